@@ -1,0 +1,18 @@
+# tavrino_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [DB] [LABELS l ...])
+# One gtest executable per call, registered with ctest under the name given.
+# DB tests get the private cluster's settings from the environment (scripts/test.sh sets them)
+# and depend on the fixture that builds the template database.
+function(tavrino_add_test)
+  cmake_parse_arguments(T "DB;GUI" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gtest_main)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set(env "QT_QPA_PLATFORM=offscreen" "TAVRINO_TEST_NAME=${T_NAME}")
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  if(T_DB)
+    set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED db_template)
+  endif()
+  if(T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()

@@ -1,0 +1,562 @@
+#include "PgConnection.h"
+
+#include <libpq-fe.h>
+
+#include <poll.h>
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <cstring>
+
+namespace {
+
+// Type OIDs of pg_type we read specially.
+constexpr unsigned OidBool = 16;
+constexpr unsigned OidBytea = 17;
+constexpr unsigned OidInt8 = 20;
+constexpr unsigned OidInt2 = 21;
+constexpr unsigned OidInt4 = 23;
+constexpr unsigned OidFloat4 = 700;
+constexpr unsigned OidFloat8 = 701;
+constexpr unsigned OidNumeric = 1700;
+constexpr unsigned OidDate = 1082;
+constexpr unsigned OidTimestamp = 1114;
+constexpr unsigned OidTimestampTz = 1184;
+
+// Statements every connection runs first (dates are read day first, weekday numbers never depend on the session).
+const char* const SessionSettings =
+    "SET DateStyle = 'ISO, DMY';"
+    "SET search_path = dbo, public;"
+    "SET client_min_messages = warning;"
+    "SET statement_timeout = '10000s';";
+
+QString fieldText(const PGresult* res, int code)
+{
+    const char* s = PQresultErrorField(res, code);
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+PgError errorOf(const PGresult* res, PGconn* conn, const QString& statement)
+{
+    QString primary = res ? fieldText(res, PG_DIAG_MESSAGE_PRIMARY) : QString();
+    if (primary.isEmpty())
+        primary = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return PgError(primary, res ? fieldText(res, PG_DIAG_SQLSTATE) : QString(),
+                   res ? fieldText(res, PG_DIAG_MESSAGE_DETAIL) : QString(), statement);
+}
+
+void noticeReceiver(void* arg, const PGresult* res)
+{
+    auto* list = static_cast<QStringList*>(arg);
+    list->append(fieldText(res, PG_DIAG_MESSAGE_PRIMARY));
+}
+
+// Texts sent for bound parameters: fixed formats, never the machine's locale.
+QByteArray paramText(const QVariant& v, bool* binary)
+{
+    *binary = false;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? "1" : "0";  // flags are integer domains
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+    case QMetaType::QTime:
+        // Times of day travel as base-day timestamps.
+        return ("1900-01-01 " + v.toTime().toString(QStringLiteral("HH:mm:ss"))).toLatin1();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::QByteArray:
+        *binary = true;
+        return v.toByteArray();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+}  // namespace
+
+PgError::PgError(QString message, QString sqlState, QString detail, QString statement)
+    : WError(std::move(message)), m_sqlState(std::move(sqlState)), m_detail(std::move(detail)),
+      m_statement(std::move(statement))
+{
+}
+
+// ---------------------------------------------------------------- PgValue
+
+QString PgValue::toString() const
+{
+    if (m_null)
+        return {};
+    if (m_type == OidBool)
+        return m_raw == "t" ? QStringLiteral("1") : QStringLiteral("0");
+    return QString::fromUtf8(m_raw);
+}
+
+int PgValue::toInt(int ifNull) const
+{
+    if (m_null)
+        return ifNull;
+    if (m_type == OidBool)
+        return m_raw == "t" ? 1 : 0;
+    bool ok = false;
+    int v = m_raw.trimmed().toInt(&ok);
+    if (!ok)
+        v = static_cast<int>(m_raw.trimmed().toDouble(&ok));
+    return ok ? v : ifNull;
+}
+
+qint64 PgValue::toInt64(qint64 ifNull) const
+{
+    if (m_null)
+        return ifNull;
+    if (m_type == OidBool)
+        return m_raw == "t" ? 1 : 0;
+    bool ok = false;
+    qint64 v = m_raw.trimmed().toLongLong(&ok);
+    if (!ok)
+        v = static_cast<qint64>(m_raw.trimmed().toDouble(&ok));
+    return ok ? v : ifNull;
+}
+
+double PgValue::toDouble(double ifNull) const
+{
+    if (m_null)
+        return ifNull;
+    bool ok = false;
+    double v = m_raw.trimmed().toDouble(&ok);
+    return ok ? v : ifNull;
+}
+
+bool PgValue::toBool() const
+{
+    if (m_null)
+        return false;
+    const QByteArray t = m_raw.trimmed().toLower();
+    return t == "1" || t == "t" || t == "true";
+}
+
+QDate PgValue::toDate() const
+{
+    if (m_null)
+        return {};
+    return QDate::fromString(QString::fromLatin1(m_raw.left(10)), QStringLiteral("yyyy-MM-dd"));
+}
+
+QDateTime PgValue::toDateTime() const
+{
+    if (m_null)
+        return {};
+    // ISO output: "yyyy-mm-dd hh:mm:ss[.frac][+tz]"; a date alone reads as midnight.
+    const QString s = QString::fromLatin1(m_raw);
+    const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        return {};
+    QTime t(0, 0);
+    if (s.size() >= 19)
+        t = QTime::fromString(s.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    return QDateTime(d, t.isValid() ? t : QTime(0, 0));
+}
+
+QByteArray PgValue::toBytes() const
+{
+    if (m_null)
+        return {};
+    if (m_type != OidBytea)
+        return m_raw;
+    size_t len = 0;
+    unsigned char* out = PQunescapeBytea(reinterpret_cast<const unsigned char*>(m_raw.constData()), &len);
+    if (!out)
+        return {};
+    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(len));
+    PQfreemem(out);
+    return bytes;
+}
+
+QVariant PgValue::toVariant() const
+{
+    if (m_null)
+        return {};
+    switch (m_type) {
+    case OidBool:
+        return toBool() ? 1 : 0;
+    case OidInt2:
+    case OidInt4:
+        return toInt();
+    case OidInt8:
+        return toInt64();
+    case OidFloat4:
+    case OidFloat8:
+    case OidNumeric:
+        return toDouble();
+    case OidDate:
+        return toDate();
+    case OidTimestamp:
+    case OidTimestampTz:
+        return toDateTime();
+    case OidBytea:
+        return toBytes();
+    default:
+        return toString();
+    }
+}
+
+// ---------------------------------------------------------------- PgResult
+
+PgResult::PgResult(pg_result* res) : m_res(res, [](pg_result* r) { PQclear(r); }) {}
+
+int PgResult::rowCount() const { return m_res ? PQntuples(m_res.get()) : 0; }
+int PgResult::columnCount() const { return m_res ? PQnfields(m_res.get()) : 0; }
+
+QString PgResult::columnName(int col) const
+{
+    if (!m_res || col < 0 || col >= columnCount())
+        return {};
+    return QString::fromUtf8(PQfname(m_res.get(), col));
+}
+
+unsigned PgResult::columnType(int col) const
+{
+    if (!m_res || col < 0 || col >= columnCount())
+        return 0;
+    return PQftype(m_res.get(), col);
+}
+
+int PgResult::columnIndex(const QString& name) const
+{
+    if (!m_res)
+        return -1;
+    if (m_index.isEmpty()) {
+        // The first column of a name wins, as ADO's field look-up did.
+        for (int c = columnCount() - 1; c >= 0; --c)
+            m_index.insert(columnName(c).toLower(), c);
+    }
+    return m_index.value(name.toLower(), -1);
+}
+
+QString PgResult::commandTag() const { return m_res ? QString::fromLatin1(PQcmdStatus(m_res.get())) : QString(); }
+
+qint64 PgResult::affectedRows() const
+{
+    if (!m_res)
+        return 0;
+    return QByteArray(PQcmdTuples(m_res.get())).toLongLong();
+}
+
+PgValue PgResult::value(int row, int col) const
+{
+    if (!m_res || row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        return {};
+    pg_result* r = m_res.get();
+    if (PQgetisnull(r, row, col))
+        return PgValue({}, true, PQftype(r, col));
+    return PgValue(QByteArray(PQgetvalue(r, row, col), PQgetlength(r, row, col)), false, PQftype(r, col));
+}
+
+PgValue PgResult::value(int row, const QString& column) const
+{
+    const int col = columnIndex(column);
+    if (col < 0)
+        throw PgError(QStringLiteral("Coluna não encontrada no resultado: %1").arg(column));
+    return value(row, col);
+}
+
+// ---------------------------------------------------------------- PgConnection
+
+PgConnection::PgConnection() = default;
+
+PgConnection::~PgConnection() { close(); }
+
+void PgConnection::open(const PgConnectionParams& params)
+{
+    close();
+    m_params = params;
+
+    // Keywords and values go to libpq separately: no connection string is ever concatenated.
+    QVector<QByteArray> keys, values;
+    auto add = [&](const char* k, const QString& v) {
+        if (!v.isEmpty()) {
+            keys.append(k);
+            values.append(v.toUtf8());
+        }
+    };
+    add("host", params.host);
+    if (params.port > 0)
+        add("port", QString::number(params.port));
+    add("dbname", params.database);
+    add("user", params.user);
+    add("password", params.password);
+    add("sslmode", params.sslMode);
+    add("application_name", params.applicationName.isEmpty() ? QStringLiteral("tavrino4") : params.applicationName);
+    add("connect_timeout", QString::number(params.connectTimeout > 0 ? params.connectTimeout : 15));
+    add("client_encoding", QStringLiteral("UTF8"));
+
+    QVector<const char*> k, v;
+    for (int i = 0; i < keys.size(); ++i) {
+        k.append(keys[i].constData());
+        v.append(values[i].constData());
+    }
+    k.append(nullptr);
+    v.append(nullptr);
+
+    PGconn* conn = PQconnectdbParams(k.constData(), v.constData(), 0);
+    if (!conn)
+        throw PgError(QStringLiteral("Sem memória para abrir a conexão"));
+    if (PQstatus(conn) != CONNECTION_OK) {
+        QString msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        // libpq prefixes its messages with the address it tried; keep the reason.
+        static const QRegularExpression fatal(QStringLiteral("FATAL:\\s*(.*)$"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+        auto m = fatal.match(msg);
+        QString state;
+        if (m.hasMatch()) {
+            msg = m.captured(1).trimmed();
+            if (msg.contains(QLatin1String("password authentication failed")))
+                state = QStringLiteral("28P01");
+            else if (msg.contains(QLatin1String("does not exist")) && msg.contains(QLatin1String("database")))
+                state = QStringLiteral("3D000");
+            else
+                state = QStringLiteral("28000");
+        } else {
+            state = QStringLiteral("08001");
+        }
+        PQfinish(conn);
+        throw PgError(msg, state);
+    }
+    m_conn = conn;
+    PQsetNoticeReceiver(m_conn, noticeReceiver, &m_notices);
+    try {
+        exec(QString::fromLatin1(SessionSettings));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void PgConnection::close()
+{
+    if (m_conn) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+}
+
+bool PgConnection::isOpen() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+
+QString PgConnection::databaseName() const { return m_conn ? QString::fromUtf8(PQdb(m_conn)) : QString(); }
+
+int PgConnection::serverVersion() const { return m_conn ? PQserverVersion(m_conn) : 0; }
+
+void PgConnection::ensureOpen() const
+{
+    if (!m_conn)
+        throw PgError(QStringLiteral("Conexão com o banco de dados não está aberta"), QStringLiteral("08003"));
+}
+
+PgResult PgConnection::exec(const QString& sql) { return run(sql, nullptr, nullptr); }
+
+PgResult PgConnection::exec(const QString& sql, const QVariantList& params) { return run(sql, &params, nullptr); }
+
+PgResult PgConnection::execAsync(const QString& sql, const QVariantList& params, const WaitHook& hook)
+{
+    return run(sql, &params, &hook);
+}
+
+PgResult PgConnection::run(const QString& sql, const QVariantList* params, const WaitHook* hook)
+{
+    ensureOpen();
+    const QByteArray text = sql.toUtf8();
+    int sent;
+    if (params) {
+        const int n = static_cast<int>(params->size());
+        QVector<QByteArray> store(n);
+        QVector<const char*> values(n);
+        QVector<int> lengths(n), formats(n);
+        for (int i = 0; i < n; ++i) {
+            const QVariant& p = params->at(i);
+            bool binary = false;
+            if (p.isNull() || !p.isValid()) {
+                values[i] = nullptr;
+            } else {
+                store[i] = paramText(p, &binary);
+                values[i] = store[i].constData();
+            }
+            lengths[i] = static_cast<int>(store[i].size());
+            formats[i] = binary ? 1 : 0;
+        }
+        sent = PQsendQueryParams(m_conn, text.constData(), n, nullptr, values.constData(), lengths.constData(),
+                                 formats.constData(), 0);
+    } else {
+        sent = PQsendQuery(m_conn, text.constData());
+    }
+    if (!sent)
+        throw errorOf(nullptr, m_conn, sql);
+
+    // Wait for the results, letting the hook run (and cancel) while the server works.
+    QElapsedTimer sinceHook;
+    sinceHook.start();
+    bool cancelSent = false;
+    while (PQisBusy(m_conn)) {
+        pollfd pfd{PQsocket(m_conn), POLLIN, 0};
+        const int timeout = hook ? 50 : -1;
+        int rc = poll(&pfd, 1, timeout);
+        if (rc < 0 && errno != EINTR)
+            break;
+        if (!PQconsumeInput(m_conn))
+            break;
+        if (hook && *hook && !cancelSent && sinceHook.elapsed() >= 40) {
+            sinceHook.restart();
+            if ((*hook)()) {
+                cancel();
+                cancelSent = true;
+            }
+        }
+    }
+
+    // Every statement of the text gives its own result: the first error wins, the last result is returned.
+    PGresult* last = nullptr;
+    PGresult* failure = nullptr;
+    while (PGresult* r = PQgetResult(m_conn)) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR) {
+            if (!failure)
+                failure = r;
+            else
+                PQclear(r);
+        } else {
+            if (last)
+                PQclear(last);
+            last = r;
+        }
+    }
+    if (failure) {
+        PgError err = errorOf(failure, m_conn, sql);
+        PQclear(failure);
+        if (last)
+            PQclear(last);
+        throw err;
+    }
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        if (last)
+            PQclear(last);
+        throw PgError(QStringLiteral("A conexão com o banco de dados foi perdida"), QStringLiteral("08006"));
+    }
+    return PgResult(last);
+}
+
+QString PgConnection::procCallText(const QString& name, const PgNamedParams& params, QVariantList* values)
+{
+    QString sql = QStringLiteral("SELECT * FROM dbo.") + name.toLower() + QLatin1Char('(');
+    for (int i = 0; i < params.size(); ++i) {
+        QString p = params[i].first;
+        if (p.startsWith(QLatin1Char('@')))
+            p.remove(0, 1);
+        if (i)
+            sql += QStringLiteral(", ");
+        sql += p.toLower() + QStringLiteral(" => $") + QString::number(i + 1);
+        values->append(params[i].second);
+    }
+    sql += QLatin1Char(')');
+    return sql;
+}
+
+PgResult PgConnection::callProc(const QString& name, const PgNamedParams& params)
+{
+    QVariantList values;
+    const QString sql = procCallText(name, params, &values);
+    return run(sql, &values, nullptr);
+}
+
+PgResult PgConnection::callProcAsync(const QString& name, const PgNamedParams& params, const WaitHook& hook)
+{
+    QVariantList values;
+    const QString sql = procCallText(name, params, &values);
+    return run(sql, &values, &hook);
+}
+
+PgValue PgConnection::scalar(const QString& sql, const QVariantList& params)
+{
+    PgResult r = params.isEmpty() ? exec(sql) : exec(sql, params);
+    return r.value(0, 0);
+}
+
+void PgConnection::begin() { exec(QStringLiteral("BEGIN")); }
+void PgConnection::commit() { exec(QStringLiteral("COMMIT")); }
+void PgConnection::rollback()
+{
+    if (m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        exec(QStringLiteral("ROLLBACK"));
+}
+
+bool PgConnection::inTransaction() const
+{
+    if (!m_conn)
+        return false;
+    const auto st = PQtransactionStatus(m_conn);
+    return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
+}
+
+void PgConnection::cancel()
+{
+    if (!m_conn)
+        return;
+    PGcancel* c = PQgetCancel(m_conn);
+    if (!c)
+        return;
+    char err[256];
+    PQcancel(c, err, sizeof err);
+    PQfreeCancel(c);
+}
+
+QString PgConnection::quoteIdentifier(const QString& name) const
+{
+    ensureOpen();
+    const QByteArray u = name.toUtf8();
+    char* q = PQescapeIdentifier(m_conn, u.constData(), static_cast<size_t>(u.size()));
+    if (!q)
+        throw errorOf(nullptr, m_conn, QString());
+    QString out = QString::fromUtf8(q);
+    PQfreemem(q);
+    return out;
+}
+
+QString PgConnection::quoteLiteral(const QString& text) const
+{
+    ensureOpen();
+    const QByteArray u = text.toUtf8();
+    char* q = PQescapeLiteral(m_conn, u.constData(), static_cast<size_t>(u.size()));
+    if (!q)
+        throw errorOf(nullptr, m_conn, QString());
+    QString out = QString::fromUtf8(q);
+    PQfreemem(q);
+    return out;
+}
+
+QStringList PgConnection::takeNotices()
+{
+    QStringList out;
+    out.swap(m_notices);
+    return out;
+}
+
+// ---------------------------------------------------------------- PgTransaction
+
+PgTransaction::~PgTransaction()
+{
+    if (!m_done) {
+        try {
+            m_conn.rollback();
+        } catch (...) {
+            // the connection may be gone; nothing left to undo
+        }
+    }
+}
+
+void PgTransaction::commit()
+{
+    m_conn.commit();
+    m_done = true;
+}

@@ -1,0 +1,181 @@
+#pragma once
+// The program's data-access layer over libpq: one connection, SQL texts, result sets,
+// bound parameters and procedure calls. It stands where the design had ADO.
+
+#include "WErrors.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+struct pg_conn;
+struct pg_result;
+
+// A server or client error: libpq's primary message, with its SQLSTATE.
+class PgError : public WError {
+public:
+    PgError(QString message, QString sqlState = {}, QString detail = {}, QString statement = {});
+    const QString& sqlState() const noexcept { return m_sqlState; }
+    const QString& detail() const noexcept { return m_detail; }
+    const QString& statement() const noexcept { return m_statement; }
+    bool isCancel() const noexcept { return m_sqlState == QLatin1String("57014"); }
+
+private:
+    QString m_sqlState;
+    QString m_detail;
+    QString m_statement;
+};
+
+struct PgConnectionParams {
+    QString host;  // host name, address or Unix-socket folder; empty = libpq's default
+    int port = 0;  // 0 = libpq's default
+    QString database;
+    QString user;
+    QString password;
+    QString sslMode;          // empty = libpq's default ("prefer")
+    QString applicationName;  // shown in pg_stat_activity
+    int connectTimeout = 15;  // seconds
+};
+
+// One field of a result row. Text values are decoded as UTF-8.
+class PgValue {
+public:
+    PgValue() = default;
+    PgValue(QByteArray raw, bool null, unsigned type) : m_raw(std::move(raw)), m_null(null), m_type(type) {}
+
+    bool isNull() const { return m_null; }
+    unsigned typeOid() const { return m_type; }
+    const QByteArray& raw() const { return m_raw; }
+
+    QString toString() const;          // NULL -> ""
+    int toInt(int ifNull = 0) const;   // booleans read as 1/0
+    qint64 toInt64(qint64 ifNull = 0) const;
+    double toDouble(double ifNull = 0) const;
+    bool toBool() const;               // 1, t, true -> true
+    QDate toDate() const;              // invalid when NULL
+    QDateTime toDateTime() const;      // invalid when NULL
+    QByteArray toBytes() const;        // bytea decoded
+    QVariant toVariant() const;        // typed by the column's type; NULL -> invalid QVariant
+
+private:
+    QByteArray m_raw;
+    bool m_null = true;
+    unsigned m_type = 0;
+};
+
+// A result set, readable by position and by column name (without regard to case).
+// Also offers a forward cursor in the manner of the design's queries (eof/next/field).
+class PgResult {
+public:
+    PgResult() = default;
+    explicit PgResult(pg_result* res);
+
+    bool isEmpty() const { return rowCount() == 0; }
+    int rowCount() const;
+    int columnCount() const;
+    QString columnName(int col) const;
+    unsigned columnType(int col) const;
+    int columnIndex(const QString& name) const;  // -1 when missing
+    bool hasColumn(const QString& name) const { return columnIndex(name) >= 0; }
+    QString commandTag() const;
+    qint64 affectedRows() const;
+
+    PgValue value(int row, int col) const;
+    PgValue value(int row, const QString& column) const;  // raises when the column is missing
+
+    // Cursor
+    bool eof() const { return m_row >= rowCount(); }
+    void next() { ++m_row; }
+    void first() { m_row = 0; }
+    int row() const { return m_row; }
+    PgValue field(const QString& column) const { return value(m_row, column); }
+    PgValue field(int col) const { return value(m_row, col); }
+
+private:
+    std::shared_ptr<pg_result> m_res;
+    mutable QHash<QString, int> m_index;  // lower-cased name -> column
+    int m_row = 0;
+};
+
+// Named parameters of a procedure call, in the design's order ("P_FUNC" -> p_func).
+using PgNamedParams = QVector<std::pair<QString, QVariant>>;
+
+class PgConnection {
+public:
+    // Called about every 50 ms while a long call waits; return true to cancel it.
+    using WaitHook = std::function<bool()>;
+
+    PgConnection();
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    // Connects and runs the session settings every connection of the program needs.
+    void open(const PgConnectionParams& params);
+    void close();
+    bool isOpen() const;
+    const PgConnectionParams& params() const { return m_params; }
+    pg_conn* handle() const { return m_conn; }
+    QString databaseName() const;
+    int serverVersion() const;
+
+    // Runs a text of one or more statements; raises the error of whichever statement fails.
+    // Returns the last statement's result.
+    PgResult exec(const QString& sql);
+    // One statement with bound parameters ($1, $2, ...). NULL QVariants are sent as NULL.
+    PgResult exec(const QString& sql, const QVariantList& params);
+    // The same, waiting through the hook so the user can cancel (sends PQcancel).
+    PgResult execAsync(const QString& sql, const QVariantList& params, const WaitHook& hook);
+
+    // SELECT * FROM dbo.<name>(p_a => $1, ...). Parameter names drop the design's "@" and fold to lower case.
+    PgResult callProc(const QString& name, const PgNamedParams& params = {});
+    PgResult callProcAsync(const QString& name, const PgNamedParams& params, const WaitHook& hook);
+    static QString procCallText(const QString& name, const PgNamedParams& params, QVariantList* values);
+
+    // Single value of the first row and column; invalid QVariant-like PgValue when no row.
+    PgValue scalar(const QString& sql, const QVariantList& params = {});
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Asks the server to stop the statement running now; safe to call from the wait hook.
+    void cancel();
+
+    QString quoteIdentifier(const QString& name) const;
+    QString quoteLiteral(const QString& text) const;
+
+    // Notices raised by the server since the last call (RAISE NOTICE).
+    QStringList takeNotices();
+
+private:
+    PgResult run(const QString& sql, const QVariantList* params, const WaitHook* hook);
+    void ensureOpen() const;
+
+    pg_conn* m_conn = nullptr;
+    PgConnectionParams m_params;
+    QStringList m_notices;
+};
+
+// Rolls back unless committed; for the few places where rows must change together.
+class PgTransaction {
+public:
+    explicit PgTransaction(PgConnection& conn) : m_conn(conn) { m_conn.begin(); }
+    ~PgTransaction();
+    void commit();
+    PgTransaction(const PgTransaction&) = delete;
+    PgTransaction& operator=(const PgTransaction&) = delete;
+
+private:
+    PgConnection& m_conn;
+    bool m_done = false;
+};

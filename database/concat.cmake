@@ -1,0 +1,10 @@
+# Joins the parts of one carried script; each part ends with a line break.
+file(WRITE ${OUT}.tmp "")
+foreach(p IN LISTS PARTS)
+  file(READ ${p} _text)
+  file(APPEND ${OUT}.tmp "${_text}")
+  if(NOT _text MATCHES "\n$")
+    file(APPEND ${OUT}.tmp "\n")
+  endif()
+endforeach()
+file(RENAME ${OUT}.tmp ${OUT})

@@ -1,0 +1,173 @@
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+using testdb::DbSuite;
+
+class PgConnectionTest : public DbSuite {};
+
+TEST_F(PgConnectionTest, SessionSettingsReadDatesDayFirst)
+{
+    EXPECT_EQ(db().scalar("SELECT '05/03/2019'::date").toDate(), QDate(2019, 3, 5));
+    EXPECT_EQ(db().scalar("SELECT '05/03/2019 14:30'::timestamp").toDateTime(),
+              QDateTime(QDate(2019, 3, 5), QTime(14, 30)));
+    EXPECT_EQ(db().scalar("SHOW search_path").toString(), "dbo, public");
+    EXPECT_EQ(db().scalar("SHOW statement_timeout").toString(), "10000s");
+}
+
+TEST_F(PgConnectionTest, SecondStatementOfTextFailsRaisesAndLeavesNothing)
+{
+    db().exec("CREATE TABLE multi (a integer)");
+    try {
+        db().exec("INSERT INTO multi VALUES (1); INSERT INTO nowhere VALUES (2); INSERT INTO multi VALUES (3)");
+        FAIL() << "the failing second statement must raise";
+    } catch (const PgError& e) {
+        EXPECT_EQ(e.sqlState(), "42P01");
+        EXPECT_TRUE(e.message().contains("nowhere")) << qPrintable(e.message());
+    }
+    // One text is one implicit transaction: the first insert went with it.
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM multi").toInt(), 0);
+    // The connection is usable afterwards.
+    EXPECT_EQ(db().scalar("SELECT 1").toInt(), 1);
+}
+
+TEST_F(PgConnectionTest, ErrorsCarrySqlStateAndPrimaryMessage)
+{
+    struct Case { const char* sql; const char* state; } cases[] = {
+        {"SELECT * FROM missing_table", "42P01"},
+        {"SELECT no_such_column FROM pg_class", "42703"},
+        {"SELECT 1/0", "22012"},
+        {"SELEC 1", "42601"},
+    };
+    for (const auto& c : cases) {
+        try {
+            db().exec(QString::fromLatin1(c.sql));
+            ADD_FAILURE() << c.sql << " did not raise";
+        } catch (const PgError& e) {
+            EXPECT_EQ(e.sqlState(), QString::fromLatin1(c.state)) << c.sql;
+            EXPECT_FALSE(e.message().isEmpty());
+            EXPECT_FALSE(e.message().contains("ERROR:")) << "primary message only: " << qPrintable(e.message());
+        }
+    }
+}
+
+TEST_F(PgConnectionTest, ResultsByNameWithoutCaseAndByPosition)
+{
+    PgResult r = db().exec("SELECT 7 AS func_ind, 'Ana' AS \"Nome\", NULL::integer AS vazio, 2.5::numeric AS valor");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, "FUNC_IND").toInt(), 7);
+    EXPECT_EQ(r.value(0, "nome").toString(), "Ana");
+    EXPECT_EQ(r.value(0, 1).toString(), "Ana");
+    EXPECT_TRUE(r.value(0, "VAZIO").isNull());
+    EXPECT_EQ(r.value(0, "vazio").toInt(-1), -1);
+    EXPECT_EQ(r.value(0, "vazio").toString(), "");
+    EXPECT_FALSE(r.value(0, "vazio").toVariant().isValid());
+    EXPECT_DOUBLE_EQ(r.value(0, "valor").toDouble(), 2.5);
+    EXPECT_EQ(r.columnName(1), "Nome");
+    EXPECT_EQ(r.columnIndex("missing"), -1);
+    EXPECT_THROW(r.value(0, "missing"), PgError);
+}
+
+TEST_F(PgConnectionTest, BoundParametersKeepOutsideTextInert)
+{
+    db().exec("CREATE TABLE pessoas (nome text, nasc date, quando timestamp(0), ativo integer, foto bytea)");
+    const QString evil = "O'Brien'); DROP TABLE pessoas; --";
+    const QByteArray bytes("\x00\x01\xff'", 4);
+    db().exec("INSERT INTO pessoas VALUES ($1, $2, $3, $4, $5)",
+              {evil, QDate(2019, 3, 5), QDateTime(QDate(2020, 12, 31), QTime(23, 59)), true, bytes});
+    db().exec("INSERT INTO pessoas VALUES ($1, $2, $3, $4, $5)", {QVariant(), QVariant(), QVariant(), 0, QVariant()});
+    PgResult r = db().exec("SELECT * FROM pessoas ORDER BY nome NULLS LAST");
+    ASSERT_EQ(r.rowCount(), 2);
+    EXPECT_EQ(r.value(0, "nome").toString(), evil);
+    EXPECT_EQ(r.value(0, "nasc").toDate(), QDate(2019, 3, 5));
+    EXPECT_EQ(r.value(0, "quando").toDateTime(), QDateTime(QDate(2020, 12, 31), QTime(23, 59)));
+    EXPECT_EQ(r.value(0, "ativo").toInt(), 1);
+    EXPECT_EQ(r.value(0, "foto").toBytes(), bytes);
+    EXPECT_TRUE(r.value(1, "nome").isNull());
+    EXPECT_TRUE(r.value(1, "nasc").isNull());
+    EXPECT_FALSE(r.value(1, "nasc").toDate().isValid());
+}
+
+TEST_F(PgConnectionTest, ProcedureCallBuilderUsesNamedBoundParameters)
+{
+    QVariantList values;
+    EXPECT_EQ(PgConnection::procCallText("criar_apontamento", {{"P_FUNC", 3}, {"@P_DATA", QDate(2020, 1, 2)}}, &values),
+              "SELECT * FROM dbo.criar_apontamento(p_func => $1, p_data => $2)");
+    EXPECT_EQ(values.size(), 2);
+
+    db().exec("CREATE FUNCTION dbo.somar(p_a integer, p_b integer, OUT r_total integer, OUT r_texto text) "
+              "LANGUAGE plpgsql AS $$ BEGIN r_total := p_a + p_b; r_texto := 'ok'; END $$");
+    PgResult r = db().callProc("somar", {{"P_B", 2}, {"P_A", 40}});
+    EXPECT_EQ(r.value(0, "R_TOTAL").toInt(), 42);
+    EXPECT_EQ(r.value(0, "r_texto").toString(), "ok");
+}
+
+TEST_F(PgConnectionTest, TransactionsCommitAndRollBack)
+{
+    db().exec("CREATE TABLE t (a integer)");
+    {
+        PgTransaction tx(db());
+        db().exec("INSERT INTO t VALUES (1)");
+        EXPECT_TRUE(db().inTransaction());
+    }  // no commit: rolled back
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM t").toInt(), 0);
+    {
+        PgTransaction tx(db());
+        db().exec("INSERT INTO t VALUES (1)");
+        tx.commit();
+    }
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM t").toInt(), 1);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(PgConnectionTest, TemporaryTablesAndSettingsLiveWithTheConnection)
+{
+    db().exec("CREATE TEMP TABLE dbtfuncionarios (func integer)");
+    db().exec("INSERT INTO dbtfuncionarios VALUES (1), (2)");
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM dbtfuncionarios").toInt(), 2);
+    PgConnection other;
+    other.open(dbParams());
+    EXPECT_THROW(other.exec("SELECT count(*) FROM dbtfuncionarios"), PgError);
+    db().exec("DROP TABLE dbtfuncionarios");
+}
+
+TEST_F(PgConnectionTest, LongCallIsCancelledFromTheWaitHook)
+{
+    QElapsedTimer timer;
+    timer.start();
+    int calls = 0;
+    try {
+        db().execAsync("SELECT pg_sleep(30)", {}, [&] { return ++calls >= 3; });
+        FAIL() << "a cancelled call must raise";
+    } catch (const PgError& e) {
+        EXPECT_TRUE(e.isCancel()) << qPrintable(e.sqlState());
+    }
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_GE(calls, 3);
+    EXPECT_EQ(db().scalar("SELECT 2").toInt(), 2);
+}
+
+TEST_F(PgConnectionTest, QuotingAndNotices)
+{
+    EXPECT_EQ(db().quoteIdentifier("a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(db().quoteLiteral("it's"), "'it''s'");
+    db().exec("SET client_min_messages = notice");
+    db().exec("DO $$ BEGIN RAISE NOTICE 'Criando %', 'x'; END $$");
+    EXPECT_EQ(db().takeNotices(), QStringList{"Criando x"});
+}
+
+TEST(PgConnectionOpen, WrongPasswordFailsWithLoginState)
+{
+    PgConnectionParams p = testdb::adminParams();
+    p.password = "wrong";
+    PgConnection c;
+    try {
+        c.open(p);
+        FAIL() << "must not connect";
+    } catch (const PgError& e) {
+        EXPECT_EQ(e.sqlState(), "28P01");
+    }
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_THROW(c.exec("SELECT 1"), PgError);
+}

@@ -1,0 +1,104 @@
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <unistd.h>
+
+namespace testdb {
+
+namespace {
+
+QString env(const char* name)
+{
+    return QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(name));
+}
+
+QString suiteName()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_suite();
+    return info ? QString::fromLatin1(info->name()) : QStringLiteral("suite");
+}
+
+}  // namespace
+
+PgConnectionParams adminParams(const QString& database)
+{
+    PgConnectionParams p;
+    p.host = env("TAVRINO_TEST_PGHOST");
+    if (p.host.isEmpty()) {
+        ADD_FAILURE() << "No test PostgreSQL cluster: run the tests through scripts/test.sh "
+                         "(TAVRINO_TEST_PGHOST is not set)";
+        throw PgError(QStringLiteral("test cluster missing"));
+    }
+    p.port = env("TAVRINO_TEST_PGPORT").toInt();
+    p.user = env("TAVRINO_TEST_PGUSER");
+    p.password = env("TAVRINO_TEST_PGPASSWORD");
+    p.database = database;
+    p.applicationName = QStringLiteral("tavrino-tests");
+    return p;
+}
+
+QString uniqueName(const QString& suite)
+{
+    QString prog = env("TAVRINO_TEST_NAME");
+    if (prog.isEmpty())
+        prog = QStringLiteral("t");
+    QString n = QStringLiteral("t_%1_%2_%3").arg(prog, suite).arg(getpid()).toLower();
+    n.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
+    return n.left(63);
+}
+
+void dropDatabase(const QString& name)
+{
+    PgConnection admin;
+    admin.open(adminParams());
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(admin.quoteIdentifier(name)));
+}
+
+PgConnectionParams createDatabase(const QString& name, const QString& templ)
+{
+    PgConnection admin;
+    admin.open(adminParams());
+    const QString q = admin.quoteIdentifier(name);
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(q));
+    admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(q, admin.quoteIdentifier(templ)));
+    return adminParams(name);
+}
+
+QString& DbSuite::dbName()
+{
+    static QString name;
+    return name;
+}
+
+PgConnectionParams& DbSuite::dbParams()
+{
+    static PgConnectionParams params;
+    return params;
+}
+
+void DbSuite::SetUpTestSuite()
+{
+    dbName() = uniqueName(suiteName());
+    dbParams() = createDatabase(dbName());
+}
+
+void DbSuite::TearDownTestSuite()
+{
+    if (!dbName().isEmpty())
+        dropDatabase(dbName());
+    dbName().clear();
+}
+
+void DbSuite::SetUp()
+{
+    ASSERT_FALSE(dbName().isEmpty()) << "suite database was not created";
+    m_conn = std::make_unique<PgConnection>();
+    m_conn->open(dbParams());
+}
+
+void DbSuite::TearDown() { m_conn.reset(); }
+
+}  // namespace testdb
