@@ -1,0 +1,250 @@
+#include "TWFormState.h"
+
+#include "BaseWindows.h"
+#include "TWDataControl.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+
+#include <QAbstractButton>
+#include <QDate>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#if __has_include("TWRegistry.h")
+#include "TWRegistry.h"
+#define TW_HAS_REGISTRY 1
+#endif
+
+namespace {
+
+TWRegistry*& mainRegistry()
+{
+    static TWRegistry* registry = nullptr;
+    return registry;
+}
+
+// The one place that talks to the settings store.
+QString regRead(TWRegistry* reg, const QString& section, const QString& name, const QString& def)
+{
+#ifdef TW_HAS_REGISTRY
+    return reg->ReadValue(section, name, def);
+#else
+    Q_UNUSED(reg);
+    Q_UNUSED(section);
+    Q_UNUSED(name);
+    return def;
+#endif
+}
+
+void regWrite(TWRegistry* reg, const QString& section, const QString& name, const QString& value)
+{
+#ifdef TW_HAS_REGISTRY
+    reg->WriteValue(section, name, value);
+#else
+    Q_UNUSED(reg);
+    Q_UNUSED(section);
+    Q_UNUSED(name);
+    Q_UNUSED(value);
+#endif
+}
+
+int toIntStrict(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw WError(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
+    return v;
+}
+
+QRect screenGeometry()
+{
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        return s->geometry();
+    return QRect(0, 0, 1024, 768);
+}
+
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+
+}  // namespace
+
+void SetMainRegistry(TWRegistry* registry) { mainRegistry() = registry; }
+TWRegistry* MainRegistry() { return mainRegistry(); }
+
+TWFormState::TWFormState(QWidget* window) : QObject(window), m_window(window)
+{
+    setObjectName(QStringLiteral("WFormState1"));
+    window->installEventFilter(this);
+}
+
+TWRegistry* TWFormState::WRegistry() const { return m_registry ? m_registry : mainRegistry(); }
+
+QString TWFormState::section() const
+{
+    return QStringLiteral("Forms\\") + (m_window ? m_window->objectName() : QString());
+}
+
+bool TWFormState::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && !event->spontaneous()) {
+        if (event->type() == QEvent::Show)
+            onShow();
+        else if (event->type() == QEvent::Hide)
+            onClose();
+    }
+    return false;
+}
+
+void TWFormState::onShow()
+{
+    m_saved = false;
+    if (!WRegistry())
+        return;
+    // A bad stored value is reported; the window opens with what was restored so far.
+    GuardedCall([this] {
+        if (m_saveForm)
+            RestoreFormPlacement();
+        RestoreControlValues();
+    });
+}
+
+void TWFormState::onClose()
+{
+    if (!WRegistry() || m_saved)
+        return;
+    m_saved = true;
+    GuardedCall([this] {
+        if (m_saveForm)
+            SaveFormPlacement();
+        SaveControlValues();
+    });
+}
+
+void TWFormState::RestoreFormPlacement()
+{
+    TWRegistry* reg = WRegistry();
+    QWidget* w = m_window;
+    if (!reg || !w)
+        return;
+    const QString sec = section();
+    const QRect screen = screenGeometry();
+    const int state = toIntStrict(regRead(reg, sec, QStringLiteral("State"), QString::number(w->isMaximized() ? 2 : 0)));
+    const QRect frame = w->frameGeometry();
+    const QSize extra = frame.size() - w->size();  // frame around the client area
+    int width = w->width(), height = w->height();
+    int left = toIntStrict(regRead(reg, sec, QStringLiteral("Left"),
+                                   QString::number(screen.width() / 2 - frame.width() / 2)));
+    w->move(left, frame.y());
+    int top = toIntStrict(regRead(reg, sec, QStringLiteral("Top"),
+                                  QString::number(screen.height() / 2 - frame.height() / 2)));
+    w->move(left, top);
+    if (IsSizeableForm(w)) {
+        width = toIntStrict(regRead(reg, sec, QStringLiteral("Width"), QString::number(width)));
+        height = toIntStrict(regRead(reg, sec, QStringLiteral("Height"), QString::number(height)));
+    }
+    // Keep it on the screen, in this order.
+    const int fw = width + extra.width(), fh = height + extra.height();
+    if (top > screen.height())
+        top = screen.height() - fh;
+    if (left > screen.width())
+        left = screen.width() - fw;
+    if (left < 0)
+        left = 0;
+    if (top < 0)
+        top = 0;
+    if (fw > screen.width()) {
+        width = screen.width() - extra.width();
+        left = 0;
+    }
+    if (fh > screen.height()) {
+        height = screen.height() - extra.height();
+        top = 0;
+    }
+    if (IsSizeableForm(w))
+        w->resize(width, height);
+    w->move(left, top);
+    if (state == 2)
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
+}
+
+void TWFormState::SaveFormPlacement()
+{
+    TWRegistry* reg = WRegistry();
+    QWidget* w = m_window;
+    if (!reg || !w || w->isMinimized())
+        return;
+    const QString sec = section();
+    const bool maximized = w->isMaximized();
+    regWrite(reg, sec, QStringLiteral("State"), QString::number(maximized ? 2 : 0));
+    if (maximized)
+        return;  // keep the normal placement saved before
+    regWrite(reg, sec, QStringLiteral("Left"), QString::number(w->frameGeometry().x()));
+    regWrite(reg, sec, QStringLiteral("Top"), QString::number(w->frameGeometry().y()));
+    if (IsSizeableForm(w)) {
+        regWrite(reg, sec, QStringLiteral("Width"), QString::number(w->width()));
+        regWrite(reg, sec, QStringLiteral("Height"), QString::number(w->height()));
+    }
+}
+
+void TWFormState::SaveControlValues()
+{
+    TWRegistry* reg = WRegistry();
+    if (!reg || !m_window)
+        return;
+    for (TWDataControl* c : TWDataControls(m_window)) {
+        if (!c->hasIniPlace() || !c->iniPersistable())
+            continue;
+        if (c->controlClass() == TWControlClass::RadioButton) {
+            // One key serves a group of radio buttons: only the checked one writes.
+            auto* b = qobject_cast<QAbstractButton*>(c->controlObject());
+            if (!b || !b->isChecked())
+                continue;
+        }
+        regWrite(reg, c->iniSection(), c->iniKey(), c->iniValue());
+    }
+}
+
+void TWFormState::RestoreControlValues()
+{
+    TWRegistry* reg = WRegistry();
+    if (!reg || !m_window)
+        return;
+    for (TWDataControl* c : TWDataControls(m_window)) {
+        if (!c->hasIniPlace() || !c->iniPersistable())
+            continue;
+        switch (c->controlClass()) {
+        case TWControlClass::ComboDate: {
+            const QString text = regRead(reg, c->iniSection(), c->iniKey(), QDate::currentDate().toString(kDateFormat));
+            if (!text.trimmed().isEmpty() && !QDate::fromString(text.trimmed(), kDateFormat).isValid())
+                throw WError(QStringLiteral("'%1' não é uma data válida").arg(text));
+            c->setIniValue(text);
+            break;
+        }
+        case TWControlClass::SpinEdit: {
+            bool ok = false;
+            int v = regRead(reg, c->iniSection(), c->iniKey(), c->iniDefault()).trimmed().toInt(&ok);
+            if (!ok)
+                v = c->iniDefault().trimmed().toInt(&ok);
+            c->setIniValue(QString::number(ok ? v : 0));
+            break;
+        }
+        case TWControlClass::CheckListBox: {
+            const QString def = c->iniDefault().isEmpty() ? QStringLiteral("***") : c->iniDefault();
+            c->setIniValue(regRead(reg, c->iniSection(), c->iniKey(), def));
+            break;
+        }
+        case TWControlClass::RadioButton: {
+            const QString stored = regRead(reg, c->iniSection(), c->iniKey(), c->iniDefault());
+            auto* b = qobject_cast<QAbstractButton*>(c->controlObject());
+            c->setIniValue(stored);
+            Q_UNUSED(b);
+            break;
+        }
+        default:
+            c->setIniValue(regRead(reg, c->iniSection(), c->iniKey(), c->iniDefault()));
+            break;
+        }
+    }
+}

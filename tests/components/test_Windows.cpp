@@ -1,0 +1,523 @@
+// Base windows, button bar, dialog routines, panels, progress dialog and wizard, driven headless.
+
+#include "BaseWindows.h"
+#include "TWButtonsDialog.h"
+#include "TWPanel.h"
+#include "TWProgress.h"
+#include "TWWizard.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Message boxes answered by the test; every text shown is kept.
+struct Messages {
+    QStringList texts;
+    QList<QMessageBox::Icon> icons;
+    MessageHook previous;
+    Messages()
+    {
+        previous = SetMessageHook([this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons) {
+            texts << text;
+            icons << icon;
+            return QMessageBox::Ok;
+        });
+    }
+    ~Messages() { SetMessageHook(previous); }
+};
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- dialog routines
+
+TEST(DialogRoutines, CommandLineParameters)
+{
+    struct Case { QStringList args; const char* name; const char* expected; } cases[] = {
+        {{"/Servidor=PC01"}, "Servidor", "PC01"},
+        {{"servidor:PC01"}, "Servidor", "PC01"},
+        {{"SERVIDOR=PC01"}, "Servidor", "PC01"},
+        {{"/user=sa", "User:admin"}, "User", "sa"},  // first match wins
+        {{"user"}, "user", ""},                      // no separator never matches
+        {{"/Banco=a=b"}, "Banco", "a=b"},
+        {{"/Url=http://x"}, "Url", ""},              // a colon anywhere makes ":" the separator
+        {{"/Url:http://x"}, "Url", "http://x"},
+        {{"/Outro=1"}, "Servidor", ""},
+        {{}, "Servidor", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetCommandLineParam(QString::fromLatin1(c.name), c.args), QString::fromLatin1(c.expected))
+            << qPrintable(c.args.join(' ')) << " / " << c.name;
+    EXPECT_EQ(GetCommandLineParam("Long", {"/Long=" + QString(300, 'x')}).size(), 255);
+}
+
+TEST(DialogRoutines, Conversions)
+{
+    EXPECT_FALSE(IntStrToBool("abc"));
+    EXPECT_FALSE(IntStrToBool("0"));
+    EXPECT_TRUE(IntStrToBool(" 7 "));
+    EXPECT_DOUBLE_EQ(StrToFloatNoDots("3.456,5"), 3456.5);
+    EXPECT_DOUBLE_EQ(StrToFloatNoDots("x"), 0.0);
+    EXPECT_EQ(BoolToIntStr(true), "1");
+    EXPECT_EQ(NormalizeLineBreaks("a\r\rb\r\nc"), "a\n\nb\nc");
+    EXPECT_FALSE(IsDevEnvironmentRunning()) << "developer commands must be off in the normal build";
+}
+
+TEST(DialogRoutines, ShowErrorShowsThenAbortsQuietly)
+{
+    Messages m;
+    QLineEdit edit;
+    edit.setText("abc");
+    EXPECT_THROW(ShowError("Falhou\r\rde novo"), WAbort);
+    ASSERT_EQ(m.texts.size(), 1);
+    EXPECT_EQ(m.texts[0], "Falhou\n\nde novo");
+    EXPECT_EQ(m.icons[0], QMessageBox::Critical);
+    EXPECT_NO_THROW(ShowError("só aviso", false));
+    EXPECT_THROW(ShowErrorFmt("Campo %1 em %2", {"Nome", "Cargos"}), WAbort);
+    EXPECT_EQ(m.texts.last(), "Campo Nome em Cargos");
+    // The guard swallows the silent abort and shows other errors once.
+    m.texts.clear();
+    EXPECT_FALSE(GuardedCall([] { Abort(); }));
+    EXPECT_TRUE(m.texts.isEmpty());
+    EXPECT_FALSE(GuardedCall([] { throw WError("Erro do comando"); }));
+    EXPECT_EQ(m.texts, QStringList{"Erro do comando"});
+}
+
+TEST(DialogRoutines, RealMessageBoxIsTitledHorvaneWithPortugueseButtons)
+{
+    QString title;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        box->button(QMessageBox::No)->click();
+    });
+    const auto answer = ShowMessageFocus("Apagar?", nullptr, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(answer, QMessageBox::No);
+    EXPECT_EQ(title, "Horvane");
+    EXPECT_TRUE(buttons.contains("Sim") && buttons.contains(QString::fromUtf8("Não"))) << qPrintable(buttons.join(','));
+}
+
+// ---------------------------------------------------------------- base windows and the button bar
+
+class TestDialog : public TfrmDialogoVista_Parent {
+public:
+    TestDialog()
+    {
+        setObjectName("frmTeste");
+        edNome = new QLineEdit(clientArea());
+        WButtonsDialog1->OnOk = [this](bool& validate) {
+            ++okCalls;
+            if (edNome->text().isEmpty())
+                validate = false;
+            else
+                saved = edNome->text();
+        };
+        WButtonsDialog1->OnCancel = [this] { ++cancelCalls; };
+    }
+    QLineEdit* edNome;
+    int okCalls = 0, cancelCalls = 0;
+    QString saved;
+};
+
+TEST(BaseWindows, ModalDialogValidatesWithOnOkThenSaves)
+{
+    TestDialog d;
+    int result = -1;
+    QTimer::singleShot(0, [&] {
+        d.WButtonsDialog1->btOk()->click();  // empty: refused, stays open
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.result(), 0);
+        d.edNome->setText("Gerente");
+        QTest::keyClick(&d, Qt::Key_Return);  // Enter is Ok
+    });
+    result = d.exec();
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(d.okCalls, 2);
+    EXPECT_EQ(d.saved, "Gerente");
+    EXPECT_FALSE(d.isVisible());
+}
+
+TEST(BaseWindows, ModelessDialogFreesItselfAndCancelIgnoresAutoClose)
+{
+    QPointer<TestDialog> d = new TestDialog;
+    d->WButtonsDialog1->setAutoClose(false);
+    d->show();
+    d->edNome->setText("x");
+    d->WButtonsDialog1->btOk()->click();  // AutoClose off: Ok keeps it open
+    settle();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->isVisible());
+    QTest::keyClick(d.data(), Qt::Key_Escape);  // Esc is Cancel, which always closes
+    settle();
+    EXPECT_TRUE(d.isNull()) << "a modeless dialog frees itself when closed";
+
+    QPointer<TestDialog> m = new TestDialog;
+    QTimer::singleShot(0, [&] { m->WButtonsDialog1->btCancel()->click(); });
+    EXPECT_EQ(m->exec(), QDialog::Rejected);
+    settle();
+    ASSERT_FALSE(m.isNull()) << "a dialog run modally stays for its caller";
+    EXPECT_EQ(m->cancelCalls, 1);
+    delete m.data();
+}
+
+TEST(BaseWindows, ButtonWidthsFollowCaptionsAndExtraButtonsGoLeft)
+{
+    TfrmDialogo_Parent d;
+    d.resize(505, 323);
+    TWButtonsDialog* bar = d.WButtonsDialog1;
+    const int okWidth = bar->buttonWidthFor("Gravar");
+    bar->setCaptionOk("Gravar");
+    EXPECT_EQ(bar->btOk()->width(), okWidth);
+    EXPECT_EQ(okWidth, d.fontMetrics().horizontalAdvance("GravarXXXX"));
+    QPushButton* extra = bar->addButton("Imprimir", "btImprimir");
+    QPushButton* extra2 = bar->addButton("Exportar");
+    d.show();
+    settle();
+    EXPECT_EQ(extra->width(), d.fontMetrics().horizontalAdvance("ImprimirXXXX"));
+    EXPECT_EQ(extra->x(), 15);
+    EXPECT_EQ(extra2->x(), extra->x() + extra->width() + 3);
+    EXPECT_LT(extra2->x() + extra2->width(), bar->btOk()->x());
+    EXPECT_EQ(bar->width() - (bar->btCancel()->x() + bar->btCancel()->width()), 10);
+    d.close();
+}
+
+TEST(BaseWindows, ClosingTheLastWindowBringsTheMainWindowForward)
+{
+    QWidget main;
+    main.setObjectName("frmPrincipal");
+    SetMainForm(&main);
+    main.show();
+    QPointer<TfrmTemplateJanelas> a = new TfrmTemplateJanelas;
+    QPointer<TfrmTemplateJanelas> b = new TfrmTemplateJanelas;
+    a->show();
+    b->show();
+    settle();
+    EXPECT_TRUE(IsMainForm(&main));
+    EXPECT_TRUE(IsFormOpen("tfrmtemplatejanelas"));
+    EXPECT_FALSE(FocusMainFormIfLast(a)) << "another window is still open";
+    b->activateWindow();
+    settle();
+    a->close();  // one of two: the main window stays behind
+    settle();
+    EXPECT_TRUE(a.isNull()) << "list windows free themselves when closed";
+    EXPECT_NE(QApplication::activeWindow(), &main);
+    b->close();
+    settle();
+    EXPECT_TRUE(b.isNull());
+    EXPECT_EQ(QApplication::activeWindow(), &main);
+    EXPECT_FALSE(IsFormOpen("TfrmTemplateJanelas"));
+    SetMainForm(nullptr);
+}
+
+TEST(Panels, PanelFrameAndEnabledState)
+{
+    TWPanel panel;
+    panel.resize(40, 30);
+    auto* child = new QLineEdit(&panel);
+    child->setGeometry(30, 20, 5, 5);
+    child->setEnabled(false);
+    panel.setBevelOuter(TBevelCut::bvNone);
+    panel.setBevelInner(TBevelCut::bvNone);
+    QImage img(panel.size(), QImage::Format_RGB32);
+    panel.render(&img);
+    EXPECT_EQ(img.pixelColor(0, 0), QColor(Qt::white)) << "no bevel: no frame";
+    panel.setBevelOuter(TBevelCut::bvRaised);
+    panel.render(&img);
+    EXPECT_EQ(img.pixelColor(0, 0), QColor(192, 192, 192));
+    EXPECT_EQ(img.pixelColor(10, 10), QColor(Qt::white));
+    panel.setEnabled(false);
+    EXPECT_FALSE(child->isEnabled());
+    panel.setEnabled(true);
+    EXPECT_TRUE(child->isEnabled()) << "the panel hands its state to every child";
+}
+
+TEST(Panels, BevelTwoFramedLinesNestInsetByOnePixel)
+{
+    TWBevel bevel;
+    bevel.resize(60, 40);
+    bevel.setShape(TWBevelShape::bsTopLine);
+    bevel.setLine(2);
+    bevel.setFramed(true);
+    QImage img(bevel.size(), QImage::Format_RGB32);
+    img.fill(Qt::magenta);
+    bevel.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor a = bevel.colorA(), b = bevel.colorB();
+    ASSERT_NE(a, b);
+    // No caption: the first line's top row is 2; the second line starts one pixel lower and inset.
+    EXPECT_EQ(img.pixel(0, 2), a.rgb());
+    EXPECT_EQ(img.pixel(59, 2), a.rgb());
+    EXPECT_EQ(img.pixel(1, 3), a.rgb()) << "second line, top stroke, covers the first one's second stroke";
+    EXPECT_EQ(img.pixel(0, 3), b.rgb()) << "first line's highlight stroke shows left of the inset";
+    EXPECT_EQ(img.pixel(59, 3), b.rgb());
+    EXPECT_EQ(img.pixel(2, 4), b.rgb()) << "second line's highlight stroke";
+    EXPECT_EQ(img.pixel(30, 20), QColor(Qt::magenta).rgb()) << "top line only: nothing below";
+    bevel.setFramed(false);
+    bevel.setLineColor(Qt::red);
+    img.fill(Qt::magenta);
+    bevel.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(img.pixel(5, 2), QColor(Qt::red).rgb());
+    EXPECT_EQ(img.pixel(5, 4), QColor(Qt::magenta).rgb()) << "unframed lines are single strokes";
+}
+
+// ---------------------------------------------------------------- progress dialog
+
+class ProgressTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main.setWindowTitle("Horvane");
+        SetMainForm(&main);
+        main.show();
+        settle();
+    }
+    void TearDown() override
+    {
+        settle();
+        SetMainForm(nullptr);
+    }
+    QWidget main;
+};
+
+TEST_F(ProgressTest, OneRecordCountsWithoutWindow)
+{
+    TWProgress p;
+    p.Start("Importando", 1);
+    ASSERT_NE(TWProgress::form(), nullptr);
+    EXPECT_FALSE(TWProgress::form()->isVisible());
+    p.Step();
+    EXPECT_EQ(TWProgress::form()->PB->value(), 1);
+    EXPECT_FALSE(TWProgress::Cancelled());
+    p.Finish();
+    EXPECT_TRUE(TWProgress::Cancelled()) << "closing sets the flag: callers read it before Finish";
+    EXPECT_EQ(TWProgress::form(), nullptr);
+}
+
+TEST_F(ProgressTest, CancelClosesAtOnceAndLaterStepsOnlyProcessEvents)
+{
+    TWProgress p;
+    p.Start("Importando", 10);
+    TfrmProgressoForm* f = TWProgress::form();
+    ASSERT_TRUE(f && f->isVisible());
+    p.Step();
+    EXPECT_FALSE(TWProgress::Cancelled());
+    QTest::mouseClick(f->btCancelar, Qt::LeftButton);
+    EXPECT_TRUE(TWProgress::Cancelled());
+    EXPECT_EQ(TWProgress::form(), nullptr);
+    EXPECT_NO_THROW(p.Step());
+    EXPECT_NO_THROW(p.StepDetails({"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(main.windowTitle(), "Horvane");
+}
+
+TEST_F(ProgressTest, WindowIsApplicationModal)
+{
+    int clicks = 0;
+    QPushButton other("Importar");
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++clicks; });
+    other.show();
+    settle();
+    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 1);
+    TWProgress p;
+    p.Start("Importando", 5);
+    EXPECT_EQ(QApplication::activeModalWidget(), TWProgress::form());
+    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    p.Step();
+    EXPECT_EQ(clicks, 1) << "no second command while the progress window is open";
+    p.Finish();
+    settle();
+    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ProgressTest, DetailsTitlePercentageAndTimes)
+{
+    TWProgress p;
+    p.Start("Gravando", 4, {"Funcionário:", "Data:", "Terceiro:", "Quarto:", "ignorado"}, "arquivo.txt");
+    TfrmProgressoForm* f = TWProgress::form();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->lbTitDetalhe[0]->text(), QString::fromUtf8("Funcionário:"));
+    EXPECT_EQ(f->lbTitDetalhe[3]->text(), "Quarto:");
+    EXPECT_EQ(f->lbTotalRegistros->text(), "4");
+
+    p.StepDetails({"Ana", "01/02/2026"});
+    EXPECT_EQ(f->lbDetalhe[0]->text(), "") << "values appear at the next tick";
+    EXPECT_THROW(p.StepDetails({"1", "2", "3", "4", "5"}), WError);
+    EXPECT_EQ(f->PB->value(), 2) << "the bar moved before the error";
+    try {
+        p.StepDetails({"1", "2", "3", "4", "5"});
+    } catch (const WError& e) {
+        EXPECT_EQ(e.message(), "Apenas 4 campos de detalhe permitidos");
+    }
+    f->PB->setValue(2);
+    f->Timer1Timer();
+    EXPECT_EQ(f->lbDetalhe[0]->text(), "Ana");
+    EXPECT_EQ(f->lbDetalhe[1]->text(), "01/02/2026");
+    EXPECT_EQ(f->lbSubTitulo->text(), "arquivo.txt");
+    EXPECT_EQ(main.windowTitle(), "Horvane - 50,00%");
+    EXPECT_EQ(f->lbRegistrosRestantes->text(), "2");
+    EXPECT_EQ(f->lbTempoTotal->text(), "") << "an estimate of a few milliseconds shows no times";
+    EXPECT_EQ(f->lbTempoDecorrido->text(), "");
+
+    // Halfway after two minutes: four minutes in all, two left.
+    f->refresh(2 * 60 * 1000);
+    EXPECT_EQ(f->lbTempoTotal->text(), "0:04");
+    EXPECT_EQ(f->lbTempoDecorrido->text(), "0:02");
+    EXPECT_EQ(f->lbTempoRestante->text(), "0:02");
+    // The real timer refreshes on its own while events flow.
+    f->pendingDetail[2] = "tick";
+    QTest::qWait(1200);
+    EXPECT_EQ(f->lbDetalhe[2]->text(), "tick");
+    p.Finish();
+    EXPECT_EQ(main.windowTitle(), "Horvane");
+}
+
+TEST(ProgressTexts, PercentAndTimes)
+{
+    EXPECT_EQ(TWProgress::percentText(1, 2), "50,00%");
+    EXPECT_EQ(TWProgress::percentText(1, 3), "33,33%");
+    EXPECT_EQ(TWProgress::percentText(1, 0), "");
+    EXPECT_EQ(TWProgress::timeText(0), "0:00");
+    EXPECT_EQ(TWProgress::timeText(59 * 1000), "0:00");
+    EXPECT_EQ(TWProgress::timeText(61 * 60 * 1000), "1:01");
+    EXPECT_EQ(TWProgress::timeText(qint64(25) * 3600 * 1000 + 120000), "1:02") << "whole days are dropped";
+}
+
+// ---------------------------------------------------------------- wizard
+
+class WizardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 6; ++i)
+            book.addWidget(new QLabel(QString::number(i)));
+        wizard.setNotebook(&book);
+        wizard.SetPage(0);
+    }
+    QStackedWidget book;
+    TWWizard wizard;
+};
+
+TEST_F(WizardTest, PageOrderForwardAndBack)
+{
+    wizard.setPages({"0", "2", "5"});
+    wizard.SetPage(0);
+    QVector<int> changes;
+    wizard.OnPageChanged = [&](int p) { changes << p; };
+    EXPECT_FALSE(wizard.PreviousEnabled());
+    EXPECT_TRUE(wizard.NextEnabled());
+    wizard.btAvancar()->click();
+    EXPECT_EQ(wizard.Page(), 2);
+    EXPECT_TRUE(wizard.PreviousEnabled());
+    EXPECT_FALSE(wizard.FinishEnabled());
+    wizard.btAvancar()->click();
+    EXPECT_EQ(wizard.Page(), 5);
+    EXPECT_FALSE(wizard.NextEnabled()) << "last entry of the page order";
+    EXPECT_TRUE(wizard.FinishEnabled()) << "the notebook's last page";
+    wizard.btRecuar()->click();
+    EXPECT_EQ(wizard.Page(), 2);
+    EXPECT_TRUE(wizard.PreviousEnabled());
+    wizard.btRecuar()->click();
+    EXPECT_EQ(wizard.Page(), 0);
+    EXPECT_FALSE(wizard.PreviousEnabled());
+    EXPECT_EQ(changes, (QVector<int>{2, 5, 2, 0}));
+}
+
+TEST_F(WizardTest, ValidationThatHoldsThePageAddsNoHistory)
+{
+    wizard.btAvancar()->click();
+    ASSERT_EQ(wizard.Page(), 1);
+    wizard.OnValidatePage = [](int& current, int& next) { next = current; };
+    wizard.btAvancar()->click();
+    EXPECT_EQ(wizard.Page(), 1);
+    EXPECT_EQ(wizard.history(), QVector<int>{0});
+    EXPECT_TRUE(wizard.PreviousEnabled());
+    // A validation may also send the wizard elsewhere.
+    wizard.OnValidatePage = [](int&, int& next) { next = 4; };
+    wizard.btAvancar()->click();
+    EXPECT_EQ(wizard.Page(), 4);
+    EXPECT_EQ(wizard.history(), (QVector<int>{0, 1}));
+    wizard.GotoPage(2);
+    wizard.GotoPage(3);
+    wizard.GotoPage(4);
+    EXPECT_EQ(wizard.history(), (QVector<int>{0, 1, 4, 2, 3})) << "a page already in the history is not pushed again";
+}
+
+TEST_F(WizardTest, FinishValidatesRemainingPagesAndStopsOnAFailure)
+{
+    for (bool failOnTwo : {false, true}) {
+        auto* dlg = new QDialog;
+        QStackedWidget* nb = new QStackedWidget(dlg);
+        for (int i = 0; i < 4; ++i)
+            nb->addWidget(new QLabel(QString::number(i)));
+        TWWizard* wz = new TWWizard(dlg);
+        wz->setNotebook(nb);
+        wz->SetPage(0);
+        QVector<int> validated;
+        bool finished = false;
+        Messages m;
+        wz->OnValidatePage = [&](int& current, int&) {
+            validated << current;
+            if (failOnTwo && current == 2)
+                throw WError("Informe o arquivo");
+        };
+        wz->OnFinished = [&] { finished = true; };
+        QPointer<QDialog> guard = dlg;
+        dlg->show();
+        wz->btConcluir()->click();
+        settle();
+        EXPECT_EQ(validated, (QVector<int>{0, 1, 2}));
+        if (failOnTwo) {
+            EXPECT_EQ(wz->Page(), 2);
+            EXPECT_FALSE(finished);
+            EXPECT_TRUE(dlg->isVisible());
+            EXPECT_EQ(m.texts, QStringList{"Informe o arquivo"});
+        } else {
+            EXPECT_EQ(wz->Page(), 3);
+            EXPECT_TRUE(finished);
+            EXPECT_FALSE(dlg->isVisible());
+        }
+        delete guard.data();
+    }
+}
+
+TEST_F(WizardTest, EmptyCaptionsFallBack)
+{
+    wizard.setCaptionAvancar("Importar");
+    EXPECT_EQ(wizard.CaptionAvancar(), "Importar");
+    EXPECT_EQ(wizard.btAvancar()->width(), wizard.btAvancar()->fontMetrics().horizontalAdvance("Importar") + 24);
+    wizard.setCaptionAvancar("");
+    EXPECT_EQ(wizard.CaptionAvancar(), QString::fromUtf8("Avançar >"));
+    wizard.setCaptionFinish("");
+    EXPECT_EQ(wizard.CaptionFinish(), "Concluir");
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
