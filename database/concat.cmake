@@ -1,7 +1,12 @@
-# Joins the parts of one carried script; each part ends with a line break.
+# Joins the parts named in one list file (paths relative to the database folder); each part ends with a line break.
+file(STRINGS ${LIST} _lines)
 file(WRITE ${OUT}.tmp "")
-foreach(p IN LISTS PARTS)
-  file(READ ${p} _text)
+foreach(l IN LISTS _lines)
+  string(STRIP "${l}" l)
+  if(l STREQUAL "" OR l MATCHES "^#")
+    continue()
+  endif()
+  file(READ ${BASE}/${l} _text)
   file(APPEND ${OUT}.tmp "${_text}")
   if(NOT _text MATCHES "\n$")
     file(APPEND ${OUT}.tmp "\n")
