@@ -1,0 +1,214 @@
+-- Automatic hour bank: each computed day of an employee in the bank posts its overtime as
+-- credits and its absence or discount as debits (statuses 1 to 4, 10 and 11) and takes the
+-- posted amounts out of the day's totals.
+
+-- Splits a credit into two bands and applies the bands' increases.
+CREATE FUNCTION dbo.extra_aplicar_porcento(p_status integer, p_parametro integer, INOUT pr_valor char(7),
+    OUT r_valor2 char(7), OUT r_valorsemacrescimo char(7), OUT r_valorsemacrescimo2 char(7),
+    OUT r_porcento smallint, OUT r_porcento2 smallint)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    p record;
+    v_faixa text;
+    v_p1 integer;
+    v_p2 integer;
+    m1 bigint := dbo.fn_hourlongtominute(pr_valor);
+    m2 bigint;
+BEGIN
+    SELECT * INTO p FROM dbo.parametros WHERE par_ind = p_parametro;
+    IF p_status = 1 THEN
+        v_faixa := p.par_bco_pcento_ext_faixa; v_p1 := p.par_bco_pcento_ext; v_p2 := p.par_bco_pcento_ext2;
+    ELSIF p_status = 2 THEN
+        v_faixa := p.par_bco_pcento_extn_faixa; v_p1 := p.par_bco_pcento_extn; v_p2 := p.par_bco_pcento_extn2;
+    ELSIF p_status = 3 THEN
+        v_faixa := p.par_bco_pcento_extf_faixa; v_p1 := p.par_bco_pcento_extf; v_p2 := p.par_bco_pcento_extf2;
+    ELSIF p_status = 4 THEN
+        v_faixa := p.par_bco_pcento_extnf_faixa; v_p1 := p.par_bco_pcento_extnf; v_p2 := p.par_bco_pcento_extnf2;
+    END IF;
+    v_p1 := coalesce(v_p1, 0);
+    v_p2 := coalesce(v_p2, 0);
+    IF v_faixa IS NOT NULL AND trim(v_faixa) <> '' AND m1 > dbo.fn_hourlongtominute(v_faixa) THEN
+        m2 := m1 - dbo.fn_hourlongtominute(v_faixa);
+        m1 := dbo.fn_hourlongtominute(v_faixa);
+    END IF;
+    IF v_p1 > 0 THEN
+        r_valorsemacrescimo := dbo.fn_minutetohourlong(m1);
+        m1 := m1 + m1 * v_p1 / 100;
+    END IF;
+    IF m2 IS NOT NULL AND v_p2 > 0 THEN
+        r_valorsemacrescimo2 := dbo.fn_minutetohourlong(m2);
+        m2 := m2 + m2 * v_p2 / 100;
+    END IF;
+    pr_valor := dbo.fn_minutetohourlong(m1);
+    IF m2 IS NOT NULL THEN
+        r_valor2 := dbo.fn_minutetohourlong(m2);
+    END IF;
+    r_porcento := v_p1;
+    r_porcento2 := v_p2;
+END
+$$;
+GO
+
+CREATE FUNCTION dbo.bancohoras_automatico_update(p_func integer, p_data timestamp, p_valor timestamp, p_status integer)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_dia date := p_data::date;
+    v_par integer;
+    p record;
+    v_edit integer;
+    v integer := coalesce(dbo.sdt_minutes(p_valor), 0);
+    v_lim text;
+    v_pct integer;
+    v_txt text;
+    v_desc text;
+    x record;
+    v_band_val text;
+    v_band_sem text;
+    v_band_pct integer;
+    v_band_desc text;
+    b integer;
+BEGIN
+    SELECT f.func_tabparam INTO v_par FROM dbo.funcionarios f WHERE f.func_ind = p_func;
+    SELECT * INTO p FROM dbo.parametros WHERE par_ind = v_par;
+
+    SELECT coalesce(bh.bco_descricao_edit, 0) INTO v_edit FROM dbo.bcohoras bh
+     WHERE bh.bco_func = p_func AND bh.bco_data = v_dia AND bh.bco_status = p_status
+     ORDER BY bh.bco_divisao LIMIT 1;
+    v_edit := coalesce(v_edit, 0);
+
+    -- 2. how much of it goes to the bank
+    IF v > 0 AND p_status IN (1, 2, 11) THEN
+        IF p.par_bco_tipo = 'M' THEN
+            v_lim := CASE p_status WHEN 1 THEN p.par_bco_limite_ext WHEN 2 THEN p.par_bco_limite_extn ELSE p.par_bco_limite_atr END;
+            IF v_lim IS NOT NULL AND trim(v_lim) <> '' THEN
+                v := least(v, dbo.fn_hourlongtominute(v_lim)::integer);
+            END IF;
+        ELSIF p.par_bco_tipo = 'P' THEN
+            v_lim := CASE p_status WHEN 1 THEN p.par_bco_max_ext WHEN 2 THEN p.par_bco_max_extn ELSE p.par_bco_max_atr END;
+            IF v_lim IS NOT NULL AND trim(v_lim) <> '' AND v > dbo.fn_hourlongtominute(v_lim) THEN
+                v := v - dbo.fn_hourlongtominute(v_lim)::integer;
+            ELSE
+                v := 0;
+            END IF;
+        ELSIF p.par_bco_tipo = 'X' THEN
+            v_pct := CASE p_status WHEN 1 THEN p.par_bco_lanc_porcento_ext WHEN 2 THEN p.par_bco_lanc_porcento_extn
+                                   ELSE p.par_bco_lanc_porcento_atr END;
+            IF coalesce(v_pct, 0) > 0 THEN
+                v := v * v_pct / 100;
+            END IF;
+        END IF;
+    END IF;
+
+    IF v <= 0 THEN
+        -- 4. nothing to post
+        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia
+           AND (bco_status = p_status OR (p_status = 11 AND bco_status = 10));
+        RETURN 0;
+    END IF;
+
+    -- 3.1 a discount replaces the absence entry; credits leave the day's absence debit alone
+    IF p_status = 11 THEN
+        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 10;
+    END IF;
+
+    -- 3.2, 3.3
+    v_txt := dbo.fn_minutetohourlong(CASE WHEN p_status IN (10, 11) THEN -v ELSE v END);
+    v_desc := CASE p_status
+        WHEN 1 THEN coalesce(p.par_bco_desc_auto_extd, 'Extra Diurna Automática')
+        WHEN 2 THEN coalesce(p.par_bco_desc_auto_extn, 'Extra Noturna Automática')
+        WHEN 3 THEN coalesce(p.par_bco_desc_auto_extf, 'Extra em Feriado/Folga Automática')
+        WHEN 4 THEN coalesce(p.par_bco_desc_auto_extnf, 'Extra Noturna em Feriado/Folga Automática')
+        WHEN 10 THEN coalesce(p.par_bco_desc_auto_falta, 'Falta Automática')
+        WHEN 11 THEN coalesce(p.par_bco_desc_auto_desconto, 'Desconto Automático')
+    END;
+
+    -- 3.4 the posted amount leaves the day's totals
+    UPDATE dbo.calculo SET
+        cal_extra = CASE WHEN p_status = 1 THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_extra) - v, 0)) ELSE cal_extra END,
+        cal_extran = CASE WHEN p_status = 2 THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_extran) - v, 0)) ELSE cal_extran END,
+        cal_extraf = CASE WHEN p_status = 3 THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_extraf) - v, 0)) ELSE cal_extraf END,
+        cal_extranf = CASE WHEN p_status = 4 THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_extranf) - v, 0)) ELSE cal_extranf END,
+        cal_faltahora = CASE WHEN p_status = 10 THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_faltahora) - v, 0))
+                             WHEN p_status = 11 THEN dbo.sdt_from_minutes(0) ELSE cal_faltahora END,
+        cal_desconto = CASE WHEN p_status IN (10, 11) THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_desconto) - v, 0))
+                            ELSE cal_desconto END
+     WHERE cal_func = p_func AND cal_data = v_dia;
+
+    IF p_status BETWEEN 1 AND 4 THEN
+        -- 3.5 credits, in two bands
+        SELECT * INTO x FROM dbo.extra_aplicar_porcento(p_status, v_par, v_txt::char(7));
+        FOR b IN 0..1 LOOP
+            IF b = 0 THEN
+                v_band_val := x.pr_valor; v_band_sem := x.r_valorsemacrescimo; v_band_pct := x.r_porcento;
+            ELSE
+                v_band_val := x.r_valor2; v_band_sem := x.r_valorsemacrescimo2; v_band_pct := x.r_porcento2;
+            END IF;
+            v_band_desc := left(v_desc || CASE WHEN v_band_pct > 0 THEN ' ' || v_band_pct || '%' ELSE '' END, 80);
+            IF v_band_val IS NULL OR dbo.fn_hourlongtominute(v_band_val) <= 0 THEN
+                DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = p_status AND bco_divisao = b;
+            ELSE
+                UPDATE dbo.bcohoras SET bco_valor = v_band_val, bco_valorsemacrescimo = v_band_sem, bco_porcento = v_band_pct,
+                       bco_descricao = CASE WHEN v_edit = 1 THEN bco_descricao ELSE v_band_desc END
+                 WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = p_status AND bco_divisao = b;
+                IF NOT FOUND THEN
+                    INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_valorsemacrescimo, bco_status,
+                                              bco_descricao, bco_descricao_edit, bco_divisao, bco_porcento)
+                    VALUES (p_func, v_dia, v_band_val, v_band_sem, p_status, v_band_desc, 0, b, v_band_pct);
+                END IF;
+            END IF;
+        END LOOP;
+    ELSE
+        -- 3.6 debits
+        UPDATE dbo.bcohoras SET bco_valor = v_txt,
+               bco_descricao = CASE WHEN v_edit = 1 THEN bco_descricao ELSE left(v_desc, 80) END
+         WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = p_status AND bco_divisao = 0;
+        IF NOT FOUND THEN
+            INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao, bco_descricao_edit, bco_divisao)
+            VALUES (p_func, v_dia, v_txt, p_status, left(v_desc, 80), 0, 0);
+        END IF;
+    END IF;
+    RETURN 0;
+END
+$$;
+GO
+
+CREATE FUNCTION dbo.bancohoras_calcular_automatico(p_func integer, p_data timestamp)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_dia date := p_data::date;
+    c record;
+    p record;
+BEGIN
+    SELECT * INTO c FROM dbo.calculo WHERE cal_func = p_func AND cal_data = v_dia;
+    IF NOT FOUND THEN
+        RETURN 0;
+    END IF;
+    SELECT pr.* INTO p FROM dbo.funcionarios f JOIN dbo.parametros pr ON pr.par_ind = f.func_tabparam
+     WHERE f.func_ind = p_func;
+
+    IF dbo.sdt_minutes(c.cal_faltahora) > 0 THEN
+        IF coalesce(p.par_bco_naolancarfaltas, 0) = 1 THEN
+            DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 10;
+        ELSE
+            PERFORM dbo.bancohoras_automatico_update(p_func, p_data, c.cal_faltahora, 10);
+        END IF;
+        IF NOT EXISTS (SELECT 1 FROM dbo.justificativas j WHERE j.jus_func = p_func AND j.jus_data = v_dia) THEN
+            DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 11;
+        END IF;
+    ELSE
+        PERFORM dbo.bancohoras_automatico_update(p_func, p_data, c.cal_desconto, 11);
+    END IF;
+    PERFORM dbo.bancohoras_automatico_update(p_func, p_data, c.cal_extra, 1);
+    PERFORM dbo.bancohoras_automatico_update(p_func, p_data, c.cal_extran, 2);
+    IF coalesce(p.par_bco_naolancarextraf, 0) = 1 THEN
+        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status IN (3, 4);
+    ELSE
+        PERFORM dbo.bancohoras_automatico_update(p_func, p_data, c.cal_extraf, 3);
+        PERFORM dbo.bancohoras_automatico_update(p_func, p_data, c.cal_extranf, 4);
+    END IF;
+    RETURN 0;
+END
+$$;
+GO

@@ -1,0 +1,352 @@
+-- Day totals: turns the spans of a day's PreAponta row into its Calculo row, with daily
+-- compensation, daily tolerance, night minimum, justification and manual hour-bank entries,
+-- then the automatic hour bank and the registration of the day's DSR window.
+
+-- The day's justification applied to the values passed (durations on the base day).
+CREATE FUNCTION dbo.calcular_justificativa(p_func integer, p_data timestamp,
+    OUT r_abono timestamp, INOUT r_extra timestamp, INOUT r_extran timestamp, INOUT r_desconto timestamp,
+    INOUT r_faltahora timestamp, INOUT r_noturno timestamp)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    j record;
+    v_abono integer;
+    v_desc integer := coalesce(dbo.sdt_minutes(r_desconto), 0);
+BEGIN
+    SELECT * INTO j FROM dbo.justificativas WHERE jus_func = p_func AND jus_data = p_data::date
+     ORDER BY jus_ind LIMIT 1;
+    IF NOT FOUND THEN
+        r_abono := dbo.sdt_from_minutes(0);
+        RETURN;
+    END IF;
+    v_abono := coalesce(dbo.sdt_minutes(j.jus_valor), 0);
+    r_noturno := dbo.sdt_from_minutes(coalesce(dbo.sdt_minutes(r_noturno), 0) + coalesce(dbo.sdt_minutes(j.jus_valornoturno), 0));
+    r_extran := dbo.sdt_from_minutes(coalesce(dbo.sdt_minutes(r_extran), 0) + coalesce(dbo.sdt_minutes(j.jus_extran), 0));
+    IF j.jus_tudo = 1 THEN
+        v_abono := v_desc;
+    END IF;
+    IF v_abono > v_desc THEN
+        r_extra := dbo.sdt_from_minutes(coalesce(dbo.sdt_minutes(r_extra), 0) + v_abono - v_desc);
+        v_desc := 0;
+    ELSE
+        v_desc := v_desc - v_abono;
+    END IF;
+    IF v_abono > 0 THEN
+        r_faltahora := dbo.sdt_from_minutes(0);
+    END IF;
+    r_desconto := dbo.sdt_from_minutes(v_desc);
+    r_abono := dbo.sdt_from_minutes(v_abono);
+END
+$$;
+GO
+
+-- Takes a manual hour-bank entry of the day out of a value; ret = 1 when the entry exists.
+CREATE FUNCTION dbo.apontamento_descontar_calculo_bcohora_manual(p_func integer, p_data timestamp, p_status integer,
+    INOUT pr_valor timestamp, OUT ret integer)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_txt text;
+    v_bco integer;
+    v_val integer := coalesce(dbo.sdt_minutes(pr_valor), 0);
+BEGIN
+    SELECT b.bco_valor INTO v_txt FROM dbo.bcohoras b
+     WHERE b.bco_func = p_func AND b.bco_data = p_data::date AND b.bco_status = p_status
+     ORDER BY b.bco_divisao, b.bco_ind LIMIT 1;
+    IF NOT FOUND THEN
+        ret := 0;
+        RETURN;
+    END IF;
+    v_bco := abs(dbo.fn_hourlongtominute(v_txt));
+    IF v_val >= v_bco THEN
+        pr_valor := dbo.sdt_from_minutes(v_val - v_bco);
+    END IF;
+    ret := 1;
+END
+$$;
+GO
+
+CREATE FUNCTION dbo.calcular_apontamento(p_func integer, p_data1 timestamp, p_data2 timestamp DEFAULT NULL,
+                                         p_tempdsr integer DEFAULT 1)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_dia date;
+    f record;
+    pr record;
+    c record;
+    pa record;
+    v_has_pa boolean;
+    e record;
+    v_tipo text;
+    ex integer[]; en integer[]; at integer[];
+    v_abs1 integer; v_abs2 integer;
+    v_atrb integer; v_falta integer; v_desc integer; v_trab integer; v_trabn integer;
+    v_extra integer; v_extran integer; v_extraf integer; v_extranf integer; v_not integer; v_abono integer;
+    v_iex integer; v_iexn integer; v_iatr integer; v_inot integer;
+    mk_e integer[]; mk_a integer[];
+    k integer;
+    t integer;
+    v_tol_atr integer; v_tol_ext integer;
+    v_extra_before integer;
+    v_compensated boolean;
+    v_minnot integer;
+    j record;
+    b record;
+    v_ret integer;
+BEGIN
+    SELECT * INTO f FROM dbo.funcionarios WHERE func_ind = p_func;
+    IF NOT FOUND THEN
+        RETURN 0;
+    END IF;
+    SELECT * INTO pr FROM dbo.parametros WHERE par_ind = f.func_tabparam;
+
+    FOR v_dia IN SELECT g::date FROM generate_series(p_data1::date, coalesce(p_data2, p_data1)::date, interval '1 day') g LOOP
+        SELECT * INTO c FROM dbo.calculo WHERE cal_func = p_func AND cal_data = v_dia;
+        IF NOT FOUND THEN
+            CONTINUE;
+        END IF;
+        IF c.cal_apontado = 1 THEN
+            -- a closed day keeps its totals; only its DSR window is registered
+            IF p_tempdsr = 1 THEN
+                PERFORM dbo.dsr_adicionar_data(p_func, v_dia::timestamp);
+            END IF;
+            CONTINUE;
+        END IF;
+
+        SELECT * INTO pa FROM dbo.preaponta WHERE papo_func = p_func AND papo_data = v_dia;
+        v_has_pa := FOUND;
+        SELECT x.int_tolerancia_diaria, x.int_minatr_diaria, x.int_minext_diaria INTO e
+          FROM dbo.aponta ap JOIN dbo.expedientes x ON x.int_ind = ap.apo_h
+         WHERE ap.apo_func = p_func AND ap.apo_data = v_dia;
+        SELECT coalesce(trim(ap.apo_tipoextra), '') INTO v_tipo FROM dbo.aponta ap
+         WHERE ap.apo_func = p_func AND ap.apo_data = v_dia;
+        v_tipo := coalesce(v_tipo, '');
+
+        v_atrb := coalesce(dbo.sdt_minutes(c.cal_tempo), 0);
+        v_falta := v_atrb;
+        v_desc := 0; v_trab := 0; v_trabn := 0; v_extra := 0; v_extran := 0; v_extraf := 0; v_extranf := 0;
+        v_not := 0; v_abono := 0;
+        mk_e := ARRAY[0, 0, 0, 0];
+        mk_a := ARRAY[0, 0, 0, 0];
+        v_compensated := false;
+
+        IF v_has_pa THEN
+            ex := ARRAY[nullif(dbo.sdt_minutes(pa.papo_extra1_fim) - dbo.sdt_minutes(pa.papo_extra1_inicio), 0),
+                        nullif(dbo.sdt_minutes(pa.papo_extra2_fim) - dbo.sdt_minutes(pa.papo_extra2_inicio), 0),
+                        nullif(dbo.sdt_minutes(pa.papo_extra3_fim) - dbo.sdt_minutes(pa.papo_extra3_inicio), 0),
+                        nullif(dbo.sdt_minutes(pa.papo_extra4_fim) - dbo.sdt_minutes(pa.papo_extra4_inicio), 0)];
+            en := ARRAY[dbo.sdt_minutes(pa.papo_extran1_fim) - dbo.sdt_minutes(pa.papo_extran1_inicio),
+                        dbo.sdt_minutes(pa.papo_extran2_fim) - dbo.sdt_minutes(pa.papo_extran2_inicio),
+                        dbo.sdt_minutes(pa.papo_extran3_fim) - dbo.sdt_minutes(pa.papo_extran3_inicio),
+                        dbo.sdt_minutes(pa.papo_extran4_fim) - dbo.sdt_minutes(pa.papo_extran4_inicio)];
+            at := ARRAY[dbo.sdt_minutes(pa.papo_atraso1_fim) - dbo.sdt_minutes(pa.papo_atraso1_inicio),
+                        dbo.sdt_minutes(pa.papo_atraso2_fim) - dbo.sdt_minutes(pa.papo_atraso2_inicio),
+                        dbo.sdt_minutes(pa.papo_atraso3_fim) - dbo.sdt_minutes(pa.papo_atraso3_inicio),
+                        dbo.sdt_minutes(pa.papo_atraso4_fim) - dbo.sdt_minutes(pa.papo_atraso4_inicio)];
+            v_abs1 := coalesce(dbo.sdt_minutes(pa.papo_periodo1_ausente), 0);
+            v_abs2 := coalesce(dbo.sdt_minutes(pa.papo_periodo2_ausente), 0);
+            v_iex := coalesce(dbo.sdt_minutes(pa.papo_intervalo_extra), 0);
+            v_iexn := coalesce(dbo.sdt_minutes(pa.papo_intervalo_extran), 0);
+            v_iatr := coalesce(dbo.sdt_minutes(pa.papo_intervalo_atraso), 0);
+            v_inot := coalesce(dbo.sdt_minutes(pa.papo_intervalo_noturno), 0);
+
+            -- 5. marks
+            IF v_tipo NOT IN ('E', 'F') THEN
+                FOR k IN 1..4 LOOP
+                    IF ex[k] IS NOT NULL OR en[k] IS NOT NULL THEN
+                        mk_e[k] := 1;
+                    END IF;
+                    IF at[k] IS NOT NULL THEN
+                        mk_a[k] := 1;
+                    END IF;
+                END LOOP;
+            END IF;
+
+            -- 7.1 an absent period replaces its spans
+            IF v_abs1 = 0 THEN
+                ex[1] := coalesce(ex[1], 0); ex[2] := coalesce(ex[2], 0); en[1] := coalesce(en[1], 0); en[2] := coalesce(en[2], 0);
+                at[1] := coalesce(at[1], 0); at[2] := coalesce(at[2], 0);
+            ELSE
+                ex[1] := 0; ex[2] := 0; en[1] := 0; en[2] := 0;
+                at[1] := v_abs1; at[2] := 0;
+            END IF;
+            IF v_abs2 = 0 THEN
+                ex[3] := coalesce(ex[3], 0); ex[4] := coalesce(ex[4], 0); en[3] := coalesce(en[3], 0); en[4] := coalesce(en[4], 0);
+                at[3] := coalesce(at[3], 0); at[4] := coalesce(at[4], 0);
+            ELSE
+                ex[3] := 0; ex[4] := 0; en[3] := 0; en[4] := 0;
+                at[3] := v_abs2; at[4] := 0;
+            END IF;
+
+            -- 7.2, 7.3
+            v_extra := ex[1] + ex[2] + ex[3] + ex[4] + v_iex;
+            v_extran := en[1] + en[2] + en[3] + en[4] + v_iexn;
+            v_desc := at[1] + at[2] + at[3] + at[4] + v_iatr;
+            v_not := dbo.sdt_minutes(dbo.fn_horanoturna(dbo.sdt_from_minutes(
+                        coalesce(dbo.sdt_minutes(pa.papo_periodo1_noturno), 0) + coalesce(dbo.sdt_minutes(pa.papo_periodo2_noturno), 0)
+                      + coalesce(dbo.sdt_minutes(pa.papo_periodo3_noturno), 0) + coalesce(dbo.sdt_minutes(pa.papo_periodo4_noturno), 0)
+                      + v_inot)));
+            v_trabn := coalesce(dbo.sdt_minutes(pa.papo_periodo1_noturnotrab), 0) + coalesce(dbo.sdt_minutes(pa.papo_periodo2_noturnotrab), 0)
+                     + coalesce(dbo.sdt_minutes(pa.papo_periodo3_noturnotrab), 0) + coalesce(dbo.sdt_minutes(pa.papo_periodo4_noturnotrab), 0);
+
+            -- 7.4 worked is fixed here, before compensation and tolerance
+            IF v_desc < v_atrb THEN
+                v_falta := 0;
+                v_trab := v_atrb - v_desc;
+            END IF;
+
+            IF v_tipo = 'E' THEN
+                v_extra := v_extra + v_trab - v_trabn;
+                v_extran := v_extran + v_trabn;
+                v_atrb := 0; v_trab := 0; v_desc := 0; v_falta := 0; v_trabn := 0;
+            ELSIF v_tipo = 'F' THEN
+                v_extraf := v_extra + v_trab - v_trabn;
+                v_extranf := v_trabn + v_extran;
+                v_extra := 0; v_extran := 0; v_atrb := 0; v_trab := 0; v_desc := 0; v_falta := 0; v_trabn := 0;
+            END IF;
+        ELSE
+            -- 8. no punch was ever filed
+            IF v_tipo IN ('E', 'F') THEN
+                v_desc := 0; v_falta := 0; v_atrb := 0;
+            ELSE
+                v_desc := v_falta;
+            END IF;
+        END IF;
+
+        -- 9. daily compensation
+        IF pr.par_tipocompensacao = 'D' AND v_desc > 0 AND (v_extra > 0 OR v_extran > 0) THEN
+            v_compensated := true;
+            t := (v_extra + v_extran) % 1440;
+            IF v_desc > t THEN
+                v_desc := v_desc - t;
+                v_extra := 0;
+                v_extran := 0;
+            ELSE
+                IF v_extra > 0 AND v_extran > 0 THEN
+                    t := t - v_desc;
+                    IF t < v_extra THEN
+                        v_extra := t;
+                        v_extran := 0;
+                    ELSE
+                        v_extran := t - v_extra;
+                    END IF;
+                ELSIF v_extra > 0 THEN
+                    v_extra := v_extra - v_desc;
+                ELSE
+                    v_extran := v_extran - v_desc;
+                END IF;
+                v_desc := 0;
+            END IF;
+        END IF;
+
+        -- 10. daily tolerance
+        IF coalesce(e.int_tolerancia_diaria, 0) = 1 AND v_falta = 0 THEN
+            v_tol_atr := coalesce(dbo.fn_hourlongtominute(e.int_minatr_diaria), 0);
+            v_tol_ext := coalesce(dbo.fn_hourlongtominute(e.int_minext_diaria), 0);
+            IF v_desc <= v_tol_atr THEN
+                v_desc := 0;
+            END IF;
+            v_extra_before := v_extra;
+            IF v_extra > 0 AND v_extran > 0 THEN
+                IF v_extra + v_extran <= v_tol_ext THEN
+                    v_extra := 0;
+                    v_extran := 0;
+                END IF;
+            ELSIF v_extra > 0 THEN
+                IF v_extra <= v_tol_ext THEN
+                    v_extra := 0;
+                END IF;
+            ELSIF v_extran > 0 THEN
+                IF v_extran <= v_tol_ext THEN
+                    v_extran := 0;
+                END IF;
+            END IF;
+            -- the spans go only when the tolerance itself dropped the overtime; overtime used up by
+            -- compensation must stay visible to the next calculation of the day
+            IF v_has_pa AND v_extra_before > 0 AND v_extra = 0 AND NOT v_compensated THEN
+                UPDATE dbo.preaponta SET
+                    papo_extra1_inicio = NULL, papo_extra1_fim = NULL, papo_extra2_inicio = NULL, papo_extra2_fim = NULL,
+                    papo_extra3_inicio = NULL, papo_extra3_fim = NULL, papo_extra4_inicio = NULL, papo_extra4_fim = NULL,
+                    papo_extrareal1_inicio = NULL, papo_extrareal1_fim = NULL, papo_extrareal2_inicio = NULL, papo_extrareal2_fim = NULL,
+                    papo_extrareal3_inicio = NULL, papo_extrareal3_fim = NULL, papo_extrareal4_inicio = NULL, papo_extrareal4_fim = NULL
+                 WHERE papo_func = p_func AND papo_data = v_dia;
+            END IF;
+        END IF;
+
+        -- 11. night minimum, on the converted night hours
+        v_minnot := coalesce(dbo.sdt_minutes(pr.par_minnot), 0);
+        IF v_minnot > 0 AND v_not < v_minnot THEN
+            v_not := 0;
+        END IF;
+
+        -- 12.
+        v_extran := dbo.sdt_minutes(dbo.fn_horanoturna(dbo.sdt_from_minutes(v_extran)));
+        v_extranf := dbo.sdt_minutes(dbo.fn_horanoturna(dbo.sdt_from_minutes(v_extranf)));
+
+        -- 13. justification
+        SELECT * INTO j FROM dbo.calcular_justificativa(p_func, v_dia::timestamp,
+            dbo.sdt_from_minutes(v_extra), dbo.sdt_from_minutes(v_extran), dbo.sdt_from_minutes(v_desc),
+            dbo.sdt_from_minutes(v_falta), dbo.sdt_from_minutes(v_not));
+        v_abono := coalesce(dbo.sdt_minutes(j.r_abono), 0);
+        v_extra := dbo.sdt_minutes(j.r_extra);
+        v_extran := dbo.sdt_minutes(j.r_extran);
+        v_desc := dbo.sdt_minutes(j.r_desconto);
+        v_falta := dbo.sdt_minutes(j.r_faltahora);
+        v_not := dbo.sdt_minutes(j.r_noturno);
+
+        -- 14. manual hour-bank entries
+        SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 71, dbo.sdt_from_minutes(v_extra));
+        v_extra := dbo.sdt_minutes(b.pr_valor);
+        SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 72, dbo.sdt_from_minutes(v_extran));
+        v_extran := dbo.sdt_minutes(b.pr_valor);
+        SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 73, dbo.sdt_from_minutes(v_extraf));
+        v_extraf := dbo.sdt_minutes(b.pr_valor);
+        SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 74, dbo.sdt_from_minutes(v_extranf));
+        v_extranf := dbo.sdt_minutes(b.pr_valor);
+        IF v_falta > 0 THEN
+            SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 80, dbo.sdt_from_minutes(v_falta));
+            v_falta := dbo.sdt_minutes(b.pr_valor);
+            v_ret := b.ret;
+            IF v_ret = 1 AND v_falta = 0 THEN
+                v_desc := 0;
+            ELSIF v_ret = 1 AND v_falta > 0 THEN
+                SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 81, dbo.sdt_from_minutes(v_desc));
+                v_desc := dbo.sdt_minutes(b.pr_valor);
+                IF b.ret = 1 AND v_desc > 0 THEN
+                    v_falta := 0;
+                END IF;
+            END IF;
+        ELSE
+            SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 81, dbo.sdt_from_minutes(v_desc));
+            v_desc := dbo.sdt_minutes(b.pr_valor);
+        END IF;
+
+        -- 15.
+        UPDATE dbo.calculo SET
+            cal_atrb = dbo.sdt_from_minutes(v_atrb), cal_trab = dbo.sdt_from_minutes(v_trab),
+            cal_trabn = dbo.sdt_from_minutes(v_trabn), cal_extra = dbo.sdt_from_minutes(v_extra),
+            cal_extran = dbo.sdt_from_minutes(v_extran), cal_extraf = dbo.sdt_from_minutes(v_extraf),
+            cal_extranf = dbo.sdt_from_minutes(v_extranf), cal_desconto = dbo.sdt_from_minutes(v_desc),
+            cal_abono = dbo.sdt_from_minutes(v_abono), cal_faltahora = dbo.sdt_from_minutes(v_falta),
+            cal_noturno = dbo.sdt_from_minutes(v_not),
+            cal_marc_extra1 = mk_e[1], cal_marc_extra2 = mk_e[2], cal_marc_extra3 = mk_e[3], cal_marc_extra4 = mk_e[4],
+            cal_marc_atraso1 = mk_a[1], cal_marc_atraso2 = mk_a[2], cal_marc_atraso3 = mk_a[3], cal_marc_atraso4 = mk_a[4]
+         WHERE cal_ind = c.cal_ind;
+
+        -- 16. hour bank
+        IF f.func_bcohoras = 1 THEN
+            IF NOT EXISTS (SELECT 1 FROM dbo.bcohorasdesconsiderados x WHERE x.bcod_func = p_func AND x.bcod_data = v_dia) THEN
+                PERFORM dbo.bancohoras_calcular_automatico(p_func, v_dia::timestamp);
+            END IF;
+        ELSE
+            DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status BETWEEN 1 AND 11;
+        END IF;
+
+        -- 17.
+        IF p_tempdsr = 1 THEN
+            PERFORM dbo.dsr_adicionar_data(p_func, v_dia::timestamp);
+        END IF;
+    END LOOP;
+    RETURN 0;
+END
+$$;
+GO

@@ -1,0 +1,352 @@
+-- The day builder: resolves each open day's schedule, resets the day rows, files the
+-- employee's punches again and computes the day. Each call is one transaction, so a failure
+-- leaves none of the employee's days half-built.
+
+CREATE FUNCTION dbo.fn_data_apontamento_ok(p_func integer, p_data timestamp)
+RETURNS integer
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN CASE WHEN EXISTS (SELECT 1 FROM dbo.calculo c
+                              WHERE c.cal_func = p_func AND c.cal_data = p_data::date AND c.cal_apontado = 1)
+                THEN 1 ELSE 0 END;
+END
+$$;
+GO
+
+-- Files again the employee's punches that belong to the day: those not filed yet (0, 3) from
+-- the day before to two days after, and those already filed into this day (not disregarded).
+CREATE FUNCTION dbo.reimportar_marcacoes(p_func integer, p_data timestamp, OUT r_temmarcacao integer)
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_dia date := p_data::date;
+    v_inds integer[];
+    v_ind integer;
+    r record;
+    v_st integer;
+BEGIN
+    r_temmarcacao := 0;
+    SELECT array_agg(m.mrc_ind ORDER BY m.mrc_datahora, m.mrc_ind) INTO v_inds
+      FROM dbo.marcacoes m
+     WHERE m.mrc_func = p_func
+       AND ((m.mrc_datahora BETWEEN (v_dia - 1)::timestamp AND (v_dia + 2)::timestamp AND m.mrc_status IN (0, 3))
+            OR (m.mrc_dataap = v_dia AND m.mrc_status <> 5));
+    IF v_inds IS NULL THEN
+        RETURN;
+    END IF;
+    FOREACH v_ind IN ARRAY v_inds LOOP
+        SELECT m.mrc_cracha, m.mrc_pis, m.mrc_marc_index, m.mrc_dataap INTO r FROM dbo.marcacoes m WHERE m.mrc_ind = v_ind;
+        SELECT x.ret INTO v_st FROM dbo.importar_marcacao(
+            p_func => p_func, p_mrc_ind => v_ind, p_calcular => 0, p_reimportando => 1,
+            p_digitado => CASE WHEN r.mrc_cracha IS NULL AND r.mrc_pis IS NULL THEN 1 ELSE 0 END,
+            p_mrc_index => coalesce(r.mrc_marc_index, 0), p_dataap => r.mrc_dataap) x;
+        IF v_st IN (1, 2) THEN
+            r_temmarcacao := 1;
+        END IF;
+    END LOOP;
+END
+$$;
+GO
+
+CREATE FUNCTION dbo.criar_apontamento(p_func integer, p_data1 timestamp, p_data2 timestamp DEFAULT NULL,
+                                      p_tempdsr integer DEFAULT 1)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    f record;
+    v_d1 date;
+    v_d2 date;
+    v_dia date;
+    d integer;
+    x record;
+    e record;
+    v_h integer;
+    v_tipoextra text;
+    v_dsr integer;
+    hh integer[];
+    fx integer[];
+    v_hv integer;
+    v_atrb integer;
+    v_abs1 integer;
+    v_abs2 integer;
+    v_valor integer;
+    v_cal_dsr integer;
+    v_cal_ddsr integer;
+    v_falta integer;
+    v_desc integer;
+    v_abono integer;
+    v_abono_not integer;
+    v_not integer;
+    v_extra integer;
+    v_extran integer;
+    j record;
+    v_tem integer;
+    v_justif boolean;
+    k integer;
+BEGIN
+    SELECT * INTO f FROM dbo.funcionarios WHERE func_ind = p_func;
+    IF NOT FOUND THEN
+        DELETE FROM dbo.aponta WHERE apo_func = p_func;
+        DELETE FROM dbo.calculo WHERE cal_func = p_func;
+        DELETE FROM dbo.preaponta WHERE papo_func = p_func;
+        DELETE FROM dbo.bcohoras WHERE bco_func = p_func;
+        DELETE FROM dbo.bcohorasdesconsiderados WHERE bcod_func = p_func;
+        RETURN -1;
+    END IF;
+
+    -- one builder per employee at a time; punch filing takes the same lock
+    PERFORM pg_advisory_xact_lock(9101, p_func);
+
+    v_d1 := p_data1::date;
+    v_d2 := coalesce(p_data2, p_data1)::date;
+    IF f.func_dt_adm IS NOT NULL AND v_d1 < f.func_dt_adm::date THEN
+        v_d1 := f.func_dt_adm::date;
+        IF EXISTS (SELECT 1 FROM dbo.aponta WHERE apo_func = p_func AND apo_data < v_d1) THEN
+            PERFORM dbo.tk_remover_dias(p_func, NULL, v_d1 - 1);
+        END IF;
+    END IF;
+    IF p_data2 IS NOT NULL AND f.func_dt_dem IS NOT NULL AND v_d2 > f.func_dt_dem::date THEN
+        v_d2 := f.func_dt_dem::date;
+        IF EXISTS (SELECT 1 FROM dbo.aponta WHERE apo_func = p_func AND apo_data > v_d2) THEN
+            PERFORM dbo.tk_remover_dias(p_func, v_d2 + 1, NULL);
+        END IF;
+    END IF;
+
+    FOR v_dia IN SELECT g::date FROM generate_series(v_d1, v_d2, interval '1 day') g LOOP
+        IF dbo.fn_data_apontamento_ok(p_func, v_dia::timestamp) = 1 THEN
+            CONTINUE;
+        END IF;
+        d := dbo.sdt_minutes(v_dia::timestamp);
+        SELECT * INTO x FROM dbo.expediente_dia(p_func, v_dia::timestamp);
+        v_h := x.ret;
+        v_tipoextra := coalesce(trim(x.r_tipoextra), '');
+        v_dsr := coalesce(x.r_dsr, 0);
+
+        v_abono := 0; v_abono_not := 0; v_cal_dsr := 0; v_cal_ddsr := 0; v_not := 0; v_extra := 0; v_extran := 0;
+        v_desc := 0;
+        hh := ARRAY[NULL, NULL, NULL, NULL]::integer[];
+        fx := array_fill(NULL::integer, ARRAY[16]);
+        v_hv := NULL;
+        v_atrb := 0;
+        v_abs1 := 0;
+        v_abs2 := NULL;
+
+        IF v_h > 0 THEN
+            SELECT * INTO e FROM dbo.expedientes WHERE int_ind = v_h;
+            IF NOT FOUND THEN
+                RAISE EXCEPTION 'O expediente % do dia % não existe.', v_h, to_char(v_dia, 'DD/MM/YYYY');
+            END IF;
+            IF e.int_tipotempo = 'V' THEN
+                fx[1] := d + dbo.sdt_minutes(e.int_faixa11) - CASE WHEN e.int_ant_faixa11 = 1 THEN 1440 ELSE 0 END;
+                fx[2] := d + dbo.sdt_minutes(e.int_faixa12) - CASE WHEN e.int_ant_faixa12 = 1 THEN 1440 ELSE 0 END;
+                FOR k IN 2..8 LOOP
+                    fx[2 * k - 1] := fx[1];
+                    fx[2 * k] := fx[2];
+                END LOOP;
+                v_hv := coalesce(dbo.fn_hourlongtominute(e.int_hv), 0);
+                v_atrb := v_hv;
+                v_abs1 := v_hv;
+                v_abs2 := NULL;
+            ELSE
+                hh[1] := d + dbo.sdt_minutes(e.int_hora1) - CASE WHEN e.int_ant_hora1 = 1 THEN 1440 ELSE 0 END;
+                hh[2] := d + dbo.sdt_minutes(e.int_hora2) - CASE WHEN e.int_ant_hora2 = 1 THEN 1440 ELSE 0 END;
+                IF hh[2] < hh[1] THEN
+                    hh[2] := hh[2] + 1440;
+                END IF;
+                fx[1] := d + dbo.sdt_minutes(e.int_faixa11) - CASE WHEN e.int_ant_faixa11 = 1 THEN 1440 ELSE 0 END;
+                fx[2] := d + dbo.sdt_minutes(e.int_faixa12) - CASE WHEN e.int_ant_faixa12 = 1 THEN 1440 ELSE 0 END;
+                fx[3] := d + dbo.sdt_minutes(e.int_faixa21) - CASE WHEN e.int_ant_faixa21 = 1 THEN 1440 ELSE 0 END;
+                fx[4] := d + dbo.sdt_minutes(e.int_faixa22) - CASE WHEN e.int_ant_faixa22 = 1 THEN 1440 ELSE 0 END;
+                v_atrb := hh[2] - hh[1];
+                v_abs1 := hh[2] - hh[1];
+                v_abs2 := dbo.sdt_minutes(e.int_hora4) - dbo.sdt_minutes(e.int_hora3);
+                IF coalesce(e.int_periodo_unico, 0) = 0 THEN
+                    hh[3] := d + dbo.sdt_minutes(e.int_hora3) - CASE WHEN e.int_ant_hora3 = 1 THEN 1440 ELSE 0 END;
+                    hh[4] := d + dbo.sdt_minutes(e.int_hora4) - CASE WHEN e.int_ant_hora4 = 1 THEN 1440 ELSE 0 END;
+                    fx[5] := d + dbo.sdt_minutes(e.int_faixa31) - CASE WHEN e.int_ant_faixa31 = 1 THEN 1440 ELSE 0 END;
+                    fx[6] := d + dbo.sdt_minutes(e.int_faixa32) - CASE WHEN e.int_ant_faixa32 = 1 THEN 1440 ELSE 0 END;
+                    fx[7] := d + dbo.sdt_minutes(e.int_faixa41) - CASE WHEN e.int_ant_faixa41 = 1 THEN 1440 ELSE 0 END;
+                    fx[8] := d + dbo.sdt_minutes(e.int_faixa42) - CASE WHEN e.int_ant_faixa42 = 1 THEN 1440 ELSE 0 END;
+                    v_atrb := v_atrb + coalesce(hh[4] - hh[3], 0);
+                ELSE
+                    v_abs2 := NULL;
+                END IF;
+            END IF;
+            -- a rebuilt day starts from a clean pre-calculation row
+            UPDATE dbo.preaponta SET
+                papo_extrareal1_inicio = NULL, papo_extrareal1_fim = NULL, papo_extrareal2_inicio = NULL, papo_extrareal2_fim = NULL,
+                papo_extrareal3_inicio = NULL, papo_extrareal3_fim = NULL, papo_extrareal4_inicio = NULL, papo_extrareal4_fim = NULL,
+                papo_extra1_inicio = NULL, papo_extra1_fim = NULL, papo_extra2_inicio = NULL, papo_extra2_fim = NULL,
+                papo_extra3_inicio = NULL, papo_extra3_fim = NULL, papo_extra4_inicio = NULL, papo_extra4_fim = NULL,
+                papo_extran1_inicio = NULL, papo_extran1_fim = NULL, papo_extran2_inicio = NULL, papo_extran2_fim = NULL,
+                papo_extran3_inicio = NULL, papo_extran3_fim = NULL, papo_extran4_inicio = NULL, papo_extran4_fim = NULL,
+                papo_atraso1_inicio = NULL, papo_atraso1_fim = NULL, papo_atraso2_inicio = NULL, papo_atraso2_fim = NULL,
+                papo_atraso3_inicio = NULL, papo_atraso3_fim = NULL, papo_atraso4_inicio = NULL, papo_atraso4_fim = NULL,
+                papo_periodo1_ausente = dbo.sdt_from_minutes(coalesce(v_abs1, 0)),
+                papo_periodo2_ausente = dbo.sdt_from_minutes(v_abs2),
+                papo_periodo1_noturno = NULL, papo_periodo2_noturno = NULL, papo_periodo3_noturno = NULL, papo_periodo4_noturno = NULL,
+                papo_intervalo_noturno = dbo.sdt_from_minutes(0),
+                papo_periodo1_noturnotrab = dbo.sdt_from_minutes(0), papo_periodo2_noturnotrab = dbo.sdt_from_minutes(0),
+                papo_periodo3_noturnotrab = dbo.sdt_from_minutes(0), papo_periodo4_noturnotrab = dbo.sdt_from_minutes(0),
+                papo_periodo_extra = dbo.sdt_from_minutes(0), papo_intervalo_extra = dbo.sdt_from_minutes(0),
+                papo_intervalo_atraso = dbo.sdt_from_minutes(0), papo_intervalo_extran = dbo.sdt_from_minutes(0),
+                papo_periodo1_trab = dbo.sdt_from_minutes(0), papo_periodo2_trab = dbo.sdt_from_minutes(0)
+             WHERE papo_func = p_func AND papo_data = v_dia;
+        ELSE
+            -- a day code takes no punches: nothing of an earlier build may linger
+            DELETE FROM dbo.preaponta WHERE papo_func = p_func AND papo_data = v_dia;
+        END IF;
+
+        -- DSR value
+        IF v_dsr = 1 THEN
+            v_valor := NULL;
+            IF dbo.fn_data_eh_feriado(p_func, v_dia::timestamp) = 1 THEN
+                SELECT dbo.fn_hourlongtominute(pr.par_valor_dsr_feriado) INTO v_valor
+                  FROM dbo.parametros pr
+                 WHERE pr.par_ind = f.func_tabparam AND pr.par_valor_dsr_feriado IS NOT NULL
+                   AND trim(pr.par_valor_dsr_feriado) <> '';
+            END IF;
+            v_valor := coalesce(v_valor, dbo.sdt_minutes(f.func_valordsr));
+            IF v_valor IS NOT NULL THEN
+                IF f.func_descdsr = 1 THEN
+                    v_cal_ddsr := v_valor;
+                ELSE
+                    v_cal_dsr := v_valor;
+                END IF;
+            END IF;
+        END IF;
+
+        -- a workday starts as a full absence until punches arrive
+        IF v_tipoextra IN ('E', 'F') THEN
+            v_falta := 0; v_desc := 0;
+            v_tem := v_atrb;
+            v_atrb := 0;
+        ELSE
+            v_falta := v_atrb; v_desc := v_atrb;
+            v_tem := v_atrb;
+        END IF;
+
+        v_justif := EXISTS (SELECT 1 FROM dbo.justificativas js WHERE js.jus_func = p_func AND js.jus_data = v_dia);
+        IF v_h > 0 AND v_justif THEN
+            SELECT * INTO j FROM dbo.calcular_justificativa(p_func, v_dia::timestamp,
+                dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(v_desc),
+                dbo.sdt_from_minutes(v_falta), dbo.sdt_from_minutes(0));
+            v_abono := coalesce(dbo.sdt_minutes(j.r_abono), 0);
+            v_extra := coalesce(dbo.sdt_minutes(j.r_extra), 0);
+            v_extran := coalesce(dbo.sdt_minutes(j.r_extran), 0);
+            v_desc := coalesce(dbo.sdt_minutes(j.r_desconto), 0);
+            v_falta := coalesce(dbo.sdt_minutes(j.r_faltahora), 0);
+            v_abono_not := coalesce(dbo.sdt_minutes(j.r_noturno), 0);
+            IF v_abono_not > 0 THEN
+                v_not := v_not + v_abono_not;
+            END IF;
+        END IF;
+
+        UPDATE dbo.calculo SET
+            cal_atrb = dbo.sdt_from_minutes(v_atrb), cal_tempo = dbo.sdt_from_minutes(v_tem),
+            cal_trab = dbo.sdt_from_minutes(0), cal_trabn = dbo.sdt_from_minutes(0),
+            cal_abono = dbo.sdt_from_minutes(v_abono), cal_abono_noturno = dbo.sdt_from_minutes(v_abono_not),
+            cal_faltahora = dbo.sdt_from_minutes(v_falta), cal_desconto = dbo.sdt_from_minutes(v_desc),
+            cal_extra = dbo.sdt_from_minutes(v_extra), cal_extran = dbo.sdt_from_minutes(v_extran),
+            cal_extraf = dbo.sdt_from_minutes(0), cal_extranf = dbo.sdt_from_minutes(0),
+            cal_noturno = dbo.sdt_from_minutes(v_not),
+            cal_dsr = dbo.sdt_from_minutes(v_cal_dsr), cal_ddsr = dbo.sdt_from_minutes(v_cal_ddsr),
+            cal_marc_extra1 = 0, cal_marc_extra2 = 0, cal_marc_extra3 = 0, cal_marc_extra4 = 0,
+            cal_marc_atraso1 = 0, cal_marc_atraso2 = 0, cal_marc_atraso3 = 0, cal_marc_atraso4 = 0
+         WHERE cal_func = p_func AND cal_data = v_dia;
+        IF NOT FOUND THEN
+            INSERT INTO dbo.calculo (cal_func, cal_data, cal_atrb, cal_tempo, cal_trab, cal_trabn, cal_abono, cal_abono_noturno,
+                                     cal_faltahora, cal_desconto, cal_extra, cal_extran, cal_extraf, cal_extranf, cal_noturno,
+                                     cal_dsr, cal_ddsr)
+            VALUES (p_func, v_dia, dbo.sdt_from_minutes(v_atrb), dbo.sdt_from_minutes(v_tem), dbo.sdt_from_minutes(0),
+                    dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(v_abono), dbo.sdt_from_minutes(v_abono_not),
+                    dbo.sdt_from_minutes(v_falta), dbo.sdt_from_minutes(v_desc), dbo.sdt_from_minutes(v_extra),
+                    dbo.sdt_from_minutes(v_extran), dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(0),
+                    dbo.sdt_from_minutes(v_not), dbo.sdt_from_minutes(v_cal_dsr), dbo.sdt_from_minutes(v_cal_ddsr));
+        END IF;
+
+        UPDATE dbo.aponta SET
+            apo_h = v_h, apo_tipoextra = v_tipoextra, apo_dsr = v_dsr,
+            apo_h1 = dbo.sdt_from_minutes(hh[1]), apo_h2 = dbo.sdt_from_minutes(hh[2]),
+            apo_h3 = dbo.sdt_from_minutes(hh[3]), apo_h4 = dbo.sdt_from_minutes(hh[4]),
+            apo_hv = dbo.sdt_from_minutes(v_hv),
+            apo_faixa11 = dbo.sdt_from_minutes(fx[1]), apo_faixa12 = dbo.sdt_from_minutes(fx[2]),
+            apo_faixa21 = dbo.sdt_from_minutes(fx[3]), apo_faixa22 = dbo.sdt_from_minutes(fx[4]),
+            apo_faixa31 = dbo.sdt_from_minutes(fx[5]), apo_faixa32 = dbo.sdt_from_minutes(fx[6]),
+            apo_faixa41 = dbo.sdt_from_minutes(fx[7]), apo_faixa42 = dbo.sdt_from_minutes(fx[8]),
+            apo_faixa51 = dbo.sdt_from_minutes(fx[9]), apo_faixa52 = dbo.sdt_from_minutes(fx[10]),
+            apo_faixa61 = dbo.sdt_from_minutes(fx[11]), apo_faixa62 = dbo.sdt_from_minutes(fx[12]),
+            apo_faixa71 = dbo.sdt_from_minutes(fx[13]), apo_faixa72 = dbo.sdt_from_minutes(fx[14]),
+            apo_faixa81 = dbo.sdt_from_minutes(fx[15]), apo_faixa82 = dbo.sdt_from_minutes(fx[16]),
+            apo_marcacao1 = NULL, apo_marcacao2 = NULL, apo_marcacao3 = NULL, apo_marcacao4 = NULL,
+            apo_marcacao5 = NULL, apo_marcacao6 = NULL, apo_marcacao7 = NULL, apo_marcacao8 = NULL,
+            apo_ocorrencia1 = NULL, apo_ocorrencia2 = NULL, apo_ocorrencia3 = NULL, apo_ocorrencia4 = NULL,
+            apo_ocorrencia5 = NULL, apo_ocorrencia6 = NULL, apo_ocorrencia7 = NULL, apo_ocorrencia8 = NULL
+         WHERE apo_func = p_func AND apo_data = v_dia;
+        IF NOT FOUND THEN
+            INSERT INTO dbo.aponta (apo_func, apo_data, apo_h, apo_tipoextra, apo_dsr, apo_h1, apo_h2, apo_h3, apo_h4, apo_hv,
+                apo_faixa11, apo_faixa12, apo_faixa21, apo_faixa22, apo_faixa31, apo_faixa32, apo_faixa41, apo_faixa42,
+                apo_faixa51, apo_faixa52, apo_faixa61, apo_faixa62, apo_faixa71, apo_faixa72, apo_faixa81, apo_faixa82)
+            VALUES (p_func, v_dia, v_h, v_tipoextra, v_dsr,
+                dbo.sdt_from_minutes(hh[1]), dbo.sdt_from_minutes(hh[2]), dbo.sdt_from_minutes(hh[3]), dbo.sdt_from_minutes(hh[4]),
+                dbo.sdt_from_minutes(v_hv),
+                dbo.sdt_from_minutes(fx[1]), dbo.sdt_from_minutes(fx[2]), dbo.sdt_from_minutes(fx[3]), dbo.sdt_from_minutes(fx[4]),
+                dbo.sdt_from_minutes(fx[5]), dbo.sdt_from_minutes(fx[6]), dbo.sdt_from_minutes(fx[7]), dbo.sdt_from_minutes(fx[8]),
+                dbo.sdt_from_minutes(fx[9]), dbo.sdt_from_minutes(fx[10]), dbo.sdt_from_minutes(fx[11]), dbo.sdt_from_minutes(fx[12]),
+                dbo.sdt_from_minutes(fx[13]), dbo.sdt_from_minutes(fx[14]), dbo.sdt_from_minutes(fx[15]), dbo.sdt_from_minutes(fx[16]));
+        END IF;
+
+        v_tem := 0;
+        IF v_h > 0 THEN
+            SELECT rm.r_temmarcacao INTO v_tem FROM dbo.reimportar_marcacoes(p_func, v_dia::timestamp) rm;
+        END IF;
+
+        IF v_tem = 1 OR EXISTS (SELECT 1 FROM dbo.bcohoras b WHERE b.bco_func = p_func AND b.bco_data = v_dia
+                                                           AND b.bco_status BETWEEN 71 AND 81) THEN
+            PERFORM dbo.calcular_apontamento(p_func, v_dia::timestamp, v_dia::timestamp, p_tempdsr);
+        ELSE
+            IF p_tempdsr = 1 AND ((v_justif AND f.func_descdsr = 1) OR v_dsr = 1) THEN
+                PERFORM dbo.dsr_adicionar_data(p_func, v_dia::timestamp);
+            END IF;
+            IF f.func_bcohoras = 1 THEN
+                IF v_falta = 0 THEN
+                    DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 10;
+                END IF;
+                IF v_desc = 0 THEN
+                    DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 11;
+                END IF;
+                IF NOT EXISTS (SELECT 1 FROM dbo.bcohorasdesconsiderados x2 WHERE x2.bcod_func = p_func AND x2.bcod_data = v_dia) THEN
+                    PERFORM dbo.bancohoras_calcular_automatico(p_func, v_dia::timestamp);
+                END IF;
+            ELSE
+                DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status BETWEEN 1 AND 11;
+            END IF;
+        END IF;
+    END LOOP;
+    RETURN 0;
+END
+$$;
+GO
+
+-- Removes an employee's day rows from p_de to p_ate (open bounds when NULL); closed days stay.
+CREATE FUNCTION dbo.tk_remover_dias(p_func integer, p_de date, p_ate date)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+BEGIN
+    DELETE FROM dbo.aponta t WHERE t.apo_func = p_func
+       AND (p_de IS NULL OR t.apo_data >= p_de) AND (p_ate IS NULL OR t.apo_data <= p_ate)
+       AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = t.apo_data AND c.cal_apontado = 1);
+    DELETE FROM dbo.preaponta t WHERE t.papo_func = p_func
+       AND (p_de IS NULL OR t.papo_data >= p_de) AND (p_ate IS NULL OR t.papo_data <= p_ate)
+       AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = t.papo_data AND c.cal_apontado = 1);
+    DELETE FROM dbo.bcohoras t WHERE t.bco_func = p_func
+       AND (p_de IS NULL OR t.bco_data >= p_de) AND (p_ate IS NULL OR t.bco_data <= p_ate)
+       AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = t.bco_data AND c.cal_apontado = 1);
+    DELETE FROM dbo.bcohorasdesconsiderados t WHERE t.bcod_func = p_func
+       AND (p_de IS NULL OR t.bcod_data >= p_de) AND (p_ate IS NULL OR t.bcod_data <= p_ate)
+       AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = t.bcod_data AND c.cal_apontado = 1);
+    DELETE FROM dbo.calculo t WHERE t.cal_func = p_func
+       AND (p_de IS NULL OR t.cal_data >= p_de) AND (p_ate IS NULL OR t.cal_data <= p_ate) AND t.cal_apontado = 0;
+    RETURN 0;
+END
+$$;
+GO

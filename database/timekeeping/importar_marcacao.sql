@@ -1,0 +1,365 @@
+-- Punch filing: finds the employee, refuses duplicates, chooses the slot of the day row whose
+-- band holds the punch, writes the punch row and pre-calculates (and calculates) the day.
+-- Statuses: 1 entry, 2 exit, 3 outside every band, 4 invalid badge, 5 disregarded,
+-- 6 pre-assigned, 7 already imported, 8 invalid PIS, 9 on a day off, 20 error.
+
+CREATE FUNCTION dbo.fn_marcacao_status_descricao(p_status integer)
+RETURNS varchar(20)
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+    RETURN CASE p_status
+        WHEN 1 THEN 'Entrada'
+        WHEN 2 THEN 'Saída'
+        WHEN 3 THEN 'Fora do intervalo'
+        WHEN 4 THEN 'Crachá inválido'
+        WHEN 5 THEN 'Desconsiderada'
+        WHEN 6 THEN 'Pré-assinalada'
+        WHEN 7 THEN 'Já importada'
+        WHEN 8 THEN 'Pis inválido'
+        WHEN 9 THEN 'Marcação em folga'
+        WHEN 20 THEN 'Erro'
+    END;
+END
+$$;
+GO
+
+CREATE FUNCTION dbo.tk_marcacao_status_texto(p_status integer)
+RETURNS varchar(25)
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+    RETURN CASE p_status
+        WHEN 1 THEN 'ENTRADA OK'
+        WHEN 2 THEN 'SAIDA OK'
+        WHEN 3 THEN 'FORA DA FAIXA PERMITIDA'
+        WHEN 4 THEN 'CRACHÁ INVALIDO'
+        WHEN 5 THEN 'DESCONSIDERADO'
+        WHEN 6 THEN 'PRÉ-ASSINALADO'
+        WHEN 7 THEN 'MARCAÇÃO JÁ IMPORTADA'
+        WHEN 8 THEN 'PIS INVÁLIDO'
+        WHEN 9 THEN 'MARCAÇÃO INCLUIDA EM FOLGA'
+        WHEN 20 THEN 'ERRO'
+    END;
+END
+$$;
+GO
+
+CREATE FUNCTION dbo.importar_marcacao(
+    p_grupo integer DEFAULT NULL, p_cracha bigint DEFAULT NULL, p_data text DEFAULT NULL, p_hora text DEFAULT NULL,
+    p_func integer DEFAULT NULL, p_pis text DEFAULT NULL, p_calcular integer DEFAULT 1, p_digitado integer DEFAULT 0,
+    p_reimportando integer DEFAULT 0, p_mrc_ind integer DEFAULT NULL, p_dataap timestamp DEFAULT NULL,
+    p_mrc_index integer DEFAULT 0, p_usuario integer DEFAULT NULL, p_obs text DEFAULT NULL, p_motivo integer DEFAULT NULL,
+    p_log integer DEFAULT NULL, p_rep integer DEFAULT NULL, p_latitude double precision DEFAULT NULL,
+    p_longitude double precision DEFAULT NULL, p_origem integer DEFAULT NULL,
+    OUT ret integer, OUT r_funcnome char(50), OUT r_funcind integer, OUT r_statusdescricao char(25))
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_grupo integer := nullif(p_grupo, 0);
+    v_cracha bigint := p_cracha;
+    v_pis text := nullif(btrim(p_pis), '');
+    v_func integer := p_func;
+    v_reimp boolean := coalesce(p_reimportando, 0) = 1;
+    v_dataap date := p_dataap::date;
+    v_index integer := coalesce(p_mrc_index, 0);
+    v_dia date;
+    v_min integer;
+    v_momento timestamp;
+    mr record;
+    v_status integer;
+    n integer := 0;
+    v_row record;
+    v_ocor text;
+    v_day date;
+    x record;
+    v_hv boolean;
+    v_comp integer;
+    v_m1 timestamp;
+    v_m2 timestamp;
+    v_nome text;
+    v_slot integer;
+    v_key integer;
+    k integer;
+BEGIN
+    -- 1. refiling a stored punch
+    IF p_mrc_ind IS NOT NULL THEN
+        SELECT * INTO mr FROM dbo.marcacoes WHERE mrc_ind = p_mrc_ind;
+        IF NOT FOUND THEN
+            RAISE EXCEPTION 'A marcação % não existe.', p_mrc_ind;
+        END IF;
+        v_reimp := true;
+        v_grupo := mr.mrc_grupo;
+        v_momento := mr.mrc_datahora;
+        v_dataap := coalesce(v_dataap, mr.mrc_dataap::date);
+        v_func := coalesce(v_func, mr.mrc_func);
+        v_cracha := mr.mrc_cracha;
+        v_pis := mr.mrc_pis;
+    ELSE
+        -- 2. date and time of the punch
+        IF p_data IS NULL OR btrim(p_data) = '' THEN
+            v_dia := current_date;
+        ELSE
+            v_dia := to_date(btrim(p_data), 'DD/MM/YYYY');
+        END IF;
+        IF p_hora IS NULL OR btrim(p_hora) = '' THEN
+            v_min := extract(hour FROM localtimestamp)::integer * 60 + extract(minute FROM localtimestamp)::integer;
+        ELSE
+            IF btrim(p_hora) !~ '^[0-9]{1,2}:[0-9]{2}$' THEN
+                RAISE EXCEPTION 'Hora inválida: %', p_hora;
+            END IF;
+            v_min := split_part(btrim(p_hora), ':', 1)::integer * 60 + split_part(btrim(p_hora), ':', 2)::integer;
+            IF v_min >= 1440 OR split_part(btrim(p_hora), ':', 2)::integer >= 60 THEN
+                RAISE EXCEPTION 'Hora inválida: %', p_hora;
+            END IF;
+        END IF;
+        v_momento := v_dia::timestamp + v_min * interval '1 minute';
+    END IF;
+    v_dia := v_momento::date;
+    IF v_pis IS NOT NULL AND left(v_pis, 1) = '0' THEN
+        v_pis := dbo.fn_pis_trim(v_pis);
+    END IF;
+
+    -- 3. the employee
+    IF v_func IS NULL THEN
+        IF v_cracha IS NOT NULL THEN
+            v_func := dbo.fn_funcionario_cracha(v_grupo, v_cracha, v_dia::timestamp);
+        ELSIF v_pis IS NOT NULL AND EXISTS (SELECT 1 FROM dbo.funcionarios f WHERE f.func_marcado_exclusao = 0
+                                               AND dbo.fn_pis_trim(f.func_pis) = dbo.fn_pis_trim(v_pis)) THEN
+            v_func := dbo.fn_funcionario_pis(v_grupo, v_pis, v_dia::timestamp);
+        ELSE
+            v_func := -1;
+        END IF;
+    END IF;
+    v_func := coalesce(v_func, -1);
+    IF v_grupo IS NULL AND v_func > 0 THEN
+        SELECT em.emp_grupo INTO v_grupo FROM dbo.funcionarios f JOIN dbo.empresas em ON em.emp_ind = f.func_empresa
+         WHERE f.func_ind = v_func;
+    END IF;
+
+    -- two imports of the same punch at once: the duplicate check and the insert run under one lock
+    IF v_func > 0 THEN
+        PERFORM pg_advisory_xact_lock(9101, v_func);
+    ELSE
+        PERFORM pg_advisory_xact_lock(9102, hashtext(coalesce(v_grupo::text, '') || '|' || coalesce(v_cracha::text, '') || '|' || coalesce(v_pis, '')));
+    END IF;
+
+    -- 4., 5.
+    IF v_func = -1 THEN
+        v_status := CASE WHEN v_cracha IS NOT NULL THEN 4 ELSE 8 END;
+    ELSE
+        v_status := 3;
+        IF NOT v_reimp THEN
+            IF v_cracha IS NOT NULL THEN
+                IF EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_grupo = v_grupo AND m.mrc_cracha = v_cracha
+                                                          AND m.mrc_datahora = v_momento) THEN
+                    v_status := 7;
+                END IF;
+            ELSIF v_pis IS NOT NULL THEN
+                IF EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_grupo = v_grupo AND m.mrc_pis = v_pis
+                                                          AND m.mrc_datahora = v_momento) THEN
+                    v_status := 7;
+                END IF;
+            ELSIF EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_func = v_func AND m.mrc_datahora = v_momento
+                                                         AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL) THEN
+                v_status := 7;
+            END IF;
+        END IF;
+
+        -- 6. the slot: a forced one on its own day row, else the first band that holds the punch
+        IF v_status = 3 THEN
+            v_day := NULL;
+            IF v_index BETWEEN 1 AND 8 AND v_dataap IS NOT NULL
+               AND EXISTS (SELECT 1 FROM dbo.aponta a WHERE a.apo_func = v_func AND a.apo_data = v_dataap)
+               AND dbo.fn_data_apontamento_ok(v_func, v_dataap::timestamp) = 0 THEN
+                n := v_index;
+                v_day := v_dataap;
+            ELSE
+                FOR k IN 1..8 LOOP
+                    SELECT a.apo_data::date INTO v_day
+                      FROM dbo.aponta a
+                     WHERE a.apo_func = v_func AND a.apo_data BETWEEN v_dia - 1 AND v_dia + 1
+                       AND v_momento BETWEEN (ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                                                    a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81])[k]
+                                         AND (ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
+                                                    a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82])[k]
+                       AND (ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
+                                  a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])[k] IS NULL
+                       AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = a.apo_func AND c.cal_data = a.apo_data
+                                                                    AND c.cal_apontado = 1)
+                     ORDER BY a.apo_data
+                     LIMIT 1;
+                    IF FOUND THEN
+                        n := k;
+                        EXIT;
+                    END IF;
+                    v_day := NULL;
+                END LOOP;
+            END IF;
+
+            IF n > 0 THEN
+                v_status := CASE WHEN n % 2 = 1 THEN 1 ELSE 2 END;
+                v_ocor := CASE WHEN coalesce(p_digitado, 0) = 1 THEN 'I' ELSE 'O' END;
+                UPDATE dbo.aponta SET
+                    apo_marcacao1 = CASE WHEN n = 1 THEN v_momento ELSE apo_marcacao1 END,
+                    apo_ocorrencia1 = CASE WHEN n = 1 THEN v_ocor ELSE apo_ocorrencia1 END,
+                    apo_marcacao2 = CASE WHEN n = 2 THEN v_momento ELSE apo_marcacao2 END,
+                    apo_ocorrencia2 = CASE WHEN n = 2 THEN v_ocor ELSE apo_ocorrencia2 END,
+                    apo_marcacao3 = CASE WHEN n = 3 THEN v_momento ELSE apo_marcacao3 END,
+                    apo_ocorrencia3 = CASE WHEN n = 3 THEN v_ocor ELSE apo_ocorrencia3 END,
+                    apo_marcacao4 = CASE WHEN n = 4 THEN v_momento ELSE apo_marcacao4 END,
+                    apo_ocorrencia4 = CASE WHEN n = 4 THEN v_ocor ELSE apo_ocorrencia4 END,
+                    apo_marcacao5 = CASE WHEN n = 5 THEN v_momento ELSE apo_marcacao5 END,
+                    apo_ocorrencia5 = CASE WHEN n = 5 THEN v_ocor ELSE apo_ocorrencia5 END,
+                    apo_marcacao6 = CASE WHEN n = 6 THEN v_momento ELSE apo_marcacao6 END,
+                    apo_ocorrencia6 = CASE WHEN n = 6 THEN v_ocor ELSE apo_ocorrencia6 END,
+                    apo_marcacao7 = CASE WHEN n = 7 THEN v_momento ELSE apo_marcacao7 END,
+                    apo_ocorrencia7 = CASE WHEN n = 7 THEN v_ocor ELSE apo_ocorrencia7 END,
+                    apo_marcacao8 = CASE WHEN n = 8 THEN v_momento ELSE apo_marcacao8 END,
+                    apo_ocorrencia8 = CASE WHEN n = 8 THEN v_ocor ELSE apo_ocorrencia8 END
+                 WHERE apo_func = v_func AND apo_data = v_day;
+
+                SELECT a.apo_hv IS NOT NULL AS hv, e.int_intervalo_auto, e.int_compensarintervalo, e.int_hora2, e.int_hora3
+                  INTO x
+                  FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
+                 WHERE a.apo_func = v_func AND a.apo_data = v_day;
+                IF n = 1 AND x.int_intervalo_auto = 1 THEN
+                    -- the lunch break is assumed
+                    UPDATE dbo.aponta SET
+                        apo_marcacao2 = dbo.sdt_add(v_day::timestamp, dbo.sdt_minutes(x.int_hora2)), apo_ocorrencia2 = 'P',
+                        apo_marcacao3 = dbo.sdt_add(v_day::timestamp, dbo.sdt_minutes(x.int_hora3)), apo_ocorrencia3 = 'P'
+                     WHERE apo_func = v_func AND apo_data = v_day;
+                END IF;
+
+                IF x.hv THEN
+                    PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 0);
+                ELSIF n = 1 THEN
+                    PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 1);
+                ELSIF n = 2 THEN
+                    PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 1);
+                    PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 2);
+                ELSIF n = 3 THEN
+                    PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 3);
+                ELSIF n = 4 THEN
+                    SELECT a.apo_marcacao1, a.apo_marcacao2 INTO v_m1, v_m2 FROM dbo.aponta a
+                     WHERE a.apo_func = v_func AND a.apo_data = v_day;
+                    IF x.int_compensarintervalo = 1 AND v_m1 IS NOT NULL AND v_m2 IS NULL THEN
+                        PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 1);
+                    ELSE
+                        PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 3);
+                    END IF;
+                    PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 4);
+                ELSE
+                    PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, n);
+                END IF;
+                IF x.hv THEN
+                    n := 0;
+                END IF;
+            END IF;
+        END IF;
+    END IF;
+
+    -- 7.
+    IF v_status IN (1, 2) AND coalesce(p_calcular, 1) = 1 THEN
+        PERFORM dbo.calcular_apontamento(v_func, v_day::timestamp, v_day::timestamp);
+    END IF;
+
+    -- 8.
+    IF v_func = -1 THEN
+        r_funcnome := '';
+        v_func := NULL;
+    ELSE
+        SELECT rtrim(f.func_nome) INTO v_nome FROM dbo.funcionarios f WHERE f.func_ind = v_func;
+        r_funcnome := coalesce(v_nome, '');
+    END IF;
+    r_funcind := v_func;
+    v_slot := CASE WHEN v_status IN (1, 2) THEN n ELSE 0 END;
+    IF v_status NOT IN (1, 2) THEN
+        v_day := NULL;
+    END IF;
+
+    -- 9. the punch row; a refiling keeps its identity and its import-log key
+    IF p_mrc_ind IS NOT NULL THEN
+        IF v_status <> 7 THEN
+            UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_status,
+                   mrc_func = coalesce(v_func, mrc_func),
+                   mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
+             WHERE mrc_ind = p_mrc_ind;
+        END IF;
+    ELSIF v_cracha IS NOT NULL THEN
+        SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
+         WHERE m.mrc_grupo = v_grupo AND m.mrc_cracha = v_cracha AND m.mrc_datahora = v_momento
+         ORDER BY m.mrc_ind LIMIT 1;
+        IF v_key IS NULL THEN
+            INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_dataap, mrc_status, mrc_marc_index,
+                                       mrc_importacao_log, mrc_rep, mrc_origem)
+            VALUES (v_grupo, v_func, v_cracha, v_momento, v_day, v_status, v_slot, p_log, p_rep, p_origem);
+        ELSIF v_status <> 7 THEN
+            UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_status, mrc_func = coalesce(v_func, mrc_func),
+                   mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
+             WHERE mrc_ind = v_key;
+        END IF;
+    ELSIF v_pis IS NOT NULL THEN
+        SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
+         WHERE m.mrc_grupo = v_grupo AND m.mrc_pis = v_pis AND m.mrc_datahora = v_momento
+         ORDER BY m.mrc_ind LIMIT 1;
+        IF v_key IS NULL THEN
+            INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_pis, mrc_datahora, mrc_dataap, mrc_status, mrc_marc_index,
+                                       mrc_importacao_log, mrc_rep, mrc_origem)
+            VALUES (v_grupo, v_func, v_pis, v_momento, v_day, v_status, v_slot, p_log, p_rep, p_origem);
+        ELSIF v_status <> 7 THEN
+            UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_status, mrc_func = coalesce(v_func, mrc_func),
+                   mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
+             WHERE mrc_ind = v_key;
+        END IF;
+    ELSE
+        SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
+         WHERE m.mrc_func IS NOT DISTINCT FROM v_func AND m.mrc_datahora = v_momento
+           AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL
+         ORDER BY m.mrc_ind LIMIT 1;
+        IF v_key IS NULL THEN
+            INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_datahora, mrc_dataap, mrc_status, mrc_obs_usuario, mrc_obs_data,
+                                       mrc_obs, mrc_motivo, mrc_marc_index, mrc_importacao_log, mrc_rep, mrc_latitude,
+                                       mrc_longitude, mrc_origem)
+            VALUES (v_grupo, v_func, v_momento, v_day, v_status, p_usuario,
+                    CASE WHEN coalesce(p_digitado, 0) = 1 THEN date_trunc('minute', localtimestamp) END,
+                    p_obs, p_motivo, v_slot, p_log, p_rep, p_latitude, p_longitude, p_origem);
+        ELSIF v_status <> 7 THEN
+            UPDATE dbo.marcacoes SET mrc_status = v_status, mrc_dataap = v_day,
+                   mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
+             WHERE mrc_ind = v_key;
+        END IF;
+    END IF;
+
+    -- 10.
+    r_statusdescricao := dbo.tk_marcacao_status_texto(v_status);
+    ret := v_status;
+END
+$$;
+GO
+
+-- One punch of a known employee, for clients that punch directly; runs its own DSR bracket.
+CREATE FUNCTION dbo.registrar_marcacao(p_func integer, p_data text, p_hora text,
+    p_latitude double precision DEFAULT NULL, p_longitude double precision DEFAULT NULL, p_origem integer DEFAULT NULL)
+RETURNS TABLE(descricao text)
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_texto text;
+    v_own boolean := to_regclass('pg_temp.dbtdescdsr') IS NULL;
+BEGIN
+    IF v_own THEN
+        CREATE TEMP TABLE dbtdescdsr (tdsr_func integer, tdsr_anterior timestamp(0), tdsr_posterior timestamp(0),
+                                      UNIQUE NULLS NOT DISTINCT (tdsr_func, tdsr_anterior, tdsr_posterior));
+    END IF;
+    SELECT rtrim(x.r_statusdescricao) INTO v_texto
+      FROM dbo.importar_marcacao(p_func => p_func, p_data => p_data, p_hora => p_hora,
+                                 p_latitude => p_latitude, p_longitude => p_longitude, p_origem => p_origem) x;
+    PERFORM dbo.dsr_calcular_desconto_lote();
+    IF v_own THEN
+        DROP TABLE pg_temp.dbtdescdsr;
+    END IF;
+    IF v_texto IN ('ENTRADA OK', 'SAIDA OK') THEN
+        v_texto := 'MARCAÇÃO REGISTRADA COM SUCESSO';
+    END IF;
+    descricao := rtrim(dbo.fn_capital(v_texto));
+    RETURN NEXT;
+END
+$$;
+GO

@@ -1,0 +1,599 @@
+-- Pre-calculation of a day: turns the filed punches and the day's schedule into the spans of
+-- its PreAponta row (overtime by punch, split into day and night; lateness; absent periods;
+-- interval overtime and lateness; night hours). Spans are computed in whole minutes counted
+-- from 1900-01-01 00:00 and stored as timestamps again.
+
+CREATE FUNCTION dbo.inverter_marcacoes(INOUT r_marcacao1 timestamp, INOUT r_marcacao2 timestamp)
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    t timestamp := r_marcacao1;
+BEGIN
+    r_marcacao1 := r_marcacao2;
+    r_marcacao2 := t;
+END
+$$;
+GO
+
+-- Swaps two punches of a day and the slot indexes of their Marcacoes rows.
+CREATE FUNCTION dbo.inverter_marcacoes_funcionario_data(p_func integer, p_data timestamp,
+    INOUT r_marcacao1 timestamp, INOUT r_marcacao2 timestamp)
+LANGUAGE plpgsql AS $$
+DECLARE
+    k1 integer;
+    k2 integer;
+    i1 integer;
+    i2 integer;
+BEGIN
+    SELECT m.mrc_ind, m.mrc_marc_index INTO k1, i1 FROM dbo.marcacoes m
+     WHERE m.mrc_func = p_func AND m.mrc_dataap = p_data::date AND m.mrc_datahora = r_marcacao1
+     ORDER BY m.mrc_ind LIMIT 1;
+    SELECT m.mrc_ind, m.mrc_marc_index INTO k2, i2 FROM dbo.marcacoes m
+     WHERE m.mrc_func = p_func AND m.mrc_dataap = p_data::date AND m.mrc_datahora = r_marcacao2
+     ORDER BY m.mrc_ind LIMIT 1;
+    IF k1 IS NOT NULL AND k2 IS NOT NULL AND NOT (coalesce(i1, 0) = 0 AND coalesce(i2, 0) = 0) THEN
+        UPDATE dbo.marcacoes SET mrc_marc_index = i2 WHERE mrc_ind = k1;
+        UPDATE dbo.marcacoes SET mrc_marc_index = i1 WHERE mrc_ind = k2;
+    END IF;
+    SELECT x.r_marcacao1, x.r_marcacao2 INTO r_marcacao1, r_marcacao2
+      FROM dbo.inverter_marcacoes(r_marcacao1, r_marcacao2) x;
+END
+$$;
+GO
+
+-- Puts punches 1 to 4 of a fixed day in ascending order (the occurrence letters stay in their slots).
+CREATE FUNCTION dbo.ajustar_ordem_marcacoes_fixas(p_func integer, p_data timestamp)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    m timestamp[];
+    i integer;
+    j integer;
+    moved boolean := false;
+    a timestamp;
+    b timestamp;
+BEGIN
+    SELECT ARRAY[apo_marcacao1, apo_marcacao2, apo_marcacao3, apo_marcacao4] INTO m
+      FROM dbo.aponta WHERE apo_func = p_func AND apo_data = p_data::date;
+    IF NOT FOUND THEN
+        RETURN 0;
+    END IF;
+    FOR i IN 1..3 LOOP
+        FOR j IN i + 1..4 LOOP
+            IF m[i] > m[j] THEN
+                SELECT x.r_marcacao1, x.r_marcacao2 INTO a, b
+                  FROM dbo.inverter_marcacoes_funcionario_data(p_func, p_data, m[i], m[j]) x;
+                m[i] := a;
+                m[j] := b;
+                moved := true;
+            END IF;
+        END LOOP;
+    END LOOP;
+    IF moved THEN
+        UPDATE dbo.aponta SET apo_marcacao1 = m[1], apo_marcacao2 = m[2], apo_marcacao3 = m[3], apo_marcacao4 = m[4]
+         WHERE apo_func = p_func AND apo_data = p_data::date;
+    END IF;
+    RETURN 0;
+END
+$$;
+GO
+
+-- Puts punches 1 to 8 of a variable day in ascending order.
+CREATE FUNCTION dbo.ajustar_ordem_marcacoes_variaveis(p_func integer, p_data timestamp)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    m timestamp[];
+    i integer;
+    j integer;
+    t timestamp;
+    moved boolean := false;
+BEGIN
+    SELECT ARRAY[apo_marcacao1, apo_marcacao2, apo_marcacao3, apo_marcacao4,
+                 apo_marcacao5, apo_marcacao6, apo_marcacao7, apo_marcacao8] INTO m
+      FROM dbo.aponta WHERE apo_func = p_func AND apo_data = p_data::date;
+    IF NOT FOUND THEN
+        RETURN 0;
+    END IF;
+    FOR i IN 1..7 LOOP
+        FOR j IN i + 1..8 LOOP
+            IF m[i] > m[j] THEN
+                t := m[i];
+                m[i] := m[j];
+                m[j] := t;
+                moved := true;
+            END IF;
+        END LOOP;
+    END LOOP;
+    IF moved THEN
+        UPDATE dbo.aponta SET apo_marcacao1 = m[1], apo_marcacao2 = m[2], apo_marcacao3 = m[3], apo_marcacao4 = m[4],
+                              apo_marcacao5 = m[5], apo_marcacao6 = m[6], apo_marcacao7 = m[7], apo_marcacao8 = m[8]
+         WHERE apo_func = p_func AND apo_data = p_data::date;
+    END IF;
+    RETURN 0;
+END
+$$;
+GO
+
+-- One punched pair of a variable day; p_tempo (hours still to work) goes down.
+CREATE FUNCTION dbo.calcular_horario_variavel(p_data timestamp, p_marcacao1 timestamp, p_marcacao2 timestamp,
+    p_extra_min integer, p_atraso_min integer, p_noturno_termino timestamp,
+    OUT r_extra_inicio timestamp, OUT r_extra_fim timestamp,
+    OUT r_atraso_inicio timestamp, OUT r_atraso_fim timestamp,
+    INOUT r_tempo timestamp, OUT r_noturno timestamp, OUT r_noturnotrab timestamp)
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    d integer := dbo.sdt_minutes(date_trunc('day', p_data)::timestamp);
+    m1 integer := dbo.sdt_minutes(p_marcacao1);
+    m2 integer := dbo.sdt_minutes(p_marcacao2);
+    fim integer := coalesce(dbo.sdt_minutes(p_noturno_termino) % 1440, 300);
+    r integer := coalesce(dbo.sdt_minutes(r_tempo), 0);
+    span integer;
+BEGIN
+    IF m1 IS NULL OR m2 IS NULL THEN
+        RETURN;
+    END IF;
+    r_noturno := dbo.sdt_from_minutes(dbo.tk_noturno_min(d, m1, m2, 0, fim));
+    span := m2 - m1;
+    IF span > r THEN
+        IF span - r > coalesce(p_extra_min, 0) THEN
+            r_extra_inicio := dbo.sdt_from_minutes(m1 + r);
+            r_extra_fim := p_marcacao2;
+        END IF;
+        r_noturnotrab := dbo.sdt_from_minutes(dbo.tk_noturno_min(d, m1, m1 + r, 0, fim));
+        r := 0;
+    ELSIF span = r THEN
+        r_noturnotrab := dbo.sdt_from_minutes(dbo.tk_noturno_min(d, m1, m1 + r, 0, fim));
+        r := 0;
+    ELSE
+        IF r - span > coalesce(p_atraso_min, 0) THEN
+            r_atraso_inicio := p_marcacao2;
+            r_atraso_fim := dbo.sdt_from_minutes(m2 + (r - span));
+        END IF;
+        r := r - span;
+        r_noturnotrab := dbo.sdt_from_minutes(dbo.tk_noturno_min(d, m1, m2, 0, fim));
+    END IF;
+    r_tempo := dbo.sdt_from_minutes(r);
+END
+$$;
+GO
+
+-- Files one overtime span of a variable day into the first free day and night spans.
+CREATE FUNCTION dbo.calcular_horario_variavel_inicio_fim(p_inicio timestamp, p_fim timestamp,
+    p_noturno_inicio timestamp,
+    INOUT r_extra_inicio timestamp[], INOUT r_extra_fim timestamp[],
+    INOUT r_extran_inicio timestamp[], INOUT r_extran_fim timestamp[])
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    s record;
+    k integer;
+BEGIN
+    IF p_inicio IS NULL OR p_fim IS NULL THEN
+        RETURN;
+    END IF;
+    IF NOT (r_extra_inicio[1] IS NULL OR r_extra_inicio[2] IS NULL
+            OR r_extra_inicio[3] IS NULL OR r_extra_inicio[4] IS NULL) THEN
+        RETURN;
+    END IF;
+    SELECT * INTO s FROM dbo.noturno_inicio_fim(p_inicio, p_fim, p_noturno_inicio);
+    IF s.r_dia_inicio IS NOT NULL THEN
+        FOR k IN 1..4 LOOP
+            IF r_extra_inicio[k] IS NULL THEN
+                r_extra_inicio[k] := s.r_dia_inicio;
+                r_extra_fim[k] := s.r_dia_fim;
+                EXIT;
+            END IF;
+        END LOOP;
+    END IF;
+    IF s.r_noturno_inicio IS NOT NULL THEN
+        FOR k IN 1..4 LOOP
+            IF r_extran_inicio[k] IS NULL THEN
+                r_extran_inicio[k] := s.r_noturno_inicio;
+                r_extran_fim[k] := s.r_noturno_fim;
+                EXIT;
+            END IF;
+        END LOOP;
+    END IF;
+END
+$$;
+GO
+
+-- Day/night split of a fixed overtime span [p_a, p_b] against the night (p_ni, p_nf), then
+-- against the night one day earlier. Entries and exits use their own rule chains.
+CREATE FUNCTION dbo.tk_dividir_extra(p_a integer, p_b integer, p_ni integer, p_nf integer, p_entrada boolean,
+    OUT da integer, OUT db integer, OUT na integer, OUT nb integer)
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE
+    pass integer;
+    ni integer;
+    nf integer;
+    antes integer;
+BEGIN
+    da := p_a;
+    db := p_b;
+    FOR pass IN 0..1 LOOP
+        ni := p_ni - pass * 1440;
+        nf := p_nf - pass * 1440;
+        IF p_entrada THEN
+            IF da < nf AND ((pass = 0 AND db <= nf) OR (pass = 1 AND db < nf)) AND da > ni THEN
+                na := da; nb := db; da := NULL; db := NULL;
+            ELSIF da < nf AND db > nf THEN
+                na := da; nb := nf; da := nf;
+            END IF;
+            IF da > ni AND db > ni AND db < nf THEN
+                na := da; nb := db; da := NULL; db := NULL;
+            ELSIF da < ni AND db > ni THEN
+                na := ni; nb := db; db := ni;
+            END IF;
+        ELSE
+            IF da < nf AND db < nf AND da > ni THEN
+                na := da; nb := db; da := NULL; db := NULL;
+            ELSIF da < nf AND db > nf THEN
+                -- the part worked before 22:00 stays day overtime: the day span keeps its
+                -- length and ends at the exit
+                antes := greatest(ni - da, 0);
+                na := greatest(da, ni); nb := nf;
+                da := nf - antes;
+            ELSIF da > nf AND db < ni + 1440 THEN
+                NULL;
+            ELSIF da >= ni AND db > ni AND db < nf THEN
+                na := da; nb := db; da := NULL; db := NULL;
+            ELSIF da < ni AND db > ni THEN
+                na := ni; nb := db; db := ni;
+            END IF;
+        END IF;
+    END LOOP;
+END
+$$;
+GO
+
+CREATE FUNCTION dbo.pre_apontamento(p_func integer, p_data timestamp, p_n integer)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_dia date := p_data::date;
+    d integer;
+    a record;
+    e record;
+    v_fim integer;
+    v_pagar_int integer;
+    v_ext integer := 0;
+    v_atr integer := 0;
+    v_ext2 integer;
+    v_atr2 integer;
+    v_comp boolean;
+    v_ext_flag integer;
+    v_exc boolean;
+    m integer[];
+    h integer[];
+    p integer;
+    s integer;
+    v_ind integer;
+    -- spans of the row, slots 1 to 4
+    er_a integer[]; er_b integer[];
+    ex_a integer[]; ex_b integer[];
+    en_a integer[]; en_b integer[];
+    at_a integer[]; at_b integer[];
+    v_abs1 integer; v_abs2 integer;
+    pn integer[]; pnt integer[];
+    v_iex integer; v_iexn integer; v_iatr integer; v_inot integer;
+    v_pextra integer; v_ptrab1 integer; v_ptrab2 integer;
+    -- this punch
+    c_er_a integer; c_er_b integer; c_ex_a integer; c_ex_b integer;
+    c_en_a integer; c_en_b integer; c_at_a integer; c_at_b integer;
+    sp record;
+    -- night of the fixed periods
+    p1n integer; p1nt integer; p2n integer; p2nt integer;
+    i_len integer;
+    taken integer;
+    w_abs2 integer;
+    -- variable day
+    r integer;
+    k integer;
+    any_pair boolean := false;
+    hv record;
+    vx_a timestamp[]; vx_b timestamp[]; vn_a timestamp[]; vn_b timestamp[];
+    fx record;
+    lat_a integer; lat_b integer;
+BEGIN
+    IF EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = v_dia AND c.cal_apontado = 1) THEN
+        RETURN 0;
+    END IF;
+    SELECT * INTO a FROM dbo.aponta WHERE apo_func = p_func AND apo_data = v_dia;
+    IF NOT FOUND THEN
+        RETURN 0;
+    END IF;
+    d := dbo.sdt_minutes(v_dia::timestamp);
+
+    SELECT coalesce(dbo.sdt_minutes(pr.par_noturno_termino) % 1440, 300), coalesce(pr.par_pagar_noturno_intervalo, 0)
+      INTO v_fim, v_pagar_int
+      FROM dbo.funcionarios f LEFT JOIN dbo.parametros pr ON pr.par_ind = f.func_tabparam
+     WHERE f.func_ind = p_func;
+    v_fim := coalesce(v_fim, 300);
+    v_pagar_int := coalesce(v_pagar_int, 0);
+
+    SELECT * INTO e FROM dbo.expedientes WHERE int_ind = a.apo_h;
+    IF NOT FOUND THEN
+        RETURN 0;
+    END IF;
+    v_ext_flag := coalesce(e.int_noturno_extendido, 0);
+    v_comp := coalesce(e.int_compensarintervalo, 0) = 1;
+
+    -- 3. order the punches, then read them again
+    IF p_n = 0 THEN
+        PERFORM dbo.ajustar_ordem_marcacoes_variaveis(p_func, p_data);
+    ELSE
+        PERFORM dbo.ajustar_ordem_marcacoes_fixas(p_func, p_data);
+    END IF;
+    SELECT * INTO a FROM dbo.aponta WHERE apo_func = p_func AND apo_data = v_dia;
+    m := ARRAY[dbo.sdt_minutes(a.apo_marcacao1), dbo.sdt_minutes(a.apo_marcacao2), dbo.sdt_minutes(a.apo_marcacao3),
+               dbo.sdt_minutes(a.apo_marcacao4), dbo.sdt_minutes(a.apo_marcacao5), dbo.sdt_minutes(a.apo_marcacao6),
+               dbo.sdt_minutes(a.apo_marcacao7), dbo.sdt_minutes(a.apo_marcacao8)];
+    h := ARRAY[dbo.sdt_minutes(a.apo_h1), dbo.sdt_minutes(a.apo_h2), dbo.sdt_minutes(a.apo_h3), dbo.sdt_minutes(a.apo_h4)];
+
+    -- 4. tolerances
+    v_exc := EXISTS (SELECT 1 FROM dbo.hmovel x WHERE x.hrm_func = p_func AND x.hrm_data = v_dia
+                                                AND trim(x.hrm_tipoextra) IN ('E', 'F'));
+    IF p_n = 0 THEN
+        v_ext := dbo.fn_hourlongtominute(e.int_minext1);
+        v_atr := dbo.fn_hourlongtominute(e.int_minatr1);
+    ELSIF p_n BETWEEN 1 AND 4 THEN
+        v_ext := dbo.fn_hourlongtominute((ARRAY[e.int_minext1, e.int_minext2, e.int_minext3, e.int_minext4])[p_n]);
+        v_atr := dbo.fn_hourlongtominute((ARRAY[e.int_minatr1, e.int_minatr2, e.int_minatr3, e.int_minatr4])[p_n]);
+        p := m[p_n];
+        s := h[p_n];
+    END IF;
+    IF p_n > 0 AND coalesce(e.int_tolerancia_diaria, 0) = 1 THEN
+        v_ext := 0;
+        v_atr := 0;
+    END IF;
+    IF v_exc THEN
+        v_ext := 0;
+        v_atr := 0;
+    END IF;
+    v_ext := coalesce(v_ext, 0);
+    v_atr := coalesce(v_atr, 0);
+
+    -- the row as it stands: what this filing does not write is kept
+    SELECT pa.papo_ind,
+           ARRAY[dbo.sdt_minutes(papo_extrareal1_inicio), dbo.sdt_minutes(papo_extrareal2_inicio), dbo.sdt_minutes(papo_extrareal3_inicio), dbo.sdt_minutes(papo_extrareal4_inicio)],
+           ARRAY[dbo.sdt_minutes(papo_extrareal1_fim), dbo.sdt_minutes(papo_extrareal2_fim), dbo.sdt_minutes(papo_extrareal3_fim), dbo.sdt_minutes(papo_extrareal4_fim)],
+           ARRAY[dbo.sdt_minutes(papo_extra1_inicio), dbo.sdt_minutes(papo_extra2_inicio), dbo.sdt_minutes(papo_extra3_inicio), dbo.sdt_minutes(papo_extra4_inicio)],
+           ARRAY[dbo.sdt_minutes(papo_extra1_fim), dbo.sdt_minutes(papo_extra2_fim), dbo.sdt_minutes(papo_extra3_fim), dbo.sdt_minutes(papo_extra4_fim)],
+           ARRAY[dbo.sdt_minutes(papo_extran1_inicio), dbo.sdt_minutes(papo_extran2_inicio), dbo.sdt_minutes(papo_extran3_inicio), dbo.sdt_minutes(papo_extran4_inicio)],
+           ARRAY[dbo.sdt_minutes(papo_extran1_fim), dbo.sdt_minutes(papo_extran2_fim), dbo.sdt_minutes(papo_extran3_fim), dbo.sdt_minutes(papo_extran4_fim)],
+           ARRAY[dbo.sdt_minutes(papo_atraso1_inicio), dbo.sdt_minutes(papo_atraso2_inicio), dbo.sdt_minutes(papo_atraso3_inicio), dbo.sdt_minutes(papo_atraso4_inicio)],
+           ARRAY[dbo.sdt_minutes(papo_atraso1_fim), dbo.sdt_minutes(papo_atraso2_fim), dbo.sdt_minutes(papo_atraso3_fim), dbo.sdt_minutes(papo_atraso4_fim)],
+           dbo.sdt_minutes(papo_periodo1_ausente), dbo.sdt_minutes(papo_periodo2_ausente),
+           ARRAY[dbo.sdt_minutes(papo_periodo1_noturno), dbo.sdt_minutes(papo_periodo2_noturno), dbo.sdt_minutes(papo_periodo3_noturno), dbo.sdt_minutes(papo_periodo4_noturno)],
+           ARRAY[dbo.sdt_minutes(papo_periodo1_noturnotrab), dbo.sdt_minutes(papo_periodo2_noturnotrab), dbo.sdt_minutes(papo_periodo3_noturnotrab), dbo.sdt_minutes(papo_periodo4_noturnotrab)],
+           dbo.sdt_minutes(papo_intervalo_extra), dbo.sdt_minutes(papo_intervalo_extran), dbo.sdt_minutes(papo_intervalo_atraso),
+           dbo.sdt_minutes(papo_intervalo_noturno), dbo.sdt_minutes(papo_periodo_extra),
+           dbo.sdt_minutes(papo_periodo1_trab), dbo.sdt_minutes(papo_periodo2_trab)
+      INTO v_ind, er_a, er_b, ex_a, ex_b, en_a, en_b, at_a, at_b, v_abs1, v_abs2, pn, pnt,
+           v_iex, v_iexn, v_iatr, v_inot, v_pextra, v_ptrab1, v_ptrab2
+      FROM dbo.preaponta pa WHERE pa.papo_func = p_func AND pa.papo_data = v_dia;
+    IF NOT FOUND THEN
+        v_ind := NULL;
+        er_a := ARRAY[NULL, NULL, NULL, NULL]::integer[]; er_b := er_a; ex_a := er_a; ex_b := er_a;
+        en_a := er_a; en_b := er_a; at_a := er_a; at_b := er_a; pn := er_a;
+        pnt := ARRAY[0, 0, 0, 0];
+        -- a new row starts as the day builder starts one: every scheduled period absent
+        IF e.int_tipotempo = 'V' THEN
+            v_abs1 := coalesce(dbo.fn_hourlongtominute(e.int_hv), 0);
+            v_abs2 := NULL;
+        ELSE
+            v_abs1 := coalesce(h[2] - h[1], 0);
+            v_abs2 := h[4] - h[3];
+        END IF;
+        v_iex := 0; v_iexn := 0; v_iatr := 0; v_inot := 0; v_pextra := 0;
+        v_ptrab1 := 0; v_ptrab2 := 0;
+    END IF;
+
+    IF p_n = 0 THEN
+        -- 5. variable day
+        r := coalesce(dbo.fn_hourlongtominute(e.int_hv), 0);
+        er_a := ARRAY[NULL, NULL, NULL, NULL]::integer[]; er_b := er_a;
+        vx_a := ARRAY[NULL, NULL, NULL, NULL]::timestamp[]; vx_b := vx_a; vn_a := vx_a; vn_b := vx_a;
+        pn := ARRAY[NULL, NULL, NULL, NULL]::integer[];
+        pnt := ARRAY[0, 0, 0, 0];
+        lat_a := NULL; lat_b := NULL;
+        FOR k IN 1..4 LOOP
+            IF m[2 * k - 1] IS NOT NULL AND m[2 * k] IS NOT NULL THEN
+                any_pair := true;
+                SELECT * INTO hv FROM dbo.calcular_horario_variavel(p_data,
+                    dbo.sdt_from_minutes(m[2 * k - 1]), dbo.sdt_from_minutes(m[2 * k]), v_ext, v_atr,
+                    dbo.sdt_from_minutes(v_fim), dbo.sdt_from_minutes(r));
+                r := dbo.sdt_minutes(hv.r_tempo);
+                er_a[k] := dbo.sdt_minutes(hv.r_extra_inicio);
+                er_b[k] := dbo.sdt_minutes(hv.r_extra_fim);
+                lat_a := dbo.sdt_minutes(hv.r_atraso_inicio);
+                lat_b := dbo.sdt_minutes(hv.r_atraso_fim);
+                pn[k] := dbo.sdt_minutes(hv.r_noturno);
+                pnt[k] := coalesce(dbo.sdt_minutes(hv.r_noturnotrab), 0);
+                SELECT * INTO fx FROM dbo.calcular_horario_variavel_inicio_fim(hv.r_extra_inicio, hv.r_extra_fim,
+                    dbo.sdt_from_minutes(d + 1320), vx_a, vx_b, vn_a, vn_b);
+                vx_a := fx.r_extra_inicio; vx_b := fx.r_extra_fim; vn_a := fx.r_extran_inicio; vn_b := fx.r_extran_fim;
+            END IF;
+        END LOOP;
+        IF r = 0 THEN
+            lat_a := NULL;
+            lat_b := NULL;
+        END IF;
+        IF NOT any_pair THEN
+            RETURN 0;
+        END IF;
+        FOR k IN 1..4 LOOP
+            ex_a[k] := dbo.sdt_minutes(vx_a[k]); ex_b[k] := dbo.sdt_minutes(vx_b[k]);
+            en_a[k] := dbo.sdt_minutes(vn_a[k]); en_b[k] := dbo.sdt_minutes(vn_b[k]);
+        END LOOP;
+        at_a := ARRAY[lat_a, NULL, NULL, NULL]; at_b := ARRAY[lat_b, NULL, NULL, NULL];
+        v_abs1 := 0;
+        v_iex := 0; v_iexn := 0; v_iatr := 0;
+    ELSE
+        -- 6. the punch under study: entries and exits of a fixed day
+        IF p_n BETWEEN 1 AND 4 AND p IS NOT NULL AND s IS NOT NULL THEN
+            IF (p_n = 1 AND m[2] IS NOT NULL) OR (p_n = 3 AND NOT v_comp AND m[4] IS NOT NULL)
+               OR (p_n = 1 AND v_comp AND m[4] IS NOT NULL) THEN
+                IF p < s AND s - p > v_ext THEN
+                    c_er_a := p; c_er_b := s;
+                    SELECT * INTO sp FROM dbo.tk_dividir_extra(p, s, d - 1440 + 1320, d + v_fim, true);
+                    c_ex_a := sp.da; c_ex_b := sp.db; c_en_a := sp.na; c_en_b := sp.nb;
+                ELSIF p > s AND p - s > v_atr THEN
+                    c_at_a := s; c_at_b := p;
+                END IF;
+            ELSIF (p_n = 4 AND m[3] IS NOT NULL) OR (p_n = 2 AND NOT v_comp AND m[1] IS NOT NULL)
+                  OR (p_n = 4 AND v_comp AND m[1] IS NOT NULL) THEN
+                IF p > s AND p - s > v_ext THEN
+                    c_er_a := s; c_er_b := p;
+                    SELECT * INTO sp FROM dbo.tk_dividir_extra(s, p, d + 1320,
+                        d + 1440 + v_fim + CASE WHEN v_ext_flag = 1 THEN 1440 ELSE 0 END, false);
+                    c_ex_a := sp.da; c_ex_b := sp.db; c_en_a := sp.na; c_en_b := sp.nb;
+                ELSIF p < s AND s - p > v_atr THEN
+                    c_at_a := p; c_at_b := s;
+                END IF;
+            END IF;
+        END IF;
+
+        -- 8. night hours of the two periods
+        p1n := NULL; p1nt := 0; p2n := NULL; p2nt := 0;
+        IF m[1] IS NOT NULL AND m[2] IS NOT NULL THEN
+            p1nt := dbo.tk_noturno_trab_min(d, m[1], m[2], h[1], CASE WHEN v_comp THEN m[2] ELSE h[2] END, v_ext_flag, v_fim);
+            p1n := dbo.tk_noturno_min(d, m[1], m[2], v_ext_flag, v_fim);
+        END IF;
+        IF m[3] IS NOT NULL AND m[4] IS NOT NULL THEN
+            p2nt := dbo.tk_noturno_trab_min(d, m[3], m[4], CASE WHEN v_comp THEN m[3] ELSE h[3] END, h[4], v_ext_flag, v_fim);
+            p2n := dbo.tk_noturno_min(d, m[3], m[4], v_ext_flag, v_fim);
+        END IF;
+
+        IF e.int_tipotempo <> 'F' THEN
+            RETURN 0;
+        END IF;
+
+        -- 9.1
+        IF m[1] IS NOT NULL AND m[4] IS NOT NULL AND (m[2] IS NULL OR m[3] IS NULL) AND v_comp THEN
+            p1nt := dbo.tk_noturno_trab_min(d, m[1], h[2], h[1], h[2], v_ext_flag, v_fim);
+            p2nt := dbo.tk_noturno_trab_min(d, h[3], m[4], h[3], h[4], v_ext_flag, v_fim);
+        END IF;
+
+        -- 9.2
+        IF p_n = 1 THEN
+            v_abs1 := CASE WHEN m[2] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
+            -- a period already punched in full is not absent
+            v_abs2 := CASE WHEN m[3] IS NOT NULL AND m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
+            v_iex := 0; v_iexn := 0; v_iatr := 0;
+            er_a[1] := c_er_a; er_b[1] := c_er_b; ex_a[1] := c_ex_a; ex_b[1] := c_ex_b;
+            en_a[1] := c_en_a; en_b[1] := c_en_b; at_a[1] := c_at_a; at_b[1] := c_at_b;
+            pn[1] := p1n; pnt[1] := p1nt; pn[2] := p2n; pnt[2] := p2nt;
+        END IF;
+
+        IF NOT v_comp THEN
+            -- 9.3
+            IF p_n = 2 THEN
+                v_abs1 := CASE WHEN m[1] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
+                v_iex := 0; v_iexn := 0; v_iatr := 0;
+                er_a[2] := c_er_a; er_b[2] := c_er_b; ex_a[2] := c_ex_a; ex_b[2] := c_ex_b;
+                en_a[2] := c_en_a; en_b[2] := c_en_b; at_a[2] := c_at_a; at_b[2] := c_at_b;
+                pn[1] := p1n; pnt[1] := p1nt;
+            ELSIF p_n = 3 THEN
+                v_abs2 := CASE WHEN m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
+                er_a[3] := c_er_a; er_b[3] := c_er_b; ex_a[3] := c_ex_a; ex_b[3] := c_ex_b;
+                en_a[3] := c_en_a; en_b[3] := c_en_b; at_a[3] := c_at_a; at_b[3] := c_at_b;
+                pn[2] := p2n; pnt[2] := p2nt;
+            END IF;
+            w_abs2 := h[4] - h[3];
+        ELSE
+            -- 9.4 compensated interval
+            i_len := coalesce(dbo.sdt_minutes(e.int_hora3) - dbo.sdt_minutes(e.int_hora2), 0);
+            v_ext2 := coalesce(dbo.fn_hourlongtominute(e.int_minext2), 0);
+            v_atr2 := coalesce(dbo.fn_hourlongtominute(e.int_minatr2), 0);
+            IF v_exc THEN
+                v_ext2 := 0;
+                v_atr2 := 0;
+            END IF;
+            v_iex := 0; v_iexn := 0; v_iatr := 0;
+            IF m[1] IS NOT NULL AND m[4] IS NOT NULL THEN
+                IF m[2] IS NULL AND m[3] IS NULL THEN
+                    v_iex := i_len;
+                    v_iexn := dbo.tk_noturno_min(d, h[2], h[3], 0, v_fim);
+                    p1n := dbo.tk_noturno_min(d, m[1], m[4], v_ext_flag, v_fim);
+                    v_iex := v_iex - v_iexn;
+                ELSIF m[2] IS NOT NULL AND m[3] IS NOT NULL THEN
+                    taken := m[3] - m[2];
+                    IF taken > i_len AND taken - i_len > v_atr2 THEN
+                        v_iatr := taken - i_len;
+                    ELSIF taken < i_len AND i_len - taken > v_ext2 THEN
+                        v_iex := i_len - taken;
+                    END IF;
+                END IF;
+            END IF;
+            IF v_iex > 0 OR v_iexn > 0 THEN
+                v_abs1 := 0;
+                v_abs2 := 0;
+            ELSE
+                v_abs1 := CASE WHEN m[1] IS NOT NULL AND m[2] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
+                v_abs2 := CASE WHEN m[3] IS NOT NULL AND m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
+            END IF;
+            w_abs2 := v_abs2;
+            ex_a[2] := NULL; ex_b[2] := NULL; ex_a[3] := NULL; ex_b[3] := NULL;
+            en_a[2] := NULL; en_b[2] := NULL; en_a[3] := NULL; en_b[3] := NULL;
+            at_a[2] := NULL; at_b[2] := NULL; at_a[3] := NULL; at_b[3] := NULL;
+            pn[1] := p1n; pnt[1] := p1nt; pn[2] := p2n; pnt[2] := p2nt;
+        END IF;
+
+        -- 9.5
+        IF p_n = 4 THEN
+            v_abs2 := CASE WHEN m[3] IS NOT NULL THEN 0 ELSE w_abs2 END;
+            er_a[4] := c_er_a; er_b[4] := c_er_b; ex_a[4] := c_ex_a; ex_b[4] := c_ex_b;
+            en_a[4] := c_en_a; en_b[4] := c_en_b; at_a[4] := c_at_a; at_b[4] := c_at_b;
+            pn[2] := p2n; pnt[2] := p2nt;
+        END IF;
+
+        -- 9.6
+        IF v_pagar_int = 1 AND m[2] IS NOT NULL AND m[3] IS NOT NULL THEN
+            v_inot := dbo.tk_noturno_min(d, m[2], m[3], 0, v_fim);
+        ELSE
+            v_inot := 0;
+        END IF;
+    END IF;
+
+    IF v_ind IS NOT NULL THEN
+        DELETE FROM dbo.preaponta WHERE papo_ind = v_ind;
+    ELSE
+        v_ind := nextval(pg_get_serial_sequence('dbo.preaponta', 'papo_ind'));
+    END IF;
+    INSERT INTO dbo.preaponta (papo_ind, papo_func, papo_data,
+        papo_extrareal1_inicio, papo_extrareal1_fim, papo_extrareal2_inicio, papo_extrareal2_fim,
+        papo_extrareal3_inicio, papo_extrareal3_fim, papo_extrareal4_inicio, papo_extrareal4_fim,
+        papo_extra1_inicio, papo_extra1_fim, papo_extra2_inicio, papo_extra2_fim,
+        papo_extra3_inicio, papo_extra3_fim, papo_extra4_inicio, papo_extra4_fim,
+        papo_extran1_inicio, papo_extran1_fim, papo_extran2_inicio, papo_extran2_fim,
+        papo_extran3_inicio, papo_extran3_fim, papo_extran4_inicio, papo_extran4_fim,
+        papo_atraso1_inicio, papo_atraso1_fim, papo_atraso2_inicio, papo_atraso2_fim,
+        papo_atraso3_inicio, papo_atraso3_fim, papo_atraso4_inicio, papo_atraso4_fim,
+        papo_periodo1_ausente, papo_periodo2_ausente,
+        papo_periodo1_noturno, papo_periodo2_noturno, papo_periodo3_noturno, papo_periodo4_noturno,
+        papo_intervalo_noturno,
+        papo_periodo1_noturnotrab, papo_periodo2_noturnotrab, papo_periodo3_noturnotrab, papo_periodo4_noturnotrab,
+        papo_periodo_extra, papo_intervalo_extra, papo_intervalo_atraso, papo_intervalo_extran,
+        papo_periodo1_trab, papo_periodo2_trab)
+    VALUES (v_ind, p_func, v_dia,
+        dbo.sdt_from_minutes(er_a[1]), dbo.sdt_from_minutes(er_b[1]), dbo.sdt_from_minutes(er_a[2]), dbo.sdt_from_minutes(er_b[2]),
+        dbo.sdt_from_minutes(er_a[3]), dbo.sdt_from_minutes(er_b[3]), dbo.sdt_from_minutes(er_a[4]), dbo.sdt_from_minutes(er_b[4]),
+        dbo.sdt_from_minutes(ex_a[1]), dbo.sdt_from_minutes(ex_b[1]), dbo.sdt_from_minutes(ex_a[2]), dbo.sdt_from_minutes(ex_b[2]),
+        dbo.sdt_from_minutes(ex_a[3]), dbo.sdt_from_minutes(ex_b[3]), dbo.sdt_from_minutes(ex_a[4]), dbo.sdt_from_minutes(ex_b[4]),
+        dbo.sdt_from_minutes(en_a[1]), dbo.sdt_from_minutes(en_b[1]), dbo.sdt_from_minutes(en_a[2]), dbo.sdt_from_minutes(en_b[2]),
+        dbo.sdt_from_minutes(en_a[3]), dbo.sdt_from_minutes(en_b[3]), dbo.sdt_from_minutes(en_a[4]), dbo.sdt_from_minutes(en_b[4]),
+        dbo.sdt_from_minutes(at_a[1]), dbo.sdt_from_minutes(at_b[1]), dbo.sdt_from_minutes(at_a[2]), dbo.sdt_from_minutes(at_b[2]),
+        dbo.sdt_from_minutes(at_a[3]), dbo.sdt_from_minutes(at_b[3]), dbo.sdt_from_minutes(at_a[4]), dbo.sdt_from_minutes(at_b[4]),
+        dbo.sdt_from_minutes(coalesce(v_abs1, 0)), dbo.sdt_from_minutes(v_abs2),
+        dbo.sdt_from_minutes(pn[1]), dbo.sdt_from_minutes(pn[2]), dbo.sdt_from_minutes(pn[3]), dbo.sdt_from_minutes(pn[4]),
+        dbo.sdt_from_minutes(coalesce(v_inot, 0)),
+        dbo.sdt_from_minutes(coalesce(pnt[1], 0)), dbo.sdt_from_minutes(coalesce(pnt[2], 0)),
+        dbo.sdt_from_minutes(coalesce(pnt[3], 0)), dbo.sdt_from_minutes(coalesce(pnt[4], 0)),
+        dbo.sdt_from_minutes(coalesce(v_pextra, 0)), dbo.sdt_from_minutes(coalesce(v_iex, 0)),
+        dbo.sdt_from_minutes(coalesce(v_iatr, 0)), dbo.sdt_from_minutes(coalesce(v_iexn, 0)),
+        dbo.sdt_from_minutes(coalesce(v_ptrab1, 0)), dbo.sdt_from_minutes(coalesce(v_ptrab2, 0)));
+    RETURN 0;
+END
+$$;
+GO
