@@ -1,5 +1,6 @@
 #include "TWRegistry.h"
 
+#include "WFiles.h"
 #include "WStrings.h"
 
 #include <QDir>
@@ -23,27 +24,6 @@ QString sectionPath(const QString& section)
     while (s.endsWith(u'/'))
         s.chop(1);
     return s;
-}
-
-// Creates the missing folders of path, each 0700.
-bool makePrivatePath(const QString& path)
-{
-    const QString clean = QDir::cleanPath(path);
-    QStringList missing;
-    QString p = clean;
-    while (!p.isEmpty() && !QFileInfo::exists(p)) {
-        missing.prepend(p);
-        const QString parent = QFileInfo(p).path();
-        if (parent == p)
-            break;
-        p = parent;
-    }
-    for (const QString& dir : missing) {
-        const QByteArray native = QFile::encodeName(dir);
-        if (::mkdir(native.constData(), 0700) != 0 && !QFileInfo(dir).isDir())
-            return false;
-    }
-    return QFileInfo(clean).isDir();
 }
 
 // Finds the key actually stored for name (exact first, then without regard to case), walking the
@@ -99,7 +79,7 @@ void TWRegistry::WriteValue(const QString& section, const QString& name, const Q
     const QString file = FileName();
     if (file.isEmpty() || name.isEmpty())
         return;
-    if (!makePrivatePath(QFileInfo(file).path()))
+    if (!MakePrivateFolder(QFileInfo(file).path()))
         return;
     // Create the file 0600 before QSettings first writes it; its atomic save keeps the mode.
     if (!QFileInfo::exists(file)) {
