@@ -1,8 +1,8 @@
 -- The schema and the two domains every table uses, created when missing.
---   tbit:          the old server's BIT; an integer 0 or 1, because the stored code compares
+--   tbit:          flags, an integer 0 or 1 (not boolean), because the stored code compares
 --                  flags with 1 and 0.
---   smalldatetime: date and time to the minute as the old server kept them; times of day and
---                  durations lie on the base day 1900-01-01.
+--   smalldatetime: dates and date-times to the minute; times of day and durations lie on the
+--                  base day 1900-01-01.
 
 PRINT 'dbo'
 CREATE SCHEMA IF NOT EXISTS dbo;
