@@ -15,7 +15,7 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_grupo integer;
 BEGIN
-    PERFORM pg_advisory_xact_lock(7462836100);
+    PERFORM pg_advisory_xact_lock(5219516345912026420);
 
     -- 1. A group when there is none.
     IF NOT EXISTS (SELECT 1 FROM dbo.grupos) THEN
@@ -71,7 +71,7 @@ DECLARE
     v_ano integer := extract(year FROM localtimestamp)::integer;
     h record;
 BEGIN
-    PERFORM pg_advisory_xact_lock(7462836100);
+    PERFORM pg_advisory_xact_lock(5219516345912026420);
 
     -- w1. Uploaded files expire.
     DELETE FROM dbo.temporaryfiles WHERE temp_date < localtimestamp;
