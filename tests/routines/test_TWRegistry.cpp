@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -198,5 +199,32 @@ TEST_F(RegistryTest, TwoWritersKeepEachOthersValues)
         EXPECT_EQ(other.ReadValue("Opcoes", QString("a%1").arg(i)), QString::number(i));
         EXPECT_EQ(reg.ReadValue("Atualizacoes", QString("b%1").arg(i)), QString::number(i));
     }
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
+{
+    reg.WriteValue("Opcoes", "Inicio", "1");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TWRegistry updater(QStringLiteral("Tervalis\\Horvane4"));
+        for (int i = 0; i < 40; ++i)
+            updater.WriteValue("Atualizacoes", QString("u%1").arg(i), i);
+        ::_exit(0);
+    }
+    for (int i = 0; i < 40; ++i)
+        reg.WriteValue("Opcoes", QString("t%1").arg(i), i);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    TWRegistry fresh(QStringLiteral("Tervalis\\Horvane4"));
+    int missing = 0;
+    for (int i = 0; i < 40; ++i) {
+        missing += fresh.ReadValue("Opcoes", QString("t%1").arg(i), "?") != QString::number(i);
+        missing += fresh.ReadValue("Atualizacoes", QString("u%1").arg(i), "?") != QString::number(i);
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(fresh.ReadValue("Opcoes", "Inicio"), "1");
+    EXPECT_EQ(modeOf(reg.FileName()), mode_t(0600));
 }
 }

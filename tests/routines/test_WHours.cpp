@@ -139,6 +139,8 @@ TEST(WHours, ScaleTimeByReferenceHour)
         {"1:00", "1:00:00", QTime(1, 0)},
         {"2:00", "0:30:00", QTime(4, 0)},
         {"0:52", "0:52:30", QTime(0, 59)},
+        {"7:00", "0:52:30", QTime(8, 0)},   // clock hours to night hours
+        {"23:59", "0:52:30", QTime(23, 59)}, // 27:24 would not fit a day: T itself
         {"13:00", "0:30:00", QTime(13, 0)}, // 26 h would not fit a day: T itself
     };
     for (const auto& c : cases)
