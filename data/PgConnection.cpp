@@ -330,6 +330,8 @@ void PgConnection::open(const PgConnectionParams& params)
     PQsetNoticeReceiver(m_conn, noticeReceiver, &m_notices);
     try {
         exec(QString::fromLatin1(SessionSettings));
+        if (m_afterConnect)
+            m_afterConnect(*this);
     } catch (...) {
         close();
         throw;

@@ -118,8 +118,11 @@ public:
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
 
-    // Connects and runs the session settings every connection of the program needs.
+    // Connects and runs the session settings every connection of the program needs, then the
+    // after-connect work; when that fails the connection is closed again and the error raised.
     void open(const PgConnectionParams& params);
+    using AfterConnect = std::function<void(PgConnection&)>;
+    void setAfterConnect(AfterConnect hook) { m_afterConnect = std::move(hook); }
     void close();
     bool isOpen() const;
     const PgConnectionParams& params() const { return m_params; }
@@ -164,6 +167,7 @@ private:
     pg_conn* m_conn = nullptr;
     PgConnectionParams m_params;
     QStringList m_notices;
+    AfterConnect m_afterConnect;
 };
 
 // Rolls back unless committed; for the few places where rows must change together.

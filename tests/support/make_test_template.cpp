@@ -1,35 +1,30 @@
-// Builds the template database every DB test suite copies: a new database with the carried
-// tables and stored-code scripts installed.
+// Builds the template database every DB test suite copies: a new database made as the program makes
+// one, brought up to the carried scripts by the program's own upgrade (so it also holds BD).
 #include "CarriedScripts.h"
+#include "SqlScripts.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
-#include <QStringList>
 
 #include <cstdio>
 
 namespace {
 
-// Plain installer for the template: batches cut at "GO" lines, PRINT lines left out.
-void installScript(PgConnection& db, const QString& name)
+// While a carried script's list still names no file, the template gets no objects from it instead of
+// failing every DB test; the program itself refuses an empty script.
+TScriptSource templateSource()
 {
-    const QString text = CarriedScriptText(name);
-    QStringList batch;
-    auto flush = [&] {
-        if (!batch.isEmpty())
-            db.exec(batch.join(QStringLiteral("\n")));
-        batch.clear();
+    const TScriptSource carried = CarriedScriptSource();
+    return [carried](const QString& name) -> std::optional<QString> {
+        std::optional<QString> text = carried(name);
+        const bool upgraded = name == QLatin1String("sqlscript_tables") ||
+                              name == QLatin1String("sqlscript_storedprocedure");
+        if (upgraded && text && text->trimmed().isEmpty()) {
+            std::fprintf(stderr, "make_test_template: carried script %s is still empty\n", qPrintable(name));
+            return QStringLiteral("-- nothing carried yet\n");
+        }
+        return text;
     };
-    for (const QString& raw : text.split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (line.left(5).toUpper() == QLatin1String("PRINT"))
-            continue;
-        if (line.toUpper() == QLatin1String("GO"))
-            flush();
-        else
-            batch << raw;
-    }
-    flush();
 }
 
 }  // namespace
@@ -38,23 +33,19 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     try {
-        PgConnection admin;
-        admin.open(testdb::adminParams());
         const QString name = QString::fromLatin1(testdb::TemplateName);
-        const QString q = admin.quoteIdentifier(name);
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(q));
-        admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(q));
-        admin.exec(QStringLiteral("ALTER DATABASE %1 SET DateStyle = 'ISO, DMY'").arg(q));
-        admin.exec(QStringLiteral("ALTER DATABASE %1 SET search_path = dbo, public").arg(q));
-        admin.close();
+        testdb::dropDatabase(name);
+
+        const PgConnectionParams admin = testdb::adminParams();
+        TServerLogin login;
+        login.server = admin.host + (admin.port > 0 ? QStringLiteral(":%1").arg(admin.port) : QString());
+        login.user = admin.user;
+        login.password = admin.password;
+        CreateEmptyDatabase(login, name);
 
         PgConnection db;
         db.open(testdb::adminParams(name));
-        db.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS dbo"));
-        db.begin();
-        installScript(db, QStringLiteral("sqlscript_tables"));
-        installScript(db, QStringLiteral("sqlscript_storedprocedure"));
-        db.commit();
+        UpgradeDatabase(db, nullptr, templateSource());
         db.close();
         std::printf("template database %s ready\n", qPrintable(name));
         return 0;

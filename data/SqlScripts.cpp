@@ -1,0 +1,646 @@
+#include "SqlScripts.h"
+
+#include "CarriedScripts.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+// Advisory-lock key of the upgrade ("Horvane4"); advisory locks are per database already.
+constexpr qint64 UpgradeLockKey = 5219516345912026420LL;
+
+QMutex g_errorMutex;
+QString g_lastScriptError;
+
+TBusyCursorHook& busyHook()
+{
+    static TBusyCursorHook hook;
+    return hook;
+}
+
+// Hides the status label when the work ends, however it ends.
+struct HideStatus {
+    TScriptProgress* p;
+    ~HideStatus()
+    {
+        if (p && p->hasStatus())
+            p->hideStatus();
+    }
+};
+
+void setLastScriptError(const QString& message)
+{
+    QMutexLocker lock(&g_errorMutex);
+    g_lastScriptError = message;
+}
+
+const TScriptSource& sourceOr(const TScriptSource& source)
+{
+    static const TScriptSource carried = CarriedScriptSource();
+    return source ? source : carried;
+}
+
+// "name=value;name=value": each name replaced by its value, case-sensitive. Empty fields are skipped
+// (a blank name would otherwise wipe every blank of the batch).
+QString replacePlaceholders(QString text, const QString& placeholders)
+{
+    if (placeholders.isEmpty())
+        return text;
+    for (const QString& field : placeholders.split(QLatin1Char(';'))) {
+        if (field.trimmed().isEmpty())
+            continue;
+        const QStringList parts = field.split(QLatin1Char('='));
+        const QString& name = parts.at(0);
+        if (name.isEmpty())
+            continue;
+        text.replace(name, parts.value(1), Qt::CaseSensitive);
+    }
+    return text;
+}
+
+bool isGoLine(const QString& trimmed) { return trimmed.compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0; }
+
+bool isPrintLine(const QString& trimmed)
+{
+    return trimmed.left(5).compare(QLatin1String("PRINT"), Qt::CaseInsensitive) == 0;
+}
+
+// The text a PRINT line shows: characters 6 to 55, trimmed, without quotes.
+QString printText(const QString& trimmed)
+{
+    QString t = trimmed.mid(5, 50).trimmed();
+    t.remove(QLatin1Char('\''));
+    return t;
+}
+
+QStringList splitLines(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& l : lines) {
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    }
+    return lines;
+}
+
+bool blankBatch(const QStringList& batch)
+{
+    for (const QString& l : batch) {
+        if (!l.trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+int toVersion(const PgValue& v)
+{
+    bool ok = false;
+    const int n = v.toString().trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+TDatabaseVersions selectVersions(PgConnection& conn)
+{
+    PgResult r = conn.exec(QStringLiteral(
+        "SELECT bd_versao_tbl::text, bd_versao_stp::text FROM dbo.bd ORDER BY bd_ind LIMIT 1"));
+    return {toVersion(r.value(0, 0)), toVersion(r.value(0, 1))};
+}
+
+// Catalog look-ups read pg_class and pg_namespace with the statement's own snapshot: to_regclass and
+// friends may answer from a cache that a lock taken meanwhile (the upgrade's) did not refresh.
+bool hasVersionTable(PgConnection& conn)
+{
+    return conn
+        .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                               "WHERE n.nspname = 'dbo' AND c.relname = 'bd')"))
+        .toBool();
+}
+
+bool hasDboSchema(PgConnection& conn)
+{
+    return conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = 'dbo')")).toBool();
+}
+
+bool hasBdAppColumn(PgConnection& conn)
+{
+    return conn
+        .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                               "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'dbo' "
+                               "AND c.relname = 'bd' AND a.attname = 'bd_app' AND a.attnum > 0 AND NOT a.attisdropped)"))
+        .toBool();
+}
+
+enum class Part { Tables, Procedures };
+
+// One script of the upgrade: one transaction, the lock first, then the versions again (another
+// workstation may have run it meanwhile), the script, and the version row.
+void upgradeOne(PgConnection& conn, Part part, const QStringList& script, const TScriptVersions& carried,
+                TScriptProgress* progress)
+{
+    PgTransaction tx(conn);
+    conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(UpgradeLockKey));
+    const TDatabaseVersions held = EnsureVersionTable(conn);
+    const bool behind =
+        part == Part::Tables ? held.tables < carried.tables : held.procedures < carried.procedures;
+    if (behind) {
+        TScriptRun run;
+        run.progress = progress;
+        RunSqlScript(conn, script, run);
+        EnsureBdAppColumn(conn);
+        conn.exec(QStringLiteral("INSERT INTO dbo.bd (bd_versao_tbl, bd_versao_stp, bd_app) "
+                                 "SELECT 0, 0, $1 WHERE NOT EXISTS (SELECT 1 FROM dbo.bd)"),
+                  {carried.appMarker});
+        if (part == Part::Tables)
+            conn.exec(QStringLiteral("UPDATE dbo.bd SET bd_app = $1, bd_versao_tbl = $2"),
+                      {carried.appMarker, carried.tables});
+        else
+            conn.exec(QStringLiteral("UPDATE dbo.bd SET bd_app = $1, bd_versao_stp = $2"),
+                      {carried.appMarker, carried.procedures});
+    }
+    tx.commit();
+}
+
+// The libc locale of a new database: one the server knows, in UTF-8.
+QString pickLocale(PgConnection& admin, bool preferPortuguese)
+{
+    PgResult r = admin.exec(QStringLiteral(
+        "SELECT collcollate FROM pg_collation WHERE collprovider = 'c' AND collencoding IN (-1, 6) "
+        "AND collcollate = collctype AND collcollate ~* '^(c|pt_br)\\.utf-?8$'"));
+    QString c, pt;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const QString name = r.value(i, 0).toString();
+        if (name.startsWith(QLatin1String("pt"), Qt::CaseInsensitive))
+            pt = name;
+        else
+            c = name;
+    }
+    if (preferPortuguese)
+        return pt.isEmpty() ? c : pt;
+    return c.isEmpty() ? pt : c;
+}
+
+QString localeClause(PgConnection& admin)
+{
+    const bool icu = admin.serverVersion() >= 150000 &&
+                     admin
+                         .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_collation "
+                                                "WHERE collprovider = 'i' AND collname = 'pt-BR-x-icu')"))
+                         .toBool();
+    // With ICU the ordering comes from ICU and the libc part only needs to be UTF-8; without it the
+    // Portuguese libc locale gives the ordering users expect. Nothing found: the server's default.
+    const QString libc = pickLocale(admin, !icu);
+    QString clause;
+    if (icu)
+        clause += QStringLiteral(" LOCALE_PROVIDER icu ICU_LOCALE 'pt-BR'");
+    if (!libc.isEmpty())
+        clause += QStringLiteral(" LOCALE ") + admin.quoteLiteral(libc);
+    return clause;
+}
+
+void checkDatabaseName(const QString& database)
+{
+    if (database.trimmed().isEmpty())
+        throw WError(QStringLiteral("Informe o nome do banco de dados."));
+    // PostgreSQL cuts longer names silently; the name would then not be found again.
+    if (database.toUtf8().size() > 63)
+        throw WError(QStringLiteral("O nome do banco de dados deve ter no máximo 63 caracteres."));
+}
+
+}  // namespace
+
+void SetBusyCursorHook(TBusyCursorHook hook) { busyHook() = std::move(hook); }
+
+TBusyCursor::TBusyCursor()
+{
+    if (busyHook())
+        busyHook()(true);
+}
+
+TBusyCursor::~TBusyCursor()
+{
+    if (busyHook())
+        busyHook()(false);
+}
+
+void LetMessagesThrough()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        QCoreApplication::processEvents();
+}
+
+TScriptSource CarriedScriptSource()
+{
+    return [](const QString& name) -> std::optional<QString> {
+        EnsureCarriedScriptsLoaded();
+        if (name.isEmpty() || !QFile::exists(QStringLiteral(":/database/") + name))
+            return std::nullopt;
+        return CarriedScriptText(name);
+    };
+}
+
+QString LastScriptError()
+{
+    QMutexLocker lock(&g_errorMutex);
+    return g_lastScriptError;
+}
+
+QStringList LoadScript(const QString& name, const QString& databaseName, bool optional, const TScriptSource& source)
+{
+    const std::optional<QString> text = sourceOr(source)(name);
+    if (!text)
+        throw WError(QStringLiteral("O script \"%1\" não foi encontrado no programa.").arg(name));
+    if (text->trimmed().isEmpty()) {
+        if (!optional)
+            throw WError(QStringLiteral("O script \"%1\" está vazio.").arg(name));
+        return {};
+    }
+    QStringList lines = splitLines(*text);
+    if (!databaseName.isEmpty()) {
+        for (QString& l : lines)
+            l.replace(QLatin1String("<DATABASE>"), databaseName, Qt::CaseSensitive);
+    }
+    return lines;
+}
+
+bool RunSqlScript(PgConnection& conn, const QStringList& script, const TScriptRun& run)
+{
+    TBusyCursor busy;
+    TScriptProgress* p = run.progress;
+    const bool status = p && p->hasStatus();
+    const bool log = p && p->hasLog();
+    const bool bar = p && p->hasBar();
+
+    // The bar and the label are hidden at the end in every case; the memo stays.
+    struct Cleanup {
+        TScriptProgress* p;
+        bool bar, status;
+        ~Cleanup()
+        {
+            if (bar)
+                p->hideBar();
+            if (status)
+                p->hideStatus();
+        }
+    } cleanup{p, bar, status};
+
+    if (status)
+        p->showStatus(QString());
+    if (bar) {
+        int gos = 0;
+        for (const QString& l : script) {
+            if (isGoLine(l.trimmed()))
+                ++gos;
+        }
+        p->startBar(gos);
+    }
+    if (log)
+        p->clearLog();
+
+    // Inside a transaction the caller already holds, the script's own one is a savepoint.
+    const bool savepoint = run.useTransaction && conn.inTransaction();
+    if (run.useTransaction)
+        conn.exec(savepoint ? QStringLiteral("SAVEPOINT tavrino_script") : QStringLiteral("BEGIN"));
+
+    QStringList batch;
+    auto execute = [&]() -> bool {
+        if (blankBatch(batch)) {
+            batch.clear();
+            return true;
+        }
+        const QString sql = replacePlaceholders(batch.join(QLatin1Char('\n')), run.placeholders);
+        try {
+            conn.exec(sql);
+        } catch (const PgError& e) {
+            setLastScriptError(e.message());
+            if (run.useTransaction) {
+                try {
+                    if (savepoint)
+                        conn.exec(QStringLiteral("ROLLBACK TO SAVEPOINT tavrino_script; RELEASE SAVEPOINT tavrino_script"));
+                    else
+                        conn.rollback();
+                } catch (const PgError&) {
+                    // the connection is gone: nothing left to undo
+                }
+            }
+            if (run.silent)
+                return false;
+            const QString shown = replacePlaceholders(batch.join(QStringLiteral("\r\n")), run.placeholders);
+            throw PgError(e.message() + QStringLiteral("\r\rComando: \r") + shown, e.sqlState(), e.detail(), sql);
+        }
+        batch.clear();
+        return true;
+    };
+
+    for (const QString& line : script) {
+        const QString t = line.trimmed();
+        if (isPrintLine(t)) {
+            // Never sent: PostgreSQL has no PRINT.
+            if (status) {
+                p->showStatus(printText(t));
+                LetMessagesThrough();
+            } else if (log) {
+                p->appendLog(printText(t));
+                LetMessagesThrough();
+            }
+        } else if (isGoLine(t)) {
+            if (bar) {
+                p->stepBar();
+                LetMessagesThrough();
+            }
+            if (!execute())
+                return false;
+        } else {
+            batch << line;
+        }
+    }
+    if (!execute())
+        return false;
+
+    if (run.useTransaction)
+        conn.exec(savepoint ? QStringLiteral("RELEASE SAVEPOINT tavrino_script") : QStringLiteral("COMMIT"));
+    return true;
+}
+
+bool RunSqlStatements(PgConnection& conn, const QStringList& statements, const QString& placeholders, bool silent,
+                      bool useTransaction)
+{
+    QStringList script;
+    for (const QString& s : statements)
+        script << splitLines(s);
+    TScriptRun run;
+    run.placeholders = placeholders;
+    run.silent = silent;
+    run.useTransaction = useTransaction;
+    return RunSqlScript(conn, script, run);
+}
+
+PgConnectionParams ServerParams(const TServerLogin& login, const QString& database)
+{
+    PgConnectionParams p;
+    const QString server = login.server.trimmed();
+    QString host = server;
+    QString port;
+    if (server.startsWith(QLatin1Char('['))) {
+        // [ipv6] or [ipv6]:port
+        const int close = server.indexOf(QLatin1Char(']'));
+        if (close > 0) {
+            host = server.mid(1, close - 1);
+            const QString rest = server.mid(close + 1);
+            if (rest.startsWith(QLatin1Char(':')))
+                port = rest.mid(1);
+            else if (!rest.isEmpty())
+                throw WError(QStringLiteral("Servidor inválido: %1").arg(server));
+        }
+    } else {
+        // host:port or /socket/folder:port; an address holding more colons is IPv6 without a port.
+        static const QRegularExpression withPort(QStringLiteral("^([^:]+):([0-9]*)$"));
+        const auto m = withPort.match(server);
+        if (m.hasMatch()) {
+            host = m.captured(1);
+            port = m.captured(2);
+        }
+    }
+    if (!port.isEmpty()) {
+        bool ok = false;
+        const int n = port.toInt(&ok);
+        if (!ok || n < 1 || n > 65535)
+            throw WError(QStringLiteral("Porta inválida no servidor: %1").arg(server));
+        p.port = n;
+    }
+    p.host = host;
+    p.database = database.isEmpty() ? QStringLiteral("postgres") : database;
+    p.user = login.user;
+    p.password = login.password;
+    p.sslMode = login.sslMode.trimmed().isEmpty() ? QStringLiteral("prefer") : login.sslMode.trimmed();
+    p.applicationName = QStringLiteral("tavrino4");
+    return p;
+}
+
+bool RunScriptOnServer(const TServerLogin& login, const QString& database, const QStringList& script,
+                       const TScriptRun& run)
+{
+    TBusyCursor busy;
+    HideStatus hide{run.progress};
+    PgConnection conn;
+    conn.open(ServerParams(login, database));
+    return RunSqlScript(conn, script, run);
+}
+
+TScriptVersions ParseScriptVersions(const QString& text)
+{
+    const QStringList lines = splitLines(text);
+    auto number = [&](int line, int from) {
+        const QString field = lines.value(line).mid(from - 1, 20).trimmed();
+        bool ok = false;
+        const int n = field.toInt(&ok, 10);
+        if (!ok)
+            throw WError(QStringLiteral("'%1' não é um número de versão válido (linha %2 do arquivo de versões dos scripts).")
+                             .arg(field)
+                             .arg(line + 1));
+        return n;
+    };
+    TScriptVersions v;
+    v.tables = number(0, 15);
+    v.procedures = number(1, 24);
+    v.appMarker = lines.value(2).mid(4, 20).trimmed();
+    return v;
+}
+
+TScriptVersions ReadScriptVersions(const TScriptSource& source)
+{
+    const std::optional<QString> text = sourceOr(source)(QStringLiteral("sqlscript_versao"));
+    if (!text)
+        throw WError(QStringLiteral("O script \"sqlscript_versao\" não foi encontrado no programa."));
+    return ParseScriptVersions(*text);
+}
+
+TDatabaseVersions EnsureVersionTable(PgConnection& conn)
+{
+    if (!hasVersionTable(conn)) {
+        QString sql;
+        if (!hasDboSchema(conn))
+            sql += QStringLiteral("CREATE SCHEMA dbo;\n");
+        sql += QStringLiteral(
+            "CREATE TABLE dbo.bd (\n"
+            "  bd_ind integer GENERATED BY DEFAULT AS IDENTITY NOT NULL,\n"
+            "  bd_versao_tbl integer NOT NULL,\n"
+            "  bd_versao_stp integer NOT NULL,\n"
+            "  bd_app char(40),\n"
+            "  CONSTRAINT pk_bd PRIMARY KEY (bd_ind));\n"
+            "INSERT INTO dbo.bd (bd_versao_tbl, bd_versao_stp) VALUES (0, 0);");
+        conn.exec(sql);
+    }
+    return selectVersions(conn);
+}
+
+void EnsureBdAppColumn(PgConnection& conn)
+{
+    if (!hasBdAppColumn(conn))
+        conn.exec(QStringLiteral("ALTER TABLE dbo.bd ADD COLUMN bd_app char(40)"));
+}
+
+void UpgradeDatabase(PgConnection& conn, TScriptProgress* progress, const TScriptSource& source)
+{
+    const TScriptSource& src = sourceOr(source);
+    const TScriptVersions carried = ReadScriptVersions(src);
+    // A cheap look first; the locked transaction looks again before it runs anything.
+    const TDatabaseVersions held = hasVersionTable(conn) ? selectVersions(conn) : TDatabaseVersions{};
+
+    if (held.tables < carried.tables) {
+        LetMessagesThrough();
+        const QStringList script = LoadScript(QStringLiteral("sqlscript_tables"), QString(), false, src);
+        upgradeOne(conn, Part::Tables, script, carried, progress);
+    }
+    if (held.procedures < carried.procedures) {
+        LetMessagesThrough();
+        const QStringList script = LoadScript(QStringLiteral("sqlscript_storedprocedure"), QString(), false, src);
+        upgradeOne(conn, Part::Procedures, script, carried, progress);
+    }
+}
+
+namespace {
+
+// The database itself, its defaults and schema dbo; returns a connection to it (as the owner when given).
+std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, const QString& database,
+                                                  TScriptProgress* progress, const QString& owner,
+                                                  const TScriptSource& src)
+{
+    checkDatabaseName(database);
+    QString quoted;
+    {
+        PgConnection server;
+        server.open(ServerParams(admin));
+        quoted = server.quoteIdentifier(database);
+        const bool exists =
+            server.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_database WHERE datname = $1)"), {database})
+                .toBool();
+        if (!exists) {
+            if (progress && progress->hasStatus()) {
+                progress->showStatus(QStringLiteral("Criando banco de dados ") + database);
+                LetMessagesThrough();
+            }
+            QString sql = QStringLiteral("CREATE DATABASE ") + quoted +
+                          QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'") + localeClause(server);
+            if (!owner.isEmpty())
+                sql += QStringLiteral(" OWNER ") + server.quoteIdentifier(owner);
+            // Alone: CREATE DATABASE cannot run inside a transaction.
+            server.exec(sql);
+            // The session settings every connection makes, as the database's defaults.
+            server.exec(QStringLiteral("ALTER DATABASE %1 SET DateStyle = 'ISO, DMY'").arg(quoted));
+            server.exec(QStringLiteral("ALTER DATABASE %1 SET search_path = dbo, public").arg(quoted));
+            server.exec(QStringLiteral("ALTER DATABASE %1 SET client_min_messages = warning").arg(quoted));
+            server.exec(QStringLiteral("ALTER DATABASE %1 SET statement_timeout = '10000s'").arg(quoted));
+        }
+    }
+
+    const QStringList creation = LoadScript(QStringLiteral("sqlscript_database"), quoted, true, src);
+
+    auto conn = std::make_unique<PgConnection>();
+    conn->open(ServerParams(admin, database));
+    // Objects the administrator makes for the daily role belong to that role.
+    if (!owner.isEmpty())
+        conn->exec(QStringLiteral("SET ROLE ") + conn->quoteIdentifier(owner));
+    if (!hasDboSchema(*conn))
+        conn->exec(QStringLiteral("CREATE SCHEMA dbo"));
+    if (!creation.isEmpty()) {
+        TScriptRun run;
+        run.progress = progress;
+        RunSqlScript(*conn, creation, run);
+    }
+    return conn;
+}
+
+}  // namespace
+
+void CreateEmptyDatabase(const TServerLogin& admin, const QString& database, TScriptProgress* progress,
+                         const QString& owner, const TScriptSource& source)
+{
+    LetMessagesThrough();
+    TBusyCursor busy;
+    HideStatus hide{progress};
+    createDatabaseShell(admin, database, progress, owner, sourceOr(source));
+}
+
+void CreateDatabase(const TServerLogin& admin, const QString& database, bool withData, TScriptProgress* progress,
+                    const QString& owner, const TScriptSource& source)
+{
+    LetMessagesThrough();
+    checkDatabaseName(database);
+    const TScriptSource& src = sourceOr(source);
+    // Every script is found before anything is created.
+    const QStringList tables = LoadScript(QStringLiteral("sqlscript_tables"), QString(), false, src);
+    const QStringList procedures = LoadScript(QStringLiteral("sqlscript_storedprocedure"), QString(), false, src);
+    const QStringList data =
+        withData ? LoadScript(QStringLiteral("sqlscript_data"), QString(), true, src) : QStringList();
+
+    TBusyCursor busy;
+    HideStatus hide{progress};
+    std::unique_ptr<PgConnection> conn = createDatabaseShell(admin, database, progress, owner, src);
+    TScriptRun run;
+    run.progress = progress;
+    for (const QStringList* script : {&tables, &procedures, &data}) {
+        if (!script->isEmpty())
+            RunSqlScript(*conn, *script, run);
+    }
+}
+
+bool DatabaseBelongsToApp(const TServerLogin& login, const QString& database, const TScriptSource& source)
+{
+    TBusyCursor busy;
+    PgConnection conn;
+    conn.open(ServerParams(login, database));
+    if (!hasVersionTable(conn))
+        return false;
+    if (!hasBdAppColumn(conn))
+        return true;
+    const QString app =
+        conn.scalar(QStringLiteral("SELECT bd_app FROM dbo.bd ORDER BY bd_ind LIMIT 1")).toString().trimmed();
+    if (app.isEmpty())
+        return true;
+    return app == ReadScriptVersions(source).appMarker;
+}
+
+int CheckDatabase(const TServerLogin& login, const QString& database, const QString& markerTable)
+{
+    TBusyCursor busy;
+    {
+        PgConnection server;
+        server.open(ServerParams(login));
+        int count = 0;
+        try {
+            count = server.scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = $1"), {database})
+                        .toInt();
+        } catch (const PgError&) {
+            return -2;
+        }
+        if (count == 0)
+            return -4;
+    }
+    if (markerTable.isEmpty())
+        return 0;
+
+    // No USE on PostgreSQL: the database's own catalog through a connection to it.
+    PgConnection conn;
+    conn.open(ServerParams(login, database));
+    const int tables =
+        conn.scalar(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   "WHERE c.relkind IN ('r', 'p') AND n.nspname <> 'information_schema' "
+                                   "AND n.nspname NOT LIKE 'pg\\_%'"))
+            .toInt();
+    if (tables == 0)
+        return -4;
+    const int marker =
+        conn.scalar(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   "WHERE n.nspname = 'dbo' AND c.relname = lower($1)"),
+                    {markerTable})
+            .toInt();
+    return marker == 0 ? -3 : 0;
+}
