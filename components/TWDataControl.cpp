@@ -19,8 +19,8 @@ const char* const kAssociateLabel = "associateLabel";
 // Keeps the caption label's visibility (and enabled state) in step with its control.
 class LabelFollower : public QObject {
 public:
-    LabelFollower(QWidget* control, QLabel* label, bool followEnabled)
-        : QObject(control), m_label(label), m_followEnabled(followEnabled)
+    LabelFollower(QWidget* control, QLabel* label, bool followVisible, bool followEnabled)
+        : QObject(control), m_label(label), m_followVisible(followVisible), m_followEnabled(followEnabled)
     {
         control->installEventFilter(this);
         sync(control);
@@ -52,12 +52,14 @@ private:
         if (!m_label)
             return;
         // Follow the control's own state, not the one it inherits from a hidden or disabled parent.
-        m_label->setVisible(!control->isHidden());
+        if (m_followVisible)
+            m_label->setVisible(!control->isHidden());
         if (m_followEnabled)
             m_label->setEnabled(!control->testAttribute(Qt::WA_ForceDisabled));
     }
 
     QPointer<QLabel> m_label;
+    bool m_followVisible;
     bool m_followEnabled;
 };
 
@@ -95,8 +97,8 @@ void TWDataControl::setAssociateLabel(QLabel* label)
         return;
     if (auto* f = static_cast<LabelFollower*>(m_follower))
         f->setLabel(label, w);
-    else if (label)
-        m_follower = new LabelFollower(w, label, m_labelFollowsEnabled);
+    else if (label && (m_labelFollowsVisibility || m_labelFollowsEnabled))
+        m_follower = new LabelFollower(w, label, m_labelFollowsVisibility, m_labelFollowsEnabled);
 }
 
 QString TWDataControl::captionText() const

@@ -42,6 +42,7 @@ enum class TWControlClass {
     ListBox,
     FieldsValues,
     Indice,
+    MonthYear,
 };
 
 class TWDataControl {
@@ -96,6 +97,7 @@ public:
     virtual void clearValue() = 0;
 
     // --- value as kept in the settings file -------------------------------------------------------
+    // A null text means "write nothing" (an unchecked radio button).
     virtual QString iniValue() const = 0;
     virtual void setIniValue(const QString& text) = 0;
     // Password edits are never written to the settings file.
@@ -113,11 +115,17 @@ public:
 
 protected:
     void markChangedByUser() { m_changedByUser = true; }
-    // Classes whose label follows the enabled state too (edits, drop-downs, hour control).
-    void setLabelFollowsEnabled(bool follows) { m_labelFollowsEnabled = follows; }
+    // Whether the caption label follows the control's visibility (default) and enabled state
+    // (edits, drop-downs, hour control). Call in the constructor.
+    void setLabelFollows(bool visibility, bool enabled)
+    {
+        m_labelFollowsVisibility = visibility;
+        m_labelFollowsEnabled = enabled;
+    }
 
 private:
     bool m_changedByUser = false;
+    bool m_labelFollowsVisibility = true;
     bool m_labelFollowsEnabled = false;
     QPointer<QLabel> m_label;
     QObject* m_follower = nullptr;
