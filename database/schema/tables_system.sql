@@ -303,7 +303,8 @@ ALTER TABLE dbo.Usuarios
     ALTER COLUMN USU_PWD SET NOT NULL;
 DO $$
 BEGIN
-    -- Widened for what the program now stores there; a narrower column of an older database follows.
+    -- Scrambled logins and password hashes need more room than older databases gave them:
+    -- widened in place, never narrowed.
     IF EXISTS (SELECT 1 FROM information_schema.columns
                WHERE table_schema = 'dbo' AND table_name = 'usuarios' AND column_name = 'usu_login'
                  AND data_type IN ('character', 'character varying') AND character_maximum_length < 64) THEN
@@ -312,7 +313,8 @@ BEGIN
 END $$;
 DO $$
 BEGIN
-    -- Widened for what the program now stores there; a narrower column of an older database follows.
+    -- Scrambled logins and password hashes need more room than older databases gave them:
+    -- widened in place, never narrowed.
     IF EXISTS (SELECT 1 FROM information_schema.columns
                WHERE table_schema = 'dbo' AND table_name = 'usuarios' AND column_name = 'usu_pwd'
                  AND data_type IN ('character', 'character varying') AND character_maximum_length < 255) THEN
@@ -321,7 +323,8 @@ BEGIN
 END $$;
 DO $$
 BEGIN
-    -- Widened for what the program now stores there; a narrower column of an older database follows.
+    -- Scrambled logins and password hashes need more room than older databases gave them:
+    -- widened in place, never narrowed.
     IF EXISTS (SELECT 1 FROM information_schema.columns
                WHERE table_schema = 'dbo' AND table_name = 'usuarios' AND column_name = 'usu_adm'
                  AND data_type IN ('character', 'character varying') AND character_maximum_length < 64) THEN
