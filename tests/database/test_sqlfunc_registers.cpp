@@ -398,3 +398,76 @@ TEST_F(SqlFuncRegisters, HourBankImportReportsWhetherItFoundTheEmployee)
                           "FROM dbo.bcohoras WHERE bco_func = $1", {inDep1}).toString(),
               "1:15/0/Saldo/2019-03-05 00:00:00");
 }
+
+TEST_F(SqlFuncRegisters, ObjectsOfTheOtherClient)
+{
+    const int top = node(grupoA, "001");
+    const int dep = node(grupoA, "001.001");
+    const int sub = node(grupoA, "001.001.001");
+    const int f = employee(sub, "Ana");
+
+    // Responsible logins: the nearest node that has one, at most five levels up.
+    EXPECT_EQ(call("SELECT dbo.fn_departamento_responsavel_funcionario($1)", {f}).toInt(), top);  // none: the last reached
+    db().exec("UPDATE dbo.empresas SET emp_responsavel1_login = 7 WHERE emp_ind = $1", {dep});
+    EXPECT_EQ(call("SELECT dbo.fn_departamento_responsavel_funcionario($1)", {f}).toInt(), dep);
+    EXPECT_EQ(call("SELECT dbo.fn_departamento_login_responsavel($1, 1)", {sub}).toInt(), 7);
+    EXPECT_TRUE(call("SELECT dbo.fn_departamento_login_responsavel($1, 1)", {top}).isNull());
+
+    // Employee and register saved by key; a new employee has no department and is refused.
+    const QString save = QStringLiteral(
+        "SELECT dbo.funcionario_salvar($1, 'Ana Maria', '77', '123', '2019-02-01', NULL, NULL, 'a@b.c', NULL, 1, 0, "
+        "'01000-000', 'SP', 'São Paulo', 'Rua A', '10', NULL, 'Centro', '11', '5555-0000', NULL, NULL, 'F', 'S', 'M', "
+        "NULL, NULL, NULL, NULL, 'Maria', '123', '2000-01-01', 'SSP', 'SP', '111.222.333-44', NULL, NULL, NULL, "
+        "'123', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+    EXPECT_EQ(call(save, {f}).toInt(), f);
+    EXPECT_EQ(call(save, {f}).toInt(), f);
+    EXPECT_EQ(db().scalar("SELECT rtrim(f.func_nome) || '/' || rtrim(f.func_reg) || '/' || f.func_bcohoras || '/' || "
+                          "rtrim(r.reg_dom_cidade) || '/' || rtrim(r.reg_fil_mae) FROM dbo.funcionarios f "
+                          "JOIN dbo.registro r ON r.reg_func = f.func_ind WHERE f.func_ind = $1", {f}).toString(),
+              QString::fromUtf8("Ana Maria/77/1/São Paulo/Maria"));
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.registro WHERE reg_func = $1", {f}), 1);
+    EXPECT_THROW(call(save, {0}), PgError);
+
+    db().exec("SELECT dbo.foto_upload($1, '\\x0102')", {f});
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios WHERE func_image = '\\x0102' AND func_image_data IS NOT NULL"), 1);
+
+    db().exec("SELECT dbo.biometria_salvar($1, 0, 'a')", {f});
+    db().exec("SELECT dbo.biometria_salvar($1, 0, 'b')", {f});
+    db().exec("SELECT dbo.biometria_salvar($1, 3, 'c')", {f});
+    EXPECT_EQ(db().scalar("SELECT string_agg(bio_dedo || bio_template, ',' ORDER BY bio_dedo) FROM dbo.biometrias "
+                          "WHERE bio_func = $1", {f}).toString(), "0b,3c");
+    db().exec("SELECT dbo.biometria_excluir($1, 3)", {f});
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.biometrias"), 1);
+    db().exec("SELECT dbo.biometria_excluir($1)", {f});
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.biometrias"), 0);
+
+    // Dismissed, or a vacation or leave starting after the date.
+    const QString away = QStringLiteral("SELECT dbo.fn_funcionario_afastado($1, '2019-03-05')");
+    EXPECT_EQ(call(away, {f}).toInt(), 0);
+    db().exec("INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_descricao_espelho, afa_descricao_sistema) "
+              "VALUES ($1, '2019-03-10', 'x', 'x')", {f});
+    EXPECT_EQ(call(away, {f}).toInt(), 1);
+    db().exec("DELETE FROM dbo.afastamentos");
+
+    const int trm = db().scalar("INSERT INTO dbo.terminais (trm_grupo, trm_numero, trm_descricao) VALUES ($1, 1, 'T') "
+                                "RETURNING trm_ind", {grupoA}).toInt();
+    db().exec("INSERT INTO dbo.terminaisfuncionarios (trmf_terminal, trmf_func, trmf_armazenado_no_terminal) "
+              "VALUES ($1, $2, 1)", {trm, f});
+    EXPECT_EQ(call("SELECT dbo.fn_funcionario_esta_no_terminal($1, $2)", {trm, f}).toInt(), 1);
+    db().exec("UPDATE dbo.terminaisfuncionarios SET trmf_armazenado_no_terminal = 0");
+    EXPECT_EQ(call("SELECT dbo.fn_funcionario_esta_no_terminal($1, $2)", {trm, f}).toInt(), 0);
+    db().exec("DELETE FROM dbo.terminaisfuncionarios; DELETE FROM dbo.terminais; DELETE FROM dbo.registro");
+
+    // Logins of the other client: found by e-mail without regard to case; the password is kept.
+    const int l = call("SELECT dbo.login_interno_salvar('Ana', 'Ana@X.com', 'segredo', NULL, 'p1')").toInt();
+    EXPECT_EQ(call("SELECT dbo.login_interno_salvar('Ana B', 'ana@x.com', 'outra')").toInt(), l);
+    EXPECT_EQ(db().scalar("SELECT rtrim(logi_nome) || '/' || rtrim(logi_pwd) || '/' || logi_depto_permissao || '/' || "
+                          "logi_permissoes FROM dbo.loginsinternos WHERE logi_ind = $1", {l}).toString(),
+              QStringLiteral("Ana B/segredo/%1/p1").arg(top));
+    db().exec("DELETE FROM dbo.loginsinternos");
+
+    const int up = call("SELECT dbo.arquivo_temporario_upload('a.txt', '\\x41', 3)").toInt();
+    EXPECT_EQ(db().scalar("SELECT rtrim(temp_filename) || temp_user FROM dbo.temporaryfiles WHERE temp_ind = $1", {up})
+                  .toString(), "a.txt3");
+    db().exec("DELETE FROM dbo.temporaryfiles");
+}
