@@ -26,38 +26,49 @@ QString sectionPath(const QString& section)
     return s;
 }
 
-// Finds the key actually stored for name (exact first, then without regard to case), walking the
-// groups the same way. Returns the full key, or "" when nothing matches.
-QString resolveKey(QSettings& settings, const QString& section, const QString& name)
+// The key stored for section/name: exact first, then each group and the name without regard to
+// case. For a read, "" when nothing matches; for a write, the spelling already in the file where
+// there is one (so a name spelt two ways stays one value) and the caller's spelling elsewhere.
+QString resolveKey(QSettings& settings, const QString& section, const QString& name, bool forWrite)
 {
     const QString group = sectionPath(section);
     const QString exact = group.isEmpty() ? name : group + QLatin1Char('/') + name;
     if (settings.contains(exact))
         return exact;
     QStringList resolved;
+    bool existing = true;
     for (const QString& part : group.split(u'/', Qt::SkipEmptyParts)) {
-        settings.beginGroup(resolved.join(u'/'));
-        const QStringList groups = settings.childGroups();
-        settings.endGroup();
         QString found;
-        for (const QString& g : groups)
-            if (g.compare(part, Qt::CaseInsensitive) == 0) {
-                found = g;
-                if (g == part)
-                    break;
-            }
-        if (found.isEmpty())
-            return QString();
+        if (existing) {
+            settings.beginGroup(resolved.join(u'/'));
+            const QStringList groups = settings.childGroups();
+            settings.endGroup();
+            for (const QString& g : groups)
+                if (g.compare(part, Qt::CaseInsensitive) == 0) {
+                    found = g;
+                    if (g == part)
+                        break;
+                }
+        }
+        if (found.isEmpty()) {
+            if (!forWrite)
+                return QString();
+            existing = false;
+            found = part;
+        }
         resolved << found;
     }
     const QString prefix = resolved.join(u'/');
-    settings.beginGroup(prefix);
-    const QStringList keys = settings.childKeys();
-    settings.endGroup();
-    for (const QString& k : keys)
-        if (k.compare(name, Qt::CaseInsensitive) == 0)
-            return prefix.isEmpty() ? k : prefix + QLatin1Char('/') + k;
-    return QString();
+    const auto full = [&](const QString& k) { return prefix.isEmpty() ? k : prefix + QLatin1Char('/') + k; };
+    if (existing) {
+        settings.beginGroup(prefix);
+        const QStringList keys = settings.childKeys();
+        settings.endGroup();
+        for (const QString& k : keys)
+            if (k.compare(name, Qt::CaseInsensitive) == 0)
+                return full(k);
+    }
+    return forWrite ? full(name) : QString();
 }
 }
 
@@ -89,11 +100,7 @@ void TWRegistry::WriteValue(const QString& section, const QString& name, const Q
     }
     QSettings settings(file, QSettings::IniFormat);
     settings.setFallbacksEnabled(false);
-    QString key = resolveKey(settings, section, name);
-    if (key.isEmpty()) {
-        const QString group = sectionPath(section);
-        key = group.isEmpty() ? name : group + QLatin1Char('/') + name;
-    }
+    const QString key = resolveKey(settings, section, name, true);
     settings.setValue(key, QVariant(value));
     settings.sync(); // at once, as another program may read it; a failure is dropped silently
     if (QFileInfo::exists(file))
@@ -140,7 +147,7 @@ QString TWRegistry::ReadValue(const QString& section, const QString& name, const
         return defaultValue;
     QSettings settings(file, QSettings::IniFormat);
     settings.setFallbacksEnabled(false);
-    const QString key = resolveKey(settings, section, name);
+    const QString key = resolveKey(settings, section, name, false);
     if (key.isEmpty())
         return defaultValue;
     const QVariant v = settings.value(key);

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+// The root of this system's settings (tavrino4 and update).
+inline const QString HorvaneRegistryRoot = QStringLiteral("Tervalis\\Horvane4");
+
 class TWRegistry {
 public:
     explicit TWRegistry(const QString& rootName = QString());

@@ -383,27 +383,41 @@ QString ExtractWord(int n, const QString& s, QChar delim)
     return t.mid(start, end - start);
 }
 
+namespace {
+// All fields of the text in one walk (long ";"-joined lists are split often).
+QStringList allFields(const QString& s, QChar delim)
+{
+    const QString t = normalized(s, delim);
+    QStringList fields;
+    qsizetype i = 0;
+    while (i < t.size()) {
+        while (i < t.size() && t[i] == delim)
+            ++i;
+        if (i >= t.size())
+            break;
+        const qsizetype start = i;
+        while (i < t.size() && t[i] != delim)
+            ++i;
+        fields << t.mid(start, i - start);
+    }
+    return fields;
+}
+}
+
 QString ReplaceWord(const QString& s, int n, const QString& newWord, QChar delim)
 {
     QString result;
-    const int count = WordCount(s, delim);
-    for (int i = 1; i <= count; ++i) {
+    const QStringList fields = allFields(s, delim);
+    for (int i = 1; i <= fields.size(); ++i) {
         if (i != n)
-            result += ExtractWord(i, s, delim) + delim;
+            result += fields[i - 1] + delim;
         else if (!newWord.isEmpty())
             result += newWord + delim;
     }
     return result;
 }
 
-QStringList ExtractWords(const QString& s, QChar delim)
-{
-    QStringList list;
-    const int count = WordCount(s, delim);
-    for (int i = 1; i <= count; ++i)
-        list << ExtractWord(i, s, delim);
-    return list;
-}
+QStringList ExtractWords(const QString& s, QChar delim) { return allFields(s, delim); }
 
 QString JoinWords(const QStringList& items, QChar delim)
 {

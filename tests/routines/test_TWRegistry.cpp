@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -27,7 +28,7 @@ protected:
 
     QTemporaryDir m_dir;
     QByteArray m_old;
-    TWRegistry reg{QStringLiteral("Tervalis\\Horvane4")};
+    TWRegistry reg{HorvaneRegistryRoot};
 };
 
 mode_t modeOf(const QString& path)
@@ -82,6 +83,15 @@ TEST_F(RegistryTest, CaseInsensitiveNamesWriteOneValue)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_EQ(text.count("ltimo", Qt::CaseInsensitive), 1) << text.toStdString();
+    // A new value in a section spelt another way lands in the existing section.
+    reg.WriteValue("OPCOES", "Novo", "n");
+    EXPECT_EQ(reg.ReadValue("Opcoes", "Novo"), "n");
+    reg.WriteValue("forms\\FRMCARGOS", "Top", 1);
+    reg.WriteValue("Forms\\frmCargos", "Left", 2);
+    EXPECT_EQ(reg.ReadValue("FORMS\\frmcargos", "top"), "1");
+    EXPECT_EQ(reg.ReadValue("forms\\FRMCARGOS", "LEFT"), "2");
+    QSettings ini(reg.FileName(), QSettings::IniFormat);
+    EXPECT_EQ(ini.childGroups().size(), 2) << ini.childGroups().join(',').toStdString();
 }
 
 TEST_F(RegistryTest, ValuesAreTextInFixedFormats)

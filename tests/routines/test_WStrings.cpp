@@ -243,3 +243,22 @@ TEST(WStrings, QuotedDateAndIntegers)
     EXPECT_EQ(RoundHalfEven(8.333), 8.0);
 }
 }
+
+namespace {
+// The one-walk list split agrees with ExtractWord field by field.
+TEST(WStrings, ExtractWordsMatchesExtractWord)
+{
+    const char* texts[] = {"", "a", "a;", ";", ";;", "a;;b;", ";x;;;y;", " ; ", "abc;def", "  a   b ", " ", "a b"};
+    for (const char* t : texts)
+        for (char d : {';', ' '}) {
+            const QStringList words = ExtractWords(t, d);
+            ASSERT_EQ(words.size(), WordCount(t, d)) << t;
+            for (int i = 1; i <= words.size(); ++i)
+                EXPECT_EQ(words[i - 1], ExtractWord(i, t, d)) << t << " #" << i;
+        }
+    QStringList many;
+    for (int i = 0; i < 20000; ++i)
+        many << QString::number(i);
+    EXPECT_EQ(ExtractWords(JoinWords(many, ';'), ';'), many);
+}
+}
