@@ -210,6 +210,7 @@ TEST_F(SqlFuncFunctions, TextsAndNumbers)
         // Digits, ASCII and Latin-1 letters and blanks stay, whatever the collation.
         {"dbo.fn_remove_simbols_except_spaces('  José D''Ávila-Souza, nº 12 × 3!  ')", "José DÁvilaSouza n 12  3"},
         {"dbo.fn_remove_simbols_except_spaces('Ação ÇÑ ßÿ')", "Ação ÇÑ ßÿ"},
+        {"dbo.fn_remove_simbols_except_spaces('Ação-ÇÑ' COLLATE \"C\")", "AçãoÇÑ"},
         {"dbo.fn_remove_simbols_except_spaces('€ƒ…')", ""},
         {"dbo.fn_remove_simbols_except_spaces(NULL)", nullptr},
     });
