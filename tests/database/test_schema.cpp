@@ -64,10 +64,10 @@ Description readDescription()
     return d;
 }
 
-// The design's column types as the catalog shows them.
-QString catalogType(const QString& designType)
+// Column types of the description (SQL Server notation) as the catalog shows them.
+QString catalogType(const QString& sqlType)
 {
-    const QString t = designType.toUpper();
+    const QString t = sqlType.toUpper();
     static const QHash<QString, QString> plain = {
         {"INT", "integer"},           {"INT IDENTITY", "integer"},     {"BIGINT", "bigint"},
         {"SMALLINT", "smallint"},     {"TINYINT", "smallint"},         {"BIT", "dbo.tbit"},
@@ -80,16 +80,16 @@ QString catalogType(const QString& designType)
     QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^N?(VAR)?CHAR\\((\\d+)\\)$")).match(t);
     if (m.hasMatch())
         return (m.captured(1).isEmpty() ? QStringLiteral("character(%1)") : QStringLiteral("character varying(%1)")).arg(m.captured(2));
-    ADD_FAILURE() << "unknown type " << qPrintable(designType);
-    return designType;
+    ADD_FAILURE() << "unknown type " << qPrintable(sqlType);
+    return sqlType;
 }
 
-// The design's defaults as PostgreSQL shows them back (pg_get_expr).
-QString catalogDefault(const QString& designType, const QString& d)
+// Defaults of the description as PostgreSQL shows them back (pg_get_expr).
+QString catalogDefault(const QString& sqlType, const QString& d)
 {
     if (d.isEmpty())
         return {};
-    const QString t = designType.toUpper();
+    const QString t = sqlType.toUpper();
     if (d == QLatin1String("random(20)"))
         return QStringLiteral("substr(md5((gen_random_uuid())::text), 1, 20)");
     if (t == QLatin1String("SMALLDATETIME")) {
@@ -109,7 +109,7 @@ QString catalogDefault(const QString& designType, const QString& d)
         return d + QStringLiteral("::character varying");
     if (t.contains(QLatin1String("CHAR")))
         return d + QStringLiteral("::bpchar");
-    ADD_FAILURE() << "unknown default " << qPrintable(d) << " for " << qPrintable(designType);
+    ADD_FAILURE() << "unknown default " << qPrintable(d) << " for " << qPrintable(sqlType);
     return d;
 }
 
