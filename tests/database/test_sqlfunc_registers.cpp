@@ -471,3 +471,18 @@ TEST_F(SqlFuncRegisters, ObjectsOfTheOtherClient)
                   .toString(), "a.txt3");
     db().exec("DELETE FROM dbo.temporaryfiles");
 }
+
+TEST_F(SqlFuncRegisters, RotationScheduleCodes)
+{
+    const int s = db().scalar("INSERT INTO dbo.expedientes (int_grupo, int_cod, int_descricao, int_tipotempo) "
+                              "VALUES ($1, 7, 'x', 'F') RETURNING int_ind", {grupoA}).toInt();
+    const int e = db().scalar("INSERT INTO dbo.escalas (esc_grupo, esc_descricao, esc_inicio, esc_ndias, esc_dia1, esc_dia3, "
+                              "esc_dia14) VALUES ($1, 'R', '2019-01-01', 14, $2, -999, $2) RETURNING esc_ind",
+                              {grupoA, s}).toInt();
+    EXPECT_EQ(call("SELECT dbo.fn_string_expedientes_escala($1)", {e}).toString(),
+              call("SELECT dbo.fn_get_codigo_expediente($1) || ' ' || dbo.fn_get_codigo_expediente(-999) || ' ' || "
+                   "dbo.fn_get_codigo_expediente($1) || ' '", {s}).toString());
+    EXPECT_EQ(call("SELECT dbo.fn_string_expedientes_escala($1)", {e}).toString().count(QLatin1Char(' ')), 3);
+    EXPECT_TRUE(call("SELECT dbo.fn_string_expedientes_escala(-1)").isNull());
+    db().exec("DELETE FROM dbo.escalas");
+}
