@@ -1,0 +1,203 @@
+// Punch filing and the day builder around it: statuses, duplicates, slot choice, closed days,
+// refiling, concurrency and idempotence.
+#include "DayCalcSupport.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace daycalc;
+
+namespace {
+const QDate Mon(2019, 1, 14), Wed(2019, 1, 16), Fri(2019, 1, 18);
+}
+
+class DayCalcFiling : public DaySuite {
+protected:
+    struct Filed {
+        int status;
+        QString text;
+        QString name;
+    };
+    Filed import(const QString& how, const QVariant& who, const QString& time, const QDate& day = Wed)
+    {
+        const QString sql = how == QLatin1String("badge")
+            ? QStringLiteral("SELECT ret, rtrim(r_statusdescricao), rtrim(r_funcnome) FROM dbo.importar_marcacao(p_grupo => $1, p_cracha => $2, p_data => $3, p_hora => $4)")
+            : how == QLatin1String("pis")
+            ? QStringLiteral("SELECT ret, rtrim(r_statusdescricao), rtrim(r_funcnome) FROM dbo.importar_marcacao(p_grupo => $1, p_pis => $2, p_data => $3, p_hora => $4)")
+            : QStringLiteral("SELECT ret, rtrim(r_statusdescricao), rtrim(r_funcnome) FROM dbo.importar_marcacao(p_grupo => $1, p_func => $2, p_data => $3, p_hora => $4, p_digitado => 1)");
+        const PgResult r = db().exec(sql, {Group, who, dayText(day), time});
+        return {r.value(0, 0).toInt(), r.value(0, 1).toString(), r.value(0, 2).toString()};
+    }
+    QString punchSlots(int func, const QDate& d)
+    {
+        return db().exec(QStringLiteral(
+            "SELECT concat_ws(' ', to_char(apo_marcacao1, 'HH24:MI') || apo_ocorrencia1, to_char(apo_marcacao2, 'HH24:MI') || apo_ocorrencia2, "
+            " to_char(apo_marcacao3, 'HH24:MI') || apo_ocorrencia3, to_char(apo_marcacao4, 'HH24:MI') || apo_ocorrencia4) "
+            "FROM dbo.aponta WHERE apo_func = $1 AND apo_data = $2"), {func, d}).value(0, 0).toString();
+    }
+    int count(const QString& sql) { return db().scalar(sql).toInt(); }
+};
+
+TEST_F(DayCalcFiling, StatusesAndDuplicates)
+{
+    build(E1, Wed, Wed);
+    struct Step {
+        const char* how;
+        QVariant who;
+        const char* time;
+        int status;
+        const char* text;
+        const char* name;
+    };
+    const Step steps[] = {
+        {"badge", 501, "08:00", 1, "ENTRADA OK", "Ana Teste"},
+        {"badge", 501, "12:00", 2, "SAIDA OK", "Ana Teste"},
+        {"badge", 501, "03:00", 3, "FORA DA FAIXA PERMITIDA", "Ana Teste"},
+        {"badge", 501, "08:00", 7, "MARCAÇÃO JÁ IMPORTADA", "Ana Teste"},
+        {"badge", 999, "08:00", 4, "CRACHÁ INVALIDO", ""},
+        {"badge", 999, "08:00", 4, "CRACHÁ INVALIDO", ""},
+        {"pis", QStringLiteral("12345678901"), "13:00", 1, "ENTRADA OK", "Ana Teste"},
+        {"pis", QStringLiteral("12345678901"), "13:00", 7, "MARCAÇÃO JÁ IMPORTADA", "Ana Teste"},
+        {"pis", QStringLiteral("11111111111"), "13:00", 8, "PIS INVÁLIDO", ""},
+        {"typed", E1, "17:00", 2, "SAIDA OK", "Ana Teste"},
+        {"typed", E1, "17:00", 7, "MARCAÇÃO JÁ IMPORTADA", "Ana Teste"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.how) + " " + s.who.toString().toStdString() + " " + s.time);
+        const Filed f = import(QString::fromLatin1(s.how), s.who, QString::fromLatin1(s.time));
+        EXPECT_EQ(f.status, s.status);
+        EXPECT_EQ(f.text, QString::fromUtf8(s.text));
+        EXPECT_EQ(f.name, QString::fromUtf8(s.name));
+    }
+    // each punch stored once; the second import changed nothing
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes")), 7);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 501 AND mrc_status = 1 "
+                                   "AND mrc_dataap = '2019-01-16'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 999 AND mrc_func IS NULL AND mrc_status = 4")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 501 AND mrc_status = 3 AND mrc_dataap IS NULL")), 1);
+    // a punch that came by PIS records its employee
+    EXPECT_EQ(count(QStringLiteral("SELECT mrc_func FROM dbo.marcacoes WHERE mrc_pis = '12345678901'")), E1);
+    EXPECT_EQ(punchSlots(E1, Wed), QStringLiteral("08:00O 12:00O 13:00O 17:00I"));
+    EXPECT_EQ(totals(E1, Wed), expected(QStringLiteral("TRAB=8:00")));
+}
+
+TEST_F(DayCalcFiling, SlotChoiceAndPreAssignedInterval)
+{
+    // typing the forgotten entry of a day whose other punches are filed: nothing is discounted
+    build(E1, Wed, Wed);
+    for (const char* t : {"12:00", "13:00", "17:00"})
+        import(QStringLiteral("badge"), 501, QLatin1String(t));
+    EXPECT_EQ(import(QStringLiteral("typed"), E1, QStringLiteral("08:00")).status, 1);
+    EXPECT_EQ(totals(E1, Wed), expected(QStringLiteral("TRAB=8:00")));
+
+    // automatic interval: an entry fills slots 2 and 3 with the schedule's interval ("P")
+    db().exec(QStringLiteral("UPDATE dbo.expedientes SET int_intervalo_auto = 1 WHERE int_ind = 1001"));
+    build(E2, Wed, Wed);
+    import(QStringLiteral("badge"), 502, QStringLiteral("08:00"));
+    EXPECT_EQ(punchSlots(E2, Wed), QStringLiteral("08:00O 12:00P 13:00P"));
+    import(QStringLiteral("badge"), 502, QStringLiteral("17:00"));
+    EXPECT_EQ(totals(E2, Wed), expected(QStringLiteral("TRAB=8:00")));
+    db().exec(QStringLiteral("UPDATE dbo.expedientes SET int_intervalo_auto = 0 WHERE int_ind = 1001"));
+
+    // punches forced into slots out of order are put in order before any span is computed
+    const QDate thu = Wed.addDays(1);
+    build(E2, thu, thu);
+    for (const auto& [t, slot] : {std::pair{"12:00", 1}, std::pair{"08:00", 2}})
+        db().exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_func => 1002, p_data => '17/01/2019', p_hora => $1, "
+                                 "p_digitado => 1, p_mrc_index => $2, p_dataap => '2019-01-17')"), {QLatin1String(t), slot});
+    EXPECT_EQ(punchSlots(E2, thu), QStringLiteral("08:00I 12:00I"));
+    EXPECT_EQ(totals(E2, thu), expected(QStringLiteral("TRAB=4:00 DESC=4:00")));
+
+    // the night shift's exit on the next morning goes to the day row whose band holds it
+    db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 0, '2019-01-20', 1004)"));
+    build(E1, QDate(2019, 1, 21), QDate(2019, 1, 22));
+    import(QStringLiteral("badge"), 501, QStringLiteral("22:00"), QDate(2019, 1, 21));
+    import(QStringLiteral("badge"), 501, QStringLiteral("06:00"), QDate(2019, 1, 22));
+    EXPECT_EQ(punchSlots(E1, QDate(2019, 1, 21)), QStringLiteral("22:00O 06:00O"));
+    EXPECT_EQ(punchSlots(E1, QDate(2019, 1, 22)), QString());
+    EXPECT_EQ(totals(E1, QDate(2019, 1, 21)), expected(QStringLiteral("TRAB=8:00 TRABN=7:00 NOT=8:00")));
+}
+
+TEST_F(DayCalcFiling, ClosedDayNeverChanges)
+{
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_descdsr = 1, func_bcohoras = 1 WHERE func_ind = 1001"));
+    typePunches(E1, Wed, QStringLiteral("08:00 12:00 13:00 17:40"));
+    build(E1, Mon, Fri);
+    db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 1001 AND cal_data = '2019-01-16'"));
+    const QString dayRows = QStringLiteral(
+        "SELECT string_agg(t, E'\\n' ORDER BY t) FROM ("
+        " SELECT (c.*)::text t FROM dbo.calculo c WHERE cal_func = 1001 AND cal_data = '2019-01-16'"
+        " UNION ALL SELECT (a.*)::text FROM dbo.aponta a WHERE apo_func = 1001 AND apo_data = '2019-01-16'"
+        " UNION ALL SELECT (p.*)::text FROM dbo.preaponta p WHERE papo_func = 1001 AND papo_data = '2019-01-16'"
+        " UNION ALL SELECT (b.*)::text FROM dbo.bcohoras b WHERE bco_func = 1001 AND bco_data = '2019-01-16') s");
+    const QString before = db().scalar(dayRows).toString();
+    ASSERT_FALSE(before.isEmpty());
+
+    // no punch is filed into it, no rebuild, calculation or DSR batch touches it
+    EXPECT_EQ(import(QStringLiteral("badge"), 501, QStringLiteral("18:30")).status, 3);
+    db().exec(QStringLiteral("INSERT INTO dbo.justificativas (jus_func, jus_data, jus_tudo) VALUES (1001, '2019-01-16', 1)"));
+    build(E1, Mon, Fri);
+    calculate(E1, Wed);
+    closeBracket();
+    EXPECT_EQ(db().scalar(dayRows).toString(), before);
+}
+
+TEST_F(DayCalcFiling, RefilingKeepsIdentityAndRebuildIsIdempotent)
+{
+    db().exec(QStringLiteral("INSERT INTO dbo.marcacoesimportacoeslog (mimplog_ind, mimplog_usuario) VALUES (77, 1)"));
+    build(E1, QDate(2019, 1, 1), QDate(2019, 1, 31));
+    for (const QDate& d : {Mon, Wed, Fri}) {
+        for (const char* t : {"08:05", "12:00", "13:00", "17:30"})
+            db().exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_grupo => 1000, p_cracha => 501, p_data => $1, "
+                                     "p_hora => $2, p_log => 77)"), {dayText(d), QLatin1String(t)});
+    }
+    const QString keys = QStringLiteral("SELECT string_agg(concat_ws(',', mrc_ind, mrc_importacao_log, mrc_status, mrc_dataap::date), ';' "
+                                        "ORDER BY mrc_ind) FROM dbo.marcacoes");
+    const QString filed = db().scalar(keys).toString();
+    build(E1, QDate(2019, 1, 1), QDate(2019, 1, 31));
+    EXPECT_EQ(db().scalar(keys).toString(), filed);
+    const QString month = snapshot(E1);
+    build(E1, QDate(2019, 1, 1), QDate(2019, 1, 31));
+    EXPECT_EQ(snapshot(E1), month);
+    EXPECT_EQ(totals(E1, Fri), expected(QStringLiteral("TRAB=7:55 DESC=0:05 EXTRA=0:30 MARCAS=00011000")));
+}
+
+TEST_F(DayCalcFiling, AdmissionDismissalAndMissingEmployee)
+{
+    build(E2, QDate(2019, 1, 1), QDate(2019, 1, 31));
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_adm = '2019-01-10', func_dt_dem = '2019-01-25' WHERE func_ind = 1002"));
+    build(E2, QDate(2019, 1, 1), QDate(2019, 1, 31));
+    EXPECT_EQ(db().exec(QStringLiteral("SELECT concat_ws('|', min(apo_data)::date, max(apo_data)::date, count(*)) FROM dbo.aponta WHERE apo_func = 1002"))
+                  .value(0, 0).toString(),
+              QStringLiteral("2019-01-10|2019-01-25|16"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1002")), 16);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.criar_apontamento(9999, '2019-01-01', '2019-01-31')")).toInt(), -1);
+}
+
+// Two workstations filing the same punches at once store each punch once.
+TEST_F(DayCalcFiling, ConcurrentImportsStoreOnce)
+{
+    db().rollback();  // this test works with committed rows on its own connections
+    PgConnection a, b;
+    a.open(dbParams());
+    b.open(dbParams());
+    const QString sql = QStringLiteral("SELECT ret FROM dbo.importar_marcacao(p_grupo => 1000, p_cracha => 502, p_data => '23/01/2019', p_hora => $1)");
+    a.begin();
+    EXPECT_EQ(a.scalar(sql, {QStringLiteral("08:00")}).toInt(), 3);
+    std::atomic<int> second{-1};
+    std::thread t([&] {
+        try {
+            second = b.scalar(sql, {QStringLiteral("08:00")}).toInt();
+        } catch (...) {
+            second = -2;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(second.load(), -1) << "the second import did not wait for the first";
+    a.commit();
+    t.join();
+    EXPECT_EQ(second.load(), 7);
+    EXPECT_EQ(a.scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 502")).toInt(), 1);
+    a.exec(QStringLiteral("DELETE FROM dbo.marcacoes WHERE mrc_cracha = 502"));
+    db().begin();
+}
