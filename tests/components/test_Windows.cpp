@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 // Message boxes answered by the test; every text shown is kept.
