@@ -73,14 +73,14 @@ DECLARE
 BEGIN
     PERFORM pg_advisory_xact_lock(5219516345912026420);
 
-    -- w1. Uploaded files expire.
+    -- Uploaded files expire.
     DELETE FROM dbo.temporaryfiles WHERE temp_date < localtimestamp;
 
-    -- Steps w2 to w6 (a justification user that refused NULL, texts of limited length, an obsolete
-    -- memo column, an old foreign key name, request times as datetime) converted old databases
-    -- only; the tables script creates the current forms.
+    -- The old server's conversions of the other client's tables (a justification user that refused
+    -- NULL, texts of limited length, an obsolete memo column, an old foreign key name, request times
+    -- as datetime) never apply here: the tables script creates the current forms.
 
-    -- w7. The movable holidays of the current year, for the first group, where no group has a
+    -- The movable holidays of the current year, for the first group, where no group has a
     -- holiday on that date yet.
     SELECT g.gru_ind INTO v_grupo FROM dbo.grupos g ORDER BY g.gru_ind LIMIT 1;
     IF v_grupo IS NULL THEN
