@@ -1,0 +1,254 @@
+// Connection settings in the settings store, their command-line overrides, and connecting.
+#include "ConnectionSettings.h"
+#include "ScriptTestSupport.h"
+#include "TWRegistry.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using testdb::DbSuite;
+
+namespace {
+
+// Each test gets its own settings file.
+class SettingsFolder {
+public:
+    SettingsFolder()
+    {
+        m_old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+        SetProgramParameters({});
+    }
+    ~SettingsFolder() { qputenv("XDG_CONFIG_HOME", m_old); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+const QString Root = QStringLiteral("Tervalis\\Horvane4");
+
+}  // namespace
+
+TEST(ConnectionSettings, StoredScrambledAndReadBackTrimmed)
+{
+    SettingsFolder folder;
+    TWRegistry reg(Root);
+    SaveConnectionSettings(reg, "srv01:5433", "Tavrino", "p;a'ss=w ", "operador");
+
+    QFile f(reg.FileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << reg.FileName().toStdString();
+    const QByteArray raw = f.readAll();
+    for (const char* plain : {"srv01", "Tavrino", "p;a'ss", "operador"})
+        EXPECT_FALSE(raw.contains(plain)) << plain << " stored in the clear";
+    EXPECT_EQ(QFileInfo(reg.FileName()).permissions() & 0x0077, 0) << "settings file readable by others";
+
+    const TConnectionSettings s = LoadConnectionSettings(reg, false);
+    EXPECT_EQ(s.server, "srv01:5433");
+    EXPECT_EQ(s.database, "Tavrino");
+    EXPECT_EQ(s.user, "operador");
+    EXPECT_EQ(s.password, "p;a'ss=w") << "a trailing blank is dropped";
+    EXPECT_EQ(s.sslMode, "prefer");
+    EXPECT_FALSE(s.fromCommandLine);
+
+    reg.WriteValue("Login", "SSLMode", "verify-full");
+    EXPECT_EQ(LoadConnectionSettings(reg, false).sslMode, "verify-full");
+    EXPECT_EQ(LoadConnectionSettings(reg, false).login().sslMode, "verify-full");
+}
+
+TEST(ConnectionSettings, CommandLineOverridesOneByOne)
+{
+    SettingsFolder folder;
+    TWRegistry reg(Root);
+    SaveConnectionSettings(reg, "srv01", "Tavrino", "segredo", "operador");
+    struct Case {
+        QStringList params;
+        const char* server;
+        const char* database;
+        const char* user;
+        const char* password;
+        bool fromCommandLine;
+    } cases[] = {
+        {{"/Servidor:outro:5440"}, "outro:5440", "Tavrino", "operador", "segredo", true},
+        {{"Password:"}, "srv01", "Tavrino", "operador", "segredo", false},
+        {{"servidor=PC01", "SERVIDOR=PC02", "/database=Outra"}, "PC01", "Outra", "operador", "segredo", true},
+        {{"user", "Usuario=x", "/User:admin", "Password:a;b'c=d"}, "srv01", "Tavrino", "admin", "a;b'c=d", true},
+        {{"Servidor:/run/postgresql"}, "/run/postgresql", "Tavrino", "operador", "segredo", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.join(' ').toStdString());
+        SetProgramParameters(c.params);
+        const TConnectionSettings s = LoadConnectionSettings(reg, true);
+        EXPECT_EQ(s.server, c.server);
+        EXPECT_EQ(s.database, c.database);
+        EXPECT_EQ(s.user, c.user);
+        EXPECT_EQ(s.password, c.password);
+        EXPECT_EQ(s.fromCommandLine, c.fromCommandLine);
+        // The settings window shows what is stored, never the command line.
+        const TConnectionSettings stored = LoadConnectionSettings(reg, false);
+        EXPECT_EQ(stored.server, "srv01");
+        EXPECT_FALSE(stored.fromCommandLine);
+    }
+    EXPECT_EQ(CommandLineParam("Servidor", {"x=1", "Servidor=" + QString(300, 'a')}).size(), 255);
+}
+
+class ConnectionTest : public DbSuite {
+protected:
+    static void SetUpTestSuite()
+    {
+        DbSuite::SetUpTestSuite();
+        role() = QStringLiteral("t_conn_%1").arg(getpid());
+        PgConnection a;
+        a.open(testdb::adminParams());
+        a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(role()));
+        a.exec("CREATE ROLE " + a.quoteIdentifier(role()) + " LOGIN PASSWORD " + a.quoteLiteral(Password));
+    }
+    static void TearDownTestSuite()
+    {
+        DbSuite::TearDownTestSuite();
+        PgConnection a;
+        a.open(testdb::adminParams());
+        a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(role()));
+    }
+    static QString& role()
+    {
+        static QString r;
+        return r;
+    }
+    static TConnectionSettings settings()
+    {
+        TConnectionSettings s;
+        s.server = adminLogin().server;
+        s.database = dbParams().database;
+        s.user = role();
+        s.password = Password;
+        return s;
+    }
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        shown.clear();
+        SetShowErrorHook([this](const QString& m) { shown << m; });
+    }
+    void TearDown() override
+    {
+        SetShowErrorHook({});
+        DbSuite::TearDown();
+    }
+
+    static inline const QString Password = QStringLiteral("p;a'ss=w rd");
+    QStringList shown;
+};
+
+TEST_F(ConnectionTest, StoredSettingsConnectWithAPasswordHoldingQuotesAndSeparators)
+{
+    SettingsFolder folder;
+    TWRegistry reg(Root);
+    const TConnectionSettings s = settings();
+    SaveConnectionSettings(reg, s.server, s.database, s.password, s.user);
+
+    PgConnection conn;
+    RecordingProgress label;
+    EXPECT_EQ(ConnectFromSettings(conn, reg, &label, false), 0) << shown.join('|').toStdString();
+    EXPECT_TRUE(conn.isOpen());
+    EXPECT_EQ(conn.databaseName(), s.database);
+    EXPECT_EQ(conn.scalar("SELECT current_user").toString(), role());
+    EXPECT_EQ(label.events, QStringList({"status:Conectando com " + s.server + ", " + s.database + ", " + s.user + "...",
+                                         "hideStatus"}));
+
+    // An empty password is missing settings: nothing is tried.
+    SaveConnectionSettings(reg, s.server, s.database, "", s.user);
+    PgConnection other;
+    EXPECT_EQ(ConnectFromSettings(other, reg, nullptr, false), -1);
+    EXPECT_FALSE(other.isOpen());
+    EXPECT_TRUE(shown.isEmpty());
+
+    // The command line completes what is stored.
+    SetProgramParameters({"Password:" + Password});
+    EXPECT_EQ(ConnectFromSettings(other, reg, nullptr, false), 0);
+    SetProgramParameters({});
+}
+
+TEST_F(ConnectionTest, WrongPasswordFailsWithTheServersMessageShownOnce)
+{
+    SettingsFolder folder;
+    TWRegistry reg(Root);
+    TConnectionSettings s = settings();
+    SaveConnectionSettings(reg, s.server, s.database, "errada", s.user);
+    PgConnection conn;
+    EXPECT_EQ(ConnectFromSettings(conn, reg, nullptr, false), -2);
+    EXPECT_FALSE(conn.isOpen());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("password authentication failed")) << shown[0].toStdString();
+    EXPECT_EQ(LastConnectError(), shown[0]);
+
+    shown.clear();
+    EXPECT_EQ(ConnectFromSettings(conn, reg, nullptr, true), -2);
+    EXPECT_TRUE(shown.isEmpty()) << "silent shows nothing";
+
+    s.database = "t_no_such_database";
+    EXPECT_FALSE(ConnectDatabase(conn, s, true));
+    EXPECT_TRUE(LastConnectError().contains("t_no_such_database")) << LastConnectError().toStdString();
+}
+
+TEST_F(ConnectionTest, ReconnectingClosesFirstAndTheAfterConnectWorkBelongsToTheOpening)
+{
+    PgConnection conn;
+    TConnectionSettings s = settings();
+    s.database = "postgres";
+    ASSERT_TRUE(ConnectDatabase(conn, s, false));
+    EXPECT_EQ(conn.databaseName(), "postgres");
+    const int firstPid = conn.scalar("SELECT pg_backend_pid()").toInt();
+
+    int runs = 0;
+    conn.setAfterConnect([&](PgConnection& c) {
+        ++runs;
+        c.exec("SET search_path = dbo, public");
+    });
+    ASSERT_TRUE(ConnectDatabase(conn, settings(), false));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(conn.databaseName(), dbParams().database);
+    EXPECT_NE(conn.scalar("SELECT pg_backend_pid()").toInt(), firstPid);
+    // The old session is gone: nothing stays attached to the first database.
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM pg_stat_activity WHERE pid = $1", {firstPid}).toInt(), 0);
+
+    // A failure of the after-connect work (a failed upgrade batch) is a failed connection.
+    conn.setAfterConnect([](PgConnection& c) { c.exec("SELECT * FROM public.no_such_table"); });
+    EXPECT_FALSE(ConnectDatabase(conn, settings(), false));
+    EXPECT_FALSE(conn.isOpen());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("no_such_table")) << shown[0].toStdString();
+}
+
+TEST_F(ConnectionTest, ListsDatabasesWithoutTemplatesAndTablesWithoutExcluded)
+{
+    QStringList list{"stale"};
+    ListDatabases(settings().login(), list);
+    EXPECT_TRUE(list.contains(dbParams().database));
+    EXPECT_TRUE(list.contains("postgres"));
+    EXPECT_FALSE(list.contains("template0"));
+    EXPECT_FALSE(list.contains("template1"));
+    EXPECT_FALSE(list.contains("stale"));
+    QStringList sorted = list;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(list, sorted);
+
+    TServerLogin bad = settings().login();
+    bad.password = "errada";
+    EXPECT_THROW(ListDatabases(bad, list), PgError);
+
+    db().exec("CREATE TABLE dbo.zz_ultima (x integer); CREATE TABLE dbo.aa_primeira (x integer); "
+              "CREATE TABLE public.fora_do_dbo (x integer)");
+    QStringList tables;
+    ListTables(db(), tables, {"BD"});
+    EXPECT_FALSE(tables.contains("bd"));
+    EXPECT_FALSE(tables.contains("fora_do_dbo"));
+    ASSERT_GE(tables.size(), 2);
+    EXPECT_EQ(tables.first(), "aa_primeira");
+    EXPECT_EQ(tables.last(), "zz_ultima");
+    ListTables(db(), tables);
+    EXPECT_TRUE(tables.contains("bd"));
+}
