@@ -17,7 +17,7 @@ BEGIN
               'ajustar_ordem_marcacoes_fixas', 'ajustar_ordem_marcacoes_variaveis',
               'calcular_horario_variavel', 'calcular_horario_variavel_inicio_fim', 'tk_dividir_extra', 'pre_apontamento',
               'calcular_justificativa', 'apontamento_descontar_calculo_bcohora_manual', 'calcular_apontamento',
-              'dsr_datas', 'dsr_adicionar_data', 'dsr_calcular_desconto_lote',
+              'dsr_criar_tabela', 'dsr_datas', 'dsr_adicionar_data', 'dsr_calcular_desconto_lote',
               'extra_aplicar_porcento', 'bancohoras_automatico_update', 'bancohoras_calcular_automatico',
               'fn_data_apontamento_ok', 'reimportar_marcacoes', 'criar_apontamento', 'tk_remover_dias',
               'fn_marcacao_status_descricao', 'tk_marcacao_status_texto', 'importar_marcacao', 'registrar_marcacao'])

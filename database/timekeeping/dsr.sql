@@ -2,6 +2,22 @@
 -- caller's session table dbtdescdsr; the batch at the end of the bracket pays or discounts the
 -- DSR of each window once.
 
+-- Opens the bracket on this session: the table of the DSR windows touched by recomputed days.
+-- The caller closes it with dsr_calcular_desconto_lote and DROP TABLE pg_temp.dbtdescdsr.
+CREATE FUNCTION dbo.dsr_criar_tabela()
+RETURNS integer
+LANGUAGE plpgsql AS $$
+BEGIN
+    CREATE TEMP TABLE IF NOT EXISTS dbtdescdsr (
+        tdsr_func integer,
+        tdsr_anterior timestamp(0),
+        tdsr_posterior timestamp(0),
+        UNIQUE NULLS NOT DISTINCT (tdsr_func, tdsr_anterior, tdsr_posterior));
+    RETURN 0;
+END
+$$;
+GO
+
 CREATE FUNCTION dbo.dsr_datas(p_func integer, p_data timestamp,
     OUT r_dsranterior timestamp, OUT r_dsrposterior timestamp)
 LANGUAGE plpgsql STABLE AS $$

@@ -345,8 +345,7 @@ DECLARE
     v_own boolean := to_regclass('pg_temp.dbtdescdsr') IS NULL;
 BEGIN
     IF v_own THEN
-        CREATE TEMP TABLE dbtdescdsr (tdsr_func integer, tdsr_anterior timestamp(0), tdsr_posterior timestamp(0),
-                                      UNIQUE NULLS NOT DISTINCT (tdsr_func, tdsr_anterior, tdsr_posterior));
+        PERFORM dbo.dsr_criar_tabela();
     END IF;
     SELECT rtrim(x.r_statusdescricao) INTO v_texto
       FROM dbo.importar_marcacao(p_func => p_func, p_data => p_data, p_hora => p_hora,

@@ -1,6 +1,7 @@
 -- Indexes that keep every per-day look-up of the day computation an index look-up: punches by
 -- employee and moment, by badge or PIS and moment (the duplicate check of the filing), and by the
--- day they were filed into (the refiling of a day).
+-- day they were filed into (the refiling of a day); an employee's vacations and rotation
+-- assignments (the schedule resolution of every day).
 DO $$
 BEGIN
     IF to_regclass('dbo.marcacoes') IS NOT NULL THEN
@@ -8,6 +9,12 @@ BEGIN
         CREATE INDEX IF NOT EXISTS ix_marcacoes_func_dataap ON dbo.marcacoes (mrc_func, mrc_dataap);
         CREATE INDEX IF NOT EXISTS ix_marcacoes_grupo_cracha_datahora ON dbo.marcacoes (mrc_grupo, mrc_cracha, mrc_datahora);
         CREATE INDEX IF NOT EXISTS ix_marcacoes_grupo_pis_datahora ON dbo.marcacoes (mrc_grupo, mrc_pis, mrc_datahora);
+    END IF;
+    IF to_regclass('dbo.ferias') IS NOT NULL THEN
+        CREATE INDEX IF NOT EXISTS ix_ferias_func_data ON dbo.ferias (fer_func, fer_data1);
+    END IF;
+    IF to_regclass('dbo.horaescala') IS NOT NULL THEN
+        CREATE INDEX IF NOT EXISTS ix_horaescala_func_data ON dbo.horaescala (hre_func, hre_datainicial);
     END IF;
     IF to_regclass('dbo.bcohoras') IS NOT NULL THEN
         CREATE INDEX IF NOT EXISTS ix_bcohoras_func_data ON dbo.bcohoras (bco_func, bco_data);

@@ -49,9 +49,7 @@ protected:
 
     void openBracket()
     {
-        db().exec(QStringLiteral(
-            "CREATE TEMP TABLE IF NOT EXISTS dbtdescdsr (tdsr_func integer, tdsr_anterior timestamp(0), "
-            "tdsr_posterior timestamp(0), UNIQUE NULLS NOT DISTINCT (tdsr_func, tdsr_anterior, tdsr_posterior))"));
+        db().exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()"));
     }
     void closeBracket()
     {

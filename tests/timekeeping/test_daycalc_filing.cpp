@@ -201,3 +201,15 @@ TEST_F(DayCalcFiling, ConcurrentImportsStoreOnce)
     a.exec(QStringLiteral("DELETE FROM dbo.marcacoes WHERE mrc_cracha = 502"));
     db().begin();
 }
+
+// The one-punch entry point for clients that punch directly runs its own bracket.
+TEST_F(DayCalcFiling, RegisterPunch)
+{
+    closeBracket();
+    build(E1, Wed, Wed);
+    const QString sql = QStringLiteral("SELECT descricao FROM dbo.registrar_marcacao(p_func => 1001, p_data => '16/01/2019', p_hora => $1)");
+    EXPECT_EQ(db().scalar(sql, {QStringLiteral("08:00")}).toString(), QStringLiteral("Marcação Registrada Com Sucesso"));
+    EXPECT_EQ(db().scalar(sql, {QStringLiteral("08:00")}).toString(), QStringLiteral("Marcação Já Importada"));
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT to_regclass('pg_temp.dbtdescdsr')")).isNull());
+    EXPECT_EQ(punchSlots(E1, Wed), QStringLiteral("08:00O"));
+}
