@@ -1,0 +1,218 @@
+#include "TQRStringgridReport.h"
+
+#include "TWPreview.h"
+#include "TWStringGrid.h"
+#include "WDialogs.h"
+#include "WStrings.h"
+
+namespace {
+
+const QColor Grey(0x80, 0x80, 0x80);
+const QColor Silver(0xC0, 0xC0, 0xC0);
+
+// Height of a one-line label of that pixel size.
+int labelHeight(int pixelSize) { return pixelSize + 3; }
+
+WReportItem text(double x, double y, double w, int points, const QString& s, int align, bool bold = false)
+{
+    WReportItem it;
+    it.type = WReportItem::Text;
+    it.pixelSize = PointsToPixels(points);
+    it.rect = QRectF(x, y, w, labelHeight(it.pixelSize));
+    it.text = s;
+    it.family = ReportFontFamily();
+    it.align = align | Qt::AlignTop;
+    it.bold = bold;
+    return it;
+}
+
+WReportItem line(double x1, double y1, double x2, double y2, const QColor& c)
+{
+    WReportItem it;
+    it.type = WReportItem::Line;
+    it.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));
+    it.color = c;
+    return it;
+}
+
+bool rightJustified(QChar code)
+{
+    return code == QLatin1Char('R') || code == QLatin1Char('M') || code == QLatin1Char('F') ||
+           code == QLatin1Char('G') || code == QLatin1Char('E');
+}
+
+}  // namespace
+
+QString TQRStringgridReport::PrintedText(QChar code, const QString& cell)
+{
+    if (cell.isEmpty())
+        return {};
+    switch (code.toLatin1()) {
+    case 'F':
+    case 'G': {
+        QString t = QString::number(StrToFloatNoDots(cell), 'g', 15);
+        t.replace(QLatin1Char('.'), QLatin1Char(','));
+        return t + QLatin1Char(' ');
+    }
+    case 'M':
+        return CurrencyText(StrToFloatNoDots(cell)) + QLatin1Char(' ');
+    case 'E':
+        return FloatText(StrToFloatNoDots(cell)) + QLatin1Char(' ');
+    case 'R':
+        return cell + QLatin1Char(' ');
+    default:
+        return cell;
+    }
+}
+
+int TQRStringgridReport::PrintedWidth(int col) const
+{
+    if (!StringGrid)
+        return 0;
+    const int w = StringGrid->ColWidths(col);
+    return (w <= 0 || StringGrid->ColCode(col) == QLatin1Char('-')) ? 0 : w;
+}
+
+int TQRStringgridReport::CalcularLarguraStringGrid() const
+{
+    int sum = 0;
+    if (StringGrid)
+        for (int c = 0; c < StringGrid->ColCount(); ++c)
+            sum += PrintedWidth(c);
+    return sum;
+}
+
+void TQRStringgridReport::newPage(const QString& subtitulo)
+{
+    TWStringGrid* g = StringGrid;
+    m_report.pages.append(WReportPage());
+    QVector<WReportItem>& items = m_report.pages.last().items;
+    const QRectF body = m_report.bodyRect();
+    const double left = body.left(), width = body.width();
+    const int pageNo = m_report.pages.size();
+    double y = 2;
+    items << text(left, body.top() + y, width, 14, ReportTitle, Qt::AlignLeft);
+    if (!subtitulo.isEmpty()) {
+        y += 23;
+        items << text(left, body.top() + y, width, 10, subtitulo, Qt::AlignLeft);
+    }
+    y += 23;
+    if (ReportTitleDate) {
+        const QDateTime now = Now.isValid() ? Now : QDateTime::currentDateTime();
+        items << text(left, body.top() + y, width / 2, 8, now.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                      Qt::AlignLeft);
+    }
+    items << text(left + width / 2, body.top() + y, width / 2, 8, QStringLiteral("Pág %1").arg(pageNo),
+                  Qt::AlignRight);
+    y += 23;
+    double height = y + 23;
+    if (g->FixedRows() > 0) {
+        WReportItem band;
+        band.type = WReportItem::Rect;
+        band.rect = QRectF(left, body.top() + y - 2, width, 18);
+        band.fill = Silver;
+        band.color = Silver;
+        items << band;
+        double x = 8;
+        const int titleRow = g->FixedRows() - 1;
+        for (int c = 0; c < g->ColCount(); ++c) {
+            const int w = PrintedWidth(c);
+            if (w <= 0)
+                continue;
+            const QChar code = g->ColCode(c);
+            const bool right = code == QLatin1Char('R') || code == QLatin1Char('M') || code == QLatin1Char('F');
+            const QString caption = g->Cells(c, titleRow) + (right ? QStringLiteral(" ") : QString());
+            items << text(left + x, body.top() + y, w, 8, caption, right ? Qt::AlignRight : Qt::AlignLeft);
+            x += w + 5;
+            if (PrintGridLines && g->DrawVerticalLine)
+                items << line(left + x, body.top() + y - 2, left + x, body.top() + y + 16, Grey);
+        }
+        if (PrintGridLines)
+            items << line(left, body.top() + y + 16, left + width, body.top() + y + 16, Silver);
+        height = y + 18;
+    }
+    m_headerHeight = height;
+    m_y = body.top() + height;
+}
+
+bool TQRStringgridReport::BuildReport(const QString& subtitulo)
+{
+    TWStringGrid* g = StringGrid;
+    if (!g)
+        return false;
+    m_report = WReport();
+    m_report.title = ReportTitle;
+    m_report.orientation = g->PrinterOrientation == TWPrinterOrientation::Landscape ? QPageLayout::Landscape
+                                                                                   : QPageLayout::Portrait;
+    const QRectF body = m_report.bodyRect();
+    const double left = body.left();
+    newPage(subtitulo);
+    const int design = g->PrinterColDesignLine;
+    bool bandsOnPage = false;
+
+    for (int r = g->FixedRows(); r < g->RowCount(); ++r) {
+        const TWRowKind kind = g->RowKind(r);
+        const bool groupRow = kind != TWRowKind::Data && g->ColGroup >= 0 && g->ColGroupDisplay >= 0;
+        const double h = groupRow ? g->RowGroupHeight : g->DefaultRowHeight();
+        // A total stays with the rows it closes: never alone at the top of a page.
+        double need = h;
+        if (kind == TWRowKind::Data && r + 1 < g->RowCount() && g->RowKind(r + 1) == TWRowKind::Total)
+            need += g->RowGroupHeight;
+        const bool breakForGroup = groupRow && kind == TWRowKind::Group && g->GroupBreakPage;
+        if (bandsOnPage && (breakForGroup || m_y + need > body.bottom())) {
+            newPage(subtitulo);
+            bandsOnPage = false;
+        }
+        QVector<WReportItem>& items = m_report.pages.last().items;
+        const QString marks = design >= 0 ? g->Cells(design, r) : QString();
+        if (marks.contains(QLatin1String("L1")))
+            items << line(left, m_y, body.right(), m_y, Grey);
+        double x = 8;
+        for (int c = 0; c < g->ColCount(); ++c) {
+            const int w = PrintedWidth(c);
+            if (w <= 0)
+                continue;
+            const QChar code = g->ColCode(c);
+            const bool bold = marks.contains(QLatin1String("B1"));
+            if (groupRow && c == g->ColGroupDisplay) {
+                QString caption = g->Cells(g->ColGroup, r);
+                if (caption.startsWith(QLatin1Char('_')))
+                    caption.remove(0, 1);  // the marker of total rows is no text
+                WReportItem it = text(left + x, m_y, 800, 12, caption, Qt::AlignLeft, bold);
+                it.rect.moveTop(m_y + h - it.rect.height() + 1);
+                items << it;
+            } else {
+                QString cell = g->Cells(c, r);
+                if (g->ColSubGroup == c && r > g->FixedRows() && cell == g->Cells(c, r - 1))
+                    cell.clear();
+                const QString caption = PrintedText(code, cell);
+                if (!caption.isEmpty()) {
+                    WReportItem it =
+                        text(left + x, m_y + 3, w, bold ? 10 : 8, caption,
+                             rightJustified(code) ? Qt::AlignRight : Qt::AlignLeft, bold);
+                    it.color = Qt::black;
+                    items << it;
+                }
+            }
+            x += w + 5;
+        }
+        m_y += h;
+        if (marks.contains(QLatin1String("L2")))
+            items << line(left, m_y, body.right(), m_y, Grey);
+        bandsOnPage = true;
+    }
+    return true;
+}
+
+bool ImprimirGrade(TWStringGrid* grid, const QString& titulo, const QString& subtitulo, QWidget* parent)
+{
+    TQRStringgridReport rep;
+    rep.StringGrid = grid;
+    rep.ReportTitle = titulo;
+    if (!rep.BuildReport(subtitulo))
+        return false;
+    TWPreview preview(parent ? parent : grid ? grid->window() : nullptr);
+    preview.SetReport(rep.takeReport());
+    preview.exec();
+    return true;
+}

@@ -1,0 +1,496 @@
+#include "TWPreview.h"
+
+#include "WDialogs.h"
+#include "WErrors.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrintDialog>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+
+const QColor Background(0xB1, 0xC9, 0xF5);
+constexpr int StepH = 52, StepV = 43;
+
+QString reportFilter() { return QStringLiteral("Relatório Horvane (*.hrp)"); }
+QString pdfFilter() { return QStringLiteral("Arquivo PDF (*.pdf)"); }
+
+}  // namespace
+
+TWPreview::TWPreview(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TWPreview"));
+    setWindowTitle(QStringLiteral("Visualização de Impressão"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    buildUi();
+    resize(900, 700);
+    refresh();
+}
+
+TWPreview::~TWPreview() = default;
+
+void TWPreview::buildUi()
+{
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    m_toolbar = new QToolBar(this);
+    lay->addWidget(m_toolbar);
+
+    auto add = [this](const char* name, const QString& caption, const QString& hint, auto slot) {
+        QAction* a = m_toolbar->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(hint);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add("ZoomFit", QStringLiteral("Página"), QStringLiteral("Ajustar à Página"), [this] { SetZoom(Zoom::FitPage); })
+        ->setCheckable(true);
+    add("ZoomToWidth", QStringLiteral("Largura"), QStringLiteral("Ajustar à Largura"),
+        [this] { SetZoom(Zoom::FitWidth); })
+        ->setCheckable(true);
+    add("Zoom100", QStringLiteral("100%"), QStringLiteral("100%"), [this] { SetZoom(Zoom::Percent, 100); })
+        ->setCheckable(true);
+    m_toolbar->addSeparator();
+    add("firstPage", QStringLiteral("|<"), QStringLiteral("Primeira Página"), [this] { FirstPage(); });
+    add("previouspage", QStringLiteral("<"), QStringLiteral("Página Anterior"), [this] { PreviousPage(); });
+    add("nextPage", QStringLiteral(">"), QStringLiteral("Próxima Página"), [this] { NextPage(); });
+    add("lastPage", QStringLiteral(">|"), QStringLiteral("Última Página"), [this] { LastPageGo(); });
+    m_toolbar->addWidget(new QLabel(QStringLiteral(" Ir para pág "), this));
+    m_edPagina = new QLineEdit(this);
+    m_edPagina->setObjectName(QStringLiteral("edPagina"));
+    m_edPagina->setToolTip(QStringLiteral("Ir para pág"));
+    m_edPagina->setMaximumWidth(50);
+    m_edPagina->setValidator(new QIntValidator(0, 999999, m_edPagina));
+    connect(m_edPagina, &QLineEdit::returnPressed, this, [this] { GoToTypedPage(m_edPagina->text()); });
+    m_toolbar->addWidget(m_edPagina);
+    m_toolbar->addSeparator();
+    add("PrintSetup", QStringLiteral("Configurar"), QStringLiteral("Configurar Impressão"), [this] { printSetup(); });
+    add("Print", QStringLiteral("Imprimir"), QStringLiteral("Imprimir"), [this] { printReport(); });
+    add("LoadReport", QStringLiteral("Abrir"), QStringLiteral("Abrir Relatório"), [this] { loadReport(); });
+    add("SaveReport", QStringLiteral("Salvar"), QStringLiteral("Salvar Relatório"), [this] { saveReport(); });
+    add("cancelbutton", QStringLiteral("Cancelar"), QStringLiteral("Cancelar Processamento do Relatório"),
+        [this] { emit CancelRequested(); })
+        ->setVisible(false);
+    add("dxBarButton12", QStringLiteral("Fechar"), QStringLiteral("Fechar"), [this] { close(); });
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    lay->addLayout(middle, 1);
+    m_thumbs = new QListWidget(this);
+    m_thumbs->setObjectName(QStringLiteral("ThumbGrid"));
+    m_thumbs->setFixedWidth(189);
+    m_thumbs->setViewMode(QListView::ListMode);
+    m_thumbs->setIconSize(QSize(150, 212));
+    m_thumbs->setSpacing(4);
+    QPalette tp = m_thumbs->palette();
+    tp.setColor(QPalette::Base, Background);
+    m_thumbs->setPalette(tp);
+    connect(m_thumbs, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_syncing && row >= 0)
+            GoToPage(row + 1);
+    });
+    middle->addWidget(m_thumbs);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("QRPreview"));
+    m_scroll->setAlignment(Qt::AlignCenter);
+    QPalette sp = m_scroll->palette();
+    sp.setColor(QPalette::Window, Background);
+    m_scroll->setPalette(sp);
+    m_scroll->setBackgroundRole(QPalette::Window);
+    m_pageView = new QLabel;
+    m_pageView->setObjectName(QStringLiteral("pageView"));
+    m_scroll->setWidget(m_pageView);
+    m_scroll->horizontalScrollBar()->setSingleStep(StepH);
+    m_scroll->verticalScrollBar()->setSingleStep(StepV);
+    middle->addWidget(m_scroll, 1);
+
+    m_status = new QStatusBar(this);
+    m_status->setSizeGripEnabled(false);
+    m_panelProgress = new QLabel(this);
+    m_panelProgress->setMinimumWidth(40);
+    m_panelProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_panelPage = new QLabel(this);
+    m_panelPage->setMinimumWidth(120);
+    m_panelTitle = new QLabel(this);
+    m_panelTitle->setMinimumWidth(50);
+    m_status->addWidget(m_panelProgress);
+    m_status->addWidget(m_panelPage);
+    m_status->addWidget(m_panelTitle, 1);
+    lay->addWidget(m_status);
+
+    // The window sees the keys first.
+    for (QWidget* w : {static_cast<QWidget*>(m_scroll), m_scroll->viewport(), static_cast<QWidget*>(m_thumbs),
+                       static_cast<QWidget*>(m_pageView), static_cast<QWidget*>(m_toolbar)})
+        w->installEventFilter(this);
+}
+
+QAction* TWPreview::action(const QString& name) const { return findChild<QAction*>(name); }
+
+void TWPreview::SetReport(WReport report)
+{
+    m_report = std::move(report);
+    m_generating = false;
+    if (!m_report.title.isEmpty())
+        setWindowTitle(QStringLiteral("Visualização do Relatório : ") + m_report.title);
+    m_page = 1;
+    rebuildThumbnails();
+    refresh();
+}
+
+void TWPreview::BeginGeneration(const QString& title)
+{
+    m_report = WReport();
+    m_report.title = title;
+    m_generating = true;
+    m_lastProgress = 0;
+    m_progressText.clear();
+    setWindowTitle(QStringLiteral("Visualização do Relatório : ") + title);
+    action(QStringLiteral("cancelbutton"))->setVisible(true);
+    m_page = 1;
+    rebuildThumbnails();
+    refresh();
+}
+
+void TWPreview::AddPage(const WReportPage& page)
+{
+    m_report.pages << page;
+    action(QStringLiteral("cancelbutton"))->setVisible(false);
+    rebuildThumbnails();
+    refresh();
+}
+
+void TWPreview::SetProgress(int percent)
+{
+    if (percent <= 0 || percent >= 100) {
+        m_progressText.clear();
+        m_lastProgress = percent <= 0 ? 0 : 100;
+    } else if (percent - m_lastProgress >= 5) {
+        m_progressText = QString::number(percent) + QLatin1Char('%');
+        m_lastProgress = percent;
+    }
+    updateStatus();
+}
+
+void TWPreview::EndGeneration()
+{
+    m_generating = false;
+    m_progressText.clear();
+    action(QStringLiteral("cancelbutton"))->setVisible(false);
+    rebuildThumbnails();
+    refresh();
+}
+
+int TWPreview::LastPage() const
+{
+    return m_generating ? std::max(1, PageCount() - 1) : std::max(1, PageCount());
+}
+
+void TWPreview::GoToPage(int page)
+{
+    const int limit = m_generating ? PageCount() - 1 : PageCount();
+    if (page < 1 || page > std::max(1, limit))
+        return;
+    m_page = page;
+    if (page - 1 < m_thumbs->count()) {
+        m_syncing = true;
+        m_thumbs->setCurrentRow(page - 1);
+        m_syncing = false;
+    }
+    refresh();
+}
+
+void TWPreview::GoToTypedPage(const QString& text)
+{
+    bool ok = false;
+    int n = text.trimmed().toInt(&ok);
+    if (!ok || n <= 0 || n > PageCount())
+        n = 1;
+    GoToPage(n);
+}
+
+void TWPreview::SetZoom(Zoom mode, int percent)
+{
+    m_zoomMode = mode;
+    m_percent = percent;
+    action(QStringLiteral("ZoomFit"))->setChecked(mode == Zoom::FitPage);
+    action(QStringLiteral("ZoomToWidth"))->setChecked(mode == Zoom::FitWidth);
+    action(QStringLiteral("Zoom100"))->setChecked(mode == Zoom::Percent && percent == 100);
+    refresh();
+}
+
+void TWPreview::refresh()
+{
+    const QSizeF page = m_report.pageSize();
+    const QSize area = m_scroll->viewport()->size() - QSize(20, 20);
+    switch (m_zoomMode) {
+    case Zoom::FitPage:
+        m_scale = std::max(0.05, std::min(area.width() / page.width(), area.height() / page.height()));
+        break;
+    case Zoom::FitWidth:
+        m_scale = std::max(0.05, area.width() / page.width());
+        break;
+    case Zoom::Percent:
+        m_scale = m_percent / 100.0;
+        break;
+    }
+    if (PageCount() > 0 && m_page <= PageCount()) {
+        m_pageView->setPixmap(QPixmap::fromImage(m_report.renderPage(m_page - 1, m_scale)));
+    } else {
+        m_pageView->clear();
+    }
+    m_pageView->adjustSize();
+    updateStatus();
+    updateCommands();
+}
+
+void TWPreview::rebuildThumbnails()
+{
+    const int rows = m_generating ? std::max(0, PageCount() - 1) : PageCount();
+    m_syncing = true;
+    while (m_thumbs->count() > rows)
+        delete m_thumbs->takeItem(m_thumbs->count() - 1);
+    const double scale = (m_thumbs->width() - 4 - 20 - 20) / m_report.pageSize().width();
+    for (int i = m_thumbs->count(); i < rows; ++i) {
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(m_report.renderPage(i, std::max(0.05, scale)))),
+                                         QString::number(i + 1), m_thumbs);
+        item->setTextAlignment(Qt::AlignHCenter);
+    }
+    if (m_page - 1 < m_thumbs->count())
+        m_thumbs->setCurrentRow(m_page - 1);
+    m_syncing = false;
+}
+
+void TWPreview::updateCommands()
+{
+    const bool done = !m_generating;
+    for (const char* n : {"PrintSetup", "Print", "LoadReport", "firstPage", "previouspage", "nextPage", "lastPage"})
+        action(QString::fromLatin1(n))->setEnabled(done);
+    action(QStringLiteral("SaveReport"))->setEnabled(done && !m_loaded);
+    action(QStringLiteral("SaveReport"))->setVisible(!m_loaded);
+    m_edPagina->setEnabled(done);
+}
+
+QString TWPreview::PageText() const
+{
+    return QStringLiteral("Página %1 de %2").arg(PageCount() == 0 ? 0 : m_page).arg(PageCount());
+}
+
+QString TWPreview::ProgressText() const { return m_progressText; }
+
+QString TWPreview::TitleText() const { return m_report.title; }
+
+void TWPreview::updateStatus()
+{
+    m_panelProgress->setText(m_progressText);
+    m_panelPage->setText(PageText());
+    m_panelTitle->setText(TitleText());
+}
+
+TWPreview::SaveFormat TWPreview::SaveFormatFor(QString& fileName, int filterIndex)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext == QLatin1String("pdf"))
+        return SaveFormat::Pdf;
+    if (ext == QLatin1String(ReportExtension))
+        return SaveFormat::Report;
+    if (ext.isEmpty()) {
+        if (filterIndex == 0) {
+            fileName += QStringLiteral(".pdf");
+            return SaveFormat::Pdf;
+        }
+        fileName += QLatin1Char('.') + QLatin1String(ReportExtension);
+        return SaveFormat::Report;
+    }
+    // Any other extension: the report file under the name given.
+    return SaveFormat::Report;
+}
+
+void TWPreview::SaveTo(const QString& name, int filterIndex)
+{
+    QString fileName = name;
+    if (SaveFormatFor(fileName, filterIndex) == SaveFormat::Pdf)
+        m_report.savePdf(fileName);
+    else
+        m_report.saveToFile(fileName);
+}
+
+void TWPreview::LoadFrom(const QString& fileName)
+{
+    WReport r = WReport::loadFromFile(fileName);
+    r.title = QFileInfo(fileName).fileName();
+    m_loaded = true;
+    m_report = std::move(r);
+    m_generating = false;
+    m_page = 1;
+    m_thumbs->clear();
+    rebuildThumbnails();
+    refresh();
+}
+
+void TWPreview::saveReport()
+{
+    QFileDialog dlg(this, QStringLiteral("Salvar Relatório"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList filters{pdfFilter(), reportFilter()};
+    dlg.setNameFilters(filters);
+    dlg.selectFile(QStringLiteral("*"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return;
+    GuardedCall([&] { SaveTo(dlg.selectedFiles().first(), filters.indexOf(dlg.selectedNameFilter())); });
+}
+
+void TWPreview::loadReport()
+{
+    const QString fileName =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Abrir Relatório"), QString(), reportFilter());
+    if (fileName.isEmpty())
+        return;
+    GuardedCall([&] { LoadFrom(fileName); });
+}
+
+void TWPreview::printReport()
+{
+    if (m_generating || PageCount() == 0)
+        return;
+    QPrintDialog dlg(&m_printer, this);
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dlg.setMinMax(1, PageCount());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    int from = 0, to = 0;
+    if (m_printer.printRange() == QPrinter::PageRange) {
+        from = m_printer.fromPage();
+        to = m_printer.toPage();
+    } else if (m_printer.printRange() == QPrinter::CurrentPage) {
+        from = to = m_page;
+    }
+    m_report.print(m_printer, from, to);
+}
+
+void TWPreview::printSetup()
+{
+    // The printer chosen here is the one Print uses.
+    QPrintDialog dlg(&m_printer, this);
+    dlg.setWindowTitle(QStringLiteral("Configurar Impressão"));
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dlg.setMinMax(1, std::max(1, PageCount()));
+    dlg.exec();
+}
+
+void TWPreview::scrollStep(bool down)
+{
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    if (down) {
+        if (bar->value() >= bar->maximum()) {
+            if (m_page < LastPage()) {
+                NextPage();
+                bar->setValue(bar->minimum());
+            }
+        } else {
+            bar->setValue(bar->value() + StepV);
+        }
+    } else {
+        if (bar->value() <= bar->minimum()) {
+            if (m_page > 1) {
+                PreviousPage();
+                bar->setValue(bar->maximum());
+            }
+        } else {
+            bar->setValue(bar->value() - StepV);
+        }
+    }
+}
+
+bool TWPreview::handleKey(QKeyEvent* e)
+{
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        close();
+        return true;
+    case Qt::Key_PageUp:
+        ctrl ? FirstPage() : PreviousPage();
+        return true;
+    case Qt::Key_PageDown:
+        ctrl ? LastPageGo() : NextPage();
+        return true;
+    case Qt::Key_End:
+        LastPageGo();
+        return true;
+    case Qt::Key_Home:
+        FirstPage();
+        return true;
+    case Qt::Key_Up:
+        scrollStep(false);
+        return true;
+    case Qt::Key_Down:
+        scrollStep(true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TWPreview::keyPressEvent(QKeyEvent* e)
+{
+    if (!handleKey(e))
+        QDialog::keyPressEvent(e);
+}
+
+bool TWPreview::eventFilter(QObject* obj, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress)
+        return handleKey(static_cast<QKeyEvent*>(e));
+    // The fitted zooms follow the page area's size.
+    if (e->type() == QEvent::Resize && obj == m_scroll->viewport() && m_zoomMode != Zoom::Percent)
+        QTimer::singleShot(0, this, [this] { refresh(); });
+    if (e->type() == QEvent::Wheel && (obj == m_scroll->viewport() || obj == m_pageView)) {
+        const int dy = static_cast<QWheelEvent*>(e)->angleDelta().y();
+        if (dy != 0)
+            scrollStep(dy < 0);
+        return true;
+    }
+    return QDialog::eventFilter(obj, e);
+}
+
+void TWPreview::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    if (m_zoomMode != Zoom::Percent)
+        refresh();
+}
+
+void TWPreview::closeEvent(QCloseEvent* e)
+{
+    if (m_generating) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void TWPreview::reject()
+{
+    // Esc and the window's close button go through here too.
+    if (m_generating)
+        return;
+    QDialog::reject();
+}

@@ -1,0 +1,242 @@
+#include "WReport.h"
+
+#include "WErrors.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include <cmath>
+
+namespace {
+
+const QByteArray Magic("HRVREL");
+constexpr quint16 FormatVersion = 1;
+constexpr quint32 MaxPages = 20000;
+constexpr quint32 MaxItems = 200000;
+constexpr int MaxText = 20000;
+
+[[noreturn]] void badFile() { throw WError(QStringLiteral("O arquivo não é um relatório válido.")); }
+
+QFont itemFont(const WReportItem& it)
+{
+    QFont f(it.family.isEmpty() ? ReportFontFamily() : it.family);
+    f.setPixelSize(std::max(1, it.pixelSize));
+    f.setBold(it.bold);
+    return f;
+}
+
+// A text of at most maxChars, read with its length checked before anything is allocated
+// (the layout is QDataStream's own for QString: byte length, then UTF-16 big-endian).
+QString readText(QDataStream& in, int maxChars)
+{
+    quint32 bytes = 0;
+    in >> bytes;
+    if (in.status() != QDataStream::Ok)
+        badFile();
+    if (bytes == 0xFFFFFFFFu)
+        return {};
+    if (bytes % 2 != 0 || bytes > quint32(maxChars) * 2)
+        badFile();
+    QByteArray raw(qsizetype(bytes), Qt::Uninitialized);
+    if (in.readRawData(raw.data(), int(bytes)) != int(bytes))
+        badFile();
+    QString s(qsizetype(bytes / 2), Qt::Uninitialized);
+    for (quint32 i = 0; i < bytes / 2; ++i)
+        s[qsizetype(i)] = QChar(ushort((uchar(raw[2 * i]) << 8) | uchar(raw[2 * i + 1])));
+    return s;
+}
+
+bool sane(double v) { return std::isfinite(v) && v > -5000 && v < 5000; }
+
+}  // namespace
+
+QStringList WReportPage::texts() const
+{
+    QStringList out;
+    for (const WReportItem& it : items)
+        if (it.type == WReportItem::Text)
+            out << it.text;
+    return out;
+}
+
+QString ReportFontFamily() { return QStringLiteral("DejaVu Sans"); }
+
+int PointsToPixels(int points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
+
+QSizeF WReport::pageSize() const
+{
+    const QSizeF a4(793.7, 1122.5);
+    return orientation == QPageLayout::Landscape ? a4.transposed() : a4;
+}
+
+QRectF WReport::bodyRect() const
+{
+    const QSizeF s = pageSize();
+    return QRectF(Margin, Margin, s.width() - 2 * Margin, s.height() - 2 * Margin);
+}
+
+void WReport::paintPage(int index, QPainter& p, double scale) const
+{
+    if (index < 0 || index >= pages.size())
+        return;
+    p.save();
+    p.scale(scale, scale);
+    for (const WReportItem& it : pages[index].items) {
+        switch (it.type) {
+        case WReportItem::Text:
+            p.setFont(itemFont(it));
+            p.setPen(it.color);
+            p.drawText(it.rect, it.align | Qt::TextSingleLine, it.text);
+            break;
+        case WReportItem::Line:
+            p.setPen(QPen(it.color, 1));
+            p.drawLine(it.rect.topLeft(), it.rect.bottomRight());
+            break;
+        case WReportItem::Rect:
+            if (it.fill.isValid())
+                p.fillRect(it.rect, it.fill);
+            if (it.color.isValid() && it.color != it.fill) {
+                p.setPen(QPen(it.color, 1));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(it.rect);
+            }
+            break;
+        }
+    }
+    p.restore();
+}
+
+QImage WReport::renderPage(int index, double scale) const
+{
+    const QSizeF s = pageSize() * scale;
+    QImage img(QSize(std::max(1, int(std::ceil(s.width()))), std::max(1, int(std::ceil(s.height())))),
+               QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paintPage(index, p, scale);
+    return img;
+}
+
+void WReport::print(QPrinter& printer, int from, int to) const
+{
+    if (pages.isEmpty())
+        return;
+    printer.setPageOrientation(orientation);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setFullPage(true);
+    from = from <= 0 ? 1 : from;
+    to = (to <= 0 || to > pages.size()) ? pages.size() : to;
+    QPainter p(&printer);
+    const double scale = printer.resolution() / 96.0;
+    for (int i = from - 1; i < to; ++i) {
+        if (i > from - 1)
+            printer.newPage();
+        paintPage(i, p, scale);
+    }
+}
+
+void WReport::savePdf(const QString& fileName) const
+{
+    QPdfWriter pdf(fileName);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageOrientation(orientation);
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setResolution(300);
+    pdf.setTitle(title);
+    QPainter p;
+    if (!p.begin(&pdf))
+        throw WError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+    const double scale = pdf.resolution() / 96.0;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            pdf.newPage();
+        paintPage(i, p, scale);
+    }
+    p.end();
+}
+
+void WReport::save(QIODevice& device) const
+{
+    QDataStream out(&device);
+    out.setVersion(QDataStream::Qt_6_0);
+    out.writeRawData(Magic.constData(), Magic.size());
+    out << FormatVersion << title << quint8(orientation == QPageLayout::Landscape ? 1 : 0)
+        << quint32(pages.size());
+    for (const WReportPage& page : pages) {
+        out << quint32(page.items.size());
+        for (const WReportItem& it : page.items)
+            out << quint8(it.type) << it.rect << it.text << it.family << qint32(it.pixelSize) << it.bold
+                << qint32(it.align) << it.color << it.fill;
+    }
+}
+
+void WReport::saveToFile(const QString& fileName) const
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw WError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+    save(f);
+}
+
+WReport WReport::load(QIODevice& device)
+{
+    QDataStream in(&device);
+    in.setVersion(QDataStream::Qt_6_0);
+    QByteArray magic(Magic.size(), '\0');
+    if (in.readRawData(magic.data(), magic.size()) != magic.size() || magic != Magic)
+        badFile();
+    quint16 version = 0;
+    quint8 landscape = 0;
+    quint32 pageCount = 0;
+    WReport r;
+    in >> version;
+    if (in.status() != QDataStream::Ok || version != FormatVersion)
+        badFile();
+    r.title = readText(in, MaxText);
+    in >> landscape >> pageCount;
+    if (in.status() != QDataStream::Ok || landscape > 1 || pageCount > MaxPages)
+        badFile();
+    r.orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    for (quint32 p = 0; p < pageCount; ++p) {
+        quint32 count = 0;
+        in >> count;
+        if (in.status() != QDataStream::Ok || count > MaxItems)
+            badFile();
+        WReportPage page;
+        for (quint32 i = 0; i < count; ++i) {
+            WReportItem it;
+            quint8 type = 0;
+            qint32 pixelSize = 0, align = 0;
+            in >> type >> it.rect;
+            it.text = readText(in, MaxText);
+            it.family = readText(in, 100);
+            in >> pixelSize >> it.bold >> align >> it.color >> it.fill;
+            if (in.status() != QDataStream::Ok || type > WReportItem::Rect || pixelSize < 1 || pixelSize > 500 ||
+                !sane(it.rect.x()) || !sane(it.rect.y()) ||
+                !sane(it.rect.width()) || !sane(it.rect.height()))
+                badFile();
+            it.type = static_cast<WReportItem::Type>(type);
+            it.pixelSize = pixelSize;
+            it.align = align & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask);
+            page.items << it;
+        }
+        r.pages << page;
+    }
+    if (!in.atEnd())
+        badFile();
+    return r;
+}
+
+WReport WReport::loadFromFile(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.exists())
+        throw WError(QStringLiteral("O arquivo não existe."));
+    if (!f.open(QIODevice::ReadOnly))
+        throw WError(QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(fileName));
+    return load(f);
+}

@@ -1,0 +1,448 @@
+// Grid printing on the page model, PDF output, the report file and the preview window driven headless.
+
+#include "TQRStringgridReport.h"
+#include "TWPreview.h"
+#include "TWStringGrid.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// A report grid: column 0 the hidden group column, 1 shows the group text, then name and value.
+// groups x rows data rows; each group closed by a total row.
+void fillReportGrid(TWStringGrid& g, int groups, int rowsPerGroup)
+{
+    g.setColCount(4);
+    g.ColsAlignment = {"L", "L", "L", "M"};
+    g.ColGroup = 0;
+    g.ColGroupDisplay = 1;
+    g.setColWidths(0, 0);
+    g.setColWidths(1, 60);
+    g.setColWidths(2, 200);
+    g.setColWidths(3, 90);
+    g.setCells(1, 0, "Cód");
+    g.setCells(2, 0, "Nome");
+    g.setCells(3, 0, "Valor");
+    g.BeginUpdate();
+    g.setRowCount(1 + groups * (rowsPerGroup + 2));
+    int r = 1;
+    for (int k = 0; k < groups; ++k) {
+        const QString grp = QStringLiteral("Grupo %1").arg(k + 1);
+        g.setCells(0, r, grp);
+        g.setRowKind(r, TWRowKind::Group);
+        g.setRowHeights(r++, g.RowGroupHeight);
+        for (int i = 0; i < rowsPerGroup; ++i, ++r) {
+            g.setCells(0, r, grp);
+            g.setCells(1, r, QString::number(i + 1));
+            g.setCells(2, r, QStringLiteral("Pessoa %1.%2").arg(k + 1).arg(i + 1));
+            g.setCells(3, r, "1.234,5");
+        }
+        g.setCells(0, r, QStringLiteral("_Total %1").arg(rowsPerGroup));
+        g.setRowKind(r, TWRowKind::Total);
+        g.setRowHeights(r++, g.RowGroupHeight);
+    }
+    g.EndUpdate();
+}
+
+bool onlyTotals(const WReportPage& page, const QStringList& headerTexts)
+{
+    bool any = false;
+    for (const QString& t : page.texts()) {
+        if (headerTexts.contains(t) || t.startsWith("Pág") || t.contains('/'))
+            continue;
+        if (!t.startsWith("Total"))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+TEST(GridPrint, LayoutOfHeaderTitlesAndCells)
+{
+    TWStringGrid g;
+    g.setColCount(6);
+    g.ColsAlignment = {"L", "R", "F", "G", "-", "E"};
+    const int widths[] = {50, 40, 60, 60, 30, 70};
+    for (int c = 0; c < 6; ++c) {
+        g.setColWidths(c, widths[c]);
+        g.setCells(c, 0, QStringLiteral("T%1").arg(c));
+    }
+    g.setColWidths(0, 0);  // hidden key column
+    g.setCells(0, 1, "7");
+    g.setCells(1, 1, "12");
+    g.setCells(2, 1, "1.234,5");
+    g.setCells(3, 1, "x");
+    g.setCells(4, 1, "oculto");
+    g.setCells(5, 1, "2");
+
+    TQRStringgridReport rep;
+    EXPECT_FALSE(rep.BuildReport("sub"));  // no grid
+    rep.StringGrid = &g;
+    rep.ReportTitle = "Cargos";
+    rep.Now = QDateTime(QDate(2024, 3, 5), QTime(8, 7));
+    ASSERT_TRUE(rep.BuildReport("Todos"));
+    EXPECT_EQ(rep.CalcularLarguraStringGrid(), 40 + 60 + 60 + 70);
+    const WReport& r = rep.Report();
+    ASSERT_EQ(r.pages.size(), 1);
+    const QStringList texts = r.pages[0].texts();
+    EXPECT_EQ(texts.mid(0, 4), QStringList({"Cargos", "Todos", "05/03/2024 08:07", "Pág 1"}));
+    // titles: R and F right-justified with a blank, G left; hidden columns print nothing
+    EXPECT_EQ(texts.mid(4, 4), QStringList({"T1 ", "T2 ", "T3", "T5"}));
+    EXPECT_EQ(texts.mid(8), QStringList({"12 ", "1234,5 ", "0 ", "2,00 "}));
+
+    // positions: x from 8, advancing by width + 5
+    QList<double> xs;
+    for (const WReportItem& it : r.pages[0].items)
+        if (it.type == WReportItem::Text && it.text.startsWith('T') && it.text.size() <= 3)
+            xs << std::round(it.rect.left() - r.bodyRect().left());
+    EXPECT_EQ(xs, QList<double>({8, 53, 118, 183}));
+    for (const WReportItem& it : r.pages[0].items) {
+        if (it.text == "Cargos")
+            EXPECT_EQ(it.pixelSize, PointsToPixels(14));
+        if (it.text == "T1 ")
+            EXPECT_TRUE(it.align & Qt::AlignRight);
+        if (it.text == "T3")
+            EXPECT_TRUE(it.align & Qt::AlignLeft);
+    }
+
+    // no fixed rows: no title row (row 0 prints as data)
+    auto hasTitleBand = [](const WReport& rr) {
+        for (const WReportItem& it : rr.pages[0].items)
+            if (it.type == WReportItem::Rect)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(hasTitleBand(rep.Report()));
+    g.setFixedRows(0);
+    ASSERT_TRUE(rep.BuildReport(""));
+    EXPECT_FALSE(hasTitleBand(rep.Report()));
+    EXPECT_EQ(rep.Report().pages[0].texts().mid(0, 4), QStringList({"Cargos", "05/03/2024 08:07", "Pág 1", "T1 "}));
+}
+
+TEST(GridPrint, TwoHundredRowsWithGroupsAndTotals)
+{
+    TWStringGrid g;
+    fillReportGrid(g, 8, 25);  // 200 data rows
+    TQRStringgridReport rep;
+    rep.StringGrid = &g;
+    rep.ReportTitle = "Relatório";
+    g.GroupBreakPage = true;
+    ASSERT_TRUE(rep.BuildReport("Sub"));
+    // one page per group, each with its header and titles
+    EXPECT_EQ(rep.Report().pages.size(), 8);
+    for (int p = 0; p < rep.Report().pages.size(); ++p) {
+        const QStringList t = rep.Report().pages[p].texts();
+        EXPECT_EQ(t.value(0), "Relatório");
+        EXPECT_TRUE(t.contains(QStringLiteral("Pág %1").arg(p + 1)));
+        EXPECT_TRUE(t.contains("Nome"));
+        EXPECT_TRUE(t.contains(QStringLiteral("Grupo %1").arg(p + 1)));
+        EXPECT_TRUE(t.contains("Total 25"));  // total printed without its marker, on its group's page
+        EXPECT_TRUE(t.contains("1.234,50 "));
+    }
+    // group text at 12 pt, 800 wide, in the display column
+    for (const WReportItem& it : rep.Report().pages[0].items)
+        if (it.text == "Grupo 1") {
+            EXPECT_EQ(it.pixelSize, PointsToPixels(12));
+            EXPECT_EQ(it.rect.width(), 800);
+            EXPECT_NEAR(it.rect.left() - rep.Report().bodyRect().left(), 8, 1e-9);
+        }
+
+    // without page breaks: pages fill up, and no page holds only a total, whatever the page length
+    g.GroupBreakPage = false;
+    for (int rows : {25, 44, 45, 46, 47, 90}) {
+        TWStringGrid h;
+        fillReportGrid(h, 200 / rows + 1, rows);
+        TQRStringgridReport r2;
+        r2.StringGrid = &h;
+        r2.ReportTitle = "Relatório";
+        ASSERT_TRUE(r2.BuildReport("Sub"));
+        const double perPage = r2.Report().bodyRect().height() - r2.HeaderHeight();
+        double total = 0;
+        for (int row = 1; row < h.RowCount(); ++row)
+            total += h.RowKind(row) == TWRowKind::Data ? h.DefaultRowHeight() : h.RowGroupHeight;
+        EXPECT_GE(r2.Report().pages.size(), int(std::ceil(total / perPage))) << rows;
+        EXPECT_LE(r2.Report().pages.size(), int(std::ceil(total / perPage)) + 1) << rows;
+        for (const WReportPage& page : r2.Report().pages)
+            EXPECT_FALSE(onlyTotals(page, {"Relatório", "Sub", "Cód", "Nome", "Valor"})) << rows;
+    }
+}
+
+TEST(GridPrint, LandscapeAndPdf)
+{
+    TWStringGrid g;
+    fillReportGrid(g, 8, 25);
+    g.PrinterOrientation = TWPrinterOrientation::Landscape;
+    TQRStringgridReport rep;
+    rep.StringGrid = &g;
+    rep.ReportTitle = "Paisagem";
+    ASSERT_TRUE(rep.BuildReport(""));
+    const WReport& r = rep.Report();
+    EXPECT_GT(r.pageSize().width(), r.pageSize().height());
+    // the page label follows the band width
+    for (const WReportItem& it : r.pages[0].items)
+        if (it.text == "Pág 1")
+            EXPECT_NEAR(it.rect.right(), r.bodyRect().right(), 0.5);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("grade.pdf");
+    r.savePdf(pdf);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
+              r.pages.size());
+    // A4 landscape: 842 x 595 points
+    EXPECT_TRUE(bytes.contains("/MediaBox [0 0 841") || bytes.contains("/MediaBox [0 0 842"));
+}
+
+TEST(ReportFile, RoundTripAndRefusals)
+{
+    TWStringGrid g;
+    fillReportGrid(g, 2, 5);
+    TQRStringgridReport rep;
+    rep.StringGrid = &g;
+    rep.ReportTitle = "Arquivo";
+    ASSERT_TRUE(rep.BuildReport(""));
+    QByteArray bytes;
+    {
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        rep.Report().save(b);
+    }
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    const WReport back = WReport::load(in);
+    EXPECT_EQ(back.title, "Arquivo");
+    ASSERT_EQ(back.pages.size(), rep.Report().pages.size());
+    EXPECT_EQ(back.pages[0].items, rep.Report().pages[0].items);
+
+    auto refused = [](QByteArray data) {
+        QBuffer b(&data);
+        b.open(QIODevice::ReadOnly);
+        try {
+            WReport::load(b);
+        } catch (const WError& e) {
+            return e.message() == "O arquivo não é um relatório válido.";
+        }
+        return false;
+    };
+    EXPECT_TRUE(refused("not a report"));
+    EXPECT_TRUE(refused(bytes.left(bytes.size() - 3)));  // cut short
+    EXPECT_TRUE(refused(bytes + "x"));                     // trailing bytes
+    QByteArray v2 = bytes;
+    v2[7] = 2;  // unknown version
+    EXPECT_TRUE(refused(v2));
+    QByteArray huge = bytes.left(8);
+    huge += QByteArray("\x7f\xff\xff\xff", 4);  // a title claiming 2 GB
+    EXPECT_TRUE(refused(huge));
+    try {
+        WReport::loadFromFile("/nao/existe.hrp");
+        FAIL();
+    } catch (const WError& e) {
+        EXPECT_EQ(e.message(), "O arquivo não existe.");
+    }
+}
+
+TEST(Preview, NavigationStatusAndKeys)
+{
+    TWStringGrid g;
+    fillReportGrid(g, 3, 25);
+    g.GroupBreakPage = true;
+    TQRStringgridReport rep;
+    rep.StringGrid = &g;
+    rep.ReportTitle = "Três páginas";
+    ASSERT_TRUE(rep.BuildReport(""));
+    TWPreview w;
+    w.SetReport(rep.takeReport());
+    w.show();
+    EXPECT_EQ(w.PageCount(), 3);
+    EXPECT_EQ(w.PageText(), "Página 1 de 3");
+    EXPECT_EQ(w.TitleText(), "Três páginas");
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int page;
+    } keys[] = {{Qt::Key_PageDown, {}, 2}, {Qt::Key_PageDown, {}, 3}, {Qt::Key_PageDown, {}, 3},
+                {Qt::Key_PageUp, {}, 2},   {Qt::Key_Home, {}, 1},    {Qt::Key_End, {}, 3},
+                {Qt::Key_PageUp, Qt::ControlModifier, 1}, {Qt::Key_PageDown, Qt::ControlModifier, 3}};
+    for (const Key& k : keys) {
+        QTest::keyClick(&w, k.key, k.mods);
+        EXPECT_EQ(w.CurrentPage(), k.page) << k.key;
+    }
+    // the page box: 0 or beyond the last page goes to page 1
+    w.GoToTypedPage("2");
+    EXPECT_EQ(w.CurrentPage(), 2);
+    w.GoToTypedPage("0");
+    EXPECT_EQ(w.CurrentPage(), 1);
+    w.GoToPage(3);
+    w.GoToTypedPage("9");
+    EXPECT_EQ(w.CurrentPage(), 1);
+    QLineEdit* ed = w.PageEdit();
+    ed->setText("3");
+    QTest::keyClick(ed, Qt::Key_Return);
+    EXPECT_EQ(w.CurrentPage(), 3);
+
+    // Down at the bottom of a page goes to the next; 100% shows the page larger than the window
+    w.SetZoom(TWPreview::Zoom::Percent, 100);
+    w.GoToPage(1);
+    for (int i = 0; i < 60 && w.CurrentPage() == 1; ++i)
+        QTest::keyClick(&w, Qt::Key_Down);
+    EXPECT_EQ(w.CurrentPage(), 2);
+    QTest::keyClick(&w, Qt::Key_Up);
+    EXPECT_EQ(w.CurrentPage(), 1);
+    w.SetZoom(TWPreview::Zoom::FitWidth);
+    EXPECT_TRUE(w.action("ZoomToWidth")->isChecked());
+    EXPECT_FALSE(w.action("Zoom100")->isChecked());
+
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST(Preview, GenerationRefusesCloseAndProgress)
+{
+    TWPreview w;
+    w.show();
+    w.BeginGeneration("Gerando");
+    WReportPage page;
+    w.AddPage(page);
+    w.AddPage(page);
+    w.AddPage(page);
+    EXPECT_EQ(w.LastPage(), 2);  // the last page is still being written
+    EXPECT_FALSE(w.action("Print")->isEnabled());
+    w.SetProgress(3);
+    EXPECT_EQ(w.ProgressText(), "");
+    w.SetProgress(5);
+    EXPECT_EQ(w.ProgressText(), "5%");
+    w.SetProgress(8);
+    EXPECT_EQ(w.ProgressText(), "5%");
+    w.SetProgress(10);
+    EXPECT_EQ(w.ProgressText(), "10%");
+    w.SetProgress(100);
+    EXPECT_EQ(w.ProgressText(), "");
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    w.EndGeneration();
+    EXPECT_EQ(w.LastPage(), 3);
+    EXPECT_TRUE(w.action("Print")->isEnabled());
+    EXPECT_TRUE(w.close());
+}
+
+TEST(Preview, SaveFormatsAndLoad)
+{
+    struct Case {
+        const char* name;
+        int filter;
+        TWPreview::SaveFormat format;
+        const char* finalName;
+    } cases[] = {
+        {"a.pdf", 1, TWPreview::SaveFormat::Pdf, "a.pdf"},
+        {"a.HRP", 0, TWPreview::SaveFormat::Report, "a.HRP"},
+        {"a", 0, TWPreview::SaveFormat::Pdf, "a.pdf"},
+        {"a", 1, TWPreview::SaveFormat::Report, "a.hrp"},
+        {"a", -1, TWPreview::SaveFormat::Report, "a.hrp"},
+    };
+    for (const Case& c : cases) {
+        QString n = c.name;
+        EXPECT_EQ(TWPreview::SaveFormatFor(n, c.filter), c.format) << c.name;
+        EXPECT_EQ(n, c.finalName);
+    }
+
+    TWStringGrid g;
+    fillReportGrid(g, 2, 10);
+    g.GroupBreakPage = true;
+    TQRStringgridReport rep;
+    rep.StringGrid = &g;
+    rep.ReportTitle = "Salvo";
+    ASSERT_TRUE(rep.BuildReport(""));
+    TWPreview w;
+    w.SetReport(rep.takeReport());
+    QTemporaryDir dir;
+    w.SaveTo(dir.filePath("rel"), 1);
+    w.SaveTo(dir.filePath("rel"), 0);
+    EXPECT_TRUE(QFile::exists(dir.filePath("rel.hrp")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("rel.pdf")));
+
+    TWPreview loaded;
+    loaded.show();
+    loaded.LoadFrom(dir.filePath("rel.hrp"));
+    EXPECT_TRUE(loaded.LoadedFromFile());
+    EXPECT_EQ(loaded.TitleText(), "rel.hrp");
+    EXPECT_EQ(loaded.PageCount(), 2);
+    EXPECT_FALSE(loaded.action("SaveReport")->isVisible());
+    EXPECT_TRUE(loaded.action("Print")->isEnabled());
+    EXPECT_THROW(loaded.LoadFrom(dir.filePath("nada.hrp")), WError);
+    EXPECT_EQ(loaded.PageCount(), 2);  // a failed load keeps the pages shown
+}
+
+TEST(Preview, ImprimirGradeOpensThePreviewModally)
+{
+    TWStringGrid g;
+    fillReportGrid(g, 3, 25);
+    g.GroupBreakPage = true;
+    int pages = -1;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<TWPreview*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        pages = w->PageCount();
+        w->NextPage();
+        text = w->PageText();
+        w->close();
+    });
+    EXPECT_TRUE(ImprimirGrade(&g, "Lista", "Sub"));
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(text, "Página 2 de 3");
+    EXPECT_FALSE(ImprimirGrade(nullptr, "Lista", ""));
+}
+
+// Pictures of a filled grid and of a preview page, for looking at (not compared by pixels).
+TEST(Screens, GridAndPreviewPictures)
+{
+    const QString dir = qEnvironmentVariable("TAVRINO_SCREENSHOT_DIR", QDir::currentPath());
+    TWStringGrid g;
+    g.resize(500, 300);
+    fillReportGrid(g, 3, 6);
+    g.setColWidths(0, 0);
+    g.SelectRow(3);
+    g.AddRowToSelection(4);
+    g.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(g.grab().save(dir + "/grid_filled.png"));
+
+    TQRStringgridReport rep;
+    rep.StringGrid = &g;
+    rep.ReportTitle = "Lista de exemplo";
+    ASSERT_TRUE(rep.BuildReport("Subtítulo"));
+    TWPreview w;
+    w.SetReport(rep.takeReport());
+    w.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(dir + "/preview_page.png"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
