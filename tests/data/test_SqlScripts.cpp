@@ -50,13 +50,8 @@ TEST(ScriptLoading, MissingOrEmptyScriptIsAnErrorUnlessOptional)
                              "sqlscript_storedprocedure", "sqlscript_data"}) {
         EXPECT_TRUE(CarriedScriptSource()(QString::fromLatin1(name)).has_value()) << name;
     }
-    for (const char* name : {"sqlscript_tables", "sqlscript_storedprocedure"}) {
-        try {
-            EXPECT_FALSE(LoadScript(QString::fromLatin1(name)).isEmpty()) << name;
-        } catch (const WError&) {
-            // still empty in this build: refused, which is what matters
-        }
-    }
+    for (const char* name : {"sqlscript_tables", "sqlscript_storedprocedure"})
+        EXPECT_FALSE(LoadScript(QString::fromLatin1(name)).isEmpty()) << name;
 }
 
 class ScriptRunnerTest : public DbSuite {};

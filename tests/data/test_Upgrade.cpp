@@ -252,3 +252,18 @@ TEST_F(UpgradeTest, TwoProgramsUpgradingAtOnceBothSucceedAndTheScriptsRunOnce)
     EXPECT_EQ(readBd(db()).rows, 1);
     EXPECT_EQ(readBd(db()).tables, 2);
 }
+
+class CarriedUpgradeTest : public testdb::DbSuite {};
+
+TEST_F(CarriedUpgradeTest, CarriedScriptsRunAgainOverACurrentDatabase)
+{
+    // An older database runs both carried scripts again over what it holds: every statement is guarded.
+    db().exec("UPDATE dbo.bd SET bd_versao_tbl = 0, bd_versao_stp = 0");
+    UpgradeDatabase(db());
+    const TScriptVersions carried = ReadScriptVersions();
+    const Bd b = readBd(db());
+    EXPECT_EQ(b.rows, 1);
+    EXPECT_EQ(b.tables, carried.tables);
+    EXPECT_EQ(b.procedures, carried.procedures);
+    EXPECT_EQ(b.app, carried.appMarker);
+}

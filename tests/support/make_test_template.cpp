@@ -1,33 +1,11 @@
 // Builds the template database every DB test suite copies: a new database made as the program makes
 // one, brought up to the carried scripts by the program's own upgrade (so it also holds BD).
-#include "CarriedScripts.h"
 #include "SqlScripts.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
-
-namespace {
-
-// While a carried script's list still names no file, the template gets no objects from it instead of
-// failing every DB test; the program itself refuses an empty script.
-TScriptSource templateSource()
-{
-    const TScriptSource carried = CarriedScriptSource();
-    return [carried](const QString& name) -> std::optional<QString> {
-        std::optional<QString> text = carried(name);
-        const bool upgraded = name == QLatin1String("sqlscript_tables") ||
-                              name == QLatin1String("sqlscript_storedprocedure");
-        if (upgraded && text && text->trimmed().isEmpty()) {
-            std::fprintf(stderr, "make_test_template: carried script %s is still empty\n", qPrintable(name));
-            return QStringLiteral("-- nothing carried yet\n");
-        }
-        return text;
-    };
-}
-
-}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -45,7 +23,7 @@ int main(int argc, char* argv[])
 
         PgConnection db;
         db.open(testdb::adminParams(name));
-        UpgradeDatabase(db, nullptr, templateSource());
+        UpgradeDatabase(db);
         db.close();
         std::printf("template database %s ready\n", qPrintable(name));
         return 0;
