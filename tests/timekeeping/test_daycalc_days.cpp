@@ -104,6 +104,15 @@ const DayCase cases[] = {
     // S7 23:00-07:00, entry 21:00: the early entry is split against the night ending on the
     // morning of the date only, so 21:00-23:00 stays day overtime; night work 23:00-05:00.
     {"early_entry_before_late_schedule", ON(1007), "21:00 +07:00", "TRAB=8:00 TRABN=6:00 EXTRA=2:00 NOT=8:00 MARCAS=10000000"},
+    // An 'E' exception makes every tolerance 0: 5 min late counts, 7:55 of overtime.
+    {"exception_overtime_day_zeroes_tolerances",
+     "UPDATE dbo.expedientes SET int_minatr1 = '0:10' WHERE int_ind = 1001;"
+     "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario, hrm_tipoextra) VALUES (1001, '2019-01-16', 1001, 'E');",
+     "08:05 12:00 13:00 17:00", "ATRB=0:00 EXTRA=7:55"},
+    // Variable 8:00 worked 13:00-21:00, then 22:00-23:00: overtime starting exactly at 22:00 is
+    // filed whole as day overtime; its hour still counts as night hours (60 -> 1:08).
+    {"variable_overtime_from_22_stays_day", ON(1008), "13:00 21:00 22:00 23:00",
+     "TRAB=8:00 EXTRA=1:00 NOT=1:08 MARCAS=10000000"},
     // Day off (Saturday with no Saturday row): a day code, nothing to work.
     {"day_off", "", "", "", "0:00", QDate(2019, 1, 19)},
     // Sunday: DSR, paid 7:20.

@@ -213,3 +213,21 @@ TEST_F(DayCalcFiling, RegisterPunch)
     EXPECT_TRUE(db().scalar(QStringLiteral("SELECT to_regclass('pg_temp.dbtdescdsr')")).isNull());
     EXPECT_EQ(punchSlots(E1, Wed), QStringLiteral("08:00O"));
 }
+
+// A rebuilt day keeps nothing of an earlier build: a night day turned into a day off (with a
+// manual bank entry, so the day is calculated) has no night hours left.
+TEST_F(DayCalcFiling, RebuildLeavesNoStaleSpans)
+{
+    db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 0, '2019-01-01', 1002)"));
+    typePunches(E1, Wed, QStringLiteral("14:00 23:30"));
+    build(E1, Wed, Wed);
+    EXPECT_EQ(totals(E1, Wed), expected(QStringLiteral("TRAB=8:00 EXTRAN=1:42 NOT=1:42 MARCAS=01000000")));
+    db().exec(QStringLiteral("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-16', -990)"));
+    db().exec(QStringLiteral("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES (1001, '2019-01-16', '1:00', 71)"));
+    build(E1, Wed, Wed);
+    EXPECT_EQ(totals(E1, Wed), expected(QString(), QStringLiteral("0:00")));
+    // and back to the schedule: the punches are filed again
+    db().exec(QStringLiteral("DELETE FROM dbo.hmovel"));
+    build(E1, Wed, Wed);
+    EXPECT_EQ(totals(E1, Wed), expected(QStringLiteral("TRAB=8:00 EXTRAN=1:42 NOT=1:42 MARCAS=01000000")));
+}
