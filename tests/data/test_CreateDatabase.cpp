@@ -8,7 +8,7 @@ namespace {
 QMap<QString, QString> creationScripts()
 {
     return {{"sqlscript_versao", versionFile(2, 3)},
-            {"sqlscript_database", "-- nothing else the new database needs\n"},
+            {"sqlscript_database", "COMMENT ON DATABASE <DATABASE> IS 'Horvane'\nGO\n"},
             {"sqlscript_tables", "PRINT 'HoraEscala'\nCREATE TABLE dbo.HoraEscala (hes_ind integer)\nGO\n"
                                  "CREATE TABLE IF NOT EXISTS dbo.ordem (nome text)\nGO\n"},
             {"sqlscript_storedprocedure", "CREATE OR REPLACE FUNCTION dbo.cd_answer() RETURNS integer "
@@ -79,6 +79,11 @@ TEST(CreateDatabase, NameIsAQuotedIdentifierAndTheDatabaseGetsItsDefaults)
                             {name})
                   .toString(),
               "DateStyle=ISO, DMY|search_path=dbo, public|client_min_messages=warning|statement_timeout=10000s");
+
+    EXPECT_EQ(server.scalar("SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = $1", {name})
+                  .toString(),
+              "Horvane")
+        << "the database script names the new database as a quoted identifier";
 
     AdminConnection db(name);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'dbo'").toInt(), 2);

@@ -115,14 +115,18 @@ TEST_F(ScriptRunnerTest, PlaceholdersAreReplacedCaseSensitively)
     run.placeholders = "%GRUPO%=5;%NOME%=Ana;";
     EXPECT_TRUE(RunSqlScript(db(),
                              lines("CREATE TABLE runner_ph (g text, n text)\nGO\n"
-                                   "INSERT INTO runner_ph VALUES ('%GRUPO%', '%NOME%'), ('%grupo%', '%GRUPO%%GRUPO%')"),
+                                   "INSERT INTO runner_ph VALUES ('%GRUPO%', '%NOME%'), ('%grupo%', '%GRUPO%%GRUPO%')\nGO\n"
+                                   // a colon or a dollar sign is never taken for a parameter
+                                   "INSERT INTO runner_ph VALUES (':g', '$1')"),
                              run));
-    PgResult r = db().exec("SELECT g, n FROM runner_ph ORDER BY g");
-    ASSERT_EQ(r.rowCount(), 2);
+    PgResult r = db().exec("SELECT g, n FROM runner_ph ORDER BY g COLLATE \"C\"");
+    ASSERT_EQ(r.rowCount(), 3);
     EXPECT_EQ(r.value(0, 0).toString(), "%grupo%");
     EXPECT_EQ(r.value(0, 1).toString(), "55");
     EXPECT_EQ(r.value(1, 0).toString(), "5");
     EXPECT_EQ(r.value(1, 1).toString(), "Ana");
+    EXPECT_EQ(r.value(2, 0).toString(), ":g");
+    EXPECT_EQ(r.value(2, 1).toString(), "$1");
 }
 
 TEST_F(ScriptRunnerTest, FailedBatchGivesMessageAndCommandAndRollsBackItsTransaction)
