@@ -207,8 +207,10 @@ void TWDialogBase::reject() { WButtonsDialog1->clickCancel(); }
 
 void TWDialogBase::showEvent(QShowEvent* e)
 {
-    // Centred on the desktop the first time it shows.
-    if (!m_placed && !e->spontaneous()) {
+    // Centred on the desktop the first time it shows, unless its state keeper places it.
+    const auto* state = findChild<TWFormState*>(QString(), Qt::FindDirectChildrenOnly);
+    const bool keeperPlaces = state && state->SaveForm() && state->WRegistry();
+    if (!m_placed && !e->spontaneous() && !keeperPlaces) {
         m_placed = true;
         if (QScreen* s = QGuiApplication::primaryScreen()) {
             const QRect g = s->availableGeometry();

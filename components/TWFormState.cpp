@@ -12,10 +12,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#if __has_include("TWRegistry.h")
 #include "TWRegistry.h"
-#define TW_HAS_REGISTRY 1
-#endif
 
 namespace {
 
@@ -25,29 +22,33 @@ TWRegistry*& mainRegistry()
     return registry;
 }
 
-// The one place that talks to the settings store.
 QString regRead(TWRegistry* reg, const QString& section, const QString& name, const QString& def)
 {
-#ifdef TW_HAS_REGISTRY
     return reg->ReadValue(section, name, def);
-#else
-    Q_UNUSED(reg);
-    Q_UNUSED(section);
-    Q_UNUSED(name);
-    return def;
-#endif
 }
 
 void regWrite(TWRegistry* reg, const QString& section, const QString& name, const QString& value)
 {
-#ifdef TW_HAS_REGISTRY
     reg->WriteValue(section, name, value);
-#else
-    Q_UNUSED(reg);
-    Q_UNUSED(section);
-    Q_UNUSED(name);
-    Q_UNUSED(value);
-#endif
+}
+
+// The classes whose values the window state keeps.
+bool isKeptClass(TWControlClass c)
+{
+    switch (c) {
+    case TWControlClass::Edit:
+    case TWControlClass::ComboBox:
+    case TWControlClass::ComboFile:
+    case TWControlClass::CheckBox:
+    case TWControlClass::RadioButton:
+    case TWControlClass::ComboDate:
+    case TWControlClass::SpinEdit:
+    case TWControlClass::CheckListBox:
+    case TWControlClass::Memo:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int toIntStrict(const QString& text)
@@ -194,15 +195,12 @@ void TWFormState::SaveControlValues()
     if (!reg || !m_window)
         return;
     for (TWDataControl* c : TWDataControls(m_window)) {
-        if (!c->hasIniPlace() || !c->iniPersistable())
+        if (!isKeptClass(c->controlClass()) || !c->hasIniPlace() || !c->iniPersistable())
             continue;
-        if (c->controlClass() == TWControlClass::RadioButton) {
-            // One key serves a group of radio buttons: only the checked one writes.
-            auto* b = qobject_cast<QAbstractButton*>(c->controlObject());
-            if (!b || !b->isChecked())
-                continue;
-        }
-        regWrite(reg, c->iniSection(), c->iniKey(), c->iniValue());
+        const QString value = c->iniValue();
+        if (value.isNull())
+            continue;  // an unchecked radio button: one key serves the whole set
+        regWrite(reg, c->iniSection(), c->iniKey(), value);
     }
 }
 
@@ -212,17 +210,19 @@ void TWFormState::RestoreControlValues()
     if (!reg || !m_window)
         return;
     for (TWDataControl* c : TWDataControls(m_window)) {
-        if (!c->hasIniPlace() || !c->iniPersistable())
+        if (!isKeptClass(c->controlClass()) || !c->hasIniPlace() || !c->iniPersistable())
             continue;
         switch (c->controlClass()) {
         case TWControlClass::ComboDate: {
+            // Default today, not IniDefault.
             const QString text = regRead(reg, c->iniSection(), c->iniKey(), QDate::currentDate().toString(kDateFormat));
             if (!text.trimmed().isEmpty() && !QDate::fromString(text.trimmed(), kDateFormat).isValid())
                 throw WError(QStringLiteral("'%1' não é uma data válida").arg(text));
-            c->setIniValue(text);
+            c->setIniValue(text.trimmed());
             break;
         }
         case TWControlClass::SpinEdit: {
+            // Stored value, else IniDefault, else 0.
             bool ok = false;
             int v = regRead(reg, c->iniSection(), c->iniKey(), c->iniDefault()).trimmed().toInt(&ok);
             if (!ok)
@@ -233,13 +233,6 @@ void TWFormState::RestoreControlValues()
         case TWControlClass::CheckListBox: {
             const QString def = c->iniDefault().isEmpty() ? QStringLiteral("***") : c->iniDefault();
             c->setIniValue(regRead(reg, c->iniSection(), c->iniKey(), def));
-            break;
-        }
-        case TWControlClass::RadioButton: {
-            const QString stored = regRead(reg, c->iniSection(), c->iniKey(), c->iniDefault());
-            auto* b = qobject_cast<QAbstractButton*>(c->controlObject());
-            c->setIniValue(stored);
-            Q_UNUSED(b);
             break;
         }
         default:
