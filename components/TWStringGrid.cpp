@@ -169,6 +169,8 @@ public:
                 if (!lastRow)
                     p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
             }
+            if (g->OnDrawCell)
+                g->OnDrawCell(p, col, row, r);
             p->restore();
             return;
         }
@@ -182,6 +184,8 @@ public:
         } else {
             bg = (row % 2 == 1) ? g->Color : g->Color2;
         }
+        if (g->OnDrawCellPrepare)
+            g->OnDrawCellPrepare(p, col, row, r);
         QColor fg = Qt::black;
         if (g->IsRowSelected(row)) {
             p->fillRect(r, bg);
@@ -200,6 +204,8 @@ public:
             p->fillRect(r, bg);
         }
 
+        if (g->OnDrawCellInitialize)
+            g->OnDrawCellInitialize(p, col, row, r);
         const QChar code = g->ColCode(col);
         bool red = false;
         const QString shown = g->DrawnText(col, row, &red);
@@ -240,6 +246,10 @@ public:
             p->setPen(g->ColorLineTitle);
             p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
         }
+        if (g->OnDrawCellFinalize)
+            g->OnDrawCellFinalize(p, col, row, r);
+        if (g->OnDrawCell)
+            g->OnDrawCell(p, col, row, r);
         p->restore();
     }
 
@@ -300,6 +310,11 @@ protected:
             p->setBrush(QColor(128, 128, 128));
             p->drawPolygon(tri);
         }
+        QRect cell = rect;
+        if (g->OnDrawCellFinalize)
+            g->OnDrawCellFinalize(p, col, g->FixedRows() - 1, cell);
+        if (g->OnDrawCell)
+            g->OnDrawCell(p, col, g->FixedRows() - 1, cell);
         p->restore();
     }
 
@@ -717,8 +732,6 @@ void TWStringGrid::ScrollToRow(int row)
     if (row >= top + visible) {
         setTopRow(std::clamp(row - visible + 1, m_fixedRows, RowCount() - 1));
     } else if (row < top && RowCount() - m_fixedRows >= visible) {
-        setTopRow(row);
-    } else if (row < top) {
         setTopRow(row);
     }
 }

@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class QPainter;
 class TWRegistry;
 class TWStringGrid;
 
@@ -137,6 +138,9 @@ public:
     // --- events that answer ---------------------------------------------------------------------
     std::function<bool(int row)> OnValidateSelection;                   // true: may be selected
     std::function<void(int col, int row, QString& text)> OnDrawCellValidate;
+    // Steps of cell painting: before the background, before the text, at the end; OnDrawCell last.
+    using DrawCellHook = std::function<void(QPainter* p, int col, int row, QRect& rect)>;
+    DrawCellHook OnDrawCellPrepare, OnDrawCellInitialize, OnDrawCellFinalize, OnDrawCell;
 
     // --- selection --------------------------------------------------------------------------------
     const QVector<int>& Selection() const { return m_selection; }

@@ -88,6 +88,14 @@ QString decimalLiteral(const PgValue& v)
     return trimZeros(s);
 }
 
+// Inner quotes doubled (the server runs with standard_conforming_strings).
+QString SqlQuoted(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
 QString keyWhere(const QString& keyField) { return QStringLiteral(" WHERE ") + keyField + QStringLiteral(" = $1"); }
 
 }  // namespace
@@ -138,13 +146,6 @@ QString StripSqlComments(QString sql)
         sql.remove(start, end + 2 - start);
     }
     return sql;
-}
-
-QString SqlQuoted(const QString& text)
-{
-    QString s = text;
-    s.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
 QString QueryValue(PgConnection& conn, const QString& sql, const QVariantList& params)

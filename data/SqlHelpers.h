@@ -5,7 +5,7 @@
 // fillers and the questions live in components/WGridSql.h.
 //
 // "##" stands for a single quote inside the program's own SQL texts. It is converted before any value
-// goes in: values are bound ($1, $2, ...) or written with FieldToSqlLiteral/SqlQuoted, and a literal
+// goes in: values are bound ($1, $2, ...) or written with FieldToSqlLiteral, and a literal
 // already in the text ('...') is never touched by the conversion.
 
 #include "PgConnection.h"
@@ -21,8 +21,6 @@
 QString ReplaceSqlQuotes(const QString& sql);
 // Removes "/* ... */" comments; an unclosed "/*" drops the rest of the text. "--" comments stay.
 QString StripSqlComments(QString sql);
-// The text as a quoted SQL literal (inner quotes doubled).
-QString SqlQuoted(const QString& text);
 
 // First field of the first row, trimmed ("1"/"0" for booleans); "" when no row and on any error
 // (errors are logged, never raised: callers read "" as "not there"). "##" is converted.

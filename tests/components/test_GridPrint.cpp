@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -208,6 +210,61 @@ TEST(GridPrint, LandscapeAndPdf)
     EXPECT_TRUE(bytes.contains("/MediaBox [0 0 841") || bytes.contains("/MediaBox [0 0 842"));
 }
 
+TEST(GridPrint, DesignColumnAndSubGroup)
+{
+    TWStringGrid g;
+    g.setColCount(3);
+    g.setRowCount(5);
+    g.ColsAlignment = {"L", "L", "L"};
+    g.PrinterColDesignLine = 2;
+    g.ColSubGroup = 0;
+    g.setColWidths(2, 0);  // the design column itself is not printed
+    const char* rows[][3] = {{"A", "um", "L1"}, {"A", "dois", ""}, {"B", "três", "B1 L2"}, {"B", "quatro", ""}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            g.setCells(c, r + 1, rows[r][c]);
+    TQRStringgridReport rep;
+    rep.StringGrid = &g;
+    rep.ReportTitle = "Design";
+    ASSERT_TRUE(rep.BuildReport(""));
+    const WReportPage& page = rep.Report().pages[0];
+    // a sub-group value prints only when it changes
+    EXPECT_EQ(page.texts().mid(5), QStringList({"A", "um", "dois", "B", "três", "quatro"}));
+    int lines = 0;
+    for (const WReportItem& it : page.items) {
+        if (it.type == WReportItem::Line && it.rect.top() == it.rect.bottom() &&
+            it.rect.width() > rep.Report().bodyRect().width() - 1)
+            ++lines;
+        if (it.text == "três" || it.text == "B") {
+            EXPECT_TRUE(it.bold);
+            EXPECT_EQ(it.pixelSize, PointsToPixels(10));
+        }
+        if (it.text == "um")
+            EXPECT_FALSE(it.bold);
+    }
+    EXPECT_EQ(lines, 2 + 1);  // L1 above row 1, L2 below row 3, and the line under the titles
+}
+
+TEST(GridPrint, PrinterPageRange)
+{
+    TWStringGrid g;
+    fillReportGrid(g, 4, 10);
+    g.GroupBreakPage = true;
+    TQRStringgridReport rep;
+    rep.StringGrid = &g;
+    ASSERT_TRUE(rep.BuildReport(""));
+    ASSERT_EQ(rep.Report().pages.size(), 4);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("impresso.pdf"));
+    rep.Report().print(printer, 2, 3);
+    QFile f(dir.filePath("impresso.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2);
+}
+
 TEST(ReportFile, RoundTripAndRefusals)
 {
     TWStringGrid g;
@@ -308,6 +365,14 @@ TEST(Preview, NavigationStatusAndKeys)
     w.SetZoom(TWPreview::Zoom::FitWidth);
     EXPECT_TRUE(w.action("ZoomToWidth")->isChecked());
     EXPECT_FALSE(w.action("Zoom100")->isChecked());
+
+    // thumbnails and the page view follow each other
+    auto* thumbs = w.findChild<QListWidget*>("ThumbGrid");
+    ASSERT_EQ(thumbs->count(), 3);
+    thumbs->setCurrentRow(2);
+    EXPECT_EQ(w.CurrentPage(), 3);
+    w.GoToPage(2);
+    EXPECT_EQ(thumbs->currentRow(), 1);
 
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());

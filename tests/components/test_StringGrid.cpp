@@ -140,6 +140,29 @@ TEST(StringGrid, MouseSelection)
     EXPECT_EQ(g.SelectedKey(0, 0), -1);  // not an integer
 }
 
+TEST(StringGrid, TitleClick)
+{
+    TWStringGrid g;
+    g.resize(400, 200);
+    fillRows(g, 3);
+    for (int c = 0; c < 3; ++c)
+        g.setColWidths(c, 100);
+    g.show();
+    QList<std::pair<int, Qt::MouseButton>> clicks;
+    QObject::connect(&g, &TWStringGrid::OnClickTitle,
+                     [&](int col, Qt::MouseButton b) { clicks << std::pair{col, b}; });
+    QHeaderView* h = g.horizontalHeader();
+    QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(150, 5));
+    QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(150, 5));
+    QTest::mousePress(h->viewport(), Qt::RightButton, {}, QPoint(50, 5));
+    QTest::mouseRelease(h->viewport(), Qt::RightButton, {}, QPoint(50, 5));
+    // on a column edge the press resizes the column: no title click
+    QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(200, 5));
+    QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(200, 5));
+    EXPECT_EQ(clicks, (QList<std::pair<int, Qt::MouseButton>>{{1, Qt::LeftButton}, {0, Qt::RightButton}}));
+    EXPECT_TRUE(g.Selection().isEmpty());
+}
+
 TEST(StringGrid, KeySelection)
 {
     TWStringGrid g;

@@ -27,7 +27,6 @@ TEST(SqlText, QuotesAndComments)
     EXPECT_EQ(StripSqlComments("/*TITULO#x*/SELECT 1 /* b */+ 2 -- c"), "SELECT 1 + 2 -- c");
     EXPECT_EQ(StripSqlComments("SELECT 1 /* open"), "SELECT 1 ");
     EXPECT_EQ(StripSqlComments("SELECT 1 */ x"), "SELECT 1 */ x");
-    EXPECT_EQ(SqlQuoted("d'Ávila"), "'d''Ávila'");
 }
 
 TEST(SqlText, ColumnRules)
@@ -151,10 +150,9 @@ TEST_F(SqlHelpersDb, DisplayRules)
     const QString login = CryptText("maria", 4);
     const PgResult r = db().exec(
         "SELECT NULL::timestamp AS dh_a, '2024-03-05 08:07'::timestamp AS dh_b, 'texto'::text AS dh_c, "
-        "'2024-03-05'::date AS d_x, " +
-        SqlQuoted(login) +
-        " AS pass_4, E'linha 1\\r\\nlinha 2' AS mm_obs, '  a  '::text AS nome, "
-        "'pbkdf2-sha256$1$x$y' AS \"PASS_2#Senha\", '1899-12-30'::date AS d_zero");
+        "'2024-03-05'::date AS d_x, $1::text AS pass_4, E'linha 1\\r\\nlinha 2' AS mm_obs, '  a  '::text AS nome, "
+        "'pbkdf2-sha256$1$x$y' AS \"PASS_2#Senha\", '1899-12-30'::date AS d_zero",
+        {login});
     QStringList shown;
     for (int c = 0; c < r.columnCount(); ++c)
         shown << SqlDisplayText(SqlColumnRuleFor(r.columnName(c)), r.value(0, c));
