@@ -2,6 +2,10 @@
 
 #include "TestDatabase.h"
 
+#include "BaseWindows.h"
+#include "TWButtonsDialog.h"
+#include "ui_frmCargoTeste.h"
+
 #include "TWCheckBox.h"
 #include "TWEdit.h"
 #include "TWFormTable.h"
@@ -348,6 +352,53 @@ TEST_F(FormTableTest, ClearAndResetTouchOnlyTheirGroup)
     f.ft->Save();
     EXPECT_EQ(db().scalar("SELECT car_obs FROM cargos_teste WHERE car_ind = 8").toString(), "obs oito!");
     EXPECT_EQ(f.edObs->text(), "");
+}
+
+// An edit dialog as every register builds one: a .ui layout in the base's client area, the binder,
+// and OnOk saving through it.
+class TfrmCargoTeste : public TfrmDialogoVista_Parent {
+public:
+    explicit TfrmCargoTeste(PgConnection& conn)
+    {
+        ui.setupUi(clientArea());
+        setObjectName("frmCargoTeste");
+        TWBindAssociateLabels(this);
+        lbTituloVista->setText("Cargo");
+        WFormTable1 = new TWFormTable(this);
+        WFormTable1->setConnection(&conn);
+        WFormTable1->setTable("cargos_teste");
+        WFormTable1->setTagField("CAR_IND");
+        WButtonsDialog1->OnOk = [this](bool&) { WFormTable1->Save(); };
+    }
+    Ui::frmCargoTeste ui;
+    TWFormTable* WFormTable1;
+};
+
+TEST_F(FormTableTest, DesignedDialogRefusesThenSavesThroughItsBinder)
+{
+    Messages m;
+    TfrmCargoTeste d(db());
+    d.WFormTable1->setIndice(0);
+    bool openAfterRefusal = false;
+    QTimer::singleShot(0, [&] {
+        d.ui.ckAtivo->setChecked(true);
+        d.WButtonsDialog1->btOk()->click();
+        openAfterRefusal = d.isVisible();
+        typeInto(d.ui.edNome, "Porteiro");
+        d.WButtonsDialog1->btOk()->click();
+    });
+    EXPECT_EQ(d.exec(), QDialog::Accepted);
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(m.texts, QStringList{QString::fromUtf8("O seguintes campos são obrigatórios:\n\nNome:\n")});
+    EXPECT_EQ(d.WFormTable1->Indice(), 9);
+    EXPECT_EQ(db().scalar("SELECT car_nome || '/' || car_ativo FROM cargos_teste WHERE car_ind = 9").toString(),
+              "Porteiro/1");
+
+    // Reading it back into a fresh dialog.
+    TfrmCargoTeste e(db());
+    e.WFormTable1->setIndice(9);
+    EXPECT_EQ(e.ui.edNome->text(), "Porteiro");
+    EXPECT_TRUE(e.ui.ckAtivo->isChecked());
 }
 
 TEST_F(FormTableTest, ProgressCancelStopsALongCall)

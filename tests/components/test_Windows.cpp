@@ -1,6 +1,8 @@
 // Base windows, button bar, dialog routines, panels, progress dialog and wizard, driven headless.
 
 #include "BaseWindows.h"
+#include "InputDialogs.h"
+#include "TWComboBox.h"
 #include "TWButtonsDialog.h"
 #include "TWPanel.h"
 #include "TWProgress.h"
@@ -123,6 +125,49 @@ TEST(DialogRoutines, RealMessageBoxIsTitledHorvaneWithPortugueseButtons)
     EXPECT_TRUE(buttons.contains("Sim") && buttons.contains(QString::fromUtf8("Não"))) << qPrintable(buttons.join(','));
 }
 
+TEST(DialogRoutines, InputBoxRequiredKeepsOkOffWhileEmpty)
+{
+    struct Case { const char* typed; bool required; bool cancel; const char* expected; } cases[] = {
+        {"  Gerente ", true, false, "Gerente"},
+        {"   ", true, false, ""},  // blanks only: a text for Ok, nothing once trimmed
+        {"abc", false, true, ""},
+    };
+    for (const auto& c : cases) {
+        bool okAtStart = true, okAfterTyping = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TfrmInputBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            okAtStart = d->WButtonsDialog1->OkEnabled();
+            d->edTexto->selectAll();
+            QTest::keyClicks(d->edTexto, QString::fromLatin1(c.typed));
+            okAfterTyping = d->WButtonsDialog1->OkEnabled();
+            if (c.cancel)
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                d->WButtonsDialog1->btOk()->click();
+        });
+        const QString got = ShowInputBox("Cargo", "Nome do cargo:", "", TWEdit::chALL, c.required);
+        EXPECT_EQ(got, QString::fromLatin1(c.expected)) << c.typed;
+        EXPECT_EQ(okAtStart, !c.required) << "Ok starts disabled only when a text is required";
+        EXPECT_TRUE(okAfterTyping);
+    }
+}
+
+TEST(DialogRoutines, InputComboBoxGivesTheChosenValue)
+{
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TfrmInputComboBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->lbTitulo->text(), "Grupo");
+        d->edTexto->pickItem(1);
+        d->WButtonsDialog1->btOk()->click();
+    });
+    EXPECT_EQ(ShowInputComboBox("Horvane", "Grupo", "Escolha o grupo:", {"Matriz", "Filial"}, {"1", "2"}, {}, "1", true),
+              "2");
+    QTimer::singleShot(0, [&] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+    EXPECT_EQ(ShowInputComboBox("Horvane", "Grupo", "Escolha:", {"Matriz"}, {"1"}, {}, "1"), "");
+}
+
 // ---------------------------------------------------------------- base windows and the button bar
 
 class TestDialog : public TfrmDialogoVista_Parent {
@@ -184,6 +229,39 @@ TEST(BaseWindows, ModelessDialogFreesItselfAndCancelIgnoresAutoClose)
     ASSERT_FALSE(m.isNull()) << "a dialog run modally stays for its caller";
     EXPECT_EQ(m->cancelCalls, 1);
     delete m.data();
+}
+
+TEST(BaseWindows, EveryBaseShowsValidatesAndCloses)
+{
+    // The gradient-title dialog base, modeless: Ok validates, then the dialog closes and frees itself.
+    QPointer<TfrmDialogo_Parent> d = new TfrmDialogo_Parent;
+    int tries = 0;
+    d->WButtonsDialog1->OnOk = [&](bool& validate) { validate = ++tries > 1; };
+    d->lbTitulo->setText("Importar planilha");
+    d->show();
+    EXPECT_EQ(d->size(), QSize(505, 323));
+    d->WButtonsDialog1->btOk()->click();
+    settle();
+    ASSERT_FALSE(d.isNull());
+    EXPECT_TRUE(d->isVisible());
+    d->WButtonsDialog1->btOk()->click();
+    settle();
+    EXPECT_TRUE(d.isNull());
+
+    // The list base closes and frees itself; the plain base only hides.
+    QPointer<TfrmTemplateJanelas> list = new TfrmTemplateJanelas;
+    list->titleLabel()->setText("Cargos");
+    list->show();
+    EXPECT_EQ(list->size(), QSize(742, 525));
+    EXPECT_NE(list->toolBar(), nullptr);
+    list->close();
+    settle();
+    EXPECT_TRUE(list.isNull());
+    TWForm plain;
+    plain.show();
+    plain.close();
+    settle();
+    EXPECT_FALSE(plain.isVisible());
 }
 
 TEST(BaseWindows, ButtonWidthsFollowCaptionsAndExtraButtonsGoLeft)
