@@ -2,8 +2,6 @@
 
 #include "CarriedScripts.h"
 
-#include <libpq-fe.h>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QMutex>
@@ -592,28 +590,6 @@ void CreateDatabase(const TServerLogin& admin, const QString& database, bool wit
         if (!script->isEmpty())
             RunSqlScript(*conn, *script, run);
     }
-}
-
-void CreateLoginRole(const TServerLogin& admin, const QString& role, const QString& password)
-{
-    if (role.trimmed().isEmpty())
-        throw WError(QStringLiteral("Informe o nome do usuário do banco de dados."));
-    if (password.isEmpty())
-        throw WError(QStringLiteral("Informe a senha do usuário do banco de dados."));
-    TBusyCursor busy;
-    PgConnection conn;
-    conn.open(ServerParams(admin));
-    if (conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1)"), {role}).toBool())
-        throw WError(QStringLiteral("O usuário \"%1\" já existe no servidor.").arg(role));
-    const QByteArray pw = password.toUtf8();
-    const QByteArray user = role.toUtf8();
-    char* hashed = PQencryptPasswordConn(conn.handle(), pw.constData(), user.constData(), "scram-sha-256");
-    if (!hashed)
-        throw PgError(QString::fromUtf8(PQerrorMessage(conn.handle())).trimmed());
-    const QString hash = QString::fromUtf8(hashed);
-    PQfreemem(hashed);
-    conn.exec(QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD %2")
-                  .arg(conn.quoteIdentifier(role), conn.quoteLiteral(hash)));
 }
 
 bool DatabaseBelongsToApp(const TServerLogin& login, const QString& database, const TScriptSource& source)

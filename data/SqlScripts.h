@@ -116,10 +116,6 @@ void CreateDatabase(const TServerLogin& admin, const QString& database, bool wit
                     TScriptProgress* progress = nullptr, const QString& owner = QString(),
                     const TScriptSource& source = {});
 
-// The program's daily role (LOGIN, not a superuser), made with the administrator's login. The password
-// reaches the server only as a SCRAM hash made here, never as text. An existing role is an error.
-void CreateLoginRole(const TServerLogin& admin, const QString& role, const QString& password);
-
 // True unless the database has no BD table or its BD_APP names another product.
 bool DatabaseBelongsToApp(const TServerLogin& login, const QString& database, const TScriptSource& source = {});
 

@@ -129,12 +129,10 @@ TEST(CreateDatabase, DailyRoleOwnsTheDatabaseAndUpgradesIt)
     const QString role = unique("daily");
     Cleanup cleanup{{name}, {role}};
     const QString password = "senha;com'=aspas";
-    CreateLoginRole(adminLogin(), role, password);
-    EXPECT_THROW(CreateLoginRole(adminLogin(), role, "outra"), WError) << "an existing role is not replaced";
     {
         AdminConnection a("postgres");
-        EXPECT_TRUE(a.scalar("SELECT rolpassword LIKE 'SCRAM-SHA-256$%' AND NOT rolsuper FROM pg_authid "
-                             "WHERE rolname = $1", {role}).toBool());
+        a.exec("CREATE ROLE " + a.quoteIdentifier(role) + " LOGIN NOSUPERUSER NOCREATEDB PASSWORD " +
+               a.quoteLiteral(password));
     }
     CreateDatabase(adminLogin(), name, false, nullptr, role, mapSource(creationScripts()));
 
