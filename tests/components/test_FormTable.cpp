@@ -11,6 +11,7 @@
 #include "TWFormTable.h"
 #include "TWHour.h"
 #include "TWIndice.h"
+#include "TWLabel.h"
 #include "TWProgress.h"
 #include "WDialogs.h"
 #include "WErrors.h"
@@ -315,6 +316,37 @@ TEST_F(FormTableTest, SaveWithoutKeyHolderIsRefused)
     SaveFormToTable(db(), "cargos_teste", &w, false, true, false, false, false, 0);
     EXPECT_EQ(db().scalar("SELECT car_obs FROM cargos_teste WHERE car_ind = 8").toString(), "todas");
     EXPECT_EQ(db().scalar("SELECT car_obs FROM cargos_teste WHERE car_ind = 7").toString(), "obs sete");
+}
+
+TEST_F(FormTableTest, FieldsValuesComponentAndLabelsJoinTheRow)
+{
+    QWidget w;
+    auto* idx = new TWIndice(&w);
+    idx->setTagField("CAR_IND");
+    auto* ed = new TWEdit(&w);
+    ed->setTagField("CAR_NOME");
+    auto* lb = new TWLabel(&w);
+    lb->setTagField("CAR_OBS");
+    auto* fv = new TWFieldsValues(&w);
+    fv->setFields({"CAR_GRUPO", "CAR_TIPO=M"});
+    ReadFormFromTable(db(), "SELECT %CAMPOS% FROM cargos_teste WHERE %CAMPOINDICE% = %VALORINDICE%", &w, 0, 0);
+    EXPECT_EQ(ed->text(), "") << "key 0 matches no row";
+    idx->setIndice(8);
+    ReadFormFromTable(db(), "SELECT %CAMPOS% FROM cargos_teste WHERE %CAMPOINDICE% = %VALORINDICE%", &w, 0, 0);
+    EXPECT_EQ(ed->text(), "Auxiliar");
+    EXPECT_EQ(lb->text(), "obs oito") << "labels are read whatever SaveWLabels says";
+    EXPECT_EQ(fv->GetFieldValue("car_grupo"), "3");
+    fv->SetFieldValue("CAR_GRUPO", "5");
+    lb->setText("do rótulo");
+    // Labels are written only with SaveWLabels.
+    SaveFormToTable(db(), "cargos_teste", &w, false, true, true, false, false, 0);
+    PgResult r = db().exec("SELECT car_obs, car_grupo, car_tipo FROM cargos_teste WHERE car_ind = 8");
+    EXPECT_EQ(r.value(0, "car_obs").toString(), "obs oito");
+    EXPECT_EQ(r.value(0, "car_grupo").toInt(), 5);
+    EXPECT_EQ(r.value(0, "car_tipo").toString(), "M");
+    SaveFormToTable(db(), "cargos_teste", &w, false, true, true, true, false, 0);
+    EXPECT_EQ(db().scalar("SELECT car_obs FROM cargos_teste WHERE car_ind = 8").toString(), QString::fromUtf8("do rótulo"));
+    EXPECT_EQ(idx->indice(), 8);
 }
 
 TEST_F(FormTableTest, CompareModeKeepsOnlyCommonValues)

@@ -2,6 +2,7 @@
 
 #include "BaseWindows.h"
 #include "InputDialogs.h"
+#include "TWApplication.h"
 #include "TWComboBox.h"
 #include "TWButtonsDialog.h"
 #include "TWPanel.h"
@@ -166,6 +167,52 @@ TEST(DialogRoutines, InputComboBoxGivesTheChosenValue)
               "2");
     QTimer::singleShot(0, [&] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
     EXPECT_EQ(ShowInputComboBox("Horvane", "Grupo", "Escolha:", {"Matriz"}, {"1"}, {}, "1"), "");
+}
+
+TEST(DialogRoutines, SendKeysTypesThroughTheFocusedEditsFilter)
+{
+    QWidget w;
+    auto* ed = new TWEdit(&w);
+    ed->setCharacters(TWEdit::chONLYNUMERICSYMBOLS);
+    w.show();
+    ed->setFocus();
+    QApplication::setActiveWindow(&w);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), ed);
+    SendKeys("12a:3");
+    EXPECT_EQ(ed->text(), "123");
+    EXPECT_TRUE(ed->changedByUser()) << "synthesised keys count as the user's";
+    ed->setCharacters(TWEdit::chALL);
+    ed->clear();
+    SendKeys("Ab");
+    EXPECT_EQ(ed->text(), "Ab");
+}
+
+namespace {
+// Throws from inside Qt's event dispatch.
+class Thrower : public QObject {
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw WError("Falha dentro do evento");
+        if (e->type() == QEvent::User + 1)
+            Abort();
+        return QObject::event(e);
+    }
+};
+}  // namespace
+
+TEST(DialogRoutines, ErrorsNeverCrossTheEventDispatch)
+{
+    QStringList shown;
+    ErrorHandler previous = SetApplicationErrorHandler([&](const QString& m) { shown << m; });
+    Thrower t;
+    QCoreApplication::postEvent(&t, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(&t, new QEvent(QEvent::Type(QEvent::User + 1)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, QStringList{"Falha dentro do evento"}) << "the silent abort shows nothing";
+    SetApplicationErrorHandler(previous);
 }
 
 // ---------------------------------------------------------------- base windows and the button bar
@@ -597,7 +644,7 @@ TEST_F(WizardTest, EmptyCaptionsFallBack)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TWApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
