@@ -30,11 +30,9 @@ void TWCheckBox::setValue(const QString& v)
 bool TWCheckBox::textToBool(const QString& text)
 {
     const QString t = text.trimmed().toLower();
-    if (t == QLatin1String("true") || t == QLatin1String("t") || t == QLatin1String("s")
-        || t == QLatin1String("sim") || t == QLatin1String("yes"))
+    if (t == QLatin1String("true") || t == QLatin1String("t"))
         return true;
-    if (t == QLatin1String("false") || t == QLatin1String("f") || t == QLatin1String("n")
-        || t == QLatin1String("não") || t == QLatin1String("no"))
+    if (t == QLatin1String("false") || t == QLatin1String("f"))
         return false;
     bool ok = false;
     const double d = t.toDouble(&ok);

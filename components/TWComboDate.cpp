@@ -72,6 +72,17 @@ void TWComboDate::pickDate(const QDate& d)
     emit OnUserChange();
 }
 
+void TWComboDate::keyPressEvent(QKeyEvent* ev)
+{
+    // The slash was already put there by the completion: typing it too would give "05//".
+    if (m_autoComplete && ev->text() == QLatin1String("/") && text().endsWith(u'/') && !hasSelectedText()
+        && cursorPosition() == text().size()) {
+        ev->accept();
+        return;
+    }
+    TWComboEdit::keyPressEvent(ev);
+}
+
 void TWComboDate::keyReleaseEvent(QKeyEvent* ev)
 {
     if (m_autoComplete) {

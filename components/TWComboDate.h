@@ -5,7 +5,7 @@
 
 #include <QDate>
 
-class TWCalendar;
+#include "TWCalendar.h"
 
 class TWComboDate : public TWComboEdit {
     Q_OBJECT
@@ -63,6 +63,7 @@ signals:
     void OnUserChange();
 
 protected:
+    void keyPressEvent(QKeyEvent* ev) override;
     void keyReleaseEvent(QKeyEvent* ev) override;
 
 private:

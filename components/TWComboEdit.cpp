@@ -188,8 +188,10 @@ void TWComboEdit::keyReleaseEvent(QKeyEvent* ev)
 void TWComboEdit::focusOutEvent(QFocusEvent* ev)
 {
     // A click inside the open panel does not take the focus away (it accepts none).
+    // A window manager that activates the panel anyway does not close it either.
     QWidget* now = QApplication::focusWidget();
-    if (isComboOpen() && !(now && m_panel && m_panel->isAncestorOf(now)))
+    const bool toPanel = m_panel && ((now && m_panel->isAncestorOf(now)) || QApplication::activeWindow() == m_panel);
+    if (isComboOpen() && !toPanel)
         closeCombo();
     QLineEdit::focusOutEvent(ev);
 }

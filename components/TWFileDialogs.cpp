@@ -1,7 +1,6 @@
 #include "TWFileDialogs.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
+#include "WFileDialogs.h"
 
 namespace {
 TWFileDialogHook& hookRef()
@@ -22,17 +21,10 @@ QString TWRunFileDialog(QWidget* parent, const TWFileDialogRequest& req)
 {
     if (hookRef())
         return hookRef()(req);
-    if (req.folder)
-        return QFileDialog::getExistingDirectory(parent, req.title, req.fileName.isEmpty() ? req.initialDir : req.fileName);
-    QFileDialog dlg(parent, req.title);
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setNameFilter(req.filter);
-    dlg.setDefaultSuffix(req.defaultExt);
-    if (!req.initialDir.isEmpty())
-        dlg.setDirectory(req.initialDir);
-    if (!req.fileName.isEmpty())
-        dlg.selectFile(QFileInfo(req.fileName).fileName());
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return {};
-    return dlg.selectedFiles().first();
+    if (req.folder) {
+        QString folder = req.fileName.isEmpty() ? req.initialDir : req.fileName;
+        return BrowseForFolder(parent, folder, req.title) ? folder : QString();
+    }
+    QString name = req.fileName;
+    return OpenFileDialog(req.initialDir, req.title, req.defaultExt, name, req.filter, parent) ? name : QString();
 }

@@ -12,7 +12,7 @@ struct TWFileDialogRequest {
     QString title;
     QString initialDir;
     QString fileName;
-    QString filter;
+    QString filter;  // "Texto|*.txt|Todos os Arquivos|*.*"
     QString defaultExt;
 };
 

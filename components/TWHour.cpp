@@ -128,6 +128,13 @@ void TWHour::setHour(const QString& h)
 
 void TWHour::setMax(const QString& m)
 {
+    // A Max that is no hour is ignored.
+    const int sep = m.indexOf(u':');
+    bool okH = false, okM = false;
+    m.left(sep).toInt(&okH);
+    m.mid(sep + 1).toInt(&okM);
+    if (sep < 0 || !okH || !okM)
+        return;
     const QString old = m_max;
     m_max = m;
     try {
@@ -136,7 +143,7 @@ void TWHour::setMax(const QString& m)
             setHour(m);
         applyLimits();
     } catch (const WError&) {
-        m_max = old;  // a Max that is no hour is ignored
+        m_max = old;
     }
 }
 

@@ -10,7 +10,9 @@ TWMemo::TWMemo(QWidget* parent) : QPlainTextEdit(parent) {}
 void TWMemo::setAcceptFiles(bool on)
 {
     m_acceptFiles = on;
-    setAcceptDrops(true);  // text drops stay as the platform's; files only when accepted
+    // Text drops stay as the platform's; files only when accepted.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
 }
 
 QVariant TWMemo::fieldValue() const

@@ -26,6 +26,7 @@ public:
     bool zeroIsInfinite() const { return m_zeroIsInfinite; }
     void setZeroIsInfinite(bool on);
     QString shownText() const { return lineEdit()->text(); }
+    QLineEdit* editor() const { return lineEdit(); }
 
     void stepBy(int steps) override;
 
