@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
+#include <QProgressBar>
 
 namespace {
 
@@ -101,6 +102,23 @@ void FillComboFromQuery(PgConnection& conn, QObject* combo, const QString& table
     combo->setProperty("Items", l.items);
     combo->setProperty("ItemsValues", l.values);
     combo->setProperty("ItemsWork", l.extra);
+}
+
+QStringList QueryToStringList(PgConnection& conn, const QString& sql, QProgressBar* bar, const QVariantList& params)
+{
+    if (!bar)
+        return QueryToStringList(conn, sql, params, SqlProgress());
+    return QueryToStringList(conn, sql, params, [bar](int position, int maximum) {
+        if (position < 0) {
+            bar->hide();
+            return;
+        }
+        if (position == 0) {
+            bar->setRange(0, maximum);
+            bar->show();
+        }
+        bar->setValue(position);
+    });
 }
 
 QList<int> SelectedKeys(const TWStringGrid* grid, int keyCol)

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 class QLabel;
+class QProgressBar;
 class QObject;
 class TWStringGrid;
 
@@ -25,6 +26,11 @@ bool FillGridFromSql(PgConnection& conn, const QString& sql, TWStringGrid* grid,
 void FillComboFromQuery(PgConnection& conn, QObject* combo, const QString& tableOrSql, const QString& where,
                         const QString& orderBy, const QString& extraField, const QString& valueField,
                         const QString& displayField, const QVariantList& params = {});
+
+// QueryToStringList with a bar: shown, its maximum the row count, one step per row, hidden at the end
+// (also when the query fails).
+QStringList QueryToStringList(PgConnection& conn, const QString& sql, QProgressBar* bar,
+                              const QVariantList& params = {});
 
 // The keys (above 0) in column keyCol of the selected rows, in selection order.
 QList<int> SelectedKeys(const TWStringGrid* grid, int keyCol);

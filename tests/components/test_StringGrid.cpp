@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QListWidget>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -542,6 +543,23 @@ TEST_F(GridSql, SelectedRowsDeleteMarkRecover)
     EXPECT_TRUE(DeleteListedRecords(db(), {"1"}, "tst_grade", "Apagar?", "itens", "item", "ind"));
     EXPECT_EQ(a.asked.last(), "Apagar?");
     EXPECT_EQ(QueryValue(db(), "SELECT count(*) FROM tst_grade"), "1");
+}
+
+TEST_F(GridSql, StringListWithBar)
+{
+    QWidget w;
+    QProgressBar bar(&w);
+    w.show();
+    QList<int> values;
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&](int v) { values << v; });
+    EXPECT_EQ(QueryToStringList(db(), "SELECT ind, nome FROM tst_grade ORDER BY ind", &bar),
+              QStringList({"1;Ana", "2;Bia", "3;Caio", "4;Duda"}));
+    EXPECT_EQ(bar.maximum(), 4);
+    EXPECT_EQ(values, QList<int>({0, 1, 2, 3, 4}));
+    EXPECT_FALSE(bar.isVisible());
+    bar.show();
+    EXPECT_THROW(QueryToStringList(db(), "SELECT x FROM nao_existe", &bar), PgError);
+    EXPECT_FALSE(bar.isVisible());
 }
 
 TEST_F(GridSql, JpegAfterHeader)
