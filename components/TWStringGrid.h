@@ -60,7 +60,7 @@ public:
     // A value not above FixedRows becomes FixedRows + 1 (there is always one data row).
     void setRowCount(int n);
     int FixedRows() const { return m_fixedRows; }
-    void setFixedRows(int n);
+    void setFixedRows(int n);  // 0 (no title row) or 1
     QString Cells(int col, int row) const;
     void setCells(int col, int row, const QString& text);
     TWRowKind RowKind(int row) const;
