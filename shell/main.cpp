@@ -1,12 +1,9 @@
-#include <QApplication>
-#include <QLabel>
+#include "ShellStartup.h"
+#include "TWApplication.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Horvane"));
-    label.setWindowTitle(QStringLiteral("Horvane"));
-    label.resize(320, 120);
-    label.show();
-    return app.exec();
+    TWApplication app(argc, argv);
+    PrepareApplication(app);
+    return RunTavrino(app);
 }

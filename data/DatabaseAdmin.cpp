@@ -1,0 +1,186 @@
+#include "DatabaseAdmin.h"
+
+#include "WErrors.h"
+#include "WFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+QProcessEnvironment toolEnvironment(const PgConnectionParams& p)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* k : {"PGHOST", "PGPORT", "PGUSER", "PGPASSWORD", "PGDATABASE", "PGSSLMODE", "PGSERVICE",
+                          "PGPASSFILE", "PGOPTIONS"})
+        env.remove(QString::fromLatin1(k));
+    auto set = [&](const char* k, const QString& v) {
+        if (!v.isEmpty())
+            env.insert(QString::fromLatin1(k), v);
+    };
+    set("PGHOST", p.host);
+    if (p.port > 0)
+        set("PGPORT", QString::number(p.port));
+    set("PGUSER", p.user);
+    set("PGPASSWORD", p.password);
+    set("PGDATABASE", p.database);
+    set("PGSSLMODE", p.sslMode);
+    set("PGCONNECT_TIMEOUT", QString::number(p.connectTimeout > 0 ? p.connectTimeout : 15));
+    env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("tavrino4"));
+    return env;
+}
+
+int serverVersionOf(const PgConnectionParams& p)
+{
+    PgConnection c;
+    c.open(p);
+    return c.serverVersion();
+}
+
+void runTool(const QString& tool, const QStringList& args, const PgConnectionParams& p)
+{
+    QProcess proc;
+    const QString folder = PgToolsFolder(serverVersionOf(p));
+    proc.setProgram(folder.isEmpty() ? tool : folder + tool);
+    proc.setArguments(args);
+    proc.setProcessEnvironment(toolEnvironment(p));
+    proc.setProcessChannelMode(QProcess::SeparateChannels);
+    proc.start();
+    if (!proc.waitForStarted(30000))
+        throw WError(QStringLiteral("Não foi possível executar ") + tool + QStringLiteral(": ") + proc.errorString());
+    while (!proc.waitForFinished(100))
+        LetMessagesThrough();
+    if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0) {
+        QString err = QString::fromUtf8(proc.readAllStandardError()).trimmed();
+        if (err.isEmpty())
+            err = proc.errorString();
+        throw WError(tool + QStringLiteral(": ") + err);
+    }
+}
+
+// A connection text holding only the database name, quoted as libpq reads it.
+QString dbnameConninfo(const QString& database)
+{
+    QString v = database;
+    v.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    v.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QStringLiteral("dbname='") + v + QLatin1Char('\'');
+}
+
+}  // namespace
+
+bool IsServerAdministrator(const TServerLogin& login)
+{
+    PgConnection c;
+    c.open(ServerParams(login));
+    return c.scalar(QStringLiteral("SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user")).toBool();
+}
+
+void EnsureDailyRole(const TServerLogin& admin, const QString& role, const QString& password)
+{
+    if (role.trimmed().isEmpty() || password.isEmpty())
+        throw WError(QStringLiteral("Informe o usuário e a senha do programa no servidor"));
+    PgConnection c;
+    c.open(ServerParams(admin));
+    PgResult r = c.exec(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = $1"), {role});
+    if (r.isEmpty()) {
+        c.exec(QStringLiteral("CREATE ROLE ") + c.quoteIdentifier(role) +
+               QStringLiteral(" LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD ") + c.quoteLiteral(password));
+        return;
+    }
+    if (r.value(0, 0).toBool())
+        throw WError(QStringLiteral("O usuário ") + role +
+                     QStringLiteral(" é administrador do servidor: informe outro usuário para o programa"));
+    // An existing role keeps its password (other workstations use it): the one typed must be right.
+    TServerLogin daily = admin;
+    daily.user = role;
+    daily.password = password;
+    PgConnection check;
+    try {
+        check.open(ServerParams(daily));
+    } catch (const PgError& e) {
+        if (e.sqlState() == QLatin1String("28P01") || e.sqlState() == QLatin1String("28000"))
+            throw WError(QStringLiteral("Senha incorreta para o usuário ") + role);
+        throw;
+    }
+}
+
+QString PgToolsFolder(int serverVersion)
+{
+    const QString dir = QStringLiteral("/usr/lib/postgresql/%1/bin/").arg(serverVersion / 10000);
+    return QFileInfo::exists(dir + QStringLiteral("pg_dump")) ? dir : QString();
+}
+
+QString BackupDatabase(const PgConnectionParams& params, const QString& fileName)
+{
+    if (fileName.trimmed().isEmpty())
+        throw WError(QStringLiteral("Caminho de backup não definido"));
+    TBusyCursor busy;
+    const QString target = UniqueFileName(fileName, true);
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw WError(QStringLiteral("Não foi possível criar a pasta ") + folder);
+    runTool(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file"), target}, params);
+    return target;
+}
+
+void RestoreDatabase(PgConnection* conn, const PgConnectionParams& params, const QString& fileName)
+{
+    if (!QFileInfo(fileName).isFile())
+        throw WError(QStringLiteral("Arquivo de backup não encontrado: ") + fileName);
+    const PgConnectionParams reopen = conn ? conn->params() : PgConnectionParams();
+    const bool wasOpen = conn && conn->isOpen();
+    if (conn)
+        conn->close();
+    auto reconnect = [&] {
+        if (wasOpen)
+            conn->open(reopen);
+    };
+    try {
+        TBusyCursor busy;
+        runTool(QStringLiteral("pg_restore"),
+                {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+                 QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                 QStringLiteral("--dbname"), dbnameConninfo(params.database), fileName},
+                params);
+    } catch (...) {
+        try {
+            reconnect();
+        } catch (...) {
+        }
+        throw;
+    }
+    reconnect();
+}
+
+void RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, const QString& fileName,
+                            const QString& owner)
+{
+    if (!QFileInfo(fileName).isFile())
+        throw WError(QStringLiteral("Arquivo de backup não encontrado: ") + fileName);
+    {
+        PgConnection c;
+        c.open(ServerParams(admin));
+        if (c.scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = $1"), {database}).toInt() > 0)
+            throw WError(QStringLiteral("Já existe um banco de dados com o nome ") + database);
+    }
+    CreateEmptyDatabase(admin, database, nullptr, owner);
+    const PgConnectionParams p = ServerParams(admin, database);
+    QStringList args{QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+                     QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges")};
+    if (!owner.isEmpty())
+        args << QStringLiteral("--role") << owner;
+    args << QStringLiteral("--dbname") << dbnameConninfo(database) << fileName;
+    TBusyCursor busy;
+    runTool(QStringLiteral("pg_restore"), args, p);
+}
+
+QString DatabaseNameFromFile(const QString& fileName)
+{
+    QString name = QFileInfo(fileName).completeBaseName();
+    name.remove(QStringLiteral("_data"));
+    name.remove(QStringLiteral("_DATA"));
+    return name;
+}

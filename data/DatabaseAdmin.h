@@ -1,0 +1,35 @@
+#pragma once
+// Administrator steps on the server (the program's daily role) and backup and restore of a database
+// through pg_dump and pg_restore. The tools run through QProcess with an argument list; connection
+// values reach them through their environment, never through a command line.
+
+#include "PgConnection.h"
+#include "SqlScripts.h"
+
+#include <QString>
+
+// True when the login may create roles and databases (a superuser or a role with CREATEROLE).
+bool IsServerAdministrator(const TServerLogin& login);
+// Makes sure the daily role exists: a login role that is not a superuser and creates no databases
+// or roles. A new role gets the password; an existing one must accept it (raises otherwise).
+void EnsureDailyRole(const TServerLogin& admin, const QString& role, const QString& password);
+
+// The folder of the PostgreSQL client tools matching the server's major version, "" = the PATH.
+QString PgToolsFolder(int serverVersion);
+
+// Writes a custom-format dump of the database into fileName, or into fileName numbered
+// (name_0001.bak, ...) when that file exists; returns the name written. The folder is created.
+QString BackupDatabase(const PgConnectionParams& params, const QString& fileName);
+
+// Restores the dump over the database in one transaction (a failure leaves the old data).
+// When conn is given it is closed first (so the database is free) and opened again afterwards,
+// also when the restore fails.
+void RestoreDatabase(PgConnection* conn, const PgConnectionParams& params, const QString& fileName);
+
+// Creates the database (owned by owner when given) and restores the dump into it.
+void RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, const QString& fileName,
+                            const QString& owner = QString());
+
+// The proposed database name of a backup file: its name without folder and extension, with every
+// "_data" and "_DATA" removed (other spellings stay).
+QString DatabaseNameFromFile(const QString& fileName);

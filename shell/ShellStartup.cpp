@@ -1,0 +1,64 @@
+#include "ShellStartup.h"
+
+#include "ConnectionSettings.h"
+#include "Startup.h"
+#include "TDM.h"
+#include "TWApplication.h"
+#include "TfrmAssistenteConfig.h"
+#include "TfrmLogin.h"
+#include "TfrmPrincipal.h"
+#include "WDialogs.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include <memory>
+
+void PrepareApplication(TWApplication& app)
+{
+    // Formats are the program's own ("dd/mm/yyyy", "h:nn"); the locale only names things.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QApplication::setApplicationName(QStringLiteral("tavrino4"));
+    QApplication::setApplicationDisplayName(ApplicationTitle());
+    QApplication::setOrganizationName(QStringLiteral("Tervalis"));
+    InstallPortugueseTranslations(app);
+    SetBusyCursorHook([](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+    SetShowErrorHook([](const QString& message) { TfrmPrincipal::TraduzirExcecao(message); });
+}
+
+int RunTavrino(TWApplication& app)
+{
+    auto main = std::make_unique<TfrmPrincipal>();
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfrmAssistenteConfig> wizard;
+
+    TStartupSteps steps;
+    // The update check is its own program's work; nothing to offer until it is installed here.
+    steps.verificarAtualizacoes = [] { return false; };
+    steps.createDataModule = [&]() {
+        dm = std::make_unique<TDM>(main->WRegistry1);
+        DM() = dm.get();
+        main->WLogin1.Connection = &dm->Conn;
+        wizard = std::make_unique<TfrmAssistenteConfig>(*dm, main->WRegistry1);
+        return dm.get();
+    };
+    steps.showWizard = [&]() { return wizard->exec() == QDialog::Accepted; };
+    steps.executeLogin = [&]() {
+        return ExecuteLogin(*dm, main->WRegistry1, main->WLogin1.SupportLogin, wizard.get(), QStringLiteral("HoraEscala"),
+                            main->WLogin1);
+    };
+    steps.runMainWindow = [&]() {
+        wizard.reset();
+        main->show();
+        return app.exec();
+    };
+    const int code = RunStartupSequence(main->WRegistry1, steps);
+    main.reset();
+    DM() = nullptr;
+    return code;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The data module: the program's one connection and what every new connection of it runs.
+#include "PgConnection.h"
+#include "SqlScripts.h"
+
+#include <QString>
+
+#include <functional>
+
+class TWRegistry;
+
+class TDM {
+public:
+    explicit TDM(const TWRegistry& registry);
+
+    PgConnection Conn;
+
+    // The login window's message label while it exists; the upgrade writes its progress there.
+    TScriptProgress* StatusLabel = nullptr;
+    // Writes the main window's period label.
+    std::function<void(const QString&)> OnPeriodLabel;
+
+    // After every opening of Conn: the upgrade, the start-up procedure, the old-login migration and
+    // the schedule view option. A failing step fails the connection.
+    void ConnAfterConnect(PgConnection& conn);
+    // DataAp1/DataAp2 of the active group; returns the label text (also sent to OnPeriodLabel).
+    QString LoadApontamentoPeriod();
+    void AfterGroupChange() {}
+    void LoadScheduleViewOption();
+    bool HasConnectionSettings() const;
+
+private:
+    const TWRegistry& m_registry;
+};
+
+TDM*& DM();

@@ -1,0 +1,295 @@
+#include "TfrmLogin.h"
+
+#include "ConnectionSettings.h"
+#include "CryptText.h"
+#include "TDM.h"
+#include "TWLogin.h"
+#include "TWRegistry.h"
+#include "TfrmUsuarioNovo.h"
+#include "UserRoutines.h"
+#include "WDialogs.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TLinkLabel::TLinkLabel(const QColor& hover, QWidget* parent) : QLabel(parent), m_hover(hover)
+{
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("color: rgb(220,220,220);"));
+}
+
+void TLinkLabel::enterEvent(QEnterEvent*)
+{
+    setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;").arg(m_hover.name()));
+}
+
+void TLinkLabel::leaveEvent(QEvent*) { setStyleSheet(QStringLiteral("color: rgb(220,220,220);")); }
+
+void TLinkLabel::mouseReleaseEvent(QMouseEvent* e)
+{
+    QLabel::mouseReleaseEvent(e);
+    emit clicked();
+}
+
+namespace {
+
+// The background picture: drawn, so no image file has to ship.
+QPixmap loginPicture(const QSize& size)
+{
+    QPixmap pm(size);
+    QPainter p(&pm);
+    QLinearGradient g(0, 0, 0, size.height());
+    g.setColorAt(0, QColor(70, 90, 120));
+    g.setColorAt(0.6, QColor(51, 51, 51));
+    g.setColorAt(1, QColor(40, 40, 40));
+    p.fillRect(pm.rect(), g);
+    QFont f = p.font();
+    f.setPointSize(30);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(240, 240, 240));
+    p.drawText(QRect(0, 40, size.width(), 80), Qt::AlignCenter, QStringLiteral("Horvane"));
+    f.setPointSize(11);
+    f.setBold(false);
+    p.setFont(f);
+    p.setPen(QColor(200, 200, 200));
+    p.drawText(QRect(0, 110, size.width(), 30), Qt::AlignCenter, QStringLiteral("Controle de Ponto"));
+    return pm;
+}
+
+class EnterFilter : public QObject {
+public:
+    EnterFilter(TfrmLogin* w) : QObject(w), m_w(w) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                GuardedCall([this] { m_w->EnterPressed(); });
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    TfrmLogin* m_w;
+};
+
+}  // namespace
+
+TfrmLogin::TfrmLogin(PgConnection& conn, const TWRegistry& registry, TWLogin& login, QWidget* parent)
+    : QDialog(parent), m_conn(conn), m_registry(registry), m_login(login)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Login"));
+    setFixedSize(474, 370);
+    setStyleSheet(QStringLiteral("TfrmLogin { background: rgb(51,51,51); }"));
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 474, 370);
+    Image1->setPixmap(loginPicture(QSize(474, 370)));
+
+    Notebook1 = new QStackedWidget(this);
+    Notebook1->setObjectName(QStringLiteral("Notebook1"));
+    Notebook1->setGeometry(40, 200, 394, 150);
+
+    pageConectando = new QWidget;
+    pageConectando->setObjectName(QStringLiteral("Conectando"));
+    auto* v1 = new QVBoxLayout(pageConectando);
+    lbMensagem = new QLabel(pageConectando);
+    lbMensagem->setObjectName(QStringLiteral("lbMensagem"));
+    lbMensagem->setStyleSheet(QStringLiteral("color: white;"));
+    lbMensagem->setWordWrap(true);
+    lbMensagem->setAlignment(Qt::AlignCenter);
+    lbMensagem->hide();
+    btLink = new TLinkLabel(QColor(Qt::yellow), pageConectando);
+    btLink->setObjectName(QStringLiteral("btLink"));
+    btLink->setWordWrap(true);
+    btLink->setAlignment(Qt::AlignCenter);
+    v1->addWidget(lbMensagem);
+    v1->addWidget(btLink);
+    v1->addStretch();
+
+    pageLogin = new QWidget;
+    pageLogin->setObjectName(QStringLiteral("Login"));
+    auto* form = new QFormLayout(pageLogin);
+    auto caption = [&](const char* t) {
+        auto* l = new QLabel(QString::fromUtf8(t), pageLogin);
+        l->setStyleSheet(QStringLiteral("color: white;"));
+        return l;
+    };
+    edLogin = new QLineEdit(pageLogin);
+    edLogin->setObjectName(QStringLiteral("edLogin"));
+    edLogin->setMaxLength(50);
+    ForceUpperCase(edLogin);
+    edSenha = new QLineEdit(pageLogin);
+    edSenha->setObjectName(QStringLiteral("edSenha"));
+    edSenha->setMaxLength(30);
+    edSenha->setEchoMode(QLineEdit::Password);
+    btConfigurar = new TLinkLabel(QColor(Qt::white), pageLogin);
+    btConfigurar->setObjectName(QStringLiteral("btConfigurar"));
+    btConfigurar->setText(QStringLiteral("Configurar Conexão"));
+    form->addRow(caption("Login"), edLogin);
+    form->addRow(caption("Senha"), edSenha);
+    form->addRow(QString(), btConfigurar);
+
+    Notebook1->addWidget(pageConectando);
+    Notebook1->addWidget(pageLogin);
+    Notebook1->setCurrentWidget(pageConectando);
+    btLink->clear();
+
+    auto* filter = new EnterFilter(this);
+    edLogin->installEventFilter(filter);
+    edSenha->installEventFilter(filter);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, [this] { GuardedCall([this] { Timer1Timer(); }); });
+    connect(btLink, &TLinkLabel::clicked, this, [this] { GuardedCall([this] { btLinkClick(); }); });
+    connect(btConfigurar, &TLinkLabel::clicked, this, [this] { GuardedCall([this] { btConfigurarClick(); }); });
+    OnFirstUser = [](PgConnection& c) { return ShowFirstUserDialog(c); };
+}
+
+void TfrmLogin::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    Timer1->start();
+}
+
+void TfrmLogin::showStatus(const QString& text)
+{
+    lbMensagem->setText(text);
+    lbMensagem->show();
+    LetMessagesThrough();
+}
+
+void TfrmLogin::Timer1Timer()
+{
+    Timer1->stop();
+    Notebook1->setCurrentWidget(pageConectando);
+    btLink->clear();
+    lbMensagem->setText(QStringLiteral("Conectando..."));
+    lbMensagem->show();
+    if (ConnectAndPrepare()) {
+        Notebook1->setCurrentWidget(pageLogin);
+        if (!edLogin->text().isEmpty())
+            edSenha->setFocus();
+        else
+            edLogin->setFocus();
+    } else if (m_quit) {
+        reject();
+    }
+}
+
+bool TfrmLogin::ConnectAndPrepare()
+{
+    const int r = ConnectFromSettings(m_conn, m_registry, this, false);
+    if (r == -2) {
+        if (!isVisible())
+            show();
+        Notebook1->setCurrentWidget(pageConectando);
+        lbMensagem->setText(QStringLiteral("Ocorreu um erro no acesso ao banco de dados"));
+        lbMensagem->show();
+        btLink->setText(QStringLiteral("Clique aqui para rever as configurações de acesso ao banco de dados"));
+        btLink->show();
+        return false;
+    }
+    if (r == -1)
+        return false;
+    const TConnectionSettings s = LoadConnectionSettings(m_registry, true);
+    m_login.Server = s.server;
+    m_login.Database = s.database;
+    m_login.User = s.user;
+    m_login.Password = s.password;
+    m_login.SettingsFromCommandLine = s.fromCommandLine;
+    if (!EnsureUserExists(m_conn, false, [this] { return OnFirstUser && OnFirstUser(m_conn); })) {
+        m_quit = true;
+        return false;
+    }
+    btConfigurar->setText(s.fromCommandLine ? QStringLiteral("Visualizar Dados de Conexão")
+                                            : QStringLiteral("Configurar Conexão com o Banco de Dados"));
+    return true;
+}
+
+void TfrmLogin::EnterPressed()
+{
+    if (edLogin->text().isEmpty() && edSenha->text().isEmpty()) {
+        ShowErrorFocus(QStringLiteral("Informe o Login e Senha para continuar"), edLogin, false);
+        return;
+    }
+    if (m_login.Login(edLogin->text(), edSenha->text())) {
+        accept();
+        return;
+    }
+    ShowErrorFocus(QStringLiteral("Login ou Senha inválidos"), edLogin, false);
+}
+
+void TfrmLogin::btLinkClick()
+{
+    if (btLink->text().isEmpty())
+        return;
+    const TConnectionSettings s = LoadConnectionSettings(m_registry, true);
+    if (s.fromCommandLine) {
+        m_login.Server = s.server;
+        m_login.Database = s.database;
+        m_login.User = s.user;
+        m_login.Password = s.password;
+        m_login.SettingsFromCommandLine = true;
+        if (OnShowConnectionData)
+            OnShowConnectionData();
+        return;
+    }
+    if (OnShowDatabaseSettings)
+        OnShowDatabaseSettings();
+    Timer1->start();
+}
+
+void TfrmLogin::btConfigurarClick()
+{
+    if (m_login.SettingsFromCommandLine) {
+        if (OnShowConnectionData)
+            OnShowConnectionData();
+    } else if (OnShowDatabaseSettings) {
+        OnShowDatabaseSettings();
+    }
+}
+
+bool ExecuteLogin(TDM& dm, const TWRegistry& registry, const QString& unrememberedLogin, QDialog* wizard,
+                  const QString& markerTable, TWLogin& login, TfrmLogin** window)
+{
+    TfrmLogin frm(dm.Conn, registry, login, MainForm());
+    frm.MarkerTable = markerTable;
+    frm.Wizard = wizard;
+    if (window)
+        *window = &frm;
+    const QString last = registry.ReadValue(QStringLiteral("Opcoes"), QStringLiteral("Ultimo Login"));
+    if (!last.isEmpty())
+        frm.edLogin->setText(CryptText(last, -3));
+    dm.StatusLabel = &frm;
+    struct Reset {
+        TDM& dm;
+        TfrmLogin** w;
+        ~Reset()
+        {
+            dm.StatusLabel = nullptr;
+            if (w)
+                *w = nullptr;
+        }
+    } reset{dm, window};
+    const bool ok = frm.exec() == QDialog::Accepted;
+    if (ok && frm.edLogin->text().toUpper() != unrememberedLogin.toUpper())
+        registry.WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Ultimo Login"), CryptText(frm.edLogin->text(), 3));
+    return ok;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The login window: connects half a second after it is shown, offers the connection settings when
+// that fails, makes sure a user exists and checks the typed login.
+#include "SqlScripts.h"
+
+#include <QDialog>
+#include <QLabel>
+
+class PgConnection;
+class QLineEdit;
+class QStackedWidget;
+class QTimer;
+class TWLogin;
+class TWRegistry;
+class TDM;
+
+// A label that underlines itself (in its hover colour) under the mouse and acts on a click.
+class TLinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    TLinkLabel(const QColor& hover, QWidget* parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    QColor m_hover;
+};
+
+class TfrmLogin : public QDialog, public TScriptProgress {
+    Q_OBJECT
+public:
+    TfrmLogin(PgConnection& conn, const TWRegistry& registry, TWLogin& login, QWidget* parent = nullptr);
+
+    QString MarkerTable;
+    QDialog* Wizard = nullptr;
+    // Opens the connection settings window (a later window of the program); empty = nothing offered.
+    std::function<void()> OnShowDatabaseSettings;
+    // Shows the settings in use (read-only).
+    std::function<void()> OnShowConnectionData;
+    // Asks the first user (the first-user dialog); tests replace it.
+    std::function<bool(PgConnection&)> OnFirstUser;
+
+    QLabel* Image1;
+    QStackedWidget* Notebook1;
+    QLabel* lbMensagem;
+    TLinkLabel* btLink;
+    QLineEdit* edLogin;
+    QLineEdit* edSenha;
+    TLinkLabel* btConfigurar;
+    QTimer* Timer1;
+    QWidget* pageConectando;
+    QWidget* pageLogin;
+
+    bool ConnectAndPrepare();
+    void Timer1Timer();
+    void EnterPressed();
+    void btLinkClick();
+    void btConfigurarClick();
+    bool quitRequested() const { return m_quit; }
+
+    // TScriptProgress: lbMensagem is the status label of the upgrade.
+    bool hasStatus() const override { return true; }
+    void showStatus(const QString& text) override;
+    void hideStatus() override {}
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    PgConnection& m_conn;
+    const TWRegistry& m_registry;
+    TWLogin& m_login;
+    bool m_quit = false;
+};
+
+// Runs the login window; true when a user logged in. The last login is remembered (scrambled)
+// unless it is the unremembered one.
+bool ExecuteLogin(TDM& dm, const TWRegistry& registry, const QString& unrememberedLogin, QDialog* wizard,
+                  const QString& markerTable, TWLogin& login, TfrmLogin** window = nullptr);

@@ -1,0 +1,304 @@
+// Users, passwords, rights and the login component on the test cluster.
+#include "CryptText.h"
+#include "LoginFuncoes.h"
+#include "Passwords.h"
+#include "TWLogin.h"
+#include "TestDatabase.h"
+#include "UserRoutines.h"
+#include "WErrors.h"
+
+#include <QDir>
+#include <QSet>
+#include <QTemporaryDir>
+
+using testdb::DbSuite;
+
+namespace {
+
+class Login : public DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        db().exec("DELETE FROM dbo.usuariosfuncoes; DELETE FROM dbo.usuarios");
+        login.Connection = &db();
+        login.FailureDelayMs = 0;
+        login.SupportLogDirectory = logs.path();
+        RegisterLoginFuncoes(login);
+    }
+    int addUser(const QString& login_, const QVariant& pwd, const QVariant& adm, const QVariant& group = QVariant())
+    {
+        return db()
+            .scalar("INSERT INTO dbo.usuarios (usu_login, usu_pwd, usu_adm, usu_nome, usu_grupo) "
+                    "VALUES ($1, $2, $3, 'Fulano', $4) RETURNING usu_ind",
+                    {CryptText(login_, 1), pwd, adm, group})
+            .toInt();
+    }
+    void grant(int user, const QString& code)
+    {
+        db().exec("INSERT INTO dbo.usuariosfuncoes (usuf_usuario, usuf_funcao) VALUES ($1, $2)", {user, CryptText(code, 3)});
+    }
+    int firstGroup()
+    {
+        int g = db().scalar("SELECT gru_ind FROM dbo.grupos ORDER BY gru_ind LIMIT 1").toInt();
+        if (g == 0)
+            g = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('G1') RETURNING gru_ind").toInt();
+        return g;
+    }
+    QTemporaryDir logs;
+    TWLogin login;
+};
+
+}  // namespace
+
+TEST(LoginCatalogue, SixtySevenRightsInTheirOrder)
+{
+    ASSERT_EQ(LoginFuncoes.size(), 67u);
+    EXPECT_STREQ(LoginFuncoes[0].codigo, "001");
+    EXPECT_STREQ(LoginFuncoes[3].codigo, "001.017");
+    EXPECT_STREQ(LoginFuncoes[10].codigo, "001.019");
+    EXPECT_STREQ(LoginFuncoes[48].codigo, "003.021");
+    EXPECT_STREQ(LoginFuncoes[66].codigo, "005.007");
+    QSet<QString> codes;
+    QStringList third;
+    int groups = 0;
+    for (const TLoginFuncao& f : LoginFuncoes) {
+        const QString code = QString::fromLatin1(f.codigo);
+        EXPECT_FALSE(codes.contains(code)) << f.codigo;
+        codes.insert(code);
+        const int level = code.count('.');
+        if (level == 0)
+            ++groups;
+        else
+            EXPECT_TRUE(codes.contains(code.left(code.lastIndexOf('.')))) << "parent before " << f.codigo;
+        if (level == 2)
+            third << code;
+    }
+    EXPECT_EQ(groups, 5);
+    EXPECT_EQ(third, QStringList({"002.002.001", "002.002.002"}));
+
+    TWLogin l;
+    RegisterLoginFuncoes(l);
+    ASSERT_EQ(l.FunctionIds().size(), 67);
+    EXPECT_EQ(l.FunctionIds()[23], "002.002.001");
+    EXPECT_EQ(l.FunctionDescriptions()[9], QString::fromUtf8("Crachás"));
+    const std::pair<const char*, const char*> refusals[] = {
+        {"002.002.001", "Acesso Não Liberado: Cadastros: Cadastrar Novos Funcionários"},
+        {"002.002.002", "Acesso Não Liberado: Cadastros: Demissão de Funcionários"},
+        {"003", "Acesso Não Liberado: Apontamento"},
+        {"004.004", "Acesso Não Liberado: Utilitários: Backup"},
+    };
+    for (const auto& [code, text] : refusals)
+        EXPECT_EQ(l.RefusalText(code), QString::fromUtf8(text));
+}
+
+TEST(LoginPasswords, HashIsSaltedSelfDescribingAndChecked)
+{
+    const QString a = HashPassword("segredo", 1000);
+    const QString b = HashPassword("segredo", 1000);
+    EXPECT_TRUE(a.startsWith("$pbkdf2-sha256$i=1000$"));
+    EXPECT_NE(a, b) << "salted";
+    EXPECT_TRUE(VerifyPassword("segredo", a));
+    EXPECT_FALSE(VerifyPassword("Segredo", a));
+    EXPECT_FALSE(VerifyPassword("", a));
+    EXPECT_TRUE(HashPassword("x").contains("i=600000$"));
+    EXPECT_THROW(HashPassword(""), WError);
+    // Legacy scrambled values (the old char column padded them).
+    EXPECT_TRUE(VerifyPassword("segredo", CryptText("segredo", 2) + "   "));
+    EXPECT_FALSE(VerifyPassword("outra", CryptText("segredo", 2)));
+    EXPECT_FALSE(VerifyPassword("", ""));
+    // Tampered texts never pass.
+    for (QString bad : {a.left(a.size() - 3), QString("$pbkdf2-sha256$i=0$AAAA$BBBB"), QString("$pbkdf2-sha256$"),
+                        QString(a).replace("i=1000", "i=999999999")})
+        EXPECT_FALSE(VerifyPassword("segredo", bad)) << bad.toStdString();
+}
+
+TEST_F(Login, FirstUserOfAnEmptyDatabase)
+{
+    EXPECT_FALSE(EnsureUserExists(db(), true));
+    EXPECT_FALSE(EnsureUserExists(db(), false, [] { return false; })) << "dialog cancelled";
+    bool asked = false;
+    EXPECT_TRUE(EnsureUserExists(db(), false, [&] {
+        asked = true;
+        InsertUser(db(), "admin", "s3nha", "Administrador");
+        return true;
+    }));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(EnsureUserExists(db(), true));
+    EXPECT_THROW(InsertUser(db(), "outro", "", "X"), WError) << "empty password refused";
+    EXPECT_THROW(InsertUser(db(), " ", "x", "X"), WError);
+
+    PgResult r = db().exec("SELECT usu_login, usu_pwd, usu_adm FROM dbo.usuarios");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(CryptText(r.value(0, 0).toString(), -1), "ADMIN") << "logins are stored upper-cased";
+    EXPECT_TRUE(IsPasswordHash(r.value(0, 1).toString()));
+    EXPECT_FALSE(r.value(0, 1).toString().contains("s3nha"));
+
+    // Typed in any case; the user is unrestricted.
+    EXPECT_TRUE(login.Login("Admin", "s3nha"));
+    EXPECT_TRUE(login.IsAdmin);
+    EXPECT_TRUE(login.HasAccess("anything at all"));
+    EXPECT_EQ(login.LoginName, "ADMIN");
+    EXPECT_EQ(login.UserName, "Administrador");
+    EXPECT_FALSE(db().scalar("SELECT usu_ultimo_acesso FROM dbo.usuarios").isNull()) << "access stamped";
+}
+
+TEST_F(Login, GoodAndBadLogins)
+{
+    const int g = firstGroup();
+    const int id = addUser("MARIA", HashPassword("abc", 1000), CryptText("MARIA", 5), g);
+    addUser("JOSE", HashPassword("abc", 1000), QVariant(), g);
+    struct Case {
+        const char* login;
+        const char* password;
+        bool ok;
+    } cases[] = {
+        {"MARIA", "abc", true}, {"maria", "abc", true}, {"MARIA", "ABC", false}, {"MARIA", "", false},
+        {"", "abc", false},     {"NINGUEM", "abc", false}, {"MARIA' OR '1'='1", "abc", false},
+    };
+    for (const Case& c : cases) {
+        TWLogin l;
+        l.Connection = &db();
+        l.FailureDelayMs = 0;
+        EXPECT_EQ(l.Login(c.login, c.password), c.ok) << c.login << "/" << c.password;
+        EXPECT_EQ(l.TriedUserId(), c.ok ? id : 0);
+    }
+    // A failed attempt after a good one changes only the tried user id.
+    ASSERT_TRUE(login.Login("MARIA", "abc"));
+    EXPECT_FALSE(login.Login("MARIA", "x"));
+    EXPECT_EQ(login.TriedUserId(), 0);
+    EXPECT_EQ(login.UserId, id);
+    EXPECT_TRUE(login.IsAdmin);
+}
+
+TEST_F(Login, RightsAndRefusals)
+{
+    const int g = firstGroup();
+    // Unrestricted marker of another login: not unrestricted.
+    const int id = addUser("PEDRO", HashPassword("p", 1000), CryptText("MARIA", 5), QVariant());
+    addUser("ANA", HashPassword("a", 1000), QVariant(), g);
+    db().exec("UPDATE dbo.usuarios SET usu_grupo = NULL WHERE usu_ind = $1", {id});
+    grant(id, "002.002");
+    grant(id, "003.001");
+    ASSERT_TRUE(login.Login("pedro", "p"));
+    EXPECT_FALSE(login.IsAdmin);
+    EXPECT_EQ(login.GrantedIds(), QStringList({"002.002", "003.001"}));
+    EXPECT_TRUE(login.HasAccess("002.002"));
+    EXPECT_FALSE(login.HasAccess("002.002.001"));
+    EXPECT_TRUE(login.CheckAccess("003.001"));
+    EXPECT_EQ(login.GroupId, 0) << "the first user row has no group either";
+
+    QString shown;
+    login.OnAccessRefused = [&](const QString& t) { shown = t; };
+    EXPECT_THROW(login.CheckAccess("002.002.001"), WAbort);
+    EXPECT_EQ(shown, QString::fromUtf8("Acesso Não Liberado: Cadastros: Cadastrar Novos Funcionários"));
+    login.OnAccessRefused = nullptr;
+    EXPECT_THROW(login.CheckAccess("004.004"), WError);
+}
+
+TEST_F(Login, GroupFallsBackToTheFirstUserRow)
+{
+    const int g = firstGroup();
+    addUser("PRIMEIRO", HashPassword("1", 1000), QVariant(), g);
+    addUser("SEGUNDO", HashPassword("2", 1000), QVariant(), QVariant());
+    ASSERT_TRUE(login.Login("SEGUNDO", "2"));
+    EXPECT_EQ(login.GroupId, g);
+}
+
+TEST_F(Login, LegacyPasswordAcceptedOnceAndRewritten)
+{
+    const int id = addUser("VELHO", CryptText("antiga", 2), CryptText("VELHO", 5), firstGroup());
+    EXPECT_FALSE(login.Login("VELHO", "errada"));
+    EXPECT_EQ(db().scalar("SELECT usu_pwd FROM dbo.usuarios WHERE usu_ind = $1", {id}).toString(), CryptText("antiga", 2));
+    ASSERT_TRUE(login.Login("VELHO", "antiga"));
+    const QString stored = db().scalar("SELECT usu_pwd FROM dbo.usuarios WHERE usu_ind = $1", {id}).toString();
+    EXPECT_TRUE(IsPasswordHash(stored));
+    EXPECT_TRUE(VerifyPassword("antiga", stored));
+    TWLogin again;
+    again.Connection = &db();
+    EXPECT_TRUE(again.Login("velho", "antiga"));
+}
+
+TEST_F(Login, OldLoginsAsTypedBecomeUpperCased)
+{
+    const int id = addUser("joao", HashPassword("j", 1000), CryptText("joao", 5), firstGroup());
+    const int other = addUser("ZE", HashPassword("z", 1000), CryptText("ZE", 5), firstGroup());
+    EXPECT_FALSE(login.Login("joao", "j")) << "before the migration the row holds the lower-case form";
+    EXPECT_EQ(NormalizeUserLogins(db()), 1);
+    EXPECT_EQ(NormalizeUserLogins(db()), 0);
+    ASSERT_TRUE(login.Login("joao", "j"));
+    EXPECT_TRUE(login.IsAdmin) << "the marker follows the login";
+    EXPECT_EQ(login.UserId, id);
+    EXPECT_NE(id, other);
+}
+
+TEST_F(Login, SupportAccountOnlyWhenConfigured)
+{
+    const int g = firstGroup();
+    addUser("UNICO", HashPassword("u", 1000), CryptText("UNICO", 5), g);
+    login.SupportLogin = "SUPORTE1";
+    login.SupportUserName = "Suporte";
+    login.SupportPassword = "";
+    EXPECT_FALSE(login.Login("suporte1", "")) << "no password setting: disabled";
+    login.SupportPassword = "plain";
+    EXPECT_FALSE(login.Login("suporte1", "plain")) << "only a hash text enables it";
+    login.SupportPassword = HashPassword("chave", 1000);
+    EXPECT_FALSE(login.Login("suporte1", "outra"));
+    ASSERT_TRUE(login.Login("suporte1", "chave"));
+    EXPECT_EQ(login.UserId, 0);
+    EXPECT_EQ(login.TriedUserId(), 0);
+    EXPECT_TRUE(login.IsAdmin);
+    EXPECT_EQ(login.UserName, "Suporte");
+    EXPECT_EQ(login.GroupId, g);
+    EXPECT_FALSE(QDir(logs.path()).entryList(QDir::Files).isEmpty()) << "support use recorded";
+
+    // Its password change acts on the single user of its group...
+    QString asked;
+    login.OnAskNewPassword = [&](const QString& l, QString& p) {
+        asked = l;
+        p = "nova";
+        return true;
+    };
+    QString info;
+    login.OnInformation = [&](const QString& t) { info = t; };
+    login.ChangePassword();
+    EXPECT_EQ(asked, "UNICO");
+    EXPECT_EQ(info, "Senha alterada com sucesso");
+    TWLogin check;
+    check.Connection = &db();
+    EXPECT_TRUE(check.Login("UNICO", "nova"));
+    // ... and is refused when the group holds more than one.
+    addUser("OUTRO", HashPassword("o", 1000), QVariant(), g);
+    try {
+        login.ChangePassword();
+        FAIL() << "expected a refusal";
+    } catch (const WError& e) {
+        EXPECT_TRUE(e.message().startsWith(QString::fromUtf8("Existem 2 usuários no sistema.\r\rNão é possível alterar")));
+    }
+}
+
+TEST_F(Login, ChangePasswordRefusesEmpty)
+{
+    addUser("LU", HashPassword("l", 1000), QVariant(), firstGroup());
+    ASSERT_TRUE(login.Login("LU", "l"));
+    login.OnAskNewPassword = [](const QString&, QString& p) {
+        p = "";
+        return true;
+    };
+    EXPECT_THROW(login.ChangePassword(), WError);
+    TWLogin check;
+    check.Connection = &db();
+    EXPECT_TRUE(check.Login("LU", "l"));
+}
+
+TEST_F(Login, FirstCompanyOnlyWithoutGroup)
+{
+    db().exec("DELETE FROM dbo.empresas; DELETE FROM dbo.config; DELETE FROM dbo.grupos");
+    const int g = CreateFirstCompany(db(), "Padaria O'Brien");
+    EXPECT_GT(g, 0);
+    EXPECT_EQ(db().scalar("SELECT rtrim(gru_descricao) FROM dbo.grupos").toString(), "Padaria O'Brien");
+    EXPECT_EQ(db().scalar("SELECT rtrim(emp_cod) || '/' || lower(rtrim(emp_nome)) FROM dbo.empresas WHERE emp_grupo = $1", {g}).toString(),
+              "1/padaria o'brien");
+    EXPECT_EQ(CreateFirstCompany(db(), "Outra"), g);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.grupos").toInt(), 1);
+}
