@@ -157,8 +157,7 @@ BEGIN
                                                           AND m.mrc_datahora = v_momento) THEN
                     v_status := 7;
                 END IF;
-            ELSIF EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_func = v_func AND m.mrc_datahora = v_momento
-                                                         AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL) THEN
+            ELSIF EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_func = v_func AND m.mrc_datahora = v_momento) THEN
                 v_status := 7;
             END IF;
         END IF;
@@ -275,8 +274,11 @@ BEGIN
         v_day := NULL;
     END IF;
 
-    -- 9. the punch row; a refiling keeps its identity and its import-log key
-    IF p_mrc_ind IS NOT NULL THEN
+    -- 9. the punch row; a refiling keeps its identity and its import-log key; a duplicate
+    -- (status 7) writes nothing
+    IF v_status = 7 THEN
+        NULL;
+    ELSIF p_mrc_ind IS NOT NULL THEN
         IF v_status <> 7 THEN
             UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_status,
                    mrc_func = coalesce(v_func, mrc_func),

@@ -61,6 +61,8 @@ TEST_F(DayCalcFiling, StatusesAndDuplicates)
         {"pis", QStringLiteral("11111111111"), "13:00", 8, "PIS INVÁLIDO", ""},
         {"typed", E1, "17:00", 2, "SAIDA OK", "Ana Teste"},
         {"typed", E1, "17:00", 7, "MARCAÇÃO JÁ IMPORTADA", "Ana Teste"},
+        // typing a punch the clock already brought does not file it twice
+        {"typed", E1, "08:00", 7, "MARCAÇÃO JÁ IMPORTADA", "Ana Teste"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.how) + " " + s.who.toString().toStdString() + " " + s.time);
