@@ -1,12 +1,12 @@
 #include "TWStringGrid.h"
 
+#include "TWButtonsDialog.h"
 #include "TWRegistry.h"
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WStrings.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -913,14 +912,7 @@ bool TWStringGrid::ChooseColumns(const QString& caption)
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(ColsDisplayed.contains(n) ? Qt::Checked : Qt::Unchecked);
     }
-    auto* buttons = new QDialogButtonBox(&dlg);
-    auto* ok = buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btOk"));
-    auto* cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btCancelar"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    lay->addWidget(buttons);
+    lay->addWidget(new TWButtonsDialog(&dlg));
     if (dlg.exec() != QDialog::Accepted)
         return false;
     ColsDisplayed.clear();

@@ -278,6 +278,15 @@ TEST(StringGrid, StoredColumnsAndOrder)
     });
     EXPECT_TRUE(g.ChooseColumns("Colunas"));
     EXPECT_EQ(reg.ReadValue("Colunas\\Apontamento", "Colunas exibicao"), "3;");
+    // Cancelar changes nothing
+    QTimer::singleShot(0, [] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        ASSERT_NE(dlg, nullptr);
+        dlg->findChild<QListWidget*>("lbColunas")->item(1)->setCheckState(Qt::Checked);
+        dlg->findChild<QPushButton*>("btCancel")->click();
+    });
+    EXPECT_FALSE(g.ChooseColumns("Colunas"));
+    EXPECT_EQ(g.ColsDisplayed, QStringList({"3"}));
 
     TWStringGrid back;
     back.setColCount(5);
