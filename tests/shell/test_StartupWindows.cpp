@@ -1,0 +1,278 @@
+// The data module's connection, the login window, the first-user dialog and the first-access
+// wizard, driven headless against the test cluster.
+#include "ConnectionSettings.h"
+#include "CryptText.h"
+#include "Passwords.h"
+#include "TDM.h"
+#include "TWButtonsDialog.h"
+#include "TWLogin.h"
+#include "TWRegistry.h"
+#include "TWWizard.h"
+#include "TestDatabase.h"
+#include "TfrmAssistenteConfig.h"
+#include "TfrmLogin.h"
+#include "TfrmUsuarioNovo.h"
+#include "UserRoutines.h"
+#include "WDialogs.h"
+#include "WorkingContext.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include "TWEdit.h"
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using testdb::DbSuite;
+
+namespace {
+
+class SettingsFolder {
+public:
+    SettingsFolder()
+    {
+        m_old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+        SetProgramParameters({});
+    }
+    ~SettingsFolder() { qputenv("XDG_CONFIG_HOME", m_old); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+QString serverText(const PgConnectionParams& p) { return p.host + ":" + QString::number(p.port); }
+
+struct Messages {
+    QStringList texts;
+    MessageHook old;
+    Messages()
+    {
+        old = SetMessageHook([this](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
+            texts << t;
+            return QMessageBox::Yes;
+        });
+    }
+    ~Messages() { SetMessageHook(old); }
+};
+
+class Startup : public DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        db().exec("DELETE FROM dbo.usuariosfuncoes; DELETE FROM dbo.usuarios");
+        const PgConnectionParams& p = dbParams();
+        SaveConnectionSettings(reg, serverText(p), p.database, p.password, p.user);
+        login.Connection = &dm.Conn;
+        login.FailureDelayMs = 0;
+    }
+    SettingsFolder folder;
+    TWRegistry reg{HorvaneRegistryRoot};
+    TDM dm{reg};
+    TWLogin login;
+};
+
+}  // namespace
+
+TEST_F(Startup, EveryConnectionUpgradesAndInitializes)
+{
+    db().exec("DELETE FROM dbo.empresas; DELETE FROM dbo.config; DELETE FROM dbo.grupos");
+    WorkingContext().ExpedienteOpcoesLidas = false;
+    ASSERT_EQ(ConnectFromSettings(dm.Conn, reg, nullptr, true), 0) << LastConnectError().toStdString();
+    EXPECT_TRUE(WorkingContext().ExpedienteOpcoesLidas);
+    EXPECT_EQ(WorkingContext().TipoExibicaoExpediente, 0);
+    EXPECT_EQ(dm.Conn.scalar("SELECT count(*) FROM dbo.grupos").toInt(), 1) << "the start-up procedure ran";
+
+    const int g = dm.Conn.scalar("SELECT gru_ind FROM dbo.grupos").toInt();
+    WorkingContext().GrupoAtivo.Id = g;
+    QString label;
+    dm.OnPeriodLabel = [&](const QString& t) { label = t; };
+    EXPECT_EQ(dm.LoadApontamentoPeriod(), "Nenhum Apontamento Definido");
+    EXPECT_FALSE(WorkingContext().DataAp1.isValid());
+    const int ap = dm.Conn
+                       .scalar("INSERT INTO dbo.apontamentomeses (apom_grupo, apom_datainicial, apom_datafinal, apom_iniciado_em, "
+                               "apom_iniciado_por) VALUES ($1, '2024-03-01', '2024-03-31', LOCALTIMESTAMP(0), 0) RETURNING apom_ind",
+                               {g})
+                       .toInt();
+    dm.Conn.exec("UPDATE dbo.config SET cfg_apontamentomes = $1 WHERE cfg_grupo = $2", {ap, g});
+    EXPECT_EQ(dm.LoadApontamentoPeriod(), "01/03/2024   31/03/2024");
+    EXPECT_EQ(label, "01/03/2024   31/03/2024");
+    EXPECT_EQ(WorkingContext().DataAp2, QDate(2024, 3, 31));
+
+    // A failing step fails the connection.
+    dm.Conn.exec("ALTER FUNCTION dbo.inicializar() RENAME TO inicializar_fora");
+    dm.Conn.close();
+    EXPECT_EQ(ConnectFromSettings(dm.Conn, reg, nullptr, true), -2);
+    EXPECT_FALSE(dm.Conn.isOpen());
+    db().exec("ALTER FUNCTION dbo.inicializar_fora() RENAME TO inicializar");
+}
+
+TEST_F(Startup, LoginWindowFirstUserThenLogin)
+{
+    Messages msgs;
+    TfrmLogin frm(dm.Conn, reg, login);
+    bool asked = false;
+    frm.OnFirstUser = [&](PgConnection& c) {
+        asked = true;
+        TfrmUsuarioNovo dlg(c);
+        dlg.WButtonsDialog1->clickOk();  // empty: refused, stays open
+        EXPECT_EQ(msgs.texts.value(0), "Informe o Login e Senha para continuar");
+        dlg.edLogin->setText("CHEFE");
+        dlg.edSenha->setText("1234");
+        dlg.edNome->setText("Chefe");
+        dlg.WButtonsDialog1->clickOk();
+        EXPECT_GT(dlg.NewUserId, 0);
+        return dlg.result() == QDialog::Accepted;
+    };
+    frm.Timer1Timer();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(frm.Notebook1->currentWidget(), frm.pageLogin);
+    EXPECT_EQ(frm.btConfigurar->text(), QString::fromUtf8("Configurar Conexão com o Banco de Dados"));
+    EXPECT_EQ(login.Database, dbParams().database);
+
+    msgs.texts.clear();
+    frm.EnterPressed();
+    EXPECT_EQ(msgs.texts, QStringList({"Informe o Login e Senha para continuar"}));
+    frm.edLogin->setText("chefe");
+    frm.edSenha->setText("errada");
+    frm.EnterPressed();
+    EXPECT_EQ(msgs.texts.value(1), QString::fromUtf8("Login ou Senha inválidos"));
+    EXPECT_NE(frm.result(), QDialog::Accepted);
+    frm.edSenha->setText("1234");
+    frm.EnterPressed();
+    EXPECT_EQ(frm.result(), QDialog::Accepted);
+    EXPECT_TRUE(login.IsAdmin) << "the first user is unrestricted";
+    EXPECT_EQ(login.UserName, "Chefe");
+}
+
+TEST_F(Startup, LoginWindowFailuresEndOrOfferSettings)
+{
+    Messages msgs;
+    {
+        // No user and the first-user dialog cancelled: the program is to end.
+        TfrmLogin frm(dm.Conn, reg, login);
+        frm.OnFirstUser = [](PgConnection&) { return false; };
+        EXPECT_FALSE(frm.ConnectAndPrepare());
+        EXPECT_TRUE(frm.quitRequested());
+    }
+    const PgConnectionParams& p = dbParams();
+    SaveConnectionSettings(reg, serverText(p), p.database, "wrong-password", p.user);
+    QStringList shown;
+    SetShowErrorHook([&](const QString& m) { shown << m; });
+    TfrmLogin frm(dm.Conn, reg, login);
+    frm.Timer1Timer();
+    SetShowErrorHook({});
+    EXPECT_EQ(frm.Notebook1->currentWidget(), frm.pageConectando);
+    EXPECT_EQ(frm.lbMensagem->text(), "Ocorreu um erro no acesso ao banco de dados");
+    EXPECT_EQ(frm.btLink->text(), QString::fromUtf8("Clique aqui para rever as configurações de acesso ao banco de dados"));
+    EXPECT_FALSE(frm.quitRequested());
+    EXPECT_EQ(shown.size(), 1);
+}
+
+TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
+{
+    Messages msgs;
+    const PgConnectionParams admin = testdb::adminParams();
+    const QString dbName = "wizard_" + QString::number(::getpid());
+    const QString role = "horvane_w" + QString::number(::getpid());
+    testdb::dropDatabase(dbName);
+    {
+        PgConnection a;
+        a.open(admin);
+        a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(role));
+    }
+    SettingsFolder fresh;
+    TWRegistry reg2(HorvaneRegistryRoot);
+    TDM dm2(reg2);
+    {
+        TfrmAssistenteConfig w(dm2, reg2);
+        EXPECT_TRUE(w.MustShow);
+        EXPECT_EQ(w.edDatabase->currentText(), "horvane4");
+        EXPECT_TRUE(w.edSenha->text().isEmpty()) << "no password preset";
+        w.edServidor->setText(serverText(admin));
+        w.edLogin->setText(admin.user);
+        w.edSenha->setText(admin.password);
+        w.edDatabase->setEditText(dbName);
+        w.edUsuarioPrograma->setText(role);
+        w.edSenhaPrograma->setText("");
+        w.WWizard1->btAvancar()->click();
+        EXPECT_EQ(w.WWizard1->Page(), 0) << "the program's password is required";
+        w.edSenhaPrograma->setText("diaria;'x");
+        w.WWizard1->btAvancar()->click();
+        ASSERT_EQ(w.WWizard1->Page(), 1) << msgs.texts.join("|").toStdString();
+        EXPECT_TRUE(msgs.texts.contains("O banco de dados " + dbName + QString::fromUtf8(" não existe. Deseja cria-lo?")));
+        w.edNovoLogin->setText("dono");
+        w.edNovaSenha->setText("d0n0");
+        w.edNovoNome->setText("Dono");
+        w.WWizard1->btAvancar()->click();
+        ASSERT_EQ(w.WWizard1->Page(), 2);
+        w.edEmpresa->setText("Mercado Central");
+        w.WWizard1->btAvancar()->click();
+        ASSERT_EQ(w.WWizard1->Page(), 3);
+        w.WWizard1->btAvancar()->click();
+        ASSERT_EQ(w.WWizard1->Page(), 4);
+        w.WWizard1->btConcluir()->click();
+    }
+    const TConnectionSettings s = LoadConnectionSettings(reg2, false);
+    EXPECT_EQ(s.user, role) << "only the program's own role is stored";
+    EXPECT_EQ(s.password, "diaria;'x");
+    EXPECT_EQ(s.database, dbName);
+    {
+        PgConnection c;
+        c.open(ServerParams(s.login(), dbName));
+        EXPECT_FALSE(c.scalar("SELECT rolsuper OR rolcreatedb FROM pg_roles WHERE rolname = current_user").toBool());
+        EXPECT_EQ(c.scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()").toString(), role);
+        EXPECT_EQ(c.scalar("SELECT count(*) FROM dbo.grupos WHERE rtrim(gru_descricao) ILIKE 'mercado central'").toInt(), 1);
+        EXPECT_EQ(CountUsers(c), 1);
+        TWLogin l;
+        l.Connection = &c;
+        EXPECT_TRUE(l.Login("DONO", "d0n0"));
+    }
+    {
+        // Users exist: straight to the conclusion.
+        SettingsFolder other;
+        TWRegistry reg3(HorvaneRegistryRoot);
+        TDM dm3(reg3);
+        TfrmAssistenteConfig w(dm3, reg3);
+        w.edServidor->setText(serverText(admin));
+        w.edLogin->setText(admin.user);
+        w.edSenha->setText(admin.password);
+        w.edDatabase->setEditText(dbName);
+        w.edUsuarioPrograma->setText(role);
+        w.edSenhaPrograma->setText("not-its-password");
+        w.WWizard1->btAvancar()->click();
+        EXPECT_EQ(w.WWizard1->Page(), 0) << "an existing role keeps its password";
+        w.edSenhaPrograma->setText("diaria;'x");
+        w.WWizard1->btAvancar()->click();
+        EXPECT_EQ(w.WWizard1->Page(), 4);
+    }
+    {
+        // An unreachable server keeps the page with the message.
+        SettingsFolder other;
+        TWRegistry reg4(HorvaneRegistryRoot);
+        TDM dm4(reg4);
+        TfrmAssistenteConfig w(dm4, reg4);
+        w.edServidor->setText("/nonexistent-socket-folder");
+        msgs.texts.clear();
+        w.WWizard1->btAvancar()->click();
+        EXPECT_EQ(w.WWizard1->Page(), 0);
+        ASSERT_FALSE(msgs.texts.isEmpty());
+        EXPECT_TRUE(msgs.texts.last().startsWith(QString::fromUtf8("Servidor PostgreSQL não encontrado ou com erro")));
+    }
+    testdb::dropDatabase(dbName);
+    PgConnection a;
+    a.open(admin);
+    a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(role));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
