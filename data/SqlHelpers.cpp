@@ -363,7 +363,8 @@ QString SqlDisplayText(const SqlColumnRule& rule, const PgValue& value)
     case SqlColumnKind::Password: {
         const QString s = value.toString().trimmed();
         // A password hash is never shown, whatever the column is called.
-        if (s.startsWith(QLatin1String("pbkdf2"), Qt::CaseInsensitive))
+        if (s.startsWith(QLatin1String("$pbkdf2"), Qt::CaseInsensitive) ||
+            s.startsWith(QLatin1String("pbkdf2"), Qt::CaseInsensitive))
             return {};
         return CryptText(s, -rule.factor);
     }

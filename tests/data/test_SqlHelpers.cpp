@@ -151,7 +151,7 @@ TEST_F(SqlHelpersDb, DisplayRules)
     const PgResult r = db().exec(
         "SELECT NULL::timestamp AS dh_a, '2024-03-05 08:07'::timestamp AS dh_b, 'texto'::text AS dh_c, "
         "'2024-03-05'::date AS d_x, $1::text AS pass_4, E'linha 1\\r\\nlinha 2' AS mm_obs, '  a  '::text AS nome, "
-        "'pbkdf2-sha256$1$x$y' AS \"PASS_2#Senha\", '1899-12-30'::date AS d_zero",
+        "'$pbkdf2-sha256$i=1000$c2Fs$aGFzaA==' AS \"PASS_2#Senha\", '1899-12-30'::date AS d_zero",
         {login});
     QStringList shown;
     for (int c = 0; c < r.columnCount(); ++c)
