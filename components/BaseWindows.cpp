@@ -203,7 +203,10 @@ void TWDialogBase::setHeading(QWidget* heading)
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, heading);
 }
 
-void TWDialogBase::reject() { WButtonsDialog1->clickCancel(); }
+void TWDialogBase::reject()
+{
+    GuardedCall([this] { WButtonsDialog1->clickCancel(); });
+}
 
 void TWDialogBase::showEvent(QShowEvent* e)
 {

@@ -76,7 +76,10 @@ TfrmInputBox::TfrmInputBox(QWidget* parent)
 
 void TfrmInputBox::edTextoUserChange() { WButtonsDialog1->setOkEnabled(!(Required && edTexto->text().isEmpty())); }
 
-void TfrmInputBox::reject() { WButtonsDialog1->clickCancel(); }
+void TfrmInputBox::reject()
+{
+    GuardedCall([this] { WButtonsDialog1->clickCancel(); });
+}
 
 void TfrmInputBox::showEvent(QShowEvent* e)
 {
@@ -109,7 +112,10 @@ TfrmInputComboBox::TfrmInputComboBox(QWidget* parent)
 
 void TfrmInputComboBox::edTextoChange() { WButtonsDialog1->setOkEnabled(!(Required && edTexto->text().isEmpty())); }
 
-void TfrmInputComboBox::reject() { WButtonsDialog1->clickCancel(); }
+void TfrmInputComboBox::reject()
+{
+    GuardedCall([this] { WButtonsDialog1->clickCancel(); });
+}
 
 void TfrmInputComboBox::showEvent(QShowEvent* e)
 {

@@ -631,6 +631,32 @@ TEST_F(WizardTest, FinishValidatesRemainingPagesAndStopsOnAFailure)
     }
 }
 
+TEST_F(WizardTest, CancelEndsModalAndModelessWindows)
+{
+    for (bool modal : {false, true}) {
+        QPointer<QDialog> dlg = new QDialog;
+        auto* nb = new QStackedWidget(dlg);
+        nb->addWidget(new QLabel("0"));
+        nb->addWidget(new QLabel("1"));
+        auto* wz = new TWWizard(dlg);
+        wz->setNotebook(nb);
+        wz->SetPage(0);
+        int cancels = 0;
+        wz->OnCancel = [&] { ++cancels; };
+        if (modal) {
+            QTimer::singleShot(0, [&] { wz->btCancelar()->click(); });
+            EXPECT_EQ(dlg->exec(), QDialog::Rejected);
+        } else {
+            dlg->show();
+            wz->btCancelar()->click();
+        }
+        settle();
+        EXPECT_EQ(cancels, 1);
+        EXPECT_FALSE(dlg->isVisible());
+        delete dlg.data();
+    }
+}
+
 TEST_F(WizardTest, EmptyCaptionsFallBack)
 {
     wizard.setCaptionAvancar("Importar");
