@@ -4,6 +4,96 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+
+namespace {
+
+int indicatorSize(const QAbstractButton* b, bool radio)
+{
+    return b->style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, b);
+}
+
+int captionFlags(const TButtonLook& look)
+{
+    int f = Qt::TextShowMnemonic;
+    f |= look.hor == TButtonLook::haLeft ? Qt::AlignLeft : look.hor == TButtonLook::haCenter ? Qt::AlignHCenter : Qt::AlignRight;
+    f |= look.ver == TButtonLook::vaTop ? Qt::AlignTop : look.ver == TButtonLook::vaCenter ? Qt::AlignVCenter : Qt::AlignBottom;
+    if (look.wordWrap)
+        f |= Qt::TextWordWrap;
+    return f;
+}
+
+}  // namespace
+
+QRect TButtonLook::textRect(const QAbstractButton* b, bool radio) const
+{
+    if (likeButton)
+        return b->rect().adjusted(4, 2, -4, -2);
+    const int ind = indicatorSize(b, radio);
+    return b->rect().adjusted(ind + 4, 0, 0, 0);
+}
+
+void TButtonLook::paint(QAbstractButton* b, bool radio) const
+{
+    QPainter p(b);
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    if (b->isDown())
+        opt.state |= QStyle::State_Sunken;
+    const auto* cb = qobject_cast<const QCheckBox*>(b);
+    const Qt::CheckState st = cb ? cb->checkState() : (b->isChecked() ? Qt::Checked : Qt::Unchecked);
+    opt.state |= st == Qt::Checked ? QStyle::State_On : st == Qt::PartiallyChecked ? QStyle::State_NoChange : QStyle::State_Off;
+    if (likeButton) {
+        if (st == Qt::Checked)
+            opt.state |= QStyle::State_Sunken;
+        b->style()->drawControl(QStyle::CE_PushButtonBevel, &opt, &p, b);
+    } else {
+        const int ind = indicatorSize(b, radio);
+        int y = (b->height() - ind) / 2;
+        if (ver == vaTop)
+            y = 1;
+        else if (ver == vaBottom)
+            y = b->height() - ind - 1;
+        QStyleOptionButton io = opt;
+        io.rect = QRect(0, y, ind, ind);
+        b->style()->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &io, &p, b);
+    }
+    p.setPen(b->palette().color(b->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.drawText(textRect(b, radio), captionFlags(*this), b->text());
+    if (b->hasFocus()) {
+        QStyleOptionFocusRect fr;
+        fr.initFrom(b);
+        fr.rect = textRect(b, radio);
+        b->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &fr, &p, b);
+    }
+}
+
+void TWCheckBox::paintEvent(QPaintEvent* ev)
+{
+    if (m_look.isPlain())
+        QCheckBox::paintEvent(ev);
+    else
+        m_look.paint(this, false);
+}
+
+bool TWCheckBox::hitButton(const QPoint& pos) const
+{
+    return m_look.isPlain() ? QCheckBox::hitButton(pos) : rect().contains(pos);
+}
+
+void TWRadioButton::paintEvent(QPaintEvent* ev)
+{
+    if (m_look.isPlain())
+        QRadioButton::paintEvent(ev);
+    else
+        m_look.paint(this, true);
+}
+
+bool TWRadioButton::hitButton(const QPoint& pos) const
+{
+    return m_look.isPlain() ? QRadioButton::hitButton(pos) : rect().contains(pos);
+}
 
 TWCheckBox::TWCheckBox(QWidget* parent) : QCheckBox(parent) {}
 TWCheckBox::TWCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}

@@ -6,6 +6,24 @@
 #include <QCheckBox>
 #include <QRadioButton>
 
+class QAbstractButton;
+
+// How the check box and radio button lay out their caption (Qt's own buttons have no word wrap
+// and no vertical alignment, so these paint themselves when any of it is asked for).
+struct TButtonLook {
+    enum THorizontalAlignment { haLeft, haCenter, haRight };
+    enum TVerticalAlignment { vaTop, vaCenter, vaBottom };
+    THorizontalAlignment hor = haLeft;
+    TVerticalAlignment ver = vaCenter;
+    bool wordWrap = false;
+    bool likeButton = false;
+    bool isPlain() const { return hor == haLeft && ver == vaCenter && !wordWrap && !likeButton; }
+    // Paints the button (indicator and caption, or a push button for likeButton).
+    void paint(QAbstractButton* b, bool radio) const;
+    // The caption's rectangle inside the button.
+    QRect textRect(const QAbstractButton* b, bool radio) const;
+};
+
 class TWCheckBox : public QCheckBox, public TWDataControl {
     Q_OBJECT
     Q_INTERFACES(TWDataControl)
@@ -25,6 +43,11 @@ public:
     bool nullIsFalse() const { return m_nullIsFalse; }
     void setNullIsFalse(bool on) { m_nullIsFalse = on; }
     bool isGrayed() const { return checkState() == Qt::PartiallyChecked; }
+    TButtonLook look() const { return m_look; }
+    void setHorAlignment(TButtonLook::THorizontalAlignment a) { m_look.hor = a; update(); }
+    void setVerAlignment(TButtonLook::TVerticalAlignment a) { m_look.ver = a; update(); }
+    void setWordWrap(bool on) { m_look.wordWrap = on; updateGeometry(); update(); }
+    void setLikeButton(bool on) { m_look.likeButton = on; update(); }
 
     // ValueChecked / ValueUnchecked / empty when grayed. Set: exact comparisons, ValueChecked first.
     QString value() const;
@@ -52,6 +75,8 @@ signals:
     void OnUserChange();
 
 protected:
+    void paintEvent(QPaintEvent* ev) override;
+    bool hitButton(const QPoint& pos) const override;
     void nextCheckState() override;
     void mouseReleaseEvent(QMouseEvent* ev) override;
     void keyReleaseEvent(QKeyEvent* ev) override;
@@ -60,6 +85,7 @@ private:
     QString m_checked = QStringLiteral("True");
     QString m_unchecked = QStringLiteral("False");
     bool m_nullIsFalse = true;
+    TButtonLook m_look;
 };
 
 class TWRadioButton : public QRadioButton, public TWDataControl {
@@ -75,6 +101,10 @@ public:
     void setValueChecked(const QString& v) { m_checked = v; }
     // Unchecking works also for the checked button of a group.
     void setCheckedState(bool on);
+    TButtonLook look() const { return m_look; }
+    void setHorAlignment(TButtonLook::THorizontalAlignment a) { m_look.hor = a; update(); }
+    void setVerAlignment(TButtonLook::TVerticalAlignment a) { m_look.ver = a; update(); }
+    void setWordWrap(bool on) { m_look.wordWrap = on; updateGeometry(); update(); }
 
     // contract
     QObject* controlObject() override { return this; }
@@ -97,9 +127,12 @@ signals:
     void OnUserChange();
 
 protected:
+    void paintEvent(QPaintEvent* ev) override;
+    bool hitButton(const QPoint& pos) const override;
     void mouseReleaseEvent(QMouseEvent* ev) override;
     void keyReleaseEvent(QKeyEvent* ev) override;
 
 private:
     QString m_checked;
+    TButtonLook m_look;
 };

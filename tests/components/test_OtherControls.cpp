@@ -96,6 +96,36 @@ TEST(CheckBox, UserClicksAndColumnValues)
     EXPECT_EQ(cmp.checkState(), Qt::PartiallyChecked);
 }
 
+TEST(CheckBox, OwnLayoutPaintsAndTakesClicksEverywhere)
+{
+    TWCheckBox cb("Um texto longo que quebra em duas linhas");
+    cb.resize(120, 48);
+    cb.setWordWrap(true);
+    cb.setVerAlignment(TButtonLook::vaBottom);
+    cb.setHorAlignment(TButtonLook::haRight);
+    cb.show();
+    EXPECT_FALSE(cb.grab().toImage().isNull());
+    QTest::mouseClick(&cb, Qt::LeftButton, {}, QPoint(118, 2));
+    EXPECT_TRUE(cb.isChecked());
+    EXPECT_TRUE(cb.changedByUser());
+
+    TWCheckBox button("Filtro");
+    button.resize(80, 24);
+    button.setLikeButton(true);
+    button.show();
+    const QImage up = button.grab().toImage();
+    button.setChecked(true);
+    EXPECT_NE(button.grab().toImage(), up);  // a checked push-like box looks pressed
+
+    TWRadioButton rb("Opção");
+    rb.resize(100, 40);
+    rb.setVerAlignment(TButtonLook::vaTop);
+    rb.show();
+    EXPECT_FALSE(rb.grab().toImage().isNull());
+    QTest::mouseClick(&rb, Qt::LeftButton, {}, QPoint(95, 35));
+    EXPECT_TRUE(rb.isChecked());
+}
+
 TEST(RadioButton, ColumnTextsAndRequired)
 {
     QWidget form;
