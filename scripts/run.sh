@@ -1,5 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, makes sure a local PostgreSQL server runs, and starts tavrino4.
+#   as root:        the Debian cluster; the role "root" administers it through the local socket
+#   as a user:      a private cluster in $XDG_DATA_HOME/Tervalis/Horvane4/pgsql, listening only on
+#                   a Unix socket in that folder, created on the first run; the user's own role
+#                   administers it
+# The first-access wizard offers that server and makes the program's own role there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,15 +12,52 @@ bash scripts/setup.sh
 
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target tavrino4
 
-# The program's database lives on the machine's own PostgreSQL cluster.
-if command -v pg_lsclusters >/dev/null; then
-  if ! pg_lsclusters -h 2>/dev/null | awk '{print $4}' | grep -q online; then
-    SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    ver=$(pg_lsclusters -h | awk 'NR==1{print $1}')
-    name=$(pg_lsclusters -h | awk 'NR==1{print $2}')
-    if [ -n "$ver" ]; then $SUDO pg_ctlcluster "$ver" "$name" start || true; fi
+PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+[ -n "$PGBIN" ] || { echo "PostgreSQL não encontrado (scripts/setup.sh)" >&2; exit 1; }
+PGVER=$(basename "$(dirname "$PGBIN")")
+
+if [ "$(id -u)" -eq 0 ]; then
+  # The machine's own cluster.
+  if ! pg_lsclusters -h 2>/dev/null | grep -q .; then
+    pg_createcluster "$PGVER" main --start >/dev/null
+  fi
+  read -r ver name _ status _ < <(pg_lsclusters -h | head -n 1)
+  if [ "$status" != "online" ]; then
+    pg_ctlcluster "$ver" "$name" start
+  fi
+  as_pg() { runuser -u postgres -- "$@"; }
+  if [ "$(as_pg psql -XtAc "SELECT 1 FROM pg_roles WHERE rolname = 'root'")" != "1" ]; then
+    as_pg createuser --superuser root
+  fi
+  # The program's role ("horvane", the wizard's default) signs in with its password on the socket.
+  hba=$(as_pg psql -XtAc "SHOW hba_file")
+  if ! grep -q '^local[[:space:]]\+all[[:space:]]\+horvane[[:space:]]' "$hba"; then
+    tmp=$(mktemp)
+    awk 'BEGIN{done=0} /^local[[:space:]]+all[[:space:]]+all[[:space:]]/ && !done {print "local   all             horvane                                 scram-sha-256   # tavrino4"; done=1} {print}' "$hba" >"$tmp"
+    cat "$tmp" >"$hba" && rm -f "$tmp"
+    as_pg psql -XtAc "SELECT pg_reload_conf()" >/dev/null
+  fi
+else
+  PGROOT="${XDG_DATA_HOME:-$HOME/.local/share}/Tervalis/Horvane4/pgsql"
+  if [ ! -f "$PGROOT/data/PG_VERSION" ]; then
+    echo "Criando o servidor PostgreSQL local em $PGROOT" >&2
+    mkdir -p "$PGROOT" && chmod 0700 "$PGROOT"
+    "$PGBIN/initdb" -D "$PGROOT/data" -U "$(id -un)" --auth-local=peer -E UTF8 --locale=C.UTF-8 >"$PGROOT/initdb.log"
+    cat >"$PGROOT/data/pg_hba.conf" <<HBA
+# The owner of this folder administers the server; every other role signs in with its password.
+local   all   $(id -un)   peer
+local   all   all         scram-sha-256
+HBA
+    cat >>"$PGROOT/data/postgresql.conf" <<CONF
+listen_addresses = ''
+unix_socket_directories = '$PGROOT'
+port = 5432
+CONF
+  fi
+  if ! "$PGBIN/pg_ctl" -D "$PGROOT/data" status >/dev/null 2>&1; then
+    "$PGBIN/pg_ctl" -D "$PGROOT/data" -l "$PGROOT/server.log" -w start >/dev/null
   fi
 fi
 

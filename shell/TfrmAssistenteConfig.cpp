@@ -24,7 +24,18 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
+
+// The local server's administrator is the person's own role (peer authentication on the socket).
+QString osUserName()
+{
+    if (const passwd* pw = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
 
 const QString ServerNotFound = QStringLiteral("Servidor PostgreSQL não encontrado ou com erro");
 
@@ -225,7 +236,7 @@ TfrmAssistenteConfig::TfrmAssistenteConfig(TDM& dm, const TWRegistry& registry, 
     if (!m_dm.HasConnectionSettings()) {
         edServidor->setText(DefaultServer());
         edDatabase->setEditText(QStringLiteral("horvane4"));
-        edLogin->setText(qEnvironmentVariable("USER", QStringLiteral("postgres")));
+        edLogin->setText(osUserName());
         edUsuarioPrograma->setText(QStringLiteral("horvane"));
         MustShow = true;
     }
