@@ -79,7 +79,10 @@ public:
     // --- value for the binding engine ----------------------------------------------------------
     // The value written to the column: an invalid QVariant is NULL (the class's empty value);
     // texts are QString, dates QDate, date-times QDateTime, flags int 1/0, money a QString decimal
-    // with "." (exact). Ready to be bound as a parameter.
+    // with "." (exact). Ready to be bound as a parameter. An unchecked radio button answers an
+    // invalid QVariant meaning "write nothing" (only the checked button of a column writes).
+    // Raises WError when the control holds what is no value (a mistyped date, a check box whose
+    // texts are no truth), so bad input is refused instead of written as NULL.
     virtual QVariant fieldValue() const = 0;
     // Takes a column's value (as PgValue::toVariant gives it; invalid = NULL). Never sets the
     // changed-by-user flag nor emits OnUserChange.
