@@ -66,7 +66,6 @@ DECLARE
     mr record;
     v_status integer;
     n integer := 0;
-    v_row record;
     v_ocor text;
     v_day date;
     x record;

@@ -53,6 +53,9 @@ const DayCase cases[] = {
     {"early_entry_before_night_end", ON(1003), "04:00 14:00", "TRAB=8:00 EXTRA=1:00 EXTRAN=1:08 NOT=1:08 MARCAS=10000000"},
     // S4 22:00-06:00: 7:00 of night work (clock), night bonus 8:00.
     {"night_shift_22_to_06", ON(1004), "22:00 +06:00", "TRAB=8:00 TRABN=7:00 NOT=8:00"},
+    // Night end 6:00: the whole shift is night, 480 -> 548 = 9:08.
+    {"night_end_parameter", ON(1004) "UPDATE dbo.parametros SET par_noturno_termino = '1900-01-01 06:00' WHERE par_ind = 1000;",
+     "22:00 +06:00", "TRAB=8:00 TRABN=8:00 NOT=9:08"},
     // The same shift on the period's last day ends on the first day after the period.
     {"night_shift_ending_after_period", ON(1004), "22:00 +06:00", "TRAB=8:00 TRABN=7:00 NOT=8:00", "8:00",
      QDate(2019, 1, 31)},
