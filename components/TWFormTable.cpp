@@ -2,7 +2,12 @@
 
 #include "PgConnection.h"
 #include "TWDataControl.h"
+#include "TWCheckBox.h"
+#include "TWComboBox.h"
+#include "TWEdit.h"
 #include "TWIndice.h"
+#include "TWIniFile.h"
+#include "TWSpinEdit.h"
 #include "WDialogs.h"
 #include "WErrors.h"
 
@@ -421,4 +426,50 @@ void ClearFormGroup(QObject* form, int group)
     for (TWDataControl* c : TWDataControls(form))
         if (c->group() == group && isValueClass(c->controlClass()))
             c->clearValue();
+}
+
+namespace {
+// Loading from the INI file counts as the user's change; the flag's setter is the controls' own.
+struct ChangedMarker : TWDataControl {
+    static void mark(TWDataControl* c) { (c->*(&ChangedMarker::markChangedByUser))(); }
+};
+}  // namespace
+
+void SaveLoadFormIni(QObject* form, const QString& iniFileName, bool save)
+{
+    TWIniFile ini(iniFileName);
+    for (TWDataControl* c : TWDataControls(form)) {
+        const CC cls = c->controlClass();
+        if (cls != CC::Edit && cls != CC::SpinEdit && cls != CC::CheckBox && cls != CC::ComboBox)
+            continue;
+        if (c->iniSection().isEmpty() || !c->iniPersistable())
+            continue;
+        const QString section = c->iniSection();
+        const QString key = c->iniKey().isEmpty() ? c->controlObject()->objectName() : c->iniKey();
+        QObject* o = c->controlObject();
+        if (save) {
+            if (auto* e = qobject_cast<TWEdit*>(o))
+                ini.WriteString(section, key, e->text());
+            else if (auto* sp = qobject_cast<TWSpinEdit*>(o))
+                ini.WriteInteger(section, key, sp->position());
+            else if (auto* ck = qobject_cast<TWCheckBox*>(o))
+                ini.WriteBool(section, key, ck->isChecked());
+            else if (auto* cb = qobject_cast<TWComboBox*>(o))
+                ini.WriteInteger(section, key, cb->itemIndex());
+            continue;
+        }
+        if (auto* e = qobject_cast<TWEdit*>(o))
+            e->setText(ini.ReadString(section, key, QString()));
+        else if (auto* sp = qobject_cast<TWSpinEdit*>(o))
+            sp->setPosition(ini.ReadInteger(section, key, 0));
+        else if (auto* ck = qobject_cast<TWCheckBox*>(o))
+            ck->setChecked(ini.ReadBool(section, key, false));
+        else if (auto* cb = qobject_cast<TWComboBox*>(o))
+            cb->setItemIndex(ini.ReadInteger(section, key, -1));
+        else
+            continue;
+        ChangedMarker::mark(c);
+    }
+    if (save)
+        ini.UpdateFile();
 }

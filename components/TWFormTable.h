@@ -118,3 +118,7 @@ void SaveFormToTable(PgConnection& conn, const QString& table, QObject* form, bo
 // Control walks over a group: changed-by-user flags cleared; values emptied (check boxes end checked).
 void ResetChangedFlags(QObject* form, int group);
 void ClearFormGroup(QObject* form, int group);
+// Keeps the edits, spin edits, check boxes and combos that name an IniSection in an INI file
+// (key: IniKey, else the control's name). Loading uses the defaults "", 0, false and -1 and marks
+// each loaded control as changed by the user. A file that cannot be written raises.
+void SaveLoadFormIni(QObject* form, const QString& iniFileName, bool save);

@@ -3,7 +3,11 @@
 #include "BaseWindows.h"
 #include "InputDialogs.h"
 #include "TWApplication.h"
+#include "TWCheckBox.h"
 #include "TWComboBox.h"
+#include "TWFormTable.h"
+#include "TWIniFile.h"
+#include "TWSpinEdit.h"
 #include "TWButtonsDialog.h"
 #include "TWPanel.h"
 #include "TWProgress.h"
@@ -22,6 +26,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -213,6 +218,77 @@ TEST(DialogRoutines, ErrorsNeverCrossTheEventDispatch)
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, QStringList{"Falha dentro do evento"}) << "the silent abort shows nothing";
     SetApplicationErrorHandler(previous);
+}
+
+namespace {
+struct LayoutForm {
+    QWidget w;
+    TWEdit* edNome = new TWEdit(&w);
+    TWSpinEdit* spColuna = new TWSpinEdit(&w);
+    TWCheckBox* ckCabecalho = new TWCheckBox("Cabeçalho", &w);
+    TWComboBox* cbFormato = new TWComboBox(&w);
+    TWEdit* edLivre = new TWEdit(&w);  // no IniSection: never kept
+    LayoutForm()
+    {
+        edNome->setIniSection("Layout");
+        edNome->setIniKey("Nome");
+        spColuna->setObjectName("spColuna");
+        spColuna->setIniSection("Layout");
+        ckCabecalho->setObjectName("ckCabecalho");
+        ckCabecalho->setIniSection("Layout");
+        cbFormato->setObjectName("cbFormato");
+        cbFormato->setIniSection("Layout");
+        cbFormato->setItems({"AFD", "Texto"});
+        cbFormato->setItemsValues({"A", "T"});
+    }
+};
+}  // namespace
+
+TEST(DialogRoutines, SaveLoadFormIniExchangesWindows1252Profiles)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("layout.ini");
+    LayoutForm a;
+    a.edNome->setText(QString::fromUtf8("Ação €"));
+    a.spColuna->setPosition(12);
+    a.ckCabecalho->setChecked(true);
+    a.cbFormato->setItemIndex(1);
+    a.edLivre->setText("fora");
+    SaveLoadFormIni(&a.w, file, true);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray raw = f.readAll();
+    EXPECT_TRUE(raw.contains(QByteArray("[Layout]\r\nNome=A\xE7\xE3o \x80\r\n"))) << raw.constData();
+    EXPECT_TRUE(raw.contains("spColuna=12\r\n"));
+    EXPECT_TRUE(raw.contains("ckCabecalho=1\r\n"));
+    EXPECT_TRUE(raw.contains("cbFormato=1\r\n"));
+    EXPECT_FALSE(raw.contains("fora"));
+
+    LayoutForm b;
+    SaveLoadFormIni(&b.w, file, false);
+    EXPECT_EQ(b.edNome->text(), QString::fromUtf8("Ação €"));
+    EXPECT_EQ(b.spColuna->position(), 12);
+    EXPECT_TRUE(b.ckCabecalho->isChecked());
+    EXPECT_EQ(b.cbFormato->itemIndex(), 1);
+    EXPECT_TRUE(b.edNome->changedByUser() && b.spColuna->changedByUser() && b.cbFormato->changedByUser())
+        << "loaded controls count as changed";
+
+    // Another installation's file: other case, blanks, quotes; missing keys take the defaults.
+    QFile other(dir.filePath("outro.ini"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("; exportado\r\n[LAYOUT]\r\n NOME = \"Ponto\" \r\n");
+    other.close();
+    LayoutForm c;
+    c.spColuna->setPosition(5);
+    c.ckCabecalho->setChecked(true);
+    c.cbFormato->setItemIndex(0);
+    SaveLoadFormIni(&c.w, other.fileName(), false);
+    EXPECT_EQ(c.edNome->text(), "Ponto");
+    EXPECT_EQ(c.spColuna->position(), 0);
+    EXPECT_FALSE(c.ckCabecalho->isChecked());
+    EXPECT_EQ(c.cbFormato->itemIndex(), -1);
+
+    EXPECT_THROW(SaveLoadFormIni(&a.w, dir.filePath("nao/existe/x.ini"), true), WError);
 }
 
 // ---------------------------------------------------------------- base windows and the button bar
