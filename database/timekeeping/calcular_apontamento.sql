@@ -82,7 +82,7 @@ DECLARE
     v_atrb integer; v_falta integer; v_desc integer; v_trab integer; v_trabn integer;
     v_extra integer; v_extran integer; v_extraf integer; v_extranf integer; v_not integer; v_abono integer;
     v_iex integer; v_iexn integer; v_iatr integer; v_inot integer;
-    mk_e integer[]; mk_a integer[];
+    mk_e integer[]; mk_a integer[]; mk_n integer[];
     k integer;
     t integer;
     v_tol_atr integer; v_tol_ext integer;
@@ -127,6 +127,7 @@ BEGIN
         v_not := 0; v_abono := 0;
         mk_e := ARRAY[0, 0, 0, 0];
         mk_a := ARRAY[0, 0, 0, 0];
+        mk_n := ARRAY[0, 0, 0, 0];
         v_compensated := false;
 
         IF v_has_pa THEN
@@ -154,6 +155,9 @@ BEGIN
                 FOR k IN 1..4 LOOP
                     IF ex[k] IS NOT NULL OR en[k] IS NOT NULL THEN
                         mk_e[k] := 1;
+                    END IF;
+                    IF en[k] IS NOT NULL THEN
+                        mk_n[k] := 1;
                     END IF;
                     IF at[k] IS NOT NULL THEN
                         mk_a[k] := 1;
@@ -269,6 +273,8 @@ BEGIN
                     papo_extrareal1_inicio = NULL, papo_extrareal1_fim = NULL, papo_extrareal2_inicio = NULL, papo_extrareal2_fim = NULL,
                     papo_extrareal3_inicio = NULL, papo_extrareal3_fim = NULL, papo_extrareal4_inicio = NULL, papo_extrareal4_fim = NULL
                  WHERE papo_func = p_func AND papo_data = v_dia;
+                -- the marks follow the spans that are left, as the next calculation will see them
+                mk_e := mk_n;
             END IF;
         END IF;
 

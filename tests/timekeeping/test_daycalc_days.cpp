@@ -78,6 +78,9 @@ const DayCase cases[] = {
     // 11 min: the discount stays.
     {"daily_tolerance_over", "UPDATE dbo.expedientes SET int_tolerancia_diaria = 1, int_minatr_diaria = '0:10' WHERE int_ind = 1001;",
      "08:11 12:00 13:00 17:00", "TRAB=7:49 DESC=0:11 MARCAS=00001000"},
+    // Daily overtime tolerance 0:05: 4 min of overtime are dropped with their spans and marks.
+    {"daily_tolerance_overtime", "UPDATE dbo.expedientes SET int_tolerancia_diaria = 1, int_minext_diaria = '0:05' WHERE int_ind = 1001;",
+     "08:00 12:00 13:00 17:04", "TRAB=8:00"},
     // Daily tolerance 0:05 after compensation 0:20/0:20: both end at 0 and stay so on recalculation.
     {"tolerance_after_compensation",
      "UPDATE dbo.parametros SET par_tipocompensacao = 'D' WHERE par_ind = 1000;"
