@@ -9,13 +9,36 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TPanelCalendar::TPanelCalendar(QWidget* owner)
-    : QFrame(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+namespace {
+// A Wayland client cannot place a top-level window at screen coordinates: there the panel is a
+// popup, which the compositor places next to its parent.
+Qt::WindowFlags panelFlags()
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return Qt::Popup | Qt::FramelessWindowHint;
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+}
+}  // namespace
+
+TPanelCalendar::TPanelCalendar(QWidget* owner) : QFrame(owner, panelFlags()), m_owner(owner)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
+}
+
+void TPanelCalendar::keyPressEvent(QKeyEvent* ev)
+{
+    // A popup takes the keyboard: the keys still belong to the edit.
+    if (m_owner)
+        QApplication::sendEvent(m_owner, ev);
+}
+
+void TPanelCalendar::keyReleaseEvent(QKeyEvent* ev)
+{
+    if (m_owner)
+        QApplication::sendEvent(m_owner, ev);
 }
 
 void TPanelCalendar::setContent(QWidget* content)

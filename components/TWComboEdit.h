@@ -21,8 +21,13 @@ public:
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
 
+protected:
+    void keyPressEvent(QKeyEvent* ev) override;
+    void keyReleaseEvent(QKeyEvent* ev) override;
+
 private:
     QPointer<QWidget> m_content;
+    QPointer<QWidget> m_owner;
 };
 
 // Where a drop-down of panelSize opens for a control at controlRect (screen coordinates): under the

@@ -390,7 +390,7 @@ TEST(ComboBox, KeysWhileOpenAndEnter)
     QTest::keyClick(&cb, Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(cb.isComboOpen());
     QTest::keyClick(&cb, Qt::Key_Down);
-    QTest::keyClick(&cb, Qt::Key_Down);
+    QTest::keyClick(cb.panel(), Qt::Key_Down);  // keys that reach the panel go on to the edit
     EXPECT_EQ(cb.itemIndex(), 1);
     EXPECT_EQ(cb.text(), "");  // the highlight moves, the text stays
     QTest::keyClick(&cb, Qt::Key_Return);
