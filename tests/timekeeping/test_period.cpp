@@ -1,0 +1,417 @@
+// Starting and processing a period against the test cluster: the period's dates and rows, the
+// employees chosen, the day rows of a small company, cancel midway, reprocessing, the bracket.
+
+#include "Apontamento.h"
+#include "TDescDsrBracket.h"
+#include "TWProgress.h"
+#include "TestDatabase.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+constexpr int G = 2000;
+
+// Group 2000 with a holiday on 01/01, schedule 8:00 (08-12, 13-17) Monday to Friday, and:
+//  2001 Ana     all month, punches on 02/01 (full), 04/01 (30 min late), 07/01 night to 22:00 extra
+//  2002 Bruno   admitted 15/01/2019, rows from that date only (an earlier row is removed)
+//  2003 Carla   dismissed 20/01/2019 inside the period: built up to that day
+//  2004 Davi    dismissed 31/12/2018: not processed
+//  2005 Edu     marked for deletion: not processed
+//  2006 Fabi    weekly rest discounted (FUNC_DESCDSR = 1), absent on Thursday 03/01
+//  2007 Gil     another department under the first; 2901 of another group is never touched
+const char* Company = R"SQL(
+INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (2000, 'Grupo P'), (2900, 'Outro');
+INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES
+  (2000, 2000, '910', 'Matriz'), (2010, 2000, '910.001', 'Filial'), (2900, 2900, '990', 'Outra');
+INSERT INTO dbo.config (cfg_grupo) VALUES (2000), (2900);
+INSERT INTO dbo.parametros (par_ind, par_grupo, par_descricao) VALUES (2000, 2000, 'P'), (2900, 2900, 'P');
+INSERT INTO dbo.feriados (fer_grupo, fer_mes, fer_dia, fer_descricao) VALUES (2000, 1, 1, 'Confraternização');
+INSERT INTO dbo.expedientes (int_ind, int_grupo, int_cod, int_descricao, int_tipotempo, int_periodo_unico,
+    int_hora1, int_hora2, int_hora3, int_hora4, int_faixa11, int_faixa12, int_faixa21, int_faixa22,
+    int_faixa31, int_faixa32, int_faixa41, int_faixa42) VALUES
+ (2001, 2000, 1, 'Comercial', 'F', 0, '1900-01-01 08:00', '1900-01-01 12:00', '1900-01-01 13:00', '1900-01-01 17:00',
+  '1900-01-01 05:00', '1900-01-01 10:00', '1900-01-01 10:01', '1900-01-01 12:40',
+  '1900-01-01 12:41', '1900-01-01 15:00', '1900-01-01 15:01', '1900-01-01 23:59'),
+ (2901, 2900, 1, 'Outro', 'F', 0, '1900-01-01 08:00', '1900-01-01 12:00', '1900-01-01 13:00', '1900-01-01 17:00',
+  '1900-01-01 05:00', '1900-01-01 10:00', '1900-01-01 10:01', '1900-01-01 12:40',
+  '1900-01-01 12:41', '1900-01-01 15:00', '1900-01-01 15:01', '1900-01-01 23:59');
+INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_dt_dem, func_pwd, func_tabparam,
+    func_valordsr, func_descdsr, func_marcado_exclusao) VALUES
+ (2001, 2000, 'Ana', '2018-01-01', NULL, '', 2000, '1900-01-01 07:20', 0, 0),
+ (2002, 2000, 'Bruno', '2019-01-15', NULL, '', 2000, '1900-01-01 07:20', 0, 0),
+ (2003, 2000, 'Carla', '2018-01-01', '2019-01-20', '', 2000, '1900-01-01 07:20', 0, 0),
+ (2004, 2000, 'Davi', '2018-01-01', '2018-12-31', '', 2000, '1900-01-01 07:20', 0, 0),
+ (2005, 2000, 'Edu', '2018-01-01', NULL, '', 2000, '1900-01-01 07:20', 0, 1),
+ (2006, 2000, 'Fabi', '2018-01-01', NULL, '', 2000, '1900-01-01 07:20', 1, 0),
+ (2007, 2010, 'Gil', '2018-01-01', NULL, '', 2000, '1900-01-01 07:20', 0, 0),
+ (2901, 2900, 'Hugo', '2018-01-01', NULL, '', 2900, '1900-01-01 07:20', 0, 0);
+INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario)
+SELECT f, 0, '2018-01-01', CASE WHEN f = 2901 THEN 2901 ELSE 2001 END
+  FROM unnest(ARRAY[2001, 2002, 2003, 2004, 2005, 2006, 2007, 2901]) f;
+)SQL";
+
+QString hhmm(int minutes)
+{
+    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Message boxes answered by the test; every text is kept.
+struct Boxes {
+    QStringList texts;
+    MessageHook previous;
+    Boxes()
+    {
+        previous = SetMessageHook([this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+            texts << text;
+            return QMessageBox::Ok;
+        });
+    }
+    ~Boxes() { SetMessageHook(previous); }
+};
+
+class PeriodSuite : public testdb::DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        // the suite's tests share one database: each starts from the company alone
+        db().exec(QStringLiteral(
+            "TRUNCATE dbo.aponta, dbo.calculo, dbo.preaponta, dbo.bcohoras, dbo.bcohorasdesconsiderados, dbo.marcacoes, "
+            "dbo.justificativas, dbo.apontamentomeses, dbo.config, dbo.hora, dbo.horaescala, dbo.feriados, "
+            "dbo.funcionarios, dbo.expedientes, dbo.parametros, dbo.empresas, dbo.grupos CASCADE"));
+        db().exec(QString::fromUtf8(Company));
+    }
+
+    TApontamentoContexto context()
+    {
+        TApontamentoContexto ctx;
+        ctx.Conn = &db();
+        ctx.GrupoAtivo = G;
+        ctx.MostrarResumo = false;
+        return ctx;
+    }
+
+    TApontamentoContexto startedJanuary()
+    {
+        TApontamentoContexto ctx = context();
+        IniciarApontamento(ctx, 1, 1, 2019, false);
+        return ctx;
+    }
+
+    void type(int func, const QString& day, const QString& punches)
+    {
+        for (const QString& p : punches.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            db().exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_func => $1, p_data => $2, p_hora => $3, "
+                                     "p_digitado => 1, p_calcular => 0)"),
+                      {func, day, p});
+    }
+
+    // "dd/mm code ATRB TRAB FALTA DESC EXTRA EXTRAN DSR DDSR" of one day.
+    QString day(int func, const QDate& d)
+    {
+        const PgResult r = db().exec(QStringLiteral(
+            "SELECT a.apo_h, dbo.sdt_minutes(c.cal_atrb), dbo.sdt_minutes(c.cal_trab), dbo.sdt_minutes(c.cal_faltahora), "
+            "dbo.sdt_minutes(c.cal_desconto), dbo.sdt_minutes(c.cal_extra), dbo.sdt_minutes(c.cal_extran), "
+            "dbo.sdt_minutes(c.cal_dsr), dbo.sdt_minutes(c.cal_ddsr) "
+            "FROM dbo.aponta a JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data "
+            "WHERE a.apo_func = $1 AND a.apo_data = $2"), {func, d});
+        if (r.isEmpty())
+            return QStringLiteral("(no row)");
+        QStringList parts{QString::number(r.value(0, 0).toInt())};
+        for (int i = 1; i < 9; ++i)
+            parts << hhmm(r.value(0, i).toInt());
+        return parts.join(QLatin1Char(' '));
+    }
+
+    int rows(int func)
+    {
+        return db().scalar(QStringLiteral("SELECT count(*) FROM dbo.aponta WHERE apo_func = $1"), {func}).toInt();
+    }
+    QString span(int func)
+    {
+        return db().scalar(QStringLiteral("SELECT to_char(min(apo_data), 'DD/MM') || '-' || to_char(max(apo_data), 'DD/MM') "
+                                          "FROM dbo.aponta WHERE apo_func = $1"), {func}).toString();
+    }
+
+    // Every stored column of the employees' day rows and punches.
+    QString snapshot()
+    {
+        return db().scalar(QStringLiteral(
+            "SELECT string_agg(t, E'\\n' ORDER BY t) FROM ("
+            " SELECT (c.*)::text AS t FROM dbo.calculo c"
+            " UNION ALL SELECT (a.*)::text FROM dbo.aponta a"
+            " UNION ALL SELECT (p.*)::text FROM dbo.preaponta p"
+            " UNION ALL SELECT (b.*)::text FROM dbo.bcohoras b"
+            " UNION ALL SELECT (m.*)::text FROM dbo.marcacoes m) s")).toString();
+    }
+    bool bracketLeft() { return TDescDsrBracket::tableExists(db()); }
+};
+
+TEST(PeriodDates, BaseDayMonthYear)
+{
+    struct Case {
+        int d, m, y;
+        const char* start;
+        const char* end;
+    } cases[] = {
+        {1, 1, 2019, "01/01/2019", "31/01/2019"},
+        {21, 1, 2019, "21/01/2019", "20/02/2019"},
+        {31, 2, 2019, "28/02/2019", "27/03/2019"},
+        {31, 1, 2019, "31/01/2019", "27/02/2019"},  // one month on is 28/02, the day before it ends
+        {31, 4, 2019, "30/04/2019", "29/05/2019"},
+        {30, 2, 2020, "29/02/2020", "28/03/2020"},
+        {15, 12, 2019, "15/12/2019", "14/01/2020"},
+    };
+    for (const Case& c : cases) {
+        QDate a, b;
+        CalcularPeriodoApontamento(c.d, c.m, c.y, a, b);
+        EXPECT_EQ(a.toString(QStringLiteral("dd/MM/yyyy")), QString::fromLatin1(c.start)) << c.d << "/" << c.m;
+        EXPECT_EQ(b.toString(QStringLiteral("dd/MM/yyyy")), QString::fromLatin1(c.end)) << c.d << "/" << c.m;
+    }
+    QDate a, b;
+    CalcularPeriodoApontamento(1, 0, 2019, a, b);
+    EXPECT_FALSE(a.isValid());
+    EXPECT_FALSE(b.isValid());
+}
+
+TEST_F(PeriodSuite, StartingUpdatesTheRowOfTheSameMonthAndMakesItCurrent)
+{
+    TApontamentoContexto ctx = context();
+    int reloads = 0;
+    ctx.PeriodoCarregado = [&] { ++reloads; };
+    IniciarApontamento(ctx, 1, 1, 2019, false);
+    EXPECT_EQ(ctx.DataAp1, QDate(2019, 1, 1));
+    EXPECT_EQ(ctx.DataAp2, QDate(2019, 1, 31));
+    const QString current = QStringLiteral(
+        "SELECT to_char(am.apom_datainicial, 'DD/MM/YYYY') || ' ' || to_char(am.apom_datafinal, 'DD/MM/YYYY') "
+        "FROM dbo.config c JOIN dbo.apontamentomeses am ON am.apom_ind = c.cfg_apontamentomes WHERE c.cfg_grupo = 2000");
+    const QString count = QStringLiteral("SELECT count(*) FROM dbo.apontamentomeses WHERE apom_grupo = 2000");
+    EXPECT_EQ(db().scalar(current).toString(), "01/01/2019 31/01/2019");
+    EXPECT_EQ(db().scalar(count).toInt(), 1);
+
+    IniciarApontamento(ctx, 21, 1, 2019, false);  // same start month: the row is rewritten
+    EXPECT_EQ(db().scalar(current).toString(), "21/01/2019 20/02/2019");
+    EXPECT_EQ(db().scalar(count).toInt(), 1);
+
+    IniciarApontamento(ctx, 31, 2, 2019, false);  // another month: a second row, now current
+    EXPECT_EQ(db().scalar(current).toString(), "28/02/2019 27/03/2019");
+    EXPECT_EQ(db().scalar(count).toInt(), 2);
+    EXPECT_EQ(reloads, 3);
+    EXPECT_FALSE(bracketLeft());
+    // the other group keeps no period
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT cfg_apontamentomes FROM dbo.config WHERE cfg_grupo = 2900")).isNull());
+    // the started rows name who and when
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.apontamentomeses WHERE apom_grupo = 2000 "
+                                         "AND apom_iniciado_em >= localtimestamp - interval '1 hour'")).toInt(), 2);
+}
+
+TEST_F(PeriodSuite, ProcessingWithoutAnOpenPeriodSaysSoAndChangesNothing)
+{
+    Boxes boxes;
+    TApontamentoContexto ctx = context();
+    EXPECT_THROW(ProcessarApontamento(ctx), WAbort);
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Inicie um apontamento antes de processar.")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.aponta")).toInt(), 0);
+    EXPECT_FALSE(bracketLeft());
+}
+
+TEST_F(PeriodSuite, EmployeesOfThePeriod)
+{
+    TApontamentoContexto ctx = startedJanuary();
+    QStringList ids;
+    for (const QString& item : ListaFuncionariosApontamento(ctx, 0))
+        ids << item.section(QLatin1Char(';'), 3, 3);
+    // Davi left before the period, Edu is marked for deletion, Hugo is of another group
+    EXPECT_EQ(ids.join(QLatin1Char(' ')), "2001 2002 2003 2006 2007");
+    EXPECT_EQ(ListaFuncionariosApontamento(ctx, 2010), QStringList{QStringLiteral("Gil;;910.001;2007;2010;Filial")});
+    EXPECT_EQ(ListaFuncionariosApontamento(ctx, 2000).size(), 5);  // the department and the ones under it
+}
+
+TEST_F(PeriodSuite, ProcessedDaysEqualTheGoldenFigures)
+{
+    TApontamentoContexto ctx = startedJanuary();
+    type(2001, QStringLiteral("02/01/2019"), QStringLiteral("08:00 12:00 13:00 17:00"));
+    type(2001, QStringLiteral("04/01/2019"), QStringLiteral("08:30 12:00 13:00 17:00"));
+    type(2001, QStringLiteral("07/01/2019"), QStringLiteral("08:00 12:00 13:00 22:00"));
+    for (int d : {2, 4, 7, 8, 9, 10, 11})
+        type(2006, QStringLiteral("%1/01/2019").arg(d, 2, 10, QLatin1Char('0')), QStringLiteral("08:00 12:00 13:00 17:00"));
+    // a row before Bruno's admission is left from an earlier build: it goes
+    db().exec(QStringLiteral("INSERT INTO dbo.aponta (apo_func, apo_data, apo_h) VALUES (2002, '2019-01-10', 2001)"));
+    db().exec(QStringLiteral("INSERT INTO dbo.calculo (cal_func, cal_data) VALUES (2002, '2019-01-10')"));
+
+    Boxes boxes;
+    const TResultadoProcessamento r = ProcessarApontamento(ctx);
+    EXPECT_EQ(r.Total, 5);
+    EXPECT_EQ(r.Processados, 5);
+    EXPECT_EQ(r.Erros, 0);
+    EXPECT_FALSE(r.Cancelado);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(bracketLeft());
+
+    EXPECT_EQ(rows(2001), 31);
+    EXPECT_EQ(span(2002), "15/01-31/01");
+    EXPECT_EQ(span(2003), "01/01-20/01");
+    EXPECT_EQ(rows(2004), 0);
+    EXPECT_EQ(rows(2005), 0);
+    EXPECT_EQ(rows(2007), 31);
+    EXPECT_EQ(rows(2901), 0);
+
+    // code ATRB TRAB FALTA DESC EXTRA EXTRAN DSR DDSR
+    struct Row {
+        int func;
+        int day;
+        const char* expected;
+    } golden[] = {
+        // holiday: a day code, nothing to work, no weekly rest (not paid on holidays by default)
+        {2001, 1, "-994 0:00 0:00 0:00 0:00 0:00 0:00 0:00 0:00"},
+        // a full day punched
+        {2001, 2, "2001 8:00 8:00 0:00 0:00 0:00 0:00 0:00 0:00"},
+        // a workday without punches: absence = discount = scheduled hours
+        {2001, 3, "2001 8:00 0:00 8:00 8:00 0:00 0:00 0:00 0:00"},
+        // 30 minutes late: a discount, not an absence of a whole period
+        {2001, 4, "2001 8:00 7:30 0:00 0:30 0:00 0:00 0:00 0:00"},
+        // Saturday off, Sunday the paid weekly rest of FUNC_VALORDSR
+        {2001, 5, "-990 0:00 0:00 0:00 0:00 0:00 0:00 0:00 0:00"},
+        {2001, 6, "-999 0:00 0:00 0:00 0:00 0:00 0:00 7:20 0:00"},
+        // exit at 22:00: five hours of day overtime
+        {2001, 7, "2001 8:00 8:00 0:00 0:00 5:00 0:00 0:00 0:00"},
+        // discounted weekly rest: the absence of Thursday takes the first Sunday's rest
+        {2006, 3, "2001 8:00 0:00 8:00 8:00 0:00 0:00 0:00 0:00"},
+        {2006, 6, "-999 0:00 0:00 0:00 0:00 0:00 0:00 0:00 7:20"},
+        // a week without absences keeps it paid
+        {2006, 13, "-999 0:00 0:00 0:00 0:00 0:00 0:00 7:20 0:00"},
+        {2003, 20, "-999 0:00 0:00 0:00 0:00 0:00 0:00 7:20 0:00"},
+        {2002, 15, "2001 8:00 0:00 8:00 8:00 0:00 0:00 0:00 0:00"},
+    };
+    for (const Row& g : golden)
+        EXPECT_EQ(day(g.func, QDate(2019, 1, g.day)), QString::fromLatin1(g.expected)) << g.func << " day " << g.day;
+
+    // reprocessing changes nothing
+    const QString before = snapshot();
+    ProcessarApontamento(ctx);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(bracketLeft());
+}
+
+TEST_F(PeriodSuite, ClosedDayStaysAsItIs)
+{
+    TApontamentoContexto ctx = startedJanuary();
+    type(2001, QStringLiteral("02/01/2019"), QStringLiteral("08:00 12:00 13:00 17:00"));
+    const QStringList one{ItemFuncionario(QStringLiteral("Ana"), {}, QStringLiteral("910"), 2001, 2000, QStringLiteral("Matriz"))};
+    ProcessarApontamento(ctx, 0, &one);
+    db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 2001 AND cal_data = '2019-01-02'"));
+    const QString closed = QStringLiteral(
+        "SELECT (a.*)::text || (c.*)::text FROM dbo.aponta a JOIN dbo.calculo c ON c.cal_func = a.apo_func "
+        "AND c.cal_data = a.apo_data WHERE a.apo_func = 2001 AND a.apo_data = '2019-01-02'");
+    const QString before = db().scalar(closed).toString();
+    db().exec(QStringLiteral("UPDATE dbo.expedientes SET int_hora2 = '1900-01-01 11:00' WHERE int_ind = 2001"));
+    ProcessarApontamento(ctx, 0, &one);
+    EXPECT_EQ(db().scalar(closed).toString(), before);
+    EXPECT_EQ(day(2001, QDate(2019, 1, 3)), "2001 7:00 0:00 7:00 7:00 0:00 0:00 0:00 0:00");
+}
+
+TEST_F(PeriodSuite, AnEmployeeThatFailsIsReportedAndTheOthersGoOn)
+{
+    TApontamentoContexto ctx = startedJanuary();
+    // Ana's schedule points at a schedule that does not exist
+    db().exec(QStringLiteral("UPDATE dbo.hora SET hr_horario = 999999 WHERE hr_func = 2001"));
+    Boxes boxes;
+    const TResultadoProcessamento r = ProcessarApontamento(ctx);
+    EXPECT_EQ(r.Processados, 4);
+    EXPECT_EQ(r.Erros, 1);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Ana: "))) << boxes.texts[0].toStdString();
+    EXPECT_EQ(rows(2001), 0);  // the failed build left nothing half-done
+    EXPECT_EQ(rows(2006), 31);
+    EXPECT_FALSE(bracketLeft());
+}
+
+TEST_F(PeriodSuite, CancelMidwayKeepsTheDoneAndLeavesNoTable)
+{
+    TApontamentoContexto ctx = startedJanuary();
+    type(2006, QStringLiteral("02/01/2019"), QStringLiteral("08:00 12:00 13:00 17:00"));
+    // Cancel is pressed as the fourth employee is about to start
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (TfrmProgressoForm* f = TWProgress::form(); f && f->PB->value() >= 4) {
+            f->btCancelar->click();
+            watcher.stop();
+        }
+    });
+    watcher.start();
+    ctx.MostrarResumo = true;
+    Boxes boxes;
+    const TResultadoProcessamento r = ProcessarApontamento(ctx);
+    EXPECT_TRUE(r.Cancelado);
+    EXPECT_EQ(r.Processados, 3);
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Processamento cancelado: 3 de 5 funcionário(s) processado(s).")});
+    EXPECT_FALSE(bracketLeft());
+    // Ana, Bruno, Carla done; Fabi and Gil untouched
+    EXPECT_EQ(rows(2001), 31);
+    EXPECT_EQ(rows(2002), 17);
+    EXPECT_EQ(rows(2003), 20);
+    EXPECT_EQ(rows(2006), 0);
+    EXPECT_EQ(rows(2007), 0);
+
+    // what was done is what a full run gives: finishing the period does not change it
+    const QString done = QStringLiteral(
+        "SELECT string_agg((c.*)::text, '|' ORDER BY cal_func, cal_data) FROM dbo.calculo c WHERE cal_func IN (2001, 2002, 2003)");
+    const QString before = db().scalar(done).toString();
+    ctx.MostrarResumo = false;
+    const TResultadoProcessamento all = ProcessarApontamento(ctx);
+    EXPECT_EQ(all.Processados, 5);
+    EXPECT_EQ(db().scalar(done).toString(), before);
+    EXPECT_EQ(rows(2006), 31);
+}
+
+TEST_F(PeriodSuite, BracketSettlesAndDropsAlsoOnErrorAndDoesNotNest)
+{
+    TApontamentoContexto ctx = startedJanuary();
+    {
+        TDescDsrBracket outer(db());
+        EXPECT_TRUE(bracketLeft());
+        {
+            TDescDsrBracket inner(db());
+            EXPECT_FALSE(inner.isOwner());
+        }
+        EXPECT_TRUE(bracketLeft()) << "an inner bracket leaves the table to the outer one";
+        CriarApontamentoDia(db(), 2006, QDate(2019, 1, 3));
+        CriarApontamentoDia(db(), 2006, QDate(2019, 1, 6));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM pg_temp.dbtdescdsr")).toInt(), 1);
+    }
+    EXPECT_FALSE(bracketLeft());
+    // the batch ran at the close: Thursday's absence discounts Sunday's rest
+    EXPECT_EQ(day(2006, QDate(2019, 1, 6)), "-999 0:00 0:00 0:00 0:00 0:00 0:00 0:00 7:20");
+
+    // a failing statement inside still closes it
+    try {
+        TDescDsrBracket b(db());
+        db().exec(QStringLiteral("SELECT dbo.no_such_function()"));
+        FAIL();
+    } catch (const PgError&) {
+    }
+    EXPECT_FALSE(bracketLeft());
+
+    // without a bracket a discounted-rest employee's day cannot be built
+    EXPECT_THROW(CriarApontamentoDia(db(), 2006, QDate(2019, 1, 6)), PgError);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

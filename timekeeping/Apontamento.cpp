@@ -1,0 +1,178 @@
+#include "Apontamento.h"
+
+#include "TDescDsrBracket.h"
+#include "TWLogin.h"
+#include "TWProgress.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+PgConnection& connOf(const TApontamentoContexto& ctx)
+{
+    if (!ctx.Conn)
+        throw WError(QStringLiteral("Sem conexão com o banco de dados."));
+    return *ctx.Conn;
+}
+
+// Keeps the window painted while a call that must not be cancelled runs.
+bool keepPainting()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return false;
+}
+
+}  // namespace
+
+void CalcularPeriodoApontamento(int dia, int mes, int ano, QDate& inicio, QDate& fim)
+{
+    inicio = QDate();
+    fim = QDate();
+    for (int k = 0; k <= 3 && !inicio.isValid(); ++k)
+        if (dia - k >= 1)
+            inicio = QDate(ano, mes, dia - k);
+    if (!inicio.isValid() || ano < 1)
+        return;
+    // addMonths keeps the day when the next month has it and otherwise takes its last day
+    fim = inicio.addMonths(1).addDays(-1);
+}
+
+QString ItemFuncionario(const QString& nome, const QString& cargo, const QString& codigoDepto, int funcionario,
+                        int departamento, const QString& nomeDepto)
+{
+    return QStringList{nome, cargo, codigoDepto, QString::number(funcionario), QString::number(departamento), nomeDepto}
+        .join(QLatin1Char(';'));
+}
+
+QStringList ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int departamento)
+{
+    PgConnection& conn = connOf(ctx);
+    const int deptoUsuario = ctx.Login ? ctx.Login->DepartmentId : 0;
+    // Anyone employed on some day of the period: a dismissal inside it is built up to that day.
+    PgResult r = conn.exec(QStringLiteral(
+        "SELECT rtrim(f.func_nome), rtrim(c.car_descricao), rtrim(e.emp_cod), f.func_ind, e.emp_ind, rtrim(e.emp_nome) "
+        "FROM dbo.funcionarios f INNER JOIN dbo.empresas e ON e.emp_ind = f.func_empresa "
+        "LEFT JOIN dbo.cargos c ON c.car_ind = f.func_cargo "
+        "WHERE e.emp_grupo = $1 AND f.func_marcado_exclusao = 0 "
+        "AND f.func_dt_adm <= $3::timestamp AND (f.func_dt_dem IS NULL OR f.func_dt_dem >= $2::timestamp) "
+        "AND ($4::integer = 0 OR dbo.fn_departamentopertencente(f.func_empresa, $4::integer) = 1) "
+        "AND ($5::integer = 0 OR dbo.fn_departamentopertencente(f.func_empresa, $5::integer) = 1) "
+        "ORDER BY f.func_nome, f.func_ind"),
+        {ctx.GrupoAtivo, ctx.DataAp1, ctx.DataAp2, deptoUsuario, departamento});
+    QStringList lista;
+    lista.reserve(r.rowCount());
+    for (int i = 0; i < r.rowCount(); ++i)
+        lista << ItemFuncionario(r.value(i, 0).toString(), r.value(i, 1).toString(), r.value(i, 2).toString(),
+                                 r.value(i, 3).toInt(), r.value(i, 4).toInt(), r.value(i, 5).toString());
+    return lista;
+}
+
+TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, int departamento, const QStringList* lista)
+{
+    if (!ctx.DataAp1.isValid() || !ctx.DataAp2.isValid())
+        ShowError(QStringLiteral("Inicie um apontamento antes de processar."));
+    if (ctx.Login)
+        ctx.Login->CheckAccess(QStringLiteral("003.016"));
+    PgConnection& conn = connOf(ctx);
+
+    TResultadoProcessamento res;
+    {
+        TWProgress progress;
+        TDescDsrBracket bracket(conn, keepPainting);
+
+        QStringList propria;
+        if (!lista) {
+            propria = ListaFuncionariosApontamento(ctx, departamento);
+            lista = &propria;
+        }
+        res.Total = int(lista->size());
+        progress.Start(QStringLiteral("Apontamento"), res.Total,
+                       {QStringLiteral("Funcionário"), QStringLiteral("Departamento")},
+                       QStringLiteral("Iniciando Apontamento"));
+        const auto hook = progress.cancelHook();
+        for (const QString& item : *lista) {
+            const QStringList campos = item.split(QLatin1Char(';'));
+            const QString nome = campos.value(0);
+            progress.StepDetails({nome, campos.value(5)});
+            if (TWProgress::Cancelled()) {
+                res.Cancelado = true;
+                break;
+            }
+            try {
+                conn.callProcAsync(QStringLiteral("criar_apontamento"),
+                                   {{QStringLiteral("P_FUNC"), campos.value(3).toInt()},
+                                    {QStringLiteral("P_DATA1"), ctx.DataAp1},
+                                    {QStringLiteral("P_DATA2"), ctx.DataAp2}},
+                                   hook);
+                ++res.Processados;
+            } catch (const PgError& e) {
+                // Cancel pressed while this employee was built: the call is undone as a whole
+                if (e.isCancel() && TWProgress::Cancelled()) {
+                    res.Cancelado = true;
+                    break;
+                }
+                ++res.Erros;
+                ShowError(nome + QStringLiteral(": ") + e.message(), false);
+            } catch (const WError& e) {
+                ++res.Erros;
+                ShowError(nome + QStringLiteral(": ") + e.message(), false);
+            }
+        }
+        if (!res.Cancelado && TWProgress::form())
+            progress.setSubTitle(QStringLiteral("Calculando DSR"));
+        bracket.close();
+        progress.Finish();
+    }
+    if (ctx.MostrarResumo)
+        ShowMessageFocus(TextoResultadoProcessamento(res));
+    return res;
+}
+
+TResultadoProcessamento IniciarApontamento(TApontamentoContexto& ctx, int dia, int mes, int ano, bool processar)
+{
+    QDate inicio, fim;
+    CalcularPeriodoApontamento(dia, mes, ano, inicio, fim);
+    if (!inicio.isValid())
+        throw WError(QStringLiteral("Data inicial do apontamento inválida."));
+    PgConnection& conn = connOf(ctx);
+    if (ctx.AntesIniciar)
+        ctx.AntesIniciar();
+    {
+        TDescDsrBracket bracket(conn, keepPainting);
+        conn.callProc(QStringLiteral("apontamento_iniciar"),
+                      {{QStringLiteral("P_GRUPO"), ctx.GrupoAtivo},
+                       {QStringLiteral("P_DATAINICIAL"), inicio},
+                       {QStringLiteral("P_DATAFINAL"), fim},
+                       {QStringLiteral("P_USUARIO"), ctx.Login ? ctx.Login->UserId : 0}});
+        bracket.close();
+    }
+    ctx.DataAp1 = inicio;
+    ctx.DataAp2 = fim;
+    if (ctx.PeriodoCarregado)
+        ctx.PeriodoCarregado();
+    if (!processar)
+        return {};
+    return ProcessarApontamento(ctx);
+}
+
+void CriarApontamentoDia(PgConnection& conn, int funcionario, const QDate& data)
+{
+    conn.callProc(QStringLiteral("criar_apontamento"), {{QStringLiteral("P_FUNC"), funcionario},
+                                                        {QStringLiteral("P_DATA1"), data},
+                                                        {QStringLiteral("P_DATA2"), data}});
+}
+
+QString TextoResultadoProcessamento(const TResultadoProcessamento& r)
+{
+    QString text;
+    if (r.Cancelado)
+        text = QStringLiteral("Processamento cancelado: %1 de %2 funcionário(s) processado(s).").arg(r.Processados).arg(r.Total);
+    else
+        text = QStringLiteral("Apontamento processado: %1 funcionário(s).").arg(r.Processados);
+    if (r.Erros > 0)
+        text += QStringLiteral("\n%1 funcionário(s) com erro.").arg(r.Erros);
+    return text;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The period ("apontamento") of the active group: computing its dates from a base day, starting or
+// re-opening it, and building every day row of it for a set of employees.
+// The routines take what they need from the caller (connection, group, open period, login) so
+// that the main window, the tests and the benchmark all drive the same code.
+
+#include "PgConnection.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TWLogin;
+
+struct TApontamentoContexto {
+    PgConnection* Conn = nullptr;
+    int GrupoAtivo = 0;
+    QDate DataAp1;  // the open period; invalid = none
+    QDate DataAp2;
+    // Rights, user key and the user's department; none = no rights check, user 0, every department.
+    const TWLogin* Login = nullptr;
+    // Shows the closing summary box of ProcessarApontamento.
+    bool MostrarResumo = true;
+    // Called by IniciarApontamento before the period changes (the main window re-selects its
+    // department, which clears the current employee) and after it changed (reloads DataAp1/DataAp2
+    // and the period label); the new dates are already in DataAp1/DataAp2 then.
+    std::function<void()> AntesIniciar;
+    std::function<void()> PeriodoCarregado;
+};
+
+struct TResultadoProcessamento {
+    int Total = 0;        // employees in the list
+    int Processados = 0;  // employees whose days were built
+    int Erros = 0;        // employees whose build failed (each shown in a box)
+    bool Cancelado = false;
+};
+
+// From the base day, month and year: the start (the day lowered up to three times until the date
+// exists) and the day before the same day one month later. Both invalid when no date results.
+void CalcularPeriodoApontamento(int dia, int mes, int ano, QDate& inicio, QDate& fim);
+
+// One employee line of the lists handed to ProcessarApontamento:
+// name;job title;department code;employee key;department key;department name.
+QString ItemFuncionario(const QString& nome, const QString& cargo, const QString& codigoDepto, int funcionario,
+                        int departamento, const QString& nomeDepto);
+
+// The employees processed when no list is given: of the active group, not marked for deletion,
+// employed on some day of the period (dismissals inside it included), within the login's
+// department and within the given one (0 = any), ordered by name.
+QStringList ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int departamento);
+
+// Builds every day row of the open period for the employees (list absent = ListaFuncionariosApontamento),
+// inside one weekly-rest bracket, with the progress dialog. Cancel stops between employees: an
+// employee interrupted by it keeps the days it had, the ones done stay done.
+TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, int departamento = 0,
+                                             const QStringList* lista = nullptr);
+
+// Starts (or re-opens, when the start month already has a period) the period of the base day,
+// month and year and makes it current; with processar, then processes every employee.
+TResultadoProcessamento IniciarApontamento(TApontamentoContexto& ctx, int dia, int mes, int ano, bool processar);
+
+// Builds one day of one employee; the caller owns the weekly-rest bracket.
+void CriarApontamentoDia(PgConnection& conn, int funcionario, const QDate& data);
+
+// The summary shown at the end of processing.
+QString TextoResultadoProcessamento(const TResultadoProcessamento& r);

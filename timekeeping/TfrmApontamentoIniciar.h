@@ -1,0 +1,64 @@
+#pragma once
+// The period start window: base day, month and year of the period to start or open, with a
+// preview of its dates; and the year calendar.
+
+#include "Apontamento.h"
+#include "BaseWindows.h"
+
+#include <QColor>
+#include <QDate>
+
+class QLabel;
+class QTableWidget;
+class TWSpinEdit;
+class TWFormState;
+class TWYear;
+
+class TfrmApontamentoIniciar : public TWDialogBase {
+    Q_OBJECT
+public:
+    // dataAp1: the open period's start (invalid = none); the window proposes its day, month and
+    // year, or day 1 of the current month.
+    explicit TfrmApontamentoIniciar(const QDate& dataAp1, QWidget* parent = nullptr);
+
+    QLabel* Label2;
+    QLabel* Label1;
+    TWSpinEdit* edDia;
+    QLabel* Label4;
+    TWSpinEdit* edAno;
+    QTableWidget* sgMeses;
+    QLabel* lbPeriodo;
+    TWFormState* WFormState1;
+
+    int dia() const;
+    int mes() const { return m_mes; }  // 1..12, 0 = none
+    int ano() const { return m_ano; }  // 0 = none
+
+    // The user's actions on the month grid (what the mouse does on a cell).
+    void sgMesesClick(int row, int col);
+    void sgMesesDblClick(int row, int col);
+
+    // The month of a cell: column + row x 3 + 1.
+    static int mesDaCelula(int row, int col) { return col + row * 3 + 1; }
+    // Text colour of a month's cell: silver for a month still to come.
+    QColor corMes(int mes) const;
+    // "21/JAN/2019 - 20/FEV/2019"; "-" without month or year.
+    QString textoPeriodo() const;
+    static QString dataPeriodo(const QDate& d);
+
+private:
+    void atualizarPeriodo();
+    int m_mes = 0;
+    int m_ano = 0;
+};
+
+// Shows the window (heading "Abrir Apontamento" when abrir) and, on Ok, starts or opens the
+// period; starting a new one also processes every employee. Needs right "003.001".
+bool ExecutarApontamentoIniciar(TApontamentoContexto& ctx, bool abrir, QWidget* parent = nullptr);
+
+class TfrmCalendario : public TfrmTemplateJanelas {
+    Q_OBJECT
+public:
+    explicit TfrmCalendario(QWidget* parent = nullptr);
+    TWYear* WYear1;
+};
