@@ -7,7 +7,9 @@
 #include "TfrmAssistenteConfig.h"
 #include "TfrmLogin.h"
 #include "TfrmPrincipal.h"
+#include "TfrmBancoDados.h"
 #include "WDialogs.h"
+#include "WFileDialogs.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -22,6 +24,7 @@ void PrepareApplication(TWApplication& app)
     QApplication::setApplicationDisplayName(ApplicationTitle());
     QApplication::setOrganizationName(QStringLiteral("Tervalis"));
     InstallPortugueseTranslations(app);
+    InstallGuiRoutines();
     SetBusyCursorHook([](bool busy) {
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);

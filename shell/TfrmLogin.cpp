@@ -5,6 +5,8 @@
 #include "TDM.h"
 #include "TWLogin.h"
 #include "TWRegistry.h"
+#include "TfrmAssistenteConfig.h"
+#include "TfrmBancoDados.h"
 #include "TfrmUsuarioNovo.h"
 #include "UserRoutines.h"
 #include "WDialogs.h"
@@ -272,6 +274,11 @@ bool ExecuteLogin(TDM& dm, const TWRegistry& registry, const QString& unremember
     TfrmLogin frm(dm.Conn, registry, login, MainForm());
     frm.MarkerTable = markerTable;
     frm.Wizard = wizard;
+    frm.OnShowConnectionData = [&login] { ShowConnectionData(login); };
+    frm.OnShowDatabaseSettings = [&registry, markerTable, wizard] {
+        // No connection: the login window opens its own once the settings are stored.
+        ShowDatabaseSettings(nullptr, registry, markerTable, qobject_cast<TfrmAssistenteConfig*>(wizard));
+    };
     if (window)
         *window = &frm;
     const QString last = registry.ReadValue(QStringLiteral("Opcoes"), QStringLiteral("Ultimo Login"));

@@ -2,6 +2,7 @@
 
 #include "LoginFuncoes.h"
 #include "TDM.h"
+#include "TfrmLoginUserChangePassForm.h"
 #include "TraduzirExcecao.h"
 #include "WDialogs.h"
 #include "WorkingContext.h"
@@ -35,6 +36,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
     WLogin1.OnAccessRefused = [](const QString& text) { ShowError(text, false); };
     WLogin1.OnInformation = [](const QString& text) { ShowMessageFocus(text); };
     WLogin1.OnAfterLogin = [this] { WLogin1AfterLogin(); };
+    WLogin1.OnAskNewPassword = &AskNewPassword;
     WLogin1.SupportLogDirectory = PastaLogs();
     WLogin1Initialize();
     FormCreate();

@@ -102,6 +102,8 @@ TEST(LoginPasswords, HashIsSaltedSelfDescribingAndChecked)
     EXPECT_FALSE(VerifyPassword("Segredo", a));
     EXPECT_FALSE(VerifyPassword("", a));
     EXPECT_TRUE(HashPassword("x").contains("i=600000$"));
+    // A stored format: this vector was made by another PBKDF2 implementation.
+    EXPECT_TRUE(VerifyPassword("segredo", "$pbkdf2-sha256$i=1000$MDEyMzQ1Njc4OWFiY2RlZg$iXhY8vuWYW91Gpeofcn6kcYw2wNN/qEemLNxgVbxZlk"));
     EXPECT_THROW(HashPassword(""), WError);
     // Legacy scrambled values (the old char column padded them).
     EXPECT_TRUE(VerifyPassword("segredo", CryptText("segredo", 2) + "   "));

@@ -1,0 +1,44 @@
+#pragma once
+// "Central de Backup": backs the program's database up into a folder of this machine and restores
+// it from a file there. A PostgreSQL server writes no dumps itself, so a path on the server's machine
+// cannot be offered.
+#include "BaseWindows.h"
+
+#include <functional>
+
+class PgConnection;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TLinkLabel;
+class TWRegistry;
+
+class TfrmBackup : public TfrmDialogo_Parent {
+    Q_OBJECT
+public:
+    TfrmBackup(PgConnection& conn, const TWRegistry& registry, const QString& server, const QString& database,
+               QWidget* parent = nullptr);
+    ~TfrmBackup() override;
+
+    QLineEdit* edCaminhoLocal;
+    TLinkLabel* lbSelecioneLocal;
+    QPushButton* btBackup;
+    QPushButton* btRestaurar;
+    QLabel* lbServidor;
+    QLabel* lbDatabase;
+    QLabel* lbEspaco;
+
+    // Picks the file to restore in the folder; tests replace it.
+    std::function<QString(const QString& folder)> OnSelectBackupFile;
+    QString LastBackupFile;
+
+    void btBackupClick();
+    void btRestaurarClick();
+
+private:
+    PgConnection& m_conn;
+    const TWRegistry& m_registry;
+    QString m_database;
+};
+
+void ShowBackupDialog(PgConnection& conn, const TWRegistry& registry, const QString& server, const QString& database);

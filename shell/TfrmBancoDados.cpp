@@ -1,0 +1,251 @@
+#include "TfrmBancoDados.h"
+
+#include "ConnectionSettings.h"
+#include "DatabaseAdmin.h"
+#include "PgConnection.h"
+#include "TWButtonsDialog.h"
+#include "TWLogin.h"
+#include "TWRegistry.h"
+#include "TfrmAssistenteConfig.h"
+#include "TfrmLogin.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+#include "WFiles.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* addEdit(QFormLayout* form, QWidget* parent, const char* name, const char* caption, bool password = false)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (password)
+        e->setEchoMode(QLineEdit::Password);
+    form->addRow(QString::fromUtf8(caption), e);
+    return e;
+}
+
+QString chooseBackupFile(QWidget* parent)
+{
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Localização do arquivo de backup"), GetMyDocumentsFolder(),
+                                        QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
+}
+
+class ListCombo : public QComboBox {
+public:
+    std::function<void()> fill;
+    using QComboBox::QComboBox;
+    void showPopup() override
+    {
+        if (GuardedCall([this] { fill(); }))
+            QComboBox::showPopup();
+    }
+};
+
+}  // namespace
+
+TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegistry& registry, const QString& markerTable,
+                                               TfrmAssistenteConfig* wizard, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_conn(conn), m_registry(registry), m_marker(markerTable), m_wizard(wizard)
+{
+    setObjectName(QStringLiteral("frmBancoDadosAvancado"));
+    setWindowTitle(QStringLiteral("Banco de Dados"));
+    lbTituloVista->setText(QStringLiteral("Conexão"));
+    auto* box = new QVBoxLayout(clientArea());
+    auto* form = new QFormLayout;
+    box->addLayout(form);
+    edServidor = addEdit(form, clientArea(), "edServidor", "Servidor");
+    edLogin = addEdit(form, clientArea(), "edLogin", "Login");
+    edSenha = addEdit(form, clientArea(), "edSenha", "Senha", true);
+    auto* combo = new ListCombo(clientArea());
+    combo->setEditable(true);
+    combo->fill = [this, combo] {
+        QStringList list;
+        ListDatabases({edServidor->text().trimmed(), edLogin->text().trimmed(), edSenha->text(), {}}, list);
+        const QString current = combo->currentText();
+        combo->clear();
+        combo->addItems(list);
+        combo->setEditText(current);
+    };
+    edDatabase = combo;
+    edDatabase->setObjectName(QStringLiteral("edDatabase"));
+    form->addRow(QStringLiteral("Banco de Dados"), edDatabase);
+    auto* note = new QLabel(QStringLiteral("Para criar um novo banco de dados ou abrir um existente, digite o nome do "
+                                           "banco de dados e clique em Testar"),
+                            clientArea());
+    note->setWordWrap(true);
+    box->addWidget(note);
+    btTestar = new QPushButton(QStringLiteral("Testar"), clientArea());
+    btTestar->setObjectName(QStringLiteral("btTestar"));
+    box->addWidget(btTestar, 0, Qt::AlignLeft);
+    lbAbrirExistente = new TLinkLabel(QColor(0, 0, 200), clientArea());
+    lbAbrirExistente->setObjectName(QStringLiteral("lbAbrirExistente"));
+    lbAbrirExistente->setText(QStringLiteral("Abrir banco de dados existente (de um arquivo de backup)"));
+    lbAbrirExistente->setStyleSheet(QStringLiteral("color: rgb(0,0,160);"));
+    lbRestaurarLocal = new TLinkLabel(QColor(0, 0, 200), clientArea());
+    lbRestaurarLocal->setObjectName(QStringLiteral("lbRestaurarLocal"));
+    lbRestaurarLocal->setText(QStringLiteral("Restaurar backup local"));
+    lbRestaurarLocal->setStyleSheet(QStringLiteral("color: rgb(0,0,160);"));
+    box->addWidget(lbAbrirExistente);
+    box->addWidget(lbRestaurarLocal);
+    box->addStretch();
+    resize(420, 414);
+
+    const TConnectionSettings s = LoadConnectionSettings(m_registry, false);
+    edServidor->setText(s.server);
+    edLogin->setText(s.user);
+    edSenha->setText(s.password);
+    edDatabase->setEditText(s.database);
+    m_server = s.server;
+    m_database = s.database;
+
+    OnRestart = [] { RestartProgram(); };
+    OnSelectBackupFile = [this] { return chooseBackupFile(this); };
+    connect(btTestar, &QPushButton::clicked, this, [this] { GuardedCall([this] { btTestarClick(); }); });
+    connect(lbRestaurarLocal, &TLinkLabel::clicked, this, [this] { GuardedCall([this] { lbRestaurarLocalClick(); }); });
+    connect(lbAbrirExistente, &TLinkLabel::clicked, this, [this] {
+        GuardedCall([this] {
+            TOpenExisting ui;
+            ui.selectFile = OnSelectBackupFile;
+            ui.ask = [](const QString& q) { return ShowQuestion(q); };
+            ui.askName = [this](const QString& current) {
+                return QInputDialog::getText(this, QStringLiteral("Abertura de Banco de Dados"),
+                                             QStringLiteral("Digite o nome do banco de dados"), QLineEdit::Normal, current)
+                    .trimmed();
+            };
+            ui.restart = OnRestart;
+            OpenExistingDatabase(m_registry, edServidor->text().trimmed(), edLogin->text().trimmed(), edSenha->text(), ui);
+        });
+    });
+    WButtonsDialog1->OnOk = [this](bool& v) { WButtonsDialog1Ok(v); };
+}
+
+bool TfrmBancoDadosAvancado::serverOrDatabaseChanged() const
+{
+    return m_databaseChangedByWizard || edServidor->text().trimmed() != m_server ||
+           edDatabase->currentText().trimmed() != m_database;
+}
+
+void TfrmBancoDadosAvancado::btTestarClick()
+{
+    const TServerLogin login{edServidor->text().trimmed(), edLogin->text().trimmed(), edSenha->text(), {}};
+    const QString database = edDatabase->currentText().trimmed();
+    const int r = CheckDatabase(login, database, m_marker);
+    if (r == 0) {
+        ShowMessageFocus(QStringLiteral("Conexão Ok"));
+    } else if (r == -4) {
+        if (ShowQuestion(QStringLiteral("A Base de dados não existe.\r\rDeseja abrir o assistente de configuração do banco de dados?")) &&
+            m_wizard) {
+            m_wizard->edServidor->setText(login.server);
+            m_wizard->edDatabase->setEditText(database);
+            m_wizard->edLogin->setText(login.user);
+            m_wizard->edSenha->setText(login.password);
+            if (m_wizard->exec() == QDialog::Accepted)
+                m_databaseChangedByWizard = true;
+        }
+    } else if (r == -3) {
+        ShowMessageFocus(QStringLiteral("Banco de dados não corresponde\r(Pode ser um banco de dados usado por outro programa)"));
+    } else {
+        ShowMessageFocus(QStringLiteral("Erro de conexão"));
+    }
+}
+
+void TfrmBancoDadosAvancado::lbRestaurarLocalClick()
+{
+    const QString file = OnSelectBackupFile ? OnSelectBackupFile() : QString();
+    if (file.isEmpty())
+        return;
+    const TServerLogin login{edServidor->text().trimmed(), edLogin->text().trimmed(), edSenha->text(), {}};
+    RestoreDatabase(m_conn, ServerParams(login, edDatabase->currentText().trimmed()), file);
+    ShowMessageFocus(QStringLiteral("Backup Restaurado"));
+}
+
+void TfrmBancoDadosAvancado::WButtonsDialog1Ok(bool& validate)
+{
+    if (!serverOrDatabaseChanged())
+        return;
+    validate = false;
+    const TServerLogin login{edServidor->text().trimmed(), edLogin->text().trimmed(), edSenha->text(), {}};
+    const QString database = edDatabase->currentText().trimmed();
+    if (!DatabaseBelongsToApp(login, database))
+        ShowError(QStringLiteral("Banco de dados incorreto"));
+    if (!ShowQuestion(QStringLiteral("Salvar as configurações e reinicializar o sistema agora?")))
+        return;
+    SaveConnectionSettings(m_registry, login.server, database, login.password, login.user);
+    validate = true;
+    if (OnRestart)
+        OnRestart();
+}
+
+TfrmConexaoDados::TfrmConexaoDados(const TWLogin& login, QWidget* parent) : TfrmDialogoVista_Parent(parent)
+{
+    setObjectName(QStringLiteral("frmConexaoDados"));
+    setWindowTitle(QStringLiteral("Dados de Conexão"));
+    lbTituloVista->setText(QStringLiteral("Dados de Conexão"));
+    auto* form = new QFormLayout(clientArea());
+    auto add = [&](const char* caption, const char* name, const QString& value) {
+        auto* l = new QLabel(value, clientArea());
+        l->setObjectName(QString::fromLatin1(name));
+        form->addRow(QString::fromUtf8(caption), l);
+    };
+    add("Servidor", "lbServidor", login.Server);
+    add("Banco de Dados", "lbDatabase", login.Database);
+    add("Usuário", "lbUsuario", login.User);
+    add("Senha", "lbSenha", QString(login.Password.size(), QLatin1Char('*')));
+    WButtonsDialog1->setOkVisible(false);
+    WButtonsDialog1->setCaptionCancel(QStringLiteral("Fechar"));
+}
+
+void ShowDatabaseSettings(PgConnection* conn, const TWRegistry& registry, const QString& markerTable,
+                          TfrmAssistenteConfig* wizard)
+{
+    TfrmBancoDadosAvancado w(conn, registry, markerTable, wizard, MainForm());
+    w.exec();
+}
+
+void ShowConnectionData(const TWLogin& login)
+{
+    TfrmConexaoDados w(login, MainForm());
+    w.exec();
+}
+
+bool OpenExistingDatabase(const TWRegistry& registry, const QString& server, const QString& adminUser,
+                          const QString& adminPassword, const TOpenExisting& ui)
+{
+    const QString file = ui.selectFile ? ui.selectFile() : QString();
+    if (file.isEmpty())
+        return false;
+    const TConnectionSettings stored = LoadConnectionSettings(registry, false);
+    const TServerLogin admin{server, adminUser, adminPassword, {}};
+    QString name = DatabaseNameFromFile(file);
+    QStringList list;
+    ListDatabases(admin, list);
+    while (list.contains(name)) {
+        if (!ui.ask(QStringLiteral("Já existe um banco de dados com o nome ") + name +
+                    QStringLiteral("\r\rDeseja renomear o banco de dados?")))
+            return false;
+        name = ui.askName ? ui.askName(name) : QString();
+        if (name.isEmpty())
+            return false;
+    }
+    // The daily role stays the owner when the administrator restores for it.
+    const QString owner = (!stored.user.isEmpty() && stored.user != adminUser) ? stored.user : QString();
+    RestoreIntoNewDatabase(admin, name, file, owner);
+    if (!ui.ask(QStringLiteral("Salvar as configurações e reinicializar o sistema agora?")))
+        return true;
+    if (owner.isEmpty())
+        SaveConnectionSettings(registry, server, name, adminPassword, adminUser);
+    else
+        SaveConnectionSettings(registry, stored.server.isEmpty() ? server : stored.server, name, stored.password, stored.user);
+    if (ui.restart)
+        ui.restart();
+    return true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The windows that point the program at a database: the connection settings window, the read-only
+// view of the settings in use, and opening a backup as a new database.
+#include "BaseWindows.h"
+
+#include <functional>
+
+class PgConnection;
+class QComboBox;
+class QLineEdit;
+class TLinkLabel;
+class TWLogin;
+class TWRegistry;
+class TfrmAssistenteConfig;
+
+class TfrmBancoDadosAvancado : public TfrmDialogoVista_Parent {
+    Q_OBJECT
+public:
+    TfrmBancoDadosAvancado(PgConnection* conn, const TWRegistry& registry, const QString& markerTable,
+                           TfrmAssistenteConfig* wizard, QWidget* parent = nullptr);
+
+    QLineEdit* edServidor;
+    QLineEdit* edLogin;
+    QLineEdit* edSenha;
+    QComboBox* edDatabase;
+    QPushButton* btTestar;
+    TLinkLabel* lbAbrirExistente;
+    TLinkLabel* lbRestaurarLocal;
+
+    // Restarts the program; tests replace it.
+    std::function<void()> OnRestart;
+    // Picks a backup file; tests replace it.
+    std::function<QString()> OnSelectBackupFile;
+
+    void btTestarClick();
+    void lbRestaurarLocalClick();
+    void WButtonsDialog1Ok(bool& validate);
+    bool serverOrDatabaseChanged() const;
+
+private:
+    PgConnection* m_conn;
+    const TWRegistry& m_registry;
+    QString m_marker;
+    TfrmAssistenteConfig* m_wizard;
+    QString m_server;
+    QString m_database;
+    bool m_databaseChangedByWizard = false;
+};
+
+// The settings the login component holds, the password masked.
+class TfrmConexaoDados : public TfrmDialogoVista_Parent {
+    Q_OBJECT
+public:
+    TfrmConexaoDados(const TWLogin& login, QWidget* parent = nullptr);
+};
+
+void ShowDatabaseSettings(PgConnection* conn, const TWRegistry& registry, const QString& markerTable,
+                          TfrmAssistenteConfig* wizard);
+void ShowConnectionData(const TWLogin& login);
+
+// A backup file restored as a new database under a free name (asked again while the name is taken);
+// then, on Yes, the settings point at it and the program restarts. Raises on errors.
+struct TOpenExisting {
+    std::function<QString()> selectFile;
+    std::function<bool(const QString& question)> ask;
+    std::function<QString(const QString& current)> askName;  // "" = give up
+    std::function<void()> restart;
+};
+bool OpenExistingDatabase(const TWRegistry& registry, const QString& server, const QString& adminUser,
+                          const QString& adminPassword, const TOpenExisting& ui);

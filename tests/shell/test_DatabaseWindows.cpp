@@ -1,0 +1,238 @@
+// The connection settings window, the settings view, opening a backup as a new database, the backup
+// window and the password change, driven headless against the test cluster.
+#include "ConnectionSettings.h"
+#include "DatabaseAdmin.h"
+#include "TWButtonsDialog.h"
+#include "TWLogin.h"
+#include "TWRegistry.h"
+#include "TestDatabase.h"
+#include "TfrmBackup.h"
+#include "TfrmBancoDados.h"
+#include "TfrmLoginUserChangePassForm.h"
+#include "UserRoutines.h"
+#include "WDialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using testdb::DbSuite;
+
+namespace {
+
+class SettingsFolder {
+public:
+    SettingsFolder()
+    {
+        m_old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+        SetProgramParameters({});
+    }
+    ~SettingsFolder() { qputenv("XDG_CONFIG_HOME", m_old); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+QString serverText(const PgConnectionParams& p) { return p.host + ":" + QString::number(p.port); }
+
+struct Messages {
+    QStringList texts;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    MessageHook old;
+    Messages()
+    {
+        old = SetMessageHook([this](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
+            texts << t;
+            return answer;
+        });
+    }
+    ~Messages() { SetMessageHook(old); }
+};
+
+class DatabaseWindows : public DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        const PgConnectionParams& p = dbParams();
+        SaveConnectionSettings(reg, serverText(p), p.database, p.password, p.user);
+    }
+    SettingsFolder folder;
+    TWRegistry reg{HorvaneRegistryRoot};
+};
+
+}  // namespace
+
+TEST_F(DatabaseWindows, TestAnswersAndOkStoresOnlyAChangedDatabase)
+{
+    Messages msgs;
+    int restarts = 0;
+    TfrmBancoDadosAvancado w(nullptr, reg, "HoraEscala", nullptr);
+    w.OnRestart = [&] { ++restarts; };
+    EXPECT_EQ(w.edDatabase->currentText(), dbParams().database);
+    w.btTestarClick();
+    EXPECT_EQ(msgs.texts.value(0), "Conexão Ok");
+
+    // Only the password changed: Ok closes and stores nothing.
+    w.edSenha->setText("outra");
+    bool validate = true;
+    w.WButtonsDialog1Ok(validate);
+    EXPECT_TRUE(validate);
+    EXPECT_EQ(LoadConnectionSettings(reg, false).password, dbParams().password);
+    w.edSenha->setText(dbParams().password);
+
+    msgs.texts.clear();
+    msgs.answer = QMessageBox::No;
+    w.edDatabase->setEditText("no_such_db_" + QString::number(::getpid()));
+    w.btTestarClick();
+    EXPECT_EQ(msgs.texts.value(0),
+              QString::fromUtf8("A Base de dados não existe.\n\nDeseja abrir o assistente de configuração do banco de dados?"));
+
+    // A database of another product is refused.
+    const QString foreign = "foreign_" + QString::number(::getpid());
+    testdb::createDatabase(foreign);
+    {
+        PgConnectionParams fp = dbParams();
+        fp.database = foreign;
+        PgConnection c;
+        c.open(fp);
+        c.exec("UPDATE dbo.bd SET bd_app = 'OutroProduto'");
+    }
+    w.edDatabase->setEditText(foreign);
+    msgs.texts.clear();
+    validate = true;
+    EXPECT_THROW(w.WButtonsDialog1Ok(validate), WAbort);
+    EXPECT_EQ(msgs.texts.value(0), "Banco de dados incorreto");
+    testdb::dropDatabase(foreign);
+
+    // Another database of this system: asked, stored, restarted.
+    const QString other = "other_" + QString::number(::getpid());
+    testdb::createDatabase(other);
+    w.edDatabase->setEditText(other);
+    msgs.texts.clear();
+    msgs.answer = QMessageBox::Yes;
+    validate = true;
+    w.WButtonsDialog1Ok(validate);
+    EXPECT_TRUE(validate);
+    EXPECT_EQ(msgs.texts.value(0), "Salvar as configurações e reinicializar o sistema agora?");
+    EXPECT_EQ(LoadConnectionSettings(reg, false).database, other);
+    EXPECT_EQ(restarts, 1);
+    testdb::dropDatabase(other);
+}
+
+TEST_F(DatabaseWindows, SettingsViewMasksThePassword)
+{
+    TWLogin l;
+    l.Server = "srv";
+    l.Database = "base";
+    l.User = "u";
+    l.Password = "12345";
+    TfrmConexaoDados w(l);
+    EXPECT_EQ(w.findChild<QLabel*>("lbSenha")->text(), "*****");
+    EXPECT_EQ(w.findChild<QLabel*>("lbDatabase")->text(), "base");
+}
+
+TEST_F(DatabaseWindows, OpenExistingRestoresUnderAFreeName)
+{
+    QTemporaryDir dir;
+    db().exec("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Da copia')");
+    const QString base = "copia" + QString::number(::getpid());
+    const QString file = BackupDatabase(dbParams(), dir.path() + "/" + base + "_data.bak");
+    testdb::dropDatabase(base);
+    testdb::createDatabase(base);  // the proposed name is taken
+    const QString renamed = base + "_b";
+    testdb::dropDatabase(renamed);
+    const PgConnectionParams admin = testdb::adminParams();
+    QStringList questions;
+    int restarts = 0;
+    TOpenExisting ui;
+    ui.selectFile = [&] { return file; };
+    ui.ask = [&](const QString& q) {
+        questions << q;
+        return true;
+    };
+    ui.askName = [&](const QString& current) { return current + "_b"; };
+    ui.restart = [&] { ++restarts; };
+    ASSERT_TRUE(OpenExistingDatabase(reg, serverText(admin), admin.user, admin.password, ui));
+    EXPECT_EQ(questions.value(0), "Já existe um banco de dados com o nome " + base + "\r\rDeseja renomear o banco de dados?");
+    EXPECT_EQ(LoadConnectionSettings(reg, false).database, renamed);
+    EXPECT_EQ(restarts, 1);
+    {
+        PgConnectionParams p = admin;
+        p.database = renamed;
+        PgConnection c;
+        c.open(p);
+        EXPECT_EQ(c.scalar("SELECT count(*) FROM dbo.grupos WHERE gru_descricao = 'Da copia'").toInt(), 1);
+    }
+    // Declining the rename ends without restoring.
+    ui.ask = [](const QString&) { return false; };
+    EXPECT_FALSE(OpenExistingDatabase(reg, serverText(admin), admin.user, admin.password, ui));
+    testdb::dropDatabase(renamed);
+    testdb::dropDatabase(base);
+}
+
+TEST_F(DatabaseWindows, BackupWindowBacksUpAndRestores)
+{
+    Messages msgs;
+    QTemporaryDir dir;
+    PgConnection conn;
+    conn.open(dbParams());
+    conn.exec("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Original')");
+    {
+        TfrmBackup w(conn, reg, "srv", dbParams().database);
+        EXPECT_FALSE(w.lbEspaco->text().isEmpty());
+        EXPECT_THROW(w.btRestaurarClick(), WAbort);
+        EXPECT_EQ(msgs.texts.value(0), "Caminho de backup não definido");
+    }
+    TfrmBackup w(conn, reg, "srv", dbParams().database);
+    w.edCaminhoLocal->setText(dir.path());
+    w.btBackupClick();
+    EXPECT_EQ(w.LastBackupFile, dir.path() + "/" + dbParams().database + ".bak");
+    EXPECT_EQ(msgs.texts.last(), "Backup Finalizado");
+    w.btBackupClick();
+    EXPECT_EQ(w.LastBackupFile, dir.path() + "/" + dbParams().database + "_0001.bak");
+    conn.exec("DELETE FROM dbo.empresas; DELETE FROM dbo.config; DELETE FROM dbo.grupos WHERE gru_descricao = 'Original'");
+    const QString first = dir.path() + "/" + dbParams().database + ".bak";
+    w.OnSelectBackupFile = [&](const QString& folder) {
+        EXPECT_EQ(folder, dir.path() + "/");
+        return first;
+    };
+    w.btRestaurarClick();
+    EXPECT_EQ(msgs.texts.last(), "Backup Restaurado");
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM dbo.grupos WHERE gru_descricao = 'Original'").toInt(), 1);
+}
+
+TEST_F(DatabaseWindows, PasswordChangeDialogRefusesEmptyAndMismatch)
+{
+    Messages msgs;
+    TfrmLoginUserChangePassForm d("MARIA");
+    EXPECT_EQ(d.lbUsuario->text(), "MARIA");
+    bool v = true;
+    d.WButtonsDialog1Ok(v);
+    EXPECT_FALSE(v);
+    d.edSenhaNova->setText("abc");
+    d.edSenhaConfirma->setText("abd");
+    v = true;
+    d.WButtonsDialog1Ok(v);
+    EXPECT_FALSE(v);
+    d.edSenhaConfirma->setText("abc");
+    v = true;
+    d.WButtonsDialog1Ok(v);
+    EXPECT_TRUE(v);
+    EXPECT_EQ(msgs.texts.size(), 2);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
