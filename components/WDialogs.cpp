@@ -1,5 +1,6 @@
 #include "WDialogs.h"
 
+#include "ConnectionSettings.h"
 #include "WErrors.h"
 
 #include <QAbstractButton>
@@ -193,28 +194,10 @@ void InstallPortugueseTranslations(QApplication& app)
         delete tr;
 }
 
-QString GetCommandLineParam(const QString& name)
-{
-    QStringList args = QCoreApplication::arguments();
-    if (!args.isEmpty())
-        args.removeFirst();
-    return GetCommandLineParam(name, args);
-}
+// One rule for the whole program: the connection settings read their parameters the same way.
+QString GetCommandLineParam(const QString& name) { return CommandLineParam(name, ProgramParameters()); }
 
-QString GetCommandLineParam(const QString& name, const QStringList& args)
-{
-    for (QString p : args) {
-        if (p.startsWith(QLatin1Char('/')))
-            p.remove(0, 1);
-        const QChar sep = p.contains(QLatin1Char(':')) ? QLatin1Char(':') : QLatin1Char('=');
-        const int at = p.indexOf(sep);
-        if (at < 0)
-            continue;  // no separator: empty key, never matches
-        if (p.left(at).compare(name, Qt::CaseInsensitive) == 0)
-            return p.mid(at + 1).left(255);
-    }
-    return {};
-}
+QString GetCommandLineParam(const QString& name, const QStringList& args) { return CommandLineParam(name, args); }
 
 bool IntStrToBool(const QString& s)
 {
