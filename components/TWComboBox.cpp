@@ -128,6 +128,7 @@ void TWComboBox::openCombo()
     list->setItems(m_items);
     list->setItemsValues(m_values);
     list->setItemsWork(m_work);
+    list->setOnDrawItem(m_drawItem);
     list->setCurrentRow(m_items.indexOf(text()));
     list->viewport()->installEventFilter(this);
     connect(list, &QListWidget::itemEntered, list, [list](QListWidgetItem* it) { list->setCurrentItem(it); });

@@ -52,6 +52,9 @@ public:
     void setCapitalize(bool on) { m_capitalize = on; }
     bool upper() const { return m_upper; }
     void setUpper(bool on) { m_upper = on; }
+    // Handed to the drop-down list.
+    TDrawItemEvent onDrawItem() const { return m_drawItem; }
+    void setOnDrawItem(TDrawItemEvent fn) { m_drawItem = std::move(fn); }
     TWComboBox* associateWComboBox() const { return m_associate; }
     void setAssociateWComboBox(TWComboBox* other) { m_associate = other; }
 
@@ -114,4 +117,5 @@ private:
     bool m_upper = false;
     QPointer<TWComboBox> m_associate;
     QPointer<TWListBox> m_list;
+    TDrawItemEvent m_drawItem;
 };

@@ -14,6 +14,10 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override
     {
         const bool selected = opt.state & QStyle::State_Selected;
+        if (const TDrawItemEvent& draw = m_list->onDrawItem()) {
+            draw(p, opt.rect, index.row(), selected);
+            return;
+        }
         const QColor back = (selected && m_list->drawSelection()) ? m_list->colorSelection()
                                                                   : m_list->palette().color(QPalette::Base);
         p->fillRect(opt.rect, back);
@@ -62,6 +66,12 @@ void TWListBox::setColorSelection(const QColor& c)
 void TWListBox::setDrawSelection(bool on)
 {
     m_drawSelection = on;
+    viewport()->update();
+}
+
+void TWListBox::setOnDrawItem(TDrawItemEvent fn)
+{
+    m_drawItem = std::move(fn);
     viewport()->update();
 }
 

@@ -7,6 +7,13 @@
 #include <QListWidget>
 #include <QStringList>
 
+#include <functional>
+
+class QPainter;
+
+// Paints one item in the window's own way (the list's painting is replaced).
+using TDrawItemEvent = std::function<void(QPainter* painter, const QRect& rect, int index, bool selected)>;
+
 class TWListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -24,6 +31,8 @@ public:
     void setDrawSelection(bool on);
     int itemHeight() const { return m_itemHeight; }
     void setItemHeight(int h);
+    TDrawItemEvent onDrawItem() const { return m_drawItem; }
+    void setOnDrawItem(TDrawItemEvent fn);
 
 private:
     QStringList m_values;
@@ -31,6 +40,7 @@ private:
     QColor m_colorSelection;
     bool m_drawSelection = true;
     int m_itemHeight = 16;
+    TDrawItemEvent m_drawItem;
 };
 
 class TWCheckListBox : public QListWidget, public TWDataControl {

@@ -380,6 +380,20 @@ TEST(ComboBox, MouseReleaseOnTheListPicks)
     EXPECT_EQ(cb.text(), "B");
 }
 
+TEST(ComboBox, DrawItemHandedToTheList)
+{
+    TWComboBox cb;
+    fillAB(cb);
+    QList<int> drawn;
+    cb.setOnDrawItem([&](QPainter*, const QRect&, int index, bool) { drawn << index; });
+    cb.show();
+    cb.toggleCombo();
+    ASSERT_TRUE(cb.dropDownList());
+    (void)cb.dropDownList()->grab();
+    EXPECT_TRUE(drawn.contains(0));
+    EXPECT_TRUE(drawn.contains(1));
+}
+
 TEST(ComboBox, KeysWhileOpenAndEnter)
 {
     TWComboBox cb;
