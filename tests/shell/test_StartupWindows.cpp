@@ -23,6 +23,7 @@
 #include "TWEdit.h"
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -268,6 +269,54 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
     PgConnection a;
     a.open(admin);
     a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(role));
+}
+
+namespace {
+// Acts on the login window once it shows its login page (ExecuteLogin runs it modally).
+void whenLoginPage(const std::function<void(TfrmLogin*)>& act)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        auto* frm = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
+        if (frm && frm->Notebook1->currentWidget() == frm->pageLogin) {
+            poll->stop();
+            poll->deleteLater();
+            act(frm);
+        }
+    });
+    poll->start(50);
+}
+}  // namespace
+
+TEST_F(Startup, LastLoginRememberedUnlessUnremembered)
+{
+    Messages msgs;
+    InsertUser(db(), "CHEFE", "1", "Chefe");
+    InsertUser(db(), "MOVRA4826", "2", "Suporte local");
+    reg.WriteValue("Opcoes", "Ultimo Login", CryptText("CHEFE", 3));
+    bool prefilled = false;
+    whenLoginPage([&](TfrmLogin* frm) {
+        prefilled = frm->edLogin->text() == "CHEFE" && frm->focusWidget() == frm->edSenha;
+        frm->edLogin->setText("chefe");
+        frm->edSenha->setText("1");
+        frm->EnterPressed();
+    });
+    ASSERT_TRUE(ExecuteLogin(dm, reg, "MOVRA4826", nullptr, "HoraEscala", login));
+    EXPECT_TRUE(prefilled);
+    EXPECT_EQ(CryptText(reg.ReadValue("Opcoes", "Ultimo Login"), -3), "chefe");
+    EXPECT_EQ(dm.StatusLabel, nullptr) << "the upgrade no longer writes into the closed window";
+
+    whenLoginPage([&](TfrmLogin* frm) {
+        frm->edLogin->setText("movra4826");
+        frm->edSenha->setText("2");
+        frm->EnterPressed();
+    });
+    ASSERT_TRUE(ExecuteLogin(dm, reg, "MOVRA4826", nullptr, "HoraEscala", login));
+    EXPECT_EQ(CryptText(reg.ReadValue("Opcoes", "Ultimo Login"), -3), "chefe") << "the unremembered login is not stored";
+
+    // Cancelled: false, nothing stored.
+    whenLoginPage([&](TfrmLogin* frm) { frm->reject(); });
+    EXPECT_FALSE(ExecuteLogin(dm, reg, "MOVRA4826", nullptr, "HoraEscala", login));
 }
 
 int main(int argc, char** argv)
