@@ -1,6 +1,7 @@
 // Backup and restore through pg_dump and pg_restore on the test cluster.
 #include "DatabaseAdmin.h"
 #include "TestDatabase.h"
+#include "SqlScripts.h"
 #include "WErrors.h"
 
 #include <QFile>
@@ -73,4 +74,38 @@ TEST(BackupNames, ProposedDatabaseName)
     EXPECT_EQ(DatabaseNameFromFile("/x/empresa_DATA.bak"), "empresa");
     EXPECT_EQ(DatabaseNameFromFile("/x/empresa_Data.bak"), "empresa_Data");
     EXPECT_EQ(DatabaseNameFromFile("emp.2024.bak"), "emp.2024");
+}
+
+TEST(BackupDailyRole, TheProgramsOwnRoleBacksUpAndRestores)
+{
+    // The program works as a role that owns its database and is no superuser.
+    const PgConnectionParams a = testdb::adminParams();
+    const QString role = "bk_daily_" + QString::number(::getpid());
+    const QString name = "bk_daily_db_" + QString::number(::getpid());
+    const TServerLogin admin{a.host + ":" + QString::number(a.port), a.user, a.password, {}};
+    testdb::dropDatabase(name);
+    {
+        PgConnection c;
+        c.open(a);
+        c.exec("DROP ROLE IF EXISTS " + c.quoteIdentifier(role));
+    }
+    EnsureDailyRole(admin, role, "pw-daily");
+    CreateDatabase(admin, name, false, nullptr, role);
+    TServerLogin daily = admin;
+    daily.user = role;
+    daily.password = "pw-daily";
+    PgConnection conn;
+    conn.open(ServerParams(daily, name));
+    conn.exec("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Diaria')");
+    QTemporaryDir dir;
+    const QString file = BackupDatabase(conn.params(), dir.path() + "/d.bak");
+    conn.exec("DELETE FROM dbo.empresas; DELETE FROM dbo.config; DELETE FROM dbo.grupos");
+    RestoreDatabase(&conn, conn.params(), file);
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM dbo.grupos WHERE gru_descricao = 'Diaria'").toInt(), 1);
+    EXPECT_FALSE(conn.scalar("SELECT rolsuper FROM pg_roles WHERE rolname = current_user").toBool());
+    conn.close();
+    testdb::dropDatabase(name);
+    PgConnection c;
+    c.open(a);
+    c.exec("DROP ROLE IF EXISTS " + c.quoteIdentifier(role));
 }
