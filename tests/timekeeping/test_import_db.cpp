@@ -1,0 +1,475 @@
+// Punch import against the real database: the passes, refused files, bad lines, limits, a failing
+// filing, a stop halfway, two workstations at once, a 1,000-line file and the wizard offscreen.
+#include "ImportSupport.h"
+#include "TfrmImportacaoMarcacoes.h"
+
+#include "TWComboFile.h"
+#include "TWWizard.h"
+#include "WDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+using namespace importtest;
+
+namespace {
+
+const QString P1 = QStringLiteral("12345678901");
+const QString P2 = QStringLiteral("98765432100");
+
+int argcApp = 1;
+char arg0[] = "timekeeping_import_db";
+char* argvApp[] = {arg0, nullptr};
+
+QApplication& app()
+{
+    static QApplication* a = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                 : new QApplication(argcApp, argvApp);
+    return *a;
+}
+
+}  // namespace
+
+class ImportDb : public ImportSuite {};
+
+TEST_F(ImportDb, AfdStoresEachPunchOnceAndReimportChangesNothing)
+{
+    int n = 0;
+    QByteArray file = afdFile({P1, P2}, QDate(2019, 1, 2), QDate(2019, 1, 10), &n);
+    file.insert(0, "'exported by the clock\r\n\r\n");
+    file += "0000000992Company record\n";  // LF only and no final line end after the next one
+    file += afdPunch(1000, P1, QDateTime(QDate(2019, 1, 11), QTime(8, 2)));
+    ++n;
+    const QString path = writeFile(QStringLiteral("afd.txt"), file);
+
+    const TResultadoVerificacao check = VerificarArquivo(params(path));
+    EXPECT_TRUE(check.Mensagens.isEmpty()) << check.Mensagens.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(check.Problemas());
+
+    QStringList log;
+    const TResultadoImportacao r = import(params(path), &log);
+    EXPECT_EQ(r.Validas, n);
+    EXPECT_EQ(r.Ignoradas, 0);
+    EXPECT_EQ(log.size(), n);
+    EXPECT_EQ(r.Datas.size(), 8);
+    EXPECT_EQ(r.Datas.first(), QStringLiteral("02/01/2019"));
+    EXPECT_EQ(log.first(), QStringLiteral(" 12345678901   02/01/2019 08:02    Ana Teste: ENTRADA OK"));
+    EXPECT_EQ(count(QStringLiteral("mrc_status IN (1, 2)")), n);
+    EXPECT_EQ(count(QStringLiteral("mrc_func IS NULL")), 0);
+    expectInvariants();
+    // the day was computed: four punches of a full day worked
+    EXPECT_GT(db().scalar(QStringLiteral("SELECT dbo.sdt_minutes(cal_trab) FROM dbo.calculo WHERE cal_func = 1001 "
+                                         "AND cal_data = '2019-01-02'")).toInt(),
+              7 * 60);
+
+    const QString before = state();
+    log.clear();
+    const TResultadoImportacao again = import(params(path), &log);
+    EXPECT_EQ(again.Validas, 0);
+    EXPECT_EQ(again.Ignoradas, n);
+    EXPECT_TRUE(again.Datas.isEmpty());
+    for (const QString& l : log)
+        EXPECT_TRUE(l.endsWith(QStringLiteral(": MARCAÇÃO JÁ IMPORTADA"))) << l.toStdString();
+    EXPECT_EQ(state(), before);
+    expectInvariants();
+
+    // a cumulative file (the same punches and new ones) adds only the new ones
+    file += "\r\n" + afdPunch(1001, P1, QDateTime(QDate(2019, 1, 11), QTime(12, 1)));
+    const TResultadoImportacao more = import(params(writeFile(QStringLiteral("afd2.txt"), file)));
+    EXPECT_EQ(more.Validas, 1);
+    EXPECT_EQ(more.Ignoradas, n);
+    expectInvariants();
+}
+
+TEST_F(ImportDb, UnreadableFilesAreRefusedBeforeAnything)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool afd;
+        QString message;
+    } cases[] = {
+        {"671.txt",
+         afdHeader() + "\r\n00000000132019-01-02T08:00:00-0300123456789012ABCD\r\n"
+                       "00000000132019-01-02T12:00:00-0300123456789012ABCD\r\n",
+         true, ImportacaoTextos::AfdNovo},
+        // REP-P punches (type 7) only: nothing would be read and the run would look clean
+        {"repp.txt", afdHeader() + "\r\n00000000172019-01-02T08:00:00-0300123456789012\r\n", true, ImportacaoTextos::AfdNovo},
+        // an old-layout file with one newer record at its end
+        {"mixed.txt",
+         afdPunch(2, P1, QDateTime(QDate(2019, 1, 2), QTime(8, 0))) + "\r\n00000000132019-01-02T12:00:00-0300123456789012ABCD",
+         true, ImportacaoTextos::AfdNovo},
+        {"none.txt", afdHeader() + "\r\n0000000022xxxx\r\n999999999000000000000000000000000000000000000009\r\n", true,
+         ImportacaoTextos::SemMarcacaoAfd},
+        {"empty.txt", QByteArray(), true, ImportacaoTextos::SemMarcacaoAfd},
+        {"blank.txt", "\r\n  \r\n'só comentário\r\n", false, ImportacaoTextos::SemMarcacao},
+    };
+    for (const Case& c : cases) {
+        const QString path = writeFile(QString::fromLatin1(c.name), c.bytes);
+        const TResultadoVerificacao check = VerificarArquivo(params(path, c.afd));
+        EXPECT_EQ(check.Recusa, c.message) << c.name;
+        EXPECT_TRUE(check.Problemas()) << c.name;
+        try {
+            import(params(path, c.afd));
+            ADD_FAILURE() << c.name << " was imported";
+        } catch (const WError& e) {
+            EXPECT_EQ(e.message(), c.message) << c.name;
+        }
+        EXPECT_EQ(count(QStringLiteral("true")), 0) << c.name;
+        EXPECT_FALSE(TDescDsrBracket::tableExists(db())) << c.name;
+    }
+}
+
+TEST_F(ImportDb, BadLinesGiveTheirMessagesAndLoseNothing)
+{
+    QByteArray f = "\xEF\xBB\xBF";  // a UTF-8 mark before the first record
+    f += afdPunch(2, P1, QDateTime(QDate(2019, 1, 3), QTime(8, 0))) + "\r\n";
+    f += "0000000033310220190800012345678901\r\n";  // 31/02
+    f += "0000000043030120192461012345678901\r\n";  // 24:61
+    f += "00000000530301201\r\n";                   // short
+    f += "00000000630A0120190800012345678901\r\n";  // non-digit
+    f += afdPunch(7, QStringLiteral("11111111111"), QDateTime(QDate(2019, 1, 3), QTime(8, 0))) + "\r\n";  // unknown PIS
+    f += "0000000083030120190815\r\n";              // no PIS at all
+    f += "\t \r\n\x1A\r\n";                          // blank after trimming, Ctrl-Z
+    f += "'coment\xE1rio \x80\xFF\r\n";             // bytes above 127 in a comment
+    QByteArray longLine = afdPunch(9, P1, QDateTime(QDate(2019, 1, 3), QTime(12, 0)));
+    longLine += QByteArray(10 * 1024 * 1024, '\xE9');  // a 10 MB line whose start is a good punch
+    f += longLine + "\r\n";
+    f += afdPunch(10, P2, QDateTime(QDate(2019, 1, 3), QTime(8, 0)));
+    const QString path = writeFile(QStringLiteral("bad.txt"), f);
+
+    const TResultadoVerificacao check = VerificarArquivo(params(path));
+    EXPECT_TRUE(check.Recusa.isEmpty());
+    EXPECT_TRUE(check.ReferenciasInvalidas);
+    EXPECT_EQ(check.Mensagens,
+              (QStringList{QStringLiteral("DATA/HORA INVÁLIDA: 0000000033310220190800012345678901"),
+                           QStringLiteral("DATA/HORA INVÁLIDA: 0000000043030120192461012345678901"),
+                           QStringLiteral("DATA/HORA INVÁLIDA: 00000000530301201"),
+                           QStringLiteral("DATA/HORA INVÁLIDA: 00000000630A0120190800012345678901"),
+                           QStringLiteral("PIS INVÁLIDO: 11111111111"), QStringLiteral("PIS INVÁLIDO: ")}));
+
+    QStringList log;
+    const TResultadoImportacao r = import(params(path), &log);
+    EXPECT_EQ(r.Validas, 3);
+    EXPECT_EQ(r.Ignoradas, 2);  // the unknown PIS and the punch without one
+    EXPECT_TRUE(log.contains(QStringLiteral(" 11111111111   03/01/2019 08:00    PIS INVÁLIDO")));
+    EXPECT_TRUE(log.contains(QStringLiteral(" 12345678901   29/12/1899 00:00    0000000033310220190800012345678901: DATA/HORA INVÁLIDA")));
+    EXPECT_TRUE(log.contains(QStringLiteral("               03/01/2019 08:15    PIS INVÁLIDO")));
+    EXPECT_EQ(log.size(), 9);
+    // the unknown PIS is kept for a later assignment; the line without a PIS stores nothing
+    EXPECT_EQ(count(QStringLiteral("mrc_pis = '11111111111' AND mrc_status = 8 AND mrc_func IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("mrc_pis IS NULL AND mrc_cracha IS NULL")), 0);
+    EXPECT_EQ(count(QStringLiteral("mrc_func = 1001 AND mrc_datahora = '2019-01-03 12:00'")), 1);
+    expectInvariants();
+}
+
+TEST_F(ImportDb, PeriodLimitsAndNumberFilter)
+{
+    // Period 10/01 - 20/01: the day before the start is imported, two days before is not; up to the
+    // end plus two days at 00:00 is imported, a minute later is not.
+    QByteArray f;
+    const QDateTime cases[] = {QDateTime(QDate(2019, 1, 9), QTime(8, 0)), QDateTime(QDate(2019, 1, 8), QTime(23, 59)),
+                               QDateTime(QDate(2019, 1, 22), QTime(0, 0)), QDateTime(QDate(2019, 1, 22), QTime(0, 1)),
+                               QDateTime(QDate(2019, 1, 15), QTime(8, 0))};
+    int nsr = 1;
+    for (const QDateTime& t : cases)
+        f += afdPunch(nsr++, P1, t) + "\r\n";
+    // an unknown PIS the day before the start: imported, yet not looked up by the check
+    f += afdPunch(nsr++, QStringLiteral("11111111111"), QDateTime(QDate(2019, 1, 9), QTime(9, 0))) + "\r\n";
+    const QString path = writeFile(QStringLiteral("limits.txt"), f);
+    TParametrosImportacao p = params(path);
+    p.Inicio = QDate(2019, 1, 10);
+    p.Termino = QDate(2019, 1, 20);
+    EXPECT_TRUE(VerificarArquivo(p).Mensagens.isEmpty());
+    QStringList log;
+    const TResultadoImportacao r = import(p, &log);
+    EXPECT_EQ(log, (QStringList{QStringLiteral(" 12345678901   09/01/2019 08:00    Ana Teste: ENTRADA OK"),
+                                QStringLiteral(" 12345678901   08/01/2019 23:59    : DATA FORA DO PERÍODO"),
+                                QStringLiteral(" 12345678901   22/01/2019 00:00    Ana Teste: MARCAÇÃO FORA DA FAIXA"),
+                                QStringLiteral(" 12345678901   22/01/2019 00:01    : DATA FORA DO PERÍODO"),
+                                QStringLiteral(" 12345678901   15/01/2019 08:00    Ana Teste: ENTRADA OK"),
+                                QStringLiteral(" 11111111111   09/01/2019 09:00    PIS INVÁLIDO")}));
+    EXPECT_EQ(r.Validas + r.Ignoradas, 4);
+    EXPECT_EQ(count(QStringLiteral("mrc_datahora = '2019-01-22 00:00' AND mrc_status = 3 AND mrc_dataap IS NULL")), 1);
+
+    // Badge layout with the badge filter: only that badge is imported.
+    db().exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, "
+                             "cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto) "
+                             "VALUES (1000, 1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2)"));
+    const QString badges = writeFile(QStringLiteral("badges.txt"), "000501 160119 0800\r\n000502 160119 0800\r\n"
+                                                                   "000777 160119 0800\r\n");
+    TParametrosImportacao b = params(badges, false);
+    const TResultadoVerificacao check = VerificarArquivo(b);
+    EXPECT_EQ(check.Mensagens, QStringList{QStringLiteral("CRACHA INVÁLIDO: 777")});
+    b.FiltroNumero = TParametrosImportacao::Cracha;
+    b.Numero = QStringLiteral("502");
+    log.clear();
+    const TResultadoImportacao rb = import(b, &log);
+    EXPECT_EQ(rb.Validas, 1);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("         501   16/01/2019 08:00    : CRACHÁ FORA DO FILTRO"),
+                                QStringLiteral("         502   16/01/2019 08:00    Bruno Teste: ENTRADA OK"),
+                                QStringLiteral("         777   16/01/2019 08:00    : CRACHÁ FORA DO FILTRO")}));
+    EXPECT_EQ(count(QStringLiteral("mrc_cracha = 502 AND mrc_func = 1002 AND mrc_status = 1")), 1);
+    expectInvariants();
+}
+
+TEST_F(ImportDb, FailingFilingIsLoggedAndTheRestGoesOn)
+{
+    db().exec(QStringLiteral(
+        "CREATE FUNCTION dbo.tk_test_falha() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.mrc_datahora = '2019-01-04 12:00' THEN RAISE EXCEPTION 'falha de teste'; END IF; RETURN NEW; END $$"));
+    db().exec(QStringLiteral("CREATE TRIGGER tk_test_falha BEFORE INSERT ON dbo.marcacoes FOR EACH ROW "
+                             "EXECUTE FUNCTION dbo.tk_test_falha()"));
+    QByteArray f;
+    f += afdPunch(1, P1, QDateTime(QDate(2019, 1, 4), QTime(8, 0))) + "\r\n";
+    f += afdPunch(2, P1, QDateTime(QDate(2019, 1, 4), QTime(12, 0))) + "\r\n";
+    f += afdPunch(3, P1, QDateTime(QDate(2019, 1, 4), QTime(13, 0))) + "\r\n";
+    QStringList log;
+    const TResultadoImportacao r = import(params(writeFile(QStringLiteral("fail.txt"), f)), &log);
+    db().exec(QStringLiteral("DROP TRIGGER tk_test_falha ON dbo.marcacoes; DROP FUNCTION dbo.tk_test_falha()"));
+    EXPECT_EQ(r.Validas, 2);
+    EXPECT_EQ(r.Ignoradas, 1);
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log[1].contains(QStringLiteral("0000000023040120191200012345678901: ERRO>falha de teste"))) << log[1].toStdString();
+    // the failed punch left neither a row nor a slot
+    EXPECT_EQ(count(QStringLiteral("mrc_datahora = '2019-01-04 12:00'")), 0);
+    expectInvariants();
+}
+
+TEST_F(ImportDb, StopHalfwayLeavesFiledPunchesConsistent)
+{
+    const QString path = writeFile(QStringLiteral("stop.txt"), afdFile({P1, P2}, QDate(2019, 1, 2), QDate(2019, 1, 8)));
+    TParametrosImportacao p = params(path);
+    int lines = 0;
+    p.Progresso = [&](qint64, qint64, const QString&) { return ++lines < 20; };
+    const TResultadoImportacao r = import(p);
+    EXPECT_TRUE(r.Interrompida);
+    EXPECT_EQ(r.Validas, 19);  // the header is the first line; the twentieth is filed before the stop
+    EXPECT_EQ(count(QStringLiteral("true")), 19);
+    expectInvariants();
+    // the rest comes in with the next run; the first ones are refused as already imported
+    const TResultadoImportacao rest = import(params(path));
+    EXPECT_EQ(rest.Ignoradas, 19);
+    EXPECT_EQ(rest.Validas, 2 * 5 * 4 - 19);
+    expectInvariants();
+}
+
+// Two workstations importing the same file at once: two processes, each its own connection.
+TEST_F(ImportDb, TwoWorkstationsAtOnceStoreEachPunchOnce)
+{
+    addEmployees(4);
+    QStringList pis{P1, P2};
+    for (int g = 1; g <= 4; ++g)
+        pis << QStringLiteral("200000000%1").arg(g, 2, 10, QLatin1Char('0'));
+    int n = 0;
+    const QString path = writeFile(QStringLiteral("both.txt"), afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 12), &n));
+    QProcess a, b;
+    for (QProcess* pr : {&a, &b}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TK_IMPORT_WORKER_DB"), dbParams().database);
+        env.insert(QStringLiteral("TK_IMPORT_WORKER_FILE"), path);
+        pr->setProcessEnvironment(env);
+        pr->setProcessChannelMode(QProcess::MergedChannels);
+        pr->start(QCoreApplication::applicationFilePath().isEmpty() ? QStringLiteral("/proc/self/exe")
+                                                                    : QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=ImportWorker.Run")});
+    }
+    int valid = 0;
+    for (QProcess* pr : {&a, &b}) {
+        ASSERT_TRUE(pr->waitForFinished(300000));
+        const QString out = QString::fromUtf8(pr->readAll());
+        ASSERT_EQ(pr->exitCode(), 0) << out.toStdString();
+        const qsizetype at = out.indexOf(QStringLiteral("VALIDAS="));
+        ASSERT_GE(at, 0) << out.toStdString();
+        valid += out.mid(at + 8).section(QLatin1Char('\n'), 0, 0).toInt();
+    }
+    EXPECT_EQ(valid, n);  // each punch filed by exactly one of the two
+    EXPECT_EQ(count(QStringLiteral("mrc_status IN (1, 2)")), n);
+    EXPECT_EQ(count(QStringLiteral("true")), n);
+    expectInvariants();
+}
+
+// The worker process of the test above; does nothing in a normal run.
+TEST(ImportWorker, Run)
+{
+    const QString dbName = qEnvironmentVariable("TK_IMPORT_WORKER_DB");
+    if (dbName.isEmpty())
+        GTEST_SKIP() << "only as a worker";
+    PgConnection conn;
+    conn.open(testdb::adminParams(dbName));
+    TParametrosImportacao p;
+    p.Conn = &conn;
+    p.Grupo = Group;
+    p.Afd = true;
+    p.Arquivo = qEnvironmentVariable("TK_IMPORT_WORKER_FILE");
+    const TResultadoImportacao r = ImportarArquivo(p, {});
+    printf("VALIDAS=%d\n", r.Validas);
+}
+
+TEST_F(ImportDb, ThousandLineFile)
+{
+    addEmployees(25);
+    QStringList pis;
+    for (int g = 1; g <= 25; ++g)
+        pis << QStringLiteral("200000000%1").arg(g, 2, 10, QLatin1Char('0'));
+    int n = 0;
+    const QByteArray bytes = afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 15), &n);
+    ASSERT_EQ(n, 1000);
+    const QString path = writeFile(QStringLiteral("k.txt"), bytes);
+    EXPECT_TRUE(VerificarArquivo(params(path)).Mensagens.isEmpty());
+    const TResultadoImportacao r = import(params(path));
+    EXPECT_EQ(r.Validas, 1000);
+    EXPECT_EQ(count(QStringLiteral("mrc_func > 2000 AND mrc_status IN (1, 2)")), 1000);
+    expectInvariants();
+    const QString before = state();
+    EXPECT_EQ(import(params(path)).Ignoradas, 1000);
+    EXPECT_EQ(state(), before);
+}
+
+// The wizard driven through its pages, offscreen.
+class ImportWizard : public ImportSuite {
+protected:
+    void SetUp() override
+    {
+        app();
+        ImportSuite::SetUp();
+        m_prevHook = SetMessageHook([this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+            m_messages << text;
+            return m_answer;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageHook(m_prevHook);
+        ImportSuite::TearDown();
+    }
+    TfrmImportacaoMarcacoes* open(const QString& file, bool afd)
+    {
+        TImportacaoContexto ctx;
+        ctx.Conn = &db();
+        ctx.Grupo = Group;
+        ctx.DataAp1 = Period1;
+        ctx.DataAp2 = Period2;
+        auto* w = new TfrmImportacaoMarcacoes(ctx);
+        w->edArquivo->setFileName(file);
+        w->cbIsAfd->setChecked(afd);
+        w->show();
+        return w;
+    }
+    MessageHook m_prevHook;
+    QStringList m_messages;
+    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+};
+
+TEST_F(ImportWizard, CleanFileRunsThroughToTheSummary)
+{
+    int n = 0;
+    const QString path = writeFile(QStringLiteral("w.txt"), afdFile({P1, P2}, QDate(2019, 1, 2), QDate(2019, 1, 3), &n));
+    QPointer<TfrmImportacaoMarcacoes> w = open(path, true);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Importação de Marcações"));
+    w->WWizard1->btAvancar()->click();
+    EXPECT_EQ(w->Notebook->currentIndex(), 1);
+    w->WWizard1->btAvancar()->click();  // the check is clean: the import follows by itself
+    EXPECT_EQ(w->Notebook->currentIndex(), 4);
+    EXPECT_TRUE(w->Importado());
+    EXPECT_EQ(w->WWizard1->CaptionCancel(), QStringLiteral("Fechar"));
+    EXPECT_EQ(w->edResultadoConclusao->toPlainText(),
+              QStringLiteral("TOTAL DE MARCAÇÕES: 16\nTOTAL DE MARCAÇÕES VÁLIDAS: 16\nTOTAL DE MARCAÇÕES IGNORADAS: 0\n\n"
+                             "DATAS IMPORTADAS:\n02/01/2019\n03/01/2019"));
+    EXPECT_EQ(w->edResultadoImportacao->toPlainText().split(QLatin1Char('\n')).size(), n);
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('|')).toStdString();
+    w->WWizard1->btConcluir()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    expectInvariants();
+}
+
+TEST_F(ImportWizard, MissingFileAndUnknownPisStopAndAsk)
+{
+    QPointer<TfrmImportacaoMarcacoes> w = open(m_dir.filePath(QStringLiteral("nao.txt")), true);
+    w->WWizard1->btAvancar()->click();
+    EXPECT_EQ(w->Notebook->currentIndex(), 0);
+    EXPECT_EQ(m_messages, QStringList{QStringLiteral("O Arquivo ") + m_dir.filePath(QStringLiteral("nao.txt")) +
+                                      QStringLiteral(" não existe")});
+    m_messages.clear();
+
+    QByteArray f = afdPunch(1, P1, QDateTime(QDate(2019, 1, 7), QTime(8, 0))) + "\r\n" +
+                   afdPunch(2, QStringLiteral("11111111111"), QDateTime(QDate(2019, 1, 7), QTime(8, 0)));
+    w->edArquivo->setFileName(writeFile(QStringLiteral("u.txt"), f));
+    w->WWizard1->btAvancar()->click();
+    w->WWizard1->btAvancar()->click();
+    ASSERT_EQ(w->Notebook->currentIndex(), 2);  // stays on the check
+    ASSERT_EQ(w->edResultado->count(), 1);
+    EXPECT_EQ(w->edResultado->item(0)->text(), QStringLiteral("PIS INVÁLIDO: 11111111111"));
+    m_answer = QMessageBox::No;
+    w->WWizard1->btAvancar()->click();
+    EXPECT_EQ(w->Notebook->currentIndex(), 2);
+    EXPECT_EQ(count(QStringLiteral("true")), 0);
+    m_answer = QMessageBox::Yes;
+    w->WWizard1->btAvancar()->click();
+    EXPECT_EQ(w->Notebook->currentIndex(), 4);
+    EXPECT_EQ(m_messages.last(), QStringLiteral("Existem marcações inválidas (PIS ou crachás) que não estão associados a "
+                                                "nenhum funcionário.\n\nContinuar com a importação?"));
+    EXPECT_TRUE(w->edResultadoConclusao->toPlainText().startsWith(
+        QStringLiteral("TOTAL DE MARCAÇÕES: 2\nTOTAL DE MARCAÇÕES VÁLIDAS: 1\nTOTAL DE MARCAÇÕES IGNORADAS: 1")));
+    w->close();
+    expectInvariants();
+}
+
+TEST_F(ImportWizard, RefusedFileStaysOnTheCheck)
+{
+    const QString path = writeFile(QStringLiteral("n.txt"), afdHeader() + "\r\n00000000132019-01-02T08:00:00-0300123456789012ABCD\r\n");
+    QPointer<TfrmImportacaoMarcacoes> w = open(path, true);
+    w->WWizard1->btAvancar()->click();
+    w->WWizard1->btAvancar()->click();
+    ASSERT_EQ(w->Notebook->currentIndex(), 2);
+    ASSERT_EQ(w->edResultado->count(), 1);
+    EXPECT_EQ(w->edResultado->item(0)->text(), ImportacaoTextos::AfdNovo);
+    w->WWizard1->btAvancar()->click();
+    EXPECT_EQ(w->Notebook->currentIndex(), 2);
+    EXPECT_EQ(m_messages, QStringList{ImportacaoTextos::AfdNovo});
+    EXPECT_EQ(count(QStringLiteral("true")), 0);
+    w->close();
+    expectInvariants();
+}
+
+TEST_F(ImportWizard, CancelDuringTheImportClosesAndKeepsWhatWasFiled)
+{
+    const QString path = writeFile(QStringLiteral("c.txt"), afdFile({P1, P2}, QDate(2019, 1, 2), QDate(2019, 1, 20)));
+    QPointer<TfrmImportacaoMarcacoes> w = open(path, true);
+    w->WWizard1->btAvancar()->click();
+    EXPECT_EQ(w->Notebook->currentIndex(), 1);
+    // Cancel is pressed while the import runs (the check pass lets it through first: answer No there)
+    int asked = 0;
+    SetMessageHook([&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+        m_messages << text;
+        ++asked;
+        return text == QStringLiteral("Cancelar a importação?") ? QMessageBox::Yes : QMessageBox::No;
+    });
+    QTimer press;
+    press.setInterval(0);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (w && w->Ocupado() && w->Notebook->currentIndex() == 3 && w->pbImportacao->value() > 300)
+            w->WWizard1->btCancelar()->click();
+    });
+    press.start();
+    w->WWizard1->btAvancar()->click();
+    press.stop();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull()) << "a stopped import closes the window";
+    EXPECT_TRUE(m_messages.contains(QStringLiteral("Cancelar a importação?")));
+    const int stored = count(QStringLiteral("true"));
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 2 * 13 * 4);
+    expectInvariants();
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The two passes over a punch file: the check (layout, dates, every badge or PIS known) and the
+// import (one filing per punch on the server, a log line each, the summary). They take what they
+// need as arguments, so the wizard, the tests and the benchmark drive the same code.
+
+#include "TImportacaoMarcacoes.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class PgConnection;
+
+// Statuses of a punch (column MRC_STATUS); 20 is the import's own code for a filing that failed.
+enum : int {
+    MARCACAO_STATUS_ENTRADA_OK = 1,
+    MARCACAO_STATUS_SAIDA_OK = 2,
+    MARCACAO_STATUS_FORA_FAIXA = 3,
+    MARCACAO_STATUS_CRACHA_INVALIDO = 4,
+    MARCACAO_STATUS_DESCONSIDERADO = 5,
+    MARCACAO_STATUS_PREASSINALADO = 6,
+    MARCACAO_STATUS_JAIMPORTADA = 7,
+    MARCACAO_STATUS_PIS_INVALIDO = 8,
+    MARCACAO_STATUS_INCLUSAO_FOLGA = 9,
+    MARCACAO_STATUS_ERRO = 20,
+};
+
+// Files one punch (importar_marcacao); the employee's name (trimmed, empty when none) comes back
+// in nome. Errors of the call are raised.
+int ImportarMarcacao(PgConnection& conn, int grupo, const QString& pis, const QDateTime& dataHora, qint64 cracha,
+                     QString& nome);
+
+struct TParametrosImportacao {
+    PgConnection* Conn = nullptr;
+    int Grupo = 0;
+    bool Afd = false;
+    QString Arquivo;
+    QDate Inicio;  // invalid = no bound
+    QDate Termino;
+    enum Filtro { Tudo, Cracha, Pis } FiltroNumero = Tudo;
+    QString Numero;
+    // The configured layout; absent = read from the group's ConfigPonto row.
+    const TLayoutMarcacao* Layout = nullptr;
+    // After every line: bytes read and file size; return false to stop the pass.
+    std::function<bool(qint64 posicao, qint64 tamanho, const QString& linha)> Progresso;
+};
+
+struct TResultadoVerificacao {
+    QStringList Mensagens;       // each text once, in the order first met
+    bool LayoutIncorreto = false;  // the first line does not read in the configured layout
+    bool ReferenciasInvalidas = false;
+    QString Recusa;              // not empty: the file is in no layout this program reads
+    bool Interrompida = false;
+    qint64 Registros = 0;        // punch records read (valid or not)
+    bool Problemas() const { return LayoutIncorreto || ReferenciasInvalidas || !Recusa.isEmpty(); }
+};
+
+// The check pass. Reads the file once; badge and PIS look-ups are asked once per distinct key.
+TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p);
+
+// Why the file cannot be imported at all (a newer AFD layout, no punch record, an empty file), or "".
+QString RecusaArquivo(const TParametrosImportacao& p);
+
+struct TResultadoImportacao {
+    int Validas = 0;
+    int Ignoradas = 0;
+    QStringList Datas;  // "dd/mm/yyyy", in the order first met
+    bool Interrompida = false;
+};
+
+// The log line: the PIS (badge -1) or the badge, padded on the left to 12, three blanks, the
+// punch's "dd/mm/yyyy hh:nn", four blanks and the text.
+QString LinhaResultado(const TMarcacao& m, const QString& texto);
+// The log text of a status (empty for the statuses that log nothing).
+QString TextoStatus(int status, const QString& nome, const QString& linha, const QString& erro = {});
+// The summary of the last page.
+QStringList Conclusao(const TResultadoImportacao& r);
+
+// The import pass, inside one weekly-rest bracket (closed also on error or stop). A file that
+// RecusaArquivo refuses raises WError before anything is filed. Each log line goes to registrar.
+TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::function<void(const QString&)>& registrar);
+
+// Texts of the passes.
+namespace ImportacaoTextos {
+inline const QString CrachaOuPisIncorreto = QStringLiteral("CRACHÁ OU PIS CONFIGURADO INCORRETAMENTE");
+inline const QString MarcacaoIncorreta = QStringLiteral("MARCAÇÃO CONFIGURADA INCORRETAMENTE");
+inline const QString DataHoraInvalidaCheck = QStringLiteral("DATA/HORA INVÁLIDA: ");
+inline const QString PisInvalidoCheck = QStringLiteral("PIS INVÁLIDO: ");
+inline const QString CrachaInvalidoCheck = QStringLiteral("CRACHA INVÁLIDO: ");
+inline const QString DataHoraInvalida = QStringLiteral(": DATA/HORA INVÁLIDA");
+inline const QString DataForaPeriodo = QStringLiteral(": DATA FORA DO PERÍODO");
+inline const QString CrachaForaFiltro = QStringLiteral(": CRACHÁ FORA DO FILTRO");
+inline const QString AfdNovo = QStringLiteral(
+    "O arquivo está no leiaute novo do AFD (datas no formato AAAA-MM-DDThh:mm e CPF do trabalhador), que não é "
+    "lido por esta versão. Nenhuma marcação foi importada.");
+inline const QString SemMarcacaoAfd = QStringLiteral(
+    "O arquivo não contém nenhum registro de marcação do AFD (registro do tipo 3). Verifique se o arquivo "
+    "escolhido é o AFD do relógio. Nenhuma marcação foi importada.");
+inline const QString SemMarcacao = QStringLiteral(
+    "O arquivo não contém nenhuma linha de marcação. Nenhuma marcação foi importada.");
+}  // namespace ImportacaoTextos

@@ -1,0 +1,381 @@
+#include "TImportacaoMarcacoes.h"
+
+#include "PgConnection.h"
+#include "WErrors.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <limits>
+
+namespace {
+
+bool isTrimmed(QChar c) { return c.unicode() <= 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); }
+
+QString trimControl(const QString& s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && isTrimmed(s[b]))
+        ++b;
+    while (e > b && isTrimmed(s[e - 1]))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// Windows-1252 bytes 0x80..0x9F; the five unassigned ones keep their code as Windows does.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QByteArray encodeCp1252(const QString& s)
+{
+    QByteArray out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out.append(char(u));
+            continue;
+        }
+        char b = '?';
+        for (int i = 0; i < 32; ++i)
+            if (kCp1252High[i] == u)
+                b = char(0x80 + i);
+        out.append(b);
+    }
+    return out;
+}
+
+const QString kSecao = QStringLiteral("Ponto Eletronico");
+const QString kInicial = QStringLiteral("Arquivo Posicao Inicial");
+const QString kTamanho = QStringLiteral("Arquivo Posicao Tamanho");
+
+// The exchange file's pairs 2..7 in order.
+TCampoMarcacao* campoTroca(TLayoutMarcacao& l, int n)
+{
+    switch (n) {
+    case 2: return &l.Cracha;
+    case 3: return &l.Dia;
+    case 4: return &l.Mes;
+    case 5: return &l.Ano;
+    case 6: return &l.Hora;
+    case 7: return &l.Minuto;
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+QString TMarcacao::DataHoraTexto() const
+{
+    if (Tipo == Punch && DataHora.isValid())
+        return DataHora.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+    return Tipo == Invalid ? QStringLiteral("29/12/1899 00:00") : QStringLiteral("30/12/1899 00:00");
+}
+
+TLayoutMarcacao TLayoutMarcacao::Afd()
+{
+    TLayoutMarcacao l;
+    l.Tipo = {10, 1};
+    l.Dia = {11, 2};
+    l.Mes = {13, 2};
+    l.Ano = {15, 4};
+    l.Hora = {19, 2};
+    l.Minuto = {21, 2};
+    l.Pis = {23, 12};
+    return l;
+}
+
+TLayoutMarcacao TLayoutMarcacao::DoGrupo(PgConnection& conn, int grupo)
+{
+    TLayoutMarcacao l;
+    const PgResult r = conn.exec(QStringLiteral(
+        "SELECT CFGP_ICRACHA, CFGP_IPIS, CFGP_IDIA, CFGP_IMES, CFGP_IANO, CFGP_IHORA, CFGP_IMINUTO, "
+        "CFGP_TCRACHA, CFGP_TPIS, CFGP_TDIA, CFGP_TMES, CFGP_TANO, CFGP_THORA, CFGP_TMINUTO "
+        "FROM ConfigPonto WHERE CFGP_GRUPO = $1 ORDER BY CFGP_IND LIMIT 1"), {grupo});
+    if (r.isEmpty())
+        return l;
+    TCampoMarcacao* campos[7] = {&l.Cracha, &l.Pis, &l.Dia, &l.Mes, &l.Ano, &l.Hora, &l.Minuto};
+    for (int i = 0; i < 7; ++i) {
+        campos[i]->Inicio = r.value(0, i).toInt(0);
+        campos[i]->Tamanho = r.value(0, i + 7).toInt(0);
+    }
+    return l;
+}
+
+TImportacaoMarcacoes::TImportacaoMarcacoes(bool afd, PgConnection& conn, int grupo)
+    : m_afd(afd), m_layout(afd ? TLayoutMarcacao::Afd() : TLayoutMarcacao::DoGrupo(conn, grupo))
+{
+}
+
+TImportacaoMarcacoes::TImportacaoMarcacoes(bool afd, const TLayoutMarcacao& layout)
+    : m_afd(afd), m_layout(afd ? TLayoutMarcacao::Afd() : layout)
+{
+    if (!afd)
+        m_layout.Tipo = {};
+}
+
+QString TImportacaoMarcacoes::Cortar(const QString& linha, const TCampoMarcacao& campo)
+{
+    if (campo.Tamanho <= 0)
+        return {};
+    const qsizetype start = std::max(campo.Inicio, 1) - 1;
+    if (start >= linha.size())
+        return {};
+    return trimControl(linha.mid(start, campo.Tamanho));
+}
+
+qint64 TImportacaoMarcacoes::ComoInteiro(const QString& texto)
+{
+    if (texto.isEmpty())
+        return -1;
+    qsizetype i = 0;
+    bool neg = false;
+    if (texto[0] == QLatin1Char('+') || texto[0] == QLatin1Char('-')) {
+        neg = texto[0] == QLatin1Char('-');
+        i = 1;
+    }
+    if (i >= texto.size())
+        return -1;
+    quint64 v = 0;
+    for (; i < texto.size(); ++i) {
+        const char16_t c = texto[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        if (v > (quint64(std::numeric_limits<qint64>::max()) - (c - u'0')) / 10)
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return neg ? -qint64(v) : qint64(v);
+}
+
+void TImportacaoMarcacoes::LerLinha(const QString& linha, TMarcacao& m) const
+{
+    if (m_afd) {
+        if (Cortar(linha, m_layout.Tipo) != QLatin1String("3")) {
+            m.Tipo = TMarcacao::NoPunch;
+            m.DataHora = QDateTime();
+            m.Pis.clear();
+            return;
+        }
+        m.Pis = Cortar(linha, m_layout.Pis);
+        m.Cracha = -1;
+        if (m.Pis.startsWith(QLatin1Char('0')))
+            m.Pis.remove(0, 1);
+    } else {
+        QString cracha = Cortar(linha, m_layout.Cracha);
+        const qsizetype sp = cracha.indexOf(QLatin1Char(' '));
+        if (sp >= 0)
+            cracha.truncate(sp);
+        m.Cracha = ComoInteiro(cracha);
+        m.Pis = Cortar(linha, m_layout.Pis);
+        const qsizetype ps = m.Pis.indexOf(QLatin1Char(' '));
+        if (ps >= 0)
+            m.Pis.truncate(ps);
+    }
+    qint64 ano = ComoInteiro(Cortar(linha, m_layout.Ano));
+    const qint64 hora = ComoInteiro(Cortar(linha, m_layout.Hora));
+    const qint64 minuto = ComoInteiro(Cortar(linha, m_layout.Minuto));
+    const qint64 dia = ComoInteiro(Cortar(linha, m_layout.Dia));
+    const qint64 mes = ComoInteiro(Cortar(linha, m_layout.Mes));
+    if (ano >= 0 && ano <= 99)
+        ano += 2000;
+    const bool ok = ano >= 1 && ano <= 9999 && mes >= 1 && mes <= 12 && dia >= 1 && dia <= 31 && hora >= 0 &&
+                    hora <= 23 && minuto >= 0 && minuto <= 59 && QDate::isValid(int(ano), int(mes), int(dia));
+    if (ok) {
+        m.Tipo = TMarcacao::Punch;
+        m.DataHora = QDateTime(QDate(int(ano), int(mes), int(dia)), QTime(int(hora), int(minuto)));
+    } else {
+        m.Tipo = TMarcacao::Invalid;
+        m.DataHora = QDateTime();
+    }
+}
+
+bool TImportacaoMarcacoes::LinhaAfdNova(const QString& linha)
+{
+    // "3" (clock punch) or "7" (program punch) at 10, then "AAAA-MM-DDThh:mm" at 11
+    if (linha.size() < 26)
+        return false;
+    const QChar tipo = linha[9];
+    if (tipo != QLatin1Char('3') && tipo != QLatin1Char('7'))
+        return false;
+    static const char pattern[] = "dddd-dd-ddTdd:dd";
+    for (int i = 0; i < 16; ++i) {
+        const QChar c = linha[10 + i];
+        if (pattern[i] == 'd' ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c != QLatin1Char(pattern[i]))
+            return false;
+    }
+    return true;
+}
+
+bool LinhaIgnorada(const QString& linha)
+{
+    const QString t = trimControl(linha);
+    return t.isEmpty() || linha.startsWith(QLatin1Char('\''));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TArquivoMarcacoes::TArquivoMarcacoes(const QString& fileName) : m_file(fileName)
+{
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw WError(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(fileName, m_file.errorString()));
+    m_size = m_file.size();
+    fill();
+    if (m_buf.startsWith("\xEF\xBB\xBF")) {
+        m_utf8 = true;
+        m_pos = 3;
+        m_consumed = 3;
+    }
+}
+
+TArquivoMarcacoes::~TArquivoMarcacoes() = default;
+
+bool TArquivoMarcacoes::fill()
+{
+    if (m_eof)
+        return false;
+    if (m_pos > 0) {
+        m_buf.remove(0, m_pos);
+        m_pos = 0;
+    }
+    const qsizetype old = m_buf.size();
+    constexpr qsizetype chunk = 1 << 16;
+    m_buf.resize(old + chunk);
+    const qint64 n = m_file.read(m_buf.data() + old, chunk);
+    if (n <= 0) {
+        m_buf.resize(old);
+        m_eof = true;
+        if (n < 0)
+            throw WError(QStringLiteral("Erro ao ler o arquivo %1: %2").arg(m_file.fileName(), m_file.errorString()));
+        return false;
+    }
+    m_buf.resize(old + n);
+    return true;
+}
+
+bool TArquivoMarcacoes::LerLinha(QString& linha)
+{
+    QByteArray kept;
+    m_cut = false;
+    const qint64 lineStart = m_consumed;
+    for (;;) {
+        if (m_pos >= m_buf.size()) {
+            m_buf.clear();
+            m_pos = 0;
+            if (!fill())
+                break;
+        }
+        const char* start = m_buf.constData() + m_pos;
+        const qsizetype avail = m_buf.size() - m_pos;
+        qsizetype i = 0;
+        while (i < avail && start[i] != '\n' && start[i] != '\r')
+            ++i;
+        // keep at most MaxLineChars bytes (a UTF-8 character may need up to 4)
+        const qsizetype room = qsizetype(MaxLineChars) * (m_utf8 ? 4 : 1) - kept.size();
+        if (room > 0)
+            kept.append(start, std::min(i, room));
+        if (i > room)
+            m_cut = true;
+        m_pos += i;
+        m_consumed += i;
+        if (i == avail)
+            continue;  // the line goes on in the next chunk
+        const char end = start[i];
+        ++m_pos;
+        ++m_consumed;
+        if (end == '\r') {
+            if (m_pos >= m_buf.size()) {
+                m_buf.clear();
+                m_pos = 0;
+                fill();
+            }
+            if (m_pos < m_buf.size() && m_buf[m_pos] == '\n') {
+                ++m_pos;
+                ++m_consumed;
+            }
+        }
+        ++m_lineNo;
+        linha = m_utf8 ? QString::fromUtf8(kept) : DecodeCp1252(kept.constData(), kept.size());
+        if (linha.size() > MaxLineChars) {
+            linha.truncate(MaxLineChars);
+            m_cut = true;
+        }
+        return true;
+    }
+    if (m_consumed == lineStart)
+        return false;  // end of the file
+    // the last line, without an end
+    ++m_lineNo;
+    linha = m_utf8 ? QString::fromUtf8(kept) : DecodeCp1252(kept.constData(), kept.size());
+    if (linha.size() > MaxLineChars)
+        linha.truncate(MaxLineChars);
+    return true;
+}
+
+QString TArquivoMarcacoes::DecodeCp1252(const char* data, qsizetype size)
+{
+    QString s(size, Qt::Uninitialized);
+    QChar* out = s.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char b = static_cast<unsigned char>(data[i]);
+        out[i] = (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(char16_t(b));
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void LerArquivoConfiguracao(const QString& fileName, TLayoutMarcacao& layout)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw WError(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(fileName, f.errorString()));
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    const QString text = TArquivoMarcacoes::DecodeCp1252(bytes.constData(), bytes.size());
+    // keys of the section, compared without regard to case
+    QHash<QString, QString> values;
+    bool inSection = false;
+    for (QString line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            inSection = line.mid(1, line.size() - 2).trimmed().compare(kSecao, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inSection || eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed().toLower();
+        if (!values.contains(key))
+            values.insert(key, line.mid(eq + 1).trimmed());
+    }
+    auto read = [&](const QString& key) {
+        bool ok = false;
+        const int v = values.value(key.toLower()).toInt(&ok);
+        return ok ? v : 0;
+    };
+    for (int n = 2; n <= 7; ++n) {
+        TCampoMarcacao* c = campoTroca(layout, n);
+        c->Inicio = read(kInicial + QString::number(n));
+        c->Tamanho = read(kTamanho + QString::number(n));
+    }
+}
+
+void SalvarArquivoConfiguracao(const QString& fileName, const TLayoutMarcacao& layout)
+{
+    TLayoutMarcacao l = layout;
+    QString text = QLatin1Char('[') + kSecao + QStringLiteral("]\r\n");
+    for (int n = 1; n <= 8; ++n) {
+        const TCampoMarcacao* c = campoTroca(l, n);
+        text += kInicial + QString::number(n) + QLatin1Char('=') + QString::number(c ? c->Inicio : 0) + QStringLiteral("\r\n");
+        text += kTamanho + QString::number(n) + QLatin1Char('=') + QString::number(c ? c->Tamanho : 0) + QStringLiteral("\r\n");
+    }
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(encodeCp1252(text)) < 0 || !f.commit())
+        throw WError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(fileName, f.errorString()));
+}

@@ -1,0 +1,110 @@
+#pragma once
+// Punch files of the time clocks: the AFD layout of the time-clock regulation (punch records of
+// type "3" at fixed positions) and the group's own text layout (table ConfigPonto). The parser
+// turns one line into a TMarcacao; the reader streams a file line by line; the exchange file
+// "Ponto Eletronico" carries a layout between installations.
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+class PgConnection;
+
+// One parsed line. The caller keeps one record for a whole pass; LerLinha overwrites only the
+// fields it reads (a non-punch AFD record leaves the badge as it was).
+struct TMarcacao {
+    enum Kind { NoPunch, Invalid, Punch };
+    qint64 Cracha = -1;   // -1 = none or not a number
+    QString Pis;          // as read; may be empty
+    Kind Tipo = NoPunch;  // NoPunch: a record of another type; Invalid: date or time that does not exist
+    QDateTime DataHora;   // valid only for Tipo == Punch
+
+    // The date column of the log: "dd/mm/yyyy hh:nn"; an unreadable date prints as the old
+    // program's -1 day did.
+    QString DataHoraTexto() const;
+};
+
+// Start (1-based) and length of one field; start 0 with length 0 = the field is absent.
+struct TCampoMarcacao {
+    int Inicio = 0;
+    int Tamanho = 0;
+};
+
+struct TLayoutMarcacao {
+    TCampoMarcacao Cracha, Pis, Dia, Mes, Ano, Hora, Minuto, Tipo;
+
+    static TLayoutMarcacao Afd();
+    // The group's ConfigPonto row; all zero when the group has none.
+    static TLayoutMarcacao DoGrupo(PgConnection& conn, int grupo);
+};
+
+class TImportacaoMarcacoes {
+public:
+    // afd = true: the fixed AFD layout; false: the group's configured layout.
+    TImportacaoMarcacoes(bool afd, PgConnection& conn, int grupo);
+    TImportacaoMarcacoes(bool afd, const TLayoutMarcacao& layout);
+
+    bool IsAfd() const { return m_afd; }
+    const TLayoutMarcacao& Layout() const { return m_layout; }
+    // The configured layout locates the worker by badge (else by PIS).
+    bool TemCracha() const { return m_layout.Cracha.Inicio != 0; }
+
+    // Never fails: every problem shows in the record's values.
+    void LerLinha(const QString& linha, TMarcacao& m) const;
+
+    // The cut of a field: from start (below 1 counts as 1) for length characters, trimmed of blanks
+    // and control characters.
+    static QString Cortar(const QString& linha, const TCampoMarcacao& campo);
+    // An optional sign and decimal digits; -1 when empty, not a number or out of range.
+    static qint64 ComoInteiro(const QString& texto);
+
+    // A punch record of the newer AFD layout (ISO date-time at position 11, CPF), which this
+    // parser does not read: such a file is refused as a whole.
+    static bool LinhaAfdNova(const QString& linha);
+
+private:
+    bool m_afd;
+    TLayoutMarcacao m_layout;
+};
+
+// Reads a punch file line by line without holding it: Windows-1252 (UTF-8 after a UTF-8 byte-order
+// mark), lines ended by CR LF, LF or CR, the last one with or without an end. Only the first
+// MaxLineChars characters of a line are kept: every field lies well inside them.
+class TArquivoMarcacoes {
+public:
+    static constexpr int MaxLineChars = 4096;
+
+    explicit TArquivoMarcacoes(const QString& fileName);  // raises WError when it cannot be opened
+    ~TArquivoMarcacoes();
+
+    bool LerLinha(QString& linha);  // false at the end of the file
+    qint64 Posicao() const { return m_consumed; }  // bytes read so far
+    qint64 Tamanho() const { return m_size; }
+    qint64 NumeroLinha() const { return m_lineNo; }  // 1-based number of the last line read
+    bool LinhaCortada() const { return m_cut; }      // the last line was longer than MaxLineChars
+
+    static QString DecodeCp1252(const char* data, qsizetype size);
+
+private:
+    bool fill();
+    QFile m_file;
+    QByteArray m_buf;
+    qsizetype m_pos = 0;
+    qint64 m_consumed = 0;
+    qint64 m_size = 0;
+    qint64 m_lineNo = 0;
+    bool m_eof = false;
+    bool m_utf8 = false;
+    bool m_cut = false;
+};
+
+// A line the passes skip: empty (blank after trimming control characters) or a comment (').
+bool LinhaIgnorada(const QString& linha);
+
+// The layout exchange file: section "Ponto Eletronico", pairs 1..8 of "Arquivo Posicao Inicial"n and
+// "Arquivo Posicao Tamanho"n (2 badge, 3 day, 4 month, 5 year, 6 hour, 7 minute; 1 and 8 carry
+// nothing). Reading leaves the PIS and the record type of the layout as they were.
+void LerArquivoConfiguracao(const QString& fileName, TLayoutMarcacao& layout);
+void SalvarArquivoConfiguracao(const QString& fileName, const TLayoutMarcacao& layout);

@@ -1,0 +1,105 @@
+#pragma once
+// The punch-import wizard: file, filter, check, import, summary. Modeless; frees itself when
+// closed. It takes the connection, the group and the open period from its caller.
+
+#include "ImportarMarcacoes.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <functional>
+
+class PgConnection;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QRadioButton;
+class QStackedWidget;
+class TWComboDate;
+class TWComboFile;
+class TWEdit;
+class TWFormState;
+class TWRegistry;
+class TWWizard;
+
+struct TImportacaoContexto {
+    PgConnection* Conn = nullptr;
+    int Grupo = 0;
+    QDate DataAp1;  // the open period; invalid = no bound
+    QDate DataAp2;
+    QString PastaDados;             // where the file box starts; created when missing
+    TWRegistry* Registry = nullptr;  // section "Apontamento"; none = nothing kept
+    // Opens the layout window with the file as samples ("" = none); true when the user confirmed.
+    std::function<bool(const QString& arquivo)> AbrirConfiguracao;
+};
+
+class TfrmImportacaoMarcacoes : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmImportacaoMarcacoes(const TImportacaoContexto& ctx, QWidget* parent = nullptr);
+    ~TfrmImportacaoMarcacoes() override;
+
+    // Check pass; true when something is wrong.
+    bool VerificarArquivo();
+    void ImportarArquivo();
+    void RegistrarResultado(const QString& linha);
+    void MostrarConclusao(const TResultadoImportacao& r);
+
+    bool Ocupado() const { return m_ocupado; }
+    bool Importado() const { return m_importado; }
+
+    TWWizard* WWizard1;
+    QStackedWidget* Notebook;
+    // page 0
+    TWComboFile* edArquivo;
+    QLabel* lbAbrirArquivo;
+    QLabel* lbConfiguracao;
+    QCheckBox* cbIsAfd;
+    QWidget* pnUltimaImportacao;
+    QLabel* lbUltimaImportacao;
+    QLabel* lbUsuario;
+    // page 1
+    TWComboDate* edInicio;
+    TWComboDate* edTermino;
+    QRadioButton* rbTudo;
+    QRadioButton* rbCracha;
+    QRadioButton* rbPis;
+    TWEdit* edNumero;
+    // page 2
+    QLabel* lbLinha;
+    QProgressBar* pbVerificacao;
+    QListWidget* edResultado;
+    QLabel* lbVerificarNovamente;
+    // page 3
+    QProgressBar* pbImportacao;
+    QPlainTextEdit* edResultadoImportacao;
+    // page 4
+    QPlainTextEdit* edResultadoConclusao;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void validarPagina(int& atual, int& proxima);
+    void paginaMudou(int pagina);
+    void cancelar();
+    void configurar();
+    void atualizarAbrirArquivo();
+    void copiarLinha();
+    TParametrosImportacao parametros() const;
+    // Keeps the window responsive (about every 50 ms) and asks about a pending cancel; false = stop.
+    bool passo(const QString& pergunta, QProgressBar* bar, qint64 pos, qint64 size, const QString& linha);
+
+    TImportacaoContexto m_ctx;
+    bool m_ocupado = false;
+    bool m_cancelar = false;
+    bool m_importado = false;
+    bool m_referenciasInvalidas = false;
+    bool m_layoutIncorreto = false;
+    QString m_recusa;
+    QElapsedTimer m_bomba;
+    TWFormState* WFormState1;
+};
