@@ -99,7 +99,7 @@ BEGIN
     END IF;
     SELECT * INTO pr FROM dbo.parametros WHERE par_ind = f.func_tabparam;
 
-    FOR v_dia IN SELECT g::date FROM generate_series(p_data1::date, coalesce(p_data2, p_data1)::date, interval '1 day') g LOOP
+    FOR v_dia IN SELECT g::date FROM generate_series(p_data1::date::timestamp, coalesce(p_data2, p_data1)::date::timestamp, interval '1 day') g LOOP
         SELECT * INTO c FROM dbo.calculo WHERE cal_func = p_func AND cal_data = v_dia;
         IF NOT FOUND THEN
             CONTINUE;

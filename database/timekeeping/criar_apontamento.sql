@@ -111,7 +111,7 @@ BEGIN
         END IF;
     END IF;
 
-    FOR v_dia IN SELECT g::date FROM generate_series(v_d1, v_d2, interval '1 day') g LOOP
+    FOR v_dia IN SELECT g::date FROM generate_series(v_d1::timestamp, v_d2::timestamp, interval '1 day') g LOOP
         IF dbo.fn_data_apontamento_ok(p_func, v_dia::timestamp) = 1 THEN
             CONTINUE;
         END IF;
