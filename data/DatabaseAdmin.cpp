@@ -87,7 +87,8 @@ void EnsureDailyRole(const TServerLogin& admin, const QString& role, const QStri
     PgResult r = c.exec(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = $1"), {role});
     if (r.isEmpty()) {
         c.exec(QStringLiteral("CREATE ROLE ") + c.quoteIdentifier(role) +
-               QStringLiteral(" LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD ") + c.quoteLiteral(password));
+               QStringLiteral(" LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD ") +
+                   c.quoteLiteral(c.encryptPassword(password, role)));
         return;
     }
     if (r.value(0, 0).toBool())

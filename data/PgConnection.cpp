@@ -537,6 +537,17 @@ QString PgConnection::quoteLiteral(const QString& text) const
     return out;
 }
 
+QString PgConnection::encryptPassword(const QString& password, const QString& role) const
+{
+    ensureOpen();
+    char* h = PQencryptPasswordConn(m_conn, password.toUtf8().constData(), role.toUtf8().constData(), nullptr);
+    if (!h)
+        throw errorOf(nullptr, m_conn, QString());
+    QString out = QString::fromUtf8(h);
+    PQfreemem(h);
+    return out;
+}
+
 QStringList PgConnection::takeNotices()
 {
     QStringList out;

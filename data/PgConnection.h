@@ -156,6 +156,8 @@ public:
 
     QString quoteIdentifier(const QString& name) const;
     QString quoteLiteral(const QString& text) const;
+    // The server's own hash of a role's password (SCRAM), so CREATE/ALTER ROLE never carries it in the clear.
+    QString encryptPassword(const QString& password, const QString& role) const;
 
     // Notices raised by the server since the last call (RAISE NOTICE).
     QStringList takeNotices();

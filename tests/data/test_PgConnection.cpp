@@ -171,3 +171,22 @@ TEST(PgConnectionOpen, WrongPasswordFailsWithLoginState)
     EXPECT_FALSE(c.isOpen());
     EXPECT_THROW(c.exec("SELECT 1"), PgError);
 }
+
+TEST_F(PgConnectionTest, RolePasswordTravelsOnlyAsServerHash)
+{
+    const QString role = testdb::uniqueName("role");
+    const QString password = "s;e'c=r et";
+    const QString hash = db().encryptPassword(password, role);
+    EXPECT_TRUE(hash.startsWith("SCRAM-SHA-256$")) << qPrintable(hash);
+    EXPECT_FALSE(hash.contains(password));
+    db().exec("DROP ROLE IF EXISTS " + db().quoteIdentifier(role));
+    db().exec("CREATE ROLE " + db().quoteIdentifier(role) + " LOGIN PASSWORD " + db().quoteLiteral(hash));
+    PgConnectionParams p = dbParams();
+    p.user = role;
+    p.password = password;
+    PgConnection c;
+    c.open(p);
+    EXPECT_EQ(c.scalar("SELECT current_user").toString(), role);
+    c.close();
+    db().exec("DROP ROLE " + db().quoteIdentifier(role));
+}
