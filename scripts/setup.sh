@@ -10,7 +10,7 @@ PACKAGES=(
   libpq-dev postgresql postgresql-contrib
   libcurl4-openssl-dev libssl-dev libzip-dev libxlsxwriter-dev libfreexl-dev
   libgtest-dev libgmock-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils
 )
 
 missing=()

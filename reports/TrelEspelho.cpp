@@ -1,0 +1,487 @@
+#include "TrelEspelho.h"
+
+#include "PgConnection.h"
+#include "TWPreview.h"
+#include "WErrors.h"
+
+#include <algorithm>
+
+namespace {
+
+// Arial of the design's report forms: Liberation Sans has the same metrics.
+const QString Fonte = QStringLiteral("Liberation Sans");
+
+QString fmtDate(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+
+// Builds pages top-down inside the page body.
+class Pages {
+public:
+    explicit Pages(WReport& r) : m_r(r), m_body(r.bodyRect()) {}
+
+    void newPage()
+    {
+        m_r.pages.append(WReportPage());
+        m_y = m_body.top();
+    }
+    double y() const { return m_y; }
+    void setY(double y) { m_y = y; }
+    void down(double h) { m_y += h; }
+    double left() const { return m_body.left(); }
+    double width() const { return m_body.width(); }
+    double bottom() const { return m_body.bottom(); }
+    bool fits(double h) const { return m_y + h <= m_body.bottom(); }
+
+    void text(double x, double w, double h, const QString& s, int pt = 7, bool bold = false,
+              int align = Qt::AlignLeft | Qt::AlignVCenter)
+    {
+        WReportItem it;
+        it.type = WReportItem::Text;
+        it.rect = QRectF(x, m_y, w, h);
+        it.text = s;
+        it.family = Fonte;
+        it.pixelSize = PointsToPixels(pt);
+        it.bold = bold;
+        it.align = align;
+        m_r.pages.last().items.append(it);
+    }
+    void line(double x1, double y1, double x2, double y2)
+    {
+        WReportItem it;
+        it.type = WReportItem::Line;
+        it.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));
+        m_r.pages.last().items.append(it);
+    }
+    void rect(double x, double y, double w, double h, const QColor& fill = QColor())
+    {
+        WReportItem it;
+        it.type = WReportItem::Rect;
+        it.rect = QRectF(x, y, w, h);
+        it.fill = fill;
+        m_r.pages.last().items.append(it);
+    }
+
+private:
+    WReport& m_r;
+    QRectF m_body;
+    double m_y = 0;
+};
+
+struct Funcionario {
+    int ind = 0;
+    QString nome, pis, reg, cargo, depto;
+    QDate adm, dem;
+    QString empNome, empEndereco, empEndereco2, empCnpj;
+};
+
+QVector<Funcionario> funcionarios(PgConnection& db, int tipo)
+{
+    // Layout 1 names the employee's company unit; layout 2 the employer of the parameter table or
+    // the group. Address parts are joined with "||": one missing part blanks the line, as before.
+    const QString sql = tipo == 2
+        ? QStringLiteral(
+              "SELECT f.func_ind, btrim(f.func_nome), btrim(f.func_pis), btrim(f.func_reg), rtrim(c.car_descricao), "
+              " f.func_dt_adm::date, f.func_dt_dem::date, "
+              " CASE WHEN coalesce(p.par_emp_usar_emp_grupo, 0) = 0 THEN rtrim(p.par_emp_razao_social) ELSE rtrim(g.gru_descricao) END, "
+              " CASE WHEN coalesce(p.par_emp_usar_emp_grupo, 0) = 0 THEN rtrim(p.par_emp_endereco) ELSE rtrim(g.gru_endereco) END, "
+              " CASE WHEN coalesce(p.par_emp_usar_emp_grupo, 0) = 0 "
+              "      THEN rtrim(p.par_emp_cep) || '  ' || rtrim(p.par_emp_bairro) || '  ' || rtrim(p.par_emp_cidade) || '  ' || rtrim(p.par_emp_uf) "
+              "      ELSE rtrim(g.gru_cep) || '  ' || rtrim(g.gru_bairro) || '  ' || rtrim(g.gru_cidade) || '  ' || rtrim(g.gru_uf) END, "
+              " NULL::text, rtrim(e.emp_nome) "
+              "FROM dbo.funcionarios f "
+              "LEFT JOIN dbo.empresas e ON e.emp_ind = f.func_empresa "
+              "LEFT JOIN dbo.grupos g ON g.gru_ind = e.emp_grupo "
+              "LEFT JOIN dbo.parametros p ON p.par_ind = f.func_tabparam "
+              "LEFT JOIN dbo.cargos c ON c.car_ind = f.func_cargo "
+              "WHERE f.func_ind IN (SELECT func FROM dbtfuncionarios) ORDER BY f.func_nome, f.func_ind")
+        : QStringLiteral(
+              "SELECT f.func_ind, btrim(f.func_nome), btrim(f.func_pis), btrim(f.func_reg), rtrim(c.car_descricao), "
+              " f.func_dt_adm::date, f.func_dt_dem::date, rtrim(e.emp_nome), rtrim(e.emp_endereco), "
+              " rtrim(e.emp_cep) || '  ' || rtrim(e.emp_bairro) || '  ' || rtrim(e.emp_cidade) || '  ' || rtrim(e.emp_uf), "
+              " rtrim(e.emp_cnpj), NULL::text "
+              "FROM dbo.funcionarios f "
+              "LEFT JOIN dbo.empresas e ON e.emp_ind = dbo.fn_getempresa(f.func_empresa) "
+              "LEFT JOIN dbo.parametros p ON p.par_ind = f.func_tabparam "
+              "LEFT JOIN dbo.cargos c ON c.car_ind = f.func_cargo "
+              "WHERE f.func_ind IN (SELECT func FROM dbtfuncionarios) ORDER BY f.func_nome, f.func_ind");
+    const PgResult r = db.exec(sql);
+    QVector<Funcionario> out;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        Funcionario f;
+        f.ind = r.value(i, 0).toInt();
+        f.nome = r.value(i, 1).toString();
+        f.pis = r.value(i, 2).toString();
+        f.reg = r.value(i, 3).toString();
+        f.cargo = r.value(i, 4).toString();
+        f.adm = r.value(i, 5).toDate();
+        f.dem = r.value(i, 6).toDate();
+        f.empNome = r.value(i, 7).toString();
+        f.empEndereco = r.value(i, 8).toString();
+        f.empEndereco2 = r.value(i, 9).toString();
+        f.empCnpj = r.value(i, 10).toString();
+        f.depto = r.value(i, 11).toString();
+        out.append(f);
+    }
+    return out;
+}
+
+// A column of captions and a column of values; returns its height.
+double block(Pages& pg, double x, double capW, double valW, const QString& title, const EspelhoPares& pares)
+{
+    const double h = 11;
+    const double y0 = pg.y();
+    pg.text(x, capW + valW, h, title, 7, true);
+    pg.down(h);
+    for (const auto& p : pares) {
+        pg.text(x, capW, h, p.first, 7);
+        pg.text(x + capW, valW, h, p.second, 7, false, Qt::AlignRight | Qt::AlignVCenter);
+        pg.down(h);
+    }
+    const double used = pg.y() - y0;
+    pg.setY(y0);
+    return used;
+}
+
+void signature(Pages& pg, const QString& nome)
+{
+    const double w = 300;
+    const double x = pg.left() + (pg.width() - w) / 2;
+    pg.down(24);
+    pg.text(x, w, 12, QStringLiteral("Reconheço a exatidão dessas anotações"), 8, false, Qt::AlignCenter);
+    pg.down(30);
+    pg.line(x, pg.y(), x + w, pg.y());
+    pg.down(2);
+    pg.text(x, w, 12, nome, 8, false, Qt::AlignCenter);
+    pg.down(14);
+}
+
+// ---- layout 1 ----------------------------------------------------------------------------------
+
+struct Col {
+    double w;
+    int align;
+};
+// Dia, Marcações, 1° E S, 2° E S, CH, Hora, Ocor., Motivo, Extras 1 (ini fim), Extras 2 (ini fim)
+const Col Cols1[] = {{22, Qt::AlignCenter}, {138, Qt::AlignLeft}, {34, Qt::AlignCenter}, {34, Qt::AlignCenter},
+                     {34, Qt::AlignCenter}, {34, Qt::AlignCenter}, {30, Qt::AlignCenter}, {34, Qt::AlignCenter},
+                     {26, Qt::AlignCenter}, {180, Qt::AlignLeft}, {38, Qt::AlignCenter}, {38, Qt::AlignCenter},
+                     {38, Qt::AlignCenter}, {38, Qt::AlignCenter}};
+
+void header1(Pages& pg, const Funcionario& f, const QString& periodo, const QString& emissao, const QStringList& jornadas)
+{
+    const double x = pg.left(), w = pg.width();
+    pg.text(x, 250, 18, QStringLiteral("Espelho de Ponto"), 13, true);
+    pg.text(x + 250, 260, 18, periodo, 8, false, Qt::AlignCenter);
+    pg.text(x + 510, w - 510, 18, QStringLiteral("Emissão: ") + emissao, 7, false, Qt::AlignRight | Qt::AlignVCenter);
+    pg.down(22);
+    pg.line(x, pg.y(), x + w, pg.y());
+    pg.down(3);
+    pg.text(x, w, 12, f.empNome, 8, true);
+    pg.down(12);
+    pg.text(x, w, 11, f.empEndereco, 7);
+    pg.down(11);
+    pg.text(x, w - 200, 11, f.empEndereco2, 7);
+    pg.text(x + w - 200, 200, 11, f.empCnpj, 7, false, Qt::AlignRight | Qt::AlignVCenter);
+    pg.down(14);
+    pg.line(x, pg.y(), x + w, pg.y());
+    pg.down(3);
+    pg.text(x, 320, 12, QStringLiteral("Funcionário: ") + f.nome, 8, true);
+    pg.text(x + 320, 130, 12, QStringLiteral("Registro: ") + f.reg, 7);
+    pg.text(x + 450, 134, 12, QStringLiteral("Admissão: ") + fmtDate(f.adm), 7);
+    pg.text(x + 584, w - 584, 12, QStringLiteral("Demissão: ") + fmtDate(f.dem), 7);
+    pg.down(12);
+    pg.text(x, 320, 12, QStringLiteral("Pis: ") + f.pis, 7);
+    pg.text(x + 320, w - 320, 12, QStringLiteral("Cargo: ") + f.cargo, 7);
+    pg.down(15);
+    pg.text(x, w, 11, QStringLiteral("Horários Contratuais"), 7, true);
+    pg.down(11);
+    for (const QString& j : jornadas) {
+        pg.text(x + 10, w - 10, 10, j, 7);
+        pg.down(10);
+    }
+    pg.down(4);
+
+    // column titles in two rows
+    const double top = pg.y(), h = 12;
+    double cx[15];
+    cx[0] = x;
+    for (int i = 0; i < 14; ++i)
+        cx[i + 1] = cx[i] + Cols1[i].w;
+    pg.rect(x, top, w, 2 * h, QColor(235, 235, 235));
+    auto title = [&](int c1, int c2, int row, int rows, const QString& s) {
+        pg.setY(top + row * h);
+        pg.text(cx[c1], cx[c2 + 1] - cx[c1], rows * h, s, 6, true, Qt::AlignCenter);
+    };
+    title(0, 0, 0, 2, QStringLiteral("Dia"));
+    title(1, 1, 0, 2, QStringLiteral("Marcações no REP"));
+    title(2, 5, 0, 1, QStringLiteral("Jornada Realizada"));
+    title(2, 3, 1, 1, QStringLiteral("1° Período"));
+    title(4, 5, 1, 1, QStringLiteral("2° Período"));
+    title(6, 6, 0, 2, QStringLiteral("CH"));
+    title(7, 9, 0, 1, QStringLiteral("Tratamento sobre os dados originais"));
+    title(7, 7, 1, 1, QStringLiteral("Hora"));
+    title(8, 8, 1, 1, QStringLiteral("Ocor."));
+    title(9, 9, 1, 1, QStringLiteral("Motivo"));
+    title(10, 11, 0, 2, QStringLiteral("Extras e/ou Banco Horas"));
+    title(12, 13, 0, 2, QStringLiteral("Extras e/ou Banco Horas"));
+    for (int c : {1, 2, 6, 7, 10, 12})
+        pg.line(cx[c], top, cx[c], top + 2 * h);
+    for (int c : {4, 8, 9})
+        pg.line(cx[c], top + h, cx[c], top + 2 * h);
+    pg.line(cx[2], top + h, cx[6], top + h);
+    pg.line(cx[7], top + h, cx[10], top + h);
+    pg.setY(top + 2 * h);
+}
+
+void espelho1(Pages& pg, PgConnection& db, const Funcionario& f, const QDate& ini, const QDate& fim,
+              const EspelhoConfig& cfg, const QString& periodo, const QString& emissao)
+{
+    const PgResult r = db.exec(QStringLiteral("SELECT * FROM dbo.rst_espelho(p_func => $1, p_datainicial => $2, p_datafinal => $3)"),
+                               {f.ind, ini, fim});
+    const QStringList jornadas = PreencherJornadasEspelho(db, f.ind, ini, fim);
+    const EspelhoPares res = cfg.exibirResultados ? PreencherResultadosEspelho(db, f.ind, ini, fim, 100) : EspelhoPares();
+    const EspelhoPares var = cfg.exibirVariaveis ? PreencherVariaveisEspelho(db, f.ind, ini, fim, 100) : EspelhoPares();
+
+    pg.newPage();
+    header1(pg, f, periodo, emissao, jornadas);
+    const char* campos[] = {"ESP_DIA_C", "ESP_MARCACOES", "ESP_JORNADA1_ENTRADA_C", "ESP_JORNADA1_SAIDA_C",
+                            "ESP_JORNADA2_ENTRADA_C", "ESP_JORNADA2_SAIDA_C", "ESP_H", "ESP_MARCACAO_HORA",
+                            "ESP_MARCACAO_OCORRENCIA", "ESP_MARCACAO_MOTIVO", "ESP_EXTRA1_INICIO", "ESP_EXTRA1_FIM",
+                            "ESP_EXTRA4_INICIO", "ESP_EXTRA4_FIM"};
+    const double h = 11;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        if (!pg.fits(h)) {
+            pg.line(pg.left(), pg.y(), pg.left() + pg.width(), pg.y());
+            pg.newPage();
+            header1(pg, f, periodo, emissao, jornadas);
+        }
+        double x = pg.left();
+        for (int c = 0; c < 14; ++c) {
+            const QString v = r.value(i, QString::fromLatin1(campos[c])).toString().trimmed();
+            pg.text(x + 2, Cols1[c].w - 4, h, v, 6, false, Cols1[c].align | Qt::AlignVCenter);
+            x += Cols1[c].w;
+        }
+        // a thin rule between days
+        if (i + 1 == r.rowCount() || r.value(i + 1, QStringLiteral("ESP_DATA")).toString() != r.value(i, QStringLiteral("ESP_DATA")).toString())
+            pg.line(pg.left(), pg.y() + h, pg.left() + pg.width(), pg.y() + h);
+        pg.down(h);
+    }
+    pg.line(pg.left(), pg.y(), pg.left() + pg.width(), pg.y());
+    pg.down(8);
+
+    // results and variables side by side; variables at the left edge when results are off
+    const double need = 11.0 * (std::max(res.size(), var.size()) + 1) + 80;
+    if (!pg.fits(need)) {
+        pg.newPage();
+        header1(pg, f, periodo, emissao, jornadas);
+        pg.down(8);
+    }
+    double hb = 0;
+    if (cfg.exibirResultados)
+        hb = block(pg, pg.left() + 5, 228, 60, QStringLiteral("Resultados"), res);
+    if (cfg.exibirVariaveis)
+        hb = std::max(hb, block(pg, pg.left() + (cfg.exibirResultados ? 360 : 5), 228, 70, QStringLiteral("Variáveis"), var));
+    pg.down(hb);
+    signature(pg, f.nome);
+}
+
+// ---- layout 2 ----------------------------------------------------------------------------------
+
+void espelho2(Pages& pg, PgConnection& db, const Funcionario& f, const QDate& ini, const QDate& fim,
+              const QString& periodo, const QString& emissao, bool novaPagina)
+{
+    const PgResult r = db.exec(QStringLiteral(
+        "SELECT a.apo_data::date, dbo.fn_gettime(a.apo_marcacao1), dbo.fn_gettime(a.apo_marcacao2), "
+        " dbo.fn_gettime(a.apo_marcacao3), dbo.fn_gettime(a.apo_marcacao4), "
+        " dbo.fn_gettime5nullzero(c.cal_trab), "
+        " dbo.fn_gettime5nullzero(dbo.sdt_from_minutes(dbo.sdt_minutes(c.cal_extra) + dbo.sdt_minutes(c.cal_extraf) "
+        "                          + dbo.sdt_minutes(c.cal_extran) + dbo.sdt_minutes(c.cal_extranf))), "
+        " dbo.fn_gettime5nullzero(c.cal_desconto), dbo.fn_gettime5nullzero(c.cal_abono) "
+        "FROM dbo.aponta a JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data "
+        "WHERE a.apo_func = $1 AND a.apo_data BETWEEN $2 AND $3 ORDER BY a.apo_data"), {f.ind, ini, fim});
+    const EspelhoPares res = PreencherResultadosEspelho(db, f.ind, ini, fim, 8);
+    const EspelhoPares var = PreencherVariaveisEspelho(db, f.ind, ini, fim, 8);
+
+    const double rowH = 11;
+    const double height = 150 + 16 * rowH + 11.0 * (std::max(res.size(), var.size()) + 1) + 80;
+    if (novaPagina || !pg.fits(height))
+        pg.newPage();
+    else
+        pg.down(18);
+
+    const double x = pg.left(), w = pg.width();
+    pg.text(x, 250, 18, QStringLiteral("Espelho de Ponto"), 13, true);
+    pg.text(x + 250, 260, 18, periodo, 8, false, Qt::AlignCenter);
+    pg.text(x + 510, w - 510, 18, emissao, 7, false, Qt::AlignRight | Qt::AlignVCenter);
+    pg.down(22);
+    pg.text(x, w, 12, f.empNome, 8, true);
+    pg.down(12);
+    pg.text(x, w, 11, f.empEndereco, 7);
+    pg.down(11);
+    pg.text(x, w, 11, f.empEndereco2, 7);
+    pg.down(14);
+    pg.text(x, 360, 12, QStringLiteral("Funcionário: ") + f.reg + QStringLiteral(" - ") + f.nome, 8, true);
+    pg.text(x + 360, w - 360, 12, QStringLiteral("Cargo: ") + f.cargo, 7);
+    pg.down(12);
+    pg.text(x, w, 12, QStringLiteral("Departamento: ") + f.depto, 7);
+    pg.down(16);
+
+    const double dayW = 40, colW = 38.5, blockW = dayW + 8 * colW;
+    const double bx[2] = {x, x + w - blockW};
+    const QString titles[] = {QStringLiteral("Ent"), QStringLiteral("Sai"), QStringLiteral("Ent"), QStringLiteral("Sai"),
+                              QStringLiteral("Trab"), QStringLiteral("Ext"), QStringLiteral("Atr"), QStringLiteral("Jus")};
+    const double top = pg.y();
+    for (double b : bx) {
+        pg.setY(top);
+        pg.rect(b, top, blockW, rowH + 1, QColor(235, 235, 235));
+        pg.text(b + 2, dayW - 2, rowH, QStringLiteral("Dia"), 6, true);
+        for (int c = 0; c < 8; ++c)
+            pg.text(b + dayW + c * colW, colW, rowH, titles[c], 6, true, Qt::AlignCenter);
+    }
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const int bl = i <= 14 ? 0 : 1;
+        const int row = bl == 0 ? i : i - 15;
+        pg.setY(top + (row + 1) * rowH + 1);
+        pg.text(bx[bl] + 2, dayW - 2, rowH, EspelhoDiaSemana(r.value(i, 0).toDate()), 6);
+        for (int c = 0; c < 8; ++c)
+            pg.text(bx[bl] + dayW + c * colW, colW, rowH, r.value(i, c + 1).toString(), 6, false, Qt::AlignCenter);
+    }
+    const int rows = std::max(15, r.rowCount() - 15);
+    for (double b : bx)
+        pg.line(b, top + (rows + 1) * rowH + 2, b + blockW, top + (rows + 1) * rowH + 2);
+    pg.setY(top + (rows + 1) * rowH + 8);
+    double hb = block(pg, x + 5, 228, 60, QStringLiteral("Resultados"), res);
+    hb = std::max(hb, block(pg, x + 360, 228, 70, QStringLiteral("Variáveis"), var));
+    pg.down(hb);
+    signature(pg, f.nome);
+}
+
+}  // namespace
+
+EspelhoConfig ReadEspelhoConfig(PgConnection& db, int grupo)
+{
+    EspelhoConfig c;
+    const PgResult r = db.exec(QStringLiteral("SELECT cfg_espelho_tipo, cfg_espelho_exibir_resultados, cfg_espelho_exibir_variaveis, "
+                                              "cfg_espelho_dois_por_folha FROM dbo.config WHERE cfg_grupo = $1"), {grupo});
+    if (r.isEmpty())
+        return c;
+    c.tipo = r.value(0, 0).toInt() == 2 ? 2 : 1;
+    c.exibirResultados = r.value(0, 1).toInt() == 1;
+    c.exibirVariaveis = r.value(0, 2).toInt() == 1;
+    c.doisPorFolha = r.value(0, 3).toInt() == 1;
+    return c;
+}
+
+EspelhoPares PreencherResultadosEspelho(PgConnection& db, int func, const QDate& ini, const QDate& fim, int limit)
+{
+    const PgResult r = db.exec(QStringLiteral("SELECT \"DESCRICAO\", \"VALOR\" FROM dbo.rst_resultados_detalhes(p_func => $1, "
+                                              "p_datainicial => $2, p_datafinal => $3, p_return_select_new => 1)"),
+                               {func, ini, fim});
+    QString credito, debito;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        if (r.value(i, 0).toString() == QStringLiteral("Créditos"))
+            credito = r.value(i, 1).toString().trimmed();
+        if (r.value(i, 0).toString() == QStringLiteral("Débitos"))
+            debito = r.value(i, 1).toString().trimmed();
+    }
+    const bool ambos = credito != QStringLiteral("0:00") && debito != QStringLiteral("0:00");
+    // the budget counts the lines shown, so a short block still shows the results that are set
+    EspelhoPares out;
+    for (int i = 0; i < r.rowCount() && out.size() <= limit; ++i) {
+        const QString cap = r.value(i, 0).toString();
+        const QString val = r.value(i, 1).toString().trimmed();
+        if (val != QStringLiteral("0:00") || (ambos && cap.startsWith(QStringLiteral("Saldo Atual"))))
+            out.append({cap, val});
+    }
+    return out;
+}
+
+EspelhoPares PreencherVariaveisEspelho(PgConnection& db, int func, const QDate& ini, const QDate& fim, int limit)
+{
+    const PgResult r = db.exec(QStringLiteral("SELECT \"EVE_COD\", \"EVE_DESCRICAO\", \"VAR_VALOR\", \"VAR_HORAS\" FROM dbo.rst_variaveis("
+                                              "p_func => $1, p_datainicial => $2, p_datafinal => $3)"),
+                               {func, ini, fim});
+    EspelhoPares out;
+    for (int i = 0; i < r.rowCount() && out.size() < limit; ++i) {
+        const QString valor = r.value(i, 2).toString().trimmed();
+        out.append({r.value(i, 0).toString().trimmed() + u'-' + r.value(i, 1).toString().trimmed(),
+                    valor.isEmpty() ? r.value(i, 3).toString().trimmed() : valor});
+    }
+    return out;
+}
+
+QStringList PreencherJornadasEspelho(PgConnection& db, int func, const QDate& ini, const QDate& fim)
+{
+    const PgResult r = db.exec(QStringLiteral(
+        "SELECT DISTINCT e.int_cod, dbo.fn_zerodigit(e.int_cod, 4), dbo.fn_gettimefull(e.int_hora1), dbo.fn_gettimefull(e.int_hora2), "
+        " dbo.fn_gettimefull(e.int_hora3), dbo.fn_gettimefull(e.int_hora4), btrim(e.int_hora1_fiscalizacao), "
+        " btrim(e.int_hora2_fiscalizacao), e.int_tipotempo, btrim(e.int_hv) "
+        "FROM dbo.expedientes e JOIN dbo.aponta a ON a.apo_h = e.int_ind "
+        "WHERE a.apo_func = $1 AND a.apo_data BETWEEN $2 AND $3 ORDER BY e.int_cod"), {func, ini, fim});
+    QStringList out;
+    const QString sep = QStringLiteral("  ");
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const QString tipo = r.value(i, 8).toString().trimmed();
+        QString s = r.value(i, 1).toString();
+        if (tipo == QStringLiteral("F")) {
+            for (int c = 2; c <= 5; ++c)
+                s += sep + r.value(i, c).toString();
+        } else if (tipo == QStringLiteral("V")) {
+            const QString f1 = r.value(i, 6).toString(), f2 = r.value(i, 7).toString();
+            if (!f1.isEmpty() && !f2.isEmpty())
+                s += sep + f1 + sep + f2;
+            else
+                s += sep + QStringLiteral("Jornada: ") + r.value(i, 9).toString() + QStringLiteral(" hrs");
+        } else {
+            continue;
+        }
+        out << s.trimmed();
+    }
+    return out;
+}
+
+QString EspelhoDiaSemana(const QDate& d)
+{
+    static const char* const dias[] = {"seg", "ter", "qua", "qui", "sex", "sáb", "dom"};
+    return d.toString(QStringLiteral("dd")) + u' ' + QString::fromUtf8(dias[d.dayOfWeek() - 1]);
+}
+
+WReport BuildEspelho(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg, const QDateTime& emissao)
+{
+    WReport rep;
+    rep.title = QStringLiteral("Espelho de Ponto");
+    Pages pg(rep);
+    const QString periodo = QStringLiteral("Período: ") + fmtDate(ini) + QStringLiteral(" - ") + fmtDate(fim);
+    const QString quando = emissao.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    const QVector<Funcionario> fs = funcionarios(db, cfg.tipo);
+    for (const Funcionario& f : fs) {
+        if (cfg.tipo == 2)
+            espelho2(pg, db, f, ini, fim, periodo, quando, !cfg.doisPorFolha || rep.pages.isEmpty());
+        else
+            espelho1(pg, db, f, ini, fim, cfg, periodo, quando);
+    }
+    return rep;
+}
+
+void AbrirEspelho(PgConnection& db, const QList<int>& funcionarios, const QDate& fim, const QDate& ini,
+                  const EspelhoConfig& cfg, QWidget* parent)
+{
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS pg_temp.dbtfuncionarios; CREATE TEMP TABLE dbtfuncionarios (func integer)"));
+    struct Drop {
+        PgConnection& db;
+        ~Drop()
+        {
+            try {
+                db.exec(QStringLiteral("DROP TABLE IF EXISTS pg_temp.dbtfuncionarios"));
+            } catch (...) {
+            }
+        }
+    } drop{db};
+    QStringList list;
+    for (int f : funcionarios)
+        list << QString::number(f);
+    db.exec(QStringLiteral("INSERT INTO dbtfuncionarios SELECT unnest(string_to_array($1, ',')::integer[])"), {list.join(u',')});
+    WReport rep = BuildEspelho(db, ini, fim, cfg, QDateTime::currentDateTime());
+    TWPreview preview(parent);
+    preview.SetReport(std::move(rep));
+    preview.exec();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The timesheet ("Espelho de Ponto") of a set of employees in the two layouts: the regulation
+// layout (one employee per page, header repeated on continuation pages) and the compact layout
+// with two day blocks, optionally two employees per sheet. Pages are built as report items, so
+// the same pages go to the preview, the printer and PDF.
+
+#include "WReport.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QPair>
+#include <QStringList>
+#include <QVector>
+
+class PgConnection;
+class QWidget;
+
+struct EspelhoConfig {
+    int tipo = 1;                 // 1 regulation layout, 2 compact layout
+    bool exibirResultados = true; // layout 1
+    bool exibirVariaveis = true;  // layout 1
+    bool doisPorFolha = false;    // layout 2
+};
+
+using EspelhoPares = QVector<QPair<QString, QString>>;
+
+// The timesheet settings of a company group (defaults when the group has no row).
+EspelhoConfig ReadEspelhoConfig(PgConnection& db, int grupo);
+
+// Result captions and values of the period, in the timesheet's order, without the "0:00" ones;
+// "Saldo Atual" also when credits and debits are both set. At most limit + 1 lines are shown.
+EspelhoPares PreencherResultadosEspelho(PgConnection& db, int func, const QDate& ini, const QDate& fim, int limit);
+// Payroll variables "COD-DESCRICAO" and the value, else the hours; at most limit lines.
+EspelhoPares PreencherVariaveisEspelho(PgConnection& db, int func, const QDate& ini, const QDate& fim, int limit);
+// The schedules of the period: "0001  08:00  12:00  13:00  17:00" or "0003  Jornada: 08:00 hrs".
+QStringList PreencherJornadasEspelho(PgConnection& db, int func, const QDate& ini, const QDate& fim);
+
+// Day texts "04 seg" from the program's own weekday table.
+QString EspelhoDiaSemana(const QDate& d);
+
+// Pages of the timesheets of the employees of the session table dbtfuncionarios, in name order.
+WReport BuildEspelho(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg,
+                     const QDateTime& emissao);
+
+// Opens the timesheets of the listed employees in the preview (right 003.017 checked by the
+// caller's launcher). The employee set travels in dbtfuncionarios, created and dropped here.
+void AbrirEspelho(PgConnection& db, const QList<int>& funcionarios, const QDate& fim, const QDate& ini,
+                  const EspelhoConfig& cfg, QWidget* parent = nullptr);
