@@ -11,6 +11,7 @@
 #include "WDialogs.h"
 #include "WErrors.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -163,6 +164,19 @@ TfrmImportacaoMarcacoes::TfrmImportacaoMarcacoes(const TImportacaoContexto& ctx,
     edResultado = new QListWidget(p2);
     edResultado->setObjectName(QStringLiteral("edResultado"));
     edResultado->setContextMenuPolicy(Qt::ActionsContextMenu);
+    menuAssociar = new QAction(QStringLiteral("Associar Funcionário..."), edResultado);
+    menuAssociar->setObjectName(QStringLiteral("menuAssociar"));
+    connect(menuAssociar, &QAction::triggered, this, [this] {
+        GuardedCall([this] {
+            const qint64 c = crachaSelecionado();
+            if (c > 0 && m_ctx.AssociarFuncionario)
+                m_ctx.AssociarFuncionario(c);
+        });
+    });
+    edResultado->addAction(menuAssociar);
+    connect(edResultado, &QListWidget::currentRowChanged, this,
+            [this] { menuAssociar->setEnabled(crachaSelecionado() > 0); });
+    menuAssociar->setEnabled(false);
     auto* acCopiar = new QAction(QStringLiteral("Copiar"), edResultado);
     acCopiar->setShortcut(QKeySequence::Copy);
     acCopiar->setShortcutContext(Qt::WidgetShortcut);
@@ -278,6 +292,19 @@ void TfrmImportacaoMarcacoes::configurar()
     const QString f = edArquivo->fileName().trimmed();
     if (m_ctx.AbrirConfiguracao)
         m_ctx.AbrirConfiguracao(QFileInfo(f).isFile() ? f : QString());
+}
+
+qint64 TfrmImportacaoMarcacoes::crachaSelecionado() const
+{
+    QListWidgetItem* it = edResultado->currentItem();
+    if (!it)
+        return 0;
+    const QString t = it->text();
+    const qsizetype c = t.indexOf(QLatin1Char(':'));
+    if (c < 0)
+        return 0;
+    const qint64 n = TImportacaoMarcacoes::ComoInteiro(t.mid(c + 1).trimmed());
+    return n > 0 ? n : 0;
 }
 
 void TfrmImportacaoMarcacoes::copiarLinha()
@@ -402,6 +429,7 @@ void TfrmImportacaoMarcacoes::validarPagina(int& atual, int& proxima)
             ShowError(QStringLiteral("O Arquivo ") + f + QStringLiteral(" não existe"));
         if (m_ctx.Registry)
             m_ctx.Registry->WriteValue(kSecao, kUltimoArquivo, f);
+        menuAssociar->setVisible(!cbIsAfd->isChecked());
         return;
     }
     if (atual != 2 || m_importado)

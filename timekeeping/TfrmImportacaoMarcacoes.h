@@ -11,6 +11,7 @@
 #include <functional>
 
 class PgConnection;
+class QAction;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -34,6 +35,8 @@ struct TImportacaoContexto {
     TWRegistry* Registry = nullptr;  // section "Apontamento"; none = nothing kept
     // Opens the layout window with the file as samples ("" = none); true when the user confirmed.
     std::function<bool(const QString& arquivo)> AbrirConfiguracao;
+    // Opens the new-badge window for the main window's current employee with this badge number.
+    std::function<void(qint64 cracha)> AssociarFuncionario;
 };
 
 class TfrmImportacaoMarcacoes : public QWidget {
@@ -73,6 +76,7 @@ public:
     QProgressBar* pbVerificacao;
     QListWidget* edResultado;
     QLabel* lbVerificarNovamente;
+    QAction* menuAssociar;
     // page 3
     QProgressBar* pbImportacao;
     QPlainTextEdit* edResultadoImportacao;
@@ -89,6 +93,8 @@ private:
     void configurar();
     void atualizarAbrirArquivo();
     void copiarLinha();
+    // The badge after the first ":" of the selected check line; 0 when it is no positive number.
+    qint64 crachaSelecionado() const;
     TParametrosImportacao parametros() const;
     // Keeps the window responsive (about every 50 ms) and asks about a pending cancel; false = stop.
     bool passo(const QString& pergunta, QProgressBar* bar, qint64 pos, qint64 size, const QString& linha);

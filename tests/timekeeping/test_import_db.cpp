@@ -7,7 +7,10 @@
 #include "TWWizard.h"
 #include "WDialogs.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QLabel>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -472,4 +475,41 @@ TEST_F(ImportWizard, CancelDuringTheImportClosesAndKeepsWhatWasFiled)
     EXPECT_GT(stored, 0);
     EXPECT_LT(stored, 2 * 13 * 4);
     expectInvariants();
+}
+
+TEST_F(ImportWizard, BadgeLayoutOffersToAssociateAndCopy)
+{
+    db().exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, "
+                             "cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto) "
+                             "VALUES (1000, 1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2)"));
+    const QString path = writeFile(QStringLiteral("b.txt"), "000501 160119 0800\r\n000777 160119 0800\r\n");
+    TImportacaoContexto ctx;
+    ctx.Conn = &db();
+    ctx.Grupo = Group;
+    qint64 associated = 0;
+    ctx.AssociarFuncionario = [&](qint64 c) { associated = c; };
+    QPointer<TfrmImportacaoMarcacoes> w = new TfrmImportacaoMarcacoes(ctx);
+    w->edArquivo->setFileName(path);
+    w->show();
+    // the layout window is not needed for an AFD file
+    w->cbIsAfd->setChecked(true);
+    w->findChild<QLabel*>(QStringLiteral("lbConfiguracao"))->linkActivated(QStringLiteral("#"));
+    EXPECT_EQ(m_messages, QStringList{QStringLiteral("Não é necessário configurar quando o arquivo é do tipo AFD")});
+    w->cbIsAfd->setChecked(false);
+    w->WWizard1->btAvancar()->click();
+    w->WWizard1->btAvancar()->click();
+    ASSERT_EQ(w->Notebook->currentIndex(), 2);
+    ASSERT_EQ(w->edResultado->count(), 1);
+    EXPECT_EQ(w->edResultado->item(0)->text(), QStringLiteral("CRACHA INVÁLIDO: 777"));
+    EXPECT_TRUE(w->menuAssociar->isVisible());
+    EXPECT_FALSE(w->menuAssociar->isEnabled());
+    w->edResultado->setCurrentRow(0);
+    EXPECT_TRUE(w->menuAssociar->isEnabled());
+    w->menuAssociar->trigger();
+    EXPECT_EQ(associated, 777);
+    for (QAction* a : w->edResultado->actions())
+        if (a->text() == QStringLiteral("Copiar"))
+            a->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("777"));
+    w->close();
 }
