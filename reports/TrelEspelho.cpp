@@ -207,9 +207,14 @@ void header1(Pages& pg, const Funcionario& f, const QString& periodo, const QStr
     for (int i = 0; i < 14; ++i)
         cx[i + 1] = cx[i] + Cols1[i].w;
     pg.rect(x, top, w, 2 * h, QColor(235, 235, 235));
+    // report texts are single lines: a two-line title is two texts
     auto title = [&](int c1, int c2, int row, int rows, const QString& s) {
-        pg.setY(top + row * h);
-        pg.text(cx[c1], cx[c2 + 1] - cx[c1], rows * h, s, 6, true, Qt::AlignCenter);
+        const QStringList parts = s.split(u'\n');
+        const double ph = rows * h / parts.size();
+        for (int i = 0; i < parts.size(); ++i) {
+            pg.setY(top + row * h + i * ph);
+            pg.text(cx[c1], cx[c2 + 1] - cx[c1], ph, parts[i], 6, true, Qt::AlignCenter);
+        }
     };
     title(0, 0, 0, 2, QStringLiteral("Dia"));
     title(1, 1, 0, 2, QStringLiteral("Marcações no REP"));
@@ -221,8 +226,8 @@ void header1(Pages& pg, const Funcionario& f, const QString& periodo, const QStr
     title(7, 7, 1, 1, QStringLiteral("Hora"));
     title(8, 8, 1, 1, QStringLiteral("Ocor."));
     title(9, 9, 1, 1, QStringLiteral("Motivo"));
-    title(10, 11, 0, 2, QStringLiteral("Extras e/ou Banco Horas"));
-    title(12, 13, 0, 2, QStringLiteral("Extras e/ou Banco Horas"));
+    title(10, 11, 0, 2, QStringLiteral("Extras e/ou\nBanco Horas"));
+    title(12, 13, 0, 2, QStringLiteral("Extras e/ou\nBanco Horas"));
     for (int c : {1, 2, 6, 7, 10, 12})
         pg.line(cx[c], top, cx[c], top + 2 * h);
     for (int c : {4, 8, 9})

@@ -97,7 +97,7 @@ TEST_F(TimesheetPdf, RegulationLayout)
                           "Funcionário: Funcionário 01", "Rua das Flores, 100", "01000-000  Centro  São Paulo  SP",
                           "12.345.678/0001-90", "Horários Contratuais", "0001  08:00  12:00  13:00  17:00",
                           "Marcações no REP", "Jornada Realizada", "1° Período", "2° Período",
-                          "Tratamento sobre os dados originais", "Extras e/ou Banco Horas", "Resultados",
+                          "Tratamento sobre os dados originais", "Extras e/ou", "Banco Horas", "Resultados",
                           "Horas Trabalhadas", "Horas A Trabalhar", "Reconheço a exatidão dessas anotações",
                           "08:00  12:00  13:00  17:20", "17:00 17:20", "Demissão:"})
         EXPECT_TRUE(t.simplified().contains(QString::fromUtf8(s).simplified())) << s;
