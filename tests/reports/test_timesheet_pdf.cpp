@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include "TWPreview.h"
 
 using namespace daycalc;
 
@@ -150,6 +153,9 @@ TEST_F(TimesheetPdf, CompactLayout)
                           "Reconheço a exatidão dessas anotações"})
         EXPECT_TRUE(one[0].simplified().contains(QString::fromUtf8(s).simplified())) << s;
     expectEveryDay(one[0], true);
+    // the short results block counts the lines it shows: overtime (the 11th result) still appears
+    EXPECT_TRUE(one[0].contains(QStringLiteral("Extras Normais")));
+    EXPECT_LE(PreencherResultadosEspelho(db(), 1101, Ini, Fim, 2).size(), 3);
     // days 1-15 on the left block, 16-31 on the right: day 16 shares the line of day 01
     const QStringList lines = one[0].split(u'\n');
     const auto line01 = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains(QStringLiteral("01 ter")); });
@@ -167,6 +173,23 @@ TEST_F(TimesheetPdf, CompactLayout)
     EXPECT_EQ(two.size(), 15);
     for (const QString& page : two)
         EXPECT_EQ(page.count(QStringLiteral("Reconheço a exatidão dessas anotações")), 2);
+}
+
+// The opener fills its own employee table, shows the pages in the preview and drops the table.
+TEST_F(TimesheetPdf, OpenerShowsThePreview)
+{
+    db().exec(QStringLiteral("DROP TABLE pg_temp.dbtfuncionarios"));
+    int pages = -1;
+    QTimer::singleShot(0, [&] {
+        if (auto* w = qobject_cast<TWPreview*>(QApplication::activeModalWidget())) {
+            pages = w->PageCount();
+            w->done(0);
+        }
+    });
+    AbrirEspelho(db(), {1101, 1102, 1001}, Fim, Ini, EspelhoConfig());
+    EXPECT_EQ(pages, 3);
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT to_regclass('pg_temp.dbtfuncionarios')")).isNull());
+    db().exec(QStringLiteral("CREATE TEMP TABLE dbtfuncionarios (func integer)"));
 }
 
 }  // namespace
