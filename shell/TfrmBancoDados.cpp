@@ -7,6 +7,7 @@
 #include "TWLogin.h"
 #include "TWRegistry.h"
 #include "TfrmAssistenteConfig.h"
+#include "TfrmBancoDadosNovo.h"
 #include "TfrmLogin.h"
 #include "WDialogs.h"
 #include "WErrors.h"
@@ -96,6 +97,11 @@ TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegis
     lbRestaurarLocal->setStyleSheet(QStringLiteral("color: rgb(0,0,160);"));
     box->addWidget(lbAbrirExistente);
     box->addWidget(lbRestaurarLocal);
+    lbNovoBanco = new TLinkLabel(QColor(0, 0, 200), clientArea());
+    lbNovoBanco->setObjectName(QStringLiteral("lbNovoBanco"));
+    lbNovoBanco->setText(QStringLiteral("Novo Banco de Dados"));
+    lbNovoBanco->setStyleSheet(QStringLiteral("color: rgb(0,0,160);"));
+    box->addWidget(lbNovoBanco);
     box->addStretch();
     resize(420, 414);
 
@@ -123,6 +129,13 @@ TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegis
             };
             ui.restart = OnRestart;
             OpenExistingDatabase(m_registry, edServidor->text().trimmed(), edLogin->text().trimmed(), edSenha->text(), ui);
+        });
+    });
+    connect(lbNovoBanco, &TLinkLabel::clicked, this, [this] {
+        GuardedCall([this] {
+            TfrmBancoDadosNovoHorvane w(m_registry, this);
+            w.OnRestart = OnRestart;
+            w.exec();
         });
     });
     WButtonsDialog1->OnOk = [this](bool& v) { WButtonsDialog1Ok(v); };

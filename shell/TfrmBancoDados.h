@@ -26,6 +26,7 @@ public:
     QPushButton* btTestar;
     TLinkLabel* lbAbrirExistente;
     TLinkLabel* lbRestaurarLocal;
+    TLinkLabel* lbNovoBanco;
 
     // Restarts the program; tests replace it.
     std::function<void()> OnRestart;

@@ -1,0 +1,178 @@
+#include "TfrmBancoDadosNovo.h"
+
+#include "ConnectionSettings.h"
+#include "DatabaseAdmin.h"
+#include "InputDialogs.h"
+#include "PgConnection.h"
+#include "TWButtonsDialog.h"
+#include "TWRegistry.h"
+#include "UserRoutines.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+#include "WFiles.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// On the local socket the administrator is usually the person's own role (peer authentication).
+QString osUserName()
+{
+    if (const passwd* pw = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+}  // namespace
+
+TfrmtemplateBancoDadosNovo::TfrmtemplateBancoDadosNovo(const TWRegistry* registry, bool restart, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_registry(registry), m_restart(restart)
+{
+    setObjectName(QStringLiteral("frmtemplateBancoDadosNovo"));
+    setWindowTitle(QStringLiteral("Banco de Dados"));
+    lbTituloVista->setText(QStringLiteral("Novo Banco de Dados"));
+    auto* box = new QVBoxLayout(clientArea());
+    auto* form = new QFormLayout;
+    m_form = form;
+    box->addLayout(form);
+    edDatabase = static_cast<QLineEdit*>(addField("edDatabase", "Nome do Banco de Dados", 40));
+    edL = static_cast<QLineEdit*>(addField("edL", "Login Mestre de Acesso", 30));
+    edS = static_cast<QLineEdit*>(addField("edS", "Senha", 30, true));
+    edNome = static_cast<QLineEdit*>(addField("edNome", "Nome do Usuário", 30));
+    edAdmLogin = static_cast<QLineEdit*>(addField("edAdmLogin", "Login do administrador do servidor", 63));
+    edAdmSenha = static_cast<QLineEdit*>(addField("edAdmSenha", "Senha do administrador", 0, true));
+    edAdmLogin->setText(osUserName());
+    box->addStretch();
+    lbMensagem = new QLabel(clientArea());
+    lbMensagem->setObjectName(QStringLiteral("lbMensagem"));
+    lbMensagem->hide();
+    box->addWidget(lbMensagem);
+    pbProgresso = new QProgressBar(clientArea());
+    pbProgresso->setObjectName(QStringLiteral("pbProgresso"));
+    pbProgresso->hide();
+    box->addWidget(pbProgresso);
+    resize(420, 330);
+
+    OnRestart = [] { RestartProgram(); };
+    OnAskName = [](const QString& current) {
+        return ShowInputBox(QStringLiteral("Banco de Dados"), QStringLiteral("Digite o nome do banco de dados"), current);
+    };
+    WButtonsDialog1->OnOk = [this](bool& v) { WButtonsDialog1Ok(v); };
+}
+
+QWidget* TfrmtemplateBancoDadosNovo::addField(const char* name, const char* caption, int maxLength, bool password)
+{
+    auto* e = new QLineEdit(clientArea());
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    if (password)
+        e->setEchoMode(QLineEdit::Password);
+    static_cast<QFormLayout*>(m_form)->addRow(QString::fromUtf8(caption), e);
+    return e;
+}
+
+void TfrmtemplateBancoDadosNovo::WButtonsDialog1Ok(bool& validate)
+{
+    validate = false;
+    if (Execute())
+        validate = true;
+}
+
+bool TfrmtemplateBancoDadosNovo::Execute()
+{
+    if (!m_registry)
+        ShowError(QStringLiteral("Registry não definido"));
+    if (!ShowQuestion(QStringLiteral("Criar o Banco de Dados e reinicializar o sistema em seguida?")))
+        return false;
+    QString database = edDatabase->text().trimmed();
+    if (database.isEmpty())
+        ShowErrorFocus(QStringLiteral("Informe o nome do banco de dados"), edDatabase);
+    if (edL->text().trimmed().isEmpty() || edS->text().isEmpty())
+        ShowErrorFocus(QStringLiteral("Informe o Login e Senha para continuar"), edL);
+
+    const TConnectionSettings stored = LoadConnectionSettings(*m_registry, false);
+    TServerLogin admin{stored.server, edAdmLogin->text().trimmed(), edAdmSenha->text(), stored.sslMode};
+    if (admin.user.isEmpty()) {
+        admin.user = stored.user;
+        admin.password = stored.password;
+    }
+    const TServerLogin daily{stored.server, stored.user, stored.password, stored.sslMode};
+
+    QStringList list;
+    ListDatabases(admin, list);
+    while (list.contains(database)) {
+        if (!ShowQuestion(QStringLiteral("Já existe um banco de dados com o nome ") + database +
+                          QStringLiteral("\r\rDeseja renomear o banco de dados?")))
+            return false;
+        database = OnAskName ? OnAskName(database).trimmed() : QString();
+        if (database.isEmpty())
+            return false;
+        edDatabase->setText(database);
+    }
+
+    // The daily role of the stored settings owns the new database; the administrator's login is not kept.
+    QString owner;
+    if (!daily.user.isEmpty() && daily.user != admin.user) {
+        if (!IsServerAdministrator(admin))
+            ShowErrorFocus(QStringLiteral("O login informado não pode criar bancos de dados no servidor"), edAdmLogin);
+        EnsureDailyRole(admin, daily.user, daily.password);
+        owner = daily.user;
+    }
+    CreateDatabase(admin, database, true, this, owner);
+    const TServerLogin user = owner.isEmpty() ? admin : daily;
+    CreateUserOnServer(user, database, edL->text().trimmed(), edS->text(), edNome->text().trimmed());
+    SaveConnectionSettings(*m_registry, user.server, database, user.password, user.user);
+    m_createdDatabase = database;
+    if (m_restart && OnRestart)
+        OnRestart();
+    return true;
+}
+
+void TfrmtemplateBancoDadosNovo::showStatus(const QString& text)
+{
+    lbMensagem->setText(text);
+    lbMensagem->show();
+    LetMessagesThrough();
+}
+void TfrmtemplateBancoDadosNovo::hideStatus() { lbMensagem->hide(); }
+void TfrmtemplateBancoDadosNovo::startBar(int maximum)
+{
+    pbProgresso->setRange(0, maximum);
+    pbProgresso->setValue(1);
+    pbProgresso->show();
+}
+void TfrmtemplateBancoDadosNovo::stepBar()
+{
+    pbProgresso->setValue(pbProgresso->value() + 1);
+    LetMessagesThrough();
+}
+void TfrmtemplateBancoDadosNovo::hideBar() { pbProgresso->hide(); }
+
+TfrmBancoDadosNovoHorvane::TfrmBancoDadosNovoHorvane(const TWRegistry& registry, QWidget* parent)
+    : TfrmtemplateBancoDadosNovo(&registry, false, parent)
+{
+    setObjectName(QStringLiteral("frmBancoDadosNovoHorvane"));
+    edEmpresa = static_cast<QLineEdit*>(addField("edEmpresa", "Nome da Empresa", 30));
+}
+
+bool TfrmBancoDadosNovoHorvane::Execute()
+{
+    if (!TfrmtemplateBancoDadosNovo::Execute())
+        return false;
+    const TConnectionSettings s = LoadConnectionSettings(*m_registry, false);
+    PgConnection conn;
+    conn.open(ServerParams({s.server, s.user, s.password, s.sslMode}, m_createdDatabase));
+    CreateFirstCompany(conn, edEmpresa->text());
+    conn.close();
+    if (OnRestart)
+        OnRestart();
+    return true;
+}
