@@ -1,35 +1,73 @@
 #include "TfrmPrincipal.h"
 
+#include "Apontamento.h"
+#include "Atualizar.h"
+#include "Departamentos.h"
+#include "Funcionarios.h"
+#include "Lancadores.h"
 #include "LoginFuncoes.h"
+#include "SqlHelpers.h"
+#include "SqlVariables.h"
 #include "TDM.h"
+#include "TWComboBox.h"
+#include "TWComboDate.h"
+#include "TWStringGrid.h"
 #include "TfrmLoginUserChangePassForm.h"
 #include "TraduzirExcecao.h"
 #include "WDialogs.h"
 #include "WorkingContext.h"
 
+#include <QAction>
+#include <QActionGroup>
+#include <QLineEdit>
+#include <QSet>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+TfrmPrincipal*& instance()
+{
+    static TfrmPrincipal* p = nullptr;
+    return p;
+}
+
+const QString Opcoes = QStringLiteral("Opcoes");
+
+QLabel* label(QWidget* parent, const char* name, const QString& text = {})
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+const char* const CamposFunc[] = {"Cargo", "Departamento", "Crachá", "Horário Principal", "Registro", "Admissão",
+                                  "Local de Trabalho", "Data de Envio de E-mail"};
+// Grid column of each second-line field.
+const int ColunaCampo[] = {1, 5, 8, 9, 11, 10, 6, 12};
+}  // namespace
+
+TfrmPrincipal* frmPrincipal() { return instance(); }
 
 TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
 {
+    instance() = this;
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(ApplicationTitle());
-    resize(1024, 700);
-    menuBar()->setObjectName(QStringLiteral("dxBarManager1"));
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("pnPrincipal"));
-    central->setStyleSheet(QStringLiteral("#pnPrincipal { background: white; }"));
-    setCentralWidget(central);
-    lbUsuario = new QLabel(this);
-    lbUsuario->setObjectName(QStringLiteral("lbUsuario"));
-    lbDatabase = new QLabel(this);
-    lbDatabase->setObjectName(QStringLiteral("lbDatabase"));
-    lbDataAp = new QLabel(this);
-    lbDataAp->setObjectName(QStringLiteral("lbDataAp"));
-    statusBar()->addWidget(lbUsuario);
-    statusBar()->addWidget(lbDatabase);
-    statusBar()->addPermanentWidget(lbDataAp);
+    criarLayout();
+    criarComandos();
     WLogin1.WRegistry = &WRegistry1;
     WLogin1.UseDepartamento = true;
     WLogin1.LoadSupportSettings(WRegistry1);
@@ -44,8 +82,474 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
 
 TfrmPrincipal::~TfrmPrincipal()
 {
+    FormDestroy();
     if (MainForm() == this)
         SetMainForm(nullptr);
+    if (instance() == this)
+        instance() = nullptr;
+}
+
+void TfrmPrincipal::criarLayout()
+{
+    resize(1105, 626 + 90);
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnPrincipal"));
+    central->setAutoFillBackground(true);
+    QPalette pal = central->palette();
+    pal.setColor(QPalette::Window, QColor(177, 199, 245));
+    central->setPalette(pal);
+    setCentralWidget(central);
+    auto* root = new QVBoxLayout(central);
+    root->setContentsMargins(4, 2, 4, 4);
+    root->setSpacing(3);
+
+    auto* status = new QWidget(central);
+    status->setObjectName(QStringLiteral("pnStatus"));
+    auto* sl = new QHBoxLayout(status);
+    sl->setContentsMargins(2, 0, 2, 0);
+    lbNFuncionarios = label(status, "lbNFuncionarios");
+    lbNFuncionarios->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
+    lbDataAp = label(status, "lbDataAp");
+    lbUsuario = label(status, "lbUsuario");
+    lbDatabase = label(status, "lbDatabase");
+    sl->addWidget(lbNFuncionarios);
+    sl->addSpacing(20);
+    sl->addWidget(label(status, "lbTitDataAp", QStringLiteral("Período de Apontamento :")));
+    sl->addWidget(lbDataAp);
+    sl->addSpacing(20);
+    sl->addWidget(label(status, "lbTitUsuario", QStringLiteral("Usuário :")));
+    sl->addWidget(lbUsuario);
+    sl->addSpacing(20);
+    sl->addWidget(label(status, "lbTitDatabase", QStringLiteral("Banco de Dados :")));
+    sl->addWidget(lbDatabase);
+    sl->addStretch(1);
+    root->addWidget(status);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, central);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    root->addWidget(Splitter1, 1);
+
+    pnFuncionarios = new QWidget(Splitter1);
+    pnFuncionarios->setObjectName(QStringLiteral("pnFuncionarios"));
+    auto* ll = new QVBoxLayout(pnFuncionarios);
+    ll->setContentsMargins(0, 0, 0, 0);
+    ll->setSpacing(2);
+    tvDeptos = new QTreeWidget(pnFuncionarios);
+    tvDeptos->setObjectName(QStringLiteral("tvDeptos"));
+    tvDeptos->setHeaderHidden(true);
+    tvDeptos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvDeptos->setContextMenuPolicy(Qt::CustomContextMenu);
+    ll->addWidget(tvDeptos, 2);
+    pnPesquisar = new QWidget(pnFuncionarios);
+    pnPesquisar->setObjectName(QStringLiteral("pnPesquisar"));
+    auto* pl = new QHBoxLayout(pnPesquisar);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->addWidget(label(pnPesquisar, "lbPesquisar", QStringLiteral("Pesquisar:")));
+    edPesquisar = new TWComboBox(pnPesquisar);
+    edPesquisar->setObjectName(QStringLiteral("edPesquisar"));
+    edPesquisar->setGetValueFrom(TWComboBox::vfITEMS);
+    edPesquisar->setAcceptValuesNotInCombo(true);
+    pl->addWidget(edPesquisar, 1);
+    ll->addWidget(pnPesquisar);
+    sgFuncionarios = new TWStringGrid(pnFuncionarios);
+    sgFuncionarios->setObjectName(QStringLiteral("sgFuncionarios"));
+    sgFuncionarios->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    sgFuncionarios->setDefaultRowHeight(38);
+    sgFuncionarios->setFixedRows(0);
+    sgFuncionarios->setColCount(14);
+    sgFuncionarios->DrawVerticalLine = false;
+    sgFuncionarios->SaveColumns = false;
+    sgFuncionarios->setContextMenuPolicy(Qt::CustomContextMenu);
+    sgFuncionarios->OnValidateSelection = [this](int row) { return !sgFuncionarios->Cells(3, row).trimmed().isEmpty(); };
+    sgFuncionarios->OnDrawCell = [this](QPainter* p, int col, int row, QRect& r) { desenharFuncionario(p, col, row, r); };
+    ll->addWidget(sgFuncionarios, 3);
+
+    auto* right = new QWidget(Splitter1);
+    right->setObjectName(QStringLiteral("pnDireita"));
+    auto* rl = new QVBoxLayout(right);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(0);
+    lbTitulo = new QWidget(right);
+    lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
+    lbTitulo->setAutoFillBackground(true);
+    lbTitulo->setStyleSheet(QStringLiteral("#lbTitulo { background: white; }"));
+    auto* hl = new QHBoxLayout(lbTitulo);
+    auto* names = new QVBoxLayout;
+    auto* nameRow = new QHBoxLayout;
+    lbNome = label(lbTitulo, "lbNome");
+    QFont big = lbNome->font();
+    big.setPixelSize(24);
+    big.setWeight(QFont::Light);
+    lbNome->setFont(big);
+    lbNome->setCursor(Qt::PointingHandCursor);
+    lbAdmDem = label(lbTitulo, "lbAdmDem");
+    lbAdmDem->setStyleSheet(QStringLiteral("color: grey;"));
+    nameRow->addWidget(lbNome);
+    nameRow->addSpacing(5);
+    nameRow->addWidget(lbAdmDem);
+    nameRow->addStretch(1);
+    names->addLayout(nameRow);
+    lbFuncCargo = label(lbTitulo, "lbFuncCargo");
+    lbFuncDepto = label(lbTitulo, "lbFuncDepto");
+    names->addWidget(lbFuncCargo);
+    names->addWidget(lbFuncDepto);
+    hl->addLayout(names, 1);
+    auto total = [this](const char* title, const char* name, const char* color) {
+        auto* box = new QVBoxLayout;
+        box->addWidget(label(lbTitulo, "", QString::fromUtf8(title)));
+        QLabel* l = label(lbTitulo, name);
+        l->setStyleSheet(QStringLiteral("color: %1; font-size: 14pt;").arg(QLatin1String(color)));
+        box->addWidget(l);
+        return std::pair<QVBoxLayout*, QLabel*>{box, l};
+    };
+    auto [b1, l1] = total("Horas Extras", "lbExtras", "green");
+    auto [b2, l2] = total("Descontos", "lbDescontos", "red");
+    auto [b3, l3] = total("Faltas", "lbFaltas", "red");
+    lbExtras = l1;
+    lbDescontos = l2;
+    lbFaltas = l3;
+    hl->addLayout(b1);
+    hl->addLayout(b2);
+    hl->addLayout(b3);
+    imFoto = label(lbTitulo, "imFoto", QStringLiteral("sem foto"));
+    imFoto->setFixedSize(77, 77);
+    imFoto->setAlignment(Qt::AlignCenter);
+    imFoto->setScaledContents(true);
+    imFoto->setStyleSheet(QStringLiteral("color: grey; border: 1px solid #c0c0c0;"));
+    hl->addWidget(imFoto);
+    rl->addWidget(lbTitulo);
+
+    lbData = new QWidget(right);
+    lbData->setObjectName(QStringLiteral("lbData"));
+    lbData->setStyleSheet(QStringLiteral("#lbData { background: rgb(110,140,210); }"));
+    lbData->setAutoFillBackground(true);
+    auto* dl = new QHBoxLayout(lbData);
+    lbTitData = label(lbData, "lbTitData");
+    QFont df = lbTitData->font();
+    df.setPixelSize(16);
+    df.setWeight(QFont::Light);
+    lbTitData->setFont(df);
+    lbTitData->setStyleSheet(QStringLiteral("color: white;"));
+    dl->addWidget(lbTitData);
+    rl->addWidget(lbData);
+
+    pcPrincipal = new QStackedWidget(right);
+    pcPrincipal->setObjectName(QStringLiteral("pcPrincipal"));
+    pnAponta = new QWidget(pcPrincipal);
+    pnAponta->setObjectName(QStringLiteral("pnAponta"));
+    pnAponta->setStyleSheet(QStringLiteral("#pnAponta { background: white; }"));
+    pnAponta->setAutoFillBackground(true);
+    auto* al = new QVBoxLayout(pnAponta);
+    al->setContentsMargins(0, 0, 0, 0);
+    pnPesquisarFuncData = new QWidget(pnAponta);
+    pnPesquisarFuncData->setObjectName(QStringLiteral("pnPesquisarFuncData"));
+    auto* sl2 = new QHBoxLayout(pnPesquisarFuncData);
+    auto* edPesquisarFuncData = new QLineEdit(pnPesquisarFuncData);
+    edPesquisarFuncData->setObjectName(QStringLiteral("edPesquisarFuncData"));
+    sl2->addWidget(edPesquisarFuncData, 1);
+    sl2->addWidget(new QPushButton(QStringLiteral("Localizar Próximo"), pnPesquisarFuncData));
+    sl2->addWidget(new QPushButton(QStringLiteral("Localizar do Início"), pnPesquisarFuncData));
+    pnPesquisarFuncData->hide();
+    al->addWidget(pnPesquisarFuncData);
+    al->addStretch(1);  // the punch grid takes this place
+    pcPrincipal->addWidget(pnAponta);
+    HTMLViewer1 = new QTextBrowser(pcPrincipal);
+    HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
+    HTMLViewer1->setFrameShape(QFrame::NoFrame);
+    pcPrincipal->addWidget(HTMLViewer1);
+    rl->addWidget(pcPrincipal, 1);
+    lbTitulo->hide();
+    lbData->hide();
+    pcPrincipal->setCurrentIndex(1);
+
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
+        LarguraPainel = pnFuncionarios->width();
+        WRegistry1.WriteValue(Opcoes, QStringLiteral("Largura painel funcionarios"), LarguraPainel);
+    });
+
+    timerAviso = new QTimer(this);
+    timerAviso->setObjectName(QStringLiteral("timerAviso"));
+    timerAviso->setSingleShot(true);
+    timerAviso->setInterval(3000);
+    connect(timerAviso, &QTimer::timeout, this, [this] { GuardedCall([this] { timerAvisoTimer(); }); });
+
+    connect(tvDeptos, &QTreeWidget::itemClicked, this, [this] { GuardedCall([this] { tvDeptosClick(); }); });
+    connect(sgFuncionarios, &TWStringGrid::OnAfterSelectRow, this,
+            [this] { GuardedCall([this] { sgFuncionariosAfterSelectRow(); }); });
+}
+
+QAction* TfrmPrincipal::comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (run)
+        connect(a, &QAction::triggered, this, [run] { GuardedCall(run); });
+    else
+        a->setEnabled(false);  // its window comes later
+    a->setProperty("pronto", bool(run));
+    if (menu)
+        menu->addAction(a);
+    Acoes.insert(name, a);
+    return a;
+}
+
+QAction* TfrmPrincipal::acaoPorTexto(const QString& caption) const
+{
+    for (QAction* a : Acoes)
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+
+void TfrmPrincipal::criarComandos()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("dxBarManager1"));
+    auto S = [](const char* s) { return QString::fromUtf8(s); };
+    auto processar = [this](bool departamento) {
+        TApontamentoContexto ctx;
+        ctx.Conn = &ConexaoAtual();
+        ctx.GrupoAtivo = WorkingContext().GrupoAtivo.Id;
+        ctx.DataAp1 = WorkingContext().DataAp1;
+        ctx.DataAp2 = WorkingContext().DataAp2;
+        ctx.Login = &WLogin1;
+        ProcessarApontamento(ctx, departamento ? WorkingContext().DepartamentoAtual.Id : 0);
+        CarregarFuncionarios();
+    };
+
+    QMenu* m = bar->addMenu(S("Tabelas"));
+    comando(m, "acEventos", S("Eventos da Folha"));
+    comando(m, "acFaixas", S("Faixas de Cálculo"));
+    comando(m, "acParametros", S("Parâmetros"));
+    comando(m, "acMotivos", S("Motivos de Justificativas"));
+    comando(m, "acFeriados", S("Feriados"));
+    comando(m, "acCrachas", S("Crachás"));
+    comando(m, "acPis", S("Relação de PIS"));
+    comando(m, "acCargos", S("Cargos"));
+    comando(m, "acExpedientes", S("Expedientes"));
+    comando(m, "acEscalas", S("Escalas"));
+
+    m = bar->addMenu(S("Empresa"));
+    comando(m, "acGrupos", S("Grupos de Empresas"));
+    comando(m, "acAlterarGrupo", S("Alterar Grupo de Empresas"));
+    m->addSeparator();
+    comando(m, "acNovoDepto", S("Novo Departamento"));
+    comando(m, "acPropDepto", S("Propriedades"));
+    comando(m, "acExcluirDepto", S("Excluir"), [this] { ExcluirDepartamento(ConexaoAtual(), WLogin1); });
+    m->addSeparator();
+    comando(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."));
+    comando(m, "acFuncExcluidos", S("Funcionários Excluídos"));
+    comando(m, "acVariaveisDepto", S("Variáveis Lançadas"));
+    comando(m, "acJustificativasDepto", S("Justificativas"));
+
+    m = bar->addMenu(S("Funcionário"));
+    comando(m, "acNovoFunc", S("Novo"));
+    comando(m, "acPropFunc", S("Propriedades"));
+    comando(m, "acExcluirFunc", S("Excluir"));
+    comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"));
+    QMenu* sub = m->addMenu(S("Lançamentos"));
+    comando(sub, "acFerias", S("Férias"));
+    comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"));
+    sub = m->addMenu(S("Observações"));
+    comando(sub, "acObservacao", S("Observação"))->setVisible(false);
+    comando(sub, "acEditarObservacao", S("Editar Observação"));
+    comando(sub, "acExcluirObservacao", S("Excluir Observação"));
+    comando(m, "acAbonoTudo", S("Justificar Todo o Período"));
+    comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"));
+    comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"));
+    comando(m, "acRegistro", S("Registro Eletrônico"));
+    comando(m, "acCalendarioHorarios", S("Calendário de Horários"));
+    // The employee menu's own "Histórico" stays hidden; the hour-bank one below is the command.
+    comando(m, "acHistorico", S("Histórico"))->setVisible(false);
+    sub = m->addMenu(S("Banco de Horas"));
+    comando(sub, "acBcoHoras", S("Histórico"));
+    comando(sub, "acApagarBcoAnterior", S("Apagar Lançamentos Anteriores"));
+    comando(sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"));
+    comando(m, "acVariaveisFunc", S("Variáveis Lançadas"));
+    comando(m, "acJustificativasFunc", S("Justificativas"));
+    comando(m, "acTodasMarcacoes", S("Todas as Marcações"));
+    comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"));
+    comando(m, "acPesquisarFuncionario", S("Pesquisar Funcionário"))->setVisible(false);
+
+    m = bar->addMenu(S("Apontamento"));
+    comando(m, "acIniciarApontamento", S("Iniciar Novo Apontamento"), [this] {
+        if (AbrirApontamentoIniciar(true))
+            CarregarFuncionarios();
+    });
+    comando(m, "acAbrirApontamento", S("Abrir Apontamento"), [this] {
+        if (AbrirApontamentoIniciar(false))
+            CarregarFuncionarios();
+    });
+    comando(m, "acImportarMarcacoes", S("Importar Marcações"), [] { AbrirImportacaoMarcacoes(); });
+    sub = m->addMenu(S("Marcações"));
+    for (const char* c : {"Todas", "Marcações Incluídas", "Marcações de Entrada", "Marcações de Saída",
+                          "Marcações Pré-Assinaladas", "Marcações Fora de Faixa", "Marcações de Crachás Inválidos",
+                          "Marcações de Pis Inválidos", "Marcações Desconsideradas"})
+        comando(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c));
+    comando(m, "acReprocessarTodos", S("Reprocessar Todos"), [processar] { processar(false); });
+    comando(m, "acProcessarDepto", S("Processar Departamento"), [processar] { processar(true); });
+    comando(m, "acEspelho", S("Espelho de Ponto"));
+    comando(m, "acExportarFolha", S("Exportar para Folha"));
+    comando(m, "acArquivosPortaria", S("Arquivos da Portaria 1510"));
+    sub = m->addMenu(S("Exibir"));
+    QAction* a = comando(sub, "acDestacarExtras", S("Destacar Extras em Azul"), [this] {
+        WorkingContext().DestacarExtras = acao("acDestacarExtras")->isChecked();
+        WRegistry1.WriteValue(Opcoes, QStringLiteral("Apontamento destacar extras"),
+                              WorkingContext().DestacarExtras ? "1" : "0");
+    });
+    a->setCheckable(true);
+    a = comando(sub, "acDestacarAtrasos", S("Destacar Atrasos em Vermelho"), [this] {
+        WorkingContext().DestacarAtrasos = acao("acDestacarAtrasos")->isChecked();
+        WRegistry1.WriteValue(Opcoes, QStringLiteral("Apontamento destacar atrasos"),
+                              WorkingContext().DestacarAtrasos ? "1" : "0");
+    });
+    a->setCheckable(true);
+    a = comando(sub, "acExibirPreAssinaladas", S("Marcações Pré-Assinaladas"), [this] {
+        ExibirPreAssinaladas = acao("acExibirPreAssinaladas")->isChecked();
+        WRegistry1.WriteValue(QStringLiteral("Visualizacao"), QStringLiteral("Exibir marcacoes preassinaladas"),
+                              ExibirPreAssinaladas ? "1" : "0");
+        AtualizarApontamento();
+    });
+    a->setCheckable(true);
+    comando(m, "acEmailEnvio", S("Enviar Apontamento por E-mail"));
+
+    m = bar->addMenu(S("Utilitários"));
+    sub = m->addMenu(S("Banco de Dados"));
+    comando(sub, "acBancoNovo", S("Novo Banco de Dados"));
+    comando(sub, "acBancoConfiguracao", S("Configuração"), [] { AbrirConfiguracaoBancoDados(); });
+    comando(sub, "acBancoExistente", S("Abrir Banco de Dados Existente"));
+    comando(sub, "acImportacaoPlanilha", S("Importação de Planilha..."));
+    comando(sub, "acImportacaoPlanilhaBcoHoras", S("Importação Banco de Horas..."));
+    comando(sub, "acImportacaoHorvane3", S("Importação Horvane 3"));
+    comando(sub, "acImportacaoCadastro", S("Importação de Cadastro"))->setVisible(false);
+    comando(m, "acCalculadora", S("Calculadora"));
+    comando(m, "acCalendario", S("Calendário ") + QString::number(QDate::currentDate().year()), [] { AbrirCalendario(); });
+    m->addSeparator();
+    comando(m, "acConfigMarcacoes", S("Configuração Arquivo de Marcações"));
+    comando(m, "acConfigVariaveis", S("Configuração Exportação de Variáveis"));
+    comando(m, "acConfigTerminal", S("Configuração Terminal"));
+    comando(m, "acTerminal", S("Terminal"))->setVisible(false);
+    m->addSeparator();
+    comando(m, "acUsuarios", S("Usuários"));
+    comando(m, "acAlterarSenha", S("Alterar Senha de Usuário"), [this] { WLogin1.ChangePassword(); });
+    comando(m, "acBackup", S("Backup"), [] { AbrirBackup(); });
+    comando(m, "acConfigEmail", S("Configurações de E-mail"));
+    comando(m, "acDadosSistema", S("Dados do Sistema"));
+    comando(m, "acSuporte", S("Suporte"));
+    m->addSeparator();
+    comando(m, "acPaginaTervalis", S("Página da Tervalis"));
+    comando(m, "acPerguntas", S("Perguntas e Respostas"));
+    comando(m, "acVideo", S("Video Explicativo"));
+    comando(m, "acPortaria", S("Portaria 1510"));
+    comando(m, "acReativarAvisos", S("Reativar Avisos Ocultos"), [this] {
+        WRegistry1.WriteValue(Opcoes, QStringLiteral("Nao Exibir aviso"), "0");
+        ShowMessageFocus(QStringLiteral("Os avisos estarão habilitados na próxima inicialização do sistema"));
+    });
+
+    m = bar->addMenu(S("Relatórios"));
+    mnPersonalizados = m->addMenu(S("Personalizados"));
+    mnPersonalizados->setObjectName(QStringLiteral("mnPersonalizados"));
+    comando(m, "acRelApontamento", S("Apontamento"));
+    comando(m, "acRelBancoHoras", S("Banco de Horas"));
+    comando(m, "acRelJustificativas", S("Justificativas"));
+    comando(m, "acRelMarcacoes", S("Marcações"));
+    comando(m, "acRelVariaveis", S("Variáveis"));
+    comando(m, "acRelRegistro", S("Registro Eletrônico"))->setVisible(false);
+    comando(m, "acRelatorios", S("Relatórios Personalizados"));
+    comando(m, "acConfigEspelho", S("Configurar Espelho de Ponto"));
+
+    Barra1 = addToolBar(S("Barra 1"));
+    Barra1->setObjectName(QStringLiteral("Barra1"));
+    Barra1->setMovable(false);
+    Barra1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Barra1->addAction(acao("acEspelho"));
+    Barra1->addAction(comando(nullptr, "acBarraBcoHoras", S("Banco de Horas")));
+    Barra1->addAction(acao("acJustificativasFunc"));
+    for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"acReprocessarApontamento", "Reprocessar Apontamento"},
+             {"acInclusaoMarcacoes", "Inclusão de Marcações"},
+             {"acDesconsiderarMarcacoes", "Desconsiderar Marcações"},
+             {"acJustificar", "Justificar"},
+             {"acLancarExtras", "Lançar Extras no Banco"},
+             {"acLancarDescontos", "Lançar Descontos no Banco"}})
+        Barra1->addAction(comando(nullptr, S(name), S(caption)));
+
+    addToolBarBreak();
+    Barra2 = addToolBar(S("Barra 2"));
+    Barra2->setObjectName(QStringLiteral("Barra2"));
+    Barra2->setMovable(false);
+    Barra2->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Barra2->addAction(comando(nullptr, "acCadastrarFuncionario", S("Cadastrar Funcionário")));
+    Barra2->addAction(acao("acRegistro"));
+    auto* grupo = new QActionGroup(this);
+    QAction* ap = comando(nullptr, "acModoApontamento", S("Apontamento"), [this] { ExibirFuncionario(); });
+    QAction* rs = comando(nullptr, "acModoResultados", S("Resultados"), [this] { ExibirFuncionario(); });
+    for (QAction* x : {ap, rs}) {
+        x->setCheckable(true);
+        grupo->addAction(x);
+        Barra2->addAction(x);
+    }
+    ap->setChecked(true);
+    Barra2->addSeparator();
+    Barra2->addWidget(label(Barra2, "lbFuncionariosRecentes", S("Últimos Funcionários ")));
+    edFuncionarios = new TWComboBox(Barra2);
+    edFuncionarios->setObjectName(QStringLiteral("edFuncionarios"));
+    edFuncionarios->setFixedWidth(220);
+    Barra2->addWidget(edFuncionarios);
+    Barra2->addWidget(label(Barra2, "lbApontamentoData", S("  Apontamento por Data ")));
+    edDataAp = new TWComboDate(Barra2);
+    edDataAp->setObjectName(QStringLiteral("edDataAp"));
+    edDataAp->setFixedWidth(110);
+    Barra2->addWidget(edDataAp);
+    Barra2->addSeparator();
+    Barra2->addAction(acao("acCalendario"));
+    Barra2->addAction(acao("acTerminal"));
+    connect(edFuncionarios, &TWComboBox::OnUserSelectItem, this, [this] { GuardedCall([this] { edFuncionariosChange(); }); });
+    connect(edPesquisar, &TWComboBox::OnUserSelectItem, this, [this] { GuardedCall([this] { edPesquisarEnter(); }); });
+    connect(edPesquisar, &TWComboEdit::OnPressEnter, this, [this] { GuardedCall([this] { edPesquisarEnter(); }); });
+    connect(edDataAp, &TWComboDate::OnUserChange, this, [this] { GuardedCall([this] { edDataApChange(); }); });
+
+    // context menus
+    pmDeptos = new QMenu(this);
+    pmDeptos->addAction(S("Novo Departamento..."))->setEnabled(false);
+    pmDeptos->addAction(S("Propriedades..."))->setEnabled(false);
+    pmDeptos->addAction(acao("acExcluirDepto"));
+    comando(pmDeptos, "acAtualizarDeptos", S("Atualizar"), [this] { CarregarDepartamentos(); });
+    pmDeptos->addAction(S("Novo Funcionário..."))->setEnabled(false);
+    connect(tvDeptos, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmDeptos->popup(tvDeptos->viewport()->mapToGlobal(p)); });
+
+    pmFuncionarios = new QMenu(this);
+    pmFuncionarios->addAction(S("Novo..."))->setEnabled(false);
+    pmFuncionarios->addAction(S("Propriedades..."))->setEnabled(false);
+    pmFuncionarios->addAction(S("Excluir"))->setEnabled(false);
+    pmFuncionarios->addAction(S("Demissão de Funcionário..."))->setEnabled(false);
+    QMenu* agrupar = pmFuncionarios->addMenu(S("Agrupar"));
+    int i = 0;
+    for (const char* c : {"Não Agrupar", "por Departamento", "por Cargo", "por Local de Trabalho"}) {
+        const int n = i++;
+        comando(agrupar, S("FuncAgrupamento") + QString::number(n), S(c), [this, n] { setAgrupamento(n); })->setCheckable(true);
+    }
+    QMenu* exibir = pmFuncionarios->addMenu(S("Exibir"));
+    for (int n = 0; n < 8; ++n)
+        comando(exibir, S("ExibirCampoFunc1") + QString::number(n), S(CamposFunc[n]), [this, n] { setCampoFunc1(n); })
+            ->setCheckable(true);
+    exibir->addSeparator();
+    comando(exibir, "acPendentesVermelho", S("Funcionários Pendentes em Vermelho"),
+            [this] { setPendentesVermelho(!PendentesVermelho); })
+        ->setCheckable(true);
+    QMenu* classif = pmFuncionarios->addMenu(S("Classificação"));
+    comando(classif, "FuncClassificacao0", S("Nome"), [this] { setClassificacao(0); })->setCheckable(true);
+    comando(classif, "FuncClassificacao1", S("Registro"), [this] { setClassificacao(1); })->setCheckable(true);
+    QAction* all = comando(pmFuncionarios, "acSelecionarTudo", S("Selecionar Tudo"), [this] {
+        sgFuncionarios->SelectAll();
+    });
+    all->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    sgFuncionarios->addAction(all);
+    connect(sgFuncionarios, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmFuncionarios->popup(sgFuncionarios->viewport()->mapToGlobal(p)); });
 }
 
 void TfrmPrincipal::WLogin1Initialize() { RegisterLoginFuncoes(WLogin1); }
@@ -54,6 +558,84 @@ void TfrmPrincipal::FormCreate()
 {
     SetMainForm(this);
     SetApplicationErrorHandler(&TfrmPrincipal::TraduzirExcecao);
+    TWorkingContext& ctx = WorkingContext();
+    ctx.FuncionarioAtual.Id = 0;
+    ctx.DataSelecionada = QDate();
+    lbNFuncionarios->clear();
+    const QString F = QStringLiteral("Funcionarios");
+    edFuncionarios->setItems(WRegistry1.ReadList(F, QStringLiteral("FuncItems"), QLatin1Char('|')));
+    edFuncionarios->setItemsValues(WRegistry1.ReadList(F, QStringLiteral("FuncItemsValues"), QLatin1Char('|')));
+    edFuncionarios->setItemsWork(WRegistry1.ReadList(F, QStringLiteral("FuncItemsWork"), QLatin1Char('|')));
+    edPesquisar->setItems(WRegistry1.ReadList(F, QStringLiteral("Pesquisas"), QLatin1Char('|')));
+
+    auto readInt = [this](const QString& sec, const char* name, int def) {
+        bool ok = false;
+        const int v = WRegistry1.ReadValue(sec, QString::fromLatin1(name), QString::number(def)).trimmed().toInt(&ok);
+        return ok ? v : def;
+    };
+    auto readBool = [this](const QString& sec, const char* name, bool def) {
+        const QString v = WRegistry1.ReadValue(sec, QString::fromLatin1(name), def ? QStringLiteral("1") : QStringLiteral("0"))
+                              .trimmed()
+                              .toLower();
+        return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("-1");
+    };
+    Agrupamento = readInt(Opcoes, "Agrupamento funcionarios", 1);
+    Classificacao = readInt(Opcoes, "Classificacao funcionarios", 0);
+    CampoFunc1 = readInt(Opcoes, "Funcionarios exibir campo 1", 0);
+    if (CampoFunc1 < 0 || CampoFunc1 > 7)
+        CampoFunc1 = 0;
+    PendentesVermelho = readBool(Opcoes, "Funcionarios pendentes exibir vermelho", false);
+    LarguraPainel = readInt(Opcoes, "Largura painel funcionarios", 260);
+    ExibirPreAssinaladas = readBool(QStringLiteral("Visualizacao"), "Exibir marcacoes preassinaladas", true);
+    ctx.DestacarExtras = readBool(Opcoes, "Apontamento destacar extras", false);
+    ctx.DestacarAtrasos = readBool(Opcoes, "Apontamento destacar atrasos", false);
+    for (int n = 0; n < 4; ++n)
+        acao(QStringLiteral("FuncAgrupamento%1").arg(n))->setChecked(n == Agrupamento);
+    for (int n = 0; n < 2; ++n)
+        acao(QStringLiteral("FuncClassificacao%1").arg(n))->setChecked(n == Classificacao);
+    for (int n = 0; n < 8; ++n)
+        acao(QStringLiteral("ExibirCampoFunc1%1").arg(n))->setChecked(n == CampoFunc1);
+    acao("acPendentesVermelho")->setChecked(PendentesVermelho);
+    acao("acExibirPreAssinaladas")->setChecked(ExibirPreAssinaladas);
+    acao("acDestacarExtras")->setChecked(ctx.DestacarExtras);
+    acao("acDestacarAtrasos")->setChecked(ctx.DestacarAtrasos);
+    Splitter1->setSizes({LarguraPainel, width() - LarguraPainel});
+    acao("acCalendarioHorarios")->setVisible(true);
+    habilitarComandosFuncionario(false);
+}
+
+void TfrmPrincipal::FormDestroy()
+{
+    const QString F = QStringLiteral("Funcionarios");
+    WRegistry1.WriteList(F, QStringLiteral("FuncItems"), QLatin1Char('|'), edFuncionarios->items());
+    WRegistry1.WriteList(F, QStringLiteral("FuncItemsValues"), QLatin1Char('|'), edFuncionarios->itemsValues());
+    WRegistry1.WriteList(F, QStringLiteral("FuncItemsWork"), QLatin1Char('|'), edFuncionarios->itemsWork());
+    WRegistry1.WriteList(F, QStringLiteral("Pesquisas"), QLatin1Char('|'), edPesquisar->items());
+}
+
+void TfrmPrincipal::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!m_shown && !e->spontaneous()) {
+        m_shown = true;
+        GuardedCall([this] { FormShow(); });
+    }
+}
+
+void TfrmPrincipal::FormShow()
+{
+    if (DM() && DM()->Conn.isOpen())
+        AtualizarTudo();
+    if (WRegistry1.ReadValue(Opcoes, QStringLiteral("Aviso numero"), QStringLiteral("0")).toInt() < 2)
+        WRegistry1.WriteValue(Opcoes, QStringLiteral("Nao Exibir aviso"), "0");
+    if (WRegistry1.ReadValue(Opcoes, QStringLiteral("Nao Exibir aviso"), QStringLiteral("0")).trimmed() != QLatin1String("1"))
+        timerAviso->start();
+}
+
+void TfrmPrincipal::timerAvisoTimer()
+{
+    timerAviso->stop();
+    // The notice window comes with the support windows.
 }
 
 void TfrmPrincipal::TraduzirExcecao(const QString& message) { ShowError(TraduzirExcecaoAtual(message), false); }
@@ -63,7 +645,7 @@ void TfrmPrincipal::WLogin1AfterLogin()
     TDM* dm = DM();
     if (dm) {
         WLogin1.Connection = &dm->Conn;
-        SelecionarGrupoAtivo(dm->Conn, WLogin1.GroupId);
+        SelecionarGrupoAtivo(dm->Conn, WLogin1);
         dm->AfterGroupChange();
         dm->OnPeriodLabel = [this](const QString& text) { lbDataAp->setText(text); };
         dm->LoadApontamentoPeriod();
@@ -72,13 +654,308 @@ void TfrmPrincipal::WLogin1AfterLogin()
     lbDatabase->setText(WLogin1.Database);
 }
 
-void SelecionarGrupoAtivo(PgConnection& conn, int preferredGroup)
+void TfrmPrincipal::AtualizarTudo()
 {
-    PgResult r = conn.exec(QStringLiteral("SELECT gru_ind, gru_descricao FROM dbo.grupos ORDER BY (gru_ind = $1) DESC, gru_ind LIMIT 1"),
-                           {preferredGroup});
-    TGrupoAtivo& g = WorkingContext().GrupoAtivo;
-    g.Id = r.isEmpty() ? 0 : r.value(0, 0).toInt();
-    g.Descricao = r.isEmpty() ? QString() : r.value(0, 1).toString().trimmed();
-    if (QWidget* main = MainForm())
-        main->setWindowTitle(g.Descricao.isEmpty() ? ApplicationTitle() : ApplicationTitle() + QStringLiteral(" - ") + g.Descricao);
+    CarregarDepartamentos();
+    tvDeptosClick();
+    CarregarRelatoriosPersonalizados();
+    AtualizarBotaoTerminal();
+}
+
+void TfrmPrincipal::CarregarDepartamentos()
+{
+    CarregarArvoreDepartamentos(ConexaoAtual(), WorkingContext().GrupoAtivo.Id, tvDeptos);
+}
+
+void TfrmPrincipal::tvDeptosClick()
+{
+    TWorkingContext& ctx = WorkingContext();
+    QTreeWidgetItem* item = tvDeptos->currentItem();
+    ctx.DepartamentoAtual.Id = item ? DepartamentoSelecionadoNaArvore(tvDeptos) : 0;
+    ctx.DepartamentoAtual.Nome = item ? item->text(0) : QString();
+    ctx.FuncionarioAtual.Id = 0;
+    const QString nome = ctx.DepartamentoAtual.Nome;
+    acao("acNovoDepto")->setText(QStringLiteral("Novo Departamento em ") + nome);
+    acao("acPropDepto")->setText(QStringLiteral("Propriedades de ") + nome);
+    acao("acExcluirDepto")->setText(QStringLiteral("Excluir ") + nome);
+    acao("acProcessarDepto")->setText(QStringLiteral("Reprocessar ") + nome);
+    pcPrincipal->setCurrentWidget(HTMLViewer1);
+    lbTitulo->hide();
+    lbData->hide();
+    ExibirDepartamentoHtml(HTMLViewer1, ctx.DepartamentoAtual);
+    acao("acDesconsiderarExtras")->setVisible(false);
+    acao("acDesconsiderarQualquerExtra")->setVisible(false);
+    habilitarComandosFuncionario(false);
+    CarregarFuncionarios();
+}
+
+QString TfrmPrincipal::TextoContagem(int n)
+{
+    if (n <= 0)
+        return QStringLiteral("Nenhum funcionário");
+    if (n == 1)
+        return QStringLiteral("1 funcionário");
+    return QString::number(n) + QStringLiteral(" funcionários");
+}
+
+void TfrmPrincipal::CarregarFuncionarios()
+{
+    if (!DM())
+        return;
+    const QString search = !pnPesquisar->isHidden() ? edPesquisar->text().trimmed() : QString();
+    m_carregando = true;
+    const int n = CarregarGradeFuncionarios(ConexaoAtual(), WLogin1, WorkingContext().DepartamentoAtual.Id, sgFuncionarios,
+                                            Classificacao, Agrupamento, search);
+    m_carregando = false;
+    ajustarColunasFuncionarios();
+    lbNFuncionarios->setText(TextoContagem(n));
+}
+
+void TfrmPrincipal::ajustarColunasFuncionarios()
+{
+    sgFuncionarios->setFixedRows(0);
+    const int w = sgFuncionarios->viewport()->width();
+    for (int c = 0; c < sgFuncionarios->ColCount(); ++c)
+        sgFuncionarios->setColumnHidden(c, c != 0);
+    sgFuncionarios->setColWidths(0, qMax(w, 100));
+    for (int r = 0; r < sgFuncionarios->RowCount(); ++r)
+        sgFuncionarios->setRowHeights(r, sgFuncionarios->RowKind(r) == TWRowKind::Data ? 38 : 22);
+}
+
+void TfrmPrincipal::SelecionarFuncionarios(const QStringList& entries)
+{
+    QSet<QString> keys;
+    for (const QString& e : entries)
+        keys.insert(e.section(QLatin1Char(';'), 3, 3).trimmed());
+    sgFuncionarios->ClearSelection();
+    for (int row = sgFuncionarios->FixedRows(); row < sgFuncionarios->RowCount(); ++row)
+        if (keys.contains(sgFuncionarios->Cells(3, row).trimmed()))
+            sgFuncionarios->AddRowToSelection(row);
+}
+
+void TfrmPrincipal::habilitarComandosFuncionario(bool on)
+{
+    for (const char* n : {"acRegistro", "acCalendarioHorarios", "acBcoHoras", "acHistorico", "acVariaveisFunc",
+                          "acJustificativasFunc", "acTodasMarcacoes", "acMarcacoesIncluidas"}) {
+        QAction* a = acao(QString::fromLatin1(n));
+        a->setEnabled(on && a->property("pronto").toBool());
+        a->setProperty("funcionario", on);
+    }
+}
+
+void TfrmPrincipal::sgFuncionariosAfterSelectRow()
+{
+    if (m_carregando || sgFuncionarios->SelectedCount() > 1)
+        return;
+    const int row = sgFuncionarios->SelectedCount() == 1 ? sgFuncionarios->Selection().first() : -1;
+    const bool tem = row >= 0 && !sgFuncionarios->Cells(3, row).trimmed().isEmpty();
+    habilitarComandosFuncionario(tem);
+    if (!tem) {
+        tvDeptosClick();
+        return;
+    }
+    TWorkingContext& ctx = WorkingContext();
+    TFuncionario& f = ctx.FuncionarioAtual;
+    f.Id = sgFuncionarios->Cells(3, row).trimmed().toInt();
+    f.Nome = sgFuncionarios->Cells(0, row).trimmed();
+    f.DepartamentoId = sgFuncionarios->Cells(4, row).trimmed().toInt();
+    f.DepartamentoCodigo = sgFuncionarios->Cells(2, row).trimmed();
+    f.DepartamentoNome = sgFuncionarios->Cells(5, row).trimmed();
+    ctx.DataSelecionada = QDate();
+    edDataAp->setText(QString());
+    ComboRecentesFuncionario(edFuncionarios, f);
+    ExibirFuncionario();
+}
+
+void TfrmPrincipal::edFuncionariosChange()
+{
+    const int i = edFuncionarios->itemIndex();
+    if (i < 0 || i >= edFuncionarios->itemsValues().size())
+        return;
+    TFuncionario& f = WorkingContext().FuncionarioAtual;
+    f.Id = edFuncionarios->itemsValues().value(i).toInt();
+    f.Nome = edFuncionarios->items().value(i);
+    const QString work = edFuncionarios->itemsWork().value(i);
+    f.DepartamentoId = work.section(QLatin1Char(';'), 0, 0).toInt();
+    f.DepartamentoCodigo = work.section(QLatin1Char(';'), 1, 1);
+    f.DepartamentoNome = work.section(QLatin1Char(';'), 2);
+    WorkingContext().DataSelecionada = QDate();
+    ExibirFuncionario();
+    m_carregando = true;
+    SelecionarFuncionarioGrid(sgFuncionarios, f.Id);
+    m_carregando = false;
+}
+
+void TfrmPrincipal::edPesquisarEnter()
+{
+    ComboRecentesTexto(edPesquisar);
+    edPesquisar->selectAll();
+    CarregarFuncionarios();
+}
+
+void TfrmPrincipal::edDataApChange()
+{
+    const QDate d = edDataAp->date();
+    if (!d.isValid())
+        return;
+    WorkingContext().DataSelecionada = d;
+    ExibirDia();
+}
+
+QString TfrmPrincipal::TextoAdmDem(const QDate& adm, const QDate& dem, const QDate& dataAp1, const QDate& dataAp2)
+{
+    QString s;
+    if (adm.isValid() && (!dataAp1.isValid() || adm >= dataAp1))
+        s = QStringLiteral("admitido em ") + adm.toString(QStringLiteral("dd/MM/yyyy"));
+    if (dem.isValid() && (!dataAp2.isValid() || dem <= dataAp2)) {
+        if (!s.isEmpty())
+            s += QLatin1Char(' ');
+        s += QStringLiteral("demitido em ") + dem.toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    return s;
+}
+
+void TfrmPrincipal::ExibirFuncionario()
+{
+    TWorkingContext& ctx = WorkingContext();
+    PgConnection& conn = ConexaoAtual();
+    const TFuncionario& f = ctx.FuncionarioAtual;
+    habilitarComandosFuncionario(f.Id != 0);
+    lbNome->setText(f.Nome);
+    lbFuncCargo->setText(CargoFuncionario(conn, f.Id));
+    lbFuncDepto->setText(f.DepartamentoNome);
+    lbAdmDem->setText(TextoAdmDem(AdmissaoFuncionario(conn, f.Id), DemissaoFuncionario(conn, f.Id), ctx.DataAp1, ctx.DataAp2));
+    const bool periodo = ctx.DataAp1.isValid();
+    for (QLabel* l : {lbExtras, lbDescontos, lbFaltas})
+        l->setVisible(periodo);
+    acao("acDesconsiderarExtras")->setVisible(periodo);
+    acao("acDesconsiderarQualquerExtra")->setVisible(periodo);
+    if (periodo && acao("acModoApontamento")->isChecked()) {
+        pcPrincipal->setCurrentWidget(pnAponta);
+        AtualizarApontamento();
+    } else if (periodo) {
+        pcPrincipal->setCurrentWidget(HTMLViewer1);
+        ExibirMensagemHtml(HTMLViewer1, f.Nome);  // the results page comes with the period's pages
+    } else {
+        pcPrincipal->setCurrentWidget(HTMLViewer1);
+        ExibirMensagemHtml(HTMLViewer1, QStringLiteral("Apontamento não definido"));
+    }
+    CarregarFotoFuncionario(conn, f.Id, imFoto);
+    if (!imFoto->pixmap().isNull())
+        imFoto->setText(QString());
+    else
+        imFoto->setText(QStringLiteral("sem foto"));
+    lbTitulo->show();
+    lbData->hide();
+}
+
+void TfrmPrincipal::ExibirDia(const QStringList& entries)
+{
+    const QDate d = WorkingContext().DataSelecionada;
+    lbNome->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+    lbTitData->setText(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(d, QLocale::LongFormat));
+    lbFuncCargo->clear();
+    lbFuncDepto->clear();
+    pcPrincipal->setCurrentWidget(pnAponta);
+    AtualizarApontamento(entries, d);
+    lbData->show();
+    lbTitulo->hide();
+}
+
+void TfrmPrincipal::AtualizarApontamento(const QStringList& /*entries*/, const QDate& day)
+{
+    if (day.isValid())
+        WorkingContext().DataSelecionada = day;
+    const bool data = WorkingContext().DataSelecionada.isValid();
+    pnPesquisarFuncData->setVisible(data);
+    acao("acDesconsiderarQualquerExtra")->setVisible(!data && WorkingContext().DataAp1.isValid());
+    // The punch grid fills this page.
+}
+
+void TfrmPrincipal::CarregarRelatoriosPersonalizados()
+{
+    mnPersonalizados->clear();
+    const QStringList names = QueryToStringList(
+        ConexaoAtual(), QStringLiteral("SELECT rel_descricao FROM dbo.relatorios WHERE rel_grupo = $1 ORDER BY rel_descricao"),
+        {WorkingContext().GrupoAtivo.Id});
+    for (const QString& n : names)
+        mnPersonalizados->addAction(n.trimmed())->setEnabled(false);
+}
+
+void TfrmPrincipal::AtualizarBotaoTerminal()
+{
+    WorkingContext().TerminalConfigurado = !GetTerminalProgramPath(ConexaoAtual()).isEmpty();
+    acao("acTerminal")->setVisible(WorkingContext().TerminalConfigurado);
+}
+
+void TfrmPrincipal::setAgrupamento(int n)
+{
+    Agrupamento = n;
+    WRegistry1.WriteValue(Opcoes, QStringLiteral("Agrupamento funcionarios"), n);
+    for (int i = 0; i < 4; ++i)
+        acao(QStringLiteral("FuncAgrupamento%1").arg(i))->setChecked(i == n);
+    CarregarFuncionarios();
+}
+
+void TfrmPrincipal::setClassificacao(int n)
+{
+    Classificacao = n;
+    WRegistry1.WriteValue(Opcoes, QStringLiteral("Classificacao funcionarios"), n);
+    for (int i = 0; i < 2; ++i)
+        acao(QStringLiteral("FuncClassificacao%1").arg(i))->setChecked(i == n);
+    CarregarFuncionarios();
+}
+
+void TfrmPrincipal::setCampoFunc1(int n)
+{
+    CampoFunc1 = n;
+    WRegistry1.WriteValue(Opcoes, QStringLiteral("Funcionarios exibir campo 1"), n);
+    for (int i = 0; i < 8; ++i)
+        acao(QStringLiteral("ExibirCampoFunc1%1").arg(i))->setChecked(i == n);
+    sgFuncionarios->viewport()->update();
+}
+
+void TfrmPrincipal::setPendentesVermelho(bool on)
+{
+    PendentesVermelho = on;
+    WRegistry1.WriteValue(Opcoes, QStringLiteral("Funcionarios pendentes exibir vermelho"), on ? "1" : "0");
+    acao("acPendentesVermelho")->setChecked(on);
+    sgFuncionarios->viewport()->update();
+}
+
+QString TfrmPrincipal::SegundaLinha(int row) const
+{
+    return sgFuncionarios->Cells(ColunaCampo[qBound(0, CampoFunc1, 7)], row).trimmed();
+}
+
+void TfrmPrincipal::desenharFuncionario(QPainter* p, int col, int row, QRect& r)
+{
+    if (col != 0 || sgFuncionarios->RowKind(row) != TWRowKind::Data)
+        return;
+    const bool selected = sgFuncionarios->IsRowSelected(row);
+    QRect full(0, r.top(), sgFuncionarios->viewport()->width(), r.height());
+    p->fillRect(full, selected ? sgFuncionarios->ColorSelection : QColor(Qt::white));
+    const int estado = sgFuncionarios->Cells(7, row).trimmed().toInt();
+    QColor text = selected ? sgFuncionarios->ColorFontSelection : QColor(Qt::black);
+    if (PendentesVermelho && (estado == 1 || estado == 2))
+        text = Qt::red;
+    QFont f = sgFuncionarios->font();
+    f.setPointSize(10);
+    p->setFont(f);
+    p->setPen(text);
+    const QFontMetrics fm(f);
+    const int w = full.width() - 20;
+    p->drawText(QRect(full.left() + 16, full.top() + 3, w, fm.height()), Qt::AlignLeft | Qt::AlignTop,
+                fm.elidedText(sgFuncionarios->Cells(0, row).trimmed(), Qt::ElideRight, w));
+    QFont f2 = f;
+    f2.setPointSize(9);
+    p->setFont(f2);
+    p->setPen(QColor(128, 128, 128));
+    p->drawText(QRect(full.left() + 16, full.top() + 19, w, QFontMetrics(f2).height()), Qt::AlignLeft | Qt::AlignTop,
+                QFontMetrics(f2).elidedText(SegundaLinha(row), Qt::ElideRight, w));
+    // the state mark: green none, amber divergences, grey without schedule
+    const QColor mark = estado == 1 ? QColor(230, 160, 40) : estado == 2 ? QColor(160, 160, 160) : QColor(90, 170, 90);
+    p->setPen(Qt::NoPen);
+    p->setBrush(mark);
+    p->drawEllipse(QRect(full.left() + 4, full.top() + 5, 8, 8));
 }

@@ -1,12 +1,30 @@
 #pragma once
-// The main window's frame: login component, settings store, the labels the start-up fills.
-// Menus, toolbars and the employee panes are added by the main window proper.
+// The main window: department tree and employee list on the left; on the right the punch-grid
+// area (employee or date mode) or an HTML page (department summary, messages); the menus and
+// tool bars from which every command starts. Owns the login component and the settings store.
 #include "TWLogin.h"
 #include "TWRegistry.h"
+#include "WorkingContext.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QStringList>
 
+#include <functional>
+
+class QAction;
 class QLabel;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QTextBrowser;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class QWidget;
+class TWComboBox;
+class TWComboDate;
+class TWStringGrid;
 
 class TfrmPrincipal : public QMainWindow {
     Q_OBJECT
@@ -17,17 +35,107 @@ public:
     TWRegistry WRegistry1{HorvaneRegistryRoot};
     TWLogin WLogin1;
 
+    // status line
+    QLabel* lbNFuncionarios;
+    QLabel* lbDataAp;
     QLabel* lbUsuario;
     QLabel* lbDatabase;
-    QLabel* lbDataAp;
+    // left panel
+    QSplitter* Splitter1;
+    QWidget* pnFuncionarios;
+    QTreeWidget* tvDeptos;
+    QWidget* pnPesquisar;
+    TWComboBox* edPesquisar;
+    TWStringGrid* sgFuncionarios;
+    // right panel
+    QWidget* lbTitulo;  // employee header
+    QLabel* lbNome;
+    QLabel* lbFuncCargo;
+    QLabel* lbFuncDepto;
+    QLabel* lbAdmDem;
+    QLabel* lbExtras;
+    QLabel* lbDescontos;
+    QLabel* lbFaltas;
+    QLabel* imFoto;
+    QWidget* lbData;  // date header
+    QLabel* lbTitData;
+    QStackedWidget* pcPrincipal;
+    QWidget* pnAponta;  // page 0: the punch grid's place
+    QWidget* pnPesquisarFuncData;
+    QTextBrowser* HTMLViewer1;  // page 1
+    // tool bars
+    QToolBar* Barra1;
+    QToolBar* Barra2;
+    TWComboBox* edFuncionarios;
+    TWComboDate* edDataAp;
+    QTimer* timerAviso;
+    QMenu* pmDeptos;
+    QMenu* pmFuncionarios;
+    QMenu* mnPersonalizados;
+
+    // Every command by its object name ("acEventos", ...).
+    QHash<QString, QAction*> Acoes;
+    QAction* acao(const QString& name) const { return Acoes.value(name); }
+    // The command whose caption is the text (menus and bars); nullptr when none.
+    QAction* acaoPorTexto(const QString& caption) const;
+
+    // options
+    int Agrupamento = 1;
+    int Classificacao = 0;
+    int CampoFunc1 = 0;
+    bool PendentesVermelho = false;
+    int LarguraPainel = 260;
+    bool ExibirPreAssinaladas = true;
 
     void WLogin1Initialize();
     void FormCreate();
+    void FormShow();
+    void FormDestroy();
     void WLogin1AfterLogin();
-
-    // The application-wide error display: the translated message in an error box.
     static void TraduzirExcecao(const QString& message);
+
+    void AtualizarTudo();
+    void CarregarDepartamentos();
+    void CarregarFuncionarios();
+    void SelecionarFuncionarios(const QStringList& entries);
+    void ExibirFuncionario();
+    void ExibirDia(const QStringList& entries = {});
+    void AtualizarApontamento(const QStringList& entries = {}, const QDate& day = {});
+    void CarregarRelatoriosPersonalizados();
+    void AtualizarBotaoTerminal();
+
+    void tvDeptosClick();
+    void sgFuncionariosAfterSelectRow();
+    void edFuncionariosChange();
+    void edPesquisarEnter();
+    void edDataApChange();
+    void timerAvisoTimer();
+
+    void setAgrupamento(int n);
+    void setClassificacao(int n);
+    void setCampoFunc1(int n);
+    void setPendentesVermelho(bool on);
+
+    // "Nenhum funcionário", "1 funcionário", "n funcionários".
+    static QString TextoContagem(int n);
+    // "admitido em ..." / "demitido em ..." for the open period.
+    static QString TextoAdmDem(const QDate& adm, const QDate& dem, const QDate& dataAp1, const QDate& dataAp2);
+    // The second line of an employee's row for the chosen field.
+    QString SegundaLinha(int row) const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void criarLayout();
+    void criarComandos();
+    QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run = {});
+    void habilitarComandosFuncionario(bool on);
+    void ajustarColunasFuncionarios();
+    void desenharFuncionario(class QPainter* p, int col, int row, QRect& rect);
+    bool m_shown = false;
+    bool m_carregando = false;
 };
 
-// The active group after the login: the user's group when it exists, else the first one.
-void SelecionarGrupoAtivo(class PgConnection& conn, int preferredGroup);
+// The one main window (nullptr before it exists).
+TfrmPrincipal* frmPrincipal();

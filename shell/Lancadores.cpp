@@ -1,0 +1,188 @@
+#include "Lancadores.h"
+
+#include "Apontamento.h"
+#include "Atualizar.h"
+#include "TDM.h"
+#include "TfrmApontamentoIniciar.h"
+#include "TfrmBackup.h"
+#include "TfrmBancoDados.h"
+#include "TfrmImportacaoMarcacoes.h"
+#include "TfrmPrincipal.h"
+#include "TWLogin.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+#include "WorkingContext.h"
+
+const QMap<QString, QString>& DireitosLancadores()
+{
+    static const QMap<QString, QString> rights{
+        {"AbrirParametros", "001.003"},
+        {"AbrirParametroEdicao", "001.004"},
+        {"AbrirPropFuncionario", "002.002"},  // a new employee: "002.002.001"
+        {"AbrirCalendario", ""},
+        {"AbrirApontamentoIniciar", "003.001"},
+        {"AbrirCrachaNovo", "001.008"},
+        {"AbrirConfigMarcacoes", "004.001"},
+        {"AbrirImportacaoMarcacoes", "003.002"},
+        {"AbrirAbono", "003.003"},
+        {"AbrirAbonoTudo", "003.003"},
+        {"AbrirMarcacoesDesconsiderar", "003.005"},
+        {"AbrirMarcacoesDigitar", "003.004"},
+        {"AbrirEventos", "001.001"},
+        {"AbrirMotivos", "001.017"},
+        {"AbrirCargos", "001.009"},
+        {"AbrirFaixaEdicao", "001.016"},
+        {"AbrirFaixas", "001.015"},
+        {"AbrirPropEmpresa", "002.001"},
+        {"AbrirCrachas", "001.007"},
+        {"AbrirPis", "001.019"},
+        {"AbrirBancoHorasManual", "003.007"},
+        {"AbrirRegistro", "002.004"},
+        {"AbrirAlteracaoEdicao", ""},
+        {"AbrirAcidenteEdicao", ""},
+        {"AbrirFeriasEdicao", "002.004"},
+        {"AbrirFeriasEdicaoLista", "002.004"},
+        {"AbrirAfastamentoEdicao", "002.004"},
+        {"AbrirJustificativasFuncionario", "003.014"},
+        {"AbrirJustificativasDepartamento", "003.014"},
+        {"AbrirBcoHoras", "003.006"},
+        {"AbrirVariaveisFuncionario", "003.013"},
+        {"AbrirVariaveisDepartamento", "003.013"},
+        {"AbrirMarcacoesFuncionario", "003.015"},
+        {"AbrirMarcacoesStatus", "003.015"},
+        // The database, import, support and e-mail windows carry the right their commands checked,
+        // so that no caller can open them without it.
+        {"AbrirBancoDadosNovo", "004.007"},
+        {"AbrirEventoEdicao", "001.002"},
+        {"AbrirMotivoEdicao", "001.018"},
+        {"AbrirCargoEdicao", "001.010"},
+        {"AbrirAtualizar", ""},
+        {"AbrirFeriados", "001.005"},
+        {"AbrirVariaveisDigitacao", "003.008"},
+        {"AbrirImportacaoHorvane3", "004.007"},
+        {"AbrirCalculadora", ""},
+        {"AbrirFeriadoEdicao", ""},
+        {"AbrirConfigVariaveis", "004.002"},
+        {"AbrirFuncionariosDemitidos", "002.002.002"},
+        {"AbrirFuncionariosExcluidos", "002.002"},
+        {"AbrirGrupos", "002.005"},
+        {"AbrirGrupoEdicao", ""},
+        {"AbrirSelecaoGrupo", "002.005"},
+        {"AbrirBancoHorasFolha", ""},
+        {"AbrirConfigTerminal", "004.003"},
+        {"AbrirTerminalAssociarFuncionario", ""},
+        {"AbrirConfigEspelho", "003.017"},
+        {"AbrirObservacaoEdicao", ""},
+        {"AbrirSuporteHorvane", "004.006"},
+        {"AbrirImportacaoCadastros", ""},
+        {"AbrirConfigEmail", "004.005"},
+        {"AbrirEmailEnvio", ""},
+        {"AbrirExtrasDesconsiderar", ""},
+        {"AbrirAviso", ""},
+        {"AbrirImportacaoPlanilha", "004.008"},
+        {"AbrirImportacaoPlanilhaBancoHoras", "004.008"},
+        {"AbrirArquivosPortaria", ""},
+        {"AbrirFuncionarioDemissao", ""},
+        {"AbrirBackup", "004.004"},
+        {"AbrirConfiguracaoBancoDados", "004.007"},
+    };
+    return rights;
+}
+
+QString DireitoLancador(const QString& launcher) { return DireitosLancadores().value(launcher); }
+
+void VerificarDireitoLancador(const TWLogin& login, const QString& launcher)
+{
+    const QString right = DireitoLancador(launcher);
+    if (!right.isEmpty())
+        login.CheckAccess(right);
+}
+
+TWLogin& LoginAtual()
+{
+    TfrmPrincipal* main = frmPrincipal();
+    if (!main)
+        throw WError(QStringLiteral("A janela principal não está aberta"));
+    return main->WLogin1;
+}
+
+PgConnection& ConexaoAtual()
+{
+    if (!DM())
+        throw WError(QStringLiteral("Sem conexão com o banco de dados"));
+    return DM()->Conn;
+}
+
+const TWRegistry& RegistroAtual()
+{
+    TfrmPrincipal* main = frmPrincipal();
+    if (!main)
+        throw WError(QStringLiteral("A janela principal não está aberta"));
+    return main->WRegistry1;
+}
+
+namespace {
+// A list window of its own: top-level, freed when closed.
+QWidget* mostrar(QWidget* w)
+{
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    w->raise();
+    return w;
+}
+}  // namespace
+
+QWidget* AbrirCalendario()
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirCalendario"));
+    return mostrar(new TfrmCalendario(nullptr));
+}
+
+QWidget* AbrirImportacaoMarcacoes()
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirImportacaoMarcacoes"));
+    const TWorkingContext& ctx = WorkingContext();
+    TImportacaoContexto ic;
+    ic.Conn = &ConexaoAtual();
+    ic.Grupo = ctx.GrupoAtivo.Id;
+    ic.DataAp1 = ctx.DataAp1;
+    ic.DataAp2 = ctx.DataAp2;
+    ic.PastaDados = PastaDados();
+    ic.Registry = const_cast<TWRegistry*>(&RegistroAtual());
+    return mostrar(new TfrmImportacaoMarcacoes(ic, nullptr));
+}
+
+bool AbrirApontamentoIniciar(bool novo)
+{
+    TWLogin& login = LoginAtual();
+    VerificarDireitoLancador(login, QStringLiteral("AbrirApontamentoIniciar"));
+    TWorkingContext& wc = WorkingContext();
+    TApontamentoContexto ctx;
+    ctx.Conn = &ConexaoAtual();
+    ctx.GrupoAtivo = wc.GrupoAtivo.Id;
+    ctx.DataAp1 = wc.DataAp1;
+    ctx.DataAp2 = wc.DataAp2;
+    ctx.Login = &login;
+    ctx.AntesIniciar = [] {
+        if (TfrmPrincipal* main = frmPrincipal())
+            main->tvDeptosClick();
+    };
+    ctx.PeriodoCarregado = [] {
+        if (DM())
+            DM()->LoadApontamentoPeriod();
+    };
+    return ExecutarApontamentoIniciar(ctx, !novo, MainForm());
+}
+
+void AbrirBackup()
+{
+    TWLogin& login = LoginAtual();
+    VerificarDireitoLancador(login, QStringLiteral("AbrirBackup"));
+    ShowBackupDialog(ConexaoAtual(), RegistroAtual(), login.Server, login.Database);
+}
+
+void AbrirConfiguracaoBancoDados()
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirConfiguracaoBancoDados"));
+    ShowDatabaseSettings(&ConexaoAtual(), RegistroAtual(), QStringLiteral("HoraEscala"), nullptr);
+}

@@ -1,0 +1,676 @@
+// The main window's routines and window on the test cluster: active group, department tree,
+// employee list with its filters, the employee set, placeholders, launchers and refresh.
+#include "Atualizar.h"
+#include "Departamentos.h"
+#include "Funcionarios.h"
+#include "Lancadores.h"
+#include "SqlVariables.h"
+#include "TDM.h"
+#include "TWComboBox.h"
+#include "TWStringGrid.h"
+#include "TestDatabase.h"
+#include "TfrmPrincipal.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+#include "WorkingContext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QTreeWidget>
+
+using testdb::DbSuite;
+
+namespace {
+
+struct Messages {
+    QStringList texts;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    MessageHook old;
+    Messages()
+    {
+        old = SetMessageHook([this](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
+            texts << t;
+            return answer;
+        });
+    }
+    ~Messages() { SetMessageHook(old); }
+};
+
+class SettingsFolder {
+public:
+    SettingsFolder()
+    {
+        m_old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+    }
+    ~SettingsFolder() { qputenv("XDG_CONFIG_HOME", m_old); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+// A fresh group with its own departments; codes are unique in the whole database, so the
+// template's departments go first.
+class MainSuite : public DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        db().exec("DELETE FROM dbo.empresas");
+        grupo = int(db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Empresa Teste') RETURNING gru_ind").toInt());
+        TWorkingContext& ctx = WorkingContext();
+        ctx = TWorkingContext();
+        ctx.GrupoAtivo = {grupo, QStringLiteral("Empresa Teste")};
+    }
+    int depto(const QString& code, const QString& name)
+    {
+        return db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, $2, $3) RETURNING emp_ind",
+                           {grupo, code, name})
+            .toInt();
+    }
+    int func(int dep, const QString& name, const QDate& adm, const QDate& dem = {}, int deleted = 0, const QString& reg = {})
+    {
+        return db().scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_dt_dem, func_marcado_exclusao, func_reg) "
+                           "VALUES ($1, $2, $3, $4, $5, $6) RETURNING func_ind",
+                           {dep, name, adm, dem.isValid() ? QVariant(dem) : QVariant(), deleted,
+                            reg.isEmpty() ? QVariant() : QVariant(reg)})
+            .toInt();
+    }
+    QStringList names(TWStringGrid* g)
+    {
+        QStringList out;
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            if (g->RowKind(r) == TWRowKind::Data && !g->Cells(3, r).isEmpty())
+                out << g->Cells(0, r).trimmed();
+        return out;
+    }
+    int grupo = 0;
+};
+
+QStringList treeShape(QTreeWidget* t)
+{
+    QStringList out;
+    for (QTreeWidgetItemIterator it(t); *it; ++it) {
+        int level = 0;
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            ++level;
+        out << QString(level * 2, QLatin1Char(' ')) + (*it)->data(0, Qt::UserRole).toString().section(';', 1);
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- groups and departments
+
+using MainGroups = MainSuite;
+
+TEST_F(MainGroups, UserGroupOrFirstOrNewMinhaEmpresa)
+{
+    const int other = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Outra') RETURNING gru_ind").toInt();
+    const int user = db().scalar("INSERT INTO dbo.usuarios (usu_login, usu_nome, usu_pwd, usu_grupo) VALUES ('X', 'X', '', $1) RETURNING usu_ind", {other}).toInt();
+    TWLogin login;
+    login.UserId = user;
+    SelecionarGrupoAtivo(db(), login);
+    EXPECT_EQ(WorkingContext().GrupoAtivo.Id, other);
+    EXPECT_EQ(WorkingContext().GrupoAtivo.Descricao, "Outra");
+    // the group had no department: its first one is made with the next top-level code
+    EXPECT_EQ(db().scalar("SELECT rtrim(emp_cod) || ':' || rtrim(emp_nome) FROM dbo.empresas WHERE emp_grupo = $1", {other}).toString(),
+              "001:Minha Empresa");
+
+    // a group that is gone moves the user to the first group (a database whose users outlived
+    // their group: the key is not enforced there)
+    db().exec("ALTER TABLE dbo.usuarios DROP CONSTRAINT fk_usuarios_grupos");
+    db().exec("UPDATE dbo.usuarios SET usu_grupo = 99999 WHERE usu_ind = $1", {user});
+    SelecionarGrupoAtivo(db(), login);
+    const int first = db().scalar("SELECT min(gru_ind) FROM dbo.grupos").toInt();
+    EXPECT_EQ(WorkingContext().GrupoAtivo.Id, first);
+    EXPECT_EQ(db().scalar("SELECT usu_grupo FROM dbo.usuarios WHERE usu_ind = $1", {user}).toInt(), first);
+
+    // no group at all (a connection without the start-up procedure): "Minha Empresa" with 001
+    db().exec("DELETE FROM dbo.empresas");
+    db().exec("UPDATE dbo.usuarios SET usu_grupo = NULL");
+    db().exec("DELETE FROM dbo.config");
+    db().exec("DELETE FROM dbo.grupos");
+    TfrmPrincipal w;
+    SelecionarGrupoAtivo(db(), login);
+    EXPECT_EQ(WorkingContext().GrupoAtivo.Descricao, "Minha Empresa");
+    EXPECT_EQ(db().scalar("SELECT usu_grupo FROM dbo.usuarios WHERE usu_ind = $1", {user}).toInt(), WorkingContext().GrupoAtivo.Id);
+    EXPECT_EQ(db().scalar("SELECT rtrim(emp_cod) FROM dbo.empresas WHERE emp_grupo = $1", {WorkingContext().GrupoAtivo.Id}).toString(), "001");
+    EXPECT_EQ(w.windowTitle(), "Horvane4 - [Minha Empresa]");
+}
+
+TEST_F(MainGroups, TreeFromCodesKeepsSelection)
+{
+    // inserted out of order: the query orders by code
+    const int d002 = depto("002", "B");
+    depto("001.002", "A2");
+    depto("001.001.001", "A11");
+    const int d001 = depto("001", "A");
+    depto("001.001", "A1");
+    depto("003.001", "Orfao");
+    QTreeWidget tree;
+    CarregarArvoreDepartamentos(db(), grupo, &tree);
+    EXPECT_EQ(treeShape(&tree), (QStringList{"001", "  001.001", "    001.001.001", "  001.002", "002", "003.001"}));
+    EXPECT_EQ(tree.topLevelItemCount(), 3);
+    EXPECT_EQ(DepartamentoSelecionadoNaArvore(&tree), d001);  // nothing selected: the first node
+    SelecionarDepartamentoNaArvore(&tree, d002);
+    CarregarArvoreDepartamentos(db(), grupo, &tree);
+    EXPECT_EQ(DepartamentoSelecionadoNaArvore(&tree), d002);
+    EXPECT_EQ(tree.currentItem()->text(0), "B");
+
+    EXPECT_TRUE(DepartamentoTemSubordinados(db(), d001));
+    EXPECT_FALSE(DepartamentoTemSubordinados(db(), d002));
+    EXPECT_EQ(CodigoDepartamento(db(), d001), "001");
+    EXPECT_EQ(NomeDepartamento(db(), d002), "B");
+    TWComboBox combo;
+    CarregarComboDepartamentos(db(), grupo, &combo);
+    EXPECT_EQ(combo.items(), (QStringList{"A", "A1", "A11", "A2", "B", "Orfao"}));
+    EXPECT_EQ(combo.itemsWork(), (QStringList{"0", "1", "2", "1", "0", "1"}));
+}
+
+TEST_F(MainGroups, DeleteDepartmentRefusesWhileEmployeesExistEvenDeleted)
+{
+    const int a = depto("001", "A");
+    const int a1 = depto("001.001", "A1");
+    depto("002", "B");
+    func(a1, "Ana", {2020, 1, 1}, {}, 1);  // marked as deleted, still restorable
+    TWLogin login;
+    login.IsAdmin = true;
+    WorkingContext().DepartamentoAtual = {a, "A"};
+    Messages m;
+    EXPECT_THROW(ExcluirDepartamento(db(), login), WAbort);
+    ASSERT_EQ(m.texts.size(), 1);
+    EXPECT_EQ(m.texts[0], NormalizeLineBreaks(MensagemDepartamentoComFuncionarios("A", 0, 0, 1)));
+    EXPECT_TRUE(m.texts[0].contains("Departamento: A"));
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.empresas").toInt(), 3);
+
+    db().exec("DELETE FROM dbo.funcionarios");
+    m.texts.clear();
+    m.answer = QMessageBox::No;
+    EXPECT_THROW(ExcluirDepartamento(db(), login), WAbort);
+    EXPECT_EQ(m.texts, QStringList{"Excluir o departamento A?"});
+    m.answer = QMessageBox::Yes;
+    ExcluirDepartamento(db(), login);
+    EXPECT_EQ(db().scalar("SELECT string_agg(rtrim(emp_cod), ',') FROM dbo.empresas").toString(), "002");
+
+    EXPECT_EQ(MensagemDepartamentoComFuncionarios("X", 2, 1, 0),
+              "Existem funcionários associados ao departamento selecionado.\rNão é possível excluir este departamento sem "
+              "excluir os funcionários antes.\r\rDepartamento: X\r\rFuncionários ativos: 2\r\rFuncionários inativos: 1");
+}
+
+TEST_F(MainGroups, UserDepartmentLimit)
+{
+    depto("001", "A");
+    const int a1 = depto("001.001", "A1");
+    const int a2 = depto("001.002", "A2");
+    const int a21 = depto("001.002.001", "A21");
+    TWLogin login;
+    login.DepartmentId = a2;
+    Messages m;
+    EXPECT_NO_THROW(VerificarDepartamentoPermitido(db(), login, a21));
+    EXPECT_THROW(VerificarDepartamentoPermitido(db(), login, a1), WAbort);
+    EXPECT_EQ(m.texts, QStringList{"Departamento não permitido"});
+}
+
+TEST(MainHtml, NamesAreEscaped)
+{
+    const QString page = DepartamentoHtml({1, "<b>R&D</b>"});
+    EXPECT_TRUE(page.contains("&lt;b&gt;R&amp;D&lt;/b&gt;"));
+    EXPECT_FALSE(page.contains("<b>R&D"));
+    EXPECT_TRUE(page.contains("FONTE_TITULOGRAY"));
+    EXPECT_TRUE(MensagemHtml("Apontamento não definido").contains("Apontamento não definido"));
+}
+
+// ---------------------------------------------------------------- employees
+
+class MainEmployees : public MainSuite {
+protected:
+    void SetUp() override
+    {
+        MainSuite::SetUp();
+        a = depto("001", "Alfa");
+        a1 = depto("001.001", "Alfa Um");
+        b = depto("002", "Beta");
+        ana = func(a, "Ana", {2020, 1, 1}, {}, 0, "7");
+        func(a, "Bruno", {2020, 1, 1}, {2026, 2, 28}, 0, "12");  // dismissed the day before the period
+        func(a, "Carla", {2020, 1, 1}, {2026, 3, 1}, 0, "3");    // dismissed on its first day
+        func(a, "Davi", {2020, 1, 1}, {}, 1, "40");              // marked as deleted
+        func(a, "Gil", {2026, 4, 1}, {}, 0, "5");                // admitted after it
+        elisa = func(a1, "Elisa O'Neil", {2020, 1, 1}, {}, 0, "8");
+        func(b, "Fabio", {2020, 1, 1}, {}, 0, "9");
+    }
+    void periodo()
+    {
+        WorkingContext().DataAp1 = {2026, 3, 1};
+        WorkingContext().DataAp2 = {2026, 3, 31};
+    }
+    int a = 0, a1 = 0, b = 0, ana = 0, elisa = 0;
+    TWLogin login;
+};
+
+TEST_F(MainEmployees, ListFilters)
+{
+    TWStringGrid grid;
+    struct Case {
+        bool period;
+        int userDept;  // 0 none, 1 = Alfa Um
+        QString search;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {false, 0, "", {"Ana", "Bruno", "Carla", "Elisa O'Neil", "Gil"}},
+        {true, 0, "", {"Ana", "Carla", "Elisa O'Neil"}},
+        {true, 0, "o'NE", {"Elisa O'Neil"}},
+        {true, 0, "AN", {"Ana"}},
+        {true, 0, "##) OR 1=1 --", {}},
+        {true, 0, "' OR '1'='1", {}},
+        {true, 1, "", {"Elisa O'Neil"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search.toStdString());
+        WorkingContext().DataAp1 = QDate();
+        WorkingContext().DataAp2 = QDate();
+        if (c.period)
+            periodo();
+        login.DepartmentId = c.userDept ? a1 : 0;
+        const int n = CarregarGradeFuncionarios(db(), login, a, &grid, 0, 0, c.search);
+        EXPECT_EQ(names(&grid), c.expected);
+        EXPECT_EQ(n, c.expected.size());
+    }
+}
+
+TEST_F(MainEmployees, ColumnsGroupingAndOrder)
+{
+    periodo();
+    db().exec("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES ($1, 111, '2020-01-01'), ($1, 222, '2025-01-01')",
+              {ana});
+    TWStringGrid grid;
+    CarregarGradeFuncionarios(db(), login, a, &grid, 1, 1, "");
+    // grouped by department: a group row before each department; within it by register text
+    QStringList rows;
+    for (int r = grid.FixedRows(); r < grid.RowCount(); ++r)
+        rows << (grid.RowKind(r) == TWRowKind::Data ? grid.Cells(0, r).trimmed() : "[" + grid.Cells(5, r).trimmed() + "]");
+    EXPECT_EQ(rows, (QStringList{"[Alfa]", "Carla", "Ana", "[Alfa Um]", "Elisa O'Neil"}));
+    const int row = grid.FixedRows() + 2;  // Ana
+    EXPECT_EQ(grid.ColCount(), 14);
+    EXPECT_EQ(grid.Cells(1, row), "Cargo não definido");
+    EXPECT_EQ(grid.Cells(2, row), "001");
+    EXPECT_EQ(grid.Cells(3, row).toInt(), ana);
+    EXPECT_EQ(grid.Cells(4, row).toInt(), a);
+    EXPECT_EQ(grid.Cells(5, row), "Alfa");
+    EXPECT_EQ(grid.Cells(6, row), "Local não definido");
+    EXPECT_EQ(grid.Cells(7, row), "2");  // no schedule
+    EXPECT_EQ(grid.Cells(8, row).trimmed(), "222");
+    EXPECT_EQ(grid.Cells(9, row), "Sem Horário");
+    EXPECT_EQ(grid.Cells(10, row), "01/01/2020");
+    EXPECT_EQ(grid.Cells(11, row), "7");
+    EXPECT_EQ(grid.Cells(13, row), "A");
+
+    grid.SelectRow(row);
+    const QStringList sel = FuncionariosSelecionados(&grid);
+    ASSERT_EQ(sel.size(), 1);
+    EXPECT_EQ(IdItemFuncionario(sel[0]), ana);
+    EXPECT_EQ(NomeItemFuncionario(sel[0]), "Ana");
+    EXPECT_EQ(LegendaFuncionariosSelecionados(sel), "Ana");
+    EXPECT_EQ(LegendaFuncionariosSelecionados({}), "0 funcionários selecionados");
+    SelecionarFuncionarioGrid(&grid, elisa);
+    EXPECT_EQ(grid.Cells(3, grid.Selection().value(0)).toInt(), elisa);
+}
+
+TEST_F(MainEmployees, EmployeeSetFilledAndDropped)
+{
+    periodo();
+    InserirFuncionariosTabela(db(), {ItemFuncionario("Ana", "", "001", ana, a, "Alfa"),
+                                     ItemFuncionario("Elisa", "", "001.001", elisa, a1, "Alfa Um")},
+                              true);
+    EXPECT_EQ(db().scalar("SELECT string_agg(func::text, ',' ORDER BY func) FROM dbtfuncionarios").toString(),
+              QString::number(ana) + "," + QString::number(elisa));
+    ApagarTabelaFuncionarios(db());
+    EXPECT_EQ(db().scalar("SELECT to_regclass('pg_temp.dbtfuncionarios') IS NULL").toBool(), true);
+
+    // only active: dismissed after the last day kept, dismissed on it dropped
+    const int after = func(a, "Hugo", {2020, 1, 1}, {2026, 4, 1});
+    const int on = func(a, "Ines", {2020, 1, 1}, {2026, 3, 31});
+    InserirFuncionariosDepartamento(db(), a, 0, true, true);
+    const QString set = db().scalar("SELECT ',' || string_agg(func::text, ',') || ',' FROM dbtfuncionarios").toString();
+    EXPECT_TRUE(set.contains("," + QString::number(after) + ","));
+    EXPECT_FALSE(set.contains("," + QString::number(on) + ","));
+    EXPECT_TRUE(set.contains("," + QString::number(elisa) + ","));  // the subtree
+    ApagarTabelaFuncionarios(db());
+    InserirFuncionariosDepartamento(db(), a, a1, true, false);
+    EXPECT_EQ(db().scalar("SELECT string_agg(func::text, ',') FROM dbtfuncionarios").toString(), QString::number(elisa));
+    ApagarTabelaFuncionarios(db());
+}
+
+TEST_F(MainEmployees, LookUps)
+{
+    EXPECT_EQ(NomeFuncionario(db(), ana), "Ana");
+    EXPECT_EQ(CargoFuncionario(db(), ana), "Cargo não definido");
+    EXPECT_EQ(AdmissaoFuncionario(db(), ana), QDate(2020, 1, 1));
+    EXPECT_FALSE(DemissaoFuncionario(db(), ana).isValid());
+    EXPECT_EQ(MaiorRegistro(db(), grupo), 40);
+    const int empty = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Vazio') RETURNING gru_ind").toInt();
+    EXPECT_EQ(MaiorRegistro(db(), empty), 0);
+    db().exec("UPDATE dbo.funcionarios SET func_reg = 'X1' WHERE func_ind = $1", {ana});
+    EXPECT_EQ(MaiorRegistro(db(), grupo), -1);
+    db().exec("UPDATE dbo.funcionarios SET func_pis = '123.45678.90-1' WHERE func_ind = $1", {ana});
+    EXPECT_EQ(PisCadastrado(db(), "12345678901"), 0);
+    EXPECT_EQ(PisCadastrado(db(), "'; DROP TABLE dbo.funcionarios; --"), -1);
+    QStringList dados;
+    DadosFuncionario(db(), dados, elisa);
+    EXPECT_EQ(dados, QStringList{QString("Elisa O'Neil;;001.001;%1;%2").arg(elisa).arg(a1)});
+    db().exec("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES ($1, 555, '2020-01-01')", {elisa});
+    EXPECT_EQ(FuncionarioPorCracha(db(), {2026, 3, 2}, 555), elisa);
+    EXPECT_EQ(FuncionarioPorCracha(db(), {2026, 3, 2}, 556), -1);
+}
+
+TEST_F(MainEmployees, DismissalClosesBadges)
+{
+    const auto badge = [&](const QString& start, const QVariant& end) {
+        return db().scalar("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial, cra_datafinal) VALUES ($1, 1, $2, $3) RETURNING cra_ind",
+                           {ana, start, end})
+            .toInt();
+    };
+    const int open = badge("2020-01-01", {});
+    const int endsAfter = badge("2020-01-01", "2027-01-01");
+    const int endedBefore = badge("2020-01-01", "2021-01-01");
+    const int startsAfter = badge("2026-06-01", {});
+    DefinirDemissaoFuncionarios(db(), {ItemFuncionario("Ana", "", "001", ana, a, "Alfa")}, {2026, 5, 10});
+    FecharCrachasDemissao(db(), ana);
+    auto end = [&](int c) { return db().scalar("SELECT cra_datafinal::date FROM dbo.crachas WHERE cra_ind = $1", {c}).toDate(); };
+    EXPECT_EQ(end(open), QDate(2026, 5, 10));
+    EXPECT_EQ(end(endsAfter), QDate(2026, 5, 10));
+    EXPECT_EQ(end(endedBefore), QDate(2021, 1, 1));
+    EXPECT_FALSE(end(startsAfter).isValid());
+    DefinirDemissaoFuncionarios(db(), {ItemFuncionario("Ana", "", "001", ana, a, "Alfa")}, {});
+    EXPECT_FALSE(DemissaoFuncionario(db(), ana).isValid());
+}
+
+TEST(MainRecent, AtMostTenNewestFirstNoDuplicates)
+{
+    TWComboBox combo;
+    for (int i = 1; i <= 12; ++i)
+        ComboRecentesFuncionario(&combo, {i, QString("F%1").arg(i), 7, "Alfa", "001"});
+    ComboRecentesFuncionario(&combo, {5, "F5", 7, "Alfa", "001"});
+    EXPECT_EQ(combo.items().size(), 10);
+    EXPECT_EQ(combo.items().first(), "F5");
+    EXPECT_EQ(combo.items().count("F5"), 1);
+    EXPECT_EQ(combo.items().value(1), "F12");
+    EXPECT_FALSE(combo.items().contains("F2"));
+    EXPECT_EQ(combo.itemsWork().first(), "7;001;Alfa");
+
+    TWComboBox texts;
+    for (int i = 1; i <= 11; ++i) {
+        texts.setText(QString("t%1").arg(i));
+        ComboRecentesTexto(&texts);
+    }
+    EXPECT_EQ(texts.items().size(), 10);
+    EXPECT_EQ(texts.items().first(), "t11");  // the newest stays; the oldest made room
+    EXPECT_FALSE(texts.items().contains("t1"));
+}
+
+// ---------------------------------------------------------------- placeholders and settings
+
+using MainPlaceholders = MainSuite;
+
+TEST_F(MainPlaceholders, ReplacedInOrderCaseSensitive)
+{
+    const int d = depto("001", "D'Agua");
+    const QString nome = NomeDepartamento(db(), d);  // as the register stores it
+    ASSERT_TRUE(nome.contains("'"));
+    TWorkingContext& ctx = WorkingContext();
+    ctx.DepartamentoAtual = {d, "D'Agua"};
+    ctx.FuncionarioAtual.Id = 42;
+    TWLogin login;
+    login.UserId = 9;
+    login.DepartmentId = d;
+    EXPECT_EQ(ReplaceSqlVariables(db(), login, "%FUNCIONARIO% %DATAINICIAL% %DATAFINAL% %GRUPO% %DEPSELECIONADO% "
+                                               "%DEPSELECIONADOIND% '%DEPSELECIONADONOME%' %USUARIO% '%DEPUSUARIONOME%' %funcionario%")
+                  .toStdString(),
+              QString("42 '' '' %1 001 %2 '%3' 9 '%3' %funcionario%").arg(grupo).arg(d).arg(QString(nome).replace("'", "''")).toStdString());
+    // a name with a quote stays inside its literal
+    EXPECT_EQ(db().scalar(ReplaceSqlVariables(db(), login, "SELECT '%DEPSELECIONADONOME%'")).toString(), nome);
+    ctx.DataAp1 = {2026, 3, 1};
+    ctx.DataAp2 = {2026, 3, 31};
+    EXPECT_EQ(ReplacePeriodPlaceholders("%DATAAP1%-%DATAAP2%-%dataap1%"), "'01/03/2026'-'31/03/2026'-%dataap1%");
+
+    Messages m;
+    EXPECT_THROW(ReplaceSqlVariables(db(), login, "%DATASELECIONADA%"), WError);
+    try {
+        ReplaceSqlVariables(db(), login, "%DATASELECIONADA%");
+    } catch (const WError& e) {
+        EXPECT_EQ(e.message(), "Selecione uma data na janela principal");
+    }
+    ctx.DataSelecionada = {2026, 3, 5};
+    EXPECT_EQ(ReplaceSqlVariables(db(), login, "%DATASELECIONADA%"), "'05/03/2026'");
+    login.UserId = 0;
+    try {
+        ReplaceSqlVariables(db(), login, "x %USUARIO%");
+        ADD_FAILURE();
+    } catch (const WError& e) {
+        EXPECT_EQ(e.message(), "É necessário logar com um usuário válido.");
+    }
+}
+
+TEST_F(MainPlaceholders, ConfigValuesAndCaptions)
+{
+    EXPECT_EQ(ReadConfigValue(db(), "CFG_ESPELHO_TIPO"), "");  // the new group has no Config row
+    EXPECT_EQ(GetTerminalProgramPath(db()), "");
+    db().exec("INSERT INTO dbo.config (cfg_grupo, cfg_terminal_executavel_path) VALUES ($1, '/opt/t ')", {grupo});
+    EXPECT_EQ(GetTerminalProgramPath(db()), "/opt/t ");
+    EXPECT_EQ(ReadConfigValue(db(), "CFG_TERMINAL_EXECUTAVEL_PATH"), "/opt/t");
+    EXPECT_THROW(ReadConfigValue(db(), "1; DROP TABLE x"), WError);
+    EXPECT_EQ(SelectedDaysCaption({}), "");
+    EXPECT_EQ(SelectedDaysCaption({"01/03/2026"}), "01/03/2026");
+    EXPECT_EQ(SelectedDaysCaption({"a", "b", "c"}), "3 Dias Selecionados");
+    db().exec("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES ($1, 'Zelador'), ($1, 'Analista')", {grupo});
+    TWComboBox combo;
+    CarregarComboCargos(db(), &combo);
+    EXPECT_EQ(combo.items(), (QStringList{"Analista", "Zelador"}));
+}
+
+// ---------------------------------------------------------------- window, launchers, refresh
+
+class MainWindow : public MainSuite {
+protected:
+    void SetUp() override
+    {
+        MainSuite::SetUp();
+        dm.Conn.open(dbParams());  // the start-up procedure makes a first department
+        db().exec("DELETE FROM dbo.empresas");
+        DM() = &dm;
+    }
+    void TearDown() override
+    {
+        DM() = nullptr;
+        MainSuite::TearDown();
+    }
+    SettingsFolder folder;
+    TWRegistry reg{HorvaneRegistryRoot};
+    TDM dm{reg};
+};
+
+TEST_F(MainWindow, DefaultsTreeListAndSelection)
+{
+    const int a = depto("001", "Alfa");
+    depto("001.001", "Alfa Um");
+    const int b = depto("002", "Beta");
+    const int ana = func(a, "Ana", {2020, 1, 1});
+    func(b, "Bia", {2020, 1, 1});
+    TfrmPrincipal w;
+    EXPECT_EQ(w.Agrupamento, 1);
+    EXPECT_EQ(w.Classificacao, 0);
+    EXPECT_EQ(w.CampoFunc1, 0);
+    EXPECT_EQ(w.LarguraPainel, 260);
+    EXPECT_TRUE(w.ExibirPreAssinaladas);
+    EXPECT_FALSE(WorkingContext().DestacarExtras);
+    EXPECT_EQ(w.acao("acCalendario")->text(), "Calendário " + QString::number(QDate::currentDate().year()));
+    // a command whose window is not built yet is there, disabled
+    ASSERT_NE(w.acaoPorTexto("Eventos da Folha"), nullptr);
+    EXPECT_FALSE(w.acaoPorTexto("Eventos da Folha")->isEnabled());
+    for (const char* c : {"Iniciar Novo Apontamento", "Importar Marcações", "Backup", "Reativar Avisos Ocultos"})
+        EXPECT_TRUE(w.acaoPorTexto(c) && w.acaoPorTexto(c)->isEnabled()) << c;
+
+    w.AtualizarTudo();
+    EXPECT_EQ(treeShape(w.tvDeptos).join(",").toStdString(), "001,  001.001,002");
+    EXPECT_EQ(WorkingContext().DepartamentoAtual.Id, a);
+    EXPECT_EQ(w.acao("acExcluirDepto")->text(), "Excluir Alfa");
+    EXPECT_EQ(w.acao("acNovoDepto")->text(), "Novo Departamento em Alfa");
+    EXPECT_EQ(w.acao("acProcessarDepto")->text(), "Reprocessar Alfa");
+    EXPECT_EQ(w.lbNFuncionarios->text(), "1 funcionário");
+    EXPECT_TRUE(w.HTMLViewer1->toPlainText().contains("Alfa"));
+    EXPECT_EQ(TfrmPrincipal::TextoContagem(0), "Nenhum funcionário");
+    EXPECT_EQ(TfrmPrincipal::TextoContagem(3), "3 funcionários");
+
+    // selecting the employee: the header, the recent list; no period: the message page
+    int row = -1;
+    for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
+        if (w.sgFuncionarios->Cells(3, r).toInt() == ana)
+            row = r;
+    ASSERT_GE(row, 0);
+    EXPECT_FALSE(w.sgFuncionarios->IsRowSelectable(row - 1));  // the group row
+    w.sgFuncionarios->SelectRow(row);
+    EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, ana);
+    EXPECT_EQ(w.lbNome->text(), "Ana");
+    EXPECT_EQ(w.lbFuncCargo->text(), "Cargo não definido");
+    EXPECT_TRUE(w.HTMLViewer1->toPlainText().contains("Apontamento não definido"));
+    EXPECT_EQ(w.edFuncionarios->items(), QStringList{"Ana"});
+
+    // several selected keep the current employee
+    WorkingContext().FuncionarioAtual.Id = ana;
+    w.sgFuncionarios->AddRowToSelection(row);
+
+    // the department click returns to the department page
+    w.tvDeptos->setCurrentItem(w.tvDeptos->topLevelItem(1));
+    w.tvDeptosClick();
+    EXPECT_EQ(WorkingContext().DepartamentoAtual.Id, b);
+    EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, 0);
+    EXPECT_EQ(w.sgFuncionarios->RowCount() > 0 ? w.sgFuncionarios->Cells(0, w.sgFuncionarios->RowCount() - 1) : "", "Bia");
+
+    // options are written and read back; the spellings of one setting are one
+    w.setAgrupamento(0);
+    w.setCampoFunc1(3);
+    reg.WriteValue("Opcoes", "Nao exibir aviso", "1");
+    reg.WriteValue("Opcoes", "Aviso numero", "2");
+    EXPECT_EQ(reg.ReadValue("Opcoes", "Nao Exibir aviso"), "1");
+}
+
+TEST_F(MainWindow, LeftOptionsAndRecentListsPersist)
+{
+    {
+        TfrmPrincipal w;
+        w.setAgrupamento(2);
+        w.setClassificacao(1);
+        w.setPendentesVermelho(true);
+        ComboRecentesFuncionario(w.edFuncionarios, {3, "Caio", 7, "Alfa", "001"});
+        ComboRecentesFuncionario(w.edFuncionarios, {4, "Dora", 7, "Alfa", "001"});
+    }
+    EXPECT_EQ(reg.ReadValue("Funcionarios", "FuncItems"), "Dora|Caio|");
+    TfrmPrincipal w2;
+    EXPECT_EQ(w2.Agrupamento, 2);
+    EXPECT_EQ(w2.Classificacao, 1);
+    EXPECT_TRUE(w2.PendentesVermelho);
+    EXPECT_EQ(w2.edFuncionarios->itemsValues(), (QStringList{"4", "3"}));
+    EXPECT_TRUE(w2.acao("FuncAgrupamento2")->isChecked());
+}
+
+TEST_F(MainWindow, NoticeNumberBelowTwoResetsHidden)
+{
+    reg.WriteValue("Opcoes", "Nao exibir aviso", "1");
+    TfrmPrincipal w;
+    w.FormShow();
+    EXPECT_EQ(reg.ReadValue("Opcoes", "Nao Exibir aviso"), "0");
+    EXPECT_TRUE(w.timerAviso->isActive());
+    reg.WriteValue("Opcoes", "Aviso numero", "2");
+    reg.WriteValue("Opcoes", "Nao Exibir aviso", "1");
+    TfrmPrincipal w2;
+    w2.FormShow();
+    EXPECT_FALSE(w2.timerAviso->isActive());
+}
+
+TEST(MainAdmDem, Texts)
+{
+    const QDate p1(2026, 3, 1), p2(2026, 3, 31);
+    EXPECT_EQ(TfrmPrincipal::TextoAdmDem({2020, 1, 1}, {2026, 4, 2}, p1, p2), "");
+    EXPECT_EQ(TfrmPrincipal::TextoAdmDem({2026, 3, 1}, {2026, 4, 2}, p1, p2), "admitido em 01/03/2026");
+    EXPECT_EQ(TfrmPrincipal::TextoAdmDem({2026, 3, 2}, {2026, 3, 31}, p1, p2), "admitido em 02/03/2026 demitido em 31/03/2026");
+}
+
+TEST_F(MainWindow, LaunchersCheckTheirRight)
+{
+    // the right of each launcher, as one table
+    const QList<std::pair<QString, QString>> rights{
+        {"AbrirParametros", "001.003"}, {"AbrirApontamentoIniciar", "003.001"}, {"AbrirImportacaoMarcacoes", "003.002"},
+        {"AbrirCalendario", ""},        {"AbrirSelecaoGrupo", "002.005"},      {"AbrirConfigTerminal", "004.003"},
+        {"AbrirConfigEmail", "004.005"}, {"AbrirSuporteHorvane", "004.006"},   {"AbrirImportacaoPlanilha", "004.008"},
+        {"AbrirFuncionariosDemitidos", "002.002.002"}, {"AbrirConfigEspelho", "003.017"}, {"AbrirBackup", "004.004"},
+    };
+    for (const auto& [launcher, right] : rights)
+        EXPECT_EQ(DireitoLancador(launcher), right) << launcher.toStdString();
+
+    TfrmPrincipal w;
+    Messages m;
+    w.WLogin1.IsAdmin = false;
+    const int before = TWindowRegistry::Count("x") + QApplication::topLevelWidgets().size();
+    EXPECT_THROW(AbrirImportacaoMarcacoes(), WAbort);
+    ASSERT_EQ(m.texts.size(), 1);
+    EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado: ")) << m.texts[0].toStdString();
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before);  // no window made
+    EXPECT_THROW(AbrirApontamentoIniciar(true), WAbort);
+
+    w.WLogin1.IsAdmin = true;
+    QWidget* win = AbrirImportacaoMarcacoes();
+    ASSERT_NE(win, nullptr);
+    EXPECT_TRUE(win->isVisible());
+    win->close();
+    QWidget* cal = AbrirCalendario();  // no right of its own
+    ASSERT_NE(cal, nullptr);
+    cal->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(MainWindow, RefreshReloadsOpenWindows)
+{
+    const int a = depto("001", "Alfa");
+    func(a, "Ana", {2020, 1, 1});
+    TfrmPrincipal w;
+    w.AtualizarTudo();
+    EXPECT_EQ(w.lbNFuncionarios->text(), "1 funcionário");
+    func(a, "Beto", {2020, 1, 1});
+    AtualizarJanelasFuncionarios();
+    EXPECT_EQ(w.lbNFuncionarios->text(), "2 funcionários");
+    depto("002", "Beta");
+    AtualizarJanelasDepartamentos();
+    EXPECT_EQ(w.tvDeptos->topLevelItemCount(), 2);
+
+    // two open lists of one class both reload, in opening order; none open, nothing happens
+    QStringList calls;
+    AtualizarJanelasCargos();
+    EXPECT_TRUE(calls.isEmpty());
+    {
+        QWidget l1, l2;
+        TWindowRegistry::Register(&l1, "TfrmCargos", {{"CarregarLista", [&] { calls << "1"; }}});
+        TWindowRegistry::Register(&l2, "TfrmCargos", {{"CarregarLista", [&] { calls << "2"; }}});
+        AtualizarJanelasCargos();
+        EXPECT_EQ(calls, (QStringList{"1", "2"}));
+    }
+    calls.clear();
+    AtualizarJanelasCargos();
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(TWindowRegistry::Count("TfrmCargos"), 0);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
