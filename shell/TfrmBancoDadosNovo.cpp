@@ -105,6 +105,9 @@ bool TfrmtemplateBancoDadosNovo::Execute()
         admin.password = stored.password;
     }
     const TServerLogin daily{stored.server, stored.user, stored.password, stored.sslMode};
+    // Without a daily role the administrator's password would end up in the settings.
+    if (daily.server.isEmpty() || daily.user.isEmpty())
+        ShowError(QStringLiteral("Configure primeiro a conexão do programa com o servidor (Servidor, Login e Senha)"));
 
     QStringList list;
     ListDatabases(admin, list);

@@ -161,6 +161,17 @@ TEST_F(NewDatabase, WithoutSettingsStoreAndFromTheSettingsWindow)
     EXPECT_FALSE(ok(w));
     EXPECT_EQ(msgs.texts, QStringList{"Registry não definido"});
 
+    // No stored connection: nothing is created, so no administrator password is ever stored.
+    msgs.texts.clear();
+    TWRegistry empty{"Tervalis\\Vazio"};
+    TfrmtemplateBancoDadosNovo w2(&empty, true);
+    fill(w2, name);
+    EXPECT_FALSE(ok(w2));
+    ASSERT_EQ(msgs.texts.size(), 2);
+    EXPECT_TRUE(msgs.texts[1].startsWith("Configure primeiro"));
+    EXPECT_EQ(admin.scalar("SELECT count(*) FROM pg_database WHERE datname = $1", {name}).toInt(), 0);
+    EXPECT_TRUE(LoadConnectionSettings(empty, false).user.isEmpty());
+
     TfrmBancoDadosAvancado settings(nullptr, reg, "HoraEscala", nullptr);
     ASSERT_NE(settings.lbNovoBanco, nullptr);
     EXPECT_EQ(settings.lbNovoBanco->text(), "Novo Banco de Dados");
