@@ -171,4 +171,31 @@ TEST_F(Timesheet, PeriodTotalsAndLists)
     db().exec(QStringLiteral("DROP TABLE dbtfuncionarios"));
 }
 
+TEST_F(Timesheet, KindOfScheduleOfADay)
+{
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1002, '2019-01-16', 1001), (1002, '2019-01-17', 1001);"
+        "INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, afa_descricao_sistema) "
+        " VALUES (1002, '2019-01-17', '2019-01-17', 'A', 'A');"
+        "INSERT INTO dbo.horaescala (hre_func, hre_datainicial, hre_datafinal, hre_escala) VALUES (1002, '2019-01-18', '2019-01-18', 1)"));
+    struct Case {
+        const char* day;
+        int kind;
+    } cases[] = {
+        {"2019-01-15", 1},  // Tuesday, main assignment
+        {"2019-01-16", 2},  // a per-day schedule comes first
+        {"2019-01-17", 2},  // even over a leave
+        {"2019-01-18", 3},  // rotation
+        {"2019-01-19", 0},  // Saturday without a Saturday assignment
+        {"2019-01-20", 0},  // Sunday
+        {"2019-01-25", 0},  // the group's holiday
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.fn_get_tipo_expediente(1002, $1)"), {QString::fromLatin1(c.day)}).toInt(), c.kind) << c.day;
+    // a Sunday assignment (weekday 1 = Sunday) makes Sunday a day with a schedule
+    db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1002, 1, '2019-01-01', 1001)"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.fn_get_tipo_expediente(1002, '2019-01-20')")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.fn_get_tipo_expediente(1002, '2019-01-19')")).toInt(), 0);
+}
+
 }  // namespace
