@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and saves PNGs of the first-access wizard's first page, the login window and the empty
-# main window, drawn under a virtual X server (Xvfb). Usage: scripts/screenshot.sh [folder]
+# main window (empty, and over a seeded company), drawn under a virtual X server (Xvfb). Usage: scripts/screenshot.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,9 +9,15 @@ bash scripts/setup.sh
 BUILD_DIR=${BUILD_DIR:-build}
 OUT=${1:-screenshots}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target tavrino4_screens
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target tavrino4_screens make_test_template
 
 mkdir -p "$OUT"
 unset QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/tests/shell/tavrino4_screens" all "$OUT"
-ls -l "$OUT"/wizard.png "$OUT"/login.png "$OUT"/main.png
+# The main window over a seeded company of three departments and ten employees, on a private cluster.
+. scripts/pgcluster.sh
+trap pg_test_stop EXIT
+pg_test_start
+"$BUILD_DIR/tests/support/make_test_template" >/dev/null
+xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/tests/shell/tavrino4_screens" main-seeded "$OUT/main_seeded.png"
+ls -l "$OUT"/wizard.png "$OUT"/login.png "$OUT"/main.png "$OUT"/main_seeded.png

@@ -146,8 +146,10 @@ void SelecionarDepartamentoNaArvore(QTreeWidget* tree, int departamento)
             return;
         }
     }
-    if (!tree->currentItem() && tree->topLevelItemCount() > 0)
+    if (!tree->currentItem() && tree->topLevelItemCount() > 0) {
         tree->setCurrentItem(tree->topLevelItem(0));
+        tree->topLevelItem(0)->setExpanded(true);
+    }
 }
 
 void CarregarComboDepartamentos(PgConnection& conn, int grupo, TWComboBox* combo)

@@ -8,6 +8,10 @@
 #include "TfrmAssistenteConfig.h"
 #include "TfrmLogin.h"
 #include "TfrmPrincipal.h"
+#include "Departamentos.h"
+#include "TestDatabase.h"
+#include "TWStringGrid.h"
+#include "WorkingContext.h"
 
 #include <QDir>
 #include <QLabel>
@@ -15,6 +19,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -31,8 +36,65 @@ bool save(QWidget* w, const QString& file)
     return ok;
 }
 
+// The main window over a company of three departments and ten employees, in a database copied
+// from the test template (needs the test cluster: scripts/pgcluster.sh).
+bool shootSeeded(const QString& file)
+{
+    const PgConnectionParams params = testdb::createDatabase(QStringLiteral("tavrino_screens"));
+    TWRegistry reg(HorvaneRegistryRoot);
+    reg.WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Aviso numero"), "2");
+    reg.WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Nao Exibir aviso"), "1");
+    TDM dm(reg);
+    DM() = &dm;
+    dm.Conn.open(params);
+    PgConnection& c = dm.Conn;
+    c.exec(QStringLiteral("DELETE FROM dbo.empresas"));
+    c.exec(QStringLiteral("UPDATE dbo.grupos SET gru_descricao = 'Empresa Teste'"));
+    const int grupo = c.scalar(QStringLiteral("SELECT min(gru_ind) FROM dbo.grupos")).toInt();
+    const int user = c.scalar(QStringLiteral("INSERT INTO dbo.usuarios (usu_login, usu_nome, usu_pwd, usu_grupo) "
+                                             "VALUES ('ADMIN', 'Administrador', '', $1) RETURNING usu_ind"),
+                              {grupo})
+                         .toInt();
+    const QStringList deptos{QStringLiteral("001;Empresa Teste"), QStringLiteral("001.001;Administrativo"),
+                             QStringLiteral("001.002;Produção")};
+    QList<int> ids;
+    for (const QString& d : deptos)
+        ids << c.scalar(QStringLiteral("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, $2, $3) RETURNING emp_ind"),
+                        {grupo, d.section(';', 0, 0), d.section(';', 1)})
+                   .toInt();
+    const int cargo = c.scalar(QStringLiteral("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES ($1, 'Operador') RETURNING car_ind"),
+                               {grupo})
+                          .toInt();
+    const char* names[] = {"Ana Ribeiro", "Bruno Tavares", "Carla Mendes", "Diego Souza", "Elisa Prado",
+                           "Fábio Nunes", "Gabriela Lima", "Heitor Campos", "Iara Fonseca", "João Pereira"};
+    for (int i = 0; i < 10; ++i)
+        c.exec(QStringLiteral("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_reg, func_cargo) "
+                              "VALUES ($1, $2, '2024-02-01', $3, $4)"),
+               {ids[i < 2 ? 0 : i < 6 ? 1 : 2], QString::fromUtf8(names[i]), QString::number(i + 1), i % 2 ? QVariant(cargo) : QVariant()});
+
+    TfrmPrincipal w;
+    w.WLogin1.Connection = &c;
+    w.WLogin1.UserId = user;
+    w.WLogin1.UserName = QStringLiteral("Administrador");
+    w.WLogin1.Database = params.database;
+    w.WLogin1.IsAdmin = true;
+    w.WLogin1AfterLogin();
+    w.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const bool ok = w.grab().save(file, "PNG");
+    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "saved" : "could not save", qPrintable(file));
+    w.hide();
+    DM() = nullptr;
+    dm.Conn.close();
+    testdb::dropDatabase(params.database);
+    return ok;
+}
+
 bool shoot(const QString& name, const QString& file)
 {
+    if (name == QLatin1String("main-seeded"))
+        return shootSeeded(file);
     TWRegistry reg(HorvaneRegistryRoot);
     TDM dm(reg);
     if (name == QLatin1String("wizard")) {
@@ -55,7 +117,7 @@ bool shoot(const QString& name, const QString& file)
         w.lbDataAp->setText(QStringLiteral("Nenhum Apontamento Definido"));
         return save(&w, file);
     }
-    std::fprintf(stderr, "unknown window %s (wizard, login, main)\n", qPrintable(name));
+    std::fprintf(stderr, "unknown window %s (wizard, login, main, main-seeded)\n", qPrintable(name));
     return false;
 }
 
@@ -69,7 +131,7 @@ int main(int argc, char* argv[])
     PrepareApplication(app);
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: tavrino4_screens <wizard|login|main|all> <file.png|folder>\n");
+        std::fprintf(stderr, "usage: tavrino4_screens <wizard|login|main|main-seeded|all> <file.png|folder>\n");
         return 2;
     }
     if (args[0] == QLatin1String("all")) {
