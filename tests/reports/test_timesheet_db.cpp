@@ -134,6 +134,11 @@ TEST_F(Timesheet, ResultsOfTheEmployee)
     EXPECT_EQ(b.value(0, 0).toString(), QStringLiteral("5:00|SALDO ANTERIOR******|5:00"));
     EXPECT_EQ(b.value(1, 0).toString(), QStringLiteral("1:30|c|6:30"));
     EXPECT_EQ(b.value(2, 0).toString(), QStringLiteral("0:45|d|5:45"));
+    // the +5:00 opening balance is a credit with an empty debit
+    const PgResult o = db().exec(QStringLiteral("SELECT \"Crédito\", \"Débito\" FROM dbo.rst_banco_horas_detalhado(p_func => 1001, "
+                                                "p_datainicial => '2019-01-01', p_datafinal => '2019-01-31') LIMIT 1"));
+    EXPECT_EQ(o.value(0, 0).toString(), QStringLiteral("5:00"));
+    EXPECT_TRUE(o.value(0, 1).isNull());
     // entries only before the period: only the opening row
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.rst_banco_horas_detalhado(p_func => 1001, "
                                          "p_datainicial => '2019-02-01', p_datafinal => '2019-02-28')")).toInt(), 1);
@@ -168,6 +173,18 @@ TEST_F(Timesheet, PeriodTotalsAndLists)
     };
     EXPECT_EQ(justified(QStringLiteral("Consulta Médico dentista")), QStringLiteral("1:00 Médico,1:00 TOTAL"));
     EXPECT_EQ(justified(QVariant()), QStringLiteral("4:00 ,1:00 Médico,5:00 TOTAL"));
+    // payroll variables listed per employee: registration-name, "COD DESCRIPTION", days or value, hours
+    // (an hours variable has no value)
+    db().exec(QStringLiteral("INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao) VALUES (2010, 1000, 10, 'TRABALHADAS'), "
+                             "(2040, 1000, 40, 'FALTAS');"
+                             "UPDATE dbo.parametros SET par_eventotrab = 2010, par_eventofaltas = 2040, par_tipolancamentofaltas = 'H' "
+                             "WHERE par_ind = 1000; UPDATE dbo.funcionarios SET func_reg = '7' WHERE func_ind = 1001"));
+    const PgResult v = db().exec(QStringLiteral("SELECT concat_ws('|', \"Nome\", \"Evento\", \"Valor\", \"Horas\") FROM "
+                                                "dbo.rst_relatorios_variaveis(p_datainicial => '2019-01-01', p_datafinal => '2019-01-31', "
+                                                "p_depto => 1000)"));
+    ASSERT_GE(v.rowCount(), 2);
+    EXPECT_EQ(v.value(0, 0).toString(), QStringLiteral("7-Ana Teste|010 TRABALHADAS|30"));
+    EXPECT_TRUE(v.value(1, 0).toString().startsWith(QStringLiteral("7-Ana Teste|040 FALTAS|"))) << v.value(1, 0).toString().toStdString();
     db().exec(QStringLiteral("DROP TABLE dbtfuncionarios"));
 }
 
