@@ -1,0 +1,135 @@
+// The punch grid filled from the server's rows and drawn offscreen: cell texts by position, row
+// heights and backgrounds by kind, the highlights of overtime and lateness, "FALTA" and badges.
+#include "DayCalcSupport.h"
+#include "TPunchGrid.h"
+
+#include <QApplication>
+#include <QImage>
+
+using namespace daycalc;
+
+namespace {
+
+int argcApp = 1;
+char appName[] = "timekeeping_punchgrid_grid";
+char* argvApp[] = {appName, nullptr};
+
+void ensureApp()
+{
+    if (!QCoreApplication::instance())
+        new QApplication(argcApp, argvApp);
+}
+
+}  // namespace
+
+class PunchGridWidget : public DaySuite {
+protected:
+    void SetUp() override
+    {
+        ensureApp();
+        DaySuite::SetUp();
+    }
+    int rowOf(const TPunchGrid& g, const QString& date, int tipo, int nth = 0)
+    {
+        for (int r = g.FixedRows(); r < g.RowCount(); ++r)
+            if (g.Cells(TPunchGrid::colData, r) == date && g.RowTipo(r) == tipo && nth-- == 0)
+                return r;
+        return -1;
+    }
+};
+
+TEST_F(PunchGridWidget, EmployeeMonthFilledAndDrawn)
+{
+    typePunches(E1, QDate(2019, 1, 14), QStringLiteral("07:30 12:00 13:00 17:00"));
+    typePunches(E1, QDate(2019, 1, 15), QStringLiteral("08:30 12:00 13:00 17:00"));
+    build(E1, QDate(2019, 1, 1), QDate(2019, 1, 31));
+    closeBracket();
+    // the 14th: punch 1 both overtime and late (as flags), the 16th absent, the 17th absent with justified time
+    db().exec(QStringLiteral(
+        "UPDATE dbo.calculo SET cal_marc_extra1 = 1, cal_marc_atraso1 = 1 WHERE cal_func = 1001 AND cal_data = '2019-01-14';"
+        "UPDATE dbo.calculo SET cal_abono = '1900-01-01 02:00' WHERE cal_func = 1001 AND cal_data = '2019-01-17';"
+        "UPDATE dbo.aponta SET apo_marcacao5 = '2019-01-14 18:00', apo_marcacao6 = '2019-01-14 19:00' "
+        " WHERE apo_func = 1001 AND apo_data = '2019-01-14';"
+        "INSERT INTO dbo.observacoes (obs_func, obs_data, obs_descricao) VALUES (1001, '2019-01-16', 'Consulta');"));
+
+    TPunchGrid g;
+    g.resize(1200, 800);
+    g.FillEmployee(db(), E1, QDate(2019, 1, 1), QDate(2019, 1, 31), true);
+    ASSERT_GT(g.RowCount(), 31);
+    EXPECT_EQ(g.RowTipo(1), TPunchGrid::tpMes);
+    EXPECT_EQ(g.Cells(TPunchGrid::colDescricao, 1), QStringLiteral("Janeiro 2019"));
+    EXPECT_EQ(g.Cells(TPunchGrid::colTrab, 0), QStringLiteral("Trab"));
+    EXPECT_EQ(g.Cells(TPunchGrid::colSaldo, 0), QStringLiteral("Saldo"));
+
+    const int d14 = rowOf(g, QStringLiteral("14/01/2019"), TPunchGrid::tpDia);
+    const int d15 = rowOf(g, QStringLiteral("15/01/2019"), TPunchGrid::tpDia);
+    const int d16 = rowOf(g, QStringLiteral("16/01/2019"), TPunchGrid::tpDia);
+    const int d17 = rowOf(g, QStringLiteral("17/01/2019"), TPunchGrid::tpDia);
+    ASSERT_GT(d14, 0);
+    EXPECT_EQ(g.Cells(TPunchGrid::colMarcacao1, d14), QStringLiteral("07:30"));
+    EXPECT_EQ(g.Cells(TPunchGrid::colMarcacao5, d14), QStringLiteral("18:00"));
+    // heights: day rows 58 (+22 with a fifth punch), detail rows 29, week totals 21, headings 58
+    EXPECT_EQ(g.RowHeights(d14), 80);
+    EXPECT_EQ(g.RowHeights(d15), 58);
+    EXPECT_EQ(g.RowHeights(rowOf(g, QStringLiteral("14/01/2019"), TPunchGrid::tpOcorrencia)), 29);
+    EXPECT_EQ(g.RowHeights(rowOf(g, QStringLiteral("20/01/2019"), TPunchGrid::tpSemana)), 21);
+    EXPECT_EQ(g.RowHeights(1), 58);
+
+    // backgrounds by kind
+    EXPECT_EQ(g.RowBackground(rowOf(g, QStringLiteral("14/01/2019"), TPunchGrid::tpOcorrencia)), QColor(255, 255, 230));
+    EXPECT_EQ(g.RowBackground(rowOf(g, QStringLiteral("20/01/2019"), TPunchGrid::tpSemana)), QColor(204, 220, 249));
+    EXPECT_EQ(g.RowBackground(rowOf(g, QStringLiteral("16/01/2019"), TPunchGrid::tpObservacao)), QColor(226, 226, 199));
+    EXPECT_EQ(g.Badge(rowOf(g, QStringLiteral("14/01/2019"), TPunchGrid::tpOcorrencia)), QStringLiteral("I"));
+    EXPECT_EQ(g.Badge(rowOf(g, QStringLiteral("16/01/2019"), TPunchGrid::tpObservacao)), QStringLiteral("O"));
+
+    // highlights only when asked; overtime wins over lateness
+    EXPECT_EQ(g.PunchColor(d14, 1), QColor(Qt::black));
+    g.DestacarAtrasos = true;
+    EXPECT_EQ(g.PunchColor(d14, 1), QColor(Qt::red));
+    g.DestacarExtras = true;
+    EXPECT_EQ(g.PunchColor(d14, 1), QColor(0, 128, 192));
+    EXPECT_EQ(g.PunchColor(d14, 2), QColor(Qt::black));
+
+    // absent days: red, navy with justified time; a punched day is no absence
+    EXPECT_EQ(g.FaltaColor(d16), QColor(Qt::red));
+    EXPECT_EQ(g.FaltaColor(d17), QColor(0, 0, 128));
+    EXPECT_FALSE(g.FaltaColor(d15).isValid());
+
+    // painting every kind of row works and leaves the grid's own text out of the data rows
+    g.show();
+    const QImage img = g.grab().toImage();
+    EXPECT_FALSE(img.isNull());
+    QString shown = g.Cells(TPunchGrid::colDescricao, d14);
+    g.OnDrawCellValidate(TPunchGrid::colDescricao, d14, shown);
+    EXPECT_TRUE(shown.isEmpty());
+
+    // a new fill replaces the rows and forgets the selection
+    g.SelectRow(d14);
+    g.FillEmployee(db(), E1, QDate(2019, 1, 14), QDate(2019, 1, 14), false);
+    EXPECT_EQ(g.SelectedCount(), 0);
+    QStringList kinds;
+    for (int r = g.FixedRows(); r < g.RowCount(); ++r)
+        kinds << g.Cells(TPunchGrid::colTipo, r);
+    // heading, the day and its four typed punches
+    EXPECT_EQ(kinds, (QStringList{"20", "1", "3", "3", "3", "3"}));
+}
+
+TEST_F(PunchGridWidget, DepartmentDay)
+{
+    typePunches(E1, QDate(2019, 1, 16), QStringLiteral("08:00 12:00 13:00 17:00"));
+    build(E1, QDate(2019, 1, 16), QDate(2019, 1, 16));
+    build(E2, QDate(2019, 1, 16), QDate(2019, 1, 16));
+    closeBracket();
+    TPunchGrid g;
+    g.FillDate(db(), 1000, QDate(2019, 1, 16));
+    EXPECT_TRUE(g.DateMode());
+    EXPECT_EQ(g.DefaultRowHeight(), 70);
+    ASSERT_EQ(g.RowCount(), 1 + 1 + 4 + 1);
+    EXPECT_EQ(g.Cells(TPunchGrid::colNome, 1), QStringLiteral("Ana Teste"));
+    EXPECT_EQ(g.RowHeights(1), 70);
+    EXPECT_EQ(g.Cells(TPunchGrid::colNome, 6), QStringLiteral("Bruno Teste"));
+    EXPECT_EQ(g.Cells(TPunchGrid::colArquivo, 6), QString());
+    g.resize(900, 500);
+    g.show();
+    EXPECT_FALSE(g.grab().toImage().isNull());
+}

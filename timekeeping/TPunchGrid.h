@@ -1,0 +1,51 @@
+#pragma once
+// The main window's punch grid (sgAponta): the rows of rst_apontamento (one employee over a range
+// of days) or rst_apontamento_data (a department on one day), read by column position and drawn
+// by row kind.
+#include "TWStringGrid.h"
+
+#include <QDate>
+
+class PgConnection;
+
+class TPunchGrid : public TWStringGrid {
+    Q_OBJECT
+public:
+    // Positions of the server's result columns.
+    enum Col {
+        colData = 0, colNome = 1, colFunc = 2, colDescricao = 3, colH1 = 4, colMarcacao1 = 8, colMarcacao5 = 12,
+        colTrab = 16, colAtrb = 18, colAtraso = 23, colAbono = 24, colCredito = 28, colDebito = 29, colSaldo = 30,
+        colSpace = 31, colH = 32, colIntInd = 33, colTipo = 34, colTipoExpediente = 35, colOcorrenciaInd = 36,
+        colOcorrenciaMarcacao = 37, colOcorrenciaStatus = 38, colOcorrenciaObs = 39, colApontado = 40,
+        colMarcExtra1 = 41, colMarcAtraso1 = 45, colArquivo = 49, colCount = 50
+    };
+    enum Tipo { tpAdmissao = 0, tpDia = 1, tpJustificativa = 2, tpOcorrencia = 3, tpSemana = 5, tpObservacao = 7,
+                tpDemissao = 9, tpMes = 20 };
+
+    explicit TPunchGrid(QWidget* parent = nullptr);
+
+    // Employee mode over the range; date mode for the department on the day. The rows of a failed
+    // query stay as they were; the error is raised.
+    void FillEmployee(PgConnection& conn, int func, const QDate& d1, const QDate& d2, bool preAssinalados);
+    void FillDate(PgConnection& conn, int depto, const QDate& day);
+
+    bool DateMode() const { return m_dateMode; }
+    bool DestacarExtras = false;
+    bool DestacarAtrasos = false;
+
+    // What the painting uses, answerable without painting.
+    int RowTipo(int row) const;
+    QColor RowBackground(int row) const;
+    // Colour of punch n (1..4) of a day row; overtime wins over lateness.
+    QColor PunchColor(int row, int n) const;
+    // "FALTA" days: scheduled hours, a discount and no punch among the first four; navy when
+    // time was justified, red otherwise. An invalid colour when the day is no such day.
+    QColor FaltaColor(int row) const;
+    // The badge letter of a detail row ("I", "D", "P", "J", "O"), empty when none.
+    QString Badge(int row) const;
+
+private:
+    void fill(const class PgResult& r, bool dateMode);
+    void paintCell(QPainter* p, int col, int row, QRect& rect);
+    bool m_dateMode = false;
+};
