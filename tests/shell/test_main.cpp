@@ -555,6 +555,15 @@ TEST_F(MainWindow, DefaultsTreeListAndSelection)
     EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, 0);
     EXPECT_EQ(w.sgFuncionarios->RowCount() > 0 ? w.sgFuncionarios->Cells(0, w.sgFuncionarios->RowCount() - 1) : "", "Bia");
 
+    // a recent employee of another department is shown although the list does not hold it
+    w.edFuncionarios->setItemIndex(0);
+    w.edFuncionariosChange();
+    EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, ana);
+    EXPECT_EQ(WorkingContext().FuncionarioAtual.DepartamentoId, a);
+    EXPECT_EQ(w.lbNome->text(), "Ana");
+    EXPECT_EQ(w.lbFuncDepto->text(), "Alfa");
+    EXPECT_FALSE(w.lbTitulo->isHidden());
+
     // options are written and read back; the spellings of one setting are one
     w.setAgrupamento(0);
     w.setCampoFunc1(3);
