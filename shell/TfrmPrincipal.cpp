@@ -9,6 +9,7 @@
 #include "SqlHelpers.h"
 #include "SqlVariables.h"
 #include "TDM.h"
+#include "TPunchGrid.h"
 #include "TWComboBox.h"
 #include "TWComboDate.h"
 #include "TWStringGrid.h"
@@ -251,7 +252,7 @@ void TfrmPrincipal::criarLayout()
     sl2->addWidget(new QPushButton(QStringLiteral("Localizar do Início"), pnPesquisarFuncData));
     pnPesquisarFuncData->hide();
     al->addWidget(pnPesquisarFuncData);
-    al->addStretch(1);  // the punch grid takes this place
+    al->addWidget(new TPunchGrid(pnAponta), 1);
     pcPrincipal->addWidget(pnAponta);
     HTMLViewer1 = new QTextBrowser(pcPrincipal);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
@@ -862,14 +863,29 @@ void TfrmPrincipal::ExibirDia(const QStringList& entries)
     lbTitulo->hide();
 }
 
-void TfrmPrincipal::AtualizarApontamento(const QStringList& /*entries*/, const QDate& day)
+void TfrmPrincipal::AtualizarApontamento(const QStringList& entries, const QDate& day)
 {
     if (day.isValid())
         WorkingContext().DataSelecionada = day;
     const bool data = WorkingContext().DataSelecionada.isValid();
     pnPesquisarFuncData->setVisible(data);
     acao("acDesconsiderarQualquerExtra")->setVisible(!data && WorkingContext().DataAp1.isValid());
-    // The punch grid fills this page.
+    const TWorkingContext& ctx = WorkingContext();
+    if (!ctx.DataAp1.isValid())
+        return;  // no open period: the grid keeps its rows
+    auto* grid = pnAponta->findChild<TPunchGrid*>(QStringLiteral("sgAponta"));
+    grid->DestacarExtras = ctx.DestacarExtras;
+    grid->DestacarAtrasos = ctx.DestacarAtrasos;
+    if (data)
+        grid->FillDate(ConexaoAtual(), ctx.DepartamentoAtual.Id, ctx.DataSelecionada);
+    else
+        grid->FillEmployee(ConexaoAtual(), ctx.FuncionarioAtual.Id, ctx.DataAp1, ctx.DataAp2, ExibirPreAssinaladas);
+    if (!entries.isEmpty()) {
+        grid->ClearSelection();
+        for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
+            if (entries.contains(grid->Cells(TPunchGrid::colFunc, r).trimmed()))
+                grid->AddRowToSelection(r);
+    }
 }
 
 void TfrmPrincipal::CarregarRelatoriosPersonalizados()
