@@ -12,6 +12,7 @@
 #include "TPunchGrid.h"
 #include "TWComboBox.h"
 #include "TWComboDate.h"
+#include "TWFormState.h"
 #include "TWStringGrid.h"
 #include "TfrmLoginUserChangePassForm.h"
 #include "TraduzirExcecao.h"
@@ -84,8 +85,10 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
 TfrmPrincipal::~TfrmPrincipal()
 {
     FormDestroy();
-    if (MainForm() == this)
+    if (MainForm() == this) {
         SetMainForm(nullptr);
+        SetMainRegistry(nullptr);
+    }
     if (instance() == this)
         instance() = nullptr;
 }
@@ -558,6 +561,8 @@ void TfrmPrincipal::WLogin1Initialize() { RegisterLoginFuncoes(WLogin1); }
 void TfrmPrincipal::FormCreate()
 {
     SetMainForm(this);
+    // Every window keeps its placement and control values in the main window's settings store.
+    SetMainRegistry(&WRegistry1);
     SetApplicationErrorHandler(&TfrmPrincipal::TraduzirExcecao);
     TWorkingContext& ctx = WorkingContext();
     ctx.FuncionarioAtual.Id = 0;

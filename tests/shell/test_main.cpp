@@ -10,6 +10,7 @@
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
 #include "TfrmPrincipal.h"
+#include "TWFormState.h"
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WorkingContext.h"
@@ -145,6 +146,8 @@ TEST_F(MainGroups, UserGroupOrFirstOrNewMinhaEmpresa)
     EXPECT_EQ(db().scalar("SELECT usu_grupo FROM dbo.usuarios WHERE usu_ind = $1", {user}).toInt(), WorkingContext().GrupoAtivo.Id);
     EXPECT_EQ(db().scalar("SELECT rtrim(emp_cod) FROM dbo.empresas WHERE emp_grupo = $1", {WorkingContext().GrupoAtivo.Id}).toString(), "001");
     EXPECT_EQ(w.windowTitle(), "Horvane4 - [Minha Empresa]");
+    // Window state keepers of every window use the main window's store.
+    EXPECT_EQ(MainRegistry(), &w.WRegistry1);
 }
 
 TEST_F(MainGroups, TreeFromCodesKeepsSelection)
