@@ -11,18 +11,7 @@
 
 namespace {
 
-// Type OIDs of pg_type we read specially.
-constexpr unsigned OidBool = 16;
-constexpr unsigned OidBytea = 17;
-constexpr unsigned OidInt8 = 20;
-constexpr unsigned OidInt2 = 21;
-constexpr unsigned OidInt4 = 23;
-constexpr unsigned OidFloat4 = 700;
-constexpr unsigned OidFloat8 = 701;
-constexpr unsigned OidNumeric = 1700;
-constexpr unsigned OidDate = 1082;
-constexpr unsigned OidTimestamp = 1114;
-constexpr unsigned OidTimestampTz = 1184;
+using namespace PgOid;
 
 // Statements every connection runs first (dates are read day first, weekday numbers never depend on the session).
 const char* const SessionSettings =

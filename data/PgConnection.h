@@ -19,6 +19,23 @@
 struct pg_conn;
 struct pg_result;
 
+// Type OIDs of pg_type that readers of results treat specially.
+namespace PgOid {
+constexpr unsigned OidBool = 16;
+constexpr unsigned OidBytea = 17;
+constexpr unsigned OidInt8 = 20;
+constexpr unsigned OidInt2 = 21;
+constexpr unsigned OidInt4 = 23;
+constexpr unsigned OidText = 25;
+constexpr unsigned OidFloat4 = 700;
+constexpr unsigned OidFloat8 = 701;
+constexpr unsigned OidMoney = 790;
+constexpr unsigned OidDate = 1082;
+constexpr unsigned OidTimestamp = 1114;
+constexpr unsigned OidTimestampTz = 1184;
+constexpr unsigned OidNumeric = 1700;
+}  // namespace PgOid
+
 // A server or client error: libpq's primary message, with its SQLSTATE.
 class PgError : public WError {
 public:

@@ -12,15 +12,7 @@
 
 namespace {
 
-constexpr unsigned OidBool = 16;
-constexpr unsigned OidBytea = 17;
-constexpr unsigned OidFloat4 = 700;
-constexpr unsigned OidFloat8 = 701;
-constexpr unsigned OidMoney = 790;
-constexpr unsigned OidNumeric = 1700;
-constexpr unsigned OidDate = 1082;
-constexpr unsigned OidTimestamp = 1114;
-constexpr unsigned OidTimestampTz = 1184;
+using namespace PgOid;
 
 // The design's empty date (day zero of its date type).
 const QDate ZeroDate(1899, 12, 30);
