@@ -288,42 +288,49 @@ BEGIN
         v_extran := dbo.sdt_minutes(dbo.fn_horanoturna(dbo.sdt_from_minutes(v_extran)));
         v_extranf := dbo.sdt_minutes(dbo.fn_horanoturna(dbo.sdt_from_minutes(v_extranf)));
 
-        -- 13. justification
-        SELECT * INTO j FROM dbo.calcular_justificativa(p_func, v_dia::timestamp,
-            dbo.sdt_from_minutes(v_extra), dbo.sdt_from_minutes(v_extran), dbo.sdt_from_minutes(v_desc),
-            dbo.sdt_from_minutes(v_falta), dbo.sdt_from_minutes(v_not));
-        v_abono := coalesce(dbo.sdt_minutes(j.r_abono), 0);
-        v_extra := dbo.sdt_minutes(j.r_extra);
-        v_extran := dbo.sdt_minutes(j.r_extran);
-        v_desc := dbo.sdt_minutes(j.r_desconto);
-        v_falta := dbo.sdt_minutes(j.r_faltahora);
-        v_not := dbo.sdt_minutes(j.r_noturno);
+        -- 13. justification (a day without one changes nothing but the allowance)
+        IF EXISTS (SELECT 1 FROM dbo.justificativas jx WHERE jx.jus_func = p_func AND jx.jus_data = v_dia) THEN
+            SELECT * INTO j FROM dbo.calcular_justificativa(p_func, v_dia::timestamp,
+                dbo.sdt_from_minutes(v_extra), dbo.sdt_from_minutes(v_extran), dbo.sdt_from_minutes(v_desc),
+                dbo.sdt_from_minutes(v_falta), dbo.sdt_from_minutes(v_not));
+            v_abono := coalesce(dbo.sdt_minutes(j.r_abono), 0);
+            v_extra := dbo.sdt_minutes(j.r_extra);
+            v_extran := dbo.sdt_minutes(j.r_extran);
+            v_desc := dbo.sdt_minutes(j.r_desconto);
+            v_falta := dbo.sdt_minutes(j.r_faltahora);
+            v_not := dbo.sdt_minutes(j.r_noturno);
+        ELSE
+            v_abono := 0;
+        END IF;
 
-        -- 14. manual hour-bank entries
-        SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 71, dbo.sdt_from_minutes(v_extra));
-        v_extra := dbo.sdt_minutes(b.pr_valor);
-        SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 72, dbo.sdt_from_minutes(v_extran));
-        v_extran := dbo.sdt_minutes(b.pr_valor);
-        SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 73, dbo.sdt_from_minutes(v_extraf));
-        v_extraf := dbo.sdt_minutes(b.pr_valor);
-        SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 74, dbo.sdt_from_minutes(v_extranf));
-        v_extranf := dbo.sdt_minutes(b.pr_valor);
-        IF v_falta > 0 THEN
-            SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 80, dbo.sdt_from_minutes(v_falta));
-            v_falta := dbo.sdt_minutes(b.pr_valor);
-            v_ret := b.ret;
-            IF v_ret = 1 AND v_falta = 0 THEN
-                v_desc := 0;
-            ELSIF v_ret = 1 AND v_falta > 0 THEN
+        -- 14. manual hour-bank entries (most days have none: one look instead of one per kind)
+        IF EXISTS (SELECT 1 FROM dbo.bcohoras bm WHERE bm.bco_func = p_func AND bm.bco_data = v_dia
+                                                   AND bm.bco_status BETWEEN 71 AND 81) THEN
+            SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 71, dbo.sdt_from_minutes(v_extra));
+            v_extra := dbo.sdt_minutes(b.pr_valor);
+            SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 72, dbo.sdt_from_minutes(v_extran));
+            v_extran := dbo.sdt_minutes(b.pr_valor);
+            SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 73, dbo.sdt_from_minutes(v_extraf));
+            v_extraf := dbo.sdt_minutes(b.pr_valor);
+            SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 74, dbo.sdt_from_minutes(v_extranf));
+            v_extranf := dbo.sdt_minutes(b.pr_valor);
+            IF v_falta > 0 THEN
+                SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 80, dbo.sdt_from_minutes(v_falta));
+                v_falta := dbo.sdt_minutes(b.pr_valor);
+                v_ret := b.ret;
+                IF v_ret = 1 AND v_falta = 0 THEN
+                    v_desc := 0;
+                ELSIF v_ret = 1 AND v_falta > 0 THEN
+                    SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 81, dbo.sdt_from_minutes(v_desc));
+                    v_desc := dbo.sdt_minutes(b.pr_valor);
+                    IF b.ret = 1 AND v_desc > 0 THEN
+                        v_falta := 0;
+                    END IF;
+                END IF;
+            ELSE
                 SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 81, dbo.sdt_from_minutes(v_desc));
                 v_desc := dbo.sdt_minutes(b.pr_valor);
-                IF b.ret = 1 AND v_desc > 0 THEN
-                    v_falta := 0;
-                END IF;
             END IF;
-        ELSE
-            SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 81, dbo.sdt_from_minutes(v_desc));
-            v_desc := dbo.sdt_minutes(b.pr_valor);
         END IF;
 
         -- 15.

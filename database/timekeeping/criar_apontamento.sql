@@ -112,7 +112,7 @@ BEGIN
     END IF;
 
     FOR v_dia IN SELECT g::date FROM generate_series(v_d1::timestamp, v_d2::timestamp, interval '1 day') g LOOP
-        IF dbo.fn_data_apontamento_ok(p_func, v_dia::timestamp) = 1 THEN
+        IF EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = v_dia AND c.cal_apontado = 1) THEN
             CONTINUE;
         END IF;
         d := dbo.sdt_minutes(v_dia::timestamp);

@@ -165,7 +165,8 @@ BEGIN
             v_day := NULL;
             IF v_index BETWEEN 1 AND 8 AND v_dataap IS NOT NULL
                AND EXISTS (SELECT 1 FROM dbo.aponta a WHERE a.apo_func = v_func AND a.apo_data = v_dataap)
-               AND dbo.fn_data_apontamento_ok(v_func, v_dataap::timestamp) = 0 THEN
+               AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = v_func AND c.cal_data = v_dataap
+                                                            AND c.cal_apontado = 1) THEN
                 n := v_index;
                 v_day := v_dataap;
             ELSE

@@ -264,6 +264,10 @@ DECLARE
     v_ext_flag integer;
     v_exc boolean;
     m integer[];
+    mt timestamp[];
+    v_moved boolean := false;
+    i integer;
+    j integer;
     h integer[];
     p integer;
     s integer;
@@ -318,13 +322,27 @@ BEGIN
     v_ext_flag := coalesce(e.int_noturno_extendido, 0);
     v_comp := coalesce(e.int_compensarintervalo, 0) = 1;
 
-    -- 3. order the punches, then read them again
-    IF p_n = 0 THEN
-        PERFORM dbo.ajustar_ordem_marcacoes_variaveis(p_func, p_data);
-    ELSE
-        PERFORM dbo.ajustar_ordem_marcacoes_fixas(p_func, p_data);
+    -- 3. order the punches, then read them again (only when some pair is out of order:
+    -- the usual case files them in order and nothing moves)
+    mt := CASE WHEN p_n = 0
+               THEN ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
+                          a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]
+               ELSE ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4] END;
+    FOR i IN 1..array_length(mt, 1) - 1 LOOP
+        FOR j IN i + 1..array_length(mt, 1) LOOP
+            IF mt[i] > mt[j] THEN
+                v_moved := true;
+            END IF;
+        END LOOP;
+    END LOOP;
+    IF v_moved THEN
+        IF p_n = 0 THEN
+            PERFORM dbo.ajustar_ordem_marcacoes_variaveis(p_func, p_data);
+        ELSE
+            PERFORM dbo.ajustar_ordem_marcacoes_fixas(p_func, p_data);
+        END IF;
+        SELECT * INTO a FROM dbo.aponta WHERE apo_func = p_func AND apo_data = v_dia;
     END IF;
-    SELECT * INTO a FROM dbo.aponta WHERE apo_func = p_func AND apo_data = v_dia;
     m := ARRAY[dbo.sdt_minutes(a.apo_marcacao1), dbo.sdt_minutes(a.apo_marcacao2), dbo.sdt_minutes(a.apo_marcacao3),
                dbo.sdt_minutes(a.apo_marcacao4), dbo.sdt_minutes(a.apo_marcacao5), dbo.sdt_minutes(a.apo_marcacao6),
                dbo.sdt_minutes(a.apo_marcacao7), dbo.sdt_minutes(a.apo_marcacao8)];
@@ -556,11 +574,62 @@ BEGIN
         END IF;
     END IF;
 
+    -- the row keeps its key: refiling a punch rewrites it in place
     IF v_ind IS NOT NULL THEN
-        DELETE FROM dbo.preaponta WHERE papo_ind = v_ind;
-    ELSE
-        v_ind := nextval(pg_get_serial_sequence('dbo.preaponta', 'papo_ind'));
+        UPDATE dbo.preaponta SET
+            papo_extrareal1_inicio = dbo.sdt_from_minutes(er_a[1]),
+            papo_extrareal1_fim = dbo.sdt_from_minutes(er_b[1]),
+            papo_extrareal2_inicio = dbo.sdt_from_minutes(er_a[2]),
+            papo_extrareal2_fim = dbo.sdt_from_minutes(er_b[2]),
+            papo_extrareal3_inicio = dbo.sdt_from_minutes(er_a[3]),
+            papo_extrareal3_fim = dbo.sdt_from_minutes(er_b[3]),
+            papo_extrareal4_inicio = dbo.sdt_from_minutes(er_a[4]),
+            papo_extrareal4_fim = dbo.sdt_from_minutes(er_b[4]),
+            papo_extra1_inicio = dbo.sdt_from_minutes(ex_a[1]),
+            papo_extra1_fim = dbo.sdt_from_minutes(ex_b[1]),
+            papo_extra2_inicio = dbo.sdt_from_minutes(ex_a[2]),
+            papo_extra2_fim = dbo.sdt_from_minutes(ex_b[2]),
+            papo_extra3_inicio = dbo.sdt_from_minutes(ex_a[3]),
+            papo_extra3_fim = dbo.sdt_from_minutes(ex_b[3]),
+            papo_extra4_inicio = dbo.sdt_from_minutes(ex_a[4]),
+            papo_extra4_fim = dbo.sdt_from_minutes(ex_b[4]),
+            papo_extran1_inicio = dbo.sdt_from_minutes(en_a[1]),
+            papo_extran1_fim = dbo.sdt_from_minutes(en_b[1]),
+            papo_extran2_inicio = dbo.sdt_from_minutes(en_a[2]),
+            papo_extran2_fim = dbo.sdt_from_minutes(en_b[2]),
+            papo_extran3_inicio = dbo.sdt_from_minutes(en_a[3]),
+            papo_extran3_fim = dbo.sdt_from_minutes(en_b[3]),
+            papo_extran4_inicio = dbo.sdt_from_minutes(en_a[4]),
+            papo_extran4_fim = dbo.sdt_from_minutes(en_b[4]),
+            papo_atraso1_inicio = dbo.sdt_from_minutes(at_a[1]),
+            papo_atraso1_fim = dbo.sdt_from_minutes(at_b[1]),
+            papo_atraso2_inicio = dbo.sdt_from_minutes(at_a[2]),
+            papo_atraso2_fim = dbo.sdt_from_minutes(at_b[2]),
+            papo_atraso3_inicio = dbo.sdt_from_minutes(at_a[3]),
+            papo_atraso3_fim = dbo.sdt_from_minutes(at_b[3]),
+            papo_atraso4_inicio = dbo.sdt_from_minutes(at_a[4]),
+            papo_atraso4_fim = dbo.sdt_from_minutes(at_b[4]),
+            papo_periodo1_ausente = dbo.sdt_from_minutes(coalesce(v_abs1, 0)),
+            papo_periodo2_ausente = dbo.sdt_from_minutes(v_abs2),
+            papo_periodo1_noturno = dbo.sdt_from_minutes(pn[1]),
+            papo_periodo2_noturno = dbo.sdt_from_minutes(pn[2]),
+            papo_periodo3_noturno = dbo.sdt_from_minutes(pn[3]),
+            papo_periodo4_noturno = dbo.sdt_from_minutes(pn[4]),
+            papo_intervalo_noturno = dbo.sdt_from_minutes(coalesce(v_inot, 0)),
+            papo_periodo1_noturnotrab = dbo.sdt_from_minutes(coalesce(pnt[1], 0)),
+            papo_periodo2_noturnotrab = dbo.sdt_from_minutes(coalesce(pnt[2], 0)),
+            papo_periodo3_noturnotrab = dbo.sdt_from_minutes(coalesce(pnt[3], 0)),
+            papo_periodo4_noturnotrab = dbo.sdt_from_minutes(coalesce(pnt[4], 0)),
+            papo_periodo_extra = dbo.sdt_from_minutes(coalesce(v_pextra, 0)),
+            papo_intervalo_extra = dbo.sdt_from_minutes(coalesce(v_iex, 0)),
+            papo_intervalo_atraso = dbo.sdt_from_minutes(coalesce(v_iatr, 0)),
+            papo_intervalo_extran = dbo.sdt_from_minutes(coalesce(v_iexn, 0)),
+            papo_periodo1_trab = dbo.sdt_from_minutes(coalesce(v_ptrab1, 0)),
+            papo_periodo2_trab = dbo.sdt_from_minutes(coalesce(v_ptrab2, 0))
+         WHERE papo_ind = v_ind;
+        RETURN 0;
     END IF;
+    v_ind := nextval(pg_get_serial_sequence('dbo.preaponta', 'papo_ind'));
     INSERT INTO dbo.preaponta (papo_ind, papo_func, papo_data,
         papo_extrareal1_inicio, papo_extrareal1_fim, papo_extrareal2_inicio, papo_extrareal2_fim,
         papo_extrareal3_inicio, papo_extrareal3_fim, papo_extrareal4_inicio, papo_extrareal4_fim,
