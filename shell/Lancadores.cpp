@@ -6,6 +6,7 @@
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmBackup.h"
 #include "TfrmBancoDados.h"
+#include "TfrmConfigMarcacoes.h"
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmPrincipal.h"
 #include "TWLogin.h"
@@ -149,7 +150,15 @@ QWidget* AbrirImportacaoMarcacoes()
     ic.DataAp2 = ctx.DataAp2;
     ic.PastaDados = PastaDados();
     ic.Registry = const_cast<TWRegistry*>(&RegistroAtual());
+    ic.AbrirConfiguracao = [](const QString& arquivo) { return AbrirConfigMarcacoes(arquivo); };
     return mostrar(new TfrmImportacaoMarcacoes(ic, nullptr));
+}
+
+bool AbrirConfigMarcacoes(const QString& arquivo)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirConfigMarcacoes"));
+    return ExecutarConfigMarcacoes(ConexaoAtual(), WorkingContext().GrupoAtivo.Id, &RegistroAtual(), arquivo,
+                                   MainForm());
 }
 
 bool AbrirApontamentoIniciar(bool novo)

@@ -24,6 +24,9 @@ const TWRegistry& RegistroAtual();
 
 QWidget* AbrirCalendario();
 QWidget* AbrirImportacaoMarcacoes();
+// The layout window of the active group's punch files, with the lines of a punch file as samples
+// (none when empty); true on Ok, after the group's layout is saved.
+bool AbrirConfigMarcacoes(const QString& arquivo = {});
 // Starts (novo) or opens a period; true on Ok.
 bool AbrirApontamentoIniciar(bool novo);
 void AbrirBackup();

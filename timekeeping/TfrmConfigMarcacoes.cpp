@@ -1,0 +1,573 @@
+#include "TfrmConfigMarcacoes.h"
+
+#include "ImportarMarcacoes.h"
+#include "PgConnection.h"
+#include "TWButtonsDialog.h"
+#include "TWEdit.h"
+#include "TWFileDialogs.h"
+#include "TWFormTable.h"
+#include "TWLabel.h"
+#include "TWRegistry.h"
+#include "TWSpinEdit.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSecaoApontamento = QStringLiteral("Apontamento");
+const QString kUltimaPasta = QStringLiteral("Ultima pasta importacao");
+const QString kSecaoOpcoes = QStringLiteral("Opcoes");
+const QString kPastaConfig = QStringLiteral("Pasta arquivo config marcacoes");
+constexpr int kMaxPosicao = 100;  // the range of the spin edits
+
+// Values set by the window count as the user's: the save-only-changed binding writes them.
+struct ChangedMarker : TWDataControl {
+    static void mark(TWDataControl* c) { (c->*(&ChangedMarker::markChangedByUser))(); }
+};
+
+// "Desc|*.ext|Desc|*.*" as Qt's name filters.
+QStringList filtrosQt(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString desc = parts[i];
+        const QString pattern = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (!desc.contains(QLatin1Char('(')))
+            desc += QStringLiteral(" (") + pattern + QLatin1Char(')');
+        out << desc;
+    }
+    return out;
+}
+
+// The save dialog of the exchange file; the open-dialog hook of the tests answers it too.
+QString dialogoSalvar(QWidget* parent, const TWFileDialogRequest& req)
+{
+    TWFileDialogHook hook = SetFileDialogHook({});
+    SetFileDialogHook(hook);
+    if (hook)
+        return hook(req);
+    QFileDialog dlg(parent, req.title, req.initialDir);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setNameFilters(filtrosQt(req.filter));
+    dlg.setDefaultSuffix(req.defaultExt.toLower());
+    // QFileDialog asks before overwriting unless told not to
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return dlg.selectedFiles().first();
+}
+
+QLabel* legenda(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+TWLabel* linkLabel(const char* name, const QString& text, QWidget* parent)
+{
+    auto* l = new TWLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setColorEnabled(QColor(0, 0, 255));
+    l->setProcessMouseOver(true);
+    l->setCursor(Qt::PointingHandCursor);
+    return l;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// What the import reads from each sample line; rows are parsed only when shown.
+class TAmostrasModel : public QAbstractTableModel {
+public:
+    enum Coluna { Numero, Cracha, Pis, Dia, Mes, Ano, Hora, Minuto, Verificacao, Colunas };
+
+    explicit TAmostrasModel(TfrmConfigMarcacoes* w) : QAbstractTableModel(w), m_w(w) {}
+
+    void atualizar(const TLayoutMarcacao& layout)
+    {
+        beginResetModel();
+        m_layout = layout;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_w->Amostras().size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : Colunas; }
+
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        static const char* const titulos[Colunas] = {"Linha", "Crachá", "PIS", "Dia", "Mês", "Ano", "Hora", "Minuto",
+                                                     "Verificação"};
+        return QString::fromUtf8(titulos[section]);
+    }
+
+    QVariant data(const QModelIndex& idx, int role) const override
+    {
+        if (!idx.isValid() || idx.row() >= m_w->Amostras().size())
+            return {};
+        const QString& linha = m_w->Amostras()[idx.row()];
+        const bool ignorada = LinhaIgnorada(linha);
+        const QStringList problemas = ignorada ? QStringList() : m_w->Verificacao(linha);
+        if (role == Qt::BackgroundRole && !problemas.isEmpty())
+            return QColor(255, 225, 225);
+        if (role == Qt::FontRole && idx.row() == m_w->LinhaAtual()) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        if (role != Qt::DisplayRole)
+            return {};
+        if (idx.column() == Numero)
+            return idx.row() + 1;
+        if (ignorada)
+            return idx.column() == Verificacao ? QStringLiteral("Linha ignorada (vazia ou comentário)") : QVariant();
+        if (idx.column() == Verificacao)
+            return problemas.isEmpty() ? QStringLiteral("OK") : problemas.join(QStringLiteral(" / "));
+        TMarcacao m;
+        TImportacaoMarcacoes(false, m_layout).LerLinha(linha, m);
+        switch (idx.column()) {
+        case Cracha:
+            return m.Cracha == -1 ? QVariant() : QVariant(QString::number(m.Cracha));
+        case Pis:
+            return m.Pis;
+        default:
+            break;
+        }
+        if (m.Tipo == TMarcacao::Punch) {
+            static const char* const formatos[] = {"dd", "MM", "yyyy", "hh", "mm"};
+            return m.DataHora.toString(QString::fromLatin1(formatos[idx.column() - Dia]));
+        }
+        // not a date-time: each number as read, empty when it is none
+        const TCampoMarcacao* campos[] = {&m_layout.Dia, &m_layout.Mes, &m_layout.Ano, &m_layout.Hora, &m_layout.Minuto};
+        qint64 v = TImportacaoMarcacoes::ComoInteiro(TImportacaoMarcacoes::Cortar(linha, *campos[idx.column() - Dia]));
+        if (idx.column() == Ano && v >= 0 && v <= 99)
+            v += 2000;
+        return v < 0 ? QVariant() : QVariant(QString::number(v));
+    }
+
+private:
+    TfrmConfigMarcacoes* m_w;
+    TLayoutMarcacao m_layout;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TWSpinEdit* TfrmConfigMarcacoes::criarSpin(const char* name, const char* column)
+{
+    auto* s = new TWSpinEdit(clientArea());
+    s->setObjectName(QString::fromLatin1(name));
+    s->setMin(0);
+    s->setMax(kMaxPosicao);
+    s->setTagField(QString::fromLatin1(column));
+    connect(s, &TWSpinEdit::OnUserChange, this, [this] { GuardedCall([this] { AtualizarCampos(); }); });
+    return s;
+}
+
+TfrmConfigMarcacoes::TfrmConfigMarcacoes(PgConnection& conn, int grupo, const TWRegistry* registry, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_conn(conn), m_grupo(grupo), m_registry(registry)
+{
+    setObjectName(QStringLiteral("frmConfigMarcacoes"));
+    setWindowTitle(QStringLiteral("Marcações"));
+    lbTituloVista->setText(QStringLiteral("Configuração Importação de Marcações"));
+    resize(720, 620);
+
+    QWidget* c = clientArea();
+    auto* lay = new QVBoxLayout(c);
+    lay->setContentsMargins(12, 8, 12, 8);
+
+    lay->addWidget(legenda(QStringLiteral("Linha no Arquivo Texto"), c));
+    edLinha = new TWEdit(c);
+    edLinha->setObjectName(QStringLiteral("edLinha"));
+    QFont mono(QStringLiteral("Lucida Console"));
+    mono.setStyleHint(QFont::TypeWriter);
+    if (!QFontDatabase::hasFamily(mono.family()))
+        mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    edLinha->setFont(mono);
+    // the samples are the file's lines: what is typed here would not be what the import reads
+    edLinha->setReadOnly(true);
+    edLinha->setContextMenuPolicy(Qt::CustomContextMenu);
+    lay->addWidget(edLinha);
+
+    auto* sel = new QHBoxLayout;
+    sel->addWidget(new QLabel(QStringLiteral("Início:"), c));
+    lbIni = new QLabel(QStringLiteral("-"), c);
+    lbIni->setObjectName(QStringLiteral("lbIni"));
+    sel->addWidget(lbIni);
+    sel->addSpacing(16);
+    sel->addWidget(new QLabel(QStringLiteral("Tamanho:"), c));
+    lbTam = new QLabel(QStringLiteral("-"), c);
+    lbTam->setObjectName(QStringLiteral("lbTam"));
+    sel->addWidget(lbTam);
+    sel->addStretch(1);
+    WLabel1 = linkLabel("WLabel1", QStringLiteral("Ler Arquivo de Marcações"), c);
+    sel->addWidget(WLabel1);
+    lay->addLayout(sel);
+
+    pmLinha = new QMenu(this);
+    pmLinha->setObjectName(QStringLiteral("pmLinha"));
+    auto item = [this](const char* name, const QString& text) {
+        QAction* a = pmLinha->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    menuCra = item("menuCra", QStringLiteral("&Crachá"));
+    menuPis = item("menuPis", QStringLiteral("Pis"));
+    menuDia = item("menuDia", QStringLiteral("&Dia"));
+    menuMes = item("menuMes", QStringLiteral("&Mês"));
+    menuAno = item("menuAno", QStringLiteral("&Ano"));
+    menuHor = item("menuHor", QStringLiteral("&Hora"));
+    menuMin = item("menuMin", QStringLiteral("Mi&nuto"));
+    connect(pmLinha, &QMenu::triggered, this, [this](QAction* a) { GuardedCall([this, a] { pmLinhaClick(a); }); });
+    connect(edLinha, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmLinha->popup(edLinha->mapToGlobal(p)); });
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(legenda(QStringLiteral("Posição"), c), 0, 1);
+    grid->addWidget(legenda(QStringLiteral("Tamanho"), c), 0, 2);
+    grid->addWidget(legenda(QStringLiteral("Exemplos"), c), 0, 3);
+    auto linha = [&](int row, const QString& caption, TWSpinEdit* p, TWSpinEdit* t, QLineEdit*& exe, const char* exeName) {
+        grid->addWidget(new QLabel(caption, c), row, 0);
+        grid->addWidget(p, row, 1);
+        grid->addWidget(t, row, 2);
+        exe = new QLineEdit(c);
+        exe->setObjectName(QString::fromLatin1(exeName));
+        exe->setReadOnly(true);
+        exe->setFont(mono);
+        grid->addWidget(exe, row, 3);
+    };
+    edCraP = criarSpin("edCraP", "CFGP_ICRACHA");
+    edCraT = criarSpin("edCraT", "CFGP_TCRACHA");
+    edPisP = criarSpin("edPisP", "CFGP_IPIS");
+    edPisT = criarSpin("edPisT", "CFGP_TPIS");
+    edDiaP = criarSpin("edDiaP", "CFGP_IDIA");
+    edDiaT = criarSpin("edDiaT", "CFGP_TDIA");
+    edMesP = criarSpin("edMesP", "CFGP_IMES");
+    edMesT = criarSpin("edMesT", "CFGP_TMES");
+    edAnoP = criarSpin("edAnoP", "CFGP_IANO");
+    edAnoT = criarSpin("edAnoT", "CFGP_TANO");
+    edHorP = criarSpin("edHorP", "CFGP_IHORA");
+    edHorT = criarSpin("edHorT", "CFGP_THORA");
+    edMinP = criarSpin("edMinP", "CFGP_IMINUTO");
+    edMinT = criarSpin("edMinT", "CFGP_TMINUTO");
+    linha(1, QStringLiteral("Crachá"), edCraP, edCraT, edCraExe, "edCraExe");
+    linha(2, QStringLiteral("PIS"), edPisP, edPisT, edPisExe, "edPisExe");
+    linha(3, QStringLiteral("Dia"), edDiaP, edDiaT, edDiaExe, "edDiaExe");
+    linha(4, QStringLiteral("Mês"), edMesP, edMesT, edMesExe, "edMesExe");
+    linha(5, QStringLiteral("Ano"), edAnoP, edAnoT, edAnoExe, "edAnoExe");
+    linha(6, QStringLiteral("Hora"), edHorP, edHorT, edHorExe, "edHorExe");
+    linha(7, QStringLiteral("Minuto"), edMinP, edMinT, edMinExe, "edMinExe");
+    grid->setColumnStretch(3, 1);
+    lay->addLayout(grid);
+
+    auto* rep = new QHBoxLayout;
+    auto* lbRep = new QLabel(QStringLiteral("Número de fabricação do REP"), c);
+    rep->addWidget(lbRep);
+    edNumeroRep = new TWEdit(c);
+    edNumeroRep->setObjectName(QStringLiteral("edNumeroRep"));
+    edNumeroRep->setMaxLength(17);
+    edNumeroRep->setTagField(QStringLiteral("CFGP_NUMERO_FABRICACAO_REP"));
+    rep->addWidget(edNumeroRep, 1);
+    lay->addLayout(rep);
+
+    auto* links = new QHBoxLayout;
+    btLer = linkLabel("btLer", QStringLiteral("Ler Configuração"), c);
+    btSalvar = linkLabel("btSalvar", QStringLiteral("Salvar Configuração"), c);
+    links->addWidget(btLer);
+    links->addSpacing(16);
+    links->addWidget(btSalvar);
+    links->addStretch(1);
+    lay->addLayout(links);
+
+    lbVerificacao = new QLabel(c);
+    lbVerificacao->setObjectName(QStringLiteral("lbVerificacao"));
+    QPalette pal = lbVerificacao->palette();
+    pal.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    lbVerificacao->setPalette(pal);
+    lay->addWidget(lbVerificacao);
+
+    lay->addWidget(legenda(QStringLiteral("Leitura das linhas do arquivo"), c));
+    sgAmostras = new QTableView(c);
+    sgAmostras->setObjectName(QStringLiteral("sgAmostras"));
+    m_modelo = new TAmostrasModel(this);
+    sgAmostras->setModel(m_modelo);
+    sgAmostras->verticalHeader()->hide();
+    sgAmostras->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgAmostras->setSelectionMode(QAbstractItemView::SingleSelection);
+    sgAmostras->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgAmostras->horizontalHeader()->setStretchLastSection(true);
+    sgAmostras->verticalHeader()->setDefaultSectionSize(sgAmostras->fontMetrics().height() + 4);
+    lay->addWidget(sgAmostras, 1);
+    connect(sgAmostras, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (i.isValid())
+            setLinhaAtual(i.row());
+    });
+
+    ftConfigPonto = new TWFormTable(this);
+    ftConfigPonto->setObjectName(QStringLiteral("ftConfigPonto"));
+    ftConfigPonto->setConnection(&m_conn);
+    ftConfigPonto->setTable(QStringLiteral("ConfigPonto"));
+    ftConfigPonto->setTagField(QStringLiteral("CFGP_IND"));
+    ftConfigPonto->setFields({QStringLiteral("CFGP_GRUPO")});
+    ftConfigPonto->setSaveOnlyChanged(true);
+    ftConfigPonto->OnBeforeSave = [this] { ftConfigPonto->SetFieldValue(QStringLiteral("CFGP_GRUPO"), QString::number(m_grupo)); };
+    ftConfigPonto->OnAfterReadTable = [this] { AtualizarCampos(); };
+    WButtonsDialog1->OnOk = [this](bool&) { ftConfigPonto->Save(); };
+
+    connect(edLinha, &TWEdit::OnPressUp, this, [this] { mover(-1); });
+    connect(edLinha, &TWEdit::OnPressDown, this, [this] { mover(1); });
+    connect(edLinha, &QLineEdit::selectionChanged, this, [this] { MostrarSelecao(); });
+    connect(edLinha, &QLineEdit::cursorPositionChanged, this, [this] { MostrarSelecao(); });
+    connect(WLabel1, &TWLabel::OnClick, this, [this] { GuardedCall([this] { WLabel1Click(); }); });
+    connect(btLer, &TWLabel::OnClick, this, [this] { GuardedCall([this] { btLerClick(); }); });
+    connect(btSalvar, &TWLabel::OnClick, this, [this] { GuardedCall([this] { btSalvarClick(); }); });
+
+    AtualizarCampos();
+}
+
+TfrmConfigMarcacoes::~TfrmConfigMarcacoes() = default;
+
+TLayoutMarcacao TfrmConfigMarcacoes::Layout() const
+{
+    TLayoutMarcacao l;
+    l.Cracha = {edCraP->position(), edCraT->position()};
+    l.Pis = {edPisP->position(), edPisT->position()};
+    l.Dia = {edDiaP->position(), edDiaT->position()};
+    l.Mes = {edMesP->position(), edMesT->position()};
+    l.Ano = {edAnoP->position(), edAnoT->position()};
+    l.Hora = {edHorP->position(), edHorT->position()};
+    l.Minuto = {edMinP->position(), edMinT->position()};
+    return l;
+}
+
+QStringList TfrmConfigMarcacoes::Verificacao(const QString& linha) const
+{
+    if (LinhaIgnorada(linha))
+        return {};
+    TMarcacao m;
+    TImportacaoMarcacoes(false, Layout()).LerLinha(linha, m);
+    QStringList out;
+    if (m.Cracha == -1 && m.Pis.isEmpty())
+        out << ImportacaoTextos::CrachaOuPisIncorreto;
+    if (m.Tipo == TMarcacao::Invalid)
+        out << ImportacaoTextos::MarcacaoIncorreta;
+    return out;
+}
+
+void TfrmConfigMarcacoes::CarregarArquivo(const QString& fileName)
+{
+    // the import's own reader: the same encoding, line ends and line limit
+    TArquivoMarcacoes arq(fileName);
+    QStringList linhas;
+    QString l;
+    while (linhas.size() < MaxAmostras && arq.LerLinha(l))
+        linhas << l;
+    m_amostras = linhas;
+    m_atual = m_amostras.isEmpty() ? -1 : 0;
+    edLinha->clear();
+    MostrarLinha();
+    AtualizarCampos();
+    lbIni->setText(QStringLiteral("-"));
+    lbTam->setText(QStringLiteral("-"));
+}
+
+void TfrmConfigMarcacoes::setLinhaAtual(int linha)
+{
+    if (linha < 0 || linha >= m_amostras.size() || linha == m_atual)
+        return;
+    m_atual = linha;
+    MostrarLinha();
+    AtualizarCampos();
+}
+
+void TfrmConfigMarcacoes::mover(int passo) { setLinhaAtual(m_atual + passo); }
+
+void TfrmConfigMarcacoes::MostrarLinha()
+{
+    if (m_atual < 0 || m_atual >= m_amostras.size())
+        return;
+    // the caret and the selection stay where they were, so one field can be checked line by line
+    const int cursor = edLinha->cursorPosition();
+    const int inicio = edLinha->selectionStart();
+    const int tamanho = int(edLinha->selectedText().size());
+    edLinha->setText(m_amostras[m_atual]);
+    if (inicio >= 0 && tamanho > 0) {
+        if (cursor == inicio)
+            edLinha->setSelection(inicio + tamanho, -tamanho);
+        else
+            edLinha->setSelection(inicio, tamanho);
+    } else {
+        edLinha->setCursorPosition(cursor);
+    }
+    if (sgAmostras->currentIndex().row() != m_atual)
+        sgAmostras->setCurrentIndex(m_modelo->index(m_atual, 0));
+}
+
+void TfrmConfigMarcacoes::MostrarSelecao()
+{
+    const int inicio = edLinha->hasSelectedText() ? edLinha->selectionStart() : edLinha->cursorPosition();
+    lbIni->setText(QString::number(inicio + 1));
+    lbTam->setText(QString::number(edLinha->selectedText().size()));
+}
+
+void TfrmConfigMarcacoes::AtualizarCampos()
+{
+    const QString atual = m_atual >= 0 && m_atual < m_amostras.size() ? m_amostras[m_atual] : QString();
+    const std::pair<QLineEdit*, std::pair<TWSpinEdit*, TWSpinEdit*>> campos[] = {
+        {edCraExe, {edCraP, edCraT}}, {edPisExe, {edPisP, edPisT}}, {edDiaExe, {edDiaP, edDiaT}},
+        {edMesExe, {edMesP, edMesT}}, {edAnoExe, {edAnoP, edAnoT}}, {edHorExe, {edHorP, edHorT}},
+        {edMinExe, {edMinP, edMinT}}};
+    for (const auto& [exe, spins] : campos) {
+        const int p = spins.first->position(), t = spins.second->position();
+        exe->setText(p != 0 && t != 0 ? atual.mid(p - 1, t) : QString());
+    }
+    lbVerificacao->setText(atual.isEmpty() ? QString() : Verificacao(atual).join(QLatin1Char('\n')));
+    m_modelo->atualizar(Layout());
+    if (m_atual >= 0)
+        sgAmostras->setCurrentIndex(m_modelo->index(m_atual, 0));
+}
+
+void TfrmConfigMarcacoes::pmLinhaClick(QAction* item)
+{
+    const std::pair<QAction*, std::pair<TWSpinEdit*, TWSpinEdit*>> itens[] = {
+        {menuCra, {edCraP, edCraT}}, {menuPis, {edPisP, edPisT}}, {menuDia, {edDiaP, edDiaT}},
+        {menuMes, {edMesP, edMesT}}, {menuAno, {edAnoP, edAnoT}}, {menuHor, {edHorP, edHorT}},
+        {menuMin, {edMinP, edMinT}}};
+    for (const auto& [a, spins] : itens) {
+        if (a != item)
+            continue;
+        const int inicio = (edLinha->hasSelectedText() ? edLinha->selectionStart() : edLinha->cursorPosition()) + 1;
+        const int tamanho = int(edLinha->selectedText().size());
+        // the spin edits would silently cut a larger value to 100: a wrong layout saved as right
+        if (inicio > kMaxPosicao || tamanho > kMaxPosicao)
+            ShowError(QStringLiteral("A seleção começa na posição %1 e tem %2 caracteres. Um campo deve começar até a "
+                                     "posição %3 e ter no máximo %3 caracteres.")
+                          .arg(inicio)
+                          .arg(tamanho)
+                          .arg(kMaxPosicao));
+        spins.first->setPosition(inicio);
+        spins.second->setPosition(tamanho);
+        ChangedMarker::mark(spins.first);
+        ChangedMarker::mark(spins.second);
+        AtualizarCampos();
+        return;
+    }
+}
+
+void TfrmConfigMarcacoes::LerArquivoConfiguracao(const QString& fileName)
+{
+    TLayoutMarcacao l = Layout();
+    ::LerArquivoConfiguracao(fileName, l);
+    const std::pair<const TCampoMarcacao*, std::pair<TWSpinEdit*, TWSpinEdit*>> campos[] = {
+        {&l.Cracha, {edCraP, edCraT}}, {&l.Dia, {edDiaP, edDiaT}}, {&l.Mes, {edMesP, edMesT}},
+        {&l.Ano, {edAnoP, edAnoT}},    {&l.Hora, {edHorP, edHorT}}, {&l.Minuto, {edMinP, edMinT}}};
+    // a value the spin edits cannot hold would be cut silently: the file is refused whole
+    for (const auto& [campo, spins] : campos)
+        for (int v : {campo->Inicio, campo->Tamanho})
+            if (v < 0 || v > kMaxPosicao)
+                throw WError(QStringLiteral("O arquivo de configuração %1 traz a posição ou o tamanho %2, fora do "
+                                            "intervalo de 0 a %3. Nada foi alterado.")
+                                 .arg(fileName)
+                                 .arg(v)
+                                 .arg(kMaxPosicao));
+    for (const auto& [campo, spins] : campos) {
+        spins.first->setPosition(campo->Inicio);
+        spins.second->setPosition(campo->Tamanho);
+        ChangedMarker::mark(spins.first);
+        ChangedMarker::mark(spins.second);
+    }
+    AtualizarCampos();
+}
+
+void TfrmConfigMarcacoes::SalvarArquivoConfiguracao(const QString& fileName)
+{
+    ::SalvarArquivoConfiguracao(fileName, Layout());
+}
+
+void TfrmConfigMarcacoes::WLabel1Click()
+{
+    TWFileDialogRequest req;
+    req.title = QStringLiteral("Selecionar arquivo de marcações");
+    req.filter = QStringLiteral("Arquivos Texto (*.txt)|*.txt|Todos os Arquivos (*.*)|*.*");
+    req.defaultExt = QStringLiteral("TXT");
+    if (m_registry)
+        req.initialDir = m_registry->ReadValue(kSecaoApontamento, kUltimaPasta);
+    const QString f = TWRunFileDialog(this, req);
+    if (f.isEmpty())
+        return;
+    if (m_registry)
+        m_registry->WriteValue(kSecaoApontamento, kUltimaPasta, QFileInfo(f).absolutePath() + QLatin1Char('/'));
+    CarregarArquivo(f);
+    AtualizarCampos();
+}
+
+void TfrmConfigMarcacoes::btLerClick()
+{
+    TWFileDialogRequest req;
+    req.title = QStringLiteral("Ler Arquivo de Configuração");
+    req.filter = QStringLiteral("Arquivos INI (*.ini)|*.ini|Todos os Arquivos (*.*)|*.*");
+    req.defaultExt = QStringLiteral("INI");
+    if (m_registry)
+        req.initialDir = m_registry->ReadValue(kSecaoOpcoes, kPastaConfig);
+    const QString f = TWRunFileDialog(this, req);
+    if (f.isEmpty())
+        return;
+    if (m_registry)
+        m_registry->WriteValue(kSecaoOpcoes, kPastaConfig, QFileInfo(f).absolutePath() + QLatin1Char('/'));
+    LerArquivoConfiguracao(f);
+}
+
+void TfrmConfigMarcacoes::btSalvarClick()
+{
+    TWFileDialogRequest req;
+    req.title = QStringLiteral("Salvar Arquivo de Configuração");
+    req.filter = QStringLiteral("Arquivos INI|*.ini|Arquivos TXT|*.txt|Todos os Arquivos|*.*");
+    req.defaultExt = QStringLiteral("INI");
+    if (m_registry)
+        req.initialDir = m_registry->ReadValue(kSecaoOpcoes, kPastaConfig);
+    const QString f = dialogoSalvar(this, req);
+    if (f.isEmpty())
+        return;
+    if (m_registry)
+        m_registry->WriteValue(kSecaoOpcoes, kPastaConfig, QFileInfo(f).absolutePath() + QLatin1Char('/'));
+    SalvarArquivoConfiguracao(f);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool ExecutarConfigMarcacoes(PgConnection& conn, int grupo, const TWRegistry* registry, const QString& arquivo,
+                             QWidget* parent)
+{
+    const PgResult r = conn.exec(
+        QStringLiteral("SELECT CFGP_IND FROM ConfigPonto WHERE CFGP_GRUPO = $1 ORDER BY CFGP_IND LIMIT 1"), {grupo});
+    const int chave = r.isEmpty() ? 0 : r.value(0, 0).toInt(0);
+    TfrmConfigMarcacoes w(conn, grupo, registry, parent ? parent : MainForm());
+    w.ftConfigPonto->setIndice(chave);
+    // a file that cannot be read is reported; the window opens without samples
+    if (!arquivo.isEmpty())
+        GuardedCall([&] {
+            w.CarregarArquivo(arquivo);
+            w.AtualizarCampos();
+        });
+    return w.exec() == QDialog::Accepted;
+}
