@@ -163,7 +163,9 @@ public:
         qint64 v = TImportacaoMarcacoes::ComoInteiro(TImportacaoMarcacoes::Cortar(linha, *campos[idx.column() - Dia]));
         if (idx.column() == Ano && v >= 0 && v <= 99)
             v += 2000;
-        return v < 0 ? QVariant() : QVariant(QString::number(v));
+        if (v < 0)
+            return {};
+        return QStringLiteral("%1").arg(v, idx.column() == Ano ? 4 : 2, 10, QLatin1Char('0'));
     }
 
 private:

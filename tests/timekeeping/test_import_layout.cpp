@@ -1,0 +1,506 @@
+// The punch-file layout window driven offscreen on the cluster: samples read as the positions are
+// set, the selection assigned to a field, the exchange file both ways, the group's row saved on Ok
+// and then read by the import (through the wizard), and the launcher's right.
+#include "ImportSupport.h"
+#include "Lancadores.h"
+#include "TDM.h"
+#include "TWButtonsDialog.h"
+#include "TWComboFile.h"
+#include "TWEdit.h"
+#include "TWFileDialogs.h"
+#include "TWFormTable.h"
+#include "TWLabel.h"
+#include "TWLogin.h"
+#include "TWRegistry.h"
+#include "TWSpinEdit.h"
+#include "TWWizard.h"
+#include "TfrmConfigMarcacoes.h"
+#include "TfrmImportacaoMarcacoes.h"
+#include "TfrmPrincipal.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+#include "WorkingContext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace importtest;
+
+namespace {
+
+// The badge layout of the samples: badge 1-6, day 8-9, month 10-11, year 12-13, hour 15-16, minute 17-18.
+const QByteArray kArquivo = "' rel\xF3gio 3\r\n"
+                            "000501 160119 0800\r\n"
+                            "000501 160119 1202\n"
+                            "\r\n"
+                            "000502 160119 0805\r\n";
+
+struct Messages {
+    QStringList texts;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    MessageHook old;
+    Messages()
+    {
+        old = SetMessageHook([this](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
+            texts << t;
+            return answer;
+        });
+    }
+    ~Messages() { SetMessageHook(old); }
+};
+
+struct FileDialogs {
+    QStringList titles;
+    QStringList initialDirs;
+    QString answer;
+    TWFileDialogHook old;
+    FileDialogs()
+    {
+        old = SetFileDialogHook([this](const TWFileDialogRequest& r) {
+            titles << r.title;
+            initialDirs << r.initialDir;
+            return answer;
+        });
+    }
+    ~FileDialogs() { SetFileDialogHook(old); }
+};
+
+class SettingsFolder {
+public:
+    SettingsFolder()
+    {
+        m_old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+    }
+    ~SettingsFolder() { qputenv("XDG_CONFIG_HOME", m_old); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+// Runs f on the layout window once its modal loop runs (a pass may pump events before it opens);
+// a window f leaves open is cancelled so no test hangs.
+class QuandoAbrir {
+public:
+    explicit QuandoAbrir(std::function<void(TfrmConfigMarcacoes&)> f) : m_f(std::move(f))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* w = qobject_cast<TfrmConfigMarcacoes*>(t); w && w->isVisible()) {
+                    m_timer.stop();
+                    ++vezes;
+                    m_f(*w);
+                    if (w->isVisible())
+                        w->reject();
+                    return;
+                }
+        });
+        m_timer.start();
+    }
+    int vezes = 0;
+
+private:
+    std::function<void(TfrmConfigMarcacoes&)> m_f;
+    QTimer m_timer;
+};
+
+// The user selects characters of the sample line and picks the field in the pop-up menu.
+void atribuir(TfrmConfigMarcacoes& w, QAction* item, int inicio1, int tamanho)
+{
+    w.edLinha->setSelection(inicio1 - 1, tamanho);
+    item->trigger();
+}
+
+// The user types a number into a spin edit.
+void digitar(TWSpinEdit* s, int v)
+{
+    s->editor()->selectAll();
+    QTest::keyClicks(s, QString::number(v));
+}
+
+QString celula(TfrmConfigMarcacoes& w, int row, int col)
+{
+    return w.sgAmostras->model()->index(row, col).data().toString();
+}
+
+QString leitura(TfrmConfigMarcacoes& w, int row)
+{
+    QStringList out;
+    for (int c = 1; c < w.sgAmostras->model()->columnCount(); ++c)
+        out << celula(w, row, c);
+    return out.join(QLatin1Char('|'));
+}
+
+void layoutCracha(TfrmConfigMarcacoes& w)
+{
+    atribuir(w, w.menuCra, 1, 6);
+    atribuir(w, w.menuDia, 8, 2);
+    atribuir(w, w.menuMes, 10, 2);
+    atribuir(w, w.menuAno, 12, 2);
+    atribuir(w, w.menuHor, 15, 2);
+    atribuir(w, w.menuMin, 17, 2);
+}
+
+}  // namespace
+
+class LayoutWindow : public ImportSuite {
+protected:
+    void SetUp() override
+    {
+        ImportSuite::SetUp();
+        db().exec(QStringLiteral("DELETE FROM dbo.configponto"));
+    }
+    QList<QVariant> linhaConfig()
+    {
+        const PgResult r = db().exec(QStringLiteral(
+            "SELECT cfgp_grupo, cfgp_icracha, cfgp_tcracha, cfgp_ipis, cfgp_tpis, cfgp_idia, cfgp_tdia, cfgp_imes, "
+            "cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto, "
+            "rtrim(cfgp_numero_fabricacao_rep) FROM dbo.configponto"));
+        QList<QVariant> out;
+        for (int c = 0; r.rowCount() == 1 && c < 16; ++c)
+            out << r.value(0, c).toVariant();
+        return out;
+    }
+};
+
+TEST_F(LayoutWindow, SamplesReadAsThePositionsAreSet)
+{
+    Messages m;
+    const QString path = writeFile(QStringLiteral("a.txt"), kArquivo + "XXXXXX 310219 2461\r\n" + QByteArray(130, 'x'));
+    TfrmConfigMarcacoes w(db(), Group, nullptr);
+    w.ftConfigPonto->setIndice(0);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Marcações"));
+    EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Configuração Importação de Marcações"));
+    // nothing loaded: the arrows do nothing and raise nothing
+    QTest::keyClick(w.edLinha, Qt::Key_Down);
+    EXPECT_EQ(w.LinhaAtual(), -1);
+
+    w.CarregarArquivo(path);
+    ASSERT_EQ(w.Amostras().size(), 7);  // the import's reader: Windows-1252, CR LF and LF, the blank line kept
+    EXPECT_EQ(w.Amostras()[0], QStringLiteral("' relógio 3"));
+    EXPECT_EQ(w.LinhaAtual(), 0);
+    EXPECT_EQ(w.lbIni->text(), QStringLiteral("-"));
+    EXPECT_EQ(w.lbTam->text(), QStringLiteral("-"));
+    QTest::keyClick(w.edLinha, Qt::Key_Down);
+    EXPECT_EQ(w.edLinha->text(), QStringLiteral("000501 160119 0800"));
+    // no layout yet: the line says what the import's first-line check would say
+    EXPECT_EQ(w.lbVerificacao->text(),
+              QStringLiteral("CRACHÁ OU PIS CONFIGURADO INCORRETAMENTE\nMARCAÇÃO CONFIGURADA INCORRETAMENTE"));
+
+    // the selection shows as start and length, and a pop-up item makes it the field
+    w.edLinha->setSelection(0, 6);
+    EXPECT_EQ(w.lbIni->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.lbTam->text(), QStringLiteral("6"));
+    w.menuCra->trigger();
+    EXPECT_EQ(w.edCraP->position(), 1);
+    EXPECT_EQ(w.edCraT->position(), 6);
+    EXPECT_TRUE(w.edCraP->changedByUser() && w.edCraT->changedByUser());
+    EXPECT_EQ(w.edCraExe->text(), QStringLiteral("000501"));
+    EXPECT_EQ(w.lbVerificacao->text(), QStringLiteral("MARCAÇÃO CONFIGURADA INCORRETAMENTE"));
+
+    // the rest: day from the menu, the others typed; the examples follow each change
+    atribuir(w, w.menuDia, 8, 2);
+    const std::tuple<TWSpinEdit*, TWSpinEdit*, int, int, QLineEdit*, QString> typed[] = {
+        {w.edMesP, w.edMesT, 10, 2, w.edMesExe, "01"},
+        {w.edAnoP, w.edAnoT, 12, 2, w.edAnoExe, "19"},
+        {w.edHorP, w.edHorT, 15, 2, w.edHorExe, "08"},
+        {w.edMinP, w.edMinT, 17, 2, w.edMinExe, "00"},
+    };
+    for (const auto& [p, t, ini, tam, exe, exemplo] : typed) {
+        digitar(p, ini);
+        EXPECT_EQ(exe->text(), QString()) << "no example while the length is 0";
+        digitar(t, tam);
+        EXPECT_EQ(exe->text(), exemplo);
+        EXPECT_TRUE(p->changedByUser() && t->changedByUser());
+    }
+    EXPECT_EQ(w.edDiaExe->text(), QStringLiteral("16"));
+    EXPECT_EQ(w.edPisExe->text(), QString());
+    EXPECT_EQ(w.lbVerificacao->text(), QString());
+
+    // what the import reads from every line: badge, PIS, day, month, year (two digits: 2000s), hour, minute
+    EXPECT_EQ(leitura(w, 0), QStringLiteral("|||||||Linha ignorada (vazia ou comentário)"));
+    EXPECT_EQ(leitura(w, 1), QStringLiteral("501||16|01|2019|08|00|OK"));
+    EXPECT_EQ(leitura(w, 2), QStringLiteral("501||16|01|2019|12|02|OK"));
+    EXPECT_EQ(leitura(w, 3), QStringLiteral("|||||||Linha ignorada (vazia ou comentário)"));
+    EXPECT_EQ(leitura(w, 5), QStringLiteral("||31|02|2019|24|61|CRACHÁ OU PIS CONFIGURADO INCORRETAMENTE / "
+                                            "MARCAÇÃO CONFIGURADA INCORRETAMENTE"));
+
+    // Down keeps the selection on the next line (the minute field), Up stops at the first line
+    w.edLinha->setSelection(16, 2);
+    QTest::keyClick(w.edLinha, Qt::Key_Down);
+    EXPECT_EQ(w.LinhaAtual(), 2);
+    EXPECT_EQ(w.edLinha->selectedText(), QStringLiteral("02"));
+    EXPECT_EQ(w.edMinExe->text(), QStringLiteral("02"));
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(w.edLinha, Qt::Key_Up);
+    EXPECT_EQ(w.LinhaAtual(), 0);
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(w.edLinha, Qt::Key_Down);
+    EXPECT_EQ(w.LinhaAtual(), 6);
+    // a click on the preview makes its line current
+    w.show();
+    w.sgAmostras->scrollTo(w.sgAmostras->model()->index(4, 1));
+    const QRect cell = w.sgAmostras->visualRect(w.sgAmostras->model()->index(4, 1));
+    QTest::mouseClick(w.sgAmostras->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(w.LinhaAtual(), 4);
+    EXPECT_EQ(w.edCraExe->text(), QStringLiteral("000502"));
+
+    // a field past position 100 cannot be held by the spin edits: refused, nothing changed
+    w.setLinhaAtual(6);
+    atribuir(w, w.menuMin, 106, 3);
+    ASSERT_EQ(m.texts.size(), 1);
+    EXPECT_EQ(m.texts[0], QStringLiteral("A seleção começa na posição 106 e tem 3 caracteres. Um campo deve começar até "
+                                         "a posição 100 e ter no máximo 100 caracteres."));
+    EXPECT_EQ(w.edMinP->position(), 17);
+    EXPECT_EQ(w.edMinT->position(), 2);
+}
+
+TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
+{
+    Messages m;
+    const QString path = writeFile(QStringLiteral("w.txt"), kArquivo);
+    TImportacaoContexto ctx;
+    ctx.Conn = &db();
+    ctx.Grupo = Group;
+    ctx.DataAp1 = Period1;
+    ctx.DataAp2 = Period2;
+    QStringList abertos;
+    ctx.AbrirConfiguracao = [&](const QString& f) {
+        abertos << f;
+        return ExecutarConfigMarcacoes(db(), Group, nullptr, f);
+    };
+    QPointer<TfrmImportacaoMarcacoes> wiz = new TfrmImportacaoMarcacoes(ctx);
+    wiz->edArquivo->setFileName(path);
+    wiz->cbIsAfd->setChecked(false);
+    wiz->show();
+    wiz->WWizard1->btAvancar()->click();
+    wiz->WWizard1->btAvancar()->click();
+    ASSERT_EQ(wiz->Notebook->currentIndex(), 2);  // the group has no layout: the first line does not read
+
+    // Cancel in the layout window: nothing stored, the wizard stays on the check
+    {
+        QuandoAbrir cancelar([](TfrmConfigMarcacoes& w) {
+            layoutCracha(w);
+            w.WButtonsDialog1->btCancel()->click();
+        });
+        wiz->WWizard1->btAvancar()->click();
+        EXPECT_EQ(cancelar.vezes, 1);
+    }
+    EXPECT_EQ(wiz->Notebook->currentIndex(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.configponto")).toInt(), 0);
+
+    QuandoAbrir ok([](TfrmConfigMarcacoes& w) {
+        EXPECT_EQ(w.Amostras().size(), 5);  // the wizard's file is the samples
+        QTest::keyClick(w.edLinha, Qt::Key_Down);
+        layoutCracha(w);
+        QTest::keyClicks(w.edNumeroRep, QStringLiteral("00004003650000001"));
+        w.WButtonsDialog1->btOk()->click();
+    });
+    wiz->WWizard1->btAvancar()->click();
+    EXPECT_EQ(ok.vezes, 1);
+    EXPECT_EQ(m.texts.count(QStringLiteral("O arquivo de importação não está devidamente configurado.\n\nAbrir a "
+                                           "janela de configuração agora?")),
+              2);
+    EXPECT_EQ(abertos, (QStringList{path, path}));
+    EXPECT_EQ(linhaConfig(), (QList<QVariant>{Group, 1, 6, 0, 0, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2,
+                                              QStringLiteral("00004003650000001")}));
+
+    // the check reads the file in the saved layout and the import follows
+    ASSERT_EQ(wiz->Notebook->currentIndex(), 4);
+    EXPECT_TRUE(wiz->edResultadoConclusao->toPlainText().startsWith(
+        QStringLiteral("TOTAL DE MARCAÇÕES: 3\nTOTAL DE MARCAÇÕES VÁLIDAS: 3\nTOTAL DE MARCAÇÕES IGNORADAS: 0")))
+        << wiz->edResultadoConclusao->toPlainText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("mrc_cracha = 501 AND mrc_func = 1001")), 2);
+    EXPECT_EQ(count(QStringLiteral("mrc_cracha = 502 AND mrc_func = 1002")), 1);
+    wiz->close();
+    expectInvariants();
+}
+
+TEST_F(LayoutWindow, ReopenedOnTheGroupsRowSavesOnlyWhatChanged)
+{
+    db().exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_ipis, cfgp_tpis, cfgp_idia, cfgp_tdia, "
+                             "cfgp_numero_fabricacao_rep) VALUES ($1, 1, 11, 13, 2, 'REP1')"),
+              {Group});
+    QuandoAbrir mudar([](TfrmConfigMarcacoes& w) {
+        EXPECT_EQ(w.edPisP->position(), 1);
+        EXPECT_EQ(w.edPisT->position(), 11);
+        EXPECT_EQ(w.edDiaP->position(), 13);
+        EXPECT_EQ(w.edNumeroRep->text(), QStringLiteral("REP1"));
+        EXPECT_TRUE(w.Amostras().isEmpty());
+        digitar(w.edHorP, 20);
+        // another client changes the day meanwhile: an unchanged control does not write it back
+        w.ftConfigPonto->Connection()->exec(QStringLiteral("UPDATE dbo.configponto SET cfgp_idia = 14 WHERE cfgp_grupo = $1"),
+                                            {Group});
+        w.WButtonsDialog1->btOk()->click();
+    });
+    EXPECT_TRUE(ExecutarConfigMarcacoes(db(), Group, nullptr));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.configponto WHERE cfgp_grupo = $1"), {Group}).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT cfgp_ipis || '/' || cfgp_tpis || '/' || cfgp_idia || '/' || cfgp_ihora "
+                                         "FROM dbo.configponto WHERE cfgp_grupo = $1"),
+                          {Group})
+                  .toString(),
+              QStringLiteral("1/11/14/20"));
+}
+
+TEST_F(LayoutWindow, ExchangeFileBothWays)
+{
+    SettingsFolder folder;
+    TWRegistry reg(HorvaneRegistryRoot);
+    Messages m;
+    FileDialogs d;
+    const QString ini = m_dir.filePath(QStringLiteral("layout.ini"));
+    {
+        TfrmConfigMarcacoes w(db(), Group, &reg);
+        w.ftConfigPonto->setIndice(0);
+        // samples from "Ler Arquivo de Marcações", starting in the last import folder
+        reg.WriteValue(QStringLiteral("Apontamento"), QStringLiteral("Ultima pasta importacao"), QStringLiteral("/nao/existe/"));
+        d.answer = writeFile(QStringLiteral("s.txt"), kArquivo);
+        emit w.WLabel1->OnClick();
+        EXPECT_EQ(d.titles.last(), QStringLiteral("Selecionar arquivo de marcações"));
+        EXPECT_EQ(d.initialDirs.last(), QStringLiteral("/nao/existe/"));
+        EXPECT_EQ(reg.ReadValue(QStringLiteral("Apontamento"), QStringLiteral("Ultima pasta importacao")), m_dir.path() + "/");
+        EXPECT_EQ(w.Amostras().size(), 5);
+        w.setLinhaAtual(1);
+        layoutCracha(w);
+        digitar(w.edPisP, 23);
+        digitar(w.edPisT, 11);
+        d.answer = ini;
+        emit w.btSalvar->OnClick();
+        EXPECT_EQ(d.titles.last(), QStringLiteral("Salvar Arquivo de Configuração"));
+        EXPECT_EQ(reg.ReadValue(QStringLiteral("Opcoes"), QStringLiteral("Pasta arquivo config marcacoes")), m_dir.path() + "/");
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.configponto")).toInt(), 0) << "the file is not the row";
+    }
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[Ponto Eletronico]\r\n"
+                                      "Arquivo Posicao Inicial1=0\r\nArquivo Posicao Tamanho1=0\r\n"
+                                      "Arquivo Posicao Inicial2=1\r\nArquivo Posicao Tamanho2=6\r\n"
+                                      "Arquivo Posicao Inicial3=8\r\nArquivo Posicao Tamanho3=2\r\n"
+                                      "Arquivo Posicao Inicial4=10\r\nArquivo Posicao Tamanho4=2\r\n"
+                                      "Arquivo Posicao Inicial5=12\r\nArquivo Posicao Tamanho5=2\r\n"
+                                      "Arquivo Posicao Inicial6=15\r\nArquivo Posicao Tamanho6=2\r\n"
+                                      "Arquivo Posicao Inicial7=17\r\nArquivo Posicao Tamanho7=2\r\n"
+                                      "Arquivo Posicao Inicial8=0\r\nArquivo Posicao Tamanho8=0\r\n"));
+
+    TfrmConfigMarcacoes w(db(), Group, &reg);
+    w.ftConfigPonto->setIndice(0);
+    w.edPisP->setPosition(5);
+    w.edPisT->setPosition(7);
+    // a cancelled dialog changes nothing
+    d.answer.clear();
+    emit w.btLer->OnClick();
+    EXPECT_EQ(d.titles.last(), QStringLiteral("Ler Arquivo de Configuração"));
+    EXPECT_EQ(w.edCraP->position(), 0);
+    // a value the spin edits cannot hold refuses the whole file
+    const QString grande = writeFile(QStringLiteral("grande.ini"),
+                                     "[ponto eletronico]\r\nArquivo Posicao Inicial2=1\r\nArquivo Posicao Inicial3 = 150\r\n");
+    d.answer = grande;
+    emit w.btLer->OnClick();
+    ASSERT_EQ(m.texts.size(), 1);
+    EXPECT_EQ(m.texts[0], QStringLiteral("O arquivo de configuração ") + grande +
+                              QStringLiteral(" traz a posição ou o tamanho 150, fora do intervalo de 0 a 100. Nada foi "
+                                             "alterado."));
+    EXPECT_EQ(w.edCraP->position(), 0);
+
+    d.answer = ini;
+    emit w.btLer->OnClick();
+    EXPECT_EQ(d.initialDirs.last(), m_dir.path() + "/");
+    const std::tuple<TWSpinEdit*, int> esperado[] = {
+        {w.edCraP, 1}, {w.edCraT, 6},  {w.edDiaP, 8},  {w.edDiaT, 2},  {w.edMesP, 10}, {w.edMesT, 2},
+        {w.edAnoP, 12}, {w.edAnoT, 2}, {w.edHorP, 15}, {w.edHorT, 2}, {w.edMinP, 17}, {w.edMinT, 2}};
+    for (const auto& [s, v] : esperado) {
+        EXPECT_EQ(s->position(), v) << s->objectName().toStdString();
+        EXPECT_TRUE(s->changedByUser()) << s->objectName().toStdString();
+    }
+    // the file has no place for the PIS: its spin edits keep their values
+    EXPECT_EQ(w.edPisP->position(), 5);
+    EXPECT_EQ(w.edPisT->position(), 7);
+    EXPECT_FALSE(w.edPisP->changedByUser());
+}
+
+// ---------------------------------------------------------------- launcher
+
+class LayoutLauncher : public testdb::DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        grupo = db().scalar(QStringLiteral("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Empresa Teste') RETURNING gru_ind")).toInt();
+        dm.Conn.open(dbParams());
+        DM() = &dm;
+        TWorkingContext& ctx = WorkingContext();
+        ctx = TWorkingContext();
+        ctx.GrupoAtivo = {grupo, QStringLiteral("Empresa Teste")};
+    }
+    void TearDown() override
+    {
+        DM() = nullptr;
+        DbSuite::TearDown();
+    }
+    SettingsFolder folder;
+    TWRegistry reg{HorvaneRegistryRoot};
+    TDM dm{reg};
+    int grupo = 0;
+};
+
+TEST_F(LayoutLauncher, RefusesWithoutTheRightThenSavesForTheActiveGroup)
+{
+    EXPECT_EQ(DireitoLancador(QStringLiteral("AbrirConfigMarcacoes")), QStringLiteral("004.001"));
+    TfrmPrincipal main;
+    WorkingContext().GrupoAtivo = {grupo, QStringLiteral("Empresa Teste")};
+    Messages m;
+    main.WLogin1.IsAdmin = false;
+    {
+        QuandoAbrir nunca([](TfrmConfigMarcacoes&) {});
+        EXPECT_THROW(AbrirConfigMarcacoes(), WAbort);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(nunca.vezes, 0) << "a refused launcher makes no window";
+    }
+    ASSERT_EQ(m.texts.size(), 1);
+    EXPECT_TRUE(m.texts[0].startsWith(QStringLiteral("Acesso Não Liberado: "))) << m.texts[0].toStdString();
+
+    main.WLogin1.IsAdmin = true;
+    {
+        QuandoAbrir cancelar([](TfrmConfigMarcacoes& w) { w.WButtonsDialog1->btCancel()->click(); });
+        EXPECT_FALSE(AbrirConfigMarcacoes());
+        EXPECT_EQ(cancelar.vezes, 1);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kArquivo);
+    }
+    QuandoAbrir ok([](TfrmConfigMarcacoes& w) {
+        EXPECT_EQ(w.Amostras().size(), 5);
+        w.setLinhaAtual(1);
+        layoutCracha(w);
+        w.WButtonsDialog1->btOk()->click();
+    });
+    EXPECT_TRUE(AbrirConfigMarcacoes(path));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT cfgp_icracha || '/' || cfgp_tcracha || '/' || cfgp_iminuto FROM "
+                                         "dbo.configponto WHERE cfgp_grupo = $1"),
+                          {grupo})
+                  .toString(),
+              QStringLiteral("1/6/17"));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
