@@ -2,6 +2,7 @@
 
 #include "Apontamento.h"
 #include "Atualizar.h"
+#include "Funcionarios.h"
 #include "TDM.h"
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmBackup.h"
@@ -9,6 +10,10 @@
 #include "TfrmConfigMarcacoes.h"
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmPrincipal.h"
+#include "TfrmConfigEspelho.h"
+#include "TfrmVariaveis.h"
+#include "TfrmVariaveisDigitacao.h"
+#include "TrelEspelho.h"
 #include "TWLogin.h"
 #include "WDialogs.h"
 #include "WErrors.h"
@@ -86,6 +91,8 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirFuncionarioDemissao", ""},
         {"AbrirBackup", "004.004"},
         {"AbrirConfiguracaoBancoDados", "004.007"},
+        {"AbrirEspelho", "003.017"},
+        {"AbrirEspelho2", "003.017"},
     };
     return rights;
 }
@@ -194,4 +201,106 @@ void AbrirConfiguracaoBancoDados()
 {
     VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirConfiguracaoBancoDados"));
     ShowDatabaseSettings(&ConexaoAtual(), RegistroAtual(), QStringLiteral("HoraEscala"), nullptr);
+}
+
+namespace {
+TVariaveisContexto contextoVariaveis()
+{
+    const TWorkingContext& wc = WorkingContext();
+    TVariaveisContexto ctx;
+    ctx.Conn = &ConexaoAtual();
+    ctx.Grupo = wc.GrupoAtivo.Id;
+    ctx.DataAp1 = wc.DataAp1;
+    ctx.Usuario = LoginAtual().UserId;
+    ctx.DigitarVariaveis = [](int funcionario) {
+        QStringList list;
+        DadosFuncionario(ConexaoAtual(), list, funcionario);
+        if (!list.isEmpty())
+            AbrirVariaveisDigitacao(list);
+    };
+    ctx.VariaveisAlteradas = [] { AtualizarJanelasVariaveis(); };
+    return ctx;
+}
+
+TfrmVariaveis* novaListaVariaveis()
+{
+    auto* w = new TfrmVariaveis(contextoVariaveis(), nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmVariaveis"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    return w;
+}
+
+QList<int> idsFuncionarios(const QStringList& funcionarios)
+{
+    QList<int> ids;
+    for (const QString& item : funcionarios)
+        ids << IdItemFuncionario(item);
+    return ids;
+}
+
+void abrirEspelho(const QString& launcher, int tipo, const QStringList& funcionarios, const QDate& fim, const QDate& ini)
+{
+    VerificarDireitoLancador(LoginAtual(), launcher);
+    PgConnection& conn = ConexaoAtual();
+    EspelhoConfig cfg = ReadEspelhoConfig(conn, WorkingContext().GrupoAtivo.Id);
+    cfg.tipo = tipo;
+    ::AbrirEspelho(conn, idsFuncionarios(funcionarios), fim, ini, cfg, MainForm());
+}
+}  // namespace
+
+QWidget* AbrirVariaveisFuncionario(const TFuncionario& funcionario)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirVariaveisFuncionario"));
+    TfrmVariaveis* w = novaListaVariaveis();
+    w->SetFuncionario(funcionario.Id, funcionario.Nome);
+    return mostrar(w);
+}
+
+QWidget* AbrirVariaveisDepartamento(const TDepartamento& departamento)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirVariaveisDepartamento"));
+    TfrmVariaveis* w = novaListaVariaveis();
+    w->SetDepartamento(departamento.Id, departamento.Nome);
+    return mostrar(w);
+}
+
+QWidget* AbrirVariaveisDigitacao(const QStringList& funcionarios)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirVariaveisDigitacao"));
+    const QList<int> ids = idsFuncionarios(funcionarios);
+    auto* w = new TfrmVariaveisDigitacao(contextoVariaveis(), MainForm());
+    w->SetFuncionarios(ids, LegendaFuncionariosSelecionados(funcionarios));
+    return mostrar(w);
+}
+
+bool AbrirConfigEspelho()
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirConfigEspelho"));
+    PgConnection& conn = ConexaoAtual();
+    const int grupo = WorkingContext().GrupoAtivo.Id;
+    TfrmConfigEspelho w(conn, grupo, MainForm());
+    w.SetIndice(TfrmConfigEspelho::ChaveConfig(conn, grupo));
+    return w.exec() == QDialog::Accepted;
+}
+
+void AbrirEspelho(const QStringList& funcionarios, const QDate& fim, const QDate& ini)
+{
+    abrirEspelho(QStringLiteral("AbrirEspelho"), 1, funcionarios, fim, ini);
+}
+
+void AbrirEspelho2(const QStringList& funcionarios, const QDate& fim, const QDate& ini)
+{
+    abrirEspelho(QStringLiteral("AbrirEspelho2"), 2, funcionarios, fim, ini);
+}
+
+void ImprimirEspelhoPonto(const QStringList& funcionarios)
+{
+    if (funcionarios.isEmpty()) {
+        ShowMessageFocus(QStringLiteral("Selecione o(s) funcionário(s) pra impressão."));
+        return;
+    }
+    const TWorkingContext& wc = WorkingContext();
+    if (ReadEspelhoConfig(ConexaoAtual(), wc.GrupoAtivo.Id).tipo == 2)
+        AbrirEspelho2(funcionarios, wc.DataAp2, wc.DataAp1);
+    else
+        AbrirEspelho(funcionarios, wc.DataAp2, wc.DataAp1);
 }

@@ -3,13 +3,17 @@
 // created. Each checks its window's right itself (whatever command or window calls it), creates
 // the window, hands it its inputs and shows it. Modeless windows free themselves when closed;
 // modal ones are freed here and the launcher answers whether they closed with Ok.
+#include <QDate>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 class PgConnection;
 class QWidget;
 class TWLogin;
 class TWRegistry;
+struct TDepartamento;
+struct TFuncionario;
 
 // The right of each launcher by its name; "" = a window without a right of its own.
 const QMap<QString, QString>& DireitosLancadores();
@@ -31,3 +35,18 @@ bool AbrirConfigMarcacoes(const QString& arquivo = {});
 bool AbrirApontamentoIniciar(bool novo);
 void AbrirBackup();
 void AbrirConfiguracaoBancoDados();
+
+// Payroll variables: the stored variables of one employee or of a department and its
+// sub-departments ("003.013"); typing variables for a list of ItemFuncionario texts ("003.008").
+QWidget* AbrirVariaveisFuncionario(const TFuncionario& funcionario);
+QWidget* AbrirVariaveisDepartamento(const TDepartamento& departamento);
+QWidget* AbrirVariaveisDigitacao(const QStringList& funcionarios);
+// The timesheet settings of the active group (modal, "003.017"); true on Ok.
+bool AbrirConfigEspelho();
+// The timesheet of the listed employees (ItemFuncionario texts) in the regulation layout
+// (AbrirEspelho) or the compact one (AbrirEspelho2), shown in the preview ("003.017").
+void AbrirEspelho(const QStringList& funcionarios, const QDate& fim, const QDate& ini);
+void AbrirEspelho2(const QStringList& funcionarios, const QDate& fim, const QDate& ini);
+// The "Espelho de Ponto" command: the layout chosen for the active group, the open period; asks
+// for a selection when the list is empty.
+void ImprimirEspelhoPonto(const QStringList& funcionarios);

@@ -1,0 +1,341 @@
+// The payroll variables windows on the small company of fixture.sql: typing for a list of
+// employees, the all-or-nothing save, the list of one employee or a department, and the
+// launchers' rights.
+#include "Atualizar.h"
+#include "Lancadores.h"
+#include "TDM.h"
+#include "TWButtonsDialog.h"
+#include "TWCheckBox.h"
+#include "TWComboBox.h"
+#include "TWComboCalc.h"
+#include "TWHour.h"
+#include "TWLogin.h"
+#include "TWRegistry.h"
+#include "TWStringGrid.h"
+#include "TestDatabase.h"
+#include "TfrmPrincipal.h"
+#include "TfrmVariaveis.h"
+#include "TfrmVariaveisDigitacao.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+#include "WorkingContext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+struct Messages {
+    QStringList texts;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    MessageHook old;
+    Messages()
+    {
+        old = SetMessageHook([this](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
+            texts << t;
+            return answer;
+        });
+    }
+    ~Messages() { SetMessageHook(old); }
+};
+
+class VariablesWindows : public testdb::DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        if (db().scalar(QStringLiteral("SELECT count(*) FROM dbo.grupos WHERE gru_ind = 1000")).toInt() == 0) {
+            QFile f(QStringLiteral(TK_FIXTURE));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << TK_FIXTURE;
+            db().exec(QString::fromUtf8(f.readAll()));
+            db().exec(QStringLiteral(
+                "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao) VALUES "
+                "(2020, 1000, 20, 'ATRASOS'), (2050, 1000, 50, 'DSR'), (2090, 1000, 90, 'PREMIO');"
+                "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1001, 1000, '900.001', 'Filial');"
+                "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam) "
+                "VALUES (1003, 1001, 'Carla Filial', '2018-01-01', '', 1000), (1004, 1000, 'Davi Saiu', '2018-01-01', '', 1000)"));
+        }
+        db().exec(QStringLiteral("DELETE FROM dbo.variaveis"));
+        ctx.Conn = &db();
+        ctx.Grupo = 1000;
+        ctx.DataAp1 = QDate(2019, 1, 1);
+        ctx.Usuario = 7;
+        ctx.VariaveisAlteradas = [this] { ++refreshed; };
+    }
+
+    QString stored()
+    {
+        return db().scalar(QStringLiteral(
+                               "SELECT coalesce(string_agg(concat(var_func, ':', var_evento, '=', btrim(var_hora), var_valor, '@', "
+                               "coalesce(var_mes || '/' || var_ano, 'I'), ' by ', var_lancadopor), ' ' "
+                               "ORDER BY var_func, var_evento, var_mes), '') FROM dbo.variaveis"))
+            .toString();
+    }
+
+    // Rows of the list as "Evento|Código|Período|Horas|Valor|Digitado", group rows as "# name".
+    static QStringList rows(const TWStringGrid* g)
+    {
+        QStringList out;
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r) {
+            if (g->RowKind(r) == TWRowKind::Group) {
+                out << QStringLiteral("# ") + g->Cells(TfrmVariaveis::colFuncionario, r);
+                continue;
+            }
+            if (g->Cells(TfrmVariaveis::colInd, r).isEmpty())
+                continue;
+            QStringList cells;
+            for (int c = 0; c <= TfrmVariaveis::colDigitado; ++c)
+                cells << g->Cells(c, r);
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+
+    TVariaveisContexto ctx;
+    int refreshed = 0;
+};
+
+TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
+{
+    TfrmVariaveisDigitacao w(ctx);
+    EXPECT_EQ(w.windowTitle(), "Digitação de Variáveis");
+    EXPECT_EQ(w.gbPeriodo->title(), "Período de Aplicação");
+    EXPECT_TRUE(w.rbApenasPeriodo->isChecked());
+    EXPECT_EQ(w.edEvento[0]->items(), QStringList({"020 - ATRASOS", "050 - DSR", "090 - PREMIO"}));
+    w.SetFuncionarios({1001, 1002}, QStringLiteral("2 funcionários selecionados"));
+    EXPECT_EQ(w.lbTituloVista->text(), "2 funcionários selecionados");
+    w.show();
+
+    // a value typed with the decimal comma, an hour, an event with nothing (value 0), an hour
+    // without event (skipped); an hour of "0:00" stores the value
+    w.edEvento[0]->SetValueAsInteger(2090);
+    w.edValor[0]->clear();
+    QTest::keyClicks(w.edValor[0], QStringLiteral("1.234,56"));
+    w.edEvento[1]->SetValueAsInteger(2020);
+    w.edHora[1]->setHour(QStringLiteral("101:30"));
+    w.edEvento[4]->SetValueAsInteger(2050);
+    w.edHora[6]->setHour(QStringLiteral("3:00"));
+    w.edEvento[9]->SetValueAsInteger(2050);
+    w.edHora[9]->setHour(QStringLiteral("0:00"));
+    w.edValor[9]->clear();
+    QTest::keyClicks(w.edValor[9], QStringLiteral("0,07"));
+    w.WButtonsDialog1->clickOk();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(stored(), "1001:2020=101:30@1/2019 by 7 1001:2050=0.0700@1/2019 by 7 1001:2090=1234.5600@1/2019 by 7 "
+                        "1002:2020=101:30@1/2019 by 7 1002:2050=0.0700@1/2019 by 7 1002:2090=1234.5600@1/2019 by 7");
+    EXPECT_EQ(refreshed, 1);
+
+    // "Indeterminado" stores no period
+    TfrmVariaveisDigitacao w2(ctx);
+    w2.SetFuncionarios({1002}, QStringLiteral("Bruno Teste"));
+    w2.rbIndeterminado->setChecked(true);
+    w2.edEvento[0]->SetValueAsInteger(2020);
+    w2.edHora[0]->setHour(QStringLiteral("0:45"));
+    w2.WButtonsDialog1->clickOk();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT concat(btrim(var_hora), var_mes, var_ano) FROM dbo.variaveis "
+                                         "WHERE var_func = 1002 AND var_mes IS NULL")).toString(), "0:45");
+}
+
+TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
+{
+    db().exec(QStringLiteral("INSERT INTO dbo.variaveis (var_func, var_evento, var_valor, var_mes, var_ano, var_lancadopor) "
+                             "VALUES (1001, 2090, 100, 1, 2019, 1)"));
+    {
+        // the same event twice in one typing and once already stored: one row holding the sum
+        TfrmVariaveisDigitacao w(ctx);
+        w.SetFuncionarios({1001}, QStringLiteral("Ana Teste"));
+        w.edEvento[0]->SetValueAsInteger(2090);
+        w.edValor[0]->setValue(105000);  // 10,50
+        w.edEvento[1]->SetValueAsInteger(2090);
+        w.edValor[1]->setValue(25);  // 0,0025
+        w.WButtonsDialog1->clickOk();
+        EXPECT_EQ(stored(), "1001:2090=110.5025@1/2019 by 7");
+    }
+    const QString before = stored();
+    {
+        // an employee removed meanwhile: nothing of the typing is stored, the dialog stays open
+        Messages m;
+        TfrmVariaveisDigitacao w(ctx);
+        w.SetFuncionarios({1001, 999999}, QStringLiteral("2 funcionários selecionados"));
+        w.edEvento[0]->SetValueAsInteger(2090);
+        w.edValor[0]->setValue(10000);
+        w.edEvento[1]->SetValueAsInteger(2050);
+        w.edHora[1]->setHour(QStringLiteral("1:00"));
+        EXPECT_THROW(w.WButtonsDialog1->clickOk(), WAbort);
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        ASSERT_EQ(m.texts.size(), 1);
+        EXPECT_EQ(m.texts[0], "As variáveis não foram gravadas; nenhuma delas foi salva.\n\n"
+                              "Um funcionário ou evento informado não existe mais.");
+        EXPECT_EQ(stored(), before);
+    }
+    {
+        // "Apenas neste período" without an open period is refused before anything is written
+        Messages m;
+        TVariaveisContexto semPeriodo = ctx;
+        semPeriodo.DataAp1 = QDate();
+        TfrmVariaveisDigitacao w(semPeriodo);
+        w.SetFuncionarios({1001}, QStringLiteral("Ana Teste"));
+        w.edEvento[0]->SetValueAsInteger(2020);
+        w.edHora[0]->setHour(QStringLiteral("1:00"));
+        EXPECT_THROW(w.WButtonsDialog1->clickOk(), WAbort);
+        ASSERT_EQ(m.texts.size(), 1);
+        EXPECT_TRUE(m.texts[0].startsWith("Não há um apontamento aberto")) << m.texts[0].toStdString();
+        EXPECT_EQ(stored(), before);
+    }
+}
+
+TEST_F(VariablesWindows, ListOfAnEmployeeOrADepartment)
+{
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.variaveis (var_func, var_evento, var_hora, var_valor, var_mes, var_ano, var_lancadopor) VALUES "
+        "(1001, 2090, NULL, 12.5, 1, 2019, 1), (1001, 2020, '2:30', NULL, NULL, NULL, 1), (1001, 2020, '1:00', NULL, 12, 2018, 1), "
+        "(1002, 2050, '7:20', NULL, 2, 2019, 1), (1003, 2090, NULL, 1000, NULL, NULL, 1)"));
+    int typedFor = 0;
+    ctx.DigitarVariaveis = [&](int f) { typedFor = f; };
+
+    auto* w = new TfrmVariaveis(ctx);
+    QPointer<TfrmVariaveis> guard = w;
+    EXPECT_EQ(w->windowTitle(), "Variáveis");
+    w->SetFuncionario(1001, QStringLiteral("Ana Teste"));
+    EXPECT_EQ(w->titleLabel()->text(), "Ana Teste");
+    QStringList titles;
+    for (int c = 0; c <= TfrmVariaveis::colFuncionario; ++c)
+        titles << w->sgVariaveis->Cells(c, 0);
+    EXPECT_EQ(titles, QStringList({"Evento", "Código", "Período", "Horas", "Valor", "", "Funcionário"}));
+    // every stored row, whatever its period, by event code
+    EXPECT_EQ(rows(w->sgVariaveis), QStringList({"# Ana Teste", "ATRASOS|020|Indeterminado|2:30||Digitado",
+                                                 "ATRASOS|020|Dezembro/2018|1:00||Digitado",
+                                                 "PREMIO|090|Janeiro/2019||12,50|Digitado"}));
+    EXPECT_TRUE(w->acDigitacao->isEnabled());
+    w->acDigitacao->trigger();
+    EXPECT_EQ(typedFor, 1001);
+
+    // the department takes its sub-departments; one group per employee, by name; no typing
+    w->SetDepartamento(1000, QStringLiteral("Empresa"));
+    EXPECT_FALSE(w->acDigitacao->isEnabled());
+    EXPECT_EQ(rows(w->sgVariaveis).filter(QStringLiteral("# ")),
+              QStringList({"# Ana Teste", "# Bruno Teste", "# Carla Filial"}));
+    EXPECT_TRUE(rows(w->sgVariaveis).contains("PREMIO|090|Indeterminado||1000,00|Digitado"));
+
+    // Excluir asks, deletes the selected rows by key and reloads
+    w->SetFuncionario(1001, QStringLiteral("Ana Teste"));
+    w->sgVariaveis->SelectRow(2);
+    w->sgVariaveis->AddRowToSelection(3);
+    {
+        Messages m;
+        m.answer = QMessageBox::No;
+        w->acExcluir->trigger();
+        EXPECT_EQ(m.texts, QStringList({"Excluir os 2 registros selecionados?"}));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.variaveis WHERE var_func = 1001")).toInt(), 3);
+        m.answer = QMessageBox::Yes;
+        w->acExcluir->trigger();
+    }
+    EXPECT_EQ(rows(w->sgVariaveis), QStringList({"# Ana Teste", "PREMIO|090|Janeiro/2019||12,50|Digitado"}));
+    EXPECT_EQ(refreshed, 1);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
+// The launchers over the main window: each checks its right first; granted, the list is
+// registered for the variables refresh.
+class VariablesLaunchers : public VariablesWindows {
+protected:
+    void SetUp() override
+    {
+        VariablesWindows::SetUp();
+        m_old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+        reg = std::make_unique<TWRegistry>(HorvaneRegistryRoot);
+        dm = std::make_unique<TDM>(*reg);
+        dm->Conn.open(dbParams());
+        DM() = dm.get();
+        TWorkingContext& wc = WorkingContext();
+        wc = TWorkingContext();
+        wc.GrupoAtivo = {1000, QStringLiteral("Grupo")};
+        wc.DataAp1 = QDate(2019, 1, 1);
+        wc.DataAp2 = QDate(2019, 1, 31);
+    }
+    void TearDown() override
+    {
+        DM() = nullptr;
+        dm.reset();
+        reg.reset();
+        qputenv("XDG_CONFIG_HOME", m_old);
+        VariablesWindows::TearDown();
+    }
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+    std::unique_ptr<TWRegistry> reg;
+    std::unique_ptr<TDM> dm;
+};
+
+TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
+{
+    EXPECT_EQ(DireitoLancador("AbrirVariaveisFuncionario"), "003.013");
+    EXPECT_EQ(DireitoLancador("AbrirVariaveisDepartamento"), "003.013");
+    EXPECT_EQ(DireitoLancador("AbrirVariaveisDigitacao"), "003.008");
+    TfrmPrincipal main;
+    TFuncionario ana;
+    ana.Id = 1001;
+    ana.Nome = QStringLiteral("Ana Teste");
+    const TDepartamento empresa{1000, QStringLiteral("Empresa")};
+    const QStringList entries{QStringLiteral("Ana Teste;;900;1001;1000")};
+    {
+        Messages m;
+        main.WLogin1.IsAdmin = false;
+        const int before = QApplication::topLevelWidgets().size();
+        EXPECT_THROW(AbrirVariaveisFuncionario(ana), WAbort);
+        EXPECT_THROW(AbrirVariaveisDepartamento(empresa), WAbort);
+        EXPECT_THROW(AbrirVariaveisDigitacao(entries), WAbort);
+        EXPECT_EQ(m.texts.size(), 3);
+        for (const QString& t : m.texts)
+            EXPECT_TRUE(t.startsWith("Acesso Não Liberado: ")) << t.toStdString();
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+    }
+    main.WLogin1.IsAdmin = true;
+    main.WLogin1.UserId = 7;
+    QPointer<QWidget> list = AbrirVariaveisFuncionario(ana);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(TWindowRegistry::Count("TfrmVariaveis"), 1);
+    auto* lw = qobject_cast<TfrmVariaveis*>(list.data());
+    ASSERT_NE(lw, nullptr);
+    EXPECT_EQ(rows(lw->sgVariaveis), QStringList());
+
+    // the typing dialog of the list's employee: saving reloads the open list
+    lw->acDigitacao->trigger();
+    QPointer<TfrmVariaveisDigitacao> typing;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<TfrmVariaveisDigitacao*>(t); d && d->isVisible())
+            typing = d;
+    ASSERT_TRUE(typing);
+    EXPECT_EQ(typing->Funcionarios(), QList<int>({1001}));
+    EXPECT_EQ(typing->lbTituloVista->text(), "Ana Teste");
+    typing->edEvento[0]->SetValueAsInteger(2090);
+    typing->edValor[0]->setValue(20000);
+    typing->WButtonsDialog1->clickOk();
+    EXPECT_EQ(rows(lw->sgVariaveis), QStringList({"# Ana Teste", "PREMIO|090|Janeiro/2019||2,00|Digitado"}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT var_lancadopor FROM dbo.variaveis")).toInt(), 7);
+
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(TWindowRegistry::Count("TfrmVariaveis"), 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

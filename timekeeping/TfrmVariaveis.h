@@ -1,0 +1,63 @@
+#pragma once
+// The payroll variables typed for an employee or a department ("Variáveis"): every stored row,
+// whatever its period, grouped by employee; typing more for one employee, deleting and printing.
+
+#include "BaseWindows.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class PgConnection;
+class QAction;
+class QMenu;
+class TWStringGrid;
+
+// What the variables windows need from the program: the connection, the active group and open
+// period, the user who types, and the launcher and refresh routines they call.
+struct TVariaveisContexto {
+    PgConnection* Conn = nullptr;
+    int Grupo = 0;
+    QDate DataAp1;  // "Apenas neste período" takes its month and year; invalid = no open period
+    int Usuario = 0;
+    // Opens the typing dialog for one employee (its launcher checks the right).
+    std::function<void(int funcionario)> DigitarVariaveis;
+    // Reloads every open variables list after a change; none = this window reloads itself only.
+    std::function<void()> VariaveisAlteradas;
+};
+
+class TfrmVariaveis : public TfrmTemplateJanelas {
+    Q_OBJECT
+public:
+    explicit TfrmVariaveis(const TVariaveisContexto& ctx, QWidget* parent = nullptr);
+
+    // One employee (typing allowed) or a department with its sub-departments; then CarregarLista.
+    void SetFuncionario(int funcionario, const QString& nome);
+    void SetDepartamento(int departamento, const QString& nome);
+    void CarregarLista();
+
+    int Funcionario() const { return m_funcionario; }
+    int Departamento() const { return m_departamento; }
+
+    // The commands (toolbar, grid menu and Del).
+    void acDigitacaoExecute();
+    void acExcluirExecute();
+    void acImprimirExecute();
+
+    enum Cols { colEvento, colCodigo, colPeriodo, colHoras, colValor, colDigitado, colFuncionario, colInd };
+
+    TWStringGrid* sgVariaveis;
+    QAction* acDigitacao;
+    QAction* acExcluir;
+    QAction* acImprimir;
+    QMenu* pmVariaveis;
+
+private:
+    void atualizarAcoes();
+    TVariaveisContexto m_ctx;
+    int m_funcionario = 0;
+    int m_departamento = 0;
+    QString m_nome;
+};
