@@ -171,18 +171,37 @@ GO
 
 -- The first employee (by key) of the group, not marked for deletion, whose PIS equals the given
 -- one once both are trimmed; -1 when none. An empty PIS identifies nobody.
+-- PL/pgSQL keeps the plan for the session: the import calls it once per punch.
 CREATE FUNCTION dbo.fn_funcionario_pis(p_grupo integer, p_pis text, p_data timestamp DEFAULT NULL)
 RETURNS integer
-LANGUAGE sql STABLE AS $$
-    SELECT coalesce((
-        SELECT f.func_ind
-          FROM dbo.funcionarios f
-          JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
-         WHERE e.emp_grupo = p_grupo
-           AND f.func_marcado_exclusao = 0
-           AND dbo.fn_pis_trim(f.func_pis::text) = nullif(dbo.fn_pis_trim(p_pis), '')
-         ORDER BY f.func_ind
-         LIMIT 1), -1)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_func integer;
+BEGIN
+    SELECT f.func_ind INTO v_func
+      FROM dbo.funcionarios f
+      JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
+     WHERE e.emp_grupo = p_grupo
+       AND f.func_marcado_exclusao = 0
+       AND dbo.fn_pis_trim(f.func_pis::text) = nullif(dbo.fn_pis_trim(p_pis), '')
+     ORDER BY f.func_ind
+     LIMIT 1;
+    RETURN coalesce(v_func, -1);
+END
+$$;
+GO
+
+-- Every imported punch looks its worker up by PIS or badge: index look-ups, not scans of all
+-- employees. The PIS index is on the normalised PIS the look-ups compare (fn_pis_trim is pure).
+DO $$
+BEGIN
+    IF to_regclass('dbo.funcionarios') IS NOT NULL THEN
+        CREATE INDEX IF NOT EXISTS ix_funcionarios_pis ON dbo.funcionarios (dbo.fn_pis_trim(func_pis::text));
+    END IF;
+    IF to_regclass('dbo.crachas') IS NOT NULL THEN
+        CREATE INDEX IF NOT EXISTS ix_crachas_numero ON dbo.crachas (cra_numero);
+    END IF;
+END
 $$;
 GO
 

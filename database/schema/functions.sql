@@ -43,6 +43,8 @@ DROP FUNCTION IF EXISTS dbo.fn_zerodigit(bigint, integer);
 DROP FUNCTION IF EXISTS dbo.fn_rpadch(text, integer, text);
 DROP FUNCTION IF EXISTS dbo.fn_lpadch(text, integer, text);
 DROP FUNCTION IF EXISTS dbo.fn_capital(text);
+-- the PIS index of Funcionarios is built on fn_pis_trim: it goes first and is rebuilt with the look-ups
+DROP INDEX IF EXISTS dbo.ix_funcionarios_pis;
 DROP FUNCTION IF EXISTS dbo.fn_pis_trim(text);
 DROP FUNCTION IF EXISTS dbo.fn_moneytostring(numeric);
 DROP FUNCTION IF EXISTS dbo.fn_nivelcodigo(text);
@@ -418,7 +420,8 @@ $$;
 GO
 
 -- Leading zeros removed while more than one character remains, then every "." and "-";
--- trailing blanks of a fixed-width column do not count.
+-- trailing blanks of a fixed-width column do not count. Pure: the PIS index of Funcionarios
+-- (register objects) is built on it.
 CREATE FUNCTION dbo.fn_pis_trim(p_pis text)
 RETURNS text
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$

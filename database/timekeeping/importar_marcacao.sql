@@ -119,8 +119,8 @@ BEGIN
     IF v_func IS NULL THEN
         IF v_cracha IS NOT NULL THEN
             v_func := dbo.fn_funcionario_cracha(v_grupo, v_cracha, v_dia::timestamp);
-        ELSIF v_pis IS NOT NULL AND EXISTS (SELECT 1 FROM dbo.funcionarios f WHERE f.func_marcado_exclusao = 0
-                                               AND dbo.fn_pis_trim(f.func_pis) = dbo.fn_pis_trim(v_pis)) THEN
+        ELSIF v_pis IS NOT NULL THEN
+            -- the group's employee with that PIS; nobody of the group has it when nobody at all has it
             v_func := dbo.fn_funcionario_pis(v_grupo, v_pis, v_dia::timestamp);
         ELSE
             v_func := -1;
@@ -144,15 +144,17 @@ BEGIN
         v_status := CASE WHEN v_cracha IS NOT NULL THEN 4 ELSE 8 END;
     ELSE
         v_status := 3;
+        -- A row kept with an unknown badge or PIS (4, 8) is no import of this punch: once the worker
+        -- is registered, importing again files that very row.
         IF NOT v_reimp THEN
             IF v_cracha IS NOT NULL THEN
                 IF EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_grupo = v_grupo AND m.mrc_cracha = v_cracha
-                                                          AND m.mrc_datahora = v_momento) THEN
+                                                          AND m.mrc_datahora = v_momento AND m.mrc_status NOT IN (4, 8)) THEN
                     v_status := 7;
                 END IF;
             ELSIF v_pis IS NOT NULL THEN
                 IF EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_grupo = v_grupo AND m.mrc_pis = v_pis
-                                                          AND m.mrc_datahora = v_momento) THEN
+                                                          AND m.mrc_datahora = v_momento AND m.mrc_status NOT IN (4, 8)) THEN
                     v_status := 7;
                 END IF;
             ELSIF EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_func = v_func AND m.mrc_datahora = v_momento) THEN
@@ -292,7 +294,7 @@ BEGIN
             VALUES (v_grupo, v_func, v_cracha, v_momento, v_day, v_status, v_slot, p_log, p_rep, p_origem);
         ELSIF v_status <> 7 THEN
             UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_status, mrc_func = coalesce(v_func, mrc_func),
-                   mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
+                   mrc_marc_index = v_slot, mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
              WHERE mrc_ind = v_key;
         END IF;
     ELSIF v_pis IS NOT NULL THEN
@@ -305,7 +307,7 @@ BEGIN
             VALUES (v_grupo, v_func, v_pis, v_momento, v_day, v_status, v_slot, p_log, p_rep, p_origem);
         ELSIF v_status <> 7 THEN
             UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_status, mrc_func = coalesce(v_func, mrc_func),
-                   mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
+                   mrc_marc_index = v_slot, mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
              WHERE mrc_ind = v_key;
         END IF;
     ELSE

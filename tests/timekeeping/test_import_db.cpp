@@ -93,6 +93,88 @@ TEST_F(ImportDb, AfdStoresEachPunchOnceAndReimportChangesNothing)
     expectInvariants();
 }
 
+// A punch of a worker not registered yet is kept (status 8 by PIS, 4 by badge); once he is
+// registered, importing the file again files that very row into his day, and a third import
+// finds it already imported.
+TEST_F(ImportDb, PunchOfAWorkerRegisteredLaterIsFiledOnce)
+{
+    const QString pis = QStringLiteral("12121212121");
+    const QDate day(2019, 1, 7);
+    QByteArray afd;
+    const QTime times[4] = {QTime(8, 1), QTime(12, 0), QTime(13, 2), QTime(17, 3)};
+    for (int k = 0; k < 4; ++k)
+        afd += afdPunch(k + 1, pis, QDateTime(day, times[k])) + "\r\n";
+    const QString afdPath = writeFile(QStringLiteral("later.txt"), afd);
+
+    db().exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, "
+                             "cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto) "
+                             "VALUES (1000, 1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2)"));
+    const QString badgePath = writeFile(QStringLiteral("later-badge.txt"), "000778 080119 0802\r\n000778 080119 1201\r\n");
+
+    QStringList log;
+    TResultadoImportacao r = import(params(afdPath), &log);
+    EXPECT_EQ(r.Validas, 0);
+    EXPECT_EQ(log.first(), QStringLiteral(" 12121212121   07/01/2019 08:01    PIS INVÁLIDO"));
+    r = import(params(badgePath, false));
+    EXPECT_EQ(r.Validas, 0);
+    EXPECT_EQ(count(QStringLiteral("mrc_pis = '12121212121' AND mrc_status = 8 AND mrc_func IS NULL AND mrc_dataap IS NULL")), 4);
+    EXPECT_EQ(count(QStringLiteral("mrc_cracha = 778 AND mrc_status = 4 AND mrc_func IS NULL AND mrc_dataap IS NULL")), 2);
+
+    // an unknown worker imported twice is still one row per punch
+    import(params(afdPath));
+    EXPECT_EQ(count(QStringLiteral("mrc_pis = '12121212121'")), 4);
+
+    // the PIS becomes a new employee's; badge 778 is given to Bruno
+    db().exec(QStringLiteral("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, "
+                             "func_tabparam, func_valordsr, func_pis) VALUES (2101, 1000, 'Carla Nova', '2018-01-01', '', "
+                             "1000, '1900-01-01 07:20', '012121212121')"));
+    db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (2101, 0, '2018-01-01', 1001)"));
+    db().exec(QStringLiteral("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES (1002, 778, '2019-01-01')"));
+    buildDays(QStringLiteral("SELECT 2101"));
+    const QString keysBefore = db().scalar(QStringLiteral("SELECT string_agg(mrc_ind::text, ',' ORDER BY mrc_ind) FROM dbo.marcacoes"))
+                                   .toString();
+
+    log.clear();
+    r = import(params(afdPath), &log);
+    EXPECT_EQ(r.Validas, 4);
+    EXPECT_EQ(log, (QStringList{QStringLiteral(" 12121212121   07/01/2019 08:01    Carla Nova: ENTRADA OK"),
+                                QStringLiteral(" 12121212121   07/01/2019 12:00    Carla Nova: SAIDA OK"),
+                                QStringLiteral(" 12121212121   07/01/2019 13:02    Carla Nova: ENTRADA OK"),
+                                QStringLiteral(" 12121212121   07/01/2019 17:03    Carla Nova: SAIDA OK")}));
+    r = import(params(badgePath, false));
+    EXPECT_EQ(r.Validas, 2);
+    // the stored rows were filed, none added
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(mrc_ind::text, ',' ORDER BY mrc_ind) FROM dbo.marcacoes")).toString(),
+              keysBefore);
+    EXPECT_EQ(count(QStringLiteral("mrc_pis = '12121212121' AND mrc_func = 2101 AND mrc_dataap = '2019-01-07' "
+                                   "AND mrc_status IN (1, 2)")), 4);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(mrc_marc_index::text, ',' ORDER BY mrc_datahora) FROM dbo.marcacoes "
+                                         "WHERE mrc_func = 2101")).toString(),
+              QStringLiteral("1,2,3,4"));
+    EXPECT_EQ(count(QStringLiteral("mrc_cracha = 778 AND mrc_func = 1002 AND mrc_dataap = '2019-01-08' AND mrc_status IN (1, 2)")), 2);
+    // the day was computed from the four punches
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT apo_marcacao1 FROM dbo.aponta WHERE apo_func = 2101 AND apo_data = '2019-01-07'"))
+                  .toDateTime(),
+              QDateTime(day, times[0]));
+    EXPECT_GT(db().scalar(QStringLiteral("SELECT dbo.sdt_minutes(cal_trab) FROM dbo.calculo WHERE cal_func = 2101 "
+                                         "AND cal_data = '2019-01-07'")).toInt(),
+              7 * 60);
+    expectInvariants();
+
+    // a third import finds every punch already imported and changes nothing
+    const QString before = state();
+    log.clear();
+    r = import(params(afdPath), &log);
+    EXPECT_EQ(r.Validas, 0);
+    EXPECT_EQ(r.Ignoradas, 4);
+    for (const QString& l : log)
+        EXPECT_TRUE(l.endsWith(QStringLiteral("Carla Nova: MARCAÇÃO JÁ IMPORTADA"))) << l.toStdString();
+    EXPECT_EQ(import(params(badgePath, false)).Ignoradas, 2);
+    EXPECT_EQ(state(), before);
+    expectInvariants();
+    db().exec(QStringLiteral("DELETE FROM dbo.configponto WHERE cfgp_grupo = 1000"));
+}
+
 TEST_F(ImportDb, UnreadableFilesAreRefusedBeforeAnything)
 {
     struct Case {
