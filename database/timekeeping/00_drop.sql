@@ -16,6 +16,7 @@ BEGIN
               'inverter_marcacoes', 'inverter_marcacoes_funcionario_data',
               'ajustar_ordem_marcacoes_fixas', 'ajustar_ordem_marcacoes_variaveis',
               'calcular_horario_variavel', 'calcular_horario_variavel_inicio_fim', 'tk_dividir_extra', 'pre_apontamento',
+              'tk_pre_apontamento',
               'calcular_justificativa', 'apontamento_descontar_calculo_bcohora_manual', 'calcular_apontamento',
               'dsr_criar_tabela', 'dsr_datas', 'dsr_adicionar_data', 'dsr_calcular_desconto_lote',
               'extra_aplicar_porcento', 'bancohoras_automatico_update', 'bancohoras_calcular_automatico',

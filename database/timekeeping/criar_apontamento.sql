@@ -15,32 +15,188 @@ GO
 
 -- Files again the employee's punches that belong to the day: those not filed yet (0, 3) from
 -- the day before to two days after, and those already filed into this day (not disregarded).
+-- Each punch takes the slot a refiling by importar_marcacao gives it (a kept slot on its own
+-- open day row, else the first band that holds it) and is written as that refiling writes it.
+-- The pre-calculation of a day waits while the day's punches arrive in slot order 1, 2, 3 ...
+-- on a row that had none, computed once over all of them when they are in: each slot's spans
+-- depend only on its own punch and on whether its pair is there, and every other value is
+-- written last by the slot that sees the whole day, so this gives what one computation after
+-- each punch gives. Any other arrival (a kept slot, an assumed lunch break, a row that already
+-- held punches, a slot out of order) brings the day up to date and from then on computes after
+-- each punch, exactly as the filing does.
 CREATE FUNCTION dbo.reimportar_marcacoes(p_func integer, p_data timestamp, OUT r_temmarcacao integer)
 LANGUAGE plpgsql AS $$
 DECLARE
     v_dia date := p_data::date;
-    v_inds integer[];
-    v_ind integer;
-    r record;
+    p record;
+    x record;
+    v_idx integer;
+    v_n integer;
+    v_day date;
     v_st integer;
+    v_ocor text;
+    v_m1 timestamp;
+    v_m2 timestamp;
+    v_kept boolean;
+    -- a computation ran: it may have swapped the slot indexes of stored punches
+    v_moved boolean := false;
+    -- the days that took punches: the slot filed last while in order (-1: computed after each
+    -- punch), variable day, assumed lunch break and its times, compensated interval
+    dd date[] := '{}';
+    dk integer[] := '{}';
+    dhv boolean[] := '{}';
+    dauto boolean[] := '{}';
+    dh2 timestamp[] := '{}';
+    dh3 timestamp[] := '{}';
+    dcomp boolean[] := '{}';
+    i integer;
 BEGIN
     r_temmarcacao := 0;
-    SELECT array_agg(m.mrc_ind ORDER BY m.mrc_datahora, m.mrc_ind) INTO v_inds
-      FROM dbo.marcacoes m
-     WHERE m.mrc_func = p_func
-       AND ((m.mrc_datahora BETWEEN (v_dia - 1)::timestamp AND (v_dia + 2)::timestamp AND m.mrc_status IN (0, 3))
-            OR (m.mrc_dataap = v_dia AND m.mrc_status <> 5));
-    IF v_inds IS NULL THEN
-        RETURN;
-    END IF;
-    FOREACH v_ind IN ARRAY v_inds LOOP
-        SELECT m.mrc_cracha, m.mrc_pis, m.mrc_marc_index, m.mrc_dataap INTO r FROM dbo.marcacoes m WHERE m.mrc_ind = v_ind;
-        SELECT x.ret INTO v_st FROM dbo.importar_marcacao(
-            p_func => p_func, p_mrc_ind => v_ind, p_calcular => 0, p_reimportando => 1,
-            p_digitado => CASE WHEN r.mrc_cracha IS NULL AND r.mrc_pis IS NULL THEN 1 ELSE 0 END,
-            p_mrc_index => coalesce(r.mrc_marc_index, 0), p_dataap => r.mrc_dataap) x;
-        IF v_st IN (1, 2) THEN
+    PERFORM pg_advisory_xact_lock(9101, p_func);
+    FOR p IN SELECT m.mrc_ind, m.mrc_datahora, m.mrc_dataap, m.mrc_status, m.mrc_func,
+                    coalesce(m.mrc_marc_index, 0) AS idx, (m.mrc_cracha IS NULL AND m.mrc_pis IS NULL) AS digitado
+               FROM dbo.marcacoes m
+              WHERE m.mrc_func = p_func
+                AND ((m.mrc_datahora BETWEEN (v_dia - 1)::timestamp AND (v_dia + 2)::timestamp AND m.mrc_status IN (0, 3))
+                     OR (m.mrc_dataap = v_dia AND m.mrc_status <> 5))
+              ORDER BY m.mrc_datahora, m.mrc_ind
+    LOOP
+        v_idx := p.idx;
+        IF v_moved THEN
+            SELECT coalesce(m.mrc_marc_index, 0) INTO v_idx FROM dbo.marcacoes m WHERE m.mrc_ind = p.mrc_ind;
+        END IF;
+        v_n := 0;
+        v_day := NULL;
+        v_kept := false;
+        IF v_idx BETWEEN 1 AND 8 AND p.mrc_dataap IS NOT NULL
+           AND EXISTS (SELECT 1 FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = p.mrc_dataap::date)
+           AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = p.mrc_dataap::date
+                                                        AND c.cal_apontado = 1) THEN
+            v_n := v_idx;
+            v_day := p.mrc_dataap::date;
+            v_kept := true;
+        ELSE
+            -- slots in order 1 to 8; for a slot, the earliest open day row whose band holds the punch
+            SELECT s.k, a.apo_data::date INTO v_n, v_day
+              FROM dbo.aponta a
+             CROSS JOIN LATERAL unnest(
+                   ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                         a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81],
+                   ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
+                         a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82],
+                   ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
+                         a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])
+                   WITH ORDINALITY AS s(f1, f2, m, k)
+             WHERE a.apo_func = p_func AND a.apo_data BETWEEN p.mrc_datahora::date - 1 AND p.mrc_datahora::date + 1
+               AND p.mrc_datahora BETWEEN s.f1 AND s.f2 AND s.m IS NULL
+               AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = a.apo_func AND c.cal_data = a.apo_data
+                                                            AND c.cal_apontado = 1)
+             ORDER BY s.k, a.apo_data
+             LIMIT 1;
+            v_n := coalesce(v_n, 0);
+        END IF;
+
+        IF v_n > 0 THEN
+            v_st := CASE WHEN v_n % 2 = 1 THEN 1 ELSE 2 END;
+            i := array_position(dd, v_day);
+            IF i IS NULL THEN
+                SELECT a.apo_hv IS NOT NULL AS hv, coalesce(e.int_intervalo_auto = 1, false) AS auto,
+                       coalesce(e.int_compensarintervalo = 1, false) AS comp, e.int_hora2, e.int_hora3,
+                       (a.apo_marcacao1 IS NULL AND a.apo_marcacao2 IS NULL AND a.apo_marcacao3 IS NULL
+                        AND a.apo_marcacao4 IS NULL AND a.apo_marcacao5 IS NULL AND a.apo_marcacao6 IS NULL
+                        AND a.apo_marcacao7 IS NULL AND a.apo_marcacao8 IS NULL) AS vazio
+                  INTO x
+                  FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
+                 WHERE a.apo_func = p_func AND a.apo_data = v_day;
+                dd := dd || v_day;
+                dk := dk || CASE WHEN x.vazio AND NOT x.auto THEN 0 ELSE -1 END;
+                dhv := dhv || x.hv;
+                dauto := dauto || x.auto;
+                dh2 := dh2 || x.int_hora2;
+                dh3 := dh3 || x.int_hora3;
+                dcomp := dcomp || x.comp;
+                i := array_length(dd, 1);
+            END IF;
+            IF dk[i] >= 0 AND (v_kept OR v_n <> dk[i] + 1 OR (v_n > 4 AND NOT dhv[i])) THEN
+                -- the day leaves the order: its earlier punches are computed first
+                IF dk[i] > 0 THEN
+                    PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp,
+                        CASE WHEN dhv[i] THEN ARRAY[0] ELSE (SELECT array_agg(g ORDER BY g) FROM generate_series(1, dk[i]) g) END);
+                    v_moved := true;
+                END IF;
+                dk[i] := -1;
+            END IF;
+
+            v_ocor := CASE WHEN p.digitado THEN 'I' ELSE 'O' END;
+            UPDATE dbo.aponta SET
+                apo_marcacao1 = CASE WHEN v_n = 1 THEN p.mrc_datahora ELSE apo_marcacao1 END,
+                apo_ocorrencia1 = CASE WHEN v_n = 1 THEN v_ocor ELSE apo_ocorrencia1 END,
+                apo_marcacao2 = CASE WHEN v_n = 2 THEN p.mrc_datahora ELSE apo_marcacao2 END,
+                apo_ocorrencia2 = CASE WHEN v_n = 2 THEN v_ocor ELSE apo_ocorrencia2 END,
+                apo_marcacao3 = CASE WHEN v_n = 3 THEN p.mrc_datahora ELSE apo_marcacao3 END,
+                apo_ocorrencia3 = CASE WHEN v_n = 3 THEN v_ocor ELSE apo_ocorrencia3 END,
+                apo_marcacao4 = CASE WHEN v_n = 4 THEN p.mrc_datahora ELSE apo_marcacao4 END,
+                apo_ocorrencia4 = CASE WHEN v_n = 4 THEN v_ocor ELSE apo_ocorrencia4 END,
+                apo_marcacao5 = CASE WHEN v_n = 5 THEN p.mrc_datahora ELSE apo_marcacao5 END,
+                apo_ocorrencia5 = CASE WHEN v_n = 5 THEN v_ocor ELSE apo_ocorrencia5 END,
+                apo_marcacao6 = CASE WHEN v_n = 6 THEN p.mrc_datahora ELSE apo_marcacao6 END,
+                apo_ocorrencia6 = CASE WHEN v_n = 6 THEN v_ocor ELSE apo_ocorrencia6 END,
+                apo_marcacao7 = CASE WHEN v_n = 7 THEN p.mrc_datahora ELSE apo_marcacao7 END,
+                apo_ocorrencia7 = CASE WHEN v_n = 7 THEN v_ocor ELSE apo_ocorrencia7 END,
+                apo_marcacao8 = CASE WHEN v_n = 8 THEN p.mrc_datahora ELSE apo_marcacao8 END,
+                apo_ocorrencia8 = CASE WHEN v_n = 8 THEN v_ocor ELSE apo_ocorrencia8 END
+             WHERE apo_func = p_func AND apo_data = v_day;
+            IF v_n = 1 AND dauto[i] THEN
+                -- the lunch break is assumed
+                UPDATE dbo.aponta SET
+                    apo_marcacao2 = dbo.sdt_add(v_day::timestamp, dbo.sdt_minutes(dh2[i])), apo_ocorrencia2 = 'P',
+                    apo_marcacao3 = dbo.sdt_add(v_day::timestamp, dbo.sdt_minutes(dh3[i])), apo_ocorrencia3 = 'P'
+                 WHERE apo_func = p_func AND apo_data = v_day;
+            END IF;
+
+            IF dk[i] >= 0 THEN
+                dk[i] := v_n;
+            ELSE
+                -- computed after this punch as the filing computes it
+                IF dhv[i] THEN
+                    PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp, ARRAY[0]);
+                ELSIF v_n = 1 THEN
+                    PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp, ARRAY[1]);
+                ELSIF v_n = 2 THEN
+                    PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp, ARRAY[1, 2]);
+                ELSIF v_n = 3 THEN
+                    PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp, ARRAY[3]);
+                ELSIF v_n = 4 THEN
+                    SELECT a.apo_marcacao1, a.apo_marcacao2 INTO v_m1, v_m2 FROM dbo.aponta a
+                     WHERE a.apo_func = p_func AND a.apo_data = v_day;
+                    IF dcomp[i] AND v_m1 IS NOT NULL AND v_m2 IS NULL THEN
+                        PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp, ARRAY[1, 4]);
+                    ELSE
+                        PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp, ARRAY[3, 4]);
+                    END IF;
+                ELSE
+                    PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp, ARRAY[v_n]);
+                END IF;
+                v_moved := true;
+            END IF;
             r_temmarcacao := 1;
+        ELSE
+            v_st := 3;
+        END IF;
+
+        -- the punch row: a refiling keeps its identity and its import-log key
+        IF p.mrc_dataap IS DISTINCT FROM v_day::timestamp OR p.mrc_status IS DISTINCT FROM v_st
+           OR p.mrc_func IS DISTINCT FROM p_func THEN
+            UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_st, mrc_func = p_func
+             WHERE mrc_ind = p.mrc_ind;
+        END IF;
+    END LOOP;
+
+    -- the days still in order: computed once over all their punches
+    FOR i IN 1..coalesce(array_length(dd, 1), 0) LOOP
+        IF dk[i] > 0 THEN
+            PERFORM dbo.tk_pre_apontamento(p_func, dd[i]::timestamp,
+                CASE WHEN dhv[i] THEN ARRAY[0] ELSE (SELECT array_agg(g ORDER BY g) FROM generate_series(1, dk[i]) g) END);
         END IF;
     END LOOP;
 END

@@ -246,10 +246,14 @@ END
 $$;
 GO
 
-CREATE FUNCTION dbo.pre_apontamento(p_func integer, p_data timestamp, p_n integer)
+-- The pre-calculation of a day for a list of punch slots in one pass: the same as one
+-- pre_apontamento call per slot in that order over the same punches, with the rows read and
+-- written once. Slot 0 (a variable day) comes alone.
+CREATE FUNCTION dbo.tk_pre_apontamento(p_func integer, p_data timestamp, p_ns integer[])
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
+    p_n integer := p_ns[1];
     v_dia date := p_data::date;
     d integer;
     a record;
@@ -348,28 +352,9 @@ BEGIN
                dbo.sdt_minutes(a.apo_marcacao7), dbo.sdt_minutes(a.apo_marcacao8)];
     h := ARRAY[dbo.sdt_minutes(a.apo_h1), dbo.sdt_minutes(a.apo_h2), dbo.sdt_minutes(a.apo_h3), dbo.sdt_minutes(a.apo_h4)];
 
-    -- 4. tolerances
+    -- 4. tolerances (those of the day; each slot's below)
     v_exc := EXISTS (SELECT 1 FROM dbo.hmovel x WHERE x.hrm_func = p_func AND x.hrm_data = v_dia
                                                 AND trim(x.hrm_tipoextra) IN ('E', 'F'));
-    IF p_n = 0 THEN
-        v_ext := dbo.fn_hourlongtominute(e.int_minext1);
-        v_atr := dbo.fn_hourlongtominute(e.int_minatr1);
-    ELSIF p_n BETWEEN 1 AND 4 THEN
-        v_ext := dbo.fn_hourlongtominute((ARRAY[e.int_minext1, e.int_minext2, e.int_minext3, e.int_minext4])[p_n]);
-        v_atr := dbo.fn_hourlongtominute((ARRAY[e.int_minatr1, e.int_minatr2, e.int_minatr3, e.int_minatr4])[p_n]);
-        p := m[p_n];
-        s := h[p_n];
-    END IF;
-    IF p_n > 0 AND coalesce(e.int_tolerancia_diaria, 0) = 1 THEN
-        v_ext := 0;
-        v_atr := 0;
-    END IF;
-    IF v_exc THEN
-        v_ext := 0;
-        v_atr := 0;
-    END IF;
-    v_ext := coalesce(v_ext, 0);
-    v_atr := coalesce(v_atr, 0);
 
     -- the row as it stands: what this filing does not write is kept
     SELECT pa.papo_ind,
@@ -407,172 +392,205 @@ BEGIN
         v_ptrab1 := 0; v_ptrab2 := 0;
     END IF;
 
-    IF p_n = 0 THEN
-        -- 5. variable day
-        r := coalesce(dbo.fn_hourlongtominute(e.int_hv), 0);
-        er_a := ARRAY[NULL, NULL, NULL, NULL]::integer[]; er_b := er_a;
-        vx_a := ARRAY[NULL, NULL, NULL, NULL]::timestamp[]; vx_b := vx_a; vn_a := vx_a; vn_b := vx_a;
-        pn := ARRAY[NULL, NULL, NULL, NULL]::integer[];
-        pnt := ARRAY[0, 0, 0, 0];
-        lat_a := NULL; lat_b := NULL;
-        FOR k IN 1..4 LOOP
-            IF m[2 * k - 1] IS NOT NULL AND m[2 * k] IS NOT NULL THEN
-                any_pair := true;
-                SELECT * INTO hv FROM dbo.calcular_horario_variavel(p_data,
-                    dbo.sdt_from_minutes(m[2 * k - 1]), dbo.sdt_from_minutes(m[2 * k]), v_ext, v_atr,
-                    dbo.sdt_from_minutes(v_fim), dbo.sdt_from_minutes(r));
-                r := dbo.sdt_minutes(hv.r_tempo);
-                er_a[k] := dbo.sdt_minutes(hv.r_extra_inicio);
-                er_b[k] := dbo.sdt_minutes(hv.r_extra_fim);
-                lat_a := dbo.sdt_minutes(hv.r_atraso_inicio);
-                lat_b := dbo.sdt_minutes(hv.r_atraso_fim);
-                pn[k] := dbo.sdt_minutes(hv.r_noturno);
-                pnt[k] := coalesce(dbo.sdt_minutes(hv.r_noturnotrab), 0);
-                SELECT * INTO fx FROM dbo.calcular_horario_variavel_inicio_fim(hv.r_extra_inicio, hv.r_extra_fim,
-                    dbo.sdt_from_minutes(d + 1320), vx_a, vx_b, vn_a, vn_b);
-                vx_a := fx.r_extra_inicio; vx_b := fx.r_extra_fim; vn_a := fx.r_extran_inicio; vn_b := fx.r_extran_fim;
-            END IF;
-        END LOOP;
-        IF r = 0 THEN
-            lat_a := NULL;
-            lat_b := NULL;
+    FOREACH p_n IN ARRAY p_ns LOOP
+        v_ext := 0; v_atr := 0; p := NULL; s := NULL; any_pair := false;
+        c_er_a := NULL; c_er_b := NULL; c_ex_a := NULL; c_ex_b := NULL;
+        c_en_a := NULL; c_en_b := NULL; c_at_a := NULL; c_at_b := NULL;
+        -- 4. tolerances of the slot
+        IF p_n = 0 THEN
+            v_ext := dbo.fn_hourlongtominute(e.int_minext1);
+            v_atr := dbo.fn_hourlongtominute(e.int_minatr1);
+        ELSIF p_n BETWEEN 1 AND 4 THEN
+            v_ext := dbo.fn_hourlongtominute((ARRAY[e.int_minext1, e.int_minext2, e.int_minext3, e.int_minext4])[p_n]);
+            v_atr := dbo.fn_hourlongtominute((ARRAY[e.int_minatr1, e.int_minatr2, e.int_minatr3, e.int_minatr4])[p_n]);
+            p := m[p_n];
+            s := h[p_n];
         END IF;
-        IF NOT any_pair THEN
-            RETURN 0;
+        IF p_n > 0 AND coalesce(e.int_tolerancia_diaria, 0) = 1 THEN
+            v_ext := 0;
+            v_atr := 0;
         END IF;
-        FOR k IN 1..4 LOOP
-            ex_a[k] := dbo.sdt_minutes(vx_a[k]); ex_b[k] := dbo.sdt_minutes(vx_b[k]);
-            en_a[k] := dbo.sdt_minutes(vn_a[k]); en_b[k] := dbo.sdt_minutes(vn_b[k]);
-        END LOOP;
-        at_a := ARRAY[lat_a, NULL, NULL, NULL]; at_b := ARRAY[lat_b, NULL, NULL, NULL];
-        v_abs1 := 0;
-        v_iex := 0; v_iexn := 0; v_iatr := 0;
-    ELSE
-        -- 6. the punch under study: entries and exits of a fixed day
-        IF p_n BETWEEN 1 AND 4 AND p IS NOT NULL AND s IS NOT NULL THEN
-            IF (p_n = 1 AND m[2] IS NOT NULL) OR (p_n = 3 AND NOT v_comp AND m[4] IS NOT NULL)
-               OR (p_n = 1 AND v_comp AND m[4] IS NOT NULL) THEN
-                IF p < s AND s - p > v_ext THEN
-                    c_er_a := p; c_er_b := s;
-                    SELECT * INTO sp FROM dbo.tk_dividir_extra(p, s, d - 1440 + 1320, d + v_fim, true);
-                    c_ex_a := sp.da; c_ex_b := sp.db; c_en_a := sp.na; c_en_b := sp.nb;
-                ELSIF p > s AND p - s > v_atr THEN
-                    c_at_a := s; c_at_b := p;
+        IF v_exc THEN
+            v_ext := 0;
+            v_atr := 0;
+        END IF;
+        v_ext := coalesce(v_ext, 0);
+        v_atr := coalesce(v_atr, 0);
+
+        IF p_n = 0 THEN
+            -- 5. variable day
+            r := coalesce(dbo.fn_hourlongtominute(e.int_hv), 0);
+            er_a := ARRAY[NULL, NULL, NULL, NULL]::integer[]; er_b := er_a;
+            vx_a := ARRAY[NULL, NULL, NULL, NULL]::timestamp[]; vx_b := vx_a; vn_a := vx_a; vn_b := vx_a;
+            pn := ARRAY[NULL, NULL, NULL, NULL]::integer[];
+            pnt := ARRAY[0, 0, 0, 0];
+            lat_a := NULL; lat_b := NULL;
+            FOR k IN 1..4 LOOP
+                IF m[2 * k - 1] IS NOT NULL AND m[2 * k] IS NOT NULL THEN
+                    any_pair := true;
+                    SELECT * INTO hv FROM dbo.calcular_horario_variavel(p_data,
+                        dbo.sdt_from_minutes(m[2 * k - 1]), dbo.sdt_from_minutes(m[2 * k]), v_ext, v_atr,
+                        dbo.sdt_from_minutes(v_fim), dbo.sdt_from_minutes(r));
+                    r := dbo.sdt_minutes(hv.r_tempo);
+                    er_a[k] := dbo.sdt_minutes(hv.r_extra_inicio);
+                    er_b[k] := dbo.sdt_minutes(hv.r_extra_fim);
+                    lat_a := dbo.sdt_minutes(hv.r_atraso_inicio);
+                    lat_b := dbo.sdt_minutes(hv.r_atraso_fim);
+                    pn[k] := dbo.sdt_minutes(hv.r_noturno);
+                    pnt[k] := coalesce(dbo.sdt_minutes(hv.r_noturnotrab), 0);
+                    SELECT * INTO fx FROM dbo.calcular_horario_variavel_inicio_fim(hv.r_extra_inicio, hv.r_extra_fim,
+                        dbo.sdt_from_minutes(d + 1320), vx_a, vx_b, vn_a, vn_b);
+                    vx_a := fx.r_extra_inicio; vx_b := fx.r_extra_fim; vn_a := fx.r_extran_inicio; vn_b := fx.r_extran_fim;
                 END IF;
-            ELSIF (p_n = 4 AND m[3] IS NOT NULL) OR (p_n = 2 AND NOT v_comp AND m[1] IS NOT NULL)
-                  OR (p_n = 4 AND v_comp AND m[1] IS NOT NULL) THEN
-                IF p > s AND p - s > v_ext THEN
-                    c_er_a := s; c_er_b := p;
-                    SELECT * INTO sp FROM dbo.tk_dividir_extra(s, p, d + 1320,
-                        d + 1440 + v_fim + CASE WHEN v_ext_flag = 1 THEN 1440 ELSE 0 END, false);
-                    c_ex_a := sp.da; c_ex_b := sp.db; c_en_a := sp.na; c_en_b := sp.nb;
-                ELSIF p < s AND s - p > v_atr THEN
-                    c_at_a := p; c_at_b := s;
-                END IF;
+            END LOOP;
+            IF r = 0 THEN
+                lat_a := NULL;
+                lat_b := NULL;
             END IF;
-        END IF;
-
-        -- 8. night hours of the two periods
-        p1n := NULL; p1nt := 0; p2n := NULL; p2nt := 0;
-        IF m[1] IS NOT NULL AND m[2] IS NOT NULL THEN
-            p1nt := dbo.tk_noturno_trab_min(d, m[1], m[2], h[1], CASE WHEN v_comp THEN m[2] ELSE h[2] END, v_ext_flag, v_fim);
-            p1n := dbo.tk_noturno_min(d, m[1], m[2], v_ext_flag, v_fim);
-        END IF;
-        IF m[3] IS NOT NULL AND m[4] IS NOT NULL THEN
-            p2nt := dbo.tk_noturno_trab_min(d, m[3], m[4], CASE WHEN v_comp THEN m[3] ELSE h[3] END, h[4], v_ext_flag, v_fim);
-            p2n := dbo.tk_noturno_min(d, m[3], m[4], v_ext_flag, v_fim);
-        END IF;
-
-        IF e.int_tipotempo <> 'F' THEN
-            RETURN 0;
-        END IF;
-
-        -- 9.1
-        IF m[1] IS NOT NULL AND m[4] IS NOT NULL AND (m[2] IS NULL OR m[3] IS NULL) AND v_comp THEN
-            p1nt := dbo.tk_noturno_trab_min(d, m[1], h[2], h[1], h[2], v_ext_flag, v_fim);
-            p2nt := dbo.tk_noturno_trab_min(d, h[3], m[4], h[3], h[4], v_ext_flag, v_fim);
-        END IF;
-
-        -- 9.2
-        IF p_n = 1 THEN
-            v_abs1 := CASE WHEN m[2] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
-            -- a period already punched in full is not absent
-            v_abs2 := CASE WHEN m[3] IS NOT NULL AND m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
+            IF NOT any_pair THEN
+                RETURN 0;
+            END IF;
+            FOR k IN 1..4 LOOP
+                ex_a[k] := dbo.sdt_minutes(vx_a[k]); ex_b[k] := dbo.sdt_minutes(vx_b[k]);
+                en_a[k] := dbo.sdt_minutes(vn_a[k]); en_b[k] := dbo.sdt_minutes(vn_b[k]);
+            END LOOP;
+            at_a := ARRAY[lat_a, NULL, NULL, NULL]; at_b := ARRAY[lat_b, NULL, NULL, NULL];
+            v_abs1 := 0;
             v_iex := 0; v_iexn := 0; v_iatr := 0;
-            er_a[1] := c_er_a; er_b[1] := c_er_b; ex_a[1] := c_ex_a; ex_b[1] := c_ex_b;
-            en_a[1] := c_en_a; en_b[1] := c_en_b; at_a[1] := c_at_a; at_b[1] := c_at_b;
-            pn[1] := p1n; pnt[1] := p1nt; pn[2] := p2n; pnt[2] := p2nt;
-        END IF;
-
-        IF NOT v_comp THEN
-            -- 9.3
-            IF p_n = 2 THEN
-                v_abs1 := CASE WHEN m[1] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
-                v_iex := 0; v_iexn := 0; v_iatr := 0;
-                er_a[2] := c_er_a; er_b[2] := c_er_b; ex_a[2] := c_ex_a; ex_b[2] := c_ex_b;
-                en_a[2] := c_en_a; en_b[2] := c_en_b; at_a[2] := c_at_a; at_b[2] := c_at_b;
-                pn[1] := p1n; pnt[1] := p1nt;
-            ELSIF p_n = 3 THEN
-                v_abs2 := CASE WHEN m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
-                er_a[3] := c_er_a; er_b[3] := c_er_b; ex_a[3] := c_ex_a; ex_b[3] := c_ex_b;
-                en_a[3] := c_en_a; en_b[3] := c_en_b; at_a[3] := c_at_a; at_b[3] := c_at_b;
-                pn[2] := p2n; pnt[2] := p2nt;
-            END IF;
-            w_abs2 := h[4] - h[3];
         ELSE
-            -- 9.4 compensated interval
-            i_len := coalesce(dbo.sdt_minutes(e.int_hora3) - dbo.sdt_minutes(e.int_hora2), 0);
-            v_ext2 := coalesce(dbo.fn_hourlongtominute(e.int_minext2), 0);
-            v_atr2 := coalesce(dbo.fn_hourlongtominute(e.int_minatr2), 0);
-            IF v_exc THEN
-                v_ext2 := 0;
-                v_atr2 := 0;
-            END IF;
-            v_iex := 0; v_iexn := 0; v_iatr := 0;
-            IF m[1] IS NOT NULL AND m[4] IS NOT NULL THEN
-                IF m[2] IS NULL AND m[3] IS NULL THEN
-                    v_iex := i_len;
-                    v_iexn := dbo.tk_noturno_min(d, h[2], h[3], 0, v_fim);
-                    p1n := dbo.tk_noturno_min(d, m[1], m[4], v_ext_flag, v_fim);
-                    v_iex := v_iex - v_iexn;
-                ELSIF m[2] IS NOT NULL AND m[3] IS NOT NULL THEN
-                    taken := m[3] - m[2];
-                    IF taken > i_len AND taken - i_len > v_atr2 THEN
-                        v_iatr := taken - i_len;
-                    ELSIF taken < i_len AND i_len - taken > v_ext2 THEN
-                        v_iex := i_len - taken;
+            -- 6. the punch under study: entries and exits of a fixed day
+            IF p_n BETWEEN 1 AND 4 AND p IS NOT NULL AND s IS NOT NULL THEN
+                IF (p_n = 1 AND m[2] IS NOT NULL) OR (p_n = 3 AND NOT v_comp AND m[4] IS NOT NULL)
+                   OR (p_n = 1 AND v_comp AND m[4] IS NOT NULL) THEN
+                    IF p < s AND s - p > v_ext THEN
+                        c_er_a := p; c_er_b := s;
+                        SELECT * INTO sp FROM dbo.tk_dividir_extra(p, s, d - 1440 + 1320, d + v_fim, true);
+                        c_ex_a := sp.da; c_ex_b := sp.db; c_en_a := sp.na; c_en_b := sp.nb;
+                    ELSIF p > s AND p - s > v_atr THEN
+                        c_at_a := s; c_at_b := p;
+                    END IF;
+                ELSIF (p_n = 4 AND m[3] IS NOT NULL) OR (p_n = 2 AND NOT v_comp AND m[1] IS NOT NULL)
+                      OR (p_n = 4 AND v_comp AND m[1] IS NOT NULL) THEN
+                    IF p > s AND p - s > v_ext THEN
+                        c_er_a := s; c_er_b := p;
+                        SELECT * INTO sp FROM dbo.tk_dividir_extra(s, p, d + 1320,
+                            d + 1440 + v_fim + CASE WHEN v_ext_flag = 1 THEN 1440 ELSE 0 END, false);
+                        c_ex_a := sp.da; c_ex_b := sp.db; c_en_a := sp.na; c_en_b := sp.nb;
+                    ELSIF p < s AND s - p > v_atr THEN
+                        c_at_a := p; c_at_b := s;
                     END IF;
                 END IF;
             END IF;
-            IF v_iex > 0 OR v_iexn > 0 THEN
-                v_abs1 := 0;
-                v_abs2 := 0;
-            ELSE
-                v_abs1 := CASE WHEN m[1] IS NOT NULL AND m[2] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
-                v_abs2 := CASE WHEN m[3] IS NOT NULL AND m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
+
+            -- 8. night hours of the two periods
+            p1n := NULL; p1nt := 0; p2n := NULL; p2nt := 0;
+            IF m[1] IS NOT NULL AND m[2] IS NOT NULL THEN
+                p1nt := dbo.tk_noturno_trab_min(d, m[1], m[2], h[1], CASE WHEN v_comp THEN m[2] ELSE h[2] END, v_ext_flag, v_fim);
+                p1n := dbo.tk_noturno_min(d, m[1], m[2], v_ext_flag, v_fim);
             END IF;
-            w_abs2 := v_abs2;
-            ex_a[2] := NULL; ex_b[2] := NULL; ex_a[3] := NULL; ex_b[3] := NULL;
-            en_a[2] := NULL; en_b[2] := NULL; en_a[3] := NULL; en_b[3] := NULL;
-            at_a[2] := NULL; at_b[2] := NULL; at_a[3] := NULL; at_b[3] := NULL;
-            pn[1] := p1n; pnt[1] := p1nt; pn[2] := p2n; pnt[2] := p2nt;
+            IF m[3] IS NOT NULL AND m[4] IS NOT NULL THEN
+                p2nt := dbo.tk_noturno_trab_min(d, m[3], m[4], CASE WHEN v_comp THEN m[3] ELSE h[3] END, h[4], v_ext_flag, v_fim);
+                p2n := dbo.tk_noturno_min(d, m[3], m[4], v_ext_flag, v_fim);
+            END IF;
+
+            IF e.int_tipotempo <> 'F' THEN
+                RETURN 0;
+            END IF;
+
+            -- 9.1
+            IF m[1] IS NOT NULL AND m[4] IS NOT NULL AND (m[2] IS NULL OR m[3] IS NULL) AND v_comp THEN
+                p1nt := dbo.tk_noturno_trab_min(d, m[1], h[2], h[1], h[2], v_ext_flag, v_fim);
+                p2nt := dbo.tk_noturno_trab_min(d, h[3], m[4], h[3], h[4], v_ext_flag, v_fim);
+            END IF;
+
+            -- 9.2
+            IF p_n = 1 THEN
+                v_abs1 := CASE WHEN m[2] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
+                -- a period already punched in full is not absent
+                v_abs2 := CASE WHEN m[3] IS NOT NULL AND m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
+                v_iex := 0; v_iexn := 0; v_iatr := 0;
+                er_a[1] := c_er_a; er_b[1] := c_er_b; ex_a[1] := c_ex_a; ex_b[1] := c_ex_b;
+                en_a[1] := c_en_a; en_b[1] := c_en_b; at_a[1] := c_at_a; at_b[1] := c_at_b;
+                pn[1] := p1n; pnt[1] := p1nt; pn[2] := p2n; pnt[2] := p2nt;
+            END IF;
+
+            IF NOT v_comp THEN
+                -- 9.3
+                IF p_n = 2 THEN
+                    v_abs1 := CASE WHEN m[1] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
+                    v_iex := 0; v_iexn := 0; v_iatr := 0;
+                    er_a[2] := c_er_a; er_b[2] := c_er_b; ex_a[2] := c_ex_a; ex_b[2] := c_ex_b;
+                    en_a[2] := c_en_a; en_b[2] := c_en_b; at_a[2] := c_at_a; at_b[2] := c_at_b;
+                    pn[1] := p1n; pnt[1] := p1nt;
+                ELSIF p_n = 3 THEN
+                    v_abs2 := CASE WHEN m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
+                    er_a[3] := c_er_a; er_b[3] := c_er_b; ex_a[3] := c_ex_a; ex_b[3] := c_ex_b;
+                    en_a[3] := c_en_a; en_b[3] := c_en_b; at_a[3] := c_at_a; at_b[3] := c_at_b;
+                    pn[2] := p2n; pnt[2] := p2nt;
+                END IF;
+                w_abs2 := h[4] - h[3];
+            ELSE
+                -- 9.4 compensated interval
+                i_len := coalesce(dbo.sdt_minutes(e.int_hora3) - dbo.sdt_minutes(e.int_hora2), 0);
+                v_ext2 := coalesce(dbo.fn_hourlongtominute(e.int_minext2), 0);
+                v_atr2 := coalesce(dbo.fn_hourlongtominute(e.int_minatr2), 0);
+                IF v_exc THEN
+                    v_ext2 := 0;
+                    v_atr2 := 0;
+                END IF;
+                v_iex := 0; v_iexn := 0; v_iatr := 0;
+                IF m[1] IS NOT NULL AND m[4] IS NOT NULL THEN
+                    IF m[2] IS NULL AND m[3] IS NULL THEN
+                        v_iex := i_len;
+                        v_iexn := dbo.tk_noturno_min(d, h[2], h[3], 0, v_fim);
+                        p1n := dbo.tk_noturno_min(d, m[1], m[4], v_ext_flag, v_fim);
+                        v_iex := v_iex - v_iexn;
+                    ELSIF m[2] IS NOT NULL AND m[3] IS NOT NULL THEN
+                        taken := m[3] - m[2];
+                        IF taken > i_len AND taken - i_len > v_atr2 THEN
+                            v_iatr := taken - i_len;
+                        ELSIF taken < i_len AND i_len - taken > v_ext2 THEN
+                            v_iex := i_len - taken;
+                        END IF;
+                    END IF;
+                END IF;
+                IF v_iex > 0 OR v_iexn > 0 THEN
+                    v_abs1 := 0;
+                    v_abs2 := 0;
+                ELSE
+                    v_abs1 := CASE WHEN m[1] IS NOT NULL AND m[2] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
+                    v_abs2 := CASE WHEN m[3] IS NOT NULL AND m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
+                END IF;
+                w_abs2 := v_abs2;
+                ex_a[2] := NULL; ex_b[2] := NULL; ex_a[3] := NULL; ex_b[3] := NULL;
+                en_a[2] := NULL; en_b[2] := NULL; en_a[3] := NULL; en_b[3] := NULL;
+                at_a[2] := NULL; at_b[2] := NULL; at_a[3] := NULL; at_b[3] := NULL;
+                pn[1] := p1n; pnt[1] := p1nt; pn[2] := p2n; pnt[2] := p2nt;
+            END IF;
+
+            -- 9.5
+            IF p_n = 4 THEN
+                v_abs2 := CASE WHEN m[3] IS NOT NULL THEN 0 ELSE w_abs2 END;
+                er_a[4] := c_er_a; er_b[4] := c_er_b; ex_a[4] := c_ex_a; ex_b[4] := c_ex_b;
+                en_a[4] := c_en_a; en_b[4] := c_en_b; at_a[4] := c_at_a; at_b[4] := c_at_b;
+                pn[2] := p2n; pnt[2] := p2nt;
+            END IF;
+
+            -- 9.6
+            IF v_pagar_int = 1 AND m[2] IS NOT NULL AND m[3] IS NOT NULL THEN
+                v_inot := dbo.tk_noturno_min(d, m[2], m[3], 0, v_fim);
+            ELSE
+                v_inot := 0;
+            END IF;
         END IF;
 
-        -- 9.5
-        IF p_n = 4 THEN
-            v_abs2 := CASE WHEN m[3] IS NOT NULL THEN 0 ELSE w_abs2 END;
-            er_a[4] := c_er_a; er_b[4] := c_er_b; ex_a[4] := c_ex_a; ex_b[4] := c_ex_b;
-            en_a[4] := c_en_a; en_b[4] := c_en_b; at_a[4] := c_at_a; at_b[4] := c_at_b;
-            pn[2] := p2n; pnt[2] := p2nt;
-        END IF;
-
-        -- 9.6
-        IF v_pagar_int = 1 AND m[2] IS NOT NULL AND m[3] IS NOT NULL THEN
-            v_inot := dbo.tk_noturno_min(d, m[2], m[3], 0, v_fim);
-        ELSE
-            v_inot := 0;
-        END IF;
-    END IF;
+        -- what the row would give the next slot back
+        v_abs1 := coalesce(v_abs1, 0);
+        pnt := ARRAY[coalesce(pnt[1], 0), coalesce(pnt[2], 0), coalesce(pnt[3], 0), coalesce(pnt[4], 0)];
+        v_inot := coalesce(v_inot, 0); v_pextra := coalesce(v_pextra, 0); v_iex := coalesce(v_iex, 0);
+        v_iatr := coalesce(v_iatr, 0); v_iexn := coalesce(v_iexn, 0);
+        v_ptrab1 := coalesce(v_ptrab1, 0); v_ptrab2 := coalesce(v_ptrab2, 0);
+    END LOOP;
 
     -- the row keeps its key: refiling a punch rewrites it in place
     IF v_ind IS NOT NULL THEN
@@ -663,6 +681,15 @@ BEGIN
         dbo.sdt_from_minutes(coalesce(v_iatr, 0)), dbo.sdt_from_minutes(coalesce(v_iexn, 0)),
         dbo.sdt_from_minutes(coalesce(v_ptrab1, 0)), dbo.sdt_from_minutes(coalesce(v_ptrab2, 0)));
     RETURN 0;
+END
+$$;
+GO
+
+CREATE FUNCTION dbo.pre_apontamento(p_func integer, p_data timestamp, p_n integer)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+BEGIN
+    RETURN dbo.tk_pre_apontamento(p_func, p_data, ARRAY[p_n]);
 END
 $$;
 GO
