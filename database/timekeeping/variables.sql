@@ -398,18 +398,16 @@ BEGIN
             IF dbo.fn_hourlongtominute(v_h) = 0 THEN
                 v_h := NULL;
             END IF;
-            UPDATE dbo.variaveis x
+            -- one statement per row, so a row typed at the same moment on another workstation is
+            -- added to as well instead of failing on the unique index
+            INSERT INTO dbo.variaveis AS x (var_func, var_evento, var_hora, var_valor, var_mes, var_ano, var_lancadopor, var_lancadoem)
+            VALUES (f, p_eventos[i], v_h, CASE WHEN v_h IS NULL THEN coalesce(p_valores[i], 0) END, p_mes, p_ano,
+                    p_usuario, date_trunc('minute', localtimestamp))
+            ON CONFLICT (var_func, var_evento, var_ano, var_mes) DO UPDATE
                SET var_hora = CASE WHEN v_h IS NULL THEN x.var_hora
                                    ELSE dbo.fn_minutetohourlong(dbo.fn_hourlongtominute(x.var_hora) + dbo.fn_hourlongtominute(v_h)) END,
                    var_valor = CASE WHEN v_h IS NULL THEN coalesce(x.var_valor, 0) + coalesce(p_valores[i], 0) ELSE x.var_valor END,
-                   var_lancadopor = p_usuario, var_lancadoem = date_trunc('minute', localtimestamp)
-             WHERE x.var_func = f AND x.var_evento = p_eventos[i]
-               AND x.var_mes IS NOT DISTINCT FROM p_mes AND x.var_ano IS NOT DISTINCT FROM p_ano;
-            IF NOT FOUND THEN
-                INSERT INTO dbo.variaveis (var_func, var_evento, var_hora, var_valor, var_mes, var_ano, var_lancadopor, var_lancadoem)
-                VALUES (f, p_eventos[i], v_h, CASE WHEN v_h IS NULL THEN coalesce(p_valores[i], 0) END, p_mes, p_ano,
-                        p_usuario, date_trunc('minute', localtimestamp));
-            END IF;
+                   var_lancadopor = p_usuario, var_lancadoem = date_trunc('minute', localtimestamp);
             n := n + 1;
         END LOOP;
     END LOOP;

@@ -139,9 +139,12 @@ TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
     w2.rbIndeterminado->setChecked(true);
     w2.edEvento[0]->SetValueAsInteger(2020);
     w2.edHora[0]->setHour(QStringLiteral("0:45"));
+    w2.edEvento[1]->SetValueAsInteger(2020);
+    w2.edHora[1]->setHour(QStringLiteral("1:15"));
     w2.WButtonsDialog1->clickOk();
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT concat(btrim(var_hora), var_mes, var_ano) FROM dbo.variaveis "
-                                         "WHERE var_func = 1002 AND var_mes IS NULL")).toString(), "0:45");
+    // both rows of the same event land in the one row of every period
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(concat(btrim(var_hora), var_mes, var_ano), ' ') FROM dbo.variaveis "
+                                         "WHERE var_func = 1002 AND var_mes IS NULL")).toString(), "2:00");
 }
 
 TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
