@@ -9,7 +9,10 @@
 #include "SqlHelpers.h"
 #include "SqlVariables.h"
 #include "TDM.h"
+#include "InputDialogs.h"
+#include "TDescDsrBracket.h"
 #include "TPunchGrid.h"
+#include "WGridSql.h"
 #include "TWComboBox.h"
 #include "TWComboDate.h"
 #include "TWFormState.h"
@@ -67,6 +70,9 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
 {
     instance() = this;
     setObjectName(QStringLiteral("frmPrincipal"));
+    PerguntarTexto = [](const QString& caption, const QString& message, const QString& def) {
+        return ShowInputBox(caption, message, def);
+    };
     setWindowTitle(ApplicationTitle());
     criarLayout();
     criarComandos();
@@ -248,14 +254,30 @@ void TfrmPrincipal::criarLayout()
     pnPesquisarFuncData = new QWidget(pnAponta);
     pnPesquisarFuncData->setObjectName(QStringLiteral("pnPesquisarFuncData"));
     auto* sl2 = new QHBoxLayout(pnPesquisarFuncData);
-    auto* edPesquisarFuncData = new QLineEdit(pnPesquisarFuncData);
+    edPesquisarFuncData = new QLineEdit(pnPesquisarFuncData);
     edPesquisarFuncData->setObjectName(QStringLiteral("edPesquisarFuncData"));
     sl2->addWidget(edPesquisarFuncData, 1);
-    sl2->addWidget(new QPushButton(QStringLiteral("Localizar Próximo"), pnPesquisarFuncData));
-    sl2->addWidget(new QPushButton(QStringLiteral("Localizar do Início"), pnPesquisarFuncData));
+    auto* btProximo = new QPushButton(QStringLiteral("Localizar Próximo"), pnPesquisarFuncData);
+    btProximo->setObjectName(QStringLiteral("btLocalizarProximo"));
+    auto* btInicio = new QPushButton(QStringLiteral("Localizar do Início"), pnPesquisarFuncData);
+    btInicio->setObjectName(QStringLiteral("btLocalizarInicio"));
+    sl2->addWidget(btProximo);
+    sl2->addWidget(btInicio);
+    connect(btProximo, &QPushButton::clicked, this, [this] { GuardedCall([this] { LocalizarFuncData(false); }); });
+    connect(btInicio, &QPushButton::clicked, this, [this] { GuardedCall([this] { LocalizarFuncData(true); }); });
+    connect(edPesquisarFuncData, &QLineEdit::returnPressed, this, [this] { GuardedCall([this] { LocalizarFuncData(false); }); });
     pnPesquisarFuncData->hide();
     al->addWidget(pnPesquisarFuncData);
-    al->addWidget(new TPunchGrid(pnAponta), 1);
+    sgAponta = new TPunchGrid(pnAponta);
+    sgAponta->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    sgAponta->setContextMenuPolicy(Qt::CustomContextMenu);
+    sgAponta->ConfigurarColunas(&WRegistry1);
+    connect(sgAponta, &TWStringGrid::OnAfterSelectRow, this, [this] { GuardedCall([this] { sgApontaAfterSelectRow(); }); });
+    connect(sgAponta, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        const QPoint global = sgAponta->viewport()->mapToGlobal(p);
+        GuardedCall([this, global] { pmApontaAbrir(global); });
+    });
+    al->addWidget(sgAponta, 1);
     pcPrincipal->addWidget(pnAponta);
     HTMLViewer1 = new QTextBrowser(pcPrincipal);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
@@ -351,15 +373,15 @@ void TfrmPrincipal::criarComandos()
     m = bar->addMenu(S("Funcionário"));
     comando(m, "acNovoFunc", S("Novo"));
     comando(m, "acPropFunc", S("Propriedades"));
-    comando(m, "acExcluirFunc", S("Excluir"));
+    comando(m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); });
     comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"));
     QMenu* sub = m->addMenu(S("Lançamentos"));
     comando(sub, "acFerias", S("Férias"));
     comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"));
     sub = m->addMenu(S("Observações"));
     comando(sub, "acObservacao", S("Observação"))->setVisible(false);
-    comando(sub, "acEditarObservacao", S("Editar Observação"));
-    comando(sub, "acExcluirObservacao", S("Excluir Observação"));
+    comando(sub, "acEditarObservacao", S("Editar Observação"))->setVisible(false);
+    comando(sub, "acExcluirObservacao", S("Excluir Observação"), [this] { ExcluirObservacao(); })->setVisible(false);
     comando(m, "acAbonoTudo", S("Justificar Todo o Período"));
     comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"));
     comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"));
@@ -369,8 +391,8 @@ void TfrmPrincipal::criarComandos()
     comando(m, "acHistorico", S("Histórico"))->setVisible(false);
     sub = m->addMenu(S("Banco de Horas"));
     comando(sub, "acBcoHoras", S("Histórico"));
-    comando(sub, "acApagarBcoAnterior", S("Apagar Lançamentos Anteriores"));
-    comando(sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"));
+    comando(sub, "acApagarBcoAnterior", S("Apagar Lançamentos Anteriores"), [this] { ApagarBancoHoras(1); });
+    comando(sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"), [this] { ApagarBancoHoras(2); });
     comando(m, "acVariaveisFunc", S("Variáveis Lançadas"));
     comando(m, "acJustificativasFunc", S("Justificativas"));
     comando(m, "acTodasMarcacoes", S("Todas as Marcações"));
@@ -402,12 +424,16 @@ void TfrmPrincipal::criarComandos()
         WorkingContext().DestacarExtras = acao("acDestacarExtras")->isChecked();
         WRegistry1.WriteValue(Opcoes, QStringLiteral("Apontamento destacar extras"),
                               WorkingContext().DestacarExtras ? "1" : "0");
+        sgAponta->DestacarExtras = WorkingContext().DestacarExtras;
+        sgAponta->viewport()->update();
     });
     a->setCheckable(true);
     a = comando(sub, "acDestacarAtrasos", S("Destacar Atrasos em Vermelho"), [this] {
         WorkingContext().DestacarAtrasos = acao("acDestacarAtrasos")->isChecked();
         WRegistry1.WriteValue(Opcoes, QStringLiteral("Apontamento destacar atrasos"),
                               WorkingContext().DestacarAtrasos ? "1" : "0");
+        sgAponta->DestacarAtrasos = WorkingContext().DestacarAtrasos;
+        sgAponta->viewport()->update();
     });
     a->setCheckable(true);
     a = comando(sub, "acExibirPreAssinaladas", S("Marcações Pré-Assinaladas"), [this] {
@@ -477,8 +503,12 @@ void TfrmPrincipal::criarComandos()
              {"acDesconsiderarMarcacoes", "Desconsiderar Marcações"},
              {"acJustificar", "Justificar"},
              {"acLancarExtras", "Lançar Extras no Banco"},
-             {"acLancarDescontos", "Lançar Descontos no Banco"}})
-        Barra1->addAction(comando(nullptr, S(name), S(caption)));
+             {"acLancarDescontos", "Lançar Descontos no Banco"}}) {
+        std::function<void()> run;
+        if (QLatin1String(name) == QLatin1String("acReprocessarApontamento"))
+            run = [this] { ReprocessarApontamento(); };
+        Barra1->addAction(comando(nullptr, S(name), S(caption), run));
+    }
 
     addToolBarBreak();
     Barra2 = addToolBar(S("Barra 2"));
@@ -528,7 +558,12 @@ void TfrmPrincipal::criarComandos()
     pmFuncionarios = new QMenu(this);
     pmFuncionarios->addAction(S("Novo..."))->setEnabled(false);
     pmFuncionarios->addAction(S("Propriedades..."))->setEnabled(false);
-    pmFuncionarios->addAction(S("Excluir"))->setEnabled(false);
+    pmFuncionarios->addAction(acao("acExcluirFunc"));
+    QAction* del = new QAction(this);
+    del->setShortcut(QKeySequence(Qt::Key_Delete));
+    del->setShortcutContext(Qt::WidgetShortcut);
+    connect(del, &QAction::triggered, this, [this] { GuardedCall([this] { ExcluirFuncionarios(); }); });
+    sgFuncionarios->addAction(del);
     pmFuncionarios->addAction(S("Demissão de Funcionário..."))->setEnabled(false);
     QMenu* agrupar = pmFuncionarios->addMenu(S("Agrupar"));
     int i = 0;
@@ -554,6 +589,7 @@ void TfrmPrincipal::criarComandos()
     sgFuncionarios->addAction(all);
     connect(sgFuncionarios, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmFuncionarios->popup(sgFuncionarios->viewport()->mapToGlobal(p)); });
+    criarMenuAponta();
 }
 
 void TfrmPrincipal::WLogin1Initialize() { RegisterLoginFuncoes(WLogin1); }
@@ -834,6 +870,8 @@ void TfrmPrincipal::ExibirFuncionario()
     const bool periodo = ctx.DataAp1.isValid();
     for (QLabel* l : {lbExtras, lbDescontos, lbFaltas})
         l->setVisible(periodo);
+    if (periodo)
+        ExibirResumoResultados();
     acao("acDesconsiderarExtras")->setVisible(periodo);
     acao("acDesconsiderarQualquerExtra")->setVisible(periodo);
     if (periodo && acao("acModoApontamento")->isChecked()) {
@@ -878,19 +916,438 @@ void TfrmPrincipal::AtualizarApontamento(const QStringList& entries, const QDate
     const TWorkingContext& ctx = WorkingContext();
     if (!ctx.DataAp1.isValid())
         return;  // no open period: the grid keeps its rows
-    auto* grid = pnAponta->findChild<TPunchGrid*>(QStringLiteral("sgAponta"));
-    grid->DestacarExtras = ctx.DestacarExtras;
-    grid->DestacarAtrasos = ctx.DestacarAtrasos;
+    sgAponta->DestacarExtras = ctx.DestacarExtras;
+    sgAponta->DestacarAtrasos = ctx.DestacarAtrasos;
     if (data)
-        grid->FillDate(ConexaoAtual(), ctx.DepartamentoAtual.Id, ctx.DataSelecionada);
+        sgAponta->FillDate(ConexaoAtual(), ctx.DepartamentoAtual.Id, ctx.DataSelecionada);
     else
-        grid->FillEmployee(ConexaoAtual(), ctx.FuncionarioAtual.Id, ctx.DataAp1, ctx.DataAp2, ExibirPreAssinaladas);
+        sgAponta->FillEmployee(ConexaoAtual(), ctx.FuncionarioAtual.Id, ctx.DataAp1, ctx.DataAp2, ExibirPreAssinaladas);
     if (!entries.isEmpty()) {
-        grid->ClearSelection();
-        for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
-            if (entries.contains(grid->Cells(TPunchGrid::colFunc, r).trimmed()))
-                grid->AddRowToSelection(r);
+        QSet<QString> keys;
+        for (const QString& e : entries)
+            keys.insert(e.section(QLatin1Char(';'), 3, 3).trimmed());
+        sgAponta->ClearSelection();
+        for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
+            if (keys.contains(sgAponta->Cells(TPunchGrid::colFunc, r).trimmed()))
+                sgAponta->AddRowToSelection(r);
     }
+    if (sgAponta->SelectedCount() > 0 || data) {
+        sgApontaAfterSelectRow();
+    } else {
+        // nothing selected yet: the observation commands wait for a row
+        for (const char* name : {"acObservacao", "acExcluirObservacao", "acEditarObservacao"})
+            acao(QString::fromLatin1(name))->setVisible(false);
+    }
+}
+
+// ------------------------------------------------------------------ the punch grid's selection
+
+QStringList TfrmPrincipal::DiasSelecionados() const
+{
+    QStringList out;
+    for (int row : sgAponta->Selection()) {
+        const QString d = sgAponta->Cells(TPunchGrid::colData, row).trimmed();
+        if (!d.isEmpty() && !out.contains(d))
+            out << d;
+    }
+    return out;
+}
+
+QStringList TfrmPrincipal::FuncionariosComando() const
+{
+    QStringList out;
+    if (sgAponta->DateMode()) {
+        for (const QString& item : FuncionariosSelecionadosApontamento(ConexaoAtual(), sgAponta))
+            if (!out.contains(item))
+                out << item;
+        return out;
+    }
+    out = FuncionariosSelecionados(sgFuncionarios);
+    const TFuncionario& f = WorkingContext().FuncionarioAtual;
+    if (out.isEmpty() && f.Id > 0)
+        out << ItemFuncionario(f.Nome, QString(), f.DepartamentoCodigo, f.Id, f.DepartamentoId, f.DepartamentoNome);
+    return out;
+}
+
+void TfrmPrincipal::sgApontaAfterSelectRow()
+{
+    TWorkingContext& ctx = WorkingContext();
+    QAction* obs = acao("acObservacao");
+    QAction* extras = acao("acDesconsiderarExtras");
+    const QVector<int>& sel = sgAponta->Selection();
+    if (sgAponta->DateMode()) {
+        const QString d = ctx.DataSelecionada.toString(QStringLiteral("dd/MM/yyyy"));
+        obs->setText(d);
+        extras->setText(d);
+        obs->setVisible(true);
+        extras->setVisible(true);
+        if (!sel.isEmpty()) {
+            const int row = sel.first();
+            ctx.FuncionarioAtual.Id = sgAponta->Cells(TPunchGrid::colFunc, row).trimmed().toInt();
+            ctx.FuncionarioAtual.Nome = sgAponta->Cells(TPunchGrid::colNome, row).trimmed();
+        }
+    } else {
+        const QString caption = SelectedDaysCaption(DiasSelecionados());
+        obs->setText(QStringLiteral("Para ") + caption);
+        extras->setText(QStringLiteral("Desconsiderar Horas Extras em ") + caption);
+        obs->setVisible(!caption.isEmpty());
+        extras->setVisible(!caption.isEmpty());
+    }
+    bool algumaObs = false;
+    for (int row : sel)
+        algumaObs = algumaObs || sgAponta->RowTipo(row) == TPunchGrid::tpObservacao;
+    acao("acExcluirObservacao")->setVisible(algumaObs);
+    acao("acEditarObservacao")->setVisible(sel.size() == 1 && sgAponta->RowTipo(sel.first()) == TPunchGrid::tpObservacao);
+}
+
+void TfrmPrincipal::criarMenuAponta()
+{
+    auto S = [](const char* s) { return QString::fromUtf8(s); };
+    pmAponta = new QMenu(this);
+    pmAponta->setObjectName(QStringLiteral("pmAponta"));
+    QMenu* m = pmAponta;
+    comando(m, "acApJustificar", S("Justificar..."));
+    comando(m, "acApAbrirExpediente", S("Abrir Expediente..."));
+    comando(m, "acApDefinirAlternativo", S("Definir Expediente Alternativo..."));
+    comando(m, "acApExcluirAlternativo", S("Excluir Expediente Alternativo"), [this] { ExcluirExpedienteAlternativo(); });
+    m->addSeparator();
+    comando(m, "acApIrPara", S("Ir para"), [this] { IrPara(); });
+    comando(m, "acApMarcarApontado", S("Marcar como Apontado"), [this] { MarcarApontado(1); });
+    comando(m, "acApDesmarcarApontado", S("Desmarcar como Apontado"), [this] { MarcarApontado(0); });
+    comando(m, "acApMarcarAteHoje", S("Marcar como Apontado até a Data Atual"), [this] { MarcarApontadoAteDataAtual(); });
+    m->addSeparator();
+    comando(m, "acApAbrirAnexo", S("Abrir Arquivo Anexo de Justificativa"));
+    comando(m, "acApExcluirJustificativa", S("Excluir Justificativa"), [this] { ExcluirJustificativa(); });
+    m->addSeparator();
+    comando(m, "acApMarcacoesDia", S("Marcações do Dia..."));
+    comando(m, "acApInclusaoMarcacoes", S("Inclusão de Marcações..."));
+    comando(m, "acApDesconsiderarMarcacoes", S("Desconsiderar Marcações..."));
+    QMenu* sub = m->addMenu(S("Marcações Automáticas"));
+    sub->setObjectName(QStringLiteral("mnApMarcacoesAutomaticas"));
+    comando(sub, "acApAutomaticaPadrao", S("Usando Descrição Padrão"));
+    comando(sub, "acApAutomaticaPersonalizada", S("Descrição Personalizada..."));
+    comando(m, "acApEditarJustificativaMarcacao", S("Editar Justificativa de Marcação..."), [this] { EditarJustificativaMarcacao(); });
+    sub = m->addMenu(S("Banco de Horas"));
+    sub->setObjectName(QStringLiteral("mnApBancoHoras"));
+    Acoes.insert(QStringLiteral("mnApBancoHoras"), sub->menuAction());
+    comando(sub, "acApDesconsiderarBanco", S("Desconsiderar Banco Horas Automático"));
+    comando(sub, "acApLancarTudo", S("Lançar Extras e Descontos"));
+    sub->addSeparator();
+    comando(sub, "acApBancoExtras", S("Horas Extras..."));
+    comando(sub, "acApBancoExtrasN", S("Horas Extras Noturnas..."));
+    comando(sub, "acApBancoExtrasF", S("Horas Extras em Folgas/Feriados..."));
+    comando(sub, "acApBancoExtrasNF", S("Horas Extras Noturnas em Folgas/Feriados..."));
+    comando(sub, "acApBancoDescontos", S("Descontos..."));
+    m->addSeparator();
+    comando(m, "acApColunas", S("Visualização de Colunas..."), [this] { VisualizacaoColunas(); });
+}
+
+bool TfrmPrincipal::pmApontaAbrir(const QPoint& globalPos)
+{
+    WLogin1.CheckAccess(QStringLiteral("003.019"));
+    pmApontaPrepare();
+    pmAponta->popup(globalPos);
+    return true;
+}
+
+void TfrmPrincipal::pmApontaPrepare()
+{
+    const QVector<int>& sel = sgAponta->Selection();
+    const bool dateMode = sgAponta->DateMode();
+    const int n = sel.size();
+    auto intInd = [this](int row) { return sgAponta->Cells(TPunchGrid::colIntInd, row).trimmed().toInt(); };
+    bool comExpediente = false, alternativo = false, comMarcacao = false;
+    for (int row : sel) {
+        const bool exp = intInd(row) > 0;
+        comExpediente = comExpediente || exp;
+        alternativo = alternativo || sgAponta->Cells(TPunchGrid::colTipoExpediente, row).trimmed() == QLatin1String("2");
+        if (exp)
+            for (int i = 0; i < 4; ++i)
+                comMarcacao = comMarcacao || !sgAponta->Cells(TPunchGrid::colMarcacao1 + i, row).trimmed().isEmpty();
+    }
+    const int first = n > 0 ? sel.first() : -1;
+    const bool umComExpediente = n == 1 && intInd(first) > 0;
+    const bool umaJustificativa = n == 1 && sgAponta->RowTipo(first) == TPunchGrid::tpJustificativa;
+
+    QAction* ir = acao("acApIrPara");
+    ir->setVisible(dateMode);
+    ir->setText(QStringLiteral("Ir para ") + (first >= 0 ? sgAponta->Cells(TPunchGrid::colNome, first).trimmed() : QString()));
+    acao("acApMarcarAteHoje")->setVisible(!dateMode);
+    QAction* abrir = acao("acApAbrirExpediente");
+    abrir->setVisible(umComExpediente);
+    if (umComExpediente)
+        abrir->setText(QStringLiteral("Abrir Expediente ") + sgAponta->CodigoExpediente(first) + QStringLiteral("..."));
+    acao("acApInclusaoMarcacoes")->setVisible(umComExpediente);
+    acao("acApJustificar")->setVisible(comExpediente);
+    acao("acApExcluirAlternativo")->setVisible(alternativo);
+    acao("acApDesconsiderarMarcacoes")->setVisible(comMarcacao);
+    for (const char* name : {"acApDefinirAlternativo", "mnApBancoHoras", "acApMarcarApontado", "acApDesmarcarApontado"})
+        acao(QString::fromLatin1(name))->setVisible(n > 0);
+    acao("acApAbrirAnexo")->setVisible(umaJustificativa && !sgAponta->Cells(TPunchGrid::colArquivo, first).trimmed().isEmpty());
+    acao("acApExcluirJustificativa")->setVisible(umaJustificativa);
+}
+
+// ------------------------------------------------------------------ commands of the punch grid
+
+void TfrmPrincipal::ExcluirExpedienteAlternativo()
+{
+    const QStringList funcionarios = FuncionariosComando();
+    const QStringList dias = DiasSelecionados();
+    if (funcionarios.isEmpty() || dias.isEmpty())
+        return;
+    if (!ShowQuestion(QStringLiteral("Excluir o expediente alternativo dos dias selecionados?")))
+        return;
+    PgConnection& conn = ConexaoAtual();
+    {
+        TDescDsrBracket bracket(conn);
+        for (const QString& item : funcionarios) {
+            const int func = IdItemFuncionario(item);
+            for (const QString& dia : dias) {
+                const QDate d = QDate::fromString(dia, QStringLiteral("dd/MM/yyyy"));
+                if (!d.isValid())
+                    continue;
+                conn.exec(QStringLiteral("DELETE FROM dbo.hmovel WHERE hrm_func = $1 AND hrm_data = $2"), {func, d});
+                CriarApontamentoDia(conn, func, d);
+            }
+        }
+        bracket.close();
+    }
+    AtualizarApontamento();
+}
+
+void TfrmPrincipal::IrPara()
+{
+    if (!sgAponta->DateMode() || sgAponta->SelectedCount() == 0)
+        return;
+    const int row = sgAponta->Selection().first();
+    const int func = sgAponta->Cells(TPunchGrid::colFunc, row).trimmed().toInt();
+    const QString dia = sgAponta->Cells(TPunchGrid::colData, row).trimmed();
+    if (func <= 0)
+        return;
+    int listRow = -1;
+    for (int r = sgFuncionarios->FixedRows(); r < sgFuncionarios->RowCount(); ++r)
+        if (sgFuncionarios->Cells(3, r).trimmed().toInt() == func)
+            listRow = r;
+    if (listRow >= 0) {
+        sgFuncionarios->SelectRow(listRow);  // shows the employee's period
+    } else {
+        // an employee of a sub-department the list does not show: the same view without the list row
+        TWorkingContext& ctx = WorkingContext();
+        const QStringList items = FuncionariosSelecionadosApontamento(ConexaoAtual(), sgAponta);
+        const QString item = items.value(0);
+        TFuncionario& f = ctx.FuncionarioAtual;
+        f.Id = func;
+        f.Nome = item.section(QLatin1Char(';'), 0, 0);
+        f.DepartamentoCodigo = item.section(QLatin1Char(';'), 2, 2);
+        f.DepartamentoId = item.section(QLatin1Char(';'), 4, 4).toInt();
+        f.DepartamentoNome = item.section(QLatin1Char(';'), 5);
+        ctx.DataSelecionada = QDate();
+        edDataAp->setText(QString());
+        ComboRecentesFuncionario(edFuncionarios, f);
+        ExibirFuncionario();
+    }
+    if (sgAponta->DateMode())
+        return;
+    for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
+        if (sgAponta->RowTipo(r) == TPunchGrid::tpDia && sgAponta->Cells(TPunchGrid::colData, r) == dia) {
+            sgAponta->SelectRow(r);
+            break;
+        }
+}
+
+void TfrmPrincipal::recarregarAposMarcar()
+{
+    const QStringList entries = FuncionariosSelecionados(sgFuncionarios);
+    AtualizarApontamento();
+    CarregarFuncionarios();
+    m_carregando = true;
+    SelecionarFuncionarios(entries);
+    m_carregando = false;
+}
+
+namespace {
+// The employee-day pairs of grid rows, each once; month headings stand on a day that is not theirs.
+QList<std::pair<int, QDate>> diasDasLinhas(const TPunchGrid* g, const QList<int>& rows, const QDate& ate = {})
+{
+    QList<std::pair<int, QDate>> out;
+    for (int row : rows) {
+        const int tipo = g->RowTipo(row);
+        if (tipo == TPunchGrid::tpMes || (ate.isValid() && tipo != TPunchGrid::tpDia))
+            continue;
+        const int func = g->Cells(TPunchGrid::colFunc, row).trimmed().toInt();
+        const QDate d = QDate::fromString(g->Cells(TPunchGrid::colData, row).trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (func <= 0 || !d.isValid() || (ate.isValid() && d > ate))
+            continue;
+        const std::pair<int, QDate> p{func, d};
+        if (!out.contains(p))
+            out << p;
+    }
+    return out;
+}
+}  // namespace
+
+void TfrmPrincipal::MarcarApontado(int tag)
+{
+    WLogin1.CheckAccess(QStringLiteral("003.022"));
+    PgConnection& conn = ConexaoAtual();
+    const QVector<int>& sel = sgAponta->Selection();
+    for (const auto& [func, d] : diasDasLinhas(sgAponta, QList<int>(sel.begin(), sel.end())))
+        conn.exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = $1 WHERE cal_func = $2 AND cal_data = $3"),
+                  {tag, func, d});
+    recarregarAposMarcar();
+}
+
+void TfrmPrincipal::MarcarApontadoAteDataAtual()
+{
+    WLogin1.CheckAccess(QStringLiteral("003.022"));
+    TWorkingContext& ctx = WorkingContext();
+    ctx.DataAtual = QDate::currentDate();
+    QList<int> rows;
+    for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
+        rows << r;
+    PgConnection& conn = ConexaoAtual();
+    for (const auto& [func, d] : diasDasLinhas(sgAponta, rows, ctx.DataAtual))
+        conn.exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = $1 AND cal_data = $2"), {func, d});
+    recarregarAposMarcar();
+}
+
+void TfrmPrincipal::ExcluirJustificativa()
+{
+    QList<int> keys;
+    for (int row : sgAponta->Selection())
+        if (sgAponta->RowTipo(row) == TPunchGrid::tpJustificativa) {
+            const int k = sgAponta->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt();
+            if (k > 0)
+                keys << k;
+        }
+    if (keys.isEmpty() || !ShowQuestion(QStringLiteral("Excluir a justificativa selecionada?")))
+        return;
+    PgConnection& conn = ConexaoAtual();
+    {
+        TDescDsrBracket bracket(conn);
+        for (int k : keys)  // one row per statement: the delete trigger recomputes each day
+            DeleteRecord(conn, QStringLiteral("dbo.justificativas"), QStringLiteral("jus_ind"), k);
+        bracket.close();
+    }
+    AtualizarApontamento();
+}
+
+void TfrmPrincipal::EditarJustificativaMarcacao()
+{
+    // only punch rows: the occurrence key of other rows is a justification or an observation
+    QList<int> rows;
+    for (int row : sgAponta->Selection())
+        if (sgAponta->RowTipo(row) == TPunchGrid::tpOcorrencia && sgAponta->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt() > 0)
+            rows << row;
+    if (rows.isEmpty())
+        return;
+    QSet<QString> datas;
+    for (int row : sgAponta->Selection())
+        datas.insert(sgAponta->Cells(TPunchGrid::colData, row).trimmed());
+    const QString msg = datas.size() == 1
+                            ? QStringLiteral("Informe a nova descrição para a marcação do dia ") + *datas.begin()
+                            : QStringLiteral("Informe a nova descrição para as datas selecionadas");
+    QString def = sgAponta->Cells(TPunchGrid::colOcorrenciaObs, sgAponta->Selection().first());
+    def.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    const QString texto = PerguntarTexto(QStringLiteral("Alteração de Justificativa"), msg, def).trimmed();
+    if (texto.isEmpty())
+        return;
+    PgConnection& conn = ConexaoAtual();
+    for (int row : rows) {
+        conn.exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_obs = $1 WHERE mrc_ind = $2"),
+                  {texto, sgAponta->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt()});
+        sgAponta->setCells(TPunchGrid::colOcorrenciaObs, row, texto);
+    }
+    sgAponta->viewport()->update();
+}
+
+void TfrmPrincipal::VisualizacaoColunas() { sgAponta->ChooseColumns(QStringLiteral("Visualização de Colunas")); }
+
+void TfrmPrincipal::ExcluirObservacao()
+{
+    QList<int> keys;
+    for (int row : sgAponta->Selection())
+        if (sgAponta->RowTipo(row) == TPunchGrid::tpObservacao) {
+            const int k = sgAponta->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt();
+            if (k > 0)
+                keys << k;
+        }
+    if (keys.isEmpty() ||
+        !ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"), QStringLiteral("registro"))))
+        return;
+    for (int k : keys)
+        DeleteRecord(ConexaoAtual(), QStringLiteral("dbo.observacoes"), QStringLiteral("obs_ind"), k);
+    AtualizarJanelasPrincipal();
+}
+
+void TfrmPrincipal::ApagarBancoHoras(int tag)
+{
+    WLogin1.CheckAccess(QStringLiteral("003.007"));
+    // without an open period the limit is the zero date, before every entry
+    const QDate inicio = WorkingContext().DataAp1.isValid() ? WorkingContext().DataAp1 : QDate(1899, 12, 30);
+    const QString msg = tag == 1 ? QStringLiteral("Excluir o banco de horas anterior à ") + inicio.toString(QStringLiteral("dd/MM/yyyy")) +
+                                       QStringLiteral(" dos funcionários selecionados?")
+                                 : QStringLiteral("Excluir todo o banco de horas dos funcionários selecionados?");
+    if (!ShowQuestion(msg))
+        return;
+    PgConnection& conn = ConexaoAtual();
+    for (const QString& item : FuncionariosSelecionados(sgFuncionarios)) {
+        if (tag == 1)
+            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data < $2"), {IdItemFuncionario(item), inicio});
+        else
+            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1"), {IdItemFuncionario(item)});
+    }
+}
+
+void TfrmPrincipal::ExcluirFuncionarios()
+{
+    WLogin1.CheckAccess(QStringLiteral("002.002"));
+    if (MarkSelectedGridRows(ConexaoAtual(), sgFuncionarios, QStringLiteral("dbo.funcionarios"), 1,
+                             QStringLiteral("funcionários"), QStringLiteral("funcionário"), 3,
+                             QStringLiteral("func_marcado_exclusao"), QStringLiteral("func_ind")))
+        AtualizarJanelasFuncionarios();
+}
+
+void TfrmPrincipal::ReprocessarApontamento()
+{
+    QStringList lista = FuncionariosSelecionados(sgFuncionarios);
+    const TFuncionario& f = WorkingContext().FuncionarioAtual;
+    if (lista.isEmpty() && f.Id > 0)
+        lista << ItemFuncionario(f.Nome, QString(), f.DepartamentoCodigo, f.Id, f.DepartamentoId, f.DepartamentoNome);
+    if (lista.isEmpty())
+        return;
+    TApontamentoContexto ctx;
+    ctx.Conn = &ConexaoAtual();
+    ctx.GrupoAtivo = WorkingContext().GrupoAtivo.Id;
+    ctx.DataAp1 = WorkingContext().DataAp1;
+    ctx.DataAp2 = WorkingContext().DataAp2;
+    ctx.Login = &WLogin1;
+    ProcessarApontamento(ctx, 0, &lista);
+    if (WorkingContext().DataSelecionada.isValid())
+        AtualizarApontamento();
+    else if (WorkingContext().FuncionarioAtual.Id > 0)
+        ExibirFuncionario();
+}
+
+void TfrmPrincipal::LocalizarFuncData(bool doInicio)
+{
+    const QString text = edPesquisarFuncData->text().trimmed();
+    if (text.isEmpty())
+        return;
+    if (doInicio)
+        sgAponta->ClearSelection();
+    sgAponta->FindText(TPunchGrid::colNome, text, true);
+}
+
+void TfrmPrincipal::ExibirResumoResultados()
+{
+    const TWorkingContext& ctx = WorkingContext();
+    const PgResult r = ConexaoAtual().exec(
+        QStringLiteral("SELECT extras, descontos, faltas FROM dbo.resultados_resumo(p_func => $1, p_datainicial => $2, p_datafinal => $3)"),
+        {ctx.FuncionarioAtual.Id, ctx.DataAp1, ctx.DataAp2});
+    lbExtras->setText(r.isEmpty() ? QStringLiteral("0:00") : r.value(0, 0).toString().trimmed());
+    lbDescontos->setText(r.isEmpty() ? QStringLiteral("0:00") : r.value(0, 1).toString().trimmed());
+    lbFaltas->setText(r.isEmpty() ? QStringLiteral("0") : r.value(0, 2).toString().trimmed());
 }
 
 void TfrmPrincipal::CarregarRelatoriosPersonalizados()

@@ -14,6 +14,7 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QSplitter;
 class QStackedWidget;
@@ -25,6 +26,7 @@ class QWidget;
 class TWComboBox;
 class TWComboDate;
 class TWStringGrid;
+class TPunchGrid;
 
 class TfrmPrincipal : public QMainWindow {
     Q_OBJECT
@@ -62,6 +64,9 @@ public:
     QStackedWidget* pcPrincipal;
     QWidget* pnAponta;  // page 0: the punch grid's place
     QWidget* pnPesquisarFuncData;
+    QLineEdit* edPesquisarFuncData;
+    TPunchGrid* sgAponta;
+    QMenu* pmAponta;
     QTextBrowser* HTMLViewer1;  // page 1
     // tool bars
     QToolBar* Barra1;
@@ -111,6 +116,34 @@ public:
     void edDataApChange();
     void timerAvisoTimer();
 
+    // --- the punch grid's selection and its commands ---------------------------------------------
+    void sgApontaAfterSelectRow();
+    // The distinct non-empty dates of the selected grid rows, in selection order.
+    QStringList DiasSelecionados() const;
+    // The employees a grid command works on: date mode the grid's selected employees, employee
+    // mode the selected employees of the list, or the current employee when none is selected there.
+    QStringList FuncionariosComando() const;
+    // The context menu: right "003.019" (a refusal shows its message and no menu), then the items
+    // for the selection; true when the menu was shown.
+    bool pmApontaAbrir(const QPoint& globalPos);
+    void pmApontaPrepare();
+    void ExcluirExpedienteAlternativo();
+    void IrPara();
+    void MarcarApontado(int tag);
+    void MarcarApontadoAteDataAtual();
+    void ExcluirJustificativa();
+    void EditarJustificativaMarcacao();
+    void VisualizacaoColunas();
+    void ExcluirObservacao();
+    void ApagarBancoHoras(int tag);
+    void ExcluirFuncionarios();
+    void ReprocessarApontamento();
+    // The search bar of date mode: the next row whose employee name holds the text, or the first one.
+    void LocalizarFuncData(bool doInicio);
+    void ExibirResumoResultados();
+    // The text asked by the grid commands (a modal input box); tests replace it.
+    std::function<QString(const QString& caption, const QString& message, const QString& defaultText)> PerguntarTexto;
+
     void setAgrupamento(int n);
     void setClassificacao(int n);
     void setCampoFunc1(int n);
@@ -129,6 +162,8 @@ protected:
 private:
     void criarLayout();
     void criarComandos();
+    void criarMenuAponta();
+    void recarregarAposMarcar();
     QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run = {});
     void habilitarComandosFuncionario(bool on);
     void ajustarColunasFuncionarios();

@@ -41,17 +41,40 @@ TPunchGrid::TPunchGrid(QWidget* parent) : TWStringGrid(parent)
     for (int c = 0; c < colCount; ++c)
         setColWidths(c, 0);
     setColWidths(colDescricao, 280);
+    for (int c = 0; c < colCount; ++c) {
+        ColsWidth << (c == colDescricao ? QStringLiteral("280") : c >= colTrab && c <= colSpace ? QStringLiteral("55") : QStringLiteral("0"));
+        ColsTitles << (c >= colTrab && c < colSpace ? QString::fromUtf8(Titles[c - colTrab]) : QString());
+        if (c >= colTrab && c < colSpace)
+            ColsDisplay << QString::number(c);
+    }
     for (int c = colTrab; c <= colSpace; ++c) {
         setColWidths(c, 55);
         if (c < colSpace)
             setCells(c, 0, QString::fromUtf8(Titles[c - colTrab]));
     }
+    AdjustLastCol = false;
     // every cell of a data row is painted here; the grid's own text would only overlap it
     OnDrawCellValidate = [this](int, int row, QString& text) {
         if (row >= FixedRows())
             text.clear();
     };
     OnDrawCell = [this](QPainter* p, int col, int row, QRect& rect) { paintCell(p, col, row, rect); };
+}
+
+void TPunchGrid::ConfigurarColunas(TWRegistry* registry)
+{
+    Registry = registry;
+    RegistrySection = QStringLiteral("Colunas\\Apontamento");
+    SaveColumns = registry != nullptr;
+    Loaded();
+}
+
+QString TPunchGrid::CodigoExpediente(int row) const
+{
+    bool ok = false;
+    const QString t = Cells(colH, row).trimmed();
+    const int cod = t.toInt(&ok);
+    return ok ? QStringLiteral("%1").arg(cod, 3, 10, QLatin1Char('0')) : t;
 }
 
 void TPunchGrid::FillEmployee(PgConnection& conn, int func, const QDate& d1, const QDate& d2, bool preAssinalados)
@@ -192,9 +215,7 @@ void TPunchGrid::paintCell(QPainter* p, int col, int row, QRect& rect)
             text(4, 9, h, Grey, hf);
             text(4 + QFontMetrics(hf).horizontalAdvance(h) + 12, 13, Cells(colData, row), Silver, sized(base, 10, QFont::Bold));
         } else if (tipo == tpDia && !Cells(colData, row).isEmpty()) {
-            bool ok = false;
-            const int cod = Cells(colH, row).trimmed().toInt(&ok);
-            const QString hcod = ok ? QStringLiteral("%1").arg(cod, 3, 10, QLatin1Char('0')) : Cells(colH, row).trimmed();
+            const QString hcod = CodigoExpediente(row);
             const QDate d = QDate::fromString(Cells(colData, row), QStringLiteral("dd/MM/yyyy"));
             if (m_dateMode) {
                 text(7, 1, Cells(colNome, row), Qt::black, sized(base, 12, QFont::Light));

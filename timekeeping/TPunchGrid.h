@@ -7,6 +7,7 @@
 #include <QDate>
 
 class PgConnection;
+class TWRegistry;
 
 class TPunchGrid : public TWStringGrid {
     Q_OBJECT
@@ -30,6 +31,11 @@ public:
     void FillDate(PgConnection& conn, int depto, const QDate& day);
 
     bool DateMode() const { return m_dateMode; }
+    // The total columns the user chose to see, kept in the settings store; edited by ChooseColumns.
+    void ConfigurarColunas(TWRegistry* registry);
+    // The day's schedule code padded to three digits ("001"), or the code text as it is when it
+    // is no number ("DSR").
+    QString CodigoExpediente(int row) const;
     bool DestacarExtras = false;
     bool DestacarAtrasos = false;
 

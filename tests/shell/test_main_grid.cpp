@@ -1,0 +1,527 @@
+// The main window's punch grid on the test cluster: captions that follow the selection, the
+// context menu's right and visibility rules, and what its commands and the plain-SQL commands of
+// the main window do to the database. Over the small company of the time-keeping fixture (group
+// 1000, department 1000, Ana 1001 and Bruno 1002 on schedule 001, period January 2019).
+#include "Atualizar.h"
+#include "Funcionarios.h"
+#include "TDM.h"
+#include "TPunchGrid.h"
+#include "TWStringGrid.h"
+#include "TestDatabase.h"
+#include "TfrmPrincipal.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+#include "WorkingContext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+constexpr int Ana = 1001, Bruno = 1002;
+const QDate Jan1(2019, 1, 1), Jan31(2019, 1, 31);
+
+struct Messages {
+    QStringList texts;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    MessageHook old;
+    Messages()
+    {
+        old = SetMessageHook([this](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
+            texts << t;
+            return answer;
+        });
+    }
+    ~Messages() { SetMessageHook(old); }
+};
+
+class SettingsFolder {
+public:
+    SettingsFolder()
+    {
+        m_old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+    }
+    ~SettingsFolder() { qputenv("XDG_CONFIG_HOME", m_old); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+QString dayText(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+}  // namespace
+
+class MainGrid : public testdb::DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        if (db().scalar("SELECT count(*) FROM dbo.grupos WHERE gru_ind = 1000").toInt() == 0) {
+            QFile f(QStringLiteral(TK_FIXTURE));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << TK_FIXTURE;
+            db().exec(QString::fromUtf8(f.readAll()));
+        }
+        db().exec("DELETE FROM dbo.aponta; DELETE FROM dbo.calculo; DELETE FROM dbo.preaponta; DELETE FROM dbo.marcacoes;"
+                  "DELETE FROM dbo.justificativas; DELETE FROM dbo.observacoes; DELETE FROM dbo.hmovel; DELETE FROM dbo.bcohoras;"
+                  "UPDATE dbo.funcionarios SET func_marcado_exclusao = 0");
+        dm.Conn.open(dbParams());
+        DM() = &dm;
+        TWorkingContext& ctx = WorkingContext();
+        ctx = TWorkingContext();
+        ctx.GrupoAtivo = {1000, QStringLiteral("Grupo")};
+        ctx.DataAp1 = Jan1;
+        ctx.DataAp2 = Jan31;
+        ctx.DepartamentoAtual = {1000, QStringLiteral("Empresa")};
+    }
+    void TearDown() override
+    {
+        DM() = nullptr;
+        DbSuite::TearDown();
+    }
+
+    void typePunches(int func, const QDate& day, const QString& punches)
+    {
+        for (const QString& p : punches.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            db().exec("SELECT * FROM dbo.importar_marcacao(p_func => $1, p_data => $2, p_hora => $3, p_digitado => 1, p_calcular => 0)",
+                      {func, dayText(day), p});
+    }
+    void build(int func, const QDate& d1, const QDate& d2)
+    {
+        db().exec("SELECT dbo.dsr_criar_tabela()");
+        db().exec("SELECT dbo.criar_apontamento(p_func => $1, p_data1 => $2, p_data2 => $3)", {func, d1, d2});
+        db().exec("SELECT dbo.dsr_calcular_desconto_lote()");
+        db().exec("DROP TABLE pg_temp.dbtdescdsr");
+    }
+    // Ana's January: punches on the 14th and 15th, an observation on the 16th, a justification on the 17th.
+    void month()
+    {
+        typePunches(Ana, QDate(2019, 1, 14), "08:00 12:00 13:00 17:00");
+        typePunches(Ana, QDate(2019, 1, 15), "08:30 12:00 13:00 17:00");
+        db().exec("INSERT INTO dbo.observacoes (obs_func, obs_data, obs_descricao) VALUES (1001, '2019-01-16', 'Consulta')");
+        db().exec("INSERT INTO dbo.justificativas (jus_func, jus_data, jus_descricao) VALUES (1001, '2019-01-17', 'Atestado')");
+        build(Ana, Jan1, Jan31);
+        build(Bruno, Jan1, Jan31);
+    }
+    void showAna(TfrmPrincipal& w)
+    {
+        WorkingContext().FuncionarioAtual = {Ana, QStringLiteral("Ana Teste"), 1000, QStringLiteral("Empresa"), QStringLiteral("900")};
+        WorkingContext().DataSelecionada = QDate();
+        w.ExibirFuncionario();
+    }
+    int rowOf(const TPunchGrid* g, const QString& date, int tipo, int nth = 0)
+    {
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            if (g->Cells(TPunchGrid::colData, r) == date && g->RowTipo(r) == tipo && nth-- == 0)
+                return r;
+        return -1;
+    }
+    void select(TPunchGrid* g, std::initializer_list<int> rows)
+    {
+        g->ClearSelection();
+        for (int r : rows)
+            g->AddRowToSelection(r);
+    }
+    int listRow(TfrmPrincipal& w, int func)
+    {
+        for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
+            if (w.sgFuncionarios->Cells(3, r).trimmed().toInt() == func)
+                return r;
+        return -1;
+    }
+    // The pmAponta items shown for the selection, by object name without "acAp".
+    QStringList shown(TfrmPrincipal& w)
+    {
+        w.pmApontaPrepare();
+        QStringList out;
+        for (const char* n : {"acApJustificar", "acApAbrirExpediente", "acApDefinirAlternativo", "acApExcluirAlternativo",
+                              "acApIrPara", "acApMarcarApontado", "acApDesmarcarApontado", "acApMarcarAteHoje",
+                              "acApAbrirAnexo", "acApExcluirJustificativa", "acApInclusaoMarcacoes",
+                              "acApDesconsiderarMarcacoes", "mnApBancoHoras"})
+            if (w.acao(QString::fromLatin1(n))->isVisible())
+                out << QString::fromLatin1(n).mid(4);
+        return out;
+    }
+    int count(const char* sql, const QVariantList& params = {}) { return db().scalar(sql, params).toInt(); }
+
+    SettingsFolder folder;
+    TWRegistry reg{HorvaneRegistryRoot};
+    TDM dm{reg};
+};
+
+TEST_F(MainGrid, CaptionsFollowTheSelectionAndTheResultPanelShowsThePeriod)
+{
+    month();
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    showAna(w);
+    TPunchGrid* g = w.sgAponta;
+    ASSERT_FALSE(g->DateMode());
+    const int d14 = rowOf(g, "14/01/2019", TPunchGrid::tpDia), d15 = rowOf(g, "15/01/2019", TPunchGrid::tpDia);
+    const int obs = rowOf(g, "16/01/2019", TPunchGrid::tpObservacao);
+    ASSERT_GT(d14, 0);
+    ASSERT_GT(obs, 0);
+    QAction* aObs = w.acao("acObservacao");
+    QAction* aExtras = w.acao("acDesconsiderarExtras");
+    EXPECT_FALSE(aObs->isVisible());
+
+    // the selection's days: one day, several days (a day's detail rows count once), none
+    select(g, {d14});
+    EXPECT_EQ(aObs->text(), "Para 14/01/2019");
+    EXPECT_EQ(aExtras->text(), "Desconsiderar Horas Extras em 14/01/2019");
+    EXPECT_TRUE(aObs->isVisible() && aExtras->isVisible());
+    select(g, {d14, d14 + 1, d15});
+    EXPECT_EQ(aObs->text(), "Para 2 Dias Selecionados");
+    EXPECT_EQ(aExtras->text(), "Desconsiderar Horas Extras em 2 Dias Selecionados");
+    EXPECT_FALSE(w.acao("acExcluirObservacao")->isVisible());
+    g->ClearSelection();
+    w.sgApontaAfterSelectRow();
+    EXPECT_FALSE(aObs->isVisible());
+    EXPECT_FALSE(aExtras->isVisible());
+
+    // observation rows: delete for any of them, edit for exactly one
+    select(g, {obs});
+    EXPECT_TRUE(w.acao("acExcluirObservacao")->isVisible());
+    EXPECT_TRUE(w.acao("acEditarObservacao")->isVisible());
+    select(g, {obs, d14});
+    EXPECT_TRUE(w.acao("acExcluirObservacao")->isVisible());
+    EXPECT_FALSE(w.acao("acEditarObservacao")->isVisible());
+
+    // the result panel reads the period's summary of the current employee
+    const PgResult r = db().exec("SELECT trim(extras), trim(descontos), faltas FROM dbo.resultados_resumo(1001, '2019-01-01', '2019-01-31')");
+    EXPECT_EQ(w.lbDescontos->text(), r.value(0, 1).toString());
+    EXPECT_EQ(w.lbExtras->text(), r.value(0, 0).toString());
+    EXPECT_EQ(w.lbFaltas->text(), r.value(0, 2).toString());
+    EXPECT_GT(w.lbFaltas->text().toInt(), 10);  // January's workdays without punches
+    EXPECT_NE(w.lbDescontos->text(), "0:00");   // the 15th's half hour
+
+    // date mode: the day as caption, the first selected row's employee becomes the current one
+    w.AtualizarApontamento({}, QDate(2019, 1, 14));
+    ASSERT_TRUE(g->DateMode());
+    EXPECT_EQ(aObs->text(), "14/01/2019");
+    EXPECT_EQ(aExtras->text(), "14/01/2019");
+    int bruno = -1;
+    for (int r2 = g->FixedRows(); r2 < g->RowCount(); ++r2)
+        if (g->Cells(TPunchGrid::colFunc, r2).toInt() == Bruno && bruno < 0)
+            bruno = r2;
+    ASSERT_GT(bruno, 0);
+    select(g, {bruno});
+    EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, Bruno);
+    EXPECT_EQ(WorkingContext().FuncionarioAtual.Nome, "Bruno Teste");
+}
+
+TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
+{
+    month();
+    db().exec("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-21', 1001)");
+    db().exec("UPDATE dbo.justificativas SET jus_arquivo_nome = 'atestado.pdf'");
+    build(Ana, QDate(2019, 1, 21), QDate(2019, 1, 21));
+    TfrmPrincipal w;
+    showAna(w);
+    TPunchGrid* g = w.sgAponta;
+
+    // without "003.019": the refusal and no menu
+    {
+        Messages m;
+        w.WLogin1.IsAdmin = false;
+        EXPECT_THROW(w.pmApontaAbrir(QPoint(10, 10)), WAbort);
+        ASSERT_EQ(m.texts.size(), 1);
+        EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado")) << m.texts[0].toStdString();
+        EXPECT_FALSE(w.pmAponta->isVisible());
+    }
+    w.WLogin1.IsAdmin = true;
+    EXPECT_TRUE(w.pmApontaAbrir(QPoint(10, 10)));
+    EXPECT_TRUE(w.pmAponta->isVisible());
+    w.pmAponta->hide();
+
+    const int d14 = rowOf(g, "14/01/2019", TPunchGrid::tpDia), d16 = rowOf(g, "16/01/2019", TPunchGrid::tpDia);
+    const int d21 = rowOf(g, "21/01/2019", TPunchGrid::tpDia), sab = rowOf(g, "19/01/2019", TPunchGrid::tpDia);
+    const int jus = rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa);
+    const int obs = rowOf(g, "16/01/2019", TPunchGrid::tpObservacao);
+    ASSERT_TRUE(d14 > 0 && d16 > 0 && d21 > 0 && sab > 0 && jus > 0 && obs > 0);
+    EXPECT_EQ(g->Cells(TPunchGrid::colTipoExpediente, d21).trimmed(), "2");
+
+    struct Case {
+        const char* what;
+        QList<int> rows;
+        QString expected;
+    } cases[] = {
+        {"nothing", {}, "MarcarAteHoje"},
+        {"a punched day", {d14}, "Justificar,AbrirExpediente,DefinirAlternativo,MarcarApontado,DesmarcarApontado,MarcarAteHoje,"
+                                 "InclusaoMarcacoes,DesconsiderarMarcacoes,mnApBancoHoras"},
+        {"a day without punches", {d16}, "Justificar,AbrirExpediente,DefinirAlternativo,MarcarApontado,DesmarcarApontado,"
+                                         "MarcarAteHoje,InclusaoMarcacoes,mnApBancoHoras"},
+        {"two days", {d14, d16}, "Justificar,DefinirAlternativo,MarcarApontado,DesmarcarApontado,MarcarAteHoje,"
+                                 "DesconsiderarMarcacoes,mnApBancoHoras"},
+        {"an alternative schedule", {d21}, "Justificar,AbrirExpediente,DefinirAlternativo,ExcluirAlternativo,MarcarApontado,"
+                                           "DesmarcarApontado,MarcarAteHoje,InclusaoMarcacoes,mnApBancoHoras"},
+        {"a day off", {sab}, "DefinirAlternativo,MarcarApontado,DesmarcarApontado,MarcarAteHoje,mnApBancoHoras"},
+        {"a justification with a file", {jus}, "DefinirAlternativo,MarcarApontado,DesmarcarApontado,MarcarAteHoje,AbrirAnexo,"
+                                               "ExcluirJustificativa,mnApBancoHoras"},
+        {"a justification and an observation", {jus, obs}, "DefinirAlternativo,MarcarApontado,DesmarcarApontado,MarcarAteHoje,"
+                                                           "mnApBancoHoras"},
+    };
+    for (const Case& c : cases) {
+        g->ClearSelection();
+        for (int r : c.rows)
+            g->AddRowToSelection(r);
+        EXPECT_EQ(shown(w).join(','), c.expected.split(',').join(',').replace("mnApBancoHoras", "BancoHoras")) << c.what;
+    }
+    select(g, {d14});
+    w.pmApontaPrepare();
+    EXPECT_EQ(w.acao("acApAbrirExpediente")->text(), "Abrir Expediente 001...");
+
+    // date mode: "Ir para" the first selected employee, no "until today"
+    w.AtualizarApontamento({}, QDate(2019, 1, 14));
+    int first = g->FixedRows();
+    select(g, {first});
+    EXPECT_EQ(shown(w).join(','), "Justificar,AbrirExpediente,DefinirAlternativo,IrPara,MarcarApontado,DesmarcarApontado,"
+                                  "InclusaoMarcacoes,DesconsiderarMarcacoes,BancoHoras");
+    EXPECT_EQ(w.acao("acApIrPara")->text(), "Ir para Ana Teste");
+    // the items without a window yet are there, disabled
+    EXPECT_FALSE(w.acao("acApJustificar")->isEnabled());
+    EXPECT_TRUE(w.acao("acApIrPara")->isEnabled());
+}
+
+TEST_F(MainGrid, GridCommandsChangeTheDatabase)
+{
+    month();
+    db().exec("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-21', 1002)");
+    build(Ana, QDate(2019, 1, 21), QDate(2019, 1, 21));
+    build(Ana, QDate(2018, 12, 31), QDate(2018, 12, 31));  // a day of the previous period
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    showAna(w);
+    TPunchGrid* g = w.sgAponta;
+    Messages m;
+
+    // the alternative schedule: No keeps it, Yes deletes it and rebuilds the day on the main one
+    select(g, {rowOf(g, "21/01/2019", TPunchGrid::tpDia)});
+    m.answer = QMessageBox::No;
+    w.ExcluirExpedienteAlternativo();
+    EXPECT_EQ(m.texts.value(0), "Excluir o expediente alternativo dos dias selecionados?");
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.hmovel"), 1);
+    m.answer = QMessageBox::Yes;
+    w.ExcluirExpedienteAlternativo();
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.hmovel"), 0);
+    EXPECT_EQ(count("SELECT apo_h FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = '2019-01-21'"), 1001);
+    EXPECT_EQ(g->Cells(TPunchGrid::colTipoExpediente, rowOf(g, "21/01/2019", TPunchGrid::tpDia)).trimmed(), "1");
+    EXPECT_EQ(count("SELECT count(*) FROM pg_tables WHERE tablename = 'dbtdescdsr'"), 0);
+
+    // closing days: the selected ones (a month heading is no day of its own), then opening them
+    const int head = rowOf(g, "31/12/2018", TPunchGrid::tpMes);
+    ASSERT_GT(head, 0);
+    select(g, {head, rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "14/01/2019", TPunchGrid::tpOcorrencia)});
+    w.MarcarApontado(1);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_apontado = 1"), 1);
+    EXPECT_EQ(count("SELECT cal_apontado FROM dbo.calculo WHERE cal_func = 1001 AND cal_data = '2019-01-14'"), 1);
+    EXPECT_EQ(g->Cells(TPunchGrid::colApontado, rowOf(g, "14/01/2019", TPunchGrid::tpDia)).trimmed(), "1");
+    select(g, {rowOf(g, "14/01/2019", TPunchGrid::tpDia)});
+    w.MarcarApontado(0);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 0);
+    // until today: every day of the grid, none of the previous period
+    w.MarcarApontadoAteDataAtual();
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_apontado = 1"),
+              count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_data BETWEEN '2019-01-01' AND '2019-01-31'"));
+    EXPECT_GT(count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_apontado = 1"), 25);
+    EXPECT_EQ(count("SELECT cal_apontado FROM dbo.calculo WHERE cal_func = 1001 AND cal_data = '2018-12-31'"), 0);
+    db().exec("UPDATE dbo.calculo SET cal_apontado = 0");
+    {
+        w.WLogin1.IsAdmin = false;
+        const int before = m.texts.size();
+        EXPECT_THROW(w.MarcarApontado(1), WAbort);
+        EXPECT_THROW(w.MarcarApontadoAteDataAtual(), WAbort);
+        EXPECT_TRUE(m.texts.value(before).startsWith("Acesso Não Liberado"));
+        EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 0);
+        w.WLogin1.IsAdmin = true;
+    }
+
+    // a punch's note: only punch rows change, though a justification's key may be a punch's key too
+    const int shared = count("SELECT min(mrc_ind) FROM dbo.marcacoes");
+    db().exec("UPDATE dbo.justificativas SET jus_ind = $1", {shared});
+    const QString sharedObs = db().scalar("SELECT coalesce(mrc_obs, '-') FROM dbo.marcacoes WHERE mrc_ind = $1", {shared}).toString();
+    w.AtualizarApontamento();
+    const int p1 = rowOf(g, "15/01/2019", TPunchGrid::tpOcorrencia), jus = rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa);
+    ASSERT_TRUE(p1 > 0 && jus > 0);
+    const int punch = g->Cells(TPunchGrid::colOcorrenciaInd, p1).toInt();
+    ASSERT_NE(punch, shared);
+    EXPECT_EQ(g->Cells(TPunchGrid::colOcorrenciaInd, jus).toInt(), shared);
+    QStringList asked;
+    w.PerguntarTexto = [&](const QString& caption, const QString& msg, const QString& def) {
+        asked << caption << msg << def;
+        return QStringLiteral("Esqueceu o crachá");
+    };
+    select(g, {p1});
+    w.EditarJustificativaMarcacao();
+    EXPECT_EQ(asked.value(0), "Alteração de Justificativa");
+    EXPECT_EQ(asked.value(1), "Informe a nova descrição para a marcação do dia 15/01/2019");
+    EXPECT_EQ(db().scalar("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1", {punch}).toString(), "Esqueceu o crachá");
+    EXPECT_EQ(g->Cells(TPunchGrid::colOcorrenciaObs, p1), "Esqueceu o crachá");
+    asked.clear();
+    select(g, {p1, jus});
+    w.PerguntarTexto = [&](const QString&, const QString& msg, const QString& def) {
+        asked << msg << def;
+        return QStringLiteral("Outra");
+    };
+    w.EditarJustificativaMarcacao();
+    EXPECT_EQ(asked.value(0), "Informe a nova descrição para as datas selecionadas");
+    EXPECT_EQ(asked.value(1), "Esqueceu o crachá");
+    EXPECT_EQ(db().scalar("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1", {punch}).toString(), "Outra");
+    EXPECT_EQ(db().scalar("SELECT coalesce(mrc_obs, '-') FROM dbo.marcacoes WHERE mrc_ind = $1", {shared}).toString(), sharedObs);
+    EXPECT_EQ(g->Cells(TPunchGrid::colOcorrenciaObs, jus), "Atestado");
+    w.PerguntarTexto = [](const QString&, const QString&, const QString&) { return QString(); };  // cancelled
+    select(g, {p1});
+    w.EditarJustificativaMarcacao();
+    EXPECT_EQ(db().scalar("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1", {punch}).toString(), "Outra");
+
+    // the justification and the observation rows
+    m.texts.clear();
+    select(g, {rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa)});
+    w.ExcluirJustificativa();
+    EXPECT_EQ(m.texts.value(0), "Excluir a justificativa selecionada?");
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.justificativas"), 0);
+    EXPECT_LT(rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa), 0);
+    select(g, {rowOf(g, "16/01/2019", TPunchGrid::tpObservacao)});
+    w.ExcluirObservacao();
+    EXPECT_EQ(m.texts.value(1), "Excluir o registro selecionado?");
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.observacoes"), 0);
+    EXPECT_LT(rowOf(g, "16/01/2019", TPunchGrid::tpObservacao), 0);
+}
+
+TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
+{
+    for (int f : {Ana, Bruno})
+        db().exec("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES "
+                  "($1, '2018-12-10', '1:00', 71), ($1, '2019-01-10', '2:00', 71)", {f});
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    w.AtualizarTudo();
+    Messages m;
+    const int ana = listRow(w, Ana);
+    ASSERT_GE(ana, 0);
+    w.sgFuncionarios->SelectRow(ana);
+
+    // before the open period: Ana's December entry only
+    w.ApagarBancoHoras(1);
+    EXPECT_EQ(m.texts.value(0), "Excluir o banco de horas anterior à 01/01/2019 dos funcionários selecionados?");
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 2);
+    // without an open period nothing lies before the limit
+    WorkingContext().DataAp1 = QDate();
+    db().exec("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES (1001, '1900-01-01', '1:00', 71)");
+    w.ApagarBancoHoras(1);
+    EXPECT_EQ(m.texts.value(1), "Excluir o banco de horas anterior à 30/12/1899 dos funcionários selecionados?");
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 2);
+    // all of it; No changes nothing
+    m.answer = QMessageBox::No;
+    w.ApagarBancoHoras(2);
+    EXPECT_EQ(m.texts.value(2), "Excluir todo o banco de horas dos funcionários selecionados?");
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 2);
+    m.answer = QMessageBox::Yes;
+    w.ApagarBancoHoras(2);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 2);
+
+    // the rights: "003.007" for the hour bank, "002.002" for deleting employees
+    w.WLogin1.IsAdmin = false;
+    EXPECT_THROW(w.ApagarBancoHoras(2), WAbort);
+    EXPECT_THROW(w.ExcluirFuncionarios(), WAbort);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 2);
+    w.WLogin1.IsAdmin = true;
+
+    // deleting marks the employee and the list forgets him
+    m.texts.clear();
+    w.sgFuncionarios->SelectRow(listRow(w, Bruno));
+    w.ExcluirFuncionarios();
+    EXPECT_EQ(m.texts.value(0), "Excluir o funcionário selecionado?");
+    EXPECT_EQ(count("SELECT func_marcado_exclusao FROM dbo.funcionarios WHERE func_ind = 1002"), 1);
+    EXPECT_LT(listRow(w, Bruno), 0);
+    EXPECT_EQ(w.lbNFuncionarios->text(), "1 funcionário");
+}
+
+TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
+{
+    month();
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    w.AtualizarTudo();
+    w.AtualizarApontamento({}, QDate(2019, 1, 14));
+    TPunchGrid* g = w.sgAponta;
+    ASSERT_TRUE(g->DateMode());
+    EXPECT_FALSE(w.pnPesquisarFuncData->isHidden());
+
+    // the search bar: the next row holding the name, case aside; from the top again
+    w.edPesquisarFuncData->setText("bruno");
+    w.LocalizarFuncData(false);
+    ASSERT_EQ(g->SelectedCount(), 1);
+    const int bruno = g->Selection().first();
+    EXPECT_EQ(g->Cells(TPunchGrid::colNome, bruno), "Bruno Teste");
+    w.edPesquisarFuncData->setText("TESTE");
+    w.LocalizarFuncData(false);
+    EXPECT_EQ(g->Selection().value(0), bruno);  // nothing after Bruno's only row
+    w.findChild<QPushButton*>("btLocalizarInicio")->click();
+    EXPECT_EQ(g->Cells(TPunchGrid::colNome, g->Selection().value(0)), "Ana Teste");
+    EXPECT_EQ(g->Selection().value(0), g->FixedRows());
+
+    // "Ir para": the employee's month with the day selected
+    select(g, {bruno});
+    w.IrPara();
+    EXPECT_FALSE(g->DateMode());
+    EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, Bruno);
+    EXPECT_FALSE(WorkingContext().DataSelecionada.isValid());
+    ASSERT_EQ(g->SelectedCount(), 1);
+    EXPECT_EQ(g->Cells(TPunchGrid::colData, g->Selection().first()), "14/01/2019");
+    EXPECT_EQ(g->Cells(TPunchGrid::colFunc, g->Selection().first()).toInt(), Bruno);
+
+    // reprocessing the selected employee files a punch typed since
+    Messages m;
+    typePunches(Bruno, QDate(2019, 1, 22), "08:00 12:00 13:00 17:00");
+    EXPECT_EQ(g->Cells(TPunchGrid::colMarcacao1, rowOf(g, "22/01/2019", TPunchGrid::tpDia)), "");
+    w.acao("acReprocessarApontamento")->trigger();
+    EXPECT_EQ(g->Cells(TPunchGrid::colMarcacao1, rowOf(g, "22/01/2019", TPunchGrid::tpDia)), "08:00");
+
+    // display options: stored, handed to the grid
+    w.acao("acDestacarExtras")->trigger();
+    EXPECT_TRUE(g->DestacarExtras);
+    EXPECT_EQ(reg.ReadValue("Opcoes", "Apontamento destacar extras"), "1");
+    const int before = g->RowCount();
+    w.acao("acExibirPreAssinaladas")->trigger();
+    EXPECT_EQ(reg.ReadValue("Visualizacao", "Exibir marcacoes preassinaladas"), "0");
+    EXPECT_EQ(g->RowCount(), before);  // no pre-assigned punches here; the grid was reloaded
+
+    // the column chooser keeps the user's choice
+    QTimer::singleShot(0, [] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        ASSERT_NE(dlg, nullptr);
+        auto* list = dlg->findChild<QListWidget*>("lbColunas");
+        ASSERT_EQ(list->count(), 15);
+        EXPECT_EQ(list->item(0)->text(), "Trab");
+        list->item(0)->setCheckState(Qt::Unchecked);
+        dlg->findChild<QPushButton*>("btOk")->click();
+    });
+    w.acao("acApColunas")->trigger();
+    EXPECT_EQ(g->ColWidths(TPunchGrid::colTrab), 0);
+    EXPECT_TRUE(reg.ReadValue("Colunas\\Apontamento", "Colunas exibicao").startsWith("17;18;"));
+    TfrmPrincipal w2;
+    EXPECT_EQ(w2.sgAponta->ColWidths(TPunchGrid::colTrab), 0);
+    EXPECT_EQ(w2.sgAponta->ColWidths(TPunchGrid::colTrab + 1), 55);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
