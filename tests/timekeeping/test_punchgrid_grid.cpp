@@ -114,6 +114,40 @@ TEST_F(PunchGridWidget, EmployeeMonthFilledAndDrawn)
     EXPECT_EQ(kinds, (QStringList{"20", "1", "3", "3", "3", "3"}));
 }
 
+// Six typed punches: a two-period schedule has windows for four slots only, so the fifth and
+// sixth punches stay outside every window and are listed apart; a variable schedule opens all
+// eight slots and the day row shows them on its third line.
+TEST_F(PunchGridWidget, FifthPunchFillsSlotFiveOnlyOnVariableDays)
+{
+    db().exec(QStringLiteral("UPDATE dbo.hora SET hr_horario = 1008 WHERE hr_func = 1002"));
+    for (int f : {E1, E2})
+        typePunches(f, QDate(2019, 1, 14), QStringLiteral("08:00 12:00 13:00 17:00 18:00 20:00"));
+    build(E1, QDate(2019, 1, 14), QDate(2019, 1, 14));
+    build(E2, QDate(2019, 1, 14), QDate(2019, 1, 14));
+    closeBracket();
+
+    TPunchGrid fixed;
+    fixed.FillEmployee(db(), E1, QDate(2019, 1, 14), QDate(2019, 1, 14), true);
+    const int d1 = rowOf(fixed, QStringLiteral("14/01/2019"), TPunchGrid::tpDia);
+    ASSERT_GT(d1, 0);
+    EXPECT_EQ(fixed.Cells(TPunchGrid::colMarcacao1 + 3, d1), QStringLiteral("17:00"));
+    EXPECT_EQ(fixed.Cells(TPunchGrid::colMarcacao5, d1), QString());
+    EXPECT_EQ(fixed.RowHeights(d1), 58);
+    QStringList apart;
+    for (int r = fixed.FixedRows(); r < fixed.RowCount(); ++r)
+        if (fixed.RowTipo(r) == TPunchGrid::tpOcorrencia && fixed.Cells(TPunchGrid::colOcorrenciaStatus, r) == QLatin1String("3"))
+            apart << fixed.Cells(TPunchGrid::colOcorrenciaMarcacao, r);
+    EXPECT_EQ(apart, (QStringList{QStringLiteral("18:00"), QStringLiteral("20:00")}));
+
+    TPunchGrid variable;
+    variable.FillEmployee(db(), E2, QDate(2019, 1, 14), QDate(2019, 1, 14), true);
+    const int d2 = rowOf(variable, QStringLiteral("14/01/2019"), TPunchGrid::tpDia);
+    ASSERT_GT(d2, 0);
+    EXPECT_EQ(variable.Cells(TPunchGrid::colMarcacao5, d2), QStringLiteral("18:00"));
+    EXPECT_EQ(variable.Cells(TPunchGrid::colMarcacao5 + 1, d2), QStringLiteral("20:00"));
+    EXPECT_EQ(variable.RowHeights(d2), 80);
+}
+
 TEST_F(PunchGridWidget, DepartmentDay)
 {
     typePunches(E1, QDate(2019, 1, 16), QStringLiteral("08:00 12:00 13:00 17:00"));
