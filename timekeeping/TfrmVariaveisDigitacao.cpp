@@ -64,11 +64,12 @@ TfrmVariaveisDigitacao::TfrmVariaveisDigitacao(const TVariaveisContexto& ctx, QW
     resize(520, 520);
 
     if (m_ctx.Conn) {
-        for (int i = 0; i < Linhas; ++i)
-            edEvento[i]->fillFromSql(*m_ctx.Conn,
-                                     QStringLiteral("SELECT eve_ind, dbo.fn_zerodigit(eve_cod, 3) || ' - ' || btrim(eve_descricao) "
-                                                    "FROM dbo.eventos WHERE eve_grupo = $1 ORDER BY eve_cod"),
-                                     {m_ctx.Grupo});
+        edEvento[0]->fillFromSql(*m_ctx.Conn,
+                                 QStringLiteral("SELECT eve_ind, dbo.fn_zerodigit(eve_cod, 3) || ' - ' || btrim(eve_descricao) "
+                                                "FROM dbo.eventos WHERE eve_grupo = $1 ORDER BY eve_cod"),
+                                 {m_ctx.Grupo});
+        for (int i = 1; i < Linhas; ++i)
+            edEvento[i]->CopyItemsFrom(edEvento[0]);
     }
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }

@@ -109,7 +109,8 @@ TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
     EXPECT_EQ(w.windowTitle(), "Digitação de Variáveis");
     EXPECT_EQ(w.gbPeriodo->title(), "Período de Aplicação");
     EXPECT_TRUE(w.rbApenasPeriodo->isChecked());
-    EXPECT_EQ(w.edEvento[0]->items(), QStringList({"020 - ATRASOS", "050 - DSR", "090 - PREMIO"}));
+    for (TWComboBox* e : w.edEvento)
+        EXPECT_EQ(e->items(), QStringList({"020 - ATRASOS", "050 - DSR", "090 - PREMIO"}));
     w.SetFuncionarios({1001, 1002}, QStringLiteral("2 funcionários selecionados"));
     EXPECT_EQ(w.lbTituloVista->text(), "2 funcionários selecionados");
     w.show();
