@@ -285,6 +285,15 @@ TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
     wiz->edArquivo->setFileName(path);
     wiz->cbIsAfd->setChecked(false);
     wiz->show();
+    // the link of the first page opens the window with the chosen file as samples
+    {
+        QuandoAbrir olhar([](TfrmConfigMarcacoes& w) {
+            EXPECT_EQ(w.Amostras().size(), 5);
+            w.WButtonsDialog1->btCancel()->click();
+        });
+        emit wiz->lbConfiguracao->linkActivated(QStringLiteral("#"));
+        EXPECT_EQ(olhar.vezes, 1);
+    }
     wiz->WWizard1->btAvancar()->click();
     wiz->WWizard1->btAvancar()->click();
     ASSERT_EQ(wiz->Notebook->currentIndex(), 2);  // the group has no layout: the first line does not read
@@ -313,7 +322,7 @@ TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
     EXPECT_EQ(m.texts.count(QStringLiteral("O arquivo de importação não está devidamente configurado.\n\nAbrir a "
                                            "janela de configuração agora?")),
               2);
-    EXPECT_EQ(abertos, (QStringList{path, path}));
+    EXPECT_EQ(abertos, (QStringList{path, path, path}));
     EXPECT_EQ(linhaConfig(), (QList<QVariant>{Group, 1, 6, 0, 0, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2,
                                               QStringLiteral("00004003650000001")}));
 
