@@ -11,6 +11,7 @@
 #include "TWHour.h"
 #include "TWLogin.h"
 #include "TWRegistry.h"
+#include "TWPreview.h"
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
 #include "TfrmPrincipal.h"
@@ -28,6 +29,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -244,6 +246,20 @@ TEST_F(VariablesWindows, ListOfAnEmployeeOrADepartment)
     }
     EXPECT_EQ(rows(w->sgVariaveis), QStringList({"# Ana Teste", "PREMIO|090|Janeiro/2019||12,50|Digitado"}));
     EXPECT_EQ(refreshed, 1);
+
+    // Imprimir: the grid in the preview, titled "Variáveis" with the employee
+    QString printed;
+    QTimer::singleShot(0, [&] {
+        if (auto* p = qobject_cast<TWPreview*>(QApplication::activeModalWidget())) {
+            for (const WReportPage& page : p->Report().pages)
+                printed += page.texts().join(u'\n');
+            p->done(0);
+        }
+    });
+    w->show();
+    w->acImprimir->trigger();
+    for (const char* t : {"Variáveis", "Ana Teste", "PREMIO", "Janeiro/2019", "12,50"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(t))) << t;
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
