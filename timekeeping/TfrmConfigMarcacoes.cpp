@@ -136,6 +136,9 @@ public:
             f.setBold(true);
             return f;
         }
+        // the verification may be longer than its column
+        if (role == Qt::ToolTipRole && idx.column() == Verificacao)
+            return data(idx, Qt::DisplayRole);
         if (role != Qt::DisplayRole)
             return {};
         if (idx.column() == Numero)
@@ -192,7 +195,7 @@ TfrmConfigMarcacoes::TfrmConfigMarcacoes(PgConnection& conn, int grupo, const TW
     setObjectName(QStringLiteral("frmConfigMarcacoes"));
     setWindowTitle(QStringLiteral("Marcações"));
     lbTituloVista->setText(QStringLiteral("Configuração Importação de Marcações"));
-    resize(720, 620);
+    resize(720, 680);
 
     QWidget* c = clientArea();
     auto* lay = new QVBoxLayout(c);
@@ -318,6 +321,14 @@ TfrmConfigMarcacoes::TfrmConfigMarcacoes(PgConnection& conn, int grupo, const TW
     sgAmostras->setSelectionMode(QAbstractItemView::SingleSelection);
     sgAmostras->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgAmostras->horizontalHeader()->setStretchLastSection(true);
+    // fixed widths: sizing to the contents would read every sample line on each change
+    {
+        const QFontMetrics fm = sgAmostras->fontMetrics();
+        const char* const largura[] = {"000000", "0000000000", "000000000000", "Minuto", "Minuto", "00000", "Minuto",
+                                       "Minuto"};
+        for (int i = 0; i < 8; ++i)
+            sgAmostras->setColumnWidth(i, fm.horizontalAdvance(QString::fromLatin1(largura[i])) + 16);
+    }
     sgAmostras->verticalHeader()->setDefaultSectionSize(sgAmostras->fontMetrics().height() + 4);
     lay->addWidget(sgAmostras, 1);
     connect(sgAmostras, &QTableView::clicked, this, [this](const QModelIndex& i) {
