@@ -72,16 +72,16 @@ BEGIN
     WITH f AS (
         SELECT fu.func_ind AS fi, rtrim(fu.func_nome) AS fn, fu.func_dt_adm::date AS adm, fu.func_dt_dem::date AS dem
           FROM dbo.funcionarios fu WHERE fu.func_ind = p_func
-    ), banco AS (
+    ), banco AS MATERIALIZED (
         SELECT b.bco_data::date AS dia,
                sum(CASE WHEN x.m > 0 THEN x.m END) AS cred,
                abs(sum(CASE WHEN x.m < 0 THEN x.m END)) AS deb,
                sum(x.m) AS tot,
                min(nullif(btrim(b.bco_descricao), '')) FILTER (WHERE b.bco_status = 10) AS falta
           FROM dbo.bcohoras b CROSS JOIN LATERAL (SELECT dbo.fn_hourlongtominute(b.bco_valor) AS m) x
-         WHERE b.bco_func = p_func AND b.bco_data::date BETWEEN d1 AND d2
+         WHERE b.bco_func = p_func AND b.bco_data >= d1 AND b.bco_data < d2 + 1
          GROUP BY 1
-    ), saldo AS (
+    ), saldo AS MATERIALIZED (
         SELECT bk.dia, bk.cred, bk.deb, bk.falta, v_saldo0 + sum(bk.tot) OVER (ORDER BY bk.dia) AS saldo
           FROM banco bk
     ), dia AS (
@@ -103,7 +103,7 @@ BEGIN
           LEFT JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data
           LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
           LEFT JOIN saldo s ON s.dia = a.apo_data::date
-         WHERE a.apo_func = p_func AND a.apo_data::date BETWEEN d1 AND d2
+         WHERE a.apo_func = p_func AND a.apo_data >= d1 AND a.apo_data < d2 + 1
     ), linhas AS (
         SELECT d.dt AS l_data, 1 AS l_tipo, 0::bigint AS l_ord,
                CASE d.apo_h WHEN -990 THEN 'FOLGA' WHEN -996 THEN 'FÉRIAS'
@@ -258,13 +258,22 @@ BEGIN
         SELECT fu.func_ind AS fi, rtrim(fu.func_nome) AS fn
           FROM dbo.funcionarios fu
          WHERE dbo.fn_departamentopertencente(fu.func_empresa, p_depto) = 1
-    ), banco AS (
+    ), banco AS MATERIALIZED (
         SELECT b.bco_func AS func,
                sum(CASE WHEN x.m > 0 THEN x.m END) AS cred,
                abs(sum(CASE WHEN x.m < 0 THEN x.m END)) AS deb
           FROM dbo.bcohoras b CROSS JOIN LATERAL (SELECT dbo.fn_hourlongtominute(b.bco_valor) AS m) x
-         WHERE b.bco_func IN (SELECT fi FROM f) AND b.bco_data::date = v_dia
+         WHERE b.bco_func IN (SELECT fi FROM f) AND b.bco_data >= v_dia AND b.bco_data < v_dia + 1
          GROUP BY 1
+    ), oc AS MATERIALIZED (
+        -- punches shown apart: filed into the day, or of the day and filed into none (two index
+        -- ranges rather than one test over every punch of the department)
+        SELECT m.* FROM dbo.marcacoes m
+         WHERE m.mrc_func IN (SELECT fi FROM f) AND m.mrc_dataap >= v_dia AND m.mrc_dataap < v_dia + 1
+        UNION ALL
+        SELECT m.* FROM dbo.marcacoes m
+         WHERE m.mrc_func IN (SELECT fi FROM f) AND m.mrc_dataap IS NULL
+           AND m.mrc_datahora >= v_dia AND m.mrc_datahora < v_dia + 1
     ), dia AS (
         SELECT a.apo_data::date AS dt, a.*,
                dbo.sdt_minutes(c.cal_trab) AS m_trab, dbo.sdt_minutes(c.cal_trabn) AS m_trabn,
@@ -279,7 +288,7 @@ BEGIN
           LEFT JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data
           LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
           LEFT JOIN banco s ON s.func = a.apo_func
-         WHERE a.apo_func IN (SELECT fi FROM f) AND a.apo_data::date = v_dia
+         WHERE a.apo_func IN (SELECT fi FROM f) AND a.apo_data >= v_dia AND a.apo_data < v_dia + 1
     ), linhas AS (
         SELECT d.dt AS l_data, 1 AS l_tipo, 0::bigint AS l_ord,
                CASE d.apo_h WHEN -990 THEN 'FOLGA' WHEN -996 THEN 'FÉRIAS'
@@ -311,11 +320,9 @@ BEGIN
                NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, m.mrc_ind,
                dbo.fn_gettimefull(m.mrc_datahora), m.mrc_status::text, dbo.fn_marcacao_observacao(m.mrc_ind)::text,
                NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, m.mrc_func
-          FROM dbo.marcacoes m
-         WHERE m.mrc_func IN (SELECT fi FROM f)
-           AND coalesce(m.mrc_dataap, m.mrc_datahora)::date = v_dia
-           AND (   (m.mrc_status IN (1, 2) AND m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL)
-                OR m.mrc_status IN (3, 5))
+          FROM oc m
+         WHERE (m.mrc_status IN (1, 2) AND m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL)
+            OR m.mrc_status IN (3, 5)
         UNION ALL
         SELECT j.jus_data::date, 2, j.jus_ind, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
                NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
@@ -326,9 +333,9 @@ BEGIN
                NULL, 'Justificativa: ' || j.jus_descricao, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
                j.jus_func
           FROM dbo.justificativas j
-         WHERE j.jus_func IN (SELECT fi FROM f) AND j.jus_data::date = v_dia
+         WHERE j.jus_func IN (SELECT fi FROM f) AND j.jus_data >= v_dia AND j.jus_data < v_dia + 1
     )
-    SELECT p_data::date::timestamp, f.fn, f.fi, l.l_descricao, l.l_h1, l.l_h2, l.l_h3, l.l_h4,
+    SELECT p_data::date::timestamp, rtrim(fu.func_nome), fu.func_ind, l.l_descricao, l.l_h1, l.l_h2, l.l_h3, l.l_h4,
            l.l_m1, l.l_m2, l.l_m3, l.l_m4, l.l_m5, l.l_m6, l.l_m7, l.l_m8,
            dbo.tk_grade_hora(l.s_trab), dbo.tk_grade_hora(l.s_trabn), dbo.tk_grade_hora(l.s_atrb),
            dbo.tk_grade_hora(l.s_extra), dbo.tk_grade_hora(l.s_extran), dbo.tk_grade_hora(l.s_extraf),
@@ -337,8 +344,9 @@ BEGIN
            dbo.tk_grade_hora(l.s_credito), dbo.tk_grade_hora(l.s_debito), NULL::text,
            NULL::text, l.l_h, l.l_int_ind, l.l_tipo::smallint, l.l_tipo_exp, l.l_oc_ind, l.l_oc_marc,
            l.l_oc_status, l.l_oc_obs, l.l_apontado
-      FROM linhas l JOIN f ON f.fi = l.fi
-     ORDER BY f.fn, f.fi, l.l_oc_obs NULLS FIRST, l.l_tipo, l.l_ord;
+      -- every row is of an employee of the department: the name by key, not a second pass over the set
+      FROM linhas l JOIN dbo.funcionarios fu ON fu.func_ind = l.fi
+     ORDER BY rtrim(fu.func_nome), fu.func_ind, l.l_oc_obs NULLS FIRST, l.l_tipo, l.l_ord;
 END
 $$;
 GO

@@ -1,0 +1,160 @@
+// Punch grid benchmark: on the generated company of bench_period, January 2019 is processed and
+// the main window's punch grid is filled through its own fill routines: one employee's month
+// (employee mode) and one day of the whole company of N employees (date mode). Prints the rows and
+// the fill times (best, median, worst over repeated fills, and the server's part of them); the last
+// line is "employee-month ms: N" (the median). The database is dropped at the end.
+//
+//   bench_grid [--employees N] [--quick] [--keep]   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD)
+//
+// --quick builds only the days the fills read (the employee's month and everyone's day) instead of
+// the whole period.
+
+#include "Apontamento.h"
+#include "BenchCompany.h"
+#include "PgConnection.h"
+#include "TDescDsrBracket.h"
+#include "TPunchGrid.h"
+#include "WDialogs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Figures {
+    double best = 0, median = 0, worst = 0;
+};
+
+Figures measure(int runs, const std::function<void()>& run)
+{
+    std::vector<double> ms;
+    run();  // warm: plans and caches
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms.front(), ms[ms.size() / 2], ms.back()};
+}
+
+void print(const char* what, const Figures& f)
+{
+    std::printf("%-34s best %8.1f ms, median %8.1f ms, worst %8.1f ms\n", what, f.best, f.median, f.worst);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int n = 1000;
+    bool keep = false, quick = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--employees") && i + 1 < args.size())
+            n = args[++i].toInt();
+        else if (args[i].startsWith(QLatin1String("--employees=")))
+            n = args[i].mid(12).toInt();
+        else if (args[i] == QLatin1String("--quick"))
+            quick = true;
+        else if (args[i] == QLatin1String("--keep"))
+            keep = true;
+    }
+    if (n < 1) {
+        std::fprintf(stderr, "bench_grid: --employees takes a positive number\n");
+        return 2;
+    }
+    if (benchco::params(QString()).host.isEmpty()) {
+        std::fprintf(stderr, "bench_grid: TAVRINO_TEST_PGHOST is not set (source scripts/pgcluster.sh and run pg_test_start)\n");
+        return 2;
+    }
+    SetMessageHook([](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return QMessageBox::Ok;
+    });
+
+    const QString name = QStringLiteral("bench_grid_%1").arg(getpid());
+    PgConnection admin;
+    int rc = 0;
+    try {
+        admin.open(benchco::params(QStringLiteral("postgres")));
+        benchco::createDatabase(admin, name);
+        PgConnection db;
+        db.open(benchco::params(name));
+        QElapsedTimer t;
+        t.start();
+        const benchco::Company co = benchco::generate(db, n);
+        std::printf("company: %d employees, %d punches, loaded in %.2f s\n", co.employees, co.punches, t.elapsed() / 1000.0);
+
+        TApontamentoContexto ctx;
+        ctx.Conn = &db;
+        ctx.GrupoAtivo = benchco::Grupo;
+        ctx.MostrarResumo = false;
+        IniciarApontamento(ctx, 1, 1, 2019, false);
+        const int func = 100000;  // a commercial-hours employee with a full month
+        const QDate dia(2019, 1, 15);
+        t.restart();
+        if (quick) {
+            TDescDsrBracket bracket(db);
+            db.exec(QStringLiteral("SELECT dbo.criar_apontamento(p_func => $1, p_data1 => $2, p_data2 => $3)"),
+                    {func, benchco::Inicio, benchco::Fim});
+            db.exec(QStringLiteral("SELECT dbo.criar_apontamento(p_func => f.func_ind, p_data1 => $1, p_data2 => $1) "
+                                   "FROM dbo.funcionarios f WHERE f.func_ind <> $2 ORDER BY f.func_ind"),
+                    {dia, func});
+            bracket.close();
+        } else {
+            const TResultadoProcessamento r = ProcessarApontamento(ctx);
+            if (r.Erros > 0 || r.Processados != r.Total)
+                rc = 1;
+        }
+        db.exec(QStringLiteral("ANALYZE dbo.aponta, dbo.calculo, dbo.preaponta, dbo.marcacoes, dbo.bcohoras"));
+        std::printf("days built%s in %.2f s\n", quick ? " (quick)" : "", t.elapsed() / 1000.0);
+
+        TPunchGrid grid;
+        grid.resize(1100, 600);
+        const Figures month = measure(30, [&] { grid.FillEmployee(db, func, benchco::Inicio, benchco::Fim, true); });
+        const int monthRows = grid.RowCount() - grid.FixedRows();
+        const Figures monthServer = measure(30, [&] {
+            db.exec(QStringLiteral("SELECT * FROM dbo.rst_apontamento(p_func => $1, p_datainicial => $2, p_datafinal => $3, "
+                                   "p_exibir_pre_assinalados => 1)"),
+                    {func, benchco::Inicio, benchco::Fim});
+        });
+        const Figures day = measure(5, [&] { grid.FillDate(db, benchco::Empresa, dia); });
+        const int dayRows = grid.RowCount() - grid.FixedRows();
+        const Figures dayServer = measure(5, [&] {
+            db.exec(QStringLiteral("SELECT * FROM dbo.rst_apontamento_data(p_data => $1, p_depto => $2)"), {dia, benchco::Empresa});
+        });
+        std::printf("employee-month: %d rows\n", monthRows);
+        print("employee-month fill:", month);
+        print("employee-month server query:", monthServer);
+        std::printf("department day (%d employees): %d rows\n", n, dayRows);
+        print("department day fill:", day);
+        print("department day server query:", dayServer);
+        std::printf("department-day ms: %.0f\n", day.median);
+        std::printf("employee-month ms: %.0f\n", month.median);
+        db.close();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_grid: %s\n", e.what());
+        rc = 1;
+    }
+    try {
+        if (keep)
+            std::printf("database kept: %s\n", qPrintable(name));
+        else if (admin.isOpen())
+            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(admin.quoteIdentifier(name)));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_grid: cleaning up: %s\n", e.what());
+    }
+    return rc;
+}
