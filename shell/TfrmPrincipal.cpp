@@ -367,7 +367,7 @@ void TfrmPrincipal::criarComandos()
     m->addSeparator();
     comando(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."));
     comando(m, "acFuncExcluidos", S("Funcionários Excluídos"));
-    comando(m, "acVariaveisDepto", S("Variáveis Lançadas"));
+    comando(m, "acVariaveisDepto", S("Variáveis Lançadas"), [] { AbrirVariaveisDepartamento(WorkingContext().DepartamentoAtual); });
     comando(m, "acJustificativasDepto", S("Justificativas"));
 
     m = bar->addMenu(S("Funcionário"));
@@ -377,7 +377,7 @@ void TfrmPrincipal::criarComandos()
     comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"));
     QMenu* sub = m->addMenu(S("Lançamentos"));
     comando(sub, "acFerias", S("Férias"));
-    comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"));
+    comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"), [this] { AbrirVariaveisDigitacao(FuncionariosSelecionados(sgFuncionarios)); });
     sub = m->addMenu(S("Observações"));
     comando(sub, "acObservacao", S("Observação"))->setVisible(false);
     comando(sub, "acEditarObservacao", S("Editar Observação"))->setVisible(false);
@@ -393,7 +393,7 @@ void TfrmPrincipal::criarComandos()
     comando(sub, "acBcoHoras", S("Histórico"));
     comando(sub, "acApagarBcoAnterior", S("Apagar Lançamentos Anteriores"), [this] { ApagarBancoHoras(1); });
     comando(sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"), [this] { ApagarBancoHoras(2); });
-    comando(m, "acVariaveisFunc", S("Variáveis Lançadas"));
+    comando(m, "acVariaveisFunc", S("Variáveis Lançadas"), [] { AbrirVariaveisFuncionario(WorkingContext().FuncionarioAtual); });
     comando(m, "acJustificativasFunc", S("Justificativas"));
     comando(m, "acTodasMarcacoes", S("Todas as Marcações"));
     comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"));
@@ -416,7 +416,7 @@ void TfrmPrincipal::criarComandos()
         comando(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c));
     comando(m, "acReprocessarTodos", S("Reprocessar Todos"), [processar] { processar(false); });
     comando(m, "acProcessarDepto", S("Processar Departamento"), [processar] { processar(true); });
-    comando(m, "acEspelho", S("Espelho de Ponto"));
+    comando(m, "acEspelho", S("Espelho de Ponto"), [this] { ImprimirEspelhoPonto(FuncionariosSelecionados(sgFuncionarios)); });
     comando(m, "acExportarFolha", S("Exportar para Folha"));
     comando(m, "acArquivosPortaria", S("Arquivos da Portaria 1510"));
     sub = m->addMenu(S("Exibir"));
@@ -457,7 +457,7 @@ void TfrmPrincipal::criarComandos()
     comando(m, "acCalculadora", S("Calculadora"));
     comando(m, "acCalendario", S("Calendário ") + QString::number(QDate::currentDate().year()), [] { AbrirCalendario(); });
     m->addSeparator();
-    comando(m, "acConfigMarcacoes", S("Configuração Arquivo de Marcações"));
+    comando(m, "acConfigMarcacoes", S("Configuração Arquivo de Marcações"), [] { AbrirConfigMarcacoes(); });
     comando(m, "acConfigVariaveis", S("Configuração Exportação de Variáveis"));
     comando(m, "acConfigTerminal", S("Configuração Terminal"));
     comando(m, "acTerminal", S("Terminal"))->setVisible(false);
@@ -488,7 +488,7 @@ void TfrmPrincipal::criarComandos()
     comando(m, "acRelVariaveis", S("Variáveis"));
     comando(m, "acRelRegistro", S("Registro Eletrônico"))->setVisible(false);
     comando(m, "acRelatorios", S("Relatórios Personalizados"));
-    comando(m, "acConfigEspelho", S("Configurar Espelho de Ponto"));
+    comando(m, "acConfigEspelho", S("Configurar Espelho de Ponto"), [] { AbrirConfigEspelho(); });
 
     Barra1 = addToolBar(S("Barra 1"));
     Barra1->setObjectName(QStringLiteral("Barra1"));

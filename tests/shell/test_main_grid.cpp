@@ -409,6 +409,10 @@ TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
     w.WLogin1.IsAdmin = true;
     w.AtualizarTudo();
     Messages m;
+    // the timesheet asks for employees first
+    w.acao("acEspelho")->trigger();
+    EXPECT_EQ(m.texts.value(0), "Selecione o(s) funcionário(s) pra impressão.");
+    m.texts.clear();
     const int ana = listRow(w, Ana);
     ASSERT_GE(ana, 0);
     w.sgFuncionarios->SelectRow(ana);
