@@ -363,6 +363,22 @@ QString SqlDisplayText(const SqlColumnRule& rule, const PgValue& value)
     case SqlColumnKind::Plain:
         break;
     }
+    const unsigned t = value.typeOid();
+    if (t == PgOid::OidNumeric || t == PgOid::OidFloat4 || t == PgOid::OidFloat8) {
+        // Grids show numbers as the desktop's number texts: decimal comma, no trailing zeros, so the
+        // display codes that read them back ("M", "F", "E") get the value and not the thousands.
+        QString s = value.toString().trimmed();
+        const qsizetype dot = s.indexOf(QLatin1Char('.'));
+        if (dot >= 0 && !s.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+            while (s.endsWith(QLatin1Char('0')))
+                s.chop(1);
+            if (s.endsWith(QLatin1Char('.')))
+                s.chop(1);
+            else
+                s[dot] = QLatin1Char(',');
+        }
+        return s;
+    }
     return value.toString().trimmed();
 }
 

@@ -151,12 +151,14 @@ TEST_F(SqlHelpersDb, DisplayRules)
     const PgResult r = db().exec(
         "SELECT NULL::timestamp AS dh_a, '2024-03-05 08:07'::timestamp AS dh_b, 'texto'::text AS dh_c, "
         "'2024-03-05'::date AS d_x, $1::text AS pass_4, E'linha 1\\r\\nlinha 2' AS mm_obs, '  a  '::text AS nome, "
-        "'$pbkdf2-sha256$i=1000$c2Fs$aGFzaA==' AS \"PASS_2#Senha\", '1899-12-30'::date AS d_zero",
+        "'$pbkdf2-sha256$i=1000$c2Fs$aGFzaA==' AS \"PASS_2#Senha\", '1899-12-30'::date AS d_zero, "
+        "1234.5000::numeric(19,4) AS valor, 10.000::numeric AS inteiro, -0.25::float8 AS fl, 7 AS n",
         {login});
     QStringList shown;
     for (int c = 0; c < r.columnCount(); ++c)
         shown << SqlDisplayText(SqlColumnRuleFor(r.columnName(c)), r.value(0, c));
-    EXPECT_EQ(shown, QStringList({"", "05/03/2024 08:07", "texto", "05/03/2024", "maria", "linha 1", "a", "", ""}));
+    EXPECT_EQ(shown, QStringList({"", "05/03/2024 08:07", "texto", "05/03/2024", "maria", "linha 1", "a", "", "",
+                                  "1234,5", "10", "-0,25", "7"}));
 }
 
 TEST_F(SqlHelpersDb, ListsBoundValues)
