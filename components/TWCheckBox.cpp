@@ -200,7 +200,7 @@ void TWRadioButton::setCheckedState(bool on)
 QVariant TWRadioButton::fieldValue() const { return isChecked() ? QVariant(m_checked) : QVariant(); }
 
 namespace {
-bool isFlagVariant(const QVariant& v)
+bool isIntegerVariant(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::Bool:
@@ -210,26 +210,51 @@ bool isFlagVariant(const QVariant& v)
     default: return false;
     }
 }
+bool isFlagText(const QString& valueChecked)
+{
+    const QString t = valueChecked.trimmed();
+    return t == QLatin1String("0") || t == QLatin1String("1") || t == QLatin1String("-1");
+}
+// A bit column reaches the client as an integer, like any integer column. It is read as a flag
+// (truth against truth, so "-1" matches 1) only when both the value and the button's text are
+// flag values; a column of codes (1, 2, 3) is matched by value, one button per code.
+bool readsAsFlag(const QVariant& v, const QString& valueChecked)
+{
+    if (!isIntegerVariant(v))
+        return false;
+    if (v.typeId() == QMetaType::Bool)
+        return true;
+    const qlonglong n = v.toLongLong();
+    return (n == 0 || n == 1 || n == -1) && isFlagText(valueChecked);
+}
 bool checkedTruth(const QString& valueChecked)
 {
     bool ok = false;
     const int n = valueChecked.trimmed().toInt(&ok);
     return ok && n != 0;
 }
+bool sameCode(const QVariant& v, const QString& valueChecked)
+{
+    bool ok = false;
+    const qlonglong n = valueChecked.trimmed().toLongLong(&ok);
+    return ok && n == v.toLongLong();
+}
 }  // namespace
 
 void TWRadioButton::setFieldValue(const QVariant& v)
 {
-    if (isFlagVariant(v))
+    if (readsAsFlag(v, m_checked))
         setCheckedState((v.toLongLong() != 0) == checkedTruth(m_checked));
+    else if (isIntegerVariant(v))
+        setCheckedState(sameCode(v, m_checked));
     else
         setCheckedState(v.isValid() && v.toString().trimmed() == m_checked);
 }
 
 void TWRadioButton::compareFieldValue(const QVariant& v)
 {
-    // A text column keeps the first row's state.
-    if (isFlagVariant(v) && ((v.toLongLong() != 0) == checkedTruth(m_checked)) != isChecked())
+    // Only a flag column can disagree between rows; a text or code column keeps the first row's state.
+    if (readsAsFlag(v, m_checked) && ((v.toLongLong() != 0) == checkedTruth(m_checked)) != isChecked())
         setCheckedState(false);
 }
 

@@ -165,6 +165,22 @@ TEST(RadioButton, ColumnTextsAndRequired)
     no.setFieldValue(0);
     EXPECT_FALSE(yes.isChecked());
     EXPECT_TRUE(no.isChecked());
+    yes.setValueChecked("-1");
+    yes.setFieldValue(true);
+    EXPECT_TRUE(yes.isChecked());
+
+    // A column of codes: one button per code, whatever the code's truth.
+    for (int code : {1, 2}) {
+        TWRadioButton one, two;
+        one.setAutoExclusive(false);
+        two.setAutoExclusive(false);
+        one.setValueChecked("1");
+        two.setValueChecked("2");
+        one.setFieldValue(code);
+        two.setFieldValue(code);
+        EXPECT_EQ(one.isChecked(), code == 1) << code;
+        EXPECT_EQ(two.isChecked(), code == 2) << code;
+    }
 
     form.show();
     int changes = 0;
