@@ -24,6 +24,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFileInfo>
+#include <QProcess>
 #include <QLineEdit>
 #include <QSet>
 #include <QHBoxLayout>
@@ -460,7 +462,7 @@ void TfrmPrincipal::criarComandos()
     comando(m, "acConfigMarcacoes", S("Configuração Arquivo de Marcações"), [] { AbrirConfigMarcacoes(); });
     comando(m, "acConfigVariaveis", S("Configuração Exportação de Variáveis"));
     comando(m, "acConfigTerminal", S("Configuração Terminal"));
-    comando(m, "acTerminal", S("Terminal"))->setVisible(false);
+    comando(m, "acTerminal", S("Terminal"), [this] { AbrirTerminal(); })->setVisible(false);
     m->addSeparator();
     comando(m, "acUsuarios", S("Usuários"));
     comando(m, "acAlterarSenha", S("Alterar Senha de Usuário"), [this] { WLogin1.ChangePassword(); });
@@ -1337,6 +1339,27 @@ void TfrmPrincipal::LocalizarFuncData(bool doInicio)
     if (doInicio)
         sgAponta->ClearSelection();
     sgAponta->FindText(TPunchGrid::colNome, text, true);
+}
+
+void TfrmPrincipal::AbrirTerminal()
+{
+    WLogin1.CheckAccess(QStringLiteral("004.003"));
+    const QString path = GetTerminalProgramPath(ConexaoAtual()).trimmed();
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists()) {
+        ShowError(QStringLiteral("O arquivo ") + path + QStringLiteral(" não foi encontrado"), false);
+        return;
+    }
+    // The path is a setting every workstation of the group shares: nothing but a program named
+    // in full is run, and never through a shell.
+    if (fi.isRelative() || !fi.isFile() || !fi.isExecutable()) {
+        ShowError(QStringLiteral("O arquivo ") + path +
+                      QStringLiteral(" não é um programa executável informado com o caminho completo"),
+                  false);
+        return;
+    }
+    if (!QProcess::startDetached(fi.absoluteFilePath(), {QStringLiteral("USUARIO:") + QString::number(WLogin1.UserId)}))
+        ShowError(QStringLiteral("Não foi possível iniciar o programa ") + path, false);
 }
 
 void TfrmPrincipal::ExibirResumoResultados()

@@ -141,6 +141,9 @@ public:
     // The search bar of date mode: the next row whose employee name holds the text, or the first one.
     void LocalizarFuncData(bool doInicio);
     void ExibirResumoResultados();
+    // The time-clock maker's program of the group's settings, started with the user's key; only an
+    // executable file named by its full path is started, with an argument list and no shell.
+    void AbrirTerminal();
     // The text asked by the grid commands (a modal input box); tests replace it.
     std::function<QString(const QString& caption, const QString& message, const QString& defaultText)> PerguntarTexto;
 

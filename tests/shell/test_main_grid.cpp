@@ -15,7 +15,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -521,6 +523,59 @@ TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
     TfrmPrincipal w2;
     EXPECT_EQ(w2.sgAponta->ColWidths(TPunchGrid::colTrab), 0);
     EXPECT_EQ(w2.sgAponta->ColWidths(TPunchGrid::colTrab + 1), 55);
+}
+
+TEST_F(MainGrid, TerminalStartsOnlyAProgramNamedInFull)
+{
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    w.WLogin1.UserId = 7;
+    QTemporaryDir dir;
+    const QString out = dir.path() + "/args.txt";
+    const QString prog = dir.path() + "/terminal.sh";
+    {
+        QFile f(prog);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(out).toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile t(dir.path() + "/leia.txt");
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    }
+    auto set = [&](const QString& p) {
+        db().exec("UPDATE dbo.config SET cfg_terminal_executavel_path = $1 WHERE cfg_grupo = 1000", {p});
+    };
+    Messages m;
+    set(dir.path() + "/nada.exe");
+    w.AtualizarBotaoTerminal();
+    EXPECT_TRUE(w.acao("acTerminal")->isVisible());
+    w.AbrirTerminal();
+    EXPECT_EQ(m.texts.value(0), "O arquivo " + dir.path() + "/nada.exe não foi encontrado");
+    set(dir.path() + "/leia.txt");  // there, but no program
+    w.AbrirTerminal();
+    EXPECT_TRUE(m.texts.value(1).endsWith("não é um programa executável informado com o caminho completo"));
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    set("terminal.sh");  // found only from the folder this workstation happens to be in
+    w.AbrirTerminal();
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(m.texts.value(2).startsWith("O arquivo terminal.sh não é um programa executável"));
+    EXPECT_FALSE(QFile::exists(out));
+
+    set(prog);
+    w.AbrirTerminal();
+    EXPECT_EQ(m.texts.size(), 3);
+    for (int i = 0; i < 100 && !QFile::exists(out); ++i)
+        QThread::msleep(50);
+    QFile r(out);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(r.readAll()).trimmed(), "USUARIO:7");
+
+    w.WLogin1.IsAdmin = false;
+    EXPECT_THROW(w.AbrirTerminal(), WAbort);
+    set(QString());
+    w.AtualizarBotaoTerminal();
+    EXPECT_FALSE(w.acao("acTerminal")->isVisible());
 }
 
 int main(int argc, char** argv)
