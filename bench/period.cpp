@@ -217,6 +217,8 @@ double serverMs(PgConnection& db)
 {
     db.exec(QStringLiteral("SELECT pg_stat_force_next_flush()"));
     db.exec(QStringLiteral("SELECT 1"));
+    // the other connections of the run report theirs as they close
+    QThread::msleep(300);
     return db.scalar(QStringLiteral("SELECT coalesce(sum(total_time), 0) FROM pg_stat_user_functions "
                                     "WHERE schemaname = 'dbo' AND funcname IN ('criar_apontamento', 'dsr_calcular_desconto_lote', "
                                     "'dsr_criar_tabela', 'apontamento_iniciar')")).toDouble();
@@ -267,6 +269,8 @@ int main(int argc, char** argv)
         } else {
             admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(q));
         }
+        // the period run may share the employees among connections of its own: all of them count
+        admin.exec(QStringLiteral("ALTER DATABASE %1 SET track_functions = 'all'").arg(q));
         {
             PgConnection db;
             db.open(params(name));
@@ -303,8 +307,10 @@ int main(int argc, char** argv)
                         r.Total, r.Erros, r.Cancelado ? ", cancelled" : "", days, filed);
             std::printf("total seconds: %.2f\n", secs);
             std::printf("peak client memory: %.1f MiB\n", ru.ru_maxrss / 1024.0);
+            const int conexoes = std::clamp(std::min(QThread::idealThreadCount(), r.Total / 16), 1, 8);
             if (server > 0)
-                std::printf("server time share: %.1f%%\n", 100.0 * (server / 1000.0) / secs);
+                std::printf("server time share: %.1f%% (%.1f s of server time, up to %d connections)\n",
+                            100.0 * (server / 1000.0) / secs, server / 1000.0, conexoes);
             else
                 std::printf("server time share: n/a\n");
             // where the server spent its time (own time of each stored function, all calls)

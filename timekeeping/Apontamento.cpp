@@ -7,6 +7,15 @@
 #include "WErrors.h"
 
 #include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -23,6 +32,148 @@ bool keepPainting()
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return false;
+}
+
+// Long lists are shared among connections of their own, one employee per call as on the one
+// connection: each call computes one employee's days in its own transaction and touches only
+// that employee's rows, so neither the order nor the connection changes what is computed. Each
+// connection keeps its own weekly-rest bracket and settles it when its share is done.
+constexpr int MinimoPorConexao = 16;
+constexpr int MaximoConexoes = 8;
+
+int conexoesParalelas(const PgConnection& conn, const TDescDsrBracket& bracket, int total)
+{
+    // an outer bracket or an open transaction belongs to the one connection
+    if (!bracket.isOwner() || conn.inTransaction())
+        return 1;
+    const int cores = std::max(1, QThread::idealThreadCount());
+    return std::clamp(std::min(cores, total / MinimoPorConexao), 1, MaximoConexoes);
+}
+
+struct TEmpregadoConcluido {
+    int indice = 0;
+    bool ok = false;
+    bool cancelado = false;
+    QString erro;
+};
+
+void criarApontamentoFuncionario(PgConnection& conn, const TApontamentoContexto& ctx, int funcionario,
+                                 const PgConnection::WaitHook& hook)
+{
+    conn.callProcAsync(QStringLiteral("criar_apontamento"),
+                       {{QStringLiteral("P_FUNC"), funcionario},
+                        {QStringLiteral("P_DATA1"), ctx.DataAp1},
+                        {QStringLiteral("P_DATA2"), ctx.DataAp2}},
+                       hook);
+}
+
+// Processes the list from its start on `n` connections of their own; returns the index of the
+// first employee no connection took (all taken = the list's size). Results arrive on this
+// thread, which shows them, moves the progress and passes Cancel on.
+int processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const QStringList& lista, int n,
+                      TWProgress& progress, TResultadoProcessamento& res)
+{
+    const int total = int(lista.size());
+    std::vector<int> funcionarios(total);
+    for (int i = 0; i < total; ++i)
+        funcionarios[i] = lista[i].section(QLatin1Char(';'), 3, 3).toInt();
+
+    std::atomic<int> proximo{0};
+    std::atomic<bool> parar{false};
+    std::atomic<int> ativos{n};
+    std::mutex mx;
+    std::vector<TEmpregadoConcluido> fila;
+    std::exception_ptr falha;
+    const PgConnectionParams params = conn.params();
+
+    std::vector<std::thread> threads;
+    threads.reserve(n);
+    for (int w = 0; w < n; ++w) {
+        threads.emplace_back([&] {
+            PgConnection c;
+            std::optional<TDescDsrBracket> bracket;
+            try {
+                c.open(params);
+                bracket.emplace(c);
+            } catch (...) {
+                // a connection that cannot open leaves its share to the others
+                --ativos;
+                return;
+            }
+            try {
+                const PgConnection::WaitHook hook = [&parar] { return parar.load(); };
+                while (!parar.load()) {
+                    const int i = proximo.fetch_add(1);
+                    if (i >= total)
+                        break;
+                    TEmpregadoConcluido r;
+                    r.indice = i;
+                    try {
+                        criarApontamentoFuncionario(c, ctx, funcionarios[i], hook);
+                        r.ok = true;
+                    } catch (const PgError& e) {
+                        // Cancel pressed while this employee was built: the call is undone as a whole
+                        if (e.isCancel() && parar.load())
+                            r.cancelado = true;
+                        else
+                            r.erro = e.message();
+                    } catch (const WError& e) {
+                        r.erro = e.message();
+                    } catch (const std::exception& e) {
+                        r.erro = QString::fromLocal8Bit(e.what());
+                    }
+                    std::lock_guard<std::mutex> lock(mx);
+                    fila.push_back(std::move(r));
+                }
+                bracket->close();
+            } catch (...) {
+                // a bracket that cannot settle is reported once everything has stopped
+                std::lock_guard<std::mutex> lock(mx);
+                if (!falha)
+                    falha = std::current_exception();
+            }
+            --ativos;
+        });
+    }
+
+    const auto hook = progress.cancelHook();
+    for (;;) {
+        std::vector<TEmpregadoConcluido> prontos;
+        {
+            std::lock_guard<std::mutex> lock(mx);
+            prontos.swap(fila);
+        }
+        for (const TEmpregadoConcluido& r : prontos) {
+            const QStringList campos = lista[r.indice].split(QLatin1Char(';'));
+            if (r.cancelado) {
+                res.Cancelado = true;
+                continue;
+            }
+            progress.StepDetails({campos.value(0), campos.value(5)});
+            if (r.ok) {
+                ++res.Processados;
+            } else {
+                ++res.Erros;
+                ShowError(campos.value(0) + QStringLiteral(": ") + r.erro, false);
+            }
+        }
+        if (!parar.load() && hook()) {
+            parar = true;
+            res.Cancelado = true;
+        }
+        if (ativos.load() == 0) {
+            std::lock_guard<std::mutex> lock(mx);
+            if (fila.empty())
+                break;
+            continue;
+        }
+        QThread::msleep(10);
+    }
+    for (std::thread& t : threads)
+        t.join();
+    if (falha)
+        std::rethrow_exception(falha);
+    return std::min(proximo.load(), total);
 }
 
 }  // namespace
@@ -92,9 +243,13 @@ TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, in
         progress.Start(QStringLiteral("Apontamento"), res.Total,
                        {QStringLiteral("Funcionário"), QStringLiteral("Departamento")},
                        QStringLiteral("Iniciando Apontamento"));
+        int inicio = 0;
+        if (const int n = conexoesParalelas(conn, bracket, res.Total); n > 1)
+            inicio = processarParalelo(conn, ctx, *lista, n, progress, res);
+        // what no other connection took (a short list: all of it) goes on this one
         const auto hook = progress.cancelHook();
-        for (const QString& item : *lista) {
-            const QStringList campos = item.split(QLatin1Char(';'));
+        for (int k = inicio; k < res.Total && !res.Cancelado; ++k) {
+            const QStringList campos = (*lista)[k].split(QLatin1Char(';'));
             const QString nome = campos.value(0);
             progress.StepDetails({nome, campos.value(5)});
             if (TWProgress::Cancelled()) {
@@ -102,11 +257,7 @@ TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, in
                 break;
             }
             try {
-                conn.callProcAsync(QStringLiteral("criar_apontamento"),
-                                   {{QStringLiteral("P_FUNC"), campos.value(3).toInt()},
-                                    {QStringLiteral("P_DATA1"), ctx.DataAp1},
-                                    {QStringLiteral("P_DATA2"), ctx.DataAp2}},
-                                   hook);
+                criarApontamentoFuncionario(conn, ctx, campos.value(3).toInt(), hook);
                 ++res.Processados;
             } catch (const PgError& e) {
                 // Cancel pressed while this employee was built: the call is undone as a whole

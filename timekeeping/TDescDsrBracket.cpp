@@ -3,14 +3,22 @@
 #include <QHash>
 
 #include <exception>
+#include <mutex>
 
 namespace {
 
-// Open brackets per connection (the UI thread is the only one that opens them).
+// Open brackets per connection; a long period run opens them on connections of its own in
+// worker threads, hence the lock.
 QHash<const PgConnection*, int>& depth()
 {
     static QHash<const PgConnection*, int> open;
     return open;
+}
+
+std::mutex& depthLock()
+{
+    static std::mutex m;
+    return m;
 }
 
 }  // namespace
@@ -18,18 +26,19 @@ QHash<const PgConnection*, int>& depth()
 TDescDsrBracket::TDescDsrBracket(PgConnection& conn, PgConnection::WaitHook waitHook)
     : m_conn(conn), m_hook(std::move(waitHook))
 {
-    int& d = depth()[&m_conn];
-    if (d == 0) {
-        try {
-            m_conn.exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()"));
-        } catch (...) {
-            if (d == 0)
-                depth().remove(&m_conn);
-            throw;
-        }
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(depthLock());
+        first = depth().value(&m_conn, 0) == 0;
+        if (!first)
+            ++depth()[&m_conn];
+    }
+    if (first) {
+        m_conn.exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()"));
+        std::lock_guard<std::mutex> lock(depthLock());
+        ++depth()[&m_conn];
         m_owner = true;
     }
-    ++d;
     m_open = true;
 }
 
@@ -49,9 +58,12 @@ void TDescDsrBracket::close()
     if (!m_open)
         return;
     m_open = false;
-    auto it = depth().find(&m_conn);
-    if (it != depth().end() && --it.value() <= 0)
-        depth().erase(it);
+    {
+        std::lock_guard<std::mutex> lock(depthLock());
+        auto it = depth().find(&m_conn);
+        if (it != depth().end() && --it.value() <= 0)
+            depth().erase(it);
+    }
     if (!m_owner)
         return;
 

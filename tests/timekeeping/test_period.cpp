@@ -155,6 +155,17 @@ protected:
             " UNION ALL SELECT (m.*)::text FROM dbo.marcacoes m) s")).toString();
     }
     bool bracketLeft() { return TDescDsrBracket::tableExists(db()); }
+    // The same without the keys rows get when they are written, to compare separate runs.
+    QString rows_()
+    {
+        return db().scalar(QStringLiteral(
+            "SELECT string_agg(t, E'\\n' ORDER BY t) FROM ("
+            " SELECT (to_jsonb(c) - 'cal_ind')::text AS t FROM dbo.calculo c"
+            " UNION ALL SELECT (to_jsonb(a) - 'apo_ind')::text FROM dbo.aponta a"
+            " UNION ALL SELECT (to_jsonb(p) - 'papo_ind')::text FROM dbo.preaponta p"
+            " UNION ALL SELECT (to_jsonb(b) - 'bco_ind')::text FROM dbo.bcohoras b"
+            " UNION ALL SELECT to_jsonb(m)::text FROM dbo.marcacoes m) s")).toString();
+    }
 };
 
 TEST(PeriodDates, BaseDayMonthYear)
@@ -373,6 +384,106 @@ TEST_F(PeriodSuite, CancelMidwayKeepsTheDoneAndLeavesNoTable)
     EXPECT_EQ(all.Processados, 5);
     EXPECT_EQ(db().scalar(done).toString(), before);
     EXPECT_EQ(rows(2006), 31);
+}
+
+// A long list is shared among connections of its own: the rows are those of one employee after
+// the other on the one connection, a failing employee is reported and the others go on, and a
+// cancel leaves every employee either built in full or untouched.
+TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
+{
+    // forty more employees, every third with a discounted weekly rest, with punches and absences
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam, "
+        "func_valordsr, func_descdsr) SELECT 2100 + i, 2000, 'Extra ' || lpad(i::text, 2, '0'), '2018-01-01', '', 2000, "
+        "'1900-01-01 07:20', CASE WHEN i % 3 = 0 THEN 1 ELSE 0 END FROM generate_series(1, 40) i;"
+        "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
+        "SELECT 2100 + i, 0, '2018-01-01', 2001 FROM generate_series(1, 40) i;"
+        "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_datahora, mrc_status) "
+        "SELECT 2000, 2100 + i, d + t + (i % 7) * interval '1 minute', 0 FROM generate_series(1, 40) i, "
+        "generate_series(timestamp '2019-01-02', timestamp '2019-01-11', interval '1 day') d, "
+        "unnest(ARRAY[interval '8 hours', interval '12 hours', interval '13 hours', interval '17 hours 30 minutes']) t "
+        "WHERE extract(isodow FROM d) < 6 AND (i + extract(day FROM d)::integer) % 5 <> 0"));
+    TApontamentoContexto ctx = startedJanuary();
+    type(2006, QStringLiteral("02/01/2019"), QStringLiteral("08:00 12:00 13:00 17:00"));
+    const QStringList all = ListaFuncionariosApontamento(ctx, 0);
+    ASSERT_EQ(all.size(), 45);
+    const QString reset = QStringLiteral(
+        "TRUNCATE dbo.aponta, dbo.calculo, dbo.preaponta, dbo.bcohoras, dbo.bcohorasdesconsiderados;"
+        "UPDATE dbo.marcacoes SET mrc_status = 0, mrc_dataap = NULL");
+
+    // one after the other on the one connection
+    {
+        TDescDsrBracket bracket(db());
+        for (const QString& item : all)
+            db().callProc(QStringLiteral("criar_apontamento"), {{QStringLiteral("P_FUNC"), item.section(QLatin1Char(';'), 3, 3).toInt()},
+                                                                {QStringLiteral("P_DATA1"), ctx.DataAp1},
+                                                                {QStringLiteral("P_DATA2"), ctx.DataAp2}});
+        bracket.close();
+    }
+    const QString expected = rows_();
+    db().exec(reset);
+
+    Boxes quiet;
+    const TResultadoProcessamento r = ProcessarApontamento(ctx);
+    EXPECT_EQ(quiet.texts, QStringList{});
+    EXPECT_EQ(r.Processados, 45);
+    EXPECT_EQ(r.Erros, 0);
+    EXPECT_FALSE(r.Cancelado);
+    EXPECT_EQ(rows_(), expected);
+    EXPECT_FALSE(bracketLeft());
+    EXPECT_EQ(day(2106, QDate(2019, 1, 6)).section(QLatin1Char(' '), 7), "0:00 7:20") << "an absence discounts the rest";
+
+    // a failing employee among them
+    db().exec(reset);
+    db().exec(QStringLiteral("UPDATE dbo.hora SET hr_horario = 999999 WHERE hr_func = 2120"));
+    {
+        Boxes boxes;
+        const TResultadoProcessamento f = ProcessarApontamento(ctx);
+        EXPECT_EQ(f.Processados, 44);
+        EXPECT_EQ(f.Erros, 1);
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Extra 20: "))) << boxes.texts[0].toStdString();
+    }
+    EXPECT_EQ(rows(2120), 0);
+    EXPECT_EQ(rows(2121), 31);
+    db().exec(QStringLiteral("UPDATE dbo.hora SET hr_horario = 2001 WHERE hr_func = 2120"));
+
+    // cancel after a few: each employee is whole or untouched, and what is whole is what a full run gives
+    db().exec(reset);
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (TfrmProgressoForm* f = TWProgress::form(); f && f->PB->value() >= 5) {
+            f->btCancelar->click();
+            watcher.stop();
+        }
+    });
+    watcher.start();
+    const TResultadoProcessamento c = ProcessarApontamento(ctx);
+    EXPECT_TRUE(c.Cancelado);
+    EXPECT_GE(c.Processados, 5);
+    EXPECT_LT(c.Processados, 45);
+    EXPECT_FALSE(bracketLeft());
+    const PgResult built = db().exec(QStringLiteral(
+        "SELECT f.func_ind, count(a.apo_data) FROM dbo.funcionarios f LEFT JOIN dbo.aponta a ON a.apo_func = f.func_ind "
+        "WHERE f.func_ind BETWEEN 2100 AND 2140 GROUP BY f.func_ind"));
+    int whole = 0;
+    for (int i = 0; i < built.rowCount(); ++i) {
+        const int n = built.value(i, 1).toInt();
+        EXPECT_TRUE(n == 0 || n == 31) << built.value(i, 0).toInt() << ": " << n;
+        whole += n == 31 ? 1 : 0;
+    }
+    const int others = db().scalar(QStringLiteral("SELECT count(DISTINCT apo_func) FROM dbo.aponta WHERE apo_func < 2100")).toInt();
+    EXPECT_EQ(whole + others, c.Processados);
+    const QString done = QStringLiteral(
+        "SELECT string_agg((c.*)::text, '|' ORDER BY cal_func, cal_data) FROM dbo.calculo c "
+        "WHERE cal_func = ANY (string_to_array($1, ',')::integer[])");
+    const QString ids = db().scalar(QStringLiteral("SELECT string_agg(DISTINCT apo_func::text, ',') FROM dbo.aponta")).toString();
+    const QString partial = db().scalar(done, {ids}).toString();
+    ctx.MostrarResumo = false;
+    EXPECT_EQ(ProcessarApontamento(ctx).Processados, 45);
+    EXPECT_EQ(db().scalar(done, {ids}).toString(), partial);
+    EXPECT_EQ(rows_(), expected);
 }
 
 TEST_F(PeriodSuite, BracketSettlesAndDropsAlsoOnErrorAndDoesNotNest)
