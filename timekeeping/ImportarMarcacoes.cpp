@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -27,6 +28,44 @@ std::unique_ptr<TImportacaoMarcacoes> criarLayout(const TParametrosImportacao& p
 
 // A PIS the server can hold (MRC_PIS has 12 characters) and that names somebody.
 bool pisUtilizavel(const QString& pis) { return !pis.isEmpty() && pis.size() <= 12; }
+
+// The filing's plans are kept for the session. Statistics taken while the punch table was (nearly)
+// empty make them scans that grow with every punch filed, until the server happens to analyse the
+// table again; so the pass refreshes them itself, with those of the other tables filing grows (the
+// pre-calculation rows and hour-bank entries), each time it has filed as many punches as they know
+// of (at least 1,000). A table never analysed is planned by its real size and left alone.
+class TEstatisticasMarcacoes {
+public:
+    explicit TEstatisticasMarcacoes(PgConnection& conn) : m_conn(conn)
+    {
+        const double n = linhas();
+        m_ativo = n >= 0;
+        m_proxima = std::max<qint64>(1000, qint64(n));
+    }
+    void Arquivadas(qint64 n)
+    {
+        m_feitas += n;
+        if (!m_ativo || m_feitas < m_proxima)
+            return;
+        try {
+            m_conn.exec(QStringLiteral("ANALYZE dbo.marcacoes, dbo.preaponta, dbo.bcohoras"));
+            m_proxima = m_feitas + std::max<qint64>(1000, qint64(linhas()));
+        } catch (const WError&) {
+            m_ativo = false;  // not the table's owner: the server's own analysis has to do
+        }
+    }
+
+private:
+    double linhas()
+    {
+        return m_conn.scalar(QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = 'dbo.marcacoes'::regclass"))
+            .toDouble(-1);
+    }
+    PgConnection& m_conn;
+    bool m_ativo = false;
+    qint64 m_feitas = 0;
+    qint64 m_proxima = 0;
+};
 
 }  // namespace
 
@@ -205,33 +244,169 @@ TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
     return r;
 }
 
+namespace {
+
+// One considered line of the import pass, kept until the run of punches it belongs to is filed, so
+// that the log keeps the order of the file.
+struct TLinhaImportacao {
+    TMarcacao Marcacao;
+    QStringList Textos;  // log texts known without the server (skips, unreadable dates)
+    bool Conta = false;  // a punch that counts as valid or ignored
+    bool Enviar = false; // filed on the server
+    QString Linha;       // the file line, for an error's log text
+    int Status = MARCACAO_STATUS_ERRO;
+    QString Nome, Erro;
+};
+
+// Text array literal for a bound parameter: every item quoted, NULL for a missing one.
+QString arrayLiteral(const QStringList& items, const QList<bool>& nulls)
+{
+    QString out = QStringLiteral("{");
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        if (nulls[i]) {
+            out += QStringLiteral("NULL");
+            continue;
+        }
+        out += QLatin1Char('"');
+        for (QChar c : items[i]) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                out += QLatin1Char('\\');
+            out += c;
+        }
+        out += QLatin1Char('"');
+    }
+    return out + QLatin1Char('}');
+}
+
+// Files the punches of the run (one transaction on the server, importar_marcacoes_lote). A run the
+// server ends early because of a deadlock with other work is sent again from where it stopped; when
+// that keeps happening, or the run as a whole fails, its punches are filed one call each.
+void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>& lote)
+{
+    qsizetype feitos = 0;
+    int vazias = 0;
+    while (feitos < lote.size() && vazias < 5) {
+        QStringList pis, cracha, data, hora;
+        QList<bool> pisNulo, crachaNulo, nenhum;
+        for (qsizetype i = feitos; i < lote.size(); ++i) {
+            const TMarcacao& m = lote[i]->Marcacao;
+            pis << (m.Cracha == -1 ? m.Pis : QString());
+            pisNulo << (m.Cracha != -1);
+            cracha << (m.Cracha == -1 ? QString() : QString::number(m.Cracha));
+            crachaNulo << (m.Cracha == -1);
+            data << m.DataHora.date().toString(QStringLiteral("dd/MM/yyyy"));
+            hora << m.DataHora.time().toString(QStringLiteral("hh:mm"));
+            nenhum << false;
+        }
+        PgResult r;
+        try {
+            r = conn.exec(QStringLiteral("SELECT ordem, ret, r_funcnome, erro FROM dbo.importar_marcacoes_lote($1, $2::text[], "
+                                         "$3::bigint[], $4::text[], $5::text[]) ORDER BY ordem"),
+                          {grupo, arrayLiteral(pis, pisNulo), arrayLiteral(cracha, crachaNulo), arrayLiteral(data, nenhum),
+                           arrayLiteral(hora, nenhum)});
+        } catch (const WError&) {
+            if (!conn.isOpen())
+                throw;
+            break;  // e.g. a PIS the server cannot take as text: each punch alone says which
+        }
+        if (r.rowCount() == 0)
+            ++vazias;
+        for (int k = 0; k < r.rowCount(); ++k) {
+            TLinhaImportacao* l = lote[feitos + k];
+            l->Status = r.value(k, 1).toInt(MARCACAO_STATUS_ERRO);
+            l->Nome = r.value(k, 2).toString().trimmed();
+            l->Erro = r.value(k, 3).toString();
+        }
+        feitos += r.rowCount();
+    }
+    for (qsizetype i = feitos; i < lote.size(); ++i) {
+        TLinhaImportacao* l = lote[i];
+        try {
+            l->Status = ImportarMarcacao(conn, grupo, l->Marcacao.Pis, l->Marcacao.DataHora, l->Marcacao.Cracha, l->Nome);
+        } catch (const WError& e) {
+            if (!conn.isOpen())
+                throw;  // the connection is gone: every further punch would fail too
+            l->Status = MARCACAO_STATUS_ERRO;
+            l->Erro = e.message();
+        }
+    }
+}
+
+}  // namespace
+
 TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::function<void(const QString&)>& registrar)
 {
     const QString recusa = RecusaArquivo(p);
     if (!recusa.isEmpty())
         throw WError(recusa);
 
+    // Punches go to the server in runs of this many; lines wait for their run at most this long.
+    constexpr int kLote = 200;
+    constexpr int kPendentes = 4 * kLote;
+
     TResultadoImportacao r;
     auto layout = criarLayout(p);
     TArquivoMarcacoes arq(p.Arquivo);
     QSet<QString> datas;
-    auto log = [&](const TMarcacao& m, const QString& texto) {
-        if (registrar)
-            registrar(LinhaResultado(m, texto));
-    };
     const QDateTime antesInicio = p.Inicio.isValid() ? QDateTime(p.Inicio.addDays(-1), QTime(0, 0)) : QDateTime();
     const QDateTime inicio = p.Inicio.isValid() ? QDateTime(p.Inicio, QTime(0, 0)) : QDateTime();
     const QDateTime fim = p.Termino.isValid() ? QDateTime(p.Termino.addDays(2), QTime(0, 0)) : QDateTime();
 
     TDescDsrBracket bracket(*p.Conn);
+    TEstatisticasMarcacoes estatisticas(*p.Conn);
+    std::vector<TLinhaImportacao> pendentes;
+    pendentes.reserve(kPendentes);
+    int aEnviar = 0;
+
+    // Files the waiting run, then counts and logs its lines in the order of the file.
+    auto descarregar = [&] {
+        QList<TLinhaImportacao*> lote;
+        for (TLinhaImportacao& l : pendentes)
+            if (l.Enviar)
+                lote << &l;
+        if (!lote.isEmpty()) {
+            arquivarLote(*p.Conn, p.Grupo, lote);
+            estatisticas.Arquivadas(lote.size());
+        }
+        for (const TLinhaImportacao& l : pendentes) {
+            for (const QString& t : l.Textos)
+                if (registrar)
+                    registrar(LinhaResultado(l.Marcacao, t));
+            if (!l.Conta)
+                continue;
+            if (l.Status == MARCACAO_STATUS_ENTRADA_OK || l.Status == MARCACAO_STATUS_SAIDA_OK) {
+                ++r.Validas;
+                const QString d = l.Marcacao.DataHora.toString(QStringLiteral("dd/MM/yyyy"));
+                if (!datas.contains(d)) {
+                    datas.insert(d);
+                    r.Datas << d;
+                }
+            } else {
+                ++r.Ignoradas;
+            }
+            const QString texto = TextoStatus(l.Status, l.Nome, l.Linha, l.Erro);
+            if (!texto.isEmpty() && registrar)
+                registrar(LinhaResultado(l.Marcacao, texto));
+        }
+        pendentes.clear();
+        aEnviar = 0;
+    };
+
     TMarcacao m;
     QString linha;
     while (arq.LerLinha(linha)) {
         if (!LinhaIgnorada(linha)) {
             layout->LerLinha(linha, m);
             if (m.Tipo == TMarcacao::Invalid) {
-                log(m, linhaVisivel(linha) + ImportacaoTextos::DataHoraInvalida);
+                TLinhaImportacao l;
+                l.Marcacao = m;
+                l.Textos << linhaVisivel(linha) + ImportacaoTextos::DataHoraInvalida;
+                pendentes.push_back(std::move(l));
             } else if (m.Tipo == TMarcacao::Punch) {
+                TLinhaImportacao l;
+                l.Marcacao = m;
                 bool passaFiltro = true;
                 if (p.FiltroNumero == TParametrosImportacao::Cracha)
                     passaFiltro = QString::number(m.Cracha) == p.Numero;
@@ -241,46 +416,33 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::
                                         (fim.isValid() && m.DataHora > fim);
                 if (foraJanela || !passaFiltro) {
                     if ((inicio.isValid() && m.DataHora < inicio) || (fim.isValid() && m.DataHora > fim))
-                        log(m, ImportacaoTextos::DataForaPeriodo);
+                        l.Textos << ImportacaoTextos::DataForaPeriodo;
                     if (!passaFiltro)
-                        log(m, ImportacaoTextos::CrachaForaFiltro);
+                        l.Textos << ImportacaoTextos::CrachaForaFiltro;
                 } else {
-                    int status = MARCACAO_STATUS_ERRO;
-                    QString nome, erro;
+                    l.Conta = true;
+                    l.Linha = linha;
                     if (m.Cracha == -1 && !pisUtilizavel(m.Pis)) {
                         // nobody to file it for: a row without badge nor PIS would pass for a typed punch
-                        status = p.Afd || !layout->TemCracha() ? MARCACAO_STATUS_PIS_INVALIDO
-                                                               : MARCACAO_STATUS_CRACHA_INVALIDO;
+                        l.Status = p.Afd || !layout->TemCracha() ? MARCACAO_STATUS_PIS_INVALIDO
+                                                                 : MARCACAO_STATUS_CRACHA_INVALIDO;
                     } else {
-                        try {
-                            status = ImportarMarcacao(*p.Conn, p.Grupo, m.Pis, m.DataHora, m.Cracha, nome);
-                        } catch (const WError& e) {
-                            if (!p.Conn->isOpen())
-                                throw;  // the connection is gone: every further punch would fail too
-                            erro = e.message();
-                        }
+                        l.Enviar = true;
+                        ++aEnviar;
                     }
-                    if (status == MARCACAO_STATUS_ENTRADA_OK || status == MARCACAO_STATUS_SAIDA_OK) {
-                        ++r.Validas;
-                        const QString d = m.DataHora.toString(QStringLiteral("dd/MM/yyyy"));
-                        if (!datas.contains(d)) {
-                            datas.insert(d);
-                            r.Datas << d;
-                        }
-                    } else {
-                        ++r.Ignoradas;
-                    }
-                    const QString texto = TextoStatus(status, nome, linha, erro);
-                    if (!texto.isEmpty())
-                        log(m, texto);
                 }
+                pendentes.push_back(std::move(l));
             }
         }
+        // a stop files what was read up to this line, then ends the pass
         if (p.Progresso && !p.Progresso(arq.Posicao(), arq.Tamanho(), linha)) {
             r.Interrompida = true;
             break;
         }
+        if (aEnviar >= kLote || pendentes.size() >= size_t(kPendentes) || (aEnviar == 0 && !pendentes.empty()))
+            descarregar();
     }
+    descarregar();
     bracket.close();
     return r;
 }

@@ -79,7 +79,9 @@ QString TextoStatus(int status, const QString& nome, const QString& linha, const
 QStringList Conclusao(const TResultadoImportacao& r);
 
 // The import pass, inside one weekly-rest bracket (closed also on error or stop). A file that
-// RecusaArquivo refuses raises WError before anything is filed. Each log line goes to registrar.
+// RecusaArquivo refuses raises WError before anything is filed. Punches go to the server in runs
+// (one transaction each, every punch in its own subtransaction); a stop files what was read up to
+// that line. Each log line goes to registrar, in the order of the file, once its run is filed.
 TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::function<void(const QString&)>& registrar);
 
 // Texts of the passes.

@@ -76,6 +76,7 @@ DECLARE
     v_nome text;
     v_slot integer;
     v_key integer;
+    v_h integer;
 BEGIN
     -- 1. refiling a stored punch
     IF p_mrc_ind IS NOT NULL THEN
@@ -212,12 +213,13 @@ BEGIN
                     apo_ocorrencia7 = CASE WHEN n = 7 THEN v_ocor ELSE apo_ocorrencia7 END,
                     apo_marcacao8 = CASE WHEN n = 8 THEN v_momento ELSE apo_marcacao8 END,
                     apo_ocorrencia8 = CASE WHEN n = 8 THEN v_ocor ELSE apo_ocorrencia8 END
-                 WHERE apo_func = v_func AND apo_data = v_day;
+                 WHERE apo_func = v_func AND apo_data = v_day
+                RETURNING apo_hv IS NOT NULL, apo_h, apo_marcacao1, apo_marcacao2 INTO v_hv, v_h, v_m1, v_m2;
 
-                SELECT a.apo_hv IS NOT NULL AS hv, e.int_intervalo_auto, e.int_compensarintervalo, e.int_hora2, e.int_hora3
+                SELECT e.int_intervalo_auto, e.int_compensarintervalo, e.int_hora2, e.int_hora3
                   INTO x
-                  FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
-                 WHERE a.apo_func = v_func AND a.apo_data = v_day;
+                  FROM dbo.expedientes e
+                 WHERE e.int_ind = v_h;
                 IF n = 1 AND x.int_intervalo_auto = 1 THEN
                     -- the lunch break is assumed
                     UPDATE dbo.aponta SET
@@ -226,7 +228,7 @@ BEGIN
                      WHERE apo_func = v_func AND apo_data = v_day;
                 END IF;
 
-                IF x.hv THEN
+                IF v_hv THEN
                     PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 0);
                 ELSIF n = 1 THEN
                     PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 1);
@@ -236,8 +238,7 @@ BEGIN
                 ELSIF n = 3 THEN
                     PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 3);
                 ELSIF n = 4 THEN
-                    SELECT a.apo_marcacao1, a.apo_marcacao2 INTO v_m1, v_m2 FROM dbo.aponta a
-                     WHERE a.apo_func = v_func AND a.apo_data = v_day;
+                    -- slots 1 and 2 as the filing left them
                     IF x.int_compensarintervalo = 1 AND v_m1 IS NOT NULL AND v_m2 IS NULL THEN
                         PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 1);
                     ELSE
@@ -247,7 +248,7 @@ BEGIN
                 ELSE
                     PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, n);
                 END IF;
-                IF x.hv THEN
+                IF v_hv THEN
                     n := 0;
                 END IF;
             END IF;
@@ -278,12 +279,14 @@ BEGIN
     IF v_status = 7 THEN
         NULL;
     ELSIF p_mrc_ind IS NOT NULL THEN
-        IF v_status <> 7 THEN
-            UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_status,
-                   mrc_func = coalesce(v_func, mrc_func),
-                   mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
-             WHERE mrc_ind = p_mrc_ind;
-        END IF;
+        -- refiling mostly finds the row as it was: then it is not written again
+        UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_status,
+               mrc_func = coalesce(v_func, mrc_func),
+               mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
+         WHERE mrc_ind = p_mrc_ind
+           AND (mrc_dataap IS DISTINCT FROM v_day::timestamp OR mrc_status IS DISTINCT FROM v_status
+                OR (v_func IS NOT NULL AND mrc_func IS DISTINCT FROM v_func)
+                OR (p_log IS NOT NULL AND mrc_importacao_log IS DISTINCT FROM p_log));
     ELSIF v_cracha IS NOT NULL THEN
         SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
          WHERE m.mrc_grupo = v_grupo AND m.mrc_cracha = v_cracha AND m.mrc_datahora = v_momento
@@ -332,6 +335,46 @@ BEGIN
     -- 10.
     r_statusdescricao := dbo.tk_marcacao_status_texto(v_status);
     ret := v_status;
+END
+$$;
+GO
+
+-- A run of punches of one file import, each filed as importar_marcacao files it alone, in one
+-- transaction: setting up a transaction per punch costs about as much as filing it. Each punch
+-- runs in a subtransaction of its own, so one that fails gives status 20 with its message and
+-- leaves nothing behind, and the rest goes on. Runs of one group are taken one at a time, so two
+-- workstations importing at once never hold employees the other waits for; a deadlock with other
+-- work ends the run early (the rows tell how far it got) and the caller sends the rest again.
+DROP FUNCTION IF EXISTS dbo.importar_marcacoes_lote(integer, text[], bigint[], text[], text[]);
+GO
+CREATE FUNCTION dbo.importar_marcacoes_lote(p_grupo integer, p_pis text[], p_cracha bigint[], p_data text[],
+    p_hora text[])
+RETURNS TABLE(ordem integer, ret integer, r_funcnome text, erro text)
+LANGUAGE plpgsql AS $$
+DECLARE
+    i integer;
+    x record;
+BEGIN
+    PERFORM pg_advisory_xact_lock(9103, coalesce(p_grupo, 0));
+    FOR i IN 1 .. coalesce(array_length(p_data, 1), 0) LOOP
+        ordem := i;
+        BEGIN
+            SELECT m.ret, m.r_funcnome INTO x
+              FROM dbo.importar_marcacao(p_grupo => p_grupo, p_pis => p_pis[i], p_cracha => p_cracha[i],
+                                         p_data => p_data[i], p_hora => p_hora[i], p_digitado => 0) m;
+            ret := x.ret;
+            r_funcnome := rtrim(x.r_funcnome);
+            erro := NULL;
+        EXCEPTION
+            WHEN deadlock_detected OR lock_not_available THEN
+                RETURN;
+            WHEN OTHERS THEN
+                ret := 20;
+                r_funcnome := '';
+                erro := SQLERRM;
+        END;
+        RETURN NEXT;
+    END LOOP;
 END
 $$;
 GO

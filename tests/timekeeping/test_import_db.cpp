@@ -330,6 +330,43 @@ TEST_F(ImportDb, FailingFilingIsLoggedAndTheRestGoesOn)
     expectInvariants();
 }
 
+// An employee held by another session past the lock timeout: the run of punches stops at his
+// punch, is sent again from there, and in the end each of his punches is logged as an error while
+// everybody else's are filed; once he is free, importing again files his and nothing else.
+TEST_F(ImportDb, EmployeeHeldElsewhereEndsInErrorsAndTheRestIsFiled)
+{
+    QByteArray f;
+    int nsr = 1;
+    for (int h = 8; h <= 17; h += 3) {
+        f += afdPunch(nsr++, P1, QDateTime(QDate(2019, 1, 9), QTime(h, 0))) + "\r\n";
+        f += afdPunch(nsr++, P2, QDateTime(QDate(2019, 1, 9), QTime(h, 1))) + "\r\n";
+    }
+    const QString path = writeFile(QStringLiteral("held.txt"), f);
+    PgConnection other;
+    other.open(dbParams());
+    other.begin();
+    other.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9101, 1002)"));
+    db().exec(QStringLiteral("SET lock_timeout = '40ms'"));
+    QStringList log;
+    const TResultadoImportacao r = import(params(path), &log);
+    db().exec(QStringLiteral("RESET lock_timeout"));
+    other.rollback();
+    EXPECT_EQ(r.Validas, 4);
+    EXPECT_EQ(r.Ignoradas, 4);
+    ASSERT_EQ(log.size(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(log[i].contains(QStringLiteral(": ERRO>")), i % 2 == 1) << log[i].toStdString();
+    EXPECT_EQ(count(QStringLiteral("mrc_func = 1001 AND mrc_status IN (1, 2)")), 4);
+    EXPECT_EQ(count(QStringLiteral("mrc_pis = '98765432100'")), 0);
+    expectInvariants();
+
+    const TResultadoImportacao again = import(params(path));
+    EXPECT_EQ(again.Validas, 4);
+    EXPECT_EQ(again.Ignoradas, 4);
+    EXPECT_EQ(count(QStringLiteral("mrc_func = 1002 AND mrc_status IN (1, 2)")), 4);
+    expectInvariants();
+}
+
 TEST_F(ImportDb, StopHalfwayLeavesFiledPunchesConsistent)
 {
     const QString path = writeFile(QStringLiteral("stop.txt"), afdFile({P1, P2}, QDate(2019, 1, 2), QDate(2019, 1, 8)));
@@ -529,7 +566,13 @@ TEST_F(ImportWizard, RefusedFileStaysOnTheCheck)
 
 TEST_F(ImportWizard, CancelDuringTheImportClosesAndKeepsWhatWasFiled)
 {
-    const QString path = writeFile(QStringLiteral("c.txt"), afdFile({P1, P2}, QDate(2019, 1, 2), QDate(2019, 1, 20)));
+    // long enough for several runs of punches: the window answers between runs
+    addEmployees(10);
+    QStringList pis{P1, P2};
+    for (int g = 1; g <= 10; ++g)
+        pis << QStringLiteral("200000000%1").arg(g, 2, 10, QLatin1Char('0'));
+    int n = 0;
+    const QString path = writeFile(QStringLiteral("c.txt"), afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 20), &n));
     QPointer<TfrmImportacaoMarcacoes> w = open(path, true);
     w->WWizard1->btAvancar()->click();
     EXPECT_EQ(w->Notebook->currentIndex(), 1);
@@ -543,7 +586,7 @@ TEST_F(ImportWizard, CancelDuringTheImportClosesAndKeepsWhatWasFiled)
     QTimer press;
     press.setInterval(0);
     QObject::connect(&press, &QTimer::timeout, [&] {
-        if (w && w->Ocupado() && w->Notebook->currentIndex() == 3 && w->pbImportacao->value() > 300)
+        if (w && w->Ocupado() && w->Notebook->currentIndex() == 3 && w->pbImportacao->value() > 100)
             w->WWizard1->btCancelar()->click();
     });
     press.start();
@@ -555,7 +598,7 @@ TEST_F(ImportWizard, CancelDuringTheImportClosesAndKeepsWhatWasFiled)
     EXPECT_TRUE(m_messages.contains(QStringLiteral("Cancelar a importação?")));
     const int stored = count(QStringLiteral("true"));
     EXPECT_GT(stored, 0);
-    EXPECT_LT(stored, 2 * 13 * 4);
+    EXPECT_LT(stored, n);
     expectInvariants();
 }
 
