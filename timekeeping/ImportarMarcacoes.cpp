@@ -26,8 +26,12 @@ std::unique_ptr<TImportacaoMarcacoes> criarLayout(const TParametrosImportacao& p
     return std::make_unique<TImportacaoMarcacoes>(false, *p.Layout);
 }
 
-// A PIS the server can hold (MRC_PIS has 12 characters) and that names somebody.
-bool pisUtilizavel(const QString& pis) { return !pis.isEmpty() && pis.size() <= 12; }
+// A PIS the server can hold (MRC_PIS has 12 characters; a text parameter ends at a NUL, which
+// would store another PIS) and that names somebody.
+bool pisUtilizavel(const QString& pis)
+{
+    return !pis.isEmpty() && pis.size() <= 12 && !pis.contains(QChar(u'\0'));
+}
 
 // The filing's plans are kept for the session. Statistics taken while the punch table was (nearly)
 // empty make them scans that grow with every punch filed, until the server happens to analyse the

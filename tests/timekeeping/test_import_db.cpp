@@ -257,6 +257,33 @@ TEST_F(ImportDb, BadLinesGiveTheirMessagesAndLoseNothing)
     expectInvariants();
 }
 
+// Bytes above 127 and a NUL inside the fields of punch records (not only in comments).
+TEST_F(ImportDb, ForeignBytesInsideRecords)
+{
+    QByteArray f = afdPunch(1, P1, QDateTime(QDate(2019, 1, 8), QTime(8, 0))) + "\r\n";
+    f += QByteArray("0000000023080120190900") + "01234567890\xE9" + "\r\n";  // é in the PIS
+    f += QByteArray("0000000033080120190905") + QByteArray("0123\0" "5678901", 12) + "\r\n";  // NUL in the PIS
+    f += QByteArray("000000004308\x80" "120190800012345678901") + "\r\n";  // a cp1252 byte in the month
+    const QString path = writeFile(QStringLiteral("bytes.txt"), f);
+    const QString accented = QStringLiteral("1234567890\u00E9");
+    const QString withNul = QStringLiteral("123") + QChar(u'\0') + QStringLiteral("5678901");
+
+    EXPECT_EQ(VerificarArquivo(params(path)).Mensagens,
+              (QStringList{QStringLiteral("PIS INVÁLIDO: ") + accented, QStringLiteral("PIS INVÁLIDO: ") + withNul,
+                           QStringLiteral("DATA/HORA INVÁLIDA: 000000004308\u20AC120190800012345678901")}));
+    QStringList log;
+    const TResultadoImportacao r = import(params(path), &log);
+    EXPECT_EQ(r.Validas, 1);
+    EXPECT_EQ(r.Ignoradas, 2);
+    ASSERT_EQ(log.size(), 4);
+    EXPECT_EQ(log[1], QStringLiteral(" ") + accented + QStringLiteral("   08/01/2019 09:00    PIS INVÁLIDO"));
+    EXPECT_TRUE(log[2].endsWith(QStringLiteral("08/01/2019 09:05    PIS INVÁLIDO"))) << log[2].toStdString();
+    // the accented PIS is kept for a later assignment as read; the one with a NUL stores nothing
+    EXPECT_EQ(count(QStringLiteral("mrc_pis = '1234567890\u00E9' AND mrc_status = 8")), 1);
+    EXPECT_EQ(count(QStringLiteral("true")), 2);
+    expectInvariants();
+}
+
 TEST_F(ImportDb, PeriodLimitsAndNumberFilter)
 {
     // Period 10/01 - 20/01: the day before the start is imported, two days before is not; up to the
@@ -327,6 +354,30 @@ TEST_F(ImportDb, FailingFilingIsLoggedAndTheRestGoesOn)
     EXPECT_TRUE(log[1].contains(QStringLiteral("0000000023040120191200012345678901: ERRO>falha de teste"))) << log[1].toStdString();
     // the failed punch left neither a row nor a slot
     EXPECT_EQ(count(QStringLiteral("mrc_datahora = '2019-01-04 12:00'")), 0);
+    expectInvariants();
+
+    // A punch so slow that the statement time-out cancels the whole run: the run leaves nothing,
+    // its punches are filed one call each, and only the slow one fails.
+    db().exec(QStringLiteral(
+        "CREATE FUNCTION dbo.tk_test_lenta() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.mrc_datahora = '2019-01-07 12:00' THEN PERFORM pg_sleep(1); END IF; RETURN NEW; END $$"));
+    db().exec(QStringLiteral("CREATE TRIGGER tk_test_lenta BEFORE INSERT ON dbo.marcacoes FOR EACH ROW "
+                             "EXECUTE FUNCTION dbo.tk_test_lenta()"));
+    QByteArray g;
+    g += afdPunch(1, P1, QDateTime(QDate(2019, 1, 7), QTime(8, 0))) + "\r\n";
+    g += afdPunch(2, P1, QDateTime(QDate(2019, 1, 7), QTime(12, 0))) + "\r\n";
+    g += afdPunch(3, P1, QDateTime(QDate(2019, 1, 7), QTime(13, 0))) + "\r\n";
+    db().exec(QStringLiteral("SET statement_timeout = '500ms'"));
+    log.clear();
+    const TResultadoImportacao slow = import(params(writeFile(QStringLiteral("slow.txt"), g)), &log);
+    db().exec(QStringLiteral("SET statement_timeout = '10000s'"));
+    db().exec(QStringLiteral("DROP TRIGGER tk_test_lenta ON dbo.marcacoes; DROP FUNCTION dbo.tk_test_lenta()"));
+    EXPECT_EQ(slow.Validas, 2);
+    EXPECT_EQ(slow.Ignoradas, 1);
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log[1].contains(QStringLiteral("0000000023070120191200012345678901: ERRO>"))) << log[1].toStdString();
+    EXPECT_EQ(count(QStringLiteral("mrc_datahora = '2019-01-07 12:00'")), 0);
+    EXPECT_EQ(count(QStringLiteral("mrc_datahora::date = '2019-01-07' AND mrc_status IN (1, 2)")), 2);
     expectInvariants();
 }
 
