@@ -24,7 +24,13 @@ GO
 -- each punch gives. Any other arrival (a kept slot, an assumed lunch break, a row that already
 -- held punches, a slot out of order) brings the day up to date and from then on computes after
 -- each punch, exactly as the filing does.
-CREATE FUNCTION dbo.reimportar_marcacoes(p_func integer, p_data timestamp, OUT r_temmarcacao integer)
+--
+-- A punch that finds no slot while its row still reads "not filed yet" (no day, this employee)
+-- only changes its status from 0 to 3, which no step of the refiling tells apart: that write
+-- waits in pr_pendentes, the next refiling of the punch takes it over, and the caller writes
+-- what is left once at the end.
+CREATE FUNCTION dbo.tk_reimportar_marcacoes(p_func integer, p_data timestamp, INOUT pr_pendentes integer[],
+                                            OUT r_temmarcacao integer)
 LANGUAGE plpgsql AS $$
 DECLARE
     v_dia date := p_data::date;
@@ -38,6 +44,7 @@ DECLARE
     v_m1 timestamp;
     v_m2 timestamp;
     v_kept boolean;
+    v_status integer;
     -- a computation ran: it may have swapped the slot indexes of stored punches
     v_moved boolean := false;
     -- the days that took punches: the slot filed last while in order (-1: computed after each
@@ -61,6 +68,12 @@ BEGIN
                      OR (m.mrc_dataap = v_dia AND m.mrc_status <> 5))
               ORDER BY m.mrc_datahora, m.mrc_ind
     LOOP
+        -- a status 3 still waiting to be written counts as written
+        v_status := p.mrc_status;
+        IF p.mrc_ind = ANY (pr_pendentes) THEN
+            pr_pendentes := array_remove(pr_pendentes, p.mrc_ind);
+            v_status := 3;
+        END IF;
         v_idx := p.idx;
         IF v_moved THEN
             SELECT coalesce(m.mrc_marc_index, 0) INTO v_idx FROM dbo.marcacoes m WHERE m.mrc_ind = p.mrc_ind;
@@ -185,10 +198,17 @@ BEGIN
         END IF;
 
         -- the punch row: a refiling keeps its identity and its import-log key
-        IF p.mrc_dataap IS DISTINCT FROM v_day::timestamp OR p.mrc_status IS DISTINCT FROM v_st
+        IF p.mrc_dataap IS DISTINCT FROM v_day::timestamp OR v_status IS DISTINCT FROM v_st
            OR p.mrc_func IS DISTINCT FROM p_func THEN
-            UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_st, mrc_func = p_func
-             WHERE mrc_ind = p.mrc_ind;
+            IF v_st = 3 AND p.mrc_dataap IS NULL AND p.mrc_func = p_func THEN
+                pr_pendentes := pr_pendentes || p.mrc_ind;
+            ELSE
+                UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_st, mrc_func = p_func
+                 WHERE mrc_ind = p.mrc_ind;
+            END IF;
+        ELSIF v_status <> p.mrc_status THEN
+            -- already 3 by a write still waiting: it stays waiting
+            pr_pendentes := pr_pendentes || p.mrc_ind;
         END IF;
     END LOOP;
 
@@ -199,6 +219,20 @@ BEGIN
                 CASE WHEN dhv[i] THEN ARRAY[0] ELSE (SELECT array_agg(g ORDER BY g) FROM generate_series(1, dk[i]) g) END);
         END IF;
     END LOOP;
+END
+$$;
+GO
+
+CREATE FUNCTION dbo.reimportar_marcacoes(p_func integer, p_data timestamp, OUT r_temmarcacao integer)
+LANGUAGE plpgsql AS $$
+DECLARE
+    x record;
+BEGIN
+    x := dbo.tk_reimportar_marcacoes(p_func, p_data, '{}'::integer[]);
+    r_temmarcacao := x.r_temmarcacao;
+    IF x.pr_pendentes <> '{}' THEN
+        UPDATE dbo.marcacoes SET mrc_status = 3 WHERE mrc_ind = ANY (x.pr_pendentes);
+    END IF;
 END
 $$;
 GO
@@ -238,6 +272,8 @@ DECLARE
     v_tem integer;
     v_justif boolean;
     k integer;
+    rm record;
+    v_pendentes integer[] := '{}';
 BEGIN
     SELECT * INTO f FROM dbo.funcionarios WHERE func_ind = p_func;
     IF NOT FOUND THEN
@@ -453,7 +489,9 @@ BEGIN
 
         v_tem := 0;
         IF v_h > 0 THEN
-            SELECT rm.r_temmarcacao INTO v_tem FROM dbo.reimportar_marcacoes(p_func, v_dia::timestamp) rm;
+            rm := dbo.tk_reimportar_marcacoes(p_func, v_dia::timestamp, v_pendentes);
+            v_pendentes := rm.pr_pendentes;
+            v_tem := rm.r_temmarcacao;
         END IF;
 
         IF v_tem = 1 OR EXISTS (SELECT 1 FROM dbo.bcohoras b WHERE b.bco_func = p_func AND b.bco_data = v_dia
@@ -478,6 +516,10 @@ BEGIN
             END IF;
         END IF;
     END LOOP;
+    -- punches no day took
+    IF v_pendentes <> '{}' THEN
+        UPDATE dbo.marcacoes SET mrc_status = 3 WHERE mrc_ind = ANY (v_pendentes);
+    END IF;
     RETURN 0;
 END
 $$;
