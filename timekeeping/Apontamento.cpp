@@ -87,6 +87,18 @@ int processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const
     const PgConnectionParams params = conn.params();
 
     std::vector<std::thread> threads;
+    // whatever leaves this function first stops and waits for the connections
+    struct Juntar {
+        std::vector<std::thread>& threads;
+        std::atomic<bool>& parar;
+        ~Juntar()
+        {
+            parar = true;
+            for (std::thread& t : threads)
+                if (t.joinable())
+                    t.join();
+        }
+    } juntar{threads, parar};
     threads.reserve(n);
     for (int w = 0; w < n; ++w) {
         threads.emplace_back([&] {
