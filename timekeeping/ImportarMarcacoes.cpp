@@ -257,7 +257,7 @@ struct TLinhaImportacao {
     QStringList Textos;  // log texts known without the server (skips, unreadable dates)
     bool Conta = false;  // a punch that counts as valid or ignored
     bool Enviar = false; // filed on the server
-    QString Linha;       // the file line, for an error's log text
+    QString Linha;       // what an error's log text shows of the file line
     int Status = MARCACAO_STATUS_ERRO;
     QString Nome, Erro;
 };
@@ -425,7 +425,7 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::
                         l.Textos << ImportacaoTextos::CrachaForaFiltro;
                 } else {
                     l.Conta = true;
-                    l.Linha = linha;
+                    l.Linha = linhaVisivel(linha);
                     if (m.Cracha == -1 && !pisUtilizavel(m.Pis)) {
                         // nobody to file it for: a row without badge nor PIS would pass for a typed punch
                         l.Status = p.Afd || !layout->TemCracha() ? MARCACAO_STATUS_PIS_INVALIDO

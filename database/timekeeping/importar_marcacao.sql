@@ -228,26 +228,14 @@ BEGIN
                      WHERE apo_func = v_func AND apo_data = v_day;
                 END IF;
 
-                IF v_hv THEN
-                    PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 0);
-                ELSIF n = 1 THEN
-                    PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 1);
-                ELSIF n = 2 THEN
-                    PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 1);
-                    PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 2);
-                ELSIF n = 3 THEN
-                    PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 3);
-                ELSIF n = 4 THEN
+                -- the day's pre-calculation for the slots the punch touches, in one pass
+                PERFORM dbo.tk_pre_apontamento(v_func, v_day::timestamp, CASE
+                    WHEN v_hv THEN ARRAY[0]
+                    WHEN n = 2 THEN ARRAY[1, 2]
                     -- slots 1 and 2 as the filing left them
-                    IF x.int_compensarintervalo = 1 AND v_m1 IS NOT NULL AND v_m2 IS NULL THEN
-                        PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 1);
-                    ELSE
-                        PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 3);
-                    END IF;
-                    PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, 4);
-                ELSE
-                    PERFORM dbo.pre_apontamento(v_func, v_day::timestamp, n);
-                END IF;
+                    WHEN n = 4 THEN ARRAY[CASE WHEN x.int_compensarintervalo = 1 AND v_m1 IS NOT NULL AND v_m2 IS NULL
+                                               THEN 1 ELSE 3 END, 4]
+                    ELSE ARRAY[n] END);
                 IF v_hv THEN
                     n := 0;
                 END IF;
