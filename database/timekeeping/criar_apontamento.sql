@@ -81,13 +81,15 @@ BEGIN
         v_n := 0;
         v_day := NULL;
         v_kept := false;
-        IF v_idx BETWEEN 1 AND 8 AND p.mrc_dataap IS NOT NULL
-           AND EXISTS (SELECT 1 FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = p.mrc_dataap::date)
-           AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = p.mrc_dataap::date
-                                                        AND c.cal_apontado = 1) THEN
+        -- the look-ups run only for a punch that keeps a slot
+        IF v_idx BETWEEN 1 AND 8 AND p.mrc_dataap IS NOT NULL THEN
+            v_kept := EXISTS (SELECT 1 FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = p.mrc_dataap::date)
+                      AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = p.mrc_dataap::date
+                                                                   AND c.cal_apontado = 1);
+        END IF;
+        IF v_kept THEN
             v_n := v_idx;
             v_day := p.mrc_dataap::date;
-            v_kept := true;
         ELSE
             -- slots in order 1 to 8; for a slot, the earliest open day row whose band holds the punch
             SELECT s.k, a.apo_data::date INTO v_n, v_day
@@ -274,6 +276,10 @@ DECLARE
     k integer;
     rm record;
     v_pendentes integer[] := '{}';
+    v_fechados timestamp[];
+    v_com_calculo timestamp[];
+    v_com_aponta timestamp[];
+    v_found boolean;
 BEGIN
     SELECT * INTO f FROM dbo.funcionarios WHERE func_ind = p_func;
     IF NOT FOUND THEN
@@ -303,8 +309,17 @@ BEGIN
         END IF;
     END IF;
 
+    -- the period's rows as they stand: only each day's own step below adds its Calculo and Aponta
+    -- rows, and nothing here closes a day
+    SELECT coalesce(array_agg(c.cal_data::timestamp) FILTER (WHERE c.cal_apontado = 1), '{}'),
+           coalesce(array_agg(c.cal_data::timestamp), '{}')
+      INTO v_fechados, v_com_calculo
+      FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data BETWEEN v_d1 AND v_d2;
+    SELECT coalesce(array_agg(a.apo_data::timestamp), '{}') INTO v_com_aponta
+      FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data BETWEEN v_d1 AND v_d2;
+
     FOR v_dia IN SELECT g::date FROM generate_series(v_d1::timestamp, v_d2::timestamp, interval '1 day') g LOOP
-        IF EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = v_dia AND c.cal_apontado = 1) THEN
+        IF v_dia::timestamp = ANY (v_fechados) THEN
             CONTINUE;
         END IF;
         d := dbo.sdt_minutes(v_dia::timestamp);
@@ -433,6 +448,8 @@ BEGIN
             END IF;
         END IF;
 
+        v_found := false;
+        IF v_dia::timestamp = ANY (v_com_calculo) THEN
         UPDATE dbo.calculo SET
             cal_atrb = dbo.sdt_from_minutes(v_atrb), cal_tempo = dbo.sdt_from_minutes(v_tem),
             cal_trab = dbo.sdt_from_minutes(0), cal_trabn = dbo.sdt_from_minutes(0),
@@ -445,7 +462,9 @@ BEGIN
             cal_marc_extra1 = 0, cal_marc_extra2 = 0, cal_marc_extra3 = 0, cal_marc_extra4 = 0,
             cal_marc_atraso1 = 0, cal_marc_atraso2 = 0, cal_marc_atraso3 = 0, cal_marc_atraso4 = 0
          WHERE cal_func = p_func AND cal_data = v_dia;
-        IF NOT FOUND THEN
+            v_found := FOUND;
+        END IF;
+        IF NOT v_found THEN
             INSERT INTO dbo.calculo (cal_func, cal_data, cal_atrb, cal_tempo, cal_trab, cal_trabn, cal_abono, cal_abono_noturno,
                                      cal_faltahora, cal_desconto, cal_extra, cal_extran, cal_extraf, cal_extranf, cal_noturno,
                                      cal_dsr, cal_ddsr)
@@ -456,6 +475,8 @@ BEGIN
                     dbo.sdt_from_minutes(v_not), dbo.sdt_from_minutes(v_cal_dsr), dbo.sdt_from_minutes(v_cal_ddsr));
         END IF;
 
+        v_found := false;
+        IF v_dia::timestamp = ANY (v_com_aponta) THEN
         UPDATE dbo.aponta SET
             apo_h = v_h, apo_tipoextra = v_tipoextra, apo_dsr = v_dsr,
             apo_h1 = dbo.sdt_from_minutes(hh[1]), apo_h2 = dbo.sdt_from_minutes(hh[2]),
@@ -474,7 +495,9 @@ BEGIN
             apo_ocorrencia1 = NULL, apo_ocorrencia2 = NULL, apo_ocorrencia3 = NULL, apo_ocorrencia4 = NULL,
             apo_ocorrencia5 = NULL, apo_ocorrencia6 = NULL, apo_ocorrencia7 = NULL, apo_ocorrencia8 = NULL
          WHERE apo_func = p_func AND apo_data = v_dia;
-        IF NOT FOUND THEN
+            v_found := FOUND;
+        END IF;
+        IF NOT v_found THEN
             INSERT INTO dbo.aponta (apo_func, apo_data, apo_h, apo_tipoextra, apo_dsr, apo_h1, apo_h2, apo_h3, apo_h4, apo_hv,
                 apo_faixa11, apo_faixa12, apo_faixa21, apo_faixa22, apo_faixa31, apo_faixa32, apo_faixa41, apo_faixa42,
                 apo_faixa51, apo_faixa52, apo_faixa61, apo_faixa62, apo_faixa71, apo_faixa72, apo_faixa81, apo_faixa82)
@@ -494,8 +517,11 @@ BEGIN
             v_tem := rm.r_temmarcacao;
         END IF;
 
-        IF v_tem = 1 OR EXISTS (SELECT 1 FROM dbo.bcohoras b WHERE b.bco_func = p_func AND b.bco_data = v_dia
-                                                           AND b.bco_status BETWEEN 71 AND 81) THEN
+        IF v_tem IS DISTINCT FROM 1 THEN
+            v_tem := CASE WHEN EXISTS (SELECT 1 FROM dbo.bcohoras b WHERE b.bco_func = p_func AND b.bco_data = v_dia
+                                                                     AND b.bco_status BETWEEN 71 AND 81) THEN 1 ELSE 0 END;
+        END IF;
+        IF v_tem = 1 THEN
             PERFORM dbo.calcular_apontamento(p_func, v_dia::timestamp, v_dia::timestamp, p_tempdsr);
         ELSE
             IF p_tempdsr = 1 AND ((v_justif AND f.func_descdsr = 1) OR v_dsr = 1) THEN
