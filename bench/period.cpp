@@ -3,7 +3,9 @@
 // jitter, absences, admissions and dismissals inside the month) is loaded into a fresh database
 // and its 31-day period is processed through the routine the period window uses.
 // Prints employee-days per second, total seconds, peak client memory and the server's share of
-// the time; the last line is "employee-days/s: N". The database is dropped at the end.
+// the time (the server time of every connection of the run, so above 100% when the run shares
+// the list among connections); the last line is "employee-days/s: N". The database is dropped
+// at the end.
 //
 //   bench_period [--employees N] [--keep]   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD)
 

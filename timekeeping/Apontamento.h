@@ -52,8 +52,10 @@ QString ItemFuncionario(const QString& nome, const QString& cargo, const QString
 QStringList ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int departamento);
 
 // Builds every day row of the open period for the employees (list absent = ListaFuncionariosApontamento),
-// inside one weekly-rest bracket, with the progress dialog. Cancel stops between employees: an
-// employee interrupted by it keeps the days it had, the ones done stay done.
+// inside one weekly-rest bracket, with the progress dialog. A long list is shared among
+// connections of their own (each with its bracket) when this run owns the bracket and no
+// transaction is open; results are the same. Cancel stops between employees: an employee
+// interrupted by it keeps the days it had, the ones done stay done.
 TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, int departamento = 0,
                                              const QStringList* lista = nullptr);
 
