@@ -174,11 +174,18 @@ void TImportacaoMarcacoes::LerLinha(const QString& linha, TMarcacao& m) const
         if (ps >= 0)
             m.Pis.truncate(ps);
     }
-    qint64 ano = ComoInteiro(Cortar(linha, m_layout.Ano));
-    const qint64 hora = ComoInteiro(Cortar(linha, m_layout.Hora));
-    const qint64 minuto = ComoInteiro(Cortar(linha, m_layout.Minuto));
-    const qint64 dia = ComoInteiro(Cortar(linha, m_layout.Dia));
-    const qint64 mes = ComoInteiro(Cortar(linha, m_layout.Mes));
+    // A date or time field must stand whole in the line: a line cut inside "0815" would
+    // otherwise read as 08:01 and file a punch at the wrong minute.
+    const auto numero = [&linha](const TCampoMarcacao& campo) -> qint64 {
+        if (campo.Tamanho > 0 && qsizetype(std::max(campo.Inicio, 1) - 1) + campo.Tamanho > linha.size())
+            return -1;
+        return ComoInteiro(Cortar(linha, campo));
+    };
+    qint64 ano = numero(m_layout.Ano);
+    const qint64 hora = numero(m_layout.Hora);
+    const qint64 minuto = numero(m_layout.Minuto);
+    const qint64 dia = numero(m_layout.Dia);
+    const qint64 mes = numero(m_layout.Mes);
     if (ano >= 0 && ano <= 99)
         ano += 2000;
     const bool ok = ano >= 1 && ano <= 9999 && mes >= 1 && mes <= 12 && dia >= 1 && dia <= 31 && hora >= 0 &&
