@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and saves PNGs of the first-access wizard's first page, the login window and the empty
-# main window (empty, and over a seeded company), drawn under a virtual X server (Xvfb). Usage: scripts/screenshot.sh [folder]
+# main window (empty, over a seeded company, and with one employee's processed month), drawn under a virtual X server (Xvfb). Usage: scripts/screenshot.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,4 +20,6 @@ trap pg_test_stop EXIT
 pg_test_start
 "$BUILD_DIR/tests/support/make_test_template" >/dev/null
 xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/tests/shell/tavrino4_screens" main-seeded "$OUT/main_seeded.png"
-ls -l "$OUT"/wizard.png "$OUT"/login.png "$OUT"/main.png "$OUT"/main_seeded.png
+# One employee's processed month in the punch grid.
+xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/tests/shell/tavrino4_screens" main-month "$OUT/main_month.png"
+ls -l "$OUT"/wizard.png "$OUT"/login.png "$OUT"/main.png "$OUT"/main_seeded.png "$OUT"/main_month.png

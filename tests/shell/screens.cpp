@@ -14,6 +14,7 @@
 #include "WorkingContext.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -91,10 +92,92 @@ bool shootSeeded(const QString& file)
     return ok;
 }
 
+// The main window showing one employee's processed month: the time-keeping test company (January
+// 2019, schedule 08:00-12:00 / 13:00-17:00), clock punches with some jitter, a late day, an absence,
+// an overtime day, an observation and a justification.
+bool shootMonth(const QString& file)
+{
+    const PgConnectionParams params = testdb::createDatabase(QStringLiteral("tavrino_screens_month"));
+    TWRegistry reg(HorvaneRegistryRoot);
+    reg.WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Aviso numero"), "2");
+    reg.WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Nao Exibir aviso"), "1");
+    TDM dm(reg);
+    DM() = &dm;
+    dm.Conn.open(params);
+    PgConnection& c = dm.Conn;
+    QFile fixture(QStringLiteral(TK_FIXTURE));
+    if (!fixture.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "no fixture %s\n", TK_FIXTURE);
+        return false;
+    }
+    c.exec(QString::fromUtf8(fixture.readAll()));
+    c.exec(QStringLiteral("UPDATE dbo.grupos SET gru_descricao = 'Empresa Teste' WHERE gru_ind = 1000;"
+                          "UPDATE dbo.empresas SET emp_nome = 'Empresa Teste' WHERE emp_ind = 1000;"
+                          "UPDATE dbo.funcionarios SET func_nome = 'Ana Ribeiro' WHERE func_ind = 1001;"
+                          "UPDATE dbo.funcionarios SET func_nome = 'Bruno Tavares' WHERE func_ind = 1002"));
+    const int user = c.scalar(QStringLiteral("INSERT INTO dbo.usuarios (usu_login, usu_nome, usu_pwd, usu_grupo) "
+                                             "VALUES ('ADMIN', 'Administrador', '', 1000) RETURNING usu_ind"))
+                         .toInt();
+    const int jitter[] = {-4, 2, -1, 3, 0, -2, 5, 1, -3, 4};
+    for (QDate d(2019, 1, 2); d <= QDate(2019, 1, 31); d = d.addDays(1)) {
+        if (d.dayOfWeek() >= 6 || d.day() == 22)  // weekends; an absence on the 22nd
+            continue;
+        const int j = jitter[d.day() % 10];
+        QStringList times{QTime(7, 58).addSecs(60 * j).toString("HH:mm"), QTime(12, 1).addSecs(60 * j).toString("HH:mm"),
+                          QTime(12, 59).addSecs(-60 * j).toString("HH:mm"), QTime(17, 2).addSecs(60 * j).toString("HH:mm")};
+        if (d.day() == 9)
+            times[0] = QStringLiteral("08:47");  // late
+        if (d.day() == 16)
+            times[3] = QStringLiteral("19:10");  // overtime
+        for (const QString& t : times)
+            c.exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_grupo => 1000, p_pis => '12345678901', "
+                                  "p_data => $1, p_hora => $2, p_calcular => 0)"),
+                   {d.toString(QStringLiteral("dd/MM/yyyy")), t});
+    }
+    c.exec(QStringLiteral("INSERT INTO dbo.observacoes (obs_func, obs_data, obs_descricao) "
+                          "VALUES (1001, '2019-01-16', 'Fechamento do inventário')"));
+    c.exec(QStringLiteral("INSERT INTO dbo.justificativas (jus_func, jus_data, jus_descricao) "
+                          "VALUES (1001, '2019-01-09', 'Consulta médica')"));
+    c.exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()"));
+    c.exec(QStringLiteral("SELECT dbo.criar_apontamento(p_func => 1001, p_data1 => '2019-01-01', p_data2 => '2019-01-31')"));
+    c.exec(QStringLiteral("SELECT dbo.dsr_calcular_desconto_lote()"));
+    c.exec(QStringLiteral("DROP TABLE pg_temp.dbtdescdsr"));
+
+    TfrmPrincipal w;
+    w.resize(1280, 960);
+    w.WLogin1.Connection = &c;
+    w.WLogin1.UserId = user;
+    w.WLogin1.UserName = QStringLiteral("Administrador");
+    w.WLogin1.Database = params.database;
+    w.WLogin1.IsAdmin = true;
+    w.WLogin1AfterLogin();
+    w.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    for (const char* a : {"acDestacarExtras", "acDestacarAtrasos"})
+        if (!w.acao(QString::fromLatin1(a))->isChecked())
+            w.acao(QString::fromLatin1(a))->trigger();
+    TWorkingContext& ctx = WorkingContext();
+    ctx.FuncionarioAtual = {1001, QStringLiteral("Ana Ribeiro"), 1000, QStringLiteral("Empresa Teste"), QStringLiteral("900")};
+    ctx.DataSelecionada = QDate();
+    w.ExibirFuncionario();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const bool ok = w.grab().save(file, "PNG");
+    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "saved" : "could not save", qPrintable(file));
+    w.hide();
+    DM() = nullptr;
+    dm.Conn.close();
+    testdb::dropDatabase(params.database);
+    return ok;
+}
+
 bool shoot(const QString& name, const QString& file)
 {
     if (name == QLatin1String("main-seeded"))
         return shootSeeded(file);
+    if (name == QLatin1String("main-month"))
+        return shootMonth(file);
     TWRegistry reg(HorvaneRegistryRoot);
     TDM dm(reg);
     if (name == QLatin1String("wizard")) {
@@ -117,7 +200,7 @@ bool shoot(const QString& name, const QString& file)
         w.lbDataAp->setText(QStringLiteral("Nenhum Apontamento Definido"));
         return save(&w, file);
     }
-    std::fprintf(stderr, "unknown window %s (wizard, login, main, main-seeded)\n", qPrintable(name));
+    std::fprintf(stderr, "unknown window %s (wizard, login, main, main-seeded, main-month)\n", qPrintable(name));
     return false;
 }
 
@@ -131,7 +214,7 @@ int main(int argc, char* argv[])
     PrepareApplication(app);
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: tavrino4_screens <wizard|login|main|main-seeded|all> <file.png|folder>\n");
+        std::fprintf(stderr, "usage: tavrino4_screens <wizard|login|main|main-seeded|main-month|all> <file.png|folder>\n");
         return 2;
     }
     if (args[0] == QLatin1String("all")) {
