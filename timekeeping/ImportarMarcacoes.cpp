@@ -26,11 +26,26 @@ std::unique_ptr<TImportacaoMarcacoes> criarLayout(const TParametrosImportacao& p
     return std::make_unique<TImportacaoMarcacoes>(false, *p.Layout);
 }
 
+// The PIS as the server keeps and compares it (fn_pis_trim): without the dots and dash of its
+// printed form and without leading zeros, so "123.45678.90-1" names the same worker as
+// "012345678901". The log and the number filter keep the file's own text.
+QString pisEnvio(const QString& pis)
+{
+    QString out = pis;
+    out.remove(QLatin1Char('.'));
+    out.remove(QLatin1Char('-'));
+    qsizetype zeros = 0;
+    while (zeros + 1 < out.size() && out[zeros] == QLatin1Char('0'))
+        ++zeros;
+    return out.mid(zeros);
+}
+
 // A PIS the server can hold (MRC_PIS has 12 characters; a text parameter ends at a NUL, which
 // would store another PIS) and that names somebody.
 bool pisUtilizavel(const QString& pis)
 {
-    return !pis.isEmpty() && pis.size() <= 12 && !pis.contains(QChar(u'\0'));
+    const QString p = pisEnvio(pis);
+    return !p.isEmpty() && p.size() <= 12 && !p.contains(QChar(u'\0'));
 }
 
 // The filing's plans are kept for the session. Statistics taken while the punch table was (nearly)
@@ -77,7 +92,7 @@ int ImportarMarcacao(PgConnection& conn, int grupo, const QString& pis, const QD
                      QString& nome)
 {
     nome.clear();
-    const QVariant vPis = cracha == -1 ? QVariant(pis) : QVariant();
+    const QVariant vPis = cracha == -1 ? QVariant(pisEnvio(pis)) : QVariant();
     const QVariant vCracha = cracha == -1 ? QVariant() : QVariant(cracha);
     const PgResult r = conn.exec(
         QStringLiteral("SELECT ret, r_funcnome FROM dbo.importar_marcacao(p_grupo => $1, p_pis => $2, p_cracha => $3, "
@@ -219,7 +234,7 @@ TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
                         bool conhecido = false;
                         if (pisUtilizavel(m.Pis))
                             conhecido = p.Conn->scalar(QStringLiteral("SELECT dbo.fn_funcionario_pis($1, $2)"),
-                                                       {p.Grupo, m.Pis}).toInt(-1) > 0;
+                                                       {p.Grupo, pisEnvio(m.Pis)}).toInt(-1) > 0;
                         it = pisConhecido.insert(m.Pis, conhecido);
                     }
                     if (!it.value())
@@ -296,7 +311,7 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>&
         QList<bool> pisNulo, crachaNulo, nenhum;
         for (qsizetype i = feitos; i < lote.size(); ++i) {
             const TMarcacao& m = lote[i]->Marcacao;
-            pis << (m.Cracha == -1 ? m.Pis : QString());
+            pis << (m.Cracha == -1 ? pisEnvio(m.Pis) : QString());
             pisNulo << (m.Cracha != -1);
             cracha << (m.Cracha == -1 ? QString() : QString::number(m.Cracha));
             crachaNulo << (m.Cracha == -1);

@@ -112,8 +112,11 @@ BEGIN
         v_momento := v_dia::timestamp + v_min * interval '1 minute';
     END IF;
     v_dia := v_momento::date;
-    IF v_pis IS NOT NULL AND left(v_pis, 1) = '0' THEN
-        v_pis := dbo.fn_pis_trim(v_pis);
+    -- A PIS is kept and compared as fn_pis_trim gives it, whatever its spelling (leading zeros,
+    -- the dots and dash of its printed form): one worker's punch has one identity. A PIS that
+    -- trims to nothing identifies nobody and is kept as read.
+    IF v_pis IS NOT NULL THEN
+        v_pis := coalesce(nullif(dbo.fn_pis_trim(v_pis), ''), v_pis);
     END IF;
 
     -- 3. the employee
@@ -140,27 +143,38 @@ BEGIN
         PERFORM pg_advisory_xact_lock(9102, hashtext(coalesce(v_grupo::text, '') || '|' || coalesce(v_cracha::text, '') || '|' || coalesce(v_pis, '')));
     END IF;
 
-    -- 4., 5.
-    IF v_func = -1 THEN
+    -- 4., 5. A punch of the clock is known by its group, badge or PIS and moment, whoever holds
+    -- that badge or PIS today: a row of it already taken (not one kept with an unknown badge or
+    -- PIS, 4 or 8, which importing again files once the worker is registered) makes it status 7,
+    -- also when the badge or PIS has since passed to another employee or to nobody, so the row
+    -- stays filed where it is. Its employee is then the row's.
+    v_status := 3;
+    IF NOT v_reimp AND (v_cracha IS NOT NULL OR v_pis IS NOT NULL) THEN
+        IF v_cracha IS NOT NULL THEN
+            SELECT m.mrc_func INTO v_key FROM dbo.marcacoes m
+             WHERE m.mrc_grupo = v_grupo AND m.mrc_cracha = v_cracha AND m.mrc_datahora = v_momento
+               AND m.mrc_status NOT IN (4, 8)
+             ORDER BY m.mrc_ind LIMIT 1;
+        ELSE
+            SELECT m.mrc_func INTO v_key FROM dbo.marcacoes m
+             WHERE m.mrc_grupo = v_grupo AND m.mrc_pis = v_pis AND m.mrc_datahora = v_momento
+               AND m.mrc_status NOT IN (4, 8)
+             ORDER BY m.mrc_ind LIMIT 1;
+        END IF;
+        IF FOUND THEN
+            v_status := 7;
+            v_func := coalesce(v_key, v_func);
+        END IF;
+        v_key := NULL;
+    END IF;
+    IF v_status = 7 THEN
+        NULL;
+    ELSIF v_func = -1 THEN
         v_status := CASE WHEN v_cracha IS NOT NULL THEN 4 ELSE 8 END;
     ELSE
-        v_status := 3;
-        -- A row kept with an unknown badge or PIS (4, 8) is no import of this punch: once the worker
-        -- is registered, importing again files that very row.
-        IF NOT v_reimp THEN
-            IF v_cracha IS NOT NULL THEN
-                IF EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_grupo = v_grupo AND m.mrc_cracha = v_cracha
-                                                          AND m.mrc_datahora = v_momento AND m.mrc_status NOT IN (4, 8)) THEN
-                    v_status := 7;
-                END IF;
-            ELSIF v_pis IS NOT NULL THEN
-                IF EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_grupo = v_grupo AND m.mrc_pis = v_pis
-                                                          AND m.mrc_datahora = v_momento AND m.mrc_status NOT IN (4, 8)) THEN
-                    v_status := 7;
-                END IF;
-            ELSIF EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_func = v_func AND m.mrc_datahora = v_momento) THEN
-                v_status := 7;
-            END IF;
+        IF NOT v_reimp AND v_cracha IS NULL AND v_pis IS NULL
+           AND EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_func = v_func AND m.mrc_datahora = v_momento) THEN
+            v_status := 7;
         END IF;
 
         -- 6. the slot: a forced one on its own day row, else the first band that holds the punch
