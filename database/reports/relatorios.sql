@@ -481,14 +481,15 @@ END
 $$;
 GO
 
--- Employees assigned to a schedule, by assignment kind.
+-- Employees assigned to a schedule, by assignment kind: one row per kind and employee, so two
+-- employees of the same name are two rows.
 CREATE FUNCTION dbo.rst_expediente_funcionarios(p_horario integer)
 RETURNS TABLE ("HR_TIPO" text, "FUNC_NOME" text)
 LANGUAGE sql STABLE AS $$
     SELECT (ARRAY['Principal', 'Domingo', 'Segunda', 'Terça', 'Quarta', 'Quinta', 'Sexta', 'Sábado'])[s.hr_tipo + 1], s.nome
-      FROM (SELECT DISTINCT h.hr_tipo, btrim(f.func_nome) AS nome
+      FROM (SELECT DISTINCT h.hr_tipo, f.func_ind, btrim(f.func_nome) AS nome
               FROM dbo.hora h JOIN dbo.funcionarios f ON f.func_ind = h.hr_func
              WHERE h.hr_horario = p_horario AND f.func_dt_dem IS NULL) s
-     ORDER BY s.hr_tipo, s.nome
+     ORDER BY s.hr_tipo, s.nome, s.func_ind
 $$;
 GO
