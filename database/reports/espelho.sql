@@ -46,6 +46,7 @@ DECLARE
     d1 date := p_datainicial::date;
     d2 date := p_datafinal::date;
     v_grupo integer := dbo.fn_get_grupo_funcionario(p_func);
+    v_empresa integer := (SELECT func_empresa FROM dbo.funcionarios WHERE func_ind = p_func);
     t record;
     v_linha integer;
     v_ini text;
@@ -198,13 +199,17 @@ BEGIN
              WHERE bco_func = p_func AND bco_data BETWEEN d1 AND d2 AND bco_status IN (10, 80)
                AND nullif(btrim(bco_descricao), '') IS NOT NULL GROUP BY 1) b
      WHERE l.dia_linha AND l.nmarcacoes = 0 AND b.dia = l.data;
+    -- only a holiday that applies to the employee (the group's, or one of the employee's own
+    -- department or company) lends its name, as only those make the day a holiday
     UPDATE dbtespelho l SET marcacoes = (
            SELECT f.fer_descricao FROM dbo.feriados f
             WHERE f.fer_grupo = v_grupo
+              AND (f.fer_empresa IS NULL OR f.fer_empresa = v_empresa OR f.fer_empresa = dbo.fn_getempresa(v_empresa))
               AND ((f.fer_mes = extract(month FROM l.data) AND f.fer_dia = extract(day FROM l.data)) OR f.fer_data::date = l.data)
             ORDER BY f.fer_ind LIMIT 1)
      WHERE l.dia_linha AND l.nmarcacoes = 0 AND l.expediente = -994
        AND EXISTS (SELECT 1 FROM dbo.feriados f WHERE f.fer_grupo = v_grupo
+              AND (f.fer_empresa IS NULL OR f.fer_empresa = v_empresa OR f.fer_empresa = dbo.fn_getempresa(v_empresa))
               AND ((f.fer_mes = extract(month FROM l.data) AND f.fer_dia = extract(day FROM l.data)) OR f.fer_data::date = l.data));
     UPDATE dbtespelho l SET marcacoes = (
            SELECT x.fer_descricao_espelho FROM dbo.ferias x

@@ -36,12 +36,17 @@ protected:
     void SetUp() override
     {
         ReportProcs::SetUp();
-        // holidays (one by date, one recurring; another group's recurring one is older and on
-        // the same day), a vacation of kind "C", one of another kind, an open-ended leave
+        // holidays (one by date, one recurring, one of the employee's own department; older ones of
+        // another group and of another department of the group on the same days), a vacation of
+        // kind "C", one of another kind, an open-ended leave
         db().exec(QStringLiteral(
             "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (1001, 'Outro');"
             "INSERT INTO dbo.feriados (fer_grupo, fer_mes, fer_dia, fer_descricao) VALUES (1001, 1, 11, 'Outro padroeiro'), "
             " (1001, 1, 25, 'Aniversário de outra cidade');"
+            "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1001, 1000, '901', 'Filial');"
+            "INSERT INTO dbo.feriados (fer_grupo, fer_empresa, fer_data, fer_descricao) VALUES (1000, 1001, '2019-01-10', 'Feriado da filial'), "
+            " (1000, 1001, '2019-01-23', 'Só da filial'), (1000, 1001, '2019-01-24', 'Outro da filial'), "
+            " (1000, 1000, '2019-01-24', 'Feriado da matriz');"
             "INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (1000, '2019-01-10', 'Feriado municipal');"
             "INSERT INTO dbo.feriados (fer_grupo, fer_mes, fer_dia, fer_descricao) VALUES (1000, 1, 11, 'Padroeiro');"
             "INSERT INTO dbo.ferias (fer_func, fer_data1, fer_data2, fer_descricao_sistema, fer_descricao_espelho, fer_tipo) VALUES "
@@ -128,6 +133,8 @@ TEST_F(DayLabels, OrderAndPrecedence)
         {19, "Folga compensada"},
         {10, "Feriado municipal"},
         {11, "Padroeiro"},
+        {23, "Falta"},
+        {24, "Feriado da matriz"},
         {25, ""},
         {7, "FÉRIAS COLETIVAS"},
         {8, "DSR"},
