@@ -347,6 +347,9 @@ GO
 -- leaves nothing behind, and the rest goes on. Runs of one group are taken one at a time, so two
 -- workstations importing at once never hold employees the other waits for; a deadlock with other
 -- work ends the run early (the rows tell how far it got) and the caller sends the rest again.
+-- The weekly rests of the windows the run touched are settled in the same transaction and the
+-- windows cleared, so a run that is committed is complete: when the import's connection is lost
+-- halfway, no week it filed waits for a settlement that will never come.
 DROP FUNCTION IF EXISTS dbo.importar_marcacoes_lote(integer, text[], bigint[], text[], text[]);
 GO
 CREATE FUNCTION dbo.importar_marcacoes_lote(p_grupo integer, p_pis text[], p_cracha bigint[], p_data text[],
@@ -369,7 +372,7 @@ BEGIN
             erro := NULL;
         EXCEPTION
             WHEN deadlock_detected OR lock_not_available THEN
-                RETURN;
+                EXIT;
             WHEN OTHERS THEN
                 ret := 20;
                 r_funcnome := '';
@@ -377,6 +380,16 @@ BEGIN
         END;
         RETURN NEXT;
     END LOOP;
+    IF to_regclass('pg_temp.dbtdescdsr') IS NOT NULL THEN
+        BEGIN
+            PERFORM dbo.dsr_calcular_desconto_lote();
+            DELETE FROM pg_temp.dbtdescdsr;
+        EXCEPTION
+            -- held elsewhere: the windows stay for the settlement that closes the import
+            WHEN deadlock_detected OR lock_not_available THEN
+                NULL;
+        END;
+    END IF;
 END
 $$;
 GO

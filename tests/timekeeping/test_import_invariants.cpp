@@ -39,6 +39,7 @@ protected:
                                  "ELSE '98765432100' END WHERE func_ind IN (1001, 1002)"));
         db().exec(QStringLiteral("DELETE FROM dbo.hora WHERE hr_func = 1002 AND hr_datainicial = '2019-01-14'"));
         db().exec(QStringLiteral("DELETE FROM dbo.configponto WHERE cfgp_grupo = 1000"));
+        db().exec(QStringLiteral("UPDATE dbo.crachas SET cra_numero = cra_func - 500 WHERE cra_func IN (1001, 1002)"));
         buildDays(QStringLiteral("SELECT 1002"));
     }
 
@@ -138,6 +139,32 @@ TEST_F(ImportInvariants, PisChangingHandsDoesNotFileAPunchTwice)
     buildDays(QStringLiteral("SELECT func_ind FROM dbo.funcionarios"));
     EXPECT_EQ(slotState(), filed);
     expectInvariants();
+}
+
+// The same with a badge: Ana's badge 501 is taken from her, then given to Bruno. Each import of
+// the file again finds her punches already there and leaves them in her day.
+TEST_F(ImportInvariants, BadgeChangingHandsDoesNotUnfileOrMoveAPunch)
+{
+    // badge at 1-6, day 8, month 10, year 12 (two digits), hour 15, minute 17
+    db().exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, "
+                             "cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto) "
+                             "VALUES (1000, 1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2)"));
+    const QString path = writeFile(QStringLiteral("badge.txt"), "000501 070119 0800\r\n000501 070119 1200\r\n");
+    ASSERT_EQ(import(params(path, false)).Validas, 2);
+    const QString before = state();
+    for (const char* change : {"UPDATE dbo.crachas SET cra_numero = 601 WHERE cra_func = 1001",
+                               "UPDATE dbo.crachas SET cra_numero = 501 WHERE cra_func = 1002"}) {
+        db().exec(QString::fromLatin1(change));
+        QStringList log;
+        const TResultadoImportacao r = import(params(path, false), &log);
+        EXPECT_EQ(r.Validas, 0) << change;
+        EXPECT_EQ(r.Ignoradas, 2) << change;
+        for (const QString& l : log)
+            EXPECT_TRUE(l.endsWith(QStringLiteral("Ana Teste: MARCAÇÃO JÁ IMPORTADA"))) << l.toStdString();
+        EXPECT_EQ(state(), before) << change;
+        EXPECT_EQ(daySlots(E1, QDate(2019, 1, 7)), (QStringList{"08:00 O", "12:00 O"}));
+        expectInvariants();
+    }
 }
 
 // A typed punch (no badge, no PIS) at the minute of an imported one. Typed after the import, it is
@@ -293,11 +320,19 @@ TEST_F(ImportInvariants, KilledConnectionLeavesFiledPunchesConsistentAndTheRestC
     int n = 0;
     const QString path = writeFile(QStringLiteral("big.txt"), afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 31), &n));
     ASSERT_GT(n, 2000);
+    // their weekly rests are discounted for absences: the weeks a run files are settled again
+    db().exec(QStringLiteral("INSERT INTO dbo.parametros (par_ind, par_grupo, par_descricao, par_minddsr) "
+                             "VALUES (1001, 1000, 'P1', '4:00') ON CONFLICT DO NOTHING"));
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_descdsr = 1, func_tabparam = 1001 WHERE func_ind > 2000"));
+    buildDays(QStringLiteral("SELECT func_ind FROM dbo.funcionarios WHERE func_ind > 2000"));
 
     // what one uninterrupted import gives
     ASSERT_EQ(import(params(path)).Validas, n);
     expectInvariants();
     const QString reference = filing();
+    // weekly rests paid once their weeks are worked: a week left unsettled shows in the comparison
+    EXPECT_GT(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.calculo WHERE cal_func > 2000 "
+                                         "AND dbo.sdt_minutes(cal_dsr) > 0")).toInt(), 0);
     db().exec(QStringLiteral("DELETE FROM dbo.marcacoes"));
     buildDays(QStringLiteral("SELECT func_ind FROM dbo.funcionarios"));
 
@@ -312,7 +347,7 @@ TEST_F(ImportInvariants, KilledConnectionLeavesFiledPunchesConsistentAndTheRestC
         t.start();
         // wait for some runs to be committed, then kill while the import is busy on the server
         while (t.elapsed() < 120000 && !killed) {
-            const bool enough = admin.scalar(QStringLiteral("SELECT count(*) >= 500 FROM dbo.marcacoes")).toBool();
+            const bool enough = admin.scalar(QStringLiteral("SELECT count(*) >= 1000 FROM dbo.marcacoes")).toBool();
             const bool busy = admin.scalar(QStringLiteral("SELECT state = 'active' FROM pg_stat_activity WHERE pid = $1"),
                                            {pid}).toBool();
             if (enough && busy)
@@ -335,7 +370,7 @@ TEST_F(ImportInvariants, KilledConnectionLeavesFiledPunchesConsistentAndTheRestC
     EXPECT_FALSE(victim.isOpen());
 
     const int stored = count(QStringLiteral("true"));
-    EXPECT_GE(stored, 500);
+    EXPECT_GE(stored, 1000);
     EXPECT_LT(stored, n);
     EXPECT_EQ(count(QStringLiteral("mrc_status IN (1, 2)")), stored) << "a committed punch left unfiled";
     // each filed punch's day is computed: its day result counts the time worked up to its last exit
