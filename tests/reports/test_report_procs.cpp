@@ -133,8 +133,8 @@ TEST_F(DayLabels, OrderAndPrecedence)
         {19, "Folga compensada"},
         {10, "Feriado municipal"},
         {11, "Padroeiro"},
-        {23, "Falta"},
-        {24, "Feriado da matriz"},
+        {23, "Falta"},              // only another department's holiday: a workday
+        {24, "Feriado da matriz"},  // not the other department's, though older
         {25, ""},
         {7, "FÉRIAS COLETIVAS"},
         {8, "DSR"},
