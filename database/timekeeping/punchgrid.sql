@@ -27,15 +27,19 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
 $$;
 GO
 
--- The holiday of a group on a day, by month and day or by exact date; a dated one wins.
-CREATE FUNCTION dbo.tk_grade_feriado(p_grupo integer, p_data date)
+-- The holiday of a group on a day, by month and day or by exact date; a dated one wins. Given the
+-- employee's department, a holiday that applies to it (group-wide, that department or its company)
+-- comes before another department's holiday of the same day.
+CREATE FUNCTION dbo.tk_grade_feriado(p_grupo integer, p_data date, p_empresa integer DEFAULT NULL)
 RETURNS text
 LANGUAGE sql STABLE AS $$
     SELECT rtrim(f.fer_descricao) FROM dbo.feriados f
      WHERE f.fer_grupo = p_grupo
        AND ((f.fer_mes = extract(month FROM p_data) AND f.fer_dia = extract(day FROM p_data))
             OR f.fer_data::date = p_data)
-     ORDER BY f.fer_data DESC NULLS LAST, f.fer_ind
+     ORDER BY CASE WHEN p_empresa IS NULL OR f.fer_empresa IS NULL OR f.fer_empresa = p_empresa
+                        OR f.fer_empresa = dbo.fn_getempresa(p_empresa) THEN 0 ELSE 1 END,
+              f.fer_data DESC NULLS LAST, f.fer_ind
      LIMIT 1
 $$;
 GO
@@ -111,7 +115,8 @@ BEGIN
                                      WHERE x.afa_func = d.apo_func AND d.dt >= x.afa_data1::date
                                        AND (x.afa_data2 IS NULL OR d.dt <= x.afa_data2::date)
                                      ORDER BY x.afa_data1 DESC LIMIT 1)
-                    WHEN -994 THEN 'FERIADO: ' || dbo.tk_grade_feriado(v_grupo, d.dt)
+                    WHEN -994 THEN 'FERIADO: ' || dbo.tk_grade_feriado(v_grupo, d.dt,
+                        (SELECT fu.func_empresa FROM dbo.funcionarios fu WHERE fu.func_ind = d.apo_func))
                     ELSE '' END AS l_descricao,
                CASE WHEN d.int_tipotempo = 'V' THEN '[' || dbo.fn_gettimefull(d.apo_hv) || ']' ELSE dbo.fn_gettimefull(d.apo_h1) END AS l_h1,
                dbo.fn_gettimefull(d.apo_h2) AS l_h2, dbo.fn_gettimefull(d.apo_h3) AS l_h3,
@@ -293,7 +298,8 @@ BEGIN
         SELECT d.dt AS l_data, 1 AS l_tipo, 0::bigint AS l_ord,
                CASE d.apo_h WHEN -990 THEN 'FOLGA' WHEN -996 THEN 'FÉRIAS'
                     WHEN -998 THEN 'AFASTAMENTO'
-                    WHEN -994 THEN 'FERIADO: ' || dbo.tk_grade_feriado(v_grupo, d.dt)
+                    WHEN -994 THEN 'FERIADO: ' || dbo.tk_grade_feriado(v_grupo, d.dt,
+                        (SELECT fu.func_empresa FROM dbo.funcionarios fu WHERE fu.func_ind = d.apo_func))
                     ELSE '' END AS l_descricao,
                CASE WHEN d.int_tipotempo = 'V' THEN '[' || dbo.fn_gettimefull(d.apo_hv) || ']' ELSE dbo.fn_gettimefull(d.apo_h1) END AS l_h1,
                dbo.fn_gettimefull(d.apo_h2) AS l_h2, dbo.fn_gettimefull(d.apo_h3) AS l_h3,

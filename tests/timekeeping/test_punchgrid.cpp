@@ -158,11 +158,13 @@ TEST_F(PunchGrid, OccurrencesHolidaysAndHourBank)
         " (1000, 1001, 501, '2019-01-17 03:10', NULL, 3, NULL),"
         " (1000, 1001, 501, '2019-01-16 21:00', '2019-01-16', 0, NULL);"
         "UPDATE dbo.aponta SET apo_ocorrencia2 = 'P' WHERE apo_func = 1001 AND apo_data = '2019-01-18';"
-        // holidays on the 21st: the own group's (yearly and dated) and another group's
+        // holidays on the 21st: the own group's (yearly and dated), another department's of the same
+        // group and another group's
         "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (2000, 'Outro');"
-        "INSERT INTO dbo.feriados (fer_grupo, fer_mes, fer_dia, fer_data, fer_descricao) VALUES"
-        " (2000, NULL, NULL, '2019-01-21', 'De outro grupo'), (1000, 1, 21, NULL, 'Anual'),"
-        " (1000, NULL, NULL, '2019-01-21', 'Datado');"
+        "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1901, 1000, '901', 'Filial');"
+        "INSERT INTO dbo.feriados (fer_grupo, fer_empresa, fer_mes, fer_dia, fer_data, fer_descricao) VALUES"
+        " (2000, NULL, NULL, NULL, '2019-01-21', 'De outro grupo'), (1000, 1901, NULL, NULL, '2019-01-21', 'Da filial'),"
+        " (1000, NULL, 1, 21, NULL, 'Anual'), (1000, NULL, NULL, NULL, '2019-01-21', 'Datado');"
         "UPDATE dbo.aponta SET apo_h = -994 WHERE apo_func = 1001 AND apo_data IN ('2019-01-21', '2019-01-22');"
         "INSERT INTO dbo.feriados (fer_grupo, fer_mes, fer_dia, fer_descricao) VALUES (2000, 1, 22, 'So do outro');"
         // hour bank: 1:00 before the range; 08/01 +0:30 and -0:10 with an absence entry; 10/01 -2:00
