@@ -1,5 +1,6 @@
 // The connection settings window, the settings view, opening a backup as a new database, the backup
 // window and the password change, driven headless against the test cluster.
+#include "WindowTestSupport.h"
 #include "ConnectionSettings.h"
 #include "DatabaseAdmin.h"
 #include "TWButtonsDialog.h"
@@ -43,19 +44,7 @@ private:
 
 QString serverText(const PgConnectionParams& p) { return p.host + ":" + QString::number(p.port); }
 
-struct Messages {
-    QStringList texts;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
-    MessageHook old;
-    Messages()
-    {
-        old = SetMessageHook([this](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
-            texts << t;
-            return answer;
-        });
-    }
-    ~Messages() { SetMessageHook(old); }
-};
+using testui::Messages;
 
 class DatabaseWindows : public DbSuite {
 protected:

@@ -1,5 +1,6 @@
 // The new-database dialog on the test cluster: the database belongs to the daily role, only that
 // role is stored, the first user and company are in it; a name in use asks for another.
+#include "WindowTestSupport.h"
 #include "ConnectionSettings.h"
 #include "PgConnection.h"
 #include "TWRegistry.h"
@@ -18,19 +19,7 @@
 
 namespace {
 
-struct Messages {
-    QStringList texts;
-    QList<QMessageBox::StandardButton> answers;  // in order; Yes when used up
-    MessageHook old;
-    Messages()
-    {
-        old = SetMessageHook([this](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
-            texts << t;
-            return answers.isEmpty() ? QMessageBox::Yes : answers.takeFirst();
-        });
-    }
-    ~Messages() { SetMessageHook(old); }
-};
+using testui::Messages;
 
 class NewDatabase : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // The data module's connection, the login window, the first-user dialog and the first-access
 // wizard, driven headless against the test cluster.
+#include "WindowTestSupport.h"
 #include "ConnectionSettings.h"
 #include "CryptText.h"
 #include "Passwords.h"
@@ -48,18 +49,7 @@ private:
 
 QString serverText(const PgConnectionParams& p) { return p.host + ":" + QString::number(p.port); }
 
-struct Messages {
-    QStringList texts;
-    MessageHook old;
-    Messages()
-    {
-        old = SetMessageHook([this](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
-            texts << t;
-            return QMessageBox::Yes;
-        });
-    }
-    ~Messages() { SetMessageHook(old); }
-};
+using testui::Messages;
 
 class Startup : public DbSuite {
 protected:

@@ -1,5 +1,6 @@
 // The main window's routines and window on the test cluster: active group, department tree,
 // employee list with its filters, the employee set, placeholders, launchers and refresh.
+#include "WindowTestSupport.h"
 #include "Atualizar.h"
 #include "Departamentos.h"
 #include "Funcionarios.h"
@@ -28,34 +29,9 @@ using testdb::DbSuite;
 
 namespace {
 
-struct Messages {
-    QStringList texts;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
-    MessageHook old;
-    Messages()
-    {
-        old = SetMessageHook([this](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
-            texts << t;
-            return answer;
-        });
-    }
-    ~Messages() { SetMessageHook(old); }
-};
+using testui::Messages;
 
-class SettingsFolder {
-public:
-    SettingsFolder()
-    {
-        m_old = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-    }
-    ~SettingsFolder() { qputenv("XDG_CONFIG_HOME", m_old); }
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_old;
-};
+using testui::SettingsFolder;
 
 // A fresh group with its own departments; codes are unique in the whole database, so the
 // template's departments go first.

@@ -2,6 +2,7 @@
 // context menu's right and visibility rules, and what its commands and the plain-SQL commands of
 // the main window do to the database. Over the small company of the time-keeping fixture (group
 // 1000, department 1000, Ana 1001 and Bruno 1002 on schedule 001, period January 2019).
+#include "WindowTestSupport.h"
 #include "Atualizar.h"
 #include "Funcionarios.h"
 #include "TDM.h"
@@ -34,33 +35,9 @@ namespace {
 constexpr int Ana = 1001, Bruno = 1002;
 const QDate Jan1(2019, 1, 1), Jan31(2019, 1, 31);
 
-struct Messages {
-    QStringList texts;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
-    MessageHook old;
-    Messages()
-    {
-        old = SetMessageHook([this](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
-            texts << t;
-            return answer;
-        });
-    }
-    ~Messages() { SetMessageHook(old); }
-};
+using testui::Messages;
 
-class SettingsFolder {
-public:
-    SettingsFolder()
-    {
-        m_old = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-    }
-    ~SettingsFolder() { qputenv("XDG_CONFIG_HOME", m_old); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_old;
-};
+using testui::SettingsFolder;
 
 QString dayText(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 

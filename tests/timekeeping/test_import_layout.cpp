@@ -1,6 +1,7 @@
 // The punch-file layout window driven offscreen on the cluster: samples read as the positions are
 // set, the selection assigned to a field, the exchange file both ways, the group's row saved on Ok
 // and then read by the import (through the wizard), and the launcher's right.
+#include "WindowTestSupport.h"
 #include "ImportSupport.h"
 #include "Lancadores.h"
 #include "TDM.h"
@@ -45,19 +46,7 @@ const QByteArray kArquivo = "' rel\xF3gio 3\r\n"
                             "\r\n"
                             "000502 160119 0805\r\n";
 
-struct Messages {
-    QStringList texts;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
-    MessageHook old;
-    Messages()
-    {
-        old = SetMessageHook([this](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
-            texts << t;
-            return answer;
-        });
-    }
-    ~Messages() { SetMessageHook(old); }
-};
+using testui::Messages;
 
 struct FileDialogs {
     QStringList titles;
@@ -75,19 +64,7 @@ struct FileDialogs {
     ~FileDialogs() { SetFileDialogHook(old); }
 };
 
-class SettingsFolder {
-public:
-    SettingsFolder()
-    {
-        m_old = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-    }
-    ~SettingsFolder() { qputenv("XDG_CONFIG_HOME", m_old); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_old;
-};
+using testui::SettingsFolder;
 
 // Runs f on the layout window once its modal loop runs (a pass may pump events before it opens);
 // a window f leaves open is cancelled so no test hangs.

@@ -1,6 +1,7 @@
 // The payroll variables windows on the small company of fixture.sql: typing for a list of
 // employees, the all-or-nothing save, the list of one employee or a department, and the
 // launchers' rights.
+#include "WindowTestSupport.h"
 #include "Atualizar.h"
 #include "Lancadores.h"
 #include "TDM.h"
@@ -35,19 +36,7 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-struct Messages {
-    QStringList texts;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
-    MessageHook old;
-    Messages()
-    {
-        old = SetMessageHook([this](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
-            texts << t;
-            return answer;
-        });
-    }
-    ~Messages() { SetMessageHook(old); }
-};
+using testui::Messages;
 
 class VariablesWindows : public testdb::DbSuite {
 protected:
