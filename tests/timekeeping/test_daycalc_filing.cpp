@@ -233,3 +233,27 @@ TEST_F(DayCalcFiling, RebuildLeavesNoStaleSpans)
     build(E1, Wed, Wed);
     EXPECT_EQ(totals(E1, Wed), expected(QStringLiteral("TRAB=8:00 EXTRAN=1:42 NOT=1:42 MARCAS=01000000")));
 }
+
+TEST_F(DayCalcFiling, DeletingAJustificationRecalculatesItsDay)
+{
+    // a late morning excused by a 1:00 justification; deleting it brings the discount back, also
+    // when one statement deletes the justifications of two days
+    typePunches(E1, Wed, QStringLiteral("09:00 12:00 13:00 17:00"));
+    typePunches(E1, Fri, QStringLiteral("09:00 12:00 13:00 17:00"));
+    db().exec(QStringLiteral("INSERT INTO dbo.justificativas (jus_func, jus_data, jus_valor) VALUES "
+                             "(1001, '2019-01-16', '1900-01-01 01:00'), (1001, '2019-01-18', '1900-01-01 01:00')"));
+    build(E1, Mon, Fri);
+    const QString unexcused = totals(E1, Wed);
+    db().exec(QStringLiteral("DELETE FROM dbo.justificativas WHERE jus_func = 1001 AND jus_data = '2019-01-16'"));
+    const QString afterOne = totals(E1, Wed);
+    EXPECT_NE(afterOne, unexcused);
+    db().exec(QStringLiteral("INSERT INTO dbo.justificativas (jus_func, jus_data, jus_valor) VALUES "
+                             "(1001, '2019-01-16', '1900-01-01 01:00')"));
+    calculate(E1, Wed);
+    EXPECT_EQ(totals(E1, Wed), unexcused);
+    db().exec(QStringLiteral("DELETE FROM dbo.justificativas WHERE jus_func = 1001"));
+    EXPECT_EQ(totals(E1, Wed), afterOne);
+    EXPECT_EQ(totals(E1, Fri), afterOne);
+    EXPECT_TRUE(afterOne.contains(QStringLiteral("ABONO=0:00"))) << afterOne.toStdString();
+    EXPECT_FALSE(unexcused.contains(QStringLiteral("ABONO=0:00"))) << unexcused.toStdString();
+}
