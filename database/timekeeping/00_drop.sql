@@ -20,7 +20,7 @@ BEGIN
               'calcular_justificativa', 'apontamento_descontar_calculo_bcohora_manual', 'calcular_apontamento',
               'dsr_criar_tabela', 'dsr_datas', 'dsr_adicionar_data', 'dsr_calcular_desconto_lote',
               'extra_aplicar_porcento', 'bancohoras_automatico_update', 'bancohoras_calcular_automatico',
-              'fn_data_apontamento_ok', 'reimportar_marcacoes', 'tk_reimportar_marcacoes', 'criar_apontamento', 'tk_remover_dias',
+              'fn_data_apontamento_ok', 'tk_marcacao_slot', 'reimportar_marcacoes', 'tk_reimportar_marcacoes', 'criar_apontamento', 'tk_remover_dias',
               'fn_marcacao_status_descricao', 'tk_marcacao_status_texto', 'importar_marcacao', 'registrar_marcacao'])
     LOOP
         EXECUTE 'DROP FUNCTION ' || r.f::text;

@@ -13,6 +13,32 @@ END
 $$;
 GO
 
+-- The free slot a punch files into: slots in order 1 to 8; for a slot, the earliest open day row
+-- (the day before to the day after) whose band holds the punch. 0 and NULL when none.
+CREATE FUNCTION dbo.tk_marcacao_slot(p_func integer, p_momento timestamp, OUT r_slot integer, OUT r_dia date)
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    SELECT s.k, a.apo_data::date INTO r_slot, r_dia
+      FROM dbo.aponta a
+     CROSS JOIN LATERAL unnest(
+           ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                 a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81],
+           ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
+                 a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82],
+           ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
+                 a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])
+           WITH ORDINALITY AS s(f1, f2, m, k)
+     WHERE a.apo_func = p_func AND a.apo_data BETWEEN p_momento::date - 1 AND p_momento::date + 1
+       AND p_momento BETWEEN s.f1 AND s.f2 AND s.m IS NULL
+       AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = a.apo_func AND c.cal_data = a.apo_data
+                                                    AND c.cal_apontado = 1)
+     ORDER BY s.k, a.apo_data
+     LIMIT 1;
+    r_slot := coalesce(r_slot, 0);
+END
+$$;
+GO
+
 -- Files again the employee's punches that belong to the day: those not filed yet (0, 3) from
 -- the day before to two days after, and those already filed into this day (not disregarded).
 -- Each punch takes the slot a refiling by importar_marcacao gives it (a kept slot on its own
@@ -91,24 +117,7 @@ BEGIN
             v_n := v_idx;
             v_day := p.mrc_dataap::date;
         ELSE
-            -- slots in order 1 to 8; for a slot, the earliest open day row whose band holds the punch
-            SELECT s.k, a.apo_data::date INTO v_n, v_day
-              FROM dbo.aponta a
-             CROSS JOIN LATERAL unnest(
-                   ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
-                         a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81],
-                   ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
-                         a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82],
-                   ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
-                         a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])
-                   WITH ORDINALITY AS s(f1, f2, m, k)
-             WHERE a.apo_func = p_func AND a.apo_data BETWEEN p.mrc_datahora::date - 1 AND p.mrc_datahora::date + 1
-               AND p.mrc_datahora BETWEEN s.f1 AND s.f2 AND s.m IS NULL
-               AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = a.apo_func AND c.cal_data = a.apo_data
-                                                            AND c.cal_apontado = 1)
-             ORDER BY s.k, a.apo_data
-             LIMIT 1;
-            v_n := coalesce(v_n, 0);
+            SELECT t.r_slot, t.r_dia INTO v_n, v_day FROM dbo.tk_marcacao_slot(p_func, p.mrc_datahora) t;
         END IF;
 
         IF v_n > 0 THEN

@@ -187,24 +187,7 @@ BEGIN
                 n := v_index;
                 v_day := v_dataap;
             ELSE
-                -- slots in order 1 to 8; for a slot, the earliest open day row whose band holds the punch
-                SELECT s.k, a.apo_data::date INTO n, v_day
-                  FROM dbo.aponta a
-                 CROSS JOIN LATERAL unnest(
-                       ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
-                             a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81],
-                       ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
-                             a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82],
-                       ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
-                             a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])
-                       WITH ORDINALITY AS s(f1, f2, m, k)
-                 WHERE a.apo_func = v_func AND a.apo_data BETWEEN v_dia - 1 AND v_dia + 1
-                   AND v_momento BETWEEN s.f1 AND s.f2 AND s.m IS NULL
-                   AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = a.apo_func AND c.cal_data = a.apo_data
-                                                                AND c.cal_apontado = 1)
-                 ORDER BY s.k, a.apo_data
-                 LIMIT 1;
-                n := coalesce(n, 0);
+                SELECT t.r_slot, t.r_dia INTO n, v_day FROM dbo.tk_marcacao_slot(v_func, v_momento) t;
             END IF;
 
             IF n > 0 THEN
