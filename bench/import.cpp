@@ -7,6 +7,7 @@
 //
 //   bench_import [--employees N]       (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD)
 
+#include "BenchCompany.h"
 #include "ImportarMarcacoes.h"
 #include "PgConnection.h"
 #include "SqlScripts.h"
@@ -29,18 +30,7 @@ constexpr int Grupo = 4000;
 const QDate Inicio(2019, 1, 1);
 const QDate Fim(2019, 3, 1);  // 60 days
 
-PgConnectionParams params(const QString& database)
-{
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    PgConnectionParams p;
-    p.host = env.value(QStringLiteral("TAVRINO_TEST_PGHOST"));
-    p.port = env.value(QStringLiteral("TAVRINO_TEST_PGPORT")).toInt();
-    p.user = env.value(QStringLiteral("TAVRINO_TEST_PGUSER"));
-    p.password = env.value(QStringLiteral("TAVRINO_TEST_PGPASSWORD"));
-    p.database = database;
-    p.applicationName = QStringLiteral("tavrino-bench");
-    return p;
-}
+using benchco::params;
 
 double rssMiB(const char* field)
 {
