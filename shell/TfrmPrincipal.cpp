@@ -1186,6 +1186,19 @@ QList<std::pair<int, QDate>> diasDasLinhas(const TPunchGrid* g, const QList<int>
     }
     return out;
 }
+
+// The occurrence keys (justification, observation) of the selected rows of one kind.
+QList<int> chavesSelecionadas(const TPunchGrid* g, int tipo)
+{
+    QList<int> keys;
+    for (int row : g->Selection())
+        if (g->RowTipo(row) == tipo) {
+            const int k = g->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt();
+            if (k > 0)
+                keys << k;
+        }
+    return keys;
+}
 }  // namespace
 
 void TfrmPrincipal::MarcarApontado(int tag)
@@ -1215,13 +1228,7 @@ void TfrmPrincipal::MarcarApontadoAteDataAtual()
 
 void TfrmPrincipal::ExcluirJustificativa()
 {
-    QList<int> keys;
-    for (int row : sgAponta->Selection())
-        if (sgAponta->RowTipo(row) == TPunchGrid::tpJustificativa) {
-            const int k = sgAponta->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt();
-            if (k > 0)
-                keys << k;
-        }
+    const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpJustificativa);
     if (keys.isEmpty() || !ShowQuestion(QStringLiteral("Excluir a justificativa selecionada?")))
         return;
     PgConnection& conn = ConexaoAtual();
@@ -1267,13 +1274,7 @@ void TfrmPrincipal::VisualizacaoColunas() { sgAponta->ChooseColumns(QStringLiter
 
 void TfrmPrincipal::ExcluirObservacao()
 {
-    QList<int> keys;
-    for (int row : sgAponta->Selection())
-        if (sgAponta->RowTipo(row) == TPunchGrid::tpObservacao) {
-            const int k = sgAponta->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt();
-            if (k > 0)
-                keys << k;
-        }
+    const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpObservacao);
     if (keys.isEmpty() ||
         !ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"), QStringLiteral("registro"))))
         return;

@@ -1,5 +1,6 @@
 // The timesheet settings window on the group's Config row, and the launchers that read it: the
 // layout chosen there is the one the "Espelho de Ponto" command prints.
+#include "WindowTestSupport.h"
 #include "Lancadores.h"
 #include "TDM.h"
 #include "TWButtonsDialog.h"
@@ -138,8 +139,7 @@ protected:
     void SetUp() override
     {
         TimesheetSettings::SetUp();
-        m_old = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+        folder = std::make_unique<testui::SettingsFolder>();
         reg = std::make_unique<TWRegistry>(HorvaneRegistryRoot);
         dm = std::make_unique<TDM>(*reg);
         dm->Conn.open(dbParams());
@@ -155,7 +155,7 @@ protected:
         DM() = nullptr;
         dm.reset();
         reg.reset();
-        qputenv("XDG_CONFIG_HOME", m_old);
+        folder.reset();
         TimesheetSettings::TearDown();
     }
     // The pages the preview shows for the command, as the page texts.
@@ -172,8 +172,7 @@ protected:
         ImprimirEspelhoPonto(entries);
         return pages;
     }
-    QTemporaryDir m_dir;
-    QByteArray m_old;
+    std::unique_ptr<testui::SettingsFolder> folder;
     std::unique_ptr<TWRegistry> reg;
     std::unique_ptr<TDM> dm;
 };

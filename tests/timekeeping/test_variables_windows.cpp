@@ -261,8 +261,7 @@ protected:
     void SetUp() override
     {
         VariablesWindows::SetUp();
-        m_old = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+        folder = std::make_unique<testui::SettingsFolder>();
         reg = std::make_unique<TWRegistry>(HorvaneRegistryRoot);
         dm = std::make_unique<TDM>(*reg);
         dm->Conn.open(dbParams());
@@ -278,11 +277,10 @@ protected:
         DM() = nullptr;
         dm.reset();
         reg.reset();
-        qputenv("XDG_CONFIG_HOME", m_old);
+        folder.reset();
         VariablesWindows::TearDown();
     }
-    QTemporaryDir m_dir;
-    QByteArray m_old;
+    std::unique_ptr<testui::SettingsFolder> folder;
     std::unique_ptr<TWRegistry> reg;
     std::unique_ptr<TDM> dm;
 };
