@@ -37,18 +37,48 @@ bool save(QWidget* w, const QString& file)
     return ok;
 }
 
+// A database copied from the test template with the data module on it, dropped at the end
+// (needs the test cluster: scripts/pgcluster.sh).
+struct ScreenDatabase {
+    explicit ScreenDatabase(const QString& name) : params(testdb::createDatabase(name)), reg(HorvaneRegistryRoot), dm(prepare(reg))
+    {
+        DM() = &dm;
+        dm.Conn.open(params);
+    }
+    ~ScreenDatabase()
+    {
+        DM() = nullptr;
+        dm.Conn.close();
+        testdb::dropDatabase(params.database);
+    }
+    static TWRegistry& prepare(TWRegistry& r)
+    {
+        r.WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Aviso numero"), "2");
+        r.WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Nao Exibir aviso"), "1");
+        return r;
+    }
+    PgConnectionParams params;
+    TWRegistry reg;
+    TDM dm;
+};
+
+// The main window as after the administrator's login.
+void logIn(TfrmPrincipal& w, ScreenDatabase& db, int user)
+{
+    w.WLogin1.Connection = &db.dm.Conn;
+    w.WLogin1.UserId = user;
+    w.WLogin1.UserName = QStringLiteral("Administrador");
+    w.WLogin1.Database = db.params.database;
+    w.WLogin1.IsAdmin = true;
+    w.WLogin1AfterLogin();
+}
+
 // The main window over a company of three departments and ten employees, in a database copied
 // from the test template (needs the test cluster: scripts/pgcluster.sh).
 bool shootSeeded(const QString& file)
 {
-    const PgConnectionParams params = testdb::createDatabase(QStringLiteral("tavrino_screens"));
-    TWRegistry reg(HorvaneRegistryRoot);
-    reg.WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Aviso numero"), "2");
-    reg.WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Nao Exibir aviso"), "1");
-    TDM dm(reg);
-    DM() = &dm;
-    dm.Conn.open(params);
-    PgConnection& c = dm.Conn;
+    ScreenDatabase db(QStringLiteral("tavrino_screens"));
+    PgConnection& c = db.dm.Conn;
     c.exec(QStringLiteral("DELETE FROM dbo.empresas"));
     c.exec(QStringLiteral("UPDATE dbo.grupos SET gru_descricao = 'Empresa Teste'"));
     const int grupo = c.scalar(QStringLiteral("SELECT min(gru_ind) FROM dbo.grupos")).toInt();
@@ -74,22 +104,8 @@ bool shootSeeded(const QString& file)
                {ids[i < 2 ? 0 : i < 6 ? 1 : 2], QString::fromUtf8(names[i]), QString::number(i + 1), i % 2 ? QVariant(cargo) : QVariant()});
 
     TfrmPrincipal w;
-    w.WLogin1.Connection = &c;
-    w.WLogin1.UserId = user;
-    w.WLogin1.UserName = QStringLiteral("Administrador");
-    w.WLogin1.Database = params.database;
-    w.WLogin1.IsAdmin = true;
-    w.WLogin1AfterLogin();
-    w.show();
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    const bool ok = w.grab().save(file, "PNG");
-    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "saved" : "could not save", qPrintable(file));
-    w.hide();
-    DM() = nullptr;
-    dm.Conn.close();
-    testdb::dropDatabase(params.database);
-    return ok;
+    logIn(w, db, user);
+    return save(&w, file);
 }
 
 // The main window showing one employee's processed month: the time-keeping test company (January
@@ -97,14 +113,8 @@ bool shootSeeded(const QString& file)
 // an overtime day, an observation and a justification.
 bool shootMonth(const QString& file)
 {
-    const PgConnectionParams params = testdb::createDatabase(QStringLiteral("tavrino_screens_month"));
-    TWRegistry reg(HorvaneRegistryRoot);
-    reg.WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Aviso numero"), "2");
-    reg.WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Nao Exibir aviso"), "1");
-    TDM dm(reg);
-    DM() = &dm;
-    dm.Conn.open(params);
-    PgConnection& c = dm.Conn;
+    ScreenDatabase db(QStringLiteral("tavrino_screens_month"));
+    PgConnection& c = db.dm.Conn;
     QFile fixture(QStringLiteral(TK_FIXTURE));
     if (!fixture.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "no fixture %s\n", TK_FIXTURE);
@@ -145,12 +155,7 @@ bool shootMonth(const QString& file)
 
     TfrmPrincipal w;
     w.resize(1280, 960);
-    w.WLogin1.Connection = &c;
-    w.WLogin1.UserId = user;
-    w.WLogin1.UserName = QStringLiteral("Administrador");
-    w.WLogin1.Database = params.database;
-    w.WLogin1.IsAdmin = true;
-    w.WLogin1AfterLogin();
+    logIn(w, db, user);
     w.show();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -161,15 +166,7 @@ bool shootMonth(const QString& file)
     ctx.FuncionarioAtual = {1001, QStringLiteral("Ana Ribeiro"), 1000, QStringLiteral("Empresa Teste"), QStringLiteral("900")};
     ctx.DataSelecionada = QDate();
     w.ExibirFuncionario();
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    const bool ok = w.grab().save(file, "PNG");
-    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "saved" : "could not save", qPrintable(file));
-    w.hide();
-    DM() = nullptr;
-    dm.Conn.close();
-    testdb::dropDatabase(params.database);
-    return ok;
+    return save(&w, file);
 }
 
 bool shoot(const QString& name, const QString& file)
