@@ -1,15 +1,14 @@
 #pragma once
-// The active group and the department tree: choosing the group after login or a group change,
-// building trees and lists of departments from their dotted codes, names and codes, deleting a
-// department with what lies below it, the department page and the user's department limit.
+// The active group and the departments: choosing the group after login or a group change,
+// deleting a department with what lies below it, the department page and the user's department
+// limit. The tree, the combo and the name and code look-ups live in registers/.
+#include "ArvoreDepartamentos.h"
 #include "WorkingContext.h"
 
 #include <QString>
 
 class PgConnection;
 class QTextBrowser;
-class QTreeWidget;
-class TWComboBox;
 class TWLogin;
 
 // GrupoAtivo from the logged-in user's USU_GRUPO (the first group when it is gone, a new
@@ -20,18 +19,6 @@ void SelecionarGrupoAtivo(PgConnection& conn, const TWLogin& login);
 QString TituloAplicacao(const TGrupoAtivo& grupo);
 void CriarDepartamentoInicial(PgConnection& conn, int grupo);
 
-// Node text EMP_NOME; data (Qt::UserRole) "EMP_IND;EMP_COD"; the selection survives a rebuild.
-void CarregarArvoreDepartamentos(PgConnection& conn, int grupo, QTreeWidget* tree);
-void SelecionarDepartamentoNaArvore(QTreeWidget* tree, int departamento);
-// The key before ";" in the data of the selected node; -1 when nothing is selected.
-int DepartamentoSelecionadoNaArvore(const QTreeWidget* tree);
-// Display EMP_NOME, value EMP_IND, work text the level; in code order.
-void CarregarComboDepartamentos(PgConnection& conn, int grupo, TWComboBox* combo);
-
-QString NomeDepartamento(PgConnection& conn, int departamento);
-QString CodigoDepartamento(PgConnection& conn, int departamento);
-// True when another department's code begins with this one's ("001" counts "0010" too).
-bool DepartamentoTemSubordinados(PgConnection& conn, int departamento);
 // Deletes DepartamentoAtual and its sub-departments after the checks and the question.
 // Refused while any employee of the subtree exists, also one marked as deleted (those are still
 // restorable and the delete would take their punches with them).

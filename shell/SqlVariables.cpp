@@ -3,14 +3,10 @@
 #include "Departamentos.h"
 #include "PgConnection.h"
 #include "SqlHelpers.h"
-#include "TWComboBox.h"
 #include "TWLogin.h"
 #include "WErrors.h"
-#include "WGridSql.h"
 #include "WStrings.h"
 #include "WorkingContext.h"
-
-#include <QRegularExpression>
 
 namespace {
 // Inside a '...' literal of the text: only the quote needs doubling.
@@ -53,24 +49,6 @@ QString ReplacePeriodPlaceholders(const QString& sql)
     return s;
 }
 
-QString ReadConfigValue(PgConnection& conn, const QString& column)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(column).hasMatch())
-        throw WError(QStringLiteral("Coluna inválida: ") + column);
-    return QueryValue(conn, QStringLiteral("SELECT ") + column + QStringLiteral(" FROM dbo.config WHERE cfg_grupo = $1 ORDER BY cfg_ind LIMIT 1"),
-                      {WorkingContext().GrupoAtivo.Id})
-        .trimmed();
-}
-
-QString GetTerminalProgramPath(PgConnection& conn)
-{
-    PgResult r = conn.exec(QStringLiteral("SELECT cfg_terminal_executavel_path FROM dbo.config WHERE cfg_grupo = $1 "
-                                          "ORDER BY cfg_ind LIMIT 1"),
-                           {WorkingContext().GrupoAtivo.Id});
-    return r.isEmpty() ? QString() : r.value(0, 0).toString();
-}
-
 QString SelectedDaysCaption(const QStringList& days)
 {
     if (days.isEmpty())
@@ -81,28 +59,13 @@ QString SelectedDaysCaption(const QStringList& days)
 }
 
 namespace {
-void fill(PgConnection& conn, TWComboBox* combo, const char* table, const char* prefix, const QString& display)
-{
-    const QString p = QString::fromLatin1(prefix);
-    combo->clearItems();
-    FillComboFromQuery(conn, combo, QString::fromLatin1(table), p + QStringLiteral("_GRUPO = $1"), p + QStringLiteral("_DESCRICAO"),
-                       QString(), p + QStringLiteral("_IND"), display, {WorkingContext().GrupoAtivo.Id});
-}
+int grupoAtivo() { return WorkingContext().GrupoAtivo.Id; }
 }  // namespace
 
-void CarregarComboEventos(PgConnection& conn, TWComboBox* combo)
-{
-    fill(conn, combo, "Eventos", "EVE", QStringLiteral("rtrim(dbo.fn_zerodigit(EVE_COD, 3)) || ##   ## || rtrim(EVE_DESCRICAO) AS DESCRICAO"));
-}
-void CarregarComboFaixas(PgConnection& conn, TWComboBox* combo) { fill(conn, combo, "Faixas", "FAI", QStringLiteral("FAI_DESCRICAO")); }
-void CarregarComboCargos(PgConnection& conn, TWComboBox* combo) { fill(conn, combo, "Cargos", "CAR", QStringLiteral("CAR_DESCRICAO")); }
-void CarregarComboParametros(PgConnection& conn, TWComboBox* combo)
-{
-    fill(conn, combo, "Parametros", "PAR", QStringLiteral("PAR_DESCRICAO"));
-}
-void CarregarComboEscalas(PgConnection& conn, TWComboBox* combo) { fill(conn, combo, "Escalas", "ESC", QStringLiteral("ESC_DESCRICAO")); }
-
-QString DescricaoEvento(PgConnection& conn, int evento)
-{
-    return QueryValue(conn, QStringLiteral("SELECT eve_descricao FROM dbo.eventos WHERE eve_ind = $1"), {evento});
-}
+QString ReadConfigValue(PgConnection& conn, const QString& column) { return ReadConfigValue(conn, grupoAtivo(), column); }
+QString GetTerminalProgramPath(PgConnection& conn) { return GetTerminalProgramPath(conn, grupoAtivo()); }
+void CarregarComboEventos(PgConnection& conn, TWComboBox* combo) { CarregarComboEventos(conn, grupoAtivo(), combo); }
+void CarregarComboFaixas(PgConnection& conn, TWComboBox* combo) { CarregarComboFaixas(conn, grupoAtivo(), combo); }
+void CarregarComboCargos(PgConnection& conn, TWComboBox* combo) { CarregarComboCargos(conn, grupoAtivo(), combo); }
+void CarregarComboParametros(PgConnection& conn, TWComboBox* combo) { CarregarComboParametros(conn, grupoAtivo(), combo); }
+void CarregarComboEscalas(PgConnection& conn, TWComboBox* combo) { CarregarComboEscalas(conn, grupoAtivo(), combo); }

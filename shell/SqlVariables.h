@@ -1,6 +1,8 @@
 #pragma once
-// Placeholders of SQL texts filled from the working context, settings of the active group, the
-// register look-up lists of the active group and the caption of a day selection.
+// Placeholders of SQL texts filled from the working context, the caption of a day selection, and
+// the register look-ups of registers/ for the active group.
+#include "Cadastros.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,16 +17,14 @@ class TWLogin;
 QString ReplaceSqlVariables(PgConnection& conn, const TWLogin& login, const QString& sql);
 QString ReplacePeriodPlaceholders(const QString& sql);
 
-// A column of the active group's Config row, trimmed; "" when no row or NULL. The column is the
-// program's own name (a plain identifier).
-QString ReadConfigValue(PgConnection& conn, const QString& column);
-QString GetTerminalProgramPath(PgConnection& conn);
 // "" for none, the day for one, "n Dias Selecionados" for more.
 QString SelectedDaysCaption(const QStringList& days);
 
+// The look-ups of Cadastros.h for the active group.
+QString ReadConfigValue(PgConnection& conn, const QString& column);
+QString GetTerminalProgramPath(PgConnection& conn);
 void CarregarComboEventos(PgConnection& conn, TWComboBox* combo);
 void CarregarComboFaixas(PgConnection& conn, TWComboBox* combo);
 void CarregarComboCargos(PgConnection& conn, TWComboBox* combo);
 void CarregarComboParametros(PgConnection& conn, TWComboBox* combo);
 void CarregarComboEscalas(PgConnection& conn, TWComboBox* combo);
-QString DescricaoEvento(PgConnection& conn, int evento);

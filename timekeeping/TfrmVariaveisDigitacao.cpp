@@ -1,5 +1,6 @@
 #include "TfrmVariaveisDigitacao.h"
 
+#include "Cadastros.h"
 #include "PgConnection.h"
 #include "TWButtonsDialog.h"
 #include "TWCheckBox.h"
@@ -64,10 +65,7 @@ TfrmVariaveisDigitacao::TfrmVariaveisDigitacao(const TVariaveisContexto& ctx, QW
     resize(520, 520);
 
     if (m_ctx.Conn) {
-        edEvento[0]->fillFromSql(*m_ctx.Conn,
-                                 QStringLiteral("SELECT eve_ind, dbo.fn_zerodigit(eve_cod, 3) || ' - ' || btrim(eve_descricao) "
-                                                "FROM dbo.eventos WHERE eve_grupo = $1 ORDER BY eve_cod"),
-                                 {m_ctx.Grupo});
+        CarregarComboEventos(*m_ctx.Conn, m_ctx.Grupo, edEvento[0], QStringLiteral(" - "), TOrdemEventos::Codigo);
         for (int i = 1; i < Linhas; ++i)
             edEvento[i]->CopyItemsFrom(edEvento[0]);
     }
