@@ -1,14 +1,8 @@
 #include "TfrmVariaveis.h"
 
-#include "PgConnection.h"
-#include "TQRStringgridReport.h"
 #include "TWStringGrid.h"
-#include "WGridSql.h"
 
 #include <QAction>
-#include <QMenu>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -25,44 +19,37 @@ const char* const ListaSql =
 
 }  // namespace
 
-TfrmVariaveis::TfrmVariaveis(const TVariaveisContexto& ctx, QWidget* parent) : TfrmTemplateJanelas(parent), m_ctx(ctx)
+TfrmVariaveis::TfrmVariaveis(const TVariaveisContexto& ctx, QWidget* parent) : TWListWindow(parent), m_ctx(ctx)
 {
-    setObjectName(QStringLiteral("frmVariaveis"));
-    setWindowTitle(QStringLiteral("Variáveis"));
-
-    acDigitacao = new QAction(QStringLiteral("Digitação de Variáveis Avulsas"), this);
+    TWListDescriptor d;
+    d.Name = QStringLiteral("frmVariaveis");
+    d.Caption = QStringLiteral("Variáveis");
+    d.GridName = QStringLiteral("sgVariaveis");
+    d.Conn = m_ctx.Conn;
+    d.Columns = {{QStringLiteral("Evento"), QStringLiteral("100%"), QStringLiteral("L")},
+                 {QStringLiteral("Código"), QStringLiteral("60"), QStringLiteral("C")},
+                 {QStringLiteral("Período"), QStringLiteral("120"), QStringLiteral("C")},
+                 {QStringLiteral("Horas"), QStringLiteral("70"), QStringLiteral("C")},
+                 {QStringLiteral("Valor"), QStringLiteral("90"), QStringLiteral("R")},
+                 {QString(), QStringLiteral("70"), QStringLiteral("C")},
+                 {QStringLiteral("Funcionário"), QStringLiteral("0"), QStringLiteral("L")},
+                 {QStringLiteral("Ind*"), QStringLiteral("0"), QStringLiteral("R")}};
+    d.KeyColumn = colInd;
+    d.GroupColumn = colFuncionario;
+    d.Table = QStringLiteral("dbo.variaveis");
+    d.KeyField = QStringLiteral("var_ind");
+    d.AfterDelete = m_ctx.VariaveisAlteradas;
+    // Typing goes to one employee: a department list has nobody to type for.
+    d.NewCaption = QStringLiteral("Digitação de Variáveis Avulsas");
+    d.NewEnabled = [this] { return m_funcionario > 0 && bool(m_ctx.DigitarVariaveis); };
+    d.New = [this] { m_ctx.DigitarVariaveis(m_funcionario); };
+    d.PrintTitle = QStringLiteral("Variáveis");
+    d.PrintSubtitle = [this] { return m_nome; };
+    Configure(d);
+    sgVariaveis = sgLista;
+    acDigitacao = acNovo;
     acDigitacao->setObjectName(QStringLiteral("acDigitacao"));
-    acExcluir = new QAction(QStringLiteral("Excluir"), this);
-    acExcluir->setObjectName(QStringLiteral("acExcluir"));
-    acExcluir->setShortcut(QKeySequence::Delete);
-    acExcluir->setShortcutContext(Qt::WindowShortcut);
-    acImprimir = new QAction(QStringLiteral("Imprimir"), this);
-    acImprimir->setObjectName(QStringLiteral("acImprimir"));
-    addAction(acExcluir);
-    for (QAction* a : {acDigitacao, acExcluir, acImprimir})
-        toolBar()->addAction(a);
-    connect(acDigitacao, &QAction::triggered, this, [this] { acDigitacaoExecute(); });
-    connect(acExcluir, &QAction::triggered, this, [this] { acExcluirExecute(); });
-    connect(acImprimir, &QAction::triggered, this, [this] { acImprimirExecute(); });
-
-    auto* lay = new QVBoxLayout(clientArea());
-    lay->setContentsMargins(0, 0, 0, 0);
-    sgVariaveis = new TWStringGrid(clientArea());
-    sgVariaveis->setObjectName(QStringLiteral("sgVariaveis"));
-    sgVariaveis->ColGroup = colFuncionario;
-    sgVariaveis->ColIndice = colInd;
-    lay->addWidget(sgVariaveis);
-
-    pmVariaveis = new QMenu(this);
-    pmVariaveis->setObjectName(QStringLiteral("pmVariaveis"));
-    pmVariaveis->addAction(acDigitacao);
-    pmVariaveis->addSeparator();
-    pmVariaveis->addAction(acExcluir);
-    pmVariaveis->addAction(acImprimir);
-    sgVariaveis->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(sgVariaveis, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pmVariaveis->popup(sgVariaveis->viewport()->mapToGlobal(p)); });
-    atualizarAcoes();
+    pmVariaveis = pmLista;
 }
 
 void TfrmVariaveis::SetFuncionario(int funcionario, const QString& nome)
@@ -81,18 +68,9 @@ void TfrmVariaveis::SetDepartamento(int departamento, const QString& nome)
     CarregarLista();
 }
 
-void TfrmVariaveis::atualizarAcoes()
-{
-    // Typing goes to one employee: a department list has nobody to type for.
-    acDigitacao->setEnabled(m_funcionario > 0 && bool(m_ctx.DigitarVariaveis));
-}
-
 void TfrmVariaveis::CarregarLista()
 {
     titleLabel()->setText(m_nome);
-    atualizarAcoes();
-    if (!m_ctx.Conn)
-        return;
     QString sql = QString::fromUtf8(ListaSql);
     QVariantList params;
     if (m_funcionario > 0) {
@@ -103,31 +81,6 @@ void TfrmVariaveis::CarregarLista()
         params << m_departamento;
     }
     sql += QStringLiteral("ORDER BY f.func_nome, e.eve_cod, v.var_ano NULLS FIRST, v.var_mes NULLS FIRST");
-    FillGridFromSql(*m_ctx.Conn, sql, sgVariaveis, QStringLiteral("L,C,C,C,R,C,L,R"),
-                    QStringLiteral("100%,60,120,70,90,70,0,0"), true, true, true, params);
-    sgVariaveis->setCells(colDigitado, 0, QString());  // the column has no title
-}
-
-void TfrmVariaveis::acDigitacaoExecute()
-{
-    if (m_funcionario > 0 && m_ctx.DigitarVariaveis)
-        m_ctx.DigitarVariaveis(m_funcionario);
-}
-
-void TfrmVariaveis::acExcluirExecute()
-{
-    if (!m_ctx.Conn)
-        return;
-    if (!DeleteSelectedGridRows(*m_ctx.Conn, sgVariaveis, QStringLiteral("dbo.variaveis"), QString(),
-                                QStringLiteral("registros"), QStringLiteral("registro"), colInd,
-                                QStringLiteral("var_ind")))
-        return;
-    CarregarLista();
-    if (m_ctx.VariaveisAlteradas)
-        m_ctx.VariaveisAlteradas();
-}
-
-void TfrmVariaveis::acImprimirExecute()
-{
-    ImprimirGrade(sgVariaveis, QStringLiteral("Variáveis"), m_nome, this);
+    SetQuery(sql, params);
+    TWListWindow::CarregarLista();
 }

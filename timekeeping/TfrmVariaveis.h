@@ -2,7 +2,7 @@
 // The payroll variables typed for an employee or a department ("Variáveis"): every stored row,
 // whatever its period, grouped by employee; typing more for one employee, deleting and printing.
 
-#include "BaseWindows.h"
+#include "TWListWindow.h"
 
 #include <QDate>
 #include <QString>
@@ -11,9 +11,6 @@
 #include <functional>
 
 class PgConnection;
-class QAction;
-class QMenu;
-class TWStringGrid;
 
 // What the variables windows need from the program: the connection, the active group and open
 // period, the user who types, and the launcher and refresh routines they call.
@@ -28,7 +25,9 @@ struct TVariaveisContexto {
     std::function<void()> VariaveisAlteradas;
 };
 
-class TfrmVariaveis : public TfrmTemplateJanelas {
+// A list window (TWListWindow): its descriptor gives the columns, the delete of dbo.variaveis by
+// key, typing as the New command and the print; the query follows the employee or department.
+class TfrmVariaveis : public TWListWindow {
     Q_OBJECT
 public:
     explicit TfrmVariaveis(const TVariaveisContexto& ctx, QWidget* parent = nullptr);
@@ -36,26 +35,19 @@ public:
     // One employee (typing allowed) or a department with its sub-departments; then CarregarLista.
     void SetFuncionario(int funcionario, const QString& nome);
     void SetDepartamento(int departamento, const QString& nome);
-    void CarregarLista();
+    void CarregarLista() override;
 
     int Funcionario() const { return m_funcionario; }
     int Departamento() const { return m_departamento; }
 
-    // The commands (toolbar, grid menu and Del).
-    void acDigitacaoExecute();
-    void acExcluirExecute();
-    void acImprimirExecute();
-
     enum Cols { colEvento, colCodigo, colPeriodo, colHoras, colValor, colDigitado, colFuncionario, colInd };
 
+    // The base's grid, menu and New command under this window's names.
     TWStringGrid* sgVariaveis;
     QAction* acDigitacao;
-    QAction* acExcluir;
-    QAction* acImprimir;
     QMenu* pmVariaveis;
 
 private:
-    void atualizarAcoes();
     TVariaveisContexto m_ctx;
     int m_funcionario = 0;
     int m_departamento = 0;

@@ -1,0 +1,274 @@
+// The list-window base on a small register (the job titles of a group): the commands its descriptor
+// gives, their enabling by the selection, the delete with its right and question, the print preview
+// and a reload that keeps the selected rows by key.
+#include "TestDatabase.h"
+#include "WindowTestSupport.h"
+
+#include "TWListWindow.h"
+#include "TWLogin.h"
+#include "TWPreview.h"
+#include "TWStringGrid.h"
+#include "WErrors.h"
+#include "WReport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using testui::Messages;
+
+class ListWindow : public testdb::DbSuite {
+protected:
+    static constexpr int Grupo = 7201;
+
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        db().exec(QStringLiteral("DELETE FROM dbo.cargos WHERE car_grupo IN (7201, 7202)"));
+        db().exec(QStringLiteral("INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (7201, 'Um'), (7202, 'Dois') "
+                                 "ON CONFLICT DO NOTHING"));
+        db().exec(QStringLiteral("INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES "
+                                 "(11, 7201, 'Zelador'), (12, 7201, 'Analista'), (13, 7201, 'Motorista'), (14, 7202, 'Outro')"));
+        login.OnAccessRefused = [this](const QString& t) { refused << t; };
+        login.AddFunction(QStringLiteral("001"), QStringLiteral("Cadastros"));
+        login.AddFunction(QStringLiteral("001.010"), QStringLiteral("Cargos"));
+        login.IsAdmin = true;
+    }
+
+    // The job-title list as a register declares it: a descriptor and nothing else.
+    TWListDescriptor cargos()
+    {
+        TWListDescriptor d;
+        d.Name = QStringLiteral("frmCargos");
+        d.Caption = QStringLiteral("Cargos");
+        d.GridName = QStringLiteral("sgCargos");
+        d.Conn = &db();
+        d.Sql = QStringLiteral("SELECT car_descricao, (SELECT count(*) FROM dbo.funcionarios WHERE func_cargo = car_ind "
+                               "AND func_dt_dem IS NULL), car_ind FROM dbo.cargos WHERE car_grupo = $1 ORDER BY car_descricao");
+        d.Params = {Grupo};
+        d.Columns = {{QStringLiteral("Descrição"), QStringLiteral("100%"), QStringLiteral("L")},
+                     {QStringLiteral("Funcionários"), QStringLiteral("90"), QStringLiteral("R")},
+                     {QString(), QStringLiteral("0"), QStringLiteral("R")}};
+        d.KeyColumn = 2;
+        d.Table = QStringLiteral("dbo.cargos");
+        d.KeyField = QStringLiteral("car_ind");
+        d.DeleteRight = QStringLiteral("001.010");
+        d.Login = &login;
+        d.AfterDelete = [this] { ++refreshed; };
+        d.NewCaption = QStringLiteral("Novo Cargo");
+        d.Edit = [this](int key) { edited << key; };
+        d.PrintTitle = QStringLiteral("Cargos");
+        return d;
+    }
+
+    static QStringList names(const TWStringGrid* g)
+    {
+        QStringList out;
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            if (!g->Cells(2, r).isEmpty())
+                out << g->Cells(0, r);
+        return out;
+    }
+    static int rowOf(const TWStringGrid* g, const QString& name)
+    {
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            if (g->Cells(0, r) == name)
+                return r;
+        return -1;
+    }
+    static QStringList captions(const QList<QAction*>& actions)
+    {
+        QStringList out;
+        for (const QAction* a : actions)
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    }
+
+    TWLogin login;
+    QStringList refused;
+    QList<int> edited;
+    int refreshed = 0;
+};
+
+TEST_F(ListWindow, CommandsFromTheDescriptor)
+{
+    auto* w = new TWListWindow(cargos());
+    QPointer<TWListWindow> guard = w;
+    w->CarregarLista();
+    EXPECT_EQ(w->objectName(), "frmCargos");
+    EXPECT_EQ(w->windowTitle(), "Cargos");
+    EXPECT_EQ(w->titleLabel()->text(), "Cargos");
+    EXPECT_EQ(w->sgLista->objectName(), "sgCargos");
+    EXPECT_EQ(captions(w->toolBar()->actions()), QStringList({"Novo Cargo", "Propriedades", "Excluir", "Imprimir"}));
+    EXPECT_EQ(captions(w->pmLista->actions()), QStringList({"Novo Cargo", "-", "Propriedades", "Excluir", "Imprimir"}));
+    EXPECT_EQ(QStringList({w->sgLista->Cells(0, 0), w->sgLista->Cells(1, 0), w->sgLista->Cells(2, 0)}),
+              QStringList({"Descrição", "Funcionários", ""}));
+    EXPECT_EQ(names(w->sgLista), QStringList({"Analista", "Motorista", "Zelador"})) << "only the group's rows, in order";
+    EXPECT_EQ(w->sgLista->Cells(1, 1), "0");
+    EXPECT_TRUE(w->sgLista->IsColHidden(2) || w->sgLista->ColWidths(2) == 0);
+
+    // Properties needs exactly one row, Delete one or more.
+    EXPECT_TRUE(w->acNovo->isEnabled());
+    EXPECT_FALSE(w->acPropriedades->isEnabled());
+    EXPECT_FALSE(w->acExcluir->isEnabled());
+    w->sgLista->SelectRow(rowOf(w->sgLista, "Motorista"));
+    EXPECT_TRUE(w->acPropriedades->isEnabled());
+    EXPECT_TRUE(w->acExcluir->isEnabled());
+    w->sgLista->AddRowToSelection(rowOf(w->sgLista, "Zelador"));
+    EXPECT_FALSE(w->acPropriedades->isEnabled());
+    EXPECT_TRUE(w->acExcluir->isEnabled());
+
+    // New opens the edit launcher on a new row, Properties and the double-click on the row's key.
+    w->acNovo->trigger();
+    w->sgLista->SelectRow(rowOf(w->sgLista, "Analista"));
+    w->acPropriedades->trigger();
+    w->resize(600, 400);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const int zelador = rowOf(w->sgLista, "Zelador");
+    const QRect cell = w->sgLista->visualRect(w->sgLista->model()->index(w->sgLista->modelRow(zelador), 0));
+    // The first click of a double-click selects the row, the second opens it.
+    QTest::mouseClick(w->sgLista->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(w->sgLista->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(edited, QList<int>({0, 12, 11}));
+    EXPECT_EQ(w->SelectedKeys(), QList<int>({11}));
+
+    // A descriptor without edit launcher, table or print title has none of those commands.
+    TWListDescriptor bare = cargos();
+    bare.Edit = nullptr;
+    bare.Table.clear();
+    bare.PrintTitle.clear();
+    bare.NewCaption.clear();
+    TWListWindow plain(bare);
+    EXPECT_TRUE(plain.toolBar()->actions().isEmpty());
+    EXPECT_EQ(plain.acPropriedades, nullptr);
+    plain.resize(600, 400);
+    plain.show();
+    plain.CarregarLista();
+    QTest::mouseClick(plain.sgLista->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(plain.sgLista->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(plain.SelectedKeys(), QList<int>({11}));
+    EXPECT_EQ(edited.size(), 3);
+
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull()) << "list windows free themselves when closed";
+}
+
+TEST_F(ListWindow, DeleteChecksTheRightAndAsks)
+{
+    TWListWindow w(cargos());
+    w.CarregarLista();
+    w.sgLista->SelectRow(rowOf(w.sgLista, "Analista"));
+    w.sgLista->AddRowToSelection(rowOf(w.sgLista, "Zelador"));
+    auto count = [this] { return db().scalar(QStringLiteral("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 7201")).toInt(); };
+
+    // Without the right: the refusal and nothing more, no question.
+    login.IsAdmin = false;
+    {
+        Messages m;
+        EXPECT_THROW(w.acExcluirExecute(), WAbort);
+        EXPECT_TRUE(m.texts.isEmpty());
+    }
+    EXPECT_EQ(refused, QStringList({"Acesso Não Liberado: Cadastros: Cargos"}));
+    EXPECT_EQ(count(), 3);
+
+    // A right with no login to check it refuses too.
+    TWListDescriptor unchecked = cargos();
+    unchecked.Login = nullptr;
+    TWListWindow u(unchecked);
+    u.CarregarLista();
+    u.sgLista->SelectRow(rowOf(u.sgLista, "Analista"));
+    EXPECT_THROW(u.acExcluirExecute(), WError);
+    EXPECT_EQ(count(), 3);
+
+    // With it: the question; No keeps the rows, Yes deletes them, reloads and runs the refresh.
+    login.IsAdmin = true;
+    Messages m;
+    m.answers = {QMessageBox::No, QMessageBox::Yes};
+    w.acExcluir->trigger();
+    EXPECT_EQ(m.texts, QStringList({"Excluir os 2 registros selecionados?"}));
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(refreshed, 0);
+    w.acExcluir->trigger();
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(names(w.sgLista), QStringList({"Motorista"}));
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_FALSE(w.acExcluir->isEnabled()) << "the deleted rows are no longer selected";
+
+    // One row: the singular question.
+    w.sgLista->SelectRow(rowOf(w.sgLista, "Motorista"));
+    m.answers = {QMessageBox::No};
+    w.acExcluir->trigger();
+    EXPECT_EQ(m.texts.last(), "Excluir o registro selecionado?");
+}
+
+TEST_F(ListWindow, ReloadKeepsTheSelectionByKey)
+{
+    TWListWindow w(cargos());
+    w.CarregarLista();
+    w.sgLista->SelectRow(rowOf(w.sgLista, "Zelador"));
+    w.sgLista->AddRowToSelection(rowOf(w.sgLista, "Analista"));
+    EXPECT_EQ(w.SelectedKeys(), QList<int>({11, 12}));
+
+    // Rows move (a new row sorts first), one selected row goes away elsewhere: the others stay selected.
+    db().exec(QStringLiteral("INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (15, 7201, 'Almoxarife')"));
+    w.CarregarLista();
+    EXPECT_EQ(names(w.sgLista), QStringList({"Almoxarife", "Analista", "Motorista", "Zelador"}));
+    EXPECT_EQ(w.SelectedKeys(), QList<int>({11, 12}));
+    EXPECT_TRUE(w.sgLista->IsRowSelected(rowOf(w.sgLista, "Zelador")));
+    EXPECT_TRUE(w.sgLista->IsRowSelected(rowOf(w.sgLista, "Analista")));
+    EXPECT_FALSE(w.acPropriedades->isEnabled());
+
+    db().exec(QStringLiteral("DELETE FROM dbo.cargos WHERE car_ind = 11"));
+    w.CarregarLista();
+    EXPECT_EQ(w.SelectedKeys(), QList<int>({12}));
+    EXPECT_TRUE(w.acPropriedades->isEnabled());
+
+    // Another query for the same columns (another group): the selection cannot follow.
+    w.SetQuery(w.Descriptor().Sql, {7202});
+    w.CarregarLista();
+    EXPECT_EQ(names(w.sgLista), QStringList({"Outro"}));
+    EXPECT_TRUE(w.SelectedKeys().isEmpty());
+}
+
+TEST_F(ListWindow, PrintShowsTheGridInThePreview)
+{
+    TWListDescriptor d = cargos();
+    d.PrintSubtitle = [] { return QStringLiteral("Grupo Um"); };
+    TWListWindow w(d);
+    w.CarregarLista();
+    QString printed;
+    bool previewed = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* p = qobject_cast<TWPreview*>(QApplication::activeModalWidget())) {
+            previewed = true;
+            for (const WReportPage& page : p->Report().pages)
+                printed += page.texts().join(u'\n');
+            p->done(0);
+        }
+    });
+    w.show();
+    w.acImprimir->trigger();
+    EXPECT_TRUE(previewed);
+    for (const char* t : {"Cargos", "Grupo Um", "Descrição", "Analista", "Motorista", "Zelador"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(t))) << t;
+    EXPECT_FALSE(printed.contains(QStringLiteral("Outro")));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
