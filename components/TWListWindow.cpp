@@ -4,6 +4,8 @@
 #include "TQRStringgridReport.h"
 #include "TWLogin.h"
 #include "TWStringGrid.h"
+#include "SqlHelpers.h"
+#include "WDialogs.h"
 #include "WErrors.h"
 #include "WGridSql.h"
 
@@ -11,6 +13,8 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <optional>
 
 TWListWindow::TWListWindow(const TWListDescriptor& descriptor, QWidget* parent) : TWListWindow(parent)
 {
@@ -162,7 +166,8 @@ void TWListWindow::rowDoubleClicked(int row)
 
 void TWListWindow::acExcluirExecute()
 {
-    if (!m_d.Conn || m_d.Table.isEmpty() || SelectedKeys().isEmpty())
+    const QList<int> keys = SelectedKeys();
+    if (!m_d.Conn || m_d.Table.isEmpty() || keys.isEmpty())
         return;
     if (!m_d.DeleteRight.isEmpty()) {
         // A right with nobody to grant it refuses: the delete never runs unchecked.
@@ -170,9 +175,19 @@ void TWListWindow::acExcluirExecute()
             throw WError(QStringLiteral("Não há um usuário para conferir o direito de exclusão."));
         m_d.Login->CheckAccess(m_d.DeleteRight);
     }
-    if (!DeleteSelectedGridRows(*m_d.Conn, sgLista, m_d.Table, QString(), m_d.PluralName, m_d.SingularName, m_d.KeyColumn,
-                                m_d.KeyField))
+    if (!ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), m_d.PluralName, m_d.SingularName)))
         return;
+    {
+        // All the selected rows or none: a row the database refuses leaves the others in place.
+        PgConnection& conn = *m_d.Conn;
+        std::optional<PgTransaction> t;
+        if (!conn.inTransaction())
+            t.emplace(conn);
+        for (int k : keys)
+            DeleteRecord(conn, m_d.Table, m_d.KeyField, k);
+        if (t)
+            t->commit();
+    }
     CarregarLista();
     if (m_d.AfterDelete)
         m_d.AfterDelete();

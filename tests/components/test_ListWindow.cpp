@@ -7,6 +7,7 @@
 #include "TWListWindow.h"
 #include "TWLogin.h"
 #include "TWPreview.h"
+#include "PgConnection.h"
 #include "TWStringGrid.h"
 #include "WErrors.h"
 #include "WReport.h"
@@ -203,6 +204,20 @@ TEST_F(ListWindow, DeleteChecksTheRightAndAsks)
     EXPECT_EQ(names(w.sgLista), QStringList({"Motorista"}));
     EXPECT_EQ(refreshed, 1);
     EXPECT_FALSE(w.acExcluir->isEnabled()) << "the deleted rows are no longer selected";
+
+    // A row the database refuses to delete keeps the others of the selection too.
+    db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS cargos_em_uso (car integer REFERENCES dbo.cargos (car_ind))"));
+    db().exec(QStringLiteral("INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (16, 7201, 'Vigia')"));
+    db().exec(QStringLiteral("INSERT INTO cargos_em_uso VALUES (13)"));
+    w.CarregarLista();
+    w.sgLista->SelectRow(rowOf(w.sgLista, "Vigia"));
+    w.sgLista->AddRowToSelection(rowOf(w.sgLista, "Motorista"));
+    m.answers = {QMessageBox::Yes};
+    EXPECT_THROW(w.acExcluirExecute(), PgError);
+    db().exec(QStringLiteral("DELETE FROM cargos_em_uso"));
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(names(w.sgLista), QStringList({"Motorista", "Vigia"}));
+    EXPECT_EQ(refreshed, 1);
 
     // One row: the singular question.
     w.sgLista->SelectRow(rowOf(w.sgLista, "Motorista"));

@@ -23,12 +23,14 @@ protected:
                                  "ON CONFLICT DO NOTHING"));
         const QVariantList g{grupo, outro};
         db().exec(QStringLiteral("INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao) VALUES "
-                                 "(301, $1, 90, 'ATRASOS'), (302, $1, 5, 'PREMIO '), (303, $1, 20, 'DSR'), (304, $2, 1, 'OUTRO') ON CONFLICT DO NOTHING"),
+                                 "(301, $1, 90, 'ATRASOS'), (302, $1, 5, 'PREMIO '), (303, $1, 20, 'DSR'), (304, $2, 1, 'OUTRO') "
+                                 "ON CONFLICT DO NOTHING"),
                   g);
         db().exec(QStringLiteral("INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES "
                                  "(401, $1, 'Zelador'), (402, $1, 'Analista'), (403, $2, 'Outro') ON CONFLICT DO NOTHING"),
                   g);
-        db().exec(QStringLiteral("INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao) VALUES (501, $1, 'Normal'), (502, $2, 'Outra') ON CONFLICT DO NOTHING"),
+        db().exec(QStringLiteral("INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao) VALUES "
+                                 "(501, $1, 'Normal'), (502, $2, 'Outra') ON CONFLICT DO NOTHING"),
                   g);
     }
     const int grupo = 7001, outro = 7002;
