@@ -1,9 +1,13 @@
 // The list-window base on a small register (the job titles of a group): the commands its descriptor
-// gives, their enabling by the selection, the delete with its right and question, the print preview
-// and a reload that keeps the selected rows by key.
+// gives and their enabling by the selection, new and properties through a bound edit dialog, the
+// delete with its right and question, the print preview and a reload that keeps the selection by key.
 #include "TestDatabase.h"
 #include "WindowTestSupport.h"
 
+#include "BaseWindows.h"
+#include "TWButtonsDialog.h"
+#include "TWEdit.h"
+#include "TWFormTable.h"
 #include "TWListWindow.h"
 #include "TWLogin.h"
 #include "TWPreview.h"
@@ -11,6 +15,7 @@
 #include "TWStringGrid.h"
 #include "WErrors.h"
 #include "WReport.h"
+#include "ui_frmCargoEdicaoTeste.h"
 
 #include <QAction>
 #include <QApplication>
@@ -162,6 +167,67 @@ TEST_F(ListWindow, CommandsFromTheDescriptor)
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull()) << "list windows free themselves when closed";
+}
+
+// The job-title edit dialog as a register writes one: a .ui form on the edit-dialog base, bound to
+// dbo.cargos, the group as the extra value, the refresh routine after Ok.
+class TfrmCargoEdicaoTeste : public TfrmDialogoVista_Parent {
+public:
+    TfrmCargoEdicaoTeste(PgConnection& conn, int grupo, std::function<void()> refresh)
+    {
+        ui.setupUi(clientArea());
+        setObjectName(QStringLiteral("frmCargoEdicaoTeste"));
+        TWBindAssociateLabels(this);
+        WFormTable1 = new TWFormTable(this);
+        WFormTable1->setConnection(&conn);
+        WFormTable1->setTable(QStringLiteral("dbo.cargos"));
+        WFormTable1->setTagField(QStringLiteral("CAR_IND"));
+        WFormTable1->setFields({QStringLiteral("CAR_GRUPO")});
+        WButtonsDialog1->OnOk = [this, grupo, refresh](bool&) {
+            WFormTable1->SetFieldValue(QStringLiteral("CAR_GRUPO"), QString::number(grupo));
+            WFormTable1->Save();
+            refresh();
+        };
+    }
+    Ui::frmCargoEdicaoTeste ui;
+    TWFormTable* WFormTable1;
+};
+
+TEST_F(ListWindow, NewAndPropertiesThroughTheEditDialog)
+{
+    TWListDescriptor d = cargos();
+    TWListWindow* list = nullptr;
+    QString typed;  // what the user types into the dialog
+    QString shown;  // what the dialog showed when it opened
+    d.Edit = [&](int key) {
+        TfrmCargoEdicaoTeste dialog(db(), Grupo, [&] { list->CarregarLista(); });
+        dialog.WFormTable1->setIndice(key);
+        shown = dialog.ui.edDescricao->text();
+        QTimer::singleShot(0, [&] {
+            dialog.ui.edDescricao->clear();
+            QTest::keyClicks(dialog.ui.edDescricao, typed);
+            dialog.WButtonsDialog1->clickOk();
+        });
+        dialog.exec();
+    };
+    TWListWindow w(d);
+    list = &w;
+    w.CarregarLista();
+
+    typed = QStringLiteral("Porteiro");
+    w.acNovo->trigger();
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(names(w.sgLista), QStringList({"Analista", "Motorista", "Porteiro", "Zelador"}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT car_grupo FROM dbo.cargos WHERE car_descricao = 'Porteiro'")).toInt(), Grupo);
+
+    // Properties edits the selected row; the refresh keeps it selected under its new name.
+    w.sgLista->SelectRow(rowOf(w.sgLista, "Porteiro"));
+    typed = QStringLiteral("Almoxarife");
+    w.acPropriedades->trigger();
+    EXPECT_EQ(shown, "Porteiro");
+    EXPECT_EQ(names(w.sgLista), QStringList({"Almoxarife", "Analista", "Motorista", "Zelador"}));
+    EXPECT_TRUE(w.sgLista->IsRowSelected(rowOf(w.sgLista, "Almoxarife")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 7201")).toInt(), 4);
 }
 
 TEST_F(ListWindow, DeleteChecksTheRightAndAsks)
