@@ -215,8 +215,8 @@ TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
     const bool porPis = p.Afd || !layout->TemCracha();
     QHash<QString, bool> pisConhecido;
     QHash<QPair<qint64, QDate>, bool> crachaConhecido;
-    const QDateTime limiteInicio = p.Inicio.isValid() ? QDateTime(p.Inicio, QTime(0, 0)) : QDateTime();
-    const QDateTime limiteFim = p.Termino.isValid() ? QDateTime(p.Termino.addDays(2), QTime(0, 0)) : QDateTime();
+    const QDateTime limiteInicio = p.Inicio.isValid() ? MinutoRelogio(p.Inicio) : QDateTime();
+    const QDateTime limiteFim = p.Termino.isValid() ? MinutoRelogio(p.Termino.addDays(2)) : QDateTime();
 
     while (arq.LerLinha(linha)) {
         if (!LinhaIgnorada(linha)) {
@@ -369,9 +369,9 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::
     auto layout = criarLayout(p);
     TArquivoMarcacoes arq(p.Arquivo);
     QSet<QString> datas;
-    const QDateTime antesInicio = p.Inicio.isValid() ? QDateTime(p.Inicio.addDays(-1), QTime(0, 0)) : QDateTime();
-    const QDateTime inicio = p.Inicio.isValid() ? QDateTime(p.Inicio, QTime(0, 0)) : QDateTime();
-    const QDateTime fim = p.Termino.isValid() ? QDateTime(p.Termino.addDays(2), QTime(0, 0)) : QDateTime();
+    const QDateTime antesInicio = p.Inicio.isValid() ? MinutoRelogio(p.Inicio.addDays(-1)) : QDateTime();
+    const QDateTime inicio = p.Inicio.isValid() ? MinutoRelogio(p.Inicio) : QDateTime();
+    const QDateTime fim = p.Termino.isValid() ? MinutoRelogio(p.Termino.addDays(2)) : QDateTime();
 
     TDescDsrBracket bracket(*p.Conn);
     TEstatisticasMarcacoes estatisticas(*p.Conn);

@@ -192,7 +192,7 @@ void TImportacaoMarcacoes::LerLinha(const QString& linha, TMarcacao& m) const
                     hora <= 23 && minuto >= 0 && minuto <= 59 && QDate::isValid(int(ano), int(mes), int(dia));
     if (ok) {
         m.Tipo = TMarcacao::Punch;
-        m.DataHora = QDateTime(QDate(int(ano), int(mes), int(dia)), QTime(int(hora), int(minuto)));
+        m.DataHora = MinutoRelogio(QDate(int(ano), int(mes), int(dia)), QTime(int(hora), int(minuto)));
     } else {
         m.Tipo = TMarcacao::Invalid;
         m.DataHora = QDateTime();

@@ -19,12 +19,20 @@ struct TMarcacao {
     qint64 Cracha = -1;   // -1 = none or not a number
     QString Pis;          // as read; may be empty
     Kind Tipo = NoPunch;  // NoPunch: a record of another type; Invalid: date or time that does not exist
-    QDateTime DataHora;   // valid only for Tipo == Punch
+    QDateTime DataHora;   // valid only for Tipo == Punch; the clock's wall-clock minute (see MinutoRelogio)
 
     // The date column of the log: "dd/mm/yyyy hh:nn"; an unreadable date prints as the old
     // program's -1 day did.
     QString DataHoraTexto() const;
 };
+
+// A clock's minute as it was written: a zone-less date-time (UTC spec), so that no workstation
+// zone moves it or makes it vanish (the first hour of a daylight-saving start day does not exist
+// in local time). Punch times and the bounds they are compared with are all built here.
+inline QDateTime MinutoRelogio(const QDate& dia, const QTime& hora = QTime(0, 0))
+{
+    return QDateTime(dia, hora, Qt::UTC);
+}
 
 // Start (1-based) and length of one field; start 0 with length 0 = the field is absent.
 struct TCampoMarcacao {
