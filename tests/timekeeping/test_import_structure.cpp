@@ -170,7 +170,8 @@ TEST_F(ImportStructure, DamagedAfdIsImportedWithWarnings)
          {"4|AVISO: REGISTRO DEPOIS DO TRAILER (TRAILER NA LINHA 3)"}, 0},
         {"trailer counts", h + at(2, P1, 2, 8) + at(3, P1, 2, 12) + trailer(1, 5), 2,
          {"4|AVISO: TOTAIS DO TRAILER NÃO CONFEREM (TIPO 2: 1 NO TRAILER, 0 NO ARQUIVO; TIPO 3: 5 NO TRAILER, 2 NO "
-          "ARQUIVO)"}},
+          "ARQUIVO)"},
+         0},
         {"record shifted one column", h + at(2, P1, 2, 8) + shifted + at(10, P1, 2, 12) + trailer(0, 3), 2,
          {"3|AVISO: LINHA NÃO RECONHECIDA: " + QString::fromLatin1(shifted.trimmed()),
           "5|AVISO: TOTAIS DO TRAILER NÃO CONFEREM (TIPO 3: 3 NO TRAILER, 2 NO ARQUIVO)"},
