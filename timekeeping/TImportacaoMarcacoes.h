@@ -29,7 +29,7 @@ struct TMarcacao {
     QString DataHoraTexto() const;
 };
 
-// A clock's minute as it was written: a zone-less date-time (UTC spec), so that no workstation
+// A clock's minute as it was written: a zone-less date-time (Qt::UTC), so that no workstation
 // zone moves it or makes it vanish (the first hour of a daylight-saving start day does not exist
 // in local time). Punch times and the bounds they are compared with are all built here.
 inline QDateTime MinutoRelogio(const QDate& dia, const QTime& hora = QTime(0, 0))

@@ -137,7 +137,7 @@ TEST_F(ImportStructure, NewerLayoutIsRefusedWhateverTheAfdBox)
     expectRefused(params(path, false), ImportacaoTextos::AfdNovo, "671 with the box unticked");
     expectRefused(params(path, true), ImportacaoTextos::AfdNovo, "671 with the box ticked");
 
-    // what is plainly an AFD of the old layout, and what is not
+    // what is plainly an AFD of the 1510 layout, and what is not
     EXPECT_TRUE(ArquivoPareceAfd(writeFile(QStringLiteral("a.txt"), afdFile({P1}, QDate(2019, 1, 2), QDate(2019, 1, 2)))));
     EXPECT_TRUE(ArquivoPareceAfd(writeFile(QStringLiteral("b.txt"), at(5, P1, 2, 8) + at(6, P1, 2, 12))));
     EXPECT_FALSE(ArquivoPareceAfd(path));
