@@ -156,6 +156,7 @@ QWidget* AbrirImportacaoMarcacoes()
     ic.DataAp1 = ctx.DataAp1;
     ic.DataAp2 = ctx.DataAp2;
     ic.PastaDados = PastaDados();
+    ic.PastaLogs = PastaLogs();
     ic.Registry = const_cast<TWRegistry*>(&RegistroAtual());
     ic.AbrirConfiguracao = [](const QString& arquivo) { return AbrirConfigMarcacoes(arquivo); };
     return mostrar(new TfrmImportacaoMarcacoes(ic, nullptr));

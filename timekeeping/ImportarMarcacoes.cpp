@@ -131,6 +131,18 @@ QStringList Conclusao(const TResultadoImportacao& r)
     QStringList out{QStringLiteral("TOTAL DE MARCAÇÕES: %1").arg(r.Validas + r.Ignoradas),
                     QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: %1").arg(r.Validas),
                     QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: %1").arg(r.Ignoradas)};
+    // what the clerk can act on, only when there is something
+    if (r.JaImportadas > 0)
+        out << QStringLiteral("   %1 já importadas").arg(r.JaImportadas)
+            << QStringLiteral("   %1 ignoradas por outros motivos").arg(r.Ignoradas - r.JaImportadas);
+    if (r.PisSemFuncionario > 0)
+        out << QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: %1 (cadastre o PIS no funcionário e importe o arquivo "
+                              "novamente)").arg(r.PisSemFuncionario);
+    if (r.CrachasSemFuncionario > 0)
+        out << QStringLiteral("CRACHÁS SEM FUNCIONÁRIO CADASTRADO: %1 (associe o crachá ao funcionário e importe o "
+                              "arquivo novamente)").arg(r.CrachasSemFuncionario);
+    if (r.LinhasNaoLidas > 0)
+        out << QStringLiteral("LINHAS NÃO LIDAS: %1 (veja a verificação do arquivo)").arg(r.LinhasNaoLidas);
     if (!r.Datas.isEmpty()) {
         out << QString() << QStringLiteral("DATAS IMPORTADAS:");
         out += r.Datas;
@@ -140,48 +152,69 @@ QStringList Conclusao(const TResultadoImportacao& r)
 
 QString RecusaArquivo(const TParametrosImportacao& p)
 {
-    auto layout = criarLayout(p);
+    const TImportacaoMarcacoes afd(true, TLayoutMarcacao{});
     TArquivoMarcacoes arq(p.Arquivo);
     QString linha;
     TMarcacao m;
     bool algumaLinha = false;
+    bool marcacao = false;   // a type-3 record
+    bool formaAfd = false;   // one in the AFD's shape
     while (arq.LerLinha(linha)) {
         if (LinhaIgnorada(linha))
             continue;
         algumaLinha = true;
-        if (p.Afd && TImportacaoMarcacoes::LinhaAfdNova(linha))
+        // the newer layout is known by its records, whatever the AFD flag says
+        if (TImportacaoMarcacoes::LinhaAfdNova(linha))
             return ImportacaoTextos::AfdNovo;
-        layout->LerLinha(linha, m);
-        // one punch record is enough for the old layout; keep looking only for the newer one
-        if (m.Tipo != TMarcacao::NoPunch && !p.Afd)
-            return {};
-        if (m.Tipo != TMarcacao::NoPunch && p.Afd) {
-            // a whole AFD is small next to its filing: read it to its end for newer records
-            while (arq.LerLinha(linha))
-                if (TImportacaoMarcacoes::LinhaAfdNova(linha))
-                    return ImportacaoTextos::AfdNovo;
-            return {};
+        if (p.Afd && !formaAfd) {
+            afd.LerLinha(linha, m);
+            marcacao = marcacao || m.Tipo != TMarcacao::NoPunch;
+            formaAfd = TImportacaoMarcacoes::RegistroMarcacaoAfd(linha);
         }
     }
     if (p.Afd)
-        return ImportacaoTextos::SemMarcacaoAfd;
+        return formaAfd ? QString() : marcacao ? ImportacaoTextos::NaoAfd : ImportacaoTextos::SemMarcacaoAfd;
     return algumaLinha ? QString() : ImportacaoTextos::SemMarcacao;
+}
+
+bool ArquivoPareceAfd(const QString& arquivo)
+{
+    // the first records decide; a configured layout seldom has the AFD's digits and record types
+    constexpr int kAmostra = 20;
+    TArquivoMarcacoes arq(arquivo);
+    TEstruturaAfd estrutura;
+    QString linha;
+    int lidas = 0;
+    bool marcacao = false;
+    while (lidas < kAmostra && arq.LerLinha(linha)) {
+        if (LinhaIgnorada(linha))
+            continue;
+        ++lidas;
+        if (TImportacaoMarcacoes::RegistroMarcacaoAfd(linha))
+            marcacao = true;
+        else if (linha.size() >= 10 && linha[9] == QLatin1Char('3'))
+            return false;
+        if (!estrutura.Linha(arq.NumeroLinha(), linha))
+            return false;
+    }
+    return marcacao;
 }
 
 TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
 {
     TResultadoVerificacao r;
     QSet<QString> vistas;
-    auto adicionar = [&](const QString& msg) {
+    auto adicionar = [&](const QString& msg, qint64 numero) {
         if (!vistas.contains(msg)) {
             vistas.insert(msg);
             r.Mensagens << msg;
+            r.Linhas << numero;
         }
     };
 
     r.Recusa = RecusaArquivo(p);
     if (!r.Recusa.isEmpty()) {
-        adicionar(r.Recusa);
+        adicionar(r.Recusa, 0);
         return r;
     }
 
@@ -199,11 +232,11 @@ TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
             TMarcacao pm;
             layout->LerLinha(linha, pm);
             if (pm.Cracha == -1 && pm.Pis.isEmpty()) {
-                adicionar(ImportacaoTextos::CrachaOuPisIncorreto);
+                adicionar(ImportacaoTextos::CrachaOuPisIncorreto, primeiro.NumeroLinha());
                 r.LayoutIncorreto = true;
             }
             if (pm.Tipo == TMarcacao::Invalid) {
-                adicionar(ImportacaoTextos::MarcacaoIncorreta);
+                adicionar(ImportacaoTextos::MarcacaoIncorreta, primeiro.NumeroLinha());
                 r.LayoutIncorreto = true;
             }
             break;
@@ -215,30 +248,54 @@ TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
     const bool porPis = p.Afd || !layout->TemCracha();
     QHash<QString, bool> pisConhecido;
     QHash<QPair<qint64, QDate>, bool> crachaConhecido;
-    const QDateTime limiteInicio = p.Inicio.isValid() ? QDateTime(p.Inicio, QTime(0, 0)) : QDateTime();
-    const QDateTime limiteFim = p.Termino.isValid() ? QDateTime(p.Termino.addDays(2), QTime(0, 0)) : QDateTime();
+    const QDateTime limiteInicio = p.Inicio.isValid() ? MinutoRelogio(p.Inicio) : QDateTime();
+    const QDateTime limiteFim = p.Termino.isValid() ? MinutoRelogio(p.Termino.addDays(2)) : QDateTime();
+    TEstruturaAfd estrutura;
+    qsizetype avisosVistos = 0;
+    auto novosAvisos = [&] {
+        for (; avisosVistos < estrutura.Avisos().size(); ++avisosVistos) {
+            const TEstruturaAfd::Aviso& a = estrutura.Avisos()[avisosVistos];
+            if (!vistas.contains(a.Texto))
+                ++r.Avisos;
+            adicionar(a.Texto, a.Linha);
+        }
+    };
+    qint64 mensagens = 0;  // other than the warnings
 
     while (arq.LerLinha(linha)) {
+        const qint64 numero = arq.NumeroLinha();
         if (!LinhaIgnorada(linha)) {
-            layout->LerLinha(linha, m);
-            if (m.Tipo == TMarcacao::Invalid) {
+            const bool registro = !p.Afd || estrutura.Linha(numero, linha);
+            novosAvisos();
+            if (!registro) {
+                ++r.LinhasNaoLidas;
+            } else {
+                layout->LerLinha(linha, m);
+            }
+            const qsizetype antes = r.Mensagens.size();
+            if (!registro) {
+                // listed by the structure warnings
+            } else if (m.Tipo == TMarcacao::Invalid) {
                 ++r.Registros;
-                adicionar(ImportacaoTextos::DataHoraInvalidaCheck + linhaVisivel(linha));
+                ++r.LinhasNaoLidas;
+                adicionar(ImportacaoTextos::DataHoraInvalidaCheck + linhaVisivel(linha), numero);
             } else if (m.Tipo == TMarcacao::Punch) {
                 ++r.Registros;
                 const bool naJanela = (!limiteInicio.isValid() || limiteInicio <= m.DataHora) &&
                                       (!limiteFim.isValid() || m.DataHora <= limiteFim);
                 if (naJanela && porPis) {
-                    auto it = pisConhecido.find(m.Pis);
+                    // a cut PIS is no PIS: not looked up (a shorter one may belong to somebody)
+                    const QString chave = m.PisCortado ? QStringLiteral("\x01") + m.Pis : m.Pis;
+                    auto it = pisConhecido.find(chave);
                     if (it == pisConhecido.end()) {
                         bool conhecido = false;
-                        if (pisUtilizavel(m.Pis))
+                        if (!m.PisCortado && pisUtilizavel(m.Pis))
                             conhecido = p.Conn->scalar(QStringLiteral("SELECT dbo.fn_funcionario_pis($1, $2)"),
                                                        {p.Grupo, pisEnvio(m.Pis)}).toInt(-1) > 0;
-                        it = pisConhecido.insert(m.Pis, conhecido);
+                        it = pisConhecido.insert(chave, conhecido);
                     }
                     if (!it.value())
-                        adicionar(ImportacaoTextos::PisInvalidoCheck + linhaVisivel(m.Pis));
+                        adicionar(ImportacaoTextos::PisInvalidoCheck + linhaVisivel(m.Pis), numero);
                 } else if (naJanela) {
                     const auto key = qMakePair(m.Cracha, m.DataHora.date());
                     auto it = crachaConhecido.find(key);
@@ -250,16 +307,21 @@ TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
                         it = crachaConhecido.insert(key, conhecido);
                     }
                     if (!it.value())
-                        adicionar(ImportacaoTextos::CrachaInvalidoCheck + QString::number(m.Cracha));
+                        adicionar(ImportacaoTextos::CrachaInvalidoCheck + QString::number(m.Cracha), numero);
                 }
             }
+            mensagens += r.Mensagens.size() - antes;
         }
         if (p.Progresso && !p.Progresso(arq.Posicao(), arq.Tamanho(), linha)) {
             r.Interrompida = true;
             return r;
         }
     }
-    r.ReferenciasInvalidas = !r.Mensagens.isEmpty();
+    if (p.Afd) {
+        estrutura.Fim(arq.NumeroLinha());
+        novosAvisos();
+    }
+    r.ReferenciasInvalidas = mensagens > 0;
     return r;
 }
 
@@ -369,12 +431,15 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::
     auto layout = criarLayout(p);
     TArquivoMarcacoes arq(p.Arquivo);
     QSet<QString> datas;
-    const QDateTime antesInicio = p.Inicio.isValid() ? QDateTime(p.Inicio.addDays(-1), QTime(0, 0)) : QDateTime();
-    const QDateTime inicio = p.Inicio.isValid() ? QDateTime(p.Inicio, QTime(0, 0)) : QDateTime();
-    const QDateTime fim = p.Termino.isValid() ? QDateTime(p.Termino.addDays(2), QTime(0, 0)) : QDateTime();
+    const QDateTime antesInicio = p.Inicio.isValid() ? MinutoRelogio(p.Inicio.addDays(-1)) : QDateTime();
+    const QDateTime inicio = p.Inicio.isValid() ? MinutoRelogio(p.Inicio) : QDateTime();
+    const QDateTime fim = p.Termino.isValid() ? MinutoRelogio(p.Termino.addDays(2)) : QDateTime();
 
     TDescDsrBracket bracket(*p.Conn);
     TEstatisticasMarcacoes estatisticas(*p.Conn);
+    TEstruturaAfd estrutura;
+    QSet<QString> pisSemFuncionario;
+    QSet<qint64> crachasSemFuncionario;
     std::vector<TLinhaImportacao> pendentes;
     pendentes.reserve(kPendentes);
     int aEnviar = 0;
@@ -404,6 +469,12 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::
                 }
             } else {
                 ++r.Ignoradas;
+                if (l.Status == MARCACAO_STATUS_JAIMPORTADA)
+                    ++r.JaImportadas;
+                else if (l.Status == MARCACAO_STATUS_PIS_INVALIDO)
+                    pisSemFuncionario.insert(pisUtilizavel(l.Marcacao.Pis) ? pisEnvio(l.Marcacao.Pis) : l.Marcacao.Pis);
+                else if (l.Status == MARCACAO_STATUS_CRACHA_INVALIDO)
+                    crachasSemFuncionario.insert(l.Marcacao.Cracha);
             }
             const QString texto = TextoStatus(l.Status, l.Nome, l.Linha, l.Erro);
             if (!texto.isEmpty() && registrar)
@@ -416,9 +487,15 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::
     TMarcacao m;
     QString linha;
     while (arq.LerLinha(linha)) {
-        if (!LinhaIgnorada(linha)) {
+        bool registro = !LinhaIgnorada(linha);
+        if (registro && p.Afd && !estrutura.Linha(arq.NumeroLinha(), linha)) {
+            ++r.LinhasNaoLidas;  // no AFD record: the check lists it
+            registro = false;
+        }
+        if (registro) {
             layout->LerLinha(linha, m);
             if (m.Tipo == TMarcacao::Invalid) {
+                ++r.LinhasNaoLidas;
                 TLinhaImportacao l;
                 l.Marcacao = m;
                 l.Textos << linhaVisivel(linha) + ImportacaoTextos::DataHoraInvalida;
@@ -441,7 +518,7 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::
                 } else {
                     l.Conta = true;
                     l.Linha = linhaVisivel(linha);
-                    if (m.Cracha == -1 && !pisUtilizavel(m.Pis)) {
+                    if (m.Cracha == -1 && (!pisUtilizavel(m.Pis) || m.PisCortado)) {
                         // nobody to file it for: a row without badge nor PIS would pass for a typed punch
                         l.Status = p.Afd || !layout->TemCracha() ? MARCACAO_STATUS_PIS_INVALIDO
                                                                  : MARCACAO_STATUS_CRACHA_INVALIDO;
@@ -463,5 +540,7 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::
     }
     descarregar();
     bracket.close();
+    r.PisSemFuncionario = int(pisSemFuncionario.size());
+    r.CrachasSemFuncionario = int(crachasSemFuncionario.size());
     return r;
 }

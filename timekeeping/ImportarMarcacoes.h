@@ -49,25 +49,37 @@ struct TParametrosImportacao {
 
 struct TResultadoVerificacao {
     QStringList Mensagens;       // each text once, in the order first met
+    QList<qint64> Linhas;        // for each message the file line it was first met on (0 = the whole file)
     bool LayoutIncorreto = false;  // the first line does not read in the configured layout
-    bool ReferenciasInvalidas = false;
+    bool ReferenciasInvalidas = false;  // messages other than the structure warnings
     QString Recusa;              // not empty: the file is in no layout this program reads
     bool Interrompida = false;
     qint64 Registros = 0;        // punch records read (valid or not)
-    bool Problemas() const { return LayoutIncorreto || ReferenciasInvalidas || !Recusa.isEmpty(); }
+    int Avisos = 0;              // structure warnings of an AFD (texts beginning "AVISO: ")
+    qint64 LinhasNaoLidas = 0;   // lines that are no record, or a record whose date or time is invalid
+    bool Problemas() const { return LayoutIncorreto || ReferenciasInvalidas || !Recusa.isEmpty() || Avisos > 0; }
 };
 
 // The check pass. Reads the file once; badge and PIS look-ups are asked once per distinct key.
 TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p);
 
-// Why the file cannot be imported at all (a newer AFD layout, no punch record, an empty file), or "".
+// Why the file cannot be imported at all (a newer AFD layout, whatever the AFD flag says; for an AFD,
+// no punch record or none in the AFD's shape; an empty file), or "".
 QString RecusaArquivo(const TParametrosImportacao& p);
+
+// The file is plainly an AFD of the time-clock regulation (its first records all have the AFD's
+// shape, one of them a punch): offered when the AFD flag is not set.
+bool ArquivoPareceAfd(const QString& arquivo);
 
 struct TResultadoImportacao {
     int Validas = 0;
     int Ignoradas = 0;
     QStringList Datas;  // "dd/mm/yyyy", in the order first met
     bool Interrompida = false;
+    int JaImportadas = 0;        // of the ignored: stored before
+    int PisSemFuncionario = 0;   // distinct PIS of the file that no registered employee holds
+    int CrachasSemFuncionario = 0;
+    qint64 LinhasNaoLidas = 0;   // lines that are no record, or a record whose date or time is invalid
 };
 
 // The log line: the PIS (badge -1) or the badge, padded on the left to 12, three blanks, the
@@ -100,6 +112,10 @@ inline const QString AfdNovo = QStringLiteral(
 inline const QString SemMarcacaoAfd = QStringLiteral(
     "O arquivo não contém nenhum registro de marcação do AFD (registro do tipo 3). Verifique se o arquivo "
     "escolhido é o AFD do relógio. Nenhuma marcação foi importada.");
+inline const QString NaoAfd = QStringLiteral(
+    "O arquivo não é um AFD: nenhum registro de marcação (tipo 3) tem o formato do AFD (34 dígitos, ou 38 "
+    "caracteres com o CRC). Verifique se o arquivo escolhido é o AFD do relógio. Nenhuma marcação foi importada.");
+inline const QString Aviso = QStringLiteral("AVISO: ");
 inline const QString SemMarcacao = QStringLiteral(
     "O arquivo não contém nenhuma linha de marcação. Nenhuma marcação foi importada.");
 }  // namespace ImportacaoTextos

@@ -23,6 +23,53 @@ QString trimControl(const QString& s)
     return s.mid(b, e - b);
 }
 
+bool digitos(const QString& s, qsizetype from, qsizetype n)
+{
+    if (from + n > s.size())
+        return false;
+    for (qsizetype i = from; i < from + n; ++i)
+        if (s[i] < QLatin1Char('0') || s[i] > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+bool hexa(const QString& s, qsizetype from, qsizetype n)
+{
+    if (from + n > s.size())
+        return false;
+    for (qsizetype i = from; i < from + n; ++i) {
+        const QChar c = s[i];
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
+              (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return false;
+    }
+    return true;
+}
+
+// The line without the blanks and control characters a copy may leave at its end.
+QString semFinal(const QString& s)
+{
+    qsizetype e = s.size();
+    while (e > 0 && isTrimmed(s[e - 1]))
+        --e;
+    return s.left(e);
+}
+
+QString trecho(const QString& linha)
+{
+    constexpr int kMax = 200;
+    return linha.size() > kMax ? linha.left(kMax) + QStringLiteral("...") : linha;
+}
+
+constexpr int kMaxAvisos = 100;
+
+// The line ends inside the field (it starts within the line and does not fit).
+bool campoCortado(const QString& linha, const TCampoMarcacao& campo)
+{
+    const qsizetype start = std::max(campo.Inicio, 1) - 1;
+    return campo.Tamanho > 0 && start < linha.size() && start + campo.Tamanho > linha.size();
+}
+
 // Windows-1252 bytes 0x80..0x9F; the five unassigned ones keep their code as Windows does.
 const char16_t kCp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
@@ -157,10 +204,13 @@ void TImportacaoMarcacoes::LerLinha(const QString& linha, TMarcacao& m) const
             m.Tipo = TMarcacao::NoPunch;
             m.DataHora = QDateTime();
             m.Pis.clear();
+            m.PisCortado = false;
             return;
         }
         m.Pis = Cortar(linha, m_layout.Pis);
         m.Cracha = -1;
+        // a record cut inside its fixed twelve digits holds part of a PIS, possibly somebody else's
+        m.PisCortado = !m.Pis.isEmpty() && campoCortado(linha, m_layout.Pis);
         if (m.Pis.startsWith(QLatin1Char('0')))
             m.Pis.remove(0, 1);
     } else {
@@ -173,6 +223,9 @@ void TImportacaoMarcacoes::LerLinha(const QString& linha, TMarcacao& m) const
         const qsizetype ps = m.Pis.indexOf(QLatin1Char(' '));
         if (ps >= 0)
             m.Pis.truncate(ps);
+        // a configured field may run past a line whose end blanks were dropped; a PIS has eleven
+        // digits, so fewer read at the very end of the line are a cut one
+        m.PisCortado = ps < 0 && !m.Pis.isEmpty() && m.Pis.size() < 11 && campoCortado(linha, m_layout.Pis);
     }
     // A date or time field must stand whole in the line: a line cut inside "0815" would
     // otherwise read as 08:01 and file a punch at the wrong minute.
@@ -192,7 +245,7 @@ void TImportacaoMarcacoes::LerLinha(const QString& linha, TMarcacao& m) const
                     hora <= 23 && minuto >= 0 && minuto <= 59 && QDate::isValid(int(ano), int(mes), int(dia));
     if (ok) {
         m.Tipo = TMarcacao::Punch;
-        m.DataHora = QDateTime(QDate(int(ano), int(mes), int(dia)), QTime(int(hora), int(minuto)));
+        m.DataHora = MinutoRelogio(QDate(int(ano), int(mes), int(dia)), QTime(int(hora), int(minuto)));
     } else {
         m.Tipo = TMarcacao::Invalid;
         m.DataHora = QDateTime();
@@ -202,7 +255,7 @@ void TImportacaoMarcacoes::LerLinha(const QString& linha, TMarcacao& m) const
 bool TImportacaoMarcacoes::LinhaAfdNova(const QString& linha)
 {
     // "3" (clock punch) or "7" (program punch) at 10, then "AAAA-MM-DDThh:mm" at 11
-    if (linha.size() < 26)
+    if (linha.size() < 26 || !digitos(linha, 0, 9))
         return false;
     const QChar tipo = linha[9];
     if (tipo != QLatin1Char('3') && tipo != QLatin1Char('7'))
@@ -214,6 +267,100 @@ bool TImportacaoMarcacoes::LinhaAfdNova(const QString& linha)
             return false;
     }
     return true;
+}
+
+
+bool TImportacaoMarcacoes::RegistroMarcacaoAfd(const QString& linha)
+{
+    const QString l = semFinal(linha);
+    if (l.size() != 34 && l.size() != 38)
+        return false;
+    return digitos(l, 0, 34) && l[9] == QLatin1Char('3') && (l.size() == 34 || hexa(l, 34, 4));
+}
+
+void TEstruturaAfd::avisar(qint64 linha, const QString& texto)
+{
+    if (m_avisos.size() < kMaxAvisos)
+        m_avisos.append({linha, QStringLiteral("AVISO: ") + texto});
+    else
+        ++m_avisosDemais;
+}
+
+bool TEstruturaAfd::Linha(qint64 numero, const QString& linhaLida)
+{
+    const QString l = semFinal(linhaLida);
+    const QChar tipo = l.size() >= 10 ? l[9] : QChar();
+    const bool nsr = digitos(l, 0, 9);
+    if (l.startsWith(QLatin1String("0000000001"))) {
+        if (m_linhaCabecalho)
+            avisar(numero, QStringLiteral("SEGUNDO CABEÇALHO (O PRIMEIRO ESTÁ NA LINHA %1)").arg(m_linhaCabecalho));
+        else
+            m_linhaCabecalho = numero;
+        return true;
+    }
+    if (l.startsWith(QLatin1String("999999999")) && l.size() >= 46 && l.size() <= 50 && digitos(l, 9, 36) &&
+        l[45] == QLatin1Char('9')) {
+        if (m_linhaTrailer) {
+            avisar(numero, QStringLiteral("SEGUNDO TRAILER (O PRIMEIRO ESTÁ NA LINHA %1)").arg(m_linhaTrailer));
+            return true;
+        }
+        m_linhaTrailer = numero;
+        for (int t = 2; t <= 5; ++t) {
+            const qint64 noTrailer = l.mid(9 + (t - 2) * 9, 9).toLongLong();
+            if (noTrailer != m_contagem[t])
+                m_totaisTrailer += QStringLiteral("%1TIPO %2: %3 NO TRAILER, %4 NO ARQUIVO")
+                                       .arg(m_totaisTrailer.isEmpty() ? QString() : QStringLiteral("; "))
+                                       .arg(t)
+                                       .arg(noTrailer)
+                                       .arg(m_contagem[t]);
+        }
+        if (!m_totaisTrailer.isEmpty())
+            avisar(numero, QStringLiteral("TOTAIS DO TRAILER NÃO CONFEREM (%1)").arg(m_totaisTrailer));
+        return true;
+    }
+    // type 3 is the parser's; the others must have their own shape
+    bool reconhecido = tipo == QLatin1Char('3');
+    if (nsr && !reconhecido) {
+        if (tipo == QLatin1Char('2'))
+            reconhecido = l.size() >= 49 && l.size() <= 303 && digitos(l, 10, 13);
+        else if (tipo == QLatin1Char('4'))
+            reconhecido = (l.size() == 34 || l.size() == 38) && digitos(l, 0, 34);
+        else if (tipo == QLatin1Char('5'))
+            reconhecido = l.size() >= 36 && l.size() <= 91 && digitos(l, 10, 12);
+    }
+    if (!reconhecido) {
+        ++m_naoReconhecidas;
+        avisar(numero, QStringLiteral("LINHA NÃO RECONHECIDA: ") + trecho(l));
+        return false;
+    }
+    if (m_linhaTrailer && !m_registroAposTrailer) {
+        m_registroAposTrailer = true;
+        avisar(numero, QStringLiteral("REGISTRO DEPOIS DO TRAILER (TRAILER NA LINHA %1)").arg(m_linhaTrailer));
+    }
+    if (!nsr)
+        return true;
+    ++m_contagem[tipo.unicode() - u'0'];
+    const qint64 n = l.left(9).toLongLong();
+    if (m_nsrs.contains(n))
+        avisar(numero, QStringLiteral("NSR %1 REPETIDO").arg(l.left(9)));
+    else if (n < m_ultimoNsr)
+        avisar(numero, QStringLiteral("NSR %1 FORA DE ORDEM (DEPOIS DO NSR %2)")
+                           .arg(l.left(9), QStringLiteral("%1").arg(m_ultimoNsr, 9, 10, QLatin1Char('0'))));
+    m_nsrs.insert(n);
+    m_ultimoNsr = std::max(m_ultimoNsr, n);
+    return true;
+}
+
+void TEstruturaAfd::Fim(qint64 ultimaLinha)
+{
+    // a file of punch records alone is an extract; one that has a header and no trailer was cut
+    if (m_linhaCabecalho && !m_linhaTrailer)
+        avisar(ultimaLinha, QStringLiteral("ARQUIVO SEM TRAILER: O ARQUIVO PODE ESTAR INCOMPLETO (CÓPIA FEITA "
+                                           "ENQUANTO O RELÓGIO GRAVAVA?)"));
+    if (m_avisosDemais > 0) {
+        m_avisos.append({0, QStringLiteral("AVISO: MAIS %1 AVISOS NÃO LISTADOS").arg(m_avisosDemais)});
+        m_avisosDemais = 0;
+    }
 }
 
 bool LinhaIgnorada(const QString& linha)

@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -19,12 +21,21 @@ struct TMarcacao {
     qint64 Cracha = -1;   // -1 = none or not a number
     QString Pis;          // as read; may be empty
     Kind Tipo = NoPunch;  // NoPunch: a record of another type; Invalid: date or time that does not exist
-    QDateTime DataHora;   // valid only for Tipo == Punch
+    QDateTime DataHora;   // valid only for Tipo == Punch; the clock's wall-clock minute (see MinutoRelogio)
+    bool PisCortado = false;  // the line ends inside the PIS field: what was read is no whole PIS
 
     // The date column of the log: "dd/mm/yyyy hh:nn"; an unreadable date prints as the old
     // program's -1 day did.
     QString DataHoraTexto() const;
 };
+
+// A clock's minute as it was written: a zone-less date-time (Qt::UTC), so that no workstation
+// zone moves it or makes it vanish (the first hour of a daylight-saving start day does not exist
+// in local time). Punch times and the bounds they are compared with are all built here.
+inline QDateTime MinutoRelogio(const QDate& dia, const QTime& hora = QTime(0, 0))
+{
+    return QDateTime(dia, hora, Qt::UTC);
+}
 
 // Start (1-based) and length of one field; start 0 with length 0 = the field is absent.
 struct TCampoMarcacao {
@@ -48,8 +59,9 @@ public:
 
     bool IsAfd() const { return m_afd; }
     const TLayoutMarcacao& Layout() const { return m_layout; }
-    // The configured layout locates the worker by badge (else by PIS).
-    bool TemCracha() const { return m_layout.Cracha.Inicio != 0; }
+    // The configured layout locates the worker by badge (else by PIS). The badge field is there
+    // when it has a length: LerLinha cuts a start of 0 from position 1, so it is read the same way.
+    bool TemCracha() const { return m_layout.Cracha.Tamanho > 0; }
 
     // Never fails: every problem shows in the record's values.
     void LerLinha(const QString& linha, TMarcacao& m) const;
@@ -63,6 +75,9 @@ public:
     // A punch record of the newer AFD layout (ISO date-time at position 11, CPF), which this
     // parser does not read: such a file is refused as a whole.
     static bool LinhaAfdNova(const QString& linha);
+    // A punch record (type 3) in the shape of the AFD: digits in positions 1-34, and nothing else
+    // but the four-character CRC of the 595 variant.
+    static bool RegistroMarcacaoAfd(const QString& linha);
 
 private:
     bool m_afd;
@@ -98,6 +113,39 @@ private:
     bool m_eof = false;
     bool m_utf8 = false;
     bool m_cut = false;
+};
+
+// The record structure of an AFD, fed every line the passes read (in file order): the header,
+// NSR order, the trailer and its counts, and the lines that are no AFD record at all. Punch
+// records are read by the parser whatever this says; the warnings only tell the clerk that the
+// file is damaged or cut (a copy taken while the clock was writing has no trailer).
+class TEstruturaAfd {
+public:
+    struct Aviso {
+        qint64 Linha;
+        QString Texto;
+    };
+    // numero: the 1-based line of the file. Returns false for a line that is no AFD record (it
+    // is then neither read nor counted anywhere else).
+    bool Linha(qint64 numero, const QString& linha);
+    // After the last line: the trailer's presence and counts.
+    void Fim(qint64 ultimaLinha);
+
+    const QList<Aviso>& Avisos() const { return m_avisos; }
+    qint64 NaoReconhecidas() const { return m_naoReconhecidas; }
+
+private:
+    void avisar(qint64 linha, const QString& texto);
+    QList<Aviso> m_avisos;
+    qint64 m_avisosDemais = 0;
+    qint64 m_naoReconhecidas = 0;
+    qint64 m_ultimoNsr = -1;
+    QSet<qint64> m_nsrs;
+    qint64 m_linhaCabecalho = 0;
+    qint64 m_linhaTrailer = 0;
+    bool m_registroAposTrailer = false;
+    qint64 m_contagem[6] = {};  // records of types 2 to 5 (index = type)
+    QString m_totaisTrailer;
 };
 
 // A line the passes skip: empty (blank after trimming control characters) or a comment (').

@@ -345,7 +345,17 @@ TfrmConfigMarcacoes::TfrmConfigMarcacoes(PgConnection& conn, int grupo, const TW
     ftConfigPonto->setSaveOnlyChanged(true);
     ftConfigPonto->OnBeforeSave = [this] { ftConfigPonto->SetFieldValue(QStringLiteral("CFGP_GRUPO"), QString::number(m_grupo)); };
     ftConfigPonto->OnAfterReadTable = [this] { AtualizarCampos(); };
-    WButtonsDialog1->OnOk = [this](bool&) { ftConfigPonto->Save(); };
+    WButtonsDialog1->OnOk = [this](bool&) {
+        try {
+            ftConfigPonto->Save();
+        } catch (const PgError& e) {
+            // one row per group: another workstation saved the group's first layout meanwhile
+            if (e.sqlState() != QLatin1String("23505"))
+                throw;
+            throw WError(QStringLiteral("A configuração de importação deste grupo acabou de ser gravada em outra "
+                                        "estação. Feche esta janela e abra-a de novo para alterá-la."));
+        }
+    };
 
     connect(edLinha, &TWEdit::OnPressUp, this, [this] { mover(-1); });
     connect(edLinha, &TWEdit::OnPressDown, this, [this] { mover(1); });

@@ -6,6 +6,7 @@
 #include "TWComboFile.h"
 #include "TWEdit.h"
 #include "TWFormState.h"
+#include "TWLog.h"
 #include "TWRegistry.h"
 #include "TWWizard.h"
 #include "WDialogs.h"
@@ -28,6 +29,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -66,6 +68,27 @@ QWidget* pagina(QStackedWidget* nb, const QString& name, const QString& titulo)
     nb->addWidget(p);
     return p;
 }
+
+// The file line a check message was first met on is kept apart from its text (the pop-up menu
+// reads the text) and shown in front of it.
+constexpr int kLinhaRole = Qt::UserRole + 1;
+
+QString textoComLinha(const QString& texto, qint64 linha)
+{
+    return linha > 0 ? QStringLiteral("Linha %1: %2").arg(linha).arg(texto) : texto;
+}
+
+class TLinhaDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = textoComLinha(option->text, index.data(kLinhaRole).toLongLong());
+    }
+};
 
 }  // namespace
 
@@ -164,6 +187,7 @@ TfrmImportacaoMarcacoes::TfrmImportacaoMarcacoes(const TImportacaoContexto& ctx,
     edResultado = new QListWidget(p2);
     edResultado->setObjectName(QStringLiteral("edResultado"));
     edResultado->setContextMenuPolicy(Qt::ActionsContextMenu);
+    edResultado->setItemDelegate(new TLinhaDelegate(edResultado));
     menuAssociar = new QAction(QStringLiteral("Associar Funcionário..."), edResultado);
     menuAssociar->setObjectName(QStringLiteral("menuAssociar"));
     connect(menuAssociar, &QAction::triggered, this, [this] {
@@ -341,6 +365,7 @@ bool TfrmImportacaoMarcacoes::VerificarArquivo()
     m_referenciasInvalidas = false;
     m_layoutIncorreto = false;
     m_recusa.clear();
+    m_avisos = false;
     edResultado->setVisible(false);
     WWizard1->setPreviousEnabled(false);
     WWizard1->setNextEnabled(false);
@@ -369,13 +394,23 @@ bool TfrmImportacaoMarcacoes::VerificarArquivo()
     };
     const TResultadoVerificacao r = ::VerificarArquivo(p);
     parado = r.Interrompida;
-    edResultado->addItems(r.Mensagens);
+    for (qsizetype i = 0; i < r.Mensagens.size(); ++i) {
+        auto* item = new QListWidgetItem(r.Mensagens[i], edResultado);
+        item->setData(kLinhaRole, i < r.Linhas.size() ? r.Linhas[i] : 0);
+    }
     m_layoutIncorreto = r.LayoutIncorreto;
     m_recusa = r.Recusa;
     m_referenciasInvalidas = r.ReferenciasInvalidas || !r.Recusa.isEmpty();
+    m_avisos = r.Avisos > 0;
     if (!parado)
         edResultado->setVisible(!r.Mensagens.isEmpty() || m_layoutIncorreto);
     return !parado && r.Problemas();
+}
+
+QString TfrmImportacaoMarcacoes::TextoVerificacao(int linha) const
+{
+    const QListWidgetItem* it = edResultado->item(linha);
+    return it ? textoComLinha(it->text(), it->data(kLinhaRole).toLongLong()) : QString();
 }
 
 void TfrmImportacaoMarcacoes::RegistrarResultado(const QString& linha)
@@ -408,7 +443,37 @@ void TfrmImportacaoMarcacoes::ImportarArquivo()
     p.Progresso = [this](qint64 pos, qint64 size, const QString& linha) {
         return passo(QStringLiteral("Cancelar a importação?"), pbImportacao, pos, size, linha);
     };
-    const TResultadoImportacao r = ::ImportarArquivo(p, [this](const QString& l) { RegistrarResultado(l); });
+    // the run's log is also kept in a file, with its summary (a stopped run keeps what it logged)
+    std::unique_ptr<TWLog> log;
+    QString erroLog;
+    m_arquivoLog.clear();
+    if (!m_ctx.PastaLogs.isEmpty()) {
+        log = std::make_unique<TWLog>();
+        log->setDirectory(m_ctx.PastaLogs);
+        log->setPrefixoFile(QStringLiteral("Importacao "));
+        log->setIncludeHour(false);
+        log->SetSection(QStringLiteral("Importação de %1 em %2")
+                            .arg(p.Arquivo, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"))));
+    }
+    const TResultadoImportacao r = ::ImportarArquivo(p, [this, &log](const QString& l) {
+        RegistrarResultado(l);
+        if (log)
+            log->Add(l);
+    });
+    if (log) {
+        if (!r.Interrompida) {
+            log->Add(QString());
+            for (const QString& l : Conclusao(r))
+                log->Add(l);
+        }
+        m_arquivoLog = log->FileName();
+        try {
+            log->Save();
+        } catch (const WError& e) {
+            erroLog = e.message();  // reported once the summary shows: the punches are filed already
+            m_arquivoLog.clear();
+        }
+    }
     if (r.Interrompida) {
         QTimer::singleShot(0, this, &QWidget::close);
         return;
@@ -419,6 +484,8 @@ void TfrmImportacaoMarcacoes::ImportarArquivo()
     WWizard1->GotoPage(4);
     WWizard1->setFinishEnabled(true);
     WWizard1->setPreviousEnabled(false);
+    if (!erroLog.isEmpty())
+        ShowError(erroLog, false);
 }
 
 void TfrmImportacaoMarcacoes::validarPagina(int& atual, int& proxima)
@@ -429,6 +496,12 @@ void TfrmImportacaoMarcacoes::validarPagina(int& atual, int& proxima)
             ShowError(QStringLiteral("O Arquivo ") + f + QStringLiteral(" não existe"));
         if (m_ctx.Registry)
             m_ctx.Registry->WriteValue(kSecao, kUltimoArquivo, f);
+        // a plain AFD read with the group's layout would be read wrong, or not at all
+        if (!cbIsAfd->isChecked() && ArquivoPareceAfd(f) &&
+            ShowQuestion(QStringLiteral("O arquivo selecionado é um AFD, mas a opção \"O arquivo selecionado é um AFD\" "
+                                        "não está marcada.\r\rMarcar a opção agora?"),
+                         QStringLiteral("Aviso")))
+            cbIsAfd->setChecked(true);
         menuAssociar->setVisible(!cbIsAfd->isChecked());
         return;
     }
@@ -449,6 +522,11 @@ void TfrmImportacaoMarcacoes::validarPagina(int& atual, int& proxima)
     if (m_referenciasInvalidas &&
         !ShowQuestion(QStringLiteral("Existem marcações inválidas (PIS ou crachás) que não estão associados a nenhum "
                                      "funcionário.\r\rContinuar com a importação?"),
+                      QStringLiteral("Aviso")))
+        Abort();
+    if (!m_referenciasInvalidas && m_avisos &&
+        !ShowQuestion(QStringLiteral("O arquivo parece danificado ou incompleto (veja os avisos da verificação). As "
+                                     "marcações legíveis serão importadas.\r\rContinuar com a importação?"),
                       QStringLiteral("Aviso")))
         Abort();
 }

@@ -32,6 +32,7 @@ struct TImportacaoContexto {
     QDate DataAp1;  // the open period; invalid = no bound
     QDate DataAp2;
     QString PastaDados;             // where the file box starts; created when missing
+    QString PastaLogs;              // where the log of each import is also written; "" = not written
     TWRegistry* Registry = nullptr;  // section "Apontamento"; none = nothing kept
     // Opens the layout window with the file as samples ("" = none); true when the user confirmed.
     std::function<bool(const QString& arquivo)> AbrirConfiguracao;
@@ -50,6 +51,10 @@ public:
     void ImportarArquivo();
     void RegistrarResultado(const QString& linha);
     void MostrarConclusao(const TResultadoImportacao& r);
+    // A line of the check list as shown: its message after the file line it was first met on.
+    QString TextoVerificacao(int linha) const;
+    // The file of the last import's log ("" when none was written).
+    QString ArquivoLog() const { return m_arquivoLog; }
 
     bool Ocupado() const { return m_ocupado; }
     bool Importado() const { return m_importado; }
@@ -106,6 +111,8 @@ private:
     bool m_referenciasInvalidas = false;
     bool m_layoutIncorreto = false;
     QString m_recusa;
+    bool m_avisos = false;  // the check found structure warnings only
+    QString m_arquivoLog;
     QElapsedTimer m_bomba;
     TWFormState* WFormState1;
 };

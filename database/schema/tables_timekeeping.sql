@@ -307,6 +307,13 @@ BEGIN
         ALTER TABLE dbo.ConfigPonto ADD CONSTRAINT PK_ConfigPonto PRIMARY KEY (CFGP_IND);
     END IF;
 END $$;
+DO $$
+BEGIN
+    IF to_regclass('dbo.ix_configponto') IS NULL THEN
+        DELETE FROM dbo.ConfigPonto d USING dbo.ConfigPonto k WHERE k.CFGP_GRUPO = d.CFGP_GRUPO AND k.CFGP_IND < d.CFGP_IND;
+    END IF;
+END $$;
+CREATE UNIQUE INDEX IF NOT EXISTS IX_ConfigPonto ON dbo.ConfigPonto (CFGP_GRUPO);
 GO
 
 PRINT 'ConfigVariaveis'

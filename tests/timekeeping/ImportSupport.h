@@ -183,7 +183,9 @@ inline QByteArray afdFile(const QStringList& pis, const QDate& from, const QDate
                 out += afdPunch(nsr++, pis[e], QDateTime(d, QTime(m / 60, m % 60))) + "\r\n";
                 ++n;
             }
-    out += QByteArray("999999999") + QByteArray("000000000").repeated(4) + "9\r\n";
+    // the trailer counts the records of types 2 to 5
+    out += QByteArray("999999999") + QByteArray("000000000") + QByteArray::number(n).rightJustified(9, '0') +
+           QByteArray("000000000").repeated(2) + "9\r\n";
     if (punches)
         *punches = n;
     return out;

@@ -54,9 +54,13 @@ TEST_F(ImportDb, AfdStoresEachPunchOnceAndReimportChangesNothing)
     ++n;
     const QString path = writeFile(QStringLiteral("afd.txt"), file);
 
+    // the records after the trailer are read, and the check says the file is not sound there
     const TResultadoVerificacao check = VerificarArquivo(params(path));
-    EXPECT_TRUE(check.Mensagens.isEmpty()) << check.Mensagens.join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(check.Problemas());
+    EXPECT_EQ(check.Mensagens, (QStringList{QStringLiteral("AVISO: LINHA NÃO RECONHECIDA: 0000000992Company record"),
+                                            QStringLiteral("AVISO: REGISTRO DEPOIS DO TRAILER (TRAILER NA LINHA 60)")}));
+    EXPECT_EQ(check.Linhas, (QList<qint64>{61, 62}));
+    EXPECT_FALSE(check.ReferenciasInvalidas);
+    EXPECT_EQ(check.Avisos, 2);
 
     QStringList log;
     const TResultadoImportacao r = import(params(path), &log);

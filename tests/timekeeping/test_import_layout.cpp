@@ -340,6 +340,28 @@ TEST_F(LayoutWindow, ReopenedOnTheGroupsRowSavesOnlyWhatChanged)
               QStringLiteral("1/11/14/20"));
 }
 
+// Two first saves of a group at once: the second one is told, and the first row stays alone.
+TEST_F(LayoutWindow, SecondFirstSaveOfAGroupIsToldAndStoresNothing)
+{
+    testui::Messages box;
+    bool aberta = false;
+    QuandoAbrir salvar([&](TfrmConfigMarcacoes& w) {
+        digitar(w.edHorP, 20);
+        w.ftConfigPonto->Connection()->exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_ihora) VALUES ($1, 5)"),
+                                            {Group});
+        w.WButtonsDialog1->btOk()->click();
+        aberta = w.isVisible();
+    });
+    EXPECT_FALSE(ExecutarConfigMarcacoes(db(), Group, nullptr));
+    EXPECT_TRUE(aberta) << "the window closed on a failed save";
+    EXPECT_EQ(box.texts, QStringList{QStringLiteral("A configuração de importação deste grupo acabou de ser gravada em outra "
+                                                    "estação. Feche esta janela e abra-a de novo para alterá-la.")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(cfgp_ihora::text, ',') FROM dbo.configponto WHERE cfgp_grupo = $1"),
+                          {Group})
+                  .toString(),
+              QStringLiteral("5"));
+}
+
 TEST_F(LayoutWindow, ExchangeFileBothWays)
 {
     SettingsFolder folder;
