@@ -5,10 +5,6 @@
 -- connecting to an empty database at the same moment seed it once, the second waits and then finds
 -- the rows. The lock is re-entrant, so a caller already holding it does not wait on itself.
 
-DROP FUNCTION IF EXISTS dbo.inicializar();
-DROP FUNCTION IF EXISTS dbo.inicializar_w();
-GO
-
 CREATE FUNCTION dbo.inicializar()
 RETURNS integer
 LANGUAGE plpgsql AS $$
