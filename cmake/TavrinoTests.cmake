@@ -1,11 +1,16 @@
-# tavrino_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [DB] [LABELS l ...])
+# tavrino_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [DB] [FIXTURE file.sql] [LABELS l ...])
 # One gtest executable per call, registered with ctest under the name given.
+# FIXTURE (relative to the calling CMakeLists.txt) reaches the test as the absolute path TK_FIXTURE.
 # DB tests get the private cluster's settings from the environment (scripts/test.sh sets them)
 # and depend on the fixture that builds the template database.
 function(tavrino_add_test)
-  cmake_parse_arguments(T "DB;GUI" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "DB;GUI" "NAME;FIXTURE" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gtest_main)
+  if(T_FIXTURE)
+    get_filename_component(fixture ${T_FIXTURE} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_definitions(${T_NAME} PRIVATE TK_FIXTURE="${fixture}")
+  endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(env "QT_QPA_PLATFORM=offscreen" "TAVRINO_TEST_NAME=${T_NAME}")
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
