@@ -2,8 +2,8 @@
 -- names of months and weekdays, movable holidays and list splitting. None of them reads a
 -- table; they come first so that every later object can call them.
 --
--- Parameters that the old server declared as short fixed texts are text here: PostgreSQL
--- ignores a parameter's length, and the old truncation lost characters (a formatted PIS,
+-- Parameters that hold short codes and texts are text here: PostgreSQL
+-- ignores a parameter's length, and truncating them would lose characters (a formatted PIS,
 -- deep department codes). Small-integer parameters are integer so integer literals match.
 
 -- Base-day arithmetic. Times of day and durations are timestamps counted from 1900-01-01 00:00;

@@ -34,7 +34,7 @@ CREATE TRIGGER trg_expedientes_delete AFTER DELETE ON dbo.expedientes
     REFERENCING OLD TABLE AS deleted FOR EACH STATEMENT EXECUTE FUNCTION dbo.trg_expedientes_delete();
 GO
 
--- Kept as the design has it: it changes nothing.
+-- Runs on every insert and update of a schedule and changes nothing.
 CREATE FUNCTION dbo.trg_expedientes_update()
 RETURNS trigger
 LANGUAGE plpgsql AS $$
