@@ -1,4 +1,4 @@
-# Version data shared by tavrino4 and update (the Windows version resource in the original design).
+# Version data shared by tavrino4 and update: company, internal and product names, file version.
 set(TAVRINO_COMPANY_NAME "Tervalis Sistemas")
 set(TAVRINO_INTERNAL_NAME "Horvane4")
 set(TAVRINO_PRODUCT_NAME "Horvane")

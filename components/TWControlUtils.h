@@ -8,7 +8,7 @@
 
 class QKeyEvent;
 
-// Colour numbers of the design are 0x00BBGGRR.
+// Colour numbers are stored as 0x00BBGGRR.
 QColor ColorFromBgr(int bgr);
 
 // The Windows virtual-key number of a Qt key event (0 when it has none). The slash of the main

@@ -178,7 +178,7 @@ public:
         if (g->ColRowColor >= 0) {
             bool ok = false;
             const uint n = g->Cells(g->ColRowColor, row).trimmed().toUInt(&ok);
-            // Stored as the design's BGR numbers.
+            // Stored as BGR numbers (0x00BBGGRR).
             bg = ok ? QColor(n & 0xFF, (n >> 8) & 0xFF, (n >> 16) & 0xFF) : QColor(Qt::white);
         } else {
             bg = (row % 2 == 1) ? g->Color : g->Color2;

@@ -15,7 +15,7 @@ class QApplication;
 // Caption of every message box of the program.
 QString ApplicationTitle();
 
-// "\r\n" and lone "\r" become "\n" (texts written for the old boxes use both).
+// "\r\n" and lone "\r" become "\n" (message texts use both).
 QString NormalizeLineBreaks(QString text);
 
 // Tests (and scripted runs) answer message boxes through this hook instead of a modal box.

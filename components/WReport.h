@@ -35,7 +35,7 @@ struct WReportPage {
     QStringList texts() const;
 };
 
-// Font family that stands for the design's Tahoma and Trebuchet MS.
+// Font family used where a report asks for Tahoma or Trebuchet MS.
 QString ReportFontFamily();
 // Pixel size at 96 dpi of a point size.
 int PointsToPixels(int points);

@@ -219,7 +219,7 @@ int PgResult::columnIndex(const QString& name) const
     if (!m_res)
         return -1;
     if (m_index.isEmpty()) {
-        // The first column of a name wins, as ADO's field look-up did.
+        // The first column of a name wins.
         for (int c = columnCount() - 1; c >= 0; --c)
             m_index.insert(columnName(c).toLower(), c);
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The program's data-access layer over libpq: one connection, SQL texts, result sets,
-// bound parameters and procedure calls. It stands where the design had ADO.
+// bound parameters and procedure calls.
 
 #include "WErrors.h"
 
@@ -89,7 +89,7 @@ private:
 };
 
 // A result set, readable by position and by column name (without regard to case).
-// Also offers a forward cursor in the manner of the design's queries (eof/next/field).
+// Also offers a forward cursor read row by row (eof/next/field).
 class PgResult {
 public:
     PgResult() = default;
@@ -122,7 +122,7 @@ private:
     int m_row = 0;
 };
 
-// Named parameters of a procedure call, in the design's order ("P_FUNC" -> p_func).
+// Named parameters of a procedure call, in the caller's order ("P_FUNC" -> p_func).
 using PgNamedParams = QVector<std::pair<QString, QVariant>>;
 
 class PgConnection {
@@ -155,7 +155,7 @@ public:
     // The same, waiting through the hook so the user can cancel (sends PQcancel).
     PgResult execAsync(const QString& sql, const QVariantList& params, const WaitHook& hook);
 
-    // SELECT * FROM dbo.<name>(p_a => $1, ...). Parameter names drop the design's "@" and fold to lower case.
+    // SELECT * FROM dbo.<name>(p_a => $1, ...). Parameter names lose a leading "@" and fold to lower case.
     PgResult callProc(const QString& name, const PgNamedParams& params = {});
     PgResult callProcAsync(const QString& name, const PgNamedParams& params, const WaitHook& hook);
     static QString procCallText(const QString& name, const PgNamedParams& params, QVariantList* values);

@@ -14,7 +14,7 @@ namespace {
 
 using namespace PgOid;
 
-// The design's empty date (day zero of its date type).
+// The empty date: day zero of the stored date values (30/12/1899).
 const QDate ZeroDate(1899, 12, 30);
 
 QString firstValue(PgConnection& conn, const QString& sql, const QVariantList& params)

@@ -8,7 +8,7 @@
 
 namespace {
 
-// Arial of the design's report forms: Liberation Sans has the same metrics.
+// Arial of the report forms: Liberation Sans has the same metrics.
 const QString Fonte = QStringLiteral("Liberation Sans");
 
 QString fmtDate(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }

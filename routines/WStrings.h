@@ -48,7 +48,7 @@ QString FloatText(double v);
 QString CurrencyText(double v);
 // An SQL string literal of the date. Values typed by users go as bound parameters instead.
 QString QuotedDate(const QDate& d);
-// Text to integer as the design's conversions read it: leading blanks, an optional sign, decimal
+// Text to integer as stored values are read: leading blanks, an optional sign, decimal
 // digits and nothing else, within 32 bits.
 bool TryStrToInt(const QString& s, int& value);
 // The same, raising WError("'x' não é um número inteiro válido") on a bad text.

@@ -1,27 +1,6 @@
 -- Report procedures of the standard report dialogs and the timesheet: totals and lists of the
 -- computed days, justifications, payroll variables and hour-bank entries. Sums are taken in
 -- minutes and formatted once. Titles shown in grids are quoted result names.
--- Every object drops itself and is created again on each run of this script.
-DO $$
-DECLARE
-    r record;
-BEGIN
-    FOR r IN
-        SELECT p.oid::regprocedure AS f
-        FROM pg_proc p
-        WHERE p.pronamespace = 'dbo'::regnamespace
-          AND p.proname = ANY (ARRAY['fn_faltou', 'fn_expediente_dia', 'fn_marcacoes_dia', 'fn_get_banco_creditos_dia',
-              'fn_get_banco_debitos_dia', 'fn_get_banco_debitos_dia_minutos', 'fn_funcionario_justificativas_total',
-              'fn_get_tipo_expediente', 'rst_relatorio_apontamento_totais', 'rst_relatorio_apontamento_detalhes',
-              'rst_relatorios_justificativas', 'rst_relatorios_variaveis', 'rst_banco_horas_totalizado',
-              'rst_banco_horas_detalhado', 'rst_resultados_detalhes', 'rst_expediente_funcionarios',
-              'fn_motivo_na_lista', 'fn_lista_dbtfuncionarios'])
-    LOOP
-        EXECUTE 'DROP FUNCTION ' || r.f::text;
-    END LOOP;
-END
-$$;
-GO
 
 -- The employees of the caller's session table dbtfuncionarios (an empty list without it).
 CREATE FUNCTION dbo.fn_lista_dbtfuncionarios()

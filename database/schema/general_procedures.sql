@@ -1,11 +1,6 @@
 -- Small general procedures: the catalogue test of the start-up procedure and two procedures
 -- that only the other client of the database calls.
 
-DROP FUNCTION IF EXISTS dbo.fn_check_contraint(text, text);
-DROP FUNCTION IF EXISTS dbo.arquivo_temporario_upload(text, bytea, integer);
-DROP FUNCTION IF EXISTS dbo.login_interno_salvar(text, text, text, integer, text);
-GO
-
 -- 1 when the column of the table (both in schema dbo, names without regard to case) has a
 -- default, else 0. The column is looked up in its own table only.
 CREATE FUNCTION dbo.fn_check_contraint(p_tabela text, p_campo text)

@@ -5,10 +5,6 @@
 -- connecting to an empty database at the same moment seed it once, the second waits and then finds
 -- the rows. The lock is re-entrant, so a caller already holding it does not wait on itself.
 
-DROP FUNCTION IF EXISTS dbo.inicializar();
-DROP FUNCTION IF EXISTS dbo.inicializar_w();
-GO
-
 CREATE FUNCTION dbo.inicializar()
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -38,7 +34,7 @@ BEGIN
         ON CONFLICT DO NOTHING;
     END IF;
 
-    -- Steps 4 to 10 converted databases of the old server: a job-title code column and its
+    -- Steps 4 to 10 convert databases in older forms: a job-title code column and its
     -- index, a maintenance column of Config, badge numbers kept as text, a holiday table without
     -- identity key, two obsolete indexes, a terminal maker that refused NULL, badge numbers as
     -- int. The tables script of this program creates none of those states, so they never apply.
@@ -76,7 +72,7 @@ BEGIN
     -- Uploaded files expire.
     DELETE FROM dbo.temporaryfiles WHERE temp_date < localtimestamp;
 
-    -- The old server's conversions of the other client's tables (a justification user that refused
+    -- The conversions of older forms of the other client's tables (a justification user that refused
     -- NULL, texts of limited length, an obsolete memo column, an old foreign key name, request times
     -- as datetime) never apply here: the tables script creates the current forms.
 

@@ -1,18 +1,6 @@
 -- Consistency triggers of the shared tables. Deletes work per statement over the deleted rows;
 -- the hour-bank check works per row and aborts the whole statement (and its transaction).
 
-DROP TRIGGER IF EXISTS trg_funcionarios_delete ON dbo.funcionarios;
-DROP TRIGGER IF EXISTS trg_expedientes_delete ON dbo.expedientes;
-DROP TRIGGER IF EXISTS trg_expedientes_update ON dbo.expedientes;
-DROP TRIGGER IF EXISTS trg_bcohoras_delete ON dbo.bcohoras;
-DROP TRIGGER IF EXISTS trg_bcohoras_update ON dbo.bcohoras;
-DROP FUNCTION IF EXISTS dbo.trg_funcionarios_delete();
-DROP FUNCTION IF EXISTS dbo.trg_expedientes_delete();
-DROP FUNCTION IF EXISTS dbo.trg_expedientes_update();
-DROP FUNCTION IF EXISTS dbo.trg_bcohoras_delete();
-DROP FUNCTION IF EXISTS dbo.trg_bcohoras_update();
-GO
-
 -- Badges, schedule assignments and per-day schedules go with their employees.
 CREATE FUNCTION dbo.trg_funcionarios_delete()
 RETURNS trigger
@@ -46,7 +34,7 @@ CREATE TRIGGER trg_expedientes_delete AFTER DELETE ON dbo.expedientes
     REFERENCING OLD TABLE AS deleted FOR EACH STATEMENT EXECUTE FUNCTION dbo.trg_expedientes_delete();
 GO
 
--- Kept as the design has it: it changes nothing.
+-- Runs on every insert and update of a schedule and changes nothing.
 CREATE FUNCTION dbo.trg_expedientes_update()
 RETURNS trigger
 LANGUAGE plpgsql AS $$

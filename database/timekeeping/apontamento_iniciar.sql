@@ -1,9 +1,6 @@
 -- Starting or re-opening a period: each group keeps one ApontamentoMeses row per start month,
 -- and the group's Config row points at the current one. Day rows are not touched here.
 
-DROP FUNCTION IF EXISTS dbo.apontamento_iniciar(integer, timestamp, timestamp, integer, integer, integer, integer);
-GO
-
 -- p_limpar, p_manter_incluidas and p_manter_justificativas are accepted for old callers and ignored.
 CREATE FUNCTION dbo.apontamento_iniciar(p_grupo integer, p_datainicial timestamp, p_datafinal timestamp,
     p_limpar integer DEFAULT 0, p_manter_incluidas integer DEFAULT 0, p_manter_justificativas integer DEFAULT 0,

@@ -333,8 +333,6 @@ GO
 -- The weekly rests of the windows the run touched are settled in the same transaction and the
 -- windows cleared, so a run that is committed is complete: when the import's connection is lost
 -- halfway, no week it filed waits for a settlement that will never come.
-DROP FUNCTION IF EXISTS dbo.importar_marcacoes_lote(integer, text[], bigint[], text[], text[]);
-GO
 CREATE FUNCTION dbo.importar_marcacoes_lote(p_grupo integer, p_pis text[], p_cracha bigint[], p_data text[],
     p_hora text[])
 RETURNS TABLE(ordem integer, ret integer, r_funcnome text, erro text)

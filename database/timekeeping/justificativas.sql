@@ -1,8 +1,5 @@
 -- A deleted justification no longer excuses its day: the day is recalculated at once. Per
 -- statement over the deleted rows, so a delete of several rows recalculates each of their days.
-DROP TRIGGER IF EXISTS trg_justificativas_delete ON dbo.justificativas;
-DROP FUNCTION IF EXISTS dbo.trg_justificativas_delete();
-GO
 
 CREATE FUNCTION dbo.trg_justificativas_delete()
 RETURNS trigger

@@ -1,23 +1,6 @@
 -- Rows of the main window's punch grid: one employee over a range of days, or every employee of a
 -- department on one day, and the three figures of the result panel beside it. They only read, and
 -- the grid takes the columns by position, so their order is part of the interface.
--- Every object drops itself and is created again on each run of this script.
-DO $$
-DECLARE
-    r record;
-BEGIN
-    FOR r IN
-        SELECT p.oid::regprocedure AS f
-        FROM pg_proc p
-        WHERE p.pronamespace = 'dbo'::regnamespace
-          AND p.proname = ANY (ARRAY['tk_grade_hora', 'tk_grade_feriado', 'rst_apontamento', 'rst_apontamento_data',
-                                     'resultados_resumo'])
-    LOOP
-        EXECUTE 'DROP FUNCTION ' || r.f::text;
-    END LOOP;
-END
-$$;
-GO
 
 -- A duration in minutes as the grid shows it: an hour text (hours may pass 24), nothing for zero.
 CREATE FUNCTION dbo.tk_grade_hora(p_minutos bigint)

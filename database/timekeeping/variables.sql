@@ -1,23 +1,5 @@
 -- Payroll variables: the period's results of each employee as one value per payroll event, in
 -- the session table dbtvariaveis, plus the variables typed by the operator (table Variaveis).
--- Every object drops itself and is created again on each run of this script.
-DO $$
-DECLARE
-    r record;
-BEGIN
-    FOR r IN
-        SELECT p.oid::regprocedure AS f
-        FROM pg_proc p
-        WHERE p.pronamespace = 'dbo'::regnamespace
-          AND p.proname = ANY (ARRAY['fn_get_faixa_calculo_data', 'fn_periodo_esta_contido',
-              'fn_get_codigo_folha_departamento', 'variavel_criar_tabela', 'variavel_salvar',
-              'variavel_decompor_faixa', 'rst_variaveis', 'variaveis_digitar'])
-    LOOP
-        EXECUTE 'DROP FUNCTION ' || r.f::text;
-    END LOOP;
-END
-$$;
-GO
 
 -- The own band table of the schedule of the employee's day row: normal (0) or holiday (1).
 CREATE FUNCTION dbo.fn_get_faixa_calculo_data(p_func integer, p_data timestamp, p_tipofaixa integer DEFAULT 0)

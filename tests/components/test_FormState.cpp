@@ -11,6 +11,7 @@
 #include "TWRegistry.h"
 #include "TWSpinEdit.h"
 #include "WDialogs.h"
+#include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -98,14 +99,9 @@ protected:
         QFile::remove(reg.FileName());
         SetMainRegistry(&reg);
         screen = QGuiApplication::primaryScreen()->geometry();
-        previousHook = SetMessageHook([this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-            messages << text;
-            return QMessageBox::Ok;
-        });
     }
     void TearDown() override
     {
-        SetMessageHook(previousHook);
         SetMainRegistry(nullptr);
         QFile::remove(reg.FileName());
         settle();
@@ -114,8 +110,8 @@ protected:
 
     TWRegistry reg;
     QRect screen;
-    QStringList messages;
-    MessageHook previousHook;
+    testui::OkMessages boxes;
+    QStringList& messages = boxes.texts;
 };
 
 TEST_F(FormStateTest, FirstOpeningIsCentredThenPlacementComesBack)

@@ -14,6 +14,7 @@
 #include "TWLabel.h"
 #include "TWProgress.h"
 #include "WDialogs.h"
+#include "WindowTestSupport.h"
 #include "WErrors.h"
 
 #include <QApplication>
@@ -28,18 +29,7 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-struct Messages {
-    QStringList texts;
-    MessageHook previous;
-    Messages()
-    {
-        previous = SetMessageHook([this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-            texts << text;
-            return QMessageBox::Ok;
-        });
-    }
-    ~Messages() { SetMessageHook(previous); }
-};
+using Messages = testui::OkMessages;
 
 // An edit dialog of the test table: name (required), remark, active flag, entry hour, kind radio pair,
 // and the group column supplied by the window.

@@ -17,6 +17,7 @@
 #include "TWRegistry.h"
 #include "TWSpinEdit.h"
 #include "WErrors.h"
+#include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -455,8 +456,7 @@ TEST(LabelMoney, CaptionTable)
 
 TEST(FileSelection, CaptionAndKeptFolder)
 {
-    QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    testui::SettingsFolder folder;
     TWFileSelection fs;
     EXPECT_EQ(fs.text(), "Selecione o Arquivo");
     TWFileDialogRequest seen;

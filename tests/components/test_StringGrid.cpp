@@ -9,6 +9,7 @@
 #include "WErrors.h"
 #include "WGraphics.h"
 #include "WGridSql.h"
+#include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -240,8 +241,7 @@ TEST(StringGrid, FindText)
 
 TEST(StringGrid, StoredColumnsAndOrder)
 {
-    QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    testui::SettingsFolder folder;
     TWRegistry reg(QStringLiteral("Tervalis\\GridTest"));
 
     TWStringGrid g;
@@ -436,19 +436,7 @@ TEST(GridHelpers, SelectRangeScroll)
 
 // ------------------------------------------------------------------------------ on the cluster
 
-struct Answers {
-    QStringList asked;
-    bool yes = true;
-    MessageHook previous;
-    Answers()
-    {
-        previous = SetMessageHook([this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-            asked << text;
-            return yes ? QMessageBox::Yes : QMessageBox::No;
-        });
-    }
-    ~Answers() { SetMessageHook(previous); }
-};
+using Answers = testui::Messages;
 
 class GridSql : public testdb::DbSuite {
 protected:
@@ -514,8 +502,8 @@ TEST_F(GridSql, FillErrorIsShownNotRaised)
     Answers a;
     TWStringGrid g;
     EXPECT_FALSE(FillGridFromSql(db(), "SELECT x FROM nao_existe", &g));
-    ASSERT_EQ(a.asked.size(), 1);
-    EXPECT_TRUE(a.asked[0].contains("nao_existe"));
+    ASSERT_EQ(a.texts.size(), 1);
+    EXPECT_TRUE(a.texts[0].contains("nao_existe"));
     EXPECT_EQ(g.RowCount(), 2);
 }
 
@@ -526,14 +514,14 @@ TEST_F(GridSql, SelectedRowsDeleteMarkRecover)
     Answers a;
     // nothing selected: nothing asked
     EXPECT_FALSE(DeleteSelectedGridRows(db(), &g, "tst_grade", "", "itens", "item", 0, "ind"));
-    EXPECT_TRUE(a.asked.isEmpty());
+    EXPECT_TRUE(a.texts.isEmpty());
 
     g.SelectRow(1);
     g.AddRowToSelection(3);
-    a.yes = false;
+    a.answer = QMessageBox::No;
     EXPECT_FALSE(DeleteSelectedGridRows(db(), &g, "tst_grade", "", "itens", "item", 0, "ind"));
     EXPECT_EQ(QueryValue(db(), "SELECT count(*) FROM tst_grade"), "4");
-    a.yes = true;
+    a.answer = QMessageBox::Yes;
     EXPECT_TRUE(MarkSelectedGridRows(db(), &g, "tst_grade", 1, "itens", "item", 0, "apagado", "ind"));
     EXPECT_EQ(QueryValue(db(), "SELECT string_agg(ind::text, ',' ORDER BY ind) FROM tst_grade WHERE apagado = 1"),
               "1,3");
@@ -544,13 +532,13 @@ TEST_F(GridSql, SelectedRowsDeleteMarkRecover)
     g.AddRowToSelection(4);
     EXPECT_TRUE(DeleteSelectedGridRows(db(), &g, "tst_grade", "", "itens", "item", 0, "ind"));
     EXPECT_EQ(QueryValue(db(), "SELECT string_agg(ind::text, ',' ORDER BY ind) FROM tst_grade"), "1,3");
-    EXPECT_EQ(a.asked, QStringList({"Excluir os 2 itens selecionados?", "Excluir os 2 itens selecionados?",
+    EXPECT_EQ(a.texts, QStringList({"Excluir os 2 itens selecionados?", "Excluir os 2 itens selecionados?",
                                     "Recuperar o item selecionado?", "Excluir os 2 itens selecionados?"}));
 
     EXPECT_THROW(DeleteListedRecords(db(), {"1", "x"}, "tst_grade", "", "itens", "item", "ind"), WError);
     EXPECT_EQ(QueryValue(db(), "SELECT count(*) FROM tst_grade"), "2");  // nothing deleted
     EXPECT_TRUE(DeleteListedRecords(db(), {"1"}, "tst_grade", "Apagar?", "itens", "item", "ind"));
-    EXPECT_EQ(a.asked.last(), "Apagar?");
+    EXPECT_EQ(a.texts.last(), "Apagar?");
     EXPECT_EQ(QueryValue(db(), "SELECT count(*) FROM tst_grade"), "1");
 }
 
@@ -585,7 +573,7 @@ TEST_F(GridSql, EmployeesAndUndoDismissal)
     EXPECT_TRUE(UndoDismissalSelected(db(), &g, 0));
     g.SelectRow(1);
     EXPECT_TRUE(UndoDismissalSelected(db(), &g, 0));
-    EXPECT_EQ(ans.asked, QStringList({"Desfazer a demissão dos 2 funcionários selecionados?",
+    EXPECT_EQ(ans.texts, QStringList({"Desfazer a demissão dos 2 funcionários selecionados?",
                                       "Desfazer a demissão do funcionário selecionado?"}));
     EXPECT_EQ(QueryValue(db(), "SELECT count(*) FROM Funcionarios WHERE FUNC_IND IN ($1, $2) AND FUNC_DT_DEM IS NULL",
                          {a, b}),

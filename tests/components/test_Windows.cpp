@@ -13,6 +13,7 @@
 #include "TWProgress.h"
 #include "TWWizard.h"
 #include "WDialogs.h"
+#include "WindowTestSupport.h"
 #include "WErrors.h"
 
 #include <gtest/gtest.h>
@@ -33,21 +34,7 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-// Message boxes answered by the test; every text shown is kept.
-struct Messages {
-    QStringList texts;
-    QList<QMessageBox::Icon> icons;
-    MessageHook previous;
-    Messages()
-    {
-        previous = SetMessageHook([this](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons) {
-            texts << text;
-            icons << icon;
-            return QMessageBox::Ok;
-        });
-    }
-    ~Messages() { SetMessageHook(previous); }
-};
+using Messages = testui::OkMessages;
 
 void settle()
 {

@@ -1,4 +1,5 @@
 // The consistency triggers and the re-creation of the general stored code, on the test cluster.
+#include "SqlScripts.h"
 #include "TestDatabase.h"
 
 #include <QFile>
@@ -8,25 +9,10 @@ using testdb::DbSuite;
 
 namespace {
 
-// Runs one of the stored-code files of the source tree batch by batch, as the upgrade does.
-void runSourceScript(PgConnection& db, const QString& relative)
+// Runs the carried stored-code script batch by batch, as the upgrade does.
+void runStoredCode(PgConnection& db)
 {
-    QFile f(QStringLiteral(TAVRINO_SOURCE_DIR "/database/") + relative);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(relative);
-    const QString text = QString::fromUtf8(f.readAll());
-    QStringList batch;
-    auto flush = [&] {
-        if (!batch.join(QString()).trimmed().isEmpty())
-            db.exec(batch.join(QStringLiteral("\n")));
-        batch.clear();
-    };
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (line.trimmed().toUpper() == QLatin1String("GO"))
-            flush();
-        else
-            batch << line;
-    }
-    flush();
+    RunSqlScript(db, LoadScript(QStringLiteral("sqlscript_storedprocedure")));
 }
 
 }  // namespace
@@ -169,15 +155,44 @@ TEST_F(SqlFuncTriggers, CompanyNamesAreCapitalisedOnInsertAndUpdate)
 
 TEST_F(SqlFuncTriggers, StoredCodeRunsAgainOverItself)
 {
-    // Every object drops itself before it is created again: a second run inside one transaction succeeds.
+    // Every object is dropped before it is created again: a second run inside one transaction succeeds.
     db().begin();
-    for (const char* file : {"schema/functions.sql", "schema/general_procedures.sql", "schema/inicializar.sql",
-                             "schema/triggers.sql", "registers/register_objects.sql"}) {
-        SCOPED_TRACE(file);
-        runSourceScript(db(), QString::fromLatin1(file));
-        if (HasFatalFailure())
-            break;
-    }
+    runStoredCode(db());
     db().commit();
     EXPECT_THROW(newEntry(func1, "2019-03-05", "0:00"), PgError);
+}
+
+TEST_F(SqlFuncTriggers, StoredCodeDropsEveryOverloadAndStopsAtObjectsNotItsOwn)
+{
+    // functions of the stored code under argument lists it no longer has go; its triggers, and the
+    // index built on one of its functions, come back
+    db().exec("CREATE FUNCTION dbo.fn_capital(integer) RETURNS text LANGUAGE sql AS $$ SELECT 'x' $$;"
+              "CREATE FUNCTION dbo.rst_espelho(integer) RETURNS integer LANGUAGE sql AS $$ SELECT 1 $$;"
+              "CREATE FUNCTION dbo.trg_empresas(integer) RETURNS integer LANGUAGE sql AS $$ SELECT 1 $$");
+    db().begin();
+    runStoredCode(db());
+    db().commit();
+    const auto signatures = [this] {
+        return db().scalar(
+            "SELECT string_agg(p.oid::regprocedure::text, ',' ORDER BY 1) FROM pg_proc p "
+            "WHERE p.pronamespace = 'dbo'::regnamespace AND p.proname = ANY ('{fn_capital,rst_espelho,trg_empresas}')")
+            .toString().toStdString();
+    };
+    const std::string carried =
+        "fn_capital(text),rst_espelho(integer,timestamp without time zone,timestamp without time zone),trg_empresas()";
+    EXPECT_EQ(signatures(), carried);
+    EXPECT_EQ(count("SELECT count(*) FROM pg_trigger WHERE tgname IN ('trg_empresas', 'trg_bcohoras_update', "
+                    "'trg_justificativas_delete') AND NOT tgisinternal"), 3);
+    EXPECT_EQ(count("SELECT count(*) FROM pg_class WHERE relname = 'ix_funcionarios_pis' AND relkind = 'i'"), 1);
+    EXPECT_THROW(newEntry(func1, "2019-03-05", "0:00"), PgError);
+
+    // a view of someone else's built on one of the functions is never dropped along: the run stops
+    // and leaves everything as it was
+    db().exec("CREATE VIEW dbo.v_nomes AS SELECT dbo.fn_capital(func_nome::text) AS nome FROM dbo.funcionarios");
+    db().begin();
+    EXPECT_THROW(runStoredCode(db()), PgError);
+    db().rollback();
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.v_nomes"), 2);
+    EXPECT_EQ(signatures(), carried);
+    db().exec("DROP VIEW dbo.v_nomes");
 }

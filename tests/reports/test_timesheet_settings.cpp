@@ -35,29 +35,14 @@ void clickBox(TWCheckBox* box)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
 }
 
-struct Messages {
-    QStringList texts;
-    MessageHook old;
-    Messages()
-    {
-        old = SetMessageHook([this](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
-            texts << t;
-            return QMessageBox::Ok;
-        });
-    }
-    ~Messages() { SetMessageHook(old); }
-};
+using Messages = testui::OkMessages;
 
 class TimesheetSettings : public testdb::DbSuite {
 protected:
     void SetUp() override
     {
         DbSuite::SetUp();
-        if (db().scalar(QStringLiteral("SELECT count(*) FROM dbo.grupos WHERE gru_ind = 1000")).toInt() == 0) {
-            QFile f(QStringLiteral(TK_FIXTURE));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << TK_FIXTURE;
-            db().exec(QString::fromUtf8(f.readAll()));
-        }
+        testui::LoadCompanyFixture(db());
         db().exec(QStringLiteral("UPDATE dbo.config SET cfg_espelho_tipo = 1, cfg_espelho_exibir_resultados = 1, "
                                  "cfg_espelho_exibir_variaveis = 1, cfg_espelho_dois_por_folha = 0 WHERE cfg_grupo = 1000"));
     }

@@ -77,7 +77,7 @@ TEST_F(RegistryTest, ReadValue)
 TEST_F(RegistryTest, CaseInsensitiveNamesWriteOneValue)
 {
     reg.WriteValue("Opcoes", "Ultimo Login", "a");
-    reg.WriteValue("OPCOES", "ultimo login", "b"); // the design spells some names two ways
+    reg.WriteValue("OPCOES", "ultimo login", "b"); // some names are spelled two ways
     EXPECT_EQ(reg.ReadValue("Opcoes", "Ultimo Login"), "b");
     QFile f(reg.FileName());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

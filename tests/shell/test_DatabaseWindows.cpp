@@ -27,20 +27,7 @@ using testdb::DbSuite;
 
 namespace {
 
-class SettingsFolder {
-public:
-    SettingsFolder()
-    {
-        m_old = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-        SetProgramParameters({});
-    }
-    ~SettingsFolder() { qputenv("XDG_CONFIG_HOME", m_old); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_old;
-};
+using testui::SettingsFolder;
 
 QString serverText(const PgConnectionParams& p) { return p.host + ":" + QString::number(p.port); }
 

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <unistd.h>
 
 namespace {
@@ -25,9 +27,7 @@ class NewDatabase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_old = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-        SetProgramParameters({});
+        folder.emplace();
         admin.open(a);
         dropAll();
         // The program works as its daily role; it is created by the dialog when missing.
@@ -37,7 +37,7 @@ protected:
     {
         dropAll();
         admin.close();
-        qputenv("XDG_CONFIG_HOME", m_old);
+        folder.reset();
     }
     void dropAll()
     {
@@ -65,8 +65,7 @@ protected:
     const QString role = "nb_daily_" + QString::number(::getpid());
     const QString name = "nb_novo_" + QString::number(::getpid());
     PgConnection admin;
-    QTemporaryDir m_dir;
-    QByteArray m_old;
+    std::optional<testui::SettingsFolder> folder;
     TWRegistry reg{HorvaneRegistryRoot};
 };
 

@@ -4,6 +4,7 @@
 #include "TDM.h"
 #include "TWRegistry.h"
 #include "TraduzirExcecao.h"
+#include "WindowTestSupport.h"
 #include "ConnectionSettings.h"
 
 #include <QApplication>
@@ -14,20 +15,7 @@
 
 namespace {
 
-class SettingsFolder {
-public:
-    SettingsFolder()
-    {
-        m_old = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-        SetProgramParameters({});
-    }
-    ~SettingsFolder() { qputenv("XDG_CONFIG_HOME", m_old); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_old;
-};
+using testui::SettingsFolder;
 
 struct Trace {
     QStringList steps;

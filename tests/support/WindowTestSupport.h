@@ -1,9 +1,15 @@
 #pragma once
-// Helpers of the window tests: a throw-away settings folder and an answering message box.
+// Helpers of the window tests: a throw-away settings folder, an answering message box and the
+// company of the test's FIXTURE in the suite's database copy.
 // Header-only, for tests that link the components library.
+#include "ConnectionSettings.h"
+#include "PgConnection.h"
 #include "WDialogs.h"
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,13 +17,14 @@
 
 namespace testui {
 
-// Points the settings store at an empty folder for the life of the object.
+// Points the settings store at an empty folder for the life of the object, with no command-line parameters.
 class SettingsFolder {
 public:
     SettingsFolder()
     {
         m_old = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+        SetProgramParameters({});
     }
     ~SettingsFolder() { qputenv("XDG_CONFIG_HOME", m_old); }
     SettingsFolder(const SettingsFolder&) = delete;
@@ -29,16 +36,18 @@ private:
     QByteArray m_old;
 };
 
-// Records every message box's text and answers it: the queued answers in order, then `answer`.
+// Records every message box's text and icon and answers it: the queued answers in order, then `answer`.
 struct Messages {
     QStringList texts;
+    QList<QMessageBox::Icon> icons;
     QList<QMessageBox::StandardButton> answers;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
     MessageHook old;
-    Messages()
+    explicit Messages(QMessageBox::StandardButton a = QMessageBox::Yes) : answer(a)
     {
-        old = SetMessageHook([this](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
+        old = SetMessageHook([this](QMessageBox::Icon icon, const QString& t, QMessageBox::StandardButtons) {
             texts << t;
+            icons << icon;
             return answers.isEmpty() ? answer : answers.takeFirst();
         });
     }
@@ -46,5 +55,27 @@ struct Messages {
     Messages(const Messages&) = delete;
     Messages& operator=(const Messages&) = delete;
 };
+
+// Message boxes answered with Ok: a question is not confirmed.
+struct OkMessages : Messages {
+    OkMessages() : Messages(QMessageBox::Ok) {}
+};
+
+#ifdef TK_FIXTURE
+// Loads the company of the test's FIXTURE into the suite's database unless group 1000 is already
+// there; true when it was loaded now.
+inline bool LoadCompanyFixture(PgConnection& db)
+{
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM dbo.grupos WHERE gru_ind = 1000")).toInt() != 0)
+        return false;
+    QFile f(QStringLiteral(TK_FIXTURE));
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << TK_FIXTURE;
+        return false;
+    }
+    db.exec(QString::fromUtf8(f.readAll()));
+    return true;
+}
+#endif
 
 }  // namespace testui

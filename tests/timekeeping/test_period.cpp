@@ -6,6 +6,7 @@
 #include "TWProgress.h"
 #include "TestDatabase.h"
 #include "WDialogs.h"
+#include "WindowTestSupport.h"
 #include "WErrors.h"
 
 #include <QApplication>
@@ -65,19 +66,7 @@ QString hhmm(int minutes)
     return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-// Message boxes answered by the test; every text is kept.
-struct Boxes {
-    QStringList texts;
-    MessageHook previous;
-    Boxes()
-    {
-        previous = SetMessageHook([this](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-            texts << text;
-            return QMessageBox::Ok;
-        });
-    }
-    ~Boxes() { SetMessageHook(previous); }
-};
+using Boxes = testui::OkMessages;
 
 class PeriodSuite : public testdb::DbSuite {
 protected:

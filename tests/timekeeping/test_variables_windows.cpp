@@ -43,10 +43,7 @@ protected:
     void SetUp() override
     {
         DbSuite::SetUp();
-        if (db().scalar(QStringLiteral("SELECT count(*) FROM dbo.grupos WHERE gru_ind = 1000")).toInt() == 0) {
-            QFile f(QStringLiteral(TK_FIXTURE));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << TK_FIXTURE;
-            db().exec(QString::fromUtf8(f.readAll()));
+        if (testui::LoadCompanyFixture(db())) {
             db().exec(QStringLiteral(
                 "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao) VALUES "
                 "(2020, 1000, 20, 'ATRASOS'), (2050, 1000, 50, 'DSR'), (2090, 1000, 90, 'PREMIO');"
