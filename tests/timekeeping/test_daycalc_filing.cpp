@@ -120,6 +120,52 @@ TEST_F(DayCalcFiling, SlotChoiceAndPreAssignedInterval)
     EXPECT_EQ(totals(E1, QDate(2019, 1, 21)), expected(QStringLiteral("TRAB=8:00 TRABN=7:00 NOT=8:00")));
 }
 
+// Thursday 17/01 on the night shift S4 (exit window Friday 04:00-09:00), Friday on S1 (entry
+// window 05:00-10:00): a punch in both windows closes Thursday's open shift and only then.
+TEST_F(DayCalcFiling, NightExitClosesTheShiftLeftOpenTheDayBefore)
+{
+    db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES "
+                             "(1001, 0, '2019-01-17', 1004), (1001, 0, '2019-01-18', 1001)"));
+    const QDate thu(2019, 1, 17), fri(2019, 1, 18);
+    struct Case {
+        const char* name;
+        const char* punches;  // "dd hh:mm" imported in this order after both days were built
+        const char* thu;
+        const char* fri;
+    };
+    const Case cases[] = {
+        {"the exit closes the open shift", "17 22:00, 18 06:00", "22:00O 06:00O", ""},
+        {"no open shift: the day's entry", "18 06:00", "", "06:00O"},
+        {"outside the exit window", "17 22:00, 18 09:30", "22:00O", "09:30O"},
+        {"the shift closed already", "17 22:00, 18 05:00, 18 06:00", "22:00O 05:00O", "06:00O"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("SAVEPOINT c"));
+        build(E1, thu, fri);
+        for (const QString& p : QString::fromLatin1(c.punches).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList f = p.trimmed().split(QLatin1Char(' '));
+            EXPECT_NE(importBadge(501, QDate(2019, 1, f[0].toInt()), f[1]), 3) << qPrintable(p);
+        }
+        EXPECT_EQ(punchSlots(E1, thu), QLatin1String(c.thu));
+        EXPECT_EQ(punchSlots(E1, fri), QLatin1String(c.fri));
+        // a rebuild leaves every punch where it is
+        build(E1, thu, fri);
+        EXPECT_EQ(punchSlots(E1, thu), QLatin1String(c.thu));
+        EXPECT_EQ(punchSlots(E1, fri), QLatin1String(c.fri));
+        db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT c"));
+    }
+
+    // a punch filed without its slot (by an earlier build) stays on its day when a band there holds it
+    typePunches(E1, thu, QStringLiteral("22:00 +06:00"));
+    build(E1, thu, fri);
+    db().exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_marc_index = 0 WHERE mrc_func = 1001"));
+    build(E1, thu, fri);
+    EXPECT_EQ(punchSlots(E1, thu), QStringLiteral("22:00I 06:00I"));
+    EXPECT_EQ(punchSlots(E1, fri), QString());
+    EXPECT_EQ(totals(E1, thu), expected(QStringLiteral("TRAB=8:00 TRABN=7:00 NOT=8:00")));
+}
+
 TEST_F(DayCalcFiling, ClosedDayNeverChanges)
 {
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_descdsr = 1, func_bcohoras = 1 WHERE func_ind = 1001"));

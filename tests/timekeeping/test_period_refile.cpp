@@ -112,6 +112,10 @@ TEST_F(RefileSuite, RefilingADayGivesWhatFilingEachPunchGives)
          "02 08:00, 02 17:00, 03 08:10, 03 12:00, 03 13:00, 03 17:30"},
         {"night shift", "UPDATE dbo.hora SET hr_horario = 1004 WHERE hr_func = 1001",
          "01 22:00, 02 06:00, 02 21:50, 03 06:20, 03 22:30, 04 05:00, 04 06:10"},
+        {"night shift before a day shift",
+         "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 0, '2019-01-02', 1004), "
+         "(1001, 0, '2019-01-03', 1001)",
+         "02 22:00, 03 06:00, 03 13:00, 03 17:00"},
         {"evening shift over midnight", "UPDATE dbo.hora SET hr_horario = 1006 WHERE hr_func = 1001",
          "02 16:00, 03 00:10, 03 15:30, 04 00:30, 04 16:00"},
         {"variable day", "UPDATE dbo.hora SET hr_horario = 1008 WHERE hr_func = 1001",
