@@ -54,8 +54,9 @@ GO
 -- Files again the employee's punches that belong to the day: those not filed yet (0, 3) from
 -- the day before to two days after, and those already filed into this day (not disregarded).
 -- Each punch takes the slot a refiling by importar_marcacao gives it (its stored slot on its own
--- open day row, else the first band that holds it, this day's first) and is written as that
--- refiling writes it, its slot with it, before the day's punches are put in order.
+-- open day row, for a clock punch while that slot's band holds it; else the first band that
+-- holds it, this day's first) and is written as that refiling writes it, its slot with it,
+-- before the day's punches are put in order.
 -- The pre-calculation of a day waits while the day's punches arrive in slot order 1, 2, 3 ...
 -- on a row that had none, computed once over all of them when they are in: each slot's spans
 -- depend only on its own punch and on whether its pair is there, and every other value is
@@ -84,6 +85,9 @@ DECLARE
     v_m2 timestamp;
     v_kept boolean;
     v_slot integer;
+    -- the bands of this day's row, read once when a clock punch keeps a slot on it
+    fb1 timestamp[];
+    fb2 timestamp[];
     v_status integer;
     -- a computation ran: it may have swapped the slot indexes of stored punches
     v_moved boolean := false;
@@ -121,14 +125,30 @@ BEGIN
         v_n := 0;
         v_day := NULL;
         v_kept := false;
-        -- the look-ups run only for a punch that keeps a slot on another day than this one (this
-        -- day's row was just written and is open)
+        -- a stored slot is kept on its open day row: a typed punch's always, a clock punch's while
+        -- that slot's band holds it (this day's row was just written and is open)
         IF v_idx BETWEEN 1 AND 8 AND p.mrc_dataap::date = v_dia THEN
-            v_kept := true;
+            IF NOT p.digitado AND fb1 IS NULL THEN
+                SELECT ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                             a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81],
+                       ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
+                             a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82]
+                  INTO fb1, fb2
+                  FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_dia;
+            END IF;
+            v_kept := p.digitado OR coalesce(p.mrc_datahora BETWEEN fb1[v_idx] AND fb2[v_idx], false);
         ELSIF v_idx BETWEEN 1 AND 8 AND p.mrc_dataap IS NOT NULL THEN
-            v_kept := EXISTS (SELECT 1 FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = p.mrc_dataap::date)
-                      AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = p.mrc_dataap::date
-                                                                   AND c.cal_apontado = 1);
+            SELECT p.digitado OR coalesce(p.mrc_datahora BETWEEN
+                       (ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                              a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81])[v_idx]
+                   AND (ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
+                              a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82])[v_idx], false)
+              INTO v_kept
+              FROM dbo.aponta a
+             WHERE a.apo_func = p_func AND a.apo_data = p.mrc_dataap::date
+               AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = p.mrc_dataap::date
+                                                            AND c.cal_apontado = 1);
+            v_kept := coalesce(v_kept, false);
         END IF;
         IF v_kept THEN
             v_n := v_idx;

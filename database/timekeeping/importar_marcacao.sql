@@ -200,12 +200,19 @@ BEGIN
             END IF;
         END IF;
 
-        -- 6. the slot: a forced one on its own day row, else the first band that holds the punch
-        -- (a refiled punch's own day first)
+        -- 6. the slot: a forced one on its own day row (a refiled clock punch's stored slot while
+        -- its band holds the punch), else the first band that holds the punch (a refiled punch's
+        -- own day first)
         IF v_status = 3 THEN
             v_day := NULL;
             IF v_index BETWEEN 1 AND 8 AND v_dataap IS NOT NULL
-               AND EXISTS (SELECT 1 FROM dbo.aponta a WHERE a.apo_func = v_func AND a.apo_data = v_dataap)
+               AND EXISTS (SELECT 1 FROM dbo.aponta a WHERE a.apo_func = v_func AND a.apo_data = v_dataap
+                              AND (NOT v_reimp OR (v_cracha IS NULL AND v_pis IS NULL)
+                                   OR v_momento BETWEEN
+                                      (ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                                             a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81])[v_index]
+                                  AND (ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
+                                             a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82])[v_index]))
                AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = v_func AND c.cal_data = v_dataap
                                                             AND c.cal_apontado = 1) THEN
                 n := v_index;

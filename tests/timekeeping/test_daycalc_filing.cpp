@@ -166,6 +166,35 @@ TEST_F(DayCalcFiling, NightExitClosesTheShiftLeftOpenTheDayBefore)
     EXPECT_EQ(totals(E1, thu), expected(QStringLiteral("TRAB=8:00 TRABN=7:00 NOT=8:00")));
 }
 
+// A clock punch keeps its stored slot on a rebuild while that slot's band holds it, so a day whose
+// schedule was corrected is filed by the new schedule; a typed punch keeps the slot it was typed into.
+TEST_F(DayCalcFiling, RebuildFilesClockPunchesByTheCorrectedSchedule)
+{
+    // "slot=hh:mm" of the filled slots
+    const auto filled = [this](const QDate& d) {
+        return db().scalar(QStringLiteral(
+            "SELECT concat_ws(' ', '1=' || to_char(apo_marcacao1, 'HH24:MI'), '2=' || to_char(apo_marcacao2, 'HH24:MI'), "
+            " '3=' || to_char(apo_marcacao3, 'HH24:MI'), '4=' || to_char(apo_marcacao4, 'HH24:MI')) "
+            "FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = $1"), {d}).toString();
+    };
+    build(E1, Wed, Wed);
+    import(QStringLiteral("badge"), 501, QStringLiteral("14:00"));
+    import(QStringLiteral("badge"), 501, QStringLiteral("22:00"));
+    EXPECT_EQ(filled(Wed), QStringLiteral("3=14:00 4=22:00"));
+    // Wednesday on S2 14:00-22:00 instead, one period
+    db().exec(QStringLiteral("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-16', 1002)"));
+    build(E1, Wed, Wed);
+    EXPECT_EQ(filled(Wed), QStringLiteral("1=14:00 2=22:00"));
+    EXPECT_EQ(totals(E1, Wed), expected(QStringLiteral("TRAB=8:00")));
+
+    // typed into slot 1 before its band opens (05:00): kept there
+    build(E1, Fri, Fri);
+    db().exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_func => 1001, p_data => '18/01/2019', p_hora => '04:30', "
+                             "p_digitado => 1, p_mrc_index => 1, p_dataap => '2019-01-18')"));
+    build(E1, Fri, Fri);
+    EXPECT_EQ(filled(Fri), QStringLiteral("1=04:30"));
+}
+
 TEST_F(DayCalcFiling, ClosedDayNeverChanges)
 {
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_descdsr = 1, func_bcohoras = 1 WHERE func_ind = 1001"));
