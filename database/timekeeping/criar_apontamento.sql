@@ -88,6 +88,8 @@ DECLARE
     -- the bands of this day's row, read once when a clock punch keeps a slot on it
     fb1 timestamp[];
     fb2 timestamp[];
+    -- the slots of this day's row that hold a punch (ordering moves punches only among them)
+    occ boolean[] := array_fill(false, ARRAY[8]);
     v_status integer;
     -- a computation ran: it may have swapped the slot indexes of stored punches
     v_moved boolean := false;
@@ -125,8 +127,8 @@ BEGIN
         v_n := 0;
         v_day := NULL;
         v_kept := false;
-        -- a stored slot is kept on its open day row: a typed punch's always, a clock punch's while
-        -- that slot's band holds it (this day's row was just written and is open)
+        -- a stored slot is kept on its open day row while it is free: a typed punch's always, a
+        -- clock punch's while that slot's band holds it (this day's row was just written and is open)
         IF v_idx BETWEEN 1 AND 8 AND p.mrc_dataap::date = v_dia THEN
             IF NOT p.digitado AND fb1 IS NULL THEN
                 SELECT ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
@@ -136,7 +138,8 @@ BEGIN
                   INTO fb1, fb2
                   FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_dia;
             END IF;
-            v_kept := p.digitado OR coalesce(p.mrc_datahora BETWEEN fb1[v_idx] AND fb2[v_idx], false);
+            v_kept := NOT occ[v_idx]
+                      AND (p.digitado OR coalesce(p.mrc_datahora BETWEEN fb1[v_idx] AND fb2[v_idx], false));
         ELSIF v_idx BETWEEN 1 AND 8 AND p.mrc_dataap IS NOT NULL THEN
             SELECT p.digitado OR coalesce(p.mrc_datahora BETWEEN
                        (ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
@@ -146,6 +149,8 @@ BEGIN
               INTO v_kept
               FROM dbo.aponta a
              WHERE a.apo_func = p_func AND a.apo_data = p.mrc_dataap::date
+               AND (ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
+                          a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])[v_idx] IS NULL
                AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = p.mrc_dataap::date
                                                             AND c.cal_apontado = 1);
             v_kept := coalesce(v_kept, false);
@@ -207,6 +212,13 @@ BEGIN
                 apo_marcacao8 = CASE WHEN v_n = 8 THEN p.mrc_datahora ELSE apo_marcacao8 END,
                 apo_ocorrencia8 = CASE WHEN v_n = 8 THEN v_ocor ELSE apo_ocorrencia8 END
              WHERE apo_func = p_func AND apo_data = v_day;
+            IF v_day = v_dia THEN
+                occ[v_n] := true;
+                IF v_n = 1 AND dauto[i] THEN
+                    occ[2] := true;
+                    occ[3] := true;
+                END IF;
+            END IF;
             IF v_n = 1 AND dauto[i] THEN
                 -- the lunch break is assumed
                 UPDATE dbo.aponta SET

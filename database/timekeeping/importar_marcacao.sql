@@ -200,13 +200,15 @@ BEGIN
             END IF;
         END IF;
 
-        -- 6. the slot: a forced one on its own day row (a refiled clock punch's stored slot while
-        -- its band holds the punch), else the first band that holds the punch (a refiled punch's
-        -- own day first)
+        -- 6. the slot: a forced one on its own day row while it is free (a refiled clock punch's
+        -- stored slot while its band holds the punch), else the first band that holds the punch (a
+        -- refiled punch's own day first)
         IF v_status = 3 THEN
             v_day := NULL;
             IF v_index BETWEEN 1 AND 8 AND v_dataap IS NOT NULL
                AND EXISTS (SELECT 1 FROM dbo.aponta a WHERE a.apo_func = v_func AND a.apo_data = v_dataap
+                              AND (ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
+                                         a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])[v_index] IS NULL
                               AND (NOT v_reimp OR (v_cracha IS NULL AND v_pis IS NULL)
                                    OR v_momento BETWEEN
                                       (ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,

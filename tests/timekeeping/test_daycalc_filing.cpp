@@ -167,7 +167,8 @@ TEST_F(DayCalcFiling, NightExitClosesTheShiftLeftOpenTheDayBefore)
 }
 
 // A clock punch keeps its stored slot on a rebuild while that slot's band holds it, so a day whose
-// schedule was corrected is filed by the new schedule; a typed punch keeps the slot it was typed into.
+// schedule was corrected is filed by the new schedule; a typed punch keeps the slot it was typed
+// into; a kept slot that another punch took meanwhile is not overwritten.
 TEST_F(DayCalcFiling, RebuildFilesClockPunchesByTheCorrectedSchedule)
 {
     // "slot=hh:mm" of the filled slots
@@ -193,6 +194,19 @@ TEST_F(DayCalcFiling, RebuildFilesClockPunchesByTheCorrectedSchedule)
                              "p_digitado => 1, p_mrc_index => 1, p_dataap => '2019-01-18')"));
     build(E1, Fri, Fri);
     EXPECT_EQ(filled(Fri), QStringLiteral("1=04:30"));
+
+    // 08:05 took slot 1 before 07:50 came (kept unfiled); the rebuild files 07:50 first and does
+    // not overwrite it with the slot 08:05 kept: every filed punch is in its day
+    build(E1, Mon, Mon);
+    EXPECT_EQ(import(QStringLiteral("badge"), 501, QStringLiteral("08:05"), Mon).status, 1);
+    EXPECT_EQ(import(QStringLiteral("badge"), 501, QStringLiteral("07:50"), Mon).status, 3);
+    build(E1, Mon, Mon);
+    EXPECT_EQ(filled(Mon), QStringLiteral("1=07:50"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes m JOIN dbo.aponta a ON a.apo_func = m.mrc_func "
+                                   "AND a.apo_data = m.mrc_dataap WHERE m.mrc_func = 1001 AND m.mrc_status IN (1, 2) "
+                                   "AND NOT EXISTS (SELECT 1 FROM unnest(ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, "
+                                   "a.apo_marcacao4]) x WHERE x = m.mrc_datahora)")),
+              0);
 }
 
 TEST_F(DayCalcFiling, ClosedDayNeverChanges)
