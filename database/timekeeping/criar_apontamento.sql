@@ -14,12 +14,22 @@ $$;
 GO
 
 -- The free slot a punch files into: slots in order 1 to 8; for a slot, the earliest open day row
--- (the day before to the day after) whose band holds the punch. 0 and NULL when none.
-CREATE FUNCTION dbo.tk_marcacao_slot(p_func integer, p_momento timestamp, OUT r_slot integer, OUT r_dia date)
+-- (the day before to the day after) whose band holds the punch. 0 and NULL when none. Two
+-- rows go first: p_dia, the day a refiled punch was filed into (it stays there while a band of
+-- that day holds it); then the day before the punch when its last filed punch is an entry and the
+-- punch lies in the band of the exit slot right after it (a night shift's exit closes its shift
+-- rather than open the next day's).
+CREATE FUNCTION dbo.tk_marcacao_slot(p_func integer, p_momento timestamp, p_dia date DEFAULT NULL,
+                                     OUT r_slot integer, OUT r_dia date)
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
     SELECT s.k, a.apo_data::date INTO r_slot, r_dia
       FROM dbo.aponta a
+     CROSS JOIN LATERAL (SELECT greatest(
+                CASE WHEN a.apo_marcacao1 IS NOT NULL THEN 1 END, CASE WHEN a.apo_marcacao2 IS NOT NULL THEN 2 END,
+                CASE WHEN a.apo_marcacao3 IS NOT NULL THEN 3 END, CASE WHEN a.apo_marcacao4 IS NOT NULL THEN 4 END,
+                CASE WHEN a.apo_marcacao5 IS NOT NULL THEN 5 END, CASE WHEN a.apo_marcacao6 IS NOT NULL THEN 6 END,
+                CASE WHEN a.apo_marcacao7 IS NOT NULL THEN 7 END, CASE WHEN a.apo_marcacao8 IS NOT NULL THEN 8 END) AS u) l
      CROSS JOIN LATERAL unnest(
            ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
                  a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81],
@@ -32,7 +42,9 @@ BEGIN
        AND p_momento BETWEEN s.f1 AND s.f2 AND s.m IS NULL
        AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = a.apo_func AND c.cal_data = a.apo_data
                                                     AND c.cal_apontado = 1)
-     ORDER BY s.k, a.apo_data
+     ORDER BY a.apo_data = p_dia DESC NULLS LAST,
+              (a.apo_data = p_momento::date - 1 AND l.u % 2 = 1 AND s.k = l.u + 1) DESC NULLS LAST,
+              s.k, a.apo_data
      LIMIT 1;
     r_slot := coalesce(r_slot, 0);
 END
@@ -41,8 +53,10 @@ GO
 
 -- Files again the employee's punches that belong to the day: those not filed yet (0, 3) from
 -- the day before to two days after, and those already filed into this day (not disregarded).
--- Each punch takes the slot a refiling by importar_marcacao gives it (a kept slot on its own
--- open day row, else the first band that holds it) and is written as that refiling writes it.
+-- Each punch takes the slot a refiling by importar_marcacao gives it (its stored slot on its own
+-- open day row, for a clock punch while that slot's band holds it; else the first band that
+-- holds it, this day's first) and is written as that refiling writes it, its slot with it,
+-- before the day's punches are put in order.
 -- The pre-calculation of a day waits while the day's punches arrive in slot order 1, 2, 3 ...
 -- on a row that had none, computed once over all of them when they are in: each slot's spans
 -- depend only on its own punch and on whether its pair is there, and every other value is
@@ -70,6 +84,12 @@ DECLARE
     v_m1 timestamp;
     v_m2 timestamp;
     v_kept boolean;
+    v_slot integer;
+    -- the bands of this day's row, read once when a clock punch keeps a slot on it
+    fb1 timestamp[];
+    fb2 timestamp[];
+    -- the slots of this day's row that hold a punch (ordering moves punches only among them)
+    occ boolean[] := array_fill(false, ARRAY[8]);
     v_status integer;
     -- a computation ran: it may have swapped the slot indexes of stored punches
     v_moved boolean := false;
@@ -107,17 +127,39 @@ BEGIN
         v_n := 0;
         v_day := NULL;
         v_kept := false;
-        -- the look-ups run only for a punch that keeps a slot
-        IF v_idx BETWEEN 1 AND 8 AND p.mrc_dataap IS NOT NULL THEN
-            v_kept := EXISTS (SELECT 1 FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = p.mrc_dataap::date)
-                      AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = p.mrc_dataap::date
-                                                                   AND c.cal_apontado = 1);
+        -- a stored slot is kept on its open day row while it is free: a typed punch's always, a
+        -- clock punch's while that slot's band holds it (this day's row was just written and is open)
+        IF v_idx BETWEEN 1 AND 8 AND p.mrc_dataap::date = v_dia THEN
+            IF NOT p.digitado AND fb1 IS NULL THEN
+                SELECT ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                             a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81],
+                       ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
+                             a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82]
+                  INTO fb1, fb2
+                  FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_dia;
+            END IF;
+            v_kept := NOT occ[v_idx]
+                      AND (p.digitado OR coalesce(p.mrc_datahora BETWEEN fb1[v_idx] AND fb2[v_idx], false));
+        ELSIF v_idx BETWEEN 1 AND 8 AND p.mrc_dataap IS NOT NULL THEN
+            SELECT p.digitado OR coalesce(p.mrc_datahora BETWEEN
+                       (ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                              a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81])[v_idx]
+                   AND (ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
+                              a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82])[v_idx], false)
+              INTO v_kept
+              FROM dbo.aponta a
+             WHERE a.apo_func = p_func AND a.apo_data = p.mrc_dataap::date
+               AND (ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
+                          a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])[v_idx] IS NULL
+               AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = p.mrc_dataap::date
+                                                            AND c.cal_apontado = 1);
+            v_kept := coalesce(v_kept, false);
         END IF;
         IF v_kept THEN
             v_n := v_idx;
             v_day := p.mrc_dataap::date;
         ELSE
-            SELECT t.r_slot, t.r_dia INTO v_n, v_day FROM dbo.tk_marcacao_slot(p_func, p.mrc_datahora) t;
+            SELECT t.r_slot, t.r_dia INTO v_n, v_day FROM dbo.tk_marcacao_slot(p_func, p.mrc_datahora, p.mrc_dataap::date) t;
         END IF;
 
         IF v_n > 0 THEN
@@ -141,7 +183,7 @@ BEGIN
                 dcomp := dcomp || x.comp;
                 i := array_length(dd, 1);
             END IF;
-            IF dk[i] >= 0 AND (v_kept OR v_n <> dk[i] + 1 OR (v_n > 4 AND NOT dhv[i])) THEN
+            IF dk[i] >= 0 AND (v_n <> dk[i] + 1 OR (v_n > 4 AND NOT dhv[i])) THEN
                 -- the day leaves the order: its earlier punches are computed first
                 IF dk[i] > 0 THEN
                     PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp,
@@ -170,12 +212,28 @@ BEGIN
                 apo_marcacao8 = CASE WHEN v_n = 8 THEN p.mrc_datahora ELSE apo_marcacao8 END,
                 apo_ocorrencia8 = CASE WHEN v_n = 8 THEN v_ocor ELSE apo_ocorrencia8 END
              WHERE apo_func = p_func AND apo_data = v_day;
+            IF v_day = v_dia THEN
+                occ[v_n] := true;
+                IF v_n = 1 AND dauto[i] THEN
+                    occ[2] := true;
+                    occ[3] := true;
+                END IF;
+            END IF;
             IF v_n = 1 AND dauto[i] THEN
                 -- the lunch break is assumed
                 UPDATE dbo.aponta SET
                     apo_marcacao2 = dbo.sdt_add(v_day::timestamp, dbo.sdt_minutes(dh2[i])), apo_ocorrencia2 = 'P',
                     apo_marcacao3 = dbo.sdt_add(v_day::timestamp, dbo.sdt_minutes(dh3[i])), apo_ocorrencia3 = 'P'
                  WHERE apo_func = p_func AND apo_data = v_day;
+            END IF;
+
+            -- the punch row, before any computation swaps the slots of the day's rows (a variable
+            -- day stores slot 0)
+            v_slot := CASE WHEN dhv[i] THEN 0 ELSE v_n END;
+            IF p.mrc_dataap IS DISTINCT FROM v_day::timestamp OR v_status IS DISTINCT FROM v_st
+               OR p.mrc_func IS DISTINCT FROM p_func OR v_idx <> v_slot THEN
+                UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_st, mrc_func = p_func, mrc_marc_index = v_slot
+                 WHERE mrc_ind = p.mrc_ind;
             END IF;
 
             IF dk[i] >= 0 THEN
@@ -205,21 +263,19 @@ BEGIN
             END IF;
             r_temmarcacao := 1;
         ELSE
-            v_st := 3;
-        END IF;
-
-        -- the punch row: a refiling keeps its identity and its import-log key
-        IF p.mrc_dataap IS DISTINCT FROM v_day::timestamp OR v_status IS DISTINCT FROM v_st
-           OR p.mrc_func IS DISTINCT FROM p_func THEN
-            IF v_st = 3 AND p.mrc_dataap IS NULL AND p.mrc_func = p_func THEN
+            -- no slot: the punch row, which keeps its identity and its import-log key
+            IF p.mrc_dataap IS NOT NULL OR v_status IS DISTINCT FROM 3 OR p.mrc_func IS DISTINCT FROM p_func
+               OR v_idx <> 0 THEN
+                IF p.mrc_dataap IS NULL AND p.mrc_func = p_func AND v_idx = 0 THEN
+                    pr_pendentes := pr_pendentes || p.mrc_ind;
+                ELSE
+                    UPDATE dbo.marcacoes SET mrc_dataap = NULL, mrc_status = 3, mrc_func = p_func, mrc_marc_index = 0
+                     WHERE mrc_ind = p.mrc_ind;
+                END IF;
+            ELSIF v_status <> p.mrc_status THEN
+                -- already 3 by a write still waiting: it stays waiting
                 pr_pendentes := pr_pendentes || p.mrc_ind;
-            ELSE
-                UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_st, mrc_func = p_func
-                 WHERE mrc_ind = p.mrc_ind;
             END IF;
-        ELSIF v_status <> p.mrc_status THEN
-            -- already 3 by a write still waiting: it stays waiting
-            pr_pendentes := pr_pendentes || p.mrc_ind;
         END IF;
     END LOOP;
 

@@ -76,6 +76,8 @@ DECLARE
     v_nome text;
     v_slot integer;
     v_key integer;
+    v_looked boolean := false;
+    v_written boolean := false;
     v_h integer;
 BEGIN
     -- 1. refiling a stored punch
@@ -177,17 +179,49 @@ BEGIN
             v_status := 7;
         END IF;
 
-        -- 6. the slot: a forced one on its own day row, else the first band that holds the punch
+        -- the stored row of this punch, when there is one: it is written with the day (below)
+        IF v_status = 3 THEN
+            v_looked := true;
+            IF p_mrc_ind IS NOT NULL THEN
+                v_key := p_mrc_ind;
+            ELSIF v_cracha IS NOT NULL THEN
+                SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
+                 WHERE m.mrc_grupo = v_grupo AND m.mrc_cracha = v_cracha AND m.mrc_datahora = v_momento
+                 ORDER BY m.mrc_ind LIMIT 1;
+            ELSIF v_pis IS NOT NULL THEN
+                SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
+                 WHERE m.mrc_grupo = v_grupo AND m.mrc_pis = v_pis AND m.mrc_datahora = v_momento
+                 ORDER BY m.mrc_ind LIMIT 1;
+            ELSE
+                SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
+                 WHERE m.mrc_func = v_func AND m.mrc_datahora = v_momento
+                   AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL
+                 ORDER BY m.mrc_ind LIMIT 1;
+            END IF;
+        END IF;
+
+        -- 6. the slot: a forced one on its own day row while it is free (a refiled clock punch's
+        -- stored slot while its band holds the punch), else the first band that holds the punch (a
+        -- refiled punch's own day first)
         IF v_status = 3 THEN
             v_day := NULL;
             IF v_index BETWEEN 1 AND 8 AND v_dataap IS NOT NULL
-               AND EXISTS (SELECT 1 FROM dbo.aponta a WHERE a.apo_func = v_func AND a.apo_data = v_dataap)
+               AND EXISTS (SELECT 1 FROM dbo.aponta a WHERE a.apo_func = v_func AND a.apo_data = v_dataap
+                              AND (ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
+                                         a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])[v_index] IS NULL
+                              AND (NOT v_reimp OR (v_cracha IS NULL AND v_pis IS NULL)
+                                   OR v_momento BETWEEN
+                                      (ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                                             a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81])[v_index]
+                                  AND (ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
+                                             a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82])[v_index]))
                AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = v_func AND c.cal_data = v_dataap
                                                             AND c.cal_apontado = 1) THEN
                 n := v_index;
                 v_day := v_dataap;
             ELSE
-                SELECT t.r_slot, t.r_dia INTO n, v_day FROM dbo.tk_marcacao_slot(v_func, v_momento) t;
+                SELECT t.r_slot, t.r_dia INTO n, v_day
+                  FROM dbo.tk_marcacao_slot(v_func, v_momento, CASE WHEN v_reimp THEN v_dataap END) t;
             END IF;
 
             IF n > 0 THEN
@@ -223,6 +257,20 @@ BEGIN
                         apo_marcacao2 = dbo.sdt_add(v_day::timestamp, dbo.sdt_minutes(x.int_hora2)), apo_ocorrencia2 = 'P',
                         apo_marcacao3 = dbo.sdt_add(v_day::timestamp, dbo.sdt_minutes(x.int_hora3)), apo_ocorrencia3 = 'P'
                      WHERE apo_func = v_func AND apo_data = v_day;
+                END IF;
+
+                -- a stored row takes its day and slot (0 on a variable day) before the day's punches
+                -- are put in order, which swaps the slots of the rows it moves
+                IF v_key IS NOT NULL THEN
+                    v_slot := CASE WHEN v_hv THEN 0 ELSE n END;
+                    UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_status,
+                           mrc_func = coalesce(v_func, mrc_func), mrc_marc_index = v_slot,
+                           mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
+                     WHERE mrc_ind = v_key
+                       AND (mrc_dataap IS DISTINCT FROM v_day::timestamp OR mrc_status IS DISTINCT FROM v_status
+                            OR mrc_func IS DISTINCT FROM v_func OR mrc_marc_index IS DISTINCT FROM v_slot
+                            OR (p_log IS NOT NULL AND mrc_importacao_log IS DISTINCT FROM p_log));
+                    v_written := true;
                 END IF;
 
                 -- the day's pre-calculation for the slots the punch touches, in one pass
@@ -261,21 +309,23 @@ BEGIN
 
     -- 9. the punch row; a refiling keeps its identity and its import-log key; a duplicate
     -- (status 7) writes nothing
-    IF v_status = 7 THEN
+    IF v_status = 7 OR v_written THEN
         NULL;
     ELSIF p_mrc_ind IS NOT NULL THEN
         -- refiling mostly finds the row as it was: then it is not written again
         UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_status,
-               mrc_func = coalesce(v_func, mrc_func),
+               mrc_func = coalesce(v_func, mrc_func), mrc_marc_index = v_slot,
                mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
          WHERE mrc_ind = p_mrc_ind
            AND (mrc_dataap IS DISTINCT FROM v_day::timestamp OR mrc_status IS DISTINCT FROM v_status
-                OR (v_func IS NOT NULL AND mrc_func IS DISTINCT FROM v_func)
+                OR (v_func IS NOT NULL AND mrc_func IS DISTINCT FROM v_func) OR mrc_marc_index IS DISTINCT FROM v_slot
                 OR (p_log IS NOT NULL AND mrc_importacao_log IS DISTINCT FROM p_log));
     ELSIF v_cracha IS NOT NULL THEN
-        SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
-         WHERE m.mrc_grupo = v_grupo AND m.mrc_cracha = v_cracha AND m.mrc_datahora = v_momento
-         ORDER BY m.mrc_ind LIMIT 1;
+        IF NOT v_looked THEN
+            SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
+             WHERE m.mrc_grupo = v_grupo AND m.mrc_cracha = v_cracha AND m.mrc_datahora = v_momento
+             ORDER BY m.mrc_ind LIMIT 1;
+        END IF;
         IF v_key IS NULL THEN
             INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_dataap, mrc_status, mrc_marc_index,
                                        mrc_importacao_log, mrc_rep, mrc_origem)
@@ -286,9 +336,11 @@ BEGIN
              WHERE mrc_ind = v_key;
         END IF;
     ELSIF v_pis IS NOT NULL THEN
-        SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
-         WHERE m.mrc_grupo = v_grupo AND m.mrc_pis = v_pis AND m.mrc_datahora = v_momento
-         ORDER BY m.mrc_ind LIMIT 1;
+        IF NOT v_looked THEN
+            SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
+             WHERE m.mrc_grupo = v_grupo AND m.mrc_pis = v_pis AND m.mrc_datahora = v_momento
+             ORDER BY m.mrc_ind LIMIT 1;
+        END IF;
         IF v_key IS NULL THEN
             INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_pis, mrc_datahora, mrc_dataap, mrc_status, mrc_marc_index,
                                        mrc_importacao_log, mrc_rep, mrc_origem)
@@ -299,10 +351,12 @@ BEGIN
              WHERE mrc_ind = v_key;
         END IF;
     ELSE
-        SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
-         WHERE m.mrc_func IS NOT DISTINCT FROM v_func AND m.mrc_datahora = v_momento
-           AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL
-         ORDER BY m.mrc_ind LIMIT 1;
+        IF NOT v_looked THEN
+            SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
+             WHERE m.mrc_func IS NOT DISTINCT FROM v_func AND m.mrc_datahora = v_momento
+               AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL
+             ORDER BY m.mrc_ind LIMIT 1;
+        END IF;
         IF v_key IS NULL THEN
             INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_datahora, mrc_dataap, mrc_status, mrc_obs_usuario, mrc_obs_data,
                                        mrc_obs, mrc_motivo, mrc_marc_index, mrc_importacao_log, mrc_rep, mrc_latitude,
@@ -311,7 +365,7 @@ BEGIN
                     CASE WHEN coalesce(p_digitado, 0) = 1 THEN date_trunc('minute', localtimestamp) END,
                     p_obs, p_motivo, v_slot, p_log, p_rep, p_latitude, p_longitude, p_origem);
         ELSIF v_status <> 7 THEN
-            UPDATE dbo.marcacoes SET mrc_status = v_status, mrc_dataap = v_day,
+            UPDATE dbo.marcacoes SET mrc_status = v_status, mrc_dataap = v_day, mrc_marc_index = v_slot,
                    mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
              WHERE mrc_ind = v_key;
         END IF;

@@ -17,7 +17,14 @@ struct DayCase {
     const char* expected; // overrides of the defaults (TEMPO = ATRB = hours, the rest 0:00)
     const char* hours = "8:00";
     QDate day = QDate(2019, 1, 16);
+    QDate to = QDate();   // last day built (the day itself when empty)
+    const char* late = "";  // punches of the clock (badge 501) imported after the build, "+hh:mm" on the next day
 };
+
+// Thursday 17/01 on S4 22:00-06:00, Friday 18/01 on S1: the exit at 06:00 lies in Thursday's exit
+// window and in Friday's entry window.
+#define NIGHT_THEN_DAY "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES " \
+                       "(1001, 0, '2019-01-17', 1004), (1001, 0, '2019-01-18', 1001);"
 
 // Derivations: minutes of the spans of the pre-calculation, then the day's rules. Night
 // minutes are converted m * 3600 / 3150, truncated (60 -> 68 = 1:08, 90 -> 102 = 1:42, 420 -> 480).
@@ -126,6 +133,13 @@ const DayCase cases[] = {
     // Holiday on a workday: -994, nothing to work; punches that day are not filed.
     {"holiday", "INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (1000, '2019-01-16', 'Feriado');",
      "08:00 12:00", "", "0:00"},
+    // Night shift followed by a day shift, both days built (and built again): the exit stays on
+    // the night it closes, Friday keeps its empty entry.
+    {"night_shift_before_day_shift", NIGHT_THEN_DAY, "22:00 +06:00", "TRAB=8:00 TRABN=7:00 NOT=8:00", "8:00",
+     QDate(2019, 1, 17), QDate(2019, 1, 18)},
+    // ... with the exit imported after both days were built: it closes Thursday's open period.
+    {"night_shift_exit_imported_late", NIGHT_THEN_DAY, "22:00", "TRAB=8:00 TRABN=7:00 NOT=8:00", "8:00",
+     QDate(2019, 1, 17), QDate(2019, 1, 18), "+06:00"},
 };
 
 }  // namespace
@@ -141,10 +155,24 @@ TEST_F(DayCalcDays, GoldenDays)
             if (*c.setup)
                 db().exec(QString::fromUtf8(c.setup));
             typePunches(E1, c.day, QString::fromUtf8(c.punches));
-            build(E1, c.day, c.day);
+            const QDate to = c.to.isValid() ? c.to : c.day;
+            build(E1, c.day, to);
+            for (const QString& p : QString::fromUtf8(c.late).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const bool next = p.startsWith(QLatin1Char('+'));
+                const int status = importBadge(501, next ? c.day.addDays(1) : c.day, next ? p.mid(1) : p);
+                EXPECT_TRUE(status == 1 || status == 2) << qPrintable(p) << " status " << status;
+            }
             EXPECT_EQ(totals(E1, c.day), expected(QString::fromUtf8(c.expected), QString::fromUtf8(c.hours)));
+            // every filed punch has its slot stored (0 on a variable day), so a rebuild finds it there
+            EXPECT_EQ(db().scalar(QStringLiteral(
+                          "SELECT count(*) FROM dbo.marcacoes m JOIN dbo.aponta a ON a.apo_func = m.mrc_func AND a.apo_data = m.mrc_dataap "
+                          "WHERE m.mrc_func = 1001 AND m.mrc_status IN (1, 2) AND CASE WHEN a.apo_hv IS NOT NULL THEN m.mrc_marc_index <> 0 "
+                          "ELSE (ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5, "
+                          "a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])[m.mrc_marc_index] IS DISTINCT FROM m.mrc_datahora END"))
+                          .toInt(),
+                      0) << "a filed punch without its slot";
             const QString first = snapshot(E1);
-            build(E1, c.day, c.day);
+            build(E1, c.day, to);
             EXPECT_EQ(snapshot(E1), first) << "a second build changed the day";
             calculate(E1, c.day);
             EXPECT_EQ(snapshot(E1), first) << "a second calculation changed the day";

@@ -120,6 +120,95 @@ TEST_F(DayCalcFiling, SlotChoiceAndPreAssignedInterval)
     EXPECT_EQ(totals(E1, QDate(2019, 1, 21)), expected(QStringLiteral("TRAB=8:00 TRABN=7:00 NOT=8:00")));
 }
 
+// Thursday 17/01 on the night shift S4 (exit window Friday 04:00-09:00), Friday on S1 (entry
+// window 05:00-10:00): a punch in both windows closes Thursday's open shift and only then.
+TEST_F(DayCalcFiling, NightExitClosesTheShiftLeftOpenTheDayBefore)
+{
+    db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES "
+                             "(1001, 0, '2019-01-17', 1004), (1001, 0, '2019-01-18', 1001)"));
+    const QDate thu(2019, 1, 17), fri(2019, 1, 18);
+    struct Case {
+        const char* name;
+        const char* punches;  // "dd hh:mm" imported in this order after both days were built
+        const char* thu;
+        const char* fri;
+    };
+    const Case cases[] = {
+        {"the exit closes the open shift", "17 22:00, 18 06:00", "22:00O 06:00O", ""},
+        {"no open shift: the day's entry", "18 06:00", "", "06:00O"},
+        {"outside the exit window", "17 22:00, 18 09:30", "22:00O", "09:30O"},
+        {"the shift closed already", "17 22:00, 18 05:00, 18 06:00", "22:00O 05:00O", "06:00O"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("SAVEPOINT c"));
+        build(E1, thu, fri);
+        for (const QString& p : QString::fromLatin1(c.punches).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList f = p.trimmed().split(QLatin1Char(' '));
+            EXPECT_NE(importBadge(501, QDate(2019, 1, f[0].toInt()), f[1]), 3) << qPrintable(p);
+        }
+        EXPECT_EQ(punchSlots(E1, thu), QLatin1String(c.thu));
+        EXPECT_EQ(punchSlots(E1, fri), QLatin1String(c.fri));
+        // a rebuild leaves every punch where it is
+        build(E1, thu, fri);
+        EXPECT_EQ(punchSlots(E1, thu), QLatin1String(c.thu));
+        EXPECT_EQ(punchSlots(E1, fri), QLatin1String(c.fri));
+        db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT c"));
+    }
+
+    // a punch filed without its slot (by an earlier build) stays on its day when a band there holds it
+    typePunches(E1, thu, QStringLiteral("22:00 +06:00"));
+    build(E1, thu, fri);
+    db().exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_marc_index = 0 WHERE mrc_func = 1001"));
+    build(E1, thu, fri);
+    EXPECT_EQ(punchSlots(E1, thu), QStringLiteral("22:00I 06:00I"));
+    EXPECT_EQ(punchSlots(E1, fri), QString());
+    EXPECT_EQ(totals(E1, thu), expected(QStringLiteral("TRAB=8:00 TRABN=7:00 NOT=8:00")));
+}
+
+// A clock punch keeps its stored slot on a rebuild while that slot's band holds it, so a day whose
+// schedule was corrected is filed by the new schedule; a typed punch keeps the slot it was typed
+// into; a kept slot that another punch took meanwhile is not overwritten.
+TEST_F(DayCalcFiling, RebuildFilesClockPunchesByTheCorrectedSchedule)
+{
+    // "slot=hh:mm" of the filled slots
+    const auto filled = [this](const QDate& d) {
+        return db().scalar(QStringLiteral(
+            "SELECT concat_ws(' ', '1=' || to_char(apo_marcacao1, 'HH24:MI'), '2=' || to_char(apo_marcacao2, 'HH24:MI'), "
+            " '3=' || to_char(apo_marcacao3, 'HH24:MI'), '4=' || to_char(apo_marcacao4, 'HH24:MI')) "
+            "FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = $1"), {d}).toString();
+    };
+    build(E1, Wed, Wed);
+    import(QStringLiteral("badge"), 501, QStringLiteral("14:00"));
+    import(QStringLiteral("badge"), 501, QStringLiteral("22:00"));
+    EXPECT_EQ(filled(Wed), QStringLiteral("3=14:00 4=22:00"));
+    // Wednesday on S2 14:00-22:00 instead, one period
+    db().exec(QStringLiteral("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-16', 1002)"));
+    build(E1, Wed, Wed);
+    EXPECT_EQ(filled(Wed), QStringLiteral("1=14:00 2=22:00"));
+    EXPECT_EQ(totals(E1, Wed), expected(QStringLiteral("TRAB=8:00")));
+
+    // typed into slot 1 before its band opens (05:00): kept there
+    build(E1, Fri, Fri);
+    db().exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_func => 1001, p_data => '18/01/2019', p_hora => '04:30', "
+                             "p_digitado => 1, p_mrc_index => 1, p_dataap => '2019-01-18')"));
+    build(E1, Fri, Fri);
+    EXPECT_EQ(filled(Fri), QStringLiteral("1=04:30"));
+
+    // 08:05 took slot 1 before 07:50 came (kept unfiled); the rebuild files 07:50 first and does
+    // not overwrite it with the slot 08:05 kept: every filed punch is in its day
+    build(E1, Mon, Mon);
+    EXPECT_EQ(import(QStringLiteral("badge"), 501, QStringLiteral("08:05"), Mon).status, 1);
+    EXPECT_EQ(import(QStringLiteral("badge"), 501, QStringLiteral("07:50"), Mon).status, 3);
+    build(E1, Mon, Mon);
+    EXPECT_EQ(filled(Mon), QStringLiteral("1=07:50"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes m JOIN dbo.aponta a ON a.apo_func = m.mrc_func "
+                                   "AND a.apo_data = m.mrc_dataap WHERE m.mrc_func = 1001 AND m.mrc_status IN (1, 2) "
+                                   "AND NOT EXISTS (SELECT 1 FROM unnest(ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, "
+                                   "a.apo_marcacao4]) x WHERE x = m.mrc_datahora)")),
+              0);
+}
+
 TEST_F(DayCalcFiling, ClosedDayNeverChanges)
 {
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_descdsr = 1, func_bcohoras = 1 WHERE func_ind = 1001"));

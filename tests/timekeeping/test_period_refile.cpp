@@ -100,6 +100,7 @@ TEST_F(RefileSuite, RefilingADayGivesWhatFilingEachPunchGives)
         {"strays and doubles", "", "02 07:50, 02 08:05, 02 08:05, 02 12:00, 02 13:00, 02 17:00, 02 17:20, 02 23:30, 03 04:00"},
         {"typed, odd count", "", "02 08:00 t, 02 12:00 t, 02 13:00 t, 03 08:00 t"},
         {"kept slots", "", "02 08:00 k3, 02 12:00, 02 13:00 k1, 02 17:00, 03 08:00 k4, 03 17:00 k2"},
+        {"typed kept slots", "", "02 08:00 t k3, 02 12:00, 02 13:00 t k1, 02 17:00, 03 08:00 t k4, 03 17:00 t k2"},
         {"tolerances", "UPDATE dbo.expedientes SET int_minext1 = '0:10', int_minatr1 = '0:05', int_minext4 = '0:10', "
                        "int_minatr4 = '0:05', int_minext2 = '0:03', int_minatr3 = '0:03' WHERE int_ind = 1001",
          "02 07:52, 02 12:04, 02 12:58, 02 17:15, 03 08:20, 03 11:40, 03 13:30, 03 16:30"},
@@ -112,6 +113,10 @@ TEST_F(RefileSuite, RefilingADayGivesWhatFilingEachPunchGives)
          "02 08:00, 02 17:00, 03 08:10, 03 12:00, 03 13:00, 03 17:30"},
         {"night shift", "UPDATE dbo.hora SET hr_horario = 1004 WHERE hr_func = 1001",
          "01 22:00, 02 06:00, 02 21:50, 03 06:20, 03 22:30, 04 05:00, 04 06:10"},
+        {"night shift before a day shift",
+         "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 0, '2019-01-02', 1004), "
+         "(1001, 0, '2019-01-03', 1001)",
+         "02 22:00, 03 06:00, 03 13:00, 03 17:00"},
         {"evening shift over midnight", "UPDATE dbo.hora SET hr_horario = 1006 WHERE hr_func = 1001",
          "02 16:00, 03 00:10, 03 15:30, 04 00:30, 04 16:00"},
         {"variable day", "UPDATE dbo.hora SET hr_horario = 1008 WHERE hr_func = 1001",
