@@ -16,6 +16,7 @@ TWLabel::TWLabel(QWidget* parent) : TWLabel(QString(), parent) {}
 
 TWLabel::TWLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
+    setTextFormat(Qt::PlainText);  // shows stored values
     setLabelFollows(true, false);
     m_colorEnabled = palette().color(QPalette::WindowText);
     m_colorDisabled = palette().color(QPalette::Disabled, QPalette::WindowText);

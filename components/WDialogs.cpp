@@ -63,6 +63,8 @@ MessageHook SetMessageHook(MessageHook hook)
 void PrepareMessageBox(QMessageBox& box)
 {
     box.setWindowTitle(ApplicationTitle());
+    // Messages carry names and typed values: markup in them is shown as typed, never rendered.
+    box.setTextFormat(Qt::PlainText);
     // Fixed Portuguese texts, whether or not Qt's translations are installed.
     const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
         {QMessageBox::Ok, "OK"},          {QMessageBox::Cancel, "Cancelar"}, {QMessageBox::Yes, "Sim"},

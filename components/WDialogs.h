@@ -24,7 +24,7 @@ using MessageHook = std::function<QMessageBox::StandardButton(QMessageBox::Icon 
                                                               QMessageBox::StandardButtons buttons)>;
 MessageHook SetMessageHook(MessageHook hook);
 
-// Builds the box every routine shows: title "Horvane", Portuguese button texts.
+// Builds the box every routine shows: title "Horvane", Portuguese button texts, plain text.
 void PrepareMessageBox(QMessageBox& box);
 
 // Shows the text; afterwards focuses the edit (when given) and selects its whole text.

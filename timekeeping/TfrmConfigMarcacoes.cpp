@@ -306,6 +306,7 @@ TfrmConfigMarcacoes::TfrmConfigMarcacoes(PgConnection& conn, int grupo, const TW
 
     lbVerificacao = new QLabel(c);
     lbVerificacao->setObjectName(QStringLiteral("lbVerificacao"));
+    lbVerificacao->setTextFormat(Qt::PlainText);
     QPalette pal = lbVerificacao->palette();
     pal.setColor(QPalette::WindowText, QColor(192, 0, 0));
     lbVerificacao->setPalette(pal);
