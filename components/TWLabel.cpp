@@ -3,6 +3,7 @@
 #include "TWDateNames.h"
 #include "TWFileDialogs.h"
 #include "TWRegistry.h"
+#include "WDialogs.h"
 
 #include <QEnterEvent>
 #include <QFileInfo>
@@ -282,7 +283,7 @@ void TWFileSelection::setFileName(const QString& n)
 void TWFileSelection::showName()
 {
     const QString caption = m_fileName.isEmpty() ? QStringLiteral("Selecione o Arquivo") : m_fileName;
-    setToolTip(m_fileName);
+    setToolTip(PlainToolTip(m_fileName));
     const int w = width() > 20 ? width() : 100000;
     setText(fontMetrics().elidedText(caption, Qt::ElideMiddle, w));
 }

@@ -76,6 +76,13 @@ void PrepareMessageBox(QMessageBox& box)
             b->setText(QString::fromUtf8(text));
 }
 
+QString PlainToolTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 QMessageBox::StandardButton ShowMessageFocus(const QString& msg, QWidget* edit, QMessageBox::Icon icon,
                                              QMessageBox::StandardButtons buttons)
 {

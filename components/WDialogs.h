@@ -27,6 +27,10 @@ MessageHook SetMessageHook(MessageHook hook);
 // Builds the box every routine shows: title "Horvane", Portuguese button texts, plain text.
 void PrepareMessageBox(QMessageBox& box);
 
+// A tool tip that shows text literally: Qt renders a tip that looks like markup as rich text, so such
+// a text is escaped inside a paragraph that keeps its blanks and line breaks; any other text is kept.
+QString PlainToolTip(const QString& text);
+
 // Shows the text; afterwards focuses the edit (when given) and selects its whole text.
 QMessageBox::StandardButton ShowMessageFocus(const QString& msg, QWidget* edit = nullptr,
                                              QMessageBox::Icon icon = QMessageBox::Information,

@@ -138,7 +138,7 @@ public:
         }
         // the verification may be longer than its column
         if (role == Qt::ToolTipRole && idx.column() == Verificacao)
-            return data(idx, Qt::DisplayRole);
+            return PlainToolTip(data(idx, Qt::DisplayRole).toString());
         if (role != Qt::DisplayRole)
             return {};
         if (idx.column() == Numero)

@@ -31,6 +31,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
@@ -859,4 +860,17 @@ TEST(PlainText, LabelsThatShowNamesShowThemAsTyped)
         EXPECT_TRUE(literal(l)) << qPrintable(l->objectName()) << ": " << qPrintable(l->text());
     p.Finish();
     settle();
+
+    // tool tips: a text that looks like markup reads as typed, any other stays as it was
+    for (const QString& tip : {name, QStringLiteral("a < b\n  recuado"), QStringLiteral("Arquivo comum.txt")}) {
+        QTextDocument doc;
+        doc.setHtml(PlainToolTip(tip));
+        EXPECT_EQ(Qt::mightBeRichText(PlainToolTip(tip)) ? doc.toPlainText() : PlainToolTip(tip), tip);
+    }
+    EXPECT_EQ(PlainToolTip(QStringLiteral("Arquivo comum.txt")), QStringLiteral("Arquivo comum.txt"));
+    TWFileSelection file;
+    file.setFileName(QStringLiteral("/dados/<b>afd</b>.txt"));
+    QTextDocument doc;
+    doc.setHtml(file.toolTip());
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("/dados/<b>afd</b>.txt"));
 }
