@@ -78,6 +78,7 @@ bool TWFormFocusMainForm::eventFilter(QObject* watched, QEvent* event)
 TWGradientLabel::TWGradientLabel(QWidget* parent) : QLabel(parent)
 {
     setWordWrap(true);
+    setTextFormat(Qt::PlainText);  // titles carry names
     setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     setMargin(6);
 }
@@ -235,6 +236,7 @@ TfrmDialogoVista_Parent::TfrmDialogoVista_Parent(QWidget* parent) : TWDialogBase
     lbTituloVista = new QLabel(heading);
     lbTituloVista->setObjectName(QStringLiteral("lbTituloVista"));
     lbTituloVista->setWordWrap(true);
+    lbTituloVista->setTextFormat(Qt::PlainText);
     lbTituloVista->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     QPalette pal = lbTituloVista->palette();
     pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
@@ -259,6 +261,7 @@ TfrmDialogo_Parent::TfrmDialogo_Parent(QWidget* parent) : TWDialogBase(parent)
     lbTitulo = new QLabel(pnTopo);
     lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
     lbTitulo->setWordWrap(true);
+    lbTitulo->setTextFormat(Qt::PlainText);
     lbTitulo->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     QPalette pal = lbTitulo->palette();
     pal.setColor(QPalette::WindowText, Qt::white);

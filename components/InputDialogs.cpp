@@ -40,6 +40,7 @@ QLabel* messageLabel(QWidget* parent)
     auto* l = new QLabel(parent);
     l->setObjectName(QStringLiteral("lbMensagem"));
     l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
     l->setMinimumSize(337, 41);
     QFont f = l->font();
     f.setBold(true);
@@ -99,6 +100,7 @@ TfrmInputComboBox::TfrmInputComboBox(QWidget* parent)
     frame(this, body, WButtonsDialog1);
     lbTitulo = new QLabel(this);
     lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
+    lbTitulo->setTextFormat(Qt::PlainText);
     body->addWidget(lbTitulo);
     lbMensagem = messageLabel(this);
     body->addWidget(lbMensagem);

@@ -3,6 +3,7 @@
 #include "TWDateNames.h"
 #include "TWFileDialogs.h"
 #include "TWRegistry.h"
+#include "WDialogs.h"
 
 #include <QEnterEvent>
 #include <QFileInfo>
@@ -16,6 +17,7 @@ TWLabel::TWLabel(QWidget* parent) : TWLabel(QString(), parent) {}
 
 TWLabel::TWLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
+    setTextFormat(Qt::PlainText);  // shows stored values
     setLabelFollows(true, false);
     m_colorEnabled = palette().color(QPalette::WindowText);
     m_colorDisabled = palette().color(QPalette::Disabled, QPalette::WindowText);
@@ -281,7 +283,7 @@ void TWFileSelection::setFileName(const QString& n)
 void TWFileSelection::showName()
 {
     const QString caption = m_fileName.isEmpty() ? QStringLiteral("Selecione o Arquivo") : m_fileName;
-    setToolTip(m_fileName);
+    setToolTip(PlainToolTip(m_fileName));
     const int w = width() > 20 ? width() : 100000;
     setText(fontMetrics().elidedText(caption, Qt::ElideMiddle, w));
 }

@@ -130,6 +130,7 @@ void TWPreview::buildUi()
     m_panelPage = new QLabel(this);
     m_panelPage->setMinimumWidth(120);
     m_panelTitle = new QLabel(this);
+    m_panelTitle->setTextFormat(Qt::PlainText);
     m_panelTitle->setMinimumWidth(50);
     m_status->addWidget(m_panelProgress);
     m_status->addWidget(m_panelPage);

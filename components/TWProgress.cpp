@@ -32,6 +32,7 @@ QLabel* boldLabel(QWidget* parent, const char* name)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText);
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
@@ -95,6 +96,7 @@ TfrmProgressoForm::TfrmProgressoForm(QWidget* parent)
     for (int i = 0; i < 4; ++i) {
         lbTitDetalhe[i] = new QLabel(m_detailsBox);
         lbTitDetalhe[i]->setObjectName(QStringLiteral("lbTitDetalhe%1").arg(i + 1));
+        lbTitDetalhe[i]->setTextFormat(Qt::PlainText);
         lbDetalhe[i] = boldLabel(m_detailsBox, QStringLiteral("lbDetalhe%1").arg(i + 1).toLatin1().constData());
         grid->addWidget(lbTitDetalhe[i], i, 0);
         grid->addWidget(lbDetalhe[i], i, 1);

@@ -63,6 +63,8 @@ MessageHook SetMessageHook(MessageHook hook)
 void PrepareMessageBox(QMessageBox& box)
 {
     box.setWindowTitle(ApplicationTitle());
+    // Messages carry names and typed values: markup in them is shown as typed, never rendered.
+    box.setTextFormat(Qt::PlainText);
     // Fixed Portuguese texts, whether or not Qt's translations are installed.
     const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
         {QMessageBox::Ok, "OK"},          {QMessageBox::Cancel, "Cancelar"}, {QMessageBox::Yes, "Sim"},
@@ -72,6 +74,13 @@ void PrepareMessageBox(QMessageBox& box)
     for (const auto& [button, text] : texts)
         if (QAbstractButton* b = box.button(button))
             b->setText(QString::fromUtf8(text));
+}
+
+QString PlainToolTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QMessageBox::StandardButton ShowMessageFocus(const QString& msg, QWidget* edit, QMessageBox::Icon icon,

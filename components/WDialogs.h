@@ -24,8 +24,12 @@ using MessageHook = std::function<QMessageBox::StandardButton(QMessageBox::Icon 
                                                               QMessageBox::StandardButtons buttons)>;
 MessageHook SetMessageHook(MessageHook hook);
 
-// Builds the box every routine shows: title "Horvane", Portuguese button texts.
+// Builds the box every routine shows: title "Horvane", Portuguese button texts, plain text.
 void PrepareMessageBox(QMessageBox& box);
+
+// A tool tip that shows text literally: Qt renders a tip that looks like markup as rich text, so such
+// a text is escaped inside a paragraph that keeps its blanks and line breaks; any other text is kept.
+QString PlainToolTip(const QString& text);
 
 // Shows the text; afterwards focuses the edit (when given) and selects its whole text.
 QMessageBox::StandardButton ShowMessageFocus(const QString& msg, QWidget* edit = nullptr,

@@ -17,6 +17,10 @@ constexpr quint16 FormatVersion = 1;
 constexpr quint32 MaxPages = 20000;
 constexpr quint32 MaxItems = 200000;
 constexpr int MaxText = 20000;
+// Fewest bytes a page and an item take in the file: a page its item count; an item its type, rect,
+// two empty texts, size, bold, alignment and two colours.
+constexpr quint64 MinPageBytes = 4;
+constexpr quint64 MinItemBytes = 1 + 4 * 8 + 4 + 4 + 4 + 1 + 4 + 11 + 11;
 
 [[noreturn]] void badFile() { throw WError(QStringLiteral("O arquivo não é um relatório válido.")); }
 
@@ -50,6 +54,32 @@ QString readText(QDataStream& in, int maxChars)
 }
 
 bool sane(double v) { return std::isfinite(v) && v > -5000 && v < 5000; }
+
+// A colour as QDataStream lays it out (spec byte, alpha, red, green, blue, padding), read field by
+// field: QColor's own reader takes any spec byte as its enum. Only "no colour" and 16-bit RGB are
+// written, so nothing else is accepted.
+QColor readColor(QDataStream& in)
+{
+    qint8 spec = 0;
+    quint16 a = 0, r = 0, g = 0, b = 0, pad = 0;
+    in >> spec >> a >> r >> g >> b >> pad;
+    if (in.status() != QDataStream::Ok)
+        badFile();
+    if (spec == qint8(QColor::Invalid))
+        return {};
+    if (spec != qint8(QColor::Rgb))
+        badFile();
+    return QColor::fromRgba64(r, g, b, a);
+}
+
+void writeColor(QDataStream& out, const QColor& c) { out << (c.isValid() ? c.toRgb() : QColor()); }
+
+// A count is refused when the bytes left could not hold that many records.
+void checkCount(const QIODevice& device, quint64 count, quint64 minBytes)
+{
+    if (!device.isSequential() && count * minBytes > quint64(std::max<qint64>(0, device.bytesAvailable())))
+        badFile();
+}
 
 }  // namespace
 
@@ -168,9 +198,12 @@ void WReport::save(QIODevice& device) const
         << quint32(pages.size());
     for (const WReportPage& page : pages) {
         out << quint32(page.items.size());
-        for (const WReportItem& it : page.items)
+        for (const WReportItem& it : page.items) {
             out << quint8(it.type) << it.rect << it.text << it.family << qint32(it.pixelSize) << it.bold
-                << qint32(it.align) << it.color << it.fill;
+                << qint32(it.align);
+            writeColor(out, it.color);
+            writeColor(out, it.fill);
+        }
     }
 }
 
@@ -200,27 +233,33 @@ WReport WReport::load(QIODevice& device)
     in >> landscape >> pageCount;
     if (in.status() != QDataStream::Ok || landscape > 1 || pageCount > MaxPages)
         badFile();
+    checkCount(device, pageCount, MinPageBytes);
     r.orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
     for (quint32 p = 0; p < pageCount; ++p) {
         quint32 count = 0;
         in >> count;
         if (in.status() != QDataStream::Ok || count > MaxItems)
             badFile();
+        checkCount(device, count, MinItemBytes);
         WReportPage page;
         for (quint32 i = 0; i < count; ++i) {
             WReportItem it;
-            quint8 type = 0;
+            quint8 type = 0, bold = 0;
             qint32 pixelSize = 0, align = 0;
             in >> type >> it.rect;
             it.text = readText(in, MaxText);
             it.family = readText(in, 100);
-            in >> pixelSize >> it.bold >> align >> it.color >> it.fill;
-            if (in.status() != QDataStream::Ok || type > WReportItem::Rect || pixelSize < 1 || pixelSize > 500 ||
+            in >> pixelSize >> bold >> align;
+            it.color = readColor(in);
+            it.fill = readColor(in);
+            if (in.status() != QDataStream::Ok || type > WReportItem::Rect || bold > 1 || pixelSize < 1 ||
+                pixelSize > 500 ||
                 !sane(it.rect.x()) || !sane(it.rect.y()) ||
                 !sane(it.rect.width()) || !sane(it.rect.height()))
                 badFile();
             it.type = static_cast<WReportItem::Type>(type);
             it.pixelSize = pixelSize;
+            it.bold = bold != 0;
             it.align = align & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask);
             page.items << it;
         }

@@ -14,9 +14,12 @@
 void InstallGuiRoutines()
 {
     SetQuestionHandler([](const QString& caption, const QString& question) {
-        return QMessageBox::question(QApplication::activeWindow(), caption, question,
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            == QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, caption, question, QMessageBox::Yes | QMessageBox::No,
+                        QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);  // the question may quote names or file contents
+        box.setDefaultButton(QMessageBox::No);
+        box.exec();
+        return box.standardButton(box.clickedButton()) == QMessageBox::Yes;
     });
     SetOpenUrlHandler([](const QUrl& url) { return QDesktopServices::openUrl(url); });
 }

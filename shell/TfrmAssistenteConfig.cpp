@@ -132,11 +132,13 @@ TfrmAssistenteConfig::TfrmAssistenteConfig(TDM& dm, const TWRegistry& registry, 
     box->addWidget(lbAbrirArquivo);
     lbArquivo = new QLabel(p0);
     lbArquivo->setObjectName(QStringLiteral("lbArquivo"));
+    lbArquivo->setTextFormat(Qt::PlainText);
     lbArquivo->setWordWrap(true);
     box->addWidget(lbArquivo);
     box->addStretch();
     lbStatus = new QLabel(p0);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
+    lbStatus->setTextFormat(Qt::PlainText);
     lbStatus->hide();
     box->addWidget(lbStatus);
     pbProgresso = new QProgressBar(p0);

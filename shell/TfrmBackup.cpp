@@ -32,8 +32,10 @@ TfrmBackup::TfrmBackup(PgConnection& conn, const TWRegistry& registry, const QSt
     box->addLayout(info);
     lbServidor = new QLabel(server, clientArea());
     lbServidor->setObjectName(QStringLiteral("lbServidor"));
+    lbServidor->setTextFormat(Qt::PlainText);
     lbDatabase = new QLabel(database, clientArea());
     lbDatabase->setObjectName(QStringLiteral("lbDatabase"));
+    lbDatabase->setTextFormat(Qt::PlainText);
     lbEspaco = new QLabel(clientArea());
     lbEspaco->setObjectName(QStringLiteral("lbEspaco"));
     info->addRow(QStringLiteral("Servidor"), lbServidor);

@@ -207,6 +207,7 @@ TfrmConexaoDados::TfrmConexaoDados(const TWLogin& login, QWidget* parent) : Tfrm
     auto add = [&](const char* caption, const char* name, const QString& value) {
         auto* l = new QLabel(value, clientArea());
         l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
         form->addRow(QString::fromUtf8(caption), l);
     };
     add("Servidor", "lbServidor", login.Server);

@@ -52,6 +52,7 @@ TfrmtemplateBancoDadosNovo::TfrmtemplateBancoDadosNovo(const TWRegistry* registr
     box->addStretch();
     lbMensagem = new QLabel(clientArea());
     lbMensagem->setObjectName(QStringLiteral("lbMensagem"));
+    lbMensagem->setTextFormat(Qt::PlainText);
     lbMensagem->hide();
     box->addWidget(lbMensagem);
     pbProgresso = new QProgressBar(clientArea());

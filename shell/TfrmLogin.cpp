@@ -110,6 +110,7 @@ TfrmLogin::TfrmLogin(PgConnection& conn, const TWRegistry& registry, TWLogin& lo
     auto* v1 = new QVBoxLayout(pageConectando);
     lbMensagem = new QLabel(pageConectando);
     lbMensagem->setObjectName(QStringLiteral("lbMensagem"));
+    lbMensagem->setTextFormat(Qt::PlainText);
     lbMensagem->setStyleSheet(QStringLiteral("color: white;"));
     lbMensagem->setWordWrap(true);
     lbMensagem->setAlignment(Qt::AlignCenter);

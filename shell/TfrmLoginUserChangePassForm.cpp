@@ -20,6 +20,7 @@ TfrmLoginUserChangePassForm::TfrmLoginUserChangePassForm(const QString& login, Q
     box->addLayout(form);
     lbUsuario = new QLabel(login, clientArea());
     lbUsuario->setObjectName(QStringLiteral("lbUsuario"));
+    lbUsuario->setTextFormat(Qt::PlainText);
     form->addRow(QStringLiteral("Usuário"), lbUsuario);
     edSenhaNova = new QLineEdit(clientArea());
     edSenhaNova->setObjectName(QStringLiteral("edSenhaNova"));

@@ -138,7 +138,7 @@ public:
         }
         // the verification may be longer than its column
         if (role == Qt::ToolTipRole && idx.column() == Verificacao)
-            return data(idx, Qt::DisplayRole);
+            return PlainToolTip(data(idx, Qt::DisplayRole).toString());
         if (role != Qt::DisplayRole)
             return {};
         if (idx.column() == Numero)
@@ -306,6 +306,7 @@ TfrmConfigMarcacoes::TfrmConfigMarcacoes(PgConnection& conn, int grupo, const TW
 
     lbVerificacao = new QLabel(c);
     lbVerificacao->setObjectName(QStringLiteral("lbVerificacao"));
+    lbVerificacao->setTextFormat(Qt::PlainText);
     QPalette pal = lbVerificacao->palette();
     pal.setColor(QPalette::WindowText, QColor(192, 0, 0));
     lbVerificacao->setPalette(pal);

@@ -134,6 +134,7 @@ TfrmImportacaoMarcacoes::TfrmImportacaoMarcacoes(const TImportacaoContexto& ctx,
     auto* gl = new QVBoxLayout(gb);
     lbUltimaImportacao = new QLabel(gb);
     lbUsuario = new QLabel(gb);
+    lbUsuario->setTextFormat(Qt::PlainText);
     gl->addWidget(lbUltimaImportacao);
     gl->addWidget(lbUsuario);
     l0->addWidget(gb);
@@ -178,6 +179,7 @@ TfrmImportacaoMarcacoes::TfrmImportacaoMarcacoes(const TImportacaoContexto& ctx,
     auto* l2 = static_cast<QVBoxLayout*>(p2->layout());
     lbLinha = new QLabel(p2);
     lbLinha->setObjectName(QStringLiteral("lbLinha"));
+    lbLinha->setTextFormat(Qt::PlainText);
     lbLinha->setVisible(false);
     l2->addWidget(lbLinha);
     pbVerificacao = new QProgressBar(p2);

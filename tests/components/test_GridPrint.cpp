@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -19,6 +20,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <cmath>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -311,6 +316,110 @@ TEST(ReportFile, RoundTripAndRefusals)
     } catch (const WError& e) {
         EXPECT_EQ(e.message(), "O arquivo não existe.");
     }
+}
+
+// One report file written field by field, so each field can be set to what no save writes.
+struct CraftedReport {
+    quint32 pages = 1;
+    quint32 items = 1;  // items of the first page
+    quint8 landscape = 0;
+    quint8 type = WReportItem::Rect;
+    qint32 pixelSize = 11;
+    quint8 bold = 0;
+    qint8 colorSpec = 1;  // QColor::Rgb
+    qint8 fillSpec = 0;   // no fill
+    double width = 50;
+    int itemsWritten = 1;  // items actually present (may be fewer than items)
+    quint32 pagesWritten = 1;  // pages actually present (may be fewer than pages)
+
+    QByteArray bytes() const
+    {
+        QByteArray data;
+        QBuffer b(&data);
+        b.open(QIODevice::WriteOnly);
+        QDataStream out(&b);
+        out.setVersion(QDataStream::Qt_6_0);
+        out.writeRawData("HRVREL", 6);
+        out << quint16(1) << QStringLiteral("Relatório") << landscape << pages;
+        for (quint32 p = 0; p < pagesWritten; ++p) {
+            const int n = p == 0 ? itemsWritten : 0;
+            out << (p == 0 ? items : quint32(0));
+            for (int i = 0; i < n; ++i) {
+                out << type << QRectF(10, 20, width, 30) << QStringLiteral("texto") << QString() << pixelSize << bold
+                    << qint32(Qt::AlignLeft | Qt::AlignTop);
+                out << colorSpec << quint16(0xFFFF) << quint16(0x1111) << quint16(0x2222) << quint16(0x3333)
+                    << quint16(0);
+                out << fillSpec << quint16(0xFFFF) << quint16(0) << quint16(0) << quint16(0) << quint16(0);
+            }
+        }
+        return data;
+    }
+};
+
+// The message of the refusal, or "" when the file loads (its pages are then painted, which is what
+// a bad enum would trip over).
+QString loadMessage(QByteArray data)
+{
+    QBuffer b(&data);
+    b.open(QIODevice::ReadOnly);
+    try {
+        const WReport r = WReport::load(b);
+        for (int i = 0; i < r.pages.size(); ++i)
+            r.renderPage(i, 0.2);
+        return {};
+    } catch (const WError& e) {
+        return e.message();
+    }
+}
+
+TEST(ReportFile, CraftedFilesAreRefused)
+{
+    const QString bad = QStringLiteral("O arquivo não é um relatório válido.");
+    // The crafted layout is the saved one: a sound crafted file loads with the values written.
+    {
+        QByteArray data = CraftedReport{}.bytes();
+        QBuffer b(&data);
+        b.open(QIODevice::ReadOnly);
+        const WReport r = WReport::load(b);
+        ASSERT_EQ(r.pages.size(), 1);
+        ASSERT_EQ(r.pages[0].items.size(), 1);
+        EXPECT_EQ(r.pages[0].items[0].color, QColor::fromRgba64(0x1111, 0x2222, 0x3333, 0xFFFF));
+        EXPECT_FALSE(r.pages[0].items[0].fill.isValid());
+        EXPECT_EQ(r.pages[0].items[0].type, WReportItem::Rect);
+    }
+    struct Case {
+        const char* what;
+        CraftedReport file;
+    };
+    const auto with = [](auto change) {
+        CraftedReport c;
+        change(c);
+        return c;
+    };
+    const Case cases[] = {
+        {"colour spec out of range", with([](CraftedReport& c) { c.colorSpec = 7; })},
+        {"negative colour spec", with([](CraftedReport& c) { c.colorSpec = -3; })},
+        {"fill spec out of range", with([](CraftedReport& c) { c.fillSpec = 42; })},
+        {"colour in a spec never written (HSV)", with([](CraftedReport& c) { c.colorSpec = 2; })},
+        {"extended RGB fill", with([](CraftedReport& c) { c.fillSpec = 5; })},
+        {"item type out of range", with([](CraftedReport& c) { c.type = 3; })},
+        {"bold neither 0 nor 1", with([](CraftedReport& c) { c.bold = 2; })},
+        {"orientation out of range", with([](CraftedReport& c) { c.landscape = 2; })},
+        {"font size 0", with([](CraftedReport& c) { c.pixelSize = 0; })},
+        {"rect not finite", with([](CraftedReport& c) { c.width = std::nan(""); })},
+        {"more items than the data holds", with([](CraftedReport& c) { c.items = 150000; })},
+        {"one item more than written", with([](CraftedReport& c) { c.items = 2; })},
+        {"one page more than written", with([](CraftedReport& c) { c.pages = 2; })},
+        {"page count beyond the data", with([](CraftedReport& c) { c.pages = 19000; })},
+        {"page count beyond the limit", with([](CraftedReport& c) { c.pages = 0xFFFFFFFF; })},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(loadMessage(c.file.bytes()), bad) << c.what;
+    }
+    // Every cut of a sound file is refused.
+    const QByteArray whole = CraftedReport{}.bytes();
+    for (qsizetype n = 0; n < whole.size(); ++n)
+        EXPECT_EQ(loadMessage(whole.left(n)), bad) << "cut at " << n;
 }
 
 TEST(Preview, NavigationStatusAndKeys)

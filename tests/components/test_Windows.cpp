@@ -6,6 +6,7 @@
 #include "TWCheckBox.h"
 #include "TWComboBox.h"
 #include "TWFormTable.h"
+#include "TWLabel.h"
 #include "TWIniFile.h"
 #include "TWSpinEdit.h"
 #include "TWButtonsDialog.h"
@@ -15,9 +16,12 @@
 #include "WDialogs.h"
 #include "WindowTestSupport.h"
 #include "WErrors.h"
+#include "WFileDialogs.h"
+#include "WFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -28,7 +32,10 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
+
+#include <functional>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -736,4 +743,121 @@ int main(int argc, char** argv)
     TWApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// ---------------------------------------------------------------- markup in names
+
+namespace {
+
+// Names as a user may type them: markup that would turn a question around if it were rendered.
+const QString MarkupNames[] = {
+    QStringLiteral("<b>Vendas</b>"),
+    QStringLiteral("<font color=\"white\">não </font>Compras"),
+    QStringLiteral("<h1>Ana</h1><br>excluir todos"),
+};
+
+// A label shows its text literally when Qt cannot take it for rich text.
+bool literal(const QLabel* l)
+{
+    return l->textFormat() == Qt::PlainText || (l->textFormat() == Qt::AutoText && !Qt::mightBeRichText(l->text()));
+}
+
+// The text and format of the label of the next modal message box, which is then answered with No or Ok.
+struct BoxLabel {
+    QString text;
+    bool literal = false;
+    bool seen = false;
+    void expectNext()
+    {
+        QTimer::singleShot(0, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen = true;
+            if (auto* l = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                text = l->text();
+                literal = ::literal(l);
+            }
+            if (QAbstractButton* no = box->button(QMessageBox::No))
+                no->click();
+            else
+                box->button(QMessageBox::Ok)->click();
+        });
+    }
+};
+
+}  // namespace
+
+TEST(PlainText, MessageBoxesShowNamesAsTyped)
+{
+    InstallGuiRoutines();
+    for (const QString& name : MarkupNames) {
+        const QString question = QStringLiteral("Deseja excluir o departamento %1?").arg(name);
+        const std::function<void()> shows[] = {
+            [&] { EXPECT_FALSE(ShowQuestion(question)); },
+            [&] { ShowMessageFocus(question, nullptr, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No); },
+            [&] { ShowError(QStringLiteral("Funcionário %1 não encontrado").arg(name), false); },
+            [&] { EXPECT_FALSE(AskYesNo(QStringLiteral("Log"), question)); },
+        };
+        int n = 0;
+        for (const auto& show : shows) {
+            BoxLabel box;
+            box.expectNext();
+            show();
+            ASSERT_TRUE(box.seen) << "box " << n;
+            EXPECT_TRUE(box.text.contains(name)) << "box " << n << ": " << qPrintable(box.text);
+            EXPECT_TRUE(box.literal) << "box " << n << " renders " << qPrintable(name);
+            ++n;
+        }
+    }
+}
+
+TEST(PlainText, LabelsThatShowNamesShowThemAsTyped)
+{
+    const QString name = MarkupNames[1];
+    TfrmDialogo_Parent dialog;
+    dialog.lbTitulo->setText(name);
+    TfrmDialogoVista_Parent vista;
+    vista.lbTituloVista->setText(name);
+    TfrmTemplateJanelas list;
+    list.titleLabel()->setText(name);
+    TWLabel bound;
+    bound.setFieldValue(name);
+    for (const QLabel* l : std::initializer_list<const QLabel*>{dialog.lbTitulo, vista.lbTituloVista, list.titleLabel(), &bound})
+        EXPECT_TRUE(literal(l)) << qPrintable(l->objectName());
+
+    // the input box's prompt and the progress dialog's title, subtitle and details
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TfrmInputBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        for (const QLabel* l : d->findChildren<QLabel*>())
+            EXPECT_TRUE(literal(l)) << qPrintable(l->objectName());
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    ShowInputBox(name, QStringLiteral("Novo nome de %1:").arg(name), name);
+
+    TWProgress p;
+    p.Start(QStringLiteral("Processando %1").arg(name), 5, {QStringLiteral("Funcionário")}, name);
+    p.StepDetails({name});
+    p.setCaptionTitleDetail(1, name);
+    TfrmProgressoForm* f = TWProgress::form();
+    ASSERT_NE(f, nullptr);
+    f->refresh(1000);
+    for (const QLabel* l : f->findChildren<QLabel*>())
+        EXPECT_TRUE(literal(l)) << qPrintable(l->objectName()) << ": " << qPrintable(l->text());
+    p.Finish();
+    settle();
+
+    // tool tips: a text that looks like markup reads as typed, any other stays as it was
+    for (const QString& tip : {name, QStringLiteral("a < b\n  recuado"), QStringLiteral("Arquivo comum.txt")}) {
+        QTextDocument doc;
+        doc.setHtml(PlainToolTip(tip));
+        EXPECT_EQ(Qt::mightBeRichText(PlainToolTip(tip)) ? doc.toPlainText() : PlainToolTip(tip), tip);
+    }
+    EXPECT_EQ(PlainToolTip(QStringLiteral("Arquivo comum.txt")), QStringLiteral("Arquivo comum.txt"));
+    TWFileSelection file;
+    file.setFileName(QStringLiteral("/dados/<b>afd</b>.txt"));
+    QTextDocument doc;
+    doc.setHtml(file.toolTip());
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("/dados/<b>afd</b>.txt"));
 }

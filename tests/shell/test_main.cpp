@@ -656,6 +656,29 @@ TEST_F(MainWindow, RefreshReloadsOpenWindows)
     EXPECT_EQ(TWindowRegistry::Count("TfrmCargos"), 0);
 }
 
+TEST_F(MainWindow, NamesWithMarkupShowAsTyped)
+{
+    const QString deptName = QStringLiteral("<font color=\"white\">Alfa</font>");
+    const QString empName = QStringLiteral("<b>Ana</b> <i>Souza</i>");
+    const int a = depto("001", deptName);
+    const int ana = func(a, empName, {2020, 1, 1});
+    TfrmPrincipal w;
+    w.AtualizarTudo();
+    int row = -1;
+    for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
+        if (w.sgFuncionarios->Cells(3, r).toInt() == ana)
+            row = r;
+    ASSERT_GE(row, 0);
+    w.sgFuncionarios->SelectRow(row);
+    ASSERT_EQ(w.lbNome->text(), empName);
+    ASSERT_EQ(w.lbFuncDepto->text().toLower(), deptName.toLower());  // stored capitalised word by word
+    for (const QLabel* l : w.findChildren<QLabel*>()) {
+        if (Qt::mightBeRichText(l->text())) {
+            EXPECT_EQ(l->textFormat(), Qt::PlainText) << qPrintable(l->objectName()) << ": " << qPrintable(l->text());
+        }
+    }
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
