@@ -263,6 +263,7 @@ void TPunchGrid::paintCell(QPainter* p, int col, int row, QRect& rect)
         } else if (tipo == tpDia && !Cells(colData, row).isEmpty()) {
             const QString hcod = CodigoExpediente(row);
             const QDate d = QDate::fromString(Cells(colData, row), QStringLiteral("dd/MM/yyyy"));
+            int x0 = 65;  // where the schedule times and punches start
             if (m_dateMode) {
                 text(7, 1, Cells(colNome, row), Qt::black, sized(base, 12, QFont::Light));
                 text(7, 25, hcod, Qt::black, sized(base, 10));
@@ -274,24 +275,25 @@ void TPunchGrid::paintCell(QPainter* p, int col, int row, QRect& rect)
                 const int xd = std::max(30, 4 + QFontMetrics(df).horizontalAdvance(Cells(colData, row).left(2)) + 3);
                 text(xd, 1, d.isValid() ? QString::fromUtf8(Weekdays[d.dayOfWeek() - 1]) : QString(), dc, sized(base, 10));
                 text(xd + 1, 17, hcod, dc, sized(base, 10));
+                x0 = std::max(x0, xd + QFontMetrics(sized(base, 10)).horizontalAdvance(QStringLiteral("qua")) + 8);
                 const QString tipoExp = Cells(colTipoExpediente, row).trimmed();
                 if (tipoExp == QLatin1String("2") || tipoExp == QLatin1String("3"))
                     text(6, 30, tipoExp == QLatin1String("2") ? QStringLiteral("ALT") : QStringLiteral("ESC"), Navy, sized(base, 7));
             }
             for (int i = 0; i < 4; ++i)
-                text(65 + 50 * i, v + 1, Cells(colH1 + i, row), Grey, base);
+                text(x0 + 50 * i, v + 1, Cells(colH1 + i, row), Grey, base);
             if (!Cells(colDescricao, row).isEmpty())
-                text(65, v + 1, Cells(colDescricao, row), Green, base);
+                text(x0, v + 1, Cells(colDescricao, row), Green, base);
             const QColor falta = FaltaColor(row);
             if (falta.isValid()) {
-                text(65, v + 20, QStringLiteral("FALTA"), falta, base);
+                text(x0, v + 20, QStringLiteral("FALTA"), falta, base);
             } else {
                 for (int i = 0; i < 4; ++i)
-                    text(65 + 50 * i, v + 20, Cells(colMarcacao1 + i, row), PunchColor(row, i + 1), base);
+                    text(x0 + 50 * i, v + 20, Cells(colMarcacao1 + i, row), PunchColor(row, i + 1), base);
             }
             if (!Cells(colMarcacao5, row).isEmpty())
                 for (int i = 0; i < 4; ++i)
-                    text(65 + 50 * i, v + 36, Cells(colMarcacao5 + i, row), Qt::black, base);
+                    text(x0 + 50 * i, v + 36, Cells(colMarcacao5 + i, row), Qt::black, base);
             if (Cells(colApontado, row).trimmed() == QLatin1String("1"))
                 text(5, 28, QStringLiteral("✓"), Green, sized(base, 10, QFont::Bold));
         } else if (band) {
