@@ -186,6 +186,26 @@ TEST(TraduzirExcecao, ServerErrorsBySqlState)
     }
 }
 
+TEST(TraduzirExcecao, FailedConnectionKeepsTheSocketPathAsWritten)
+{
+    // No server behind this socket folder: libpq's English text stays below the Portuguese phrase, case and all.
+    PgConnectionParams p;
+    p.host = QStringLiteral("/tmp/Tavrino_NoServer_Here");
+    p.port = 5999;
+    p.database = QStringLiteral("Horvane4");
+    p.user = QStringLiteral("ninguem");
+    PgConnection c;
+    try {
+        c.open(p);
+        FAIL() << "nothing listens there";
+    } catch (const PgError& e) {
+        EXPECT_EQ(e.sqlState(), "08001");
+        const QString shown = TraduzirExcecaoAtual(e.message());
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Não foi possível conectar ao servidor de banco de dados."))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("/tmp/Tavrino_NoServer_Here/.s.PGSQL.5999"))) << shown.toStdString();
+    }
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
