@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -165,6 +166,7 @@ TfrmTemplateJanelas::TfrmTemplateJanelas(QWidget* parent)
     dxBarManager1Bar1->setObjectName(QStringLiteral("dxBarManager1Bar1"));
     dxBarManager1Bar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     dxBarManager1Bar1->setMovable(false);
+    SetReadableDisabledText(dxBarManager1Bar1);
     lay->addWidget(dxBarManager1Bar1);
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -173,6 +175,26 @@ TfrmTemplateJanelas::TfrmTemplateJanelas(QWidget* parent)
     WFormState1 = new TWFormState(this);
     WFormState1->setSaveForm(true);
     WFormFocusMainForm1 = new TWFormFocusMainForm(this);
+}
+
+void TfrmTemplateJanelas::keyPressEvent(QKeyEvent* e)
+{
+    // Escape that no control used closes the window: these windows have no "Fechar" button.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void SetReadableDisabledText(QWidget* bar)
+{
+    // The default grey of a command not available now is hard to read on the windows' blue.
+    QPalette pal = bar->palette();
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        pal.setColor(QPalette::Disabled, role, QColor(96, 110, 145));
+    bar->setPalette(pal);
 }
 
 // ---------------------------------------------------------------- dialog bases

@@ -74,7 +74,13 @@ public:
     QToolBar* dxBarManager1Bar1;
     TWFormState* WFormState1;
     TWFormFocusMainForm* WFormFocusMainForm1;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
+
+// Disabled commands of a tool bar drawn in a slate that stays readable on the blue backgrounds.
+void SetReadableDisabledText(QWidget* bar);
 
 // Shared frame of the two edit-dialog bases: heading, client, button bar; Esc is Cancel, Enter is Ok.
 // A dialog shown modelessly frees itself when it closes; one run with exec() does not.

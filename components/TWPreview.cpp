@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintDialog>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -352,10 +354,20 @@ void TWPreview::saveReport()
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     const QStringList filters{pdfFilter(), reportFilter()};
     dlg.setNameFilters(filters);
-    dlg.selectFile(QStringLiteral("*"));
+    // The report's title as the name (without the characters no file name may hold), not "*".
+    QString nome = m_report.title.trimmed();
+    static const QRegularExpression proibidos(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    nome.replace(proibidos, QStringLiteral("_"));
+    dlg.selectFile((nome.isEmpty() ? QStringLiteral("Relatorio") : nome) + QStringLiteral(".pdf"));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return;
-    GuardedCall([&] { SaveTo(dlg.selectedFiles().first(), filters.indexOf(dlg.selectedNameFilter())); });
+    const int filtro = filters.indexOf(dlg.selectedNameFilter());
+    QString arquivo = dlg.selectedFiles().first();
+    GuardedCall([&] {
+        SaveTo(arquivo, filtro);
+        SaveFormatFor(arquivo, filtro);  // the name as written, with its extension
+        ShowMessageFocus(QStringLiteral("Relatório salvo em ") + QDir::toNativeSeparators(arquivo));
+    });
 }
 
 void TWPreview::loadReport()

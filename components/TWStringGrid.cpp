@@ -7,6 +7,7 @@
 #include "WStrings.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -911,6 +913,17 @@ bool TWStringGrid::ChooseColumns(const QString& caption)
         item->setData(Qt::UserRole, n);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(ColsDisplayed.contains(n) ? Qt::Checked : Qt::Unchecked);
+    }
+    // Every entry in view at once, sized from the font (up to most of the screen; beyond that, it scrolls).
+    if (list->count() > 0) {
+        const int frame = 2 * list->frameWidth();
+        int h = frame;
+        for (int i = 0; i < list->count(); ++i)
+            h += list->sizeHintForRow(i);
+        const QScreen* scr = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const int most = scr ? scr->availableGeometry().height() * 3 / 4 : h;
+        list->setMinimumHeight(std::min(h, most));
+        list->setMinimumWidth(list->sizeHintForColumn(0) + frame + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
     lay->addWidget(new TWButtonsDialog(&dlg));
     if (dlg.exec() != QDialog::Accepted)

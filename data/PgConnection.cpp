@@ -66,6 +66,8 @@ QByteArray paramText(const QVariant& v, bool* binary)
     }
 }
 
+const QString ConnectionLost = QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a operação.");
+
 }  // namespace
 
 PgError::PgError(QString message, QString sqlState, QString detail, QString statement)
@@ -307,6 +309,10 @@ void PgConnection::open(const PgConnectionParams& params)
                 state = QStringLiteral("28P01");
             else if (msg.contains(QLatin1String("does not exist")) && msg.contains(QLatin1String("database")))
                 state = QStringLiteral("3D000");
+            else if (msg.contains(QLatin1String("the database system is")))
+                state = QStringLiteral("57P03");  // starting up, shutting down, in recovery
+            else if (msg.contains(QLatin1String("too many clients")) || msg.contains(QLatin1String("remaining connection slots")))
+                state = QStringLiteral("53300");
             else
                 state = QStringLiteral("28000");
         } else {
@@ -329,6 +335,9 @@ void PgConnection::open(const PgConnectionParams& params)
 
 void PgConnection::close()
 {
+    m_inTransaction = false;
+    m_transactionLost = false;
+    m_reopenPending = false;
     if (m_conn) {
         PQfinish(m_conn);
         m_conn = nullptr;
@@ -347,6 +356,70 @@ void PgConnection::ensureOpen() const
         throw PgError(QStringLiteral("Conexão com o banco de dados não está aberta"), QStringLiteral("08003"));
 }
 
+const QString& PgConnection::ReconnectedNotice()
+{
+    static const QString text = QStringLiteral("A conexão com o servidor de banco de dados foi perdida e restabelecida.");
+    return text;
+}
+
+bool PgConnection::lostBeforeSending()
+{
+    if (PQstatus(m_conn) != CONNECTION_OK || PQsocket(m_conn) < 0)
+        return true;
+    // An idle connection has nothing to read but the server's farewell (a FATAL message, then end of
+    // file) or a notification; a few reads tell them apart without waiting.
+    const qsizetype notices = m_notices.size();
+    for (int i = 0; i < 8; ++i) {
+        pollfd pfd{PQsocket(m_conn), POLLIN, 0};
+        if (poll(&pfd, 1, 0) <= 0)
+            return false;
+        if (!PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK) {
+            while (m_notices.size() > notices)  // the farewell is no notice of the caller's
+                m_notices.removeLast();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PgConnection::prepareStatement(const QString& sql)
+{
+    if (m_conn ? lostBeforeSending() : m_reopenPending) {
+        const bool transactionLost = m_transactionLost || m_inTransaction;
+        const PgConnectionParams params = m_params;
+        try {
+            open(params);
+        } catch (const WError& e) {
+            // The next statement tries again: the server may be back by then.
+            m_reopenPending = true;
+            m_transactionLost = transactionLost;
+            const auto* pg = dynamic_cast<const PgError*>(&e);
+            throw PgError(QStringLiteral("A conexão com o servidor de banco de dados foi perdida e não pôde ser restabelecida."),
+                          pg && !pg->sqlState().isEmpty() ? pg->sqlState() : QStringLiteral("08006"), e.message(), sql);
+        }
+        m_transactionLost = transactionLost;
+        if (m_onReconnect)
+            m_onReconnect(ReconnectedNotice());
+    }
+    if (!m_transactionLost)
+        return false;
+    static const QRegularExpression firstWord(QStringLiteral("^\\s*([A-Za-z]+)"));
+    const QString verb = firstWord.match(sql).captured(1).toUpper();
+    if (verb == QLatin1String("ROLLBACK") || verb == QLatin1String("ABORT")) {
+        m_transactionLost = false;  // the server undid it when the connection dropped
+        return true;
+    }
+    if (verb == QLatin1String("BEGIN") || verb == QLatin1String("START")) {
+        m_transactionLost = false;
+        return false;
+    }
+    if (verb == QLatin1String("COMMIT") || verb == QLatin1String("END"))
+        m_transactionLost = false;
+    throw PgError(QStringLiteral("A conexão com o servidor de banco de dados caiu no meio de uma operação e foi "
+                                 "restabelecida; nada do que a operação fez foi gravado. Repita a operação."),
+                  QStringLiteral("08007"), {}, sql);
+}
+
 PgResult PgConnection::exec(const QString& sql) { return run(sql, nullptr, nullptr); }
 
 PgResult PgConnection::exec(const QString& sql, const QVariantList& params) { return run(sql, &params, nullptr); }
@@ -358,6 +431,8 @@ PgResult PgConnection::execAsync(const QString& sql, const QVariantList& params,
 
 PgResult PgConnection::run(const QString& sql, const QVariantList* params, const WaitHook* hook)
 {
+    if (prepareStatement(sql))
+        return PgResult();
     ensureOpen();
     const QByteArray text = sql.toUtf8();
     int sent;
@@ -383,8 +458,13 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
     } else {
         sent = PQsendQuery(m_conn, text.constData());
     }
-    if (!sent)
+    if (!sent) {
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            m_transactionLost = m_transactionLost || m_inTransaction;
+            throw PgError(ConnectionLost, QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), sql);
+        }
         throw errorOf(nullptr, m_conn, sql);
+    }
 
     // Wait for the results, letting the hook run (and cancel) while the server works.
     QElapsedTimer sinceHook;
@@ -423,17 +503,27 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
             last = r;
         }
     }
+    // A statement cut off by a dropped connection is never sent again: the caller hears of it, and
+    // when it ran inside a transaction, what follows is refused until the caller rolls back.
+    const bool dropped = PQstatus(m_conn) != CONNECTION_OK;
+    if (dropped)
+        m_transactionLost = m_transactionLost || m_inTransaction;
+    else
+        m_inTransaction = inTransaction();
     if (failure) {
         PgError err = errorOf(failure, m_conn, sql);
         PQclear(failure);
         if (last)
             PQclear(last);
+        if (dropped)
+            throw PgError(ConnectionLost, err.sqlState().isEmpty() ? QStringLiteral("08006") : err.sqlState(),
+                          err.message(), sql);
         throw err;
     }
-    if (PQstatus(m_conn) != CONNECTION_OK) {
+    if (dropped) {
         if (last)
             PQclear(last);
-        throw PgError(QStringLiteral("A conexão com o banco de dados foi perdida"), QStringLiteral("08006"));
+        throw PgError(ConnectionLost, QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), sql);
     }
     return PgResult(last);
 }
@@ -478,12 +568,18 @@ void PgConnection::begin() { exec(QStringLiteral("BEGIN")); }
 void PgConnection::commit() { exec(QStringLiteral("COMMIT")); }
 void PgConnection::rollback()
 {
+    if (m_transactionLost) {  // nothing left on the server to undo
+        m_transactionLost = false;
+        return;
+    }
     if (m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
         exec(QStringLiteral("ROLLBACK"));
 }
 
 bool PgConnection::inTransaction() const
 {
+    if (m_transactionLost)
+        return true;
     if (!m_conn)
         return false;
     const auto st = PQtransactionStatus(m_conn);

@@ -179,11 +179,27 @@ public:
     // Notices raised by the server since the last call (RAISE NOTICE).
     QStringList takeNotices();
 
+    // A connection the server dropped (restart, terminated backend) is opened again once, with the
+    // same settings, before the next statement goes out; the hook then gets a Portuguese notice.
+    // When the loss came inside a transaction, its work is gone: every statement but ROLLBACK (or a
+    // new BEGIN) raises until the caller rolls back, so nothing of it runs outside the transaction.
+    using ReconnectHook = std::function<void(const QString& notice)>;
+    void setOnReconnect(ReconnectHook hook) { m_onReconnect = std::move(hook); }
+    static const QString& ReconnectedNotice();
+
 private:
     PgResult run(const QString& sql, const QVariantList* params, const WaitHook* hook);
     void ensureOpen() const;
+    // Before a statement: reopens a dropped connection and refuses statements of a lost transaction.
+    // True when the statement is a ROLLBACK with nothing left to undo.
+    bool prepareStatement(const QString& sql);
+    bool lostBeforeSending();
 
     pg_conn* m_conn = nullptr;
+    bool m_inTransaction = false;      // as last seen, for a connection that drops while idle
+    bool m_transactionLost = false;    // the connection dropped inside a transaction
+    bool m_reopenPending = false;      // a reopening failed; the next statement tries again
+    ReconnectHook m_onReconnect;
     PgConnectionParams m_params;
     QStringList m_notices;
     AfterConnect m_afterConnect;

@@ -44,7 +44,9 @@ else
   if [ ! -f "$PGROOT/data/PG_VERSION" ]; then
     echo "Criando o servidor PostgreSQL local em $PGROOT" >&2
     mkdir -p "$PGROOT" && chmod 0700 "$PGROOT"
-    "$PGBIN/initdb" -D "$PGROOT/data" -U "$(id -un)" --auth-local=peer -E UTF8 --locale=C.UTF-8 >"$PGROOT/initdb.log"
+    # No "trust" rule at any moment: the owner by peer on the socket, every other role by password.
+    "$PGBIN/initdb" -D "$PGROOT/data" -U "$(id -un)" --auth-local=peer --auth-host=scram-sha-256 -E UTF8 \
+      --locale=C.UTF-8 >"$PGROOT/initdb.log" 2>&1 || { cat "$PGROOT/initdb.log" >&2; exit 1; }
     cat >"$PGROOT/data/pg_hba.conf" <<HBA
 # The owner of this folder administers the server; every other role signs in with its password.
 local   all   $(id -un)   peer
@@ -59,6 +61,18 @@ CONF
   if ! "$PGBIN/pg_ctl" -D "$PGROOT/data" status >/dev/null 2>&1; then
     "$PGBIN/pg_ctl" -D "$PGROOT/data" -l "$PGROOT/server.log" -w start >/dev/null
   fi
+fi
+
+# Qt wants a private runtime folder; without a login session (root in a container, ssh, xvfb) give it one.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR="${TMPDIR:-/tmp}/runtime-$(id -un)"
+  mkdir -p -m 0700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
+  if [ -d "$XDG_RUNTIME_DIR" ] && [ -O "$XDG_RUNTIME_DIR" ] && [ ! -L "$XDG_RUNTIME_DIR" ]; then
+    chmod 0700 "$XDG_RUNTIME_DIR"
+  else
+    XDG_RUNTIME_DIR=$(mktemp -d)
+  fi
+  export XDG_RUNTIME_DIR
 fi
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

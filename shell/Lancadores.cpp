@@ -6,7 +6,9 @@
 #include "TDM.h"
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmBackup.h"
+#include "ConnectionSettings.h"
 #include "TfrmBancoDados.h"
+#include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigMarcacoes.h"
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmPrincipal.h"
@@ -17,7 +19,13 @@
 #include "TWLogin.h"
 #include "WDialogs.h"
 #include "WErrors.h"
+#include "WFiles.h"
 #include "WorkingContext.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QStackedWidget>
 
 const QMap<QString, QString>& DireitosLancadores()
 {
@@ -91,6 +99,7 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirFuncionarioDemissao", ""},
         {"AbrirBackup", "004.004"},
         {"AbrirConfiguracaoBancoDados", "004.007"},
+        {"AbrirBancoDadosExistente", "004.007"},
         {"AbrirEspelho", "003.017"},
         {"AbrirEspelho2", "003.017"},
     };
@@ -159,7 +168,17 @@ QWidget* AbrirImportacaoMarcacoes()
     ic.PastaLogs = PastaLogs();
     ic.Registry = const_cast<TWRegistry*>(&RegistroAtual());
     ic.AbrirConfiguracao = [](const QString& arquivo) { return AbrirConfigMarcacoes(arquivo); };
-    return mostrar(new TfrmImportacaoMarcacoes(ic, nullptr));
+    auto* w = new TfrmImportacaoMarcacoes(ic, nullptr);
+    // Once the import pass has filed its punches, the main window shows them (and the new totals)
+    // while the summary is still open.
+    QObject::connect(w->Notebook, &QStackedWidget::currentChanged, w, [w, feito = false](int) mutable {
+        if (feito || !w->Importado())
+            return;
+        feito = true;
+        if (TfrmPrincipal* main = frmPrincipal())
+            GuardedCall([main] { main->AtualizarAposImportacao(); });
+    });
+    return mostrar(w);
 }
 
 bool AbrirConfigMarcacoes(const QString& arquivo)
@@ -202,6 +221,34 @@ void AbrirConfiguracaoBancoDados()
 {
     VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirConfiguracaoBancoDados"));
     ShowDatabaseSettings(&ConexaoAtual(), RegistroAtual(), QStringLiteral("HoraEscala"), nullptr);
+}
+
+bool AbrirBancoDadosNovo()
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirBancoDadosNovo"));
+    TfrmBancoDadosNovoHorvane w(RegistroAtual(), MainForm());
+    return w.exec() == QDialog::Accepted;
+}
+
+bool AbrirBancoDadosExistente()
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirBancoDadosExistente"));
+    const TWRegistry& registry = RegistroAtual();
+    const TConnectionSettings s = LoadConnectionSettings(registry, false);
+    TOpenExisting ui;
+    ui.selectFile = [] {
+        return QFileDialog::getOpenFileName(MainForm(), QStringLiteral("Localização do arquivo de backup"),
+                                            GetMyDocumentsFolder(),
+                                            QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
+    };
+    ui.ask = [](const QString& q) { return ShowQuestion(q); };
+    ui.askName = [](const QString& current) {
+        return QInputDialog::getText(MainForm(), QStringLiteral("Abertura de Banco de Dados"),
+                                     QStringLiteral("Digite o nome do banco de dados"), QLineEdit::Normal, current)
+            .trimmed();
+    };
+    ui.restart = [] { RestartProgram(); };
+    return OpenExistingDatabase(registry, s.server, s.user, s.password, ui);
 }
 
 namespace {

@@ -35,6 +35,10 @@ bool AbrirConfigMarcacoes(const QString& arquivo = {});
 bool AbrirApontamentoIniciar(bool novo);
 void AbrirBackup();
 void AbrirConfiguracaoBancoDados();
+// A new database with its first user and company (modal); true on Ok.
+bool AbrirBancoDadosNovo();
+// A backup file restored as a new database that the stored settings then point at; true when restored.
+bool AbrirBancoDadosExistente();
 
 // Payroll variables: the stored variables of one employee or of a department and its
 // sub-departments ("003.013"); typing variables for a list of ItemFuncionario texts ("003.008").

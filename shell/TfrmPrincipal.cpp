@@ -2,6 +2,7 @@
 
 #include "Apontamento.h"
 #include "Atualizar.h"
+#include "BaseWindows.h"
 #include "Departamentos.h"
 #include "Funcionarios.h"
 #include "Lancadores.h"
@@ -26,6 +27,7 @@
 #include <QActionGroup>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScreen>
 #include <QLineEdit>
 #include <QSet>
 #include <QHBoxLayout>
@@ -61,6 +63,17 @@ QLabel* label(QWidget* parent, const char* name, const QString& text = {})
     return l;
 }
 
+// Right-click acts on the row under the mouse: a row outside the selection becomes the selection.
+void selecionarLinhaDoClique(TWStringGrid* g, const QPoint& p)
+{
+    const QModelIndex i = g->indexAt(p);
+    if (!i.isValid())
+        return;
+    const int row = g->gridRow(i.row());
+    if (!g->IsRowSelected(row) && g->IsRowSelectable(row))
+        g->SelectRow(row);
+}
+
 const char* const CamposFunc[] = {"Cargo", "Departamento", "Crachá", "Horário Principal", "Registro", "Admissão",
                                   "Local de Trabalho", "Data de Envio de E-mail"};
 // Grid column of each second-line field.
@@ -79,6 +92,11 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(ApplicationTitle());
     criarLayout();
     criarComandos();
+    // Wider than the layout's size when both tool bars need it as their font draws them, within the screen.
+    int barras = std::max(Barra1->sizeHint().width(), Barra2->sizeHint().width()) + 12;
+    if (const QScreen* tela = screen())
+        barras = std::min(barras, tela->availableGeometry().width());
+    resize(std::max(width(), barras), height());
     WLogin1.WRegistry = &WRegistry1;
     WLogin1.UseDepartamento = true;
     WLogin1.LoadSupportSettings(WRegistry1);
@@ -278,7 +296,10 @@ void TfrmPrincipal::criarLayout()
     connect(sgAponta, &TWStringGrid::OnAfterSelectRow, this, [this] { GuardedCall([this] { sgApontaAfterSelectRow(); }); });
     connect(sgAponta, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         const QPoint global = sgAponta->viewport()->mapToGlobal(p);
-        GuardedCall([this, global] { pmApontaAbrir(global); });
+        GuardedCall([this, p, global] {
+            selecionarLinhaDoClique(sgAponta, p);
+            pmApontaAbrir(global);
+        });
     });
     al->addWidget(sgAponta, 1);
     pcPrincipal->addWidget(pnAponta);
@@ -374,6 +395,7 @@ void TfrmPrincipal::criarComandos()
     comando(m, "acJustificativasDepto", S("Justificativas"));
 
     m = bar->addMenu(S("Funcionário"));
+    connect(m, &QMenu::aboutToShow, this, [this] { habilitarComandosSelecao(); });
     comando(m, "acNovoFunc", S("Novo"));
     comando(m, "acPropFunc", S("Propriedades"));
     comando(m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); });
@@ -450,9 +472,9 @@ void TfrmPrincipal::criarComandos()
 
     m = bar->addMenu(S("Utilitários"));
     sub = m->addMenu(S("Banco de Dados"));
-    comando(sub, "acBancoNovo", S("Novo Banco de Dados"));
+    comando(sub, "acBancoNovo", S("Novo Banco de Dados"), [] { AbrirBancoDadosNovo(); });
     comando(sub, "acBancoConfiguracao", S("Configuração"), [] { AbrirConfiguracaoBancoDados(); });
-    comando(sub, "acBancoExistente", S("Abrir Banco de Dados Existente"));
+    comando(sub, "acBancoExistente", S("Abrir Banco de Dados Existente"), [] { AbrirBancoDadosExistente(); });
     comando(sub, "acImportacaoPlanilha", S("Importação de Planilha..."));
     comando(sub, "acImportacaoPlanilhaBcoHoras", S("Importação Banco de Horas..."));
     comando(sub, "acImportacaoHorvane3", S("Importação Horvane 3"));
@@ -513,11 +535,13 @@ void TfrmPrincipal::criarComandos()
         Barra1->addAction(comando(nullptr, S(name), S(caption), run));
     }
 
+    SetReadableDisabledText(Barra1);
     addToolBarBreak();
     Barra2 = addToolBar(S("Barra 2"));
     Barra2->setObjectName(QStringLiteral("Barra2"));
     Barra2->setMovable(false);
     Barra2->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SetReadableDisabledText(Barra2);
     Barra2->addAction(comando(nullptr, "acCadastrarFuncionario", S("Cadastrar Funcionário")));
     Barra2->addAction(acao("acRegistro"));
     auto* grupo = new QActionGroup(this);
@@ -553,7 +577,9 @@ void TfrmPrincipal::criarComandos()
     pmDeptos->addAction(S("Novo Departamento..."))->setEnabled(false);
     pmDeptos->addAction(S("Propriedades..."))->setEnabled(false);
     pmDeptos->addAction(acao("acExcluirDepto"));
-    comando(pmDeptos, "acAtualizarDeptos", S("Atualizar"), [this] { CarregarDepartamentos(); });
+    QAction* atualizar = comando(pmDeptos, "acAtualizarDeptos", S("Atualizar"), [this] { CarregarDepartamentos(); });
+    atualizar->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(atualizar);  // F5 anywhere in the window
     pmDeptos->addAction(S("Novo Funcionário..."))->setEnabled(false);
     connect(tvDeptos, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmDeptos->popup(tvDeptos->viewport()->mapToGlobal(p)); });
@@ -590,9 +616,29 @@ void TfrmPrincipal::criarComandos()
     });
     all->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
     sgFuncionarios->addAction(all);
-    connect(sgFuncionarios, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pmFuncionarios->popup(sgFuncionarios->viewport()->mapToGlobal(p)); });
+    connect(sgFuncionarios, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        GuardedCall([this, p] { selecionarLinhaDoClique(sgFuncionarios, p); });
+        habilitarComandosSelecao();
+        pmFuncionarios->popup(sgFuncionarios->viewport()->mapToGlobal(p));
+    });
     criarMenuAponta();
+    // A submenu with nothing to show now (no custom reports, no observation for the selection) is hidden.
+    for (QMenu* menu : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        connect(menu, &QMenu::aboutToShow, this, [menu] { OcultarSubmenusVazios(menu); });
+}
+
+void TfrmPrincipal::OcultarSubmenusVazios(QMenu* menu)
+{
+    for (QAction* a : menu->actions()) {
+        QMenu* sub = a->menu();
+        if (!sub)
+            continue;
+        OcultarSubmenusVazios(sub);
+        bool algum = false;
+        for (QAction* x : sub->actions())
+            algum = algum || (x->isVisible() && !x->isSeparator());
+        a->setVisible(algum);
+    }
 }
 
 void TfrmPrincipal::WLogin1Initialize() { RegisterLoginFuncoes(WLogin1); }
@@ -647,6 +693,7 @@ void TfrmPrincipal::FormCreate()
     Splitter1->setSizes({LarguraPainel, width() - LarguraPainel});
     acao("acCalendarioHorarios")->setVisible(true);
     habilitarComandosFuncionario(false);
+    habilitarComandosSelecao();
 }
 
 void TfrmPrincipal::FormDestroy()
@@ -693,6 +740,10 @@ void TfrmPrincipal::WLogin1AfterLogin()
         SelecionarGrupoAtivo(dm->Conn, WLogin1);
         dm->AfterGroupChange();
         dm->OnPeriodLabel = [this](const QString& text) { lbDataAp->setText(text); };
+        // Told once the command that met the reopened connection has ended, not in the middle of it.
+        dm->Conn.setOnReconnect([this](const QString& notice) {
+            QTimer::singleShot(0, this, [notice] { ShowMessageFocus(notice); });
+        });
         dm->LoadApontamentoPeriod();
     }
     lbUsuario->setText(WLogin1.UserName);
@@ -754,6 +805,17 @@ void TfrmPrincipal::CarregarFuncionarios()
     m_carregando = false;
     ajustarColunasFuncionarios();
     lbNFuncionarios->setText(TextoContagem(n));
+    habilitarComandosSelecao();
+}
+
+void TfrmPrincipal::habilitarComandosSelecao()
+{
+    // Commands that delete work on the selected employees only: without one they are off.
+    bool algum = false;
+    for (int row : sgFuncionarios->Selection())
+        algum = algum || !sgFuncionarios->Cells(3, row).trimmed().isEmpty();
+    for (const char* n : {"acExcluirFunc", "acApagarBcoAnterior", "acApagarBcoTodos"})
+        acao(QString::fromLatin1(n))->setEnabled(algum);
 }
 
 void TfrmPrincipal::ajustarColunasFuncionarios()
@@ -790,6 +852,7 @@ void TfrmPrincipal::habilitarComandosFuncionario(bool on)
 
 void TfrmPrincipal::sgFuncionariosAfterSelectRow()
 {
+    habilitarComandosSelecao();
     if (m_carregando || sgFuncionarios->SelectedCount() > 1)
         return;
     const int row = sgFuncionarios->SelectedCount() == 1 ? sgFuncionarios->Selection().first() : -1;
@@ -866,6 +929,11 @@ void TfrmPrincipal::ExibirFuncionario()
     PgConnection& conn = ConexaoAtual();
     const TFuncionario& f = ctx.FuncionarioAtual;
     habilitarComandosFuncionario(f.Id != 0);
+    // Nothing of the employee shown before stays under this name when a query below fails.
+    sgAponta->Esvaziar();
+    for (QLabel* l : {lbFuncCargo, lbFuncDepto, lbAdmDem, lbExtras, lbDescontos, lbFaltas})
+        l->clear();
+    imFoto->setPixmap(QPixmap());
     lbNome->setText(f.Nome);
     lbFuncCargo->setText(CargoFuncionario(conn, f.Id));
     lbFuncDepto->setText(f.DepartamentoNome);
@@ -898,11 +966,22 @@ void TfrmPrincipal::ExibirFuncionario()
 
 void TfrmPrincipal::ExibirDia(const QStringList& entries)
 {
-    const QDate d = WorkingContext().DataSelecionada;
+    const TWorkingContext& ctx = WorkingContext();
+    const QDate d = ctx.DataSelecionada;
+    sgAponta->Esvaziar();  // no row of the date shown before stays under this one's heading
     lbNome->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
     lbTitData->setText(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(d, QLocale::LongFormat));
     lbFuncCargo->clear();
     lbFuncDepto->clear();
+    if (ctx.DataAp1.isValid() && (d < ctx.DataAp1 || d > ctx.DataAp2)) {
+        const QString f = QStringLiteral("dd/MM/yyyy");
+        pcPrincipal->setCurrentWidget(HTMLViewer1);
+        ExibirMensagemHtml(HTMLViewer1, QStringLiteral("A data %1 está fora do período de apontamento aberto (%2 a %3)")
+                                            .arg(d.toString(f), ctx.DataAp1.toString(f), ctx.DataAp2.toString(f)));
+        lbData->show();
+        lbTitulo->hide();
+        return;
+    }
     pcPrincipal->setCurrentWidget(pnAponta);
     AtualizarApontamento(entries, d);
     lbData->show();
@@ -941,6 +1020,17 @@ void TfrmPrincipal::AtualizarApontamento(const QStringList& entries, const QDate
         for (const char* name : {"acObservacao", "acExcluirObservacao", "acEditarObservacao"})
             acao(QString::fromLatin1(name))->setVisible(false);
     }
+}
+
+void TfrmPrincipal::AtualizarAposImportacao()
+{
+    const TWorkingContext& ctx = WorkingContext();
+    if (pcPrincipal->currentWidget() != pnAponta && lbTitulo->isHidden())
+        return;  // a department page: nothing of the import on screen
+    if (ctx.DataSelecionada.isValid())
+        ExibirDia();
+    else if (ctx.FuncionarioAtual.Id > 0)
+        ExibirFuncionario();
 }
 
 // ------------------------------------------------------------------ the punch grid's selection
@@ -1306,10 +1396,16 @@ void TfrmPrincipal::ApagarBancoHoras(int tag)
 void TfrmPrincipal::ExcluirFuncionarios()
 {
     WLogin1.CheckAccess(QStringLiteral("002.002"));
-    if (MarkSelectedGridRows(ConexaoAtual(), sgFuncionarios, QStringLiteral("dbo.funcionarios"), 1,
-                             QStringLiteral("funcionários"), QStringLiteral("funcionário"), 3,
-                             QStringLiteral("func_marcado_exclusao"), QStringLiteral("func_ind")))
-        AtualizarJanelasFuncionarios();
+    bool atualExcluido = false;
+    for (int row : sgFuncionarios->Selection())
+        atualExcluido = atualExcluido || sgFuncionarios->Cells(3, row).trimmed().toInt() == WorkingContext().FuncionarioAtual.Id;
+    if (!MarkSelectedGridRows(ConexaoAtual(), sgFuncionarios, QStringLiteral("dbo.funcionarios"), 1,
+                              QStringLiteral("funcionários"), QStringLiteral("funcionário"), 3,
+                              QStringLiteral("func_marcado_exclusao"), QStringLiteral("func_ind")))
+        return;
+    AtualizarJanelasFuncionarios();
+    if (atualExcluido && WorkingContext().FuncionarioAtual.Id > 0)
+        tvDeptosClick();  // the deleted employee leaves the right-hand pane too
 }
 
 void TfrmPrincipal::ReprocessarApontamento()
@@ -1433,8 +1529,8 @@ QString TfrmPrincipal::SegundaLinha(int row) const
 
 void TfrmPrincipal::desenharFuncionario(QPainter* p, int col, int row, QRect& r)
 {
-    if (col != 0 || sgFuncionarios->RowKind(row) != TWRowKind::Data)
-        return;
+    if (col != 0 || sgFuncionarios->RowKind(row) != TWRowKind::Data || sgFuncionarios->Cells(3, row).trimmed().isEmpty())
+        return;  // group rows draw themselves; the blank row the grid keeps has no employee
     const bool selected = sgFuncionarios->IsRowSelected(row);
     QRect full(0, r.top(), sgFuncionarios->viewport()->width(), r.height());
     p->fillRect(full, selected ? sgFuncionarios->ColorSelection : QColor(Qt::white));

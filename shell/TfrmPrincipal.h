@@ -106,6 +106,8 @@ public:
     void ExibirFuncionario();
     void ExibirDia(const QStringList& entries = {});
     void AtualizarApontamento(const QStringList& entries = {}, const QDate& day = {});
+    // After punches were imported: the employee or date shown now, with its totals, read again.
+    void AtualizarAposImportacao();
     void CarregarRelatoriosPersonalizados();
     void AtualizarBotaoTerminal();
 
@@ -152,6 +154,9 @@ public:
     void setCampoFunc1(int n);
     void setPendentesVermelho(bool on);
 
+    // Hides each submenu of the menu (at any depth) that has no visible item.
+    static void OcultarSubmenusVazios(QMenu* menu);
+
     // "Nenhum funcionário", "1 funcionário", "n funcionários".
     static QString TextoContagem(int n);
     // "admitido em ..." / "demitido em ..." for the open period.
@@ -169,6 +174,7 @@ private:
     void recarregarAposMarcar();
     QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run = {});
     void habilitarComandosFuncionario(bool on);
+    void habilitarComandosSelecao();
     void ajustarColunasFuncionarios();
     void desenharFuncionario(class QPainter* p, int col, int row, QRect& rect);
     bool m_shown = false;

@@ -2,9 +2,13 @@
 
 #include "PgConnection.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLocale>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,14 +45,22 @@ TPunchGrid::TPunchGrid(QWidget* parent) : TWStringGrid(parent)
     for (int c = 0; c < colCount; ++c)
         setColWidths(c, 0);
     setColWidths(colDescricao, 280);
+    // The total columns are as wide as their longest title (or a long total) in the header's font,
+    // never narrower than 55 px: a fixed width cut "Desconto" and "Extra NF".
+    const QFontMetrics hfm(horizontalHeader()->font());
+    int total = std::max(hfm.horizontalAdvance(QStringLiteral("-000:00")), QFontMetrics(font()).horizontalAdvance(QStringLiteral("-000:00")));
+    for (const char* t : Titles)
+        total = std::max(total, hfm.horizontalAdvance(QString::fromUtf8(t)));
+    total = std::max(55, total + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 8);
+    const QString totalText = QString::number(total);
     for (int c = 0; c < colCount; ++c) {
-        ColsWidth << (c == colDescricao ? QStringLiteral("280") : c >= colTrab && c <= colSpace ? QStringLiteral("55") : QStringLiteral("0"));
+        ColsWidth << (c == colDescricao ? QStringLiteral("280") : c >= colTrab && c <= colSpace ? totalText : QStringLiteral("0"));
         ColsTitles << (c >= colTrab && c < colSpace ? QString::fromUtf8(Titles[c - colTrab]) : QString());
         if (c >= colTrab && c < colSpace)
             ColsDisplay << QString::number(c);
     }
     for (int c = colTrab; c <= colSpace; ++c) {
-        setColWidths(c, 55);
+        setColWidths(c, total);
         if (c < colSpace)
             setCells(c, 0, QString::fromUtf8(Titles[c - colTrab]));
     }
@@ -79,17 +91,49 @@ QString TPunchGrid::CodigoExpediente(int row) const
 
 void TPunchGrid::FillEmployee(PgConnection& conn, int func, const QDate& d1, const QDate& d2, bool preAssinalados)
 {
-    const PgResult r = conn.exec(QStringLiteral("SELECT * FROM dbo.rst_apontamento(p_func => $1, p_datainicial => $2, "
-                                                "p_datafinal => $3, p_exibir_pre_assinalados => $4)"),
-                                 {func, d1, d2, preAssinalados ? 1 : 0});
+    PgResult r;
+    try {
+        r = conn.exec(QStringLiteral("SELECT * FROM dbo.rst_apontamento(p_func => $1, p_datainicial => $2, "
+                                     "p_datafinal => $3, p_exibir_pre_assinalados => $4)"),
+                      {func, d1, d2, preAssinalados ? 1 : 0});
+    } catch (...) {
+        m_dateMode = false;
+        Esvaziar();  // never another employee's rows under this one's name
+        throw;
+    }
     fill(r, false);
 }
 
 void TPunchGrid::FillDate(PgConnection& conn, int depto, const QDate& day)
 {
-    const PgResult r = conn.exec(QStringLiteral("SELECT * FROM dbo.rst_apontamento_data(p_data => $1, p_depto => $2)"),
-                                 {day, depto});
+    PgResult r;
+    try {
+        r = conn.exec(QStringLiteral("SELECT * FROM dbo.rst_apontamento_data(p_data => $1, p_depto => $2)"), {day, depto});
+    } catch (...) {
+        m_dateMode = true;
+        Esvaziar();
+        throw;
+    }
     fill(r, true);
+}
+
+void TPunchGrid::Esvaziar()
+{
+    BeginUpdate();
+    ClearSelection();
+    setRowCount(FixedRows());
+    clearBlankRow();
+    RecordCount = 0;
+    EndUpdate();
+}
+
+void TPunchGrid::clearBlankRow()
+{
+    // The grid keeps one row below the titles even when there is nothing to show: it must be blank.
+    const int row = FixedRows();
+    for (int c = 0; c < colCount; ++c)
+        setCells(c, row, QString());
+    setRowHeights(row, DefaultRowHeight());
 }
 
 void TPunchGrid::fill(const PgResult& r, bool dateMode)
@@ -120,6 +164,8 @@ void TPunchGrid::fill(const PgResult& r, bool dateMode)
             h += 22;
         setRowHeights(row, h);
     }
+    if (r.rowCount() == 0)
+        clearBlankRow();
     RecordCount = r.rowCount();
     EndUpdate();
 }
@@ -217,32 +263,37 @@ void TPunchGrid::paintCell(QPainter* p, int col, int row, QRect& rect)
         } else if (tipo == tpDia && !Cells(colData, row).isEmpty()) {
             const QString hcod = CodigoExpediente(row);
             const QDate d = QDate::fromString(Cells(colData, row), QStringLiteral("dd/MM/yyyy"));
+            int x0 = 65;  // where the schedule times and punches start
             if (m_dateMode) {
                 text(7, 1, Cells(colNome, row), Qt::black, sized(base, 12, QFont::Light));
                 text(7, 25, hcod, Qt::black, sized(base, 10));
             } else {
                 const QColor dc = d.dayOfWeek() == 7 ? Maroon : QColor(Qt::black);
-                text(4, 0, Cells(colData, row).left(2), dc, sized(base, 18, QFont::Light));
-                text(30, 1, d.isValid() ? QString::fromUtf8(Weekdays[d.dayOfWeek() - 1]) : QString(), dc, sized(base, 10));
-                text(31, 17, hcod, dc, sized(base, 10));
+                const QFont df = sized(base, 18, QFont::Light);
+                text(4, 0, Cells(colData, row).left(2), dc, df);
+                // the weekday and code start where the day's digits end in this font
+                const int xd = std::max(30, 4 + QFontMetrics(df).horizontalAdvance(Cells(colData, row).left(2)) + 3);
+                text(xd, 1, d.isValid() ? QString::fromUtf8(Weekdays[d.dayOfWeek() - 1]) : QString(), dc, sized(base, 10));
+                text(xd + 1, 17, hcod, dc, sized(base, 10));
+                x0 = std::max(x0, xd + QFontMetrics(sized(base, 10)).horizontalAdvance(QStringLiteral("qua")) + 8);
                 const QString tipoExp = Cells(colTipoExpediente, row).trimmed();
                 if (tipoExp == QLatin1String("2") || tipoExp == QLatin1String("3"))
                     text(6, 30, tipoExp == QLatin1String("2") ? QStringLiteral("ALT") : QStringLiteral("ESC"), Navy, sized(base, 7));
             }
             for (int i = 0; i < 4; ++i)
-                text(65 + 50 * i, v + 1, Cells(colH1 + i, row), Grey, base);
+                text(x0 + 50 * i, v + 1, Cells(colH1 + i, row), Grey, base);
             if (!Cells(colDescricao, row).isEmpty())
-                text(65, v + 1, Cells(colDescricao, row), Green, base);
+                text(x0, v + 1, Cells(colDescricao, row), Green, base);
             const QColor falta = FaltaColor(row);
             if (falta.isValid()) {
-                text(65, v + 20, QStringLiteral("FALTA"), falta, base);
+                text(x0, v + 20, QStringLiteral("FALTA"), falta, base);
             } else {
                 for (int i = 0; i < 4; ++i)
-                    text(65 + 50 * i, v + 20, Cells(colMarcacao1 + i, row), PunchColor(row, i + 1), base);
+                    text(x0 + 50 * i, v + 20, Cells(colMarcacao1 + i, row), PunchColor(row, i + 1), base);
             }
             if (!Cells(colMarcacao5, row).isEmpty())
                 for (int i = 0; i < 4; ++i)
-                    text(65 + 50 * i, v + 36, Cells(colMarcacao5 + i, row), Qt::black, base);
+                    text(x0 + 50 * i, v + 36, Cells(colMarcacao5 + i, row), Qt::black, base);
             if (Cells(colApontado, row).trimmed() == QLatin1String("1"))
                 text(5, 28, QStringLiteral("✓"), Green, sized(base, 10, QFont::Bold));
         } else if (band) {

@@ -25,10 +25,12 @@ public:
 
     explicit TPunchGrid(QWidget* parent = nullptr);
 
-    // Employee mode over the range; date mode for the department on the day. The rows of a failed
-    // query stay as they were; the error is raised.
+    // Employee mode over the range; date mode for the department on the day. A failed query
+    // leaves the grid empty and raises its error; no rows leave it empty too.
     void FillEmployee(PgConnection& conn, int func, const QDate& d1, const QDate& d2, bool preAssinalados);
     void FillDate(PgConnection& conn, int depto, const QDate& day);
+    // No rows below the titles (the one row the grid keeps is blank).
+    void Esvaziar();
 
     bool DateMode() const { return m_dateMode; }
     // The total columns the user chose to see, kept in the settings store; edited by ChooseColumns.
@@ -52,6 +54,7 @@ public:
 
 private:
     void fill(const class PgResult& r, bool dateMode);
+    void clearBlankRow();
     void paintCell(QPainter* p, int col, int row, QRect& rect);
     bool m_dateMode = false;
 };

@@ -1,5 +1,6 @@
 #include "TfrmApontamentoIniciar.h"
 
+#include "PgConnection.h"
 #include "TWButtonsDialog.h"
 #include "TWCalendar.h"
 #include "TWDateNames.h"
@@ -8,6 +9,8 @@
 #include "TWSpinEdit.h"
 #include "WDialogs.h"
 
+#include <QFontMetrics>
+#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -202,6 +205,22 @@ bool ExecutarApontamentoIniciar(TApontamentoContexto& ctx, bool abrir, QWidget* 
         w.Label2->setText(QStringLiteral("Abrir Apontamento"));
     if (w.exec() != QDialog::Accepted)
         return false;
+    if (abrir && ctx.Conn) {
+        // Opening a month that was never started would only show it empty: offer to start it.
+        QDate inicio, fim;
+        CalcularPeriodoApontamento(w.dia(), w.mes(), w.ano(), inicio, fim);
+        if (inicio.isValid() &&
+            ctx.Conn->scalar(QStringLiteral("SELECT count(*) FROM dbo.apontamentomeses WHERE apom_grupo = $1 "
+                                            "AND date_trunc('month', apom_datainicial) = date_trunc('month', $2::timestamp)"),
+                             {ctx.GrupoAtivo, inicio})
+                    .toInt() == 0) {
+            const QString f = QStringLiteral("dd/MM/yyyy");
+            if (!ShowQuestion(QStringLiteral("O apontamento de %1 a %2 nunca foi iniciado.\r\rDeseja iniciá-lo agora?")
+                                  .arg(inicio.toString(f), fim.toString(f))))
+                return false;
+            abrir = false;
+        }
+    }
     IniciarApontamento(ctx, w.dia(), w.mes(), w.ano(), !abrir);
     return true;
 }
@@ -219,5 +238,9 @@ TfrmCalendario::TfrmCalendario(QWidget* parent) : TfrmTemplateJanelas(parent)
     WYear1->setObjectName(QStringLiteral("WYear1"));
     WYear1->setYear(ano);
     lay->addWidget(WYear1);
-    resize(420, 600);
+    // Each month has nine columns; a bold two-digit day needs its width and a margin, or the days run together.
+    QFont bold = WYear1->font();
+    bold.setBold(true);
+    const int cell = QFontMetrics(bold).horizontalAdvance(QStringLiteral("00")) + 8;
+    resize(std::max(420, 3 * 9 * cell + 6), 600);
 }

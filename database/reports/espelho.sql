@@ -44,14 +44,16 @@ BEGIN
         x1i char(5), x1f char(5), x4i char(5), x4f char(5), h text, expediente integer,
         mhora char(5), mocor char(1), mmotivo varchar(100));
 
-    -- 1. one line per day row; 2. the punches 5 to 8 of variable schedules on a line of their own
+    -- 1. one line per day row; 2. the punches 5 to 8 of variable schedules on a line of their own.
+    -- CH holds the code of the day's schedule row; a day under a special code (day off, DSR, holiday,
+    -- ...) has none and shows '' there (not NULL: day lines stay before their added lines)
     INSERT INTO dbtespelho (dia_linha, func, data, j1e, j1s, j2e, j2s, h, expediente)
     SELECT true, p_func, a.apo_data::date,
            dbo.fn_gettimefull(CASE WHEN c.cal_marc_extra1 = 1 AND a.apo_hv IS NULL THEN a.apo_h1 ELSE a.apo_marcacao1 END),
            dbo.fn_gettimefull(CASE WHEN e.int_periodo_unico = 1 AND c.cal_marc_extra2 = 1 THEN a.apo_h2 ELSE a.apo_marcacao2 END),
            dbo.fn_gettimefull(a.apo_marcacao3),
            dbo.fn_gettimefull(CASE WHEN c.cal_marc_extra4 = 1 AND a.apo_hv IS NULL THEN a.apo_h4 ELSE a.apo_marcacao4 END),
-           dbo.fn_zerodigit(coalesce(e.int_cod, a.apo_h), 4), a.apo_h
+           coalesce(dbo.fn_zerodigit(e.int_cod, 4), ''), a.apo_h
       FROM dbo.aponta a
       LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
       LEFT JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data
@@ -60,7 +62,7 @@ BEGIN
     INSERT INTO dbtespelho (func, data, j1e, j1s, j2e, j2s, h, expediente)
     SELECT p_func, a.apo_data::date, dbo.fn_gettimefull(a.apo_marcacao5), dbo.fn_gettimefull(a.apo_marcacao6),
            dbo.fn_gettimefull(a.apo_marcacao7), dbo.fn_gettimefull(a.apo_marcacao8),
-           dbo.fn_zerodigit(coalesce(e.int_cod, a.apo_h), 4), a.apo_h
+           coalesce(dbo.fn_zerodigit(e.int_cod, 4), ''), a.apo_h
       FROM dbo.aponta a
       LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
      WHERE a.apo_func = p_func AND a.apo_data BETWEEN d1 AND d2 AND a.apo_hv IS NOT NULL

@@ -157,6 +157,112 @@ TEST_F(PgConnectionTest, QuotingAndNotices)
     EXPECT_EQ(db().takeNotices(), QStringList{"Criando x"});
 }
 
+namespace {
+// Ends a connection's backend from the suite's own connection, as a server restart would, and waits until it is gone.
+void terminate(PgConnection& admin, PgConnection& c)
+{
+    const int pid = c.scalar("SELECT pg_backend_pid()").toInt();
+    ASSERT_TRUE(admin.scalar("SELECT pg_terminate_backend($1, 5000)", {pid}).toBool());
+}
+}  // namespace
+
+TEST_F(PgConnectionTest, DroppedConnectionOpensAgainOnceAndALostTransactionNeverGoesOnOutsideIt)
+{
+    db().exec("CREATE TABLE lost (a integer)");
+    PgConnection c;
+    QStringList said;
+    c.setOnReconnect([&](const QString& notice) { said << notice; });
+    c.open(dbParams());
+    int afterConnect = 0;
+    c.setAfterConnect([&](PgConnection&) { ++afterConnect; });
+    auto count = [&] { return db().scalar("SELECT count(*) FROM lost").toInt(); };
+    auto expectState = [&](const char* sql, const QString& state) {
+        try {
+            c.exec(QString::fromLatin1(sql));
+            ADD_FAILURE() << sql << " must raise";
+        } catch (const PgError& e) {
+            EXPECT_EQ(e.sqlState(), state) << sql << ": " << qPrintable(e.message());
+        }
+    };
+
+    // Dropped while idle: the next statement runs on a new connection, with the after-connect work again.
+    const int pid = c.scalar("SELECT pg_backend_pid()").toInt();
+    terminate(db(), c);
+    EXPECT_EQ(c.scalar("SELECT 41 + 1").toInt(), 42);
+    EXPECT_NE(c.scalar("SELECT pg_backend_pid()").toInt(), pid);
+    EXPECT_EQ(said, QStringList{PgConnection::ReconnectedNotice()});
+    EXPECT_EQ(afterConnect, 1);
+    EXPECT_TRUE(c.takeNotices().isEmpty()) << "the server's farewell is no notice";
+    EXPECT_EQ(c.scalar("SHOW search_path").toString(), "dbo, public");
+
+    // Dropped inside a transaction: later statements are refused until the caller rolls back,
+    // so the second insert never lands on its own.
+    c.begin();
+    c.exec("INSERT INTO lost VALUES (1)");
+    terminate(db(), c);
+    expectState("INSERT INTO lost VALUES (2)", "08007");
+    expectState("INSERT INTO lost VALUES (3)", "08007");
+    EXPECT_TRUE(c.inTransaction());
+    c.rollback();
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(count(), 0);
+    c.exec("INSERT INTO lost VALUES (4)");
+    EXPECT_EQ(count(), 1);
+
+    // The guard's rollback ends the refusal; a COMMIT of the lost transaction raises.
+    {
+        PgTransaction tx(c);
+        c.exec("INSERT INTO lost VALUES (5)");
+        terminate(db(), c);
+        EXPECT_THROW(c.exec("INSERT INTO lost VALUES (6)"), PgError);
+    }
+    c.begin();
+    c.exec("INSERT INTO lost VALUES (7)");
+    terminate(db(), c);
+    expectState("COMMIT", "08007");
+    EXPECT_EQ(count(), 1);
+
+    // A statement cut off while it runs raises and is not sent again; inside a transaction the
+    // next statements are refused as above.
+    c.begin();
+    c.exec("INSERT INTO lost VALUES (8)");
+    bool ended = false;
+    try {
+        c.execAsync("INSERT INTO lost SELECT 9 FROM pg_sleep(30)", {}, [&] {
+            if (!ended) {
+                ended = true;
+                db().exec("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE query LIKE 'INSERT INTO lost SELECT 9%'");
+            }
+            return false;
+        });
+        ADD_FAILURE() << "the cut-off statement must raise";
+    } catch (const PgError& e) {
+        EXPECT_TRUE(e.sqlState().startsWith("08") || e.sqlState().startsWith("57P")) << qPrintable(e.sqlState());
+        EXPECT_TRUE(e.message().startsWith(QString::fromUtf8("A conexão com o servidor"))) << qPrintable(e.message());
+    }
+    expectState("INSERT INTO lost VALUES (10)", "08007");
+    c.rollback();
+    EXPECT_EQ(count(), 1);
+
+    // A server that refuses the new connection: the statement raises in Portuguese, and the next one tries again.
+    said.clear();
+    PgConnection admin;
+    admin.open(testdb::adminParams());
+    const QString name = admin.quoteIdentifier(dbParams().database);
+    admin.exec("ALTER DATABASE " + name + " ALLOW_CONNECTIONS false");
+    terminate(admin, c);
+    try {
+        c.exec("SELECT 1");
+        ADD_FAILURE() << "no connection can be made";
+    } catch (const PgError& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("não pôde ser restabelecida"))) << qPrintable(e.message());
+        EXPECT_FALSE(e.detail().isEmpty());
+    }
+    admin.exec("ALTER DATABASE " + name + " ALLOW_CONNECTIONS true");
+    EXPECT_EQ(c.scalar("SELECT 3").toInt(), 3);
+    EXPECT_EQ(said.size(), 1);
+}
+
 TEST(PgConnectionOpen, WrongPasswordFailsWithLoginState)
 {
     PgConnectionParams p = testdb::adminParams();

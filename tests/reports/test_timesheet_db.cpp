@@ -80,7 +80,31 @@ TEST_F(Timesheet, GoldenDays)
     // a day without punches is an absence; the group's holiday lends its name, another group's does not
     EXPECT_EQ(lines(21, 21), QStringList{QStringLiteral("21|Falta|0||0001||")});
     EXPECT_EQ(lines(24, 24), QStringList{QStringLiteral("24|Falta|0||0001||")});
-    EXPECT_EQ(lines(25, 25), QStringList{QStringLiteral("25|Aniversário da cidade|0||-994||")});
+    EXPECT_EQ(lines(25, 25), QStringList{QStringLiteral("25|Aniversário da cidade|0||||")});
+}
+
+TEST_F(Timesheet, ScheduleCodeColumnIsEmptyOnDaysUnderASpecialCode)
+{
+    // CH is the code of the day's schedule row: a day off, a DSR or a holiday has none, and its
+    // label already names the day. Worked days keep their code.
+    const PgResult r = db().exec(QStringLiteral(
+        "SELECT \"ESP_DIA\", \"ESP_EXPEDIENTE\", \"ESP_H\", \"ESP_MARCACOES\" "
+        "FROM dbo.rst_espelho(p_func => 1001, p_datainicial => '2019-01-01', p_datafinal => '2019-01-31')"));
+    int special = 0, worked = 0;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const int code = r.value(i, 1).toInt();
+        const QString ch = r.value(i, 2).toString();
+        if (code < 0) {
+            ++special;
+            EXPECT_EQ(ch, QString()) << "day " << r.value(i, 0).toInt() << " code " << code;
+            EXPECT_FALSE(r.value(i, 3).toString().isEmpty()) << "the label names day " << r.value(i, 0).toInt();
+        } else if (code > 0) {
+            ++worked;
+            EXPECT_EQ(ch, QStringLiteral("0001")) << "day " << r.value(i, 0).toInt();
+        }
+    }
+    EXPECT_GE(special, 9) << "the weekends and the holiday of January";
+    EXPECT_GE(worked, 20);
 }
 
 TEST_F(Timesheet, PunchReasonFallbacks)

@@ -153,8 +153,7 @@ bool shootMonth(const QString& file)
     c.exec(QStringLiteral("SELECT dbo.dsr_calcular_desconto_lote()"));
     c.exec(QStringLiteral("DROP TABLE pg_temp.dbtdescdsr"));
 
-    TfrmPrincipal w;
-    w.resize(1280, 960);
+    TfrmPrincipal w;  // at its default size
     logIn(w, db, user);
     w.show();
     for (int i = 0; i < 5; ++i)

@@ -495,7 +495,8 @@ TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
     EXPECT_TRUE(reg.ReadValue("Colunas\\Apontamento", "Colunas exibicao").startsWith("17;18;"));
     TfrmPrincipal w2;
     EXPECT_EQ(w2.sgAponta->ColWidths(TPunchGrid::colTrab), 0);
-    EXPECT_EQ(w2.sgAponta->ColWidths(TPunchGrid::colTrab + 1), 55);
+    EXPECT_EQ(w2.sgAponta->ColWidths(TPunchGrid::colTrab + 1), TPunchGrid().ColWidths(TPunchGrid::colTrab + 1));
+    EXPECT_GE(w2.sgAponta->ColWidths(TPunchGrid::colTrab + 1), 55);
 }
 
 TEST_F(MainGrid, TerminalStartsOnlyAProgramNamedInFull)

@@ -1,0 +1,439 @@
+// What a clerk meets in the main window on the test cluster: no rows of another employee or date
+// left on screen, the grid and totals read again after an import, right-click selection and what
+// deleting leaves, a month never started, and the database launchers. Over the small company of
+// the time-keeping fixture (group 1000, department 1000, Ana 1001 and Bruno 1002, January 2019).
+#include "WindowTestSupport.h"
+#include "Lancadores.h"
+#include "PgConnection.h"
+#include "TDM.h"
+#include "TPunchGrid.h"
+#include "TWButtonsDialog.h"
+#include "TWComboFile.h"
+#include "TWStringGrid.h"
+#include "TWWizard.h"
+#include "TestDatabase.h"
+#include "TfrmApontamentoIniciar.h"
+#include "TfrmBancoDadosNovo.h"
+#include "TfrmImportacaoMarcacoes.h"
+#include "TfrmPrincipal.h"
+#include "WErrors.h"
+#include "WorkingContext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+constexpr int Ana = 1001, Bruno = 1002;
+const QDate Jan1(2019, 1, 1), Jan31(2019, 1, 31);
+
+using testui::Messages;
+using testui::SettingsFolder;
+
+// Runs `act` on the first modal window that opens (polled from the event loop), then closes it.
+void onModal(const std::function<void(QWidget*)>& act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
+
+}  // namespace
+
+class MainUsability : public testdb::DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        if (db().scalar("SELECT count(*) FROM dbo.grupos WHERE gru_ind = 1000").toInt() == 0) {
+            QFile f(QStringLiteral(TK_FIXTURE));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << TK_FIXTURE;
+            db().exec(QString::fromUtf8(f.readAll()));
+        }
+        db().exec("DELETE FROM dbo.aponta; DELETE FROM dbo.calculo; DELETE FROM dbo.preaponta; DELETE FROM dbo.marcacoes;"
+                  "DELETE FROM dbo.justificativas; DELETE FROM dbo.observacoes; DELETE FROM dbo.bcohoras;"
+                  "UPDATE dbo.funcionarios SET func_marcado_exclusao = 0");
+        dm.Conn.open(dbParams());
+        DM() = &dm;
+        TWorkingContext& ctx = WorkingContext();
+        ctx = TWorkingContext();
+        ctx.GrupoAtivo = {1000, QStringLiteral("Grupo")};
+        ctx.DataAp1 = Jan1;
+        ctx.DataAp2 = Jan31;
+        ctx.DepartamentoAtual = {1000, QStringLiteral("Empresa")};
+    }
+    void TearDown() override
+    {
+        DM() = nullptr;
+        DbSuite::TearDown();
+    }
+    void build(int func)
+    {
+        db().exec("SELECT dbo.dsr_criar_tabela()");
+        db().exec("SELECT dbo.criar_apontamento(p_func => $1, p_data1 => $2, p_data2 => $3)", {func, Jan1, Jan31});
+        db().exec("SELECT dbo.dsr_calcular_desconto_lote()");
+        db().exec("DROP TABLE pg_temp.dbtdescdsr");
+    }
+    void show(TfrmPrincipal& w, int func, const char* nome)
+    {
+        WorkingContext().FuncionarioAtual = {func, QString::fromUtf8(nome), 1000, QStringLiteral("Empresa"), QStringLiteral("900")};
+        WorkingContext().DataSelecionada = QDate();
+        w.ExibirFuncionario();
+    }
+    static int rowOf(const TPunchGrid* g, const QString& date)
+    {
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            if (g->Cells(TPunchGrid::colData, r) == date && g->RowTipo(r) == TPunchGrid::tpDia)
+                return r;
+        return -1;
+    }
+    static bool blank(const TPunchGrid* g)
+    {
+        if (g->RowCount() != g->FixedRows() + 1)
+            return false;
+        for (int c = 0; c < g->ColCount(); ++c)
+            if (!g->Cells(c, g->FixedRows()).isEmpty())
+                return false;
+        return true;
+    }
+    int listRow(TfrmPrincipal& w, int func)
+    {
+        for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
+            if (w.sgFuncionarios->Cells(3, r).trimmed().toInt() == func)
+                return r;
+        return -1;
+    }
+
+    SettingsFolder folder;
+    TWRegistry reg{HorvaneRegistryRoot};
+    TDM dm{reg};
+};
+
+TEST_F(MainUsability, NoRowsOfAnotherEmployeeOrDateStayOnScreen)
+{
+    build(Ana);
+    build(Bruno);
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    show(w, Ana, "Ana Teste");
+    TPunchGrid* g = w.sgAponta;
+    ASSERT_GT(rowOf(g, "02/01/2019"), 0);
+    ASSERT_FALSE(w.lbFaltas->text().isEmpty());
+
+    // the connection is gone: the next employee's name comes with an empty grid and no totals
+    dm.Conn.close();
+    EXPECT_THROW(show(w, Bruno, "Bruno Teste"), PgError);
+    EXPECT_EQ(w.lbNome->text(), "Bruno Teste");
+    EXPECT_TRUE(blank(g)) << g->Cells(TPunchGrid::colData, 1).toStdString();
+    for (QLabel* l : {w.lbExtras, w.lbDescontos, w.lbFaltas, w.lbFuncCargo})
+        EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString() << ": " << l->text().toStdString();
+
+    // date mode on a failing query, and on a date of the period without day rows
+    dm.Conn.open(dbParams());
+    WorkingContext().DataSelecionada = QDate(2019, 1, 14);
+    w.ExibirDia();
+    ASSERT_TRUE(g->DateMode());
+    ASSERT_GT(g->Cells(TPunchGrid::colFunc, 1).toInt(), 0);
+    dm.Conn.close();
+    WorkingContext().DataSelecionada = QDate(2019, 1, 15);
+    EXPECT_THROW(w.ExibirDia(), PgError);
+    EXPECT_TRUE(blank(g));
+    dm.Conn.open(dbParams());
+    WorkingContext().DataSelecionada = QDate(2019, 1, 14);
+    w.ExibirDia();
+    ASSERT_FALSE(blank(g));
+    db().exec("DELETE FROM dbo.aponta WHERE apo_data = '2019-01-20'");
+    WorkingContext().DataSelecionada = QDate(2019, 1, 20);
+    w.ExibirDia();
+    EXPECT_TRUE(blank(g)) << "no day rows: nothing of the 14th under the 20th's heading";
+    EXPECT_EQ(w.pcPrincipal->currentWidget(), w.pnAponta);
+
+    // a date outside the open period says so instead of showing an empty grid
+    WorkingContext().DataSelecionada = QDate(2019, 2, 10);
+    w.ExibirDia();
+    EXPECT_TRUE(blank(g));
+    EXPECT_EQ(w.pcPrincipal->currentWidget(), w.HTMLViewer1);
+    EXPECT_TRUE(w.HTMLViewer1->toPlainText().contains(
+        QString::fromUtf8("A data 10/02/2019 está fora do período de apontamento aberto (01/01/2019 a 31/01/2019)")))
+        << w.HTMLViewer1->toPlainText().toStdString();
+}
+
+TEST_F(MainUsability, ImportShowsTheNewPunchesAndTotalsAtOnce)
+{
+    build(Ana);
+    build(Bruno);
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    show(w, Ana, "Ana Teste");
+    TPunchGrid* g = w.sgAponta;
+    const int faltas = w.lbFaltas->text().toInt();
+    ASSERT_GT(faltas, 10);
+    ASSERT_TRUE(g->FaltaColor(rowOf(g, "02/01/2019")).isValid());
+
+    // an AFD with Ana's four punches on the 2nd and the 3rd
+    QTemporaryDir dir;
+    QByteArray afd = QByteArray("0000000001") + "1" + QByteArray(14, '1') + QByteArray(12, '0') +
+                     QByteArray("EMPRESA TESTE").leftJustified(150, ' ') + QByteArray("00004003650000001") + "01012019" +
+                     "31012019" + "010220191200" + "\r\n";
+    int nsr = 2;
+    for (const char* day : {"02012019", "03012019"})
+        for (const char* t : {"0800", "1200", "1300", "1700"})
+            afd += QByteArray::number(nsr++).rightJustified(9, '0') + "3" + day + t + "012345678901\r\n";
+    const QString path = dir.filePath(QStringLiteral("afd.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(afd);
+    f.close();
+
+    Messages m;
+    QPointer<TfrmImportacaoMarcacoes> wiz = qobject_cast<TfrmImportacaoMarcacoes*>(AbrirImportacaoMarcacoes());
+    ASSERT_FALSE(wiz.isNull());
+    wiz->edArquivo->setFileName(path);
+    wiz->cbIsAfd->setChecked(true);
+    wiz->WWizard1->btAvancar()->click();
+    wiz->WWizard1->btAvancar()->click();
+    ASSERT_TRUE(wiz->Importado()) << m.texts.join(u'|').toStdString();
+    EXPECT_EQ(wiz->Notebook->currentIndex(), 4);
+
+    // with the summary still open, the grid and the totals show the two worked days
+    const int d2 = rowOf(g, "02/01/2019");
+    ASSERT_GT(d2, 0);
+    EXPECT_FALSE(g->FaltaColor(d2).isValid());
+    EXPECT_FALSE(g->Cells(TPunchGrid::colMarcacao1, d2).isEmpty());
+    EXPECT_EQ(w.lbFaltas->text().toInt(), faltas - 2);
+    wiz->WWizard1->btConcluir()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(MainUsability, RightClickSelectsTheRowAndDeletingLeavesNothingOnScreen)
+{
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    w.show();
+    w.AtualizarTudo();
+    QCoreApplication::processEvents();
+    TWStringGrid* list = w.sgFuncionarios;
+    // nothing selected: the commands that delete are off
+    list->ClearSelection();
+    for (const char* n : {"acExcluirFunc", "acApagarBcoAnterior", "acApagarBcoTodos"}) {
+        for (QMenu* menu : w.menuBar()->findChildren<QMenu*>())
+            if (menu->title() == QString::fromUtf8("Funcionário"))
+                emit menu->aboutToShow();
+        EXPECT_FALSE(w.acao(n)->isEnabled()) << n;
+    }
+
+    // a right-click on Bruno's row selects it before the menu opens, and the pane shows him
+    const int bruno = listRow(w, Bruno);
+    ASSERT_GE(bruno, 0);
+    const QRect rect = list->visualRect(list->model()->index(list->modelRow(bruno), 0));
+    ASSERT_TRUE(rect.isValid());
+    QContextMenuEvent e(QContextMenuEvent::Mouse, rect.center(), list->viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(list->viewport(), &e);
+    EXPECT_EQ(list->Selection(), QVector<int>{bruno});
+    EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, Bruno);
+    EXPECT_EQ(w.lbNome->text(), "Bruno Teste");
+    EXPECT_TRUE(w.acao("acExcluirFunc")->isEnabled());
+    w.pmFuncionarios->hide();
+
+    // "Excluir" marks him, and the right-hand pane no longer shows him
+    Messages m;
+    w.acao("acExcluirFunc")->trigger();
+    EXPECT_EQ(m.texts.value(0), QString::fromUtf8("Excluir o funcionário selecionado?"));
+    EXPECT_EQ(db().scalar("SELECT func_marcado_exclusao FROM dbo.funcionarios WHERE func_ind = 1002").toInt(), 1);
+    EXPECT_LT(listRow(w, Bruno), 0);
+    EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, 0);
+    EXPECT_TRUE(w.lbTitulo->isHidden());
+    EXPECT_EQ(w.pcPrincipal->currentWidget(), w.HTMLViewer1);
+    EXPECT_FALSE(w.acao("acExcluirFunc")->isEnabled());
+}
+
+TEST_F(MainUsability, OpeningAMonthNeverStartedOffersToStartIt)
+{
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    Messages m;
+    auto openMarch = [] {
+        onModal([](QWidget* modal) {
+            auto* f = qobject_cast<TfrmApontamentoIniciar*>(modal);
+            ASSERT_NE(f, nullptr);
+            f->sgMesesClick(0, 2);  // March 2019
+            f->WButtonsDialog1->btOk()->click();
+        });
+        return AbrirApontamentoIniciar(false);
+    };
+    auto march = [&] {
+        return db().scalar("SELECT count(*) FROM dbo.apontamentomeses WHERE apom_grupo = 1000 AND apom_datainicial = '2019-03-01'").toInt();
+    };
+    // No: nothing is opened or started
+    m.answer = QMessageBox::No;
+    EXPECT_FALSE(openMarch());
+    ASSERT_EQ(m.texts.size(), 1);
+    EXPECT_EQ(m.texts[0], QString::fromUtf8("O apontamento de 01/03/2019 a 31/03/2019 nunca foi iniciado.\n\nDeseja iniciá-lo agora?"));
+    EXPECT_EQ(march(), 0);
+    EXPECT_EQ(WorkingContext().DataAp1, Jan1);
+    // Yes: started and processed, as "Iniciar Novo Apontamento" would
+    m.answer = QMessageBox::Yes;
+    m.texts.clear();
+    EXPECT_TRUE(openMarch());
+    EXPECT_EQ(march(), 1);
+    EXPECT_EQ(WorkingContext().DataAp1, QDate(2019, 3, 1));
+    EXPECT_GT(db().scalar("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1001 AND apo_data BETWEEN '2019-03-01' AND '2019-03-31'").toInt(), 0);
+    // a month already started opens without a question
+    const int questions = m.texts.size();
+    onModal([](QWidget* modal) {
+        auto* f = qobject_cast<TfrmApontamentoIniciar*>(modal);
+        ASSERT_NE(f, nullptr);
+        f->sgMesesClick(0, 0);  // January
+        f->WButtonsDialog1->btOk()->click();
+    });
+    EXPECT_TRUE(AbrirApontamentoIniciar(false));
+    EXPECT_EQ(m.texts.size(), questions);
+    EXPECT_EQ(WorkingContext().DataAp1, Jan1);
+}
+
+TEST(MainLayout, GridTitlesAndToolBarsFitTheirFont)
+{
+    // every total column holds its title in the header's font (a fixed 55 px cut "Desconto")
+    TPunchGrid g;
+    const QFontMetrics fm(g.horizontalHeader()->font());
+    const int margins = 2 * g.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, g.horizontalHeader());
+    for (int c = TPunchGrid::colTrab; c < TPunchGrid::colSpace; ++c)
+        EXPECT_GE(g.ColWidths(c), fm.horizontalAdvance(g.Cells(c, 0)) + margins) << g.Cells(c, 0).toStdString();
+    // the main window opens wide enough for both tool bars (the screen allowing)
+    SettingsFolder folder;
+    TfrmPrincipal w;
+    const int screen = w.screen()->availableGeometry().width();
+    for (QToolBar* bar : {w.Barra1, w.Barra2})
+        EXPECT_GE(w.width(), std::min(screen, bar->sizeHint().width())) << bar->objectName().toStdString();
+}
+
+TEST_F(MainUsability, EscapeClosesListWindowsF5ReloadsTheTreeAndEmptySubmenusHide)
+{
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    // windows without a "Fechar" button close on Escape
+    QPointer<QWidget> cal = AbrirCalendario();
+    ASSERT_FALSE(cal.isNull());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(cal, &esc);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(cal.isNull());
+
+    // F5 anywhere in the window reloads the department tree
+    QAction* f5 = nullptr;
+    for (QAction* a : w.actions())
+        if (a->shortcut() == QKeySequence(Qt::Key_F5))
+            f5 = a;
+    ASSERT_NE(f5, nullptr);
+    auto items = [&] {
+        int n = 0;
+        for (QTreeWidgetItemIterator it(w.tvDeptos); *it; ++it)
+            ++n;
+        return n;
+    };
+    w.AtualizarTudo();
+    const int before = items();
+    ASSERT_GT(before, 0);
+    db().exec("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES (1000, '977', 'Filial')");
+    f5->trigger();
+    EXPECT_EQ(items(), before + 1);
+
+    // submenus with nothing to show are hidden when their menu opens
+    QMenu* funcionario = nullptr;
+    QMenu* relatorios = nullptr;
+    for (QMenu* m : w.menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+        if (m->title() == QString::fromUtf8("Funcionário"))
+            funcionario = m;
+        if (m->title() == QString::fromUtf8("Relatórios"))
+            relatorios = m;
+    }
+    ASSERT_TRUE(funcionario && relatorios);
+    emit relatorios->aboutToShow();
+    EXPECT_FALSE(w.mnPersonalizados->menuAction()->isVisible());
+    emit funcionario->aboutToShow();
+    for (QAction* a : funcionario->actions())
+        if (QMenu* sub = a->menu(); sub && sub->title() == QString::fromUtf8("Observações"))
+            EXPECT_FALSE(a->isVisible());
+    w.acao("acObservacao")->setVisible(true);
+    emit funcionario->aboutToShow();
+    for (QAction* a : funcionario->actions())
+        if (QMenu* sub = a->menu(); sub && sub->title() == QString::fromUtf8("Observações"))
+            EXPECT_TRUE(a->isVisible());
+}
+
+TEST_F(MainUsability, DatabaseLaunchersOpenTheirWindows)
+{
+    TfrmPrincipal w;
+    EXPECT_EQ(DireitoLancador("AbrirBancoDadosNovo"), "004.007");
+    EXPECT_EQ(DireitoLancador("AbrirBancoDadosExistente"), "004.007");
+    QAction* novo = w.acao("acBancoNovo");
+    QAction* existente = w.acao("acBancoExistente");
+    EXPECT_TRUE(novo->isEnabled());
+    EXPECT_TRUE(existente->isEnabled());
+
+    // without the right: the refusal and no window
+    Messages m;
+    w.WLogin1.IsAdmin = false;
+    novo->trigger();
+    existente->trigger();
+    ASSERT_EQ(m.texts.size(), 2);
+    EXPECT_TRUE(m.texts[0].startsWith(QString::fromUtf8("Acesso Não Liberado: "))) << m.texts[0].toStdString();
+    m.texts.clear();
+
+    w.WLogin1.IsAdmin = true;
+    QString seen;
+    onModal([&](QWidget* modal) {
+        if (auto* d = qobject_cast<TfrmBancoDadosNovoHorvane*>(modal))
+            seen = d->windowTitle() + QLatin1Char('|') + QString::number(d->edEmpresa != nullptr);
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    novo->trigger();
+    EXPECT_EQ(seen, "Banco de Dados|1");
+    seen.clear();
+    onModal([&](QWidget* modal) {
+        if (auto* d = qobject_cast<QFileDialog*>(modal))
+            seen = d->windowTitle();
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    existente->trigger();
+    EXPECT_EQ(seen, QString::fromUtf8("Localização do arquivo de backup"));
+    EXPECT_TRUE(m.texts.isEmpty()) << "a cancelled choice ends quietly";
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
