@@ -210,6 +210,8 @@ TEST_F(MainUsability, ImportShowsTheNewPunchesAndTotalsAtOnce)
     for (const char* day : {"02012019", "03012019"})
         for (const char* t : {"0800", "1200", "1300", "1700"})
             afd += QByteArray::number(nsr++).rightJustified(9, '0') + "3" + day + t + "012345678901\r\n";
+    afd += QByteArray("999999999") + QByteArray("000000000") + QByteArray::number(nsr - 2).rightJustified(9, '0') +
+           QByteArray("000000000").repeated(2) + "9\r\n";
     const QString path = dir.filePath(QStringLiteral("afd.txt"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
