@@ -766,14 +766,14 @@ void TfrmPrincipal::ajustarColunasFuncionarios()
         sgFuncionarios->setRowHeights(r, sgFuncionarios->RowKind(r) == TWRowKind::Data ? 38 : 22);
 }
 
-void TfrmPrincipal::SelecionarFuncionarios(const QStringList& entries)
+void TfrmPrincipal::SelecionarFuncionarios(const TListaFuncionarios& entries)
 {
-    QSet<QString> keys;
-    for (const QString& e : entries)
-        keys.insert(e.section(QLatin1Char(';'), 3, 3).trimmed());
+    QSet<int> keys;
+    for (const TItemFuncionario& e : entries)
+        keys.insert(e.Id);
     sgFuncionarios->ClearSelection();
     for (int row = sgFuncionarios->FixedRows(); row < sgFuncionarios->RowCount(); ++row)
-        if (keys.contains(sgFuncionarios->Cells(3, row).trimmed()))
+        if (const QString key = sgFuncionarios->Cells(3, row).trimmed(); !key.isEmpty() && keys.contains(key.toInt()))
             sgFuncionarios->AddRowToSelection(row);
 }
 
@@ -895,7 +895,7 @@ void TfrmPrincipal::ExibirFuncionario()
     lbData->hide();
 }
 
-void TfrmPrincipal::ExibirDia(const QStringList& entries)
+void TfrmPrincipal::ExibirDia(const TListaFuncionarios& entries)
 {
     const QDate d = WorkingContext().DataSelecionada;
     lbNome->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
@@ -908,7 +908,7 @@ void TfrmPrincipal::ExibirDia(const QStringList& entries)
     lbTitulo->hide();
 }
 
-void TfrmPrincipal::AtualizarApontamento(const QStringList& entries, const QDate& day)
+void TfrmPrincipal::AtualizarApontamento(const TListaFuncionarios& entries, const QDate& day)
 {
     if (day.isValid())
         WorkingContext().DataSelecionada = day;
@@ -925,12 +925,12 @@ void TfrmPrincipal::AtualizarApontamento(const QStringList& entries, const QDate
     else
         sgAponta->FillEmployee(ConexaoAtual(), ctx.FuncionarioAtual.Id, ctx.DataAp1, ctx.DataAp2, ExibirPreAssinaladas);
     if (!entries.isEmpty()) {
-        QSet<QString> keys;
-        for (const QString& e : entries)
-            keys.insert(e.section(QLatin1Char(';'), 3, 3).trimmed());
+        QSet<int> keys;
+        for (const TItemFuncionario& e : entries)
+            keys.insert(e.Id);
         sgAponta->ClearSelection();
         for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
-            if (keys.contains(sgAponta->Cells(TPunchGrid::colFunc, r).trimmed()))
+            if (const QString key = sgAponta->Cells(TPunchGrid::colFunc, r).trimmed(); !key.isEmpty() && keys.contains(key.toInt()))
                 sgAponta->AddRowToSelection(r);
     }
     if (sgAponta->SelectedCount() > 0 || data) {
@@ -955,11 +955,11 @@ QStringList TfrmPrincipal::DiasSelecionados() const
     return out;
 }
 
-QStringList TfrmPrincipal::FuncionariosComando() const
+TListaFuncionarios TfrmPrincipal::FuncionariosComando() const
 {
-    QStringList out;
+    TListaFuncionarios out;
     if (sgAponta->DateMode()) {
-        for (const QString& item : FuncionariosSelecionadosApontamento(ConexaoAtual(), sgAponta))
+        for (const TItemFuncionario& item : FuncionariosSelecionadosApontamento(ConexaoAtual(), sgAponta))
             if (!out.contains(item))
                 out << item;
         return out;
@@ -1093,7 +1093,7 @@ void TfrmPrincipal::pmApontaPrepare()
 
 void TfrmPrincipal::ExcluirExpedienteAlternativo()
 {
-    const QStringList funcionarios = FuncionariosComando();
+    const TListaFuncionarios funcionarios = FuncionariosComando();
     const QStringList dias = DiasSelecionados();
     if (funcionarios.isEmpty() || dias.isEmpty())
         return;
@@ -1102,8 +1102,8 @@ void TfrmPrincipal::ExcluirExpedienteAlternativo()
     PgConnection& conn = ConexaoAtual();
     {
         TDescDsrBracket bracket(conn);
-        for (const QString& item : funcionarios) {
-            const int func = IdItemFuncionario(item);
+        for (const TItemFuncionario& item : funcionarios) {
+            const int func = item.Id;
             for (const QString& dia : dias) {
                 const QDate d = QDate::fromString(dia, QStringLiteral("dd/MM/yyyy"));
                 if (!d.isValid())
@@ -1135,14 +1135,14 @@ void TfrmPrincipal::IrPara()
     } else {
         // an employee of a sub-department the list does not show: the same view without the list row
         TWorkingContext& ctx = WorkingContext();
-        const QStringList items = FuncionariosSelecionadosApontamento(ConexaoAtual(), sgAponta);
-        const QString item = items.value(0);
+        const TListaFuncionarios items = FuncionariosSelecionadosApontamento(ConexaoAtual(), sgAponta);
+        const TItemFuncionario item = items.value(0);
         TFuncionario& f = ctx.FuncionarioAtual;
         f.Id = func;
-        f.Nome = item.section(QLatin1Char(';'), 0, 0);
-        f.DepartamentoCodigo = item.section(QLatin1Char(';'), 2, 2);
-        f.DepartamentoId = item.section(QLatin1Char(';'), 4, 4).toInt();
-        f.DepartamentoNome = item.section(QLatin1Char(';'), 5);
+        f.Nome = item.Nome;
+        f.DepartamentoCodigo = item.DepartamentoCodigo;
+        f.DepartamentoId = item.DepartamentoId;
+        f.DepartamentoNome = item.DepartamentoNome;
         ctx.DataSelecionada = QDate();
         edDataAp->setText(QString());
         ComboRecentesFuncionario(edFuncionarios, f);
@@ -1159,7 +1159,7 @@ void TfrmPrincipal::IrPara()
 
 void TfrmPrincipal::recarregarAposMarcar()
 {
-    const QStringList entries = FuncionariosSelecionados(sgFuncionarios);
+    const TListaFuncionarios entries = FuncionariosSelecionados(sgFuncionarios);
     AtualizarApontamento();
     CarregarFuncionarios();
     m_carregando = true;
@@ -1294,11 +1294,11 @@ void TfrmPrincipal::ApagarBancoHoras(int tag)
     if (!ShowQuestion(msg))
         return;
     PgConnection& conn = ConexaoAtual();
-    for (const QString& item : FuncionariosSelecionados(sgFuncionarios)) {
+    for (const TItemFuncionario& item : FuncionariosSelecionados(sgFuncionarios)) {
         if (tag == 1)
-            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data < $2"), {IdItemFuncionario(item), inicio});
+            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data < $2"), {item.Id, inicio});
         else
-            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1"), {IdItemFuncionario(item)});
+            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1"), {item.Id});
     }
 }
 
@@ -1313,7 +1313,7 @@ void TfrmPrincipal::ExcluirFuncionarios()
 
 void TfrmPrincipal::ReprocessarApontamento()
 {
-    QStringList lista = FuncionariosSelecionados(sgFuncionarios);
+    TListaFuncionarios lista = FuncionariosSelecionados(sgFuncionarios);
     const TFuncionario& f = WorkingContext().FuncionarioAtual;
     if (lista.isEmpty() && f.Id > 0)
         lista << ItemFuncionario(f.Nome, QString(), f.DepartamentoCodigo, f.Id, f.DepartamentoId, f.DepartamentoNome);

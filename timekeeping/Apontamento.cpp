@@ -70,13 +70,13 @@ void criarApontamentoFuncionario(PgConnection& conn, const TApontamentoContexto&
 // Processes the list from its start on `n` connections of their own; returns the index of the
 // first employee no connection took (all taken = the list's size). Results arrive on this
 // thread, which shows them, moves the progress and passes Cancel on.
-int processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const QStringList& lista, int n,
+int processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const TListaFuncionarios& lista, int n,
                       TWProgress& progress, TResultadoProcessamento& res)
 {
     const int total = int(lista.size());
     std::vector<int> funcionarios(total);
     for (int i = 0; i < total; ++i)
-        funcionarios[i] = lista[i].section(QLatin1Char(';'), 3, 3).toInt();
+        funcionarios[i] = lista[i].Id;
 
     std::atomic<int> proximo{0};
     std::atomic<bool> parar{false};
@@ -156,17 +156,17 @@ int processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const
             prontos.swap(fila);
         }
         for (const TEmpregadoConcluido& r : prontos) {
-            const QStringList campos = lista[r.indice].split(QLatin1Char(';'));
+            const TItemFuncionario& item = lista[r.indice];
             if (r.cancelado) {
                 res.Cancelado = true;
                 continue;
             }
-            progress.StepDetails({campos.value(0), campos.value(5)});
+            progress.StepDetails({item.Nome, item.DepartamentoNome});
             if (r.ok) {
                 ++res.Processados;
             } else {
                 ++res.Erros;
-                ShowError(campos.value(0) + QStringLiteral(": ") + r.erro, false);
+                ShowError(item.Nome + QStringLiteral(": ") + r.erro, false);
             }
         }
         if (!parar.load() && hook()) {
@@ -203,14 +203,13 @@ void CalcularPeriodoApontamento(int dia, int mes, int ano, QDate& inicio, QDate&
     fim = inicio.addMonths(1).addDays(-1);
 }
 
-QString ItemFuncionario(const QString& nome, const QString& cargo, const QString& codigoDepto, int funcionario,
-                        int departamento, const QString& nomeDepto)
+TItemFuncionario ItemFuncionario(const QString& nome, const QString& cargo, const QString& codigoDepto, int funcionario,
+                                 int departamento, const QString& nomeDepto)
 {
-    return QStringList{nome, cargo, codigoDepto, QString::number(funcionario), QString::number(departamento), nomeDepto}
-        .join(QLatin1Char(';'));
+    return {nome, cargo, codigoDepto, funcionario, departamento, nomeDepto};
 }
 
-QStringList ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int departamento)
+TListaFuncionarios ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int departamento)
 {
     PgConnection& conn = connOf(ctx);
     const int deptoUsuario = ctx.Login ? ctx.Login->DepartmentId : 0;
@@ -225,7 +224,7 @@ QStringList ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int de
         "AND ($5::integer = 0 OR dbo.fn_departamentopertencente(f.func_empresa, $5::integer) = 1) "
         "ORDER BY f.func_nome, f.func_ind"),
         {ctx.GrupoAtivo, ctx.DataAp1, ctx.DataAp2, deptoUsuario, departamento});
-    QStringList lista;
+    TListaFuncionarios lista;
     lista.reserve(r.rowCount());
     for (int i = 0; i < r.rowCount(); ++i)
         lista << ItemFuncionario(r.value(i, 0).toString(), r.value(i, 1).toString(), r.value(i, 2).toString(),
@@ -233,7 +232,7 @@ QStringList ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int de
     return lista;
 }
 
-TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, int departamento, const QStringList* lista)
+TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, int departamento, const TListaFuncionarios* lista)
 {
     if (!ctx.DataAp1.isValid() || !ctx.DataAp2.isValid())
         ShowError(QStringLiteral("Inicie um apontamento antes de processar."));
@@ -246,7 +245,7 @@ TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, in
         TWProgress progress;
         TDescDsrBracket bracket(conn, keepPainting);
 
-        QStringList propria;
+        TListaFuncionarios propria;
         if (!lista) {
             propria = ListaFuncionariosApontamento(ctx, departamento);
             lista = &propria;
@@ -261,15 +260,15 @@ TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, in
         // what no other connection took (a short list: all of it) goes on this one
         const auto hook = progress.cancelHook();
         for (int k = inicio; k < res.Total && !res.Cancelado; ++k) {
-            const QStringList campos = (*lista)[k].split(QLatin1Char(';'));
-            const QString nome = campos.value(0);
-            progress.StepDetails({nome, campos.value(5)});
+            const TItemFuncionario& item = (*lista)[k];
+            const QString& nome = item.Nome;
+            progress.StepDetails({nome, item.DepartamentoNome});
             if (TWProgress::Cancelled()) {
                 res.Cancelado = true;
                 break;
             }
             try {
-                criarApontamentoFuncionario(conn, ctx, campos.value(3).toInt(), hook);
+                criarApontamentoFuncionario(conn, ctx, item.Id, hook);
                 ++res.Processados;
             } catch (const PgError& e) {
                 // Cancel pressed while this employee was built: the call is undone as a whole

@@ -502,6 +502,45 @@ TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
     EXPECT_EQ(w2.sgAponta->ColWidths(TPunchGrid::colTrab + 1), 55);
 }
 
+// Texts holding ";" (name, job title, department name) never change which employee a command of
+// the employee list acts on.
+TEST_F(MainGrid, CommandsActOnTheSelectedEmployeeWhateverItsTexts)
+{
+    struct Restore {
+        PgConnection& d;
+        ~Restore()
+        {
+            d.exec("UPDATE dbo.funcionarios SET func_nome = 'Ana Teste', func_cargo = NULL WHERE func_ind = 1001;"
+                   "UPDATE dbo.empresas SET emp_nome = 'Empresa' WHERE emp_ind = 1000;"
+                   "DELETE FROM dbo.cargos WHERE car_grupo = 1000");
+        }
+    } restore{db()};
+    const int cargo = db().scalar("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES (1000, 'Aux.; Administrativo') "
+                                  "RETURNING car_ind").toInt();
+    db().exec("UPDATE dbo.funcionarios SET func_nome = 'Ana; Teste', func_cargo = $1 WHERE func_ind = 1001", {cargo});
+    db().exec("UPDATE dbo.empresas SET emp_nome = 'Empresa; Sede' WHERE emp_ind = 1000");
+    for (int f : {Ana, Bruno})
+        db().exec("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES ($1, '2019-01-10', '2:00', 71)", {f});
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    w.AtualizarTudo();
+    Messages m;
+    const int ana = listRow(w, Ana);
+    ASSERT_GE(ana, 0);
+    w.sgFuncionarios->SelectRow(ana);
+    ASSERT_EQ(w.sgFuncionarios->Cells(1, ana), "Aux.; Administrativo");
+
+    w.ApagarBancoHoras(2);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 1);
+
+    w.sgFuncionarios->SelectRow(ana);
+    w.acao("acReprocessarApontamento")->trigger();
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1001"), 31);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1002"), 0);
+    EXPECT_EQ(m.texts.value(1), "Apontamento processado: 1 funcionário(s).") << m.texts.join('|').toStdString();
+}
+
 TEST_F(MainGrid, TerminalStartsOnlyAProgramNamedInFull)
 {
     TfrmPrincipal w;

@@ -240,11 +240,12 @@ TEST_F(PeriodSuite, EmployeesOfThePeriod)
 {
     TApontamentoContexto ctx = startedJanuary();
     QStringList ids;
-    for (const QString& item : ListaFuncionariosApontamento(ctx, 0))
-        ids << item.section(QLatin1Char(';'), 3, 3);
+    for (const TItemFuncionario& item : ListaFuncionariosApontamento(ctx, 0))
+        ids << QString::number(item.Id);
     // Davi left before the period, Edu is marked for deletion, Hugo is of another group
     EXPECT_EQ(ids.join(QLatin1Char(' ')), "2001 2002 2003 2006 2007");
-    EXPECT_EQ(ListaFuncionariosApontamento(ctx, 2010), QStringList{QStringLiteral("Gil;;910.001;2007;2010;Filial")});
+    EXPECT_EQ(ListaFuncionariosApontamento(ctx, 2010),
+              TListaFuncionarios{ItemFuncionario(QStringLiteral("Gil"), {}, QStringLiteral("910.001"), 2007, 2010, QStringLiteral("Filial"))});
     EXPECT_EQ(ListaFuncionariosApontamento(ctx, 2000).size(), 5);  // the department and the ones under it
 }
 
@@ -318,7 +319,7 @@ TEST_F(PeriodSuite, ClosedDayStaysAsItIs)
 {
     TApontamentoContexto ctx = startedJanuary();
     type(2001, QStringLiteral("02/01/2019"), QStringLiteral("08:00 12:00 13:00 17:00"));
-    const QStringList one{ItemFuncionario(QStringLiteral("Ana"), {}, QStringLiteral("910"), 2001, 2000, QStringLiteral("Matriz"))};
+    const TListaFuncionarios one{ItemFuncionario(QStringLiteral("Ana"), {}, QStringLiteral("910"), 2001, 2000, QStringLiteral("Matriz"))};
     ProcessarApontamento(ctx, 0, &one);
     db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 2001 AND cal_data = '2019-01-02'"));
     const QString closed = QStringLiteral(
@@ -405,7 +406,7 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
         "WHERE extract(isodow FROM d) < 6 AND (i + extract(day FROM d)::integer) % 5 <> 0"));
     TApontamentoContexto ctx = startedJanuary();
     type(2006, QStringLiteral("02/01/2019"), QStringLiteral("08:00 12:00 13:00 17:00"));
-    const QStringList all = ListaFuncionariosApontamento(ctx, 0);
+    const TListaFuncionarios all = ListaFuncionariosApontamento(ctx, 0);
     ASSERT_EQ(all.size(), 45);
     const QString reset = QStringLiteral(
         "TRUNCATE dbo.aponta, dbo.calculo, dbo.preaponta, dbo.bcohoras, dbo.bcohorasdesconsiderados;"
@@ -414,8 +415,8 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
     // one after the other on the one connection
     {
         TDescDsrBracket bracket(db());
-        for (const QString& item : all)
-            db().callProc(QStringLiteral("criar_apontamento"), {{QStringLiteral("P_FUNC"), item.section(QLatin1Char(';'), 3, 3).toInt()},
+        for (const TItemFuncionario& item : all)
+            db().callProc(QStringLiteral("criar_apontamento"), {{QStringLiteral("P_FUNC"), item.Id},
                                                                 {QStringLiteral("P_DATA1"), ctx.DataAp1},
                                                                 {QStringLiteral("P_DATA2"), ctx.DataAp2}});
         bracket.close();
@@ -484,6 +485,39 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
     EXPECT_EQ(ProcessarApontamento(ctx).Processados, 45);
     EXPECT_EQ(db().scalar(done, {ids}).toString(), partial);
     EXPECT_EQ(rows_(), expected);
+}
+
+// Names, job titles and department names holding ";" build every employee, on the one connection
+// (a short list) and shared among connections (a long one).
+TEST_F(PeriodSuite, SemicolonsInTheTextsBuildEveryone)
+{
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (2000, 2000, 'Aux.; Administrativo') "
+        "ON CONFLICT (car_ind) DO UPDATE SET car_grupo = 2000, car_descricao = EXCLUDED.car_descricao;"
+        "UPDATE dbo.funcionarios SET func_cargo = 2000 WHERE func_ind < 2900;"
+        "UPDATE dbo.funcionarios SET func_nome = 'Bruno; Teste' WHERE func_ind = 2002;"
+        "UPDATE dbo.empresas SET emp_nome = emp_nome || '; Sede'"));
+    for (const int extra : {0, 40}) {
+        SCOPED_TRACE(extra);
+        db().exec(QStringLiteral(
+            "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam, "
+            "func_valordsr, func_descdsr, func_cargo) SELECT 2100 + i, 2000, 'Extra; ' || lpad(i::text, 2, '0'), "
+            "'2018-01-01', '', 2000, '1900-01-01 07:20', 0, 2000 FROM generate_series(1, $1::integer) i"), {extra});
+        db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
+                                 "SELECT 2100 + i, 0, '2018-01-01', 2001 FROM generate_series(1, $1::integer) i"), {extra});
+        TApontamentoContexto ctx = startedJanuary();
+        Boxes boxes;
+        const TResultadoProcessamento r = ProcessarApontamento(ctx);
+        EXPECT_EQ(boxes.texts, QStringList{});
+        EXPECT_EQ(r.Total, 5 + extra);
+        EXPECT_EQ(r.Processados, 5 + extra);
+        EXPECT_EQ(span(2002), "15/01-31/01");
+        EXPECT_EQ(rows(2001), 31);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(DISTINCT apo_func) FROM dbo.aponta")).toInt(), 5 + extra);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.aponta WHERE apo_func NOT IN "
+                                             "(SELECT func_ind FROM dbo.funcionarios WHERE func_marcado_exclusao = 0 "
+                                             "AND (func_dt_dem IS NULL OR func_dt_dem >= '2019-01-01') AND func_ind < 2900)")).toInt(), 0);
+    }
 }
 
 TEST_F(PeriodSuite, BracketSettlesAndDropsAlsoOnErrorAndDoesNotNest)
