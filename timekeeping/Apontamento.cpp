@@ -57,6 +57,30 @@ struct TEmpregadoConcluido {
     QString erro;
 };
 
+// Whether the error left the connection unusable (the server ended the session, the link broke).
+bool conexaoPerdida(const PgConnection& conn, const QString& sqlState)
+{
+    return !conn.isOpen() || sqlState.startsWith(QLatin1String("08")) || sqlState == QLatin1String("57P01") ||
+           sqlState == QLatin1String("57P02") || sqlState == QLatin1String("57P03");
+}
+
+// What happened to each employee of the list so far; an employee built again after its
+// connection was lost is counted once.
+enum class TEstado : signed char { Pendente, Feito, Erro };
+
+// Counts one employee's outcome and moves the progress the first time it is known.
+void contar(TResultadoProcessamento& res, std::vector<TEstado>& estado, int i, bool ok)
+{
+    if (estado[i] == TEstado::Pendente) {
+        estado[i] = ok ? TEstado::Feito : TEstado::Erro;
+        ++(ok ? res.Processados : res.Erros);
+    } else if (estado[i] == TEstado::Feito && !ok) {
+        estado[i] = TEstado::Erro;
+        --res.Processados;
+        ++res.Erros;
+    }
+}
+
 void criarApontamentoFuncionario(PgConnection& conn, const TApontamentoContexto& ctx, int funcionario,
                                  const PgConnection::WaitHook& hook)
 {
@@ -67,11 +91,13 @@ void criarApontamentoFuncionario(PgConnection& conn, const TApontamentoContexto&
                        hook);
 }
 
-// Processes the list from its start on `n` connections of their own; returns the index of the
-// first employee no connection took (all taken = the list's size). Results arrive on this
-// thread, which shows them, moves the progress and passes Cancel on.
-int processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const TListaFuncionarios& lista, int n,
-                      TWProgress& progress, TResultadoProcessamento& res)
+// Processes the list on `n` connections of their own; returns, in list order, the employees no
+// connection finished (all finished = empty). A connection that is lost stops taking work and
+// hands back its employee and the ones it built: their weekly rests were to be settled by its
+// bracket, so another connection builds them again. Results arrive on this thread, which shows
+// them, moves the progress and passes Cancel on.
+std::vector<int> processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const TListaFuncionarios& lista,
+                                   int n, TWProgress& progress, TResultadoProcessamento& res, std::vector<TEstado>& estado)
 {
     const int total = int(lista.size());
     std::vector<int> funcionarios(total);
@@ -83,6 +109,7 @@ int processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const
     std::atomic<int> ativos{n};
     std::mutex mx;
     std::vector<TEmpregadoConcluido> fila;
+    std::vector<int> devolvidos;  // handed back by a lost connection, taken before the rest
     std::exception_ptr falha;
     const PgConnectionParams params = conn.params();
 
@@ -112,11 +139,31 @@ int processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const
                 --ativos;
                 return;
             }
+            std::vector<int> feitos;  // built on this connection, weekly rests not yet settled
+            auto devolver = [&](std::optional<int> atual) {
+                std::lock_guard<std::mutex> lock(mx);
+                if (atual)
+                    devolvidos.push_back(*atual);
+                devolvidos.insert(devolvidos.end(), feitos.begin(), feitos.end());
+            };
+            auto tomar = [&]() -> int {
+                {
+                    std::lock_guard<std::mutex> lock(mx);
+                    if (!devolvidos.empty()) {
+                        const int i = devolvidos.back();
+                        devolvidos.pop_back();
+                        return i;
+                    }
+                }
+                const int i = proximo.fetch_add(1);
+                return i < total ? i : -1;
+            };
             try {
                 const PgConnection::WaitHook hook = [&parar] { return parar.load(); };
-                while (!parar.load()) {
-                    const int i = proximo.fetch_add(1);
-                    if (i >= total)
+                bool perdida = false;
+                while (!parar.load() && !perdida) {
+                    const int i = tomar();
+                    if (i < 0)
                         break;
                     TEmpregadoConcluido r;
                     r.indice = i;
@@ -127,17 +174,36 @@ int processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const
                         // Cancel pressed while this employee was built: the call is undone as a whole
                         if (e.isCancel() && parar.load())
                             r.cancelado = true;
+                        else if (conexaoPerdida(c, e.sqlState()))
+                            perdida = true;
                         else
                             r.erro = e.message();
                     } catch (const WError& e) {
-                        r.erro = e.message();
+                        if (conexaoPerdida(c, {}))
+                            perdida = true;
+                        else
+                            r.erro = e.message();
                     } catch (const std::exception& e) {
                         r.erro = QString::fromLocal8Bit(e.what());
                     }
+                    if (perdida) {
+                        devolver(i);
+                        break;
+                    }
+                    if (r.ok)
+                        feitos.push_back(i);
                     std::lock_guard<std::mutex> lock(mx);
                     fila.push_back(std::move(r));
                 }
-                bracket->close();
+                if (!perdida) {
+                    try {
+                        bracket->close();
+                    } catch (...) {
+                        if (!conexaoPerdida(c, {}))
+                            throw;
+                        devolver(std::nullopt);
+                    }
+                }
             } catch (...) {
                 // a bracket that cannot settle is reported once everything has stopped
                 std::lock_guard<std::mutex> lock(mx);
@@ -161,13 +227,12 @@ int processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const
                 res.Cancelado = true;
                 continue;
             }
-            progress.StepDetails({item.Nome, item.DepartamentoNome});
-            if (r.ok) {
-                ++res.Processados;
-            } else {
-                ++res.Erros;
+            if (estado[r.indice] == TEstado::Pendente)
+                progress.StepDetails({item.Nome, item.DepartamentoNome});
+            const bool erroNovo = !r.ok && estado[r.indice] != TEstado::Erro;
+            contar(res, estado, r.indice, r.ok);
+            if (erroNovo)
                 ShowError(item.Nome + QStringLiteral(": ") + r.erro, false);
-            }
         }
         if (!parar.load() && hook()) {
             parar = true;
@@ -185,7 +250,12 @@ int processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const
         t.join();
     if (falha)
         std::rethrow_exception(falha);
-    return std::min(proximo.load(), total);
+    std::vector<int> resto = devolvidos;
+    for (int i = std::min(proximo.load(), total); i < total; ++i)
+        resto.push_back(i);
+    std::sort(resto.begin(), resto.end());
+    resto.erase(std::unique(resto.begin(), resto.end()), resto.end());
+    return resto;
 }
 
 }  // namespace
@@ -254,34 +324,58 @@ TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, in
         progress.Start(QStringLiteral("Apontamento"), res.Total,
                        {QStringLiteral("Funcionário"), QStringLiteral("Departamento")},
                        QStringLiteral("Iniciando Apontamento"));
-        int inicio = 0;
-        if (const int n = conexoesParalelas(conn, bracket, res.Total); n > 1)
-            inicio = processarParalelo(conn, ctx, *lista, n, progress, res);
-        // what no other connection took (a short list: all of it) goes on this one
+        std::vector<TEstado> estado(res.Total, TEstado::Pendente);
+        std::vector<int> resto;
+        if (const int n = conexoesParalelas(conn, bracket, res.Total); n > 1) {
+            resto = processarParalelo(conn, ctx, *lista, n, progress, res, estado);
+        } else {
+            resto.resize(res.Total);
+            for (int k = 0; k < res.Total; ++k)
+                resto[k] = k;
+        }
+        // what no other connection finished (a short list: all of it) goes on this one
         const auto hook = progress.cancelHook();
-        for (int k = inicio; k < res.Total && !res.Cancelado; ++k) {
+        bool perdida = false;
+        for (const int k : resto) {
+            if (res.Cancelado)
+                break;
             const TItemFuncionario& item = (*lista)[k];
             const QString& nome = item.Nome;
-            progress.StepDetails({nome, item.DepartamentoNome});
+            if (estado[k] == TEstado::Pendente)
+                progress.StepDetails({nome, item.DepartamentoNome});
             if (TWProgress::Cancelled()) {
                 res.Cancelado = true;
                 break;
             }
             try {
                 criarApontamentoFuncionario(conn, ctx, item.Id, hook);
-                ++res.Processados;
+                contar(res, estado, k, true);
             } catch (const PgError& e) {
                 // Cancel pressed while this employee was built: the call is undone as a whole
                 if (e.isCancel() && TWProgress::Cancelled()) {
                     res.Cancelado = true;
                     break;
                 }
-                ++res.Erros;
+                if (conexaoPerdida(conn, e.sqlState())) {
+                    perdida = true;
+                    break;
+                }
+                contar(res, estado, k, false);
                 ShowError(nome + QStringLiteral(": ") + e.message(), false);
             } catch (const WError& e) {
-                ++res.Erros;
+                if (conexaoPerdida(conn, {})) {
+                    perdida = true;
+                    break;
+                }
+                contar(res, estado, k, false);
                 ShowError(nome + QStringLiteral(": ") + e.message(), false);
             }
+        }
+        if (perdida) {
+            // no connection is left: one message ends the run (the bracket went with the session)
+            progress.Finish();
+            ShowError(QStringLiteral("A conexão com o banco de dados foi perdida e o processamento do apontamento foi "
+                                     "interrompido. Processe o apontamento novamente quando a conexão for restabelecida."));
         }
         if (!res.Cancelado && TWProgress::form())
             progress.setSubTitle(QStringLiteral("Calculando DSR"));

@@ -487,6 +487,86 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
     EXPECT_EQ(rows_(), expected);
 }
 
+// A connection of the run that is lost hands its employee back and the others finish the period
+// with the rows of a run without loss; with no connection left, one error ends the run.
+TEST_F(PeriodSuite, ALostConnectionHandsItsEmployeeBackAndNoneLeftEndsTheRunOnce)
+{
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam, "
+        "func_valordsr, func_descdsr) SELECT 2100 + i, 2000, 'Extra ' || lpad(i::text, 2, '0'), '2018-01-01', '', 2000, "
+        "'1900-01-01 07:20', CASE WHEN i % 3 = 0 THEN 1 ELSE 0 END FROM generate_series(1, 40) i;"
+        "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
+        "SELECT 2100 + i, 0, '2018-01-01', 2001 FROM generate_series(1, 40) i;"
+        "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_datahora, mrc_status) "
+        "SELECT 2000, 2100 + i, d + t, 0 FROM generate_series(1, 40) i, "
+        "generate_series(timestamp '2019-01-02', timestamp '2019-01-11', interval '1 day') d, "
+        "unnest(ARRAY[interval '8 hours', interval '12 hours', interval '13 hours', interval '17 hours']) t "
+        "WHERE extract(isodow FROM d) < 6 AND (i + extract(day FROM d)::integer) % 4 <> 0"));
+    TApontamentoContexto ctx = startedJanuary();
+    const QString reset = QStringLiteral(
+        "TRUNCATE dbo.aponta, dbo.calculo, dbo.preaponta, dbo.bcohoras, dbo.bcohorasdesconsiderados;"
+        "UPDATE dbo.marcacoes SET mrc_status = 0, mrc_dataap = NULL");
+    {
+        Boxes quiet;
+        ASSERT_EQ(ProcessarApontamento(ctx).Processados, 45);
+    }
+    const QString expected = rows_();
+
+    PgConnection admin;
+    admin.open(dbParams());
+    const int self = admin.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    const int test = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    struct Case {
+        const char* what;
+        bool all;
+    } cases[] = {{"one of the run's connections", false}, {"every connection", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(reset);
+        // the run on a connection of its own, so that the test's connection survives
+        PgConnection conn;
+        conn.open(dbParams());
+        const int main = conn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        TApontamentoContexto run = ctx;
+        run.Conn = &conn;
+        int killed = 0;
+        QTimer watcher;
+        watcher.setInterval(0);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (TfrmProgressoForm* f = TWProgress::form(); f && f->PB->value() >= 5) {
+                killed = admin.scalar(QStringLiteral(
+                    "SELECT count(pg_terminate_backend(pid)) FROM (SELECT pid FROM pg_stat_activity "
+                    "WHERE datname = current_database() AND backend_type = 'client backend' AND pid NOT IN ($1, $4) "
+                    "AND ($2 OR pid <> $3) ORDER BY pid LIMIT CASE WHEN $2 THEN NULL ELSE 1 END) s"),
+                    {self, c.all, main, test}).toInt();
+                watcher.stop();
+            }
+        });
+        watcher.start();
+        Boxes boxes;
+        if (!c.all) {
+            const TResultadoProcessamento r = ProcessarApontamento(run);
+            EXPECT_EQ(killed, 1);
+            EXPECT_EQ(boxes.texts, QStringList{});
+            EXPECT_EQ(r.Processados, 45);
+            EXPECT_EQ(r.Erros, 0);
+            EXPECT_EQ(rows_(), expected);
+            EXPECT_FALSE(TDescDsrBracket::tableExists(conn));
+        } else {
+            EXPECT_THROW(ProcessarApontamento(run), WAbort);
+            EXPECT_GE(killed, 2);
+            ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("conexão"))) << boxes.texts[0].toStdString();
+            // each employee is whole or untouched
+            const PgResult built = db().exec(QStringLiteral(
+                "SELECT f.func_ind, count(a.apo_data) FROM dbo.funcionarios f LEFT JOIN dbo.aponta a ON a.apo_func = f.func_ind "
+                "WHERE f.func_ind BETWEEN 2100 AND 2140 GROUP BY f.func_ind"));
+            for (int i = 0; i < built.rowCount(); ++i)
+                EXPECT_TRUE(built.value(i, 1).toInt() == 0 || built.value(i, 1).toInt() == 31) << built.value(i, 0).toInt();
+        }
+    }
+}
+
 // Names, job titles and department names holding ";" build every employee, on the one connection
 // (a short list) and shared among connections (a long one).
 TEST_F(PeriodSuite, SemicolonsInTheTextsBuildEveryone)
