@@ -1102,16 +1102,20 @@ void TfrmPrincipal::ExcluirExpedienteAlternativo()
     PgConnection& conn = ConexaoAtual();
     {
         TDescDsrBracket bracket(conn);
-        for (const TItemFuncionario& item : funcionarios) {
-            const int func = item.Id;
-            for (const QString& dia : dias) {
-                const QDate d = QDate::fromString(dia, QStringLiteral("dd/MM/yyyy"));
-                if (!d.isValid())
-                    continue;
-                conn.exec(QStringLiteral("DELETE FROM dbo.hmovel WHERE hrm_func = $1 AND hrm_data = $2"), {func, d});
-                CriarApontamentoDia(conn, func, d);
+        QList<int> ids;
+        for (const TItemFuncionario& item : funcionarios)
+            ids << item.Id;
+        EditarDiasFuncionarios(conn, ids, [&] {
+            for (const int func : ids) {
+                for (const QString& dia : dias) {
+                    const QDate d = QDate::fromString(dia, QStringLiteral("dd/MM/yyyy"));
+                    if (!d.isValid())
+                        continue;
+                    conn.exec(QStringLiteral("DELETE FROM dbo.hmovel WHERE hrm_func = $1 AND hrm_data = $2"), {func, d});
+                    CriarApontamentoDia(conn, func, d);
+                }
             }
-        }
+        });
         bracket.close();
     }
     AtualizarApontamento();
@@ -1206,9 +1210,15 @@ void TfrmPrincipal::MarcarApontado(int tag)
     WLogin1.CheckAccess(QStringLiteral("003.022"));
     PgConnection& conn = ConexaoAtual();
     const QVector<int>& sel = sgAponta->Selection();
-    for (const auto& [func, d] : diasDasLinhas(sgAponta, QList<int>(sel.begin(), sel.end())))
-        conn.exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = $1 WHERE cal_func = $2 AND cal_data = $3"),
-                  {tag, func, d});
+    const auto dias = diasDasLinhas(sgAponta, QList<int>(sel.begin(), sel.end()));
+    QList<int> ids;
+    for (const auto& [func, d] : dias)
+        ids << func;
+    EditarDiasFuncionarios(conn, ids, [&] {
+        for (const auto& [func, d] : dias)
+            conn.exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = $1 WHERE cal_func = $2 AND cal_data = $3"),
+                      {tag, func, d});
+    });
     recarregarAposMarcar();
 }
 
@@ -1221,8 +1231,14 @@ void TfrmPrincipal::MarcarApontadoAteDataAtual()
     for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
         rows << r;
     PgConnection& conn = ConexaoAtual();
-    for (const auto& [func, d] : diasDasLinhas(sgAponta, rows, ctx.DataAtual))
-        conn.exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = $1 AND cal_data = $2"), {func, d});
+    const auto dias = diasDasLinhas(sgAponta, rows, ctx.DataAtual);
+    QList<int> ids;
+    for (const auto& [func, d] : dias)
+        ids << func;
+    EditarDiasFuncionarios(conn, ids, [&] {
+        for (const auto& [func, d] : dias)
+            conn.exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = $1 AND cal_data = $2"), {func, d});
+    });
     recarregarAposMarcar();
 }
 

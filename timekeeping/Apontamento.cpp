@@ -421,6 +421,42 @@ void CriarApontamentoDia(PgConnection& conn, int funcionario, const QDate& data)
                                                         {QStringLiteral("P_DATA2"), data}});
 }
 
+void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const std::function<void()>& edicao)
+{
+    std::sort(funcionarios.begin(), funcionarios.end());
+    funcionarios.erase(std::unique(funcionarios.begin(), funcionarios.end()), funcionarios.end());
+    if (conn.inTransaction()) {
+        edicao();  // the caller's transaction decides
+        return;
+    }
+    int ocupado = 0;
+    try {
+        PgTransaction t(conn);
+        // the same bound as the import's runs, unless the session set one of its own
+        conn.exec(QStringLiteral("SELECT set_config('lock_timeout', '8s', true) WHERE current_setting('lock_timeout') = '0'"));
+        for (const int f : funcionarios) {
+            ocupado = f;
+            conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9101, $1)"), {f});
+        }
+        // a row held elsewhere: it is one of theirs
+        ocupado = funcionarios.size() == 1 ? funcionarios.first() : 0;
+        edicao();
+        t.commit();
+    } catch (const PgError& e) {
+        if (e.sqlState() != QLatin1String("55P03") || !conn.isOpen())
+            throw;
+        QString quem = QStringLiteral("dos funcionários selecionados");
+        if (ocupado > 0) {
+            const PgResult r = conn.exec(QStringLiteral("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"), {ocupado});
+            if (!r.isEmpty())
+                quem = QStringLiteral("de ") + r.value(0, 0).toString();
+        }
+        ShowError(QStringLiteral("Os dias %1 estão em uso por outra sessão (processamento do apontamento ou importação "
+                                 "de marcações em andamento). Nada foi alterado; tente novamente em instantes.")
+                      .arg(quem));
+    }
+}
+
 QString TextoResultadoProcessamento(const TResultadoProcessamento& r)
 {
     QString text;

@@ -11,7 +11,13 @@
 #include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -565,6 +571,92 @@ TEST_F(PeriodSuite, ALostConnectionHandsItsEmployeeBackAndNoneLeftEndsTheRunOnce
                 EXPECT_TRUE(built.value(i, 1).toInt() == 0 || built.value(i, 1).toInt() == 31) << built.value(i, 0).toInt();
         }
     }
+}
+
+// A run of imported punches takes its employees' locks in key order before filing any, so it never
+// holds one employee while waiting for another that a period build holds; behind an employee held
+// past the lock time-out it reports his punches by name, files nothing of his and files the rest.
+TEST_F(PeriodSuite, AnImportRunLocksInKeyOrderAndGivesUpOnABusyEmployee)
+{
+    TApontamentoContexto ctx = startedJanuary();
+    db().exec(QStringLiteral("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES "
+                             "(2001, 701, '2018-01-01'), (2002, 702, '2018-01-01')"));
+    ASSERT_EQ(db().scalar(QStringLiteral("SHOW lock_timeout")).toString(), "0");
+    // Bruno, Ana, Bruno
+    const QString run = QStringLiteral(
+        "SELECT ordem, ret, coalesce(r_funcnome, ''), coalesce(erro, '') FROM dbo.importar_marcacoes_lote(2000, "
+        "'{NULL,NULL,NULL}'::text[], '{702,701,702}'::bigint[], '{15/01/2019,15/01/2019,15/01/2019}'::text[], "
+        "'{08:00,08:00,12:00}'::text[]) ORDER BY ordem");
+    const int self = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    PgConnection other, admin;
+    other.open(dbParams());
+    admin.open(dbParams());
+    const auto holds = [&](int func) {
+        return admin.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = 9101 "
+                                           "AND objid = $1 AND objsubid = 2 AND pid = $2 AND granted"), {func, self}).toInt();
+    };
+
+    // a period build holds Ana: the run waits for her holding nobody after her
+    {
+        other.begin();
+        other.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9101, 2001)"));
+        int heldBruno = -1;
+        const PgConnection::WaitHook hook = [&] {
+            if (heldBruno < 0 && admin.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = $1 AND NOT granted"),
+                                              {self}).toInt() > 0) {
+                heldBruno = holds(2002);
+                other.rollback();
+            }
+            return false;
+        };
+        TDescDsrBracket bracket(db());
+        const PgResult r = db().execAsync(run, {}, hook);
+        bracket.close();
+        EXPECT_EQ(heldBruno, 0);
+        ASSERT_EQ(r.rowCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NE(r.value(i, 1).toInt(), 20) << i << ": " << r.value(i, 3).toString().toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes")).toInt(), 3);
+    }
+
+    // Bruno held past the time-out (the other session lets go after 20 s at the latest)
+    db().exec(QStringLiteral("DELETE FROM dbo.marcacoes"));
+    other.begin();
+    other.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9101, 2002)"));
+    std::mutex mx;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread holder([&] {
+        std::unique_lock<std::mutex> lock(mx);
+        cv.wait_for(lock, std::chrono::seconds(20), [&] { return done; });
+        other.rollback();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    PgResult r;
+    {
+        TDescDsrBracket bracket(db());
+        r = db().exec(run);
+        bracket.close();
+    }
+    const qint64 waited = clock.elapsed();
+    {
+        std::lock_guard<std::mutex> lock(mx);
+        done = true;
+    }
+    cv.notify_all();
+    holder.join();
+    EXPECT_LT(waited, 15000);
+    ASSERT_EQ(r.rowCount(), 3);
+    EXPECT_NE(r.value(1, 1).toInt(), 20) << r.value(1, 3).toString().toStdString();
+    for (int i : {0, 2}) {
+        EXPECT_EQ(r.value(i, 1).toInt(), 20) << i;
+        EXPECT_TRUE(r.value(i, 3).toString().startsWith(QStringLiteral("O funcionário Bruno está em uso por outra sessão")))
+            << r.value(i, 3).toString().toStdString();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 702")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 701")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SHOW lock_timeout")).toString(), "0") << "the bound ends with the run";
 }
 
 // Names, job titles and department names holding ";" build every employee, on the one connection
