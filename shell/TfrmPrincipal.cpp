@@ -1248,10 +1248,16 @@ void TfrmPrincipal::ExcluirJustificativa()
     if (keys.isEmpty() || !ShowQuestion(QStringLiteral("Excluir a justificativa selecionada?")))
         return;
     PgConnection& conn = ConexaoAtual();
+    QList<int> ids;
+    for (int row : sgAponta->Selection())
+        if (sgAponta->RowTipo(row) == TPunchGrid::tpJustificativa)
+            ids << sgAponta->Cells(TPunchGrid::colFunc, row).trimmed().toInt();
     {
         TDescDsrBracket bracket(conn);
-        for (int k : keys)  // one row per statement: the delete trigger recomputes each day
-            DeleteRecord(conn, QStringLiteral("dbo.justificativas"), QStringLiteral("jus_ind"), k);
+        EditarDiasFuncionarios(conn, ids, [&] {
+            for (int k : keys)  // one row per statement: the delete trigger recomputes each day
+                DeleteRecord(conn, QStringLiteral("dbo.justificativas"), QStringLiteral("jus_ind"), k);
+        });
         bracket.close();
     }
     AtualizarApontamento();

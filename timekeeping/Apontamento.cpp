@@ -441,6 +441,11 @@ void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const s
         // a row held elsewhere: it is one of theirs
         ocupado = funcionarios.size() == 1 ? funcionarios.first() : 0;
         edicao();
+        // the weekly rests the edit touched settle in the same transaction, under the same bound
+        if (TDescDsrBracket::tableExists(conn)) {
+            conn.exec(QStringLiteral("SELECT dbo.dsr_calcular_desconto_lote()"));
+            conn.exec(QStringLiteral("DELETE FROM pg_temp.dbtdescdsr"));
+        }
         t.commit();
     } catch (const PgError& e) {
         if (e.sqlState() != QLatin1String("55P03") || !conn.isOpen())

@@ -81,7 +81,8 @@ void CriarApontamentoDia(PgConnection& conn, int funcionario, const QDate& data)
 
 // Runs an edit of the employees' days in one transaction: it first takes the employees' locks in
 // key order (the order of every writer of day rows) and waits for locks other sessions hold at
-// most a few seconds. On expiry nothing of the edit stays and one message names who is busy.
+// most a few seconds; the weekly rests it touched are settled in the same transaction. On expiry
+// nothing of the edit stays and one message names who is busy.
 void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const std::function<void()>& edicao);
 
 // The summary shown at the end of processing.

@@ -558,17 +558,19 @@ TEST_F(MainGrid, DayEditBehindAnotherSessionStopsWithAMessageAndChangesNothing)
     showAna(w);
     TPunchGrid* g = w.sgAponta;
     db().exec("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-14', 1002), (1001, '2019-01-16', 1002)");
-    // the other session holds the row of the 16th; it lets go after 20 s at the latest
+    // the other session holds the day row of the 16th and the justification of the 17th; it lets go
+    // after 60 s at the latest
     PgConnection other;
     other.open(dbParams());
     other.begin();
     other.exec("SELECT 1 FROM dbo.calculo WHERE cal_func = 1001 AND cal_data = '2019-01-16' FOR UPDATE");
+    other.exec("SELECT 1 FROM dbo.justificativas WHERE jus_func = 1001 FOR UPDATE");
     std::mutex mx;
     std::condition_variable cv;
     bool done = false;
     std::thread holder([&] {
         std::unique_lock<std::mutex> lock(mx);
-        cv.wait_for(lock, std::chrono::seconds(20), [&] { return done; });
+        cv.wait_for(lock, std::chrono::seconds(60), [&] { return done; });
         other.rollback();
     });
     const auto release = [&] {
@@ -590,17 +592,27 @@ TEST_F(MainGrid, DayEditBehindAnotherSessionStopsWithAMessageAndChangesNothing)
     const struct {
         const char* what;
         std::function<void()> run;
+        QList<int> rows;
         const char* unchanged;
         int expected;
     } cases[] = {
         {"closing the days", [&] { w.MarcarApontado(1); },
+         {rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "16/01/2019", TPunchGrid::tpDia)},
          "SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1", 0},
         {"deleting the alternative schedules", [&] { w.ExcluirExpedienteAlternativo(); },
+         {rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "16/01/2019", TPunchGrid::tpDia)},
          "SELECT count(*) FROM dbo.hmovel WHERE hrm_func = 1001", 2},
+        {"deleting a justification", [&] { w.ExcluirJustificativa(); },
+         {rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa)},
+         "SELECT count(*) FROM dbo.justificativas WHERE jus_func = 1001", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        select(g, {rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "16/01/2019", TPunchGrid::tpDia)});
+        g->ClearSelection();
+        for (int r : c.rows) {
+            ASSERT_GE(r, 0);
+            g->AddRowToSelection(r);
+        }
         Messages m;
         QElapsedTimer clock;
         clock.start();
