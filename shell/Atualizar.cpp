@@ -57,7 +57,7 @@ void reload(std::initializer_list<std::pair<const char*, const char*>> calls)
 }
 }  // namespace
 
-void AtualizarJanelasPrincipal(const QStringList& entries)
+void AtualizarJanelasPrincipal(const TListaFuncionarios& entries)
 {
     TfrmPrincipal* main = frmPrincipal();
     if (!main)

@@ -3,6 +3,8 @@
 // which reloads every open window showing that data. Windows join the registry when created
 // (with the reload methods they offer, by name) and leave it when destroyed; the walk follows the
 // order in which they were opened.
+#include "Apontamento.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -33,7 +35,7 @@ private:
     static QList<Entry>& entries();
 };
 
-void AtualizarJanelasPrincipal(const QStringList& entries = {});
+void AtualizarJanelasPrincipal(const TListaFuncionarios& entries = {});
 void AtualizarJanelasEscalas();
 void AtualizarJanelasParametros();
 void AtualizarJanelasFaixas();

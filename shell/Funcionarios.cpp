@@ -88,23 +88,23 @@ int CarregarGradeFuncionarios(PgConnection& conn, const TWLogin& login, int depa
     return grid->RecordCount;
 }
 
-QStringList FuncionariosSelecionados(const TWStringGrid* grid)
+TListaFuncionarios FuncionariosSelecionados(const TWStringGrid* grid)
 {
-    QStringList out;
+    TListaFuncionarios out;
     for (int row : grid->Selection()) {
-        if (grid->Cells(3, row).trimmed().isEmpty())
-            continue;
-        QStringList fields;
-        for (int col = 0; col <= 5; ++col)
-            fields << grid->Cells(col, row);
-        out << fields.join(QLatin1Char(';'));
+        bool ok = false;
+        const int id = grid->Cells(3, row).trimmed().toInt(&ok);
+        if (!ok)
+            continue;  // a group row
+        out << ItemFuncionario(grid->Cells(0, row), grid->Cells(1, row), grid->Cells(2, row), id,
+                               grid->Cells(4, row).trimmed().toInt(), grid->Cells(5, row));
     }
     return out;
 }
 
-QStringList FuncionariosSelecionadosApontamento(PgConnection& conn, const TWStringGrid* grid)
+TListaFuncionarios FuncionariosSelecionadosApontamento(PgConnection& conn, const TWStringGrid* grid)
 {
-    QStringList out;
+    TListaFuncionarios out;
     for (int row : grid->Selection()) {
         const QString key = grid->Cells(2, row).trimmed();
         if (key.isEmpty())
@@ -115,15 +115,13 @@ QStringList FuncionariosSelecionadosApontamento(PgConnection& conn, const TWStri
                                {key.toInt()});
         if (r.isEmpty())
             continue;
-        QStringList fields;
-        for (int col = 0; col < 6; ++col)
-            fields << r.value(0, col).toString();
-        out << fields.join(QLatin1Char(';'));
+        out << ItemFuncionario(r.value(0, 0).toString(), r.value(0, 1).toString(), r.value(0, 2).toString(),
+                               r.value(0, 3).toInt(), r.value(0, 4).toInt(), r.value(0, 5).toString());
     }
     return out;
 }
 
-QString LegendaFuncionariosSelecionados(const QStringList& list)
+QString LegendaFuncionariosSelecionados(const TListaFuncionarios& list)
 {
     if (list.size() == 1)
         return NomeItemFuncionario(list.first());
@@ -154,8 +152,8 @@ void SelecionarFuncionarioEDataGrid(TWStringGrid* grid, TWStringGrid* dateGrid, 
     }
 }
 
-QString NomeItemFuncionario(const QString& item) { return item.section(QLatin1Char(';'), 0, 0); }
-int IdItemFuncionario(const QString& item) { return StrToInt(item.section(QLatin1Char(';'), 3, 3)); }
+QString NomeItemFuncionario(const TItemFuncionario& item) { return item.Nome; }
+int IdItemFuncionario(const TItemFuncionario& item) { return item.Id; }
 
 QString NomeFuncionario(PgConnection& conn, int f)
 {
@@ -204,18 +202,18 @@ int PisCadastrado(PgConnection& conn, const QString& pis)
                : 0;
 }
 
-void DadosFuncionario(PgConnection& conn, QStringList& list, int f)
+void DadosFuncionario(PgConnection& conn, TListaFuncionarios& list, int f)
 {
-    PgResult r = conn.exec(QStringLiteral("SELECT rtrim(func_nome), coalesce(rtrim(car_descricao), ''), rtrim(emp_cod), func_ind, func_empresa "
+    PgResult r = conn.exec(QStringLiteral("SELECT rtrim(func_nome), coalesce(rtrim(car_descricao), ''), rtrim(emp_cod), func_ind, func_empresa, "
+                                          "rtrim(emp_nome) "
                                           "FROM dbo.funcionarios INNER JOIN dbo.empresas ON emp_ind = func_empresa "
                                           "LEFT JOIN dbo.cargos ON car_ind = func_cargo WHERE func_ind = $1"),
                            {f});
     if (r.isEmpty())
         return;
-    QStringList fields;
-    for (int col = 0; col < 5; ++col)
-        fields << r.value(0, col).toString().trimmed();
-    list << fields.join(QLatin1Char(';'));
+    list << ItemFuncionario(r.value(0, 0).toString().trimmed(), r.value(0, 1).toString().trimmed(),
+                            r.value(0, 2).toString().trimmed(), r.value(0, 3).toInt(), r.value(0, 4).toInt(),
+                            r.value(0, 5).toString().trimmed());
 }
 
 int FuncionarioPorCracha(PgConnection& conn, const QDate& data, qint64 cracha)
@@ -266,12 +264,12 @@ void CarregarComboFuncionariosSemCracha(PgConnection& conn, const TWLogin& login
 void CriarTabelaFuncionarios(PgConnection& conn) { conn.exec(QStringLiteral("CREATE TEMP TABLE dbtfuncionarios (func integer)")); }
 void ApagarTabelaFuncionarios(PgConnection& conn) { conn.exec(QStringLiteral("DROP TABLE dbtfuncionarios")); }
 
-void InserirFuncionariosTabela(PgConnection& conn, const QStringList& list, bool criar)
+void InserirFuncionariosTabela(PgConnection& conn, const TListaFuncionarios& list, bool criar)
 {
     if (criar)
         CriarTabelaFuncionarios(conn);
-    for (const QString& item : list)
-        conn.exec(QStringLiteral("INSERT INTO dbtfuncionarios VALUES ($1)"), {IdItemFuncionario(item)});
+    for (const TItemFuncionario& item : list)
+        conn.exec(QStringLiteral("INSERT INTO dbtfuncionarios VALUES ($1)"), {item.Id});
 }
 
 void InserirFuncionariosDepartamento(PgConnection& conn, int departamento, int departamentoUsuario, bool criar,
@@ -318,9 +316,9 @@ void ComboRecentesTexto(TWComboBox* combo)
     combo->AddItem(text, QString(), 0);
 }
 
-void DefinirDemissaoFuncionarios(PgConnection& conn, const QStringList& list, const QDate& data)
+void DefinirDemissaoFuncionarios(PgConnection& conn, const TListaFuncionarios& list, const QDate& data)
 {
-    for (const QString& item : list)
+    for (const TItemFuncionario& item : list)
         conn.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = $1::timestamp WHERE func_ind = $2"),
                   {data.isValid() ? QVariant(data) : QVariant(), IdItemFuncionario(item)});
 }

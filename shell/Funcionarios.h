@@ -1,6 +1,6 @@
 #pragma once
-// Employees as rows, as text items and as sets: the main window's list query, the item text that
-// travels between windows (ItemFuncionario, timekeeping/Apontamento.h), single-value look-ups,
+// Employees as rows, as items and as sets: the main window's list query, the employee item that
+// travels between windows (TItemFuncionario, timekeeping/Apontamento.h), single-value look-ups,
 // badge look-up, combos, the dbtfuncionarios set, recent lists and the dismissal updates.
 #include "Apontamento.h"
 #include "WorkingContext.h"
@@ -28,17 +28,17 @@ TConsultaFuncionarios ConsultaFuncionarios(int departamento, int departamentoUsu
 int CarregarGradeFuncionarios(PgConnection& conn, const TWLogin& login, int departamento, TWStringGrid* grid, int ordem,
                               int agrupamento, const QString& pesquisa);
 
-// The selected rows of the employee grid as ItemFuncionario texts, in selection order.
-QStringList FuncionariosSelecionados(const TWStringGrid* grid);
+// The selected rows of the employee grid as employee items, in selection order (rows without a key skipped).
+TListaFuncionarios FuncionariosSelecionados(const TWStringGrid* grid);
 // The day-mode punch grid: employee key in column 2.
-QStringList FuncionariosSelecionadosApontamento(PgConnection& conn, const TWStringGrid* grid);
+TListaFuncionarios FuncionariosSelecionadosApontamento(PgConnection& conn, const TWStringGrid* grid);
 // The name of the only item, else "n funcionários selecionados" (also for 0).
-QString LegendaFuncionariosSelecionados(const QStringList& list);
+QString LegendaFuncionariosSelecionados(const TListaFuncionarios& list);
 void SelecionarFuncionarioGrid(TWStringGrid* grid, int funcionario);
 void SelecionarFuncionarioEDataGrid(TWStringGrid* grid, TWStringGrid* dateGrid, int funcionario, const QDate& data);
 
-QString NomeItemFuncionario(const QString& item);
-int IdItemFuncionario(const QString& item);  // raises for a key that is no integer
+QString NomeItemFuncionario(const TItemFuncionario& item);
+int IdItemFuncionario(const TItemFuncionario& item);
 
 QString NomeFuncionario(PgConnection& conn, int funcionario);
 QString CargoFuncionario(PgConnection& conn, int funcionario);
@@ -49,8 +49,8 @@ QString EmailFuncionario(PgConnection& conn, int funcionario);
 int MaiorRegistro(PgConnection& conn, int grupo);
 // 0 when some employee holds the PIS (after fn_pis_trim), -1 when none.
 int PisCadastrado(PgConnection& conn, const QString& pis);
-// "name;job title;department code;key;department key" (trimmed; job title empty when none).
-void DadosFuncionario(PgConnection& conn, QStringList& list, int funcionario);
+// Adds the employee's item (texts trimmed; job title empty when none); nothing when there is no such employee.
+void DadosFuncionario(PgConnection& conn, TListaFuncionarios& list, int funcionario);
 // The employee holding the badge on that day in the active group, or -1.
 int FuncionarioPorCracha(PgConnection& conn, const QDate& data, qint64 cracha);
 void CarregarFotoFuncionario(PgConnection& conn, int funcionario, QLabel* image);
@@ -61,7 +61,7 @@ void CarregarComboFuncionariosSemCracha(PgConnection& conn, const TWLogin& login
 // The connection's set of employees handed to stored code: dbtfuncionarios (func integer).
 void CriarTabelaFuncionarios(PgConnection& conn);
 void ApagarTabelaFuncionarios(PgConnection& conn);
-void InserirFuncionariosTabela(PgConnection& conn, const QStringList& list, bool criar);
+void InserirFuncionariosTabela(PgConnection& conn, const TListaFuncionarios& list, bool criar);
 void InserirFuncionariosDepartamento(PgConnection& conn, int departamento, int departamentoUsuario, bool criar,
                                      bool somenteAtivos);
 
@@ -69,7 +69,7 @@ void InserirFuncionariosDepartamento(PgConnection& conn, int departamento, int d
 void ComboRecentesFuncionario(TWComboBox* combo, const TFuncionario& funcionario);
 void ComboRecentesTexto(TWComboBox* combo);
 
-void DefinirDemissaoFuncionarios(PgConnection& conn, const QStringList& list, const QDate& data);
+void DefinirDemissaoFuncionarios(PgConnection& conn, const TListaFuncionarios& list, const QDate& data);
 // Badges open or ending after the dismissal now end on it; a badge that starts after the dismissal
 // is left alone (an end before its start would be no badge at all).
 void FecharCrachasDemissao(PgConnection& conn, int funcionario);

@@ -261,7 +261,7 @@ TVariaveisContexto contextoVariaveis()
     ctx.DataAp1 = wc.DataAp1;
     ctx.Usuario = LoginAtual().UserId;
     ctx.DigitarVariaveis = [](int funcionario) {
-        QStringList list;
+        TListaFuncionarios list;
         DadosFuncionario(ConexaoAtual(), list, funcionario);
         if (!list.isEmpty())
             AbrirVariaveisDigitacao(list);
@@ -277,15 +277,15 @@ TfrmVariaveis* novaListaVariaveis()
     return w;
 }
 
-QList<int> idsFuncionarios(const QStringList& funcionarios)
+QList<int> idsFuncionarios(const TListaFuncionarios& funcionarios)
 {
     QList<int> ids;
-    for (const QString& item : funcionarios)
-        ids << IdItemFuncionario(item);
+    for (const TItemFuncionario& item : funcionarios)
+        ids << item.Id;
     return ids;
 }
 
-void abrirEspelho(const QString& launcher, int tipo, const QStringList& funcionarios, const QDate& fim, const QDate& ini)
+void abrirEspelho(const QString& launcher, int tipo, const TListaFuncionarios& funcionarios, const QDate& fim, const QDate& ini)
 {
     VerificarDireitoLancador(LoginAtual(), launcher);
     PgConnection& conn = ConexaoAtual();
@@ -311,7 +311,7 @@ QWidget* AbrirVariaveisDepartamento(const TDepartamento& departamento)
     return mostrar(w);
 }
 
-QWidget* AbrirVariaveisDigitacao(const QStringList& funcionarios)
+QWidget* AbrirVariaveisDigitacao(const TListaFuncionarios& funcionarios)
 {
     VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirVariaveisDigitacao"));
     const QList<int> ids = idsFuncionarios(funcionarios);
@@ -330,17 +330,17 @@ bool AbrirConfigEspelho()
     return w.exec() == QDialog::Accepted;
 }
 
-void AbrirEspelho(const QStringList& funcionarios, const QDate& fim, const QDate& ini)
+void AbrirEspelho(const TListaFuncionarios& funcionarios, const QDate& fim, const QDate& ini)
 {
     abrirEspelho(QStringLiteral("AbrirEspelho"), 1, funcionarios, fim, ini);
 }
 
-void AbrirEspelho2(const QStringList& funcionarios, const QDate& fim, const QDate& ini)
+void AbrirEspelho2(const TListaFuncionarios& funcionarios, const QDate& fim, const QDate& ini)
 {
     abrirEspelho(QStringLiteral("AbrirEspelho2"), 2, funcionarios, fim, ini);
 }
 
-void ImprimirEspelhoPonto(const QStringList& funcionarios)
+void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios)
 {
     if (funcionarios.isEmpty()) {
         ShowMessageFocus(QStringLiteral("Selecione o(s) funcionário(s) pra impressão."));

@@ -3,6 +3,8 @@
 // created. Each checks its window's right itself (whatever command or window calls it), creates
 // the window, hands it its inputs and shows it. Modeless windows free themselves when closed;
 // modal ones are freed here and the launcher answers whether they closed with Ok.
+#include "Apontamento.h"
+
 #include <QDate>
 #include <QMap>
 #include <QString>
@@ -41,16 +43,16 @@ bool AbrirBancoDadosNovo();
 bool AbrirBancoDadosExistente();
 
 // Payroll variables: the stored variables of one employee or of a department and its
-// sub-departments ("003.013"); typing variables for a list of ItemFuncionario texts ("003.008").
+// sub-departments ("003.013"); typing variables for a list of employees ("003.008").
 QWidget* AbrirVariaveisFuncionario(const TFuncionario& funcionario);
 QWidget* AbrirVariaveisDepartamento(const TDepartamento& departamento);
-QWidget* AbrirVariaveisDigitacao(const QStringList& funcionarios);
+QWidget* AbrirVariaveisDigitacao(const TListaFuncionarios& funcionarios);
 // The timesheet settings of the active group (modal, "003.017"); true on Ok.
 bool AbrirConfigEspelho();
-// The timesheet of the listed employees (ItemFuncionario texts) in the regulation layout
+// The timesheet of the listed employees in the regulation layout
 // (AbrirEspelho) or the compact one (AbrirEspelho2), shown in the preview ("003.017").
-void AbrirEspelho(const QStringList& funcionarios, const QDate& fim, const QDate& ini);
-void AbrirEspelho2(const QStringList& funcionarios, const QDate& fim, const QDate& ini);
+void AbrirEspelho(const TListaFuncionarios& funcionarios, const QDate& fim, const QDate& ini);
+void AbrirEspelho2(const TListaFuncionarios& funcionarios, const QDate& fim, const QDate& ini);
 // The "Espelho de Ponto" command: the layout chosen for the active group, the open period; asks
 // for a selection when the list is empty.
-void ImprimirEspelhoPonto(const QStringList& funcionarios);
+void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios);

@@ -829,14 +829,14 @@ void TfrmPrincipal::ajustarColunasFuncionarios()
         sgFuncionarios->setRowHeights(r, sgFuncionarios->RowKind(r) == TWRowKind::Data ? 38 : 22);
 }
 
-void TfrmPrincipal::SelecionarFuncionarios(const QStringList& entries)
+void TfrmPrincipal::SelecionarFuncionarios(const TListaFuncionarios& entries)
 {
-    QSet<QString> keys;
-    for (const QString& e : entries)
-        keys.insert(e.section(QLatin1Char(';'), 3, 3).trimmed());
+    QSet<int> keys;
+    for (const TItemFuncionario& e : entries)
+        keys.insert(e.Id);
     sgFuncionarios->ClearSelection();
     for (int row = sgFuncionarios->FixedRows(); row < sgFuncionarios->RowCount(); ++row)
-        if (keys.contains(sgFuncionarios->Cells(3, row).trimmed()))
+        if (const QString key = sgFuncionarios->Cells(3, row).trimmed(); !key.isEmpty() && keys.contains(key.toInt()))
             sgFuncionarios->AddRowToSelection(row);
 }
 
@@ -964,7 +964,7 @@ void TfrmPrincipal::ExibirFuncionario()
     lbData->hide();
 }
 
-void TfrmPrincipal::ExibirDia(const QStringList& entries)
+void TfrmPrincipal::ExibirDia(const TListaFuncionarios& entries)
 {
     const TWorkingContext& ctx = WorkingContext();
     const QDate d = ctx.DataSelecionada;
@@ -988,7 +988,7 @@ void TfrmPrincipal::ExibirDia(const QStringList& entries)
     lbTitulo->hide();
 }
 
-void TfrmPrincipal::AtualizarApontamento(const QStringList& entries, const QDate& day)
+void TfrmPrincipal::AtualizarApontamento(const TListaFuncionarios& entries, const QDate& day)
 {
     if (day.isValid())
         WorkingContext().DataSelecionada = day;
@@ -1005,12 +1005,12 @@ void TfrmPrincipal::AtualizarApontamento(const QStringList& entries, const QDate
     else
         sgAponta->FillEmployee(ConexaoAtual(), ctx.FuncionarioAtual.Id, ctx.DataAp1, ctx.DataAp2, ExibirPreAssinaladas);
     if (!entries.isEmpty()) {
-        QSet<QString> keys;
-        for (const QString& e : entries)
-            keys.insert(e.section(QLatin1Char(';'), 3, 3).trimmed());
+        QSet<int> keys;
+        for (const TItemFuncionario& e : entries)
+            keys.insert(e.Id);
         sgAponta->ClearSelection();
         for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
-            if (keys.contains(sgAponta->Cells(TPunchGrid::colFunc, r).trimmed()))
+            if (const QString key = sgAponta->Cells(TPunchGrid::colFunc, r).trimmed(); !key.isEmpty() && keys.contains(key.toInt()))
                 sgAponta->AddRowToSelection(r);
     }
     if (sgAponta->SelectedCount() > 0 || data) {
@@ -1046,11 +1046,11 @@ QStringList TfrmPrincipal::DiasSelecionados() const
     return out;
 }
 
-QStringList TfrmPrincipal::FuncionariosComando() const
+TListaFuncionarios TfrmPrincipal::FuncionariosComando() const
 {
-    QStringList out;
+    TListaFuncionarios out;
     if (sgAponta->DateMode()) {
-        for (const QString& item : FuncionariosSelecionadosApontamento(ConexaoAtual(), sgAponta))
+        for (const TItemFuncionario& item : FuncionariosSelecionadosApontamento(ConexaoAtual(), sgAponta))
             if (!out.contains(item))
                 out << item;
         return out;
@@ -1184,7 +1184,7 @@ void TfrmPrincipal::pmApontaPrepare()
 
 void TfrmPrincipal::ExcluirExpedienteAlternativo()
 {
-    const QStringList funcionarios = FuncionariosComando();
+    const TListaFuncionarios funcionarios = FuncionariosComando();
     const QStringList dias = DiasSelecionados();
     if (funcionarios.isEmpty() || dias.isEmpty())
         return;
@@ -1193,16 +1193,20 @@ void TfrmPrincipal::ExcluirExpedienteAlternativo()
     PgConnection& conn = ConexaoAtual();
     {
         TDescDsrBracket bracket(conn);
-        for (const QString& item : funcionarios) {
-            const int func = IdItemFuncionario(item);
-            for (const QString& dia : dias) {
-                const QDate d = QDate::fromString(dia, QStringLiteral("dd/MM/yyyy"));
-                if (!d.isValid())
-                    continue;
-                conn.exec(QStringLiteral("DELETE FROM dbo.hmovel WHERE hrm_func = $1 AND hrm_data = $2"), {func, d});
-                CriarApontamentoDia(conn, func, d);
+        QList<int> ids;
+        for (const TItemFuncionario& item : funcionarios)
+            ids << item.Id;
+        EditarDiasFuncionarios(conn, ids, [&] {
+            for (const int func : ids) {
+                for (const QString& dia : dias) {
+                    const QDate d = QDate::fromString(dia, QStringLiteral("dd/MM/yyyy"));
+                    if (!d.isValid())
+                        continue;
+                    conn.exec(QStringLiteral("DELETE FROM dbo.hmovel WHERE hrm_func = $1 AND hrm_data = $2"), {func, d});
+                    CriarApontamentoDia(conn, func, d);
+                }
             }
-        }
+        });
         bracket.close();
     }
     AtualizarApontamento();
@@ -1226,14 +1230,14 @@ void TfrmPrincipal::IrPara()
     } else {
         // an employee of a sub-department the list does not show: the same view without the list row
         TWorkingContext& ctx = WorkingContext();
-        const QStringList items = FuncionariosSelecionadosApontamento(ConexaoAtual(), sgAponta);
-        const QString item = items.value(0);
+        const TListaFuncionarios items = FuncionariosSelecionadosApontamento(ConexaoAtual(), sgAponta);
+        const TItemFuncionario item = items.value(0);
         TFuncionario& f = ctx.FuncionarioAtual;
         f.Id = func;
-        f.Nome = item.section(QLatin1Char(';'), 0, 0);
-        f.DepartamentoCodigo = item.section(QLatin1Char(';'), 2, 2);
-        f.DepartamentoId = item.section(QLatin1Char(';'), 4, 4).toInt();
-        f.DepartamentoNome = item.section(QLatin1Char(';'), 5);
+        f.Nome = item.Nome;
+        f.DepartamentoCodigo = item.DepartamentoCodigo;
+        f.DepartamentoId = item.DepartamentoId;
+        f.DepartamentoNome = item.DepartamentoNome;
         ctx.DataSelecionada = QDate();
         edDataAp->setText(QString());
         ComboRecentesFuncionario(edFuncionarios, f);
@@ -1250,7 +1254,7 @@ void TfrmPrincipal::IrPara()
 
 void TfrmPrincipal::recarregarAposMarcar()
 {
-    const QStringList entries = FuncionariosSelecionados(sgFuncionarios);
+    const TListaFuncionarios entries = FuncionariosSelecionados(sgFuncionarios);
     AtualizarApontamento();
     CarregarFuncionarios();
     m_carregando = true;
@@ -1297,9 +1301,15 @@ void TfrmPrincipal::MarcarApontado(int tag)
     WLogin1.CheckAccess(QStringLiteral("003.022"));
     PgConnection& conn = ConexaoAtual();
     const QVector<int>& sel = sgAponta->Selection();
-    for (const auto& [func, d] : diasDasLinhas(sgAponta, QList<int>(sel.begin(), sel.end())))
-        conn.exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = $1 WHERE cal_func = $2 AND cal_data = $3"),
-                  {tag, func, d});
+    const auto dias = diasDasLinhas(sgAponta, QList<int>(sel.begin(), sel.end()));
+    QList<int> ids;
+    for (const auto& [func, d] : dias)
+        ids << func;
+    EditarDiasFuncionarios(conn, ids, [&] {
+        for (const auto& [func, d] : dias)
+            conn.exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = $1 WHERE cal_func = $2 AND cal_data = $3"),
+                      {tag, func, d});
+    });
     recarregarAposMarcar();
 }
 
@@ -1312,8 +1322,14 @@ void TfrmPrincipal::MarcarApontadoAteDataAtual()
     for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
         rows << r;
     PgConnection& conn = ConexaoAtual();
-    for (const auto& [func, d] : diasDasLinhas(sgAponta, rows, ctx.DataAtual))
-        conn.exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = $1 AND cal_data = $2"), {func, d});
+    const auto dias = diasDasLinhas(sgAponta, rows, ctx.DataAtual);
+    QList<int> ids;
+    for (const auto& [func, d] : dias)
+        ids << func;
+    EditarDiasFuncionarios(conn, ids, [&] {
+        for (const auto& [func, d] : dias)
+            conn.exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = $1 AND cal_data = $2"), {func, d});
+    });
     recarregarAposMarcar();
 }
 
@@ -1323,10 +1339,16 @@ void TfrmPrincipal::ExcluirJustificativa()
     if (keys.isEmpty() || !ShowQuestion(QStringLiteral("Excluir a justificativa selecionada?")))
         return;
     PgConnection& conn = ConexaoAtual();
+    QList<int> ids;
+    for (int row : sgAponta->Selection())
+        if (sgAponta->RowTipo(row) == TPunchGrid::tpJustificativa)
+            ids << sgAponta->Cells(TPunchGrid::colFunc, row).trimmed().toInt();
     {
         TDescDsrBracket bracket(conn);
-        for (int k : keys)  // one row per statement: the delete trigger recomputes each day
-            DeleteRecord(conn, QStringLiteral("dbo.justificativas"), QStringLiteral("jus_ind"), k);
+        EditarDiasFuncionarios(conn, ids, [&] {
+            for (int k : keys)  // one row per statement: the delete trigger recomputes each day
+                DeleteRecord(conn, QStringLiteral("dbo.justificativas"), QStringLiteral("jus_ind"), k);
+        });
         bracket.close();
     }
     AtualizarApontamento();
@@ -1385,11 +1407,11 @@ void TfrmPrincipal::ApagarBancoHoras(int tag)
     if (!ShowQuestion(msg))
         return;
     PgConnection& conn = ConexaoAtual();
-    for (const QString& item : FuncionariosSelecionados(sgFuncionarios)) {
+    for (const TItemFuncionario& item : FuncionariosSelecionados(sgFuncionarios)) {
         if (tag == 1)
-            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data < $2"), {IdItemFuncionario(item), inicio});
+            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data < $2"), {item.Id, inicio});
         else
-            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1"), {IdItemFuncionario(item)});
+            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1"), {item.Id});
     }
 }
 
@@ -1410,7 +1432,7 @@ void TfrmPrincipal::ExcluirFuncionarios()
 
 void TfrmPrincipal::ReprocessarApontamento()
 {
-    QStringList lista = FuncionariosSelecionados(sgFuncionarios);
+    TListaFuncionarios lista = FuncionariosSelecionados(sgFuncionarios);
     const TFuncionario& f = WorkingContext().FuncionarioAtual;
     if (lista.isEmpty() && f.Id > 0)
         lista << ItemFuncionario(f.Nome, QString(), f.DepartamentoCodigo, f.Id, f.DepartamentoId, f.DepartamentoNome);

@@ -2,6 +2,7 @@
 // The main window: department tree and employee list on the left; on the right the punch-grid
 // area (employee or date mode) or an HTML page (department summary, messages); the menus and
 // tool bars from which every command starts. Owns the login component and the settings store.
+#include "Apontamento.h"
 #include "TWLogin.h"
 #include "TWRegistry.h"
 #include "WorkingContext.h"
@@ -102,10 +103,10 @@ public:
     void AtualizarTudo();
     void CarregarDepartamentos();
     void CarregarFuncionarios();
-    void SelecionarFuncionarios(const QStringList& entries);
+    void SelecionarFuncionarios(const TListaFuncionarios& entries);
     void ExibirFuncionario();
-    void ExibirDia(const QStringList& entries = {});
-    void AtualizarApontamento(const QStringList& entries = {}, const QDate& day = {});
+    void ExibirDia(const TListaFuncionarios& entries = {});
+    void AtualizarApontamento(const TListaFuncionarios& entries = {}, const QDate& day = {});
     // After punches were imported: the employee or date shown now, with its totals, read again.
     void AtualizarAposImportacao();
     void CarregarRelatoriosPersonalizados();
@@ -124,7 +125,7 @@ public:
     QStringList DiasSelecionados() const;
     // The employees a grid command works on: date mode the grid's selected employees, employee
     // mode the selected employees of the list, or the current employee when none is selected there.
-    QStringList FuncionariosComando() const;
+    TListaFuncionarios FuncionariosComando() const;
     // The context menu: right "003.019" (a refusal shows its message and no menu), then the items
     // for the selection; true when the menu was shown.
     bool pmApontaAbrir(const QPoint& globalPos);

@@ -57,6 +57,30 @@ struct TEmpregadoConcluido {
     QString erro;
 };
 
+// Whether the error left the connection unusable (the server ended the session, the link broke).
+bool conexaoPerdida(const PgConnection& conn, const QString& sqlState)
+{
+    return !conn.isOpen() || sqlState.startsWith(QLatin1String("08")) || sqlState == QLatin1String("57P01") ||
+           sqlState == QLatin1String("57P02") || sqlState == QLatin1String("57P03");
+}
+
+// What happened to each employee of the list so far; an employee built again after its
+// connection was lost is counted once.
+enum class TEstado : signed char { Pendente, Feito, Erro };
+
+// Counts one employee's outcome and moves the progress the first time it is known.
+void contar(TResultadoProcessamento& res, std::vector<TEstado>& estado, int i, bool ok)
+{
+    if (estado[i] == TEstado::Pendente) {
+        estado[i] = ok ? TEstado::Feito : TEstado::Erro;
+        ++(ok ? res.Processados : res.Erros);
+    } else if (estado[i] == TEstado::Feito && !ok) {
+        estado[i] = TEstado::Erro;
+        --res.Processados;
+        ++res.Erros;
+    }
+}
+
 void criarApontamentoFuncionario(PgConnection& conn, const TApontamentoContexto& ctx, int funcionario,
                                  const PgConnection::WaitHook& hook)
 {
@@ -67,22 +91,25 @@ void criarApontamentoFuncionario(PgConnection& conn, const TApontamentoContexto&
                        hook);
 }
 
-// Processes the list from its start on `n` connections of their own; returns the index of the
-// first employee no connection took (all taken = the list's size). Results arrive on this
-// thread, which shows them, moves the progress and passes Cancel on.
-int processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const QStringList& lista, int n,
-                      TWProgress& progress, TResultadoProcessamento& res)
+// Processes the list on `n` connections of their own; returns, in list order, the employees no
+// connection finished (all finished = empty). A connection that is lost stops taking work and
+// hands back its employee and the ones it built: their weekly rests were to be settled by its
+// bracket, so another connection builds them again. Results arrive on this thread, which shows
+// them, moves the progress and passes Cancel on.
+std::vector<int> processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const TListaFuncionarios& lista,
+                                   int n, TWProgress& progress, TResultadoProcessamento& res, std::vector<TEstado>& estado)
 {
     const int total = int(lista.size());
     std::vector<int> funcionarios(total);
     for (int i = 0; i < total; ++i)
-        funcionarios[i] = lista[i].section(QLatin1Char(';'), 3, 3).toInt();
+        funcionarios[i] = lista[i].Id;
 
     std::atomic<int> proximo{0};
     std::atomic<bool> parar{false};
     std::atomic<int> ativos{n};
     std::mutex mx;
     std::vector<TEmpregadoConcluido> fila;
+    std::vector<int> devolvidos;  // handed back by a lost connection, taken before the rest
     std::exception_ptr falha;
     const PgConnectionParams params = conn.params();
 
@@ -112,11 +139,31 @@ int processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const
                 --ativos;
                 return;
             }
+            std::vector<int> feitos;  // built on this connection, weekly rests not yet settled
+            auto devolver = [&](std::optional<int> atual) {
+                std::lock_guard<std::mutex> lock(mx);
+                if (atual)
+                    devolvidos.push_back(*atual);
+                devolvidos.insert(devolvidos.end(), feitos.begin(), feitos.end());
+            };
+            auto tomar = [&]() -> int {
+                {
+                    std::lock_guard<std::mutex> lock(mx);
+                    if (!devolvidos.empty()) {
+                        const int i = devolvidos.back();
+                        devolvidos.pop_back();
+                        return i;
+                    }
+                }
+                const int i = proximo.fetch_add(1);
+                return i < total ? i : -1;
+            };
             try {
                 const PgConnection::WaitHook hook = [&parar] { return parar.load(); };
-                while (!parar.load()) {
-                    const int i = proximo.fetch_add(1);
-                    if (i >= total)
+                bool perdida = false;
+                while (!parar.load() && !perdida) {
+                    const int i = tomar();
+                    if (i < 0)
                         break;
                     TEmpregadoConcluido r;
                     r.indice = i;
@@ -127,17 +174,36 @@ int processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const
                         // Cancel pressed while this employee was built: the call is undone as a whole
                         if (e.isCancel() && parar.load())
                             r.cancelado = true;
+                        else if (conexaoPerdida(c, e.sqlState()))
+                            perdida = true;
                         else
                             r.erro = e.message();
                     } catch (const WError& e) {
-                        r.erro = e.message();
+                        if (conexaoPerdida(c, {}))
+                            perdida = true;
+                        else
+                            r.erro = e.message();
                     } catch (const std::exception& e) {
                         r.erro = QString::fromLocal8Bit(e.what());
                     }
+                    if (perdida) {
+                        devolver(i);
+                        break;
+                    }
+                    if (r.ok)
+                        feitos.push_back(i);
                     std::lock_guard<std::mutex> lock(mx);
                     fila.push_back(std::move(r));
                 }
-                bracket->close();
+                if (!perdida) {
+                    try {
+                        bracket->close();
+                    } catch (...) {
+                        if (!conexaoPerdida(c, {}))
+                            throw;
+                        devolver(std::nullopt);
+                    }
+                }
             } catch (...) {
                 // a bracket that cannot settle is reported once everything has stopped
                 std::lock_guard<std::mutex> lock(mx);
@@ -156,18 +222,17 @@ int processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const
             prontos.swap(fila);
         }
         for (const TEmpregadoConcluido& r : prontos) {
-            const QStringList campos = lista[r.indice].split(QLatin1Char(';'));
+            const TItemFuncionario& item = lista[r.indice];
             if (r.cancelado) {
                 res.Cancelado = true;
                 continue;
             }
-            progress.StepDetails({campos.value(0), campos.value(5)});
-            if (r.ok) {
-                ++res.Processados;
-            } else {
-                ++res.Erros;
-                ShowError(campos.value(0) + QStringLiteral(": ") + r.erro, false);
-            }
+            if (estado[r.indice] == TEstado::Pendente)
+                progress.StepDetails({item.Nome, item.DepartamentoNome});
+            const bool erroNovo = !r.ok && estado[r.indice] != TEstado::Erro;
+            contar(res, estado, r.indice, r.ok);
+            if (erroNovo)
+                ShowError(item.Nome + QStringLiteral(": ") + r.erro, false);
         }
         if (!parar.load() && hook()) {
             parar = true;
@@ -185,7 +250,12 @@ int processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const
         t.join();
     if (falha)
         std::rethrow_exception(falha);
-    return std::min(proximo.load(), total);
+    std::vector<int> resto = devolvidos;
+    for (int i = std::min(proximo.load(), total); i < total; ++i)
+        resto.push_back(i);
+    std::sort(resto.begin(), resto.end());
+    resto.erase(std::unique(resto.begin(), resto.end()), resto.end());
+    return resto;
 }
 
 }  // namespace
@@ -203,14 +273,13 @@ void CalcularPeriodoApontamento(int dia, int mes, int ano, QDate& inicio, QDate&
     fim = inicio.addMonths(1).addDays(-1);
 }
 
-QString ItemFuncionario(const QString& nome, const QString& cargo, const QString& codigoDepto, int funcionario,
-                        int departamento, const QString& nomeDepto)
+TItemFuncionario ItemFuncionario(const QString& nome, const QString& cargo, const QString& codigoDepto, int funcionario,
+                                 int departamento, const QString& nomeDepto)
 {
-    return QStringList{nome, cargo, codigoDepto, QString::number(funcionario), QString::number(departamento), nomeDepto}
-        .join(QLatin1Char(';'));
+    return {nome, cargo, codigoDepto, funcionario, departamento, nomeDepto};
 }
 
-QStringList ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int departamento)
+TListaFuncionarios ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int departamento)
 {
     PgConnection& conn = connOf(ctx);
     const int deptoUsuario = ctx.Login ? ctx.Login->DepartmentId : 0;
@@ -225,7 +294,7 @@ QStringList ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int de
         "AND ($5::integer = 0 OR dbo.fn_departamentopertencente(f.func_empresa, $5::integer) = 1) "
         "ORDER BY f.func_nome, f.func_ind"),
         {ctx.GrupoAtivo, ctx.DataAp1, ctx.DataAp2, deptoUsuario, departamento});
-    QStringList lista;
+    TListaFuncionarios lista;
     lista.reserve(r.rowCount());
     for (int i = 0; i < r.rowCount(); ++i)
         lista << ItemFuncionario(r.value(i, 0).toString(), r.value(i, 1).toString(), r.value(i, 2).toString(),
@@ -233,7 +302,7 @@ QStringList ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int de
     return lista;
 }
 
-TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, int departamento, const QStringList* lista)
+TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, int departamento, const TListaFuncionarios* lista)
 {
     if (!ctx.DataAp1.isValid() || !ctx.DataAp2.isValid())
         ShowError(QStringLiteral("Inicie um apontamento antes de processar."));
@@ -246,7 +315,7 @@ TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, in
         TWProgress progress;
         TDescDsrBracket bracket(conn, keepPainting);
 
-        QStringList propria;
+        TListaFuncionarios propria;
         if (!lista) {
             propria = ListaFuncionariosApontamento(ctx, departamento);
             lista = &propria;
@@ -255,34 +324,58 @@ TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, in
         progress.Start(QStringLiteral("Apontamento"), res.Total,
                        {QStringLiteral("Funcionário"), QStringLiteral("Departamento")},
                        QStringLiteral("Iniciando Apontamento"));
-        int inicio = 0;
-        if (const int n = conexoesParalelas(conn, bracket, res.Total); n > 1)
-            inicio = processarParalelo(conn, ctx, *lista, n, progress, res);
-        // what no other connection took (a short list: all of it) goes on this one
+        std::vector<TEstado> estado(res.Total, TEstado::Pendente);
+        std::vector<int> resto;
+        if (const int n = conexoesParalelas(conn, bracket, res.Total); n > 1) {
+            resto = processarParalelo(conn, ctx, *lista, n, progress, res, estado);
+        } else {
+            resto.resize(res.Total);
+            for (int k = 0; k < res.Total; ++k)
+                resto[k] = k;
+        }
+        // what no other connection finished (a short list: all of it) goes on this one
         const auto hook = progress.cancelHook();
-        for (int k = inicio; k < res.Total && !res.Cancelado; ++k) {
-            const QStringList campos = (*lista)[k].split(QLatin1Char(';'));
-            const QString nome = campos.value(0);
-            progress.StepDetails({nome, campos.value(5)});
+        bool perdida = false;
+        for (const int k : resto) {
+            if (res.Cancelado)
+                break;
+            const TItemFuncionario& item = (*lista)[k];
+            const QString& nome = item.Nome;
+            if (estado[k] == TEstado::Pendente)
+                progress.StepDetails({nome, item.DepartamentoNome});
             if (TWProgress::Cancelled()) {
                 res.Cancelado = true;
                 break;
             }
             try {
-                criarApontamentoFuncionario(conn, ctx, campos.value(3).toInt(), hook);
-                ++res.Processados;
+                criarApontamentoFuncionario(conn, ctx, item.Id, hook);
+                contar(res, estado, k, true);
             } catch (const PgError& e) {
                 // Cancel pressed while this employee was built: the call is undone as a whole
                 if (e.isCancel() && TWProgress::Cancelled()) {
                     res.Cancelado = true;
                     break;
                 }
-                ++res.Erros;
+                if (conexaoPerdida(conn, e.sqlState())) {
+                    perdida = true;
+                    break;
+                }
+                contar(res, estado, k, false);
                 ShowError(nome + QStringLiteral(": ") + e.message(), false);
             } catch (const WError& e) {
-                ++res.Erros;
+                if (conexaoPerdida(conn, {})) {
+                    perdida = true;
+                    break;
+                }
+                contar(res, estado, k, false);
                 ShowError(nome + QStringLiteral(": ") + e.message(), false);
             }
+        }
+        if (perdida) {
+            // no connection is left: one message ends the run (the bracket went with the session)
+            progress.Finish();
+            ShowError(QStringLiteral("A conexão com o banco de dados foi perdida e o processamento do apontamento foi "
+                                     "interrompido. Processe o apontamento novamente quando a conexão for restabelecida."));
         }
         if (!res.Cancelado && TWProgress::form())
             progress.setSubTitle(QStringLiteral("Calculando DSR"));
@@ -326,6 +419,47 @@ void CriarApontamentoDia(PgConnection& conn, int funcionario, const QDate& data)
     conn.callProc(QStringLiteral("criar_apontamento"), {{QStringLiteral("P_FUNC"), funcionario},
                                                         {QStringLiteral("P_DATA1"), data},
                                                         {QStringLiteral("P_DATA2"), data}});
+}
+
+void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const std::function<void()>& edicao)
+{
+    std::sort(funcionarios.begin(), funcionarios.end());
+    funcionarios.erase(std::unique(funcionarios.begin(), funcionarios.end()), funcionarios.end());
+    if (conn.inTransaction()) {
+        edicao();  // the caller's transaction decides
+        return;
+    }
+    int ocupado = 0;
+    try {
+        PgTransaction t(conn);
+        // the same bound as the import's runs, unless the session set one of its own
+        conn.exec(QStringLiteral("SELECT set_config('lock_timeout', '8s', true) WHERE current_setting('lock_timeout') = '0'"));
+        for (const int f : funcionarios) {
+            ocupado = f;
+            conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9101, $1)"), {f});
+        }
+        // a row held elsewhere: it is one of theirs
+        ocupado = funcionarios.size() == 1 ? funcionarios.first() : 0;
+        edicao();
+        // the weekly rests the edit touched settle in the same transaction, under the same bound
+        if (TDescDsrBracket::tableExists(conn)) {
+            conn.exec(QStringLiteral("SELECT dbo.dsr_calcular_desconto_lote()"));
+            conn.exec(QStringLiteral("DELETE FROM pg_temp.dbtdescdsr"));
+        }
+        t.commit();
+    } catch (const PgError& e) {
+        if (e.sqlState() != QLatin1String("55P03") || !conn.isOpen())
+            throw;
+        QString quem = QStringLiteral("dos funcionários selecionados");
+        if (ocupado > 0) {
+            const PgResult r = conn.exec(QStringLiteral("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"), {ocupado});
+            if (!r.isEmpty())
+                quem = QStringLiteral("de ") + r.value(0, 0).toString();
+        }
+        ShowError(QStringLiteral("Os dias %1 estão em uso por outra sessão (processamento do apontamento ou importação "
+                                 "de marcações em andamento). Nada foi alterado; tente novamente em instantes.")
+                      .arg(quem));
+    }
 }
 
 QString TextoResultadoProcessamento(const TResultadoProcessamento& r)

@@ -7,6 +7,7 @@
 #include "PgConnection.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -41,15 +42,27 @@ struct TResultadoProcessamento {
 // exists) and the day before the same day one month later. Both invalid when no date results.
 void CalcularPeriodoApontamento(int dia, int mes, int ano, QDate& inicio, QDate& fim);
 
-// One employee line of the lists handed to ProcessarApontamento:
-// name;job title;department code;employee key;department key;department name.
-QString ItemFuncionario(const QString& nome, const QString& cargo, const QString& codigoDepto, int funcionario,
-                        int departamento, const QString& nomeDepto);
+// One employee of the lists handed to ProcessarApontamento and between windows. The keys travel
+// apart from the texts shown, so whatever a name or a job title holds never changes whom a
+// command acts on.
+struct TItemFuncionario {
+    QString Nome;
+    QString Cargo;
+    QString DepartamentoCodigo;
+    int Id = 0;
+    int DepartamentoId = 0;
+    QString DepartamentoNome;
+    bool operator==(const TItemFuncionario&) const = default;
+};
+using TListaFuncionarios = QList<TItemFuncionario>;
+
+TItemFuncionario ItemFuncionario(const QString& nome, const QString& cargo, const QString& codigoDepto, int funcionario,
+                                 int departamento, const QString& nomeDepto);
 
 // The employees processed when no list is given: of the active group, not marked for deletion,
 // employed on some day of the period (dismissals inside it included), within the login's
 // department and within the given one (0 = any), ordered by name.
-QStringList ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int departamento);
+TListaFuncionarios ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int departamento);
 
 // Builds every day row of the open period for the employees (list absent = ListaFuncionariosApontamento),
 // inside one weekly-rest bracket, with the progress dialog. A long list is shared among
@@ -57,7 +70,7 @@ QStringList ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int de
 // transaction is open; results are the same. Cancel stops between employees: an employee
 // interrupted by it keeps the days it had, the ones done stay done.
 TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, int departamento = 0,
-                                             const QStringList* lista = nullptr);
+                                             const TListaFuncionarios* lista = nullptr);
 
 // Starts (or re-opens, when the start month already has a period) the period of the base day,
 // month and year and makes it current; with processar, then processes every employee.
@@ -65,6 +78,12 @@ TResultadoProcessamento IniciarApontamento(TApontamentoContexto& ctx, int dia, i
 
 // Builds one day of one employee; the caller owns the weekly-rest bracket.
 void CriarApontamentoDia(PgConnection& conn, int funcionario, const QDate& data);
+
+// Runs an edit of the employees' days in one transaction: it first takes the employees' locks in
+// key order (the order of every writer of day rows) and waits for locks other sessions hold at
+// most a few seconds; the weekly rests it touched are settled in the same transaction. On expiry
+// nothing of the edit stays and one message names who is busy.
+void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const std::function<void()>& edicao);
 
 // The summary shown at the end of processing.
 QString TextoResultadoProcessamento(const TResultadoProcessamento& r);

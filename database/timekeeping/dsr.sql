@@ -96,6 +96,7 @@ DECLARE
     v_pago boolean;
     v_soma bigint;
     v_dias integer;
+    v_func integer;
 BEGIN
     IF to_regclass('pg_temp.dbtdescdsr') IS NULL THEN
         RAISE EXCEPTION 'A tabela temporária dbtdescdsr não existe: o recálculo de dias precisa ser feito dentro do cálculo do DSR.'
@@ -113,6 +114,11 @@ BEGIN
           LEFT JOIN dbo.parametros p ON p.par_ind = f.func_tabparam
          ORDER BY d.tdsr_func, d.tdsr_anterior NULLS FIRST, d.tdsr_posterior
     LOOP
+        -- each employee's lock before his rows, in key order, as the import takes them
+        IF v_func IS DISTINCT FROM t.tdsr_func THEN
+            v_func := t.tdsr_func;
+            PERFORM pg_advisory_xact_lock(9101, v_func);
+        END IF;
         v_ini := t.ini;
         v_fim := t.fim;
         v_valor := NULL;

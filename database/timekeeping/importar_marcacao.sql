@@ -394,10 +394,53 @@ LANGUAGE plpgsql AS $$
 DECLARE
     i integer;
     x record;
+    v_n integer := coalesce(array_length(p_data, 1), 0);
+    v_funcs integer[] := '{}';
+    v_ocupados integer[] := '{}';
+    v_f integer;
 BEGIN
     PERFORM pg_advisory_xact_lock(9103, coalesce(p_grupo, 0));
-    FOR i IN 1 .. coalesce(array_length(p_data, 1), 0) LOOP
+    -- lock waits of the run are bounded (unless the session set a bound of its own)
+    IF current_setting('lock_timeout') = '0' THEN
+        PERFORM set_config('lock_timeout', '8s', true);
+    END IF;
+    -- The employees of the run are locked before any punch is filed, in key order, the order in
+    -- which every writer of day rows takes them, so a run and a period build never wait for each
+    -- other in a circle. One still held elsewhere when the wait ends is busy: his punches are
+    -- reported and left for the next import, the others are filed.
+    FOR i IN 1 .. v_n LOOP
+        v_f := NULL;
+        BEGIN
+            IF p_cracha[i] IS NOT NULL THEN
+                v_f := dbo.fn_funcionario_cracha(nullif(p_grupo, 0), p_cracha[i], to_date(btrim(p_data[i]), 'DD/MM/YYYY')::timestamp);
+            ELSIF nullif(btrim(p_pis[i]), '') IS NOT NULL THEN
+                v_f := dbo.fn_funcionario_pis(nullif(p_grupo, 0),
+                    coalesce(nullif(dbo.fn_pis_trim(btrim(p_pis[i])), ''), btrim(p_pis[i])),
+                    to_date(btrim(p_data[i]), 'DD/MM/YYYY')::timestamp);
+            END IF;
+        EXCEPTION WHEN OTHERS THEN
+            v_f := NULL;  -- the filing itself tells what is wrong with the punch
+        END;
+        v_funcs := v_funcs || v_f;
+    END LOOP;
+    FOR v_f IN SELECT DISTINCT f FROM unnest(v_funcs) f WHERE f > 0 ORDER BY f LOOP
+        BEGIN
+            PERFORM pg_advisory_xact_lock(9101, v_f);
+        EXCEPTION WHEN lock_not_available THEN
+            v_ocupados := v_ocupados || v_f;
+        END;
+    END LOOP;
+    FOR i IN 1 .. v_n LOOP
         ordem := i;
+        IF v_funcs[i] = ANY (v_ocupados) THEN
+            ret := 20;
+            SELECT rtrim(f.func_nome) INTO r_funcnome FROM dbo.funcionarios f WHERE f.func_ind = v_funcs[i];
+            erro := format('O funcionário %s está em uso por outra sessão (processamento do apontamento, importação ou '
+                           'alteração de dias em andamento); a marcação não foi importada. Importe o arquivo novamente '
+                           'mais tarde.', r_funcnome);
+            RETURN NEXT;
+            CONTINUE;
+        END IF;
         BEGIN
             SELECT m.ret, m.r_funcnome INTO x
               FROM dbo.importar_marcacao(p_grupo => p_grupo, p_pis => p_pis[i], p_cracha => p_cracha[i],

@@ -144,7 +144,7 @@ protected:
         TimesheetSettings::TearDown();
     }
     // The pages the preview shows for the command, as the page texts.
-    QList<QStringList> printed(const QStringList& entries)
+    QList<QStringList> printed(const TListaFuncionarios& entries)
     {
         QList<QStringList> pages;
         QTimer::singleShot(0, [&] {
@@ -167,7 +167,8 @@ TEST_F(TimesheetLaunchers, RightsAndTheChosenLayout)
     for (const char* l : {"AbrirConfigEspelho", "AbrirEspelho", "AbrirEspelho2"})
         EXPECT_EQ(DireitoLancador(QString::fromLatin1(l)), "003.017") << l;
     TfrmPrincipal main;
-    const QStringList entries{QStringLiteral("Ana Teste;;900;1001;1000"), QStringLiteral("Bruno Teste;;900;1002;1000")};
+    const TListaFuncionarios entries{ItemFuncionario(QStringLiteral("Ana Teste"), {}, QStringLiteral("900"), 1001, 1000, {}),
+                                     ItemFuncionario(QStringLiteral("Bruno Teste"), {}, QStringLiteral("900"), 1002, 1000, {})};
     {
         Messages m;
         main.WLogin1.IsAdmin = false;

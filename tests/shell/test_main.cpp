@@ -294,7 +294,7 @@ TEST_F(MainEmployees, ColumnsGroupingAndOrder)
     EXPECT_EQ(grid.Cells(13, row), "A");
 
     grid.SelectRow(row);
-    const QStringList sel = FuncionariosSelecionados(&grid);
+    const TListaFuncionarios sel = FuncionariosSelecionados(&grid);
     ASSERT_EQ(sel.size(), 1);
     EXPECT_EQ(IdItemFuncionario(sel[0]), ana);
     EXPECT_EQ(NomeItemFuncionario(sel[0]), "Ana");
@@ -343,9 +343,9 @@ TEST_F(MainEmployees, LookUps)
     db().exec("UPDATE dbo.funcionarios SET func_pis = '123.45678.90-1' WHERE func_ind = $1", {ana});
     EXPECT_EQ(PisCadastrado(db(), "12345678901"), 0);
     EXPECT_EQ(PisCadastrado(db(), "'; DROP TABLE dbo.funcionarios; --"), -1);
-    QStringList dados;
+    TListaFuncionarios dados;
     DadosFuncionario(db(), dados, elisa);
-    EXPECT_EQ(dados, QStringList{QString("Elisa O'Neil;;001.001;%1;%2").arg(elisa).arg(a1)});
+    EXPECT_EQ(dados, TListaFuncionarios{ItemFuncionario("Elisa O'Neil", "", "001.001", elisa, a1, "Alfa Um")});
     db().exec("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES ($1, 555, '2020-01-01')", {elisa});
     EXPECT_EQ(FuncionarioPorCracha(db(), {2026, 3, 2}, 555), elisa);
     EXPECT_EQ(FuncionarioPorCracha(db(), {2026, 3, 2}, 556), -1);

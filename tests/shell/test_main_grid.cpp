@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QLabel>
@@ -27,6 +28,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <chrono>
+#include <functional>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -497,6 +504,122 @@ TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
     EXPECT_EQ(w2.sgAponta->ColWidths(TPunchGrid::colTrab), 0);
     EXPECT_EQ(w2.sgAponta->ColWidths(TPunchGrid::colTrab + 1), TPunchGrid().ColWidths(TPunchGrid::colTrab + 1));
     EXPECT_GE(w2.sgAponta->ColWidths(TPunchGrid::colTrab + 1), 55);
+}
+
+// Texts holding ";" (name, job title, department name) never change which employee a command of
+// the employee list acts on.
+TEST_F(MainGrid, CommandsActOnTheSelectedEmployeeWhateverItsTexts)
+{
+    struct Restore {
+        PgConnection& d;
+        ~Restore()
+        {
+            d.exec("UPDATE dbo.funcionarios SET func_nome = 'Ana Teste', func_cargo = NULL WHERE func_ind = 1001;"
+                   "UPDATE dbo.empresas SET emp_nome = 'Empresa' WHERE emp_ind = 1000;"
+                   "DELETE FROM dbo.cargos WHERE car_grupo = 1000");
+        }
+    } restore{db()};
+    const int cargo = db().scalar("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES (1000, 'Aux.; Administrativo') "
+                                  "RETURNING car_ind").toInt();
+    db().exec("UPDATE dbo.funcionarios SET func_nome = 'Ana; Teste', func_cargo = $1 WHERE func_ind = 1001", {cargo});
+    db().exec("UPDATE dbo.empresas SET emp_nome = 'Empresa; Sede' WHERE emp_ind = 1000");
+    for (int f : {Ana, Bruno})
+        db().exec("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES ($1, '2019-01-10', '2:00', 71)", {f});
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    w.AtualizarTudo();
+    Messages m;
+    const int ana = listRow(w, Ana);
+    ASSERT_GE(ana, 0);
+    w.sgFuncionarios->SelectRow(ana);
+    ASSERT_EQ(w.sgFuncionarios->Cells(1, ana), "Aux.; Administrativo");
+
+    w.ApagarBancoHoras(2);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 1);
+
+    w.sgFuncionarios->SelectRow(ana);
+    w.acao("acReprocessarApontamento")->trigger();
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1001"), 31);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1002"), 0);
+    EXPECT_EQ(m.texts.value(1), "Apontamento processado: 1 funcionário(s).") << m.texts.join('|').toStdString();
+}
+
+// A day edit behind rows another session holds (an import or a period build of the same employee)
+// waits a few seconds, then says who is busy and leaves every selected day as it was.
+TEST_F(MainGrid, DayEditBehindAnotherSessionStopsWithAMessageAndChangesNothing)
+{
+    month();
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    showAna(w);
+    TPunchGrid* g = w.sgAponta;
+    db().exec("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-14', 1002), (1001, '2019-01-16', 1002)");
+    // the other session holds the day row of the 16th and the justification of the 17th; it lets go
+    // after 60 s at the latest
+    PgConnection other;
+    other.open(dbParams());
+    other.begin();
+    other.exec("SELECT 1 FROM dbo.calculo WHERE cal_func = 1001 AND cal_data = '2019-01-16' FOR UPDATE");
+    other.exec("SELECT 1 FROM dbo.justificativas WHERE jus_func = 1001 FOR UPDATE");
+    std::mutex mx;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread holder([&] {
+        std::unique_lock<std::mutex> lock(mx);
+        cv.wait_for(lock, std::chrono::seconds(60), [&] { return done; });
+        other.rollback();
+    });
+    const auto release = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mx);
+            done = true;
+        }
+        cv.notify_all();
+        if (holder.joinable())
+            holder.join();
+    };
+    struct Release {
+        std::function<void()> f;
+        ~Release() { f(); }
+    } atEnd{release};
+
+    const QString busy = "Os dias de Ana Teste estão em uso por outra sessão (processamento do apontamento ou importação "
+                         "de marcações em andamento). Nada foi alterado; tente novamente em instantes.";
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        QList<int> rows;
+        const char* unchanged;
+        int expected;
+    } cases[] = {
+        {"closing the days", [&] { w.MarcarApontado(1); },
+         {rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "16/01/2019", TPunchGrid::tpDia)},
+         "SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1", 0},
+        {"deleting the alternative schedules", [&] { w.ExcluirExpedienteAlternativo(); },
+         {rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "16/01/2019", TPunchGrid::tpDia)},
+         "SELECT count(*) FROM dbo.hmovel WHERE hrm_func = 1001", 2},
+        {"deleting a justification", [&] { w.ExcluirJustificativa(); },
+         {rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa)},
+         "SELECT count(*) FROM dbo.justificativas WHERE jus_func = 1001", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g->ClearSelection();
+        for (int r : c.rows) {
+            ASSERT_GE(r, 0);
+            g->AddRowToSelection(r);
+        }
+        Messages m;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_THROW(c.run(), WAbort);
+        EXPECT_LT(clock.elapsed(), 15000);
+        EXPECT_EQ(m.texts.value(m.texts.size() - 1), busy) << m.texts.join('|').toStdString();
+        EXPECT_EQ(count(c.unchanged), c.expected);
+    }
+    release();
+    EXPECT_EQ(count("SELECT count(*) FROM pg_tables WHERE tablename = 'dbtdescdsr'"), 0);
 }
 
 TEST_F(MainGrid, TerminalStartsOnlyAProgramNamedInFull)

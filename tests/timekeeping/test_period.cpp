@@ -12,7 +12,13 @@
 #include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -229,11 +235,12 @@ TEST_F(PeriodSuite, EmployeesOfThePeriod)
 {
     TApontamentoContexto ctx = startedJanuary();
     QStringList ids;
-    for (const QString& item : ListaFuncionariosApontamento(ctx, 0))
-        ids << item.section(QLatin1Char(';'), 3, 3);
+    for (const TItemFuncionario& item : ListaFuncionariosApontamento(ctx, 0))
+        ids << QString::number(item.Id);
     // Davi left before the period, Edu is marked for deletion, Hugo is of another group
     EXPECT_EQ(ids.join(QLatin1Char(' ')), "2001 2002 2003 2006 2007");
-    EXPECT_EQ(ListaFuncionariosApontamento(ctx, 2010), QStringList{QStringLiteral("Gil;;910.001;2007;2010;Filial")});
+    EXPECT_EQ(ListaFuncionariosApontamento(ctx, 2010),
+              TListaFuncionarios{ItemFuncionario(QStringLiteral("Gil"), {}, QStringLiteral("910.001"), 2007, 2010, QStringLiteral("Filial"))});
     EXPECT_EQ(ListaFuncionariosApontamento(ctx, 2000).size(), 5);  // the department and the ones under it
 }
 
@@ -307,7 +314,7 @@ TEST_F(PeriodSuite, ClosedDayStaysAsItIs)
 {
     TApontamentoContexto ctx = startedJanuary();
     type(2001, QStringLiteral("02/01/2019"), QStringLiteral("08:00 12:00 13:00 17:00"));
-    const QStringList one{ItemFuncionario(QStringLiteral("Ana"), {}, QStringLiteral("910"), 2001, 2000, QStringLiteral("Matriz"))};
+    const TListaFuncionarios one{ItemFuncionario(QStringLiteral("Ana"), {}, QStringLiteral("910"), 2001, 2000, QStringLiteral("Matriz"))};
     ProcessarApontamento(ctx, 0, &one);
     db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 2001 AND cal_data = '2019-01-02'"));
     const QString closed = QStringLiteral(
@@ -394,7 +401,7 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
         "WHERE extract(isodow FROM d) < 6 AND (i + extract(day FROM d)::integer) % 5 <> 0"));
     TApontamentoContexto ctx = startedJanuary();
     type(2006, QStringLiteral("02/01/2019"), QStringLiteral("08:00 12:00 13:00 17:00"));
-    const QStringList all = ListaFuncionariosApontamento(ctx, 0);
+    const TListaFuncionarios all = ListaFuncionariosApontamento(ctx, 0);
     ASSERT_EQ(all.size(), 45);
     const QString reset = QStringLiteral(
         "TRUNCATE dbo.aponta, dbo.calculo, dbo.preaponta, dbo.bcohoras, dbo.bcohorasdesconsiderados;"
@@ -403,8 +410,8 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
     // one after the other on the one connection
     {
         TDescDsrBracket bracket(db());
-        for (const QString& item : all)
-            db().callProc(QStringLiteral("criar_apontamento"), {{QStringLiteral("P_FUNC"), item.section(QLatin1Char(';'), 3, 3).toInt()},
+        for (const TItemFuncionario& item : all)
+            db().callProc(QStringLiteral("criar_apontamento"), {{QStringLiteral("P_FUNC"), item.Id},
                                                                 {QStringLiteral("P_DATA1"), ctx.DataAp1},
                                                                 {QStringLiteral("P_DATA2"), ctx.DataAp2}});
         bracket.close();
@@ -473,6 +480,205 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
     EXPECT_EQ(ProcessarApontamento(ctx).Processados, 45);
     EXPECT_EQ(db().scalar(done, {ids}).toString(), partial);
     EXPECT_EQ(rows_(), expected);
+}
+
+// A connection of the run that is lost hands its employee back and the others finish the period
+// with the rows of a run without loss; with no connection left, one error ends the run.
+TEST_F(PeriodSuite, ALostConnectionHandsItsEmployeeBackAndNoneLeftEndsTheRunOnce)
+{
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam, "
+        "func_valordsr, func_descdsr) SELECT 2100 + i, 2000, 'Extra ' || lpad(i::text, 2, '0'), '2018-01-01', '', 2000, "
+        "'1900-01-01 07:20', CASE WHEN i % 3 = 0 THEN 1 ELSE 0 END FROM generate_series(1, 40) i;"
+        "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
+        "SELECT 2100 + i, 0, '2018-01-01', 2001 FROM generate_series(1, 40) i;"
+        "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_datahora, mrc_status) "
+        "SELECT 2000, 2100 + i, d + t, 0 FROM generate_series(1, 40) i, "
+        "generate_series(timestamp '2019-01-02', timestamp '2019-01-11', interval '1 day') d, "
+        "unnest(ARRAY[interval '8 hours', interval '12 hours', interval '13 hours', interval '17 hours']) t "
+        "WHERE extract(isodow FROM d) < 6 AND (i + extract(day FROM d)::integer) % 4 <> 0"));
+    TApontamentoContexto ctx = startedJanuary();
+    const QString reset = QStringLiteral(
+        "TRUNCATE dbo.aponta, dbo.calculo, dbo.preaponta, dbo.bcohoras, dbo.bcohorasdesconsiderados;"
+        "UPDATE dbo.marcacoes SET mrc_status = 0, mrc_dataap = NULL");
+    {
+        Boxes quiet;
+        ASSERT_EQ(ProcessarApontamento(ctx).Processados, 45);
+    }
+    const QString expected = rows_();
+
+    PgConnection admin;
+    admin.open(dbParams());
+    const int self = admin.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    const int test = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    struct Case {
+        const char* what;
+        bool all;
+    } cases[] = {{"one of the run's connections", false}, {"every connection", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(reset);
+        // the run on a connection of its own, so that the test's connection survives
+        PgConnection conn;
+        conn.open(dbParams());
+        const int main = conn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        TApontamentoContexto run = ctx;
+        run.Conn = &conn;
+        int killed = 0;
+        QTimer watcher;
+        watcher.setInterval(0);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (TfrmProgressoForm* f = TWProgress::form(); f && f->PB->value() >= 5) {
+                killed = admin.scalar(QStringLiteral(
+                    "SELECT count(pg_terminate_backend(pid)) FROM (SELECT pid FROM pg_stat_activity "
+                    "WHERE datname = current_database() AND backend_type = 'client backend' AND pid NOT IN ($1, $4) "
+                    "AND ($2 OR pid <> $3) ORDER BY pid LIMIT CASE WHEN $2 THEN NULL ELSE 1 END) s"),
+                    {self, c.all, main, test}).toInt();
+                watcher.stop();
+            }
+        });
+        watcher.start();
+        Boxes boxes;
+        if (!c.all) {
+            const TResultadoProcessamento r = ProcessarApontamento(run);
+            EXPECT_EQ(killed, 1);
+            EXPECT_EQ(boxes.texts, QStringList{});
+            EXPECT_EQ(r.Processados, 45);
+            EXPECT_EQ(r.Erros, 0);
+            EXPECT_EQ(rows_(), expected);
+            EXPECT_FALSE(TDescDsrBracket::tableExists(conn));
+        } else {
+            EXPECT_THROW(ProcessarApontamento(run), WAbort);
+            EXPECT_GE(killed, 2);
+            ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("conexão"))) << boxes.texts[0].toStdString();
+            // each employee is whole or untouched
+            const PgResult built = db().exec(QStringLiteral(
+                "SELECT f.func_ind, count(a.apo_data) FROM dbo.funcionarios f LEFT JOIN dbo.aponta a ON a.apo_func = f.func_ind "
+                "WHERE f.func_ind BETWEEN 2100 AND 2140 GROUP BY f.func_ind"));
+            for (int i = 0; i < built.rowCount(); ++i)
+                EXPECT_TRUE(built.value(i, 1).toInt() == 0 || built.value(i, 1).toInt() == 31) << built.value(i, 0).toInt();
+        }
+    }
+}
+
+// A run of imported punches takes its employees' locks in key order before filing any, so it never
+// holds one employee while waiting for another that a period build holds; behind an employee held
+// past the lock time-out it reports his punches by name, files nothing of his and files the rest.
+TEST_F(PeriodSuite, AnImportRunLocksInKeyOrderAndGivesUpOnABusyEmployee)
+{
+    TApontamentoContexto ctx = startedJanuary();
+    db().exec(QStringLiteral("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES "
+                             "(2001, 701, '2018-01-01'), (2002, 702, '2018-01-01')"));
+    ASSERT_EQ(db().scalar(QStringLiteral("SHOW lock_timeout")).toString(), "0");
+    // Bruno, Ana, Bruno
+    const QString run = QStringLiteral(
+        "SELECT ordem, ret, coalesce(r_funcnome, ''), coalesce(erro, '') FROM dbo.importar_marcacoes_lote(2000, "
+        "'{NULL,NULL,NULL}'::text[], '{702,701,702}'::bigint[], '{15/01/2019,15/01/2019,15/01/2019}'::text[], "
+        "'{08:00,08:00,12:00}'::text[]) ORDER BY ordem");
+    const int self = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    PgConnection other, admin;
+    other.open(dbParams());
+    admin.open(dbParams());
+    const auto holds = [&](int func) {
+        return admin.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = 9101 "
+                                           "AND objid = $1 AND objsubid = 2 AND pid = $2 AND granted"), {func, self}).toInt();
+    };
+
+    // a period build holds Ana: the run waits for her holding nobody after her
+    {
+        other.begin();
+        other.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9101, 2001)"));
+        int heldBruno = -1;
+        const PgConnection::WaitHook hook = [&] {
+            if (heldBruno < 0 && admin.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = $1 AND NOT granted"),
+                                              {self}).toInt() > 0) {
+                heldBruno = holds(2002);
+                other.rollback();
+            }
+            return false;
+        };
+        TDescDsrBracket bracket(db());
+        const PgResult r = db().execAsync(run, {}, hook);
+        bracket.close();
+        EXPECT_EQ(heldBruno, 0);
+        ASSERT_EQ(r.rowCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NE(r.value(i, 1).toInt(), 20) << i << ": " << r.value(i, 3).toString().toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes")).toInt(), 3);
+    }
+
+    // Bruno held past the time-out (the other session lets go after 20 s at the latest)
+    db().exec(QStringLiteral("DELETE FROM dbo.marcacoes"));
+    other.begin();
+    other.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9101, 2002)"));
+    std::mutex mx;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread holder([&] {
+        std::unique_lock<std::mutex> lock(mx);
+        cv.wait_for(lock, std::chrono::seconds(20), [&] { return done; });
+        other.rollback();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    PgResult r;
+    {
+        TDescDsrBracket bracket(db());
+        r = db().exec(run);
+        bracket.close();
+    }
+    const qint64 waited = clock.elapsed();
+    {
+        std::lock_guard<std::mutex> lock(mx);
+        done = true;
+    }
+    cv.notify_all();
+    holder.join();
+    EXPECT_LT(waited, 15000);
+    ASSERT_EQ(r.rowCount(), 3);
+    EXPECT_NE(r.value(1, 1).toInt(), 20) << r.value(1, 3).toString().toStdString();
+    for (int i : {0, 2}) {
+        EXPECT_EQ(r.value(i, 1).toInt(), 20) << i;
+        EXPECT_TRUE(r.value(i, 3).toString().startsWith(QStringLiteral("O funcionário Bruno está em uso por outra sessão")))
+            << r.value(i, 3).toString().toStdString();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 702")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 701")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SHOW lock_timeout")).toString(), "0") << "the bound ends with the run";
+}
+
+// Names, job titles and department names holding ";" build every employee, on the one connection
+// (a short list) and shared among connections (a long one).
+TEST_F(PeriodSuite, SemicolonsInTheTextsBuildEveryone)
+{
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (2000, 2000, 'Aux.; Administrativo') "
+        "ON CONFLICT (car_ind) DO UPDATE SET car_grupo = 2000, car_descricao = EXCLUDED.car_descricao;"
+        "UPDATE dbo.funcionarios SET func_cargo = 2000 WHERE func_ind < 2900;"
+        "UPDATE dbo.funcionarios SET func_nome = 'Bruno; Teste' WHERE func_ind = 2002;"
+        "UPDATE dbo.empresas SET emp_nome = emp_nome || '; Sede'"));
+    for (const int extra : {0, 40}) {
+        SCOPED_TRACE(extra);
+        db().exec(QStringLiteral(
+            "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam, "
+            "func_valordsr, func_descdsr, func_cargo) SELECT 2100 + i, 2000, 'Extra; ' || lpad(i::text, 2, '0'), "
+            "'2018-01-01', '', 2000, '1900-01-01 07:20', 0, 2000 FROM generate_series(1, $1::integer) i"), {extra});
+        db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
+                                 "SELECT 2100 + i, 0, '2018-01-01', 2001 FROM generate_series(1, $1::integer) i"), {extra});
+        TApontamentoContexto ctx = startedJanuary();
+        Boxes boxes;
+        const TResultadoProcessamento r = ProcessarApontamento(ctx);
+        EXPECT_EQ(boxes.texts, QStringList{});
+        EXPECT_EQ(r.Total, 5 + extra);
+        EXPECT_EQ(r.Processados, 5 + extra);
+        EXPECT_EQ(span(2002), "15/01-31/01");
+        EXPECT_EQ(rows(2001), 31);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(DISTINCT apo_func) FROM dbo.aponta")).toInt(), 5 + extra);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.aponta WHERE apo_func NOT IN "
+                                             "(SELECT func_ind FROM dbo.funcionarios WHERE func_marcado_exclusao = 0 "
+                                             "AND (func_dt_dem IS NULL OR func_dt_dem >= '2019-01-01') AND func_ind < 2900)")).toInt(), 0);
+    }
 }
 
 TEST_F(PeriodSuite, BracketSettlesAndDropsAlsoOnErrorAndDoesNotNest)

@@ -292,7 +292,7 @@ TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
     ana.Id = 1001;
     ana.Nome = QStringLiteral("Ana Teste");
     const TDepartamento empresa{1000, QStringLiteral("Empresa")};
-    const QStringList entries{QStringLiteral("Ana Teste;;900;1001;1000")};
+    const TListaFuncionarios entries{ItemFuncionario(QStringLiteral("Ana Teste"), {}, QStringLiteral("900"), 1001, 1000, {})};
     {
         Messages m;
         main.WLogin1.IsAdmin = false;
