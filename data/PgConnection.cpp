@@ -322,6 +322,7 @@ void PgConnection::open(const PgConnectionParams& params)
         throw PgError(msg, state);
     }
     m_conn = conn;
+    ++m_sessionSerial;
     PQsetNoticeReceiver(m_conn, noticeReceiver, &m_notices);
     try {
         exec(QString::fromLatin1(SessionSettings));

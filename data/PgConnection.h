@@ -186,6 +186,9 @@ public:
     using ReconnectHook = std::function<void(const QString& notice)>;
     void setOnReconnect(ReconnectHook hook) { m_onReconnect = std::move(hook); }
     static const QString& ReconnectedNotice();
+    // Grows with every server session this object opens (open or reconnect): state kept in a
+    // session, such as a temporary table, belongs to the number it was made under.
+    quint64 sessionSerial() const { return m_sessionSerial; }
 
 private:
     PgResult run(const QString& sql, const QVariantList* params, const WaitHook* hook);
@@ -200,6 +203,7 @@ private:
     bool m_transactionLost = false;    // the connection dropped inside a transaction
     bool m_reopenPending = false;      // a reopening failed; the next statement tries again
     ReconnectHook m_onReconnect;
+    quint64 m_sessionSerial = 0;
     PgConnectionParams m_params;
     QStringList m_notices;
     AfterConnect m_afterConnect;

@@ -174,12 +174,12 @@ std::vector<int> processarParalelo(PgConnection& conn, const TApontamentoContext
                         // Cancel pressed while this employee was built: the call is undone as a whole
                         if (e.isCancel() && parar.load())
                             r.cancelado = true;
-                        else if (conexaoPerdida(c, e.sqlState()))
+                        else if (conexaoPerdida(c, e.sqlState()) || bracket->sessionLost())
                             perdida = true;
                         else
                             r.erro = e.message();
                     } catch (const WError& e) {
-                        if (conexaoPerdida(c, {}))
+                        if (conexaoPerdida(c, {}) || bracket->sessionLost())
                             perdida = true;
                         else
                             r.erro = e.message();
@@ -199,7 +199,7 @@ std::vector<int> processarParalelo(PgConnection& conn, const TApontamentoContext
                     try {
                         bracket->close();
                     } catch (...) {
-                        if (!conexaoPerdida(c, {}))
+                        if (!conexaoPerdida(c, {}) && !bracket->sessionLost())
                             throw;
                         devolver(std::nullopt);
                     }
@@ -356,14 +356,14 @@ TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, in
                     res.Cancelado = true;
                     break;
                 }
-                if (conexaoPerdida(conn, e.sqlState())) {
+                if (conexaoPerdida(conn, e.sqlState()) || bracket.sessionLost()) {
                     perdida = true;
                     break;
                 }
                 contar(res, estado, k, false);
                 ShowError(nome + QStringLiteral(": ") + e.message(), false);
             } catch (const WError& e) {
-                if (conexaoPerdida(conn, {})) {
+                if (conexaoPerdida(conn, {}) || bracket.sessionLost()) {
                     perdida = true;
                     break;
                 }

@@ -24,7 +24,7 @@ std::mutex& depthLock()
 }  // namespace
 
 TDescDsrBracket::TDescDsrBracket(PgConnection& conn, PgConnection::WaitHook waitHook)
-    : m_conn(conn), m_hook(std::move(waitHook))
+    : m_conn(conn), m_hook(std::move(waitHook)), m_session(conn.sessionSerial())
 {
     bool first = false;
     {
@@ -66,6 +66,10 @@ void TDescDsrBracket::close()
     }
     if (!m_owner)
         return;
+    if (sessionLost())
+        throw PgError(QStringLiteral("A conexão com o banco de dados foi perdida antes do cálculo do DSR; processe o "
+                                     "apontamento novamente."),
+                      QStringLiteral("08006"));
 
     std::exception_ptr failure;
     try {

@@ -24,6 +24,9 @@ public:
     bool isOpen() const { return m_open; }
     // False for a bracket opened inside another one on the same connection.
     bool isOwner() const { return m_owner; }
+    // The connection was reopened since the bracket began: its table went with the old session,
+    // and what it recorded can no longer be settled.
+    bool sessionLost() const { return m_conn.sessionSerial() != m_session; }
 
     // Whether the table exists on the connection now (asks the server).
     static bool tableExists(PgConnection& conn);
@@ -33,4 +36,5 @@ private:
     PgConnection::WaitHook m_hook;
     bool m_open = false;
     bool m_owner = false;
+    quint64 m_session = 0;
 };
