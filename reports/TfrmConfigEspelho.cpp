@@ -5,60 +5,16 @@
 #include "TWCheckBox.h"
 #include "TWFormTable.h"
 
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QStackedWidget>
-#include <QVBoxLayout>
-
 TfrmConfigEspelho::TfrmConfigEspelho(PgConnection& conn, int grupo, QWidget* parent)
     : TfrmDialogoVista_Parent(parent), m_grupo(grupo)
 {
+    ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmConfigEspelho"));
     setWindowTitle(QStringLiteral("Configuração"));
     lbTituloVista->setText(QStringLiteral("Espelho de Ponto"));
-
-    QWidget* c = clientArea();
-    auto* lay = new QVBoxLayout(c);
-    lay->setContentsMargins(12, 8, 12, 8);
-    gbTipo = new QGroupBox(QStringLiteral("Tipo do Espelho"), c);
-    gbTipo->setObjectName(QStringLiteral("gbTipo"));
-    auto* tl = new QHBoxLayout(gbTipo);
-    // The layout column is no flag (1 or 2): the window reads and writes it itself.
-    rbPortaria = new TWRadioButton(QStringLiteral("Portaria 1510"), gbTipo);
-    rbPortaria->setObjectName(QStringLiteral("rbPortaria"));
-    rbHorvane = new TWRadioButton(QStringLiteral("Horvane 3"), gbTipo);
-    rbHorvane->setObjectName(QStringLiteral("rbHorvane"));
-    tl->addWidget(rbPortaria);
-    tl->addWidget(rbHorvane);
-    tl->addStretch();
-    lay->addWidget(gbTipo);
-
-    pcTipo = new QStackedWidget(c);
-    pcTipo->setObjectName(QStringLiteral("pcTipo"));
-    auto* p1 = new QWidget(pcTipo);
-    auto* l1 = new QVBoxLayout(p1);
-    ckExibirResultados = new TWCheckBox(QStringLiteral("Exibir Resultados"), p1);
-    ckExibirResultados->setObjectName(QStringLiteral("ckExibirResultados"));
-    ckExibirResultados->setTagField(QStringLiteral("CFG_ESPELHO_EXIBIR_RESULTADOS"));
-    ckExibirVariaveis = new TWCheckBox(QStringLiteral("Exibir Variáveis"), p1);
-    ckExibirVariaveis->setObjectName(QStringLiteral("ckExibirVariaveis"));
-    ckExibirVariaveis->setTagField(QStringLiteral("CFG_ESPELHO_EXIBIR_VARIAVEIS"));
-    l1->addWidget(ckExibirResultados);
-    l1->addWidget(ckExibirVariaveis);
-    l1->addStretch();
-    auto* p2 = new QWidget(pcTipo);
-    auto* l2 = new QVBoxLayout(p2);
-    ckDoisPorFolha = new TWCheckBox(QStringLiteral("Imprimir dois espelhos na mesma página"), p2);
-    ckDoisPorFolha->setObjectName(QStringLiteral("ckDoisPorFolha"));
-    ckDoisPorFolha->setTagField(QStringLiteral("CFG_ESPELHO_DOIS_POR_FOLHA"));
-    l2->addWidget(ckDoisPorFolha);
-    l2->addStretch();
-    pcTipo->addWidget(p1);
-    pcTipo->addWidget(p2);
-    lay->addWidget(pcTipo);
-    lay->addStretch();
     resize(400, 300);
 
+    // the layout column is no flag (1 or 2): the window reads and writes it itself
     ftConfig = new TWFormTable(this);
     ftConfig->setObjectName(QStringLiteral("ftConfig"));
     ftConfig->setConnection(&conn);
@@ -85,9 +41,8 @@ TfrmConfigEspelho::TfrmConfigEspelho(PgConnection& conn, int grupo, QWidget* par
                                                                                          : QStringLiteral("1"));
     };
 
-    connect(rbPortaria, &QAbstractButton::clicked, this, [this] { AtualizarPagina(); });
-    connect(rbHorvane, &QAbstractButton::clicked, this, [this] { AtualizarPagina(); });
-    rbPortaria->setChecked(true);
+    connect(ui.rbPortaria, &QAbstractButton::clicked, this, [this] { AtualizarPagina(); });
+    connect(ui.rbHorvane, &QAbstractButton::clicked, this, [this] { AtualizarPagina(); });
     AtualizarPagina();
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }

@@ -3,13 +3,10 @@
 // prints, and per layout what it shows; one row of Config per group.
 
 #include "BaseWindows.h"
+#include "ui_TfrmConfigEspelho.h"
 
 class PgConnection;
-class QGroupBox;
-class QStackedWidget;
-class TWCheckBox;
 class TWFormTable;
-class TWRadioButton;
 
 class TfrmConfigEspelho : public TfrmDialogoVista_Parent {
     Q_OBJECT
@@ -25,15 +22,18 @@ public:
     // The settings page follows the chosen layout.
     void AtualizarPagina();
 
-    TWFormTable* ftConfig;
-    QGroupBox* gbTipo;
-    TWRadioButton* rbPortaria;
-    TWRadioButton* rbHorvane;
-    QStackedWidget* pcTipo;
-    TWCheckBox* ckExibirResultados;
-    TWCheckBox* ckExibirVariaveis;
-    TWCheckBox* ckDoisPorFolha;
-
 private:
+    Ui::frmConfigEspelho ui;
     int m_grupo;
+
+public:
+    TWFormTable* ftConfig;
+    // The form's controls by their names, for the tests.
+    QGroupBox* const& gbTipo = ui.gbTipo;
+    TWRadioButton* const& rbPortaria = ui.rbPortaria;
+    TWRadioButton* const& rbHorvane = ui.rbHorvane;
+    QStackedWidget* const& pcTipo = ui.pcTipo;
+    TWCheckBox* const& ckExibirResultados = ui.ckExibirResultados;
+    TWCheckBox* const& ckExibirVariaveis = ui.ckExibirVariaveis;
+    TWCheckBox* const& ckDoisPorFolha = ui.ckDoisPorFolha;
 };

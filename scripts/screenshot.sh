@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and saves PNGs of the first-access wizard's first page, the login window and the empty
-# main window (empty, over a seeded company, and with one employee's processed month), drawn under a virtual X server (Xvfb). Usage: scripts/screenshot.sh [folder]
+# Builds and saves PNGs of the first-access wizard's first page, the login window, the period start,
+# variables typing and timesheet settings dialogs and the main window (empty, over a seeded company, and with one employee's processed month), drawn under a virtual X server (Xvfb). Usage: scripts/screenshot.sh [folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,4 +22,5 @@ pg_test_start
 xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/tests/shell/tavrino4_screens" main-seeded "$OUT/main_seeded.png"
 # One employee's processed month in the punch grid.
 xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/tests/shell/tavrino4_screens" main-month "$OUT/main_month.png"
-ls -l "$OUT"/wizard.png "$OUT"/login.png "$OUT"/main.png "$OUT"/main_seeded.png "$OUT"/main_month.png
+ls -l "$OUT"/wizard.png "$OUT"/login.png "$OUT"/main.png "$OUT"/period.png "$OUT"/variables.png \
+  "$OUT"/timesheet-settings.png "$OUT"/main_seeded.png "$OUT"/main_month.png

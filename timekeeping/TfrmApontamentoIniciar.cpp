@@ -11,13 +11,9 @@
 
 #include <QFontMetrics>
 #include <algorithm>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -58,77 +54,29 @@ private:
     TfrmApontamentoIniciar* m_w;
 };
 
-QLabel* captionLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
 }  // namespace
 
 TfrmApontamentoIniciar::TfrmApontamentoIniciar(const QDate& dataAp1, QWidget* parent) : TWDialogBase(parent)
 {
+    // the year runs 1900-2078 in the form: the dates of the day tables end in June 2079
+    ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmApontamentoIniciar"));
     setWindowTitle(QStringLiteral("Apontamento"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(380, 360);
 
-    QWidget* c = clientArea();
-    auto* lay = new QVBoxLayout(c);
-    lay->setContentsMargins(12, 10, 12, 8);
-    Label2 = captionLabel(c, "Label2", QStringLiteral("Iniciar Novo Apontamento"));
-    QFont hf = Label2->font();
-    hf.setBold(true);
+    // the form holds no absolute size: the heading grows with the desktop's font
+    QFont hf = ui.Label2->font();
     hf.setPointSize(hf.pointSize() + 3);
-    Label2->setFont(hf);
-    lay->addWidget(Label2);
-
-    auto* row = new QHBoxLayout;
-    Label1 = captionLabel(c, "Label1", QStringLiteral("Dia base"));
-    edDia = new TWSpinEdit(c);
-    edDia->setObjectName(QStringLiteral("edDia"));
-    edDia->setMin(1);
-    edDia->setMax(31);
-    Label4 = captionLabel(c, "Label4", QStringLiteral("Ano"));
-    edAno = new TWSpinEdit(c);
-    edAno->setObjectName(QStringLiteral("edAno"));
-    // the dates of the day tables end in June 2079: the period must fit before that
-    edAno->setMin(1900);
-    edAno->setMax(2078);
-    row->addWidget(Label1);
-    row->addWidget(edDia);
-    row->addSpacing(16);
-    row->addWidget(Label4);
-    row->addWidget(edAno);
-    row->addStretch(1);
-    lay->addLayout(row);
-
-    sgMeses = new QTableWidget(4, 3, c);
-    sgMeses->setObjectName(QStringLiteral("sgMeses"));
-    sgMeses->horizontalHeader()->hide();
-    sgMeses->verticalHeader()->hide();
-    sgMeses->setShowGrid(false);
-    sgMeses->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgMeses->setSelectionMode(QAbstractItemView::NoSelection);
-    sgMeses->setFocusPolicy(Qt::StrongFocus);
-    sgMeses->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    sgMeses->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    sgMeses->verticalHeader()->setDefaultSectionSize(40);
-    sgMeses->setFixedHeight(4 * 40 + 2 * sgMeses->frameWidth());
-    sgMeses->setItemDelegate(new MesesDelegate(this));
+    ui.Label2->setFont(hf);
+    // the month grid: a third of the width per column, rows of 40 pixels, cells drawn by the delegate
+    ui.sgMeses->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ui.sgMeses->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui.sgMeses->setFixedHeight(4 * 40 + 2 * ui.sgMeses->frameWidth());
+    ui.sgMeses->setItemDelegate(new MesesDelegate(this));
     for (int r = 0; r < 4; ++r)
         for (int col = 0; col < 3; ++col)
-            sgMeses->setItem(r, col, new QTableWidgetItem(MonthShortName(mesDaCelula(r, col))));
-    lay->addWidget(sgMeses);
-
-    lbPeriodo = captionLabel(c, "lbPeriodo", QStringLiteral("-"));
-    QFont pf = lbPeriodo->font();
-    pf.setBold(true);
-    lbPeriodo->setFont(pf);
-    lbPeriodo->setAlignment(Qt::AlignCenter);
-    lay->addWidget(lbPeriodo);
-    lay->addStretch(1);
+            ui.sgMeses->setItem(r, col, new QTableWidgetItem(MonthShortName(mesDaCelula(r, col))));
 
     WFormState1 = new TWFormState(this);
 
@@ -136,17 +84,17 @@ TfrmApontamentoIniciar::TfrmApontamentoIniciar(const QDate& dataAp1, QWidget* pa
     const QDate base = dataAp1.isValid() ? dataAp1 : QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1);
     m_ano = base.year();
     m_mes = base.month();
-    edAno->setPosition(m_ano);
-    edDia->setPosition(base.day());
+    ui.edAno->setPosition(m_ano);
+    ui.edDia->setPosition(base.day());
 
-    connect(edDia, &QSpinBox::valueChanged, this, [this] { atualizarPeriodo(); });
-    connect(edAno, &QSpinBox::valueChanged, this, [this](int v) {
+    connect(ui.edDia, &QSpinBox::valueChanged, this, [this] { atualizarPeriodo(); });
+    connect(ui.edAno, &QSpinBox::valueChanged, this, [this](int v) {
         m_ano = v;
         atualizarPeriodo();
-        sgMeses->viewport()->update();
+        ui.sgMeses->viewport()->update();
     });
-    connect(sgMeses, &QTableWidget::cellClicked, this, [this](int r, int col) { sgMesesClick(r, col); });
-    connect(sgMeses, &QTableWidget::cellDoubleClicked, this, [this](int r, int col) { sgMesesDblClick(r, col); });
+    connect(ui.sgMeses, &QTableWidget::cellClicked, this, [this](int r, int col) { sgMesesClick(r, col); });
+    connect(ui.sgMeses, &QTableWidget::cellDoubleClicked, this, [this](int r, int col) { sgMesesDblClick(r, col); });
     atualizarPeriodo();
 }
 

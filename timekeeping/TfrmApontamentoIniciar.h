@@ -4,13 +4,11 @@
 
 #include "Apontamento.h"
 #include "BaseWindows.h"
+#include "ui_TfrmApontamentoIniciar.h"
 
 #include <QColor>
 #include <QDate>
 
-class QLabel;
-class QTableWidget;
-class TWSpinEdit;
 class TWFormState;
 class TWYear;
 
@@ -21,13 +19,18 @@ public:
     // year, or day 1 of the current month.
     explicit TfrmApontamentoIniciar(const QDate& dataAp1, QWidget* parent = nullptr);
 
-    QLabel* Label2;
-    QLabel* Label1;
-    TWSpinEdit* edDia;
-    QLabel* Label4;
-    TWSpinEdit* edAno;
-    QTableWidget* sgMeses;
-    QLabel* lbPeriodo;
+private:
+    Ui::frmApontamentoIniciar ui;
+
+public:
+    // The form's controls by their names, for the launcher and the tests.
+    QLabel* const& Label2 = ui.Label2;
+    QLabel* const& Label1 = ui.Label1;
+    TWSpinEdit* const& edDia = ui.edDia;
+    QLabel* const& Label4 = ui.Label4;
+    TWSpinEdit* const& edAno = ui.edAno;
+    QTableWidget* const& sgMeses = ui.sgMeses;
+    QLabel* const& lbPeriodo = ui.lbPeriodo;
     TWFormState* WFormState1;
 
     int dia() const;

@@ -10,59 +10,22 @@
 #include "WDialogs.h"
 #include "WErrors.h"
 
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
 
 TfrmVariaveisDigitacao::TfrmVariaveisDigitacao(const TVariaveisContexto& ctx, QWidget* parent)
     : TfrmDialogoVista_Parent(parent), m_ctx(ctx)
 {
+    ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmVariaveisDigitacao"));
     setWindowTitle(QStringLiteral("Digitação de Variáveis"));
     lbTituloVista->setText(QStringLiteral("Digitação de Variáveis"));
-
-    QWidget* c = clientArea();
-    auto* lay = new QVBoxLayout(c);
-    lay->setContentsMargins(12, 8, 12, 8);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(4);
-    grid->addWidget(new QLabel(QStringLiteral("Evento"), c), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Valor"), c), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Hora"), c), 0, 2);
-    for (int i = 0; i < Linhas; ++i) {
-        const QString n = QString::number(i + 1);
-        edEvento[i] = new TWComboBox(c);
-        edEvento[i]->setObjectName(QStringLiteral("edEvento") + n);
-        edEvento[i]->setMinimumWidth(260);
-        edValor[i] = new TWComboCalc(c);
-        edValor[i]->setObjectName(QStringLiteral("edValor") + n);
-        edValor[i]->setFixedWidth(110);
-        edHora[i] = new TWHour(c);
-        edHora[i]->setObjectName(QStringLiteral("edHora") + n);
-        edHora[i]->setMax(QStringLiteral("999:59"));
-        grid->addWidget(edEvento[i], i + 1, 0);
-        grid->addWidget(edValor[i], i + 1, 1);
-        grid->addWidget(edHora[i], i + 1, 2);
-    }
-    lay->addLayout(grid);
-
-    gbPeriodo = new QGroupBox(QStringLiteral("Período de Aplicação"), c);
-    gbPeriodo->setObjectName(QStringLiteral("gbPeriodo"));
-    auto* pl = new QHBoxLayout(gbPeriodo);
-    rbApenasPeriodo = new TWRadioButton(QStringLiteral("Apenas neste período"), gbPeriodo);
-    rbApenasPeriodo->setObjectName(QStringLiteral("rbApenasPeriodo"));
-    rbIndeterminado = new TWRadioButton(QStringLiteral("Indeterminado"), gbPeriodo);
-    rbIndeterminado->setObjectName(QStringLiteral("rbIndeterminado"));
-    rbApenasPeriodo->setChecked(true);
-    pl->addWidget(rbApenasPeriodo);
-    pl->addWidget(rbIndeterminado);
-    pl->addStretch();
-    lay->addWidget(gbPeriodo);
-    lay->addStretch();
     resize(520, 520);
+
+    edEvento = {ui.edEvento1, ui.edEvento2, ui.edEvento3, ui.edEvento4, ui.edEvento5,
+                ui.edEvento6, ui.edEvento7, ui.edEvento8, ui.edEvento9, ui.edEvento10};
+    edValor = {ui.edValor1, ui.edValor2, ui.edValor3, ui.edValor4, ui.edValor5,
+               ui.edValor6, ui.edValor7, ui.edValor8, ui.edValor9, ui.edValor10};
+    edHora = {ui.edHora1, ui.edHora2, ui.edHora3, ui.edHora4, ui.edHora5,
+              ui.edHora6, ui.edHora7, ui.edHora8, ui.edHora9, ui.edHora10};
 
     if (m_ctx.Conn) {
         CarregarComboEventos(*m_ctx.Conn, m_ctx.Grupo, edEvento[0], QStringLiteral(" - "), TOrdemEventos::Codigo);

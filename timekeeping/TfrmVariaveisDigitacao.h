@@ -5,15 +5,12 @@
 
 #include "BaseWindows.h"
 #include "TfrmVariaveis.h"
+#include "ui_TfrmVariaveisDigitacao.h"
 
 #include <QList>
 #include <QString>
 
-class QGroupBox;
-class TWComboBox;
-class TWComboCalc;
-class TWHour;
-class TWRadioButton;
+#include <array>
 
 class TfrmVariaveisDigitacao : public TfrmDialogoVista_Parent {
     Q_OBJECT
@@ -30,12 +27,17 @@ public:
     // keeps the dialog open.
     void WButtonsDialog1Ok(bool& validate);
 
-    TWComboBox* edEvento[Linhas];
-    TWComboCalc* edValor[Linhas];
-    TWHour* edHora[Linhas];
-    QGroupBox* gbPeriodo;
-    TWRadioButton* rbApenasPeriodo;
-    TWRadioButton* rbIndeterminado;
+private:
+    Ui::frmVariaveisDigitacao ui;
+
+public:
+    // The form's rows (edEvento1 ... edEvento10 and so on) and controls, for the loops and the tests.
+    std::array<TWComboBox*, Linhas> edEvento;
+    std::array<TWComboCalc*, Linhas> edValor;
+    std::array<TWHour*, Linhas> edHora;
+    QGroupBox* const& gbPeriodo = ui.gbPeriodo;
+    TWRadioButton* const& rbApenasPeriodo = ui.rbApenasPeriodo;
+    TWRadioButton* const& rbIndeterminado = ui.rbIndeterminado;
 
 private:
     void salvar();

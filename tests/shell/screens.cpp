@@ -1,15 +1,21 @@
 // Saves PNGs of the start-up windows: tavrino4_screens <wizard|login|main> <file.png>, or
-// tavrino4_screens all <folder>. Uses a throw-away settings folder and no database.
+// tavrino4_screens all <folder>; also the period start, variables typing and timesheet settings
+// dialogs (period, variables, timesheet-settings). Uses a throw-away settings folder and no database.
 #include "ShellStartup.h"
 #include "TDM.h"
 #include "TWApplication.h"
 #include "TWLogin.h"
 #include "TWRegistry.h"
+#include "TfrmApontamentoIniciar.h"
 #include "TfrmAssistenteConfig.h"
+#include "TfrmConfigEspelho.h"
 #include "TfrmLogin.h"
 #include "TfrmPrincipal.h"
+#include "TfrmVariaveisDigitacao.h"
 #include "Departamentos.h"
 #include "TestDatabase.h"
+#include "TWComboBox.h"
+#include "TWHour.h"
 #include "TWStringGrid.h"
 #include "WorkingContext.h"
 
@@ -196,7 +202,28 @@ bool shoot(const QString& name, const QString& file)
         w.lbDataAp->setText(QStringLiteral("Nenhum Apontamento Definido"));
         return save(&w, file);
     }
-    std::fprintf(stderr, "unknown window %s (wizard, login, main, main-seeded, main-month)\n", qPrintable(name));
+    if (name == QLatin1String("period")) {
+        TfrmApontamentoIniciar w(QDate(2019, 1, 21));
+        return save(&w, file);
+    }
+    if (name == QLatin1String("variables")) {
+        TfrmVariaveisDigitacao w(TVariaveisContexto{});
+        w.SetFuncionarios({1}, QStringLiteral("Ana Ribeiro"));
+        for (TWComboBox* e : w.edEvento)
+            e->setItems({QStringLiteral("020 - ATRASOS"), QStringLiteral("050 - DSR"), QStringLiteral("090 - PREMIO")});
+        w.edEvento[0]->setItemIndex(2);
+        w.edEvento[1]->setItemIndex(0);
+        w.edHora[1]->setHour(QStringLiteral("1:30"));
+        return save(&w, file);
+    }
+    if (name == QLatin1String("timesheet-settings")) {
+        PgConnection none;  // never opened: a new row only shows its defaults
+        TfrmConfigEspelho w(none, 1);
+        w.SetIndice(0);
+        return save(&w, file);
+    }
+    std::fprintf(stderr, "unknown window %s (wizard, login, main, main-seeded, main-month, period, variables, "
+                         "timesheet-settings)\n", qPrintable(name));
     return false;
 }
 
@@ -210,13 +237,14 @@ int main(int argc, char* argv[])
     PrepareApplication(app);
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: tavrino4_screens <wizard|login|main|main-seeded|main-month|all> <file.png|folder>\n");
+        std::fprintf(stderr, "usage: tavrino4_screens <wizard|login|main|main-seeded|main-month|period|variables|"
+                             "timesheet-settings|all> <file.png|folder>\n");
         return 2;
     }
     if (args[0] == QLatin1String("all")) {
         QDir().mkpath(args[1]);
         bool ok = true;
-        for (const char* n : {"wizard", "login", "main"})
+        for (const char* n : {"wizard", "login", "main", "period", "variables", "timesheet-settings"})
             ok = shoot(QString::fromLatin1(n), args[1] + QLatin1Char('/') + QString::fromLatin1(n) + QStringLiteral(".png")) && ok;
         return ok ? 0 : 1;
     }
