@@ -92,11 +92,13 @@ bool TWLogin::Login(const QString& login, const QString& password)
 
     PgConnection& c = conn();
     QString legacyRewrite;
+    bool derived = false;
     if (!upper.isEmpty()) {
         PgResult r = c.exec(QStringLiteral("SELECT usu_ind, usu_pwd FROM dbo.usuarios WHERE usu_login = $1 ORDER BY usu_ind"),
                             {LoginKey(upper)});
         for (int i = 0; i < r.rowCount(); ++i) {
             const QString stored = r.value(i, 1).toString();
+            derived = derived || IsPasswordHash(stored);
             if (VerifyPassword(password, stored)) {
                 m_triedUserId = r.value(i, 0).toInt();
                 if (!IsPasswordHash(stored))
@@ -106,6 +108,9 @@ bool TWLogin::Login(const QString& login, const QString& password)
         }
     }
     if (m_triedUserId == 0) {
+        // No hash was checked (no such login, or only legacy rows): take the same time anyway.
+        if (!derived)
+            DeriveDummyPassword(password);
         ++m_failures;
         return false;
     }

@@ -8,6 +8,7 @@
 #include "WErrors.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -113,6 +114,36 @@ TEST(LoginPasswords, HashIsSaltedSelfDescribingAndChecked)
     for (QString bad : {a.left(a.size() - 3), QString("$pbkdf2-sha256$i=0$AAAA$BBBB"), QString("$pbkdf2-sha256$"),
                         QString(a).replace("i=1000", "i=999999999")})
         EXPECT_FALSE(VerifyPassword("segredo", bad)) << bad.toStdString();
+}
+
+TEST(LoginPasswords, StoredIterationCountIsCapped)
+{
+    // A correct hash of "segredo" asking for 1 500 000 rounds: more than a stored row may ask for.
+    const QString costly = "$pbkdf2-sha256$i=1500000$MDEyMzQ1Njc4OWFiY2RlZg$UI3nyXszZ4DuwPM03oGc39Xg/AM3m1hkLDdPxIFl1qs";
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(VerifyPassword("segredo", costly));
+    EXPECT_LT(t.elapsed(), 100) << "refused before deriving";
+    EXPECT_THROW(HashPassword("segredo", 1500000), WError) << "never written";
+    EXPECT_TRUE(VerifyPassword("segredo", HashPassword("segredo", 1200000))) << "twice the default is still accepted";
+}
+
+TEST_F(Login, UnknownLoginTakesAsLongAsAKnownOne)
+{
+    const int g = firstGroup();
+    addUser("MARIA", HashPassword("abc"), QVariant(), g);
+    addUser("ANTIGO", CryptText("abc", 2), QVariant(), g);  // a legacy row checks without a hash
+    auto timed = [&](const char* who) {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_FALSE(login.Login(who, "errada")) << who;
+        return t.elapsed();
+    };
+    timed("MARIA");  // warm-up
+    const qint64 known = timed("MARIA");
+    ASSERT_GE(known, 20) << "a default-cost hash takes measurable time";
+    for (const char* other : {"NINGUEM", "ANTIGO", ""})
+        EXPECT_GE(timed(other) * 2, known) << other;
 }
 
 TEST_F(Login, FirstUserOfAnEmptyDatabase)
