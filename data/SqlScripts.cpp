@@ -691,6 +691,10 @@ std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, con
                 sql += QStringLiteral(" OWNER ") + server.quoteIdentifier(owner);
             // Alone: CREATE DATABASE cannot run inside a transaction.
             server.exec(sql);
+            // Only the program's role (and administrators) may connect, not every role of the cluster.
+            server.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(quoted));
+            server.exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2")
+                            .arg(quoted, owner.isEmpty() ? QStringLiteral("CURRENT_USER") : server.quoteIdentifier(owner)));
             // The session settings every connection makes, as the database's defaults.
             server.exec(QStringLiteral("ALTER DATABASE %1 SET DateStyle = 'ISO, DMY'").arg(quoted));
             server.exec(QStringLiteral("ALTER DATABASE %1 SET search_path = dbo, public").arg(quoted));
