@@ -16,11 +16,17 @@ const QString SupportSection = QStringLiteral("Suporte");
 
 QString LoginKey(const QString& login) { return CryptText(login.trimmed().toUpper(), 1); }
 
-void TWLogin::LoadSupportSettings(const TWRegistry& registry)
+void TWLogin::LoadSupportSettings()
 {
-    SupportLogin = registry.ReadValue(SupportSection, QStringLiteral("SupportLogin"), QStringLiteral("MOVRA4826")).trimmed();
-    SupportPassword = registry.ReadValue(SupportSection, QStringLiteral("SupportPassword")).trimmed();
-    SupportUserName = registry.ReadValue(SupportSection, QStringLiteral("SupportUserName"), QStringLiteral("Suporte"), true);
+    // Never the user's own file: anyone could enable the account by writing a hash there.
+    const TWRegistry system = TWRegistry::SystemWide();
+    const bool trusted = !system.FileName().isEmpty();
+    auto read = [&](const char* name, const QString& def, bool defaultIfEmpty) {
+        return trusted ? system.ReadValue(SupportSection, QString::fromLatin1(name), def, defaultIfEmpty) : def;
+    };
+    SupportLogin = read("SupportLogin", QStringLiteral("MOVRA4826"), false).trimmed();
+    SupportPassword = read("SupportPassword", QString(), false).trimmed();
+    SupportUserName = read("SupportUserName", QStringLiteral("Suporte"), true);
 }
 
 PgConnection& TWLogin::conn() const

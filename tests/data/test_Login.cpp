@@ -3,14 +3,18 @@
 #include "LoginFuncoes.h"
 #include "Passwords.h"
 #include "TWLogin.h"
+#include "TWRegistry.h"
 #include "TestDatabase.h"
 #include "UserRoutines.h"
 #include "WErrors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using testdb::DbSuite;
 
@@ -308,6 +312,50 @@ TEST_F(Login, SupportAccountOnlyWhenConfigured)
     } catch (const WError& e) {
         EXPECT_TRUE(e.message().startsWith(QString::fromUtf8("Existem 2 usuários no sistema.\r\rNão é possível alterar")));
     }
+}
+
+TEST_F(Login, SupportSettingsComeOnlyFromATrustedSystemFile)
+{
+    firstGroup();
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/Horvane4.ini";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[Suporte]\nSupportLogin=SUPORTE2\nSupportPassword=" + HashPassword("chave", 1000) +
+                 "\nSupportUserName=Equipe\n").toUtf8());
+    }
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    struct Case {
+        const char* what;
+        QFileDevice::Permissions mode;
+        unsigned owner;
+        bool enabled;
+    } cases[] = {
+        {"owned and written by its owner only", readable, unsigned(::geteuid()), true},
+        {"writable by the group", readable | QFileDevice::WriteGroup, unsigned(::geteuid()), false},
+        {"writable by others", readable | QFileDevice::WriteOther, unsigned(::geteuid()), false},
+        {"owned by someone else", readable, unsigned(::geteuid()) + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::setPermissions(file, c.mode);
+        SetSystemSettingsFile(file, c.owner);
+        TWLogin l;
+        l.Connection = &db();
+        l.FailureDelayMs = 0;
+        l.SupportLogDirectory = logs.path();
+        l.LoadSupportSettings();
+        EXPECT_EQ(l.Login("suporte2", "chave"), c.enabled);
+        EXPECT_EQ(l.SupportLogin, c.enabled ? "SUPORTE2" : "MOVRA4826");
+        if (c.enabled)
+            EXPECT_EQ(l.UserName, "Equipe");
+    }
+    SetSystemSettingsFile(dir.path() + "/nao-existe.ini", unsigned(::geteuid()));
+    TWLogin none;
+    none.LoadSupportSettings();
+    EXPECT_TRUE(none.SupportPassword.isEmpty());
+    SetSystemSettingsFile("/etc/xdg/Tervalis/Horvane4.ini");
 }
 
 TEST_F(Login, ChangePasswordRefusesEmpty)
