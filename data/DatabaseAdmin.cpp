@@ -85,6 +85,19 @@ bool IsServerAdministrator(const TServerLogin& login)
     return c.scalar(QStringLiteral("SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user")).toBool();
 }
 
+bool IsSuperuserRole(const TServerLogin& login, const QString& role)
+{
+    PgConnection c;
+    c.open(ServerParams(login));
+    return c.scalar(QStringLiteral("SELECT coalesce((SELECT rolsuper FROM pg_roles WHERE rolname = $1), false)"), {role})
+        .toBool();
+}
+
+bool IsSuperuserSession(PgConnection& conn)
+{
+    return conn.scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = session_user")).toBool();
+}
+
 void EnsureDailyRole(const TServerLogin& admin, const QString& role, const QString& password)
 {
     if (role.trimmed().isEmpty() || password.isEmpty())
