@@ -4,9 +4,16 @@
 #include "WFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +85,19 @@ bool IsServerAdministrator(const TServerLogin& login)
     return c.scalar(QStringLiteral("SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user")).toBool();
 }
 
+bool IsSuperuserRole(const TServerLogin& login, const QString& role)
+{
+    PgConnection c;
+    c.open(ServerParams(login));
+    return c.scalar(QStringLiteral("SELECT coalesce((SELECT rolsuper FROM pg_roles WHERE rolname = $1), false)"), {role})
+        .toBool();
+}
+
+bool IsSuperuserSession(PgConnection& conn)
+{
+    return conn.scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = session_user")).toBool();
+}
+
 void EnsureDailyRole(const TServerLogin& admin, const QString& role, const QString& password)
 {
     if (role.trimmed().isEmpty() || password.isEmpty())
@@ -121,9 +141,23 @@ QString BackupDatabase(const PgConnectionParams& params, const QString& fileName
     TBusyCursor busy;
     const QString target = UniqueFileName(fileName, true);
     const QString folder = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(folder))
+    // A backup holds every PIS and the password hashes: folders made here are 0700, the file 0600.
+    if (!MakePrivateFolder(folder))
         throw WError(QStringLiteral("Não foi possível criar a pasta ") + folder);
-    runTool(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file"), target}, params);
+    // The file is made here, so pg_dump only truncates it and keeps its mode.
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw WError(QStringLiteral("Não foi possível criar o arquivo de backup ") + target + QStringLiteral(": ") +
+                     QString::fromLocal8Bit(std::strerror(errno)));
+    ::close(fd);
+    try {
+        runTool(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file"), target}, params);
+    } catch (...) {
+        // A backup cut off is no backup: nothing partial stays on disk.
+        QFile::remove(target);
+        throw;
+    }
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return target;
 }
 
@@ -167,15 +201,29 @@ void RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, 
         if (c.scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = $1"), {database}).toInt() > 0)
             throw WError(QStringLiteral("Já existe um banco de dados com o nome ") + database);
     }
-    CreateEmptyDatabase(admin, database, nullptr, owner);
-    const PgConnectionParams p = ServerParams(admin, database);
-    QStringList args{QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-                     QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges")};
-    if (!owner.isEmpty())
-        args << QStringLiteral("--role") << owner;
-    args << QStringLiteral("--dbname") << dbnameConninfo(database) << fileName;
-    TBusyCursor busy;
-    runTool(QStringLiteral("pg_restore"), args, p);
+    try {
+        CreateEmptyDatabase(admin, database, nullptr, owner);
+        const PgConnectionParams p = ServerParams(admin, database);
+        QStringList args{QStringLiteral("--clean"),         QStringLiteral("--if-exists"),
+                         QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
+                         QStringLiteral("--no-owner"),      QStringLiteral("--no-privileges")};
+        if (!owner.isEmpty())
+            args << QStringLiteral("--role") << owner;
+        args << QStringLiteral("--dbname") << dbnameConninfo(database) << fileName;
+        TBusyCursor busy;
+        runTool(QStringLiteral("pg_restore"), args, p);
+    } catch (...) {
+        // The database was made for this restore only: a failed one leaves nothing behind, so a retry
+        // under the same name is possible.
+        try {
+            PgConnection c;
+            c.open(ServerParams(admin));
+            c.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + c.quoteIdentifier(database) +
+                   QStringLiteral(" WITH (FORCE)"));
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 QString DatabaseNameFromFile(const QString& fileName)

@@ -10,6 +10,10 @@
 
 // True when the login may create roles and databases (a superuser or a role with CREATEROLE).
 bool IsServerAdministrator(const TServerLogin& login);
+// True when the role exists on the server and is a superuser (asked through login).
+bool IsSuperuserRole(const TServerLogin& login, const QString& role);
+// True when the connection's session role is a superuser.
+bool IsSuperuserSession(PgConnection& conn);
 // Makes sure the daily role exists: a login role that is not a superuser and creates no databases
 // or roles. A new role gets the password; an existing one must accept it (raises otherwise).
 void EnsureDailyRole(const TServerLogin& admin, const QString& role, const QString& password);

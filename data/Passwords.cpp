@@ -14,8 +14,8 @@ namespace {
 
 constexpr int SaltBytes = 16;
 constexpr int HashBytes = 32;
-// Ceiling on what a stored text may ask for, so a tampered row cannot stall the login.
-constexpr int MaxIterations = 10000000;
+// Ceiling on what a stored text may ask for (twice the default), so a tampered row cannot stall the login.
+constexpr int MaxIterations = 2 * passwords::DefaultIterations;
 
 QByteArray derive(const QByteArray& password, const QByteArray& salt, int iterations)
 {
@@ -40,6 +40,8 @@ QString HashPassword(const QString& password, int iterations)
 {
     if (password.isEmpty())
         throw WError(QStringLiteral("Informe a senha"));
+    if (iterations < 1 || iterations > MaxIterations)
+        throw WError(QStringLiteral("Número de iterações inválido para o resumo da senha"));
     QByteArray salt(SaltBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), salt.size()) != 1)
         throw WError(QStringLiteral("Não foi possível gerar o sal da senha"));
@@ -49,6 +51,14 @@ QString HashPassword(const QString& password, int iterations)
 }
 
 bool IsPasswordHash(const QString& stored) { return stored.startsWith(passwords::Scheme); }
+
+void DeriveDummyPassword(const QString& password)
+{
+    // A fixed salt is enough: the result is thrown away, only the time it takes counts.
+    static const QByteArray salt = QByteArrayLiteral("tavrino4-nobody!");
+    volatile char sink = derive(password.toUtf8(), salt, passwords::DefaultIterations).at(0);
+    (void)sink;
+}
 
 bool VerifyPassword(const QString& password, const QString& stored)
 {

@@ -9,9 +9,13 @@ inline constexpr int DefaultIterations = 600000;
 inline const QString Scheme = QStringLiteral("$pbkdf2-sha256$");
 }
 
-// The stored form of a new password. An empty password is refused (WError).
+// The stored form of a new password. An empty password is refused (WError), and so is an iteration
+// count that VerifyPassword would not accept (above twice the default).
 QString HashPassword(const QString& password, int iterations = passwords::DefaultIterations);
 // True when stored is one of our hash texts (as opposed to a legacy scrambled value).
 bool IsPasswordHash(const QString& stored);
+// Spends the time of checking a password against a hash of the default cost, so an unknown login
+// answers as slowly as a known one.
+void DeriveDummyPassword(const QString& password);
 // Checks a typed password against a stored hash or legacy scrambled value, in constant time.
 bool VerifyPassword(const QString& password, const QString& stored);

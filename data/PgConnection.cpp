@@ -67,6 +67,13 @@ QByteArray paramText(const QVariant& v, bool* binary)
 }
 
 const QString ConnectionLost = QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a operação.");
+// libpq reads text parameters and statements up to their first NUL: a value holding one would be cut silently.
+void refuseNul(const QByteArray& text)
+{
+    if (text.contains('\0'))
+        throw WError(QStringLiteral("O texto informado contém um caractere nulo (código 0), que não pode ser gravado no "
+                                    "banco de dados. Remova esse caractere e tente de novo."));
+}
 
 }  // namespace
 
@@ -436,6 +443,7 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
         return PgResult();
     ensureOpen();
     const QByteArray text = sql.toUtf8();
+    refuseNul(text);
     int sent;
     if (params) {
         const int n = static_cast<int>(params->size());
@@ -449,6 +457,8 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
                 values[i] = nullptr;
             } else {
                 store[i] = paramText(p, &binary);
+                if (!binary)
+                    refuseNul(store[i]);
                 values[i] = store[i].constData();
             }
             lengths[i] = static_cast<int>(store[i].size());
@@ -615,6 +625,7 @@ QString PgConnection::quoteLiteral(const QString& text) const
 {
     ensureOpen();
     const QByteArray u = text.toUtf8();
+    refuseNul(u);
     char* q = PQescapeLiteral(m_conn, u.constData(), static_cast<size_t>(u.size()));
     if (!q)
         throw errorOf(nullptr, m_conn, QString());

@@ -124,6 +124,18 @@ QString ReplaceSqlQuotes(const QString& sql)
     return out;
 }
 
+QString LikeEscape(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
 QString StripSqlComments(QString sql)
 {
     for (;;) {

@@ -19,6 +19,9 @@
 
 // "##" -> "'" outside literals already written in single quotes.
 QString ReplaceSqlQuotes(const QString& sql);
+// Typed text for a LIKE/ILIKE pattern: a backslash, "%" and "_" get a backslash (LIKE's default escape
+// character) before them, so they match only themselves.
+QString LikeEscape(const QString& text);
 // Removes "/* ... */" comments; an unclosed "/*" drops the rest of the text. "--" comments stay.
 QString StripSqlComments(QString sql);
 

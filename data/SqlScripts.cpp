@@ -47,12 +47,157 @@ const TScriptSource& sourceOr(const TScriptSource& source)
     return source ? source : carried;
 }
 
-// "name=value;name=value": each name replaced by its value, case-sensitive. Empty fields are skipped
-// (a blank name would otherwise wipe every blank of the batch).
-QString replacePlaceholders(QString text, const QString& placeholders)
+using Placeholders = QList<QPair<QString, QString>>;
+
+bool identifierChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+
+// Replaces placeholders only in the SQL itself: never inside a quoted value ('...', E'...', $tag$...$tag$),
+// a quoted identifier or a comment, so stored data that happens to hold a placeholder's name stays as it
+// is. One pass: an inserted value is never searched again. The state carries over between the pieces
+// given (a script fed line by line).
+class PlaceholderScanner {
+public:
+    explicit PlaceholderScanner(Placeholders pairs) : m_pairs(std::move(pairs)) {}
+
+    QString replace(const QString& text)
+    {
+        QString out;
+        out.reserve(text.size());
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        auto at = [&](qsizetype k) { return k < n ? text.at(k) : QChar(); };
+        while (i < n) {
+            const QChar c = text.at(i);
+            switch (m_state) {
+            case State::Code: {
+                bool replaced = false;
+                for (const auto& [name, value] : m_pairs) {
+                    if (QStringView(text).sliced(i).startsWith(name)) {
+                        out += value;
+                        i += name.size();
+                        replaced = true;
+                        break;
+                    }
+                }
+                if (replaced)
+                    continue;
+                const QChar prev = i > 0 ? text.at(i - 1) : m_lastCode;
+                if (c == QLatin1Char('\'')) {
+                    const bool escaped = (prev == QLatin1Char('E') || prev == QLatin1Char('e')) &&
+                                         !identifierChar(i > 1 ? text.at(i - 2) : m_beforeLast);
+                    m_state = escaped ? State::EscapedString : State::String;
+                } else if (c == QLatin1Char('"')) {
+                    m_state = State::Identifier;
+                } else if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
+                    m_state = State::LineComment;
+                } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
+                    m_state = State::BlockComment;
+                    m_depth = 1;
+                    out += c;
+                    out += at(i + 1);
+                    i += 2;
+                    continue;
+                } else if (c == QLatin1Char('$') && !identifierChar(prev)) {
+                    // $tag$ or $$; "$1" is a parameter, not a quote.
+                    qsizetype k = i + 1;
+                    while (k < n && (text.at(k).isLetterOrNumber() || text.at(k) == QLatin1Char('_')))
+                        ++k;
+                    if (k < n && text.at(k) == QLatin1Char('$') && !at(i + 1).isDigit()) {
+                        m_tag = text.mid(i, k + 1 - i);
+                        m_state = State::Dollar;
+                        out += m_tag;
+                        i = k + 1;
+                        continue;
+                    }
+                }
+                break;
+            }
+            case State::String:
+            case State::Identifier: {
+                const QChar quote = m_state == State::String ? QLatin1Char('\'') : QLatin1Char('"');
+                if (c == quote) {
+                    if (at(i + 1) == quote) {
+                        out += c;
+                        out += at(i + 1);
+                        i += 2;
+                        continue;
+                    }
+                    m_state = State::Code;
+                }
+                break;
+            }
+            case State::EscapedString:
+                if (c == QLatin1Char('\\') && i + 1 < n) {
+                    out += c;
+                    out += text.at(i + 1);
+                    i += 2;
+                    continue;
+                }
+                if (c == QLatin1Char('\'')) {
+                    if (at(i + 1) == QLatin1Char('\'')) {
+                        out += c;
+                        out += at(i + 1);
+                        i += 2;
+                        continue;
+                    }
+                    m_state = State::Code;
+                }
+                break;
+            case State::Dollar:
+                if (c == QLatin1Char('$') && QStringView(text).sliced(i).startsWith(m_tag)) {
+                    out += m_tag;
+                    i += m_tag.size();
+                    m_state = State::Code;
+                    continue;
+                }
+                break;
+            case State::LineComment:
+                if (c == QLatin1Char('\n'))
+                    m_state = State::Code;
+                break;
+            case State::BlockComment:
+                if (c == QLatin1Char('*') && at(i + 1) == QLatin1Char('/')) {
+                    if (--m_depth == 0)
+                        m_state = State::Code;
+                    out += c;
+                    out += at(i + 1);
+                    i += 2;
+                    continue;
+                }
+                if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
+                    ++m_depth;
+                    out += c;
+                    out += at(i + 1);
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            out += c;
+            ++i;
+        }
+        if (n > 0) {
+            m_beforeLast = n > 1 ? text.at(n - 2) : m_lastCode;
+            m_lastCode = text.at(n - 1);
+        }
+        return out;
+    }
+
+private:
+    enum class State { Code, String, EscapedString, Identifier, Dollar, LineComment, BlockComment };
+    Placeholders m_pairs;
+    State m_state = State::Code;
+    QString m_tag;
+    int m_depth = 0;
+    QChar m_lastCode;
+    QChar m_beforeLast;
+};
+
+// "name=value;name=value": each name replaced by its value, case-sensitive, outside quoted values.
+// Empty fields are skipped (a blank name would otherwise wipe every blank of the batch).
+Placeholders parsePlaceholders(const QString& placeholders)
 {
-    if (placeholders.isEmpty())
-        return text;
+    Placeholders pairs;
     for (const QString& field : placeholders.split(QLatin1Char(';'))) {
         if (field.trimmed().isEmpty())
             continue;
@@ -60,9 +205,16 @@ QString replacePlaceholders(QString text, const QString& placeholders)
         const QString& name = parts.at(0);
         if (name.isEmpty())
             continue;
-        text.replace(name, parts.value(1), Qt::CaseSensitive);
+        pairs.append({name, parts.value(1)});
     }
-    return text;
+    return pairs;
+}
+
+QString replacePlaceholders(const QString& text, const QString& placeholders)
+{
+    if (placeholders.isEmpty())
+        return text;
+    return PlaceholderScanner(parsePlaceholders(placeholders)).replace(text);
 }
 
 bool isGoLine(const QString& trimmed) { return trimmed.compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0; }
@@ -264,8 +416,14 @@ QStringList LoadScript(const QString& name, const QString& databaseName, bool op
     }
     QStringList lines = splitLines(*text);
     if (!databaseName.isEmpty()) {
-        for (QString& l : lines)
-            l.replace(QLatin1String("<DATABASE>"), databaseName, Qt::CaseSensitive);
+        // PRINT lines are messages, never sent: the name goes into them as it is.
+        PlaceholderScanner scanner({{QStringLiteral("<DATABASE>"), databaseName}});
+        for (QString& l : lines) {
+            if (isPrintLine(l.trimmed()))
+                l.replace(QLatin1String("<DATABASE>"), databaseName, Qt::CaseSensitive);
+            else
+                l = scanner.replace(l + QLatin1Char('\n')).chopped(1);
+        }
     }
     return lines;
 }
@@ -533,6 +691,10 @@ std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, con
                 sql += QStringLiteral(" OWNER ") + server.quoteIdentifier(owner);
             // Alone: CREATE DATABASE cannot run inside a transaction.
             server.exec(sql);
+            // Only the program's role (and administrators) may connect, not every role of the cluster.
+            server.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(quoted));
+            server.exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2")
+                            .arg(quoted, owner.isEmpty() ? QStringLiteral("CURRENT_USER") : server.quoteIdentifier(owner)));
             // The session settings every connection makes, as the database's defaults.
             server.exec(QStringLiteral("ALTER DATABASE %1 SET DateStyle = 'ISO, DMY'").arg(quoted));
             server.exec(QStringLiteral("ALTER DATABASE %1 SET search_path = dbo, public").arg(quoted));

@@ -54,14 +54,15 @@ TScriptSource CarriedScriptSource();
 QString LastScriptError();
 
 // The lines of a script. A missing script is an error; so is an empty one unless optional (the
-// database and seed-data scripts may legitimately hold nothing). Every "<DATABASE>" is replaced by
-// databaseName when given: callers pass a quoted identifier.
+// database and seed-data scripts may legitimately hold nothing). Every "<DATABASE>" outside quoted
+// values, quoted identifiers and comments (and in PRINT lines) is replaced by databaseName when given:
+// callers pass a quoted identifier.
 QStringList LoadScript(const QString& name, const QString& databaseName = QString(), bool optional = false,
                        const TScriptSource& source = {});
 
 struct TScriptRun {
     TScriptProgress* progress = nullptr;
-    QString placeholders;  // "name=value;name=value", replaced case-sensitively in every batch
+    QString placeholders;  // "name=value;name=value", replaced case-sensitively in every batch, outside quoted values
     bool silent = false;   // a failure returns false instead of raising
     bool useTransaction = false;
 };

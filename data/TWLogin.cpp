@@ -16,11 +16,17 @@ const QString SupportSection = QStringLiteral("Suporte");
 
 QString LoginKey(const QString& login) { return CryptText(login.trimmed().toUpper(), 1); }
 
-void TWLogin::LoadSupportSettings(const TWRegistry& registry)
+void TWLogin::LoadSupportSettings()
 {
-    SupportLogin = registry.ReadValue(SupportSection, QStringLiteral("SupportLogin"), QStringLiteral("MOVRA4826")).trimmed();
-    SupportPassword = registry.ReadValue(SupportSection, QStringLiteral("SupportPassword")).trimmed();
-    SupportUserName = registry.ReadValue(SupportSection, QStringLiteral("SupportUserName"), QStringLiteral("Suporte"), true);
+    // Never the user's own file: anyone could enable the account by writing a hash there.
+    const TWRegistry system = TWRegistry::SystemWide();
+    const bool trusted = !system.FileName().isEmpty();
+    auto read = [&](const char* name, const QString& def, bool defaultIfEmpty) {
+        return trusted ? system.ReadValue(SupportSection, QString::fromLatin1(name), def, defaultIfEmpty) : def;
+    };
+    SupportLogin = read("SupportLogin", QStringLiteral("MOVRA4826"), false).trimmed();
+    SupportPassword = read("SupportPassword", QString(), false).trimmed();
+    SupportUserName = read("SupportUserName", QStringLiteral("Suporte"), true);
 }
 
 PgConnection& TWLogin::conn() const
@@ -92,11 +98,13 @@ bool TWLogin::Login(const QString& login, const QString& password)
 
     PgConnection& c = conn();
     QString legacyRewrite;
+    bool derived = false;
     if (!upper.isEmpty()) {
         PgResult r = c.exec(QStringLiteral("SELECT usu_ind, usu_pwd FROM dbo.usuarios WHERE usu_login = $1 ORDER BY usu_ind"),
                             {LoginKey(upper)});
         for (int i = 0; i < r.rowCount(); ++i) {
             const QString stored = r.value(i, 1).toString();
+            derived = derived || IsPasswordHash(stored);
             if (VerifyPassword(password, stored)) {
                 m_triedUserId = r.value(i, 0).toInt();
                 if (!IsPasswordHash(stored))
@@ -106,6 +114,9 @@ bool TWLogin::Login(const QString& login, const QString& password)
         }
     }
     if (m_triedUserId == 0) {
+        // No hash was checked (no such login, or only legacy rows): take the same time anyway.
+        if (!derived)
+            DeriveDummyPassword(password);
         ++m_failures;
         return false;
     }

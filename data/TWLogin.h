@@ -38,8 +38,9 @@ public:
     QString SupportUserName;
     // Where a support login is recorded (a run log file); empty = the private temporary folder.
     QString SupportLogDirectory;
-    // Reads SupportLogin, SupportPassword and SupportUserName of section "Suporte".
-    void LoadSupportSettings(const TWRegistry& registry);
+    // Reads SupportLogin, SupportPassword and SupportUserName of section "Suporte" of the system-wide
+    // settings file (SystemSettingsFile, writable by root only); without a trusted file the account is off.
+    void LoadSupportSettings();
 
     // Milliseconds waited per failed attempt before the next check (growing, capped at 5 s).
     int FailureDelayMs = 1000;

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 TWLog::TWLog() = default;
 
 TWLog::~TWLog()
@@ -69,12 +71,16 @@ void TWLog::Save()
     if (!m_hasLines)
         return;
     const QString folder = QFileInfo(m_fileName).path();
-    if (!QDir().mkpath(folder))
+    // Run logs name employees and what was done: the folder is the user's alone (0700), the file 0600.
+    if (!MakePrivateFolder(folder))
         throw WError(QStringLiteral("Não foi possível criar a pasta de log \"%1\".").arg(folder));
+    if (QFileInfo(folder).ownerId() == ::geteuid())
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw WError(QStringLiteral("Não foi possível gravar o arquivo de log \"%1\": %2")
                          .arg(m_fileName, file.errorString()));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write((m_lines.join(u'\n') + u'\n').toUtf8());
     if (!file.commit())
         throw WError(QStringLiteral("Não foi possível gravar o arquivo de log \"%1\": %2")

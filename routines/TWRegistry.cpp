@@ -72,10 +72,44 @@ QString resolveKey(QSettings& settings, const QString& section, const QString& n
 }
 }
 
+namespace {
+QString& systemFile()
+{
+    static QString file = QStringLiteral("/etc/xdg/Tervalis/Horvane4.ini");
+    return file;
+}
+unsigned& systemOwner()
+{
+    static unsigned owner = 0;
+    return owner;
+}
+}  // namespace
+
+QString SystemSettingsFile() { return systemFile(); }
+
+void SetSystemSettingsFile(const QString& path, unsigned trustedOwner)
+{
+    systemFile() = path;
+    systemOwner() = trustedOwner;
+}
+
 TWRegistry::TWRegistry(const QString& rootName) : m_rootName(rootName) {}
+
+TWRegistry TWRegistry::SystemWide()
+{
+    TWRegistry r;
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(systemFile());
+    if (!native.isEmpty() && ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == systemOwner() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        r.m_file = systemFile();
+    return r;
+}
 
 QString TWRegistry::FileName() const
 {
+    if (!m_file.isEmpty())
+        return m_file;
     const QString root = sectionPath(m_rootName);
     if (root.isEmpty())
         return QString();

@@ -12,9 +12,19 @@
 // The root of this system's settings (tavrino4 and update).
 inline const QString HorvaneRegistryRoot = QStringLiteral("Tervalis\\Horvane4");
 
+// The system-wide settings file, writable by root only ("/etc/xdg/Tervalis/Horvane4.ini"): settings that
+// a user must not be able to set for themselves (the support account) are read from it alone.
+QString SystemSettingsFile();
+// Points the system-wide file elsewhere (tests); the file is then trusted when owned by trustedOwner.
+void SetSystemSettingsFile(const QString& path, unsigned trustedOwner = 0);
+
 class TWRegistry {
 public:
     explicit TWRegistry(const QString& rootName = QString());
+    // A store over the system-wide settings file, read only when that file is a regular file owned by
+    // root (or the owner set for tests) that neither group nor others may write; otherwise every read
+    // gives "" as for a store without a file.
+    static TWRegistry SystemWide();
 
     QString RootName() const { return m_rootName; }
     void setRootName(const QString& rootName) { m_rootName = rootName; }
@@ -41,4 +51,5 @@ public:
 
 private:
     QString m_rootName;
+    QString m_file;  // a fixed file instead of the per-user one
 };

@@ -53,7 +53,7 @@ TConsultaFuncionarios ConsultaFuncionarios(int departamento, int departamentoUsu
                               "AND (FUNC_DT_ADM IS NULL OR FUNC_DT_ADM <= %2::timestamp) ")
                    .arg(p1, p2);
     if (!pesquisa.isEmpty())
-        sql += QStringLiteral("AND FUNC_NOME ILIKE ##%## || %1 || ##%## ").arg(bind(pesquisa));
+        sql += QStringLiteral("AND FUNC_NOME ILIKE ##%## || %1 || ##%## ESCAPE ##\\## ").arg(bind(LikeEscape(pesquisa)));
     const QString sortCol = ordem == 1 ? QStringLiteral("FUNC_REG") : QStringLiteral("FUNC_NOME");
     switch (agrupamento) {
     case 1:

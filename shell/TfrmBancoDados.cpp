@@ -127,6 +127,19 @@ TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegis
                                              QStringLiteral("Digite o nome do banco de dados"), QLineEdit::Normal, current)
                     .trimmed();
             };
+            ui.askDailyRole = [this](QString& role, QString& password) {
+                bool ok = false;
+                role = QInputDialog::getText(this, QStringLiteral("Usuário do programa"),
+                                             QStringLiteral("Usuário do programa no servidor (não administrador)"),
+                                             QLineEdit::Normal, role, &ok)
+                           .trimmed();
+                if (!ok || role.isEmpty())
+                    return false;
+                password = QInputDialog::getText(this, QStringLiteral("Usuário do programa"),
+                                                 QStringLiteral("Senha do usuário do programa"), QLineEdit::Password,
+                                                 QString(), &ok);
+                return ok && !password.isEmpty();
+            };
             ui.restart = OnRestart;
             OpenExistingDatabase(m_registry, edServidor->text().trimmed(), edLogin->text().trimmed(), edSenha->text(), ui);
         });
@@ -250,15 +263,28 @@ bool OpenExistingDatabase(const TWRegistry& registry, const QString& server, con
         if (name.isEmpty())
             return false;
     }
-    // The daily role stays the owner when the administrator restores for it.
-    const QString owner = (!stored.user.isEmpty() && stored.user != adminUser) ? stored.user : QString();
+    // Only the program's own role is ever stored, never the administrator. A login that is no administrator
+    // is that role itself and restores for itself; an administrator restores for the stored role, or for
+    // one asked now (and created) when none is stored or the stored one is the administrator or a superuser.
+    QString role = adminUser;
+    QString rolePassword = adminPassword;
+    QString owner;
+    if (IsServerAdministrator(admin)) {
+        role = stored.user;
+        rolePassword = stored.password;
+        if (role.isEmpty() || role == adminUser || IsSuperuserRole(admin, role)) {
+            role = QStringLiteral("horvane");
+            rolePassword.clear();
+            if (!ui.askDailyRole || !ui.askDailyRole(role, rolePassword))
+                return false;
+        }
+        EnsureDailyRole(admin, role, rolePassword);
+        owner = role;
+    }
     RestoreIntoNewDatabase(admin, name, file, owner);
     if (!ui.ask(QStringLiteral("Salvar as configurações e reinicializar o sistema agora?")))
         return true;
-    if (owner.isEmpty())
-        SaveConnectionSettings(registry, server, name, adminPassword, adminUser);
-    else
-        SaveConnectionSettings(registry, stored.server.isEmpty() ? server : stored.server, name, stored.password, stored.user);
+    SaveConnectionSettings(registry, server, name, rolePassword, role);
     if (ui.restart)
         ui.restart();
     return true;

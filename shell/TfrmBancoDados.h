@@ -65,6 +65,8 @@ struct TOpenExisting {
     std::function<QString()> selectFile;
     std::function<bool(const QString& question)> ask;
     std::function<QString(const QString& current)> askName;  // "" = give up
+    // Asks the program's own role on the server and its password (role holds a proposal); false = give up.
+    std::function<bool(QString& role, QString& password)> askDailyRole;
     std::function<void()> restart;
 };
 bool OpenExistingDatabase(const TWRegistry& registry, const QString& server, const QString& adminUser,

@@ -130,6 +130,10 @@ bool TfrmtemplateBancoDadosNovo::Execute()
         EnsureDailyRole(admin, daily.user, daily.password);
         owner = daily.user;
     }
+    // Without a separate daily role the stored login is kept, and that must not be a superuser.
+    if (owner.isEmpty() && IsSuperuserRole(admin, daily.user))
+        ShowError(QStringLiteral("O login guardado (") + daily.user +
+                  QStringLiteral(") é administrador do servidor: configure primeiro a conexão com o usuário do programa"));
     CreateDatabase(admin, database, true, this, owner);
     const TServerLogin user = owner.isEmpty() ? admin : daily;
     CreateUserOnServer(user, database, edL->text().trimmed(), edS->text(), edNome->text().trimmed());

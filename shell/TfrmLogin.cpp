@@ -1,6 +1,7 @@
 #include "TfrmLogin.h"
 
 #include "ConnectionSettings.h"
+#include "DatabaseAdmin.h"
 #include "CryptText.h"
 #include "TDM.h"
 #include "TWLogin.h"
@@ -145,6 +146,13 @@ TfrmLogin::TfrmLogin(PgConnection& conn, const TWRegistry& registry, TWLogin& lo
     form->addRow(caption("Login"), edLogin);
     form->addRow(caption("Senha"), edSenha);
     form->addRow(QString(), btConfigurar);
+    lbAvisoAdministrador = new QLabel(pageLogin);
+    lbAvisoAdministrador->setObjectName(QStringLiteral("lbAvisoAdministrador"));
+    lbAvisoAdministrador->setTextFormat(Qt::PlainText);
+    lbAvisoAdministrador->setStyleSheet(QStringLiteral("color: yellow;"));
+    lbAvisoAdministrador->setWordWrap(true);
+    lbAvisoAdministrador->hide();
+    form->addRow(lbAvisoAdministrador);
 
     Notebook1->addWidget(pageConectando);
     Notebook1->addWidget(pageLogin);
@@ -217,6 +225,13 @@ bool TfrmLogin::ConnectAndPrepare()
     m_login.User = s.user;
     m_login.Password = s.password;
     m_login.SettingsFromCommandLine = s.fromCommandLine;
+    // The program should never work as a superuser: say so, without stopping the person.
+    const bool superuser = IsSuperuserSession(m_conn);
+    lbAvisoAdministrador->setText(superuser ? QStringLiteral("Atenção: o login do banco de dados (") + s.user +
+                                                  QStringLiteral(") é administrador do servidor. Configure a conexão "
+                                                                 "com o usuário próprio do programa.")
+                                            : QString());
+    lbAvisoAdministrador->setVisible(superuser);
     if (!EnsureUserExists(m_conn, false, [this] { return OnFirstUser && OnFirstUser(m_conn); })) {
         m_quit = true;
         return false;

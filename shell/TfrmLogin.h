@@ -49,6 +49,8 @@ public:
     QLabel* Image1;
     QStackedWidget* Notebook1;
     QLabel* lbMensagem;
+    // Shown on the login page when the stored database login is a server superuser.
+    QLabel* lbAvisoAdministrador;
     TLinkLabel* btLink;
     QLineEdit* edLogin;
     QLineEdit* edSenha;

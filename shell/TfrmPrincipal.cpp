@@ -99,7 +99,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
     resize(std::max(width(), barras), height());
     WLogin1.WRegistry = &WRegistry1;
     WLogin1.UseDepartamento = true;
-    WLogin1.LoadSupportSettings(WRegistry1);
+    WLogin1.LoadSupportSettings();
     WLogin1.OnAccessRefused = [](const QString& text) { ShowError(text, false); };
     WLogin1.OnInformation = [](const QString& text) { ShowMessageFocus(text); };
     WLogin1.OnAfterLogin = [this] { WLogin1AfterLogin(); };

@@ -4,8 +4,13 @@
 #include "SqlScripts.h"
 #include "WErrors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <unistd.h>
 #include <QTemporaryDir>
@@ -65,6 +70,64 @@ TEST_F(Backup, RestoreIntoANewDatabase)
         EXPECT_EQ(c.scalar("SELECT count(*) FROM dbo.grupos WHERE gru_descricao = 'Copiado'").toInt(), 1);
     }
     EXPECT_THROW(RestoreIntoNewDatabase(admin, name, file), WError) << "an existing name is refused";
+    testdb::dropDatabase(name);
+}
+
+TEST_F(Backup, FilesArePrivateAndACutOffBackupLeavesNothing)
+{
+    QTemporaryDir dir;
+    auto mode = [](const QString& path) {
+        return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    const QString file = BackupDatabase(dbParams(), dir.path() + "/novas/pastas/copia.bak");
+    EXPECT_EQ(mode(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const QString& folder : {dir.path() + "/novas", dir.path() + "/novas/pastas"})
+        EXPECT_EQ(mode(folder), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) << folder.toStdString();
+
+    // pg_dump waits behind a lock until its connection is terminated.
+    PgConnection locker;
+    locker.open(dbParams());
+    locker.exec("BEGIN; LOCK TABLE dbo.grupos IN ACCESS EXCLUSIVE MODE");
+    std::atomic<bool> terminated{false};
+    std::thread killer([&] {
+        PgConnection c;
+        c.open(testdb::adminParams());
+        for (int i = 0; i < 300 && !terminated; ++i) {
+            terminated = c.scalar("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = $1 "
+                                  "AND wait_event_type = 'Lock' AND pid <> pg_backend_pid()",
+                                  {dbParams().database})
+                             .toInt() > 0;
+            QThread::msleep(50);
+        }
+    });
+    const QString cut = dir.path() + "/cortado.bak";
+    EXPECT_THROW(BackupDatabase(dbParams(), cut), WError);
+    killer.join();
+    locker.exec("ROLLBACK");
+    EXPECT_TRUE(terminated);
+    EXPECT_FALSE(QFileInfo::exists(cut)) << "no partial backup stays";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(Backup, FailedRestoreIntoANewDatabaseDropsIt)
+{
+    QTemporaryDir dir;
+    const QString junk = dir.path() + "/junk.bak";
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a dump");
+    }
+    const QString name = "restauro_" + QString::number(::getpid());
+    TServerLogin admin{dbParams().host + (dbParams().port ? ":" + QString::number(dbParams().port) : QString()),
+                       dbParams().user, dbParams().password, {}};
+    testdb::dropDatabase(name);
+    EXPECT_THROW(RestoreIntoNewDatabase(admin, name, junk), WError);
+    EXPECT_EQ(CheckDatabase(admin, name), -4) << "the empty database is gone";
+    // The retry under the same name works.
+    const QString file = BackupDatabase(dbParams(), dir.path() + "/bom.bak");
+    RestoreIntoNewDatabase(admin, name, file);
+    EXPECT_EQ(CheckDatabase(admin, name, "HoraEscala"), 0);
     testdb::dropDatabase(name);
 }
 

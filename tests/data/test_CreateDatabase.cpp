@@ -127,12 +127,14 @@ TEST(CreateDatabase, DailyRoleOwnsTheDatabaseAndUpgradesIt)
 {
     const QString name = unique("daily_db");
     const QString role = unique("daily");
-    Cleanup cleanup{{name}, {role}};
+    const QString stranger = unique("stranger");
+    Cleanup cleanup{{name}, {role, stranger}};
     const QString password = "senha;com'=aspas";
     {
         AdminConnection a("postgres");
         a.exec("CREATE ROLE " + a.quoteIdentifier(role) + " LOGIN NOSUPERUSER NOCREATEDB PASSWORD " +
                a.quoteLiteral(password));
+        a.exec("CREATE ROLE " + a.quoteIdentifier(stranger) + " LOGIN PASSWORD 'x'");
     }
     CreateDatabase(adminLogin(), name, false, nullptr, role, mapSource(creationScripts()));
 
@@ -148,6 +150,13 @@ TEST(CreateDatabase, DailyRoleOwnsTheDatabaseAndUpgradesIt)
     daily.password = password;
     PgConnection c;
     c.open(ServerParams(daily, name));
+    // Another role of the cluster may not even connect to it.
+    TServerLogin other = adminLogin();
+    other.user = stranger;
+    other.password = "x";
+    PgConnection refused;
+    EXPECT_THROW(refused.open(ServerParams(other, name)), PgError);
+    EXPECT_NO_THROW(refused.open(ServerParams(other, "postgres")));
     auto s = creationScripts();
     s["sqlscript_tables"] = "ALTER TABLE dbo.horaescala ADD COLUMN IF NOT EXISTS hes_nome text\nGO\n";
     UpgradeDatabase(c, nullptr, mapSource(s));

@@ -124,6 +124,21 @@ TEST_F(DataScript, RowsAndKeysArriveOnAnotherDatabase)
               1);
 }
 
+TEST_F(DataScript, StoredValuesHoldingPlaceholdersComeBackUnchanged)
+{
+    const QStringList names{"<DATABASE>", "grupo %GRUPO%", "linha1\r\n<DATABASE>'s", "x\\' <DATABASE>"};
+    for (int i = 0; i < names.size(); ++i)
+        db().exec("INSERT INTO dbo.ds_pai (pai_ind, pai_nome) VALUES ($1, $2)", {i + 1, names[i]});
+    QStringList script;
+    GenerateDataScript(db(), {"ds_pai", "ds_filho"}, script);
+    TScriptRun run;
+    run.useTransaction = true;
+    run.placeholders = "<DATABASE>=\"outro\";%GRUPO%=5";
+    ASSERT_TRUE(RunSqlScript(other, script, run));
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(other.scalar("SELECT pai_nome FROM dbo.ds_pai WHERE pai_ind = $1", {i + 1}).toString(), names[i]);
+}
+
 TEST_F(DataScript, FiltersEmptyTablesAndAFailedRun)
 {
     db().exec("INSERT INTO dbo.ds_pai (pai_ind, pai_nome) VALUES (3, 'fica'), (4, 'proibido')");

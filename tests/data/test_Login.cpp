@@ -3,13 +3,18 @@
 #include "LoginFuncoes.h"
 #include "Passwords.h"
 #include "TWLogin.h"
+#include "TWRegistry.h"
 #include "TestDatabase.h"
 #include "UserRoutines.h"
 #include "WErrors.h"
 
 #include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using testdb::DbSuite;
 
@@ -113,6 +118,36 @@ TEST(LoginPasswords, HashIsSaltedSelfDescribingAndChecked)
     for (QString bad : {a.left(a.size() - 3), QString("$pbkdf2-sha256$i=0$AAAA$BBBB"), QString("$pbkdf2-sha256$"),
                         QString(a).replace("i=1000", "i=999999999")})
         EXPECT_FALSE(VerifyPassword("segredo", bad)) << bad.toStdString();
+}
+
+TEST(LoginPasswords, StoredIterationCountIsCapped)
+{
+    // A correct hash of "segredo" asking for 1 500 000 rounds: more than a stored row may ask for.
+    const QString costly = "$pbkdf2-sha256$i=1500000$MDEyMzQ1Njc4OWFiY2RlZg$UI3nyXszZ4DuwPM03oGc39Xg/AM3m1hkLDdPxIFl1qs";
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(VerifyPassword("segredo", costly));
+    EXPECT_LT(t.elapsed(), 100) << "refused before deriving";
+    EXPECT_THROW(HashPassword("segredo", 1500000), WError) << "never written";
+    EXPECT_TRUE(VerifyPassword("segredo", HashPassword("segredo", 1200000))) << "twice the default is still accepted";
+}
+
+TEST_F(Login, UnknownLoginTakesAsLongAsAKnownOne)
+{
+    const int g = firstGroup();
+    addUser("MARIA", HashPassword("abc"), QVariant(), g);
+    addUser("ANTIGO", CryptText("abc", 2), QVariant(), g);  // a legacy row checks without a hash
+    auto timed = [&](const char* who) {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_FALSE(login.Login(who, "errada")) << who;
+        return t.elapsed();
+    };
+    timed("MARIA");  // warm-up
+    const qint64 known = timed("MARIA");
+    ASSERT_GE(known, 20) << "a default-cost hash takes measurable time";
+    for (const char* other : {"NINGUEM", "ANTIGO", ""})
+        EXPECT_GE(timed(other) * 2, known) << other;
 }
 
 TEST_F(Login, FirstUserOfAnEmptyDatabase)
@@ -277,6 +312,50 @@ TEST_F(Login, SupportAccountOnlyWhenConfigured)
     } catch (const WError& e) {
         EXPECT_TRUE(e.message().startsWith(QString::fromUtf8("Existem 2 usuários no sistema.\r\rNão é possível alterar")));
     }
+}
+
+TEST_F(Login, SupportSettingsComeOnlyFromATrustedSystemFile)
+{
+    firstGroup();
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/Horvane4.ini";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[Suporte]\nSupportLogin=SUPORTE2\nSupportPassword=" + HashPassword("chave", 1000) +
+                 "\nSupportUserName=Equipe\n").toUtf8());
+    }
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    struct Case {
+        const char* what;
+        QFileDevice::Permissions mode;
+        unsigned owner;
+        bool enabled;
+    } cases[] = {
+        {"owned and written by its owner only", readable, unsigned(::geteuid()), true},
+        {"writable by the group", readable | QFileDevice::WriteGroup, unsigned(::geteuid()), false},
+        {"writable by others", readable | QFileDevice::WriteOther, unsigned(::geteuid()), false},
+        {"owned by someone else", readable, unsigned(::geteuid()) + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::setPermissions(file, c.mode);
+        SetSystemSettingsFile(file, c.owner);
+        TWLogin l;
+        l.Connection = &db();
+        l.FailureDelayMs = 0;
+        l.SupportLogDirectory = logs.path();
+        l.LoadSupportSettings();
+        EXPECT_EQ(l.Login("suporte2", "chave"), c.enabled);
+        EXPECT_EQ(l.SupportLogin, c.enabled ? "SUPORTE2" : "MOVRA4826");
+        if (c.enabled)
+            EXPECT_EQ(l.UserName, "Equipe");
+    }
+    SetSystemSettingsFile(dir.path() + "/nao-existe.ini", unsigned(::geteuid()));
+    TWLogin none;
+    none.LoadSupportSettings();
+    EXPECT_TRUE(none.SupportPassword.isEmpty());
+    SetSystemSettingsFile("/etc/xdg/Tervalis/Horvane4.ini");
 }
 
 TEST_F(Login, ChangePasswordRefusesEmpty)

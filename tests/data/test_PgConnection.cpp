@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -87,6 +89,29 @@ TEST_F(PgConnectionTest, BoundParametersKeepOutsideTextInert)
     EXPECT_TRUE(r.value(1, "nome").isNull());
     EXPECT_TRUE(r.value(1, "nasc").isNull());
     EXPECT_FALSE(r.value(1, "nasc").toDate().isValid());
+}
+
+TEST_F(PgConnectionTest, TextWithANulIsRefusedNotCut)
+{
+    db().exec("CREATE TABLE nomes (nome text)");
+    const QString withNul = QString("antes") + QChar(0) + QString("depois");
+    const std::function<void()> cases[] = {
+        [&] { db().exec("INSERT INTO nomes VALUES ($1)", {withNul}); },
+        [&] { db().exec("INSERT INTO nomes VALUES (" + db().quoteLiteral(withNul) + ")"); },
+        [&] { db().exec("INSERT INTO nomes VALUES ('" + withNul + "')"); },
+    };
+    for (const auto& run : cases) {
+        try {
+            run();
+            ADD_FAILURE() << "a NUL must be refused";
+        } catch (const WError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8("caractere nulo"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM nomes").toInt(), 0) << "nothing stored cut";
+    // Binary values keep their zero bytes.
+    const QByteArray bytes("a\0b", 3);
+    EXPECT_EQ(db().exec("SELECT $1::bytea", {bytes}).value(0, 0).toBytes(), bytes);
 }
 
 TEST_F(PgConnectionTest, ProcedureCallBuilderUsesNamedBoundParameters)

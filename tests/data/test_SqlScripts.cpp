@@ -32,9 +32,9 @@ TEST(ScriptVersions, FixedPositionsOfTheVersionFile)
 
 TEST(ScriptLoading, MissingOrEmptyScriptIsAnErrorUnlessOptional)
 {
-    const TScriptSource src = mapSource({{"full", "SELECT '<DATABASE>', '<database>'\nGO\n"}, {"blank", " \n\n"}});
+    const TScriptSource src = mapSource({{"full", "SELECT <DATABASE>, <database>\nGO\n"}, {"blank", " \n\n"}});
     const QStringList l = LoadScript("full", "\"Banco A\"", false, src);
-    EXPECT_EQ(l.value(0), "SELECT '\"Banco A\"', '<database>'");
+    EXPECT_EQ(l.value(0), "SELECT \"Banco A\", <database>");
 
     try {
         LoadScript("absent", {}, true, src);
@@ -112,21 +112,55 @@ TEST_F(ScriptRunnerTest, PrintLinesAreShownNeverSent)
 TEST_F(ScriptRunnerTest, PlaceholdersAreReplacedCaseSensitively)
 {
     TScriptRun run;
-    run.placeholders = "%GRUPO%=5;%NOME%=Ana;";
+    run.placeholders = "%GRUPO%=5;XNOME='Ana';";
     EXPECT_TRUE(RunSqlScript(db(),
                              lines("CREATE TABLE runner_ph (g text, n text)\nGO\n"
-                                   "INSERT INTO runner_ph VALUES ('%GRUPO%', '%NOME%'), ('%grupo%', '%GRUPO%%GRUPO%')\nGO\n"
+                                   // the same word in lower case is a column of its own, left alone
+                                   "INSERT INTO runner_ph SELECT %GRUPO%::text, XNOME UNION ALL "
+                                   "SELECT (%GRUPO%%GRUPO%)::text, xnome FROM (SELECT 'minúsculo' AS xnome) s\nGO\n"
                                    // a colon or a dollar sign is never taken for a parameter
                                    "INSERT INTO runner_ph VALUES (':g', '$1')"),
                              run));
     PgResult r = db().exec("SELECT g, n FROM runner_ph ORDER BY g COLLATE \"C\"");
     ASSERT_EQ(r.rowCount(), 3);
-    EXPECT_EQ(r.value(0, 0).toString(), "%grupo%");
-    EXPECT_EQ(r.value(0, 1).toString(), "55");
-    EXPECT_EQ(r.value(1, 0).toString(), "5");
-    EXPECT_EQ(r.value(1, 1).toString(), "Ana");
+    EXPECT_EQ(r.value(0, 0).toString(), "5");
+    EXPECT_EQ(r.value(0, 1).toString(), "Ana");
+    EXPECT_EQ(r.value(1, 0).toString(), "55");
+    EXPECT_EQ(r.value(1, 1).toString(), QString::fromUtf8("minúsculo"));
     EXPECT_EQ(r.value(2, 0).toString(), ":g");
     EXPECT_EQ(r.value(2, 1).toString(), "$1");
+}
+
+TEST_F(ScriptRunnerTest, PlaceholdersInsideQuotedValuesStayAsTheyAre)
+{
+    TScriptRun run;
+    run.placeholders = "%GRUPO%=5;<DATABASE>=\"outro\"";
+    const QString kept[] = {
+        "'%GRUPO%'", "'<DATABASE>'", "'it''s %GRUPO%'", "E'\\' %GRUPO% \\''", "E'linha\\n%GRUPO%'",
+        "$$%GRUPO% e 'x'$$", "$v$%GRUPO% $$ %GRUPO%$v$", "'a' || E'\\r\\n' || '<DATABASE>'",
+    };
+    db().exec("CREATE TABLE runner_q (i integer, v text)");
+    QString sql;
+    for (int i = 0; i < int(std::size(kept)); ++i)
+        sql += QString("INSERT INTO runner_q VALUES (%1, %2); -- %GRUPO% ' \n").arg(i).arg(kept[i]);
+    // after every quoted form and comment the placeholder is replaced again
+    sql += "/* %GRUPO% ' /* nested */ */ INSERT INTO runner_q SELECT %GRUPO%%GRUPO%, \"v\" FROM (SELECT 'fim' AS \"v\") s\n";
+    ASSERT_TRUE(RunSqlScript(db(), (sql + "GO").split(QLatin1Char('\n')), run));
+    for (int i = 0; i < int(std::size(kept)); ++i) {
+        SCOPED_TRACE(kept[i].toStdString());
+        const QString expected = db().scalar("SELECT " + kept[i]).toString();
+        EXPECT_EQ(db().scalar("SELECT v FROM runner_q WHERE i = $1", {i}).toString(), expected);
+        EXPECT_TRUE(expected.contains("%GRUPO%") || expected.contains("<DATABASE>"));
+    }
+    EXPECT_EQ(db().scalar("SELECT v FROM runner_q WHERE i = 55").toString(), "fim");
+
+    // A loaded script keeps the name out of its values too, and still names the database in PRINT lines.
+    const QStringList loaded = LoadScript("s", "\"base\"", false,
+                                          [](const QString&) -> std::optional<QString> {
+                                              return QString("PRINT 'Criando <DATABASE>'\n"
+                                                             "COMMENT ON DATABASE <DATABASE> IS '<DATABASE>'\nGO");
+                                          });
+    EXPECT_EQ(loaded, QStringList({"PRINT 'Criando \"base\"'", "COMMENT ON DATABASE \"base\" IS '<DATABASE>'", "GO"}));
 }
 
 TEST_F(ScriptRunnerTest, FailedBatchGivesMessageAndCommandAndRollsBackItsTransaction)

@@ -163,6 +163,29 @@ TEST_F(LogTest, EmptyDirectoryUsesPrivateTemp)
     EXPECT_TRUE(QFileInfo::exists(log->FileName()));
 }
 
+TEST_F(LogTest, FolderAndFileAreTheUsersAlone)
+{
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto ownerDir = owner | QFileDevice::ExeOwner;
+    auto mode = [](const QString& path) {
+        return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    // A folder made by the log, and one that already existed open to everyone.
+    const QString open = dir.path() + "/aberta";
+    ASSERT_TRUE(QDir().mkpath(open));
+    QFile::setPermissions(open, ownerDir | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                    QFileDevice::ExeOther);
+    for (const QString& folder : {logs(), open}) {
+        SCOPED_TRACE(folder.toStdString());
+        auto log = makeLog(folder);
+        log->Add("Funcionário 123");
+        log->Save();
+        EXPECT_EQ(mode(folder), ownerDir);
+        EXPECT_EQ(mode(log->FileName()), owner);
+    }
+    EXPECT_EQ(mode(dir.path() + "/logs"), ownerDir) << "every folder made on the way";
+}
+
 TEST_F(LogTest, SaveErrorsReachTheCaller)
 {
     QFile blocker(dir.path() + "/arquivo");

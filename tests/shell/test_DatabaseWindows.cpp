@@ -6,6 +6,8 @@
 #include "TWButtonsDialog.h"
 #include "TWLogin.h"
 #include "TWRegistry.h"
+#include "TfrmLogin.h"
+#include "TDM.h"
 #include "TestDatabase.h"
 #include "TfrmBackup.h"
 #include "TfrmBancoDados.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -137,22 +140,92 @@ TEST_F(DatabaseWindows, OpenExistingRestoresUnderAFreeName)
     };
     ui.askName = [&](const QString& current) { return current + "_b"; };
     ui.restart = [&] { ++restarts; };
+    // The stored login is the server's superuser: the program's own role is asked for instead.
+    const QString role = "abrir_diaria_" + QString::number(::getpid());
+    QStringList proposed;
+    ui.askDailyRole = [&](QString& r, QString& pw) {
+        proposed << r;
+        r = role;
+        pw = "pw-diaria";
+        return true;
+    };
     ASSERT_TRUE(OpenExistingDatabase(reg, serverText(admin), admin.user, admin.password, ui));
     EXPECT_EQ(questions.value(0), "Já existe um banco de dados com o nome " + base + "\r\rDeseja renomear o banco de dados?");
-    EXPECT_EQ(LoadConnectionSettings(reg, false).database, renamed);
+    EXPECT_EQ(proposed, QStringList{"horvane"});
+    const TConnectionSettings stored = LoadConnectionSettings(reg, false);
+    EXPECT_EQ(stored.database, renamed);
+    EXPECT_EQ(stored.user, role) << "never the administrator";
+    EXPECT_EQ(stored.password, "pw-diaria");
     EXPECT_EQ(restarts, 1);
     {
         PgConnectionParams p = admin;
         p.database = renamed;
+        p.user = role;
+        p.password = "pw-diaria";
         PgConnection c;
         c.open(p);
         EXPECT_EQ(c.scalar("SELECT count(*) FROM dbo.grupos WHERE gru_descricao = 'Da copia'").toInt(), 1);
+        EXPECT_EQ(c.scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()").toString(),
+                  role);
+        EXPECT_FALSE(c.scalar("SELECT rolsuper FROM pg_roles WHERE rolname = current_user").toBool());
     }
+    // Now a daily role is stored: it is used without asking.
+    testdb::dropDatabase(renamed);
+    proposed.clear();
+    ASSERT_TRUE(OpenExistingDatabase(reg, serverText(admin), admin.user, admin.password, ui));
+    EXPECT_TRUE(proposed.isEmpty());
+    EXPECT_EQ(LoadConnectionSettings(reg, false).user, role);
+    testdb::dropDatabase(renamed);
+    // Giving up the role question restores nothing.
+    SaveConnectionSettings(reg, serverText(admin), base, admin.password, admin.user);
+    ui.askDailyRole = [](QString&, QString&) { return false; };
+    EXPECT_FALSE(OpenExistingDatabase(reg, serverText(admin), admin.user, admin.password, ui));
+    EXPECT_EQ(CheckDatabase({serverText(admin), admin.user, admin.password, {}}, renamed), -4);
     // Declining the rename ends without restoring.
     ui.ask = [](const QString&) { return false; };
     EXPECT_FALSE(OpenExistingDatabase(reg, serverText(admin), admin.user, admin.password, ui));
     testdb::dropDatabase(renamed);
     testdb::dropDatabase(base);
+    PgConnection a;
+    a.open(admin);
+    a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(role));
+}
+
+TEST_F(DatabaseWindows, LoginWarnsWhenTheStoredLoginIsASuperuser)
+{
+    // The fixture stores the cluster's superuser; then the program's own role.
+    const PgConnectionParams admin = testdb::adminParams();
+    const QString role = "aviso_diaria_" + QString::number(::getpid());
+    {
+        PgConnection a;
+        a.open(admin);
+        a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(role));
+        a.exec("CREATE ROLE " + a.quoteIdentifier(role) + " LOGIN PASSWORD 'pw'");
+        a.exec("GRANT " + a.quoteIdentifier(dbParams().user) + " TO " + a.quoteIdentifier(role));
+    }
+    for (bool superuser : {true, false}) {
+        SCOPED_TRACE(superuser ? "superuser" : "daily role");
+        if (!superuser)
+            SaveConnectionSettings(reg, serverText(dbParams()), dbParams().database, "pw", role);
+        Messages msgs;
+        TDM dm(reg);
+        TWLogin login;
+        TfrmLogin frm(dm.Conn, reg, login);
+        frm.OnFirstUser = [](PgConnection&) { return true; };
+        frm.Timer1Timer();
+        ASSERT_EQ(frm.Notebook1->currentWidget(), frm.pageLogin) << msgs.texts.join("|").toStdString();
+        auto* warning = frm.findChild<QLabel*>("lbAvisoAdministrador");
+        ASSERT_NE(warning, nullptr);
+        EXPECT_EQ(!warning->isHidden(), superuser);
+        if (superuser)
+            EXPECT_TRUE(warning->text().contains(QString::fromUtf8("é administrador do servidor")));
+        EXPECT_TRUE(msgs.texts.isEmpty()) << "a warning, not a box in the way";
+        dm.Conn.close();
+    }
+    PgConnection a;
+    a.open(admin);
+    a.exec("DROP OWNED BY " + a.quoteIdentifier(role));
+    a.exec("DROP ROLE " + a.quoteIdentifier(role));
 }
 
 TEST_F(DatabaseWindows, BackupWindowBacksUpAndRestores)

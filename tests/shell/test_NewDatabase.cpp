@@ -141,6 +141,19 @@ TEST_F(NewDatabase, CreatedOwnedByTheDailyRoleWithUserAndCompany)
     EXPECT_EQ(LoadConnectionSettings(reg, false).database, "postgres") << "nothing stored";
 }
 
+TEST_F(NewDatabase, AStoredSuperuserIsNeverKeptForTheNewDatabase)
+{
+    // Settings that still hold the server's superuser, typed again as the administrator.
+    SaveConnectionSettings(reg, server, "postgres", a.password, a.user);
+    Messages msgs;
+    TfrmtemplateBancoDadosNovo w(&reg, false);
+    fill(w, name);
+    EXPECT_FALSE(ok(w));
+    EXPECT_TRUE(msgs.texts.last().contains(QString::fromUtf8("é administrador do servidor"))) << msgs.texts.last().toStdString();
+    EXPECT_EQ(CheckDatabase({server, a.user, a.password, {}}, name), -4) << "nothing created";
+    EXPECT_EQ(LoadConnectionSettings(reg, false).database, "postgres");
+}
+
 TEST_F(NewDatabase, WithoutSettingsStoreAndFromTheSettingsWindow)
 {
     Messages msgs;

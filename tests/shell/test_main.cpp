@@ -266,6 +266,31 @@ TEST_F(MainEmployees, ListFilters)
     }
 }
 
+TEST_F(MainEmployees, SearchWildcardsMatchOnlyThemselves)
+{
+    func(a, "Ivo_Neto", {2020, 1, 1}, {}, 0, "21");
+    func(a, "Jaime 100% Silva", {2020, 1, 1}, {}, 0, "22");
+    func(a, "Kleber C:\\Pasta", {2020, 1, 1}, {}, 0, "23");
+    WorkingContext().DataAp1 = QDate();
+    WorkingContext().DataAp2 = QDate();
+    login.DepartmentId = 0;
+    TWStringGrid grid;
+    const QList<QPair<QString, QStringList>> cases{
+        {"_", {"Ivo_Neto"}},
+        {"o_N", {"Ivo_Neto"}},
+        {"%", {"Jaime 100% Silva"}},
+        {"0% S", {"Jaime 100% Silva"}},
+        {"\\", {"Kleber C:\\Pasta"}},
+        {"\\P", {"Kleber C:\\Pasta"}},
+        {"a%a", {}},
+    };
+    for (const auto& [search, expected] : cases) {
+        SCOPED_TRACE(search.toStdString());
+        CarregarGradeFuncionarios(db(), login, a, &grid, 0, 0, search);
+        EXPECT_EQ(names(&grid), expected);
+    }
+}
+
 TEST_F(MainEmployees, ColumnsGroupingAndOrder)
 {
     periodo();

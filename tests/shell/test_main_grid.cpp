@@ -7,6 +7,7 @@
 #include "Funcionarios.h"
 #include "TDM.h"
 #include "TPunchGrid.h"
+#include "Passwords.h"
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
 #include "TfrmPrincipal.h"
@@ -673,6 +674,18 @@ TEST_F(MainGrid, TerminalStartsOnlyAProgramNamedInFull)
     set(QString());
     w.AtualizarBotaoTerminal();
     EXPECT_FALSE(w.acao("acTerminal")->isVisible());
+}
+
+TEST_F(MainGrid, SupportAccountIsNeverTakenFromTheUsersSettings)
+{
+    // Anyone may write their own settings file; the support account must stay off.
+    reg.WriteValue("Suporte", "SupportLogin", "INTRUSO");
+    reg.WriteValue("Suporte", "SupportPassword", HashPassword("invasor", 1000));
+    TfrmPrincipal w;
+    EXPECT_TRUE(w.WLogin1.SupportPassword.isEmpty());
+    EXPECT_EQ(w.WLogin1.SupportLogin, "MOVRA4826");
+    w.WLogin1.Connection = &db();
+    EXPECT_FALSE(w.WLogin1.Login("INTRUSO", "invasor"));
 }
 
 int main(int argc, char** argv)
