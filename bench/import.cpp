@@ -78,14 +78,16 @@ int writeAfd(const QString& path, int n)
             "020320191200\r\n");
     f.write(nsrText() + "2" + "020120190800" + "1" + "11222333000181" + QByteArray(12, '0') +
             QByteArray("EMPRESA BENCH").leftJustified(150, ' ') + QByteArray("RUA UM").leftJustified(100, ' ') + "\r\n");
-    int punches = 0;
+    int punches = 0, adjustments = 0;
     const int times[4] = {8 * 60, 12 * 60, 13 * 60, 17 * 60};
     for (QDate d = Inicio; d <= Fim; d = d.addDays(1)) {
         if (d.dayOfWeek() >= 6)
             continue;
-        if (d.day() == 15)  // a clock adjustment record now and then
+        if (d.day() == 15) {  // a clock adjustment record now and then
             f.write(nsrText() + "4" + d.toString(QStringLiteral("ddMMyyyy")).toLatin1() + "0700" +
                     d.toString(QStringLiteral("ddMMyyyy")).toLatin1() + "0701\r\n");
+            ++adjustments;
+        }
         for (int g = 1; g <= n; ++g)
             for (int k = 0; k < 4; ++k) {
                 const int m = times[k] + (g * 7 + d.day() * 3 + k) % 11 - 5;
@@ -96,7 +98,9 @@ int writeAfd(const QString& path, int n)
             }
     }
     f.write(nsrText() + "5" + "020120190800" + "I" + "0" + pisOf(1) + QByteArray("FUNCIONARIO 00001").leftJustified(52, ' ') + "\r\n");
-    f.write(QByteArray("999999999") + QByteArray::number(punches).rightJustified(9, '0') + QByteArray(27, '0') + "9\r\n");
+    // the trailer counts the records of types 2 to 5: one company record, the punches, the adjustments, one employee record
+    auto count = [](int c) { return QByteArray::number(c).rightJustified(9, '0'); };
+    f.write(QByteArray("999999999") + count(1) + count(punches) + count(adjustments) + count(1) + "9\r\n");
     return punches;
 }
 
@@ -179,6 +183,9 @@ int main(int argc, char** argv)
             const double checkS = t.nsecsElapsed() / 1e9;
             std::printf("check: %.2f s, %lld records, %lld messages\n", checkS, static_cast<long long>(check.Registros),
                         static_cast<long long>(check.Mensagens.size()));
+            // the generated file is a sound AFD: any message means the import runs another path than a clock's file
+            for (const QString& m : check.Mensagens.mid(0, 5))
+                std::printf("  %s\n", qPrintable(m));
 
             qint64 logLines = 0;
             t.restart();
@@ -208,7 +215,7 @@ int main(int argc, char** argv)
             std::printf("client memory: %.1f MiB before the passes, %.1f MiB after\n", rssBefore, rssMiB("VmRSS:"));
             std::printf("peak client memory: %.1f MiB\n", ru.ru_maxrss / 1024.0);
             std::printf("punches/s: %.0f\n", secs > 0 ? (r.Validas + r.Ignoradas) / secs : 0.0);
-            if (r.Validas != records || again.Validas != 0 || filed != records)
+            if (r.Validas != records || again.Validas != 0 || filed != records || !check.Mensagens.isEmpty())
                 rc = 1;
             db.close();
         }

@@ -14,6 +14,10 @@ cmake --build "$BUILD_DIR" -j "$(nproc)" --target tavrino4_screens make_test_tem
 mkdir -p "$OUT"
 unset QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/tests/shell/tavrino4_screens" all "$OUT"
+# The punch-file layout window over sample lines and the pages of the import wizard.
+for n in import-layout import-file import-filter import-check import-summary; do
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/tests/shell/tavrino4_screens" "$n" "$OUT/$n.png"
+done
 # The main window over a seeded company of three departments and ten employees, on a private cluster.
 . scripts/pgcluster.sh
 trap pg_test_stop EXIT

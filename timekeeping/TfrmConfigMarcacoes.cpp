@@ -17,14 +17,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -32,7 +28,7 @@ const QString kSecaoApontamento = QStringLiteral("Apontamento");
 const QString kUltimaPasta = QStringLiteral("Ultima pasta importacao");
 const QString kSecaoOpcoes = QStringLiteral("Opcoes");
 const QString kPastaConfig = QStringLiteral("Pasta arquivo config marcacoes");
-constexpr int kMaxPosicao = 100;  // the range of the spin edits
+constexpr int kMaxPosicao = 100;  // the spin edits' maximum (set in the form)
 
 // Values set by the window count as the user's: the save-only-changed binding writes them.
 struct ChangedMarker : TWDataControl {
@@ -69,25 +65,6 @@ QString dialogoSalvar(QWidget* parent, const TWFileDialogRequest& req)
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
     return dlg.selectedFiles().first();
-}
-
-QLabel* legenda(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
-TWLabel* linkLabel(const char* name, const QString& text, QWidget* parent)
-{
-    auto* l = new TWLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setColorEnabled(QColor(0, 0, 255));
-    l->setProcessMouseOver(true);
-    l->setCursor(Qt::PointingHandCursor);
-    return l;
 }
 
 }  // namespace
@@ -178,161 +155,48 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
-TWSpinEdit* TfrmConfigMarcacoes::criarSpin(const char* name, const char* column)
-{
-    auto* s = new TWSpinEdit(clientArea());
-    s->setObjectName(QString::fromLatin1(name));
-    s->setMin(0);
-    s->setMax(kMaxPosicao);
-    s->setTagField(QString::fromLatin1(column));
-    connect(s, &TWSpinEdit::OnUserChange, this, [this] { GuardedCall([this] { AtualizarCampos(); }); });
-    return s;
-}
-
 TfrmConfigMarcacoes::TfrmConfigMarcacoes(PgConnection& conn, int grupo, const TWRegistry* registry, QWidget* parent)
     : TfrmDialogoVista_Parent(parent), m_conn(conn), m_grupo(grupo), m_registry(registry)
 {
+    ui.setupUi(clientArea());
+    TWBindAssociateLabels(this);
     setObjectName(QStringLiteral("frmConfigMarcacoes"));
     setWindowTitle(QStringLiteral("Marcações"));
     lbTituloVista->setText(QStringLiteral("Configuração Importação de Marcações"));
     resize(720, 680);
 
-    QWidget* c = clientArea();
-    auto* lay = new QVBoxLayout(c);
-    lay->setContentsMargins(12, 8, 12, 8);
-
-    lay->addWidget(legenda(QStringLiteral("Linha no Arquivo Texto"), c));
-    edLinha = new TWEdit(c);
-    edLinha->setObjectName(QStringLiteral("edLinha"));
+    // the sample line and what each field cuts from it in one fixed font, the system's where Lucida Console is missing
     QFont mono(QStringLiteral("Lucida Console"));
     mono.setStyleHint(QFont::TypeWriter);
     if (!QFontDatabase::hasFamily(mono.family()))
         mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    edLinha->setFont(mono);
-    // the samples are the file's lines: what is typed here would not be what the import reads
-    edLinha->setReadOnly(true);
-    edLinha->setContextMenuPolicy(Qt::CustomContextMenu);
-    lay->addWidget(edLinha);
-
-    auto* sel = new QHBoxLayout;
-    sel->addWidget(new QLabel(QStringLiteral("Início:"), c));
-    lbIni = new QLabel(QStringLiteral("-"), c);
-    lbIni->setObjectName(QStringLiteral("lbIni"));
-    sel->addWidget(lbIni);
-    sel->addSpacing(16);
-    sel->addWidget(new QLabel(QStringLiteral("Tamanho:"), c));
-    lbTam = new QLabel(QStringLiteral("-"), c);
-    lbTam->setObjectName(QStringLiteral("lbTam"));
-    sel->addWidget(lbTam);
-    sel->addStretch(1);
-    WLabel1 = linkLabel("WLabel1", QStringLiteral("Ler Arquivo de Marcações"), c);
-    sel->addWidget(WLabel1);
-    lay->addLayout(sel);
+    for (QLineEdit* e : {static_cast<QLineEdit*>(ui.edLinha), ui.edCraExe, ui.edPisExe, ui.edDiaExe, ui.edMesExe,
+                         ui.edAnoExe, ui.edHorExe, ui.edMinExe})
+        e->setFont(mono);
 
     pmLinha = new QMenu(this);
     pmLinha->setObjectName(QStringLiteral("pmLinha"));
-    auto item = [this](const char* name, const QString& text) {
-        QAction* a = pmLinha->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    menuCra = item("menuCra", QStringLiteral("&Crachá"));
-    menuPis = item("menuPis", QStringLiteral("Pis"));
-    menuDia = item("menuDia", QStringLiteral("&Dia"));
-    menuMes = item("menuMes", QStringLiteral("&Mês"));
-    menuAno = item("menuAno", QStringLiteral("&Ano"));
-    menuHor = item("menuHor", QStringLiteral("&Hora"));
-    menuMin = item("menuMin", QStringLiteral("Mi&nuto"));
+    pmLinha->addActions({ui.menuCra, ui.menuPis, ui.menuDia, ui.menuMes, ui.menuAno, ui.menuHor, ui.menuMin});
     connect(pmLinha, &QMenu::triggered, this, [this](QAction* a) { GuardedCall([this, a] { pmLinhaClick(a); }); });
-    connect(edLinha, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pmLinha->popup(edLinha->mapToGlobal(p)); });
+    connect(ui.edLinha, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmLinha->popup(ui.edLinha->mapToGlobal(p)); });
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(legenda(QStringLiteral("Posição"), c), 0, 1);
-    grid->addWidget(legenda(QStringLiteral("Tamanho"), c), 0, 2);
-    grid->addWidget(legenda(QStringLiteral("Exemplos"), c), 0, 3);
-    auto linha = [&](int row, const QString& caption, TWSpinEdit* p, TWSpinEdit* t, QLineEdit*& exe, const char* exeName) {
-        grid->addWidget(new QLabel(caption, c), row, 0);
-        grid->addWidget(p, row, 1);
-        grid->addWidget(t, row, 2);
-        exe = new QLineEdit(c);
-        exe->setObjectName(QString::fromLatin1(exeName));
-        exe->setReadOnly(true);
-        exe->setFont(mono);
-        grid->addWidget(exe, row, 3);
-    };
-    edCraP = criarSpin("edCraP", "CFGP_ICRACHA");
-    edCraT = criarSpin("edCraT", "CFGP_TCRACHA");
-    edPisP = criarSpin("edPisP", "CFGP_IPIS");
-    edPisT = criarSpin("edPisT", "CFGP_TPIS");
-    edDiaP = criarSpin("edDiaP", "CFGP_IDIA");
-    edDiaT = criarSpin("edDiaT", "CFGP_TDIA");
-    edMesP = criarSpin("edMesP", "CFGP_IMES");
-    edMesT = criarSpin("edMesT", "CFGP_TMES");
-    edAnoP = criarSpin("edAnoP", "CFGP_IANO");
-    edAnoT = criarSpin("edAnoT", "CFGP_TANO");
-    edHorP = criarSpin("edHorP", "CFGP_IHORA");
-    edHorT = criarSpin("edHorT", "CFGP_THORA");
-    edMinP = criarSpin("edMinP", "CFGP_IMINUTO");
-    edMinT = criarSpin("edMinT", "CFGP_TMINUTO");
-    linha(1, QStringLiteral("Crachá"), edCraP, edCraT, edCraExe, "edCraExe");
-    linha(2, QStringLiteral("PIS"), edPisP, edPisT, edPisExe, "edPisExe");
-    linha(3, QStringLiteral("Dia"), edDiaP, edDiaT, edDiaExe, "edDiaExe");
-    linha(4, QStringLiteral("Mês"), edMesP, edMesT, edMesExe, "edMesExe");
-    linha(5, QStringLiteral("Ano"), edAnoP, edAnoT, edAnoExe, "edAnoExe");
-    linha(6, QStringLiteral("Hora"), edHorP, edHorT, edHorExe, "edHorExe");
-    linha(7, QStringLiteral("Minuto"), edMinP, edMinT, edMinExe, "edMinExe");
-    grid->setColumnStretch(3, 1);
-    lay->addLayout(grid);
+    for (TWSpinEdit* s : {ui.edCraP, ui.edCraT, ui.edPisP, ui.edPisT, ui.edDiaP, ui.edDiaT, ui.edMesP, ui.edMesT,
+                          ui.edAnoP, ui.edAnoT, ui.edHorP, ui.edHorT, ui.edMinP, ui.edMinT})
+        connect(s, &TWSpinEdit::OnUserChange, this, [this] { GuardedCall([this] { AtualizarCampos(); }); });
 
-    auto* rep = new QHBoxLayout;
-    auto* lbRep = new QLabel(QStringLiteral("Número de fabricação do REP"), c);
-    rep->addWidget(lbRep);
-    edNumeroRep = new TWEdit(c);
-    edNumeroRep->setObjectName(QStringLiteral("edNumeroRep"));
-    edNumeroRep->setMaxLength(17);
-    edNumeroRep->setTagField(QStringLiteral("CFGP_NUMERO_FABRICACAO_REP"));
-    rep->addWidget(edNumeroRep, 1);
-    lay->addLayout(rep);
-
-    auto* links = new QHBoxLayout;
-    btLer = linkLabel("btLer", QStringLiteral("Ler Configuração"), c);
-    btSalvar = linkLabel("btSalvar", QStringLiteral("Salvar Configuração"), c);
-    links->addWidget(btLer);
-    links->addSpacing(16);
-    links->addWidget(btSalvar);
-    links->addStretch(1);
-    lay->addLayout(links);
-
-    lbVerificacao = new QLabel(c);
-    lbVerificacao->setObjectName(QStringLiteral("lbVerificacao"));
-    lbVerificacao->setTextFormat(Qt::PlainText);
-    QPalette pal = lbVerificacao->palette();
-    pal.setColor(QPalette::WindowText, QColor(192, 0, 0));
-    lbVerificacao->setPalette(pal);
-    lay->addWidget(lbVerificacao);
-
-    lay->addWidget(legenda(QStringLiteral("Leitura das linhas do arquivo"), c));
-    sgAmostras = new QTableView(c);
-    sgAmostras->setObjectName(QStringLiteral("sgAmostras"));
     m_modelo = new TAmostrasModel(this);
-    sgAmostras->setModel(m_modelo);
-    sgAmostras->verticalHeader()->hide();
-    sgAmostras->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sgAmostras->setSelectionMode(QAbstractItemView::SingleSelection);
-    sgAmostras->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgAmostras->horizontalHeader()->setStretchLastSection(true);
+    ui.sgAmostras->setModel(m_modelo);
     // fixed widths: sizing to the contents would read every sample line on each change
     {
-        const QFontMetrics fm = sgAmostras->fontMetrics();
+        const QFontMetrics fm = ui.sgAmostras->fontMetrics();
         const char* const largura[] = {"000000", "0000000000", "000000000000", "Minuto", "Minuto", "00000", "Minuto",
                                        "Minuto"};
         for (int i = 0; i < 8; ++i)
-            sgAmostras->setColumnWidth(i, fm.horizontalAdvance(QString::fromLatin1(largura[i])) + 16);
+            ui.sgAmostras->setColumnWidth(i, fm.horizontalAdvance(QString::fromLatin1(largura[i])) + 16);
     }
-    sgAmostras->verticalHeader()->setDefaultSectionSize(sgAmostras->fontMetrics().height() + 4);
-    lay->addWidget(sgAmostras, 1);
-    connect(sgAmostras, &QTableView::clicked, this, [this](const QModelIndex& i) {
+    ui.sgAmostras->verticalHeader()->setDefaultSectionSize(ui.sgAmostras->fontMetrics().height() + 4);
+    connect(ui.sgAmostras, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (i.isValid())
             setLinhaAtual(i.row());
     });
@@ -358,13 +222,13 @@ TfrmConfigMarcacoes::TfrmConfigMarcacoes(PgConnection& conn, int grupo, const TW
         }
     };
 
-    connect(edLinha, &TWEdit::OnPressUp, this, [this] { mover(-1); });
-    connect(edLinha, &TWEdit::OnPressDown, this, [this] { mover(1); });
-    connect(edLinha, &QLineEdit::selectionChanged, this, [this] { MostrarSelecao(); });
-    connect(edLinha, &QLineEdit::cursorPositionChanged, this, [this] { MostrarSelecao(); });
-    connect(WLabel1, &TWLabel::OnClick, this, [this] { GuardedCall([this] { WLabel1Click(); }); });
-    connect(btLer, &TWLabel::OnClick, this, [this] { GuardedCall([this] { btLerClick(); }); });
-    connect(btSalvar, &TWLabel::OnClick, this, [this] { GuardedCall([this] { btSalvarClick(); }); });
+    connect(ui.edLinha, &TWEdit::OnPressUp, this, [this] { mover(-1); });
+    connect(ui.edLinha, &TWEdit::OnPressDown, this, [this] { mover(1); });
+    connect(ui.edLinha, &QLineEdit::selectionChanged, this, [this] { MostrarSelecao(); });
+    connect(ui.edLinha, &QLineEdit::cursorPositionChanged, this, [this] { MostrarSelecao(); });
+    connect(ui.WLabel1, &TWLabel::OnClick, this, [this] { GuardedCall([this] { WLabel1Click(); }); });
+    connect(ui.btLer, &TWLabel::OnClick, this, [this] { GuardedCall([this] { btLerClick(); }); });
+    connect(ui.btSalvar, &TWLabel::OnClick, this, [this] { GuardedCall([this] { btSalvarClick(); }); });
 
     AtualizarCampos();
 }

@@ -6,20 +6,14 @@
 
 #include "BaseWindows.h"
 #include "TImportacaoMarcacoes.h"
+#include "ui_TfrmConfigMarcacoes.h"
 
 #include <QStringList>
 
 class PgConnection;
-class QAction;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QTableView;
-class TWEdit;
 class TWFormTable;
-class TWLabel;
 class TWRegistry;
-class TWSpinEdit;
 class TAmostrasModel;
 
 class TfrmConfigMarcacoes : public TfrmDialogoVista_Parent {
@@ -33,21 +27,51 @@ public:
     // month's file is never held.
     static constexpr int MaxAmostras = 10000;
 
-    TWEdit* edLinha;
-    QLabel* lbIni;
-    QLabel* lbTam;
-    TWSpinEdit *edCraP, *edCraT, *edPisP, *edPisT, *edDiaP, *edDiaT, *edMesP, *edMesT, *edAnoP, *edAnoT, *edHorP,
-        *edHorT, *edMinP, *edMinT;
-    QLineEdit *edCraExe, *edPisExe, *edDiaExe, *edMesExe, *edAnoExe, *edHorExe, *edMinExe;
-    TWEdit* edNumeroRep;
-    TWLabel* WLabel1;   // "Ler Arquivo de Marcações"
-    TWLabel* btLer;     // "Ler Configuração"
-    TWLabel* btSalvar;  // "Salvar Configuração"
+private:
+    Ui::frmConfigMarcacoes ui;
+
+public:
+    // The form's controls by their names, for the launcher and the tests.
+    TWEdit* const& edLinha = ui.edLinha;  // read-only: the samples are the file's own lines
+    QLabel* const& lbIni = ui.lbIni;
+    QLabel* const& lbTam = ui.lbTam;
+    TWSpinEdit* const& edCraP = ui.edCraP;
+    TWSpinEdit* const& edCraT = ui.edCraT;
+    TWSpinEdit* const& edPisP = ui.edPisP;
+    TWSpinEdit* const& edPisT = ui.edPisT;
+    TWSpinEdit* const& edDiaP = ui.edDiaP;
+    TWSpinEdit* const& edDiaT = ui.edDiaT;
+    TWSpinEdit* const& edMesP = ui.edMesP;
+    TWSpinEdit* const& edMesT = ui.edMesT;
+    TWSpinEdit* const& edAnoP = ui.edAnoP;
+    TWSpinEdit* const& edAnoT = ui.edAnoT;
+    TWSpinEdit* const& edHorP = ui.edHorP;
+    TWSpinEdit* const& edHorT = ui.edHorT;
+    TWSpinEdit* const& edMinP = ui.edMinP;
+    TWSpinEdit* const& edMinT = ui.edMinT;
+    QLineEdit* const& edCraExe = ui.edCraExe;
+    QLineEdit* const& edPisExe = ui.edPisExe;
+    QLineEdit* const& edDiaExe = ui.edDiaExe;
+    QLineEdit* const& edMesExe = ui.edMesExe;
+    QLineEdit* const& edAnoExe = ui.edAnoExe;
+    QLineEdit* const& edHorExe = ui.edHorExe;
+    QLineEdit* const& edMinExe = ui.edMinExe;
+    TWEdit* const& edNumeroRep = ui.edNumeroRep;
+    TWLabel* const& WLabel1 = ui.WLabel1;   // "Ler Arquivo de Marcações"
+    TWLabel* const& btLer = ui.btLer;       // "Ler Configuração"
+    TWLabel* const& btSalvar = ui.btSalvar;  // "Salvar Configuração"
+    // The pop-up menu of edLinha holds the form's actions menuCra ... menuMin.
     QMenu* pmLinha;
-    QAction *menuCra, *menuPis, *menuDia, *menuMes, *menuAno, *menuHor, *menuMin;
+    QAction* const& menuCra = ui.menuCra;
+    QAction* const& menuPis = ui.menuPis;
+    QAction* const& menuDia = ui.menuDia;
+    QAction* const& menuMes = ui.menuMes;
+    QAction* const& menuAno = ui.menuAno;
+    QAction* const& menuHor = ui.menuHor;
+    QAction* const& menuMin = ui.menuMin;
     // What the import reads from each sample line, and what it says about the current one.
-    QTableView* sgAmostras;
-    QLabel* lbVerificacao;
+    QTableView* const& sgAmostras = ui.sgAmostras;
+    QLabel* const& lbVerificacao = ui.lbVerificacao;
     TWFormTable* ftConfigPonto;
 
     // Loads a text file as the sample lines; the first becomes current. Raises WError when the
@@ -78,7 +102,6 @@ public:
 private:
     void mover(int passo);
     void campoAlterado();
-    TWSpinEdit* criarSpin(const char* name, const char* column);
 
     PgConnection& m_conn;
     int m_grupo;

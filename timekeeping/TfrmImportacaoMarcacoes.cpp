@@ -20,7 +20,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -32,42 +31,12 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 
 const QString kSecao = QStringLiteral("Apontamento");
 const QString kAfd = QStringLiteral("Arquivo do tipo Afd");
 const QString kUltimoArquivo = QStringLiteral("Ultimo arquivo de importacao");
-
-QLabel* cabecalho(const QString& texto, QWidget* parent)
-{
-    auto* l = new QLabel(texto, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 3);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: navy"));
-    return l;
-}
-
-QLabel* link(const QString& name, const QString& texto, QWidget* parent)
-{
-    auto* l = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(texto.toHtmlEscaped()), parent);
-    l->setObjectName(name);
-    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    return l;
-}
-
-QWidget* pagina(QStackedWidget* nb, const QString& name, const QString& titulo)
-{
-    auto* p = new QWidget(nb);
-    p->setObjectName(name);
-    auto* lay = new QVBoxLayout(p);
-    lay->addWidget(cabecalho(titulo, p));
-    nb->addWidget(p);
-    return p;
-}
 
 // The file line a check message was first met on is kept apart from its text (the pop-up menu
 // reads the text) and shown in front of it.
@@ -95,148 +64,42 @@ protected:
 TfrmImportacaoMarcacoes::TfrmImportacaoMarcacoes(const TImportacaoContexto& ctx, QWidget* parent)
     : QWidget(parent, Qt::Window), m_ctx(ctx)
 {
-    setObjectName(QStringLiteral("frmImportacaoMarcacoes"));
-    setWindowTitle(QStringLiteral("Importação de Marcações"));
+    ui.setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(560, 420);
     WFormState1 = new TWFormState(this);
     if (ctx.Registry)
         WFormState1->setWRegistry(ctx.Registry);
     new TWFormFocusMainForm(this);
 
-    auto* root = new QVBoxLayout(this);
-    Notebook = new QStackedWidget(this);
-    Notebook->setObjectName(QStringLiteral("Notebook"));
-    root->addWidget(Notebook, 1);
-    WWizard1 = new TWWizard(this);
-    root->addWidget(WWizard1);
-    WWizard1->setNotebook(Notebook);
-    WWizard1->setGotoEndOnFinish(false);
+    // the headings grow with the desktop's font: the form holds no absolute size
+    for (QLabel* l : {ui.lbTituloArquivo, ui.lbTituloFiltro, ui.lbTituloVerificacao, ui.lbTituloImportacao,
+                      ui.lbTituloConclusao}) {
+        QFont f = l->font();
+        f.setPointSize(f.pointSize() + 3);
+        l->setFont(f);
+    }
+    for (QPlainTextEdit* m : {ui.edResultadoImportacao, ui.edResultadoConclusao}) {
+        QFont f(QStringLiteral("Monospace"));
+        f.setStyleHint(QFont::TypeWriter);
+        m->setFont(f);
+    }
+    ui.WWizard1->setNotebook(ui.Notebook);
+    ui.WWizard1->setGotoEndOnFinish(false);
+    ui.edResultado->setItemDelegate(new TLinhaDelegate(ui.edResultado));
 
-    // 0: file
-    QWidget* p0 = pagina(Notebook, QStringLiteral("Arquivo"), QStringLiteral("Abrir Arquivo com as Marcações"));
-    auto* l0 = static_cast<QVBoxLayout*>(p0->layout());
-    l0->addWidget(new QLabel(QStringLiteral("Arquivo de Marcações"), p0));
-    edArquivo = new TWComboFile(p0);
-    edArquivo->setObjectName(QStringLiteral("edArquivo"));
-    edArquivo->setDefaultExt(QStringLiteral("txt"));
-    edArquivo->setFilter(QStringLiteral("Arquivos Texto (*.txt)|*.txt|Todos os Arquivos (*.*)|*.*"));
-    l0->addWidget(edArquivo);
-    lbAbrirArquivo = link(QStringLiteral("lbAbrirArquivo"), QStringLiteral("Abrir Arquivo"), p0);
-    l0->addWidget(lbAbrirArquivo);
-    lbConfiguracao = link(QStringLiteral("lbConfiguracao"), QStringLiteral("Configuração de Importação"), p0);
-    l0->addWidget(lbConfiguracao);
-    cbIsAfd = new QCheckBox(QStringLiteral("O arquivo selecionado é um AFD"), p0);
-    cbIsAfd->setObjectName(QStringLiteral("cbIsAfd"));
-    l0->addWidget(cbIsAfd);
-    auto* gb = new QGroupBox(QStringLiteral("Última Importação"), p0);
-    pnUltimaImportacao = gb;
-    auto* gl = new QVBoxLayout(gb);
-    lbUltimaImportacao = new QLabel(gb);
-    lbUsuario = new QLabel(gb);
-    lbUsuario->setTextFormat(Qt::PlainText);
-    gl->addWidget(lbUltimaImportacao);
-    gl->addWidget(lbUsuario);
-    l0->addWidget(gb);
-    l0->addStretch();
-
-    // 1: filter
-    QWidget* p1 = pagina(Notebook, QStringLiteral("Filtro"), QStringLiteral("Filtro de Importação"));
-    auto* l1 = static_cast<QVBoxLayout*>(p1->layout());
-    auto* gp = new QGroupBox(QStringLiteral("Período para importação"), p1);
-    auto* gpl = new QVBoxLayout(gp);
-    gpl->addWidget(new QLabel(QStringLiteral("Inicio"), gp));
-    edInicio = new TWComboDate(gp);
-    edInicio->setObjectName(QStringLiteral("edInicio"));
-    gpl->addWidget(edInicio);
-    gpl->addWidget(new QLabel(QStringLiteral("Término"), gp));
-    edTermino = new TWComboDate(gp);
-    edTermino->setObjectName(QStringLiteral("edTermino"));
-    gpl->addWidget(edTermino);
-    l1->addWidget(gp);
-    auto* gn = new QGroupBox(QStringLiteral("Filtro de numeração"), p1);
-    auto* gnl = new QVBoxLayout(gn);
-    rbTudo = new QRadioButton(QStringLiteral("Importar Tudo"), gn);
-    rbTudo->setObjectName(QStringLiteral("rbTudo"));
-    rbCracha = new QRadioButton(QStringLiteral("Crachá"), gn);
-    rbCracha->setObjectName(QStringLiteral("rbCracha"));
-    rbPis = new QRadioButton(QStringLiteral("PIS"), gn);
-    rbPis->setObjectName(QStringLiteral("rbPis"));
-    rbTudo->setChecked(true);
-    edNumero = new TWEdit(gn);
-    edNumero->setObjectName(QStringLiteral("edNumero"));
-    edNumero->setVisible(false);
-    for (QWidget* w : {static_cast<QWidget*>(rbTudo), static_cast<QWidget*>(rbCracha), static_cast<QWidget*>(rbPis),
-                       static_cast<QWidget*>(edNumero)})
-        gnl->addWidget(w);
-    l1->addWidget(gn);
-    l1->addStretch();
-    for (QRadioButton* rb : {rbTudo, rbCracha, rbPis})
-        connect(rb, &QRadioButton::toggled, this, [this] { edNumero->setVisible(!rbTudo->isChecked()); });
-
-    // 2: check
-    QWidget* p2 = pagina(Notebook, QStringLiteral("Verificando"), QStringLiteral("Verificação do Arquivo"));
-    auto* l2 = static_cast<QVBoxLayout*>(p2->layout());
-    lbLinha = new QLabel(p2);
-    lbLinha->setObjectName(QStringLiteral("lbLinha"));
-    lbLinha->setTextFormat(Qt::PlainText);
-    lbLinha->setVisible(false);
-    l2->addWidget(lbLinha);
-    pbVerificacao = new QProgressBar(p2);
-    pbVerificacao->setVisible(false);
-    l2->addWidget(pbVerificacao);
-    l2->addWidget(new QLabel(QStringLiteral("Resultado da Verificação"), p2));
-    edResultado = new QListWidget(p2);
-    edResultado->setObjectName(QStringLiteral("edResultado"));
-    edResultado->setContextMenuPolicy(Qt::ActionsContextMenu);
-    edResultado->setItemDelegate(new TLinhaDelegate(edResultado));
-    menuAssociar = new QAction(QStringLiteral("Associar Funcionário..."), edResultado);
-    menuAssociar->setObjectName(QStringLiteral("menuAssociar"));
-    connect(menuAssociar, &QAction::triggered, this, [this] {
+    for (QRadioButton* rb : {ui.rbTudo, ui.rbCracha, ui.rbPis})
+        connect(rb, &QRadioButton::toggled, this, [this] { ui.edNumero->setVisible(!ui.rbTudo->isChecked()); });
+    connect(ui.menuAssociar, &QAction::triggered, this, [this] {
         GuardedCall([this] {
             const qint64 c = crachaSelecionado();
             if (c > 0 && m_ctx.AssociarFuncionario)
                 m_ctx.AssociarFuncionario(c);
         });
     });
-    edResultado->addAction(menuAssociar);
-    connect(edResultado, &QListWidget::currentRowChanged, this,
-            [this] { menuAssociar->setEnabled(crachaSelecionado() > 0); });
-    menuAssociar->setEnabled(false);
-    auto* acCopiar = new QAction(QStringLiteral("Copiar"), edResultado);
-    acCopiar->setShortcut(QKeySequence::Copy);
-    acCopiar->setShortcutContext(Qt::WidgetShortcut);
-    connect(acCopiar, &QAction::triggered, this, [this] { GuardedCall([this] { copiarLinha(); }); });
-    edResultado->addAction(acCopiar);
-    l2->addWidget(edResultado, 1);
-    lbVerificarNovamente = link(QStringLiteral("lbVerificarNovamente"), QStringLiteral("Verificar Novamente"), p2);
-    lbVerificarNovamente->setVisible(false);
-    l2->addWidget(lbVerificarNovamente);
-
-    // 3: import
-    QWidget* p3 = pagina(Notebook, QStringLiteral("Importando"), QStringLiteral("Importação"));
-    auto* l3 = static_cast<QVBoxLayout*>(p3->layout());
-    pbImportacao = new QProgressBar(p3);
-    pbImportacao->setVisible(false);
-    l3->addWidget(pbImportacao);
-    edResultadoImportacao = new QPlainTextEdit(p3);
-    edResultadoImportacao->setObjectName(QStringLiteral("edResultadoImportacao"));
-    edResultadoImportacao->setReadOnly(true);
-    edResultadoImportacao->setLineWrapMode(QPlainTextEdit::NoWrap);
-    l3->addWidget(edResultadoImportacao, 1);
-
-    // 4: summary
-    QWidget* p4 = pagina(Notebook, QStringLiteral("Conclusao"), QStringLiteral("Importação Concluída"));
-    edResultadoConclusao = new QPlainTextEdit(p4);
-    edResultadoConclusao->setObjectName(QStringLiteral("edResultadoConclusao"));
-    edResultadoConclusao->setReadOnly(true);
-    p4->layout()->addWidget(edResultadoConclusao);
-
-    for (QPlainTextEdit* m : {edResultadoImportacao, edResultadoConclusao}) {
-        QFont f(QStringLiteral("Monospace"));
-        f.setStyleHint(QFont::TypeWriter);
-        m->setFont(f);
-    }
+    connect(ui.edResultado, &QListWidget::currentRowChanged, this,
+            [this] { ui.menuAssociar->setEnabled(crachaSelecionado() > 0); });
+    ui.menuAssociar->setEnabled(false);
+    connect(ui.acCopiar, &QAction::triggered, this, [this] { GuardedCall([this] { copiarLinha(); }); });
 
     WWizard1->OnValidatePage = [this](int& atual, int& proxima) { validarPagina(atual, proxima); };
     WWizard1->OnPageChanged = [this](int p) { paginaMudou(p); };

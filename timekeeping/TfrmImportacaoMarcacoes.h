@@ -3,6 +3,7 @@
 // closed. It takes the connection, the group and the open period from its caller.
 
 #include "ImportarMarcacoes.h"
+#include "ui_TfrmImportacaoMarcacoes.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -11,20 +12,8 @@
 #include <functional>
 
 class PgConnection;
-class QAction;
-class QCheckBox;
-class QLabel;
-class QListWidget;
-class QPlainTextEdit;
-class QProgressBar;
-class QRadioButton;
-class QStackedWidget;
-class TWComboDate;
-class TWComboFile;
-class TWEdit;
 class TWFormState;
 class TWRegistry;
-class TWWizard;
 
 struct TImportacaoContexto {
     PgConnection* Conn = nullptr;
@@ -59,34 +48,39 @@ public:
     bool Ocupado() const { return m_ocupado; }
     bool Importado() const { return m_importado; }
 
-    TWWizard* WWizard1;
-    QStackedWidget* Notebook;
+private:
+    Ui::frmImportacaoMarcacoes ui;
+
+public:
+    // The form's controls by their names, for the launcher and the tests.
+    TWWizard* const& WWizard1 = ui.WWizard1;
+    QStackedWidget* const& Notebook = ui.Notebook;
     // page 0
-    TWComboFile* edArquivo;
-    QLabel* lbAbrirArquivo;
-    QLabel* lbConfiguracao;
-    QCheckBox* cbIsAfd;
-    QWidget* pnUltimaImportacao;
-    QLabel* lbUltimaImportacao;
-    QLabel* lbUsuario;
+    TWComboFile* const& edArquivo = ui.edArquivo;
+    QLabel* const& lbAbrirArquivo = ui.lbAbrirArquivo;
+    QLabel* const& lbConfiguracao = ui.lbConfiguracao;
+    QCheckBox* const& cbIsAfd = ui.cbIsAfd;
+    QGroupBox* const& pnUltimaImportacao = ui.pnUltimaImportacao;
+    QLabel* const& lbUltimaImportacao = ui.lbUltimaImportacao;
+    QLabel* const& lbUsuario = ui.lbUsuario;
     // page 1
-    TWComboDate* edInicio;
-    TWComboDate* edTermino;
-    QRadioButton* rbTudo;
-    QRadioButton* rbCracha;
-    QRadioButton* rbPis;
-    TWEdit* edNumero;
+    TWComboDate* const& edInicio = ui.edInicio;
+    TWComboDate* const& edTermino = ui.edTermino;
+    QRadioButton* const& rbTudo = ui.rbTudo;
+    QRadioButton* const& rbCracha = ui.rbCracha;
+    QRadioButton* const& rbPis = ui.rbPis;
+    TWEdit* const& edNumero = ui.edNumero;
     // page 2
-    QLabel* lbLinha;
-    QProgressBar* pbVerificacao;
-    QListWidget* edResultado;
-    QLabel* lbVerificarNovamente;
-    QAction* menuAssociar;
+    QLabel* const& lbLinha = ui.lbLinha;
+    QProgressBar* const& pbVerificacao = ui.pbVerificacao;
+    QListWidget* const& edResultado = ui.edResultado;
+    QLabel* const& lbVerificarNovamente = ui.lbVerificarNovamente;
+    QAction* const& menuAssociar = ui.menuAssociar;
     // page 3
-    QProgressBar* pbImportacao;
-    QPlainTextEdit* edResultadoImportacao;
+    QProgressBar* const& pbImportacao = ui.pbImportacao;
+    QPlainTextEdit* const& edResultadoImportacao = ui.edResultadoImportacao;
     // page 4
-    QPlainTextEdit* edResultadoConclusao;
+    QPlainTextEdit* const& edResultadoConclusao = ui.edResultadoConclusao;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -17,12 +17,22 @@
 #include "TWComboBox.h"
 #include "TWHour.h"
 #include "TWStringGrid.h"
+#include "TWComboFile.h"
+#include "TWEdit.h"
+#include "TWFormTable.h"
+#include "TWSpinEdit.h"
+#include "TWWizard.h"
+#include "TfrmConfigMarcacoes.h"
+#include "TfrmImportacaoMarcacoes.h"
 #include "WorkingContext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -174,8 +184,77 @@ bool shootMonth(const QString& file)
     return save(&w, file);
 }
 
+// The punch-file layout window over sample lines and the import wizard's pages, without a database:
+// import-layout, import-file, import-filter, import-check, import-summary.
+bool shootImport(const QString& name, const QString& file)
+{
+    QTemporaryDir dir;
+    const QString amostras = dir.filePath(QStringLiteral("relogio.txt"));
+    QFile f(amostras);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write("' rel\xF3gio 3\r\n000501 160119 0800\r\n000501 160119 1202\r\n000502 160119 0805\r\n"
+            "000502 16011 1201\r\n000503 160119 0758\r\n");
+    f.close();
+    if (name == QLatin1String("import-layout")) {
+        PgConnection none;  // never opened: a new row only shows its defaults
+        TfrmConfigMarcacoes w(none, 1, nullptr);
+        w.ftConfigPonto->setIndice(0);
+        w.CarregarArquivo(amostras);
+        const std::pair<TWSpinEdit*, int> pos[] = {{w.edCraP, 1},  {w.edCraT, 6},  {w.edDiaP, 8},  {w.edDiaT, 2},
+                                                   {w.edMesP, 10}, {w.edMesT, 2},  {w.edAnoP, 12}, {w.edAnoT, 2},
+                                                   {w.edHorP, 15}, {w.edHorT, 2},  {w.edMinP, 17}, {w.edMinT, 2}};
+        for (const auto& [s, v] : pos)
+            s->setPosition(v);
+        w.setLinhaAtual(1);
+        w.edLinha->setSelection(7, 6);
+        w.edNumeroRep->setText(QStringLiteral("00004003650000001"));
+        w.AtualizarCampos();
+        return save(&w, file);
+    }
+    TImportacaoContexto ctx;
+    ctx.DataAp1 = QDate(2019, 1, 1);
+    ctx.DataAp2 = QDate(2019, 1, 31);
+    auto* w = new TfrmImportacaoMarcacoes(ctx);
+    w->edArquivo->setFileName(amostras);
+    if (name == QLatin1String("import-file")) {
+        w->lbUltimaImportacao->setText(QStringLiteral("15/01/2019 17:40"));
+        w->lbUsuario->setText(QStringLiteral("Administrador"));
+        w->pnUltimaImportacao->setVisible(true);
+    } else if (name == QLatin1String("import-filter")) {
+        w->Notebook->setCurrentIndex(1);
+        w->rbCracha->setChecked(true);
+        w->edNumero->setText(QStringLiteral("501"));
+    } else if (name == QLatin1String("import-check")) {
+        w->Notebook->setCurrentIndex(2);
+        w->edResultado->addItems({QStringLiteral("DATA/HORA INVÁLIDA: 000502 16011 1201"),
+                                  QStringLiteral("CRACHA INVÁLIDO: 503")});
+        w->edResultado->setVisible(true);
+        w->lbVerificarNovamente->setVisible(true);
+    } else if (name == QLatin1String("import-summary")) {
+        w->Notebook->setCurrentIndex(4);
+        TResultadoImportacao r;
+        r.Validas = 3;
+        r.Ignoradas = 1;
+        r.CrachasSemFuncionario = 1;
+        r.LinhasNaoLidas = 1;
+        r.Datas = {QStringLiteral("16/01/2019")};
+        w->MostrarConclusao(r);
+    } else {
+        delete w;
+        std::fprintf(stderr, "unknown window %s (import-layout, import-file, import-filter, import-check, "
+                             "import-summary)\n", qPrintable(name));
+        return false;
+    }
+    const bool ok = save(w, file);
+    delete w;
+    return ok;
+}
+
 bool shoot(const QString& name, const QString& file)
 {
+    if (name.startsWith(QLatin1String("import-")))
+        return shootImport(name, file);
     if (name == QLatin1String("main-seeded"))
         return shootSeeded(file);
     if (name == QLatin1String("main-month"))

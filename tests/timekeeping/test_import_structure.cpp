@@ -397,6 +397,17 @@ TEST_F(ImportStructureWizard, RefusedFilesNeverReachTheSummary)
     }
 }
 
+TEST_F(ImportStructureWizard, FocusChainStartsOnTheWizardBar)
+{
+    // on opening the focus is on "Avançar >" (Enter goes on), and Tab then reaches the page
+    QPointer<TfrmImportacaoMarcacoes> w = open(writeFile(QStringLiteral("f.txt"), "000501 160119 0800\r\n"), false);
+    QWidget* first = w->nextInFocusChain();
+    while (first != w && !(first->isVisible() && first->isEnabled() && (first->focusPolicy() & Qt::TabFocus)))
+        first = first->nextInFocusChain();
+    EXPECT_EQ(first, w->WWizard1->btAvancar());
+    w->close();
+}
+
 TEST_F(ImportStructureWizard, PlainAfdWithTheBoxUntickedIsOfferedTheBox)
 {
     const QString question = QStringLiteral("O arquivo selecionado é um AFD, mas a opção \"O arquivo selecionado é um AFD\" "
