@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <atomic>
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -17,8 +19,11 @@ constexpr int HashBytes = 32;
 // Ceiling on what a stored text may ask for (twice the default), so a tampered row cannot stall the login.
 constexpr int MaxIterations = 2 * passwords::DefaultIterations;
 
+std::atomic<qint64> derivedIterations{0};
+
 QByteArray derive(const QByteArray& password, const QByteArray& salt, int iterations)
 {
+    derivedIterations += iterations;
     QByteArray out(HashBytes, '\0');
     if (PKCS5_PBKDF2_HMAC(password.constData(), password.size(), reinterpret_cast<const unsigned char*>(salt.constData()),
                           salt.size(), iterations, EVP_sha256(), out.size(),
@@ -49,6 +54,8 @@ QString HashPassword(const QString& password, int iterations)
     return passwords::Scheme + QStringLiteral("i=%1$").arg(iterations) + QString::fromLatin1(salt.toBase64(B64)) +
            QLatin1Char('$') + QString::fromLatin1(hash.toBase64(B64));
 }
+
+qint64 DerivedPasswordIterations() { return derivedIterations.load(); }
 
 bool IsPasswordHash(const QString& stored) { return stored.startsWith(passwords::Scheme); }
 

@@ -17,5 +17,7 @@ bool IsPasswordHash(const QString& stored);
 // Spends the time of checking a password against a hash of the default cost, so an unknown login
 // answers as slowly as a known one.
 void DeriveDummyPassword(const QString& password);
+// PBKDF2 rounds run by this process so far: what a login spent, counted rather than timed.
+qint64 DerivedPasswordIterations();
 // Checks a typed password against a stored hash or legacy scrambled value, in constant time.
 bool VerifyPassword(const QString& password, const QString& stored);

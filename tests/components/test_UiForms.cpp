@@ -9,6 +9,8 @@
 #include "TestDatabase.h"
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmConfigEspelho.h"
+#include "TfrmConfigMarcacoes.h"
+#include "TfrmImportacaoMarcacoes.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "ui_frmCargoEdicaoTeste.h"
 #include "ui_frmCargoQuebradoTeste.h"
@@ -58,6 +60,14 @@ const QList<FormCase>& programForms()
         {"frmApontamentoIniciar", [](FormContext&) { return new TfrmApontamentoIniciar(QDate(2019, 1, 21)); }},
         {"frmVariaveisDigitacao", [](FormContext& c) { return new TfrmVariaveisDigitacao(c.variaveis()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
+        {"frmConfigMarcacoes", [](FormContext& c) { return new TfrmConfigMarcacoes(c.conn, c.grupo, nullptr); }},
+        {"frmImportacaoMarcacoes",
+         [](FormContext& c) {
+             TImportacaoContexto ic;
+             ic.Conn = &c.conn;
+             ic.Grupo = c.grupo;
+             return new TfrmImportacaoMarcacoes(ic);
+         }},
     };
     return forms;
 }

@@ -124,10 +124,9 @@ TEST(LoginPasswords, StoredIterationCountIsCapped)
 {
     // A correct hash of "segredo" asking for 1 500 000 rounds: more than a stored row may ask for.
     const QString costly = "$pbkdf2-sha256$i=1500000$MDEyMzQ1Njc4OWFiY2RlZg$UI3nyXszZ4DuwPM03oGc39Xg/AM3m1hkLDdPxIFl1qs";
-    QElapsedTimer t;
-    t.start();
+    const qint64 before = DerivedPasswordIterations();
     EXPECT_FALSE(VerifyPassword("segredo", costly));
-    EXPECT_LT(t.elapsed(), 100) << "refused before deriving";
+    EXPECT_EQ(DerivedPasswordIterations(), before) << "refused before deriving";
     EXPECT_THROW(HashPassword("segredo", 1500000), WError) << "never written";
     EXPECT_TRUE(VerifyPassword("segredo", HashPassword("segredo", 1200000))) << "twice the default is still accepted";
 }
@@ -137,17 +136,16 @@ TEST_F(Login, UnknownLoginTakesAsLongAsAKnownOne)
     const int g = firstGroup();
     addUser("MARIA", HashPassword("abc"), QVariant(), g);
     addUser("ANTIGO", CryptText("abc", 2), QVariant(), g);  // a legacy row checks without a hash
-    auto timed = [&](const char* who) {
-        QElapsedTimer t;
-        t.start();
+    // The work is counted, not timed, so a loaded machine cannot make the test pass or fail.
+    auto spent = [&](const char* who) {
+        const qint64 before = DerivedPasswordIterations();
         EXPECT_FALSE(login.Login(who, "errada")) << who;
-        return t.elapsed();
+        return DerivedPasswordIterations() - before;
     };
-    timed("MARIA");  // warm-up
-    const qint64 known = timed("MARIA");
-    ASSERT_GE(known, 20) << "a default-cost hash takes measurable time";
+    const qint64 known = spent("MARIA");
+    ASSERT_GE(known, passwords::DefaultIterations) << "a known login derives a default-cost hash";
     for (const char* other : {"NINGUEM", "ANTIGO", ""})
-        EXPECT_GE(timed(other) * 2, known) << other;
+        EXPECT_EQ(spent(other), known) << other;
 }
 
 TEST_F(Login, FirstUserOfAnEmptyDatabase)
