@@ -62,3 +62,9 @@ QString GetTerminalProgramPath(PgConnection& conn, int grupo)
                            {grupo});
     return r.isEmpty() ? QString() : r.value(0, 0).toString();
 }
+
+QStringList NomesRelatoriosPersonalizados(PgConnection& conn, int grupo)
+{
+    return QueryToStringList(conn, QStringLiteral("SELECT rel_descricao FROM dbo.relatorios WHERE rel_grupo = $1 ORDER BY rel_descricao"),
+                             {grupo});
+}

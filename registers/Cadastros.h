@@ -3,6 +3,7 @@
 // titles, parameter tables and rotations, an event's description and one setting of the group's
 // Config row. One query each; every value is bound.
 #include <QString>
+#include <QStringList>
 
 class PgConnection;
 class TWComboBox;
@@ -25,3 +26,5 @@ QString DescricaoEvento(PgConnection& conn, int evento);
 QString ReadConfigValue(PgConnection& conn, int grupo, const QString& column);
 // The configuration program of the time clocks, as stored (not trimmed).
 QString GetTerminalProgramPath(PgConnection& conn, int grupo);
+// The descriptions of the group's custom reports, by description.
+QStringList NomesRelatoriosPersonalizados(PgConnection& conn, int grupo);

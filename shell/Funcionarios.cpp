@@ -332,3 +332,9 @@ void FecharCrachasDemissao(PgConnection& conn, int f)
                              "AND (cra_datafinal IS NULL OR cra_datafinal > $1::timestamp) AND cra_datainicial <= $1::timestamp"),
               {dem, f});
 }
+
+bool MarcarExclusaoFuncionariosSelecionados(PgConnection& conn, TWStringGrid* grid)
+{
+    return MarkSelectedGridRows(conn, grid, QStringLiteral("dbo.funcionarios"), 1, QStringLiteral("funcionários"),
+                                QStringLiteral("funcionário"), 3, QStringLiteral("func_marcado_exclusao"), QStringLiteral("func_ind"));
+}

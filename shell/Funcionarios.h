@@ -73,3 +73,7 @@ void DefinirDemissaoFuncionarios(PgConnection& conn, const TListaFuncionarios& l
 // Badges open or ending after the dismissal now end on it; a badge that starts after the dismissal
 // is left alone (an end before its start would be no badge at all).
 void FecharCrachasDemissao(PgConnection& conn, int funcionario);
+
+// Marks the employees selected on the grid (key in column 3) for deletion, after its question;
+// true when done.
+bool MarcarExclusaoFuncionariosSelecionados(PgConnection& conn, TWStringGrid* grid);

@@ -3,6 +3,7 @@
 #include "Apontamento.h"
 #include "Atualizar.h"
 #include "BaseWindows.h"
+#include "Cadastros.h"
 #include "Departamentos.h"
 #include "Funcionarios.h"
 #include "Lancadores.h"
@@ -11,7 +12,7 @@
 #include "SqlVariables.h"
 #include "TDM.h"
 #include "InputDialogs.h"
-#include "TDescDsrBracket.h"
+#include "TComandosApontamento.h"
 #include "TPunchGrid.h"
 #include "WGridSql.h"
 #include "TWComboBox.h"
@@ -54,6 +55,18 @@ TfrmPrincipal*& instance()
 }
 
 const QString Opcoes = QStringLiteral("Opcoes");
+
+// The punch-grid commands on the current connection, group and open period.
+TComandosApontamento ComandosApontamento(const TWLogin& login)
+{
+    TApontamentoContexto ctx;
+    ctx.Conn = &ConexaoAtual();
+    ctx.GrupoAtivo = WorkingContext().GrupoAtivo.Id;
+    ctx.DataAp1 = WorkingContext().DataAp1;
+    ctx.DataAp2 = WorkingContext().DataAp2;
+    ctx.Login = &login;
+    return TComandosApontamento(ctx);
+}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text = {})
 {
@@ -1190,25 +1203,10 @@ void TfrmPrincipal::ExcluirExpedienteAlternativo()
         return;
     if (!ShowQuestion(QStringLiteral("Excluir o expediente alternativo dos dias selecionados?")))
         return;
-    PgConnection& conn = ConexaoAtual();
-    {
-        TDescDsrBracket bracket(conn);
-        QList<int> ids;
-        for (const TItemFuncionario& item : funcionarios)
-            ids << item.Id;
-        EditarDiasFuncionarios(conn, ids, [&] {
-            for (const int func : ids) {
-                for (const QString& dia : dias) {
-                    const QDate d = QDate::fromString(dia, QStringLiteral("dd/MM/yyyy"));
-                    if (!d.isValid())
-                        continue;
-                    conn.exec(QStringLiteral("DELETE FROM dbo.hmovel WHERE hrm_func = $1 AND hrm_data = $2"), {func, d});
-                    CriarApontamentoDia(conn, func, d);
-                }
-            }
-        });
-        bracket.close();
-    }
+    QList<QDate> datas;
+    for (const QString& dia : dias)
+        datas << QDate::fromString(dia, QStringLiteral("dd/MM/yyyy"));
+    ComandosApontamento(WLogin1).ExcluirExpedienteAlternativo(funcionarios, datas);
     AtualizarApontamento();
 }
 
@@ -1264,9 +1262,9 @@ void TfrmPrincipal::recarregarAposMarcar()
 
 namespace {
 // The employee-day pairs of grid rows, each once; month headings stand on a day that is not theirs.
-QList<std::pair<int, QDate>> diasDasLinhas(const TPunchGrid* g, const QList<int>& rows, const QDate& ate = {})
+TListaDiasApontamento diasDasLinhas(const TPunchGrid* g, const QList<int>& rows, const QDate& ate = {})
 {
-    QList<std::pair<int, QDate>> out;
+    TListaDiasApontamento out;
     for (int row : rows) {
         const int tipo = g->RowTipo(row);
         if (tipo == TPunchGrid::tpMes || (ate.isValid() && tipo != TPunchGrid::tpDia))
@@ -1275,7 +1273,7 @@ QList<std::pair<int, QDate>> diasDasLinhas(const TPunchGrid* g, const QList<int>
         const QDate d = QDate::fromString(g->Cells(TPunchGrid::colData, row).trimmed(), QStringLiteral("dd/MM/yyyy"));
         if (func <= 0 || !d.isValid() || (ate.isValid() && d > ate))
             continue;
-        const std::pair<int, QDate> p{func, d};
+        const TDiaApontamento p{func, d};
         if (!out.contains(p))
             out << p;
     }
@@ -1299,17 +1297,8 @@ QList<int> chavesSelecionadas(const TPunchGrid* g, int tipo)
 void TfrmPrincipal::MarcarApontado(int tag)
 {
     WLogin1.CheckAccess(QStringLiteral("003.022"));
-    PgConnection& conn = ConexaoAtual();
     const QVector<int>& sel = sgAponta->Selection();
-    const auto dias = diasDasLinhas(sgAponta, QList<int>(sel.begin(), sel.end()));
-    QList<int> ids;
-    for (const auto& [func, d] : dias)
-        ids << func;
-    EditarDiasFuncionarios(conn, ids, [&] {
-        for (const auto& [func, d] : dias)
-            conn.exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = $1 WHERE cal_func = $2 AND cal_data = $3"),
-                      {tag, func, d});
-    });
+    ComandosApontamento(WLogin1).MarcarApontado(diasDasLinhas(sgAponta, QList<int>(sel.begin(), sel.end())), tag != 0);
     recarregarAposMarcar();
 }
 
@@ -1321,15 +1310,7 @@ void TfrmPrincipal::MarcarApontadoAteDataAtual()
     QList<int> rows;
     for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
         rows << r;
-    PgConnection& conn = ConexaoAtual();
-    const auto dias = diasDasLinhas(sgAponta, rows, ctx.DataAtual);
-    QList<int> ids;
-    for (const auto& [func, d] : dias)
-        ids << func;
-    EditarDiasFuncionarios(conn, ids, [&] {
-        for (const auto& [func, d] : dias)
-            conn.exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = $1 AND cal_data = $2"), {func, d});
-    });
+    ComandosApontamento(WLogin1).MarcarApontado(diasDasLinhas(sgAponta, rows, ctx.DataAtual), true);
     recarregarAposMarcar();
 }
 
@@ -1338,19 +1319,11 @@ void TfrmPrincipal::ExcluirJustificativa()
     const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpJustificativa);
     if (keys.isEmpty() || !ShowQuestion(QStringLiteral("Excluir a justificativa selecionada?")))
         return;
-    PgConnection& conn = ConexaoAtual();
     QList<int> ids;
     for (int row : sgAponta->Selection())
         if (sgAponta->RowTipo(row) == TPunchGrid::tpJustificativa)
             ids << sgAponta->Cells(TPunchGrid::colFunc, row).trimmed().toInt();
-    {
-        TDescDsrBracket bracket(conn);
-        EditarDiasFuncionarios(conn, ids, [&] {
-            for (int k : keys)  // one row per statement: the delete trigger recomputes each day
-                DeleteRecord(conn, QStringLiteral("dbo.justificativas"), QStringLiteral("jus_ind"), k);
-        });
-        bracket.close();
-    }
+    ComandosApontamento(WLogin1).ExcluirJustificativas(ids, keys);
     AtualizarApontamento();
 }
 
@@ -1374,12 +1347,12 @@ void TfrmPrincipal::EditarJustificativaMarcacao()
     const QString texto = PerguntarTexto(QStringLiteral("Alteração de Justificativa"), msg, def).trimmed();
     if (texto.isEmpty())
         return;
-    PgConnection& conn = ConexaoAtual();
-    for (int row : rows) {
-        conn.exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_obs = $1 WHERE mrc_ind = $2"),
-                  {texto, sgAponta->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt()});
+    QList<int> marcacoes;
+    for (int row : rows)
+        marcacoes << sgAponta->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt();
+    ComandosApontamento(WLogin1).AlterarJustificativaMarcacoes(marcacoes, texto);
+    for (int row : rows)
         sgAponta->setCells(TPunchGrid::colOcorrenciaObs, row, texto);
-    }
     sgAponta->viewport()->update();
 }
 
@@ -1391,28 +1364,21 @@ void TfrmPrincipal::ExcluirObservacao()
     if (keys.isEmpty() ||
         !ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"), QStringLiteral("registro"))))
         return;
-    for (int k : keys)
-        DeleteRecord(ConexaoAtual(), QStringLiteral("dbo.observacoes"), QStringLiteral("obs_ind"), k);
+    ComandosApontamento(WLogin1).ExcluirObservacoes(keys);
     AtualizarJanelasPrincipal();
 }
 
 void TfrmPrincipal::ApagarBancoHoras(int tag)
 {
     WLogin1.CheckAccess(QStringLiteral("003.007"));
-    // without an open period the limit is the zero date, before every entry
-    const QDate inicio = WorkingContext().DataAp1.isValid() ? WorkingContext().DataAp1 : QDate(1899, 12, 30);
+    TComandosApontamento comandos = ComandosApontamento(WLogin1);
+    const QDate inicio = comandos.InicioBancoHoras();
     const QString msg = tag == 1 ? QStringLiteral("Excluir o banco de horas anterior à ") + inicio.toString(QStringLiteral("dd/MM/yyyy")) +
                                        QStringLiteral(" dos funcionários selecionados?")
                                  : QStringLiteral("Excluir todo o banco de horas dos funcionários selecionados?");
     if (!ShowQuestion(msg))
         return;
-    PgConnection& conn = ConexaoAtual();
-    for (const TItemFuncionario& item : FuncionariosSelecionados(sgFuncionarios)) {
-        if (tag == 1)
-            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data < $2"), {item.Id, inicio});
-        else
-            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1"), {item.Id});
-    }
+    comandos.ApagarBancoHoras(FuncionariosSelecionados(sgFuncionarios), tag == 1);
 }
 
 void TfrmPrincipal::ExcluirFuncionarios()
@@ -1421,9 +1387,7 @@ void TfrmPrincipal::ExcluirFuncionarios()
     bool atualExcluido = false;
     for (int row : sgFuncionarios->Selection())
         atualExcluido = atualExcluido || sgFuncionarios->Cells(3, row).trimmed().toInt() == WorkingContext().FuncionarioAtual.Id;
-    if (!MarkSelectedGridRows(ConexaoAtual(), sgFuncionarios, QStringLiteral("dbo.funcionarios"), 1,
-                              QStringLiteral("funcionários"), QStringLiteral("funcionário"), 3,
-                              QStringLiteral("func_marcado_exclusao"), QStringLiteral("func_ind")))
+    if (!MarcarExclusaoFuncionariosSelecionados(ConexaoAtual(), sgFuncionarios))
         return;
     AtualizarJanelasFuncionarios();
     if (atualExcluido && WorkingContext().FuncionarioAtual.Id > 0)
@@ -1438,13 +1402,7 @@ void TfrmPrincipal::ReprocessarApontamento()
         lista << ItemFuncionario(f.Nome, QString(), f.DepartamentoCodigo, f.Id, f.DepartamentoId, f.DepartamentoNome);
     if (lista.isEmpty())
         return;
-    TApontamentoContexto ctx;
-    ctx.Conn = &ConexaoAtual();
-    ctx.GrupoAtivo = WorkingContext().GrupoAtivo.Id;
-    ctx.DataAp1 = WorkingContext().DataAp1;
-    ctx.DataAp2 = WorkingContext().DataAp2;
-    ctx.Login = &WLogin1;
-    ProcessarApontamento(ctx, 0, &lista);
+    ComandosApontamento(WLogin1).Reprocessar(lista);
     if (WorkingContext().DataSelecionada.isValid())
         AtualizarApontamento();
     else if (WorkingContext().FuncionarioAtual.Id > 0)
@@ -1484,21 +1442,16 @@ void TfrmPrincipal::AbrirTerminal()
 
 void TfrmPrincipal::ExibirResumoResultados()
 {
-    const TWorkingContext& ctx = WorkingContext();
-    const PgResult r = ConexaoAtual().exec(
-        QStringLiteral("SELECT extras, descontos, faltas FROM dbo.resultados_resumo(p_func => $1, p_datainicial => $2, p_datafinal => $3)"),
-        {ctx.FuncionarioAtual.Id, ctx.DataAp1, ctx.DataAp2});
-    lbExtras->setText(r.isEmpty() ? QStringLiteral("0:00") : r.value(0, 0).toString().trimmed());
-    lbDescontos->setText(r.isEmpty() ? QStringLiteral("0:00") : r.value(0, 1).toString().trimmed());
-    lbFaltas->setText(r.isEmpty() ? QStringLiteral("0") : r.value(0, 2).toString().trimmed());
+    const TResumoResultados r = ComandosApontamento(WLogin1).ResumoResultados(WorkingContext().FuncionarioAtual.Id);
+    lbExtras->setText(r.Extras);
+    lbDescontos->setText(r.Descontos);
+    lbFaltas->setText(r.Faltas);
 }
 
 void TfrmPrincipal::CarregarRelatoriosPersonalizados()
 {
     mnPersonalizados->clear();
-    const QStringList names = QueryToStringList(
-        ConexaoAtual(), QStringLiteral("SELECT rel_descricao FROM dbo.relatorios WHERE rel_grupo = $1 ORDER BY rel_descricao"),
-        {WorkingContext().GrupoAtivo.Id});
+    const QStringList names = NomesRelatoriosPersonalizados(ConexaoAtual(), WorkingContext().GrupoAtivo.Id);
     for (const QString& n : names)
         mnPersonalizados->addAction(n.trimmed())->setEnabled(false);
 }

@@ -1,0 +1,98 @@
+#include "TComandosApontamento.h"
+
+#include "SqlHelpers.h"
+#include "TDescDsrBracket.h"
+
+TComandosApontamento::TComandosApontamento(const TApontamentoContexto& ctx) : m_ctx(ctx) {}
+
+void TComandosApontamento::MarcarApontado(const TListaDiasApontamento& dias, bool apontado)
+{
+    PgConnection& conn = *m_ctx.Conn;
+    QList<int> ids;
+    for (const TDiaApontamento& d : dias)
+        ids << d.Funcionario;
+    EditarDiasFuncionarios(conn, ids, [&] {
+        for (const TDiaApontamento& d : dias)
+            conn.exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = $1 WHERE cal_func = $2 AND cal_data = $3"),
+                      {apontado ? 1 : 0, d.Funcionario, d.Data});
+    });
+}
+
+void TComandosApontamento::ExcluirExpedienteAlternativo(const TListaFuncionarios& funcionarios, const QList<QDate>& dias)
+{
+    PgConnection& conn = *m_ctx.Conn;
+    TDescDsrBracket bracket(conn);
+    QList<int> ids;
+    for (const TItemFuncionario& item : funcionarios)
+        ids << item.Id;
+    EditarDiasFuncionarios(conn, ids, [&] {
+        for (const int func : ids) {
+            for (const QDate& d : dias) {
+                if (!d.isValid())
+                    continue;
+                conn.exec(QStringLiteral("DELETE FROM dbo.hmovel WHERE hrm_func = $1 AND hrm_data = $2"), {func, d});
+                CriarApontamentoDia(conn, func, d);
+            }
+        }
+    });
+    bracket.close();
+}
+
+void TComandosApontamento::ExcluirJustificativas(const QList<int>& funcionarios, const QList<int>& justificativas)
+{
+    PgConnection& conn = *m_ctx.Conn;
+    TDescDsrBracket bracket(conn);
+    EditarDiasFuncionarios(conn, funcionarios, [&] {
+        for (int k : justificativas)  // one row per statement: the delete trigger recomputes each day
+            DeleteRecord(conn, QStringLiteral("dbo.justificativas"), QStringLiteral("jus_ind"), k);
+    });
+    bracket.close();
+}
+
+void TComandosApontamento::AlterarJustificativaMarcacoes(const QList<int>& marcacoes, const QString& texto)
+{
+    for (int k : marcacoes)
+        m_ctx.Conn->exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_obs = $1 WHERE mrc_ind = $2"), {texto, k});
+}
+
+void TComandosApontamento::ExcluirObservacoes(const QList<int>& observacoes)
+{
+    for (int k : observacoes)
+        DeleteRecord(*m_ctx.Conn, QStringLiteral("dbo.observacoes"), QStringLiteral("obs_ind"), k);
+}
+
+QDate TComandosApontamento::InicioBancoHoras() const
+{
+    return m_ctx.DataAp1.isValid() ? m_ctx.DataAp1 : QDate(1899, 12, 30);
+}
+
+void TComandosApontamento::ApagarBancoHoras(const TListaFuncionarios& funcionarios, bool somenteAnteriores)
+{
+    PgConnection& conn = *m_ctx.Conn;
+    const QDate inicio = InicioBancoHoras();
+    for (const TItemFuncionario& item : funcionarios) {
+        if (somenteAnteriores)
+            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data < $2"), {item.Id, inicio});
+        else
+            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1"), {item.Id});
+    }
+}
+
+TResultadoProcessamento TComandosApontamento::Reprocessar(const TListaFuncionarios& funcionarios)
+{
+    return ProcessarApontamento(m_ctx, 0, &funcionarios);
+}
+
+TResumoResultados TComandosApontamento::ResumoResultados(int funcionario) const
+{
+    const PgResult r = m_ctx.Conn->exec(
+        QStringLiteral("SELECT extras, descontos, faltas FROM dbo.resultados_resumo(p_func => $1, p_datainicial => $2, p_datafinal => $3)"),
+        {funcionario, m_ctx.DataAp1, m_ctx.DataAp2});
+    TResumoResultados out;
+    if (!r.isEmpty()) {
+        out.Extras = r.value(0, 0).toString().trimmed();
+        out.Descontos = r.value(0, 1).toString().trimmed();
+        out.Faltas = r.value(0, 2).toString().trimmed();
+    }
+    return out;
+}
