@@ -147,17 +147,18 @@ QWidget* mostrar(QWidget* w)
     w->raise();
     return w;
 }
-}  // namespace
 
-QWidget* AbrirCalendario()
+TJanelaAberta modeless(QWidget* w) { return {mostrar(w), true}; }
+TJanelaAberta modal(bool ok) { return {nullptr, ok}; }
+
+bool configMarcacoes(const QString& arquivo)
 {
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirCalendario"));
-    return mostrar(new TfrmCalendario(nullptr));
+    return ExecutarConfigMarcacoes(ConexaoAtual(), WorkingContext().GrupoAtivo.Id, &RegistroAtual(), arquivo,
+                                   MainForm());
 }
 
-QWidget* AbrirImportacaoMarcacoes()
+QWidget* importacaoMarcacoes()
 {
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirImportacaoMarcacoes"));
     const TWorkingContext& ctx = WorkingContext();
     TImportacaoContexto ic;
     ic.Conn = &ConexaoAtual();
@@ -178,14 +179,86 @@ QWidget* AbrirImportacaoMarcacoes()
         if (TfrmPrincipal* main = frmPrincipal())
             GuardedCall([main] { main->AtualizarAposImportacao(); });
     });
-    return mostrar(w);
+    return w;
 }
+
+bool bancoDadosExistente()
+{
+    const TWRegistry& registry = RegistroAtual();
+    const TConnectionSettings s = LoadConnectionSettings(registry, false);
+    TOpenExisting ui;
+    ui.selectFile = [] {
+        return QFileDialog::getOpenFileName(MainForm(), QStringLiteral("Localização do arquivo de backup"),
+                                            GetMyDocumentsFolder(),
+                                            QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
+    };
+    ui.ask = [](const QString& q) { return ShowQuestion(q); };
+    ui.askName = [](const QString& current) {
+        return QInputDialog::getText(MainForm(), QStringLiteral("Abertura de Banco de Dados"),
+                                     QStringLiteral("Digite o nome do banco de dados"), QLineEdit::Normal, current)
+            .trimmed();
+    };
+    ui.restart = [] { RestartProgram(); };
+    return OpenExistingDatabase(registry, s.server, s.user, s.password, ui);
+}
+
+bool configEspelho()
+{
+    PgConnection& conn = ConexaoAtual();
+    const int grupo = WorkingContext().GrupoAtivo.Id;
+    TfrmConfigEspelho w(conn, grupo, MainForm());
+    w.SetIndice(TfrmConfigEspelho::ChaveConfig(conn, grupo));
+    return w.exec() == QDialog::Accepted;
+}
+}  // namespace
+
+const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
+{
+    static const QMap<QString, std::function<TJanelaAberta()>> factories{
+        {"AbrirCalendario", [] { return modeless(new TfrmCalendario(nullptr)); }},
+        {"AbrirImportacaoMarcacoes", [] { return modeless(importacaoMarcacoes()); }},
+        {"AbrirConfigMarcacoes", [] { return modal(configMarcacoes({})); }},
+        {"AbrirBackup",
+         [] {
+             const TWLogin& login = LoginAtual();
+             ShowBackupDialog(ConexaoAtual(), RegistroAtual(), login.Server, login.Database);
+             return modal(false);  // it reports no Ok
+         }},
+        {"AbrirConfiguracaoBancoDados",
+         [] {
+             ShowDatabaseSettings(&ConexaoAtual(), RegistroAtual(), QStringLiteral("HoraEscala"), nullptr);
+             return modal(false);  // it reports no Ok
+         }},
+        {"AbrirBancoDadosNovo",
+         [] {
+             TfrmBancoDadosNovoHorvane w(RegistroAtual(), MainForm());
+             return modal(w.exec() == QDialog::Accepted);
+         }},
+        {"AbrirBancoDadosExistente", [] { return modal(bancoDadosExistente()); }},
+        {"AbrirConfigEspelho", [] { return modal(configEspelho()); }},
+    };
+    return factories;
+}
+
+TJanelaAberta Lancar(const QString& launcher)
+{
+    const auto factory = FabricasLancadores().constFind(launcher);
+    if (factory == FabricasLancadores().cend() || !DireitosLancadores().contains(launcher))
+        throw WError(QStringLiteral("Janela não disponível: %1").arg(launcher));
+    VerificarDireitoLancador(LoginAtual(), launcher);
+    return (*factory)();
+}
+
+QWidget* AbrirCalendario() { return Lancar(QStringLiteral("AbrirCalendario")).janela; }
+
+QWidget* AbrirImportacaoMarcacoes() { return Lancar(QStringLiteral("AbrirImportacaoMarcacoes")).janela; }
 
 bool AbrirConfigMarcacoes(const QString& arquivo)
 {
+    if (arquivo.isEmpty())
+        return Lancar(QStringLiteral("AbrirConfigMarcacoes")).ok;
     VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirConfigMarcacoes"));
-    return ExecutarConfigMarcacoes(ConexaoAtual(), WorkingContext().GrupoAtivo.Id, &RegistroAtual(), arquivo,
-                                   MainForm());
+    return configMarcacoes(arquivo);
 }
 
 bool AbrirApontamentoIniciar(bool novo)
@@ -210,46 +283,13 @@ bool AbrirApontamentoIniciar(bool novo)
     return ExecutarApontamentoIniciar(ctx, !novo, MainForm());
 }
 
-void AbrirBackup()
-{
-    TWLogin& login = LoginAtual();
-    VerificarDireitoLancador(login, QStringLiteral("AbrirBackup"));
-    ShowBackupDialog(ConexaoAtual(), RegistroAtual(), login.Server, login.Database);
-}
+void AbrirBackup() { Lancar(QStringLiteral("AbrirBackup")); }
 
-void AbrirConfiguracaoBancoDados()
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirConfiguracaoBancoDados"));
-    ShowDatabaseSettings(&ConexaoAtual(), RegistroAtual(), QStringLiteral("HoraEscala"), nullptr);
-}
+void AbrirConfiguracaoBancoDados() { Lancar(QStringLiteral("AbrirConfiguracaoBancoDados")); }
 
-bool AbrirBancoDadosNovo()
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirBancoDadosNovo"));
-    TfrmBancoDadosNovoHorvane w(RegistroAtual(), MainForm());
-    return w.exec() == QDialog::Accepted;
-}
+bool AbrirBancoDadosNovo() { return Lancar(QStringLiteral("AbrirBancoDadosNovo")).ok; }
 
-bool AbrirBancoDadosExistente()
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirBancoDadosExistente"));
-    const TWRegistry& registry = RegistroAtual();
-    const TConnectionSettings s = LoadConnectionSettings(registry, false);
-    TOpenExisting ui;
-    ui.selectFile = [] {
-        return QFileDialog::getOpenFileName(MainForm(), QStringLiteral("Localização do arquivo de backup"),
-                                            GetMyDocumentsFolder(),
-                                            QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
-    };
-    ui.ask = [](const QString& q) { return ShowQuestion(q); };
-    ui.askName = [](const QString& current) {
-        return QInputDialog::getText(MainForm(), QStringLiteral("Abertura de Banco de Dados"),
-                                     QStringLiteral("Digite o nome do banco de dados"), QLineEdit::Normal, current)
-            .trimmed();
-    };
-    ui.restart = [] { RestartProgram(); };
-    return OpenExistingDatabase(registry, s.server, s.user, s.password, ui);
-}
+bool AbrirBancoDadosExistente() { return Lancar(QStringLiteral("AbrirBancoDadosExistente")).ok; }
 
 namespace {
 TVariaveisContexto contextoVariaveis()
@@ -320,15 +360,7 @@ QWidget* AbrirVariaveisDigitacao(const TListaFuncionarios& funcionarios)
     return mostrar(w);
 }
 
-bool AbrirConfigEspelho()
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirConfigEspelho"));
-    PgConnection& conn = ConexaoAtual();
-    const int grupo = WorkingContext().GrupoAtivo.Id;
-    TfrmConfigEspelho w(conn, grupo, MainForm());
-    w.SetIndice(TfrmConfigEspelho::ChaveConfig(conn, grupo));
-    return w.exec() == QDialog::Accepted;
-}
+bool AbrirConfigEspelho() { return Lancar(QStringLiteral("AbrirConfigEspelho")).ok; }
 
 void AbrirEspelho(const TListaFuncionarios& funcionarios, const QDate& fim, const QDate& ini)
 {

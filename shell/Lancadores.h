@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class PgConnection;
 class QWidget;
 class TWLogin;
@@ -22,6 +24,19 @@ const QMap<QString, QString>& DireitosLancadores();
 QString DireitoLancador(const QString& launcher);
 // CheckAccess of the launcher's right: the refusal "Acesso Não Liberado: ..." and a silent end.
 void VerificarDireitoLancador(const TWLogin& login, const QString& launcher);
+
+// What a launcher opened: the modeless window it showed (freed when closed), or whether its modal
+// window closed with Ok (false for the modal windows that report no Ok: backup, database settings).
+struct TJanelaAberta {
+    QWidget* janela = nullptr;
+    bool ok = false;
+};
+// The launchers that open without inputs, by name: each builds its window and shows or runs it.
+// Every name here has its right in DireitosLancadores.
+const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores();
+// Opens the launcher's window after checking its right; a name without a factory (or without a
+// right entry) is refused with an error.
+TJanelaAberta Lancar(const QString& launcher);
 
 // What the launchers work with: the main window's login and settings, the data module's connection.
 TWLogin& LoginAtual();

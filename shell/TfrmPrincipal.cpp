@@ -18,6 +18,7 @@
 #include "TWComboBox.h"
 #include "TWComboDate.h"
 #include "TWFormState.h"
+#include "TWOpcao.h"
 #include "TWStringGrid.h"
 #include "TfrmLoginUserChangePassForm.h"
 #include "TraduzirExcecao.h"
@@ -54,7 +55,22 @@ TfrmPrincipal*& instance()
     return p;
 }
 
-const QString Opcoes = QStringLiteral("Opcoes");
+// The main window's saved options.
+const TWOpcaoInt OpAgrupamento{"Opcoes", "Agrupamento funcionarios", 1};
+const TWOpcaoInt OpClassificacao{"Opcoes", "Classificacao funcionarios", 0};
+const TWOpcaoInt OpCampoFunc1{"Opcoes", "Funcionarios exibir campo 1", 0};
+const TWOpcaoBool OpPendentesVermelho{"Opcoes", "Funcionarios pendentes exibir vermelho", false};
+const TWOpcaoInt OpLarguraPainel{"Opcoes", "Largura painel funcionarios", 260};
+const TWOpcaoBool OpExibirPreAssinaladas{"Visualizacao", "Exibir marcacoes preassinaladas", true};
+const TWOpcaoBool OpDestacarExtras{"Opcoes", "Apontamento destacar extras", false};
+const TWOpcaoBool OpDestacarAtrasos{"Opcoes", "Apontamento destacar atrasos", false};
+const TWOpcaoInt OpAvisoNumero{"Opcoes", "Aviso numero", 0};
+// Only "1" hides the notices.
+const TWOpcaoTexto OpNaoExibirAviso{"Opcoes", "Nao Exibir aviso", "0"};
+const TWOpcaoLista OpFuncItems{"Funcionarios", "FuncItems", '|'};
+const TWOpcaoLista OpFuncItemsValues{"Funcionarios", "FuncItemsValues", '|'};
+const TWOpcaoLista OpFuncItemsWork{"Funcionarios", "FuncItemsWork", '|'};
+const TWOpcaoLista OpPesquisas{"Funcionarios", "Pesquisas", '|'};
 
 // The punch-grid commands on the current connection, group and open period.
 TComandosApontamento ComandosApontamento(const TWLogin& login)
@@ -91,6 +107,14 @@ const char* const CamposFunc[] = {"Cargo", "Departamento", "Crachá", "Horário 
                                   "Local de Trabalho", "Data de Envio de E-mail"};
 // Grid column of each second-line field.
 const int ColunaCampo[] = {1, 5, 8, 9, 11, 10, 6, 12};
+
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+// A command that opens the launcher's window (its right checked there).
+std::function<void()> lancador(const char* name)
+{
+    return [name = QString::fromLatin1(name)] { Lancar(name); };
+}
 }  // namespace
 
 TfrmPrincipal* frmPrincipal() { return instance(); }
@@ -329,7 +353,7 @@ void TfrmPrincipal::criarLayout()
     Splitter1->setStretchFactor(1, 1);
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
         LarguraPainel = pnFuncionarios->width();
-        WRegistry1.WriteValue(Opcoes, QStringLiteral("Largura painel funcionarios"), LarguraPainel);
+        OpLarguraPainel.Gravar(WRegistry1, LarguraPainel);
     });
 
     timerAviso = new QTimer(this);
@@ -370,18 +394,22 @@ void TfrmPrincipal::criarComandos()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("dxBarManager1"));
-    auto S = [](const char* s) { return QString::fromUtf8(s); };
-    auto processar = [this](bool departamento) {
-        TApontamentoContexto ctx;
-        ctx.Conn = &ConexaoAtual();
-        ctx.GrupoAtivo = WorkingContext().GrupoAtivo.Id;
-        ctx.DataAp1 = WorkingContext().DataAp1;
-        ctx.DataAp2 = WorkingContext().DataAp2;
-        ctx.Login = &WLogin1;
-        ProcessarApontamento(ctx, departamento ? WorkingContext().DepartamentoAtual.Id : 0);
-        CarregarFuncionarios();
-    };
+    criarMenuTabelas(bar);
+    criarMenuEmpresa(bar);
+    criarMenuFuncionario(bar);
+    criarMenuApontamento(bar);
+    criarMenuUtilitarios(bar);
+    criarMenuRelatorios(bar);
+    criarBarras();
+    criarMenusContexto();
+    criarMenuAponta();
+    // A submenu with nothing to show now (no custom reports, no observation for the selection) is hidden.
+    for (QMenu* menu : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        connect(menu, &QMenu::aboutToShow, this, [menu] { OcultarSubmenusVazios(menu); });
+}
 
+void TfrmPrincipal::criarMenuTabelas(QMenuBar* bar)
+{
     QMenu* m = bar->addMenu(S("Tabelas"));
     comando(m, "acEventos", S("Eventos da Folha"));
     comando(m, "acFaixas", S("Faixas de Cálculo"));
@@ -393,8 +421,11 @@ void TfrmPrincipal::criarComandos()
     comando(m, "acCargos", S("Cargos"));
     comando(m, "acExpedientes", S("Expedientes"));
     comando(m, "acEscalas", S("Escalas"));
+}
 
-    m = bar->addMenu(S("Empresa"));
+void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
+{
+    QMenu* m = bar->addMenu(S("Empresa"));
     comando(m, "acGrupos", S("Grupos de Empresas"));
     comando(m, "acAlterarGrupo", S("Alterar Grupo de Empresas"));
     m->addSeparator();
@@ -406,8 +437,11 @@ void TfrmPrincipal::criarComandos()
     comando(m, "acFuncExcluidos", S("Funcionários Excluídos"));
     comando(m, "acVariaveisDepto", S("Variáveis Lançadas"), [] { AbrirVariaveisDepartamento(WorkingContext().DepartamentoAtual); });
     comando(m, "acJustificativasDepto", S("Justificativas"));
+}
 
-    m = bar->addMenu(S("Funcionário"));
+void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
+{
+    QMenu* m = bar->addMenu(S("Funcionário"));
     connect(m, &QMenu::aboutToShow, this, [this] { habilitarComandosSelecao(); });
     comando(m, "acNovoFunc", S("Novo"));
     comando(m, "acPropFunc", S("Propriedades"));
@@ -436,8 +470,22 @@ void TfrmPrincipal::criarComandos()
     comando(m, "acTodasMarcacoes", S("Todas as Marcações"));
     comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"));
     comando(m, "acPesquisarFuncionario", S("Pesquisar Funcionário"))->setVisible(false);
+}
 
-    m = bar->addMenu(S("Apontamento"));
+void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
+{
+    auto processar = [this](bool departamento) {
+        TApontamentoContexto ctx;
+        ctx.Conn = &ConexaoAtual();
+        ctx.GrupoAtivo = WorkingContext().GrupoAtivo.Id;
+        ctx.DataAp1 = WorkingContext().DataAp1;
+        ctx.DataAp2 = WorkingContext().DataAp2;
+        ctx.Login = &WLogin1;
+        ProcessarApontamento(ctx, departamento ? WorkingContext().DepartamentoAtual.Id : 0);
+        CarregarFuncionarios();
+    };
+
+    QMenu* m = bar->addMenu(S("Apontamento"));
     comando(m, "acIniciarApontamento", S("Iniciar Novo Apontamento"), [this] {
         if (AbrirApontamentoIniciar(true))
             CarregarFuncionarios();
@@ -446,8 +494,8 @@ void TfrmPrincipal::criarComandos()
         if (AbrirApontamentoIniciar(false))
             CarregarFuncionarios();
     });
-    comando(m, "acImportarMarcacoes", S("Importar Marcações"), [] { AbrirImportacaoMarcacoes(); });
-    sub = m->addMenu(S("Marcações"));
+    comando(m, "acImportarMarcacoes", S("Importar Marcações"), lancador("AbrirImportacaoMarcacoes"));
+    QMenu* sub = m->addMenu(S("Marcações"));
     for (const char* c : {"Todas", "Marcações Incluídas", "Marcações de Entrada", "Marcações de Saída",
                           "Marcações Pré-Assinaladas", "Marcações Fora de Faixa", "Marcações de Crachás Inválidos",
                           "Marcações de Pis Inválidos", "Marcações Desconsideradas"})
@@ -460,49 +508,49 @@ void TfrmPrincipal::criarComandos()
     sub = m->addMenu(S("Exibir"));
     QAction* a = comando(sub, "acDestacarExtras", S("Destacar Extras em Azul"), [this] {
         WorkingContext().DestacarExtras = acao("acDestacarExtras")->isChecked();
-        WRegistry1.WriteValue(Opcoes, QStringLiteral("Apontamento destacar extras"),
-                              WorkingContext().DestacarExtras ? "1" : "0");
+        OpDestacarExtras.Gravar(WRegistry1, WorkingContext().DestacarExtras);
         sgAponta->DestacarExtras = WorkingContext().DestacarExtras;
         sgAponta->viewport()->update();
     });
     a->setCheckable(true);
     a = comando(sub, "acDestacarAtrasos", S("Destacar Atrasos em Vermelho"), [this] {
         WorkingContext().DestacarAtrasos = acao("acDestacarAtrasos")->isChecked();
-        WRegistry1.WriteValue(Opcoes, QStringLiteral("Apontamento destacar atrasos"),
-                              WorkingContext().DestacarAtrasos ? "1" : "0");
+        OpDestacarAtrasos.Gravar(WRegistry1, WorkingContext().DestacarAtrasos);
         sgAponta->DestacarAtrasos = WorkingContext().DestacarAtrasos;
         sgAponta->viewport()->update();
     });
     a->setCheckable(true);
     a = comando(sub, "acExibirPreAssinaladas", S("Marcações Pré-Assinaladas"), [this] {
         ExibirPreAssinaladas = acao("acExibirPreAssinaladas")->isChecked();
-        WRegistry1.WriteValue(QStringLiteral("Visualizacao"), QStringLiteral("Exibir marcacoes preassinaladas"),
-                              ExibirPreAssinaladas ? "1" : "0");
+        OpExibirPreAssinaladas.Gravar(WRegistry1, ExibirPreAssinaladas);
         AtualizarApontamento();
     });
     a->setCheckable(true);
     comando(m, "acEmailEnvio", S("Enviar Apontamento por E-mail"));
+}
 
-    m = bar->addMenu(S("Utilitários"));
-    sub = m->addMenu(S("Banco de Dados"));
-    comando(sub, "acBancoNovo", S("Novo Banco de Dados"), [] { AbrirBancoDadosNovo(); });
-    comando(sub, "acBancoConfiguracao", S("Configuração"), [] { AbrirConfiguracaoBancoDados(); });
-    comando(sub, "acBancoExistente", S("Abrir Banco de Dados Existente"), [] { AbrirBancoDadosExistente(); });
+void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
+{
+    QMenu* m = bar->addMenu(S("Utilitários"));
+    QMenu* sub = m->addMenu(S("Banco de Dados"));
+    comando(sub, "acBancoNovo", S("Novo Banco de Dados"), lancador("AbrirBancoDadosNovo"));
+    comando(sub, "acBancoConfiguracao", S("Configuração"), lancador("AbrirConfiguracaoBancoDados"));
+    comando(sub, "acBancoExistente", S("Abrir Banco de Dados Existente"), lancador("AbrirBancoDadosExistente"));
     comando(sub, "acImportacaoPlanilha", S("Importação de Planilha..."));
     comando(sub, "acImportacaoPlanilhaBcoHoras", S("Importação Banco de Horas..."));
     comando(sub, "acImportacaoHorvane3", S("Importação Horvane 3"));
     comando(sub, "acImportacaoCadastro", S("Importação de Cadastro"))->setVisible(false);
     comando(m, "acCalculadora", S("Calculadora"));
-    comando(m, "acCalendario", S("Calendário ") + QString::number(QDate::currentDate().year()), [] { AbrirCalendario(); });
+    comando(m, "acCalendario", S("Calendário ") + QString::number(QDate::currentDate().year()), lancador("AbrirCalendario"));
     m->addSeparator();
-    comando(m, "acConfigMarcacoes", S("Configuração Arquivo de Marcações"), [] { AbrirConfigMarcacoes(); });
+    comando(m, "acConfigMarcacoes", S("Configuração Arquivo de Marcações"), lancador("AbrirConfigMarcacoes"));
     comando(m, "acConfigVariaveis", S("Configuração Exportação de Variáveis"));
     comando(m, "acConfigTerminal", S("Configuração Terminal"));
     comando(m, "acTerminal", S("Terminal"), [this] { AbrirTerminal(); })->setVisible(false);
     m->addSeparator();
     comando(m, "acUsuarios", S("Usuários"));
     comando(m, "acAlterarSenha", S("Alterar Senha de Usuário"), [this] { WLogin1.ChangePassword(); });
-    comando(m, "acBackup", S("Backup"), [] { AbrirBackup(); });
+    comando(m, "acBackup", S("Backup"), lancador("AbrirBackup"));
     comando(m, "acConfigEmail", S("Configurações de E-mail"));
     comando(m, "acDadosSistema", S("Dados do Sistema"));
     comando(m, "acSuporte", S("Suporte"));
@@ -512,11 +560,14 @@ void TfrmPrincipal::criarComandos()
     comando(m, "acVideo", S("Video Explicativo"));
     comando(m, "acPortaria", S("Portaria 1510"));
     comando(m, "acReativarAvisos", S("Reativar Avisos Ocultos"), [this] {
-        WRegistry1.WriteValue(Opcoes, QStringLiteral("Nao Exibir aviso"), "0");
+        OpNaoExibirAviso.Gravar(WRegistry1, QStringLiteral("0"));
         ShowMessageFocus(QStringLiteral("Os avisos estarão habilitados na próxima inicialização do sistema"));
     });
+}
 
-    m = bar->addMenu(S("Relatórios"));
+void TfrmPrincipal::criarMenuRelatorios(QMenuBar* bar)
+{
+    QMenu* m = bar->addMenu(S("Relatórios"));
     mnPersonalizados = m->addMenu(S("Personalizados"));
     mnPersonalizados->setObjectName(QStringLiteral("mnPersonalizados"));
     comando(m, "acRelApontamento", S("Apontamento"));
@@ -526,8 +577,11 @@ void TfrmPrincipal::criarComandos()
     comando(m, "acRelVariaveis", S("Variáveis"));
     comando(m, "acRelRegistro", S("Registro Eletrônico"))->setVisible(false);
     comando(m, "acRelatorios", S("Relatórios Personalizados"));
-    comando(m, "acConfigEspelho", S("Configurar Espelho de Ponto"), [] { AbrirConfigEspelho(); });
+    comando(m, "acConfigEspelho", S("Configurar Espelho de Ponto"), lancador("AbrirConfigEspelho"));
+}
 
+void TfrmPrincipal::criarBarras()
+{
     Barra1 = addToolBar(S("Barra 1"));
     Barra1->setObjectName(QStringLiteral("Barra1"));
     Barra1->setMovable(false);
@@ -584,8 +638,10 @@ void TfrmPrincipal::criarComandos()
     connect(edPesquisar, &TWComboBox::OnUserSelectItem, this, [this] { GuardedCall([this] { edPesquisarEnter(); }); });
     connect(edPesquisar, &TWComboEdit::OnPressEnter, this, [this] { GuardedCall([this] { edPesquisarEnter(); }); });
     connect(edDataAp, &TWComboDate::OnUserChange, this, [this] { GuardedCall([this] { edDataApChange(); }); });
+}
 
-    // context menus
+void TfrmPrincipal::criarMenusContexto()
+{
     pmDeptos = new QMenu(this);
     pmDeptos->addAction(S("Novo Departamento..."))->setEnabled(false);
     pmDeptos->addAction(S("Propriedades..."))->setEnabled(false);
@@ -634,10 +690,6 @@ void TfrmPrincipal::criarComandos()
         habilitarComandosSelecao();
         pmFuncionarios->popup(sgFuncionarios->viewport()->mapToGlobal(p));
     });
-    criarMenuAponta();
-    // A submenu with nothing to show now (no custom reports, no observation for the selection) is hidden.
-    for (QMenu* menu : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
-        connect(menu, &QMenu::aboutToShow, this, [menu] { OcultarSubmenusVazios(menu); });
 }
 
 void TfrmPrincipal::OcultarSubmenusVazios(QMenu* menu)
@@ -666,39 +718,24 @@ void TfrmPrincipal::FormCreate()
     ctx.FuncionarioAtual.Id = 0;
     ctx.DataSelecionada = QDate();
     lbNFuncionarios->clear();
-    const QString F = QStringLiteral("Funcionarios");
-    edFuncionarios->setItems(WRegistry1.ReadList(F, QStringLiteral("FuncItems"), QLatin1Char('|')));
-    edFuncionarios->setItemsValues(WRegistry1.ReadList(F, QStringLiteral("FuncItemsValues"), QLatin1Char('|')));
-    edFuncionarios->setItemsWork(WRegistry1.ReadList(F, QStringLiteral("FuncItemsWork"), QLatin1Char('|')));
-    edPesquisar->setItems(WRegistry1.ReadList(F, QStringLiteral("Pesquisas"), QLatin1Char('|')));
+    edFuncionarios->setItems(OpFuncItems.Ler(WRegistry1));
+    edFuncionarios->setItemsValues(OpFuncItemsValues.Ler(WRegistry1));
+    edFuncionarios->setItemsWork(OpFuncItemsWork.Ler(WRegistry1));
+    edPesquisar->setItems(OpPesquisas.Ler(WRegistry1));
 
-    auto readInt = [this](const QString& sec, const char* name, int def) {
-        bool ok = false;
-        const int v = WRegistry1.ReadValue(sec, QString::fromLatin1(name), QString::number(def)).trimmed().toInt(&ok);
-        return ok ? v : def;
-    };
-    auto readBool = [this](const QString& sec, const char* name, bool def) {
-        const QString v = WRegistry1.ReadValue(sec, QString::fromLatin1(name), def ? QStringLiteral("1") : QStringLiteral("0"))
-                              .trimmed()
-                              .toLower();
-        return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("-1");
-    };
-    Agrupamento = readInt(Opcoes, "Agrupamento funcionarios", 1);
-    Classificacao = readInt(Opcoes, "Classificacao funcionarios", 0);
-    CampoFunc1 = readInt(Opcoes, "Funcionarios exibir campo 1", 0);
+    Agrupamento = OpAgrupamento.Ler(WRegistry1);
+    Classificacao = OpClassificacao.Ler(WRegistry1);
+    CampoFunc1 = OpCampoFunc1.Ler(WRegistry1);
     if (CampoFunc1 < 0 || CampoFunc1 > 7)
         CampoFunc1 = 0;
-    PendentesVermelho = readBool(Opcoes, "Funcionarios pendentes exibir vermelho", false);
-    LarguraPainel = readInt(Opcoes, "Largura painel funcionarios", 260);
-    ExibirPreAssinaladas = readBool(QStringLiteral("Visualizacao"), "Exibir marcacoes preassinaladas", true);
-    ctx.DestacarExtras = readBool(Opcoes, "Apontamento destacar extras", false);
-    ctx.DestacarAtrasos = readBool(Opcoes, "Apontamento destacar atrasos", false);
-    for (int n = 0; n < 4; ++n)
-        acao(QStringLiteral("FuncAgrupamento%1").arg(n))->setChecked(n == Agrupamento);
-    for (int n = 0; n < 2; ++n)
-        acao(QStringLiteral("FuncClassificacao%1").arg(n))->setChecked(n == Classificacao);
-    for (int n = 0; n < 8; ++n)
-        acao(QStringLiteral("ExibirCampoFunc1%1").arg(n))->setChecked(n == CampoFunc1);
+    PendentesVermelho = OpPendentesVermelho.Ler(WRegistry1);
+    LarguraPainel = OpLarguraPainel.Ler(WRegistry1);
+    ExibirPreAssinaladas = OpExibirPreAssinaladas.Ler(WRegistry1);
+    ctx.DestacarExtras = OpDestacarExtras.Ler(WRegistry1);
+    ctx.DestacarAtrasos = OpDestacarAtrasos.Ler(WRegistry1);
+    marcarOpcao("FuncAgrupamento", 4, Agrupamento);
+    marcarOpcao("FuncClassificacao", 2, Classificacao);
+    marcarOpcao("ExibirCampoFunc1", 8, CampoFunc1);
     acao("acPendentesVermelho")->setChecked(PendentesVermelho);
     acao("acExibirPreAssinaladas")->setChecked(ExibirPreAssinaladas);
     acao("acDestacarExtras")->setChecked(ctx.DestacarExtras);
@@ -711,11 +748,10 @@ void TfrmPrincipal::FormCreate()
 
 void TfrmPrincipal::FormDestroy()
 {
-    const QString F = QStringLiteral("Funcionarios");
-    WRegistry1.WriteList(F, QStringLiteral("FuncItems"), QLatin1Char('|'), edFuncionarios->items());
-    WRegistry1.WriteList(F, QStringLiteral("FuncItemsValues"), QLatin1Char('|'), edFuncionarios->itemsValues());
-    WRegistry1.WriteList(F, QStringLiteral("FuncItemsWork"), QLatin1Char('|'), edFuncionarios->itemsWork());
-    WRegistry1.WriteList(F, QStringLiteral("Pesquisas"), QLatin1Char('|'), edPesquisar->items());
+    OpFuncItems.Gravar(WRegistry1, edFuncionarios->items());
+    OpFuncItemsValues.Gravar(WRegistry1, edFuncionarios->itemsValues());
+    OpFuncItemsWork.Gravar(WRegistry1, edFuncionarios->itemsWork());
+    OpPesquisas.Gravar(WRegistry1, edPesquisar->items());
 }
 
 void TfrmPrincipal::showEvent(QShowEvent* e)
@@ -731,9 +767,9 @@ void TfrmPrincipal::FormShow()
 {
     if (DM() && DM()->Conn.isOpen())
         AtualizarTudo();
-    if (WRegistry1.ReadValue(Opcoes, QStringLiteral("Aviso numero"), QStringLiteral("0")).toInt() < 2)
-        WRegistry1.WriteValue(Opcoes, QStringLiteral("Nao Exibir aviso"), "0");
-    if (WRegistry1.ReadValue(Opcoes, QStringLiteral("Nao Exibir aviso"), QStringLiteral("0")).trimmed() != QLatin1String("1"))
+    if (OpAvisoNumero.Ler(WRegistry1) < 2)
+        OpNaoExibirAviso.Gravar(WRegistry1, QStringLiteral("0"));
+    if (OpNaoExibirAviso.Ler(WRegistry1) != QLatin1String("1"))
         timerAviso->start();
 }
 
@@ -1462,37 +1498,36 @@ void TfrmPrincipal::AtualizarBotaoTerminal()
     acao("acTerminal")->setVisible(WorkingContext().TerminalConfigurado);
 }
 
+void TfrmPrincipal::marcarOpcao(const char* prefixo, int quantas, int n)
+{
+    for (int i = 0; i < quantas; ++i)
+        acao(QString::fromLatin1(prefixo) + QString::number(i))->setChecked(i == n);
+}
+
 void TfrmPrincipal::setAgrupamento(int n)
 {
-    Agrupamento = n;
-    WRegistry1.WriteValue(Opcoes, QStringLiteral("Agrupamento funcionarios"), n);
-    for (int i = 0; i < 4; ++i)
-        acao(QStringLiteral("FuncAgrupamento%1").arg(i))->setChecked(i == n);
+    OpAgrupamento.Gravar(WRegistry1, Agrupamento = n);
+    marcarOpcao("FuncAgrupamento", 4, n);
     CarregarFuncionarios();
 }
 
 void TfrmPrincipal::setClassificacao(int n)
 {
-    Classificacao = n;
-    WRegistry1.WriteValue(Opcoes, QStringLiteral("Classificacao funcionarios"), n);
-    for (int i = 0; i < 2; ++i)
-        acao(QStringLiteral("FuncClassificacao%1").arg(i))->setChecked(i == n);
+    OpClassificacao.Gravar(WRegistry1, Classificacao = n);
+    marcarOpcao("FuncClassificacao", 2, n);
     CarregarFuncionarios();
 }
 
 void TfrmPrincipal::setCampoFunc1(int n)
 {
-    CampoFunc1 = n;
-    WRegistry1.WriteValue(Opcoes, QStringLiteral("Funcionarios exibir campo 1"), n);
-    for (int i = 0; i < 8; ++i)
-        acao(QStringLiteral("ExibirCampoFunc1%1").arg(i))->setChecked(i == n);
+    OpCampoFunc1.Gravar(WRegistry1, CampoFunc1 = n);
+    marcarOpcao("ExibirCampoFunc1", 8, n);
     sgFuncionarios->viewport()->update();
 }
 
 void TfrmPrincipal::setPendentesVermelho(bool on)
 {
-    PendentesVermelho = on;
-    WRegistry1.WriteValue(Opcoes, QStringLiteral("Funcionarios pendentes exibir vermelho"), on ? "1" : "0");
+    OpPendentesVermelho.Gravar(WRegistry1, PendentesVermelho = on);
     acao("acPendentesVermelho")->setChecked(on);
     sgFuncionarios->viewport()->update();
 }

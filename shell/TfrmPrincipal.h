@@ -17,6 +17,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QSplitter;
 class QStackedWidget;
 class QTextBrowser;
@@ -170,9 +171,20 @@ protected:
 
 private:
     void criarLayout();
+    // The menus, tool bars and context menus with their commands, one function each.
     void criarComandos();
+    void criarMenuTabelas(QMenuBar* bar);
+    void criarMenuEmpresa(QMenuBar* bar);
+    void criarMenuFuncionario(QMenuBar* bar);
+    void criarMenuApontamento(QMenuBar* bar);
+    void criarMenuUtilitarios(QMenuBar* bar);
+    void criarMenuRelatorios(QMenuBar* bar);
+    void criarBarras();
+    void criarMenusContexto();
     void criarMenuAponta();
     void recarregarAposMarcar();
+    // Checks the one command of the option group "<prefixo>0".."<prefixo><quantas-1>" that is n.
+    void marcarOpcao(const char* prefixo, int quantas, int n);
     QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run = {});
     void habilitarComandosFuncionario(bool on);
     void habilitarComandosSelecao();

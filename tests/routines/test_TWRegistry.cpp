@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "TWRegistry.h"
+#include "TWOpcao.h"
 #include "CryptText.h"
 
 #include <gtest/gtest.h>
@@ -237,4 +238,43 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
     EXPECT_EQ(fresh.ReadValue("Opcoes", "Inicio"), "1");
     EXPECT_EQ(modeOf(reg.FileName()), mode_t(0600));
 }
+}
+
+TEST_F(RegistryTest, TypedOptionsReadAndWriteTheStoredFormats)
+{
+    const TWOpcaoInt numero{"Opcoes", "Agrupamento funcionarios", 1};
+    const TWOpcaoBool flag{"Visualizacao", "Exibir marcacoes preassinaladas", true};
+    const TWOpcaoTexto texto{"Opcoes", "Nao Exibir aviso", "0"};
+    const TWOpcaoLista lista{"Funcionarios", "FuncItems", '|'};
+    // absent: the defaults
+    EXPECT_EQ(numero.Ler(reg), 1);
+    EXPECT_TRUE(flag.Ler(reg));
+    EXPECT_EQ(texto.Ler(reg), "0");
+    EXPECT_TRUE(lista.Ler(reg).isEmpty());
+
+    // what a settings file may hold, as each kind reads it
+    const QList<std::pair<QString, int>> numeros{{"2", 2}, {" 3 ", 3}, {"", 1}, {"x", 1}, {"-1", -1}};
+    for (const auto& [stored, read] : numeros) {
+        reg.WriteValue("Opcoes", "Agrupamento funcionarios", stored);
+        EXPECT_EQ(numero.Ler(reg), read) << stored.toStdString();
+    }
+    const QList<std::pair<QString, bool>> flags{{"1", true}, {"0", false}, {"True", true}, {"-1", true},
+                                                {" 1 ", true}, {"2", false}, {"", false}};
+    for (const auto& [stored, read] : flags) {
+        reg.WriteValue("Visualizacao", "Exibir marcacoes preassinaladas", stored);
+        EXPECT_EQ(flag.Ler(reg), read) << stored.toStdString();
+    }
+    reg.WriteValue("Opcoes", "Nao exibir aviso", " 1 ");
+    EXPECT_EQ(texto.Ler(reg), "1");
+
+    // writes keep the formats: digits, "1"/"0", items each followed by the delimiter
+    numero.Gravar(reg, 2);
+    flag.Gravar(reg, false);
+    texto.Gravar(reg, "0");
+    lista.Gravar(reg, {"Ana", "Bia"});
+    EXPECT_EQ(reg.ReadValue("Opcoes", "Agrupamento funcionarios"), "2");
+    EXPECT_EQ(reg.ReadValue("Visualizacao", "Exibir marcacoes preassinaladas"), "0");
+    EXPECT_EQ(reg.ReadValue("Opcoes", "Nao Exibir aviso"), "0");
+    EXPECT_EQ(reg.ReadValue("Funcionarios", "FuncItems"), "Ana|Bia|");
+    EXPECT_EQ(lista.Ler(reg), (QStringList{"Ana", "Bia"}));
 }

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -648,6 +649,65 @@ TEST_F(MainWindow, LaunchersCheckTheirRight)
     ASSERT_NE(cal, nullptr);
     cal->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(MainWindow, LauncherTableOpensEachWindowOnlyWithItsRight)
+{
+    TfrmPrincipal w;
+    Messages m;
+    w.WLogin1.IsAdmin = true;
+    // A modal window is recorded and cancelled as soon as it is up.
+    QString modal;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&modal] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (!d)
+            return;
+        if (modal.isEmpty())
+            modal = QString::fromLatin1(d->metaObject()->className());
+        if (auto* dialog = qobject_cast<QDialog*>(d))
+            dialog->reject();
+        else
+            d->close();
+    });
+    closer.start();
+
+    const QStringList names = FabricasLancadores().keys();
+    EXPECT_GE(names.size(), 8);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(DireitosLancadores().contains(name));
+        modal.clear();
+        const TJanelaAberta aberta = Lancar(name);
+        if (aberta.janela) {
+            EXPECT_TRUE(aberta.janela->isVisible());
+            EXPECT_TRUE(aberta.janela->isWindow());
+            aberta.janela->close();
+        } else {
+            EXPECT_FALSE(modal.isEmpty());  // a modal window was shown
+            EXPECT_FALSE(aberta.ok);        // and it was cancelled
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    closer.stop();
+
+    // a name without a window, or unknown, is refused
+    for (const QString& name : {QStringLiteral("AbrirParametros"), QStringLiteral("AbrirNada"), QString()})
+        EXPECT_THROW(Lancar(name), WError) << name.toStdString();
+
+    // without the right: the refusal and no window
+    w.WLogin1.IsAdmin = false;
+    const int before = QApplication::topLevelWidgets().size();
+    for (const QString& name : names) {
+        if (DireitoLancador(name).isEmpty())
+            continue;
+        m.texts.clear();
+        EXPECT_THROW(Lancar(name), WAbort) << name.toStdString();
+        ASSERT_EQ(m.texts.size(), 1) << name.toStdString();
+        EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado: ")) << m.texts[0].toStdString();
+    }
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
 }
 
 TEST_F(MainWindow, RefreshReloadsOpenWindows)
