@@ -4,10 +4,13 @@
 #include "WindowTestSupport.h"
 #include "BaseWindows.h"
 #include "PgConnection.h"
+#include "TDM.h"
 #include "TWDataControl.h"
 #include "TWFormTable.h"
+#include "TWRegistry.h"
 #include "TestDatabase.h"
 #include "TfrmApontamentoIniciar.h"
+#include "TfrmAssistenteConfig.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "ui_frmCargoEdicaoTeste.h"
@@ -58,6 +61,11 @@ const QList<FormCase>& programForms()
         {"frmApontamentoIniciar", [](FormContext&) { return new TfrmApontamentoIniciar(QDate(2019, 1, 21)); }},
         {"frmVariaveisDigitacao", [](FormContext& c) { return new TfrmVariaveisDigitacao(c.variaveis()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
+        {"frmAssistenteConfig", [](FormContext&) {
+             static TWRegistry reg(HorvaneRegistryRoot);
+             static TDM dm(reg);
+             return new TfrmAssistenteConfig(dm, reg);
+         }},
     };
     return forms;
 }
