@@ -16,13 +16,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -52,40 +50,6 @@ private:
     TfrmAssistenteConfig* m_w;
 };
 
-QWidget* makePage(const QString& name, const QString& title, const QString& subtitle, QVBoxLayout*& box)
-{
-    auto* page = new QWidget;
-    page->setObjectName(name);
-    box = new QVBoxLayout(page);
-    auto* t = new QLabel(title, page);
-    QFont f = t->font();
-    f.setPointSize(f.pointSize() + 3);
-    f.setBold(true);
-    t->setFont(f);
-    t->setStyleSheet(QStringLiteral("color: rgb(0,0,128);"));
-    t->setWordWrap(true);
-    box->addWidget(t);
-    if (!subtitle.isEmpty()) {
-        auto* s = new QLabel(subtitle, page);
-        s->setWordWrap(true);
-        box->addWidget(s);
-    }
-    box->addSpacing(12);
-    return page;
-}
-
-QLineEdit* addEdit(QFormLayout* form, const char* name, const char* caption, int maxLength = 0, bool password = false)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    if (password)
-        e->setEchoMode(QLineEdit::Password);
-    form->addRow(QString::fromUtf8(caption), e);
-    return e;
-}
-
 }  // namespace
 
 QString TfrmAssistenteConfig::DefaultServer()
@@ -99,101 +63,34 @@ QString TfrmAssistenteConfig::DefaultServer()
 TfrmAssistenteConfig::TfrmAssistenteConfig(TDM& dm, const TWRegistry& registry, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_registry(registry)
 {
+    ui.setupUi(this);
     setObjectName(QStringLiteral("frmAssistenteConfig"));
     setWindowTitle(QStringLiteral("Assistente de Primeiro Acesso"));
     setFixedSize(520, 492);
     setStyleSheet(QStringLiteral("TfrmAssistenteConfig { background: white; }"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    Notebook1 = new QStackedWidget(this);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    root->addWidget(Notebook1, 1);
+    for (QLabel* t : {ui.lbTitulo0, ui.lbTitulo1, ui.lbTitulo2, ui.lbTitulo3, ui.lbTitulo4}) {
+        QFont f = t->font();
+        f.setPointSize(f.pointSize() + 3);
+        t->setFont(f);
+    }
 
-    QVBoxLayout* box;
-    // 0
-    QWidget* p0 = makePage(QStringLiteral("ConfiguracaoBD"), QStringLiteral("Configuração do Acesso ao Banco de Dados"),
-                           QStringLiteral("O login do administrador do servidor é usado só para criar o usuário do "
-                                          "programa e o banco de dados; fica guardado apenas o usuário do programa."),
-                           box);
-    auto* f0 = new QFormLayout;
-    box->addLayout(f0);
-    edServidor = addEdit(f0, "edServidor", "Servidor");
-    edLogin = addEdit(f0, "edLogin", "Login");
-    edSenha = addEdit(f0, "edSenha", "Senha", 0, true);
-    edDatabase = new DatabaseCombo(this, p0);
+    // No form holds these two: the combo reads the database list as it drops down, the link label
+    // takes its hover colour. The combo keeps its place in the Tab order.
+    edDatabase = new DatabaseCombo(this, ui.ConfiguracaoBD);
     edDatabase->setObjectName(QStringLiteral("edDatabase"));
-    f0->addRow(QStringLiteral("Banco de Dados"), edDatabase);
-    edUsuarioPrograma = addEdit(f0, "edUsuarioPrograma", "Usuário do programa", 63);
-    edSenhaPrograma = addEdit(f0, "edSenhaPrograma", "Senha do usuário do programa", 0, true);
-    lbAbrirArquivo = new TLinkLabel(QColor(0, 0, 200), p0);
+    ui.layAcesso->insertRow(3, QStringLiteral("Banco de Dados"), edDatabase);
+    QWidget::setTabOrder(edSenha, edDatabase);
+    QWidget::setTabOrder(edDatabase, edUsuarioPrograma);
+    lbAbrirArquivo = new TLinkLabel(QColor(0, 0, 200), ui.ConfiguracaoBD);
     lbAbrirArquivo->setObjectName(QStringLiteral("lbAbrirArquivo"));
     lbAbrirArquivo->setText(QStringLiteral("Restaurar banco de dados de um arquivo de backup"));
     lbAbrirArquivo->setStyleSheet(QStringLiteral("color: rgb(0,0,160);"));
-    box->addWidget(lbAbrirArquivo);
-    lbArquivo = new QLabel(p0);
-    lbArquivo->setObjectName(QStringLiteral("lbArquivo"));
-    lbArquivo->setTextFormat(Qt::PlainText);
-    lbArquivo->setWordWrap(true);
-    box->addWidget(lbArquivo);
-    box->addStretch();
-    lbStatus = new QLabel(p0);
-    lbStatus->setObjectName(QStringLiteral("lbStatus"));
-    lbStatus->setTextFormat(Qt::PlainText);
+    ui.layConfiguracaoBD->insertWidget(ui.layConfiguracaoBD->indexOf(ui.lbArquivo), lbAbrirArquivo);
     lbStatus->hide();
-    box->addWidget(lbStatus);
-    pbProgresso = new QProgressBar(p0);
-    pbProgresso->setObjectName(QStringLiteral("pbProgresso"));
     pbProgresso->hide();
-    box->addWidget(pbProgresso);
-    Notebook1->addWidget(p0);
-
-    // 1
-    QWidget* p1 = makePage(QStringLiteral("LoginInexistente"), QStringLiteral("Para acessar o programa é necessário um login."),
-                           QStringLiteral("Informe os dados de login para continuar"), box);
-    auto* f1 = new QFormLayout;
-    box->addLayout(f1);
-    edNovoLogin = addEdit(f1, "edNovoLogin", "Login", 30);
     ForceUpperCase(edNovoLogin);
-    edNovaSenha = addEdit(f1, "edNovaSenha", "Senha", 30, true);
-    edNovoNome = addEdit(f1, "edNovoNome", "Nome do Usuário", 30);
-    box->addStretch();
-    Notebook1->addWidget(p1);
-
-    // 2
-    QWidget* p2 = makePage(QStringLiteral("Contas"), QStringLiteral("Dados da Empresa"),
-                           QStringLiteral("Informe os dados da empresa"), box);
-    auto* f2 = new QFormLayout;
-    box->addLayout(f2);
-    edEmpresa = addEdit(f2, "edEmpresa", "Razão Social", 40);
-    box->addStretch();
-    Notebook1->addWidget(p2);
-
-    // 3
-    QWidget* p3 = makePage(QStringLiteral("BancoDados"),
-                           QStringLiteral("Se houver uma fonte do banco de dados selecione a opção correspondente"),
-                           QString(), box);
-    btPlanilha = new QPushButton(QStringLiteral("Importar da planilha em Excel"), p3);
-    btPlanilha->setObjectName(QStringLiteral("btPlanilha"));
-    btScript = new QPushButton(QStringLiteral("Executar Script"), p3);
-    btScript->setObjectName(QStringLiteral("btScript"));
-    lbPlanilha = new QLabel(QStringLiteral("Planilha importada"), p3);
-    lbPlanilha->setObjectName(QStringLiteral("lbPlanilha"));
     lbPlanilha->hide();
-    box->addWidget(btPlanilha);
-    box->addWidget(lbPlanilha);
-    box->addWidget(btScript);
-    box->addStretch();
-    Notebook1->addWidget(p3);
 
-    // 4
-    QWidget* p4 = makePage(QStringLiteral("Conclusao"), QStringLiteral("Configuração Concluída"), QString(), box);
-    box->addStretch();
-    Notebook1->addWidget(p4);
-
-    WWizard1 = new TWWizard(this);
-    WWizard1->setObjectName(QStringLiteral("WWizard1"));
-    WWizard1->setMinimumHeight(45);
-    root->addWidget(WWizard1);
     WWizard1->setNotebook(Notebook1);
     WWizard1->setPreviousEnabled(false);
     WWizard1->btRecuar()->hide();

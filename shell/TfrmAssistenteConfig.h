@@ -3,19 +3,14 @@
 // used only to create the program's own role (not a superuser) and the database; only that role is
 // stored in the settings.
 #include "SqlScripts.h"
+#include "ui_TfrmAssistenteConfig.h"
 
 #include <QDialog>
 
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
 class TDM;
 class TLinkLabel;
 class TWRegistry;
-class TWWizard;
 
 class TfrmAssistenteConfig : public QDialog, public TScriptProgress {
     Q_OBJECT
@@ -25,26 +20,6 @@ public:
     // Set at creation: the settings are incomplete, so the start-up shows the wizard.
     bool MustShow = false;
     QString ArquivoBackup;  // a backup chosen on page 0, restored into the new database
-
-    QStackedWidget* Notebook1;
-    TWWizard* WWizard1;
-    QLineEdit* edServidor;
-    QLineEdit* edLogin;
-    QLineEdit* edSenha;
-    QComboBox* edDatabase;
-    QLineEdit* edUsuarioPrograma;
-    QLineEdit* edSenhaPrograma;
-    TLinkLabel* lbAbrirArquivo;
-    QLabel* lbArquivo;
-    QProgressBar* pbProgresso;
-    QLabel* lbStatus;
-    QLineEdit* edNovoLogin;
-    QLineEdit* edNovaSenha;
-    QLineEdit* edNovoNome;
-    QLineEdit* edEmpresa;
-    QPushButton* btPlanilha;
-    QPushButton* btScript;
-    QLabel* lbPlanilha;
 
     // Page 3 tools, opened on the program's connection (windows of the register tools).
     std::function<bool()> OnImportarPlanilha;
@@ -76,7 +51,32 @@ public:
 
 private:
     void leaveDatabasePage(int& next);
+    Ui::frmAssistenteConfig ui;
     TDM& m_dm;
     const TWRegistry& m_registry;
     bool m_isAdmin = false;
+
+public:
+    // The form's controls by their names, for the tests and the start-up.
+    QStackedWidget* const& Notebook1 = ui.Notebook1;
+    TWWizard* const& WWizard1 = ui.WWizard1;
+    QLineEdit* const& edServidor = ui.edServidor;
+    QLineEdit* const& edLogin = ui.edLogin;
+    QLineEdit* const& edSenha = ui.edSenha;
+    QLineEdit* const& edUsuarioPrograma = ui.edUsuarioPrograma;
+    QLineEdit* const& edSenhaPrograma = ui.edSenhaPrograma;
+    QLabel* const& lbArquivo = ui.lbArquivo;
+    QProgressBar* const& pbProgresso = ui.pbProgresso;
+    QLabel* const& lbStatus = ui.lbStatus;
+    QLineEdit* const& edNovoLogin = ui.edNovoLogin;
+    QLineEdit* const& edNovaSenha = ui.edNovaSenha;
+    QLineEdit* const& edNovoNome = ui.edNovoNome;
+    QLineEdit* const& edEmpresa = ui.edEmpresa;
+    QPushButton* const& btPlanilha = ui.btPlanilha;
+    QPushButton* const& btScript = ui.btScript;
+    QLabel* const& lbPlanilha = ui.lbPlanilha;
+    // Made in the constructor: the database list is read when it drops down, and the link label
+    // takes its hover colour.
+    QComboBox* edDatabase;
+    TLinkLabel* lbAbrirArquivo;
 };

@@ -4,10 +4,13 @@
 #include "WindowTestSupport.h"
 #include "BaseWindows.h"
 #include "PgConnection.h"
+#include "TDM.h"
 #include "TWDataControl.h"
 #include "TWFormTable.h"
+#include "TWRegistry.h"
 #include "TestDatabase.h"
 #include "TfrmApontamentoIniciar.h"
+#include "TfrmAssistenteConfig.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmConfigMarcacoes.h"
 #include "TfrmImportacaoMarcacoes.h"
@@ -67,6 +70,11 @@ const QList<FormCase>& programForms()
              ic.Conn = &c.conn;
              ic.Grupo = c.grupo;
              return new TfrmImportacaoMarcacoes(ic);
+         }},
+        {"frmAssistenteConfig", [](FormContext&) {
+             static TWRegistry reg(HorvaneRegistryRoot);
+             static TDM dm(reg);
+             return new TfrmAssistenteConfig(dm, reg);
          }},
     };
     return forms;
