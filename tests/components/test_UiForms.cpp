@@ -9,6 +9,7 @@
 #include "TestDatabase.h"
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmConfigEspelho.h"
+#include "TfrmLoginUserChangePassForm.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "ui_frmCargoEdicaoTeste.h"
 #include "ui_frmCargoQuebradoTeste.h"
@@ -58,6 +59,7 @@ const QList<FormCase>& programForms()
         {"frmApontamentoIniciar", [](FormContext&) { return new TfrmApontamentoIniciar(QDate(2019, 1, 21)); }},
         {"frmVariaveisDigitacao", [](FormContext& c) { return new TfrmVariaveisDigitacao(c.variaveis()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
+        {"frmLoginUserChangePassForm", [](FormContext&) { return new TfrmLoginUserChangePassForm("MARIA"); }},
     };
     return forms;
 }
