@@ -2,6 +2,7 @@
 // The login window: connects half a second after it is shown, offers the connection settings when
 // that fails, makes sure a user exists and checks the typed login.
 #include "SqlScripts.h"
+#include "TLinkLabel.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -13,24 +14,6 @@ class QTimer;
 class TWLogin;
 class TWRegistry;
 class TDM;
-
-// A label that underlines itself (in its hover colour) under the mouse and acts on a click.
-class TLinkLabel : public QLabel {
-    Q_OBJECT
-public:
-    TLinkLabel(const QColor& hover, QWidget* parent = nullptr);
-
-signals:
-    void clicked();
-
-protected:
-    void enterEvent(QEnterEvent* e) override;
-    void leaveEvent(QEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    QColor m_hover;
-};
 
 class TfrmLogin : public QDialog, public TScriptProgress {
     Q_OBJECT

@@ -6,8 +6,10 @@
 #include "PgConnection.h"
 #include "TWDataControl.h"
 #include "TWFormTable.h"
+#include "TWRegistry.h"
 #include "TestDatabase.h"
 #include "TfrmApontamentoIniciar.h"
+#include "TfrmBackup.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmLoginUserChangePassForm.h"
 #include "TfrmVariaveisDigitacao.h"
@@ -34,6 +36,7 @@ namespace {
 struct FormContext {
     PgConnection& conn;
     int grupo;
+    TWRegistry registry{HorvaneRegistryRoot};
 
     TVariaveisContexto variaveis() const
     {
@@ -60,6 +63,7 @@ const QList<FormCase>& programForms()
         {"frmVariaveisDigitacao", [](FormContext& c) { return new TfrmVariaveisDigitacao(c.variaveis()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
         {"frmLoginUserChangePassForm", [](FormContext&) { return new TfrmLoginUserChangePassForm("MARIA"); }},
+        {"frmBackup", [](FormContext& c) { return new TfrmBackup(c.conn, c.registry, "srv", "HoraEscala"); }},
     };
     return forms;
 }
