@@ -12,6 +12,7 @@
 #include "TfrmBackup.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmLoginUserChangePassForm.h"
+#include "TfrmUsuarioNovo.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "ui_frmCargoEdicaoTeste.h"
 #include "ui_frmCargoQuebradoTeste.h"
@@ -64,6 +65,7 @@ const QList<FormCase>& programForms()
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
         {"frmLoginUserChangePassForm", [](FormContext&) { return new TfrmLoginUserChangePassForm("MARIA"); }},
         {"frmBackup", [](FormContext& c) { return new TfrmBackup(c.conn, c.registry, "srv", "HoraEscala"); }},
+        {"frmUsuarioNovo", [](FormContext& c) { return new TfrmUsuarioNovo(c.conn); }, "dbo.usuarios"},
     };
     return forms;
 }
