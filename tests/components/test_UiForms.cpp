@@ -6,11 +6,13 @@
 #include "PgConnection.h"
 #include "TWDataControl.h"
 #include "TWFormTable.h"
+#include "TWLogin.h"
 #include "TWRegistry.h"
 #include "TestDatabase.h"
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmBackup.h"
 #include "TfrmConfigEspelho.h"
+#include "TfrmLogin.h"
 #include "TfrmLoginUserChangePassForm.h"
 #include "TfrmUsuarioNovo.h"
 #include "TfrmVariaveisDigitacao.h"
@@ -38,6 +40,7 @@ struct FormContext {
     PgConnection& conn;
     int grupo;
     TWRegistry registry{HorvaneRegistryRoot};
+    TWLogin login;
 
     TVariaveisContexto variaveis() const
     {
@@ -63,6 +66,7 @@ const QList<FormCase>& programForms()
         {"frmApontamentoIniciar", [](FormContext&) { return new TfrmApontamentoIniciar(QDate(2019, 1, 21)); }},
         {"frmVariaveisDigitacao", [](FormContext& c) { return new TfrmVariaveisDigitacao(c.variaveis()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
+        {"frmLogin", [](FormContext& c) { return new TfrmLogin(c.conn, c.registry, c.login); }},
         {"frmLoginUserChangePassForm", [](FormContext&) { return new TfrmLoginUserChangePassForm("MARIA"); }},
         {"frmBackup", [](FormContext& c) { return new TfrmBackup(c.conn, c.registry, "srv", "HoraEscala"); }},
         {"frmUsuarioNovo", [](FormContext& c) { return new TfrmUsuarioNovo(c.conn); }, "dbo.usuarios"},
