@@ -11,6 +11,7 @@
 #include "TestDatabase.h"
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmBackup.h"
+#include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmLogin.h"
 #include "TfrmLoginUserChangePassForm.h"
@@ -69,6 +70,7 @@ const QList<FormCase>& programForms()
         {"frmLogin", [](FormContext& c) { return new TfrmLogin(c.conn, c.registry, c.login); }},
         {"frmLoginUserChangePassForm", [](FormContext&) { return new TfrmLoginUserChangePassForm("MARIA"); }},
         {"frmBackup", [](FormContext& c) { return new TfrmBackup(c.conn, c.registry, "srv", "HoraEscala"); }},
+        {"frmtemplateBancoDadosNovo", [](FormContext&) { return new TfrmtemplateBancoDadosNovo(nullptr, false); }},
         {"frmUsuarioNovo", [](FormContext& c) { return new TfrmUsuarioNovo(c.conn); }, "dbo.usuarios"},
     };
     return forms;
