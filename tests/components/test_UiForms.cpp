@@ -11,6 +11,7 @@
 #include "TestDatabase.h"
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmBackup.h"
+#include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmLogin.h"
@@ -70,6 +71,8 @@ const QList<FormCase>& programForms()
         {"frmLogin", [](FormContext& c) { return new TfrmLogin(c.conn, c.registry, c.login); }},
         {"frmLoginUserChangePassForm", [](FormContext&) { return new TfrmLoginUserChangePassForm("MARIA"); }},
         {"frmBackup", [](FormContext& c) { return new TfrmBackup(c.conn, c.registry, "srv", "HoraEscala"); }},
+        {"frmBancoDadosAvancado",
+         [](FormContext& c) { return new TfrmBancoDadosAvancado(nullptr, c.registry, "HoraEscala", nullptr); }},
         {"frmtemplateBancoDadosNovo", [](FormContext&) { return new TfrmtemplateBancoDadosNovo(nullptr, false); }},
         {"frmUsuarioNovo", [](FormContext& c) { return new TfrmUsuarioNovo(c.conn); }, "dbo.usuarios"},
     };
