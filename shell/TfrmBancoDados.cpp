@@ -14,9 +14,7 @@
 #include "WFiles.h"
 
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QInputDialog>
-#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -155,20 +153,14 @@ void TfrmBancoDadosAvancado::WButtonsDialog1Ok(bool& validate)
 
 TfrmConexaoDados::TfrmConexaoDados(const TWLogin& login, QWidget* parent) : TfrmDialogoVista_Parent(parent)
 {
+    ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmConexaoDados"));
     setWindowTitle(QStringLiteral("Dados de Conexão"));
     lbTituloVista->setText(QStringLiteral("Dados de Conexão"));
-    auto* form = new QFormLayout(clientArea());
-    auto add = [&](const char* caption, const char* name, const QString& value) {
-        auto* l = new QLabel(value, clientArea());
-        l->setObjectName(QString::fromLatin1(name));
-        l->setTextFormat(Qt::PlainText);
-        form->addRow(QString::fromUtf8(caption), l);
-    };
-    add("Servidor", "lbServidor", login.Server);
-    add("Banco de Dados", "lbDatabase", login.Database);
-    add("Usuário", "lbUsuario", login.User);
-    add("Senha", "lbSenha", QString(login.Password.size(), QLatin1Char('*')));
+    ui.lbServidor->setText(login.Server);
+    ui.lbDatabase->setText(login.Database);
+    ui.lbUsuario->setText(login.User);
+    ui.lbSenha->setText(QString(login.Password.size(), QLatin1Char('*')));
     WButtonsDialog1->setOkVisible(false);
     WButtonsDialog1->setCaptionCancel(QStringLiteral("Fechar"));
 }

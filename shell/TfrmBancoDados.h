@@ -3,6 +3,7 @@
 // view of the settings in use, and opening a backup as a new database.
 #include "BaseWindows.h"
 #include "ui_TfrmBancoDados.h"
+#include "ui_TfrmConexaoDados.h"
 
 #include <functional>
 
@@ -56,6 +57,9 @@ class TfrmConexaoDados : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
     TfrmConexaoDados(const TWLogin& login, QWidget* parent = nullptr);
+
+private:
+    Ui::frmConexaoDados ui;
 };
 
 void ShowDatabaseSettings(PgConnection* conn, const TWRegistry& registry, const QString& markerTable,

@@ -73,6 +73,7 @@ const QList<FormCase>& programForms()
         {"frmBackup", [](FormContext& c) { return new TfrmBackup(c.conn, c.registry, "srv", "HoraEscala"); }},
         {"frmBancoDadosAvancado",
          [](FormContext& c) { return new TfrmBancoDadosAvancado(nullptr, c.registry, "HoraEscala", nullptr); }},
+        {"frmConexaoDados", [](FormContext& c) { return new TfrmConexaoDados(c.login); }},
         {"frmtemplateBancoDadosNovo", [](FormContext&) { return new TfrmtemplateBancoDadosNovo(nullptr, false); }},
         {"frmUsuarioNovo", [](FormContext& c) { return new TfrmUsuarioNovo(c.conn); }, "dbo.usuarios"},
     };
