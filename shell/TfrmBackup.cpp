@@ -10,11 +10,6 @@
 #include "WFiles.h"
 
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 const QString Section = QStringLiteral("Backup");
@@ -24,39 +19,12 @@ TfrmBackup::TfrmBackup(PgConnection& conn, const TWRegistry& registry, const QSt
                        QWidget* parent)
     : TfrmDialogo_Parent(parent), m_conn(conn), m_registry(registry), m_database(database)
 {
+    ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Backup"));
     lbTitulo->setText(QStringLiteral("Central de Backup"));
-    auto* box = new QVBoxLayout(clientArea());
-    auto* info = new QFormLayout;
-    box->addLayout(info);
-    lbServidor = new QLabel(server, clientArea());
-    lbServidor->setObjectName(QStringLiteral("lbServidor"));
-    lbServidor->setTextFormat(Qt::PlainText);
-    lbDatabase = new QLabel(database, clientArea());
-    lbDatabase->setObjectName(QStringLiteral("lbDatabase"));
-    lbDatabase->setTextFormat(Qt::PlainText);
-    lbEspaco = new QLabel(clientArea());
-    lbEspaco->setObjectName(QStringLiteral("lbEspaco"));
-    info->addRow(QStringLiteral("Servidor"), lbServidor);
-    info->addRow(QStringLiteral("Database"), lbDatabase);
-    info->addRow(QStringLiteral("Espaço usado"), lbEspaco);
-    box->addWidget(new QLabel(QStringLiteral("Caminho do backup nesta máquina"), clientArea()));
-    edCaminhoLocal = new QLineEdit(clientArea());
-    edCaminhoLocal->setObjectName(QStringLiteral("edCaminhoLocal"));
-    box->addWidget(edCaminhoLocal);
-    lbSelecioneLocal = new TLinkLabel(QColor(0, 0, 200), clientArea());
-    lbSelecioneLocal->setObjectName(QStringLiteral("lbSelecioneLocal"));
-    lbSelecioneLocal->setText(QStringLiteral("Selecione o Local"));
-    lbSelecioneLocal->setStyleSheet(QStringLiteral("color: rgb(0,0,160);"));
-    box->addWidget(lbSelecioneLocal);
-    btBackup = new QPushButton(QStringLiteral("Realizar Backup"), clientArea());
-    btBackup->setObjectName(QStringLiteral("btBackup"));
-    btRestaurar = new QPushButton(QStringLiteral("Restaurar Backup"), clientArea());
-    btRestaurar->setObjectName(QStringLiteral("btRestaurar"));
-    box->addWidget(btBackup);
-    box->addWidget(btRestaurar);
-    box->addStretch();
+    lbServidor->setText(server);
+    lbDatabase->setText(database);
     WButtonsDialog1->setOkVisible(false);
     WButtonsDialog1->setCaptionCancel(QStringLiteral("Fechar"));
     resize(460, 380);

@@ -3,14 +3,11 @@
 // it from a file there. A PostgreSQL server writes no dumps itself, so a path on the server's machine
 // cannot be offered.
 #include "BaseWindows.h"
+#include "ui_TfrmBackup.h"
 
 #include <functional>
 
 class PgConnection;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class TLinkLabel;
 class TWRegistry;
 
 class TfrmBackup : public TfrmDialogo_Parent {
@@ -20,13 +17,18 @@ public:
                QWidget* parent = nullptr);
     ~TfrmBackup() override;
 
-    QLineEdit* edCaminhoLocal;
-    TLinkLabel* lbSelecioneLocal;
-    QPushButton* btBackup;
-    QPushButton* btRestaurar;
-    QLabel* lbServidor;
-    QLabel* lbDatabase;
-    QLabel* lbEspaco;
+private:
+    Ui::frmBackup ui;
+
+public:
+    // The form's controls by their names, for the tests.
+    QLineEdit* const& edCaminhoLocal = ui.edCaminhoLocal;
+    TLinkLabel* const& lbSelecioneLocal = ui.lbSelecioneLocal;
+    QPushButton* const& btBackup = ui.btBackup;
+    QPushButton* const& btRestaurar = ui.btRestaurar;
+    QLabel* const& lbServidor = ui.lbServidor;
+    QLabel* const& lbDatabase = ui.lbDatabase;
+    QLabel* const& lbEspaco = ui.lbEspaco;
 
     // Picks the file to restore in the folder; tests replace it.
     std::function<QString(const QString& folder)> OnSelectBackupFile;

@@ -13,26 +13,11 @@
 #include "WErrors.h"
 #include "WFiles.h"
 
-#include <QComboBox>
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QInputDialog>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
-
-QLineEdit* addEdit(QFormLayout* form, QWidget* parent, const char* name, const char* caption, bool password = false)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (password)
-        e->setEchoMode(QLineEdit::Password);
-    form->addRow(QString::fromUtf8(caption), e);
-    return e;
-}
 
 QString chooseBackupFile(QWidget* parent)
 {
@@ -40,69 +25,24 @@ QString chooseBackupFile(QWidget* parent)
                                         QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
 }
 
-class ListCombo : public QComboBox {
-public:
-    std::function<void()> fill;
-    using QComboBox::QComboBox;
-    void showPopup() override
-    {
-        if (GuardedCall([this] { fill(); }))
-            QComboBox::showPopup();
-    }
-};
-
 }  // namespace
 
 TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegistry& registry, const QString& markerTable,
                                                TfrmAssistenteConfig* wizard, QWidget* parent)
     : TfrmDialogoVista_Parent(parent), m_conn(conn), m_registry(registry), m_marker(markerTable), m_wizard(wizard)
 {
+    ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmBancoDadosAvancado"));
     setWindowTitle(QStringLiteral("Banco de Dados"));
     lbTituloVista->setText(QStringLiteral("Conexão"));
-    auto* box = new QVBoxLayout(clientArea());
-    auto* form = new QFormLayout;
-    box->addLayout(form);
-    edServidor = addEdit(form, clientArea(), "edServidor", "Servidor");
-    edLogin = addEdit(form, clientArea(), "edLogin", "Login");
-    edSenha = addEdit(form, clientArea(), "edSenha", "Senha", true);
-    auto* combo = new ListCombo(clientArea());
-    combo->setEditable(true);
-    combo->fill = [this, combo] {
+    edDatabase->fill = [this] {
         QStringList list;
         ListDatabases({edServidor->text().trimmed(), edLogin->text().trimmed(), edSenha->text(), {}}, list);
-        const QString current = combo->currentText();
-        combo->clear();
-        combo->addItems(list);
-        combo->setEditText(current);
+        const QString current = edDatabase->currentText();
+        edDatabase->clear();
+        edDatabase->addItems(list);
+        edDatabase->setEditText(current);
     };
-    edDatabase = combo;
-    edDatabase->setObjectName(QStringLiteral("edDatabase"));
-    form->addRow(QStringLiteral("Banco de Dados"), edDatabase);
-    auto* note = new QLabel(QStringLiteral("Para criar um novo banco de dados ou abrir um existente, digite o nome do "
-                                           "banco de dados e clique em Testar"),
-                            clientArea());
-    note->setWordWrap(true);
-    box->addWidget(note);
-    btTestar = new QPushButton(QStringLiteral("Testar"), clientArea());
-    btTestar->setObjectName(QStringLiteral("btTestar"));
-    box->addWidget(btTestar, 0, Qt::AlignLeft);
-    lbAbrirExistente = new TLinkLabel(QColor(0, 0, 200), clientArea());
-    lbAbrirExistente->setObjectName(QStringLiteral("lbAbrirExistente"));
-    lbAbrirExistente->setText(QStringLiteral("Abrir banco de dados existente (de um arquivo de backup)"));
-    lbAbrirExistente->setStyleSheet(QStringLiteral("color: rgb(0,0,160);"));
-    lbRestaurarLocal = new TLinkLabel(QColor(0, 0, 200), clientArea());
-    lbRestaurarLocal->setObjectName(QStringLiteral("lbRestaurarLocal"));
-    lbRestaurarLocal->setText(QStringLiteral("Restaurar backup local"));
-    lbRestaurarLocal->setStyleSheet(QStringLiteral("color: rgb(0,0,160);"));
-    box->addWidget(lbAbrirExistente);
-    box->addWidget(lbRestaurarLocal);
-    lbNovoBanco = new TLinkLabel(QColor(0, 0, 200), clientArea());
-    lbNovoBanco->setObjectName(QStringLiteral("lbNovoBanco"));
-    lbNovoBanco->setText(QStringLiteral("Novo Banco de Dados"));
-    lbNovoBanco->setStyleSheet(QStringLiteral("color: rgb(0,0,160);"));
-    box->addWidget(lbNovoBanco);
-    box->addStretch();
     resize(420, 414);
 
     const TConnectionSettings s = LoadConnectionSettings(m_registry, false);
@@ -213,20 +153,14 @@ void TfrmBancoDadosAvancado::WButtonsDialog1Ok(bool& validate)
 
 TfrmConexaoDados::TfrmConexaoDados(const TWLogin& login, QWidget* parent) : TfrmDialogoVista_Parent(parent)
 {
+    ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmConexaoDados"));
     setWindowTitle(QStringLiteral("Dados de Conexão"));
     lbTituloVista->setText(QStringLiteral("Dados de Conexão"));
-    auto* form = new QFormLayout(clientArea());
-    auto add = [&](const char* caption, const char* name, const QString& value) {
-        auto* l = new QLabel(value, clientArea());
-        l->setObjectName(QString::fromLatin1(name));
-        l->setTextFormat(Qt::PlainText);
-        form->addRow(QString::fromUtf8(caption), l);
-    };
-    add("Servidor", "lbServidor", login.Server);
-    add("Banco de Dados", "lbDatabase", login.Database);
-    add("Usuário", "lbUsuario", login.User);
-    add("Senha", "lbSenha", QString(login.Password.size(), QLatin1Char('*')));
+    ui.lbServidor->setText(login.Server);
+    ui.lbDatabase->setText(login.Database);
+    ui.lbUsuario->setText(login.User);
+    ui.lbSenha->setText(QString(login.Password.size(), QLatin1Char('*')));
     WButtonsDialog1->setOkVisible(false);
     WButtonsDialog1->setCaptionCancel(QStringLiteral("Fechar"));
 }

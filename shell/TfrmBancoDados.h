@@ -2,13 +2,12 @@
 // The windows that point the program at a database: the connection settings window, the read-only
 // view of the settings in use, and opening a backup as a new database.
 #include "BaseWindows.h"
+#include "ui_TfrmBancoDados.h"
+#include "ui_TfrmConexaoDados.h"
 
 #include <functional>
 
 class PgConnection;
-class QComboBox;
-class QLineEdit;
-class TLinkLabel;
 class TWLogin;
 class TWRegistry;
 class TfrmAssistenteConfig;
@@ -19,14 +18,19 @@ public:
     TfrmBancoDadosAvancado(PgConnection* conn, const TWRegistry& registry, const QString& markerTable,
                            TfrmAssistenteConfig* wizard, QWidget* parent = nullptr);
 
-    QLineEdit* edServidor;
-    QLineEdit* edLogin;
-    QLineEdit* edSenha;
-    QComboBox* edDatabase;
-    QPushButton* btTestar;
-    TLinkLabel* lbAbrirExistente;
-    TLinkLabel* lbRestaurarLocal;
-    TLinkLabel* lbNovoBanco;
+private:
+    Ui::frmBancoDadosAvancado ui;
+
+public:
+    // The form's controls by their names, for the tests.
+    QLineEdit* const& edServidor = ui.edServidor;
+    QLineEdit* const& edLogin = ui.edLogin;
+    QLineEdit* const& edSenha = ui.edSenha;
+    TListCombo* const& edDatabase = ui.edDatabase;
+    QPushButton* const& btTestar = ui.btTestar;
+    TLinkLabel* const& lbAbrirExistente = ui.lbAbrirExistente;
+    TLinkLabel* const& lbRestaurarLocal = ui.lbRestaurarLocal;
+    TLinkLabel* const& lbNovoBanco = ui.lbNovoBanco;
 
     // Restarts the program; tests replace it.
     std::function<void()> OnRestart;
@@ -53,6 +57,9 @@ class TfrmConexaoDados : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
     TfrmConexaoDados(const TWLogin& login, QWidget* parent = nullptr);
+
+private:
+    Ui::frmConexaoDados ui;
 };
 
 void ShowDatabaseSettings(PgConnection* conn, const TWRegistry& registry, const QString& markerTable,

@@ -11,12 +11,6 @@
 #include "WErrors.h"
 #include "WFiles.h"
 
-#include <QFormLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QVBoxLayout>
-
 #include <pwd.h>
 #include <unistd.h>
 
@@ -35,30 +29,11 @@ QString osUserName()
 TfrmtemplateBancoDadosNovo::TfrmtemplateBancoDadosNovo(const TWRegistry* registry, bool restart, QWidget* parent)
     : TfrmDialogoVista_Parent(parent), m_registry(registry), m_restart(restart)
 {
+    ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmtemplateBancoDadosNovo"));
     setWindowTitle(QStringLiteral("Banco de Dados"));
     lbTituloVista->setText(QStringLiteral("Novo Banco de Dados"));
-    auto* box = new QVBoxLayout(clientArea());
-    auto* form = new QFormLayout;
-    m_form = form;
-    box->addLayout(form);
-    edDatabase = static_cast<QLineEdit*>(addField("edDatabase", "Nome do Banco de Dados", 40));
-    edL = static_cast<QLineEdit*>(addField("edL", "Login Mestre de Acesso", 30));
-    edS = static_cast<QLineEdit*>(addField("edS", "Senha", 30, true));
-    edNome = static_cast<QLineEdit*>(addField("edNome", "Nome do Usuário", 30));
-    edAdmLogin = static_cast<QLineEdit*>(addField("edAdmLogin", "Login do administrador do servidor", 63));
-    edAdmSenha = static_cast<QLineEdit*>(addField("edAdmSenha", "Senha do administrador", 0, true));
     edAdmLogin->setText(osUserName());
-    box->addStretch();
-    lbMensagem = new QLabel(clientArea());
-    lbMensagem->setObjectName(QStringLiteral("lbMensagem"));
-    lbMensagem->setTextFormat(Qt::PlainText);
-    lbMensagem->hide();
-    box->addWidget(lbMensagem);
-    pbProgresso = new QProgressBar(clientArea());
-    pbProgresso->setObjectName(QStringLiteral("pbProgresso"));
-    pbProgresso->hide();
-    box->addWidget(pbProgresso);
     resize(420, 330);
 
     OnRestart = [] { RestartProgram(); };
@@ -76,7 +51,7 @@ QWidget* TfrmtemplateBancoDadosNovo::addField(const char* name, const char* capt
         e->setMaxLength(maxLength);
     if (password)
         e->setEchoMode(QLineEdit::Password);
-    static_cast<QFormLayout*>(m_form)->addRow(QString::fromUtf8(caption), e);
+    ui.layCampos->addRow(QString::fromUtf8(caption), e);
     return e;
 }
 

@@ -5,12 +5,10 @@
 // that role is stored.
 #include "BaseWindows.h"
 #include "SqlScripts.h"
+#include "ui_TfrmBancoDadosNovo.h"
 
 #include <functional>
 
-class QLabel;
-class QLineEdit;
-class QProgressBar;
 class TWRegistry;
 
 class TfrmtemplateBancoDadosNovo : public TfrmDialogoVista_Parent, public TScriptProgress {
@@ -19,14 +17,19 @@ public:
     // Without a settings store Ok refuses to work.
     TfrmtemplateBancoDadosNovo(const TWRegistry* registry, bool restart, QWidget* parent = nullptr);
 
-    QLineEdit* edDatabase;
-    QLineEdit* edL;
-    QLineEdit* edS;
-    QLineEdit* edNome;
-    QLineEdit* edAdmLogin;  // the server administrator, used once for the creation
-    QLineEdit* edAdmSenha;
-    QLabel* lbMensagem;
-    QProgressBar* pbProgresso;
+private:
+    Ui::frmtemplateBancoDadosNovo ui;
+
+public:
+    // The form's controls by their names, for the tests.
+    QLineEdit* const& edDatabase = ui.edDatabase;
+    QLineEdit* const& edL = ui.edL;
+    QLineEdit* const& edS = ui.edS;
+    QLineEdit* const& edNome = ui.edNome;
+    QLineEdit* const& edAdmLogin = ui.edAdmLogin;  // the server administrator, used once for the creation
+    QLineEdit* const& edAdmSenha = ui.edAdmSenha;
+    QLabel* const& lbMensagem = ui.lbMensagem;
+    QProgressBar* const& pbProgresso = ui.pbProgresso;
 
     // Restarts the program; tests replace it.
     std::function<void()> OnRestart;
@@ -51,9 +54,6 @@ protected:
     const TWRegistry* m_registry;
     bool m_restart;
     QString m_createdDatabase;
-
-private:
-    QLayout* m_form;
 };
 
 // Also creates the first company (a group and a company with code "1") in the new database.

@@ -13,34 +13,10 @@
 #include "WDialogs.h"
 
 #include <QApplication>
-#include <QEnterEvent>
-#include <QFormLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
-
-TLinkLabel::TLinkLabel(const QColor& hover, QWidget* parent) : QLabel(parent), m_hover(hover)
-{
-    setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("color: rgb(220,220,220);"));
-}
-
-void TLinkLabel::enterEvent(QEnterEvent*)
-{
-    setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;").arg(m_hover.name()));
-}
-
-void TLinkLabel::leaveEvent(QEvent*) { setStyleSheet(QStringLiteral("color: rgb(220,220,220);")); }
-
-void TLinkLabel::mouseReleaseEvent(QMouseEvent* e)
-{
-    QLabel::mouseReleaseEvent(e);
-    emit clicked();
-}
 
 namespace {
 
@@ -92,72 +68,13 @@ private:
 TfrmLogin::TfrmLogin(PgConnection& conn, const TWRegistry& registry, TWLogin& login, QWidget* parent)
     : QDialog(parent), m_conn(conn), m_registry(registry), m_login(login)
 {
+    ui.setupUi(this);
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Login"));
     setFixedSize(474, 370);
     setStyleSheet(QStringLiteral("TfrmLogin { background: rgb(51,51,51); }"));
-
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 474, 370);
     Image1->setPixmap(loginPicture(QSize(474, 370)));
-
-    Notebook1 = new QStackedWidget(this);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    Notebook1->setGeometry(40, 200, 394, 150);
-
-    pageConectando = new QWidget;
-    pageConectando->setObjectName(QStringLiteral("Conectando"));
-    auto* v1 = new QVBoxLayout(pageConectando);
-    lbMensagem = new QLabel(pageConectando);
-    lbMensagem->setObjectName(QStringLiteral("lbMensagem"));
-    lbMensagem->setTextFormat(Qt::PlainText);
-    lbMensagem->setStyleSheet(QStringLiteral("color: white;"));
-    lbMensagem->setWordWrap(true);
-    lbMensagem->setAlignment(Qt::AlignCenter);
-    lbMensagem->hide();
-    btLink = new TLinkLabel(QColor(Qt::yellow), pageConectando);
-    btLink->setObjectName(QStringLiteral("btLink"));
-    btLink->setWordWrap(true);
-    btLink->setAlignment(Qt::AlignCenter);
-    v1->addWidget(lbMensagem);
-    v1->addWidget(btLink);
-    v1->addStretch();
-
-    pageLogin = new QWidget;
-    pageLogin->setObjectName(QStringLiteral("Login"));
-    auto* form = new QFormLayout(pageLogin);
-    auto caption = [&](const char* t) {
-        auto* l = new QLabel(QString::fromUtf8(t), pageLogin);
-        l->setStyleSheet(QStringLiteral("color: white;"));
-        return l;
-    };
-    edLogin = new QLineEdit(pageLogin);
-    edLogin->setObjectName(QStringLiteral("edLogin"));
-    edLogin->setMaxLength(50);
     ForceUpperCase(edLogin);
-    edSenha = new QLineEdit(pageLogin);
-    edSenha->setObjectName(QStringLiteral("edSenha"));
-    edSenha->setMaxLength(30);
-    edSenha->setEchoMode(QLineEdit::Password);
-    btConfigurar = new TLinkLabel(QColor(Qt::white), pageLogin);
-    btConfigurar->setObjectName(QStringLiteral("btConfigurar"));
-    btConfigurar->setText(QStringLiteral("Configurar Conexão"));
-    form->addRow(caption("Login"), edLogin);
-    form->addRow(caption("Senha"), edSenha);
-    form->addRow(QString(), btConfigurar);
-    lbAvisoAdministrador = new QLabel(pageLogin);
-    lbAvisoAdministrador->setObjectName(QStringLiteral("lbAvisoAdministrador"));
-    lbAvisoAdministrador->setTextFormat(Qt::PlainText);
-    lbAvisoAdministrador->setStyleSheet(QStringLiteral("color: yellow;"));
-    lbAvisoAdministrador->setWordWrap(true);
-    lbAvisoAdministrador->hide();
-    form->addRow(lbAvisoAdministrador);
-
-    Notebook1->addWidget(pageConectando);
-    Notebook1->addWidget(pageLogin);
-    Notebook1->setCurrentWidget(pageConectando);
-    btLink->clear();
 
     auto* filter = new EnterFilter(this);
     edLogin->installEventFilter(filter);

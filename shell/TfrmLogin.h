@@ -2,35 +2,16 @@
 // The login window: connects half a second after it is shown, offers the connection settings when
 // that fails, makes sure a user exists and checks the typed login.
 #include "SqlScripts.h"
+#include "TLinkLabel.h"
+#include "ui_TfrmLogin.h"
 
 #include <QDialog>
-#include <QLabel>
 
 class PgConnection;
-class QLineEdit;
-class QStackedWidget;
 class QTimer;
 class TWLogin;
 class TWRegistry;
 class TDM;
-
-// A label that underlines itself (in its hover colour) under the mouse and acts on a click.
-class TLinkLabel : public QLabel {
-    Q_OBJECT
-public:
-    TLinkLabel(const QColor& hover, QWidget* parent = nullptr);
-
-signals:
-    void clicked();
-
-protected:
-    void enterEvent(QEnterEvent* e) override;
-    void leaveEvent(QEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    QColor m_hover;
-};
 
 class TfrmLogin : public QDialog, public TScriptProgress {
     Q_OBJECT
@@ -46,18 +27,23 @@ public:
     // Asks the first user (the first-user dialog); tests replace it.
     std::function<bool(PgConnection&)> OnFirstUser;
 
-    QLabel* Image1;
-    QStackedWidget* Notebook1;
-    QLabel* lbMensagem;
+private:
+    Ui::frmLogin ui;
+
+public:
+    // The form's controls by their names, for the launcher and the tests.
+    QLabel* const& Image1 = ui.Image1;
+    QStackedWidget* const& Notebook1 = ui.Notebook1;
+    QLabel* const& lbMensagem = ui.lbMensagem;
     // Shown on the login page when the stored database login is a server superuser.
-    QLabel* lbAvisoAdministrador;
-    TLinkLabel* btLink;
-    QLineEdit* edLogin;
-    QLineEdit* edSenha;
-    TLinkLabel* btConfigurar;
+    QLabel* const& lbAvisoAdministrador = ui.lbAvisoAdministrador;
+    TLinkLabel* const& btLink = ui.btLink;
+    QLineEdit* const& edLogin = ui.edLogin;
+    QLineEdit* const& edSenha = ui.edSenha;
+    TLinkLabel* const& btConfigurar = ui.btConfigurar;
+    QWidget* const& pageConectando = ui.Conectando;
+    QWidget* const& pageLogin = ui.Login;
     QTimer* Timer1;
-    QWidget* pageConectando;
-    QWidget* pageLogin;
 
     bool ConnectAndPrepare();
     void Timer1Timer();

@@ -1,18 +1,23 @@
 #pragma once
 // The first-user dialog: the database has no user, so the one made here gets every right.
 #include "BaseWindows.h"
+#include "ui_TfrmUsuarioNovo.h"
 
 class PgConnection;
-class TWEdit;
 
 class TfrmUsuarioNovo : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
     explicit TfrmUsuarioNovo(PgConnection& conn, QWidget* parent = nullptr);
 
-    TWEdit* edLogin;
-    TWEdit* edSenha;
-    TWEdit* edNome;
+private:
+    Ui::frmUsuarioNovo ui;
+
+public:
+    // The form's controls by their names, for the tests.
+    TWEdit* const& edLogin = ui.edLogin;
+    TWEdit* const& edSenha = ui.edSenha;
+    TWEdit* const& edNome = ui.edNome;
     int NewUserId = 0;
 
     void WButtonsDialog1Ok(bool& validate);

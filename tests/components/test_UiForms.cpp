@@ -7,13 +7,20 @@
 #include "TDM.h"
 #include "TWDataControl.h"
 #include "TWFormTable.h"
+#include "TWLogin.h"
 #include "TWRegistry.h"
 #include "TestDatabase.h"
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmAssistenteConfig.h"
+#include "TfrmBackup.h"
+#include "TfrmBancoDados.h"
+#include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmConfigMarcacoes.h"
 #include "TfrmImportacaoMarcacoes.h"
+#include "TfrmLogin.h"
+#include "TfrmLoginUserChangePassForm.h"
+#include "TfrmUsuarioNovo.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "ui_frmCargoEdicaoTeste.h"
 #include "ui_frmCargoQuebradoTeste.h"
@@ -38,6 +45,8 @@ namespace {
 struct FormContext {
     PgConnection& conn;
     int grupo;
+    TWRegistry registry{HorvaneRegistryRoot};
+    TWLogin login;
 
     TVariaveisContexto variaveis() const
     {
@@ -76,6 +85,14 @@ const QList<FormCase>& programForms()
              static TDM dm(reg);
              return new TfrmAssistenteConfig(dm, reg);
          }},
+        {"frmLogin", [](FormContext& c) { return new TfrmLogin(c.conn, c.registry, c.login); }},
+        {"frmLoginUserChangePassForm", [](FormContext&) { return new TfrmLoginUserChangePassForm("MARIA"); }},
+        {"frmBackup", [](FormContext& c) { return new TfrmBackup(c.conn, c.registry, "srv", "HoraEscala"); }},
+        {"frmBancoDadosAvancado",
+         [](FormContext& c) { return new TfrmBancoDadosAvancado(nullptr, c.registry, "HoraEscala", nullptr); }},
+        {"frmConexaoDados", [](FormContext& c) { return new TfrmConexaoDados(c.login); }},
+        {"frmtemplateBancoDadosNovo", [](FormContext&) { return new TfrmtemplateBancoDadosNovo(nullptr, false); }},
+        {"frmUsuarioNovo", [](FormContext& c) { return new TfrmUsuarioNovo(c.conn); }, "dbo.usuarios"},
     };
     return forms;
 }

@@ -1,0 +1,24 @@
+#pragma once
+#include <QColor>
+#include <QLabel>
+
+// A label that underlines itself (in its hover colour) under the mouse and acts on a click.
+class TLinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TLinkLabel(QWidget* parent = nullptr);
+    TLinkLabel(const QColor& hover, QWidget* parent = nullptr);
+
+    void setHoverColor(const QColor& hover) { m_hover = hover; }
+
+signals:
+    void clicked();
+
+protected:
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    QColor m_hover;
+};
