@@ -9,6 +9,7 @@
 #include "TWFormTable.h"
 #include "TWRegistry.h"
 #include "TestDatabase.h"
+#include "TestSessao.h"
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmAssistenteConfig.h"
 #include "TfrmConfigEspelho.h"
@@ -39,12 +40,13 @@ struct FormContext {
     PgConnection& conn;
     int grupo;
 
-    TVariaveisContexto variaveis() const
+    TTestSessao sessao;
+
+    TTestSessao& variaveis()
     {
-        TVariaveisContexto v;
-        v.Conn = &conn;
-        v.Grupo = grupo;
-        return v;
+        sessao.Conn = &conn;
+        sessao.Grupo = grupo;
+        return sessao;
     }
 };
 
@@ -239,7 +241,7 @@ TEST_F(UiForms, EveryFormLoadsWithItsBoundColumns)
     QHash<QString, UiFile> files;
     for (const UiFile& ui : programUiFiles())
         files.insert(ui.form, ui);
-    FormContext ctx{db(), grupo};
+    FormContext ctx{db(), grupo, {}};
     for (const FormCase& f : programForms()) {
         SCOPED_TRACE(f.form.toStdString());
         QPointer<QWidget> w = f.build(ctx);

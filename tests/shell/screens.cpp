@@ -11,6 +11,7 @@
 #include "TfrmConfigEspelho.h"
 #include "TfrmLogin.h"
 #include "TfrmPrincipal.h"
+#include "TestSessao.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "Departamentos.h"
 #include "TestDatabase.h"
@@ -286,7 +287,8 @@ bool shoot(const QString& name, const QString& file)
         return save(&w, file);
     }
     if (name == QLatin1String("variables")) {
-        TfrmVariaveisDigitacao w(TVariaveisContexto{});
+        TTestSessao sessao;
+        TfrmVariaveisDigitacao w(sessao);
         w.SetFuncionarios({1}, QStringLiteral("Ana Ribeiro"));
         for (TWComboBox* e : w.edEvento)
             e->setItems({QStringLiteral("020 - ATRASOS"), QStringLiteral("050 - DSR"), QStringLiteral("090 - PREMIO")});
