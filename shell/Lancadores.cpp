@@ -200,17 +200,11 @@ bool configMarcacoes(const QString& arquivo)
 
 QWidget* importacaoMarcacoes()
 {
-    const TWorkingContext& ctx = WorkingContext();
-    TImportacaoContexto ic;
-    ic.Conn = &ConexaoAtual();
-    ic.Grupo = ctx.GrupoAtivo.Id;
-    ic.DataAp1 = ctx.DataAp1;
-    ic.DataAp2 = ctx.DataAp2;
-    ic.PastaDados = PastaDados();
-    ic.PastaLogs = PastaLogs();
-    ic.Registry = const_cast<TWRegistry*>(&RegistroAtual());
-    ic.AbrirConfiguracao = [](const QString& arquivo) { return AbrirConfigMarcacoes(arquivo); };
-    auto* w = new TfrmImportacaoMarcacoes(ic, nullptr);
+    TImportacaoOpcoes opcoes;
+    opcoes.PastaDados = PastaDados();
+    opcoes.PastaLogs = PastaLogs();
+    opcoes.AbrirConfiguracao = [](const QString& arquivo) { return AbrirConfigMarcacoes(arquivo); };
+    auto* w = new TfrmImportacaoMarcacoes(SessaoAtual(), opcoes, nullptr);
     // Once the import pass has filed its punches, the main window shows them (and the new totals)
     // while the summary is still open.
     QObject::connect(w->Notebook, &QStackedWidget::currentChanged, w, [w, feito = false](int) mutable {

@@ -42,7 +42,7 @@ struct FormContext {
 
     TTestSessao sessao;
 
-    TTestSessao& variaveis()
+    TTestSessao& sessaoTeste()
     {
         sessao.Conn = &conn;
         sessao.Grupo = grupo;
@@ -63,15 +63,12 @@ const QList<FormCase>& programForms()
 {
     static const QList<FormCase> forms{
         {"frmApontamentoIniciar", [](FormContext&) { return new TfrmApontamentoIniciar(QDate(2019, 1, 21)); }},
-        {"frmVariaveisDigitacao", [](FormContext& c) { return new TfrmVariaveisDigitacao(c.variaveis()); }},
+        {"frmVariaveisDigitacao", [](FormContext& c) { return new TfrmVariaveisDigitacao(c.sessaoTeste()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
         {"frmConfigMarcacoes", [](FormContext& c) { return new TfrmConfigMarcacoes(c.conn, c.grupo, nullptr); }},
         {"frmImportacaoMarcacoes",
          [](FormContext& c) {
-             TImportacaoContexto ic;
-             ic.Conn = &c.conn;
-             ic.Grupo = c.grupo;
-             return new TfrmImportacaoMarcacoes(ic);
+             return new TfrmImportacaoMarcacoes(c.sessaoTeste());
          }},
         {"frmAssistenteConfig", [](FormContext&) {
              static TWRegistry reg(HorvaneRegistryRoot);

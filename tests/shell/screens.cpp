@@ -213,10 +213,10 @@ bool shootImport(const QString& name, const QString& file)
         w.AtualizarCampos();
         return save(&w, file);
     }
-    TImportacaoContexto ctx;
-    ctx.DataAp1 = QDate(2019, 1, 1);
-    ctx.DataAp2 = QDate(2019, 1, 31);
-    auto* w = new TfrmImportacaoMarcacoes(ctx);
+    static TTestSessao sessao;
+    sessao.Ap1 = QDate(2019, 1, 1);
+    sessao.Ap2 = QDate(2019, 1, 31);
+    auto* w = new TfrmImportacaoMarcacoes(sessao);
     w->edArquivo->setFileName(amostras);
     if (name == QLatin1String("import-file")) {
         w->lbUltimaImportacao->setText(QStringLiteral("15/01/2019 17:40"));
