@@ -300,13 +300,8 @@ bool AbrirApontamentoIniciar(bool novo)
 {
     TWLogin& login = LoginAtual();
     VerificarDireitoLancador(login, QStringLiteral("AbrirApontamentoIniciar"));
-    TWorkingContext& wc = WorkingContext();
-    TApontamentoContexto ctx;
-    ctx.Conn = &ConexaoAtual();
-    ctx.GrupoAtivo = wc.GrupoAtivo.Id;
-    ctx.DataAp1 = wc.DataAp1;
-    ctx.DataAp2 = wc.DataAp2;
-    ctx.Login = &login;
+    ConexaoAtual();  // refuses when there is no connection
+    TApontamentoContexto ctx = ContextoApontamento(SessaoAtual());
     ctx.AntesIniciar = [] {
         if (TfrmPrincipal* main = frmPrincipal())
             main->tvDeptosClick();

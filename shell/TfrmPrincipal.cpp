@@ -72,14 +72,11 @@ const TWOpcaoLista OpFuncItemsValues{"Funcionarios", "FuncItemsValues", '|'};
 const TWOpcaoLista OpFuncItemsWork{"Funcionarios", "FuncItemsWork", '|'};
 const TWOpcaoLista OpPesquisas{"Funcionarios", "Pesquisas", '|'};
 
-// The punch-grid commands on the current connection, group and open period.
+// The punch-grid commands on the session's connection, group and open period.
 TComandosApontamento ComandosApontamento(const TWLogin& login)
 {
-    TApontamentoContexto ctx;
-    ctx.Conn = &ConexaoAtual();
-    ctx.GrupoAtivo = WorkingContext().GrupoAtivo.Id;
-    ctx.DataAp1 = WorkingContext().DataAp1;
-    ctx.DataAp2 = WorkingContext().DataAp2;
+    ConexaoAtual();  // refuses when there is no connection
+    TApontamentoContexto ctx = ContextoApontamento(SessaoAtual());
     ctx.Login = &login;
     return TComandosApontamento(ctx);
 }
@@ -475,11 +472,8 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
 void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
 {
     auto processar = [this](bool departamento) {
-        TApontamentoContexto ctx;
-        ctx.Conn = &ConexaoAtual();
-        ctx.GrupoAtivo = WorkingContext().GrupoAtivo.Id;
-        ctx.DataAp1 = WorkingContext().DataAp1;
-        ctx.DataAp2 = WorkingContext().DataAp2;
+        ConexaoAtual();  // refuses when there is no connection
+        TApontamentoContexto ctx = ContextoApontamento(SessaoAtual());
         ctx.Login = &WLogin1;
         ProcessarApontamento(ctx, departamento ? WorkingContext().DepartamentoAtual.Id : 0);
         CarregarFuncionarios();
