@@ -17,6 +17,7 @@
 #include "TfrmVariaveisDigitacao.h"
 #include "TrelEspelho.h"
 #include "TWLogin.h"
+#include "TWSessao.h"
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WFiles.h"
@@ -139,6 +140,46 @@ const TWRegistry& RegistroAtual()
 }
 
 namespace {
+// The running program as windows see it: the data module's connection, the main window's login and
+// settings, the working context; read at each call, so a window sees the group and period of now.
+class TSessaoPrograma final : public TWSessao {
+public:
+    PgConnection* Conexao() const override { return DM() ? &DM()->Conn : nullptr; }
+    const TWLogin* Login() const override
+    {
+        TfrmPrincipal* main = frmPrincipal();
+        return main ? &main->WLogin1 : nullptr;
+    }
+    int Usuario() const override
+    {
+        const TWLogin* login = Login();
+        return login ? login->UserId : 0;
+    }
+    TWRegistry* Configuracoes() const override
+    {
+        TfrmPrincipal* main = frmPrincipal();
+        return main ? &main->WRegistry1 : nullptr;
+    }
+    int GrupoAtivo() const override { return WorkingContext().GrupoAtivo.Id; }
+    QDate DataAp1() const override { return WorkingContext().DataAp1; }
+    QDate DataAp2() const override { return WorkingContext().DataAp2; }
+    int FuncionarioAtual() const override { return WorkingContext().FuncionarioAtual.Id; }
+    int DepartamentoAtual() const override { return WorkingContext().DepartamentoAtual.Id; }
+    bool Abrir(const QString& launcher) override
+    {
+        const TJanelaAberta aberta = Lancar(launcher);
+        return aberta.janela || aberta.ok;
+    }
+};
+}  // namespace
+
+TWSessao& SessaoAtual()
+{
+    static TSessaoPrograma sessao;
+    return sessao;
+}
+
+namespace {
 // A list window of its own: top-level, freed when closed.
 QWidget* mostrar(QWidget* w)
 {
@@ -159,17 +200,11 @@ bool configMarcacoes(const QString& arquivo)
 
 QWidget* importacaoMarcacoes()
 {
-    const TWorkingContext& ctx = WorkingContext();
-    TImportacaoContexto ic;
-    ic.Conn = &ConexaoAtual();
-    ic.Grupo = ctx.GrupoAtivo.Id;
-    ic.DataAp1 = ctx.DataAp1;
-    ic.DataAp2 = ctx.DataAp2;
-    ic.PastaDados = PastaDados();
-    ic.PastaLogs = PastaLogs();
-    ic.Registry = const_cast<TWRegistry*>(&RegistroAtual());
-    ic.AbrirConfiguracao = [](const QString& arquivo) { return AbrirConfigMarcacoes(arquivo); };
-    auto* w = new TfrmImportacaoMarcacoes(ic, nullptr);
+    TImportacaoOpcoes opcoes;
+    opcoes.PastaDados = PastaDados();
+    opcoes.PastaLogs = PastaLogs();
+    opcoes.AbrirConfiguracao = [](const QString& arquivo) { return AbrirConfigMarcacoes(arquivo); };
+    auto* w = new TfrmImportacaoMarcacoes(SessaoAtual(), opcoes, nullptr);
     // Once the import pass has filed its punches, the main window shows them (and the new totals)
     // while the summary is still open.
     QObject::connect(w->Notebook, &QStackedWidget::currentChanged, w, [w, feito = false](int) mutable {
@@ -265,13 +300,8 @@ bool AbrirApontamentoIniciar(bool novo)
 {
     TWLogin& login = LoginAtual();
     VerificarDireitoLancador(login, QStringLiteral("AbrirApontamentoIniciar"));
-    TWorkingContext& wc = WorkingContext();
-    TApontamentoContexto ctx;
-    ctx.Conn = &ConexaoAtual();
-    ctx.GrupoAtivo = wc.GrupoAtivo.Id;
-    ctx.DataAp1 = wc.DataAp1;
-    ctx.DataAp2 = wc.DataAp2;
-    ctx.Login = &login;
+    ConexaoAtual();  // refuses when there is no connection
+    TApontamentoContexto ctx = ContextoApontamento(SessaoAtual());
     ctx.AntesIniciar = [] {
         if (TfrmPrincipal* main = frmPrincipal())
             main->tvDeptosClick();
@@ -292,14 +322,9 @@ bool AbrirBancoDadosNovo() { return Lancar(QStringLiteral("AbrirBancoDadosNovo")
 bool AbrirBancoDadosExistente() { return Lancar(QStringLiteral("AbrirBancoDadosExistente")).ok; }
 
 namespace {
-TVariaveisContexto contextoVariaveis()
+TVariaveisAcoes acoesVariaveis()
 {
-    const TWorkingContext& wc = WorkingContext();
-    TVariaveisContexto ctx;
-    ctx.Conn = &ConexaoAtual();
-    ctx.Grupo = wc.GrupoAtivo.Id;
-    ctx.DataAp1 = wc.DataAp1;
-    ctx.Usuario = LoginAtual().UserId;
+    TVariaveisAcoes ctx;
     ctx.DigitarVariaveis = [](int funcionario) {
         TListaFuncionarios list;
         DadosFuncionario(ConexaoAtual(), list, funcionario);
@@ -312,7 +337,7 @@ TVariaveisContexto contextoVariaveis()
 
 TfrmVariaveis* novaListaVariaveis()
 {
-    auto* w = new TfrmVariaveis(contextoVariaveis(), nullptr);
+    auto* w = new TfrmVariaveis(SessaoAtual(), acoesVariaveis(), nullptr);
     TWindowRegistry::Register(w, QStringLiteral("TfrmVariaveis"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
     return w;
 }
@@ -355,7 +380,7 @@ QWidget* AbrirVariaveisDigitacao(const TListaFuncionarios& funcionarios)
 {
     VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirVariaveisDigitacao"));
     const QList<int> ids = idsFuncionarios(funcionarios);
-    auto* w = new TfrmVariaveisDigitacao(contextoVariaveis(), MainForm());
+    auto* w = new TfrmVariaveisDigitacao(SessaoAtual(), acoesVariaveis(), MainForm());
     w->SetFuncionarios(ids, LegendaFuncionariosSelecionados(funcionarios));
     return mostrar(w);
 }

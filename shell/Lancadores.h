@@ -16,6 +16,7 @@ class PgConnection;
 class QWidget;
 class TWLogin;
 class TWRegistry;
+class TWSessao;
 struct TDepartamento;
 struct TFuncionario;
 
@@ -42,6 +43,8 @@ TJanelaAberta Lancar(const QString& launcher);
 TWLogin& LoginAtual();
 PgConnection& ConexaoAtual();
 const TWRegistry& RegistroAtual();
+// The session handed to windows and routines: reads the above and the working context at each call.
+TWSessao& SessaoAtual();
 
 QWidget* AbrirCalendario();
 QWidget* AbrirImportacaoMarcacoes();

@@ -72,18 +72,6 @@ const TWOpcaoLista OpFuncItemsValues{"Funcionarios", "FuncItemsValues", '|'};
 const TWOpcaoLista OpFuncItemsWork{"Funcionarios", "FuncItemsWork", '|'};
 const TWOpcaoLista OpPesquisas{"Funcionarios", "Pesquisas", '|'};
 
-// The punch-grid commands on the current connection, group and open period.
-TComandosApontamento ComandosApontamento(const TWLogin& login)
-{
-    TApontamentoContexto ctx;
-    ctx.Conn = &ConexaoAtual();
-    ctx.GrupoAtivo = WorkingContext().GrupoAtivo.Id;
-    ctx.DataAp1 = WorkingContext().DataAp1;
-    ctx.DataAp2 = WorkingContext().DataAp2;
-    ctx.Login = &login;
-    return TComandosApontamento(ctx);
-}
-
 QLabel* label(QWidget* parent, const char* name, const QString& text = {})
 {
     auto* l = new QLabel(text, parent);
@@ -475,11 +463,8 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
 void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
 {
     auto processar = [this](bool departamento) {
-        TApontamentoContexto ctx;
-        ctx.Conn = &ConexaoAtual();
-        ctx.GrupoAtivo = WorkingContext().GrupoAtivo.Id;
-        ctx.DataAp1 = WorkingContext().DataAp1;
-        ctx.DataAp2 = WorkingContext().DataAp2;
+        ConexaoAtual();  // refuses when there is no connection
+        TApontamentoContexto ctx = ContextoApontamento(SessaoAtual());
         ctx.Login = &WLogin1;
         ProcessarApontamento(ctx, departamento ? WorkingContext().DepartamentoAtual.Id : 0);
         CarregarFuncionarios();
@@ -1242,7 +1227,7 @@ void TfrmPrincipal::ExcluirExpedienteAlternativo()
     QList<QDate> datas;
     for (const QString& dia : dias)
         datas << QDate::fromString(dia, QStringLiteral("dd/MM/yyyy"));
-    ComandosApontamento(WLogin1).ExcluirExpedienteAlternativo(funcionarios, datas);
+    TComandosApontamento(SessaoAtual()).ExcluirExpedienteAlternativo(funcionarios, datas);
     AtualizarApontamento();
 }
 
@@ -1334,7 +1319,7 @@ void TfrmPrincipal::MarcarApontado(int tag)
 {
     WLogin1.CheckAccess(QStringLiteral("003.022"));
     const QVector<int>& sel = sgAponta->Selection();
-    ComandosApontamento(WLogin1).MarcarApontado(diasDasLinhas(sgAponta, QList<int>(sel.begin(), sel.end())), tag != 0);
+    TComandosApontamento(SessaoAtual()).MarcarApontado(diasDasLinhas(sgAponta, QList<int>(sel.begin(), sel.end())), tag != 0);
     recarregarAposMarcar();
 }
 
@@ -1346,7 +1331,7 @@ void TfrmPrincipal::MarcarApontadoAteDataAtual()
     QList<int> rows;
     for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
         rows << r;
-    ComandosApontamento(WLogin1).MarcarApontado(diasDasLinhas(sgAponta, rows, ctx.DataAtual), true);
+    TComandosApontamento(SessaoAtual()).MarcarApontado(diasDasLinhas(sgAponta, rows, ctx.DataAtual), true);
     recarregarAposMarcar();
 }
 
@@ -1359,7 +1344,7 @@ void TfrmPrincipal::ExcluirJustificativa()
     for (int row : sgAponta->Selection())
         if (sgAponta->RowTipo(row) == TPunchGrid::tpJustificativa)
             ids << sgAponta->Cells(TPunchGrid::colFunc, row).trimmed().toInt();
-    ComandosApontamento(WLogin1).ExcluirJustificativas(ids, keys);
+    TComandosApontamento(SessaoAtual()).ExcluirJustificativas(ids, keys);
     AtualizarApontamento();
 }
 
@@ -1386,7 +1371,7 @@ void TfrmPrincipal::EditarJustificativaMarcacao()
     QList<int> marcacoes;
     for (int row : rows)
         marcacoes << sgAponta->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt();
-    ComandosApontamento(WLogin1).AlterarJustificativaMarcacoes(marcacoes, texto);
+    TComandosApontamento(SessaoAtual()).AlterarJustificativaMarcacoes(marcacoes, texto);
     for (int row : rows)
         sgAponta->setCells(TPunchGrid::colOcorrenciaObs, row, texto);
     sgAponta->viewport()->update();
@@ -1400,14 +1385,14 @@ void TfrmPrincipal::ExcluirObservacao()
     if (keys.isEmpty() ||
         !ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"), QStringLiteral("registro"))))
         return;
-    ComandosApontamento(WLogin1).ExcluirObservacoes(keys);
+    TComandosApontamento(SessaoAtual()).ExcluirObservacoes(keys);
     AtualizarJanelasPrincipal();
 }
 
 void TfrmPrincipal::ApagarBancoHoras(int tag)
 {
     WLogin1.CheckAccess(QStringLiteral("003.007"));
-    TComandosApontamento comandos = ComandosApontamento(WLogin1);
+    TComandosApontamento comandos = TComandosApontamento(SessaoAtual());
     const QDate inicio = comandos.InicioBancoHoras();
     const QString msg = tag == 1 ? QStringLiteral("Excluir o banco de horas anterior à ") + inicio.toString(QStringLiteral("dd/MM/yyyy")) +
                                        QStringLiteral(" dos funcionários selecionados?")
@@ -1438,7 +1423,7 @@ void TfrmPrincipal::ReprocessarApontamento()
         lista << ItemFuncionario(f.Nome, QString(), f.DepartamentoCodigo, f.Id, f.DepartamentoId, f.DepartamentoNome);
     if (lista.isEmpty())
         return;
-    ComandosApontamento(WLogin1).Reprocessar(lista);
+    TComandosApontamento(SessaoAtual()).Reprocessar(lista);
     if (WorkingContext().DataSelecionada.isValid())
         AtualizarApontamento();
     else if (WorkingContext().FuncionarioAtual.Id > 0)
@@ -1478,7 +1463,7 @@ void TfrmPrincipal::AbrirTerminal()
 
 void TfrmPrincipal::ExibirResumoResultados()
 {
-    const TResumoResultados r = ComandosApontamento(WLogin1).ResumoResultados(WorkingContext().FuncionarioAtual.Id);
+    const TResumoResultados r = TComandosApontamento(SessaoAtual()).ResumoResultados(WorkingContext().FuncionarioAtual.Id);
     lbExtras->setText(r.Extras);
     lbDescontos->setText(r.Descontos);
     lbFaltas->setText(r.Faltas);

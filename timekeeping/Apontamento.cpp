@@ -3,6 +3,7 @@
 #include "TDescDsrBracket.h"
 #include "TWLogin.h"
 #include "TWProgress.h"
+#include "TWSessao.h"
 #include "WDialogs.h"
 #include "WErrors.h"
 
@@ -277,6 +278,17 @@ TItemFuncionario ItemFuncionario(const QString& nome, const QString& cargo, cons
                                  int departamento, const QString& nomeDepto)
 {
     return {nome, cargo, codigoDepto, funcionario, departamento, nomeDepto};
+}
+
+TApontamentoContexto ContextoApontamento(const TWSessao& sessao)
+{
+    TApontamentoContexto ctx;
+    ctx.Conn = sessao.Conexao();
+    ctx.GrupoAtivo = sessao.GrupoAtivo();
+    ctx.DataAp1 = sessao.DataAp1();
+    ctx.DataAp2 = sessao.DataAp2();
+    ctx.Login = sessao.Login();
+    return ctx;
 }
 
 TListaFuncionarios ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int departamento)

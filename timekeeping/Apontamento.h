@@ -14,6 +14,7 @@
 #include <functional>
 
 class TWLogin;
+class TWSessao;
 
 struct TApontamentoContexto {
     PgConnection* Conn = nullptr;
@@ -30,6 +31,9 @@ struct TApontamentoContexto {
     std::function<void()> AntesIniciar;
     std::function<void()> PeriodoCarregado;
 };
+
+// The connection, group, open period and login of the session, as the period routines take them.
+TApontamentoContexto ContextoApontamento(const TWSessao& sessao);
 
 struct TResultadoProcessamento {
     int Total = 0;        // employees in the list

@@ -2,12 +2,22 @@
 
 #include "SqlHelpers.h"
 #include "TDescDsrBracket.h"
+#include "TWSessao.h"
+#include "WErrors.h"
 
-TComandosApontamento::TComandosApontamento(const TApontamentoContexto& ctx) : m_ctx(ctx) {}
+TComandosApontamento::TComandosApontamento(TWSessao& sessao) : m_sessao(sessao) {}
+
+PgConnection& TComandosApontamento::conn() const
+{
+    PgConnection* c = m_sessao.Conexao();
+    if (!c)
+        throw WError(QStringLiteral("Sem conexão com o banco de dados."));
+    return *c;
+}
 
 void TComandosApontamento::MarcarApontado(const TListaDiasApontamento& dias, bool apontado)
 {
-    PgConnection& conn = *m_ctx.Conn;
+    PgConnection& conn = this->conn();
     QList<int> ids;
     for (const TDiaApontamento& d : dias)
         ids << d.Funcionario;
@@ -20,7 +30,7 @@ void TComandosApontamento::MarcarApontado(const TListaDiasApontamento& dias, boo
 
 void TComandosApontamento::ExcluirExpedienteAlternativo(const TListaFuncionarios& funcionarios, const QList<QDate>& dias)
 {
-    PgConnection& conn = *m_ctx.Conn;
+    PgConnection& conn = this->conn();
     TDescDsrBracket bracket(conn);
     QList<int> ids;
     for (const TItemFuncionario& item : funcionarios)
@@ -40,7 +50,7 @@ void TComandosApontamento::ExcluirExpedienteAlternativo(const TListaFuncionarios
 
 void TComandosApontamento::ExcluirJustificativas(const QList<int>& funcionarios, const QList<int>& justificativas)
 {
-    PgConnection& conn = *m_ctx.Conn;
+    PgConnection& conn = this->conn();
     TDescDsrBracket bracket(conn);
     EditarDiasFuncionarios(conn, funcionarios, [&] {
         for (int k : justificativas)  // one row per statement: the delete trigger recomputes each day
@@ -52,23 +62,24 @@ void TComandosApontamento::ExcluirJustificativas(const QList<int>& funcionarios,
 void TComandosApontamento::AlterarJustificativaMarcacoes(const QList<int>& marcacoes, const QString& texto)
 {
     for (int k : marcacoes)
-        m_ctx.Conn->exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_obs = $1 WHERE mrc_ind = $2"), {texto, k});
+        conn().exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_obs = $1 WHERE mrc_ind = $2"), {texto, k});
 }
 
 void TComandosApontamento::ExcluirObservacoes(const QList<int>& observacoes)
 {
     for (int k : observacoes)
-        DeleteRecord(*m_ctx.Conn, QStringLiteral("dbo.observacoes"), QStringLiteral("obs_ind"), k);
+        DeleteRecord(conn(), QStringLiteral("dbo.observacoes"), QStringLiteral("obs_ind"), k);
 }
 
 QDate TComandosApontamento::InicioBancoHoras() const
 {
-    return m_ctx.DataAp1.isValid() ? m_ctx.DataAp1 : QDate(1899, 12, 30);
+    const QDate inicio = m_sessao.DataAp1();
+    return inicio.isValid() ? inicio : QDate(1899, 12, 30);
 }
 
 void TComandosApontamento::ApagarBancoHoras(const TListaFuncionarios& funcionarios, bool somenteAnteriores)
 {
-    PgConnection& conn = *m_ctx.Conn;
+    PgConnection& conn = this->conn();
     const QDate inicio = InicioBancoHoras();
     for (const TItemFuncionario& item : funcionarios) {
         if (somenteAnteriores)
@@ -80,14 +91,14 @@ void TComandosApontamento::ApagarBancoHoras(const TListaFuncionarios& funcionari
 
 TResultadoProcessamento TComandosApontamento::Reprocessar(const TListaFuncionarios& funcionarios)
 {
-    return ProcessarApontamento(m_ctx, 0, &funcionarios);
+    return ProcessarApontamento(ContextoApontamento(m_sessao), 0, &funcionarios);
 }
 
 TResumoResultados TComandosApontamento::ResumoResultados(int funcionario) const
 {
-    const PgResult r = m_ctx.Conn->exec(
+    const PgResult r = conn().exec(
         QStringLiteral("SELECT extras, descontos, faltas FROM dbo.resultados_resumo(p_func => $1, p_datainicial => $2, p_datafinal => $3)"),
-        {funcionario, m_ctx.DataAp1, m_ctx.DataAp2});
+        {funcionario, m_sessao.DataAp1(), m_sessao.DataAp2()});
     TResumoResultados out;
     if (!r.isEmpty()) {
         out.Extras = r.value(0, 0).toString().trimmed();

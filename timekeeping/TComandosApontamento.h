@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+class TWSessao;
+
 // One employee's day picked on the grid.
 struct TDiaApontamento {
     int Funcionario = 0;
@@ -27,8 +29,9 @@ struct TResumoResultados {
 
 class TComandosApontamento {
 public:
-    // Connection, group, open period and login of the commands; the connection must outlive this.
-    explicit TComandosApontamento(const TApontamentoContexto& ctx);
+    // The commands act on the session's connection, group, open period and login, read at each
+    // command; the session must outlive this.
+    explicit TComandosApontamento(TWSessao& sessao);
 
     // Marks (or unmarks) the days as closed, in one transaction.
     void MarcarApontado(const TListaDiasApontamento& dias, bool apontado);
@@ -49,5 +52,7 @@ public:
     TResumoResultados ResumoResultados(int funcionario) const;
 
 private:
-    TApontamentoContexto m_ctx;
+    PgConnection& conn() const;
+
+    TWSessao& m_sessao;
 };

@@ -8,6 +8,7 @@
 #include "TWFormState.h"
 #include "TWLog.h"
 #include "TWRegistry.h"
+#include "TWSessao.h"
 #include "TWWizard.h"
 #include "WDialogs.h"
 #include "WErrors.h"
@@ -61,14 +62,14 @@ protected:
 
 }  // namespace
 
-TfrmImportacaoMarcacoes::TfrmImportacaoMarcacoes(const TImportacaoContexto& ctx, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_ctx(ctx)
+TfrmImportacaoMarcacoes::TfrmImportacaoMarcacoes(TWSessao& sessao, TImportacaoOpcoes opcoes, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_sessao(sessao), m_opcoes(std::move(opcoes)), m_grupo(sessao.GrupoAtivo())
 {
     ui.setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     WFormState1 = new TWFormState(this);
-    if (ctx.Registry)
-        WFormState1->setWRegistry(ctx.Registry);
+    if (TWRegistry* registry = m_sessao.Configuracoes())
+        WFormState1->setWRegistry(registry);
     new TWFormFocusMainForm(this);
 
     // the headings grow with the desktop's font: the form holds no absolute size
@@ -92,8 +93,8 @@ TfrmImportacaoMarcacoes::TfrmImportacaoMarcacoes(const TImportacaoContexto& ctx,
     connect(ui.menuAssociar, &QAction::triggered, this, [this] {
         GuardedCall([this] {
             const qint64 c = crachaSelecionado();
-            if (c > 0 && m_ctx.AssociarFuncionario)
-                m_ctx.AssociarFuncionario(c);
+            if (c > 0 && m_opcoes.AssociarFuncionario)
+                m_opcoes.AssociarFuncionario(c);
         });
     });
     connect(ui.edResultado, &QListWidget::currentRowChanged, this,
@@ -119,16 +120,16 @@ TfrmImportacaoMarcacoes::TfrmImportacaoMarcacoes(const TImportacaoContexto& ctx,
     connect(edArquivo, &QLineEdit::textChanged, this, [this] { atualizarAbrirArquivo(); });
 
     // opening
-    if (!m_ctx.PastaDados.isEmpty()) {
-        QDir().mkpath(m_ctx.PastaDados);
-        edArquivo->setInitialDir(m_ctx.PastaDados);
+    if (!m_opcoes.PastaDados.isEmpty()) {
+        QDir().mkpath(m_opcoes.PastaDados);
+        edArquivo->setInitialDir(m_opcoes.PastaDados);
     }
     QString ultima, usuario;
-    if (m_ctx.Conn) {
-        const PgResult r = m_ctx.Conn->exec(
+    if (PgConnection* conn = m_sessao.Conexao()) {
+        const PgResult r = conn->exec(
             QStringLiteral("SELECT c.CFG_ULTIMA_IMPORTACAO, c.CFG_ULTIMA_IMPORTACAO_USUARIO, u.USU_NOME FROM Config c "
                            "LEFT JOIN Usuarios u ON u.USU_IND = c.CFG_ULTIMA_IMPORTACAO_USUARIO WHERE c.CFG_GRUPO = $1"),
-            {m_ctx.Grupo});
+            {m_grupo});
         if (!r.isEmpty() && !r.value(0, 0).isNull()) {
             ultima = r.value(0, 0).toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
             if (r.value(0, 1).toInt() != 0)
@@ -138,13 +139,13 @@ TfrmImportacaoMarcacoes::TfrmImportacaoMarcacoes(const TImportacaoContexto& ctx,
     lbUltimaImportacao->setText(ultima);
     lbUsuario->setText(usuario);
     pnUltimaImportacao->setVisible(!ultima.isEmpty());
-    if (m_ctx.Registry) {
-        cbIsAfd->setChecked(m_ctx.Registry->ReadValue(kSecao, kAfd, QStringLiteral("0")).toInt() == 1);
-        edArquivo->setFileName(m_ctx.Registry->ReadValue(kSecao, kUltimoArquivo));
+    if (TWRegistry* registry = m_sessao.Configuracoes()) {
+        cbIsAfd->setChecked(registry->ReadValue(kSecao, kAfd, QStringLiteral("0")).toInt() == 1);
+        edArquivo->setFileName(registry->ReadValue(kSecao, kUltimoArquivo));
     }
     atualizarAbrirArquivo();
-    edInicio->setDate(m_ctx.DataAp1);
-    edTermino->setDate(m_ctx.DataAp2);
+    edInicio->setDate(m_sessao.DataAp1());
+    edTermino->setDate(m_sessao.DataAp2());
     WWizard1->SetPage(0);
 }
 
@@ -159,8 +160,8 @@ void TfrmImportacaoMarcacoes::atualizarAbrirArquivo()
 TParametrosImportacao TfrmImportacaoMarcacoes::parametros() const
 {
     TParametrosImportacao p;
-    p.Conn = m_ctx.Conn;
-    p.Grupo = m_ctx.Grupo;
+    p.Conn = m_sessao.Conexao();
+    p.Grupo = m_grupo;
     p.Afd = cbIsAfd->isChecked();
     p.Arquivo = edArquivo->fileName().trimmed();
     p.Inicio = edInicio->date();
@@ -179,8 +180,8 @@ void TfrmImportacaoMarcacoes::configurar()
         return;
     }
     const QString f = edArquivo->fileName().trimmed();
-    if (m_ctx.AbrirConfiguracao)
-        m_ctx.AbrirConfiguracao(QFileInfo(f).isFile() ? f : QString());
+    if (m_opcoes.AbrirConfiguracao)
+        m_opcoes.AbrirConfiguracao(QFileInfo(f).isFile() ? f : QString());
 }
 
 qint64 TfrmImportacaoMarcacoes::crachaSelecionado() const
@@ -312,9 +313,9 @@ void TfrmImportacaoMarcacoes::ImportarArquivo()
     std::unique_ptr<TWLog> log;
     QString erroLog;
     m_arquivoLog.clear();
-    if (!m_ctx.PastaLogs.isEmpty()) {
+    if (!m_opcoes.PastaLogs.isEmpty()) {
         log = std::make_unique<TWLog>();
-        log->setDirectory(m_ctx.PastaLogs);
+        log->setDirectory(m_opcoes.PastaLogs);
         log->setPrefixoFile(QStringLiteral("Importacao "));
         log->setIncludeHour(false);
         log->SetSection(QStringLiteral("Importação de %1 em %2")
@@ -359,8 +360,8 @@ void TfrmImportacaoMarcacoes::validarPagina(int& atual, int& proxima)
         const QString f = edArquivo->fileName().trimmed();
         if (f.isEmpty() || !QFileInfo(f).isFile())
             ShowError(QStringLiteral("O Arquivo ") + f + QStringLiteral(" não existe"));
-        if (m_ctx.Registry)
-            m_ctx.Registry->WriteValue(kSecao, kUltimoArquivo, f);
+        if (TWRegistry* registry = m_sessao.Configuracoes())
+            registry->WriteValue(kSecao, kUltimoArquivo, f);
         // a plain AFD read with the group's layout would be read wrong, or not at all
         if (!cbIsAfd->isChecked() && ArquivoPareceAfd(f) &&
             ShowQuestion(QStringLiteral("O arquivo selecionado é um AFD, mas a opção \"O arquivo selecionado é um AFD\" "
@@ -380,7 +381,7 @@ void TfrmImportacaoMarcacoes::validarPagina(int& atual, int& proxima)
                           QStringLiteral("Aviso")))
             Abort();
         const QString f = edArquivo->fileName().trimmed();
-        if (!m_ctx.AbrirConfiguracao || !m_ctx.AbrirConfiguracao(f) || VerificarArquivo())
+        if (!m_opcoes.AbrirConfiguracao || !m_opcoes.AbrirConfiguracao(f) || VerificarArquivo())
             Abort();
         return;
     }
@@ -424,7 +425,7 @@ void TfrmImportacaoMarcacoes::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    if (m_ctx.Registry)
-        m_ctx.Registry->WriteValue(kSecao, kAfd, cbIsAfd->isChecked() ? 1 : 0);
+    if (TWRegistry* registry = m_sessao.Configuracoes())
+        registry->WriteValue(kSecao, kAfd, cbIsAfd->isChecked() ? 1 : 0);
     e->accept();
 }

@@ -14,15 +14,13 @@
 class PgConnection;
 class TWFormState;
 class TWRegistry;
+class TWSessao;
 
-struct TImportacaoContexto {
-    PgConnection* Conn = nullptr;
-    int Grupo = 0;
-    QDate DataAp1;  // the open period; invalid = no bound
-    QDate DataAp2;
+// What the import window takes besides the session (its connection, active group, open period and
+// settings store, section "Apontamento").
+struct TImportacaoOpcoes {
     QString PastaDados;             // where the file box starts; created when missing
     QString PastaLogs;              // where the log of each import is also written; "" = not written
-    TWRegistry* Registry = nullptr;  // section "Apontamento"; none = nothing kept
     // Opens the layout window with the file as samples ("" = none); true when the user confirmed.
     std::function<bool(const QString& arquivo)> AbrirConfiguracao;
     // Opens the new-badge window for the main window's current employee with this badge number.
@@ -32,7 +30,7 @@ struct TImportacaoContexto {
 class TfrmImportacaoMarcacoes : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmImportacaoMarcacoes(const TImportacaoContexto& ctx, QWidget* parent = nullptr);
+    explicit TfrmImportacaoMarcacoes(TWSessao& sessao, TImportacaoOpcoes opcoes = {}, QWidget* parent = nullptr);
     ~TfrmImportacaoMarcacoes() override;
 
     // Check pass; true when something is wrong.
@@ -98,7 +96,10 @@ private:
     // Keeps the window responsive (about every 50 ms) and asks about a pending cancel; false = stop.
     bool passo(const QString& pergunta, QProgressBar* bar, qint64 pos, qint64 size, const QString& linha);
 
-    TImportacaoContexto m_ctx;
+    TWSessao& m_sessao;
+    TImportacaoOpcoes m_opcoes;
+    // The group whose layout and last import this window shows: the one active when it opened.
+    int m_grupo = 0;
     bool m_ocupado = false;
     bool m_cancelar = false;
     bool m_importado = false;

@@ -1,5 +1,6 @@
 #include "TfrmVariaveis.h"
 
+#include "TWSessao.h"
 #include "TWStringGrid.h"
 
 #include <QAction>
@@ -19,13 +20,14 @@ const char* const ListaSql =
 
 }  // namespace
 
-TfrmVariaveis::TfrmVariaveis(const TVariaveisContexto& ctx, QWidget* parent) : TWListWindow(parent), m_ctx(ctx)
+TfrmVariaveis::TfrmVariaveis(TWSessao& sessao, TVariaveisAcoes acoes, QWidget* parent)
+    : TWListWindow(parent), m_sessao(sessao), m_acoes(std::move(acoes))
 {
     TWListDescriptor d;
     d.Name = QStringLiteral("frmVariaveis");
     d.Caption = QStringLiteral("Variáveis");
     d.GridName = QStringLiteral("sgVariaveis");
-    d.Conn = m_ctx.Conn;
+    d.Conn = m_sessao.Conexao();
     d.Columns = {{QStringLiteral("Evento"), QStringLiteral("100%"), QStringLiteral("L")},
                  {QStringLiteral("Código"), QStringLiteral("60"), QStringLiteral("C")},
                  {QStringLiteral("Período"), QStringLiteral("120"), QStringLiteral("C")},
@@ -38,11 +40,11 @@ TfrmVariaveis::TfrmVariaveis(const TVariaveisContexto& ctx, QWidget* parent) : T
     d.GroupColumn = colFuncionario;
     d.Table = QStringLiteral("dbo.variaveis");
     d.KeyField = QStringLiteral("var_ind");
-    d.AfterDelete = m_ctx.VariaveisAlteradas;
+    d.AfterDelete = m_acoes.VariaveisAlteradas;
     // Typing goes to one employee: a department list has nobody to type for.
     d.NewCaption = QStringLiteral("Digitação de Variáveis Avulsas");
-    d.NewEnabled = [this] { return m_funcionario > 0 && bool(m_ctx.DigitarVariaveis); };
-    d.New = [this] { m_ctx.DigitarVariaveis(m_funcionario); };
+    d.NewEnabled = [this] { return m_funcionario > 0 && bool(m_acoes.DigitarVariaveis); };
+    d.New = [this] { m_acoes.DigitarVariaveis(m_funcionario); };
     d.PrintTitle = QStringLiteral("Variáveis");
     d.PrintSubtitle = [this] { return m_nome; };
     Configure(d);

@@ -10,15 +10,11 @@
 
 #include <functional>
 
-class PgConnection;
+class TWSessao;
 
-// What the variables windows need from the program: the connection, the active group and open
-// period, the user who types, and the launcher and refresh routines they call.
-struct TVariaveisContexto {
-    PgConnection* Conn = nullptr;
-    int Grupo = 0;
-    QDate DataAp1;  // "Apenas neste período" takes its month and year; invalid = no open period
-    int Usuario = 0;
+// The routines the variables windows call besides the session (its connection, active group, open
+// period and user): the typing launcher for one employee and the refresh of the lists.
+struct TVariaveisAcoes {
     // Opens the typing dialog for one employee (its launcher checks the right).
     std::function<void(int funcionario)> DigitarVariaveis;
     // Reloads every open variables list after a change; none = this window reloads itself only.
@@ -30,7 +26,7 @@ struct TVariaveisContexto {
 class TfrmVariaveis : public TWListWindow {
     Q_OBJECT
 public:
-    explicit TfrmVariaveis(const TVariaveisContexto& ctx, QWidget* parent = nullptr);
+    explicit TfrmVariaveis(TWSessao& sessao, TVariaveisAcoes acoes = {}, QWidget* parent = nullptr);
 
     // One employee (typing allowed) or a department with its sub-departments; then CarregarLista.
     void SetFuncionario(int funcionario, const QString& nome);
@@ -48,7 +44,8 @@ public:
     QMenu* pmVariaveis;
 
 private:
-    TVariaveisContexto m_ctx;
+    TWSessao& m_sessao;
+    TVariaveisAcoes m_acoes;
     int m_funcionario = 0;
     int m_departamento = 0;
     QString m_nome;

@@ -7,12 +7,13 @@
 #include "TWComboBox.h"
 #include "TWComboCalc.h"
 #include "TWHour.h"
+#include "TWSessao.h"
 #include "WDialogs.h"
 #include "WErrors.h"
 
 
-TfrmVariaveisDigitacao::TfrmVariaveisDigitacao(const TVariaveisContexto& ctx, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_ctx(ctx)
+TfrmVariaveisDigitacao::TfrmVariaveisDigitacao(TWSessao& sessao, TVariaveisAcoes acoes, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_acoes(std::move(acoes))
 {
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmVariaveisDigitacao"));
@@ -27,8 +28,8 @@ TfrmVariaveisDigitacao::TfrmVariaveisDigitacao(const TVariaveisContexto& ctx, QW
     edHora = {ui.edHora1, ui.edHora2, ui.edHora3, ui.edHora4, ui.edHora5,
               ui.edHora6, ui.edHora7, ui.edHora8, ui.edHora9, ui.edHora10};
 
-    if (m_ctx.Conn) {
-        CarregarComboEventos(*m_ctx.Conn, m_ctx.Grupo, edEvento[0], QStringLiteral(" - "), TOrdemEventos::Codigo);
+    if (PgConnection* conn = m_sessao.Conexao()) {
+        CarregarComboEventos(*conn, m_sessao.GrupoAtivo(), edEvento[0], QStringLiteral(" - "), TOrdemEventos::Codigo);
         for (int i = 1; i < Linhas; ++i)
             edEvento[i]->CopyItemsFrom(edEvento[0]);
     }
@@ -50,7 +51,8 @@ void TfrmVariaveisDigitacao::WButtonsDialog1Ok(bool& validate)
 
 void TfrmVariaveisDigitacao::salvar()
 {
-    if (!m_ctx.Conn)
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
         return;
     // The rows with an event; an hour other than "0:00" is stored as hours, else the value.
     QStringList eventos, valores, horas;
@@ -70,10 +72,11 @@ void TfrmVariaveisDigitacao::salvar()
 
     QVariant mes, ano;
     if (rbApenasPeriodo->isChecked()) {
-        if (!m_ctx.DataAp1.isValid())
+        const QDate dataAp1 = m_sessao.DataAp1();
+        if (!dataAp1.isValid())
             ShowError(QStringLiteral("Não há um apontamento aberto: escolha \"Indeterminado\" para lançar as variáveis."));
-        mes = m_ctx.DataAp1.month();
-        ano = m_ctx.DataAp1.year();
+        mes = dataAp1.month();
+        ano = dataAp1.year();
     }
     QStringList funcs;
     for (int f : m_funcionarios)
@@ -81,11 +84,11 @@ void TfrmVariaveisDigitacao::salvar()
     try {
         // One statement: every employee and row is stored, or none; the same event and period
         // typed again is added to the stored row.
-        m_ctx.Conn->exec(QStringLiteral("SELECT dbo.variaveis_digitar(string_to_array($1, ',')::integer[], "
+        conn->exec(QStringLiteral("SELECT dbo.variaveis_digitar(string_to_array($1, ',')::integer[], "
                                         "string_to_array($2, ',')::integer[], string_to_array($3, ',', '')::numeric[], "
                                         "string_to_array($4, ',', ''), $5, $6, $7)"),
                          {funcs.join(u','), eventos.join(u','), valores.join(u','), horas.join(u','), mes, ano,
-                          m_ctx.Usuario});
+                          m_sessao.Usuario()});
     } catch (const PgError& e) {
         QString motivo;
         if (e.sqlState() == QLatin1String("23503"))
@@ -96,6 +99,6 @@ void TfrmVariaveisDigitacao::salvar()
             motivo = e.message();
         ShowError(QStringLiteral("As variáveis não foram gravadas; nenhuma delas foi salva.\n\n") + motivo);
     }
-    if (m_ctx.VariaveisAlteradas)
-        m_ctx.VariaveisAlteradas();
+    if (m_acoes.VariaveisAlteradas)
+        m_acoes.VariaveisAlteradas();
 }

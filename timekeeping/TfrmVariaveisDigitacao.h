@@ -17,7 +17,7 @@ class TfrmVariaveisDigitacao : public TfrmDialogoVista_Parent {
 public:
     static constexpr int Linhas = 10;
 
-    explicit TfrmVariaveisDigitacao(const TVariaveisContexto& ctx, QWidget* parent = nullptr);
+    explicit TfrmVariaveisDigitacao(TWSessao& sessao, TVariaveisAcoes acoes = {}, QWidget* parent = nullptr);
 
     // The employees the variables go to and their caption (the heading).
     void SetFuncionarios(const QList<int>& funcionarios, const QString& legenda);
@@ -41,6 +41,7 @@ public:
 
 private:
     void salvar();
-    TVariaveisContexto m_ctx;
+    TWSessao& m_sessao;
+    TVariaveisAcoes m_acoes;
     QList<int> m_funcionarios;
 };

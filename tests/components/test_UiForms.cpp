@@ -10,6 +10,7 @@
 #include "TWLogin.h"
 #include "TWRegistry.h"
 #include "TestDatabase.h"
+#include "TestSessao.h"
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmAssistenteConfig.h"
 #include "TfrmBackup.h"
@@ -48,12 +49,13 @@ struct FormContext {
     TWRegistry registry{HorvaneRegistryRoot};
     TWLogin login;
 
-    TVariaveisContexto variaveis() const
+    TTestSessao sessao;
+
+    TTestSessao& sessaoTeste()
     {
-        TVariaveisContexto v;
-        v.Conn = &conn;
-        v.Grupo = grupo;
-        return v;
+        sessao.Conn = &conn;
+        sessao.Grupo = grupo;
+        return sessao;
     }
 };
 
@@ -70,15 +72,12 @@ const QList<FormCase>& programForms()
 {
     static const QList<FormCase> forms{
         {"frmApontamentoIniciar", [](FormContext&) { return new TfrmApontamentoIniciar(QDate(2019, 1, 21)); }},
-        {"frmVariaveisDigitacao", [](FormContext& c) { return new TfrmVariaveisDigitacao(c.variaveis()); }},
+        {"frmVariaveisDigitacao", [](FormContext& c) { return new TfrmVariaveisDigitacao(c.sessaoTeste()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
         {"frmConfigMarcacoes", [](FormContext& c) { return new TfrmConfigMarcacoes(c.conn, c.grupo, nullptr); }},
         {"frmImportacaoMarcacoes",
          [](FormContext& c) {
-             TImportacaoContexto ic;
-             ic.Conn = &c.conn;
-             ic.Grupo = c.grupo;
-             return new TfrmImportacaoMarcacoes(ic);
+             return new TfrmImportacaoMarcacoes(c.sessaoTeste());
          }},
         {"frmAssistenteConfig", [](FormContext&) {
              static TWRegistry reg(HorvaneRegistryRoot);
@@ -256,7 +255,7 @@ TEST_F(UiForms, EveryFormLoadsWithItsBoundColumns)
     QHash<QString, UiFile> files;
     for (const UiFile& ui : programUiFiles())
         files.insert(ui.form, ui);
-    FormContext ctx{db(), grupo};
+    FormContext ctx{db(), grupo, {}};
     for (const FormCase& f : programForms()) {
         SCOPED_TRACE(f.form.toStdString());
         QPointer<QWidget> w = f.build(ctx);

@@ -11,6 +11,7 @@
 #include "TfrmConfigEspelho.h"
 #include "TfrmLogin.h"
 #include "TfrmPrincipal.h"
+#include "TestSessao.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "Departamentos.h"
 #include "TestDatabase.h"
@@ -212,10 +213,10 @@ bool shootImport(const QString& name, const QString& file)
         w.AtualizarCampos();
         return save(&w, file);
     }
-    TImportacaoContexto ctx;
-    ctx.DataAp1 = QDate(2019, 1, 1);
-    ctx.DataAp2 = QDate(2019, 1, 31);
-    auto* w = new TfrmImportacaoMarcacoes(ctx);
+    static TTestSessao sessao;
+    sessao.Ap1 = QDate(2019, 1, 1);
+    sessao.Ap2 = QDate(2019, 1, 31);
+    auto* w = new TfrmImportacaoMarcacoes(sessao);
     w->edArquivo->setFileName(amostras);
     if (name == QLatin1String("import-file")) {
         w->lbUltimaImportacao->setText(QStringLiteral("15/01/2019 17:40"));
@@ -286,7 +287,8 @@ bool shoot(const QString& name, const QString& file)
         return save(&w, file);
     }
     if (name == QLatin1String("variables")) {
-        TfrmVariaveisDigitacao w(TVariaveisContexto{});
+        TTestSessao sessao;
+        TfrmVariaveisDigitacao w(sessao);
         w.SetFuncionarios({1}, QStringLiteral("Ana Ribeiro"));
         for (TWComboBox* e : w.edEvento)
             e->setItems({QStringLiteral("020 - ATRASOS"), QStringLiteral("050 - DSR"), QStringLiteral("090 - PREMIO")});

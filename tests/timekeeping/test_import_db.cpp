@@ -1,6 +1,7 @@
 // Punch import against the real database: the passes, refused files, bad lines, limits, a failing
 // filing, a stop halfway, two workstations at once, a 1,000-line file and the wizard offscreen.
 #include "ImportSupport.h"
+#include "TestSessao.h"
 #include "TfrmImportacaoMarcacoes.h"
 
 #include "TWComboFile.h"
@@ -531,12 +532,11 @@ protected:
     }
     TfrmImportacaoMarcacoes* open(const QString& file, bool afd)
     {
-        TImportacaoContexto ctx;
-        ctx.Conn = &db();
-        ctx.Grupo = Group;
-        ctx.DataAp1 = Period1;
-        ctx.DataAp2 = Period2;
-        auto* w = new TfrmImportacaoMarcacoes(ctx);
+        sessao.Conn = &db();
+        sessao.Grupo = Group;
+        sessao.Ap1 = Period1;
+        sessao.Ap2 = Period2;
+        auto* w = new TfrmImportacaoMarcacoes(sessao);
         w->edArquivo->setFileName(file);
         w->cbIsAfd->setChecked(afd);
         w->show();
@@ -545,6 +545,7 @@ protected:
     MessageHook m_prevHook;
     QStringList m_messages;
     QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+    TTestSessao sessao;
 };
 
 TEST_F(ImportWizard, CleanFileRunsThroughToTheSummary)
@@ -663,12 +664,12 @@ TEST_F(ImportWizard, BadgeLayoutOffersToAssociateAndCopy)
                              "cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto) "
                              "VALUES (1000, 1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2)"));
     const QString path = writeFile(QStringLiteral("b.txt"), "000501 160119 0800\r\n000777 160119 0800\r\n");
-    TImportacaoContexto ctx;
-    ctx.Conn = &db();
-    ctx.Grupo = Group;
+    sessao.Conn = &db();
+    sessao.Grupo = Group;
+    TImportacaoOpcoes opcoes;
     qint64 associated = 0;
-    ctx.AssociarFuncionario = [&](qint64 c) { associated = c; };
-    QPointer<TfrmImportacaoMarcacoes> w = new TfrmImportacaoMarcacoes(ctx);
+    opcoes.AssociarFuncionario = [&](qint64 c) { associated = c; };
+    QPointer<TfrmImportacaoMarcacoes> w = new TfrmImportacaoMarcacoes(sessao, opcoes);
     w->edArquivo->setFileName(path);
     w->show();
     // the layout window is not needed for an AFD file

@@ -3,6 +3,7 @@
 // and then read by the import (through the wizard), and the launcher's right.
 #include "WindowTestSupport.h"
 #include "ImportSupport.h"
+#include "TestSessao.h"
 #include "Lancadores.h"
 #include "TDM.h"
 #include "TWButtonsDialog.h"
@@ -150,6 +151,7 @@ protected:
             out << r.value(0, c).toVariant();
         return out;
     }
+    TTestSessao sessao;
 };
 
 TEST_F(LayoutWindow, SamplesReadAsThePositionsAreSet)
@@ -248,17 +250,17 @@ TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
 {
     Messages m;
     const QString path = writeFile(QStringLiteral("w.txt"), kArquivo);
-    TImportacaoContexto ctx;
-    ctx.Conn = &db();
-    ctx.Grupo = Group;
-    ctx.DataAp1 = Period1;
-    ctx.DataAp2 = Period2;
+    sessao.Conn = &db();
+    sessao.Grupo = Group;
+    sessao.Ap1 = Period1;
+    sessao.Ap2 = Period2;
+    TImportacaoOpcoes opcoes;
     QStringList abertos;
-    ctx.AbrirConfiguracao = [&](const QString& f) {
+    opcoes.AbrirConfiguracao = [&](const QString& f) {
         abertos << f;
         return ExecutarConfigMarcacoes(db(), Group, nullptr, f);
     };
-    QPointer<TfrmImportacaoMarcacoes> wiz = new TfrmImportacaoMarcacoes(ctx);
+    QPointer<TfrmImportacaoMarcacoes> wiz = new TfrmImportacaoMarcacoes(sessao, opcoes);
     wiz->edArquivo->setFileName(path);
     wiz->cbIsAfd->setChecked(false);
     wiz->show();

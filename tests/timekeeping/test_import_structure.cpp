@@ -2,6 +2,7 @@
 // short, the summary a clerk acts on, a badge field from position 0, one layout row per group,
 // and the wizard's side of all of it, offscreen.
 #include "ImportSupport.h"
+#include "TestSessao.h"
 #include "TfrmImportacaoMarcacoes.h"
 #include "WindowTestSupport.h"
 
@@ -351,19 +352,20 @@ protected:
     }
     TfrmImportacaoMarcacoes* open(const QString& file, bool afd, const QString& logs = {})
     {
-        TImportacaoContexto ctx;
-        ctx.Conn = &db();
-        ctx.Grupo = Group;
-        ctx.DataAp1 = Period1;
-        ctx.DataAp2 = Period2;
-        ctx.PastaLogs = logs;
-        auto* w = new TfrmImportacaoMarcacoes(ctx);
+        sessao.Conn = &db();
+        sessao.Grupo = Group;
+        sessao.Ap1 = Period1;
+        sessao.Ap2 = Period2;
+        TImportacaoOpcoes opcoes;
+        opcoes.PastaLogs = logs;
+        auto* w = new TfrmImportacaoMarcacoes(sessao, opcoes);
         w->edArquivo->setFileName(file);
         w->cbIsAfd->setChecked(afd);
         w->show();
         return w;
     }
     void next(TfrmImportacaoMarcacoes* w) { w->WWizard1->btAvancar()->click(); }
+    TTestSessao sessao;
 };
 
 TEST_F(ImportStructureWizard, RefusedFilesNeverReachTheSummary)

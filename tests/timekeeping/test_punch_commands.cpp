@@ -1,6 +1,7 @@
 // The punch-grid commands without a window: what each writes for the days and employees handed to it.
 #include "DayCalcSupport.h"
 #include "TComandosApontamento.h"
+#include "TestSessao.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,13 @@ class PunchCommands : public DaySuite {
 protected:
     TComandosApontamento comandos(const QDate& d1 = Jan1, const QDate& d2 = Jan31)
     {
-        TApontamentoContexto ctx;
-        ctx.Conn = &db();
-        ctx.GrupoAtivo = Group;
-        ctx.DataAp1 = d1;
-        ctx.DataAp2 = d2;
-        return TComandosApontamento(ctx);
+        sessao.Conn = &db();
+        sessao.Grupo = Group;
+        sessao.Ap1 = d1;
+        sessao.Ap2 = d2;
+        return TComandosApontamento(sessao);
     }
+    TTestSessao sessao;
     int count(const char* sql) { return db().scalar(QString::fromUtf8(sql)).toInt(); }
 };
 

@@ -15,6 +15,7 @@
 #include "TWPreview.h"
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
+#include "TestSessao.h"
 #include "TfrmPrincipal.h"
 #include "TfrmVariaveis.h"
 #include "TfrmVariaveisDigitacao.h"
@@ -52,11 +53,11 @@ protected:
                 "VALUES (1003, 1001, 'Carla Filial', '2018-01-01', '', 1000), (1004, 1000, 'Davi Saiu', '2018-01-01', '', 1000)"));
         }
         db().exec(QStringLiteral("DELETE FROM dbo.variaveis"));
-        ctx.Conn = &db();
-        ctx.Grupo = 1000;
-        ctx.DataAp1 = QDate(2019, 1, 1);
-        ctx.Usuario = 7;
-        ctx.VariaveisAlteradas = [this] { ++refreshed; };
+        sessao.Conn = &db();
+        sessao.Grupo = 1000;
+        sessao.Ap1 = QDate(2019, 1, 1);
+        sessao.UsuarioId = 7;
+        acoes.VariaveisAlteradas = [this] { ++refreshed; };
     }
 
     QString stored()
@@ -87,13 +88,14 @@ protected:
         return out;
     }
 
-    TVariaveisContexto ctx;
+    TTestSessao sessao;
+    TVariaveisAcoes acoes;
     int refreshed = 0;
 };
 
 TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
 {
-    TfrmVariaveisDigitacao w(ctx);
+    TfrmVariaveisDigitacao w(sessao, acoes);
     EXPECT_EQ(w.windowTitle(), "Digitação de Variáveis");
     EXPECT_EQ(w.gbPeriodo->title(), "Período de Aplicação");
     EXPECT_TRUE(w.rbApenasPeriodo->isChecked());
@@ -123,7 +125,7 @@ TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
     EXPECT_EQ(refreshed, 1);
 
     // "Indeterminado" stores no period
-    TfrmVariaveisDigitacao w2(ctx);
+    TfrmVariaveisDigitacao w2(sessao, acoes);
     w2.SetFuncionarios({1002}, QStringLiteral("Bruno Teste"));
     w2.rbIndeterminado->setChecked(true);
     w2.edEvento[0]->SetValueAsInteger(2020);
@@ -142,7 +144,7 @@ TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
                              "VALUES (1001, 2090, 100, 1, 2019, 1)"));
     {
         // the same event twice in one typing and once already stored: one row holding the sum
-        TfrmVariaveisDigitacao w(ctx);
+        TfrmVariaveisDigitacao w(sessao, acoes);
         w.SetFuncionarios({1001}, QStringLiteral("Ana Teste"));
         w.edEvento[0]->SetValueAsInteger(2090);
         w.edValor[0]->setValue(105000);  // 10,50
@@ -155,7 +157,7 @@ TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
     {
         // an employee removed meanwhile: nothing of the typing is stored, the dialog stays open
         Messages m;
-        TfrmVariaveisDigitacao w(ctx);
+        TfrmVariaveisDigitacao w(sessao, acoes);
         w.SetFuncionarios({1001, 999999}, QStringLiteral("2 funcionários selecionados"));
         w.edEvento[0]->SetValueAsInteger(2090);
         w.edValor[0]->setValue(10000);
@@ -171,9 +173,9 @@ TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
     {
         // "Apenas neste período" without an open period is refused before anything is written
         Messages m;
-        TVariaveisContexto semPeriodo = ctx;
-        semPeriodo.DataAp1 = QDate();
-        TfrmVariaveisDigitacao w(semPeriodo);
+        TTestSessao semPeriodo = sessao;
+        semPeriodo.Ap1 = QDate();
+        TfrmVariaveisDigitacao w(semPeriodo, acoes);
         w.SetFuncionarios({1001}, QStringLiteral("Ana Teste"));
         w.edEvento[0]->SetValueAsInteger(2020);
         w.edHora[0]->setHour(QStringLiteral("1:00"));
@@ -191,9 +193,9 @@ TEST_F(VariablesWindows, ListOfAnEmployeeOrADepartment)
         "(1001, 2090, NULL, 12.5, 1, 2019, 1), (1001, 2020, '2:30', NULL, NULL, NULL, 1), (1001, 2020, '1:00', NULL, 12, 2018, 1), "
         "(1002, 2050, '7:20', NULL, 2, 2019, 1), (1003, 2090, NULL, 1000, NULL, NULL, 1)"));
     int typedFor = 0;
-    ctx.DigitarVariaveis = [&](int f) { typedFor = f; };
+    acoes.DigitarVariaveis = [&](int f) { typedFor = f; };
 
-    auto* w = new TfrmVariaveis(ctx);
+    auto* w = new TfrmVariaveis(sessao, acoes);
     QPointer<TfrmVariaveis> guard = w;
     EXPECT_EQ(w->windowTitle(), "Variáveis");
     w->SetFuncionario(1001, QStringLiteral("Ana Teste"));

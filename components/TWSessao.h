@@ -1,0 +1,38 @@
+#pragma once
+// What a window or a routine reads of the running program: the connection, the login and its
+// rights, the settings store, the active group and open period, the current employee and
+// department, and the launchers by name. The shell implements it over its data module and
+// working context; tests hand in a double of their own, so windows are built without the shell.
+// Everything is read when asked: a window holding the session sees a period opened later.
+
+#include <QDate>
+#include <QString>
+
+class PgConnection;
+class TWLogin;
+class TWRegistry;
+
+class TWSessao {
+public:
+    virtual ~TWSessao() = default;
+
+    // None = no database (previews of the forms).
+    virtual PgConnection* Conexao() const = 0;
+    // Rights, user key and the user's department; none = no rights check, user 0, every department.
+    virtual const TWLogin* Login() const = 0;
+    virtual int Usuario() const = 0;
+    // Where windows keep their settings; none = nothing kept.
+    virtual TWRegistry* Configuracoes() const = 0;
+
+    virtual int GrupoAtivo() const = 0;
+    // The open period; invalid = none.
+    virtual QDate DataAp1() const = 0;
+    virtual QDate DataAp2() const = 0;
+
+    // 0 = none.
+    virtual int FuncionarioAtual() const = 0;
+    virtual int DepartamentoAtual() const = 0;
+
+    // Opens the launcher's window after checking its right; true when it was shown or closed with Ok.
+    virtual bool Abrir(const QString& launcher) = 0;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// A session for tests: every field set by the test, launchers only recorded.
+#include "TWSessao.h"
+
+#include <QStringList>
+
+struct TTestSessao : TWSessao {
+    PgConnection* Conn = nullptr;
+    const TWLogin* LoginUsuario = nullptr;
+    int UsuarioId = 0;
+    TWRegistry* Registry = nullptr;
+    int Grupo = 0;
+    QDate Ap1;
+    QDate Ap2;
+    int Funcionario = 0;
+    int Departamento = 0;
+    QStringList Abertos;  // the launchers asked for, in order
+    bool AbrirOk = false;
+
+    PgConnection* Conexao() const override { return Conn; }
+    const TWLogin* Login() const override { return LoginUsuario; }
+    int Usuario() const override { return UsuarioId; }
+    TWRegistry* Configuracoes() const override { return Registry; }
+    int GrupoAtivo() const override { return Grupo; }
+    QDate DataAp1() const override { return Ap1; }
+    QDate DataAp2() const override { return Ap2; }
+    int FuncionarioAtual() const override { return Funcionario; }
+    int DepartamentoAtual() const override { return Departamento; }
+    bool Abrir(const QString& launcher) override
+    {
+        Abertos << launcher;
+        return AbrirOk;
+    }
+};
