@@ -76,11 +76,7 @@ protected:
     void SetUp() override
     {
         DbSuite::SetUp();
-        if (db().scalar("SELECT count(*) FROM dbo.grupos WHERE gru_ind = 1000").toInt() == 0) {
-            QFile f(QStringLiteral(TK_FIXTURE));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << TK_FIXTURE;
-            db().exec(QString::fromUtf8(f.readAll()));
-        }
+        testui::LoadCompanyFixture(db());
         db().exec("DELETE FROM dbo.aponta; DELETE FROM dbo.calculo; DELETE FROM dbo.preaponta; DELETE FROM dbo.marcacoes;"
                   "DELETE FROM dbo.justificativas; DELETE FROM dbo.observacoes; DELETE FROM dbo.bcohoras;"
                   "UPDATE dbo.funcionarios SET func_marcado_exclusao = 0");

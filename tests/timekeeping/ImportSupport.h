@@ -5,6 +5,7 @@
 #include "TDescDsrBracket.h"
 #include "TestDatabase.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -20,6 +21,20 @@ inline constexpr int E1 = 1001;  // PIS 12345678901, badge 501
 inline constexpr int E2 = 1002;  // PIS 98765432100, badge 502
 inline const QDate Period1{2019, 1, 1};
 inline const QDate Period2{2019, 1, 31};
+inline const QString P1 = QStringLiteral("12345678901");  // PIS of E1
+inline const QString P2 = QStringLiteral("98765432100");  // PIS of E2
+
+// The application of the wizard tests, made on first use.
+inline QApplication& app()
+{
+    static int argc = 1;
+    static char arg0[] = "timekeeping_import";
+    static char* argv[] = {arg0, nullptr};
+    static QApplication* a = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                 : new QApplication(argc, argv);
+    return *a;
+}
 
 // A punch record of the AFD: NSR, "3", ddmmyyyy, hhnn, "0" + the 11-digit PIS.
 inline QByteArray afdPunch(int nsr, const QString& pis, const QDateTime& t)

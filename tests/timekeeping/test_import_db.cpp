@@ -24,25 +24,6 @@
 
 using namespace importtest;
 
-namespace {
-
-const QString P1 = QStringLiteral("12345678901");
-const QString P2 = QStringLiteral("98765432100");
-
-int argcApp = 1;
-char arg0[] = "timekeeping_import_db";
-char* argvApp[] = {arg0, nullptr};
-
-QApplication& app()
-{
-    static QApplication* a = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 : new QApplication(argcApp, argvApp);
-    return *a;
-}
-
-}  // namespace
-
 class ImportDb : public ImportSuite {};
 
 TEST_F(ImportDb, AfdStoresEachPunchOnceAndReimportChangesNothing)

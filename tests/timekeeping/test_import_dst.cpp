@@ -19,7 +19,6 @@ const bool kZona = [] {
     return true;
 }();
 
-const QString P1 = QStringLiteral("12345678901");
 const QString Desconhecido = QStringLiteral("11111111111");
 
 // An AFD punch record built from the wall-clock text, never through a local date-time.

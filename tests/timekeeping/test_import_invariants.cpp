@@ -15,8 +15,6 @@ using namespace importtest;
 
 namespace {
 
-const QString P1 = QStringLiteral("12345678901");  // Ana (1001)
-const QString P2 = QStringLiteral("98765432100");  // Bruno (1002)
 
 QByteArray lines(const QList<QByteArray>& ls)
 {

@@ -24,21 +24,6 @@ using namespace importtest;
 
 namespace {
 
-const QString P1 = QStringLiteral("12345678901");
-const QString P2 = QStringLiteral("98765432100");
-
-int argcApp = 1;
-char arg0[] = "timekeeping_import_structure";
-char* argvApp[] = {arg0, nullptr};
-
-QApplication& app()
-{
-    static QApplication* a = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                 : new QApplication(argcApp, argvApp);
-    return *a;
-}
-
 QByteArray at(int nsr, const QString& pis, int day, int hour, int minute = 0)
 {
     return afdPunch(nsr, pis, QDateTime(QDate(2019, 1, day), QTime(hour, minute))) + "\r\n";
