@@ -57,7 +57,9 @@ void runTool(const QString& tool, const QStringList& args, const PgConnectionPar
     proc.start();
     if (!proc.waitForStarted(30000))
         throw WError(QStringLiteral("Não foi possível executar ") + tool + QStringLiteral(": ") + proc.errorString());
-    while (!proc.waitForFinished(100))
+    // waitForFinished answers false for a process already finished, and the events let through may be
+    // what records its end: test the state, or a tool that ends there is waited for forever.
+    while (proc.state() != QProcess::NotRunning && !proc.waitForFinished(100))
         LetMessagesThrough();
     if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0) {
         QString err = QString::fromUtf8(proc.readAllStandardError()).trimmed();
