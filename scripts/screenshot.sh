@@ -26,5 +26,7 @@ pg_test_start
 xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/tests/shell/tavrino4_screens" main-seeded "$OUT/main_seeded.png"
 # One employee's processed month in the punch grid.
 xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/tests/shell/tavrino4_screens" main-month "$OUT/main_month.png"
+# Every window registered by a tests/shell/screens_*.cpp file, filled from its own seeded database.
+xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/tests/shell/tavrino4_screens" registered "$OUT"
 ls -l "$OUT"/wizard.png "$OUT"/login.png "$OUT"/main.png "$OUT"/period.png "$OUT"/variables.png \
   "$OUT"/timesheet-settings.png "$OUT"/main_seeded.png "$OUT"/main_month.png
