@@ -12,6 +12,7 @@
 #include "Apontamento.h"
 #include "BenchCompany.h"
 #include "PgConnection.h"
+#include "TestSessao.h"
 #include "TDescDsrBracket.h"
 #include "TPunchGrid.h"
 #include "WDialogs.h"
@@ -97,11 +98,12 @@ int main(int argc, char** argv)
         const benchco::Company co = benchco::generate(db, n);
         std::printf("company: %d employees, %d punches, loaded in %.2f s\n", co.employees, co.punches, t.elapsed() / 1000.0);
 
-        TApontamentoContexto ctx;
+        TTestSessao ctx;
         ctx.Conn = &db;
-        ctx.GrupoAtivo = benchco::Grupo;
-        ctx.MostrarResumo = false;
-        IniciarApontamento(ctx, 1, 1, 2019, false);
+        ctx.Grupo = benchco::Grupo;
+        TApontamentoOpcoes opcoes;
+        opcoes.MostrarResumo = false;
+        IniciarApontamento(ctx, opcoes, 1, 1, 2019, false);
         const int func = 100000;  // a commercial-hours employee with a full month
         const QDate dia(2019, 1, 15);
         t.restart();
@@ -114,7 +116,7 @@ int main(int argc, char** argv)
                     {dia, func});
             bracket.close();
         } else {
-            const TResultadoProcessamento r = ProcessarApontamento(ctx);
+            const TResultadoProcessamento r = ProcessarApontamento(ctx, opcoes);
             if (r.Erros > 0 || r.Processados != r.Total)
                 rc = 1;
         }

@@ -12,6 +12,7 @@
 #include "Apontamento.h"
 #include "BenchCompany.h"
 #include "PgConnection.h"
+#include "TestSessao.h"
 #include "SqlScripts.h"
 #include "WDialogs.h"
 
@@ -92,15 +93,16 @@ int main(int argc, char** argv)
             const double loadS = t.elapsed() / 1000.0;
             std::printf("company: %d employees, %d punches, loaded in %.2f s\n", co.employees, co.punches, loadS);
 
-            TApontamentoContexto ctx;
+            TTestSessao ctx;
             ctx.Conn = &db;
-            ctx.GrupoAtivo = Grupo;
-            ctx.MostrarResumo = false;
-            IniciarApontamento(ctx, 1, 1, 2019, false);
+            ctx.Grupo = Grupo;
+            TApontamentoOpcoes opcoes;
+            opcoes.MostrarResumo = false;
+            IniciarApontamento(ctx, opcoes, 1, 1, 2019, false);
             const double server0 = serverMs(db);
 
             t.restart();
-            const TResultadoProcessamento r = ProcessarApontamento(ctx);
+            const TResultadoProcessamento r = ProcessarApontamento(ctx, opcoes);
             const double secs = t.nsecsElapsed() / 1e9;
             const double server = serverMs(db) - server0;
 

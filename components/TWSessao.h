@@ -28,6 +28,9 @@ public:
     // The open period; invalid = none.
     virtual QDate DataAp1() const = 0;
     virtual QDate DataAp2() const = 0;
+    // A period of the active group was started or re-opened and is now the open one: the session,
+    // and whatever shows the period, follow.
+    virtual void PeriodoIniciado(const QDate& inicio, const QDate& fim) = 0;
 
     // 0 = none.
     virtual int FuncionarioAtual() const = 0;

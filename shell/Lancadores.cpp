@@ -163,6 +163,16 @@ public:
     int GrupoAtivo() const override { return WorkingContext().GrupoAtivo.Id; }
     QDate DataAp1() const override { return WorkingContext().DataAp1; }
     QDate DataAp2() const override { return WorkingContext().DataAp2; }
+    void PeriodoIniciado(const QDate& inicio, const QDate& fim) override
+    {
+        // the data module reads the group's period back and shows it on the main window
+        if (DM()) {
+            DM()->LoadApontamentoPeriod();
+            return;
+        }
+        WorkingContext().DataAp1 = inicio;
+        WorkingContext().DataAp2 = fim;
+    }
     int FuncionarioAtual() const override { return WorkingContext().FuncionarioAtual.Id; }
     int DepartamentoAtual() const override { return WorkingContext().DepartamentoAtual.Id; }
     bool Abrir(const QString& launcher) override
@@ -301,16 +311,12 @@ bool AbrirApontamentoIniciar(bool novo)
     TWLogin& login = LoginAtual();
     VerificarDireitoLancador(login, QStringLiteral("AbrirApontamentoIniciar"));
     ConexaoAtual();  // refuses when there is no connection
-    TApontamentoContexto ctx = ContextoApontamento(SessaoAtual());
-    ctx.AntesIniciar = [] {
+    TApontamentoOpcoes opcoes;
+    opcoes.AntesIniciar = [] {
         if (TfrmPrincipal* main = frmPrincipal())
             main->tvDeptosClick();
     };
-    ctx.PeriodoCarregado = [] {
-        if (DM())
-            DM()->LoadApontamentoPeriod();
-    };
-    return ExecutarApontamentoIniciar(ctx, !novo, MainForm());
+    return ExecutarApontamentoIniciar(SessaoAtual(), opcoes, !novo, MainForm());
 }
 
 void AbrirBackup() { Lancar(QStringLiteral("AbrirBackup")); }

@@ -464,9 +464,7 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
 {
     auto processar = [this](bool departamento) {
         ConexaoAtual();  // refuses when there is no connection
-        TApontamentoContexto ctx = ContextoApontamento(SessaoAtual());
-        ctx.Login = &WLogin1;
-        ProcessarApontamento(ctx, departamento ? WorkingContext().DepartamentoAtual.Id : 0);
+        ProcessarApontamento(SessaoAtual(), {}, departamento ? WorkingContext().DepartamentoAtual.Id : 0);
         CarregarFuncionarios();
     };
 

@@ -20,7 +20,22 @@
 
 namespace {
 
-PgConnection& connOf(const TApontamentoContexto& ctx)
+// What one run reads of the session, once at its start: the connections of a parallel run build
+// these dates whatever the session holds meanwhile, and never call the session from their threads.
+struct TPeriodoRun {
+    PgConnection* Conn = nullptr;
+    int GrupoAtivo = 0;
+    QDate DataAp1;
+    QDate DataAp2;
+    const TWLogin* Login = nullptr;
+};
+
+TPeriodoRun periodoDaSessao(const TWSessao& sessao)
+{
+    return {sessao.Conexao(), sessao.GrupoAtivo(), sessao.DataAp1(), sessao.DataAp2(), sessao.Login()};
+}
+
+PgConnection& connOf(const TPeriodoRun& ctx)
 {
     if (!ctx.Conn)
         throw WError(QStringLiteral("Sem conexão com o banco de dados."));
@@ -82,7 +97,7 @@ void contar(TResultadoProcessamento& res, std::vector<TEstado>& estado, int i, b
     }
 }
 
-void criarApontamentoFuncionario(PgConnection& conn, const TApontamentoContexto& ctx, int funcionario,
+void criarApontamentoFuncionario(PgConnection& conn, const TPeriodoRun& ctx, int funcionario,
                                  const PgConnection::WaitHook& hook)
 {
     conn.callProcAsync(QStringLiteral("criar_apontamento"),
@@ -97,7 +112,7 @@ void criarApontamentoFuncionario(PgConnection& conn, const TApontamentoContexto&
 // hands back its employee and the ones it built: their weekly rests were to be settled by its
 // bracket, so another connection builds them again. Results arrive on this thread, which shows
 // them, moves the progress and passes Cancel on.
-std::vector<int> processarParalelo(PgConnection& conn, const TApontamentoContexto& ctx, const TListaFuncionarios& lista,
+std::vector<int> processarParalelo(PgConnection& conn, const TPeriodoRun& ctx, const TListaFuncionarios& lista,
                                    int n, TWProgress& progress, TResultadoProcessamento& res, std::vector<TEstado>& estado)
 {
     const int total = int(lista.size());
@@ -280,18 +295,9 @@ TItemFuncionario ItemFuncionario(const QString& nome, const QString& cargo, cons
     return {nome, cargo, codigoDepto, funcionario, departamento, nomeDepto};
 }
 
-TApontamentoContexto ContextoApontamento(const TWSessao& sessao)
-{
-    TApontamentoContexto ctx;
-    ctx.Conn = sessao.Conexao();
-    ctx.GrupoAtivo = sessao.GrupoAtivo();
-    ctx.DataAp1 = sessao.DataAp1();
-    ctx.DataAp2 = sessao.DataAp2();
-    ctx.Login = sessao.Login();
-    return ctx;
-}
+namespace {
 
-TListaFuncionarios ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int departamento)
+TListaFuncionarios listaFuncionarios(const TPeriodoRun& ctx, int departamento)
 {
     PgConnection& conn = connOf(ctx);
     const int deptoUsuario = ctx.Login ? ctx.Login->DepartmentId : 0;
@@ -314,7 +320,8 @@ TListaFuncionarios ListaFuncionariosApontamento(const TApontamentoContexto& ctx,
     return lista;
 }
 
-TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, int departamento, const TListaFuncionarios* lista)
+TResultadoProcessamento processarPeriodo(const TPeriodoRun& ctx, const TApontamentoOpcoes& opcoes, int departamento,
+                                         const TListaFuncionarios* lista)
 {
     if (!ctx.DataAp1.isValid() || !ctx.DataAp2.isValid())
         ShowError(QStringLiteral("Inicie um apontamento antes de processar."));
@@ -329,7 +336,7 @@ TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, in
 
         TListaFuncionarios propria;
         if (!lista) {
-            propria = ListaFuncionariosApontamento(ctx, departamento);
+            propria = listaFuncionarios(ctx, departamento);
             lista = &propria;
         }
         res.Total = int(lista->size());
@@ -394,20 +401,35 @@ TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, in
         bracket.close();
         progress.Finish();
     }
-    if (ctx.MostrarResumo)
+    if (opcoes.MostrarResumo)
         ShowMessageFocus(TextoResultadoProcessamento(res));
     return res;
 }
 
-TResultadoProcessamento IniciarApontamento(TApontamentoContexto& ctx, int dia, int mes, int ano, bool processar)
+}  // namespace
+
+TListaFuncionarios ListaFuncionariosApontamento(const TWSessao& sessao, int departamento)
 {
+    return listaFuncionarios(periodoDaSessao(sessao), departamento);
+}
+
+TResultadoProcessamento ProcessarApontamento(const TWSessao& sessao, const TApontamentoOpcoes& opcoes, int departamento,
+                                             const TListaFuncionarios* lista)
+{
+    return processarPeriodo(periodoDaSessao(sessao), opcoes, departamento, lista);
+}
+
+TResultadoProcessamento IniciarApontamento(TWSessao& sessao, const TApontamentoOpcoes& opcoes, int dia, int mes,
+                                           int ano, bool processar)
+{
+    TPeriodoRun ctx = periodoDaSessao(sessao);
     QDate inicio, fim;
     CalcularPeriodoApontamento(dia, mes, ano, inicio, fim);
     if (!inicio.isValid())
         throw WError(QStringLiteral("Data inicial do apontamento inválida."));
     PgConnection& conn = connOf(ctx);
-    if (ctx.AntesIniciar)
-        ctx.AntesIniciar();
+    if (opcoes.AntesIniciar)
+        opcoes.AntesIniciar();
     {
         TDescDsrBracket bracket(conn, keepPainting);
         conn.callProc(QStringLiteral("apontamento_iniciar"),
@@ -419,11 +441,13 @@ TResultadoProcessamento IniciarApontamento(TApontamentoContexto& ctx, int dia, i
     }
     ctx.DataAp1 = inicio;
     ctx.DataAp2 = fim;
-    if (ctx.PeriodoCarregado)
-        ctx.PeriodoCarregado();
+    sessao.PeriodoIniciado(inicio, fim);
+    if (opcoes.PeriodoCarregado)
+        opcoes.PeriodoCarregado();
     if (!processar)
         return {};
-    return ProcessarApontamento(ctx);
+    // the period just started, whatever the session read back
+    return processarPeriodo(ctx, opcoes, 0, nullptr);
 }
 
 void CriarApontamentoDia(PgConnection& conn, int funcionario, const QDate& data)

@@ -1,8 +1,8 @@
 #pragma once
 // The period ("apontamento") of the active group: computing its dates from a base day, starting or
 // re-opening it, and building every day row of it for a set of employees.
-// The routines take what they need from the caller (connection, group, open period, login) so
-// that the main window, the tests and the benchmark all drive the same code.
+// The routines take the session (connection, group, open period, login) so that the main window,
+// the tests and the benchmark all drive the same code.
 
 #include "PgConnection.h"
 
@@ -16,24 +16,16 @@
 class TWLogin;
 class TWSessao;
 
-struct TApontamentoContexto {
-    PgConnection* Conn = nullptr;
-    int GrupoAtivo = 0;
-    QDate DataAp1;  // the open period; invalid = none
-    QDate DataAp2;
-    // Rights, user key and the user's department; none = no rights check, user 0, every department.
-    const TWLogin* Login = nullptr;
+// What the period routines take beside the session.
+struct TApontamentoOpcoes {
     // Shows the closing summary box of ProcessarApontamento.
     bool MostrarResumo = true;
     // Called by IniciarApontamento before the period changes (the main window re-selects its
-    // department, which clears the current employee) and after it changed (reloads DataAp1/DataAp2
-    // and the period label); the new dates are already in DataAp1/DataAp2 then.
+    // department, which clears the current employee) and after the session was told of the new
+    // period (TWSessao::PeriodoIniciado).
     std::function<void()> AntesIniciar;
     std::function<void()> PeriodoCarregado;
 };
-
-// The connection, group, open period and login of the session, as the period routines take them.
-TApontamentoContexto ContextoApontamento(const TWSessao& sessao);
 
 struct TResultadoProcessamento {
     int Total = 0;        // employees in the list
@@ -66,19 +58,22 @@ TItemFuncionario ItemFuncionario(const QString& nome, const QString& cargo, cons
 // The employees processed when no list is given: of the active group, not marked for deletion,
 // employed on some day of the period (dismissals inside it included), within the login's
 // department and within the given one (0 = any), ordered by name.
-TListaFuncionarios ListaFuncionariosApontamento(const TApontamentoContexto& ctx, int departamento);
+TListaFuncionarios ListaFuncionariosApontamento(const TWSessao& sessao, int departamento);
 
 // Builds every day row of the open period for the employees (list absent = ListaFuncionariosApontamento),
 // inside one weekly-rest bracket, with the progress dialog. A long list is shared among
 // connections of their own (each with its bracket) when this run owns the bracket and no
 // transaction is open; results are the same. Cancel stops between employees: an employee
-// interrupted by it keeps the days it had, the ones done stay done.
-TResultadoProcessamento ProcessarApontamento(const TApontamentoContexto& ctx, int departamento = 0,
-                                             const TListaFuncionarios* lista = nullptr);
+// interrupted by it keeps the days it had, the ones done stay done. The connection, group, period
+// and login are read from the session once, at the start: the whole run builds that period.
+TResultadoProcessamento ProcessarApontamento(const TWSessao& sessao, const TApontamentoOpcoes& opcoes = {},
+                                             int departamento = 0, const TListaFuncionarios* lista = nullptr);
 
 // Starts (or re-opens, when the start month already has a period) the period of the base day,
-// month and year and makes it current; with processar, then processes every employee.
-TResultadoProcessamento IniciarApontamento(TApontamentoContexto& ctx, int dia, int mes, int ano, bool processar);
+// month and year, makes it current and tells the session (PeriodoIniciado); with processar, then
+// processes every employee over the new period.
+TResultadoProcessamento IniciarApontamento(TWSessao& sessao, const TApontamentoOpcoes& opcoes, int dia, int mes,
+                                           int ano, bool processar);
 
 // Builds one day of one employee; the caller owns the weekly-rest bracket.
 void CriarApontamentoDia(PgConnection& conn, int funcionario, const QDate& data);

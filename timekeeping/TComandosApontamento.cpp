@@ -91,7 +91,7 @@ void TComandosApontamento::ApagarBancoHoras(const TListaFuncionarios& funcionari
 
 TResultadoProcessamento TComandosApontamento::Reprocessar(const TListaFuncionarios& funcionarios)
 {
-    return ProcessarApontamento(ContextoApontamento(m_sessao), 0, &funcionarios);
+    return ProcessarApontamento(m_sessao, {}, 0, &funcionarios);
 }
 
 TResumoResultados TComandosApontamento::ResumoResultados(int funcionario) const

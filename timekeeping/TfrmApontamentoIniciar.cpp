@@ -6,6 +6,7 @@
 #include "TWDateNames.h"
 #include "TWFormState.h"
 #include "TWLogin.h"
+#include "TWSessao.h"
 #include "TWSpinEdit.h"
 #include "WDialogs.h"
 
@@ -144,23 +145,23 @@ QString TfrmApontamentoIniciar::textoPeriodo() const
 
 void TfrmApontamentoIniciar::atualizarPeriodo() { lbPeriodo->setText(textoPeriodo()); }
 
-bool ExecutarApontamentoIniciar(TApontamentoContexto& ctx, bool abrir, QWidget* parent)
+bool ExecutarApontamentoIniciar(TWSessao& sessao, const TApontamentoOpcoes& opcoes, bool abrir, QWidget* parent)
 {
-    if (ctx.Login)
-        ctx.Login->CheckAccess(QStringLiteral("003.001"));
-    TfrmApontamentoIniciar w(ctx.DataAp1, parent ? parent : MainForm());
+    if (const TWLogin* login = sessao.Login())
+        login->CheckAccess(QStringLiteral("003.001"));
+    TfrmApontamentoIniciar w(sessao.DataAp1(), parent ? parent : MainForm());
     if (abrir)
         w.Label2->setText(QStringLiteral("Abrir Apontamento"));
     if (w.exec() != QDialog::Accepted)
         return false;
-    if (abrir && ctx.Conn) {
+    if (PgConnection* conn = sessao.Conexao(); abrir && conn) {
         // Opening a month that was never started would only show it empty: offer to start it.
         QDate inicio, fim;
         CalcularPeriodoApontamento(w.dia(), w.mes(), w.ano(), inicio, fim);
         if (inicio.isValid() &&
-            ctx.Conn->scalar(QStringLiteral("SELECT count(*) FROM dbo.apontamentomeses WHERE apom_grupo = $1 "
-                                            "AND date_trunc('month', apom_datainicial) = date_trunc('month', $2::timestamp)"),
-                             {ctx.GrupoAtivo, inicio})
+            conn->scalar(QStringLiteral("SELECT count(*) FROM dbo.apontamentomeses WHERE apom_grupo = $1 "
+                                        "AND date_trunc('month', apom_datainicial) = date_trunc('month', $2::timestamp)"),
+                         {sessao.GrupoAtivo(), inicio})
                     .toInt() == 0) {
             const QString f = QStringLiteral("dd/MM/yyyy");
             if (!ShowQuestion(QStringLiteral("O apontamento de %1 a %2 nunca foi iniciado.\r\rDeseja iniciá-lo agora?")
@@ -169,7 +170,7 @@ bool ExecutarApontamentoIniciar(TApontamentoContexto& ctx, bool abrir, QWidget* 
             abrir = false;
         }
     }
-    IniciarApontamento(ctx, w.dia(), w.mes(), w.ano(), !abrir);
+    IniciarApontamento(sessao, opcoes, w.dia(), w.mes(), w.ano(), !abrir);
     return true;
 }
 

@@ -58,7 +58,8 @@ private:
 // Shows the window (heading "Abrir Apontamento" when abrir) and, on Ok, starts or opens the
 // period; starting a new one also processes every employee. Opening a month the group never
 // started asks whether to start it instead (No opens nothing). Needs right "003.001".
-bool ExecutarApontamentoIniciar(TApontamentoContexto& ctx, bool abrir, QWidget* parent = nullptr);
+bool ExecutarApontamentoIniciar(TWSessao& sessao, const TApontamentoOpcoes& opcoes, bool abrir,
+                                QWidget* parent = nullptr);
 
 class TfrmCalendario : public TfrmTemplateJanelas {
     Q_OBJECT

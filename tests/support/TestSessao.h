@@ -15,6 +15,7 @@ struct TTestSessao : TWSessao {
     int Funcionario = 0;
     int Departamento = 0;
     QStringList Abertos;  // the launchers asked for, in order
+    int PeriodosIniciados = 0;  // calls of PeriodoIniciado
     bool AbrirOk = false;
 
     PgConnection* Conexao() const override { return Conn; }
@@ -24,6 +25,12 @@ struct TTestSessao : TWSessao {
     int GrupoAtivo() const override { return Grupo; }
     QDate DataAp1() const override { return Ap1; }
     QDate DataAp2() const override { return Ap2; }
+    void PeriodoIniciado(const QDate& inicio, const QDate& fim) override
+    {
+        Ap1 = inicio;
+        Ap2 = fim;
+        ++PeriodosIniciados;
+    }
     int FuncionarioAtual() const override { return Funcionario; }
     int DepartamentoAtual() const override { return Departamento; }
     bool Abrir(const QString& launcher) override

@@ -4,6 +4,7 @@
 #include "Apontamento.h"
 #include "TDescDsrBracket.h"
 #include "TWProgress.h"
+#include "TestSessao.h"
 #include "TestDatabase.h"
 #include "WDialogs.h"
 #include "WindowTestSupport.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -87,21 +89,23 @@ protected:
         db().exec(QString::fromUtf8(Company));
     }
 
-    TApontamentoContexto context()
+    TTestSessao context()
     {
-        TApontamentoContexto ctx;
+        TTestSessao ctx;
         ctx.Conn = &db();
-        ctx.GrupoAtivo = G;
-        ctx.MostrarResumo = false;
+        ctx.Grupo = G;
         return ctx;
     }
 
-    TApontamentoContexto startedJanuary()
+    TTestSessao startedJanuary()
     {
-        TApontamentoContexto ctx = context();
-        IniciarApontamento(ctx, 1, 1, 2019, false);
+        TTestSessao ctx = context();
+        IniciarApontamento(ctx, opcoes, 1, 1, 2019, false);
         return ctx;
     }
+
+    // the closing box only where a test asks for it
+    TApontamentoOpcoes opcoes{.MostrarResumo = false};
 
     void type(int func, const QString& day, const QString& punches)
     {
@@ -192,12 +196,15 @@ TEST(PeriodDates, BaseDayMonthYear)
 
 TEST_F(PeriodSuite, StartingUpdatesTheRowOfTheSameMonthAndMakesItCurrent)
 {
-    TApontamentoContexto ctx = context();
+    TTestSessao ctx = context();
     int reloads = 0;
-    ctx.PeriodoCarregado = [&] { ++reloads; };
-    IniciarApontamento(ctx, 1, 1, 2019, false);
-    EXPECT_EQ(ctx.DataAp1, QDate(2019, 1, 1));
-    EXPECT_EQ(ctx.DataAp2, QDate(2019, 1, 31));
+    opcoes.PeriodoCarregado = [&] {
+        ++reloads;
+        EXPECT_EQ(ctx.PeriodosIniciados, reloads) << "the session hears of the period first";
+    };
+    IniciarApontamento(ctx, opcoes, 1, 1, 2019, false);
+    EXPECT_EQ(ctx.Ap1, QDate(2019, 1, 1));
+    EXPECT_EQ(ctx.Ap2, QDate(2019, 1, 31));
     const QString current = QStringLiteral(
         "SELECT to_char(am.apom_datainicial, 'DD/MM/YYYY') || ' ' || to_char(am.apom_datafinal, 'DD/MM/YYYY') "
         "FROM dbo.config c JOIN dbo.apontamentomeses am ON am.apom_ind = c.cfg_apontamentomes WHERE c.cfg_grupo = 2000");
@@ -205,14 +212,17 @@ TEST_F(PeriodSuite, StartingUpdatesTheRowOfTheSameMonthAndMakesItCurrent)
     EXPECT_EQ(db().scalar(current).toString(), "01/01/2019 31/01/2019");
     EXPECT_EQ(db().scalar(count).toInt(), 1);
 
-    IniciarApontamento(ctx, 21, 1, 2019, false);  // same start month: the row is rewritten
+    IniciarApontamento(ctx, opcoes, 21, 1, 2019, false);  // same start month: the row is rewritten
     EXPECT_EQ(db().scalar(current).toString(), "21/01/2019 20/02/2019");
     EXPECT_EQ(db().scalar(count).toInt(), 1);
 
-    IniciarApontamento(ctx, 31, 2, 2019, false);  // another month: a second row, now current
+    IniciarApontamento(ctx, opcoes, 31, 2, 2019, false);  // another month: a second row, now current
     EXPECT_EQ(db().scalar(current).toString(), "28/02/2019 27/03/2019");
     EXPECT_EQ(db().scalar(count).toInt(), 2);
     EXPECT_EQ(reloads, 3);
+    EXPECT_EQ(ctx.PeriodosIniciados, 3);
+    EXPECT_EQ(ctx.Ap1, QDate(2019, 2, 28));
+    EXPECT_EQ(ctx.Ap2, QDate(2019, 3, 27));
     EXPECT_FALSE(bracketLeft());
     // the other group keeps no period
     EXPECT_TRUE(db().scalar(QStringLiteral("SELECT cfg_apontamentomes FROM dbo.config WHERE cfg_grupo = 2900")).isNull());
@@ -224,8 +234,8 @@ TEST_F(PeriodSuite, StartingUpdatesTheRowOfTheSameMonthAndMakesItCurrent)
 TEST_F(PeriodSuite, ProcessingWithoutAnOpenPeriodSaysSoAndChangesNothing)
 {
     Boxes boxes;
-    TApontamentoContexto ctx = context();
-    EXPECT_THROW(ProcessarApontamento(ctx), WAbort);
+    TTestSessao ctx = context();
+    EXPECT_THROW(ProcessarApontamento(ctx, opcoes), WAbort);
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Inicie um apontamento antes de processar.")});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.aponta")).toInt(), 0);
     EXPECT_FALSE(bracketLeft());
@@ -233,7 +243,7 @@ TEST_F(PeriodSuite, ProcessingWithoutAnOpenPeriodSaysSoAndChangesNothing)
 
 TEST_F(PeriodSuite, EmployeesOfThePeriod)
 {
-    TApontamentoContexto ctx = startedJanuary();
+    TTestSessao ctx = startedJanuary();
     QStringList ids;
     for (const TItemFuncionario& item : ListaFuncionariosApontamento(ctx, 0))
         ids << QString::number(item.Id);
@@ -246,7 +256,7 @@ TEST_F(PeriodSuite, EmployeesOfThePeriod)
 
 TEST_F(PeriodSuite, ProcessedDaysEqualTheGoldenFigures)
 {
-    TApontamentoContexto ctx = startedJanuary();
+    TTestSessao ctx = startedJanuary();
     type(2001, QStringLiteral("02/01/2019"), QStringLiteral("08:00 12:00 13:00 17:00"));
     type(2001, QStringLiteral("04/01/2019"), QStringLiteral("08:30 12:00 13:00 17:00"));
     type(2001, QStringLiteral("07/01/2019"), QStringLiteral("08:00 12:00 13:00 22:00"));
@@ -257,7 +267,7 @@ TEST_F(PeriodSuite, ProcessedDaysEqualTheGoldenFigures)
     db().exec(QStringLiteral("INSERT INTO dbo.calculo (cal_func, cal_data) VALUES (2002, '2019-01-10')"));
 
     Boxes boxes;
-    const TResultadoProcessamento r = ProcessarApontamento(ctx);
+    const TResultadoProcessamento r = ProcessarApontamento(ctx, opcoes);
     EXPECT_EQ(r.Total, 5);
     EXPECT_EQ(r.Processados, 5);
     EXPECT_EQ(r.Erros, 0);
@@ -305,35 +315,35 @@ TEST_F(PeriodSuite, ProcessedDaysEqualTheGoldenFigures)
 
     // reprocessing changes nothing
     const QString before = snapshot();
-    ProcessarApontamento(ctx);
+    ProcessarApontamento(ctx, opcoes);
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(bracketLeft());
 }
 
 TEST_F(PeriodSuite, ClosedDayStaysAsItIs)
 {
-    TApontamentoContexto ctx = startedJanuary();
+    TTestSessao ctx = startedJanuary();
     type(2001, QStringLiteral("02/01/2019"), QStringLiteral("08:00 12:00 13:00 17:00"));
     const TListaFuncionarios one{ItemFuncionario(QStringLiteral("Ana"), {}, QStringLiteral("910"), 2001, 2000, QStringLiteral("Matriz"))};
-    ProcessarApontamento(ctx, 0, &one);
+    ProcessarApontamento(ctx, opcoes, 0, &one);
     db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 2001 AND cal_data = '2019-01-02'"));
     const QString closed = QStringLiteral(
         "SELECT (a.*)::text || (c.*)::text FROM dbo.aponta a JOIN dbo.calculo c ON c.cal_func = a.apo_func "
         "AND c.cal_data = a.apo_data WHERE a.apo_func = 2001 AND a.apo_data = '2019-01-02'");
     const QString before = db().scalar(closed).toString();
     db().exec(QStringLiteral("UPDATE dbo.expedientes SET int_hora2 = '1900-01-01 11:00' WHERE int_ind = 2001"));
-    ProcessarApontamento(ctx, 0, &one);
+    ProcessarApontamento(ctx, opcoes, 0, &one);
     EXPECT_EQ(db().scalar(closed).toString(), before);
     EXPECT_EQ(day(2001, QDate(2019, 1, 3)), "2001 7:00 0:00 7:00 7:00 0:00 0:00 0:00 0:00");
 }
 
 TEST_F(PeriodSuite, AnEmployeeThatFailsIsReportedAndTheOthersGoOn)
 {
-    TApontamentoContexto ctx = startedJanuary();
+    TTestSessao ctx = startedJanuary();
     // Ana's schedule points at a schedule that does not exist
     db().exec(QStringLiteral("UPDATE dbo.hora SET hr_horario = 999999 WHERE hr_func = 2001"));
     Boxes boxes;
-    const TResultadoProcessamento r = ProcessarApontamento(ctx);
+    const TResultadoProcessamento r = ProcessarApontamento(ctx, opcoes);
     EXPECT_EQ(r.Processados, 4);
     EXPECT_EQ(r.Erros, 1);
     ASSERT_EQ(boxes.texts.size(), 1);
@@ -345,7 +355,7 @@ TEST_F(PeriodSuite, AnEmployeeThatFailsIsReportedAndTheOthersGoOn)
 
 TEST_F(PeriodSuite, CancelMidwayKeepsTheDoneAndLeavesNoTable)
 {
-    TApontamentoContexto ctx = startedJanuary();
+    TTestSessao ctx = startedJanuary();
     type(2006, QStringLiteral("02/01/2019"), QStringLiteral("08:00 12:00 13:00 17:00"));
     // Cancel is pressed as the fourth employee is about to start
     QTimer watcher;
@@ -357,9 +367,9 @@ TEST_F(PeriodSuite, CancelMidwayKeepsTheDoneAndLeavesNoTable)
         }
     });
     watcher.start();
-    ctx.MostrarResumo = true;
+    opcoes.MostrarResumo = true;
     Boxes boxes;
-    const TResultadoProcessamento r = ProcessarApontamento(ctx);
+    const TResultadoProcessamento r = ProcessarApontamento(ctx, opcoes);
     EXPECT_TRUE(r.Cancelado);
     EXPECT_EQ(r.Processados, 3);
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Processamento cancelado: 3 de 5 funcionário(s) processado(s).")});
@@ -375,8 +385,8 @@ TEST_F(PeriodSuite, CancelMidwayKeepsTheDoneAndLeavesNoTable)
     const QString done = QStringLiteral(
         "SELECT string_agg((c.*)::text, '|' ORDER BY cal_func, cal_data) FROM dbo.calculo c WHERE cal_func IN (2001, 2002, 2003)");
     const QString before = db().scalar(done).toString();
-    ctx.MostrarResumo = false;
-    const TResultadoProcessamento all = ProcessarApontamento(ctx);
+    opcoes.MostrarResumo = false;
+    const TResultadoProcessamento all = ProcessarApontamento(ctx, opcoes);
     EXPECT_EQ(all.Processados, 5);
     EXPECT_EQ(db().scalar(done).toString(), before);
     EXPECT_EQ(rows(2006), 31);
@@ -399,7 +409,7 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
         "generate_series(timestamp '2019-01-02', timestamp '2019-01-11', interval '1 day') d, "
         "unnest(ARRAY[interval '8 hours', interval '12 hours', interval '13 hours', interval '17 hours 30 minutes']) t "
         "WHERE extract(isodow FROM d) < 6 AND (i + extract(day FROM d)::integer) % 5 <> 0"));
-    TApontamentoContexto ctx = startedJanuary();
+    TTestSessao ctx = startedJanuary();
     type(2006, QStringLiteral("02/01/2019"), QStringLiteral("08:00 12:00 13:00 17:00"));
     const TListaFuncionarios all = ListaFuncionariosApontamento(ctx, 0);
     ASSERT_EQ(all.size(), 45);
@@ -412,15 +422,15 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
         TDescDsrBracket bracket(db());
         for (const TItemFuncionario& item : all)
             db().callProc(QStringLiteral("criar_apontamento"), {{QStringLiteral("P_FUNC"), item.Id},
-                                                                {QStringLiteral("P_DATA1"), ctx.DataAp1},
-                                                                {QStringLiteral("P_DATA2"), ctx.DataAp2}});
+                                                                {QStringLiteral("P_DATA1"), ctx.Ap1},
+                                                                {QStringLiteral("P_DATA2"), ctx.Ap2}});
         bracket.close();
     }
     const QString expected = rows_();
     db().exec(reset);
 
     Boxes quiet;
-    const TResultadoProcessamento r = ProcessarApontamento(ctx);
+    const TResultadoProcessamento r = ProcessarApontamento(ctx, opcoes);
     EXPECT_EQ(quiet.texts, QStringList{});
     EXPECT_EQ(r.Processados, 45);
     EXPECT_EQ(r.Erros, 0);
@@ -434,7 +444,7 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
     db().exec(QStringLiteral("UPDATE dbo.hora SET hr_horario = 999999 WHERE hr_func = 2120"));
     {
         Boxes boxes;
-        const TResultadoProcessamento f = ProcessarApontamento(ctx);
+        const TResultadoProcessamento f = ProcessarApontamento(ctx, opcoes);
         EXPECT_EQ(f.Processados, 44);
         EXPECT_EQ(f.Erros, 1);
         ASSERT_EQ(boxes.texts.size(), 1);
@@ -455,7 +465,7 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
         }
     });
     watcher.start();
-    const TResultadoProcessamento c = ProcessarApontamento(ctx);
+    const TResultadoProcessamento c = ProcessarApontamento(ctx, opcoes);
     EXPECT_TRUE(c.Cancelado);
     EXPECT_GE(c.Processados, 5);
     EXPECT_LT(c.Processados, 45);
@@ -476,10 +486,42 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
         "WHERE cal_func = ANY (string_to_array($1, ',')::integer[])");
     const QString ids = db().scalar(QStringLiteral("SELECT string_agg(DISTINCT apo_func::text, ',') FROM dbo.aponta")).toString();
     const QString partial = db().scalar(done, {ids}).toString();
-    ctx.MostrarResumo = false;
-    EXPECT_EQ(ProcessarApontamento(ctx).Processados, 45);
+    opcoes.MostrarResumo = false;
+    EXPECT_EQ(ProcessarApontamento(ctx, opcoes).Processados, 45);
     EXPECT_EQ(db().scalar(done, {ids}).toString(), partial);
     EXPECT_EQ(rows_(), expected);
+}
+
+// The period a run builds is the one of its start: a session that moves to another period while
+// the connections work (the main window opening another month) changes nothing of the run.
+TEST_F(PeriodSuite, ARunBuildsThePeriodOfItsStart)
+{
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam, "
+        "func_valordsr, func_descdsr) SELECT 2100 + i, 2000, 'Extra ' || lpad(i::text, 2, '0'), '2018-01-01', '', 2000, "
+        "'1900-01-01 07:20', 0 FROM generate_series(1, 40) i;"
+        "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
+        "SELECT 2100 + i, 0, '2018-01-01', 2001 FROM generate_series(1, 40) i"));
+    // answers January once, then February
+    struct Moving : TTestSessao {
+        mutable std::atomic<int> reads{0};
+        QDate DataAp1() const override { return reads++ == 0 ? QDate(2019, 1, 1) : QDate(2019, 2, 1); }
+        QDate DataAp2() const override { return reads.load() <= 1 ? QDate(2019, 1, 31) : QDate(2019, 2, 28); }
+    };
+    for (const bool longList : {false, true}) {
+        SCOPED_TRACE(longList);
+        db().exec(QStringLiteral("TRUNCATE dbo.aponta, dbo.calculo, dbo.preaponta"));
+        Moving s;
+        s.Conn = &db();
+        s.Grupo = G;
+        const TListaFuncionarios one{ItemFuncionario(QStringLiteral("Ana"), {}, QStringLiteral("910"), 2001, 2000, QStringLiteral("Matriz"))};
+        Boxes boxes;
+        const TResultadoProcessamento r = ProcessarApontamento(s, opcoes, 0, longList ? nullptr : &one);
+        EXPECT_EQ(r.Processados, longList ? 45 : 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.aponta WHERE apo_data >= '2019-02-01'")).toInt(), 0);
+        EXPECT_EQ(rows(2001), 31);
+        EXPECT_EQ(rows(2140), longList ? 31 : 0);
+    }
 }
 
 // A connection of the run that is lost hands its employee back and the others finish the period
@@ -497,13 +539,13 @@ TEST_F(PeriodSuite, ALostConnectionHandsItsEmployeeBackAndNoneLeftEndsTheRunOnce
         "generate_series(timestamp '2019-01-02', timestamp '2019-01-11', interval '1 day') d, "
         "unnest(ARRAY[interval '8 hours', interval '12 hours', interval '13 hours', interval '17 hours']) t "
         "WHERE extract(isodow FROM d) < 6 AND (i + extract(day FROM d)::integer) % 4 <> 0"));
-    TApontamentoContexto ctx = startedJanuary();
+    TTestSessao ctx = startedJanuary();
     const QString reset = QStringLiteral(
         "TRUNCATE dbo.aponta, dbo.calculo, dbo.preaponta, dbo.bcohoras, dbo.bcohorasdesconsiderados;"
         "UPDATE dbo.marcacoes SET mrc_status = 0, mrc_dataap = NULL");
     {
         Boxes quiet;
-        ASSERT_EQ(ProcessarApontamento(ctx).Processados, 45);
+        ASSERT_EQ(ProcessarApontamento(ctx, opcoes).Processados, 45);
     }
     const QString expected = rows_();
 
@@ -522,7 +564,7 @@ TEST_F(PeriodSuite, ALostConnectionHandsItsEmployeeBackAndNoneLeftEndsTheRunOnce
         PgConnection conn;
         conn.open(dbParams());
         const int main = conn.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
-        TApontamentoContexto run = ctx;
+        TTestSessao run = ctx;
         run.Conn = &conn;
         int killed = 0;
         QTimer watcher;
@@ -540,7 +582,7 @@ TEST_F(PeriodSuite, ALostConnectionHandsItsEmployeeBackAndNoneLeftEndsTheRunOnce
         watcher.start();
         Boxes boxes;
         if (!c.all) {
-            const TResultadoProcessamento r = ProcessarApontamento(run);
+            const TResultadoProcessamento r = ProcessarApontamento(run, opcoes);
             EXPECT_EQ(killed, 1);
             EXPECT_EQ(boxes.texts, QStringList{});
             EXPECT_EQ(r.Processados, 45);
@@ -548,7 +590,7 @@ TEST_F(PeriodSuite, ALostConnectionHandsItsEmployeeBackAndNoneLeftEndsTheRunOnce
             EXPECT_EQ(rows_(), expected);
             EXPECT_FALSE(TDescDsrBracket::tableExists(conn));
         } else {
-            EXPECT_THROW(ProcessarApontamento(run), WAbort);
+            EXPECT_THROW(ProcessarApontamento(run, opcoes), WAbort);
             EXPECT_GE(killed, 2);
             ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(QLatin1Char('|')).toStdString();
             EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("conexão"))) << boxes.texts[0].toStdString();
@@ -567,7 +609,7 @@ TEST_F(PeriodSuite, ALostConnectionHandsItsEmployeeBackAndNoneLeftEndsTheRunOnce
 // past the lock time-out it reports his punches by name, files nothing of his and files the rest.
 TEST_F(PeriodSuite, AnImportRunLocksInKeyOrderAndGivesUpOnABusyEmployee)
 {
-    TApontamentoContexto ctx = startedJanuary();
+    TTestSessao ctx = startedJanuary();
     db().exec(QStringLiteral("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES "
                              "(2001, 701, '2018-01-01'), (2002, 702, '2018-01-01')"));
     ASSERT_EQ(db().scalar(QStringLiteral("SHOW lock_timeout")).toString(), "0");
@@ -666,9 +708,9 @@ TEST_F(PeriodSuite, SemicolonsInTheTextsBuildEveryone)
             "'2018-01-01', '', 2000, '1900-01-01 07:20', 0, 2000 FROM generate_series(1, $1::integer) i"), {extra});
         db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
                                  "SELECT 2100 + i, 0, '2018-01-01', 2001 FROM generate_series(1, $1::integer) i"), {extra});
-        TApontamentoContexto ctx = startedJanuary();
+        TTestSessao ctx = startedJanuary();
         Boxes boxes;
-        const TResultadoProcessamento r = ProcessarApontamento(ctx);
+        const TResultadoProcessamento r = ProcessarApontamento(ctx, opcoes);
         EXPECT_EQ(boxes.texts, QStringList{});
         EXPECT_EQ(r.Total, 5 + extra);
         EXPECT_EQ(r.Processados, 5 + extra);
@@ -683,7 +725,7 @@ TEST_F(PeriodSuite, SemicolonsInTheTextsBuildEveryone)
 
 TEST_F(PeriodSuite, BracketSettlesAndDropsAlsoOnErrorAndDoesNotNest)
 {
-    TApontamentoContexto ctx = startedJanuary();
+    TTestSessao ctx = startedJanuary();
     {
         TDescDsrBracket outer(db());
         EXPECT_TRUE(bracketLeft());

@@ -3,6 +3,7 @@
 #include "TWButtonsDialog.h"
 #include "TWCalendar.h"
 #include "TWSpinEdit.h"
+#include "TestSessao.h"
 #include "TfrmApontamentoIniciar.h"
 #include "WDialogs.h"
 
@@ -114,8 +115,8 @@ TEST(PeriodWindow, DoubleClickAcceptsCancelRejects)
 TEST(PeriodWindow, OpeningRunsNoProcessingAndNeedsAConnection)
 {
     // Ok on the window starts the period through the routine; without a connection that is an error
-    TApontamentoContexto ctx;
-    ctx.DataAp1 = QDate(2019, 1, 1);
+    TTestSessao ctx;
+    ctx.Ap1 = QDate(2019, 1, 1);
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* f = qobject_cast<TfrmApontamentoIniciar*>(w); f && f->isVisible()) {
@@ -123,7 +124,7 @@ TEST(PeriodWindow, OpeningRunsNoProcessingAndNeedsAConnection)
                 f->WButtonsDialog1->btOk()->click();
             }
     });
-    EXPECT_THROW(ExecutarApontamentoIniciar(ctx, true), WError);
+    EXPECT_THROW(ExecutarApontamentoIniciar(ctx, {}, true), WError);
 }
 
 TEST(YearCalendar, TitleAndYear)
