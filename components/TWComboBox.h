@@ -73,7 +73,7 @@ public:
     int dropDownHeight() const;
     TWListBox* dropDownList() const { return m_list; }
     // A pick in the drop-down list (what a mouse release on entry `index` does).
-    void pickItem(int index);
+    virtual void pickItem(int index);
 
     void openCombo() override;
     void closeCombo() override;
@@ -95,6 +95,8 @@ signals:
     void OnNewItem();
 
 protected:
+    // The stored key alone (the text stays as it is).
+    void setStoredValue(const QString& v) { m_value = v; }
     void keyPressEvent(QKeyEvent* ev) override;
     void keyReleaseEvent(QKeyEvent* ev) override;
     bool eventFilter(QObject* watched, QEvent* ev) override;

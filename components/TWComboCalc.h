@@ -41,7 +41,7 @@ public:
     TCurrency readText(const QString& text) const;
     // A button of the pad (also what a click on it does). Raises WError for an operator on a text
     // that is no number.
-    void padPress(int tag);
+    virtual void padPress(int tag);
 
     void openCombo() override;
     void closeCombo() override;
