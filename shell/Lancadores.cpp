@@ -12,6 +12,7 @@
 #include "TfrmConfigMarcacoes.h"
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmPrincipal.h"
+#include "TfrmPropFuncionario.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmVariaveis.h"
 #include "TfrmVariaveisDigitacao.h"
@@ -414,4 +415,48 @@ void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios)
         AbrirEspelho2(funcionarios, wc.DataAp2, wc.DataAp1);
     else
         AbrirEspelho(funcionarios, wc.DataAp2, wc.DataAp1);
+}
+
+namespace {
+TPropFuncionarioAcoes acoesPropFuncionario()
+{
+    TPropFuncionarioAcoes acoes;
+    acoes.FuncionariosSalvos = [](const QList<int>& funcionarios) {
+        AtualizarJanelasFuncionarios();
+        TListaFuncionarios list;
+        for (int f : funcionarios)
+            DadosFuncionario(ConexaoAtual(), list, f);
+        if (TfrmPrincipal* main = frmPrincipal())
+            main->SelecionarFuncionarios(list);
+    };
+    return acoes;
+}
+
+QWidget* propFuncionario(const QList<int>& funcionarios, int departamento)
+{
+    ConexaoAtual();  // refuses when there is no connection
+    auto* w = new TfrmPropFuncionario(SessaoAtual(), acoesPropFuncionario(), MainForm());
+    TWindowRegistry::Register(w, QStringLiteral("TfrmPropFuncionario"),
+                              {{QStringLiteral("CarregarHorarios"), [w] { w->CarregarHorarios(-1); }},
+                               {QStringLiteral("CarregarEscalas"), [w] { w->CarregarEscalas(); }},
+                               {QStringLiteral("CarregarCrachas"), [w] { w->CarregarCrachas(0); }},
+                               {QStringLiteral("CarregarParametros"), [w] { w->CarregarParametros(); }},
+                               {QStringLiteral("CarregarCargos"), [w] { w->CarregarCargos(); }}});
+    w->Abrir(funcionarios, departamento);
+    return mostrar(w);
+}
+}  // namespace
+
+QWidget* AbrirPropFuncionario(const TListaFuncionarios& funcionarios)
+{
+    if (funcionarios.isEmpty())
+        return nullptr;
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirPropFuncionario"));
+    return propFuncionario(idsFuncionarios(funcionarios), 0);
+}
+
+QWidget* AbrirNovoFuncionario(int departamento)
+{
+    LoginAtual().CheckAccess(QStringLiteral("002.002.001"));
+    return propFuncionario({}, departamento);
 }

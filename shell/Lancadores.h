@@ -74,3 +74,8 @@ void AbrirEspelho2(const TListaFuncionarios& funcionarios, const QDate& fim, con
 // The "Espelho de Ponto" command: the layout chosen for the active group, the open period; asks
 // for a selection when the list is empty.
 void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios);
+
+// The employee window: the listed employees ("002.002"; nothing for an empty list) or a new
+// employee in the department ("002.002.001").
+QWidget* AbrirPropFuncionario(const TListaFuncionarios& funcionarios);
+QWidget* AbrirNovoFuncionario(int departamento);

@@ -39,6 +39,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -97,6 +98,21 @@ const char* const CamposFunc[] = {"Cargo", "Departamento", "Crachá", "Horário 
 const int ColunaCampo[] = {1, 5, 8, 9, 11, 10, 6, 12};
 
 QString S(const char* s) { return QString::fromUtf8(s); }
+
+// Runs its function on a left click of the watched widget.
+class TClickFilter : public QObject {
+public:
+    TClickFilter(QObject* parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            m_run();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> m_run;
+};
 
 // A command that opens the launcher's window (its right checked there).
 std::function<void()> lancador(const char* name)
@@ -238,6 +254,16 @@ void TfrmPrincipal::criarLayout()
     big.setWeight(QFont::Light);
     lbNome->setFont(big);
     lbNome->setCursor(Qt::PointingHandCursor);
+    // A click on the employee's name opens his properties (not on a date heading).
+    lbNome->installEventFilter(new TClickFilter(lbNome, [] {
+        const TWorkingContext& ctx = WorkingContext();
+        if (ctx.FuncionarioAtual.Id > 0 && !ctx.DataSelecionada.isValid())
+            GuardedCall([&ctx] {
+                TListaFuncionarios list;
+                DadosFuncionario(ConexaoAtual(), list, ctx.FuncionarioAtual.Id);
+                AbrirPropFuncionario(list);
+            });
+    }));
     lbAdmDem = label(lbTitulo, "lbAdmDem");
     lbAdmDem->setStyleSheet(QStringLiteral("color: grey;"));
     nameRow->addWidget(lbNome);
@@ -431,8 +457,8 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
 {
     QMenu* m = bar->addMenu(S("Funcionário"));
     connect(m, &QMenu::aboutToShow, this, [this] { habilitarComandosSelecao(); });
-    comando(m, "acNovoFunc", S("Novo"));
-    comando(m, "acPropFunc", S("Propriedades"));
+    comando(m, "acNovoFunc", S("Novo"), [] { AbrirNovoFuncionario(WorkingContext().DepartamentoAtual.Id); });
+    comando(m, "acPropFunc", S("Propriedades"), [this] { AbrirPropFuncionario(FuncionariosSelecionados(sgFuncionarios)); });
     comando(m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); });
     comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"));
     QMenu* sub = m->addMenu(S("Lançamentos"));
@@ -592,7 +618,8 @@ void TfrmPrincipal::criarBarras()
     Barra2->setMovable(false);
     Barra2->setToolButtonStyle(Qt::ToolButtonTextOnly);
     SetReadableDisabledText(Barra2);
-    Barra2->addAction(comando(nullptr, "acCadastrarFuncionario", S("Cadastrar Funcionário")));
+    Barra2->addAction(comando(nullptr, "acCadastrarFuncionario", S("Cadastrar Funcionário"),
+                              [] { AbrirNovoFuncionario(WorkingContext().DepartamentoAtual.Id); }));
     Barra2->addAction(acao("acRegistro"));
     auto* grupo = new QActionGroup(this);
     QAction* ap = comando(nullptr, "acModoApontamento", S("Apontamento"), [this] { ExibirFuncionario(); });
@@ -632,13 +659,20 @@ void TfrmPrincipal::criarMenusContexto()
     QAction* atualizar = comando(pmDeptos, "acAtualizarDeptos", S("Atualizar"), [this] { CarregarDepartamentos(); });
     atualizar->setShortcut(QKeySequence(Qt::Key_F5));
     addAction(atualizar);  // F5 anywhere in the window
-    pmDeptos->addAction(S("Novo Funcionário..."))->setEnabled(false);
+    pmDeptos->addAction(S("Novo Funcionário..."), this,
+                        [] { GuardedCall([] { AbrirNovoFuncionario(WorkingContext().DepartamentoAtual.Id); }); });
     connect(tvDeptos, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmDeptos->popup(tvDeptos->viewport()->mapToGlobal(p)); });
 
     pmFuncionarios = new QMenu(this);
-    pmFuncionarios->addAction(S("Novo..."))->setEnabled(false);
-    pmFuncionarios->addAction(S("Propriedades..."))->setEnabled(false);
+    pmFuncionarios->addAction(S("Novo..."), this,
+                              [] { GuardedCall([] { AbrirNovoFuncionario(WorkingContext().DepartamentoAtual.Id); }); });
+    QAction* prop = pmFuncionarios->addAction(S("Propriedades..."), this, [this] {
+        GuardedCall([this] { AbrirPropFuncionario(FuncionariosSelecionados(sgFuncionarios)); });
+    });
+    prop->setShortcut(QKeySequence(Qt::Key_F2));
+    prop->setShortcutContext(Qt::WidgetShortcut);
+    sgFuncionarios->addAction(prop);
     pmFuncionarios->addAction(acao("acExcluirFunc"));
     QAction* del = new QAction(this);
     del->setShortcut(QKeySequence(Qt::Key_Delete));

@@ -23,6 +23,7 @@
 #include "TfrmLoginUserChangePassForm.h"
 #include "TfrmUsuarioNovo.h"
 #include "TfrmVariaveisDigitacao.h"
+#include "TfrmPropFuncionario.h"
 #include "ui_frmCargoEdicaoTeste.h"
 #include "ui_frmCargoQuebradoTeste.h"
 
@@ -92,6 +93,7 @@ const QList<FormCase>& programForms()
         {"frmConexaoDados", [](FormContext& c) { return new TfrmConexaoDados(c.login); }},
         {"frmtemplateBancoDadosNovo", [](FormContext&) { return new TfrmtemplateBancoDadosNovo(nullptr, false); }},
         {"frmUsuarioNovo", [](FormContext& c) { return new TfrmUsuarioNovo(c.conn); }, "dbo.usuarios"},
+        {"frmPropFuncionario", [](FormContext& c) { return new TfrmPropFuncionario(c.sessaoTeste()); }},
     };
     return forms;
 }

@@ -16,6 +16,9 @@
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmPrincipal.h"
+#include "TfrmPropFuncionario.h"
+#include "TWEdit.h"
+#include "TWComboBox.h"
 #include "WErrors.h"
 #include "WorkingContext.h"
 
@@ -43,6 +46,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QMouseEvent>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -427,6 +431,88 @@ TEST_F(MainUsability, DatabaseLaunchersOpenTheirWindows)
     existente->trigger();
     EXPECT_EQ(seen, QString::fromUtf8("Localização do arquivo de backup"));
     EXPECT_TRUE(m.texts.isEmpty()) << "a cancelled choice ends quietly";
+}
+
+namespace {
+QList<TfrmPropFuncionario*> employeeWindows()
+{
+    QList<TfrmPropFuncionario*> found;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<TfrmPropFuncionario*>(t); p && p->isVisible())
+            found << p;
+    return found;
+}
+void closeEmployeeWindows()
+{
+    for (TfrmPropFuncionario* p : employeeWindows())
+        p->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+}  // namespace
+
+TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
+{
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    w.show();
+    w.AtualizarTudo();
+    QCoreApplication::processEvents();
+    QAction* cadastrar = w.acao("acCadastrarFuncionario");
+    ASSERT_TRUE(cadastrar->isEnabled());
+    EXPECT_TRUE(w.acao("acNovoFunc")->isEnabled());
+    EXPECT_TRUE(w.acao("acPropFunc")->isEnabled());
+    auto item = [](QMenu* m, const char* text) -> QAction* {
+        for (QAction* a : m->actions())
+            if (a->text() == QString::fromUtf8(text))
+                return a;
+        return nullptr;
+    };
+    for (auto [menu, text] : {std::pair{w.pmFuncionarios, "Novo..."}, {w.pmFuncionarios, "Propriedades..."}, {w.pmDeptos, "Novo Funcionário..."}}) {
+        QAction* a = item(menu, text);
+        ASSERT_NE(a, nullptr) << text;
+        EXPECT_TRUE(a->isEnabled()) << text;
+    }
+    EXPECT_EQ(item(w.pmFuncionarios, "Propriedades...")->shortcut(), QKeySequence(Qt::Key_F2));
+
+    // A new employee in the department shown.
+    cadastrar->trigger();
+    ASSERT_EQ(employeeWindows().size(), 1);
+    EXPECT_EQ(employeeWindows()[0]->windowTitle(), QString::fromUtf8("Novo funcionário"));
+    EXPECT_EQ(employeeWindows()[0]->edEmpresa->value(), "1000");
+    closeEmployeeWindows();
+
+    // The header's name opens the employee shown; a save reloads the list and selects him.
+    show(w, Bruno, "Bruno Teste");
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w.lbNome->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w.lbNome->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.lbNome, &press);
+    QApplication::sendEvent(w.lbNome, &release);
+    ASSERT_EQ(employeeWindows().size(), 1);
+    TfrmPropFuncionario* p = employeeWindows()[0];
+    EXPECT_EQ(p->Funcionarios(), QList<int>{Bruno});
+    EXPECT_EQ(p->edNome->text(), "Bruno Teste");
+    w.sgFuncionarios->ClearSelection();
+    p->WButtonsDialog1->btOk()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(employeeWindows().isEmpty());
+    const int bruno = listRow(w, Bruno);
+    ASSERT_GE(bruno, 0);
+    EXPECT_EQ(w.sgFuncionarios->Selection(), QVector<int>{bruno});
+
+    // "Propriedades..." on the selected rows.
+    item(w.pmFuncionarios, "Propriedades...")->trigger();
+    ASSERT_EQ(employeeWindows().size(), 1);
+    EXPECT_EQ(employeeWindows()[0]->Funcionarios(), QList<int>{Bruno});
+    closeEmployeeWindows();
+
+    // Without the rights: the refusal and no window.
+    Messages m;
+    w.WLogin1.IsAdmin = false;
+    cadastrar->trigger();
+    w.acao("acPropFunc")->trigger();
+    EXPECT_EQ(m.texts.size(), 2);
+    EXPECT_TRUE(employeeWindows().isEmpty());
 }
 
 int main(int argc, char** argv)

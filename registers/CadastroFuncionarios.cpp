@@ -1,0 +1,54 @@
+#include "CadastroFuncionarios.h"
+
+#include "PgConnection.h"
+#include "SqlHelpers.h"
+
+QString ProximoRegistro(PgConnection& conn, int grupo)
+{
+    const PgValue v = conn.scalar(QStringLiteral("SELECT max(CAST(btrim(func_reg) AS numeric)) FROM dbo.funcionarios "
+                                                 "INNER JOIN dbo.empresas ON emp_ind = func_empresa "
+                                                 "WHERE emp_grupo = $1 AND btrim(func_reg) ~ '^[0-9]{1,15}$'"),
+                                  {grupo});
+    if (v.isNull())
+        return QStringLiteral("1");
+    return conn.scalar(QStringLiteral("SELECT ($1::numeric + 1)::text"), {v.toString()}).toString();
+}
+
+QString PisNormalizado(PgConnection& conn, const QString& pis)
+{
+    return conn.scalar(QStringLiteral("SELECT dbo.fn_pis_trim($1)"), {pis}).toString();
+}
+
+QString MensagemPisEmUso(PgConnection& conn, const QString& pis)
+{
+    // An active holder is named before a deleted one.
+    PgResult r = conn.exec(QStringLiteral("SELECT func_marcado_exclusao FROM dbo.funcionarios "
+                                          "WHERE dbo.fn_pis_trim(func_pis) = dbo.fn_pis_trim($1) "
+                                          "ORDER BY func_marcado_exclusao LIMIT 1"),
+                           {pis});
+    if (r.isEmpty())
+        return {};
+    const QString quoted = QLatin1Char('\'') + pis + QLatin1Char('\'');
+    if (r.value(0, 0).toInt() == 1)
+        return QStringLiteral("O Pis ") + quoted +
+               QStringLiteral(" já está sendo usado por um funcionário excluído.\r\rVerifique no menu Empresa/Funcionário Excluídos");
+    return QStringLiteral("O Pis ") + quoted +
+           QStringLiteral(" já está sendo usado por outro funcionário.\r\rVerifique no menu Tabelas/Relação de Pis");
+}
+
+bool DepartamentoPermitido(PgConnection& conn, int departamento, int departamentoUsuario)
+{
+    if (departamentoUsuario <= 0)
+        return true;
+    return conn.scalar(QStringLiteral("SELECT dbo.fn_departamentopertencente($1, $2)"), {departamento, departamentoUsuario})
+               .toInt() == 1;
+}
+
+void FecharCrachasNaDemissao(PgConnection& conn, int funcionario)
+{
+    conn.exec(QStringLiteral("UPDATE dbo.crachas c SET cra_datafinal = f.func_dt_dem FROM dbo.funcionarios f "
+                             "WHERE f.func_ind = $1 AND c.cra_func = f.func_ind AND f.func_dt_dem IS NOT NULL "
+                             "AND (c.cra_datafinal IS NULL OR c.cra_datafinal > f.func_dt_dem) "
+                             "AND c.cra_datainicial <= f.func_dt_dem"),
+              {funcionario});
+}

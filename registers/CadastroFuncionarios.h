@@ -1,0 +1,22 @@
+#pragma once
+// Employee register routines the register windows share: the next register number of a group,
+// the PIS check of a new employee, whether a department lies in a user's subtree, the closing of
+// badges at a dismissal, and deleting employees for good.
+#include <QList>
+#include <QString>
+
+class PgConnection;
+
+// One above the highest register of the group that is a whole number; "1" when there is none.
+// Registers that are not numbers ("A-12") do not count.
+QString ProximoRegistro(PgConnection& conn, int grupo);
+// The PIS as stored: leading zeros, "." and "-" removed (dbo.fn_pis_trim).
+QString PisNormalizado(PgConnection& conn, const QString& pis);
+// The refusal for a new employee whose PIS another employee (also one marked as deleted) already
+// holds, after normalisation; "" when the PIS is free.
+QString MensagemPisEmUso(PgConnection& conn, const QString& pis);
+// True when the department lies in the subtree of departamentoUsuario (0 = every department).
+bool DepartamentoPermitido(PgConnection& conn, int departamento, int departamentoUsuario);
+// Badges open or ending after the employee's dismissal now end on it; a badge that starts after the
+// dismissal is left alone. Nothing without a dismissal date.
+void FecharCrachasNaDemissao(PgConnection& conn, int funcionario);

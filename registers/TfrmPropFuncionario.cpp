@@ -1,0 +1,466 @@
+#include "TfrmPropFuncionario.h"
+
+#include "ArvoreDepartamentos.h"
+#include "CadastroFuncionarios.h"
+#include "Cadastros.h"
+#include "PgConnection.h"
+#include "TWButtonsDialog.h"
+#include "TWCheckBox.h"
+#include "TWComboBox.h"
+#include "TWComboDate.h"
+#include "TWDataControl.h"
+#include "TWEdit.h"
+#include "TWFormTable.h"
+#include "TWHour.h"
+#include "TWLogin.h"
+#include "TWProgress.h"
+#include "TWSessao.h"
+#include "TWStringGrid.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+#include "WGridSql.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QMenu>
+#include <QPainter>
+#include <QSet>
+
+namespace {
+const QString DefinirHorario = QStringLiteral("Definir horário");
+const QString Diferentes = QStringLiteral("??");
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Fills a grid and puts the window's own titles over the query's columns.
+void preencher(PgConnection& conn, TWStringGrid* grid, const QString& sql, const QVariantList& params,
+               const QStringList& titulos, const QString& larguras)
+{
+    FillGridFromSql(conn, sql, grid, QString(), larguras, true, true, true, params);
+    if (grid->FixedRows() > 0)
+        for (int c = 0; c < titulos.size() && c < grid->ColCount(); ++c)
+            grid->setCells(c, 0, titulos[c]);
+}
+
+// A merged text: the first value sets it, a different one makes it "??".
+void juntar(QString& atual, const QString& valor, bool primeiro)
+{
+    if (primeiro || atual == valor)
+        atual = valor;
+    else
+        atual = Diferentes;
+}
+}  // namespace
+
+TfrmPropFuncionario::TfrmPropFuncionario(TWSessao& sessao, TPropFuncionarioAcoes acoes, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+{
+    ui.setupUi(clientArea());
+    setObjectName(QStringLiteral("frmPropFuncionario"));
+    setWindowTitle(QStringLiteral("Propriedades"));
+    lbTituloVista->setText(QStringLiteral("Propriedades"));
+    TWBindAssociateLabels(this);
+    resize(600, 470);
+
+    btHorario = {ui.btHorario0, ui.btHorario1, ui.btHorario2, ui.btHorario3,
+                 ui.btHorario4, ui.btHorario5, ui.btHorario6, ui.btHorario7};
+    lbHorario = {ui.lbHorario0, ui.lbHorario1, ui.lbHorario2, ui.lbHorario3,
+                 ui.lbHorario4, ui.lbHorario5, ui.lbHorario6, ui.lbHorario7};
+
+    ftFuncionarios = new TWFormTable(this);
+    ftFuncionarios->setObjectName(QStringLiteral("ftFuncionarios"));
+    ftFuncionarios->setTable(QStringLiteral("dbo.funcionarios"));
+    ftFuncionarios->setTagField(QStringLiteral("FUNC_IND"));
+    ftFuncionarios->setSaveOnlyChanged(true);
+    // Several employees are saved one after the other with the same changed controls.
+    ftFuncionarios->setResetFormAfterSave(false);
+    ftFuncionarios->setClearFormAfterSave(false);
+    ftFuncionarios->setConnection(m_sessao.Conexao());
+    ftFuncionarios->OnBeforeSaveNew = [this] {
+        PgConnection* conn = m_sessao.Conexao();
+        const QString pis = edPis->text().trimmed();
+        if (!conn || pis.isEmpty() || edPis->tagField().isEmpty())
+            return;
+        const QString msg = MensagemPisEmUso(*conn, pis);
+        if (!msg.isEmpty())
+            ShowError(msg);
+    };
+    ftFuncionarios->OnBeforeSave = [this] {
+        // The PIS is kept as the import keeps it, so that a formatted one matches the clocks' files.
+        PgConnection* conn = m_sessao.Conexao();
+        if (conn && !edPis->tagField().isEmpty() && !edPis->text().trimmed().isEmpty())
+            edPis->setText(PisNormalizado(*conn, edPis->text().trimmed()));
+    };
+
+    sgEscalas->ColIndice = 4;
+    sgEscalas->ColGroup = 0;
+    sgEscalas->ColGroupDisplay = 1;
+    sgCrachas->ColIndice = 3;
+    sgTerminais->ColIndice = 1;
+
+    // Departments indented by level (the combo's work text).
+    edEmpresa->setOnDrawItem([this](QPainter* p, const QRect& rect, int index, bool selected) {
+        const int nivel = edEmpresa->itemsWork().value(index).toInt();
+        const QPalette pal = palette();
+        p->fillRect(rect, selected ? pal.highlight() : pal.base());
+        p->setPen(selected ? pal.highlightedText().color() : pal.text().color());
+        p->drawText(rect.adjusted(4 + 15 * qMax(0, nivel), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                    edEmpresa->items().value(index));
+    });
+
+    if (PgConnection* conn = m_sessao.Conexao()) {
+        const int grupo = m_sessao.GrupoAtivo();
+        CarregarParametros();
+        CarregarCargos();
+        CarregarComboDepartamentos(*conn, grupo, edEmpresa);
+        // A user bound to a department places employees only inside it.
+        if (const TWLogin* login = m_sessao.Login(); login && login->DepartmentId > 0) {
+            QStringList items, values, work;
+            for (int i = 0; i < edEmpresa->itemsValues().size(); ++i)
+                if (DepartamentoPermitido(*conn, edEmpresa->itemsValues()[i].toInt(), login->DepartmentId)) {
+                    items << edEmpresa->items().value(i);
+                    values << edEmpresa->itemsValues()[i];
+                    work << edEmpresa->itemsWork().value(i);
+                }
+            edEmpresa->setItems(items);
+            edEmpresa->setItemsValues(values);
+            edEmpresa->setItemsWork(work);
+        }
+        cxPageControl1->setTabVisible(cxPageControl1->indexOf(tabsheetTerminal), !GetTerminalProgramPath(*conn, grupo).trimmed().isEmpty());
+    } else {
+        cxPageControl1->setTabVisible(cxPageControl1->indexOf(tabsheetTerminal), false);
+    }
+    cxPageControl1->setCurrentIndex(0);
+    ligarComandos();
+    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+}
+
+void TfrmPropFuncionario::ligarComandos()
+{
+    for (int n = 0; n < 8; ++n) {
+        connect(btHorario[n], &QPushButton::clicked, this, [this, n] { GuardedCall([this, n] { btHorarioClick(n); }); });
+        btHorario[n]->setEnabled(bool(m_acoes.AbrirHorario));
+    }
+    connect(ui.btAbrirTabela, &QPushButton::clicked, this, [this] {
+        const int parametro = edParametro->GetValueAsInteger();
+        if (parametro > 0 && m_acoes.AbrirParametro)
+            GuardedCall([this, parametro] { m_acoes.AbrirParametro(parametro); });
+    });
+    ui.btAbrirTabela->setEnabled(bool(m_acoes.AbrirParametro));
+    connect(ui.btDefinirEscala, &QPushButton::clicked, this, [this] {
+        if (m_acoes.DefinirEscala && !m_funcionarios.isEmpty())
+            GuardedCall([this] { m_acoes.DefinirEscala(m_funcionarios); });
+    });
+    ui.btDefinirEscala->setEnabled(bool(m_acoes.DefinirEscala));
+    connect(btAssociarCracha, &QPushButton::clicked, this, [this] { GuardedCall([this] { btAssociarCrachaClick(); }); });
+    btAssociarCracha->setEnabled(bool(m_acoes.AbrirCracha));
+    connect(ui.btDefinirTerminal, &QPushButton::clicked, this, [this] {
+        if (m_acoes.DefinirTerminal && !m_funcionarios.isEmpty())
+            GuardedCall([this] { m_acoes.DefinirTerminal(m_funcionarios); });
+    });
+    ui.btDefinirTerminal->setEnabled(bool(m_acoes.DefinirTerminal));
+    connect(cxPageControl1, &QTabWidget::currentChanged, this, [this](int p) { GuardedCall([this, p] { paginaAlterada(p); }); });
+
+    // Pop-up menus of the three grids.
+    auto menu = [this](TWStringGrid* grid, const QList<std::pair<QString, std::function<void()>>>& itens) {
+        auto* m = new QMenu(grid);
+        for (const auto& [texto, run] : itens)
+            m->addAction(texto, this, [run] { GuardedCall(run); });
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, grid,
+                [grid, m](const QPoint& p) { m->popup(grid->viewport()->mapToGlobal(p)); });
+    };
+    auto excluir = [this](TWStringGrid* grid, const char* tabela, int coluna, const char* chave) {
+        PgConnection* conn = m_sessao.Conexao();
+        return conn && DeleteSelectedGridRows(*conn, grid, QLatin1String(tabela), QString(), QStringLiteral("registros"),
+                                              QStringLiteral("registro"), coluna, QLatin1String(chave));
+    };
+    auto abrirEscala = [this] {
+        if (sgEscalas->SelectedCount() == 1 && m_acoes.AbrirEscala && sgEscalas->SelectedKey(5) > 0)
+            m_acoes.AbrirEscala(sgEscalas->SelectedKey(5));
+    };
+    menu(sgEscalas, {{QStringLiteral("Definir Escala..."), [this] { if (m_acoes.DefinirEscala) m_acoes.DefinirEscala(m_funcionarios); }},
+                     {QStringLiteral("Abrir Escala..."), abrirEscala},
+                     {QStringLiteral("Excluir Escala"), [this, excluir] { if (excluir(sgEscalas, "dbo.horaescala", 4, "hre_ind")) CarregarEscalas(); }}});
+    auto propCracha = [this] {
+        if (sgCrachas->SelectedCount() == 1 && m_acoes.AbrirCracha && !m_funcionarios.isEmpty())
+            m_acoes.AbrirCracha(sgCrachas->SelectedKey(3), m_funcionarios.first());
+    };
+    auto excluirCracha = [this, excluir] {
+        // Every change of a badge needs the badge right, deleting one too.
+        if (const TWLogin* login = m_sessao.Login())
+            login->CheckAccess(QStringLiteral("001.008"));
+        if (excluir(sgCrachas, "dbo.crachas", 3, "cra_ind"))
+            CarregarCrachas(0);
+    };
+    menu(sgCrachas, {{QStringLiteral("Associar Crachá..."), [this] { btAssociarCrachaClick(); }},
+                     {QStringLiteral("Propriedades..."), propCracha},
+                     {QStringLiteral("Excluir"), excluirCracha}});
+    menu(sgTerminais, {{QStringLiteral("Definir Terminal..."), [this] { if (m_acoes.DefinirTerminal) m_acoes.DefinirTerminal(m_funcionarios); }},
+                       {QStringLiteral("Excluir Terminal"), [this, excluir] { if (excluir(sgTerminais, "dbo.terminaisfuncionarios", 1, "trmf_ind")) CarregarTerminais(); }}});
+    connect(sgEscalas, &QAbstractItemView::doubleClicked, this, [abrirEscala] { GuardedCall(abrirEscala); });
+    connect(sgCrachas, &QAbstractItemView::doubleClicked, this, [propCracha] { GuardedCall(propCracha); });
+}
+
+void TfrmPropFuncionario::CarregarParametros()
+{
+    if (PgConnection* conn = m_sessao.Conexao())
+        CarregarComboParametros(*conn, m_sessao.GrupoAtivo(), edParametro);
+}
+
+void TfrmPropFuncionario::CarregarCargos()
+{
+    if (PgConnection* conn = m_sessao.Conexao())
+        CarregarComboCargos(*conn, m_sessao.GrupoAtivo(), edCargo);
+}
+
+void TfrmPropFuncionario::Abrir(const QList<int>& funcionarios, int departamento)
+{
+    for (int n = 0; n < 8; ++n) {
+        btHorario[n]->setText(DefinirHorario);
+        lbHorario[n]->clear();
+    }
+    m_funcionarios = funcionarios;
+    m_departamento = departamento;
+    m_progresso = false;
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return;
+
+    if (m_funcionarios.isEmpty()) {
+        setWindowTitle(QStringLiteral("Novo funcionário"));
+        lbTituloVista->setText(QStringLiteral("Novo funcionário"));
+        ftFuncionarios->SetIndiceNoRead(0);
+        edEmpresa->SetValueAsInteger(departamento);
+        edReg->setText(ProximoRegistro(*conn, m_sessao.GrupoAtivo()));
+        edNome->setFocus();
+        return;
+    }
+
+    setWindowTitle(QStringLiteral("Propriedades"));
+    const int n = int(m_funcionarios.size());
+    if (n > 1) {
+        // Name, register, dates and PIS belong to one employee: neither read, saved nor named.
+        for (QWidget* w : std::initializer_list<QWidget*>{edReg, edNome, edAdm, edDem, edPis}) {
+            TWDataControl* c = TWDataControlOf(w);
+            c->setTagField(QString());
+            if (QLabel* l = c->associateLabel())
+                l->setEnabled(false);
+            c->setAssociateLabel(nullptr);
+            w->setEnabled(false);
+        }
+        cxPageControl1->setTabVisible(cxPageControl1->indexOf(tabsheetCrachas), false);
+        lbTituloVista->setText(QStringLiteral("%1 funcionários selecionados").arg(n));
+    }
+
+    QHash<int, QString> nomes;
+    {
+        QStringList chaves;
+        for (int f : m_funcionarios)
+            chaves << QString::number(f);
+        PgResult r = conn->exec(QStringLiteral("SELECT func_ind, rtrim(func_nome) FROM dbo.funcionarios "
+                                               "WHERE func_ind = ANY(string_to_array($1, ',')::integer[])"),
+                                {chaves.join(u',')});
+        for (int i = 0; i < r.rowCount(); ++i)
+            nomes.insert(r.value(i, 0).toInt(), r.value(i, 1).toString().trimmed());
+    }
+    if (n == 1)
+        lbTituloVista->setText(nomes.value(m_funcionarios.first()));
+
+    WaitCursor cursor;
+    TWProgress progresso;
+    if (n > LimiteSemProgresso) {
+        progresso.Start(QStringLiteral("Abrindo Propriedades"), n, {QStringLiteral("Funcionário")});
+        m_progresso = true;
+    }
+    for (int i = 0; i < n; ++i) {
+        ftFuncionarios->setRegisterNumber(i);
+        ftFuncionarios->setIndice(m_funcionarios[i]);
+        if (m_progresso)
+            progresso.StepDetails({nomes.value(m_funcionarios[i])});
+    }
+    if (m_progresso)
+        progresso.Finish();
+    CarregarHorarios(-1);
+    CarregarEscalas();
+    if (n == 1)
+        CarregarCrachas(0);
+}
+
+void TfrmPropFuncionario::CarregarHorarios(int indice)
+{
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return;
+    QList<int> escopo;
+    if (indice >= 0 && indice < m_funcionarios.size())
+        escopo << m_funcionarios[indice];
+    else if (indice < 0)
+        escopo = m_funcionarios;
+    const QDate vigente = m_sessao.DataAp1().isValid() ? m_sessao.DataAp2() : QDate(2050, 1, 1);
+    for (int tipo = 0; tipo < 8; ++tipo) {
+        QString horario, data;
+        bool algum = false;
+        for (int i = 0; i < escopo.size(); ++i) {
+            PgResult r = conn->exec(QStringLiteral("SELECT rtrim(int_descricao), hr_horario, hr_datainicial FROM dbo.hora "
+                                                   "LEFT JOIN dbo.expedientes ON int_ind = hr_horario "
+                                                   "WHERE hr_func = $1 AND hr_tipo = $2 AND hr_datainicial <= $3::timestamp "
+                                                   "ORDER BY hr_datainicial DESC LIMIT 1"),
+                                    {escopo[i], tipo, vigente});
+            if (r.isEmpty()) {
+                juntar(horario, DefinirHorario, i == 0);
+                juntar(data, QString(), i == 0);
+                continue;
+            }
+            algum = true;
+            const int codigo = r.value(0, 1).toInt();
+            const QString texto = codigo == -999   ? QStringLiteral("DSR")
+                                  : codigo == -990 ? QStringLiteral("Folga")
+                                                   : r.value(0, 0).toString().trimmed();
+            juntar(horario, texto, i == 0);
+            juntar(data, r.value(0, 2).toDate().toString(QStringLiteral("dd/MM/yyyy")), i == 0);
+        }
+        btHorario[tipo]->setText(horario.isEmpty() ? DefinirHorario : horario);
+        lbHorario[tipo]->setText(data);
+        QFont f = btHorario[tipo]->font();
+        f.setBold(algum);
+        btHorario[tipo]->setFont(f);
+    }
+}
+
+void TfrmPropFuncionario::CarregarEscalas()
+{
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn || m_funcionarios.isEmpty())
+        return;
+    preencher(*conn, sgEscalas,
+              QStringLiteral("SELECT coalesce(rtrim(esc_descricao), 'Escala Inexistente') AS descricao, "
+                             "dbo.fn_string_expedientes_escala(hre_escala) AS escalas, hre_datainicial AS d_inicial, "
+                             "hre_datafinal AS d_final, hre_ind, hre_escala FROM dbo.horaescala "
+                             "LEFT JOIN dbo.escalas ON esc_ind = hre_escala WHERE hre_func = $1 ORDER BY hre_datainicial DESC"),
+              {m_funcionarios.first()},
+              {QStringLiteral("Descrição"), QStringLiteral("Escalas"), QStringLiteral("Data Inicial"), QStringLiteral("Data Final")},
+              QStringLiteral("0,100%,80,80,0,0"));
+}
+
+void TfrmPropFuncionario::CarregarCrachas(int selecionar)
+{
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn || m_funcionarios.isEmpty())
+        return;
+    preencher(*conn, sgCrachas,
+              QStringLiteral("SELECT CASE WHEN cra_numero_hexa = 1 THEN upper(to_hex(cra_numero)) ELSE cra_numero::text END "
+                             "AS numero, cra_datainicial AS d_inicial, cra_datafinal AS d_final, cra_ind "
+                             "FROM dbo.crachas WHERE cra_func = $1 ORDER BY cra_datainicial DESC, cra_ind"),
+              {m_funcionarios.first()}, {QStringLiteral("Número"), QStringLiteral("Data Inicial"), QStringLiteral("Data Final")},
+              QStringLiteral("100%,90,90,0"));
+    if (selecionar > 0)
+        sgCrachas->SelectRowByKey(3, selecionar);
+}
+
+void TfrmPropFuncionario::CarregarTerminais(bool sempre)
+{
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn || m_funcionarios.isEmpty() || (!sempre && m_funcionarios.size() != 1))
+        return;
+    preencher(*conn, sgTerminais,
+              QStringLiteral("SELECT rtrim(trm_descricao) AS terminal, trmf_ind FROM dbo.terminaisfuncionarios "
+                             "INNER JOIN dbo.terminais ON trm_ind = trmf_terminal WHERE trmf_func = $1 ORDER BY trm_descricao"),
+              {m_funcionarios.first()}, {QStringLiteral("Terminal")}, QStringLiteral("100%,0"));
+}
+
+void TfrmPropFuncionario::paginaAlterada(int pagina)
+{
+    QWidget* w = cxPageControl1->widget(pagina);
+    if (w == tabsheetCrachas)
+        CarregarCrachas(0);
+    else if (w == tabsheetTerminal)
+        CarregarTerminais();
+}
+
+void TfrmPropFuncionario::salvar()
+{
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return;
+    const TWLogin* login = m_sessao.Login();
+    if (login && login->DepartmentId > 0 && (m_funcionarios.isEmpty() || edEmpresa->changedByUser())) {
+        const int depto = edEmpresa->GetValueAsInteger();
+        if (depto > 0 && !DepartamentoPermitido(*conn, depto, login->DepartmentId))
+            ShowError(QStringLiteral("O departamento escolhido não pertence ao departamento do usuário."));
+    }
+    QList<int> salvos = m_funcionarios;
+    PgTransaction tx(*conn);
+    if (salvos.isEmpty()) {
+        ftFuncionarios->setRegisterNumber(0);
+        ftFuncionarios->SetIndiceNoRead(0);
+        ftFuncionarios->Save();
+        salvos = {ftFuncionarios->Indice()};
+    } else {
+        for (int i = 0; i < salvos.size(); ++i) {
+            ftFuncionarios->SetIndiceNoRead(salvos[i]);
+            ftFuncionarios->setRegisterNumber(i);
+            ftFuncionarios->Save();
+        }
+    }
+    if (salvos.size() == 1 && edDem->date().isValid())
+        FecharCrachasNaDemissao(*conn, salvos.first());
+    tx.commit();
+    if (m_funcionarios.isEmpty()) {
+        m_funcionarios = salvos;
+        setWindowTitle(QStringLiteral("Propriedades"));
+        lbTituloVista->setText(edNome->text().trimmed());
+    }
+}
+
+void TfrmPropFuncionario::WButtonsDialog1Ok(bool& validate)
+{
+    validate = false;
+    salvar();
+    validate = true;
+    if (m_acoes.FuncionariosSalvos)
+        m_acoes.FuncionariosSalvos(m_funcionarios);
+}
+
+bool TfrmPropFuncionario::salvarNovo(const QString& pergunta, const QString& titulo)
+{
+    if (!m_funcionarios.isEmpty())
+        return true;
+    if (!ShowQuestion(pergunta, titulo))
+        return false;
+    salvar();
+    if (m_acoes.FuncionariosSalvos)
+        m_acoes.FuncionariosSalvos(m_funcionarios);
+    return true;
+}
+
+void TfrmPropFuncionario::btHorarioClick(int tipo)
+{
+    if (tipo < 0 || tipo > 7)
+        return;
+    if (!salvarNovo(QStringLiteral("Para definir um horário é necessário salvar este funcionário.\n\nSalvar agora?"),
+                    QStringLiteral("Aviso")))
+        return;
+    if (!m_acoes.AbrirHorario)
+        return;
+    if (btHorario[tipo]->text() != DefinirHorario && m_funcionarios.size() < 2) {
+        m_acoes.AbrirHorario(tipo, m_funcionarios, true);
+        CarregarHorarios(-1);
+        return;
+    }
+    m_acoes.AbrirHorario(tipo, m_funcionarios, false);
+}
+
+void TfrmPropFuncionario::btAssociarCrachaClick()
+{
+    if (const TWLogin* login = m_sessao.Login())
+        login->CheckAccess(QStringLiteral("001.008"));
+    if (!salvarNovo(QStringLiteral("Para associar o crachá é necessário salvar o funcionário.\r\rDeseja salva-lo agora?"),
+                    QStringLiteral("Confirmação")))
+        return;
+    if (m_acoes.AbrirCracha && !m_funcionarios.isEmpty())
+        m_acoes.AbrirCracha(0, m_funcionarios.first());
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The employee window ("Propriedades" / "Novo funcionário"): one employee's row, a new employee, or
+// the shared settings of several employees at once, with the schedule, rotation, badge and terminal
+// assignments of the same employees. With several employees the values that differ show as
+// undetermined and only what the user changes is written, to every employee in one transaction.
+
+#include "BaseWindows.h"
+#include "ui_TfrmPropFuncionario.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class TWFormTable;
+class TWSessao;
+
+// What the window opens or tells outside itself; a command whose hook is unset is disabled.
+struct TPropFuncionarioAcoes {
+    // After a save: the employees saved (the main window reloads its list and selects them).
+    std::function<void(const QList<int>& funcionarios)> FuncionariosSalvos;
+    // Schedule of kind tipo (0 principal, 1 to 7 Sunday to Saturday): the assignment periods of one
+    // employee (periodos) or a new assignment for every listed employee.
+    std::function<void(int tipo, const QList<int>& funcionarios, bool periodos)> AbrirHorario;
+    std::function<void(const QList<int>& funcionarios)> DefinirEscala;
+    std::function<void(int escala)> AbrirEscala;
+    // A badge by key, or a new badge (0) of the employee.
+    std::function<void(int cracha, int funcionario)> AbrirCracha;
+    std::function<void(const QList<int>& funcionarios)> DefinirTerminal;
+    std::function<void(int parametro)> AbrirParametro;
+};
+
+class TfrmPropFuncionario : public TfrmDialogoVista_Parent {
+    Q_OBJECT
+public:
+    // More employees than this open behind a progress dialog.
+    static constexpr int LimiteSemProgresso = 5;
+
+    explicit TfrmPropFuncionario(TWSessao& sessao, TPropFuncionarioAcoes acoes = {}, QWidget* parent = nullptr);
+
+    // Loads the employees (none: a new employee in the department given).
+    void Abrir(const QList<int>& funcionarios, int departamento = 0);
+    const QList<int>& Funcionarios() const { return m_funcionarios; }
+
+    // Schedule links from employee `indice` of the list, or from every listed one (-1).
+    void CarregarHorarios(int indice = -1);
+    void CarregarEscalas();
+    void CarregarCrachas(int selecionar = 0);
+    void CarregarTerminais(bool sempre = false);
+    void CarregarParametros();
+    void CarregarCargos();
+
+    // Ok: saves, runs FuncionariosSalvos and lets the window close; any refusal keeps it open.
+    void WButtonsDialog1Ok(bool& validate);
+    void btHorarioClick(int tipo);
+    void btAssociarCrachaClick();
+
+    // True when the last Abrir showed the progress dialog.
+    bool ProgressoExibido() const { return m_progresso; }
+
+    TWFormTable* ftFuncionarios = nullptr;
+
+private:
+    Ui::frmPropFuncionario ui;
+
+public:
+    QTabWidget* const& cxPageControl1 = ui.cxPageControl1;
+    QWidget* const& tabsheetCrachas = ui.tabsheetCrachas;
+    QWidget* const& tabsheetTerminal = ui.tabsheetTerminal;
+    TWEdit* const& edReg = ui.edReg;
+    TWEdit* const& edNome = ui.edNome;
+    TWComboDate* const& edAdm = ui.edAdm;
+    TWComboDate* const& edDem = ui.edDem;
+    TWComboBox* const& edEmpresa = ui.edEmpresa;
+    TWComboBox* const& edCargo = ui.edCargo;
+    TWEdit* const& edLocal = ui.edLocal;
+    TWEdit* const& edPis = ui.edPis;
+    TWEdit* const& WEdit1 = ui.WEdit1;
+    TWCheckBox* const& cbDescDsr = ui.cbDescDsr;
+    TWCheckBox* const& cbRecExtra = ui.cbRecExtra;
+    TWCheckBox* const& cbBcoHoras = ui.cbBcoHoras;
+    TWCheckBox* const& WCheckBox235 = ui.WCheckBox235;
+    TWComboBox* const& edParametro = ui.edParametro;
+    TWHour* const& WHour1 = ui.WHour1;
+    TWStringGrid* const& sgEscalas = ui.sgEscalas;
+    TWStringGrid* const& sgCrachas = ui.sgCrachas;
+    TWStringGrid* const& sgTerminais = ui.sgTerminais;
+    QPushButton* const& btAssociarCracha = ui.btAssociarCracha;
+    std::array<QPushButton*, 8> btHorario{};
+    std::array<QLabel*, 8> lbHorario{};
+
+private:
+    // Saves a new employee from a schedule or badge link after the question; false on No.
+    bool salvarNovo(const QString& pergunta, const QString& titulo);
+    void salvar();
+    void paginaAlterada(int pagina);
+    void ligarComandos();
+
+    TWSessao& m_sessao;
+    TPropFuncionarioAcoes m_acoes;
+    QList<int> m_funcionarios;
+    int m_departamento = 0;
+    bool m_progresso = false;
+};

@@ -1,0 +1,309 @@
+// The employee window on the small company of fixture.sql: a new employee (register number, PIS
+// check), one employee, several at once (only the changed controls written, to every employee),
+// the schedule links merged over the listed employees, and the progress dialog of a long list.
+#include "WindowTestSupport.h"
+#include "CadastroFuncionarios.h"
+#include "ControlsTestSupport.h"
+#include "TWButtonsDialog.h"
+#include "TWCheckBox.h"
+#include "TWComboBox.h"
+#include "TWComboDate.h"
+#include "TWEdit.h"
+#include "TWFormTable.h"
+#include "TWLogin.h"
+#include "TWStringGrid.h"
+#include "TestDatabase.h"
+#include "TestSessao.h"
+#include "TfrmPropFuncionario.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using testui::Messages;
+
+class EmployeeWindow : public testdb::DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        if (testui::LoadCompanyFixture(db())) {
+            db().exec(QStringLiteral(
+                "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (2000, 'Vazio');"
+                "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES "
+                "(1001, 1000, '900.001', 'Filial'), (2000, 2000, '800', 'Outra');"
+                "INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (1101, 1000, 'Caixa'), (1102, 1000, 'Gerente');"
+                "UPDATE dbo.funcionarios SET func_reg = '7', func_cargo = 1101 WHERE func_ind = 1001;"
+                "UPDATE dbo.funcionarios SET func_reg = 'A-99', func_cargo = 1102 WHERE func_ind = 1002;"
+                "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_reg, func_pis, "
+                "func_marcado_exclusao) VALUES (1003, 1001, 'Carla Excluida', '2018-01-01', '', '12', '55566677788', 1)"));
+        }
+        sessao.Conn = &db();
+        sessao.Grupo = 1000;
+        sessao.Ap1 = QDate(2019, 1, 1);
+        sessao.Ap2 = QDate(2019, 1, 31);
+        acoes.FuncionariosSalvos = [this](const QList<int>& f) { salvos = f; };
+        acoes.AbrirHorario = [this](int tipo, const QList<int>& f, bool periodos) { horarios << std::make_tuple(tipo, f, periodos); };
+    }
+    int count(const QString& where) { return db().scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios WHERE ") + where).toInt(); }
+    QString value(const QString& column, int func)
+    {
+        return db().scalar(QStringLiteral("SELECT rtrim(%1::text) FROM dbo.funcionarios WHERE func_ind = $1").arg(column), {func}).toString();
+    }
+    void ok(TfrmPropFuncionario& w) { w.WButtonsDialog1->btOk()->click(); }
+
+    TTestSessao sessao;
+    TPropFuncionarioAcoes acoes;
+    QList<int> salvos;
+    QList<std::tuple<int, QList<int>, bool>> horarios;
+};
+
+TEST_F(EmployeeWindow, NextRegisterIsTheHighestNumberPlusOne)
+{
+    // "A-99" is no number; the employee marked as deleted still holds his number.
+    EXPECT_EQ(ProximoRegistro(db(), 1000), "13");
+    EXPECT_EQ(ProximoRegistro(db(), 2000), "1");
+    TfrmPropFuncionario w(sessao, acoes);
+    w.Abrir({}, 1001);
+    EXPECT_EQ(w.windowTitle(), "Novo funcionário");
+    EXPECT_EQ(w.edReg->text(), "13");
+    EXPECT_EQ(w.edEmpresa->value(), "1001");
+    for (auto* b : w.btHorario)
+        EXPECT_EQ(b->text(), "Definir horário");
+}
+
+TEST_F(EmployeeWindow, NewEmployeeIsSavedWithItsPisNormalised)
+{
+    Messages msgs;
+    TfrmPropFuncionario w(sessao, acoes);
+    w.Abrir({}, 1000);
+    ok(w);  // no name, no admission
+    ASSERT_EQ(msgs.texts.size(), 1);
+    EXPECT_TRUE(msgs.texts[0].contains("Nome")) << msgs.texts[0].toStdString();
+    EXPECT_TRUE(msgs.texts[0].contains("Admissão"));
+    EXPECT_TRUE(salvos.isEmpty());
+
+    w.edNome->setText(QStringLiteral("Débora Nova"));
+    w.edAdm->setDate(QDate(2019, 1, 10));
+    w.edPis->setText(QStringLiteral("00.1112223-3"));
+    w.edCargo->pickItem(1);  // Gerente
+    ok(w);
+    ASSERT_EQ(salvos.size(), 1);
+    const int novo = salvos[0];
+    EXPECT_EQ(value("func_nome", novo), "Débora Nova");
+    EXPECT_EQ(value("func_reg", novo), "13");
+    EXPECT_EQ(value("func_pis", novo), "11122233");
+    EXPECT_EQ(value("func_cargo", novo), "1102");
+    EXPECT_EQ(value("func_empresa", novo), "1000");
+    EXPECT_EQ(value("func_recextra", novo), "1");
+    EXPECT_EQ(value("func_bcohoras", novo), "0");
+    EXPECT_EQ(value("to_char(func_valordsr, 'HH24:MI')", novo), "07:00");
+    db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {novo});
+}
+
+TEST_F(EmployeeWindow, NewEmployeeWithAPisInUseIsRefused)
+{
+    struct Case {
+        const char* pis;
+        const char* message;
+    } cases[] = {
+        // Differs from Ana's only in leading zeros, dots and dashes.
+        {"012345678901", "O Pis '012345678901' já está sendo usado por outro funcionário.\r\rVerifique no menu Tabelas/Relação de Pis"},
+        {"1234567890-1", "O Pis '1234567890-1' já está sendo usado por outro funcionário.\r\rVerifique no menu Tabelas/Relação de Pis"},
+        {"555666777-88", "O Pis '555666777-88' já está sendo usado por um funcionário excluído.\r\rVerifique no menu Empresa/Funcionário Excluídos"},
+    };
+    const int antes = count(QStringLiteral("true"));
+    for (const Case& c : cases) {
+        Messages msgs;
+        TfrmPropFuncionario w(sessao, acoes);
+        w.Abrir({}, 1000);
+        w.edNome->setText(QStringLiteral("Repetido"));
+        w.edAdm->setDate(QDate(2019, 1, 10));
+        w.edPis->setText(QString::fromUtf8(c.pis));
+        ok(w);
+        ASSERT_EQ(msgs.texts.size(), 1) << c.pis;
+        EXPECT_EQ(msgs.texts[0], NormalizeLineBreaks(QString::fromUtf8(c.message)));
+        EXPECT_EQ(msgs.icons[0], QMessageBox::Critical);
+        EXPECT_EQ(count(QStringLiteral("true")), antes) << c.pis;
+        EXPECT_TRUE(salvos.isEmpty());
+        EXPECT_EQ(w.edNome->text(), "Repetido");  // the window keeps what was typed
+    }
+    // Editing an employee does not check the PIS.
+    TfrmPropFuncionario w(sessao, acoes);
+    w.Abrir({1002});
+    w.edPis->selectAll();
+    typeText(w.edPis, QStringLiteral("12345678901"));
+    ok(w);
+    EXPECT_EQ(salvos, QList<int>{1002});
+    EXPECT_EQ(value("func_pis", 1002), "12345678901");
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = '98765432100' WHERE func_ind = 1002"));
+}
+
+TEST_F(EmployeeWindow, OneEmployeeWritesOnlyWhatTheUserChanged)
+{
+    TfrmPropFuncionario w(sessao, acoes);
+    w.Abrir({1001});
+    EXPECT_EQ(w.windowTitle(), "Propriedades");
+    EXPECT_EQ(w.edNome->text(), "Ana Teste");
+    EXPECT_EQ(w.edReg->text(), "7");
+    EXPECT_EQ(w.edCargo->value(), "1101");
+    EXPECT_EQ(w.edAdm->date(), QDate(2018, 1, 1));
+    EXPECT_TRUE(w.edNome->isEnabled());
+    EXPECT_TRUE(w.cxPageControl1->isTabVisible(w.cxPageControl1->indexOf(w.tabsheetCrachas)));
+    EXPECT_EQ(w.sgCrachas->Cells(0, 1), "501");
+    // Another workstation changes the work place meanwhile: the save keeps it.
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_localtrabalho = 'Loja 2' WHERE func_ind = 1001"));
+    w.edNome->selectAll();
+    typeText(w.edNome, QStringLiteral("Ana Maria"));
+    ok(w);
+    EXPECT_EQ(value("func_nome", 1001), "Ana Maria");
+    EXPECT_EQ(value("func_localtrabalho", 1001), "Loja 2");
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_nome = 'Ana Teste', func_localtrabalho = NULL WHERE func_ind = 1001"));
+}
+
+TEST_F(EmployeeWindow, SeveralEmployeesKeepWhatDiffersUnlessChanged)
+{
+    TfrmPropFuncionario w(sessao, acoes);
+    w.Abrir({1001, 1002});
+    for (QWidget* c : std::initializer_list<QWidget*>{w.edReg, w.edNome, w.edAdm, w.edDem, w.edPis})
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_FALSE(w.cxPageControl1->isTabVisible(w.cxPageControl1->indexOf(w.tabsheetCrachas)));
+    EXPECT_EQ(w.edCargo->value(), "");               // different job titles: undetermined
+    EXPECT_EQ(w.edParametro->value(), "1000");       // the same parameter table
+    EXPECT_EQ(w.cbBcoHoras->checkState(), Qt::Unchecked);
+    QTest::mouseClick(w.cbBcoHoras, Qt::LeftButton);
+    ASSERT_EQ(w.cbBcoHoras->checkState(), Qt::Checked);
+    ok(w);
+    EXPECT_EQ(salvos, (QList<int>{1001, 1002}));
+    EXPECT_EQ(value("func_bcohoras", 1001), "1");
+    EXPECT_EQ(value("func_bcohoras", 1002), "1");
+    EXPECT_EQ(value("func_cargo", 1001), "1101");
+    EXPECT_EQ(value("func_cargo", 1002), "1102");
+    EXPECT_EQ(value("func_nome", 1002), "Bruno Teste");
+    EXPECT_EQ(value("func_reg", 1002), "A-99");
+    EXPECT_EQ(value("func_pis", 1002), "98765432100");
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_bcohoras = 0"));
+}
+
+TEST_F(EmployeeWindow, ScheduleLinksShowWhatTheEmployeesShare)
+{
+    db().exec(QStringLiteral("DELETE FROM dbo.hora WHERE hr_tipo > 0 OR hr_datainicial > '2018-01-01';"
+                             "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES "
+                             "(1001, 1, '2018-06-01', -990), (1002, 1, '2018-06-01', -990), (1001, 7, '2018-06-01', -999), "
+                             "(1002, 0, '2019-02-01', 1002)"));
+    TfrmPropFuncionario w(sessao, acoes);
+    w.Abrir({1001, 1002});
+    EXPECT_EQ(w.btHorario[0]->text(), "S1");
+    EXPECT_EQ(w.lbHorario[0]->text(), "01/01/2018");
+    EXPECT_TRUE(w.btHorario[0]->font().bold());
+    EXPECT_EQ(w.btHorario[1]->text(), "Folga");
+    EXPECT_EQ(w.btHorario[7]->text(), "??");  // only Ana has a Saturday
+    EXPECT_EQ(w.lbHorario[7]->text(), "??");
+    EXPECT_EQ(w.btHorario[2]->text(), "Definir horário");
+    EXPECT_FALSE(w.btHorario[2]->font().bold());
+    // Without an open period the in-force date is the far future: Bruno's February schedule counts.
+    sessao.Ap1 = QDate();
+    w.CarregarHorarios(-1);
+    EXPECT_EQ(w.btHorario[0]->text(), "??");
+    w.CarregarHorarios(0);
+    EXPECT_EQ(w.btHorario[7]->text(), "DSR");
+    w.CarregarHorarios(-1);
+    EXPECT_EQ(w.btHorario[0]->text(), "??");  // also after a refresh
+
+    // A link that shows a schedule opens the periods of one employee, else a new assignment for all.
+    w.btHorario[1]->click();
+    w.btHorario[2]->click();
+    ASSERT_EQ(horarios.size(), 2);
+    EXPECT_EQ(horarios[0], std::make_tuple(1, QList<int>{1001, 1002}, false));
+    EXPECT_EQ(horarios[1], std::make_tuple(2, QList<int>{1001, 1002}, false));
+    TfrmPropFuncionario um(sessao, acoes);
+    um.Abrir({1001});
+    um.btHorario[1]->click();
+    EXPECT_EQ(horarios.last(), std::make_tuple(1, QList<int>{1001}, true));
+    db().exec(QStringLiteral("DELETE FROM dbo.hora WHERE hr_tipo > 0 OR hr_datainicial > '2018-01-01'"));
+}
+
+TEST_F(EmployeeWindow, NewEmployeeIsSavedBeforeItsFirstSchedule)
+{
+    Messages msgs(QMessageBox::No);
+    TfrmPropFuncionario w(sessao, acoes);
+    w.Abrir({}, 1000);
+    w.edNome->setText(QStringLiteral("Elias Novo"));
+    w.edAdm->setDate(QDate(2019, 1, 2));
+    w.btHorario[0]->click();
+    ASSERT_EQ(msgs.texts.size(), 1);
+    EXPECT_EQ(msgs.texts[0], "Para definir um horário é necessário salvar este funcionário.\n\nSalvar agora?");
+    EXPECT_TRUE(horarios.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("func_nome = 'Elias Novo'")), 0);
+    msgs.answer = QMessageBox::Yes;
+    w.btHorario[0]->click();
+    ASSERT_EQ(w.Funcionarios().size(), 1);
+    const int novo = w.Funcionarios()[0];
+    EXPECT_EQ(value("func_nome", novo), "Elias Novo");
+    ASSERT_EQ(horarios.size(), 1);
+    EXPECT_EQ(horarios[0], std::make_tuple(0, QList<int>{novo}, false));
+    // Ok now updates that row: still one employee of that name.
+    ok(w);
+    EXPECT_EQ(count(QStringLiteral("func_nome = 'Elias Novo'")), 1);
+    db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {novo});
+}
+
+TEST_F(EmployeeWindow, DismissalInTheWindowClosesTheBadges)
+{
+    db().exec(QStringLiteral("INSERT INTO dbo.crachas (cra_ind, cra_func, cra_numero, cra_datainicial) VALUES "
+                             "(9001, 1002, 777, '2019-03-01')"));
+    TfrmPropFuncionario w(sessao, acoes);
+    w.Abrir({1002});
+    w.edDem->pickDate(QDate(2019, 1, 20));
+    ok(w);
+    EXPECT_EQ(value("func_dt_dem::date", 1002), "2019-01-20");
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT cra_datafinal::date::text FROM dbo.crachas WHERE cra_numero = 502")).toString(),
+              "2019-01-20");
+    // A badge that starts after the dismissal keeps no end before its start.
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT cra_datafinal FROM dbo.crachas WHERE cra_ind = 9001")).isNull());
+    db().exec(QStringLiteral("DELETE FROM dbo.crachas WHERE cra_ind = 9001; UPDATE dbo.crachas SET cra_datafinal = NULL;"
+                             "UPDATE dbo.funcionarios SET func_dt_dem = NULL"));
+}
+
+TEST_F(EmployeeWindow, DepartmentBoundUserPlacesEmployeesOnlyInsideHisSubtree)
+{
+    TWLogin login;
+    login.DepartmentId = 1001;
+    sessao.LoginUsuario = &login;
+    TfrmPropFuncionario w(sessao, acoes);
+    EXPECT_EQ(w.edEmpresa->itemsValues(), QStringList{"1001"});
+    sessao.LoginUsuario = nullptr;
+    TfrmPropFuncionario todos(sessao, acoes);
+    EXPECT_EQ(todos.edEmpresa->itemsValues(), (QStringList{"1000", "1001"}));
+    EXPECT_EQ(todos.edEmpresa->itemsWork(), (QStringList{"0", "1"}));
+}
+
+TEST_F(EmployeeWindow, MoreThanFiveEmployeesOpenBehindAProgressDialog)
+{
+    db().exec(QStringLiteral("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd) "
+                             "SELECT g, 1000, 'Lote ' || g, '2018-01-01', '' FROM generate_series(1101, 1106) g ON CONFLICT DO NOTHING"));
+    struct Case {
+        QList<int> funcs;
+        bool progress;
+    } cases[] = {{{1101, 1102, 1103, 1104, 1105}, false}, {{1101, 1102, 1103, 1104, 1105, 1106}, true}};
+    for (const Case& c : cases) {
+        TfrmPropFuncionario w(sessao, acoes);
+        w.Abrir(c.funcs);
+        EXPECT_EQ(w.ProgressoExibido(), c.progress) << c.funcs.size();
+        EXPECT_EQ(w.edParametro->value(), "");
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind BETWEEN 1101 AND 1106"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
