@@ -74,3 +74,12 @@ void AbrirEspelho2(const TListaFuncionarios& funcionarios, const QDate& fim, con
 // The "Espelho de Ponto" command: the layout chosen for the active group, the open period; asks
 // for a selection when the list is empty.
 void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios);
+
+// The small registers' edit dialogs with a row key (0 = a new row), modeless: "Cargo" ("001.010"),
+// "Evento" ("001.002"), "Motivo" ("001.018"), "Feriados".
+QWidget* AbrirCargoEdicao(int cargo);
+QWidget* AbrirEventoEdicao(int evento);
+QWidget* AbrirMotivoEdicao(int motivo);
+QWidget* AbrirFeriadoEdicao(int feriado);
+// Assigns the active group's terminals to the listed employees ("Associar Terminal").
+QWidget* AbrirTerminalAssociarFuncionario(const TListaFuncionarios& funcionarios);
