@@ -14,6 +14,9 @@
 #include "TfrmPrincipal.h"
 #include "TfrmPropFuncionario.h"
 #include "TfrmConfigEspelho.h"
+#include "ListasCadastros.h"
+#include "Terminais.h"
+#include "TfrmFeriadoEdicao.h"
 #include "TfrmVariaveis.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "TrelEspelho.h"
@@ -248,6 +251,43 @@ bool bancoDadosExistente()
     return OpenExistingDatabase(registry, s.server, s.user, s.password, ui);
 }
 
+// A small register's list, joined to its refresh routine under its class name.
+TJanelaAberta listaCadastro(TWListWindow* w, const char* classe)
+{
+    TWindowRegistry::Register(w, QString::fromLatin1(classe), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    w->CarregarLista();
+    return modeless(w);
+}
+
+TCadastroAcoes acoesCadastro(QWidget* (*editar)(int), void (*alterados)())
+{
+    return {[editar](int key) { editar(key); }, alterados};
+}
+
+QWidget* edicaoCadastro(const char* launcher, TWCadastroDescriptor d)
+{
+    VerificarDireitoLancador(LoginAtual(), QString::fromLatin1(launcher));
+    ConexaoAtual();  // refuses when there is no connection
+    return new TfrmCadastroEdicao(SessaoAtual(), std::move(d), MainForm());
+}
+
+QWidget* abrirEdicao(QWidget* w, int key)
+{
+    static_cast<TfrmCadastroEdicao*>(w)->SetIndice(key);
+    return mostrar(w);
+}
+
+bool configTerminal()
+{
+    TfrmCadastroEdicao w(SessaoAtual(), DescritorConfigTerminal({}), MainForm());
+    w.SetIndice(ChaveConfigGrupo(ConexaoAtual(), WorkingContext().GrupoAtivo.Id));
+    const bool ok = w.exec() == QDialog::Accepted;
+    if (ok)
+        if (TfrmPrincipal* main = frmPrincipal())
+            main->AtualizarBotaoTerminal();
+    return ok;
+}
+
 bool configEspelho()
 {
     PgConnection& conn = ConexaoAtual();
@@ -282,6 +322,24 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
          }},
         {"AbrirBancoDadosExistente", [] { return modal(bancoDadosExistente()); }},
         {"AbrirConfigEspelho", [] { return modal(configEspelho()); }},
+        {"AbrirCargos",
+         [] {
+             return listaCadastro(new TWListWindow(DescritorCargos(SessaoAtual(), acoesCadastro(AbrirCargoEdicao, AtualizarJanelasCargos))),
+                                  "TfrmCargos");
+         }},
+        {"AbrirEventos",
+         [] { return listaCadastro(new TfrmEventos(SessaoAtual(), acoesCadastro(AbrirEventoEdicao, AtualizarJanelasEventos)), "TfrmEventos"); }},
+        {"AbrirMotivos",
+         [] {
+             return listaCadastro(new TWListWindow(DescritorMotivos(SessaoAtual(), acoesCadastro(AbrirMotivoEdicao, AtualizarJanelasMotivos))),
+                                  "TfrmMotivos");
+         }},
+        {"AbrirFeriados",
+         [] {
+             return listaCadastro(new TWListWindow(DescritorFeriados(SessaoAtual(), acoesCadastro(AbrirFeriadoEdicao, nullptr))),
+                                  "TfrmFeriados");
+         }},
+        {"AbrirConfigTerminal", [] { return modal(configTerminal()); }},
     };
     return factories;
 }
@@ -459,4 +517,35 @@ QWidget* AbrirNovoFuncionario(int departamento)
 {
     LoginAtual().CheckAccess(QStringLiteral("002.002.001"));
     return propFuncionario({}, departamento);
+}
+
+QWidget* AbrirCargoEdicao(int cargo)
+{
+    return abrirEdicao(edicaoCadastro("AbrirCargoEdicao", DescritorCargoEdicao(AtualizarJanelasCargos)), cargo);
+}
+
+QWidget* AbrirEventoEdicao(int evento)
+{
+    return abrirEdicao(edicaoCadastro("AbrirEventoEdicao", DescritorEventoEdicao(AtualizarJanelasEventos)), evento);
+}
+
+QWidget* AbrirMotivoEdicao(int motivo)
+{
+    return abrirEdicao(edicaoCadastro("AbrirMotivoEdicao", DescritorMotivoEdicao(AtualizarJanelasMotivos)), motivo);
+}
+
+QWidget* AbrirFeriadoEdicao(int feriado)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirFeriadoEdicao"));
+    ConexaoAtual();
+    return abrirEdicao(new TfrmFeriadoEdicao(SessaoAtual(), AtualizarJanelasFeriados, MainForm()), feriado);
+}
+
+QWidget* AbrirTerminalAssociarFuncionario(const TListaFuncionarios& funcionarios)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirTerminalAssociarFuncionario"));
+    ConexaoAtual();
+    return mostrar(new TfrmTerminalAssociarFuncionario(SessaoAtual(), idsFuncionarios(funcionarios),
+                                                       LegendaFuncionariosSelecionados(funcionarios),
+                                                       AtualizarJanelasTerminaisFuncionario, MainForm()));
 }

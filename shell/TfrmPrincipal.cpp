@@ -425,14 +425,14 @@ void TfrmPrincipal::criarComandos()
 void TfrmPrincipal::criarMenuTabelas(QMenuBar* bar)
 {
     QMenu* m = bar->addMenu(S("Tabelas"));
-    comando(m, "acEventos", S("Eventos da Folha"));
+    comando(m, "acEventos", S("Eventos da Folha"), lancador("AbrirEventos"));
     comando(m, "acFaixas", S("Faixas de Cálculo"));
     comando(m, "acParametros", S("Parâmetros"));
-    comando(m, "acMotivos", S("Motivos de Justificativas"));
-    comando(m, "acFeriados", S("Feriados"));
+    comando(m, "acMotivos", S("Motivos de Justificativas"), lancador("AbrirMotivos"));
+    comando(m, "acFeriados", S("Feriados"), lancador("AbrirFeriados"));
     comando(m, "acCrachas", S("Crachás"));
     comando(m, "acPis", S("Relação de PIS"));
-    comando(m, "acCargos", S("Cargos"));
+    comando(m, "acCargos", S("Cargos"), lancador("AbrirCargos"));
     comando(m, "acExpedientes", S("Expedientes"));
     comando(m, "acEscalas", S("Escalas"));
 }
@@ -554,7 +554,7 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
     m->addSeparator();
     comando(m, "acConfigMarcacoes", S("Configuração Arquivo de Marcações"), lancador("AbrirConfigMarcacoes"));
     comando(m, "acConfigVariaveis", S("Configuração Exportação de Variáveis"));
-    comando(m, "acConfigTerminal", S("Configuração Terminal"));
+    comando(m, "acConfigTerminal", S("Configuração Terminal"), lancador("AbrirConfigTerminal"));
     comando(m, "acTerminal", S("Terminal"), [this] { AbrirTerminal(); })->setVisible(false);
     m->addSeparator();
     comando(m, "acUsuarios", S("Usuários"));

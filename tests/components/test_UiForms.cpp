@@ -17,6 +17,9 @@
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigEspelho.h"
+#include "ListasCadastros.h"
+#include "Terminais.h"
+#include "TfrmFeriadoEdicao.h"
 #include "TfrmConfigMarcacoes.h"
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmLogin.h"
@@ -75,6 +78,13 @@ const QList<FormCase>& programForms()
         {"frmApontamentoIniciar", [](FormContext&) { return new TfrmApontamentoIniciar(QDate(2019, 1, 21)); }},
         {"frmVariaveisDigitacao", [](FormContext& c) { return new TfrmVariaveisDigitacao(c.sessaoTeste()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
+        {"frmCargoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorCargoEdicao({})); }},
+        {"frmEventoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorEventoEdicao({})); }},
+        {"frmMotivoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorMotivoEdicao({})); }},
+        {"frmFeriadoEdicao", [](FormContext& c) { return new TfrmFeriadoEdicao(c.sessaoTeste()); }},
+        {"frmConfigTerminal", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorConfigTerminal({})); }},
+        {"frmTerminalAssociarFuncionario",
+         [](FormContext& c) { return new TfrmTerminalAssociarFuncionario(c.sessaoTeste(), {}, QStringLiteral("Nenhum")); }},
         {"frmConfigMarcacoes", [](FormContext& c) { return new TfrmConfigMarcacoes(c.conn, c.grupo, nullptr); }},
         {"frmImportacaoMarcacoes",
          [](FormContext& c) {

@@ -1,0 +1,165 @@
+#include "ListasCadastros.h"
+
+#include "TWOpcao.h"
+#include "TWSessao.h"
+#include "TWStringGrid.h"
+#include "ui_TfrmCargoEdicao.h"
+#include "ui_TfrmEventoEdicao.h"
+#include "ui_TfrmMotivoEdicao.h"
+
+namespace {
+
+const TWOpcaoInt OpClassificacaoEventos{"Opcoes", "Classificacao Eventos", 1};
+
+TWListColumn coluna(const char* titulo, const char* largura, const char* alinhamento)
+{
+    return {QString::fromUtf8(titulo), QString::fromLatin1(largura), QString::fromLatin1(alinhamento)};
+}
+
+// What every list of a small register shares: the active group's rows, Properties and Delete.
+TWListDescriptor base(TWSessao& sessao, const TCadastroAcoes& acoes)
+{
+    TWListDescriptor d;
+    d.Conn = sessao.Conexao();
+    d.Login = sessao.Login();
+    d.Params = {sessao.GrupoAtivo()};
+    d.Edit = acoes.Editar;
+    d.AfterDelete = acoes.Alterados;
+    return d;
+}
+
+}  // namespace
+
+TWListDescriptor DescritorCargos(TWSessao& sessao, const TCadastroAcoes& acoes)
+{
+    TWListDescriptor d = base(sessao, acoes);
+    d.Name = QStringLiteral("frmCargos");
+    d.Caption = QStringLiteral("Cargos");
+    d.GridName = QStringLiteral("sgCargos");
+    // Employees without a dismissal date, those marked for deletion included.
+    d.Sql = QStringLiteral("SELECT rtrim(car_descricao), (SELECT count(*) FROM dbo.funcionarios "
+                           "WHERE func_cargo = car_ind AND func_dt_dem IS NULL), car_ind "
+                           "FROM dbo.cargos WHERE car_grupo = $1 ORDER BY car_descricao");
+    d.Columns = {coluna("Descrição", "100%", "L"), coluna("Funcionários", "90", "C"), coluna("", "0", "R")};
+    d.KeyColumn = 2;
+    d.Table = QStringLiteral("dbo.cargos");
+    d.KeyField = QStringLiteral("car_ind");
+    d.DeleteRight = QStringLiteral("001.010");
+    d.NewCaption = QStringLiteral("Novo Cargo");
+    return d;
+}
+
+TWListDescriptor DescritorMotivos(TWSessao& sessao, const TCadastroAcoes& acoes)
+{
+    TWListDescriptor d = base(sessao, acoes);
+    d.Name = QStringLiteral("frmMotivos");
+    d.Caption = QStringLiteral("Motivos");
+    d.GridName = QStringLiteral("sgMotivos");
+    // In the order they were entered.
+    d.Sql = QStringLiteral("SELECT mot_descricao, mot_ind FROM dbo.motivos WHERE mot_grupo = $1 ORDER BY mot_ind");
+    d.Columns = {coluna("Descrição", "100%", "L"), coluna("", "0", "R")};
+    d.KeyColumn = 1;
+    d.Table = QStringLiteral("dbo.motivos");
+    d.KeyField = QStringLiteral("mot_ind");
+    d.DeleteRight = QStringLiteral("001.018");
+    d.NewCaption = QStringLiteral("Novo Motivo");
+    return d;
+}
+
+TWListDescriptor DescritorFeriados(TWSessao& sessao, const TCadastroAcoes& acoes)
+{
+    TWListDescriptor d = base(sessao, acoes);
+    d.Name = QStringLiteral("frmFeriados");
+    d.Caption = QStringLiteral("Feriados");
+    d.GridName = QStringLiteral("sgFeriados");
+    d.Sql = QStringLiteral("SELECT f.fer_descricao || CASE WHEN f.fer_empresa IS NULL THEN ## ## "
+                           "ELSE ## (## || coalesce(rtrim(e.emp_nome), ####) || ##)## END, "
+                           "to_char(f.fer_data, ##DD/MM/YYYY##), f.fer_dia, f.fer_mes, f.fer_ind "
+                           "FROM dbo.feriados f LEFT JOIN dbo.empresas e ON e.emp_ind = f.fer_empresa "
+                           "WHERE f.fer_grupo = $1 ORDER BY f.fer_mes, f.fer_dia, f.fer_data, f.fer_ind");
+    d.Columns = {coluna("Descrição", "100%", "L"), coluna("Data", "90", "C"), coluna("Dia", "50", "C"),
+                 coluna("Mês", "50", "C"), coluna("", "0", "R")};
+    d.KeyColumn = 4;
+    d.Table = QStringLiteral("dbo.feriados");
+    d.KeyField = QStringLiteral("fer_ind");
+    d.DeleteRight = QStringLiteral("001.006");
+    d.NewCaption = QStringLiteral("Novo Feriado");
+    // A holiday list reloads itself after a delete; the refresh routine reaches the others.
+    return d;
+}
+
+TfrmEventos::TfrmEventos(TWSessao& sessao, const TCadastroAcoes& acoes, QWidget* parent) : TWListWindow(parent), m_sessao(sessao)
+{
+    TWListDescriptor d = base(sessao, acoes);
+    d.Name = QStringLiteral("frmEventos");
+    d.Caption = QStringLiteral("Eventos");
+    d.GridName = QStringLiteral("sgEventos");
+    d.Columns = {coluna("Código", "70", "C"), coluna("Descrição", "100%", "L"), coluna("", "0", "R")};
+    d.KeyColumn = 2;
+    d.Table = QStringLiteral("dbo.eventos");
+    d.KeyField = QStringLiteral("eve_ind");
+    d.DeleteRight = QStringLiteral("001.002");
+    d.NewCaption = QStringLiteral("Novo Evento");
+    d.PrintTitle = QStringLiteral("Eventos");
+    Configure(d);
+    if (const TWRegistry* reg = m_sessao.Configuracoes())
+        m_coluna = OpClassificacaoEventos.Ler(*reg);
+    connect(sgLista, &TWStringGrid::OnClickTitle, this, [this](int col, Qt::MouseButton button) {
+        if (button == Qt::LeftButton && col >= 0 && col <= 1)
+            Classificar(col);
+    });
+}
+
+void TfrmEventos::Classificar(int coluna)
+{
+    m_coluna = coluna;
+    if (const TWRegistry* reg = m_sessao.Configuracoes())
+        OpClassificacaoEventos.Gravar(*reg, coluna);
+    CarregarLista();
+}
+
+void TfrmEventos::CarregarLista()
+{
+    SetQuery(QStringLiteral("SELECT dbo.fn_zerodigit(eve_cod, 3), eve_descricao, eve_ind FROM dbo.eventos "
+                            "WHERE eve_grupo = $1 ORDER BY ") +
+                 (m_coluna == 0 ? QStringLiteral("eve_cod") : QStringLiteral("eve_descricao")),
+             {m_sessao.GrupoAtivo()});
+    TWListWindow::CarregarLista();
+}
+
+namespace {
+TWCadastroDescriptor dialogo(const char* nome, const char* titulo, const char* tabela, const char* prefixo, const char* novo,
+                             TWFormularioCadastro form, std::function<void()> alterados)
+{
+    TWCadastroDescriptor d;
+    const QString p = QString::fromLatin1(prefixo);
+    d.Name = QString::fromLatin1(nome);
+    d.Caption = QString::fromUtf8(titulo);
+    d.Table = QString::fromLatin1(tabela);
+    d.KeyField = p + QStringLiteral("_IND");
+    d.GroupField = p + QStringLiteral("_GRUPO");
+    d.HeadingField = p + QStringLiteral("_DESCRICAO");
+    d.NewHeading = QString::fromUtf8(novo);
+    d.Form = std::move(form);
+    d.AfterSave = std::move(alterados);
+    return d;
+}
+}  // namespace
+
+TWCadastroDescriptor DescritorCargoEdicao(std::function<void()> alterados)
+{
+    return dialogo("frmCargoEdicao", "Cargo", "dbo.cargos", "CAR", "Novo Cargo", FormularioCadastro<Ui::frmCargoEdicao>(),
+                   std::move(alterados));
+}
+
+TWCadastroDescriptor DescritorEventoEdicao(std::function<void()> alterados)
+{
+    return dialogo("frmEventoEdicao", "Evento", "dbo.eventos", "EVE", "Novo Evento", FormularioCadastro<Ui::frmEventoEdicao>(),
+                   std::move(alterados));
+}
+
+TWCadastroDescriptor DescritorMotivoEdicao(std::function<void()> alterados)
+{
+    return dialogo("frmMotivoEdicao", "Motivo", "dbo.motivos", "MOT", "Novo Motivo", FormularioCadastro<Ui::frmMotivoEdicao>(),
+                   std::move(alterados));
+}
