@@ -11,6 +11,7 @@
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigMarcacoes.h"
 #include "TfrmImportacaoMarcacoes.h"
+#include "TfrmLoginAllUsersForm.h"
 #include "TfrmPrincipal.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmVariaveis.h"
@@ -103,6 +104,7 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirBancoDadosExistente", "004.007"},
         {"AbrirEspelho", "003.017"},
         {"AbrirEspelho2", "003.017"},
+        {"AbrirUsuarios", "002.003"},
     };
     return rights;
 }
@@ -271,6 +273,7 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
          }},
         {"AbrirBancoDadosExistente", [] { return modal(bancoDadosExistente()); }},
         {"AbrirConfigEspelho", [] { return modal(configEspelho()); }},
+        {"AbrirUsuarios", [] { AbrirUsuarios(SessaoAtual()); return modal(false); }},  // it reports no Ok
     };
     return factories;
 }

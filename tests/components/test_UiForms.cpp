@@ -20,7 +20,9 @@
 #include "TfrmConfigMarcacoes.h"
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmLogin.h"
+#include "TfrmLoginAllUsersForm.h"
 #include "TfrmLoginUserChangePassForm.h"
+#include "TfrmLoginUserForm.h"
 #include "TfrmUsuarioNovo.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "ui_frmCargoEdicaoTeste.h"
@@ -92,6 +94,8 @@ const QList<FormCase>& programForms()
         {"frmConexaoDados", [](FormContext& c) { return new TfrmConexaoDados(c.login); }},
         {"frmtemplateBancoDadosNovo", [](FormContext&) { return new TfrmtemplateBancoDadosNovo(nullptr, false); }},
         {"frmUsuarioNovo", [](FormContext& c) { return new TfrmUsuarioNovo(c.conn); }, "dbo.usuarios"},
+        {"frmLoginUserForm", [](FormContext& c) { return new TfrmLoginUserForm(c.sessaoTeste(), 0); }},
+        {"frmLoginAllUsersForm", [](FormContext& c) { return new TfrmLoginAllUsersForm(c.sessaoTeste()); }},
     };
     return forms;
 }
