@@ -10,6 +10,7 @@
 #include "TWListBox.h"
 #include "TWLogin.h"
 #include "TestDatabase.h"
+#include "Lancadores.h"
 #include "TestSessao.h"
 #include "TfrmLoginAllUsersForm.h"
 #include "TfrmLoginUserForm.h"
@@ -358,6 +359,12 @@ TEST_F(Users, ListShowsUsersAndDeletesWithTheirRights)
         EXPECT_EQ(msgs.texts.value(1), "Não é possível excluir o próprio login");
         EXPECT_EQ(idOf("ADMIN"), admin);
     }
+}
+
+TEST(UsersLauncher, OpensBehindTheRightToAdministerUsers)
+{
+    EXPECT_EQ(DireitoLancador("AbrirUsuarios"), "002.003");
+    EXPECT_TRUE(FabricasLancadores().contains("AbrirUsuarios"));
 }
 
 int main(int argc, char** argv)
