@@ -11,6 +11,7 @@
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigMarcacoes.h"
 #include "TfrmImportacaoMarcacoes.h"
+#include "TfrmLoginAllUsersForm.h"
 #include "TfrmPrincipal.h"
 #include "TfrmPropFuncionario.h"
 #include "TfrmConfigEspelho.h"
@@ -107,6 +108,7 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirBancoDadosExistente", "004.007"},
         {"AbrirEspelho", "003.017"},
         {"AbrirEspelho2", "003.017"},
+        {"AbrirUsuarios", "002.003"},
     };
     return rights;
 }
@@ -340,6 +342,7 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
                                   "TfrmFeriados");
          }},
         {"AbrirConfigTerminal", [] { return modal(configTerminal()); }},
+        {"AbrirUsuarios", [] { AbrirUsuarios(SessaoAtual()); return modal(false); }},  // it reports no Ok
     };
     return factories;
 }

@@ -557,7 +557,7 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
     comando(m, "acConfigTerminal", S("Configuração Terminal"), lancador("AbrirConfigTerminal"));
     comando(m, "acTerminal", S("Terminal"), [this] { AbrirTerminal(); })->setVisible(false);
     m->addSeparator();
-    comando(m, "acUsuarios", S("Usuários"));
+    comando(m, "acUsuarios", S("Usuários"), lancador("AbrirUsuarios"));
     comando(m, "acAlterarSenha", S("Alterar Senha de Usuário"), [this] { WLogin1.ChangePassword(); });
     comando(m, "acBackup", S("Backup"), lancador("AbrirBackup"));
     comando(m, "acConfigEmail", S("Configurações de E-mail"));

@@ -255,6 +255,26 @@ TEST(EditGrid, ListCellWithKeyColumnWritesKeyAndText)
     EXPECT_EQ(f.grid->ComboItemsValues, (QStringList{"1", "2", "7", "++"}));
 }
 
+TEST(EditGrid, EnterInAnOpenListTakesTheHighlightedEntryAndEnterIsReported)
+{
+    GridFixture f;
+    QList<std::pair<int, QString>> enters;
+    f.grid->OnAfterPressEnterOnCell = [&](int col, int, TWStringGridEdit::TComboStyle, QString& v) { enters << std::make_pair(col, v); };
+    f.grid->EditCell(4, 1);
+    TWFlatComboBox* cb = f.grid->ComboEditor();
+    QTest::keyClick(cb, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(cb->isComboOpen());
+    QTest::keyClick(cb, Qt::Key_Up);  // Produção -> Administração; no move of the grid's cell while open
+    EXPECT_EQ(f.grid->RowEditing, 1);
+    QTest::keyClick(cb, Qt::Key_Return);
+    EXPECT_FALSE(cb->isComboOpen());
+    EXPECT_EQ(f.grid->Cells(4, 1), "Administração");
+    EXPECT_EQ(f.grid->Cells(5, 1), "1");
+    EXPECT_TRUE(enters.isEmpty()) << "the Enter that picks is no Enter on the cell";
+    QTest::keyClick(cb, Qt::Key_Return);
+    EXPECT_EQ(enters, (QList<std::pair<int, QString>>{{4, "Administração"}}));
+}
+
 TEST(EditGrid, TabShiftTabUpDownMoveBetweenEditableCells)
 {
     GridFixture f;

@@ -1,0 +1,85 @@
+// Pictures of the users list and the user edit dialog over the screenshot company.
+#include "CryptText.h"
+#include "ScreenSupport.h"
+#include "TWLogin.h"
+#include "TestSessao.h"
+#include "TfrmLoginAllUsersForm.h"
+#include "TfrmLoginUserForm.h"
+#include "Usuarios.h"
+
+namespace {
+
+struct UsersScene {
+    screens::ScreenDatabase db{QStringLiteral("screens_users")};
+    TWLogin login;
+    TTestSessao sessao;
+    int admin = 0;
+    int marina = 0;
+
+    UsersScene()
+    {
+        PgConnection& c = db.dm.Conn;
+        admin = screens::seedCompany(c);
+        const int grupo = c.scalar(QStringLiteral("SELECT min(gru_ind) FROM dbo.grupos")).toInt();
+        c.exec(QStringLiteral("UPDATE dbo.usuarios SET usu_login = $2, usu_adm = $3, usu_email = 'ti@empresateste.com.br', "
+                              "usu_ultimo_acesso = '2026-12-15 17:42' WHERE usu_ind = $1"),
+               {admin, LoginKey(QStringLiteral("ADMIN")), CryptText(QStringLiteral("ADMIN"), 5)});
+        const int producao = c.scalar(QStringLiteral("SELECT emp_ind FROM dbo.empresas WHERE emp_cod = '001.002'")).toInt();
+        struct U {
+            const char* login;
+            const char* nome;
+            const char* email;
+            const char* acesso;
+            bool irrestrito;
+            QStringList direitos;
+            int depto;
+        } users[] = {
+            {"MARINA", "Marina Costa", "marina.costa@empresateste.com.br", "2026-12-16 08:03", false,
+             {"001.001", "001.002", "002", "002.002", "002.002.001", "003", "003.001", "003.002", "003.003"}, 0},
+            {"ROBERTO", "Roberto Almeida", "roberto@empresateste.com.br", "2026-12-14 11:27", true, {}, 0},
+            {"JOÃO D'ÁVILA", "João D'Ávila", "joao.davila@empresateste.com.br", "2026-12-10 07:58", false,
+             {"003", "003.002", "003.015"}, producao},
+            {"LUCIANA", "Luciana Ferreira", "", nullptr, false, {"003.017"}, 0},
+        };
+        for (const U& u : users) {
+            TUsuarioDados d;
+            d.login = QString::fromUtf8(u.login);
+            d.nome = QString::fromUtf8(u.nome);
+            d.email = QString::fromUtf8(u.email);
+            d.senha = QStringLiteral("Ponto#2026");
+            d.irrestrito = u.irrestrito;
+            d.direitos = u.direitos;
+            d.departamento = u.depto ? QString::number(u.depto) : QString();
+            d.grupo = grupo;
+            const int id = SalvarUsuario(c, d, admin);
+            if (u.acesso)
+                c.exec(QStringLiteral("UPDATE dbo.usuarios SET usu_ultimo_acesso = $2 WHERE usu_ind = $1"),
+                       {id, QString::fromLatin1(u.acesso)});
+            if (d.login == QLatin1String("MARINA"))
+                marina = id;
+        }
+        login.Connection = &c;
+        login.UseDepartamento = true;
+        login.GroupId = grupo;
+        login.UserId = admin;
+        sessao.Conn = &c;
+        sessao.LoginUsuario = &login;
+        sessao.UsuarioId = admin;
+        sessao.Grupo = grupo;
+    }
+};
+
+}  // namespace
+
+TAVRINO_SCREEN("users", [](const QString& file) {
+    UsersScene s;
+    TfrmLoginAllUsersForm w(s.sessao);
+    w.sgUsuarios->SelectRow(2);
+    return screens::save(&w, file);
+});
+
+TAVRINO_SCREEN("user-edit", [](const QString& file) {
+    UsersScene s;
+    TfrmLoginUserForm w(s.sessao, s.marina);
+    return screens::save(&w, file);
+});

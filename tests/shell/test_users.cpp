@@ -1,0 +1,375 @@
+// The users list and the user edit dialog on the test cluster: new users with rights, rights by
+// level, departments, deleting, the refusals that would lock the administrators out, and logins
+// with quotes and accented letters.
+#include "WindowTestSupport.h"
+#include "CryptText.h"
+#include "Passwords.h"
+#include "TWButtonsDialog.h"
+#include "TWComboBox.h"
+#include "TWEdit.h"
+#include "TWListBox.h"
+#include "TWLogin.h"
+#include "TestDatabase.h"
+#include "Lancadores.h"
+#include "TestSessao.h"
+#include "TfrmLoginAllUsersForm.h"
+#include "TfrmLoginUserForm.h"
+#include "TWStringGridEdit.h"
+#include "UserRoutines.h"
+#include "Usuarios.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+using testdb::DbSuite;
+using testui::Messages;
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class Users : public DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        db().exec("DELETE FROM dbo.usuariosfuncoes; DELETE FROM dbo.usuarios");
+        // The suite's database lives for all its tests: the company is made once.
+        grupo = db().scalar("SELECT gru_ind FROM dbo.grupos WHERE gru_descricao = 'Metalúrgica Andrade'").toInt();
+        if (grupo == 0) {
+            grupo = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Metalúrgica Andrade') RETURNING gru_ind").toInt();
+            db().exec("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '901', 'Matriz'), "
+                      "($1, '901.001', 'Produção')",
+                      {grupo});
+        }
+        producao = db().scalar("SELECT emp_ind FROM dbo.empresas WHERE emp_cod = '901.001'").toInt();
+        admin = InsertUser(db(), "admin", "Adm!2026", "Administrador");
+        login.Connection = &db();
+        login.UseDepartamento = true;
+        login.GroupId = grupo;
+        login.UserId = admin;
+        sessao.Conn = &db();
+        sessao.LoginUsuario = &login;
+        sessao.UsuarioId = admin;
+        sessao.Grupo = grupo;
+    }
+
+    int itemOf(TfrmLoginUserForm& dlg, const QString& codigo)
+    {
+        return dlg.lbPermissoes->itemsValues().indexOf(codigo);
+    }
+    void tick(TfrmLoginUserForm& dlg, const QString& codigo)
+    {
+        QListWidgetItem* it = dlg.lbPermissoes->item(itemOf(dlg, codigo));
+        it->setCheckState(Qt::Checked);  // what a click on the box does
+    }
+    QStringList direitos(int id)
+    {
+        QStringList out;
+        PgResult r = db().exec("SELECT usuf_funcao FROM dbo.usuariosfuncoes WHERE usuf_usuario = $1 ORDER BY usuf_ind", {id});
+        for (int i = 0; i < r.rowCount(); ++i)
+            out << CryptText(r.value(i, 0).toString(), -3);
+        return out;
+    }
+    int idOf(const QString& l)
+    {
+        return db().scalar("SELECT usu_ind FROM dbo.usuarios WHERE usu_login = $1", {LoginKey(l)}).toInt();
+    }
+    // A restricted user with rights, saved through the routine.
+    int restrito(const QString& l, const QStringList& rights)
+    {
+        TUsuarioDados d;
+        d.login = l;
+        d.senha = "x1";
+        d.direitos = rights;
+        return SalvarUsuario(db(), d, admin);
+    }
+
+    int grupo = 0, producao = 0, admin = 0;
+    TWLogin login;
+    TTestSessao sessao;
+};
+
+}  // namespace
+
+TEST_F(Users, NewUserWithRightsAndAQuotedAccentedLogin)
+{
+    Messages msgs;
+    {
+        TfrmLoginUserForm dlg(sessao, 0);
+        EXPECT_FALSE(dlg.lbSenhaDica->isVisibleTo(&dlg));
+        dlg.edLogin->setText("joão d'ávila");
+        dlg.edNome->setText("João D'Ávila");
+        dlg.edEmail->setText("joao@andrade.com.br");
+        dlg.edSenha->setText("S3nh@'forte");
+        tick(dlg, "001.001");
+        tick(dlg, "002.003");
+        dlg.WButtonsDialog1->clickOk();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted) << msgs.texts.join(" | ").toStdString();
+    }
+    const int id = idOf("JOÃO D'ÁVILA");
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(direitos(id), (QStringList{"001.001", "002.003"}));
+    const QString pwd = db().scalar("SELECT usu_pwd FROM dbo.usuarios WHERE usu_ind = $1", {id}).toString();
+    EXPECT_TRUE(IsPasswordHash(pwd));
+    EXPECT_FALSE(pwd.contains("S3nh@"));
+    EXPECT_EQ(db().scalar("SELECT usu_grupo FROM dbo.usuarios WHERE usu_ind = $1", {id}).toInt(), grupo);
+
+    // The new user logs in and gets its rights.
+    TWLogin other;
+    other.Connection = &db();
+    other.FailureDelayMs = 0;
+    ASSERT_TRUE(other.Login("João d'Ávila", "S3nh@'forte"));
+    EXPECT_TRUE(other.HasAccess("002.003"));
+    EXPECT_FALSE(other.IsAdmin);
+
+    // Reopened: the login and rights as saved, the password box empty.
+    TfrmLoginUserForm dlg(sessao, id);
+    EXPECT_EQ(dlg.edLogin->text(), "JOÃO D'ÁVILA");
+    EXPECT_EQ(dlg.edEmail->text(), "joao@andrade.com.br");
+    EXPECT_EQ(dlg.edSenha->text(), "");
+    EXPECT_TRUE(dlg.lbSenhaDica->isVisibleTo(&dlg));
+    EXPECT_TRUE(dlg.lbPermissoes->isChecked(itemOf(dlg, "001.001")));
+    EXPECT_FALSE(dlg.lbPermissoes->isChecked(itemOf(dlg, "001.002")));
+    EXPECT_FALSE(dlg.DireitosAlterados());
+}
+
+TEST_F(Users, RefusalsOfTheDialogSaveNothing)
+{
+    struct Case {
+        const char* name;
+        const char* login;
+        const char* senha;
+        const char* message;
+    } cases[] = {
+        {"a new user without a password", "MARIA", "", "Informe a Senha do novo usuário"},
+        {"no login", "  ", "abc", "Informe o Login do usuário"},
+        {"a login that exists", "Admin", "abc", "Já existe um usuário com o login ADMIN"},
+    };
+    for (const Case& c : cases) {
+        Messages msgs(QMessageBox::Ok);
+        TfrmLoginUserForm dlg(sessao, 0);
+        dlg.edLogin->setText(QString::fromUtf8(c.login));
+        dlg.edSenha->setText(QString::fromUtf8(c.senha));
+        dlg.WButtonsDialog1->clickOk();
+        EXPECT_NE(dlg.result(), QDialog::Accepted) << c.name;
+        EXPECT_EQ(msgs.texts, QStringList{QString::fromUtf8(c.message)}) << c.name;
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.usuarios").toInt(), 1) << c.name;
+    }
+}
+
+TEST_F(Users, RightsByLevelAndUnrestrictedUsers)
+{
+    TfrmLoginUserForm dlg(sessao, admin);
+    // Every registered function in catalogue order, its level the number of dots.
+    const int n002 = itemOf(dlg, "002"), n002003 = itemOf(dlg, "002.003"), n002002001 = itemOf(dlg, "002.002.001");
+    ASSERT_GE(n002, 0);
+    EXPECT_LT(n002, n002003);
+    EXPECT_EQ(dlg.lbPermissoes->item(n002)->data(Qt::UserRole + 1).toInt(), 0);
+    EXPECT_EQ(dlg.lbPermissoes->item(n002003)->data(Qt::UserRole + 1).toInt(), 1);
+    EXPECT_EQ(dlg.lbPermissoes->item(n002002001)->data(Qt::UserRole + 1).toInt(), 2);
+    EXPECT_EQ(dlg.lbPermissoes->item(n002003)->text(), "Administrar Usuários");
+
+    // An unrestricted user: ticked, list disabled, rights marked changed, so saving drops its rows.
+    db().exec("INSERT INTO dbo.usuariosfuncoes (usuf_usuario, usuf_funcao) VALUES ($1, $2)", {admin, CryptText("001.001", 3)});
+    TfrmLoginUserForm again(sessao, admin);
+    EXPECT_TRUE(again.cbAcessoIrrestrito->isChecked());
+    EXPECT_FALSE(again.lbPermissoes->isEnabled());
+    EXPECT_TRUE(again.DireitosAlterados());
+    Messages msgs;
+    again.WButtonsDialog1->clickOk();
+    EXPECT_EQ(again.result(), QDialog::Accepted) << msgs.texts.join(" | ").toStdString();
+    EXPECT_TRUE(direitos(admin).isEmpty());
+    // The password stays when the box is left empty.
+    TWLogin l;
+    l.Connection = &db();
+    l.FailureDelayMs = 0;
+    EXPECT_TRUE(l.Login("admin", "Adm!2026"));
+    EXPECT_TRUE(l.IsAdmin);
+}
+
+TEST_F(Users, SavingWithoutTouchingRightsKeepsThemAndANewPasswordIsHashed)
+{
+    const int ana = restrito("ANA", {"001.001", "003.002"});
+    const QString antes = db().scalar("SELECT usu_pwd FROM dbo.usuarios WHERE usu_ind = $1", {ana}).toString();
+    Messages msgs;
+    {
+        TfrmLoginUserForm dlg(sessao, ana);
+        dlg.edNome->setText("Ana Paula Souza");
+        dlg.WButtonsDialog1->clickOk();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(direitos(ana), (QStringList{"001.001", "003.002"}));
+    EXPECT_EQ(db().scalar("SELECT usu_pwd FROM dbo.usuarios WHERE usu_ind = $1", {ana}).toString(), antes);
+    EXPECT_EQ(db().scalar("SELECT trim(usu_nome) FROM dbo.usuarios WHERE usu_ind = $1", {ana}).toString(), "Ana Paula Souza");
+    {
+        TfrmLoginUserForm dlg(sessao, ana);
+        dlg.edSenha->setText("nova-senha");
+        dlg.WButtonsDialog1->clickOk();
+    }
+    const QString depois = db().scalar("SELECT usu_pwd FROM dbo.usuarios WHERE usu_ind = $1", {ana}).toString();
+    EXPECT_TRUE(IsPasswordHash(depois));
+    EXPECT_TRUE(VerifyPassword("nova-senha", depois));
+}
+
+TEST_F(Users, DepartmentRestrictionRoundTrip)
+{
+    const int ana = restrito("ANA", {});
+    {
+        TfrmLoginUserForm dlg(sessao, ana);
+        ASSERT_FALSE(dlg.pnGrupo->isHidden());
+        EXPECT_TRUE(dlg.rbGrupoTodos->isChecked());
+        EXPECT_FALSE(dlg.edGrupo->isEnabled());
+        EXPECT_EQ(dlg.edGrupo->items(), (QStringList{"Matriz", "Produção"}));
+        dlg.rbGrupoSelecionado->setChecked(true);
+        EXPECT_TRUE(dlg.edGrupo->isEnabled());
+        // A department typed that is not in the list is refused.
+        dlg.edGrupo->setText("Expedição");
+        Messages msgs(QMessageBox::Ok);
+        dlg.WButtonsDialog1->clickOk();
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(msgs.texts, QStringList{"Selecione o departamento na lista"});
+        dlg.edGrupo->setValue(QString::number(producao));
+        dlg.WButtonsDialog1->clickOk();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(db().scalar("SELECT trim(usu_depto) FROM dbo.usuarios WHERE usu_ind = $1", {ana}).toString(),
+              QString::number(producao));
+    {
+        TfrmLoginUserForm dlg(sessao, ana);
+        EXPECT_TRUE(dlg.rbGrupoSelecionado->isChecked());
+        EXPECT_EQ(dlg.edGrupo->text(), "Produção");
+        dlg.rbGrupoTodos->setChecked(true);
+        EXPECT_EQ(dlg.edGrupo->value(), "");
+        dlg.WButtonsDialog1->clickOk();
+    }
+    EXPECT_TRUE(db().scalar("SELECT usu_depto FROM dbo.usuarios WHERE usu_ind = $1", {ana}).isNull());
+
+    // Without departments in use the panel is hidden.
+    login.UseDepartamento = false;
+    TfrmLoginUserForm dlg(sessao, ana);
+    EXPECT_TRUE(dlg.pnGrupo->isHidden());
+}
+
+TEST_F(Users, LockOutRefusals)
+{
+    const int ana = restrito("ANA", {"002.003"});
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        const char* message;
+    } cases[] = {
+        {"restricting the last unrestricted user",
+         [&] {
+             TUsuarioDados d = LerUsuario(db(), admin);
+             d.irrestrito = false;
+             d.direitosAlterados = true;
+             SalvarUsuario(db(), d, ana);
+         },
+         "ADMIN é o único usuário com acesso a todas as funções: ao menos um usuário precisa manter esse acesso"},
+        {"deleting the last unrestricted user", [&] { ExcluirUsuario(db(), admin, ana); },
+         "Não é possível excluir o único usuário com acesso a todas as funções"},
+        {"deleting one's own login", [&] { ExcluirUsuario(db(), ana, ana); }, "Não é possível excluir o próprio login"},
+        {"taking away one's own right to administer users",
+         [&] {
+             TUsuarioDados d = LerUsuario(db(), ana);
+             d.direitos = {"001.001"};
+             d.direitosAlterados = true;
+             SalvarUsuario(db(), d, ana);
+         },
+         "Você não pode retirar de si mesmo o acesso à administração de usuários"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.name << ": not refused";
+        } catch (const WError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message)) << c.name;
+        }
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.usuarios").toInt(), 2) << c.name;
+        EXPECT_EQ(direitos(ana), QStringList{"002.003"}) << c.name;
+        EXPECT_TRUE(LerUsuario(db(), admin).irrestrito) << c.name;
+    }
+    // With a second unrestricted user the first may be restricted.
+    TUsuarioDados chefe;
+    chefe.login = "CHEFE";
+    chefe.senha = "c";
+    chefe.irrestrito = true;
+    SalvarUsuario(db(), chefe, admin);
+    TUsuarioDados d = LerUsuario(db(), admin);
+    d.irrestrito = false;
+    d.direitosAlterados = true;
+    d.direitos = {"002.003"};
+    EXPECT_NO_THROW(SalvarUsuario(db(), d, idOf("CHEFE")));
+    EXPECT_FALSE(LerUsuario(db(), admin).irrestrito);
+}
+
+TEST_F(Users, ListShowsUsersAndDeletesWithTheirRights)
+{
+    const int ana = restrito("ANA", {"001.001", "003.002"});
+    db().exec("UPDATE dbo.usuarios SET usu_email = 'ana@andrade.com.br', usu_ultimo_acesso = '2026-03-05 08:12' "
+              "WHERE usu_ind = $1",
+              {ana});
+    restrito("ZÉLIA", {});
+    TfrmLoginAllUsersForm w(sessao);
+    int edited = -1;
+    w.OnEditUser = [&](int id) {
+        edited = id;
+        return false;
+    };
+    TWStringGridEdit* g = w.sgUsuarios;
+    ASSERT_EQ(g->RowCount(), 4);
+    EXPECT_EQ(g->Cells(0, 0), "Login");
+    EXPECT_EQ(g->Cells(TfrmLoginAllUsersForm::colLogin, 1), "ADMIN");
+    EXPECT_EQ(g->Cells(TfrmLoginAllUsersForm::colAdm, 1), "1");
+    EXPECT_EQ(g->Cells(TfrmLoginAllUsersForm::colLogin, 2), "ANA");
+    EXPECT_EQ(g->Cells(TfrmLoginAllUsersForm::colAdm, 2), "");
+    EXPECT_EQ(g->Cells(TfrmLoginAllUsersForm::colEmail, 2), "ana@andrade.com.br");
+    EXPECT_EQ(g->Cells(TfrmLoginAllUsersForm::colUltimoAcesso, 2), "05/03/2026 08:12");
+    EXPECT_EQ(g->Cells(TfrmLoginAllUsersForm::colLogin, 3), "ZÉLIA");
+    EXPECT_FALSE(w.btExcluir->isEnabled());
+
+    w.btNovo->click();
+    EXPECT_EQ(edited, 0);
+    g->SelectRow(2);
+    EXPECT_TRUE(w.btExcluir->isEnabled());
+    w.EditarSelecionado();
+    EXPECT_EQ(edited, ana);
+
+    {
+        Messages msgs(QMessageBox::No);
+        w.btExcluir->click();
+        EXPECT_EQ(msgs.texts, QStringList{"Excluir o login ANA?"});
+        EXPECT_EQ(idOf("ANA"), ana);
+    }
+    {
+        Messages msgs(QMessageBox::Yes);
+        w.btExcluir->click();
+        EXPECT_EQ(idOf("ANA"), 0);
+        EXPECT_TRUE(direitos(ana).isEmpty()) << "the rights go with the user";
+        EXPECT_EQ(g->RowCount(), 3);
+    }
+    {
+        // The own login is refused with a message and stays.
+        Messages msgs(QMessageBox::Yes);
+        g->SelectRow(1);
+        w.btExcluir->click();
+        EXPECT_EQ(msgs.texts.value(1), "Não é possível excluir o próprio login");
+        EXPECT_EQ(idOf("ADMIN"), admin);
+    }
+}
+
+TEST(UsersLauncher, OpensBehindTheRightToAdministerUsers)
+{
+    EXPECT_EQ(DireitoLancador("AbrirUsuarios"), "002.003");
+    EXPECT_TRUE(FabricasLancadores().contains("AbrirUsuarios"));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
