@@ -74,3 +74,10 @@ void AbrirEspelho2(const TListaFuncionarios& funcionarios, const QDate& fim, con
 // The "Espelho de Ponto" command: the layout chosen for the active group, the open period; asks
 // for a selection when the list is empty.
 void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios);
+
+// Parameter tables ("001.003" the list, "001.004" a table): a table by key (0 = new), or a new one
+// copied from a table; the parameter table of the first listed employee (an error when he has none).
+QWidget* AbrirParametroEdicao(int key, bool copia = false);
+QWidget* AbrirParametroEdicaoFuncionario(const TListaFuncionarios& funcionarios);
+// An overtime band table by key, 0 = new ("001.016"); the list is "AbrirFaixas" ("001.015").
+QWidget* AbrirFaixaEdicao(int key);

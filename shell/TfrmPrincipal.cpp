@@ -400,8 +400,8 @@ void TfrmPrincipal::criarMenuTabelas(QMenuBar* bar)
 {
     QMenu* m = bar->addMenu(S("Tabelas"));
     comando(m, "acEventos", S("Eventos da Folha"));
-    comando(m, "acFaixas", S("Faixas de Cálculo"));
-    comando(m, "acParametros", S("Parâmetros"));
+    comando(m, "acFaixas", S("Faixas de Cálculo"), lancador("AbrirFaixas"));
+    comando(m, "acParametros", S("Parâmetros"), lancador("AbrirParametros"));
     comando(m, "acMotivos", S("Motivos de Justificativas"));
     comando(m, "acFeriados", S("Feriados"));
     comando(m, "acCrachas", S("Crachás"));
@@ -434,7 +434,7 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(m, "acNovoFunc", S("Novo"));
     comando(m, "acPropFunc", S("Propriedades"));
     comando(m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); });
-    comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"));
+    comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"), [this] { AbrirParametroEdicaoFuncionario(FuncionariosSelecionados(sgFuncionarios)); });
     QMenu* sub = m->addMenu(S("Lançamentos"));
     comando(sub, "acFerias", S("Férias"));
     comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"), [this] { AbrirVariaveisDigitacao(FuncionariosSelecionados(sgFuncionarios)); });

@@ -18,9 +18,11 @@
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmConfigMarcacoes.h"
+#include "TfrmFaixaEdicao.h"
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmLogin.h"
 #include "TfrmLoginUserChangePassForm.h"
+#include "TfrmParametroEdicao.h"
 #include "TfrmUsuarioNovo.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "ui_frmCargoEdicaoTeste.h"
@@ -74,6 +76,8 @@ const QList<FormCase>& programForms()
         {"frmApontamentoIniciar", [](FormContext&) { return new TfrmApontamentoIniciar(QDate(2019, 1, 21)); }},
         {"frmVariaveisDigitacao", [](FormContext& c) { return new TfrmVariaveisDigitacao(c.sessaoTeste()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
+        {"frmParametroEdicao", [](FormContext& c) { return new TfrmParametroEdicao(c.sessaoTeste()); }},
+        {"frmFaixaEdicao", [](FormContext& c) { return new TfrmFaixaEdicao(c.sessaoTeste()); }},
         {"frmConfigMarcacoes", [](FormContext& c) { return new TfrmConfigMarcacoes(c.conn, c.grupo, nullptr); }},
         {"frmImportacaoMarcacoes",
          [](FormContext& c) {
