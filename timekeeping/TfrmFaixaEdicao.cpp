@@ -23,6 +23,7 @@ TfrmFaixaEdicao::TfrmFaixaEdicao(TWSessao& sessao, std::function<void()> alterad
     setObjectName(QStringLiteral("frmFaixaEdicao"));
     setWindowTitle(QStringLiteral("Tabelas"));
     lbTituloVista->setText(QStringLiteral("Nova Faixa"));
+    resize(540, 600);  // room for the wrapped note under the night bands
     TWHour* const ate[2][4] = {{ui.edAte1, ui.edAte2, ui.edAte3, ui.edAte4},
                                {ui.edNotAte1, ui.edNotAte2, ui.edNotAte3, ui.edNotAte4}};
     TWComboBox* const eventos[2][4] = {{ui.cbEvento1, ui.cbEvento2, ui.cbEvento3, ui.cbEvento4},

@@ -31,6 +31,7 @@ TfrmParametroEdicao::TfrmParametroEdicao(TWSessao& sessao, TParametrosAcoes acoe
     setObjectName(QStringLiteral("frmParametroEdicao"));
     setWindowTitle(QStringLiteral("Parâmetros"));
     lbTituloVista->setText(QStringLiteral("Nova Tabela"));
+    resize(840, 620);  // the seven tabs side by side
     TWComboBox* const eventos[NumEventos] = {ui.cbEventoAtr, ui.cbEventoFaltas, ui.cbEventoTrab, ui.cbEventoDsr,
                                              ui.cbEventoDdsr, ui.cbEventoFerias, ui.cbEventoNot};
     std::copy(std::begin(eventos), std::end(eventos), cbEventos);
