@@ -10,6 +10,7 @@
 #include "TWEdit.h"
 #include "TWHour.h"
 #include "TWLogin.h"
+#include "TWRegistry.h"
 #include "TWSpinEdit.h"
 #include "TWStringGrid.h"
 #include "TestSessao.h"
@@ -340,6 +341,21 @@ TEST_F(ParametersWindows, PagesDefaultsAndCopy)
     EXPECT_EQ(w.edNoturnoTermino->hour(), QStringLiteral("5:00"));
     EXPECT_FALSE(w.btNoturnoPadrao->isVisible());
     w.hide();
+
+    // the tab last used is where the window opens next time
+    testui::SettingsFolder folder;
+    TWRegistry registry(HorvaneRegistryRoot);
+    sessao.Registry = &registry;
+    {
+        TfrmParametroEdicao first(sessao, {});
+        EXPECT_EQ(first.pcParametros->currentIndex(), 0);
+        first.show();
+        first.pcParametros->setCurrentIndex(4);
+        first.WButtonsDialog1->clickCancel();
+    }
+    TfrmParametroEdicao next(sessao, {});
+    EXPECT_EQ(next.pcParametros->currentIndex(), 4);
+    sessao.Registry = nullptr;
 
     // a copy: every value but the key and the description, which is cut to its 50 characters
     db().exec(QStringLiteral("UPDATE dbo.parametros SET par_descricao = $1 WHERE par_ind = 1000"), {QString(48, u'x')});
