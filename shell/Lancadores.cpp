@@ -12,12 +12,17 @@
 #include "TfrmConfigMarcacoes.h"
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmLoginAllUsersForm.h"
+#include "PgConnection.h"
 #include "TfrmPrincipal.h"
 #include "TfrmPropFuncionario.h"
 #include "TfrmConfigEspelho.h"
 #include "ListasCadastros.h"
 #include "Terminais.h"
 #include "TfrmFeriadoEdicao.h"
+#include "TfrmFaixaEdicao.h"
+#include "TfrmFaixas.h"
+#include "TfrmParametroEdicao.h"
+#include "TfrmParametros.h"
 #include "TfrmVariaveis.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "TrelEspelho.h"
@@ -298,6 +303,41 @@ bool configEspelho()
     w.SetIndice(TfrmConfigEspelho::ChaveConfig(conn, grupo));
     return w.exec() == QDialog::Accepted;
 }
+
+TParametrosAcoes acoesParametros()
+{
+    TParametrosAcoes a;
+    a.Editar = [](int key) { AbrirParametroEdicao(key); };
+    a.Copiar = [](int key) { AbrirParametroEdicao(key, true); };
+    a.AbrirFaixa = [](int key) { AbrirFaixaEdicao(key); };
+    a.AbrirFaixas = [] { Lancar(QStringLiteral("AbrirFaixas")); };
+    a.Alterados = [] { AtualizarJanelasParametros(); };
+    return a;
+}
+
+TFaixasAcoes acoesFaixas()
+{
+    TFaixasAcoes a;
+    a.Editar = [](int key) { AbrirFaixaEdicao(key); };
+    a.Alteradas = [] { AtualizarJanelasFaixas(); };
+    return a;
+}
+
+QWidget* listaParametros()
+{
+    auto* w = new TfrmParametros(SessaoAtual(), acoesParametros(), nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmParametros"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    w->CarregarLista();
+    return w;
+}
+
+QWidget* listaFaixas()
+{
+    auto* w = new TfrmFaixas(SessaoAtual(), acoesFaixas(), nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmFaixas"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    w->CarregarLista();
+    return w;
+}
 }  // namespace
 
 const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
@@ -343,6 +383,8 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
          }},
         {"AbrirConfigTerminal", [] { return modal(configTerminal()); }},
         {"AbrirUsuarios", [] { AbrirUsuarios(SessaoAtual()); return modal(false); }},  // it reports no Ok
+        {"AbrirParametros", [] { return modeless(listaParametros()); }},
+        {"AbrirFaixas", [] { return modeless(listaFaixas()); }},
     };
     return factories;
 }
@@ -551,4 +593,35 @@ QWidget* AbrirTerminalAssociarFuncionario(const TListaFuncionarios& funcionarios
     return mostrar(new TfrmTerminalAssociarFuncionario(SessaoAtual(), idsFuncionarios(funcionarios),
                                                        LegendaFuncionariosSelecionados(funcionarios),
                                                        AtualizarJanelasTerminaisFuncionario, MainForm()));
+}
+
+QWidget* AbrirParametroEdicao(int key, bool copia)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirParametroEdicao"));
+    auto* w = new TfrmParametroEdicao(SessaoAtual(), acoesParametros(), MainForm());
+    TWindowRegistry::Register(w, QStringLiteral("TfrmParametroEdicao"), {{QStringLiteral("CarregarFaixas"), [w] { w->CarregarFaixas(); }}});
+    if (copia)
+        w->SetIndiceCopia(key);
+    else
+        w->SetIndice(key);
+    return mostrar(w);
+}
+
+QWidget* AbrirParametroEdicaoFuncionario(const TListaFuncionarios& funcionarios)
+{
+    if (funcionarios.isEmpty())
+        return nullptr;
+    const PgValue tabela = ConexaoAtual().scalar(QStringLiteral("SELECT func_tabparam FROM dbo.funcionarios WHERE func_ind = $1"),
+                                                 {funcionarios.first().Id});
+    if (tabela.isNull() || tabela.toInt() <= 0)
+        ShowError(QStringLiteral("Tabela de Parâmetros não definida para o funcionário"));
+    return AbrirParametroEdicao(tabela.toInt());
+}
+
+QWidget* AbrirFaixaEdicao(int key)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirFaixaEdicao"));
+    auto* w = new TfrmFaixaEdicao(SessaoAtual(), [] { AtualizarJanelasFaixas(); }, MainForm());
+    w->SetIndice(key);
+    return mostrar(w);
 }

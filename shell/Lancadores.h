@@ -87,3 +87,9 @@ QWidget* AbrirMotivoEdicao(int motivo);
 QWidget* AbrirFeriadoEdicao(int feriado);
 // Assigns the active group's terminals to the listed employees ("Associar Terminal").
 QWidget* AbrirTerminalAssociarFuncionario(const TListaFuncionarios& funcionarios);
+// Parameter tables ("001.003" the list, "001.004" a table): a table by key (0 = new), or a new one
+// copied from a table; the parameter table of the first listed employee (an error when he has none).
+QWidget* AbrirParametroEdicao(int key, bool copia = false);
+QWidget* AbrirParametroEdicaoFuncionario(const TListaFuncionarios& funcionarios);
+// An overtime band table by key, 0 = new ("001.016"); the list is "AbrirFaixas" ("001.015").
+QWidget* AbrirFaixaEdicao(int key);

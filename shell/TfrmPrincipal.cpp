@@ -426,8 +426,8 @@ void TfrmPrincipal::criarMenuTabelas(QMenuBar* bar)
 {
     QMenu* m = bar->addMenu(S("Tabelas"));
     comando(m, "acEventos", S("Eventos da Folha"), lancador("AbrirEventos"));
-    comando(m, "acFaixas", S("Faixas de Cálculo"));
-    comando(m, "acParametros", S("Parâmetros"));
+    comando(m, "acFaixas", S("Faixas de Cálculo"), lancador("AbrirFaixas"));
+    comando(m, "acParametros", S("Parâmetros"), lancador("AbrirParametros"));
     comando(m, "acMotivos", S("Motivos de Justificativas"), lancador("AbrirMotivos"));
     comando(m, "acFeriados", S("Feriados"), lancador("AbrirFeriados"));
     comando(m, "acCrachas", S("Crachás"));
@@ -460,7 +460,7 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(m, "acNovoFunc", S("Novo"), [] { AbrirNovoFuncionario(WorkingContext().DepartamentoAtual.Id); });
     comando(m, "acPropFunc", S("Propriedades"), [this] { AbrirPropFuncionario(FuncionariosSelecionados(sgFuncionarios)); });
     comando(m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); });
-    comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"));
+    comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"), [this] { AbrirParametroEdicaoFuncionario(FuncionariosSelecionados(sgFuncionarios)); });
     QMenu* sub = m->addMenu(S("Lançamentos"));
     comando(sub, "acFerias", S("Férias"));
     comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"), [this] { AbrirVariaveisDigitacao(FuncionariosSelecionados(sgFuncionarios)); });

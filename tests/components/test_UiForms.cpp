@@ -21,11 +21,13 @@
 #include "Terminais.h"
 #include "TfrmFeriadoEdicao.h"
 #include "TfrmConfigMarcacoes.h"
+#include "TfrmFaixaEdicao.h"
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmLogin.h"
 #include "TfrmLoginAllUsersForm.h"
 #include "TfrmLoginUserChangePassForm.h"
 #include "TfrmLoginUserForm.h"
+#include "TfrmParametroEdicao.h"
 #include "TfrmUsuarioNovo.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "TfrmPropFuncionario.h"
@@ -87,6 +89,8 @@ const QList<FormCase>& programForms()
         {"frmConfigTerminal", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorConfigTerminal({})); }},
         {"frmTerminalAssociarFuncionario",
          [](FormContext& c) { return new TfrmTerminalAssociarFuncionario(c.sessaoTeste(), {}, QStringLiteral("Nenhum")); }},
+        {"frmParametroEdicao", [](FormContext& c) { return new TfrmParametroEdicao(c.sessaoTeste()); }},
+        {"frmFaixaEdicao", [](FormContext& c) { return new TfrmFaixaEdicao(c.sessaoTeste()); }},
         {"frmConfigMarcacoes", [](FormContext& c) { return new TfrmConfigMarcacoes(c.conn, c.grupo, nullptr); }},
         {"frmImportacaoMarcacoes",
          [](FormContext& c) {
