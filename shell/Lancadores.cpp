@@ -13,6 +13,8 @@
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmPrincipal.h"
 #include "TfrmConfigEspelho.h"
+#include "Departamentos.h"
+#include "Empresas.h"
 #include "ListasCadastros.h"
 #include "Terminais.h"
 #include "TfrmFeriadoEdicao.h"
@@ -277,6 +279,26 @@ bool configTerminal()
     return ok;
 }
 
+TGruposAcoes acoesGrupos()
+{
+    TGruposAcoes a;
+    a.Editar = [](int grupo) { return AbrirGrupoEdicao(grupo); };
+    a.GrupoCriado = [](int grupo) { CriarDepartamentoInicial(ConexaoAtual(), grupo); };
+    return a;
+}
+
+// The chosen group becomes active (its USU_GRUPO already written) and the main window follows.
+void trocarGrupo()
+{
+    SelecionarGrupoAtivo(ConexaoAtual(), LoginAtual());
+    if (DM()) {
+        DM()->AfterGroupChange();
+        DM()->LoadApontamentoPeriod();
+    }
+    if (TfrmPrincipal* main = frmPrincipal())
+        main->AtualizarTudo();
+}
+
 bool configEspelho()
 {
     PgConnection& conn = ConexaoAtual();
@@ -329,6 +351,19 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
                                   "TfrmFeriados");
          }},
         {"AbrirConfigTerminal", [] { return modal(configTerminal()); }},
+        {"AbrirGrupos",
+         [] {
+             auto* w = new TfrmGrupos(SessaoAtual(), acoesGrupos());
+             TWindowRegistry::Register(w, QStringLiteral("TfrmGrupos"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+             w->CarregarLista();
+             return modeless(w);
+         }},
+        {"AbrirSelecaoGrupo",
+         [] {
+             ConexaoAtual();
+             TfrmSelecaoGrupo w(SessaoAtual(), [](int) { trocarGrupo(); }, MainForm());
+             return modal(w.exec() == QDialog::Accepted);
+         }},
     };
     return factories;
 }
@@ -498,3 +533,32 @@ QWidget* AbrirTerminalAssociarFuncionario(const TListaFuncionarios& funcionarios
                                                        LegendaFuncionariosSelecionados(funcionarios),
                                                        AtualizarJanelasTerminaisFuncionario, MainForm()));
 }
+
+int AbrirGrupoEdicao(int grupo)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirGrupoEdicao"));
+    ConexaoAtual();
+    TfrmCadastroEdicao w(SessaoAtual(), DescritorGrupoEdicao(), MainForm());
+    w.SetIndice(grupo);
+    return w.exec() == QDialog::Accepted ? w.Indice() : 0;
+}
+
+namespace {
+QWidget* propEmpresa(bool novo, int departamento)
+{
+    if (!novo && departamento <= 0)
+        return nullptr;  // no department selected
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirPropEmpresa"));
+    ConexaoAtual();
+    auto* w = new TfrmPropEmpresa(SessaoAtual(), AtualizarJanelasDepartamentos, MainForm());
+    if (novo)
+        w->SetNovoDepartamento(departamento);
+    else
+        w->SetDepartamento(departamento);
+    return mostrar(w);
+}
+}  // namespace
+
+QWidget* AbrirPropEmpresa(int departamento) { return propEmpresa(false, departamento); }
+
+QWidget* AbrirPropEmpresaNovo(int pai) { return propEmpresa(true, pai); }

@@ -83,3 +83,10 @@ QWidget* AbrirMotivoEdicao(int motivo);
 QWidget* AbrirFeriadoEdicao(int feriado);
 // Assigns the active group's terminals to the listed employees ("Associar Terminal").
 QWidget* AbrirTerminalAssociarFuncionario(const TListaFuncionarios& funcionarios);
+
+// A company or department of the active group ("002.001"), modeless: an existing one, or a new one
+// below a parent (0 = a new top-level company).
+QWidget* AbrirPropEmpresa(int departamento);
+QWidget* AbrirPropEmpresaNovo(int pai);
+// The group dialog (modal, 0 = a new group); the saved key, 0 when cancelled.
+int AbrirGrupoEdicao(int grupo);

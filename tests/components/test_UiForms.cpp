@@ -17,6 +17,7 @@
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigEspelho.h"
+#include "Empresas.h"
 #include "ListasCadastros.h"
 #include "Terminais.h"
 #include "TfrmFeriadoEdicao.h"
@@ -82,6 +83,9 @@ const QList<FormCase>& programForms()
         {"frmMotivoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorMotivoEdicao({})); }},
         {"frmFeriadoEdicao", [](FormContext& c) { return new TfrmFeriadoEdicao(c.sessaoTeste()); }},
         {"frmConfigTerminal", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorConfigTerminal({})); }},
+        {"frmPropEmpresa", [](FormContext& c) { return new TfrmPropEmpresa(c.sessaoTeste()); }},
+        {"frmGrupoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorGrupoEdicao()); }},
+        {"frmSelecaoGrupo", [](FormContext& c) { return new TfrmSelecaoGrupo(c.sessaoTeste(), {}); }},
         {"frmTerminalAssociarFuncionario",
          [](FormContext& c) { return new TfrmTerminalAssociarFuncionario(c.sessaoTeste(), {}, QStringLiteral("Nenhum")); }},
         {"frmConfigMarcacoes", [](FormContext& c) { return new TfrmConfigMarcacoes(c.conn, c.grupo, nullptr); }},
