@@ -335,19 +335,19 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
         {"AbrirConfigEspelho", [] { return modal(configEspelho()); }},
         {"AbrirCargos",
          [] {
-             return listaCadastro(new TWListWindow(DescritorCargos(SessaoAtual(), acoesCadastro(AbrirCargoEdicao, AtualizarJanelasCargos))),
+             return listaCadastro(new TfrmCadastros(SessaoAtual(), DescritorCargos(SessaoAtual(), acoesCadastro(AbrirCargoEdicao, AtualizarJanelasCargos))),
                                   "TfrmCargos");
          }},
         {"AbrirEventos",
          [] { return listaCadastro(new TfrmEventos(SessaoAtual(), acoesCadastro(AbrirEventoEdicao, AtualizarJanelasEventos)), "TfrmEventos"); }},
         {"AbrirMotivos",
          [] {
-             return listaCadastro(new TWListWindow(DescritorMotivos(SessaoAtual(), acoesCadastro(AbrirMotivoEdicao, AtualizarJanelasMotivos))),
+             return listaCadastro(new TfrmCadastros(SessaoAtual(), DescritorMotivos(SessaoAtual(), acoesCadastro(AbrirMotivoEdicao, AtualizarJanelasMotivos))),
                                   "TfrmMotivos");
          }},
         {"AbrirFeriados",
          [] {
-             return listaCadastro(new TWListWindow(DescritorFeriados(SessaoAtual(), acoesCadastro(AbrirFeriadoEdicao, nullptr))),
+             return listaCadastro(new TfrmCadastros(SessaoAtual(), DescritorFeriados(SessaoAtual(), acoesCadastro(AbrirFeriadoEdicao, nullptr))),
                                   "TfrmFeriados");
          }},
         {"AbrirConfigTerminal", [] { return modal(configTerminal()); }},
