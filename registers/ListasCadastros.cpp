@@ -88,6 +88,17 @@ TWListDescriptor DescritorFeriados(TWSessao& sessao, const TCadastroAcoes& acoes
     return d;
 }
 
+TfrmCadastros::TfrmCadastros(TWSessao& sessao, const TWListDescriptor& descriptor, QWidget* parent)
+    : TWListWindow(descriptor, parent), m_sessao(sessao)
+{
+}
+
+void TfrmCadastros::CarregarLista()
+{
+    SetQuery(Descriptor().Sql, {m_sessao.GrupoAtivo()});
+    TWListWindow::CarregarLista();
+}
+
 TfrmEventos::TfrmEventos(TWSessao& sessao, const TCadastroAcoes& acoes, QWidget* parent) : TWListWindow(parent), m_sessao(sessao)
 {
     TWListDescriptor d = base(sessao, acoes);

@@ -21,6 +21,18 @@ TWListDescriptor DescritorCargos(TWSessao& sessao, const TCadastroAcoes& acoes);
 TWListDescriptor DescritorMotivos(TWSessao& sessao, const TCadastroAcoes& acoes);
 TWListDescriptor DescritorFeriados(TWSessao& sessao, const TCadastroAcoes& acoes);
 
+// A list of the active group's rows: its descriptor's query runs with the group of the moment, so
+// a list left open across a group switch shows the new group's rows when reloaded.
+class TfrmCadastros : public TWListWindow {
+    Q_OBJECT
+public:
+    TfrmCadastros(TWSessao& sessao, const TWListDescriptor& descriptor, QWidget* parent = nullptr);
+    void CarregarLista() override;
+
+private:
+    TWSessao& m_sessao;
+};
+
 // "Eventos": sorted by the column whose title was clicked (code or description), kept in the
 // settings for the next opening.
 class TfrmEventos : public TWListWindow {

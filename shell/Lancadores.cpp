@@ -16,6 +16,8 @@
 #include "TfrmPrincipal.h"
 #include "TfrmPropFuncionario.h"
 #include "TfrmConfigEspelho.h"
+#include "Departamentos.h"
+#include "Empresas.h"
 #include "ListasCadastros.h"
 #include "Terminais.h"
 #include "TfrmFeriadoEdicao.h"
@@ -295,6 +297,26 @@ bool configTerminal()
     return ok;
 }
 
+TGruposAcoes acoesGrupos()
+{
+    TGruposAcoes a;
+    a.Editar = [](int grupo) { return AbrirGrupoEdicao(grupo); };
+    a.GrupoCriado = [](int grupo) { CriarDepartamentoInicial(ConexaoAtual(), grupo); };
+    return a;
+}
+
+// The chosen group becomes active (its USU_GRUPO already written) and the main window follows.
+void trocarGrupo()
+{
+    SelecionarGrupoAtivo(ConexaoAtual(), LoginAtual());
+    if (DM()) {
+        DM()->AfterGroupChange();
+        DM()->LoadApontamentoPeriod();
+    }
+    if (TfrmPrincipal* main = frmPrincipal())
+        main->AtualizarTudo();
+}
+
 bool configEspelho()
 {
     PgConnection& conn = ConexaoAtual();
@@ -366,25 +388,38 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
         {"AbrirConfigEspelho", [] { return modal(configEspelho()); }},
         {"AbrirCargos",
          [] {
-             return listaCadastro(new TWListWindow(DescritorCargos(SessaoAtual(), acoesCadastro(AbrirCargoEdicao, AtualizarJanelasCargos))),
+             return listaCadastro(new TfrmCadastros(SessaoAtual(), DescritorCargos(SessaoAtual(), acoesCadastro(AbrirCargoEdicao, AtualizarJanelasCargos))),
                                   "TfrmCargos");
          }},
         {"AbrirEventos",
          [] { return listaCadastro(new TfrmEventos(SessaoAtual(), acoesCadastro(AbrirEventoEdicao, AtualizarJanelasEventos)), "TfrmEventos"); }},
         {"AbrirMotivos",
          [] {
-             return listaCadastro(new TWListWindow(DescritorMotivos(SessaoAtual(), acoesCadastro(AbrirMotivoEdicao, AtualizarJanelasMotivos))),
+             return listaCadastro(new TfrmCadastros(SessaoAtual(), DescritorMotivos(SessaoAtual(), acoesCadastro(AbrirMotivoEdicao, AtualizarJanelasMotivos))),
                                   "TfrmMotivos");
          }},
         {"AbrirFeriados",
          [] {
-             return listaCadastro(new TWListWindow(DescritorFeriados(SessaoAtual(), acoesCadastro(AbrirFeriadoEdicao, nullptr))),
+             return listaCadastro(new TfrmCadastros(SessaoAtual(), DescritorFeriados(SessaoAtual(), acoesCadastro(AbrirFeriadoEdicao, nullptr))),
                                   "TfrmFeriados");
          }},
         {"AbrirConfigTerminal", [] { return modal(configTerminal()); }},
         {"AbrirUsuarios", [] { AbrirUsuarios(SessaoAtual()); return modal(false); }},  // it reports no Ok
         {"AbrirParametros", [] { return modeless(listaParametros()); }},
         {"AbrirFaixas", [] { return modeless(listaFaixas()); }},
+        {"AbrirGrupos",
+         [] {
+             auto* w = new TfrmGrupos(SessaoAtual(), acoesGrupos());
+             TWindowRegistry::Register(w, QStringLiteral("TfrmGrupos"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+             w->CarregarLista();
+             return modeless(w);
+         }},
+        {"AbrirSelecaoGrupo",
+         [] {
+             ConexaoAtual();
+             TfrmSelecaoGrupo w(SessaoAtual(), [](int) { trocarGrupo(); }, MainForm());
+             return modal(w.exec() == QDialog::Accepted);
+         }},
     };
     return factories;
 }
@@ -625,3 +660,32 @@ QWidget* AbrirFaixaEdicao(int key)
     w->SetIndice(key);
     return mostrar(w);
 }
+
+int AbrirGrupoEdicao(int grupo)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirGrupoEdicao"));
+    ConexaoAtual();
+    TfrmCadastroEdicao w(SessaoAtual(), DescritorGrupoEdicao(), MainForm());
+    w.SetIndice(grupo);
+    return w.exec() == QDialog::Accepted ? w.Indice() : 0;
+}
+
+namespace {
+QWidget* propEmpresa(bool novo, int departamento)
+{
+    if (!novo && departamento <= 0)
+        return nullptr;  // no department selected
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirPropEmpresa"));
+    ConexaoAtual();
+    auto* w = new TfrmPropEmpresa(SessaoAtual(), AtualizarJanelasDepartamentos, MainForm());
+    if (novo)
+        w->SetNovoDepartamento(departamento);
+    else
+        w->SetDepartamento(departamento);
+    return mostrar(w);
+}
+}  // namespace
+
+QWidget* AbrirPropEmpresa(int departamento) { return propEmpresa(false, departamento); }
+
+QWidget* AbrirPropEmpresaNovo(int pai) { return propEmpresa(true, pai); }

@@ -93,3 +93,10 @@ QWidget* AbrirParametroEdicao(int key, bool copia = false);
 QWidget* AbrirParametroEdicaoFuncionario(const TListaFuncionarios& funcionarios);
 // An overtime band table by key, 0 = new ("001.016"); the list is "AbrirFaixas" ("001.015").
 QWidget* AbrirFaixaEdicao(int key);
+
+// A company or department of the active group ("002.001"), modeless: an existing one, or a new one
+// below a parent (0 = a new top-level company).
+QWidget* AbrirPropEmpresa(int departamento);
+QWidget* AbrirPropEmpresaNovo(int pai);
+// The group dialog (modal, 0 = a new group); the saved key, 0 when cancelled.
+int AbrirGrupoEdicao(int grupo);

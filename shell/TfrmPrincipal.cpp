@@ -440,11 +440,11 @@ void TfrmPrincipal::criarMenuTabelas(QMenuBar* bar)
 void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
 {
     QMenu* m = bar->addMenu(S("Empresa"));
-    comando(m, "acGrupos", S("Grupos de Empresas"));
-    comando(m, "acAlterarGrupo", S("Alterar Grupo de Empresas"));
+    comando(m, "acGrupos", S("Grupos de Empresas"), lancador("AbrirGrupos"));
+    comando(m, "acAlterarGrupo", S("Alterar Grupo de Empresas"), lancador("AbrirSelecaoGrupo"));
     m->addSeparator();
-    comando(m, "acNovoDepto", S("Novo Departamento"));
-    comando(m, "acPropDepto", S("Propriedades"));
+    comando(m, "acNovoDepto", S("Novo Departamento"), [] { AbrirPropEmpresaNovo(WorkingContext().DepartamentoAtual.Id); });
+    comando(m, "acPropDepto", S("Propriedades"), [] { AbrirPropEmpresa(WorkingContext().DepartamentoAtual.Id); });
     comando(m, "acExcluirDepto", S("Excluir"), [this] { ExcluirDepartamento(ConexaoAtual(), WLogin1); });
     m->addSeparator();
     comando(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."));
@@ -653,8 +653,8 @@ void TfrmPrincipal::criarBarras()
 void TfrmPrincipal::criarMenusContexto()
 {
     pmDeptos = new QMenu(this);
-    pmDeptos->addAction(S("Novo Departamento..."))->setEnabled(false);
-    pmDeptos->addAction(S("Propriedades..."))->setEnabled(false);
+    comando(pmDeptos, "pmNovoDepto", S("Novo Departamento..."), [] { AbrirPropEmpresaNovo(WorkingContext().DepartamentoAtual.Id); });
+    comando(pmDeptos, "pmPropDepto", S("Propriedades..."), [] { AbrirPropEmpresa(WorkingContext().DepartamentoAtual.Id); });
     pmDeptos->addAction(acao("acExcluirDepto"));
     QAction* atualizar = comando(pmDeptos, "acAtualizarDeptos", S("Atualizar"), [this] { CarregarDepartamentos(); });
     atualizar->setShortcut(QKeySequence(Qt::Key_F5));

@@ -17,6 +17,7 @@
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigEspelho.h"
+#include "Empresas.h"
 #include "ListasCadastros.h"
 #include "Terminais.h"
 #include "TfrmFeriadoEdicao.h"
@@ -87,6 +88,9 @@ const QList<FormCase>& programForms()
         {"frmMotivoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorMotivoEdicao({})); }},
         {"frmFeriadoEdicao", [](FormContext& c) { return new TfrmFeriadoEdicao(c.sessaoTeste()); }},
         {"frmConfigTerminal", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorConfigTerminal({})); }},
+        {"frmPropEmpresa", [](FormContext& c) { return new TfrmPropEmpresa(c.sessaoTeste()); }},
+        {"frmGrupoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorGrupoEdicao()); }},
+        {"frmSelecaoGrupo", [](FormContext& c) { return new TfrmSelecaoGrupo(c.sessaoTeste(), {}); }},
         {"frmTerminalAssociarFuncionario",
          [](FormContext& c) { return new TfrmTerminalAssociarFuncionario(c.sessaoTeste(), {}, QStringLiteral("Nenhum")); }},
         {"frmParametroEdicao", [](FormContext& c) { return new TfrmParametroEdicao(c.sessaoTeste()); }},

@@ -118,8 +118,8 @@ TEST_F(SmallRegisters, EachRegisterNewEditRequiredDelete)
         QString heading;
         std::function<void(TfrmCadastroEdicao&)> more;  // the other required fields of a new row
     };
-    auto cargos = [this](TCadastroAcoes a) { return new TWListWindow(DescritorCargos(sessao, a)); };
-    auto motivos = [this](TCadastroAcoes a) { return new TWListWindow(DescritorMotivos(sessao, a)); };
+    auto cargos = [this](TCadastroAcoes a) { return new TfrmCadastros(sessao, DescritorCargos(sessao, a)); };
+    auto motivos = [this](TCadastroAcoes a) { return new TfrmCadastros(sessao, DescritorMotivos(sessao, a)); };
     auto eventos = [this](TCadastroAcoes a) { return new TfrmEventos(sessao, a); };
     const Case cases[] = {
         {"job titles", DescritorCargoEdicao, cargos, "dbo.cargos", "car", "Novo Cargo", {}},
@@ -206,10 +206,16 @@ TEST_F(SmallRegisters, JobTitleCountLeavesOutDismissed)
         "INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_dt_dem, func_pwd, func_cargo, func_marcado_exclusao) VALUES "
         "(7112, 'Ana', '2020-01-02', NULL, '', 7131, 0), (7112, 'Bruno', '2020-01-02', '2024-05-31', '', 7131, 0), "
         "(7112, 'Carla', '2020-01-02', NULL, '', 7131, 1), (7113, 'Davi', '2020-01-02', NULL, '', 7132, 0)"));
-    TWListWindow list(DescritorCargos(sessao, {}));
+    TfrmCadastros list(sessao, DescritorCargos(sessao, {}));
     list.CarregarLista();
     EXPECT_EQ(column(list.sgLista, 0), QStringList({"Caixa", "Padeiro"}));
     EXPECT_EQ(column(list.sgLista, 1), QStringList({"1", "2"}));
+    // a list left open across a group switch reloads the new group's rows
+    db().exec(QStringLiteral("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES (7102, 'Motorista')"));
+    sessao.Grupo = 7102;
+    list.CarregarLista();
+    EXPECT_EQ(column(list.sgLista, 0), QStringList{"Motorista"});
+    sessao.Grupo = 7101;
     db().exec(QStringLiteral("DELETE FROM dbo.funcionarios; DELETE FROM dbo.cargos"));
 }
 
@@ -279,7 +285,7 @@ TEST_F(SmallRegisters, HolidaysByKindAndDepartment)
     db().exec(QStringLiteral("INSERT INTO dbo.feriados (fer_grupo, fer_descricao, fer_dia, fer_mes) VALUES "
                              "(7101, 'Confraternização Universal', 1, 1), (7102, 'De outro grupo', 2, 2)"));
     int edited = -1;
-    TWListWindow list(DescritorFeriados(sessao, {[&](int k) { edited = k; }, {}}));
+    TfrmCadastros list(sessao, DescritorFeriados(sessao, {[&](int k) { edited = k; }, {}}));
     list.CarregarLista();
     EXPECT_EQ(column(list.sgLista, 0), QStringList({"Confraternização Universal", "Natal (Matriz)", "Natal (Padaria)", "Natal (Confeitaria)"}));
     EXPECT_EQ(column(list.sgLista, 1), QStringList({"", "24/12/2026", "", ""}));

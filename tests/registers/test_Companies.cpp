@@ -1,0 +1,288 @@
+// Companies, departments and groups on the test cluster, windows offscreen: the codes of new
+// departments, the required name, the group list (counts, delete refused for the active group,
+// users moved to it, a new group's first department) and the group switch, which writes the user's
+// group and makes the main window follow.
+#include "WindowTestSupport.h"
+#include "Departamentos.h"
+#include "Empresas.h"
+#include "Lancadores.h"
+#include "TDM.h"
+#include "TWButtonsDialog.h"
+#include "TWComboBox.h"
+#include "TWEdit.h"
+#include "TWLogin.h"
+#include "TWRegistry.h"
+#include "TWStringGrid.h"
+#include "TestDatabase.h"
+#include "TestSessao.h"
+#include "TfrmPrincipal.h"
+#include "WErrors.h"
+#include "WorkingContext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using testui::Messages;
+
+class Companies : public testdb::DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        db().exec(QStringLiteral(
+            "DELETE FROM dbo.usuarios; DELETE FROM dbo.empresas; DELETE FROM dbo.grupos;"
+            "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (7201, 'Padaria Central'), (7202, 'Mercado Bom Preço');"
+            "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES "
+            "(7211, 7201, '001', 'Matriz'), (7212, 7201, '002', 'Filial Centro'), (7213, 7201, '002.001', 'Caixa'), "
+            "(7214, 7201, '002.003', 'Estoque'), (7221, 7202, '003', 'Loja');"
+            "INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_dt_dem, func_pwd) VALUES "
+            "(7211, 'Ana', '2020-01-02', NULL, ''), (7213, 'Bruno', '2020-01-02', '2024-01-31', ''), "
+            "(7221, 'Carla', '2021-03-01', NULL, '');"
+            "INSERT INTO dbo.usuarios (usu_ind, usu_login, usu_pwd, usu_nome, usu_grupo) VALUES "
+            "(7231, 'MARIA', 'x', 'Maria', 7201), (7232, 'JOAO', 'x', 'João', 7202)"));
+        sessao.Conn = &db();
+        sessao.Grupo = 7201;
+        sessao.UsuarioId = 7231;
+        sessao.LoginUsuario = &login;
+        login.IsAdmin = true;
+    }
+
+    QString value(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params).toString().trimmed(); }
+
+    static void type(QWidget* w, const QString& text)
+    {
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->clear();
+        // Key by key as typed; accented letters too, which keyClicks does not take.
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(w, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(w, &release);
+        }
+    }
+
+    static bool ok(TfrmCadastroEdicao& w)
+    {
+        bool saved = false;
+        try {
+            w.WButtonsDialog1Ok(saved);
+        } catch (const WAbort&) {
+        }
+        return saved;
+    }
+
+    static QStringList column(const TWStringGrid* g, int col)
+    {
+        QStringList out;
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            if (!g->Cells(2, r).isEmpty())
+                out << g->Cells(col, r).trimmed();
+        return out;
+    }
+
+    TTestSessao sessao;
+    TWLogin login;
+};
+
+TEST_F(Companies, NewDepartmentsTakeTheNextCodeBelowTheirParent)
+{
+    struct Case {
+        const char* name;
+        int parent;
+        const char* typed;
+        const char* code;
+        const char* parentShown;  // "" = the parent caption hidden
+    };
+    const Case cases[] = {
+        {"first child", 7211, "Padaria", "001.001", "Matriz"},
+        {"after the highest child", 7212, "Depósito", "002.004", "Filial Centro"},
+        {"a new top-level company", 0, "Nova Unidade", "004", ""},
+    };
+    int refreshed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmPropEmpresa w(sessao, [&] { ++refreshed; });
+        w.SetNovoDepartamento(c.parent);
+        EXPECT_EQ(w.windowTitle(), "Departamento");
+        EXPECT_EQ(w.lbTituloVista->text(), "Novo Departamento");
+        EXPECT_EQ(w.lbDepartamentoPai->text(), QString::fromUtf8(c.parentShown));
+        EXPECT_EQ(w.lbResponsavel->isVisibleTo(&w), *c.parentShown != 0);
+        type(w.findChild<TWEdit*>("edNome"), QString::fromUtf8(c.typed));
+        w.findChild<TWComboBox*>("cbUF")->setValue("SP");
+        EXPECT_TRUE(ok(w));
+        EXPECT_EQ(value("SELECT emp_cod || '|' || emp_grupo || '|' || emp_uf FROM dbo.empresas WHERE emp_ind = $1", {w.Indice()}),
+                  QString::fromLatin1(c.code) + "|7201|SP");
+    }
+    EXPECT_EQ(refreshed, 3);
+    EXPECT_EQ(CodigosUF().size(), 27);
+
+    // the name is required; an edit keeps the code and shows the parent
+    {
+        Messages msgs;
+        TfrmPropEmpresa w(sessao);
+        w.SetNovoDepartamento(7211);
+        EXPECT_FALSE(ok(w));
+        EXPECT_EQ(msgs.texts, QStringList{"O seguintes campos são obrigatórios:\n\nNome da Empresa/Departamento\n"});
+    }
+    TfrmPropEmpresa w(sessao);
+    w.SetDepartamento(7213);
+    EXPECT_EQ(w.lbTituloVista->text(), "Caixa");
+    EXPECT_EQ(w.lbDepartamentoPai->text(), "Filial Centro");
+    EXPECT_EQ(w.Pai(), 7212);
+    type(w.findChild<TWEdit*>("edCGC"), "12.345.678/0001-90");
+    EXPECT_TRUE(ok(w));
+    EXPECT_EQ(value("SELECT emp_cod || '|' || emp_cnpj FROM dbo.empresas WHERE emp_ind = 7213"), "002.001|12.345.678/0001-90");
+}
+
+TEST_F(Companies, GroupListCountsDeletesAndCreates)
+{
+    int nextKey = 0, created = 0;
+    TGruposAcoes acoes;
+    acoes.Editar = [&](int key) { return key == 0 ? nextKey : key; };
+    acoes.GrupoCriado = [&](int grupo) {
+        ++created;
+        CriarDepartamentoInicial(db(), grupo);
+    };
+    TfrmGrupos w(sessao, acoes);
+    w.CarregarLista();
+    EXPECT_EQ(w.windowTitle(), "Grupos");
+    EXPECT_EQ(column(w.sgLista, 0), QStringList({"Mercado Bom Preço", "Padaria Central"}));
+    EXPECT_EQ(column(w.sgLista, 1), QStringList({"1", "2"}));  // dismissed employees counted
+
+    // the active group is never deleted
+    {
+        Messages msgs;
+        w.SelectKeys({7201});
+        ASSERT_TRUE(w.acExcluir->isEnabled());
+        EXPECT_THROW(w.acExcluir->trigger(), WAbort);
+        EXPECT_EQ(msgs.texts, QStringList{"Não é possível excluir o grupo ativo"});
+        EXPECT_EQ(value("SELECT count(*) FROM dbo.grupos"), "2");
+    }
+    // another group goes; its users move to the active group instead of losing their accounts
+    {
+        Messages msgs;
+        w.SelectKeys({7202});
+        w.acExcluir->trigger();
+        EXPECT_EQ(msgs.texts, QStringList{"Excluir o registro selecionado?"});
+    }
+    EXPECT_EQ(value("SELECT string_agg(gru_ind::text, ',') FROM dbo.grupos"), "7201");
+    EXPECT_EQ(value("SELECT string_agg(usu_login || '=' || usu_grupo, ',' ORDER BY usu_ind) FROM dbo.usuarios"), "MARIA=7201,JOAO=7201");
+    // one group left: no delete
+    w.SelectKeys({7201});
+    EXPECT_FALSE(w.acExcluir->isEnabled());
+
+    // a new group gets its first department, named after it, and is selected
+    nextKey = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Oficina Rápida') RETURNING gru_ind").toInt();
+    w.acNovo->trigger();
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(value("SELECT rtrim(emp_nome) FROM dbo.empresas WHERE emp_grupo = $1", {nextKey}), "Oficina Rápida");
+    EXPECT_EQ(w.SelectedKeys(), QList<int>{nextKey});
+    EXPECT_TRUE(w.acExcluir->isEnabled());
+}
+
+TEST_F(Companies, GroupDialogTakesFortyCharactersAndNeedsAName)
+{
+    TfrmCadastroEdicao w(sessao, DescritorGrupoEdicao());
+    w.SetIndice(0);
+    EXPECT_EQ(w.windowTitle(), "Grupo");
+    EXPECT_EQ(w.lbTituloVista->text(), "Novo Grupo");
+    auto* nome = w.findChild<TWEdit*>("edDescricao");
+    EXPECT_EQ(nome->maxLength(), 40);
+    {
+        Messages msgs;
+        EXPECT_FALSE(ok(w));
+        EXPECT_EQ(msgs.texts, QStringList{"O seguintes campos são obrigatórios:\n\nRazão Social\n"});
+    }
+    type(nome, "Transportes Serra Azul Ltda");
+    EXPECT_TRUE(ok(w));
+    EXPECT_EQ(value("SELECT gru_descricao FROM dbo.grupos WHERE gru_ind = $1", {w.Indice()}), "Transportes Serra Azul Ltda");
+}
+
+TEST_F(Companies, GroupChoiceWritesTheUsersGroup)
+{
+    int chosen = 0;
+    TfrmSelecaoGrupo w(sessao, [&](int g) { chosen = g; });
+    EXPECT_EQ(w.windowTitle(), "Empresas");
+    EXPECT_EQ(w.lbTituloVista->text(), "Selecione a Empresa");
+    ASSERT_EQ(w.lbGrupos->count(), 2);
+    EXPECT_EQ(w.GrupoEscolhido(), 7201);  // the active group preselected
+    EXPECT_EQ(w.lbGrupos->item(1)->data(Qt::UserRole + 1).toInt(), 2);
+    w.lbGrupos->setCurrentRow(0);
+
+    // the support account has no user row to remember the choice in
+    sessao.UsuarioId = 0;
+    {
+        Messages msgs;
+        bool saved = true;
+        EXPECT_THROW(w.WButtonsDialog1Ok(saved), WAbort);
+        EXPECT_EQ(msgs.texts, QStringList{"Para alterar o grupo é necessário logar com um usuário válido"});
+        EXPECT_EQ(chosen, 0);
+    }
+    sessao.UsuarioId = 7231;
+    bool saved = false;
+    w.WButtonsDialog1Ok(saved);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(chosen, 7202);
+    EXPECT_EQ(value("SELECT usu_grupo FROM dbo.usuarios WHERE usu_ind = 7231"), "7202");
+}
+
+TEST_F(Companies, GroupSwitchMakesTheMainWindowFollow)
+{
+    testui::SettingsFolder folder;
+    TWRegistry reg{HorvaneRegistryRoot};
+    TDM dm{reg};
+    dm.Conn.open(dbParams());
+    DM() = &dm;
+    WorkingContext() = TWorkingContext();
+    {
+        TfrmPrincipal main;
+        main.WLogin1.IsAdmin = true;
+        main.WLogin1.UserId = 7231;
+        SelecionarGrupoAtivo(dm.Conn, main.WLogin1);
+        main.AtualizarTudo();
+        EXPECT_EQ(WorkingContext().GrupoAtivo.Id, 7201);
+        ASSERT_TRUE(main.acao("acAlterarGrupo")->isEnabled());
+        for (const char* a : {"acGrupos", "acNovoDepto", "acPropDepto", "pmNovoDepto", "pmPropDepto"})
+            EXPECT_TRUE(main.acao(a)->isEnabled()) << a;
+
+        // choose the other group in the modal dialog as soon as it is up
+        QTimer chooser;
+        chooser.setInterval(20);
+        QObject::connect(&chooser, &QTimer::timeout, [] {
+            auto* d = qobject_cast<TfrmSelecaoGrupo*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            d->lbGrupos->setCurrentRow(0);
+            d->WButtonsDialog1->clickOk();
+        });
+        chooser.start();
+        main.acao("acAlterarGrupo")->trigger();
+        chooser.stop();
+
+        EXPECT_EQ(value("SELECT usu_grupo FROM dbo.usuarios WHERE usu_ind = 7231"), "7202");
+        EXPECT_EQ(WorkingContext().GrupoAtivo.Id, 7202);
+        EXPECT_EQ(main.windowTitle(), "Horvane4 - [Mercado Bom Preço]");
+        ASSERT_EQ(main.tvDeptos->topLevelItemCount(), 1);
+        EXPECT_EQ(main.tvDeptos->topLevelItem(0)->text(0), "Loja");
+    }
+    DM() = nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
