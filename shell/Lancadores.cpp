@@ -5,16 +5,19 @@
 #include "Funcionarios.h"
 #include "TDM.h"
 #include "TfrmApontamentoIniciar.h"
+#include "TfrmAbono.h"
 #include "TfrmBackup.h"
 #include "ConnectionSettings.h"
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigMarcacoes.h"
 #include "TfrmImportacaoMarcacoes.h"
+#include "TfrmJustificativas.h"
 #include "TfrmPrincipal.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmVariaveis.h"
 #include "TfrmVariaveisDigitacao.h"
+#include "SqlVariables.h"
 #include "TrelEspelho.h"
 #include "TWLogin.h"
 #include "TWSessao.h"
@@ -408,4 +411,52 @@ void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios)
         AbrirEspelho2(funcionarios, wc.DataAp2, wc.DataAp1);
     else
         AbrirEspelho(funcionarios, wc.DataAp2, wc.DataAp1);
+}
+
+namespace {
+TfrmJustificativas* novaListaJustificativas()
+{
+    auto* w = new TfrmJustificativas(SessaoAtual(), [] { AtualizarJanelasPrincipal(); }, nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmJustificativas"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    return w;
+}
+}  // namespace
+
+bool AbrirAbono(const TListaFuncionarios& funcionarios, const QStringList& dias)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirAbono"));
+    QList<QDate> datas;
+    for (const QString& d : dias)
+        datas << QDate::fromString(d.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    TfrmAbono w(SessaoAtual(), [funcionarios] { AtualizarJanelasPrincipal(funcionarios); }, MainForm());
+    w.SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
+    w.SetDias(datas, SelectedDaysCaption(dias));
+    return w.exec() == QDialog::Accepted;
+}
+
+bool AbrirAbonoTudo(const TListaFuncionarios& funcionarios)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirAbonoTudo"));
+    QStringList nomes;
+    for (const TItemFuncionario& item : funcionarios)
+        nomes << item.Nome;
+    TfrmAbonoTudo w(SessaoAtual(), [funcionarios] { AtualizarJanelasPrincipal(funcionarios); }, MainForm());
+    w.CarregarFuncionarios(idsFuncionarios(funcionarios), nomes);
+    return w.exec() == QDialog::Accepted;
+}
+
+QWidget* AbrirJustificativasFuncionario(const TFuncionario& funcionario)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirJustificativasFuncionario"));
+    TfrmJustificativas* w = novaListaJustificativas();
+    w->SetFuncionario(funcionario.Id, funcionario.Nome);
+    return mostrar(w);
+}
+
+QWidget* AbrirJustificativasDepartamento(const TDepartamento& departamento)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirJustificativasDepartamento"));
+    TfrmJustificativas* w = novaListaJustificativas();
+    w->SetDepartamento(departamento.Id, departamento.Nome);
+    return mostrar(w);
 }

@@ -74,3 +74,11 @@ void AbrirEspelho2(const TListaFuncionarios& funcionarios, const QDate& fim, con
 // The "Espelho de Ponto" command: the layout chosen for the active group, the open period; asks
 // for a selection when the list is empty.
 void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios);
+
+// Justifications: justifying days of employees (modal, "003.003"; the days as "dd/mm/yyyy"),
+// excusing every discount of the open period ("003.003"), and the list of one employee's or a
+// department's justifications ("003.014"). The dialogs answer true on Ok.
+bool AbrirAbono(const TListaFuncionarios& funcionarios, const QStringList& dias);
+bool AbrirAbonoTudo(const TListaFuncionarios& funcionarios);
+QWidget* AbrirJustificativasFuncionario(const TFuncionario& funcionario);
+QWidget* AbrirJustificativasDepartamento(const TDepartamento& departamento);

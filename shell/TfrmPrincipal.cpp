@@ -424,7 +424,7 @@ void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
     comando(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."));
     comando(m, "acFuncExcluidos", S("Funcionários Excluídos"));
     comando(m, "acVariaveisDepto", S("Variáveis Lançadas"), [] { AbrirVariaveisDepartamento(WorkingContext().DepartamentoAtual); });
-    comando(m, "acJustificativasDepto", S("Justificativas"));
+    comando(m, "acJustificativasDepto", S("Justificativas"), [] { AbrirJustificativasDepartamento(WorkingContext().DepartamentoAtual); });
 }
 
 void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
@@ -442,7 +442,11 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(sub, "acObservacao", S("Observação"))->setVisible(false);
     comando(sub, "acEditarObservacao", S("Editar Observação"))->setVisible(false);
     comando(sub, "acExcluirObservacao", S("Excluir Observação"), [this] { ExcluirObservacao(); })->setVisible(false);
-    comando(m, "acAbonoTudo", S("Justificar Todo o Período"));
+    comando(m, "acAbonoTudo", S("Justificar Todo o Período"), [this] {
+        const TListaFuncionarios entries = FuncionariosSelecionados(sgFuncionarios);
+        if (!entries.isEmpty())
+            AbrirAbonoTudo(entries);
+    });
     comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"));
     comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"));
     comando(m, "acRegistro", S("Registro Eletrônico"));
@@ -454,7 +458,7 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(sub, "acApagarBcoAnterior", S("Apagar Lançamentos Anteriores"), [this] { ApagarBancoHoras(1); });
     comando(sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"), [this] { ApagarBancoHoras(2); });
     comando(m, "acVariaveisFunc", S("Variáveis Lançadas"), [] { AbrirVariaveisFuncionario(WorkingContext().FuncionarioAtual); });
-    comando(m, "acJustificativasFunc", S("Justificativas"));
+    comando(m, "acJustificativasFunc", S("Justificativas"), [] { AbrirJustificativasFuncionario(WorkingContext().FuncionarioAtual); });
     comando(m, "acTodasMarcacoes", S("Todas as Marcações"));
     comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"));
     comando(m, "acPesquisarFuncionario", S("Pesquisar Funcionário"))->setVisible(false);
@@ -584,6 +588,8 @@ void TfrmPrincipal::criarBarras()
         std::function<void()> run;
         if (QLatin1String(name) == QLatin1String("acReprocessarApontamento"))
             run = [this] { ReprocessarApontamento(); };
+        else if (QLatin1String(name) == QLatin1String("acJustificar"))
+            run = [this] { justificarDias(); };
         Barra1->addAction(comando(nullptr, S(name), S(caption), run));
     }
 
@@ -1133,7 +1139,7 @@ void TfrmPrincipal::criarMenuAponta()
     pmAponta = new QMenu(this);
     pmAponta->setObjectName(QStringLiteral("pmAponta"));
     QMenu* m = pmAponta;
-    comando(m, "acApJustificar", S("Justificar..."));
+    comando(m, "acApJustificar", S("Justificar..."), [this] { justificarDias(); });
     comando(m, "acApAbrirExpediente", S("Abrir Expediente..."));
     comando(m, "acApDefinirAlternativo", S("Definir Expediente Alternativo..."));
     comando(m, "acApExcluirAlternativo", S("Excluir Expediente Alternativo"), [this] { ExcluirExpedienteAlternativo(); });
@@ -1279,6 +1285,15 @@ void TfrmPrincipal::recarregarAposMarcar()
     m_carregando = true;
     SelecionarFuncionarios(entries);
     m_carregando = false;
+}
+
+void TfrmPrincipal::justificarDias()
+{
+    const TListaFuncionarios funcionarios = FuncionariosComando();
+    const QStringList dias = DiasSelecionados();
+    if (funcionarios.isEmpty() || dias.isEmpty())
+        return;
+    AbrirAbono(funcionarios, dias);
 }
 
 namespace {

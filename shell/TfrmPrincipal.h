@@ -183,6 +183,8 @@ private:
     void criarMenusContexto();
     void criarMenuAponta();
     void recarregarAposMarcar();
+    // "Justificar": the command's employees and the selected days, in the justification dialog.
+    void justificarDias();
     // Checks the one command of the option group "<prefixo>0".."<prefixo><quantas-1>" that is n.
     void marcarOpcao(const char* prefixo, int quantas, int n);
     QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run = {});

@@ -11,6 +11,7 @@
 #include "TWRegistry.h"
 #include "TestDatabase.h"
 #include "TestSessao.h"
+#include "TfrmAbono.h"
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmAssistenteConfig.h"
 #include "TfrmBackup.h"
@@ -73,6 +74,8 @@ const QList<FormCase>& programForms()
     static const QList<FormCase> forms{
         {"frmApontamentoIniciar", [](FormContext&) { return new TfrmApontamentoIniciar(QDate(2019, 1, 21)); }},
         {"frmVariaveisDigitacao", [](FormContext& c) { return new TfrmVariaveisDigitacao(c.sessaoTeste()); }},
+        {"frmAbono", [](FormContext& c) { return new TfrmAbono(c.sessaoTeste()); }},
+        {"frmAbonoTudo", [](FormContext& c) { return new TfrmAbonoTudo(c.sessaoTeste()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
         {"frmConfigMarcacoes", [](FormContext& c) { return new TfrmConfigMarcacoes(c.conn, c.grupo, nullptr); }},
         {"frmImportacaoMarcacoes",
