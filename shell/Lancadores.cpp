@@ -7,6 +7,8 @@
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmAbono.h"
 #include "TfrmBackup.h"
+#include "TfrmBancoHorasManual.h"
+#include "TfrmBcoHoras.h"
 #include "ConnectionSettings.h"
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
@@ -459,4 +461,41 @@ QWidget* AbrirJustificativasDepartamento(const TDepartamento& departamento)
     TfrmJustificativas* w = novaListaJustificativas();
     w->SetDepartamento(departamento.Id, departamento.Nome);
     return mostrar(w);
+}
+
+bool AbrirBancoHorasManual(int funcionario, int status, const QDate& dia)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirBancoHorasManual"));
+    if (funcionario <= 0)
+        return false;
+    TfrmBancoHorasManual w(SessaoAtual(), [] {
+        AtualizarJanelasPrincipal();
+        AtualizarJanelasBcoHoras();
+    }, MainForm());
+    w.CarregarLancamento(funcionario, dia, status);
+    return w.exec() == QDialog::Accepted;
+}
+
+QWidget* AbrirBcoHoras(const TFuncionario& funcionario)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirBcoHoras"));
+    TBcoHorasAcoes acoes;
+    acoes.LancamentoAvulso = [](int f) { AbrirBancoHorasManual(f, 0, QDate()); };
+    acoes.LancarFolha = [](int f, const QDate& d) { AbrirBancoHorasFolha(f, d); };
+    acoes.Alterados = [] {
+        AtualizarJanelasPrincipal();
+        AtualizarJanelasBcoHoras();
+    };
+    auto* w = new TfrmBcoHoras(SessaoAtual(), acoes, nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmBcoHoras"), {{QStringLiteral("CarregarExtrato"), [w] { w->CarregarExtrato(); }}});
+    w->SetFuncionario(funcionario.Id, funcionario.Nome);
+    return mostrar(w);
+}
+
+bool AbrirBancoHorasFolha(int funcionario, const QDate& dia)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirBancoHorasFolha"));
+    TfrmBancoHorasFolha w(SessaoAtual(), [] { AtualizarJanelasBcoHoras(); }, MainForm());
+    w.Preparar(funcionario, dia);
+    return w.exec() == QDialog::Accepted;
 }

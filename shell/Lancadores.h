@@ -82,3 +82,10 @@ bool AbrirAbono(const TListaFuncionarios& funcionarios, const QStringList& dias)
 bool AbrirAbonoTudo(const TListaFuncionarios& funcionarios);
 QWidget* AbrirJustificativasFuncionario(const TFuncionario& funcionario);
 QWidget* AbrirJustificativasDepartamento(const TDepartamento& departamento);
+
+// The hour bank: an entry by hand for an employee's day (modal, "003.007"; status 71 to 74 or 81
+// for the day's overtime or discount, 0 for a loose entry; an invalid day is chosen in the
+// dialog), the statement of an employee ("003.006") and posting a balance to payroll (modal).
+bool AbrirBancoHorasManual(int funcionario, int status, const QDate& dia);
+QWidget* AbrirBcoHoras(const TFuncionario& funcionario);
+bool AbrirBancoHorasFolha(int funcionario, const QDate& dia);

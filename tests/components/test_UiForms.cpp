@@ -13,6 +13,7 @@
 #include "TestSessao.h"
 #include "TfrmAbono.h"
 #include "TfrmApontamentoIniciar.h"
+#include "TfrmBancoHorasManual.h"
 #include "TfrmAssistenteConfig.h"
 #include "TfrmBackup.h"
 #include "TfrmBancoDados.h"
@@ -76,6 +77,8 @@ const QList<FormCase>& programForms()
         {"frmVariaveisDigitacao", [](FormContext& c) { return new TfrmVariaveisDigitacao(c.sessaoTeste()); }},
         {"frmAbono", [](FormContext& c) { return new TfrmAbono(c.sessaoTeste()); }},
         {"frmAbonoTudo", [](FormContext& c) { return new TfrmAbonoTudo(c.sessaoTeste()); }},
+        {"frmBancoHorasManual", [](FormContext& c) { return new TfrmBancoHorasManual(c.sessaoTeste()); }},
+        {"frmBancoHorasFolha", [](FormContext& c) { return new TfrmBancoHorasFolha(c.sessaoTeste()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
         {"frmConfigMarcacoes", [](FormContext& c) { return new TfrmConfigMarcacoes(c.conn, c.grupo, nullptr); }},
         {"frmImportacaoMarcacoes",
