@@ -290,6 +290,26 @@ TEST_F(Justifications, ListValuesAttachmentsAndDelete)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.justificativas")), 1);
 }
 
+TEST_F(Justifications, ABusyEmployeeLosesNothing)
+{
+    month(E1, {{Wed16, QString()}});
+    db().exec(QStringLiteral("SET lock_timeout = '300ms'"));
+    PgConnection other;
+    other.open(dbParams());
+    other.begin();
+    other.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9101, 1001)"));  // a period run or an import of Ana
+    testui::Messages msgs;
+    EXPECT_THROW(Justificar(sessao, {E2, E1}, {Wed16}, tudo(QStringLiteral("Atestado"))), WAbort);
+    ASSERT_EQ(msgs.texts.size(), 1);
+    EXPECT_TRUE(msgs.texts.first().startsWith(QStringLiteral("Os dias de Ana Teste estão em uso por outra sessão"))
+                    || msgs.texts.first().startsWith(QStringLiteral("Os dias dos funcionários selecionados estão em uso")))
+        << msgs.texts.first().toStdString();
+    other.rollback();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.justificativas")), 0);
+    EXPECT_EQ(day(E1, Wed16), "DESC=8:00 FALTA=8:00 ABONO=0:00 EXTRA=0:00");
+    EXPECT_FALSE(TDescDsrBracket::tableExists(db()));
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
