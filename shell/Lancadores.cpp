@@ -5,7 +5,10 @@
 #include "Funcionarios.h"
 #include "TDM.h"
 #include "TfrmApontamentoIniciar.h"
+#include "TfrmAbono.h"
 #include "TfrmBackup.h"
+#include "TfrmBancoHorasManual.h"
+#include "TfrmBcoHoras.h"
 #include "ConnectionSettings.h"
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
@@ -13,6 +16,7 @@
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmLoginAllUsersForm.h"
 #include "PgConnection.h"
+#include "TfrmJustificativas.h"
 #include "TfrmPrincipal.h"
 #include "TfrmPropFuncionario.h"
 #include "TfrmConfigEspelho.h"
@@ -27,6 +31,7 @@
 #include "TfrmParametros.h"
 #include "TfrmVariaveis.h"
 #include "TfrmVariaveisDigitacao.h"
+#include "SqlVariables.h"
 #include "TrelEspelho.h"
 #include "TWLogin.h"
 #include "TWSessao.h"
@@ -689,3 +694,88 @@ QWidget* propEmpresa(bool novo, int departamento)
 QWidget* AbrirPropEmpresa(int departamento) { return propEmpresa(false, departamento); }
 
 QWidget* AbrirPropEmpresaNovo(int pai) { return propEmpresa(true, pai); }
+
+namespace {
+TfrmJustificativas* novaListaJustificativas()
+{
+    auto* w = new TfrmJustificativas(SessaoAtual(), [] { AtualizarJanelasPrincipal(); }, nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmJustificativas"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    return w;
+}
+}  // namespace
+
+bool AbrirAbono(const TListaFuncionarios& funcionarios, const QStringList& dias)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirAbono"));
+    QList<QDate> datas;
+    for (const QString& d : dias)
+        datas << QDate::fromString(d.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    TfrmAbono w(SessaoAtual(), [funcionarios] { AtualizarJanelasPrincipal(funcionarios); }, MainForm());
+    w.SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
+    w.SetDias(datas, SelectedDaysCaption(dias));
+    return w.exec() == QDialog::Accepted;
+}
+
+bool AbrirAbonoTudo(const TListaFuncionarios& funcionarios)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirAbonoTudo"));
+    QStringList nomes;
+    for (const TItemFuncionario& item : funcionarios)
+        nomes << item.Nome;
+    TfrmAbonoTudo w(SessaoAtual(), [funcionarios] { AtualizarJanelasPrincipal(funcionarios); }, MainForm());
+    w.CarregarFuncionarios(idsFuncionarios(funcionarios), nomes);
+    return w.exec() == QDialog::Accepted;
+}
+
+QWidget* AbrirJustificativasFuncionario(const TFuncionario& funcionario)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirJustificativasFuncionario"));
+    TfrmJustificativas* w = novaListaJustificativas();
+    w->SetFuncionario(funcionario.Id, funcionario.Nome);
+    return mostrar(w);
+}
+
+QWidget* AbrirJustificativasDepartamento(const TDepartamento& departamento)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirJustificativasDepartamento"));
+    TfrmJustificativas* w = novaListaJustificativas();
+    w->SetDepartamento(departamento.Id, departamento.Nome);
+    return mostrar(w);
+}
+
+bool AbrirBancoHorasManual(int funcionario, int status, const QDate& dia)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirBancoHorasManual"));
+    if (funcionario <= 0)
+        return false;
+    TfrmBancoHorasManual w(SessaoAtual(), [] {
+        AtualizarJanelasPrincipal();
+        AtualizarJanelasBcoHoras();
+    }, MainForm());
+    w.CarregarLancamento(funcionario, dia, status);
+    return w.exec() == QDialog::Accepted;
+}
+
+QWidget* AbrirBcoHoras(const TFuncionario& funcionario)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirBcoHoras"));
+    TBcoHorasAcoes acoes;
+    acoes.LancamentoAvulso = [](int f) { AbrirBancoHorasManual(f, 0, QDate()); };
+    acoes.LancarFolha = [](int f, const QDate& d) { AbrirBancoHorasFolha(f, d); };
+    acoes.Alterados = [] {
+        AtualizarJanelasPrincipal();
+        AtualizarJanelasBcoHoras();
+    };
+    auto* w = new TfrmBcoHoras(SessaoAtual(), acoes, nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmBcoHoras"), {{QStringLiteral("CarregarExtrato"), [w] { w->CarregarExtrato(); }}});
+    w->SetFuncionario(funcionario.Id, funcionario.Nome);
+    return mostrar(w);
+}
+
+bool AbrirBancoHorasFolha(int funcionario, const QDate& dia)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirBancoHorasFolha"));
+    TfrmBancoHorasFolha w(SessaoAtual(), [] { AtualizarJanelasBcoHoras(); }, MainForm());
+    w.Preparar(funcionario, dia);
+    return w.exec() == QDialog::Accepted;
+}

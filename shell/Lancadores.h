@@ -100,3 +100,17 @@ QWidget* AbrirPropEmpresa(int departamento);
 QWidget* AbrirPropEmpresaNovo(int pai);
 // The group dialog (modal, 0 = a new group); the saved key, 0 when cancelled.
 int AbrirGrupoEdicao(int grupo);
+// Justifications: justifying days of employees (modal, "003.003"; the days as "dd/mm/yyyy"),
+// excusing every discount of the open period ("003.003"), and the list of one employee's or a
+// department's justifications ("003.014"). The dialogs answer true on Ok.
+bool AbrirAbono(const TListaFuncionarios& funcionarios, const QStringList& dias);
+bool AbrirAbonoTudo(const TListaFuncionarios& funcionarios);
+QWidget* AbrirJustificativasFuncionario(const TFuncionario& funcionario);
+QWidget* AbrirJustificativasDepartamento(const TDepartamento& departamento);
+
+// The hour bank: an entry by hand for an employee's day (modal, "003.007"; status 71 to 74 or 81
+// for the day's overtime or discount, 0 for a loose entry; an invalid day is chosen in the
+// dialog), the statement of an employee ("003.006") and posting a balance to payroll (modal).
+bool AbrirBancoHorasManual(int funcionario, int status, const QDate& dia);
+QWidget* AbrirBcoHoras(const TFuncionario& funcionario);
+bool AbrirBancoHorasFolha(int funcionario, const QDate& dia);

@@ -6,6 +6,7 @@
 #include "Cadastros.h"
 #include "Departamentos.h"
 #include "Funcionarios.h"
+#include "BancoHoras.h"
 #include "Lancadores.h"
 #include "LoginFuncoes.h"
 #include "SqlHelpers.h"
@@ -450,7 +451,7 @@ void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
     comando(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."));
     comando(m, "acFuncExcluidos", S("Funcionários Excluídos"));
     comando(m, "acVariaveisDepto", S("Variáveis Lançadas"), [] { AbrirVariaveisDepartamento(WorkingContext().DepartamentoAtual); });
-    comando(m, "acJustificativasDepto", S("Justificativas"));
+    comando(m, "acJustificativasDepto", S("Justificativas"), [] { AbrirJustificativasDepartamento(WorkingContext().DepartamentoAtual); });
 }
 
 void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
@@ -468,7 +469,11 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(sub, "acObservacao", S("Observação"))->setVisible(false);
     comando(sub, "acEditarObservacao", S("Editar Observação"))->setVisible(false);
     comando(sub, "acExcluirObservacao", S("Excluir Observação"), [this] { ExcluirObservacao(); })->setVisible(false);
-    comando(m, "acAbonoTudo", S("Justificar Todo o Período"));
+    comando(m, "acAbonoTudo", S("Justificar Todo o Período"), [this] {
+        const TListaFuncionarios entries = FuncionariosSelecionados(sgFuncionarios);
+        if (!entries.isEmpty())
+            AbrirAbonoTudo(entries);
+    });
     comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"));
     comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"));
     comando(m, "acRegistro", S("Registro Eletrônico"));
@@ -476,11 +481,11 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     // The employee menu's own "Histórico" stays hidden; the hour-bank one below is the command.
     comando(m, "acHistorico", S("Histórico"))->setVisible(false);
     sub = m->addMenu(S("Banco de Horas"));
-    comando(sub, "acBcoHoras", S("Histórico"));
+    comando(sub, "acBcoHoras", S("Histórico"), [] { AbrirBcoHoras(WorkingContext().FuncionarioAtual); });
     comando(sub, "acApagarBcoAnterior", S("Apagar Lançamentos Anteriores"), [this] { ApagarBancoHoras(1); });
     comando(sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"), [this] { ApagarBancoHoras(2); });
     comando(m, "acVariaveisFunc", S("Variáveis Lançadas"), [] { AbrirVariaveisFuncionario(WorkingContext().FuncionarioAtual); });
-    comando(m, "acJustificativasFunc", S("Justificativas"));
+    comando(m, "acJustificativasFunc", S("Justificativas"), [] { AbrirJustificativasFuncionario(WorkingContext().FuncionarioAtual); });
     comando(m, "acTodasMarcacoes", S("Todas as Marcações"));
     comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"));
     comando(m, "acPesquisarFuncionario", S("Pesquisar Funcionário"))->setVisible(false);
@@ -596,7 +601,7 @@ void TfrmPrincipal::criarBarras()
     Barra1->setMovable(false);
     Barra1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     Barra1->addAction(acao("acEspelho"));
-    Barra1->addAction(comando(nullptr, "acBarraBcoHoras", S("Banco de Horas")));
+    Barra1->addAction(comando(nullptr, "acBarraBcoHoras", S("Banco de Horas"), [] { AbrirBcoHoras(WorkingContext().FuncionarioAtual); }));
     Barra1->addAction(acao("acJustificativasFunc"));
     for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
              {"acReprocessarApontamento", "Reprocessar Apontamento"},
@@ -608,6 +613,12 @@ void TfrmPrincipal::criarBarras()
         std::function<void()> run;
         if (QLatin1String(name) == QLatin1String("acReprocessarApontamento"))
             run = [this] { ReprocessarApontamento(); };
+        else if (QLatin1String(name) == QLatin1String("acJustificar"))
+            run = [this] { justificarDias(); };
+        else if (QLatin1String(name) == QLatin1String("acLancarExtras"))
+            run = [this] { bancoHorasManual(71); };
+        else if (QLatin1String(name) == QLatin1String("acLancarDescontos"))
+            run = [this] { bancoHorasManual(81); };
         Barra1->addAction(comando(nullptr, S(name), S(caption), run));
     }
 
@@ -1165,7 +1176,7 @@ void TfrmPrincipal::criarMenuAponta()
     pmAponta = new QMenu(this);
     pmAponta->setObjectName(QStringLiteral("pmAponta"));
     QMenu* m = pmAponta;
-    comando(m, "acApJustificar", S("Justificar..."));
+    comando(m, "acApJustificar", S("Justificar..."), [this] { justificarDias(); });
     comando(m, "acApAbrirExpediente", S("Abrir Expediente..."));
     comando(m, "acApDefinirAlternativo", S("Definir Expediente Alternativo..."));
     comando(m, "acApExcluirAlternativo", S("Excluir Expediente Alternativo"), [this] { ExcluirExpedienteAlternativo(); });
@@ -1189,14 +1200,14 @@ void TfrmPrincipal::criarMenuAponta()
     sub = m->addMenu(S("Banco de Horas"));
     sub->setObjectName(QStringLiteral("mnApBancoHoras"));
     Acoes.insert(QStringLiteral("mnApBancoHoras"), sub->menuAction());
-    comando(sub, "acApDesconsiderarBanco", S("Desconsiderar Banco Horas Automático"));
-    comando(sub, "acApLancarTudo", S("Lançar Extras e Descontos"));
+    comando(sub, "acApDesconsiderarBanco", S("Desconsiderar Banco Horas Automático"), [this] { desconsiderarBancoAutomatico(); });
+    comando(sub, "acApLancarTudo", S("Lançar Extras e Descontos"), [this] { lancarTudoBanco(); });
     sub->addSeparator();
-    comando(sub, "acApBancoExtras", S("Horas Extras..."));
-    comando(sub, "acApBancoExtrasN", S("Horas Extras Noturnas..."));
-    comando(sub, "acApBancoExtrasF", S("Horas Extras em Folgas/Feriados..."));
-    comando(sub, "acApBancoExtrasNF", S("Horas Extras Noturnas em Folgas/Feriados..."));
-    comando(sub, "acApBancoDescontos", S("Descontos..."));
+    comando(sub, "acApBancoExtras", S("Horas Extras..."), [this] { bancoHorasManual(71); });
+    comando(sub, "acApBancoExtrasN", S("Horas Extras Noturnas..."), [this] { bancoHorasManual(72); });
+    comando(sub, "acApBancoExtrasF", S("Horas Extras em Folgas/Feriados..."), [this] { bancoHorasManual(73); });
+    comando(sub, "acApBancoExtrasNF", S("Horas Extras Noturnas em Folgas/Feriados..."), [this] { bancoHorasManual(74); });
+    comando(sub, "acApBancoDescontos", S("Descontos..."), [this] { bancoHorasManual(81); });
     m->addSeparator();
     comando(m, "acApColunas", S("Visualização de Colunas..."), [this] { VisualizacaoColunas(); });
 }
@@ -1311,6 +1322,62 @@ void TfrmPrincipal::recarregarAposMarcar()
     m_carregando = true;
     SelecionarFuncionarios(entries);
     m_carregando = false;
+}
+
+void TfrmPrincipal::justificarDias()
+{
+    const TListaFuncionarios funcionarios = FuncionariosComando();
+    const QStringList dias = DiasSelecionados();
+    if (funcionarios.isEmpty() || dias.isEmpty())
+        return;
+    AbrirAbono(funcionarios, dias);
+}
+
+void TfrmPrincipal::bancoHorasManual(int status)
+{
+    const QVector<int>& sel = sgAponta->Selection();
+    QDate dia;
+    int func = WorkingContext().FuncionarioAtual.Id;
+    if (!sel.isEmpty()) {
+        dia = QDate::fromString(sgAponta->Cells(TPunchGrid::colData, sel.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (sgAponta->DateMode())
+            func = sgAponta->Cells(TPunchGrid::colFunc, sel.first()).trimmed().toInt();
+    }
+    AbrirBancoHorasManual(func, status, dia);
+}
+
+void TfrmPrincipal::lancarTudoBanco()
+{
+    WLogin1.CheckAccess(QStringLiteral("003.007"));
+    QList<int> ids;
+    for (const TItemFuncionario& item : FuncionariosComando())
+        ids << item.Id;
+    QList<QDate> dias;
+    for (const QString& d : DiasSelecionados())
+        dias << QDate::fromString(d, QStringLiteral("dd/MM/yyyy"));
+    if (ids.isEmpty() || dias.isEmpty())
+        return;
+    LancarTudoBancoHoras(SessaoAtual(), ids, dias);
+    AtualizarJanelasPrincipal();
+    AtualizarJanelasBcoHoras();
+}
+
+void TfrmPrincipal::desconsiderarBancoAutomatico()
+{
+    WLogin1.CheckAccess(QStringLiteral("003.007"));
+    QList<int> ids;
+    for (const TItemFuncionario& item : FuncionariosComando())
+        ids << item.Id;
+    QList<QDate> dias;
+    for (const QString& d : DiasSelecionados())
+        dias << QDate::fromString(d, QStringLiteral("dd/MM/yyyy"));
+    if (ids.isEmpty() || dias.isEmpty())
+        return;
+    if (!ShowQuestion(QStringLiteral("Desconsiderar o banco de horas automático nos dias selecionados?")))
+        return;
+    DesconsiderarBancoHorasAutomatico(SessaoAtual(), ids, dias);
+    AtualizarJanelasPrincipal();
+    AtualizarJanelasBcoHoras();
 }
 
 namespace {

@@ -183,6 +183,13 @@ private:
     void criarMenusContexto();
     void criarMenuAponta();
     void recarregarAposMarcar();
+    // "Justificar": the command's employees and the selected days, in the justification dialog.
+    void justificarDias();
+    // The hour-bank entry of the current employee for the first selected day, of that status.
+    void bancoHorasManual(int status);
+    // "Lançar Extras e Descontos" and "Desconsiderar Banco Horas Automático" on the selected days.
+    void lancarTudoBanco();
+    void desconsiderarBancoAutomatico();
     // Checks the one command of the option group "<prefixo>0".."<prefixo><quantas-1>" that is n.
     void marcarOpcao(const char* prefixo, int quantas, int n);
     QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run = {});

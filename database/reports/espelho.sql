@@ -182,7 +182,7 @@ BEGIN
        AND dbo.sdt_minutes(c.cal_desconto) > 0 AND dbo.sdt_minutes(c.cal_faltahora) > 0;
     UPDATE dbtespelho l SET marcacoes = b.descricao
       FROM (SELECT bco_data::date AS dia, min(btrim(bco_descricao)) AS descricao FROM dbo.bcohoras
-             WHERE bco_func = p_func AND bco_data BETWEEN d1 AND d2 AND bco_status IN (10, 80)
+             WHERE bco_func = p_func AND bco_data::date BETWEEN d1 AND d2 AND bco_status IN (10, 80)
                AND nullif(btrim(bco_descricao), '') IS NOT NULL GROUP BY 1) b
      WHERE l.dia_linha AND l.nmarcacoes = 0 AND b.dia = l.data;
     -- only a holiday that applies to the employee (the group's, or one of the employee's own

@@ -212,3 +212,147 @@ BEGIN
 END
 $$;
 GO
+
+-- Default description of an hour-bank entry posted by hand or to payroll, by status.
+CREATE FUNCTION dbo.bancohoras_descricao_padrao(p_status integer)
+RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE p_status
+        WHEN 0 THEN 'Valor Avulso Lançado no Banco'
+        WHEN 71 THEN 'Extra Diurna Lançada no Banco'
+        WHEN 72 THEN 'Extra Noturna Lançada no Banco'
+        WHEN 73 THEN 'Extra em Feriado Lançada no Banco'
+        WHEN 74 THEN 'Extra Noturna em Folga Lançada no Banco'
+        WHEN 80 THEN 'Falta Lançada no Banco'
+        WHEN 81 THEN 'Desconto Lançado no Banco'
+        WHEN 100 THEN 'Crédito Avulso Lançado no Banco'
+        WHEN 101 THEN 'Débito Avulso Lançado no Banco'
+    END
+$$;
+GO
+
+-- A manual hour-bank entry of one employee's day (one per status and day: an earlier one of the
+-- same status is replaced). Statuses 71 to 74 are credits, 80 and 81 debits; 81 becomes 80 when
+-- the value is the whole missed day. Entries that move a day's results (all but 0, 100 and 101)
+-- recalculate the day, and are refused on a closed day, whose results never change. Returns the key.
+CREATE FUNCTION dbo.bancohoras_manual(p_func integer, p_data timestamp, p_valor text DEFAULT NULL,
+    p_valordatetime timestamp DEFAULT NULL, p_status integer DEFAULT 0, p_descricao text DEFAULT NULL,
+    p_obs text DEFAULT NULL, p_usuario integer DEFAULT NULL)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_dia date := p_data::date;
+    v_valor text := btrim(p_valor);
+    v_status integer := coalesce(p_status, 0);
+    v_desc text := nullif(btrim(p_descricao), '');
+    v_dia_conta boolean := coalesce(p_status, 0) NOT IN (0, 100, 101);
+    v_min bigint;
+    c record;
+    v_ind integer;
+BEGIN
+    IF v_valor IS NULL OR v_valor = '' THEN
+        v_valor := dbo.fn_minutetohourlong(dbo.sdt_minutes(p_valordatetime));
+    END IF;
+    v_min := dbo.fn_hourlongtominute(v_valor);
+    PERFORM pg_advisory_xact_lock(9101, p_func);
+    SELECT * INTO c FROM dbo.calculo WHERE cal_func = p_func AND cal_data = v_dia;
+    IF v_dia_conta AND FOUND AND c.cal_apontado = 1 THEN
+        RAISE EXCEPTION 'O dia % está marcado como apontado: seus lançamentos no banco de horas não podem ser alterados.',
+            to_char(v_dia, 'DD/MM/YYYY') USING ERRCODE = '55000';
+    END IF;
+    DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data::date = v_dia AND bco_status = v_status;
+    IF v_status = 81 AND c.cal_ind IS NOT NULL AND dbo.sdt_minutes(c.cal_desconto) > 0
+       AND dbo.sdt_minutes(c.cal_desconto) = dbo.sdt_minutes(c.cal_atrb) AND dbo.sdt_minutes(c.cal_desconto) = abs(v_min) THEN
+        v_status := 80;
+    END IF;
+    IF v_status IN (80, 81) THEN
+        v_min := -abs(v_min);
+    ELSIF v_status BETWEEN 71 AND 74 THEN
+        v_min := abs(v_min);
+    END IF;
+    IF v_status NOT IN (0, 100, 101) OR position(':' IN v_valor) > 0 THEN
+        v_valor := dbo.fn_minutetohourlong(v_min);
+    END IF;
+    INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao, bco_obs, bco_usuario, bco_obs_data)
+    VALUES (p_func, v_dia::timestamp, v_valor, v_status, left(coalesce(v_desc, dbo.bancohoras_descricao_padrao(v_status)), 80),
+            p_obs, p_usuario, date_trunc('minute', localtimestamp))
+    RETURNING bco_ind INTO v_ind;
+    IF v_dia_conta THEN
+        PERFORM dbo.calcular_apontamento(p_func, v_dia::timestamp, v_dia::timestamp,
+                                         CASE WHEN to_regclass('pg_temp.dbtdescdsr') IS NULL THEN 0 ELSE 1 END);
+    END IF;
+    RETURN v_ind;
+END
+$$;
+GO
+
+-- Posts the day's overtime (71 to 74, with p_extras) and its discount (80 for the whole missed
+-- day, else 81, with p_descontos) to the hour bank. A closed day is left as it is. Returns the
+-- number of entries posted.
+CREATE FUNCTION dbo.bancohoras_manual_lancar_tudo(p_func integer, p_data timestamp, p_extras integer DEFAULT 0,
+    p_descontos integer DEFAULT 0, p_usuario integer DEFAULT NULL)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    c record;
+    v_n integer := 0;
+    v_k integer;
+    v_vals integer[];
+BEGIN
+    PERFORM pg_advisory_xact_lock(9101, p_func);
+    SELECT * INTO c FROM dbo.calculo WHERE cal_func = p_func AND cal_data = p_data::date;
+    IF NOT FOUND OR c.cal_apontado = 1 THEN
+        RETURN 0;
+    END IF;
+    IF p_extras = 1 THEN
+        v_vals := ARRAY[dbo.sdt_minutes(c.cal_extra), dbo.sdt_minutes(c.cal_extran), dbo.sdt_minutes(c.cal_extraf),
+                        dbo.sdt_minutes(c.cal_extranf)];
+        FOR v_k IN 1..4 LOOP
+            IF coalesce(v_vals[v_k], 0) > 0 THEN
+                PERFORM dbo.bancohoras_manual(p_func => p_func, p_data => p_data, p_valor => dbo.fn_minutetohourlong(v_vals[v_k]),
+                                              p_status => 70 + v_k, p_usuario => p_usuario);
+                v_n := v_n + 1;
+            END IF;
+        END LOOP;
+    END IF;
+    IF p_descontos = 1 AND dbo.sdt_minutes(c.cal_desconto) > 0 THEN
+        PERFORM dbo.bancohoras_manual(p_func => p_func, p_data => p_data,
+                                      p_valor => dbo.fn_minutetohourlong(dbo.sdt_minutes(c.cal_desconto)),
+                                      p_status => CASE WHEN dbo.sdt_minutes(c.cal_desconto) = dbo.sdt_minutes(c.cal_atrb)
+                                                       THEN 80 ELSE 81 END,
+                                      p_usuario => p_usuario);
+        v_n := v_n + 1;
+    END IF;
+    RETURN v_n;
+END
+$$;
+GO
+
+-- Switches the automatic hour bank of one employee's day off (its automatic entries go) or, run
+-- again, on; the day is recalculated either way. A closed day is left as it is. Returns 1 when the
+-- automatic bank is now off for the day, 0 when it applies again, -1 for a closed day.
+CREATE FUNCTION dbo.bancohoras_desconsiderar_automatico(p_func integer, p_data timestamp)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_dia date := p_data::date;
+    v_ret integer;
+BEGIN
+    PERFORM pg_advisory_xact_lock(9101, p_func);
+    IF EXISTS (SELECT 1 FROM dbo.calculo WHERE cal_func = p_func AND cal_data = v_dia AND cal_apontado = 1) THEN
+        RETURN -1;
+    END IF;
+    IF EXISTS (SELECT 1 FROM dbo.bcohorasdesconsiderados WHERE bcod_func = p_func AND bcod_data::date = v_dia) THEN
+        DELETE FROM dbo.bcohorasdesconsiderados WHERE bcod_func = p_func AND bcod_data::date = v_dia;
+        v_ret := 0;
+    ELSE
+        INSERT INTO dbo.bcohorasdesconsiderados (bcod_func, bcod_data) VALUES (p_func, v_dia::timestamp);
+        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data::date = v_dia AND bco_status BETWEEN 1 AND 11;
+        v_ret := 1;
+    END IF;
+    PERFORM dbo.calcular_apontamento(p_func, v_dia::timestamp, v_dia::timestamp,
+                                     CASE WHEN to_regclass('pg_temp.dbtdescdsr') IS NULL THEN 0 ELSE 1 END);
+    RETURN v_ret;
+END
+$$;
+GO

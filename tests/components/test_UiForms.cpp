@@ -11,7 +11,9 @@
 #include "TWRegistry.h"
 #include "TestDatabase.h"
 #include "TestSessao.h"
+#include "TfrmAbono.h"
 #include "TfrmApontamentoIniciar.h"
+#include "TfrmBancoHorasManual.h"
 #include "TfrmAssistenteConfig.h"
 #include "TfrmBackup.h"
 #include "TfrmBancoDados.h"
@@ -82,6 +84,10 @@ const QList<FormCase>& programForms()
     static const QList<FormCase> forms{
         {"frmApontamentoIniciar", [](FormContext&) { return new TfrmApontamentoIniciar(QDate(2019, 1, 21)); }},
         {"frmVariaveisDigitacao", [](FormContext& c) { return new TfrmVariaveisDigitacao(c.sessaoTeste()); }},
+        {"frmAbono", [](FormContext& c) { return new TfrmAbono(c.sessaoTeste()); }},
+        {"frmAbonoTudo", [](FormContext& c) { return new TfrmAbonoTudo(c.sessaoTeste()); }},
+        {"frmBancoHorasManual", [](FormContext& c) { return new TfrmBancoHorasManual(c.sessaoTeste()); }},
+        {"frmBancoHorasFolha", [](FormContext& c) { return new TfrmBancoHorasFolha(c.sessaoTeste()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
         {"frmCargoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorCargoEdicao({})); }},
         {"frmEventoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorEventoEdicao({})); }},

@@ -1,0 +1,136 @@
+#include "TfrmAbono.h"
+
+#include "Justificativas.h"
+#include "PgConnection.h"
+#include "TWButtonsDialog.h"
+#include "TWCheckBox.h"
+#include "TWComboBox.h"
+#include "TWHour.h"
+#include "TWRegistry.h"
+#include "TWSessao.h"
+#include "WDialogs.h"
+#include "WFileDialogs.h"
+
+#include <QFileInfo>
+#include <QListWidget>
+#include <QToolButton>
+
+namespace {
+const QString PastaAnexos = QStringLiteral("Pasta arquivos anexados");
+}
+
+void CarregarComboMotivos(TWSessao& sessao, TWComboBox* combo)
+{
+    combo->clearItems();
+    combo->setAcceptValuesNotInCombo(true);
+    PgConnection* conn = sessao.Conexao();
+    if (!conn)
+        return;
+    const PgResult r = conn->exec(QStringLiteral("SELECT DISTINCT btrim(mot_descricao) FROM dbo.motivos "
+                                                 "WHERE mot_grupo = $1 AND coalesce(mot_ativo, 1) = 1 "
+                                                 "AND nullif(btrim(mot_descricao), '') IS NOT NULL ORDER BY 1"),
+                                  {sessao.GrupoAtivo()});
+    for (int i = 0; i < r.rowCount(); ++i)
+        combo->AddItem(r.value(i, 0).toString());
+}
+
+TfrmAbono::TfrmAbono(TWSessao& sessao, std::function<void()> depois, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_depois(std::move(depois))
+{
+    ui.setupUi(clientArea());
+    setObjectName(QStringLiteral("frmAbono"));
+    setWindowTitle(QStringLiteral("Justificativa"));
+    lbTituloVista->setText(QStringLiteral("Justificativa"));
+    resize(440, 300);
+    for (TWHour* h : {edValor, edValorNoturno, edExtraN})
+        h->setHour(QStringLiteral("0:00"));
+    CarregarComboMotivos(m_sessao, edDescricao);
+    connect(edAbonarTudo, &QCheckBox::toggled, this, [this](bool on) {
+        edValor->setEnabled(!on);
+        ui.lbValor->setEnabled(!on);
+    });
+    connect(btAnexar, &QToolButton::clicked, this, [this] { btAnexarClick(); });
+    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+}
+
+void TfrmAbono::SetFuncionarios(const QList<int>& funcionarios, const QString& legenda)
+{
+    m_funcionarios = funcionarios;
+    lbTituloVista->setText(legenda);
+}
+
+void TfrmAbono::SetDias(const QList<QDate>& dias, const QString& legenda)
+{
+    m_dias = dias;
+    lbNDiasSelecionados->setText(legenda);
+}
+
+void TfrmAbono::SetArquivo(const QString& path)
+{
+    m_arquivo = path;
+    lbArquivo->setText(QFileInfo(path).fileName());
+}
+
+void TfrmAbono::btAnexarClick()
+{
+    TWRegistry* reg = m_sessao.Configuracoes();
+    const QString pasta = reg ? reg->ReadValue(QStringLiteral("Opcoes"), PastaAnexos) : QString();
+    QString arquivo;
+    if (!OpenFileDialog(pasta, QStringLiteral("Anexar Arquivo"), QStringLiteral("pdf"), arquivo,
+                        QStringLiteral("Arquivos PDF|*.pdf|Todos os Arquivos|*.*"), this))
+        return;
+    SetArquivo(arquivo);
+    if (reg)
+        reg->WriteValue(QStringLiteral("Opcoes"), PastaAnexos, QFileInfo(arquivo).absolutePath() + QLatin1Char('/'));
+}
+
+void TfrmAbono::WButtonsDialog1Ok(bool& validate)
+{
+    validate = false;
+    TJustificativa j;
+    j.Tudo = edAbonarTudo->isChecked();
+    j.Valor = edValor->hour();
+    j.ValorNoturno = edValorNoturno->hour();
+    j.ExtraNoturna = edExtraN->hour();
+    j.Descricao = edDescricao->text().trimmed();
+    j.Arquivo = m_arquivo;
+    if (!j.Tudo && (j.Valor.isEmpty() || j.Valor == QLatin1String("0:00")))
+        ShowErrorFocus(QStringLiteral("Informe o tempo a ser justificado"), edValor);
+    if (j.Descricao.isEmpty())
+        ShowErrorFocus(QStringLiteral("Informe o motivo da justificativa"), edDescricao);
+    Justificar(m_sessao, m_funcionarios, m_dias, j);
+    validate = true;
+    if (m_depois)
+        m_depois();
+}
+
+TfrmAbonoTudo::TfrmAbonoTudo(TWSessao& sessao, std::function<void()> depois, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_depois(std::move(depois))
+{
+    ui.setupUi(clientArea());
+    setObjectName(QStringLiteral("frmAbonoTudo"));
+    setWindowTitle(QStringLiteral("Abono"));
+    lbTituloVista->setText(QStringLiteral("Abono"));
+    resize(440, 360);
+    CarregarComboMotivos(m_sessao, edDescricao);
+    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+}
+
+void TfrmAbonoTudo::CarregarFuncionarios(const QList<int>& funcionarios, const QStringList& nomes)
+{
+    m_funcionarios = funcionarios;
+    sgFuncionarios->clear();
+    sgFuncionarios->addItems(nomes);
+}
+
+void TfrmAbonoTudo::WButtonsDialog1Ok(bool& validate)
+{
+    validate = false;
+    const QString descricao = edDescricao->text().trimmed();
+    if (descricao.isEmpty())
+        ShowErrorFocus(QStringLiteral("Informe a descrição do abono"), edDescricao);
+    AbonarPeriodo(m_sessao, m_funcionarios, descricao);
+    validate = true;
+    if (m_depois)
+        m_depois();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Justifying days of employees ("Justificativa"): the excused day and night hours or the whole
+// discount, the reason and an optional attached document; the days are recalculated at once.
+// "Abono" (TfrmAbonoTudo): the whole discount of every day of the open period.
+
+#include "BaseWindows.h"
+#include "ui_TfrmAbono.h"
+#include "ui_TfrmAbonoTudo.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class TWComboBox;
+class TWSessao;
+
+// Fills a combo with the active group's justification reasons; free text stays allowed.
+void CarregarComboMotivos(TWSessao& sessao, TWComboBox* combo);
+
+class TfrmAbono : public TfrmDialogoVista_Parent {
+    Q_OBJECT
+public:
+    // depois: run after the days were justified (the main window reloads with the employees
+    // selected again).
+    explicit TfrmAbono(TWSessao& sessao, std::function<void()> depois = {}, QWidget* parent = nullptr);
+
+    void SetFuncionarios(const QList<int>& funcionarios, const QString& legenda);
+    void SetDias(const QList<QDate>& dias, const QString& legenda);
+
+    // Ok: refuses a missing time or reason; then every day of every employee, or none.
+    void WButtonsDialog1Ok(bool& validate);
+    // The file dialog "Anexar Arquivo"; its folder is kept for the next time.
+    void btAnexarClick();
+    void SetArquivo(const QString& path);
+    QString Arquivo() const { return m_arquivo; }
+
+private:
+    Ui::frmAbono ui;
+
+public:
+    TWHour* const& edValor = ui.edValor;
+    TWHour* const& edValorNoturno = ui.edValorNoturno;
+    TWHour* const& edExtraN = ui.edExtraN;
+    TWCheckBox* const& edAbonarTudo = ui.edAbonarTudo;
+    TWComboBox* const& edDescricao = ui.edDescricao;
+    QToolButton* const& btAnexar = ui.btAnexar;
+    QLabel* const& lbArquivo = ui.lbArquivo;
+    QLabel* const& lbNDiasSelecionados = ui.lbNDiasSelecionados;
+
+private:
+    TWSessao& m_sessao;
+    std::function<void()> m_depois;
+    QList<int> m_funcionarios;
+    QList<QDate> m_dias;
+    QString m_arquivo;
+};
+
+class TfrmAbonoTudo : public TfrmDialogoVista_Parent {
+    Q_OBJECT
+public:
+    explicit TfrmAbonoTudo(TWSessao& sessao, std::function<void()> depois = {}, QWidget* parent = nullptr);
+
+    // The employees (keys) with their names, shown in the grid.
+    void CarregarFuncionarios(const QList<int>& funcionarios, const QStringList& nomes);
+    void WButtonsDialog1Ok(bool& validate);
+
+private:
+    Ui::frmAbonoTudo ui;
+
+public:
+    QListWidget* const& sgFuncionarios = ui.sgFuncionarios;
+    TWComboBox* const& edDescricao = ui.edDescricao;
+
+private:
+    TWSessao& m_sessao;
+    std::function<void()> m_depois;
+    QList<int> m_funcionarios;
+};

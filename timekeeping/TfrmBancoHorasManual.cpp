@@ -1,0 +1,172 @@
+#include "TfrmBancoHorasManual.h"
+
+#include "BancoHoras.h"
+#include "Cadastros.h"
+#include "PgConnection.h"
+#include "TWButtonsDialog.h"
+#include "TWCheckBox.h"
+#include "TWComboBox.h"
+#include "TWComboDate.h"
+#include "TWHour.h"
+#include "TWRegistry.h"
+#include "TWSessao.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+#include "WHours.h"
+
+#include <QPushButton>
+
+namespace {
+const QString Opcoes = QStringLiteral("Opcoes");
+
+QString nomeFuncionario(TWSessao& sessao, int funcionario)
+{
+    PgConnection* conn = sessao.Conexao();
+    return conn ? conn->scalar(QStringLiteral("SELECT btrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"), {funcionario}).toString()
+                : QString();
+}
+}  // namespace
+
+TfrmBancoHorasManual::TfrmBancoHorasManual(TWSessao& sessao, std::function<void()> depois, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_depois(std::move(depois))
+{
+    ui.setupUi(clientArea());
+    setObjectName(QStringLiteral("frmBancoHorasManual"));
+    setWindowTitle(QStringLiteral("Banco de Horas"));
+    lbTituloVista->setText(QStringLiteral("Banco de Horas"));
+    resize(440, 260);
+    edValor->setHour(QStringLiteral("0:00"));
+    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+}
+
+void TfrmBancoHorasManual::CarregarLancamento(int funcionario, const QDate& dia, int status)
+{
+    m_funcionario = funcionario;
+    m_dia = dia;
+    m_status = status;
+    lbTipoBanco->setText(DescricaoTipoLancamentoBanco(status));
+    lbTituloVista->setText(nomeFuncionario(m_sessao, funcionario));
+    const bool comDia = dia.isValid();
+    lbData->setVisible(comDia);
+    edData->setVisible(!comDia);
+    if (comDia) {
+        lbData->setText(dia.toString(QStringLiteral("dd/MM/yyyy")));
+        if (PgConnection* conn = m_sessao.Conexao())
+            edValor->setHour(TotalCalculoDia(*conn, funcionario, dia, status));
+    } else {
+        edData->setDate(m_sessao.DataAp1().isValid() ? m_sessao.DataAp1() : QDate::currentDate());
+    }
+    edDescricao->setText(DescricaoEventoBancoAutomatico(status));
+    const bool credito = status >= 71 && status <= 74, debito = status == 80 || status == 81;
+    rbCredito->setChecked(credito);
+    rbDebito->setChecked(debito);
+    rbCredito->setEnabled(!debito);
+    rbDebito->setEnabled(!credito);
+    if (!credito && !debito) {  // neither ticked: the clerk chooses
+        rbCredito->setAutoExclusive(false);
+        rbCredito->setChecked(false);
+        rbDebito->setChecked(false);
+        rbCredito->setAutoExclusive(true);
+    }
+}
+
+void TfrmBancoHorasManual::WButtonsDialog1Ok(bool& validate)
+{
+    validate = false;
+    if (!rbCredito->isChecked() && !rbDebito->isChecked())
+        ShowErrorFocus(QStringLiteral("Informe o sinal do lançamento"), rbCredito);
+    QString valor = edValor->hour();
+    if (HourStringToMinutes(valor) == 0)
+        ShowErrorFocus(QStringLiteral("Informe o valor do lançamento"), edValor);
+    const QDate dia = m_dia.isValid() ? m_dia : edData->date();
+    if (!dia.isValid())
+        ShowErrorFocus(QStringLiteral("Informe a data do lançamento"), edData);
+    if (rbDebito->isChecked())
+        valor = QStringLiteral("-") + valor;
+    LancarBancoHoras(m_sessao, m_funcionario, dia, valor, m_status, edDescricao->text().trimmed());
+    validate = true;
+    if (m_depois)
+        m_depois();
+}
+
+TfrmBancoHorasFolha::TfrmBancoHorasFolha(TWSessao& sessao, std::function<void()> depois, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_depois(std::move(depois))
+{
+    ui.setupUi(clientArea());
+    setObjectName(QStringLiteral("frmBancoHorasFolha"));
+    setWindowTitle(QStringLiteral("Banco de Horas: Lançamento em Folha"));
+    lbTituloVista->setText(QStringLiteral("Banco de Horas: Lançamento em Folha"));
+    resize(480, 300);
+    if (PgConnection* conn = m_sessao.Conexao())
+        CarregarComboEventos(*conn, m_sessao.GrupoAtivo(), edEvento, QStringLiteral(" - "), TOrdemEventos::Codigo);
+    connect(edPagar, &TWHour::OnChange, this, [this] { edPagarChange(); });
+    connect(edPagar, &TWHour::OnUserChange, this, [this] { edPagarChange(); });
+    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+}
+
+void TfrmBancoHorasFolha::Preparar(int funcionario, const QDate& dia)
+{
+    m_funcionario = funcionario;
+    lbTituloVista->setText(nomeFuncionario(m_sessao, funcionario));
+    lbTitCalculadas->setText(QStringLiteral("Horas Calculadas em ") + dia.toString(QStringLiteral("dd/MM/yyyy")));
+    const QString saldo = m_sessao.Conexao() ? SaldoBancoHoras(*m_sessao.Conexao(), funcionario, dia) : QStringLiteral("0:00");
+    lbValor->setText(saldo);
+    m_credor = !IsNegativeHourString(saldo);
+    m_saldo = HourStringAbs(saldo);
+    edPagar->setHour(m_saldo);
+    const QString tipo = m_credor ? QStringLiteral("credito") : QStringLiteral("debito");
+    QString evento, descricao;
+    if (TWRegistry* reg = m_sessao.Configuracoes()) {
+        evento = reg->ReadValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas evento folha ") + tipo);
+        descricao = reg->ReadValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas descricao folha ") + tipo);
+    }
+    if (!evento.isEmpty())
+        edEvento->setValue(evento);
+    edDescricao->setText(!descricao.isEmpty() ? descricao
+                         : m_credor       ? QStringLiteral("Crédito lançado em folha")
+                                          : QStringLiteral("Desconto lançado em folha"));
+    edData->setDate(dia);
+    edPagarChange();
+}
+
+void TfrmBancoHorasFolha::edPagarChange()
+{
+    const int saldo = HourStringToMinutes(m_saldo);
+    int pagar = HourStringToMinutes(edPagar->hour());
+    if (pagar > saldo) {  // never more than the balance
+        pagar = saldo;
+        edPagar->setHour(m_saldo);
+    }
+    const QString resto = MinutesToHourString(saldo - pagar);
+    lbPermanecer->setText(!m_credor && resto != QLatin1String("0:00") ? QStringLiteral("-") + resto : resto);
+    WButtonsDialog1->btOk()->setEnabled(pagar > 0);
+}
+
+void TfrmBancoHorasFolha::WButtonsDialog1Ok(bool& validate)
+{
+    validate = false;
+    const QString valor = MinutesToHourString(HourStringToMinutes(edPagar->hour()));
+    if (HourStringToMinutes(valor) <= 0)
+        ShowErrorFocus(QStringLiteral("Informe o valor do lançamento"), edPagar);
+    const int evento = edEvento->GetValueAsInteger();
+    if (evento <= 0)
+        ShowErrorFocus(QStringLiteral("Informe o evento"), edEvento);
+    if (!edData->date().isValid())
+        ShowErrorFocus(QStringLiteral("Informe a data do lançamento"), edData);
+    const QString tipo = m_credor ? QStringLiteral("credito") : QStringLiteral("debito");
+    if (TWRegistry* reg = m_sessao.Configuracoes()) {
+        reg->WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas evento folha ") + tipo, QString::number(evento));
+        reg->WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas descricao folha ") + tipo, edDescricao->text().trimmed());
+    }
+    try {
+        LancarSaldoFolha(m_sessao, m_funcionario, edData->date(), valor, m_credor, evento, edDescricao->text().trimmed());
+    } catch (const PgError& e) {
+        if (e.sqlState() == QLatin1String("23505"))
+            ShowError(QStringLiteral("O lançamento em folha não foi gravado: já existe um lançamento em folha deste funcionário "
+                                     "nesta data, ou uma variável deste evento no período. Nada foi alterado."));
+        throw;
+    }
+    validate = true;
+    if (m_depois)
+        m_depois();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Hour-bank entries by hand ("Banco de Horas"): a day's overtime or discount moved into the bank,
+// or a loose credit or debit on a chosen day. "Banco de Horas: Lançamento em Folha"
+// (TfrmBancoHorasFolha): part or all of the balance posted to payroll.
+
+#include "BaseWindows.h"
+#include "ui_TfrmBancoHorasFolha.h"
+#include "ui_TfrmBancoHorasManual.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+class TWSessao;
+
+class TfrmBancoHorasManual : public TfrmDialogoVista_Parent {
+    Q_OBJECT
+public:
+    // depois: run after the entry was saved (the main window and the statements reload).
+    explicit TfrmBancoHorasManual(TWSessao& sessao, std::function<void()> depois = {}, QWidget* parent = nullptr);
+
+    // The employee, the day (invalid = chosen in the date box) and the status (0, 71 to 74, 81).
+    void CarregarLancamento(int funcionario, const QDate& dia, int status);
+    void WButtonsDialog1Ok(bool& validate);
+
+private:
+    Ui::frmBancoHorasManual ui;
+
+public:
+    TWHour* const& edValor = ui.edValor;
+    TWRadioButton* const& rbCredito = ui.rbCredito;
+    TWRadioButton* const& rbDebito = ui.rbDebito;
+    QLineEdit* const& edDescricao = ui.edDescricao;
+    TWComboDate* const& edData = ui.edData;
+    QLabel* const& lbData = ui.lbData;
+    QLabel* const& lbTipoBanco = ui.lbTipoBanco;
+
+private:
+    TWSessao& m_sessao;
+    std::function<void()> m_depois;
+    int m_funcionario = 0;
+    int m_status = 0;
+    QDate m_dia;
+};
+
+class TfrmBancoHorasFolha : public TfrmDialogoVista_Parent {
+    Q_OBJECT
+public:
+    explicit TfrmBancoHorasFolha(TWSessao& sessao, std::function<void()> depois = {}, QWidget* parent = nullptr);
+
+    // The balance of the employee's bank up to and including the day, the amount and the
+    // remainder, the event and description last used for this kind of balance.
+    void Preparar(int funcionario, const QDate& dia);
+    // The remainder after the amount; Ok only with an amount.
+    void edPagarChange();
+    void WButtonsDialog1Ok(bool& validate);
+
+    bool SaldoCredor() const { return m_credor; }
+    QString Saldo() const { return m_saldo; }
+
+private:
+    Ui::frmBancoHorasFolha ui;
+
+public:
+    QLabel* const& lbValor = ui.lbValor;
+    QLabel* const& lbTitCalculadas = ui.lbTitCalculadas;
+    TWHour* const& edPagar = ui.edPagar;
+    QLabel* const& lbPermanecer = ui.lbPermanecer;
+    TWComboBox* const& edEvento = ui.edEvento;
+    QLineEdit* const& edDescricao = ui.edDescricao;
+    TWComboDate* const& edData = ui.edData;
+
+private:
+    TWSessao& m_sessao;
+    std::function<void()> m_depois;
+    int m_funcionario = 0;
+    bool m_credor = true;
+    QString m_saldo;  // without sign
+};

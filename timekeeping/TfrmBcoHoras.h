@@ -1,0 +1,63 @@
+#pragma once
+// The hour-bank statement of an employee ("Banco de Horas"): every entry of the period with its
+// running balance after the balance carried from before; loose entries, posting the balance to
+// payroll, editing an entry's description, deleting what was entered by hand, and printing.
+
+#include "TWListWindow.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+class QPushButton;
+class TWComboDate;
+class TWSessao;
+
+// What the statement opens besides the session: the manual-entry and payroll dialogs (their
+// launchers check the rights), the refresh after a change and the question for a description.
+struct TBcoHorasAcoes {
+    std::function<void(int funcionario)> LancamentoAvulso;
+    std::function<void(int funcionario, const QDate& dia)> LancarFolha;
+    std::function<void()> Alterados;
+    // The new description ("" = keep); none asks with the input box.
+    std::function<QString(const QString& atual)> PerguntarDescricao;
+};
+
+class TfrmBcoHoras : public TWListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmBcoHoras(TWSessao& sessao, TBcoHorasAcoes acoes = {}, QWidget* parent = nullptr);
+
+    void SetFuncionario(int funcionario, const QString& nome);
+    // The period of the search panel when it is shown (empty boxes: 01/01/2000 and 31/12/2050),
+    // else the open period.
+    void CarregarExtrato();
+    void CarregarLista() override { CarregarExtrato(); }
+
+    void acExcluirLancamentosExecute();
+    void acEditarDescricaoExecute();
+    void acLancarFolhaExecute();
+    void acPesquisarExecute();
+    void AtualizarComandos();
+
+    enum Cols { colFuncionario, colData, colCredito, colDebito, colDescricao, colSaldo, colStatus, colInd };
+
+    TWStringGrid* sgBanco;
+    QAction* acLancamentoAvulso;
+    QAction* acLancarFolha;
+    QAction* acEditarDescricao;
+    QAction* acExcluirLancamentos;
+    QAction* acPesquisar;
+    QWidget* pnPesquisa;
+    TWComboDate* edData1;
+    TWComboDate* edData2;
+    QPushButton* btPesquisar;
+
+private:
+    QList<int> linhasSelecionadas() const;
+    TWSessao& m_sessao;
+    TBcoHorasAcoes m_acoes;
+    int m_funcionario = 0;
+    QString m_nome;
+};
