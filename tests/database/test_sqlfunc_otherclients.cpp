@@ -428,6 +428,93 @@ TEST_F(OtherClients, RequestsAndTheirTexts)
     }
 }
 
+// The report objects: each exists and answers on the company; the department versions give the
+// figures of the program's own reports for the same employees and month.
+TEST_F(OtherClients, ReportObjects)
+{
+    const char* calls[] = {
+        "SELECT count(*) FROM dbo.rsw_expedientes(1)",
+        "SELECT count(*) FROM dbo.rsw_escalas()",
+        "SELECT count(*) FROM dbo.rsw_cargos()",
+        "SELECT count(*) FROM dbo.rsw_motivos()",
+        "SELECT count(*) FROM dbo.rsw_parametros()",
+        "SELECT count(*) FROM dbo.rsw_eventos()",
+        "SELECT count(*) FROM dbo.rsw_faixas_calculo()",
+        "SELECT count(*) FROM dbo.rsw_crachas(p_depto => 1000)",
+        "SELECT count(*) FROM dbo.rsw_ferias(1001)",
+        "SELECT count(*) FROM dbo.rsw_afastamentos(1001)",
+        "SELECT count(*) FROM dbo.rsw_alteracoes_cargo_salario(1001)",
+        "SELECT count(*) FROM dbo.rsw_departamentos(1000, '2019-01-01', '2019-01-31', 1)",
+        "SELECT count(*) FROM dbo.rsw_funcionarios(1000)",
+        "SELECT count(*) FROM dbo.rsw_funcionario_expedientes(1001)",
+        "SELECT count(*) FROM dbo.rsw_preprocessamento_importacao(1, 1000, 2)",
+        "SELECT count(*) FROM dbo.rs_banco_horas_maior_menor_saldo(1000)",
+        "SELECT count(*) FROM dbo.rst_relatorio_marcacoes_w('2019-01-01', '2019-01-31', 1000)",
+        "SELECT count(*) FROM dbo.rst_banco_horas_totalizado_w(p_depto => 1000)",
+        "SELECT count(*) FROM dbo.rst_banco_horas_detalhado_w(p_depto => 1000)",
+        "SELECT count(*) FROM dbo.rstw_banco_horas_detalhado(p_func => 1001)",
+        "SELECT count(*) FROM dbo.w_rst_banco_horas_detalhado(p_func => 1001)",
+        "SELECT dbo.rst_espelho2(1001, '2019-01-01', '2019-01-31')",
+        "SELECT dbo.fn_marcacoes_dia_reais(1001, '2019-01-15') || dbo.fn_marcacoes_dia_lancadas(1001, '2019-01-15') || "
+        " dbo.fn_string_ocorrencias_dia(1001, '2019-01-15') || dbo.fn_funcionario_tem_marcacao_ignorada(1001, '2019-01-15') || "
+        " dbo.fn_get_banco_saldo_totalizado_dia(1001, '2019-01-15') || dbo.fn_get_banco_creditos_dia_minutos(1001, '2019-01-15') || "
+        " dbo.fn_get_banco_debitos_dia_minutos(1001, '2019-01-15') || dbo.fn_get_banco_saldo_dia_minutos(1001, '2019-01-15')",
+    };
+    for (const char* sql : calls)
+        EXPECT_NO_THROW(db().exec(QString::fromLatin1(sql))) << sql;
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM dbo.rsw_funcionarios(1000)")), 2);
+
+    struct Label {
+        int code;
+        const char* text;
+    } labels[] = {{-990, "Folga"}, {-999, "DSR"}, {-998, "Afastado"}, {-997, "Desconto DSR"}, {-996, "Férias"},
+                  {-994, "Feriado"}, {1001, "08:00 12:00 13:00 17:00"}, {1002, "14:00 22:00"}, {1008, "Tempo: 8:00"}};
+    for (const Label& l : labels)
+        EXPECT_EQ(text(QStringLiteral("SELECT dbo.fn_expediente_descricao($1)"), {l.code}), QString::fromUtf8(l.text)) << l.code;
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(mes || '=' || serie1 || '/' || serie2, ' ') FROM dbo.rs_grafico_calculo()")),
+              "jan=600/300 fev=480/360 mar=720/240 abr=540/420 mai=660/180 jun=500/320");
+
+    // punches of a day: clock, typed, outside the bands, disregarded
+    for (const char* t : {"08:00", "12:00", "13:00", "17:00"})
+        importBadge(501, QDate(2019, 1, 15), QString::fromLatin1(t));
+    typePunches(E1, QDate(2019, 1, 16), QStringLiteral("08:00 12:00"));
+    build(E1, QDate(2019, 1, 16), QDate(2019, 1, 16));
+    EXPECT_EQ(text(QStringLiteral("SELECT dbo.fn_marcacoes_dia_reais(1001, '2019-01-15')")), "08:00 12:00 13:00 17:00");
+    EXPECT_EQ(text(QStringLiteral("SELECT dbo.fn_marcacoes_dia_lancadas(1001, '2019-01-15')")), "");
+    EXPECT_EQ(text(QStringLiteral("SELECT dbo.fn_marcacoes_dia_lancadas(1001, '2019-01-16')")), "08:00 12:00");
+    EXPECT_EQ(text(QStringLiteral("SELECT dbo.fn_string_ocorrencias_dia(1001, '2019-01-16')")),
+              QStringLiteral("08:00:00 I ¨12:00:00 I ¨"));
+    EXPECT_EQ(number(QStringLiteral("SELECT dbo.fn_funcionario_tem_marcacao_ignorada(1001, '2019-01-15')")), 0);
+
+    // the punch report takes its statuses as numbers only: text in the list matches nothing more
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM dbo.rst_relatorio_marcacoes_w('2019-01-01', '2019-01-31', 1000, '1')")), 3);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM dbo.rst_relatorio_marcacoes_w('2019-01-01', '2019-01-31', 1000, '2,1')")), 6);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM dbo.rst_relatorio_marcacoes_w('2019-01-01', '2019-01-31', 1000, "
+                                    "'1) OR (1=1')")), 6);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM dbo.rst_relatorio_marcacoes_w('2019-01-01', '2019-01-31', 1010)")), 0);
+
+    // hour bank by department = the program's reports of the same employees and month
+    db().exec(QStringLiteral("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao) VALUES "
+                             "(1001, '2019-01-10', '1:30', 0, 'a'), (1001, '2019-01-20', '-0:45', 0, 'b'), "
+                             "(1002, '2019-01-12', '2:00', 0, 'c'), (1002, '2018-12-12', '1:00', 0, 'd')"));
+    const QString totals = QStringLiteral("SELECT string_agg(concat_ws('|', \"Nome\", \"Créditos\", \"Débitos\", \"Saldo\"), ' ' ORDER BY \"Nome\") FROM %1");
+    EXPECT_EQ(text(totals.arg(QStringLiteral("dbo.rst_banco_horas_totalizado_w(NULL, '2019-01-01', '2019-01-31', 0, 1000)"))),
+              text(totals.arg(QStringLiteral("dbo.rst_banco_horas_totalizado(1000, '2019-01-01', '2019-01-31')"))));
+    EXPECT_EQ(text(totals.arg(QStringLiteral("dbo.rst_banco_horas_totalizado_w(NULL, '2019-01-01', '2019-01-31', 0, 1010)"))),
+              "Bruno Teste|2:00|0:00|2:00");
+    const QString entries = QStringLiteral("SELECT string_agg(concat_ws('|', \"Nome\", \"Data\", \"Crédito\", \"Débito\", \"Saldo\"), ' ' "
+                                           "ORDER BY \"BCO_FUNC\", \"BCO_DATA\", \"BCO_IND\") FROM %1");
+    EXPECT_EQ(text(entries.arg(QStringLiteral("dbo.rst_banco_horas_detalhado_w('2019-01-01', '2019-01-31', p_depto => 1010)"))),
+              text(entries.arg(QStringLiteral("dbo.rst_banco_horas_detalhado(p_datainicial => '2019-01-01', p_datafinal => '2019-01-31', "
+                                              "p_func => 1002)"))));
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(\"Data\", ',' ORDER BY \"BCO_DATA\") FROM dbo.rstw_banco_horas_detalhado("
+                                  "p_datainicial => '2019-01-01', p_datafinal => '2019-01-31', p_func => 1001, p_saldo_anterior => 0)")),
+              "10/01/2019,20/01/2019");
+    EXPECT_EQ(text(QStringLiteral("SELECT dbo.fn_get_banco_saldo_totalizado_dia(1002, '2019-01-31')")), "3:00");
+    EXPECT_EQ(number(QStringLiteral("SELECT dbo.fn_get_banco_creditos_dia_minutos(1001, '2019-01-10')")), 90);
+    EXPECT_EQ(number(QStringLiteral("SELECT dbo.fn_get_banco_saldo_dia_minutos(1001, '2019-01-20')")), -45);
+}
+
 // The writers wait for the employee's lock that a day build of another session holds (this
 // test's session built Ana's and Bruno's month and holds their locks until it ends).
 TEST_F(OtherClients, WritersWaitForTheEmployeesLock)

@@ -1,0 +1,434 @@
+-- Report procedures and lists that this program never calls: other clients of the database (web
+-- and mobile front ends) call them. Departments come as a key (with their sub-departments),
+-- employees marked for deletion are left out, dates are formatted for display where named so.
+
+-- Day labels and punch texts --------------------------------------------------------------------
+
+-- A schedule or day code as text: the code's name, a fixed schedule's times, a variable one's hours.
+CREATE FUNCTION dbo.fn_expediente_descricao(p_expediente integer)
+RETURNS text
+LANGUAGE sql STABLE AS $$
+    SELECT CASE p_expediente
+               WHEN -990 THEN 'Folga'
+               WHEN -999 THEN 'DSR'
+               WHEN -998 THEN 'Afastado'
+               WHEN -997 THEN 'Desconto DSR'
+               WHEN -996 THEN 'Férias'
+               WHEN -994 THEN 'Feriado'
+               ELSE (SELECT CASE WHEN e.int_tipotempo = 'V' OR e.int_hv IS NOT NULL
+                                 THEN 'Tempo: ' || btrim(e.int_hv)
+                                 WHEN e.int_periodo_unico = 1
+                                 THEN concat_ws(' ', dbo.fn_gettimefull(e.int_hora1), dbo.fn_gettimefull(e.int_hora2))
+                                 ELSE concat_ws(' ', dbo.fn_gettimefull(e.int_hora1), dbo.fn_gettimefull(e.int_hora2),
+                                                dbo.fn_gettimefull(e.int_hora3), dbo.fn_gettimefull(e.int_hora4)) END
+                       FROM dbo.expedientes e WHERE e.int_ind = p_expediente)
+           END
+$$;
+GO
+
+-- The clock's punches filed into the day (neither typed nor pre-assigned), "hh:mm" joined by blanks.
+CREATE FUNCTION dbo.fn_marcacoes_dia_reais(p_func integer, p_data timestamp)
+RETURNS text
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(string_agg(to_char(m.mrc_datahora, 'HH24:MI'), ' ' ORDER BY m.mrc_datahora, m.mrc_ind), '')
+      FROM dbo.marcacoes m
+     WHERE m.mrc_func = p_func AND m.mrc_dataap = p_data::date AND m.mrc_status <> 5
+       AND (m.mrc_pis IS NOT NULL OR m.mrc_cracha IS NOT NULL)
+$$;
+GO
+
+-- The typed punches filed into the day, "hh:mm" joined by blanks.
+CREATE FUNCTION dbo.fn_marcacoes_dia_lancadas(p_func integer, p_data timestamp)
+RETURNS text
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(string_agg(to_char(m.mrc_datahora, 'HH24:MI'), ' ' ORDER BY m.mrc_datahora, m.mrc_ind), '')
+      FROM dbo.marcacoes m
+     WHERE m.mrc_func = p_func AND m.mrc_dataap = p_data::date AND m.mrc_status <> 5
+       AND m.mrc_pis IS NULL AND m.mrc_cracha IS NULL
+$$;
+GO
+
+-- The day's treated punches: "hh:mm:ss letter note¨" each (I typed, N outside the bands,
+-- D disregarded, P pre-assigned), in time order.
+CREATE FUNCTION dbo.fn_string_ocorrencias_dia(p_func integer, p_data timestamp)
+RETURNS text
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(string_agg(to_char(x.hora, 'HH24:MI:SS') || ' ' || x.letra || ' ' || coalesce(x.obs, '') || '¨',
+                               '' ORDER BY x.hora, x.letra), '')
+      FROM (SELECT m.mrc_datahora AS hora,
+                   CASE WHEN m.mrc_status = 5 THEN 'D' WHEN m.mrc_status = 3 THEN 'N' ELSE 'I' END AS letra,
+                   btrim(m.mrc_obs) AS obs
+              FROM dbo.marcacoes m
+             WHERE m.mrc_func = p_func
+               AND (m.mrc_dataap = p_data::date OR (m.mrc_dataap IS NULL AND m.mrc_datahora::date = p_data::date))
+               AND (m.mrc_status IN (3, 5) OR (m.mrc_pis IS NULL AND m.mrc_cracha IS NULL))
+            UNION ALL
+            SELECT s.hora, 'P', NULL
+              FROM dbo.aponta a,
+                   LATERAL (VALUES (a.apo_marcacao1, a.apo_ocorrencia1), (a.apo_marcacao2, a.apo_ocorrencia2),
+                                   (a.apo_marcacao3, a.apo_ocorrencia3), (a.apo_marcacao4, a.apo_ocorrencia4),
+                                   (a.apo_marcacao5, a.apo_ocorrencia5), (a.apo_marcacao6, a.apo_ocorrencia6),
+                                   (a.apo_marcacao7, a.apo_ocorrencia7), (a.apo_marcacao8, a.apo_ocorrencia8)) s(hora, ocor)
+             WHERE a.apo_func = p_func AND a.apo_data = p_data::date AND s.ocor = 'P' AND s.hora IS NOT NULL) x
+$$;
+GO
+
+CREATE FUNCTION dbo.fn_funcionario_tem_marcacao_ignorada(p_func integer, p_data timestamp)
+RETURNS integer
+LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_func = p_func AND m.mrc_status = 3
+                                AND m.mrc_datahora >= p_data::date AND m.mrc_datahora < p_data::date + 1) THEN 1 ELSE 0 END
+$$;
+GO
+
+-- Hour-bank figures of one day, in minutes.
+CREATE FUNCTION dbo.fn_get_banco_creditos_dia_minutos(p_func integer, p_data timestamp)
+RETURNS bigint
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(sum(m) FILTER (WHERE m > 0), 0)::bigint
+      FROM (SELECT dbo.fn_hourlongtominute(b.bco_valor) AS m FROM dbo.bcohoras b
+             WHERE b.bco_func = p_func AND b.bco_data::date = p_data::date) x
+$$;
+GO
+
+CREATE FUNCTION dbo.fn_get_banco_saldo_dia_minutos(p_func integer, p_data timestamp)
+RETURNS bigint
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(sum(dbo.fn_hourlongtominute(b.bco_valor)), 0)::bigint FROM dbo.bcohoras b
+     WHERE b.bco_func = p_func AND b.bco_data::date = p_data::date
+$$;
+GO
+
+-- The balance of every entry up to the day, as an hour text.
+CREATE FUNCTION dbo.fn_get_banco_saldo_totalizado_dia(p_func integer, p_data timestamp)
+RETURNS text
+LANGUAGE sql STABLE AS $$
+    SELECT dbo.fn_minutetohourlong(coalesce(sum(dbo.fn_hourlongtominute(b.bco_valor)), 0)::bigint) FROM dbo.bcohoras b
+     WHERE b.bco_func = p_func AND b.bco_data::date <= p_data::date
+$$;
+GO
+
+-- Hour-bank reports by department ---------------------------------------------------------------
+
+CREATE FUNCTION dbo.rst_banco_horas_totalizado_w(p_grupo integer DEFAULT NULL, p_datainicial timestamp DEFAULT NULL,
+    p_datafinal timestamp DEFAULT NULL, p_tipo_exibicao_funcionario integer DEFAULT 0, p_depto integer DEFAULT NULL)
+RETURNS TABLE ("Nome" text, "Registro" text, "Cargo" text, "Departamento" text, "Créditos" text, "Débitos" text, "Saldo" text)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    d1 date := coalesce(p_datainicial::date, make_date(2000, 1, 1));
+    d2 date := coalesce(p_datafinal::date, make_date(2050, 12, 31));
+BEGIN
+    RETURN QUERY
+    SELECT btrim(f.func_nome), btrim(f.func_reg), rtrim(g.car_descricao), rtrim(e.emp_nome),
+           dbo.fn_minutetohourlong(s.cred), dbo.fn_minutetohourlong(s.deb), dbo.fn_minutetohourlong(s.saldo)
+      FROM dbo.funcionarios f
+      JOIN LATERAL (SELECT coalesce(sum(m) FILTER (WHERE m >= 0), 0) AS cred, coalesce(abs(sum(m) FILTER (WHERE m < 0)), 0) AS deb,
+                           coalesce(sum(m), 0) AS saldo
+                      FROM (SELECT dbo.fn_hourlongtominute(b.bco_valor)::integer AS m FROM dbo.bcohoras b
+                             WHERE b.bco_func = f.func_ind AND b.bco_data::date BETWEEN d1 AND d2) x) s ON true
+      LEFT JOIN dbo.cargos g ON g.car_ind = f.func_cargo
+      LEFT JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
+     WHERE f.func_marcado_exclusao = 0
+       AND (p_grupo IS NULL OR e.emp_grupo = p_grupo)
+       AND (p_depto IS NULL OR dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1)
+       AND (f.func_dt_dem IS NULL OR f.func_dt_dem::date >= d2)
+       AND (s.cred <> 0 OR s.deb <> 0 OR s.saldo <> 0)
+     ORDER BY CASE WHEN p_tipo_exibicao_funcionario = 2 THEN f.func_reg ELSE f.func_nome END, f.func_ind;
+END
+$$;
+GO
+
+-- The entry list of rst_banco_horas_detalhado, with plain columns.
+CREATE FUNCTION dbo.w_rst_banco_horas_detalhado(p_grupo integer DEFAULT NULL, p_datainicial timestamp DEFAULT NULL,
+    p_datafinal timestamp DEFAULT NULL, p_marcacoes integer DEFAULT 0, p_status integer DEFAULT NULL,
+    p_func integer DEFAULT NULL, p_saldo_anterior integer DEFAULT 1)
+RETURNS TABLE ("Nome" text, "Data" timestamp, "Crédito" text, "Débito" text, "Descrição" text, "Saldo" text,
+               "Status" integer, "BCO_IND" integer, "Marcações" text, "BCO_FUNC" integer, "BCO_DATA" timestamp)
+LANGUAGE sql STABLE AS $$
+    SELECT * FROM dbo.rst_banco_horas_detalhado(p_grupo, p_datainicial, p_datafinal, p_marcacoes, p_status, p_func,
+                                                p_saldo_anterior)
+$$;
+GO
+
+-- The same with display dates.
+CREATE FUNCTION dbo.rstw_banco_horas_detalhado(p_grupo integer DEFAULT NULL, p_datainicial timestamp DEFAULT NULL,
+    p_datafinal timestamp DEFAULT NULL, p_marcacoes integer DEFAULT 0, p_status integer DEFAULT NULL,
+    p_func integer DEFAULT NULL, p_saldo_anterior integer DEFAULT 1)
+RETURNS TABLE ("Nome" text, "Data" text, "Crédito" text, "Débito" text, "Descrição" text, "Saldo" text,
+               "Status" integer, "BCO_IND" integer, "Marcações" text, "BCO_FUNC" integer, "BCO_DATA" timestamp)
+LANGUAGE sql STABLE AS $$
+    SELECT r."Nome", dbo.fn_getdate(r."Data")::text, r."Crédito", r."Débito", r."Descrição", r."Saldo", r."Status",
+           r."BCO_IND", r."Marcações", r."BCO_FUNC", r."BCO_DATA"
+      FROM dbo.rst_banco_horas_detalhado(p_grupo, p_datainicial, p_datafinal, p_marcacoes, p_status, p_func,
+                                         p_saldo_anterior) r
+$$;
+GO
+
+-- The entry list of each employee of a department, by name.
+CREATE FUNCTION dbo.rst_banco_horas_detalhado_w(p_datainicial timestamp DEFAULT NULL, p_datafinal timestamp DEFAULT NULL,
+    p_marcacoes integer DEFAULT 0, p_status integer DEFAULT NULL, p_func integer DEFAULT NULL,
+    p_saldo_anterior integer DEFAULT 1, p_depto integer DEFAULT NULL)
+RETURNS TABLE ("Nome" text, "Data" timestamp, "Crédito" text, "Débito" text, "Descrição" text, "Saldo" text,
+               "Status" integer, "BCO_IND" integer, "Marcações" text, "BCO_FUNC" integer, "BCO_DATA" timestamp)
+LANGUAGE sql STABLE AS $$
+    SELECT r.*
+      FROM dbo.funcionarios f,
+           LATERAL dbo.rst_banco_horas_detalhado(NULL, p_datainicial, p_datafinal, p_marcacoes, p_status, f.func_ind,
+                                                 p_saldo_anterior) r
+     WHERE f.func_marcado_exclusao = 0
+       AND (p_func IS NULL OR f.func_ind = p_func)
+       AND (p_depto IS NULL OR dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1)
+     ORDER BY f.func_nome, f.func_ind
+$$;
+GO
+
+-- The punch report of a department: the statuses come as a list of numbers ("1,2,5"; none = all),
+-- matched as integers, never as SQL text. Capped at 1000 rows.
+CREATE FUNCTION dbo.rst_relatorio_marcacoes_w(p_datainicial timestamp, p_datafinal timestamp, p_depto integer,
+    p_status text DEFAULT NULL, p_classificacao integer DEFAULT 0, p_exibir_invalidos integer DEFAULT 0)
+RETURNS TABLE ("Funcionário" text, "Data" text, "Hora" text, "Status" text, "Crachá" bigint, "PIS" text, "MRC_IND" integer)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_status integer[];
+BEGIN
+    IF nullif(btrim(p_status), '') IS NOT NULL THEN
+        SELECT array_agg(btrim(s)::integer) INTO v_status
+          FROM unnest(string_to_array(p_status, ',')) s WHERE btrim(s) ~ '^[0-9]+$';
+    END IF;
+    RETURN QUERY
+    SELECT coalesce(btrim(f.func_nome), ''), dbo.fn_getdate(m.mrc_datahora)::text, to_char(m.mrc_datahora, 'HH24:MI'),
+           rtrim(dbo.fn_marcacao_status_descricao(m.mrc_status))::text, m.mrc_cracha, m.mrc_pis::text, m.mrc_ind
+      FROM dbo.marcacoes m
+      LEFT JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func
+     WHERE m.mrc_datahora >= p_datainicial::date AND m.mrc_datahora < p_datafinal::date + 1
+       AND ((f.func_ind IS NOT NULL AND f.func_marcado_exclusao = 0
+             AND dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1)
+            OR (coalesce(p_exibir_invalidos, 0) = 1 AND m.mrc_func IS NULL
+                AND m.mrc_grupo = (SELECT e.emp_grupo FROM dbo.empresas e WHERE e.emp_ind = p_depto)))
+       AND (v_status IS NULL OR m.mrc_status = ANY (v_status))
+     ORDER BY CASE WHEN p_classificacao = 1 THEN NULL ELSE f.func_nome END, m.mrc_datahora, m.mrc_ind
+     LIMIT 1000;
+END
+$$;
+GO
+
+-- Creates its working table and ends.
+CREATE FUNCTION dbo.rst_espelho2(p_func integer, p_datainicial timestamp, p_datafinal timestamp)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+BEGIN
+    CREATE TEMP TABLE IF NOT EXISTS dbtespelho2 (esp_func integer, esp_data date, esp_texto text);
+    RETURN 0;
+END
+$$;
+GO
+
+-- Two fixed sample series of six months, in minutes.
+CREATE FUNCTION dbo.rs_grafico_calculo(p_tipo integer DEFAULT 0)
+RETURNS TABLE (mes text, serie1 integer, serie2 integer)
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT * FROM (VALUES ('jan', 600, 300), ('fev', 480, 360), ('mar', 720, 240), ('abr', 540, 420),
+                          ('mai', 660, 180), ('jun', 500, 320)) v(mes, serie1, serie2)
+$$;
+GO
+
+CREATE FUNCTION dbo.rs_banco_horas_maior_menor_saldo(p_depto integer)
+RETURNS TABLE ("Nome" text)
+LANGUAGE sql STABLE AS $$
+    SELECT btrim(f.func_nome) FROM dbo.funcionarios f ORDER BY f.func_nome, f.func_ind
+$$;
+GO
+
+-- Lists of the registers ------------------------------------------------------------------------
+
+CREATE FUNCTION dbo.rsw_expedientes(p_exibe_folga integer DEFAULT 0, p_periodo_tipo text DEFAULT NULL,
+                                    p_expediente integer DEFAULT NULL)
+RETURNS TABLE (int_ind integer, int_cod integer, descricao text, expediente text)
+LANGUAGE sql STABLE AS $$
+    SELECT * FROM (
+        SELECT e.int_ind, e.int_cod::integer, btrim(e.int_descricao)::text, dbo.fn_expediente_descricao(e.int_ind)
+          FROM dbo.expedientes e
+         WHERE (p_periodo_tipo IS NULL OR dbo.fn_get_expediente_periodo_tipo(e.int_ind) = p_periodo_tipo)
+           AND (p_expediente IS NULL OR e.int_ind = p_expediente)
+        UNION ALL
+        SELECT c, NULL::integer, dbo.fn_expediente_descricao(c), dbo.fn_expediente_descricao(c)
+          FROM unnest(ARRAY[-999, -998, -997, -996, -994, -990]) c
+         WHERE coalesce(p_exibe_folga, 0) = 1 AND p_periodo_tipo IS NULL AND (p_expediente IS NULL OR c = p_expediente)) x
+     ORDER BY x.int_cod NULLS FIRST, x.int_ind
+$$;
+GO
+
+CREATE FUNCTION dbo.rsw_escalas()
+RETURNS TABLE (esc_ind integer, descricao text, funcionarios bigint)
+LANGUAGE sql STABLE AS $$
+    SELECT s.esc_ind, btrim(s.esc_descricao)::text,
+           (SELECT count(DISTINCT h.hre_func) FROM dbo.horaescala h JOIN dbo.funcionarios f ON f.func_ind = h.hre_func
+             WHERE h.hre_escala = s.esc_ind AND f.func_marcado_exclusao = 0)
+      FROM dbo.escalas s ORDER BY s.esc_descricao, s.esc_ind
+$$;
+GO
+
+CREATE FUNCTION dbo.rsw_cargos()
+RETURNS TABLE (car_ind integer, descricao text, funcionarios bigint)
+LANGUAGE sql STABLE AS $$
+    SELECT c.car_ind, btrim(c.car_descricao)::text,
+           (SELECT count(*) FROM dbo.funcionarios f WHERE f.func_cargo = c.car_ind AND f.func_marcado_exclusao = 0)
+      FROM dbo.cargos c ORDER BY c.car_descricao, c.car_ind
+$$;
+GO
+
+CREATE FUNCTION dbo.rsw_motivos()
+RETURNS TABLE (mot_ind integer, descricao text)
+LANGUAGE sql STABLE AS $$
+    SELECT m.mot_ind, btrim(m.mot_descricao)::text FROM dbo.motivos m
+     WHERE coalesce(m.mot_ativo, 1) = 1 ORDER BY m.mot_descricao, m.mot_ind
+$$;
+GO
+
+CREATE FUNCTION dbo.rsw_parametros()
+RETURNS TABLE (par_ind integer, descricao text)
+LANGUAGE sql STABLE AS $$
+    SELECT p.par_ind, btrim(p.par_descricao)::text FROM dbo.parametros p ORDER BY p.par_descricao, p.par_ind
+$$;
+GO
+
+CREATE FUNCTION dbo.rsw_eventos()
+RETURNS TABLE (eve_ind integer, codigo integer, descricao text)
+LANGUAGE sql STABLE AS $$
+    SELECT e.eve_ind, e.eve_cod, btrim(e.eve_descricao)::text FROM dbo.eventos e ORDER BY e.eve_cod, e.eve_ind
+$$;
+GO
+
+CREATE FUNCTION dbo.rsw_faixas_calculo()
+RETURNS TABLE (fai_ind integer, descricao text, faixa integer, ate text, evento_codigo integer, evento_descricao text,
+               noturna boolean)
+LANGUAGE sql STABLE AS $$
+    SELECT f.fai_ind, btrim(f.fai_descricao)::text, b.n, btrim(b.ate)::text, e.eve_cod, btrim(e.eve_descricao)::text, b.noturna
+      FROM dbo.faixas f,
+           LATERAL (VALUES (1, f.fai_ate1::text, f.fai_evento1, false), (2, f.fai_ate2::text, f.fai_evento2, false),
+                           (3, f.fai_ate3::text, f.fai_evento3, false), (4, f.fai_ate4::text, f.fai_evento4, false),
+                           (1, f.fai_not_ate1::text, f.fai_not_evento1, true), (2, f.fai_not_ate2::text, f.fai_not_evento2, true),
+                           (3, f.fai_not_ate3::text, f.fai_not_evento3, true), (4, f.fai_not_ate4::text, f.fai_not_evento4, true))
+                   b(n, ate, evento, noturna)
+      LEFT JOIN dbo.eventos e ON e.eve_ind = b.evento
+     WHERE b.evento IS NOT NULL
+     ORDER BY f.fai_descricao, f.fai_ind, b.noturna, b.n
+$$;
+GO
+
+CREATE FUNCTION dbo.rsw_crachas(p_funcionario integer DEFAULT NULL, p_depto integer DEFAULT NULL, p_filtro integer DEFAULT 0)
+RETURNS TABLE (func_ind integer, nome text, cracha text, datainicial text, datafinal text)
+LANGUAGE sql STABLE AS $$
+    SELECT f.func_ind, btrim(f.func_nome)::text, coalesce(c.cra_numero::text, 'Sem Crachá'),
+           dbo.fn_getdate(c.cra_datainicial)::text, dbo.fn_getdate(c.cra_datafinal)::text
+      FROM dbo.funcionarios f LEFT JOIN dbo.crachas c ON c.cra_func = f.func_ind
+     WHERE f.func_marcado_exclusao = 0
+       AND (p_funcionario IS NULL OR f.func_ind = p_funcionario)
+       AND (p_depto IS NULL OR dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1)
+       AND (coalesce(p_filtro, 0) = 0 OR (p_filtro = 1 AND c.cra_ind IS NOT NULL) OR (p_filtro = 2 AND c.cra_ind IS NULL))
+     ORDER BY f.func_nome, f.func_ind, c.cra_datainicial
+$$;
+GO
+
+CREATE FUNCTION dbo.rsw_ferias(p_funcionario integer)
+RETURNS TABLE (fer_ind integer, datainicial text, datafinal text, descricao text)
+LANGUAGE sql STABLE AS $$
+    SELECT v.fer_ind, dbo.fn_getdate(v.fer_data1)::text, dbo.fn_getdate(v.fer_data2)::text,
+           btrim(coalesce(v.fer_descricao_espelho, v.fer_descricao_sistema))::text
+      FROM dbo.ferias v WHERE v.fer_func = p_funcionario AND v.fer_tipo = 'C' ORDER BY v.fer_data1
+$$;
+GO
+
+CREATE FUNCTION dbo.rsw_afastamentos(p_funcionario integer)
+RETURNS TABLE (afa_ind integer, datainicial text, datafinal text, descricao text)
+LANGUAGE sql STABLE AS $$
+    SELECT a.afa_ind, dbo.fn_getdate(a.afa_data1)::text, dbo.fn_getdate(a.afa_data2)::text,
+           btrim(coalesce(a.afa_descricao_espelho, a.afa_descricao_sistema))::text
+      FROM dbo.afastamentos a WHERE a.afa_func = p_funcionario ORDER BY a.afa_data1
+$$;
+GO
+
+CREATE FUNCTION dbo.rsw_alteracoes_cargo_salario(p_funcionario integer)
+RETURNS TABLE (alt_ind integer, data text, cargo text, salario numeric)
+LANGUAGE sql STABLE AS $$
+    SELECT a.alt_ind, dbo.fn_getdate(a.alt_data)::text, btrim(c.car_descricao)::text, a.alt_salario::numeric
+      FROM dbo.alteracoes a LEFT JOIN dbo.cargos c ON c.car_ind = a.alt_cargo
+     WHERE a.alt_func = p_funcionario ORDER BY a.alt_data, a.alt_ind
+$$;
+GO
+
+CREATE FUNCTION dbo.rsw_departamentos(p_depto integer, p_datainicial timestamp DEFAULT NULL,
+    p_datafinal timestamp DEFAULT NULL, p_exibir_subs integer DEFAULT 0, p_login_interno integer DEFAULT NULL)
+RETURNS TABLE (emp_ind integer, codigo text, nome text)
+LANGUAGE sql STABLE AS $$
+    SELECT e.emp_ind, btrim(e.emp_cod)::text, btrim(e.emp_nome)::text
+      FROM dbo.empresas e
+     WHERE CASE WHEN p_login_interno IS NOT NULL
+                THEN EXISTS (SELECT 1 FROM dbo.loginsinternosdeptos l
+                              WHERE l.logidep_login_interno = p_login_interno
+                                AND dbo.fn_departamentopertencente(e.emp_ind, l.logidep_depto) = 1)
+                WHEN coalesce(p_exibir_subs, 0) = 1 THEN dbo.fn_departamentopertencente(e.emp_ind, p_depto) = 1
+                ELSE e.emp_ind = p_depto END
+     ORDER BY e.emp_cod, e.emp_ind
+$$;
+GO
+
+CREATE FUNCTION dbo.rsw_funcionarios(p_depto integer, p_pesquisa text DEFAULT NULL, p_expediente integer DEFAULT 0,
+    p_cargo integer DEFAULT 0, p_datainicial timestamp DEFAULT NULL, p_datafinal timestamp DEFAULT NULL,
+    p_demitidos integer DEFAULT 0, p_excluidos integer DEFAULT 0)
+RETURNS TABLE (func_ind integer, nome text, registro text, cargo text, departamento text, admissao text, demissao text)
+LANGUAGE sql STABLE AS $$
+    SELECT f.func_ind, btrim(f.func_nome)::text, btrim(f.func_reg)::text, btrim(c.car_descricao)::text,
+           btrim(e.emp_nome)::text, dbo.fn_getdate(f.func_dt_adm)::text, dbo.fn_getdate(f.func_dt_dem)::text
+      FROM dbo.funcionarios f
+      JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
+      LEFT JOIN dbo.cargos c ON c.car_ind = f.func_cargo
+     WHERE dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
+       AND (nullif(btrim(p_pesquisa), '') IS NULL
+            OR strpos(lower(f.func_nome), lower(btrim(p_pesquisa))) > 0 OR btrim(f.func_reg) = btrim(p_pesquisa))
+       AND (coalesce(p_expediente, 0) = 0 OR EXISTS (SELECT 1 FROM dbo.hora h WHERE h.hr_func = f.func_ind
+                                                        AND h.hr_horario = p_expediente))
+       AND (coalesce(p_cargo, 0) = 0 OR f.func_cargo = p_cargo)
+       AND (coalesce(p_demitidos, 0) = 1 OR f.func_dt_dem IS NULL
+            OR f.func_dt_dem::date >= coalesce(p_datainicial, p_datafinal, localtimestamp)::date)
+       AND (coalesce(p_excluidos, 0) = 1 OR f.func_marcado_exclusao = 0)
+     ORDER BY f.func_nome, f.func_ind
+$$;
+GO
+
+-- The employee's latest schedule assignment of a weekday kind (0 main, 1 Sunday to 7 Saturday).
+CREATE FUNCTION dbo.rsw_funcionario_expedientes(p_func integer, p_data timestamp DEFAULT NULL, p_tipo integer DEFAULT 0)
+RETURNS TABLE (hr_horario integer, datainicial text, expediente text)
+LANGUAGE sql STABLE AS $$
+    SELECT h.hr_horario, dbo.fn_getdate(h.hr_datainicial)::text, dbo.fn_expediente_descricao(h.hr_horario)
+      FROM dbo.hora h
+     WHERE h.hr_func = p_func AND h.hr_tipo = p_tipo AND (p_data IS NULL OR h.hr_datainicial::date <= p_data::date)
+     ORDER BY h.hr_datainicial DESC
+     LIMIT 1
+$$;
+GO
+
+-- A summary of the punches a user staged before importing: 1 the period, 2 the employees found,
+-- 3 the badges or PIS numbers of no employee.
+CREATE FUNCTION dbo.rsw_preprocessamento_importacao(p_usuario integer, p_grupo integer, p_tipo integer DEFAULT 1)
+RETURNS TABLE (descricao text, quantidade bigint)
+LANGUAGE sql STABLE AS $$
+    SELECT x.descricao, x.quantidade FROM (
+        SELECT 1 AS tipo, dbo.fn_getdate(min(t.mrct_datahora)) || ' - ' || dbo.fn_getdate(max(t.mrct_datahora)) AS descricao,
+               count(*) AS quantidade
+          FROM dbo.marcacoestemp t WHERE t.mrct_usuario = p_usuario AND t.mrct_grupo = p_grupo
+        HAVING count(*) > 0
+        UNION ALL
+        SELECT 2, btrim(f.func_nome), count(*)
+          FROM dbo.marcacoestemp t JOIN dbo.funcionarios f ON f.func_ind = t.mrct_func
+         WHERE t.mrct_usuario = p_usuario AND t.mrct_grupo = p_grupo
+         GROUP BY f.func_ind, f.func_nome
+        UNION ALL
+        SELECT 3, coalesce(t.mrct_cracha::text, btrim(t.mrct_pis)), count(*)
+          FROM dbo.marcacoestemp t
+         WHERE t.mrct_usuario = p_usuario AND t.mrct_grupo = p_grupo AND t.mrct_func IS NULL
+         GROUP BY coalesce(t.mrct_cracha::text, btrim(t.mrct_pis))) x
+     WHERE x.tipo = p_tipo
+     ORDER BY x.descricao
+$$;
+GO
