@@ -191,10 +191,7 @@ LANGUAGE plpgsql STABLE AS $$
 DECLARE
     v_status integer[];
 BEGIN
-    IF nullif(btrim(p_status), '') IS NOT NULL THEN
-        SELECT array_agg(btrim(s)::integer) INTO v_status
-          FROM unnest(string_to_array(p_status, ',')) s WHERE btrim(s) ~ '^[0-9]+$';
-    END IF;
+    v_status := dbo.tk_lista_inteiros(p_status);
     RETURN QUERY
     SELECT coalesce(btrim(f.func_nome), ''), dbo.fn_getdate(m.mrc_datahora)::text, to_char(m.mrc_datahora, 'HH24:MI'),
            rtrim(dbo.fn_marcacao_status_descricao(m.mrc_status))::text, m.mrc_cracha, m.mrc_pis::text, m.mrc_ind
@@ -430,5 +427,111 @@ LANGUAGE sql STABLE AS $$
          GROUP BY coalesce(t.mrct_cracha::text, btrim(t.mrct_pis))) x
      WHERE x.tipo = p_tipo
      ORDER BY x.descricao
+$$;
+GO
+
+-- A list of keys given as text ("3,7"): the numbers in it; NULL when none is given.
+CREATE FUNCTION dbo.tk_lista_inteiros(p_lista text)
+RETURNS integer[]
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN nullif(btrim(p_lista), '') IS NULL THEN NULL
+                ELSE coalesce((SELECT array_agg(btrim(s)::integer) FROM unnest(string_to_array(p_lista, ',')) s
+                                WHERE btrim(s) ~ '^[0-9]{1,9}$'), '{}'::integer[]) END
+$$;
+GO
+
+-- Justifications of a department ----------------------------------------------------------------
+
+-- The employee's justified time of the range, of the reasons listed by key (none = every reason).
+CREATE FUNCTION dbo.fn_funcionario_justificativas_total_w(p_func integer, p_datainicial timestamp, p_datafinal timestamp,
+    p_motivo text DEFAULT NULL)
+RETURNS char(7)
+LANGUAGE sql STABLE AS $$
+    SELECT dbo.fn_minutetohourlong(coalesce(sum(CASE WHEN j.jus_tudo = 1 THEN dbo.fn_smalldatetimetominute(c.cal_abono)
+                                                     ELSE dbo.fn_smalldatetimetominute(j.jus_valor) END), 0))
+      FROM dbo.justificativas j
+      LEFT JOIN dbo.calculo c ON c.cal_func = j.jus_func AND c.cal_data = j.jus_data
+     WHERE j.jus_func = p_func AND j.jus_data BETWEEN p_datainicial::date AND p_datafinal::date
+       AND (dbo.tk_lista_inteiros(p_motivo) IS NULL OR j.jus_motivo = ANY (dbo.tk_lista_inteiros(p_motivo)))
+$$;
+GO
+
+CREATE FUNCTION dbo.rst_relatorio_justificativas_w(p_datainicial timestamp, p_datafinal timestamp, p_depto integer,
+    p_motivo text DEFAULT NULL)
+RETURNS TABLE ("Nome" text, "Registro" text, "Data" text, "Valor" text, "Abonado em" text, "Descrição" text,
+               "Total" text, "FUNC_IND" integer)
+LANGUAGE sql STABLE AS $$
+    SELECT btrim(f.func_nome), btrim(f.func_reg), dbo.fn_getdate(x.jus_data)::text,
+           dbo.fn_minutetohourlong(CASE WHEN x.jus_tudo = 1 THEN dbo.fn_smalldatetimetominute(c.cal_abono)
+                                        ELSE dbo.fn_smalldatetimetominute(x.jus_valor) END),
+           dbo.fn_getdatetime(x.jus_abonadoem)::text, rtrim(x.jus_descricao),
+           rtrim(dbo.fn_funcionario_justificativas_total_w(f.func_ind, p_datainicial, p_datafinal, p_motivo)), f.func_ind
+      FROM dbo.funcionarios f
+      JOIN dbo.justificativas x ON x.jus_func = f.func_ind
+      LEFT JOIN dbo.calculo c ON c.cal_func = x.jus_func AND c.cal_data = x.jus_data
+     WHERE f.func_marcado_exclusao = 0 AND dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
+       AND x.jus_data BETWEEN p_datainicial::date AND p_datafinal::date
+       AND (dbo.tk_lista_inteiros(p_motivo) IS NULL OR x.jus_motivo = ANY (dbo.tk_lista_inteiros(p_motivo)))
+     ORDER BY f.func_nome, f.func_ind, x.jus_data
+$$;
+GO
+
+-- A timesheet variant ---------------------------------------------------------------------------
+
+-- Per day: the punches, worked, overtime, night and rest hours and the hour bank's credit, debit
+-- and the balance of every entry up to the day.
+CREATE FUNCTION dbo.rst_espelho_alternativo(p_func integer, p_datainicial timestamp, p_datafinal timestamp)
+RETURNS TABLE ("Data" text, "Dia" text, "Marcações" text, "Trabalhadas" text, "Extras" text, "Noturnas" text,
+               "DSR" text, "Crédito" text, "Débito" text, "Saldo" text, "DATA" timestamp)
+LANGUAGE sql STABLE AS $$
+    SELECT dbo.fn_getdate(c.cal_data)::text, dbo.fn_weekname(dbo.fn_weekday(c.cal_data))::text, dbo.fn_marcacoes_dia(c.cal_func, c.cal_data),
+           dbo.fn_gettime5nullzero(c.cal_trab),
+           dbo.fn_minutetohourlong_null(dbo.sdt_minutes(c.cal_extra) + dbo.sdt_minutes(c.cal_extran)
+                                        + dbo.sdt_minutes(c.cal_extraf) + dbo.sdt_minutes(c.cal_extranf)),
+           dbo.fn_gettime5nullzero(c.cal_noturno), dbo.fn_gettime5nullzero(c.cal_dsr),
+           dbo.fn_minutetohourlong_null(dbo.fn_get_banco_creditos_dia_minutos(c.cal_func, c.cal_data)),
+           dbo.fn_minutetohourlong_null(dbo.fn_get_banco_debitos_dia_minutos(c.cal_func, c.cal_data)),
+           dbo.fn_get_banco_saldo_totalizado_dia(c.cal_func, c.cal_data), c.cal_data
+      FROM dbo.calculo c
+     WHERE c.cal_func = p_func AND c.cal_data BETWEEN p_datainicial::date AND p_datafinal::date
+     ORDER BY c.cal_data
+$$;
+GO
+
+CREATE FUNCTION dbo.rst_espelho_alternativo_totais(p_func integer, p_datainicial timestamp, p_datafinal timestamp)
+RETURNS TABLE ("Trabalhadas" text, "Extras" text, "Noturnas" text, "DSR" text, "Crédito" text, "Débito" text, "Saldo" text)
+LANGUAGE sql STABLE AS $$
+    SELECT dbo.fn_minutetohourlong(coalesce(sum(dbo.sdt_minutes(c.cal_trab)), 0)),
+           dbo.fn_minutetohourlong(coalesce(sum(dbo.sdt_minutes(c.cal_extra) + dbo.sdt_minutes(c.cal_extran)
+                                                + dbo.sdt_minutes(c.cal_extraf) + dbo.sdt_minutes(c.cal_extranf)), 0)),
+           dbo.fn_minutetohourlong(coalesce(sum(dbo.sdt_minutes(c.cal_noturno)), 0)),
+           dbo.fn_minutetohourlong(coalesce(sum(dbo.sdt_minutes(c.cal_dsr)), 0)),
+           dbo.fn_minutetohourlong(coalesce(sum(dbo.fn_get_banco_creditos_dia_minutos(c.cal_func, c.cal_data)), 0)::bigint),
+           dbo.fn_minutetohourlong(coalesce(sum(dbo.fn_get_banco_debitos_dia_minutos(c.cal_func, c.cal_data)), 0)::bigint),
+           dbo.fn_get_banco_saldo_totalizado_dia(p_func, p_datafinal)
+      FROM dbo.calculo c
+     WHERE c.cal_func = p_func AND c.cal_data BETWEEN p_datainicial::date AND p_datafinal::date
+$$;
+GO
+
+-- Per employee of a department and time clock of the day's first punch: the day's totals.
+CREATE FUNCTION dbo.rst_relatorio_por_terminal(p_depto integer, p_datainicial timestamp, p_datafinal timestamp)
+RETURNS TABLE ("Funcionário" text, "Cargo" text, "Terminal" text, "Hora Normal" text, "Extra Normal" text,
+               "Noturno" text, "Extra Feriado" text, "Extra Noturno Feriado" text)
+LANGUAGE sql STABLE AS $$
+    SELECT btrim(f.func_nome), btrim(g.car_descricao)::text, coalesce(btrim(t.trm_descricao), x.rep::text, ''),
+           dbo.fn_minutetohourlong(sum(dbo.sdt_minutes(c.cal_trab))), dbo.fn_minutetohourlong(sum(dbo.sdt_minutes(c.cal_extra))),
+           dbo.fn_minutetohourlong(sum(dbo.sdt_minutes(c.cal_noturno))), dbo.fn_minutetohourlong(sum(dbo.sdt_minutes(c.cal_extraf))),
+           dbo.fn_minutetohourlong(sum(dbo.sdt_minutes(c.cal_extranf)))
+      FROM dbo.funcionarios f
+      JOIN dbo.calculo c ON c.cal_func = f.func_ind AND c.cal_data BETWEEN p_datainicial::date AND p_datafinal::date
+      JOIN LATERAL (SELECT m.mrc_rep AS rep FROM dbo.marcacoes m
+                     WHERE m.mrc_func = f.func_ind AND m.mrc_dataap = c.cal_data AND m.mrc_status <> 5
+                     ORDER BY m.mrc_datahora, m.mrc_ind LIMIT 1) x ON true
+      LEFT JOIN dbo.terminais t ON t.trm_ind = x.rep
+      LEFT JOIN dbo.cargos g ON g.car_ind = f.func_cargo
+     WHERE f.func_marcado_exclusao = 0 AND dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
+     GROUP BY f.func_ind, f.func_nome, g.car_descricao, t.trm_descricao, x.rep
+     ORDER BY f.func_nome, f.func_ind, 3
 $$;
 GO

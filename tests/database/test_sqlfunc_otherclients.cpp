@@ -455,6 +455,10 @@ TEST_F(OtherClients, ReportObjects)
         "SELECT count(*) FROM dbo.rstw_banco_horas_detalhado(p_func => 1001)",
         "SELECT count(*) FROM dbo.w_rst_banco_horas_detalhado(p_func => 1001)",
         "SELECT dbo.rst_espelho2(1001, '2019-01-01', '2019-01-31')",
+        "SELECT count(*) FROM dbo.rst_relatorio_justificativas_w('2019-01-01', '2019-01-31', 1000)",
+        "SELECT count(*) FROM dbo.rst_espelho_alternativo(1001, '2019-01-01', '2019-01-31')",
+        "SELECT count(*) FROM dbo.rst_espelho_alternativo_totais(1001, '2019-01-01', '2019-01-31')",
+        "SELECT count(*) FROM dbo.rst_relatorio_por_terminal(1000, '2019-01-01', '2019-01-31')",
         "SELECT dbo.fn_marcacoes_dia_reais(1001, '2019-01-15') || dbo.fn_marcacoes_dia_lancadas(1001, '2019-01-15') || "
         " dbo.fn_string_ocorrencias_dia(1001, '2019-01-15') || dbo.fn_funcionario_tem_marcacao_ignorada(1001, '2019-01-15') || "
         " dbo.fn_get_banco_saldo_totalizado_dia(1001, '2019-01-15') || dbo.fn_get_banco_creditos_dia_minutos(1001, '2019-01-15') || "
@@ -486,11 +490,11 @@ TEST_F(OtherClients, ReportObjects)
               QStringLiteral("08:00:00 I ¨12:00:00 I ¨"));
     EXPECT_EQ(number(QStringLiteral("SELECT dbo.fn_funcionario_tem_marcacao_ignorada(1001, '2019-01-15')")), 0);
 
-    // the punch report takes its statuses as numbers only: text in the list matches nothing more
+    // the punch report takes its statuses as numbers only: text in the list matches nothing
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM dbo.rst_relatorio_marcacoes_w('2019-01-01', '2019-01-31', 1000, '1')")), 3);
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM dbo.rst_relatorio_marcacoes_w('2019-01-01', '2019-01-31', 1000, '2,1')")), 6);
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM dbo.rst_relatorio_marcacoes_w('2019-01-01', '2019-01-31', 1000, "
-                                    "'1) OR (1=1')")), 6);
+                                    "'1) OR (1=1')")), 0);
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM dbo.rst_relatorio_marcacoes_w('2019-01-01', '2019-01-31', 1010)")), 0);
 
     // hour bank by department = the program's reports of the same employees and month
@@ -513,6 +517,28 @@ TEST_F(OtherClients, ReportObjects)
     EXPECT_EQ(text(QStringLiteral("SELECT dbo.fn_get_banco_saldo_totalizado_dia(1002, '2019-01-31')")), "3:00");
     EXPECT_EQ(number(QStringLiteral("SELECT dbo.fn_get_banco_creditos_dia_minutos(1001, '2019-01-10')")), 90);
     EXPECT_EQ(number(QStringLiteral("SELECT dbo.fn_get_banco_saldo_dia_minutos(1001, '2019-01-20')")), -45);
+
+    // the timesheet variant: a day's results and the bank's running balance
+    EXPECT_EQ(text(QStringLiteral("SELECT concat_ws('|', \"Marcações\", \"Trabalhadas\", \"Crédito\", \"Saldo\") "
+                                  "FROM dbo.rst_espelho_alternativo(1001, '2019-01-01', '2019-01-31') WHERE \"Data\" = '15/01/2019'")),
+              "08:00 12:00 13:00 17:00|08:00|1:30");  // no credit that day
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM dbo.rst_espelho_alternativo(1001, '2019-01-01', '2019-01-31')")), 31);
+    EXPECT_EQ(text(QStringLiteral("SELECT concat_ws('|', \"Crédito\", \"Débito\", \"Saldo\") "
+                                  "FROM dbo.rst_espelho_alternativo_totais(1001, '2019-01-01', '2019-01-31')")), "1:30|0:45|0:45");
+
+    // justifications of a department: the program's figures, the reasons given by key
+    db().exec(QStringLiteral("INSERT INTO dbo.motivos (mot_ind, mot_grupo, mot_descricao) VALUES (4000, 1000, 'Consulta'), (4001, 1000, 'Outro');"
+                             "INSERT INTO dbo.justificativas (jus_func, jus_data, jus_valor, jus_descricao, jus_tudo, jus_motivo) VALUES "
+                             "(1001, '2019-01-03', '1900-01-01 02:00', 'Consulta', 0, 4000), (1002, '2019-01-04', '1900-01-01 01:00', 'Outro', 0, 4001)"));
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(\"Nome\" || ' ' || \"Valor\" || ' ' || \"Total\", ', ' ORDER BY \"Nome\") "
+                                  "FROM dbo.rst_relatorio_justificativas_w('2019-01-01', '2019-01-31', 1000)")),
+              "Ana Teste 2:00 2:00, Bruno Teste 1:00 1:00");
+    EXPECT_EQ(text(QStringLiteral("SELECT rtrim(dbo.fn_funcionario_justificativas_total_w(1001, '2019-01-01', '2019-01-31'))")),
+              text(QStringLiteral("SELECT rtrim(dbo.fn_funcionario_justificativas_total(1001, '2019-01-01', '2019-01-31'))")));
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(\"Nome\", ',') FROM dbo.rst_relatorio_justificativas_w('2019-01-01', '2019-01-31', 1000, '4001')")),
+              "Bruno Teste");
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM dbo.rst_relatorio_justificativas_w('2019-01-01', '2019-01-31', 1000, "
+                                    "'4000'' OR ''1''=''1')")), 0);
 }
 
 // The writers wait for the employee's lock that a day build of another session holds (this
