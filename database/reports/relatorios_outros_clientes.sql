@@ -535,3 +535,133 @@ LANGUAGE sql STABLE AS $$
      ORDER BY f.func_nome, f.func_ind, 3
 $$;
 GO
+
+-- Period reports of a department -----------------------------------------------------------------
+
+-- The period totals of the standard report for a department's employees, at most 1000 rows.
+CREATE FUNCTION dbo.rst_relatorio_apontamento_totais_w(p_depto integer DEFAULT NULL,
+    p_datainicial timestamp DEFAULT NULL, p_datafinal timestamp DEFAULT NULL,
+    p_trab integer DEFAULT 1, p_atrb integer DEFAULT 1, p_extra integer DEFAULT 1, p_extran integer DEFAULT 1,
+    p_extraf integer DEFAULT 1, p_extranf integer DEFAULT 1, p_desconto integer DEFAULT 1, p_faltahora integer DEFAULT 1,
+    p_faltadia integer DEFAULT 1, p_abono integer DEFAULT 1, p_noturno integer DEFAULT 1, p_dsr integer DEFAULT 1,
+    p_ddsr integer DEFAULT 1, p_tipo_exibicao_funcionario integer DEFAULT 0)
+RETURNS TABLE ("DEPTO" text, "NOME" text, "HORARIO" text, "MARCACOES" text, "TRAB" text, "ATRB" text, "EXT" text,
+               "EXTN" text, "EXTF" text, "EXTNF" text, "DESC" text, "FALTAS" text, "FALTAS DIAS" text,
+               "ABONOS" text, "NOTURNOS" text, "DSR" text, "DDSR" text)
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN QUERY
+    WITH emp AS (
+        SELECT ' ' || rtrim(e.emp_nome) AS depto,
+               ' ' || btrim(f.func_nome) || CASE WHEN p_tipo_exibicao_funcionario = 1 THEN ' ' || coalesce(btrim(f.func_reg), '') ELSE '' END AS nome,
+               p_trab * sum(dbo.sdt_minutes(c.cal_trab)) AS trab, p_atrb * sum(dbo.sdt_minutes(c.cal_atrb)) AS atrb,
+               p_extra * sum(dbo.sdt_minutes(c.cal_extra)) AS ext, p_extran * sum(dbo.sdt_minutes(c.cal_extran)) AS extn,
+               p_extraf * sum(dbo.sdt_minutes(c.cal_extraf)) AS extf, p_extranf * sum(dbo.sdt_minutes(c.cal_extranf)) AS extnf,
+               p_desconto * sum(dbo.sdt_minutes(c.cal_desconto) - dbo.sdt_minutes(c.cal_faltahora)) AS descto,
+               p_faltahora * sum(dbo.sdt_minutes(c.cal_faltahora)) AS falta,
+               p_faltadia * sum(dbo.fn_faltou(c.cal_faltahora)) AS faltadia,
+               p_abono * sum(dbo.sdt_minutes(c.cal_abono)) AS abono, p_noturno * sum(dbo.sdt_minutes(c.cal_noturno)) AS noturno,
+               p_dsr * sum(dbo.sdt_minutes(c.cal_dsr)) AS dsr, p_ddsr * sum(dbo.sdt_minutes(c.cal_ddsr)) AS ddsr
+          FROM dbo.funcionarios f
+          JOIN dbo.calculo c ON c.cal_func = f.func_ind AND c.cal_data BETWEEN p_datainicial::date AND p_datafinal::date
+          LEFT JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
+          LEFT JOIN dbo.cargos g ON g.car_ind = f.func_cargo
+         WHERE f.func_marcado_exclusao = 0 AND dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
+         GROUP BY e.emp_nome, f.func_nome, g.car_descricao, f.func_reg, f.func_empresa
+    ), linhas AS (
+        SELECT depto, nome, trab, atrb, ext, extn, extf, extnf, descto, falta, faltadia, abono, noturno, dsr, ddsr, 0 AS nivel FROM emp
+        UNION ALL
+        SELECT depto, 'TOTAL ' || ltrim(depto), sum(trab)::bigint, sum(atrb)::bigint, sum(ext)::bigint, sum(extn)::bigint, sum(extf)::bigint, sum(extnf)::bigint, sum(descto)::bigint,
+               sum(falta)::bigint, sum(faltadia)::bigint, sum(abono)::bigint, sum(noturno)::bigint, sum(dsr)::bigint, sum(ddsr)::bigint, 1 FROM emp GROUP BY depto
+        UNION ALL
+        SELECT NULL, 'TOTAL GERAL', sum(trab)::bigint, sum(atrb)::bigint, sum(ext)::bigint, sum(extn)::bigint, sum(extf)::bigint, sum(extnf)::bigint, sum(descto)::bigint,
+               sum(falta)::bigint, sum(faltadia)::bigint, sum(abono)::bigint, sum(noturno)::bigint, sum(dsr)::bigint, sum(ddsr)::bigint, 2 FROM emp HAVING count(*) > 0
+    )
+    SELECT depto, nome, ''::text, ''::text,
+           dbo.fn_minutetohourlong_null(trab), dbo.fn_minutetohourlong_null(atrb), dbo.fn_minutetohourlong_null(ext),
+           dbo.fn_minutetohourlong_null(extn), dbo.fn_minutetohourlong_null(extf), dbo.fn_minutetohourlong_null(extnf),
+           dbo.fn_minutetohourlong_null(descto), dbo.fn_minutetohourlong_null(falta), nullif(faltadia, 0)::text,
+           dbo.fn_minutetohourlong_null(abono), dbo.fn_minutetohourlong_null(noturno), dbo.fn_minutetohourlong_null(dsr),
+           dbo.fn_minutetohourlong_null(ddsr)
+      FROM linhas
+     WHERE greatest(trab, atrb, ext, extn, extf, extnf, descto, falta, faltadia, abono, noturno, dsr, ddsr) > 0
+     ORDER BY nivel = 2, depto, nivel, nome
+     LIMIT 1000;
+END
+$$;
+GO
+
+-- The computed days of the standard report for a department's employees, at most 1000 rows; the
+-- day's schedule and punches only when asked for.
+CREATE FUNCTION dbo.rst_relatorio_apontamento_detalhes_w(p_depto integer DEFAULT NULL,
+    p_datainicial timestamp DEFAULT NULL, p_datafinal timestamp DEFAULT NULL,
+    p_trab integer DEFAULT 1, p_atrb integer DEFAULT 1, p_extra integer DEFAULT 1, p_extran integer DEFAULT 1,
+    p_extraf integer DEFAULT 1, p_extranf integer DEFAULT 1, p_desconto integer DEFAULT 1, p_faltahora integer DEFAULT 1,
+    p_faltadia integer DEFAULT 1, p_abono integer DEFAULT 1, p_noturno integer DEFAULT 1, p_dsr integer DEFAULT 1,
+    p_ddsr integer DEFAULT 1, p_tipo_exibicao_funcionario integer DEFAULT 0, p_exibir_cargo integer DEFAULT 0,
+    p_expedientes integer DEFAULT 1, p_marcacoes integer DEFAULT 1)
+RETURNS TABLE ("Nome" text, "DATA" timestamp, "EXPEDIENTE" text, "MARCACOES" text, "TRAB" text, "ATRB" text, "EXT" text,
+               "EXTN" text, "EXTF" text, "EXTNF" text, "DESC" text, "FALTAS" text, "FALTAS DIAS" text,
+               "ABONOS" text, "NOTURNOS" text, "DSR" text, "DDSR" text, "Justificativa" text, "Responsável" text)
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN QUERY
+    SELECT CASE p_tipo_exibicao_funcionario
+               WHEN 1 THEN btrim(f.func_nome) || ' - ' || coalesce(btrim(f.func_reg), '')
+               WHEN 2 THEN coalesce(btrim(f.func_reg), '') || ' - ' || btrim(f.func_nome)
+               ELSE btrim(f.func_nome) END
+           || CASE WHEN p_exibir_cargo = 1 THEN ' | ' || coalesce(rtrim(g.car_descricao), '') ELSE '' END,
+           c.cal_data::timestamp,
+           CASE WHEN p_expedientes = 1 THEN dbo.fn_expediente_dia(f.func_ind, c.cal_data) END,
+           CASE WHEN p_marcacoes = 1 THEN dbo.fn_marcacoes_dia(f.func_ind, c.cal_data) END,
+           dbo.fn_gettime5nullzero(c.cal_trab), dbo.fn_gettime5nullzero(c.cal_atrb), dbo.fn_gettime5nullzero(c.cal_extra),
+           dbo.fn_gettime5nullzero(c.cal_extran), dbo.fn_gettime5nullzero(c.cal_extraf), dbo.fn_gettime5nullzero(c.cal_extranf),
+           dbo.fn_minutetohourlong_null(dbo.sdt_minutes(c.cal_desconto) - dbo.sdt_minutes(c.cal_faltahora)),
+           dbo.fn_gettime5nullzero(c.cal_faltahora),
+           CASE WHEN dbo.fn_faltou(c.cal_faltahora) = 1 THEN 'Faltou' END,
+           dbo.fn_gettime5nullzero(c.cal_abono), dbo.fn_gettime5nullzero(c.cal_noturno), dbo.fn_gettime5nullzero(c.cal_dsr),
+           dbo.fn_gettime5nullzero(c.cal_ddsr),
+           'Justif.: ___________________________________'::text, 'Responsável: ______________________________'::text
+      FROM dbo.funcionarios f
+      JOIN dbo.calculo c ON c.cal_func = f.func_ind AND c.cal_data BETWEEN p_datainicial::date AND p_datafinal::date
+      LEFT JOIN dbo.cargos g ON g.car_ind = f.func_cargo
+     WHERE f.func_marcado_exclusao = 0 AND dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
+       AND (f.func_dt_dem IS NULL OR c.cal_data <= f.func_dt_dem)
+       AND greatest(p_trab * dbo.sdt_minutes(c.cal_trab), p_atrb * dbo.sdt_minutes(c.cal_atrb),
+                    p_extra * dbo.sdt_minutes(c.cal_extra), p_extran * dbo.sdt_minutes(c.cal_extran),
+                    p_extraf * dbo.sdt_minutes(c.cal_extraf), p_extranf * dbo.sdt_minutes(c.cal_extranf),
+                    p_desconto * (dbo.sdt_minutes(c.cal_desconto) - dbo.sdt_minutes(c.cal_faltahora)),
+                    p_faltahora * dbo.sdt_minutes(c.cal_faltahora), p_faltadia * dbo.fn_faltou(c.cal_faltahora),
+                    p_abono * dbo.sdt_minutes(c.cal_abono), p_noturno * dbo.sdt_minutes(c.cal_noturno),
+                    p_dsr * dbo.sdt_minutes(c.cal_dsr), p_ddsr * dbo.sdt_minutes(c.cal_ddsr)) > 0
+     ORDER BY CASE WHEN p_tipo_exibicao_funcionario = 2 THEN f.func_reg ELSE f.func_nome END,
+              CASE WHEN p_tipo_exibicao_funcionario = 1 THEN f.func_ind END, c.cal_data
+     LIMIT 1000;
+END
+$$;
+GO
+
+-- The period results of one employee as captions and values by result group (1 hours, 2 overtime,
+-- 3 absences and discounts, 4 weekly rest, 5 hour bank); a group given = that group only.
+CREATE FUNCTION dbo.rstw_resultados_detalhes(p_func integer, p_datainicial timestamp, p_datafinal timestamp,
+    p_grupo integer DEFAULT NULL)
+RETURNS TABLE (grupo integer, ordem integer, descricao text, valor text)
+LANGUAGE sql STABLE AS $$
+    SELECT x.grupo, x.ordem, x.descricao, x.valor
+      FROM dbo.rst_resultados_detalhes(p_func, p_datainicial, p_datafinal, 0) r,
+           LATERAL (VALUES (1, 1, 'Horas Trabalhadas', r."RES_TRABTOTAL"), (1, 2, 'Horas A Trabalhar', r."RES_ATRB"),
+                           (1, 3, 'Adicionais Noturnos', r."RES_NOTURNO"), (1, 4, 'Abonos', r."RES_ABONO"),
+                           (2, 1, 'Extras Total', r."RES_EXTRATOTAL"), (2, 2, 'Extras', r."RES_EXTRA"),
+                           (2, 3, 'Extras Noturnas', r."RES_EXTRAN"), (2, 4, 'Extras em Feriados', r."RES_EXTRAF"),
+                           (2, 5, 'Extras Noturnas em Feriados', r."RES_EXTRANF"),
+                           (3, 1, 'Faltas em Horas', r."RES_FALTAHORA"), (3, 2, 'Faltas em Dias', r."RES_FALTADIA"),
+                           (3, 3, 'Descontos', r."RES_DESCONTO"),
+                           (4, 1, 'DSR Total', r."RES_DSR_TOTAL"), (4, 2, 'DSR Pago', r."RES_DSR"),
+                           (4, 3, 'DSR Descontado', r."RES_DDSR"),
+                           (5, 1, 'Saldo Anterior', r."RES_SALDOANTERIOR"), (5, 2, 'Créditos', r."RES_CREDITO"),
+                           (5, 3, 'Débitos', r."RES_DEBITO"), (5, 4, 'Saldo do Período', r."RES_SALDOPERIODO"),
+                           (5, 5, 'Saldo Atual', r."RES_SALDOATUAL")) x(grupo, ordem, descricao, valor)
+     WHERE p_grupo IS NULL OR x.grupo = p_grupo
+     ORDER BY x.grupo, x.ordem
+$$;
+GO

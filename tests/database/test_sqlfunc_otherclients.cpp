@@ -526,6 +526,28 @@ TEST_F(OtherClients, ReportObjects)
     EXPECT_EQ(text(QStringLiteral("SELECT concat_ws('|', \"Crédito\", \"Débito\", \"Saldo\") "
                                   "FROM dbo.rst_espelho_alternativo_totais(1001, '2019-01-01', '2019-01-31')")), "1:30|0:45|0:45");
 
+    // the standard period report of a department: the program's rows for the same employees
+    db().exec(QStringLiteral("CREATE TEMP TABLE dbtfuncionarios (func integer); INSERT INTO dbtfuncionarios VALUES (1001), (1002)"));
+    const QString all = QStringLiteral("SELECT string_agg(t, E'\\n' ORDER BY n) FROM (SELECT row_number() OVER () AS n, (r.*)::text AS t FROM %1 r) s");
+    const QString desktopTotals = text(all.arg(QStringLiteral("dbo.rst_relatorio_apontamento_totais(NULL, '2019-01-01', '2019-01-31')")));
+    EXPECT_FALSE(desktopTotals.isEmpty());
+    EXPECT_EQ(text(all.arg(QStringLiteral("dbo.rst_relatorio_apontamento_totais_w(1000, '2019-01-01', '2019-01-31')"))), desktopTotals);
+    EXPECT_EQ(text(all.arg(QStringLiteral("dbo.rst_relatorio_apontamento_detalhes_w(1000, '2019-01-01', '2019-01-31')"))),
+              text(all.arg(QStringLiteral("dbo.rst_relatorio_apontamento_detalhes(1000, '2019-01-01', '2019-01-31')"))));
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM dbo.rst_relatorio_apontamento_detalhes_w(1000, '2019-01-01', '2019-01-31', "
+                                    "p_marcacoes => 0) WHERE \"MARCACOES\" IS NOT NULL")), 0);
+    // Bruno marked for deletion leaves the other client's reports
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_marcado_exclusao = 1 WHERE func_ind = 1002"));
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM dbo.rst_relatorio_apontamento_detalhes_w(1010, '2019-01-01', '2019-01-31')")), 0);
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_marcado_exclusao = 0 WHERE func_ind = 1002"));
+    // the results in groups: the program's figures
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(descricao || '=' || valor, ' ' ORDER BY ordem) FROM "
+                                  "dbo.rstw_resultados_detalhes(1001, '2019-01-01', '2019-01-31', 5)")),
+              text(QStringLiteral("SELECT 'Saldo Anterior=' || \"RES_SALDOANTERIOR\" || ' Créditos=' || \"RES_CREDITO\" || ' Débitos=' || "
+                                  "\"RES_DEBITO\" || ' Saldo do Período=' || \"RES_SALDOPERIODO\" || ' Saldo Atual=' || \"RES_SALDOATUAL\" "
+                                  "FROM dbo.rst_resultados_detalhes(1001, '2019-01-01', '2019-01-31')")));
+    EXPECT_EQ(number(QStringLiteral("SELECT count(DISTINCT grupo) FROM dbo.rstw_resultados_detalhes(1001, '2019-01-01', '2019-01-31')")), 5);
+
     // justifications of a department: the program's figures, the reasons given by key
     db().exec(QStringLiteral("INSERT INTO dbo.motivos (mot_ind, mot_grupo, mot_descricao) VALUES (4000, 1000, 'Consulta'), (4001, 1000, 'Outro');"
                              "INSERT INTO dbo.justificativas (jus_func, jus_data, jus_valor, jus_descricao, jus_tudo, jus_motivo) VALUES "
