@@ -665,3 +665,106 @@ LANGUAGE sql STABLE AS $$
      ORDER BY x.grupo, x.ordem
 $$;
 GO
+
+-- Punch grid of one employee ---------------------------------------------------------------------
+
+-- The day rows of rst_apontamento with the first message of the employee's excuse request of the
+-- day; with a divergence kind of 1, only the days with a divergence (an open day with discount,
+-- overtime or an hour-bank entry).
+CREATE FUNCTION dbo.rstw_apontamento(p_func integer, p_datainicial timestamp, p_datafinal timestamp,
+    p_exibir_pre_assinalados integer DEFAULT 1, p_divergencia_tipo integer DEFAULT 0)
+RETURNS TABLE (
+    apo_data timestamp, func_nome text, func_ind integer, apo_descricao text, apo_h1 text, apo_h2 text,
+    apo_h3 text, apo_h4 text, apo_marcacao1 text, apo_marcacao2 text, apo_marcacao3 text, apo_marcacao4 text,
+    apo_marcacao5 text, apo_marcacao6 text, apo_marcacao7 text, apo_marcacao8 text, apo_trab text,
+    apo_trabn text, apo_atrb text, apo_extra text, apo_extran text, apo_extraf text, apo_extranf text,
+    apo_atraso text, apo_abono text, apo_noturno text, apo_dsr text, apo_ddsr text, apo_credito text,
+    apo_debito text, apo_saldo text, apo_space text, apo_h text, apo_int_ind integer,
+    apo_tipo_detalhe smallint, apo_tipo_expediente integer, apo_ocorrencia_ind integer,
+    apo_ocorrencia_marcacao text, apo_ocorrencia_status text, apo_ocorrencia_obs text, apo_apontado integer,
+    apo_marc_extra1 integer, apo_marc_extra2 integer, apo_marc_extra3 integer, apo_marc_extra4 integer,
+    apo_marc_atraso1 integer, apo_marc_atraso2 integer, apo_marc_atraso3 integer, apo_marc_atraso4 integer,
+    apo_arquivo_nome text, apo_memorando text)
+LANGUAGE sql STABLE AS $$
+    SELECT r.apo_data, r.func_nome, r.func_ind, r.apo_descricao, r.apo_h1, r.apo_h2, r.apo_h3, r.apo_h4,
+           r.apo_marcacao1, r.apo_marcacao2, r.apo_marcacao3, r.apo_marcacao4, r.apo_marcacao5,
+           r.apo_marcacao6, r.apo_marcacao7, r.apo_marcacao8, r.apo_trab, r.apo_trabn, r.apo_atrb,
+           r.apo_extra, r.apo_extran, r.apo_extraf, r.apo_extranf, r.apo_atraso, r.apo_abono, r.apo_noturno,
+           r.apo_dsr, r.apo_ddsr, r.apo_credito, r.apo_debito, r.apo_saldo, r.apo_space, r.apo_h,
+           r.apo_int_ind, r.apo_tipo_detalhe, r.apo_tipo_expediente, r.apo_ocorrencia_ind,
+           r.apo_ocorrencia_marcacao, r.apo_ocorrencia_status, r.apo_ocorrencia_obs, r.apo_apontado,
+           r.apo_marc_extra1, r.apo_marc_extra2, r.apo_marc_extra3, r.apo_marc_extra4, r.apo_marc_atraso1,
+           r.apo_marc_atraso2, r.apo_marc_atraso3, r.apo_marc_atraso4, r.apo_arquivo_nome,
+           (SELECT t.memot_texto FROM dbo.memorandos m JOIN dbo.memorandostextos t ON t.memot_memorando = m.memo_ind
+                WHERE m.memo_func = p_func AND m.memo_data = r.apo_data::date AND m.memo_tipo = 1
+                ORDER BY t.memot_ind LIMIT 1)
+      FROM dbo.rst_apontamento(p_func, p_datainicial, p_datafinal, p_exibir_pre_assinalados) r
+     WHERE coalesce(p_divergencia_tipo, 0) = 0
+        OR dbo.fn_funcionario_tem_divergencias(p_func, r.apo_data::date::timestamp, r.apo_data::date::timestamp) = 1
+$$;
+GO
+
+-- One day of a department's employees: name, key, the day's description, absence and whole-day
+-- excuse flags, the justification, the schedule's times, punches 1 to 8 and their occurrences.
+CREATE FUNCTION dbo.rstw_apontamento_data(p_data timestamp, p_depto integer, p_divergencia_tipo integer DEFAULT 0)
+RETURNS TABLE (func_nome text, func_ind integer, apo_descricao text, faltou integer, abono_dia integer,
+               justificativa text, apo_h1 text, apo_h2 text, apo_h3 text, apo_h4 text,
+               apo_marcacao1 text, apo_marcacao2 text, apo_marcacao3 text, apo_marcacao4 text,
+               apo_marcacao5 text, apo_marcacao6 text, apo_marcacao7 text, apo_marcacao8 text,
+               apo_ocorrencia1 text, apo_ocorrencia2 text, apo_ocorrencia3 text, apo_ocorrencia4 text,
+               apo_ocorrencia5 text, apo_ocorrencia6 text, apo_ocorrencia7 text, apo_ocorrencia8 text)
+LANGUAGE sql STABLE AS $$
+    SELECT btrim(f.func_nome)::text, f.func_ind, dbo.fn_expediente_descricao(a.apo_h), dbo.fn_faltou(c.cal_faltahora),
+           CASE WHEN j.jus_tudo = 1 THEN 1 ELSE 0 END, rtrim(j.jus_descricao),
+           dbo.fn_gettimefull(a.apo_h1), dbo.fn_gettimefull(a.apo_h2), dbo.fn_gettimefull(a.apo_h3), dbo.fn_gettimefull(a.apo_h4),
+           dbo.fn_gettimefull(a.apo_marcacao1), dbo.fn_gettimefull(a.apo_marcacao2), dbo.fn_gettimefull(a.apo_marcacao3),
+           dbo.fn_gettimefull(a.apo_marcacao4), dbo.fn_gettimefull(a.apo_marcacao5), dbo.fn_gettimefull(a.apo_marcacao6),
+           dbo.fn_gettimefull(a.apo_marcacao7), dbo.fn_gettimefull(a.apo_marcacao8),
+           a.apo_ocorrencia1::text, a.apo_ocorrencia2::text, a.apo_ocorrencia3::text, a.apo_ocorrencia4::text,
+           a.apo_ocorrencia5::text, a.apo_ocorrencia6::text, a.apo_ocorrencia7::text, a.apo_ocorrencia8::text
+      FROM dbo.funcionarios f
+      JOIN dbo.aponta a ON a.apo_func = f.func_ind AND a.apo_data = p_data::date
+      LEFT JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data
+      LEFT JOIN dbo.justificativas j ON j.jus_func = a.apo_func AND j.jus_data = a.apo_data
+     WHERE f.func_marcado_exclusao = 0 AND dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
+       AND (coalesce(p_divergencia_tipo, 0) = 0
+            OR dbo.fn_funcionario_tem_divergencias(f.func_ind, p_data::date::timestamp, p_data::date::timestamp) = 1)
+     ORDER BY f.func_nome, f.func_ind
+$$;
+GO
+
+-- Per employee of a department: the overtime credited to the hour bank (statuses 1 to 4 and 71 to
+-- 74) in each of up to three months from the first one, split by the two percentages.
+CREATE FUNCTION dbo.rst_banco_horas_horas_extras_porcentagem(p_depto integer, p_mes_inicial integer, p_ano_inicial integer,
+    p_meses integer, p_porcento_1 integer, p_porcento_2 integer)
+RETURNS TABLE ("Registro" text, "Nome" text, "Cargo" text,
+               "Mês 1" text, "Mês 1 %1" text, "Mês 1 %2" text, "Mês 2" text, "Mês 2 %1" text, "Mês 2 %2" text,
+               "Mês 3" text, "Mês 3 %1" text, "Mês 3 %2" text)
+LANGUAGE sql STABLE AS $$
+    WITH meses AS (
+        SELECT k, (make_date(p_ano_inicial, p_mes_inicial, 1) + (k - 1) * interval '1 month')::date AS inicio
+          FROM generate_series(1, least(greatest(coalesce(p_meses, 1), 1), 3)) k
+    ), extras AS (
+        SELECT f.func_ind, m.k,
+               coalesce(sum(greatest(dbo.fn_hourlongtominute(b.bco_valor), 0)), 0)::bigint AS minutos
+          FROM dbo.funcionarios f CROSS JOIN meses m
+          LEFT JOIN dbo.bcohoras b ON b.bco_func = f.func_ind AND (b.bco_status BETWEEN 1 AND 4 OR b.bco_status BETWEEN 71 AND 74)
+                                  AND b.bco_data >= m.inicio AND b.bco_data < (m.inicio + interval '1 month')
+         WHERE f.func_marcado_exclusao = 0 AND dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
+         GROUP BY f.func_ind, m.k
+    )
+    SELECT btrim(f.func_reg)::text, btrim(f.func_nome)::text, btrim(g.car_descricao)::text,
+           dbo.fn_minutetohourlong(e1.minutos), dbo.fn_minutetohourlong(e1.minutos * p_porcento_1 / 100),
+           dbo.fn_minutetohourlong(e1.minutos * p_porcento_2 / 100),
+           dbo.fn_minutetohourlong(e2.minutos), dbo.fn_minutetohourlong(e2.minutos * p_porcento_1 / 100),
+           dbo.fn_minutetohourlong(e2.minutos * p_porcento_2 / 100),
+           dbo.fn_minutetohourlong(e3.minutos), dbo.fn_minutetohourlong(e3.minutos * p_porcento_1 / 100),
+           dbo.fn_minutetohourlong(e3.minutos * p_porcento_2 / 100)
+      FROM dbo.funcionarios f
+      JOIN extras e1 ON e1.func_ind = f.func_ind AND e1.k = 1
+      LEFT JOIN extras e2 ON e2.func_ind = f.func_ind AND e2.k = 2
+      LEFT JOIN extras e3 ON e3.func_ind = f.func_ind AND e3.k = 3
+      LEFT JOIN dbo.cargos g ON g.car_ind = f.func_cargo
+     ORDER BY f.func_nome, f.func_ind
+$$;
+GO

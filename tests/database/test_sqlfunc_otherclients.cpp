@@ -459,6 +459,8 @@ TEST_F(OtherClients, ReportObjects)
         "SELECT count(*) FROM dbo.rst_espelho_alternativo(1001, '2019-01-01', '2019-01-31')",
         "SELECT count(*) FROM dbo.rst_espelho_alternativo_totais(1001, '2019-01-01', '2019-01-31')",
         "SELECT count(*) FROM dbo.rst_relatorio_por_terminal(1000, '2019-01-01', '2019-01-31')",
+        "SELECT count(*) FROM dbo.rst_banco_horas_horas_extras_porcentagem(1000, 1, 2019, 3, 50, 100)",
+        "SELECT count(*) FROM dbo.rstw_apontamento_data('2019-01-15', 1000)",
         "SELECT dbo.fn_marcacoes_dia_reais(1001, '2019-01-15') || dbo.fn_marcacoes_dia_lancadas(1001, '2019-01-15') || "
         " dbo.fn_string_ocorrencias_dia(1001, '2019-01-15') || dbo.fn_funcionario_tem_marcacao_ignorada(1001, '2019-01-15') || "
         " dbo.fn_get_banco_saldo_totalizado_dia(1001, '2019-01-15') || dbo.fn_get_banco_creditos_dia_minutos(1001, '2019-01-15') || "
@@ -517,6 +519,14 @@ TEST_F(OtherClients, ReportObjects)
     EXPECT_EQ(text(QStringLiteral("SELECT dbo.fn_get_banco_saldo_totalizado_dia(1002, '2019-01-31')")), "3:00");
     EXPECT_EQ(number(QStringLiteral("SELECT dbo.fn_get_banco_creditos_dia_minutos(1001, '2019-01-10')")), 90);
     EXPECT_EQ(number(QStringLiteral("SELECT dbo.fn_get_banco_saldo_dia_minutos(1001, '2019-01-20')")), -45);
+    // overtime credited in each month, split by two percentages
+    db().exec(QStringLiteral("SAVEPOINT porcento"));
+    db().exec(QStringLiteral("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao) VALUES "
+                             "(1001, '2019-01-08', '2:00', 71, 'e'), (1001, '2019-02-08', '1:00', 1, 'f'), (1001, '2019-02-09', '-1:00', 81, 'g')"));
+    EXPECT_EQ(text(QStringLiteral("SELECT concat_ws('|', \"Nome\", \"Mês 1\", \"Mês 1 %1\", \"Mês 1 %2\", \"Mês 2\", \"Mês 2 %1\", \"Mês 3\") "
+                                  "FROM dbo.rst_banco_horas_horas_extras_porcentagem(1000, 1, 2019, 2, 50, 100) WHERE \"Nome\" = 'Ana Teste'")),
+              "Ana Teste|2:00|1:00|2:00|1:00|0:30");
+    db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT porcento"));
 
     // the timesheet variant: a day's results and the bank's running balance
     EXPECT_EQ(text(QStringLiteral("SELECT concat_ws('|', \"Marcações\", \"Trabalhadas\", \"Crédito\", \"Saldo\") "
@@ -547,6 +557,21 @@ TEST_F(OtherClients, ReportObjects)
                                   "\"RES_DEBITO\" || ' Saldo do Período=' || \"RES_SALDOPERIODO\" || ' Saldo Atual=' || \"RES_SALDOATUAL\" "
                                   "FROM dbo.rst_resultados_detalhes(1001, '2019-01-01', '2019-01-31')")));
     EXPECT_EQ(number(QStringLiteral("SELECT count(DISTINCT grupo) FROM dbo.rstw_resultados_detalhes(1001, '2019-01-01', '2019-01-31')")), 5);
+
+    // the punch grid of one employee: the program's rows, with the excuse request of the day
+    const int asked = number(QStringLiteral("SELECT dbo.memorando_salvar(1001, '2019-01-03', 1, 'Estive no médico')"));
+    ASSERT_GT(asked, 0);
+    const QString grid = QStringLiteral("SELECT string_agg((to_jsonb(r) - 'apo_memorando')::text, E'\\n' ORDER BY n) FROM "
+                                        "(SELECT row_number() OVER () AS n, x.* FROM %1 x) r");
+    EXPECT_EQ(text(grid.arg(QStringLiteral("dbo.rstw_apontamento(1001, '2019-01-01', '2019-01-31')"))),
+              text(grid.arg(QStringLiteral("dbo.rst_apontamento(1001, '2019-01-01', '2019-01-31')"))));
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(DISTINCT apo_memorando, ',') FROM dbo.rstw_apontamento(1001, '2019-01-03', '2019-01-03')")),
+              "Estive no médico");
+    // one day of a department
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(concat_ws('|', func_nome, apo_descricao, faltou, apo_marcacao1, apo_ocorrencia1), ', ' "
+                                  "ORDER BY func_nome) FROM dbo.rstw_apontamento_data('2019-01-15', 1000)")),
+              "Ana Teste|08:00 12:00 13:00 17:00|0|08:00|O, Bruno Teste|08:00 12:00 13:00 17:00|1");
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(func_nome, ',') FROM dbo.rstw_apontamento_data('2019-01-15', 1000, 1)")), "Bruno Teste");
 
     // justifications of a department: the program's figures, the reasons given by key
     db().exec(QStringLiteral("INSERT INTO dbo.motivos (mot_ind, mot_grupo, mot_descricao) VALUES (4000, 1000, 'Consulta'), (4001, 1000, 'Outro');"
