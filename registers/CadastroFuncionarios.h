@@ -2,6 +2,7 @@
 // Employee register routines the register windows share: the next register number of a group,
 // the PIS check of a new employee, whether a department lies in a user's subtree, the closing of
 // badges at a dismissal, and deleting employees for good.
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -20,3 +21,8 @@ bool DepartamentoPermitido(PgConnection& conn, int departamento, int departament
 // Badges open or ending after the employee's dismissal now end on it; a badge that starts after the
 // dismissal is left alone. Nothing without a dismissal date.
 void FecharCrachasNaDemissao(PgConnection& conn, int funcionario);
+// Sets (or, with an invalid date, clears) the dismissal of every listed employee, in one transaction.
+void DefinirDemissao(PgConnection& conn, const QList<int>& funcionarios, const QDate& data);
+// Deletes the employees for good with every row that belongs to them (time-keeping data, register,
+// history, fingerprints, memos, ...), all in one transaction: on any error nothing is deleted.
+void ExcluirFuncionariosDefinitivamente(PgConnection& conn, const QList<int>& funcionarios);

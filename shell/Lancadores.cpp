@@ -13,6 +13,8 @@
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmPrincipal.h"
 #include "TfrmPropFuncionario.h"
+#include "TfrmFuncionarioDemissao.h"
+#include "TfrmFuncionariosInativos.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmVariaveis.h"
 #include "TfrmVariaveisDigitacao.h"
@@ -98,7 +100,7 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirImportacaoPlanilha", "004.008"},
         {"AbrirImportacaoPlanilhaBancoHoras", "004.008"},
         {"AbrirArquivosPortaria", ""},
-        {"AbrirFuncionarioDemissao", ""},
+        {"AbrirFuncionarioDemissao", "002.002"},  // a dismissal changes the employee
         {"AbrirBackup", "004.004"},
         {"AbrirConfiguracaoBancoDados", "004.007"},
         {"AbrirBancoDadosExistente", "004.007"},
@@ -453,4 +455,50 @@ QWidget* AbrirNovoFuncionario(int departamento)
 {
     LoginAtual().CheckAccess(QStringLiteral("002.002.001"));
     return propFuncionario({}, departamento);
+}
+
+bool AbrirFuncionarioDemissao(const TListaFuncionarios& funcionarios)
+{
+    if (funcionarios.isEmpty())
+        return false;
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirFuncionarioDemissao"));
+    TfrmFuncionarioDemissao w(SessaoAtual(), MainForm());
+    w.SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
+    if (w.exec() != QDialog::Accepted)
+        return false;
+    AtualizarJanelasFuncionarios();
+    AtualizarJanelasPrincipal();
+    return true;
+}
+
+namespace {
+QWidget* funcionariosInativos(const QString& launcher, TfrmFuncionariosInativos::TModo modo, const TDepartamento& departamento)
+{
+    VerificarDireitoLancador(LoginAtual(), launcher);
+    ConexaoAtual();
+    TFuncionariosInativosAcoes acoes;
+    acoes.Propriedades = [](int funcionario) {
+        TListaFuncionarios list;
+        DadosFuncionario(ConexaoAtual(), list, funcionario);
+        AbrirPropFuncionario(list);
+    };
+    acoes.FuncionariosAlterados = [] {
+        if (TfrmPrincipal* main = frmPrincipal())
+            main->CarregarFuncionarios();
+    };
+    auto* w = new TfrmFuncionariosInativos(SessaoAtual(), modo, departamento.Id, departamento.Nome, acoes, nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmFuncionariosInativos"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    w->CarregarLista();
+    return mostrar(w);
+}
+}  // namespace
+
+QWidget* AbrirFuncionariosDemitidos(const TDepartamento& departamento)
+{
+    return funcionariosInativos(QStringLiteral("AbrirFuncionariosDemitidos"), TfrmFuncionariosInativos::Demitidos, departamento);
+}
+
+QWidget* AbrirFuncionariosExcluidos(const TDepartamento& departamento)
+{
+    return funcionariosInativos(QStringLiteral("AbrirFuncionariosExcluidos"), TfrmFuncionariosInativos::Excluidos, departamento);
 }

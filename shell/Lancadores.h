@@ -79,3 +79,8 @@ void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios);
 // employee in the department ("002.002.001").
 QWidget* AbrirPropFuncionario(const TListaFuncionarios& funcionarios);
 QWidget* AbrirNovoFuncionario(int departamento);
+// The dismissal date of the listed employees (modal); true on Ok.
+bool AbrirFuncionarioDemissao(const TListaFuncionarios& funcionarios);
+// The dismissed ("002.002.002") or deleted ("002.002") employees of the department.
+QWidget* AbrirFuncionariosDemitidos(const TDepartamento& departamento);
+QWidget* AbrirFuncionariosExcluidos(const TDepartamento& departamento);

@@ -447,8 +447,9 @@ void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
     comando(m, "acPropDepto", S("Propriedades"));
     comando(m, "acExcluirDepto", S("Excluir"), [this] { ExcluirDepartamento(ConexaoAtual(), WLogin1); });
     m->addSeparator();
-    comando(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."));
-    comando(m, "acFuncExcluidos", S("Funcionários Excluídos"));
+    comando(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."),
+            [] { AbrirFuncionariosDemitidos(WorkingContext().DepartamentoAtual); });
+    comando(m, "acFuncExcluidos", S("Funcionários Excluídos"), [] { AbrirFuncionariosExcluidos(WorkingContext().DepartamentoAtual); });
     comando(m, "acVariaveisDepto", S("Variáveis Lançadas"), [] { AbrirVariaveisDepartamento(WorkingContext().DepartamentoAtual); });
     comando(m, "acJustificativasDepto", S("Justificativas"));
 }
@@ -681,7 +682,9 @@ void TfrmPrincipal::criarMenusContexto()
     del->setShortcutContext(Qt::WidgetShortcut);
     connect(del, &QAction::triggered, this, [this] { GuardedCall([this] { ExcluirFuncionarios(); }); });
     sgFuncionarios->addAction(del);
-    pmFuncionarios->addAction(S("Demissão de Funcionário..."))->setEnabled(false);
+    pmFuncionarios->addAction(S("Demissão de Funcionário..."), this, [this] {
+        GuardedCall([this] { AbrirFuncionarioDemissao(FuncionariosSelecionados(sgFuncionarios)); });
+    });
     QMenu* agrupar = pmFuncionarios->addMenu(S("Agrupar"));
     int i = 0;
     for (const char* c : {"Não Agrupar", "por Departamento", "por Cargo", "por Local de Trabalho"}) {

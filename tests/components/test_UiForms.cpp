@@ -24,6 +24,7 @@
 #include "TfrmUsuarioNovo.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "TfrmPropFuncionario.h"
+#include "TfrmFuncionarioDemissao.h"
 #include "ui_frmCargoEdicaoTeste.h"
 #include "ui_frmCargoQuebradoTeste.h"
 
@@ -94,6 +95,7 @@ const QList<FormCase>& programForms()
         {"frmtemplateBancoDadosNovo", [](FormContext&) { return new TfrmtemplateBancoDadosNovo(nullptr, false); }},
         {"frmUsuarioNovo", [](FormContext& c) { return new TfrmUsuarioNovo(c.conn); }, "dbo.usuarios"},
         {"frmPropFuncionario", [](FormContext& c) { return new TfrmPropFuncionario(c.sessaoTeste()); }},
+        {"frmFuncionarioDemissao", [](FormContext& c) { return new TfrmFuncionarioDemissao(c.sessaoTeste()); }},
     };
     return forms;
 }
