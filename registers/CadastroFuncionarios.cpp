@@ -2,6 +2,9 @@
 
 #include "PgConnection.h"
 #include "SqlHelpers.h"
+#include "TWComboBox.h"
+
+#include <limits>
 
 QString ProximoRegistro(PgConnection& conn, int grupo)
 {
@@ -108,4 +111,34 @@ void ExcluirFuncionariosDefinitivamente(PgConnection& conn, const QList<int>& fu
                       .arg(QLatin1String(t[0]), QLatin1String(t[1])),
                   {chaves});
     tx.commit();
+}
+
+void CarregarComboFuncionariosGrupo(PgConnection& conn, int grupo, int departamentoUsuario, const QDate& dataAp1,
+                                    bool semCracha, TWComboBox* combo)
+{
+    QVariantList params{grupo, dataAp1.isValid() ? QVariant(dataAp1) : QVariant()};
+    QString sql = QStringLiteral("SELECT func_ind, rtrim(func_nome) FROM dbo.funcionarios INNER JOIN dbo.empresas ON emp_ind = func_empresa "
+                                 "WHERE emp_grupo = $1 AND (func_dt_dem IS NULL OR $2::timestamp IS NULL OR func_dt_dem >= $2::timestamp) ");
+    if (semCracha)
+        sql += QStringLiteral("AND func_marcado_exclusao = 0 AND NOT EXISTS (SELECT 1 FROM dbo.crachas WHERE cra_func = func_ind) ");
+    if (departamentoUsuario > 0) {
+        params << departamentoUsuario;
+        sql += QStringLiteral("AND dbo.fn_departamentopertencente(func_empresa, $3) = 1 ");
+    }
+    sql += QStringLiteral("ORDER BY func_nome");
+    combo->clearItems();
+    combo->fillFromSql(conn, sql, params);
+}
+
+bool LerNumeroCracha(const QString& texto, bool hexadecimal, qint64& numero)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || t.startsWith(u'-') || t.startsWith(u'+'))
+        return false;
+    bool ok = false;
+    const qulonglong n = t.toULongLong(&ok, hexadecimal ? 16 : 10);
+    if (!ok || n > qulonglong(std::numeric_limits<qint64>::max()))
+        return false;
+    numero = qint64(n);
+    return true;
 }

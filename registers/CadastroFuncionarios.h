@@ -7,6 +7,7 @@
 #include <QString>
 
 class PgConnection;
+class TWComboBox;
 
 // One above the highest register of the group that is a whole number; "1" when there is none.
 // Registers that are not numbers ("A-12") do not count.
@@ -26,3 +27,11 @@ void DefinirDemissao(PgConnection& conn, const QList<int>& funcionarios, const Q
 // Deletes the employees for good with every row that belongs to them (time-keeping data, register,
 // history, fingerprints, memos, ...), all in one transaction: on any error nothing is deleted.
 void ExcluirFuncionariosDefinitivamente(PgConnection& conn, const QList<int>& funcionarios);
+// The employees of the group in the combo (value the key, text the name), those dismissed before
+// the period start left out; only the user's subtree when he is bound to a department; with
+// semCracha only those without any badge and not marked for deletion.
+void CarregarComboFuncionariosGrupo(PgConnection& conn, int grupo, int departamentoUsuario, const QDate& dataAp1,
+                                    bool semCracha, TWComboBox* combo);
+// A badge number as the user types it, in decimal or hexadecimal digits; false when it is no
+// whole number from 0 to 7FFFFFFFFFFFFFFF.
+bool LerNumeroCracha(const QString& texto, bool hexadecimal, qint64& numero);

@@ -15,6 +15,8 @@
 #include "TfrmPropFuncionario.h"
 #include "TfrmFuncionarioDemissao.h"
 #include "TfrmFuncionariosInativos.h"
+#include "TfrmCrachaNovo.h"
+#include "TfrmCrachas.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmVariaveis.h"
 #include "TfrmVariaveisDigitacao.h"
@@ -274,6 +276,13 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
          }},
         {"AbrirBancoDadosExistente", [] { return modal(bancoDadosExistente()); }},
         {"AbrirConfigEspelho", [] { return modal(configEspelho()); }},
+        {"AbrirCrachas",
+         [] {
+             auto* w = new TfrmCrachas(SessaoAtual(), [](int cracha, int funcionario) { AbrirCrachaNovo(cracha, funcionario); });
+             TWindowRegistry::Register(w, QStringLiteral("TfrmCrachas"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+             w->CarregarLista();
+             return modeless(w);
+         }},
     };
     return factories;
 }
@@ -425,6 +434,7 @@ TPropFuncionarioAcoes acoesPropFuncionario()
         if (TfrmPrincipal* main = frmPrincipal())
             main->SelecionarFuncionarios(list);
     };
+    acoes.AbrirCracha = [](int cracha, int funcionario) { AbrirCrachaNovo(cracha, funcionario); };
     return acoes;
 }
 
@@ -501,4 +511,14 @@ QWidget* AbrirFuncionariosDemitidos(const TDepartamento& departamento)
 QWidget* AbrirFuncionariosExcluidos(const TDepartamento& departamento)
 {
     return funcionariosInativos(QStringLiteral("AbrirFuncionariosExcluidos"), TfrmFuncionariosInativos::Excluidos, departamento);
+}
+
+QWidget* AbrirCrachaNovo(int cracha, int funcionario)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirCrachaNovo"));
+    ConexaoAtual();
+    auto* w = new TfrmCrachaNovo(SessaoAtual(), MainForm());
+    w->AoSalvar = [] { AtualizarJanelasCrachas(); };
+    w->Abrir(cracha, funcionario);
+    return mostrar(w);
 }

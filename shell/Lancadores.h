@@ -84,3 +84,5 @@ bool AbrirFuncionarioDemissao(const TListaFuncionarios& funcionarios);
 // The dismissed ("002.002.002") or deleted ("002.002") employees of the department.
 QWidget* AbrirFuncionariosDemitidos(const TDepartamento& departamento);
 QWidget* AbrirFuncionariosExcluidos(const TDepartamento& departamento);
+// The badge dialog ("001.008"): a badge by key, else a new badge of the employee (0: chosen in it).
+QWidget* AbrirCrachaNovo(int cracha, int funcionario);

@@ -430,7 +430,7 @@ void TfrmPrincipal::criarMenuTabelas(QMenuBar* bar)
     comando(m, "acParametros", S("Parâmetros"));
     comando(m, "acMotivos", S("Motivos de Justificativas"));
     comando(m, "acFeriados", S("Feriados"));
-    comando(m, "acCrachas", S("Crachás"));
+    comando(m, "acCrachas", S("Crachás"), lancador("AbrirCrachas"));
     comando(m, "acPis", S("Relação de PIS"));
     comando(m, "acCargos", S("Cargos"));
     comando(m, "acExpedientes", S("Expedientes"));

@@ -24,6 +24,7 @@
 #include "TfrmUsuarioNovo.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "TfrmPropFuncionario.h"
+#include "TfrmCrachaNovo.h"
 #include "TfrmFuncionarioDemissao.h"
 #include "ui_frmCargoEdicaoTeste.h"
 #include "ui_frmCargoQuebradoTeste.h"
@@ -96,6 +97,7 @@ const QList<FormCase>& programForms()
         {"frmUsuarioNovo", [](FormContext& c) { return new TfrmUsuarioNovo(c.conn); }, "dbo.usuarios"},
         {"frmPropFuncionario", [](FormContext& c) { return new TfrmPropFuncionario(c.sessaoTeste()); }},
         {"frmFuncionarioDemissao", [](FormContext& c) { return new TfrmFuncionarioDemissao(c.sessaoTeste()); }},
+        {"frmCrachaNovo", [](FormContext& c) { return new TfrmCrachaNovo(c.sessaoTeste()); }},
     };
     return forms;
 }

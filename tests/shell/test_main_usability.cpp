@@ -19,6 +19,7 @@
 #include "TfrmPropFuncionario.h"
 #include "TfrmFuncionarioDemissao.h"
 #include "TfrmFuncionariosInativos.h"
+#include "TfrmCrachas.h"
 #include "TWComboDate.h"
 #include "TWEdit.h"
 #include "TWComboBox.h"
@@ -537,6 +538,15 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
         EXPECT_EQ(found, 1) << n;
     }
     db().exec("UPDATE dbo.funcionarios SET func_dt_dem = NULL");
+    w.acao("acCrachas")->trigger();
+    int badgeLists = 0;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* l = qobject_cast<TfrmCrachas*>(t); l && l->isVisible()) {
+            ++badgeLists;
+            EXPECT_GT(l->sgLista->RowCount(), 1);
+            l->close();
+        }
+    EXPECT_EQ(badgeLists, 1);
     w.sgFuncionarios->SelectRow(listRow(w, Bruno));
 
     // Without the rights: the refusal and no window.
