@@ -17,6 +17,8 @@
 #include "TfrmFuncionariosInativos.h"
 #include "TfrmCrachaNovo.h"
 #include "TfrmCrachas.h"
+#include "TfrmRegistro.h"
+#include "TfrmRegistroEdicoes.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmVariaveis.h"
 #include "TfrmVariaveisDigitacao.h"
@@ -520,5 +522,76 @@ QWidget* AbrirCrachaNovo(int cracha, int funcionario)
     auto* w = new TfrmCrachaNovo(SessaoAtual(), MainForm());
     w->AoSalvar = [] { AtualizarJanelasCrachas(); };
     w->Abrir(cracha, funcionario);
+    return mostrar(w);
+}
+
+QWidget* AbrirRegistro(const TFuncionario& funcionario)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirRegistro"));
+    if (funcionario.Id <= 0) {
+        ShowMessageFocus(QStringLiteral("Selecione um funcionário."));
+        return nullptr;
+    }
+    ConexaoAtual();
+    TRegistroAcoes acoes;
+    acoes.AbrirAlteracao = [](int chave, int f) { AbrirAlteracaoEdicao(chave, f); };
+    acoes.AbrirAcidente = [](int chave, int f) { AbrirAcidenteEdicao(chave, f); };
+    acoes.AbrirFerias = [](int chave, int f) { AbrirFeriasEdicao(chave, f); };
+    acoes.AbrirAfastamento = [](int chave, int f) { AbrirAfastamentoEdicao(chave, f); };
+    acoes.FotoAlterada = [](int) { AtualizarJanelasPrincipal(); };
+    auto* w = new TfrmRegistro(SessaoAtual(), acoes, nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmRegistro"),
+                              {{QStringLiteral("CarregarAlteracoes"), [w] { w->CarregarAlteracoes(); }},
+                               {QStringLiteral("CarregarAcidentes"), [w] { w->CarregarAcidentes(); }},
+                               {QStringLiteral("CarregarFerias"), [w] { w->CarregarFerias(); }},
+                               {QStringLiteral("CarregarAfastamentos"), [w] { w->CarregarAfastamentos(); }}});
+    w->Abrir(funcionario.Id);
+    return mostrar(w);
+}
+
+namespace {
+template <class Dialogo>
+QWidget* edicaoRegistro(const char* launcher, int chave, int funcionario, void (*atualizar)())
+{
+    VerificarDireitoLancador(LoginAtual(), QString::fromLatin1(launcher));
+    ConexaoAtual();
+    auto* w = new Dialogo(SessaoAtual(), MainForm());
+    w->AoSalvar = atualizar;
+    w->Abrir(chave, funcionario);
+    return mostrar(w);
+}
+}  // namespace
+
+QWidget* AbrirAlteracaoEdicao(int chave, int funcionario)
+{
+    return edicaoRegistro<TfrmAlteracaoEdicao>("AbrirAlteracaoEdicao", chave, funcionario, &AtualizarJanelasAlteracoes);
+}
+
+QWidget* AbrirAcidenteEdicao(int chave, int funcionario)
+{
+    return edicaoRegistro<TfrmAcidenteEdicao>("AbrirAcidenteEdicao", chave, funcionario, &AtualizarJanelasAcidentes);
+}
+
+QWidget* AbrirFeriasEdicao(int chave, int funcionario)
+{
+    return edicaoRegistro<TfrmFeriasEdicao>("AbrirFeriasEdicao", chave, funcionario, &AtualizarJanelasFerias);
+}
+
+QWidget* AbrirAfastamentoEdicao(int chave, int funcionario)
+{
+    return edicaoRegistro<TfrmAfastamentoEdicao>("AbrirAfastamentoEdicao", chave, funcionario, &AtualizarJanelasAfastamentos);
+}
+
+QWidget* AbrirFeriasEdicaoLista(const TListaFuncionarios& funcionarios)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirFeriasEdicaoLista"));
+    if (funcionarios.isEmpty()) {
+        ShowMessageFocus(QStringLiteral("Selecione o(s) funcionário(s) para lançar as férias."));
+        return nullptr;
+    }
+    ConexaoAtual();
+    auto* w = new TfrmFeriasEdicao(SessaoAtual(), MainForm());
+    w->AoSalvar = [] { AtualizarJanelasFerias(); };
+    w->AbrirLista(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
     return mostrar(w);
 }

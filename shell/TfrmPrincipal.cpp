@@ -463,7 +463,7 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); });
     comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"));
     QMenu* sub = m->addMenu(S("Lançamentos"));
-    comando(sub, "acFerias", S("Férias"));
+    comando(sub, "acFerias", S("Férias"), [this] { AbrirFeriasEdicaoLista(FuncionariosSelecionados(sgFuncionarios)); });
     comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"), [this] { AbrirVariaveisDigitacao(FuncionariosSelecionados(sgFuncionarios)); });
     sub = m->addMenu(S("Observações"));
     comando(sub, "acObservacao", S("Observação"))->setVisible(false);
@@ -472,7 +472,7 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(m, "acAbonoTudo", S("Justificar Todo o Período"));
     comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"));
     comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"));
-    comando(m, "acRegistro", S("Registro Eletrônico"));
+    comando(m, "acRegistro", S("Registro Eletrônico"), [] { AbrirRegistro(WorkingContext().FuncionarioAtual); });
     comando(m, "acCalendarioHorarios", S("Calendário de Horários"));
     // The employee menu's own "Histórico" stays hidden; the hour-bank one below is the command.
     comando(m, "acHistorico", S("Histórico"))->setVisible(false);

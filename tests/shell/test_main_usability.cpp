@@ -20,6 +20,7 @@
 #include "TfrmFuncionarioDemissao.h"
 #include "TfrmFuncionariosInativos.h"
 #include "TfrmCrachas.h"
+#include "TfrmRegistro.h"
 #include "TWComboDate.h"
 #include "TWEdit.h"
 #include "TWComboBox.h"
@@ -547,6 +548,16 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
             l->close();
         }
     EXPECT_EQ(badgeLists, 1);
+    // "Registro Eletrônico" opens the register of the employee shown.
+    w.acao("acRegistro")->trigger();
+    int registers = 0;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<TfrmRegistro*>(t); r && r->isVisible()) {
+            ++registers;
+            EXPECT_EQ(r->Funcionario(), Bruno);
+            r->close();
+        }
+    EXPECT_EQ(registers, 1);
     w.sgFuncionarios->SelectRow(listRow(w, Bruno));
 
     // Without the rights: the refusal and no window.
