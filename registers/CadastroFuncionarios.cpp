@@ -2,6 +2,9 @@
 
 #include "PgConnection.h"
 #include "SqlHelpers.h"
+#include "TWComboBox.h"
+
+#include <limits>
 
 QString ProximoRegistro(PgConnection& conn, int grupo)
 {
@@ -51,4 +54,91 @@ void FecharCrachasNaDemissao(PgConnection& conn, int funcionario)
                              "AND (c.cra_datafinal IS NULL OR c.cra_datafinal > f.func_dt_dem) "
                              "AND c.cra_datainicial <= f.func_dt_dem"),
               {funcionario});
+}
+
+namespace {
+QString listaChaves(const QList<int>& chaves)
+{
+    QStringList s;
+    for (int k : chaves)
+        s << QString::number(k);
+    return s.join(u',');
+}
+}  // namespace
+
+void DefinirDemissao(PgConnection& conn, const QList<int>& funcionarios, const QDate& data)
+{
+    if (funcionarios.isEmpty())
+        return;
+    conn.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = $1::timestamp "
+                             "WHERE func_ind = ANY(string_to_array($2, ',')::integer[])"),
+              {data.isValid() ? QVariant(data) : QVariant(), listaChaves(funcionarios)});
+}
+
+void ExcluirFuncionariosDefinitivamente(PgConnection& conn, const QList<int>& funcionarios)
+{
+    if (funcionarios.isEmpty())
+        return;
+    // Every table that holds rows of an employee, children before the employee. Badges, schedule
+    // assignments and movable schedules go with the employee's delete trigger, vacations, rotation
+    // assignments and terminal links by their cascading keys; the rest is deleted here, also the
+    // tables whose key to the employee would refuse the delete (fingerprints, memos).
+    static const char* const tabelas[][2] = {
+        {"dbo.aponta", "apo_func"},
+        {"dbo.acidentes", "aci_func"},
+        {"dbo.afastamentos", "afa_func"},
+        {"dbo.alteracoes", "alt_func"},
+        {"dbo.bcohoras", "bco_func"},
+        {"dbo.bcohorasdesconsiderados", "bcod_func"},
+        {"dbo.calculo", "cal_func"},
+        {"dbo.justificativas", "jus_func"},
+        {"dbo.justificativaspedidos", "jusped_func"},
+        {"dbo.marcacoes", "mrc_func"},
+        {"dbo.preaponta", "papo_func"},
+        {"dbo.registro", "reg_func"},
+        {"dbo.variaveis", "var_func"},
+        {"dbo.observacoes", "obs_func"},
+        {"dbo.marcacoestemp", "mrct_func"},
+        {"dbo.biometrias", "bio_func"},
+        {"dbo.memorandos", "memo_func"},
+        {"dbo.emails", "email_funcionario"},
+        {"dbo.funcionarios", "func_ind"},
+    };
+    const QString chaves = listaChaves(funcionarios);
+    PgTransaction tx(conn);
+    for (const auto& t : tabelas)
+        conn.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ANY(string_to_array($1, ',')::integer[])")
+                      .arg(QLatin1String(t[0]), QLatin1String(t[1])),
+                  {chaves});
+    tx.commit();
+}
+
+void CarregarComboFuncionariosGrupo(PgConnection& conn, int grupo, int departamentoUsuario, const QDate& dataAp1,
+                                    bool semCracha, TWComboBox* combo)
+{
+    QVariantList params{grupo, dataAp1.isValid() ? QVariant(dataAp1) : QVariant()};
+    QString sql = QStringLiteral("SELECT func_ind, rtrim(func_nome) FROM dbo.funcionarios INNER JOIN dbo.empresas ON emp_ind = func_empresa "
+                                 "WHERE emp_grupo = $1 AND (func_dt_dem IS NULL OR $2::timestamp IS NULL OR func_dt_dem >= $2::timestamp) ");
+    if (semCracha)
+        sql += QStringLiteral("AND func_marcado_exclusao = 0 AND NOT EXISTS (SELECT 1 FROM dbo.crachas WHERE cra_func = func_ind) ");
+    if (departamentoUsuario > 0) {
+        params << departamentoUsuario;
+        sql += QStringLiteral("AND dbo.fn_departamentopertencente(func_empresa, $3) = 1 ");
+    }
+    sql += QStringLiteral("ORDER BY func_nome");
+    combo->clearItems();
+    combo->fillFromSql(conn, sql, params);
+}
+
+bool LerNumeroCracha(const QString& texto, bool hexadecimal, qint64& numero)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || t.startsWith(u'-') || t.startsWith(u'+'))
+        return false;
+    bool ok = false;
+    const qulonglong n = t.toULongLong(&ok, hexadecimal ? 16 : 10);
+    if (!ok || n > qulonglong(std::numeric_limits<qint64>::max()))
+        return false;
+    numero = qint64(n);
+    return true;
 }

@@ -2,10 +2,12 @@
 // Employee register routines the register windows share: the next register number of a group,
 // the PIS check of a new employee, whether a department lies in a user's subtree, the closing of
 // badges at a dismissal, and deleting employees for good.
+#include <QDate>
 #include <QList>
 #include <QString>
 
 class PgConnection;
+class TWComboBox;
 
 // One above the highest register of the group that is a whole number; "1" when there is none.
 // Registers that are not numbers ("A-12") do not count.
@@ -20,3 +22,16 @@ bool DepartamentoPermitido(PgConnection& conn, int departamento, int departament
 // Badges open or ending after the employee's dismissal now end on it; a badge that starts after the
 // dismissal is left alone. Nothing without a dismissal date.
 void FecharCrachasNaDemissao(PgConnection& conn, int funcionario);
+// Sets (or, with an invalid date, clears) the dismissal of every listed employee, in one transaction.
+void DefinirDemissao(PgConnection& conn, const QList<int>& funcionarios, const QDate& data);
+// Deletes the employees for good with every row that belongs to them (time-keeping data, register,
+// history, fingerprints, memos, ...), all in one transaction: on any error nothing is deleted.
+void ExcluirFuncionariosDefinitivamente(PgConnection& conn, const QList<int>& funcionarios);
+// The employees of the group in the combo (value the key, text the name), those dismissed before
+// the period start left out; only the user's subtree when he is bound to a department; with
+// semCracha only those without any badge and not marked for deletion.
+void CarregarComboFuncionariosGrupo(PgConnection& conn, int grupo, int departamentoUsuario, const QDate& dataAp1,
+                                    bool semCracha, TWComboBox* combo);
+// A badge number as the user types it, in decimal or hexadecimal digits; false when it is no
+// whole number from 0 to 7FFFFFFFFFFFFFFF.
+bool LerNumeroCracha(const QString& texto, bool hexadecimal, qint64& numero);

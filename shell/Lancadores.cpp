@@ -19,6 +19,12 @@
 #include "TfrmJustificativas.h"
 #include "TfrmPrincipal.h"
 #include "TfrmPropFuncionario.h"
+#include "TfrmFuncionarioDemissao.h"
+#include "TfrmFuncionariosInativos.h"
+#include "TfrmCrachaNovo.h"
+#include "TfrmCrachas.h"
+#include "TfrmRegistro.h"
+#include "TfrmRegistroEdicoes.h"
 #include "TfrmConfigEspelho.h"
 #include "Departamentos.h"
 #include "Empresas.h"
@@ -114,7 +120,7 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirImportacaoPlanilha", "004.008"},
         {"AbrirImportacaoPlanilhaBancoHoras", "004.008"},
         {"AbrirArquivosPortaria", ""},
-        {"AbrirFuncionarioDemissao", ""},
+        {"AbrirFuncionarioDemissao", "002.002"},  // a dismissal changes the employee
         {"AbrirBackup", "004.004"},
         {"AbrirConfiguracaoBancoDados", "004.007"},
         {"AbrirBancoDadosExistente", "004.007"},
@@ -425,6 +431,13 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
              TfrmSelecaoGrupo w(SessaoAtual(), [](int) { trocarGrupo(); }, MainForm());
              return modal(w.exec() == QDialog::Accepted);
          }},
+        {"AbrirCrachas",
+         [] {
+             auto* w = new TfrmCrachas(SessaoAtual(), [](int cracha, int funcionario) { AbrirCrachaNovo(cracha, funcionario); });
+             TWindowRegistry::Register(w, QStringLiteral("TfrmCrachas"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+             w->CarregarLista();
+             return modeless(w);
+         }},
     };
     return factories;
 }
@@ -572,6 +585,7 @@ TPropFuncionarioAcoes acoesPropFuncionario()
         if (TfrmPrincipal* main = frmPrincipal())
             main->SelecionarFuncionarios(list);
     };
+    acoes.AbrirCracha = [](int cracha, int funcionario) { AbrirCrachaNovo(cracha, funcionario); };
     return acoes;
 }
 
@@ -778,4 +792,131 @@ bool AbrirBancoHorasFolha(int funcionario, const QDate& dia)
     TfrmBancoHorasFolha w(SessaoAtual(), [] { AtualizarJanelasBcoHoras(); }, MainForm());
     w.Preparar(funcionario, dia);
     return w.exec() == QDialog::Accepted;
+}
+
+bool AbrirFuncionarioDemissao(const TListaFuncionarios& funcionarios)
+{
+    if (funcionarios.isEmpty())
+        return false;
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirFuncionarioDemissao"));
+    TfrmFuncionarioDemissao w(SessaoAtual(), MainForm());
+    w.SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
+    if (w.exec() != QDialog::Accepted)
+        return false;
+    AtualizarJanelasFuncionarios();
+    AtualizarJanelasPrincipal();
+    return true;
+}
+
+namespace {
+QWidget* funcionariosInativos(const QString& launcher, TfrmFuncionariosInativos::TModo modo, const TDepartamento& departamento)
+{
+    VerificarDireitoLancador(LoginAtual(), launcher);
+    ConexaoAtual();
+    TFuncionariosInativosAcoes acoes;
+    acoes.Propriedades = [](int funcionario) {
+        TListaFuncionarios list;
+        DadosFuncionario(ConexaoAtual(), list, funcionario);
+        AbrirPropFuncionario(list);
+    };
+    acoes.FuncionariosAlterados = [] {
+        if (TfrmPrincipal* main = frmPrincipal())
+            main->CarregarFuncionarios();
+    };
+    auto* w = new TfrmFuncionariosInativos(SessaoAtual(), modo, departamento.Id, departamento.Nome, acoes, nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmFuncionariosInativos"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    w->CarregarLista();
+    return mostrar(w);
+}
+}  // namespace
+
+QWidget* AbrirFuncionariosDemitidos(const TDepartamento& departamento)
+{
+    return funcionariosInativos(QStringLiteral("AbrirFuncionariosDemitidos"), TfrmFuncionariosInativos::Demitidos, departamento);
+}
+
+QWidget* AbrirFuncionariosExcluidos(const TDepartamento& departamento)
+{
+    return funcionariosInativos(QStringLiteral("AbrirFuncionariosExcluidos"), TfrmFuncionariosInativos::Excluidos, departamento);
+}
+
+QWidget* AbrirCrachaNovo(int cracha, int funcionario)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirCrachaNovo"));
+    ConexaoAtual();
+    auto* w = new TfrmCrachaNovo(SessaoAtual(), MainForm());
+    w->AoSalvar = [] { AtualizarJanelasCrachas(); };
+    w->Abrir(cracha, funcionario);
+    return mostrar(w);
+}
+
+QWidget* AbrirRegistro(const TFuncionario& funcionario)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirRegistro"));
+    if (funcionario.Id <= 0) {
+        ShowMessageFocus(QStringLiteral("Selecione um funcionário."));
+        return nullptr;
+    }
+    ConexaoAtual();
+    TRegistroAcoes acoes;
+    acoes.AbrirAlteracao = [](int chave, int f) { AbrirAlteracaoEdicao(chave, f); };
+    acoes.AbrirAcidente = [](int chave, int f) { AbrirAcidenteEdicao(chave, f); };
+    acoes.AbrirFerias = [](int chave, int f) { AbrirFeriasEdicao(chave, f); };
+    acoes.AbrirAfastamento = [](int chave, int f) { AbrirAfastamentoEdicao(chave, f); };
+    acoes.FotoAlterada = [](int) { AtualizarJanelasPrincipal(); };
+    auto* w = new TfrmRegistro(SessaoAtual(), acoes, nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmRegistro"),
+                              {{QStringLiteral("CarregarAlteracoes"), [w] { w->CarregarAlteracoes(); }},
+                               {QStringLiteral("CarregarAcidentes"), [w] { w->CarregarAcidentes(); }},
+                               {QStringLiteral("CarregarFerias"), [w] { w->CarregarFerias(); }},
+                               {QStringLiteral("CarregarAfastamentos"), [w] { w->CarregarAfastamentos(); }}});
+    w->Abrir(funcionario.Id);
+    return mostrar(w);
+}
+
+namespace {
+template <class Dialogo>
+QWidget* edicaoRegistro(const char* launcher, int chave, int funcionario, void (*atualizar)())
+{
+    VerificarDireitoLancador(LoginAtual(), QString::fromLatin1(launcher));
+    ConexaoAtual();
+    auto* w = new Dialogo(SessaoAtual(), MainForm());
+    w->AoSalvar = atualizar;
+    w->Abrir(chave, funcionario);
+    return mostrar(w);
+}
+}  // namespace
+
+QWidget* AbrirAlteracaoEdicao(int chave, int funcionario)
+{
+    return edicaoRegistro<TfrmAlteracaoEdicao>("AbrirAlteracaoEdicao", chave, funcionario, &AtualizarJanelasAlteracoes);
+}
+
+QWidget* AbrirAcidenteEdicao(int chave, int funcionario)
+{
+    return edicaoRegistro<TfrmAcidenteEdicao>("AbrirAcidenteEdicao", chave, funcionario, &AtualizarJanelasAcidentes);
+}
+
+QWidget* AbrirFeriasEdicao(int chave, int funcionario)
+{
+    return edicaoRegistro<TfrmFeriasEdicao>("AbrirFeriasEdicao", chave, funcionario, &AtualizarJanelasFerias);
+}
+
+QWidget* AbrirAfastamentoEdicao(int chave, int funcionario)
+{
+    return edicaoRegistro<TfrmAfastamentoEdicao>("AbrirAfastamentoEdicao", chave, funcionario, &AtualizarJanelasAfastamentos);
+}
+
+QWidget* AbrirFeriasEdicaoLista(const TListaFuncionarios& funcionarios)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirFeriasEdicaoLista"));
+    if (funcionarios.isEmpty()) {
+        ShowMessageFocus(QStringLiteral("Selecione o(s) funcionário(s) para lançar as férias."));
+        return nullptr;
+    }
+    ConexaoAtual();
+    auto* w = new TfrmFeriasEdicao(SessaoAtual(), MainForm());
+    w->AoSalvar = [] { AtualizarJanelasFerias(); };
+    w->AbrirLista(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
+    return mostrar(w);
 }

@@ -114,3 +114,18 @@ QWidget* AbrirJustificativasDepartamento(const TDepartamento& departamento);
 bool AbrirBancoHorasManual(int funcionario, int status, const QDate& dia);
 QWidget* AbrirBcoHoras(const TFuncionario& funcionario);
 bool AbrirBancoHorasFolha(int funcionario, const QDate& dia);
+// The dismissal date of the listed employees (modal); true on Ok.
+bool AbrirFuncionarioDemissao(const TListaFuncionarios& funcionarios);
+// The dismissed ("002.002.002") or deleted ("002.002") employees of the department.
+QWidget* AbrirFuncionariosDemitidos(const TDepartamento& departamento);
+QWidget* AbrirFuncionariosExcluidos(const TDepartamento& departamento);
+// The badge dialog ("001.008"): a badge by key, else a new badge of the employee (0: chosen in it).
+QWidget* AbrirCrachaNovo(int cracha, int funcionario);
+// The employee's register ("002.004") and its history dialogs (key 0: a new row); vacations for
+// several employees at once ("002.004").
+QWidget* AbrirRegistro(const TFuncionario& funcionario);
+QWidget* AbrirAlteracaoEdicao(int chave, int funcionario);
+QWidget* AbrirAcidenteEdicao(int chave, int funcionario);
+QWidget* AbrirFeriasEdicao(int chave, int funcionario);
+QWidget* AbrirFeriasEdicaoLista(const TListaFuncionarios& funcionarios);
+QWidget* AbrirAfastamentoEdicao(int chave, int funcionario);

@@ -431,7 +431,7 @@ void TfrmPrincipal::criarMenuTabelas(QMenuBar* bar)
     comando(m, "acParametros", S("Parâmetros"), lancador("AbrirParametros"));
     comando(m, "acMotivos", S("Motivos de Justificativas"), lancador("AbrirMotivos"));
     comando(m, "acFeriados", S("Feriados"), lancador("AbrirFeriados"));
-    comando(m, "acCrachas", S("Crachás"));
+    comando(m, "acCrachas", S("Crachás"), lancador("AbrirCrachas"));
     comando(m, "acPis", S("Relação de PIS"));
     comando(m, "acCargos", S("Cargos"), lancador("AbrirCargos"));
     comando(m, "acExpedientes", S("Expedientes"));
@@ -448,8 +448,9 @@ void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
     comando(m, "acPropDepto", S("Propriedades"), [] { AbrirPropEmpresa(WorkingContext().DepartamentoAtual.Id); });
     comando(m, "acExcluirDepto", S("Excluir"), [this] { ExcluirDepartamento(ConexaoAtual(), WLogin1); });
     m->addSeparator();
-    comando(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."));
-    comando(m, "acFuncExcluidos", S("Funcionários Excluídos"));
+    comando(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."),
+            [] { AbrirFuncionariosDemitidos(WorkingContext().DepartamentoAtual); });
+    comando(m, "acFuncExcluidos", S("Funcionários Excluídos"), [] { AbrirFuncionariosExcluidos(WorkingContext().DepartamentoAtual); });
     comando(m, "acVariaveisDepto", S("Variáveis Lançadas"), [] { AbrirVariaveisDepartamento(WorkingContext().DepartamentoAtual); });
     comando(m, "acJustificativasDepto", S("Justificativas"), [] { AbrirJustificativasDepartamento(WorkingContext().DepartamentoAtual); });
 }
@@ -463,7 +464,7 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); });
     comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"), [this] { AbrirParametroEdicaoFuncionario(FuncionariosSelecionados(sgFuncionarios)); });
     QMenu* sub = m->addMenu(S("Lançamentos"));
-    comando(sub, "acFerias", S("Férias"));
+    comando(sub, "acFerias", S("Férias"), [this] { AbrirFeriasEdicaoLista(FuncionariosSelecionados(sgFuncionarios)); });
     comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"), [this] { AbrirVariaveisDigitacao(FuncionariosSelecionados(sgFuncionarios)); });
     sub = m->addMenu(S("Observações"));
     comando(sub, "acObservacao", S("Observação"))->setVisible(false);
@@ -476,7 +477,7 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     });
     comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"));
     comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"));
-    comando(m, "acRegistro", S("Registro Eletrônico"));
+    comando(m, "acRegistro", S("Registro Eletrônico"), [] { AbrirRegistro(WorkingContext().FuncionarioAtual); });
     comando(m, "acCalendarioHorarios", S("Calendário de Horários"));
     // The employee menu's own "Histórico" stays hidden; the hour-bank one below is the command.
     comando(m, "acHistorico", S("Histórico"))->setVisible(false);
@@ -690,7 +691,9 @@ void TfrmPrincipal::criarMenusContexto()
     del->setShortcutContext(Qt::WidgetShortcut);
     connect(del, &QAction::triggered, this, [this] { GuardedCall([this] { ExcluirFuncionarios(); }); });
     sgFuncionarios->addAction(del);
-    pmFuncionarios->addAction(S("Demissão de Funcionário..."))->setEnabled(false);
+    pmFuncionarios->addAction(S("Demissão de Funcionário..."), this, [this] {
+        GuardedCall([this] { AbrirFuncionarioDemissao(FuncionariosSelecionados(sgFuncionarios)); });
+    });
     QMenu* agrupar = pmFuncionarios->addMenu(S("Agrupar"));
     int i = 0;
     for (const char* c : {"Não Agrupar", "por Departamento", "por Cargo", "por Local de Trabalho"}) {

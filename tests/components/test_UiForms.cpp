@@ -34,6 +34,10 @@
 #include "TfrmUsuarioNovo.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "TfrmPropFuncionario.h"
+#include "TfrmRegistro.h"
+#include "TfrmRegistroEdicoes.h"
+#include "TfrmCrachaNovo.h"
+#include "TfrmFuncionarioDemissao.h"
 #include "ui_frmCargoEdicaoTeste.h"
 #include "ui_frmCargoQuebradoTeste.h"
 
@@ -122,6 +126,13 @@ const QList<FormCase>& programForms()
         {"frmPropFuncionario", [](FormContext& c) { return new TfrmPropFuncionario(c.sessaoTeste()); }},
         {"frmLoginUserForm", [](FormContext& c) { return new TfrmLoginUserForm(c.sessaoTeste(), 0); }},
         {"frmLoginAllUsersForm", [](FormContext& c) { return new TfrmLoginAllUsersForm(c.sessaoTeste()); }},
+        {"frmFuncionarioDemissao", [](FormContext& c) { return new TfrmFuncionarioDemissao(c.sessaoTeste()); }},
+        {"frmCrachaNovo", [](FormContext& c) { return new TfrmCrachaNovo(c.sessaoTeste()); }},
+        {"frmRegistro", [](FormContext& c) { return new TfrmRegistro(c.sessaoTeste()); }},
+        {"frmAlteracaoEdicao", [](FormContext& c) { return new TfrmAlteracaoEdicao(c.sessaoTeste()); }},
+        {"frmAcidenteEdicao", [](FormContext& c) { return new TfrmAcidenteEdicao(c.sessaoTeste()); }},
+        {"frmFeriasEdicao", [](FormContext& c) { return new TfrmFeriasEdicao(c.sessaoTeste()); }},
+        {"frmAfastamentoEdicao", [](FormContext& c) { return new TfrmAfastamentoEdicao(c.sessaoTeste()); }},
     };
     return forms;
 }

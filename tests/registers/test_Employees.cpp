@@ -75,6 +75,16 @@ TEST_F(EmployeeWindow, NextRegisterIsTheHighestNumberPlusOne)
         EXPECT_EQ(b->text(), "Definir horário");
 }
 
+TEST_F(EmployeeWindow, PisNormalisationKeepsEveryDigitOfALongFormattedPis)
+{
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"123.45678.90-1", "12345678901"}, {"0012345678901", "12345678901"}, {"000", "0"}, {"1.2-3", "123"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PisNormalizado(db(), QString::fromUtf8(c.typed)), QString::fromUtf8(c.stored)) << c.typed;
+}
+
 TEST_F(EmployeeWindow, NewEmployeeIsSavedWithItsPisNormalised)
 {
     Messages msgs;

@@ -17,6 +17,11 @@
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmPrincipal.h"
 #include "TfrmPropFuncionario.h"
+#include "TfrmFuncionarioDemissao.h"
+#include "TfrmFuncionariosInativos.h"
+#include "TfrmCrachas.h"
+#include "TfrmRegistro.h"
+#include "TWComboDate.h"
 #include "TWEdit.h"
 #include "TWComboBox.h"
 #include "WErrors.h"
@@ -505,6 +510,55 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
     ASSERT_EQ(employeeWindows().size(), 1);
     EXPECT_EQ(employeeWindows()[0]->Funcionarios(), QList<int>{Bruno});
     closeEmployeeWindows();
+
+    // The dismissal dialog for the selected rows, then the lists of dismissed and deleted employees.
+    QAction* demissao = item(w.pmFuncionarios, "Demissão de Funcionário...");
+    ASSERT_NE(demissao, nullptr);
+    EXPECT_TRUE(demissao->isEnabled());
+    QString heading;
+    onModal([&](QWidget* modal) {
+        auto* d = qobject_cast<TfrmFuncionarioDemissao*>(modal);
+        ASSERT_NE(d, nullptr);
+        heading = d->lbTituloVista->text();
+        d->edData->setDate(QDate(2019, 1, 25));
+        d->WButtonsDialog1->btOk()->click();
+    });
+    demissao->trigger();
+    EXPECT_EQ(heading, "Bruno Teste");
+    EXPECT_EQ(db().scalar("SELECT func_dt_dem::date::text FROM dbo.funcionarios WHERE func_ind = 1002").toString(), "2019-01-25");
+    for (const char* n : {"acFuncDemitidos", "acFuncExcluidos"}) {
+        w.acao(n)->trigger();
+        int found = 0;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* l = qobject_cast<TfrmFuncionariosInativos*>(t); l && l->isVisible()) {
+                ++found;
+                if (l->Modo() == TfrmFuncionariosInativos::Demitidos)
+                    EXPECT_EQ(l->lbStatus->text(), QString::fromUtf8("1 Funcionário"));
+                l->close();
+            }
+        EXPECT_EQ(found, 1) << n;
+    }
+    db().exec("UPDATE dbo.funcionarios SET func_dt_dem = NULL");
+    w.acao("acCrachas")->trigger();
+    int badgeLists = 0;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* l = qobject_cast<TfrmCrachas*>(t); l && l->isVisible()) {
+            ++badgeLists;
+            EXPECT_GT(l->sgLista->RowCount(), 1);
+            l->close();
+        }
+    EXPECT_EQ(badgeLists, 1);
+    // "Registro Eletrônico" opens the register of the employee shown.
+    w.acao("acRegistro")->trigger();
+    int registers = 0;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<TfrmRegistro*>(t); r && r->isVisible()) {
+            ++registers;
+            EXPECT_EQ(r->Funcionario(), Bruno);
+            r->close();
+        }
+    EXPECT_EQ(registers, 1);
+    w.sgFuncionarios->SelectRow(listRow(w, Bruno));
 
     // Without the rights: the refusal and no window.
     Messages m;

@@ -1,0 +1,158 @@
+#include "TfrmCrachaNovo.h"
+
+#include "CadastroFuncionarios.h"
+#include "PgConnection.h"
+#include "TWButtonsDialog.h"
+#include "TWCheckBox.h"
+#include "TWComboBox.h"
+#include "TWComboDate.h"
+#include "TWEdit.h"
+#include "TWFormTable.h"
+#include "TWLogin.h"
+#include "TWOpcao.h"
+#include "TWRegistry.h"
+#include "TWSessao.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+
+namespace {
+const TWOpcaoBool OpApenasSemCracha{"Funcionarios", "Exibir apenas funcionarios sem cracha em novo cracha", true};
+}  // namespace
+
+TfrmCrachaNovo::TfrmCrachaNovo(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
+{
+    ui.setupUi(clientArea());
+    setObjectName(QStringLiteral("frmCrachaNovo"));
+    setWindowTitle(QStringLiteral("Crachás"));
+    lbTituloVista->setText(QStringLiteral("Novo Crachá"));
+    TWBindAssociateLabels(this);
+    resize(460, 300);
+
+    ftCrachas = new TWFormTable(this);
+    ftCrachas->setObjectName(QStringLiteral("ftCrachas"));
+    ftCrachas->setTable(QStringLiteral("dbo.crachas"));
+    ftCrachas->setTagField(QStringLiteral("CRA_IND"));
+    ftCrachas->setConnection(m_sessao.Conexao());
+    ftCrachas->OnAfterReadTable = [this] {
+        if (cbHexadecimal->isChecked() && !edNumero->text().isEmpty()) {
+            qint64 n = 0;
+            if (LerNumeroCracha(edNumero->text(), false, n))
+                edNumero->setText(QString::number(n, 16).toUpper());
+        }
+    };
+
+    if (TWRegistry* reg = m_sessao.Configuracoes())
+        cbExibirApenasSem->setChecked(OpApenasSemCracha.Ler(*reg));
+    else
+        cbExibirApenasSem->setChecked(true);
+    connect(cbExibirApenasSem, &TWCheckBox::OnUserChange, this, [this] { GuardedCall([this] { carregarFuncionarios(); }); });
+    connect(cbHexadecimal, &TWCheckBox::OnUserChange, this, [this] { hexadecimalAlterado(); });
+    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+}
+
+void TfrmCrachaNovo::carregarFuncionarios()
+{
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return;
+    const TWLogin* login = m_sessao.Login();
+    CarregarComboFuncionariosGrupo(*conn, m_sessao.GrupoAtivo(), login ? login->DepartmentId : 0, m_sessao.DataAp1(),
+                                   cbExibirApenasSem->isChecked(), edFuncionario);
+}
+
+void TfrmCrachaNovo::Abrir(int cracha, int funcionario)
+{
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return;
+    const bool escolher = cracha <= 0 && funcionario <= 0;
+    edFuncionario->setVisible(escolher);
+    cbExibirApenasSem->setVisible(escolher);
+    if (!escolher) {
+        // The badge's employee travels as an extra value, the combo is out of the row.
+        edFuncionario->setTagField(QString());
+        edFuncionario->setFieldNotNull(false);
+        ftCrachas->setFields({QStringLiteral("CRA_FUNC")});
+    }
+    if (cracha > 0) {
+        ftCrachas->setIndice(cracha);
+        funcionario = ftCrachas->GetFieldValue(QStringLiteral("CRA_FUNC")).toInt();
+    } else {
+        ftCrachas->setIndice(0);
+        if (funcionario > 0)
+            ftCrachas->SetFieldValue(QStringLiteral("CRA_FUNC"), QString::number(funcionario));
+    }
+    if (escolher) {
+        lbTituloVista->setText(QStringLiteral("Novo Crachá"));
+        carregarFuncionarios();
+    } else {
+        lbTituloVista->setText(
+            conn->scalar(QStringLiteral("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"), {funcionario}).toString());
+    }
+    edNumero->setFocus();
+}
+
+void TfrmCrachaNovo::hexadecimalAlterado()
+{
+    if (edNumero->text().trimmed().isEmpty())
+        return;
+    // Checking turns the decimal text into hexadecimal digits, unchecking the reverse.
+    const bool hexa = cbHexadecimal->isChecked();
+    qint64 n = 0;
+    if (!LerNumeroCracha(edNumero->text(), !hexa, n))
+        edNumero->setText(QString());
+    else
+        edNumero->setText(hexa ? QString::number(n, 16).toUpper() : QString::number(n));
+}
+
+void TfrmCrachaNovo::WButtonsDialog1Ok(bool& validate)
+{
+    validate = false;
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return;
+    const int extra = ftCrachas->GetFieldValue(QStringLiteral("CRA_FUNC")).toInt();
+    const int funcionario = extra != 0 ? extra : edFuncionario->GetValueAsInteger();
+    qint64 numero = 0;
+    if (!edNumero->text().trimmed().isEmpty() && !LerNumeroCracha(edNumero->text(), cbHexadecimal->isChecked(), numero)) {
+        bool hexa = false;
+        edNumero->text().trimmed().toULongLong(&hexa, 16);
+        if (cbHexadecimal->isChecked() && hexa)
+            ShowErrorFocus(QStringLiteral("O número hexadecimal do crachá vai no máximo até 7FFFFFFFFFFFFFFF."), edNumero);
+        else if (cbHexadecimal->isChecked())
+            edNumero->setText(QString());  // hexadecimal digits that do not convert
+        else
+            ShowErrorFocus(QStringLiteral("O número do crachá deve ser um número inteiro de até 19 dígitos."), edNumero);
+    }
+    CheckRequiredFields(this, 0);
+    if (edDataFinal->date().isValid() && edDataFinal->date() < edDataInicial->date())
+        ShowErrorFocus(QStringLiteral("A data de término do crachá é anterior à data de início."), edDataFinal);
+    // The integer value is what is stored and compared, whatever the notation.
+    edNumero->setText(QString::number(numero));
+    PgResult r = conn->exec(QStringLiteral("SELECT rtrim(func_nome), cra_datainicial FROM dbo.crachas "
+                                           "INNER JOIN dbo.funcionarios ON func_ind = cra_func "
+                                           "WHERE cra_numero = $1 AND cra_func <> $2 ORDER BY cra_datainicial DESC LIMIT 1"),
+                            {numero, funcionario});
+    if (!r.isEmpty()) {
+        const QString pergunta = QStringLiteral("O funcionário %1 está utilizando o crachá %2 desde %3.\rAssociar o crachá mesmo assim?")
+                                     .arg(r.value(0, 0).toString().trimmed(), QString::number(numero),
+                                          r.value(0, 1).toDate().toString(QStringLiteral("dd/MM/yyyy")));
+        if (!ShowQuestion(pergunta)) {
+            if (cbHexadecimal->isChecked())
+                edNumero->setText(QString::number(numero, 16).toUpper());
+            Abort();
+        }
+    }
+    ftCrachas->Save();
+    validate = true;
+    if (AoSalvar)
+        AoSalvar();
+}
+
+void TfrmCrachaNovo::done(int r)
+{
+    if (!cbExibirApenasSem->isHidden())
+        if (TWRegistry* reg = m_sessao.Configuracoes())
+            OpApenasSemCracha.Gravar(*reg, cbExibirApenasSem->isChecked());
+    TfrmDialogoVista_Parent::done(r);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The badge dialog ("Crachás"): a badge by key, a new badge of an employee, or a new badge for an
+// employee chosen in the combo. The number is typed in decimal or hexadecimal digits and always
+// stored as its integer value; a number another employee holds or held asks before it is kept.
+#include "BaseWindows.h"
+#include "ui_TfrmCrachaNovo.h"
+
+#include <functional>
+
+class TWFormTable;
+class TWSessao;
+
+class TfrmCrachaNovo : public TfrmDialogoVista_Parent {
+    Q_OBJECT
+public:
+    explicit TfrmCrachaNovo(TWSessao& sessao, QWidget* parent = nullptr);
+
+    // cracha > 0: that badge; else a new badge of funcionario (0: chosen in the combo).
+    void Abrir(int cracha, int funcionario);
+    void WButtonsDialog1Ok(bool& validate);
+    void done(int r) override;
+
+    // After a save (the badge refresh routine).
+    std::function<void()> AoSalvar;
+    TWFormTable* ftCrachas = nullptr;
+
+private:
+    Ui::frmCrachaNovo ui;
+
+public:
+    TWEdit* const& edNumero = ui.edNumero;
+    TWComboDate* const& edDataInicial = ui.edDataInicial;
+    TWComboDate* const& edDataFinal = ui.edDataFinal;
+    TWComboBox* const& edFuncionario = ui.edFuncionario;
+    TWCheckBox* const& cbExibirApenasSem = ui.cbExibirApenasSem;
+    TWCheckBox* const& cbHexadecimal = ui.cbHexadecimal;
+
+private:
+    void carregarFuncionarios();
+    void hexadecimalAlterado();
+    TWSessao& m_sessao;
+};

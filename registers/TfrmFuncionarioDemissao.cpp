@@ -1,0 +1,39 @@
+#include "TfrmFuncionarioDemissao.h"
+
+#include "CadastroFuncionarios.h"
+#include "PgConnection.h"
+#include "TWButtonsDialog.h"
+#include "TWComboDate.h"
+#include "TWSessao.h"
+#include "WDialogs.h"
+
+#include <QStyle>
+
+TfrmFuncionarioDemissao::TfrmFuncionarioDemissao(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
+{
+    ui.setupUi(clientArea());
+    setObjectName(QStringLiteral("frmFuncionarioDemissao"));
+    setWindowTitle(QStringLiteral("Demissão"));
+    lbTituloVista->setText(QStringLiteral("Demissão"));
+    TWBindAssociateLabels(this);
+    ui.imAviso->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+    resize(380, 210);
+    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+}
+
+void TfrmFuncionarioDemissao::SetFuncionarios(const QList<int>& funcionarios, const QString& legenda)
+{
+    m_funcionarios = funcionarios;
+    lbTituloVista->setText(legenda);
+}
+
+void TfrmFuncionarioDemissao::WButtonsDialog1Ok(bool& validate)
+{
+    validate = false;
+    if (!edData->text().trimmed().isEmpty() && !edData->date().isValid())
+        ShowErrorFocus(QStringLiteral("Informe uma data válida ou deixe a data em branco para desfazer a demissão."), edData);
+    if (PgConnection* conn = m_sessao.Conexao())
+        DefinirDemissao(*conn, m_funcionarios, edData->date());
+    validate = true;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The employee's register ("Registro Eletrônico"): the Registro row (address, personal data,
+// documents, remarks, photo) and the history lists of job and salary changes, work accidents,
+// vacations and leaves, each edited in a dialog of its own. The row is created by the first save
+// or the first photo, never twice.
+#include "BaseWindows.h"
+#include "ui_TfrmRegistro.h"
+
+#include <QString>
+
+#include <functional>
+
+class TWFormTable;
+class TWSessao;
+
+struct TRegistroAcoes {
+    // The history dialogs: key 0 for a new row of the employee.
+    std::function<void(int chave, int funcionario)> AbrirAlteracao, AbrirAcidente, AbrirFerias, AbrirAfastamento;
+    // The photo file to store; empty when cancelled. Unset: a file dialog in the last folder used.
+    std::function<QString()> EscolherFoto;
+    // After the photo changed (the main window shows it).
+    std::function<void(int funcionario)> FotoAlterada;
+};
+
+class TfrmRegistro : public TfrmDialogoVista_Parent {
+    Q_OBJECT
+public:
+    // Files larger than this are refused as photos.
+    static constexpr qint64 TamanhoMaximoFoto = 10 * 1024 * 1024;
+
+    explicit TfrmRegistro(TWSessao& sessao, TRegistroAcoes acoes = {}, QWidget* parent = nullptr);
+
+    void Abrir(int funcionario);
+    int Funcionario() const { return m_funcionario; }
+
+    void CarregarAlteracoes();
+    void CarregarAcidentes();
+    void CarregarFerias();
+    void CarregarAfastamentos();
+
+    void WButtonsDialog1Ok(bool& validate);
+    // Checks that the file is an image, then stores it (as JPEG) as the employee's photo; false with
+    // "Não há suporte para o tipo de arquivo" when it is not.
+    bool ArmazenarFoto(const QString& arquivo);
+    void AssociarFoto();
+    void ApagarFoto();
+    // A drop of files on the header: only exactly one local file is taken.
+    bool ReceberArquivos(const QList<QUrl>& urls);
+
+    TWFormTable* ftRegistro = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    Ui::frmRegistro ui;
+
+public:
+    QTabWidget* const& cxPageControl1 = ui.cxPageControl1;
+    QWidget* const& pnTitulo = ui.pnTitulo;
+    QLabel* const& imFoto = ui.imFoto;
+    QLabel* const& lbNomeFuncionario = ui.lbNomeFuncionario;
+    QLabel* const& lbCargoFuncionario = ui.lbCargoFuncionario;
+    TWEdit* const& edLogradouro = ui.edLogradouro;
+    TWEdit* const& edCidade = ui.edCidade;
+    TWEdit* const& edCPF = ui.edCPF;
+    TWComboBox* const& edSexo = ui.edSexo;
+    TWComboBox* const& edEstCivil = ui.edEstCivil;
+    TWComboBox* const& edInstrucao = ui.edInstrucao;
+    TWMemo* const& edObs = ui.edObs;
+    TWStringGrid* const& sgAlteracoes = ui.sgAlteracoes;
+    TWStringGrid* const& sgAcidentes = ui.sgAcidentes;
+    TWStringGrid* const& sgFeriasC = ui.sgFeriasC;
+    TWStringGrid* const& sgFeriasA = ui.sgFeriasA;
+    TWStringGrid* const& sgAfastamentos = ui.sgAfastamentos;
+
+private:
+    void carregarCabecalho();
+    void carregarFoto();
+    int garantirRegistro();
+    TWSessao& m_sessao;
+    TRegistroAcoes m_acoes;
+    int m_funcionario = 0;
+    QString m_nome;
+};

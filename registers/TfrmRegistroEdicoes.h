@@ -1,0 +1,104 @@
+#pragma once
+// The edit dialogs of an employee's register history: job and salary changes, work accidents,
+// vacations (also for several employees at once) and leaves. Each binds one row of its table; the
+// employee goes in as the binding's extra value before every save.
+#include "BaseWindows.h"
+#include "ui_TfrmAcidenteEdicao.h"
+#include "ui_TfrmAfastamentoEdicao.h"
+#include "ui_TfrmAlteracaoEdicao.h"
+#include "ui_TfrmFeriasEdicao.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class TWFormTable;
+class TWSessao;
+
+class TfrmRegistroEdicao : public TfrmDialogoVista_Parent {
+    Q_OBJECT
+public:
+    // key 0: a new row of the employee; else that row (the heading then shows the employee).
+    void Abrir(int chave, int funcionario);
+    void WButtonsDialog1Ok(bool& validate);
+
+    // After a save (the refresh routine of the history).
+    std::function<void()> AoSalvar;
+    TWFormTable* ftHistorico = nullptr;
+
+protected:
+    TfrmRegistroEdicao(TWSessao& sessao, const QString& nome, const QString& titulo, const QString& tabela,
+                       const QString& chave, const QString& colunaFuncionario, QWidget* parent);
+    // Called once the form is set up.
+    void ligar();
+    virtual void salvar();
+
+    TWSessao& m_sessao;
+    QString m_titulo, m_colunaFuncionario;
+    int m_funcionario = 0;
+};
+
+class TfrmAlteracaoEdicao : public TfrmRegistroEdicao {
+    Q_OBJECT
+public:
+    explicit TfrmAlteracaoEdicao(TWSessao& sessao, QWidget* parent = nullptr);
+
+private:
+    Ui::frmAlteracaoEdicao ui;
+
+public:
+    TWComboDate* const& edData = ui.edData;
+    TWComboBox* const& edCargo = ui.edCargo;
+    TWComboCalc* const& edSalario = ui.edSalario;
+};
+
+class TfrmAcidenteEdicao : public TfrmRegistroEdicao {
+    Q_OBJECT
+public:
+    explicit TfrmAcidenteEdicao(TWSessao& sessao, QWidget* parent = nullptr);
+
+private:
+    Ui::frmAcidenteEdicao ui;
+
+public:
+    TWComboDate* const& edData = ui.edData;
+    TWComboDate* const& edAlta = ui.edAlta;
+    TWEdit* const& edCausa = ui.edCausa;
+};
+
+class TfrmFeriasEdicao : public TfrmRegistroEdicao {
+    Q_OBJECT
+public:
+    explicit TfrmFeriasEdicao(TWSessao& sessao, QWidget* parent = nullptr);
+    // Vacations for several employees at once: every one gets a new row, in one transaction.
+    void AbrirLista(const QList<int>& funcionarios, const QString& legenda);
+
+private:
+    void salvar() override;
+    Ui::frmFeriasEdicao ui;
+    QList<int> m_lista;
+
+public:
+    TWComboDate* const& edData1 = ui.edData1;
+    TWComboDate* const& edData2 = ui.edData2;
+    TWEdit* const& edEspelho = ui.edEspelho;
+    TWEdit* const& edSistema = ui.edSistema;
+    TWRadioButton* const& rbConcessivo = ui.rbConcessivo;
+    TWRadioButton* const& rbAquisitivo = ui.rbAquisitivo;
+};
+
+class TfrmAfastamentoEdicao : public TfrmRegistroEdicao {
+    Q_OBJECT
+public:
+    explicit TfrmAfastamentoEdicao(TWSessao& sessao, QWidget* parent = nullptr);
+
+private:
+    Ui::frmAfastamentoEdicao ui;
+
+public:
+    TWComboDate* const& edData1 = ui.edData1;
+    TWComboDate* const& edData2 = ui.edData2;
+    TWEdit* const& edEspelho = ui.edEspelho;
+    TWEdit* const& edSistema = ui.edSistema;
+};
