@@ -15,6 +15,8 @@
 #include "TfrmConfigEspelho.h"
 #include "TfrmVariaveis.h"
 #include "TfrmVariaveisDigitacao.h"
+#include "TfrmEdicaoDia.h"
+#include "SqlVariables.h"
 #include "TrelEspelho.h"
 #include "TWLogin.h"
 #include "TWSessao.h"
@@ -382,6 +384,64 @@ QWidget* AbrirVariaveisDigitacao(const TListaFuncionarios& funcionarios)
     const QList<int> ids = idsFuncionarios(funcionarios);
     auto* w = new TfrmVariaveisDigitacao(SessaoAtual(), acoesVariaveis(), MainForm());
     w->SetFuncionarios(ids, LegendaFuncionariosSelecionados(funcionarios));
+    return mostrar(w);
+}
+
+namespace {
+// After a day edit: the main window and the open punch lists show the new day.
+void aposEdicaoDia()
+{
+    AtualizarJanelasPrincipal();
+    AtualizarJanelasMarcacoes();
+}
+
+QStringList textosDias(const QList<QDate>& dias)
+{
+    QStringList out;
+    for (const QDate& d : dias)
+        out << d.toString(QStringLiteral("dd/MM/yyyy"));
+    return out;
+}
+}  // namespace
+
+QWidget* AbrirMarcacoesDigitar(const TFuncionario& funcionario, const QDate& dia)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirMarcacoesDigitar"));
+    auto* w = new TfrmMarcacoesDigitar(SessaoAtual(), MainForm());
+    w->AoGravar = aposEdicaoDia;
+    w->CarregarMarcacoes(funcionario.Id, funcionario.Nome, dia);
+    return mostrar(w);
+}
+
+QWidget* AbrirMarcacoesDesconsiderar(const TFuncionario& funcionario, const QDate& dia)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirMarcacoesDesconsiderar"));
+    auto* w = new TfrmMarcacoesDesconsiderar(SessaoAtual(), MainForm());
+    w->AoGravar = aposEdicaoDia;
+    w->CarregarMarcacoes(funcionario.Id, funcionario.Nome, dia);
+    return mostrar(w);
+}
+
+QWidget* AbrirExtrasDesconsiderar(const TListaFuncionarios& funcionarios, const QList<QDate>& dias)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirExtrasDesconsiderar"));
+    auto* w = new TfrmExtrasDesconsiderar(SessaoAtual(), MainForm());
+    w->AoGravar = aposEdicaoDia;
+    w->SetDias(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios), dias,
+               SelectedDaysCaption(textosDias(dias)));
+    return mostrar(w);
+}
+
+QWidget* AbrirObservacaoEdicao(int observacao, const TListaFuncionarios& funcionarios, const QList<QDate>& dias)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirObservacaoEdicao"));
+    auto* w = new TfrmObservacaoEdicao(SessaoAtual(), MainForm());
+    w->AoGravar = [] { AtualizarJanelasPrincipal(); };
+    if (observacao > 0)
+        w->SetObservacao(observacao);
+    else
+        w->SetDias(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios), dias,
+                   SelectedDaysCaption(textosDias(dias)));
     return mostrar(w);
 }
 

@@ -65,6 +65,13 @@ bool AbrirBancoDadosExistente();
 QWidget* AbrirVariaveisFuncionario(const TFuncionario& funcionario);
 QWidget* AbrirVariaveisDepartamento(const TDepartamento& departamento);
 QWidget* AbrirVariaveisDigitacao(const TListaFuncionarios& funcionarios);
+// Day edits of the punch grid: typing punches ("003.004") and disregarding them ("003.005") on one
+// employee's day; disregarding the overtime of employees' days; a day observation, stored (its
+// key) or new for employees and days.
+QWidget* AbrirMarcacoesDigitar(const TFuncionario& funcionario, const QDate& dia);
+QWidget* AbrirMarcacoesDesconsiderar(const TFuncionario& funcionario, const QDate& dia);
+QWidget* AbrirExtrasDesconsiderar(const TListaFuncionarios& funcionarios, const QList<QDate>& dias);
+QWidget* AbrirObservacaoEdicao(int observacao, const TListaFuncionarios& funcionarios = {}, const QList<QDate>& dias = {});
 // The timesheet settings of the active group (modal, "003.017"); true on Ok.
 bool AbrirConfigEspelho();
 // The timesheet of the listed employees in the regulation layout

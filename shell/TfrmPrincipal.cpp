@@ -439,12 +439,12 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(sub, "acFerias", S("Férias"));
     comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"), [this] { AbrirVariaveisDigitacao(FuncionariosSelecionados(sgFuncionarios)); });
     sub = m->addMenu(S("Observações"));
-    comando(sub, "acObservacao", S("Observação"))->setVisible(false);
-    comando(sub, "acEditarObservacao", S("Editar Observação"))->setVisible(false);
+    comando(sub, "acObservacao", S("Observação"), [this] { NovaObservacao(); })->setVisible(false);
+    comando(sub, "acEditarObservacao", S("Editar Observação"), [this] { EditarObservacao(); })->setVisible(false);
     comando(sub, "acExcluirObservacao", S("Excluir Observação"), [this] { ExcluirObservacao(); })->setVisible(false);
     comando(m, "acAbonoTudo", S("Justificar Todo o Período"));
-    comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"));
-    comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"));
+    comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"), [this] { DesconsiderarExtras(1); });
+    comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"), [this] { DesconsiderarExtras(2); });
     comando(m, "acRegistro", S("Registro Eletrônico"));
     comando(m, "acCalendarioHorarios", S("Calendário de Horários"));
     // The employee menu's own "Histórico" stays hidden; the hour-bank one below is the command.
@@ -584,6 +584,10 @@ void TfrmPrincipal::criarBarras()
         std::function<void()> run;
         if (QLatin1String(name) == QLatin1String("acReprocessarApontamento"))
             run = [this] { ReprocessarApontamento(); };
+        else if (QLatin1String(name) == QLatin1String("acInclusaoMarcacoes"))
+            run = [this] { InclusaoMarcacoes(); };
+        else if (QLatin1String(name) == QLatin1String("acDesconsiderarMarcacoes"))
+            run = [this] { DesconsiderarMarcacoes(); };
         Barra1->addAction(comando(nullptr, S(name), S(caption), run));
     }
 
@@ -1147,8 +1151,8 @@ void TfrmPrincipal::criarMenuAponta()
     comando(m, "acApExcluirJustificativa", S("Excluir Justificativa"), [this] { ExcluirJustificativa(); });
     m->addSeparator();
     comando(m, "acApMarcacoesDia", S("Marcações do Dia..."));
-    comando(m, "acApInclusaoMarcacoes", S("Inclusão de Marcações..."));
-    comando(m, "acApDesconsiderarMarcacoes", S("Desconsiderar Marcações..."));
+    comando(m, "acApInclusaoMarcacoes", S("Inclusão de Marcações..."), [this] { InclusaoMarcacoes(); });
+    comando(m, "acApDesconsiderarMarcacoes", S("Desconsiderar Marcações..."), [this] { DesconsiderarMarcacoes(); });
     QMenu* sub = m->addMenu(S("Marcações Automáticas"));
     sub->setObjectName(QStringLiteral("mnApMarcacoesAutomaticas"));
     comando(sub, "acApAutomaticaPadrao", S("Usando Descrição Padrão"));
@@ -1387,6 +1391,84 @@ void TfrmPrincipal::ExcluirObservacao()
         return;
     TComandosApontamento(SessaoAtual()).ExcluirObservacoes(keys);
     AtualizarJanelasPrincipal();
+}
+
+namespace {
+QList<QDate> datas(const QStringList& dias)
+{
+    QList<QDate> out;
+    for (const QString& d : dias) {
+        const QDate x = QDate::fromString(d, QStringLiteral("dd/MM/yyyy"));
+        if (x.isValid())
+            out << x;
+    }
+    return out;
+}
+}  // namespace
+
+void TfrmPrincipal::InclusaoMarcacoes()
+{
+    const QVector<int>& sel = sgAponta->Selection();
+    const TFuncionario& f = WorkingContext().FuncionarioAtual;
+    if (sel.isEmpty() || f.Id <= 0)
+        return;
+    const QDate dia = QDate::fromString(sgAponta->Cells(TPunchGrid::colData, sel.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (dia.isValid())
+        AbrirMarcacoesDigitar(f, dia);
+}
+
+void TfrmPrincipal::DesconsiderarMarcacoes()
+{
+    const QVector<int>& sel = sgAponta->Selection();
+    const TFuncionario& f = WorkingContext().FuncionarioAtual;
+    if (sel.isEmpty() || f.Id <= 0)
+        return;
+    const QDate dia = QDate::fromString(sgAponta->Cells(TPunchGrid::colData, sel.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (dia.isValid())
+        AbrirMarcacoesDesconsiderar(f, dia);
+}
+
+void TfrmPrincipal::NovaObservacao()
+{
+    const TListaFuncionarios funcionarios = FuncionariosComando();
+    const QList<QDate> dias = sgAponta->DateMode() ? QList<QDate>{WorkingContext().DataSelecionada} : datas(DiasSelecionados());
+    if (!funcionarios.isEmpty() && !dias.isEmpty())
+        AbrirObservacaoEdicao(0, funcionarios, dias);
+}
+
+void TfrmPrincipal::EditarObservacao()
+{
+    const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpObservacao);
+    if (keys.size() == 1)
+        AbrirObservacaoEdicao(keys.first());
+}
+
+void TfrmPrincipal::DesconsiderarExtras(int tag)
+{
+    WLogin1.CheckAccess(QStringLiteral("003.020"));
+    const TListaFuncionarios funcionarios = FuncionariosComando();
+    QList<QDate> dias;
+    if (sgAponta->DateMode()) {
+        dias << WorkingContext().DataSelecionada;
+    } else if (tag == 1) {
+        dias = datas(DiasSelecionados());
+    } else {
+        // every day of the grid with overtime (APO_EXTRA, APO_EXTRAN); week totals are no day
+        constexpr int colExtra = 19, colExtraN = 20;
+        QStringList todos;
+        for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r) {
+            const QString d = sgAponta->Cells(TPunchGrid::colData, r).trimmed();
+            if (d.isEmpty() || sgAponta->RowTipo(r) == TPunchGrid::tpSemana || todos.contains(d))
+                continue;
+            if (sgAponta->Cells(colExtra, r).trimmed().isEmpty() &&
+                sgAponta->Cells(colExtraN, r).trimmed().isEmpty())
+                continue;
+            todos << d;
+        }
+        dias = datas(todos);
+    }
+    if (!funcionarios.isEmpty() && !dias.isEmpty())
+        AbrirExtrasDesconsiderar(funcionarios, dias);
 }
 
 void TfrmPrincipal::ApagarBancoHoras(int tag)

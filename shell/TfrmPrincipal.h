@@ -139,6 +139,15 @@ public:
     void EditarJustificativaMarcacao();
     void VisualizacaoColunas();
     void ExcluirObservacao();
+    // The day edits: typing and disregarding punches on the current employee's day of the first
+    // selected row; a new observation for the command's employees and days, or the selected one.
+    void InclusaoMarcacoes();
+    void DesconsiderarMarcacoes();
+    void NovaObservacao();
+    void EditarObservacao();
+    // Overtime disregarded (tag 1) on the selected days, or (tag 2) on every day of the grid
+    // with overtime; date mode: the grid's selected employees on the day shown.
+    void DesconsiderarExtras(int tag);
     void ApagarBancoHoras(int tag);
     void ExcluirFuncionarios();
     void ReprocessarApontamento();

@@ -23,6 +23,7 @@
 #include "TfrmLoginUserChangePassForm.h"
 #include "TfrmUsuarioNovo.h"
 #include "TfrmVariaveisDigitacao.h"
+#include "TfrmEdicaoDia.h"
 #include "ui_frmCargoEdicaoTeste.h"
 #include "ui_frmCargoQuebradoTeste.h"
 
@@ -73,6 +74,10 @@ const QList<FormCase>& programForms()
     static const QList<FormCase> forms{
         {"frmApontamentoIniciar", [](FormContext&) { return new TfrmApontamentoIniciar(QDate(2019, 1, 21)); }},
         {"frmVariaveisDigitacao", [](FormContext& c) { return new TfrmVariaveisDigitacao(c.sessaoTeste()); }},
+        {"frmMarcacoesDigitar", [](FormContext& c) { return new TfrmMarcacoesDigitar(c.sessaoTeste()); }},
+        {"frmMarcacoesDesconsiderar", [](FormContext& c) { return new TfrmMarcacoesDesconsiderar(c.sessaoTeste()); }},
+        {"frmExtrasDesconsiderar", [](FormContext& c) { return new TfrmExtrasDesconsiderar(c.sessaoTeste()); }},
+        {"frmObservacaoEdicao", [](FormContext& c) { return new TfrmObservacaoEdicao(c.sessaoTeste()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
         {"frmConfigMarcacoes", [](FormContext& c) { return new TfrmConfigMarcacoes(c.conn, c.grupo, nullptr); }},
         {"frmImportacaoMarcacoes",
