@@ -5,9 +5,11 @@
 #include "BaseWindows.h"
 #include "Cadastros.h"
 #include "Departamentos.h"
+#include "EdicaoDia.h"
 #include "Funcionarios.h"
 #include "Lancadores.h"
 #include "LoginFuncoes.h"
+#include "ResultadosHtml.h"
 #include "SqlHelpers.h"
 #include "SqlVariables.h"
 #include "TDM.h"
@@ -27,6 +29,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
@@ -67,6 +70,7 @@ const TWOpcaoBool OpDestacarAtrasos{"Opcoes", "Apontamento destacar atrasos", fa
 const TWOpcaoInt OpAvisoNumero{"Opcoes", "Aviso numero", 0};
 // Only "1" hides the notices.
 const TWOpcaoTexto OpNaoExibirAviso{"Opcoes", "Nao Exibir aviso", "0"};
+const TWOpcaoTexto OpDescricaoAutomatica{"Opcoes", "Ultima descricao marcacao automatica", ""};
 const TWOpcaoLista OpFuncItems{"Funcionarios", "FuncItems", '|'};
 const TWOpcaoLista OpFuncItemsValues{"Funcionarios", "FuncItemsValues", '|'};
 const TWOpcaoLista OpFuncItemsWork{"Funcionarios", "FuncItemsWork", '|'};
@@ -988,7 +992,7 @@ void TfrmPrincipal::ExibirFuncionario()
         AtualizarApontamento();
     } else if (periodo) {
         pcPrincipal->setCurrentWidget(HTMLViewer1);
-        ExibirMensagemHtml(HTMLViewer1, f.Nome);  // the results page comes with the period's pages
+        ExibirResultadosHtml(HTMLViewer1, conn, f.Id, ctx.DataAp1, ctx.DataAp2);
     } else {
         pcPrincipal->setCurrentWidget(HTMLViewer1);
         ExibirMensagemHtml(HTMLViewer1, QStringLiteral("Apontamento não definido"));
@@ -1147,7 +1151,7 @@ void TfrmPrincipal::criarMenuAponta()
     comando(m, "acApDesmarcarApontado", S("Desmarcar como Apontado"), [this] { MarcarApontado(0); });
     comando(m, "acApMarcarAteHoje", S("Marcar como Apontado até a Data Atual"), [this] { MarcarApontadoAteDataAtual(); });
     m->addSeparator();
-    comando(m, "acApAbrirAnexo", S("Abrir Arquivo Anexo de Justificativa"));
+    comando(m, "acApAbrirAnexo", S("Abrir Arquivo Anexo de Justificativa"), [this] { AbrirAnexoJustificativa(); });
     comando(m, "acApExcluirJustificativa", S("Excluir Justificativa"), [this] { ExcluirJustificativa(); });
     m->addSeparator();
     comando(m, "acApMarcacoesDia", S("Marcações do Dia..."));
@@ -1155,8 +1159,8 @@ void TfrmPrincipal::criarMenuAponta()
     comando(m, "acApDesconsiderarMarcacoes", S("Desconsiderar Marcações..."), [this] { DesconsiderarMarcacoes(); });
     QMenu* sub = m->addMenu(S("Marcações Automáticas"));
     sub->setObjectName(QStringLiteral("mnApMarcacoesAutomaticas"));
-    comando(sub, "acApAutomaticaPadrao", S("Usando Descrição Padrão"));
-    comando(sub, "acApAutomaticaPersonalizada", S("Descrição Personalizada..."));
+    comando(sub, "acApAutomaticaPadrao", S("Usando Descrição Padrão"), [this] { MarcacoesAutomaticas(false); });
+    comando(sub, "acApAutomaticaPersonalizada", S("Descrição Personalizada..."), [this] { MarcacoesAutomaticas(true); });
     comando(m, "acApEditarJustificativaMarcacao", S("Editar Justificativa de Marcação..."), [this] { EditarJustificativaMarcacao(); });
     sub = m->addMenu(S("Banco de Horas"));
     sub->setObjectName(QStringLiteral("mnApBancoHoras"));
@@ -1469,6 +1473,43 @@ void TfrmPrincipal::DesconsiderarExtras(int tag)
     }
     if (!funcionarios.isEmpty() && !dias.isEmpty())
         AbrirExtrasDesconsiderar(funcionarios, dias);
+}
+
+void TfrmPrincipal::AbrirAnexoJustificativa()
+{
+    const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpJustificativa);
+    if (keys.isEmpty())
+        return;
+    const TAnexoAberto a = AbrirArquivoJustificativa(ConexaoAtual(), keys.first());
+    if (a.Arquivo.isEmpty())
+        ShowMessageFocus(QStringLiteral("A justificativa não tem arquivo anexo."));
+    else if (!a.Aberto)
+        ShowMessageFocus(QStringLiteral("O arquivo anexo foi salvo em %1. Arquivos deste tipo não são abertos pelo sistema.")
+                             .arg(QDir::toNativeSeparators(a.Arquivo)));
+}
+
+void TfrmPrincipal::MarcacoesAutomaticas(bool personalizada)
+{
+    WLogin1.CheckAccess(QStringLiteral("003.004"));
+    const TListaFuncionarios funcionarios = FuncionariosComando();
+    const QList<QDate> dias = datas(DiasSelecionados());
+    if (funcionarios.isEmpty() || dias.isEmpty())
+        return;
+    QString obs;
+    if (personalizada) {
+        obs = PerguntarTexto(QStringLiteral("Marcações Automáticas"), QStringLiteral("Informe a descrição das marcações"),
+                             OpDescricaoAutomatica.Ler(WRegistry1))
+                  .trimmed();
+        if (obs.isEmpty())
+            return;
+        OpDescricaoAutomatica.Gravar(WRegistry1, obs);
+    }
+    QList<int> ids;
+    for (const TItemFuncionario& f : funcionarios)
+        ids << f.Id;
+    TEdicaoDia(SessaoAtual()).PreencherMarcacoesAutomaticas(ids, dias, obs);
+    AtualizarApontamento();
+    AtualizarJanelasMarcacoes();
 }
 
 void TfrmPrincipal::ApagarBancoHoras(int tag)

@@ -148,6 +148,11 @@ public:
     // Overtime disregarded (tag 1) on the selected days, or (tag 2) on every day of the grid
     // with overtime; date mode: the grid's selected employees on the day shown.
     void DesconsiderarExtras(int tag);
+    // The file of the selected justification, opened when it is a document.
+    void AbrirAnexoJustificativa();
+    // Automatic punches on the selected days of the command's employees, with the group's
+    // description or one asked for (remembered).
+    void MarcacoesAutomaticas(bool personalizada);
     void ApagarBancoHoras(int tag);
     void ExcluirFuncionarios();
     void ReprocessarApontamento();

@@ -226,3 +226,41 @@ int TEdicaoDia::ExcluirDigitadas(const QList<int>& marcacoes)
     bracket.close();
     return n;
 }
+
+int TEdicaoDia::PreencherMarcacoesAutomaticas(const QList<int>& funcionarios, const QList<QDate>& dias, const QString& observacao)
+{
+    PgConnection& conn = this->conn();
+    int n = 0;
+    TDescDsrBracket bracket(conn);
+    EditarDiasFuncionarios(conn, funcionarios, [&] {
+        n = 0;
+        for (const int f : funcionarios) {
+            QString obs = observacao.trimmed();
+            if (obs.isEmpty())
+                obs = conn.scalar(QStringLiteral("SELECT rtrim(p.par_mrc_automatica) FROM dbo.parametros p "
+                                                 "JOIN dbo.funcionarios f ON f.func_tabparam = p.par_ind WHERE f.func_ind = $1"),
+                                  {f})
+                          .toString()
+                          .trimmed();
+            if (obs.isEmpty())
+                obs = QStringLiteral("PREENCHIMENTO AUTOMÁTICO");
+            for (const QDate& d : dias) {
+                const TDiaMarcacoes dia = LerDia(f, d);
+                if (!dia.Existe || dia.Fechado)
+                    continue;
+                const std::array<QDateTime, 4> h = HorariosExpediente(f, d);
+                for (int i = 0; i < 4; ++i) {
+                    if (!h[i].isValid() || dia.Marcacao[i].isValid())
+                        continue;
+                    conn.exec(QStringLiteral("SELECT dbo.marcacao_digitar(p_func => $1, p_data => $2, p_marcacao => $3, "
+                                             "p_marcacao_index => $4, p_usuario => $5, p_obs => $6)"),
+                              {f, d, h[i], i + 1, m_sessao.Usuario(), obs});
+                    ++n;
+                }
+                conn.exec(QStringLiteral("SELECT dbo.calcular_apontamento(p_func => $1, p_data1 => $2, p_data2 => $2)"), {f, d});
+            }
+        }
+    });
+    bracket.close();
+    return n;
+}

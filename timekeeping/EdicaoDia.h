@@ -66,6 +66,13 @@ public:
     // Replaces the text of one stored observation.
     void AlterarObservacao(int observacao, const QString& texto);
 
+    // Types each day's schedule times as punches into the empty slots (a pre-assigned interval and
+    // the second period of a single-period schedule are left out) and recomputes the day; a day
+    // code types nothing, a closed day or one without a day row is left alone. An empty
+    // observation is each employee's parameter text, else "PREENCHIMENTO AUTOMÁTICO". Returns
+    // how many punches were typed.
+    int PreencherMarcacoesAutomaticas(const QList<int>& funcionarios, const QList<QDate>& dias, const QString& observacao);
+
     // Sends the punches (keys) back to filing (only the disregarded ones, or all) and recreates the
     // open period of every employee they belong to; a punch without an employee (unknown badge or
     // PIS) is looked up again by its badge or PIS. Returns the employees recreated.
