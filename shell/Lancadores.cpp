@@ -16,6 +16,9 @@
 #include "TfrmVariaveis.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "TfrmEdicaoDia.h"
+#include "TfrmMarcacoes.h"
+#include "InputDialogs.h"
+#include "TWComboBox.h"
 #include "SqlVariables.h"
 #include "TrelEspelho.h"
 #include "TWLogin.h"
@@ -442,6 +445,46 @@ QWidget* AbrirObservacaoEdicao(int observacao, const TListaFuncionarios& funcion
     else
         w->SetDias(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios), dias,
                    SelectedDaysCaption(textosDias(dias)));
+    return mostrar(w);
+}
+
+namespace {
+TfrmMarcacoes* novaListaMarcacoes(const QString& launcher)
+{
+    VerificarDireitoLancador(LoginAtual(), launcher);
+    TMarcacoesAcoes acoes;
+    acoes.EscolherFuncionario = [] {
+        TWComboBox lista;
+        CarregarComboFuncionarios(ConexaoAtual(), LoginAtual(), &lista);
+        const QString escolhido = ShowInputComboBox(
+            QStringLiteral("Transferência de Marcações"), QStringLiteral("Marcações"),
+            QStringLiteral("Selecione o funcionário para o qual as marcações selecionadas serão transferidas"), lista.items(),
+            lista.itemsValues(), lista.itemsWork(), QString(), true);
+        return escolhido.toInt();
+    };
+    acoes.MarcacoesAlteradas = [] {
+        AtualizarJanelasPrincipal();
+        AtualizarJanelasMarcacoes();
+    };
+    auto* w = new TfrmMarcacoes(SessaoAtual(), acoes, nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmMarcacoes"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    return w;
+}
+}  // namespace
+
+QWidget* AbrirMarcacoesFuncionario(const TFuncionario& funcionario, int status, const QDate& dia)
+{
+    TfrmMarcacoes* w = novaListaMarcacoes(QStringLiteral("AbrirMarcacoesFuncionario"));
+    w->SetFiltro(funcionario.Id, funcionario.Nome, status, dia);
+    w->CarregarLista();
+    return mostrar(w);
+}
+
+QWidget* AbrirMarcacoesStatus(int status)
+{
+    TfrmMarcacoes* w = novaListaMarcacoes(QStringLiteral("AbrirMarcacoesStatus"));
+    w->SetFiltro(0, QString(), status, QDate());
+    w->CarregarLista();
     return mostrar(w);
 }
 

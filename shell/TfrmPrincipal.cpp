@@ -459,8 +459,8 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"), [this] { ApagarBancoHoras(2); });
     comando(m, "acVariaveisFunc", S("Variáveis Lançadas"), [] { AbrirVariaveisFuncionario(WorkingContext().FuncionarioAtual); });
     comando(m, "acJustificativasFunc", S("Justificativas"));
-    comando(m, "acTodasMarcacoes", S("Todas as Marcações"));
-    comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"));
+    comando(m, "acTodasMarcacoes", S("Todas as Marcações"), [] { AbrirMarcacoesFuncionario(WorkingContext().FuncionarioAtual, 100); });
+    comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"), [] { AbrirMarcacoesFuncionario(WorkingContext().FuncionarioAtual, 101); });
     comando(m, "acPesquisarFuncionario", S("Pesquisar Funcionário"))->setVisible(false);
 }
 
@@ -485,10 +485,11 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
     });
     comando(m, "acImportarMarcacoes", S("Importar Marcações"), lancador("AbrirImportacaoMarcacoes"));
     QMenu* sub = m->addMenu(S("Marcações"));
-    for (const char* c : {"Todas", "Marcações Incluídas", "Marcações de Entrada", "Marcações de Saída",
-                          "Marcações Pré-Assinaladas", "Marcações Fora de Faixa", "Marcações de Crachás Inválidos",
-                          "Marcações de Pis Inválidos", "Marcações Desconsideradas"})
-        comando(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c));
+    for (const auto& [c, status] : std::initializer_list<std::pair<const char*, int>>{
+             {"Todas", 100}, {"Marcações Incluídas", 101}, {"Marcações de Entrada", 1}, {"Marcações de Saída", 2},
+             {"Marcações Pré-Assinaladas", 6}, {"Marcações Fora de Faixa", 3}, {"Marcações de Crachás Inválidos", 4},
+             {"Marcações de Pis Inválidos", 8}, {"Marcações Desconsideradas", 5}})
+        comando(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c), [status] { AbrirMarcacoesStatus(status); });
     comando(m, "acReprocessarTodos", S("Reprocessar Todos"), [processar] { processar(false); });
     comando(m, "acProcessarDepto", S("Processar Departamento"), [processar] { processar(true); });
     comando(m, "acEspelho", S("Espelho de Ponto"), [this] { ImprimirEspelhoPonto(FuncionariosSelecionados(sgFuncionarios)); });
@@ -1154,7 +1155,7 @@ void TfrmPrincipal::criarMenuAponta()
     comando(m, "acApAbrirAnexo", S("Abrir Arquivo Anexo de Justificativa"), [this] { AbrirAnexoJustificativa(); });
     comando(m, "acApExcluirJustificativa", S("Excluir Justificativa"), [this] { ExcluirJustificativa(); });
     m->addSeparator();
-    comando(m, "acApMarcacoesDia", S("Marcações do Dia..."));
+    comando(m, "acApMarcacoesDia", S("Marcações do Dia..."), [this] { MarcacoesDoDia(); });
     comando(m, "acApInclusaoMarcacoes", S("Inclusão de Marcações..."), [this] { InclusaoMarcacoes(); });
     comando(m, "acApDesconsiderarMarcacoes", S("Desconsiderar Marcações..."), [this] { DesconsiderarMarcacoes(); });
     QMenu* sub = m->addMenu(S("Marcações Automáticas"));
@@ -1510,6 +1511,17 @@ void TfrmPrincipal::MarcacoesAutomaticas(bool personalizada)
     TEdicaoDia(SessaoAtual()).PreencherMarcacoesAutomaticas(ids, dias, obs);
     AtualizarApontamento();
     AtualizarJanelasMarcacoes();
+}
+
+void TfrmPrincipal::MarcacoesDoDia()
+{
+    const QVector<int>& sel = sgAponta->Selection();
+    const TFuncionario& f = WorkingContext().FuncionarioAtual;
+    if (sel.isEmpty() || f.Id <= 0)
+        return;
+    const QDate dia = QDate::fromString(sgAponta->Cells(TPunchGrid::colData, sel.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (dia.isValid())
+        AbrirMarcacoesFuncionario(f, 100, dia);
 }
 
 void TfrmPrincipal::ApagarBancoHoras(int tag)

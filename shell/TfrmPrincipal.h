@@ -153,6 +153,8 @@ public:
     // Automatic punches on the selected days of the command's employees, with the group's
     // description or one asked for (remembered).
     void MarcacoesAutomaticas(bool personalizada);
+    // The punch list of the current employee on the first selected row's day.
+    void MarcacoesDoDia();
     void ApagarBancoHoras(int tag);
     void ExcluirFuncionarios();
     void ReprocessarApontamento();

@@ -264,3 +264,36 @@ int TEdicaoDia::PreencherMarcacoesAutomaticas(const QList<int>& funcionarios, co
     bracket.close();
     return n;
 }
+
+void TEdicaoDia::MoverMarcacoes(const QList<int>& marcacoes, int novoFuncionario, bool recalcular)
+{
+    PgConnection& conn = this->conn();
+    if (marcacoes.isEmpty() || novoFuncionario <= 0)
+        return;
+    QStringList chaves;
+    for (int k : marcacoes)
+        chaves << QString::number(k);
+    const QString lista = chaves.join(u',');
+    const PgResult r = conn.exec(QStringLiteral("SELECT DISTINCT mrc_func FROM dbo.marcacoes "
+                                                "WHERE mrc_ind = ANY (string_to_array($1, ',')::integer[]) AND mrc_func IS NOT NULL"),
+                                 {lista});
+    QList<int> antigos;
+    for (int i = 0; i < r.rowCount(); ++i)
+        antigos << r.value(i, 0).toInt();
+    QList<int> todos = antigos;
+    todos << novoFuncionario;
+    const QDate d1 = m_sessao.DataAp1(), d2 = m_sessao.DataAp2();
+    TDescDsrBracket bracket(conn);
+    EditarDiasFuncionarios(conn, todos, [&] {
+        for (int k : marcacoes) {
+            conn.exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_func = $1, mrc_status = 0 WHERE mrc_ind = $2"), {novoFuncionario, k});
+            if (recalcular)
+                conn.exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_mrc_ind => $1)"), {k});
+        }
+        if (recalcular && d1.isValid())
+            for (int f : todos)
+                conn.callProc(QStringLiteral("criar_apontamento"),
+                              {{QStringLiteral("P_FUNC"), f}, {QStringLiteral("P_DATA1"), d1}, {QStringLiteral("P_DATA2"), d2}});
+    });
+    bracket.close();
+}

@@ -77,6 +77,10 @@ public:
     // open period of every employee they belong to; a punch without an employee (unknown badge or
     // PIS) is looked up again by its badge or PIS. Returns the employees recreated.
     QList<int> Reconsiderar(const QList<int>& marcacoes, bool somenteDesconsideradas);
+    // Moves the punches to another employee in one transaction (all or none): each goes back to
+    // filing; with recalcular each is filed under the new employee and the open period of every
+    // former employee and of the new one is recreated.
+    void MoverMarcacoes(const QList<int>& marcacoes, int novoFuncionario, bool recalcular);
     // Deletes the typed punches among the keys (a clock's punch is never deleted) and recreates
     // the days they were filed into; returns how many were deleted.
     int ExcluirDigitadas(const QList<int>& marcacoes);

@@ -2,7 +2,9 @@
 // results page and the punch list.
 #include "Lancadores.h"
 #include "ScreenSupport.h"
+#include "EdicaoDia.h"
 #include "TfrmEdicaoDia.h"
+#include "TfrmMarcacoes.h"
 #include "TfrmPrincipal.h"
 #include "TWComboBox.h"
 #include "WorkingContext.h"
@@ -57,4 +59,23 @@ TAVRINO_SCREEN("results-page", [](const QString& file) {
     w.acao(QStringLiteral("acModoResultados"))->setChecked(true);
     w.ExibirFuncionario();
     return save(&w, file);
+});
+
+TAVRINO_SCREEN("punch-list", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_punchlist"));
+    const int user = seedMonth(db.dm.Conn);
+    if (!user)
+        return false;
+    TfrmPrincipal w;
+    logIn(w, db, user);
+    mostrarFuncionario(w);
+    // a forgotten exit typed and a doubled entry disregarded, so the list shows each kind
+    TEdicaoDia edicao(SessaoAtual());
+    edicao.Desconsiderar(1001, QDate(2019, 1, 16), {{4, QDateTime(QDate(2019, 1, 16), QTime(19, 10)), QStringLiteral("Saída sem autorização")}});
+    edicao.Digitar(1001, QDate(2019, 1, 16), {{4, QDateTime(QDate(2019, 1, 16), QTime(17, 0)), QStringLiteral("Relógio com defeito")}});
+    TfrmMarcacoes l(SessaoAtual());
+    l.SetFiltro(1001, QStringLiteral("Ana Ribeiro"), TfrmMarcacoes::TodasMarcacoes, QDate(2019, 1, 16));
+    l.resize(900, 300);
+    l.CarregarLista();
+    return save(&l, file);
 });
