@@ -37,6 +37,10 @@
 #include "TfrmParametros.h"
 #include "TfrmVariaveis.h"
 #include "TfrmVariaveisDigitacao.h"
+#include "TfrmEdicaoDia.h"
+#include "TfrmMarcacoes.h"
+#include "InputDialogs.h"
+#include "TWComboBox.h"
 #include "SqlVariables.h"
 #include "TrelEspelho.h"
 #include "TWLogin.h"
@@ -545,6 +549,104 @@ QWidget* AbrirVariaveisDigitacao(const TListaFuncionarios& funcionarios)
     const QList<int> ids = idsFuncionarios(funcionarios);
     auto* w = new TfrmVariaveisDigitacao(SessaoAtual(), acoesVariaveis(), MainForm());
     w->SetFuncionarios(ids, LegendaFuncionariosSelecionados(funcionarios));
+    return mostrar(w);
+}
+
+namespace {
+// After a day edit: the main window and the open punch lists show the new day.
+void aposEdicaoDia()
+{
+    AtualizarJanelasPrincipal();
+    AtualizarJanelasMarcacoes();
+}
+
+QStringList textosDias(const QList<QDate>& dias)
+{
+    QStringList out;
+    for (const QDate& d : dias)
+        out << d.toString(QStringLiteral("dd/MM/yyyy"));
+    return out;
+}
+}  // namespace
+
+QWidget* AbrirMarcacoesDigitar(const TFuncionario& funcionario, const QDate& dia)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirMarcacoesDigitar"));
+    auto* w = new TfrmMarcacoesDigitar(SessaoAtual(), MainForm());
+    w->AoGravar = aposEdicaoDia;
+    w->CarregarMarcacoes(funcionario.Id, funcionario.Nome, dia);
+    return mostrar(w);
+}
+
+QWidget* AbrirMarcacoesDesconsiderar(const TFuncionario& funcionario, const QDate& dia)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirMarcacoesDesconsiderar"));
+    auto* w = new TfrmMarcacoesDesconsiderar(SessaoAtual(), MainForm());
+    w->AoGravar = aposEdicaoDia;
+    w->CarregarMarcacoes(funcionario.Id, funcionario.Nome, dia);
+    return mostrar(w);
+}
+
+QWidget* AbrirExtrasDesconsiderar(const TListaFuncionarios& funcionarios, const QList<QDate>& dias)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirExtrasDesconsiderar"));
+    auto* w = new TfrmExtrasDesconsiderar(SessaoAtual(), MainForm());
+    w->AoGravar = aposEdicaoDia;
+    w->SetDias(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios), dias,
+               SelectedDaysCaption(textosDias(dias)));
+    return mostrar(w);
+}
+
+QWidget* AbrirObservacaoEdicao(int observacao, const TListaFuncionarios& funcionarios, const QList<QDate>& dias)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirObservacaoEdicao"));
+    auto* w = new TfrmObservacaoEdicao(SessaoAtual(), MainForm());
+    w->AoGravar = [] { AtualizarJanelasPrincipal(); };
+    if (observacao > 0)
+        w->SetObservacao(observacao);
+    else
+        w->SetDias(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios), dias,
+                   SelectedDaysCaption(textosDias(dias)));
+    return mostrar(w);
+}
+
+namespace {
+TfrmMarcacoes* novaListaMarcacoes(const QString& launcher)
+{
+    VerificarDireitoLancador(LoginAtual(), launcher);
+    TMarcacoesAcoes acoes;
+    acoes.EscolherFuncionario = [] {
+        TWComboBox lista;
+        CarregarComboFuncionarios(ConexaoAtual(), LoginAtual(), &lista);
+        const QString escolhido = ShowInputComboBox(
+            QStringLiteral("Transferência de Marcações"), QStringLiteral("Marcações"),
+            QStringLiteral("Selecione o funcionário para o qual as marcações selecionadas serão transferidas"), lista.items(),
+            lista.itemsValues(), lista.itemsWork(), QString(), true);
+        return escolhido.toInt();
+    };
+    acoes.MarcacoesAlteradas = [] {
+        AtualizarJanelasPrincipal();
+        AtualizarJanelasMarcacoes();
+    };
+    auto* w = new TfrmMarcacoes(SessaoAtual(), acoes, nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmMarcacoes"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    return w;
+}
+}  // namespace
+
+QWidget* AbrirMarcacoesFuncionario(const TFuncionario& funcionario, int status, const QDate& dia)
+{
+    TfrmMarcacoes* w = novaListaMarcacoes(QStringLiteral("AbrirMarcacoesFuncionario"));
+    w->SetFiltro(funcionario.Id, funcionario.Nome, status, dia);
+    w->CarregarLista();
+    return mostrar(w);
+}
+
+QWidget* AbrirMarcacoesStatus(int status)
+{
+    TfrmMarcacoes* w = novaListaMarcacoes(QStringLiteral("AbrirMarcacoesStatus"));
+    w->SetFiltro(0, QString(), status, QDate());
+    w->CarregarLista();
     return mostrar(w);
 }
 

@@ -65,6 +65,17 @@ bool AbrirBancoDadosExistente();
 QWidget* AbrirVariaveisFuncionario(const TFuncionario& funcionario);
 QWidget* AbrirVariaveisDepartamento(const TDepartamento& departamento);
 QWidget* AbrirVariaveisDigitacao(const TListaFuncionarios& funcionarios);
+// Day edits of the punch grid: typing punches ("003.004") and disregarding them ("003.005") on one
+// employee's day; disregarding the overtime of employees' days; a day observation, stored (its
+// key) or new for employees and days.
+QWidget* AbrirMarcacoesDigitar(const TFuncionario& funcionario, const QDate& dia);
+QWidget* AbrirMarcacoesDesconsiderar(const TFuncionario& funcionario, const QDate& dia);
+QWidget* AbrirExtrasDesconsiderar(const TListaFuncionarios& funcionarios, const QList<QDate>& dias);
+QWidget* AbrirObservacaoEdicao(int observacao, const TListaFuncionarios& funcionarios = {}, const QList<QDate>& dias = {});
+// The punch list ("003.015"): one employee's punches (status 101 = typed only) on a day or the open
+// period, or the group's punches of one status (100 = all, 101 = typed).
+QWidget* AbrirMarcacoesFuncionario(const TFuncionario& funcionario, int status, const QDate& dia = {});
+QWidget* AbrirMarcacoesStatus(int status);
 // The timesheet settings of the active group (modal, "003.017"); true on Ok.
 bool AbrirConfigEspelho();
 // The timesheet of the listed employees in the regulation layout

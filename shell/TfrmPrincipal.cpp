@@ -5,10 +5,12 @@
 #include "BaseWindows.h"
 #include "Cadastros.h"
 #include "Departamentos.h"
+#include "EdicaoDia.h"
 #include "Funcionarios.h"
 #include "BancoHoras.h"
 #include "Lancadores.h"
 #include "LoginFuncoes.h"
+#include "ResultadosHtml.h"
 #include "SqlHelpers.h"
 #include "SqlVariables.h"
 #include "TDM.h"
@@ -28,6 +30,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
@@ -69,6 +72,7 @@ const TWOpcaoBool OpDestacarAtrasos{"Opcoes", "Apontamento destacar atrasos", fa
 const TWOpcaoInt OpAvisoNumero{"Opcoes", "Aviso numero", 0};
 // Only "1" hides the notices.
 const TWOpcaoTexto OpNaoExibirAviso{"Opcoes", "Nao Exibir aviso", "0"};
+const TWOpcaoTexto OpDescricaoAutomatica{"Opcoes", "Ultima descricao marcacao automatica", ""};
 const TWOpcaoLista OpFuncItems{"Funcionarios", "FuncItems", '|'};
 const TWOpcaoLista OpFuncItemsValues{"Funcionarios", "FuncItemsValues", '|'};
 const TWOpcaoLista OpFuncItemsWork{"Funcionarios", "FuncItemsWork", '|'};
@@ -467,16 +471,16 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(sub, "acFerias", S("Férias"), [this] { AbrirFeriasEdicaoLista(FuncionariosSelecionados(sgFuncionarios)); });
     comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"), [this] { AbrirVariaveisDigitacao(FuncionariosSelecionados(sgFuncionarios)); });
     sub = m->addMenu(S("Observações"));
-    comando(sub, "acObservacao", S("Observação"))->setVisible(false);
-    comando(sub, "acEditarObservacao", S("Editar Observação"))->setVisible(false);
+    comando(sub, "acObservacao", S("Observação"), [this] { NovaObservacao(); })->setVisible(false);
+    comando(sub, "acEditarObservacao", S("Editar Observação"), [this] { EditarObservacao(); })->setVisible(false);
     comando(sub, "acExcluirObservacao", S("Excluir Observação"), [this] { ExcluirObservacao(); })->setVisible(false);
     comando(m, "acAbonoTudo", S("Justificar Todo o Período"), [this] {
         const TListaFuncionarios entries = FuncionariosSelecionados(sgFuncionarios);
         if (!entries.isEmpty())
             AbrirAbonoTudo(entries);
     });
-    comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"));
-    comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"));
+    comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"), [this] { DesconsiderarExtras(1); });
+    comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"), [this] { DesconsiderarExtras(2); });
     comando(m, "acRegistro", S("Registro Eletrônico"), [] { AbrirRegistro(WorkingContext().FuncionarioAtual); });
     comando(m, "acCalendarioHorarios", S("Calendário de Horários"));
     // The employee menu's own "Histórico" stays hidden; the hour-bank one below is the command.
@@ -487,8 +491,8 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"), [this] { ApagarBancoHoras(2); });
     comando(m, "acVariaveisFunc", S("Variáveis Lançadas"), [] { AbrirVariaveisFuncionario(WorkingContext().FuncionarioAtual); });
     comando(m, "acJustificativasFunc", S("Justificativas"), [] { AbrirJustificativasFuncionario(WorkingContext().FuncionarioAtual); });
-    comando(m, "acTodasMarcacoes", S("Todas as Marcações"));
-    comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"));
+    comando(m, "acTodasMarcacoes", S("Todas as Marcações"), [] { AbrirMarcacoesFuncionario(WorkingContext().FuncionarioAtual, 100); });
+    comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"), [] { AbrirMarcacoesFuncionario(WorkingContext().FuncionarioAtual, 101); });
     comando(m, "acPesquisarFuncionario", S("Pesquisar Funcionário"))->setVisible(false);
 }
 
@@ -511,10 +515,11 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
     });
     comando(m, "acImportarMarcacoes", S("Importar Marcações"), lancador("AbrirImportacaoMarcacoes"));
     QMenu* sub = m->addMenu(S("Marcações"));
-    for (const char* c : {"Todas", "Marcações Incluídas", "Marcações de Entrada", "Marcações de Saída",
-                          "Marcações Pré-Assinaladas", "Marcações Fora de Faixa", "Marcações de Crachás Inválidos",
-                          "Marcações de Pis Inválidos", "Marcações Desconsideradas"})
-        comando(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c));
+    for (const auto& [c, status] : std::initializer_list<std::pair<const char*, int>>{
+             {"Todas", 100}, {"Marcações Incluídas", 101}, {"Marcações de Entrada", 1}, {"Marcações de Saída", 2},
+             {"Marcações Pré-Assinaladas", 6}, {"Marcações Fora de Faixa", 3}, {"Marcações de Crachás Inválidos", 4},
+             {"Marcações de Pis Inválidos", 8}, {"Marcações Desconsideradas", 5}})
+        comando(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c), [status] { AbrirMarcacoesStatus(status); });
     comando(m, "acReprocessarTodos", S("Reprocessar Todos"), [processar] { processar(false); });
     comando(m, "acProcessarDepto", S("Processar Departamento"), [processar] { processar(true); });
     comando(m, "acEspelho", S("Espelho de Ponto"), [this] { ImprimirEspelhoPonto(FuncionariosSelecionados(sgFuncionarios)); });
@@ -620,6 +625,10 @@ void TfrmPrincipal::criarBarras()
             run = [this] { bancoHorasManual(71); };
         else if (QLatin1String(name) == QLatin1String("acLancarDescontos"))
             run = [this] { bancoHorasManual(81); };
+        else if (QLatin1String(name) == QLatin1String("acInclusaoMarcacoes"))
+            run = [this] { InclusaoMarcacoes(); };
+        else if (QLatin1String(name) == QLatin1String("acDesconsiderarMarcacoes"))
+            run = [this] { DesconsiderarMarcacoes(); };
         Barra1->addAction(comando(nullptr, S(name), S(caption), run));
     }
 
@@ -1030,7 +1039,7 @@ void TfrmPrincipal::ExibirFuncionario()
         AtualizarApontamento();
     } else if (periodo) {
         pcPrincipal->setCurrentWidget(HTMLViewer1);
-        ExibirMensagemHtml(HTMLViewer1, f.Nome);  // the results page comes with the period's pages
+        ExibirResultadosHtml(HTMLViewer1, conn, f.Id, ctx.DataAp1, ctx.DataAp2);
     } else {
         pcPrincipal->setCurrentWidget(HTMLViewer1);
         ExibirMensagemHtml(HTMLViewer1, QStringLiteral("Apontamento não definido"));
@@ -1189,16 +1198,16 @@ void TfrmPrincipal::criarMenuAponta()
     comando(m, "acApDesmarcarApontado", S("Desmarcar como Apontado"), [this] { MarcarApontado(0); });
     comando(m, "acApMarcarAteHoje", S("Marcar como Apontado até a Data Atual"), [this] { MarcarApontadoAteDataAtual(); });
     m->addSeparator();
-    comando(m, "acApAbrirAnexo", S("Abrir Arquivo Anexo de Justificativa"));
+    comando(m, "acApAbrirAnexo", S("Abrir Arquivo Anexo de Justificativa"), [this] { AbrirAnexoJustificativa(); });
     comando(m, "acApExcluirJustificativa", S("Excluir Justificativa"), [this] { ExcluirJustificativa(); });
     m->addSeparator();
-    comando(m, "acApMarcacoesDia", S("Marcações do Dia..."));
-    comando(m, "acApInclusaoMarcacoes", S("Inclusão de Marcações..."));
-    comando(m, "acApDesconsiderarMarcacoes", S("Desconsiderar Marcações..."));
+    comando(m, "acApMarcacoesDia", S("Marcações do Dia..."), [this] { MarcacoesDoDia(); });
+    comando(m, "acApInclusaoMarcacoes", S("Inclusão de Marcações..."), [this] { InclusaoMarcacoes(); });
+    comando(m, "acApDesconsiderarMarcacoes", S("Desconsiderar Marcações..."), [this] { DesconsiderarMarcacoes(); });
     QMenu* sub = m->addMenu(S("Marcações Automáticas"));
     sub->setObjectName(QStringLiteral("mnApMarcacoesAutomaticas"));
-    comando(sub, "acApAutomaticaPadrao", S("Usando Descrição Padrão"));
-    comando(sub, "acApAutomaticaPersonalizada", S("Descrição Personalizada..."));
+    comando(sub, "acApAutomaticaPadrao", S("Usando Descrição Padrão"), [this] { MarcacoesAutomaticas(false); });
+    comando(sub, "acApAutomaticaPersonalizada", S("Descrição Personalizada..."), [this] { MarcacoesAutomaticas(true); });
     comando(m, "acApEditarJustificativaMarcacao", S("Editar Justificativa de Marcação..."), [this] { EditarJustificativaMarcacao(); });
     sub = m->addMenu(S("Banco de Horas"));
     sub->setObjectName(QStringLiteral("mnApBancoHoras"));
@@ -1489,6 +1498,132 @@ void TfrmPrincipal::ExcluirObservacao()
         return;
     TComandosApontamento(SessaoAtual()).ExcluirObservacoes(keys);
     AtualizarJanelasPrincipal();
+}
+
+namespace {
+QList<QDate> datas(const QStringList& dias)
+{
+    QList<QDate> out;
+    for (const QString& d : dias) {
+        const QDate x = QDate::fromString(d, QStringLiteral("dd/MM/yyyy"));
+        if (x.isValid())
+            out << x;
+    }
+    return out;
+}
+}  // namespace
+
+void TfrmPrincipal::InclusaoMarcacoes()
+{
+    const QVector<int>& sel = sgAponta->Selection();
+    const TFuncionario& f = WorkingContext().FuncionarioAtual;
+    if (sel.isEmpty() || f.Id <= 0)
+        return;
+    const QDate dia = QDate::fromString(sgAponta->Cells(TPunchGrid::colData, sel.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (dia.isValid())
+        AbrirMarcacoesDigitar(f, dia);
+}
+
+void TfrmPrincipal::DesconsiderarMarcacoes()
+{
+    const QVector<int>& sel = sgAponta->Selection();
+    const TFuncionario& f = WorkingContext().FuncionarioAtual;
+    if (sel.isEmpty() || f.Id <= 0)
+        return;
+    const QDate dia = QDate::fromString(sgAponta->Cells(TPunchGrid::colData, sel.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (dia.isValid())
+        AbrirMarcacoesDesconsiderar(f, dia);
+}
+
+void TfrmPrincipal::NovaObservacao()
+{
+    const TListaFuncionarios funcionarios = FuncionariosComando();
+    const QList<QDate> dias = sgAponta->DateMode() ? QList<QDate>{WorkingContext().DataSelecionada} : datas(DiasSelecionados());
+    if (!funcionarios.isEmpty() && !dias.isEmpty())
+        AbrirObservacaoEdicao(0, funcionarios, dias);
+}
+
+void TfrmPrincipal::EditarObservacao()
+{
+    const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpObservacao);
+    if (keys.size() == 1)
+        AbrirObservacaoEdicao(keys.first());
+}
+
+void TfrmPrincipal::DesconsiderarExtras(int tag)
+{
+    WLogin1.CheckAccess(QStringLiteral("003.020"));
+    const TListaFuncionarios funcionarios = FuncionariosComando();
+    QList<QDate> dias;
+    if (sgAponta->DateMode()) {
+        dias << WorkingContext().DataSelecionada;
+    } else if (tag == 1) {
+        dias = datas(DiasSelecionados());
+    } else {
+        // every day of the grid with overtime (APO_EXTRA, APO_EXTRAN); week totals are no day
+        constexpr int colExtra = 19, colExtraN = 20;
+        QStringList todos;
+        for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r) {
+            const QString d = sgAponta->Cells(TPunchGrid::colData, r).trimmed();
+            if (d.isEmpty() || sgAponta->RowTipo(r) == TPunchGrid::tpSemana || todos.contains(d))
+                continue;
+            if (sgAponta->Cells(colExtra, r).trimmed().isEmpty() &&
+                sgAponta->Cells(colExtraN, r).trimmed().isEmpty())
+                continue;
+            todos << d;
+        }
+        dias = datas(todos);
+    }
+    if (!funcionarios.isEmpty() && !dias.isEmpty())
+        AbrirExtrasDesconsiderar(funcionarios, dias);
+}
+
+void TfrmPrincipal::AbrirAnexoJustificativa()
+{
+    const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpJustificativa);
+    if (keys.isEmpty())
+        return;
+    const TAnexoAberto a = AbrirArquivoJustificativa(ConexaoAtual(), keys.first());
+    if (a.Arquivo.isEmpty())
+        ShowMessageFocus(QStringLiteral("A justificativa não tem arquivo anexo."));
+    else if (!a.Aberto)
+        ShowMessageFocus(QStringLiteral("O arquivo anexo foi salvo em %1. Arquivos deste tipo não são abertos pelo sistema.")
+                             .arg(QDir::toNativeSeparators(a.Arquivo)));
+}
+
+void TfrmPrincipal::MarcacoesAutomaticas(bool personalizada)
+{
+    WLogin1.CheckAccess(QStringLiteral("003.004"));
+    const TListaFuncionarios funcionarios = FuncionariosComando();
+    const QList<QDate> dias = datas(DiasSelecionados());
+    if (funcionarios.isEmpty() || dias.isEmpty())
+        return;
+    QString obs;
+    if (personalizada) {
+        obs = PerguntarTexto(QStringLiteral("Marcações Automáticas"), QStringLiteral("Informe a descrição das marcações"),
+                             OpDescricaoAutomatica.Ler(WRegistry1))
+                  .trimmed();
+        if (obs.isEmpty())
+            return;
+        OpDescricaoAutomatica.Gravar(WRegistry1, obs);
+    }
+    QList<int> ids;
+    for (const TItemFuncionario& f : funcionarios)
+        ids << f.Id;
+    TEdicaoDia(SessaoAtual()).PreencherMarcacoesAutomaticas(ids, dias, obs);
+    AtualizarApontamento();
+    AtualizarJanelasMarcacoes();
+}
+
+void TfrmPrincipal::MarcacoesDoDia()
+{
+    const QVector<int>& sel = sgAponta->Selection();
+    const TFuncionario& f = WorkingContext().FuncionarioAtual;
+    if (sel.isEmpty() || f.Id <= 0)
+        return;
+    const QDate dia = QDate::fromString(sgAponta->Cells(TPunchGrid::colData, sel.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (dia.isValid())
+        AbrirMarcacoesFuncionario(f, 100, dia);
 }
 
 void TfrmPrincipal::ApagarBancoHoras(int tag)

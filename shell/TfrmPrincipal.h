@@ -139,6 +139,22 @@ public:
     void EditarJustificativaMarcacao();
     void VisualizacaoColunas();
     void ExcluirObservacao();
+    // The day edits: typing and disregarding punches on the current employee's day of the first
+    // selected row; a new observation for the command's employees and days, or the selected one.
+    void InclusaoMarcacoes();
+    void DesconsiderarMarcacoes();
+    void NovaObservacao();
+    void EditarObservacao();
+    // Overtime disregarded (tag 1) on the selected days, or (tag 2) on every day of the grid
+    // with overtime; date mode: the grid's selected employees on the day shown.
+    void DesconsiderarExtras(int tag);
+    // The file of the selected justification, opened when it is a document.
+    void AbrirAnexoJustificativa();
+    // Automatic punches on the selected days of the command's employees, with the group's
+    // description or one asked for (remembered).
+    void MarcacoesAutomaticas(bool personalizada);
+    // The punch list of the current employee on the first selected row's day.
+    void MarcacoesDoDia();
     void ApagarBancoHoras(int tag);
     void ExcluirFuncionarios();
     void ReprocessarApontamento();

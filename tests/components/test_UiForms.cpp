@@ -38,6 +38,7 @@
 #include "TfrmRegistroEdicoes.h"
 #include "TfrmCrachaNovo.h"
 #include "TfrmFuncionarioDemissao.h"
+#include "TfrmEdicaoDia.h"
 #include "ui_frmCargoEdicaoTeste.h"
 #include "ui_frmCargoQuebradoTeste.h"
 
@@ -92,6 +93,10 @@ const QList<FormCase>& programForms()
         {"frmAbonoTudo", [](FormContext& c) { return new TfrmAbonoTudo(c.sessaoTeste()); }},
         {"frmBancoHorasManual", [](FormContext& c) { return new TfrmBancoHorasManual(c.sessaoTeste()); }},
         {"frmBancoHorasFolha", [](FormContext& c) { return new TfrmBancoHorasFolha(c.sessaoTeste()); }},
+        {"frmMarcacoesDigitar", [](FormContext& c) { return new TfrmMarcacoesDigitar(c.sessaoTeste()); }},
+        {"frmMarcacoesDesconsiderar", [](FormContext& c) { return new TfrmMarcacoesDesconsiderar(c.sessaoTeste()); }},
+        {"frmExtrasDesconsiderar", [](FormContext& c) { return new TfrmExtrasDesconsiderar(c.sessaoTeste()); }},
+        {"frmObservacaoEdicao", [](FormContext& c) { return new TfrmObservacaoEdicao(c.sessaoTeste()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
         {"frmCargoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorCargoEdicao({})); }},
         {"frmEventoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorEventoEdicao({})); }},

@@ -1,0 +1,81 @@
+// Pictures of the punch windows: the typing dialog on a day with missing punches, the employee's
+// results page and the punch list.
+#include "Lancadores.h"
+#include "ScreenSupport.h"
+#include "EdicaoDia.h"
+#include "TfrmEdicaoDia.h"
+#include "TfrmMarcacoes.h"
+#include "TfrmPrincipal.h"
+#include "TWComboBox.h"
+#include "WorkingContext.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QPushButton>
+
+using namespace screens;
+
+namespace {
+void mostrarFuncionario(TfrmPrincipal& w)
+{
+    TWorkingContext& ctx = WorkingContext();
+    ctx.FuncionarioAtual = {1001, QStringLiteral("Ana Ribeiro"), 1000, QStringLiteral("Empresa Teste"), QStringLiteral("900")};
+    ctx.DataSelecionada = QDate();
+}
+}  // namespace
+
+TAVRINO_SCREEN("punch-typing", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_typing"));
+    const int user = seedMonth(db.dm.Conn);
+    if (!user)
+        return false;
+    db.dm.Conn.exec(QStringLiteral("INSERT INTO dbo.motivos (mot_grupo, mot_descricao) VALUES (1000, 'Esquecimento'), "
+                                   "(1000, 'Relógio com defeito'), (1000, 'Serviço externo')"));
+    TfrmPrincipal w;
+    logIn(w, db, user);
+    mostrarFuncionario(w);
+    // the absence of the 22nd: the clock recorded nothing
+    TfrmMarcacoesDigitar d(SessaoAtual());
+    d.CarregarMarcacoes(1001, QStringLiteral("Ana Ribeiro"), QDate(2019, 1, 22));
+    d.ui.btPreencher->click();
+    d.ui.cbMesmaDescricao->setChecked(true);
+    for (TWComboBox* c : d.edObs)
+        if (c->isEnabled())
+            c->setValue(QStringLiteral("Relógio com defeito"));
+    return save(&d, file);
+});
+
+TAVRINO_SCREEN("results-page", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_results"));
+    const int user = seedMonth(db.dm.Conn);
+    if (!user)
+        return false;
+    TfrmPrincipal w;
+    logIn(w, db, user);
+    w.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    mostrarFuncionario(w);
+    w.acao(QStringLiteral("acModoResultados"))->setChecked(true);
+    w.ExibirFuncionario();
+    return save(&w, file);
+});
+
+TAVRINO_SCREEN("punch-list", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_punchlist"));
+    const int user = seedMonth(db.dm.Conn);
+    if (!user)
+        return false;
+    TfrmPrincipal w;
+    logIn(w, db, user);
+    mostrarFuncionario(w);
+    // a forgotten exit typed and a doubled entry disregarded, so the list shows each kind
+    TEdicaoDia edicao(SessaoAtual());
+    edicao.Desconsiderar(1001, QDate(2019, 1, 16), {{4, QDateTime(QDate(2019, 1, 16), QTime(19, 10)), QStringLiteral("Saída sem autorização")}});
+    edicao.Digitar(1001, QDate(2019, 1, 16), {{4, QDateTime(QDate(2019, 1, 16), QTime(17, 0)), QStringLiteral("Relógio com defeito")}});
+    TfrmMarcacoes l(SessaoAtual());
+    l.SetFiltro(1001, QStringLiteral("Ana Ribeiro"), TfrmMarcacoes::TodasMarcacoes, QDate(2019, 1, 16));
+    l.resize(900, 300);
+    l.CarregarLista();
+    return save(&l, file);
+});

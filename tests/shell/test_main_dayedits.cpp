@@ -1,0 +1,134 @@
+// The main window's day-edit commands open their windows on the selected day, and its "Resultados"
+// mode shows the employee's results page.
+#include "WindowTestSupport.h"
+#include "TDM.h"
+#include "TPunchGrid.h"
+#include "TWStringGrid.h"
+#include "TestDatabase.h"
+#include "TfrmEdicaoDia.h"
+#include "TfrmMarcacoes.h"
+#include "TfrmPrincipal.h"
+#include "TWCheckBox.h"
+#include "TWRegistry.h"
+#include "WorkingContext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QStackedWidget>
+#include <QTextBrowser>
+
+namespace {
+const QDate Jan1(2019, 1, 1), Jan31(2019, 1, 31);
+
+template <class W>
+W* aberta()
+{
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* w = qobject_cast<W*>(t); w && w->isVisible())
+            return w;
+    return nullptr;
+}
+}  // namespace
+
+class MainDayEdits : public testdb::DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        testui::LoadCompanyFixture(db());
+        db().exec("DELETE FROM dbo.aponta; DELETE FROM dbo.calculo; DELETE FROM dbo.preaponta; DELETE FROM dbo.marcacoes;"
+                  "DELETE FROM dbo.observacoes");
+        dm.Conn.open(dbParams());
+        DM() = &dm;
+        TWorkingContext& ctx = WorkingContext();
+        ctx = TWorkingContext();
+        ctx.GrupoAtivo = {1000, QStringLiteral("Grupo")};
+        ctx.DataAp1 = Jan1;
+        ctx.DataAp2 = Jan31;
+        ctx.DepartamentoAtual = {1000, QStringLiteral("Empresa")};
+        for (const char* h : {"08:00", "12:00", "13:00", "17:00"})
+            db().exec("SELECT * FROM dbo.importar_marcacao(p_func => 1001, p_data => '14/01/2019', p_hora => $1, p_digitado => 1, "
+                      "p_calcular => 0)", {QString::fromLatin1(h)});
+        db().exec("SELECT dbo.dsr_criar_tabela()");
+        db().exec("SELECT dbo.criar_apontamento(p_func => 1001, p_data1 => '2019-01-01', p_data2 => '2019-01-31')");
+        db().exec("SELECT dbo.dsr_calcular_desconto_lote()");
+        db().exec("DROP TABLE pg_temp.dbtdescdsr");
+    }
+    void TearDown() override
+    {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (!qobject_cast<TfrmPrincipal*>(t))
+                t->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DM() = nullptr;
+        DbSuite::TearDown();
+    }
+    testui::SettingsFolder settings;
+    TWRegistry reg{HorvaneRegistryRoot};
+    TDM dm{reg};
+};
+
+TEST_F(MainDayEdits, CommandsOpenTheirWindowsAndResultsModeShowsThePage)
+{
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    WorkingContext().FuncionarioAtual = {1001, QStringLiteral("Ana Teste"), 1000, QStringLiteral("Empresa"), QStringLiteral("900")};
+    WorkingContext().DataSelecionada = QDate();
+    w.ExibirFuncionario();
+    TPunchGrid* g = w.sgAponta;
+    int d14 = -1;
+    for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+        if (g->Cells(TPunchGrid::colData, r) == QLatin1String("14/01/2019") && g->RowTipo(r) == TPunchGrid::tpDia)
+            d14 = r;
+    ASSERT_GT(d14, 0);
+    g->ClearSelection();
+    g->AddRowToSelection(d14);
+
+    for (const char* name : {"acApInclusaoMarcacoes", "acApDesconsiderarMarcacoes", "acInclusaoMarcacoes",
+                             "acDesconsiderarMarcacoes", "acObservacao", "acDesconsiderarExtras", "acApMarcacoesDia",
+                             "acApAutomaticaPadrao", "acTodasMarcacoes"})
+        EXPECT_TRUE(w.acao(QString::fromLatin1(name))->property("pronto").toBool()) << name;
+
+    w.acao("acApInclusaoMarcacoes")->trigger();
+    auto* digitar = aberta<TfrmMarcacoesDigitar>();
+    ASSERT_TRUE(digitar);
+    EXPECT_EQ(digitar->lbTituloVista->text(), QStringLiteral("Ana Teste"));
+    EXPECT_EQ(digitar->ui.lbData->text(), QStringLiteral("14/01/2019"));
+    digitar->close();
+
+    w.acao("acDesconsiderarMarcacoes")->trigger();
+    auto* desc = aberta<TfrmMarcacoesDesconsiderar>();
+    ASSERT_TRUE(desc);
+    EXPECT_EQ(desc->cbMarcacao[0]->text(), QStringLiteral("14/01/2019 08:00"));
+    desc->close();
+
+    w.acao("acObservacao")->trigger();
+    auto* obs = aberta<TfrmObservacaoEdicao>();
+    ASSERT_TRUE(obs);
+    EXPECT_EQ(obs->ui.lbData->text(), QStringLiteral("14/01/2019"));
+    obs->close();
+
+    w.acao("acApMarcacoesDia")->trigger();
+    auto* lista = aberta<TfrmMarcacoes>();
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(lista->titleLabel()->text(), QStringLiteral("Ana Teste 14/01/2019"));
+    lista->close();
+
+    // "Resultados": the page of the period in place of the grid
+    w.acao("acModoResultados")->setChecked(true);
+    w.acao("acModoResultados")->trigger();
+    EXPECT_EQ(w.pcPrincipal->currentWidget(), w.HTMLViewer1);
+    const QString text = w.HTMLViewer1->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Resultados"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Horas Trabalhadas"))) << text.toStdString();
+    w.acao("acModoApontamento")->setChecked(true);
+    w.acao("acModoApontamento")->trigger();
+    EXPECT_EQ(w.pcPrincipal->currentWidget()->objectName(), QStringLiteral("pnAponta"));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,290 @@
+// The punch list: which punches each filter shows and under which title, the sort modes, the badge
+// or PIS column, the search, and its commands (delete typed punches, reconsider, force filing,
+// move to another employee) on the small company of the fixture.
+#include "DayCalcSupport.h"
+#include "EdicaoDia.h"
+#include "TfrmMarcacoes.h"
+#include "TDescDsrBracket.h"
+#include "TestSessao.h"
+#include "TWPreview.h"
+#include "TWStringGrid.h"
+#include "WindowTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+
+using namespace daycalc;
+
+namespace {
+const QDate Jan1(2019, 1, 1), Jan31(2019, 1, 31), Mon(2019, 1, 14), Tue(2019, 1, 15);
+}  // namespace
+
+class PunchList : public DaySuite {
+protected:
+    void SetUp() override
+    {
+        DaySuite::SetUp();
+        sessao.Conn = &db();
+        sessao.Grupo = Group;
+        sessao.Ap1 = Jan1;
+        sessao.Ap2 = Jan31;
+        sessao.UsuarioId = 0;
+        build(E1, Jan1, Jan31);
+        build(E2, Jan1, Jan31);
+        for (const char* h : {"08:00", "12:00", "13:00", "17:00"})
+            importBadge(501, Mon, QString::fromLatin1(h));
+        importBadge(502, Mon, QStringLiteral("08:05"));
+        importBadge(999, Mon, QStringLiteral("12:00"));  // a badge nobody holds
+        TEdicaoDia(sessao).Digitar(E2, Tue, {{1, QDateTime(Tue, QTime(8, 0)), QStringLiteral("Esquecimento")}});
+        // the edges of the open period's list: up to 00:00 two days after its end
+        db().exec(QStringLiteral("INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status) VALUES "
+                                 "(1000, 1001, 501, '2019-02-02 00:00', 3), (1000, 1001, 501, '2019-02-02 00:01', 3), "
+                                 "(1000, 1001, 501, '2018-12-31 23:59', 3)"));
+    }
+    std::unique_ptr<TfrmMarcacoes> lista(int func, int status, const QDate& dia = {}, TMarcacoesAcoes acoes = {})
+    {
+        auto w = std::make_unique<TfrmMarcacoes>(sessao, std::move(acoes));
+        w->SetFiltro(func, func == E1 ? QStringLiteral("Ana Teste") : QStringLiteral("Bruno Teste"), status, dia);
+        w->CarregarLista();
+        return w;
+    }
+    // The data rows: "moment|day|badge|status|reason|employee", group rows as "# text".
+    static QStringList rows(const TWStringGrid* g)
+    {
+        QStringList out;
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r) {
+            if ((g->RowKind(r) == TWRowKind::Group)) {
+                out << QStringLiteral("# ") + g->Cells(g->ColGroup, r).trimmed();
+                continue;
+            }
+            QStringList c;
+            for (int col = 0; col <= TfrmMarcacoes::colFuncionario; ++col)
+                c << g->Cells(col, r).trimmed();
+            out << c.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    static int dataRows(const TWStringGrid* g)
+    {
+        int n = 0;
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            n += (g->RowKind(r) == TWRowKind::Group) || g->Cells(TfrmMarcacoes::colInd, r).trimmed().isEmpty() ? 0 : 1;
+        return n;
+    }
+    void selectWhere(TfrmMarcacoes& w, const std::function<bool(const QString& moment)>& f)
+    {
+        TWStringGrid* g = w.sgMarcacoes;
+        g->ClearSelection();
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            if (!g->Cells(TfrmMarcacoes::colInd, r).trimmed().isEmpty() && f(g->Cells(TfrmMarcacoes::colMarcacao, r)))
+                g->AddRowToSelection(r);
+        w.AtualizarComandos();
+    }
+    int count(const QString& sql) { return db().scalar(sql).toInt(); }
+    TTestSessao sessao;
+};
+
+TEST_F(PunchList, FiltersTitlesAndThePeriodsEdges)
+{
+    struct Case {
+        int func;
+        int status;
+        QDate day;
+        const char* title;
+        int rows;
+    };
+    const QList<Case> cases{
+        {E1, 100, {}, "Ana Teste", 5},  // four of the 14th and 00:00 of 02/02; not 00:01, not 2018
+        {E1, 101, {}, "Ana Teste", 0},
+        {E1, 5, {}, "Ana Teste", 5},     // with an employee only "typed" narrows the list
+        {E2, 101, {}, "Bruno Teste", 1},
+        {E1, 100, Mon, "Ana Teste 14/01/2019", 4},
+        {0, 100, {}, "Todas as Marcações", 8},
+        {0, 101, {}, "Marcações Incluídas", 1},
+        {0, 1, {}, "Entrada", 4},
+        {0, 4, {}, "Crachá Inválido", 1},
+        {0, 3, {}, "Fora do Intervalo Permitido", 1},
+        {0, 5, {}, "Desconsiderada", 0},
+        {0, 2, Mon, "Saída 14/01/2019", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.func).arg(c.status).arg(c.day.toString()).toStdString());
+        auto w = lista(c.func, c.status, c.day);
+        EXPECT_EQ(w->titleLabel()->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(dataRows(w->sgMarcacoes), c.rows);
+    }
+    auto w = lista(0, 100, Mon);
+    EXPECT_EQ(rows(w->sgMarcacoes),
+              QStringList({"# Ana Teste", "14/01/2019 08:00|14/01/2019|501|Entrada||Ana Teste",
+                           "14/01/2019 12:00|14/01/2019|501|Saída||Ana Teste", "14/01/2019 13:00|14/01/2019|501|Entrada||Ana Teste",
+                           "14/01/2019 17:00|14/01/2019|501|Saída||Ana Teste", "# Bruno Teste",
+                           "14/01/2019 08:05|14/01/2019|502|Entrada||Bruno Teste", "# Inválido",
+                           "14/01/2019 12:00||999|Crachá Inválido||Inválido"}));
+    for (int s : {1, 2, 3, 4, 5, 6, 8, 9})
+        EXPECT_FALSE(TfrmMarcacoes::TextoStatus(s).isEmpty()) << s;
+    EXPECT_EQ(TfrmMarcacoes::TextoStatus(6), QStringLiteral("Pré-Assinalada no Intervalo de Descanso"));
+    EXPECT_EQ(TfrmMarcacoes::TextoStatus(7), QString());
+}
+
+TEST_F(PunchList, SortModesBadgeOrPisAndSearch)
+{
+    auto w = lista(0, 100, {});
+    struct Case {
+        int sort;
+        int hidden;
+        const char* firstGroup;
+    };
+    // typed punches (no badge) come first when sorting by badge
+    for (const Case& c : QList<Case>{{0, TfrmMarcacoes::colFuncionario, "Ana Teste"},
+                                     {2, TfrmMarcacoes::colCracha, "Inclusão"},
+                                     {3, TfrmMarcacoes::colStatus, "Entrada"},
+                                     {4, TfrmMarcacoes::colMotivo, nullptr}}) {
+        SCOPED_TRACE(c.sort);
+        w->SetClassificacao(c.sort);
+        EXPECT_EQ(w->Classificacao(), c.sort);
+        EXPECT_EQ(w->sgMarcacoes->ColGroup, c.hidden);
+        if (c.firstGroup)
+            EXPECT_EQ(rows(w->sgMarcacoes).value(0), QStringLiteral("# ") + QString::fromUtf8(c.firstGroup));
+        else
+            EXPECT_TRUE(rows(w->sgMarcacoes).contains(QStringLiteral("# Esquecimento")));
+    }
+    w->SetClassificacao(0);
+    // PIS: typed punches still read "Inclusão"
+    w->SetExibir(2);
+    EXPECT_EQ(w->sgMarcacoes->Cells(TfrmMarcacoes::colCracha, 0), QStringLiteral("Pis"));
+    EXPECT_TRUE(rows(w->sgMarcacoes).contains(QStringLiteral("15/01/2019 08:00|15/01/2019|Inclusão|Entrada|Esquecimento|Bruno Teste")));
+    w->SetExibir(1);
+    // the search: part of a name in any case, a badge, and a text that is only a text
+    w->pnPesquisa->show();
+    const QList<std::pair<const char*, int>> searches{{"ana", 5}, {"BRUNO", 2}, {"999", 1}, {"##) OR 1=1 --", 0},
+                                                      {"') OR 1=1 --", 0}, {"%", 7}};
+    for (const auto& [text, n] : searches) {
+        w->edPesquisa->setText(QString::fromUtf8(text));
+        w->CarregarLista();
+        EXPECT_EQ(dataRows(w->sgMarcacoes), n) << text;
+    }
+    w->pnPesquisa->hide();
+    w->CarregarLista();
+    EXPECT_EQ(dataRows(w->sgMarcacoes), 8);
+}
+
+TEST_F(PunchList, DeleteTypedOnlyReconsiderAndForceFiling)
+{
+    testui::Messages box(QMessageBox::Yes);
+    auto w = lista(0, 100, {});
+    // one typed and one imported punch selected: the question counts both, only the typed goes
+    selectWhere(*w, [](const QString& m) { return m == QLatin1String("15/01/2019 08:00") || m == QLatin1String("14/01/2019 08:05"); });
+    EXPECT_EQ(w->sgMarcacoes->Selection().size(), 2) << rows(w->sgMarcacoes).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(w->acExcluirLancada->isEnabled());
+    EXPECT_FALSE(w->acReconsiderar->isEnabled());
+    w->acExcluirLancada->trigger();
+    EXPECT_EQ(box.texts.value(0), QStringLiteral("Excluir os 2 registros selecionados?"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha IS NULL")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 502")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1002 AND apo_data = '2019-01-15' "
+                                   "AND apo_marcacao1 IS NOT NULL")), 0);
+
+    // a disregarded punch reconsidered is filed again into its slot
+    TEdicaoDia(sessao).Desconsiderar(E1, Mon, {{4, QDateTime(Mon, QTime(17, 0)), QStringLiteral("x")}});
+    w->CarregarLista();
+    selectWhere(*w, [](const QString& m) { return m == QLatin1String("14/01/2019 17:00"); });
+    EXPECT_TRUE(w->acReconsiderar->isEnabled());
+    EXPECT_FALSE(w->acExcluirLancada->isEnabled());
+    w->acReconsiderar->trigger();
+    EXPECT_EQ(box.texts.value(1), QStringLiteral("Reconsiderar a marcação selecionada?"));
+    EXPECT_EQ(count(QStringLiteral("SELECT mrc_status FROM dbo.marcacoes WHERE mrc_datahora = '2019-01-14 17:00'")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = '2019-01-14' "
+                                   "AND apo_marcacao4 = '2019-01-14 17:00'")), 1);
+
+    // forcing the filing of the unknown badge once it is registered files it under its holder
+    db().exec(QStringLiteral("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES (1002, 999, '2018-01-01')"));
+    w->sgMarcacoes->ClearSelection();
+    for (int r = w->sgMarcacoes->FixedRows(); r < w->sgMarcacoes->RowCount(); ++r)
+        if (w->sgMarcacoes->Cells(TfrmMarcacoes::colCracha, r).trimmed() == QLatin1String("999"))
+            w->sgMarcacoes->AddRowToSelection(r);
+    w->acForcarImportacao->trigger();
+    EXPECT_EQ(count(QStringLiteral("SELECT mrc_func FROM dbo.marcacoes WHERE mrc_cracha = 999")), E2);
+    EXPECT_EQ(count(QStringLiteral("SELECT mrc_status FROM dbo.marcacoes WHERE mrc_cracha = 999")), 2);
+    EXPECT_EQ(box.texts.size(), 2);  // forcing asks nothing
+
+    // the print preview of the list
+    QString printed;
+    QTimer::singleShot(0, [&] {
+        if (auto* p = qobject_cast<TWPreview*>(QApplication::activeModalWidget())) {
+            for (const WReportPage& page : p->Report().pages)
+                printed += page.texts().join(u'\n');
+            p->done(0);
+        }
+    });
+    w->show();
+    w->acImprimir->trigger();
+    for (const char* t : {"Marcações", "Todas as Marcações", "Ana Teste", "14/01/2019 08:00"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(t))) << t;
+}
+
+// Moving punches of one employee to another: with recalculation both employees' days follow; any
+// error leaves every punch where it was.
+TEST_F(PunchList, MovingPunchesToAnotherEmployee)
+{
+    testui::Messages box(QMessageBox::Ok);
+    TMarcacoesAcoes acoes;
+    acoes.EscolherFuncionario = [] { return E2; };
+    auto w = lista(E1, 100, Mon, acoes);
+    selectWhere(*w, [](const QString& m) { return m.endsWith(QLatin1String("12:00")) || m.endsWith(QLatin1String("13:00")); });
+    w->acMover->trigger();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_func = 1002 AND mrc_datahora::date = '2019-01-14' "
+                                   "AND mrc_status IN (1, 2)")), 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT concat_ws(' ', to_char(apo_marcacao1, 'HH24:MI'), to_char(apo_marcacao2, 'HH24:MI'), "
+                                         "to_char(apo_marcacao3, 'HH24:MI'), to_char(apo_marcacao4, 'HH24:MI')) FROM dbo.aponta "
+                                         "WHERE apo_func = 1001 AND apo_data = '2019-01-14'")).toString(),
+              QStringLiteral("08:00 17:00"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT concat_ws(' ', to_char(apo_marcacao1, 'HH24:MI'), to_char(apo_marcacao2, 'HH24:MI'), "
+                                         "to_char(apo_marcacao3, 'HH24:MI')) FROM dbo.aponta "
+                                         "WHERE apo_func = 1002 AND apo_data = '2019-01-14'")).toString(),
+              QStringLiteral("08:05 12:00 13:00"));
+    EXPECT_EQ(dataRows(w->sgMarcacoes), 2);
+
+    // without recalculation: the punches wait, status 0, and the message says both must be processed
+    acoes.EscolherFuncionario = [] { return E1; };
+    auto b = lista(E2, 100, Mon, acoes);
+    selectWhere(*b, [](const QString& m) { return m.endsWith(QLatin1String("12:00")); });
+    b->acMoverSemCalcular->trigger();
+    EXPECT_TRUE(box.texts.value(0).startsWith(QStringLiteral("O funcionário em que a marcação estava alocada")));
+    EXPECT_EQ(count(QStringLiteral("SELECT mrc_status FROM dbo.marcacoes WHERE mrc_func = 1001 AND mrc_datahora = '2019-01-14 12:00'")), 0);
+
+    // an error halfway (a punch row the database refuses to move) moves none
+    db().rollback();
+    {
+        TDescDsrBracket bracket(db());
+        build(E1, Tue, Tue);
+        build(E2, Tue, Tue);
+        bracket.close();
+    }
+    importBadge(501, Tue, QStringLiteral("08:00"));
+    importBadge(501, Tue, QStringLiteral("12:00"));
+    db().exec(QStringLiteral("CREATE FUNCTION pg_temp.recusar() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                             "IF NEW.mrc_datahora = '2019-01-15 12:00' AND NEW.mrc_func = 1002 THEN RAISE EXCEPTION 'recusada'; END IF; "
+                             "RETURN NEW; END $$; CREATE TRIGGER recusar BEFORE UPDATE ON dbo.marcacoes FOR EACH ROW "
+                             "EXECUTE FUNCTION pg_temp.recusar()"));
+    acoes.EscolherFuncionario = [] { return E2; };
+    auto c = lista(E1, 100, Tue, acoes);
+    selectWhere(*c, [](const QString&) { return true; });
+    EXPECT_THROW(c->MoverMarcacoes(true), PgError);
+    const int moved = count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_datahora::date = '2019-01-15' AND mrc_func = 1002"));
+    const int left = count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_datahora::date = '2019-01-15' AND mrc_func = 1001 "
+                                          "AND mrc_status IN (1, 2)"));
+    db().exec(QStringLiteral("DROP TRIGGER recusar ON dbo.marcacoes; DELETE FROM dbo.marcacoes; DELETE FROM dbo.aponta; "
+                             "DELETE FROM dbo.calculo; DELETE FROM dbo.preaponta"));
+    db().begin();
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(left, 2);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

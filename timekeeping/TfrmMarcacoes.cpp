@@ -1,0 +1,341 @@
+#include "TfrmMarcacoes.h"
+
+#include "EdicaoDia.h"
+#include "TWOpcao.h"
+#include "TWRegistry.h"
+#include "TWSessao.h"
+#include "TWStringGrid.h"
+#include "WDialogs.h"
+#include "WGridSql.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+const TWOpcaoInt OpClassificacao{"Opcoes", "Classificacao marcacoes", 0};
+const TWOpcaoInt OpExibir{"Opcoes", "Marcacaoes exibir", 1};
+const int Status[] = {1, 2, 3, 4, 8, 5, 6, 9};
+}  // namespace
+
+QString TfrmMarcacoes::TextoStatus(int status)
+{
+    switch (status) {
+    case 1: return QStringLiteral("Entrada");
+    case 2: return QStringLiteral("Saída");
+    case 3: return QStringLiteral("Fora do Intervalo Permitido");
+    case 4: return QStringLiteral("Crachá Inválido");
+    case 8: return QStringLiteral("Pis Inválido");
+    case 5: return QStringLiteral("Desconsiderada");
+    case 6: return QStringLiteral("Pré-Assinalada no Intervalo de Descanso");
+    case 9: return QStringLiteral("Incluída em Folga");
+    default: return {};
+    }
+}
+
+TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, TMarcacoesAcoes acoes, QWidget* parent)
+    : TWListWindow(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+{
+    TWListDescriptor d;
+    d.Name = QStringLiteral("frmMarcacoes");
+    d.Caption = QStringLiteral("Marcações");
+    d.GridName = QStringLiteral("sgMarcacoes");
+    d.Conn = m_sessao.Conexao();
+    d.KeyColumn = colInd;
+    d.PrintTitle = QStringLiteral("Marcações");
+    d.PrintSubtitle = [this] { return titleLabel()->text(); };
+    Configure(d);
+    sgMarcacoes = sgLista;
+
+    auto novo = [this](const char* name, const QString& caption, std::function<void()> run) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [run] { GuardedCall(run); });
+        addAction(a);
+        return a;
+    };
+    acExcluirLancada = novo("acExcluirLancada", QStringLiteral("Excluir Marcação Lançada"), [this] { ExcluirMarcacoesLancadas(); });
+    acExcluirLancada->setShortcut(QKeySequence::Delete);
+    acReconsiderar = novo("acReconsiderar", QStringLiteral("Reconsiderar Marcações"), [this] { ReconsiderarSelecionadas(); });
+    acForcarImportacao = novo("acForcarImportacao", QStringLiteral("Forçar Importação"), [this] { ForcarImportacao(); });
+    acMover = novo("acMover", QStringLiteral("Mover Marcações para outro Funcionário..."), [this] { MoverMarcacoes(true); });
+    acMoverSemCalcular = novo("acMoverSemCalcular", QStringLiteral("Mover Marcações para outro Funcionário sem Calcular"),
+                              [this] { MoverMarcacoes(false); });
+    acExibirCracha = novo("acExibirCracha", QStringLiteral("Exibir Crachá"), [this] { SetExibir(1); });
+    acExibirPis = novo("acExibirPis", QStringLiteral("Exibir Pis"), [this] { SetExibir(2); });
+    acExibirCracha->setCheckable(true);
+    acExibirPis->setCheckable(true);
+    acAtualizar = novo("acAtualizar", QStringLiteral("Atualizar"), [this] { CarregarLista(); });
+    acAtualizar->setShortcut(QKeySequence(Qt::Key_F5));
+    acPesquisar = novo("acPesquisar", QStringLiteral("Pesquisar"), [this] {
+        pnPesquisa->setVisible(pnPesquisa->isHidden());
+        if (!pnPesquisa->isHidden())
+            edPesquisa->setFocus();
+    });
+    toolBar()->insertAction(acImprimir, acExcluirLancada);
+    toolBar()->insertAction(acImprimir, acReconsiderar);
+    toolBar()->insertAction(acImprimir, acForcarImportacao);
+    toolBar()->insertAction(acImprimir, acPesquisar);
+    pmLista->clear();
+    pmLista->addAction(acExcluirLancada);
+    pmLista->addAction(acReconsiderar);
+    pmLista->addSeparator();
+    pmLista->addAction(acMover);
+    pmLista->addAction(acMoverSemCalcular);
+    pmLista->addSeparator();
+    pmLista->addAction(acExibirCracha);
+    pmLista->addAction(acExibirPis);
+    pmLista->addSeparator();
+    pmLista->addAction(acAtualizar);
+    // Turning typed punches into imported ones forges the original-record marker of the legal
+    // files; it exists only in the developers' builds.
+#ifdef TAVRINO_DEVELOPER_COMMANDS
+    QAction* acTransformar = novo("acTransformarImportada", QStringLiteral("Transformar em Marcação Importada"), [this] {
+        PgConnection* conn = m_sessao.Conexao();
+        const QList<int> keys = SelectedKeys();
+        for (int k : keys)
+            conn->exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_pis = (SELECT func_pis FROM dbo.funcionarios "
+                                      "WHERE func_ind = mrc_func) WHERE mrc_ind = $1"), {k});
+        TEdicaoDia(m_sessao).Reconsiderar(keys, false);
+        CarregarLista();
+    });
+    pmLista->addAction(acTransformar);
+#endif
+
+    // the search panel above the grid
+    pnPesquisa = new QWidget(this);
+    pnPesquisa->setObjectName(QStringLiteral("pnPesquisa"));
+    auto* lay = new QHBoxLayout(pnPesquisa);
+    lay->setContentsMargins(8, 4, 8, 4);
+    auto* lb = new QLabel(QStringLiteral("Texto de Pesquisa (crachá, PIS ou parte do nome do funcionário)"), pnPesquisa);
+    edPesquisa = new QLineEdit(pnPesquisa);
+    edPesquisa->setObjectName(QStringLiteral("edPesquisa"));
+    btPesquisar = new QPushButton(QStringLiteral("Pesquisar"), pnPesquisa);
+    btFechar = new QPushButton(QStringLiteral("Fechar"), pnPesquisa);
+    lay->addWidget(lb);
+    lay->addWidget(edPesquisa, 1);
+    lay->addWidget(btPesquisar);
+    lay->addWidget(btFechar);
+    pnPesquisa->hide();
+    if (auto* box = qobject_cast<QBoxLayout*>(sgMarcacoes->parentWidget()->layout()))
+        box->insertWidget(box->indexOf(sgMarcacoes), pnPesquisa);
+    connect(edPesquisa, &QLineEdit::returnPressed, this, [this] { GuardedCall([this] { CarregarLista(); }); });
+    connect(btPesquisar, &QPushButton::clicked, this, [this] { GuardedCall([this] { CarregarLista(); }); });
+    connect(btFechar, &QPushButton::clicked, this, [this] { pnPesquisa->hide(); });
+
+    connect(sgMarcacoes, &TWStringGrid::OnClickTitle, this, [this](int col, Qt::MouseButton b) {
+        if (b == Qt::LeftButton && (col == colMarcacao || (col >= colCracha && col <= colFuncionario)))
+            GuardedCall([this, col] { SetClassificacao(col); });
+    });
+    connect(sgMarcacoes, &TWStringGrid::OnAfterSelectRow, this, [this](int) { AtualizarComandos(); });
+
+    if (TWRegistry* reg = m_sessao.Configuracoes()) {
+        m_classificacao = OpClassificacao.Ler(*reg);
+        m_exibir = OpExibir.Ler(*reg) == 1 ? 1 : 2;
+    }
+    acExibirCracha->setChecked(m_exibir == 1);
+    acExibirPis->setChecked(m_exibir != 1);
+    AtualizarComandos();
+}
+
+void TfrmMarcacoes::SetFiltro(int funcionario, const QString& nome, int status, const QDate& dia)
+{
+    m_funcionario = funcionario;
+    m_nome = nome;
+    m_status = status;
+    m_dia = dia;
+}
+
+TfrmMarcacoes::TConsulta TfrmMarcacoes::Consulta() const
+{
+    TConsulta c;
+    QString sql = QStringLiteral("SELECT to_char(m.mrc_datahora, ##DD/MM/YYYY HH24:MI##), to_char(m.mrc_dataap, ##DD/MM/YYYY##), "
+                                 "CASE WHEN m.mrc_cracha IS NULL AND m.mrc_pis IS NULL THEN ##Inclusão## ELSE ");
+    // a punch read by PIS has no badge (and the other way round): it shows what it has
+    sql += m_exibir == 1 ? QStringLiteral("coalesce(m.mrc_cracha::text, m.mrc_pis)") : QStringLiteral("coalesce(m.mrc_pis, m.mrc_cracha::text)");
+    sql += QStringLiteral(" END, CASE m.mrc_status ");
+    for (int s : Status)
+        sql += QStringLiteral("WHEN %1 THEN ##%2## ").arg(s).arg(TextoStatus(s));
+    sql += QStringLiteral("END, m.mrc_obs, coalesce(rtrim(f.func_nome), ##Inválido##), m.mrc_ind, m.mrc_status, m.mrc_func, "
+                          "u.usu_login FROM dbo.marcacoes m LEFT JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func "
+                          "LEFT JOIN dbo.usuarios u ON u.usu_ind = m.mrc_obs_usuario ");
+    auto p = [&](const QVariant& v) {
+        c.Params << v;
+        return QStringLiteral("$%1").arg(c.Params.size());
+    };
+    if (m_funcionario > 0) {
+        sql += QStringLiteral("WHERE m.mrc_func = ") + p(m_funcionario);
+        if (m_status == MarcacoesIncluidas)
+            sql += QStringLiteral(" AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL");
+        c.Titulo = m_nome;
+    } else {
+        sql += QStringLiteral("WHERE m.mrc_grupo = ") + p(m_sessao.GrupoAtivo());
+        if (m_status == MarcacoesIncluidas) {
+            sql += QStringLiteral(" AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL");
+            c.Titulo = QStringLiteral("Marcações Incluídas");
+        } else if (m_status >= 1 && m_status <= 9) {
+            sql += QStringLiteral(" AND m.mrc_status = ") + p(m_status);
+            c.Titulo = m_status == 7 || m_status == 9 ? QStringLiteral("Todas as Marcações") : TextoStatus(m_status);
+        } else {
+            c.Titulo = QStringLiteral("Todas as Marcações");
+        }
+    }
+    const QString texto = edPesquisa->text().trimmed();
+    if (!pnPesquisa->isHidden() && !texto.isEmpty()) {
+        bool numero = false;
+        const qint64 cracha = texto.toLongLong(&numero);
+        sql += QStringLiteral(" AND (f.func_nome ILIKE ") + p(QLatin1Char('%') + texto + QLatin1Char('%')) +
+               QStringLiteral(" OR m.mrc_cracha = ") + p(numero ? cracha : 0) + QStringLiteral(" OR m.mrc_pis = ") + p(texto) +
+               QStringLiteral(")");
+    }
+    if (m_dia.isValid()) {
+        sql += QStringLiteral(" AND m.mrc_datahora::date = ") + p(m_dia);
+        c.Titulo += QLatin1Char(' ') + m_dia.toString(QStringLiteral("dd/MM/yyyy"));
+    } else {
+        // the open period, and the night shifts that end up to two days after it
+        sql += QStringLiteral(" AND m.mrc_datahora >= ") + p(m_sessao.DataAp1()) + QStringLiteral(" AND m.mrc_datahora <= ") +
+               p(m_sessao.DataAp2().addDays(2));
+    }
+    switch (m_classificacao) {
+    case 2: sql += QStringLiteral(" ORDER BY m.mrc_cracha NULLS FIRST, f.func_nome, m.mrc_datahora"); break;
+    case 3: sql += QStringLiteral(" ORDER BY m.mrc_status, f.func_nome, m.mrc_datahora"); break;
+    case 4: sql += QStringLiteral(" ORDER BY m.mrc_obs NULLS FIRST, f.func_nome, m.mrc_datahora"); break;
+    default: sql += QStringLiteral(" ORDER BY f.func_nome, m.mrc_datahora"); break;
+    }
+    c.Sql = sql;
+    return c;
+}
+
+void TfrmMarcacoes::CarregarLista()
+{
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return;
+    const QList<int> kept = SelectedKeys();
+    const TConsulta c = Consulta();
+    titleLabel()->setText(c.Titulo);
+    // widths and the group column follow the sort: the grouped column is hidden
+    QString widths;
+    int grupo = colFuncionario;
+    switch (m_classificacao) {
+    case 2: widths = QStringLiteral("130,90,0,170,40%,60%,0,0,0,90"); grupo = colCracha; break;
+    case 3: widths = QStringLiteral("130,90,100,0,40%,60%,0,0,0,90"); grupo = colStatus; break;
+    case 4: widths = QStringLiteral("130,90,100,170,0,100%,0,0,0,90"); grupo = colMotivo; break;
+    default: widths = QStringLiteral("130,90,100,170,100%,0,0,0,0,90"); break;
+    }
+    sgMarcacoes->ColGroup = grupo;
+    FillGridFromSql(*conn, c.Sql, sgMarcacoes, QStringLiteral("C,C,C,L,L,L,R,R,R,L"), widths, true, true, true, c.Params);
+    const QStringList titulos{QStringLiteral("Marcação"), QStringLiteral("Apontamento"),
+                              m_exibir == 1 ? QStringLiteral("Crachá") : QStringLiteral("Pis"), QStringLiteral("Status"),
+                              QStringLiteral("Motivo"), QStringLiteral("Funcionário"), QStringLiteral("Ind*"),
+                              QStringLiteral("Status*"), QStringLiteral("Func*"), QStringLiteral("Responsável")};
+    if (sgMarcacoes->FixedRows() > 0)
+        for (int col = 0; col < titulos.size() && col < sgMarcacoes->ColCount(); ++col)
+            sgMarcacoes->setCells(col, 0, titulos[col]);
+    SelectKeys(kept);
+    AtualizarComandos();
+}
+
+void TfrmMarcacoes::SetClassificacao(int coluna)
+{
+    m_classificacao = coluna;
+    if (TWRegistry* reg = m_sessao.Configuracoes())
+        OpClassificacao.Gravar(*reg, coluna);
+    CarregarLista();
+}
+
+void TfrmMarcacoes::SetExibir(int modo)
+{
+    m_exibir = modo == 1 ? 1 : 2;
+    if (TWRegistry* reg = m_sessao.Configuracoes())
+        OpExibir.Gravar(*reg, m_exibir);
+    acExibirCracha->setChecked(m_exibir == 1);
+    acExibirPis->setChecked(m_exibir != 1);
+    CarregarLista();
+}
+
+QList<int> TfrmMarcacoes::chaves(const std::function<bool(int row)>& filtro) const
+{
+    QList<int> out;
+    for (int row : sgMarcacoes->Selection()) {
+        const int k = sgMarcacoes->Cells(colInd, row).trimmed().toInt();
+        if (k > 0 && (!filtro || filtro(row)) && !out.contains(k))
+            out << k;
+    }
+    return out;
+}
+
+void TfrmMarcacoes::AtualizarComandos()
+{
+    const QList<int> todas = chaves({});
+    acExcluirLancada->setEnabled(!chaves([this](int r) { return sgMarcacoes->Cells(colCracha, r).trimmed() == QStringLiteral("Inclusão"); }).isEmpty());
+    acReconsiderar->setEnabled(!chaves([this](int r) { return sgMarcacoes->Cells(colStatusCod, r).trimmed() == QLatin1String("5"); }).isEmpty());
+    acForcarImportacao->setEnabled(!todas.isEmpty());
+    acMover->setEnabled(!todas.isEmpty());
+    acMoverSemCalcular->setEnabled(!todas.isEmpty());
+}
+
+void TfrmMarcacoes::ExcluirMarcacoesLancadas()
+{
+    const int n = chaves({}).size();
+    const QList<int> digitadas = chaves([this](int r) { return sgMarcacoes->Cells(colCracha, r).trimmed() == QStringLiteral("Inclusão"); });
+    if (digitadas.isEmpty())
+        return;
+    const QString pergunta = n == 1 ? QStringLiteral("Excluir o registro selecionado?")
+                                    : QStringLiteral("Excluir os %1 registros selecionados?").arg(n);
+    if (!ShowQuestion(pergunta))
+        return;
+    TEdicaoDia(m_sessao).ExcluirDigitadas(digitadas);
+    CarregarLista();
+    if (m_acoes.MarcacoesAlteradas)
+        m_acoes.MarcacoesAlteradas();
+}
+
+void TfrmMarcacoes::ReconsiderarSelecionadas()
+{
+    const QList<int> keys = chaves([this](int r) { return sgMarcacoes->Cells(colStatusCod, r).trimmed() == QLatin1String("5"); });
+    if (keys.isEmpty())
+        return;
+    const QString pergunta = keys.size() == 1 ? QStringLiteral("Reconsiderar a marcação selecionada?")
+                                              : QStringLiteral("Reconsiderar as %1 marcações selecionadas?").arg(keys.size());
+    if (!ShowQuestion(pergunta))
+        return;
+    TEdicaoDia(m_sessao).Reconsiderar(keys, true);
+    CarregarLista();
+    if (m_acoes.MarcacoesAlteradas)
+        m_acoes.MarcacoesAlteradas();
+}
+
+void TfrmMarcacoes::ForcarImportacao()
+{
+    const QList<int> keys = chaves({});
+    if (keys.isEmpty())
+        return;
+    TEdicaoDia(m_sessao).Reconsiderar(keys, false);
+    CarregarLista();
+    if (m_acoes.MarcacoesAlteradas)
+        m_acoes.MarcacoesAlteradas();
+}
+
+void TfrmMarcacoes::MoverMarcacoes(bool recalcular)
+{
+    const QList<int> keys = chaves({});
+    if (keys.isEmpty() || !m_acoes.EscolherFuncionario)
+        return;
+    const int novo = m_acoes.EscolherFuncionario();
+    if (novo <= 0)
+        return;
+    if (!recalcular)
+        ShowMessageFocus(QStringLiteral("O funcionário em que a marcação estava alocada e o funcionário para o qual a "
+                                        "marcação foi alocada devem ser recalculados."));
+    TEdicaoDia(m_sessao).MoverMarcacoes(keys, novo, recalcular);
+    CarregarLista();
+    if (m_acoes.MarcacoesAlteradas)
+        m_acoes.MarcacoesAlteradas();
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The punch list ("Marcações"): the stored punches themselves, of one employee or of the whole
+// group with one status, over a day or the open period (up to two days after its end). From it
+// typed punches are deleted, disregarded ones reconsidered, punches forced back into filing and
+// punches read under the wrong employee moved to another one. A list window (TWListWindow) with
+// its own query, sort modes, search panel and commands.
+
+#include "TWListWindow.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+class TWSessao;
+
+struct TMarcacoesAcoes {
+    // The employee the selected punches go to (0 = none chosen).
+    std::function<int()> EscolherFuncionario;
+    // After punches changed: the main window's punch grid and the other lists.
+    std::function<void()> MarcacoesAlteradas;
+};
+
+class TfrmMarcacoes : public TWListWindow {
+    Q_OBJECT
+public:
+    // Status filters besides the punch statuses 1 to 9.
+    static constexpr int TodasMarcacoes = 100;
+    static constexpr int MarcacoesIncluidas = 101;
+    enum Cols { colMarcacao, colApontamento, colCracha, colStatus, colMotivo, colFuncionario, colInd, colStatusCod, colFunc,
+                colResponsavel };
+
+    explicit TfrmMarcacoes(TWSessao& sessao, TMarcacoesAcoes acoes = {}, QWidget* parent = nullptr);
+
+    // The inputs, set before the first load: one employee (0 = the group), the status filter and
+    // the day (invalid = the open period).
+    void SetFiltro(int funcionario, const QString& nome, int status, const QDate& dia);
+    void CarregarLista() override;
+
+    // The list's text for a status; "" for a code the list does not name.
+    static QString TextoStatus(int status);
+    // The query and title of the inputs and search text (the search only when the panel shows).
+    struct TConsulta {
+        QString Sql;
+        QVariantList Params;
+        QString Titulo;
+    };
+    TConsulta Consulta() const;
+
+    // 0 the employee (default), 2 badge or PIS, 3 status, 4 reason.
+    void SetClassificacao(int coluna);
+    int Classificacao() const { return m_classificacao; }
+    // 1 shows badges in column 2, 2 PIS numbers.
+    void SetExibir(int modo);
+
+    // The commands: each acts on the selected rows.
+    void ExcluirMarcacoesLancadas();
+    void ReconsiderarSelecionadas();
+    void ForcarImportacao();
+    void MoverMarcacoes(bool recalcular);
+    void AtualizarComandos();
+
+    QAction* acExcluirLancada;
+    QAction* acReconsiderar;
+    QAction* acForcarImportacao;
+    QAction* acMover;
+    QAction* acMoverSemCalcular;
+    QAction* acExibirCracha;
+    QAction* acExibirPis;
+    QAction* acAtualizar;
+    QAction* acPesquisar;
+    QWidget* pnPesquisa;
+    QLineEdit* edPesquisa;
+    QPushButton* btPesquisar;
+    QPushButton* btFechar;
+    TWStringGrid* sgMarcacoes;
+
+private:
+    QList<int> chaves(const std::function<bool(int row)>& filtro) const;
+    TWSessao& m_sessao;
+    TMarcacoesAcoes m_acoes;
+    int m_funcionario = 0;
+    QString m_nome;
+    int m_status = TodasMarcacoes;
+    QDate m_dia;
+    int m_classificacao = 0;
+    int m_exibir = 1;
+};
