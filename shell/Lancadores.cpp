@@ -2,6 +2,7 @@
 
 #include "Apontamento.h"
 #include "Atualizar.h"
+#include "Expedientes.h"
 #include "Funcionarios.h"
 #include "TDM.h"
 #include "TfrmApontamentoIniciar.h"
@@ -15,6 +16,10 @@
 #include "TfrmConfigEspelho.h"
 #include "TfrmVariaveis.h"
 #include "TfrmVariaveisDigitacao.h"
+#include "TfrmEscalaEdicao.h"
+#include "TfrmExpedientes.h"
+#include "TfrmHorarioFixo.h"
+#include "TfrmHorarioVariavel.h"
 #include "TrelEspelho.h"
 #include "TWLogin.h"
 #include "TWSessao.h"
@@ -103,6 +108,12 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirBancoDadosExistente", "004.007"},
         {"AbrirEspelho", "003.017"},
         {"AbrirEspelho2", "003.017"},
+        {"AbrirExpedientes", "001.011"},
+        {"AbrirExpediente", "001.012"},
+        {"AbrirHorarioFixo", "001.012"},
+        {"AbrirHorarioVariavel", "001.012"},
+        {"AbrirEscalas", "001.013"},
+        {"AbrirEscala", "001.014"},
     };
     return rights;
 }
@@ -237,6 +248,54 @@ bool bancoDadosExistente()
     return OpenExistingDatabase(registry, s.server, s.user, s.password, ui);
 }
 
+TExpedienteAcoes acoesExpediente()
+{
+    TExpedienteAcoes a;
+    a.ExpedientesAlterados = [] { AtualizarJanelasExpedientes(); };
+    return a;
+}
+
+QWidget* editorExpediente(const QString& tipo, int chave, bool copia)
+{
+    TfrmExpediente* w = nullptr;
+    if (tipo == QLatin1String("V"))
+        w = new TfrmHorarioVariavel(SessaoAtual(), acoesExpediente(), MainForm());
+    else
+        w = new TfrmHorarioFixo(SessaoAtual(), acoesExpediente(), MainForm());
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->Abrir(chave, copia);
+    return w;
+}
+
+QWidget* listaExpedientes()
+{
+    TExpedientesAcoes a;
+    a.Novo = [](const QString& tipo) { Lancar(tipo == QLatin1String("V") ? QStringLiteral("AbrirHorarioVariavel") : QStringLiteral("AbrirHorarioFixo")); };
+    a.Abrir = [](int chave, bool copia) { AbrirExpediente(chave, copia); };
+    a.ExpedientesAlterados = [] { AtualizarJanelasExpedientes(); };
+    auto* w = new TfrmExpedientes(SessaoAtual(), a, nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmExpedientes"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    w->CarregarLista();
+    return w;
+}
+
+QWidget* editorEscala(int chave)
+{
+    auto* w = new TfrmEscalaEdicao(SessaoAtual(), [] { AtualizarJanelasEscalas(); }, MainForm());
+    TWindowRegistry::Register(w, QStringLiteral("TfrmEscalaEdicao"), {{QStringLiteral("CarregarDias"), [w] { w->CarregarDias(); }}});
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->Abrir(chave);
+    return w;
+}
+
+QWidget* listaEscalas()
+{
+    auto* w = new TWListWindow(DescritorEscalas(SessaoAtual(), [](int chave) { AbrirEscala(chave); }, [] { AtualizarJanelasEscalas(); }));
+    TWindowRegistry::Register(w, QStringLiteral("TfrmEscalas"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    w->CarregarLista();
+    return w;
+}
+
 bool configEspelho()
 {
     PgConnection& conn = ConexaoAtual();
@@ -271,6 +330,11 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
          }},
         {"AbrirBancoDadosExistente", [] { return modal(bancoDadosExistente()); }},
         {"AbrirConfigEspelho", [] { return modal(configEspelho()); }},
+        {"AbrirExpedientes", [] { return modeless(listaExpedientes()); }},
+        {"AbrirHorarioFixo", [] { return modeless(editorExpediente(QStringLiteral("F"), 0, false)); }},
+        {"AbrirHorarioVariavel", [] { return modeless(editorExpediente(QStringLiteral("V"), 0, false)); }},
+        {"AbrirEscalas", [] { return modeless(listaEscalas()); }},
+        {"AbrirEscala", [] { return modeless(editorEscala(0)); }},
     };
     return factories;
 }
@@ -408,4 +472,31 @@ void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios)
         AbrirEspelho2(funcionarios, wc.DataAp2, wc.DataAp1);
     else
         AbrirEspelho(funcionarios, wc.DataAp2, wc.DataAp1);
+}
+
+QWidget* AbrirExpediente(int chave, bool copia)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirExpediente"));
+    const QString tipo = TipoExpediente(ConexaoAtual(), chave);
+    if (tipo.isEmpty())
+        throw WError(QStringLiteral("O expediente não existe mais."));
+    return mostrar(editorExpediente(tipo, chave, copia));
+}
+
+QWidget* AbrirHorarioFixo(int chave, bool copia)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirHorarioFixo"));
+    return mostrar(editorExpediente(QStringLiteral("F"), chave, copia));
+}
+
+QWidget* AbrirHorarioVariavel(int chave, bool copia)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirHorarioVariavel"));
+    return mostrar(editorExpediente(QStringLiteral("V"), chave, copia));
+}
+
+QWidget* AbrirEscala(int chave)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirEscala"));
+    return mostrar(editorEscala(chave));
 }

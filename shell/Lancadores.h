@@ -74,3 +74,12 @@ void AbrirEspelho2(const TListaFuncionarios& funcionarios, const QDate& fim, con
 // The "Espelho de Ponto" command: the layout chosen for the active group, the open period; asks
 // for a selection when the list is empty.
 void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios);
+
+// Schedules: the editor of a schedule by key, fixed or variable as stored ("001.012"; with copia a
+// new row copied from it), the fixed and variable editors themselves (0 = a new schedule), and the
+// rotation editor (0 = a new rotation, "001.014"). Without inputs: "AbrirExpedientes" (the list),
+// "AbrirHorarioFixo", "AbrirHorarioVariavel", "AbrirEscalas", "AbrirEscala".
+QWidget* AbrirExpediente(int chave, bool copia = false);
+QWidget* AbrirHorarioFixo(int chave, bool copia = false);
+QWidget* AbrirHorarioVariavel(int chave, bool copia = false);
+QWidget* AbrirEscala(int chave);

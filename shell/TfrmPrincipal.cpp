@@ -407,8 +407,8 @@ void TfrmPrincipal::criarMenuTabelas(QMenuBar* bar)
     comando(m, "acCrachas", S("Crachás"));
     comando(m, "acPis", S("Relação de PIS"));
     comando(m, "acCargos", S("Cargos"));
-    comando(m, "acExpedientes", S("Expedientes"));
-    comando(m, "acEscalas", S("Escalas"));
+    comando(m, "acExpedientes", S("Expedientes"), lancador("AbrirExpedientes"));
+    comando(m, "acEscalas", S("Escalas"), lancador("AbrirEscalas"));
 }
 
 void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
@@ -1134,7 +1134,7 @@ void TfrmPrincipal::criarMenuAponta()
     pmAponta->setObjectName(QStringLiteral("pmAponta"));
     QMenu* m = pmAponta;
     comando(m, "acApJustificar", S("Justificar..."));
-    comando(m, "acApAbrirExpediente", S("Abrir Expediente..."));
+    comando(m, "acApAbrirExpediente", S("Abrir Expediente..."), [this] { if (!sgAponta->Selection().isEmpty()) AbrirExpediente(sgAponta->Cells(TPunchGrid::colIntInd, sgAponta->Selection().first()).trimmed().toInt()); });
     comando(m, "acApDefinirAlternativo", S("Definir Expediente Alternativo..."));
     comando(m, "acApExcluirAlternativo", S("Excluir Expediente Alternativo"), [this] { ExcluirExpedienteAlternativo(); });
     m->addSeparator();

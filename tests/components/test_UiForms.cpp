@@ -23,6 +23,9 @@
 #include "TfrmLoginUserChangePassForm.h"
 #include "TfrmUsuarioNovo.h"
 #include "TfrmVariaveisDigitacao.h"
+#include "TfrmEscalaEdicao.h"
+#include "TfrmHorarioFixo.h"
+#include "TfrmHorarioVariavel.h"
 #include "ui_frmCargoEdicaoTeste.h"
 #include "ui_frmCargoQuebradoTeste.h"
 
@@ -92,6 +95,9 @@ const QList<FormCase>& programForms()
         {"frmConexaoDados", [](FormContext& c) { return new TfrmConexaoDados(c.login); }},
         {"frmtemplateBancoDadosNovo", [](FormContext&) { return new TfrmtemplateBancoDadosNovo(nullptr, false); }},
         {"frmUsuarioNovo", [](FormContext& c) { return new TfrmUsuarioNovo(c.conn); }, "dbo.usuarios"},
+        {"frmHorarioFixo", [](FormContext& c) { return new TfrmHorarioFixo(c.sessaoTeste()); }},
+        {"frmHorarioVariavel", [](FormContext& c) { return new TfrmHorarioVariavel(c.sessaoTeste()); }},
+        {"frmEscalaEdicao", [](FormContext& c) { return new TfrmEscalaEdicao(c.sessaoTeste()); }},
     };
     return forms;
 }
