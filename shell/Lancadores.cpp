@@ -20,6 +20,7 @@
 #include "TfrmExpedientes.h"
 #include "TfrmHorarioFixo.h"
 #include "TfrmHorarioVariavel.h"
+#include "TfrmNovoHorarioPeriodo.h"
 #include "TrelEspelho.h"
 #include "TWLogin.h"
 #include "TWSessao.h"
@@ -114,6 +115,9 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirHorarioVariavel", "001.012"},
         {"AbrirEscalas", "001.013"},
         {"AbrirEscala", "001.014"},
+        {"AbrirNovoHorarioPeriodo", "003.012"},
+        {"AbrirNovoHorarioPeriodoEscala", "003.012"},
+        {"AbrirHorariosPeriodos", "003.012"},
     };
     return rights;
 }
@@ -499,4 +503,40 @@ QWidget* AbrirEscala(int chave)
 {
     VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirEscala"));
     return mostrar(editorEscala(chave));
+}
+
+QWidget* AbrirNovoHorarioPeriodo(const TListaFuncionarios& funcionarios, int tipo)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirNovoHorarioPeriodo"));
+    auto* w = new TfrmNovoHorarioPeriodo(SessaoAtual(), [] { AtualizarJanelasHorariosFuncionario(); }, MainForm());
+    TWindowRegistry::Register(w, QStringLiteral("TfrmNovoHorarioPeriodo"), {{QStringLiteral("FiltrarHorarios"), [w] { w->FiltrarHorarios(); }}});
+    w->SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios), tipo);
+    return mostrar(w);
+}
+
+QWidget* AbrirNovoHorarioPeriodoEscala(const TListaFuncionarios& funcionarios)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirNovoHorarioPeriodoEscala"));
+    auto* w = new TfrmNovoHorarioPeriodoEscala(SessaoAtual(), [] { AtualizarJanelasEscalasFuncionario(); }, MainForm());
+    w->SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
+    return mostrar(w);
+}
+
+QWidget* AbrirHorariosPeriodos(int funcionario, int tipo)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirHorariosPeriodos"));
+    const QString nome = ConexaoAtual().scalar(QStringLiteral("SELECT btrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"),
+                                               {funcionario}).toString();
+    auto* w = new TWListWindow(DescritorHorariosPeriodos(
+        SessaoAtual(), funcionario, nome, tipo, [](int expediente) { AbrirExpediente(expediente); },
+        [funcionario, tipo] {
+            TListaFuncionarios list;
+            DadosFuncionario(ConexaoAtual(), list, funcionario);
+            if (!list.isEmpty())
+                AbrirNovoHorarioPeriodo(list, tipo);
+        },
+        [] { AtualizarJanelasHorariosFuncionario(); }));
+    TWindowRegistry::Register(w, QStringLiteral("TfrmHorariosPeriodos"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    w->CarregarLista();
+    return mostrar(w);
 }

@@ -83,3 +83,8 @@ QWidget* AbrirExpediente(int chave, bool copia = false);
 QWidget* AbrirHorarioFixo(int chave, bool copia = false);
 QWidget* AbrirHorarioVariavel(int chave, bool copia = false);
 QWidget* AbrirEscala(int chave);
+// Assignments ("003.012"): a schedule of one kind (0 main, 1 to 7 a weekday) from a date for the
+// listed employees, a rotation for a period, and the history of one employee's assignments of a kind.
+QWidget* AbrirNovoHorarioPeriodo(const TListaFuncionarios& funcionarios, int tipo);
+QWidget* AbrirNovoHorarioPeriodoEscala(const TListaFuncionarios& funcionarios);
+QWidget* AbrirHorariosPeriodos(int funcionario, int tipo);

@@ -255,3 +255,53 @@ TWListDescriptor DescritorEscalas(TWSessao& sessao, std::function<void(int chave
     d.PrintTitle = QStringLiteral("Escalas");
     return d;
 }
+
+TWListDescriptor DescritorHorariosPeriodos(TWSessao& sessao, int funcionario, const QString& nome, int tipo,
+                                           std::function<void(int expediente)> abrirExpediente,
+                                           std::function<void()> novo, std::function<void()> aposExcluir)
+{
+    TWListDescriptor d;
+    d.Name = QStringLiteral("frmHorariosPeriodos");
+    d.Caption = QStringLiteral("Quadro de Utilização de Horários");
+    d.Title = nome + QStringLiteral(" - ")
+              + (tipo < 1 || tipo > 7 ? QStringLiteral("Horário Principal")
+                                      : QStringLiteral("Horário ") + QStringList{"Domingo", "Segunda-feira", "Terça-feira",
+                                                                                  "Quarta-feira", "Quinta-feira",
+                                                                                  "Sexta-feira", "Sábado"}[tipo - 1]);
+    d.GridName = QStringLiteral("sgHorarios");
+    d.Conn = sessao.Conexao();
+    d.Sql = QStringLiteral(
+        "SELECT (CASE h.hr_horario WHEN -990 THEN 'Folga' WHEN -999 THEN 'DSR' ELSE rtrim(e.int_descricao) END), "
+        "lpad(e.int_cod::text, 3, '0'), "
+        "(CASE e.int_tipotempo WHEN 'V' THEN btrim(e.int_hv) ELSE concat_ws(' ', to_char(e.int_hora1, 'FMHH24:MI'), "
+        " to_char(e.int_hora2, 'FMHH24:MI'), to_char(e.int_hora3, 'FMHH24:MI'), to_char(e.int_hora4, 'FMHH24:MI')) END), "
+        "to_char(h.hr_datainicial, 'DD/MM/YYYY'), h.hr_ind, e.int_ind, e.int_tipotempo "
+        "FROM dbo.hora h LEFT JOIN dbo.expedientes e ON e.int_ind = h.hr_horario "
+        "WHERE h.hr_func = $1 AND h.hr_tipo = $2 ORDER BY h.hr_datainicial DESC");
+    d.Params = {funcionario, tipo};
+    d.Columns = {{QStringLiteral("Expediente"), QStringLiteral("100%"), QStringLiteral("L")},
+                 {QStringLiteral("Código"), QStringLiteral("50"), QStringLiteral("R")},
+                 {QStringLiteral("Horários"), QStringLiteral("140"), QStringLiteral("L")},
+                 {QStringLiteral("Data Inicial"), QStringLiteral("80"), QStringLiteral("C")},
+                 {QString(), QStringLiteral("0"), QStringLiteral("R")},
+                 {QString(), QStringLiteral("0"), QStringLiteral("R")},
+                 {QString(), QStringLiteral("0"), QStringLiteral("L")}};
+    d.KeyColumn = 4;
+    d.Table = QStringLiteral("dbo.hora");
+    d.KeyField = QStringLiteral("hr_ind");
+    d.SingularName = QStringLiteral("expediente");
+    d.PluralName = QStringLiteral("expedientes");
+    d.Login = sessao.Login();
+    d.AfterDelete = std::move(aposExcluir);
+    PgConnection* conn = sessao.Conexao();
+    d.Edit = [conn, abrir = std::move(abrirExpediente)](int chave) {
+        if (!conn || !abrir)
+            return;
+        const int expediente = conn->scalar(QStringLiteral("SELECT hr_horario FROM dbo.hora WHERE hr_ind = $1"), {chave}).toInt();
+        if (expediente > 0)
+            abrir(expediente);
+    };
+    d.NewCaption = QStringLiteral("Novo horário...");
+    d.New = std::move(novo);
+    return d;
+}

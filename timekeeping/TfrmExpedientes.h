@@ -56,3 +56,10 @@ private:
 
 // The rotation list ("Escalas"): description and the 14 cycle days ("Folga", "DSR" or the code).
 TWListDescriptor DescritorEscalas(TWSessao& sessao, std::function<void(int chave)> editar, std::function<void()> aposExcluir);
+
+// The history of one employee's assignments of one kind ("Quadro de Utilitação de Horários"), newest
+// first: description ("Folga", "DSR" or the schedule's), code, times, start date. Properties opens
+// the row's schedule; New assigns another; Delete removes the assignment rows chosen.
+TWListDescriptor DescritorHorariosPeriodos(TWSessao& sessao, int funcionario, const QString& nome, int tipo,
+                                           std::function<void(int expediente)> abrirExpediente,
+                                           std::function<void()> novo, std::function<void()> aposExcluir);

@@ -26,6 +26,7 @@
 #include "TfrmEscalaEdicao.h"
 #include "TfrmHorarioFixo.h"
 #include "TfrmHorarioVariavel.h"
+#include "TfrmNovoHorarioPeriodo.h"
 #include "ui_frmCargoEdicaoTeste.h"
 #include "ui_frmCargoQuebradoTeste.h"
 
@@ -98,6 +99,8 @@ const QList<FormCase>& programForms()
         {"frmHorarioFixo", [](FormContext& c) { return new TfrmHorarioFixo(c.sessaoTeste()); }},
         {"frmHorarioVariavel", [](FormContext& c) { return new TfrmHorarioVariavel(c.sessaoTeste()); }},
         {"frmEscalaEdicao", [](FormContext& c) { return new TfrmEscalaEdicao(c.sessaoTeste()); }},
+        {"frmNovoHorarioPeriodo", [](FormContext& c) { return new TfrmNovoHorarioPeriodo(c.sessaoTeste()); }},
+        {"frmNovoHorarioPeriodoEscala", [](FormContext& c) { return new TfrmNovoHorarioPeriodoEscala(c.sessaoTeste()); }},
     };
     return forms;
 }

@@ -18,6 +18,7 @@
 #include "TfrmExpedientes.h"
 #include "TfrmHorarioFixo.h"
 #include "TfrmHorarioVariavel.h"
+#include "TfrmNovoHorarioPeriodo.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
@@ -479,6 +480,112 @@ TEST_F(SchedulesEditors, RotationListShowsTheCycleDays)
     EXPECT_EQ(w.sgLista->Cells(0, 1) + "|" + w.sgLista->Cells(1, 1) + "|" + w.sgLista->Cells(2, 1) + "|" + w.sgLista->Cells(3, 1)
                   + "|" + w.sgLista->Cells(15, 1),
               "12x36|001|Folga|DSR|1100");
+}
+
+
+// ---------------------------------------------------------------- assignments
+
+TEST_F(SchedulesEditors, AssignmentFromMidPeriodReplacesTheSameKindAndDate)
+{
+    EXPECT_EQ(LegendaTipoHorario(0), "Horário Principal");
+    EXPECT_EQ(LegendaTipoHorario(2), "Horário Segunda-feira");
+    for (int horario : {1003, 1002}) {
+        TfrmNovoHorarioPeriodo w(sessao);
+        w.SetFuncionarios({E1, E2}, "2 funcionários selecionados", 0);
+        EXPECT_EQ(w.lbTipo->text(), "Horário Principal");
+        EXPECT_EQ(w.edDataInicial->date(), QDate(2019, 1, 1));  // the open period's start
+        w.edDataInicial->setDate(QDate(2019, 1, 14));
+        w.edHorario->setValue(QString::number(horario));
+        Messages m;
+        ok(w);
+        ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
+    }
+    EXPECT_EQ(db().scalar("SELECT string_agg(hr_func || ':' || hr_horario, ' ' ORDER BY hr_func) FROM dbo.hora "
+                          "WHERE hr_datainicial = '2019-01-14'").toString(),
+              "1001:1002 1002:1002");
+    EXPECT_EQ(db().scalar("SELECT ret FROM dbo.expediente_dia($1, '2019-01-11')", {E1}).toInt(), 1001);
+    EXPECT_EQ(db().scalar("SELECT ret FROM dbo.expediente_dia($1, '2019-01-15')", {E1}).toInt(), 1002);
+    // The day built after the assignment works the new schedule (14:00 to 22:00, one period).
+    typePunches(E1, QDate(2019, 1, 15), "14:00 22:00");
+    build(E1, QDate(2019, 1, 15), QDate(2019, 1, 15));
+    EXPECT_EQ(totals(E1, QDate(2019, 1, 15)), expected("TRAB=8:00"));
+
+    // A weekday schedule for Saturdays, then the newest main row deleted in the history: the
+    // previous one governs again from its own date.
+    {
+        TfrmNovoHorarioPeriodo w(sessao);
+        w.SetFuncionarios({E1}, "Ana Teste", 7);
+        w.edDataInicial->setDate(QDate(2019, 1, 1));
+        w.edHorario->setValue("-990");
+        Messages m;
+        ok(w);
+    }
+    EXPECT_EQ(db().scalar("SELECT ret FROM dbo.expediente_dia($1, '2019-01-19')", {E1}).toInt(), -990);
+    TWListWindow h(DescritorHorariosPeriodos(sessao, E1, "Ana Teste", 0, {}, {}, {}));
+    h.CarregarLista();
+    ASSERT_GE(h.sgLista->RowCount(), 3);
+    EXPECT_EQ(h.sgLista->Cells(0, 1) + "|" + h.sgLista->Cells(2, 1) + "|" + h.sgLista->Cells(3, 1), "S2|14:00 22:00|14/01/2019");
+    h.sgLista->SelectRow(1);
+    Messages m;
+    h.acExcluir->trigger();
+    EXPECT_EQ(m.texts, QStringList{"Excluir o expediente selecionado?"});
+    EXPECT_EQ(db().scalar("SELECT ret FROM dbo.expediente_dia($1, '2019-01-15')", {E1}).toInt(), 1001);
+}
+
+TEST_F(SchedulesEditors, RotationAssignmentWithoutEndAndItsPreview)
+{
+    db().exec("INSERT INTO dbo.escalas (esc_ind, esc_grupo, esc_descricao, esc_inicio, esc_ndias, esc_sobreporfer, esc_dia1, esc_dia2) "
+              "VALUES (1100, 1000, '12x36', '2019-01-01', 2, 0, 1007, -990)");
+    db().exec("INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (1000, '2019-01-25', 'Aniversário da cidade')");
+    TfrmNovoHorarioPeriodoEscala w(sessao);
+    w.SetFuncionarios({E2}, "Bruno Teste");
+    EXPECT_TRUE(w.sgCalendario->isHidden());
+    w.edEscala->setValue("1100");
+    w.DesenharCalendario();
+    EXPECT_FALSE(w.sgCalendario->isHidden());
+    EXPECT_EQ(w.lbCalendarioTitulo->text(), "janeiro/2019");
+    // Sunday 30/12/2018 first; the cycle from 01/01; the holiday shows FER (the rotation does not override it).
+    EXPECT_EQ(w.sgCalendario->Cells(2, 1), " 1  007");
+    EXPECT_EQ(w.sgCalendario->Cells(3, 1), " 2  FOL");
+    EXPECT_EQ(w.sgCalendario->Cells(5, 4), "25  FER");
+    w.edDataInicial->setDate(QDate(2019, 1, 10));
+    w.edDataFinal->setDate(QDate(2019, 1, 5));
+    {
+        Messages m;
+        ok(w);
+        EXPECT_EQ(m.texts, QStringList{"A data final deve ser maior ou igual à data inicial."});
+    }
+    w.edDataFinal->setText(QString());
+    Messages m;
+    ok(w);
+    ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
+    EXPECT_EQ(db().scalar("SELECT concat(hre_escala, ' ', coalesce(hre_datafinal::text, 'NULL')) FROM dbo.horaescala WHERE hre_func = $1",
+                          {E2}).toString(),
+              "1100 NULL");
+}
+
+TEST_F(SchedulesEditors, PerDayExceptionWritesOnlyWhatItIsGiven)
+{
+    auto linhaMovel = [this] {
+        return db().scalar("SELECT coalesce(string_agg(concat_ws('|', coalesce(hrm_horario::text, 'NULL'), '[' || hrm_tipoextra || ']', hrm_dsr), ' '), '-') "
+                           "FROM dbo.hmovel WHERE hrm_func = $1 AND hrm_data = '2019-01-09'", {E1}).toString();
+    };
+    auto salvar = [this](const QVariantList& v) {
+        db().exec("SELECT dbo.horario_movel_funcionario_salvar(p_func => $1, p_data => '2019-01-09', p_horario => $2, "
+                  "p_tipoextra => $3, p_dsr => $4)", QVariantList{E1} + v);
+    };
+    salvar({QVariant(), QVariant(), 1});
+    EXPECT_EQ(linhaMovel(), "NULL|[]|1");  // a DSR-only exception
+    salvar({1003, QVariant(), QVariant()});
+    EXPECT_EQ(linhaMovel(), "1003|[]|1");  // "Dia Normal": the column's default
+    salvar({QVariant(), "E", QVariant()});
+    EXPECT_EQ(linhaMovel(), "1003|[E]|1");
+    EXPECT_EQ(db().scalar("SELECT concat(ret, ' ', r_tipoextra, ' ', r_tipo_expediente) FROM dbo.expediente_dia($1, '2019-01-09')",
+                          {E1}).toString(),
+              "1003 E 2");
+    salvar({0, QVariant(), QVariant()});
+    EXPECT_EQ(linhaMovel(), "-");
+    EXPECT_EQ(db().scalar("SELECT ret FROM dbo.expediente_dia($1, '2019-01-09')", {E1}).toInt(), 1001);
 }
 
 }  // namespace
