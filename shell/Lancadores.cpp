@@ -20,6 +20,7 @@
 #include "TfrmExpedientes.h"
 #include "TfrmHorarioFixo.h"
 #include "TfrmHorarioVariavel.h"
+#include "TfrmExpedienteDefinir.h"
 #include "TfrmNovoHorarioPeriodo.h"
 #include "TrelEspelho.h"
 #include "TWLogin.h"
@@ -118,6 +119,7 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirNovoHorarioPeriodo", "003.012"},
         {"AbrirNovoHorarioPeriodoEscala", "003.012"},
         {"AbrirHorariosPeriodos", "003.012"},
+        {"AbrirExpedienteDefinir", "003.012"},
     };
     return rights;
 }
@@ -538,5 +540,21 @@ QWidget* AbrirHorariosPeriodos(int funcionario, int tipo)
         [] { AtualizarJanelasHorariosFuncionario(); }));
     TWindowRegistry::Register(w, QStringLiteral("TfrmHorariosPeriodos"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
     w->CarregarLista();
+    return mostrar(w);
+}
+
+QWidget* AbrirExpedienteDefinir(const TListaFuncionarios& funcionarios, const QStringList& dias)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirExpedienteDefinir"));
+    if (funcionarios.isEmpty() || dias.isEmpty())
+        return nullptr;
+    QList<QDate> datas;
+    for (const QString& dia : dias)
+        datas << QDate::fromString(dia, QStringLiteral("dd/MM/yyyy"));
+    TExpedienteDefinirAcoes a;
+    a.AbrirExpediente = [](int expediente) { AbrirExpediente(expediente); };
+    a.DiasAlterados = [funcionarios] { AtualizarJanelasPrincipal(funcionarios); };
+    auto* w = new TfrmExpedienteDefinir(SessaoAtual(), a, MainForm());
+    w->SetDias(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios), datas);
     return mostrar(w);
 }

@@ -88,3 +88,5 @@ QWidget* AbrirEscala(int chave);
 QWidget* AbrirNovoHorarioPeriodo(const TListaFuncionarios& funcionarios, int tipo);
 QWidget* AbrirNovoHorarioPeriodoEscala(const TListaFuncionarios& funcionarios);
 QWidget* AbrirHorariosPeriodos(int funcionario, int tipo);
+// One per-day definition for the listed employees on the days ("dd/mm/yyyy"), rebuilt at once ("003.012").
+QWidget* AbrirExpedienteDefinir(const TListaFuncionarios& funcionarios, const QStringList& dias);

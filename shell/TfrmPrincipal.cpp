@@ -1135,7 +1135,7 @@ void TfrmPrincipal::criarMenuAponta()
     QMenu* m = pmAponta;
     comando(m, "acApJustificar", S("Justificar..."));
     comando(m, "acApAbrirExpediente", S("Abrir Expediente..."), [this] { if (!sgAponta->Selection().isEmpty()) AbrirExpediente(sgAponta->Cells(TPunchGrid::colIntInd, sgAponta->Selection().first()).trimmed().toInt()); });
-    comando(m, "acApDefinirAlternativo", S("Definir Expediente Alternativo..."));
+    comando(m, "acApDefinirAlternativo", S("Definir Expediente Alternativo..."), [this] { AbrirExpedienteDefinir(FuncionariosComando(), DiasSelecionados()); });
     comando(m, "acApExcluirAlternativo", S("Excluir Expediente Alternativo"), [this] { ExcluirExpedienteAlternativo(); });
     m->addSeparator();
     comando(m, "acApIrPara", S("Ir para"), [this] { IrPara(); });

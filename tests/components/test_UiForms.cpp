@@ -26,6 +26,7 @@
 #include "TfrmEscalaEdicao.h"
 #include "TfrmHorarioFixo.h"
 #include "TfrmHorarioVariavel.h"
+#include "TfrmExpedienteDefinir.h"
 #include "TfrmNovoHorarioPeriodo.h"
 #include "ui_frmCargoEdicaoTeste.h"
 #include "ui_frmCargoQuebradoTeste.h"
@@ -101,6 +102,7 @@ const QList<FormCase>& programForms()
         {"frmEscalaEdicao", [](FormContext& c) { return new TfrmEscalaEdicao(c.sessaoTeste()); }},
         {"frmNovoHorarioPeriodo", [](FormContext& c) { return new TfrmNovoHorarioPeriodo(c.sessaoTeste()); }},
         {"frmNovoHorarioPeriodoEscala", [](FormContext& c) { return new TfrmNovoHorarioPeriodoEscala(c.sessaoTeste()); }},
+        {"frmExpedienteDefinir", [](FormContext& c) { return new TfrmExpedienteDefinir(c.sessaoTeste()); }},
     };
     return forms;
 }

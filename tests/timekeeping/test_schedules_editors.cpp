@@ -18,6 +18,7 @@
 #include "TfrmExpedientes.h"
 #include "TfrmHorarioFixo.h"
 #include "TfrmHorarioVariavel.h"
+#include "TfrmExpedienteDefinir.h"
 #include "TfrmNovoHorarioPeriodo.h"
 #include "WindowTestSupport.h"
 
@@ -586,6 +587,55 @@ TEST_F(SchedulesEditors, PerDayExceptionWritesOnlyWhatItIsGiven)
     salvar({0, QVariant(), QVariant()});
     EXPECT_EQ(linhaMovel(), "-");
     EXPECT_EQ(db().scalar("SELECT ret FROM dbo.expediente_dia($1, '2019-01-09')", {E1}).toInt(), 1001);
+}
+
+TEST_F(SchedulesEditors, PerDayDefinitionRebuildsTheDaysAndLeavesClosedOnesAlone)
+{
+    const QList<QDate> dias{QDate(2019, 1, 8), QDate(2019, 1, 9), QDate(2019, 1, 10)};
+    for (int f : {E1, E2})
+        for (const QDate& d : dias)
+            typePunches(f, d, "8:00 12:00 13:00 17:00");
+    build(E1, QDate(2019, 1, 1), QDate(2019, 1, 31));
+    build(E2, QDate(2019, 1, 1), QDate(2019, 1, 31));
+    db().exec("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = $1 AND cal_data = '2019-01-10'", {E2});
+    const QString fechado = totals(E2, QDate(2019, 1, 10));
+    closeBracket();  // the window opens its own bracket
+
+    {
+        TfrmExpedienteDefinir w(sessao);
+        w.SetDias({E1, E2}, "2 funcionários selecionados", dias);
+        EXPECT_EQ(w.lbNDiasSelecionados->text(), "3 Dias Selecionados");
+        Messages m;
+        ok(w);
+        EXPECT_EQ(m.texts, QStringList{"Informe o horário a definir no dia"});
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.hmovel").toInt(), 0);
+        w.edFolga->setChecked(true);
+        EXPECT_FALSE(w.gbDefinicao->isEnabled());
+        m.texts.clear();
+        ok(w);
+        ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
+    }
+    EXPECT_EQ(db().scalar("SELECT string_agg(hrm_func || '@' || to_char(hrm_data, 'DD') || '=' || hrm_horario || '[' || hrm_tipoextra || ']', ' ' "
+                          "ORDER BY hrm_func, hrm_data) FROM dbo.hmovel").toString(),
+              "1001@08=-990[] 1001@09=-990[] 1001@10=-990[] 1002@08=-990[] 1002@09=-990[] 1002@10=-990[]");
+    // Rebuilt at once: the worked day off is overtime now; the closed day is as it was.
+    EXPECT_NE(totals(E1, QDate(2019, 1, 9)), expected(""));
+    EXPECT_EQ(db().scalar("SELECT r_tipo_expediente FROM dbo.expediente_dia($1, '2019-01-09')", {E1}).toInt(), 2);
+    EXPECT_EQ(totals(E2, QDate(2019, 1, 10)), fechado);
+    EXPECT_EQ(totals(E2, QDate(2019, 1, 9)), totals(E1, QDate(2019, 1, 9)));
+
+    // Only the weekly-rest flag: the schedule stays as it is.
+    TfrmExpedienteDefinir w(sessao);
+    w.SetDias({E1}, "Ana Teste", {QDate(2019, 1, 11)});
+    EXPECT_EQ(w.lbNDiasSelecionados->text(), "11/01/2019");
+    w.edDsr->setChecked(true);
+    Messages m;
+    ok(w);
+    ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
+    EXPECT_EQ(db().scalar("SELECT concat_ws('|', coalesce(hrm_horario::text, 'NULL'), '[' || hrm_tipoextra || ']', hrm_dsr) FROM dbo.hmovel "
+                          "WHERE hrm_func = $1 AND hrm_data = '2019-01-11'", {E1}).toString(),
+              "NULL|[P]|1");
+    openBracket();
 }
 
 }  // namespace
