@@ -20,6 +20,7 @@
 #include "TfrmExpedientes.h"
 #include "TfrmHorarioFixo.h"
 #include "TfrmHorarioVariavel.h"
+#include "TfrmHMovel.h"
 #include "TfrmExpedienteDefinir.h"
 #include "TfrmNovoHorarioPeriodo.h"
 #include "TrelEspelho.h"
@@ -120,6 +121,7 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirNovoHorarioPeriodoEscala", "003.012"},
         {"AbrirHorariosPeriodos", "003.012"},
         {"AbrirExpedienteDefinir", "003.012"},
+        {"AbrirCalendarioHorarios", "003.012"},
     };
     return rights;
 }
@@ -556,5 +558,15 @@ QWidget* AbrirExpedienteDefinir(const TListaFuncionarios& funcionarios, const QS
     a.DiasAlterados = [funcionarios] { AtualizarJanelasPrincipal(funcionarios); };
     auto* w = new TfrmExpedienteDefinir(SessaoAtual(), a, MainForm());
     w->SetDias(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios), datas);
+    return mostrar(w);
+}
+
+QWidget* AbrirCalendarioHorarios(const TListaFuncionarios& funcionarios)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirCalendarioHorarios"));
+    if (funcionarios.isEmpty())
+        return nullptr;
+    auto* w = new TfrmHMovel(SessaoAtual(), MainForm());
+    w->SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
     return mostrar(w);
 }

@@ -90,3 +90,5 @@ QWidget* AbrirNovoHorarioPeriodoEscala(const TListaFuncionarios& funcionarios);
 QWidget* AbrirHorariosPeriodos(int funcionario, int tipo);
 // One per-day definition for the listed employees on the days ("dd/mm/yyyy"), rebuilt at once ("003.012").
 QWidget* AbrirExpedienteDefinir(const TListaFuncionarios& funcionarios, const QStringList& dias);
+// The calendar of per-day schedules of the listed employees ("003.012"); nothing for an empty list.
+QWidget* AbrirCalendarioHorarios(const TListaFuncionarios& funcionarios);

@@ -446,7 +446,7 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"));
     comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"));
     comando(m, "acRegistro", S("Registro Eletrônico"));
-    comando(m, "acCalendarioHorarios", S("Calendário de Horários"));
+    comando(m, "acCalendarioHorarios", S("Calendário de Horários"), [this] { AbrirCalendarioHorarios(FuncionariosSelecionados(sgFuncionarios)); });
     // The employee menu's own "Histórico" stays hidden; the hour-bank one below is the command.
     comando(m, "acHistorico", S("Histórico"))->setVisible(false);
     sub = m->addMenu(S("Banco de Horas"));

@@ -10,6 +10,8 @@
 #include "TWStringGrid.h"
 #include "WDialogs.h"
 
+#include <optional>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -125,11 +127,15 @@ void TfrmNovoHorarioPeriodo::WButtonsDialog1Ok(bool& validate)
     if (horario == 0)
         ShowErrorFocus(QStringLiteral("Informe o horário."), edHorario);
     {
-        PgTransaction t(*conn);
+        // One transaction of its own, or the caller's.
+        std::optional<PgTransaction> t;
+        if (!conn->inTransaction())
+            t.emplace(*conn);
         for (int f : m_funcionarios)
             conn->exec(QStringLiteral("SELECT dbo.horario_funcionario_salvar(p_func => $1, p_tipo => $2, p_data => $3, p_horario => $4)"),
                        {f, m_tipo, QDateTime(edDataInicial->date(), QTime(0, 0)), horario});
-        t.commit();
+        if (t)
+            t->commit();
     }
     if (m_aposGravar)
         m_aposGravar();
@@ -217,13 +223,17 @@ void TfrmNovoHorarioPeriodoEscala::WButtonsDialog1Ok(bool& validate)
     if (fim.isValid() && fim < edDataInicial->date())
         ShowErrorFocus(QStringLiteral("A data final deve ser maior ou igual à data inicial."), edDataFinal);
     {
-        PgTransaction t(*conn);
+        // One transaction of its own, or the caller's.
+        std::optional<PgTransaction> t;
+        if (!conn->inTransaction())
+            t.emplace(*conn);
         for (int f : m_funcionarios)
             conn->exec(QStringLiteral("SELECT dbo.escala_funcionario_salvar(p_func => $1, p_data => $2, p_datafinal => $3, "
                                       "p_escala => $4)"),
                        {f, QDateTime(edDataInicial->date(), QTime(0, 0)),
                         fim.isValid() ? QVariant(QDateTime(fim, QTime(0, 0))) : QVariant(), escala});
-        t.commit();
+        if (t)
+            t->commit();
     }
     if (m_aposGravar)
         m_aposGravar();

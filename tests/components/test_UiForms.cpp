@@ -26,6 +26,7 @@
 #include "TfrmEscalaEdicao.h"
 #include "TfrmHorarioFixo.h"
 #include "TfrmHorarioVariavel.h"
+#include "TfrmHMovel.h"
 #include "TfrmExpedienteDefinir.h"
 #include "TfrmNovoHorarioPeriodo.h"
 #include "ui_frmCargoEdicaoTeste.h"
@@ -103,6 +104,7 @@ const QList<FormCase>& programForms()
         {"frmNovoHorarioPeriodo", [](FormContext& c) { return new TfrmNovoHorarioPeriodo(c.sessaoTeste()); }},
         {"frmNovoHorarioPeriodoEscala", [](FormContext& c) { return new TfrmNovoHorarioPeriodoEscala(c.sessaoTeste()); }},
         {"frmExpedienteDefinir", [](FormContext& c) { return new TfrmExpedienteDefinir(c.sessaoTeste()); }},
+        {"frmHMovel", [](FormContext& c) { return new TfrmHMovel(c.sessaoTeste()); }},
     };
     return forms;
 }

@@ -7,6 +7,7 @@
 #include "TfrmExpedientes.h"
 #include "TfrmHorarioFixo.h"
 #include "TfrmHorarioVariavel.h"
+#include "TfrmHMovel.h"
 
 #include <QTabWidget>
 
@@ -91,5 +92,18 @@ TAVRINO_SCREEN("rotation", [](const QString& file) {
     prepararExpedientes(db.dm.Conn);
     TfrmEscalaEdicao w(sessaoDe(db));
     w.Abrir(1100);
+    return screens::save(&w, file);
+});
+
+TAVRINO_SCREEN("schedule-calendar", [](const QString& file) {
+    screens::ScreenDatabase db(QStringLiteral("tavrino_screens_schedules"));
+    if (!screens::seedMonth(db.dm.Conn))
+        return false;
+    prepararExpedientes(db.dm.Conn);
+    db.dm.Conn.exec(QStringLiteral(
+        "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario, hrm_tipoextra, hrm_dsr) VALUES "
+        "(1001, '2019-01-12', 1013, 'E', 0), (1001, '2019-01-19', 1013, 'E', 0), (1001, '2019-01-25', -990, '', 1)"));
+    TfrmHMovel w(sessaoDe(db));
+    w.SetFuncionarios({1001}, QStringLiteral("Ana Teste"));
     return screens::save(&w, file);
 });

@@ -18,6 +18,7 @@
 #include "TfrmExpedientes.h"
 #include "TfrmHorarioFixo.h"
 #include "TfrmHorarioVariavel.h"
+#include "TfrmHMovel.h"
 #include "TfrmExpedienteDefinir.h"
 #include "TfrmNovoHorarioPeriodo.h"
 #include "WindowTestSupport.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace {
 
@@ -636,6 +638,39 @@ TEST_F(SchedulesEditors, PerDayDefinitionRebuildsTheDaysAndLeavesClosedOnesAlone
                           "WHERE hrm_func = $1 AND hrm_data = '2019-01-11'", {E1}).toString(),
               "NULL|[P]|1");
     openBracket();
+}
+
+TEST_F(SchedulesEditors, CalendarMergesEmployeesAndEditsDaysWithoutRebuildingThem)
+{
+    db().exec("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES ($1, 0, '2019-01-14', 1002)", {E2});
+    typePunches(E1, QDate(2019, 1, 16), "8:00 12:00 13:00 17:00");
+    build(E1, QDate(2019, 1, 16), QDate(2019, 1, 16));
+    const QString antes = totals(E1, QDate(2019, 1, 16));
+    TfrmHMovel w(sessao);
+    w.SetFuncionarios({E1, E2}, "2 funcionários selecionados");
+    EXPECT_EQ(w.lbPeriodo->text(), "01 à 31/jan");
+    EXPECT_EQ(w.DiaCelula(0, 0), QDate(2018, 12, 30));
+    // Cell of 10/01 (row 1, Thursday) both on S1; 15/01 (row 2, Tuesday) S1 and S2.
+    EXPECT_EQ(w.TextoCelula(1, 4), "10/01/2019;1;;0;1");
+    EXPECT_EQ(w.TextoCelula(2, 2), "15/01/2019;???;;0;1");
+    EXPECT_TRUE(w.sgCal->item(2, 2)->text().contains("???"));
+
+    // Two days chosen: a schedule, then overtime; the day row stays until the period is processed.
+    w.sgCal->setCurrentCell(2, 3, QItemSelectionModel::ClearAndSelect);
+    w.sgCal->setCurrentCell(2, 4, QItemSelectionModel::Select);
+    ASSERT_EQ(w.DiasSelecionados(), (QList<QDate>{QDate(2019, 1, 16), QDate(2019, 1, 17)}));
+    w.AssociarHorario(1003);
+    EXPECT_EQ(w.TextoCelula(2, 3), "16/01/2019;3;;0;2");
+    w.DefinirTipoExtra("E");
+    EXPECT_EQ(w.TextoCelula(2, 3), "16/01/2019;3;E;0;2");
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.hmovel WHERE hrm_horario = 1003 AND hrm_tipoextra = 'E'").toInt(), 4);
+    EXPECT_EQ(totals(E1, QDate(2019, 1, 16)), antes);
+    Messages m;
+    w.ExcluirHorarios();
+    EXPECT_EQ(m.texts, QStringList{"Excluir os horários móveis definidos nos dias selecionados?"});
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.hmovel").toInt(), 0);
+    EXPECT_EQ(w.TextoCelula(2, 3), "16/01/2019;???;;0;1");
+    EXPECT_EQ(totals(E1, QDate(2019, 1, 16)), antes);
 }
 
 }  // namespace
