@@ -2,6 +2,7 @@
 
 #include "Apontamento.h"
 #include "Atualizar.h"
+#include "Expedientes.h"
 #include "Funcionarios.h"
 #include "TDM.h"
 #include "TfrmApontamentoIniciar.h"
@@ -42,6 +43,13 @@
 #include "InputDialogs.h"
 #include "TWComboBox.h"
 #include "SqlVariables.h"
+#include "TfrmEscalaEdicao.h"
+#include "TfrmExpedientes.h"
+#include "TfrmHorarioFixo.h"
+#include "TfrmHorarioVariavel.h"
+#include "TfrmHMovel.h"
+#include "TfrmExpedienteDefinir.h"
+#include "TfrmNovoHorarioPeriodo.h"
 #include "TrelEspelho.h"
 #include "TWLogin.h"
 #include "TWSessao.h"
@@ -131,6 +139,17 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirEspelho", "003.017"},
         {"AbrirEspelho2", "003.017"},
         {"AbrirUsuarios", "002.003"},
+        {"AbrirExpedientes", "001.011"},
+        {"AbrirExpediente", "001.012"},
+        {"AbrirHorarioFixo", "001.012"},
+        {"AbrirHorarioVariavel", "001.012"},
+        {"AbrirEscalas", "001.013"},
+        {"AbrirEscala", "001.014"},
+        {"AbrirNovoHorarioPeriodo", "003.012"},
+        {"AbrirNovoHorarioPeriodoEscala", "003.012"},
+        {"AbrirHorariosPeriodos", "003.012"},
+        {"AbrirExpedienteDefinir", "003.012"},
+        {"AbrirCalendarioHorarios", "003.012"},
     };
     return rights;
 }
@@ -332,6 +351,54 @@ void trocarGrupo()
         main->AtualizarTudo();
 }
 
+TExpedienteAcoes acoesExpediente()
+{
+    TExpedienteAcoes a;
+    a.ExpedientesAlterados = [] { AtualizarJanelasExpedientes(); };
+    return a;
+}
+
+QWidget* editorExpediente(const QString& tipo, int chave, bool copia)
+{
+    TfrmExpediente* w = nullptr;
+    if (tipo == QLatin1String("V"))
+        w = new TfrmHorarioVariavel(SessaoAtual(), acoesExpediente(), MainForm());
+    else
+        w = new TfrmHorarioFixo(SessaoAtual(), acoesExpediente(), MainForm());
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->Abrir(chave, copia);
+    return w;
+}
+
+QWidget* listaExpedientes()
+{
+    TExpedientesAcoes a;
+    a.Novo = [](const QString& tipo) { Lancar(tipo == QLatin1String("V") ? QStringLiteral("AbrirHorarioVariavel") : QStringLiteral("AbrirHorarioFixo")); };
+    a.Abrir = [](int chave, bool copia) { AbrirExpediente(chave, copia); };
+    a.ExpedientesAlterados = [] { AtualizarJanelasExpedientes(); };
+    auto* w = new TfrmExpedientes(SessaoAtual(), a, nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmExpedientes"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    w->CarregarLista();
+    return w;
+}
+
+QWidget* editorEscala(int chave)
+{
+    auto* w = new TfrmEscalaEdicao(SessaoAtual(), [] { AtualizarJanelasEscalas(); }, MainForm());
+    TWindowRegistry::Register(w, QStringLiteral("TfrmEscalaEdicao"), {{QStringLiteral("CarregarDias"), [w] { w->CarregarDias(); }}});
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->Abrir(chave);
+    return w;
+}
+
+QWidget* listaEscalas()
+{
+    auto* w = new TWListWindow(DescritorEscalas(SessaoAtual(), [](int chave) { AbrirEscala(chave); }, [] { AtualizarJanelasEscalas(); }));
+    TWindowRegistry::Register(w, QStringLiteral("TfrmEscalas"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    w->CarregarLista();
+    return w;
+}
+
 bool configEspelho()
 {
     PgConnection& conn = ConexaoAtual();
@@ -442,6 +509,11 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
              w->CarregarLista();
              return modeless(w);
          }},
+        {"AbrirExpedientes", [] { return modeless(listaExpedientes()); }},
+        {"AbrirHorarioFixo", [] { return modeless(editorExpediente(QStringLiteral("F"), 0, false)); }},
+        {"AbrirHorarioVariavel", [] { return modeless(editorExpediente(QStringLiteral("V"), 0, false)); }},
+        {"AbrirEscalas", [] { return modeless(listaEscalas()); }},
+        {"AbrirEscala", [] { return modeless(editorEscala(0)); }},
     };
     return factories;
 }
@@ -1020,5 +1092,94 @@ QWidget* AbrirFeriasEdicaoLista(const TListaFuncionarios& funcionarios)
     auto* w = new TfrmFeriasEdicao(SessaoAtual(), MainForm());
     w->AoSalvar = [] { AtualizarJanelasFerias(); };
     w->AbrirLista(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
+    return mostrar(w);
+}
+
+QWidget* AbrirExpediente(int chave, bool copia)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirExpediente"));
+    const QString tipo = TipoExpediente(ConexaoAtual(), chave);
+    if (tipo.isEmpty())
+        throw WError(QStringLiteral("O expediente não existe mais."));
+    return mostrar(editorExpediente(tipo, chave, copia));
+}
+
+QWidget* AbrirHorarioFixo(int chave, bool copia)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirHorarioFixo"));
+    return mostrar(editorExpediente(QStringLiteral("F"), chave, copia));
+}
+
+QWidget* AbrirHorarioVariavel(int chave, bool copia)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirHorarioVariavel"));
+    return mostrar(editorExpediente(QStringLiteral("V"), chave, copia));
+}
+
+QWidget* AbrirEscala(int chave)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirEscala"));
+    return mostrar(editorEscala(chave));
+}
+
+QWidget* AbrirNovoHorarioPeriodo(const TListaFuncionarios& funcionarios, int tipo)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirNovoHorarioPeriodo"));
+    auto* w = new TfrmNovoHorarioPeriodo(SessaoAtual(), [] { AtualizarJanelasHorariosFuncionario(); }, MainForm());
+    TWindowRegistry::Register(w, QStringLiteral("TfrmNovoHorarioPeriodo"), {{QStringLiteral("FiltrarHorarios"), [w] { w->FiltrarHorarios(); }}});
+    w->SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios), tipo);
+    return mostrar(w);
+}
+
+QWidget* AbrirNovoHorarioPeriodoEscala(const TListaFuncionarios& funcionarios)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirNovoHorarioPeriodoEscala"));
+    auto* w = new TfrmNovoHorarioPeriodoEscala(SessaoAtual(), [] { AtualizarJanelasEscalasFuncionario(); }, MainForm());
+    w->SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
+    return mostrar(w);
+}
+
+QWidget* AbrirHorariosPeriodos(int funcionario, int tipo)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirHorariosPeriodos"));
+    const QString nome = ConexaoAtual().scalar(QStringLiteral("SELECT btrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"),
+                                               {funcionario}).toString();
+    auto* w = new TWListWindow(DescritorHorariosPeriodos(
+        SessaoAtual(), funcionario, nome, tipo, [](int expediente) { AbrirExpediente(expediente); },
+        [funcionario, tipo] {
+            TListaFuncionarios list;
+            DadosFuncionario(ConexaoAtual(), list, funcionario);
+            if (!list.isEmpty())
+                AbrirNovoHorarioPeriodo(list, tipo);
+        },
+        [] { AtualizarJanelasHorariosFuncionario(); }));
+    TWindowRegistry::Register(w, QStringLiteral("TfrmHorariosPeriodos"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    w->CarregarLista();
+    return mostrar(w);
+}
+
+QWidget* AbrirExpedienteDefinir(const TListaFuncionarios& funcionarios, const QStringList& dias)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirExpedienteDefinir"));
+    if (funcionarios.isEmpty() || dias.isEmpty())
+        return nullptr;
+    QList<QDate> datas;
+    for (const QString& dia : dias)
+        datas << QDate::fromString(dia, QStringLiteral("dd/MM/yyyy"));
+    TExpedienteDefinirAcoes a;
+    a.AbrirExpediente = [](int expediente) { AbrirExpediente(expediente); };
+    a.DiasAlterados = [funcionarios] { AtualizarJanelasPrincipal(funcionarios); };
+    auto* w = new TfrmExpedienteDefinir(SessaoAtual(), a, MainForm());
+    w->SetDias(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios), datas);
+    return mostrar(w);
+}
+
+QWidget* AbrirCalendarioHorarios(const TListaFuncionarios& funcionarios)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirCalendarioHorarios"));
+    if (funcionarios.isEmpty())
+        return nullptr;
+    auto* w = new TfrmHMovel(SessaoAtual(), MainForm());
+    w->SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
     return mostrar(w);
 }

@@ -140,3 +140,20 @@ QWidget* AbrirAcidenteEdicao(int chave, int funcionario);
 QWidget* AbrirFeriasEdicao(int chave, int funcionario);
 QWidget* AbrirFeriasEdicaoLista(const TListaFuncionarios& funcionarios);
 QWidget* AbrirAfastamentoEdicao(int chave, int funcionario);
+// Schedules: the editor of a schedule by key, fixed or variable as stored ("001.012"; with copia a
+// new row copied from it), the fixed and variable editors themselves (0 = a new schedule), and the
+// rotation editor (0 = a new rotation, "001.014"). Without inputs: "AbrirExpedientes" (the list),
+// "AbrirHorarioFixo", "AbrirHorarioVariavel", "AbrirEscalas", "AbrirEscala".
+QWidget* AbrirExpediente(int chave, bool copia = false);
+QWidget* AbrirHorarioFixo(int chave, bool copia = false);
+QWidget* AbrirHorarioVariavel(int chave, bool copia = false);
+QWidget* AbrirEscala(int chave);
+// Assignments ("003.012"): a schedule of one kind (0 main, 1 to 7 a weekday) from a date for the
+// listed employees, a rotation for a period, and the history of one employee's assignments of a kind.
+QWidget* AbrirNovoHorarioPeriodo(const TListaFuncionarios& funcionarios, int tipo);
+QWidget* AbrirNovoHorarioPeriodoEscala(const TListaFuncionarios& funcionarios);
+QWidget* AbrirHorariosPeriodos(int funcionario, int tipo);
+// One per-day definition for the listed employees on the days ("dd/mm/yyyy"), rebuilt at once ("003.012").
+QWidget* AbrirExpedienteDefinir(const TListaFuncionarios& funcionarios, const QStringList& dias);
+// The calendar of per-day schedules of the listed employees ("003.012"); nothing for an empty list.
+QWidget* AbrirCalendarioHorarios(const TListaFuncionarios& funcionarios);

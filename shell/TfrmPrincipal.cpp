@@ -438,8 +438,8 @@ void TfrmPrincipal::criarMenuTabelas(QMenuBar* bar)
     comando(m, "acCrachas", S("Crachás"), lancador("AbrirCrachas"));
     comando(m, "acPis", S("Relação de PIS"));
     comando(m, "acCargos", S("Cargos"), lancador("AbrirCargos"));
-    comando(m, "acExpedientes", S("Expedientes"));
-    comando(m, "acEscalas", S("Escalas"));
+    comando(m, "acExpedientes", S("Expedientes"), lancador("AbrirExpedientes"));
+    comando(m, "acEscalas", S("Escalas"), lancador("AbrirEscalas"));
 }
 
 void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
@@ -482,7 +482,7 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"), [this] { DesconsiderarExtras(1); });
     comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"), [this] { DesconsiderarExtras(2); });
     comando(m, "acRegistro", S("Registro Eletrônico"), [] { AbrirRegistro(WorkingContext().FuncionarioAtual); });
-    comando(m, "acCalendarioHorarios", S("Calendário de Horários"));
+    comando(m, "acCalendarioHorarios", S("Calendário de Horários"), [this] { AbrirCalendarioHorarios(FuncionariosSelecionados(sgFuncionarios)); });
     // The employee menu's own "Histórico" stays hidden; the hour-bank one below is the command.
     comando(m, "acHistorico", S("Histórico"))->setVisible(false);
     sub = m->addMenu(S("Banco de Horas"));
@@ -1189,8 +1189,8 @@ void TfrmPrincipal::criarMenuAponta()
     pmAponta->setObjectName(QStringLiteral("pmAponta"));
     QMenu* m = pmAponta;
     comando(m, "acApJustificar", S("Justificar..."), [this] { justificarDias(); });
-    comando(m, "acApAbrirExpediente", S("Abrir Expediente..."));
-    comando(m, "acApDefinirAlternativo", S("Definir Expediente Alternativo..."));
+    comando(m, "acApAbrirExpediente", S("Abrir Expediente..."), [this] { if (!sgAponta->Selection().isEmpty()) AbrirExpediente(sgAponta->Cells(TPunchGrid::colIntInd, sgAponta->Selection().first()).trimmed().toInt()); });
+    comando(m, "acApDefinirAlternativo", S("Definir Expediente Alternativo..."), [this] { AbrirExpedienteDefinir(FuncionariosComando(), DiasSelecionados()); });
     comando(m, "acApExcluirAlternativo", S("Excluir Expediente Alternativo"), [this] { ExcluirExpedienteAlternativo(); });
     m->addSeparator();
     comando(m, "acApIrPara", S("Ir para"), [this] { IrPara(); });

@@ -39,6 +39,12 @@
 #include "TfrmCrachaNovo.h"
 #include "TfrmFuncionarioDemissao.h"
 #include "TfrmEdicaoDia.h"
+#include "TfrmEscalaEdicao.h"
+#include "TfrmHorarioFixo.h"
+#include "TfrmHorarioVariavel.h"
+#include "TfrmHMovel.h"
+#include "TfrmExpedienteDefinir.h"
+#include "TfrmNovoHorarioPeriodo.h"
 #include "ui_frmCargoEdicaoTeste.h"
 #include "ui_frmCargoQuebradoTeste.h"
 
@@ -138,6 +144,13 @@ const QList<FormCase>& programForms()
         {"frmAcidenteEdicao", [](FormContext& c) { return new TfrmAcidenteEdicao(c.sessaoTeste()); }},
         {"frmFeriasEdicao", [](FormContext& c) { return new TfrmFeriasEdicao(c.sessaoTeste()); }},
         {"frmAfastamentoEdicao", [](FormContext& c) { return new TfrmAfastamentoEdicao(c.sessaoTeste()); }},
+        {"frmHorarioFixo", [](FormContext& c) { return new TfrmHorarioFixo(c.sessaoTeste()); }},
+        {"frmHorarioVariavel", [](FormContext& c) { return new TfrmHorarioVariavel(c.sessaoTeste()); }},
+        {"frmEscalaEdicao", [](FormContext& c) { return new TfrmEscalaEdicao(c.sessaoTeste()); }},
+        {"frmNovoHorarioPeriodo", [](FormContext& c) { return new TfrmNovoHorarioPeriodo(c.sessaoTeste()); }},
+        {"frmNovoHorarioPeriodoEscala", [](FormContext& c) { return new TfrmNovoHorarioPeriodoEscala(c.sessaoTeste()); }},
+        {"frmExpedienteDefinir", [](FormContext& c) { return new TfrmExpedienteDefinir(c.sessaoTeste()); }},
+        {"frmHMovel", [](FormContext& c) { return new TfrmHMovel(c.sessaoTeste()); }},
     };
     return forms;
 }

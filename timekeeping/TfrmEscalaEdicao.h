@@ -1,0 +1,45 @@
+#pragma once
+// The rotation editor ("Escala"): description, first day of the cycle, whether it overrides
+// holidays and up to 14 cycle days, each a schedule, "DSR" or "Folga". The cycle ends at the
+// first day left empty.
+
+#include "BaseWindows.h"
+#include "ui_TfrmEscalaEdicao.h"
+
+#include <array>
+#include <functional>
+
+class TWFormTable;
+class TWSessao;
+
+class TfrmEscalaEdicao : public TfrmDialogoVista_Parent {
+    Q_OBJECT
+public:
+    static constexpr int Dias = 14;
+
+    // aposGravar: the rotation windows' refresh routine.
+    explicit TfrmEscalaEdicao(TWSessao& sessao, std::function<void()> aposGravar = {}, QWidget* parent = nullptr);
+
+    // 0 = a new rotation.
+    void Abrir(int chave);
+    int Chave() const;
+    // Refills the 14 pickers, keeping each day's choice.
+    void CarregarDias();
+    // Days from the first up to the first one left empty.
+    int DiasCiclo() const;
+    void WButtonsDialog1Ok(bool& validate);
+
+private:
+    Ui::frmEscalaEdicao ui;
+
+public:
+    TWEdit* const& edDescricao = ui.edDescricao;
+    TWComboDate* const& edInicio = ui.edInicio;
+    TWCheckBox* const& cbSobreporFer = ui.cbSobreporFer;
+    std::array<TWComboBox*, Dias> cbDia;
+    TWFormTable* ftEscala = nullptr;
+
+private:
+    TWSessao& m_sessao;
+    std::function<void()> m_aposGravar;
+};

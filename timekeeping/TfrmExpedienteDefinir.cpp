@@ -1,0 +1,102 @@
+#include "TfrmExpedienteDefinir.h"
+
+#include "Apontamento.h"
+#include "Expedientes.h"
+#include "PgConnection.h"
+#include "TDescDsrBracket.h"
+#include "TWButtonsDialog.h"
+#include "TWCheckBox.h"
+#include "TWComboBox.h"
+#include "TWSessao.h"
+#include "WDialogs.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+void DefinirExpedienteDias(PgConnection& conn, const QList<int>& funcionarios, const QList<QDate>& dias,
+                           const QVariant& horario, const QString& tipoExtra, int dsr)
+{
+    TDescDsrBracket bracket(conn);
+    EditarDiasFuncionarios(conn, funcionarios, [&] {
+        for (int f : funcionarios)
+            for (const QDate& d : dias) {
+                if (!d.isValid())
+                    continue;
+                conn.exec(QStringLiteral("SELECT dbo.horario_movel_funcionario_salvar(p_func => $1, p_data => $2, "
+                                         "p_horario => $3, p_tipoextra => $4, p_dsr => $5)"),
+                          {f, QDateTime(d, QTime(0, 0)), horario, tipoExtra, dsr});
+                CriarApontamentoDia(conn, f, d);
+            }
+    });
+    bracket.close();
+}
+
+TfrmExpedienteDefinir::TfrmExpedienteDefinir(TWSessao& sessao, TExpedienteDefinirAcoes acoes, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+{
+    ui.setupUi(clientArea());
+    TWBindAssociateLabels(this);
+    setObjectName(QStringLiteral("frmExpedienteDefinir"));
+    setWindowTitle(QStringLiteral("Definição de Expediente"));
+    resize(480, 353);
+    rbPadrao->setChecked(true);
+    if (PgConnection* conn = m_sessao.Conexao())
+        CarregarComboExpedientes(*conn, m_sessao.GrupoAtivo(), edHorario, false, {}, TipoExibicaoExpediente(m_sessao.Configuracoes()));
+    connect(edFolga, &QCheckBox::toggled, this, [this] { atualizar(); });
+    connect(edHorario, &TWComboBox::OnUserChange, this, [this] { atualizar(); });
+    connect(btAbrirExpediente, &QPushButton::clicked, this, [this] {
+        if (m_acoes.AbrirExpediente && edHorario->GetValueAsInteger() > 0)
+            GuardedCall([this] { m_acoes.AbrirExpediente(edHorario->GetValueAsInteger()); });
+    });
+    atualizar();
+    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+}
+
+void TfrmExpedienteDefinir::atualizar()
+{
+    const bool folga = edFolga->isChecked();
+    edHorario->setEnabled(!folga);
+    gbDefinicao->setEnabled(!folga);
+    btAbrirExpediente->setVisible(!folga && edHorario->GetValueAsInteger() > 0);
+}
+
+void TfrmExpedienteDefinir::SetDias(const QList<int>& funcionarios, const QString& legendaFuncionarios, const QList<QDate>& dias)
+{
+    m_funcionarios = funcionarios;
+    m_dias = dias;
+    lbTituloVista->setText(legendaFuncionarios);
+    lbNDiasSelecionados->setText(dias.size() == 1 ? dias.first().toString(QStringLiteral("dd/MM/yyyy"))
+                                                  : QStringLiteral("%1 Dias Selecionados").arg(dias.size()));
+}
+
+void TfrmExpedienteDefinir::WButtonsDialog1Ok(bool& validate)
+{
+    validate = false;
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn || m_funcionarios.isEmpty() || m_dias.isEmpty())
+        return;
+    const bool folga = edFolga->isChecked();
+    QVariant horario;
+    if (folga)
+        horario = CodigoFolga;
+    else if (edHorario->GetValueAsInteger() > 0)
+        horario = edHorario->GetValueAsInteger();
+    QString tipoExtra;
+    if (!folga) {
+        if (rbHoraExtra->isChecked())
+            tipoExtra = QStringLiteral("E");
+        else if (rbHoraExtraFeriado->isChecked())
+            tipoExtra = QStringLiteral("F");
+        else if (rbPadrao->isChecked())
+            tipoExtra = QStringLiteral("P");
+    }
+    const int dsr = edDsr->isChecked() ? 1 : 0;
+    if (!dsr && !horario.isValid())
+        ShowErrorFocus(QStringLiteral("Informe o horário a definir no dia"), edHorario);
+    DefinirExpedienteDias(*conn, m_funcionarios, m_dias, horario, tipoExtra, dsr);
+    if (m_acoes.DiasAlterados)
+        m_acoes.DiasAlterados();
+    validate = true;
+}

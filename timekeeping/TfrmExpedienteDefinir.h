@@ -1,0 +1,57 @@
+#pragma once
+// One per-day definition for the chosen employees and days ("Definição de Expediente"): a schedule
+// or a day off, how the day's overtime is taken and its weekly-rest flag. The days are rebuilt at
+// once in one weekly-rest bracket and one transaction; closed days stay as they are.
+
+#include "BaseWindows.h"
+#include "ui_TfrmExpedienteDefinir.h"
+
+#include <QDate>
+#include <QList>
+#include <QVariant>
+
+#include <functional>
+
+class PgConnection;
+class TWSessao;
+
+// Writes the exception of each employee on each day (schedule NULL = left as it is) and rebuilds
+// those days, all or nothing.
+void DefinirExpedienteDias(PgConnection& conn, const QList<int>& funcionarios, const QList<QDate>& dias,
+                           const QVariant& horario, const QString& tipoExtra, int dsr);
+
+struct TExpedienteDefinirAcoes {
+    std::function<void(int expediente)> AbrirExpediente;
+    std::function<void()> DiasAlterados;  // the main window's refresh
+};
+
+class TfrmExpedienteDefinir : public TfrmDialogoVista_Parent {
+    Q_OBJECT
+public:
+    TfrmExpedienteDefinir(TWSessao& sessao, TExpedienteDefinirAcoes acoes = {}, QWidget* parent = nullptr);
+
+    void SetDias(const QList<int>& funcionarios, const QString& legendaFuncionarios, const QList<QDate>& dias);
+    void WButtonsDialog1Ok(bool& validate);
+
+private:
+    Ui::frmExpedienteDefinir ui;
+
+public:
+    QLabel* const& lbNDiasSelecionados = ui.lbNDiasSelecionados;
+    TWComboBox* const& edHorario = ui.edHorario;
+    QPushButton* const& btAbrirExpediente = ui.btAbrirExpediente;
+    QCheckBox* const& edFolga = ui.edFolga;
+    QGroupBox* const& gbDefinicao = ui.gbDefinicao;
+    TWRadioButton* const& rbPadrao = ui.rbPadrao;
+    TWRadioButton* const& rbDiaNormal = ui.rbDiaNormal;
+    TWRadioButton* const& rbHoraExtra = ui.rbHoraExtra;
+    TWRadioButton* const& rbHoraExtraFeriado = ui.rbHoraExtraFeriado;
+    QCheckBox* const& edDsr = ui.edDsr;
+
+private:
+    void atualizar();
+    TWSessao& m_sessao;
+    TExpedienteDefinirAcoes m_acoes;
+    QList<int> m_funcionarios;
+    QList<QDate> m_dias;
+};

@@ -1,0 +1,307 @@
+#include "TfrmExpedientes.h"
+
+#include "Expedientes.h"
+#include "PgConnection.h"
+#include "TWLogin.h"
+#include "TWSessao.h"
+#include "TWStringGrid.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+const char* const kSql =
+    "SELECT lpad(int_cod::text, 3, '0'), rtrim(int_descricao) AS int_descricao, btrim(int_hv), "
+    "to_char(int_hora1, 'HH24:MI'), to_char(int_hora2, 'HH24:MI'), to_char(int_hora3, 'HH24:MI'), to_char(int_hora4, 'HH24:MI'), "
+    "int_calcextra, int_calcextrafer, int_tipotempo, int_compensarintervalo, int_intervalo_auto, "
+    "(CASE int_tipotempo WHEN 'F' THEN 'Expediente Fixo' WHEN 'V' THEN 'Expediente Variável' END), "
+    "int_periodo_unico, 0, int_ind, "
+    "(CASE WHEN int_tipotempo = 'V' THEN '[' || btrim(coalesce(int_hv, '')) || ']' "
+    "      ELSE '[' || coalesce(to_char(int_hora1, 'HH24:MI'), '') || '  ' || coalesce(to_char(int_hora2, 'HH24:MI'), '') || ']' "
+    "           || CASE WHEN int_periodo_unico = 1 THEN '' ELSE '   [' || coalesce(to_char(int_hora3, 'HH24:MI'), '') || '  ' "
+    "                || coalesce(to_char(int_hora4, 'HH24:MI'), '') || ']' END END), "
+    "concat_ws(', ', CASE WHEN int_calcextra = 1 THEN 'Extra' END, CASE WHEN int_calcextrafer = 1 THEN 'Extra em Folgas/Feriados' END, "
+    "          CASE WHEN int_compensarintervalo = 1 THEN 'Compensa no Intervalo' END, "
+    "          CASE WHEN int_intervalo_auto = 1 THEN 'Intervalo Pré-Assinalado' END) "
+    "FROM dbo.expedientes WHERE int_grupo = $1 ORDER BY int_tipotempo, int_cod";
+
+TWListDescriptor descritor(TWSessao& sessao, const TExpedientesAcoes& acoes)
+{
+    TWListDescriptor d;
+    d.Name = QStringLiteral("frmExpedientes");
+    d.Caption = QStringLiteral("Tabelas");
+    d.Title = QStringLiteral("Expedientes");
+    d.GridName = QStringLiteral("sgExpedientes");
+    d.Conn = sessao.Conexao();
+    d.Sql = QString::fromUtf8(kSql);
+    d.Params = {sessao.GrupoAtivo()};
+    const QString oculta = QStringLiteral("0");
+    d.Columns = {{QStringLiteral("Código"), QStringLiteral("50"), QStringLiteral("R")},
+                 {QStringLiteral("Descrição"), QStringLiteral("50%"), QStringLiteral("L")}};
+    for (int c = 2; c <= 15; ++c)
+        d.Columns.append({QString(), oculta, QStringLiteral("L")});
+    d.Columns.append({QStringLiteral("Horários"), QStringLiteral("190"), QStringLiteral("L")});
+    d.Columns.append({QStringLiteral("Opções"), QStringLiteral("50%"), QStringLiteral("L")});
+    d.KeyColumn = TfrmExpedientes::colChave;
+    d.GroupColumn = TfrmExpedientes::colGrupo;
+    d.Table = QStringLiteral("dbo.expedientes");
+    d.KeyField = QStringLiteral("int_ind");
+    d.DeleteRight = QStringLiteral("001.012");
+    d.Login = sessao.Login();
+    d.AfterDelete = acoes.ExpedientesAlterados;
+    d.Edit = [abrir = acoes.Abrir](int chave) {
+        if (abrir)
+            abrir(chave, false);
+    };
+    d.NewCaption = QStringLiteral("Novo Horário Fixo");
+    d.New = [novo = acoes.Novo] {
+        if (novo)
+            novo(QStringLiteral("F"));
+    };
+    d.PrintTitle = QStringLiteral("Expedientes");
+    return d;
+}
+}  // namespace
+
+TfrmExpedientes::TfrmExpedientes(TWSessao& sessao, TExpedientesAcoes acoes, QWidget* parent)
+    : TWListWindow(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+{
+    Configure(descritor(m_sessao, m_acoes));
+    resize(980, 480);
+
+    auto novaAcao = [this](const QString& nome, const QString& texto, std::function<void()> f) {
+        auto* a = new QAction(texto, this);
+        a->setObjectName(nome);
+        connect(a, &QAction::triggered, this, [f = std::move(f)] { GuardedCall(f); });
+        return a;
+    };
+    acNovoVariavel = novaAcao(QStringLiteral("acNovoVariavel"), QStringLiteral("Novo Horário Variável"), [this] {
+        if (m_acoes.Novo)
+            m_acoes.Novo(QStringLiteral("V"));
+    });
+    toolBar()->insertAction(acPropriedades, acNovoVariavel);
+    pmLista->insertAction(pmLista->actions().value(1), acNovoVariavel);
+
+    // The delete looks first at what names each schedule.
+    disconnect(acExcluir, &QAction::triggered, this, nullptr);
+    connect(acExcluir, &QAction::triggered, this, [this] { GuardedCall([this] { acExcluirExpedienteExecute(); }); });
+
+    acCopiar = novaAcao(QStringLiteral("acCopiar"), QStringLiteral("Novo Copiado..."), [this] { acCopiarExecute(); });
+    toolBar()->insertAction(acExcluir, acCopiar);
+    pmLista->insertAction(acExcluir, acCopiar);
+
+    QMenu* compensar = new QMenu(QStringLiteral("Compensação no Intervalo"), this);
+    compensar->setObjectName(QStringLiteral("pmCompensar"));
+    acCompensarSim = novaAcao(QStringLiteral("acCompensarSim"), QStringLiteral("Definir como 'Sim'"), [this] { DefinirIntervalo(true, true); });
+    acCompensarNao = novaAcao(QStringLiteral("acCompensarNao"), QStringLiteral("Definir como 'Não'"), [this] { DefinirIntervalo(true, false); });
+    compensar->addActions({acCompensarSim, acCompensarNao});
+    QMenu* intervalo = new QMenu(QStringLiteral("Intervalo Pré-Assinalado"), this);
+    intervalo->setObjectName(QStringLiteral("pmIntervalo"));
+    acIntervaloSim = novaAcao(QStringLiteral("acIntervaloSim"), QStringLiteral("Definir como 'Sim'"), [this] { DefinirIntervalo(false, true); });
+    acIntervaloNao = novaAcao(QStringLiteral("acIntervaloNao"), QStringLiteral("Definir como 'Não'"), [this] { DefinirIntervalo(false, false); });
+    intervalo->addActions({acIntervaloSim, acIntervaloNao});
+    QMenu* exibir = new QMenu(QStringLiteral("Exibir"), this);
+    exibir->setObjectName(QStringLiteral("pmExibir"));
+    acExibirDescricao = novaAcao(QStringLiteral("acExibirDescricao"), QStringLiteral("Descrição"), [this] { SetExibicao(0); });
+    acExibirHorarios = novaAcao(QStringLiteral("acExibirHorarios"), QStringLiteral("Horários"), [this] { SetExibicao(1); });
+    auto* grupo = new QActionGroup(this);
+    for (QAction* a : {acExibirDescricao, acExibirHorarios}) {
+        a->setCheckable(true);
+        grupo->addAction(a);
+    }
+    (TipoExibicaoExpediente(m_sessao.Configuracoes()) == 1 ? acExibirHorarios : acExibirDescricao)->setChecked(true);
+    exibir->addActions({acExibirDescricao, acExibirHorarios});
+    for (QMenu* m : {compensar, intervalo, exibir}) {
+        pmLista->addMenu(m);
+        auto* b = new QToolButton(this);
+        b->setText(m->title());
+        b->setMenu(m);
+        b->setPopupMode(QToolButton::InstantPopup);
+        toolBar()->addWidget(b);
+    }
+    connect(sgLista, &TWStringGrid::OnAfterSelectRow, this, [this] { atualizarCopia(); });
+    atualizarCopia();
+}
+
+void TfrmExpedientes::CarregarLista()
+{
+    TWListWindow::CarregarLista();
+    atualizarCopia();
+}
+
+void TfrmExpedientes::atualizarCopia()
+{
+    if (!acCopiar)
+        return;
+    const QList<int> keys = SelectedKeys();
+    acCopiar->setEnabled(!keys.isEmpty());
+    for (QAction* a : {acCompensarSim, acCompensarNao, acIntervaloSim, acIntervaloNao})
+        a->setEnabled(!keys.isEmpty());
+    if (keys.size() > 1) {
+        acCopiar->setText(QStringLiteral("Novos horários copiados de %1 selecionados").arg(keys.size()));
+        return;
+    }
+    QString codigo;
+    for (int r = sgLista->FixedRows(); keys.size() == 1 && r < sgLista->RowCount(); ++r)
+        if (sgLista->RowKind(r) == TWRowKind::Data && sgLista->Cells(colChave, r).trimmed().toInt() == keys.first())
+            codigo = sgLista->Cells(colCodigo, r).trimmed();
+    acCopiar->setText(codigo.isEmpty() ? QStringLiteral("Novo Copiado...")
+                                       : QStringLiteral("Novo horário copiado de ") + codigo + QStringLiteral("..."));
+}
+
+void TfrmExpedientes::acCopiarExecute()
+{
+    const QList<int> keys = SelectedKeys();
+    if (keys.isEmpty() || !m_sessao.Conexao())
+        return;
+    if (keys.size() == 1) {
+        if (m_acoes.Abrir)
+            m_acoes.Abrir(keys.first(), true);
+        return;
+    }
+    QList<int> novos;
+    try {
+        novos = CopiarExpedientes(*m_sessao.Conexao(), m_sessao.GrupoAtivo(), keys);
+    } catch (...) {
+        CarregarLista();
+        throw;
+    }
+    CarregarLista();
+    SelectKeys(novos);
+    if (m_acoes.ExpedientesAlterados)
+        m_acoes.ExpedientesAlterados();
+}
+
+void TfrmExpedientes::acExcluirExpedienteExecute()
+{
+    const QList<int> keys = SelectedKeys();
+    PgConnection* conn = m_sessao.Conexao();
+    if (keys.isEmpty() || !conn)
+        return;
+    if (!m_sessao.Login())
+        throw WError(QStringLiteral("Não há um usuário para conferir o direito de exclusão."));
+    m_sessao.Login()->CheckAccess(QStringLiteral("001.012"));
+    for (int k : keys) {
+        const QStringList usos = UsosExpediente(*conn, k);
+        if (usos.isEmpty())
+            continue;
+        const QString descricao =
+            conn->scalar(QStringLiteral("SELECT rtrim(int_descricao) FROM dbo.expedientes WHERE int_ind = $1"), {k}).toString();
+        // A long history is cut: the first lines tell the clerk where to look.
+        constexpr int maximo = 25;
+        QStringList linhas = usos.mid(0, maximo);
+        if (usos.size() > maximo)
+            linhas << QStringLiteral("... e mais %1").arg(usos.size() - maximo);
+        ShowError(QStringLiteral("Os funcionários a seguir usam o expediente, não é possível excluir\n\n")
+                  + descricao + QStringLiteral(":\n") + linhas.join(QLatin1Char('\n')));
+    }
+    acExcluirExecute();
+}
+
+void TfrmExpedientes::DefinirIntervalo(bool compensar, bool valor)
+{
+    const QList<int> keys = SelectedKeys();
+    if (keys.isEmpty() || !m_sessao.Conexao() || !ShowQuestion(QStringLiteral("Confirma a alteração?")))
+        return;
+    DefinirOpcaoIntervalo(*m_sessao.Conexao(), keys, compensar ? TOpcaoIntervalo::Compensar : TOpcaoIntervalo::PreAssinalado,
+                          valor);
+    CarregarLista();
+    if (m_acoes.ExpedientesAlterados)
+        m_acoes.ExpedientesAlterados();
+}
+
+void TfrmExpedientes::SetExibicao(int tipo)
+{
+    SetTipoExibicaoExpediente(m_sessao.Configuracoes(), tipo);
+    (tipo == 1 ? acExibirHorarios : acExibirDescricao)->setChecked(true);
+    CarregarLista();
+    if (m_acoes.ExpedientesAlterados)
+        m_acoes.ExpedientesAlterados();
+}
+
+TWListDescriptor DescritorEscalas(TWSessao& sessao, std::function<void(int chave)> editar, std::function<void()> aposExcluir)
+{
+    QString dias;
+    for (int n = 1; n <= 14; ++n)
+        dias += QStringLiteral("(CASE esc_dia%1 WHEN -990 THEN 'Folga' WHEN -999 THEN 'DSR' "
+                               "ELSE (SELECT lpad(x.int_cod::text, 3, '0') FROM dbo.expedientes x WHERE x.int_ind = esc_dia%1) END), ")
+                    .arg(n);
+    TWListDescriptor d;
+    d.Name = QStringLiteral("frmEscalas");
+    d.Caption = QStringLiteral("Tabelas");
+    d.Title = QStringLiteral("Escalas");
+    d.GridName = QStringLiteral("sgEscalas");
+    d.Conn = sessao.Conexao();
+    d.Sql = QStringLiteral("SELECT esc_descricao, ") + dias
+            + QStringLiteral("esc_ind FROM dbo.escalas WHERE esc_grupo = $1 ORDER BY esc_descricao");
+    d.Params = {sessao.GrupoAtivo()};
+    d.Columns = {{QStringLiteral("Descrição"), QStringLiteral("100%"), QStringLiteral("L")}};
+    for (int n = 1; n <= 14; ++n)
+        d.Columns.append({QStringLiteral("%1º").arg(n), QStringLiteral("42"), QStringLiteral("C")});
+    d.Columns.append({QString(), QStringLiteral("0"), QStringLiteral("R")});
+    d.KeyColumn = 15;
+    d.Table = QStringLiteral("dbo.escalas");
+    d.KeyField = QStringLiteral("esc_ind");
+    d.DeleteRight = QStringLiteral("001.014");
+    d.Login = sessao.Login();
+    d.AfterDelete = std::move(aposExcluir);
+    d.Edit = std::move(editar);
+    d.NewCaption = QStringLiteral("Nova Escala");
+    d.PrintTitle = QStringLiteral("Escalas");
+    return d;
+}
+
+TWListDescriptor DescritorHorariosPeriodos(TWSessao& sessao, int funcionario, const QString& nome, int tipo,
+                                           std::function<void(int expediente)> abrirExpediente,
+                                           std::function<void()> novo, std::function<void()> aposExcluir)
+{
+    TWListDescriptor d;
+    d.Name = QStringLiteral("frmHorariosPeriodos");
+    d.Caption = QStringLiteral("Quadro de Utilização de Horários");
+    d.Title = nome + QStringLiteral(" - ")
+              + (tipo < 1 || tipo > 7 ? QStringLiteral("Horário Principal")
+                                      : QStringLiteral("Horário ") + QStringList{"Domingo", "Segunda-feira", "Terça-feira",
+                                                                                  "Quarta-feira", "Quinta-feira",
+                                                                                  "Sexta-feira", "Sábado"}[tipo - 1]);
+    d.GridName = QStringLiteral("sgHorarios");
+    d.Conn = sessao.Conexao();
+    d.Sql = QStringLiteral(
+        "SELECT (CASE h.hr_horario WHEN -990 THEN 'Folga' WHEN -999 THEN 'DSR' ELSE rtrim(e.int_descricao) END), "
+        "lpad(e.int_cod::text, 3, '0'), "
+        "(CASE e.int_tipotempo WHEN 'V' THEN btrim(e.int_hv) ELSE concat_ws(' ', to_char(e.int_hora1, 'FMHH24:MI'), "
+        " to_char(e.int_hora2, 'FMHH24:MI'), to_char(e.int_hora3, 'FMHH24:MI'), to_char(e.int_hora4, 'FMHH24:MI')) END), "
+        "to_char(h.hr_datainicial, 'DD/MM/YYYY'), h.hr_ind, e.int_ind, e.int_tipotempo "
+        "FROM dbo.hora h LEFT JOIN dbo.expedientes e ON e.int_ind = h.hr_horario "
+        "WHERE h.hr_func = $1 AND h.hr_tipo = $2 ORDER BY h.hr_datainicial DESC");
+    d.Params = {funcionario, tipo};
+    d.Columns = {{QStringLiteral("Expediente"), QStringLiteral("100%"), QStringLiteral("L")},
+                 {QStringLiteral("Código"), QStringLiteral("50"), QStringLiteral("R")},
+                 {QStringLiteral("Horários"), QStringLiteral("140"), QStringLiteral("L")},
+                 {QStringLiteral("Data Inicial"), QStringLiteral("80"), QStringLiteral("C")},
+                 {QString(), QStringLiteral("0"), QStringLiteral("R")},
+                 {QString(), QStringLiteral("0"), QStringLiteral("R")},
+                 {QString(), QStringLiteral("0"), QStringLiteral("L")}};
+    d.KeyColumn = 4;
+    d.Table = QStringLiteral("dbo.hora");
+    d.KeyField = QStringLiteral("hr_ind");
+    d.SingularName = QStringLiteral("expediente");
+    d.PluralName = QStringLiteral("expedientes");
+    d.Login = sessao.Login();
+    d.AfterDelete = std::move(aposExcluir);
+    PgConnection* conn = sessao.Conexao();
+    d.Edit = [conn, abrir = std::move(abrirExpediente)](int chave) {
+        if (!conn || !abrir)
+            return;
+        const int expediente = conn->scalar(QStringLiteral("SELECT hr_horario FROM dbo.hora WHERE hr_ind = $1"), {chave}).toInt();
+        if (expediente > 0)
+            abrir(expediente);
+    };
+    d.NewCaption = QStringLiteral("Novo horário...");
+    d.New = std::move(novo);
+    return d;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The calendar of per-day schedules ("Calendário de Horários"): six weeks of the resolved schedule
+// of one or several employees, where the chosen days get an exception (a schedule, a day off, an
+// overtime kind, the weekly-rest flag) or lose it. Days are not rebuilt here: the period run does.
+
+#include "BaseWindows.h"
+#include "ui_TfrmHMovel.h"
+
+#include <QDate>
+#include <QList>
+#include <QVariant>
+#include <QVector>
+
+class QMenu;
+class TWSessao;
+
+class TfrmHMovel : public TfrmDialogoVista_Parent {
+    Q_OBJECT
+public:
+    static constexpr int Semanas = 6;
+
+    explicit TfrmHMovel(TWSessao& sessao, QWidget* parent = nullptr);
+
+    void SetFuncionarios(const QList<int>& funcionarios, const QString& legenda);
+    // Reads every cell's day for every employee in one query; fields that differ show "???".
+    void Atualizar();
+    // The day of a cell and its five fields "date;code;extra;dsr;source".
+    QDate DiaCelula(int linha, int coluna) const;
+    QString TextoCelula(int linha, int coluna) const;
+    QList<QDate> DiasSelecionados() const;
+
+    // Commands on the selected days of every employee.
+    void AssociarHorario(int horario);
+    void DefinirTipoExtra(const QString& tipo);
+    void DefinirDsr();
+    void ExcluirHorarios();
+
+private:
+    Ui::frmHMovel ui;
+
+public:
+    TWComboDate* const& edMes = ui.edMes;
+    QLabel* const& lbPeriodo = ui.lbPeriodo;
+    QLabel* const& lbFuncionario = ui.lbFuncionario;
+    QTableWidget* const& sgCal = ui.sgCal;
+    TWComboBox* const& edHorario = ui.edHorario;
+    QPushButton* const& btAssociar = ui.btAssociar;
+    QMenu* pmCal = nullptr;
+    QAction* const& acExtra = ui.acExtra;
+    QAction* const& acExtraFeriado = ui.acExtraFeriado;
+    QAction* const& acDsr = ui.acDsr;
+    QAction* const& acFolga = ui.acFolga;
+    QAction* const& acExcluirHorario = ui.acExcluirHorario;
+
+private:
+    void salvar(const QVariant& horario, const QVariant& tipoExtra, const QVariant& dsr);
+    TWSessao& m_sessao;
+    QList<int> m_funcionarios;
+    QDate m_inicio;  // the first cell's day (a Sunday)
+    QVector<QStringList> m_campos;  // per cell: code, extra, dsr, source
+};

@@ -1,0 +1,241 @@
+#include "TfrmNovoHorarioPeriodo.h"
+
+#include "Cadastros.h"
+#include "PgConnection.h"
+#include "TWButtonsDialog.h"
+#include "TWComboBox.h"
+#include "TWComboDate.h"
+#include "TWHour.h"
+#include "TWSessao.h"
+#include "TWStringGrid.h"
+#include "WDialogs.h"
+
+#include <optional>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+const char* const kDias[] = {"Domingo", "Segunda-feira", "Terça-feira", "Quarta-feira", "Quinta-feira", "Sexta-feira", "Sábado"};
+
+QDate inicioPadrao(const TWSessao& s)
+{
+    if (s.DataAp1().isValid())
+        return s.DataAp1();
+    const QDate hoje = QDate::currentDate();
+    return QDate(hoje.year(), hoje.month(), 1);
+}
+}  // namespace
+
+QString LegendaTipoHorario(int tipo)
+{
+    if (tipo < 1 || tipo > 7)
+        return QStringLiteral("Horário Principal");
+    return QStringLiteral("Horário ") + QString::fromUtf8(kDias[tipo - 1]);
+}
+
+int CodigoHorarioEscalaDia(PgConnection& conn, int funcionario, int escala, const QDate& dia)
+{
+    return conn.scalar(QStringLiteral("SELECT coalesce(dbo.fn_codhorario_escala_dia($1, $2, $3), 0)"),
+                       {funcionario, QDateTime(dia, QTime(0, 0)), escala}).toInt();
+}
+
+QString TextoCodigoDia(int codigo)
+{
+    switch (codigo) {
+    case CodigoDsr: return QStringLiteral("DSR");
+    case CodigoFeriado: return QStringLiteral("FER");
+    case CodigoFolga: return QStringLiteral("FOL");
+    default: return QStringLiteral("%1").arg(codigo, 3, 10, QLatin1Char('0'));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TfrmNovoHorarioPeriodo::TfrmNovoHorarioPeriodo(TWSessao& sessao, std::function<void()> aposGravar, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_aposGravar(std::move(aposGravar))
+{
+    ui.setupUi(clientArea());
+    TWBindAssociateLabels(this);
+    setObjectName(QStringLiteral("frmNovoHorarioPeriodo"));
+    setWindowTitle(QStringLiteral("Horário"));
+    edHora = {ui.edHora11, ui.edHora12, ui.edHora21, ui.edHora22, ui.edHora31, ui.edHora32, ui.edHora41, ui.edHora42};
+    cbProxDia = {ui.cbProxDiaHora11, ui.cbProxDiaHora12, ui.cbProxDiaHora21, ui.cbProxDiaHora22,
+                 ui.cbProxDiaHora31, ui.cbProxDiaHora32, ui.cbProxDiaHora41, ui.cbProxDiaHora42};
+    for (TWHour* h : edHora) {
+        h->setHour(QString());
+        connect(h, &TWHour::OnUserChange, this, [this] { btAplicarFiltro->setVisible(true); });
+    }
+    gbFiltro->hide();
+    btAplicarFiltro->hide();
+    resize(480, 258);
+    connect(btFiltragem, &QPushButton::clicked, this, [this] {
+        btFiltragem->hide();
+        gbFiltro->show();
+        resize(width(), 487);
+    });
+    connect(btAplicarFiltro, &QPushButton::clicked, this, [this] { GuardedCall([this] { FiltrarHorarios(); }); });
+    edDataInicial->setDate(inicioPadrao(m_sessao));
+    FiltrarHorarios();
+    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+}
+
+void TfrmNovoHorarioPeriodo::SetFuncionarios(const QList<int>& funcionarios, const QString& legenda, int tipo)
+{
+    m_funcionarios = funcionarios;
+    m_tipo = tipo;
+    lbTituloVista->setText(legenda);
+    lbTipo->setText(LegendaTipoHorario(tipo));
+}
+
+TFiltroHorarios TfrmNovoHorarioPeriodo::Filtro() const
+{
+    TFiltroHorarios f;
+    for (int i = 0; i < 4; ++i) {
+        auto hora = [](TWHour* h) { return h->hour().isEmpty() ? QTime() : QTime::fromString(h->hour(), QStringLiteral("H:mm")); };
+        f.hora[i].de = hora(edHora[i * 2]);
+        f.hora[i].ate = hora(edHora[i * 2 + 1]);
+        f.hora[i].deProxDia = cbProxDia[i * 2]->isChecked();
+        f.hora[i].ateProxDia = cbProxDia[i * 2 + 1]->isChecked();
+    }
+    return f;
+}
+
+void TfrmNovoHorarioPeriodo::FiltrarHorarios()
+{
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return;
+    const QString escolhido = edHorario->value();
+    CarregarComboExpedientes(*conn, m_sessao.GrupoAtivo(), edHorario, true, Filtro(), TipoExibicaoExpediente(m_sessao.Configuracoes()));
+    edHorario->setValue(escolhido);
+    btAplicarFiltro->hide();
+}
+
+void TfrmNovoHorarioPeriodo::WButtonsDialog1Ok(bool& validate)
+{
+    validate = false;
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return;
+    if (!edDataInicial->date().isValid())
+        ShowErrorFocus(QStringLiteral("Informe a data inicial."), edDataInicial);
+    const int horario = edHorario->GetValueAsInteger();
+    if (horario == 0)
+        ShowErrorFocus(QStringLiteral("Informe o horário."), edHorario);
+    {
+        // One transaction of its own, or the caller's.
+        std::optional<PgTransaction> t;
+        if (!conn->inTransaction())
+            t.emplace(*conn);
+        for (int f : m_funcionarios)
+            conn->exec(QStringLiteral("SELECT dbo.horario_funcionario_salvar(p_func => $1, p_tipo => $2, p_data => $3, p_horario => $4)"),
+                       {f, m_tipo, QDateTime(edDataInicial->date(), QTime(0, 0)), horario});
+        if (t)
+            t->commit();
+    }
+    if (m_aposGravar)
+        m_aposGravar();
+    validate = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TfrmNovoHorarioPeriodoEscala::TfrmNovoHorarioPeriodoEscala(TWSessao& sessao, std::function<void()> aposGravar, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_aposGravar(std::move(aposGravar))
+{
+    ui.setupUi(clientArea());
+    TWBindAssociateLabels(this);
+    setObjectName(QStringLiteral("frmNovoHorarioPeriodoEscala"));
+    setWindowTitle(QStringLiteral("Horário"));
+    resize(560, 470);
+    edDataInicial->setDate(inicioPadrao(m_sessao));
+    if (PgConnection* conn = m_sessao.Conexao())
+        CarregarComboEscalas(*conn, m_sessao.GrupoAtivo(), edEscala);
+    sgCalendario->setColCount(7);
+    sgCalendario->setFixedRows(1);
+    sgCalendario->setRowCount(6);
+    for (int c = 0; c < 7; ++c) {
+        sgCalendario->setColWidths(c, 70);
+        sgCalendario->setCells(c, 0, QString::fromUtf8(kDias[c]).left(3));
+    }
+    sgCalendario->hide();
+    lbCalendarioTitulo->hide();
+    connect(edEscala, &TWComboBox::OnUserChange, this, [this] { GuardedCall([this] { DesenharCalendario(); }); });
+    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+}
+
+void TfrmNovoHorarioPeriodoEscala::SetFuncionarios(const QList<int>& funcionarios, const QString& legenda)
+{
+    m_funcionarios = funcionarios;
+    lbTituloVista->setText(legenda);
+    DesenharCalendario();
+}
+
+void TfrmNovoHorarioPeriodoEscala::DesenharCalendario()
+{
+    const int escala = edEscala->GetValueAsInteger();
+    PgConnection* conn = m_sessao.Conexao();
+    const bool mostrar = escala != 0 && conn && !m_funcionarios.isEmpty();
+    sgCalendario->setVisible(mostrar);
+    lbCalendarioTitulo->setVisible(mostrar);
+    if (!mostrar)
+        return;
+    QDate ini = m_sessao.DataAp1(), fim = m_sessao.DataAp2();
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    if (!ini.isValid() || !fim.isValid()) {
+        const QDate hoje = QDate::currentDate();
+        ini = QDate(hoje.year(), hoje.month(), 1);
+        fim = ini.addMonths(1).addDays(-1);
+        lbCalendarioTitulo->setText(br.toString(ini, QStringLiteral("MMMM/yyyy")));
+    } else if (ini.month() == fim.month() && ini.year() == fim.year()) {
+        lbCalendarioTitulo->setText(br.toString(ini, QStringLiteral("MMMM/yyyy")));
+    } else {
+        lbCalendarioTitulo->setText(br.toString(ini, QStringLiteral("MMMM")) + QStringLiteral(" - ")
+                                    + br.toString(fim, QStringLiteral("MMMM/yyyy")));
+    }
+    // From the Sunday on or before the start, one day per cell, row by row.
+    QDate d = ini.addDays(-(ini.dayOfWeek() % 7));
+    for (int r = 1; r < sgCalendario->RowCount(); ++r)
+        for (int c = 0; c < 7; ++c, d = d.addDays(1)) {
+            const int codigo = CodigoHorarioEscalaDia(*conn, m_funcionarios.first(), escala, d);
+            const bool fora = d < ini || d > fim;
+            sgCalendario->setCells(c, r, QStringLiteral("%1  %2%3").arg(d.day(), 2).arg(TextoCodigoDia(codigo),
+                                                                                    fora ? QStringLiteral(" ·") : QString()));
+        }
+}
+
+void TfrmNovoHorarioPeriodoEscala::WButtonsDialog1Ok(bool& validate)
+{
+    validate = false;
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return;
+    if (!edDataInicial->date().isValid())
+        ShowErrorFocus(QStringLiteral("Informe a data inicial."), edDataInicial);
+    const int escala = edEscala->GetValueAsInteger();
+    if (escala == 0)
+        ShowErrorFocus(QStringLiteral("Informe a escala."), edEscala);
+    const QDate fim = edDataFinal->date();
+    if (fim.isValid() && fim < edDataInicial->date())
+        ShowErrorFocus(QStringLiteral("A data final deve ser maior ou igual à data inicial."), edDataFinal);
+    {
+        // One transaction of its own, or the caller's.
+        std::optional<PgTransaction> t;
+        if (!conn->inTransaction())
+            t.emplace(*conn);
+        for (int f : m_funcionarios)
+            conn->exec(QStringLiteral("SELECT dbo.escala_funcionario_salvar(p_func => $1, p_data => $2, p_datafinal => $3, "
+                                      "p_escala => $4)"),
+                       {f, QDateTime(edDataInicial->date(), QTime(0, 0)),
+                        fim.isValid() ? QVariant(QDateTime(fim, QTime(0, 0))) : QVariant(), escala});
+        if (t)
+            t->commit();
+    }
+    if (m_aposGravar)
+        m_aposGravar();
+    validate = true;
+}

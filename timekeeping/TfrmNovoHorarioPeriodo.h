@@ -1,0 +1,84 @@
+#pragma once
+// Assigning a schedule of one kind (0 main, 1 to 7 a weekday, Sunday first) from a date to one or
+// several employees ("Horário"), with a time filter for the schedule picker; and assigning a
+// rotation for a period, with a preview of its cycle days for the first employee.
+
+#include "BaseWindows.h"
+#include "Expedientes.h"
+#include "ui_TfrmNovoHorarioPeriodo.h"
+#include "ui_TfrmNovoHorarioPeriodoEscala.h"
+
+#include <QDate>
+#include <QList>
+
+#include <array>
+#include <functional>
+
+class TWSessao;
+
+// "Horário Principal" for kind 0, "Horário " and the weekday's name for kinds 1 to 7.
+QString LegendaTipoHorario(int tipo);
+// The code of the rotation's day for the employee (fn_codhorario_escala_dia); 0 when none.
+int CodigoHorarioEscalaDia(PgConnection& conn, int funcionario, int escala, const QDate& dia);
+// The calendar's text of a day code: "DSR", "FER", "FOL" or the code with 3 digits.
+QString TextoCodigoDia(int codigo);
+
+class TfrmNovoHorarioPeriodo : public TfrmDialogoVista_Parent {
+    Q_OBJECT
+public:
+    // aposGravar: the employees' schedule windows' refresh routine.
+    TfrmNovoHorarioPeriodo(TWSessao& sessao, std::function<void()> aposGravar = {}, QWidget* parent = nullptr);
+
+    void SetFuncionarios(const QList<int>& funcionarios, const QString& legenda, int tipo);
+    // Refills the picker with the filter as typed (no filter: with "DSR" and "Folga").
+    void FiltrarHorarios();
+    TFiltroHorarios Filtro() const;
+    void WButtonsDialog1Ok(bool& validate);
+
+private:
+    Ui::frmNovoHorarioPeriodo ui;
+
+public:
+    QLabel* const& lbTipo = ui.lbTipo;
+    TWComboDate* const& edDataInicial = ui.edDataInicial;
+    TWComboBox* const& edHorario = ui.edHorario;
+    QPushButton* const& btFiltragem = ui.btFiltragem;
+    QGroupBox* const& gbFiltro = ui.gbFiltro;
+    QPushButton* const& btAplicarFiltro = ui.btAplicarFiltro;
+    // edHora11, edHora12, ..., edHora41, edHora42 and their "+" boxes.
+    std::array<TWHour*, 8> edHora;
+    std::array<QCheckBox*, 8> cbProxDia;
+
+private:
+    TWSessao& m_sessao;
+    std::function<void()> m_aposGravar;
+    QList<int> m_funcionarios;
+    int m_tipo = 0;
+};
+
+class TfrmNovoHorarioPeriodoEscala : public TfrmDialogoVista_Parent {
+    Q_OBJECT
+public:
+    TfrmNovoHorarioPeriodoEscala(TWSessao& sessao, std::function<void()> aposGravar = {}, QWidget* parent = nullptr);
+
+    void SetFuncionarios(const QList<int>& funcionarios, const QString& legenda);
+    // The preview: five weeks from the Sunday before the open period's start (or the month's first
+    // day), each cell "day code"; hidden while no rotation is chosen.
+    void DesenharCalendario();
+    void WButtonsDialog1Ok(bool& validate);
+
+private:
+    Ui::frmNovoHorarioPeriodoEscala ui;
+
+public:
+    TWComboDate* const& edDataInicial = ui.edDataInicial;
+    TWComboBox* const& edEscala = ui.edEscala;
+    TWComboDate* const& edDataFinal = ui.edDataFinal;
+    QLabel* const& lbCalendarioTitulo = ui.lbCalendarioTitulo;
+    TWStringGrid* const& sgCalendario = ui.sgCalendario;
+
+private:
+    TWSessao& m_sessao;
+    std::function<void()> m_aposGravar;
+    QList<int> m_funcionarios;
+};
