@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -654,19 +655,38 @@ QStringList PgConnection::takeNotices()
 
 // ---------------------------------------------------------------- PgTransaction
 
+PgTransaction::PgTransaction(PgConnection& conn) : m_conn(conn)
+{
+    if (!m_conn.inTransaction()) {
+        m_conn.begin();
+        return;
+    }
+    static std::atomic<quint64> serial{0};  // the period run's threads each open their own brackets
+    m_savepoint = QStringLiteral("tavrino_sp_%1").arg(++serial);
+    m_conn.exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
+}
+
 PgTransaction::~PgTransaction()
 {
-    if (!m_done) {
-        try {
+    if (m_done)
+        return;
+    try {
+        if (m_savepoint.isEmpty())
             m_conn.rollback();
-        } catch (...) {
-            // the connection may be gone; nothing left to undo
+        else if (m_conn.inTransaction()) {
+            m_conn.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+            m_conn.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
         }
+    } catch (...) {
+        // the connection may be gone; nothing left to undo
     }
 }
 
 void PgTransaction::commit()
 {
-    m_conn.commit();
+    if (m_savepoint.isEmpty())
+        m_conn.commit();
+    else
+        m_conn.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
     m_done = true;
 }

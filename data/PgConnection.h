@@ -209,10 +209,12 @@ private:
     AfterConnect m_afterConnect;
 };
 
-// Rolls back unless committed; for the few places where rows must change together.
+// Rolls back unless committed; for the few places where rows must change together. Opened inside
+// a transaction already running, it is a savepoint of it: its commit keeps its rows for the caller to
+// commit or roll back, and without a commit only its own rows go.
 class PgTransaction {
 public:
-    explicit PgTransaction(PgConnection& conn) : m_conn(conn) { m_conn.begin(); }
+    explicit PgTransaction(PgConnection& conn);
     ~PgTransaction();
     void commit();
     PgTransaction(const PgTransaction&) = delete;
@@ -220,5 +222,6 @@ public:
 
 private:
     PgConnection& m_conn;
+    QString m_savepoint;  // empty for the outermost bracket
     bool m_done = false;
 };

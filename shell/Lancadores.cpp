@@ -748,18 +748,35 @@ void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios)
 }
 
 namespace {
+// The employees by key as the items the launchers take.
+TListaFuncionarios listaFuncionarios(const QList<int>& funcionarios)
+{
+    TListaFuncionarios list;
+    for (int f : funcionarios)
+        DadosFuncionario(ConexaoAtual(), list, f);
+    return list;
+}
+
 TPropFuncionarioAcoes acoesPropFuncionario()
 {
     TPropFuncionarioAcoes acoes;
     acoes.FuncionariosSalvos = [](const QList<int>& funcionarios) {
         AtualizarJanelasFuncionarios();
-        TListaFuncionarios list;
-        for (int f : funcionarios)
-            DadosFuncionario(ConexaoAtual(), list, f);
+        const TListaFuncionarios list = listaFuncionarios(funcionarios);
         if (TfrmPrincipal* main = frmPrincipal())
             main->SelecionarFuncionarios(list);
     };
     acoes.AbrirCracha = [](int cracha, int funcionario) { AbrirCrachaNovo(cracha, funcionario); };
+    acoes.AbrirHorario = [](int tipo, const QList<int>& funcionarios, bool periodos) {
+        if (periodos && !funcionarios.isEmpty())
+            AbrirHorariosPeriodos(funcionarios.first(), tipo);
+        else
+            AbrirNovoHorarioPeriodo(listaFuncionarios(funcionarios), tipo);
+    };
+    acoes.DefinirEscala = [](const QList<int>& funcionarios) { AbrirNovoHorarioPeriodoEscala(listaFuncionarios(funcionarios)); };
+    acoes.AbrirEscala = [](int escala) { AbrirEscala(escala); };
+    acoes.DefinirTerminal = [](const QList<int>& funcionarios) { AbrirTerminalAssociarFuncionario(listaFuncionarios(funcionarios)); };
+    acoes.AbrirParametro = [](int parametro) { AbrirParametroEdicao(parametro); };
     return acoes;
 }
 

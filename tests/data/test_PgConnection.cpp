@@ -146,6 +146,35 @@ TEST_F(PgConnectionTest, TransactionsCommitAndRollBack)
     EXPECT_FALSE(db().inTransaction());
 }
 
+// A routine that brackets its own rows, called inside a caller's transaction, must neither commit
+// the caller's work early nor leave its own rows when the caller rolls back.
+TEST_F(PgConnectionTest, ANestedTransactionIsPartOfItsCaller)
+{
+    db().exec("CREATE TABLE nested (a integer)");
+    {
+        PgTransaction outer(db());
+        db().exec("INSERT INTO nested VALUES (1)");
+        {
+            PgTransaction inner(db());
+            db().exec("INSERT INTO nested VALUES (2)");
+            inner.commit();
+        }
+        EXPECT_TRUE(db().inTransaction());
+        {
+            PgTransaction inner(db());
+            db().exec("INSERT INTO nested VALUES (3)");
+        }  // no commit: only its own row goes
+        EXPECT_EQ(db().scalar("SELECT string_agg(a::text, ',' ORDER BY a) FROM nested").toString(), "1,2");
+        {
+            PgTransaction inner(db());
+            EXPECT_ANY_THROW(db().exec("INSERT INTO nested VALUES ('x')"));
+        }  // a failed inner bracket leaves the caller usable
+        db().exec("INSERT INTO nested VALUES (4)");
+    }  // the caller rolls back: nothing stays
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM nested").toInt(), 0);
+    EXPECT_FALSE(db().inTransaction());
+}
+
 TEST_F(PgConnectionTest, TemporaryTablesAndSettingsLiveWithTheConnection)
 {
     db().exec("CREATE TEMP TABLE dbtfuncionarios (func integer)");
