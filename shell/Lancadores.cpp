@@ -27,6 +27,7 @@
 #include "TfrmRegistro.h"
 #include "TfrmRegistroEdicoes.h"
 #include "TfrmConfigEspelho.h"
+#include "TfrmArquivosPortaria.h"
 #include "Departamentos.h"
 #include "Empresas.h"
 #include "ListasCadastros.h"
@@ -408,6 +409,20 @@ bool configEspelho()
     return w.exec() == QDialog::Accepted;
 }
 
+// The legal files of the department chosen in the main window, with the employees the user may see.
+bool arquivosPortaria()
+{
+    PgConnection& conn = ConexaoAtual();
+    const int departamento = SessaoAtual().DepartamentoAtual();
+    const int departamentoUsuario = LoginAtual().DepartmentId;
+    TfrmArquivosPortaria w(SessaoAtual(), departamento, {PastaAfd(), PastaAcjef(), PastaLogs()},
+                           [&conn, departamento, departamentoUsuario] {
+                               InserirFuncionariosDepartamento(conn, departamento, departamentoUsuario, false, false);
+                           },
+                           MainForm());
+    return w.exec() == QDialog::Accepted;
+}
+
 TParametrosAcoes acoesParametros()
 {
     TParametrosAcoes a;
@@ -468,6 +483,7 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
          }},
         {"AbrirBancoDadosExistente", [] { return modal(bancoDadosExistente()); }},
         {"AbrirConfigEspelho", [] { return modal(configEspelho()); }},
+        {"AbrirArquivosPortaria", [] { return modal(arquivosPortaria()); }},
         {"AbrirCargos",
          [] {
              return listaCadastro(new TfrmCadastros(SessaoAtual(), DescritorCargos(SessaoAtual(), acoesCadastro(AbrirCargoEdicao, AtualizarJanelasCargos))),

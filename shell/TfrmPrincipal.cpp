@@ -524,7 +524,7 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
     comando(m, "acProcessarDepto", S("Processar Departamento"), [processar] { processar(true); });
     comando(m, "acEspelho", S("Espelho de Ponto"), [this] { ImprimirEspelhoPonto(FuncionariosSelecionados(sgFuncionarios)); });
     comando(m, "acExportarFolha", S("Exportar para Folha"));
-    comando(m, "acArquivosPortaria", S("Arquivos da Portaria 1510"));
+    comando(m, "acArquivosPortaria", S("Arquivos da Portaria 1510"), lancador("AbrirArquivosPortaria"));
     sub = m->addMenu(S("Exibir"));
     QAction* a = comando(sub, "acDestacarExtras", S("Destacar Extras em Azul"), [this] {
         WorkingContext().DestacarExtras = acao("acDestacarExtras")->isChecked();

@@ -693,7 +693,7 @@ TEST_F(MainWindow, LauncherTableOpensEachWindowOnlyWithItsRight)
     closer.stop();
 
     // a name without a window, or unknown, is refused
-    for (const QString& name : {QStringLiteral("AbrirArquivosPortaria"), QStringLiteral("AbrirNada"), QString()})
+    for (const QString& name : {QStringLiteral("AbrirAcidenteEdicao"), QStringLiteral("AbrirNada"), QString()})
         EXPECT_THROW(Lancar(name), WError) << name.toStdString();
 
     // without the right: the refusal and no window

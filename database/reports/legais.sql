@@ -1,0 +1,274 @@
+-- Day content of the two legal files: the treated punches (AFDT) and the schedules and day totals
+-- (ACJEF). Durations leave here as hhmm texts built from minutes, so a value wider than its field
+-- stays wider and the writer refuses it instead of the file showing a wrong hour.
+
+-- Minutes as "hhmm" (hours at least two digits, never cut); NULL when NULL.
+CREATE FUNCTION dbo.fn_legal_hhmm(p_minutos bigint)
+RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT CASE WHEN abs(p_minutos) < 600 THEN '0' ELSE '' END || (abs(p_minutos) / 60)::text
+        || lpad((abs(p_minutos) % 60)::text, 2, '0')
+$$;
+GO
+
+-- The employees of one call: the given one, else those of the department and the ones below it.
+CREATE FUNCTION dbo.fn_legal_funcionarios(p_func integer, p_depto integer)
+RETURNS TABLE (func integer, pis text, tabparam integer)
+LANGUAGE sql STABLE AS $$
+    SELECT f.func_ind, btrim(f.func_pis), f.func_tabparam
+      FROM dbo.funcionarios f
+     WHERE (p_func IS NOT NULL AND f.func_ind = p_func)
+        OR (p_func IS NULL AND p_depto IS NOT NULL AND dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1)
+$$;
+GO
+
+-- The punches of the period as treated: the complete entry/exit pairs of each day row, numbered
+-- per day, with the date each punch really fell on (an exit after midnight carries the next day),
+-- then the punches left out of the day (outside every band or disregarded). A punch is typed ("I")
+-- when it came with neither badge nor PIS; its reason is the note, else the chosen reason.
+CREATE FUNCTION dbo.rst_afdt(p_func integer DEFAULT NULL, p_depto integer DEFAULT NULL,
+                             p_datainicial timestamp DEFAULT NULL, p_datafinal timestamp DEFAULT NULL)
+RETURNS TABLE ("FUNC_PIS" text, "APO_DATA" date, "APO_SEQUENCIA" integer, "APO_MARCACAO" char(5),
+               "APO_TIPOMARCACAO" char(1), "APO_TIPOREGISTRO" char(1), "APO_MOTIVO" varchar(100),
+               "APO_REPNSERIE" varchar(17))
+LANGUAGE sql STABLE AS $$
+    WITH f AS (SELECT * FROM dbo.fn_legal_funcionarios(p_func, p_depto)),
+    pares AS (
+        SELECT f.func, f.pis, a.apo_data::date AS dia, p.k, p.m1, p.o1, p.m2, p.o2,
+               row_number() OVER (PARTITION BY f.func, a.apo_data ORDER BY p.k)::integer AS seq
+          FROM f
+          JOIN dbo.aponta a ON a.apo_func = f.func
+         CROSS JOIN LATERAL (VALUES (1, a.apo_marcacao1, a.apo_ocorrencia1, a.apo_marcacao2, a.apo_ocorrencia2),
+                                    (2, a.apo_marcacao3, a.apo_ocorrencia3, a.apo_marcacao4, a.apo_ocorrencia4),
+                                    (3, a.apo_marcacao5, a.apo_ocorrencia5, a.apo_marcacao6, a.apo_ocorrencia6),
+                                    (4, a.apo_marcacao7, a.apo_ocorrencia7, a.apo_marcacao8, a.apo_ocorrencia8))
+                    AS p(k, m1, o1, m2, o2)
+         WHERE a.apo_data >= p_datainicial::date AND a.apo_data <= p_datafinal::date
+           AND p.m1 IS NOT NULL AND p.m2 IS NOT NULL AND p.o1 IN ('O', 'I') AND p.o2 IN ('O', 'I')
+    ),
+    linhas AS (
+        SELECT pr.func, pr.pis, pr.dia AS base, 0 AS grupo, pr.seq AS ordem, s.slot,
+               CASE WHEN s.m < timestamp '1901-01-01' THEN pr.dia + (s.m::date - date '1900-01-01')
+                    ELSE s.m::date END AS data, s.m AS hora, s.tipo, s.o AS registro
+          FROM pares pr
+         CROSS JOIN LATERAL (VALUES (pr.k * 2 - 1, pr.m1, pr.o1, 'E'), (pr.k * 2, pr.m2, pr.o2, 'S')) AS s(slot, m, o, tipo)
+        UNION ALL
+        SELECT f.func, f.pis, m.mrc_datahora::date, 1, m.mrc_ind, NULL, m.mrc_datahora::date, m.mrc_datahora, 'D',
+               CASE WHEN m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL THEN 'I' ELSE 'O' END
+          FROM f
+          JOIN dbo.marcacoes m ON m.mrc_func = f.func
+         WHERE m.mrc_status IN (3, 5)
+           AND m.mrc_datahora >= p_datainicial::date AND m.mrc_datahora < p_datafinal::date + 1
+    )
+    SELECT l.pis, l.data, CASE WHEN l.grupo = 0 THEN l.ordem END, to_char(l.hora, 'HH24:MI')::char(5),
+           l.tipo::char(1), l.registro::char(1),
+           CASE WHEN l.grupo = 1 THEN dbo.fn_marcacao_observacao(l.ordem)
+                WHEN l.registro = 'I' THEN
+                     (SELECT dbo.fn_marcacao_observacao(m.mrc_ind)
+                        FROM dbo.marcacoes m
+                       WHERE m.mrc_func = l.func AND m.mrc_dataap::date = l.base AND m.mrc_marc_index = l.slot
+                         AND m.mrc_status IN (1, 2)
+                       ORDER BY m.mrc_ind LIMIT 1) END,
+           NULL::varchar(17)
+      FROM linhas l
+     ORDER BY l.func, l.base, l.grupo, l.ordem, l.slot
+$$;
+GO
+
+-- The sum of the employee's hour-bank values of one day as an hour text, "0:00" when none.
+CREATE FUNCTION dbo.fn_get_banco_saldo_dia(p_func integer, p_data timestamp)
+RETURNS char(7)
+LANGUAGE sql STABLE AS $$
+    SELECT dbo.fn_minutetohourlong(coalesce(sum(dbo.fn_hourlongtominute(b.bco_valor)), 0)::bigint)::char(7)
+      FROM dbo.bcohoras b
+     WHERE b.bco_func = p_func AND b.bco_data::date = p_data::date
+$$;
+GO
+
+-- Splits an overtime amount over the four pieces of an overtime band (the day or the night limits):
+-- each piece takes up to its band's limit; the split stops at the first band without a limit.
+-- r_restante is what no band took.
+CREATE FUNCTION dbo.extras_diarias_decompor_faixa(p_func integer, p_extra timestamp, p_faixa integer,
+    p_ehnoturno integer DEFAULT 0,
+    OUT r_extrafaixa1 timestamp, OUT r_extrafaixa2 timestamp, OUT r_extrafaixa3 timestamp, OUT r_extrafaixa4 timestamp,
+    OUT r_porcentagem1 integer, OUT r_porcentagem2 integer, OUT r_porcentagem3 integer, OUT r_porcentagem4 integer,
+    OUT r_evento1 integer, OUT r_evento2 integer, OUT r_evento3 integer, OUT r_evento4 integer,
+    OUT r_restante timestamp)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    fx dbo.faixas%ROWTYPE;
+    v_resto bigint := coalesce(dbo.sdt_minutes(p_extra), 0);
+    v_lim text[];
+    v_eve integer[];
+    v_peca bigint[] := ARRAY[NULL, NULL, NULL, NULL]::bigint[];
+    v_pct integer[] := ARRAY[NULL, NULL, NULL, NULL]::integer[];
+    v_limite bigint;
+    v_p integer;
+BEGIN
+    SELECT * INTO fx FROM dbo.faixas WHERE fai_ind = p_faixa;
+    IF FOUND THEN
+        IF coalesce(p_ehnoturno, 0) = 1 THEN
+            v_lim := ARRAY[fx.fai_not_ate1, fx.fai_not_ate2, fx.fai_not_ate3, fx.fai_not_ate4];
+            v_eve := ARRAY[fx.fai_not_evento1, fx.fai_not_evento2, fx.fai_not_evento3, fx.fai_not_evento4];
+        ELSE
+            v_lim := ARRAY[fx.fai_ate1, fx.fai_ate2, fx.fai_ate3, fx.fai_ate4];
+            v_eve := ARRAY[fx.fai_evento1, fx.fai_evento2, fx.fai_evento3, fx.fai_evento4];
+        END IF;
+        FOR k IN 1..4 LOOP
+            EXIT WHEN v_resto <= 0;
+            v_limite := dbo.fn_hourlongtominute(nullif(btrim(v_lim[k]), ''));
+            EXIT WHEN coalesce(v_limite, 0) <= 0;
+            v_peca[k] := least(v_limite, v_resto);
+            v_resto := v_resto - v_peca[k];
+            SELECT e.eve_porcentagem INTO v_p FROM dbo.eventos e WHERE e.eve_ind = v_eve[k];
+            v_pct[k] := v_p;
+        END LOOP;
+    END IF;
+    r_extrafaixa1 := timestamp '1900-01-01' + make_interval(mins => v_peca[1]::integer);
+    r_extrafaixa2 := timestamp '1900-01-01' + make_interval(mins => v_peca[2]::integer);
+    r_extrafaixa3 := timestamp '1900-01-01' + make_interval(mins => v_peca[3]::integer);
+    r_extrafaixa4 := timestamp '1900-01-01' + make_interval(mins => v_peca[4]::integer);
+    r_porcentagem1 := v_pct[1]; r_porcentagem2 := v_pct[2]; r_porcentagem3 := v_pct[3]; r_porcentagem4 := v_pct[4];
+    r_evento1 := CASE WHEN v_peca[1] IS NOT NULL THEN v_eve[1] END;
+    r_evento2 := CASE WHEN v_peca[2] IS NOT NULL THEN v_eve[2] END;
+    r_evento3 := CASE WHEN v_peca[3] IS NOT NULL THEN v_eve[3] END;
+    r_evento4 := CASE WHEN v_peca[4] IS NOT NULL THEN v_eve[4] END;
+    r_restante := CASE WHEN v_resto > 0 THEN timestamp '1900-01-01' + make_interval(mins => v_resto::integer) END;
+END
+$$;
+GO
+
+-- The schedules of the ACJEF: the group's active ones and every other one the day records name.
+-- Fixed schedules give their four times; variable ones their inspection times (else their first
+-- band) and no break.
+CREATE FUNCTION dbo.rst_acjef_horarios(p_grupo integer, p_codigos integer[] DEFAULT '{}')
+RETURNS TABLE ("HORARIO_CODIGO" text, "HORA1" text, "HORA2" text, "HORA3" text, "HORA4" text)
+LANGUAGE sql STABLE AS $$
+    SELECT dbo.fn_zerodigit(e.int_cod, 4),
+           CASE e.int_tipotempo WHEN 'F' THEN dbo.fn_format_time(dbo.fn_gettimefull(e.int_hora1))
+                WHEN 'V' THEN coalesce(dbo.fn_format_time(nullif(btrim(e.int_hora1_fiscalizacao), '')),
+                                       dbo.fn_format_time(dbo.fn_gettimefull(e.int_faixa11))) END,
+           CASE e.int_tipotempo WHEN 'F' THEN dbo.fn_format_time(dbo.fn_gettimefull(e.int_hora2))
+                WHEN 'V' THEN coalesce(dbo.fn_format_time(nullif(btrim(e.int_hora2_fiscalizacao), '')),
+                                       dbo.fn_format_time(dbo.fn_gettimefull(e.int_faixa12))) END,
+           CASE e.int_tipotempo WHEN 'F' THEN dbo.fn_format_time(dbo.fn_gettimefull(e.int_hora3)) END,
+           CASE e.int_tipotempo WHEN 'F' THEN dbo.fn_format_time(dbo.fn_gettimefull(e.int_hora4)) END
+      FROM dbo.expedientes e
+     WHERE e.int_grupo = p_grupo AND (e.int_ativo = 1 OR e.int_cod = ANY (p_codigos))
+     ORDER BY e.int_cod
+$$;
+GO
+
+-- The schedule's first entry as it appears in its ACJEF schedule record.
+CREATE FUNCTION dbo.fn_acjef_primeiro_horario(p_tipotempo char(1), p_hora1 timestamp, p_fiscalizacao text,
+                                              p_faixa11 timestamp)
+RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE p_tipotempo WHEN 'F' THEN dbo.fn_format_time(dbo.fn_gettimefull(p_hora1))
+                WHEN 'V' THEN coalesce(dbo.fn_format_time(nullif(btrim(p_fiscalizacao), '')),
+                                       dbo.fn_format_time(dbo.fn_gettimefull(p_faixa11))) END
+$$;
+GO
+
+-- One ACJEF day row per computed day with a schedule: worked day and night hours, the day's
+-- overtime split by the overtime bands into up to four pieces (day overtime and night overtime
+-- of normal days with the normal band, those of days off and holidays with the holiday band),
+-- absences and lateness, and the day's hour-bank movement with its sign. APO_EXTRAS_NAO_INFORMADAS
+-- holds the overtime that no piece could carry (beyond the bands or beyond four pieces).
+CREATE FUNCTION dbo.rst_acjef(p_func integer DEFAULT NULL, p_depto integer DEFAULT NULL,
+                              p_datainicial timestamp DEFAULT NULL, p_datafinal timestamp DEFAULT NULL)
+RETURNS TABLE ("FUNC_PIS" text, "DATA" text, "APO_PRIMEIRO_HORARIO" text, "APO_HORARIO_CODIGO" text,
+               "APO_TRAB" text, "APO_TRABN" text,
+               "APO_EXTRAS1" text, "APO_EXTRAS1_PORCENTO" text, "APO_EXTRAS1_MODALIDADE" char(1), "APO_EXTRAS1_EVENTO" text,
+               "APO_EXTRAS2" text, "APO_EXTRAS2_PORCENTO" text, "APO_EXTRAS2_MODALIDADE" char(1), "APO_EXTRAS2_EVENTO" text,
+               "APO_EXTRAS3" text, "APO_EXTRAS3_PORCENTO" text, "APO_EXTRAS3_MODALIDADE" char(1), "APO_EXTRAS3_EVENTO" text,
+               "APO_EXTRAS4" text, "APO_EXTRAS4_PORCENTO" text, "APO_EXTRAS4_MODALIDADE" char(1), "APO_EXTRAS4_EVENTO" text,
+               "APO_DESCONTO" text, "APO_BCOHORAS_SINAL" char(1), "APO_BCOHORAS_SALDO_DIA" text,
+               "APO_EXTRAS_NAO_INFORMADAS" text)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    d record;
+    r record;
+    v_amt bigint[];
+    v_pct text[];
+    v_mod text[];
+    v_eve text[];
+    v_resto bigint;
+    v_saldo bigint;
+    v_kind record;
+    v_n integer;
+BEGIN
+    FOR d IN
+        SELECT f.func, f.pis, a.apo_data::date AS dia,
+               dbo.fn_acjef_primeiro_horario(e.int_tipotempo, e.int_hora1, e.int_hora1_fiscalizacao, e.int_faixa11) AS primeiro,
+               dbo.fn_zerodigit(e.int_cod, 4) AS codigo,
+               coalesce(e.int_faixa_extra, p.par_extras_faixa) AS faixa_normal,
+               coalesce(e.int_faixa_extraf, p.par_extrasf_faixa) AS faixa_feriado,
+               c.cal_trab, c.cal_trabn, c.cal_extra, c.cal_extran, c.cal_extraf, c.cal_extranf, c.cal_desconto,
+               (SELECT sum(dbo.fn_hourlongtominute(b.bco_valor)) FROM dbo.bcohoras b
+                 WHERE b.bco_func = f.func AND b.bco_data >= a.apo_data::date
+                   AND b.bco_data < a.apo_data::date + 1) AS saldo
+          FROM dbo.fn_legal_funcionarios(p_func, p_depto) f
+          JOIN dbo.aponta a ON a.apo_func = f.func
+          JOIN dbo.expedientes e ON e.int_ind = a.apo_h
+          LEFT JOIN dbo.parametros p ON p.par_ind = f.tabparam
+          LEFT JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data
+         WHERE a.apo_data >= p_datainicial::date AND a.apo_data <= p_datafinal::date
+         ORDER BY f.func, a.apo_data
+    LOOP
+        v_amt := '{}'; v_pct := '{}'; v_mod := '{}'; v_eve := '{}';
+        v_resto := 0;
+        FOR v_kind IN
+            SELECT * FROM (VALUES (1, d.cal_extra, d.faixa_normal, 0, 'D'), (2, d.cal_extraf, d.faixa_feriado, 0, 'D'),
+                                  (3, d.cal_extran, d.faixa_normal, 1, 'N'), (4, d.cal_extranf, d.faixa_feriado, 1, 'N'))
+                          AS k(n, valor, faixa, noturno, modalidade)
+             WHERE coalesce(dbo.sdt_minutes(k.valor), 0) > 0
+             ORDER BY k.n
+        LOOP
+            r := dbo.extras_diarias_decompor_faixa(d.func, v_kind.valor, v_kind.faixa, v_kind.noturno);
+            FOR v_n IN 1..4 LOOP
+                DECLARE
+                    v_peca timestamp := CASE v_n WHEN 1 THEN r.r_extrafaixa1 WHEN 2 THEN r.r_extrafaixa2
+                                                 WHEN 3 THEN r.r_extrafaixa3 ELSE r.r_extrafaixa4 END;
+                    v_p integer := CASE v_n WHEN 1 THEN r.r_porcentagem1 WHEN 2 THEN r.r_porcentagem2
+                                            WHEN 3 THEN r.r_porcentagem3 ELSE r.r_porcentagem4 END;
+                    v_e integer := CASE v_n WHEN 1 THEN r.r_evento1 WHEN 2 THEN r.r_evento2
+                                            WHEN 3 THEN r.r_evento3 ELSE r.r_evento4 END;
+                BEGIN
+                    CONTINUE WHEN v_peca IS NULL OR dbo.sdt_minutes(v_peca) <= 0;
+                    IF cardinality(v_amt) >= 4 THEN
+                        v_resto := v_resto + dbo.sdt_minutes(v_peca);
+                    ELSE
+                        v_amt := v_amt || dbo.sdt_minutes(v_peca)::bigint;
+                        v_pct := v_pct || (dbo.fn_zerodigit(v_p, 3) || '0');
+                        v_mod := v_mod || v_kind.modalidade::text;
+                        v_eve := v_eve || (SELECT eve_descricao::text FROM dbo.eventos WHERE eve_ind = v_e);
+                    END IF;
+                END;
+            END LOOP;
+            v_resto := v_resto + coalesce(dbo.sdt_minutes(r.r_restante), 0);
+        END LOOP;
+        v_saldo := coalesce(d.saldo, 0);
+        "FUNC_PIS" := d.pis;
+        "DATA" := to_char(d.dia, 'DDMMYYYY');
+        "APO_PRIMEIRO_HORARIO" := d.primeiro;
+        "APO_HORARIO_CODIGO" := d.codigo;
+        "APO_TRAB" := coalesce(dbo.fn_legal_hhmm(dbo.sdt_minutes(d.cal_trab)), '0000');
+        "APO_TRABN" := coalesce(dbo.fn_legal_hhmm(dbo.sdt_minutes(d.cal_trabn)), '0000');
+        "APO_EXTRAS1" := dbo.fn_legal_hhmm(v_amt[1]); "APO_EXTRAS1_PORCENTO" := v_pct[1];
+        "APO_EXTRAS1_MODALIDADE" := v_mod[1]; "APO_EXTRAS1_EVENTO" := v_eve[1];
+        "APO_EXTRAS2" := dbo.fn_legal_hhmm(v_amt[2]); "APO_EXTRAS2_PORCENTO" := v_pct[2];
+        "APO_EXTRAS2_MODALIDADE" := v_mod[2]; "APO_EXTRAS2_EVENTO" := v_eve[2];
+        "APO_EXTRAS3" := dbo.fn_legal_hhmm(v_amt[3]); "APO_EXTRAS3_PORCENTO" := v_pct[3];
+        "APO_EXTRAS3_MODALIDADE" := v_mod[3]; "APO_EXTRAS3_EVENTO" := v_eve[3];
+        "APO_EXTRAS4" := dbo.fn_legal_hhmm(v_amt[4]); "APO_EXTRAS4_PORCENTO" := v_pct[4];
+        "APO_EXTRAS4_MODALIDADE" := v_mod[4]; "APO_EXTRAS4_EVENTO" := v_eve[4];
+        "APO_DESCONTO" := coalesce(dbo.fn_legal_hhmm(dbo.sdt_minutes(d.cal_desconto)), '0000');
+        "APO_BCOHORAS_SINAL" := CASE WHEN v_saldo < 0 THEN '2' ELSE '1' END;
+        "APO_BCOHORAS_SALDO_DIA" := dbo.fn_legal_hhmm(v_saldo);
+        "APO_EXTRAS_NAO_INFORMADAS" := CASE WHEN v_resto > 0 THEN dbo.fn_minutetohourlong(v_resto) END;
+        RETURN NEXT;
+    END LOOP;
+END
+$$;
+GO

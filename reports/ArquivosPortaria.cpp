@@ -1,0 +1,319 @@
+#include "ArquivosPortaria.h"
+
+#include "PgConnection.h"
+#include "TWIniFile.h"
+
+#include <QDir>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+
+#include <stdexcept>
+
+namespace {
+
+// A value that does not fit its field; names the field for the log.
+struct CampoInvalido {
+    QString campo;
+    QString valor;
+};
+
+// One fixed-width record: a line of blanks with fields written over it at 1-based positions.
+class Registro {
+public:
+    explicit Registro(int tamanho) : m_linha(tamanho, ' ') {}
+
+    // Text fields cut to their width, as the layout asks (names, reasons).
+    void texto(int inicio, int largura, const QString& valor)
+    {
+        const QByteArray b = TWIniFile::encode1252(valor).left(largura);
+        m_linha.replace(inicio - 1, b.size(), b);
+    }
+    // Fields that must fit whole (digits, hours, codes): a longer value is refused.
+    void campo(int inicio, int largura, const QString& valor, const QString& nome)
+    {
+        const QByteArray b = TWIniFile::encode1252(valor);
+        if (b.size() > largura)
+            throw CampoInvalido{nome, valor};
+        m_linha.replace(inicio - 1, b.size(), b);
+    }
+    void nsr(int n) { campo(1, 9, QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0')), QStringLiteral("NSR")); }
+    QByteArray linha() const { return m_linha + "\r\n"; }
+
+private:
+    QByteArray m_linha;
+};
+
+QString ddmmyyyy(const QDate& d) { return d.toString(QStringLiteral("ddMMyyyy")); }
+
+// The PIS as the files want it: 12 digits, an 11-digit number with a leading zero. Anything that is
+// not 11 or 12 digits cannot be written.
+QString pisArquivo(const QString& pis)
+{
+    const QString p = pis.trimmed();
+    bool digits = !p.isEmpty();
+    for (const QChar c : p)
+        digits = digits && c.isDigit() && c.unicode() < 0x80;
+    if (!digits || p.size() < 11 || p.size() > 12)
+        throw CampoInvalido{QStringLiteral("PIS"), p};
+    return p.rightJustified(12, QLatin1Char('0'));
+}
+
+QString semPontuacao(QString cnpj)
+{
+    cnpj.remove(QLatin1Char('.')).remove(QLatin1Char('/')).remove(QLatin1Char('-'));
+    return cnpj.trimmed().left(14);
+}
+
+QByteArray cabecalho(const QString& cnpj, const QString& nome, const GeracaoLegal& g)
+{
+    Registro r(215);
+    r.nsr(1);
+    r.texto(10, 1, QStringLiteral("1"));
+    r.texto(11, 1, QStringLiteral("1"));
+    r.texto(12, 14, semPontuacao(cnpj));
+    r.texto(38, 150, nome.trimmed());
+    r.texto(188, 8, ddmmyyyy(g.inicio));
+    r.texto(196, 8, ddmmyyyy(g.fim));
+    r.texto(204, 8, ddmmyyyy(g.geracao.date()));
+    r.texto(212, 4, g.geracao.time().toString(QStringLiteral("HHmm")));
+    return r.linha();
+}
+
+// Records of one employee, numbered later: the NSR is written when the file is assembled.
+using Linhas = QList<Registro>;
+
+void afdtFuncionario(PgConnection& db, int func, const QString& nome, const GeracaoLegal& g, const QString& rep,
+                     Linhas& out, ResultadoLegal& res)
+{
+    const PgResult q = db.exec(QStringLiteral(
+        "SELECT \"FUNC_PIS\", \"APO_DATA\", \"APO_SEQUENCIA\", \"APO_MARCACAO\", \"APO_TIPOMARCACAO\", "
+        "\"APO_TIPOREGISTRO\", \"APO_MOTIVO\" FROM dbo.rst_afdt(p_func => $1, p_datainicial => $2, p_datafinal => $3)"),
+        {func, g.inicio, g.fim});
+    if (q.isEmpty())
+        return;
+    if (q.value(0, 0).toString().trimmed().isEmpty()) {
+        res.log << nome + QStringLiteral(": PIS NÃO INFORMADO");
+        return;
+    }
+    const QString pis = pisArquivo(q.value(0, 0).toString());
+    Linhas linhas;
+    QSet<QString> semMotivo;
+    for (int i = 0; i < q.rowCount(); ++i) {
+        Registro r(155);
+        r.texto(10, 1, QStringLiteral("2"));
+        const QDate dia = q.value(i, 1).toVariant().toDate();
+        r.campo(11, 8, ddmmyyyy(dia), QStringLiteral("data"));
+        r.campo(19, 4, q.value(i, 3).toString().remove(QLatin1Char(':')), QStringLiteral("hora"));
+        r.campo(23, 12, pis, QStringLiteral("PIS"));
+        r.campo(35, 17, rep, QStringLiteral("número de fabricação do REP"));
+        const QString tipo = q.value(i, 4).toString();
+        r.campo(52, 1, tipo, QStringLiteral("tipo de marcação"));
+        if (!q.value(i, 2).isNull())
+            r.campo(53, 2, QStringLiteral("%1").arg(q.value(i, 2).toInt(), 2, 10, QLatin1Char('0')),
+                    QStringLiteral("sequência"));
+        const QString registro = q.value(i, 5).toString();
+        r.campo(55, 1, registro, QStringLiteral("tipo de registro"));
+        const QString motivo = q.value(i, 6).toString().trimmed();
+        r.texto(56, 100, motivo);
+        if (motivo.isEmpty() && (tipo == QLatin1String("D") || registro == QLatin1String("I")))
+            semMotivo << dia.toString(QStringLiteral("dd/MM/yyyy"));
+        linhas << r;
+    }
+    for (const QString& d : [&] { QStringList l(semMotivo.begin(), semMotivo.end()); l.sort(); return l; }())
+        res.log << nome + QStringLiteral(": ") + d + QStringLiteral(": MOTIVO NÃO INFORMADO");
+    res.dias += q.rowCount();
+    out += linhas;
+}
+
+void acjefFuncionario(PgConnection& db, int func, const QString& nome, const GeracaoLegal& g, Linhas& out,
+                      QSet<int>& codigos, QStringList& porcentagens, ResultadoLegal& res)
+{
+    const PgResult q = db.exec(QStringLiteral(
+        "SELECT * FROM dbo.rst_acjef(p_func => $1, p_datainicial => $2, p_datafinal => $3)"), {func, g.inicio, g.fim});
+    if (q.isEmpty())
+        return;
+    if (q.value(0, 0).toString().trimmed().isEmpty()) {
+        res.log << nome + QStringLiteral(": PIS NÃO INFORMADO");
+        return;
+    }
+    const QString pis = pisArquivo(q.value(0, 0).toString());
+    struct Coluna { const char* nome; int inicio; int largura; const char* campo; };
+    static const Coluna colunas[] = {
+        {"DATA", 23, 8, "data"}, {"APO_PRIMEIRO_HORARIO", 31, 4, "primeiro horário"},
+        {"APO_HORARIO_CODIGO", 35, 4, "código do horário"}, {"APO_TRAB", 39, 4, "horas diurnas"},
+        {"APO_TRABN", 43, 4, "horas noturnas"},
+        {"APO_EXTRAS1", 47, 4, "horas extras 1"}, {"APO_EXTRAS1_PORCENTO", 51, 4, "percentual 1"},
+        {"APO_EXTRAS1_MODALIDADE", 55, 1, "modalidade 1"},
+        {"APO_EXTRAS2", 56, 4, "horas extras 2"}, {"APO_EXTRAS2_PORCENTO", 60, 4, "percentual 2"},
+        {"APO_EXTRAS2_MODALIDADE", 64, 1, "modalidade 2"},
+        {"APO_EXTRAS3", 65, 4, "horas extras 3"}, {"APO_EXTRAS3_PORCENTO", 69, 4, "percentual 3"},
+        {"APO_EXTRAS3_MODALIDADE", 73, 1, "modalidade 3"},
+        {"APO_EXTRAS4", 74, 4, "horas extras 4"}, {"APO_EXTRAS4_PORCENTO", 78, 4, "percentual 4"},
+        {"APO_EXTRAS4_MODALIDADE", 82, 1, "modalidade 4"},
+        {"APO_DESCONTO", 83, 4, "faltas e atrasos"}, {"APO_BCOHORAS_SINAL", 87, 1, "sinal do banco de horas"},
+        {"APO_BCOHORAS_SALDO_DIA", 88, 4, "saldo do banco de horas"}};
+    int idx[std::size(colunas)];
+    for (size_t c = 0; c < std::size(colunas); ++c)
+        idx[c] = q.columnIndex(QLatin1String(colunas[c].nome));
+    int extras[4], porcento[4], evento[4];
+    for (int k = 0; k < 4; ++k) {
+        extras[k] = q.columnIndex(QStringLiteral("APO_EXTRAS%1").arg(k + 1));
+        porcento[k] = q.columnIndex(QStringLiteral("APO_EXTRAS%1_PORCENTO").arg(k + 1));
+        evento[k] = q.columnIndex(QStringLiteral("APO_EXTRAS%1_EVENTO").arg(k + 1));
+    }
+    const int codigo = q.columnIndex(QStringLiteral("APO_HORARIO_CODIGO"));
+    const int naoInformadas = q.columnIndex(QStringLiteral("APO_EXTRAS_NAO_INFORMADAS"));
+    Linhas linhas;
+    QSet<int> usados;
+    QStringList avisos;
+    for (int i = 0; i < q.rowCount(); ++i) {
+        for (int k = 0; k < 4; ++k) {
+            if (!q.value(i, extras[k]).toString().isEmpty() && q.value(i, porcento[k]).toString().isEmpty()) {
+                QString evt = q.value(i, evento[k]).toString().trimmed();
+                if (evt.isEmpty())
+                    evt = QStringLiteral("EVENTO NÃO INFORMADO");
+                const QString t = evt + QStringLiteral(": PORCENTAGEM NÃO INFORMADA");
+                if (!porcentagens.contains(t))
+                    porcentagens << t;
+            }
+        }
+        Registro r(91);
+        r.texto(10, 1, QStringLiteral("3"));
+        r.campo(11, 12, pis, QStringLiteral("PIS"));
+        for (size_t c = 0; c < std::size(colunas); ++c)
+            r.campo(colunas[c].inicio, colunas[c].largura, q.value(i, idx[c]).toString(),
+                    QString::fromUtf8(colunas[c].campo));
+        const QString resto = q.value(i, naoInformadas).toString();
+        if (!resto.isEmpty())
+            avisos << nome + QStringLiteral(": ") + q.value(i, idx[0]).toString().insert(4, u'/').insert(2, u'/')
+                          + QStringLiteral(": ") + resto + QStringLiteral(" DE HORAS EXTRAS FORA DAS QUATRO FAIXAS");
+        usados << q.value(i, codigo).toInt();
+        linhas << r;
+    }
+    res.log << avisos;
+    res.dias += q.rowCount();
+    codigos += usados;
+    out += linhas;
+}
+
+}  // namespace
+
+QString NomeArquivoLegal(ArquivoLegal tipo, const QDate& geracao)
+{
+    return (tipo == ArquivoLegal::Afdt ? QStringLiteral("afdt") : QStringLiteral("acjef"))
+           + geracao.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
+}
+
+ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
+{
+    ResultadoLegal res;
+    const bool afdt = g.tipo == ArquivoLegal::Afdt;
+    QString rep;
+    if (afdt) {
+        rep = db.scalar(QStringLiteral("SELECT cfgp_numero_fabricacao_rep FROM dbo.configponto WHERE cfgp_grupo = $1 "
+                                       "ORDER BY cfgp_ind LIMIT 1"), {g.grupo}).toString().trimmed();
+        if (rep.isEmpty()) {
+            res.erro = QStringLiteral("O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações");
+            return res;
+        }
+    }
+    const PgResult emp = db.exec(QStringLiteral("SELECT emp_cnpj, emp_nome FROM dbo.empresas WHERE emp_ind = $1"),
+                                 {g.departamento});
+    const QString cnpj = emp.isEmpty() ? QString() : emp.value(0, 0).toString().trimmed();
+    if (semPontuacao(cnpj).isEmpty()) {
+        res.erro = afdt ? QStringLiteral("O CNPJ do empregador deve estar informado em propriedades da empresa")
+                        : QStringLiteral("O CNPJ do empregador deve estar informado");
+        return res;
+    }
+    const QString nomeEmpresa = emp.value(0, 1).toString();
+
+    const PgResult funcs = db.exec(QStringLiteral(
+        "SELECT f.func_ind, f.func_nome FROM pg_temp.dbtfuncionarios t JOIN dbo.funcionarios f ON f.func_ind = t.func "
+        "WHERE f.func_dt_adm <= $2 AND (f.func_dt_dem IS NULL OR f.func_dt_dem >= $1) ORDER BY f.func_nome, f.func_ind"),
+        {g.inicio, g.fim});
+    Linhas corpo;
+    QSet<int> codigos;
+    QStringList porcentagens;
+    for (int i = 0; i < funcs.rowCount(); ++i) {
+        const int func = funcs.value(i, 0).toInt();
+        const QString nome = funcs.value(i, 1).toString().trimmed();
+        if (g.passo && !g.passo(i, funcs.rowCount(), nome)) {
+            res.cancelado = true;
+            return res;
+        }
+        try {
+            if (afdt) {
+                try {
+                    afdtFuncionario(db, func, nome, g, rep, corpo, res);
+                } catch (const PgError& e) {
+                    if (e.isCancel())
+                        throw;
+                    res.log << nome + QStringLiteral(": ") + e.message();
+                }
+            } else {
+                try {
+                    acjefFuncionario(db, func, nome, g, corpo, codigos, porcentagens, res);
+                } catch (const PgError& e) {
+                    if (e.isCancel())
+                        throw;
+                    res.erro = e.message();
+                    return res;
+                }
+            }
+        } catch (const CampoInvalido& c) {
+            res.log << nome + QStringLiteral(": ") + c.campo + QStringLiteral(" \"") + c.valor
+                           + QStringLiteral("\" NÃO CABE NO CAMPO; FUNCIONÁRIO NÃO INCLUÍDO");
+        }
+    }
+    if (g.passo && !g.passo(funcs.rowCount(), funcs.rowCount(), QString())) {
+        res.cancelado = true;
+        return res;
+    }
+    res.log << porcentagens;
+
+    QByteArray bytes = cabecalho(cnpj, nomeEmpresa, g);
+    int nsr = 1;
+    if (!afdt) {
+        QList<int> lista(codigos.begin(), codigos.end());
+        const PgResult h = db.exec(QStringLiteral("SELECT * FROM dbo.rst_acjef_horarios($1, string_to_array($2, ',')::integer[])"),
+                                   {g.grupo, [&] { QStringList s; for (int c : lista) s << QString::number(c); return s.join(u','); }()});
+        for (int i = 0; i < h.rowCount(); ++i) {
+            Registro r(30);
+            r.texto(10, 1, QStringLiteral("2"));
+            try {
+                r.campo(11, 4, h.value(i, 0).toString(), QStringLiteral("código do horário"));
+                for (int k = 1; k <= 4; ++k)
+                    r.campo(11 + 4 * k, 4, h.value(i, k).toString(), QStringLiteral("horário"));
+            } catch (const CampoInvalido& c) {
+                res.log << QStringLiteral("Horário ") + h.value(i, 0).toString() + QStringLiteral(": ") + c.campo
+                               + QStringLiteral(" \"") + c.valor + QStringLiteral("\" NÃO CABE NO CAMPO");
+                continue;
+            }
+            r.nsr(++nsr);
+            bytes += r.linha();
+        }
+    }
+    for (Registro& r : corpo) {
+        r.nsr(++nsr);
+        bytes += r.linha();
+    }
+    Registro fim(10);
+    fim.nsr(++nsr);
+    fim.texto(10, 1, QStringLiteral("9"));
+    bytes += fim.linha();
+
+    if (!QDir().mkpath(g.pasta)) {
+        res.erro = QStringLiteral("Não foi possível criar a pasta ") + g.pasta;
+        return res;
+    }
+    const QString caminho = QDir(g.pasta).filePath(NomeArquivoLegal(g.tipo, g.geracao.date()));
+    QSaveFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        res.erro = QStringLiteral("Erro ao gerar o arquivo ") + caminho;
+        return res;
+    }
+    res.arquivo = caminho;
+    res.registros = nsr;
+    return res;
+}

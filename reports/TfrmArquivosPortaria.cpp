@@ -1,0 +1,135 @@
+#include "TfrmArquivosPortaria.h"
+
+#include "PgConnection.h"
+#include "TWButtonsDialog.h"
+#include "TWCalendar.h"
+#include "TWComboBox.h"
+#include "TWLog.h"
+#include "TWLogin.h"
+#include "TWProgress.h"
+#include "TWSessao.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+TfrmArquivosPortaria::TfrmArquivosPortaria(TWSessao& sessao, int departamento, const PastasPortaria& pastas,
+                                           std::function<void()> preencherFuncionarios, QWidget* parent)
+    : TfrmDialogo_Parent(parent), m_sessao(sessao), m_departamento(departamento), m_pastas(pastas),
+      m_preencher(std::move(preencherFuncionarios)), m_log(new TWLog)
+{
+    ui.setupUi(clientArea());
+    setObjectName(QStringLiteral("frmArquivosPortaria"));
+    setWindowTitle(QStringLiteral("Arquivos da Portaria 1510"));
+    lbTitulo->setText(QStringLiteral("Gerar Arquivos da Portaria 1510"));
+    resize(360, 230);
+    // room for the longest month name ("fevereiro", "setembro")
+    myPeriodoInicial->monthCombo()->setFixedWidth(100);
+    myPeriodoFinal->monthCombo()->setFixedWidth(100);
+    const QDate mes = sessao.DataAp1().isValid() ? sessao.DataAp1() : QDate::currentDate();
+    myPeriodoInicial->setDateSelected(QDate(mes.year(), mes.month(), 1));
+    myPeriodoFinal->setDateSelected(QDate(mes.year(), mes.month(), 1));
+    rbAfdt->setChecked(true);
+
+    Pergunta = [this](const QString& q) {
+        return QMessageBox::question(this, QStringLiteral("Confirmação"), q) == QMessageBox::Yes;
+    };
+    Mensagem = [this](const QString& m) { QMessageBox::information(this, windowTitle(), m); };
+    Abrir = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    Relogio = [] { return QDateTime::currentDateTime(); };
+    Cancelado = [] { return TWProgress::Cancelled(); };
+    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+}
+
+TfrmArquivosPortaria::~TfrmArquivosPortaria() { delete m_log; }
+
+void TfrmArquivosPortaria::WButtonsDialog1Ok(bool& validate)
+{
+    validate = false;
+    Gerar();
+}
+
+bool TfrmArquivosPortaria::Gerar()
+{
+    m_resultado = {};
+    if (const TWLogin* login = m_sessao.Login(); login && !login->CheckAccess(QStringLiteral("003.018")))
+        return false;
+    PgConnection* db = m_sessao.Conexao();
+    const QDate i = myPeriodoInicial->dateSelected();
+    const QDate f = myPeriodoFinal->dateSelected();
+    if (!db || !i.isValid() || !f.isValid())
+        return false;
+    const QDate inicio(i.year(), i.month(), 1);
+    const QDate fimMes(f.year(), f.month(), 1);
+    const QDate fim = fimMes.addMonths(1).addDays(-1);
+    if (fim < inicio) {
+        Mensagem(QStringLiteral("O período final deve ser igual ou posterior ao período inicial"));
+        return false;
+    }
+    const bool afdt = rbAfdt->isChecked();
+    const QString nome = afdt ? QStringLiteral("AFD") : QStringLiteral("ACJEF");
+
+    GeracaoLegal g;
+    g.tipo = afdt ? ArquivoLegal::Afdt : ArquivoLegal::Acjef;
+    g.departamento = m_departamento;
+    g.grupo = m_sessao.GrupoAtivo();
+    g.inicio = inicio;
+    g.fim = fim;
+    g.pasta = afdt ? m_pastas.afd : m_pastas.acjef;
+    g.geracao = Relogio();
+
+    delete m_log;
+    m_log = new TWLog;
+    m_log->setDirectory(m_pastas.logs);
+    m_log->setPrefixoFile(nome);
+    m_log->setIncludeHour(false);
+    m_log->setQuestion([this](const QString&, const QString& q) { return Pergunta(q); });
+    m_log->setOpener([this](const QString& p) { Abrir(p); return true; });
+
+    TWProgress progresso;
+    bool iniciado = false;
+    g.passo = [&](int n, int total, const QString& func) {
+        if (!iniciado) {
+            progresso.Start(nome, total, {QStringLiteral("Funcionário")},
+                            afdt ? QStringLiteral("Gerando AFD...") : QStringLiteral("Gerando ACJEF..."));
+            iniciado = true;
+        } else {
+            progresso.Step();
+        }
+        if (n < total)
+            progresso.setDetail(1, func);
+        return !Cancelado();
+    };
+
+    try {
+        db->exec(QStringLiteral("DROP TABLE IF EXISTS pg_temp.dbtfuncionarios; CREATE TEMP TABLE dbtfuncionarios (func integer)"));
+        if (m_preencher)
+            m_preencher();
+        m_resultado = GerarArquivoLegal(*db, g);
+    } catch (...) {
+        progresso.Finish();
+        db->exec(QStringLiteral("DROP TABLE IF EXISTS pg_temp.dbtfuncionarios"));
+        throw;
+    }
+    progresso.Finish();
+    db->exec(QStringLiteral("DROP TABLE IF EXISTS pg_temp.dbtfuncionarios"));
+
+    if (!m_resultado.erro.isEmpty()) {
+        Mensagem(m_resultado.erro);
+        return false;
+    }
+    if (m_resultado.cancelado)
+        return false;
+    for (const QString& l : m_resultado.log)
+        m_log->Add(l);
+    if (m_log->MessageCount() > 0) {
+        m_log->Show(QStringLiteral("Ocorreram erros na criação do %1.\r\rAbrir o arquivo de log?").arg(nome));
+    } else if (QFileInfo::exists(m_resultado.arquivo)) {
+        if (Pergunta(QStringLiteral("%1 gerado em %2\r\rDeseja visualiza-lo?").arg(nome, m_resultado.arquivo)))
+            Abrir(m_resultado.arquivo);
+    } else {
+        Mensagem(QStringLiteral("Erro ao gerar o arquivo ") + m_resultado.arquivo);
+    }
+    return !m_resultado.arquivo.isEmpty();
+}

@@ -1,0 +1,58 @@
+#pragma once
+// "Arquivos da Portaria 1510": the AFDT or the ACJEF of the department chosen in the main window,
+// for whole months, with a progress window that can cancel and a run log of the employees left out.
+
+#include "ArquivosPortaria.h"
+#include "BaseWindows.h"
+#include "ui_TfrmArquivosPortaria.h"
+
+#include <functional>
+
+class TWLog;
+class TWSessao;
+
+struct PastasPortaria {
+    QString afd;
+    QString acjef;
+    QString logs;
+};
+
+class TfrmArquivosPortaria : public TfrmDialogo_Parent {
+    Q_OBJECT
+public:
+    // preencherFuncionarios fills the session table dbtfuncionarios with the department's employees
+    // the user may see (created by the caller, dropped by the window).
+    TfrmArquivosPortaria(TWSessao& sessao, int departamento, const PastasPortaria& pastas,
+                         std::function<void()> preencherFuncionarios, QWidget* parent = nullptr);
+    ~TfrmArquivosPortaria() override;
+
+    void WButtonsDialog1Ok(bool& validate);
+    // Runs the chosen file; false when nothing was written.
+    bool Gerar();
+
+    // Replaceable answers, for the tests: questions (true = Yes), messages, opening a file.
+    std::function<bool(const QString&)> Pergunta;
+    std::function<void(const QString&)> Mensagem;
+    std::function<void(const QString&)> Abrir;
+    std::function<QDateTime()> Relogio;
+    // Asked before each employee; true cancels (the progress window's Cancel by default).
+    std::function<bool()> Cancelado;
+
+    const ResultadoLegal& Resultado() const { return m_resultado; }
+    TWLog& Log() const { return *m_log; }
+
+private:
+    Ui::frmArquivosPortaria ui;
+    TWSessao& m_sessao;
+    int m_departamento;
+    PastasPortaria m_pastas;
+    std::function<void()> m_preencher;
+    ResultadoLegal m_resultado;
+    TWLog* m_log;
+
+public:
+    TWMonthYear* const& myPeriodoInicial = ui.myPeriodoInicial;
+    TWMonthYear* const& myPeriodoFinal = ui.myPeriodoFinal;
+    TWRadioButton* const& rbAfdt = ui.rbAfdt;
+    TWRadioButton* const& rbAcjef = ui.rbAcjef;
+};

@@ -1,0 +1,276 @@
+// The legal files of the day-computation company: the stored procedures on a built week and the
+// AFDT and ACJEF writers checked byte for byte against files written by hand from the layouts.
+// Ana (S1 08-12/13-17): a typed entry, a stray clock punch outside every band, a long day split over
+// two overtime bands (50% and 100%) and an hour-bank compensation; Bruno on the night schedule S4.
+#include "../timekeeping/DayCalcSupport.h"
+
+#include "ArquivosPortaria.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace daycalc;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class LegalFiles : public DaySuite {
+protected:
+    void SetUp() override
+    {
+        DaySuite::SetUp();
+        db().exec(QStringLiteral(
+            "UPDATE dbo.empresas SET emp_cnpj = '12.345.678/0001-90', emp_nome = 'Indústria Ação Ltda' WHERE emp_ind = 1000;"
+            "INSERT INTO dbo.configponto (cfgp_grupo, cfgp_numero_fabricacao_rep) VALUES (1000, '00004000010000123');"
+            "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao, eve_porcentagem) VALUES "
+            " (5001, 1000, 1, 'Extra 50%', 50), (5002, 1000, 2, 'Extra 100%', 100);"
+            "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_ate2, fai_evento1, fai_evento2, "
+            " fai_not_ate1, fai_not_evento1) VALUES (6001, 1000, 'Faixas', '2:00', '3:00', 5001, 5002, '2:00', 5001);"
+            "UPDATE dbo.parametros SET par_extras_faixa = 6001, par_extrasf_faixa = 6001 WHERE par_ind = 1000;"
+            "INSERT INTO dbo.motivos (mot_ind, mot_grupo, mot_descricao) VALUES (4000, 1000, 'Esqueceu o crachá');"
+            "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1002, 0, '2019-01-14', 1004);"
+            "INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao) VALUES "
+            " (1001, '2019-01-17', '-8:30', 72, 'Compensação');"));
+        typePunches(E1, QDate(2019, 1, 14), QStringLiteral("13:00"));
+        db().exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_motivo = 4000 WHERE mrc_func = 1001 AND mrc_cracha IS NULL"));
+        build(E1, QDate(2019, 1, 14), QDate(2019, 1, 18));
+        build(E2, QDate(2019, 1, 14), QDate(2019, 1, 18));
+        for (const char* t : {"08:00", "12:00", "17:00"})
+            importBadge(501, QDate(2019, 1, 14), QString::fromLatin1(t));
+        for (const char* t : {"08:00", "12:00", "13:00", "21:30"})
+            importBadge(501, QDate(2019, 1, 15), QString::fromLatin1(t));
+        for (const char* t : {"03:00", "08:00", "12:00", "13:00", "17:00"})
+            importBadge(501, QDate(2019, 1, 16), QString::fromLatin1(t));
+        importBadge(502, QDate(2019, 1, 14), QStringLiteral("22:00"));
+        importBadge(502, QDate(2019, 1, 15), QStringLiteral("06:00"));
+        closeBracket();
+        openBracket();
+        db().exec(QStringLiteral("CREATE TEMP TABLE dbtfuncionarios (func integer); "
+                                 "INSERT INTO dbtfuncionarios VALUES (1001), (1002)"));
+    }
+
+    GeracaoLegal geracao(ArquivoLegal tipo)
+    {
+        GeracaoLegal g;
+        g.tipo = tipo;
+        g.departamento = 1000;
+        g.grupo = Group;
+        g.inicio = QDate(2019, 1, 14);
+        g.fim = QDate(2019, 1, 18);
+        g.pasta = dir.path() + QStringLiteral("/afd");
+        g.geracao = QDateTime(QDate(2019, 2, 7), QTime(14, 36));
+        return g;
+    }
+
+    QStringList rows(const QString& sql)
+    {
+        const PgResult r = db().exec(sql);
+        QStringList out;
+        for (int i = 0; i < r.rowCount(); ++i) {
+            QStringList cols;
+            for (int c = 0; c < r.columnCount(); ++c)
+                cols << r.value(i, c).toString();
+            out << cols.join(u'|');
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+};
+
+// Both files byte for byte: header, AFDT punch records (a typed entry with its chosen reason, the
+// stray punch as "D" with no sequence, the night exit dated the next day), ACJEF schedule records
+// and day records (overtime split 2:00 at 50% and 2:30 at 100%, the -8:30 compensation), trailer.
+TEST_F(LegalFiles, GoldenFiles)
+{
+    for (const auto& [tipo, golden] : {std::pair{ArquivoLegal::Afdt, "afdt.txt"}, std::pair{ArquivoLegal::Acjef, "acjef.txt"}}) {
+        const ResultadoLegal r = GerarArquivoLegal(db(), geracao(tipo));
+        ASSERT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+        EXPECT_TRUE(r.log.isEmpty()) << r.log.join(u'\n').toStdString();
+        EXPECT_EQ(QFileInfo(r.arquivo).fileName(), tipo == ArquivoLegal::Afdt ? "afdt2019-02-07.txt" : "acjef2019-02-07.txt");
+        EXPECT_EQ(readAll(r.arquivo), readAll(QStringLiteral(TK_LEGAL_DIR "/") + QLatin1String(golden))) << golden;
+    }
+}
+
+// The treated punches of one day as "E 08:00 1 O reason".
+TEST_F(LegalFiles, AfdtPairsAndLeftOutPunches)
+{
+    auto day = [&](const char* d) {
+        return rows(QStringLiteral("SELECT concat_ws(' ', \"APO_TIPOMARCACAO\", \"APO_MARCACAO\", \"APO_SEQUENCIA\", "
+                                   "\"APO_TIPOREGISTRO\", \"APO_MOTIVO\") FROM dbo.rst_afdt(p_func => 1001, "
+                                   "p_datainicial => '2019-01-14', p_datafinal => '2019-01-18') WHERE \"APO_DATA\" = '%1'")
+                        .arg(QLatin1String(d)));
+    };
+    EXPECT_EQ(day("2019-01-14"), (QStringList{"E 08:00 1 O", "S 12:00 1 O", "E 13:00 2 I Esqueceu o crachá", "S 17:00 2 O"}));
+    // a second pair with only its entry gives only the first pair
+    db().exec(QStringLiteral("UPDATE dbo.aponta SET apo_marcacao4 = NULL WHERE apo_func = 1001 AND apo_data = '2019-01-16'"));
+    EXPECT_EQ(day("2019-01-16"), (QStringList{"E 08:00 1 O", "S 12:00 1 O", "D 03:00 O MARCAÇÃO IGNORADA"}));
+    // disregarded punches on the last day: typed (neither badge nor PIS) "I", from an AFD file (PIS only) "O",
+    // from a clock (badge) "O"; the note wins over the chosen reason
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_pis, mrc_datahora, mrc_dataap, mrc_status, mrc_obs, mrc_motivo) VALUES "
+        " (1000, 1001, NULL, NULL, '2019-01-18 15:00', '2019-01-18', 5, 'Digitada por engano', 4000), "
+        " (1000, 1001, NULL, '12345678901', '2019-01-18 15:10', '2019-01-18', 5, NULL, 4000), "
+        " (1000, 1001, 501, NULL, '2019-01-18 15:20', '2019-01-18', 5, 'Duplicada', NULL), "
+        " (1000, 1001, 501, NULL, '2019-01-19 00:10', '2019-01-19', 5, 'Fora do período', NULL)"));
+    EXPECT_EQ(day("2019-01-18"), (QStringList{"D 15:00 I Digitada por engano", "D 15:10 O Esqueceu o crachá",
+                                              "D 15:20 O Duplicada"}));
+}
+
+TEST_F(LegalFiles, AfdtNightExitCarriesItsOwnDate)
+{
+    EXPECT_EQ(rows(QStringLiteral("SELECT concat_ws(' ', \"FUNC_PIS\", \"APO_DATA\", \"APO_TIPOMARCACAO\", \"APO_MARCACAO\") "
+                                  "FROM dbo.rst_afdt(p_func => 1002, p_datainicial => '2019-01-14', p_datafinal => '2019-01-18')")),
+              (QStringList{"98765432100 2019-01-14 E 22:00", "98765432100 2019-01-15 S 06:00"}));
+}
+
+// Band pieces: "amount pct event" per piece and what no band took.
+TEST_F(LegalFiles, OvertimeSplitByBands)
+{
+    struct Case { const char* extra; int noturno; const char* pieces; };
+    const Case cases[] = {
+        {"4:30", 0, "2:00 50 5001|2:30 100 5002|||"},
+        {"6:00", 0, "2:00 50 5001|3:00 100 5002|||1:00"},
+        {"1:30", 0, "1:30 50 5001||||"},
+        {"3:00", 1, "2:00 50 5001||||1:00"},
+    };
+    for (const Case& c : cases) {
+        const QStringList r = rows(QStringLiteral(
+            "SELECT concat_ws(' ', dbo.fn_minutetohourlong(dbo.sdt_minutes(r_extrafaixa1)), r_porcentagem1, r_evento1), "
+            " concat_ws(' ', dbo.fn_minutetohourlong(dbo.sdt_minutes(r_extrafaixa2)), r_porcentagem2, r_evento2), "
+            " concat_ws(' ', dbo.fn_minutetohourlong(dbo.sdt_minutes(r_extrafaixa3)), r_porcentagem3, r_evento3), "
+            " concat_ws(' ', dbo.fn_minutetohourlong(dbo.sdt_minutes(r_extrafaixa4)), r_porcentagem4, r_evento4), "
+            " dbo.fn_minutetohourlong(dbo.sdt_minutes(r_restante)) "
+            "FROM dbo.extras_diarias_decompor_faixa(1001, timestamp '1900-01-01' + '%1'::interval, 6001, %2)")
+                                   .arg(QLatin1String(c.extra)).arg(c.noturno));
+        EXPECT_EQ(r, QStringList{QLatin1String(c.pieces)}) << c.extra;
+    }
+}
+
+// A day's overtime kinds with a schedule that has its own holiday band (6002: day 75%, night 80%):
+// normal day and night overtime keep the parameter table's band, holiday day and night overtime use
+// the schedule's.
+TEST_F(LegalFiles, AcjefHolidayBandOfTheSchedule)
+{
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao, eve_porcentagem) VALUES "
+        " (5003, 1000, 3, 'Extra feriado', 75), (5004, 1000, 4, 'Extra feriado noturna', 80);"
+        "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_evento1, fai_not_ate1, fai_not_evento1) "
+        " VALUES (6002, 1000, 'Feriados', '9:00', 5003, '9:00', 5004);"
+        "UPDATE dbo.expedientes SET int_faixa_extraf = 6002 WHERE int_ind = 1001;"
+        "UPDATE dbo.calculo SET cal_extra = '1900-01-01 01:00', cal_extraf = '1900-01-01 01:10', "
+        " cal_extran = '1900-01-01 00:20', cal_extranf = '1900-01-01 00:30' WHERE cal_func = 1001 AND cal_data = '2019-01-16'"));
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT concat_ws(' ', \"APO_EXTRAS1\", \"APO_EXTRAS1_PORCENTO\", \"APO_EXTRAS1_MODALIDADE\", "
+                  " \"APO_EXTRAS2\", \"APO_EXTRAS2_PORCENTO\", \"APO_EXTRAS2_MODALIDADE\", "
+                  " \"APO_EXTRAS3\", \"APO_EXTRAS3_PORCENTO\", \"APO_EXTRAS3_MODALIDADE\", "
+                  " \"APO_EXTRAS4\", \"APO_EXTRAS4_PORCENTO\", \"APO_EXTRAS4_MODALIDADE\") "
+                  "FROM dbo.rst_acjef(p_func => 1001, p_datainicial => '2019-01-16', p_datafinal => '2019-01-16')")),
+              QStringList{"0100 0500 D 0110 0750 D 0020 0500 N 0030 0800 N"});
+}
+
+// Employees the files cannot carry whole are left out with a line naming them and the field; the
+// others stay in the file.
+TEST_F(LegalFiles, ValuesThatDoNotFitLeaveTheEmployeeOut)
+{
+    struct Case { const char* pis; const char* written; const char* log; };
+    const Case cases[] = {
+        {"12345678901", "012345678901", ""},
+        {" 123456789012 ", "123456789012", ""},
+        {"", nullptr, "Ana Teste: PIS NÃO INFORMADO"},
+        {"1234567890", nullptr, "Ana Teste: PIS \"1234567890\" NÃO CABE NO CAMPO; FUNCIONÁRIO NÃO INCLUÍDO"},
+        {"1234567890123", nullptr, "Ana Teste: PIS \"1234567890123\" NÃO CABE NO CAMPO; FUNCIONÁRIO NÃO INCLUÍDO"},
+        {"123.456.789-0", nullptr, "Ana Teste: PIS \"123.456.789-0\" NÃO CABE NO CAMPO; FUNCIONÁRIO NÃO INCLUÍDO"},
+    };
+    for (const Case& c : cases) {
+        db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = $1 WHERE func_ind = 1001"), {QString::fromUtf8(c.pis)});
+        for (ArquivoLegal t : {ArquivoLegal::Afdt, ArquivoLegal::Acjef}) {
+            const ResultadoLegal r = GerarArquivoLegal(db(), geracao(t));
+            const QByteArray file = readAll(r.arquivo);
+            EXPECT_EQ(r.log.join(u'\n'), QString::fromUtf8(c.log)) << c.pis;
+            if (c.written)
+                EXPECT_TRUE(file.contains(QByteArray(t == ArquivoLegal::Afdt ? "2140120190800" : "3") + c.written)) << c.pis;
+            // Bruno is always there
+            EXPECT_TRUE(file.contains("098765432100")) << c.pis;
+            EXPECT_EQ(c.written ? file.count(c.written) : file.count("012345678901"), c.written ? (t == ArquivoLegal::Afdt ? 13 : 5) : 0)
+                << c.pis;
+        }
+    }
+    // a day's hour-bank movement of 100:00 does not fit four positions
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = '12345678901' WHERE func_ind = 1001;"
+                             "INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES (1001, '2019-01-18', '108:30', 72)"));
+    const ResultadoLegal r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Acjef));
+    EXPECT_EQ(r.log, QStringList{"Ana Teste: saldo do banco de horas \"10830\" NÃO CABE NO CAMPO; FUNCIONÁRIO NÃO INCLUÍDO"});
+    EXPECT_FALSE(readAll(r.arquivo).contains("012345678901"));
+}
+
+TEST_F(LegalFiles, MissingPercentageAndOvertimeBeyondTheBands)
+{
+    db().exec(QStringLiteral("UPDATE dbo.eventos SET eve_porcentagem = NULL WHERE eve_ind = 5002;"
+                             "UPDATE dbo.calculo SET cal_extra = '1900-01-01 03:00' WHERE cal_func = 1001 AND cal_data = '2019-01-16';"
+                             "UPDATE dbo.calculo SET cal_extra = '1900-01-01 06:15' WHERE cal_func = 1001 AND cal_data = '2019-01-18'"));
+    const ResultadoLegal r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Acjef));
+    // the percentage text once, after the employees' lines
+    EXPECT_EQ(r.log, (QStringList{"Ana Teste: 18/01/2019: 1:15 DE HORAS EXTRAS FORA DAS QUATRO FAIXAS",
+                                  "Extra 100%: PORCENTAGEM NÃO INFORMADA"}));
+    const QList<QByteArray> lines = readAll(r.arquivo).split('\n');
+    // 16th: 2:00 at 50%, 1:00 with blank percentage positions
+    EXPECT_EQ(lines[12].mid(46, 18), QByteArray("02000500D0100    D"));
+    EXPECT_EQ(lines[14].mid(46, 18), QByteArray("02000500D0300    D"));
+}
+
+TEST_F(LegalFiles, SettingsThatStopTheRun)
+{
+    db().exec(QStringLiteral("UPDATE dbo.configponto SET cfgp_numero_fabricacao_rep = NULL"));
+    ResultadoLegal r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Afdt));
+    EXPECT_EQ(r.erro, "O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações");
+    db().exec(QStringLiteral("UPDATE dbo.empresas SET emp_cnpj = '../-' WHERE emp_ind = 1000"));
+    r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Acjef));
+    EXPECT_EQ(r.erro, "O CNPJ do empregador deve estar informado");
+    db().exec(QStringLiteral("UPDATE dbo.configponto SET cfgp_numero_fabricacao_rep = '1'"));
+    r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Afdt));
+    EXPECT_EQ(r.erro, "O CNPJ do empregador deve estar informado em propriedades da empresa");
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/afd")));
+}
+
+TEST_F(LegalFiles, CancelLeavesNoFile)
+{
+    GeracaoLegal g = geracao(ArquivoLegal::Afdt);
+    QStringList seen;
+    g.passo = [&](int n, int total, const QString& nome) {
+        seen << QStringLiteral("%1/%2 %3").arg(n).arg(total).arg(nome);
+        return n < 1;
+    };
+    const ResultadoLegal r = GerarArquivoLegal(db(), g);
+    EXPECT_TRUE(r.cancelado);
+    EXPECT_TRUE(r.arquivo.isEmpty());
+    EXPECT_EQ(seen, (QStringList{"0/2 Ana Teste", "1/2 Bruno Teste"}));
+    EXPECT_FALSE(QFileInfo::exists(g.pasta + QStringLiteral("/afdt2019-02-07.txt")));
+    // a cancel after the last employee still writes nothing, and leaves an earlier file as it was
+    QDir().mkpath(g.pasta);
+    QFile old(g.pasta + QStringLiteral("/afdt2019-02-07.txt"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("anterior");
+    old.close();
+    g.passo = [](int n, int total, const QString&) { return n < total; };
+    EXPECT_TRUE(GerarArquivoLegal(db(), g).cancelado);
+    EXPECT_EQ(readAll(g.pasta + QStringLiteral("/afdt2019-02-07.txt")), QByteArray("anterior"));
+}
+
+TEST_F(LegalFiles, DismissedEmployees)
+{
+    struct Case { const char* dem; bool in; };
+    for (const Case& c : {Case{"2019-01-13", false}, Case{"2019-01-14", true}, Case{"2019-01-16", true}}) {
+        db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = $1 WHERE func_ind = 1002"), {QString::fromLatin1(c.dem)});
+        const ResultadoLegal r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Afdt));
+        EXPECT_EQ(readAll(r.arquivo).contains("098765432100"), c.in) << c.dem;
+    }
+}
+
+}  // namespace

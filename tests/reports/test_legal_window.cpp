@@ -1,0 +1,146 @@
+// The window "Arquivos da Portaria 1510" driven through its controls on the day-computation company:
+// the months chosen, the file kind, the run with its progress, cancel and the closing questions.
+#include "../timekeeping/DayCalcSupport.h"
+
+#include "TWButtonsDialog.h"
+#include "TWCalendar.h"
+#include "TWCheckBox.h"
+#include "TWLog.h"
+#include "TWLogin.h"
+#include "TestSessao.h"
+#include "TfrmArquivosPortaria.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace daycalc;
+
+namespace {
+
+class LegalWindow : public DaySuite {
+protected:
+    void SetUp() override
+    {
+        DaySuite::SetUp();
+        db().exec(QStringLiteral(
+            "UPDATE dbo.empresas SET emp_cnpj = '12.345.678/0001-90' WHERE emp_ind = 1000;"
+            "INSERT INTO dbo.configponto (cfgp_grupo, cfgp_numero_fabricacao_rep) VALUES (1000, '00004000010000123');"));
+        build(E1, QDate(2019, 1, 1), QDate(2019, 1, 31));
+        build(E2, QDate(2019, 1, 1), QDate(2019, 1, 31));
+        for (const char* t : {"08:00", "12:00", "13:00", "17:00"})
+            importBadge(501, QDate(2019, 1, 15), QString::fromLatin1(t));
+        importBadge(502, QDate(2019, 1, 15), QStringLiteral("08:00"));
+        importBadge(502, QDate(2019, 1, 15), QStringLiteral("12:00"));
+        closeBracket();
+        openBracket();
+        login.IsAdmin = true;
+        sessao.Conn = &db();
+        sessao.Grupo = Group;
+        sessao.LoginUsuario = &login;
+        sessao.Ap1 = QDate(2019, 1, 1);
+        sessao.Ap2 = QDate(2019, 1, 31);
+    }
+
+    // The window on department 1000 with both employees; questions recorded and answered No.
+    std::unique_ptr<TfrmArquivosPortaria> window()
+    {
+        auto w = std::make_unique<TfrmArquivosPortaria>(
+            sessao, 1000, PastasPortaria{dir.path() + "/Afd/", dir.path() + "/Acjef/", dir.path() + "/Logs/"},
+            [this] { db().exec(QStringLiteral("INSERT INTO dbtfuncionarios VALUES (1001), (1002)")); });
+        w->Pergunta = [this](const QString& q) { perguntas << q; return false; };
+        w->Mensagem = [this](const QString& m) { mensagens << m; };
+        w->Abrir = [this](const QString& p) { abertos << p; };
+        w->Relogio = [] { return QDateTime(QDate(2019, 2, 7), QTime(14, 36)); };
+        return w;
+    }
+
+    TWLogin login;
+    TTestSessao sessao;
+    QTemporaryDir dir;
+    QStringList perguntas, mensagens, abertos;
+};
+
+TEST_F(LegalWindow, ControlsAtStart)
+{
+    auto w = window();
+    EXPECT_EQ(w->windowTitle(), "Arquivos da Portaria 1510");
+    EXPECT_EQ(w->lbTitulo->text(), "Gerar Arquivos da Portaria 1510");
+    EXPECT_EQ(w->myPeriodoInicial->dateSelected(), QDate(2019, 1, 1));
+    EXPECT_EQ(w->myPeriodoFinal->dateSelected(), QDate(2019, 1, 1));
+    EXPECT_TRUE(w->rbAfdt->isChecked());
+    EXPECT_FALSE(w->rbAcjef->isChecked());
+}
+
+TEST_F(LegalWindow, OkWritesTheChosenFileAndOffersIt)
+{
+    auto w = window();
+    w->show();
+    w->rbAcjef->click();
+    w->WButtonsDialog1->clickOk();
+    const QString file = dir.path() + "/Acjef/acjef2019-02-07.txt";
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(w->isVisible());  // the window stays for the other file
+    EXPECT_EQ(perguntas, QStringList{"ACJEF gerado em " + file + "\r\rDeseja visualiza-lo?"});
+    // one whole month: the 23 workdays of both employees (weekends are under special codes), nine
+    // schedules, header and trailer
+    EXPECT_EQ(w->Resultado().registros, 1 + 9 + 46 + 1);
+    // the employees' table is gone after the run
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT to_regclass('pg_temp.dbtfuncionarios') IS NULL")).toBool(), true);
+
+    // the AFDT for January and February; Bruno without PIS: the log is offered and opened on Yes
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = NULL WHERE func_ind = 1002"));
+    perguntas.clear();
+    w->Pergunta = [this](const QString& q) { perguntas << q; return true; };
+    w->rbAfdt->click();
+    w->myPeriodoFinal->setDateSelected(QDate(2019, 2, 1));
+    w->WButtonsDialog1->clickOk();
+    EXPECT_EQ(perguntas, QStringList{"Ocorreram erros na criação do AFD.\r\rAbrir o arquivo de log?"});
+    ASSERT_EQ(abertos.size(), 1);
+    EXPECT_TRUE(abertos[0].startsWith(dir.path() + "/Logs/AFD")) << abertos[0].toStdString();
+    QFile log(abertos[0]);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines[0].contains("Bruno Teste: PIS NÃO INFORMADO")) << lines[0].toStdString();
+    const QByteArray afdt = [&] { QFile f(dir.path() + "/Afd/afdt2019-02-07.txt"); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    // header with 01/01/2019 to 28/02/2019, Ana's four punches, trailer
+    EXPECT_EQ(afdt.mid(187, 16), QByteArray("0101201928022019"));
+    EXPECT_EQ(afdt.count('\n'), 6);
+}
+
+TEST_F(LegalWindow, CancelWritesNothing)
+{
+    auto w = window();
+    int asked = 0;
+    w->Cancelado = [&] { return ++asked == 2; };
+    w->WButtonsDialog1->clickOk();
+    EXPECT_TRUE(w->Resultado().cancelado);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/Afd/afdt2019-02-07.txt"));
+    EXPECT_TRUE(perguntas.isEmpty());
+    EXPECT_TRUE(mensagens.isEmpty());
+}
+
+TEST_F(LegalWindow, RefusedRunsSayWhy)
+{
+    auto w = window();
+    w->myPeriodoInicial->setDateSelected(QDate(2019, 2, 1));
+    w->WButtonsDialog1->clickOk();
+    EXPECT_EQ(mensagens, QStringList{"O período final deve ser igual ou posterior ao período inicial"});
+    mensagens.clear();
+    w->myPeriodoInicial->setDateSelected(QDate(2019, 1, 1));
+    db().exec(QStringLiteral("DELETE FROM dbo.configponto"));
+    w->WButtonsDialog1->clickOk();
+    EXPECT_EQ(mensagens, QStringList{"O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações"});
+    EXPECT_FALSE(QDir(dir.path() + "/Afd").exists());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
