@@ -1,6 +1,7 @@
 #include "TfrmPrincipal.h"
 
 #include "Apontamento.h"
+#include "ExportacaoFolha.h"
 #include "Atualizar.h"
 #include "BaseWindows.h"
 #include "Cadastros.h"
@@ -512,7 +513,10 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
     comando(m, "acReprocessarTodos", S("Reprocessar Todos"), [processar] { processar(false); });
     comando(m, "acProcessarDepto", S("Processar Departamento"), [processar] { processar(true); });
     comando(m, "acEspelho", S("Espelho de Ponto"), [this] { ImprimirEspelhoPonto(FuncionariosSelecionados(sgFuncionarios)); });
-    comando(m, "acExportarFolha", S("Exportar para Folha"));
+    comando(m, "acExportarFolha", S("Exportar para Folha"), [this] {
+        WLogin1.CheckAccess(QStringLiteral("003.011"));
+        ExportarVariaveisFolha(SessaoAtual(), this);
+    });
     comando(m, "acArquivosPortaria", S("Arquivos da Portaria 1510"));
     sub = m->addMenu(S("Exibir"));
     QAction* a = comando(sub, "acDestacarExtras", S("Destacar Extras em Azul"), [this] {
