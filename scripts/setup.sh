@@ -11,6 +11,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libzip-dev libxlsxwriter-dev libfreexl-dev
   libgtest-dev libgmock-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils
+  python3-aiosmtpd
 )
 
 missing=()

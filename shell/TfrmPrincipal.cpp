@@ -1,6 +1,9 @@
 #include "TfrmPrincipal.h"
 
 #include "Apontamento.h"
+#include "EmailApontamento.h"
+#include "TWSessao.h"
+#include "ExportacaoFolha.h"
 #include "Atualizar.h"
 #include "BaseWindows.h"
 #include "Cadastros.h"
@@ -68,6 +71,7 @@ const TWOpcaoBool OpPendentesVermelho{"Opcoes", "Funcionarios pendentes exibir v
 const TWOpcaoInt OpLarguraPainel{"Opcoes", "Largura painel funcionarios", 260};
 const TWOpcaoBool OpExibirPreAssinaladas{"Visualizacao", "Exibir marcacoes preassinaladas", true};
 const TWOpcaoBool OpDestacarExtras{"Opcoes", "Apontamento destacar extras", false};
+const TWOpcaoTexto OpEmailInterrompido{"Opcoes", "Envio email interrompido", ""};
 const TWOpcaoBool OpDestacarAtrasos{"Opcoes", "Apontamento destacar atrasos", false};
 const TWOpcaoInt OpAvisoNumero{"Opcoes", "Aviso numero", 0};
 // Only "1" hides the notices.
@@ -523,7 +527,10 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
     comando(m, "acReprocessarTodos", S("Reprocessar Todos"), [processar] { processar(false); });
     comando(m, "acProcessarDepto", S("Processar Departamento"), [processar] { processar(true); });
     comando(m, "acEspelho", S("Espelho de Ponto"), [this] { ImprimirEspelhoPonto(FuncionariosSelecionados(sgFuncionarios)); });
-    comando(m, "acExportarFolha", S("Exportar para Folha"));
+    comando(m, "acExportarFolha", S("Exportar para Folha"), [this] {
+        WLogin1.CheckAccess(QStringLiteral("003.011"));
+        ExportarVariaveisFolha(SessaoAtual(), this);
+    });
     comando(m, "acArquivosPortaria", S("Arquivos da Portaria 1510"), lancador("AbrirArquivosPortaria"));
     sub = m->addMenu(S("Exibir"));
     QAction* a = comando(sub, "acDestacarExtras", S("Destacar Extras em Azul"), [this] {
@@ -546,7 +553,27 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
         AtualizarApontamento();
     });
     a->setCheckable(true);
-    comando(m, "acEmailEnvio", S("Enviar Apontamento por E-mail"));
+    comando(m, "acEmailEnvio", S("Enviar Apontamento por E-mail"), [this] {
+        QList<int> ids;
+        for (const TItemFuncionario& f : FuncionariosSelecionados(sgFuncionarios))
+            ids << f.Id;
+        if (ids.isEmpty())
+            return;
+        // a run cancelled or cut off is resumed on request: whoever it reached is not sent again
+        const QDateTime interrompido = QDateTime::fromString(OpEmailInterrompido.Ler(WRegistry1), Qt::ISODate);
+        const bool retomar = interrompido.isValid() &&
+                             ShowQuestion(S("O último envio de e-mails foi interrompido em %1.\n\nRetomá-lo sem reenviar "
+                                            "aos funcionários que já receberam?")
+                                              .arg(interrompido.toString(S("dd/MM/yyyy hh:mm"))));
+        // the server's clock, as the stamps are
+        const QDateTime inicio =
+            retomar ? interrompido
+                    : SessaoAtual().Conexao()->scalar(S("SELECT date_trunc('minute', localtimestamp)")).toDateTime();
+        OpEmailInterrompido.Gravar(WRegistry1, inicio.toString(Qt::ISODate));
+        const TResultadoEnvioEmail r = EnviarApontamentoPorEmail(SessaoAtual(), ids, retomar ? interrompido : QDateTime());
+        OpEmailInterrompido.Gravar(WRegistry1, r.Cancelado ? r.Inicio.toString(Qt::ISODate) : QString());
+        CarregarFuncionarios();
+    });
 }
 
 void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)

@@ -397,3 +397,234 @@ BEGIN
 END
 $$;
 GO
+
+-- T-SQL's STUFF: the text with p_len characters from p_start replaced by p_r; NULL when p_start
+-- lies before the first or after the last character.
+CREATE FUNCTION dbo.fn_stuff(p_s text, p_start integer, p_len integer, p_r text)
+RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN p_s IS NULL OR p_start IS NULL OR p_len IS NULL OR p_start < 1 OR p_start > length(p_s)
+                  OR p_len < 0 THEN NULL
+                ELSE left(p_s, p_start - 1) || coalesce(p_r, '') || substr(p_s, p_start + p_len) END
+$$;
+GO
+
+-- Writes one field of a payroll line. Every field takes exactly its size, so nothing written
+-- later moves: right-aligned ("D") text is padded in front with zeros (a minus sign stays first)
+-- or blanks and keeps its right end when too long; any other alignment pads with blanks behind
+-- and keeps the left end. A cut, or a field past the line's 200 columns, comes back in aviso.
+CREATE FUNCTION dbo.variavel_texto_campo(p_linha text, p_ini integer, p_tam integer, p_texto text,
+    p_alinhamento text, p_zeros integer, p_campo text, OUT linha text, OUT aviso text)
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v text := rtrim(p_texto);
+    v_cabe integer;
+BEGIN
+    linha := p_linha;
+    IF coalesce(p_ini, 0) <= 0 OR coalesce(p_tam, 0) <= 0 OR v IS NULL THEN
+        RETURN;
+    END IF;
+    IF p_ini > 200 THEN
+        aviso := format('%s "%s" não escrito: o campo começa na coluna %s, depois do fim da linha (200)', p_campo, v, p_ini);
+        RETURN;
+    END IF;
+    IF upper(coalesce(p_alinhamento, '')) = 'D' THEN
+        IF length(v) > p_tam THEN
+            aviso := format('%s "%s" cortado para "%s" (tamanho %s)', p_campo, v, right(v, p_tam), p_tam);
+            v := right(v, p_tam);
+        ELSIF coalesce(p_zeros, 0) = 1 AND left(v, 1) = '-' THEN
+            v := '-' || lpad(substr(v, 2), p_tam - 1, '0');
+        ELSE
+            v := lpad(v, p_tam, CASE WHEN coalesce(p_zeros, 0) = 1 THEN '0' ELSE ' ' END);
+        END IF;
+    ELSIF length(v) > p_tam THEN
+        aviso := format('%s "%s" cortado para "%s" (tamanho %s)', p_campo, v, left(v, p_tam), p_tam);
+        v := left(v, p_tam);
+    ELSE
+        v := rpad(v, p_tam, ' ');
+    END IF;
+    v_cabe := least(p_tam, 201 - p_ini);
+    IF v_cabe < p_tam THEN
+        aviso := concat_ws('; ', aviso, format('%s "%s" cortado para "%s": a linha termina na coluna 200',
+                                               p_campo, rtrim(v), rtrim(left(v, v_cabe))));
+        v := left(v, v_cabe);
+    END IF;
+    linha := dbo.fn_stuff(p_linha, p_ini, v_cabe, v);
+END
+$$;
+GO
+
+-- A date in a payroll layout's format: "MM", "MMAAAA", "AAAAMM" (movement dates only),
+-- "DDMMAAAA", "AAAAMMDD", else dd/mm/yyyy.
+CREATE FUNCTION dbo.variavel_texto_data(p_data date, p_formato text, p_movimento boolean)
+RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE upper(btrim(coalesce(p_formato, '')))
+               WHEN 'MM' THEN to_char(p_data, 'MM')
+               WHEN 'MMAAAA' THEN to_char(p_data, 'MMYYYY')
+               WHEN 'AAAAMM' THEN CASE WHEN p_movimento THEN to_char(p_data, 'YYYYMM') ELSE to_char(p_data, 'DD/MM/YYYY') END
+               WHEN 'DDMMAAAA' THEN to_char(p_data, 'DDMMYYYY')
+               WHEN 'AAAAMMDD' THEN to_char(p_data, 'YYYYMMDD')
+               ELSE to_char(p_data, 'DD/MM/YYYY') END
+$$;
+GO
+
+-- The payroll file of a department or an employee for a period, in the group's layout
+-- (ConfigVariaveis): one line per employee and event, then the employee's absence-date lines.
+-- TVAR_AVISO says what was cut to fit a field and why a line was left out (TVAR_LINHA NULL then);
+-- a group without layout gives one such row and no line.
+CREATE FUNCTION dbo.rst_variaveis_texto(p_func integer DEFAULT NULL, p_depto integer DEFAULT NULL,
+    p_datainicial timestamp DEFAULT NULL, p_datafinal timestamp DEFAULT NULL)
+RETURNS TABLE ("TVAR_LINHA" text, "TVAR_AVISO" text)
+LANGUAGE plpgsql AS $$
+DECLARE
+    d1 date := p_datainicial::date;
+    d2 date := p_datafinal::date;
+    v_grupo integer;
+    v_criada integer;
+    l record;
+    r record;
+    c record;
+    v_linha text;
+    v_avisos text[];
+    v_horas text;
+    v_min bigint;
+    v_sinal text;
+    v_ini integer;
+    v_tam integer;
+    v_ali text;
+    v_zer integer;
+    v_quem text;
+    v_inifixo integer[];
+    v_tamfixo integer[];
+    v_fixo text[];
+BEGIN
+    IF p_depto IS NOT NULL THEN
+        SELECT e.emp_grupo INTO v_grupo FROM dbo.empresas e WHERE e.emp_ind = p_depto;
+    END IF;
+    IF v_grupo IS NULL AND p_func IS NOT NULL THEN
+        v_grupo := dbo.fn_get_grupo_funcionario(p_func);
+    END IF;
+    SELECT * INTO l FROM dbo.configvariaveis x WHERE x.lva_grupo = v_grupo ORDER BY x.lva_ind LIMIT 1;
+    IF NOT FOUND THEN
+        "TVAR_LINHA" := NULL;
+        "TVAR_AVISO" := 'O grupo não tem configuração de exportação de variáveis: nenhuma linha gerada.';
+        RETURN NEXT;
+        RETURN;
+    END IF;
+
+    v_criada := dbo.variavel_criar_tabela();
+    IF v_criada = 0 THEN
+        DELETE FROM dbtvariaveis;
+    END IF;
+    PERFORM * FROM dbo.rst_variaveis(p_depto => CASE WHEN p_func IS NULL THEN p_depto END, p_func => p_func,
+                                     p_datainicial => d1, p_datafinal => d2, p_criartmp => 0);
+
+    v_inifixo := ARRAY[l.lva_inifixo1, l.lva_inifixo2, l.lva_inifixo3, l.lva_inifixo4,
+                       l.lva_inifixo5, l.lva_inifixo6, l.lva_inifixo7, l.lva_inifixo8];
+    v_tamfixo := ARRAY[l.lva_tamfixo1, l.lva_tamfixo2, l.lva_tamfixo3, l.lva_tamfixo4,
+                       l.lva_tamfixo5, l.lva_tamfixo6, l.lva_tamfixo7, l.lva_tamfixo8];
+    v_fixo := ARRAY[l.lva_fixo1cont, l.lva_fixo2cont, l.lva_fixo3cont, l.lva_fixo4cont,
+                    l.lva_fixo5cont, l.lva_fixo6cont, l.lva_fixo7cont, l.lva_fixo8cont];
+
+    FOR r IN SELECT t.*, btrim(f.func_reg) AS func_reg, f.func_nome, e.eve_cod
+               FROM dbtvariaveis t
+               JOIN dbo.funcionarios f ON f.func_ind = t.var_func
+               LEFT JOIN dbo.eventos e ON e.eve_ind = t.var_evento
+              WHERE t.var_evento IS NOT NULL OR t.var_ordem = 2
+              ORDER BY t.var_func, t.var_ordem, e.eve_cod, t.var_faltadata LOOP
+        v_linha := repeat(' ', 200);
+        v_avisos := '{}';
+        IF r.var_ordem = 2 THEN
+            v_quem := format('Funcionário %s (%s), falta de %s', coalesce(r.func_reg, ''), btrim(r.func_nome),
+                             to_char(r.var_faltadata, 'DD/MM/YYYY'));
+            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_falta_inifixo1, l.lva_falta_tamfixo1,
+                l.lva_falta_fixo1cont, 'E', 0, 'Fixo 1 da falta');
+            v_linha := c.linha; v_avisos := v_avisos || c.aviso;
+            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_falta_inifixo2, l.lva_falta_tamfixo2,
+                l.lva_falta_fixo2cont, 'E', 0, 'Fixo 2 da falta');
+            v_linha := c.linha; v_avisos := v_avisos || c.aviso;
+            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_falta_inidata, l.lva_falta_tamdata,
+                dbo.variavel_texto_data(r.var_faltadata::date, l.lva_falta_formato, false), 'D', 1, 'Data da falta');
+            v_linha := c.linha; v_avisos := v_avisos || c.aviso;
+        ELSE
+            v_quem := format('Funcionário %s (%s), evento %s', coalesce(r.func_reg, ''), btrim(r.func_nome), r.eve_cod);
+            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_iniemp, l.lva_tamemp, r.var_empcodfolha,
+                l.lva_aliemp, l.lva_zeremp, 'Empresa');
+            v_linha := c.linha; v_avisos := v_avisos || c.aviso;
+            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_inireg, l.lva_tamreg, r.func_reg,
+                l.lva_alireg, l.lva_zerreg, 'Registro');
+            v_linha := c.linha; v_avisos := v_avisos || c.aviso;
+            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_inieve, l.lva_tameve, r.eve_cod::text,
+                l.lva_alieve, l.lva_zereve, 'Evento');
+            v_linha := c.linha; v_avisos := v_avisos || c.aviso;
+
+            IF coalesce(l.lva_semprepreencherzeros, 0) = 1 AND l.lva_inihoras IS DISTINCT FROM l.lva_inivalor THEN
+                SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_inihoras, l.lva_tamhoras, '0', 'D', 1, 'Horas');
+                v_linha := c.linha;
+                SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_inivalor, l.lva_tamvalor, '0', 'D', 1, 'Valor');
+                v_linha := c.linha;
+            END IF;
+
+            IF nullif(btrim(r.var_horas), '') IS NOT NULL THEN
+                v_min := dbo.fn_hourlongtominute(r.var_horas);
+                v_sinal := CASE WHEN v_min < 0 THEN '-' ELSE '' END;
+                v_min := abs(v_min);
+                IF coalesce(l.lva_horasemminutos, 0) = 1 THEN
+                    v_horas := v_sinal || v_min::text;
+                ELSIF coalesce(l.lva_horfordec, 1) = 1 THEN
+                    v_horas := v_sinal || (v_min / 60)::text || coalesce(l.lva_decimal::text, '')
+                               || lpad(round((v_min % 60) * 100 / 60.0)::text, 2, '0');
+                ELSE
+                    v_horas := v_sinal || (v_min / 60)::text || coalesce(l.lva_separadorhoras::text, '')
+                               || lpad((v_min % 60)::text, 2, '0');
+                END IF;
+                IF coalesce(l.lva_inihoras, 0) > 0 AND coalesce(l.lva_tamhoras, 0) > 0 THEN
+                    v_ini := l.lva_inihoras; v_tam := l.lva_tamhoras; v_ali := l.lva_alihoras; v_zer := l.lva_zerhoras;
+                ELSE
+                    v_ini := l.lva_inivalor; v_tam := l.lva_tamvalor; v_ali := l.lva_alivalor; v_zer := l.lva_zervalor;
+                END IF;
+                SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, v_ini, v_tam, v_horas, v_ali, v_zer, 'Horas');
+                v_linha := c.linha; v_avisos := v_avisos || c.aviso;
+            ELSIF r.var_valor IS NOT NULL OR r.var_dias IS NOT NULL THEN
+                SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_inivalor, l.lva_tamvalor,
+                    replace(to_char(round(coalesce(r.var_valor, r.var_dias), 2), 'FM999999999999990.00'), '.',
+                            coalesce(l.lva_decimal::text, '')),
+                    l.lva_alivalor, l.lva_zervalor, 'Valor');
+                v_linha := c.linha; v_avisos := v_avisos || c.aviso;
+            END IF;
+
+            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_iniinfovalor, l.lva_taminfovalor,
+                nullif(btrim(CASE WHEN nullif(btrim(r.var_horas), '') IS NOT NULL THEN l.lva_infovalhoras
+                                  WHEN r.var_dias IS NOT NULL THEN l.lva_infovaldias
+                                  ELSE l.lva_infovaldeci END), ''), 'D', 1, 'Info. Valor');
+            v_linha := c.linha; v_avisos := v_avisos || c.aviso;
+            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_inimov1, l.lva_tammov1,
+                dbo.variavel_texto_data(d1, l.lva_formatodatamov, true), 'D', 1, 'Mov. Inicial');
+            v_linha := c.linha; v_avisos := v_avisos || c.aviso;
+            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_inimov2, l.lva_tammov2,
+                dbo.variavel_texto_data(d2, l.lva_formatodatamov, true), 'D', 1, 'Mov. Final');
+            v_linha := c.linha; v_avisos := v_avisos || c.aviso;
+            FOR i IN 1..8 LOOP
+                SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, v_inifixo[i], v_tamfixo[i], v_fixo[i], 'E', 0,
+                                                               'Fixo ' || i);
+                v_linha := c.linha; v_avisos := v_avisos || c.aviso;
+            END LOOP;
+        END IF;
+
+        v_linha := nullif(rtrim(v_linha), '');
+        IF v_linha IS NULL THEN
+            v_avisos := v_avisos || 'linha vazia na configuração do grupo: não gerada'::text;
+        END IF;
+        v_avisos := array_remove(v_avisos, NULL);
+        "TVAR_LINHA" := v_linha;
+        "TVAR_AVISO" := CASE WHEN cardinality(v_avisos) > 0 THEN v_quem || ': ' || array_to_string(v_avisos, '; ') END;
+        RETURN NEXT;
+    END LOOP;
+
+    IF v_criada = 1 THEN
+        DROP TABLE pg_temp.dbtvariaveis;
+    END IF;
+END
+$$;
+GO

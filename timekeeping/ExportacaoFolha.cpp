@@ -1,0 +1,105 @@
+#include "ExportacaoFolha.h"
+
+#include "PgConnection.h"
+#include "TWIniFile.h"
+#include "TWLog.h"
+#include "TWOpcao.h"
+#include "TWRegistry.h"
+#include "TWSessao.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+#include "WFiles.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const TWOpcaoTexto OpPastaExportacao{"Opcoes", "Ultima pasta variaveis exportacao", ""};
+
+}  // namespace
+
+TArquivoFolha GerarArquivoVariaveisFolha(PgConnection& db, int departamento, const QDate& inicio, const QDate& fim,
+                                         const QString& fileName)
+{
+    const PgResult r = db.exec(QStringLiteral("SELECT \"TVAR_LINHA\", \"TVAR_AVISO\" FROM dbo.rst_variaveis_texto("
+                                              "p_depto => $1, p_datainicial => $2, p_datafinal => $3)"),
+                               {departamento, inicio, fim});
+    TArquivoFolha out;
+    QByteArray bytes;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const PgValue aviso = r.value(i, 1);
+        if (!aviso.isNull())
+            out.Avisos << aviso.toString();
+        const PgValue linha = r.value(i, 0);
+        if (linha.isNull())
+            continue;
+        QString text = linha.toString();
+        while (text.endsWith(u' '))
+            text.chop(1);
+        const QByteArray encoded = TWIniFile::encode1252(text);
+        if (TWIniFile::decode1252(encoded) != text)
+            out.Avisos << QStringLiteral("Linha %1: caracteres fora do Windows-1252 gravados como \"?\": %2")
+                              .arg(out.Linhas + 1)
+                              .arg(text);
+        bytes += encoded;
+        bytes += "\r\n";
+        ++out.Linhas;
+    }
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw WError(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                         .arg(QDir::toNativeSeparators(fileName), f.errorString()));
+    return out;
+}
+
+void ExportarVariaveisFolha(TWSessao& sessao, QWidget* owner, TEscolherArquivoFolha escolher)
+{
+    PgConnection* db = sessao.Conexao();
+    if (!db)
+        return;
+    if (!sessao.DataAp1().isValid())
+        ShowError(QStringLiteral("Nenhum período de apontamento aberto."));
+    TWRegistry* reg = sessao.Configuracoes();
+    const QString pasta = reg ? OpPastaExportacao.Ler(*reg) : QString();
+    QString arquivo;
+    if (escolher) {
+        arquivo = escolher(pasta);
+    } else {
+        // QFileDialog asks before overwriting and adds the default suffix
+        QFileDialog dlg(owner, QStringLiteral("Exportar para Folha"), pasta, QtDialogFilter(QStringLiteral("Arquivos Txt|*.txt|Todos os Arquivos|*.*")));
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(QStringLiteral("txt"));
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+            arquivo = dlg.selectedFiles().first();
+    }
+    if (arquivo.isEmpty())
+        return;
+    if (reg)
+        OpPastaExportacao.Gravar(*reg, QFileInfo(arquivo).absolutePath() + u'/');
+
+    TArquivoFolha r;
+    try {
+        r = GerarArquivoVariaveisFolha(*db, sessao.DepartamentoAtual(), sessao.DataAp1(), sessao.DataAp2(), arquivo);
+    } catch (const WError& e) {
+        ShowError(QStringLiteral("Erro na geração do arquivo ") + QDir::toNativeSeparators(arquivo) + QStringLiteral("\n\n") +
+                  e.message());
+    }
+    if (!r.Avisos.isEmpty()) {
+        TWLog log;
+        log.setPrefixoFile(QStringLiteral("Exportacao Folha "));
+        log.SetSection(QStringLiteral("Exportação para a folha: %1 (%2 linhas)")
+                           .arg(QDir::toNativeSeparators(arquivo))
+                           .arg(r.Linhas));
+        for (const QString& a : r.Avisos)
+            log.Add(a);
+        log.Show(QStringLiteral("%1 aviso(s) na exportação: valores cortados ao tamanho do campo ou linhas não geradas.\n\n"
+                                "Deseja ver o log?")
+                     .arg(r.Avisos.size()));
+    }
+    if (AskYesNo(QStringLiteral("Aviso"), QStringLiteral("O arquivo ") + QDir::toNativeSeparators(arquivo) +
+                                              QStringLiteral(" foi gerado com sucesso.\r\rDeseja visualiza-lo?")))
+        OpenInNotepad(arquivo);
+}
