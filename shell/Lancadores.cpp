@@ -6,6 +6,7 @@
 #include "TDM.h"
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmBackup.h"
+#include "TfrmCalculadora.h"
 #include "ConnectionSettings.h"
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
@@ -420,6 +421,7 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
              TfrmSelecaoGrupo w(SessaoAtual(), [](int) { trocarGrupo(); }, MainForm());
              return modal(w.exec() == QDialog::Accepted);
          }},
+        {"AbrirCalculadora", [] { return modeless(new TfrmCalculadora(nullptr)); }},
     };
     return factories;
 }

@@ -549,7 +549,7 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
     comando(sub, "acImportacaoPlanilhaBcoHoras", S("Importação Banco de Horas..."));
     comando(sub, "acImportacaoHorvane3", S("Importação Horvane 3"));
     comando(sub, "acImportacaoCadastro", S("Importação de Cadastro"))->setVisible(false);
-    comando(m, "acCalculadora", S("Calculadora"));
+    comando(m, "acCalculadora", S("Calculadora"), lancador("AbrirCalculadora"));
     comando(m, "acCalendario", S("Calendário ") + QString::number(QDate::currentDate().year()), lancador("AbrirCalendario"));
     m->addSeparator();
     comando(m, "acConfigMarcacoes", S("Configuração Arquivo de Marcações"), lancador("AbrirConfigMarcacoes"));

@@ -14,6 +14,7 @@
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmAssistenteConfig.h"
 #include "TfrmBackup.h"
+#include "TfrmCalculadora.h"
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigEspelho.h"
@@ -116,6 +117,7 @@ const QList<FormCase>& programForms()
         {"frmPropFuncionario", [](FormContext& c) { return new TfrmPropFuncionario(c.sessaoTeste()); }},
         {"frmLoginUserForm", [](FormContext& c) { return new TfrmLoginUserForm(c.sessaoTeste(), 0); }},
         {"frmLoginAllUsersForm", [](FormContext& c) { return new TfrmLoginAllUsersForm(c.sessaoTeste()); }},
+        {"frmCalculadora", [](FormContext&) { return new TfrmCalculadora(); }},
     };
     return forms;
 }
