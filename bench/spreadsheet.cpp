@@ -103,7 +103,7 @@ int main(int argc, char** argv)
             TOpcoesImportacaoFuncionarios o;
             o.Grupo = 5000;
             o.Empresa = 5000;
-            const TResultadoImportacao r = ImportarFuncionariosPlanilha(db, rows, o);
+            const TResultadoPlanilha r = ImportarFuncionariosPlanilha(db, rows, o);
             const double s = t.elapsed() / 1000.0;
             const int employees = db.scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios")).toInt();
             std::printf("import: %d rows, %d employees, %.2f s\n", r.Importadas, employees, s);

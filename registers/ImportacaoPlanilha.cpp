@@ -108,11 +108,11 @@ QVector<QStringList> LinhasDaGrade(const TWStringGrid& grid)
     return out;
 }
 
-TResultadoImportacao ImportarFuncionariosPlanilha(PgConnection& conn, const QVector<QStringList>& linhas,
+TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVector<QStringList>& linhas,
                                                   const TOpcoesImportacaoFuncionarios& o,
                                                   const TProgressoImportacao& progresso)
 {
-    TResultadoImportacao result;
+    TResultadoPlanilha result;
     QVariantList faixas;
     for (int f : o.Faixas)
         faixas << QStringLiteral("%1:00").arg(f);
@@ -149,7 +149,7 @@ TResultadoImportacao ImportarFuncionariosPlanilha(PgConnection& conn, const QVec
     return result;
 }
 
-TResultadoImportacao ImportarBancoHorasPlanilha(PgConnection& conn, const QVector<QStringList>& linhas,
+TResultadoPlanilha ImportarBancoHorasPlanilha(PgConnection& conn, const QVector<QStringList>& linhas,
                                                 const TOpcoesImportacaoBancoHoras& o,
                                                 const TProgressoImportacao& progresso)
 {
@@ -157,7 +157,7 @@ TResultadoImportacao ImportarBancoHorasPlanilha(PgConnection& conn, const QVecto
         throw WError(QStringLiteral("Informe a data do lançamento"));
     if (o.Descricao.trimmed().isEmpty())
         throw WError(QStringLiteral("Informe a descrição do lançamento"));
-    TResultadoImportacao result;
+    TResultadoPlanilha result;
     const int total = std::max(0, int(linhas.size()) - o.LinhaInicial);
     int row = -1;
     QString nome;

@@ -41,18 +41,18 @@ struct TOpcoesImportacaoBancoHoras {
     QString Descricao;
 };
 
-struct TResultadoImportacao {
+struct TResultadoPlanilha {
     int Importadas = 0;
     QList<int> NaoEncontradas;  // sheet lines (1-based) whose employee was not found
 };
 
 using TProgressoImportacao = std::function<void(int done, int total)>;
 
-TResultadoImportacao ImportarFuncionariosPlanilha(PgConnection& conn, const QVector<QStringList>& linhas,
+TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVector<QStringList>& linhas,
                                                   const TOpcoesImportacaoFuncionarios& opcoes,
                                                   const TProgressoImportacao& progresso = {});
 // Refuses an empty date or description before anything runs.
-TResultadoImportacao ImportarBancoHorasPlanilha(PgConnection& conn, const QVector<QStringList>& linhas,
+TResultadoPlanilha ImportarBancoHorasPlanilha(PgConnection& conn, const QVector<QStringList>& linhas,
                                                 const TOpcoesImportacaoBancoHoras& opcoes,
                                                 const TProgressoImportacao& progresso = {});
 

@@ -7,6 +7,7 @@
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmBackup.h"
 #include "TfrmCalculadora.h"
+#include "TfrmImportacaoPlanilha.h"
 #include "ConnectionSettings.h"
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
@@ -422,6 +423,19 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
              return modal(w.exec() == QDialog::Accepted);
          }},
         {"AbrirCalculadora", [] { return modeless(new TfrmCalculadora(nullptr)); }},
+        {"AbrirImportacaoPlanilha",
+         [] {
+             TfrmImportacaoPlanilha w(SessaoAtual(), MainForm());
+             const bool ok = w.exec() == QDialog::Accepted;
+             if (ok)
+                 AtualizarJanelasDepartamentos();
+             return modal(ok);
+         }},
+        {"AbrirImportacaoPlanilhaBancoHoras",
+         [] {
+             TfrmImportacaoPlanilhaBancoHoras w(SessaoAtual(), MainForm());
+             return modal(w.exec() == QDialog::Accepted);
+         }},
     };
     return factories;
 }

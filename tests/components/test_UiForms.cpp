@@ -15,6 +15,7 @@
 #include "TfrmAssistenteConfig.h"
 #include "TfrmBackup.h"
 #include "TfrmCalculadora.h"
+#include "TfrmImportacaoPlanilha.h"
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigEspelho.h"
@@ -118,6 +119,8 @@ const QList<FormCase>& programForms()
         {"frmLoginUserForm", [](FormContext& c) { return new TfrmLoginUserForm(c.sessaoTeste(), 0); }},
         {"frmLoginAllUsersForm", [](FormContext& c) { return new TfrmLoginAllUsersForm(c.sessaoTeste()); }},
         {"frmCalculadora", [](FormContext&) { return new TfrmCalculadora(); }},
+        {"frmImportacaoPlanilha", [](FormContext& c) { return new TfrmImportacaoPlanilha(c.sessaoTeste()); }},
+        {"frmImportacaoPlanilhaBancoHoras", [](FormContext& c) { return new TfrmImportacaoPlanilhaBancoHoras(c.sessaoTeste()); }},
     };
     return forms;
 }

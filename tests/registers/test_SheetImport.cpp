@@ -2,7 +2,12 @@
 // spreadsheet reader into a grid and imported (employees, departments, titles, badges, weekly
 // schedules), a bad line that leaves nothing behind, and hour-bank balances.
 #include "ImportacaoPlanilha.h"
+#include "TWButtonsDialog.h"
 #include "TWLogin.h"
+#include "TWRegistry.h"
+#include "TestSessao.h"
+#include "TfrmImportacaoPlanilha.h"
+#include "WindowTestSupport.h"
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
 #include "WErrors.h"
@@ -11,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -116,7 +122,7 @@ TEST_F(SheetImport, StaffSheetCreatesEmployeesDepartmentsTitlesBadgesAndSchedule
     EXPECT_EQ(rows[0].value(9), "Sai1");          // the title line is left alone
 
     int steps = 0;
-    const TResultadoImportacao r = ImportarFuncionariosPlanilha(db(), rows, options(), [&](int, int) { ++steps; });
+    const TResultadoPlanilha r = ImportarFuncionariosPlanilha(db(), rows, options(), [&](int, int) { ++steps; });
     EXPECT_EQ(r.Importadas, 12);
     EXPECT_EQ(steps, 14);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 12);
@@ -216,7 +222,7 @@ TEST_F(SheetImport, HourBankBalances)
                                     {"1", "", "Ana", ""},
                                     {"", "", "Ninguém", "1:00"},
                                     {"99", "", "Zé", "1:00"}};
-    const TResultadoImportacao r = ImportarBancoHorasPlanilha(db(), rows, o);
+    const TResultadoPlanilha r = ImportarBancoHorasPlanilha(db(), rows, o);
     EXPECT_EQ(r.Importadas, 2);
     EXPECT_EQ(r.NaoEncontradas, QList<int>{6});
     EXPECT_EQ(db().scalar("SELECT string_agg(rtrim(f.func_reg) || '=' || rtrim(b.bco_valor) || '/' || b.bco_data::date || '/' || "
@@ -256,6 +262,60 @@ TEST_F(SheetImport, SupportAccountAndDefaultGroupAndCompany)
     EXPECT_EQ(GrupoImportacao(db(), 1000), 1000);
     EXPECT_EQ(DepartamentoImportacao(db(), 1000, 0), 1000);
     EXPECT_EQ(DepartamentoImportacao(db(), 1000, 77), 77);
+}
+
+TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
+{
+    testui::SettingsFolder settings;
+    testui::Messages messages(QMessageBox::Ok);
+    TWRegistry registry{QStringLiteral("Tavrino4Teste")};
+    TWLogin login;
+    login.SupportUserName = QStringLiteral("Suporte");
+    login.UserName = QStringLiteral("Maria");
+    TTestSessao sessao;
+    sessao.Conn = &db();
+    sessao.Grupo = 1000;
+    sessao.LoginUsuario = &login;
+    sessao.Registry = &registry;
+    const QString file = staffSheet(12, 10);
+    {
+        TfrmImportacaoPlanilha w(sessao);
+        EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Importação"));
+        EXPECT_EQ(w.lbEmpresaNome->text(), QString::fromUtf8("Metalúrgica Horizonte"));
+        ASSERT_TRUE(w.CarregarArquivo(file));
+        EXPECT_EQ(w.sgPlanilha->RowCount(), 15);
+        EXPECT_EQ(w.sgPlanilha->Cells(9, 1), "12:00");
+        w.cbHexadecimal->setChecked(true);
+        w.WButtonsDialog1->btOk()->click();  // line 10 fails: nothing imported, the window stays
+        ASSERT_EQ(messages.texts.size(), 1);
+        EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("Linha: \n10"))) << messages.texts[0].toStdString();
+        EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 0);
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        w.sgPlanilha->setCells(1, 9, QStringLiteral("Nome Curto"));
+        w.WButtonsDialog1->btOk()->click();
+        EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 12);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(messages.texts.value(1), QString::fromUtf8("Importação concluída: 12 linha(s) importada(s)."));
+    }
+    // The file, the line and the hexadecimal choice are remembered: the next window loads the sheet.
+    {
+        TfrmImportacaoPlanilha w(sessao);
+        EXPECT_EQ(w.edArquivo->text(), file);
+        EXPECT_TRUE(w.cbHexadecimal->isChecked());
+        EXPECT_EQ(w.sgPlanilha->RowCount(), 15);
+    }
+    // The support account imports nothing.
+    login.UserName = QStringLiteral("Suporte");
+    {
+        TfrmImportacaoPlanilhaBancoHoras w(sessao);
+        EXPECT_EQ(w.edDescricao->text(), QString::fromUtf8("Lançamento importado"));
+        w.WButtonsDialog1->btOk()->click();
+        EXPECT_EQ(messages.texts.value(2), QString::fromUtf8("Para importar é necessário logar com um usuário válido."));
+        login.UserName = QStringLiteral("Maria");
+        w.edDescricao->clear();
+        w.WButtonsDialog1->btOk()->click();
+        EXPECT_EQ(messages.texts.value(3), QString::fromUtf8("Informe a descrição do lançamento"));
+    }
 }
 
 }  // namespace
