@@ -96,6 +96,7 @@ TfrmImportacaoPlanilha::TfrmImportacaoPlanilha(TWSessao& sessao, QWidget* parent
     setObjectName(QStringLiteral("frmImportacaoPlanilha"));
     setWindowTitle(QStringLiteral("Importação"));
     lbTituloVista->setText(QStringLiteral("Importação de Planilha"));
+    clientArea()->setMinimumSize(608, 520);
     QSpinBox* faixas[8] = {ui.edFaixa11, ui.edFaixa12, ui.edFaixa21, ui.edFaixa22,
                            ui.edFaixa31, ui.edFaixa32, ui.edFaixa41, ui.edFaixa42};
     std::copy(std::begin(faixas), std::end(faixas), edFaixa);
@@ -185,6 +186,7 @@ TfrmImportacaoPlanilhaBancoHoras::TfrmImportacaoPlanilhaBancoHoras(TWSessao& ses
     setObjectName(QStringLiteral("frmImportacaoPlanilhaBancoHoras"));
     setWindowTitle(QStringLiteral("Importação"));
     lbTituloVista->setText(QStringLiteral("Importação de Banco de Horas"));
+    clientArea()->setMinimumSize(608, 520);
     pbProgresso->hide();
     sgPlanilha->setFixedRows(0);
     edData->setDate(QDate::currentDate());
