@@ -10,6 +10,8 @@
 #include "TfrmBackup.h"
 #include "TfrmBancoHorasManual.h"
 #include "TfrmBcoHoras.h"
+#include "TfrmCalculadora.h"
+#include "TfrmImportacaoPlanilha.h"
 #include "ConnectionSettings.h"
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
@@ -530,6 +532,20 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
         {"AbrirHorarioVariavel", [] { return modeless(editorExpediente(QStringLiteral("V"), 0, false)); }},
         {"AbrirEscalas", [] { return modeless(listaEscalas()); }},
         {"AbrirEscala", [] { return modeless(editorEscala(0)); }},
+        {"AbrirCalculadora", [] { return modeless(new TfrmCalculadora(nullptr)); }},
+        {"AbrirImportacaoPlanilha",
+         [] {
+             TfrmImportacaoPlanilha w(SessaoAtual(), MainForm());
+             const bool ok = w.exec() == QDialog::Accepted;
+             if (ok)
+                 AtualizarJanelasDepartamentos();
+             return modal(ok);
+         }},
+        {"AbrirImportacaoPlanilhaBancoHoras",
+         [] {
+             TfrmImportacaoPlanilhaBancoHoras w(SessaoAtual(), MainForm());
+             return modal(w.exec() == QDialog::Accepted);
+         }},
     };
     return factories;
 }

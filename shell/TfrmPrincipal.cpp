@@ -583,11 +583,11 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
     comando(sub, "acBancoNovo", S("Novo Banco de Dados"), lancador("AbrirBancoDadosNovo"));
     comando(sub, "acBancoConfiguracao", S("Configuração"), lancador("AbrirConfiguracaoBancoDados"));
     comando(sub, "acBancoExistente", S("Abrir Banco de Dados Existente"), lancador("AbrirBancoDadosExistente"));
-    comando(sub, "acImportacaoPlanilha", S("Importação de Planilha..."));
-    comando(sub, "acImportacaoPlanilhaBcoHoras", S("Importação Banco de Horas..."));
+    comando(sub, "acImportacaoPlanilha", S("Importação de Planilha..."), lancador("AbrirImportacaoPlanilha"));
+    comando(sub, "acImportacaoPlanilhaBcoHoras", S("Importação Banco de Horas..."), lancador("AbrirImportacaoPlanilhaBancoHoras"));
     comando(sub, "acImportacaoHorvane3", S("Importação Horvane 3"));
     comando(sub, "acImportacaoCadastro", S("Importação de Cadastro"))->setVisible(false);
-    comando(m, "acCalculadora", S("Calculadora"));
+    comando(m, "acCalculadora", S("Calculadora"), lancador("AbrirCalculadora"));
     comando(m, "acCalendario", S("Calendário ") + QString::number(QDate::currentDate().year()), lancador("AbrirCalendario"));
     m->addSeparator();
     comando(m, "acConfigMarcacoes", S("Configuração Arquivo de Marcações"), lancador("AbrirConfigMarcacoes"));

@@ -170,6 +170,16 @@ END
 $$;
 GO
 
+-- The employee import finds existing employees by register number, compared as the look-up does.
+DO $$
+BEGIN
+    IF to_regclass('dbo.funcionarios') IS NOT NULL THEN
+        CREATE INDEX IF NOT EXISTS ix_funcionarios_reg_lower ON dbo.funcionarios (lower(rtrim(func_reg)));
+    END IF;
+END
+$$;
+GO
+
 -- 1 when a holiday of the employee's group falls on the date and applies to him: for the whole
 -- group, for his department, or for his company.
 CREATE FUNCTION dbo.fn_data_eh_feriado(p_func integer, p_data timestamp)

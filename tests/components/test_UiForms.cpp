@@ -16,6 +16,8 @@
 #include "TfrmBancoHorasManual.h"
 #include "TfrmAssistenteConfig.h"
 #include "TfrmBackup.h"
+#include "TfrmCalculadora.h"
+#include "TfrmImportacaoPlanilha.h"
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigEspelho.h"
@@ -153,6 +155,9 @@ const QList<FormCase>& programForms()
         {"frmNovoHorarioPeriodoEscala", [](FormContext& c) { return new TfrmNovoHorarioPeriodoEscala(c.sessaoTeste()); }},
         {"frmExpedienteDefinir", [](FormContext& c) { return new TfrmExpedienteDefinir(c.sessaoTeste()); }},
         {"frmHMovel", [](FormContext& c) { return new TfrmHMovel(c.sessaoTeste()); }},
+        {"frmCalculadora", [](FormContext&) { return new TfrmCalculadora(); }},
+        {"frmImportacaoPlanilha", [](FormContext& c) { return new TfrmImportacaoPlanilha(c.sessaoTeste()); }},
+        {"frmImportacaoPlanilhaBancoHoras", [](FormContext& c) { return new TfrmImportacaoPlanilhaBancoHoras(c.sessaoTeste()); }},
     };
     return forms;
 }

@@ -1,0 +1,47 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class TWStringGrid;
+class TWRegistry;
+
+// Spreadsheet files: reading one sheet of an .xlsx or .xls workbook as text, and writing a grid as .xlsx.
+// The format is told by the file's first bytes, never by its extension.
+
+// Limits of what is read: bigger sheets are refused with a message before they fill the memory.
+inline constexpr int PlanilhaMaxLinhas = 100000;
+inline constexpr int PlanilhaMaxTextoCelula = 32 * 1024;               // characters of one cell
+inline constexpr qint64 PlanilhaMaxEntrada = 200LL * 1024 * 1024;      // bytes of one unpacked zip entry
+inline constexpr qint64 PlanilhaMaxCelulas = 4000000;                  // rows x columns of the used range
+
+// The used range of a sheet, from A1 to the last row and column holding a value; every cell trimmed.
+struct TPlanilha {
+    int Linhas = 0;
+    int Colunas = 0;
+    QVector<QStringList> Celulas;  // Linhas lists of Colunas texts
+    QString Celula(int col, int row) const { return row < Celulas.size() ? Celulas[row].value(col) : QString(); }
+};
+
+// Reads sheet Sheet (its name, or its 1-based number; empty = the first sheet). Throws WError with a
+// Portuguese message for an unreadable, encrypted or oversized file or a sheet that does not exist.
+TPlanilha LerPlanilha(const QString& fileName, const QString& sheet = QString());
+
+// The grid gets the used range (row 0 = the sheet's first row) followed by two empty rows, and column
+// widths fitted to their texts. True when the sheet was read; errors go on to the caller.
+bool LerPlanilhaExcel(TWStringGrid& grid, const QString& fileName, const QString& sheet = QString());
+
+// Each column as wide as its widest text (at least 60 pixels) plus 20; nothing without a parent window.
+void AjustarLarguraColunas(TWStringGrid& grid);
+
+// Cell texts as the imports read them.
+QString PlanilhaTextoNumero(double v);                   // up to 15 significant digits, "," decimal separator
+QString PlanilhaTextoHora(double fractionOfDay);         // "hh:nn", rounded to the minute
+QString PlanilhaTextoData(double serial, bool date1904); // "dd/mm/yyyy"
+
+// Writes the grid as an .xlsx workbook: row 0 bold, hidden columns left empty, each group's text once,
+// column widths from the longest text. Throws WError when the file cannot be written.
+void GravarGradeExcel(const TWStringGrid& grid, const QString& fileName);
+// Asks for the file ("Exportar Como"), writes it and opens it; Section/Value remember the folder.
+// False when the user cancels.
+bool ExportarGradeExcel(TWStringGrid& grid, TWRegistry* registry, const QString& section, const QString& value);

@@ -1,0 +1,60 @@
+#pragma once
+// Employees and hour-bank balances from a spreadsheet's rows, each import in one transaction: a row
+// that fails rolls everything back and the error names the sheet line and the employee.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class PgConnection;
+class TWLogin;
+class TWStringGrid;
+
+// Refuses the support account: imported rows must belong to a real user.
+void VerificarUsuarioImportacao(const TWLogin* login);
+
+// The active group, or the first group when none is active (the first-access wizard).
+int GrupoImportacao(PgConnection& conn, int grupo);
+// The current department, or the group's first company when none is chosen.
+int DepartamentoImportacao(PgConnection& conn, int grupo, int depto);
+
+// Columns 8 to 19 of every row but the first: a cell without ":" that reads as a number (a fraction
+// of a day) becomes "hh:nn".
+void ReescreverHorasPlanilha(TWStringGrid& grid);
+
+struct TOpcoesImportacaoFuncionarios {
+    int Grupo = 0;
+    int Empresa = 0;
+    int LinhaInicial = 1;        // grid row where the import starts (1 skips the title line)
+    bool Hexadecimal = false;    // badges in hexadecimal
+    bool IgnorarRepetidos = true;
+    int Faixas[8] = {1, 1, 1, 1, 1, 1, 1, 1};  // hours before/after of periods 1 to 4
+};
+
+struct TOpcoesImportacaoBancoHoras {
+    int Grupo = 0;
+    int Depto = 0;
+    int LinhaInicial = 1;
+    QDate Data;
+    QString Descricao;
+};
+
+struct TResultadoPlanilha {
+    int Importadas = 0;
+    QList<int> NaoEncontradas;  // sheet lines (1-based) whose employee was not found
+};
+
+using TProgressoImportacao = std::function<void(int done, int total)>;
+
+TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVector<QStringList>& linhas,
+                                                  const TOpcoesImportacaoFuncionarios& opcoes,
+                                                  const TProgressoImportacao& progresso = {});
+// Refuses an empty date or description before anything runs.
+TResultadoPlanilha ImportarBancoHorasPlanilha(PgConnection& conn, const QVector<QStringList>& linhas,
+                                                const TOpcoesImportacaoBancoHoras& opcoes,
+                                                const TProgressoImportacao& progresso = {});
+
+// The rows of a grid as the imports take them.
+QVector<QStringList> LinhasDaGrade(const TWStringGrid& grid);

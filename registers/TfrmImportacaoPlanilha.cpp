@@ -1,0 +1,258 @@
+#include "TfrmImportacaoPlanilha.h"
+
+#include "PgConnection.h"
+#include "TWButtonsDialog.h"
+#include "TWRegistry.h"
+#include "TWSessao.h"
+#include "TWStringGrid.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+#include "WPlanilha.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+const QString SecaoFuncionarios = QStringLiteral("Importacao Planilha");
+const QString SecaoBancoHoras = QStringLiteral("Importacao Planilha Banco Horas");
+const QString FiltroPlanilhas = QStringLiteral("Arquivos do Excel (*.xls *.xlsx *.XLS *.XLSX)");
+
+QString nomeDepartamento(TWSessao& s, int grupo)
+{
+    PgConnection* c = s.Conexao();
+    if (!c)
+        return QString();
+    const int depto = DepartamentoImportacao(*c, grupo, s.DepartamentoAtual());
+    return c->scalar(QStringLiteral("SELECT rtrim(emp_nome) FROM dbo.empresas WHERE emp_ind = $1"), {depto}).toString();
+}
+
+// Reads the sheet into the grid; the message of a file that cannot be read is shown.
+bool carregar(TWStringGrid* grid, const QString& file, TWSessao& s, const QString& setting)
+{
+    try {
+        LerPlanilhaExcel(*grid, file);
+    } catch (const WError& e) {
+        ShowError(e.message(), false);
+        return false;
+    }
+    if (TWRegistry* r = s.Configuracoes())
+        r->WriteValue(QStringLiteral("Opcoes"), setting, file);
+    return true;
+}
+
+QString escolher(QWidget* parent, const QString& current)
+{
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Selecione o Arquivo"),
+                                        current.isEmpty() ? QString() : QFileInfo(current).absolutePath(),
+                                        FiltroPlanilhas + QStringLiteral(";;Todos os Arquivos (*)"));
+}
+
+TProgressoImportacao progressoEm(QProgressBar* bar)
+{
+    return [bar](int done, int total) {
+        bar->setMaximum(std::max(total, 1));
+        bar->setValue(std::min(done, std::max(total, 1)));
+        if (done % 50 == 0)
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
+
+// Runs an import with the hourglass and the progress bar; the message of a failure is shown.
+bool executar(QProgressBar* bar, const std::function<void()>& import)
+{
+    bar->show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        import();
+    } catch (const WError& e) {
+        QApplication::restoreOverrideCursor();
+        bar->hide();
+        ShowError(e.message(), false);
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    bar->hide();
+    return true;
+}
+
+QString naoEncontradas(const TResultadoPlanilha& r)
+{
+    if (r.NaoEncontradas.isEmpty())
+        return QString();
+    QStringList l;
+    for (int n : r.NaoEncontradas)
+        l << QString::number(n);
+    return QStringLiteral("\n\nFuncionários não encontrados nas linhas: ") + l.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+TfrmImportacaoPlanilha::TfrmImportacaoPlanilha(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
+{
+    ui.setupUi(clientArea());
+    setObjectName(QStringLiteral("frmImportacaoPlanilha"));
+    setWindowTitle(QStringLiteral("Importação"));
+    lbTituloVista->setText(QStringLiteral("Importação de Planilha"));
+    clientArea()->setMinimumSize(608, 520);
+    QSpinBox* faixas[8] = {ui.edFaixa11, ui.edFaixa12, ui.edFaixa21, ui.edFaixa22,
+                           ui.edFaixa31, ui.edFaixa32, ui.edFaixa41, ui.edFaixa42};
+    std::copy(std::begin(faixas), std::end(faixas), edFaixa);
+    pbProgresso->hide();
+    sgPlanilha->setFixedRows(0);
+    const int grupo = sessao.Conexao() ? GrupoImportacao(*sessao.Conexao(), sessao.GrupoAtivo()) : sessao.GrupoAtivo();
+    lbEmpresaNome->setText(nomeDepartamento(sessao, grupo));
+    if (TWRegistry* r = sessao.Configuracoes()) {
+        cbHexadecimal->setChecked(r->ReadValue(SecaoFuncionarios, QStringLiteral("Em hexadecimal"), QStringLiteral("0")) == QLatin1String("1"));
+        cbApartir->setValue(r->ReadValue(SecaoFuncionarios, QStringLiteral("Linha apartir"), QStringLiteral("1")).toInt());
+        const char* keys[8] = {"Faixa 11", "Faixa 12", "Faixa 21", "Faixa 22", "Faixa 31", "Faixa 32", "Faixa 41", "Faixa 42"};
+        for (int i = 0; i < 8; ++i)
+            edFaixa[i]->setValue(r->ReadValue(SecaoFuncionarios, QString::fromLatin1(keys[i]), QStringLiteral("1")).toInt());
+        cbIgnorarRepetidos->setChecked(r->ReadValue(SecaoFuncionarios, QStringLiteral("Ignorar Repetidos"), QStringLiteral("1")) != QLatin1String("0"));
+        const QString last = r->ReadValue(QStringLiteral("Opcoes"), SecaoFuncionarios);
+        if (!last.isEmpty() && QFileInfo::exists(last))
+            CarregarArquivo(last);
+    }
+    connect(btArquivo, &QToolButton::clicked, this, [this] {
+        const QString f = escolher(this, edArquivo->text());
+        if (!f.isEmpty())
+            CarregarArquivo(f);
+    });
+    WButtonsDialog1->OnOk = [this](bool& validate) { validate = Importar(); };
+}
+
+bool TfrmImportacaoPlanilha::CarregarArquivo(const QString& file)
+{
+    edArquivo->setText(file);
+    if (!carregar(sgPlanilha, file, m_sessao, SecaoFuncionarios))
+        return false;
+    for (int c = 0; c < sgPlanilha->ColCount(); ++c)
+        if (sgPlanilha->ColWidths(c) > 150)
+            sgPlanilha->setColWidths(c, 150);
+    ReescreverHorasPlanilha(*sgPlanilha);
+    return true;
+}
+
+void TfrmImportacaoPlanilha::gravarOpcoes()
+{
+    TWRegistry* r = m_sessao.Configuracoes();
+    if (!r)
+        return;
+    r->WriteValue(SecaoFuncionarios, QStringLiteral("Em hexadecimal"), cbHexadecimal->isChecked() ? 1 : 0);
+    r->WriteValue(SecaoFuncionarios, QStringLiteral("Linha apartir"), cbApartir->value());
+    const char* keys[8] = {"Faixa 11", "Faixa 12", "Faixa 21", "Faixa 22", "Faixa 31", "Faixa 32", "Faixa 41", "Faixa 42"};
+    for (int i = 0; i < 8; ++i)
+        r->WriteValue(SecaoFuncionarios, QString::fromLatin1(keys[i]), edFaixa[i]->value());
+    r->WriteValue(SecaoFuncionarios, QStringLiteral("Ignorar Repetidos"), cbIgnorarRepetidos->isChecked() ? 1 : 0);
+}
+
+bool TfrmImportacaoPlanilha::Importar()
+{
+    gravarOpcoes();
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return false;
+    try {
+        VerificarUsuarioImportacao(m_sessao.Login());
+    } catch (const WError& e) {
+        ShowError(e.message(), false);
+        return false;
+    }
+    if (sgPlanilha->RowCount() <= cbApartir->value() || edArquivo->text().isEmpty()) {
+        ShowError(QStringLiteral("Selecione a planilha a importar"), false);
+        return false;
+    }
+    TOpcoesImportacaoFuncionarios o;
+    o.Grupo = GrupoImportacao(*conn, m_sessao.GrupoAtivo());
+    o.Empresa = DepartamentoImportacao(*conn, o.Grupo, m_sessao.DepartamentoAtual());
+    o.LinhaInicial = cbApartir->value();
+    o.Hexadecimal = cbHexadecimal->isChecked();
+    o.IgnorarRepetidos = cbIgnorarRepetidos->isChecked();
+    for (int i = 0; i < 8; ++i)
+        o.Faixas[i] = edFaixa[i]->value();
+    const QVector<QStringList> rows = LinhasDaGrade(*sgPlanilha);
+    if (!executar(pbProgresso, [&] { Resultado = ImportarFuncionariosPlanilha(*conn, rows, o, progressoEm(pbProgresso)); }))
+        return false;
+    ShowMessageFocus(QStringLiteral("Importação concluída: %1 linha(s) importada(s).").arg(Resultado.Importadas));
+    return true;
+}
+
+TfrmImportacaoPlanilhaBancoHoras::TfrmImportacaoPlanilhaBancoHoras(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
+{
+    ui.setupUi(clientArea());
+    setObjectName(QStringLiteral("frmImportacaoPlanilhaBancoHoras"));
+    setWindowTitle(QStringLiteral("Importação"));
+    lbTituloVista->setText(QStringLiteral("Importação de Banco de Horas"));
+    clientArea()->setMinimumSize(608, 520);
+    pbProgresso->hide();
+    sgPlanilha->setFixedRows(0);
+    edData->setDate(QDate::currentDate());
+    const int grupo = sessao.Conexao() ? GrupoImportacao(*sessao.Conexao(), sessao.GrupoAtivo()) : sessao.GrupoAtivo();
+    lbEmpresaNome->setText(nomeDepartamento(sessao, grupo));
+    edDescricao->setText(QStringLiteral("Lançamento importado"));
+    if (TWRegistry* r = sessao.Configuracoes()) {
+        cbApartir->setValue(r->ReadValue(SecaoBancoHoras, QStringLiteral("Linha apartir"), QStringLiteral("1")).toInt());
+        edDescricao->setText(r->ReadValue(SecaoBancoHoras, QStringLiteral("Descricao lancamento"),
+                                          QStringLiteral("Lançamento importado")));
+        const QString last = r->ReadValue(QStringLiteral("Opcoes"), SecaoBancoHoras);
+        if (!last.isEmpty() && QFileInfo::exists(last))
+            CarregarArquivo(last);
+    }
+    connect(btArquivo, &QToolButton::clicked, this, [this] {
+        const QString f = escolher(this, edArquivo->text());
+        if (!f.isEmpty())
+            CarregarArquivo(f);
+    });
+    WButtonsDialog1->OnOk = [this](bool& validate) { validate = Importar(); };
+}
+
+bool TfrmImportacaoPlanilhaBancoHoras::CarregarArquivo(const QString& file)
+{
+    edArquivo->setText(file);
+    return carregar(sgPlanilha, file, m_sessao, SecaoBancoHoras);
+}
+
+void TfrmImportacaoPlanilhaBancoHoras::gravarOpcoes()
+{
+    if (TWRegistry* r = m_sessao.Configuracoes()) {
+        r->WriteValue(SecaoBancoHoras, QStringLiteral("Linha apartir"), cbApartir->value());
+        r->WriteValue(SecaoBancoHoras, QStringLiteral("Descricao lancamento"), edDescricao->text());
+    }
+}
+
+bool TfrmImportacaoPlanilhaBancoHoras::Importar()
+{
+    gravarOpcoes();
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return false;
+    TOpcoesImportacaoBancoHoras o;
+    o.Grupo = GrupoImportacao(*conn, m_sessao.GrupoAtivo());
+    o.Depto = DepartamentoImportacao(*conn, o.Grupo, m_sessao.DepartamentoAtual());
+    o.LinhaInicial = cbApartir->value();
+    o.Data = edData->date();
+    o.Descricao = edDescricao->text();
+    try {
+        if (!o.Data.isValid())
+            throw WError(QStringLiteral("Informe a data do lançamento"));
+        if (o.Descricao.trimmed().isEmpty())
+            throw WError(QStringLiteral("Informe a descrição do lançamento"));
+        VerificarUsuarioImportacao(m_sessao.Login());
+    } catch (const WError& e) {
+        ShowError(e.message(), false);
+        return false;
+    }
+    if (sgPlanilha->RowCount() <= cbApartir->value() || edArquivo->text().isEmpty()) {
+        ShowError(QStringLiteral("Selecione a planilha a importar"), false);
+        return false;
+    }
+    const QVector<QStringList> rows = LinhasDaGrade(*sgPlanilha);
+    if (!executar(pbProgresso, [&] { Resultado = ImportarBancoHorasPlanilha(*conn, rows, o, progressoEm(pbProgresso)); }))
+        return false;
+    ShowMessageFocus(QStringLiteral("Importação concluída: %1 lançamento(s).").arg(Resultado.Importadas)
+                     + naoEncontradas(Resultado));
+    return true;
+}

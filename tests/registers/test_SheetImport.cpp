@@ -1,0 +1,328 @@
+// Spreadsheet imports on the test cluster: a staff sheet written with libxlsxwriter read through the
+// spreadsheet reader into a grid and imported (employees, departments, titles, badges, weekly
+// schedules), a bad line that leaves nothing behind, and hour-bank balances.
+#include "ImportacaoPlanilha.h"
+#include "TWButtonsDialog.h"
+#include "TWLogin.h"
+#include "TWRegistry.h"
+#include "TestSessao.h"
+#include "TfrmImportacaoPlanilha.h"
+#include "WindowTestSupport.h"
+#include "TWStringGrid.h"
+#include "TestDatabase.h"
+#include "WErrors.h"
+#include "WPlanilha.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QString errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const WError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+class SheetImport : public testdb::DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        db().exec(QStringLiteral(
+            "DELETE FROM dbo.bcohoras; DELETE FROM dbo.crachas; DELETE FROM dbo.hora; DELETE FROM dbo.funcionarios;"
+            "DELETE FROM dbo.empresas WHERE emp_grupo = 1000 AND emp_ind <> 1000; DELETE FROM dbo.cargos WHERE car_grupo = 1000;"
+            "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (1000, 'Matriz') ON CONFLICT DO NOTHING;"
+            "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome, emp_cnpj) VALUES "
+            "(1000, 1000, '001', 'Metalúrgica Horizonte', '11222333000181') ON CONFLICT DO NOTHING;"
+            "INSERT INTO dbo.parametros (par_ind, par_grupo, par_descricao) VALUES (1000, 1000, 'Padrão') "
+            "ON CONFLICT DO NOTHING;"));
+    }
+
+    int count(const QString& sql) { return db().scalar(sql).toInt(); }
+
+    // The staff sheet: a title line and n employees; line `bad` (1-based sheet line) gets a name too long.
+    QString staffSheet(int n, int bad = 0)
+    {
+        const QString file = dir.filePath(QStringLiteral("funcionarios.xlsx"));
+        lxw_workbook* wb = workbook_new(QFile::encodeName(file).constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        lxw_format* date = workbook_add_format(wb);
+        format_set_num_format(date, "dd/mm/yyyy");
+        lxw_format* time = workbook_add_format(wb);
+        format_set_num_format(time, "hh:mm");
+        const char* titles[] = {"Registro", "Nome", "Cargo", "Departamento", "CNPJ", "Admissão", "PIS", "Crachá",
+                                "Ent1", "Sai1", "Ent2", "Sai2", "SabEnt1", "SabSai1", "SabEnt2", "SabSai2",
+                                "DomEnt1", "DomSai1", "DomEnt2", "DomSai2"};
+        for (int c = 0; c < 20; ++c)
+            worksheet_write_string(ws, 0, lxw_col_t(c), titles[c], nullptr);
+        for (int i = 1; i <= n; ++i) {
+            const lxw_row_t r = lxw_row_t(i);
+            worksheet_write_number(ws, r, 0, 100 + i, nullptr);
+            const QByteArray name = i + 1 == bad ? QByteArray(60, 'x') : QByteArray("funcionário ") + QByteArray::number(i);
+            worksheet_write_string(ws, r, 1, name.constData(), nullptr);
+            worksheet_write_string(ws, r, 2, i % 2 ? "Operador" : "Soldador", nullptr);
+            worksheet_write_string(ws, r, 3, i % 3 ? "Produção" : "Expedição", nullptr);
+            worksheet_write_number(ws, r, 5, 43831 + i, date);
+            worksheet_write_string(ws, r, 6, QByteArray::number(12000000000LL + i).constData(), nullptr);
+            worksheet_write_string(ws, r, 7, QByteArray::number(0x1A + i, 16).toUpper().constData(), nullptr);
+            // Times as Excel times, as plain fractions of a day and as texts.
+            worksheet_write_number(ws, r, 8, 8.0 / 24, time);
+            worksheet_write_number(ws, r, 9, 0.5, nullptr);
+            worksheet_write_string(ws, r, 10, "13:00", nullptr);
+            worksheet_write_number(ws, r, 11, 17.0 / 24 + 48.0 / 1440, time);
+            if (i % 2) {
+                worksheet_write_string(ws, r, 12, "08:00", nullptr);
+                worksheet_write_string(ws, r, 13, "12:00", nullptr);
+            }
+        }
+        EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
+        return file;
+    }
+
+    QVector<QStringList> readIntoGrid(const QString& file)
+    {
+        TWStringGrid grid;
+        LerPlanilhaExcel(grid, file);
+        ReescreverHorasPlanilha(grid);
+        return LinhasDaGrade(grid);
+    }
+
+    TOpcoesImportacaoFuncionarios options()
+    {
+        TOpcoesImportacaoFuncionarios o;
+        o.Grupo = 1000;
+        o.Empresa = 1000;
+        o.Hexadecimal = true;
+        return o;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(SheetImport, StaffSheetCreatesEmployeesDepartmentsTitlesBadgesAndSchedules)
+{
+    const QVector<QStringList> rows = readIntoGrid(staffSheet(12));
+    ASSERT_EQ(rows.size(), 15);                   // title, 12 employees, two empty rows
+    EXPECT_EQ(rows[1].value(8), "08:00");         // an Excel time
+    EXPECT_EQ(rows[1].value(9), "12:00");         // a fraction of a day in a plain cell, rewritten
+    EXPECT_EQ(rows[1].value(11), "17:48");
+    EXPECT_EQ(rows[0].value(9), "Sai1");          // the title line is left alone
+
+    int steps = 0;
+    const TResultadoPlanilha r = ImportarFuncionariosPlanilha(db(), rows, options(), [&](int, int) { ++steps; });
+    EXPECT_EQ(r.Importadas, 12);
+    EXPECT_EQ(steps, 14);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 12);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.empresas WHERE emp_grupo = 1000 AND rtrim(emp_nome) IN ('Produção', 'Expedição')"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 1000 AND rtrim(car_descricao) IN ('Operador', 'Soldador')"), 2);
+    PgResult f = db().exec(QStringLiteral(
+        "SELECT rtrim(f.func_nome), f.func_dt_adm::date::text, rtrim(f.func_pis), c.cra_numero, rtrim(e.emp_nome) "
+        "FROM dbo.funcionarios f JOIN dbo.empresas e ON e.emp_ind = f.func_empresa "
+        "LEFT JOIN dbo.crachas c ON c.cra_func = f.func_ind WHERE rtrim(f.func_reg) = '101'"));
+    ASSERT_EQ(f.rowCount(), 1);
+    EXPECT_EQ(f.value(0, 0).toString(), QString::fromUtf8("Funcionário 1"));
+    EXPECT_EQ(f.value(0, 1).toString(), "2020-01-02");
+    EXPECT_EQ(f.value(0, 2).toString(), "12000000001");
+    EXPECT_EQ(f.value(0, 3).toInt(), 0x1B);       // "1B" in hexadecimal
+    EXPECT_EQ(f.value(0, 4).toString(), QString::fromUtf8("Produção"));
+    // Weekday schedules for all, Saturday for the odd lines.
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.hora WHERE hr_tipo = 0"), 12);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.hora WHERE hr_tipo = 7"), 6);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.crachas"), 12);
+
+    // Again, with existing registers ignored: nothing new.
+    EXPECT_EQ(ImportarFuncionariosPlanilha(db(), rows, options()).Importadas, 12);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 12);
+}
+
+TEST_F(SheetImport, BadgesRegistersAndDatesOfARow)
+{
+    const QStringList title{"Registro"};
+    struct { const char* badge; bool hex; QVariant expected; } badges[] = {
+        {"1A", true, 26}, {"0", true, QVariant()}, {"ZZ", true, QVariant()}, {"", false, QVariant()},
+        {"0", false, QVariant()}, {"4711", false, 4711},
+    };
+    int reg = 500;
+    for (const auto& b : badges) {
+        auto o = options();
+        o.Hexadecimal = b.hex;
+        const QString r = QString::number(++reg);
+        ImportarFuncionariosPlanilha(db(), {title, {r, "Ana", "", "", "", "", "1", QString::fromLatin1(b.badge)}}, o);
+        const PgValue v = db().scalar(QStringLiteral("SELECT c.cra_numero FROM dbo.funcionarios f LEFT JOIN dbo.crachas c "
+                                                     "ON c.cra_func = f.func_ind WHERE rtrim(f.func_reg) = $1"), {r});
+        EXPECT_EQ(v.isNull() ? QVariant() : QVariant(v.toInt()), b.expected) << b.badge;
+    }
+    // A row without register is skipped; a row without admission date gets 01/01/2000.
+    ImportarFuncionariosPlanilha(db(), {title, {"", "Sem registro"}, {"600", "Bia"}}, options());
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios WHERE rtrim(func_nome) = 'Sem Registro'"), 0);
+    EXPECT_EQ(db().scalar("SELECT func_dt_adm::date::text FROM dbo.funcionarios WHERE rtrim(func_reg) = '600'").toString(),
+              "2000-01-01");
+    // Line 1 is imported when the import starts at row 0.
+    auto o = options();
+    o.LinhaInicial = 0;
+    ImportarFuncionariosPlanilha(db(), {{"700", "Caio"}}, o);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios WHERE rtrim(func_reg) = '700'"), 1);
+
+    const int before = count("SELECT count(*) FROM dbo.funcionarios");
+    struct { QStringList row; const char* error; } bad[] = {
+        {{"801", "Duda", "", "", "", "31/02/2020"}, "Data de admissão inválida: \"31/02/2020\" (use dd/mm/aaaa)"},
+        {{"802", "Edu", "", "", "", "2020-01-05"}, "Data de admissão inválida: \"2020-01-05\" (use dd/mm/aaaa)"},
+        {{"803", "Fábio", "", "", "", "", "", "12a"}, "Crachá inválido: \"12a\""},
+    };
+    for (const auto& b : bad) {
+        o = options();
+        o.Hexadecimal = false;
+        EXPECT_EQ(errorOf([&] { ImportarFuncionariosPlanilha(db(), {title, {"800", "Gil"}, b.row}, o); }),
+                  QString::fromUtf8(b.error) + "\n\nLinha: \n3\n\nNome: \n" + b.row.value(1));
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), before);
+}
+
+TEST_F(SheetImport, AFailingTenthLineLeavesNothing)
+{
+    const QVector<QStringList> rows = readIntoGrid(staffSheet(12, 10));
+    const QString err = errorOf([&] { ImportarFuncionariosPlanilha(db(), rows, options()); });
+    EXPECT_TRUE(err.endsWith(QStringLiteral("\n\nLinha: \n10\n\nNome: \n") + QString(60, u'x'))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("character(50)"))) << err.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.hora"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.crachas"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.empresas WHERE rtrim(emp_nome) = 'Produção'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.cargos WHERE rtrim(car_descricao) = 'Operador'"), 0);
+}
+
+TEST_F(SheetImport, HourBankBalances)
+{
+    ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"1", "Ana", "", "", "", "", "11"}, {"2", "Bia", "", "", "", "", "22"}},
+                                 options());
+    TOpcoesImportacaoBancoHoras o;
+    o.Grupo = 1000;
+    o.Depto = 1000;
+    o.Data = QDate(2024, 3, 1);
+    o.Descricao = QString::fromUtf8("Lançamento importado");
+
+    // By PIS, then a line with a register and no PIS after one with a PIS; no balance or no key: skipped;
+    // an unknown employee is listed.
+    const QVector<QStringList> rows{{"Registro", "PIS", "Nome", "Saldo"},
+                                    {"", "11", "Ana", "-2:30"},
+                                    {"2", "", "Bia", "10:15"},
+                                    {"1", "", "Ana", ""},
+                                    {"", "", "Ninguém", "1:00"},
+                                    {"99", "", "Zé", "1:00"}};
+    const TResultadoPlanilha r = ImportarBancoHorasPlanilha(db(), rows, o);
+    EXPECT_EQ(r.Importadas, 2);
+    EXPECT_EQ(r.NaoEncontradas, QList<int>{6});
+    EXPECT_EQ(db().scalar("SELECT string_agg(rtrim(f.func_reg) || '=' || rtrim(b.bco_valor) || '/' || b.bco_data::date || '/' || "
+                          "b.bco_descricao, ', ' ORDER BY f.func_reg) FROM dbo.bcohoras b "
+                          "JOIN dbo.funcionarios f ON f.func_ind = b.bco_func").toString(),
+              QString::fromUtf8("1=-2:30/2024-03-01/Lançamento importado, 2=10:15/2024-03-01/Lançamento importado"));
+
+    // The same employee and day twice, and a zero balance, are refused by the server: the whole import rolls back.
+    EXPECT_TRUE(errorOf([&] { ImportarBancoHorasPlanilha(db(), {{"t"}, {"1", "", "Ana", "1:00"}}, o); })
+                    .endsWith(QStringLiteral("\n\nLinha: \n2\n\nNome: \nAna")));
+    o.Data = QDate(2024, 4, 1);
+    const QString err = errorOf([&] {
+        ImportarBancoHorasPlanilha(db(), {{"t"}, {"1", "", "Ana", "1:00"}, {"2", "", "Bia", "0:00"}}, o);
+    });
+    EXPECT_TRUE(err.endsWith(QStringLiteral("\n\nLinha: \n3\n\nNome: \nBia"))) << err.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras"), 2);
+
+    o.Data = QDate();
+    EXPECT_EQ(errorOf([&] { ImportarBancoHorasPlanilha(db(), rows, o); }), QString::fromUtf8("Informe a data do lançamento"));
+    o.Data = QDate(2024, 3, 1);
+    o.Descricao = QStringLiteral("  ");
+    EXPECT_EQ(errorOf([&] { ImportarBancoHorasPlanilha(db(), rows, o); }),
+              QString::fromUtf8("Informe a descrição do lançamento"));
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras"), 2);
+}
+
+TEST_F(SheetImport, SupportAccountAndDefaultGroupAndCompany)
+{
+    TWLogin login;
+    login.SupportUserName = QStringLiteral("Suporte");
+    login.UserName = QStringLiteral("Suporte");
+    EXPECT_EQ(errorOf([&] { VerificarUsuarioImportacao(&login); }),
+              QString::fromUtf8("Para importar é necessário logar com um usuário válido."));
+    login.UserName = QStringLiteral("Maria");
+    EXPECT_EQ(errorOf([&] { VerificarUsuarioImportacao(&login); }), "");
+    EXPECT_EQ(GrupoImportacao(db(), 0), db().scalar("SELECT min(gru_ind) FROM dbo.grupos").toInt());
+    EXPECT_EQ(GrupoImportacao(db(), 1000), 1000);
+    EXPECT_EQ(DepartamentoImportacao(db(), 1000, 0), 1000);
+    EXPECT_EQ(DepartamentoImportacao(db(), 1000, 77), 77);
+}
+
+TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
+{
+    testui::SettingsFolder settings;
+    testui::Messages messages(QMessageBox::Ok);
+    TWRegistry registry{QStringLiteral("Tavrino4Teste")};
+    TWLogin login;
+    login.SupportUserName = QStringLiteral("Suporte");
+    login.UserName = QStringLiteral("Maria");
+    TTestSessao sessao;
+    sessao.Conn = &db();
+    sessao.Grupo = 1000;
+    sessao.LoginUsuario = &login;
+    sessao.Registry = &registry;
+    const QString file = staffSheet(12, 10);
+    {
+        TfrmImportacaoPlanilha w(sessao);
+        EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Importação"));
+        EXPECT_EQ(w.lbEmpresaNome->text(), QString::fromUtf8("Metalúrgica Horizonte"));
+        ASSERT_TRUE(w.CarregarArquivo(file));
+        EXPECT_EQ(w.sgPlanilha->RowCount(), 15);
+        EXPECT_EQ(w.sgPlanilha->Cells(9, 1), "12:00");
+        w.cbHexadecimal->setChecked(true);
+        w.WButtonsDialog1->btOk()->click();  // line 10 fails: nothing imported, the window stays
+        ASSERT_EQ(messages.texts.size(), 1);
+        EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("Linha: \n10"))) << messages.texts[0].toStdString();
+        EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 0);
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        w.sgPlanilha->setCells(1, 9, QStringLiteral("Nome Curto"));
+        w.WButtonsDialog1->btOk()->click();
+        EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 12);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(messages.texts.value(1), QString::fromUtf8("Importação concluída: 12 linha(s) importada(s)."));
+    }
+    // The file, the line and the hexadecimal choice are remembered: the next window loads the sheet.
+    {
+        TfrmImportacaoPlanilha w(sessao);
+        EXPECT_EQ(w.edArquivo->text(), file);
+        EXPECT_TRUE(w.cbHexadecimal->isChecked());
+        EXPECT_EQ(w.sgPlanilha->RowCount(), 15);
+    }
+    // The support account imports nothing.
+    login.UserName = QStringLiteral("Suporte");
+    {
+        TfrmImportacaoPlanilhaBancoHoras w(sessao);
+        EXPECT_EQ(w.edDescricao->text(), QString::fromUtf8("Lançamento importado"));
+        w.WButtonsDialog1->btOk()->click();
+        EXPECT_EQ(messages.texts.value(2), QString::fromUtf8("Para importar é necessário logar com um usuário válido."));
+        login.UserName = QStringLiteral("Maria");
+        w.edDescricao->clear();
+        w.WButtonsDialog1->btOk()->click();
+        EXPECT_EQ(messages.texts.value(3), QString::fromUtf8("Informe a descrição do lançamento"));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
