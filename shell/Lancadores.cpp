@@ -6,6 +6,9 @@
 #include "TDM.h"
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmAbono.h"
+#include "TfrmAtualizar.h"
+#include "TfrmAviso.h"
+#include "TfrmPis.h"
 #include "TfrmBackup.h"
 #include "TfrmBancoHorasManual.h"
 #include "TfrmBcoHoras.h"
@@ -365,6 +368,19 @@ QWidget* listaFaixas()
     w->CarregarLista();
     return w;
 }
+
+QWidget* listaPis()
+{
+    auto* w = new TfrmPis(SessaoAtual(), [](int funcionario) {
+        TListaFuncionarios list;
+        DadosFuncionario(ConexaoAtual(), list, funcionario);
+        if (!list.isEmpty())
+            AbrirPropFuncionario(list);
+    });
+    TWindowRegistry::Register(w, QStringLiteral("TfrmPis"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    w->CarregarLista();
+    return w;
+}
 }  // namespace
 
 const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
@@ -423,6 +439,13 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
          [] {
              ConexaoAtual();
              TfrmSelecaoGrupo w(SessaoAtual(), [](int) { trocarGrupo(); }, MainForm());
+             return modal(w.exec() == QDialog::Accepted);
+         }},
+        {"AbrirAviso", [] { return modeless(new TfrmAviso(SessaoAtual())); }},
+        {"AbrirPis", [] { return modeless(listaPis()); }},
+        {"AbrirAtualizar",
+         [] {
+             TfrmAtualizar w(SessaoAtual(), MainForm());
              return modal(w.exec() == QDialog::Accepted);
          }},
     };

@@ -32,6 +32,8 @@
 #include "TfrmLoginUserForm.h"
 #include "TfrmParametroEdicao.h"
 #include "TfrmUsuarioNovo.h"
+#include "TfrmAviso.h"
+#include "TfrmAtualizar.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "TfrmPropFuncionario.h"
 #include "ui_frmCargoEdicaoTeste.h"
@@ -122,6 +124,8 @@ const QList<FormCase>& programForms()
         {"frmPropFuncionario", [](FormContext& c) { return new TfrmPropFuncionario(c.sessaoTeste()); }},
         {"frmLoginUserForm", [](FormContext& c) { return new TfrmLoginUserForm(c.sessaoTeste(), 0); }},
         {"frmLoginAllUsersForm", [](FormContext& c) { return new TfrmLoginAllUsersForm(c.sessaoTeste()); }},
+        {"frmAviso", [](FormContext& c) { return new TfrmAviso(c.sessaoTeste()); }},
+        {"frmAtualizar", [](FormContext& c) { return new TfrmAtualizar(c.sessaoTeste()); }},
     };
     return forms;
 }
