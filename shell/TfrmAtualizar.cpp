@@ -28,7 +28,11 @@ TfrmAtualizar::TfrmAtualizar(TWSessao& sessao, QWidget* parent) : TfrmDialogo_Pa
         lbServidor->setText(login->Server.toUpper());
         lbDatabase->setText(login->Database.toUpper());
     }
-    if (PgConnection* conn = sessao.Conexao())
+    PgConnection* conn = sessao.Conexao();
+    // A login from the command line or a local socket leaves the names to the connection.
+    if (conn && lbServidor->text().isEmpty())
+        lbServidor->setText(conn->params().host.toUpper());
+    if (conn)
         lbEspaco->setText(conn->scalar(QStringLiteral("SELECT pg_size_pretty(pg_database_size(current_database()))")).toString());
     // The check on demand belongs to the update routines; the button waits for them.
     btVerificar->setEnabled(false);

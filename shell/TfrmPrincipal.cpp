@@ -567,7 +567,7 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
     comando(m, "acBackup", S("Backup"), lancador("AbrirBackup"));
     comando(m, "acConfigEmail", S("Configurações de E-mail"));
     comando(m, "acDadosSistema", S("Dados do Sistema"), lancador("AbrirAtualizar"));
-    comando(m, "acSuporte", S("Suporte"));
+    comando(m, "acSuporte", S("Suporte"), lancador("AbrirSuporteHorvane"));
     m->addSeparator();
     comando(m, "acPaginaTervalis", S("Página da Tervalis"));
     comando(m, "acPerguntas", S("Perguntas e Respostas"));

@@ -34,6 +34,7 @@
 #include "TfrmUsuarioNovo.h"
 #include "TfrmAviso.h"
 #include "TfrmAtualizar.h"
+#include "TfrmSuporte.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "TfrmPropFuncionario.h"
 #include "ui_frmCargoEdicaoTeste.h"
@@ -126,6 +127,7 @@ const QList<FormCase>& programForms()
         {"frmLoginAllUsersForm", [](FormContext& c) { return new TfrmLoginAllUsersForm(c.sessaoTeste()); }},
         {"frmAviso", [](FormContext& c) { return new TfrmAviso(c.sessaoTeste()); }},
         {"frmAtualizar", [](FormContext& c) { return new TfrmAtualizar(c.sessaoTeste()); }},
+        {"frmSuporte", [](FormContext& c) { return new TfrmSuporte(c.sessaoTeste(), "srv", "HoraEscala", QString()); }},
     };
     return forms;
 }

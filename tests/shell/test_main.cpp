@@ -522,7 +522,7 @@ TEST_F(MainWindow, DefaultsTreeListAndSelection)
     ASSERT_NE(w.acaoPorTexto("Video Explicativo"), nullptr);
     EXPECT_FALSE(w.acaoPorTexto("Video Explicativo")->isEnabled());
     for (const char* c : {"Iniciar Novo Apontamento", "Importar Marcações", "Backup", "Reativar Avisos Ocultos", "Eventos da Folha",
-                          "Dados do Sistema", "Relação de PIS"})
+                          "Dados do Sistema", "Relação de PIS", "Suporte"})
         EXPECT_TRUE(w.acaoPorTexto(c) && w.acaoPorTexto(c)->isEnabled()) << c;
 
     w.AtualizarTudo();
