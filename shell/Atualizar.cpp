@@ -84,7 +84,7 @@ void AtualizarJanelasFuncionarios()
 {
     if (TfrmPrincipal* main = frmPrincipal())
         main->CarregarFuncionarios();
-    reload({{"TfrmFuncionariosInativos", "CarregarLista"}, {"TfrmEmailEnvio", "CarregarLista"}});
+    reload({{"TfrmFuncionariosInativos", "CarregarLista"}, {"TfrmEmailEnvio", "CarregarLista"}, {"TfrmPis", "CarregarLista"}});
 }
 void AtualizarJanelasCargos() { reload({{"TfrmPropFuncionario", "CarregarCargos"}, {"TfrmCargos", "CarregarLista"}}); }
 void AtualizarJanelasDepartamentos()

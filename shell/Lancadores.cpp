@@ -7,6 +7,10 @@
 #include "TDM.h"
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmAbono.h"
+#include "TfrmAtualizar.h"
+#include "TfrmAviso.h"
+#include "TfrmPis.h"
+#include "TfrmSuporte.h"
 #include "TfrmBackup.h"
 #include "TfrmBancoHorasManual.h"
 #include "TfrmBcoHoras.h"
@@ -459,6 +463,19 @@ QWidget* listaFaixas()
     w->CarregarLista();
     return w;
 }
+
+QWidget* listaPis()
+{
+    auto* w = new TfrmPis(SessaoAtual(), [](int funcionario) {
+        TListaFuncionarios list;
+        DadosFuncionario(ConexaoAtual(), list, funcionario);
+        if (!list.isEmpty())
+            AbrirPropFuncionario(list);
+    });
+    TWindowRegistry::Register(w, QStringLiteral("TfrmPis"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    w->CarregarLista();
+    return w;
+}
 }  // namespace
 
 const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
@@ -546,6 +563,21 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
              TfrmImportacaoPlanilhaBancoHoras w(SessaoAtual(), MainForm());
              return modal(w.exec() == QDialog::Accepted);
          }},
+        {"AbrirAviso", [] { return modeless(new TfrmAviso(SessaoAtual())); }},
+        {"AbrirSuporteHorvane",
+         [] {
+             const TWLogin& login = LoginAtual();
+             ConexaoAtual();  // refuses when there is no connection
+             TfrmSuporte w(SessaoAtual(), login.Server, login.Database, PastaLogs(), MainForm());
+             w.exec();
+             return modal(false);  // it reports no Ok
+         }},
+        {"AbrirPis", [] { return modeless(listaPis()); }},
+        {"AbrirAtualizar",
+         [] {
+             TfrmAtualizar w(SessaoAtual(), MainForm());
+             return modal(w.exec() == QDialog::Accepted);
+         }},
     };
     return factories;
 }
@@ -557,6 +589,40 @@ TJanelaAberta Lancar(const QString& launcher)
         throw WError(QStringLiteral("Janela não disponível: %1").arg(launcher));
     VerificarDireitoLancador(LoginAtual(), launcher);
     return (*factory)();
+}
+
+namespace {
+// The first-access wizard's connection, before anyone logged in: no user, no group, no period.
+class TSessaoPrimeiroAcesso final : public TWSessao {
+public:
+    explicit TSessaoPrimeiroAcesso(PgConnection& conn) : m_conn(conn) {}
+    PgConnection* Conexao() const override { return &m_conn; }
+    const TWLogin* Login() const override { return nullptr; }
+    int Usuario() const override { return 0; }
+    TWRegistry* Configuracoes() const override { return nullptr; }
+    int GrupoAtivo() const override { return 0; }
+    QDate DataAp1() const override { return {}; }
+    QDate DataAp2() const override { return {}; }
+    void PeriodoIniciado(const QDate&, const QDate&) override {}
+    int FuncionarioAtual() const override { return 0; }
+    int DepartamentoAtual() const override { return 0; }
+    bool Abrir(const QString&) override { return false; }
+
+private:
+    PgConnection& m_conn;
+};
+}  // namespace
+
+void AbrirSuportePrimeiroAcesso(PgConnection& conn, const QString& servidor, const QString& pastaLog, QWidget* parent)
+{
+    // Without a user there is no right to check: the connection holds only what the operator's own
+    // database login grants. Once a user exists, scripts run from the logged-in program only.
+    if (conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM dbo.usuarios)")).toBool())
+        throw WError(QStringLiteral("Este banco de dados já tem usuários: entre no sistema com um usuário que tenha "
+                                    "acesso ao suporte para executar scripts."));
+    TSessaoPrimeiroAcesso sessao(conn);
+    TfrmSuporte w(sessao, servidor, conn.databaseName(), pastaLog, parent);
+    w.exec();
 }
 
 QWidget* AbrirCalendario() { return Lancar(QStringLiteral("AbrirCalendario")).janela; }

@@ -46,6 +46,9 @@ const TWRegistry& RegistroAtual();
 // The session handed to windows and routines: reads the above and the working context at each call.
 TWSessao& SessaoAtual();
 
+// The support window from the first-access wizard, on the connection the operator just made: only
+// while the database has no user (afterwards the main window's command, with its right, is the way).
+void AbrirSuportePrimeiroAcesso(PgConnection& conn, const QString& servidor, const QString& pastaLog, QWidget* parent = nullptr);
 QWidget* AbrirCalendario();
 QWidget* AbrirImportacaoMarcacoes();
 // The layout window of the active group's punch files, with the lines of a punch file as samples

@@ -1,6 +1,8 @@
 #include "ShellStartup.h"
 
 #include "ConnectionSettings.h"
+#include "Lancadores.h"
+#include "WorkingContext.h"
 #include "Startup.h"
 #include "TDM.h"
 #include "TWApplication.h"
@@ -48,6 +50,10 @@ int RunTavrino(TWApplication& app)
         DM() = dm.get();
         main->WLogin1.Connection = &dm->Conn;
         wizard = std::make_unique<TfrmAssistenteConfig>(*dm, main->WRegistry1);
+        wizard->OnExecutarScript = [&] {
+            const PgConnectionParams& p = dm->Conn.params();
+            AbrirSuportePrimeiroAcesso(dm->Conn, p.host, PastaLogs(), wizard.get());
+        };
         return dm.get();
     };
     steps.showWizard = [&]() { return wizard->exec() == QDialog::Accepted; };

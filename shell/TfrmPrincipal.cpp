@@ -440,7 +440,7 @@ void TfrmPrincipal::criarMenuTabelas(QMenuBar* bar)
     comando(m, "acMotivos", S("Motivos de Justificativas"), lancador("AbrirMotivos"));
     comando(m, "acFeriados", S("Feriados"), lancador("AbrirFeriados"));
     comando(m, "acCrachas", S("Crachás"), lancador("AbrirCrachas"));
-    comando(m, "acPis", S("Relação de PIS"));
+    comando(m, "acPis", S("Relação de PIS"), lancador("AbrirPis"));
     comando(m, "acCargos", S("Cargos"), lancador("AbrirCargos"));
     comando(m, "acExpedientes", S("Expedientes"), lancador("AbrirExpedientes"));
     comando(m, "acEscalas", S("Escalas"), lancador("AbrirEscalas"));
@@ -599,8 +599,8 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
     comando(m, "acAlterarSenha", S("Alterar Senha de Usuário"), [this] { WLogin1.ChangePassword(); });
     comando(m, "acBackup", S("Backup"), lancador("AbrirBackup"));
     comando(m, "acConfigEmail", S("Configurações de E-mail"));
-    comando(m, "acDadosSistema", S("Dados do Sistema"));
-    comando(m, "acSuporte", S("Suporte"));
+    comando(m, "acDadosSistema", S("Dados do Sistema"), lancador("AbrirAtualizar"));
+    comando(m, "acSuporte", S("Suporte"), lancador("AbrirSuporteHorvane"));
     m->addSeparator();
     comando(m, "acPaginaTervalis", S("Página da Tervalis"));
     comando(m, "acPerguntas", S("Perguntas e Respostas"));
@@ -843,7 +843,7 @@ void TfrmPrincipal::FormShow()
 void TfrmPrincipal::timerAvisoTimer()
 {
     timerAviso->stop();
-    // The notice window comes with the support windows.
+    Lancar(QStringLiteral("AbrirAviso"));
 }
 
 void TfrmPrincipal::TraduzirExcecao(const QString& message) { ShowError(TraduzirExcecaoAtual(message), false); }

@@ -35,6 +35,9 @@
 #include "TfrmLoginUserForm.h"
 #include "TfrmParametroEdicao.h"
 #include "TfrmUsuarioNovo.h"
+#include "TfrmAviso.h"
+#include "TfrmAtualizar.h"
+#include "TfrmSuporte.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "TfrmPropFuncionario.h"
 #include "TfrmRegistro.h"
@@ -158,6 +161,9 @@ const QList<FormCase>& programForms()
         {"frmCalculadora", [](FormContext&) { return new TfrmCalculadora(); }},
         {"frmImportacaoPlanilha", [](FormContext& c) { return new TfrmImportacaoPlanilha(c.sessaoTeste()); }},
         {"frmImportacaoPlanilhaBancoHoras", [](FormContext& c) { return new TfrmImportacaoPlanilhaBancoHoras(c.sessaoTeste()); }},
+        {"frmAviso", [](FormContext& c) { return new TfrmAviso(c.sessaoTeste()); }},
+        {"frmAtualizar", [](FormContext& c) { return new TfrmAtualizar(c.sessaoTeste()); }},
+        {"frmSuporte", [](FormContext& c) { return new TfrmSuporte(c.sessaoTeste(), "srv", "HoraEscala", QString()); }},
     };
     return forms;
 }

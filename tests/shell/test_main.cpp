@@ -519,9 +519,10 @@ TEST_F(MainWindow, DefaultsTreeListAndSelection)
     EXPECT_FALSE(WorkingContext().DestacarExtras);
     EXPECT_EQ(w.acao("acCalendario")->text(), "Calendário " + QString::number(QDate::currentDate().year()));
     // a command whose window is not built yet is there, disabled
-    ASSERT_NE(w.acaoPorTexto("Dados do Sistema"), nullptr);
-    EXPECT_FALSE(w.acaoPorTexto("Dados do Sistema")->isEnabled());
-    for (const char* c : {"Iniciar Novo Apontamento", "Importar Marcações", "Backup", "Reativar Avisos Ocultos", "Eventos da Folha"})
+    ASSERT_NE(w.acaoPorTexto("Video Explicativo"), nullptr);
+    EXPECT_FALSE(w.acaoPorTexto("Video Explicativo")->isEnabled());
+    for (const char* c : {"Iniciar Novo Apontamento", "Importar Marcações", "Backup", "Reativar Avisos Ocultos", "Eventos da Folha",
+                          "Dados do Sistema", "Relação de PIS", "Suporte"})
         EXPECT_TRUE(w.acaoPorTexto(c) && w.acaoPorTexto(c)->isEnabled()) << c;
 
     w.AtualizarTudo();

@@ -1,0 +1,30 @@
+#pragma once
+// The notice shown once after start: its close records that this notice was seen and whether it
+// may come back.
+#include "BaseWindows.h"
+#include "ui_TfrmAviso.h"
+
+class TWSessao;
+
+// The number of the current notice: an older number seen brings the notice back.
+inline constexpr int NumeroAvisoAtual = 2;
+
+class TfrmAviso : public TWForm {
+    Q_OBJECT
+public:
+    explicit TfrmAviso(TWSessao& sessao, QWidget* parent = nullptr);
+
+private:
+    Ui::frmAviso ui;
+
+public:
+    QLabel* const& lbAviso = ui.lbAviso;
+    QCheckBox* const& cbNaoExibir = ui.cbNaoExibir;
+    QPushButton* const& btFechar = ui.btFechar;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    TWSessao& m_sessao;
+};

@@ -1,0 +1,204 @@
+// The small shell windows on the test cluster: the start-up notice and what its close records, the
+// PIS list with its search, and the system data window.
+#include "WindowTestSupport.h"
+#include "Lancadores.h"
+#include "TDM.h"
+#include "TWLogin.h"
+#include "TWRegistry.h"
+#include "TWStringGrid.h"
+#include "TestDatabase.h"
+#include "TestSessao.h"
+#include "TfrmAtualizar.h"
+#include "TfrmAviso.h"
+#include "TfrmPis.h"
+#include "TfrmPrincipal.h"
+#include "WorkingContext.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+using testdb::DbSuite;
+using testui::SettingsFolder;
+
+namespace {
+
+class SmallWindows : public DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        grupo = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Padaria Central') RETURNING gru_ind").toInt();
+        depto = novoDepto(grupo, "Loja");
+        sessao.Conn = &db();
+        sessao.Registry = &reg;
+        sessao.Grupo = grupo;
+        sessao.LoginUsuario = &login;
+    }
+    // Department codes are unique in the database, which lives for the whole suite.
+    int novoDepto(int g, const QString& nome)
+    {
+        static int codigo = 950;
+        return db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, $2, $3) RETURNING emp_ind",
+                           {g, QString::number(++codigo), nome})
+            .toInt();
+    }
+    int func(const QString& nome, const QString& pis, int excluido = 0)
+    {
+        return db().scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_pis, func_marcado_exclusao) "
+                           "VALUES ($1, $2, '2024-01-02', $3, $4) RETURNING func_ind",
+                           {depto, nome, pis, excluido})
+            .toInt();
+    }
+    QStringList linhas(TWStringGrid* g)
+    {
+        QStringList out;
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            if (!g->Cells(2, r).isEmpty())
+                out << g->Cells(0, r).trimmed() + "|" + g->Cells(1, r).trimmed();
+        return out;
+    }
+    SettingsFolder folder;
+    TWRegistry reg{HorvaneRegistryRoot};
+    TWLogin login;
+    TTestSessao sessao;
+    int grupo = 0, depto = 0;
+};
+
+}  // namespace
+
+TEST_F(SmallWindows, NoticeCloseRecordsNumberAndChoice)
+{
+    struct Caso {
+        QString numeroAntes;
+        bool naoExibir;
+        QString numeroDepois, naoExibirDepois;
+    };
+    const QList<Caso> casos{{"", false, "2", "0"}, {"1", true, "2", "1"}, {"2", false, "2", "0"}, {"5", true, "5", "1"}};
+    for (const Caso& c : casos) {
+        reg.WriteValue("Opcoes", "Aviso numero", c.numeroAntes);
+        auto* w = new TfrmAviso(sessao);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        EXPECT_TRUE(w->lbAviso->text().contains("Preencha os dados (Nome, CNPJ, Endereço)"));
+        w->cbNaoExibir->setChecked(c.naoExibir);
+        w->btFechar->click();
+        EXPECT_EQ(reg.ReadValue("Opcoes", "Aviso numero"), c.numeroDepois) << c.numeroAntes.toStdString();
+        // the main window reads the choice under the other spelling of its name
+        EXPECT_EQ(reg.ReadValue("Opcoes", "Nao exibir aviso"), c.naoExibirDepois);
+    }
+}
+
+TEST_F(SmallWindows, MainWindowOpensNoticeAfterStartUntilSuppressed)
+{
+    TDM dm{reg};
+    DM() = &dm;
+    WorkingContext() = TWorkingContext();
+    {
+        TfrmPrincipal w;
+        w.FormShow();
+        ASSERT_TRUE(w.timerAviso->isActive());
+        EXPECT_EQ(w.timerAviso->interval(), 3000);
+        w.timerAviso->setInterval(0);  // the same one-shot, without the wait
+        TfrmAviso* aviso = nullptr;
+        for (int i = 0; i < 100 && !aviso; ++i) {
+            QApplication::processEvents();
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* a = qobject_cast<TfrmAviso*>(t); a && a->isVisible())
+                    aviso = a;
+        }
+        ASSERT_NE(aviso, nullptr);
+        aviso->cbNaoExibir->setChecked(true);
+        aviso->close();
+        QApplication::processEvents();
+    }
+    {
+        // "don't show again" sticks: the next start starts no timer
+        TfrmPrincipal w;
+        w.FormShow();
+        EXPECT_FALSE(w.timerAviso->isActive());
+    }
+    DM() = nullptr;
+}
+
+TEST_F(SmallWindows, PisListMarksDeletedAndSearchesByNameOrPis)
+{
+    func("Ana Souza", "12345678901");
+    func("Bruno D'Ávila", "98765432100", 1);
+    func("Carla Lima", "11122233344");
+    const int outro = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Outra') RETURNING gru_ind").toInt();
+    const int dOutro = novoDepto(outro, "X");
+    db().exec("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_pis) VALUES ($1, 'Ana Outra', '2024-01-02', '555')",
+              {dOutro});
+
+    QList<int> abertos;
+    TfrmPis w(sessao, [&](int k) { abertos << k; });
+    w.CarregarLista();
+    EXPECT_EQ(linhas(w.sgLista), (QStringList{"Ana Souza|12345678901", "Bruno D'Ávila [Excluído]|98765432100", "Carla Lima|11122233344"}));
+    EXPECT_TRUE(w.pnPesquisa->isHidden());
+
+    struct Caso {
+        QString texto;
+        QStringList esperado;
+    };
+    const QList<Caso> casos{
+        {"d'á", {"Bruno D'Ávila [Excluído]|98765432100"}},  // a quote, in any case
+        {"222", {"Carla Lima|11122233344"}},                 // part of the PIS
+        {"ana", {"Ana Souza|12345678901"}},                  // only the active group
+        {"%", {}},                                           // no pattern characters
+        {"", {"Ana Souza|12345678901", "Bruno D'Ávila [Excluído]|98765432100", "Carla Lima|11122233344"}},
+    };
+    w.acPesquisarExecute();
+    EXPECT_FALSE(w.pnPesquisa->isHidden());
+    for (const Caso& c : casos) {
+        w.edPesquisa->setText(c.texto);
+        w.btPesquisar->click();
+        EXPECT_EQ(linhas(w.sgLista), c.esperado) << c.texto.toStdString();
+    }
+    // closing the panel keeps the last filter
+    w.edPesquisa->setText("lima");
+    emit w.edPesquisa->returnPressed();
+    w.btFechar->click();
+    EXPECT_TRUE(w.pnPesquisa->isHidden());
+    EXPECT_FALSE(w.acPesquisar->isChecked());
+    w.CarregarLista();
+    EXPECT_EQ(linhas(w.sgLista), (QStringList{"Carla Lima|11122233344"}));
+
+    w.SelectKeys({w.sgLista->Cells(2, w.sgLista->FixedRows()).toInt()});
+    w.UpdateActions();
+    ASSERT_TRUE(w.acPropriedades->isEnabled());
+    w.acPropriedades->trigger();
+    ASSERT_EQ(abertos.size(), 1);
+    EXPECT_EQ(db().scalar("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1", {abertos[0]}).toString(), "Carla Lima");
+}
+
+TEST_F(SmallWindows, SystemDataShowsVersionServerSizeAndKeepsUpdateChoice)
+{
+    login.Server = "servidor-rh";
+    login.Database = "ponto_loja";
+    reg.WriteValue("Atualizacoes", "Ultima verificacao", "15/12/2026 08:10");
+    {
+        TfrmAtualizar w(sessao);
+        EXPECT_EQ(w.windowTitle(), "Dados do Sistema");
+        EXPECT_TRUE(w.lbVersao->text().contains(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))) << w.lbVersao->text().toStdString();
+        EXPECT_EQ(w.lbUltimaVerificacao->text(), "15/12/2026 08:10");
+        EXPECT_EQ(w.lbUltimoDownload->text(), "-");
+        EXPECT_EQ(w.lbServidor->text(), "SERVIDOR-RH");
+        EXPECT_EQ(w.lbDatabase->text(), "PONTO_LOJA");
+        EXPECT_TRUE(w.lbEspaco->text().contains(QRegularExpression("^\\d+ (bytes|kB|MB|GB)$"))) << w.lbEspaco->text().toStdString();
+        EXPECT_TRUE(w.cbVerificar->isChecked());  // the default
+        w.cbVerificar->setChecked(false);
+    }
+    EXPECT_EQ(reg.ReadValue("Atualizacoes", "Verificar automaticamente"), "0");
+    TfrmAtualizar w2(sessao);
+    EXPECT_FALSE(w2.cbVerificar->isChecked());
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
