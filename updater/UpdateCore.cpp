@@ -408,6 +408,7 @@ FetchResult HttpsGet(const QString& url, const QString& caFile, QByteArray* body
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, totalTimeout);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);  // an error page is never taken for the file
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
@@ -419,10 +420,10 @@ FetchResult HttpsGet(const QString& url, const QString& caFile, QByteArray* body
             sink.failed = true;
         ::close(sink.fd);
     }
-    if (code != CURLE_OK || sink.failed)
-        r.error = message[0] ? QString::fromUtf8(message) : QString::fromUtf8(curl_easy_strerror(code));
-    else if (r.status != 200)
+    if (r.status != 0 && r.status != 200)
         r.error = QStringLiteral("o servidor respondeu %1").arg(r.status);
+    else if (code != CURLE_OK || sink.failed)
+        r.error = message[0] ? QString::fromUtf8(message) : QString::fromUtf8(curl_easy_strerror(code));
     else
         r.ok = true;
     return r;
