@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "WUpdateRoutines.h"
+
 #include <optional>
 
 namespace upd {
@@ -27,9 +29,6 @@ struct Manifest {
     const ManifestEntry* find(const QString& name) const;
 };
 
-// A file name relative to the program folder: segments of [A-Za-z0-9._-] joined by "/", no empty,
-// "." or ".." segment, not absolute.
-bool ValidRelativeName(const QString& name);
 // An application name as the updater receives it ([A-Za-z0-9_-]+) and a bare executable file name.
 bool ValidAppName(const QString& name);
 bool ValidExecutableName(const QString& name);
@@ -74,16 +73,5 @@ bool InstallSet(const QList<StagedFile>& files, const QStringList& executables, 
 QString MakePrivateTempFolder(const QString& parent, const QString& prefix);
 // Removes a folder made by MakePrivateTempFolder with everything in it.
 void RemoveFolder(const QString& path);
-
-// A GET over HTTPS with certificate checks (caFile: a bundle of trusted certificates, "" for the
-// system's), connect and total time-outs in seconds. Only status 200 counts; the body goes to body or,
-// when toFile is set, to that file (created 0600, never following a link).
-struct FetchResult {
-    bool ok = false;
-    long status = 0;
-    QString error;
-};
-FetchResult HttpsGet(const QString& url, const QString& caFile, QByteArray* body, const QString& toFile = {},
-                     long connectTimeout = 10, long totalTimeout = 120, qint64 maxBytes = 256ll << 20);
 
 }  // namespace upd

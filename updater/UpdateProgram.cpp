@@ -24,7 +24,7 @@ UpdateSettings UpdateSettings::Read()
 {
     const TWRegistry reg(HorvaneRegistryRoot);
     UpdateSettings s;
-    s.server = reg.ReadValue(kSection, QStringLiteral("Servidor"), QStringLiteral("https://suporte.tervalis.com.br"), true);
+    s.server = reg.ReadValue(kSection, QStringLiteral("Servidor"), UpdateServerDefault, true);
     s.folder = reg.ReadValue(kSection, QStringLiteral("Pasta"), QStringLiteral("relayqk594vn"), true);
     s.caFile = reg.ReadValue(kSection, QStringLiteral("Certificados"));
     s.password = reg.ReadValue(kSection, QStringLiteral("Senha dos arquivos"), QStringLiteral("Kfpe71ru38w6458cy3&5"), true)
@@ -48,7 +48,7 @@ QString UpdateFileUrl(const UpdateSettings& s, const QString& appName, const QSt
 
 QString DownloadListPath(const QString& appName)
 {
-    return GetAppDataFolder() + GetCompanyFirstWord() + u'/' + appName + QStringLiteral("/download.temp");
+    return UpdateDownloadListPath(appName);
 }
 
 namespace {
