@@ -124,7 +124,7 @@ int RunUpdate(const QStringList& args, const QByteArray& publicKey, const QStrin
     if (!manifest)
         return fail(error);
 
-    const QString downloads = MakePrivateTempFolder(QDir::tempPath(), QStringLiteral("atualizacao-"));
+    const QString downloads = MakePrivateTempFolder(GetTempFolder(), QStringLiteral("atualizacao-"));
     const QString staging = MakePrivateTempFolder(programFolder, QStringLiteral(".atualizacao-"));
     struct Cleanup {
         QString a, b;
