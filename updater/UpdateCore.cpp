@@ -203,7 +203,7 @@ std::optional<QStringList> ExtractArchive(const QString& zipPath, const QByteArr
         if (zip_file_get_external_attributes(z, zip_uint64_t(i), 0, &opsys, &attributes) == 0 &&
             opsys == ZIP_OPSYS_UNIX) {
             const mode_t mode = mode_t(attributes >> 16);
-            if (S_ISLNK(mode) || (mode & S_IFMT && !S_ISREG(mode)))
+            if ((mode & S_IFMT) != 0 && !S_ISREG(mode))
                 return refuse(QStringLiteral("a entrada \"%1\" não é um arquivo comum.").arg(name));
         }
         qsizetype which = -1;
@@ -287,7 +287,8 @@ bool InstallSet(const QList<StagedFile>& files, const QStringList& executables, 
         else if (::chmod(staged.constData(), mode) != 0)
             why = QString::fromLocal8Bit(std::strerror(errno));
         else if (exists) {
-            d.backup = f.target + QStringLiteral(".anterior");
+            // The old copy is kept as a second link in the staging folder ("~" never appears in a valid name).
+            d.backup = f.staged + QStringLiteral(".~anterior");
             ::unlink(encoded(d.backup).constData());
             if (::link(target.constData(), encoded(d.backup).constData()) != 0)
                 why = QString::fromLocal8Bit(std::strerror(errno));

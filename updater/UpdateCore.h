@@ -62,7 +62,8 @@ struct StagedFile {
     QString target;
 };
 
-// Puts every staged file over its target by rename, keeping each old file beside it until the whole set
+// Puts every staged file over its target by rename, keeping each old file (a second link beside its staged
+// copy, so the staging folder must be on the targets' file system) until the whole set
 // is in; on the first failure every file already replaced gets its old copy back and the staged files
 // are removed. An old file's permissions pass to its replacement; a new file gets 0755 when executable
 // was asked for its name, 0644 otherwise. failedTarget names the file that could not be installed.

@@ -162,6 +162,7 @@ TEST(UpdaterInstall, WholeSetOrNothing)
     writeFile(prog + "/tavrino4", "velho");
     ::chmod(QFile::encodeName(prog + "/tavrino4").constData(), 0755);
     writeFile(prog + "/update", "velho update");
+    writeFile(prog + "/tavrino4.anterior", "arquivo do usuario");  // a name the install step must not take
     auto stageAll = [&] {
         writeFile(stage + "/tavrino4", "novo");
         writeFile(stage + "/update", "novo update");
@@ -182,7 +183,7 @@ TEST(UpdaterInstall, WholeSetOrNothing)
     EXPECT_EQ(readAll(prog + "/tavrino4"), "velho");
     EXPECT_EQ(readAll(prog + "/update"), "velho update");
     EXPECT_FALSE(QFileInfo::exists(prog + "/relatorios/folha.rtm"));
-    EXPECT_FALSE(QFileInfo::exists(prog + "/tavrino4.anterior"));
+    EXPECT_EQ(readAll(prog + "/tavrino4.anterior"), "arquivo do usuario");
     EXPECT_FALSE(QFileInfo::exists(stage + "/tavrino4"));
 
     QDir(prog + "/ajuda").removeRecursively();
@@ -193,7 +194,8 @@ TEST(UpdaterInstall, WholeSetOrNothing)
     EXPECT_EQ(readAll(prog + "/relatorios/folha.rtm"), "nova folha");
     EXPECT_EQ(QFileInfo(prog + "/tavrino4").permissions() & QFileDevice::ExeOwner, QFileDevice::ExeOwner);
     EXPECT_EQ(QFileInfo(prog + "/ajuda").permissions() & QFileDevice::ExeOwner, QFileDevice::Permissions());
-    EXPECT_EQ(QDir(prog).entryList(QStringList{"*.anterior"}, QDir::Files | QDir::Hidden).size(), 0);
+    EXPECT_EQ(readAll(prog + "/tavrino4.anterior"), "arquivo do usuario");
+    EXPECT_EQ(QDir(stage).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
 
 TEST(UpdaterFolders, PrivateDownloadFolder)
