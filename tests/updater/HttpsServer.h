@@ -1,0 +1,49 @@
+#pragma once
+// A local HTTPS server for tests: python3's http.server over TLS with a certificate made by openssl for
+// 127.0.0.1, serving a folder. Stopped when destroyed.
+#include <QDir>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+class TestHttpsServer {
+public:
+    explicit TestHttpsServer(const QString& root) : m_root(root)
+    {
+        m_cert = m_dir.filePath("cert.pem");
+        m_key = m_dir.filePath("key.pem");
+        QProcess::execute("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                      "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                                      "subjectAltName=IP:127.0.0.1", "-keyout", m_key, "-out", m_cert});
+        static const char* script = R"(
+import http.server, ssl, sys, os
+os.chdir(sys.argv[1])
+class H(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *a): pass
+s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)
+c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+c.load_cert_chain(sys.argv[2], sys.argv[3])
+s.socket = c.wrap_socket(s.socket, server_side=True)
+print(s.server_address[1], flush=True)
+s.serve_forever()
+)";
+        m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_proc.start("python3", {"-c", script, root, m_cert, m_key});
+        if (m_proc.waitForReadyRead(10000))
+            m_port = m_proc.readLine().trimmed().toInt();
+    }
+    ~TestHttpsServer()
+    {
+        m_proc.kill();
+        m_proc.waitForFinished(3000);
+    }
+    int port() const { return m_port; }
+    QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_port); }
+    QString certificate() const { return m_cert; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_root, m_cert, m_key;
+    QProcess m_proc;
+    int m_port = 0;
+};

@@ -1,0 +1,257 @@
+// The updater program against a local HTTPS server holding a release signed by the project's command.
+#include "HttpsServer.h"
+#include "TWRegistry.h"
+#include "UpdateFixtures.h"
+#include "UpdateProgram.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
+}
+void writeFile(const QString& path, const QByteArray& data, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(data);
+    f.close();
+    if (executable)
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+}
+
+const QByteArray kOldStub = "#!/bin/sh\necho velho > marcador\n";
+const QByteArray kNewStub = "#!/bin/sh\necho novo > marcador\n";
+
+struct Release {
+    QString dir;  // the application's folder on the server
+    QString key = QStringLiteral(RELEASE_KEY);
+    int serial = 5;
+    QDate expires = QDate::currentDate().addDays(30);
+    std::vector<fixtures::ZipEntry> tavrino4 = {{"tavrino4", kNewStub}};
+};
+
+class UpdaterProgram : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        root = new QTemporaryDir;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root->filePath("config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root->filePath("data")));
+        QDir().mkpath(root->filePath("www"));
+        server = new TestHttpsServer(root->filePath("www"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        delete root;
+    }
+
+    // A program folder with the old files, a download list, the updater's settings and a published release.
+    void prepare(const QString& name, int lastSerial, const QStringList& listed)
+    {
+        prog = root->filePath("prog-" + name) + "/";
+        QDir(prog).removeRecursively();
+        QDir().mkpath(prog);
+        ASSERT_TRUE(QFile::copy(UPDATER_BIN, prog + "update"));
+        QFile(prog + "update").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        writeFile(prog + "tavrino4", kOldStub, true);
+        writeFile(prog + "relatorios/folha.rtm", "velha folha");
+        const TWRegistry reg(HorvaneRegistryRoot);
+        reg.WriteValue("Atualizacoes", "Servidor", server->base());
+        reg.WriteValue("Atualizacoes", "Certificados", server->certificate());
+        reg.WriteValue("Atualizacoes", "Ultimo numero de serie", lastSerial);
+        QByteArray list;
+        for (const QString& n : listed)
+            list += n.toUtf8() + ";16/12/2026 10:00;Nova versão\n";
+        writeFile(upd::DownloadListPath("Horvane4"), list);
+        release = Release{};
+        release.dir = root->filePath("www/suporte/relayqk594vn/Horvane4");
+        QDir(release.dir).removeRecursively();
+        QDir().mkpath(release.dir + "/relatorios");
+    }
+    void publish()
+    {
+        ASSERT_TRUE(fixtures::writeZip(release.dir + "/tavrino4.zip", release.tavrino4));
+        ASSERT_TRUE(fixtures::writeZip(release.dir + "/update.zip", {{"update", "novo update"}}));
+        ASSERT_TRUE(fixtures::writeZip(release.dir + "/relatorios/folha.zip", {{"folha.rtm", "nova folha"}}));
+        ASSERT_EQ(QProcess::execute("bash", {SIGN_SCRIPT, release.key, QString::number(release.serial),
+                                             release.expires.toString("yyyy-MM-dd"), release.dir}),
+                  0);
+    }
+    // Runs the updater; its exit code, with what it told the user in output.
+    int run(const QStringList& args = {"Horvane4", "tavrino4"})
+    {
+        QProcess p;
+        p.start(prog + "update", args);
+        p.waitForFinished(60000);
+        output = QString::fromLocal8Bit(p.readAllStandardError());
+        return p.exitCode();
+    }
+    // What the restarted program wrote ("" when it did not start within a few seconds).
+    QByteArray marker()
+    {
+        for (int i = 0; i < 50 && !QFileInfo::exists(prog + "marcador"); ++i)
+            QThread::msleep(100);
+        QThread::msleep(50);
+        return readAll(prog + "marcador").trimmed();
+    }
+    // Staging folders or kept old copies left in the program folder.
+    QStringList leftovers() const
+    {
+        QStringList out;
+        for (const QString& d : {prog, prog + "relatorios"})
+            out += QDir(d).entryList({".atualizacao-*", "*.anterior"}, QDir::AllEntries | QDir::Hidden);
+        return out;
+    }
+    void expectOldFiles(const char* what)
+    {
+        EXPECT_EQ(readAll(prog + "tavrino4"), kOldStub) << what;
+        EXPECT_EQ(readAll(prog + "update"), readAll(UPDATER_BIN)) << what;
+        EXPECT_EQ(readAll(prog + "relatorios/folha.rtm"), "velha folha") << what;
+        EXPECT_TRUE(QFileInfo::exists(upd::DownloadListPath("Horvane4"))) << what;
+        EXPECT_EQ(leftovers(), QStringList()) << what;
+    }
+
+    static inline QTemporaryDir* root = nullptr;
+    static inline TestHttpsServer* server = nullptr;
+    QString prog;
+    Release release;
+    QString output;
+};
+
+const QStringList kAll = {"tavrino4", "update", "relatorios/folha.rtm"};
+
+TEST_F(UpdaterProgram, GoodSetInstallsReplacesItselfAndRestarts)
+{
+    ASSERT_GT(server->port(), 0);
+    prepare("bom", 4, kAll);
+    publish();
+    EXPECT_EQ(run(), 0) << output.toStdString();
+    EXPECT_EQ(readAll(prog + "tavrino4"), kNewStub);
+    EXPECT_EQ(readAll(prog + "update"), "novo update");
+    EXPECT_EQ(readAll(prog + "relatorios/folha.rtm"), "nova folha");
+    EXPECT_TRUE(QFileInfo(prog + "tavrino4").isExecutable());
+    EXPECT_EQ(marker(), "novo");
+    EXPECT_FALSE(QFileInfo::exists(upd::DownloadListPath("Horvane4")));
+    EXPECT_EQ(TWRegistry(HorvaneRegistryRoot).ReadValue("Atualizacoes", "Ultimo numero de serie"), "5");
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(UpdaterProgram, RefusedReleasesLeaveTheOldFiles)
+{
+    ASSERT_GT(server->port(), 0);
+    QTemporaryDir keys;
+    const QString otherKey = keys.filePath("outra.pem");
+    ASSERT_EQ(QProcess::execute("bash", {SIGN_SCRIPT, "--nova-chave", otherKey}), 0);
+    struct Case {
+        const char* name;
+        int lastSerial;
+        std::function<void(Release&)> before;  // before publishing
+        std::function<void(Release&)> after;   // after signing
+        const char* message;
+    } cases[] = {
+        {"adulterado", 0, nullptr,
+         [](Release& r) {
+             QFile f(r.dir + "/tavrino4.zip");
+             f.open(QIODevice::ReadWrite);
+             f.seek(40);
+             f.write("X");
+         },
+         "não confere com a lista assinada"},
+        {"assinatura", 0, [&](Release& r) { r.key = otherKey; }, nullptr, "assinatura"},
+        {"serial", 6, nullptr, nullptr, "mais antiga"},
+        {"vencido", 0, [](Release& r) { r.expires = QDate::currentDate().addDays(-1); }, nullptr, "venceu"},
+        {"zipslip", 0, [](Release& r) { r.tavrino4 = {{"../tavrino4", kNewStub}}; }, nullptr, "fora da pasta"},
+        {"link", 0, [](Release& r) { r.tavrino4 = {{"tavrino4", "/bin/sh", true}}; }, nullptr,
+         "não é um arquivo comum"},
+        {"404", 0, nullptr, [](Release& r) { QFile::remove(r.dir + "/relatorios/folha.zip"); }, "404"},
+        {"fora da lista", 0, nullptr,
+         [](Release& r) {
+             QFile::remove(r.dir + "/manifest.txt");
+             QFile::remove(r.dir + "/manifest.txt.sig");
+             QFile::remove(r.dir + "/update.zip");
+             QProcess::execute("bash", {SIGN_SCRIPT, r.key, "5", r.expires.toString("yyyy-MM-dd"), r.dir});
+             fixtures::writeZip(r.dir + "/update.zip", {{"update", "novo update"}});
+         },
+         "não consta da lista assinada"},
+        {"sem manifesto", 0, nullptr, [](Release& r) { QFile::remove(r.dir + "/manifest.txt.sig"); },
+         "Não foi possível obter a lista"},
+    };
+    for (const Case& c : cases) {
+        prepare(c.name, c.lastSerial, kAll);
+        if (c.before)
+            c.before(release);
+        publish();
+        if (c.after)
+            c.after(release);
+        EXPECT_EQ(run(), 1) << c.name;
+        EXPECT_TRUE(output.contains(QString::fromUtf8(c.message))) << c.name << ": " << output.toStdString();
+        expectOldFiles(c.name);
+        EXPECT_EQ(marker(), "velho") << c.name;
+    }
+}
+
+TEST_F(UpdaterProgram, FailureHalfwayPutsEveryOldFileBack)
+{
+    ASSERT_GT(server->port(), 0);
+    prepare("metade", 0, kAll);
+    publish();
+    // The last file of the set cannot be replaced: a folder with files stands where it goes.
+    QFile::remove(prog + "relatorios/folha.rtm");
+    writeFile(prog + "relatorios/folha.rtm/dentro", "x");
+    EXPECT_EQ(run(), 1);
+    EXPECT_TRUE(output.contains("não pôde ser substituído")) << output.toStdString();
+    EXPECT_EQ(readAll(prog + "tavrino4"), kOldStub);
+    EXPECT_EQ(readAll(prog + "update"), readAll(UPDATER_BIN));
+    EXPECT_TRUE(QFileInfo::exists(upd::DownloadListPath("Horvane4")));
+    EXPECT_EQ(marker(), "velho");
+}
+
+TEST_F(UpdaterProgram, ArgumentsAndEmptyList)
+{
+    ASSERT_GT(server->port(), 0);
+    prepare("args", 0, kAll);
+    EXPECT_EQ(run({}), 0);
+    EXPECT_FALSE(QFileInfo::exists(prog + "marcador"));
+    EXPECT_EQ(run({"Horvane4/..", "tavrino4"}), 2);
+    EXPECT_EQ(run({"Horvane4", "../tavrino4"}), 2);
+    EXPECT_TRUE(output.contains("Parâmetros inválidos"));
+    expectOldFiles("argumentos");
+    // No download list: only the restart.
+    QFile::remove(upd::DownloadListPath("Horvane4"));
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(marker(), "velho");
+}
+
+TEST_F(UpdaterProgram, UnwritableProgramFolderGivesAMessage)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes any folder";
+    ASSERT_GT(server->port(), 0);
+    prepare("somente-leitura", 0, kAll);
+    publish();
+    QFile(prog).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(run(), 1);
+    QFile(prog).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(output.contains("não pode ser alterada por este usuário")) << output.toStdString();
+    expectOldFiles("somente leitura");
+}
+
+}  // namespace
