@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 TWLog::TWLog() = default;
@@ -74,7 +75,11 @@ void TWLog::Save()
     // Run logs name employees and what was done: the folder is the user's alone (0700), the file 0600.
     if (!MakePrivateFolder(folder))
         throw WError(QStringLiteral("Não foi possível criar a pasta de log \"%1\".").arg(folder));
-    if (QFileInfo(folder).ownerId() == ::geteuid())
+    // A shared folder (sticky, like /tmp) is everyone's by design and keeps its mode: the file's own
+    // 0600 keeps the log private there.
+    struct stat st {};
+    const bool shared = ::stat(QFile::encodeName(folder).constData(), &st) == 0 && (st.st_mode & S_ISVTX);
+    if (!shared && QFileInfo(folder).ownerId() == ::geteuid())
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly))

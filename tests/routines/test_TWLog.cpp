@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 class LogTest : public ::testing::Test {
 protected:
@@ -184,6 +186,22 @@ TEST_F(LogTest, FolderAndFileAreTheUsersAlone)
         EXPECT_EQ(mode(log->FileName()), owner);
     }
     EXPECT_EQ(mode(dir.path() + "/logs"), ownerDir) << "every folder made on the way";
+}
+
+// A log saved into a shared folder (sticky and open to all, as the system's temporary folder is) leaves
+// the folder's mode alone: tightening it would lock every other user and service out of it.
+TEST_F(LogTest, ASharedFolderKeepsItsMode)
+{
+    const QString shared = dir.path() + "/compartilhada";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    auto log = makeLog(shared);
+    log->Add("Funcionário 123");
+    log->Save();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(shared).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 01777u);
+    EXPECT_EQ(QFile::permissions(log->FileName()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 }
 
 TEST_F(LogTest, SaveErrorsReachTheCaller)

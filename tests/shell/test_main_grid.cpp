@@ -273,10 +273,8 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
     EXPECT_EQ(shown(w).join(','), "Justificar,AbrirExpediente,DefinirAlternativo,IrPara,MarcarApontado,DesmarcarApontado,"
                                   "InclusaoMarcacoes,DesconsiderarMarcacoes,BancoHoras");
     EXPECT_EQ(w.acao("acApIrPara")->text(), "Ir para Ana Teste");
-    // the items without a window yet are there, disabled; those with one run
-    EXPECT_FALSE(w.acao("acApDefinirAlternativo")->isEnabled());
-    EXPECT_TRUE(w.acao("acApJustificar")->isEnabled());
-    for (const char* n : {"acJustificar", "acJustificativasFunc", "acBarraBcoHoras", "acLancarExtras", "acLancarDescontos",
+    // every item of the menu has its window now
+    for (const char* n : {"acApDefinirAlternativo", "acApJustificar", "acJustificar", "acJustificativasFunc", "acBarraBcoHoras", "acLancarExtras", "acLancarDescontos",
                           "acApLancarTudo", "acApDesconsiderarBanco", "acApBancoExtras", "acApBancoDescontos"})
         EXPECT_TRUE(w.acao(QString::fromLatin1(n))->isEnabled()) << n;
     EXPECT_TRUE(w.acao("acApIrPara")->isEnabled());
