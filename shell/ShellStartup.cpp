@@ -10,6 +10,7 @@
 #include "TfrmLogin.h"
 #include "TfrmPrincipal.h"
 #include "TfrmBancoDados.h"
+#include "TfrmVerifyUpgrade.h"
 #include "WDialogs.h"
 #include "WFileDialogs.h"
 
@@ -43,8 +44,11 @@ int RunTavrino(TWApplication& app)
     std::unique_ptr<TfrmAssistenteConfig> wizard;
 
     TStartupSteps steps;
-    // The update check is its own program's work; nothing to offer until it is installed here.
-    steps.verificarAtualizacoes = [] { return false; };
+    // Accepting starts the updater, which installs the files and starts the program again.
+    steps.verificarAtualizacoes = [&] {
+        return VerifyUpgrade(main->WRegistry1, QStringLiteral("arquivos.txt"), QStringLiteral("Horvane4"),
+                             QStringLiteral("relayqk594vn"), QStringLiteral("tavrino4"));
+    };
     steps.createDataModule = [&]() {
         dm = std::make_unique<TDM>(main->WRegistry1);
         DM() = dm.get();

@@ -10,6 +10,8 @@ public:
     TLinkLabel(const QColor& hover, QWidget* parent = nullptr);
 
     void setHoverColor(const QColor& hover) { m_hover = hover; }
+    // The colour away from the mouse (light grey for the dark bands by default).
+    void setNormalColor(const QColor& normal);
 
 signals:
     void clicked();
@@ -21,4 +23,5 @@ protected:
 
 private:
     QColor m_hover;
+    QColor m_normal{220, 220, 220};
 };

@@ -38,6 +38,8 @@
 #include "TfrmAviso.h"
 #include "TfrmAtualizar.h"
 #include "TfrmSuporte.h"
+#include "TfrmVerifyUpgrade.h"
+#include "WVerifyUpgrade.h"
 #include "TfrmVariaveisDigitacao.h"
 #include "TfrmPropFuncionario.h"
 #include "TfrmRegistro.h"
@@ -164,6 +166,10 @@ const QList<FormCase>& programForms()
         {"frmAviso", [](FormContext& c) { return new TfrmAviso(c.sessaoTeste()); }},
         {"frmAtualizar", [](FormContext& c) { return new TfrmAtualizar(c.sessaoTeste()); }},
         {"frmSuporte", [](FormContext& c) { return new TfrmSuporte(c.sessaoTeste(), "srv", "HoraEscala", QString()); }},
+        {"frmVerifyUpgrade", [](FormContext&) {
+             static const TWVerifyAppUpgrade check;
+             return new TfrmVerifyUpgrade(check);
+         }},
     };
     return forms;
 }

@@ -1,0 +1,125 @@
+#include "TfrmVerifyUpgrade.h"
+
+#include "TWRegistry.h"
+#include "WDialogs.h"
+#include "WVerifyUpgrade.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// One entry a row: the file name in bold, below it the date and the description.
+class EntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {option.rect.width(), 45};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString entry = index.data().toString();
+        const QRect r = option.rect;
+        p->save();
+        p->fillRect(r, Qt::white);
+        p->setPen(Qt::black);
+        QFont bold = option.font;
+        bold.setBold(true);
+        const int ascent = QFontMetrics(option.font).ascent();
+        p->setFont(bold);
+        p->drawText(r.left() + 3, r.top() + 1 + QFontMetrics(bold).ascent(), TWVerifyAppUpgrade::EntryField(entry, 1));
+        p->setFont(option.font);
+        p->drawText(r.left() + 3, r.top() + 20 + ascent, TWVerifyAppUpgrade::EntryField(entry, 2));
+        const QRect description(r.left() + 110, r.top() + 20, r.width() - 113, r.height() - 21);
+        p->drawText(description, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    QFontMetrics(option.font).elidedText(TWVerifyAppUpgrade::EntryField(entry, 3), Qt::ElideRight,
+                                                         description.width()));
+        p->setPen(QPen(QColor(229, 229, 229), 1, Qt::DotLine));
+        p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        p->restore();
+    }
+};
+
+}  // namespace
+
+TfrmVerifyUpgrade::TfrmVerifyUpgrade(const TWVerifyAppUpgrade& check, TUpdateStarter starter, QWidget* parent)
+    : QDialog(parent), m_check(check), m_starter(std::move(starter))
+{
+    ui.setupUi(this);
+    setObjectName(QStringLiteral("frmVerifyUpgrade"));
+    setWindowTitle(QStringLiteral("Atualização"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(392, 502);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    QPalette grey = pnOpcoes->palette();
+    grey.setColor(QPalette::Window, QColor(234, 234, 234));
+    pnOpcoes->setPalette(grey);
+    for (QLabel* l : {lbTitulo, ui.lbOpcoes}) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    for (TLinkLabel* l : {btAtualizarDepois, btDesabilitarPermanente}) {
+        l->setNormalColor(QColor(0, 70, 160));
+        l->setHoverColor(QColor(0, 40, 110));
+    }
+    SG->setItemDelegate(new EntryDelegate(SG));
+    SG->setFrameShape(QFrame::NoFrame);
+    SG->setStyleSheet(QStringLiteral("QListWidget { border-top: 1px solid rgb(229,229,229); border-bottom: 1px solid rgb(229,229,229); }"));
+    SG->addItems(m_check.Entries());
+
+    connect(btAtualizar, &QPushButton::clicked, this, &TfrmVerifyUpgrade::StartUpdate);
+    connect(btAtualizarDepois, &TLinkLabel::clicked, this, &QDialog::reject);
+    connect(btDesabilitarPermanente, &TLinkLabel::clicked, this, &TfrmVerifyUpgrade::DisableAutoCheck);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmVerifyUpgrade::StartUpdate()
+{
+    QString error;
+    const bool started = m_starter ? m_starter(m_check, &error) : m_check.StartUpdate(&error);
+    if (!started) {
+        // The program goes on starting; the download list (if written) waits for the next check.
+        ShowError(error, false);
+        reject();
+        return;
+    }
+    m_started = true;
+    accept();
+}
+
+void TfrmVerifyUpgrade::DisableAutoCheck()
+{
+    m_check.DisableAutoCheck();
+    reject();
+}
+
+bool VerifyUpgrade(const TWRegistry& registry, const QString& filesList, const QString& appName,
+                   const QString& addressSuporte, const QString& appExecutavel, const TUpdateStarter& starter,
+                   const QString& programFolder)
+{
+    TWVerifyAppUpgrade check;
+    check.ReadSettings(registry);
+    check.WRegistry = &registry;
+    check.FilesList = filesList;
+    check.AppName = appName;
+    check.AddressSuporte = addressSuporte;
+    check.AppExecutavel = appExecutavel;
+    check.ProgramFolder = programFolder;
+    if (check.CheckForUpdates() != TWVerifyAppUpgrade::Result::FilesOffered)
+        return false;
+    TfrmVerifyUpgrade w(check, starter);
+    w.exec();
+    return w.UpdateStarted();
+}

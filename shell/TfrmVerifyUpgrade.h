@@ -1,0 +1,48 @@
+#pragma once
+// The window that offers the files found by the update check, and the check that start-up runs.
+#include "ui_TfrmVerifyUpgrade.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class TWRegistry;
+class TWVerifyAppUpgrade;
+
+// Writes the download list and starts the updater; false (with the message) when it could not.
+using TUpdateStarter = std::function<bool(const TWVerifyAppUpgrade& check, QString* error)>;
+
+class TfrmVerifyUpgrade : public QDialog {
+    Q_OBJECT
+public:
+    // starter empty: the check's own StartUpdate.
+    explicit TfrmVerifyUpgrade(const TWVerifyAppUpgrade& check, TUpdateStarter starter = {}, QWidget* parent = nullptr);
+
+    // True once the updater was started: the program must end.
+    bool UpdateStarted() const { return m_started; }
+
+private:
+    Ui::frmVerifyUpgrade ui;
+
+public:
+    QLabel* const& lbTitulo = ui.lbTitulo;
+    QListWidget* const& SG = ui.SG;
+    QPushButton* const& btAtualizar = ui.btAtualizar;
+    QFrame* const& pnOpcoes = ui.pnOpcoes;
+    TLinkLabel* const& btAtualizarDepois = ui.btAtualizarDepois;
+    TLinkLabel* const& btDesabilitarPermanente = ui.btDesabilitarPermanente;
+
+private:
+    void StartUpdate();
+    void DisableAutoCheck();
+
+    const TWVerifyAppUpgrade& m_check;
+    TUpdateStarter m_starter;
+    bool m_started = false;
+};
+
+// Runs the check with the settings of registry and, when files are offered, the window (modal).
+// True when the user accepted and the updater was started.
+bool VerifyUpgrade(const TWRegistry& registry, const QString& filesList, const QString& appName,
+                   const QString& addressSuporte, const QString& appExecutavel, const TUpdateStarter& starter = {},
+                   const QString& programFolder = {});
