@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
 
 // One entry a row: the file name in bold, below it the date and the description.
@@ -34,8 +36,11 @@ public:
         p->setFont(bold);
         p->drawText(r.left() + 3, r.top() + 1 + QFontMetrics(bold).ascent(), TWVerifyAppUpgrade::EntryField(entry, 1));
         p->setFont(option.font);
-        p->drawText(r.left() + 3, r.top() + 20 + ascent, TWVerifyAppUpgrade::EntryField(entry, 2));
-        const QRect description(r.left() + 110, r.top() + 20, r.width() - 113, r.height() - 21);
+        const QString date = TWVerifyAppUpgrade::EntryField(entry, 2);
+        p->drawText(r.left() + 3, r.top() + 20 + ascent, date);
+        // The description starts at 110 unless the date is wider in this font.
+        const int left = std::max(110, 3 + QFontMetrics(option.font).horizontalAdvance(date) + 8);
+        const QRect description(r.left() + left, r.top() + 20, r.width() - left - 3, r.height() - 21);
         p->drawText(description, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                     QFontMetrics(option.font).elidedText(TWVerifyAppUpgrade::EntryField(entry, 3), Qt::ElideRight,
                                                          description.width()));
