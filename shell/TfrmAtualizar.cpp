@@ -34,6 +34,6 @@ TfrmAtualizar::TfrmAtualizar(TWSessao& sessao, QWidget* parent) : TfrmDialogo_Pa
         lbServidor->setText(conn->params().host.toUpper());
     if (conn)
         lbEspaco->setText(conn->scalar(QStringLiteral("SELECT pg_size_pretty(pg_database_size(current_database()))")).toString());
-    // The check on demand belongs to the update routines; the button waits for them.
+    // The button has no action of its own (the check runs at start-up); shown disabled so it promises none.
     btVerificar->setEnabled(false);
 }
