@@ -6,6 +6,7 @@
 #include "WErrors.h"
 #include "WPlanilha.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -57,8 +58,96 @@ const QString SqlFuncionario = QStringLiteral(
 const QString SqlBancoHoras = QStringLiteral(
     "SELECT dbo.importar_banco_horas(p_grupo => $1, p_depto => $2, p_registro => $3, p_pis => $4, "
     "p_data => $5::timestamp, p_valor => $6, p_descricao => $7)");
+// The default registers. Events, bands and the parameter table refer to each other by the keys below;
+// the rows get new keys and those references are mapped to them.
+struct TEventoPadrao { int chave; int codigo; const char* descricao; };
+const TEventoPadrao EventosPadrao[] = {
+    {1, 1, "Horas Extras 50%"}, {2, 2, "Atrasos"}, {3, 3, "Faltas dias"}, {4, 4, "Faltas horas"}, {5, 5, "DDSR"},
+    {6, 6, "Adicional Noturno"}, {7, 7, "Horas Extras a 70%"}, {8, 8, "Horas Extras 100%"}, {9, 9, "Salário Normal"},
+    {10, 10, "DSR"}, {11, 11, "Auxilio Doença 1º 15 dias"}, {12, 12, "Auxilio Doença"}, {15, 13, "Licenca Remunerada"},
+    {16, 14, "Licença amamentação"}, {17, 15, "Salário Maternidade"}, {19, 16, "Férias"}};
+
+struct TFeriadoPadrao { int dia; int mes; int ano; const char* descricao; };  // ano 0: every year
+const TFeriadoPadrao FeriadosPadrao[] = {
+    {1, 1, 0, "Confraterização Universal"}, {21, 4, 0, "Tiradentes"}, {1, 5, 0, "Dia do Trabalho"},
+    {7, 9, 0, "Independência"}, {12, 10, 0, "Nossa Sra. Aparecida"}, {2, 11, 0, "Finados"},
+    {15, 11, 0, "Proclamação da República"}, {25, 12, 0, "Natal"}, {21, 2, 2012, "Carnaval"},
+    {6, 4, 2012, "Paixão"}, {8, 4, 2012, "Páscoa"}, {7, 6, 2012, "Corpus Cristhi"}};
+
+const char* const MotivosPadrao[] = {
+    "ATESTADO MEDICO", "ATRASO/SAIDA ABON. CHEFIA", "GREVE DE TRANSPORTES", "FALTA JUSTIFICADA", "LICENÇA PATERNIDADE",
+    "LICENÇA CASAMENTO", "LICENÇA REMUNERADA", "FALECIMENTO", "DIA/HORA COMPENSADO", "DOAÇÃO DE SANGUE",
+    "ALISTAMENTO MILITAR", "JUSTIÇA ELEITORAL", "EXAME VESTIBULAR", "ABORTO", "TESTEMUNHA/JURADO",
+    "JUSTIÇA DO TRABALHO", "DISPENSA ESCOLAR", "SERVIÇO EXTERNO", "OMISSAO DE MARCAÇAO", "FOLGA", "TREINAMENTO",
+    "SEM CRACHA", "TROCA PLANTAO", "COMPENSAÇAO", "VIAGEM A SERVIÇO", "ACOMPANHAR FILHO MENOR",
+    "CONGRESSO/HOSPITALAR", "HOSPITALAR", "TROCA DE HORARIO", "INTERVALO 30 MIN AMAMENTA", "CONFRATERNIZAÇAO",
+    "CURSO", "FALTA A COMPENSAR", "FALTA DE MARCAÇAO", "CONSULTA MEDICA", "HORA A COMPENSAR",
+    "PROBL. RELOGIO DE PONTO", "SAIDA ANTECIPADA", "LUTO FAMILIAR", "EXAME DETRAN", "ABONADO PELA CHEFIA"};
 
 }  // namespace
+
+void GerarRegistrosPadrao(PgConnection& conn, int grupo)
+{
+    PgTransaction tx(conn);
+    for (const char* sql : {"DELETE FROM dbo.eventos WHERE eve_grupo = $1", "DELETE FROM dbo.faixas WHERE fai_grupo = $1",
+                            "DELETE FROM dbo.feriados WHERE fer_grupo = $1",
+                            "DELETE FROM dbo.parametros WHERE par_grupo = $1", "DELETE FROM dbo.motivos WHERE mot_grupo = $1"})
+        conn.exec(QString::fromUtf8(sql), {grupo});
+
+    QHash<int, int> evento;
+    for (const TEventoPadrao& e : EventosPadrao)
+        evento[e.chave] = conn.scalar(QStringLiteral("INSERT INTO dbo.eventos (eve_grupo, eve_cod, eve_descricao) "
+                                                     "VALUES ($1, $2, $3) RETURNING eve_ind"),
+                                      {grupo, e.codigo, QString::fromUtf8(e.descricao)})
+                              .toInt();
+
+    const QString sqlFaixa = QStringLiteral(
+        "INSERT INTO dbo.faixas (fai_grupo, fai_descricao, fai_ate1, fai_evento1, fai_ate2, fai_evento2, fai_ate3, fai_ate4) "
+        "VALUES ($1, $2, $3, $4, $5, $6, '0:00', '0:00') RETURNING fai_ind");
+    const int faixaSemana = conn.scalar(sqlFaixa, {grupo, QStringLiteral("Extras Seg a Sexta"), QStringLiteral("2:00"),
+                                                   evento[1], QStringLiteral("999:01"), evento[7]})
+                                .toInt();
+    const int faixaDomingo = conn.scalar(sqlFaixa, {grupo, QStringLiteral("Extras Dom e Feriado"), QStringLiteral("990:00"),
+                                                    evento[8], QStringLiteral("0:00"), QVariant()})
+                                 .toInt();
+
+    for (const TFeriadoPadrao& f : FeriadosPadrao) {
+        const QString descricao = QString::fromUtf8(f.descricao);
+        if (f.ano == 0)
+            conn.exec(QStringLiteral("INSERT INTO dbo.feriados (fer_grupo, fer_dia, fer_mes, fer_descricao) VALUES ($1, $2, $3, $4)"),
+                      {grupo, f.dia, f.mes, descricao});
+        else
+            conn.exec(QStringLiteral("INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES ($1, $2::timestamp, $3)"),
+                      {grupo, QDate(f.ano, f.mes, f.dia), descricao});
+    }
+
+    // Columns not named keep their defaults (several are required).
+    const int parametro = conn.scalar(QStringLiteral(
+        "INSERT INTO dbo.parametros (par_grupo, par_descricao, par_cod_faixa_ext_mensal, par_minddsr, par_minddsr_dias, "
+        "par_minnot, par_eventonot1, par_eventotrab, par_eventodsr, par_eventoatr, par_eventofaltas, par_eventoddsr, "
+        "par_eventoferias, par_tipocompensacao, par_bco_tipo, par_bco_limite_ext, par_bco_limite_extn, par_bco_limite_atr, "
+        "par_bco_max_ext, par_bco_max_extn, par_bco_max_atr, par_bco_naolancarfaltas, par_bco_naolancarextraf, "
+        "par_bco_pcento_ext, par_bco_pcento_extn, par_bco_pcento_extf, par_bco_pcento_extnf, par_tipolancamentofaltas, "
+        "par_horasfixaslancar, par_pagar_dsr_em_feriados, par_feriado_pagar_extfer, par_feriado_pagar_ext, "
+        "par_umamarcacaocomoatraso, par_gerarvardemitidos, par_fixolancardsr, par_extalemextn, par_valor_dsr_feriado, "
+        "par_modo_calculo_ddsr, par_calculo_ddsr_em_dias, par_extras_faixa, par_extrasf_faixa, "
+        "par_pagar_noturno_intervalo, par_tipo_lancamento_trab, par_tipo_faixa_extra, par_emp_usar_emp_grupo, "
+        "par_noturno_extendido, par_noturno_termino) "
+        "VALUES ($1, 'SINDICATO', NULL, '0:00', 1, '1900-01-01 00:00', $2, $3, $4, $5, $6, $7, NULL, 'N', 'N', "
+        "'0:00', '0:00', '0:00', '0:00', '0:00', '0:00', 0, 0, 0, 0, 0, 0, 'D', '0:00', 1, 1, 0, 0, 1, 0, 0, '07:20', "
+        "1, 1, $8, $9, 0, 'M', 'D', 0, 0, '1900-01-01 05:00') RETURNING par_ind"),
+        {grupo, evento[10], evento[1], evento[9], evento[3], evento[2], evento[8], faixaSemana, faixaDomingo}).toInt();
+    // The group's employees keep a parameter table that exists.
+    conn.exec(QStringLiteral("UPDATE dbo.funcionarios f SET func_tabparam = $2 FROM dbo.empresas e "
+                             "WHERE e.emp_ind = f.func_empresa AND e.emp_grupo = $1 AND f.func_tabparam IS NOT NULL "
+                             "AND NOT EXISTS (SELECT 1 FROM dbo.parametros p WHERE p.par_ind = f.func_tabparam)"),
+              {grupo, parametro});
+
+    for (const char* m : MotivosPadrao)
+        conn.exec(QStringLiteral("INSERT INTO dbo.motivos (mot_grupo, mot_descricao) VALUES ($1, $2)"),
+                  {grupo, QString::fromUtf8(m)});
+    tx.commit();
+}
 
 void VerificarUsuarioImportacao(const TWLogin* login)
 {
@@ -121,6 +210,8 @@ TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVecto
     QString nome;
     try {
         PgTransaction tx(conn);
+        if (o.GerarRegistros)
+            GerarRegistrosPadrao(conn, o.Grupo);
         for (row = std::max(0, o.LinhaInicial); row < linhas.size(); ++row) {
             const QStringList& l = linhas[row];
             nome = celula(l, 1);

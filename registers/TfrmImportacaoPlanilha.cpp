@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPainter>
+#include <QSpinBox>
 
 namespace {
 
@@ -77,6 +79,17 @@ bool executar(QProgressBar* bar, const std::function<void()>& import)
     return true;
 }
 
+// Rows above the start line, which the import skips, are drawn in silver; the spins repaint the grid.
+void linhasIgnoradasEmPrata(TWStringGrid* grid, QSpinBox* apartir, std::initializer_list<QSpinBox*> spins)
+{
+    grid->OnDrawCellInitialize = [grid, apartir](QPainter* p, int, int row, QRect& rect) {
+        if (row < apartir->value() && !grid->IsRowSelected(row))
+            p->fillRect(rect, QColor(0xC0, 0xC0, 0xC0));
+    };
+    for (QSpinBox* s : spins)
+        QObject::connect(s, &QSpinBox::valueChanged, grid, [grid] { grid->viewport()->update(); });
+}
+
 QString naoEncontradas(const TResultadoPlanilha& r)
 {
     if (r.NaoEncontradas.isEmpty())
@@ -102,6 +115,8 @@ TfrmImportacaoPlanilha::TfrmImportacaoPlanilha(TWSessao& sessao, QWidget* parent
     std::copy(std::begin(faixas), std::end(faixas), edFaixa);
     pbProgresso->hide();
     sgPlanilha->setFixedRows(0);
+    linhasIgnoradasEmPrata(sgPlanilha, cbApartir, {cbApartir, edFaixa[0], edFaixa[1], edFaixa[2], edFaixa[3],
+                                                    edFaixa[4], edFaixa[5], edFaixa[6], edFaixa[7]});
     const int grupo = sessao.Conexao() ? GrupoImportacao(*sessao.Conexao(), sessao.GrupoAtivo()) : sessao.GrupoAtivo();
     lbEmpresaNome->setText(nomeDepartamento(sessao, grupo));
     if (TWRegistry* r = sessao.Configuracoes()) {
@@ -170,6 +185,7 @@ bool TfrmImportacaoPlanilha::Importar()
     o.LinhaInicial = cbApartir->value();
     o.Hexadecimal = cbHexadecimal->isChecked();
     o.IgnorarRepetidos = cbIgnorarRepetidos->isChecked();
+    o.GerarRegistros = cbGerarRegistros->isChecked();
     for (int i = 0; i < 8; ++i)
         o.Faixas[i] = edFaixa[i]->value();
     const QVector<QStringList> rows = LinhasDaGrade(*sgPlanilha);
@@ -189,6 +205,7 @@ TfrmImportacaoPlanilhaBancoHoras::TfrmImportacaoPlanilhaBancoHoras(TWSessao& ses
     clientArea()->setMinimumSize(608, 520);
     pbProgresso->hide();
     sgPlanilha->setFixedRows(0);
+    linhasIgnoradasEmPrata(sgPlanilha, cbApartir, {cbApartir});
     edData->setDate(QDate::currentDate());
     const int grupo = sessao.Conexao() ? GrupoImportacao(*sessao.Conexao(), sessao.GrupoAtivo()) : sessao.GrupoAtivo();
     lbEmpresaNome->setText(nomeDepartamento(sessao, grupo));

@@ -30,6 +30,7 @@ public:
     QSpinBox* const& cbApartir = ui.cbApartir;
     QCheckBox* const& cbHexadecimal = ui.cbHexadecimal;
     QCheckBox* const& cbIgnorarRepetidos = ui.cbIgnorarRepetidos;
+    QCheckBox* const& cbGerarRegistros = ui.cbGerarRegistros;
     QProgressBar* const& pbProgresso = ui.pbProgresso;
     TWStringGrid* const& sgPlanilha = ui.sgPlanilha;
     QSpinBox* edFaixa[8] = {};

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -315,6 +316,111 @@ TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
         w.edDescricao->clear();
         w.WButtonsDialog1->btOk()->click();
         EXPECT_EQ(messages.texts.value(3), QString::fromUtf8("Informe a descrição do lançamento"));
+    }
+}
+
+TEST_F(SheetImport, DefaultRegistersReplaceOnlyTheActiveGroupInTheImportTransaction)
+{
+    // Group 1000 (active) and group 1001 each hold registers of their own and an employee on their parameter table.
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (1001, 'Filial') ON CONFLICT DO NOTHING;"
+        "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1001, 1001, '901', 'Filial Sul') "
+        "ON CONFLICT DO NOTHING;"
+        "INSERT INTO dbo.parametros (par_ind, par_grupo, par_descricao) VALUES (1001, 1001, 'Filial') ON CONFLICT DO NOTHING;"));
+    for (int g : {1000, 1001})
+        for (const char* sql : {"INSERT INTO dbo.eventos (eve_grupo, eve_cod, eve_descricao) VALUES ($1, 77, 'Próprio')",
+                                "INSERT INTO dbo.motivos (mot_grupo, mot_descricao) VALUES ($1, 'Próprio')",
+                                "INSERT INTO dbo.feriados (fer_grupo, fer_dia, fer_mes, fer_descricao) VALUES ($1, 3, 3, 'Próprio')",
+                                "INSERT INTO dbo.faixas (fai_grupo, fai_descricao) VALUES ($1, 'Própria')"})
+            db().exec(QString::fromUtf8(sql), {g});
+    ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"1", "Ana", "", "", "", "", "11"}}, options());
+    TOpcoesImportacaoFuncionarios outro = options();
+    outro.Grupo = outro.Empresa = 1001;
+    ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"5", "Edu", "", "", "", "", "55"}}, outro);
+    const QString registrosDoGrupo = QStringLiteral(
+        "SELECT (SELECT count(*) FROM dbo.eventos WHERE eve_grupo = $1) || '/' || "
+        "(SELECT count(*) FROM dbo.faixas WHERE fai_grupo = $1) || '/' || "
+        "(SELECT count(*) FROM dbo.feriados WHERE fer_grupo = $1) || '/' || "
+        "(SELECT count(*) FROM dbo.parametros WHERE par_grupo = $1) || '/' || "
+        "(SELECT count(*) FROM dbo.motivos WHERE mot_grupo = $1) || '/' || "
+        "(SELECT count(*) FROM dbo.eventos WHERE eve_grupo = $1 AND eve_cod = 77)");
+    EXPECT_EQ(db().scalar(registrosDoGrupo, {1000}).toString(), "1/1/1/1/1/1");
+
+    // A line that fails leaves the group's registers as they were.
+    TOpcoesImportacaoFuncionarios o = options();
+    o.GerarRegistros = true;
+    EXPECT_FALSE(errorOf([&] { ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"2", QString(60, u'x')}}, o); }).isEmpty());
+    EXPECT_EQ(db().scalar(registrosDoGrupo, {1000}).toString(), "1/1/1/1/1/1");
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios WHERE rtrim(func_reg) = '2'"), 0);
+
+    // The load and the import commit together: the default set replaces the active group's registers only.
+    const TResultadoPlanilha r = ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"2", "Bia", "", "", "", "", "22"}}, o);
+    EXPECT_EQ(r.Importadas, 1);
+    EXPECT_EQ(db().scalar(registrosDoGrupo, {1000}).toString(), "16/2/12/1/41/0");
+    EXPECT_EQ(db().scalar(registrosDoGrupo, {1001}).toString(), "1/1/1/1/1/1");
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios f WHERE f.func_tabparam = 1001 AND rtrim(f.func_reg) = '5'"), 1);
+
+    // References between the new rows point at the group's own new rows; both employees of the group use the new table.
+    EXPECT_EQ(db().scalar(QStringLiteral(
+                  "SELECT string_agg(rtrim(fa.fai_descricao) || ':' || e1.eve_cod || ',' || coalesce(e2.eve_cod::text, '-'), '; ' "
+                  "ORDER BY fa.fai_ind) FROM dbo.faixas fa JOIN dbo.eventos e1 ON e1.eve_ind = fa.fai_evento1 "
+                  "AND e1.eve_grupo = 1000 LEFT JOIN dbo.eventos e2 ON e2.eve_ind = fa.fai_evento2 AND e2.eve_grupo = 1000 "
+                  "WHERE fa.fai_grupo = 1000")).toString(),
+              QStringLiteral("Extras Seg a Sexta:1,7; Extras Dom e Feriado:8,-"));
+    EXPECT_EQ(db().scalar(QStringLiteral(
+                  "SELECT rtrim(p.par_descricao) || ' ' || trab.eve_cod || ' ' || dsr.eve_cod || ' ' || rtrim(f1.fai_descricao) "
+                  "|| ' / ' || rtrim(f2.fai_descricao) || ' ' || rtrim(p.par_valor_dsr_feriado) FROM dbo.parametros p "
+                  "JOIN dbo.eventos trab ON trab.eve_ind = p.par_eventotrab AND trab.eve_grupo = 1000 "
+                  "JOIN dbo.eventos dsr ON dsr.eve_ind = p.par_eventodsr AND dsr.eve_grupo = 1000 "
+                  "JOIN dbo.faixas f1 ON f1.fai_ind = p.par_extras_faixa AND f1.fai_grupo = 1000 "
+                  "JOIN dbo.faixas f2 ON f2.fai_ind = p.par_extrasf_faixa AND f2.fai_grupo = 1000 "
+                  "WHERE p.par_grupo = 1000")).toString(),
+              QStringLiteral("SINDICATO 1 9 Extras Seg a Sexta / Extras Dom e Feriado 07:20"));
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios f JOIN dbo.parametros p ON p.par_ind = f.func_tabparam "
+                    "WHERE p.par_grupo = 1000 AND rtrim(f.func_reg) IN ('1', '2')"),
+              2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fer_data::date::text FROM dbo.feriados WHERE fer_grupo = 1000 "
+                                         "AND fer_descricao = 'Carnaval'")).toString(),
+              "2012-02-21");
+
+    db().exec(QStringLiteral(
+        "DELETE FROM dbo.funcionarios; DELETE FROM dbo.eventos WHERE eve_grupo IN (1000, 1001);"
+        "DELETE FROM dbo.motivos WHERE mot_grupo IN (1000, 1001); DELETE FROM dbo.feriados WHERE fer_grupo IN (1000, 1001);"
+        "DELETE FROM dbo.faixas WHERE fai_grupo IN (1000, 1001); DELETE FROM dbo.parametros WHERE par_grupo IN (1000, 1001);"
+        "DELETE FROM dbo.empresas WHERE emp_grupo = 1001; DELETE FROM dbo.grupos WHERE gru_ind = 1001;"));
+}
+
+TEST_F(SheetImport, RowsAboveTheStartLineAreSilver)
+{
+    testui::SettingsFolder settings;
+    TWRegistry registry{QStringLiteral("Tavrino4Teste")};
+    TTestSessao sessao;
+    sessao.Conn = &db();
+    sessao.Grupo = 1000;
+    sessao.Registry = &registry;
+    const QString file = staffSheet(6);
+    const QColor silver(0xC0, 0xC0, 0xC0);
+    auto rowColours = [&](TWStringGrid* g) {
+        const QImage img = g->viewport()->grab().toImage();
+        QString out;
+        for (int row = 0; row < 5; ++row) {
+            const QRect r = g->visualRect(g->model()->index(row, 0));  // past the short text: background only
+            out += img.pixelColor(r.right() - 3, r.top() + 2) == silver ? u'S' : u'.';
+        }
+        return out;
+    };
+    TfrmImportacaoPlanilha w(sessao);
+    TfrmImportacaoPlanilhaBancoHoras b(sessao);
+    ASSERT_TRUE(w.CarregarArquivo(file));
+    ASSERT_TRUE(b.CarregarArquivo(file));
+    w.show();
+    b.show();
+    for (auto [grid, apartir] : {std::pair{w.sgPlanilha, w.cbApartir}, std::pair{b.sgPlanilha, b.cbApartir}}) {
+        for (auto [linha, esperado] : {std::pair{1, "S...."}, std::pair{3, "SSS.."}, std::pair{1, "S...."}}) {
+            apartir->setValue(linha);
+            QApplication::processEvents();
+            EXPECT_EQ(rowColours(grid), QString::fromLatin1(esperado)) << linha;
+        }
     }
 }
 
