@@ -55,6 +55,21 @@ QStringList UsosExpediente(PgConnection& conn, int expediente)
     return out;
 }
 
+QStringList UsosEscala(PgConnection& conn, int escala)
+{
+    const PgResult r = conn.exec(QStringLiteral(
+        "SELECT CASE WHEN h.hre_datafinal IS NULL THEN 'Desde ' || to_char(h.hre_datainicial, 'DD/MM/YYYY')"
+        "            ELSE to_char(h.hre_datainicial, 'DD/MM/YYYY') || ' a ' || to_char(h.hre_datafinal, 'DD/MM/YYYY') END"
+        "       || ': ' || btrim(f.func_nome)"
+        "  FROM dbo.horaescala h JOIN dbo.funcionarios f ON f.func_ind = h.hre_func WHERE h.hre_escala = $1"
+        " ORDER BY h.hre_datainicial, f.func_nome"),
+        {escala});
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << r.value(i, 0).toString();
+    return out;
+}
+
 QList<int> CopiarExpedientes(PgConnection& conn, int grupo, const QList<int>& expedientes)
 {
     QList<int> novos;

@@ -29,6 +29,9 @@ QString TipoExpediente(PgConnection& conn, int expediente);
 // What names the schedule: each employee assignment (dismissed employees too), per-day exception
 // and rotation, one line each ("Principal: Ana Teste", "Dia 05/01/2019: Ana Teste", "Escala: 12x36").
 QStringList UsosExpediente(PgConnection& conn, int expediente);
+// The employees assigned to the rotation (dismissed ones too), one line per assignment, oldest
+// first: "28/01/2019 a 28/02/2019: Ana Teste", or "Desde 28/01/2019: Ana Teste" without an end.
+QStringList UsosEscala(PgConnection& conn, int escala);
 
 // Copies the schedules into the group in one transaction, with consecutive codes after the
 // group's highest and the description cut to 26 characters followed by " (2)"; the new keys in
