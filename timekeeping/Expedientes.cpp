@@ -2,10 +2,12 @@
 
 #include "PgConnection.h"
 #include "TWComboBox.h"
+#include "TWHour.h"
 #include "TWRegistry.h"
 #include "WErrors.h"
 
 #include <QDate>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -141,6 +143,19 @@ void SetTipoExibicaoExpediente(const TWRegistry* registry, int tipo)
 {
     if (registry)
         registry->WriteValue(kSecaoVisualizacao, kTipoExibicao, tipo);
+}
+
+TFiltroHorarios LerFiltroHorarios(const std::array<TWHour*, 8>& horas, const std::array<QCheckBox*, 8>& proxDia)
+{
+    TFiltroHorarios f;
+    auto hora = [](TWHour* h) { return h->hour().isEmpty() ? QTime() : QTime::fromString(h->hour(), QStringLiteral("H:mm")); };
+    for (int i = 0; i < 4; ++i) {
+        f.hora[i].de = hora(horas[i * 2]);
+        f.hora[i].ate = hora(horas[i * 2 + 1]);
+        f.hora[i].deProxDia = proxDia[i * 2]->isChecked();
+        f.hora[i].ateProxDia = proxDia[i * 2 + 1]->isChecked();
+    }
+    return f;
 }
 
 void CarregarComboExpedientes(PgConnection& conn, int grupo, TWComboBox* combo, bool diasCodigos,

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTime>
 
+#include <array>
+
 class PgConnection;
 class TWComboBox;
 class TWRegistry;
@@ -63,6 +65,11 @@ struct TFiltroHorarios {
         return false;
     }
 };
+
+// The filter typed into the eight time fields (from/to of each time) and their "+" boxes.
+class QCheckBox;
+class TWHour;
+TFiltroHorarios LerFiltroHorarios(const std::array<TWHour*, 8>& horas, const std::array<QCheckBox*, 8>& proxDia);
 
 // Fills the picker with the group's schedules ordered by description: value INT_IND, extra
 // INT_TIPOTEMPO; shown as "001 Description" or, with exibicao 1, "001 08:00 12:00 13:00 17:00" /

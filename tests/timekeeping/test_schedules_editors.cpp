@@ -673,6 +673,30 @@ TEST_F(SchedulesEditors, PerDayDefinitionRebuildsTheDaysAndLeavesClosedOnesAlone
     openBracket();
 }
 
+// The time filter of the per-day windows narrows their picker to the fixed schedules whose
+// entry falls in the range typed, and keeps the chosen schedule when it still passes.
+TEST_F(SchedulesEditors, PerDayWindowsFilterTheirPickerByTimes)
+{
+    TfrmExpedienteDefinir w(sessao);
+    const QStringList todos = w.edHorario->items();
+    EXPECT_GT(todos.size(), 2);
+    EXPECT_FALSE(todos.contains("DSR"));
+    EXPECT_TRUE(w.gbFiltro->isHidden());
+    w.btFiltragem->click();
+    EXPECT_FALSE(w.gbFiltro->isHidden());
+    EXPECT_EQ(w.height(), 585);
+    w.edHorario->setValue("1001");
+    w.edHora[0]->setHour("7:00");
+    w.edHora[1]->setHour("8:30");
+    w.btAplicarFiltro->click();
+    EXPECT_EQ(w.edHorario->items(), (QStringList{"001 S1", "013 SE"}));
+    EXPECT_EQ(w.edHorario->value(), "1001");
+    w.edHora[0]->setHour("");
+    w.edHora[1]->setHour("");
+    w.btAplicarFiltro->click();
+    EXPECT_EQ(w.edHorario->items(), todos);
+}
+
 TEST_F(SchedulesEditors, CalendarMergesEmployeesAndEditsDaysWithoutRebuildingThem)
 {
     db().exec("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES ($1, 0, '2019-01-14', 1002)", {E2});
