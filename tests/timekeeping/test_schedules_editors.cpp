@@ -695,6 +695,24 @@ TEST_F(SchedulesEditors, PerDayWindowsFilterTheirPickerByTimes)
     w.edHora[1]->setHour("");
     w.btAplicarFiltro->click();
     EXPECT_EQ(w.edHorario->items(), todos);
+
+    TfrmHMovel c(sessao);
+    const QStringList comDias = c.edHorario->items();
+    EXPECT_TRUE(comDias.contains("Folga"));
+    const int altura = c.height();
+    EXPECT_TRUE(c.gbFiltro->isHidden());
+    c.btFiltragem->click();
+    EXPECT_FALSE(c.gbFiltro->isHidden());
+    EXPECT_EQ(c.btFiltragem->text(), "Ocultar filtro de horários");
+    EXPECT_GT(c.height(), altura);
+    c.edHora[0]->setHour("7:00");
+    c.edHora[1]->setHour("8:30");
+    c.btAplicarFiltro->click();
+    EXPECT_EQ(c.edHorario->items(), (QStringList{"001 S1", "013 SE"}));
+    c.btFiltragem->click();
+    EXPECT_TRUE(c.gbFiltro->isHidden());
+    EXPECT_EQ(c.btFiltragem->text(), "Exibir filtro de horários");
+    EXPECT_EQ(c.height(), altura);
 }
 
 TEST_F(SchedulesEditors, CalendarMergesEmployeesAndEditsDaysWithoutRebuildingThem)
