@@ -175,6 +175,8 @@ void TWListWindow::acExcluirExecute()
             throw WError(QStringLiteral("Não há um usuário para conferir o direito de exclusão."));
         m_d.Login->CheckAccess(m_d.DeleteRight);
     }
+    if (m_d.BeforeDelete)
+        m_d.BeforeDelete(keys);
     if (!ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), m_d.PluralName, m_d.SingularName)))
         return;
     {

@@ -52,6 +52,8 @@ struct TWListDescriptor {
     QString PluralName = QStringLiteral("registros");
     QString DeleteRight;
     const TWLogin* Login = nullptr;
+    // Before the question, with the selected keys: throws to refuse the delete (rows still in use).
+    std::function<void(const QList<int>& keys)> BeforeDelete;
     // After a delete the window reloads itself, then this runs (the register's refresh routine).
     std::function<void()> AfterDelete;
 

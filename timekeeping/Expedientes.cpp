@@ -2,10 +2,12 @@
 
 #include "PgConnection.h"
 #include "TWComboBox.h"
+#include "TWHour.h"
 #include "TWRegistry.h"
 #include "WErrors.h"
 
 #include <QDate>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -49,6 +51,21 @@ QStringList UsosExpediente(PgConnection& conn, int expediente)
         "               e.esc_dia8, e.esc_dia9, e.esc_dia10, e.esc_dia11, e.esc_dia12, e.esc_dia13, e.esc_dia14)"
         ") u ORDER BY u.ordem, u.tipo, u.nome, u.texto"),
         {expediente});
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << r.value(i, 0).toString();
+    return out;
+}
+
+QStringList UsosEscala(PgConnection& conn, int escala)
+{
+    const PgResult r = conn.exec(QStringLiteral(
+        "SELECT CASE WHEN h.hre_datafinal IS NULL THEN 'Desde ' || to_char(h.hre_datainicial, 'DD/MM/YYYY')"
+        "            ELSE to_char(h.hre_datainicial, 'DD/MM/YYYY') || ' a ' || to_char(h.hre_datafinal, 'DD/MM/YYYY') END"
+        "       || ': ' || btrim(f.func_nome)"
+        "  FROM dbo.horaescala h JOIN dbo.funcionarios f ON f.func_ind = h.hre_func WHERE h.hre_escala = $1"
+        " ORDER BY h.hre_datainicial, f.func_nome"),
+        {escala});
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i)
         out << r.value(i, 0).toString();
@@ -126,6 +143,19 @@ void SetTipoExibicaoExpediente(const TWRegistry* registry, int tipo)
 {
     if (registry)
         registry->WriteValue(kSecaoVisualizacao, kTipoExibicao, tipo);
+}
+
+TFiltroHorarios LerFiltroHorarios(const std::array<TWHour*, 8>& horas, const std::array<QCheckBox*, 8>& proxDia)
+{
+    TFiltroHorarios f;
+    auto hora = [](TWHour* h) { return h->hour().isEmpty() ? QTime() : QTime::fromString(h->hour(), QStringLiteral("H:mm")); };
+    for (int i = 0; i < 4; ++i) {
+        f.hora[i].de = hora(horas[i * 2]);
+        f.hora[i].ate = hora(horas[i * 2 + 1]);
+        f.hora[i].deProxDia = proxDia[i * 2]->isChecked();
+        f.hora[i].ateProxDia = proxDia[i * 2 + 1]->isChecked();
+    }
+    return f;
 }
 
 void CarregarComboExpedientes(PgConnection& conn, int grupo, TWComboBox* combo, bool diasCodigos,

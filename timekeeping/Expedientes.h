@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTime>
 
+#include <array>
+
 class PgConnection;
 class TWComboBox;
 class TWRegistry;
@@ -29,6 +31,9 @@ QString TipoExpediente(PgConnection& conn, int expediente);
 // What names the schedule: each employee assignment (dismissed employees too), per-day exception
 // and rotation, one line each ("Principal: Ana Teste", "Dia 05/01/2019: Ana Teste", "Escala: 12x36").
 QStringList UsosExpediente(PgConnection& conn, int expediente);
+// The employees assigned to the rotation (dismissed ones too), one line per assignment, oldest
+// first: "28/01/2019 a 28/02/2019: Ana Teste", or "Desde 28/01/2019: Ana Teste" without an end.
+QStringList UsosEscala(PgConnection& conn, int escala);
 
 // Copies the schedules into the group in one transaction, with consecutive codes after the
 // group's highest and the description cut to 26 characters followed by " (2)"; the new keys in
@@ -60,6 +65,11 @@ struct TFiltroHorarios {
         return false;
     }
 };
+
+// The filter typed into the eight time fields (from/to of each time) and their "+" boxes.
+class QCheckBox;
+class TWHour;
+TFiltroHorarios LerFiltroHorarios(const std::array<TWHour*, 8>& horas, const std::array<QCheckBox*, 8>& proxDia);
 
 // Fills the picker with the group's schedules ordered by description: value INT_IND, extra
 // INT_TIPOTEMPO; shown as "001 Description" or, with exibicao 1, "001 08:00 12:00 13:00 17:00" /

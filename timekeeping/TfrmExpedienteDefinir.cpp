@@ -7,6 +7,7 @@
 #include "TWButtonsDialog.h"
 #include "TWCheckBox.h"
 #include "TWComboBox.h"
+#include "TWHour.h"
 #include "TWSessao.h"
 #include "WDialogs.h"
 
@@ -40,10 +41,24 @@ TfrmExpedienteDefinir::TfrmExpedienteDefinir(TWSessao& sessao, TExpedienteDefini
     TWBindAssociateLabels(this);
     setObjectName(QStringLiteral("frmExpedienteDefinir"));
     setWindowTitle(QStringLiteral("Definição de Expediente"));
-    resize(480, 353);
     rbPadrao->setChecked(true);
-    if (PgConnection* conn = m_sessao.Conexao())
-        CarregarComboExpedientes(*conn, m_sessao.GrupoAtivo(), edHorario, false, {}, TipoExibicaoExpediente(m_sessao.Configuracoes()));
+    edHora = {ui.edHora11, ui.edHora12, ui.edHora21, ui.edHora22, ui.edHora31, ui.edHora32, ui.edHora41, ui.edHora42};
+    cbProxDia = {ui.cbProxDiaHora11, ui.cbProxDiaHora12, ui.cbProxDiaHora21, ui.cbProxDiaHora22,
+                 ui.cbProxDiaHora31, ui.cbProxDiaHora32, ui.cbProxDiaHora41, ui.cbProxDiaHora42};
+    for (TWHour* h : edHora) {
+        h->setHour(QString());
+        connect(h, &TWHour::OnUserChange, this, [this] { btAplicarFiltro->setVisible(true); });
+    }
+    gbFiltro->hide();
+    btAplicarFiltro->hide();
+    resize(480, 353);
+    connect(btFiltragem, &QPushButton::clicked, this, [this] {
+        btFiltragem->hide();
+        gbFiltro->show();
+        resize(width(), 585);
+    });
+    connect(btAplicarFiltro, &QPushButton::clicked, this, [this] { GuardedCall([this] { FiltrarHorarios(); }); });
+    FiltrarHorarios();
     connect(edFolga, &QCheckBox::toggled, this, [this] { atualizar(); });
     connect(edHorario, &TWComboBox::OnUserChange, this, [this] { atualizar(); });
     connect(btAbrirExpediente, &QPushButton::clicked, this, [this] {
@@ -52,6 +67,19 @@ TfrmExpedienteDefinir::TfrmExpedienteDefinir(TWSessao& sessao, TExpedienteDefini
     });
     atualizar();
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+}
+
+void TfrmExpedienteDefinir::FiltrarHorarios()
+{
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return;
+    const QString escolhido = edHorario->value();
+    CarregarComboExpedientes(*conn, m_sessao.GrupoAtivo(), edHorario, false, LerFiltroHorarios(edHora, cbProxDia),
+                             TipoExibicaoExpediente(m_sessao.Configuracoes()));
+    edHorario->setValue(escolhido);
+    btAplicarFiltro->hide();
+    atualizar();
 }
 
 void TfrmExpedienteDefinir::atualizar()

@@ -10,10 +10,14 @@
 #include <QList>
 #include <QVariant>
 
+#include <array>
+
 #include <functional>
 
 class PgConnection;
+class TWHour;
 class TWSessao;
+struct TFiltroHorarios;
 
 // Writes the exception of each employee on each day (schedule NULL = left as it is) and rebuilds
 // those days, all or nothing.
@@ -32,6 +36,8 @@ public:
 
     void SetDias(const QList<int>& funcionarios, const QString& legendaFuncionarios, const QList<QDate>& dias);
     void WButtonsDialog1Ok(bool& validate);
+    // Refills the picker with the schedules that pass the typed time filter.
+    void FiltrarHorarios();
 
 private:
     Ui::frmExpedienteDefinir ui;
@@ -47,6 +53,12 @@ public:
     TWRadioButton* const& rbHoraExtra = ui.rbHoraExtra;
     TWRadioButton* const& rbHoraExtraFeriado = ui.rbHoraExtraFeriado;
     QCheckBox* const& edDsr = ui.edDsr;
+    QPushButton* const& btFiltragem = ui.btFiltragem;
+    QGroupBox* const& gbFiltro = ui.gbFiltro;
+    QPushButton* const& btAplicarFiltro = ui.btAplicarFiltro;
+    // edHora11, edHora12, ..., edHora41, edHora42 and their "+" boxes.
+    std::array<TWHour*, 8> edHora;
+    std::array<QCheckBox*, 8> cbProxDia;
 
 private:
     void atualizar();

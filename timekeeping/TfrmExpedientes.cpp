@@ -30,6 +30,17 @@ const char* const kSql =
     "          CASE WHEN int_intervalo_auto = 1 THEN 'Intervalo Pré-Assinalado' END) "
     "FROM dbo.expedientes WHERE int_grupo = $1 ORDER BY int_tipotempo, int_cod";
 
+// Shows why a row cannot be deleted and ends the command. A long history is cut: the first lines
+// tell the clerk where to look.
+void recusarExclusao(const QString& texto, const QString& descricao, const QStringList& usos)
+{
+    constexpr int maximo = 25;
+    QStringList linhas = usos.mid(0, maximo);
+    if (usos.size() > maximo)
+        linhas << QStringLiteral("... e mais %1").arg(usos.size() - maximo);
+    ShowError(texto + QStringLiteral("\n\n") + descricao + QStringLiteral(":\n") + linhas.join(QLatin1Char('\n')));
+}
+
 TWListDescriptor descritor(TWSessao& sessao, const TExpedientesAcoes& acoes)
 {
     TWListDescriptor d;
@@ -192,13 +203,7 @@ void TfrmExpedientes::acExcluirExpedienteExecute()
             continue;
         const QString descricao =
             conn->scalar(QStringLiteral("SELECT rtrim(int_descricao) FROM dbo.expedientes WHERE int_ind = $1"), {k}).toString();
-        // A long history is cut: the first lines tell the clerk where to look.
-        constexpr int maximo = 25;
-        QStringList linhas = usos.mid(0, maximo);
-        if (usos.size() > maximo)
-            linhas << QStringLiteral("... e mais %1").arg(usos.size() - maximo);
-        ShowError(QStringLiteral("Os funcionários a seguir usam o expediente, não é possível excluir\n\n")
-                  + descricao + QStringLiteral(":\n") + linhas.join(QLatin1Char('\n')));
+        recusarExclusao(QStringLiteral("Os funcionários a seguir usam o expediente, não é possível excluir"), descricao, usos);
     }
     acExcluirExecute();
 }
@@ -249,6 +254,18 @@ TWListDescriptor DescritorEscalas(TWSessao& sessao, std::function<void(int chave
     d.KeyField = QStringLiteral("esc_ind");
     d.DeleteRight = QStringLiteral("001.014");
     d.Login = sessao.Login();
+    // An assigned rotation stays, dismissed employees' history included: their days would lose the
+    // cycle they were computed from.
+    d.BeforeDelete = [conn = sessao.Conexao()](const QList<int>& keys) {
+        for (int k : keys) {
+            const QStringList usos = UsosEscala(*conn, k);
+            if (!usos.isEmpty())
+                recusarExclusao(QStringLiteral("Os funcionários a seguir usam a escala, não é possível excluir"),
+                                conn->scalar(QStringLiteral("SELECT rtrim(esc_descricao) FROM dbo.escalas WHERE esc_ind = $1"),
+                                             {k}).toString(),
+                                usos);
+        }
+    };
     d.AfterDelete = std::move(aposExcluir);
     d.Edit = std::move(editar);
     d.NewCaption = QStringLiteral("Nova Escala");

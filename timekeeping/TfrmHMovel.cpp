@@ -5,11 +5,14 @@
 #include "TWButtonsDialog.h"
 #include "TWComboBox.h"
 #include "TWComboDate.h"
+#include "TWHour.h"
 #include "TWSessao.h"
 #include "WDialogs.h"
 
 #include <optional>
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -87,12 +90,45 @@ TfrmHMovel::TfrmHMovel(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Par
     connect(edMes, &TWComboDate::OnUserChange, this, [this] { GuardedCall([this] { Atualizar(); }); });
     connect(sgCal, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { setWindowTitle(TextoCelula(r, c)); });
 
-    if (PgConnection* conn = m_sessao.Conexao())
-        CarregarComboExpedientes(*conn, m_sessao.GrupoAtivo(), edHorario, true, {}, TipoExibicaoExpediente(m_sessao.Configuracoes()));
+    edHora = {ui.edHora11, ui.edHora12, ui.edHora21, ui.edHora22, ui.edHora31, ui.edHora32, ui.edHora41, ui.edHora42};
+    cbProxDia = {ui.cbProxDiaHora11, ui.cbProxDiaHora12, ui.cbProxDiaHora21, ui.cbProxDiaHora22,
+                 ui.cbProxDiaHora31, ui.cbProxDiaHora32, ui.cbProxDiaHora41, ui.cbProxDiaHora42};
+    for (TWHour* h : edHora) {
+        h->setHour(QString());
+        connect(h, &TWHour::OnUserChange, this, [this] { btAplicarFiltro->setVisible(true); });
+    }
+    gbFiltro->hide();
+    btAplicarFiltro->hide();
+    connect(btFiltragem, &QPushButton::clicked, this, [this] { SetFiltroVisivel(gbFiltro->isHidden()); });
+    connect(btAplicarFiltro, &QPushButton::clicked, this, [this] { GuardedCall([this] { FiltrarHorarios(); }); });
+    FiltrarHorarios();
     QDate ini = m_sessao.DataAp1();
     if (!ini.isValid())
         ini = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1);
     edMes->setDate(ini.addDays(-(ini.dayOfWeek() % 7)));
+}
+
+void TfrmHMovel::SetFiltroVisivel(bool visivel)
+{
+    if (visivel == !gbFiltro->isHidden())
+        return;
+    // The calendar keeps its height: the window grows by the panel's.
+    constexpr int alturaFiltro = 150;
+    gbFiltro->setVisible(visivel);
+    btFiltragem->setText(visivel ? QStringLiteral("Ocultar filtro de horários") : QStringLiteral("Exibir filtro de horários"));
+    resize(width(), height() + (visivel ? alturaFiltro : -alturaFiltro));
+}
+
+void TfrmHMovel::FiltrarHorarios()
+{
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return;
+    const QString escolhido = edHorario->value();
+    CarregarComboExpedientes(*conn, m_sessao.GrupoAtivo(), edHorario, true, LerFiltroHorarios(edHora, cbProxDia),
+                             TipoExibicaoExpediente(m_sessao.Configuracoes()));
+    edHorario->setValue(escolhido);
+    btAplicarFiltro->hide();
 }
 
 void TfrmHMovel::SetFuncionarios(const QList<int>& funcionarios, const QString& legenda)

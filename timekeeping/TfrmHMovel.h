@@ -11,7 +11,12 @@
 #include <QVariant>
 #include <QVector>
 
+#include <array>
+
+class QCheckBox;
+class QGroupBox;
 class QMenu;
+class TWHour;
 class TWSessao;
 
 class TfrmHMovel : public TfrmDialogoVista_Parent {
@@ -34,6 +39,9 @@ public:
     void DefinirTipoExtra(const QString& tipo);
     void DefinirDsr();
     void ExcluirHorarios();
+    // Shows or hides the time filter; applying it refills the picker.
+    void SetFiltroVisivel(bool visivel);
+    void FiltrarHorarios();
 
 private:
     Ui::frmHMovel ui;
@@ -45,6 +53,12 @@ public:
     QTableWidget* const& sgCal = ui.sgCal;
     TWComboBox* const& edHorario = ui.edHorario;
     QPushButton* const& btAssociar = ui.btAssociar;
+    QPushButton* const& btFiltragem = ui.btFiltragem;
+    QGroupBox* const& gbFiltro = ui.gbFiltro;
+    QPushButton* const& btAplicarFiltro = ui.btAplicarFiltro;
+    // edHora11, edHora12, ..., edHora41, edHora42 and their "+" boxes.
+    std::array<TWHour*, 8> edHora;
+    std::array<QCheckBox*, 8> cbProxDia;
     QMenu* pmCal = nullptr;
     QAction* const& acExtra = ui.acExtra;
     QAction* const& acExtraFeriado = ui.acExtraFeriado;

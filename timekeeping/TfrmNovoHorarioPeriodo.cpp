@@ -93,15 +93,7 @@ void TfrmNovoHorarioPeriodo::SetFuncionarios(const QList<int>& funcionarios, con
 
 TFiltroHorarios TfrmNovoHorarioPeriodo::Filtro() const
 {
-    TFiltroHorarios f;
-    for (int i = 0; i < 4; ++i) {
-        auto hora = [](TWHour* h) { return h->hour().isEmpty() ? QTime() : QTime::fromString(h->hour(), QStringLiteral("H:mm")); };
-        f.hora[i].de = hora(edHora[i * 2]);
-        f.hora[i].ate = hora(edHora[i * 2 + 1]);
-        f.hora[i].deProxDia = cbProxDia[i * 2]->isChecked();
-        f.hora[i].ateProxDia = cbProxDia[i * 2 + 1]->isChecked();
-    }
-    return f;
+    return LerFiltroHorarios(edHora, cbProxDia);
 }
 
 void TfrmNovoHorarioPeriodo::FiltrarHorarios()

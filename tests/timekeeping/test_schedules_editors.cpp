@@ -485,6 +485,39 @@ TEST_F(SchedulesEditors, RotationListShowsTheCycleDays)
               "12x36|001|Folga|DSR|1100");
 }
 
+TEST_F(SchedulesEditors, RotationDeleteIsRefusedWhileEmployeesAreAssigned)
+{
+    db().exec("INSERT INTO dbo.escalas (esc_ind, esc_grupo, esc_descricao, esc_inicio, esc_ndias, esc_dia1) VALUES "
+              "(1100, 1000, 'Livre', '2019-01-01', 1, 1001), (1101, 1000, 'Ativa', '2019-01-01', 1, 1001), "
+              "(1102, 1000, 'Antiga', '2018-01-01', 1, 1001)");
+    db().exec("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_dt_dem, func_pwd, func_tabparam) "
+              "VALUES (1009, 1000, 'Caio Saiu', '2018-01-01', '2018-06-30', '', 1000)");
+    db().exec("INSERT INTO dbo.horaescala (hre_func, hre_datainicial, hre_datafinal, hre_escala) VALUES "
+              "($1, '2019-01-28', NULL, 1101), (1009, '2018-01-01', '2018-06-30', 1102)", {E2});
+    struct Caso {
+        int chave;
+        const char* uso;
+    };
+    for (const Caso& c : {Caso{1101, "Ativa:\nDesde 28/01/2019: Bruno Teste"}, Caso{1102, "Antiga:\n01/01/2018 a 30/06/2018: Caio Saiu"}}) {
+        TWListWindow w(DescritorEscalas(sessao, {}, {}));
+        w.CarregarLista();
+        w.SelectKeys({1100, c.chave});
+        Messages m;
+        GuardedCall([&] { w.acExcluir->trigger(); });
+        ASSERT_EQ(m.texts.size(), 1) << c.uso;
+        EXPECT_TRUE(m.texts[0].startsWith("Os funcionários a seguir usam a escala, não é possível excluir")) << c.uso;
+        EXPECT_TRUE(m.texts[0].contains(QString::fromUtf8(c.uso))) << m.texts[0].toStdString();
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.escalas WHERE esc_ind IN (1100, $1)", {c.chave}).toInt(), 2) << c.uso;
+    }
+    TWListWindow w(DescritorEscalas(sessao, {}, {}));
+    w.CarregarLista();
+    w.SelectKeys({1100});
+    Messages m;
+    w.acExcluir->trigger();
+    EXPECT_EQ(m.texts, QStringList{"Excluir o registro selecionado?"});
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.escalas").toInt(), 2);
+}
+
 
 // ---------------------------------------------------------------- assignments
 
@@ -638,6 +671,48 @@ TEST_F(SchedulesEditors, PerDayDefinitionRebuildsTheDaysAndLeavesClosedOnesAlone
                           "WHERE hrm_func = $1 AND hrm_data = '2019-01-11'", {E1}).toString(),
               "NULL|[P]|1");
     openBracket();
+}
+
+// The time filter of the per-day windows narrows their picker to the fixed schedules whose
+// entry falls in the range typed, and keeps the chosen schedule when it still passes.
+TEST_F(SchedulesEditors, PerDayWindowsFilterTheirPickerByTimes)
+{
+    TfrmExpedienteDefinir w(sessao);
+    const QStringList todos = w.edHorario->items();
+    EXPECT_GT(todos.size(), 2);
+    EXPECT_FALSE(todos.contains("DSR"));
+    EXPECT_TRUE(w.gbFiltro->isHidden());
+    w.btFiltragem->click();
+    EXPECT_FALSE(w.gbFiltro->isHidden());
+    EXPECT_EQ(w.height(), 585);
+    w.edHorario->setValue("1001");
+    w.edHora[0]->setHour("7:00");
+    w.edHora[1]->setHour("8:30");
+    w.btAplicarFiltro->click();
+    EXPECT_EQ(w.edHorario->items(), (QStringList{"001 S1", "013 SE"}));
+    EXPECT_EQ(w.edHorario->value(), "1001");
+    w.edHora[0]->setHour("");
+    w.edHora[1]->setHour("");
+    w.btAplicarFiltro->click();
+    EXPECT_EQ(w.edHorario->items(), todos);
+
+    TfrmHMovel c(sessao);
+    const QStringList comDias = c.edHorario->items();
+    EXPECT_TRUE(comDias.contains("Folga"));
+    const int altura = c.height();
+    EXPECT_TRUE(c.gbFiltro->isHidden());
+    c.btFiltragem->click();
+    EXPECT_FALSE(c.gbFiltro->isHidden());
+    EXPECT_EQ(c.btFiltragem->text(), "Ocultar filtro de horários");
+    EXPECT_GT(c.height(), altura);
+    c.edHora[0]->setHour("7:00");
+    c.edHora[1]->setHour("8:30");
+    c.btAplicarFiltro->click();
+    EXPECT_EQ(c.edHorario->items(), (QStringList{"001 S1", "013 SE"}));
+    c.btFiltragem->click();
+    EXPECT_TRUE(c.gbFiltro->isHidden());
+    EXPECT_EQ(c.btFiltragem->text(), "Exibir filtro de horários");
+    EXPECT_EQ(c.height(), altura);
 }
 
 TEST_F(SchedulesEditors, CalendarMergesEmployeesAndEditsDaysWithoutRebuildingThem)
