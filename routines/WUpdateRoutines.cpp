@@ -54,10 +54,16 @@ size_t writeBody(char* data, size_t size, size_t count, void* user)
     }
     return n;
 }
+
+int transferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t)
+{
+    const auto* progress = static_cast<const TFetchProgress*>(user);
+    return (*progress)(qint64(dlnow), qint64(dltotal)) ? 0 : 1;
+}
 }  // namespace
 
 FetchResult HttpsGet(const QString& url, const QString& caFile, QByteArray* body, const QString& toFile,
-                     long connectTimeout, long totalTimeout, qint64 maxBytes)
+                     long connectTimeout, long totalTimeout, qint64 maxBytes, const TFetchProgress& progress)
 {
     FetchResult r;
     Sink sink;
@@ -96,6 +102,11 @@ FetchResult HttpsGet(const QString& url, const QString& caFile, QByteArray* body
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
+    if (progress) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, transferInfo);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     curl_easy_cleanup(curl);
@@ -104,7 +115,10 @@ FetchResult HttpsGet(const QString& url, const QString& caFile, QByteArray* body
             sink.failed = true;
         ::close(sink.fd);
     }
-    if (r.status != 0 && r.status != 200)
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
+        r.cancelled = true;
+        r.error = QStringLiteral("cancelado pelo usuário");
+    } else if (r.status != 0 && r.status != 200)
         r.error = QStringLiteral("o servidor respondeu %1").arg(r.status);
     else if (code != CURLE_OK || sink.failed)
         r.error = message[0] ? QString::fromUtf8(message) : QString::fromUtf8(curl_easy_strerror(code));

@@ -80,7 +80,7 @@ void restart(const QString& programFolder, const QString& exe, const TMessageFun
 }  // namespace
 
 int RunUpdate(const QStringList& args, const QByteArray& publicKey, const QString& programFolder,
-              const TMessageFunc& message)
+              const TMessageFunc& message, const TDownloadProgress& progress)
 {
     if (args.isEmpty() || args[0].isEmpty())
         return 0;
@@ -146,8 +146,13 @@ int RunUpdate(const QStringList& args, const QByteArray& publicKey, const QStrin
                                        "instalado.")
                             .arg(name));
         const QString local = downloads + u'/' + QString::number(set.size()) + QStringLiteral(".zip");
-        const FetchResult r = HttpsGet(UpdateFileUrl(s, appName, archive), s.caFile, nullptr, local, 10, 600,
-                                       entry->size + 1);
+        const QString url = UpdateFileUrl(s, appName, archive);
+        TFetchProgress heard;
+        if (progress)
+            heard = [&](qint64 received, qint64 total) { return progress(name, url, programFolder + name, received, total); };
+        const FetchResult r = HttpsGet(url, s.caFile, nullptr, local, 10, 600, entry->size + 1, heard);
+        if (r.cancelled)
+            return fail(QStringLiteral("A atualização foi cancelada. Nenhum arquivo foi instalado."));
         if (!r.ok)
             return fail(QStringLiteral("Não foi possível baixar o arquivo %1 (%2). Nenhum arquivo foi instalado.")
                             .arg(archive, r.error));

@@ -26,10 +26,14 @@ QString UpdateFileUrl(const UpdateSettings& s, const QString& appName, const QSt
 QString DownloadListPath(const QString& appName);
 
 using TMessageFunc = std::function<void(const QString& text)>;
+// Hears the download of each archive: the listed file, the address it comes from, the local file it goes
+// to, the bytes received and the expected total (0 while unknown). Returning false cancels the update.
+using TDownloadProgress = std::function<bool(const QString& file, const QString& from, const QString& to,
+                                             qint64 received, qint64 total)>;
 
 // args: AppName, AppExecutavel. programFolder holds both programs (ends with "/"); updaterPath is the
 // updater's own file. Returns the exit code; every refusal reaches message in Portuguese.
 int RunUpdate(const QStringList& args, const QByteArray& publicKey, const QString& programFolder,
-              const TMessageFunc& message);
+              const TMessageFunc& message, const TDownloadProgress& progress = {});
 
 }  // namespace upd

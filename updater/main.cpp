@@ -1,5 +1,6 @@
 #include "UpdateCore.h"
 #include "UpdateProgram.h"
+#include "TfrmBaixando.h"
 #include "WFiles.h"
 
 #include <QApplication>
@@ -17,11 +18,22 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Atualizador"));
     const QStringList args = app.arguments().mid(1);
-    auto message = [](const QString& text) {
+    const bool shown = QGuiApplication::platformName() != QLatin1String("offscreen");
+    auto message = [shown](const QString& text) {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        if (shown)
             QMessageBox::warning(nullptr, QStringLiteral("Atualizador"), text);
     };
+    // Without a display the download runs without its window.
+    TfrmBaixando window;
+    upd::TDownloadProgress progress;
+    if (shown)
+        progress = [&window](const QString& file, const QString& from, const QString& to, qint64 received,
+                             qint64 total) {
+            if (!window.isVisible())
+                window.show();
+            return window.Progresso(file, from, to, received, total);
+        };
     return upd::RunUpdate(args, upd::PublicKeyFromHex(QByteArrayLiteral(TAVRINO_UPDATE_PUBLIC_KEY)),
-                          GetProgramFolder(), message);
+                          GetProgramFolder(), message, progress);
 }

@@ -37,6 +37,7 @@
 #include "TfrmUsuarioNovo.h"
 #include "TfrmAviso.h"
 #include "TfrmAtualizar.h"
+#include "TfrmBaixando.h"
 #include "TfrmSuporte.h"
 #include "TfrmVerifyUpgrade.h"
 #include "WVerifyUpgrade.h"
@@ -166,6 +167,7 @@ const QList<FormCase>& programForms()
         {"frmAviso", [](FormContext& c) { return new TfrmAviso(c.sessaoTeste()); }},
         {"frmAtualizar", [](FormContext& c) { return new TfrmAtualizar(c.sessaoTeste()); }},
         {"frmSuporte", [](FormContext& c) { return new TfrmSuporte(c.sessaoTeste(), "srv", "HoraEscala", QString()); }},
+        {"frmBaixando", [](FormContext&) { return new TfrmBaixando(); }},
         {"frmVerifyUpgrade", [](FormContext&) {
              static const TWVerifyAppUpgrade check;
              return new TfrmVerifyUpgrade(check);

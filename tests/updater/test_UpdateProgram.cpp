@@ -1,10 +1,16 @@
 // The updater program against a local HTTPS server holding a release signed by the project's command.
 #include "HttpsServer.h"
+#include "TfrmBaixando.h"
 #include "TWRegistry.h"
+#include "UpdateCore.h"
 #include "UpdateFixtures.h"
 #include "UpdateProgram.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -254,4 +260,92 @@ TEST_F(UpdaterProgram, UnwritableProgramFolderGivesAMessage)
     expectOldFiles("somente leitura");
 }
 
+// Cancelling while the first archive comes in refuses the update: nothing installed, the list kept,
+// the old program started again.
+TEST_F(UpdaterProgram, CancelledDownloadLeavesTheOldFiles)
+{
+    ASSERT_GT(server->port(), 0);
+    prepare("cancelado", 4, kAll);
+    publish();
+    QProcess pub;
+    pub.start("bash", {SIGN_SCRIPT, "--chave-publica", RELEASE_KEY});
+    ASSERT_TRUE(pub.waitForFinished(10000));
+    const QByteArray key = upd::PublicKeyFromHex(pub.readAllStandardOutput().trimmed());
+    ASSERT_EQ(key.size(), 32);
+    QStringList messages;
+    struct Heard {
+        QString file, from, to;
+    };
+    QList<Heard> heard;
+    const int rc = upd::RunUpdate(
+        {"Horvane4", "tavrino4"}, key, prog, [&](const QString& m) { messages << m; },
+        [&](const QString& file, const QString& from, const QString& to, qint64, qint64) {
+            heard.append({file, from, to});
+            return false;
+        });
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(messages, QStringList{"A atualização foi cancelada. Nenhum arquivo foi instalado."});
+    ASSERT_EQ(heard.size(), 1);  // the first report stops it
+    EXPECT_EQ(heard[0].file, "tavrino4");
+    EXPECT_EQ(heard[0].from, server->base() + "/suporte/relayqk594vn/Horvane4/tavrino4.zip");
+    EXPECT_EQ(heard[0].to, prog + "tavrino4");
+    expectOldFiles("cancelado");
+    EXPECT_EQ(marker(), "velho");
+}
+
+// The download window's captions, what it shows for a sequence of reports, and "Cancelar".
+TEST(UpdaterWindow, ShowsTheDownloadAndCancels)
+{
+    TfrmBaixando w;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), "Baixando");
+    QStringList captions;
+    for (const char* name : {"lblArquivoTitulo", "lblDeTitulo", "lblParaTitulo", "lblProgressoTitulo",
+                             "lblTaxaTitulo", "lblTempoTitulo"})
+        captions << w.findChild<QLabel*>(name)->text();
+    EXPECT_EQ(captions, QStringList({"Arquivo:", "de", "Para", "Progresso:", "Taxa de Transferência:", "Tempo Estimado:"}));
+    auto* cancel = w.findChild<QPushButton*>("btnCancelar");
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->text(), "Cancelar");
+    auto text = [&](const char* name) { return w.findChild<QLabel*>(name)->text(); };
+    auto* bar = w.findChild<QProgressBar*>("barProgresso");
+
+    struct Step {
+        qint64 received, total, elapsedMs;
+        int percent;
+        const char *rate, *left, *state;
+    };
+    const Step steps[] = {
+        {0, 0, 0, 0, "", "", "Baixando"},                                 // nothing known yet
+        {512, 0, 1000, 0, "512 bytes/s", "", "Baixando"},                 // size unknown: no estimate
+        {1 << 20, 4 << 20, 2000, 25, "512,0 KB/s", "00:00:06", "Baixando"},
+        {3 << 20, 4 << 20, 3000, 75, "1,0 MB/s", "00:00:01", "Baixando"},
+        {4 << 20, 4 << 20, 4000, 100, "1,0 MB/s", "00:00:00", "Completo"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.received);
+        w.Mostrar("tavrino4", "https://h/suporte/x/tavrino4.zip", "/opt/t/tavrino4", s.received, s.total, s.elapsedMs);
+        EXPECT_EQ(text("lblArquivo"), "tavrino4");
+        EXPECT_EQ(text("lblDe"), "https://h/suporte/x/tavrino4.zip");
+        EXPECT_EQ(text("lblPara"), "/opt/t/tavrino4");
+        EXPECT_EQ(bar->value(), s.percent);
+        EXPECT_EQ(text("lblTaxa"), s.rate);
+        EXPECT_EQ(text("lblTempo"), s.left);
+        EXPECT_EQ(text("lblEstado"), s.state);
+    }
+    EXPECT_TRUE(w.Progresso("folha.rtm", "de", "para", 10, 100));
+    cancel->click();
+    EXPECT_FALSE(w.Progresso("folha.rtm", "de", "para", 20, 100));
+    EXPECT_TRUE(w.Cancelado());
+}
+
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
