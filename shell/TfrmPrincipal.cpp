@@ -1378,7 +1378,7 @@ void TfrmPrincipal::bancoHorasManual(int status)
     QDate dia;
     int func = WorkingContext().FuncionarioAtual.Id;
     if (!sel.isEmpty()) {
-        dia = QDate::fromString(sgAponta->Cells(TPunchGrid::colData, sel.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
+        dia = DiaPrimeiraLinha();
         if (sgAponta->DateMode())
             func = sgAponta->Cells(TPunchGrid::colFunc, sel.first()).trimmed().toInt();
     }
@@ -1540,25 +1540,27 @@ QList<QDate> datas(const QStringList& dias)
 }
 }  // namespace
 
-void TfrmPrincipal::InclusaoMarcacoes()
+QDate TfrmPrincipal::DiaPrimeiraLinha() const
 {
     const QVector<int>& sel = sgAponta->Selection();
+    if (sel.isEmpty())
+        return {};
+    return QDate::fromString(sgAponta->Cells(TPunchGrid::colData, sel.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+void TfrmPrincipal::InclusaoMarcacoes()
+{
     const TFuncionario& f = WorkingContext().FuncionarioAtual;
-    if (sel.isEmpty() || f.Id <= 0)
-        return;
-    const QDate dia = QDate::fromString(sgAponta->Cells(TPunchGrid::colData, sel.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (dia.isValid())
+    const QDate dia = DiaPrimeiraLinha();
+    if (f.Id > 0 && dia.isValid())
         AbrirMarcacoesDigitar(f, dia);
 }
 
 void TfrmPrincipal::DesconsiderarMarcacoes()
 {
-    const QVector<int>& sel = sgAponta->Selection();
     const TFuncionario& f = WorkingContext().FuncionarioAtual;
-    if (sel.isEmpty() || f.Id <= 0)
-        return;
-    const QDate dia = QDate::fromString(sgAponta->Cells(TPunchGrid::colData, sel.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (dia.isValid())
+    const QDate dia = DiaPrimeiraLinha();
+    if (f.Id > 0 && dia.isValid())
         AbrirMarcacoesDesconsiderar(f, dia);
 }
 
@@ -1644,12 +1646,9 @@ void TfrmPrincipal::MarcacoesAutomaticas(bool personalizada)
 
 void TfrmPrincipal::MarcacoesDoDia()
 {
-    const QVector<int>& sel = sgAponta->Selection();
     const TFuncionario& f = WorkingContext().FuncionarioAtual;
-    if (sel.isEmpty() || f.Id <= 0)
-        return;
-    const QDate dia = QDate::fromString(sgAponta->Cells(TPunchGrid::colData, sel.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (dia.isValid())
+    const QDate dia = DiaPrimeiraLinha();
+    if (f.Id > 0 && dia.isValid())
         AbrirMarcacoesFuncionario(f, 100, dia);
 }
 

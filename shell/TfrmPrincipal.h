@@ -124,6 +124,8 @@ public:
     void sgApontaAfterSelectRow();
     // The distinct non-empty dates of the selected grid rows, in selection order.
     QStringList DiasSelecionados() const;
+    // The day of the punch grid's first selected row; invalid without a selection.
+    QDate DiaPrimeiraLinha() const;
     // The employees a grid command works on: date mode the grid's selected employees, employee
     // mode the selected employees of the list, or the current employee when none is selected there.
     TListaFuncionarios FuncionariosComando() const;
