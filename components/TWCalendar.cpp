@@ -1,5 +1,7 @@
 #include "TWCalendar.h"
 
+#include <algorithm>
+
 #include "TWComboBox.h"
 #include "TWDateNames.h"
 #include "TWSpinEdit.h"
@@ -541,10 +543,15 @@ TWMonthYear::TWMonthYear(QWidget* parent) : QWidget(parent)
     resize(140, 22);
     m_yearSpin = new TWSpinEdit(this);
     m_monthCombo = new TWComboBox(this);
-    m_monthCombo->setFixedWidth(80);
     m_monthCombo->AddItem(QString(), QStringLiteral("0"));
-    for (int m = 1; m <= 12; ++m)
+    int longest = 0;
+    for (int m = 1; m <= 12; ++m) {
         m_monthCombo->AddItem(MonthLongName(m), QString::number(m));
+        longest = std::max(longest, m_monthCombo->fontMetrics().horizontalAdvance(MonthLongName(m)));
+    }
+    // 80 pixels fit the longest month in the narrow fonts it was drawn for; wider fonts get room for
+    // "fevereiro" and "novembro" beside the arrow.
+    m_monthCombo->setFixedWidth(std::max(80, longest + 34));
     m_monthCombo->setDropDownCount(13);
     auto* lay = new QHBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);

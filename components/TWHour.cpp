@@ -11,7 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-THourPart::THourPart(int maxLength, int maximum, QWidget* parent) : QWidget(parent), m_max(maximum)
+THourPart::THourPart(int maxLength, int maximum, QWidget* parent, int digits)
+    : QWidget(parent), m_max(maximum), m_digits(digits)
 {
     m_edit = new QLineEdit(this);
     m_edit->setMaxLength(maxLength);
@@ -74,7 +75,7 @@ TWHour::TWHour(QWidget* parent) : QWidget(parent)
 {
     setLabelFollows(true, true);
     m_hour = new THourPart(3, 999, this);
-    m_minute = new THourPart(2, 59, this);
+    m_minute = new THourPart(2, 59, this, 2);
     m_separator = new QLabel(QStringLiteral(":"), this);
     QFont f = m_separator->font();
     f.setBold(true);
@@ -171,7 +172,7 @@ void TWHour::userChange(bool byKey)
         if (m_hour->isEmpty() && !m_minute->isEmpty())
             m_hour->setText(QStringLiteral("0"));
         else if (m_minute->isEmpty() && !m_hour->isEmpty())
-            m_minute->setText(QStringLiteral("0"));
+            m_minute->setText(QStringLiteral("00"));
     }
     applyLimits();
     markChangedByUser();

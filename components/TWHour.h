@@ -16,13 +16,14 @@ class QToolButton;
 class THourPart : public QWidget {
     Q_OBJECT
 public:
-    THourPart(int maxLength, int maximum, QWidget* parent);
+    // digits > 0: a value set by the program is shown zero-padded to that many digits ("05").
+    THourPart(int maxLength, int maximum, QWidget* parent, int digits = 0);
     QLineEdit* edit() const { return m_edit; }
     QString text() const { return m_edit->text(); }
     void setText(const QString& t) { m_edit->setText(t); }
     bool isEmpty() const { return m_edit->text().isEmpty(); }
     int position() const;
-    void setPosition(int p) { m_edit->setText(QString::number(p)); }
+    void setPosition(int p) { m_edit->setText(QStringLiteral("%1").arg(p, m_digits, 10, QLatin1Char('0'))); }
     int maximum() const { return m_max; }
     void setMaximum(int m) { m_max = m; }
     void step(int delta);
@@ -39,6 +40,7 @@ private:
     QToolButton* m_up;
     QToolButton* m_down;
     int m_max;
+    int m_digits;
 };
 
 class TWHour : public QWidget, public TWDataControl {

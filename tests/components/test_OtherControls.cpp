@@ -306,6 +306,9 @@ TEST(Hour, ReadBackAndSetter)
     h.setHour("3:15");
     h.setHour("x:20");  // unreadable: the parts stay
     EXPECT_EQ(h.hour(), "3:15");
+    h.setHour("8:5");  // minutes always read as two digits
+    EXPECT_EQ(h.hourEdit()->text(), "8");
+    EXPECT_EQ(h.minuteEdit()->text(), "05");
     h.setHour("");
     EXPECT_EQ(h.hourEdit()->text(), "");
     EXPECT_EQ(h.minuteEdit()->text(), "");
