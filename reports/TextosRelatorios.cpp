@@ -43,24 +43,26 @@ QString LimparTituloRelatorio(const QString& titulo)
 
 // ---- period results -------------------------------------------------------------------------------
 
+// The hour columns are 48 pixels: the report font (DejaVu Sans in place of Tahoma) needs that much for a
+// department's total such as "1190:30".
 const QVector<TCampoApontamento>& CamposApontamento()
 {
     static const QVector<TCampoApontamento> campos{
         {"Expediente", 180, ""},
         {"Marcações", 180, ""},
-        {"Horas Trabalhadas", 40, "p_trab"},
-        {"Horas A Trabalhar", 40, "p_atrb"},
-        {"Horas Extras Diurnas", 40, "p_extra"},
-        {"Horas Extras Noturnas", 40, "p_extran"},
-        {"Horas Extras em Folgas/Feriados", 40, "p_extraf"},
-        {"Horas Extras Noturnas em Folgas/Feriados", 40, "p_extranf"},
-        {"Descontos", 40, "p_desconto"},
-        {"Faltas em Horas", 40, "p_faltahora"},
-        {"Faltas em Dias", 40, "p_faltadia"},
-        {"Abonos", 40, "p_abono"},
-        {"Noturnos", 40, "p_noturno"},
-        {"DSRs", 40, "p_dsr"},
-        {"DSRs Descontados", 40, "p_ddsr"},
+        {"Horas Trabalhadas", 48, "p_trab"},
+        {"Horas A Trabalhar", 48, "p_atrb"},
+        {"Horas Extras Diurnas", 48, "p_extra"},
+        {"Horas Extras Noturnas", 48, "p_extran"},
+        {"Horas Extras em Folgas/Feriados", 48, "p_extraf"},
+        {"Horas Extras Noturnas em Folgas/Feriados", 48, "p_extranf"},
+        {"Descontos", 48, "p_desconto"},
+        {"Faltas em Horas", 48, "p_faltahora"},
+        {"Faltas em Dias", 48, "p_faltadia"},
+        {"Abonos", 48, "p_abono"},
+        {"Noturnos", 48, "p_noturno"},
+        {"DSRs", 48, "p_dsr"},
+        {"DSRs Descontados", 48, "p_ddsr"},
         {"Lacuna para Tipo Justificativa", 290, ""},
         {"Lacuna para Responsável", 290, ""},
     };

@@ -17,6 +17,8 @@ TfrmRelatorioApontamento::TfrmRelatorioApontamento(TWSessao& sessao, TSelecaoRel
     for (const TCampoApontamento& c : CamposApontamento())
         cbCampos->AddItem(QString::fromUtf8(c.Legenda), QString());
     cbCampos->SetCheckedIndexes(QStringLiteral("***"));
+    // room for the longest caption ("Horas Extras Noturnas em Folgas/Feriados")
+    cbCampos->setMinimumWidth(cbCampos->fontMetrics().horizontalAdvance(QString::fromUtf8(CamposApontamento()[7].Legenda)) + 48);
     edDataInicial->setDate(sessao.DataAp1());
     edDataFinal->setDate(sessao.DataAp2());
     PrepararSelecao(rbTipoDeptoSelecionado, rbTipoFuncSelecionado, QStringLiteral("Apontamento"));

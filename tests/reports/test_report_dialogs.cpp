@@ -89,7 +89,7 @@ TEST(ReportTexts, OptionsGiveTheirTexts)
     const QList<Case> cases{
         {"totals: every item marked, yet no schedule or punch column",
          ap([](TOpcoesApontamento&) {}),
-         {"--LARGURA#0,300,0,0,40,40,40,40,40,40,40,40,40,40,40,40,40,290,290#--ORIENTACAO#retrato#--TITULO#Apontamento#"
+         {"--LARGURA#0,300,0,0,48,48,48,48,48,48,48,48,48,48,48,48,48,290,290#--ORIENTACAO#retrato#--TITULO#Apontamento#"
           "--COLUNAGRUPO#0#--GRUPOQUEBRA#0#" + CRLF +
               "SELECT * FROM dbo.rst_relatorio_apontamento_totais(p_departamento => $1, p_trab => 1, p_atrb => 1, "
               "p_extra => 1, p_extran => 1, p_extraf => 1, p_extranf => 1, p_desconto => 1, p_faltahora => 1, "
@@ -108,7 +108,7 @@ TEST(ReportTexts, OptionsGiveTheirTexts)
              o.Exibicao = efRegistroNome;
              o.ExibirCargo = true;
          }),
-         {"--LARGURA#0,300,180,180,0,40,40,40,40,40,40,40,40,40,40,40,40,290,0#--ORIENTACAO#paisagem#",
+         {"--LARGURA#0,300,180,180,0,48,48,48,48,48,48,48,48,48,48,48,48,290,0#--ORIENTACAO#paisagem#",
           "--GRUPOQUEBRA#1#" + CRLF + "SELECT \"Nome\", dbo.fn_getdate(\"DATA\") AS \"DATA\", \"EXPEDIENTE\"",
           "FROM dbo.rst_relatorio_apontamento_detalhes(p_departamento => $1, p_trab => 0, p_atrb => 1,",
           "p_tipo_exibicao_funcionario => 2, p_exibir_cargo => 1)"},
@@ -224,7 +224,7 @@ TEST(ReportTexts, TotalsLeaveTheScheduleAndPunchItemsOut)
     EXPECT_EQ(CamposMarcadosApontamento(o).mid(0, 3), (QVector<bool>{true, true, true}));
     EXPECT_EQ(LargurasApontamento(QVector<bool>(17, false)), QStringLiteral("0,300,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"));
     EXPECT_EQ(LargurasApontamento(QVector<bool>(17, true)),
-              QStringLiteral("0,300,180,180,40,40,40,40,40,40,40,40,40,40,40,40,40,290,290"));
+              QStringLiteral("0,300,180,180,48,48,48,48,48,48,48,48,48,48,48,48,48,290,290"));
     EXPECT_EQ(CamposApontamento().size(), 17);
     EXPECT_EQ(LimparTituloRelatorio(QStringLiteral("Horas /*/ de \r\nAna*/")), QStringLiteral("Horas // de Ana/"));
 }
