@@ -24,7 +24,7 @@ QStringList commaList(const QString& text) { return text.split(QLatin1Char(','))
 
 bool FillGridFromSql(PgConnection& conn, const QString& sql, TWStringGrid* grid, const QString& alignments,
                      const QString& widths, bool withTitles, bool sizeColumns, bool clearFirst,
-                     const QVariantList& params)
+                     const QVariantList& params, bool raiseErrors)
 {
     WaitCursor wait;
     if (clearFirst)
@@ -84,6 +84,8 @@ bool FillGridFromSql(PgConnection& conn, const QString& sql, TWStringGrid* grid,
         ok = false;
         grid->setRowCount(std::max(row, first + 1));
         grid->EndUpdate();
+        if (raiseErrors)
+            throw;
         ShowError(e.message(), false);
         return ok;
     }

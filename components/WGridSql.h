@@ -17,10 +17,11 @@ class TWStringGrid;
 
 // Fills the grid from the query (see the column-name prefixes of SqlHelpers.h). "##" is converted and
 // "/* */" comments removed before params are bound. Group rows (ColGroup >= 0) are marked as such.
-// Errors are shown, not raised; the grid keeps what was filled. Returns false after an error.
+// Errors are shown, not raised (raiseErrors: raised, so the command ends there); the grid keeps what
+// was filled. Returns false after an error.
 bool FillGridFromSql(PgConnection& conn, const QString& sql, TWStringGrid* grid, const QString& alignments = {},
                      const QString& widths = {}, bool withTitles = true, bool sizeColumns = true,
-                     bool clearFirst = true, const QVariantList& params = {});
+                     bool clearFirst = true, const QVariantList& params = {}, bool raiseErrors = false);
 
 // FillListsFromQuery into the combo's Items, ItemsValues and ItemsWork properties (TWComboBox).
 void FillComboFromQuery(PgConnection& conn, QObject* combo, const QString& tableOrSql, const QString& where,

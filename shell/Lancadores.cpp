@@ -58,6 +58,11 @@
 #include "TfrmExpedienteDefinir.h"
 #include "TfrmNovoHorarioPeriodo.h"
 #include "TrelEspelho.h"
+#include "TfrmRelatorioApontamento.h"
+#include "TfrmRelatorioBancoHoras.h"
+#include "TfrmRelatorioJustificativas.h"
+#include "TfrmRelatorioMarcacoes.h"
+#include "TfrmRelatorioVariaveis.h"
 #include "TWLogin.h"
 #include "TWSessao.h"
 #include "WDialogs.h"
@@ -157,6 +162,11 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirHorariosPeriodos", "003.012"},
         {"AbrirExpedienteDefinir", "003.012"},
         {"AbrirCalendarioHorarios", "003.012"},
+        {"AbrirRelatorioApontamento", "005.001"},
+        {"AbrirRelatorioBancoHoras", "005.002"},
+        {"AbrirRelatorioJustificativas", "005.003"},
+        {"AbrirRelatorioMarcacoes", "005.004"},
+        {"AbrirRelatorioVariaveis", "005.005"},
     };
     return rights;
 }
@@ -476,6 +486,34 @@ QWidget* listaPis()
     w->CarregarLista();
     return w;
 }
+
+// The employees of a standard report: the rows selected in the main window's list, or the
+// department shown there with the employees the user may see.
+TSelecaoRelatorio selecaoRelatorio()
+{
+    TSelecaoRelatorio s;
+    s.Selecionados = [] {
+        QList<int> ids;
+        if (TfrmPrincipal* main = frmPrincipal())
+            for (const TItemFuncionario& item : FuncionariosSelecionados(main->sgFuncionarios))
+                ids << item.Id;
+        return ids;
+    };
+    s.PreencherDepartamento = [](bool somenteAtivos) {
+        InserirFuncionariosDepartamento(ConexaoAtual(), SessaoAtual().DepartamentoAtual(), LoginAtual().DepartmentId,
+                                        false, somenteAtivos);
+    };
+    return s;
+}
+
+// A report dialog: modal; it stays open after each report until Cancel.
+template <class Dialogo>
+TJanelaAberta relatorioPadrao()
+{
+    ConexaoAtual();  // refuses when there is no connection
+    Dialogo w(SessaoAtual(), selecaoRelatorio(), MainForm());
+    return modal(w.exec() == QDialog::Accepted);
+}
 }  // namespace
 
 const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
@@ -578,6 +616,11 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
              TfrmAtualizar w(SessaoAtual(), MainForm());
              return modal(w.exec() == QDialog::Accepted);
          }},
+        {"AbrirRelatorioApontamento", [] { return relatorioPadrao<TfrmRelatorioApontamento>(); }},
+        {"AbrirRelatorioBancoHoras", [] { return relatorioPadrao<TfrmRelatorioBancoHoras>(); }},
+        {"AbrirRelatorioJustificativas", [] { return relatorioPadrao<TfrmRelatorioJustificativas>(); }},
+        {"AbrirRelatorioMarcacoes", [] { return relatorioPadrao<TfrmRelatorioMarcacoes>(); }},
+        {"AbrirRelatorioVariaveis", [] { return relatorioPadrao<TfrmRelatorioVariaveis>(); }},
     };
     return factories;
 }
@@ -1298,3 +1341,9 @@ QWidget* AbrirCalendarioHorarios(const TListaFuncionarios& funcionarios)
     w->SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
     return mostrar(w);
 }
+
+void AbrirRelatorioApontamento() { Lancar(QStringLiteral("AbrirRelatorioApontamento")); }
+void AbrirRelatorioJustificativas() { Lancar(QStringLiteral("AbrirRelatorioJustificativas")); }
+void AbrirRelatorioMarcacoes() { Lancar(QStringLiteral("AbrirRelatorioMarcacoes")); }
+void AbrirRelatorioVariaveis() { Lancar(QStringLiteral("AbrirRelatorioVariaveis")); }
+void AbrirRelatorioBancoHoras() { Lancar(QStringLiteral("AbrirRelatorioBancoHoras")); }

@@ -160,3 +160,11 @@ QWidget* AbrirHorariosPeriodos(int funcionario, int tipo);
 QWidget* AbrirExpedienteDefinir(const TListaFuncionarios& funcionarios, const QStringList& dias);
 // The calendar of per-day schedules of the listed employees ("003.012"); nothing for an empty list.
 QWidget* AbrirCalendarioHorarios(const TListaFuncionarios& funcionarios);
+// The standard report dialogs (modal, they stay open for the next report): period results
+// ("005.001"), justifications ("005.003"), punches ("005.004"), payroll variables ("005.005") and
+// the hour bank ("005.002").
+void AbrirRelatorioApontamento();
+void AbrirRelatorioJustificativas();
+void AbrirRelatorioMarcacoes();
+void AbrirRelatorioVariaveis();
+void AbrirRelatorioBancoHoras();

@@ -617,11 +617,11 @@ void TfrmPrincipal::criarMenuRelatorios(QMenuBar* bar)
     QMenu* m = bar->addMenu(S("Relatórios"));
     mnPersonalizados = m->addMenu(S("Personalizados"));
     mnPersonalizados->setObjectName(QStringLiteral("mnPersonalizados"));
-    comando(m, "acRelApontamento", S("Apontamento"));
-    comando(m, "acRelBancoHoras", S("Banco de Horas"));
-    comando(m, "acRelJustificativas", S("Justificativas"));
-    comando(m, "acRelMarcacoes", S("Marcações"));
-    comando(m, "acRelVariaveis", S("Variáveis"));
+    comando(m, "acRelApontamento", S("Apontamento"), lancador("AbrirRelatorioApontamento"));
+    comando(m, "acRelBancoHoras", S("Banco de Horas"), lancador("AbrirRelatorioBancoHoras"));
+    comando(m, "acRelJustificativas", S("Justificativas"), lancador("AbrirRelatorioJustificativas"));
+    comando(m, "acRelMarcacoes", S("Marcações"), lancador("AbrirRelatorioMarcacoes"));
+    comando(m, "acRelVariaveis", S("Variáveis"), lancador("AbrirRelatorioVariaveis"));
     comando(m, "acRelRegistro", S("Registro Eletrônico"))->setVisible(false);
     comando(m, "acRelatorios", S("Relatórios Personalizados"));
     comando(m, "acConfigEspelho", S("Configurar Espelho de Ponto"), lancador("AbrirConfigEspelho"));

@@ -22,6 +22,11 @@
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmArquivosPortaria.h"
+#include "TfrmRelatorioApontamento.h"
+#include "TfrmRelatorioBancoHoras.h"
+#include "TfrmRelatorioJustificativas.h"
+#include "TfrmRelatorioMarcacoes.h"
+#include "TfrmRelatorioVariaveis.h"
 #include "Empresas.h"
 #include "ListasCadastros.h"
 #include "Terminais.h"
@@ -114,6 +119,11 @@ const QList<FormCase>& programForms()
         {"frmObservacaoEdicao", [](FormContext& c) { return new TfrmObservacaoEdicao(c.sessaoTeste()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
         {"frmArquivosPortaria", [](FormContext& c) { return new TfrmArquivosPortaria(c.sessaoTeste(), 0, {}, {}); }},
+        {"frmRelatorioApontamento", [](FormContext& c) { return new TfrmRelatorioApontamento(c.sessaoTeste(), {}); }},
+        {"frmRelatorioJustificativas", [](FormContext& c) { return new TfrmRelatorioJustificativas(c.sessaoTeste(), {}); }},
+        {"frmRelatorioMarcacoes", [](FormContext& c) { return new TfrmRelatorioMarcacoes(c.sessaoTeste(), {}); }},
+        {"frmRelatorioVariaveis", [](FormContext& c) { return new TfrmRelatorioVariaveis(c.sessaoTeste(), {}); }},
+        {"frmRelatorioBancoHoras", [](FormContext& c) { return new TfrmRelatorioBancoHoras(c.sessaoTeste(), {}); }},
         {"frmCargoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorCargoEdicao({})); }},
         {"frmEventoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorEventoEdicao({})); }},
         {"frmMotivoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorMotivoEdicao({})); }},
