@@ -29,7 +29,7 @@ public:
         m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_p.start();
         QByteArray out;
-        while (!out.contains('\n') && m_p.waitForReadyRead(10000))
+        while (!out.contains('\n') && m_p.waitForReadyRead(30000))
             out += m_p.readAllStandardOutput();
         if (out.startsWith("READY "))
             port = out.mid(6).trimmed().toInt();

@@ -1,7 +1,9 @@
 #pragma once
 // A local HTTPS server for tests: python3's http.server over TLS with a certificate made by openssl for
 // 127.0.0.1, serving a folder. Stopped when destroyed.
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -28,9 +30,13 @@ print(s.server_address[1], flush=True)
 s.serve_forever()
 )";
         m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_proc.start("python3", {"-c", script, root, m_cert, m_key});
-        if (m_proc.waitForReadyRead(10000))
-            m_port = m_proc.readLine().trimmed().toInt();
+        // Debian's interpreter directly: a version manager's shim in PATH is slow to start on a loaded machine.
+        m_proc.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3", {"-c", script, root, m_cert, m_key});
+        QByteArray out;
+        QDeadlineTimer deadline(30000);
+        while (!out.contains('\n') && !deadline.hasExpired() && m_proc.waitForReadyRead(int(deadline.remainingTime())))
+            out += m_proc.readAllStandardOutput();
+        m_port = out.trimmed().toInt();
     }
     ~TestHttpsServer()
     {
