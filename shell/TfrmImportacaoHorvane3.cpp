@@ -5,6 +5,7 @@
 #include "PgConnection.h"
 #include "SqlScripts.h"
 #include "TListCombo.h"
+#include "TWButtonsDialog.h"
 #include "TWComboDate.h"
 #include "TWLog.h"
 #include "TWRegistry.h"
@@ -28,6 +29,10 @@ TfrmImportacaoHorvane3::TfrmImportacaoHorvane3(TWSessao& sessao, const QString& 
     setWindowTitle(QStringLiteral("Importação Horvane 3"));
     lbTitulo->setText(QStringLiteral("Importação de Dados"));
     resize(600, 440);
+    // "Importar" is the only action; the window closes itself when an import ends.
+    buttons()->setOkVisible(false);
+    buttons()->setCaptionCancel(QStringLiteral("Fechar"));
+    edBancoDataSaldo->setMaximumWidth(130);
 
     NovaFonte = [] { return NovaFonteSqlServer(); };
     edBancoDataSaldo->setDate(QDate::currentDate());
@@ -114,8 +119,8 @@ bool TfrmImportacaoHorvane3::btImportarClick()
             ShowError(impedimento, false);
             return false;
         }
-        if (!ShowQuestion(QStringLiteral("Todos os departamentos, funcionários, crachás, cargos, horários, escalas e eventos deste banco "
-                                         "de dados, de todos os grupos, serão APAGADOS e substituídos pelos do banco de dados %1. "
+        if (!ShowQuestion(QStringLiteral("Todos os departamentos, funcionários (com crachás, banco de horas e apontamentos), cargos, horários, "
+                                         "escalas e eventos deste banco de dados, de todos os grupos, serão APAGADOS e substituídos pelos do banco de dados %1. "
                                          "Deseja continuar?")
                               .arg(edDatabase->currentText().trimmed())))
             return false;
