@@ -12,12 +12,16 @@ namespace {
 QMutex g_mutex;
 QString g_ultimoErro;
 
-int tratarErro(DBPROCESS*, int, int, int, char* dberrstr, char* oserrstr)
+int tratarErro(DBPROCESS*, int, int dberr, int, char* dberrstr, char* oserrstr)
 {
     QMutexLocker lock(&g_mutex);
-    g_ultimoErro = QString::fromUtf8(dberrstr ? dberrstr : "");
+    // "Check messages from the server": the server's own message, already kept, says more.
+    if (dberr == SYBESMSG && !g_ultimoErro.isEmpty())
+        return INT_CANCEL;
+    QString erro = QString::fromUtf8(dberrstr ? dberrstr : "");
     if (oserrstr && *oserrstr)
-        g_ultimoErro += QStringLiteral(" (") + QString::fromUtf8(oserrstr) + u')';
+        erro += QStringLiteral(" (") + QString::fromUtf8(oserrstr) + u')';
+    g_ultimoErro = g_ultimoErro.isEmpty() ? erro : g_ultimoErro + QStringLiteral("; ") + erro;
     return INT_CANCEL;
 }
 
@@ -197,12 +201,11 @@ private:
         case TTipoColunaAnterior::Texto: {
             if (tamanho == 0)
                 return QVariant(QString());
+            // -1: a NUL-terminated text in a buffer large enough (a fixed length would be blank-padded).
             QByteArray texto(tamanho * 4 + 64, '\0');
-            const DBINT n = dbconvert(m_proc, tipoServidor, dado, tamanho, SYBCHAR, reinterpret_cast<BYTE*>(texto.data()),
-                                      DBINT(texto.size()));
-            if (n < 0)
+            if (dbconvert(m_proc, tipoServidor, dado, tamanho, SYBCHAR, reinterpret_cast<BYTE*>(texto.data()), -1) < 0)
                 return QVariant();
-            texto.truncate(n);
+            texto.truncate(int(qstrnlen(texto.constData(), uint(texto.size()))));
             QString s = QString::fromUtf8(texto);
             if (tipo == TTipoColunaAnterior::Real)
                 s = s.trimmed().replace(u',', u'.');

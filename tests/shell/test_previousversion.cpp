@@ -187,11 +187,12 @@ TEST_F(PreviousVersion, EveryTableLandsWithItsRulesAndARefusedRowIsLogged)
     EXPECT_EQ(um("SELECT afa_func || ' ' || afa_evento || ' ' || afa_descricao_espelho || ' ' || afa_descricao_sistema FROM dbo.afastamentos"),
               "21 4 ATESTADO ATESTADO");
 
-    // The log holds the refused employee; nothing else was refused.
+    // The log holds the refused employee and the department whose key is the root's; nothing else was refused.
     const QString log = logText(w->ArquivoLog);
-    EXPECT_TRUE(log.contains("Funcionarios")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Funcionarios") && log.contains("Empresas")) << log.toStdString();
     EXPECT_TRUE(log.contains("Carla Dias")) << log.toStdString();
-    EXPECT_EQ(log.count("INSERT INTO"), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("Filial")) << log.toStdString();
+    EXPECT_EQ(log.count("INSERT INTO"), 2) << log.toStdString();
 
     // The next ordinary insert of every table whose keys were kept gets a fresh key.
     EXPECT_EQ(db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '002', 'Nova') RETURNING emp_ind", {grupo}).toInt(), 10001);

@@ -49,8 +49,8 @@ CREATE TABLE Ferias (FER_FUNC int, FER_DATA1 timestamp(0), FER_DATA2 timestamp(0
 CREATE TABLE Afasta (AFA_FUNC int, AFA_DATA1 timestamp(0), AFA_DATA2 timestamp(0), AFA_EVENTO int, AFA_TEXTOESPELHO varchar(50));
 CREATE TABLE BcoHoras (BCO_FUNC int, BCO_DATA timestamp(0), BCO_VALOR char(7));
 
--- Codes 1 and 1.1 (no dot in the first: a root is made), 1.2 under 1.
-INSERT INTO Empresa VALUES (1, '1', 'Matriz'), (2, '1.1', 'Produção'), (3, '1.2', 'Escritório');
+-- Codes 1 and 1.1 (no dot in the first: a root is made), 1.2 under 1; key 10000 is the root's (refused, logged).
+INSERT INTO Empresa VALUES (1, '1', 'Matriz'), (2, '1.1', 'Produção'), (3, '1.2', 'Escritório'), (10000, '2', 'Filial');
 INSERT INTO Cargos VALUES (1, 'Operador'), (2, 'Auxiliar administrativo');
 INSERT INTO Expedien VALUES (5, 1, 'Comercial', 'F',
     '1900-01-01 08:00', '1900-01-01 12:00', '1900-01-01 13:00', '1900-01-01 17:00',
