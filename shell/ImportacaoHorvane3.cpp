@@ -328,7 +328,7 @@ private:
             const bool existe = m_destino.scalar(QStringLiteral("SELECT count(*) FROM dbo.cargos WHERE car_ind = $1"), {v}).toInt() > 0;
             return existe ? v : QVariant();
         }
-        if (t.origem == QLatin1String("Func") && c.Origem == QLatin1String("FUNC_VALORDSR")) {
+        if (t.origem == QLatin1String("Func") && c.Origem == QLatin1String("FUNC_VALORDSR") && v.typeId() == QMetaType::QString) {
             // An hour of the day on the base date.
             QString hora = v.toString().replace(u'.', u':');
             const QTime h = QTime::fromString(hora, QStringLiteral("H:mm"));
