@@ -11,6 +11,7 @@
 #include "TfrmAviso.h"
 #include "TfrmPis.h"
 #include "TfrmSuporte.h"
+#include "TfrmImportacaoHorvane3.h"
 #include "TfrmBackup.h"
 #include "TfrmBancoHorasManual.h"
 #include "TfrmBcoHoras.h"
@@ -609,6 +610,14 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
              TfrmSuporte w(SessaoAtual(), login.Server, login.Database, PastaLogs(), MainForm());
              w.exec();
              return modal(false);  // it reports no Ok
+         }},
+        {"AbrirImportacaoHorvane3",
+         [] {
+             TfrmImportacaoHorvane3 w(SessaoAtual(), PastaLogs(), MainForm());
+             const bool ok = w.exec() == QDialog::Accepted;
+             if (ok)
+                 AtualizarJanelasDepartamentos();
+             return modal(ok);
          }},
         {"AbrirPis", [] { return modeless(listaPis()); }},
         {"AbrirAtualizar",

@@ -5,12 +5,40 @@
 
 #include <QCloseEvent>
 
+QString TextoSuporteAviso(const TWRegistry* reg)
+{
+    // Each office's support is whoever installed the program: its hours and contacts are settings
+    // (section "Suporte"), written at installation; without them the notice says where to turn.
+    const QString secao = QStringLiteral("Suporte");
+    auto ler = [&](const char* nome, const QString& padrao = QString()) {
+        return reg ? reg->ReadValue(secao, QString::fromLatin1(nome), padrao, true).trimmed() : padrao;
+    };
+    const QString atendimento = ler("Atendimento", QStringLiteral("de segunda a sexta-feira, em horário comercial."));
+    QString texto = QStringLiteral("<p><b>Atendimento do suporte:</b> %1</p><p><b>Contatos do suporte:</b></p><ul>")
+                        .arg(atendimento.toHtmlEscaped());
+    int contatos = 0;
+    const QList<std::pair<const char*, QString>> campos{{"Telefone", QStringLiteral("Telefone")},
+                                                        {"E-mail", QStringLiteral("E-mail")},
+                                                        {"Pagina", QStringLiteral("Página")}};
+    for (const auto& [nome, rotulo] : campos) {
+        const QString valor = ler(nome);
+        if (valor.isEmpty())
+            continue;
+        texto += QStringLiteral("<li>%1: %2</li>").arg(rotulo, valor.toHtmlEscaped());
+        ++contatos;
+    }
+    if (contatos == 0)
+        texto += QStringLiteral("<li>Procure quem instalou o programa na sua empresa.</li>");
+    return texto + QStringLiteral("</ul>");
+}
+
 TfrmAviso::TfrmAviso(TWSessao& sessao, QWidget* parent) : TWForm(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmAviso"));
     setWindowTitle(QStringLiteral("Aviso"));
     resize(560, 470);
+    lbAviso->setText(lbAviso->text() + TextoSuporteAviso(sessao.Configuracoes()));
     connect(btFechar, &QPushButton::clicked, this, &QWidget::close);
 }
 

@@ -4,7 +4,12 @@
 #include "BaseWindows.h"
 #include "ui_TfrmAviso.h"
 
+class TWRegistry;
 class TWSessao;
+
+// The notice's support paragraph: hours and contacts from the settings (section "Suporte":
+// "Atendimento", "Telefone", "E-mail", "Pagina"), as rich text with the values escaped.
+QString TextoSuporteAviso(const TWRegistry* reg);
 
 // The number of the current notice: an older number seen brings the notice back.
 inline constexpr int NumeroAvisoAtual = 2;

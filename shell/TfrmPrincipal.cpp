@@ -585,7 +585,7 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
     comando(sub, "acBancoExistente", S("Abrir Banco de Dados Existente"), lancador("AbrirBancoDadosExistente"));
     comando(sub, "acImportacaoPlanilha", S("Importação de Planilha..."), lancador("AbrirImportacaoPlanilha"));
     comando(sub, "acImportacaoPlanilhaBcoHoras", S("Importação Banco de Horas..."), lancador("AbrirImportacaoPlanilhaBancoHoras"));
-    comando(sub, "acImportacaoHorvane3", S("Importação Horvane 3"));
+    comando(sub, "acImportacaoHorvane3", S("Importação Horvane 3"), lancador("AbrirImportacaoHorvane3"));
     comando(sub, "acImportacaoCadastro", S("Importação de Cadastro"))->setVisible(false);
     comando(m, "acCalculadora", S("Calculadora"), lancador("AbrirCalculadora"));
     comando(m, "acCalendario", S("Calendário ") + QString::number(QDate::currentDate().year()), lancador("AbrirCalendario"));

@@ -44,6 +44,7 @@
 #include "TfrmAtualizar.h"
 #include "TfrmBaixando.h"
 #include "TfrmSuporte.h"
+#include "TfrmImportacaoHorvane3.h"
 #include "TfrmVerifyUpgrade.h"
 #include "WVerifyUpgrade.h"
 #include "TfrmVariaveisDigitacao.h"
@@ -177,6 +178,7 @@ const QList<FormCase>& programForms()
         {"frmAviso", [](FormContext& c) { return new TfrmAviso(c.sessaoTeste()); }},
         {"frmAtualizar", [](FormContext& c) { return new TfrmAtualizar(c.sessaoTeste()); }},
         {"frmSuporte", [](FormContext& c) { return new TfrmSuporte(c.sessaoTeste(), "srv", "HoraEscala", QString()); }},
+        {"frmImportacaoHorvane3", [](FormContext& c) { return new TfrmImportacaoHorvane3(c.sessaoTeste(), QString()); }},
         {"frmBaixando", [](FormContext&) { return new TfrmBaixando(); }},
         {"frmVerifyUpgrade", [](FormContext&) {
              static const TWVerifyAppUpgrade check;

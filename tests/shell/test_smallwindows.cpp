@@ -91,6 +91,39 @@ TEST_F(SmallWindows, NoticeCloseRecordsNumberAndChoice)
     }
 }
 
+TEST_F(SmallWindows, NoticeSupportHoursAndContactsComeFromTheSettings)
+{
+    struct Caso {
+        QStringList valores;  // Atendimento, Telefone, E-mail, Pagina ("" = not set)
+        QStringList contem, naoContem;
+    };
+    const QList<Caso> casos{
+        {{"", "", "", ""},
+         {"de segunda a sexta-feira, em horário comercial.", "Procure quem instalou o programa na sua empresa."},
+         {"Telefone:", "E-mail:", "Página:"}},
+        {{"das 7:00 às 17:00", "(31) 3333-1200", "", "suporte.example.com.br"},
+         {"das 7:00 às 17:00", "<li>Telefone: (31) 3333-1200</li>", "<li>Página: suporte.example.com.br</li>"},
+         {"E-mail:", "Procure quem instalou", "horário comercial"}},
+        // Markup in a setting is shown as typed.
+        {{"<b>24h</b>", "", "ajuda@example.com <i>", ""},
+         {"&lt;b&gt;24h&lt;/b&gt;", "<li>E-mail: ajuda@example.com &lt;i&gt;</li>"},
+         {"<b>24h</b>", "<i>"}},
+    };
+    const QStringList nomes{"Atendimento", "Telefone", "E-mail", "Pagina"};
+    for (const Caso& c : casos) {
+        for (int i = 0; i < nomes.size(); ++i)
+            reg.WriteValue("Suporte", nomes[i], c.valores[i]);
+        TfrmAviso w(sessao);
+        const QString texto = w.lbAviso->text();
+        EXPECT_TRUE(texto.contains("Preencha os dados (Nome, CNPJ, Endereço)"));
+        for (const QString& t : c.contem)
+            EXPECT_TRUE(texto.contains(t)) << t.toStdString() << " in " << texto.toStdString();
+        for (const QString& t : c.naoContem)
+            EXPECT_FALSE(texto.contains(t)) << t.toStdString() << " in " << texto.toStdString();
+        EXPECT_FALSE(texto.contains("4002-8922"));
+    }
+}
+
 TEST_F(SmallWindows, MainWindowOpensNoticeAfterStartUntilSuppressed)
 {
     TDM dm{reg};

@@ -1,0 +1,168 @@
+#include "TfrmImportacaoHorvane3.h"
+
+#include "FonteVersaoAnterior.h"
+#include "ImportacaoHorvane3.h"
+#include "PgConnection.h"
+#include "SqlScripts.h"
+#include "TListCombo.h"
+#include "TWButtonsDialog.h"
+#include "TWComboDate.h"
+#include "TWLog.h"
+#include "TWRegistry.h"
+#include "TWSessao.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+
+namespace {
+const QString SecaoOpcoes = QStringLiteral("Opcoes");
+const QString ValorServidor = QStringLiteral("Importacao Horvane 3 Servidor");
+const QString ValorDatabase = QStringLiteral("Importacao Horvane 3 Database");
+const QString ValorLogin = QStringLiteral("Importacao Horvane 3 Login");
+const QString ErroConexao = QStringLiteral("Ocorreu um erro na conexão com o banco de dados");
+}  // namespace
+
+TfrmImportacaoHorvane3::TfrmImportacaoHorvane3(TWSessao& sessao, const QString& pastaLog, QWidget* parent)
+    : TfrmDialogo_Parent(parent), m_sessao(sessao), m_pastaLog(pastaLog), m_grupo(sessao.GrupoAtivo())
+{
+    ui.setupUi(clientArea());
+    setObjectName(QStringLiteral("frmImportacaoHorvane3"));
+    setWindowTitle(QStringLiteral("Importação Horvane 3"));
+    lbTitulo->setText(QStringLiteral("Importação de Dados"));
+    resize(600, 440);
+    // "Importar" is the only action; the window closes itself when an import ends.
+    buttons()->setOkVisible(false);
+    buttons()->setCaptionCancel(QStringLiteral("Fechar"));
+    edBancoDataSaldo->setMaximumWidth(130);
+
+    NovaFonte = [] { return NovaFonteSqlServer(); };
+    edBancoDataSaldo->setDate(QDate::currentDate());
+    if (const TWRegistry* reg = m_sessao.Configuracoes()) {
+        edServidor->setText(reg->ReadValue(SecaoOpcoes, ValorServidor, QString(), true));
+        edDatabase->setEditText(reg->ReadValue(SecaoOpcoes, ValorDatabase, QString(), true));
+        edLogin->setText(reg->ReadValue(SecaoOpcoes, ValorLogin, QString(), true));
+    }
+    edDatabase->fill = [this] { CarregarBancos(); };
+    connect(cbImportarCadastros, &QCheckBox::toggled, this, [this] { atualizarControles(); });
+    connect(cbImportarBcoHoras, &QCheckBox::toggled, this, [this] { atualizarControles(); });
+    connect(btImportar, &QPushButton::clicked, this, [this] { GuardedCall([this] { btImportarClick(); }); });
+    atualizarControles();
+}
+
+TfrmImportacaoHorvane3::~TfrmImportacaoHorvane3() = default;
+
+void TfrmImportacaoHorvane3::done(int r)
+{
+    // The password is never kept: the user types it each time.
+    if (const TWRegistry* reg = m_sessao.Configuracoes()) {
+        reg->WriteValue(SecaoOpcoes, ValorServidor, edServidor->text().trimmed());
+        reg->WriteValue(SecaoOpcoes, ValorDatabase, edDatabase->currentText().trimmed());
+        reg->WriteValue(SecaoOpcoes, ValorLogin, edLogin->text().trimmed());
+    }
+    TfrmDialogo_Parent::done(r);
+}
+
+void TfrmImportacaoHorvane3::atualizarControles()
+{
+    edBancoDataSaldo->setEnabled(cbImportarBcoHoras->isChecked());
+    btImportar->setEnabled(cbImportarCadastros->isChecked() || cbImportarBcoHoras->isChecked());
+}
+
+std::unique_ptr<TFonteVersaoAnterior> TfrmImportacaoHorvane3::conectar(bool comBanco)
+{
+    TConexaoAnterior c;
+    c.servidor = edServidor->text().trimmed();
+    c.login = edLogin->text().trimmed();
+    c.senha = edSenha->text();
+    c.banco = comBanco ? edDatabase->currentText().trimmed() : QString();
+    std::unique_ptr<TFonteVersaoAnterior> fonte = NovaFonte();
+    try {
+        TBusyCursor cursor;
+        fonte->Conectar(c);
+    } catch (const WError& e) {
+        throw WError(ErroConexao + QStringLiteral("\n\n") + e.message());
+    }
+    return fonte;
+}
+
+void TfrmImportacaoHorvane3::CarregarBancos()
+{
+    const QString atual = edDatabase->currentText();
+    std::unique_ptr<TFonteVersaoAnterior> fonte = conectar(false);
+    const QStringList bancos = fonte->Bancos();
+    edDatabase->clear();
+    edDatabase->addItems(bancos);
+    edDatabase->setEditText(atual);
+}
+
+bool TfrmImportacaoHorvane3::btImportarClick()
+{
+    PgConnection* destino = m_sessao.Conexao();
+    if (!destino)
+        throw WError(QStringLiteral("Sem conexão com o banco de dados"));
+    const bool cadastros = cbImportarCadastros->isChecked();
+    const bool bancoHoras = cbImportarBcoHoras->isChecked();
+    if (!cadastros && !bancoHoras)
+        return false;
+    if (bancoHoras && !edBancoDataSaldo->date().isValid()) {
+        ShowErrorFocus(QStringLiteral("Informe a data do saldo do banco de horas"), edBancoDataSaldo, false);
+        return false;
+    }
+    if (edDatabase->currentText().trimmed().isEmpty()) {
+        ShowErrorFocus(QStringLiteral("Informe o banco de dados do Horvane 3"), edDatabase, false);
+        return false;
+    }
+    std::unique_ptr<TFonteVersaoAnterior> fonte = conectar(true);
+
+    if (cadastros) {
+        const QString impedimento = ImpedimentoImportacaoHorvane3(*destino);
+        if (!impedimento.isEmpty()) {
+            ShowError(impedimento, false);
+            return false;
+        }
+        if (!ShowQuestion(QStringLiteral("Todos os departamentos, funcionários (com crachás, banco de horas e apontamentos), cargos, horários, "
+                                         "escalas e eventos deste banco de dados, de todos os grupos, serão APAGADOS e substituídos pelos do banco de dados %1. "
+                                         "Deseja continuar?")
+                              .arg(edDatabase->currentText().trimmed())))
+            return false;
+    }
+
+    TWLog log;
+    log.setDirectory(m_pastaLog);
+    log.setPrefixoFile(QStringLiteral("IMPORTACAO HORVANE 3"));
+    log.setQuestion([](const QString& titulo, const QString& pergunta) { return ShowQuestion(pergunta, titulo); });
+    if (OnAbrirLog)
+        log.setOpener(OnAbrirLog);
+
+    TImportacaoHorvane3Opcoes op;
+    op.cadastros = cadastros;
+    op.bancoHoras = bancoHoras;
+    op.dataSaldo = edBancoDataSaldo->date();
+    op.grupo = m_grupo;
+    op.aoIniciarTabela = [this](const QString& tabela, int total) {
+        lbImportar->setText(tabela);
+        pbImportar->setRange(0, qMax(total, 1));
+        pbImportar->setValue(0);
+    };
+    op.aoAvancar = [this](int linha) { pbImportar->setValue(linha); };
+    btImportar->setEnabled(false);
+    int erros = 0;
+    try {
+        TBusyCursor cursor;
+        erros = ImportarHorvane3(*destino, *fonte, op, log);
+    } catch (...) {
+        atualizarControles();
+        lbImportar->clear();
+        pbImportar->setValue(0);
+        throw;
+    }
+    atualizarControles();
+    if (erros > 0 || log.MessageCount() > 0) {
+        log.Save();
+        ArquivoLog = log.FileName();
+        log.Show(QStringLiteral("Ocorreram erros na importação.\n\nAbrir o arquivo de log?"));
+    } else {
+        ShowMessageFocus(QStringLiteral("Importação Finalizada"));
+    }
+    accept();
+    return true;
+}
