@@ -21,6 +21,7 @@
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigEspelho.h"
+#include "TfrmRelatorioEdicao.h"
 #include "TfrmArquivosPortaria.h"
 #include "Empresas.h"
 #include "ListasCadastros.h"
@@ -168,6 +169,7 @@ const QList<FormCase>& programForms()
         {"frmAtualizar", [](FormContext& c) { return new TfrmAtualizar(c.sessaoTeste()); }},
         {"frmSuporte", [](FormContext& c) { return new TfrmSuporte(c.sessaoTeste(), "srv", "HoraEscala", QString()); }},
         {"frmBaixando", [](FormContext&) { return new TfrmBaixando(); }},
+        {"frmRelatorioEdicao", [](FormContext& c) { return new TfrmRelatorioEdicao(c.sessaoTeste()); }},
         {"frmVerifyUpgrade", [](FormContext&) {
              static const TWVerifyAppUpgrade check;
              return new TfrmVerifyUpgrade(check);
