@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -117,7 +118,16 @@ TEST_F(ReportEditor, NewReportIsSavedInTheGroupItWasOpenedFor)
     EXPECT_TRUE(IsSizeableForm(w));
 
     QTest::keyClicks(w->edDescricao, QStringLiteral("Horas 'extras' do setor d'Agua"));
-    w->edSqlAdv->setPlainText(QStringLiteral("SELECT func_nome, 'x''y' AS z\nFROM dbo.funcionarios"));
+    // Enter and Tab belong to the text, not to the dialog's buttons or focus chain
+    w->edSqlAdv->setPlainText(QStringLiteral("SELECT func_nome, 'x''y' AS z"));
+    w->edSqlAdv->setFocus();
+    w->edSqlAdv->moveCursor(QTextCursor::End);
+    QTest::keyClick(w->edSqlAdv, Qt::Key_Return);
+    QTest::keyClick(w->edSqlAdv, Qt::Key_Tab);
+    QTest::keyClicks(w->edSqlAdv, QStringLiteral("FROM dbo.funcionarios"));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_NEAR(w->edSqlAdv->tabStopDistance(), 4 * QFontMetricsF(w->edSqlAdv->font()).horizontalAdvance(u' '), 0.01);
     sessao.Grupo = 7302;  // another group chosen in the main window meanwhile
     ASSERT_TRUE(ok(w));
     EXPECT_EQ(gravados, 1);
@@ -125,7 +135,7 @@ TEST_F(ReportEditor, NewReportIsSavedInTheGroupItWasOpenedFor)
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.value(0, 0).toInt(), 7301);
     EXPECT_EQ(r.value(0, 1).toString(), "Horas 'extras' do setor d'Agua");
-    EXPECT_EQ(r.value(0, 2).toString(), "SELECT func_nome, 'x''y' AS z\nFROM dbo.funcionarios");
+    EXPECT_EQ(r.value(0, 2).toString(), "SELECT func_nome, 'x''y' AS z\n\tFROM dbo.funcionarios");
 }
 
 TEST_F(ReportEditor, OptionsOfANewReportAreWrittenInOrderWhenOkIsPressedOnTheirPage)
@@ -318,6 +328,23 @@ TEST_F(ReportEditor, RefusalsSayWhyAndSaveNothing)
     ASSERT_TRUE(ok(w));
     EXPECT_EQ(sqlDe(chave), "SELECT 4");
     EXPECT_EQ(gravados, 2);
+}
+
+TEST_F(ReportEditor, AReportDeletedWhileEditedIsSavedAnew)
+{
+    const int chave = inserir(7301, QStringLiteral("Horas por departamento"), HorasPorDepartamento);
+    QPointer<TfrmRelatorioEdicao> w = abrir(chave);
+    ASSERT_TRUE(w);
+    db().exec(QStringLiteral("DELETE FROM dbo.Relatorios"));
+    w->edSqlAdv->setPlainText(QStringLiteral("SELECT 1"));
+    ASSERT_TRUE(ok(w));
+    const PgResult r = db().exec(QStringLiteral("SELECT REL_IND, REL_GRUPO, REL_DESCRICAO, REL_SQL FROM dbo.Relatorios"));
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_NE(r.value(0, 0).toInt(), chave);
+    EXPECT_EQ(r.value(0, 1).toInt(), 7301);
+    EXPECT_EQ(r.value(0, 2).toString(), "Horas por departamento");
+    EXPECT_EQ(r.value(0, 3).toString(), "SELECT 1");
+    EXPECT_EQ(gravados, 1);
 }
 
 TEST_F(ReportEditor, SeveralEditorsOpenAtOnceEachFreedOnClose)
