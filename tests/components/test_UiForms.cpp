@@ -21,6 +21,7 @@
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigEspelho.h"
+#include "TfrmRelatorioEdicao.h"
 #include "TfrmArquivosPortaria.h"
 #include "TfrmRelatorioApontamento.h"
 #include "TfrmRelatorioBancoHoras.h"
@@ -180,6 +181,7 @@ const QList<FormCase>& programForms()
         {"frmSuporte", [](FormContext& c) { return new TfrmSuporte(c.sessaoTeste(), "srv", "HoraEscala", QString()); }},
         {"frmImportacaoHorvane3", [](FormContext& c) { return new TfrmImportacaoHorvane3(c.sessaoTeste(), QString()); }},
         {"frmBaixando", [](FormContext&) { return new TfrmBaixando(); }},
+        {"frmRelatorioEdicao", [](FormContext& c) { return new TfrmRelatorioEdicao(c.sessaoTeste()); }},
         {"frmVerifyUpgrade", [](FormContext&) {
              static const TWVerifyAppUpgrade check;
              return new TfrmVerifyUpgrade(check);
