@@ -10,6 +10,8 @@
 #include "TfrmAtualizar.h"
 #include "TfrmAviso.h"
 #include "TfrmPis.h"
+#include "TfrmConfigEmail.h"
+#include "TfrmEmailEnvio.h"
 #include "TfrmSuporte.h"
 #include "TfrmBackup.h"
 #include "TfrmBancoHorasManual.h"
@@ -578,6 +580,7 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
              TfrmAtualizar w(SessaoAtual(), MainForm());
              return modal(w.exec() == QDialog::Accepted);
          }},
+        {"AbrirConfigEmail", [] { ConexaoAtual(); TfrmConfigEmail w(SessaoAtual(), MainForm()); return modal(w.exec() == QDialog::Accepted); }},
     };
     return factories;
 }
@@ -1296,5 +1299,21 @@ QWidget* AbrirCalendarioHorarios(const TListaFuncionarios& funcionarios)
         return nullptr;
     auto* w = new TfrmHMovel(SessaoAtual(), MainForm());
     w->SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
+    return mostrar(w);
+}
+
+QWidget* AbrirEmailEnvio(const TListaFuncionarios& funcionarios)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirEmailEnvio"));
+    if (funcionarios.isEmpty())
+        return nullptr;
+    auto* w = new TfrmEmailEnvio(SessaoAtual(), funcionarios, [](int funcionario) {
+        TListaFuncionarios list;
+        DadosFuncionario(ConexaoAtual(), list, funcionario);
+        if (!list.isEmpty())
+            AbrirPropFuncionario(list);
+    }, [] { AtualizarJanelasFuncionarios(); });
+    TWindowRegistry::Register(w, QStringLiteral("TfrmEmailEnvio"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    w->CarregarLista();
     return mostrar(w);
 }

@@ -160,3 +160,6 @@ QWidget* AbrirHorariosPeriodos(int funcionario, int tipo);
 QWidget* AbrirExpedienteDefinir(const TListaFuncionarios& funcionarios, const QStringList& dias);
 // The calendar of per-day schedules of the listed employees ("003.012"); nothing for an empty list.
 QWidget* AbrirCalendarioHorarios(const TListaFuncionarios& funcionarios);
+// The list of messages to send: the listed employees with their address and sending state, from
+// which the period's timesheet is e-mailed to them; nothing for an empty list.
+QWidget* AbrirEmailEnvio(const TListaFuncionarios& funcionarios);

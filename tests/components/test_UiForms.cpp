@@ -39,6 +39,7 @@
 #include "TfrmAtualizar.h"
 #include "TfrmBaixando.h"
 #include "TfrmSuporte.h"
+#include "TfrmConfigEmail.h"
 #include "TfrmVerifyUpgrade.h"
 #include "WVerifyUpgrade.h"
 #include "TfrmVariaveisDigitacao.h"
@@ -167,6 +168,7 @@ const QList<FormCase>& programForms()
         {"frmAviso", [](FormContext& c) { return new TfrmAviso(c.sessaoTeste()); }},
         {"frmAtualizar", [](FormContext& c) { return new TfrmAtualizar(c.sessaoTeste()); }},
         {"frmSuporte", [](FormContext& c) { return new TfrmSuporte(c.sessaoTeste(), "srv", "HoraEscala", QString()); }},
+        {"frmConfigEmail", [](FormContext& c) { return new TfrmConfigEmail(c.sessaoTeste()); }},
         {"frmBaixando", [](FormContext&) { return new TfrmBaixando(); }},
         {"frmVerifyUpgrade", [](FormContext&) {
              static const TWVerifyAppUpgrade check;
