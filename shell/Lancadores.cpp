@@ -10,6 +10,8 @@
 #include "TfrmAtualizar.h"
 #include "TfrmAviso.h"
 #include "TfrmPis.h"
+#include "TfrmConfigEmail.h"
+#include "TfrmEmailEnvio.h"
 #include "TfrmSuporte.h"
 #include "TfrmImportacaoHorvane3.h"
 #include "TfrmBackup.h"
@@ -630,6 +632,7 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
         {"AbrirRelatorioJustificativas", [] { return relatorioPadrao<TfrmRelatorioJustificativas>(); }},
         {"AbrirRelatorioMarcacoes", [] { return relatorioPadrao<TfrmRelatorioMarcacoes>(); }},
         {"AbrirRelatorioVariaveis", [] { return relatorioPadrao<TfrmRelatorioVariaveis>(); }},
+        {"AbrirConfigEmail", [] { ConexaoAtual(); TfrmConfigEmail w(SessaoAtual(), MainForm()); return modal(w.exec() == QDialog::Accepted); }},
     };
     return factories;
 }
@@ -1356,3 +1359,18 @@ void AbrirRelatorioJustificativas() { Lancar(QStringLiteral("AbrirRelatorioJusti
 void AbrirRelatorioMarcacoes() { Lancar(QStringLiteral("AbrirRelatorioMarcacoes")); }
 void AbrirRelatorioVariaveis() { Lancar(QStringLiteral("AbrirRelatorioVariaveis")); }
 void AbrirRelatorioBancoHoras() { Lancar(QStringLiteral("AbrirRelatorioBancoHoras")); }
+QWidget* AbrirEmailEnvio(const TListaFuncionarios& funcionarios)
+{
+    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirEmailEnvio"));
+    if (funcionarios.isEmpty())
+        return nullptr;
+    auto* w = new TfrmEmailEnvio(SessaoAtual(), funcionarios, [](int funcionario) {
+        TListaFuncionarios list;
+        DadosFuncionario(ConexaoAtual(), list, funcionario);
+        if (!list.isEmpty())
+            AbrirPropFuncionario(list);
+    }, [] { AtualizarJanelasFuncionarios(); });
+    TWindowRegistry::Register(w, QStringLiteral("TfrmEmailEnvio"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
+    w->CarregarLista();
+    return mostrar(w);
+}

@@ -168,3 +168,6 @@ void AbrirRelatorioJustificativas();
 void AbrirRelatorioMarcacoes();
 void AbrirRelatorioVariaveis();
 void AbrirRelatorioBancoHoras();
+// The list of messages to send: the listed employees with their address and sending state, from
+// which the period's timesheet is e-mailed to them; nothing for an empty list.
+QWidget* AbrirEmailEnvio(const TListaFuncionarios& funcionarios);

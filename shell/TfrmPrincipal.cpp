@@ -71,7 +71,6 @@ const TWOpcaoBool OpPendentesVermelho{"Opcoes", "Funcionarios pendentes exibir v
 const TWOpcaoInt OpLarguraPainel{"Opcoes", "Largura painel funcionarios", 260};
 const TWOpcaoBool OpExibirPreAssinaladas{"Visualizacao", "Exibir marcacoes preassinaladas", true};
 const TWOpcaoBool OpDestacarExtras{"Opcoes", "Apontamento destacar extras", false};
-const TWOpcaoTexto OpEmailInterrompido{"Opcoes", "Envio email interrompido", ""};
 const TWOpcaoBool OpDestacarAtrasos{"Opcoes", "Apontamento destacar atrasos", false};
 const TWOpcaoInt OpAvisoNumero{"Opcoes", "Aviso numero", 0};
 // Only "1" hides the notices.
@@ -553,27 +552,7 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
         AtualizarApontamento();
     });
     a->setCheckable(true);
-    comando(m, "acEmailEnvio", S("Enviar Apontamento por E-mail"), [this] {
-        QList<int> ids;
-        for (const TItemFuncionario& f : FuncionariosSelecionados(sgFuncionarios))
-            ids << f.Id;
-        if (ids.isEmpty())
-            return;
-        // a run cancelled or cut off is resumed on request: whoever it reached is not sent again
-        const QDateTime interrompido = QDateTime::fromString(OpEmailInterrompido.Ler(WRegistry1), Qt::ISODate);
-        const bool retomar = interrompido.isValid() &&
-                             ShowQuestion(S("O último envio de e-mails foi interrompido em %1.\n\nRetomá-lo sem reenviar "
-                                            "aos funcionários que já receberam?")
-                                              .arg(interrompido.toString(S("dd/MM/yyyy hh:mm"))));
-        // the server's clock, as the stamps are
-        const QDateTime inicio =
-            retomar ? interrompido
-                    : SessaoAtual().Conexao()->scalar(S("SELECT date_trunc('minute', localtimestamp)")).toDateTime();
-        OpEmailInterrompido.Gravar(WRegistry1, inicio.toString(Qt::ISODate));
-        const TResultadoEnvioEmail r = EnviarApontamentoPorEmail(SessaoAtual(), ids, retomar ? interrompido : QDateTime());
-        OpEmailInterrompido.Gravar(WRegistry1, r.Cancelado ? r.Inicio.toString(Qt::ISODate) : QString());
-        CarregarFuncionarios();
-    });
+    comando(m, "acEmailEnvio", S("Enviar Apontamento por E-mail"), [this] { AbrirEmailEnvio(FuncionariosSelecionados(sgFuncionarios)); });
 }
 
 void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
@@ -598,7 +577,7 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
     comando(m, "acUsuarios", S("Usuários"), lancador("AbrirUsuarios"));
     comando(m, "acAlterarSenha", S("Alterar Senha de Usuário"), [this] { WLogin1.ChangePassword(); });
     comando(m, "acBackup", S("Backup"), lancador("AbrirBackup"));
-    comando(m, "acConfigEmail", S("Configurações de E-mail"));
+    comando(m, "acConfigEmail", S("Configurações de E-mail"), lancador("AbrirConfigEmail"));
     comando(m, "acDadosSistema", S("Dados do Sistema"), lancador("AbrirAtualizar"));
     comando(m, "acSuporte", S("Suporte"), lancador("AbrirSuporteHorvane"));
     m->addSeparator();

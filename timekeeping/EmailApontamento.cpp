@@ -3,6 +3,7 @@
 #include "CryptText.h"
 #include "PgConnection.h"
 #include "TWProgress.h"
+#include "TWRegistry.h"
 #include "TWSendEmail.h"
 #include "TWSessao.h"
 #include "WDialogs.h"
@@ -202,6 +203,8 @@ TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int
 {
     TWSendEmail email;
     ConfigurarEmailUsuario(*sessao.Conexao(), sessao.Usuario(), email);
+    if (const TWRegistry* reg = sessao.Configuracoes())
+        email.AllowSelfSigned = OpEmailCertificadoProprio.Ler(*reg);
     TWProgress progresso;
     progresso.Start(QStringLiteral("Envio de apontamento por e-mail"), int(funcionarios.size()));
     TEnvioEmailOpcoes o;
@@ -230,5 +233,25 @@ TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int
     if (r.Cancelado)
         resumo += QStringLiteral("\n\nEnvio cancelado: ao retomar, os já enviados não são enviados de novo.");
     ShowMessageFocus(resumo, nullptr, r.Falhas.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
+    return r;
+}
+
+TResultadoEnvioEmail EnviarApontamentoComRetomada(TWSessao& sessao, const QList<int>& funcionarios)
+{
+    const TWRegistry* reg = sessao.Configuracoes();
+    const QDateTime interrompido =
+        reg ? QDateTime::fromString(OpEmailInterrompido.Ler(*reg), Qt::ISODate) : QDateTime();
+    const bool retomar = interrompido.isValid() &&
+                         ShowQuestion(QStringLiteral("O último envio de e-mails foi interrompido em %1.\n\nRetomá-lo sem "
+                                                     "reenviar aos funcionários que já receberam?")
+                                          .arg(interrompido.toString(QStringLiteral("dd/MM/yyyy hh:mm"))));
+    // the server's clock, as the stamps are
+    const QDateTime inicio =
+        retomar ? interrompido : sessao.Conexao()->scalar(QStringLiteral("SELECT date_trunc('minute', localtimestamp)")).toDateTime();
+    if (reg)
+        OpEmailInterrompido.Gravar(*reg, inicio.toString(Qt::ISODate));
+    const TResultadoEnvioEmail r = EnviarApontamentoPorEmail(sessao, funcionarios, retomar ? interrompido : QDateTime());
+    if (reg)
+        OpEmailInterrompido.Gravar(*reg, r.Cancelado ? r.Inicio.toString(Qt::ISODate) : QString());
     return r;
 }

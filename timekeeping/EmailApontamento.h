@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "TWOpcao.h"
+
 #include <functional>
 
 class PgConnection;
@@ -54,3 +56,11 @@ TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int
 // The command: the user's settings, the progress window with Cancel, the summary of what failed.
 TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int>& funcionarios,
                                                const QDateTime& retomarDesde = {});
+
+// This machine accepts the office server's own certificate (then nothing about it is checked).
+inline constexpr TWOpcaoBool OpEmailCertificadoProprio{"Opcoes", "Email certificado proprio", false};
+// The start (server clock) of a run cancelled or cut off; empty once a run ended.
+inline constexpr TWOpcaoTexto OpEmailInterrompido{"Opcoes", "Envio email interrompido", ""};
+// The send of the list of messages: offers to resume an interrupted run (whoever it reached is not
+// sent again), keeps the run's start until it ends, then sends as the command above.
+TResultadoEnvioEmail EnviarApontamentoComRetomada(TWSessao& sessao, const QList<int>& funcionarios);

@@ -100,28 +100,27 @@ END
 $$;
 GO
 
--- Splits an overtime amount over the bands of a band table (day or night bands). Overtime beyond
--- the last band with a limit goes to that band's event, so payroll loses no hours; the result
--- is the number of minutes so posted above the table (0 when the table held it all), or, when the
--- table has no band at all, the minutes that could not be posted.
-CREATE FUNCTION dbo.variavel_decompor_faixa(p_func integer, p_extra text, p_faixa integer, p_ehnoturno integer DEFAULT 0)
-RETURNS integer
-LANGUAGE plpgsql AS $$
+-- The pieces of an overtime amount (minutes) over the bands of a band table (day or night
+-- bands), in band order: each band takes up to its limit; what is beyond the last band with a
+-- limit goes to that band's event as one more piece marked acima. Nothing for an amount of zero or
+-- less or a table that does not exist.
+CREATE FUNCTION dbo.variavel_faixa_pecas(p_minutos bigint, p_faixa integer, p_ehnoturno integer DEFAULT 0)
+RETURNS TABLE (evento integer, minutos bigint, acima boolean)
+LANGUAGE plpgsql STABLE ROWS 2 AS $$
 DECLARE
     f record;
-    v_resto bigint := dbo.fn_hourlongtominute(p_extra);
+    v_resto bigint := coalesce(p_minutos, 0);
     v_lim bigint;
     v_eve integer;
     v_ultimo integer;
-    v_parte bigint;
     n integer;
 BEGIN
     IF v_resto <= 0 THEN
-        RETURN 0;
+        RETURN;
     END IF;
     SELECT * INTO f FROM dbo.faixas WHERE fai_ind = p_faixa;
     IF NOT FOUND THEN
-        RETURN v_resto;
+        RETURN;
     END IF;
     FOR n IN 1..4 LOOP
         IF p_ehnoturno = 1 THEN
@@ -136,15 +135,45 @@ BEGIN
                             WHEN 3 THEN f.fai_evento3 ELSE f.fai_evento4 END;
         END IF;
         EXIT WHEN v_resto = 0 OR v_lim <= 0;
-        v_parte := least(v_resto, v_lim);
-        PERFORM dbo.variavel_salvar(p_func => p_func, p_evento => v_eve, p_horas => dbo.fn_minutetohourlong(v_parte));
-        v_resto := v_resto - v_parte;
+        evento := v_eve;
+        minutos := least(v_resto, v_lim);
+        acima := false;
+        RETURN NEXT;
+        v_resto := v_resto - minutos;
         v_ultimo := v_eve;
     END LOOP;
     IF v_resto > 0 AND v_ultimo IS NOT NULL THEN
-        PERFORM dbo.variavel_salvar(p_func => p_func, p_evento => v_ultimo, p_horas => dbo.fn_minutetohourlong(v_resto));
+        evento := v_ultimo;
+        minutos := v_resto;
+        acima := true;
+        RETURN NEXT;
     END IF;
-    RETURN v_resto;
+END
+$$;
+GO
+
+-- Splits an overtime amount over the bands of a band table (day or night bands) into
+-- dbtvariaveis. Overtime beyond the last band with a limit goes to that band's event, so payroll
+-- loses no hours; the result is the number of minutes so posted above the table (0 when the
+-- table held it all), or, when the table has no band at all, the minutes that could not be posted.
+CREATE FUNCTION dbo.variavel_decompor_faixa(p_func integer, p_extra text, p_faixa integer, p_ehnoturno integer DEFAULT 0)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_total bigint := dbo.fn_hourlongtominute(p_extra);
+    v_dentro bigint := 0;
+    r record;
+BEGIN
+    IF v_total <= 0 THEN
+        RETURN 0;
+    END IF;
+    FOR r IN SELECT * FROM dbo.variavel_faixa_pecas(v_total, p_faixa, p_ehnoturno) LOOP
+        PERFORM dbo.variavel_salvar(p_func => p_func, p_evento => r.evento, p_horas => dbo.fn_minutetohourlong(r.minutos));
+        IF NOT r.acima THEN
+            v_dentro := v_dentro + r.minutos;
+        END IF;
+    END LOOP;
+    RETURN v_total - v_dentro;
 END
 $$;
 GO
@@ -152,6 +181,10 @@ GO
 -- Computes the payroll variables of the period into dbtvariaveis: one employee, the employees of
 -- a department, or those of the caller's dbtfuncionarios. With p_criartmp = 1 the rows are
 -- returned and the table, when this call made it, is dropped again.
+-- The whole run is one statement: each employee's postings (worked time, lateness, weekly rest,
+-- absences, night hours, overtime over the bands, typed variables) are listed in posting order
+-- and summed per event and kind (hours, value, days) as variavel_salvar sums them, then the
+-- absence-date rows follow. Each table is read once for all employees.
 CREATE FUNCTION dbo.rst_variaveis(p_depto integer DEFAULT NULL, p_func integer DEFAULT NULL,
     p_datainicial timestamp DEFAULT NULL, p_datafinal timestamp DEFAULT NULL, p_mesclar integer DEFAULT 1,
     p_evento integer DEFAULT NULL, p_listar integer DEFAULT 1, p_criartmp integer DEFAULT 1)
@@ -165,19 +198,6 @@ DECLARE
     v_funcs integer[];
     v_grupo integer;
     v_datafalta integer := 0;
-    fu record;
-    p record;
-    c record;
-    v record;
-    v_dias integer;
-    v_h text;
-    v_min bigint;
-    v_faixa integer;
-    v_notn boolean;
-    v_notf boolean;
-    v_ex bigint;
-    v_exn bigint;
-    v_afa integer;
 BEGIN
     IF p_criartmp = 1 THEN
         v_criada := dbo.variavel_criar_tabela();
@@ -190,6 +210,7 @@ BEGIN
 
     IF p_func IS NOT NULL THEN
         v_funcs := ARRAY[p_func];
+        v_grupo := dbo.fn_get_grupo_funcionario(p_func);
     ELSIF p_depto IS NOT NULL THEN
         SELECT array_agg(f.func_ind ORDER BY f.func_ind) INTO v_funcs
           FROM dbo.funcionarios f
@@ -211,9 +232,16 @@ BEGIN
         v_datafalta := 1;
     END IF;
 
-    FOR fu IN SELECT f.* FROM dbo.funcionarios f WHERE f.func_ind = ANY (coalesce(v_funcs, '{}'::integer[])) ORDER BY f.func_ind LOOP
-        SELECT * INTO p FROM dbo.parametros WHERE par_ind = fu.func_tabparam;
-        SELECT coalesce(sum(dbo.sdt_minutes(cal_trab)) FILTER (WHERE cal_trab > cal_trabn), 0) AS trab_t,
+    INSERT INTO dbtvariaveis (var_func, var_evento, var_valor, var_horas, var_dias, var_empcodfolha, var_faltadata, var_ordem)
+    WITH fu AS (
+        SELECT f.func_ind, f.func_empresa, f.func_dt_adm, f.func_dt_dem, f.func_avulso, p.*,
+               EXISTS (SELECT 1 FROM dbo.faixas x WHERE x.fai_ind = p.par_extras_faixa AND x.fai_not_evento1 IS NOT NULL) AS notn,
+               EXISTS (SELECT 1 FROM dbo.faixas x WHERE x.fai_ind = p.par_extrasf_faixa AND x.fai_not_evento1 IS NOT NULL) AS notf
+          FROM dbo.funcionarios f LEFT JOIN dbo.parametros p ON p.par_ind = f.func_tabparam
+         WHERE f.func_ind = ANY (coalesce(v_funcs, '{}'::integer[]))),
+    c AS (
+        SELECT cal_func,
+               coalesce(sum(dbo.sdt_minutes(cal_trab)) FILTER (WHERE cal_trab > cal_trabn), 0) AS trab_t,
                coalesce(sum(dbo.sdt_minutes(cal_abono)), 0) AS abono,
                coalesce(sum(dbo.sdt_minutes(cal_desconto)) FILTER (WHERE dbo.sdt_minutes(cal_faltahora) = 0), 0) AS atr,
                coalesce(sum(dbo.sdt_minutes(cal_ddsr)), 0) AS ddsr,
@@ -226,122 +254,123 @@ BEGIN
                coalesce(sum(dbo.sdt_minutes(cal_extran)), 0) AS extran,
                coalesce(sum(dbo.sdt_minutes(cal_extraf)), 0) AS extraf,
                coalesce(sum(dbo.sdt_minutes(cal_extranf)), 0) AS extranf
-          INTO c
-          FROM dbo.calculo WHERE cal_func = fu.func_ind AND cal_data BETWEEN d1 AND d2;
-
-        IF p.par_ind IS NOT NULL THEN
-            -- worked days or hours
-            IF EXISTS (SELECT 1 FROM dbo.eventos WHERE eve_ind = p.par_eventotrab) THEN
-                IF p.par_tipo_lancamento_trab = 'M' THEN
-                    v_dias := 30;
-                    v_dias := v_dias - coalesce((SELECT sum(least(x.fer_data2::date, d2) - greatest(x.fer_data1::date, d1) + 1)
-                                                   FROM dbo.ferias x
-                                                  WHERE x.fer_func = fu.func_ind AND x.fer_tipo = 'C'
-                                                    AND x.fer_data1::date <= d2 AND x.fer_data2::date >= d1), 0);
-                    -- every leave that overlaps the period, clipped to it
-                    v_afa := coalesce((SELECT sum(least(coalesce(x.afa_data2::date, d2), d2) - greatest(x.afa_data1::date, d1) + 1)
-                                         FROM dbo.afastamentos x
-                                        WHERE x.afa_func = fu.func_ind AND x.afa_data1::date <= d2
-                                          AND (x.afa_data2 IS NULL OR x.afa_data2::date >= d1)), 0);
-                    v_dias := v_dias - least(v_afa, 30);
-                    IF fu.func_dt_adm::date > d1 THEN
-                        v_dias := v_dias - (least(fu.func_dt_adm::date, d2 + 1) - d1);
-                    END IF;
-                    IF fu.func_dt_dem IS NOT NULL AND fu.func_dt_dem::date < d2 THEN
-                        v_dias := v_dias - (d2 - greatest(fu.func_dt_dem::date, d1 - 1));
-                    END IF;
-                    v_dias := greatest(least(v_dias, 30), 0);
-                    PERFORM dbo.variavel_salvar(p_func => fu.func_ind, p_evento => p.par_eventotrab, p_dias => v_dias);
-                ELSIF p.par_tipo_lancamento_trab = 'T' THEN
-                    v_min := c.trab_t + CASE WHEN c.abono > 0 THEN c.abono ELSE 0 END;
-                    PERFORM dbo.variavel_salvar(p_func => fu.func_ind, p_evento => p.par_eventotrab,
-                                                p_horas => dbo.fn_minutetohourlong(v_min));
-                ELSIF p.par_tipo_lancamento_trab = 'F' THEN
-                    PERFORM dbo.variavel_salvar(p_func => fu.func_ind, p_evento => p.par_eventotrab,
-                                                p_horas => btrim(p.par_horasfixaslancar));
-                END IF;
-            END IF;
-
-            IF p.par_tipo_lancamento_trab IN ('M', 'F') THEN
-                PERFORM dbo.variavel_salvar(p_func => fu.func_ind, p_evento => (SELECT eve_ind FROM dbo.eventos WHERE eve_ind = p.par_eventoatr),
-                                            p_horas => dbo.fn_minutetohourlong(c.atr));
-                PERFORM dbo.variavel_salvar(p_func => fu.func_ind, p_evento => (SELECT eve_ind FROM dbo.eventos WHERE eve_ind = p.par_eventoddsr),
-                                            p_horas => dbo.fn_minutetohourlong(c.ddsr));
-                IF p.par_tipolancamentofaltas = 'H' THEN
-                    PERFORM dbo.variavel_salvar(p_func => fu.func_ind, p_evento => (SELECT eve_ind FROM dbo.eventos WHERE eve_ind = p.par_eventofaltas),
-                                                p_horas => dbo.fn_minutetohourlong(c.falta), p_ordem => v_datafalta);
-                ELSIF p.par_tipolancamentofaltas = 'D' THEN
-                    PERFORM dbo.variavel_salvar(p_func => fu.func_ind, p_evento => (SELECT eve_ind FROM dbo.eventos WHERE eve_ind = p.par_eventofaltas),
-                                                p_dias => c.faltadias::integer, p_ordem => v_datafalta);
-                END IF;
-            ELSIF p.par_tipo_lancamento_trab = 'T' THEN
-                PERFORM dbo.variavel_salvar(p_func => fu.func_ind, p_evento => (SELECT eve_ind FROM dbo.eventos WHERE eve_ind = p.par_eventodsr),
-                                            p_horas => dbo.fn_minutetohourlong(c.dsr));
-            END IF;
-
-            PERFORM dbo.variavel_salvar(p_func => fu.func_ind, p_evento => (SELECT eve_ind FROM dbo.eventos WHERE eve_ind = p.par_eventonot1),
-                                        p_horas => dbo.fn_minutetohourlong(c.noturno + CASE WHEN c.abonon > 0 THEN c.abonon ELSE 0 END));
-
-            -- overtime over the bands
-            v_notn := EXISTS (SELECT 1 FROM dbo.faixas WHERE fai_ind = p.par_extras_faixa AND fai_not_evento1 IS NOT NULL);
-            v_notf := EXISTS (SELECT 1 FROM dbo.faixas WHERE fai_ind = p.par_extrasf_faixa AND fai_not_evento1 IS NOT NULL);
-            IF coalesce(p.par_tipo_faixa_extra, 'M') = 'D' THEN
-                FOR v IN SELECT * FROM dbo.calculo WHERE cal_func = fu.func_ind AND cal_data BETWEEN d1 AND d2 ORDER BY cal_data LOOP
-                    v_faixa := coalesce(dbo.fn_get_faixa_calculo_data(fu.func_ind, v.cal_data, 0), p.par_extras_faixa);
-                    v_ex := coalesce(dbo.sdt_minutes(v.cal_extra), 0);
-                    v_exn := coalesce(dbo.sdt_minutes(v.cal_extran), 0);
-                    IF v_notn THEN
-                        IF v_ex > 0 THEN PERFORM dbo.variavel_decompor_faixa(fu.func_ind, dbo.fn_minutetohourlong(v_ex), v_faixa, 0); END IF;
-                        IF v_exn > 0 THEN PERFORM dbo.variavel_decompor_faixa(fu.func_ind, dbo.fn_minutetohourlong(v_exn), v_faixa, 1); END IF;
-                    ELSIF v_ex + v_exn > 0 THEN
-                        PERFORM dbo.variavel_decompor_faixa(fu.func_ind, dbo.fn_minutetohourlong(v_ex + v_exn), v_faixa, 0);
-                    END IF;
-                    v_faixa := coalesce(dbo.fn_get_faixa_calculo_data(fu.func_ind, v.cal_data, 1), p.par_extrasf_faixa);
-                    v_ex := coalesce(dbo.sdt_minutes(v.cal_extraf), 0);
-                    v_exn := coalesce(dbo.sdt_minutes(v.cal_extranf), 0);
-                    IF v_notf THEN
-                        IF v_ex > 0 THEN PERFORM dbo.variavel_decompor_faixa(fu.func_ind, dbo.fn_minutetohourlong(v_ex), v_faixa, 0); END IF;
-                        IF v_exn > 0 THEN PERFORM dbo.variavel_decompor_faixa(fu.func_ind, dbo.fn_minutetohourlong(v_exn), v_faixa, 1); END IF;
-                    ELSIF v_ex + v_exn > 0 THEN
-                        PERFORM dbo.variavel_decompor_faixa(fu.func_ind, dbo.fn_minutetohourlong(v_ex + v_exn), v_faixa, 0);
-                    END IF;
-                END LOOP;
-            ELSE
-                IF v_notn THEN
-                    PERFORM dbo.variavel_decompor_faixa(fu.func_ind, dbo.fn_minutetohourlong(c.extra), p.par_extras_faixa, 0);
-                    PERFORM dbo.variavel_decompor_faixa(fu.func_ind, dbo.fn_minutetohourlong(c.extran), p.par_extras_faixa, 1);
-                ELSE
-                    PERFORM dbo.variavel_decompor_faixa(fu.func_ind, dbo.fn_minutetohourlong(c.extra + c.extran), p.par_extras_faixa, 0);
-                END IF;
-                IF v_notf THEN
-                    PERFORM dbo.variavel_decompor_faixa(fu.func_ind, dbo.fn_minutetohourlong(c.extraf), p.par_extrasf_faixa, 0);
-                    PERFORM dbo.variavel_decompor_faixa(fu.func_ind, dbo.fn_minutetohourlong(c.extranf), p.par_extrasf_faixa, 1);
-                ELSE
-                    PERFORM dbo.variavel_decompor_faixa(fu.func_ind, dbo.fn_minutetohourlong(c.extraf + c.extranf), p.par_extrasf_faixa, 0);
-                END IF;
-            END IF;
-        END IF;
-
-        -- typed variables of this period or of every period
-        IF (fu.func_dt_dem IS NULL OR fu.func_dt_dem::date >= d1) AND coalesce(fu.func_avulso, 0) = 0 THEN
-            FOR v IN SELECT * FROM dbo.variaveis x
-                      WHERE x.var_func = fu.func_ind
-                        AND (x.var_mes IS NULL OR (x.var_mes = extract(month FROM d1) AND x.var_ano = extract(year FROM d1)))
-                      ORDER BY x.var_ind LOOP
-                PERFORM dbo.variavel_salvar(p_func => fu.func_ind, p_evento => v.var_evento, p_horas => nullif(btrim(v.var_hora), ''));
-                PERFORM dbo.variavel_salvar(p_func => fu.func_ind, p_evento => v.var_evento, p_valor => v.var_valor);
-            END LOOP;
-        END IF;
-
-        IF v_datafalta = 1 THEN
-            PERFORM dbo.variavel_salvar(p_func => fu.func_ind, p_faltadata => x.cal_data, p_ordem => 2)
-               FROM dbo.calculo x
-              WHERE x.cal_func = fu.func_ind AND x.cal_data BETWEEN d1 AND d2 AND dbo.sdt_minutes(x.cal_faltahora) > 0;
-        END IF;
-
-        UPDATE dbtvariaveis SET var_empcodfolha = dbo.fn_get_codigo_folha_departamento(fu.func_empresa)
-         WHERE var_func = fu.func_ind;
-    END LOOP;
+          FROM dbo.calculo
+         WHERE cal_func = ANY (coalesce(v_funcs, '{}'::integer[])) AND cal_data BETWEEN d1 AND d2
+         GROUP BY cal_func),
+    fe AS (
+        SELECT x.fer_func AS func, sum(least(x.fer_data2::date, d2) - greatest(x.fer_data1::date, d1) + 1) AS dias
+          FROM dbo.ferias x
+         WHERE x.fer_func = ANY (coalesce(v_funcs, '{}'::integer[])) AND x.fer_tipo = 'C'
+           AND x.fer_data1::date <= d2 AND x.fer_data2::date >= d1
+         GROUP BY x.fer_func),
+    af AS (
+        -- every leave that overlaps the period, clipped to it
+        SELECT x.afa_func AS func, sum(least(coalesce(x.afa_data2::date, d2), d2) - greatest(x.afa_data1::date, d1) + 1) AS dias
+          FROM dbo.afastamentos x
+         WHERE x.afa_func = ANY (coalesce(v_funcs, '{}'::integer[])) AND x.afa_data1::date <= d2
+           AND (x.afa_data2 IS NULL OR x.afa_data2::date >= d1)
+         GROUP BY x.afa_func),
+    e AS (
+        SELECT fu.*, coalesce(c.trab_t, 0) AS trab_t, coalesce(c.abono, 0) AS abono, coalesce(c.atr, 0) AS atr,
+               coalesce(c.ddsr, 0) AS ddsr, coalesce(c.falta, 0) AS falta, coalesce(c.faltadias, 0) AS faltadias,
+               coalesce(c.dsr, 0) AS dsr, coalesce(c.noturno, 0) AS noturno, coalesce(c.abonon, 0) AS abonon,
+               coalesce(c.extra, 0) AS extra, coalesce(c.extran, 0) AS extran, coalesce(c.extraf, 0) AS extraf,
+               coalesce(c.extranf, 0) AS extranf,
+               -- worked days of a monthly employee: 30 less vacations, leaves (at most 30), the days before
+               -- the admission and after the dismissal, kept within 0 and 30
+               greatest(least(30 - coalesce(fe.dias, 0)::integer - least(coalesce(af.dias, 0), 30)::integer
+                              - CASE WHEN fu.func_dt_adm::date > d1 THEN least(fu.func_dt_adm::date, d2 + 1) - d1 ELSE 0 END
+                              - CASE WHEN fu.func_dt_dem IS NOT NULL AND fu.func_dt_dem::date < d2
+                                     THEN d2 - greatest(fu.func_dt_dem::date, d1 - 1) ELSE 0 END, 30), 0) AS mensal,
+               (SELECT x.eve_ind FROM dbo.eventos x WHERE x.eve_ind = fu.par_eventotrab) AS ev_trab,
+               (SELECT x.eve_ind FROM dbo.eventos x WHERE x.eve_ind = fu.par_eventoatr) AS ev_atr,
+               (SELECT x.eve_ind FROM dbo.eventos x WHERE x.eve_ind = fu.par_eventoddsr) AS ev_ddsr,
+               (SELECT x.eve_ind FROM dbo.eventos x WHERE x.eve_ind = fu.par_eventofaltas) AS ev_faltas,
+               (SELECT x.eve_ind FROM dbo.eventos x WHERE x.eve_ind = fu.par_eventodsr) AS ev_dsr,
+               (SELECT x.eve_ind FROM dbo.eventos x WHERE x.eve_ind = fu.par_eventonot1) AS ev_not
+          FROM fu LEFT JOIN c ON c.cal_func = fu.func_ind
+          LEFT JOIN fe ON fe.func = fu.func_ind LEFT JOIN af ON af.func = fu.func_ind),
+    -- each posting: its order within the employee, event, and one of hours (minutes), value or days
+    lanc AS (
+        SELECT e.func_ind AS func, x.k::bigint AS k, x.ev, x.mins, NULL::numeric AS val, x.dias, x.ordem
+          FROM e CROSS JOIN LATERAL (VALUES
+               (1, CASE WHEN e.par_tipo_lancamento_trab IN ('M', 'T', 'F') THEN e.ev_trab END,
+                   CASE e.par_tipo_lancamento_trab WHEN 'T' THEN e.trab_t + CASE WHEN e.abono > 0 THEN e.abono ELSE 0 END
+                                                   WHEN 'F' THEN dbo.fn_hourlongtominute(btrim(e.par_horasfixaslancar)) END,
+                   CASE WHEN e.par_tipo_lancamento_trab = 'M' THEN e.mensal END, 0),
+               (2, CASE WHEN e.par_tipo_lancamento_trab IN ('M', 'F') THEN e.ev_atr END, e.atr, NULL, 0),
+               (3, CASE WHEN e.par_tipo_lancamento_trab IN ('M', 'F') THEN e.ev_ddsr END, e.ddsr, NULL, 0),
+               (4, CASE WHEN e.par_tipo_lancamento_trab IN ('M', 'F') AND e.par_tipolancamentofaltas = 'H' THEN e.ev_faltas END,
+                   e.falta, NULL, v_datafalta),
+               (5, CASE WHEN e.par_tipo_lancamento_trab IN ('M', 'F') AND e.par_tipolancamentofaltas = 'D' THEN e.ev_faltas END,
+                   NULL, e.faltadias::integer, v_datafalta),
+               (6, CASE WHEN e.par_tipo_lancamento_trab = 'T' THEN e.ev_dsr END, e.dsr, NULL, 0),
+               (7, e.ev_not, e.noturno + CASE WHEN e.abonon > 0 THEN e.abonon ELSE 0 END, NULL, 0))
+               AS x(k, ev, mins, dias, ordem)
+         WHERE e.par_ind IS NOT NULL
+        UNION ALL
+        -- overtime of the period over the bands
+        SELECT e.func_ind, 1000 + s.k * 10 + p.n, p.evento, p.minutos, NULL, NULL, 0
+          FROM e CROSS JOIN LATERAL (VALUES
+               (1, CASE WHEN e.notn THEN e.extra ELSE e.extra + e.extran END, e.par_extras_faixa, 0),
+               (2, CASE WHEN e.notn THEN e.extran END, e.par_extras_faixa, 1),
+               (3, CASE WHEN e.notf THEN e.extraf ELSE e.extraf + e.extranf END, e.par_extrasf_faixa, 0),
+               (4, CASE WHEN e.notf THEN e.extranf END, e.par_extrasf_faixa, 1)) AS s(k, mins, faixa, noturno)
+          CROSS JOIN LATERAL dbo.variavel_faixa_pecas(s.mins, s.faixa, s.noturno) WITH ORDINALITY AS p(evento, minutos, acima, n)
+         WHERE e.par_ind IS NOT NULL AND coalesce(e.par_tipo_faixa_extra, 'M') <> 'D'
+        UNION ALL
+        -- or day by day, over the bands of each day's schedule
+        SELECT e.func_ind, 1000 + d.n * 100 + s.k * 10 + p.n, p.evento, p.minutos, NULL, NULL, 0
+          FROM e CROSS JOIN LATERAL (
+               SELECT row_number() OVER (ORDER BY v.cal_data) AS n,
+                      coalesce(dbo.fn_get_faixa_calculo_data(e.func_ind, v.cal_data, 0), e.par_extras_faixa) AS b0,
+                      coalesce(dbo.fn_get_faixa_calculo_data(e.func_ind, v.cal_data, 1), e.par_extrasf_faixa) AS b1,
+                      coalesce(dbo.sdt_minutes(v.cal_extra), 0) AS ex, coalesce(dbo.sdt_minutes(v.cal_extran), 0) AS exn,
+                      coalesce(dbo.sdt_minutes(v.cal_extraf), 0) AS exf, coalesce(dbo.sdt_minutes(v.cal_extranf), 0) AS exnf
+                 FROM dbo.calculo v WHERE v.cal_func = e.func_ind AND v.cal_data BETWEEN d1 AND d2) AS d
+          CROSS JOIN LATERAL (VALUES
+               (1, CASE WHEN e.notn THEN d.ex ELSE d.ex + d.exn END, d.b0, 0),
+               (2, CASE WHEN e.notn THEN d.exn END, d.b0, 1),
+               (3, CASE WHEN e.notf THEN d.exf ELSE d.exf + d.exnf END, d.b1, 0),
+               (4, CASE WHEN e.notf THEN d.exnf END, d.b1, 1)) AS s(k, mins, faixa, noturno)
+          CROSS JOIN LATERAL dbo.variavel_faixa_pecas(s.mins, s.faixa, s.noturno) WITH ORDINALITY AS p(evento, minutos, acima, n)
+         WHERE e.par_ind IS NOT NULL AND e.par_tipo_faixa_extra = 'D'
+        UNION ALL
+        -- typed variables of this period or of every period: the hours, then the value
+        SELECT e.func_ind, 10000000 + v.var_ind::bigint * 2 + t.k, v.var_evento, t.mins, t.val, NULL, 0
+          FROM e JOIN dbo.variaveis v ON v.var_func = e.func_ind
+          CROSS JOIN LATERAL (VALUES
+               (0, CASE WHEN nullif(btrim(v.var_hora), '') IS NOT NULL THEN dbo.fn_hourlongtominute(v.var_hora) END, NULL::numeric),
+               (1, NULL, round(v.var_valor, 4))) AS t(k, mins, val)
+         WHERE (e.func_dt_dem IS NULL OR e.func_dt_dem::date >= d1) AND coalesce(e.func_avulso, 0) = 0
+           AND (v.var_mes IS NULL OR (v.var_mes = extract(month FROM d1) AND v.var_ano = extract(year FROM d1)))),
+    -- what variavel_salvar keeps: no event, nothing or zero posts nothing
+    valido AS (
+        SELECT l.*, CASE WHEN l.mins IS NOT NULL THEN 1 WHEN l.val IS NOT NULL THEN 2 ELSE 3 END AS tipo
+          FROM lanc l
+         WHERE l.ev IS NOT NULL AND (l.mins <> 0 OR (l.mins IS NULL AND (l.val <> 0 OR (l.val IS NULL AND l.dias <> 0))))),
+    soma AS (
+        SELECT g.func, g.ev, min(g.k) AS k, g.tipo,
+               CASE WHEN g.tipo = 1 THEN dbo.fn_minutetohourlong(sum(g.mins)::bigint) END AS horas,
+               CASE WHEN g.tipo = 2 THEN sum(g.val) END AS val,
+               CASE WHEN g.tipo = 3 THEN sum(g.dias) END AS dias,
+               (array_agg(g.ordem ORDER BY g.k))[1] AS ordem, NULL::timestamp AS falta
+          FROM valido g GROUP BY g.func, g.ev, g.tipo
+        UNION ALL
+        -- the absence dates, when the group's layout writes them
+        SELECT x.cal_func, NULL, 100000000000 + row_number() OVER (ORDER BY x.cal_func, x.cal_data), NULL, NULL, NULL, NULL, 2,
+               x.cal_data
+          FROM dbo.calculo x
+         WHERE v_datafalta = 1 AND x.cal_func = ANY (coalesce(v_funcs, '{}'::integer[]))
+           AND x.cal_data BETWEEN d1 AND d2 AND dbo.sdt_minutes(x.cal_faltahora) > 0),
+    -- the payroll code, once per department
+    cf AS MATERIALIZED (
+        SELECT d.func_empresa, dbo.fn_get_codigo_folha_departamento(d.func_empresa) AS codigo
+          FROM (SELECT DISTINCT func_empresa FROM fu) d)
+    SELECT s.func, s.ev, s.val, s.horas, s.dias::integer, cf.codigo, coalesce(s.falta, '1900-01-01 00:00'), s.ordem
+      FROM soma s JOIN fu ON fu.func_ind = s.func
+      JOIN cf ON cf.func_empresa IS NOT DISTINCT FROM fu.func_empresa
+     ORDER BY s.func, s.k;
 
     IF p_criartmp = 1 THEN
         RETURN QUERY
@@ -538,31 +567,31 @@ BEGIN
         IF r.var_ordem = 2 THEN
             v_quem := format('Funcionário %s (%s), falta de %s', coalesce(r.func_reg, ''), btrim(r.func_nome),
                              to_char(r.var_faltadata, 'DD/MM/YYYY'));
-            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_falta_inifixo1, l.lva_falta_tamfixo1,
+            c := dbo.variavel_texto_campo(v_linha, l.lva_falta_inifixo1, l.lva_falta_tamfixo1,
                 l.lva_falta_fixo1cont, 'E', 0, 'Fixo 1 da falta');
             v_linha := c.linha; v_avisos := v_avisos || c.aviso;
-            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_falta_inifixo2, l.lva_falta_tamfixo2,
+            c := dbo.variavel_texto_campo(v_linha, l.lva_falta_inifixo2, l.lva_falta_tamfixo2,
                 l.lva_falta_fixo2cont, 'E', 0, 'Fixo 2 da falta');
             v_linha := c.linha; v_avisos := v_avisos || c.aviso;
-            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_falta_inidata, l.lva_falta_tamdata,
+            c := dbo.variavel_texto_campo(v_linha, l.lva_falta_inidata, l.lva_falta_tamdata,
                 dbo.variavel_texto_data(r.var_faltadata::date, l.lva_falta_formato, false), 'D', 1, 'Data da falta');
             v_linha := c.linha; v_avisos := v_avisos || c.aviso;
         ELSE
             v_quem := format('Funcionário %s (%s), evento %s', coalesce(r.func_reg, ''), btrim(r.func_nome), r.eve_cod);
-            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_iniemp, l.lva_tamemp, r.var_empcodfolha,
+            c := dbo.variavel_texto_campo(v_linha, l.lva_iniemp, l.lva_tamemp, r.var_empcodfolha,
                 l.lva_aliemp, l.lva_zeremp, 'Empresa');
             v_linha := c.linha; v_avisos := v_avisos || c.aviso;
-            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_inireg, l.lva_tamreg, r.func_reg,
+            c := dbo.variavel_texto_campo(v_linha, l.lva_inireg, l.lva_tamreg, r.func_reg,
                 l.lva_alireg, l.lva_zerreg, 'Registro');
             v_linha := c.linha; v_avisos := v_avisos || c.aviso;
-            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_inieve, l.lva_tameve, r.eve_cod::text,
+            c := dbo.variavel_texto_campo(v_linha, l.lva_inieve, l.lva_tameve, r.eve_cod::text,
                 l.lva_alieve, l.lva_zereve, 'Evento');
             v_linha := c.linha; v_avisos := v_avisos || c.aviso;
 
             IF coalesce(l.lva_semprepreencherzeros, 0) = 1 AND l.lva_inihoras IS DISTINCT FROM l.lva_inivalor THEN
-                SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_inihoras, l.lva_tamhoras, '0', 'D', 1, 'Horas');
+                c := dbo.variavel_texto_campo(v_linha, l.lva_inihoras, l.lva_tamhoras, '0', 'D', 1, 'Horas');
                 v_linha := c.linha;
-                SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_inivalor, l.lva_tamvalor, '0', 'D', 1, 'Valor');
+                c := dbo.variavel_texto_campo(v_linha, l.lva_inivalor, l.lva_tamvalor, '0', 'D', 1, 'Valor');
                 v_linha := c.linha;
             END IF;
 
@@ -584,29 +613,29 @@ BEGIN
                 ELSE
                     v_ini := l.lva_inivalor; v_tam := l.lva_tamvalor; v_ali := l.lva_alivalor; v_zer := l.lva_zervalor;
                 END IF;
-                SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, v_ini, v_tam, v_horas, v_ali, v_zer, 'Horas');
+                c := dbo.variavel_texto_campo(v_linha, v_ini, v_tam, v_horas, v_ali, v_zer, 'Horas');
                 v_linha := c.linha; v_avisos := v_avisos || c.aviso;
             ELSIF r.var_valor IS NOT NULL OR r.var_dias IS NOT NULL THEN
-                SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_inivalor, l.lva_tamvalor,
+                c := dbo.variavel_texto_campo(v_linha, l.lva_inivalor, l.lva_tamvalor,
                     replace(to_char(round(coalesce(r.var_valor, r.var_dias), 2), 'FM999999999999990.00'), '.',
                             coalesce(l.lva_decimal::text, '')),
                     l.lva_alivalor, l.lva_zervalor, 'Valor');
                 v_linha := c.linha; v_avisos := v_avisos || c.aviso;
             END IF;
 
-            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_iniinfovalor, l.lva_taminfovalor,
+            c := dbo.variavel_texto_campo(v_linha, l.lva_iniinfovalor, l.lva_taminfovalor,
                 nullif(btrim(CASE WHEN nullif(btrim(r.var_horas), '') IS NOT NULL THEN l.lva_infovalhoras
                                   WHEN r.var_dias IS NOT NULL THEN l.lva_infovaldias
                                   ELSE l.lva_infovaldeci END), ''), 'D', 1, 'Info. Valor');
             v_linha := c.linha; v_avisos := v_avisos || c.aviso;
-            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_inimov1, l.lva_tammov1,
+            c := dbo.variavel_texto_campo(v_linha, l.lva_inimov1, l.lva_tammov1,
                 dbo.variavel_texto_data(d1, l.lva_formatodatamov, true), 'D', 1, 'Mov. Inicial');
             v_linha := c.linha; v_avisos := v_avisos || c.aviso;
-            SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, l.lva_inimov2, l.lva_tammov2,
+            c := dbo.variavel_texto_campo(v_linha, l.lva_inimov2, l.lva_tammov2,
                 dbo.variavel_texto_data(d2, l.lva_formatodatamov, true), 'D', 1, 'Mov. Final');
             v_linha := c.linha; v_avisos := v_avisos || c.aviso;
             FOR i IN 1..8 LOOP
-                SELECT * INTO c FROM dbo.variavel_texto_campo(v_linha, v_inifixo[i], v_tamfixo[i], v_fixo[i], 'E', 0,
+                c := dbo.variavel_texto_campo(v_linha, v_inifixo[i], v_tamfixo[i], v_fixo[i], 'E', 0,
                                                                'Fixo ' || i);
                 v_linha := c.linha; v_avisos := v_avisos || c.aviso;
             END LOOP;

@@ -46,6 +46,7 @@
 #include "TfrmBaixando.h"
 #include "TfrmSuporte.h"
 #include "TfrmImportacaoHorvane3.h"
+#include "TfrmConfigEmail.h"
 #include "TfrmVerifyUpgrade.h"
 #include "WVerifyUpgrade.h"
 #include "TfrmVariaveisDigitacao.h"
@@ -180,6 +181,7 @@ const QList<FormCase>& programForms()
         {"frmAtualizar", [](FormContext& c) { return new TfrmAtualizar(c.sessaoTeste()); }},
         {"frmSuporte", [](FormContext& c) { return new TfrmSuporte(c.sessaoTeste(), "srv", "HoraEscala", QString()); }},
         {"frmImportacaoHorvane3", [](FormContext& c) { return new TfrmImportacaoHorvane3(c.sessaoTeste(), QString()); }},
+        {"frmConfigEmail", [](FormContext& c) { return new TfrmConfigEmail(c.sessaoTeste()); }},
         {"frmBaixando", [](FormContext&) { return new TfrmBaixando(); }},
         {"frmRelatorioEdicao", [](FormContext& c) { return new TfrmRelatorioEdicao(c.sessaoTeste()); }},
         {"frmVerifyUpgrade", [](FormContext&) {

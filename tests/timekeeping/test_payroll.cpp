@@ -112,6 +112,16 @@ TEST_F(Payroll, GoldenFileOfTheDepartment)
                                           "\"234567,89\" (tamanho 9)"));
 }
 
+TEST_F(Payroll, OneEmployeeGetsTheLinesOfTheDepartmentFile)
+{
+    goldenMonth();
+    // Ana's lines of the department's file, her absence-date line included
+    QStringList expected = QString::fromLatin1(readAll(QStringLiteral(TK_PAYROLL_EXPECTED))).split(QStringLiteral("\r\n"));
+    expected = expected.mid(0, 10);
+    ASSERT_EQ(expected.last(), QStringLiteral("FA03012019040"));
+    EXPECT_EQ(employee(E1).first, expected.join(u'|'));
+}
+
 TEST_F(Payroll, FieldRules)
 {
     // only a typed 8:30 of event 90 for Ana

@@ -164,10 +164,12 @@ TEST_F(Variables, TypedVariablesAndAbsenceDates)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(concat(var_ordem, ':', coalesce(var_evento::text, to_char(var_faltadata, 'DD'))), ' ' "
                                          "ORDER BY var_ordem, var_evento, var_faltadata) FROM dbtvariaveis")).toString(),
               QStringLiteral("0:2010 0:2020 0:2090 1:2040 2:03 2:07"));
-    // one employee alone knows no group: no absence-date rows
+    // one employee alone is read in his own group's layout: the same rows
     db().exec(QStringLiteral("DELETE FROM dbtvariaveis;"
                              "SELECT dbo.rst_variaveis(p_func => 1001, p_datainicial => '2019-01-01', p_datafinal => '2019-01-30', p_criartmp => 0)"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbtvariaveis WHERE var_evento IS NULL")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(concat(var_ordem, ':', coalesce(var_evento::text, to_char(var_faltadata, 'DD'))), ' ' "
+                                         "ORDER BY var_ordem, var_evento, var_faltadata) FROM dbtvariaveis")).toString(),
+              QStringLiteral("0:2010 0:2020 0:2090 1:2040 2:03 2:07"));
     db().exec(QStringLiteral("DROP TABLE pg_temp.dbtvariaveis; DROP TABLE dbtfuncionarios"));
 }
 

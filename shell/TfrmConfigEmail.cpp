@@ -1,0 +1,61 @@
+#include "TfrmConfigEmail.h"
+
+#include "EmailApontamento.h"
+#include "TWButtonsDialog.h"
+#include "TWFormTable.h"
+#include "TWRegistry.h"
+#include "TWSessao.h"
+#include "WErrors.h"
+
+TfrmConfigEmail::TfrmConfigEmail(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
+{
+    ui.setupUi(clientArea());
+    setObjectName(QStringLiteral("frmConfigEmail"));
+    setWindowTitle(QStringLiteral("E-mail"));
+    lbTituloVista->setText(QStringLiteral("Configurações de E-mail"));
+    TWBindAssociateLabels(this);
+    resize(440, 390);
+
+    // the sender unscrambles these two with the same factors
+    edEmailUsuario->setEncryptFactor(1);
+    edEmailSenha->setEncryptFactor(2);
+
+    ftUsuario = new TWFormTable(this);
+    ftUsuario->setObjectName(QStringLiteral("ftUsuario"));
+    ftUsuario->setConnection(sessao.Conexao());
+    ftUsuario->setTable(QStringLiteral("Usuarios"));
+    ftUsuario->setTagField(QStringLiteral("USU_IND"));
+    // the settings are saved as they stand, also fields emptied
+    ftUsuario->setSaveOnlyChanged(false);
+    ftUsuario->OnAfterReadTable = [this] {
+        if (!rbSSL->isChecked() && !rbTLS->isChecked())
+            rbNenhum->setChecked(true);
+    };
+    if (sessao.Usuario() > 0)
+        ftUsuario->setIndice(sessao.Usuario());
+    else
+        rbNenhum->setChecked(true);
+
+    connect(lbPortaPadrao, &TLinkLabel::clicked, this, [this] { edEmailPorta->setText(QStringLiteral("25")); });
+    if (TWRegistry* reg = sessao.Configuracoes())
+        ckCertificadoProprio->setChecked(OpEmailCertificadoProprio.Ler(*reg));
+    lbAvisoCertificado->setVisible(ckCertificadoProprio->isChecked());
+    connect(ckCertificadoProprio, &QCheckBox::toggled, lbAvisoCertificado, &QWidget::setVisible);
+    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+}
+
+void TfrmConfigEmail::WButtonsDialog1Ok(bool& validate)
+{
+    validate = false;
+    if (m_sessao.Usuario() <= 0)
+        throw WError(QStringLiteral("As configurações de e-mail pertencem ao usuário conectado: entre no sistema com um usuário."));
+    const QString porta = edEmailPorta->text().trimmed();
+    if (!porta.isEmpty() && (porta.toInt() < 1 || porta.toInt() > 65535)) {
+        edEmailPorta->setFocus();
+        throw WError(QStringLiteral("Porta inválida: informe um número de 1 a 65535."));
+    }
+    ftUsuario->Save();
+    if (TWRegistry* reg = m_sessao.Configuracoes())
+        OpEmailCertificadoProprio.Gravar(*reg, ckCertificadoProprio->isChecked());
+    validate = true;
+}

@@ -1,0 +1,285 @@
+// The e-mail settings window (scrambled login and password that come back, the port, the own
+// certificate choice) and the list of messages to send, whose send runs against an aiosmtpd sink
+// on 127.0.0.1.
+#include "CryptText.h"
+#include "EmailApontamento.h"
+#include "TWButtonsDialog.h"
+#include "TWRegistry.h"
+#include "TWSendEmail.h"
+#include "TWStringGrid.h"
+#include "TestDatabase.h"
+#include "TestSessao.h"
+#include "TfrmConfigEmail.h"
+#include "TfrmEmailEnvio.h"
+#include "WErrors.h"
+#include "WindowTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using testdb::DbSuite;
+using testui::Messages;
+using testui::SettingsFolder;
+
+namespace {
+
+class Sink {
+public:
+    explicit Sink(const QString& dir)
+    {
+        m_p.setProgram(QStringLiteral("/usr/bin/python3"));
+        m_p.setArguments({QStringLiteral(INTERNET_SERVERS), QStringLiteral("smtp"), dir});
+        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_p.start();
+        QByteArray out;
+        while (!out.contains('\n') && m_p.waitForReadyRead(10000))
+            out += m_p.readAllStandardOutput();
+        if (out.startsWith("READY "))
+            port = out.mid(6).trimmed().toInt();
+    }
+    ~Sink()
+    {
+        m_p.closeWriteChannel();
+        if (!m_p.waitForFinished(5000)) {
+            m_p.kill();
+            m_p.waitForFinished(2000);
+        }
+    }
+    int port = 0;
+
+private:
+    QProcess m_p;
+};
+
+class EmailWindows : public DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        static int n = 0;
+        ++n;
+        grupo = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Padaria Central') RETURNING gru_ind").toInt();
+        depto = db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, $2, 'Loja') RETURNING emp_ind",
+                            {grupo, QString::number(870 + n)})
+                    .toInt();
+        usuario = db().scalar("INSERT INTO dbo.usuarios (usu_login, usu_pwd, usu_grupo) VALUES ($1, 'x', $2) RETURNING usu_ind",
+                              {QStringLiteral("rh%1").arg(n), grupo})
+                      .toInt();
+        sessao.Conn = &db();
+        sessao.Registry = &reg;
+        sessao.Grupo = grupo;
+        sessao.UsuarioId = usuario;
+        sessao.Ap1 = QDate(2019, 1, 1);
+        sessao.Ap2 = QDate(2019, 1, 31);
+    }
+    int func(const QString& nome, const QString& email)
+    {
+        return db().scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_email) "
+                           "VALUES ($1, $2, '2018-01-02', nullif($3, '')) RETURNING func_ind",
+                           {depto, nome, email})
+            .toInt();
+    }
+    PgResult linhaUsuario()
+    {
+        return db().exec("SELECT usu_email_host, usu_email_porta, usu_email, usu_email_remetente, usu_email_u, usu_email_p, "
+                         "usu_email_criptografia FROM dbo.usuarios WHERE usu_ind = $1",
+                         {usuario});
+    }
+    SettingsFolder folder;
+    TWRegistry reg{HorvaneRegistryRoot};
+    TTestSessao sessao;
+    int grupo = 0, depto = 0, usuario = 0;
+};
+
+TEST_F(EmailWindows, SettingsAreStoredScrambledAndComeBack)
+{
+    const QString senha = QStringLiteral("S3nh@ ção'x");
+    {
+        TfrmConfigEmail w(sessao);
+        EXPECT_EQ(w.windowTitle(), "E-mail");
+        EXPECT_TRUE(w.rbNenhum->isChecked());  // nothing stored yet
+        EXPECT_EQ(w.edEmailPorta->maxLength(), 5);
+        EXPECT_EQ(w.edEmailSenha->echoMode(), QLineEdit::Password);
+        w.edEmailHost->setText("smtp.padaria.com.br");
+        emit w.lbPortaPadrao->clicked();
+        EXPECT_EQ(w.edEmailPorta->text(), "25");
+        w.edEmailPorta->setText("587");
+        w.edEmailEndereco->setText("rh@padaria.com.br");
+        w.edEmailRemetente->setText("Departamento Pessoal");
+        w.edEmailUsuario->setText("rh@padaria.com.br");
+        w.edEmailSenha->setText(senha);
+        w.rbTLS->setChecked(true);
+        w.WButtonsDialog1->clickOk();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    }
+    const PgResult r = linhaUsuario();
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, 0).toString(), "smtp.padaria.com.br");
+    EXPECT_EQ(r.value(0, 1).toInt(), 587);
+    EXPECT_EQ(r.value(0, 2).toString().trimmed(), "rh@padaria.com.br");
+    EXPECT_EQ(r.value(0, 3).toString(), "Departamento Pessoal");
+    // login and password never stored as typed: scrambled with the sender's factors
+    EXPECT_NE(r.value(0, 4).toString(), "rh@padaria.com.br");
+    EXPECT_EQ(r.value(0, 4).toString(), CryptText("rh@padaria.com.br", 1));
+    EXPECT_FALSE(r.value(0, 5).toString().contains(senha));
+    EXPECT_EQ(r.value(0, 5).toString(), CryptText(senha, 2));
+    EXPECT_EQ(r.value(0, 6).toInt(), 2);
+
+    // opened again, the window shows what was typed; the sender reads the same
+    TfrmConfigEmail again(sessao);
+    EXPECT_EQ(again.edEmailSenha->text(), senha);
+    EXPECT_EQ(again.edEmailUsuario->text(), "rh@padaria.com.br");
+    EXPECT_EQ(again.edEmailPorta->text(), "587");
+    EXPECT_TRUE(again.rbTLS->isChecked());
+    TWSendEmail email;
+    ConfigurarEmailUsuario(db(), usuario, email);
+    EXPECT_EQ(email.Password, senha);
+    EXPECT_EQ(email.UserName, "rh@padaria.com.br");
+    EXPECT_EQ(email.Port, "587");
+    EXPECT_TRUE(email.CriptographMethod == TMetodoCriptografia::mcTLS);
+
+    // emptied fields are saved empty
+    again.edEmailSenha->clear();
+    again.rbNenhum->setChecked(true);
+    again.WButtonsDialog1->clickOk();
+    EXPECT_TRUE(linhaUsuario().value(0, 5).isNull());
+    EXPECT_EQ(linhaUsuario().value(0, 6).toInt(), 0);
+}
+
+TEST_F(EmailWindows, PortOutOfRangeSavesNothingAndTheOwnCertificateIsStatedPlainly)
+{
+    TfrmConfigEmail w(sessao);
+    w.show();
+    EXPECT_FALSE(w.ckCertificadoProprio->isChecked());
+    EXPECT_FALSE(w.lbAvisoCertificado->isVisible());
+    w.edEmailHost->setText("smtp.padaria.com.br");
+    w.edEmailPorta->setText("70000");
+    w.ckCertificadoProprio->setChecked(true);
+    EXPECT_TRUE(w.lbAvisoCertificado->isVisible());
+    EXPECT_TRUE(w.lbAvisoCertificado->text().contains("não será verificado"));
+    try {
+        w.WButtonsDialog1->clickOk();
+        ADD_FAILURE() << "no refusal";
+    } catch (const WError& e) {
+        EXPECT_EQ(e.message(), "Porta inválida: informe um número de 1 a 65535.");
+    }
+    EXPECT_TRUE(linhaUsuario().value(0, 0).isNull());  // nothing saved
+    EXPECT_FALSE(OpEmailCertificadoProprio.Ler(reg));
+    w.edEmailPorta->setText("465");
+    w.WButtonsDialog1->clickOk();
+    EXPECT_TRUE(OpEmailCertificadoProprio.Ler(reg));
+    TfrmConfigEmail again(sessao);
+    again.show();
+    EXPECT_TRUE(again.ckCertificadoProprio->isChecked());
+    EXPECT_TRUE(again.lbAvisoCertificado->isVisible());
+
+    // without a logged-in user there is no row to keep them in
+    TTestSessao semUsuario = sessao;
+    semUsuario.UsuarioId = 0;
+    TfrmConfigEmail none(semUsuario);
+    EXPECT_THROW(none.WButtonsDialog1->clickOk(), WError);
+}
+
+class EmailList : public EmailWindows {
+protected:
+    void SetUp() override
+    {
+        EmailWindows::SetUp();
+        // the template where the program looks for it
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        const QString pasta = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir().mkpath(pasta);
+        QFile::remove(QDir(pasta).filePath("emailponto.htm"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(EMAIL_TEMPLATE), QDir(pasta).filePath("emailponto.htm")));
+        sink = std::make_unique<Sink>(mail.path());
+        ASSERT_GT(sink->port, 0);
+        ana = func("Ana Souza", "ana@example.com");
+        bruno = func("Bruno Lima", "bruno@example.com");
+        carla = func("Carla Dias", "");
+        for (int f : {carla, ana, bruno})
+            lista << TItemFuncionario{QString(), QString(), QString(), f, depto, QString()};
+        db().exec("UPDATE dbo.usuarios SET usu_email_host = '127.0.0.1', usu_email_porta = $2, usu_email = 'rh@padaria.com.br', "
+                  "usu_email_remetente = 'Departamento Pessoal', usu_email_criptografia = 0 WHERE usu_ind = $1",
+                  {usuario, sink->port});
+    }
+    void TearDown() override
+    {
+        sink.reset();
+        qunsetenv("XDG_DATA_HOME");
+        EmailWindows::TearDown();
+    }
+    QStringList linhas(TWStringGrid* g)
+    {
+        QStringList out;
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            out << g->Cells(0, r).trimmed() + "|" + g->Cells(1, r).trimmed() + "|" + g->Cells(2, r).trimmed().left(10);
+        return out;
+    }
+    int recebidos() { return int(QDir(mail.path()).entryList({QStringLiteral("*.eml")}).size()); }
+
+    QTemporaryDir data, mail;
+    std::unique_ptr<Sink> sink;
+    int ana = 0, bruno = 0, carla = 0;
+    TListaFuncionarios lista;
+};
+
+TEST_F(EmailList, SendsToTheListedAndShowsWhoGotIt)
+{
+    int atualizados = 0;
+    QList<int> abertos;
+    TfrmEmailEnvio w(sessao, lista, [&](int f) { abertos << f; }, [&] { ++atualizados; });
+    w.CarregarLista();
+    EXPECT_EQ(w.windowTitle(), "Apontamento");
+    EXPECT_EQ(w.sgLista->objectName(), "sgFuncs");
+    EXPECT_EQ(linhas(w.sgLista), (QStringList{"Carla Dias|E-mail não cadastrado|Não enviad", "Ana Souza|ana@example.com|Não enviad",
+                                               "Bruno Lima|bruno@example.com|Não enviad"}));
+    w.sgLista->SelectRow(w.sgLista->FixedRows() + 1);
+    w.acPropriedades->trigger();
+    EXPECT_EQ(abertos, QList<int>{ana});
+
+    Messages m;
+    w.acEnviar->trigger();
+    ASSERT_EQ(m.texts.size(), 1);
+    EXPECT_TRUE(m.texts[0].startsWith("2 e-mail(s) enviado(s).")) << m.texts[0].toStdString();
+    EXPECT_TRUE(m.texts[0].contains("E-mail não cadastrado: Carla Dias")) << m.texts[0].toStdString();
+    EXPECT_EQ(recebidos(), 2);
+    EXPECT_EQ(atualizados, 1);
+    EXPECT_EQ(linhas(w.sgLista), (QStringList{"Carla Dias|E-mail não cadastrado|Não enviad", "Ana Souza|ana@example.com|Enviado em",
+                                               "Bruno Lima|bruno@example.com|Enviado em"}));
+    EXPECT_EQ(OpEmailInterrompido.Ler(reg), "");  // the run ended: nothing to resume
+}
+
+TEST_F(EmailList, MissingSettingsStopBeforeAnyMessage)
+{
+    for (const char* coluna : {"usu_email_porta", "usu_email"}) {
+        SCOPED_TRACE(coluna);
+        db().exec(QStringLiteral("UPDATE dbo.usuarios SET %1 = NULL WHERE usu_ind = $1").arg(QString::fromLatin1(coluna)), {usuario});
+        TfrmEmailEnvio w(sessao, lista, [](int) {});
+        w.CarregarLista();
+        Messages m;
+        w.acEnviar->trigger();
+        ASSERT_FALSE(m.texts.isEmpty());
+        EXPECT_EQ(m.texts.last(), "Configurações para envio de e-mail não definidas");
+        EXPECT_EQ(recebidos(), 0);
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.funcionarios WHERE func_empresa = $1 AND func_email_enviadoem IS NOT NULL",
+                              {depto}).toInt(), 0);
+        db().exec("UPDATE dbo.usuarios SET usu_email_porta = $2, usu_email = 'rh@padaria.com.br' WHERE usu_ind = $1",
+                  {usuario, sink->port});
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
