@@ -8,7 +8,7 @@
 // The same file is then imported again (every punch already stored); its rate is printed too.
 //
 //   bench_import [--employees N] [--connections N]   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD;
-//                                                     connections of the import: one per core, at most four)
+//                                                     connections of the import: one per core, at most eight)
 
 #include "BenchCompany.h"
 #include "ImportarMarcacoes.h"

@@ -437,7 +437,7 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>&
 // sharing them this way files what one connection would.
 class TConexoesImportacao {
 public:
-    static constexpr int MaximoConexoes = 4;
+    static constexpr int MaximoConexoes = 8;
 
     TConexoesImportacao(PgConnection& conn, int grupo, int n) : m_conn(conn), m_grupo(grupo)
     {
@@ -468,7 +468,9 @@ public:
     }
 
     // Files the run on all connections at once; falls back to the import's connection alone
-    // when the employees cannot be told apart.
+    // when the employees cannot be told apart. A punch already stored under its group, badge or
+    // PIS and moment (not with an unknown badge or PIS) is status 7 without being sent, as the
+    // filing would give it.
     void Arquivar(const QList<TLinhaImportacao*>& lote)
     {
         const std::vector<int> func = funcionarios(lote);
@@ -479,7 +481,10 @@ public:
         const int n = Total();
         std::vector<QList<TLinhaImportacao*>> partes(n);
         for (qsizetype i = 0; i < lote.size(); ++i)
-            partes[size_t(func[size_t(i)] > 0 ? func[size_t(i)] % n : 0)] << lote[i];
+            if (func[size_t(i)] != Arquivada)
+                partes[size_t(func[size_t(i)] > 0 ? func[size_t(i)] % n : 0)] << lote[i];
+        if (std::all_of(partes.begin(), partes.end(), [](const auto& l) { return l.isEmpty(); }))
+            return;
         m_conn.exec(QStringLiteral("SELECT pg_advisory_lock(9103, $1)"), {m_grupo});
         std::vector<std::exception_ptr> falhas(n);
         {
@@ -510,45 +515,65 @@ public:
     }
 
 private:
-    // The employee of each punch as the filing looks it up (0 = nobody); empty when the look-up fails.
+    static constexpr int Arquivada = -2;
+
+    // The employee of each punch as the filing looks it up (0 = nobody; Arquivada: already
+    // stored, its status and name set); empty when the look-up fails.
     std::vector<int> funcionarios(const QList<TLinhaImportacao*>& lote)
     {
-        QHash<QPair<QString, QDate>, int> chave;
-        QStringList pis, cracha, dia;
+        if (m_grupo == 0)
+            return {};
+        QStringList pis, cracha, momento;
         QList<bool> pisNulo, crachaNulo, nenhum;
-        std::vector<int> idx(size_t(lote.size()));
-        for (qsizetype i = 0; i < lote.size(); ++i) {
-            const TMarcacao& m = lote[i]->Marcacao;
-            const QString k = m.Cracha == -1 ? QStringLiteral("p") + pisEnvio(m.Pis) : QStringLiteral("c") + QString::number(m.Cracha);
-            const auto key = qMakePair(k, m.DataHora.date());
-            auto it = chave.find(key);
-            if (it == chave.end()) {
-                it = chave.insert(key, int(pis.size()));
-                pis << (m.Cracha == -1 ? pisEnvio(m.Pis) : QString());
-                pisNulo << (m.Cracha != -1);
-                cracha << (m.Cracha == -1 ? QString() : QString::number(m.Cracha));
-                crachaNulo << (m.Cracha == -1);
-                dia << m.DataHora.date().toString(Qt::ISODate);
-                nenhum << false;
-            }
-            idx[size_t(i)] = it.value();
+        for (const TLinhaImportacao* l : lote) {
+            const TMarcacao& m = l->Marcacao;
+            pis << (m.Cracha == -1 ? pisEnvio(m.Pis) : QString());
+            pisNulo << (m.Cracha != -1);
+            cracha << (m.Cracha == -1 ? QString() : QString::number(m.Cracha));
+            crachaNulo << (m.Cracha == -1);
+            momento << m.DataHora.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+            nenhum << false;
         }
         std::vector<int> out;
         try {
             const PgResult r = m_conn.exec(QStringLiteral(
-                "SELECT u.i, CASE WHEN u.c IS NOT NULL THEN dbo.fn_funcionario_cracha($1, u.c, u.d::timestamp) "
-                "ELSE dbo.fn_funcionario_pis($1, coalesce(nullif(dbo.fn_pis_trim(u.p), ''), u.p), u.d::timestamp) END "
-                "FROM unnest($2::text[], $3::bigint[], $4::date[]) WITH ORDINALITY AS u(p, c, d, i)"),
-                {m_grupo, arrayLiteral(pis, pisNulo), arrayLiteral(cracha, crachaNulo), arrayLiteral(dia, nenhum)});
-            std::vector<int> porChave(size_t(pis.size()), 0);
+                "WITH t AS MATERIALIZED ("
+                "  SELECT u.i, u.c IS NOT NULL AS tc, coalesce(u.c, 0) AS c,"
+                "         CASE WHEN u.c IS NULL THEN coalesce(nullif(dbo.fn_pis_trim(u.p), ''), u.p) ELSE '' END AS p, u.m"
+                "    FROM unnest($2::text[], $3::bigint[], $4::timestamp[]) WITH ORDINALITY AS u(p, c, m, i)),"
+                " k AS MATERIALIZED ("
+                "  SELECT k.tc, k.c, k.p, k.d, CASE WHEN k.tc THEN dbo.fn_funcionario_cracha($1, k.c, k.d::timestamp)"
+                "         ELSE dbo.fn_funcionario_pis($1, k.p, k.d::timestamp) END AS f"
+                "    FROM (SELECT DISTINCT t.tc, t.c, t.p, t.m::date AS d FROM t) k)"
+                " SELECT t.i, k.f, s.mrc_func, coalesce(rtrim(fu.func_nome), '')"
+                "   FROM t JOIN k ON k.tc = t.tc AND k.c = t.c AND k.p = t.p AND k.d = t.m::date"
+                "   LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
+                "         WHERE m.mrc_grupo = $1 AND t.tc AND m.mrc_cracha = t.c AND m.mrc_datahora = t.m"
+                "           AND m.mrc_status NOT IN (4, 8) ORDER BY m.mrc_ind LIMIT 1) sc ON true"
+                "   LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
+                "         WHERE m.mrc_grupo = $1 AND NOT t.tc AND m.mrc_pis = t.p AND m.mrc_datahora = t.m"
+                "           AND m.mrc_status NOT IN (4, 8) ORDER BY m.mrc_ind LIMIT 1) sp ON true"
+                "   CROSS JOIN LATERAL (SELECT coalesce(sc.mrc_func, sp.mrc_func) AS mrc_func) s"
+                "   LEFT JOIN dbo.funcionarios fu ON fu.func_ind = s.mrc_func"),
+                {m_grupo, arrayLiteral(pis, pisNulo), arrayLiteral(cracha, crachaNulo), arrayLiteral(momento, nenhum)});
+            out.assign(size_t(lote.size()), 0);
+            std::vector<bool> visto(size_t(lote.size()), false);
             for (int k = 0; k < r.rowCount(); ++k) {
                 const int i = r.value(k, 0).toInt(0) - 1;
-                if (i >= 0 && i < int(porChave.size()))
-                    porChave[size_t(i)] = std::max(0, r.value(k, 1).toInt(0));
+                if (i < 0 || i >= int(out.size()))
+                    continue;
+                visto[size_t(i)] = true;
+                const int guardada = r.value(k, 2).toInt(0);
+                if (guardada > 0) {
+                    out[size_t(i)] = Arquivada;
+                    lote[i]->Status = MARCACAO_STATUS_JAIMPORTADA;
+                    lote[i]->Nome = r.value(k, 3).toString();
+                } else {
+                    out[size_t(i)] = std::max(0, r.value(k, 1).toInt(0));
+                }
             }
-            out.resize(idx.size());
-            for (size_t i = 0; i < idx.size(); ++i)
-                out[i] = porChave[size_t(idx[i])];
+            if (!std::all_of(visto.begin(), visto.end(), [](bool v) { return v; }))
+                out.clear();
         } catch (const WError&) {
             if (!m_conn.isOpen())
                 throw;

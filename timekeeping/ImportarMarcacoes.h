@@ -45,7 +45,7 @@ struct TParametrosImportacao {
     const TLayoutMarcacao* Layout = nullptr;
     // After every line: bytes read and file size; return false to stop the pass.
     std::function<bool(qint64 posicao, qint64 tamanho, const QString& linha)> Progresso;
-    // Connections the import files on (0 = one per core, at most four); an import inside an open
+    // Connections the import files on (0 = one per core, at most eight); an import inside an open
     // transaction or weekly-rest bracket files on Conn alone.
     int Conexoes = 0;
 };

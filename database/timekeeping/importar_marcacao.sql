@@ -241,9 +241,12 @@ BEGIN
             -- punch and on whether its pair is there, and nothing is moved among slots in order.
             -- Any other arrival, or a punch of another day, first brings the waiting day up to
             -- date (pre-calculation and calculation, as after its last punch); a day that did
-            -- not start in order is computed after each punch, as a punch filed alone is.
+            -- not start in order is computed after each punch, as a punch filed alone is. So is a
+            -- day of an assumed lunch break or of a daily tolerance: the calculation after each
+            -- punch drops the overtime spans that tolerance takes, which the next punches keep.
             IF n > 0 AND v_adiar THEN
-                SELECT a.apo_hv IS NOT NULL, coalesce(e.int_intervalo_auto = 1, false),
+                SELECT a.apo_hv IS NOT NULL,
+                       coalesce(e.int_intervalo_auto = 1 OR e.int_tolerancia_diaria = 1, false),
                        a.apo_marcacao1 IS NULL AND a.apo_marcacao2 IS NULL AND a.apo_marcacao3 IS NULL
                        AND a.apo_marcacao4 IS NULL AND a.apo_marcacao5 IS NULL AND a.apo_marcacao6 IS NULL
                        AND a.apo_marcacao7 IS NULL AND a.apo_marcacao8 IS NULL

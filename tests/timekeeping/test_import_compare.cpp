@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
+#include <vector>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -114,15 +117,36 @@ protected:
         return bench;
     }
 
-    // The period run: every employee's days of January built again.
+    // The period run: every employee's days of January built again, the employees shared among
+    // three connections (each its own weekly-rest bracket), as a parallel period run does.
     static void periodo(PgConnection& db)
     {
-        TDescDsrBracket b(db);
         const PgResult f = db.exec(QStringLiteral("SELECT func_ind FROM dbo.funcionarios ORDER BY func_ind"));
+        std::vector<int> funcs;
         for (int i = 0; i < f.rowCount(); ++i)
-            db.exec(QStringLiteral("SELECT dbo.criar_apontamento(p_func => $1, p_data1 => $2, p_data2 => $3)"),
-                    {f.value(i, 0).toInt(), Jan1, Jan31});
-        b.close();
+            funcs.push_back(f.value(i, 0).toInt());
+        std::atomic<size_t> proximo{0};
+        std::vector<std::string> falhas(3);
+        std::vector<std::thread> threads;
+        for (int w = 0; w < 3; ++w)
+            threads.emplace_back([&, w] {
+                try {
+                    PgConnection c;
+                    c.open(db.params());
+                    TDescDsrBracket b(c);
+                    for (size_t i = proximo++; i < funcs.size(); i = proximo++)
+                        c.exec(QStringLiteral("SELECT dbo.criar_apontamento(p_func => $1, p_data1 => $2, p_data2 => $3)"),
+                               {funcs[i], Jan1, Jan31});
+                    b.close();
+                } catch (const std::exception& e) {
+                    falhas[size_t(w)] = e.what();
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        for (const std::string& e : falhas)
+            if (!e.empty())
+                throw WError(QString::fromStdString(e));
     }
 
     // The small company's punches: each schedule's times with jitter, missing and doubled punches,
@@ -238,42 +262,62 @@ TEST_F(ImportCompare, ImportingTheFilesStoresWhatFilingEachPunchStores)
     QTemporaryDir dir;
     const QList<Punch> small = pequena();
     QList<Punch> bench;
-    QStringList depoisUm, depoisArquivo, periodoUm, periodoArquivo;
-
-    // one punch at a time, in the order of the files
     {
         PgConnection db;
         db.open(testdb::createDatabase(nome(0)));
         bench = empresa(db);
-        // read twice, strays and an unknown badge in the generated company's file too
-        for (int i = 0; i < bench.size(); i += 97)
-            bench.insert(i, bench[i]);
-        for (int i = 50; i < bench.size(); i += 389)
-            bench.insert(i, Punch{benchco::Grupo, QString(), 999999, bench[i].Momento});
-        for (int i = 20; i < bench.size(); i += 211)
-            bench.insert(i, Punch{benchco::Grupo, QString(), bench[i].Cracha, bench[i].Momento.addSecs(3 * 3600)});
-        TDescDsrBracket b(db);
-        for (const QList<Punch>* l : std::initializer_list<const QList<Punch>*>{&small, &bench})
-            for (const Punch& p : *l) {
-                QString nome;
-                ImportarMarcacao(db, p.Grupo, p.Pis, p.Momento, p.Cracha, nome);
-            }
-        b.close();
-        depoisUm = linhas(db);
-        periodo(db);
-        periodoUm = linhas(db);
     }
+    // the second database starts as a copy of the first
+    const PgConnectionParams um = testdb::adminParams(nome(0));
+    const PgConnectionParams arquivo = testdb::createDatabase(nome(1), nome(0));
+    // read twice, strays and an unknown badge in the generated company's file too
+    for (int i = 0; i < bench.size(); i += 97)
+        bench.insert(i, bench[i]);
+    for (int i = 50; i < bench.size(); i += 389)
+        bench.insert(i, Punch{benchco::Grupo, QString(), 999999, bench[i].Momento});
+    for (int i = 20; i < bench.size(); i += 211)
+        bench.insert(i, Punch{benchco::Grupo, QString(), bench[i].Cracha, bench[i].Momento.addSecs(3 * 3600)});
     ASSERT_GT(bench.size(), 10000);
+
+    // one punch at a time, in the order of the files (on a thread of its own, beside the import)
+    QStringList depoisUm, periodoUm;
+    std::string falhaUm;
+    std::thread umAUm([&] {
+        try {
+            PgConnection db;
+            db.open(um);
+            TDescDsrBracket b(db);
+            for (const QList<Punch>* l : std::initializer_list<const QList<Punch>*>{&small, &bench})
+                for (const Punch& p : *l) {
+                    QString nome;
+                    ImportarMarcacao(db, p.Grupo, p.Pis, p.Momento, p.Cracha, nome);
+                }
+            b.close();
+            depoisUm = linhas(db);
+            periodo(db);
+            periodoUm = linhas(db);
+        } catch (const std::exception& e) {
+            falhaUm = e.what();
+        }
+    });
+    struct Juntar {
+        std::thread& t;
+        ~Juntar()
+        {
+            if (t.joinable())
+                t.join();
+        }
+    } juntar{umAUm};
 
     const QString afd = dir.filePath(QStringLiteral("pequena.txt"));
     const QString cra = dir.filePath(QStringLiteral("bench.txt"));
     gravarAfd(afd, small);
     gravarCrachas(cra, bench);
     const TLayoutMarcacao layout = layoutCracha();
+    QStringList depoisArquivo, periodoArquivo;
     {
         PgConnection db;
-        db.open(testdb::createDatabase(nome(1)));
-        empresa(db);
+        db.open(arquivo);
         auto importar = [&](bool afdFile) {
             TParametrosImportacao p;
             p.Conn = &db;
@@ -281,12 +325,15 @@ TEST_F(ImportCompare, ImportingTheFilesStoresWhatFilingEachPunchStores)
             p.Grupo = afdFile ? Small : benchco::Grupo;
             p.Arquivo = afdFile ? afd : cra;
             p.Layout = afdFile ? nullptr : &layout;
+            p.Conexoes = 3;
             return ImportarArquivo(p, {});
         };
         const TResultadoImportacao r1 = importar(true);
         const TResultadoImportacao r2 = importar(false);
         EXPECT_EQ(r1.Validas + r1.Ignoradas, small.size());
         EXPECT_EQ(r2.Validas + r2.Ignoradas, bench.size());
+        EXPECT_GT(r1.Validas, 800);
+        EXPECT_GT(r2.Validas, 10000);
         EXPECT_GT(r2.JaImportadas, 0);
         depoisArquivo = linhas(db);
         // the same files again: every punch known, nothing written
@@ -298,6 +345,9 @@ TEST_F(ImportCompare, ImportingTheFilesStoresWhatFilingEachPunchStores)
         periodo(db);
         periodoArquivo = linhas(db);
     }
+    umAUm.join();
+    ASSERT_EQ(falhaUm, std::string());
+    EXPECT_GT(depoisUm.filter(QStringLiteral("\"mrc_status\": 2")).size(), 5000);
     EXPECT_TRUE(iguais(depoisUm, depoisArquivo)) << "after the import";
     EXPECT_TRUE(iguais(periodoUm, periodoArquivo)) << "after the period run";
 }
