@@ -541,20 +541,21 @@ private:
                 "  SELECT u.i, u.c IS NOT NULL AS tc, coalesce(u.c, 0) AS c,"
                 "         CASE WHEN u.c IS NULL THEN coalesce(nullif(dbo.fn_pis_trim(u.p), ''), u.p) ELSE '' END AS p, u.m"
                 "    FROM unnest($2::text[], $3::bigint[], $4::timestamp[]) WITH ORDINALITY AS u(p, c, m, i)),"
+                " s AS MATERIALIZED ("
+                "  SELECT t.*, coalesce(sc.mrc_func, sp.mrc_func) AS guardada FROM t"
+                "    LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
+                "         WHERE m.mrc_grupo = $1 AND t.tc AND m.mrc_cracha = t.c AND m.mrc_datahora = t.m"
+                "           AND m.mrc_status NOT IN (4, 8) ORDER BY m.mrc_ind LIMIT 1) sc ON true"
+                "    LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
+                "         WHERE m.mrc_grupo = $1 AND NOT t.tc AND m.mrc_pis = t.p AND m.mrc_datahora = t.m"
+                "           AND m.mrc_status NOT IN (4, 8) ORDER BY m.mrc_ind LIMIT 1) sp ON true),"
                 " k AS MATERIALIZED ("
                 "  SELECT k.tc, k.c, k.p, k.d, CASE WHEN k.tc THEN dbo.fn_funcionario_cracha($1, k.c, k.d::timestamp)"
                 "         ELSE dbo.fn_funcionario_pis($1, k.p, k.d::timestamp) END AS f"
-                "    FROM (SELECT DISTINCT t.tc, t.c, t.p, t.m::date AS d FROM t) k)"
-                " SELECT t.i, k.f, s.mrc_func, coalesce(rtrim(fu.func_nome), '')"
-                "   FROM t JOIN k ON k.tc = t.tc AND k.c = t.c AND k.p = t.p AND k.d = t.m::date"
-                "   LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
-                "         WHERE m.mrc_grupo = $1 AND t.tc AND m.mrc_cracha = t.c AND m.mrc_datahora = t.m"
-                "           AND m.mrc_status NOT IN (4, 8) ORDER BY m.mrc_ind LIMIT 1) sc ON true"
-                "   LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
-                "         WHERE m.mrc_grupo = $1 AND NOT t.tc AND m.mrc_pis = t.p AND m.mrc_datahora = t.m"
-                "           AND m.mrc_status NOT IN (4, 8) ORDER BY m.mrc_ind LIMIT 1) sp ON true"
-                "   CROSS JOIN LATERAL (SELECT coalesce(sc.mrc_func, sp.mrc_func) AS mrc_func) s"
-                "   LEFT JOIN dbo.funcionarios fu ON fu.func_ind = s.mrc_func"),
+                "    FROM (SELECT DISTINCT s.tc, s.c, s.p, s.m::date AS d FROM s WHERE s.guardada IS NULL) k)"
+                " SELECT s.i, k.f, s.guardada, coalesce(rtrim(fu.func_nome), '')"
+                "   FROM s LEFT JOIN k ON k.tc = s.tc AND k.c = s.c AND k.p = s.p AND k.d = s.m::date"
+                "   LEFT JOIN dbo.funcionarios fu ON fu.func_ind = s.guardada"),
                 {m_grupo, arrayLiteral(pis, pisNulo), arrayLiteral(cracha, crachaNulo), arrayLiteral(momento, nenhum)});
             out.assign(size_t(lote.size()), 0);
             std::vector<bool> visto(size_t(lote.size()), false);
