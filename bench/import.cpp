@@ -5,7 +5,10 @@
 // second and the peak client memory; the last line is "punches/s: N". The database and the file
 // are removed at the end.
 //
-//   bench_import [--employees N]       (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD)
+// The same file is then imported again (every punch already stored); its rate is printed too.
+//
+//   bench_import [--employees N] [--connections N]   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD;
+//                                                     connections of the import: one per core, at most eight)
 
 #include "BenchCompany.h"
 #include "ImportarMarcacoes.h"
@@ -22,6 +25,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -110,12 +114,17 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int n = 600;
+    int conexoes = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--employees") && i + 1 < args.size())
             n = args[++i].toInt();
         else if (args[i].startsWith(QLatin1String("--employees=")))
             n = args[i].mid(12).toInt();
+        else if (args[i] == QLatin1String("--connections") && i + 1 < args.size())
+            conexoes = std::max(1, args[++i].toInt());
+        else if (args[i].startsWith(QLatin1String("--connections=")))
+            conexoes = std::max(1, args[i].mid(14).toInt());
     }
     if (n < 1) {
         std::fprintf(stderr, "bench_import: --employees takes a positive number\n");
@@ -177,6 +186,7 @@ int main(int argc, char** argv)
             p.Arquivo = path;
             p.Inicio = Inicio;
             p.Termino = Fim;
+            p.Conexoes = conexoes;
 
             t.restart();
             const TResultadoVerificacao check = VerificarArquivo(p);
@@ -208,12 +218,14 @@ int main(int argc, char** argv)
 
             t.restart();
             const TResultadoImportacao again = ImportarArquivo(p, {});
-            std::printf("re-import: %.2f s, %d valid, %d ignored\n", t.nsecsElapsed() / 1e9, again.Validas, again.Ignoradas);
+            const double againS = t.nsecsElapsed() / 1e9;
+            std::printf("re-import: %.2f s, %d valid, %d ignored\n", againS, again.Validas, again.Ignoradas);
 
             struct rusage ru {};
             getrusage(RUSAGE_SELF, &ru);
             std::printf("client memory: %.1f MiB before the passes, %.1f MiB after\n", rssBefore, rssMiB("VmRSS:"));
             std::printf("peak client memory: %.1f MiB\n", ru.ru_maxrss / 1024.0);
+            std::printf("re-import punches/s: %.0f\n", againS > 0 ? (again.Validas + again.Ignoradas) / againS : 0.0);
             std::printf("punches/s: %.0f\n", secs > 0 ? (r.Validas + r.Ignoradas) / secs : 0.0);
             if (r.Validas != records || again.Validas != 0 || filed != records || !check.Mensagens.isEmpty())
                 rc = 1;

@@ -6,9 +6,14 @@
 
 #include <QHash>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
+#include <exception>
+#include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -362,17 +367,18 @@ QString arrayLiteral(const QStringList& items, const QList<bool>& nulls)
 }
 
 // Files the punches of the run (one transaction on the server, importar_marcacoes_lote). A run the
-// server ends early because of a deadlock with other work is sent again from where it stopped; when
-// that keeps happening, or the run as a whole fails, its punches are filed one call each.
-void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>& lote)
+// server ends early because of a deadlock with other work is sent again without the punches it
+// reported; when that keeps happening, or the run as a whole fails, its punches are filed one call
+// each. grupoBloqueado: the caller holds the group's import turn for this connection's runs.
+void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>& lote, bool grupoBloqueado = false)
 {
-    qsizetype feitos = 0;
+    QList<TLinhaImportacao*> resto = lote;
     int vazias = 0;
-    while (feitos < lote.size() && vazias < 5) {
+    while (!resto.isEmpty() && vazias < 5) {
         QStringList pis, cracha, data, hora;
         QList<bool> pisNulo, crachaNulo, nenhum;
-        for (qsizetype i = feitos; i < lote.size(); ++i) {
-            const TMarcacao& m = lote[i]->Marcacao;
+        for (const TLinhaImportacao* l : resto) {
+            const TMarcacao& m = l->Marcacao;
             pis << (m.Cracha == -1 ? pisEnvio(m.Pis) : QString());
             pisNulo << (m.Cracha != -1);
             cracha << (m.Cracha == -1 ? QString() : QString::number(m.Cracha));
@@ -384,9 +390,9 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>&
         PgResult r;
         try {
             r = conn.exec(QStringLiteral("SELECT ordem, ret, r_funcnome, erro FROM dbo.importar_marcacoes_lote($1, $2::text[], "
-                                         "$3::bigint[], $4::text[], $5::text[]) ORDER BY ordem"),
+                                         "$3::bigint[], $4::text[], $5::text[], $6) ORDER BY ordem"),
                           {grupo, arrayLiteral(pis, pisNulo), arrayLiteral(cracha, crachaNulo), arrayLiteral(data, nenhum),
-                           arrayLiteral(hora, nenhum)});
+                           arrayLiteral(hora, nenhum), grupoBloqueado});
         } catch (const WError&) {
             if (!conn.isOpen())
                 throw;
@@ -394,16 +400,24 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>&
         }
         if (r.rowCount() == 0)
             ++vazias;
+        QList<bool> feito(resto.size(), false);
         for (int k = 0; k < r.rowCount(); ++k) {
-            TLinhaImportacao* l = lote[feitos + k];
+            const int i = r.value(k, 0).toInt(0) - 1;
+            if (i < 0 || i >= resto.size())
+                continue;
+            TLinhaImportacao* l = resto[i];
             l->Status = r.value(k, 1).toInt(MARCACAO_STATUS_ERRO);
             l->Nome = r.value(k, 2).toString().trimmed();
             l->Erro = r.value(k, 3).toString();
+            feito[i] = true;
         }
-        feitos += r.rowCount();
+        QList<TLinhaImportacao*> falta;
+        for (qsizetype i = 0; i < resto.size(); ++i)
+            if (!feito[i])
+                falta << resto[i];
+        resto.swap(falta);
     }
-    for (qsizetype i = feitos; i < lote.size(); ++i) {
-        TLinhaImportacao* l = lote[i];
+    for (TLinhaImportacao* l : resto) {
         try {
             l->Status = ImportarMarcacao(conn, grupo, l->Marcacao.Pis, l->Marcacao.DataHora, l->Marcacao.Cracha, l->Nome);
         } catch (const WError& e) {
@@ -415,6 +429,166 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>&
     }
 }
 
+// The import's other connections: each one files the runs of its share of the employees, with a
+// weekly-rest bracket of its own, while the import's connection holds the group's import turn
+// (the advisory lock the runs of one connection take each for itself), so two workstations still
+// take turns and the connections of one import never wait for each other. An employee's punches
+// all go to one connection, in the order of the file: filing touches only the employee's rows, so
+// sharing them this way files what one connection would.
+class TConexoesImportacao {
+public:
+    static constexpr int MaximoConexoes = 8;
+
+    TConexoesImportacao(PgConnection& conn, int grupo, int n) : m_conn(conn), m_grupo(grupo)
+    {
+        for (int i = 1; i < n; ++i) {
+            auto c = std::make_unique<PgConnection>();
+            try {
+                c->open(conn.params());
+                auto b = std::make_unique<TDescDsrBracket>(*c);
+                m_extras.push_back(std::move(c));
+                m_brackets.push_back(std::move(b));
+            } catch (const std::exception&) {
+                break;  // fewer connections: the others take the share
+            }
+        }
+    }
+    ~TConexoesImportacao()
+    {
+        // brackets still open settle here; the connections close after them
+        m_brackets.clear();
+    }
+    int Total() const { return int(m_extras.size()) + 1; }
+
+    // Closes the brackets of the other connections (their last runs settled their weeks already).
+    void Fechar()
+    {
+        for (auto& b : m_brackets)
+            b->close();
+    }
+
+    // Files the run on all connections at once; falls back to the import's connection alone
+    // when the employees cannot be told apart. A punch already stored under its group, badge or
+    // PIS and moment (not with an unknown badge or PIS) is status 7 without being sent, as the
+    // filing would give it.
+    void Arquivar(const QList<TLinhaImportacao*>& lote)
+    {
+        const std::vector<int> func = funcionarios(lote);
+        if (func.empty()) {
+            arquivarLote(m_conn, m_grupo, lote);
+            return;
+        }
+        const int n = Total();
+        std::vector<QList<TLinhaImportacao*>> partes(n);
+        for (qsizetype i = 0; i < lote.size(); ++i)
+            if (func[size_t(i)] != Arquivada)
+                partes[size_t(func[size_t(i)] > 0 ? func[size_t(i)] % n : 0)] << lote[i];
+        if (std::all_of(partes.begin(), partes.end(), [](const auto& l) { return l.isEmpty(); }))
+            return;
+        m_conn.exec(QStringLiteral("SELECT pg_advisory_lock(9103, $1)"), {m_grupo});
+        std::vector<std::exception_ptr> falhas(n);
+        {
+            std::vector<std::thread> threads;
+            for (int w = 1; w < n; ++w)
+                if (!partes[size_t(w)].isEmpty())
+                    threads.emplace_back([&, w] {
+                        try {
+                            arquivarLote(*m_extras[size_t(w - 1)], m_grupo, partes[size_t(w)], true);
+                        } catch (...) {
+                            falhas[size_t(w)] = std::current_exception();
+                        }
+                    });
+            try {
+                if (!partes[0].isEmpty())
+                    arquivarLote(m_conn, m_grupo, partes[0], true);
+            } catch (...) {
+                falhas[0] = std::current_exception();
+            }
+            for (std::thread& t : threads)
+                t.join();
+        }
+        if (m_conn.isOpen())
+            m_conn.exec(QStringLiteral("SELECT pg_advisory_unlock(9103, $1)"), {m_grupo});
+        for (const std::exception_ptr& f : falhas)
+            if (f)
+                std::rethrow_exception(f);
+    }
+
+private:
+    static constexpr int Arquivada = -2;
+
+    // The employee of each punch as the filing looks it up (0 = nobody; Arquivada: already
+    // stored, its status and name set); empty when the look-up fails.
+    std::vector<int> funcionarios(const QList<TLinhaImportacao*>& lote)
+    {
+        if (m_grupo == 0)
+            return {};
+        QStringList pis, cracha, momento;
+        QList<bool> pisNulo, crachaNulo, nenhum;
+        for (const TLinhaImportacao* l : lote) {
+            const TMarcacao& m = l->Marcacao;
+            pis << (m.Cracha == -1 ? pisEnvio(m.Pis) : QString());
+            pisNulo << (m.Cracha != -1);
+            cracha << (m.Cracha == -1 ? QString() : QString::number(m.Cracha));
+            crachaNulo << (m.Cracha == -1);
+            momento << m.DataHora.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+            nenhum << false;
+        }
+        std::vector<int> out;
+        try {
+            const PgResult r = m_conn.exec(QStringLiteral(
+                "WITH t AS MATERIALIZED ("
+                "  SELECT u.i, u.c IS NOT NULL AS tc, coalesce(u.c, 0) AS c,"
+                "         CASE WHEN u.c IS NULL THEN coalesce(nullif(dbo.fn_pis_trim(u.p), ''), u.p) ELSE '' END AS p, u.m"
+                "    FROM unnest($2::text[], $3::bigint[], $4::timestamp[]) WITH ORDINALITY AS u(p, c, m, i)),"
+                " s AS MATERIALIZED ("
+                "  SELECT t.*, coalesce(sc.mrc_func, sp.mrc_func) AS guardada FROM t"
+                "    LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
+                "         WHERE m.mrc_grupo = $1 AND t.tc AND m.mrc_cracha = t.c AND m.mrc_datahora = t.m"
+                "           AND m.mrc_status NOT IN (4, 8) ORDER BY m.mrc_ind LIMIT 1) sc ON true"
+                "    LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
+                "         WHERE m.mrc_grupo = $1 AND NOT t.tc AND m.mrc_pis = t.p AND m.mrc_datahora = t.m"
+                "           AND m.mrc_status NOT IN (4, 8) ORDER BY m.mrc_ind LIMIT 1) sp ON true),"
+                " k AS MATERIALIZED ("
+                "  SELECT k.tc, k.c, k.p, k.d, CASE WHEN k.tc THEN dbo.fn_funcionario_cracha($1, k.c, k.d::timestamp)"
+                "         ELSE dbo.fn_funcionario_pis($1, k.p, k.d::timestamp) END AS f"
+                "    FROM (SELECT DISTINCT s.tc, s.c, s.p, s.m::date AS d FROM s WHERE s.guardada IS NULL) k)"
+                " SELECT s.i, k.f, s.guardada, coalesce(rtrim(fu.func_nome), '')"
+                "   FROM s LEFT JOIN k ON k.tc = s.tc AND k.c = s.c AND k.p = s.p AND k.d = s.m::date"
+                "   LEFT JOIN dbo.funcionarios fu ON fu.func_ind = s.guardada"),
+                {m_grupo, arrayLiteral(pis, pisNulo), arrayLiteral(cracha, crachaNulo), arrayLiteral(momento, nenhum)});
+            out.assign(size_t(lote.size()), 0);
+            std::vector<bool> visto(size_t(lote.size()), false);
+            for (int k = 0; k < r.rowCount(); ++k) {
+                const int i = r.value(k, 0).toInt(0) - 1;
+                if (i < 0 || i >= int(out.size()))
+                    continue;
+                visto[size_t(i)] = true;
+                const int guardada = r.value(k, 2).toInt(0);
+                if (guardada > 0) {
+                    out[size_t(i)] = Arquivada;
+                    lote[i]->Status = MARCACAO_STATUS_JAIMPORTADA;
+                    lote[i]->Nome = r.value(k, 3).toString();
+                } else {
+                    out[size_t(i)] = std::max(0, r.value(k, 1).toInt(0));
+                }
+            }
+            if (!std::all_of(visto.begin(), visto.end(), [](bool v) { return v; }))
+                out.clear();
+        } catch (const WError&) {
+            if (!m_conn.isOpen())
+                throw;
+            out.clear();
+        }
+        return out;
+    }
+
+    PgConnection& m_conn;
+    int m_grupo;
+    std::vector<std::unique_ptr<PgConnection>> m_extras;
+    std::vector<std::unique_ptr<TDescDsrBracket>> m_brackets;
+};
+
 }  // namespace
 
 TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::function<void(const QString&)>& registrar)
@@ -424,8 +598,17 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::
         throw WError(recusa);
 
     // Punches go to the server in runs of this many; lines wait for their run at most this long.
+    // A file of more than one run shares its employees among connections of their own from the
+    // second run on, in runs that grow to kLoteConexao per connection, unless the import runs
+    // inside an open transaction or weekly-rest bracket, which belong to its one connection.
     constexpr int kLote = 200;
-    constexpr int kPendentes = 4 * kLote;
+    constexpr int kLoteConexao = 1000;
+    const int nConexoes = p.Conn->inTransaction() || TDescDsrBracket::tableExists(*p.Conn) ? 1
+                          : p.Conexoes > 0 ? std::min(p.Conexoes, 16)
+                                           : std::clamp(QThread::idealThreadCount(), 1, TConexoesImportacao::MaximoConexoes);
+    int loteRodada = kLote;
+    int kPendentes = 4 * kLote;
+    std::optional<TConexoesImportacao> conexoes;
 
     TResultadoImportacao r;
     auto layout = criarLayout(p);
@@ -451,7 +634,10 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::
             if (l.Enviar)
                 lote << &l;
         if (!lote.isEmpty()) {
-            arquivarLote(*p.Conn, p.Grupo, lote);
+            if (conexoes)
+                conexoes->Arquivar(lote);
+            else
+                arquivarLote(*p.Conn, p.Grupo, lote);
             estatisticas.Arquivadas(lote.size());
         }
         for (const TLinhaImportacao& l : pendentes) {
@@ -535,10 +721,23 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::
             r.Interrompida = true;
             break;
         }
-        if (aEnviar >= kLote || pendentes.size() >= size_t(kPendentes) || (aEnviar == 0 && !pendentes.empty()))
+        if (aEnviar >= loteRodada || pendentes.size() >= size_t(kPendentes) || (aEnviar == 0 && !pendentes.empty())) {
+            const bool cheia = aEnviar >= loteRodada;
             descarregar();
+            if (cheia && !conexoes && nConexoes > 1) {
+                // a file of more than one run: the other connections join from here on
+                conexoes.emplace(*p.Conn, p.Grupo, nConexoes);
+                loteRodada = kLote * conexoes->Total();
+            } else if (cheia && conexoes) {
+                // runs grow to their size as the file goes on (the first ones keep a stop close)
+                loteRodada = std::min(2 * loteRodada, kLoteConexao * conexoes->Total());
+            }
+            kPendentes = std::max(kPendentes, 4 * loteRodada);
+        }
     }
     descarregar();
+    if (conexoes)
+        conexoes->Fechar();
     bracket.close();
     r.PisSemFuncionario = int(pisSemFuncionario.size());
     r.CrachasSemFuncionario = int(crachasSemFuncionario.size());

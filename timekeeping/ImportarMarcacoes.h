@@ -45,6 +45,9 @@ struct TParametrosImportacao {
     const TLayoutMarcacao* Layout = nullptr;
     // After every line: bytes read and file size; return false to stop the pass.
     std::function<bool(qint64 posicao, qint64 tamanho, const QString& linha)> Progresso;
+    // Connections the import files on (0 = one per core, at most eight); an import inside an open
+    // transaction or weekly-rest bracket files on Conn alone.
+    int Conexoes = 0;
 };
 
 struct TResultadoVerificacao {
@@ -92,8 +95,10 @@ QStringList Conclusao(const TResultadoImportacao& r);
 
 // The import pass, inside one weekly-rest bracket (closed also on error or stop). A file that
 // RecusaArquivo refuses raises WError before anything is filed. Punches go to the server in runs
-// (one transaction each, every punch in its own subtransaction); a stop files what was read up to
-// that line. Each log line goes to registrar, in the order of the file, once its run is filed.
+// (one transaction each, every punch in its own subtransaction, an employee's punches filed
+// together and each day computed once); a file of more than one run shares its employees among
+// several connections. A stop files what was read up to that line. Each log line goes to
+// registrar, in the order of the file, once its run is filed.
 TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::function<void(const QString&)>& registrar);
 
 // Texts of the passes.

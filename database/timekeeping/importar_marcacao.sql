@@ -50,7 +50,9 @@ CREATE FUNCTION dbo.importar_marcacao(
     p_mrc_index integer DEFAULT 0, p_usuario integer DEFAULT NULL, p_obs text DEFAULT NULL, p_motivo integer DEFAULT NULL,
     p_log integer DEFAULT NULL, p_rep integer DEFAULT NULL, p_latitude double precision DEFAULT NULL,
     p_longitude double precision DEFAULT NULL, p_origem integer DEFAULT NULL,
-    OUT ret integer, OUT r_funcnome char(50), OUT r_funcind integer, OUT r_statusdescricao char(25))
+    p_adiado_dia date DEFAULT NULL, p_adiado_slot integer DEFAULT NULL, p_adiado_ultima timestamp DEFAULT NULL,
+    OUT ret integer, OUT r_funcnome char(50), OUT r_funcind integer, OUT r_statusdescricao char(25),
+    OUT r_adiado_dia date, OUT r_adiado_slot integer, OUT r_adiado_ultima timestamp)
 LANGUAGE plpgsql AS $$
 DECLARE
     v_grupo integer := nullif(p_grupo, 0);
@@ -79,7 +81,15 @@ DECLARE
     v_looked boolean := false;
     v_written boolean := false;
     v_h integer;
+    -- a run of one employee's punches waits with the pre-calculation of a day (see below)
+    v_adiar boolean := p_adiado_slot IS NOT NULL AND p_mrc_ind IS NULL;
+    v_esperar boolean := false;
+    v_vazio boolean;
+    v_auto boolean;
 BEGIN
+    r_adiado_dia := p_adiado_dia;
+    r_adiado_slot := p_adiado_slot;
+    r_adiado_ultima := p_adiado_ultima;
     -- 1. refiling a stored punch
     IF p_mrc_ind IS NOT NULL THEN
         SELECT * INTO mr FROM dbo.marcacoes WHERE mrc_ind = p_mrc_ind;
@@ -224,6 +234,39 @@ BEGIN
                   FROM dbo.tk_marcacao_slot(v_func, v_momento, CASE WHEN v_reimp THEN v_dataap END) t;
             END IF;
 
+            -- A run of one employee's punches (p_adiado_*: the day it keeps waiting, the slot
+            -- filed last into it and that punch's moment; slot 0 = none) computes a day once
+            -- while its punches arrive in slot order 1, 2, 3 ... and in time order on a row that
+            -- had none, as the refiling of a day does: each slot's spans depend only on its own
+            -- punch and on whether its pair is there, and nothing is moved among slots in order.
+            -- Any other arrival, or a punch of another day, first brings the waiting day up to
+            -- date (pre-calculation and calculation, as after its last punch); a day that did
+            -- not start in order is computed after each punch, as a punch filed alone is. So is a
+            -- day of an assumed lunch break or of a daily tolerance: the calculation after each
+            -- punch drops the overtime spans that tolerance takes, which the next punches keep.
+            IF n > 0 AND v_adiar THEN
+                SELECT a.apo_hv IS NOT NULL,
+                       coalesce(e.int_intervalo_auto = 1 OR e.int_tolerancia_diaria = 1, false),
+                       a.apo_marcacao1 IS NULL AND a.apo_marcacao2 IS NULL AND a.apo_marcacao3 IS NULL
+                       AND a.apo_marcacao4 IS NULL AND a.apo_marcacao5 IS NULL AND a.apo_marcacao6 IS NULL
+                       AND a.apo_marcacao7 IS NULL AND a.apo_marcacao8 IS NULL
+                  INTO v_hv, v_auto, v_vazio
+                  FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
+                 WHERE a.apo_func = v_func AND a.apo_data = v_day;
+                IF p_adiado_dia IS NOT DISTINCT FROM v_day AND p_adiado_slot >= 1 AND n = p_adiado_slot + 1
+                   AND (n <= 4 OR v_hv) AND v_momento >= p_adiado_ultima THEN
+                    v_esperar := true;
+                ELSE
+                    IF p_adiado_dia IS NOT NULL THEN
+                        PERFORM dbo.tk_importacao_calcular_dia(v_func, p_adiado_dia, p_adiado_slot);
+                    END IF;
+                    v_esperar := n = 1 AND v_vazio AND NOT v_auto;
+                END IF;
+                r_adiado_dia := v_day;
+                r_adiado_slot := CASE WHEN v_esperar THEN n ELSE 0 END;
+                r_adiado_ultima := v_momento;
+            END IF;
+
             IF n > 0 THEN
                 v_status := CASE WHEN n % 2 = 1 THEN 1 ELSE 2 END;
                 v_ocor := CASE WHEN coalesce(p_digitado, 0) = 1 THEN 'I' ELSE 'O' END;
@@ -274,6 +317,7 @@ BEGIN
                 END IF;
 
                 -- the day's pre-calculation for the slots the punch touches, in one pass
+                IF NOT v_esperar THEN
                 PERFORM dbo.tk_pre_apontamento(v_func, v_day::timestamp, CASE
                     WHEN v_hv THEN ARRAY[0]
                     WHEN n = 2 THEN ARRAY[1, 2]
@@ -281,6 +325,7 @@ BEGIN
                     WHEN n = 4 THEN ARRAY[CASE WHEN x.int_compensarintervalo = 1 AND v_m1 IS NOT NULL AND v_m2 IS NULL
                                                THEN 1 ELSE 3 END, 4]
                     ELSE ARRAY[n] END);
+                END IF;
                 IF v_hv THEN
                     n := 0;
                 END IF;
@@ -289,7 +334,7 @@ BEGIN
     END IF;
 
     -- 7.
-    IF v_status IN (1, 2) AND coalesce(p_calcular, 1) = 1 THEN
+    IF v_status IN (1, 2) AND coalesce(p_calcular, 1) = 1 AND NOT v_esperar THEN
         PERFORM dbo.calcular_apontamento(v_func, v_day::timestamp, v_day::timestamp);
     END IF;
 
@@ -378,51 +423,119 @@ END
 $$;
 GO
 
+-- A waiting day of an import run brought up to date: pre-calculated over its slots 1 to p_slot (a
+-- variable day as a whole) and calculated, as it stands after its last punch.
+CREATE FUNCTION dbo.tk_importacao_calcular_dia(p_func integer, p_dia date, p_slot integer)
+RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_hv boolean;
+BEGIN
+    IF p_dia IS NULL OR coalesce(p_slot, 0) < 1 THEN
+        RETURN;
+    END IF;
+    SELECT a.apo_hv IS NOT NULL INTO v_hv FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = p_dia;
+    PERFORM dbo.tk_pre_apontamento(p_func, p_dia::timestamp,
+        CASE WHEN v_hv THEN ARRAY[0] ELSE (SELECT array_agg(g ORDER BY g) FROM generate_series(1, p_slot) g) END);
+    PERFORM dbo.calcular_apontamento(p_func, p_dia::timestamp, p_dia::timestamp);
+END
+$$;
+GO
+
 -- A run of punches of one file import, each filed as importar_marcacao files it alone, in one
 -- transaction: setting up a transaction per punch costs about as much as filing it. Each punch
 -- runs in a subtransaction of its own, so one that fails gives status 20 with its message and
 -- leaves nothing behind, and the rest goes on. Runs of one group are taken one at a time, so two
--- workstations importing at once never hold employees the other waits for; a deadlock with other
--- work ends the run early (the rows tell how far it got) and the caller sends the rest again.
+-- workstations importing at once never hold employees the other waits for (p_grupo_bloqueado:
+-- the caller holds that turn for the connections of its import, which share the employees among
+-- them); a deadlock with other work ends the run early (the rows tell which punches were filed)
+-- and the caller sends the rest again.
+-- A day is computed once when its punches arrive in slot order (importar_marcacao, p_adiado_*):
+-- when the employee's next punch goes to another day, or at the end of the run. Filing and
+-- computing touch only the employee's own rows, so the other employees' punches in between change
+-- nothing. A punch already stored (status 7) is known by one look-up for the whole run and files
+-- nothing.
 -- The weekly rests of the windows the run touched are settled in the same transaction and the
 -- windows cleared, so a run that is committed is complete: when the import's connection is lost
 -- halfway, no week it filed waits for a settlement that will never come.
 CREATE FUNCTION dbo.importar_marcacoes_lote(p_grupo integer, p_pis text[], p_cracha bigint[], p_data text[],
-    p_hora text[])
+    p_hora text[], p_grupo_bloqueado boolean DEFAULT false)
 RETURNS TABLE(ordem integer, ret integer, r_funcnome text, erro text)
 LANGUAGE plpgsql AS $$
 DECLARE
     i integer;
+    k integer;
     x record;
+    y record;
+    v_g integer := nullif(p_grupo, 0);
     v_n integer := coalesce(array_length(p_data, 1), 0);
-    v_funcs integer[] := '{}';
+    v_funcs integer[];
     v_ocupados integer[] := '{}';
     v_f integer;
+    -- punches already stored: the employee the filing would name (-1 none) and his name
+    v_dup integer[] := array_fill(NULL::integer, ARRAY[v_n]);
+    v_dupnome text[] := array_fill(NULL::text, ARRAY[v_n]);
+    -- the employees of the run, each punch's place among them and the day each one's punches
+    -- keep waiting (see importar_marcacao)
+    v_emps integer[];
+    v_ne integer;
+    v_ei integer[];
+    s_dia date[];
+    s_slot integer[];
+    s_ultima timestamp[];
 BEGIN
-    PERFORM pg_advisory_xact_lock(9103, coalesce(p_grupo, 0));
+    IF NOT coalesce(p_grupo_bloqueado, false) THEN
+        PERFORM pg_advisory_xact_lock(9103, coalesce(p_grupo, 0));
+    END IF;
     -- lock waits of the run are bounded (unless the session set a bound of its own)
     IF current_setting('lock_timeout') = '0' THEN
         PERFORM set_config('lock_timeout', '8s', true);
+    END IF;
+    IF v_n = 0 THEN
+        RETURN;
+    END IF;
+    -- The employee of each punch, one look-up per badge or PIS and day; a punch whose date the
+    -- look-up cannot read makes each punch be looked up alone.
+    BEGIN
+        WITH t AS MATERIALIZED (
+            SELECT u.i::integer AS i, u.c IS NOT NULL AS tc, coalesce(u.c, 0) AS c,
+                   CASE WHEN u.c IS NULL THEN coalesce(btrim(u.p), '') ELSE '' END AS p, coalesce(btrim(u.d), '') AS d
+              FROM unnest(p_cracha, p_pis, p_data) WITH ORDINALITY AS u(c, p, d, i)
+             WHERE u.i <= v_n),
+        r AS MATERIALIZED (
+            SELECT k.tc, k.c, k.p, k.d,
+                   CASE WHEN k.tc THEN dbo.fn_funcionario_cracha(v_g, k.c, to_date(k.d, 'DD/MM/YYYY')::timestamp)
+                        WHEN k.p <> '' THEN dbo.fn_funcionario_pis(v_g, coalesce(nullif(dbo.fn_pis_trim(k.p), ''), k.p),
+                                                                  to_date(k.d, 'DD/MM/YYYY')::timestamp)
+                   END AS f
+              FROM (SELECT DISTINCT t.tc, t.c, t.p, t.d FROM t) k)
+        SELECT array_agg(r.f ORDER BY t.i) INTO v_funcs
+          FROM t JOIN r ON r.tc = t.tc AND r.c = t.c AND r.p = t.p AND r.d = t.d;
+    EXCEPTION WHEN OTHERS THEN
+        v_funcs := NULL;
+    END;
+    IF coalesce(array_length(v_funcs, 1), 0) <> v_n THEN
+        v_funcs := '{}';
+        FOR i IN 1 .. v_n LOOP
+            v_f := NULL;
+            BEGIN
+                IF p_cracha[i] IS NOT NULL THEN
+                    v_f := dbo.fn_funcionario_cracha(v_g, p_cracha[i], to_date(btrim(p_data[i]), 'DD/MM/YYYY')::timestamp);
+                ELSIF nullif(btrim(p_pis[i]), '') IS NOT NULL THEN
+                    v_f := dbo.fn_funcionario_pis(v_g,
+                        coalesce(nullif(dbo.fn_pis_trim(btrim(p_pis[i])), ''), btrim(p_pis[i])),
+                        to_date(btrim(p_data[i]), 'DD/MM/YYYY')::timestamp);
+                END IF;
+            EXCEPTION WHEN OTHERS THEN
+                v_f := NULL;  -- the filing itself tells what is wrong with the punch
+            END;
+            v_funcs := v_funcs || v_f;
+        END LOOP;
     END IF;
     -- The employees of the run are locked before any punch is filed, in key order, the order in
     -- which every writer of day rows takes them, so a run and a period build never wait for each
     -- other in a circle. One still held elsewhere when the wait ends is busy: his punches are
     -- reported and left for the next import, the others are filed.
-    FOR i IN 1 .. v_n LOOP
-        v_f := NULL;
-        BEGIN
-            IF p_cracha[i] IS NOT NULL THEN
-                v_f := dbo.fn_funcionario_cracha(nullif(p_grupo, 0), p_cracha[i], to_date(btrim(p_data[i]), 'DD/MM/YYYY')::timestamp);
-            ELSIF nullif(btrim(p_pis[i]), '') IS NOT NULL THEN
-                v_f := dbo.fn_funcionario_pis(nullif(p_grupo, 0),
-                    coalesce(nullif(dbo.fn_pis_trim(btrim(p_pis[i])), ''), btrim(p_pis[i])),
-                    to_date(btrim(p_data[i]), 'DD/MM/YYYY')::timestamp);
-            END IF;
-        EXCEPTION WHEN OTHERS THEN
-            v_f := NULL;  -- the filing itself tells what is wrong with the punch
-        END;
-        v_funcs := v_funcs || v_f;
-    END LOOP;
     FOR v_f IN SELECT DISTINCT f FROM unnest(v_funcs) f WHERE f > 0 ORDER BY f LOOP
         BEGIN
             PERFORM pg_advisory_xact_lock(9101, v_f);
@@ -430,6 +543,62 @@ BEGIN
             v_ocupados := v_ocupados || v_f;
         END;
     END LOOP;
+    -- Punches of a clock already stored under their group, badge or PIS and moment (not with an
+    -- unknown badge or PIS): status 7, as the filing gives them, in one look-up. Those the look-up
+    -- cannot read, or stored without an employee, go to the filing.
+    IF v_g IS NOT NULL THEN
+        BEGIN
+            FOR x IN
+                WITH t AS MATERIALIZED (
+                    SELECT u.i::integer AS i, u.c,
+                           CASE WHEN u.c IS NULL AND nullif(btrim(u.p), '') IS NOT NULL
+                                THEN coalesce(nullif(dbo.fn_pis_trim(btrim(u.p)), ''), btrim(u.p)) END AS p,
+                           CASE WHEN btrim(u.h) ~ '^[0-9]{1,2}:[0-9]{2}$' AND btrim(u.d) <> '' THEN
+                               to_date(btrim(u.d), 'DD/MM/YYYY')::timestamp
+                               + (split_part(btrim(u.h), ':', 1)::integer * 60 + split_part(btrim(u.h), ':', 2)::integer)
+                                 * interval '1 minute' END AS momento,
+                           CASE WHEN btrim(u.h) ~ '^[0-9]{1,2}:[0-9]{2}$' THEN
+                               split_part(btrim(u.h), ':', 1)::integer * 60 + split_part(btrim(u.h), ':', 2)::integer < 1440
+                               AND split_part(btrim(u.h), ':', 2)::integer < 60 END AS hora_ok
+                      FROM unnest(p_cracha, p_pis, p_data, p_hora) WITH ORDINALITY AS u(c, p, d, h, i)
+                     WHERE u.i <= v_n),
+                d AS (
+                    SELECT t.i, s.mrc_func AS f
+                      FROM t CROSS JOIN LATERAL (
+                           SELECT m.mrc_func FROM dbo.marcacoes m
+                            WHERE m.mrc_grupo = v_g AND m.mrc_cracha = t.c AND m.mrc_datahora = t.momento
+                              AND m.mrc_status NOT IN (4, 8)
+                            ORDER BY m.mrc_ind LIMIT 1) s
+                     WHERE t.c IS NOT NULL AND t.hora_ok
+                    UNION ALL
+                    SELECT t.i, s.mrc_func
+                      FROM t CROSS JOIN LATERAL (
+                           SELECT m.mrc_func FROM dbo.marcacoes m
+                            WHERE m.mrc_grupo = v_g AND m.mrc_pis = t.p AND m.mrc_datahora = t.momento
+                              AND m.mrc_status NOT IN (4, 8)
+                            ORDER BY m.mrc_ind LIMIT 1) s
+                     WHERE t.c IS NULL AND t.p IS NOT NULL AND t.hora_ok)
+                SELECT d.i, d.f, rtrim(coalesce(rtrim(fu.func_nome), '')::char(50)) AS nome
+                  FROM d LEFT JOIN dbo.funcionarios fu ON fu.func_ind = d.f
+                 WHERE d.f IS NOT NULL
+            LOOP
+                v_dup[x.i] := x.f;
+                v_dupnome[x.i] := x.nome;
+            END LOOP;
+        EXCEPTION WHEN OTHERS THEN
+            v_dup := array_fill(NULL::integer, ARRAY[v_n]);
+            v_dupnome := array_fill(NULL::text, ARRAY[v_n]);
+        END;
+    END IF;
+
+    -- in the order of the run; each employee's waiting day is kept apart (v_emps: his place)
+    v_emps := ARRAY(SELECT DISTINCT f FROM unnest(v_funcs) f WHERE f > 0 ORDER BY f);
+    v_ne := coalesce(array_length(v_emps, 1), 0);
+    s_dia := array_fill(NULL::date, ARRAY[greatest(v_ne, 1)]);
+    s_slot := array_fill(0, ARRAY[greatest(v_ne, 1)]);
+    s_ultima := array_fill(NULL::timestamp, ARRAY[greatest(v_ne, 1)]);
+    v_ei := ARRAY(SELECT CASE WHEN u.f > 0 THEN array_position(v_emps, u.f) END
+                    FROM unnest(v_funcs) WITH ORDINALITY AS u(f, i) ORDER BY u.i);
     FOR i IN 1 .. v_n LOOP
         ordem := i;
         IF v_funcs[i] = ANY (v_ocupados) THEN
@@ -441,13 +610,28 @@ BEGIN
             RETURN NEXT;
             CONTINUE;
         END IF;
-        BEGIN
-            SELECT m.ret, m.r_funcnome INTO x
-              FROM dbo.importar_marcacao(p_grupo => p_grupo, p_pis => p_pis[i], p_cracha => p_cracha[i],
-                                         p_data => p_data[i], p_hora => p_hora[i], p_digitado => 0) m;
-            ret := x.ret;
-            r_funcnome := rtrim(x.r_funcnome);
+        IF v_dup[i] IS NOT NULL THEN
+            ret := 7;
+            r_funcnome := v_dupnome[i];
             erro := NULL;
+            RETURN NEXT;
+            CONTINUE;
+        END IF;
+        k := v_ei[i];
+        BEGIN
+            SELECT m.ret, m.r_funcnome, m.r_adiado_dia, m.r_adiado_slot, m.r_adiado_ultima INTO y
+              FROM dbo.importar_marcacao(p_grupo => p_grupo, p_pis => p_pis[i], p_cracha => p_cracha[i],
+                                         p_data => p_data[i], p_hora => p_hora[i], p_digitado => 0,
+                                         p_adiado_dia => s_dia[k], p_adiado_slot => CASE WHEN k IS NOT NULL THEN s_slot[k] END,
+                                         p_adiado_ultima => s_ultima[k]) m;
+            ret := y.ret;
+            r_funcnome := rtrim(y.r_funcnome);
+            erro := NULL;
+            IF k IS NOT NULL THEN
+                s_dia[k] := y.r_adiado_dia;
+                s_slot[k] := y.r_adiado_slot;
+                s_ultima[k] := y.r_adiado_ultima;
+            END IF;
         EXCEPTION
             WHEN deadlock_detected OR lock_not_available THEN
                 EXIT;
@@ -457,6 +641,10 @@ BEGIN
                 erro := SQLERRM;
         END;
         RETURN NEXT;
+    END LOOP;
+    -- the days still waiting, each once (a failure here undoes the whole run)
+    FOR k IN 1 .. v_ne LOOP
+        PERFORM dbo.tk_importacao_calcular_dia(v_emps[k], s_dia[k], s_slot[k]);
     END LOOP;
     IF to_regclass('pg_temp.dbtdescdsr') IS NOT NULL THEN
         BEGIN

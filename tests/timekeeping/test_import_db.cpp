@@ -457,7 +457,44 @@ TEST_F(ImportDb, TwoWorkstationsAtOnceStoreEachPunchOnce)
     expectInvariants();
 }
 
-// The worker process of the test above; does nothing in a normal run.
+// The same with a file of several runs, each workstation filing on three connections.
+TEST_F(ImportDb, TwoWorkstationsOnSeveralConnectionsStoreEachPunchOnce)
+{
+    addEmployees(25);
+    QStringList pis{P1, P2};
+    for (int g = 1; g <= 25; ++g)
+        pis << QStringLiteral("200000000%1").arg(g, 2, 10, QLatin1Char('0'));
+    int n = 0;
+    const QString path = writeFile(QStringLiteral("both3.txt"), afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 12), &n));
+    ASSERT_GT(n, 800);
+    QProcess a, b;
+    for (QProcess* pr : {&a, &b}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TK_IMPORT_WORKER_DB"), dbParams().database);
+        env.insert(QStringLiteral("TK_IMPORT_WORKER_FILE"), path);
+        env.insert(QStringLiteral("TK_IMPORT_WORKER_CONNECTIONS"), QStringLiteral("3"));
+        pr->setProcessEnvironment(env);
+        pr->setProcessChannelMode(QProcess::MergedChannels);
+        pr->start(QCoreApplication::applicationFilePath().isEmpty() ? QStringLiteral("/proc/self/exe")
+                                                                    : QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=ImportWorker.Run")});
+    }
+    int valid = 0;
+    for (QProcess* pr : {&a, &b}) {
+        ASSERT_TRUE(pr->waitForFinished(300000));
+        const QString out = QString::fromUtf8(pr->readAll());
+        ASSERT_EQ(pr->exitCode(), 0) << out.toStdString();
+        const qsizetype at = out.indexOf(QStringLiteral("VALIDAS="));
+        ASSERT_GE(at, 0) << out.toStdString();
+        valid += out.mid(at + 8).section(QLatin1Char('\n'), 0, 0).toInt();
+    }
+    EXPECT_EQ(valid, n);  // each punch filed by exactly one of the two
+    EXPECT_EQ(count(QStringLiteral("mrc_status IN (1, 2)")), n);
+    EXPECT_EQ(count(QStringLiteral("true")), n);
+    expectInvariants();
+}
+
+// The worker process of the tests above; does nothing in a normal run.
 TEST(ImportWorker, Run)
 {
     const QString dbName = qEnvironmentVariable("TK_IMPORT_WORKER_DB");
@@ -470,6 +507,7 @@ TEST(ImportWorker, Run)
     p.Grupo = Group;
     p.Afd = true;
     p.Arquivo = qEnvironmentVariable("TK_IMPORT_WORKER_FILE");
+    p.Conexoes = qEnvironmentVariableIntValue("TK_IMPORT_WORKER_CONNECTIONS");
     const TResultadoImportacao r = ImportarArquivo(p, {});
     printf("VALIDAS=%d\n", r.Validas);
 }
