@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils
   python3-aiosmtpd
+  python3-pyftpdlib
 )
 
 missing=()
