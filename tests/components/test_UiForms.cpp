@@ -22,6 +22,8 @@
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmArquivosPortaria.h"
+#include "TfrmRelatoriosDownload.h"
+#include "TfrmRelatoriosPublicar.h"
 #include "Empresas.h"
 #include "ListasCadastros.h"
 #include "Terminais.h"
@@ -114,6 +116,8 @@ const QList<FormCase>& programForms()
         {"frmObservacaoEdicao", [](FormContext& c) { return new TfrmObservacaoEdicao(c.sessaoTeste()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
         {"frmArquivosPortaria", [](FormContext& c) { return new TfrmArquivosPortaria(c.sessaoTeste(), 0, {}, {}); }},
+        {"frmRelatoriosDownload", [](FormContext& c) { return new TfrmRelatoriosDownload(c.sessaoTeste(), TTrocaConfig{}); }},
+        {"frmRelatoriosPublicar", [](FormContext& c) { return new TfrmRelatoriosPublicar(c.sessaoTeste(), TTrocaConfig{}); }},
         {"frmCargoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorCargoEdicao({})); }},
         {"frmEventoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorEventoEdicao({})); }},
         {"frmMotivoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorMotivoEdicao({})); }},
