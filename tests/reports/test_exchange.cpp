@@ -221,8 +221,8 @@ TEST_F(Exchange, ErrorPagesAndTamperedFilesAreNeverStored)
 {
     Site site;
     site.files = {{"Protegido.txt", "<401>"}, {"Sumido.txt", "<404>"}, {"Alterado.txt", "SELECT 1\r\n"},
-                  {"Bom.txt", "SELECT 7\r\n"}};
-    site.list = {"Protegido.txt", "Sumido.txt", "Alterado.txt", "Bom.txt"};
+                  {"Bom d'Ávila.txt", "SELECT 'a''b' AS \"x\"\r\n"}};
+    site.list = {"Protegido.txt", "Sumido.txt", "Alterado.txt", "Bom d'Ávila.txt"};
     site.publish();
     write(site.path("Alterado.txt"), "DELETE FROM dbo.funcionarios\r\n");  // changed after signing
     TestHttpsServer server(site.root.path());
@@ -232,15 +232,15 @@ TEST_F(Exchange, ErrorPagesAndTamperedFilesAreNeverStored)
     w.Mensagem = [&](const QString& m) { messages << m; };
     w.Verificar();
     ASSERT_EQ(w.lbRelatorios->count(), 4);
-    mark(w.lbRelatorios, {"Protegido", "Sumido", "Alterado", "Bom"});
+    mark(w.lbRelatorios, {"Protegido", "Sumido", "Alterado", "Bom d'Ávila"});
     w.WButtonsDialog1->clickOk();
     // 401 and 404 are skipped silently; the tampered file is refused aloud.
     EXPECT_EQ(messages, QStringList{QStringLiteral(
                             "O relatório \"Alterado\" baixado não confere com a lista assinada do site e foi recusado.")});
     ASSERT_TRUE(w.Revisando());
-    EXPECT_EQ(items(w.lbRelatorios), QStringList{"Bom"});
+    EXPECT_EQ(items(w.lbRelatorios), QStringList{"Bom d'Ávila"});
     w.WButtonsDialog1->clickOk();
-    EXPECT_EQ(rows(), QStringList{"2|Bom|SELECT 7\r\n"});
+    EXPECT_EQ(rows(), QStringList{"2|Bom d'Ávila|SELECT 'a''b' AS \"x\"\r\n"});
 
     // Only a tampered file fetched: nothing to review, nothing stored.
     db().exec("DELETE FROM dbo.relatorios");
@@ -380,6 +380,15 @@ TEST_F(Exchange, PublishedReportsComeBackCheckedAndThePasswordIsNeverKept)
     EXPECT_EQ(w.Button1->text(), QStringLiteral("Publicar"));
     w.edL->setText("usuario");
     w.edS->setText("s3gr3d0");
+
+    // A report named as the list stops publishing before anything is sent.
+    addLocal(3, "arquivos");
+    w.edChave->setText(keyFile);
+    EXPECT_FALSE(w.Publicar());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("tem o nome da lista")) << messages[0].toStdString();
+    db().exec("DELETE FROM dbo.relatorios WHERE rel_descricao = 'arquivos'");
+    messages.clear();
 
     // A key that is not the program's publishes nothing.
     fixtures::KeyPair other;
