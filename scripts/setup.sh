@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils
   python3-aiosmtpd
   freetds-dev
+  python3-pyftpdlib
 )
 
 missing=()

@@ -61,8 +61,7 @@ QByteArray PublicKeyFromHex(const QByteArray& hex)
     return QByteArray::fromHex(hex);
 }
 
-namespace {
-bool signatureValid(const QByteArray& text, const QByteArray& signature, const QByteArray& publicKey)
+bool SignatureValid(const QByteArray& text, const QByteArray& signature, const QByteArray& publicKey)
 {
     if (publicKey.size() != 32 || signature.size() != 64)
         return false;
@@ -78,22 +77,9 @@ bool signatureValid(const QByteArray& text, const QByteArray& signature, const Q
     EVP_PKEY_free(key);
     return ok;
 }
-}  // namespace
 
-std::optional<Manifest> VerifyManifest(const QByteArray& text, const QByteArray& signature,
-                                       const QByteArray& publicKey, qint64 lastSerial, const QDate& today,
-                                       QString* error)
+std::optional<Manifest> ParseManifest(const QByteArray& text, const std::function<bool(const QString&)>& validName)
 {
-    const QString bad = QStringLiteral("A lista de atualizações recebida do servidor não é válida.");
-    if (publicKey.size() != 32) {
-        setError(error, QStringLiteral("Esta cópia do atualizador não tem a chave de verificação das atualizações."));
-        return std::nullopt;
-    }
-    if (!signatureValid(text, signature, publicKey)) {
-        setError(error, QStringLiteral("A assinatura da lista de atualizações não confere. Nenhum arquivo foi "
-                                       "instalado."));
-        return std::nullopt;
-    }
     Manifest m;
     const QStringList lines = QString::fromUtf8(text).split(u'\n');
     bool header = false;
@@ -103,46 +89,61 @@ std::optional<Manifest> VerifyManifest(const QByteArray& text, const QByteArray&
             line.chop(1);
         if (line.isEmpty())
             continue;
-        const QStringList f = line.split(u';');
         if (!header) {
+            const QStringList f = line.split(u';');
             bool okSerial = false;
-            if (f.size() != 3 || f[0] != u"serial") {
-                setError(error, bad);
+            if (f.size() != 3 || f[0] != u"serial")
                 return std::nullopt;
-            }
             m.serial = f[1].toLongLong(&okSerial);
             m.expires = QDate::fromString(f[2], QStringLiteral("yyyy-MM-dd"));
-            if (!okSerial || m.serial <= 0 || !m.expires.isValid()) {
-                setError(error, bad);
+            if (!okSerial || m.serial <= 0 || !m.expires.isValid())
                 return std::nullopt;
-            }
             header = true;
             continue;
         }
         bool okSize = false;
         ManifestEntry e;
-        if (f.size() == 3) {
-            e.name = f[0];
-            e.size = f[1].toLongLong(&okSize);
-            e.sha256 = f[2].toLatin1().toLower();
+        const qsizetype hashAt = line.lastIndexOf(u';');
+        const qsizetype sizeAt = hashAt > 0 ? line.lastIndexOf(u';', hashAt - 1) : -1;
+        if (sizeAt > 0) {
+            e.name = line.left(sizeAt);
+            e.size = line.mid(sizeAt + 1, hashAt - sizeAt - 1).toLongLong(&okSize);
+            e.sha256 = line.mid(hashAt + 1).toLatin1().toLower();
         }
-        if (!okSize || e.size < 0 || !ValidRelativeName(e.name) || !hexRe.match(QString::fromLatin1(e.sha256)).hasMatch()) {
-            setError(error, bad);
+        if (!okSize || e.size < 0 || !validName(e.name) || !hexRe.match(QString::fromLatin1(e.sha256)).hasMatch())
             return std::nullopt;
-        }
         m.entries << e;
     }
-    if (!header) {
-        setError(error, bad);
+    if (!header)
+        return std::nullopt;
+    return m;
+}
+
+std::optional<Manifest> VerifyManifest(const QByteArray& text, const QByteArray& signature,
+                                       const QByteArray& publicKey, qint64 lastSerial, const QDate& today,
+                                       QString* error)
+{
+    if (publicKey.size() != 32) {
+        setError(error, QStringLiteral("Esta cópia do atualizador não tem a chave de verificação das atualizações."));
         return std::nullopt;
     }
-    if (m.expires < today) {
+    if (!SignatureValid(text, signature, publicKey)) {
+        setError(error, QStringLiteral("A assinatura da lista de atualizações não confere. Nenhum arquivo foi "
+                                       "instalado."));
+        return std::nullopt;
+    }
+    std::optional<Manifest> m = ParseManifest(text, ValidRelativeName);
+    if (!m) {
+        setError(error, QStringLiteral("A lista de atualizações recebida do servidor não é válida."));
+        return std::nullopt;
+    }
+    if (m->expires < today) {
         setError(error, QStringLiteral("A lista de atualizações do servidor venceu em %1. Nenhum arquivo foi "
                                        "instalado.")
-                            .arg(m.expires.toString(QStringLiteral("dd/MM/yyyy"))));
+                            .arg(m->expires.toString(QStringLiteral("dd/MM/yyyy"))));
         return std::nullopt;
     }
-    if (m.serial < lastSerial) {
+    if (m->serial < lastSerial) {
         setError(error, QStringLiteral("A lista de atualizações do servidor é mais antiga que a já instalada. "
                                        "Nenhum arquivo foi instalado."));
         return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include "WUpdateRoutines.h"
 
+#include <functional>
 #include <optional>
 
 namespace upd {
@@ -41,6 +42,11 @@ QString ArchiveName(const QString& listedName);
 std::optional<Manifest> VerifyManifest(const QByteArray& text, const QByteArray& signature,
                                        const QByteArray& publicKey, qint64 lastSerial, const QDate& today,
                                        QString* error);
+
+// The pieces of VerifyManifest, for other signed lists: the Ed25519 check of text's exact bytes, and the
+// parse of a manifest whose entry names pass validName (a name is all of a line before its last two ";").
+bool SignatureValid(const QByteArray& text, const QByteArray& signature, const QByteArray& publicKey);
+std::optional<Manifest> ParseManifest(const QByteArray& text, const std::function<bool(const QString&)>& validName);
 
 // The raw 32-byte key from its 64 hex digits ("" when malformed).
 QByteArray PublicKeyFromHex(const QByteArray& hex);

@@ -28,6 +28,8 @@
 #include "TfrmRelatorioJustificativas.h"
 #include "TfrmRelatorioMarcacoes.h"
 #include "TfrmRelatorioVariaveis.h"
+#include "TfrmRelatoriosDownload.h"
+#include "TfrmRelatoriosPublicar.h"
 #include "Empresas.h"
 #include "ListasCadastros.h"
 #include "Terminais.h"
@@ -127,6 +129,8 @@ const QList<FormCase>& programForms()
         {"frmRelatorioMarcacoes", [](FormContext& c) { return new TfrmRelatorioMarcacoes(c.sessaoTeste(), {}); }},
         {"frmRelatorioVariaveis", [](FormContext& c) { return new TfrmRelatorioVariaveis(c.sessaoTeste(), {}); }},
         {"frmRelatorioBancoHoras", [](FormContext& c) { return new TfrmRelatorioBancoHoras(c.sessaoTeste(), {}); }},
+        {"frmRelatoriosDownload", [](FormContext& c) { return new TfrmRelatoriosDownload(c.sessaoTeste(), TTrocaConfig{}); }},
+        {"frmRelatoriosPublicar", [](FormContext& c) { return new TfrmRelatoriosPublicar(c.sessaoTeste(), TTrocaConfig{}); }},
         {"frmCargoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorCargoEdicao({})); }},
         {"frmEventoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorEventoEdicao({})); }},
         {"frmMotivoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorMotivoEdicao({})); }},

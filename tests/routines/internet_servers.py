@@ -4,6 +4,9 @@
       message is saved as OUTDIR/N.eml with OUTDIR/N.json (sender, recipients, whether it logged in).
       Recipients starting with "recusado" are refused with 550; login "usuario" / "s3gr3d0".
   internet_servers.py https CERT KEY                       HTTPS: /ok, /404, /401, /redir, /ftp.
+  internet_servers.py ftps HOME CERT KEY                   FTP with required explicit TLS (pyftpdlib);
+      login "usuario" / "s3gr3d0" with HOME as its root; uploads whose name starts with "recusado" get 550.
+  internet_servers.py ftp HOME MARKER                      plain FTP; MARKER is written when a password arrives.
 
 Prints "READY <port>" once listening and runs until stdin closes.
 """
@@ -113,11 +116,61 @@ def https(cert, key):
     return srv.server_address[1], srv.shutdown
 
 
+def ftp(home, tls, marker):
+    from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+    from pyftpdlib.servers import FTPServer
+
+    base = TLS_FTPHandler if tls else FTPHandler
+
+    class Handler(base):
+        def ftp_PASS(self, line):
+            if marker:
+                with open(marker, "w") as f:
+                    f.write("senha recebida")
+            return super().ftp_PASS(line)
+
+        def ftp_STOR(self, file, mode="w"):
+            if os.path.basename(file).startswith("recusado"):
+                self.respond("550 Arquivo recusado pelo servidor.")
+                return
+            return super().ftp_STOR(file, mode)
+
+    if tls:
+        from pyftpdlib.handlers import TLS_DTPHandler
+
+        class DataHandler(TLS_DTPHandler):
+            # libcurl starts the data connection's TLS handshake before it sends the transfer command;
+            # pyftpdlib would close a data connection that is readable before that command.
+            def readable(self):
+                if not self._initialized:
+                    return self._ssl_accepting or self._ssl_want_read
+                return super().readable()
+
+        Handler.dtp_handler = DataHandler
+
+    auth = DummyAuthorizer()
+    auth.add_user("usuario", "s3gr3d0", home, perm="elradfmw")
+    Handler.authorizer = auth
+    if tls:
+        Handler.certfile = tls[0]
+        Handler.keyfile = tls[1]
+        Handler.tls_control_required = True
+        Handler.tls_data_required = True
+    srv = FTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=srv.serve_forever, kwargs={"handle_exit": False}, daemon=True).start()
+    return srv.address[1], lambda: None
+
+
 def main():
     logging.disable(logging.CRITICAL)  # refused handshakes are what some tests ask for
     if sys.argv[1] == "smtp":
         tls = sys.argv[4:6] if len(sys.argv) > 3 and sys.argv[3] == "--starttls" else None
         port, stop = smtp(sys.argv[2], tls)
+    elif sys.argv[1] == "ftps":
+        port, stop = ftp(sys.argv[2], sys.argv[3:5], None)
+    elif sys.argv[1] == "ftp":
+        port, stop = ftp(sys.argv[2], None, sys.argv[3])
     else:
         port, stop = https(sys.argv[2], sys.argv[3])
     print("READY", port, flush=True)

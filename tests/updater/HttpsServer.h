@@ -1,6 +1,7 @@
 #pragma once
 // A local HTTPS server for tests: python3's http.server over TLS with a certificate made by openssl for
-// 127.0.0.1, serving a folder. Stopped when destroyed.
+// 127.0.0.1, serving a folder; a file "<name>.401" answers "<name>" with status 401 and its content.
+// Stopped when destroyed.
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,17 @@ import http.server, ssl, sys, os
 os.chdir(sys.argv[1])
 class H(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *a): pass
+    def do_GET(self):
+        p = self.translate_path(self.path)
+        if os.path.isfile(p + '.401'):
+            body = open(p + '.401', 'rb').read()
+            self.send_response(401)
+            self.send_header('WWW-Authenticate', 'Basic realm="site"')
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        super().do_GET()
 s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)
 c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 c.load_cert_chain(sys.argv[2], sys.argv[3])

@@ -1,0 +1,98 @@
+#include "TfrmRelatoriosPublicar.h"
+
+#include "CryptText.h"
+#include "PgConnection.h"
+#include "TWButtonsDialog.h"
+#include "TWFormState.h"
+#include "TWRegistry.h"
+#include "TWSessao.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPushButton>
+
+namespace {
+const QString kSecao = QStringLiteral("Relatorios");
+}  // namespace
+
+TfrmRelatoriosPublicar::TfrmRelatoriosPublicar(TWSessao& sessao, const TTrocaConfig& cfg, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_cfg(cfg)
+{
+    ui.setupUi(clientArea());
+    setObjectName(QStringLiteral("frmRelatoriosPublicar"));
+    setWindowTitle(QStringLiteral("Publicar Relatório"));
+    lbTituloVista->setText(QStringLiteral("Publicar"));
+    resize(440, 240);
+    WFormState1 = new TWFormState(this);
+    WFormState1->setWRegistry(sessao.Configuracoes());
+    Button1 = WButtonsDialog1->btOk();
+    WButtonsDialog1->setCaptionOk(QStringLiteral("Publicar"));
+    WButtonsDialog1->setCaptionCancel(QStringLiteral("Fechar"));
+    if (const TWRegistry* reg = sessao.Configuracoes()) {
+        const QString login = reg->ReadValue(kSecao, QStringLiteral("L"));
+        edL->setText(login.isEmpty() ? QString() : CryptText(login, -3));
+        edChave->setText(reg->ReadValue(kSecao, QStringLiteral("Chave de assinatura")));
+    }
+    Mensagem = [](const QString& m) { ShowMessageFocus(m); };
+    EscolherChave = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Chave de assinatura"), edChave->text(),
+                                            QStringLiteral("Chave Ed25519 (*.pem *.PEM);;Todos os arquivos (*)"));
+    };
+    connect(btChave, &QToolButton::clicked, this, [this] {
+        const QString f = EscolherChave();
+        if (!f.isEmpty())
+            edChave->setText(f);
+    });
+    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+}
+
+void TfrmRelatoriosPublicar::WButtonsDialog1Ok(bool& validate) { validate = Publicar(); }
+
+bool TfrmRelatoriosPublicar::Publicar()
+{
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return false;
+    if (edL->text().trimmed().isEmpty() || edS->text().isEmpty()) {
+        Mensagem(QStringLiteral("Informe o login e a senha do servidor FTP."));
+        return false;
+    }
+    if (TWRegistry* reg = m_sessao.Configuracoes()) {
+        reg->WriteValue(kSecao, QStringLiteral("L"), CryptText(edL->text().trimmed(), 3));
+        reg->WriteValue(kSecao, QStringLiteral("Chave de assinatura"), edChave->text().trimmed());
+    }
+    TPublicacao p;
+    p.Login = edL->text().trimmed();
+    p.Senha = edS->text();
+    p.ArquivoChave = edChave->text().trimmed();
+    p.Status = [this](const QString& texto, int feitos, int total) {
+        ProgressBar1->setMaximum(total);
+        ProgressBar1->setValue(feitos);
+        if (!texto.isEmpty())
+            lbMensagem->setText(texto);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    lbMensagem->clear();
+    lbMensagem->show();
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString erro;
+    try {
+        PublicarRelatoriosFtp(*conn, m_cfg, p);
+    } catch (const WError& e) {
+        erro = e.message();
+    }
+    QApplication::restoreOverrideCursor();
+    lbMensagem->hide();
+    ProgressBar1->hide();
+    if (!erro.isEmpty()) {
+        Mensagem(erro);
+        return false;
+    }
+    edS->clear();
+    Mensagem(QStringLiteral("Os relatórios foram publicados."));
+    return true;
+}
