@@ -58,6 +58,7 @@
 #include "TfrmExpedienteDefinir.h"
 #include "TfrmNovoHorarioPeriodo.h"
 #include "TrelEspelho.h"
+#include "TfrmRelatorios.h"
 #include "TWLogin.h"
 #include "TWSessao.h"
 #include "WDialogs.h"
@@ -157,6 +158,7 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirHorariosPeriodos", "003.012"},
         {"AbrirExpedienteDefinir", "003.012"},
         {"AbrirCalendarioHorarios", "003.012"},
+        {"AbrirRelatorios", "005.007"},  // and "003.010", checked by AbrirRelatorios
     };
     return rights;
 }
@@ -476,7 +478,26 @@ QWidget* listaPis()
     w->CarregarLista();
     return w;
 }
+
+QWidget* listaRelatorios()
+{
+    TfrmRelatorios* w = AbrirRelatorios(SessaoAtual(), AcoesRelatorios(), nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmRelatorios"), {{QStringLiteral("AtualizarLista"), [w] { w->AtualizarLista(); }}});
+    return w;
+}
 }  // namespace
+
+TRelatoriosAcoes AcoesRelatorios()
+{
+    TRelatoriosAcoes a;
+    a.Placeholder = [](const QString& sql) { return ReplaceSqlVariables(ConexaoAtual(), LoginAtual(), sql); };
+    a.AposExcluir = [] { AtualizarJanelasRelatorios(); };
+    a.Dono = MainForm();
+    // Publishing also asks for the maker's own database; the FTP login is its real guard.
+    a.Desenvolvedor = IsDevEnvironmentRunning() || qEnvironmentVariable("TAVRINO_DESENVOLVEDOR") == QLatin1String("1");
+    // The editor (Editar) and the report exchange (LocalizarNovos, Publicar) are set here once they exist.
+    return a;
+}
 
 const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
 {
@@ -573,6 +594,7 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
              return modal(false);  // it reports no Ok
          }},
         {"AbrirPis", [] { return modeless(listaPis()); }},
+        {"AbrirRelatorios", [] { return modeless(listaRelatorios()); }},
         {"AbrirAtualizar",
          [] {
              TfrmAtualizar w(SessaoAtual(), MainForm());

@@ -21,6 +21,7 @@
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigEspelho.h"
+#include "TfrmRelatorios.h"
 #include "TfrmArquivosPortaria.h"
 #include "Empresas.h"
 #include "ListasCadastros.h"
@@ -113,6 +114,7 @@ const QList<FormCase>& programForms()
         {"frmExtrasDesconsiderar", [](FormContext& c) { return new TfrmExtrasDesconsiderar(c.sessaoTeste()); }},
         {"frmObservacaoEdicao", [](FormContext& c) { return new TfrmObservacaoEdicao(c.sessaoTeste()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
+        {"frmRelatorios", [](FormContext& c) { return new TfrmRelatorios(c.sessaoTeste()); }},
         {"frmArquivosPortaria", [](FormContext& c) { return new TfrmArquivosPortaria(c.sessaoTeste(), 0, {}, {}); }},
         {"frmCargoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorCargoEdicao({})); }},
         {"frmEventoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorEventoEdicao({})); }},
