@@ -180,6 +180,7 @@ bool ImprimirRelatorioPersonalizado(PgConnection& conn, QWidget* owner, int grup
     TWStringGrid grid(owner);
     grid.hide();
     grid.SaveColumns = false;
+    grid.AdjustLastCol = false;
     QString titulo, subtitulo;
     PreencherGradeRelatorio(conn, &grid, grupo, descricao, placeholder, titulo, subtitulo);
     if (mostrar) {

@@ -23,6 +23,7 @@ TfrmRelatorios::TfrmRelatorios(TWSessao& sessao, TRelatoriosAcoes acoes, QWidget
     setObjectName(QStringLiteral("frmRelatorios"));
     setWindowTitle(QStringLiteral("Relatórios"));
     titleLabel()->setText(QStringLiteral("Relatórios"));
+    resize(1000, 600);  // room for the nine commands
     for (QAction* a : {btNovo, btPropriedades, btExcluir, btExecutar, btImprimir, btExcel, btTexto, dxBarButton1, btPublicar})
         toolBar()->addAction(a);
 
@@ -33,6 +34,7 @@ TfrmRelatorios::TfrmRelatorios(TWSessao& sessao, TRelatoriosAcoes acoes, QWidget
     sgSql->SaveColumns = false;
     sgSql->ApplyColsWidth();
     sgResult->SaveColumns = false;
+    sgResult->AdjustLastCol = false;  // the widths are the report's own
     sgResult->hide();
 
     connect(sgSql, &TWStringGrid::OnAfterSelectRow, this, [this] { AtualizarBotoes(); });

@@ -38,7 +38,6 @@ TAVRINO_SCREEN("custom-reports", [](const QString& file) {
     TRelatoriosAcoes acoes;
     acoes.Placeholder = [grupo](const QString& s) { return QString(s).replace(QStringLiteral("%GRUPO%"), QString::number(grupo)); };
     TfrmRelatorios w(sessao, acoes);
-    w.resize(860, 600);
     w.AtualizarLista();
     for (int r = 0; r < w.sgSql->RowCount(); ++r)
         if (w.sgSql->Cells(0, r) == relatorios[0])
