@@ -16,25 +16,37 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
 using testui::Messages;
 
-// Answers the next file dialog with the file.
+// Answers the next file dialog with the file (for at most ten seconds).
 void answerFileDialog(const QString& file)
 {
     auto* timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, file] {
-        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, file, ticks] {
+        bool answered = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                // typed as a user types it: selectFile would change folders, which the dialog does later
+                if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    edit->setText(file);
+                static_cast<QDialog*>(d)->done(QDialog::Accepted);
+                answered = true;
+            }
+        if (answered || ++*ticks > 500) {
             timer->stop();
             timer->deleteLater();
-            d->selectFile(file);
-            static_cast<QDialog*>(d)->done(QDialog::Accepted);
         }
     });
     timer->start();
@@ -216,8 +228,12 @@ TEST_F(CustomReportsWindow, RunPrintExportAndAFailingRun)
 
     // exports, each remembering its folder
     const QString txt = dir.filePath("cargos.txt");
-    answerFileDialog(txt);
-    w.btTexto->trigger();
+    {
+        Messages m;
+        answerFileDialog(txt);
+        w.btTexto->trigger();
+        EXPECT_TRUE(m.texts.isEmpty()) << m.texts.join('|').toStdString();
+    }
     QFile f(txt);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString conteudo = QString::fromUtf8(f.readAll());
@@ -225,8 +241,12 @@ TEST_F(CustomReportsWindow, RunPrintExportAndAFailingRun)
     EXPECT_EQ(registry.ReadValue("Opcoes", "Pasta arquivos texto"), dir.path() + "/");
 
     const QString xlsx = dir.filePath("cargos.xlsx");
-    answerFileDialog(xlsx);
-    w.btExcel->trigger();
+    {
+        Messages m;
+        answerFileDialog(xlsx);
+        w.btExcel->trigger();
+        EXPECT_TRUE(m.texts.isEmpty()) << m.texts.join('|').toStdString();
+    }
     QFile x(xlsx);
     ASSERT_TRUE(x.open(QIODevice::ReadOnly));
     EXPECT_EQ(x.read(2), "PK");  // a zip: the workbook
