@@ -1,5 +1,7 @@
 #include "DatabaseAdmin.h"
 
+#include "UsuarioRelatorios.h"
+
 #include "WErrors.h"
 #include "WFiles.h"
 
@@ -214,6 +216,8 @@ void RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, 
         args << QStringLiteral("--dbname") << dbnameConninfo(database) << fileName;
         TBusyCursor busy;
         runTool(QStringLiteral("pg_restore"), args, p);
+        // The dump carries no grants and maybe another cluster's report role: made anew here.
+        CriarUsuarioRelatorios(admin, database, owner);
     } catch (...) {
         // The database was made for this restore only: a failed one leaves nothing behind, so a retry
         // under the same name is possible.

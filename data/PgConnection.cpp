@@ -217,6 +217,16 @@ QString PgResult::columnName(int col) const
     return QString::fromUtf8(PQfname(m_res.get(), col));
 }
 
+int PgResult::columnDeclaredSize(int col) const
+{
+    if (!m_res || col < 0 || col >= columnCount())
+        return 0;
+    const unsigned type = PQftype(m_res.get(), col);
+    const int mod = PQfmod(m_res.get(), col);
+    constexpr unsigned OidBpchar = 1042, OidVarchar = 1043;
+    return (type == OidBpchar || type == OidVarchar) && mod > 4 ? mod - 4 : 0;
+}
+
 unsigned PgResult::columnType(int col) const
 {
     if (!m_res || col < 0 || col >= columnCount())

@@ -100,6 +100,8 @@ public:
     int columnCount() const;
     QString columnName(int col) const;
     unsigned columnType(int col) const;
+    // The declared length of a char(n) or varchar(n) column; 0 for any other column.
+    int columnDeclaredSize(int col) const;
     int columnIndex(const QString& name) const;  // -1 when missing
     bool hasColumn(const QString& name) const { return columnIndex(name) >= 0; }
     QString commandTag() const;

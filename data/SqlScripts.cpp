@@ -1,5 +1,7 @@
 #include "SqlScripts.h"
 
+#include "UsuarioRelatorios.h"
+
 #include "CarriedScripts.h"
 
 #include <QCoreApplication>
@@ -751,7 +753,8 @@ void CreateDatabase(const TServerLogin& admin, const QString& database, bool wit
     for (const QStringList* script : {&tables, &procedures, &data}) {
         if (!script->isEmpty())
             RunSqlScript(*conn, *script, run);
-    }
+    }    conn->close();
+    CriarUsuarioRelatorios(admin, database, owner);
 }
 
 bool DatabaseBelongsToApp(const TServerLogin& login, const QString& database, const TScriptSource& source)

@@ -66,6 +66,9 @@
 #include "TfrmRelatorioJustificativas.h"
 #include "TfrmRelatorioMarcacoes.h"
 #include "TfrmRelatorioVariaveis.h"
+#include "RelatorioEdicao.h"
+#include "TfrmRelatorios.h"
+#include "TrocaRelatorios.h"
 #include "TWLogin.h"
 #include "TWSessao.h"
 #include "WDialogs.h"
@@ -170,6 +173,7 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirRelatorioJustificativas", "005.003"},
         {"AbrirRelatorioMarcacoes", "005.004"},
         {"AbrirRelatorioVariaveis", "005.005"},
+        {"AbrirRelatorios", "005.007"},  // and "003.010", checked by AbrirRelatorios
     };
     return rights;
 }
@@ -516,8 +520,30 @@ TJanelaAberta relatorioPadrao()
     ConexaoAtual();  // refuses when there is no connection
     Dialogo w(SessaoAtual(), selecaoRelatorio(), MainForm());
     return modal(w.exec() == QDialog::Accepted);
+QWidget* listaRelatorios()
+{
+    TfrmRelatorios* w = AbrirRelatorios(SessaoAtual(), AcoesRelatorios(), nullptr);
+    TWindowRegistry::Register(w, QStringLiteral("TfrmRelatorios"), {{QStringLiteral("AtualizarLista"), [w] { w->AtualizarLista(); }}});
+    return w;
 }
 }  // namespace
+
+TRelatoriosAcoes AcoesRelatorios()
+{
+    TRelatoriosAcoes a;
+    a.Placeholder = [](const QString& sql) { return ReplaceSqlVariables(ConexaoAtual(), LoginAtual(), sql); };
+    a.AposExcluir = [] { AtualizarJanelasRelatorios(); };
+    a.Dono = MainForm();
+    // Publishing also asks for the maker's own database; the FTP login is its real guard.
+    a.Desenvolvedor = IsDevEnvironmentRunning() || qEnvironmentVariable("TAVRINO_DESENVOLVEDOR") == QLatin1String("1");
+    a.Editar = [](int chave) { AbrirRelatorioEdicao(SessaoAtual(), chave, [] { AtualizarJanelasRelatorios(); }, nullptr); };
+    a.LocalizarNovos = [] {
+        if (BaixarRelatoriosDoSite(SessaoAtual(), MainForm()))
+            AtualizarJanelasRelatorios();
+    };
+    a.Publicar = [] { PublicarRelatorios(SessaoAtual(), MainForm()); };
+    return a;
+}
 
 const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
 {
@@ -622,6 +648,7 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
              return modal(ok);
          }},
         {"AbrirPis", [] { return modeless(listaPis()); }},
+        {"AbrirRelatorios", [] { return modeless(listaRelatorios()); }},
         {"AbrirAtualizar",
          [] {
              TfrmAtualizar w(SessaoAtual(), MainForm());

@@ -19,6 +19,7 @@ class TWRegistry;
 class TWSessao;
 struct TDepartamento;
 struct TFuncionario;
+struct TRelatoriosAcoes;
 
 // The right of each launcher by its name; "" = a window without a right of its own.
 const QMap<QString, QString>& DireitosLancadores();
@@ -45,6 +46,9 @@ PgConnection& ConexaoAtual();
 const TWRegistry& RegistroAtual();
 // The session handed to windows and routines: reads the above and the working context at each call.
 TWSessao& SessaoAtual();
+// What the custom reports window and the menu of custom reports run with: the placeholders of the
+// working context, the refresh routine, the main window as owner of printing.
+TRelatoriosAcoes AcoesRelatorios();
 
 // The support window from the first-access wizard, on the connection the operator just made: only
 // while the database has no user (afterwards the main window's command, with its right, is the way).

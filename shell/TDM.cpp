@@ -3,6 +3,7 @@
 #include "ConnectionSettings.h"
 #include "TWRegistry.h"
 #include "UserRoutines.h"
+#include "UsuarioRelatorios.h"
 #include "WorkingContext.h"
 
 TDM*& DM()
@@ -20,6 +21,7 @@ void TDM::ConnAfterConnect(PgConnection& conn)
 {
     // DateStyle and the search path are set by the connection itself; weekdays come from one function.
     UpgradeDatabase(conn, StatusLabel);
+    ConcederUsuarioRelatorios(conn);  // tables an upgrade added become readable by custom reports
     conn.exec(QStringLiteral("SELECT dbo.inicializar()"));
     NormalizeUserLogins(conn);
     LoadScheduleViewOption();

@@ -8,6 +8,7 @@
 #include "TfrmLogin.h"
 #include "TfrmUsuarioNovo.h"
 #include "UserRoutines.h"
+#include "UsuarioRelatorios.h"
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WFiles.h"
@@ -236,6 +237,9 @@ void TfrmAssistenteConfig::leaveDatabasePage(int& next)
         CreateDatabase(admin, database, true, this, owner);
     } else if (r != 0) {
         ShowError(ServerNotFound);
+    } else if (m_isAdmin) {
+        // A database made before custom reports ran under their own role gets it now.
+        CriarUsuarioRelatorios(admin, database, owner);
     }
     next = CheckUsersOnServer(dailyLogin(), database, true) ? 4 : 1;
 }

@@ -27,6 +27,7 @@
 #include "TWOpcao.h"
 #include "TWStringGrid.h"
 #include "TfrmLoginUserChangePassForm.h"
+#include "TfrmRelatorios.h"
 #include "TraduzirExcecao.h"
 #include "WDialogs.h"
 #include "WorkingContext.h"
@@ -602,7 +603,7 @@ void TfrmPrincipal::criarMenuRelatorios(QMenuBar* bar)
     comando(m, "acRelMarcacoes", S("Marcações"), lancador("AbrirRelatorioMarcacoes"));
     comando(m, "acRelVariaveis", S("Variáveis"), lancador("AbrirRelatorioVariaveis"));
     comando(m, "acRelRegistro", S("Registro Eletrônico"))->setVisible(false);
-    comando(m, "acRelatorios", S("Relatórios Personalizados"));
+    comando(m, "acRelatorios", S("Relatórios Personalizados"), lancador("AbrirRelatorios"));
     comando(m, "acConfigEspelho", S("Configurar Espelho de Ponto"), lancador("AbrirConfigEspelho"));
 }
 
@@ -1715,8 +1716,18 @@ void TfrmPrincipal::CarregarRelatoriosPersonalizados()
 {
     mnPersonalizados->clear();
     const QStringList names = NomesRelatoriosPersonalizados(ConexaoAtual(), WorkingContext().GrupoAtivo.Id);
-    for (const QString& n : names)
-        mnPersonalizados->addAction(n.trimmed())->setEnabled(false);
+    for (const QString& n : names) {
+        QString caption = n.trimmed();
+        caption.replace(QLatin1Char('&'), QLatin1String("&&"));  // a name's "&" is no accelerator
+        QAction* a = mnPersonalizados->addAction(caption);
+        connect(a, &QAction::triggered, this, [this, n] {
+            GuardedCall([this, &n] {
+                WLogin1.CheckAccess(QStringLiteral("005.007"));
+                const TRelatoriosAcoes acoes = AcoesRelatorios();
+                ImprimirRelatorioPersonalizado(ConexaoAtual(), this, WorkingContext().GrupoAtivo.Id, n, acoes.Placeholder);
+            });
+        });
+    }
 }
 
 void TfrmPrincipal::AtualizarBotaoTerminal()

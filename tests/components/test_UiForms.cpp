@@ -22,6 +22,7 @@
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigEspelho.h"
 #include "TfrmRelatorioEdicao.h"
+#include "TfrmRelatorios.h"
 #include "TfrmArquivosPortaria.h"
 #include "TfrmRelatorioApontamento.h"
 #include "TfrmRelatorioBancoHoras.h"
@@ -123,6 +124,7 @@ const QList<FormCase>& programForms()
         {"frmExtrasDesconsiderar", [](FormContext& c) { return new TfrmExtrasDesconsiderar(c.sessaoTeste()); }},
         {"frmObservacaoEdicao", [](FormContext& c) { return new TfrmObservacaoEdicao(c.sessaoTeste()); }},
         {"frmConfigEspelho", [](FormContext& c) { return new TfrmConfigEspelho(c.conn, c.grupo); }},
+        {"frmRelatorios", [](FormContext& c) { return new TfrmRelatorios(c.sessaoTeste()); }},
         {"frmArquivosPortaria", [](FormContext& c) { return new TfrmArquivosPortaria(c.sessaoTeste(), 0, {}, {}); }},
         {"frmRelatorioApontamento", [](FormContext& c) { return new TfrmRelatorioApontamento(c.sessaoTeste(), {}); }},
         {"frmRelatorioJustificativas", [](FormContext& c) { return new TfrmRelatorioJustificativas(c.sessaoTeste(), {}); }},

@@ -2,6 +2,7 @@
 // one, brought up to the carried scripts by the program's own upgrade (so it also holds BD).
 #include "SqlScripts.h"
 #include "TestDatabase.h"
+#include "UsuarioRelatorios.h"
 
 #include <QCoreApplication>
 
@@ -25,6 +26,8 @@ int main(int argc, char* argv[])
         db.open(testdb::adminParams(name));
         UpgradeDatabase(db);
         db.close();
+        // Every copy of the template shares this role, as a restored copy of a database would.
+        CriarUsuarioRelatorios(login, name);
         std::printf("template database %s ready\n", qPrintable(name));
         return 0;
     } catch (const std::exception& e) {

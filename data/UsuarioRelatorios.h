@@ -1,0 +1,35 @@
+#pragma once
+// The login role custom reports run under. User-written SQL never runs on the program's own
+// connection: it runs on a second connection under a role of its database that may read every table
+// of dbo, call the report functions and make temporary tables, and nothing else. The role is made
+// with the database (it takes an administrator: the program's own role cannot create roles); its
+// name and random password sit in table privado.usuario_relatorios, in a schema no other role may use.
+
+#include "PgConnection.h"
+#include "SqlScripts.h"
+
+#include <QString>
+
+// The role's name for a database: "rel_" + the name, or "rel_" + a hash of it when that would pass the
+// server's 63 bytes.
+QString NomeUsuarioRelatorios(const QString& database);
+
+// Makes (or renews) the report role of the database through the administrator's login: a login role
+// without any attribute, with a new random password, CONNECT and TEMP on the database, its name and
+// password stored for the owner, then the grants of ConcederUsuarioRelatorios. An existing role of
+// that name that is a superuser, may create roles or databases, replicate, skip row security or
+// belongs to another role is refused. owner: the program's role that owns the database ("" = the
+// administrator owns it). Nothing happens when the administrator may not create roles.
+void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, const QString& owner = QString());
+
+// Run by the database's owner (each connection, after the upgrade): SELECT on every table and view of
+// dbo and EXECUTE on the rst_ functions for the report role, when some grant is missing. Nothing
+// when the database has no report role.
+void ConcederUsuarioRelatorios(PgConnection& conn);
+
+// True when the database holds a report role.
+bool TemUsuarioRelatorios(PgConnection& conn);
+
+// Opens report on the server of main, under the report role of main's database (whose owner reads its
+// password). Raises in Portuguese when the database has no report role.
+void AbrirConexaoRelatorios(PgConnection& main, PgConnection& report);

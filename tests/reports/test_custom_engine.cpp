@@ -1,0 +1,330 @@
+// Custom reports: a directive text laid into a grid (group, data and total rows, widths, the extra
+// column), its PDF read back with pdftotext, the read-only guard on the test cluster (writes, several
+// statements, writes inside functions, the role's own limits), placeholder values holding quotes, and
+// page breaks around group totals.
+#include "RelatorioPersonalizado.h"
+
+#include "SqlVariables.h"
+#include "TQRStringgridReport.h"
+#include "TWLogin.h"
+#include "TWStringGrid.h"
+#include "TestDatabase.h"
+#include "UsuarioRelatorios.h"
+#include "WReport.h"
+#include "WorkingContext.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+int larguraX()
+{
+    QFont f(ReportFontFamily());
+    f.setPixelSize(PointsToPixels(8));
+    return QFontMetrics(f).horizontalAdvance(QLatin1Char('X'));
+}
+
+TResultadoRelatorio resultado(const QVector<TColunaResultado>& colunas, const QVector<QStringList>& linhas)
+{
+    TResultadoRelatorio r;
+    r.Colunas = colunas;
+    r.Linhas = linhas;
+    return r;
+}
+
+// "G:texto" group row, "T:texto" total row, "D:first cell" data row, "-" empty row.
+QStringList linhasDaGrade(const TWStringGrid& g, int colTexto)
+{
+    QStringList out;
+    for (int r = g.FixedRows(); r < g.RowCount(); ++r) {
+        switch (g.RowKind(r)) {
+        case TWRowKind::Group: out << "G:" + g.Cells(g.ColGroup, r); break;
+        case TWRowKind::Total: out << "T:" + g.Cells(g.ColGroup, r); break;
+        case TWRowKind::Data: {
+            const QString t = g.Cells(colTexto, r);
+            out << (t.isEmpty() ? QStringLiteral("-") : "D:" + t);
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+TEST(CustomReportGrid, GroupsTotalsWidthsAndTheExtraColumn)
+{
+    const TResultadoRelatorio res = resultado({{"setor", 30}, {"nome", 0}, {"horas", 5}},
+                                              {{"A", "Ana", "8:00"}, {"A", "Bruno", "7:00"}, {"A", "Carla", "6:00"},
+                                               {"B", "Davi", "5:00"}, {"B", "Elisa", "4:00"}});
+    struct Case {
+        const char* texto;
+        QStringList linhas;
+        QStringList larguras;
+    };
+    const int x = larguraX();
+    const QList<Case> cases{
+        // grouped with totals: A, three rows, its total, B, two rows, its total, two empty rows
+        {"--COLUNAGRUPO#0#\r\n--GRUPONREGISTROS#1#\r\n--LARGURA#,150#\r\nSELECT ...",
+         {"G:A", "D:Ana", "D:Bruno", "D:Carla", "T:_Total 3", "G:B", "D:Davi", "D:Elisa", "T:_Total 2", "-", "-"},
+         {"0", "150", QString::number(x * 5)}},
+        // grouped without totals
+        {"--COLUNAGRUPO#0#\r\n--LARGURA#10,20,30#",
+         {"G:A", "D:Ana", "D:Bruno", "D:Carla", "G:B", "D:Davi", "D:Elisa", "-", "-"},
+         {"0", "20", "30"}},
+        // no directives at all: no grouping, computed widths (10 X's for a column of no declared size)
+        {"SELECT 1", {"D:Ana", "D:Bruno", "D:Carla", "D:Davi", "D:Elisa", "-", "-"},
+         {QString::number(x * 30), QString::number(x * 10), QString::number(x * 5)}},
+        // a group column that is no number means no grouping
+        {"--COLUNAGRUPO#um#", {"D:Ana", "D:Bruno", "D:Carla", "D:Davi", "D:Elisa", "-", "-"},
+         {QString::number(x * 30), QString::number(x * 10), QString::number(x * 5)}},
+    };
+    for (const Case& c : cases) {
+        TWStringGrid g;
+        const TDiretivasRelatorio d = LerDiretivasRelatorio(QString::fromUtf8(c.texto));
+        MontarGradeRelatorio(&g, d, QStringLiteral("Sub"), res);
+        EXPECT_EQ(g.ColCount(), 4) << c.texto;
+        EXPECT_EQ(g.Cells(0, 0), "setor");
+        EXPECT_EQ(g.Cells(2, 0), "horas");
+        EXPECT_EQ(g.Cells(3, 0), "");
+        EXPECT_EQ(linhasDaGrade(g, 1), c.linhas) << c.texto;
+        EXPECT_EQ(g.ColsWidth, c.larguras) << c.texto;
+        EXPECT_EQ(g.PrinterSubTitle, "Sub");
+        // the group field stays in its data rows too
+        EXPECT_EQ(g.Cells(0, g.FixedRows() + (d.ColunaGrupo >= 0 ? 1 : 0)), "A") << c.texto;
+    }
+}
+
+TEST(CustomReportGrid, TheGroupTestLooksAtTheRowAbove)
+{
+    // an empty group text joins the running group; the same text after it opens a new group row
+    const TResultadoRelatorio res =
+        resultado({{"g", 0}, {"n", 0}}, {{"A", "1"}, {"", "2"}, {"A", "3"}, {"A", "4"}});
+    TWStringGrid g;
+    MontarGradeRelatorio(&g, LerDiretivasRelatorio("--COLUNAGRUPO#0#--GRUPONREGISTROS#1#"), {}, res);
+    EXPECT_EQ(linhasDaGrade(g, 1), QStringList({"G:A", "D:1", "D:2", "T:_Total 2", "G:A", "D:3", "D:4", "T:_Total 2", "-", "-"}));
+}
+
+TEST(CustomReportGrid, AWidthThatIsNoIntegerRaisesAndTheGridKeepsItsRows)
+{
+    TWStringGrid g;
+    const TResultadoRelatorio res = resultado({{"a", 0}, {"b", 0}}, {{"1", "2"}});
+    MontarGradeRelatorio(&g, LerDiretivasRelatorio("--TITULO#T#"), {}, res);
+    const QStringList antes = linhasDaGrade(g, 0);
+    for (const char* larguras : {"--LARGURA#70%,10#", "--LARGURA#10,x#"})
+        EXPECT_THROW(MontarGradeRelatorio(&g, LerDiretivasRelatorio(larguras), {}, resultado({{"c", 0}, {"d", 0}}, {{"9", "9"}})),
+                     WError);
+    EXPECT_EQ(linhasDaGrade(g, 0), antes);
+    EXPECT_EQ(g.Cells(0, 0), "a");
+    // a group column past the result is refused the same way
+    EXPECT_THROW(MontarGradeRelatorio(&g, LerDiretivasRelatorio("--COLUNAGRUPO#2#"), {}, res), WError);
+    EXPECT_EQ(g.Cells(0, 0), "a");
+}
+
+bool soTotais(const WReportPage& page)
+{
+    bool any = false;
+    for (const QString& t : page.texts()) {
+        if (t == "Relatório" || t.startsWith("Pág") || t.contains('/') || t == "setor" || t == "nome" ||
+            t.trimmed().isEmpty())
+            continue;
+        if (!t.startsWith("Total"))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+TEST(CustomReportGrid, PageBreaksComeBeforeGroupsAndTotalsStayWithTheirRows)
+{
+    for (int porGrupo : {3, 20, 47, 48, 49, 50, 51, 60, 110}) {
+        QVector<QStringList> linhas;
+        for (const char* grupo : {"A", "B", "C"})
+            for (int i = 0; i < porGrupo; ++i)
+                linhas << QStringList{grupo, QStringLiteral("nome %1").arg(i)};
+        for (const char* quebra : {"1", "0"}) {
+            TWStringGrid g;
+            MontarGradeRelatorio(&g,
+                                 LerDiretivasRelatorio(QStringLiteral("--COLUNAGRUPO#0#--GRUPONREGISTROS#1#--GRUPOQUEBRA#%1#--LARGURA#,200#").arg(quebra)),
+                                 {}, resultado({{"setor", 0}, {"nome", 0}}, linhas));
+            TQRStringgridReport rep;
+            rep.StringGrid = &g;
+            rep.ReportTitle = "Relatório";
+            ASSERT_TRUE(rep.BuildReport({}));
+            const QVector<WReportPage>& pages = rep.Report().pages;
+            for (const WReportPage& p : pages)
+                EXPECT_FALSE(soTotais(p)) << porGrupo << " " << quebra;
+            // the first page starts with the first group, never with an empty page
+            EXPECT_TRUE(pages[0].texts().contains("A")) << porGrupo;
+            if (QString(quebra) == "1" && porGrupo == 3)
+                EXPECT_EQ(pages.size(), 3);  // one page per group, each with its total
+            if (QString(quebra) == "1")
+                for (int i = 1; i < pages.size(); ++i) {
+                    const QStringList t = pages[i].texts();
+                    // a page opened by a break starts with its group row; one opened because the page was
+                    // full goes on with rows (and the total) of the same group
+                    const bool group = t.contains("B") || t.contains("C");
+                    const bool rows = std::any_of(t.begin(), t.end(), [](const QString& s) { return s.startsWith("nome"); });
+                    EXPECT_TRUE(group || rows) << porGrupo << " page " << i;
+                }
+        }
+    }
+}
+
+// ------------------------------------------------------------------------------ on the cluster
+
+class CustomReportDb : public testdb::DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        grupo = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Empresa Teste') RETURNING gru_ind").toInt();
+        db().exec("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES ($1, 'Operador'), ($1, 'Conferente'), ($1, 'Gerente')",
+                  {grupo});
+        WorkingContext().GrupoAtivo = {grupo, QStringLiteral("Empresa Teste")};
+    }
+    void relatorio(const QString& descricao, const QString& sql)
+    {
+        db().exec("INSERT INTO dbo.relatorios (rel_grupo, rel_descricao, rel_sql) VALUES ($1, $2, $3)", {grupo, descricao, sql});
+    }
+    int cargos() { return db().scalar("SELECT count(*) FROM dbo.cargos").toInt(); }
+    QString erro(const QString& sql)
+    {
+        try {
+            ExecutarSqlRelatorio(db(), sql);
+        } catch (const WError& e) {
+            return e.message();
+        }
+        return {};
+    }
+    int grupo = 0;
+};
+
+TEST_F(CustomReportDb, ADirectiveTextIntoAGridAndAPdf)
+{
+    relatorio("Cargos por grupo",
+              "--TITULO#Cargos de %GRUPO%#\r\n--SUBTITULO#Lista 'completa'#\r\n--COLUNAGRUPO#0#\r\n--GRUPONREGISTROS#1#\r\n"
+              "--ORIENTACAO#paisagem#\r\n--LARGURA#,200#\r\n"
+              "SELECT CASE WHEN car_descricao LIKE 'G%' THEN 'Chefia' ELSE 'Equipe' END AS \"Grupo\", car_descricao AS \"Cargo\" "
+              "FROM dbo.cargos WHERE car_grupo = %GRUPO% ORDER BY 1, 2");
+    TWStringGrid g;
+    QString titulo, subtitulo;
+    const TPlaceholderRelatorio placeholder = [&](const QString& s) { return QString(s).replace("%GRUPO%", QString::number(grupo)); };
+    PreencherGradeRelatorio(db(), &g, grupo, "Cargos por grupo", placeholder, titulo, subtitulo);
+    EXPECT_EQ(titulo, QStringLiteral("Cargos de %1").arg(grupo));
+    EXPECT_EQ(subtitulo, "Lista completa");
+    EXPECT_EQ(g.PrinterOrientation, TWPrinterOrientation::Landscape);
+    EXPECT_EQ(g.ColCount(), 3);
+    EXPECT_EQ(linhasDaGrade(g, 1), QStringList({"G:Chefia", "D:Gerente", "T:_Total 1", "G:Equipe", "D:Conferente",
+                                                "D:Operador", "T:_Total 2", "-", "-"}));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("cargos.pdf");
+    ASSERT_TRUE(ImprimirRelatorioPersonalizado(db(), nullptr, grupo, "Cargos por grupo", placeholder,
+                                               [&](TWStringGrid* grid, const QString& t, const QString& st) {
+                                                   TQRStringgridReport rep;
+                                                   rep.StringGrid = grid;
+                                                   rep.ReportTitle = t;
+                                                   ASSERT_TRUE(rep.BuildReport(st));
+                                                   rep.Report().savePdf(pdf);
+                                               }));
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString& s : {QStringLiteral("Cargos de %1").arg(grupo), QStringLiteral("Lista completa"), QStringLiteral("Equipe"),
+                             QStringLiteral("Gerente"), QStringLiteral("Total 2")})
+        EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+
+    // a report that is not there ends with a message and leaves the grid as it was
+    EXPECT_THROW(PreencherGradeRelatorio(db(), &g, grupo, "Outro", placeholder, titulo, subtitulo), WError);
+    EXPECT_EQ(g.Cells(1, 2), "Gerente");
+}
+
+TEST_F(CustomReportDb, WritesAndSecondStatementsAreRefusedAndChangeNothing)
+{
+    // a function that writes, as a report function could be written, and one that runs with its owner's rights
+    db().exec("CREATE FUNCTION dbo.rst_teste_apaga() RETURNS integer LANGUAGE plpgsql AS "
+              "$$BEGIN DELETE FROM dbo.cargos; RETURN 1; END$$");
+    db().exec("CREATE FUNCTION dbo.teste_apaga_dono() RETURNS integer LANGUAGE plpgsql SECURITY DEFINER AS "
+              "$$BEGIN DELETE FROM dbo.cargos; RETURN 1; END$$");
+    db().exec("SELECT set_config('teste.x', '1', false)");
+    ConcederUsuarioRelatorios(db());  // the new function gets its grant
+    const int antes = cargos();
+    struct Case {
+        const char* sql;
+        const char* mensagem;  // a part of the server's message
+    };
+    const QList<Case> cases{
+        {"DELETE FROM dbo.cargos", "read-only transaction"},
+        {"SELECT 1; DELETE FROM dbo.cargos", "multiple commands"},
+        {"SELECT car_ind FROM dbo.cargos; DELETE FROM dbo.cargos;", "multiple commands"},
+        {"SELECT dbo.rst_teste_apaga()", "read-only transaction"},
+        {"SELECT dbo.teste_apaga_dono()", "read-only transaction"},
+        {"SELECT set_config('transaction_read_only', 'off', true), dbo.rst_teste_apaga()", "read-write"},
+        {"WITH x AS (DELETE FROM dbo.cargos RETURNING 1) SELECT * FROM x", "read-only transaction"},
+        {"CREATE TABLE dbo.outra (a integer)", "read-only transaction"},
+        {"SELECT senha FROM privado.usuario_relatorios", "permission denied"},
+        {"SELECT pg_sleep(0.01); COMMIT", "multiple commands"},
+    };
+    for (const Case& c : cases) {
+        const QString m = erro(c.sql);
+        EXPECT_TRUE(m.contains(c.mensagem)) << c.sql << ": " << m.toStdString();
+        EXPECT_EQ(cargos(), antes) << c.sql;
+    }
+    // the role itself cannot write even outside a read-only transaction
+    PgConnection rel;
+    AbrirConexaoRelatorios(db(), rel);
+    EXPECT_EQ(rel.scalar("SELECT current_user").toString(), NomeUsuarioRelatorios(testdb::TemplateName));
+    EXPECT_THROW(rel.exec("DELETE FROM dbo.cargos"), PgError);
+    EXPECT_THROW(rel.exec("UPDATE dbo.cargos SET car_obs = 'x'"), PgError);
+    EXPECT_THROW(rel.exec("CREATE TABLE dbo.outra (a integer)"), PgError);
+    EXPECT_THROW(rel.exec("SELECT senha FROM privado.usuario_relatorios"), PgError);
+    EXPECT_FALSE(rel.scalar("SELECT rolsuper OR rolcreaterole OR rolcreatedb FROM pg_roles WHERE rolname = current_user").toBool());
+    // a temporary table is allowed to the role (outside the report's read-only transaction)
+    EXPECT_NO_THROW(rel.exec("CREATE TEMP TABLE t (a integer)"));
+    EXPECT_EQ(cargos(), antes);
+
+    // reading works, and the time-out is set
+    const TResultadoRelatorio ok = ExecutarSqlRelatorio(db(), "SELECT car_descricao, current_setting('statement_timeout') AS t "
+                                                                "FROM dbo.cargos ORDER BY 1");
+    ASSERT_EQ(ok.Linhas.size(), antes);
+    EXPECT_EQ(ok.Linhas[0][0], "Conferente");
+    EXPECT_EQ(ok.Linhas[0][1], "10min");
+    EXPECT_EQ(ok.Colunas[0].Tamanho, 50);  // char(50)
+    EXPECT_EQ(ok.Colunas[1].Tamanho, 0);
+    // the report functions run under the role
+    EXPECT_NO_THROW(ExecutarSqlRelatorio(db(), "SELECT * FROM dbo.rst_teste_apaga() WHERE false"));
+}
+
+TEST_F(CustomReportDb, AQuoteInAPlaceholderValueRuns)
+{
+    const int d = db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '001', $2) RETURNING emp_ind",
+                              {grupo, QStringLiteral("Expedição D'Ávila")})
+                      .toInt();
+    WorkingContext().DepartamentoAtual = {d, QStringLiteral("Expedição D'Ávila")};
+    relatorio("Departamento", "--TITULO#Depto %DEPSELECIONADONOME%#\r\n"
+                              "SELECT emp_nome AS \"Nome\" FROM dbo.empresas WHERE emp_nome = '%DEPSELECIONADONOME%' "
+                              "AND emp_grupo = %GRUPO%");
+    TWLogin login;
+    login.UserId = 1;
+    TWStringGrid g;
+    QString titulo, subtitulo;
+    PreencherGradeRelatorio(db(), &g, grupo, "Departamento",
+                            [&](const QString& s) { return ReplaceSqlVariables(db(), login, s); }, titulo, subtitulo);
+    const QString nome = db().scalar("SELECT emp_nome FROM dbo.empresas WHERE emp_ind = $1", {d}).toString().trimmed();  // as stored
+    ASSERT_TRUE(nome.contains('\''));
+    EXPECT_EQ(g.Cells(0, 1), nome);
+    EXPECT_EQ(titulo, "Depto " + QString(nome).remove('\''));  // quotes never reach the title
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

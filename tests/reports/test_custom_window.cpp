@@ -1,0 +1,303 @@
+// The custom reports window driven through its commands, offscreen: the list of the active group,
+// enabling by selection, the editor and exchange hooks, a run into the result grid (and a failing
+// one that leaves it as it was), printing to PDF, the two exports, deleting, and the rights.
+#include "TfrmRelatorios.h"
+
+#include "TQRStringgridReport.h"
+#include "TWLogin.h"
+#include "TWRegistry.h"
+#include "TWStringGrid.h"
+#include "TestDatabase.h"
+#include "TestSessao.h"
+#include "WindowTestSupport.h"
+#include "WReport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+using testui::Messages;
+
+// Answers the next file dialog with the file (for at most ten seconds).
+void answerFileDialog(const QString& file)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, file, ticks] {
+        bool answered = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                // typed as a user types it: selectFile would change folders, which the dialog does later
+                if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    edit->setText(file);
+                static_cast<QDialog*>(d)->done(QDialog::Accepted);
+                answered = true;
+            }
+        if (answered || ++*ticks > 500) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class CustomReportsWindow : public testdb::DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        grupo = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Empresa Teste') RETURNING gru_ind").toInt();
+        outro = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Outra') RETURNING gru_ind").toInt();
+        db().exec("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES ($1, 'Operador'), ($1, 'Conferente')", {grupo});
+        // made as the editor saves them: directive lines, then the query
+        relatorio(grupo, "Cargos", "--TITULO#Cargos da empresa#\r\n--LARGURA#200#\r\nSELECT car_descricao AS \"Cargo\" "
+                                   "FROM dbo.cargos WHERE car_grupo = %GRUPO% ORDER BY 1");
+        relatorio(grupo, "Apaga", "DELETE FROM dbo.cargos");
+        relatorio(grupo, "Bancos", "SELECT current_database() AS \"Banco\"");
+        relatorio(outro, "De outro grupo", "SELECT 1");
+        sessao.Conn = &db();
+        sessao.Grupo = grupo;
+        sessao.Registry = &registry;
+        acoes.Editar = [this](int k) { editados << k; };
+        acoes.LocalizarNovos = [this] { ++localizados; };
+        acoes.Publicar = [this] { ++publicados; };
+        acoes.AposExcluir = [this] { ++atualizados; };
+        acoes.Placeholder = [this](const QString& s) { return QString(s).replace("%GRUPO%", QString::number(grupo)); };
+    }
+    int relatorio(int g, const QString& descricao, const QString& sql)
+    {
+        return db().scalar("INSERT INTO dbo.relatorios (rel_grupo, rel_descricao, rel_sql) VALUES ($1, $2, $3) RETURNING rel_ind",
+                           {g, descricao, sql})
+            .toInt();
+    }
+    int chave(const QString& descricao)
+    {
+        return db().scalar("SELECT rel_ind FROM dbo.relatorios WHERE rel_descricao = $1", {descricao}).toInt();
+    }
+    QStringList lista(const TfrmRelatorios& w)
+    {
+        QStringList out;
+        for (int r = 0; r < w.sgSql->RowCount(); ++r)
+            if (!w.sgSql->Cells(0, r).isEmpty())
+                out << w.sgSql->Cells(0, r);
+        return out;
+    }
+    void selecionar(TfrmRelatorios& w, const QStringList& nomes)
+    {
+        w.sgSql->ClearSelection();
+        bool first = true;
+        for (const QString& n : nomes)
+            for (int r = 0; r < w.sgSql->RowCount(); ++r)
+                if (w.sgSql->Cells(0, r) == n) {
+                    if (first)
+                        w.sgSql->SelectRow(r);
+                    else
+                        w.sgSql->AddRowToSelection(r);
+                    first = false;
+                }
+        w.AtualizarBotoes();
+    }
+
+    testui::SettingsFolder settings;
+    TWRegistry registry{QStringLiteral("Tavrino4Teste")};
+    TTestSessao sessao;
+    TRelatoriosAcoes acoes;
+    QList<int> editados;
+    int localizados = 0, publicados = 0, atualizados = 0;
+    int grupo = 0, outro = 0;
+};
+
+TEST_F(CustomReportsWindow, ListEnablingAndHooks)
+{
+    TfrmRelatorios w(sessao, acoes);
+    w.AtualizarLista();
+    EXPECT_EQ(w.windowTitle(), "Relatórios");
+    EXPECT_EQ(lista(w), QStringList({"Apaga", "Bancos", "Cargos"}));  // the active group's, by description
+    EXPECT_EQ(w.sgSql->ColsWidth, QStringList({"100%", "0"}));
+    EXPECT_TRUE(w.sgResult->isHidden());
+    struct Case {
+        QStringList selecao;
+        bool um, algum;
+    };
+    for (const Case& c : QList<Case>{{{}, false, false}, {{"Bancos"}, true, true}, {{"Bancos", "Cargos"}, false, true}}) {
+        selecionar(w, c.selecao);
+        EXPECT_EQ(w.btPropriedades->isEnabled(), c.um) << c.selecao.join(',').toStdString();
+        EXPECT_EQ(w.btExecutar->isEnabled(), c.um);
+        EXPECT_EQ(w.btImprimir->isEnabled(), c.um);
+        EXPECT_EQ(w.btExcluir->isEnabled(), c.algum);
+        EXPECT_TRUE(w.btNovo->isEnabled());
+        EXPECT_TRUE(w.dxBarButton1->isEnabled());
+        EXPECT_FALSE(w.btExcel->isEnabled());  // only after a run
+        EXPECT_FALSE(w.btTexto->isEnabled());
+    }
+    selecionar(w, {});
+    w.btNovo->trigger();
+    w.btPropriedades->trigger();  // nothing selected: nothing
+    selecionar(w, {"Cargos"});
+    w.btPropriedades->trigger();
+    w.dxBarButton1->trigger();
+    EXPECT_EQ(editados, QList<int>({0, chave("Cargos")}));
+    EXPECT_EQ(localizados, 1);
+    // publishing is offered only on a developer machine on the maker's databases
+    EXPECT_FALSE(w.btPublicar->isVisible());
+    w.btPublicar->trigger();
+    EXPECT_EQ(publicados, 0);
+    struct Pub {
+        bool dev;
+        const char* banco;
+        bool visivel;
+    };
+    for (const Pub& p : QList<Pub>{{true, "horvane4", true}, {true, "LUMBO7", true}, {true, "horvane", false},
+                                   {false, "horvane4", false}, {true, "", false}})
+        EXPECT_EQ(TfrmRelatorios::PublicarVisivel(p.dev, p.banco), p.visivel) << p.banco;
+
+    // a window whose hooks were not set does nothing
+    TfrmRelatorios vazio(sessao, {});
+    vazio.AtualizarLista();
+    selecionar(vazio, {"Cargos"});
+    vazio.btNovo->trigger();
+    vazio.btPropriedades->trigger();
+    vazio.dxBarButton1->trigger();
+    vazio.btPublicar->trigger();
+    EXPECT_TRUE(editados.size() == 2 && localizados == 1 && publicados == 0);
+}
+
+TEST_F(CustomReportsWindow, RunPrintExportAndAFailingRun)
+{
+    QTemporaryDir dir;
+    QString pdf;
+    acoes.Mostrar = [&](TWStringGrid* grid, const QString& t, const QString& st) {
+        TQRStringgridReport rep;
+        rep.StringGrid = grid;
+        rep.ReportTitle = t;
+        rep.BuildReport(st);
+        pdf = dir.filePath("impresso.pdf");
+        rep.Report().savePdf(pdf);
+    };
+    TfrmRelatorios w(sessao, acoes);
+    w.show();
+    w.AtualizarLista();
+    selecionar(w, {"Cargos"});
+    w.btExecutar->trigger();
+    EXPECT_FALSE(w.sgResult->isHidden());
+    EXPECT_EQ(w.sgResult->Cells(0, 0), "Cargo");
+    EXPECT_EQ(w.sgResult->Cells(0, 1), "Conferente");
+    EXPECT_EQ(w.sgResult->Cells(0, 2), "Operador");
+    EXPECT_EQ(w.sgResult->ColCount(), 2);
+    EXPECT_EQ(w.TituloResultado(), "Cargos da empresa");
+    EXPECT_TRUE(w.btExcel->isEnabled());
+    EXPECT_TRUE(w.btTexto->isEnabled());
+
+    // the report that deletes: the server's message, the table and the result grid unchanged
+    {
+        Messages m;
+        selecionar(w, {"Apaga"});
+        w.btExecutar->trigger();
+        ASSERT_EQ(m.texts.size(), 1);
+        EXPECT_TRUE(m.texts[0].contains("read-only")) << m.texts[0].toStdString();
+    }
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.cargos WHERE car_grupo = $1", {grupo}).toInt(), 2);
+    EXPECT_EQ(w.sgResult->Cells(0, 1), "Conferente");
+
+    // printing
+    selecionar(w, {"Cargos"});
+    w.btImprimir->trigger();
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains("Cargos da empresa")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Operador"));
+
+    // exports, each remembering its folder
+    const QString txt = dir.filePath("cargos.txt");
+    {
+        Messages m;
+        answerFileDialog(txt);
+        w.btTexto->trigger();
+        EXPECT_TRUE(m.texts.isEmpty()) << m.texts.join('|').toStdString();
+    }
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString conteudo = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(conteudo.contains("Cargo") && conteudo.contains("Conferente") && conteudo.contains("Operador"));
+    EXPECT_EQ(registry.ReadValue("Opcoes", "Pasta arquivos texto"), dir.path() + "/");
+
+    const QString xlsx = dir.filePath("cargos.xlsx");
+    {
+        Messages m;
+        answerFileDialog(xlsx);
+        w.btExcel->trigger();
+        EXPECT_TRUE(m.texts.isEmpty()) << m.texts.join('|').toStdString();
+    }
+    QFile x(xlsx);
+    ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+    EXPECT_EQ(x.read(2), "PK");  // a zip: the workbook
+    EXPECT_EQ(registry.ReadValue("Opcoes", "Pasta arquivos excel"), dir.path() + "/");
+}
+
+TEST_F(CustomReportsWindow, DeleteAfterTheQuestion)
+{
+    TfrmRelatorios w(sessao, acoes);
+    w.AtualizarLista();
+    {
+        Messages no(QMessageBox::No);
+        selecionar(w, {"Apaga", "Bancos"});
+        w.btExcluir->trigger();
+        ASSERT_EQ(no.texts, QStringList({"Excluir os 2 registros selecionados?"}));
+    }
+    EXPECT_EQ(lista(w).size(), 3);
+    {
+        Messages yes;
+        w.btExcluir->trigger();
+        ASSERT_EQ(yes.texts, QStringList({"Excluir os 2 registros selecionados?"}));
+    }
+    EXPECT_EQ(lista(w), QStringList({"Cargos"}));
+    EXPECT_EQ(db().scalar("SELECT string_agg(rel_descricao, ',' ORDER BY rel_descricao) FROM dbo.relatorios WHERE rel_grupo IN ($1, $2)",
+                          {grupo, outro}).toString(),
+              "Cargos,De outro grupo");
+    EXPECT_EQ(atualizados, 1);
+    EXPECT_FALSE(w.btExcluir->isEnabled());
+}
+
+TEST_F(CustomReportsWindow, OpenerChecksBothRights)
+{
+    TWLogin login;
+    login.AddFunction("005.007", "Relatórios Personalizados");
+    login.AddFunction("003.010", "Relatórios Personalizados");
+    sessao.LoginUsuario = &login;
+    EXPECT_THROW(AbrirRelatorios(sessao, acoes), WError);
+    login.IsAdmin = true;
+    TfrmRelatorios* w = AbrirRelatorios(sessao, acoes);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(lista(*w).size(), 3);
+    w->close();  // frees itself
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
