@@ -520,6 +520,8 @@ TJanelaAberta relatorioPadrao()
     ConexaoAtual();  // refuses when there is no connection
     Dialogo w(SessaoAtual(), selecaoRelatorio(), MainForm());
     return modal(w.exec() == QDialog::Accepted);
+}
+
 QWidget* listaRelatorios()
 {
     TfrmRelatorios* w = AbrirRelatorios(SessaoAtual(), AcoesRelatorios(), nullptr);
