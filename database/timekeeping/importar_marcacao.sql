@@ -51,6 +51,7 @@ CREATE FUNCTION dbo.importar_marcacao(
     p_log integer DEFAULT NULL, p_rep integer DEFAULT NULL, p_latitude double precision DEFAULT NULL,
     p_longitude double precision DEFAULT NULL, p_origem integer DEFAULT NULL,
     p_adiado_dia date DEFAULT NULL, p_adiado_slot integer DEFAULT NULL, p_adiado_ultima timestamp DEFAULT NULL,
+    p_nova boolean DEFAULT false,
     OUT ret integer, OUT r_funcnome char(50), OUT r_funcind integer, OUT r_statusdescricao char(25),
     OUT r_adiado_dia date, OUT r_adiado_slot integer, OUT r_adiado_ultima timestamp)
 LANGUAGE plpgsql AS $$
@@ -70,7 +71,7 @@ DECLARE
     n integer := 0;
     v_ocor text;
     v_day date;
-    x record;
+    x dbo.expedientes%ROWTYPE;
     v_hv boolean;
     v_comp integer;
     v_m1 timestamp;
@@ -83,9 +84,16 @@ DECLARE
     v_h integer;
     -- a run of one employee's punches waits with the pre-calculation of a day (see below)
     v_adiar boolean := p_adiado_slot IS NOT NULL AND p_mrc_ind IS NULL;
+    -- the caller found no row of this punch under its group, badge or PIS and moment (see
+    -- importar_marcacoes_lote): neither the duplicate check nor the look-up of its row is needed
+    v_nova boolean := coalesce(p_nova, false) AND p_mrc_ind IS NULL AND NOT coalesce(p_reimportando, 0) = 1
+                      AND (p_cracha IS NOT NULL OR nullif(btrim(p_pis), '') IS NOT NULL);
     v_esperar boolean := false;
     v_vazio boolean;
     v_auto boolean;
+    -- the schedule of the day row as read before the filing (v_xh), so it is read once
+    v_xh integer;
+    v_xlido boolean := false;
 BEGIN
     r_adiado_dia := p_adiado_dia;
     r_adiado_slot := p_adiado_slot;
@@ -161,7 +169,7 @@ BEGIN
     -- also when the badge or PIS has since passed to another employee or to nobody, so the row
     -- stays filed where it is. Its employee is then the row's.
     v_status := 3;
-    IF NOT v_reimp AND (v_cracha IS NOT NULL OR v_pis IS NOT NULL) THEN
+    IF NOT v_reimp AND NOT v_nova AND (v_cracha IS NOT NULL OR v_pis IS NOT NULL) THEN
         IF v_cracha IS NOT NULL THEN
             SELECT m.mrc_func INTO v_key FROM dbo.marcacoes m
              WHERE m.mrc_grupo = v_grupo AND m.mrc_cracha = v_cracha AND m.mrc_datahora = v_momento
@@ -194,6 +202,8 @@ BEGIN
             v_looked := true;
             IF p_mrc_ind IS NOT NULL THEN
                 v_key := p_mrc_ind;
+            ELSIF v_nova THEN
+                v_key := NULL;
             ELSIF v_cracha IS NOT NULL THEN
                 SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
                  WHERE m.mrc_grupo = v_grupo AND m.mrc_cracha = v_cracha AND m.mrc_datahora = v_momento
@@ -249,10 +259,12 @@ BEGIN
                        coalesce(e.int_intervalo_auto = 1 OR e.int_tolerancia_diaria = 1, false),
                        a.apo_marcacao1 IS NULL AND a.apo_marcacao2 IS NULL AND a.apo_marcacao3 IS NULL
                        AND a.apo_marcacao4 IS NULL AND a.apo_marcacao5 IS NULL AND a.apo_marcacao6 IS NULL
-                       AND a.apo_marcacao7 IS NULL AND a.apo_marcacao8 IS NULL
-                  INTO v_hv, v_auto, v_vazio
+                       AND a.apo_marcacao7 IS NULL AND a.apo_marcacao8 IS NULL,
+                       a.apo_h, e.int_intervalo_auto, e.int_compensarintervalo, e.int_hora2, e.int_hora3
+                  INTO v_hv, v_auto, v_vazio, v_xh, x.int_intervalo_auto, x.int_compensarintervalo, x.int_hora2, x.int_hora3
                   FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
                  WHERE a.apo_func = v_func AND a.apo_data = v_day;
+                v_xlido := FOUND;
                 IF p_adiado_dia IS NOT DISTINCT FROM v_day AND p_adiado_slot >= 1 AND n = p_adiado_slot + 1
                    AND (n <= 4 OR v_hv) AND v_momento >= p_adiado_ultima THEN
                     v_esperar := true;
@@ -290,10 +302,11 @@ BEGIN
                  WHERE apo_func = v_func AND apo_data = v_day
                 RETURNING apo_hv IS NOT NULL, apo_h, apo_marcacao1, apo_marcacao2 INTO v_hv, v_h, v_m1, v_m2;
 
-                SELECT e.int_intervalo_auto, e.int_compensarintervalo, e.int_hora2, e.int_hora3
-                  INTO x
-                  FROM dbo.expedientes e
-                 WHERE e.int_ind = v_h;
+                IF NOT v_xlido OR v_xh IS DISTINCT FROM v_h THEN
+                    SELECT e.* INTO x
+                      FROM dbo.expedientes e
+                     WHERE e.int_ind = v_h;
+                END IF;
                 IF n = 1 AND x.int_intervalo_auto = 1 THEN
                     -- the lunch break is assumed
                     UPDATE dbo.aponta SET
@@ -475,6 +488,8 @@ DECLARE
     -- punches already stored: the employee the filing would name (-1 none) and his name
     v_dup integer[] := array_fill(NULL::integer, ARRAY[v_n]);
     v_dupnome text[] := array_fill(NULL::text, ARRAY[v_n]);
+    -- punches of which no row is stored at all, the first of the run with their key and moment
+    v_nova boolean[] := array_fill(false, ARRAY[v_n]);
     -- the employees of the run, each punch's place among them and the day each one's punches
     -- keep waiting (see importar_marcacao)
     v_emps integer[];
@@ -589,6 +604,39 @@ BEGIN
             v_dup := array_fill(NULL::integer, ARRAY[v_n]);
             v_dupnome := array_fill(NULL::text, ARRAY[v_n]);
         END;
+        -- A punch of which no row at all is stored (any status), and which is the first of the
+        -- run with its badge or PIS and moment, is new: its filing skips the look-ups of its row.
+        -- A later one of the same key and moment finds the row the first one wrote.
+        BEGIN
+            FOR x IN
+                WITH t AS MATERIALIZED (
+                    SELECT u.i::integer AS i, u.c,
+                           CASE WHEN u.c IS NULL AND nullif(btrim(u.p), '') IS NOT NULL
+                                THEN coalesce(nullif(dbo.fn_pis_trim(btrim(u.p)), ''), btrim(u.p)) END AS p,
+                           CASE WHEN btrim(u.h) ~ '^[0-9]{1,2}:[0-9]{2}$' AND btrim(u.d) <> '' THEN
+                               to_date(btrim(u.d), 'DD/MM/YYYY')::timestamp
+                               + (split_part(btrim(u.h), ':', 1)::integer * 60 + split_part(btrim(u.h), ':', 2)::integer)
+                                 * interval '1 minute' END AS momento
+                      FROM unnest(p_cracha, p_pis, p_data, p_hora) WITH ORDINALITY AS u(c, p, d, h, i)
+                     WHERE u.i <= v_n),
+                k AS (
+                    SELECT t.*, row_number() OVER (PARTITION BY t.c, t.p, t.momento ORDER BY t.i) AS r
+                      FROM t
+                     WHERE t.momento IS NOT NULL AND (t.c IS NOT NULL OR t.p IS NOT NULL))
+                SELECT k.i FROM k
+                 WHERE k.r = 1
+                   AND (k.c IS NULL OR NOT EXISTS (
+                        SELECT 1 FROM dbo.marcacoes m
+                         WHERE m.mrc_grupo = v_g AND m.mrc_cracha = k.c AND m.mrc_datahora = k.momento))
+                   AND (k.c IS NOT NULL OR NOT EXISTS (
+                        SELECT 1 FROM dbo.marcacoes m
+                         WHERE m.mrc_grupo = v_g AND m.mrc_pis = k.p AND m.mrc_datahora = k.momento))
+            LOOP
+                v_nova[x.i] := v_dup[x.i] IS NULL;
+            END LOOP;
+        EXCEPTION WHEN OTHERS THEN
+            v_nova := array_fill(false, ARRAY[v_n]);
+        END;
     END IF;
 
     -- in the order of the run; each employee's waiting day is kept apart (v_emps: his place)
@@ -622,8 +670,11 @@ BEGIN
             SELECT m.ret, m.r_funcnome, m.r_adiado_dia, m.r_adiado_slot, m.r_adiado_ultima INTO y
               FROM dbo.importar_marcacao(p_grupo => p_grupo, p_pis => p_pis[i], p_cracha => p_cracha[i],
                                          p_data => p_data[i], p_hora => p_hora[i], p_digitado => 0,
+                                         -- the employee looked up above (a punch without a date is dated today there)
+                                         p_func => CASE WHEN v_funcs[i] > 0 AND coalesce(btrim(p_data[i]), '') <> ''
+                                                        THEN v_funcs[i] END,
                                          p_adiado_dia => s_dia[k], p_adiado_slot => CASE WHEN k IS NOT NULL THEN s_slot[k] END,
-                                         p_adiado_ultima => s_ultima[k]) m;
+                                         p_adiado_ultima => s_ultima[k], p_nova => v_nova[i]) m;
             ret := y.ret;
             r_funcnome := rtrim(y.r_funcnome);
             erro := NULL;
