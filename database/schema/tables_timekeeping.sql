@@ -1263,3 +1263,16 @@ BEGIN
 END $$;
 CREATE UNIQUE INDEX IF NOT EXISTS IX_Variaveis ON dbo.Variaveis (VAR_FUNC, VAR_EVENTO, VAR_ANO, VAR_MES) NULLS NOT DISTINCT;
 GO
+
+PRINT 'ApontaImpressao'
+----------------------------------------------------------------------------------------------------
+-- The fingerprint of what a day's build reads and writes, kept for a day whose last build changed
+-- nothing: a later build that finds the same fingerprint leaves the day as it is.
+CREATE TABLE IF NOT EXISTS dbo.ApontaImpressao (
+    APOI_FUNC integer NOT NULL,
+    APOI_DATA date NOT NULL,
+    CONSTRAINT PK_ApontaImpressao PRIMARY KEY (APOI_FUNC, APOI_DATA)
+);
+ALTER TABLE dbo.ApontaImpressao
+    ADD COLUMN IF NOT EXISTS APOI_IMPRESSAO text;
+GO

@@ -304,6 +304,76 @@ END
 $$;
 GO
 
+-- Fingerprints of what a day's build reads and writes. A build of a day from a given state
+-- always writes the same rows, so a day whose last build changed nothing (the fingerprint after it
+-- equals the one before it) is left alone by a later build that finds the same fingerprint. The
+-- employee's part: his row, parameter table, schedule assignments, rotations, per-day exceptions,
+-- leaves, vacations, his group's holidays and the departments (holidays of a department).
+-- The leading tag changes whenever the day computation changes what it writes.
+CREATE FUNCTION dbo.tk_impressao_funcionario(p_func integer)
+RETURNS text
+LANGUAGE sql STABLE AS $$
+    SELECT md5(concat_ws('|', 'dia-1',
+        (SELECT f::text FROM dbo.funcionarios f WHERE f.func_ind = p_func),
+        (SELECT p::text FROM dbo.funcionarios f JOIN dbo.parametros p ON p.par_ind = f.func_tabparam WHERE f.func_ind = p_func),
+        (SELECT string_agg(h::text, ',' ORDER BY h.hr_ind) FROM dbo.hora h WHERE h.hr_func = p_func),
+        (SELECT string_agg(h::text, ',' ORDER BY h.hre_ind) FROM dbo.horaescala h WHERE h.hre_func = p_func),
+        (SELECT string_agg(e::text, ',' ORDER BY e.esc_ind) FROM dbo.escalas e
+          WHERE e.esc_ind IN (SELECT h.hre_escala FROM dbo.horaescala h WHERE h.hre_func = p_func)),
+        (SELECT string_agg(m::text, ',' ORDER BY m.hrm_data, m::text) FROM dbo.hmovel m WHERE m.hrm_func = p_func),
+        (SELECT string_agg(a::text, ',' ORDER BY a::text) FROM dbo.afastamentos a WHERE a.afa_func = p_func),
+        (SELECT string_agg(v::text, ',' ORDER BY v::text) FROM dbo.ferias v WHERE v.fer_func = p_func),
+        (SELECT string_agg(h::text, ',' ORDER BY h::text) FROM dbo.feriados h
+          WHERE h.fer_grupo IN (SELECT e.emp_grupo FROM dbo.funcionarios f JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
+                                 WHERE f.func_ind = p_func)),
+        (SELECT string_agg(concat_ws(';', e.emp_ind, e.emp_cod, e.emp_cnpj, e.emp_grupo), ',' ORDER BY e.emp_ind) FROM dbo.empresas e)))
+$$;
+GO
+
+-- The day's part: the employee's part, the day, the punches the build may file or move (from two
+-- days before to three days after, and those filed into those days), the day rows, results and
+-- pre-calculations of every day they may be filed into, the schedules of those rows, and the
+-- day's justifications and hour-bank entries. A punch whose status 3 still waits in p_pendentes
+-- counts as written. Keys are left out: two builds of the same rows give the same fingerprint.
+CREATE FUNCTION dbo.tk_impressao_dia(p_func integer, p_dia date, p_funcionario text, p_pendentes integer[])
+RETURNS text
+LANGUAGE sql STABLE AS $$
+    WITH m1 AS (
+        SELECT m.* FROM dbo.marcacoes m
+         WHERE m.mrc_func = p_func
+           AND ((m.mrc_datahora >= (p_dia - 2)::timestamp AND m.mrc_datahora < (p_dia + 4)::timestamp)
+                OR (m.mrc_dataap >= (p_dia - 2)::timestamp AND m.mrc_dataap <= (p_dia + 3)::timestamp))
+    ), dias AS (
+        SELECT g::date AS d FROM generate_series((p_dia - 2)::timestamp, (p_dia + 3)::timestamp, interval '1 day') g
+        UNION
+        SELECT m1.mrc_dataap::date FROM m1 WHERE m1.mrc_dataap IS NOT NULL
+    ), mm AS (
+        SELECT * FROM m1
+        UNION
+        SELECT m.* FROM dbo.marcacoes m
+         WHERE m.mrc_func = p_func AND m.mrc_dataap::date IN (SELECT d FROM dias)
+    ), ap AS (
+        SELECT a.* FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data::date IN (SELECT d FROM dias)
+    )
+    SELECT md5(concat_ws('|', p_funcionario, p_dia,
+        (SELECT string_agg((to_jsonb(mm) - 'mrc_ind'
+                            || jsonb_build_object('mrc_status', CASE WHEN mm.mrc_ind = ANY (p_pendentes) THEN 3 ELSE mm.mrc_status END))::text,
+                           ',' ORDER BY mm.mrc_datahora, mm.mrc_ind) FROM mm),
+        (SELECT string_agg((to_jsonb(ap) - 'apo_ind')::text, ',' ORDER BY ap.apo_data) FROM ap),
+        (SELECT string_agg(e::text, ',' ORDER BY e.int_ind) FROM dbo.expedientes e WHERE e.int_ind IN (SELECT ap.apo_h FROM ap)),
+        (SELECT string_agg((to_jsonb(c) - 'cal_ind')::text, ',' ORDER BY c.cal_data) FROM dbo.calculo c
+          WHERE c.cal_func = p_func AND c.cal_data::date IN (SELECT d FROM dias)),
+        (SELECT string_agg((to_jsonb(pa) - 'papo_ind')::text, ',' ORDER BY pa.papo_data) FROM dbo.preaponta pa
+          WHERE pa.papo_func = p_func AND pa.papo_data::date IN (SELECT d FROM dias)),
+        (SELECT string_agg((to_jsonb(j) - 'jus_ind')::text, ',' ORDER BY j.jus_ind) FROM dbo.justificativas j
+          WHERE j.jus_func = p_func AND j.jus_data = p_dia),
+        (SELECT string_agg((to_jsonb(b) - 'bco_ind')::text, ',' ORDER BY b.bco_ind) FROM dbo.bcohoras b
+          WHERE b.bco_func = p_func AND b.bco_data = p_dia),
+        (SELECT string_agg(x::text, ',' ORDER BY x::text) FROM dbo.bcohorasdesconsiderados x
+          WHERE x.bcod_func = p_func AND x.bcod_data = p_dia)))
+$$;
+GO
+
 CREATE FUNCTION dbo.criar_apontamento(p_func integer, p_data1 timestamp, p_data2 timestamp DEFAULT NULL,
                                       p_tempdsr integer DEFAULT 1)
 RETURNS integer
@@ -345,6 +415,14 @@ DECLARE
     v_com_calculo timestamp[];
     v_com_aponta timestamp[];
     v_found boolean;
+    -- fingerprints: kept only for employees outside the hour bank and the discounted weekly rest
+    -- (their days also write entries other rows point at, and windows the batch settles)
+    v_impressoes boolean;
+    v_imp_dias date[];
+    v_imp_vals text[];
+    v_imp_func text;
+    v_imp_antes text;
+    v_imp_i integer;
 BEGIN
     SELECT * INTO f FROM dbo.funcionarios WHERE func_ind = p_func;
     IF NOT FOUND THEN
@@ -353,6 +431,7 @@ BEGIN
         DELETE FROM dbo.preaponta WHERE papo_func = p_func;
         DELETE FROM dbo.bcohoras WHERE bco_func = p_func;
         DELETE FROM dbo.bcohorasdesconsiderados WHERE bcod_func = p_func;
+        DELETE FROM dbo.apontaimpressao WHERE apoi_func = p_func;
         RETURN -1;
     END IF;
 
@@ -382,10 +461,28 @@ BEGIN
       FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data BETWEEN v_d1 AND v_d2;
     SELECT coalesce(array_agg(a.apo_data::timestamp), '{}') INTO v_com_aponta
       FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data BETWEEN v_d1 AND v_d2;
+    v_impressoes := coalesce(f.func_bcohoras, 0) = 0 AND coalesce(f.func_descdsr, 0) = 0;
+    IF v_impressoes THEN
+        SELECT coalesce(array_agg(i.apoi_data), '{}'), coalesce(array_agg(i.apoi_impressao), '{}')
+          INTO v_imp_dias, v_imp_vals
+          FROM dbo.apontaimpressao i WHERE i.apoi_func = p_func AND i.apoi_data BETWEEN v_d1 AND v_d2;
+    END IF;
 
     FOR v_dia IN SELECT g::date FROM generate_series(v_d1::timestamp, v_d2::timestamp, interval '1 day') g LOOP
         IF v_dia::timestamp = ANY (v_fechados) THEN
             CONTINUE;
+        END IF;
+        -- a day built before: left alone when its last build changed nothing and nothing changed since
+        v_imp_antes := NULL;
+        IF v_impressoes AND v_dia::timestamp = ANY (v_com_aponta) THEN
+            IF v_imp_func IS NULL THEN
+                v_imp_func := dbo.tk_impressao_funcionario(p_func);
+            END IF;
+            v_imp_antes := dbo.tk_impressao_dia(p_func, v_dia, v_imp_func, v_pendentes);
+            v_imp_i := array_position(v_imp_dias, v_dia);
+            IF v_imp_i IS NOT NULL AND v_imp_vals[v_imp_i] = v_imp_antes THEN
+                CONTINUE;
+            END IF;
         END IF;
         d := dbo.sdt_minutes(v_dia::timestamp);
         SELECT * INTO x FROM dbo.expediente_dia(p_func, v_dia::timestamp);
@@ -604,6 +701,15 @@ BEGIN
                 END IF;
             ELSE
                 DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status BETWEEN 1 AND 11;
+            END IF;
+        END IF;
+
+        IF v_imp_antes IS NOT NULL THEN
+            IF dbo.tk_impressao_dia(p_func, v_dia, v_imp_func, v_pendentes) = v_imp_antes THEN
+                INSERT INTO dbo.apontaimpressao (apoi_func, apoi_data, apoi_impressao) VALUES (p_func, v_dia, v_imp_antes)
+                    ON CONFLICT (apoi_func, apoi_data) DO UPDATE SET apoi_impressao = excluded.apoi_impressao;
+            ELSIF v_imp_i IS NOT NULL THEN
+                DELETE FROM dbo.apontaimpressao WHERE apoi_func = p_func AND apoi_data = v_dia;
             END IF;
         END IF;
     END LOOP;
