@@ -337,40 +337,40 @@ GO
 -- counts as written. Keys are left out: two builds of the same rows give the same fingerprint.
 CREATE FUNCTION dbo.tk_impressao_dia(p_func integer, p_dia date, p_funcionario text, p_pendentes integer[])
 RETURNS text
-LANGUAGE sql STABLE AS $$
-    WITH m1 AS (
-        SELECT m.* FROM dbo.marcacoes m
-         WHERE m.mrc_func = p_func
-           AND ((m.mrc_datahora >= (p_dia - 2)::timestamp AND m.mrc_datahora < (p_dia + 4)::timestamp)
-                OR (m.mrc_dataap >= (p_dia - 2)::timestamp AND m.mrc_dataap <= (p_dia + 3)::timestamp))
-    ), dias AS (
-        SELECT g::date AS d FROM generate_series((p_dia - 2)::timestamp, (p_dia + 3)::timestamp, interval '1 day') g
-        UNION
-        SELECT m1.mrc_dataap::date FROM m1 WHERE m1.mrc_dataap IS NOT NULL
-    ), mm AS (
-        SELECT * FROM m1
-        UNION
-        SELECT m.* FROM dbo.marcacoes m
-         WHERE m.mrc_func = p_func AND m.mrc_dataap::date IN (SELECT d FROM dias)
-    ), ap AS (
-        SELECT a.* FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data::date IN (SELECT d FROM dias)
-    )
-    SELECT md5(concat_ws('|', p_funcionario, p_dia,
-        (SELECT string_agg((to_jsonb(mm) - 'mrc_ind'
-                            || jsonb_build_object('mrc_status', CASE WHEN mm.mrc_ind = ANY (p_pendentes) THEN 3 ELSE mm.mrc_status END))::text,
-                           ',' ORDER BY mm.mrc_datahora, mm.mrc_ind) FROM mm),
-        (SELECT string_agg((to_jsonb(ap) - 'apo_ind')::text, ',' ORDER BY ap.apo_data) FROM ap),
-        (SELECT string_agg(e::text, ',' ORDER BY e.int_ind) FROM dbo.expedientes e WHERE e.int_ind IN (SELECT ap.apo_h FROM ap)),
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_de timestamp := (p_dia - 2)::timestamp;
+    v_ate timestamp := (p_dia + 3)::timestamp;
+    v_dias timestamp[];
+    v_marc text;
+BEGIN
+    SELECT array_agg(DISTINCT m.mrc_dataap::timestamp) INTO v_dias FROM dbo.marcacoes m
+     WHERE m.mrc_func = p_func AND m.mrc_datahora >= v_de AND m.mrc_datahora < v_ate + interval '1 day'
+       AND m.mrc_dataap IS NOT NULL AND (m.mrc_dataap < v_de OR m.mrc_dataap > v_ate);
+    v_dias := coalesce(v_dias, '{}') || ARRAY(SELECT g FROM generate_series(v_de, v_ate, interval '1 day') g);
+    SELECT string_agg((to_jsonb(m) - 'mrc_ind'
+                       || jsonb_build_object('mrc_status', CASE WHEN m.mrc_ind = ANY (p_pendentes) THEN 3 ELSE m.mrc_status END))::text,
+                      ',' ORDER BY m.mrc_datahora, m.mrc_ind)
+      INTO v_marc
+      FROM (SELECT * FROM dbo.marcacoes m WHERE m.mrc_func = p_func AND m.mrc_datahora >= v_de
+                                            AND m.mrc_datahora < v_ate + interval '1 day'
+            UNION
+            SELECT * FROM dbo.marcacoes m WHERE m.mrc_func = p_func AND m.mrc_dataap = ANY (v_dias)) m;
+    RETURN md5(concat_ws('|', p_funcionario, p_dia, v_marc,
+        (SELECT string_agg((to_jsonb(a) - 'apo_ind')::text || coalesce(e::text, ''), ',' ORDER BY a.apo_data)
+           FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
+          WHERE a.apo_func = p_func AND a.apo_data = ANY (v_dias)),
         (SELECT string_agg((to_jsonb(c) - 'cal_ind')::text, ',' ORDER BY c.cal_data) FROM dbo.calculo c
-          WHERE c.cal_func = p_func AND c.cal_data::date IN (SELECT d FROM dias)),
+          WHERE c.cal_func = p_func AND c.cal_data = ANY (v_dias)),
         (SELECT string_agg((to_jsonb(pa) - 'papo_ind')::text, ',' ORDER BY pa.papo_data) FROM dbo.preaponta pa
-          WHERE pa.papo_func = p_func AND pa.papo_data::date IN (SELECT d FROM dias)),
+          WHERE pa.papo_func = p_func AND pa.papo_data = ANY (v_dias)),
         (SELECT string_agg((to_jsonb(j) - 'jus_ind')::text, ',' ORDER BY j.jus_ind) FROM dbo.justificativas j
-          WHERE j.jus_func = p_func AND j.jus_data = p_dia),
+          WHERE j.jus_func = p_func AND j.jus_data = p_dia::timestamp),
         (SELECT string_agg((to_jsonb(b) - 'bco_ind')::text, ',' ORDER BY b.bco_ind) FROM dbo.bcohoras b
-          WHERE b.bco_func = p_func AND b.bco_data = p_dia),
+          WHERE b.bco_func = p_func AND b.bco_data = p_dia::timestamp),
         (SELECT string_agg(x::text, ',' ORDER BY x::text) FROM dbo.bcohorasdesconsiderados x
-          WHERE x.bcod_func = p_func AND x.bcod_data = p_dia)))
+          WHERE x.bcod_func = p_func AND x.bcod_data = p_dia::timestamp)));
+END
 $$;
 GO
 
