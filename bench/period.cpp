@@ -152,6 +152,14 @@ int main(int argc, char** argv)
                 if (rr.Erros > 0)
                     rc = 1;
             }
+            serverMs(db);
+            const PgResult hot3 = db.exec(QStringLiteral(
+                "SELECT funcname, calls, round(self_time::numeric, 0), round(total_time::numeric, 0) FROM pg_stat_user_functions "
+                "WHERE schemaname = 'dbo' ORDER BY self_time DESC LIMIT 10"));
+            std::printf("server hot spots of the three runs (function, calls, own ms, total ms):\n");
+            for (int i = 0; i < hot3.rowCount(); ++i)
+                std::printf("  %-40s %9d %9s %9s\n", qPrintable(hot3.value(i, 0).toString()), hot3.value(i, 1).toInt(),
+                            qPrintable(hot3.value(i, 2).toString()), qPrintable(hot3.value(i, 3).toString()));
             std::printf("employee-days/s: %.0f\n", secs > 0 ? days / secs : 0.0);
             if (r.Erros > 0 || r.Processados != r.Total)
                 rc = 1;

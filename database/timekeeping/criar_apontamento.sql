@@ -304,10 +304,10 @@ END
 $$;
 GO
 
--- Fingerprints of what a day's build reads and writes. A build of a day from a given state
--- always writes the same rows, so a day whose last build changed nothing (the fingerprint after it
--- equals the one before it) is left alone by a later build that finds the same fingerprint. The
--- employee's part: his row, parameter table, schedule assignments, rotations, per-day exceptions,
+-- Fingerprints of what a build of an employee's days reads and writes. A build from a given state
+-- always writes the same rows, so when the last build of the same days changed nothing (the
+-- fingerprint after it equals the one before it), a later build that finds the same fingerprint
+-- leaves the days as they are. The employee's part: his row, parameter table, schedule assignments, rotations, per-day exceptions,
 -- leaves, vacations, his group's holidays and the departments (holidays of a department).
 -- The leading tag changes whenever the day computation changes what it writes.
 CREATE FUNCTION dbo.tk_impressao_funcionario(p_func integer)
@@ -330,46 +330,46 @@ LANGUAGE sql STABLE AS $$
 $$;
 GO
 
--- The day's part: the employee's part, the day, the punches the build may file or move (from two
--- days before to three days after, and those filed into those days), the day rows, results and
--- pre-calculations of every day they may be filed into, the schedules of those rows, and the
--- day's justifications and hour-bank entries. A punch whose status 3 still waits in p_pendentes
--- counts as written. Keys are left out: two builds of the same rows give the same fingerprint.
-CREATE FUNCTION dbo.tk_impressao_dia(p_func integer, p_dia date, p_funcionario text, p_pendentes integer[])
+-- The part of a build of p_d1 to p_d2: the employee's part, the dates, the punches the build may
+-- file or move (from two days before to three days after, and those filed into those days), the
+-- day rows, results and pre-calculations of every day they may be filed into, the schedules of
+-- those rows, and the justifications and hour-bank entries of the dates.
+CREATE FUNCTION dbo.tk_impressao_periodo(p_func integer, p_d1 date, p_d2 date, p_funcionario text)
 RETURNS text
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
-    v_de timestamp := (p_dia - 2)::timestamp;
-    v_ate timestamp := (p_dia + 3)::timestamp;
-    v_dias timestamp[];
-    v_marc text;
+    v_de timestamp := (p_d1 - 2)::timestamp;
+    v_ate timestamp := (p_d2 + 3)::timestamp;
+    v_fora timestamp[];
+    v_marc bigint[];
 BEGIN
-    SELECT array_agg(DISTINCT m.mrc_dataap::timestamp) INTO v_dias FROM dbo.marcacoes m
+    SELECT array_agg(DISTINCT m.mrc_dataap::timestamp) INTO v_fora FROM dbo.marcacoes m
      WHERE m.mrc_func = p_func AND m.mrc_datahora >= v_de AND m.mrc_datahora < v_ate + interval '1 day'
        AND m.mrc_dataap IS NOT NULL AND (m.mrc_dataap < v_de OR m.mrc_dataap > v_ate);
-    v_dias := coalesce(v_dias, '{}') || ARRAY(SELECT g FROM generate_series(v_de, v_ate, interval '1 day') g);
-    SELECT string_agg((to_jsonb(m) - 'mrc_ind'
-                       || jsonb_build_object('mrc_status', CASE WHEN m.mrc_ind = ANY (p_pendentes) THEN 3 ELSE m.mrc_status END))::text,
-                      ',' ORDER BY m.mrc_datahora, m.mrc_ind)
+    v_fora := coalesce(v_fora, '{}');
+    -- rows are hashed by their columns' own hash functions: no text is formatted
+    SELECT array_agg(hash_record_extended(m, 0) ORDER BY m.mrc_datahora, m.mrc_ind)
       INTO v_marc
       FROM (SELECT * FROM dbo.marcacoes m WHERE m.mrc_func = p_func AND m.mrc_datahora >= v_de
                                             AND m.mrc_datahora < v_ate + interval '1 day'
             UNION
-            SELECT * FROM dbo.marcacoes m WHERE m.mrc_func = p_func AND m.mrc_dataap = ANY (v_dias)) m;
-    RETURN md5(concat_ws('|', p_funcionario, p_dia, v_marc,
-        (SELECT string_agg((to_jsonb(a) - 'apo_ind')::text || coalesce(e::text, ''), ',' ORDER BY a.apo_data)
+            SELECT * FROM dbo.marcacoes m WHERE m.mrc_func = p_func AND m.mrc_dataap BETWEEN v_de AND v_ate
+            UNION
+            SELECT * FROM dbo.marcacoes m WHERE m.mrc_func = p_func AND m.mrc_dataap = ANY (v_fora)) m;
+    RETURN md5(concat_ws('|', p_funcionario, p_d1, p_d2, v_marc,
+        (SELECT array_agg(hash_record_extended(a, coalesce(hash_record_extended(e, 0), 0)) ORDER BY a.apo_data)
            FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
-          WHERE a.apo_func = p_func AND a.apo_data = ANY (v_dias)),
-        (SELECT string_agg((to_jsonb(c) - 'cal_ind')::text, ',' ORDER BY c.cal_data) FROM dbo.calculo c
-          WHERE c.cal_func = p_func AND c.cal_data = ANY (v_dias)),
-        (SELECT string_agg((to_jsonb(pa) - 'papo_ind')::text, ',' ORDER BY pa.papo_data) FROM dbo.preaponta pa
-          WHERE pa.papo_func = p_func AND pa.papo_data = ANY (v_dias)),
-        (SELECT string_agg((to_jsonb(j) - 'jus_ind')::text, ',' ORDER BY j.jus_ind) FROM dbo.justificativas j
-          WHERE j.jus_func = p_func AND j.jus_data = p_dia::timestamp),
-        (SELECT string_agg((to_jsonb(b) - 'bco_ind')::text, ',' ORDER BY b.bco_ind) FROM dbo.bcohoras b
-          WHERE b.bco_func = p_func AND b.bco_data = p_dia::timestamp),
-        (SELECT string_agg(x::text, ',' ORDER BY x::text) FROM dbo.bcohorasdesconsiderados x
-          WHERE x.bcod_func = p_func AND x.bcod_data = p_dia::timestamp)));
+          WHERE a.apo_func = p_func AND (a.apo_data BETWEEN v_de AND v_ate OR a.apo_data = ANY (v_fora))),
+        (SELECT array_agg(hash_record_extended(c, 0) ORDER BY c.cal_data) FROM dbo.calculo c
+          WHERE c.cal_func = p_func AND (c.cal_data BETWEEN v_de AND v_ate OR c.cal_data = ANY (v_fora))),
+        (SELECT array_agg(hash_record_extended(pa, 0) ORDER BY pa.papo_data) FROM dbo.preaponta pa
+          WHERE pa.papo_func = p_func AND (pa.papo_data BETWEEN v_de AND v_ate OR pa.papo_data = ANY (v_fora))),
+        (SELECT array_agg(hash_record_extended(j, 0) ORDER BY j.jus_ind) FROM dbo.justificativas j
+          WHERE j.jus_func = p_func AND j.jus_data BETWEEN p_d1::timestamp AND p_d2::timestamp),
+        (SELECT array_agg(hash_record_extended(b, 0) ORDER BY b.bco_ind) FROM dbo.bcohoras b
+          WHERE b.bco_func = p_func AND b.bco_data BETWEEN p_d1::timestamp AND p_d2::timestamp),
+        (SELECT array_agg(hash_record_extended(x, 0) ORDER BY x.bcod_ind) FROM dbo.bcohorasdesconsiderados x
+          WHERE x.bcod_func = p_func AND x.bcod_data BETWEEN p_d1::timestamp AND p_d2::timestamp)));
 END
 $$;
 GO
@@ -418,11 +418,9 @@ DECLARE
     -- fingerprints: kept only for employees outside the hour bank and the discounted weekly rest
     -- (their days also write entries other rows point at, and windows the batch settles)
     v_impressoes boolean;
-    v_imp_dias date[];
-    v_imp_vals text[];
     v_imp_func text;
     v_imp_antes text;
-    v_imp_i integer;
+    v_imp_guardada text;
 BEGIN
     SELECT * INTO f FROM dbo.funcionarios WHERE func_ind = p_func;
     IF NOT FOUND THEN
@@ -461,28 +459,20 @@ BEGIN
       FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data BETWEEN v_d1 AND v_d2;
     SELECT coalesce(array_agg(a.apo_data::timestamp), '{}') INTO v_com_aponta
       FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data BETWEEN v_d1 AND v_d2;
-    v_impressoes := coalesce(f.func_bcohoras, 0) = 0 AND coalesce(f.func_descdsr, 0) = 0;
+    -- days built before: left alone when their last build changed nothing and nothing changed since
+    v_impressoes := coalesce(f.func_bcohoras, 0) = 0 AND coalesce(f.func_descdsr, 0) = 0 AND v_com_aponta <> '{}';
     IF v_impressoes THEN
-        SELECT coalesce(array_agg(i.apoi_data), '{}'), coalesce(array_agg(i.apoi_impressao), '{}')
-          INTO v_imp_dias, v_imp_vals
-          FROM dbo.apontaimpressao i WHERE i.apoi_func = p_func AND i.apoi_data BETWEEN v_d1 AND v_d2;
+        SELECT i.apoi_impressao INTO v_imp_guardada FROM dbo.apontaimpressao i WHERE i.apoi_func = p_func AND i.apoi_data = v_d1;
+        v_imp_func := dbo.tk_impressao_funcionario(p_func) || '|' || p_tempdsr || '|' || coalesce(p_data2::text, '');
+        v_imp_antes := dbo.tk_impressao_periodo(p_func, v_d1, v_d2, v_imp_func);
+        IF v_imp_guardada = v_imp_antes THEN
+            RETURN 0;
+        END IF;
     END IF;
 
     FOR v_dia IN SELECT g::date FROM generate_series(v_d1::timestamp, v_d2::timestamp, interval '1 day') g LOOP
         IF v_dia::timestamp = ANY (v_fechados) THEN
             CONTINUE;
-        END IF;
-        -- a day built before: left alone when its last build changed nothing and nothing changed since
-        v_imp_antes := NULL;
-        IF v_impressoes AND v_dia::timestamp = ANY (v_com_aponta) THEN
-            IF v_imp_func IS NULL THEN
-                v_imp_func := dbo.tk_impressao_funcionario(p_func);
-            END IF;
-            v_imp_antes := dbo.tk_impressao_dia(p_func, v_dia, v_imp_func, v_pendentes);
-            v_imp_i := array_position(v_imp_dias, v_dia);
-            IF v_imp_i IS NOT NULL AND v_imp_vals[v_imp_i] = v_imp_antes THEN
-                CONTINUE;
-            END IF;
         END IF;
         d := dbo.sdt_minutes(v_dia::timestamp);
         SELECT * INTO x FROM dbo.expediente_dia(p_func, v_dia::timestamp);
@@ -704,18 +694,18 @@ BEGIN
             END IF;
         END IF;
 
-        IF v_imp_antes IS NOT NULL THEN
-            IF dbo.tk_impressao_dia(p_func, v_dia, v_imp_func, v_pendentes) = v_imp_antes THEN
-                INSERT INTO dbo.apontaimpressao (apoi_func, apoi_data, apoi_impressao) VALUES (p_func, v_dia, v_imp_antes)
-                    ON CONFLICT (apoi_func, apoi_data) DO UPDATE SET apoi_impressao = excluded.apoi_impressao;
-            ELSIF v_imp_i IS NOT NULL THEN
-                DELETE FROM dbo.apontaimpressao WHERE apoi_func = p_func AND apoi_data = v_dia;
-            END IF;
-        END IF;
     END LOOP;
     -- punches no day took
     IF v_pendentes <> '{}' THEN
         UPDATE dbo.marcacoes SET mrc_status = 3 WHERE mrc_ind = ANY (v_pendentes);
+    END IF;
+    IF v_impressoes THEN
+        IF dbo.tk_impressao_periodo(p_func, v_d1, v_d2, v_imp_func) = v_imp_antes THEN
+            INSERT INTO dbo.apontaimpressao (apoi_func, apoi_data, apoi_impressao) VALUES (p_func, v_d1, v_imp_antes)
+                ON CONFLICT (apoi_func, apoi_data) DO UPDATE SET apoi_impressao = excluded.apoi_impressao;
+        ELSIF v_imp_guardada IS NOT NULL THEN
+            DELETE FROM dbo.apontaimpressao WHERE apoi_func = p_func AND apoi_data = v_d1;
+        END IF;
     END IF;
     RETURN 0;
 END

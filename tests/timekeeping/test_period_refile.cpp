@@ -227,8 +227,8 @@ protected:
     }
 };
 
-// A run that leaves alone the days whose fingerprint is unchanged gives the rows of a run that
-// builds every day; a punch edit, a schedule change (an assignment and a schedule's tolerances), a
+// A run that leaves alone the days of employees whose fingerprint is unchanged gives the rows of a
+// run that builds every day; a punch edit, a schedule change (an assignment and a schedule's tolerances), a
 // justification and a parameter change are each taken up by the next run.
 TEST_F(FingerprintSuite, SkippingUnchangedDaysGivesTheRowsOfAFullRun)
 {
@@ -239,11 +239,11 @@ TEST_F(FingerprintSuite, SkippingUnchangedDaysGivesTheRowsOfAFullRun)
     db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE (cal_func + extract(day FROM cal_data)::integer) % 17 = 0"));
     run();
     const int kept = db().scalar(QStringLiteral("SELECT count(*) FROM dbo.apontaimpressao")).toInt();
-    EXPECT_GT(kept, days / 2) << "most days keep a fingerprint after a build that changed nothing";
+    EXPECT_GT(kept, 202 / 2) << "most employees keep a fingerprint after a build that changed nothing";
     db().exec(QStringLiteral("SAVEPOINT s"));
     markRows();
     run();
-    EXPECT_LT(rewritten(), days / 3) << "the unchanged days are left alone";
+    EXPECT_LT(rewritten(), days / 3) << "the days of unchanged employees are left alone";
     const QString skipped = rows();
     db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT s"));
     fullRun();
