@@ -4,10 +4,10 @@
 // and its 31-day period is processed through the routine the period window uses.
 // Prints employee-days per second, total seconds, peak client memory and the server's share of
 // the time (the server time of every connection of the run, so above 100% when the run shares
-// the list among connections); the last line is "employee-days/s: N". The database is dropped
-// at the end.
+// the list among connections), then the times of two more runs over the unchanged month; the last
+// line is "employee-days/s: N" of the first run. The database is dropped at the end.
 //
-//   bench_period [--employees N] [--keep]   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD)
+//   bench_period [--employees N] [--connections N] [--keep]   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD)
 
 #include "Apontamento.h"
 #include "BenchCompany.h"
@@ -49,6 +49,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int n = 1000;
+    int connections = 0;  // 0: as the period window shares the list
     bool keep = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -56,11 +57,19 @@ int main(int argc, char** argv)
             n = args[++i].toInt();
         else if (args[i].startsWith(QLatin1String("--employees=")))
             n = args[i].mid(12).toInt();
+        else if (args[i] == QLatin1String("--connections") && i + 1 < args.size())
+            connections = args[++i].toInt();
+        else if (args[i].startsWith(QLatin1String("--connections=")))
+            connections = args[i].mid(14).toInt();
         else if (args[i] == QLatin1String("--keep"))  // leaves the database for profiling
             keep = true;
     }
     if (n < 1) {
         std::fprintf(stderr, "bench_period: --employees takes a positive number\n");
+        return 2;
+    }
+    if (connections < 0 || connections > 8) {
+        std::fprintf(stderr, "bench_period: --connections takes a number from 1 to 8\n");
         return 2;
     }
     if (params(QString()).host.isEmpty()) {
@@ -98,6 +107,7 @@ int main(int argc, char** argv)
             ctx.Grupo = Grupo;
             TApontamentoOpcoes opcoes;
             opcoes.MostrarResumo = false;
+            opcoes.Conexoes = connections;
             IniciarApontamento(ctx, opcoes, 1, 1, 2019, false);
             const double server0 = serverMs(db);
 
@@ -117,7 +127,7 @@ int main(int argc, char** argv)
                         r.Total, r.Erros, r.Cancelado ? ", cancelled" : "", days, filed);
             std::printf("total seconds: %.2f\n", secs);
             std::printf("peak client memory: %.1f MiB\n", ru.ru_maxrss / 1024.0);
-            const int conexoes = std::clamp(std::min(QThread::idealThreadCount(), r.Total / 16), 1, 8);
+            const int conexoes = std::clamp(std::min(connections > 0 ? connections : QThread::idealThreadCount(), r.Total / 16), 1, 8);
             if (server > 0)
                 std::printf("server time share: %.1f%% (%.1f s of server time, up to %d connections)\n",
                             100.0 * (server / 1000.0) / secs, server / 1000.0, conexoes);
@@ -131,6 +141,25 @@ int main(int argc, char** argv)
             for (int i = 0; i < hot.rowCount(); ++i)
                 std::printf("  %-40s %9d %9s %9s\n", qPrintable(hot.value(i, 0).toString()), hot.value(i, 1).toInt(),
                             qPrintable(hot.value(i, 2).toString()), qPrintable(hot.value(i, 3).toString()));
+            // the same month processed again, nothing changed: the second run rebuilds the days and
+            // keeps the fingerprints of those it left unchanged, the third leaves those days alone
+            for (int k = 2; k <= 3; ++k) {
+                QElapsedTimer rt;
+                rt.start();
+                const TResultadoProcessamento rr = ProcessarApontamento(ctx, opcoes);
+                const double rs = rt.nsecsElapsed() / 1e9;
+                std::printf("run %d: %.2f s, %.0f employee-days/s (%d errors)\n", k, rs, rs > 0 ? days / rs : 0.0, rr.Erros);
+                if (rr.Erros > 0)
+                    rc = 1;
+            }
+            serverMs(db);
+            const PgResult hot3 = db.exec(QStringLiteral(
+                "SELECT funcname, calls, round(self_time::numeric, 0), round(total_time::numeric, 0) FROM pg_stat_user_functions "
+                "WHERE schemaname = 'dbo' ORDER BY self_time DESC LIMIT 10"));
+            std::printf("server hot spots of the three runs (function, calls, own ms, total ms):\n");
+            for (int i = 0; i < hot3.rowCount(); ++i)
+                std::printf("  %-40s %9d %9s %9s\n", qPrintable(hot3.value(i, 0).toString()), hot3.value(i, 1).toInt(),
+                            qPrintable(hot3.value(i, 2).toString()), qPrintable(hot3.value(i, 3).toString()));
             std::printf("employee-days/s: %.0f\n", secs > 0 ? days / secs : 0.0);
             if (r.Erros > 0 || r.Processados != r.Total)
                 rc = 1;

@@ -85,6 +85,7 @@ void ExcluirFuncionariosDefinitivamente(PgConnection& conn, const QList<int>& fu
     // tables whose key to the employee would refuse the delete (fingerprints, memos).
     static const char* const tabelas[][2] = {
         {"dbo.aponta", "apo_func"},
+        {"dbo.apontaimpressao", "apoi_func"},
         {"dbo.acidentes", "aci_func"},
         {"dbo.afastamentos", "afa_func"},
         {"dbo.alteracoes", "alt_func"},

@@ -57,12 +57,12 @@ bool keepPainting()
 constexpr int MinimoPorConexao = 16;
 constexpr int MaximoConexoes = 8;
 
-int conexoesParalelas(const PgConnection& conn, const TDescDsrBracket& bracket, int total)
+int conexoesParalelas(const PgConnection& conn, const TDescDsrBracket& bracket, int total, int maximo)
 {
     // an outer bracket or an open transaction belongs to the one connection
     if (!bracket.isOwner() || conn.inTransaction())
         return 1;
-    const int cores = std::max(1, QThread::idealThreadCount());
+    const int cores = maximo > 0 ? maximo : std::max(1, QThread::idealThreadCount());
     return std::clamp(std::min(cores, total / MinimoPorConexao), 1, MaximoConexoes);
 }
 
@@ -345,7 +345,7 @@ TResultadoProcessamento processarPeriodo(const TPeriodoRun& ctx, const TApontame
                        QStringLiteral("Iniciando Apontamento"));
         std::vector<TEstado> estado(res.Total, TEstado::Pendente);
         std::vector<int> resto;
-        if (const int n = conexoesParalelas(conn, bracket, res.Total); n > 1) {
+        if (const int n = conexoesParalelas(conn, bracket, res.Total, opcoes.Conexoes); n > 1) {
             resto = processarParalelo(conn, ctx, *lista, n, progress, res, estado);
         } else {
             resto.resize(res.Total);

@@ -20,6 +20,8 @@ class TWSessao;
 struct TApontamentoOpcoes {
     // Shows the closing summary box of ProcessarApontamento.
     bool MostrarResumo = true;
+    // The most connections ProcessarApontamento shares a long list among; 0 = one per core, up to 8.
+    int Conexoes = 0;
     // Called by IniciarApontamento before the period changes (the main window re-selects its
     // department, which clears the current employee) and after the session was told of the new
     // period (TWSessao::PeriodoIniciado).

@@ -304,6 +304,76 @@ END
 $$;
 GO
 
+-- Fingerprints of what a build of an employee's days reads and writes. A build from a given state
+-- always writes the same rows, so when the last build of the same days changed nothing (the
+-- fingerprint after it equals the one before it), a later build that finds the same fingerprint
+-- leaves the days as they are. The employee's part: his row, parameter table, schedule assignments, rotations, per-day exceptions,
+-- leaves, vacations, his group's holidays and the departments (holidays of a department).
+-- The leading tag changes whenever the day computation changes what it writes.
+CREATE FUNCTION dbo.tk_impressao_funcionario(p_func integer)
+RETURNS text
+LANGUAGE sql STABLE AS $$
+    SELECT md5(concat_ws('|', 'dia-1',
+        (SELECT f::text FROM dbo.funcionarios f WHERE f.func_ind = p_func),
+        (SELECT p::text FROM dbo.funcionarios f JOIN dbo.parametros p ON p.par_ind = f.func_tabparam WHERE f.func_ind = p_func),
+        (SELECT string_agg(h::text, ',' ORDER BY h.hr_ind) FROM dbo.hora h WHERE h.hr_func = p_func),
+        (SELECT string_agg(h::text, ',' ORDER BY h.hre_ind) FROM dbo.horaescala h WHERE h.hre_func = p_func),
+        (SELECT string_agg(e::text, ',' ORDER BY e.esc_ind) FROM dbo.escalas e
+          WHERE e.esc_ind IN (SELECT h.hre_escala FROM dbo.horaescala h WHERE h.hre_func = p_func)),
+        (SELECT string_agg(m::text, ',' ORDER BY m.hrm_data, m::text) FROM dbo.hmovel m WHERE m.hrm_func = p_func),
+        (SELECT string_agg(a::text, ',' ORDER BY a::text) FROM dbo.afastamentos a WHERE a.afa_func = p_func),
+        (SELECT string_agg(v::text, ',' ORDER BY v::text) FROM dbo.ferias v WHERE v.fer_func = p_func),
+        (SELECT string_agg(h::text, ',' ORDER BY h::text) FROM dbo.feriados h
+          WHERE h.fer_grupo IN (SELECT e.emp_grupo FROM dbo.funcionarios f JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
+                                 WHERE f.func_ind = p_func)),
+        (SELECT string_agg(concat_ws(';', e.emp_ind, e.emp_cod, e.emp_cnpj, e.emp_grupo), ',' ORDER BY e.emp_ind) FROM dbo.empresas e)))
+$$;
+GO
+
+-- The part of a build of p_d1 to p_d2: the employee's part, the dates, the punches the build may
+-- file or move (from two days before to three days after, and those filed into those days), the
+-- day rows, results and pre-calculations of every day they may be filed into, the schedules of
+-- those rows, and the justifications and hour-bank entries of the dates.
+CREATE FUNCTION dbo.tk_impressao_periodo(p_func integer, p_d1 date, p_d2 date, p_funcionario text)
+RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_de timestamp := (p_d1 - 2)::timestamp;
+    v_ate timestamp := (p_d2 + 3)::timestamp;
+    v_fora timestamp[];
+    v_marc bigint[];
+BEGIN
+    SELECT array_agg(DISTINCT m.mrc_dataap::timestamp) INTO v_fora FROM dbo.marcacoes m
+     WHERE m.mrc_func = p_func AND m.mrc_datahora >= v_de AND m.mrc_datahora < v_ate + interval '1 day'
+       AND m.mrc_dataap IS NOT NULL AND (m.mrc_dataap < v_de OR m.mrc_dataap > v_ate);
+    v_fora := coalesce(v_fora, '{}');
+    -- rows are hashed by their columns' own hash functions: no text is formatted
+    SELECT array_agg(hash_record_extended(m, 0) ORDER BY m.mrc_datahora, m.mrc_ind)
+      INTO v_marc
+      FROM (SELECT * FROM dbo.marcacoes m WHERE m.mrc_func = p_func AND m.mrc_datahora >= v_de
+                                            AND m.mrc_datahora < v_ate + interval '1 day'
+            UNION
+            SELECT * FROM dbo.marcacoes m WHERE m.mrc_func = p_func AND m.mrc_dataap BETWEEN v_de AND v_ate
+            UNION
+            SELECT * FROM dbo.marcacoes m WHERE m.mrc_func = p_func AND m.mrc_dataap = ANY (v_fora)) m;
+    RETURN md5(concat_ws('|', p_funcionario, p_d1, p_d2, v_marc,
+        (SELECT array_agg(hash_record_extended(a, coalesce(hash_record_extended(e, 0), 0)) ORDER BY a.apo_data)
+           FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
+          WHERE a.apo_func = p_func AND (a.apo_data BETWEEN v_de AND v_ate OR a.apo_data = ANY (v_fora))),
+        (SELECT array_agg(hash_record_extended(c, 0) ORDER BY c.cal_data) FROM dbo.calculo c
+          WHERE c.cal_func = p_func AND (c.cal_data BETWEEN v_de AND v_ate OR c.cal_data = ANY (v_fora))),
+        (SELECT array_agg(hash_record_extended(pa, 0) ORDER BY pa.papo_data) FROM dbo.preaponta pa
+          WHERE pa.papo_func = p_func AND (pa.papo_data BETWEEN v_de AND v_ate OR pa.papo_data = ANY (v_fora))),
+        (SELECT array_agg(hash_record_extended(j, 0) ORDER BY j.jus_ind) FROM dbo.justificativas j
+          WHERE j.jus_func = p_func AND j.jus_data BETWEEN p_d1::timestamp AND p_d2::timestamp),
+        (SELECT array_agg(hash_record_extended(b, 0) ORDER BY b.bco_ind) FROM dbo.bcohoras b
+          WHERE b.bco_func = p_func AND b.bco_data BETWEEN p_d1::timestamp AND p_d2::timestamp),
+        (SELECT array_agg(hash_record_extended(x, 0) ORDER BY x.bcod_ind) FROM dbo.bcohorasdesconsiderados x
+          WHERE x.bcod_func = p_func AND x.bcod_data BETWEEN p_d1::timestamp AND p_d2::timestamp)));
+END
+$$;
+GO
+
 CREATE FUNCTION dbo.criar_apontamento(p_func integer, p_data1 timestamp, p_data2 timestamp DEFAULT NULL,
                                       p_tempdsr integer DEFAULT 1)
 RETURNS integer
@@ -345,6 +415,12 @@ DECLARE
     v_com_calculo timestamp[];
     v_com_aponta timestamp[];
     v_found boolean;
+    -- fingerprints: kept only for employees outside the hour bank and the discounted weekly rest
+    -- (their days also write entries other rows point at, and windows the batch settles)
+    v_impressoes boolean;
+    v_imp_func text;
+    v_imp_antes text;
+    v_imp_guardada text;
 BEGIN
     SELECT * INTO f FROM dbo.funcionarios WHERE func_ind = p_func;
     IF NOT FOUND THEN
@@ -353,6 +429,7 @@ BEGIN
         DELETE FROM dbo.preaponta WHERE papo_func = p_func;
         DELETE FROM dbo.bcohoras WHERE bco_func = p_func;
         DELETE FROM dbo.bcohorasdesconsiderados WHERE bcod_func = p_func;
+        DELETE FROM dbo.apontaimpressao WHERE apoi_func = p_func;
         RETURN -1;
     END IF;
 
@@ -382,6 +459,16 @@ BEGIN
       FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data BETWEEN v_d1 AND v_d2;
     SELECT coalesce(array_agg(a.apo_data::timestamp), '{}') INTO v_com_aponta
       FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data BETWEEN v_d1 AND v_d2;
+    -- days built before: left alone when their last build changed nothing and nothing changed since
+    v_impressoes := coalesce(f.func_bcohoras, 0) = 0 AND coalesce(f.func_descdsr, 0) = 0 AND v_com_aponta <> '{}';
+    IF v_impressoes THEN
+        SELECT i.apoi_impressao INTO v_imp_guardada FROM dbo.apontaimpressao i WHERE i.apoi_func = p_func AND i.apoi_data = v_d1;
+        v_imp_func := dbo.tk_impressao_funcionario(p_func) || '|' || p_tempdsr || '|' || coalesce(p_data2::text, '');
+        v_imp_antes := dbo.tk_impressao_periodo(p_func, v_d1, v_d2, v_imp_func);
+        IF v_imp_guardada = v_imp_antes THEN
+            RETURN 0;
+        END IF;
+    END IF;
 
     FOR v_dia IN SELECT g::date FROM generate_series(v_d1::timestamp, v_d2::timestamp, interval '1 day') g LOOP
         IF v_dia::timestamp = ANY (v_fechados) THEN
@@ -606,10 +693,19 @@ BEGIN
                 DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status BETWEEN 1 AND 11;
             END IF;
         END IF;
+
     END LOOP;
     -- punches no day took
     IF v_pendentes <> '{}' THEN
         UPDATE dbo.marcacoes SET mrc_status = 3 WHERE mrc_ind = ANY (v_pendentes);
+    END IF;
+    IF v_impressoes THEN
+        IF dbo.tk_impressao_periodo(p_func, v_d1, v_d2, v_imp_func) = v_imp_antes THEN
+            INSERT INTO dbo.apontaimpressao (apoi_func, apoi_data, apoi_impressao) VALUES (p_func, v_d1, v_imp_antes)
+                ON CONFLICT (apoi_func, apoi_data) DO UPDATE SET apoi_impressao = excluded.apoi_impressao;
+        ELSIF v_imp_guardada IS NOT NULL THEN
+            DELETE FROM dbo.apontaimpressao WHERE apoi_func = p_func AND apoi_data = v_d1;
+        END IF;
     END IF;
     RETURN 0;
 END

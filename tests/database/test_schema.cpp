@@ -316,7 +316,7 @@ class SchemaCatalog : public DbSuite {};
 TEST_F(SchemaCatalog, TablesScriptOnAnEmptyDatabaseGivesTheDescription)
 {
     const Description d = readDescription();
-    ASSERT_EQ(d.tables.size(), 56);  // 55 tables and MarcacoesTemp
+    ASSERT_EQ(d.tables.size(), 57);  // 56 tables and MarcacoesTemp
     ASSERT_EQ(d.fks.size(), 34);
     const QString name = testdb::uniqueName(QStringLiteral("empty"));
     PgConnection empty;

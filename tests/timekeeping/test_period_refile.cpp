@@ -139,4 +139,144 @@ TEST_F(RefileSuite, RefilingADayGivesWhatFilingEachPunchGives)
     }
 }
 
+// A company of 200 employees beside the two of the fixture: day, night and evening shifts over
+// midnight, compensated, assumed and tolerated intervals, a variable day, strays and typed
+// punches, absences, discounted weekly rests and hour banks.
+const char* Company = R"SQL(
+INSERT INTO dbo.expedientes (int_ind, int_grupo, int_cod, int_descricao, int_tipotempo, int_periodo_unico,
+    int_hora1, int_hora2, int_hora3, int_hora4, int_faixa11, int_faixa12, int_faixa21, int_faixa22,
+    int_faixa31, int_faixa32, int_faixa41, int_faixa42)
+SELECT 1000 + k, int_grupo, k, 'S' || k, int_tipotempo, int_periodo_unico, int_hora1, int_hora2, int_hora3, int_hora4,
+       int_faixa11, int_faixa12, int_faixa21, int_faixa22, int_faixa31, int_faixa32, int_faixa41, int_faixa42
+  FROM dbo.expedientes CROSS JOIN generate_series(21, 23) k WHERE int_ind = 1001;
+UPDATE dbo.expedientes SET int_compensarintervalo = 1 WHERE int_ind = 1021;
+UPDATE dbo.expedientes SET int_intervalo_auto = 1 WHERE int_ind = 1022;
+UPDATE dbo.expedientes SET int_minext1 = '0:10', int_minatr1 = '0:05', int_minext4 = '0:10', int_minatr4 = '0:05',
+                           int_minext2 = '0:03', int_minatr3 = '0:03' WHERE int_ind = 1023;
+INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam, func_valordsr,
+                              func_descdsr, func_bcohoras)
+SELECT 1100 + i, 1000, 'F' || i, '2018-01-01', '', 1000, '1900-01-01 07:20',
+       CASE WHEN i % 10 = 3 THEN 1 ELSE 0 END, CASE WHEN i % 10 = 7 THEN 1 ELSE 0 END
+  FROM generate_series(1, 200) i;
+INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario)
+SELECT 1100 + i, 0, '2018-01-01', (ARRAY[1001, 1004, 1021, 1022, 1023, 1008, 1006, 1001])[i % 8 + 1]
+  FROM generate_series(1, 200) i;
+INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status)
+SELECT 1000, 1100 + i, CASE WHEN (i + d) % 13 = 0 THEN NULL ELSE 600000 + i END,
+       timestamp '2019-01-01' + (d - 1) * interval '1 day' + (t + (i * 7 + d * 13 + t) % 11 - 5) * interval '1 minute', 0
+  FROM generate_series(1, 200) i CROSS JOIN generate_series(1, 11) d
+ CROSS JOIN LATERAL unnest(CASE i % 8
+        WHEN 1 THEN ARRAY[1320, 1800]
+        WHEN 2 THEN CASE WHEN d % 2 = 0 THEN ARRAY[480, 1020] ELSE ARRAY[470, 700, 790, 1030] END
+        WHEN 3 THEN ARRAY[480, 1030]
+        WHEN 5 THEN ARRAY[540, 720, 780, 1110]
+        WHEN 6 THEN ARRAY[960, 1450]
+        WHEN 7 THEN ARRAY[470, 482, 720, 780, 1020, 1380]
+        ELSE ARRAY[480, 720, 780, 1020 + (d % 3) * 30] END) t
+ WHERE extract(isodow FROM timestamp '2019-01-01' + (d - 1) * interval '1 day') < 6 AND (i + d) % 9 <> 0;
+INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status)
+SELECT 1000, f, 500 + f - 1000, timestamp '2019-01-01' + (d - 1) * interval '1 day' + t * interval '1 minute', 0
+  FROM unnest(ARRAY[1001, 1002]) f CROSS JOIN generate_series(2, 10) d CROSS JOIN unnest(ARRAY[478, 722, 779, 1025]) t
+ WHERE extract(isodow FROM timestamp '2019-01-01' + (d - 1) * interval '1 day') < 6 AND (f + d) % 7 <> 0;
+)SQL";
+
+// The period of every employee of the group, one after the other, inside the weekly-rest bracket.
+const char* PeriodRun = R"SQL(
+DO $$
+DECLARE
+    f integer;
+BEGIN
+    FOR f IN SELECT func_ind FROM dbo.funcionarios WHERE func_empresa = 1000 ORDER BY func_ind LOOP
+        PERFORM dbo.criar_apontamento(f, '2019-01-02', '2019-01-09');
+    END LOOP;
+    PERFORM dbo.dsr_calcular_desconto_lote();
+    DELETE FROM pg_temp.dbtdescdsr;
+END
+$$
+)SQL";
+
+class FingerprintSuite : public DaySuite {
+protected:
+    void run() { db().exec(QString::fromUtf8(PeriodRun)); }
+    // a run that builds every day, as one without fingerprints
+    void fullRun()
+    {
+        db().exec(QStringLiteral("DELETE FROM dbo.apontaimpressao"));
+        run();
+    }
+    // Every row of the group's employees without the keys rows get when written.
+    QString rows()
+    {
+        return db().scalar(QStringLiteral(
+            "WITH f AS (SELECT func_ind FROM dbo.funcionarios WHERE func_empresa = 1000) "
+            "SELECT md5(string_agg(t, E'\\n' ORDER BY t)) || ' ' || count(*) FROM ("
+            " SELECT (to_jsonb(c) - 'cal_ind')::text AS t FROM dbo.calculo c WHERE cal_func IN (SELECT * FROM f)"
+            " UNION ALL SELECT (to_jsonb(a) - 'apo_ind')::text FROM dbo.aponta a WHERE apo_func IN (SELECT * FROM f)"
+            " UNION ALL SELECT (to_jsonb(p) - 'papo_ind')::text FROM dbo.preaponta p WHERE papo_func IN (SELECT * FROM f)"
+            " UNION ALL SELECT (to_jsonb(b) - 'bco_ind')::text FROM dbo.bcohoras b WHERE bco_func IN (SELECT * FROM f)"
+            " UNION ALL SELECT (to_jsonb(m) - 'mrc_ind')::text FROM dbo.marcacoes m WHERE mrc_func IN (SELECT * FROM f)) s")).toString();
+    }
+    // The day rows the last statements rewrote, by the row versions they leave.
+    void markRows() { db().exec(QStringLiteral("CREATE TEMP TABLE versoes ON COMMIT DROP AS SELECT apo_ind, ctid::text AS v FROM dbo.aponta")); }
+    int rewritten()
+    {
+        const int n = db().scalar(QStringLiteral("SELECT count(*) FROM dbo.aponta a JOIN versoes v USING (apo_ind) "
+                                                 "WHERE a.ctid::text <> v.v")).toInt();
+        db().exec(QStringLiteral("DROP TABLE versoes"));
+        return n;
+    }
+};
+
+// A run that leaves alone the days of employees whose fingerprint is unchanged gives the rows of a
+// run that builds every day; a punch edit, a schedule change (an assignment and a schedule's tolerances), a
+// justification and a parameter change are each taken up by the next run.
+TEST_F(FingerprintSuite, SkippingUnchangedDaysGivesTheRowsOfAFullRun)
+{
+    db().exec(QString::fromUtf8(Company));
+    const int days = 202 * 8;
+    run();
+    // closed days stay as they are in either run
+    db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE (cal_func + extract(day FROM cal_data)::integer) % 17 = 0"));
+    run();
+    const int kept = db().scalar(QStringLiteral("SELECT count(*) FROM dbo.apontaimpressao")).toInt();
+    EXPECT_GT(kept, 202 / 2) << "most employees keep a fingerprint after a build that changed nothing";
+    db().exec(QStringLiteral("SAVEPOINT s"));
+    markRows();
+    run();
+    EXPECT_LT(rewritten(), days / 3) << "the days of unchanged employees are left alone";
+    const QString skipped = rows();
+    db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT s"));
+    fullRun();
+    EXPECT_EQ(rows(), skipped);
+
+    struct Change {
+        const char* name;
+        const char* sql;
+    } changes[] = {
+        {"punch edit", "UPDATE dbo.marcacoes SET mrc_datahora = mrc_datahora + interval '40 minutes' "
+                       "WHERE mrc_func IN (1001, 1105, 1114) AND mrc_datahora::date = '2019-01-08' AND mrc_datahora::time > '16:00'; "
+                       "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status) "
+                       "VALUES (1000, 1120, 600020, '2019-01-04 10:30', 0), (1000, 1116, 600016, '2019-01-09 21:00', 0)"},
+        {"schedule change", "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
+                            "VALUES (1108, 0, '2019-01-07', 1004), (1002, 0, '2019-01-08', 1021); "
+                            "UPDATE dbo.expedientes SET int_minatr1 = '0:20', int_minext4 = '0:40' WHERE int_ind = 1023"},
+        {"justification", "INSERT INTO dbo.justificativas (jus_func, jus_data, jus_valor, jus_abonadoem) "
+                          "VALUES (1101, '2019-01-08', '1900-01-01 01:00', '2019-01-20'), (1001, '2019-01-03', '1900-01-01 00:30', '2019-01-20')"},
+        {"parameter change", "UPDATE dbo.parametros SET par_tipocompensacao = 'D' WHERE par_ind = 1000"},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        const QString before = rows();
+        db().exec(QStringLiteral("SAVEPOINT c"));
+        db().exec(QString::fromUtf8(c.sql));
+        run();
+        const QString next = rows();
+        EXPECT_NE(next, before) << "the change moves some result";
+        db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT c"));
+        db().exec(QString::fromUtf8(c.sql));
+        fullRun();
+        EXPECT_EQ(next, rows());
+    }
+}
+
 }  // namespace
