@@ -309,7 +309,8 @@ GO
 -- fingerprint after it equals the one before it), a later build that finds the same fingerprint
 -- leaves the days as they are. The employee's part: his row, parameter table, schedule assignments, rotations, per-day exceptions,
 -- leaves, vacations, his group's holidays and the departments (holidays of a department).
--- The leading tag changes whenever the day computation changes what it writes.
+-- The stored code itself is part of every fingerprint (dbo.tk_impressao_codigo), so installing a
+-- changed day computation rebuilds every day once.
 CREATE FUNCTION dbo.tk_impressao_funcionario(p_func integer)
 RETURNS text
 LANGUAGE sql STABLE AS $$
@@ -334,6 +335,26 @@ GO
 -- file or move (from two days before to three days after, and those filed into those days), the
 -- day rows, results and pre-calculations of every day they may be filed into, the schedules of
 -- those rows, and the justifications and hour-bank entries of the dates.
+-- Digest of the program's stored code, worked out once per session (about a millisecond).
+CREATE FUNCTION dbo.tk_impressao_codigo()
+RETURNS text
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+    v text := current_setting('tavrino.impressao_codigo', true);
+BEGIN
+    IF v IS NULL OR v = '' THEN
+        SELECT md5(string_agg(p.proname || '(' || pg_get_function_identity_arguments(p.oid) || ')' || p.prosrc, '|'
+                              ORDER BY p.proname, pg_get_function_identity_arguments(p.oid)))
+          INTO v
+          FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
+         WHERE n.nspname = 'dbo';
+        PERFORM set_config('tavrino.impressao_codigo', v, false);
+    END IF;
+    RETURN v;
+END
+$$;
+GO
+
 CREATE FUNCTION dbo.tk_impressao_periodo(p_func integer, p_d1 date, p_d2 date, p_funcionario text)
 RETURNS text
 LANGUAGE plpgsql STABLE AS $$
@@ -463,7 +484,8 @@ BEGIN
     v_impressoes := coalesce(f.func_bcohoras, 0) = 0 AND coalesce(f.func_descdsr, 0) = 0 AND v_com_aponta <> '{}';
     IF v_impressoes THEN
         SELECT i.apoi_impressao INTO v_imp_guardada FROM dbo.apontaimpressao i WHERE i.apoi_func = p_func AND i.apoi_data = v_d1;
-        v_imp_func := dbo.tk_impressao_funcionario(p_func) || '|' || p_tempdsr || '|' || coalesce(p_data2::text, '');
+        v_imp_func := dbo.tk_impressao_codigo() || '|' || dbo.tk_impressao_funcionario(p_func) || '|' || p_tempdsr
+                      || '|' || coalesce(p_data2::text, '');
         v_imp_antes := dbo.tk_impressao_periodo(p_func, v_d1, v_d2, v_imp_func);
         IF v_imp_guardada = v_imp_antes THEN
             RETURN 0;

@@ -246,6 +246,15 @@ TEST_F(FingerprintSuite, SkippingUnchangedDaysGivesTheRowsOfAFullRun)
     EXPECT_LT(rewritten(), days / 3) << "the days of unchanged employees are left alone";
     const QString skipped = rows();
     db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT s"));
+    // other stored code (an upgrade of the program) rebuilds every day that kept a fingerprint
+    db().exec(QStringLiteral("SAVEPOINT u"));
+    db().exec(QStringLiteral("CREATE FUNCTION dbo.tk_teste_versao() RETURNS integer LANGUAGE sql AS 'SELECT 1'"));
+    db().exec(QStringLiteral("SELECT set_config('tavrino.impressao_codigo', '', false)"));  // as a new connection
+    markRows();
+    run();
+    EXPECT_GT(rewritten(), days / 2) << "days built by other stored code are built again";
+    db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT u"));
+    db().exec(QStringLiteral("SELECT set_config('tavrino.impressao_codigo', '', false)"));
     fullRun();
     EXPECT_EQ(rows(), skipped);
 
