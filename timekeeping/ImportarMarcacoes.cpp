@@ -439,26 +439,15 @@ class TConexoesImportacao {
 public:
     static constexpr int MaximoConexoes = 8;
 
-    TConexoesImportacao(PgConnection& conn, int grupo, int n) : m_conn(conn), m_grupo(grupo)
-    {
-        for (int i = 1; i < n; ++i) {
-            auto c = std::make_unique<PgConnection>();
-            try {
-                c->open(conn.params());
-                auto b = std::make_unique<TDescDsrBracket>(*c);
-                m_extras.push_back(std::move(c));
-                m_brackets.push_back(std::move(b));
-            } catch (const std::exception&) {
-                break;  // fewer connections: the others take the share
-            }
-        }
-    }
+    // The other connections open with the first run that has punches to send: a re-import of
+    // stored punches never pays for them.
+    TConexoesImportacao(PgConnection& conn, int grupo, int n) : m_conn(conn), m_grupo(grupo), m_desejadas(std::max(1, n)) {}
     ~TConexoesImportacao()
     {
         // brackets still open settle here; the connections close after them
         m_brackets.clear();
     }
-    int Total() const { return int(m_extras.size()) + 1; }
+    int Total() const { return m_abertas ? int(m_extras.size()) + 1 : m_desejadas; }
 
     // Closes the brackets of the other connections (their last runs settled their weeks already).
     void Fechar()
@@ -478,13 +467,14 @@ public:
             arquivarLote(m_conn, m_grupo, lote);
             return;
         }
+        if (std::all_of(func.begin(), func.end(), [](int f) { return f == Arquivada; }))
+            return;
+        abrir();
         const int n = Total();
         std::vector<QList<TLinhaImportacao*>> partes(n);
         for (qsizetype i = 0; i < lote.size(); ++i)
             if (func[size_t(i)] != Arquivada)
                 partes[size_t(func[size_t(i)] > 0 ? func[size_t(i)] % n : 0)] << lote[i];
-        if (std::all_of(partes.begin(), partes.end(), [](const auto& l) { return l.isEmpty(); }))
-            return;
         m_conn.exec(QStringLiteral("SELECT pg_advisory_lock(9103, $1)"), {m_grupo});
         std::vector<std::exception_ptr> falhas(n);
         {
@@ -516,6 +506,24 @@ public:
 
 private:
     static constexpr int Arquivada = -2;
+
+    void abrir()
+    {
+        if (m_abertas)
+            return;
+        m_abertas = true;
+        for (int i = 1; i < m_desejadas; ++i) {
+            auto c = std::make_unique<PgConnection>();
+            try {
+                c->open(m_conn.params());
+                auto b = std::make_unique<TDescDsrBracket>(*c);
+                m_extras.push_back(std::move(c));
+                m_brackets.push_back(std::move(b));
+            } catch (const std::exception&) {
+                break;  // fewer connections: the others take the share
+            }
+        }
+    }
 
     // The employee of each punch as the filing looks it up (0 = nobody; Arquivada: already
     // stored, its status and name set); empty when the look-up fails.
@@ -585,6 +593,8 @@ private:
 
     PgConnection& m_conn;
     int m_grupo;
+    int m_desejadas;
+    bool m_abertas = false;
     std::vector<std::unique_ptr<PgConnection>> m_extras;
     std::vector<std::unique_ptr<TDescDsrBracket>> m_brackets;
 };
