@@ -47,9 +47,10 @@ void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, 
         const QString hash = server.quoteLiteral(server.encryptPassword(senha, role));
         const PgResult r = server.exec(
             QStringLiteral("SELECT rolsuper OR rolcreaterole OR rolcreatedb OR rolreplication OR rolbypassrls "
-                           "OR EXISTS (SELECT 1 FROM pg_auth_members m WHERE m.member = r.oid) "
+                           "OR EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid "
+                           "           WHERE m.member = r.oid AND g.rolname <> $2) "
                            "FROM pg_roles r WHERE rolname = $1"),
-            {role});
+            {role, QString::fromLatin1(GrupoUsuariosRelatorios)});
         if (r.isEmpty())
             server.exec(QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT "
                                        "NOREPLICATION NOBYPASSRLS PASSWORD %2")
@@ -60,6 +61,14 @@ void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, 
                                         "podem usá-lo"));
         else
             server.exec(QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD %2").arg(quoted, hash));
+        // A group with no rights of its own, only so that the server's sign-in rules can name every
+        // report login at once (a password line for "+tavrino_relatorios").
+        const QString grupo = server.quoteIdentifier(QString::fromLatin1(GrupoUsuariosRelatorios));
+        if (!server.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1)"),
+                           {QString::fromLatin1(GrupoUsuariosRelatorios)})
+                 .toBool())
+            server.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN NOINHERIT").arg(grupo));
+        server.exec(QStringLiteral("GRANT %1 TO %2").arg(grupo, quoted));
     }
 
     PgConnection db;

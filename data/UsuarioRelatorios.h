@@ -10,6 +10,10 @@
 
 #include <QString>
 
+// Every report role belongs to this group, which holds no rights: the server's sign-in rules name it
+// ("+tavrino_relatorios") to let report roles in by password.
+inline constexpr char GrupoUsuariosRelatorios[] = "tavrino_relatorios";
+
 // The role's name for a database: "rel_" + the name, or "rel_" + a hash of it when that would pass the
 // server's 63 bytes.
 QString NomeUsuarioRelatorios(const QString& database);
@@ -18,7 +22,7 @@ QString NomeUsuarioRelatorios(const QString& database);
 // without any attribute, with a new random password, CONNECT and TEMP on the database, its name and
 // password stored for the owner, then the grants of ConcederUsuarioRelatorios. An existing role of
 // that name that is a superuser, may create roles or databases, replicate, skip row security or
-// belongs to another role is refused. owner: the program's role that owns the database ("" = the
+// belongs to another role than the group is refused. owner: the program's role that owns the database ("" = the
 // administrator owns it). Nothing happens when the administrator may not create roles.
 void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, const QString& owner = QString());
 

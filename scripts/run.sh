@@ -31,14 +31,17 @@ if [ "$(id -u)" -eq 0 ]; then
   if [ "$(as_pg psql -XtAc "SELECT 1 FROM pg_roles WHERE rolname = 'root'")" != "1" ]; then
     as_pg createuser --superuser root
   fi
-  # The program's role ("horvane", the wizard's default) signs in with its password on the socket.
+  # The program's role ("horvane", the wizard's default) and the custom reports' read-only roles
+  # (members of "tavrino_relatorios") sign in with their passwords on the socket.
   hba=$(as_pg psql -XtAc "SHOW hba_file")
-  if ! grep -q '^local[[:space:]]\+all[[:space:]]\+horvane[[:space:]]' "$hba"; then
-    tmp=$(mktemp)
-    awk 'BEGIN{done=0} /^local[[:space:]]+all[[:space:]]+all[[:space:]]/ && !done {print "local   all             horvane                                 scram-sha-256   # tavrino4"; done=1} {print}' "$hba" >"$tmp"
-    cat "$tmp" >"$hba" && rm -f "$tmp"
-    as_pg psql -XtAc "SELECT pg_reload_conf()" >/dev/null
-  fi
+  for who in horvane +tavrino_relatorios; do
+    if ! grep -q "^local[[:space:]]\+all[[:space:]]\+${who}[[:space:]]" "$hba"; then
+      tmp=$(mktemp)
+      awk -v who="$who" 'BEGIN{done=0} /^local[[:space:]]+all[[:space:]]+all[[:space:]]/ && !done {printf "local   all             %-39s scram-sha-256   # tavrino4\n", who; done=1} {print}' "$hba" >"$tmp"
+      cat "$tmp" >"$hba" && rm -f "$tmp"
+      as_pg psql -XtAc "SELECT pg_reload_conf()" >/dev/null
+    fi
+  done
 else
   PGROOT="${XDG_DATA_HOME:-$HOME/.local/share}/Tervalis/Horvane4/pgsql"
   if [ ! -f "$PGROOT/data/PG_VERSION" ]; then

@@ -252,6 +252,11 @@ TEST_F(CustomReportDb, WritesAndSecondStatementsAreRefusedAndChangeNothing)
               "$$BEGIN DELETE FROM dbo.cargos; RETURN 1; END$$");
     db().exec("SELECT set_config('teste.x', '1', false)");
     ConcederUsuarioRelatorios(db());  // the new function gets its grant
+    // the report role belongs only to the group the server's sign-in rules name
+    EXPECT_EQ(db().scalar("SELECT string_agg(g.rolname, ',') FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid "
+                          "JOIN pg_roles r ON r.oid = m.member "
+                          "WHERE r.rolname = (SELECT usuario FROM privado.usuario_relatorios)").toString(),
+              "tavrino_relatorios");
     const int antes = cargos();
     struct Case {
         const char* sql;
