@@ -1,6 +1,7 @@
 // Publishing by FTP over explicit TLS against pyftpdlib servers started here on 127.0.0.1 (one that
 // requires TLS with a certificate made for the test, one plain); what arrives is read back from the
 // server's folder.
+#include "LocalServer.h"
 #include "WErrors.h"
 #include "WInternet.h"
 
@@ -15,33 +16,9 @@ namespace {
 
 
 
-class LocalServer {
+class LocalServer : public TestLocalServer {
 public:
-    explicit LocalServer(const QStringList& args)
-    {
-        m_p.setProgram(QStringLiteral("/usr/bin/python3"));
-        m_p.setArguments(QStringList{QStringLiteral(INTERNET_SERVERS)} + args);
-        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_p.start();
-        QByteArray out;
-        while (!out.contains('\n') && m_p.waitForReadyRead(10000))
-            out += m_p.readAllStandardOutput();
-        if (out.startsWith("READY "))
-            m_port = out.mid(6).trimmed().toInt();
-    }
-    ~LocalServer()
-    {
-        m_p.closeWriteChannel();
-        if (!m_p.waitForFinished(5000)) {
-            m_p.kill();
-            m_p.waitForFinished(2000);
-        }
-    }
-    int port() const { return m_port; }
-
-private:
-    QProcess m_p;
-    int m_port = 0;
+    explicit LocalServer(const QStringList& args) : TestLocalServer(QStringLiteral(INTERNET_SERVERS), args) {}
 };
 
 QByteArray readAll(const QString& path)

@@ -1,6 +1,7 @@
 // HTTP(S) routines and the SMTP sender against servers started here on 127.0.0.1: an aiosmtpd
 // sink (plain, and STARTTLS with a certificate made for the test) and an HTTPS server. The sink
 // parses each message with Python's e-mail package, so headers and MIME are read by a real reader.
+#include "LocalServer.h"
 #include "TWSendEmail.h"
 #include "WErrors.h"
 #include "WInternet.h"
@@ -26,33 +27,9 @@ namespace {
 
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-class LocalServer {
+class LocalServer : public TestLocalServer {
 public:
-    explicit LocalServer(const QStringList& args)
-    {
-        m_p.setProgram(QStringLiteral("/usr/bin/python3"));
-        m_p.setArguments(QStringList{QStringLiteral(INTERNET_SERVERS)} + args);
-        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_p.start();
-        QByteArray out;
-        while (!out.contains('\n') && m_p.waitForReadyRead(30000))
-            out += m_p.readAllStandardOutput();
-        if (out.startsWith("READY "))
-            m_port = out.mid(6).trimmed().toInt();
-    }
-    ~LocalServer()
-    {
-        m_p.closeWriteChannel();
-        if (!m_p.waitForFinished(5000)) {
-            m_p.kill();
-            m_p.waitForFinished(2000);
-        }
-    }
-    int port() const { return m_port; }
-
-private:
-    QProcess m_p;
-    int m_port = 0;
+    explicit LocalServer(const QStringList& args) : TestLocalServer(QStringLiteral(INTERNET_SERVERS), args) {}
 };
 
 // A port on which nobody listens.

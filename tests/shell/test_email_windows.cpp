@@ -1,6 +1,7 @@
 // The e-mail settings window (scrambled login and password that come back, the port, the own
 // certificate choice) and the list of messages to send, whose send runs against an aiosmtpd sink
 // on 127.0.0.1.
+#include "LocalServer.h"
 #include "CryptText.h"
 #include "EmailApontamento.h"
 #include "TWButtonsDialog.h"
@@ -30,32 +31,11 @@ using testui::SettingsFolder;
 
 namespace {
 
-class Sink {
-public:
+// The local SMTP server, keeping what it receives in dir.
+struct Sink : TestLocalServer {
     explicit Sink(const QString& dir)
-    {
-        m_p.setProgram(QStringLiteral("/usr/bin/python3"));
-        m_p.setArguments({QStringLiteral(INTERNET_SERVERS), QStringLiteral("smtp"), dir});
-        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_p.start();
-        QByteArray out;
-        while (!out.contains('\n') && m_p.waitForReadyRead(10000))
-            out += m_p.readAllStandardOutput();
-        if (out.startsWith("READY "))
-            port = out.mid(6).trimmed().toInt();
-    }
-    ~Sink()
-    {
-        m_p.closeWriteChannel();
-        if (!m_p.waitForFinished(5000)) {
-            m_p.kill();
-            m_p.waitForFinished(2000);
-        }
-    }
-    int port = 0;
-
-private:
-    QProcess m_p;
+        : TestLocalServer(QStringLiteral(INTERNET_SERVERS), {QStringLiteral("smtp"), dir}), port(TestLocalServer::port()) {}
+    const int port;
 };
 
 class EmailWindows : public DbSuite {
