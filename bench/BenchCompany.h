@@ -10,6 +10,7 @@
 
 #include "PgConnection.h"
 #include "SqlScripts.h"
+#include "WDialogs.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,6 +18,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <random>
 
@@ -227,6 +229,25 @@ inline void createDatabase(PgConnection& admin, const QString& name)
     PgConnection db;
     db.open(params(name));
     UpgradeDatabase(db);
+}
+
+// The checks every benchmark starts with: a positive employee count and a running test cluster
+// (a message on stderr and false otherwise); then no message box may wait for an answer.
+inline bool iniciar(const char* bench, int employees)
+{
+    if (employees < 1) {
+        std::fprintf(stderr, "%s: --employees takes a positive number\n", bench);
+        return false;
+    }
+    if (params(QString()).host.isEmpty()) {
+        std::fprintf(stderr, "%s: TAVRINO_TEST_PGHOST is not set (source scripts/pgcluster.sh and run pg_test_start)\n", bench);
+        return false;
+    }
+    SetMessageHook([](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return QMessageBox::Ok;
+    });
+    return true;
 }
 
 }  // namespace benchco

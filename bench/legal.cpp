@@ -37,18 +37,8 @@ int main(int argc, char** argv)
         else if (args[i].startsWith(QLatin1String("--employees=")))
             n = args[i].mid(12).toInt();
     }
-    if (n < 1) {
-        std::fprintf(stderr, "bench_legal: --employees takes a positive number\n");
+    if (!benchco::iniciar("bench_legal", n))
         return 2;
-    }
-    if (params(QString()).host.isEmpty()) {
-        std::fprintf(stderr, "bench_legal: TAVRINO_TEST_PGHOST is not set (source scripts/pgcluster.sh and run pg_test_start)\n");
-        return 2;
-    }
-    SetMessageHook([](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return QMessageBox::Ok;
-    });
 
     const QString name = QStringLiteral("bench_legal_%1").arg(getpid());
     PgConnection admin;

@@ -79,18 +79,8 @@ int main(int argc, char** argv)
         else if (args[i] == QLatin1String("--keep"))
             keep = true;
     }
-    if (n < 1) {
-        std::fprintf(stderr, "bench_payroll: --employees takes a positive number\n");
+    if (!benchco::iniciar("bench_payroll", n))
         return 2;
-    }
-    if (params(QString()).host.isEmpty()) {
-        std::fprintf(stderr, "bench_payroll: TAVRINO_TEST_PGHOST is not set (source scripts/pgcluster.sh and run pg_test_start)\n");
-        return 2;
-    }
-    SetMessageHook([](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return QMessageBox::Ok;
-    });
 
     const QString name = QStringLiteral("bench_payroll_%1").arg(getpid());
     PgConnection admin;

@@ -64,23 +64,12 @@ int main(int argc, char** argv)
         else if (args[i] == QLatin1String("--keep"))  // leaves the database for profiling
             keep = true;
     }
-    if (n < 1) {
-        std::fprintf(stderr, "bench_period: --employees takes a positive number\n");
-        return 2;
-    }
     if (connections < 0 || connections > 8) {
         std::fprintf(stderr, "bench_period: --connections takes a number from 1 to 8\n");
         return 2;
     }
-    if (params(QString()).host.isEmpty()) {
-        std::fprintf(stderr, "bench_period: TAVRINO_TEST_PGHOST is not set (source scripts/pgcluster.sh and run pg_test_start)\n");
+    if (!benchco::iniciar("bench_period", n))
         return 2;
-    }
-    // no box may wait for an answer in a benchmark
-    SetMessageHook([](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return QMessageBox::Ok;
-    });
 
     const QString name = QStringLiteral("bench_period_%1").arg(getpid());
     PgConnection admin;
