@@ -3,6 +3,7 @@
 // punch to importar_marcacao, which pre-calculates after each one. Orders that leave the slot
 // order (a missing first punch, strays, kept slots, an assumed lunch break, night shifts over
 // two day rows, a rebuild over rows that hold punches) are among them.
+#include "BenchCompany.h"
 #include "DayCalcSupport.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,60 @@ TEST_F(FingerprintSuite, SkippingUnchangedDaysGivesTheRowsOfAFullRun)
         fullRun();
         EXPECT_EQ(next, rows());
     }
+}
+
+
+// The rows a period run leaves, table by table: a digest of every row without the keys rows get
+// when written, and the count.
+QString digests(PgConnection& db, const QString& funcs)
+{
+    const char* tables[][3] = {{"aponta", "apo_func", "apo_ind"},   {"calculo", "cal_func", "cal_ind"},
+                               {"preaponta", "papo_func", "papo_ind"}, {"bcohoras", "bco_func", "bco_ind"},
+                               {"bcohorasdesconsiderados", "bcod_func", "bcod_ind"}, {"marcacoes", "mrc_func", "mrc_ind"}};
+    QStringList out;
+    for (const auto& t : tables)
+        out << db.scalar(QStringLiteral("SELECT '%1 ' || coalesce(md5(string_agg(x, E'\\n' ORDER BY x)), '-') || ' ' || count(*) "
+                                            "FROM (SELECT (to_jsonb(r) - '%3')::text AS x FROM dbo.%1 r WHERE r.%2 IN (%4)) s")
+                                 .arg(QLatin1String(t[0]), QLatin1String(t[1]), QLatin1String(t[2]), funcs))
+                   .toString();
+    return out.join(QLatin1Char('\n'));
+}
+
+// The stored results of two companies, as the day builder gives them today: the 202 employees
+// above over a week (with closed days rebuilt around) and 200 employees of the benchmark company
+// over January. Any change of the builder that moves a single value shows here; a change meant to
+// move results updates the digests below with the reason in its commit.
+TEST_F(FingerprintSuite, StoredResultsOfBothCompaniesStayAsTheyAre)
+{
+    db().exec(QString::fromUtf8(Company));
+    run();
+    db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE (cal_func + extract(day FROM cal_data)::integer) % 17 = 0"));
+    db().exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_datahora = mrc_datahora + interval '7 minutes' "
+                             "WHERE mrc_func % 5 = 0 AND mrc_datahora::date = '2019-01-07'"));
+    fullRun();
+    EXPECT_EQ(digests(db(), QStringLiteral("SELECT func_ind FROM dbo.funcionarios WHERE func_empresa = 1000")).toStdString(),
+              "aponta 74b3e649b0abb1bc5787e7887642ae4f 1616\n"
+              "calculo eeec7cdaf8c8809ef188e64d7a351fc6 1616\n"
+              "preaponta babb6b551d6ced1f7f3a22e8d3c2e0d8 1077\n"
+              "bcohoras 54d375780fc302343abda5e975607f65 158\n"
+              "bcohorasdesconsiderados - 0\n"
+              "marcacoes 7bc4cccf324c1e4b8d26770d6b414a67 5478");
+
+    benchco::generate(db(), 200);
+    db().exec(QStringLiteral(
+        "DO $$ DECLARE f integer; BEGIN "
+        "FOR f IN SELECT fu.func_ind FROM dbo.funcionarios fu JOIN dbo.empresas e ON e.emp_ind = fu.func_empresa "
+        "WHERE e.emp_grupo = 3000 ORDER BY fu.func_ind LOOP "
+        "PERFORM dbo.criar_apontamento(f, '2019-01-01', '2019-01-31'); END LOOP; "
+        "PERFORM dbo.dsr_calcular_desconto_lote(); DELETE FROM pg_temp.dbtdescdsr; END $$"));
+    EXPECT_EQ(digests(db(), QStringLiteral("SELECT fu.func_ind FROM dbo.funcionarios fu JOIN dbo.empresas e "
+                                            "ON e.emp_ind = fu.func_empresa WHERE e.emp_grupo = 3000")).toStdString(),
+              "aponta 20bbd2945c13a90f53bb37ac79735cf5 6160\n"
+              "calculo c0f020b6d378bf5dd1cddd94ef1eca1f 6160\n"
+              "preaponta d88c28e5d6f363cfed4652579304d38b 3903\n"
+              "bcohoras 01688b13451ff9b645921f248004ced2 1163\n"
+              "bcohorasdesconsiderados - 0\n"
+              "marcacoes b59570df072fd9ba1535903f64c7cd29 13222");
 }
 
 }  // namespace
