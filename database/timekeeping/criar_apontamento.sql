@@ -442,6 +442,21 @@ DECLARE
     v_imp_func text;
     v_imp_antes text;
     v_imp_guardada text;
+    -- read once for the range: each day's schedule, and the days that hold rows the loop looks up
+    xs_h integer[];
+    xs_tipoextra text[];
+    xs_dsr integer[];
+    xs_feriado boolean[];
+    v_i integer;
+    v_com_pre timestamp[];
+    v_justificados timestamp[];
+    v_bco_auto timestamp[];
+    v_bco_manual timestamp[];
+    v_desconsiderados timestamp[];
+    -- schedules met so far
+    ce_h integer[] := '{}';
+    ce_rows dbo.expedientes[] := '{}';
+    ce_e dbo.expedientes;
 BEGIN
     SELECT * INTO f FROM dbo.funcionarios WHERE func_ind = p_func;
     IF NOT FOUND THEN
@@ -492,15 +507,32 @@ BEGIN
         END IF;
     END IF;
 
+    SELECT array_agg(t.ret ORDER BY t.dia), array_agg(t.r_tipoextra ORDER BY t.dia), array_agg(t.r_dsr ORDER BY t.dia),
+           array_agg(t.r_feriado ORDER BY t.dia)
+      INTO xs_h, xs_tipoextra, xs_dsr, xs_feriado
+      FROM dbo.tk_expediente_periodo(p_func, v_d1, v_d2) t;
+    -- no step of a day writes these rows for another day of the range, except the pre-calculation of
+    -- a day whose Aponta row stood before the build (a punch may file into it from the day before)
+    SELECT coalesce(array_agg(pa.papo_data), '{}') INTO v_com_pre
+      FROM dbo.preaponta pa WHERE pa.papo_func = p_func AND pa.papo_data BETWEEN v_d1 AND v_d2;
+    SELECT coalesce(array_agg(js.jus_data), '{}') INTO v_justificados
+      FROM dbo.justificativas js WHERE js.jus_func = p_func AND js.jus_data BETWEEN v_d1 AND v_d2;
+    SELECT coalesce(array_agg(b.bco_data) FILTER (WHERE b.bco_status BETWEEN 1 AND 11), '{}'),
+           coalesce(array_agg(b.bco_data) FILTER (WHERE b.bco_status BETWEEN 71 AND 81), '{}')
+      INTO v_bco_auto, v_bco_manual
+      FROM dbo.bcohoras b WHERE b.bco_func = p_func AND b.bco_data BETWEEN v_d1 AND v_d2;
+    SELECT coalesce(array_agg(x2.bcod_data), '{}') INTO v_desconsiderados
+      FROM dbo.bcohorasdesconsiderados x2 WHERE x2.bcod_func = p_func AND x2.bcod_data BETWEEN v_d1 AND v_d2;
+
     FOR v_dia IN SELECT g::date FROM generate_series(v_d1::timestamp, v_d2::timestamp, interval '1 day') g LOOP
         IF v_dia::timestamp = ANY (v_fechados) THEN
             CONTINUE;
         END IF;
         d := dbo.sdt_minutes(v_dia::timestamp);
-        SELECT * INTO x FROM dbo.expediente_dia(p_func, v_dia::timestamp);
-        v_h := x.ret;
-        v_tipoextra := coalesce(trim(x.r_tipoextra), '');
-        v_dsr := coalesce(x.r_dsr, 0);
+        v_i := v_dia - v_d1 + 1;
+        v_h := xs_h[v_i];
+        v_tipoextra := coalesce(trim(xs_tipoextra[v_i]), '');
+        v_dsr := coalesce(xs_dsr[v_i], 0);
 
         v_abono := 0; v_abono_not := 0; v_cal_dsr := 0; v_cal_ddsr := 0; v_not := 0; v_extra := 0; v_extran := 0;
         v_desc := 0;
@@ -512,9 +544,17 @@ BEGIN
         v_abs2 := NULL;
 
         IF v_h > 0 THEN
-            SELECT * INTO e FROM dbo.expedientes WHERE int_ind = v_h;
-            IF NOT FOUND THEN
-                RAISE EXCEPTION 'O expediente % do dia % não existe.', v_h, to_char(v_dia, 'DD/MM/YYYY');
+            k := array_position(ce_h, v_h);
+            IF k IS NULL THEN
+                SELECT * INTO ce_e FROM dbo.expedientes WHERE int_ind = v_h;
+                IF NOT FOUND THEN
+                    RAISE EXCEPTION 'O expediente % do dia % não existe.', v_h, to_char(v_dia, 'DD/MM/YYYY');
+                END IF;
+                ce_h := ce_h || v_h;
+                ce_rows := ce_rows || ce_e;
+                e := ce_e;
+            ELSE
+                e := ce_rows[k];
             END IF;
             IF e.int_tipotempo = 'V' THEN
                 fx[1] := d + dbo.sdt_minutes(e.int_faixa11) - CASE WHEN e.int_ant_faixa11 = 1 THEN 1440 ELSE 0 END;
@@ -553,6 +593,7 @@ BEGIN
                 END IF;
             END IF;
             -- a rebuilt day starts from a clean pre-calculation row
+            IF v_dia::timestamp = ANY (v_com_pre) OR v_dia::timestamp = ANY (v_com_aponta) THEN
             UPDATE dbo.preaponta SET
                 papo_extrareal1_inicio = NULL, papo_extrareal1_fim = NULL, papo_extrareal2_inicio = NULL, papo_extrareal2_fim = NULL,
                 papo_extrareal3_inicio = NULL, papo_extrareal3_fim = NULL, papo_extrareal4_inicio = NULL, papo_extrareal4_fim = NULL,
@@ -572,7 +613,8 @@ BEGIN
                 papo_intervalo_atraso = dbo.sdt_from_minutes(0), papo_intervalo_extran = dbo.sdt_from_minutes(0),
                 papo_periodo1_trab = dbo.sdt_from_minutes(0), papo_periodo2_trab = dbo.sdt_from_minutes(0)
              WHERE papo_func = p_func AND papo_data = v_dia;
-        ELSE
+            END IF;
+        ELSIF v_dia::timestamp = ANY (v_com_pre) OR v_dia::timestamp = ANY (v_com_aponta) THEN
             -- a day code takes no punches: nothing of an earlier build may linger
             DELETE FROM dbo.preaponta WHERE papo_func = p_func AND papo_data = v_dia;
         END IF;
@@ -580,7 +622,7 @@ BEGIN
         -- DSR value
         IF v_dsr = 1 THEN
             v_valor := NULL;
-            IF dbo.fn_data_eh_feriado(p_func, v_dia::timestamp) = 1 THEN
+            IF xs_feriado[v_i] THEN
                 SELECT dbo.fn_hourlongtominute(pr.par_valor_dsr_feriado) INTO v_valor
                   FROM dbo.parametros pr
                  WHERE pr.par_ind = f.func_tabparam AND pr.par_valor_dsr_feriado IS NOT NULL
@@ -606,7 +648,7 @@ BEGIN
             v_tem := v_atrb;
         END IF;
 
-        v_justif := EXISTS (SELECT 1 FROM dbo.justificativas js WHERE js.jus_func = p_func AND js.jus_data = v_dia);
+        v_justif := v_dia::timestamp = ANY (v_justificados);
         IF v_h > 0 AND v_justif THEN
             SELECT * INTO j FROM dbo.calcular_justificativa(p_func, v_dia::timestamp,
                 dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(v_desc),
@@ -692,26 +734,26 @@ BEGIN
         END IF;
 
         IF v_tem IS DISTINCT FROM 1 THEN
-            v_tem := CASE WHEN EXISTS (SELECT 1 FROM dbo.bcohoras b WHERE b.bco_func = p_func AND b.bco_data = v_dia
-                                                                     AND b.bco_status BETWEEN 71 AND 81) THEN 1 ELSE 0 END;
+            v_tem := CASE WHEN v_dia::timestamp = ANY (v_bco_manual) THEN 1 ELSE 0 END;
         END IF;
         IF v_tem = 1 THEN
             PERFORM dbo.calcular_apontamento(p_func, v_dia::timestamp, v_dia::timestamp, p_tempdsr);
         ELSE
-            IF p_tempdsr = 1 AND ((v_justif AND f.func_descdsr = 1) OR v_dsr = 1) THEN
+            -- the weekly-rest windows are only kept for employees whose rest is discounted
+            IF p_tempdsr = 1 AND ((v_justif AND f.func_descdsr = 1) OR v_dsr = 1) AND f.func_descdsr = 1 THEN
                 PERFORM dbo.dsr_adicionar_data(p_func, v_dia::timestamp);
             END IF;
             IF f.func_bcohoras = 1 THEN
-                IF v_falta = 0 THEN
+                IF v_falta = 0 AND v_dia::timestamp = ANY (v_bco_auto) THEN
                     DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 10;
                 END IF;
-                IF v_desc = 0 THEN
+                IF v_desc = 0 AND v_dia::timestamp = ANY (v_bco_auto) THEN
                     DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 11;
                 END IF;
-                IF NOT EXISTS (SELECT 1 FROM dbo.bcohorasdesconsiderados x2 WHERE x2.bcod_func = p_func AND x2.bcod_data = v_dia) THEN
+                IF NOT v_dia::timestamp = ANY (v_desconsiderados) THEN
                     PERFORM dbo.bancohoras_calcular_automatico(p_func, v_dia::timestamp);
                 END IF;
-            ELSE
+            ELSIF v_dia::timestamp = ANY (v_bco_auto) THEN
                 DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status BETWEEN 1 AND 11;
             END IF;
         END IF;
