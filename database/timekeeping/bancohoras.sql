@@ -49,14 +49,17 @@ END
 $$;
 GO
 
-CREATE FUNCTION dbo.bancohoras_automatico_update(p_func integer, p_data timestamp, p_valor timestamp, p_status integer)
+-- Posts one kind of automatic entry of a day (see bancohoras_automatico_update) with what the caller
+-- read: the employee's parameter table, the edit flag of the day's first entry of that status, and
+-- whether the day holds entries this status replaces (its own; for a discount also the absence).
+CREATE FUNCTION dbo.tk_bancohoras_lancar(p_func integer, p_dia date, p_valor timestamp, p_status integer,
+    p_par integer, p dbo.parametros, p_edit integer, p_existe boolean)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
-    v_dia date := p_data::date;
-    v_par integer;
-    p record;
-    v_edit integer;
+    v_dia date := p_dia;
+    v_par integer := p_par;
+    v_edit integer := coalesce(p_edit, 0);
     v integer := coalesce(dbo.sdt_minutes(p_valor), 0);
     v_lim text;
     v_pct integer;
@@ -68,15 +71,8 @@ DECLARE
     v_band_pct integer;
     v_band_desc text;
     b integer;
+    v_found boolean;
 BEGIN
-    SELECT f.func_tabparam INTO v_par FROM dbo.funcionarios f WHERE f.func_ind = p_func;
-    SELECT * INTO p FROM dbo.parametros WHERE par_ind = v_par;
-
-    SELECT coalesce(bh.bco_descricao_edit, 0) INTO v_edit FROM dbo.bcohoras bh
-     WHERE bh.bco_func = p_func AND bh.bco_data = v_dia AND bh.bco_status = p_status
-     ORDER BY bh.bco_divisao LIMIT 1;
-    v_edit := coalesce(v_edit, 0);
-
     -- 2. how much of it goes to the bank
     IF v > 0 AND p_status IN (1, 2, 11) THEN
         IF p.par_bco_tipo = 'M' THEN
@@ -102,13 +98,15 @@ BEGIN
 
     IF v <= 0 THEN
         -- 4. nothing to post
-        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia
-           AND (bco_status = p_status OR (p_status = 11 AND bco_status = 10));
+        IF p_existe THEN
+            DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia
+               AND (bco_status = p_status OR (p_status = 11 AND bco_status = 10));
+        END IF;
         RETURN 0;
     END IF;
 
     -- 3.1 a discount replaces the absence entry; credits leave the day's absence debit alone
-    IF p_status = 11 THEN
+    IF p_status = 11 AND p_existe THEN
         DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 10;
     END IF;
 
@@ -146,12 +144,18 @@ BEGIN
             END IF;
             v_band_desc := left(v_desc || CASE WHEN v_band_pct > 0 THEN ' ' || v_band_pct || '%' ELSE '' END, 80);
             IF v_band_val IS NULL OR dbo.fn_hourlongtominute(v_band_val) <= 0 THEN
-                DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = p_status AND bco_divisao = b;
+                IF p_existe THEN
+                    DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = p_status AND bco_divisao = b;
+                END IF;
             ELSE
-                UPDATE dbo.bcohoras SET bco_valor = v_band_val, bco_valorsemacrescimo = v_band_sem, bco_porcento = v_band_pct,
-                       bco_descricao = CASE WHEN v_edit = 1 THEN bco_descricao ELSE v_band_desc END
-                 WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = p_status AND bco_divisao = b;
-                IF NOT FOUND THEN
+                v_found := false;
+                IF p_existe THEN
+                    UPDATE dbo.bcohoras SET bco_valor = v_band_val, bco_valorsemacrescimo = v_band_sem, bco_porcento = v_band_pct,
+                           bco_descricao = CASE WHEN v_edit = 1 THEN bco_descricao ELSE v_band_desc END
+                     WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = p_status AND bco_divisao = b;
+                    v_found := FOUND;
+                END IF;
+                IF NOT v_found THEN
                     INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_valorsemacrescimo, bco_status,
                                               bco_descricao, bco_descricao_edit, bco_divisao, bco_porcento)
                     VALUES (p_func, v_dia, v_band_val, v_band_sem, p_status, v_band_desc, 0, b, v_band_pct);
@@ -160,15 +164,39 @@ BEGIN
         END LOOP;
     ELSE
         -- 3.6 debits
-        UPDATE dbo.bcohoras SET bco_valor = v_txt,
-               bco_descricao = CASE WHEN v_edit = 1 THEN bco_descricao ELSE left(v_desc, 80) END
-         WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = p_status AND bco_divisao = 0;
-        IF NOT FOUND THEN
+        v_found := false;
+        IF p_existe THEN
+            UPDATE dbo.bcohoras SET bco_valor = v_txt,
+                   bco_descricao = CASE WHEN v_edit = 1 THEN bco_descricao ELSE left(v_desc, 80) END
+             WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = p_status AND bco_divisao = 0;
+            v_found := FOUND;
+        END IF;
+        IF NOT v_found THEN
             INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao, bco_descricao_edit, bco_divisao)
             VALUES (p_func, v_dia, v_txt, p_status, left(v_desc, 80), 0, 0);
         END IF;
     END IF;
     RETURN 0;
+END
+$$;
+GO
+
+CREATE FUNCTION dbo.bancohoras_automatico_update(p_func integer, p_data timestamp, p_valor timestamp, p_status integer)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_dia date := p_data::date;
+    v_par integer;
+    p dbo.parametros;
+    v_edit integer;
+BEGIN
+    SELECT f.func_tabparam INTO v_par FROM dbo.funcionarios f WHERE f.func_ind = p_func;
+    SELECT * INTO p FROM dbo.parametros WHERE par_ind = v_par;
+
+    SELECT coalesce(bh.bco_descricao_edit, 0) INTO v_edit FROM dbo.bcohoras bh
+     WHERE bh.bco_func = p_func AND bh.bco_data = v_dia AND bh.bco_status = p_status
+     ORDER BY bh.bco_divisao LIMIT 1;
+    RETURN dbo.tk_bancohoras_lancar(p_func, v_dia, p_valor, p_status, v_par, p, coalesce(v_edit, 0), true);
 END
 $$;
 GO
@@ -179,7 +207,10 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_dia date := p_data::date;
     c record;
-    p record;
+    p dbo.parametros;
+    -- the day's entries as they stand: each status below is written by one step only
+    v_sts integer[];
+    v_edits integer[];
 BEGIN
     SELECT * INTO c FROM dbo.calculo WHERE cal_func = p_func AND cal_data = v_dia;
     IF NOT FOUND THEN
@@ -187,26 +218,50 @@ BEGIN
     END IF;
     SELECT pr.* INTO p FROM dbo.funcionarios f JOIN dbo.parametros pr ON pr.par_ind = f.func_tabparam
      WHERE f.func_ind = p_func;
+    SELECT coalesce(array_agg(bh.bco_status ORDER BY bh.bco_status, bh.bco_divisao), '{}'),
+           coalesce(array_agg(coalesce(bh.bco_descricao_edit, 0) ORDER BY bh.bco_status, bh.bco_divisao), '{}')
+      INTO v_sts, v_edits
+      FROM dbo.bcohoras bh WHERE bh.bco_func = p_func AND bh.bco_data = v_dia;
 
+    -- a kind with nothing to post and no entry to replace is left alone
     IF dbo.sdt_minutes(c.cal_faltahora) > 0 THEN
         IF coalesce(p.par_bco_naolancarfaltas, 0) = 1 THEN
-            DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 10;
+            IF 10 = ANY (v_sts) THEN
+                DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 10;
+            END IF;
         ELSE
-            PERFORM dbo.bancohoras_automatico_update(p_func, p_data, c.cal_faltahora, 10);
+            PERFORM dbo.tk_bancohoras_lancar(p_func, v_dia, c.cal_faltahora, 10, p.par_ind, p,
+                                             v_edits[array_position(v_sts, 10)], 10 = ANY (v_sts));
         END IF;
-        IF NOT EXISTS (SELECT 1 FROM dbo.justificativas j WHERE j.jus_func = p_func AND j.jus_data = v_dia) THEN
+        IF 11 = ANY (v_sts)
+           AND NOT EXISTS (SELECT 1 FROM dbo.justificativas j WHERE j.jus_func = p_func AND j.jus_data = v_dia) THEN
             DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 11;
         END IF;
-    ELSE
-        PERFORM dbo.bancohoras_automatico_update(p_func, p_data, c.cal_desconto, 11);
+    ELSIF coalesce(dbo.sdt_minutes(c.cal_desconto), 0) > 0 OR 10 = ANY (v_sts) OR 11 = ANY (v_sts) THEN
+        PERFORM dbo.tk_bancohoras_lancar(p_func, v_dia, c.cal_desconto, 11, p.par_ind, p,
+                                         v_edits[array_position(v_sts, 11)], 10 = ANY (v_sts) OR 11 = ANY (v_sts));
     END IF;
-    PERFORM dbo.bancohoras_automatico_update(p_func, p_data, c.cal_extra, 1);
-    PERFORM dbo.bancohoras_automatico_update(p_func, p_data, c.cal_extran, 2);
+    IF coalesce(dbo.sdt_minutes(c.cal_extra), 0) > 0 OR 1 = ANY (v_sts) THEN
+        PERFORM dbo.tk_bancohoras_lancar(p_func, v_dia, c.cal_extra, 1, p.par_ind, p,
+                                         v_edits[array_position(v_sts, 1)], 1 = ANY (v_sts));
+    END IF;
+    IF coalesce(dbo.sdt_minutes(c.cal_extran), 0) > 0 OR 2 = ANY (v_sts) THEN
+        PERFORM dbo.tk_bancohoras_lancar(p_func, v_dia, c.cal_extran, 2, p.par_ind, p,
+                                         v_edits[array_position(v_sts, 2)], 2 = ANY (v_sts));
+    END IF;
     IF coalesce(p.par_bco_naolancarextraf, 0) = 1 THEN
-        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status IN (3, 4);
+        IF 3 = ANY (v_sts) OR 4 = ANY (v_sts) THEN
+            DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status IN (3, 4);
+        END IF;
     ELSE
-        PERFORM dbo.bancohoras_automatico_update(p_func, p_data, c.cal_extraf, 3);
-        PERFORM dbo.bancohoras_automatico_update(p_func, p_data, c.cal_extranf, 4);
+        IF coalesce(dbo.sdt_minutes(c.cal_extraf), 0) > 0 OR 3 = ANY (v_sts) THEN
+            PERFORM dbo.tk_bancohoras_lancar(p_func, v_dia, c.cal_extraf, 3, p.par_ind, p,
+                                             v_edits[array_position(v_sts, 3)], 3 = ANY (v_sts));
+        END IF;
+        IF coalesce(dbo.sdt_minutes(c.cal_extranf), 0) > 0 OR 4 = ANY (v_sts) THEN
+            PERFORM dbo.tk_bancohoras_lancar(p_func, v_dia, c.cal_extranf, 4, p.par_ind, p,
+                                             v_edits[array_position(v_sts, 4)], 4 = ANY (v_sts));
+        END IF;
     END IF;
     RETURN 0;
 END
