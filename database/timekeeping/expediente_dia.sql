@@ -257,16 +257,24 @@ BEGIN
      WHERE f.func_ind = p_func;
 
     FOR q IN
+        -- the employee's holidays, rotations and weekday assignments, read once for the range
+        WITH fe AS MATERIALIZED (
+            SELECT h.fer_mes, h.fer_dia, h.fer_data
+              FROM dbo.funcionarios f
+              JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
+              JOIN dbo.feriados h ON h.fer_grupo = e.emp_grupo
+             WHERE f.func_ind = p_func
+               AND (h.fer_empresa IS NULL OR h.fer_empresa = f.func_empresa
+                    OR h.fer_empresa = dbo.fn_getempresa(f.func_empresa))),
+        hre AS MATERIALIZED (
+            SELECT h.hre_datainicial, h.hre_datafinal, h.hre_ind, h.hre_escala
+              FROM dbo.horaescala h WHERE h.hre_func = p_func),
+        hr AS MATERIALIZED (
+            SELECT h.hr_tipo, h.hr_datainicial, h.hr_horario FROM dbo.hora h WHERE h.hr_func = p_func)
         SELECT g::date AS dia, m.achou AS m_achou, m.hrm_horario, m.tipoextra AS m_tipoextra, m.dsr AS m_dsr,
-               EXISTS (SELECT 1
-                         FROM dbo.funcionarios f
-                         JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
-                         JOIN dbo.feriados h ON h.fer_grupo = e.emp_grupo
-                        WHERE f.func_ind = p_func
-                          AND ((h.fer_mes = extract(month FROM g) AND h.fer_dia = extract(day FROM g))
-                               OR h.fer_data::date = g::date)
-                          AND (h.fer_empresa IS NULL OR h.fer_empresa = f.func_empresa
-                               OR h.fer_empresa = dbo.fn_getempresa(f.func_empresa))) AS feriado,
+               EXISTS (SELECT 1 FROM fe
+                        WHERE (fe.fer_mes = extract(month FROM g) AND fe.fer_dia = extract(day FROM g))
+                              OR fe.fer_data::date = g::date) AS feriado,
                EXISTS (SELECT 1 FROM dbo.afastamentos a
                         WHERE a.afa_func = p_func AND a.afa_data1 <= g::date
                           AND (a.afa_data2 IS NULL OR g::date <= a.afa_data2)) AS afastado,
@@ -276,18 +284,27 @@ BEGIN
                he.achou AS he_achou, es.esc_ind, es.esc_sobreporfer, es.esc_inicio, es.esc_ndias,
                ARRAY[es.esc_dia1, es.esc_dia2, es.esc_dia3, es.esc_dia4, es.esc_dia5, es.esc_dia6, es.esc_dia7,
                      es.esc_dia8, es.esc_dia9, es.esc_dia10, es.esc_dia11, es.esc_dia12, es.esc_dia13, es.esc_dia14] AS esc_dias,
-               extract(dow FROM g)::integer + 1 AS weekday
+               extract(dow FROM g)::integer + 1 AS weekday,
+               hw.achou AS hw_achou, hw.hr_horario AS hw_horario, h0.achou AS h0_achou, h0.hr_horario AS h0_horario
           FROM generate_series(p_d1::timestamp, p_d2::timestamp, interval '1 day') g
           LEFT JOIN LATERAL (SELECT true AS achou, mm.hrm_horario, coalesce(trim(mm.hrm_tipoextra), '') AS tipoextra,
                                     coalesce(mm.hrm_dsr, 0) AS dsr
                                FROM dbo.hmovel mm WHERE mm.hrm_func = p_func AND mm.hrm_data = g::date LIMIT 1) m ON true
           LEFT JOIN LATERAL (SELECT true AS achou, h.hre_escala
-                               FROM dbo.horaescala h
-                              WHERE h.hre_func = p_func AND h.hre_datainicial <= g::date
+                               FROM hre h
+                              WHERE h.hre_datainicial <= g::date
                                 AND (h.hre_datafinal IS NULL OR h.hre_datafinal >= g::date)
                               ORDER BY h.hre_datainicial DESC, h.hre_ind DESC
                               LIMIT 1) he ON true
           LEFT JOIN dbo.escalas es ON es.esc_ind = he.hre_escala
+          LEFT JOIN LATERAL (SELECT true AS achou, h.hr_horario FROM hr h
+                              WHERE h.hr_tipo = extract(dow FROM g)::integer + 1 AND h.hr_datainicial <= g::date
+                              ORDER BY h.hr_datainicial DESC
+                              LIMIT 1) hw ON true
+          LEFT JOIN LATERAL (SELECT true AS achou, h.hr_horario FROM hr h
+                              WHERE h.hr_tipo = 0 AND h.hr_datainicial <= g::date
+                              ORDER BY h.hr_datainicial DESC
+                              LIMIT 1) h0 ON true
          ORDER BY g
     LOOP
         dia := q.dia;
@@ -341,24 +358,16 @@ BEGIN
                     r_dsr := 1;
                 END IF;
             ELSE
-                SELECT h.hr_horario INTO v_h
-                  FROM dbo.hora h
-                 WHERE h.hr_func = p_func AND h.hr_tipo = q.weekday AND h.hr_datainicial <= q.dia
-                 ORDER BY h.hr_datainicial DESC
-                 LIMIT 1;
-                IF FOUND THEN
+                v_h := q.hw_horario;
+                IF q.hw_achou THEN
                     r_tipo_expediente := 1;
                 ELSIF q.weekday = 1 THEN
                     v_h := -999;
                 ELSIF q.weekday = 7 THEN
                     v_h := -990;
                 ELSE
-                    SELECT h.hr_horario INTO v_h
-                      FROM dbo.hora h
-                     WHERE h.hr_func = p_func AND h.hr_tipo = 0 AND h.hr_datainicial <= q.dia
-                     ORDER BY h.hr_datainicial DESC
-                     LIMIT 1;
-                    IF FOUND THEN
+                    v_h := q.h0_horario;
+                    IF q.h0_achou THEN
                         r_tipo_expediente := 1;
                     ELSE
                         v_h := -990;
