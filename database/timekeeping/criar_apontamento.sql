@@ -453,10 +453,11 @@ DECLARE
     v_bco_auto timestamp[];
     v_bco_manual timestamp[];
     v_desconsiderados timestamp[];
-    -- schedules met so far
+    -- schedules met so far, and their times: 4 of the slots, 16 of the bands, variable hours, hours
+    -- due, absent periods
     ce_h integer[] := '{}';
-    ce_rows dbo.expedientes[] := '{}';
-    ce_e dbo.expedientes;
+    ce_min integer[] := '{}';
+    o integer;
 BEGIN
     SELECT * INTO f FROM dbo.funcionarios WHERE func_ind = p_func;
     IF NOT FOUND THEN
@@ -546,52 +547,61 @@ BEGIN
         IF v_h > 0 THEN
             k := array_position(ce_h, v_h);
             IF k IS NULL THEN
-                SELECT * INTO ce_e FROM dbo.expedientes WHERE int_ind = v_h;
+                SELECT * INTO e FROM dbo.expedientes WHERE int_ind = v_h;
                 IF NOT FOUND THEN
                     RAISE EXCEPTION 'O expediente % do dia % não existe.', v_h, to_char(v_dia, 'DD/MM/YYYY');
                 END IF;
-                ce_h := ce_h || v_h;
-                ce_rows := ce_rows || ce_e;
-                e := ce_e;
-            ELSE
-                e := ce_rows[k];
-            END IF;
-            IF e.int_tipotempo = 'V' THEN
-                fx[1] := d + dbo.sdt_minutes(e.int_faixa11) - CASE WHEN e.int_ant_faixa11 = 1 THEN 1440 ELSE 0 END;
-                fx[2] := d + dbo.sdt_minutes(e.int_faixa12) - CASE WHEN e.int_ant_faixa12 = 1 THEN 1440 ELSE 0 END;
-                FOR k IN 2..8 LOOP
-                    fx[2 * k - 1] := fx[1];
-                    fx[2 * k] := fx[2];
-                END LOOP;
-                v_hv := coalesce(dbo.fn_hourlongtominute(e.int_hv), 0);
-                v_atrb := v_hv;
-                v_abs1 := v_hv;
-                v_abs2 := NULL;
-            ELSE
-                hh[1] := d + dbo.sdt_minutes(e.int_hora1) - CASE WHEN e.int_ant_hora1 = 1 THEN 1440 ELSE 0 END;
-                hh[2] := d + dbo.sdt_minutes(e.int_hora2) - CASE WHEN e.int_ant_hora2 = 1 THEN 1440 ELSE 0 END;
-                IF hh[2] < hh[1] THEN
-                    hh[2] := hh[2] + 1440;
-                END IF;
-                fx[1] := d + dbo.sdt_minutes(e.int_faixa11) - CASE WHEN e.int_ant_faixa11 = 1 THEN 1440 ELSE 0 END;
-                fx[2] := d + dbo.sdt_minutes(e.int_faixa12) - CASE WHEN e.int_ant_faixa12 = 1 THEN 1440 ELSE 0 END;
-                fx[3] := d + dbo.sdt_minutes(e.int_faixa21) - CASE WHEN e.int_ant_faixa21 = 1 THEN 1440 ELSE 0 END;
-                fx[4] := d + dbo.sdt_minutes(e.int_faixa22) - CASE WHEN e.int_ant_faixa22 = 1 THEN 1440 ELSE 0 END;
-                v_atrb := hh[2] - hh[1];
-                v_abs1 := hh[2] - hh[1];
-                v_abs2 := dbo.sdt_minutes(e.int_hora4) - dbo.sdt_minutes(e.int_hora3);
-                IF coalesce(e.int_periodo_unico, 0) = 0 THEN
-                    hh[3] := d + dbo.sdt_minutes(e.int_hora3) - CASE WHEN e.int_ant_hora3 = 1 THEN 1440 ELSE 0 END;
-                    hh[4] := d + dbo.sdt_minutes(e.int_hora4) - CASE WHEN e.int_ant_hora4 = 1 THEN 1440 ELSE 0 END;
-                    fx[5] := d + dbo.sdt_minutes(e.int_faixa31) - CASE WHEN e.int_ant_faixa31 = 1 THEN 1440 ELSE 0 END;
-                    fx[6] := d + dbo.sdt_minutes(e.int_faixa32) - CASE WHEN e.int_ant_faixa32 = 1 THEN 1440 ELSE 0 END;
-                    fx[7] := d + dbo.sdt_minutes(e.int_faixa41) - CASE WHEN e.int_ant_faixa41 = 1 THEN 1440 ELSE 0 END;
-                    fx[8] := d + dbo.sdt_minutes(e.int_faixa42) - CASE WHEN e.int_ant_faixa42 = 1 THEN 1440 ELSE 0 END;
-                    v_atrb := v_atrb + coalesce(hh[4] - hh[3], 0);
-                ELSE
+                -- the schedule's times in minutes from its day's start, worked out once
+                IF e.int_tipotempo = 'V' THEN
+                    fx[1] := dbo.sdt_minutes(e.int_faixa11) - CASE WHEN e.int_ant_faixa11 = 1 THEN 1440 ELSE 0 END;
+                    fx[2] := dbo.sdt_minutes(e.int_faixa12) - CASE WHEN e.int_ant_faixa12 = 1 THEN 1440 ELSE 0 END;
+                    FOR k IN 2..8 LOOP
+                        fx[2 * k - 1] := fx[1];
+                        fx[2 * k] := fx[2];
+                    END LOOP;
+                    v_hv := coalesce(dbo.fn_hourlongtominute(e.int_hv), 0);
+                    v_atrb := v_hv;
+                    v_abs1 := v_hv;
                     v_abs2 := NULL;
+                ELSE
+                    hh[1] := dbo.sdt_minutes(e.int_hora1) - CASE WHEN e.int_ant_hora1 = 1 THEN 1440 ELSE 0 END;
+                    hh[2] := dbo.sdt_minutes(e.int_hora2) - CASE WHEN e.int_ant_hora2 = 1 THEN 1440 ELSE 0 END;
+                    IF hh[2] < hh[1] THEN
+                        hh[2] := hh[2] + 1440;
+                    END IF;
+                    fx[1] := dbo.sdt_minutes(e.int_faixa11) - CASE WHEN e.int_ant_faixa11 = 1 THEN 1440 ELSE 0 END;
+                    fx[2] := dbo.sdt_minutes(e.int_faixa12) - CASE WHEN e.int_ant_faixa12 = 1 THEN 1440 ELSE 0 END;
+                    fx[3] := dbo.sdt_minutes(e.int_faixa21) - CASE WHEN e.int_ant_faixa21 = 1 THEN 1440 ELSE 0 END;
+                    fx[4] := dbo.sdt_minutes(e.int_faixa22) - CASE WHEN e.int_ant_faixa22 = 1 THEN 1440 ELSE 0 END;
+                    v_atrb := hh[2] - hh[1];
+                    v_abs1 := hh[2] - hh[1];
+                    v_abs2 := dbo.sdt_minutes(e.int_hora4) - dbo.sdt_minutes(e.int_hora3);
+                    IF coalesce(e.int_periodo_unico, 0) = 0 THEN
+                        hh[3] := dbo.sdt_minutes(e.int_hora3) - CASE WHEN e.int_ant_hora3 = 1 THEN 1440 ELSE 0 END;
+                        hh[4] := dbo.sdt_minutes(e.int_hora4) - CASE WHEN e.int_ant_hora4 = 1 THEN 1440 ELSE 0 END;
+                        fx[5] := dbo.sdt_minutes(e.int_faixa31) - CASE WHEN e.int_ant_faixa31 = 1 THEN 1440 ELSE 0 END;
+                        fx[6] := dbo.sdt_minutes(e.int_faixa32) - CASE WHEN e.int_ant_faixa32 = 1 THEN 1440 ELSE 0 END;
+                        fx[7] := dbo.sdt_minutes(e.int_faixa41) - CASE WHEN e.int_ant_faixa41 = 1 THEN 1440 ELSE 0 END;
+                        fx[8] := dbo.sdt_minutes(e.int_faixa42) - CASE WHEN e.int_ant_faixa42 = 1 THEN 1440 ELSE 0 END;
+                        v_atrb := v_atrb + coalesce(hh[4] - hh[3], 0);
+                    ELSE
+                        v_abs2 := NULL;
+                    END IF;
                 END IF;
+                ce_h := ce_h || v_h;
+                ce_min := ce_min || hh || fx || ARRAY[v_hv, v_atrb, v_abs1, v_abs2];
+                k := array_length(ce_h, 1);
             END IF;
+            o := (k - 1) * 24;
+            hh := ARRAY[d + ce_min[o + 1], d + ce_min[o + 2], d + ce_min[o + 3], d + ce_min[o + 4]];
+            fx := ARRAY[d + ce_min[o + 5], d + ce_min[o + 6], d + ce_min[o + 7], d + ce_min[o + 8],
+                        d + ce_min[o + 9], d + ce_min[o + 10], d + ce_min[o + 11], d + ce_min[o + 12],
+                        d + ce_min[o + 13], d + ce_min[o + 14], d + ce_min[o + 15], d + ce_min[o + 16],
+                        d + ce_min[o + 17], d + ce_min[o + 18], d + ce_min[o + 19], d + ce_min[o + 20]];
+            v_hv := ce_min[o + 21];
+            v_atrb := ce_min[o + 22];
+            v_abs1 := ce_min[o + 23];
+            v_abs2 := ce_min[o + 24];
             -- a rebuilt day starts from a clean pre-calculation row
             IF v_dia::timestamp = ANY (v_com_pre) OR v_dia::timestamp = ANY (v_com_aponta) THEN
             UPDATE dbo.preaponta SET
