@@ -760,7 +760,10 @@ BEGIN
                 IF v_desc = 0 AND v_dia::timestamp = ANY (v_bco_auto) THEN
                     DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 11;
                 END IF;
-                IF NOT v_dia::timestamp = ANY (v_desconsiderados) THEN
+                -- a day with nothing to post and no automatic entry to replace is left alone
+                IF NOT v_dia::timestamp = ANY (v_desconsiderados)
+                   AND (v_dia::timestamp = ANY (v_bco_auto) OR coalesce(v_falta, 0) > 0 OR coalesce(v_desc, 0) > 0
+                        OR coalesce(v_extra, 0) > 0 OR coalesce(v_extran, 0) > 0) THEN
                     PERFORM dbo.bancohoras_calcular_automatico(p_func, v_dia::timestamp);
                 END IF;
             ELSIF v_dia::timestamp = ANY (v_bco_auto) THEN
