@@ -116,12 +116,6 @@ DECLARE
     -- the bands of all open rows
     v_blo timestamp;
     v_bhi timestamp;
-    -- punch rows still to write: key, day, status, employee, slot
-    w_ind integer[] := '{}';
-    w_da date[] := '{}';
-    w_st integer[] := '{}';
-    w_fu integer[] := '{}';
-    w_ix integer[] := '{}';
     v_pm timestamp;
     v_pd date;
     v_idx integer;
@@ -162,47 +156,48 @@ BEGIN
            r.d, r.cl, r.hv, r.auto, r.a2, r.a3, r.comp, r.lo, r.hi, r.f1, r.f2, r.m, r.o
       INTO pind, pdh, pda, pdd, pst, pfu, pidx, pdig, v_lo, v_hi,
            rd, rcl, rhv, rauto, ra2, ra3, rcomp, rlo, rhi, rf1, rf2, rm, ro
-      FROM (SELECT array_agg(m.mrc_ind ORDER BY m.mrc_datahora, m.mrc_ind) AS ind,
-                   array_agg(m.mrc_datahora ORDER BY m.mrc_datahora, m.mrc_ind) AS dh,
-                   array_agg(m.mrc_dataap ORDER BY m.mrc_datahora, m.mrc_ind) AS da,
-                   array_agg(m.mrc_dataap::date ORDER BY m.mrc_datahora, m.mrc_ind) AS dd,
-                   array_agg(m.mrc_status ORDER BY m.mrc_datahora, m.mrc_ind) AS st,
-                   array_agg(m.mrc_func ORDER BY m.mrc_datahora, m.mrc_ind) AS fu,
-                   array_agg(coalesce(m.mrc_marc_index, 0) ORDER BY m.mrc_datahora, m.mrc_ind) AS ix,
-                   array_agg(m.mrc_cracha IS NULL AND m.mrc_pis IS NULL ORDER BY m.mrc_datahora, m.mrc_ind) AS dig,
+      FROM (SELECT array_agg(m.mrc_ind) AS ind,
+                   array_agg(m.mrc_datahora) AS dh,
+                   array_agg(m.mrc_dataap) AS da,
+                   array_agg(m.mrc_dataap::date) AS dd,
+                   array_agg(m.mrc_status) AS st,
+                   array_agg(m.mrc_func) AS fu,
+                   array_agg(coalesce(m.mrc_marc_index, 0)) AS ix,
+                   array_agg(m.mrc_cracha IS NULL AND m.mrc_pis IS NULL) AS dig,
                    least(v_dia, min(m.mrc_datahora::date), min(m.mrc_dataap::date)) - 1 AS lo,
                    greatest(v_dia, max(m.mrc_datahora::date), max(m.mrc_dataap::date)) + 1 AS hi
-              FROM dbo.marcacoes m
-             WHERE m.mrc_func = p_func
-               AND ((m.mrc_datahora BETWEEN (v_dia - 1)::timestamp AND (v_dia + 2)::timestamp AND m.mrc_status IN (0, 3))
-                    OR (m.mrc_dataap = v_dia AND m.mrc_status <> 5))) p
+              FROM (SELECT m.* FROM dbo.marcacoes m
+                     WHERE m.mrc_func = p_func
+                       AND ((m.mrc_datahora BETWEEN (v_dia - 1)::timestamp AND (v_dia + 2)::timestamp AND m.mrc_status IN (0, 3))
+                            OR (m.mrc_dataap = v_dia AND m.mrc_status <> 5))
+                     ORDER BY m.mrc_datahora, m.mrc_ind) m) p
      CROSS JOIN LATERAL (
-            SELECT array_agg(a.apo_data::date ORDER BY a.apo_data) AS d,
+            SELECT array_agg(a.apo_data::date) AS d,
                    array_agg(EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = a.apo_data
-                                                                   AND c.cal_apontado = 1) ORDER BY a.apo_data) AS cl,
-                   array_agg(a.apo_hv IS NOT NULL ORDER BY a.apo_data) AS hv,
-                   array_agg(coalesce(e.int_intervalo_auto = 1, false) ORDER BY a.apo_data) AS auto,
-                   array_agg(CASE WHEN e.int_intervalo_auto = 1
-                                  THEN dbo.sdt_add(a.apo_data::date::timestamp, dbo.sdt_minutes(e.int_hora2)) END
-                             ORDER BY a.apo_data) AS a2,
-                   array_agg(CASE WHEN e.int_intervalo_auto = 1
-                                  THEN dbo.sdt_add(a.apo_data::date::timestamp, dbo.sdt_minutes(e.int_hora3)) END
-                             ORDER BY a.apo_data) AS a3,
-                   array_agg(coalesce(e.int_compensarintervalo = 1, false) ORDER BY a.apo_data) AS comp,
+                                                                   AND c.cal_apontado = 1)) AS cl,
+                   array_agg(a.apo_hv IS NOT NULL) AS hv,
+                   array_agg(coalesce(a.int_intervalo_auto = 1, false)) AS auto,
+                   array_agg(CASE WHEN a.int_intervalo_auto = 1
+                                  THEN dbo.sdt_add(a.apo_data::date::timestamp, dbo.sdt_minutes(a.int_hora2)) END) AS a2,
+                   array_agg(CASE WHEN a.int_intervalo_auto = 1
+                                  THEN dbo.sdt_add(a.apo_data::date::timestamp, dbo.sdt_minutes(a.int_hora3)) END) AS a3,
+                   array_agg(coalesce(a.int_compensarintervalo = 1, false)) AS comp,
                    array_agg(least(a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
-                                   a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81) ORDER BY a.apo_data) AS lo,
+                                   a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81)) AS lo,
                    array_agg(greatest(a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
-                                      a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82) ORDER BY a.apo_data) AS hi,
+                                      a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82)) AS hi,
                    array_agg(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
-                                   a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81]::timestamp[] ORDER BY a.apo_data) AS f1,
+                                   a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81]::timestamp[]) AS f1,
                    array_agg(ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
-                                   a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82]::timestamp[] ORDER BY a.apo_data) AS f2,
+                                   a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82]::timestamp[]) AS f2,
                    array_agg(ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
-                                   a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]::timestamp[] ORDER BY a.apo_data) AS m,
+                                   a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]::timestamp[]) AS m,
                    array_agg(ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2, a.apo_ocorrencia3, a.apo_ocorrencia4,
-                                   a.apo_ocorrencia5, a.apo_ocorrencia6, a.apo_ocorrencia7, a.apo_ocorrencia8] ORDER BY a.apo_data) AS o
-              FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
-             WHERE a.apo_func = p_func AND a.apo_data BETWEEN p.lo AND p.hi AND p.ind IS NOT NULL) r;
+                                   a.apo_ocorrencia5, a.apo_ocorrencia6, a.apo_ocorrencia7, a.apo_ocorrencia8]) AS o
+              FROM (SELECT a.*, e.int_intervalo_auto, e.int_compensarintervalo, e.int_hora2, e.int_hora3
+                      FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
+                     WHERE a.apo_func = p_func AND a.apo_data BETWEEN p.lo AND p.hi AND p.ind IS NOT NULL
+                     ORDER BY a.apo_data) a) r;
     np := coalesce(array_length(pind, 1), 0);
     IF np = 0 THEN
         RETURN;
@@ -230,11 +225,8 @@ BEGIN
                 END IF;
             ELSE
                 pr_pendentes := array_remove(pr_pendentes, pind[q]);
-                w_ind := w_ind || pind[q];
-                w_da := w_da || NULL::date;
-                w_st := w_st || 3;
-                w_fu := w_fu || p_func;
-                w_ix := w_ix || 0;
+                UPDATE dbo.marcacoes SET mrc_dataap = NULL, mrc_status = 3, mrc_func = p_func, mrc_marc_index = 0
+                 WHERE mrc_ind = pind[q];
             END IF;
             CONTINUE;
         END IF;
@@ -333,112 +325,120 @@ BEGIN
                                       AND rm[v_r][7] IS NULL AND rm[v_r][8] IS NULL THEN 0 ELSE -1 END;
                 i := array_length(dd, 1);
             END IF;
-            -- step 1: the day leaves the order, its earlier punches are computed first; step 2: this
-            -- punch is filed, and computed after as the filing computes it when the day is out of order
-            FOR v_passo IN 1..2 LOOP
-                v_calc := NULL;
-                IF v_passo = 1 THEN
-                    IF dk[i] >= 0 AND (v_n <> dk[i] + 1 OR (v_n > 4 AND NOT v_hv)) THEN
-                        IF dk[i] > 0 THEN
-                            v_calc := v_day;
-                            v_ns := CASE WHEN v_hv THEN ARRAY[0] ELSE (ARRAY[1, 2, 3, 4, 5, 6, 7, 8])[1:dk[i]] END;
-                        END IF;
-                        dk[i] := -1;
-                    END IF;
-                ELSE
-                    v_ocor := CASE WHEN pdig[q] THEN 'I' ELSE 'O' END;
-                    IF v_r IS NOT NULL THEN
-                        rm[v_r][v_n] := v_pm;
-                        ro[v_r][v_n] := v_ocor;
-                        rsujo[v_r] := true;
-                    END IF;
-                    IF v_day = v_dia THEN
-                        occ[v_n] := true;
-                        IF v_n = 1 AND v_auto THEN
-                            occ[2] := true;
-                            occ[3] := true;
-                        END IF;
-                    END IF;
-                    IF v_n = 1 AND v_auto THEN
-                        -- the lunch break is assumed
-                        rm[v_r][2] := ra2[v_r];
-                        ro[v_r][2] := 'P';
-                        rm[v_r][3] := ra3[v_r];
-                        ro[v_r][3] := 'P';
-                    END IF;
-
-                    -- the punch row, before any computation swaps the slots of the day's rows (a
-                    -- variable day stores slot 0)
-                    v_slot := CASE WHEN v_hv THEN 0 ELSE v_n END;
-                    IF pda[q] IS DISTINCT FROM v_day::timestamp OR v_status IS DISTINCT FROM v_st
-                       OR pfu[q] IS DISTINCT FROM p_func OR v_idx <> v_slot THEN
-                        w_ind := w_ind || pind[q];
-                        w_da := w_da || v_day;
-                        w_st := w_st || v_st;
-                        w_fu := w_fu || p_func;
-                        w_ix := w_ix || v_slot;
-                    END IF;
-
-                    IF dk[i] >= 0 THEN
-                        dk[i] := v_n;
-                    ELSE
-                        v_calc := v_day;
-                        IF v_hv THEN
-                            v_ns := ARRAY[0];
-                        ELSIF v_n = 1 THEN
-                            v_ns := ARRAY[1];
-                        ELSIF v_n = 2 THEN
-                            v_ns := ARRAY[1, 2];
-                        ELSIF v_n = 3 THEN
-                            v_ns := ARRAY[3];
-                        ELSIF v_n = 4 THEN
-                            IF rcomp[v_r] AND rm[v_r][1] IS NOT NULL AND rm[v_r][2] IS NULL THEN
-                                v_ns := ARRAY[1, 4];
-                            ELSE
-                                v_ns := ARRAY[3, 4];
+            IF dk[i] >= 0 AND v_n = dk[i] + 1 AND (v_n <= 4 OR v_hv) THEN
+                -- the day stays in order (no assumed lunch break there): the punch is filed, the day
+                -- computed later
+                rm[v_r][v_n] := v_pm;
+                ro[v_r][v_n] := CASE WHEN pdig[q] THEN 'I' ELSE 'O' END;
+                rsujo[v_r] := true;
+                IF v_day = v_dia THEN
+                    occ[v_n] := true;
+                END IF;
+                v_slot := CASE WHEN v_hv THEN 0 ELSE v_n END;
+                IF pda[q] IS DISTINCT FROM v_day::timestamp OR v_status IS DISTINCT FROM v_st
+                   OR pfu[q] IS DISTINCT FROM p_func OR v_idx <> v_slot THEN
+                    UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_st, mrc_func = p_func, mrc_marc_index = v_slot
+                     WHERE mrc_ind = pind[q];
+                END IF;
+                dk[i] := v_n;
+            ELSE
+                -- step 1: the day leaves the order, its earlier punches are computed first; step 2: this
+                -- punch is filed, and computed after as the filing computes it when the day is out of order
+                FOR v_passo IN 1..2 LOOP
+                    v_calc := NULL;
+                    IF v_passo = 1 THEN
+                        IF dk[i] >= 0 AND (v_n <> dk[i] + 1 OR (v_n > 4 AND NOT v_hv)) THEN
+                            IF dk[i] > 0 THEN
+                                v_calc := v_day;
+                                v_ns := CASE WHEN v_hv THEN ARRAY[0] ELSE (ARRAY[1, 2, 3, 4, 5, 6, 7, 8])[1:dk[i]] END;
                             END IF;
+                            dk[i] := -1;
+                        END IF;
+                    ELSE
+                        v_ocor := CASE WHEN pdig[q] THEN 'I' ELSE 'O' END;
+                        IF v_r IS NOT NULL THEN
+                            rm[v_r][v_n] := v_pm;
+                            ro[v_r][v_n] := v_ocor;
+                            rsujo[v_r] := true;
+                        END IF;
+                        IF v_day = v_dia THEN
+                            occ[v_n] := true;
+                            IF v_n = 1 AND v_auto THEN
+                                occ[2] := true;
+                                occ[3] := true;
+                            END IF;
+                        END IF;
+                        IF v_n = 1 AND v_auto THEN
+                            -- the lunch break is assumed
+                            rm[v_r][2] := ra2[v_r];
+                            ro[v_r][2] := 'P';
+                            rm[v_r][3] := ra3[v_r];
+                            ro[v_r][3] := 'P';
+                        END IF;
+
+                        -- the punch row, before any computation swaps the slots of the day's rows (a
+                        -- variable day stores slot 0)
+                        v_slot := CASE WHEN v_hv THEN 0 ELSE v_n END;
+                        IF pda[q] IS DISTINCT FROM v_day::timestamp OR v_status IS DISTINCT FROM v_st
+                           OR pfu[q] IS DISTINCT FROM p_func OR v_idx <> v_slot THEN
+                            UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_st, mrc_func = p_func, mrc_marc_index = v_slot
+                             WHERE mrc_ind = pind[q];
+                        END IF;
+
+                        IF dk[i] >= 0 THEN
+                            dk[i] := v_n;
                         ELSE
-                            v_ns := ARRAY[v_n];
+                            v_calc := v_day;
+                            IF v_hv THEN
+                                v_ns := ARRAY[0];
+                            ELSIF v_n = 1 THEN
+                                v_ns := ARRAY[1];
+                            ELSIF v_n = 2 THEN
+                                v_ns := ARRAY[1, 2];
+                            ELSIF v_n = 3 THEN
+                                v_ns := ARRAY[3];
+                            ELSIF v_n = 4 THEN
+                                IF rcomp[v_r] AND rm[v_r][1] IS NOT NULL AND rm[v_r][2] IS NULL THEN
+                                    v_ns := ARRAY[1, 4];
+                                ELSE
+                                    v_ns := ARRAY[3, 4];
+                                END IF;
+                            ELSE
+                                v_ns := ARRAY[v_n];
+                            END IF;
                         END IF;
                     END IF;
-                END IF;
-                IF v_calc IS NOT NULL THEN
-                    -- what waits is written before the computation reads it
-                    IF w_ind <> '{}' THEN
-                        UPDATE dbo.marcacoes m
-                           SET mrc_dataap = w.da, mrc_status = w.st, mrc_func = w.fu, mrc_marc_index = w.ix
-                          FROM unnest(w_ind, w_da, w_st, w_fu, w_ix) w(ind, da, st, fu, ix)
-                         WHERE m.mrc_ind = w.ind;
-                        w_ind := '{}'; w_da := '{}'; w_st := '{}'; w_fu := '{}'; w_ix := '{}';
-                    END IF;
-                    FOR r IN 1..nr LOOP
-                        IF rsujo[r] THEN
-                            UPDATE dbo.aponta SET
-                                apo_marcacao1 = rm[r][1], apo_ocorrencia1 = ro[r][1], apo_marcacao2 = rm[r][2], apo_ocorrencia2 = ro[r][2],
-                                apo_marcacao3 = rm[r][3], apo_ocorrencia3 = ro[r][3], apo_marcacao4 = rm[r][4], apo_ocorrencia4 = ro[r][4],
-                                apo_marcacao5 = rm[r][5], apo_ocorrencia5 = ro[r][5], apo_marcacao6 = rm[r][6], apo_ocorrencia6 = ro[r][6],
-                                apo_marcacao7 = rm[r][7], apo_ocorrencia7 = ro[r][7], apo_marcacao8 = rm[r][8], apo_ocorrencia8 = ro[r][8]
-                             WHERE apo_func = p_func AND apo_data = rd[r];
-                            rsujo[r] := false;
-                        END IF;
-                    END LOOP;
-                    PERFORM dbo.tk_pre_apontamento(p_func, v_calc::timestamp, v_ns);
-                    v_moved := true;
-                    -- the computation may have put the row's punches in order
-                    IF v_r IS NOT NULL THEN
-                        SELECT ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
-                                     a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]::timestamp[],
-                               ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2, a.apo_ocorrencia3, a.apo_ocorrencia4,
-                                     a.apo_ocorrencia5, a.apo_ocorrencia6, a.apo_ocorrencia7, a.apo_ocorrencia8]
-                          INTO t, o
-                          FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_calc;
-                        FOR k IN 1..8 LOOP
-                            rm[v_r][k] := t[k];
-                            ro[v_r][k] := o[k];
+                    IF v_calc IS NOT NULL THEN
+                        -- the filed slots are written before the computation reads them
+                        FOR r IN 1..nr LOOP
+                            IF rsujo[r] THEN
+                                UPDATE dbo.aponta SET
+                                    apo_marcacao1 = rm[r][1], apo_ocorrencia1 = ro[r][1], apo_marcacao2 = rm[r][2], apo_ocorrencia2 = ro[r][2],
+                                    apo_marcacao3 = rm[r][3], apo_ocorrencia3 = ro[r][3], apo_marcacao4 = rm[r][4], apo_ocorrencia4 = ro[r][4],
+                                    apo_marcacao5 = rm[r][5], apo_ocorrencia5 = ro[r][5], apo_marcacao6 = rm[r][6], apo_ocorrencia6 = ro[r][6],
+                                    apo_marcacao7 = rm[r][7], apo_ocorrencia7 = ro[r][7], apo_marcacao8 = rm[r][8], apo_ocorrencia8 = ro[r][8]
+                                 WHERE apo_func = p_func AND apo_data = rd[r];
+                                rsujo[r] := false;
+                            END IF;
                         END LOOP;
+                        PERFORM dbo.tk_pre_apontamento(p_func, v_calc::timestamp, v_ns);
+                        v_moved := true;
+                        -- the computation may have put the row's punches in order
+                        IF v_r IS NOT NULL THEN
+                            SELECT ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
+                                         a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]::timestamp[],
+                                   ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2, a.apo_ocorrencia3, a.apo_ocorrencia4,
+                                         a.apo_ocorrencia5, a.apo_ocorrencia6, a.apo_ocorrencia7, a.apo_ocorrencia8]
+                              INTO t, o
+                              FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_calc;
+                            FOR k IN 1..8 LOOP
+                                rm[v_r][k] := t[k];
+                                ro[v_r][k] := o[k];
+                            END LOOP;
+                        END IF;
                     END IF;
-                END IF;
-            END LOOP;
+                END LOOP;
+            END IF;
             r_temmarcacao := 1;
         ELSE
             -- no slot: the punch row, which keeps its identity and its import-log key
@@ -447,11 +447,8 @@ BEGIN
                 IF pda[q] IS NULL AND pfu[q] = p_func AND v_idx = 0 THEN
                     pr_pendentes := pr_pendentes || pind[q];
                 ELSE
-                    w_ind := w_ind || pind[q];
-                    w_da := w_da || NULL::date;
-                    w_st := w_st || 3;
-                    w_fu := w_fu || p_func;
-                    w_ix := w_ix || 0;
+                    UPDATE dbo.marcacoes SET mrc_dataap = NULL, mrc_status = 3, mrc_func = p_func, mrc_marc_index = 0
+                     WHERE mrc_ind = pind[q];
                 END IF;
             ELSIF v_status <> pst[q] THEN
                 -- already 3 by a write still waiting: it stays waiting
@@ -460,13 +457,7 @@ BEGIN
         END IF;
     END LOOP;
 
-    -- what waits is written
-    IF w_ind <> '{}' THEN
-        UPDATE dbo.marcacoes m
-           SET mrc_dataap = w.da, mrc_status = w.st, mrc_func = w.fu, mrc_marc_index = w.ix
-          FROM unnest(w_ind, w_da, w_st, w_fu, w_ix) w(ind, da, st, fu, ix)
-         WHERE m.mrc_ind = w.ind;
-    END IF;
+    -- the filed slots
     FOR r IN 1..nr LOOP
         IF rsujo[r] THEN
             UPDATE dbo.aponta SET
