@@ -92,11 +92,10 @@ DECLARE
     pdig boolean[];
     np integer;
     q integer;
-    -- the day rows from v_lo to v_hi, by date: date, closed, variable day, assumed lunch break
-    -- and its two punches, compensated interval, earliest band start and latest band end; by
-    -- row and slot: bands, punch, occurrence; a row's place by day from v_lo
-    v_lo date;
-    v_hi date;
+    -- the day rows from the day before the first punch to the day after the last, by date: date,
+    -- closed, variable day, assumed lunch break and its two punches, compensated interval,
+    -- earliest band start and latest band end; by row and slot: bands, punch, occurrence; the
+    -- rows written since read
     rd date[];
     rcl boolean[];
     rhv boolean[];
@@ -111,7 +110,6 @@ DECLARE
     rm timestamp[];
     ro character(1)[];
     rsujo boolean[];
-    rpos integer[];
     nr integer;
     -- the bands of all open rows
     v_blo timestamp;
@@ -152,10 +150,10 @@ DECLARE
 BEGIN
     r_temmarcacao := 0;
     PERFORM pg_advisory_xact_lock(9101, p_func);
-    SELECT p.ind, p.dh, p.da, p.dd, p.st, p.fu, p.ix, p.dig, p.lo, p.hi,
-           r.d, r.cl, r.hv, r.auto, r.a2, r.a3, r.comp, r.lo, r.hi, r.f1, r.f2, r.m, r.o
-      INTO pind, pdh, pda, pdd, pst, pfu, pidx, pdig, v_lo, v_hi,
-           rd, rcl, rhv, rauto, ra2, ra3, rcomp, rlo, rhi, rf1, rf2, rm, ro
+    SELECT p.ind, p.dh, p.da, p.dd, p.st, p.fu, p.ix, p.dig,
+           r.d, r.cl, r.hv, r.auto, r.a2, r.a3, r.comp, r.lo, r.hi, r.blo, r.bhi, r.sujo, r.f1, r.f2, r.m, r.o
+      INTO pind, pdh, pda, pdd, pst, pfu, pidx, pdig,
+           rd, rcl, rhv, rauto, ra2, ra3, rcomp, rlo, rhi, v_blo, v_bhi, rsujo, rf1, rf2, rm, ro
       FROM (SELECT array_agg(m.mrc_ind) AS ind,
                    array_agg(m.mrc_datahora) AS dh,
                    array_agg(m.mrc_dataap) AS da,
@@ -173,8 +171,7 @@ BEGIN
                      ORDER BY m.mrc_datahora, m.mrc_ind) m) p
      CROSS JOIN LATERAL (
             SELECT array_agg(a.apo_data::date) AS d,
-                   array_agg(EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = a.apo_data
-                                                                   AND c.cal_apontado = 1)) AS cl,
+                   array_agg(a.fechado) AS cl,
                    array_agg(a.apo_hv IS NOT NULL) AS hv,
                    array_agg(coalesce(a.int_intervalo_auto = 1, false)) AS auto,
                    array_agg(CASE WHEN a.int_intervalo_auto = 1
@@ -182,10 +179,11 @@ BEGIN
                    array_agg(CASE WHEN a.int_intervalo_auto = 1
                                   THEN dbo.sdt_add(a.apo_data::date::timestamp, dbo.sdt_minutes(a.int_hora3)) END) AS a3,
                    array_agg(coalesce(a.int_compensarintervalo = 1, false)) AS comp,
-                   array_agg(least(a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
-                                   a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81)) AS lo,
-                   array_agg(greatest(a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
-                                      a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82)) AS hi,
+                   array_agg(a.lo) AS lo,
+                   array_agg(a.hi) AS hi,
+                   min(a.lo) FILTER (WHERE NOT a.fechado) AS blo,
+                   max(a.hi) FILTER (WHERE NOT a.fechado) AS bhi,
+                   array_agg(false) AS sujo,
                    array_agg(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
                                    a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81]::timestamp[]) AS f1,
                    array_agg(ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
@@ -194,7 +192,13 @@ BEGIN
                                    a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]::timestamp[]) AS m,
                    array_agg(ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2, a.apo_ocorrencia3, a.apo_ocorrencia4,
                                    a.apo_ocorrencia5, a.apo_ocorrencia6, a.apo_ocorrencia7, a.apo_ocorrencia8]) AS o
-              FROM (SELECT a.*, e.int_intervalo_auto, e.int_compensarintervalo, e.int_hora2, e.int_hora3
+              FROM (SELECT a.*, e.int_intervalo_auto, e.int_compensarintervalo, e.int_hora2, e.int_hora3,
+                           EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = a.apo_data
+                                                                 AND c.cal_apontado = 1) AS fechado,
+                           least(a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                                 a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81) AS lo,
+                           greatest(a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
+                                    a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82) AS hi
                       FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
                      WHERE a.apo_func = p_func AND a.apo_data BETWEEN p.lo AND p.hi AND p.ind IS NOT NULL
                      ORDER BY a.apo_data) a) r;
@@ -203,15 +207,6 @@ BEGIN
         RETURN;
     END IF;
     nr := coalesce(array_length(rd, 1), 0);
-    rpos := array_fill(NULL::integer, ARRAY[v_hi - v_lo + 1]);
-    rsujo := array_fill(false, ARRAY[greatest(nr, 1)]);
-    FOR r IN 1..nr LOOP
-        rpos[rd[r] - v_lo + 1] := r;
-        IF NOT rcl[r] THEN
-            v_blo := least(v_blo, rlo[r]);
-            v_bhi := greatest(v_bhi, rhi[r]);
-        END IF;
-    END LOOP;
 
     FOR q IN 1..np LOOP
         v_pm := pdh[q];
@@ -245,7 +240,7 @@ BEGIN
         -- a stored slot is kept on its open day row while it is free: a typed punch's always, a
         -- clock punch's while that slot's band holds it (this day's row was just written and is open)
         IF v_idx BETWEEN 1 AND 8 AND pda[q] IS NOT NULL THEN
-            r := rpos[pdd[q] - v_lo + 1];
+            r := array_position(rd, pdd[q]);
             IF pdd[q] = v_dia THEN
                 IF NOT occ[v_idx] AND (pdig[q] OR coalesce(v_pm BETWEEN rf1[r][v_idx] AND rf2[r][v_idx], false)) THEN
                     v_n := v_idx;
@@ -264,7 +259,7 @@ BEGIN
             -- that day's row without punches); then by slot and day
             v_pd := v_pm::date;
             v_best := 99;
-            r := rpos[v_pd - v_lo];
+            r := array_position(rd, v_pd - 1);
             IF r IS NOT NULL AND NOT rcl[r] AND v_pm BETWEEN rlo[r] AND rhi[r] THEN
                 v_u := CASE WHEN rm[r][8] IS NOT NULL THEN 8 WHEN rm[r][7] IS NOT NULL THEN 7 WHEN rm[r][6] IS NOT NULL THEN 6
                             WHEN rm[r][5] IS NOT NULL THEN 5 WHEN rm[r][4] IS NOT NULL THEN 4 WHEN rm[r][3] IS NOT NULL THEN 3
@@ -290,7 +285,7 @@ BEGIN
                 END IF;
             END IF;
             FOR j IN 0..1 LOOP
-                r := rpos[v_pd + j - v_lo + 1];
+                r := array_position(rd, v_pd + j);
                 IF r IS NOT NULL AND NOT rcl[r] AND v_pm BETWEEN rlo[r] AND rhi[r] THEN
                     k := CASE WHEN rm[r][1] IS NULL AND v_pm BETWEEN rf1[r][1] AND rf2[r][1] THEN 1
                               WHEN rm[r][2] IS NULL AND v_pm BETWEEN rf1[r][2] AND rf2[r][2] THEN 2
@@ -312,7 +307,7 @@ BEGIN
         IF v_n > 0 THEN
             v_st := CASE WHEN v_n % 2 = 1 THEN 1 ELSE 2 END;
             -- no row only for a typed punch kept on a day without one
-            v_r := rpos[v_day - v_lo + 1];
+            v_r := array_position(rd, v_day);
             v_hv := rhv[v_r];
             v_auto := rauto[v_r];
             i := array_position(dd, v_day);
