@@ -66,10 +66,11 @@ GO
 -- each punch, exactly as the filing does.
 --
 -- The day rows the punches can reach are read once into arrays and the slots are chosen there
--- (a punch outside every open row's bands takes none without a look). What the filing writes,
--- the day rows' slots and the punch rows, waits in those arrays and is written, each row once,
--- before a pre-calculation (it reads the day row and the day's punches and may swap their slots:
--- the row is read again after it) and at the end.
+-- (a punch outside every open row's bands takes none without a look). The slots filed into a
+-- day row wait in those arrays and each row is written once, before a pre-calculation (it reads
+-- the day row and the day's punches and may swap their slots: the row is read again after it)
+-- and at the end. A punch row is written when its punch is filed, as one UPDATE by key per
+-- punch: cheaper here than one joined UPDATE of the day's punches.
 --
 -- A punch that finds no slot while its row still reads "not filed yet" (no day, this employee)
 -- only changes its status from 0 to 3, which no step of the refiling tells apart: that write
