@@ -54,9 +54,9 @@ GO
 -- Files again the employee's punches that belong to the day: those not filed yet (0, 3) from
 -- the day before to two days after, and those already filed into this day (not disregarded).
 -- Each punch takes the slot a refiling by importar_marcacao gives it (its stored slot on its own
--- open day row, for a clock punch while that slot's band holds it; else the first band that
--- holds it, this day's first) and is written as that refiling writes it, its slot with it,
--- before the day's punches are put in order.
+-- open day row, for a clock punch while that slot's band holds it; else the free slot
+-- tk_marcacao_slot gives) and is written as that refiling writes it, its slot with it, before
+-- the day's punches are put in order.
 -- The pre-calculation of a day waits while the day's punches arrive in slot order 1, 2, 3 ...
 -- on a row that had none, computed once over all of them when they are in: each slot's spans
 -- depend only on its own punch and on whether its pair is there, and every other value is
@@ -64,6 +64,13 @@ GO
 -- each punch gives. Any other arrival (a kept slot, an assumed lunch break, a row that already
 -- held punches, a slot out of order) brings the day up to date and from then on computes after
 -- each punch, exactly as the filing does.
+--
+-- The day rows the punches can reach are read once into arrays and the slots are chosen there
+-- (a punch outside every open row's bands takes none without a look). The slots filed into a
+-- day row wait in those arrays and each row is written once, before a pre-calculation (it reads
+-- the day row and the day's punches and may swap their slots: the row is read again after it)
+-- and at the end. A punch row is written when its punch is filed, as one UPDATE by key per
+-- punch: cheaper here than one joined UPDATE of the day's punches.
 --
 -- A punch that finds no slot while its row still reads "not filed yet" (no day, this employee)
 -- only changes its status from 0 to 3, which no step of the refiling tells apart: that write
@@ -74,208 +81,387 @@ CREATE FUNCTION dbo.tk_reimportar_marcacoes(p_func integer, p_data timestamp, IN
 LANGUAGE plpgsql AS $$
 DECLARE
     v_dia date := p_data::date;
-    p record;
-    x record;
+    -- the punches in filing order: key, moment, stored day (and its date), status, employee,
+    -- slot, typed
+    pind integer[];
+    pdh timestamp[];
+    pda timestamp[];
+    pdd date[];
+    pst integer[];
+    pfu integer[];
+    pidx integer[];
+    pdig boolean[];
+    np integer;
+    q integer;
+    -- the day rows from the day before the first punch to the day after the last, by date: date,
+    -- closed, variable day, assumed lunch break and its two punches, compensated interval,
+    -- earliest band start and latest band end; by row and slot: bands, punch, occurrence; the
+    -- rows written since read
+    rd date[];
+    rcl boolean[];
+    rhv boolean[];
+    rauto boolean[];
+    ra2 timestamp[];
+    ra3 timestamp[];
+    rcomp boolean[];
+    rlo timestamp[];
+    rhi timestamp[];
+    rf1 timestamp[];
+    rf2 timestamp[];
+    rm timestamp[];
+    ro character(1)[];
+    rsujo boolean[];
+    nr integer;
+    -- the bands of all open rows
+    v_blo timestamp;
+    v_bhi timestamp;
+    v_pm timestamp;
+    v_pd date;
     v_idx integer;
     v_n integer;
     v_day date;
+    v_r integer;
     v_st integer;
     v_ocor text;
-    v_m1 timestamp;
-    v_m2 timestamp;
-    v_kept boolean;
     v_slot integer;
-    -- the bands of this day's row, read once when a clock punch keeps a slot on it
-    fb1 timestamp[];
-    fb2 timestamp[];
+    v_rank integer;
+    v_best integer;
+    v_u integer;
+    v_calc date;
+    v_ns integer[];
+    v_hv boolean;
+    v_auto boolean;
+    v_passo integer;
+    t timestamp[];
+    o character(1)[];
+    r integer;
+    k integer;
+    j integer;
     -- the slots of this day's row that hold a punch (ordering moves punches only among them)
     occ boolean[] := array_fill(false, ARRAY[8]);
     v_status integer;
     -- a computation ran: it may have swapped the slot indexes of stored punches
     v_moved boolean := false;
     -- the days that took punches: the slot filed last while in order (-1: computed after each
-    -- punch), variable day, assumed lunch break and its times, compensated interval
+    -- punch), the day's row
     dd date[] := '{}';
     dk integer[] := '{}';
-    dhv boolean[] := '{}';
-    dauto boolean[] := '{}';
-    dh2 timestamp[] := '{}';
-    dh3 timestamp[] := '{}';
-    dcomp boolean[] := '{}';
+    dr integer[] := '{}';
     i integer;
 BEGIN
     r_temmarcacao := 0;
     PERFORM pg_advisory_xact_lock(9101, p_func);
-    FOR p IN SELECT m.mrc_ind, m.mrc_datahora, m.mrc_dataap, m.mrc_status, m.mrc_func,
-                    coalesce(m.mrc_marc_index, 0) AS idx, (m.mrc_cracha IS NULL AND m.mrc_pis IS NULL) AS digitado
-               FROM dbo.marcacoes m
-              WHERE m.mrc_func = p_func
-                AND ((m.mrc_datahora BETWEEN (v_dia - 1)::timestamp AND (v_dia + 2)::timestamp AND m.mrc_status IN (0, 3))
-                     OR (m.mrc_dataap = v_dia AND m.mrc_status <> 5))
-              ORDER BY m.mrc_datahora, m.mrc_ind
-    LOOP
+    SELECT p.ind, p.dh, p.da, p.dd, p.st, p.fu, p.ix, p.dig,
+           r.d, r.cl, r.hv, r.auto, r.a2, r.a3, r.comp, r.lo, r.hi, r.blo, r.bhi, r.sujo, r.f1, r.f2, r.m, r.o
+      INTO pind, pdh, pda, pdd, pst, pfu, pidx, pdig,
+           rd, rcl, rhv, rauto, ra2, ra3, rcomp, rlo, rhi, v_blo, v_bhi, rsujo, rf1, rf2, rm, ro
+      FROM (SELECT array_agg(m.mrc_ind) AS ind,
+                   array_agg(m.mrc_datahora) AS dh,
+                   array_agg(m.mrc_dataap) AS da,
+                   array_agg(m.mrc_dataap::date) AS dd,
+                   array_agg(m.mrc_status) AS st,
+                   array_agg(m.mrc_func) AS fu,
+                   array_agg(coalesce(m.mrc_marc_index, 0)) AS ix,
+                   array_agg(m.mrc_cracha IS NULL AND m.mrc_pis IS NULL) AS dig,
+                   least(v_dia, min(m.mrc_datahora::date), min(m.mrc_dataap::date)) - 1 AS lo,
+                   greatest(v_dia, max(m.mrc_datahora::date), max(m.mrc_dataap::date)) + 1 AS hi
+              FROM (SELECT m.* FROM dbo.marcacoes m
+                     WHERE m.mrc_func = p_func
+                       AND ((m.mrc_datahora BETWEEN (v_dia - 1)::timestamp AND (v_dia + 2)::timestamp AND m.mrc_status IN (0, 3))
+                            OR (m.mrc_dataap = v_dia AND m.mrc_status <> 5))
+                     ORDER BY m.mrc_datahora, m.mrc_ind) m) p
+     CROSS JOIN LATERAL (
+            SELECT array_agg(a.apo_data::date) AS d,
+                   array_agg(a.fechado) AS cl,
+                   array_agg(a.apo_hv IS NOT NULL) AS hv,
+                   array_agg(coalesce(a.int_intervalo_auto = 1, false)) AS auto,
+                   array_agg(CASE WHEN a.int_intervalo_auto = 1
+                                  THEN dbo.sdt_add(a.apo_data::date::timestamp, dbo.sdt_minutes(a.int_hora2)) END) AS a2,
+                   array_agg(CASE WHEN a.int_intervalo_auto = 1
+                                  THEN dbo.sdt_add(a.apo_data::date::timestamp, dbo.sdt_minutes(a.int_hora3)) END) AS a3,
+                   array_agg(coalesce(a.int_compensarintervalo = 1, false)) AS comp,
+                   array_agg(a.lo) AS lo,
+                   array_agg(a.hi) AS hi,
+                   min(a.lo) FILTER (WHERE NOT a.fechado) AS blo,
+                   max(a.hi) FILTER (WHERE NOT a.fechado) AS bhi,
+                   array_agg(false) AS sujo,
+                   array_agg(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                                   a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81]::timestamp[]) AS f1,
+                   array_agg(ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
+                                   a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82]::timestamp[]) AS f2,
+                   array_agg(ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
+                                   a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]::timestamp[]) AS m,
+                   array_agg(ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2, a.apo_ocorrencia3, a.apo_ocorrencia4,
+                                   a.apo_ocorrencia5, a.apo_ocorrencia6, a.apo_ocorrencia7, a.apo_ocorrencia8]) AS o
+              FROM (SELECT a.*, e.int_intervalo_auto, e.int_compensarintervalo, e.int_hora2, e.int_hora3,
+                           EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = a.apo_data
+                                                                 AND c.cal_apontado = 1) AS fechado,
+                           least(a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                                 a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81) AS lo,
+                           greatest(a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
+                                    a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82) AS hi
+                      FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
+                     WHERE a.apo_func = p_func AND a.apo_data BETWEEN p.lo AND p.hi AND p.ind IS NOT NULL
+                     ORDER BY a.apo_data) a) r;
+    np := coalesce(array_length(pind, 1), 0);
+    IF np = 0 THEN
+        RETURN;
+    END IF;
+    nr := coalesce(array_length(rd, 1), 0);
+
+    FOR q IN 1..np LOOP
+        v_pm := pdh[q];
+        IF pda[q] IS NULL AND NOT coalesce(v_pm BETWEEN v_blo AND v_bhi, false) THEN
+            -- outside every open row's bands and no stored slot: no slot, as below
+            IF pfu[q] = p_func AND pidx[q] = 0 THEN
+                IF pst[q] <> 3 THEN
+                    pr_pendentes := array_remove(pr_pendentes, pind[q]) || pind[q];
+                ELSE
+                    pr_pendentes := array_remove(pr_pendentes, pind[q]);
+                END IF;
+            ELSE
+                pr_pendentes := array_remove(pr_pendentes, pind[q]);
+                UPDATE dbo.marcacoes SET mrc_dataap = NULL, mrc_status = 3, mrc_func = p_func, mrc_marc_index = 0
+                 WHERE mrc_ind = pind[q];
+            END IF;
+            CONTINUE;
+        END IF;
         -- a status 3 still waiting to be written counts as written
-        v_status := p.mrc_status;
-        IF p.mrc_ind = ANY (pr_pendentes) THEN
-            pr_pendentes := array_remove(pr_pendentes, p.mrc_ind);
+        v_status := pst[q];
+        IF pind[q] = ANY (pr_pendentes) THEN
+            pr_pendentes := array_remove(pr_pendentes, pind[q]);
             v_status := 3;
         END IF;
-        v_idx := p.idx;
-        IF v_moved THEN
-            SELECT coalesce(m.mrc_marc_index, 0) INTO v_idx FROM dbo.marcacoes m WHERE m.mrc_ind = p.mrc_ind;
+        v_idx := pidx[q];
+        IF v_moved AND pda[q] IS NOT NULL THEN
+            -- only the punches of a computed day have their slots swapped
+            SELECT coalesce(m.mrc_marc_index, 0) INTO v_idx FROM dbo.marcacoes m WHERE m.mrc_ind = pind[q];
         END IF;
         v_n := 0;
-        v_day := NULL;
-        v_kept := false;
         -- a stored slot is kept on its open day row while it is free: a typed punch's always, a
         -- clock punch's while that slot's band holds it (this day's row was just written and is open)
-        IF v_idx BETWEEN 1 AND 8 AND p.mrc_dataap::date = v_dia THEN
-            IF NOT p.digitado AND fb1 IS NULL THEN
-                SELECT ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
-                             a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81],
-                       ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
-                             a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82]
-                  INTO fb1, fb2
-                  FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_dia;
+        IF v_idx BETWEEN 1 AND 8 AND pda[q] IS NOT NULL THEN
+            r := array_position(rd, pdd[q]);
+            IF pdd[q] = v_dia THEN
+                IF NOT occ[v_idx] AND (pdig[q] OR coalesce(v_pm BETWEEN rf1[r][v_idx] AND rf2[r][v_idx], false)) THEN
+                    v_n := v_idx;
+                    v_day := v_dia;
+                END IF;
+            ELSIF r IS NOT NULL AND rm[r][v_idx] IS NULL AND NOT rcl[r]
+                  AND (pdig[q] OR coalesce(v_pm BETWEEN rf1[r][v_idx] AND rf2[r][v_idx], false)) THEN
+                v_n := v_idx;
+                v_day := pdd[q];
             END IF;
-            v_kept := NOT occ[v_idx]
-                      AND (p.digitado OR coalesce(p.mrc_datahora BETWEEN fb1[v_idx] AND fb2[v_idx], false));
-        ELSIF v_idx BETWEEN 1 AND 8 AND p.mrc_dataap IS NOT NULL THEN
-            SELECT p.digitado OR coalesce(p.mrc_datahora BETWEEN
-                       (ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
-                              a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81])[v_idx]
-                   AND (ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
-                              a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82])[v_idx], false)
-              INTO v_kept
-              FROM dbo.aponta a
-             WHERE a.apo_func = p_func AND a.apo_data = p.mrc_dataap::date
-               AND (ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
-                          a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])[v_idx] IS NULL
-               AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = p.mrc_dataap::date
-                                                            AND c.cal_apontado = 1);
-            v_kept := coalesce(v_kept, false);
         END IF;
-        IF v_kept THEN
-            v_n := v_idx;
-            v_day := p.mrc_dataap::date;
-        ELSE
-            SELECT t.r_slot, t.r_dia INTO v_n, v_day FROM dbo.tk_marcacao_slot(p_func, p.mrc_datahora, p.mrc_dataap::date) t;
+        IF v_n = 0 AND v_pm BETWEEN v_blo AND v_bhi THEN
+            -- tk_marcacao_slot's choice among the free slots whose band holds the punch on the open
+            -- rows from the day before it to the day after: its stored day first; then the day
+            -- before when the slot closes that day's last entry (before it, the other rows; last,
+            -- that day's row without punches); then by slot and day
+            v_pd := v_pm::date;
+            v_best := 99;
+            r := array_position(rd, v_pd - 1);
+            IF r IS NOT NULL AND NOT rcl[r] AND v_pm BETWEEN rlo[r] AND rhi[r] THEN
+                v_u := CASE WHEN rm[r][8] IS NOT NULL THEN 8 WHEN rm[r][7] IS NOT NULL THEN 7 WHEN rm[r][6] IS NOT NULL THEN 6
+                            WHEN rm[r][5] IS NOT NULL THEN 5 WHEN rm[r][4] IS NOT NULL THEN 4 WHEN rm[r][3] IS NOT NULL THEN 3
+                            WHEN rm[r][2] IS NOT NULL THEN 2 WHEN rm[r][1] IS NOT NULL THEN 1 END;
+                IF v_u % 2 = 1 AND v_pm BETWEEN rf1[r][v_u + 1] AND rf2[r][v_u + 1] THEN
+                    k := v_u + 1;
+                    v_best := CASE WHEN pdd[q] IS NULL OR rd[r] = pdd[q] THEN 0 ELSE 27 END + k;
+                ELSE
+                    k := CASE WHEN rm[r][1] IS NULL AND v_pm BETWEEN rf1[r][1] AND rf2[r][1] THEN 1
+                              WHEN rm[r][2] IS NULL AND v_pm BETWEEN rf1[r][2] AND rf2[r][2] THEN 2
+                              WHEN rm[r][3] IS NULL AND v_pm BETWEEN rf1[r][3] AND rf2[r][3] THEN 3
+                              WHEN rm[r][4] IS NULL AND v_pm BETWEEN rf1[r][4] AND rf2[r][4] THEN 4
+                              WHEN rm[r][5] IS NULL AND v_pm BETWEEN rf1[r][5] AND rf2[r][5] THEN 5
+                              WHEN rm[r][6] IS NULL AND v_pm BETWEEN rf1[r][6] AND rf2[r][6] THEN 6
+                              WHEN rm[r][7] IS NULL AND v_pm BETWEEN rf1[r][7] AND rf2[r][7] THEN 7
+                              WHEN rm[r][8] IS NULL AND v_pm BETWEEN rf1[r][8] AND rf2[r][8] THEN 8 END;
+                    v_best := coalesce(CASE WHEN pdd[q] IS NULL OR rd[r] = pdd[q] THEN 0 ELSE 27 END
+                                       + CASE WHEN v_u IS NULL THEN 18 ELSE 9 END + k, 99);
+                END IF;
+                IF v_best < 99 THEN
+                    v_n := k;
+                    v_day := rd[r];
+                END IF;
+            END IF;
+            FOR j IN 0..1 LOOP
+                r := array_position(rd, v_pd + j);
+                IF r IS NOT NULL AND NOT rcl[r] AND v_pm BETWEEN rlo[r] AND rhi[r] THEN
+                    k := CASE WHEN rm[r][1] IS NULL AND v_pm BETWEEN rf1[r][1] AND rf2[r][1] THEN 1
+                              WHEN rm[r][2] IS NULL AND v_pm BETWEEN rf1[r][2] AND rf2[r][2] THEN 2
+                              WHEN rm[r][3] IS NULL AND v_pm BETWEEN rf1[r][3] AND rf2[r][3] THEN 3
+                              WHEN rm[r][4] IS NULL AND v_pm BETWEEN rf1[r][4] AND rf2[r][4] THEN 4
+                              WHEN rm[r][5] IS NULL AND v_pm BETWEEN rf1[r][5] AND rf2[r][5] THEN 5
+                              WHEN rm[r][6] IS NULL AND v_pm BETWEEN rf1[r][6] AND rf2[r][6] THEN 6
+                              WHEN rm[r][7] IS NULL AND v_pm BETWEEN rf1[r][7] AND rf2[r][7] THEN 7
+                              WHEN rm[r][8] IS NULL AND v_pm BETWEEN rf1[r][8] AND rf2[r][8] THEN 8 END;
+                    v_rank := CASE WHEN pdd[q] IS NULL OR rd[r] = pdd[q] THEN 0 ELSE 27 END + 9 + k;
+                    IF v_rank < v_best THEN
+                        v_best := v_rank;
+                        v_n := k;
+                        v_day := rd[r];
+                    END IF;
+                END IF;
+            END LOOP;
         END IF;
-
         IF v_n > 0 THEN
             v_st := CASE WHEN v_n % 2 = 1 THEN 1 ELSE 2 END;
+            -- no row only for a typed punch kept on a day without one
+            v_r := array_position(rd, v_day);
+            v_hv := rhv[v_r];
+            v_auto := rauto[v_r];
             i := array_position(dd, v_day);
             IF i IS NULL THEN
-                SELECT a.apo_hv IS NOT NULL AS hv, coalesce(e.int_intervalo_auto = 1, false) AS auto,
-                       coalesce(e.int_compensarintervalo = 1, false) AS comp, e.int_hora2, e.int_hora3,
-                       (a.apo_marcacao1 IS NULL AND a.apo_marcacao2 IS NULL AND a.apo_marcacao3 IS NULL
-                        AND a.apo_marcacao4 IS NULL AND a.apo_marcacao5 IS NULL AND a.apo_marcacao6 IS NULL
-                        AND a.apo_marcacao7 IS NULL AND a.apo_marcacao8 IS NULL) AS vazio
-                  INTO x
-                  FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
-                 WHERE a.apo_func = p_func AND a.apo_data = v_day;
                 dd := dd || v_day;
-                dk := dk || CASE WHEN x.vazio AND NOT x.auto THEN 0 ELSE -1 END;
-                dhv := dhv || x.hv;
-                dauto := dauto || x.auto;
-                dh2 := dh2 || x.int_hora2;
-                dh3 := dh3 || x.int_hora3;
-                dcomp := dcomp || x.comp;
+                dr := dr || v_r;
+                dk := dk || CASE WHEN v_r IS NOT NULL AND NOT v_auto
+                                      AND rm[v_r][1] IS NULL AND rm[v_r][2] IS NULL AND rm[v_r][3] IS NULL
+                                      AND rm[v_r][4] IS NULL AND rm[v_r][5] IS NULL AND rm[v_r][6] IS NULL
+                                      AND rm[v_r][7] IS NULL AND rm[v_r][8] IS NULL THEN 0 ELSE -1 END;
                 i := array_length(dd, 1);
             END IF;
-            IF dk[i] >= 0 AND (v_n <> dk[i] + 1 OR (v_n > 4 AND NOT dhv[i])) THEN
-                -- the day leaves the order: its earlier punches are computed first
-                IF dk[i] > 0 THEN
-                    PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp,
-                        CASE WHEN dhv[i] THEN ARRAY[0] ELSE (SELECT array_agg(g ORDER BY g) FROM generate_series(1, dk[i]) g) END);
-                    v_moved := true;
+            IF dk[i] >= 0 AND v_n = dk[i] + 1 AND (v_n <= 4 OR v_hv) THEN
+                -- the day stays in order (no assumed lunch break there): the punch is filed, the day
+                -- computed later
+                rm[v_r][v_n] := v_pm;
+                ro[v_r][v_n] := CASE WHEN pdig[q] THEN 'I' ELSE 'O' END;
+                rsujo[v_r] := true;
+                IF v_day = v_dia THEN
+                    occ[v_n] := true;
                 END IF;
-                dk[i] := -1;
-            END IF;
-
-            v_ocor := CASE WHEN p.digitado THEN 'I' ELSE 'O' END;
-            UPDATE dbo.aponta SET
-                apo_marcacao1 = CASE WHEN v_n = 1 THEN p.mrc_datahora ELSE apo_marcacao1 END,
-                apo_ocorrencia1 = CASE WHEN v_n = 1 THEN v_ocor ELSE apo_ocorrencia1 END,
-                apo_marcacao2 = CASE WHEN v_n = 2 THEN p.mrc_datahora ELSE apo_marcacao2 END,
-                apo_ocorrencia2 = CASE WHEN v_n = 2 THEN v_ocor ELSE apo_ocorrencia2 END,
-                apo_marcacao3 = CASE WHEN v_n = 3 THEN p.mrc_datahora ELSE apo_marcacao3 END,
-                apo_ocorrencia3 = CASE WHEN v_n = 3 THEN v_ocor ELSE apo_ocorrencia3 END,
-                apo_marcacao4 = CASE WHEN v_n = 4 THEN p.mrc_datahora ELSE apo_marcacao4 END,
-                apo_ocorrencia4 = CASE WHEN v_n = 4 THEN v_ocor ELSE apo_ocorrencia4 END,
-                apo_marcacao5 = CASE WHEN v_n = 5 THEN p.mrc_datahora ELSE apo_marcacao5 END,
-                apo_ocorrencia5 = CASE WHEN v_n = 5 THEN v_ocor ELSE apo_ocorrencia5 END,
-                apo_marcacao6 = CASE WHEN v_n = 6 THEN p.mrc_datahora ELSE apo_marcacao6 END,
-                apo_ocorrencia6 = CASE WHEN v_n = 6 THEN v_ocor ELSE apo_ocorrencia6 END,
-                apo_marcacao7 = CASE WHEN v_n = 7 THEN p.mrc_datahora ELSE apo_marcacao7 END,
-                apo_ocorrencia7 = CASE WHEN v_n = 7 THEN v_ocor ELSE apo_ocorrencia7 END,
-                apo_marcacao8 = CASE WHEN v_n = 8 THEN p.mrc_datahora ELSE apo_marcacao8 END,
-                apo_ocorrencia8 = CASE WHEN v_n = 8 THEN v_ocor ELSE apo_ocorrencia8 END
-             WHERE apo_func = p_func AND apo_data = v_day;
-            IF v_day = v_dia THEN
-                occ[v_n] := true;
-                IF v_n = 1 AND dauto[i] THEN
-                    occ[2] := true;
-                    occ[3] := true;
+                v_slot := CASE WHEN v_hv THEN 0 ELSE v_n END;
+                IF pda[q] IS DISTINCT FROM v_day::timestamp OR v_status IS DISTINCT FROM v_st
+                   OR pfu[q] IS DISTINCT FROM p_func OR v_idx <> v_slot THEN
+                    UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_st, mrc_func = p_func, mrc_marc_index = v_slot
+                     WHERE mrc_ind = pind[q];
                 END IF;
-            END IF;
-            IF v_n = 1 AND dauto[i] THEN
-                -- the lunch break is assumed
-                UPDATE dbo.aponta SET
-                    apo_marcacao2 = dbo.sdt_add(v_day::timestamp, dbo.sdt_minutes(dh2[i])), apo_ocorrencia2 = 'P',
-                    apo_marcacao3 = dbo.sdt_add(v_day::timestamp, dbo.sdt_minutes(dh3[i])), apo_ocorrencia3 = 'P'
-                 WHERE apo_func = p_func AND apo_data = v_day;
-            END IF;
-
-            -- the punch row, before any computation swaps the slots of the day's rows (a variable
-            -- day stores slot 0)
-            v_slot := CASE WHEN dhv[i] THEN 0 ELSE v_n END;
-            IF p.mrc_dataap IS DISTINCT FROM v_day::timestamp OR v_status IS DISTINCT FROM v_st
-               OR p.mrc_func IS DISTINCT FROM p_func OR v_idx <> v_slot THEN
-                UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_st, mrc_func = p_func, mrc_marc_index = v_slot
-                 WHERE mrc_ind = p.mrc_ind;
-            END IF;
-
-            IF dk[i] >= 0 THEN
                 dk[i] := v_n;
             ELSE
-                -- computed after this punch as the filing computes it
-                IF dhv[i] THEN
-                    PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp, ARRAY[0]);
-                ELSIF v_n = 1 THEN
-                    PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp, ARRAY[1]);
-                ELSIF v_n = 2 THEN
-                    PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp, ARRAY[1, 2]);
-                ELSIF v_n = 3 THEN
-                    PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp, ARRAY[3]);
-                ELSIF v_n = 4 THEN
-                    SELECT a.apo_marcacao1, a.apo_marcacao2 INTO v_m1, v_m2 FROM dbo.aponta a
-                     WHERE a.apo_func = p_func AND a.apo_data = v_day;
-                    IF dcomp[i] AND v_m1 IS NOT NULL AND v_m2 IS NULL THEN
-                        PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp, ARRAY[1, 4]);
+                -- step 1: the day leaves the order, its earlier punches are computed first; step 2: this
+                -- punch is filed, and computed after as the filing computes it when the day is out of order
+                FOR v_passo IN 1..2 LOOP
+                    v_calc := NULL;
+                    IF v_passo = 1 THEN
+                        IF dk[i] >= 0 AND (v_n <> dk[i] + 1 OR (v_n > 4 AND NOT v_hv)) THEN
+                            IF dk[i] > 0 THEN
+                                v_calc := v_day;
+                                v_ns := CASE WHEN v_hv THEN ARRAY[0] ELSE (ARRAY[1, 2, 3, 4, 5, 6, 7, 8])[1:dk[i]] END;
+                            END IF;
+                            dk[i] := -1;
+                        END IF;
                     ELSE
-                        PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp, ARRAY[3, 4]);
+                        v_ocor := CASE WHEN pdig[q] THEN 'I' ELSE 'O' END;
+                        IF v_r IS NOT NULL THEN
+                            rm[v_r][v_n] := v_pm;
+                            ro[v_r][v_n] := v_ocor;
+                            rsujo[v_r] := true;
+                        END IF;
+                        IF v_day = v_dia THEN
+                            occ[v_n] := true;
+                            IF v_n = 1 AND v_auto THEN
+                                occ[2] := true;
+                                occ[3] := true;
+                            END IF;
+                        END IF;
+                        IF v_n = 1 AND v_auto THEN
+                            -- the lunch break is assumed
+                            rm[v_r][2] := ra2[v_r];
+                            ro[v_r][2] := 'P';
+                            rm[v_r][3] := ra3[v_r];
+                            ro[v_r][3] := 'P';
+                        END IF;
+
+                        -- the punch row, before any computation swaps the slots of the day's rows (a
+                        -- variable day stores slot 0)
+                        v_slot := CASE WHEN v_hv THEN 0 ELSE v_n END;
+                        IF pda[q] IS DISTINCT FROM v_day::timestamp OR v_status IS DISTINCT FROM v_st
+                           OR pfu[q] IS DISTINCT FROM p_func OR v_idx <> v_slot THEN
+                            UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_st, mrc_func = p_func, mrc_marc_index = v_slot
+                             WHERE mrc_ind = pind[q];
+                        END IF;
+
+                        IF dk[i] >= 0 THEN
+                            dk[i] := v_n;
+                        ELSE
+                            v_calc := v_day;
+                            IF v_hv THEN
+                                v_ns := ARRAY[0];
+                            ELSIF v_n = 1 THEN
+                                v_ns := ARRAY[1];
+                            ELSIF v_n = 2 THEN
+                                v_ns := ARRAY[1, 2];
+                            ELSIF v_n = 3 THEN
+                                v_ns := ARRAY[3];
+                            ELSIF v_n = 4 THEN
+                                IF rcomp[v_r] AND rm[v_r][1] IS NOT NULL AND rm[v_r][2] IS NULL THEN
+                                    v_ns := ARRAY[1, 4];
+                                ELSE
+                                    v_ns := ARRAY[3, 4];
+                                END IF;
+                            ELSE
+                                v_ns := ARRAY[v_n];
+                            END IF;
+                        END IF;
                     END IF;
-                ELSE
-                    PERFORM dbo.tk_pre_apontamento(p_func, v_day::timestamp, ARRAY[v_n]);
-                END IF;
-                v_moved := true;
+                    IF v_calc IS NOT NULL THEN
+                        -- the filed slots are written before the computation reads them
+                        FOR r IN 1..nr LOOP
+                            IF rsujo[r] THEN
+                                UPDATE dbo.aponta SET
+                                    apo_marcacao1 = rm[r][1], apo_ocorrencia1 = ro[r][1], apo_marcacao2 = rm[r][2], apo_ocorrencia2 = ro[r][2],
+                                    apo_marcacao3 = rm[r][3], apo_ocorrencia3 = ro[r][3], apo_marcacao4 = rm[r][4], apo_ocorrencia4 = ro[r][4],
+                                    apo_marcacao5 = rm[r][5], apo_ocorrencia5 = ro[r][5], apo_marcacao6 = rm[r][6], apo_ocorrencia6 = ro[r][6],
+                                    apo_marcacao7 = rm[r][7], apo_ocorrencia7 = ro[r][7], apo_marcacao8 = rm[r][8], apo_ocorrencia8 = ro[r][8]
+                                 WHERE apo_func = p_func AND apo_data = rd[r];
+                                rsujo[r] := false;
+                            END IF;
+                        END LOOP;
+                        PERFORM dbo.tk_pre_apontamento(p_func, v_calc::timestamp, v_ns);
+                        v_moved := true;
+                        -- the computation may have put the row's punches in order
+                        IF v_r IS NOT NULL THEN
+                            SELECT ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
+                                         a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]::timestamp[],
+                                   ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2, a.apo_ocorrencia3, a.apo_ocorrencia4,
+                                         a.apo_ocorrencia5, a.apo_ocorrencia6, a.apo_ocorrencia7, a.apo_ocorrencia8]
+                              INTO t, o
+                              FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_calc;
+                            FOR k IN 1..8 LOOP
+                                rm[v_r][k] := t[k];
+                                ro[v_r][k] := o[k];
+                            END LOOP;
+                        END IF;
+                    END IF;
+                END LOOP;
             END IF;
             r_temmarcacao := 1;
         ELSE
             -- no slot: the punch row, which keeps its identity and its import-log key
-            IF p.mrc_dataap IS NOT NULL OR v_status IS DISTINCT FROM 3 OR p.mrc_func IS DISTINCT FROM p_func
+            IF pda[q] IS NOT NULL OR v_status IS DISTINCT FROM 3 OR pfu[q] IS DISTINCT FROM p_func
                OR v_idx <> 0 THEN
-                IF p.mrc_dataap IS NULL AND p.mrc_func = p_func AND v_idx = 0 THEN
-                    pr_pendentes := pr_pendentes || p.mrc_ind;
+                IF pda[q] IS NULL AND pfu[q] = p_func AND v_idx = 0 THEN
+                    pr_pendentes := pr_pendentes || pind[q];
                 ELSE
                     UPDATE dbo.marcacoes SET mrc_dataap = NULL, mrc_status = 3, mrc_func = p_func, mrc_marc_index = 0
-                     WHERE mrc_ind = p.mrc_ind;
+                     WHERE mrc_ind = pind[q];
                 END IF;
-            ELSIF v_status <> p.mrc_status THEN
+            ELSIF v_status <> pst[q] THEN
                 -- already 3 by a write still waiting: it stays waiting
-                pr_pendentes := pr_pendentes || p.mrc_ind;
+                pr_pendentes := pr_pendentes || pind[q];
             END IF;
+        END IF;
+    END LOOP;
+
+    -- the filed slots
+    FOR r IN 1..nr LOOP
+        IF rsujo[r] THEN
+            UPDATE dbo.aponta SET
+                apo_marcacao1 = rm[r][1], apo_ocorrencia1 = ro[r][1], apo_marcacao2 = rm[r][2], apo_ocorrencia2 = ro[r][2],
+                apo_marcacao3 = rm[r][3], apo_ocorrencia3 = ro[r][3], apo_marcacao4 = rm[r][4], apo_ocorrencia4 = ro[r][4],
+                apo_marcacao5 = rm[r][5], apo_ocorrencia5 = ro[r][5], apo_marcacao6 = rm[r][6], apo_ocorrencia6 = ro[r][6],
+                apo_marcacao7 = rm[r][7], apo_ocorrencia7 = ro[r][7], apo_marcacao8 = rm[r][8], apo_ocorrencia8 = ro[r][8]
+             WHERE apo_func = p_func AND apo_data = rd[r];
         END IF;
     END LOOP;
 
@@ -283,7 +469,7 @@ BEGIN
     FOR i IN 1..coalesce(array_length(dd, 1), 0) LOOP
         IF dk[i] > 0 THEN
             PERFORM dbo.tk_pre_apontamento(p_func, dd[i]::timestamp,
-                CASE WHEN dhv[i] THEN ARRAY[0] ELSE (SELECT array_agg(g ORDER BY g) FROM generate_series(1, dk[i]) g) END);
+                CASE WHEN rhv[dr[i]] THEN ARRAY[0] ELSE (ARRAY[1, 2, 3, 4, 5, 6, 7, 8])[1:dk[i]] END);
         END IF;
     END LOOP;
 END
