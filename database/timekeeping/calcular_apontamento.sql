@@ -75,7 +75,7 @@ DECLARE
     c record;
     pa record;
     v_has_pa boolean;
-    v_h integer;
+    v_tol_d text[];
     v_tol integer;
     v_minatr_d text;
     v_minext_d text;
@@ -107,7 +107,14 @@ BEGIN
 
     FOR v_k IN 0 .. coalesce(p_data2, p_data1)::date - p_data1::date LOOP
         v_dia := p_data1::date + v_k;
-        SELECT c0.cal_ind, c0.cal_apontado, c0.cal_tempo INTO c
+        -- the day's result row with, beside it, whether the day has a justification and manual or
+        -- automatic hour-bank entries (nothing below adds any before they are used)
+        SELECT c0.cal_ind, c0.cal_apontado, c0.cal_tempo,
+               EXISTS (SELECT 1 FROM dbo.justificativas jx WHERE jx.jus_func = p_func AND jx.jus_data = v_dia) AS justif,
+               (SELECT ARRAY[coalesce(bool_or(bm.bco_status BETWEEN 71 AND 81), false),
+                             coalesce(bool_or(bm.bco_status BETWEEN 1 AND 11), false)]
+                  FROM dbo.bcohoras bm WHERE bm.bco_func = p_func AND bm.bco_data = v_dia) AS bco
+          INTO c
           FROM dbo.calculo c0 WHERE c0.cal_func = p_func AND c0.cal_data = v_dia;
         IF NOT FOUND THEN
             CONTINUE;
@@ -122,14 +129,14 @@ BEGIN
 
         SELECT * INTO pa FROM dbo.preaponta WHERE papo_func = p_func AND papo_data = v_dia;
         v_has_pa := FOUND;
-        SELECT ap.apo_h, coalesce(trim(ap.apo_tipoextra), '') INTO v_h, v_tipo FROM dbo.aponta ap
-         WHERE ap.apo_func = p_func AND ap.apo_data = v_dia;
+        -- the day row's overtime type with its schedule's daily tolerance
+        SELECT coalesce(trim(ap.apo_tipoextra), ''),
+               (SELECT ARRAY[x.int_tolerancia_diaria::text, x.int_minatr_diaria::text, x.int_minext_diaria::text]
+                  FROM dbo.expedientes x WHERE x.int_ind = ap.apo_h)
+          INTO v_tipo, v_tol_d
+          FROM dbo.aponta ap WHERE ap.apo_func = p_func AND ap.apo_data = v_dia;
         v_tipo := coalesce(v_tipo, '');
-        v_tol := NULL; v_minatr_d := NULL; v_minext_d := NULL;
-        IF v_h IS NOT NULL THEN
-            SELECT x.int_tolerancia_diaria, x.int_minatr_diaria, x.int_minext_diaria INTO v_tol, v_minatr_d, v_minext_d
-              FROM dbo.expedientes x WHERE x.int_ind = v_h;
-        END IF;
+        v_tol := v_tol_d[1]::integer; v_minatr_d := v_tol_d[2]; v_minext_d := v_tol_d[3];
 
         v_atrb := coalesce(dbo.sdt_minutes(c.cal_tempo), 0);
         v_falta := v_atrb;
@@ -296,7 +303,7 @@ BEGIN
         v_extranf := dbo.sdt_minutes(dbo.fn_horanoturna(dbo.sdt_from_minutes(v_extranf)));
 
         -- 13. justification (a day without one changes nothing but the allowance)
-        IF EXISTS (SELECT 1 FROM dbo.justificativas jx WHERE jx.jus_func = p_func AND jx.jus_data = v_dia) THEN
+        IF c.justif THEN
             SELECT * INTO j FROM dbo.calcular_justificativa(p_func, v_dia::timestamp,
                 dbo.sdt_from_minutes(v_extra), dbo.sdt_from_minutes(v_extran), dbo.sdt_from_minutes(v_desc),
                 dbo.sdt_from_minutes(v_falta), dbo.sdt_from_minutes(v_not));
@@ -310,11 +317,9 @@ BEGIN
             v_abono := 0;
         END IF;
 
-        -- 14. manual hour-bank entries (most days have none: one look instead of one per kind);
-        -- the same look tells whether the day holds automatic entries to clear (nothing below adds any)
-        SELECT coalesce(bool_or(bm.bco_status BETWEEN 71 AND 81), false), coalesce(bool_or(bm.bco_status BETWEEN 1 AND 11), false)
-          INTO v_bco_manual, v_bco_auto
-          FROM dbo.bcohoras bm WHERE bm.bco_func = p_func AND bm.bco_data = v_dia;
+        -- 14. manual hour-bank entries (most days have none: one look instead of one per kind)
+        v_bco_manual := c.bco[1];
+        v_bco_auto := c.bco[2];
         IF v_bco_manual THEN
             SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 71, dbo.sdt_from_minutes(v_extra));
             v_extra := dbo.sdt_minutes(b.pr_valor);

@@ -311,26 +311,27 @@ DECLARE
     v_novo boolean;
     w dbo.preaponta;
 BEGIN
-    -- each row is read once, by its key, with only the columns used (small single-table reads
-    -- cost far less than one query joining them)
-    IF EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = v_dia AND c.cal_apontado = 1) THEN
-        RETURN 0;
-    END IF;
+    -- each row is read once, by its key, with only the columns used: the day row with, beside
+    -- it, the closed mark, the day's exception, the key of the pre-calculation row and the
+    -- parameter table's night end and interval payment (lookups side by side cost less than
+    -- joins or one statement each)
     SELECT ap.apo_h, ap.apo_marcacao1, ap.apo_marcacao2, ap.apo_marcacao3, ap.apo_marcacao4,
            ap.apo_marcacao5, ap.apo_marcacao6, ap.apo_marcacao7, ap.apo_marcacao8,
-           ap.apo_h1, ap.apo_h2, ap.apo_h3, ap.apo_h4
+           ap.apo_h1, ap.apo_h2, ap.apo_h3, ap.apo_h4,
+           EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = v_dia AND c.cal_apontado = 1) AS fechado,
+           EXISTS (SELECT 1 FROM dbo.hmovel hm WHERE hm.hrm_func = p_func AND hm.hrm_data = v_dia
+                                                  AND trim(hm.hrm_tipoextra) IN ('E', 'F')) AS exc,
+           (SELECT pa.papo_ind FROM dbo.preaponta pa WHERE pa.papo_func = p_func AND pa.papo_data = v_dia) AS papo_ind,
+           (SELECT ARRAY[coalesce(dbo.sdt_minutes(pr.par_noturno_termino) % 1440, 300), coalesce(pr.par_pagar_noturno_intervalo, 0)]
+              FROM dbo.funcionarios f LEFT JOIN dbo.parametros pr ON pr.par_ind = f.func_tabparam
+             WHERE f.func_ind = p_func) AS par
       INTO x FROM dbo.aponta ap WHERE ap.apo_func = p_func AND ap.apo_data = v_dia;
-    IF NOT FOUND THEN
+    IF NOT FOUND OR x.fechado THEN
         RETURN 0;
     END IF;
     d := dbo.sdt_minutes(v_dia::timestamp);
-
-    SELECT coalesce(dbo.sdt_minutes(pr.par_noturno_termino) % 1440, 300), coalesce(pr.par_pagar_noturno_intervalo, 0)
-      INTO v_fim, v_pagar_int
-      FROM dbo.funcionarios f LEFT JOIN dbo.parametros pr ON pr.par_ind = f.func_tabparam
-     WHERE f.func_ind = p_func;
-    v_fim := coalesce(v_fim, 300);
-    v_pagar_int := coalesce(v_pagar_int, 0);
+    v_fim := coalesce(x.par[1], 300);
+    v_pagar_int := coalesce(x.par[2], 0);
 
     SELECT ex.int_tipotempo, ex.int_hv, ex.int_noturno_extendido, ex.int_compensarintervalo,
            ex.int_tolerancia_diaria, ex.int_minext1, ex.int_minext2, ex.int_minext3, ex.int_minext4,
@@ -383,12 +384,11 @@ BEGIN
                      AND greatest(m[1], m[2], m[3], m[4], h[1], h[2], h[3], h[4]) < d + 1320, true);
 
     -- 4. tolerances (those of the day; each slot's below)
-    v_exc := EXISTS (SELECT 1 FROM dbo.hmovel hm WHERE hm.hrm_func = p_func AND hm.hrm_data = v_dia
-                                                AND trim(hm.hrm_tipoextra) IN ('E', 'F'));
+    v_exc := x.exc;
 
     -- the row as it stands: what this filing does not write is kept (a day computed for the
     -- first time has none)
-    SELECT pa.papo_ind INTO v_ind FROM dbo.preaponta pa WHERE pa.papo_func = p_func AND pa.papo_data = v_dia;
+    v_ind := x.papo_ind;
     IF v_ind IS NOT NULL THEN
         SELECT pa.papo_ind,
                ARRAY[dbo.sdt_minutes(papo_extrareal1_inicio), dbo.sdt_minutes(papo_extrareal2_inicio), dbo.sdt_minutes(papo_extrareal3_inicio), dbo.sdt_minutes(papo_extrareal4_inicio)],
@@ -671,13 +671,9 @@ BEGIN
         END IF;
     END LOOP;
 
-    -- the row keeps its key: refiling a punch rewrites it in place; a new row takes the next
-    -- key of its column
+    -- the whole row in column order; the row keeps its key: refiling a punch rewrites it in
+    -- place, a new row takes the next key of its column
     v_novo := v_ind IS NULL;
-    IF v_novo THEN
-        v_ind := nextval(pg_get_serial_sequence('dbo.preaponta', 'papo_ind'));
-    END IF;
-    -- the whole row in column order
     w := ROW(v_ind, p_func, v_dia,
         dbo.sdt_from_minutes(er_a[1]), dbo.sdt_from_minutes(er_b[1]), dbo.sdt_from_minutes(er_a[2]), dbo.sdt_from_minutes(er_b[2]),
         dbo.sdt_from_minutes(er_a[3]), dbo.sdt_from_minutes(er_b[3]), dbo.sdt_from_minutes(er_a[4]), dbo.sdt_from_minutes(er_b[4]),
@@ -696,7 +692,7 @@ BEGIN
         dbo.sdt_from_minutes(coalesce(v_iatr, 0)), dbo.sdt_from_minutes(coalesce(v_iexn, 0)),
         dbo.sdt_from_minutes(coalesce(v_ptrab1, 0)), dbo.sdt_from_minutes(coalesce(v_ptrab2, 0)));
     IF v_novo THEN
-        INSERT INTO dbo.preaponta VALUES (w.*);
+        INSERT INTO dbo.preaponta OVERRIDING USER VALUE VALUES (w.*);
         RETURN 0;
     END IF;
     UPDATE dbo.preaponta SET
