@@ -70,12 +70,15 @@ RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     v_dia date;
+    v_k integer;
     f record;
-    pr record;
     c record;
     pa record;
     v_has_pa boolean;
-    e record;
+    v_tol_d text[];
+    v_tol integer;
+    v_minatr_d text;
+    v_minext_d text;
     v_tipo text;
     ex integer[]; en integer[]; at integer[];
     v_abs1 integer; v_abs2 integer;
@@ -83,7 +86,6 @@ DECLARE
     v_extra integer; v_extran integer; v_extraf integer; v_extranf integer; v_not integer; v_abono integer;
     v_iex integer; v_iexn integer; v_iatr integer; v_inot integer;
     mk_e integer[]; mk_a integer[]; mk_n integer[];
-    k integer;
     t integer;
     v_tol_atr integer; v_tol_ext integer;
     v_extra_before integer;
@@ -92,15 +94,28 @@ DECLARE
     j record;
     b record;
     v_ret integer;
+    v_bco_manual boolean;
+    v_bco_auto boolean;
 BEGIN
-    SELECT * INTO f FROM dbo.funcionarios WHERE func_ind = p_func;
-    IF NOT FOUND THEN
+    -- only the columns used, each row read once by its key
+    SELECT f0.func_bcohoras, pr.par_tipocompensacao, pr.par_minnot INTO f
+      FROM dbo.funcionarios f0 LEFT JOIN dbo.parametros pr ON pr.par_ind = f0.func_tabparam
+     WHERE f0.func_ind = p_func;
+    IF NOT FOUND OR p_data1 IS NULL THEN
         RETURN 0;
     END IF;
-    SELECT * INTO pr FROM dbo.parametros WHERE par_ind = f.func_tabparam;
 
-    FOR v_dia IN SELECT g::date FROM generate_series(p_data1::date::timestamp, coalesce(p_data2, p_data1)::date::timestamp, interval '1 day') g LOOP
-        SELECT * INTO c FROM dbo.calculo WHERE cal_func = p_func AND cal_data = v_dia;
+    FOR v_k IN 0 .. coalesce(p_data2, p_data1)::date - p_data1::date LOOP
+        v_dia := p_data1::date + v_k;
+        -- the day's result row with, beside it, whether the day has a justification and manual or
+        -- automatic hour-bank entries (nothing below adds any before they are used)
+        SELECT c0.cal_ind, c0.cal_apontado, c0.cal_tempo,
+               EXISTS (SELECT 1 FROM dbo.justificativas jx WHERE jx.jus_func = p_func AND jx.jus_data = v_dia) AS justif,
+               (SELECT ARRAY[coalesce(bool_or(bm.bco_status BETWEEN 71 AND 81), false),
+                             coalesce(bool_or(bm.bco_status BETWEEN 1 AND 11), false)]
+                  FROM dbo.bcohoras bm WHERE bm.bco_func = p_func AND bm.bco_data = v_dia) AS bco
+          INTO c
+          FROM dbo.calculo c0 WHERE c0.cal_func = p_func AND c0.cal_data = v_dia;
         IF NOT FOUND THEN
             CONTINUE;
         END IF;
@@ -114,12 +129,14 @@ BEGIN
 
         SELECT * INTO pa FROM dbo.preaponta WHERE papo_func = p_func AND papo_data = v_dia;
         v_has_pa := FOUND;
-        SELECT x.int_tolerancia_diaria, x.int_minatr_diaria, x.int_minext_diaria INTO e
-          FROM dbo.aponta ap JOIN dbo.expedientes x ON x.int_ind = ap.apo_h
-         WHERE ap.apo_func = p_func AND ap.apo_data = v_dia;
-        SELECT coalesce(trim(ap.apo_tipoextra), '') INTO v_tipo FROM dbo.aponta ap
-         WHERE ap.apo_func = p_func AND ap.apo_data = v_dia;
+        -- the day row's overtime type with its schedule's daily tolerance
+        SELECT coalesce(trim(ap.apo_tipoextra), ''),
+               (SELECT ARRAY[x.int_tolerancia_diaria::text, x.int_minatr_diaria::text, x.int_minext_diaria::text]
+                  FROM dbo.expedientes x WHERE x.int_ind = ap.apo_h)
+          INTO v_tipo, v_tol_d
+          FROM dbo.aponta ap WHERE ap.apo_func = p_func AND ap.apo_data = v_dia;
         v_tipo := coalesce(v_tipo, '');
+        v_tol := v_tol_d[1]::integer; v_minatr_d := v_tol_d[2]; v_minext_d := v_tol_d[3];
 
         v_atrb := coalesce(dbo.sdt_minutes(c.cal_tempo), 0);
         v_falta := v_atrb;
@@ -152,17 +169,14 @@ BEGIN
 
             -- 5. marks
             IF v_tipo NOT IN ('E', 'F') THEN
-                FOR k IN 1..4 LOOP
-                    IF ex[k] IS NOT NULL OR en[k] IS NOT NULL THEN
-                        mk_e[k] := 1;
-                    END IF;
-                    IF en[k] IS NOT NULL THEN
-                        mk_n[k] := 1;
-                    END IF;
-                    IF at[k] IS NOT NULL THEN
-                        mk_a[k] := 1;
-                    END IF;
-                END LOOP;
+                mk_e := ARRAY[CASE WHEN ex[1] IS NOT NULL OR en[1] IS NOT NULL THEN 1 ELSE 0 END,
+                              CASE WHEN ex[2] IS NOT NULL OR en[2] IS NOT NULL THEN 1 ELSE 0 END,
+                              CASE WHEN ex[3] IS NOT NULL OR en[3] IS NOT NULL THEN 1 ELSE 0 END,
+                              CASE WHEN ex[4] IS NOT NULL OR en[4] IS NOT NULL THEN 1 ELSE 0 END];
+                mk_n := ARRAY[CASE WHEN en[1] IS NOT NULL THEN 1 ELSE 0 END, CASE WHEN en[2] IS NOT NULL THEN 1 ELSE 0 END,
+                              CASE WHEN en[3] IS NOT NULL THEN 1 ELSE 0 END, CASE WHEN en[4] IS NOT NULL THEN 1 ELSE 0 END];
+                mk_a := ARRAY[CASE WHEN at[1] IS NOT NULL THEN 1 ELSE 0 END, CASE WHEN at[2] IS NOT NULL THEN 1 ELSE 0 END,
+                              CASE WHEN at[3] IS NOT NULL THEN 1 ELSE 0 END, CASE WHEN at[4] IS NOT NULL THEN 1 ELSE 0 END];
             END IF;
 
             -- 7.1 an absent period replaces its spans
@@ -217,7 +231,7 @@ BEGIN
         END IF;
 
         -- 9. daily compensation
-        IF pr.par_tipocompensacao = 'D' AND v_desc > 0 AND (v_extra > 0 OR v_extran > 0) THEN
+        IF f.par_tipocompensacao = 'D' AND v_desc > 0 AND (v_extra > 0 OR v_extran > 0) THEN
             v_compensated := true;
             t := (v_extra + v_extran) % 1440;
             IF v_desc > t THEN
@@ -243,9 +257,9 @@ BEGIN
         END IF;
 
         -- 10. daily tolerance
-        IF coalesce(e.int_tolerancia_diaria, 0) = 1 AND v_falta = 0 THEN
-            v_tol_atr := coalesce(dbo.fn_hourlongtominute(e.int_minatr_diaria), 0);
-            v_tol_ext := coalesce(dbo.fn_hourlongtominute(e.int_minext_diaria), 0);
+        IF coalesce(v_tol, 0) = 1 AND v_falta = 0 THEN
+            v_tol_atr := coalesce(dbo.fn_hourlongtominute(v_minatr_d), 0);
+            v_tol_ext := coalesce(dbo.fn_hourlongtominute(v_minext_d), 0);
             IF v_desc <= v_tol_atr THEN
                 v_desc := 0;
             END IF;
@@ -279,7 +293,7 @@ BEGIN
         END IF;
 
         -- 11. night minimum, on the converted night hours
-        v_minnot := coalesce(dbo.sdt_minutes(pr.par_minnot), 0);
+        v_minnot := coalesce(dbo.sdt_minutes(f.par_minnot), 0);
         IF v_minnot > 0 AND v_not < v_minnot THEN
             v_not := 0;
         END IF;
@@ -289,7 +303,7 @@ BEGIN
         v_extranf := dbo.sdt_minutes(dbo.fn_horanoturna(dbo.sdt_from_minutes(v_extranf)));
 
         -- 13. justification (a day without one changes nothing but the allowance)
-        IF EXISTS (SELECT 1 FROM dbo.justificativas jx WHERE jx.jus_func = p_func AND jx.jus_data = v_dia) THEN
+        IF c.justif THEN
             SELECT * INTO j FROM dbo.calcular_justificativa(p_func, v_dia::timestamp,
                 dbo.sdt_from_minutes(v_extra), dbo.sdt_from_minutes(v_extran), dbo.sdt_from_minutes(v_desc),
                 dbo.sdt_from_minutes(v_falta), dbo.sdt_from_minutes(v_not));
@@ -304,8 +318,9 @@ BEGIN
         END IF;
 
         -- 14. manual hour-bank entries (most days have none: one look instead of one per kind)
-        IF EXISTS (SELECT 1 FROM dbo.bcohoras bm WHERE bm.bco_func = p_func AND bm.bco_data = v_dia
-                                                   AND bm.bco_status BETWEEN 71 AND 81) THEN
+        v_bco_manual := c.bco[1];
+        v_bco_auto := c.bco[2];
+        IF v_bco_manual THEN
             SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 71, dbo.sdt_from_minutes(v_extra));
             v_extra := dbo.sdt_minutes(b.pr_valor);
             SELECT * INTO b FROM dbo.apontamento_descontar_calculo_bcohora_manual(p_func, v_dia::timestamp, 72, dbo.sdt_from_minutes(v_extran));
@@ -350,7 +365,7 @@ BEGIN
             IF NOT EXISTS (SELECT 1 FROM dbo.bcohorasdesconsiderados x WHERE x.bcod_func = p_func AND x.bcod_data = v_dia) THEN
                 PERFORM dbo.bancohoras_calcular_automatico(p_func, v_dia::timestamp);
             END IF;
-        ELSE
+        ELSIF v_bco_auto THEN
             DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status BETWEEN 1 AND 11;
         END IF;
 

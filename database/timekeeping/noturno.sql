@@ -155,17 +155,11 @@ $$;
 GO
 
 -- Clock minutes to night minutes (x 3600 / 3150, truncated), of the value's time of day.
+-- One SQL expression naming the value once, so the planner puts it inline in every caller's
+-- expression (the clock minutes are the whole minutes of the time of day).
 CREATE FUNCTION dbo.fn_horanoturna(p_valor timestamp)
 RETURNS timestamp
-LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
-DECLARE
-    m integer;
-BEGIN
-    IF p_valor IS NULL THEN
-        RETURN NULL;
-    END IF;
-    m := (extract(hour FROM p_valor)::integer * 60 + extract(minute FROM p_valor)::integer);
-    RETURN dbo.sdt_from_minutes(m * 3600 / 3150);
-END
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT dbo.sdt_from_minutes(floor(extract(epoch FROM p_valor::time) / 60)::integer * 3600 / 3150)
 $$;
 GO

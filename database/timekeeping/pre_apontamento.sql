@@ -256,7 +256,7 @@ DECLARE
     p_n integer := p_ns[1];
     v_dia date := p_data::date;
     d integer;
-    a record;
+    x record;
     e record;
     v_fim integer;
     v_pagar_int integer;
@@ -268,10 +268,7 @@ DECLARE
     v_ext_flag integer;
     v_exc boolean;
     m integer[];
-    mt timestamp[];
-    v_moved boolean := false;
-    i integer;
-    j integer;
+    v_moved boolean;
     h integer[];
     p integer;
     s integer;
@@ -294,6 +291,12 @@ DECLARE
     i_len integer;
     taken integer;
     w_abs2 integer;
+    -- what the punches and the schedule give every slot alike, worked out at the first slot
+    v_dia_feito boolean := false;
+    v_diurno boolean;
+    q1n integer; q1nt integer; q2n integer; q2nt integer; q1n_c integer;
+    k_iex integer; k_iexn integer; k_iatr integer; k_abs1 integer; k_abs2 integer;
+    q_inot integer;
     -- variable day
     r integer;
     k integer;
@@ -302,24 +305,38 @@ DECLARE
     vx_a timestamp[]; vx_b timestamp[]; vn_a timestamp[]; vn_b timestamp[];
     fx record;
     lat_a integer; lat_b integer;
+    v_txt text;
+    c_txt text;
+    c_min integer;
+    v_novo boolean;
+    w dbo.preaponta;
 BEGIN
-    IF EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = v_dia AND c.cal_apontado = 1) THEN
-        RETURN 0;
-    END IF;
-    SELECT * INTO a FROM dbo.aponta WHERE apo_func = p_func AND apo_data = v_dia;
-    IF NOT FOUND THEN
+    -- each row is read once, by its key, with only the columns used: the day row with, beside
+    -- it, the closed mark, the day's exception, the key of the pre-calculation row and the
+    -- parameter table's night end and interval payment (lookups side by side cost less than
+    -- joins or one statement each)
+    SELECT ap.apo_h, ap.apo_marcacao1, ap.apo_marcacao2, ap.apo_marcacao3, ap.apo_marcacao4,
+           ap.apo_marcacao5, ap.apo_marcacao6, ap.apo_marcacao7, ap.apo_marcacao8,
+           ap.apo_h1, ap.apo_h2, ap.apo_h3, ap.apo_h4,
+           EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = v_dia AND c.cal_apontado = 1) AS fechado,
+           EXISTS (SELECT 1 FROM dbo.hmovel hm WHERE hm.hrm_func = p_func AND hm.hrm_data = v_dia
+                                                  AND trim(hm.hrm_tipoextra) IN ('E', 'F')) AS exc,
+           (SELECT pa.papo_ind FROM dbo.preaponta pa WHERE pa.papo_func = p_func AND pa.papo_data = v_dia) AS papo_ind,
+           (SELECT ARRAY[coalesce(dbo.sdt_minutes(pr.par_noturno_termino) % 1440, 300), coalesce(pr.par_pagar_noturno_intervalo, 0)]
+              FROM dbo.funcionarios f LEFT JOIN dbo.parametros pr ON pr.par_ind = f.func_tabparam
+             WHERE f.func_ind = p_func) AS par
+      INTO x FROM dbo.aponta ap WHERE ap.apo_func = p_func AND ap.apo_data = v_dia;
+    IF NOT FOUND OR x.fechado THEN
         RETURN 0;
     END IF;
     d := dbo.sdt_minutes(v_dia::timestamp);
+    v_fim := coalesce(x.par[1], 300);
+    v_pagar_int := coalesce(x.par[2], 0);
 
-    SELECT coalesce(dbo.sdt_minutes(pr.par_noturno_termino) % 1440, 300), coalesce(pr.par_pagar_noturno_intervalo, 0)
-      INTO v_fim, v_pagar_int
-      FROM dbo.funcionarios f LEFT JOIN dbo.parametros pr ON pr.par_ind = f.func_tabparam
-     WHERE f.func_ind = p_func;
-    v_fim := coalesce(v_fim, 300);
-    v_pagar_int := coalesce(v_pagar_int, 0);
-
-    SELECT * INTO e FROM dbo.expedientes WHERE int_ind = a.apo_h;
+    SELECT ex.int_tipotempo, ex.int_hv, ex.int_noturno_extendido, ex.int_compensarintervalo,
+           ex.int_tolerancia_diaria, ex.int_minext1, ex.int_minext2, ex.int_minext3, ex.int_minext4,
+           ex.int_minatr1, ex.int_minatr2, ex.int_minatr3, ex.int_minatr4, ex.int_hora2, ex.int_hora3
+      INTO e FROM dbo.expedientes ex WHERE ex.int_ind = x.apo_h;
     IF NOT FOUND THEN
         RETURN 0;
     END IF;
@@ -328,54 +345,70 @@ BEGIN
 
     -- 3. order the punches, then read them again (only when some pair is out of order:
     -- the usual case files them in order and nothing moves)
-    mt := CASE WHEN p_n = 0
-               THEN ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
-                          a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]
-               ELSE ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4] END;
-    FOR i IN 1..array_length(mt, 1) - 1 LOOP
-        FOR j IN i + 1..array_length(mt, 1) LOOP
-            IF mt[i] > mt[j] THEN
-                v_moved := true;
-            END IF;
-        END LOOP;
-    END LOOP;
+    IF p_n = 0 THEN
+        v_moved := coalesce(x.apo_marcacao2 < x.apo_marcacao1
+            OR x.apo_marcacao3 < greatest(x.apo_marcacao1, x.apo_marcacao2)
+            OR x.apo_marcacao4 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3)
+            OR x.apo_marcacao5 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4)
+            OR x.apo_marcacao6 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4,
+                                          x.apo_marcacao5)
+            OR x.apo_marcacao7 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4,
+                                          x.apo_marcacao5, x.apo_marcacao6)
+            OR x.apo_marcacao8 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4,
+                                          x.apo_marcacao5, x.apo_marcacao6, x.apo_marcacao7), false);
+    ELSE
+        v_moved := coalesce(x.apo_marcacao2 < x.apo_marcacao1
+            OR x.apo_marcacao3 < greatest(x.apo_marcacao1, x.apo_marcacao2)
+            OR x.apo_marcacao4 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3), false);
+    END IF;
     IF v_moved THEN
         IF p_n = 0 THEN
             PERFORM dbo.ajustar_ordem_marcacoes_variaveis(p_func, p_data);
         ELSE
             PERFORM dbo.ajustar_ordem_marcacoes_fixas(p_func, p_data);
         END IF;
-        SELECT * INTO a FROM dbo.aponta WHERE apo_func = p_func AND apo_data = v_dia;
+        SELECT ARRAY[dbo.sdt_minutes(a.apo_marcacao1), dbo.sdt_minutes(a.apo_marcacao2), dbo.sdt_minutes(a.apo_marcacao3),
+                     dbo.sdt_minutes(a.apo_marcacao4), dbo.sdt_minutes(a.apo_marcacao5), dbo.sdt_minutes(a.apo_marcacao6),
+                     dbo.sdt_minutes(a.apo_marcacao7), dbo.sdt_minutes(a.apo_marcacao8)]
+          INTO m FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_dia;
+    ELSE
+        m := ARRAY[dbo.sdt_minutes(x.apo_marcacao1), dbo.sdt_minutes(x.apo_marcacao2), dbo.sdt_minutes(x.apo_marcacao3),
+                   dbo.sdt_minutes(x.apo_marcacao4), dbo.sdt_minutes(x.apo_marcacao5), dbo.sdt_minutes(x.apo_marcacao6),
+                   dbo.sdt_minutes(x.apo_marcacao7), dbo.sdt_minutes(x.apo_marcacao8)];
     END IF;
-    m := ARRAY[dbo.sdt_minutes(a.apo_marcacao1), dbo.sdt_minutes(a.apo_marcacao2), dbo.sdt_minutes(a.apo_marcacao3),
-               dbo.sdt_minutes(a.apo_marcacao4), dbo.sdt_minutes(a.apo_marcacao5), dbo.sdt_minutes(a.apo_marcacao6),
-               dbo.sdt_minutes(a.apo_marcacao7), dbo.sdt_minutes(a.apo_marcacao8)];
-    h := ARRAY[dbo.sdt_minutes(a.apo_h1), dbo.sdt_minutes(a.apo_h2), dbo.sdt_minutes(a.apo_h3), dbo.sdt_minutes(a.apo_h4)];
+    h := ARRAY[dbo.sdt_minutes(x.apo_h1), dbo.sdt_minutes(x.apo_h2), dbo.sdt_minutes(x.apo_h3), dbo.sdt_minutes(x.apo_h4)];
+    -- punches and schedule of periods 1 and 2 all strictly between the night's end and 22:00 of the
+    -- day: no span of theirs touches a night, so every night share is 0 and no span is split
+    v_diurno := v_ext_flag = 0 AND v_fim >= 0
+        AND coalesce(least(m[1], m[2], m[3], m[4], h[1], h[2], h[3], h[4]) > d + v_fim
+                     AND greatest(m[1], m[2], m[3], m[4], h[1], h[2], h[3], h[4]) < d + 1320, true);
 
     -- 4. tolerances (those of the day; each slot's below)
-    v_exc := EXISTS (SELECT 1 FROM dbo.hmovel x WHERE x.hrm_func = p_func AND x.hrm_data = v_dia
-                                                AND trim(x.hrm_tipoextra) IN ('E', 'F'));
+    v_exc := x.exc;
 
-    -- the row as it stands: what this filing does not write is kept
-    SELECT pa.papo_ind,
-           ARRAY[dbo.sdt_minutes(papo_extrareal1_inicio), dbo.sdt_minutes(papo_extrareal2_inicio), dbo.sdt_minutes(papo_extrareal3_inicio), dbo.sdt_minutes(papo_extrareal4_inicio)],
-           ARRAY[dbo.sdt_minutes(papo_extrareal1_fim), dbo.sdt_minutes(papo_extrareal2_fim), dbo.sdt_minutes(papo_extrareal3_fim), dbo.sdt_minutes(papo_extrareal4_fim)],
-           ARRAY[dbo.sdt_minutes(papo_extra1_inicio), dbo.sdt_minutes(papo_extra2_inicio), dbo.sdt_minutes(papo_extra3_inicio), dbo.sdt_minutes(papo_extra4_inicio)],
-           ARRAY[dbo.sdt_minutes(papo_extra1_fim), dbo.sdt_minutes(papo_extra2_fim), dbo.sdt_minutes(papo_extra3_fim), dbo.sdt_minutes(papo_extra4_fim)],
-           ARRAY[dbo.sdt_minutes(papo_extran1_inicio), dbo.sdt_minutes(papo_extran2_inicio), dbo.sdt_minutes(papo_extran3_inicio), dbo.sdt_minutes(papo_extran4_inicio)],
-           ARRAY[dbo.sdt_minutes(papo_extran1_fim), dbo.sdt_minutes(papo_extran2_fim), dbo.sdt_minutes(papo_extran3_fim), dbo.sdt_minutes(papo_extran4_fim)],
-           ARRAY[dbo.sdt_minutes(papo_atraso1_inicio), dbo.sdt_minutes(papo_atraso2_inicio), dbo.sdt_minutes(papo_atraso3_inicio), dbo.sdt_minutes(papo_atraso4_inicio)],
-           ARRAY[dbo.sdt_minutes(papo_atraso1_fim), dbo.sdt_minutes(papo_atraso2_fim), dbo.sdt_minutes(papo_atraso3_fim), dbo.sdt_minutes(papo_atraso4_fim)],
-           dbo.sdt_minutes(papo_periodo1_ausente), dbo.sdt_minutes(papo_periodo2_ausente),
-           ARRAY[dbo.sdt_minutes(papo_periodo1_noturno), dbo.sdt_minutes(papo_periodo2_noturno), dbo.sdt_minutes(papo_periodo3_noturno), dbo.sdt_minutes(papo_periodo4_noturno)],
-           ARRAY[dbo.sdt_minutes(papo_periodo1_noturnotrab), dbo.sdt_minutes(papo_periodo2_noturnotrab), dbo.sdt_minutes(papo_periodo3_noturnotrab), dbo.sdt_minutes(papo_periodo4_noturnotrab)],
-           dbo.sdt_minutes(papo_intervalo_extra), dbo.sdt_minutes(papo_intervalo_extran), dbo.sdt_minutes(papo_intervalo_atraso),
-           dbo.sdt_minutes(papo_intervalo_noturno), dbo.sdt_minutes(papo_periodo_extra),
-           dbo.sdt_minutes(papo_periodo1_trab), dbo.sdt_minutes(papo_periodo2_trab)
-      INTO v_ind, er_a, er_b, ex_a, ex_b, en_a, en_b, at_a, at_b, v_abs1, v_abs2, pn, pnt,
-           v_iex, v_iexn, v_iatr, v_inot, v_pextra, v_ptrab1, v_ptrab2
-      FROM dbo.preaponta pa WHERE pa.papo_func = p_func AND pa.papo_data = v_dia;
-    IF NOT FOUND THEN
+    -- the row as it stands: what this filing does not write is kept (a day computed for the
+    -- first time has none)
+    v_ind := x.papo_ind;
+    IF v_ind IS NOT NULL THEN
+        SELECT pa.papo_ind,
+               ARRAY[dbo.sdt_minutes(papo_extrareal1_inicio), dbo.sdt_minutes(papo_extrareal2_inicio), dbo.sdt_minutes(papo_extrareal3_inicio), dbo.sdt_minutes(papo_extrareal4_inicio)],
+               ARRAY[dbo.sdt_minutes(papo_extrareal1_fim), dbo.sdt_minutes(papo_extrareal2_fim), dbo.sdt_minutes(papo_extrareal3_fim), dbo.sdt_minutes(papo_extrareal4_fim)],
+               ARRAY[dbo.sdt_minutes(papo_extra1_inicio), dbo.sdt_minutes(papo_extra2_inicio), dbo.sdt_minutes(papo_extra3_inicio), dbo.sdt_minutes(papo_extra4_inicio)],
+               ARRAY[dbo.sdt_minutes(papo_extra1_fim), dbo.sdt_minutes(papo_extra2_fim), dbo.sdt_minutes(papo_extra3_fim), dbo.sdt_minutes(papo_extra4_fim)],
+               ARRAY[dbo.sdt_minutes(papo_extran1_inicio), dbo.sdt_minutes(papo_extran2_inicio), dbo.sdt_minutes(papo_extran3_inicio), dbo.sdt_minutes(papo_extran4_inicio)],
+               ARRAY[dbo.sdt_minutes(papo_extran1_fim), dbo.sdt_minutes(papo_extran2_fim), dbo.sdt_minutes(papo_extran3_fim), dbo.sdt_minutes(papo_extran4_fim)],
+               ARRAY[dbo.sdt_minutes(papo_atraso1_inicio), dbo.sdt_minutes(papo_atraso2_inicio), dbo.sdt_minutes(papo_atraso3_inicio), dbo.sdt_minutes(papo_atraso4_inicio)],
+               ARRAY[dbo.sdt_minutes(papo_atraso1_fim), dbo.sdt_minutes(papo_atraso2_fim), dbo.sdt_minutes(papo_atraso3_fim), dbo.sdt_minutes(papo_atraso4_fim)],
+               dbo.sdt_minutes(papo_periodo1_ausente), dbo.sdt_minutes(papo_periodo2_ausente),
+               ARRAY[dbo.sdt_minutes(papo_periodo1_noturno), dbo.sdt_minutes(papo_periodo2_noturno), dbo.sdt_minutes(papo_periodo3_noturno), dbo.sdt_minutes(papo_periodo4_noturno)],
+               ARRAY[dbo.sdt_minutes(papo_periodo1_noturnotrab), dbo.sdt_minutes(papo_periodo2_noturnotrab), dbo.sdt_minutes(papo_periodo3_noturnotrab), dbo.sdt_minutes(papo_periodo4_noturnotrab)],
+               dbo.sdt_minutes(papo_intervalo_extra), dbo.sdt_minutes(papo_intervalo_extran), dbo.sdt_minutes(papo_intervalo_atraso),
+               dbo.sdt_minutes(papo_intervalo_noturno), dbo.sdt_minutes(papo_periodo_extra),
+               dbo.sdt_minutes(papo_periodo1_trab), dbo.sdt_minutes(papo_periodo2_trab)
+          INTO v_ind, er_a, er_b, ex_a, ex_b, en_a, en_b, at_a, at_b, v_abs1, v_abs2, pn, pnt,
+               v_iex, v_iexn, v_iatr, v_inot, v_pextra, v_ptrab1, v_ptrab2
+          FROM dbo.preaponta pa WHERE pa.papo_ind = v_ind;
+    ELSE
         v_ind := NULL;
         er_a := ARRAY[NULL, NULL, NULL, NULL]::integer[]; er_b := er_a; ex_a := er_a; ex_b := er_a;
         en_a := er_a; en_b := er_a; at_a := er_a; at_b := er_a; pn := er_a;
@@ -401,8 +434,19 @@ BEGIN
             v_ext := dbo.fn_hourlongtominute(e.int_minext1);
             v_atr := dbo.fn_hourlongtominute(e.int_minatr1);
         ELSIF p_n BETWEEN 1 AND 4 THEN
-            v_ext := dbo.fn_hourlongtominute((ARRAY[e.int_minext1, e.int_minext2, e.int_minext3, e.int_minext4])[p_n]);
-            v_atr := dbo.fn_hourlongtominute((ARRAY[e.int_minatr1, e.int_minatr2, e.int_minatr3, e.int_minatr4])[p_n]);
+            -- the schedule's tolerance texts are mostly one and the same: each text read once
+            v_txt := (ARRAY[e.int_minext1, e.int_minext2, e.int_minext3, e.int_minext4])[p_n];
+            IF v_txt IS DISTINCT FROM c_txt OR c_min IS NULL THEN
+                c_txt := v_txt;
+                c_min := dbo.fn_hourlongtominute(v_txt);
+            END IF;
+            v_ext := c_min;
+            v_txt := (ARRAY[e.int_minatr1, e.int_minatr2, e.int_minatr3, e.int_minatr4])[p_n];
+            IF v_txt IS DISTINCT FROM c_txt OR c_min IS NULL THEN
+                c_txt := v_txt;
+                c_min := dbo.fn_hourlongtominute(v_txt);
+            END IF;
+            v_atr := c_min;
             p := m[p_n];
             s := h[p_n];
         END IF;
@@ -428,7 +472,7 @@ BEGIN
             FOR k IN 1..4 LOOP
                 IF m[2 * k - 1] IS NOT NULL AND m[2 * k] IS NOT NULL THEN
                     any_pair := true;
-                    SELECT * INTO hv FROM dbo.calcular_horario_variavel(p_data,
+                    hv := dbo.calcular_horario_variavel(p_data,
                         dbo.sdt_from_minutes(m[2 * k - 1]), dbo.sdt_from_minutes(m[2 * k]), v_ext, v_atr,
                         dbo.sdt_from_minutes(v_fim), dbo.sdt_from_minutes(r));
                     r := dbo.sdt_minutes(hv.r_tempo);
@@ -438,7 +482,7 @@ BEGIN
                     lat_b := dbo.sdt_minutes(hv.r_atraso_fim);
                     pn[k] := dbo.sdt_minutes(hv.r_noturno);
                     pnt[k] := coalesce(dbo.sdt_minutes(hv.r_noturnotrab), 0);
-                    SELECT * INTO fx FROM dbo.calcular_horario_variavel_inicio_fim(hv.r_extra_inicio, hv.r_extra_fim,
+                    fx := dbo.calcular_horario_variavel_inicio_fim(hv.r_extra_inicio, hv.r_extra_fim,
                         dbo.sdt_from_minutes(d + 1320), vx_a, vx_b, vn_a, vn_b);
                     vx_a := fx.r_extra_inicio; vx_b := fx.r_extra_fim; vn_a := fx.r_extran_inicio; vn_b := fx.r_extran_fim;
                 END IF;
@@ -450,10 +494,10 @@ BEGIN
             IF NOT any_pair THEN
                 RETURN 0;
             END IF;
-            FOR k IN 1..4 LOOP
-                ex_a[k] := dbo.sdt_minutes(vx_a[k]); ex_b[k] := dbo.sdt_minutes(vx_b[k]);
-                en_a[k] := dbo.sdt_minutes(vn_a[k]); en_b[k] := dbo.sdt_minutes(vn_b[k]);
-            END LOOP;
+            ex_a := ARRAY[dbo.sdt_minutes(vx_a[1]), dbo.sdt_minutes(vx_a[2]), dbo.sdt_minutes(vx_a[3]), dbo.sdt_minutes(vx_a[4])];
+            ex_b := ARRAY[dbo.sdt_minutes(vx_b[1]), dbo.sdt_minutes(vx_b[2]), dbo.sdt_minutes(vx_b[3]), dbo.sdt_minutes(vx_b[4])];
+            en_a := ARRAY[dbo.sdt_minutes(vn_a[1]), dbo.sdt_minutes(vn_a[2]), dbo.sdt_minutes(vn_a[3]), dbo.sdt_minutes(vn_a[4])];
+            en_b := ARRAY[dbo.sdt_minutes(vn_b[1]), dbo.sdt_minutes(vn_b[2]), dbo.sdt_minutes(vn_b[3]), dbo.sdt_minutes(vn_b[4])];
             at_a := ARRAY[lat_a, NULL, NULL, NULL]; at_b := ARRAY[lat_b, NULL, NULL, NULL];
             v_abs1 := 0;
             v_iex := 0; v_iexn := 0; v_iatr := 0;
@@ -464,8 +508,12 @@ BEGIN
                    OR (p_n = 1 AND v_comp AND m[4] IS NOT NULL) THEN
                     IF p < s AND s - p > v_ext THEN
                         c_er_a := p; c_er_b := s;
-                        SELECT * INTO sp FROM dbo.tk_dividir_extra(p, s, d - 1440 + 1320, d + v_fim, true);
-                        c_ex_a := sp.da; c_ex_b := sp.db; c_en_a := sp.na; c_en_b := sp.nb;
+                        IF v_diurno THEN
+                            c_ex_a := p; c_ex_b := s;
+                        ELSE
+                            sp := dbo.tk_dividir_extra(p, s, d - 1440 + 1320, d + v_fim, true);
+                            c_ex_a := sp.da; c_ex_b := sp.db; c_en_a := sp.na; c_en_b := sp.nb;
+                        END IF;
                     ELSIF p > s AND p - s > v_atr THEN
                         c_at_a := s; c_at_b := p;
                     END IF;
@@ -473,35 +521,103 @@ BEGIN
                       OR (p_n = 4 AND v_comp AND m[1] IS NOT NULL) THEN
                     IF p > s AND p - s > v_ext THEN
                         c_er_a := s; c_er_b := p;
-                        SELECT * INTO sp FROM dbo.tk_dividir_extra(s, p, d + 1320,
-                            d + 1440 + v_fim + CASE WHEN v_ext_flag = 1 THEN 1440 ELSE 0 END, false);
-                        c_ex_a := sp.da; c_ex_b := sp.db; c_en_a := sp.na; c_en_b := sp.nb;
+                        IF v_diurno THEN
+                            c_ex_a := s; c_ex_b := p;
+                        ELSE
+                            sp := dbo.tk_dividir_extra(s, p, d + 1320,
+                                d + 1440 + v_fim + CASE WHEN v_ext_flag = 1 THEN 1440 ELSE 0 END, false);
+                            c_ex_a := sp.da; c_ex_b := sp.db; c_en_a := sp.na; c_en_b := sp.nb;
+                        END IF;
                     ELSIF p < s AND s - p > v_atr THEN
                         c_at_a := p; c_at_b := s;
                     END IF;
                 END IF;
             END IF;
 
-            -- 8. night hours of the two periods
-            p1n := NULL; p1nt := 0; p2n := NULL; p2nt := 0;
-            IF m[1] IS NOT NULL AND m[2] IS NOT NULL THEN
-                p1nt := dbo.tk_noturno_trab_min(d, m[1], m[2], h[1], CASE WHEN v_comp THEN m[2] ELSE h[2] END, v_ext_flag, v_fim);
-                p1n := dbo.tk_noturno_min(d, m[1], m[2], v_ext_flag, v_fim);
-            END IF;
-            IF m[3] IS NOT NULL AND m[4] IS NOT NULL THEN
-                p2nt := dbo.tk_noturno_trab_min(d, m[3], m[4], CASE WHEN v_comp THEN m[3] ELSE h[3] END, h[4], v_ext_flag, v_fim);
-                p2n := dbo.tk_noturno_min(d, m[3], m[4], v_ext_flag, v_fim);
-            END IF;
-
             IF e.int_tipotempo <> 'F' THEN
                 RETURN 0;
             END IF;
 
-            -- 9.1
-            IF m[1] IS NOT NULL AND m[4] IS NOT NULL AND (m[2] IS NULL OR m[3] IS NULL) AND v_comp THEN
-                p1nt := dbo.tk_noturno_trab_min(d, m[1], h[2], h[1], h[2], v_ext_flag, v_fim);
-                p2nt := dbo.tk_noturno_trab_min(d, h[3], m[4], h[3], h[4], v_ext_flag, v_fim);
+            IF NOT v_dia_feito THEN
+                v_dia_feito := true;
+                -- 8. night hours of the two periods
+                q1n := NULL; q1nt := 0; q2n := NULL; q2nt := 0;
+                IF m[1] IS NOT NULL AND m[2] IS NOT NULL THEN
+                    IF v_diurno THEN
+                        q1n := 0;
+                    ELSE
+                        q1nt := dbo.tk_noturno_trab_min(d, m[1], m[2], h[1], CASE WHEN v_comp THEN m[2] ELSE h[2] END, v_ext_flag, v_fim);
+                        q1n := dbo.tk_noturno_min(d, m[1], m[2], v_ext_flag, v_fim);
+                    END IF;
+                END IF;
+                IF m[3] IS NOT NULL AND m[4] IS NOT NULL THEN
+                    IF v_diurno THEN
+                        q2n := 0;
+                    ELSE
+                        q2nt := dbo.tk_noturno_trab_min(d, m[3], m[4], CASE WHEN v_comp THEN m[3] ELSE h[3] END, h[4], v_ext_flag, v_fim);
+                        q2n := dbo.tk_noturno_min(d, m[3], m[4], v_ext_flag, v_fim);
+                    END IF;
+                END IF;
+
+                -- 9.1
+                IF m[1] IS NOT NULL AND m[4] IS NOT NULL AND (m[2] IS NULL OR m[3] IS NULL) AND v_comp THEN
+                    IF v_diurno THEN
+                        q1nt := 0;
+                        q2nt := 0;
+                    ELSE
+                        q1nt := dbo.tk_noturno_trab_min(d, m[1], h[2], h[1], h[2], v_ext_flag, v_fim);
+                        q2nt := dbo.tk_noturno_trab_min(d, h[3], m[4], h[3], h[4], v_ext_flag, v_fim);
+                    END IF;
+                END IF;
+
+                IF v_comp THEN
+                    -- 9.4 compensated interval
+                    q1n_c := q1n;
+                    i_len := coalesce(dbo.sdt_minutes(e.int_hora3) - dbo.sdt_minutes(e.int_hora2), 0);
+                    v_ext2 := coalesce(dbo.fn_hourlongtominute(e.int_minext2), 0);
+                    v_atr2 := coalesce(dbo.fn_hourlongtominute(e.int_minatr2), 0);
+                    IF v_exc THEN
+                        v_ext2 := 0;
+                        v_atr2 := 0;
+                    END IF;
+                    k_iex := 0; k_iexn := 0; k_iatr := 0;
+                    IF m[1] IS NOT NULL AND m[4] IS NOT NULL THEN
+                        IF m[2] IS NULL AND m[3] IS NULL THEN
+                            k_iex := i_len;
+                            IF v_diurno THEN
+                                k_iexn := 0;
+                                q1n_c := 0;
+                            ELSE
+                                k_iexn := dbo.tk_noturno_min(d, h[2], h[3], 0, v_fim);
+                                q1n_c := dbo.tk_noturno_min(d, m[1], m[4], v_ext_flag, v_fim);
+                            END IF;
+                            k_iex := k_iex - k_iexn;
+                        ELSIF m[2] IS NOT NULL AND m[3] IS NOT NULL THEN
+                            taken := m[3] - m[2];
+                            IF taken > i_len AND taken - i_len > v_atr2 THEN
+                                k_iatr := taken - i_len;
+                            ELSIF taken < i_len AND i_len - taken > v_ext2 THEN
+                                k_iex := i_len - taken;
+                            END IF;
+                        END IF;
+                    END IF;
+                    IF k_iex > 0 OR k_iexn > 0 THEN
+                        k_abs1 := 0;
+                        k_abs2 := 0;
+                    ELSE
+                        k_abs1 := CASE WHEN m[1] IS NOT NULL AND m[2] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
+                        k_abs2 := CASE WHEN m[3] IS NOT NULL AND m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
+                    END IF;
+                END IF;
+
+                -- 9.6
+                IF v_pagar_int = 1 AND m[2] IS NOT NULL AND m[3] IS NOT NULL AND NOT v_diurno THEN
+                    q_inot := dbo.tk_noturno_min(d, m[2], m[3], 0, v_fim);
+                ELSE
+                    q_inot := 0;
+                END IF;
             END IF;
+            p1n := q1n; p1nt := q1nt; p2n := q2n; p2nt := q2nt;
 
             -- 9.2
             IF p_n = 1 THEN
@@ -531,36 +647,10 @@ BEGIN
                 w_abs2 := h[4] - h[3];
             ELSE
                 -- 9.4 compensated interval
-                i_len := coalesce(dbo.sdt_minutes(e.int_hora3) - dbo.sdt_minutes(e.int_hora2), 0);
-                v_ext2 := coalesce(dbo.fn_hourlongtominute(e.int_minext2), 0);
-                v_atr2 := coalesce(dbo.fn_hourlongtominute(e.int_minatr2), 0);
-                IF v_exc THEN
-                    v_ext2 := 0;
-                    v_atr2 := 0;
-                END IF;
-                v_iex := 0; v_iexn := 0; v_iatr := 0;
-                IF m[1] IS NOT NULL AND m[4] IS NOT NULL THEN
-                    IF m[2] IS NULL AND m[3] IS NULL THEN
-                        v_iex := i_len;
-                        v_iexn := dbo.tk_noturno_min(d, h[2], h[3], 0, v_fim);
-                        p1n := dbo.tk_noturno_min(d, m[1], m[4], v_ext_flag, v_fim);
-                        v_iex := v_iex - v_iexn;
-                    ELSIF m[2] IS NOT NULL AND m[3] IS NOT NULL THEN
-                        taken := m[3] - m[2];
-                        IF taken > i_len AND taken - i_len > v_atr2 THEN
-                            v_iatr := taken - i_len;
-                        ELSIF taken < i_len AND i_len - taken > v_ext2 THEN
-                            v_iex := i_len - taken;
-                        END IF;
-                    END IF;
-                END IF;
-                IF v_iex > 0 OR v_iexn > 0 THEN
-                    v_abs1 := 0;
-                    v_abs2 := 0;
-                ELSE
-                    v_abs1 := CASE WHEN m[1] IS NOT NULL AND m[2] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
-                    v_abs2 := CASE WHEN m[3] IS NOT NULL AND m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
-                END IF;
+                p1n := q1n_c;
+                v_iex := k_iex; v_iexn := k_iexn; v_iatr := k_iatr;
+                v_abs1 := k_abs1;
+                v_abs2 := k_abs2;
                 w_abs2 := v_abs2;
                 ex_a[2] := NULL; ex_b[2] := NULL; ex_a[3] := NULL; ex_b[3] := NULL;
                 en_a[2] := NULL; en_b[2] := NULL; en_a[3] := NULL; en_b[3] := NULL;
@@ -577,93 +667,14 @@ BEGIN
             END IF;
 
             -- 9.6
-            IF v_pagar_int = 1 AND m[2] IS NOT NULL AND m[3] IS NOT NULL THEN
-                v_inot := dbo.tk_noturno_min(d, m[2], m[3], 0, v_fim);
-            ELSE
-                v_inot := 0;
-            END IF;
+            v_inot := q_inot;
         END IF;
-
-        -- what the row would give the next slot back
-        v_abs1 := coalesce(v_abs1, 0);
-        pnt := ARRAY[coalesce(pnt[1], 0), coalesce(pnt[2], 0), coalesce(pnt[3], 0), coalesce(pnt[4], 0)];
-        v_inot := coalesce(v_inot, 0); v_pextra := coalesce(v_pextra, 0); v_iex := coalesce(v_iex, 0);
-        v_iatr := coalesce(v_iatr, 0); v_iexn := coalesce(v_iexn, 0);
-        v_ptrab1 := coalesce(v_ptrab1, 0); v_ptrab2 := coalesce(v_ptrab2, 0);
     END LOOP;
 
-    -- the row keeps its key: refiling a punch rewrites it in place
-    IF v_ind IS NOT NULL THEN
-        UPDATE dbo.preaponta SET
-            papo_extrareal1_inicio = dbo.sdt_from_minutes(er_a[1]),
-            papo_extrareal1_fim = dbo.sdt_from_minutes(er_b[1]),
-            papo_extrareal2_inicio = dbo.sdt_from_minutes(er_a[2]),
-            papo_extrareal2_fim = dbo.sdt_from_minutes(er_b[2]),
-            papo_extrareal3_inicio = dbo.sdt_from_minutes(er_a[3]),
-            papo_extrareal3_fim = dbo.sdt_from_minutes(er_b[3]),
-            papo_extrareal4_inicio = dbo.sdt_from_minutes(er_a[4]),
-            papo_extrareal4_fim = dbo.sdt_from_minutes(er_b[4]),
-            papo_extra1_inicio = dbo.sdt_from_minutes(ex_a[1]),
-            papo_extra1_fim = dbo.sdt_from_minutes(ex_b[1]),
-            papo_extra2_inicio = dbo.sdt_from_minutes(ex_a[2]),
-            papo_extra2_fim = dbo.sdt_from_minutes(ex_b[2]),
-            papo_extra3_inicio = dbo.sdt_from_minutes(ex_a[3]),
-            papo_extra3_fim = dbo.sdt_from_minutes(ex_b[3]),
-            papo_extra4_inicio = dbo.sdt_from_minutes(ex_a[4]),
-            papo_extra4_fim = dbo.sdt_from_minutes(ex_b[4]),
-            papo_extran1_inicio = dbo.sdt_from_minutes(en_a[1]),
-            papo_extran1_fim = dbo.sdt_from_minutes(en_b[1]),
-            papo_extran2_inicio = dbo.sdt_from_minutes(en_a[2]),
-            papo_extran2_fim = dbo.sdt_from_minutes(en_b[2]),
-            papo_extran3_inicio = dbo.sdt_from_minutes(en_a[3]),
-            papo_extran3_fim = dbo.sdt_from_minutes(en_b[3]),
-            papo_extran4_inicio = dbo.sdt_from_minutes(en_a[4]),
-            papo_extran4_fim = dbo.sdt_from_minutes(en_b[4]),
-            papo_atraso1_inicio = dbo.sdt_from_minutes(at_a[1]),
-            papo_atraso1_fim = dbo.sdt_from_minutes(at_b[1]),
-            papo_atraso2_inicio = dbo.sdt_from_minutes(at_a[2]),
-            papo_atraso2_fim = dbo.sdt_from_minutes(at_b[2]),
-            papo_atraso3_inicio = dbo.sdt_from_minutes(at_a[3]),
-            papo_atraso3_fim = dbo.sdt_from_minutes(at_b[3]),
-            papo_atraso4_inicio = dbo.sdt_from_minutes(at_a[4]),
-            papo_atraso4_fim = dbo.sdt_from_minutes(at_b[4]),
-            papo_periodo1_ausente = dbo.sdt_from_minutes(coalesce(v_abs1, 0)),
-            papo_periodo2_ausente = dbo.sdt_from_minutes(v_abs2),
-            papo_periodo1_noturno = dbo.sdt_from_minutes(pn[1]),
-            papo_periodo2_noturno = dbo.sdt_from_minutes(pn[2]),
-            papo_periodo3_noturno = dbo.sdt_from_minutes(pn[3]),
-            papo_periodo4_noturno = dbo.sdt_from_minutes(pn[4]),
-            papo_intervalo_noturno = dbo.sdt_from_minutes(coalesce(v_inot, 0)),
-            papo_periodo1_noturnotrab = dbo.sdt_from_minutes(coalesce(pnt[1], 0)),
-            papo_periodo2_noturnotrab = dbo.sdt_from_minutes(coalesce(pnt[2], 0)),
-            papo_periodo3_noturnotrab = dbo.sdt_from_minutes(coalesce(pnt[3], 0)),
-            papo_periodo4_noturnotrab = dbo.sdt_from_minutes(coalesce(pnt[4], 0)),
-            papo_periodo_extra = dbo.sdt_from_minutes(coalesce(v_pextra, 0)),
-            papo_intervalo_extra = dbo.sdt_from_minutes(coalesce(v_iex, 0)),
-            papo_intervalo_atraso = dbo.sdt_from_minutes(coalesce(v_iatr, 0)),
-            papo_intervalo_extran = dbo.sdt_from_minutes(coalesce(v_iexn, 0)),
-            papo_periodo1_trab = dbo.sdt_from_minutes(coalesce(v_ptrab1, 0)),
-            papo_periodo2_trab = dbo.sdt_from_minutes(coalesce(v_ptrab2, 0))
-         WHERE papo_ind = v_ind;
-        RETURN 0;
-    END IF;
-    v_ind := nextval(pg_get_serial_sequence('dbo.preaponta', 'papo_ind'));
-    INSERT INTO dbo.preaponta (papo_ind, papo_func, papo_data,
-        papo_extrareal1_inicio, papo_extrareal1_fim, papo_extrareal2_inicio, papo_extrareal2_fim,
-        papo_extrareal3_inicio, papo_extrareal3_fim, papo_extrareal4_inicio, papo_extrareal4_fim,
-        papo_extra1_inicio, papo_extra1_fim, papo_extra2_inicio, papo_extra2_fim,
-        papo_extra3_inicio, papo_extra3_fim, papo_extra4_inicio, papo_extra4_fim,
-        papo_extran1_inicio, papo_extran1_fim, papo_extran2_inicio, papo_extran2_fim,
-        papo_extran3_inicio, papo_extran3_fim, papo_extran4_inicio, papo_extran4_fim,
-        papo_atraso1_inicio, papo_atraso1_fim, papo_atraso2_inicio, papo_atraso2_fim,
-        papo_atraso3_inicio, papo_atraso3_fim, papo_atraso4_inicio, papo_atraso4_fim,
-        papo_periodo1_ausente, papo_periodo2_ausente,
-        papo_periodo1_noturno, papo_periodo2_noturno, papo_periodo3_noturno, papo_periodo4_noturno,
-        papo_intervalo_noturno,
-        papo_periodo1_noturnotrab, papo_periodo2_noturnotrab, papo_periodo3_noturnotrab, papo_periodo4_noturnotrab,
-        papo_periodo_extra, papo_intervalo_extra, papo_intervalo_atraso, papo_intervalo_extran,
-        papo_periodo1_trab, papo_periodo2_trab)
-    VALUES (v_ind, p_func, v_dia,
+    -- the whole row in column order; the row keeps its key: refiling a punch rewrites it in
+    -- place, a new row takes the next key of its column
+    v_novo := v_ind IS NULL;
+    w := ROW(v_ind, p_func, v_dia,
         dbo.sdt_from_minutes(er_a[1]), dbo.sdt_from_minutes(er_b[1]), dbo.sdt_from_minutes(er_a[2]), dbo.sdt_from_minutes(er_b[2]),
         dbo.sdt_from_minutes(er_a[3]), dbo.sdt_from_minutes(er_b[3]), dbo.sdt_from_minutes(er_a[4]), dbo.sdt_from_minutes(er_b[4]),
         dbo.sdt_from_minutes(ex_a[1]), dbo.sdt_from_minutes(ex_b[1]), dbo.sdt_from_minutes(ex_a[2]), dbo.sdt_from_minutes(ex_b[2]),
@@ -680,6 +691,37 @@ BEGIN
         dbo.sdt_from_minutes(coalesce(v_pextra, 0)), dbo.sdt_from_minutes(coalesce(v_iex, 0)),
         dbo.sdt_from_minutes(coalesce(v_iatr, 0)), dbo.sdt_from_minutes(coalesce(v_iexn, 0)),
         dbo.sdt_from_minutes(coalesce(v_ptrab1, 0)), dbo.sdt_from_minutes(coalesce(v_ptrab2, 0)));
+    IF v_novo THEN
+        INSERT INTO dbo.preaponta OVERRIDING USER VALUE VALUES (w.*);
+        RETURN 0;
+    END IF;
+    UPDATE dbo.preaponta SET
+        papo_extrareal1_inicio = w.papo_extrareal1_inicio, papo_extrareal1_fim = w.papo_extrareal1_fim,
+        papo_extrareal2_inicio = w.papo_extrareal2_inicio, papo_extrareal2_fim = w.papo_extrareal2_fim,
+        papo_extrareal3_inicio = w.papo_extrareal3_inicio, papo_extrareal3_fim = w.papo_extrareal3_fim,
+        papo_extrareal4_inicio = w.papo_extrareal4_inicio, papo_extrareal4_fim = w.papo_extrareal4_fim,
+        papo_extra1_inicio = w.papo_extra1_inicio, papo_extra1_fim = w.papo_extra1_fim,
+        papo_extra2_inicio = w.papo_extra2_inicio, papo_extra2_fim = w.papo_extra2_fim,
+        papo_extra3_inicio = w.papo_extra3_inicio, papo_extra3_fim = w.papo_extra3_fim,
+        papo_extra4_inicio = w.papo_extra4_inicio, papo_extra4_fim = w.papo_extra4_fim,
+        papo_extran1_inicio = w.papo_extran1_inicio, papo_extran1_fim = w.papo_extran1_fim,
+        papo_extran2_inicio = w.papo_extran2_inicio, papo_extran2_fim = w.papo_extran2_fim,
+        papo_extran3_inicio = w.papo_extran3_inicio, papo_extran3_fim = w.papo_extran3_fim,
+        papo_extran4_inicio = w.papo_extran4_inicio, papo_extran4_fim = w.papo_extran4_fim,
+        papo_atraso1_inicio = w.papo_atraso1_inicio, papo_atraso1_fim = w.papo_atraso1_fim,
+        papo_atraso2_inicio = w.papo_atraso2_inicio, papo_atraso2_fim = w.papo_atraso2_fim,
+        papo_atraso3_inicio = w.papo_atraso3_inicio, papo_atraso3_fim = w.papo_atraso3_fim,
+        papo_atraso4_inicio = w.papo_atraso4_inicio, papo_atraso4_fim = w.papo_atraso4_fim,
+        papo_periodo1_ausente = w.papo_periodo1_ausente, papo_periodo2_ausente = w.papo_periodo2_ausente,
+        papo_periodo1_noturno = w.papo_periodo1_noturno, papo_periodo2_noturno = w.papo_periodo2_noturno,
+        papo_periodo3_noturno = w.papo_periodo3_noturno, papo_periodo4_noturno = w.papo_periodo4_noturno,
+        papo_intervalo_noturno = w.papo_intervalo_noturno,
+        papo_periodo1_noturnotrab = w.papo_periodo1_noturnotrab, papo_periodo2_noturnotrab = w.papo_periodo2_noturnotrab,
+        papo_periodo3_noturnotrab = w.papo_periodo3_noturnotrab, papo_periodo4_noturnotrab = w.papo_periodo4_noturnotrab,
+        papo_periodo_extra = w.papo_periodo_extra, papo_intervalo_extra = w.papo_intervalo_extra,
+        papo_intervalo_atraso = w.papo_intervalo_atraso, papo_intervalo_extran = w.papo_intervalo_extran,
+        papo_periodo1_trab = w.papo_periodo1_trab, papo_periodo2_trab = w.papo_periodo2_trab
+     WHERE papo_ind = v_ind;
     RETURN 0;
 END
 $$;
