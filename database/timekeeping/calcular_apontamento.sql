@@ -98,7 +98,7 @@ DECLARE
     v_bco_auto boolean;
 BEGIN
     -- only the columns used, each row read once by its key
-    SELECT f0.func_bcohoras, pr.par_tipocompensacao, pr.par_minnot INTO f
+    SELECT f0.func_bcohoras, f0.func_descdsr, pr.par_tipocompensacao, pr.par_minnot INTO f
       FROM dbo.funcionarios f0 LEFT JOIN dbo.parametros pr ON pr.par_ind = f0.func_tabparam
      WHERE f0.func_ind = p_func;
     IF NOT FOUND OR p_data1 IS NULL THEN
@@ -120,8 +120,9 @@ BEGIN
             CONTINUE;
         END IF;
         IF c.cal_apontado = 1 THEN
-            -- a closed day keeps its totals; only its DSR window is registered
-            IF p_tempdsr = 1 THEN
+            -- a closed day keeps its totals; only its DSR window is registered (a weekly rest that is
+            -- not discounted has none)
+            IF p_tempdsr = 1 AND f.func_descdsr = 1 THEN
                 PERFORM dbo.dsr_adicionar_data(p_func, v_dia::timestamp);
             END IF;
             CONTINUE;
@@ -370,7 +371,7 @@ BEGIN
         END IF;
 
         -- 17.
-        IF p_tempdsr = 1 THEN
+        IF p_tempdsr = 1 AND f.func_descdsr = 1 THEN
             PERFORM dbo.dsr_adicionar_data(p_func, v_dia::timestamp);
         END IF;
     END LOOP;
