@@ -422,6 +422,34 @@ TEST_F(ImportDb, StopHalfwayLeavesFiledPunchesConsistent)
     expectInvariants();
 }
 
+// Two workstations importing the same file at once: two worker processes of this test program
+// (ImportWorker.Run), each on `connections` connections when given; `valid` sums the punches each
+// reports as filed.
+static void importOnTwoWorkstations(const QString& database, const QString& path, const QString& connections, int* valid)
+{
+    QProcess a, b;
+    for (QProcess* pr : {&a, &b}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TK_IMPORT_WORKER_DB"), database);
+        env.insert(QStringLiteral("TK_IMPORT_WORKER_FILE"), path);
+        if (!connections.isEmpty())
+            env.insert(QStringLiteral("TK_IMPORT_WORKER_CONNECTIONS"), connections);
+        pr->setProcessEnvironment(env);
+        pr->setProcessChannelMode(QProcess::MergedChannels);
+        pr->start(QCoreApplication::applicationFilePath().isEmpty() ? QStringLiteral("/proc/self/exe")
+                                                                    : QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=ImportWorker.Run")});
+    }
+    for (QProcess* pr : {&a, &b}) {
+        ASSERT_TRUE(pr->waitForFinished(300000));
+        const QString out = QString::fromUtf8(pr->readAll());
+        ASSERT_EQ(pr->exitCode(), 0) << out.toStdString();
+        const qsizetype at = out.indexOf(QStringLiteral("VALIDAS="));
+        ASSERT_GE(at, 0) << out.toStdString();
+        *valid += out.mid(at + 8).section(QLatin1Char('\n'), 0, 0).toInt();
+    }
+}
+
 // Two workstations importing the same file at once: two processes, each its own connection.
 TEST_F(ImportDb, TwoWorkstationsAtOnceStoreEachPunchOnce)
 {
@@ -431,26 +459,8 @@ TEST_F(ImportDb, TwoWorkstationsAtOnceStoreEachPunchOnce)
         pis << QStringLiteral("200000000%1").arg(g, 2, 10, QLatin1Char('0'));
     int n = 0;
     const QString path = writeFile(QStringLiteral("both.txt"), afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 12), &n));
-    QProcess a, b;
-    for (QProcess* pr : {&a, &b}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TK_IMPORT_WORKER_DB"), dbParams().database);
-        env.insert(QStringLiteral("TK_IMPORT_WORKER_FILE"), path);
-        pr->setProcessEnvironment(env);
-        pr->setProcessChannelMode(QProcess::MergedChannels);
-        pr->start(QCoreApplication::applicationFilePath().isEmpty() ? QStringLiteral("/proc/self/exe")
-                                                                    : QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=ImportWorker.Run")});
-    }
     int valid = 0;
-    for (QProcess* pr : {&a, &b}) {
-        ASSERT_TRUE(pr->waitForFinished(300000));
-        const QString out = QString::fromUtf8(pr->readAll());
-        ASSERT_EQ(pr->exitCode(), 0) << out.toStdString();
-        const qsizetype at = out.indexOf(QStringLiteral("VALIDAS="));
-        ASSERT_GE(at, 0) << out.toStdString();
-        valid += out.mid(at + 8).section(QLatin1Char('\n'), 0, 0).toInt();
-    }
+    ASSERT_NO_FATAL_FAILURE(importOnTwoWorkstations(dbParams().database, path, QString(), &valid));
     EXPECT_EQ(valid, n);  // each punch filed by exactly one of the two
     EXPECT_EQ(count(QStringLiteral("mrc_status IN (1, 2)")), n);
     EXPECT_EQ(count(QStringLiteral("true")), n);
@@ -467,27 +477,8 @@ TEST_F(ImportDb, TwoWorkstationsOnSeveralConnectionsStoreEachPunchOnce)
     int n = 0;
     const QString path = writeFile(QStringLiteral("both3.txt"), afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 12), &n));
     ASSERT_GT(n, 800);
-    QProcess a, b;
-    for (QProcess* pr : {&a, &b}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TK_IMPORT_WORKER_DB"), dbParams().database);
-        env.insert(QStringLiteral("TK_IMPORT_WORKER_FILE"), path);
-        env.insert(QStringLiteral("TK_IMPORT_WORKER_CONNECTIONS"), QStringLiteral("3"));
-        pr->setProcessEnvironment(env);
-        pr->setProcessChannelMode(QProcess::MergedChannels);
-        pr->start(QCoreApplication::applicationFilePath().isEmpty() ? QStringLiteral("/proc/self/exe")
-                                                                    : QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=ImportWorker.Run")});
-    }
     int valid = 0;
-    for (QProcess* pr : {&a, &b}) {
-        ASSERT_TRUE(pr->waitForFinished(300000));
-        const QString out = QString::fromUtf8(pr->readAll());
-        ASSERT_EQ(pr->exitCode(), 0) << out.toStdString();
-        const qsizetype at = out.indexOf(QStringLiteral("VALIDAS="));
-        ASSERT_GE(at, 0) << out.toStdString();
-        valid += out.mid(at + 8).section(QLatin1Char('\n'), 0, 0).toInt();
-    }
+    ASSERT_NO_FATAL_FAILURE(importOnTwoWorkstations(dbParams().database, path, QStringLiteral("3"), &valid));
     EXPECT_EQ(valid, n);  // each punch filed by exactly one of the two
     EXPECT_EQ(count(QStringLiteral("mrc_status IN (1, 2)")), n);
     EXPECT_EQ(count(QStringLiteral("true")), n);
