@@ -9,11 +9,13 @@
 -- Base-day arithmetic. Times of day and durations are timestamps counted from 1900-01-01 00:00;
 -- every computation goes through whole minutes.
 
--- Minutes since 1900-01-01 00:00 (seconds dropped); NULL stays NULL.
+-- Minutes since 1900-01-01 00:00 (seconds dropped); NULL stays NULL. In double precision: it is
+-- exact to the microsecond for centuries around the base day, and several times faster than the
+-- numeric that extract() returns (every day computation calls it hundreds of times).
 CREATE FUNCTION dbo.sdt_minutes(p_valor timestamp)
 RETURNS integer
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-    SELECT floor(extract(epoch FROM (p_valor - timestamp '1900-01-01')) / 60)::integer
+    SELECT floor(date_part('epoch', p_valor - timestamp '1900-01-01') / 60)::integer
 $$;
 GO
 

@@ -43,6 +43,16 @@ TEST_F(SqlFuncFunctions, BaseDayHelpersAndWeekday)
         {"dbo.sdt_minutes('1900-01-02 03:10')", "1630"},
         {"dbo.sdt_minutes('1900-01-01 07:30:59')", "450"},
         {"dbo.sdt_minutes(NULL)", nullptr},
+        // Whole minutes towards the past, on either side of the base day and at any distance.
+        {"dbo.sdt_minutes('1899-12-31 23:59:59.999999')", "-1"},
+        {"dbo.sdt_minutes('1899-12-31 23:59:00')", "-1"},
+        {"dbo.sdt_minutes('1899-12-31 23:58:59.999999')", "-2"},
+        {"dbo.sdt_minutes('2019-01-15 08:00:59.999999')", "62608800"},
+        {"dbo.sdt_minutes('2199-12-31 23:59:59.999999')", "157785119"},
+        {"(SELECT count(*) FROM generate_series(0, 199999) g, LATERAL (SELECT timestamp '1890-01-01' + g * interval "
+         "'1 hour 59.999999 seconds' AS t) x WHERE dbo.sdt_minutes(x.t) <> "
+         "floor(extract(epoch FROM (x.t - timestamp '1900-01-01')) / 60))",
+         "0"},
         {"dbo.sdt_from_minutes(1500)", "1900-01-02 01:00:00"},
         {"dbo.sdt_from_minutes(-30)", "1899-12-31 23:30:00"},
         {"dbo.sdt_from_minutes(NULL)", nullptr},
