@@ -71,20 +71,14 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_dia date;
     v_k integer;
-    f record;
     c record;
-    pa record;
+    pa dbo.preaponta;
     v_has_pa boolean;
-    v_tol_d text[];
-    v_tol integer;
-    v_minatr_d text;
-    v_minext_d text;
     v_tipo text;
     ex integer[]; en integer[]; at integer[];
     v_abs1 integer; v_abs2 integer;
     v_atrb integer; v_falta integer; v_desc integer; v_trab integer; v_trabn integer;
     v_extra integer; v_extran integer; v_extraf integer; v_extranf integer; v_not integer; v_abono integer;
-    v_iex integer; v_iexn integer; v_iatr integer; v_inot integer;
     mk_e integer[]; mk_a integer[]; mk_n integer[];
     t integer;
     v_tol_atr integer; v_tol_ext integer;
@@ -97,55 +91,52 @@ DECLARE
     v_bco_manual boolean;
     v_bco_auto boolean;
 BEGIN
-    -- only the columns used, each row read once by its key
-    SELECT f0.func_bcohoras, f0.func_descdsr, pr.par_tipocompensacao, pr.par_minnot INTO f
-      FROM dbo.funcionarios f0 LEFT JOIN dbo.parametros pr ON pr.par_ind = f0.func_tabparam
-     WHERE f0.func_ind = p_func;
-    IF NOT FOUND OR p_data1 IS NULL THEN
+    IF p_data1 IS NULL THEN
         RETURN 0;
     END IF;
 
     FOR v_k IN 0 .. coalesce(p_data2, p_data1)::date - p_data1::date LOOP
         v_dia := p_data1::date + v_k;
-        -- the day's result row with, beside it, whether the day has a justification and manual or
-        -- automatic hour-bank entries (nothing below adds any before they are used)
+        -- the day's result row with, beside it, the employee's settings (hour bank, weekly rest,
+        -- daily compensation, night minimum), whether the day has a justification and manual or
+        -- automatic hour-bank entries, the day row's overtime type with its schedule's daily
+        -- tolerance, and the pre-calculation row: one statement of lookups by key (nothing below
+        -- writes any of them before they are used)
         SELECT c0.cal_ind, c0.cal_apontado, c0.cal_tempo,
+               (SELECT ARRAY[f0.func_bcohoras, f0.func_descdsr]
+                       || (SELECT ARRAY[(pr.par_tipocompensacao = 'D')::integer, dbo.sdt_minutes(pr.par_minnot)]
+                             FROM dbo.parametros pr WHERE pr.par_ind = f0.func_tabparam)
+                  FROM dbo.funcionarios f0 WHERE f0.func_ind = p_func) AS fu,
                EXISTS (SELECT 1 FROM dbo.justificativas jx WHERE jx.jus_func = p_func AND jx.jus_data = v_dia) AS justif,
                (SELECT ARRAY[coalesce(bool_or(bm.bco_status BETWEEN 71 AND 81), false),
                              coalesce(bool_or(bm.bco_status BETWEEN 1 AND 11), false)]
-                  FROM dbo.bcohoras bm WHERE bm.bco_func = p_func AND bm.bco_data = v_dia) AS bco
+                  FROM dbo.bcohoras bm WHERE bm.bco_func = p_func AND bm.bco_data = v_dia) AS bco,
+               (SELECT ARRAY[coalesce(trim(ap.apo_tipoextra), '')]
+                       || (SELECT ARRAY[x.int_tolerancia_diaria::text, x.int_minatr_diaria::text, x.int_minext_diaria::text]
+                             FROM dbo.expedientes x WHERE x.int_ind = ap.apo_h)
+                  FROM dbo.aponta ap WHERE ap.apo_func = p_func AND ap.apo_data = v_dia) AS ap,
+               (SELECT p0 FROM dbo.preaponta p0 WHERE p0.papo_func = p_func AND p0.papo_data = v_dia) AS pa
           INTO c
           FROM dbo.calculo c0 WHERE c0.cal_func = p_func AND c0.cal_data = v_dia;
         IF NOT FOUND THEN
             CONTINUE;
         END IF;
+        IF c.fu IS NULL THEN
+            RETURN 0;
+        END IF;
         IF c.cal_apontado = 1 THEN
             -- a closed day keeps its totals; only its DSR window is registered (a weekly rest that is
             -- not discounted has none)
-            IF p_tempdsr = 1 AND f.func_descdsr = 1 THEN
+            IF p_tempdsr = 1 AND c.fu[2] = 1 THEN
                 PERFORM dbo.dsr_adicionar_data(p_func, v_dia::timestamp);
             END IF;
             CONTINUE;
         END IF;
 
-        SELECT * INTO pa FROM dbo.preaponta WHERE papo_func = p_func AND papo_data = v_dia;
-        v_has_pa := FOUND;
-        -- the day row's overtime type with its schedule's daily tolerance
-        SELECT coalesce(trim(ap.apo_tipoextra), ''),
-               (SELECT ARRAY[x.int_tolerancia_diaria::text, x.int_minatr_diaria::text, x.int_minext_diaria::text]
-                  FROM dbo.expedientes x WHERE x.int_ind = ap.apo_h)
-          INTO v_tipo, v_tol_d
-          FROM dbo.aponta ap WHERE ap.apo_func = p_func AND ap.apo_data = v_dia;
-        v_tipo := coalesce(v_tipo, '');
-        v_tol := v_tol_d[1]::integer; v_minatr_d := v_tol_d[2]; v_minext_d := v_tol_d[3];
-
+        pa := c.pa;
+        v_has_pa := pa.papo_ind IS NOT NULL;
+        v_tipo := coalesce(c.ap[1], '');
         v_atrb := coalesce(dbo.sdt_minutes(c.cal_tempo), 0);
-        v_falta := v_atrb;
-        v_desc := 0; v_trab := 0; v_trabn := 0; v_extra := 0; v_extran := 0; v_extraf := 0; v_extranf := 0;
-        v_not := 0; v_abono := 0;
-        mk_e := ARRAY[0, 0, 0, 0];
-        mk_a := ARRAY[0, 0, 0, 0];
-        mk_n := ARRAY[0, 0, 0, 0];
         v_compensated := false;
 
         IF v_has_pa THEN
@@ -163,10 +154,6 @@ BEGIN
                         dbo.sdt_minutes(pa.papo_atraso4_fim) - dbo.sdt_minutes(pa.papo_atraso4_inicio)];
             v_abs1 := coalesce(dbo.sdt_minutes(pa.papo_periodo1_ausente), 0);
             v_abs2 := coalesce(dbo.sdt_minutes(pa.papo_periodo2_ausente), 0);
-            v_iex := coalesce(dbo.sdt_minutes(pa.papo_intervalo_extra), 0);
-            v_iexn := coalesce(dbo.sdt_minutes(pa.papo_intervalo_extran), 0);
-            v_iatr := coalesce(dbo.sdt_minutes(pa.papo_intervalo_atraso), 0);
-            v_inot := coalesce(dbo.sdt_minutes(pa.papo_intervalo_noturno), 0);
 
             -- 5. marks
             IF v_tipo NOT IN ('E', 'F') THEN
@@ -178,32 +165,26 @@ BEGIN
                               CASE WHEN en[3] IS NOT NULL THEN 1 ELSE 0 END, CASE WHEN en[4] IS NOT NULL THEN 1 ELSE 0 END];
                 mk_a := ARRAY[CASE WHEN at[1] IS NOT NULL THEN 1 ELSE 0 END, CASE WHEN at[2] IS NOT NULL THEN 1 ELSE 0 END,
                               CASE WHEN at[3] IS NOT NULL THEN 1 ELSE 0 END, CASE WHEN at[4] IS NOT NULL THEN 1 ELSE 0 END];
+            ELSE
+                mk_e := ARRAY[0, 0, 0, 0];
+                mk_a := mk_e;
+                mk_n := mk_e;
             END IF;
 
-            -- 7.1 an absent period replaces its spans
-            IF v_abs1 = 0 THEN
-                ex[1] := coalesce(ex[1], 0); ex[2] := coalesce(ex[2], 0); en[1] := coalesce(en[1], 0); en[2] := coalesce(en[2], 0);
-                at[1] := coalesce(at[1], 0); at[2] := coalesce(at[2], 0);
-            ELSE
-                ex[1] := 0; ex[2] := 0; en[1] := 0; en[2] := 0;
-                at[1] := v_abs1; at[2] := 0;
-            END IF;
-            IF v_abs2 = 0 THEN
-                ex[3] := coalesce(ex[3], 0); ex[4] := coalesce(ex[4], 0); en[3] := coalesce(en[3], 0); en[4] := coalesce(en[4], 0);
-                at[3] := coalesce(at[3], 0); at[4] := coalesce(at[4], 0);
-            ELSE
-                ex[3] := 0; ex[4] := 0; en[3] := 0; en[4] := 0;
-                at[3] := v_abs2; at[4] := 0;
-            END IF;
-
-            -- 7.2, 7.3
-            v_extra := ex[1] + ex[2] + ex[3] + ex[4] + v_iex;
-            v_extran := en[1] + en[2] + en[3] + en[4] + v_iexn;
-            v_desc := at[1] + at[2] + at[3] + at[4] + v_iatr;
+            -- 7.1 an absent period replaces its spans (its lateness is the absence); 7.2, 7.3
+            v_extra := CASE WHEN v_abs1 = 0 THEN coalesce(ex[1], 0) + coalesce(ex[2], 0) ELSE 0 END
+                     + CASE WHEN v_abs2 = 0 THEN coalesce(ex[3], 0) + coalesce(ex[4], 0) ELSE 0 END
+                     + coalesce(dbo.sdt_minutes(pa.papo_intervalo_extra), 0);
+            v_extran := CASE WHEN v_abs1 = 0 THEN coalesce(en[1], 0) + coalesce(en[2], 0) ELSE 0 END
+                      + CASE WHEN v_abs2 = 0 THEN coalesce(en[3], 0) + coalesce(en[4], 0) ELSE 0 END
+                      + coalesce(dbo.sdt_minutes(pa.papo_intervalo_extran), 0);
+            v_desc := CASE WHEN v_abs1 = 0 THEN coalesce(at[1], 0) + coalesce(at[2], 0) ELSE v_abs1 END
+                    + CASE WHEN v_abs2 = 0 THEN coalesce(at[3], 0) + coalesce(at[4], 0) ELSE v_abs2 END
+                    + coalesce(dbo.sdt_minutes(pa.papo_intervalo_atraso), 0);
             v_not := dbo.sdt_minutes(dbo.fn_horanoturna(dbo.sdt_from_minutes(
                         coalesce(dbo.sdt_minutes(pa.papo_periodo1_noturno), 0) + coalesce(dbo.sdt_minutes(pa.papo_periodo2_noturno), 0)
                       + coalesce(dbo.sdt_minutes(pa.papo_periodo3_noturno), 0) + coalesce(dbo.sdt_minutes(pa.papo_periodo4_noturno), 0)
-                      + v_inot)));
+                      + coalesce(dbo.sdt_minutes(pa.papo_intervalo_noturno), 0))));
             v_trabn := coalesce(dbo.sdt_minutes(pa.papo_periodo1_noturnotrab), 0) + coalesce(dbo.sdt_minutes(pa.papo_periodo2_noturnotrab), 0)
                      + coalesce(dbo.sdt_minutes(pa.papo_periodo3_noturnotrab), 0) + coalesce(dbo.sdt_minutes(pa.papo_periodo4_noturnotrab), 0);
 
@@ -211,7 +192,12 @@ BEGIN
             IF v_desc < v_atrb THEN
                 v_falta := 0;
                 v_trab := v_atrb - v_desc;
+            ELSE
+                v_falta := v_atrb;
+                v_trab := 0;
             END IF;
+            v_extraf := 0;
+            v_extranf := 0;
 
             IF v_tipo = 'E' THEN
                 v_extra := v_extra + v_trab - v_trabn;
@@ -224,15 +210,19 @@ BEGIN
             END IF;
         ELSE
             -- 8. no punch was ever filed
+            mk_e := ARRAY[0, 0, 0, 0];
+            mk_a := mk_e;
+            mk_n := mk_e;
+            v_trab := 0; v_trabn := 0; v_extra := 0; v_extran := 0; v_extraf := 0; v_extranf := 0; v_not := 0;
             IF v_tipo IN ('E', 'F') THEN
                 v_desc := 0; v_falta := 0; v_atrb := 0;
             ELSE
-                v_desc := v_falta;
+                v_desc := v_atrb;
+                v_falta := v_atrb;
             END IF;
         END IF;
-
         -- 9. daily compensation
-        IF f.par_tipocompensacao = 'D' AND v_desc > 0 AND (v_extra > 0 OR v_extran > 0) THEN
+        IF c.fu[3] = 1 AND v_desc > 0 AND (v_extra > 0 OR v_extran > 0) THEN
             v_compensated := true;
             t := (v_extra + v_extran) % 1440;
             IF v_desc > t THEN
@@ -258,9 +248,9 @@ BEGIN
         END IF;
 
         -- 10. daily tolerance
-        IF coalesce(v_tol, 0) = 1 AND v_falta = 0 THEN
-            v_tol_atr := coalesce(dbo.fn_hourlongtominute(v_minatr_d), 0);
-            v_tol_ext := coalesce(dbo.fn_hourlongtominute(v_minext_d), 0);
+        IF coalesce(c.ap[2]::integer, 0) = 1 AND v_falta = 0 THEN
+            v_tol_atr := coalesce(dbo.fn_hourlongtominute(c.ap[3]), 0);
+            v_tol_ext := coalesce(dbo.fn_hourlongtominute(c.ap[4]), 0);
             IF v_desc <= v_tol_atr THEN
                 v_desc := 0;
             END IF;
@@ -294,7 +284,7 @@ BEGIN
         END IF;
 
         -- 11. night minimum, on the converted night hours
-        v_minnot := coalesce(dbo.sdt_minutes(f.par_minnot), 0);
+        v_minnot := coalesce(c.fu[4], 0);
         IF v_minnot > 0 AND v_not < v_minnot THEN
             v_not := 0;
         END IF;
@@ -362,7 +352,7 @@ BEGIN
          WHERE cal_ind = c.cal_ind;
 
         -- 16. hour bank
-        IF f.func_bcohoras = 1 THEN
+        IF c.fu[1] = 1 THEN
             IF NOT EXISTS (SELECT 1 FROM dbo.bcohorasdesconsiderados x WHERE x.bcod_func = p_func AND x.bcod_data = v_dia) THEN
                 PERFORM dbo.bancohoras_calcular_automatico(p_func, v_dia::timestamp);
             END IF;
@@ -371,7 +361,7 @@ BEGIN
         END IF;
 
         -- 17.
-        IF p_tempdsr = 1 AND f.func_descdsr = 1 THEN
+        IF p_tempdsr = 1 AND c.fu[2] = 1 THEN
             PERFORM dbo.dsr_adicionar_data(p_func, v_dia::timestamp);
         END IF;
     END LOOP;

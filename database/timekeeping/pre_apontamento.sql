@@ -257,7 +257,7 @@ DECLARE
     v_dia date := p_data::date;
     d integer;
     x record;
-    e record;
+    e dbo.expedientes;
     v_fim integer;
     v_pagar_int integer;
     v_ext integer := 0;
@@ -267,6 +267,8 @@ DECLARE
     v_comp boolean;
     v_ext_flag integer;
     v_exc boolean;
+    v_tol_dia boolean;
+    v_tol_um boolean;
     m integer[];
     v_moved boolean;
     h integer[];
@@ -311,10 +313,10 @@ DECLARE
     v_novo boolean;
     w dbo.preaponta;
 BEGIN
-    -- each row is read once, by its key, with only the columns used: the day row with, beside
-    -- it, the closed mark, the day's exception, the key of the pre-calculation row and the
-    -- parameter table's night end and interval payment (lookups side by side cost less than
-    -- joins or one statement each)
+    -- each row is read once, by its key: the day row with, beside it, the closed mark, the day's
+    -- exception, the key of the pre-calculation row, the parameter table's night end and interval
+    -- payment and the day's schedule (lookups side by side cost less than joins or one statement
+    -- each)
     SELECT ap.apo_h, ap.apo_marcacao1, ap.apo_marcacao2, ap.apo_marcacao3, ap.apo_marcacao4,
            ap.apo_marcacao5, ap.apo_marcacao6, ap.apo_marcacao7, ap.apo_marcacao8,
            ap.apo_h1, ap.apo_h2, ap.apo_h3, ap.apo_h4,
@@ -322,24 +324,21 @@ BEGIN
            EXISTS (SELECT 1 FROM dbo.hmovel hm WHERE hm.hrm_func = p_func AND hm.hrm_data = v_dia
                                                   AND trim(hm.hrm_tipoextra) IN ('E', 'F')) AS exc,
            (SELECT pa.papo_ind FROM dbo.preaponta pa WHERE pa.papo_func = p_func AND pa.papo_data = v_dia) AS papo_ind,
-           (SELECT ARRAY[coalesce(dbo.sdt_minutes(pr.par_noturno_termino) % 1440, 300), coalesce(pr.par_pagar_noturno_intervalo, 0)]
-              FROM dbo.funcionarios f LEFT JOIN dbo.parametros pr ON pr.par_ind = f.func_tabparam
-             WHERE f.func_ind = p_func) AS par
+           (SELECT ARRAY[dbo.sdt_minutes(pr.par_noturno_termino) % 1440, pr.par_pagar_noturno_intervalo]
+              FROM dbo.parametros pr
+             WHERE pr.par_ind = (SELECT f.func_tabparam FROM dbo.funcionarios f WHERE f.func_ind = p_func)) AS par,
+           (SELECT ex FROM dbo.expedientes ex WHERE ex.int_ind = ap.apo_h) AS e
       INTO x FROM dbo.aponta ap WHERE ap.apo_func = p_func AND ap.apo_data = v_dia;
     IF NOT FOUND OR x.fechado THEN
+        RETURN 0;
+    END IF;
+    e := x.e;
+    IF e.int_ind IS NULL THEN
         RETURN 0;
     END IF;
     d := dbo.sdt_minutes(v_dia::timestamp);
     v_fim := coalesce(x.par[1], 300);
     v_pagar_int := coalesce(x.par[2], 0);
-
-    SELECT ex.int_tipotempo, ex.int_hv, ex.int_noturno_extendido, ex.int_compensarintervalo,
-           ex.int_tolerancia_diaria, ex.int_minext1, ex.int_minext2, ex.int_minext3, ex.int_minext4,
-           ex.int_minatr1, ex.int_minatr2, ex.int_minatr3, ex.int_minatr4, ex.int_hora2, ex.int_hora3
-      INTO e FROM dbo.expedientes ex WHERE ex.int_ind = x.apo_h;
-    IF NOT FOUND THEN
-        RETURN 0;
-    END IF;
     v_ext_flag := coalesce(e.int_noturno_extendido, 0);
     v_comp := coalesce(e.int_compensarintervalo, 0) = 1;
 
@@ -385,6 +384,10 @@ BEGIN
 
     -- 4. tolerances (those of the day; each slot's below)
     v_exc := x.exc;
+    v_tol_dia := coalesce(e.int_tolerancia_diaria, 0) = 1;
+    v_tol_um := coalesce(e.int_minext1 = e.int_minext2 AND e.int_minext1 = e.int_minext3 AND e.int_minext1 = e.int_minext4
+                         AND e.int_minext1 = e.int_minatr1 AND e.int_minext1 = e.int_minatr2 AND e.int_minext1 = e.int_minatr3
+                         AND e.int_minext1 = e.int_minatr4, false);
 
     -- the row as it stands: what this filing does not write is kept (a day computed for the
     -- first time has none)
@@ -435,31 +438,37 @@ BEGIN
             v_atr := dbo.fn_hourlongtominute(e.int_minatr1);
         ELSIF p_n BETWEEN 1 AND 4 THEN
             -- the schedule's tolerance texts are mostly one and the same: each text read once
-            v_txt := (ARRAY[e.int_minext1, e.int_minext2, e.int_minext3, e.int_minext4])[p_n];
-            IF v_txt IS DISTINCT FROM c_txt OR c_min IS NULL THEN
-                c_txt := v_txt;
-                c_min := dbo.fn_hourlongtominute(v_txt);
+            IF v_tol_um THEN
+                IF c_min IS NULL THEN
+                    c_txt := e.int_minext1;
+                    c_min := dbo.fn_hourlongtominute(c_txt);
+                END IF;
+                v_ext := c_min;
+                v_atr := c_min;
+            ELSE
+                v_txt := (ARRAY[e.int_minext1, e.int_minext2, e.int_minext3, e.int_minext4])[p_n];
+                IF v_txt IS DISTINCT FROM c_txt OR c_min IS NULL THEN
+                    c_txt := v_txt;
+                    c_min := dbo.fn_hourlongtominute(v_txt);
+                END IF;
+                v_ext := c_min;
+                v_txt := (ARRAY[e.int_minatr1, e.int_minatr2, e.int_minatr3, e.int_minatr4])[p_n];
+                IF v_txt IS DISTINCT FROM c_txt OR c_min IS NULL THEN
+                    c_txt := v_txt;
+                    c_min := dbo.fn_hourlongtominute(v_txt);
+                END IF;
+                v_atr := c_min;
             END IF;
-            v_ext := c_min;
-            v_txt := (ARRAY[e.int_minatr1, e.int_minatr2, e.int_minatr3, e.int_minatr4])[p_n];
-            IF v_txt IS DISTINCT FROM c_txt OR c_min IS NULL THEN
-                c_txt := v_txt;
-                c_min := dbo.fn_hourlongtominute(v_txt);
-            END IF;
-            v_atr := c_min;
             p := m[p_n];
             s := h[p_n];
         END IF;
-        IF p_n > 0 AND coalesce(e.int_tolerancia_diaria, 0) = 1 THEN
+        IF v_exc OR (p_n > 0 AND v_tol_dia) THEN
             v_ext := 0;
             v_atr := 0;
+        ELSE
+            v_ext := coalesce(v_ext, 0);
+            v_atr := coalesce(v_atr, 0);
         END IF;
-        IF v_exc THEN
-            v_ext := 0;
-            v_atr := 0;
-        END IF;
-        v_ext := coalesce(v_ext, 0);
-        v_atr := coalesce(v_atr, 0);
 
         IF p_n = 0 THEN
             -- 5. variable day
