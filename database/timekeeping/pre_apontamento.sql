@@ -268,7 +268,6 @@ DECLARE
     v_ext_flag integer;
     v_exc boolean;
     v_tol_dia boolean;
-    v_tol_um boolean;
     m integer[];
     v_moved boolean;
     h integer[];
@@ -385,9 +384,6 @@ BEGIN
     -- 4. tolerances (those of the day; each slot's below)
     v_exc := x.exc;
     v_tol_dia := coalesce(e.int_tolerancia_diaria, 0) = 1;
-    v_tol_um := coalesce(e.int_minext1 = e.int_minext2 AND e.int_minext1 = e.int_minext3 AND e.int_minext1 = e.int_minext4
-                         AND e.int_minext1 = e.int_minatr1 AND e.int_minext1 = e.int_minatr2 AND e.int_minext1 = e.int_minatr3
-                         AND e.int_minext1 = e.int_minatr4, false);
 
     -- the row as it stands: what this filing does not write is kept (a day computed for the
     -- first time has none)
@@ -438,27 +434,18 @@ BEGIN
             v_atr := dbo.fn_hourlongtominute(e.int_minatr1);
         ELSIF p_n BETWEEN 1 AND 4 THEN
             -- the schedule's tolerance texts are mostly one and the same: each text read once
-            IF v_tol_um THEN
-                IF c_min IS NULL THEN
-                    c_txt := e.int_minext1;
-                    c_min := dbo.fn_hourlongtominute(c_txt);
-                END IF;
-                v_ext := c_min;
-                v_atr := c_min;
-            ELSE
-                v_txt := (ARRAY[e.int_minext1, e.int_minext2, e.int_minext3, e.int_minext4])[p_n];
-                IF v_txt IS DISTINCT FROM c_txt OR c_min IS NULL THEN
-                    c_txt := v_txt;
-                    c_min := dbo.fn_hourlongtominute(v_txt);
-                END IF;
-                v_ext := c_min;
-                v_txt := (ARRAY[e.int_minatr1, e.int_minatr2, e.int_minatr3, e.int_minatr4])[p_n];
-                IF v_txt IS DISTINCT FROM c_txt OR c_min IS NULL THEN
-                    c_txt := v_txt;
-                    c_min := dbo.fn_hourlongtominute(v_txt);
-                END IF;
-                v_atr := c_min;
+            v_txt := (ARRAY[e.int_minext1, e.int_minext2, e.int_minext3, e.int_minext4])[p_n];
+            IF v_txt IS DISTINCT FROM c_txt OR c_min IS NULL THEN
+                c_txt := v_txt;
+                c_min := dbo.fn_hourlongtominute(v_txt);
             END IF;
+            v_ext := c_min;
+            v_txt := (ARRAY[e.int_minatr1, e.int_minatr2, e.int_minatr3, e.int_minatr4])[p_n];
+            IF v_txt IS DISTINCT FROM c_txt OR c_min IS NULL THEN
+                c_txt := v_txt;
+                c_min := dbo.fn_hourlongtominute(v_txt);
+            END IF;
+            v_atr := c_min;
             p := m[p_n];
             s := h[p_n];
         END IF;
