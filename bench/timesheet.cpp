@@ -1,10 +1,12 @@
 // Timesheet benchmark: on the generated company of bench_period, January 2019 is processed and the
-// regulation-layout timesheet ("Espelho de Ponto") of all N employees is written to a PDF, as the
-// preview's "Salvar Relatório" writes it. Prints the pages, the seconds, the server's hot spots and
-// the client's peak memory of the timesheet alone; the last line is
+// regulation-layout timesheet ("Espelho de Ponto") of all N employees is written to a PDF, each page
+// as it is laid out (as the preview's "Salvar Relatório" writes it). Prints the pages, the seconds,
+// the server's hot spots and the client's peak memory of the timesheet alone; the last line is
 // "pages/s: N, peak memory (VmHWM): M MiB". The database is dropped at the end.
 //
-//   bench_timesheet [--employees N] [--keep]   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD)
+//   bench_timesheet [--employees N] [--collected] [--keep]   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD)
+//
+// --collected lays out every page first and then writes the PDF, for comparison.
 
 #include "Apontamento.h"
 #include "BenchCompany.h"
@@ -61,12 +63,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int n = 1000;
     bool keep = false;
+    bool collected = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--employees") && i + 1 < args.size())
             n = args[++i].toInt();
         else if (args[i].startsWith(QLatin1String("--employees=")))
             n = args[i].mid(12).toInt();
+        else if (args[i] == QLatin1String("--collected"))
+            collected = true;
         else if (args[i] == QLatin1String("--keep"))  // leaves the database for profiling
             keep = true;
     }
@@ -110,17 +115,26 @@ int main(int argc, char** argv)
 
             QElapsedTimer t;
             t.start();
-            const WReport rep = BuildEspelho(db, Inicio, Fim, cfg, QDateTime::currentDateTime());
-            const double buildS = t.nsecsElapsed() / 1e9;
-            rep.savePdf(pdf);
+            int pages = 0;
+            double buildS = 0;
+            if (collected) {
+                const WReport rep = BuildEspelho(db, Inicio, Fim, cfg, QDateTime::currentDateTime());
+                buildS = t.nsecsElapsed() / 1e9;
+                rep.savePdf(pdf);
+                pages = rep.pages.size();
+            } else {
+                pages = SalvarEspelhoPdf(db, Inicio, Fim, cfg, QDateTime::currentDateTime(), pdf);
+            }
             const double secs = t.nsecsElapsed() / 1e9;
-            const int pages = rep.pages.size();
 
             const double server = serverMs(db) - server0;
             const long peak = peakKiB();
             std::printf("timesheet: %d employees, %d pages, %lld bytes of PDF\n", funcs, pages, QFileInfo(pdf).size());
-            std::printf("seconds: %.2f (pages built in %.2f, written in %.2f; server functions %.2f)\n", secs, buildS,
-                        secs - buildS, server / 1000.0);
+            if (collected)
+                std::printf("seconds: %.2f (pages built in %.2f, written in %.2f; server functions %.2f)\n", secs, buildS,
+                            secs - buildS, server / 1000.0);
+            else
+                std::printf("seconds: %.2f, streamed (server functions %.2f)\n", secs, server / 1000.0);
             std::printf("memory before the timesheet: %.1f MiB%s\n", before / 1024.0, reset ? "" : " (peak not reset)");
             const PgResult hot = db.exec(QStringLiteral(
                 "SELECT funcname, calls, round(self_time::numeric, 0), round(total_time::numeric, 0) FROM pg_stat_user_functions "

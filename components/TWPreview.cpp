@@ -104,6 +104,7 @@ void TWPreview::buildUi()
     QPalette tp = m_thumbs->palette();
     tp.setColor(QPalette::Base, Background);
     m_thumbs->setPalette(tp);
+    connect(m_thumbs->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillThumbnails(); });
     connect(m_thumbs, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_syncing && row >= 0)
             GoToPage(row + 1);
@@ -149,6 +150,7 @@ QAction* TWPreview::action(const QString& name) const { return findChild<QAction
 
 void TWPreview::SetReport(WReport report)
 {
+    m_source.reset();
     m_report = std::move(report);
     m_generating = false;
     if (!m_report.title.isEmpty())
@@ -158,8 +160,43 @@ void TWPreview::SetReport(WReport report)
     refresh();
 }
 
+void TWPreview::SetSource(std::shared_ptr<WReportSource> source)
+{
+    m_report = WReport();
+    m_report.title = source->title();
+    m_report.orientation = source->orientation();
+    m_source = std::move(source);
+    m_generating = false;
+    if (!m_report.title.isEmpty())
+        setWindowTitle(QStringLiteral("Visualização do Relatório : ") + m_report.title);
+    m_page = 1;
+    m_thumbs->clear();
+    rebuildThumbnails();
+    refresh();
+}
+
+QImage TWPreview::pageImage(int index, double scale) const
+{
+    if (!m_source)
+        return m_report.renderPage(index, scale);
+    WReport one;
+    one.orientation = m_report.orientation;
+    one.pages.append(m_source->page(index));
+    return one.renderPage(0, scale);
+}
+
+QIcon TWPreview::blankThumbnail() const
+{
+    WReport none;
+    none.orientation = m_report.orientation;
+    return QIcon(QPixmap::fromImage(none.renderPage(-1, thumbScale())));
+}
+
+double TWPreview::thumbScale() const { return std::max(0.05, (m_thumbs->width() - 4 - 20 - 20) / m_report.pageSize().width()); }
+
 void TWPreview::BeginGeneration(const QString& title)
 {
+    m_source.reset();
     m_report = WReport();
     m_report.title = title;
     m_generating = true;
@@ -255,7 +292,7 @@ void TWPreview::refresh()
         break;
     }
     if (PageCount() > 0 && m_page <= PageCount()) {
-        m_pageView->setPixmap(QPixmap::fromImage(m_report.renderPage(m_page - 1, m_scale)));
+        m_pageView->setPixmap(QPixmap::fromImage(pageImage(m_page - 1, m_scale)));
     } else {
         m_pageView->clear();
     }
@@ -270,15 +307,48 @@ void TWPreview::rebuildThumbnails()
     m_syncing = true;
     while (m_thumbs->count() > rows)
         delete m_thumbs->takeItem(m_thumbs->count() - 1);
-    const double scale = (m_thumbs->width() - 4 - 20 - 20) / m_report.pageSize().width();
+    // pages laid out on demand: one blank icon for all, the ones in sight drawn as they show
+    QIcon blank;
+    if (m_source && m_thumbs->count() < rows) {
+        blank = blankThumbnail();
+    }
     for (int i = m_thumbs->count(); i < rows; ++i) {
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(m_report.renderPage(i, std::max(0.05, scale)))),
+        auto* item = new QListWidgetItem(m_source ? blank : QIcon(QPixmap::fromImage(pageImage(i, thumbScale()))),
                                          QString::number(i + 1), m_thumbs);
         item->setTextAlignment(Qt::AlignHCenter);
     }
     if (m_page - 1 < m_thumbs->count())
         m_thumbs->setCurrentRow(m_page - 1);
     m_syncing = false;
+    if (m_source)
+        QTimer::singleShot(0, this, [this] { fillThumbnails(); });
+}
+
+void TWPreview::fillThumbnails()
+{
+    if (!m_source || m_thumbs->count() == 0)
+        return;
+    const QRect area = m_thumbs->viewport()->rect();
+    const QModelIndex top = m_thumbs->indexAt(area.topLeft() + QPoint(4, 4));
+    const QModelIndex bottom = m_thumbs->indexAt(QPoint(area.left() + 4, area.bottom() - 4));
+    const int first = top.isValid() ? top.row() : 0;
+    const int last = bottom.isValid() ? bottom.row() : std::min(m_thumbs->count() - 1, first + 4);
+    QIcon blank;
+    for (int i = 0; i < m_thumbs->count(); ++i) {
+        QListWidgetItem* item = m_thumbs->item(i);
+        const bool near = i >= first - 2 && i <= last + 2;
+        const bool drawn = item->data(Qt::UserRole).toBool();
+        if (near && !drawn) {
+            item->setIcon(QIcon(QPixmap::fromImage(pageImage(i, thumbScale()))));
+            item->setData(Qt::UserRole, true);
+        } else if (!near && drawn) {
+            // thumbnails out of sight give their image back
+            if (blank.isNull())
+                blank = blankThumbnail();
+            item->setIcon(blank);
+            item->setData(Qt::UserRole, false);
+        }
+    }
 }
 
 void TWPreview::updateCommands()
@@ -329,10 +399,22 @@ TWPreview::SaveFormat TWPreview::SaveFormatFor(QString& fileName, int filterInde
 void TWPreview::SaveTo(const QString& name, int filterIndex)
 {
     QString fileName = name;
-    if (SaveFormatFor(fileName, filterIndex) == SaveFormat::Pdf)
+    const SaveFormat format = SaveFormatFor(fileName, filterIndex);
+    if (m_source && format == SaveFormat::Pdf) {
+        WReportPdfWriter pdf(fileName, m_report.title, m_report.orientation);
+        m_source->write(pdf);
+        pdf.finish();
+    } else if (m_source) {
+        // the report file holds its page count up front: the pages are gathered first
+        WReport all = m_report;
+        WReportCollector pages(all);
+        m_source->write(pages);
+        all.saveToFile(fileName);
+    } else if (format == SaveFormat::Pdf) {
         m_report.savePdf(fileName);
-    else
+    } else {
         m_report.saveToFile(fileName);
+    }
 }
 
 void TWPreview::LoadFrom(const QString& fileName)
@@ -340,6 +422,7 @@ void TWPreview::LoadFrom(const QString& fileName)
     WReport r = WReport::loadFromFile(fileName);
     r.title = QFileInfo(fileName).fileName();
     m_loaded = true;
+    m_source.reset();
     m_report = std::move(r);
     m_generating = false;
     m_page = 1;
@@ -395,7 +478,13 @@ void TWPreview::printReport()
     } else if (m_printer.printRange() == QPrinter::CurrentPage) {
         from = to = m_page;
     }
-    m_report.print(m_printer, from, to);
+    if (m_source) {
+        WReportPrinterWriter w(m_printer, m_report.orientation, from, to);
+        m_source->write(w);
+        w.finish();
+    } else {
+        m_report.print(m_printer, from, to);
+    }
 }
 
 void TWPreview::printSetup()

@@ -8,7 +8,10 @@
 #include <QDialog>
 #include <QPrinter>
 
+#include <memory>
+
 class QAction;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -27,6 +30,9 @@ public:
 
     // Shows a finished report.
     void SetReport(WReport report);
+    // Shows a report laid out page by page on demand: only the pages on screen are held, and
+    // printing and saving lay the pages out again as they are written.
+    void SetSource(std::shared_ptr<WReportSource> source);
     const WReport& Report() const { return m_report; }
 
     // Pages produced while the window is open: BeginGeneration, AddPage..., EndGeneration.
@@ -36,7 +42,7 @@ public:
     void EndGeneration();
     bool IsGenerating() const { return m_generating; }
 
-    int PageCount() const { return m_report.pages.size(); }
+    int PageCount() const { return m_source ? m_source->pageCount() : int(m_report.pages.size()); }
     int CurrentPage() const { return m_page; }
     int LastPage() const;
     void GoToPage(int page);
@@ -83,6 +89,10 @@ private:
     void buildUi();
     void refresh();           // page view and status
     void rebuildThumbnails();
+    void fillThumbnails();  // the icons of the thumbnails in sight
+    QImage pageImage(int index, double scale) const;
+    double thumbScale() const;
+    QIcon blankThumbnail() const;
     void updateCommands();
     void updateStatus();
     void scrollStep(bool down);
@@ -93,6 +103,7 @@ private:
     bool handleKey(QKeyEvent* e);
 
     WReport m_report;
+    std::shared_ptr<WReportSource> m_source;
     QPrinter m_printer;
     int m_page = 1;
     int m_lastProgress = 0;

@@ -112,12 +112,22 @@ void WReport::paintPage(int index, QPainter& p, double scale) const
 {
     if (index < 0 || index >= pages.size())
         return;
+    paintPage(pages[index], p, scale);
+}
+
+void WReport::paintPage(const WReportPage& page, QPainter& p, double scale)
+{
     p.save();
     p.scale(scale, scale);
-    for (const WReportItem& it : pages[index].items) {
+    // a page's texts mostly share one font: it is set only when it changes
+    const WReportItem* font = nullptr;
+    for (const WReportItem& it : page.items) {
         switch (it.type) {
         case WReportItem::Text:
-            p.setFont(itemFont(it));
+            if (!font || font->family != it.family || font->pixelSize != it.pixelSize || font->bold != it.bold) {
+                p.setFont(itemFont(it));
+                font = &it;
+            }
             p.setPen(it.color);
             p.drawText(it.rect, it.align | Qt::TextSingleLine, it.text);
             break;
@@ -153,40 +163,87 @@ QImage WReport::renderPage(int index, double scale) const
 
 void WReport::print(QPrinter& printer, int from, int to) const
 {
-    if (pages.isEmpty())
-        return;
-    printer.setPageOrientation(orientation);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setFullPage(true);
-    from = from <= 0 ? 1 : from;
-    to = (to <= 0 || to > pages.size()) ? pages.size() : to;
-    QPainter p(&printer);
-    const double scale = printer.resolution() / 96.0;
-    for (int i = from - 1; i < to; ++i) {
-        if (i > from - 1)
-            printer.newPage();
-        paintPage(i, p, scale);
-    }
+    WReportPrinterWriter w(printer, orientation, from, to);
+    for (const WReportPage& page : pages)
+        w.addPage(WReportPage(page));
+    w.finish();
 }
 
 void WReport::savePdf(const QString& fileName) const
 {
-    QPdfWriter pdf(fileName);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageOrientation(orientation);
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setResolution(300);
-    pdf.setTitle(title);
-    QPainter p;
-    if (!p.begin(&pdf))
+    WReportPdfWriter w(fileName, title, orientation);
+    for (const WReportPage& page : pages)
+        w.addPage(WReportPage(page));
+    w.finish();
+}
+
+WReportPdfWriter::WReportPdfWriter(const QString& fileName, const QString& title, QPageLayout::Orientation orientation)
+    : m_pdf(std::make_unique<QPdfWriter>(fileName)), m_painter(std::make_unique<QPainter>())
+{
+    m_pdf->setPageSize(QPageSize(QPageSize::A4));
+    m_pdf->setPageOrientation(orientation);
+    m_pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
+    m_pdf->setResolution(300);
+    m_pdf->setTitle(title);
+    if (!m_painter->begin(m_pdf.get()))
         throw WError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
-    const double scale = pdf.resolution() / 96.0;
-    for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            pdf.newPage();
-        paintPage(i, p, scale);
+    m_scale = m_pdf->resolution() / 96.0;
+}
+
+WReportPdfWriter::~WReportPdfWriter()
+{
+    if (m_painter->isActive())
+        m_painter->end();
+}
+
+void WReportPdfWriter::addPage(WReportPage&& page)
+{
+    if (m_pages > 0)
+        m_pdf->newPage();
+    WReport::paintPage(page, *m_painter, m_scale);
+    ++m_pages;
+}
+
+void WReportPdfWriter::finish()
+{
+    if (m_painter->isActive())
+        m_painter->end();
+}
+
+WReportPrinterWriter::WReportPrinterWriter(QPrinter& printer, QPageLayout::Orientation orientation, int from, int to)
+    : m_printer(printer), m_orientation(orientation), m_painter(std::make_unique<QPainter>()),
+      m_from(from <= 0 ? 1 : from), m_to(to)
+{
+}
+
+WReportPrinterWriter::~WReportPrinterWriter()
+{
+    if (m_painter->isActive())
+        m_painter->end();
+}
+
+void WReportPrinterWriter::addPage(WReportPage&& page)
+{
+    ++m_seen;
+    // the printer is set up and opened with the first page, so an empty report prints nothing
+    if (m_seen == 1) {
+        m_printer.setPageOrientation(m_orientation);
+        m_printer.setPageSize(QPageSize(QPageSize::A4));
+        m_printer.setFullPage(true);
+        m_painter->begin(&m_printer);
     }
-    p.end();
+    if (m_seen < m_from || (m_to > 0 && m_seen > m_to) || !m_painter->isActive())
+        return;
+    if (m_printed > 0)
+        m_printer.newPage();
+    WReport::paintPage(page, *m_painter, m_printer.resolution() / 96.0);
+    ++m_printed;
+}
+
+void WReportPrinterWriter::finish()
+{
+    if (m_painter->isActive())
+        m_painter->end();
 }
 
 void WReport::save(QIODevice& device) const

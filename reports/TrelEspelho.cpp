@@ -5,24 +5,42 @@
 #include "WErrors.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
 // Arial of the report forms: Liberation Sans has the same metrics.
 const QString Fonte = QStringLiteral("Liberation Sans");
+const QString EspelhoTitulo = QStringLiteral("Espelho de Ponto");
 
 QString fmtDate(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
-// Builds pages top-down inside the page body.
+// Builds pages top-down inside the page body. Only the page being laid out is held: it goes to
+// the sink when the next one begins, or at the end.
 class Pages {
 public:
-    explicit Pages(WReport& r) : m_r(r), m_body(r.bodyRect()) {}
+    Pages(const QRectF& body, WReportSink& sink) : m_sink(sink), m_body(body) {}
 
     void newPage()
     {
-        m_r.pages.append(WReportPage());
+        flush();
+        m_open = true;
+        ++m_count;
         m_y = m_body.top();
+        if (onOpen)
+            onOpen();
     }
+    // Hands the open page over.
+    void flush()
+    {
+        if (m_open)
+            m_sink.addPage(std::move(m_page));
+        m_page = WReportPage();
+        m_open = false;
+    }
+    bool started() const { return m_count > 0; }
+    std::function<void()> onOpen;  // each page as it begins
     double y() const { return m_y; }
     void setY(double y) { m_y = y; }
     void down(double h) { m_y += h; }
@@ -42,14 +60,14 @@ public:
         it.pixelSize = PointsToPixels(pt);
         it.bold = bold;
         it.align = align;
-        m_r.pages.last().items.append(it);
+        m_page.items.append(std::move(it));
     }
     void line(double x1, double y1, double x2, double y2)
     {
         WReportItem it;
         it.type = WReportItem::Line;
         it.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));
-        m_r.pages.last().items.append(it);
+        m_page.items.append(std::move(it));
     }
     void rect(double x, double y, double w, double h, const QColor& fill = QColor())
     {
@@ -57,14 +75,54 @@ public:
         it.type = WReportItem::Rect;
         it.rect = QRectF(x, y, w, h);
         it.fill = fill;
-        m_r.pages.last().items.append(it);
+        m_page.items.append(std::move(it));
     }
 
 private:
-    WReport& m_r;
+    WReportSink& m_sink;
     QRectF m_body;
+    WReportPage m_page;
+    bool m_open = false;
+    int m_count = 0;
     double m_y = 0;
 };
+
+// The rows of one employee inside the result of a batch of employees, whose first column holds the
+// employee: value(i, c) reads column c of the employee's i-th row as the one-employee query has it.
+class Linhas {
+public:
+    Linhas() = default;
+    Linhas(const PgResult* r, int begin, int end) : m_r(r), m_begin(begin), m_end(end) {}
+    int rowCount() const { return m_end - m_begin; }
+    PgValue value(int row, int col) const { return m_r->value(m_begin + row, col + 1); }
+
+private:
+    const PgResult* m_r = nullptr;
+    int m_begin = 0, m_end = 0;
+};
+
+// Each employee's run of rows in a batch result ordered by employee.
+QHash<int, Linhas> porFuncionario(const PgResult& r)
+{
+    QHash<int, Linhas> out;
+    for (int i = 0; i < r.rowCount();) {
+        const int func = r.value(i, 0).toInt();
+        int j = i + 1;
+        while (j < r.rowCount() && r.value(j, 0).toInt() == func)
+            ++j;
+        out.insert(func, Linhas(&r, i, j));
+        i = j;
+    }
+    return out;
+}
+
+QString arrayText(const QList<int>& ids)
+{
+    QStringList s;
+    for (int id : ids)
+        s << QString::number(id);
+    return u'{' + s.join(u',') + u'}';
+}
 
 struct Funcionario {
     int ind = 0;
@@ -154,6 +212,83 @@ void signature(Pages& pg, const QString& nome)
     pg.down(14);
 }
 
+// ---- the per-employee queries, each run for a batch of employees --------------------------------
+
+// The employee leads every row; each procedure's own row order is kept within its employee.
+const QString SqlLinhas = QStringLiteral(
+    "SELECT u.f, e.* FROM unnest($1::integer[]) u(f) "
+    "CROSS JOIN LATERAL dbo.rst_espelho(p_func => u.f, p_datainicial => $2, p_datafinal => $3) WITH ORDINALITY e "
+    "ORDER BY u.f, e.ordinality");
+const QString SqlResultados = QStringLiteral(
+    "SELECT u.f, x.\"DESCRICAO\", x.\"VALOR\" FROM unnest($1::integer[]) u(f) "
+    "CROSS JOIN LATERAL dbo.rst_resultados_detalhes(p_func => u.f, p_datainicial => $2, p_datafinal => $3, "
+    "p_return_select_new => 1) WITH ORDINALITY x ORDER BY u.f, x.ordinality");
+const QString SqlVariaveis = QStringLiteral(
+    "SELECT u.f, v.\"EVE_COD\", v.\"EVE_DESCRICAO\", v.\"VAR_VALOR\", v.\"VAR_HORAS\" FROM unnest($1::integer[]) u(f) "
+    "CROSS JOIN LATERAL dbo.rst_variaveis(p_func => u.f, p_datainicial => $2, p_datafinal => $3) WITH ORDINALITY v "
+    "ORDER BY u.f, v.ordinality");
+const QString SqlJornadas = QStringLiteral(
+    "SELECT DISTINCT a.apo_func, e.int_cod, dbo.fn_zerodigit(e.int_cod, 4), dbo.fn_gettimefull(e.int_hora1), dbo.fn_gettimefull(e.int_hora2), "
+    " dbo.fn_gettimefull(e.int_hora3), dbo.fn_gettimefull(e.int_hora4), btrim(e.int_hora1_fiscalizacao), "
+    " btrim(e.int_hora2_fiscalizacao), e.int_tipotempo, btrim(e.int_hv) "
+    "FROM dbo.expedientes e JOIN dbo.aponta a ON a.apo_h = e.int_ind "
+    "WHERE a.apo_func = ANY ($1::integer[]) AND a.apo_data BETWEEN $2 AND $3 ORDER BY a.apo_func, e.int_cod");
+const QString SqlDias2 = QStringLiteral(
+    "SELECT a.apo_func, a.apo_data::date, dbo.fn_gettime(a.apo_marcacao1), dbo.fn_gettime(a.apo_marcacao2), "
+    " dbo.fn_gettime(a.apo_marcacao3), dbo.fn_gettime(a.apo_marcacao4), "
+    " dbo.fn_gettime5nullzero(c.cal_trab), "
+    " dbo.fn_gettime5nullzero(dbo.sdt_from_minutes(dbo.sdt_minutes(c.cal_extra) + dbo.sdt_minutes(c.cal_extraf) "
+    "                          + dbo.sdt_minutes(c.cal_extran) + dbo.sdt_minutes(c.cal_extranf))), "
+    " dbo.fn_gettime5nullzero(c.cal_desconto), dbo.fn_gettime5nullzero(c.cal_abono) "
+    "FROM dbo.aponta a JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data "
+    "WHERE a.apo_func = ANY ($1::integer[]) AND a.apo_data BETWEEN $2 AND $3 ORDER BY a.apo_func, a.apo_data");
+
+// Captions and values of the employee's rows of each batch query (defined beside their one-employee forms).
+EspelhoPares resultadosEspelho(const Linhas& r, int limit);
+EspelhoPares variaveisEspelho(const Linhas& r, int limit);
+QStringList jornadasEspelho(const Linhas& r);
+
+// What the timesheets of a batch of employees read: one query each, split by employee.
+struct Lote {
+    PgResult linhas, jornadas, resultados, variaveis, dias;
+    QHash<int, Linhas> porLinhas, porJornadas, porResultados, porVariaveis, porDias;
+    int campos[14] = {};
+    int data = 0;
+};
+
+// Employees per batch: few statements, and a batch's rows stay small.
+constexpr int LoteFuncionarios = 50;
+
+const char* const Campos1[] = {"ESP_DIA_C", "ESP_MARCACOES", "ESP_JORNADA1_ENTRADA_C", "ESP_JORNADA1_SAIDA_C",
+                               "ESP_JORNADA2_ENTRADA_C", "ESP_JORNADA2_SAIDA_C", "ESP_H", "ESP_MARCACAO_HORA",
+                               "ESP_MARCACAO_OCORRENCIA", "ESP_MARCACAO_MOTIVO", "ESP_EXTRA1_INICIO", "ESP_EXTRA1_FIM",
+                               "ESP_EXTRA4_INICIO", "ESP_EXTRA4_FIM"};
+
+void carregar(Lote& l, PgConnection& db, const QList<int>& ids, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg)
+{
+    const QVariantList p{arrayText(ids), ini, fim};
+    if (cfg.tipo == 2) {
+        l.dias = db.exec(SqlDias2, p);
+        l.porDias = porFuncionario(l.dias);
+    } else {
+        l.linhas = db.exec(SqlLinhas, p);
+        l.porLinhas = porFuncionario(l.linhas);
+        for (int c = 0; c < 14; ++c)
+            l.campos[c] = std::max(0, l.linhas.columnIndex(QString::fromLatin1(Campos1[c])) - 1);
+        l.data = std::max(0, l.linhas.columnIndex(QStringLiteral("ESP_DATA")) - 1);
+        l.jornadas = db.exec(SqlJornadas, p);
+        l.porJornadas = porFuncionario(l.jornadas);
+    }
+    if (cfg.tipo == 2 || cfg.exibirResultados) {
+        l.resultados = db.exec(SqlResultados, p);
+        l.porResultados = porFuncionario(l.resultados);
+    }
+    if (cfg.tipo == 2 || cfg.exibirVariaveis) {
+        l.variaveis = db.exec(SqlVariaveis, p);
+        l.porVariaveis = porFuncionario(l.variaveis);
+    }
+}
+
 // ---- layout 1 ----------------------------------------------------------------------------------
 
 struct Col {
@@ -237,21 +372,16 @@ void header1(Pages& pg, const Funcionario& f, const QString& periodo, const QStr
     pg.setY(top + 2 * h);
 }
 
-void espelho1(Pages& pg, PgConnection& db, const Funcionario& f, const QDate& ini, const QDate& fim,
-              const EspelhoConfig& cfg, const QString& periodo, const QString& emissao)
+void espelho1(Pages& pg, const Lote& l, const Funcionario& f, const EspelhoConfig& cfg, const QString& periodo,
+              const QString& emissao)
 {
-    const PgResult r = db.exec(QStringLiteral("SELECT * FROM dbo.rst_espelho(p_func => $1, p_datainicial => $2, p_datafinal => $3)"),
-                               {f.ind, ini, fim});
-    const QStringList jornadas = PreencherJornadasEspelho(db, f.ind, ini, fim);
-    const EspelhoPares res = cfg.exibirResultados ? PreencherResultadosEspelho(db, f.ind, ini, fim, 100) : EspelhoPares();
-    const EspelhoPares var = cfg.exibirVariaveis ? PreencherVariaveisEspelho(db, f.ind, ini, fim, 100) : EspelhoPares();
+    const Linhas r = l.porLinhas.value(f.ind);
+    const QStringList jornadas = jornadasEspelho(l.porJornadas.value(f.ind));
+    const EspelhoPares res = cfg.exibirResultados ? resultadosEspelho(l.porResultados.value(f.ind), 100) : EspelhoPares();
+    const EspelhoPares var = cfg.exibirVariaveis ? variaveisEspelho(l.porVariaveis.value(f.ind), 100) : EspelhoPares();
 
     pg.newPage();
     header1(pg, f, periodo, emissao, jornadas);
-    const char* campos[] = {"ESP_DIA_C", "ESP_MARCACOES", "ESP_JORNADA1_ENTRADA_C", "ESP_JORNADA1_SAIDA_C",
-                            "ESP_JORNADA2_ENTRADA_C", "ESP_JORNADA2_SAIDA_C", "ESP_H", "ESP_MARCACAO_HORA",
-                            "ESP_MARCACAO_OCORRENCIA", "ESP_MARCACAO_MOTIVO", "ESP_EXTRA1_INICIO", "ESP_EXTRA1_FIM",
-                            "ESP_EXTRA4_INICIO", "ESP_EXTRA4_FIM"};
     const double h = 11;
     for (int i = 0; i < r.rowCount(); ++i) {
         if (!pg.fits(h)) {
@@ -261,12 +391,12 @@ void espelho1(Pages& pg, PgConnection& db, const Funcionario& f, const QDate& in
         }
         double x = pg.left();
         for (int c = 0; c < 14; ++c) {
-            const QString v = r.value(i, QString::fromLatin1(campos[c])).toString().trimmed();
+            const QString v = r.value(i, l.campos[c]).toString().trimmed();
             pg.text(x + 2, Cols1[c].w - 4, h, v, 6, false, Cols1[c].align | Qt::AlignVCenter);
             x += Cols1[c].w;
         }
         // a thin rule between days
-        if (i + 1 == r.rowCount() || r.value(i + 1, QStringLiteral("ESP_DATA")).toString() != r.value(i, QStringLiteral("ESP_DATA")).toString())
+        if (i + 1 == r.rowCount() || r.value(i + 1, l.data).toString() != r.value(i, l.data).toString())
             pg.line(pg.left(), pg.y() + h, pg.left() + pg.width(), pg.y() + h);
         pg.down(h);
     }
@@ -291,20 +421,12 @@ void espelho1(Pages& pg, PgConnection& db, const Funcionario& f, const QDate& in
 
 // ---- layout 2 ----------------------------------------------------------------------------------
 
-void espelho2(Pages& pg, PgConnection& db, const Funcionario& f, const QDate& ini, const QDate& fim,
-              const QString& periodo, const QString& emissao, bool novaPagina)
+void espelho2(Pages& pg, const Lote& l, const Funcionario& f, const QString& periodo, const QString& emissao,
+              bool novaPagina)
 {
-    const PgResult r = db.exec(QStringLiteral(
-        "SELECT a.apo_data::date, dbo.fn_gettime(a.apo_marcacao1), dbo.fn_gettime(a.apo_marcacao2), "
-        " dbo.fn_gettime(a.apo_marcacao3), dbo.fn_gettime(a.apo_marcacao4), "
-        " dbo.fn_gettime5nullzero(c.cal_trab), "
-        " dbo.fn_gettime5nullzero(dbo.sdt_from_minutes(dbo.sdt_minutes(c.cal_extra) + dbo.sdt_minutes(c.cal_extraf) "
-        "                          + dbo.sdt_minutes(c.cal_extran) + dbo.sdt_minutes(c.cal_extranf))), "
-        " dbo.fn_gettime5nullzero(c.cal_desconto), dbo.fn_gettime5nullzero(c.cal_abono) "
-        "FROM dbo.aponta a JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data "
-        "WHERE a.apo_func = $1 AND a.apo_data BETWEEN $2 AND $3 ORDER BY a.apo_data"), {f.ind, ini, fim});
-    const EspelhoPares res = PreencherResultadosEspelho(db, f.ind, ini, fim, 8);
-    const EspelhoPares var = PreencherVariaveisEspelho(db, f.ind, ini, fim, 8);
+    const Linhas r = l.porDias.value(f.ind);
+    const EspelhoPares res = resultadosEspelho(l.porResultados.value(f.ind), 8);
+    const EspelhoPares var = variaveisEspelho(l.porVariaveis.value(f.ind), 8);
 
     const double rowH = 11;
     const double height = 150 + 16 * rowH + 11.0 * (std::max(res.size(), var.size()) + 1) + 80;
@@ -378,9 +500,13 @@ EspelhoConfig ReadEspelhoConfig(PgConnection& db, int grupo)
 
 EspelhoPares PreencherResultadosEspelho(PgConnection& db, int func, const QDate& ini, const QDate& fim, int limit)
 {
-    const PgResult r = db.exec(QStringLiteral("SELECT \"DESCRICAO\", \"VALOR\" FROM dbo.rst_resultados_detalhes(p_func => $1, "
-                                              "p_datainicial => $2, p_datafinal => $3, p_return_select_new => 1)"),
-                               {func, ini, fim});
+    const PgResult lote = db.exec(SqlResultados, {arrayText({func}), ini, fim});
+    return resultadosEspelho(porFuncionario(lote).value(func), limit);
+}
+
+namespace {
+EspelhoPares resultadosEspelho(const Linhas& r, int limit)
+{
     QString credito, debito;
     for (int i = 0; i < r.rowCount(); ++i) {
         if (r.value(i, 0).toString() == QStringLiteral("Créditos"))
@@ -400,11 +526,17 @@ EspelhoPares PreencherResultadosEspelho(PgConnection& db, int func, const QDate&
     return out;
 }
 
+}  // namespace
+
 EspelhoPares PreencherVariaveisEspelho(PgConnection& db, int func, const QDate& ini, const QDate& fim, int limit)
 {
-    const PgResult r = db.exec(QStringLiteral("SELECT \"EVE_COD\", \"EVE_DESCRICAO\", \"VAR_VALOR\", \"VAR_HORAS\" FROM dbo.rst_variaveis("
-                                              "p_func => $1, p_datainicial => $2, p_datafinal => $3)"),
-                               {func, ini, fim});
+    const PgResult lote = db.exec(SqlVariaveis, {arrayText({func}), ini, fim});
+    return variaveisEspelho(porFuncionario(lote).value(func), limit);
+}
+
+namespace {
+EspelhoPares variaveisEspelho(const Linhas& r, int limit)
+{
     EspelhoPares out;
     for (int i = 0; i < r.rowCount() && out.size() < limit; ++i) {
         const QString valor = r.value(i, 2).toString().trimmed();
@@ -414,14 +546,17 @@ EspelhoPares PreencherVariaveisEspelho(PgConnection& db, int func, const QDate& 
     return out;
 }
 
+}  // namespace
+
 QStringList PreencherJornadasEspelho(PgConnection& db, int func, const QDate& ini, const QDate& fim)
 {
-    const PgResult r = db.exec(QStringLiteral(
-        "SELECT DISTINCT e.int_cod, dbo.fn_zerodigit(e.int_cod, 4), dbo.fn_gettimefull(e.int_hora1), dbo.fn_gettimefull(e.int_hora2), "
-        " dbo.fn_gettimefull(e.int_hora3), dbo.fn_gettimefull(e.int_hora4), btrim(e.int_hora1_fiscalizacao), "
-        " btrim(e.int_hora2_fiscalizacao), e.int_tipotempo, btrim(e.int_hv) "
-        "FROM dbo.expedientes e JOIN dbo.aponta a ON a.apo_h = e.int_ind "
-        "WHERE a.apo_func = $1 AND a.apo_data BETWEEN $2 AND $3 ORDER BY e.int_cod"), {func, ini, fim});
+    const PgResult lote = db.exec(SqlJornadas, {arrayText({func}), ini, fim});
+    return jornadasEspelho(porFuncionario(lote).value(func));
+}
+
+namespace {
+QStringList jornadasEspelho(const Linhas& r)
+{
     QStringList out;
     const QString sep = QStringLiteral("  ");
     for (int i = 0; i < r.rowCount(); ++i) {
@@ -443,6 +578,7 @@ QStringList PreencherJornadasEspelho(PgConnection& db, int func, const QDate& in
     }
     return out;
 }
+}  // namespace
 
 QString EspelhoDiaSemana(const QDate& d)
 {
@@ -450,21 +586,129 @@ QString EspelhoDiaSemana(const QDate& d)
     return d.toString(QStringLiteral("dd")) + u' ' + QString::fromUtf8(dias[d.dayOfWeek() - 1]);
 }
 
+namespace {
+
+// One timesheet run: the period, the settings and the issue time every page carries.
+struct Corrida {
+    PgConnection& db;
+    QDate ini, fim;
+    EspelhoConfig cfg;
+    QString periodo, quando;
+
+    Corrida(PgConnection& d, const QDate& i, const QDate& f, const EspelhoConfig& c, const QDateTime& emissao)
+        : db(d), ini(i), fim(f), cfg(c),
+          periodo(QStringLiteral("Período: ") + fmtDate(i) + QStringLiteral(" - ") + fmtDate(f)),
+          quando(emissao.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+    {
+    }
+};
+
+// Lays out the employees fs[from...] on fresh pages, lote employees per batch of queries. After
+// each employee parar may end the run; the page then open is dropped, as it may not be complete.
+// abriu hears, for each page begun, the position of the employee who began it.
+void escrever(const Corrida& c, const QVector<Funcionario>& fs, qsizetype from, qsizetype lote, WReportSink& sink,
+              const std::function<bool()>& parar = {}, const std::function<void(qsizetype)>& abriu = {})
+{
+    Pages pg(WReport().bodyRect(), sink);
+    qsizetype atual = from;
+    if (abriu)
+        pg.onOpen = [&] { abriu(atual); };
+    for (qsizetype k = from; k < fs.size(); k += lote) {
+        const qsizetype fimLote = std::min<qsizetype>(fs.size(), k + lote);
+        QList<int> ids;
+        for (qsizetype i = k; i < fimLote; ++i)
+            ids << fs[i].ind;
+        Lote l;
+        carregar(l, c.db, ids, c.ini, c.fim, c.cfg);
+        for (atual = k; atual < fimLote; ++atual) {
+            const Funcionario& f = fs[atual];
+            if (c.cfg.tipo == 2)
+                espelho2(pg, l, f, c.periodo, c.quando, !c.cfg.doisPorFolha || !pg.started());
+            else
+                espelho1(pg, l, f, c.cfg, c.periodo, c.quando);
+            if (parar && parar())
+                return;
+        }
+    }
+    pg.flush();
+}
+
+class Contagem : public WReportSink {
+public:
+    void addPage(WReportPage&&) override {}
+};
+
+class Junta : public WReportSink {
+public:
+    explicit Junta(QVector<WReportPage>& pages) : m_pages(pages) {}
+    void addPage(WReportPage&& page) override { m_pages.append(std::move(page)); }
+
+private:
+    QVector<WReportPage>& m_pages;
+};
+
+// The timesheet for the preview. A first run counts the pages and notes who begins each; a page
+// asked for is laid out again from that employee on, with the pages of that run kept until
+// another page is asked for.
+class EspelhoFonte : public WReportSource {
+public:
+    EspelhoFonte(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg, const QDateTime& emissao)
+        : m_c(db, ini, fim, cfg, emissao), m_fs(funcionarios(db, cfg.tipo))
+    {
+        Contagem nada;
+        escrever(m_c, m_fs, 0, LoteFuncionarios, nada, {}, [this](qsizetype f) { m_abre.append(f); });
+    }
+    QString title() const override { return EspelhoTitulo; }
+    int pageCount() const override { return int(m_abre.size()); }
+    WReportPage page(int index) override
+    {
+        if (index >= m_primeira && index < m_primeira + m_paginas.size())
+            return m_paginas[index - m_primeira];
+        if (index < 0 || index >= m_abre.size())
+            return {};
+        const qsizetype f = m_abre[index];
+        m_primeira = int(std::lower_bound(m_abre.begin(), m_abre.end(), f) - m_abre.begin());
+        m_paginas.clear();
+        Junta junta(m_paginas);
+        const int faltam = index - m_primeira;
+        escrever(m_c, m_fs, f, 4, junta, [&] { return m_paginas.size() > faltam; });
+        return m_paginas.value(faltam);
+    }
+    void write(WReportSink& sink) override { escrever(m_c, m_fs, 0, LoteFuncionarios, sink); }
+
+private:
+    Corrida m_c;
+    QVector<Funcionario> m_fs;
+    QVector<qsizetype> m_abre;  // per page, the employee who begins it
+    int m_primeira = 0;
+    QVector<WReportPage> m_paginas;
+};
+
+}  // namespace
+
+void EscreverEspelho(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg,
+                     const QDateTime& emissao, WReportSink& sink)
+{
+    const Corrida c(db, ini, fim, cfg, emissao);
+    escrever(c, funcionarios(db, cfg.tipo), 0, LoteFuncionarios, sink);
+}
+
 WReport BuildEspelho(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg, const QDateTime& emissao)
 {
     WReport rep;
-    rep.title = QStringLiteral("Espelho de Ponto");
-    Pages pg(rep);
-    const QString periodo = QStringLiteral("Período: ") + fmtDate(ini) + QStringLiteral(" - ") + fmtDate(fim);
-    const QString quando = emissao.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    const QVector<Funcionario> fs = funcionarios(db, cfg.tipo);
-    for (const Funcionario& f : fs) {
-        if (cfg.tipo == 2)
-            espelho2(pg, db, f, ini, fim, periodo, quando, !cfg.doisPorFolha || rep.pages.isEmpty());
-        else
-            espelho1(pg, db, f, ini, fim, cfg, periodo, quando);
-    }
+    rep.title = EspelhoTitulo;
+    WReportCollector pages(rep);
+    EscreverEspelho(db, ini, fim, cfg, emissao, pages);
     return rep;
+}
+
+int SalvarEspelhoPdf(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg,
+                     const QDateTime& emissao, const QString& fileName)
+{
+    WReportPdfWriter pdf(fileName, EspelhoTitulo, QPageLayout::Portrait);
+    EscreverEspelho(db, ini, fim, cfg, emissao, pdf);
+    pdf.finish();
+    return pdf.pageCount();
 }
 
 void AbrirEspelho(PgConnection& db, const QList<int>& funcionarios, const QDate& fim, const QDate& ini,
@@ -485,8 +729,7 @@ void AbrirEspelho(PgConnection& db, const QList<int>& funcionarios, const QDate&
     for (int f : funcionarios)
         list << QString::number(f);
     db.exec(QStringLiteral("INSERT INTO dbtfuncionarios SELECT unnest(string_to_array($1, ',')::integer[])"), {list.join(u',')});
-    WReport rep = BuildEspelho(db, ini, fim, cfg, QDateTime::currentDateTime());
     TWPreview preview(parent);
-    preview.SetReport(std::move(rep));
+    preview.SetSource(std::make_shared<EspelhoFonte>(db, ini, fim, cfg, QDateTime::currentDateTime()));
     preview.exec();
 }

@@ -2,7 +2,8 @@
 // The timesheet ("Espelho de Ponto") of a set of employees in the two layouts: the regulation
 // layout (one employee per page, header repeated on continuation pages) and the compact layout
 // with two day blocks, optionally two employees per sheet. Pages are built as report items, so
-// the same pages go to the preview, the printer and PDF.
+// the same pages go to the preview, the printer and PDF; they can also be written as they are laid
+// out, for a timesheet of many employees.
 
 #include "WReport.h"
 
@@ -38,7 +39,15 @@ QStringList PreencherJornadasEspelho(PgConnection& db, int func, const QDate& in
 // Day texts "04 seg" from the program's own weekday table.
 QString EspelhoDiaSemana(const QDate& d);
 
-// Pages of the timesheets of the employees of the session table dbtfuncionarios, in name order.
+// Lays out the timesheets of the employees of the session table dbtfuncionarios, in name order,
+// handing each page to the sink as soon as it is complete: the employees' rows are read in
+// batches and only the page being laid out is held, whatever the number of employees.
+void EscreverEspelho(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg,
+                     const QDateTime& emissao, WReportSink& sink);
+// The same pages written straight to a PDF; returns the page count.
+int SalvarEspelhoPdf(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg,
+                     const QDateTime& emissao, const QString& fileName);
+// The same pages collected into a report.
 WReport BuildEspelho(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg,
                      const QDateTime& emissao);
 

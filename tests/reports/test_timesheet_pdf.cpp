@@ -175,6 +175,50 @@ TEST_F(TimesheetPdf, CompactLayout)
         EXPECT_EQ(page.count(QStringLiteral("Reconheço a exatidão dessas anotações")), 2);
 }
 
+// Many employees streamed: the PDF written page by page as the batches are laid out has the pages
+// and texts of the collected report's PDF, and each employee's pages are those the employee gets
+// when printed alone (the batch queries split their rows by employee).
+TEST_F(TimesheetPdf, StreamedEqualsCollected)
+{
+    const QDateTime emissao(QDate(2019, 2, 1), QTime(9, 30));
+    auto pdfText = [](const QString& pdf) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    };
+    EspelhoConfig um, dois, doisPorFolha;
+    dois.tipo = doisPorFolha.tipo = 2;
+    doisPorFolha.doisPorFolha = true;
+    const QString todos = QStringLiteral("func_ind IN (1001, 1002) OR func_ind BETWEEN 1101 AND 1129");
+    for (const EspelhoConfig& cfg : {um, dois, doisPorFolha}) {
+        SCOPED_TRACE(cfg.tipo * 10 + cfg.doisPorFolha);
+        employees(todos);
+        const WReport rep = BuildEspelho(db(), Ini, Fim, cfg, emissao);
+        const QString collected = m_tmp.path() + QStringLiteral("/collected.pdf");
+        const QString streamed = m_tmp.path() + QStringLiteral("/streamed.pdf");
+        rep.savePdf(collected);
+        EXPECT_EQ(SalvarEspelhoPdf(db(), Ini, Fim, cfg, emissao, streamed), rep.pages.size());
+        const QStringList a = pdfText(collected), b = pdfText(streamed);
+        EXPECT_GE(a.size(), 16);
+        EXPECT_EQ(a, b);
+
+        if (cfg.tipo == 2 && cfg.doisPorFolha)
+            continue;  // two employees share a sheet
+        QVector<WReportPage> alone;
+        const PgResult ids = db().exec(QStringLiteral("SELECT func_ind FROM dbo.funcionarios WHERE ") + todos +
+                                       QStringLiteral(" ORDER BY func_nome, func_ind"));
+        for (int i = 0; i < ids.rowCount(); ++i) {
+            employees(QStringLiteral("func_ind = ") + QString::number(ids.value(i, 0).toInt()));
+            alone += BuildEspelho(db(), Ini, Fim, cfg, emissao).pages;
+        }
+        ASSERT_EQ(alone.size(), rep.pages.size());
+        for (int i = 0; i < alone.size(); ++i)
+            EXPECT_TRUE(alone[i].items == rep.pages[i].items) << "page " << i + 1 << ": "
+                                                              << alone[i].texts().join(u'|').left(300).toStdString();
+    }
+}
+
 // The opener fills its own employee table, shows the pages in the preview and drops the table.
 TEST_F(TimesheetPdf, OpenerShowsThePreview)
 {
