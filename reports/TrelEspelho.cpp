@@ -5,6 +5,7 @@
 #include "WErrors.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -126,6 +127,7 @@ QString arrayText(const QList<int>& ids)
 
 struct Funcionario {
     int ind = 0;
+    int grupo = 0;
     QString nome, pis, reg, cargo, depto;
     QDate adm, dem;
     QString empNome, empEndereco, empEndereco2, empCnpj;
@@ -144,7 +146,7 @@ QVector<Funcionario> funcionarios(PgConnection& db, int tipo)
               " CASE WHEN coalesce(p.par_emp_usar_emp_grupo, 0) = 0 "
               "      THEN rtrim(p.par_emp_cep) || '  ' || rtrim(p.par_emp_bairro) || '  ' || rtrim(p.par_emp_cidade) || '  ' || rtrim(p.par_emp_uf) "
               "      ELSE rtrim(g.gru_cep) || '  ' || rtrim(g.gru_bairro) || '  ' || rtrim(g.gru_cidade) || '  ' || rtrim(g.gru_uf) END, "
-              " NULL::text, rtrim(e.emp_nome) "
+              " NULL::text, rtrim(e.emp_nome), dbo.fn_get_grupo_funcionario(f.func_ind) "
               "FROM dbo.funcionarios f "
               "LEFT JOIN dbo.empresas e ON e.emp_ind = f.func_empresa "
               "LEFT JOIN dbo.grupos g ON g.gru_ind = e.emp_grupo "
@@ -155,7 +157,7 @@ QVector<Funcionario> funcionarios(PgConnection& db, int tipo)
               "SELECT f.func_ind, btrim(f.func_nome), btrim(f.func_pis), btrim(f.func_reg), rtrim(c.car_descricao), "
               " f.func_dt_adm::date, f.func_dt_dem::date, rtrim(e.emp_nome), rtrim(e.emp_endereco), "
               " rtrim(e.emp_cep) || '  ' || rtrim(e.emp_bairro) || '  ' || rtrim(e.emp_cidade) || '  ' || rtrim(e.emp_uf), "
-              " rtrim(e.emp_cnpj), NULL::text "
+              " rtrim(e.emp_cnpj), NULL::text, dbo.fn_get_grupo_funcionario(f.func_ind) "
               "FROM dbo.funcionarios f "
               "LEFT JOIN dbo.empresas e ON e.emp_ind = dbo.fn_getempresa(f.func_empresa) "
               "LEFT JOIN dbo.parametros p ON p.par_ind = f.func_tabparam "
@@ -177,6 +179,7 @@ QVector<Funcionario> funcionarios(PgConnection& db, int tipo)
         f.empEndereco2 = r.value(i, 9).toString();
         f.empCnpj = r.value(i, 10).toString();
         f.depto = r.value(i, 11).toString();
+        f.grupo = r.value(i, 12).toInt();
         out.append(f);
     }
     return out;
@@ -223,10 +226,11 @@ const QString SqlResultados = QStringLiteral(
     "SELECT u.f, x.\"DESCRICAO\", x.\"VALOR\" FROM unnest($1::integer[]) u(f) "
     "CROSS JOIN LATERAL dbo.rst_resultados_detalhes(p_func => u.f, p_datainicial => $2, p_datafinal => $3, "
     "p_return_select_new => 1) WITH ORDINALITY x ORDER BY u.f, x.ordinality");
+// The variables of employees of one group in one computation: each employee's rows as on its own.
 const QString SqlVariaveis = QStringLiteral(
-    "SELECT u.f, v.\"EVE_COD\", v.\"EVE_DESCRICAO\", v.\"VAR_VALOR\", v.\"VAR_HORAS\" FROM unnest($1::integer[]) u(f) "
-    "CROSS JOIN LATERAL dbo.rst_variaveis(p_func => u.f, p_datainicial => $2, p_datafinal => $3) WITH ORDINALITY v "
-    "ORDER BY u.f, v.ordinality");
+    "SELECT v.\"VAR_FUNC\", v.\"EVE_COD\", v.\"EVE_DESCRICAO\", v.\"VAR_VALOR\", v.\"VAR_HORAS\" "
+    "FROM dbo.rst_variaveis(p_funcs => $1::integer[], p_datainicial => $2, p_datafinal => $3) WITH ORDINALITY v "
+    "ORDER BY v.\"VAR_FUNC\", v.ordinality");
 const QString SqlJornadas = QStringLiteral(
     "SELECT DISTINCT a.apo_func, e.int_cod, dbo.fn_zerodigit(e.int_cod, 4), dbo.fn_gettimefull(e.int_hora1), dbo.fn_gettimefull(e.int_hora2), "
     " dbo.fn_gettimefull(e.int_hora3), dbo.fn_gettimefull(e.int_hora4), btrim(e.int_hora1_fiscalizacao), "
@@ -250,7 +254,8 @@ QStringList jornadasEspelho(const Linhas& r);
 
 // What the timesheets of a batch of employees read: one query each, split by employee.
 struct Lote {
-    PgResult linhas, jornadas, resultados, variaveis, dias;
+    PgResult linhas, jornadas, resultados, dias;
+    std::deque<PgResult> variaveis;  // one per group of the batch
     QHash<int, Linhas> porLinhas, porJornadas, porResultados, porVariaveis, porDias;
     int campos[14] = {};
     int data = 0;
@@ -264,7 +269,8 @@ const char* const Campos1[] = {"ESP_DIA_C", "ESP_MARCACOES", "ESP_JORNADA1_ENTRA
                                "ESP_MARCACAO_OCORRENCIA", "ESP_MARCACAO_MOTIVO", "ESP_EXTRA1_INICIO", "ESP_EXTRA1_FIM",
                                "ESP_EXTRA4_INICIO", "ESP_EXTRA4_FIM"};
 
-void carregar(Lote& l, PgConnection& db, const QList<int>& ids, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg)
+void carregar(Lote& l, PgConnection& db, const QList<int>& ids, const QList<int>& grupos, const QDate& ini,
+              const QDate& fim, const EspelhoConfig& cfg)
 {
     const QVariantList p{arrayText(ids), ini, fim};
     if (cfg.tipo == 2) {
@@ -284,8 +290,19 @@ void carregar(Lote& l, PgConnection& db, const QList<int>& ids, const QDate& ini
         l.porResultados = porFuncionario(l.resultados);
     }
     if (cfg.tipo == 2 || cfg.exibirVariaveis) {
-        l.variaveis = db.exec(SqlVariaveis, p);
-        l.porVariaveis = porFuncionario(l.variaveis);
+        // the variables are computed per group (the group's settings apply to all of its list)
+        QList<int> feitos;
+        for (int g : grupos) {
+            if (feitos.contains(g))
+                continue;
+            feitos << g;
+            QList<int> doGrupo;
+            for (qsizetype i = 0; i < ids.size(); ++i)
+                if (grupos[i] == g)
+                    doGrupo << ids[i];
+            l.variaveis.push_back(db.exec(SqlVariaveis, {arrayText(doGrupo), ini, fim}));
+            l.porVariaveis.insert(porFuncionario(l.variaveis.back()));
+        }
     }
 }
 
@@ -615,11 +632,13 @@ void escrever(const Corrida& c, const QVector<Funcionario>& fs, qsizetype from, 
         pg.onOpen = [&] { abriu(atual); };
     for (qsizetype k = from; k < fs.size(); k += lote) {
         const qsizetype fimLote = std::min<qsizetype>(fs.size(), k + lote);
-        QList<int> ids;
-        for (qsizetype i = k; i < fimLote; ++i)
+        QList<int> ids, grupos;
+        for (qsizetype i = k; i < fimLote; ++i) {
             ids << fs[i].ind;
+            grupos << fs[i].grupo;
+        }
         Lote l;
-        carregar(l, c.db, ids, c.ini, c.fim, c.cfg);
+        carregar(l, c.db, ids, grupos, c.ini, c.fim, c.cfg);
         for (atual = k; atual < fimLote; ++atual) {
             const Funcionario& f = fs[atual];
             if (c.cfg.tipo == 2)

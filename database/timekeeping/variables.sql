@@ -178,16 +178,17 @@ END
 $$;
 GO
 
--- Computes the payroll variables of the period into dbtvariaveis: one employee, the employees of
--- a department, or those of the caller's dbtfuncionarios. With p_criartmp = 1 the rows are
--- returned and the table, when this call made it, is dropped again.
+-- Computes the payroll variables of the period into dbtvariaveis: one employee, a list of employees
+-- of one group, the employees of a department, or those of the caller's dbtfuncionarios. With
+-- p_criartmp = 1 the rows are returned and the table, when this call made it, is dropped again.
 -- The whole run is one statement: each employee's postings (worked time, lateness, weekly rest,
 -- absences, night hours, overtime over the bands, typed variables) are listed in posting order
 -- and summed per event and kind (hours, value, days) as variavel_salvar sums them, then the
 -- absence-date rows follow. Each table is read once for all employees.
 CREATE FUNCTION dbo.rst_variaveis(p_depto integer DEFAULT NULL, p_func integer DEFAULT NULL,
     p_datainicial timestamp DEFAULT NULL, p_datafinal timestamp DEFAULT NULL, p_mesclar integer DEFAULT 1,
-    p_evento integer DEFAULT NULL, p_listar integer DEFAULT 1, p_criartmp integer DEFAULT 1)
+    p_evento integer DEFAULT NULL, p_listar integer DEFAULT 1, p_criartmp integer DEFAULT 1,
+    p_funcs integer[] DEFAULT NULL)
 RETURNS TABLE ("VAR_FUNC" integer, "VAR_EVENTO" integer, "VAR_VALOR" text, "VAR_HORAS" char(10), "VAR_DIAS" integer,
                "EVE_COD" text, "EVE_DESCRICAO" text, "EVE_PORCENTAGEM" integer)
 LANGUAGE plpgsql AS $$
@@ -211,6 +212,10 @@ BEGIN
     IF p_func IS NOT NULL THEN
         v_funcs := ARRAY[p_func];
         v_grupo := dbo.fn_get_grupo_funcionario(p_func);
+    ELSIF p_funcs IS NOT NULL THEN
+        -- a list of employees of one group, each computed as on its own (the timesheet's batches)
+        v_funcs := p_funcs;
+        v_grupo := dbo.fn_get_grupo_funcionario(p_funcs[1]);
     ELSIF p_depto IS NOT NULL THEN
         SELECT array_agg(f.func_ind ORDER BY f.func_ind) INTO v_funcs
           FROM dbo.funcionarios f

@@ -180,6 +180,12 @@ TEST_F(TimesheetPdf, CompactLayout)
 // when printed alone (the batch queries split their rows by employee).
 TEST_F(TimesheetPdf, StreamedEqualsCollected)
 {
+    // payroll events, so that every timesheet has its variables block (computed for a batch at once)
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao) VALUES "
+        " (2010, 1000, 10, 'TRABALHADAS'), (2020, 1000, 20, 'ATRASOS'), (2040, 1000, 40, 'FALTAS');"
+        "UPDATE dbo.parametros SET par_tipo_lancamento_trab = 'M', par_eventotrab = 2010, par_eventoatr = 2020, "
+        " par_eventofaltas = 2040, par_tipolancamentofaltas = 'D' WHERE par_ind = 1000"));
     const QDateTime emissao(QDate(2019, 2, 1), QTime(9, 30));
     auto pdfText = [](const QString& pdf) {
         QProcess p;
@@ -202,6 +208,7 @@ TEST_F(TimesheetPdf, StreamedEqualsCollected)
         const QStringList a = pdfText(collected), b = pdfText(streamed);
         EXPECT_GE(a.size(), 16);
         EXPECT_EQ(a, b);
+        EXPECT_TRUE(rep.pages.first().texts().join(u'|').contains(QStringLiteral("TRABALHADAS")));
 
         if (cfg.tipo == 2 && cfg.doisPorFolha)
             continue;  // two employees share a sheet
