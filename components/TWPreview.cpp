@@ -151,6 +151,7 @@ QAction* TWPreview::action(const QString& name) const { return findChild<QAction
 void TWPreview::SetReport(WReport report)
 {
     m_source.reset();
+    m_full.reset();
     m_report = std::move(report);
     m_generating = false;
     if (!m_report.title.isEmpty())
@@ -166,6 +167,7 @@ void TWPreview::SetSource(std::shared_ptr<WReportSource> source)
     m_report.title = source->title();
     m_report.orientation = source->orientation();
     m_source = std::move(source);
+    m_full.reset();
     m_generating = false;
     if (!m_report.title.isEmpty())
         setWindowTitle(QStringLiteral("Visualização do Relatório : ") + m_report.title);
@@ -173,6 +175,18 @@ void TWPreview::SetSource(std::shared_ptr<WReportSource> source)
     m_thumbs->clear();
     rebuildThumbnails();
     refresh();
+}
+
+const WReport& TWPreview::Report() const
+{
+    if (!m_source)
+        return m_report;
+    if (!m_full) {
+        m_full = std::make_unique<WReport>(m_report);
+        WReportCollector pages(*m_full);
+        m_source->write(pages);
+    }
+    return *m_full;
 }
 
 QImage TWPreview::pageImage(int index, double scale) const
@@ -197,6 +211,7 @@ double TWPreview::thumbScale() const { return std::max(0.05, (m_thumbs->width() 
 void TWPreview::BeginGeneration(const QString& title)
 {
     m_source.reset();
+    m_full.reset();
     m_report = WReport();
     m_report.title = title;
     m_generating = true;
@@ -423,6 +438,7 @@ void TWPreview::LoadFrom(const QString& fileName)
     r.title = QFileInfo(fileName).fileName();
     m_loaded = true;
     m_source.reset();
+    m_full.reset();
     m_report = std::move(r);
     m_generating = false;
     m_page = 1;

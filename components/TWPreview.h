@@ -33,7 +33,8 @@ public:
     // Shows a report laid out page by page on demand: only the pages on screen are held, and
     // printing and saving lay the pages out again as they are written.
     void SetSource(std::shared_ptr<WReportSource> source);
-    const WReport& Report() const { return m_report; }
+    // The pages shown; a report laid out on demand is laid out in full for this (and kept).
+    const WReport& Report() const;
 
     // Pages produced while the window is open: BeginGeneration, AddPage..., EndGeneration.
     void BeginGeneration(const QString& title);
@@ -104,6 +105,7 @@ private:
 
     WReport m_report;
     std::shared_ptr<WReportSource> m_source;
+    mutable std::unique_ptr<WReport> m_full;  // the source's pages, once Report() asked for them
     QPrinter m_printer;
     int m_page = 1;
     int m_lastProgress = 0;

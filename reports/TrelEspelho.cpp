@@ -218,10 +218,9 @@ void signature(Pages& pg, const QString& nome)
 // ---- the per-employee queries, each run for a batch of employees --------------------------------
 
 // The employee leads every row; each procedure's own row order is kept within its employee.
+// The timesheet lines come employee after employee, each in the procedure's own order.
 const QString SqlLinhas = QStringLiteral(
-    "SELECT u.f, e.* FROM unnest($1::integer[]) u(f) "
-    "CROSS JOIN LATERAL dbo.rst_espelho(p_func => u.f, p_datainicial => $2, p_datafinal => $3) WITH ORDINALITY e "
-    "ORDER BY u.f, e.ordinality");
+    "SELECT e.\"ESP_FUNC\", e.* FROM dbo.rst_espelho_lote(p_funcs => $1::integer[], p_datainicial => $2, p_datafinal => $3) e");
 const QString SqlResultados = QStringLiteral(
     "SELECT u.f, x.\"DESCRICAO\", x.\"VALOR\" FROM unnest($1::integer[]) u(f) "
     "CROSS JOIN LATERAL dbo.rst_resultados_detalhes(p_func => u.f, p_datainicial => $2, p_datafinal => $3, "
