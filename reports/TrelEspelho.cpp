@@ -711,6 +711,12 @@ void EscreverEspelho(PgConnection& db, const QDate& ini, const QDate& fim, const
     escrever(c, funcionarios(db, cfg.tipo), 0, LoteFuncionarios, sink);
 }
 
+std::shared_ptr<WReportSource> EspelhoPaginas(PgConnection& db, const QDate& ini, const QDate& fim,
+                                              const EspelhoConfig& cfg, const QDateTime& emissao)
+{
+    return std::make_shared<EspelhoFonte>(db, ini, fim, cfg, emissao);
+}
+
 WReport BuildEspelho(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg, const QDateTime& emissao)
 {
     WReport rep;
@@ -748,6 +754,6 @@ void AbrirEspelho(PgConnection& db, const QList<int>& funcionarios, const QDate&
         list << QString::number(f);
     db.exec(QStringLiteral("INSERT INTO dbtfuncionarios SELECT unnest(string_to_array($1, ',')::integer[])"), {list.join(u',')});
     TWPreview preview(parent);
-    preview.SetSource(std::make_shared<EspelhoFonte>(db, ini, fim, cfg, QDateTime::currentDateTime()));
+    preview.SetSource(EspelhoPaginas(db, ini, fim, cfg, QDateTime::currentDateTime()));
     preview.exec();
 }

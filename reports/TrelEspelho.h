@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 class PgConnection;
 class QWidget;
 
@@ -47,6 +49,9 @@ void EscreverEspelho(PgConnection& db, const QDate& ini, const QDate& fim, const
 // The same pages written straight to a PDF; returns the page count.
 int SalvarEspelhoPdf(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg,
                      const QDateTime& emissao, const QString& fileName);
+// The same pages for the preview: counted in one run, each laid out again when asked for.
+std::shared_ptr<WReportSource> EspelhoPaginas(PgConnection& db, const QDate& ini, const QDate& fim,
+                                              const EspelhoConfig& cfg, const QDateTime& emissao);
 // The same pages collected into a report.
 WReport BuildEspelho(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg,
                      const QDateTime& emissao);

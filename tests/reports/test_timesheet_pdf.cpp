@@ -210,6 +210,18 @@ TEST_F(TimesheetPdf, StreamedEqualsCollected)
         EXPECT_EQ(a, b);
         EXPECT_TRUE(rep.pages.first().texts().join(u'|').contains(QStringLiteral("TRABALHADAS")));
 
+        // the preview's pages, laid out again one by one in any order
+        const std::shared_ptr<WReportSource> src = EspelhoPaginas(db(), Ini, Fim, cfg, emissao);
+        ASSERT_EQ(src->pageCount(), rep.pages.size());
+        QList<int> order;
+        for (int i = src->pageCount() - 1; i >= 0; --i)
+            if (i % 2 == 1)
+                order << i;  // backwards
+        for (int i = 0; i < src->pageCount(); i += 2)
+            order << i;
+        for (int i : order)
+            EXPECT_TRUE(src->page(i).items == rep.pages[i].items) << "preview page " << i + 1;
+
         if (cfg.tipo == 2 && cfg.doisPorFolha)
             continue;  // two employees share a sheet
         QVector<WReportPage> alone;
