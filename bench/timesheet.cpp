@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,6 +47,14 @@ bool resetPeak()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// The client's own processor seconds so far (user and system): a figure the machine's load hardly moves.
+double cpuSeconds()
+{
+    struct rusage ru {};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
 double serverMs(PgConnection& db)
@@ -113,6 +122,7 @@ int main(int argc, char** argv)
             const long before = peakKiB();
             const double server0 = serverMs(db);
 
+            const double cpu0 = cpuSeconds();
             QElapsedTimer t;
             t.start();
             int pages = 0;
@@ -127,6 +137,7 @@ int main(int argc, char** argv)
             }
             const double secs = t.nsecsElapsed() / 1e9;
 
+            const double cpu = cpuSeconds() - cpu0;
             const double server = serverMs(db) - server0;
             const long peak = peakKiB();
             std::printf("timesheet: %d employees, %d pages, %lld bytes of PDF\n", funcs, pages, QFileInfo(pdf).size());
@@ -135,6 +146,7 @@ int main(int argc, char** argv)
                             secs - buildS, server / 1000.0);
             else
                 std::printf("seconds: %.2f, streamed (server functions %.2f)\n", secs, server / 1000.0);
+            std::printf("client processor seconds: %.2f\n", cpu);
             std::printf("memory before the timesheet: %.1f MiB%s\n", before / 1024.0, reset ? "" : " (peak not reset)");
             const PgResult hot = db.exec(QStringLiteral(
                 "SELECT funcname, calls, round(self_time::numeric, 0), round(total_time::numeric, 0) FROM pg_stat_user_functions "
