@@ -63,6 +63,10 @@ struct DailyDatabase {
             testdb::dropDatabase(name);
         PgConnection c;
         c.open(testdb::adminParams());
+        // a failed test may leave a database the role owns
+        const PgResult left = c.exec("SELECT datname FROM pg_database WHERE pg_get_userbyid(datdba) = $1", {role});
+        for (int i = 0; i < left.rowCount(); ++i)
+            testdb::dropDatabase(left.value(i, 0).toString());
         c.exec("DROP ROLE IF EXISTS " + c.quoteIdentifier(role));
     }
 };
