@@ -41,11 +41,32 @@ QProcessEnvironment toolEnvironment(const PgConnectionParams& p)
     return env;
 }
 
+// The rights that let a session's SQL reach the server's machine or every database: a superuser, a
+// role that may create roles (it can grant itself the rest), or a member of the roles that run
+// programs and write files on the server.
+const QString RolePoderosa = QStringLiteral(
+    "SELECT r.rolsuper OR r.rolcreaterole "
+    "OR pg_catalog.pg_has_role(r.oid, 'pg_execute_server_program', 'USAGE') "
+    "OR pg_catalog.pg_has_role(r.oid, 'pg_write_server_files', 'USAGE') "
+    "FROM pg_catalog.pg_roles r WHERE r.rolname = %1");
+
 int serverVersionOf(const PgConnectionParams& p)
 {
     PgConnection c;
     c.open(p);
     return c.serverVersion();
+}
+
+// A backup's SQL runs with the rights of the login that restores it (a statement of the archive can
+// undo any SET ROLE): that login must be the database's own role, never an administrator.
+void checkRestoreLogin(const PgConnectionParams& p)
+{
+    PgConnection c;
+    c.open(p);
+    if (c.scalar(RolePoderosa.arg(QStringLiteral("session_user"))).toBool())
+        throw WError(QStringLiteral("O backup não pode ser restaurado com o usuário %1, que é administrador do servidor: "
+                                    "restaure-o com o usuário do programa (o dono do banco de dados) e a senha dele.")
+                         .arg(p.user));
 }
 
 void runTool(const QString& tool, const QStringList& args, const PgConnectionParams& p)
@@ -169,6 +190,7 @@ void RestoreDatabase(PgConnection* conn, const PgConnectionParams& params, const
 {
     if (!QFileInfo(fileName).isFile())
         throw WError(QStringLiteral("Arquivo de backup não encontrado: ") + fileName);
+    checkRestoreLogin(params);
     const PgConnectionParams reopen = conn ? conn->params() : PgConnectionParams();
     const bool wasOpen = conn && conn->isOpen();
     if (conn)
@@ -195,29 +217,54 @@ void RestoreDatabase(PgConnection* conn, const PgConnectionParams& params, const
 }
 
 void RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, const QString& fileName,
-                            const QString& owner)
+                            const QString& owner, const QString& ownerPassword)
 {
     if (!QFileInfo(fileName).isFile())
         throw WError(QStringLiteral("Arquivo de backup não encontrado: ") + fileName);
+    // The administrator only makes the empty database; the archive is read by its owner's own login.
+    TServerLogin restorer = admin;
+    if (!owner.isEmpty()) {
+        if (ownerPassword.isEmpty())
+            throw WError(QStringLiteral("Informe a senha do usuário do programa ") + owner);
+        restorer.user = owner;
+        restorer.password = ownerPassword;
+    }
     {
         PgConnection c;
         c.open(ServerParams(admin));
         if (c.scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = $1"), {database}).toInt() > 0)
             throw WError(QStringLiteral("Já existe um banco de dados com o nome ") + database);
+        const QString who = owner.isEmpty() ? QStringLiteral("session_user") : QStringLiteral("$1");
+        const PgResult r = owner.isEmpty() ? c.exec(RolePoderosa.arg(who)) : c.exec(RolePoderosa.arg(who), {owner});
+        if (!r.isEmpty() && r.value(0, 0).toBool())
+            throw WError(QStringLiteral("O backup não pode ser restaurado com o usuário %1, que é administrador do servidor: "
+                                        "informe o usuário do programa (que não tem esses direitos) e a senha dele.")
+                             .arg(restorer.user));
+    }
+    {
+        // The owner's password is checked before anything is created.
+        PgConnection c;
+        try {
+            c.open(ServerParams(restorer));
+        } catch (const PgError& e) {
+            if (e.sqlState() == QLatin1String("28P01") || e.sqlState() == QLatin1String("28000"))
+                throw WError(QStringLiteral("Senha incorreta para o usuário ") + restorer.user);
+            throw;
+        }
     }
     try {
         CreateEmptyDatabase(admin, database, nullptr, owner);
-        const PgConnectionParams p = ServerParams(admin, database);
-        QStringList args{QStringLiteral("--clean"),         QStringLiteral("--if-exists"),
-                         QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
-                         QStringLiteral("--no-owner"),      QStringLiteral("--no-privileges")};
-        if (!owner.isEmpty())
-            args << QStringLiteral("--role") << owner;
-        args << QStringLiteral("--dbname") << dbnameConninfo(database) << fileName;
+        const PgConnectionParams p = ServerParams(restorer, database);
+        checkRestoreLogin(p);
         TBusyCursor busy;
-        runTool(QStringLiteral("pg_restore"), args, p);
-        // The dump carries no grants and maybe another cluster's report role: made anew here.
-        CriarUsuarioRelatorios(admin, database, owner);
+        runTool(QStringLiteral("pg_restore"),
+                {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+                 QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                 QStringLiteral("--dbname"), dbnameConninfo(database), fileName},
+                p);
+        // The dump carries no grants and maybe another cluster's report role: made anew here, its
+        // database part by the owner's login.
+        CriarUsuarioRelatorios(admin, database, owner, ownerPassword);
     } catch (...) {
         // The database was made for this restore only: a failed one leaves nothing behind, so a retry
         // under the same name is possible.

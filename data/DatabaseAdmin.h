@@ -27,12 +27,16 @@ QString BackupDatabase(const PgConnectionParams& params, const QString& fileName
 
 // Restores the dump over the database in one transaction (a failure leaves the old data).
 // When conn is given it is closed first (so the database is free) and opened again afterwards,
-// also when the restore fails.
+// also when the restore fails. The archive's SQL runs with the rights of params' login (a statement
+// in it can undo a SET ROLE), so a login with administrator rights (superuser, CREATEROLE, or a
+// member of the roles that run programs or write files on the server) is refused.
 void RestoreDatabase(PgConnection* conn, const PgConnectionParams& params, const QString& fileName);
 
-// Creates the database (owned by owner when given) and restores the dump into it.
+// Creates the database as the administrator (owned by owner when given), then restores the dump into
+// it logged in as owner itself with ownerPassword, never in the administrator's session. Without owner,
+// admin's login restores for itself and must have no administrator rights (refused as above).
 void RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, const QString& fileName,
-                            const QString& owner = QString());
+                            const QString& owner = QString(), const QString& ownerPassword = QString());
 
 // The proposed database name of a backup file: its name without folder and extension, with every
 // "_data" and "_DATA" removed (other spellings stay).

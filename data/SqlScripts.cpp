@@ -709,6 +709,7 @@ std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, con
 
     auto conn = std::make_unique<PgConnection>();
     conn->open(ServerParams(admin, database));
+    RestringirFuncoesSessoes(*conn, owner);
     // Objects the administrator makes for the daily role belong to that role.
     if (!owner.isEmpty())
         conn->exec(QStringLiteral("SET ROLE ") + conn->quoteIdentifier(owner));

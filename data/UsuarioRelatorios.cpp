@@ -33,7 +33,30 @@ QString NomeUsuarioRelatorios(const QString& database)
 
 bool TemUsuarioRelatorios(PgConnection& conn) { return temTabela(conn); }
 
-void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, const QString& owner)
+void RestringirFuncoesSessoes(PgConnection& conn, const QString& owner)
+{
+    // Only a superuser owns these grants; the catalog is named in full and nothing of the database runs.
+    if (!conn.scalar(QStringLiteral("SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user")).toBool())
+        return;
+    PgTransaction t(conn);
+    conn.exec(QStringLiteral("SET LOCAL search_path TO pg_catalog, pg_temp"));
+    const PgResult f = conn.exec(QStringLiteral(
+        "SELECT p.oid::pg_catalog.regprocedure::pg_catalog.text FROM pg_catalog.pg_proc p "
+        "WHERE p.pronamespace = 'pg_catalog'::pg_catalog.regnamespace "
+        "AND (p.proname OPERATOR(pg_catalog.~~) '%advisory%' "
+        "OR p.proname OPERATOR(pg_catalog.=) ANY (ARRAY['pg_terminate_backend', 'pg_cancel_backend', "
+        "'pg_signal_backend']::pg_catalog.name[])) ORDER BY 1"));
+    for (int i = 0; i < f.rowCount(); ++i) {
+        const QString fn = QStringLiteral("pg_catalog.") + f.value(i, 0).toString();
+        conn.exec(QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(fn));
+        if (!owner.isEmpty())
+            conn.exec(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(fn, conn.quoteIdentifier(owner)));
+    }
+    t.commit();
+}
+
+void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, const QString& owner,
+                            const QString& ownerPassword)
 {
     const QString role = NomeUsuarioRelatorios(database);
     const QString senha = senhaAleatoria();
@@ -71,14 +94,30 @@ void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, 
         server.exec(QStringLiteral("GRANT %1 TO %2").arg(grupo, quoted));
     }
 
+    // The database's part is the owner's work: by its own login when its password is known (a restored
+    // database holds what the archive put there, which an administrator's session must not run),
+    // else by the administrator as the owner.
     PgConnection db;
     db.open(ServerParams(admin, database));
+    RestringirFuncoesSessoes(db, owner);
+    if (!owner.isEmpty() && !ownerPassword.isEmpty()) {
+        TServerLogin own = admin;
+        own.user = owner;
+        own.password = ownerPassword;
+        db.close();
+        db.open(ServerParams(own, database));
+    }
+    // CONNECT on the database is granted from the server's side.
+    {
+        PgConnection server;
+        server.open(ServerParams(admin));
+        server.exec(QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2")
+                        .arg(server.quoteIdentifier(database), server.quoteIdentifier(role)));
+    }
     PgTransaction t(db);
     // The owner makes and grants everything, so the program's own role keeps it up to date.
-    if (!owner.isEmpty())
+    if (!owner.isEmpty() && ownerPassword.isEmpty())
         db.exec(QStringLiteral("SET LOCAL ROLE ") + db.quoteIdentifier(owner));
-    const QString quoted = db.quoteIdentifier(role);
-    db.exec(QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2").arg(db.quoteIdentifier(database), quoted));
     db.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS privado"));
     db.exec(QStringLiteral("REVOKE ALL ON SCHEMA privado FROM PUBLIC"));
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS privado.usuario_relatorios (usuario text NOT NULL, senha text NOT NULL)"));
@@ -97,11 +136,26 @@ void ConcederUsuarioRelatorios(PgConnection& conn)
     if (role.isEmpty() ||
         !conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1)"), {role}).toBool())
         return;
+    // The secret columns are read from their list in the stored code; a database without the list yet
+    // gets no grant until its stored code is installed.
+    if (!conn.scalar(QStringLiteral("SELECT to_regprocedure('dbo.fn_colunas_sigilosas()') IS NOT NULL")).toBool())
+        return;
+    // Tables without a secret: SELECT on the table. Tables with one: no table-wide SELECT, and SELECT on
+    // exactly their other columns.
+    const QString tabelas = QStringLiteral(
+        "SELECT c.oid, c.relname, EXISTS (SELECT 1 FROM dbo.fn_colunas_sigilosas() s WHERE s.tabela = c.relname) AS sigilosa "
+        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'p', 'v', 'm', 'f')");
     const bool missing =
-        conn.scalar(QStringLiteral("SELECT NOT has_schema_privilege($1, 'dbo', 'USAGE') OR EXISTS ("
-                                   "SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                   "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
-                                   "AND NOT has_table_privilege($1, c.oid, 'SELECT'))"),
+        conn.scalar(QStringLiteral("WITH t AS (") + tabelas +
+                        QStringLiteral(") SELECT NOT has_schema_privilege($1, 'dbo', 'USAGE') OR EXISTS ("
+                                       "SELECT 1 FROM t WHERE NOT t.sigilosa AND NOT has_table_privilege($1, t.oid, 'SELECT')) "
+                                       "OR EXISTS (SELECT 1 FROM t WHERE t.sigilosa AND has_table_privilege($1, t.oid, 'SELECT')) "
+                                       "OR EXISTS (SELECT 1 FROM t JOIN pg_attribute a ON a.attrelid = t.oid "
+                                       "WHERE t.sigilosa AND a.attnum > 0 AND NOT a.attisdropped "
+                                       "AND has_column_privilege($1, t.oid, a.attnum, 'SELECT') = EXISTS ("
+                                       "SELECT 1 FROM dbo.fn_colunas_sigilosas() s WHERE s.tabela = t.relname "
+                                       "AND s.coluna = a.attname))"),
                     {role})
             .toBool();
     if (!missing)
@@ -109,6 +163,19 @@ void ConcederUsuarioRelatorios(PgConnection& conn)
     const QString quoted = conn.quoteIdentifier(role);
     conn.exec(QStringLiteral("GRANT USAGE ON SCHEMA dbo TO ") + quoted);
     conn.exec(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA dbo TO ") + quoted);
+    const PgResult s = conn.exec(
+        QStringLiteral("WITH t AS (") + tabelas +
+        QStringLiteral(") SELECT t.relname, string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) "
+                       "FROM t JOIN pg_attribute a ON a.attrelid = t.oid "
+                       "WHERE t.sigilosa AND a.attnum > 0 AND NOT a.attisdropped AND NOT EXISTS ("
+                       "SELECT 1 FROM dbo.fn_colunas_sigilosas() s WHERE s.tabela = t.relname AND s.coluna = a.attname) "
+                       "GROUP BY t.relname ORDER BY 1"));
+    for (int i = 0; i < s.rowCount(); ++i) {
+        const QString tabela = QStringLiteral("dbo.") + conn.quoteIdentifier(s.value(i, 0).toString());
+        // Revoking the table's SELECT also takes every column grant of it; the others are given again.
+        conn.exec(QStringLiteral("REVOKE SELECT ON %1 FROM %2").arg(tabela, quoted));
+        conn.exec(QStringLiteral("GRANT SELECT (%1) ON %2 TO %3").arg(s.value(i, 1).toString(), tabela, quoted));
+    }
     // regprocedure gives each signature quoted as the server reads it back.
     const PgResult f = conn.exec(QStringLiteral(
         "SELECT p.oid::regprocedure::text FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "

@@ -210,6 +210,13 @@ TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVecto
     QString nome;
     try {
         PgTransaction tx(conn);
+        // Sheets of one group are stored one at a time: a second workstation with the same sheet waits
+        // for the first (at most the bound of every lock wait) and then finds its employees, departments
+        // and job titles. A wait that ends unserved names the sheet's first employee.
+        row = std::max(0, o.LinhaInicial);
+        nome = row < linhas.size() ? celula(linhas[row], 1) : QString();
+        conn.exec(QStringLiteral("SELECT set_config('lock_timeout', '8s', true) WHERE current_setting('lock_timeout') = '0'"));
+        conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9104, $1)"), {o.Grupo});
         if (o.GerarRegistros)
             GerarRegistrosPadrao(conn, o.Grupo);
         for (row = std::max(0, o.LinhaInicial); row < linhas.size(); ++row) {
@@ -232,6 +239,18 @@ TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVecto
             ++result.Importadas;
         }
         tx.commit();
+    } catch (const PgError& e) {
+        if (row < 0 || !conn.isOpen())
+            throw;
+        // Another session importing or registering the same employees at once.
+        if (e.sqlState() == QLatin1String("55P03") || e.sqlState() == QLatin1String("23505") ||
+            e.sqlState() == QLatin1String("40P01"))
+            erroLinha(QStringLiteral("O funcionário %1 está sendo importado ou cadastrado por outra sessão neste momento "
+                                     "(outra estação importando a mesma planilha?). Nada foi importado; tente novamente "
+                                     "em instantes.")
+                          .arg(nome),
+                      row, nome);
+        erroLinha(e.message(), row, nome);
     } catch (const WError& e) {
         if (row < 0)
             throw;

@@ -6,10 +6,14 @@
 #include "TWStringGrid.h"
 #include "UsuarioRelatorios.h"
 #include "WErrors.h"
+#include "TWOpcao.h"
 #include "WReport.h"
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QLocale>
+
+#include <algorithm>
 
 QString CarregarRelatorioPersonalizado(PgConnection& conn, int grupo, const QString& descricao)
 {
@@ -19,18 +23,54 @@ QString CarregarRelatorioPersonalizado(PgConnection& conn, int grupo, const QStr
     return r.isEmpty() ? QString() : r.value(0, 0).toString();
 }
 
+namespace {
+const TWOpcaoInt OpTempoLimiteRelatorio{"Relatorios", "Tempo limite", 120};
+const TWOpcaoInt OpMaximoLinhasRelatorio{"Relatorios", "Maximo de linhas", 100000};
+}  // namespace
+
+TLimitesRelatorio LerLimitesRelatorio(const TWRegistry& reg)
+{
+    TLimitesRelatorio l;
+    if (const int t = OpTempoLimiteRelatorio.Ler(reg); t > 0)
+        l.TempoLimiteSegundos = t;
+    if (const int n = OpMaximoLinhasRelatorio.Ler(reg); n > 0)
+        l.MaximoLinhas = n;
+    return l;
+}
+
 TResultadoRelatorio ExecutarSqlRelatorio(PgConnection& conn, const QString& sql)
+{
+    return ExecutarSqlRelatorio(conn, sql, LerLimitesRelatorio(TWRegistry(HorvaneRegistryRoot)));
+}
+
+TResultadoRelatorio ExecutarSqlRelatorio(PgConnection& conn, const QString& sql, const TLimitesRelatorio& limites)
 {
     if (sql.trimmed().isEmpty())
         throw WError(QStringLiteral("O relatório não tem comando SQL."));
+    const int maximo = std::max(1, limites.MaximoLinhas);
     PgConnection report;
     AbrirConexaoRelatorios(conn, report);
     report.exec(QStringLiteral("BEGIN READ ONLY"));
-    report.exec(QStringLiteral("SET LOCAL statement_timeout = '%1s'").arg(TempoLimiteRelatorioSegundos));
+    report.exec(QStringLiteral("SET LOCAL statement_timeout = '%1s'").arg(std::max(1, limites.TempoLimiteSegundos)));
     PgResult r;
     try {
-        // Bound form (no parameters): the extended protocol takes exactly one statement.
-        r = report.exec(sql, QVariantList{});
+        // Bound form (no parameters): the extended protocol takes exactly one statement. A query is read
+        // through a cursor, one row past the limit at most; a text the cursor does not take (it is no
+        // query) runs as it stands and gets the server's own answer.
+        report.exec(QStringLiteral("SAVEPOINT relatorio"));
+        bool cursor = true;
+        try {
+            report.exec(QStringLiteral("DECLARE relatorio NO SCROLL CURSOR FOR ") + sql, QVariantList{});
+        } catch (const PgError& e) {
+            if (!e.sqlState().startsWith(QLatin1String("42")) && e.sqlState() != QLatin1String("0A000"))
+                throw;
+            report.exec(QStringLiteral("ROLLBACK TO SAVEPOINT relatorio"));
+            cursor = false;
+        }
+        if (cursor)
+            r = report.exec(QStringLiteral("FETCH FORWARD %1 FROM relatorio").arg(qint64(maximo) + 1));
+        else
+            r = report.exec(sql, QVariantList{});
     } catch (...) {
         try {
             report.exec(QStringLiteral("ROLLBACK"));
@@ -39,6 +79,10 @@ TResultadoRelatorio ExecutarSqlRelatorio(PgConnection& conn, const QString& sql)
         throw;
     }
     report.exec(QStringLiteral("ROLLBACK"));
+    if (r.rowCount() > maximo)
+        throw WError(QStringLiteral("O relatório tem mais de %1 linhas, o limite dos relatórios personalizados. "
+                                    "Restrinja a consulta (um período, departamento ou grupo menor) e tente novamente.")
+                         .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(maximo)));
 
     TResultadoRelatorio out;
     const SqlColumnRule plain;

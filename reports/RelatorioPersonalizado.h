@@ -22,8 +22,16 @@ class TWStringGrid;
 // Replaces the placeholders of a user's SQL text (the shell gives ReplaceSqlVariables).
 using TPlaceholderRelatorio = std::function<QString(const QString& texto)>;
 
-// Statement time-out of a custom report run.
-inline constexpr int TempoLimiteRelatorioSegundos = 600;
+class TWRegistry;
+
+// Bounds of a custom report run: its statement time-out and the rows it may bring to this machine.
+struct TLimitesRelatorio {
+    int TempoLimiteSegundos = 120;
+    int MaximoLinhas = 100000;
+};
+// Read from the settings "Relatorios/Tempo limite" (seconds) and "Relatorios/Maximo de linhas"; a
+// value that is no number above zero reads as the default.
+TLimitesRelatorio LerLimitesRelatorio(const TWRegistry& reg);
 
 struct TColunaResultado {
     QString Nome;
@@ -39,8 +47,11 @@ struct TResultadoRelatorio {
 // REL_SQL of the first row of the group with that description; "" when there is none.
 QString CarregarRelatorioPersonalizado(PgConnection& conn, int grupo, const QString& descricao);
 
-// Runs the text under the guard described above; raises with the server's message.
+// Runs the text under the guard described above; raises with the server's message, and with a
+// message of its own when the result passes limites.MaximoLinhas (rows are fetched through a cursor,
+// so no more than that are read). Without limites, the user's settings give them.
 TResultadoRelatorio ExecutarSqlRelatorio(PgConnection& conn, const QString& sql);
+TResultadoRelatorio ExecutarSqlRelatorio(PgConnection& conn, const QString& sql, const TLimitesRelatorio& limites);
 
 // Pixel width of result column k: the k-th item of LARGURA# as an integer (raises when it is none),
 // else the width of "X" in the report font times the declared size (10 for none).

@@ -224,7 +224,7 @@ void TfrmAssistenteConfig::leaveDatabasePage(int& next)
     }
     if (r == -4) {
         if (!ArquivoBackup.isEmpty()) {
-            RestoreIntoNewDatabase(admin, database, ArquivoBackup, owner);
+            RestoreIntoNewDatabase(admin, database, ArquivoBackup, owner, edSenhaPrograma->text());
         } else {
             if (!ShowQuestion(QStringLiteral("O banco de dados ") + database + QStringLiteral(" não existe. Deseja cria-lo?")))
                 Abort();
@@ -239,7 +239,7 @@ void TfrmAssistenteConfig::leaveDatabasePage(int& next)
         ShowError(ServerNotFound);
     } else if (m_isAdmin) {
         // A database made before custom reports ran under their own role gets it now.
-        CriarUsuarioRelatorios(admin, database, owner);
+        CriarUsuarioRelatorios(admin, database, owner, edSenhaPrograma->text());
     }
     next = CheckUsersOnServer(dailyLogin(), database, true) ? 4 : 1;
 }

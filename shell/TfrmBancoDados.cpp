@@ -143,6 +143,14 @@ void TfrmBancoDadosAvancado::WButtonsDialog1Ok(bool& validate)
     const QString database = edDatabase->currentText().trimmed();
     if (!DatabaseBelongsToApp(login, database))
         ShowError(QStringLiteral("Banco de dados incorreto"));
+    // The stored login is the program's daily one: a superuser's password would sit in the settings file
+    // and every command would run with the server's full rights.
+    if (IsSuperuserRole(login, login.user))
+        ShowErrorFocus(QStringLiteral("O usuário %1 é administrador do servidor (superusuário) e não pode ser gravado "
+                                      "como login do programa. Informe o usuário do programa (sem direitos de "
+                                      "administrador) e a senha dele.")
+                           .arg(login.user),
+                       edLogin);
     if (!ShowQuestion(QStringLiteral("Salvar as configurações e reinicializar o sistema agora?")))
         return;
     SaveConnectionSettings(m_registry, login.server, database, login.password, login.user);
@@ -215,7 +223,7 @@ bool OpenExistingDatabase(const TWRegistry& registry, const QString& server, con
         EnsureDailyRole(admin, role, rolePassword);
         owner = role;
     }
-    RestoreIntoNewDatabase(admin, name, file, owner);
+    RestoreIntoNewDatabase(admin, name, file, owner, rolePassword);
     if (!ui.ask(QStringLiteral("Salvar as configurações e reinicializar o sistema agora?")))
         return true;
     SaveConnectionSettings(registry, server, name, rolePassword, role);

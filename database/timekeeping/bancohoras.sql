@@ -309,7 +309,7 @@ BEGIN
         v_valor := dbo.fn_minutetohourlong(dbo.sdt_minutes(p_valordatetime));
     END IF;
     v_min := dbo.fn_hourlongtominute(v_valor);
-    PERFORM pg_advisory_xact_lock(9101, p_func);
+    PERFORM dbo.tk_bloquear_funcionario(p_func);
     SELECT * INTO c FROM dbo.calculo WHERE cal_func = p_func AND cal_data = v_dia;
     IF v_dia_conta AND FOUND AND c.cal_apontado = 1 THEN
         RAISE EXCEPTION 'O dia % está marcado como apontado: seus lançamentos no banco de horas não podem ser alterados.',
@@ -354,7 +354,7 @@ DECLARE
     v_k integer;
     v_vals integer[];
 BEGIN
-    PERFORM pg_advisory_xact_lock(9101, p_func);
+    PERFORM dbo.tk_bloquear_funcionario(p_func);
     SELECT * INTO c FROM dbo.calculo WHERE cal_func = p_func AND cal_data = p_data::date;
     IF NOT FOUND OR c.cal_apontado = 1 THEN
         RETURN 0;
@@ -393,7 +393,7 @@ DECLARE
     v_dia date := p_data::date;
     v_ret integer;
 BEGIN
-    PERFORM pg_advisory_xact_lock(9101, p_func);
+    PERFORM dbo.tk_bloquear_funcionario(p_func);
     IF EXISTS (SELECT 1 FROM dbo.calculo WHERE cal_func = p_func AND cal_data = v_dia AND cal_apontado = 1) THEN
         RETURN -1;
     END IF;

@@ -117,7 +117,7 @@ BEGIN
         -- each employee's lock before his rows, in key order, as the import takes them
         IF v_func IS DISTINCT FROM t.tdsr_func THEN
             v_func := t.tdsr_func;
-            PERFORM pg_advisory_xact_lock(9101, v_func);
+            PERFORM dbo.tk_bloquear_funcionario(v_func);
         END IF;
         v_ini := t.ini;
         v_fim := t.fim;

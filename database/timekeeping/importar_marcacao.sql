@@ -158,7 +158,7 @@ BEGIN
 
     -- two imports of the same punch at once: the duplicate check and the insert run under one lock
     IF v_func > 0 THEN
-        PERFORM pg_advisory_xact_lock(9101, v_func);
+        PERFORM dbo.tk_bloquear_funcionario(v_func);
     ELSE
         PERFORM pg_advisory_xact_lock(9102, hashtext(coalesce(v_grupo::text, '') || '|' || coalesce(v_cracha::text, '') || '|' || coalesce(v_pis, '')));
     END IF;

@@ -52,7 +52,7 @@ BEGIN
         END IF;
     END LOOP;
     -- the same lock as every writer of this employee's days
-    PERFORM pg_advisory_xact_lock(9101, p_func);
+    PERFORM dbo.tk_bloquear_funcionario(p_func);
     IF EXISTS (SELECT 1 FROM dbo.calculo WHERE cal_func = p_func AND cal_data = v_dia AND cal_apontado = 1) THEN
         RETURN 0;
     END IF;

@@ -34,7 +34,7 @@ BEGIN
     IF v_momento IS NULL OR abs(v_momento::date - p_data::date) > 1 THEN
         RAISE EXCEPTION 'A marcação digitada deve estar no dia do apontamento, no anterior ou no seguinte.';
     END IF;
-    PERFORM pg_advisory_xact_lock(9101, p_func);
+    PERFORM dbo.tk_bloquear_funcionario(p_func);
     SELECT * INTO a FROM dbo.aponta WHERE apo_func = p_func AND apo_data = p_data::date;
     IF NOT FOUND THEN
         RETURN 0;
@@ -77,7 +77,7 @@ DECLARE
     v_key integer;
     v_momento timestamp := date_trunc('minute', p_marcacao);
 BEGIN
-    PERFORM pg_advisory_xact_lock(9101, p_func);
+    PERFORM dbo.tk_bloquear_funcionario(p_func);
     PERFORM dbo.tk_dia_fechado_erro(p_func, p_data);
     UPDATE dbo.marcacoes SET mrc_status = 5, mrc_obs_usuario = p_usuario, mrc_obs_data = date_trunc('minute', localtimestamp),
            mrc_obs = left(p_obs, 100)
@@ -125,7 +125,7 @@ DECLARE
     v_marc timestamp;
     v_h timestamp;
 BEGIN
-    PERFORM pg_advisory_xact_lock(9101, p_func);
+    PERFORM dbo.tk_bloquear_funcionario(p_func);
     SELECT * INTO c FROM dbo.calculo WHERE cal_func = p_func AND cal_data = p_data::date;
     IF NOT FOUND OR c.cal_apontado = 1
        OR coalesce(dbo.sdt_minutes(c.cal_extra), 0) = 0 AND coalesce(dbo.sdt_minutes(c.cal_extran), 0) = 0 THEN

@@ -4,14 +4,29 @@
 -- employee's lock (9101, employee) that the day builders and the punch import take, so a change
 -- made there waits for a build or an import of the same employee here and the other way round.
 
--- The employee's lock, as the day builders and the punch import take it; NULL takes none.
+-- The employee's lock, as the day builders and the punch import take it; NULL takes none. Every
+-- writer takes it here: the wait is bounded by 8 s (unless the session set a bound of its own, which
+-- then holds for the rest of the transaction), and a lock still held then ends the transaction with
+-- SQLSTATE 55P03 and the message that names the busy employee.
 CREATE FUNCTION dbo.tk_bloquear_funcionario(p_func integer)
 RETURNS integer
 LANGUAGE plpgsql AS $$
+DECLARE
+    v_nome text;
 BEGIN
-    IF p_func IS NOT NULL THEN
-        PERFORM pg_advisory_xact_lock(9101, p_func);
+    IF p_func IS NULL OR pg_try_advisory_xact_lock(9101, p_func) THEN
+        RETURN 0;
     END IF;
+    IF current_setting('lock_timeout') = '0' THEN
+        PERFORM set_config('lock_timeout', '8s', true);
+    END IF;
+    BEGIN
+        PERFORM pg_advisory_xact_lock(9101, p_func);
+    EXCEPTION WHEN lock_not_available THEN
+        SELECT rtrim(f.func_nome) INTO v_nome FROM dbo.funcionarios f WHERE f.func_ind = p_func;
+        RAISE EXCEPTION 'Os dias de % estão em uso por outra sessão (processamento do apontamento ou importação de marcações em andamento). Nada foi alterado; tente novamente em instantes.',
+            coalesce(v_nome, 'funcionário ' || p_func) USING ERRCODE = 'lock_not_available';
+    END;
     RETURN 0;
 END
 $$;

@@ -19,6 +19,84 @@ using testdb::DbSuite;
 
 class Backup : public DbSuite {};
 
+namespace {
+
+TServerLogin adminLogin()
+{
+    const PgConnectionParams a = testdb::adminParams();
+    return {a.host + ":" + QString::number(a.port), a.user, a.password, {}};
+}
+
+// The program's own role (no administrator rights) and, when a name is given, an empty database
+// it owns with one table of its own; both go at the end.
+struct DailyDatabase {
+    QString role = "bk_dono_" + QString::number(::getpid());
+    QString password = "pw-dono";
+    QString name;
+    explicit DailyDatabase(const QString& database = QString()) : name(database)
+    {
+        drop();
+        EnsureDailyRole(adminLogin(), role, password);
+        if (name.isEmpty())
+            return;
+        CreateEmptyDatabase(adminLogin(), name, nullptr, role);
+        PgConnection c;
+        c.open(params());
+        c.exec("CREATE TABLE dbo.plantio (a integer)");
+        c.exec("INSERT INTO dbo.plantio VALUES (1)");
+    }
+    ~DailyDatabase() { drop(); }
+    TServerLogin login() const
+    {
+        TServerLogin l = adminLogin();
+        l.user = role;
+        l.password = password;
+        return l;
+    }
+    PgConnectionParams params(const QString& database = QString()) const
+    {
+        return ServerParams(login(), database.isEmpty() ? name : database);
+    }
+    void drop()
+    {
+        if (!name.isEmpty())
+            testdb::dropDatabase(name);
+        PgConnection c;
+        c.open(testdb::adminParams());
+        // a failed test may leave a database the role owns
+        const PgResult left = c.exec("SELECT datname FROM pg_database WHERE pg_get_userbyid(datdba) = $1", {role});
+        for (int i = 0; i < left.rowCount(); ++i)
+            testdb::dropDatabase(left.value(i, 0).toString());
+        c.exec("DROP ROLE IF EXISTS " + c.quoteIdentifier(role));
+    }
+};
+
+// A real dump whose table of contents is edited: the text of the entry that holds `marker` (its
+// whole statement) is replaced by `planted`, padded with blanks to the same length so that every
+// offset of the archive stays right.
+QString craftedArchive(const QString& dump, const QString& folder, const QByteArray& marker, const QByteArray& planted)
+{
+    QFile in(dump);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = in.readAll();
+    const qsizetype start = bytes.indexOf("COMMENT ON TABLE dbo.plantio IS '" + marker);
+    const qsizetype end = start < 0 ? -1 : bytes.indexOf("';\n", start);
+    if (end < 0 || planted.size() > end + 3 - start)
+        return {};
+    QByteArray text = planted;
+    text.append(QByteArray(end + 3 - start - planted.size(), ' '));
+    bytes.replace(start, text.size(), text);
+    const QString out = folder + "/alterado.bak";
+    QFile f(out);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(bytes);
+    return out;
+}
+
+}  // namespace
+
 TEST_F(Backup, RowComesBackAndNamesAreNumbered)
 {
     QTemporaryDir dir;
@@ -30,11 +108,26 @@ TEST_F(Backup, RowComesBackAndNamesAreNumbered)
     EXPECT_EQ(second, dir.path() + "/sub/" + dbParams().database + "_0001.bak");
     EXPECT_TRUE(QFileInfo(first).size() > 0);
 
+    // The server's administrator never restores: the archive's SQL would run with its rights.
     db().exec("UPDATE dbo.grupos SET gru_descricao = 'Depois' WHERE gru_descricao = 'Antes'");
-    RestoreDatabase(&db(), dbParams(), first);
+    try {
+        RestoreDatabase(&db(), dbParams(), first);
+        ADD_FAILURE() << "restored by the administrator";
+    } catch (const WError& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("administrador do servidor"))) << e.message().toStdString();
+    }
     EXPECT_TRUE(db().isOpen()) << "the connection is opened again";
-    EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.grupos WHERE gru_descricao = 'Antes'").toInt(), 1);
-    EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.grupos WHERE gru_descricao = 'Depois'").toInt(), 0);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.grupos WHERE gru_descricao = 'Depois'").toInt(), 1);
+
+    // The database's own role restores, and the row comes back.
+    const DailyDatabase daily("bk_numeros_" + QString::number(::getpid()));
+    PgConnection conn;
+    conn.open(daily.params());
+    const QString file = BackupDatabase(conn.params(), dir.path() + "/daily.bak");
+    conn.exec("UPDATE dbo.plantio SET a = 2");
+    RestoreDatabase(&conn, conn.params(), file);
+    EXPECT_TRUE(conn.isOpen()) << "the connection is opened again";
+    EXPECT_EQ(conn.scalar("SELECT string_agg(a::text, ',') FROM dbo.plantio").toString(), "1");
 }
 
 TEST_F(Backup, FailedRestoreKeepsDataAndReconnects)
@@ -60,17 +153,80 @@ TEST_F(Backup, RestoreIntoANewDatabase)
     db().exec("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Copiado')");
     const QString file = BackupDatabase(dbParams(), dir.path() + "/empresa_data.bak");
     const QString name = DatabaseNameFromFile(file) + "_" + QString::number(::getpid());
-    TServerLogin admin{dbParams().host + (dbParams().port ? ":" + QString::number(dbParams().port) : QString()),
-                       dbParams().user, dbParams().password, {}};
+    const TServerLogin admin = adminLogin();
+    const DailyDatabase daily;
     testdb::dropDatabase(name);
-    RestoreIntoNewDatabase(admin, name, file);
+    // Made by the administrator, restored by the program's role.
+    EXPECT_THROW(RestoreIntoNewDatabase(admin, name, file), WError) << "no owner: the administrator would restore";
+    EXPECT_EQ(CheckDatabase(admin, name), -4);
+    EXPECT_THROW(RestoreIntoNewDatabase(admin, name, file, daily.role, "senha-errada"), WError);
+    EXPECT_EQ(CheckDatabase(admin, name), -4);
+    RestoreIntoNewDatabase(admin, name, file, daily.role, daily.password);
     {
         PgConnection c;
-        c.open(ServerParams(admin, name));
+        c.open(daily.params(name));
         EXPECT_EQ(c.scalar("SELECT count(*) FROM dbo.grupos WHERE gru_descricao = 'Copiado'").toInt(), 1);
+        EXPECT_EQ(c.scalar("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE n.nspname = 'dbo' AND c.relkind = 'r' AND pg_get_userbyid(c.relowner) <> $1",
+                           {daily.role})
+                      .toInt(),
+                  0)
+            << "every table is the owner's";
     }
-    EXPECT_THROW(RestoreIntoNewDatabase(admin, name, file), WError) << "an existing name is refused";
+    EXPECT_THROW(RestoreIntoNewDatabase(admin, name, file, daily.role, daily.password), WError) << "an existing name is refused";
     testdb::dropDatabase(name);
+}
+
+TEST_F(Backup, AnEditedArchiveRunsAsTheOwnerAndNeverAsTheAdministrator)
+{
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+                                          QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+    const DailyDatabase daily("bk_origem_" + QString::number(::getpid()));
+    const QByteArray marker(400, 'm');
+    {
+        PgConnection c;
+        c.open(daily.params());
+        c.exec("COMMENT ON TABLE dbo.plantio IS '" + QString::fromLatin1(marker) + "'");
+    }
+    const QString dump = BackupDatabase(daily.params(), dir.path() + "/real.bak");
+    const TServerLogin admin = adminLogin();
+    const QString name = "bk_alterado_" + QString::number(::getpid());
+    testdb::dropDatabase(name);
+
+    // A statement that leaves the owner's role: it finds only the owner's own login to go back to.
+    const QString who = craftedArchive(dump, dir.path(), marker,
+                                       "RESET ROLE; CREATE TABLE dbo.quem AS SELECT session_user::text AS s, "
+                                       "current_user::text AS c;");
+    ASSERT_FALSE(who.isEmpty());
+    RestoreIntoNewDatabase(admin, name, who, daily.role, daily.password);
+    {
+        PgConnection c;
+        c.open(daily.params(name));
+        EXPECT_EQ(c.scalar("SELECT s || '/' || c FROM dbo.quem").toString(), daily.role + "/" + daily.role);
+    }
+    testdb::dropDatabase(name);
+
+    // A command on the server's machine: refused, the restore undone, the database gone.
+    const QString planted = dir.path() + "/plantado";
+    const QString program = craftedArchive(dump, dir.path(), marker,
+                                           "RESET ROLE; COPY (SELECT 1) TO PROGRAM 'touch " + planted.toUtf8() + "';");
+    ASSERT_FALSE(program.isEmpty());
+    EXPECT_THROW(RestoreIntoNewDatabase(admin, name, program, daily.role, daily.password), WError);
+    EXPECT_FALSE(QFileInfo::exists(planted)) << "the planted command ran";
+    EXPECT_EQ(CheckDatabase(admin, name), -4);
+    // The same over an existing database, by its own role.
+    PgConnection conn;
+    conn.open(daily.params());
+    try {
+        RestoreDatabase(&conn, conn.params(), program);
+        ADD_FAILURE() << "the edited archive restored";
+    } catch (const WError& e) {
+        EXPECT_TRUE(e.message().contains("COPY")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(planted)) << "the planted command ran";
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM dbo.plantio").toInt(), 1) << "the old data stays";
 }
 
 TEST_F(Backup, FilesArePrivateAndACutOffBackupLeavesNothing)
@@ -119,14 +275,14 @@ TEST_F(Backup, FailedRestoreIntoANewDatabaseDropsIt)
         f.write("not a dump");
     }
     const QString name = "restauro_" + QString::number(::getpid());
-    TServerLogin admin{dbParams().host + (dbParams().port ? ":" + QString::number(dbParams().port) : QString()),
-                       dbParams().user, dbParams().password, {}};
+    const TServerLogin admin = adminLogin();
+    const DailyDatabase daily;
     testdb::dropDatabase(name);
-    EXPECT_THROW(RestoreIntoNewDatabase(admin, name, junk), WError);
+    EXPECT_THROW(RestoreIntoNewDatabase(admin, name, junk, daily.role, daily.password), WError);
     EXPECT_EQ(CheckDatabase(admin, name), -4) << "the empty database is gone";
     // The retry under the same name works.
     const QString file = BackupDatabase(dbParams(), dir.path() + "/bom.bak");
-    RestoreIntoNewDatabase(admin, name, file);
+    RestoreIntoNewDatabase(admin, name, file, daily.role, daily.password);
     EXPECT_EQ(CheckDatabase(admin, name, "HoraEscala"), 0);
     testdb::dropDatabase(name);
 }

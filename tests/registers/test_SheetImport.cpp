@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QFile>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -203,6 +204,32 @@ TEST_F(SheetImport, AFailingTenthLineLeavesNothing)
     EXPECT_EQ(count("SELECT count(*) FROM dbo.crachas"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.empresas WHERE rtrim(emp_nome) = 'Produção'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.cargos WHERE rtrim(car_descricao) = 'Operador'"), 0);
+}
+
+TEST_F(SheetImport, TwoWorkstationsWithTheSameSheetTakeTurns)
+{
+    const QVector<QStringList> rows{{"Registro"},
+                                    {"901", "Ana Souza", "Operador", "Filial Norte"},
+                                    {"902", "Bia Lima", "Operador", "Filial Norte"}};
+    PgConnection first, second;
+    first.open(dbParams());
+    second.open(dbParams());
+    second.exec("SET statement_timeout = '25s'");  // a wait without a bound ends the test instead of hanging it
+    // The first workstation's import is still open when the second one stores the same sheet.
+    first.exec("BEGIN");
+    EXPECT_EQ(ImportarFuncionariosPlanilha(first, rows, options()).Importadas, 2);
+    QElapsedTimer t;
+    t.start();
+    const QString err = errorOf([&] { ImportarFuncionariosPlanilha(second, rows, options()); });
+    EXPECT_LT(t.elapsed(), 15000);
+    EXPECT_EQ(err, QString::fromUtf8("O funcionário Ana Souza está sendo importado ou cadastrado por outra sessão neste "
+                                     "momento (outra estação importando a mesma planilha?). Nada foi importado; tente "
+                                     "novamente em instantes.\n\nLinha: \n2\n\nNome: \nAna Souza"));
+    // Once the first is done, the second finds the employees and the department it made.
+    first.exec("COMMIT");
+    EXPECT_EQ(errorOf([&] { ImportarFuncionariosPlanilha(second, rows, options()); }), QString());
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios WHERE rtrim(func_reg) IN ('901', '902')"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.empresas WHERE rtrim(emp_nome) = 'Filial Norte'"), 1);
 }
 
 TEST_F(SheetImport, HourBankBalances)

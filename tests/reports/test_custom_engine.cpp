@@ -9,7 +9,9 @@
 #include "TWLogin.h"
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
+#include "TWRegistry.h"
 #include "UsuarioRelatorios.h"
+#include "WindowTestSupport.h"
 #include "WReport.h"
 #include "WorkingContext.h"
 
@@ -273,6 +275,13 @@ TEST_F(CustomReportDb, WritesAndSecondStatementsAreRefusedAndChangeNothing)
         {"CREATE TABLE dbo.outra (a integer)", "read-only transaction"},
         {"SELECT senha FROM privado.usuario_relatorios", "permission denied"},
         {"SELECT pg_sleep(0.01); COMMIT", "multiple commands"},
+        // the employees' locks and the other sessions are out of a report's reach
+        {"SELECT count(pg_advisory_lock(9101, car_ind)) FROM dbo.cargos", "permission denied"},
+        {"SELECT pg_advisory_xact_lock(9101, 1)", "permission denied"},
+        {"SELECT pg_try_advisory_lock(9101)", "permission denied"},
+        {"SELECT pg_advisory_lock_shared(9101, 1)", "permission denied"},
+        {"SELECT pg_terminate_backend(pg_backend_pid())", "permission denied"},
+        {"SELECT pg_cancel_backend(pg_backend_pid())", "permission denied"},
     };
     for (const Case& c : cases) {
         const QString m = erro(c.sql);
@@ -297,11 +306,90 @@ TEST_F(CustomReportDb, WritesAndSecondStatementsAreRefusedAndChangeNothing)
                                                                 "FROM dbo.cargos ORDER BY 1");
     ASSERT_EQ(ok.Linhas.size(), antes);
     EXPECT_EQ(ok.Linhas[0][0], "Conferente");
-    EXPECT_EQ(ok.Linhas[0][1], "10min");
+    EXPECT_EQ(ok.Linhas[0][1], "2min");
     EXPECT_EQ(ok.Colunas[0].Tamanho, 50);  // char(50)
     EXPECT_EQ(ok.Colunas[1].Tamanho, 0);
     // the report functions run under the role
     EXPECT_NO_THROW(ExecutarSqlRelatorio(db(), "SELECT * FROM dbo.rst_teste_apaga() WHERE false"));
+}
+
+TEST_F(CustomReportDb, TheReportRoleReadsNoSecretColumn)
+{
+    // The list covers every column whose name says it is a password.
+    EXPECT_EQ(db().scalar("SELECT string_agg(c.table_name || '.' || c.column_name, ', ') FROM information_schema.columns c "
+                          "WHERE c.table_schema = 'dbo' AND c.column_name ~* '(password|senha|pwd)' AND NOT EXISTS ("
+                          "SELECT 1 FROM dbo.fn_colunas_sigilosas() s WHERE s.tabela = c.table_name AND s.coluna = c.column_name)")
+                  .toString(),
+              QString());
+    const PgResult lista = db().exec("SELECT tabela::text, coluna::text FROM dbo.fn_colunas_sigilosas() ORDER BY 1, 2");
+    ASSERT_GE(lista.rowCount(), 10);
+    // A database whose report role could read whole tables (as earlier ones could) is put right.
+    const QString role = db().scalar("SELECT usuario FROM privado.usuario_relatorios").toString();
+    db().exec("GRANT SELECT ON ALL TABLES IN SCHEMA dbo TO " + db().quoteIdentifier(role));
+    ConcederUsuarioRelatorios(db());
+    PgConnection rel;
+    AbrirConexaoRelatorios(db(), rel);
+    for (int i = 0; i < lista.rowCount(); ++i) {
+        const QString tabela = lista.value(i, 0).toString(), coluna = lista.value(i, 1).toString();
+        SCOPED_TRACE((tabela + "." + coluna).toStdString());
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM information_schema.columns WHERE table_schema = 'dbo' "
+                              "AND table_name = $1 AND column_name = $2",
+                              {tabela, coluna})
+                      .toInt(),
+                  1)
+            << "the list names a column of the schema";
+        try {
+            rel.exec("SELECT " + coluna + " FROM dbo." + tabela + " LIMIT 1");
+            ADD_FAILURE() << "the report role read it";
+        } catch (const PgError& e) {
+            EXPECT_EQ(e.sqlState(), "42501") << e.message().toStdString();
+        }
+        EXPECT_THROW(rel.exec("SELECT * FROM dbo." + tabela + " LIMIT 1"), PgError) << "not through *";
+        EXPECT_THROW(ExecutarSqlRelatorio(db(), "SELECT " + coluna + " FROM dbo." + tabela), WError);
+        // the other columns of the table stay readable
+        const QString outra = db().scalar("SELECT column_name FROM information_schema.columns WHERE table_schema = 'dbo' "
+                                          "AND table_name = $1 AND NOT EXISTS (SELECT 1 FROM dbo.fn_colunas_sigilosas() s "
+                                          "WHERE s.tabela = $1 AND s.coluna = column_name) ORDER BY ordinal_position LIMIT 1",
+                                          {tabela})
+                                  .toString();
+        EXPECT_NO_THROW(rel.exec("SELECT " + outra + " FROM dbo." + tabela + " LIMIT 1")) << outra.toStdString();
+    }
+    // tables without a secret are read whole
+    EXPECT_NO_THROW(rel.exec("SELECT * FROM dbo.cargos"));
+}
+
+TEST_F(CustomReportDb, RowsPastTheLimitAreRefusedAndTheLimitsAreSettings)
+{
+    TLimitesRelatorio l;
+    l.MaximoLinhas = 10;
+    EXPECT_EQ(ExecutarSqlRelatorio(db(), "SELECT g FROM generate_series(1, 10) g", l).Linhas.size(), 10);
+    try {
+        ExecutarSqlRelatorio(db(), "SELECT g, repeat('x', 1000) FROM generate_series(1, 250000) g", l);
+        ADD_FAILURE() << "more rows than the limit";
+    } catch (const WError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("O relatório tem mais de 10 linhas, o limite dos relatórios personalizados. "
+                                                 "Restrinja a consulta (um período, departamento ou grupo menor) e tente novamente."));
+    }
+    // a text that is no query still runs and is still bounded
+    EXPECT_EQ(ExecutarSqlRelatorio(db(), "SHOW statement_timeout", l).Linhas.value(0).value(0), "2min");
+    l.TempoLimiteSegundos = 1;
+    try {
+        ExecutarSqlRelatorio(db(), "SELECT pg_sleep(5)", l);
+        ADD_FAILURE() << "the time-out did not end it";
+    } catch (const WError& e) {
+        EXPECT_TRUE(e.message().contains("statement timeout")) << e.message().toStdString();
+    }
+    // the settings and their defaults
+    testui::SettingsFolder folder;
+    const TWRegistry reg{HorvaneRegistryRoot};
+    EXPECT_EQ(LerLimitesRelatorio(reg).TempoLimiteSegundos, 120);
+    EXPECT_EQ(LerLimitesRelatorio(reg).MaximoLinhas, 100000);
+    reg.WriteValue("Relatorios", "Tempo limite", 30);
+    reg.WriteValue("Relatorios", "Maximo de linhas", "500");
+    EXPECT_EQ(LerLimitesRelatorio(reg).TempoLimiteSegundos, 30);
+    EXPECT_EQ(LerLimitesRelatorio(reg).MaximoLinhas, 500);
+    reg.WriteValue("Relatorios", "Maximo de linhas", "0");
+    EXPECT_EQ(LerLimitesRelatorio(reg).MaximoLinhas, 100000);
 }
 
 TEST_F(CustomReportDb, AQuoteInAPlaceholderValueRuns)

@@ -3,6 +3,7 @@
 #include "WindowTestSupport.h"
 #include "ConnectionSettings.h"
 #include "DatabaseAdmin.h"
+#include "SqlScripts.h"
 #include "TWButtonsDialog.h"
 #include "TWLogin.h"
 #include "TWRegistry.h"
@@ -92,19 +93,41 @@ TEST_F(DatabaseWindows, TestAnswersAndOkStoresOnlyAChangedDatabase)
     EXPECT_EQ(msgs.texts.value(0), "Banco de dados incorreto");
     testdb::dropDatabase(foreign);
 
-    // Another database of this system: asked, stored, restarted.
+    // Another database of this system with the server's superuser as login: refused, nothing stored.
     const QString other = "other_" + QString::number(::getpid());
     testdb::createDatabase(other);
     w.edDatabase->setEditText(other);
     msgs.texts.clear();
     msgs.answer = QMessageBox::Yes;
     validate = true;
+    EXPECT_THROW(w.WButtonsDialog1Ok(validate), WAbort);
+    EXPECT_FALSE(validate);
+    EXPECT_EQ(msgs.texts.value(0),
+              QString::fromUtf8("O usuário %1 é administrador do servidor (superusuário) e não pode ser gravado como login "
+                                "do programa. Informe o usuário do programa (sem direitos de administrador) e a senha dele.")
+                  .arg(dbParams().user));
+    EXPECT_EQ(LoadConnectionSettings(reg, false).database, dbParams().database);
+    EXPECT_EQ(restarts, 0);
+
+    // With the program's own role: asked, stored, restarted.
+    const QString role = "janela_diaria_" + QString::number(::getpid());
+    PgConnection a;
+    a.open(testdb::adminParams());
+    a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(role));
+    a.exec("CREATE ROLE " + a.quoteIdentifier(role) + " LOGIN PASSWORD 'pw'");
+    a.exec("GRANT " + a.quoteIdentifier(dbParams().user) + " TO " + a.quoteIdentifier(role));
+    w.edLogin->setText(role);
+    w.edSenha->setText("pw");
+    msgs.texts.clear();
+    validate = true;
     w.WButtonsDialog1Ok(validate);
     EXPECT_TRUE(validate);
     EXPECT_EQ(msgs.texts.value(0), "Salvar as configurações e reinicializar o sistema agora?");
     EXPECT_EQ(LoadConnectionSettings(reg, false).database, other);
+    EXPECT_EQ(LoadConnectionSettings(reg, false).user, role);
     EXPECT_EQ(restarts, 1);
     testdb::dropDatabase(other);
+    a.exec("DROP ROLE " + a.quoteIdentifier(role));
 }
 
 TEST_F(DatabaseWindows, SettingsViewMasksThePassword)
@@ -254,9 +277,41 @@ TEST_F(DatabaseWindows, BackupWindowBacksUpAndRestores)
         EXPECT_EQ(folder, dir.path() + "/");
         return first;
     };
-    w.btRestaurarClick();
-    EXPECT_EQ(msgs.texts.last(), "Backup Restaurado");
-    EXPECT_EQ(conn.scalar("SELECT count(*) FROM dbo.grupos WHERE gru_descricao = 'Original'").toInt(), 1);
+    // The server's superuser does not restore (the archive's SQL would run with its rights).
+    EXPECT_THROW(w.btRestaurarClick(), WError);
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM dbo.grupos WHERE gru_descricao = 'Original'").toInt(), 0);
+
+    // The program's own role restores its database.
+    const PgConnectionParams admin = testdb::adminParams();
+    const TServerLogin adminLogin{serverText(admin), admin.user, admin.password, {}};
+    const QString role = "janela_backup_" + QString::number(::getpid());
+    const QString name = "janela_backup_db_" + QString::number(::getpid());
+    testdb::dropDatabase(name);
+    EnsureDailyRole(adminLogin, role, "pw-backup");
+    CreateEmptyDatabase(adminLogin, name, nullptr, role);
+    TServerLogin daily = adminLogin;
+    daily.user = role;
+    daily.password = "pw-backup";
+    PgConnection own;
+    own.open(ServerParams(daily, name));
+    own.exec("CREATE TABLE dbo.grupos (gru_descricao text)");
+    own.exec("INSERT INTO dbo.grupos VALUES ('Original')");
+    {
+        TfrmBackup b(own, reg, "srv", name);
+        b.edCaminhoLocal->setText(dir.path() + "/proprio/");
+        b.btBackupClick();
+        own.exec("DELETE FROM dbo.grupos");
+        const QString saved = b.LastBackupFile;
+        b.OnSelectBackupFile = [&](const QString&) { return saved; };
+        b.btRestaurarClick();
+        EXPECT_EQ(msgs.texts.last(), "Backup Restaurado");
+    }
+    EXPECT_EQ(own.scalar("SELECT count(*) FROM dbo.grupos WHERE gru_descricao = 'Original'").toInt(), 1);
+    own.close();
+    testdb::dropDatabase(name);
+    PgConnection a;
+    a.open(admin);
+    a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(role));
 }
 
 TEST_F(DatabaseWindows, PasswordChangeDialogRefusesEmptyAndMismatch)
