@@ -9,6 +9,8 @@
 #include "WFileDialogs.h"
 #include "WFiles.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -61,7 +63,8 @@ void TfrmBackup::btBackupClick()
     if (folder.isEmpty())
         ShowErrorFocus(QStringLiteral("Caminho de backup não definido"), edCaminhoLocal);
     LastBackupFile = BackupDatabase(m_conn.params(), IncludeTrailingPathDelimiter(folder) + m_database + QStringLiteral(".bak"));
-    ShowMessageFocus(QStringLiteral("Backup Finalizado"));
+    // a second backup into the folder gets a numbered name: the clerk is told which one
+    ShowMessageFocus(QStringLiteral("Backup Finalizado\n") + QDir::toNativeSeparators(LastBackupFile));
 }
 
 void TfrmBackup::btRestaurarClick()
@@ -75,8 +78,18 @@ void TfrmBackup::btRestaurarClick()
         file = OnSelectBackupFile ? OnSelectBackupFile(IncludeTrailingPathDelimiter(path)) : QString();
     if (file.isEmpty())
         return;
+    // the live database is replaced: asked once (a missing file is refused by the restore itself)
+    if (QFileInfo(file).isFile() && !ShowQuestion(PerguntaRestaurarBackup(file, m_database)))
+        return;
     RestoreDatabase(&m_conn, m_conn.params(), file);
     ShowMessageFocus(QStringLiteral("Backup Restaurado"));
+}
+
+QString PerguntaRestaurarBackup(const QString& arquivo, const QString& banco)
+{
+    const QFileInfo f(arquivo);
+    return QStringLiteral("Restaurar o backup %1 de %2 sobre o banco de dados %3? Os dados atuais serão substituídos.")
+        .arg(f.fileName(), f.lastModified().toString(QStringLiteral("dd/MM/yyyy hh:mm")), banco);
 }
 
 void ShowBackupDialog(PgConnection& conn, const TWRegistry& registry, const QString& server, const QString& database)

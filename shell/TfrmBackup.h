@@ -43,4 +43,7 @@ private:
     QString m_database;
 };
 
+// The question asked before a backup file replaces a database: the file's name and date, the database.
+QString PerguntaRestaurarBackup(const QString& arquivo, const QString& banco);
+
 void ShowBackupDialog(PgConnection& conn, const TWRegistry& registry, const QString& server, const QString& database);

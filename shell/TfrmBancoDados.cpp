@@ -7,6 +7,7 @@
 #include "TWLogin.h"
 #include "TWRegistry.h"
 #include "TfrmAssistenteConfig.h"
+#include "TfrmBackup.h"
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmLogin.h"
 #include "WDialogs.h"
@@ -14,6 +15,7 @@
 #include "WFiles.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 
@@ -130,6 +132,8 @@ void TfrmBancoDadosAvancado::lbRestaurarLocalClick()
     if (file.isEmpty())
         return;
     const TServerLogin login{edServidor->text().trimmed(), edLogin->text().trimmed(), edSenha->text(), {}};
+    if (QFileInfo(file).isFile() && !ShowQuestion(PerguntaRestaurarBackup(file, edDatabase->currentText().trimmed())))
+        return;
     RestoreDatabase(m_conn, ServerParams(login, edDatabase->currentText().trimmed()), file);
     ShowMessageFocus(QStringLiteral("Backup Restaurado"));
 }

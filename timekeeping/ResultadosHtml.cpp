@@ -15,11 +15,14 @@
 namespace {
 const QStringList Jornada{"RES_ATRB", "RES_TRAB", "RES_TRABN", "RES_TRABNCONV"};
 const QStringList ExtrasEntrada{"RES_EXTRA_ENTRADA", "RES_EXTRAN_ENTRADA"};
+const QStringList ExtrasAlmoco{"RES_EXTRA_SAIDA1", "RES_EXTRAN_SAIDA1", "RES_EXTRA_ENTRADA2", "RES_EXTRAN_ENTRADA2"};
 const QStringList ExtrasSaida{"RES_EXTRA_SAIDA", "RES_EXTRAN_SAIDA"};
-const QStringList ExtrasIntervalo{"RES_EXTRA_INTERVALO"};
+const QStringList ExtrasIntervalo{"RES_EXTRA_INTERVALO", "RES_EXTRAN_INTERVALO"};
 const QStringList ExtrasTotais{"RES_EXTRA", "RES_EXTRAF", "RES_EXTRAN", "RES_EXTRANF"};
 const QStringList ExtrasEspaco{"RES_EXTRA", "RES_EXTRAN", "RES_EXTRAF"};
-const QStringList Descontos{"RES_ATRASO_ENTRADA", "RES_SAIDA_ANTECIPADA_SAIDA", "RES_FALTAHORA", "RES_FALTADIA"};
+const QStringList Atrasos{"RES_ATRASO_ENTRADA", "RES_SAIDA_ANTECIPADA1", "RES_ATRASO_ENTRADA2", "RES_SAIDA_ANTECIPADA_SAIDA",
+                          "RES_ATRASO_INTERVALO", "RES_AUSENCIA_PERIODO"};
+const QStringList Descontos = Atrasos + QStringList{"RES_FALTAHORA", "RES_FALTADIA"};
 const QStringList Noturno{"RES_NOTURNO"};
 const QStringList Dsr{"RES_DSR", "RES_DDSR"};
 const QStringList Banco{"RES_SALDOANTERIOR", "RES_CREDITO", "RES_DEBITO", "RES_SALDOATUAL"};
@@ -57,15 +60,15 @@ public:
         if (naoZero(campos) > 0)
             linhas << QStringLiteral("<tr><td colspan=\"2\" height=\"10\">&nbsp;</td></tr>");
     }
+    // The total of the lines above it, shown whenever one of them is.
     void total(const QString& legenda, const QString& campo, const QStringList& campos)
     {
-        if (ValorResultadoZero(valor(campo)))
+        if (ValorResultadoZero(valor(campo)) && naoZero(campos) == 0)
             return;
-        const int n = naoZero(campos);
-        if (n > 1)
-            linha(legenda, campo);
-        if (n > 0)
-            linhas << Espaco330;
+        linhas << QStringLiteral("<tr><td width=\"240\" nowrap><font color=\"#000000\">%1</font></td>"
+                                 "<td width=\"90\" align=\"right\"><b>%2</b></td></tr>")
+                      .arg(legenda, (valor(campo).isEmpty() ? QStringLiteral("0:00") : valor(campo)).toHtmlEscaped());
+        linhas << Espaco330;
     }
     void fechamento(const QStringList& campos)
     {
@@ -115,10 +118,16 @@ QStringList PaginaResultadosHtml(const QMap<QString, QString>& resultados, const
     p.linha(QStringLiteral("Horas Extras na Entrada"), QStringLiteral("RES_EXTRA_ENTRADA"));
     p.linha(QStringLiteral("Horas Extras Noturnas na Entrada"), QStringLiteral("RES_EXTRAN_ENTRADA"));
     p.espaco(ExtrasEntrada);
+    p.linha(QStringLiteral("Horas Extras na Saída do 1° Período"), QStringLiteral("RES_EXTRA_SAIDA1"));
+    p.linha(QStringLiteral("Horas Extras Noturnas na Saída do 1° Período"), QStringLiteral("RES_EXTRAN_SAIDA1"));
+    p.linha(QStringLiteral("Horas Extras na Entrada do 2° Período"), QStringLiteral("RES_EXTRA_ENTRADA2"));
+    p.linha(QStringLiteral("Horas Extras Noturnas na Entrada do 2° Período"), QStringLiteral("RES_EXTRAN_ENTRADA2"));
+    p.espaco(ExtrasAlmoco);
     p.linha(QStringLiteral("Horas Extras na Saída"), QStringLiteral("RES_EXTRA_SAIDA"));
     p.linha(QStringLiteral("Horas Extras Noturnas na Saída"), QStringLiteral("RES_EXTRAN_SAIDA"));
     p.espaco(ExtrasSaida);
     p.linha(QStringLiteral("Horas Extras Intervalo"), QStringLiteral("RES_EXTRA_INTERVALO"));
+    p.linha(QStringLiteral("Horas Extras Noturnas Intervalo"), QStringLiteral("RES_EXTRAN_INTERVALO"));
     p.espaco(ExtrasIntervalo);
     p.linha(QStringLiteral("Total Horas Extras Normais"), QStringLiteral("RES_EXTRA"));
     p.linha(QStringLiteral("Total Horas Extras em Folgas/Feriados"), QStringLiteral("RES_EXTRAF"));
@@ -128,10 +137,16 @@ QStringList PaginaResultadosHtml(const QMap<QString, QString>& resultados, const
     p.total(QStringLiteral("TOTAL DE HORAS EXTRAS"), QStringLiteral("RES_EXTRATOTAL"), ExtrasTotais);
     p.titulo(QStringLiteral("Descontos"), Descontos);
     p.linha(QStringLiteral("Atrasos na Entrada"), QStringLiteral("RES_ATRASO_ENTRADA"));
+    p.linha(QStringLiteral("Saídas Antecipadas do 1° Período"), QStringLiteral("RES_SAIDA_ANTECIPADA1"));
+    p.linha(QStringLiteral("Atrasos na Entrada do 2° Período"), QStringLiteral("RES_ATRASO_ENTRADA2"));
     p.linha(QStringLiteral("Saídas Antecipadas"), QStringLiteral("RES_SAIDA_ANTECIPADA_SAIDA"));
+    p.linha(QStringLiteral("Atrasos no Intervalo"), QStringLiteral("RES_ATRASO_INTERVALO"));
+    p.linha(QStringLiteral("Períodos Ausentes"), QStringLiteral("RES_AUSENCIA_PERIODO"));
+    // the discounts of the days worked; the absent days follow as days and hours of their own
+    p.total(QStringLiteral("TOTAL DE DESCONTOS"), QStringLiteral("RES_DESCONTO"), Atrasos);
     p.linha(QStringLiteral("Faltas em Horas"), QStringLiteral("RES_FALTAHORA"));
     p.linha(QStringLiteral("Faltas em Dias"), QStringLiteral("RES_FALTADIA"));
-    p.total(QStringLiteral("TOTAL DE DESCONTOS"), QStringLiteral("RES_DESCONTO"), Descontos);
+    p.espaco({QStringLiteral("RES_FALTAHORA"), QStringLiteral("RES_FALTADIA")});
     p.linha(QStringLiteral("Horas Abonadas"), QStringLiteral("RES_ABONO"));
     p.titulo(QStringLiteral("Noturno"), Noturno);
     p.linha(QStringLiteral("Adicionais Noturnos"), QStringLiteral("RES_NOTURNO"));

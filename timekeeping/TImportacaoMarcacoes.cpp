@@ -252,6 +252,50 @@ void TImportacaoMarcacoes::LerLinha(const QString& linha, TMarcacao& m) const
     }
 }
 
+namespace {
+// "AAAA-MM-DDThh:mm" at the 0-based position.
+bool dataHoraIso(const QString& linha, qsizetype de)
+{
+    static const char pattern[] = "dddd-dd-ddTdd:dd";
+    if (linha.size() < de + 16)
+        return false;
+    for (int i = 0; i < 16; ++i) {
+        const QChar c = linha[de + i];
+        if (pattern[i] == 'd' ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c != QLatin1Char(pattern[i]))
+            return false;
+    }
+    return true;
+}
+
+// A record other than the header, the trailer and a punch, by its type and length. Dates as
+// ddmmaaaa and hhmm: type 2 (company, 299 with the names' end blanks dropped), 4 (clock set, 34),
+// 5 (employee, 87 likewise), and the later clocks' 2 (317), 4 (49), 5 (106) with the
+// responsible's CPF and the CRC, 6 (event, 24); any of the older ones may carry the CRC too.
+// ISO date-times: 2 (331), 4 (73), 5 (118), 6 (36) and 7 (program punch, 137).
+bool registroConhecido(const QString& l, QChar tipo)
+{
+    const qsizetype n = l.size();
+    if (dataHoraIso(l, 10)) {
+        switch (tipo.unicode()) {
+        case u'2': return n == 331;
+        case u'4': return n == 73;
+        case u'5': return n == 118;
+        case u'6': return n == 36;
+        case u'7': return n == 137;
+        default: return false;
+        }
+    }
+    const bool crc = n >= 4 && hexa(l, n - 4, 4);
+    switch (tipo.unicode()) {
+    case u'2': return (n >= 49 && n <= 303 && digitos(l, 10, 13)) || (n == 317 && digitos(l, 10, 12) && crc);
+    case u'4': return digitos(l, 0, 34) && (n == 34 || ((n == 38 || n == 49) && crc));
+    case u'5': return (n >= 36 && n <= 91 && digitos(l, 10, 12)) || (n == 106 && digitos(l, 10, 12) && crc);
+    case u'6': return n == 24 && digitos(l, 0, 24);
+    default: return false;
+    }
+}
+}  // namespace
+
 bool TImportacaoMarcacoes::LinhaAfdNova(const QString& linha)
 {
     // "3" (clock punch) or "7" (program punch) at 10, then "AAAA-MM-DDThh:mm" at 11
@@ -260,13 +304,7 @@ bool TImportacaoMarcacoes::LinhaAfdNova(const QString& linha)
     const QChar tipo = linha[9];
     if (tipo != QLatin1Char('3') && tipo != QLatin1Char('7'))
         return false;
-    static const char pattern[] = "dddd-dd-ddTdd:dd";
-    for (int i = 0; i < 16; ++i) {
-        const QChar c = linha[10 + i];
-        if (pattern[i] == 'd' ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c != QLatin1Char(pattern[i]))
-            return false;
-    }
-    return true;
+    return dataHoraIso(linha, 10);
 }
 
 
@@ -298,14 +336,21 @@ bool TEstruturaAfd::Linha(qint64 numero, const QString& linhaLida)
             m_linhaCabecalho = numero;
         return true;
     }
-    if (l.startsWith(QLatin1String("999999999")) && l.size() >= 46 && l.size() <= 50 && digitos(l, 9, 36) &&
-        l[45] == QLatin1Char('9')) {
+    // the trailer: the counts of types 2 to 5 (2 to 6, 2 to 7 in the later layouts), then "9"
+    int contagens = 0;
+    if (l.startsWith(QLatin1String("999999999")))
+        for (int c = 4; c <= 6 && !contagens; ++c) {
+            const qsizetype fim = 10 + 9 * c;
+            if (l.size() >= fim && l.size() <= fim + 4 && digitos(l, 9, 9 * c) && l[fim - 1] == QLatin1Char('9'))
+                contagens = c;
+        }
+    if (contagens) {
         if (m_linhaTrailer) {
             avisar(numero, QStringLiteral("SEGUNDO TRAILER (O PRIMEIRO ESTÁ NA LINHA %1)").arg(m_linhaTrailer));
             return true;
         }
         m_linhaTrailer = numero;
-        for (int t = 2; t <= 5; ++t) {
+        for (int t = 2; t < 2 + contagens; ++t) {
             const qint64 noTrailer = l.mid(9 + (t - 2) * 9, 9).toLongLong();
             if (noTrailer != m_contagem[t])
                 m_totaisTrailer += QStringLiteral("%1TIPO %2: %3 NO TRAILER, %4 NO ARQUIVO")
@@ -319,18 +364,16 @@ bool TEstruturaAfd::Linha(qint64 numero, const QString& linhaLida)
         return true;
     }
     // type 3 is the parser's; the others must have their own shape
-    bool reconhecido = tipo == QLatin1Char('3');
-    if (nsr && !reconhecido) {
-        if (tipo == QLatin1Char('2'))
-            reconhecido = l.size() >= 49 && l.size() <= 303 && digitos(l, 10, 13);
-        else if (tipo == QLatin1Char('4'))
-            reconhecido = (l.size() == 34 || l.size() == 38) && digitos(l, 0, 34);
-        else if (tipo == QLatin1Char('5'))
-            reconhecido = l.size() >= 36 && l.size() <= 91 && digitos(l, 10, 12);
-    }
+    const bool reconhecido = tipo == QLatin1Char('3') || (nsr && registroConhecido(l, tipo));
     if (!reconhecido) {
         ++m_naoReconhecidas;
-        avisar(numero, QStringLiteral("LINHA NÃO RECONHECIDA: ") + trecho(l));
+        // one warning for each kind of line (its type and length): a file of a layout not known
+        // here says so once, not at every record
+        const QString tipoLinha = QStringLiteral("%1/%2").arg(nsr ? QString(tipo) : QStringLiteral("-")).arg(l.size());
+        if (!m_tiposDesconhecidos.contains(tipoLinha)) {
+            m_tiposDesconhecidos.insert(tipoLinha);
+            avisar(numero, QStringLiteral("LINHA NÃO RECONHECIDA: ") + trecho(l));
+        }
         return false;
     }
     if (m_linhaTrailer && !m_registroAposTrailer) {
@@ -339,7 +382,8 @@ bool TEstruturaAfd::Linha(qint64 numero, const QString& linhaLida)
     }
     if (!nsr)
         return true;
-    ++m_contagem[tipo.unicode() - u'0'];
+    if (tipo >= QLatin1Char('0') && tipo <= QLatin1Char('9'))
+        ++m_contagem[tipo.unicode() - u'0'];
     const qint64 n = l.left(9).toLongLong();
     if (m_nsrs.contains(n))
         avisar(numero, QStringLiteral("NSR %1 REPETIDO").arg(l.left(9)));
@@ -357,6 +401,9 @@ void TEstruturaAfd::Fim(qint64 ultimaLinha)
     if (m_linhaCabecalho && !m_linhaTrailer)
         avisar(ultimaLinha, QStringLiteral("ARQUIVO SEM TRAILER: O ARQUIVO PODE ESTAR INCOMPLETO (CÓPIA FEITA "
                                            "ENQUANTO O RELÓGIO GRAVAVA?)"));
+    // a trailer closes a whole file: without the header its beginning was lost
+    if (m_linhaTrailer && !m_linhaCabecalho)
+        avisar(m_linhaTrailer, QStringLiteral("ARQUIVO SEM CABEÇALHO: O INÍCIO DO ARQUIVO PODE TER SIDO PERDIDO"));
     if (m_avisosDemais > 0) {
         m_avisos.append({0, QStringLiteral("AVISO: MAIS %1 AVISOS NÃO LISTADOS").arg(m_avisosDemais)});
         m_avisosDemais = 0;

@@ -116,7 +116,9 @@ private:
 };
 
 // The record structure of an AFD, fed every line the passes read (in file order): the header,
-// NSR order, the trailer and its counts, and the lines that are no AFD record at all. Punch
+// NSR order, the trailer and its counts, and the lines that are no AFD record at all. The records
+// of both layouts are known by type and length: the one of dates as ddmmaaaa and hhmm (with or
+// without the CRC and the responsible's CPF of the later clocks) and the one of ISO date-times. Punch
 // records are read by the parser whatever this says; the warnings only tell the clerk that the
 // file is damaged or cut (a copy taken while the clock was writing has no trailer).
 class TEstruturaAfd {
@@ -144,8 +146,9 @@ private:
     qint64 m_linhaCabecalho = 0;
     qint64 m_linhaTrailer = 0;
     bool m_registroAposTrailer = false;
-    qint64 m_contagem[6] = {};  // records of types 2 to 5 (index = type)
+    qint64 m_contagem[10] = {};  // records by type (index = type)
     QString m_totaisTrailer;
+    QSet<QString> m_tiposDesconhecidos;  // the kinds of unknown line already warned about
 };
 
 // A line the passes skip: empty (blank after trimming control characters) or a comment (').

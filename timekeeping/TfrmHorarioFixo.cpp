@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 const QString kSecaoOpcoes = QStringLiteral("Opcoes");
 const QString kFaixa1 = QStringLiteral("Ultima definicao de faixa periodo 1");
@@ -135,11 +137,23 @@ void TfrmHorarioFixo::DefinirFaixaAutomatica(int periodo)
 {
     const int largura = minutos((periodo == 1 ? whAuto : whAuto2)->hour());
     const int primeiro = periodo == 1 ? 0 : 2;
+    const QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
     for (int k = 0; k < 2; ++k) {
         const int slot = primeiro + k;
-        const QTime t = momento(m_horarios[slot]).time();
-        whFaixa[slot * 2]->setHour(t.addSecs(-largura * 60).toString(QStringLiteral("h:mm")));
-        whFaixa[slot * 2 + 1]->setHour(t.addSecs(largura * 60).toString(QStringLiteral("h:mm")));
+        // A band that crosses midnight keeps its day with the "+" or "-" mark, so that the band of
+        // a night shift stays in order with the shift's own times.
+        const qint64 centro = base.secsTo(momentoComparado(m_horarios[slot])) / 60;
+        for (int lado = 0; lado < 2; ++lado) {
+            qint64 m = centro + (lado == 0 ? -largura : largura);
+            m = std::clamp<qint64>(m, -1440, 2 * 1440 - 1);
+            const qint64 dia = m < 0 ? -1 : m / 1440;
+            const int i = 4 + slot * 2 + lado;  // into m_horarios
+            m_horarios[i].hora->setHour(QTime(0, 0).addSecs(int(m - dia * 1440) * 60).toString(QStringLiteral("h:mm")));
+            if (m_horarios[i].proxDia)
+                m_horarios[i].proxDia->setChecked(dia == 1);
+            if (m_horarios[i].antDia)
+                m_horarios[i].antDia->setChecked(dia == -1);
+        }
     }
 }
 
@@ -185,8 +199,8 @@ void TfrmHorarioFixo::validar()
     ordem(4, 5, kFaixas);
     ordem(6, 7, kFaixas);
     ordem(4, 6, kFaixas);
-    // Windows of one period that overlap would leave a punch between two slots.
-    ordem(5, 6, kFaixas);
+    // Bands of neighbouring slots may overlap: a punch goes to the first empty slot whose band
+    // holds it.
     if (dois) {
         ordem(2, 3, kEntradaSaida);
         ordem(1, 2, kPeriodos);
@@ -194,7 +208,5 @@ void TfrmHorarioFixo::validar()
         ordem(8, 9, kFaixas);
         ordem(10, 11, kFaixas);
         ordem(8, 10, kFaixas);
-        ordem(9, 10, kFaixas);
-        ordem(7, 8, kFaixas);
     }
 }

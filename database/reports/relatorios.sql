@@ -381,7 +381,10 @@ RETURNS TABLE ("RES_TRAB" text, "RES_TRABN" text, "RES_TRABTOTAL" text, "RES_TRA
                "RES_DDSR" text, "RES_SALDOANTERIOR" text, "RES_CREDITO" text, "RES_DEBITO" text, "RES_SALDOPERIODO" text,
                "RES_SALDOATUAL" text, "RES_FALTAHORA" text, "RES_FALTADIA" text, "RES_EXTRA_ENTRADA" text,
                "RES_EXTRAN_ENTRADA" text, "RES_EXTRA_SAIDA" text, "RES_EXTRAN_SAIDA" text, "RES_EXTRA_INTERVALO" text,
-               "RES_ATRASO_ENTRADA" text, "RES_SAIDA_ANTECIPADA_SAIDA" text, "DESCRICAO" text, "VALOR" text)
+               "RES_ATRASO_ENTRADA" text, "RES_SAIDA_ANTECIPADA_SAIDA" text, "DESCRICAO" text, "VALOR" text,
+               "RES_EXTRA_SAIDA1" text, "RES_EXTRAN_SAIDA1" text, "RES_EXTRA_ENTRADA2" text, "RES_EXTRAN_ENTRADA2" text,
+               "RES_EXTRAN_INTERVALO" text, "RES_SAIDA_ANTECIPADA1" text, "RES_ATRASO_ENTRADA2" text,
+               "RES_ATRASO_INTERVALO" text, "RES_AUSENCIA_PERIODO" text)
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     d1 date := p_datainicial::date;
@@ -413,15 +416,35 @@ BEGIN
            coalesce(sum(dbo.fn_get_banco_debitos_dia_minutos(p_func, x.cal_data)), 0) AS deb
       INTO c
       FROM dbo.calculo x WHERE x.cal_func = p_func AND x.cal_data BETWEEN d1 AND d2;
-    SELECT coalesce(sum(dbo.sdt_minutes(y.papo_atraso1_fim) - dbo.sdt_minutes(y.papo_atraso1_inicio)), 0) AS atraso,
-           coalesce(sum(dbo.sdt_minutes(y.papo_atraso4_fim) - dbo.sdt_minutes(y.papo_atraso4_inicio)), 0) AS antecipada,
+    -- The spans of each punch as the day calculation sums them: lateness only on days without an
+    -- absence (an absent day is counted as such) and, in an absent period, the period instead of
+    -- its spans; so the page's lines add up to the totals.
+    SELECT coalesce(sum(dbo.sdt_minutes(y.papo_atraso1_fim) - dbo.sdt_minutes(y.papo_atraso1_inicio))
+                    FILTER (WHERE y.pres AND y.abs1 = 0), 0) AS atraso,
+           coalesce(sum(dbo.sdt_minutes(y.papo_atraso2_fim) - dbo.sdt_minutes(y.papo_atraso2_inicio))
+                    FILTER (WHERE y.pres AND y.abs1 = 0), 0) AS antecipada1,
+           coalesce(sum(dbo.sdt_minutes(y.papo_atraso3_fim) - dbo.sdt_minutes(y.papo_atraso3_inicio))
+                    FILTER (WHERE y.pres AND y.abs2 = 0), 0) AS atraso2,
+           coalesce(sum(dbo.sdt_minutes(y.papo_atraso4_fim) - dbo.sdt_minutes(y.papo_atraso4_inicio))
+                    FILTER (WHERE y.pres AND y.abs2 = 0), 0) AS antecipada,
+           coalesce(sum(dbo.sdt_minutes(y.papo_intervalo_atraso)) FILTER (WHERE y.pres), 0) AS at_int,
+           coalesce(sum(y.abs1 + y.abs2) FILTER (WHERE y.pres), 0) AS ausente,
            coalesce(sum(dbo.sdt_minutes(y.papo_extra1_fim) - dbo.sdt_minutes(y.papo_extra1_inicio)), 0) AS ex_ent,
            coalesce(sum(dbo.sdt_minutes(y.papo_extran1_fim) - dbo.sdt_minutes(y.papo_extran1_inicio)), 0) AS exn_ent,
+           coalesce(sum(dbo.sdt_minutes(y.papo_extra2_fim) - dbo.sdt_minutes(y.papo_extra2_inicio)), 0) AS ex_sai1,
+           coalesce(sum(dbo.sdt_minutes(y.papo_extran2_fim) - dbo.sdt_minutes(y.papo_extran2_inicio)), 0) AS exn_sai1,
+           coalesce(sum(dbo.sdt_minutes(y.papo_extra3_fim) - dbo.sdt_minutes(y.papo_extra3_inicio)), 0) AS ex_ent2,
+           coalesce(sum(dbo.sdt_minutes(y.papo_extran3_fim) - dbo.sdt_minutes(y.papo_extran3_inicio)), 0) AS exn_ent2,
            coalesce(sum(dbo.sdt_minutes(y.papo_extra4_fim) - dbo.sdt_minutes(y.papo_extra4_inicio)), 0) AS ex_sai,
            coalesce(sum(dbo.sdt_minutes(y.papo_extran4_fim) - dbo.sdt_minutes(y.papo_extran4_inicio)), 0) AS exn_sai,
-           coalesce(sum(dbo.sdt_minutes(y.papo_intervalo_extra)), 0) AS ex_int
+           coalesce(sum(dbo.sdt_minutes(y.papo_intervalo_extra)), 0) AS ex_int,
+           coalesce(sum(dbo.sdt_minutes(y.papo_intervalo_extran)), 0) AS exn_int
       INTO pa
-      FROM dbo.preaponta y WHERE y.papo_func = p_func AND y.papo_data BETWEEN d1 AND d2;
+      FROM (SELECT z.*, coalesce(dbo.sdt_minutes(z.papo_periodo1_ausente), 0) AS abs1,
+                   coalesce(dbo.sdt_minutes(z.papo_periodo2_ausente), 0) AS abs2,
+                   NOT EXISTS (SELECT 1 FROM dbo.calculo x WHERE x.cal_func = z.papo_func AND x.cal_data = z.papo_data
+                                                            AND dbo.sdt_minutes(x.cal_faltahora) > 0) AS pres
+              FROM dbo.preaponta z WHERE z.papo_func = p_func AND z.papo_data BETWEEN d1 AND d2) y;
     v_cred := c.cred;
     v_deb := c.deb;
     r := ARRAY[dbo.fn_minutetohourlong(c.trab), dbo.fn_minutetohourlong(c.trabn), dbo.fn_minutetohourlong(c.trab),
@@ -435,17 +458,22 @@ BEGIN
                dbo.fn_minutetohourlong(c.falta), c.faltadia::text,
                dbo.fn_minutetohourlong(pa.ex_ent), dbo.fn_minutetohourlong(pa.exn_ent), dbo.fn_minutetohourlong(pa.ex_sai),
                dbo.fn_minutetohourlong(pa.exn_sai), dbo.fn_minutetohourlong(pa.ex_int), dbo.fn_minutetohourlong(pa.atraso),
-               dbo.fn_minutetohourlong(pa.antecipada)];
+               dbo.fn_minutetohourlong(pa.antecipada),
+               dbo.fn_minutetohourlong(pa.ex_sai1), dbo.fn_minutetohourlong(pa.exn_sai1), dbo.fn_minutetohourlong(pa.ex_ent2),
+               dbo.fn_minutetohourlong(pa.exn_ent2), dbo.fn_minutetohourlong(pa.exn_int),
+               dbo.fn_minutetohourlong(pa.antecipada1), dbo.fn_minutetohourlong(pa.atraso2),
+               dbo.fn_minutetohourlong(pa.at_int), dbo.fn_minutetohourlong(pa.ausente)];
     IF p_return_select_new = 0 THEN
         RETURN QUERY SELECT r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11], r[12], r[13], r[14], r[15],
                             r[16], r[17], r[18], r[19], r[20], r[21], r[22], r[23], r[24], r[25], r[26], r[27], r[28], r[29],
-                            r[30], NULL::text, NULL::text;
+                            r[30], NULL::text, NULL::text, r[31], r[32], r[33], r[34], r[35], r[36], r[37], r[38], r[39];
     ELSE
         RETURN QUERY
         SELECT NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text,
                NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text,
                NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text,
-               NULL::text, NULL::text, NULL::text, x.cap, x.val
+               NULL::text, NULL::text, NULL::text, x.cap, x.val, NULL::text, NULL::text, NULL::text, NULL::text,
+               NULL::text, NULL::text, NULL::text, NULL::text, NULL::text
           FROM (VALUES (1, 'Horas Trabalhadas', r[3]), (2, 'Horas A Trabalhar', r[5]), (3, 'DSR Total', r[14]),
                        (4, 'DSR Pago', r[15]), (5, 'DSR Descontado', r[16]), (6, 'Adicionais Noturnos', r[13]),
                        (7, 'Faltas em Horas', r[22]), (8, 'Faltas em Dias', r[23]), (9, 'Descontos', r[11]),

@@ -18,7 +18,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -240,8 +242,9 @@ TEST_F(DatabaseWindows, LoginWarnsWhenTheStoredLoginIsASuperuser)
         auto* warning = frm.findChild<QLabel*>("lbAvisoAdministrador");
         ASSERT_NE(warning, nullptr);
         EXPECT_EQ(!warning->isHidden(), superuser);
-        if (superuser)
+        if (superuser) {
             EXPECT_TRUE(warning->text().contains(QString::fromUtf8("é administrador do servidor")));
+        }
         EXPECT_TRUE(msgs.texts.isEmpty()) << "a warning, not a box in the way";
         dm.Conn.close();
     }
@@ -268,15 +271,26 @@ TEST_F(DatabaseWindows, BackupWindowBacksUpAndRestores)
     w.edCaminhoLocal->setText(dir.path());
     w.btBackupClick();
     EXPECT_EQ(w.LastBackupFile, dir.path() + "/" + dbParams().database + ".bak");
-    EXPECT_EQ(msgs.texts.last(), "Backup Finalizado");
+    EXPECT_EQ(msgs.texts.last(), "Backup Finalizado\n" + w.LastBackupFile);
     w.btBackupClick();
     EXPECT_EQ(w.LastBackupFile, dir.path() + "/" + dbParams().database + "_0001.bak");
+    EXPECT_EQ(msgs.texts.last(), "Backup Finalizado\n" + w.LastBackupFile);
     conn.exec("DELETE FROM dbo.empresas; DELETE FROM dbo.config; DELETE FROM dbo.grupos WHERE gru_descricao = 'Original'");
     const QString first = dir.path() + "/" + dbParams().database + ".bak";
     w.OnSelectBackupFile = [&](const QString& folder) {
         EXPECT_EQ(folder, dir.path() + "/");
         return first;
     };
+    // the live database is replaced only after one question naming the file, its date and the database
+    const QFileInfo f(first);
+    const QString question = "Restaurar o backup " + f.fileName() + " de " + f.lastModified().toString("dd/MM/yyyy hh:mm") +
+                             " sobre o banco de dados " + dbParams().database + "? Os dados atuais serão substituídos.";
+    msgs.texts.clear();
+    msgs.answers = {QMessageBox::No};
+    w.btRestaurarClick();
+    EXPECT_EQ(msgs.texts, QStringList{question});
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM dbo.grupos WHERE gru_descricao = 'Original'").toInt(), 0);
+    msgs.texts.clear();
     // The server's superuser does not restore (the archive's SQL would run with its rights).
     EXPECT_THROW(w.btRestaurarClick(), WError);
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM dbo.grupos WHERE gru_descricao = 'Original'").toInt(), 0);
@@ -303,7 +317,9 @@ TEST_F(DatabaseWindows, BackupWindowBacksUpAndRestores)
         own.exec("DELETE FROM dbo.grupos");
         const QString saved = b.LastBackupFile;
         b.OnSelectBackupFile = [&](const QString&) { return saved; };
+        msgs.texts.clear();
         b.btRestaurarClick();
+        EXPECT_EQ(msgs.texts.value(0).left(19), "Restaurar o backup ");
         EXPECT_EQ(msgs.texts.last(), "Backup Restaurado");
     }
     EXPECT_EQ(own.scalar("SELECT count(*) FROM dbo.grupos WHERE gru_descricao = 'Original'").toInt(), 1);

@@ -188,14 +188,112 @@ TEST_F(ImportStructure, DamagedAfdIsImportedWithWarnings)
         expectInvariants();
     }
 
-    // A file of junk lines lists a hundred of them and says how many more there are.
+    // A file of junk lines of as many kinds lists a hundred of them and says how many more there are.
     QByteArray junk = at(1, P1, 2, 8);
     for (int i = 0; i < 150; ++i)
-        junk += "lixo " + QByteArray::number(i) + "\r\n";
+        junk += "lixo " + QByteArray(i + 1, 'x') + "\r\n";
     const TResultadoVerificacao many = VerificarArquivo(params(writeFile(QStringLiteral("junk.txt"), junk)));
     ASSERT_EQ(many.Mensagens.size(), 101);
     EXPECT_EQ(many.Mensagens.last(), QStringLiteral("AVISO: MAIS 50 AVISOS NÃO LISTADOS"));
     EXPECT_EQ(many.LinhasNaoLidas, 150);
+}
+
+// A sound file straight from a clock of the later layout: company, employees, clock set and
+// event records with the responsible's CPF and the CRC beside the punches, no header nor trailer.
+TEST_F(ImportStructure, LaterClockFileIsSound)
+{
+    QFile f(QStringLiteral(TK_AFD595));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray registros = f.readAll();
+    const QString path = writeFile(QStringLiteral("595.txt"), registros);
+    EXPECT_TRUE(ArquivoPareceAfd(path));
+    const TResultadoVerificacao check = VerificarArquivo(params(path));
+    EXPECT_TRUE(check.Mensagens.isEmpty()) << check.Mensagens.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(check.Avisos, 0);
+    EXPECT_EQ(check.LinhasNaoLidas, 0);
+    EXPECT_EQ(check.Registros, 16);
+    EXPECT_FALSE(check.Problemas());
+    const TResultadoImportacao r = import(params(path));
+    EXPECT_EQ(r.Validas, 16);
+    EXPECT_EQ(r.LinhasNaoLidas, 0);
+    EXPECT_FALSE(Conclusao(r).join(QLatin1Char('\n')).contains(QStringLiteral("NÃO LIDAS")));
+    expectInvariants();
+
+    // Its trailer counts types 2 to 6; the trailer without the header says the beginning is lost.
+    QByteArray t("999999999");
+    for (int n : {1, 16, 1, 2, 2})
+        t += QByteArray::number(n).rightJustified(9, '0');
+    t += "9\r\n";
+    const TResultadoVerificacao semCabecalho = VerificarArquivo(params(writeFile(QStringLiteral("t.txt"), registros + t)));
+    EXPECT_EQ(semCabecalho.Mensagens,
+              QStringList{QStringLiteral("AVISO: ARQUIVO SEM CABEÇALHO: O INÍCIO DO ARQUIVO PODE TER SIDO PERDIDO")});
+    EXPECT_EQ(semCabecalho.Linhas, QList<qint64>{23});
+    EXPECT_TRUE(semCabecalho.Problemas());
+    const TResultadoVerificacao inteiro =
+        VerificarArquivo(params(writeFile(QStringLiteral("h.txt"), afdHeader() + "\r\n" + registros + t)));
+    EXPECT_TRUE(inteiro.Mensagens.isEmpty()) << inteiro.Mensagens.join(QStringLiteral(" / ")).toStdString();
+}
+
+// The records of both layouts by type and length; what is unknown is told once per kind of line.
+TEST(AfdStructure, RecordsOfBothLayoutsAndUnknownLinesOncePerKind)
+{
+    const QString iso = QStringLiteral("2019-01-02T08:00:00-0300");
+    auto registro = [](int nsr, char tipo, const QString& inicio, int tamanho, QChar resto = QLatin1Char('0')) {
+        return (QStringLiteral("%1").arg(nsr, 9, 10, QLatin1Char('0')) + QLatin1Char(tipo) + inicio)
+            .leftJustified(tamanho, resto);
+    };
+    struct Caso {
+        const char* nome;
+        QString linha;
+        bool conhecido;
+    };
+    const QString d = QStringLiteral("020120190800");
+    const QList<Caso> casos{
+        {"company", registro(2, '2', d + "1" + QString(26, '1') + "PADARIA", 299, QLatin1Char(' ')), true},
+        {"company, its blanks dropped", registro(2, '2', d + "1" + QString(26, '1') + "PADARIA", 56), true},
+        {"company with CPF and CRC", registro(2, '2', d, 313) + "1A2B", true},
+        {"clock set", registro(2, '4', d + d, 34), true},
+        {"clock set with CRC", registro(2, '4', d + d, 34) + "ffe0", true},
+        {"clock set with CPF and CRC", registro(2, '4', d + d, 45) + "ABCD", true},
+        {"clock set with letters for its CRC", registro(2, '4', d + d, 49, QLatin1Char('X')), false},
+        {"employee", registro(2, '5', d + "I012345678901ANA", 87, QLatin1Char(' ')).trimmed(), true},
+        {"employee with CPF and CRC", registro(2, '5', d + "I012345678901ANA", 102, QLatin1Char(' ')) + "0F0F", true},
+        {"event", registro(2, '6', d + "01", 24), true},
+        {"event too long", registro(2, '6', d + "01", 25), false},
+        {"company, ISO", registro(2, '2', iso, 331), true},
+        {"clock set, ISO", registro(2, '4', iso + iso, 73), true},
+        {"employee, ISO", registro(2, '5', iso, 118), true},
+        {"event, ISO", registro(2, '6', iso + "01", 36), true},
+        {"program punch, ISO", registro(2, '7', iso, 137), true},
+        {"event, ISO, cut", registro(2, '6', iso, 30), false},
+        {"type 8", registro(2, '8', d, 24), false},
+    };
+    for (const Caso& c : casos) {
+        TEstruturaAfd e;
+        EXPECT_EQ(e.Linha(1, c.linha), c.conhecido) << c.nome << " " << c.linha.size();
+        e.Fim(1);
+        EXPECT_EQ(e.Avisos().size(), c.conhecido ? 0 : 1) << c.nome;
+    }
+    // the ISO layout's header and trailer (counts of types 2 to 7)
+    TEstruturaAfd nova;
+    EXPECT_TRUE(nova.Linha(1, registro(0, '1', QStringLiteral("1"), 302)));
+    EXPECT_TRUE(nova.Linha(2, registro(1, '2', iso, 331)));
+    EXPECT_TRUE(nova.Linha(3, QStringLiteral("999999999") + QStringLiteral("000000001") + QString(45, QLatin1Char('0')) + "9"));
+    nova.Fim(3);
+    EXPECT_TRUE(nova.Avisos().isEmpty()) << nova.Avisos().value(0).Texto.toStdString();
+
+    // three unknown lines of one kind and one of another: two warnings, four lines not read
+    TEstruturaAfd e;
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_FALSE(e.Linha(i, registro(i, '8', d, 30)));
+    EXPECT_FALSE(e.Linha(4, registro(4, '8', d, 31)));
+    EXPECT_TRUE(e.Linha(5, registro(5, '6', d + "01", 24)));
+    e.Fim(5);
+    ASSERT_EQ(e.Avisos().size(), 2);
+    EXPECT_EQ(e.Avisos()[0].Linha, 1);
+    EXPECT_EQ(e.Avisos()[1].Linha, 4);
+    EXPECT_TRUE(e.Avisos()[0].Texto.startsWith(QStringLiteral("AVISO: LINHA NÃO RECONHECIDA: 000000001802012019")));
+    EXPECT_EQ(e.NaoReconhecidas(), 4);
 }
 
 TEST_F(ImportStructure, CutPisIsNoPis)

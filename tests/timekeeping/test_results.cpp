@@ -38,18 +38,26 @@ TEST(ResultsPage, HeadingsLinesAndTotalsFollowTheFigures)
          {{"RES_ATRB", "176:00"}, {"RES_TRAB", "176:00"}, {"RES_EXTRA", "0:00"}, {"RES_EXTRATOTAL", "0:00"}},
          {"Jornada", "Horas A Trabalhar", "176:00"},
          {"Horas Extras", "TOTAL DE HORAS EXTRAS", "Horas Trabalhadas Noturnas", "Descontos", "Banco de Horas"}},
-        {"one kind of overtime: no total",
+        {"one kind of overtime: its total all the same",
          {{"RES_EXTRA", "2:00"}, {"RES_EXTRA_SAIDA", "2:00"}, {"RES_EXTRATOTAL", "2:00"}},
-         {"Horas Extras", "Horas Extras na Saída", "Total Horas Extras Normais"},
-         {"TOTAL DE HORAS EXTRAS", "Horas Extras na Entrada"}},
+         {"Horas Extras", "Horas Extras na Saída", "Total Horas Extras Normais", "TOTAL DE HORAS EXTRAS"},
+         {"Horas Extras na Entrada", "Período"}},
+        {"overtime and lateness at lunch",
+         {{"RES_EXTRA", "0:40"}, {"RES_EXTRA_SAIDA1", "0:30"}, {"RES_EXTRAN_ENTRADA2", "0:10"}, {"RES_EXTRATOTAL", "0:40"},
+          {"RES_SAIDA_ANTECIPADA1", "0:15"}, {"RES_ATRASO_ENTRADA2", "0:20"}, {"RES_ATRASO_INTERVALO", "0:05"},
+          {"RES_AUSENCIA_PERIODO", "4:00"}, {"RES_DESCONTO", "4:40"}},
+         {"Horas Extras na Saída do 1° Período", "Horas Extras Noturnas na Entrada do 2° Período",
+          "Saídas Antecipadas do 1° Período", "Atrasos na Entrada do 2° Período", "Atrasos no Intervalo",
+          "Períodos Ausentes", "TOTAL DE DESCONTOS", "4:40"},
+         {"Horas Extras na Entrada do 2° Período<", "Faltas em Horas"}},
         {"two kinds of overtime: the total",
          {{"RES_EXTRA", "2:00"}, {"RES_EXTRAN", "1:08"}, {"RES_EXTRATOTAL", "3:08"}},
          {"Total Horas Extras Noturnas", "TOTAL DE HORAS EXTRAS", "3:08"},
          {"Total Horas Extras em Folgas/Feriados"}},
         {"\"0\" and \"0:00\" are nothing",
          {{"RES_ATRASO_ENTRADA", "0:25"}, {"RES_FALTAHORA", "0:00"}, {"RES_FALTADIA", "0"}, {"RES_DESCONTO", "0:25"}},
-         {"Descontos", "Atrasos na Entrada", "0:25"},
-         {"Faltas em Horas", "Faltas em Dias", "TOTAL DE DESCONTOS"}},
+         {"Descontos", "Atrasos na Entrada", "0:25", "TOTAL DE DESCONTOS"},
+         {"Faltas em Horas", "Faltas em Dias"}},
         {"a heading of zero figures only",
          {{"RES_FALTADIA", "0"}, {"RES_DSR", "0:00"}, {"RES_SALDOATUAL", " 0:00 "}},
          {"Resultados"},
@@ -146,6 +154,44 @@ TEST_F(Results, PageFiguresAgreeWithTheSummary)
     EXPECT_TRUE(text.startsWith(QStringLiteral("Resultados")) || text.contains(QStringLiteral("Resultados")));
 }
 
+// Overtime and lateness at the lunch punches have lines of their own: the lines above each total
+// add up to it, and the totals are the summary's.
+TEST_F(Results, LunchPunchesHaveTheirLinesAndTheLinesAddUp)
+{
+    build(E1, Mon, Tue);
+    for (const char* h : {"08:05", "11:45", "13:20", "17:30"})
+        importBadge(501, Mon, QString::fromLatin1(h));
+    for (const char* h : {"08:00", "12:30", "12:50", "17:00"})
+        importBadge(501, Tue, QString::fromLatin1(h));
+    sessao.Ap1 = Mon;
+    sessao.Ap2 = Tue;
+    const TResumoResultados resumo = TComandosApontamento(sessao).ResumoResultados(E1);
+    QTextBrowser viewer;
+    ExibirResultadosHtml(&viewer, db(), E1, Mon, Tue);
+    const QString text = viewer.toPlainText();
+    const QStringList esperado{
+        "Horas Extras",
+        "Horas Extras na Saída do 1° Período", "0:30",
+        "Horas Extras na Entrada do 2° Período", "0:10",
+        "Horas Extras na Saída", "0:30",
+        "Total Horas Extras Normais", "1:10",
+        "TOTAL DE HORAS EXTRAS", "1:10",
+        "Descontos",
+        "Atrasos na Entrada", "0:05",
+        "Saídas Antecipadas do 1° Período", "0:15",
+        "Atrasos na Entrada do 2° Período", "0:20",
+        "TOTAL DE DESCONTOS", "0:40"};
+    QStringList linhas;
+    for (const QString& l : text.split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            linhas << l.trimmed();
+    const qsizetype i = linhas.indexOf(QStringLiteral("Horas Extras"));
+    ASSERT_GE(i, 0) << text.toStdString();
+    EXPECT_EQ(linhas.mid(i, esperado.size()), esperado) << text.toStdString();
+    EXPECT_EQ(resumo.Extras, QStringLiteral("1:10"));
+    EXPECT_EQ(resumo.Descontos, QStringLiteral("0:40"));
+}
+
 TEST_F(Results, DayTotalsByHourBankStatus)
 {
     db().exec(QStringLiteral("UPDATE dbo.expedientes SET int_minext1 = '0:10' WHERE int_ind = 1001"));
@@ -217,8 +263,9 @@ TEST_F(Results, AttachedFilesAreWrittenPrivatelyAndOnlyDocumentsOpened)
         EXPECT_EQ(fi.fileName(), QString::fromLatin1(c.file));
         EXPECT_EQ(a.Aberto, c.opened);
         EXPECT_EQ(asked.size(), c.opened ? 1 : 0);
-        if (c.opened)
+        if (c.opened) {
             EXPECT_EQ(asked.value(0).toLocalFile(), a.Arquivo);
+        }
         QFile f(a.Arquivo);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArrayLiteral("#!/bin/sh\necho\n"));

@@ -177,9 +177,14 @@ TEST_F(SchedulesEditors, ChecksBeforeSavingNameTheFieldAndWriteNothing)
         {"window ending before it starts", {"8:00", "12:00", "13:00", "17:00"},
          {"10:00", "5:00", "10:01", "12:40", "12:41", "15:00", "15:01", "23:59"},
          "A faixas permitidas devem estar ordenadas (10:00:00, 05:00:00)", "Faixa Permitida da Entrada, fim (1° Período)"},
-        {"windows of one period overlapping", {"8:00", "12:00", "13:00", "17:00"},
-         {"5:00", "11:00", "10:01", "12:40", "12:41", "15:00", "15:01", "23:59"},
-         "A faixas permitidas devem estar ordenadas (11:00:00, 10:01:00)", "Faixa Permitida da Saída, início (1° Período)"},
+        {"exit window starting before the entry window", {"8:00", "12:00", "13:00", "17:00"},
+         {"5:00", "10:00", "4:00", "12:40", "12:41", "15:00", "15:01", "23:59"},
+         "A faixas permitidas devem estar ordenadas (05:00:00, 04:00:00)", "Faixa Permitida da Saída, início (1° Período)"},
+        {"second period's exit window starting before its entry window", {"8:00", "12:00", "13:00", "17:00"},
+         {"5:00", "10:00", "10:01", "12:40", "12:41", "15:00", "12:00", "23:59"},
+         "A faixas permitidas devem estar ordenadas (12:41:00, 12:00:00)", "Faixa Permitida da Saída, início (2° Período)"},
+        {"windows of neighbouring slots overlapping pass", {"8:00", "12:00", "13:00", "17:00"},
+         {"5:00", "11:00", "10:01", "13:00", "12:00", "15:00", "14:00", "23:59"}, nullptr, nullptr},
         {"an empty time", {"8:00", "", "13:00", "17:00"}, s1f, "Informe o horário.", "Saída (1° Período)"},
         {"equal values pass", {"8:00", "12:00", "12:00", "17:00"},
          {"5:00", "10:00", "10:00", "12:00", "12:00", "15:00", "15:00", "23:59"}, nullptr, nullptr},
@@ -203,6 +208,75 @@ TEST_F(SchedulesEditors, ChecksBeforeSavingNameTheFieldAndWriteNothing)
         EXPECT_EQ(contar(), antes) << c.nome;
         EXPECT_TRUE(w.isVisible() || !w.result()) << c.nome;
     }
+}
+
+// The automatic bands of an ordinary schedule save as they are proposed, a band that crosses
+// midnight with its day mark, and punches file into the first empty slot whose band holds them.
+TEST_F(SchedulesEditors, AutomaticBandsOfOrdinarySchedulesSave)
+{
+    struct Caso {
+        const char* nome;
+        QStringList horas;  // "+" before a time of the next day
+        const char* faixas;  // the stored bands 11..42, "-" after a band of the previous day
+    };
+    const QList<Caso> casos{
+        {"day", {"8:00", "12:00", "13:00", "17:00"},
+         "07:00 09:00 11:00 13:00 12:00 14:00 16:00 18:00"},
+        {"short lunch", {"7:00", "11:00", "11:15", "15:15"},
+         "06:00 08:00 10:00 12:00 10:15 12:15 14:15 16:15"},
+        {"single period", {"8:00", "14:00"}, "07:00 09:00 13:00 15:00"},
+        {"night", {"22:00", "+6:00"}, "21:00 23:00 +05:00 +07:00"},
+        {"night in two periods", {"22:00", "+2:00", "+3:00", "+6:00"},
+         "21:00 23:00 +01:00 +03:00 +02:00 +04:00 +05:00 +07:00"},
+        {"from half past midnight", {"0:30", "4:30", "5:30", "9:30"},
+         "23:30- 01:30 03:30 05:30 04:30 06:30 08:30 10:30"},
+        {"until midnight", {"16:00", "20:00", "20:30", "+0:00"},
+         "15:00 17:00 19:00 21:00 19:30 21:30 23:00 +01:00"},
+    };
+    int codigo = 40;
+    for (const Caso& c : casos) {
+        TfrmHorarioFixo w(sessao);
+        w.Abrir(0);
+        w.edCodigo->setText(QString::number(++codigo));
+        const bool unico = c.horas.size() == 2;
+        w.edPeriodoUnico->setChecked(unico);
+        for (int i = 0; i < c.horas.size(); ++i) {
+            w.cbProxDia[i]->setChecked(c.horas[i].startsWith('+'));
+            w.whHora[i]->setHour(c.horas[i].startsWith('+') ? c.horas[i].mid(1) : c.horas[i]);
+        }
+        EXPECT_EQ(w.whAuto->hour(), "1:00") << c.nome;
+        w.btAuto->click();
+        if (!unico)
+            w.btAuto2->click();
+        Messages m;
+        const int antes = contar();
+        ok(w);
+        ASSERT_TRUE(m.texts.isEmpty()) << c.nome << ": " << m.texts.join(" / ").toStdString();
+        ASSERT_EQ(contar(), antes + 1) << c.nome;
+        const int n = unico ? 4 : 8;
+        QStringList colunas;
+        for (int s = 1; s <= n / 2; ++s)
+            for (int k = 1; k <= 2; ++k)
+                colunas << QStringLiteral("CASE WHEN int_faixa%1%2::date = '1900-01-02' THEN '+' ELSE '' END || "
+                                          "to_char(int_faixa%1%2, 'HH24:MI') || "
+                                          "CASE WHEN int_ant_faixa%1%2 = 1 THEN '-' ELSE '' END").arg(s).arg(k);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT concat_ws(' ', %1) FROM dbo.expedientes WHERE int_ind = $1")
+                                  .arg(colunas.join(QStringLiteral(", "))), {w.Chave()}).toString(),
+                  QString::fromUtf8(c.faixas)) << c.nome;
+    }
+
+    // E2 on the day schedule: the lunch punches are in both neighbouring bands and file in order.
+    const int dia = chaveDoCodigo(41);
+    db().exec("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES ($1, 0, '2019-01-07', $2)", {E2, dia});
+    const QDate seg(2019, 1, 7);
+    typePunches(E2, seg, "8:00 12:10 12:50 17:00");
+    typePunches(E2, seg.addDays(1), "8:00 12:30 13:00 17:00");
+    build(E2, seg, seg.addDays(1));
+    const QString filaSql = QStringLiteral("SELECT concat_ws(' ', to_char(apo_marcacao1, 'HH24:MI'), to_char(apo_marcacao2, 'HH24:MI'), "
+                                         "to_char(apo_marcacao3, 'HH24:MI'), to_char(apo_marcacao4, 'HH24:MI')) "
+                                         "FROM dbo.aponta WHERE apo_func = $1 AND apo_data = $2");
+    EXPECT_EQ(db().scalar(filaSql, {E2, seg}).toString(), "08:00 12:10 12:50 17:00");
+    EXPECT_EQ(db().scalar(filaSql, {E2, seg.addDays(1)}).toString(), "08:00 12:30 13:00 17:00");
 }
 
 TEST_F(SchedulesEditors, NewScheduleTakesTheNextCodeAndACopyKeepsTheOriginal)
