@@ -51,6 +51,8 @@ TEST_F(LegalBench, EveryRecordOfTheGeneratedCompanyReads)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray file = f.readAll();
         EXPECT_GT(r.registros, 1000);
+        // nobody is left out for a field the file cannot carry
+        EXPECT_EQ(r.log.filter(QStringLiteral("INCLUÍDO")), QStringList()) << r.log.mid(0, 5).join(u'\n').toStdString();
         QStringList problems = legallayout::Check(file, tipo == ArquivoLegal::Afdt ? legallayout::afdt() : legallayout::acjef());
         const qsizetype n = problems.size();
         if (n > 20)
