@@ -1,7 +1,8 @@
 // Legal files benchmark: the generated company of N employees has its January processed, then the
 // AFDT and the ACJEF of the whole company are written as the window writes them. Prints each
 // file's seconds, records and size; the last line is "employee-days/s: N" over both files
-// (employee-days of the month divided by the seconds of the two runs). The database is dropped at
+// (employee-days of the month divided by the seconds of the two runs). Each file is then read back
+// by the tests' layout reader and its problems counted (none expected). The database is dropped at
 // the end.
 //
 //   bench_legal [--employees N]   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD)
@@ -9,12 +10,14 @@
 #include "Apontamento.h"
 #include "ArquivosPortaria.h"
 #include "BenchCompany.h"
+#include "LegalLayout.h"
 #include "PgConnection.h"
 #include "TestSessao.h"
 #include "WDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -92,6 +95,14 @@ int main(int argc, char** argv)
                             QFileInfo(res.arquivo).size(), qlonglong(res.log.size()),
                             res.erro.isEmpty() ? "" : ", error: ", qPrintable(res.erro));
                 if (!res.erro.isEmpty() || res.arquivo.isEmpty())
+                    rc = 1;
+                QFile f(res.arquivo);
+                const QStringList problems =
+                    legallayout::Check(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(),
+                                       tipo == ArquivoLegal::Afdt ? legallayout::afdt() : legallayout::acjef());
+                std::printf("  layout problems: %lld%s%s\n", qlonglong(problems.size()), problems.isEmpty() ? "" : ", first: ",
+                            problems.isEmpty() ? "" : qPrintable(problems.first()));
+                if (!problems.isEmpty())
                     rc = 1;
             }
             std::printf("both files: %.2f s (target < 10 s)\n", total);

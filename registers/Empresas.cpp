@@ -1,6 +1,7 @@
 #include "Empresas.h"
 
 #include "ArvoreDepartamentos.h"
+#include "Documentos.h"
 #include "PgConnection.h"
 #include "SqlHelpers.h"
 #include "TWButtonsDialog.h"
@@ -14,6 +15,7 @@
 #include "ui_TfrmSelecaoGrupo.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -63,6 +65,12 @@ TfrmPropEmpresa::TfrmPropEmpresa(TWSessao& sessao, std::function<void()> departa
     ftCadastro->setFields({Descriptor().GroupField, ColunaCodigo});
     const auto grupoBase = ftCadastro->OnBeforeSave;
     ftCadastro->OnBeforeSave = [this, grupoBase] {
+        // The CNPJ goes into the legal files' headers: a wrong one is refused here, not there.
+        if (auto* cnpj = findChild<QLineEdit*>(QStringLiteral("edCGC"))) {
+            const QString msg = MensagemCnpjInvalido(cnpj->text());
+            if (!msg.isEmpty())
+                ShowErrorFocus(msg, cnpj);
+        }
         grupoBase();
         // A new node takes the next free code below its parent; an existing one never moves.
         if (Indice() == 0 && m_sessao.Conexao()) {

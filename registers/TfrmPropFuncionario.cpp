@@ -3,6 +3,7 @@
 #include "ArvoreDepartamentos.h"
 #include "CadastroFuncionarios.h"
 #include "Cadastros.h"
+#include "Documentos.h"
 #include "PgConnection.h"
 #include "TWButtonsDialog.h"
 #include "TWCheckBox.h"
@@ -89,6 +90,13 @@ TfrmPropFuncionario::TfrmPropFuncionario(TWSessao& sessao, TPropFuncionarioAcoes
             ShowError(msg);
     };
     ftFuncionarios->OnBeforeSave = [this] {
+        // Every save checks the check digit of a PIS it is about to write, a new employee's or a
+        // changed one: Ok and the saves asked for by the schedule and badge links alike.
+        if (!edPis->tagField().isEmpty() && (ftFuncionarios->Indice() == 0 || edPis->changedByUser())) {
+            const QString msg = MensagemPisInvalido(edPis->text());
+            if (!msg.isEmpty())
+                ShowErrorFocus(msg, edPis);
+        }
         // The PIS is kept as the import keeps it, so that a formatted one matches the clocks' files.
         PgConnection* conn = m_sessao.Conexao();
         if (conn && !edPis->tagField().isEmpty() && !edPis->text().trimmed().isEmpty())

@@ -8,41 +8,85 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
-// A value that does not fit its field; names the field for the log.
+// A value that cannot be written in its field (too wide, not digits where the layout wants digits, or
+// holding a control character); names the field for the log.
 struct CampoInvalido {
     QString campo;
     QString valor;
+    bool controle = false;
 };
+
+bool temControle(const QString& v)
+{
+    return std::any_of(v.cbegin(), v.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// Names as the log shows them: a control character there would break the log's own lines.
+QString paraLog(QString v)
+{
+    for (QChar& c : v)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    return v;
+}
+
+bool somenteDigitos(const QString& v)
+{
+    return std::all_of(v.cbegin(), v.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
 
 // One fixed-width record: a line of blanks with fields written over it at 1-based positions.
 class Registro {
 public:
     explicit Registro(int tamanho) : m_linha(tamanho, ' ') {}
 
-    // Text fields cut to their width, as the layout asks (names, reasons).
-    void texto(int inicio, int largura, const QString& valor)
+    // Text fields cut to their width, as the layout asks (names, reasons); never a control character.
+    void texto(int inicio, int largura, const QString& valor, const QString& nome)
     {
+        if (temControle(valor))
+            throw CampoInvalido{nome, QString(), true};
         const QByteArray b = TWIniFile::encode1252(valor).left(largura);
         m_linha.replace(inicio - 1, b.size(), b);
     }
-    // Fields that must fit whole (digits, hours, codes): a longer value is refused.
+    // Letters and codes that must fit whole.
     void campo(int inicio, int largura, const QString& valor, const QString& nome)
     {
+        if (temControle(valor))
+            throw CampoInvalido{nome, QString(), true};
         const QByteArray b = TWIniFile::encode1252(valor);
         if (b.size() > largura)
             throw CampoInvalido{nome, valor};
         m_linha.replace(inicio - 1, b.size(), b);
     }
-    void nsr(int n) { campo(1, 9, QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0')), QStringLiteral("NSR")); }
+    // Numeric fields: digits only, right-aligned with leading zeros, zeros when there is no value.
+    void numero(int inicio, int largura, const QString& valor, const QString& nome)
+    {
+        if (temControle(valor))
+            throw CampoInvalido{nome, QString(), true};
+        if (!somenteDigitos(valor) || valor.size() > largura)
+            throw CampoInvalido{nome, valor};
+        const QByteArray b = valor.toLatin1().rightJustified(largura, '0');
+        m_linha.replace(inicio - 1, b.size(), b);
+    }
+    void nsr(int n) { numero(1, 9, QString::number(n), QStringLiteral("NSR")); }
     QByteArray linha() const { return m_linha + "\r\n"; }
 
 private:
     QByteArray m_linha;
 };
+
+QString mensagem(const QString& quem, const CampoInvalido& c, const QString& efeito)
+{
+    return paraLog(quem) + QStringLiteral(": ") + c.campo
+           + (c.controle ? QStringLiteral(" COM CARACTERE DE CONTROLE; ")
+                         : QStringLiteral(" \"") + c.valor + QStringLiteral("\" NÃO CABE NO CAMPO; "))
+           + efeito;
+}
 
 QString ddmmyyyy(const QDate& d) { return d.toString(QStringLiteral("ddMMyyyy")); }
 
@@ -62,21 +106,29 @@ QString pisArquivo(const QString& pis)
 QString semPontuacao(QString cnpj)
 {
     cnpj.remove(QLatin1Char('.')).remove(QLatin1Char('/')).remove(QLatin1Char('-'));
-    return cnpj.trimmed().left(14);
+    return cnpj.trimmed();
 }
 
-QByteArray cabecalho(const QString& cnpj, const QString& nome, const GeracaoLegal& g)
+// The employer's data of the header, checked before any employee is read: a field that cannot be
+// written stops the file.
+struct Empregador {
+    QString cnpj;
+    QString nome;
+};
+
+QByteArray cabecalho(const Empregador& e, const GeracaoLegal& g)
 {
     Registro r(215);
     r.nsr(1);
-    r.texto(10, 1, QStringLiteral("1"));
-    r.texto(11, 1, QStringLiteral("1"));
-    r.texto(12, 14, semPontuacao(cnpj));
-    r.texto(38, 150, nome.trimmed());
-    r.texto(188, 8, ddmmyyyy(g.inicio));
-    r.texto(196, 8, ddmmyyyy(g.fim));
-    r.texto(204, 8, ddmmyyyy(g.geracao.date()));
-    r.texto(212, 4, g.geracao.time().toString(QStringLiteral("HHmm")));
+    r.numero(10, 1, QStringLiteral("1"), QStringLiteral("tipo"));
+    r.numero(11, 1, QStringLiteral("1"), QStringLiteral("tipo de identificador"));
+    r.numero(12, 14, e.cnpj, QStringLiteral("CNPJ"));
+    r.numero(26, 12, QString(), QStringLiteral("CEI"));
+    r.texto(38, 150, e.nome.trimmed(), QStringLiteral("razão social"));
+    r.numero(188, 8, ddmmyyyy(g.inicio), QStringLiteral("data inicial"));
+    r.numero(196, 8, ddmmyyyy(g.fim), QStringLiteral("data final"));
+    r.numero(204, 8, ddmmyyyy(g.geracao.date()), QStringLiteral("data de geração"));
+    r.numero(212, 4, g.geracao.time().toString(QStringLiteral("HHmm")), QStringLiteral("hora de geração"));
     return r.linha();
 }
 
@@ -93,7 +145,7 @@ void afdtFuncionario(PgConnection& db, int func, const QString& nome, const Gera
     if (q.isEmpty())
         return;
     if (q.value(0, 0).toString().trimmed().isEmpty()) {
-        res.log << nome + QStringLiteral(": PIS NÃO INFORMADO");
+        res.log << paraLog(nome) + QStringLiteral(": PIS NÃO INFORMADO");
         return;
     }
     const QString pis = pisArquivo(q.value(0, 0).toString());
@@ -101,27 +153,26 @@ void afdtFuncionario(PgConnection& db, int func, const QString& nome, const Gera
     QSet<QString> semMotivo;
     for (int i = 0; i < q.rowCount(); ++i) {
         Registro r(155);
-        r.texto(10, 1, QStringLiteral("2"));
+        r.numero(10, 1, QStringLiteral("2"), QStringLiteral("tipo"));
         const QDate dia = q.value(i, 1).toVariant().toDate();
-        r.campo(11, 8, ddmmyyyy(dia), QStringLiteral("data"));
-        r.campo(19, 4, q.value(i, 3).toString().remove(QLatin1Char(':')), QStringLiteral("hora"));
-        r.campo(23, 12, pis, QStringLiteral("PIS"));
-        r.campo(35, 17, rep, QStringLiteral("número de fabricação do REP"));
+        r.numero(11, 8, ddmmyyyy(dia), QStringLiteral("data"));
+        r.numero(19, 4, q.value(i, 3).toString().remove(QLatin1Char(':')), QStringLiteral("hora"));
+        r.numero(23, 12, pis, QStringLiteral("PIS"));
+        r.numero(35, 17, rep, QStringLiteral("número de fabricação do REP"));
         const QString tipo = q.value(i, 4).toString();
         r.campo(52, 1, tipo, QStringLiteral("tipo de marcação"));
-        if (!q.value(i, 2).isNull())
-            r.campo(53, 2, QStringLiteral("%1").arg(q.value(i, 2).toInt(), 2, 10, QLatin1Char('0')),
-                    QStringLiteral("sequência"));
+        // a disregarded punch belongs to no pair: its pair number is zero
+        r.numero(53, 2, q.value(i, 2).isNull() ? QString() : q.value(i, 2).toString(), QStringLiteral("sequência"));
         const QString registro = q.value(i, 5).toString();
         r.campo(55, 1, registro, QStringLiteral("tipo de registro"));
         const QString motivo = q.value(i, 6).toString().trimmed();
-        r.texto(56, 100, motivo);
+        r.texto(56, 100, motivo, QStringLiteral("motivo"));
         if (motivo.isEmpty() && (tipo == QLatin1String("D") || registro == QLatin1String("I")))
             semMotivo << dia.toString(QStringLiteral("dd/MM/yyyy"));
         linhas << r;
     }
     for (const QString& d : [&] { QStringList l(semMotivo.begin(), semMotivo.end()); l.sort(); return l; }())
-        res.log << nome + QStringLiteral(": ") + d + QStringLiteral(": MOTIVO NÃO INFORMADO");
+        res.log << paraLog(nome) + QStringLiteral(": ") + d + QStringLiteral(": MOTIVO NÃO INFORMADO");
     res.dias += q.rowCount();
     out += linhas;
 }
@@ -134,25 +185,27 @@ void acjefFuncionario(PgConnection& db, int func, const QString& nome, const Ger
     if (q.isEmpty())
         return;
     if (q.value(0, 0).toString().trimmed().isEmpty()) {
-        res.log << nome + QStringLiteral(": PIS NÃO INFORMADO");
+        res.log << paraLog(nome) + QStringLiteral(": PIS NÃO INFORMADO");
         return;
     }
     const QString pis = pisArquivo(q.value(0, 0).toString());
-    struct Coluna { const char* nome; int inicio; int largura; const char* campo; };
+    // Every field of the day record is numeric but the four modalities; a slot without overtime is
+    // zeros with the day modality.
+    struct Coluna { const char* nome; int inicio; int largura; const char* campo; bool numerico; };
     static const Coluna colunas[] = {
-        {"DATA", 23, 8, "data"}, {"APO_PRIMEIRO_HORARIO", 31, 4, "primeiro horário"},
-        {"APO_HORARIO_CODIGO", 35, 4, "código do horário"}, {"APO_TRAB", 39, 4, "horas diurnas"},
-        {"APO_TRABN", 43, 4, "horas noturnas"},
-        {"APO_EXTRAS1", 47, 4, "horas extras 1"}, {"APO_EXTRAS1_PORCENTO", 51, 4, "percentual 1"},
-        {"APO_EXTRAS1_MODALIDADE", 55, 1, "modalidade 1"},
-        {"APO_EXTRAS2", 56, 4, "horas extras 2"}, {"APO_EXTRAS2_PORCENTO", 60, 4, "percentual 2"},
-        {"APO_EXTRAS2_MODALIDADE", 64, 1, "modalidade 2"},
-        {"APO_EXTRAS3", 65, 4, "horas extras 3"}, {"APO_EXTRAS3_PORCENTO", 69, 4, "percentual 3"},
-        {"APO_EXTRAS3_MODALIDADE", 73, 1, "modalidade 3"},
-        {"APO_EXTRAS4", 74, 4, "horas extras 4"}, {"APO_EXTRAS4_PORCENTO", 78, 4, "percentual 4"},
-        {"APO_EXTRAS4_MODALIDADE", 82, 1, "modalidade 4"},
-        {"APO_DESCONTO", 83, 4, "faltas e atrasos"}, {"APO_BCOHORAS_SINAL", 87, 1, "sinal do banco de horas"},
-        {"APO_BCOHORAS_SALDO_DIA", 88, 4, "saldo do banco de horas"}};
+        {"DATA", 23, 8, "data", true}, {"APO_PRIMEIRO_HORARIO", 31, 4, "primeiro horário", true},
+        {"APO_HORARIO_CODIGO", 35, 4, "código do horário", true}, {"APO_TRAB", 39, 4, "horas diurnas", true},
+        {"APO_TRABN", 43, 4, "horas noturnas", true},
+        {"APO_EXTRAS1", 47, 4, "horas extras 1", true}, {"APO_EXTRAS1_PORCENTO", 51, 4, "percentual 1", true},
+        {"APO_EXTRAS1_MODALIDADE", 55, 1, "modalidade 1", false},
+        {"APO_EXTRAS2", 56, 4, "horas extras 2", true}, {"APO_EXTRAS2_PORCENTO", 60, 4, "percentual 2", true},
+        {"APO_EXTRAS2_MODALIDADE", 64, 1, "modalidade 2", false},
+        {"APO_EXTRAS3", 65, 4, "horas extras 3", true}, {"APO_EXTRAS3_PORCENTO", 69, 4, "percentual 3", true},
+        {"APO_EXTRAS3_MODALIDADE", 73, 1, "modalidade 3", false},
+        {"APO_EXTRAS4", 74, 4, "horas extras 4", true}, {"APO_EXTRAS4_PORCENTO", 78, 4, "percentual 4", true},
+        {"APO_EXTRAS4_MODALIDADE", 82, 1, "modalidade 4", false},
+        {"APO_DESCONTO", 83, 4, "faltas e atrasos", true}, {"APO_BCOHORAS_SINAL", 87, 1, "sinal do banco de horas", true},
+        {"APO_BCOHORAS_SALDO_DIA", 88, 4, "saldo do banco de horas", true}};
     int idx[std::size(colunas)];
     for (size_t c = 0; c < std::size(colunas); ++c)
         idx[c] = q.columnIndex(QLatin1String(colunas[c].nome));
@@ -179,14 +232,19 @@ void acjefFuncionario(PgConnection& db, int func, const QString& nome, const Ger
             }
         }
         Registro r(91);
-        r.texto(10, 1, QStringLiteral("3"));
-        r.campo(11, 12, pis, QStringLiteral("PIS"));
-        for (size_t c = 0; c < std::size(colunas); ++c)
-            r.campo(colunas[c].inicio, colunas[c].largura, q.value(i, idx[c]).toString(),
-                    QString::fromUtf8(colunas[c].campo));
+        r.numero(10, 1, QStringLiteral("3"), QStringLiteral("tipo"));
+        r.numero(11, 12, pis, QStringLiteral("PIS"));
+        for (size_t c = 0; c < std::size(colunas); ++c) {
+            const QString v = q.value(i, idx[c]).toString();
+            const QString nomeCampo = QString::fromUtf8(colunas[c].campo);
+            if (colunas[c].numerico)
+                r.numero(colunas[c].inicio, colunas[c].largura, v, nomeCampo);
+            else
+                r.campo(colunas[c].inicio, colunas[c].largura, v.isEmpty() ? QStringLiteral("D") : v, nomeCampo);
+        }
         const QString resto = q.value(i, naoInformadas).toString();
         if (!resto.isEmpty())
-            avisos << nome + QStringLiteral(": ") + q.value(i, idx[0]).toString().insert(4, u'/').insert(2, u'/')
+            avisos << paraLog(nome) + QStringLiteral(": ") + q.value(i, idx[0]).toString().insert(4, u'/').insert(2, u'/')
                           + QStringLiteral(": ") + resto + QStringLiteral(" DE HORAS EXTRAS FORA DAS QUATRO FAIXAS");
         usados << q.value(i, codigo).toInt();
         linhas << r;
@@ -218,15 +276,30 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
             return res;
         }
     }
-    const PgResult emp = db.exec(QStringLiteral("SELECT emp_cnpj, emp_nome FROM dbo.empresas WHERE emp_ind = $1"),
-                                 {g.departamento});
+    // The employer is the department's company: the nearest of the node and its ancestors that holds a CNPJ.
+    const PgResult emp = db.exec(QStringLiteral(
+        "SELECT a.emp_cnpj, a.emp_nome FROM dbo.empresas d "
+        "CROSS JOIN LATERAL string_to_array(rtrim(d.emp_cod), '.') AS p(partes) "
+        "CROSS JOIN LATERAL generate_series(cardinality(p.partes), 1, -1) AS n(nivel) "
+        "JOIN dbo.empresas a ON a.emp_grupo = d.emp_grupo AND rtrim(a.emp_cod) = array_to_string(p.partes[1:n.nivel], '.') "
+        "WHERE d.emp_ind = $1 AND nullif(btrim(a.emp_cnpj), '') IS NOT NULL ORDER BY n.nivel DESC LIMIT 1"),
+        {g.departamento});
     const QString cnpj = emp.isEmpty() ? QString() : emp.value(0, 0).toString().trimmed();
     if (semPontuacao(cnpj).isEmpty()) {
         res.erro = afdt ? QStringLiteral("O CNPJ do empregador deve estar informado em propriedades da empresa")
                         : QStringLiteral("O CNPJ do empregador deve estar informado");
         return res;
     }
-    const QString nomeEmpresa = emp.value(0, 1).toString();
+    const Empregador empregador{semPontuacao(cnpj), emp.value(0, 1).toString()};
+    QByteArray bytes;
+    try {
+        bytes = cabecalho(empregador, g);
+        if (afdt)
+            Registro(155).numero(35, 17, rep, QStringLiteral("número de fabricação do REP"));
+    } catch (const CampoInvalido& c) {
+        res.log << mensagem(QStringLiteral("Empregador"), c, QStringLiteral("ARQUIVO NÃO GERADO"));
+        return res;
+    }
 
     const PgResult funcs = db.exec(QStringLiteral(
         "SELECT f.func_ind, f.func_nome FROM pg_temp.dbtfuncionarios t JOIN dbo.funcionarios f ON f.func_ind = t.func "
@@ -249,7 +322,7 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
                 } catch (const PgError& e) {
                     if (e.isCancel())
                         throw;
-                    res.log << nome + QStringLiteral(": ") + e.message();
+                    res.log << paraLog(nome) + QStringLiteral(": ") + e.message();
                 }
             } else {
                 try {
@@ -262,8 +335,7 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
                 }
             }
         } catch (const CampoInvalido& c) {
-            res.log << nome + QStringLiteral(": ") + c.campo + QStringLiteral(" \"") + c.valor
-                           + QStringLiteral("\" NÃO CABE NO CAMPO; FUNCIONÁRIO NÃO INCLUÍDO");
+            res.log << mensagem(nome, c, QStringLiteral("FUNCIONÁRIO NÃO INCLUÍDO"));
         }
     }
     if (g.passo && !g.passo(funcs.rowCount(), funcs.rowCount(), QString())) {
@@ -272,7 +344,6 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
     }
     res.log << porcentagens;
 
-    QByteArray bytes = cabecalho(cnpj, nomeEmpresa, g);
     int nsr = 1;
     if (!afdt) {
         QList<int> lista(codigos.begin(), codigos.end());
@@ -280,11 +351,11 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
                                    {g.grupo, [&] { QStringList s; for (int c : lista) s << QString::number(c); return s.join(u','); }()});
         for (int i = 0; i < h.rowCount(); ++i) {
             Registro r(30);
-            r.texto(10, 1, QStringLiteral("2"));
+            r.numero(10, 1, QStringLiteral("2"), QStringLiteral("tipo"));
             try {
-                r.campo(11, 4, h.value(i, 0).toString(), QStringLiteral("código do horário"));
+                r.numero(11, 4, h.value(i, 0).toString(), QStringLiteral("código do horário"));
                 for (int k = 1; k <= 4; ++k)
-                    r.campo(11 + 4 * k, 4, h.value(i, k).toString(), QStringLiteral("horário"));
+                    r.numero(11 + 4 * k, 4, h.value(i, k).toString(), QStringLiteral("horário"));
             } catch (const CampoInvalido& c) {
                 res.log << QStringLiteral("Horário ") + h.value(i, 0).toString() + QStringLiteral(": ") + c.campo
                                + QStringLiteral(" \"") + c.valor + QStringLiteral("\" NÃO CABE NO CAMPO");
@@ -300,7 +371,7 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
     }
     Registro fim(10);
     fim.nsr(++nsr);
-    fim.texto(10, 1, QStringLiteral("9"));
+    fim.numero(10, 1, QStringLiteral("9"), QStringLiteral("tipo"));
     bytes += fim.linha();
 
     if (!QDir().mkpath(g.pasta)) {

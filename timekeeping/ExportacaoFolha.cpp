@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 const TWOpcaoTexto OpPastaExportacao{"Opcoes", "Ultima pasta variaveis exportacao", ""};
@@ -39,6 +41,11 @@ TArquivoFolha GerarArquivoVariaveisFolha(PgConnection& db, int departamento, con
         QString text = linha.toString();
         while (text.endsWith(u' '))
             text.chop(1);
+        // the procedure leaves out a line whose field holds a control character; none reaches the file
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; })) {
+            out.Avisos << QStringLiteral("Linha com caractere de controle não gravada");
+            continue;
+        }
         const QByteArray encoded = TWIniFile::encode1252(text);
         if (TWIniFile::decode1252(encoded) != text)
             out.Avisos << QStringLiteral("Linha %1: caracteres fora do Windows-1252 gravados como \"?\": %2")

@@ -11,6 +11,17 @@ LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
 $$;
 GO
 
+-- A time of day typed as text ("8:00", "08:00") as "hhmm"; a text that is no time comes back as it
+-- is, so the writer refuses it and says which schedule.
+CREATE FUNCTION dbo.fn_legal_hora(p_hora text)
+RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT CASE WHEN btrim(p_hora) ~ '^[0-9]{1,2}:[0-9]{2}$'
+                THEN lpad(split_part(btrim(p_hora), ':', 1), 2, '0') || split_part(btrim(p_hora), ':', 2)
+                ELSE p_hora END
+$$;
+GO
+
 -- The employees of one call: the given one, else those of the department and the ones below it.
 CREATE FUNCTION dbo.fn_legal_funcionarios(p_func integer, p_depto integer)
 RETURNS TABLE (func integer, pis text, tabparam integer)
@@ -138,35 +149,37 @@ END
 $$;
 GO
 
--- The schedules of the ACJEF: the group's active ones and every other one the day records name.
--- Fixed schedules give their four times; variable ones their inspection times (else their first
--- band) and no break.
-CREATE FUNCTION dbo.rst_acjef_horarios(p_grupo integer, p_codigos integer[] DEFAULT '{}')
-RETURNS TABLE ("HORARIO_CODIGO" text, "HORA1" text, "HORA2" text, "HORA3" text, "HORA4" text)
-LANGUAGE sql STABLE AS $$
-    SELECT dbo.fn_zerodigit(e.int_cod, 4),
-           CASE e.int_tipotempo WHEN 'F' THEN dbo.fn_format_time(dbo.fn_gettimefull(e.int_hora1))
-                WHEN 'V' THEN coalesce(dbo.fn_format_time(nullif(btrim(e.int_hora1_fiscalizacao), '')),
-                                       dbo.fn_format_time(dbo.fn_gettimefull(e.int_faixa11))) END,
-           CASE e.int_tipotempo WHEN 'F' THEN dbo.fn_format_time(dbo.fn_gettimefull(e.int_hora2))
-                WHEN 'V' THEN coalesce(dbo.fn_format_time(nullif(btrim(e.int_hora2_fiscalizacao), '')),
-                                       dbo.fn_format_time(dbo.fn_gettimefull(e.int_faixa12))) END,
-           CASE e.int_tipotempo WHEN 'F' THEN dbo.fn_format_time(dbo.fn_gettimefull(e.int_hora3)) END,
-           CASE e.int_tipotempo WHEN 'F' THEN dbo.fn_format_time(dbo.fn_gettimefull(e.int_hora4)) END
-      FROM dbo.expedientes e
-     WHERE e.int_grupo = p_grupo AND (e.int_ativo = 1 OR e.int_cod = ANY (p_codigos))
-     ORDER BY e.int_cod
-$$;
-GO
-
 -- The schedule's first entry as it appears in its ACJEF schedule record.
 CREATE FUNCTION dbo.fn_acjef_primeiro_horario(p_tipotempo char(1), p_hora1 timestamp, p_fiscalizacao text,
                                               p_faixa11 timestamp)
 RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE p_tipotempo WHEN 'F' THEN dbo.fn_format_time(dbo.fn_gettimefull(p_hora1))
-                WHEN 'V' THEN coalesce(dbo.fn_format_time(nullif(btrim(p_fiscalizacao), '')),
+                WHEN 'V' THEN coalesce(dbo.fn_legal_hora(nullif(btrim(p_fiscalizacao), '')),
                                        dbo.fn_format_time(dbo.fn_gettimefull(p_faixa11))) END
+$$;
+GO
+
+-- The schedules of the ACJEF: the group's active ones and every other one the day records name.
+-- Entry and exit go in their own fields; a schedule without a break (single period, variable) has
+-- zeros in both break fields. Variable schedules give their inspection times, else their first band.
+CREATE FUNCTION dbo.rst_acjef_horarios(p_grupo integer, p_codigos integer[] DEFAULT '{}')
+RETURNS TABLE ("HORARIO_CODIGO" text, "HORA1" text, "HORA2" text, "HORA3" text, "HORA4" text)
+LANGUAGE sql STABLE AS $$
+    SELECT dbo.fn_zerodigit(e.int_cod, 4),
+           dbo.fn_acjef_primeiro_horario(e.int_tipotempo, e.int_hora1, e.int_hora1_fiscalizacao, e.int_faixa11),
+           CASE WHEN e.int_tipotempo = 'F' AND e.int_periodo_unico = 0
+                THEN dbo.fn_format_time(dbo.fn_gettimefull(e.int_hora2)) ELSE '0000' END,
+           CASE WHEN e.int_tipotempo = 'F' AND e.int_periodo_unico = 0
+                THEN dbo.fn_format_time(dbo.fn_gettimefull(e.int_hora3)) ELSE '0000' END,
+           CASE e.int_tipotempo
+                WHEN 'F' THEN dbo.fn_format_time(dbo.fn_gettimefull(
+                                  CASE WHEN e.int_periodo_unico = 1 THEN e.int_hora2 ELSE e.int_hora4 END))
+                WHEN 'V' THEN coalesce(dbo.fn_legal_hora(nullif(btrim(e.int_hora2_fiscalizacao), '')),
+                                       dbo.fn_format_time(dbo.fn_gettimefull(e.int_faixa12))) END
+      FROM dbo.expedientes e
+     WHERE e.int_grupo = p_grupo AND (e.int_ativo = 1 OR e.int_cod = ANY (p_codigos))
+     ORDER BY e.int_cod
 $$;
 GO
 
@@ -253,7 +266,9 @@ BEGIN
         "DATA" := to_char(d.dia, 'DDMMYYYY');
         "APO_PRIMEIRO_HORARIO" := d.primeiro;
         "APO_HORARIO_CODIGO" := d.codigo;
-        "APO_TRAB" := coalesce(dbo.fn_legal_hhmm(dbo.sdt_minutes(d.cal_trab)), '0000');
+        -- day hours are what the day worked besides its night hours, both in clock time
+        "APO_TRAB" := coalesce(dbo.fn_legal_hhmm(greatest(coalesce(dbo.sdt_minutes(d.cal_trab), 0)
+                                                          - coalesce(dbo.sdt_minutes(d.cal_trabn), 0), 0)), '0000');
         "APO_TRABN" := coalesce(dbo.fn_legal_hhmm(dbo.sdt_minutes(d.cal_trabn)), '0000');
         "APO_EXTRAS1" := dbo.fn_legal_hhmm(v_amt[1]); "APO_EXTRAS1_PORCENTO" := v_pct[1];
         "APO_EXTRAS1_MODALIDADE" := v_mod[1]; "APO_EXTRAS1_EVENTO" := v_eve[1];

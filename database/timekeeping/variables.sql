@@ -458,6 +458,11 @@ BEGIN
     IF coalesce(p_ini, 0) <= 0 OR coalesce(p_tam, 0) <= 0 OR v IS NULL THEN
         RETURN;
     END IF;
+    -- a control character would break the record: the caller leaves the line out
+    IF v ~ '[[:cntrl:]]' THEN
+        aviso := format('%s com caractere de controle: linha não gerada', p_campo);
+        RETURN;
+    END IF;
     IF p_ini > 200 THEN
         aviso := format('%s "%s" não escrito: o campo começa na coluna %s, depois do fim da linha (200)', p_campo, v, p_ini);
         RETURN;
@@ -570,7 +575,8 @@ BEGIN
         v_linha := repeat(' ', 200);
         v_avisos := '{}';
         IF r.var_ordem = 2 THEN
-            v_quem := format('Funcionário %s (%s), falta de %s', coalesce(r.func_reg, ''), btrim(r.func_nome),
+            v_quem := format('Funcionário %s (%s), falta de %s', coalesce(regexp_replace(r.func_reg, '[[:cntrl:]]', ' ', 'g'), ''),
+                             btrim(regexp_replace(r.func_nome, '[[:cntrl:]]', ' ', 'g')),
                              to_char(r.var_faltadata, 'DD/MM/YYYY'));
             c := dbo.variavel_texto_campo(v_linha, l.lva_falta_inifixo1, l.lva_falta_tamfixo1,
                 l.lva_falta_fixo1cont, 'E', 0, 'Fixo 1 da falta');
@@ -582,7 +588,8 @@ BEGIN
                 dbo.variavel_texto_data(r.var_faltadata::date, l.lva_falta_formato, false), 'D', 1, 'Data da falta');
             v_linha := c.linha; v_avisos := v_avisos || c.aviso;
         ELSE
-            v_quem := format('Funcionário %s (%s), evento %s', coalesce(r.func_reg, ''), btrim(r.func_nome), r.eve_cod);
+            v_quem := format('Funcionário %s (%s), evento %s', coalesce(regexp_replace(r.func_reg, '[[:cntrl:]]', ' ', 'g'), ''),
+                             btrim(regexp_replace(r.func_nome, '[[:cntrl:]]', ' ', 'g')), r.eve_cod);
             c := dbo.variavel_texto_campo(v_linha, l.lva_iniemp, l.lva_tamemp, r.var_empcodfolha,
                 l.lva_aliemp, l.lva_zeremp, 'Empresa');
             v_linha := c.linha; v_avisos := v_avisos || c.aviso;
@@ -647,7 +654,9 @@ BEGIN
         END IF;
 
         v_linha := nullif(rtrim(v_linha), '');
-        IF v_linha IS NULL THEN
+        IF EXISTS (SELECT 1 FROM unnest(v_avisos) a WHERE a LIKE '%com caractere de controle: linha não gerada') THEN
+            v_linha := NULL;
+        ELSIF v_linha IS NULL THEN
             v_avisos := v_avisos || 'linha vazia na configuração do grupo: não gerada'::text;
         END IF;
         v_avisos := array_remove(v_avisos, NULL);

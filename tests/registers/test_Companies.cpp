@@ -139,9 +139,40 @@ TEST_F(Companies, NewDepartmentsTakeTheNextCodeBelowTheirParent)
     EXPECT_EQ(w.lbTituloVista->text(), "Caixa");
     EXPECT_EQ(w.lbDepartamentoPai->text(), "Filial Centro");
     EXPECT_EQ(w.Pai(), 7212);
-    type(w.findChild<TWEdit*>("edCGC"), "12.345.678/0001-90");
+    type(w.findChild<TWEdit*>("edCGC"), "12.345.678/0001-95");
     EXPECT_TRUE(ok(w));
-    EXPECT_EQ(value("SELECT emp_cod || '|' || emp_cnpj FROM dbo.empresas WHERE emp_ind = 7213"), "002.001|12.345.678/0001-90");
+    EXPECT_EQ(value("SELECT emp_cod || '|' || emp_cnpj FROM dbo.empresas WHERE emp_ind = 7213"), "002.001|12.345.678/0001-95");
+}
+
+// The CNPJ is saved only with its check digits right; a clear message otherwise and nothing written.
+TEST_F(Companies, CnpjCheckDigits)
+{
+    struct Case {
+        const char* typed;
+        const char* message;  // "" = saved
+    };
+    const Case cases[] = {
+        {"45.123.456/0001-88", "O CNPJ \"45.123.456/0001-88\" não é válido: os dígitos verificadores não conferem."},
+        {"11.111.111/1111-11", "O CNPJ \"11.111.111/1111-11\" não é válido: os dígitos verificadores não conferem."},
+        {"45.123.456/0001", "O CNPJ \"45.123.456/0001\" deve ter 14 dígitos."},
+        {"45.123.456/0001-8A", "O CNPJ \"45.123.456/0001-8A\" deve ter 14 dígitos."},
+        {"45.123.456/0001-87", ""},
+        {"11222333000181", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        db().exec(QStringLiteral("UPDATE dbo.empresas SET emp_cnpj = NULL WHERE emp_ind = 7212"));
+        Messages msgs;
+        TfrmPropEmpresa w(sessao);
+        w.SetDepartamento(7212);
+        type(w.findChild<TWEdit*>("edCGC"), QString::fromUtf8(c.typed));
+        const bool saved = ok(w);
+        EXPECT_EQ(saved, !*c.message);
+        EXPECT_EQ(msgs.texts, *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
+        EXPECT_EQ(value("SELECT coalesce(emp_cnpj, '') FROM dbo.empresas WHERE emp_ind = 7212"),
+                  *c.message ? QString() : QString::fromUtf8(c.typed));
+    }
 }
 
 TEST_F(Companies, GroupListCountsDeletesAndCreates)

@@ -98,14 +98,14 @@ TEST_F(EmployeeWindow, NewEmployeeIsSavedWithItsPisNormalised)
 
     w.edNome->setText(QStringLiteral("Débora Nova"));
     w.edAdm->setDate(QDate(2019, 1, 10));
-    w.edPis->setText(QStringLiteral("00.1112223-3"));
+    w.edPis->setText(QStringLiteral("00.1112223-4"));
     w.edCargo->pickItem(1);  // Gerente
     ok(w);
     ASSERT_EQ(salvos.size(), 1);
     const int novo = salvos[0];
     EXPECT_EQ(value("func_nome", novo), "Débora Nova");
     EXPECT_EQ(value("func_reg", novo), "13");
-    EXPECT_EQ(value("func_pis", novo), "11122233");
+    EXPECT_EQ(value("func_pis", novo), "11122234");
     EXPECT_EQ(value("func_cargo", novo), "1102");
     EXPECT_EQ(value("func_empresa", novo), "1000");
     EXPECT_EQ(value("func_recextra", novo), "1");
@@ -141,15 +141,75 @@ TEST_F(EmployeeWindow, NewEmployeeWithAPisInUseIsRefused)
         EXPECT_TRUE(salvos.isEmpty());
         EXPECT_EQ(w.edNome->text(), "Repetido");  // the window keeps what was typed
     }
-    // Editing an employee does not check the PIS.
+    // Editing an employee does not check the PIS for another holder (Ana's, made one with a good check digit).
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = '12345678900' WHERE func_ind = 1001"));
     TfrmPropFuncionario w(sessao, acoes);
     w.Abrir({1002});
     w.edPis->selectAll();
-    typeText(w.edPis, QStringLiteral("12345678901"));
+    typeText(w.edPis, QStringLiteral("12345678900"));
     ok(w);
     EXPECT_EQ(salvos, QList<int>{1002});
-    EXPECT_EQ(value("func_pis", 1002), "12345678901");
-    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = '98765432100' WHERE func_ind = 1002"));
+    EXPECT_EQ(value("func_pis", 1002), "12345678900");
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = '98765432100' WHERE func_ind = 1002;"
+                             "UPDATE dbo.funcionarios SET func_pis = '12345678901' WHERE func_ind = 1001"));
+}
+
+// The PIS check digit on every save that writes a PIS: Ok for a new employee, the save asked for by
+// the schedule link, and a changed PIS of an existing employee; an unchanged one is not refused.
+TEST_F(EmployeeWindow, PisCheckDigitOnEverySave)
+{
+    const QString wrong = QStringLiteral("O Pis \"1203456789-0\" não é válido: o dígito verificador não confere.");
+    const int antes = count(QStringLiteral("true"));
+    {
+        Messages msgs;
+        TfrmPropFuncionario w(sessao, acoes);
+        w.Abrir({}, 1000);
+        w.edNome->setText(QStringLiteral("Pis Errado"));
+        w.edAdm->setDate(QDate(2019, 1, 10));
+        w.edPis->setText(QStringLiteral("1203456789-0"));
+        ok(w);
+        EXPECT_EQ(msgs.texts, QStringList{wrong});
+        EXPECT_EQ(count(QStringLiteral("true")), antes);
+    }
+    {
+        Messages msgs(QMessageBox::Yes);
+        TfrmPropFuncionario w(sessao, acoes);
+        w.Abrir({}, 1000);
+        w.edNome->setText(QStringLiteral("Pis Errado"));
+        w.edAdm->setDate(QDate(2019, 1, 10));
+        w.edPis->setText(QStringLiteral("1203456789-0"));
+        w.btHorario[0]->click();
+        ASSERT_EQ(msgs.texts.size(), 2);
+        EXPECT_EQ(msgs.texts[1], wrong);
+        EXPECT_EQ(count(QStringLiteral("true")), antes);
+        EXPECT_TRUE(horarios.isEmpty());
+        EXPECT_TRUE(w.Funcionarios().isEmpty());
+        // with the right digit the save goes on
+        w.edPis->setText(QStringLiteral("1203456789-9"));
+        w.btHorario[0]->click();
+        ASSERT_EQ(w.Funcionarios().size(), 1);
+        EXPECT_EQ(value("func_pis", w.Funcionarios()[0]), "12034567899");
+        db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {w.Funcionarios()[0]});
+    }
+    {
+        Messages msgs;
+        TfrmPropFuncionario w(sessao, acoes);
+        w.Abrir({1002});
+        w.edPis->selectAll();
+        typeText(w.edPis, QStringLiteral("1203456789-0"));
+        ok(w);
+        EXPECT_EQ(msgs.texts, QStringList{wrong});
+        EXPECT_EQ(value("func_pis", 1002), "98765432100");
+    }
+    // Ana's stored PIS has a wrong digit; changing only her name does not touch it
+    Messages msgs;
+    TfrmPropFuncionario w(sessao, acoes);
+    w.Abrir({1001});
+    w.edNome->selectAll();
+    typeText(w.edNome, QStringLiteral("Ana Teste"));
+    ok(w);
+    EXPECT_TRUE(msgs.texts.isEmpty());
+    EXPECT_EQ(salvos, QList<int>{1001});
 }
 
 TEST_F(EmployeeWindow, OneEmployeeWritesOnlyWhatTheUserChanged)

@@ -5,6 +5,7 @@
 #include "../timekeeping/DayCalcSupport.h"
 
 #include "ArquivosPortaria.h"
+#include "LegalLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,9 +221,9 @@ TEST_F(LegalFiles, MissingPercentageAndOvertimeBeyondTheBands)
     EXPECT_EQ(r.log, (QStringList{"Ana Teste: 18/01/2019: 1:15 DE HORAS EXTRAS FORA DAS QUATRO FAIXAS",
                                   "Extra 100%: PORCENTAGEM NÃO INFORMADA"}));
     const QList<QByteArray> lines = readAll(r.arquivo).split('\n');
-    // 16th: 2:00 at 50%, 1:00 with blank percentage positions
-    EXPECT_EQ(lines[12].mid(46, 18), QByteArray("02000500D0100    D"));
-    EXPECT_EQ(lines[14].mid(46, 18), QByteArray("02000500D0300    D"));
+    // 16th: 2:00 at 50%, 1:00 with a zero percentage (the field is numeric), logged above
+    EXPECT_EQ(lines[12].mid(46, 18), QByteArray("02000500D01000000D"));
+    EXPECT_EQ(lines[14].mid(46, 18), QByteArray("02000500D03000000D"));
 }
 
 TEST_F(LegalFiles, SettingsThatStopTheRun)
@@ -271,6 +272,99 @@ TEST_F(LegalFiles, DismissedEmployees)
         const ResultadoLegal r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Afdt));
         EXPECT_EQ(readAll(r.arquivo).contains("098765432100"), c.in) << c.dem;
     }
+}
+
+// Every record of both files read back by the layout reader: the week with the night shift, the
+// single-period and the variable schedules, a variable schedule with inspection times typed "8:00",
+// an employee working under it and a disregarded punch.
+TEST_F(LegalFiles, EveryRecordReadsByTheLayout)
+{
+    db().exec(QStringLiteral(
+        "UPDATE dbo.expedientes SET int_hora1_fiscalizacao = '8:00', int_hora2_fiscalizacao = '17:00' WHERE int_ind = 1008;"
+        "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 0, '2019-01-17', 1008);"));
+    build(E1, QDate(2019, 1, 17), QDate(2019, 1, 18));
+    for (ArquivoLegal t : {ArquivoLegal::Afdt, ArquivoLegal::Acjef}) {
+        const ResultadoLegal r = GerarArquivoLegal(db(), geracao(t));
+        ASSERT_FALSE(r.arquivo.isEmpty()) << r.erro.toStdString();
+        const QByteArray file = readAll(r.arquivo);
+        EXPECT_EQ(legallayout::Check(file, t == ArquivoLegal::Afdt ? legallayout::afdt() : legallayout::acjef()),
+                  QStringList())
+            << file.toStdString();
+        EXPECT_EQ(file.count('\n'), r.registros);
+    }
+}
+
+// The ACJEF's own fields: the night shift's day hours are what is left of the day after the night
+// part; a schedule without a break writes its exit as exit and zeros for the break; a variable
+// schedule's inspection times typed "8:00" are written "0800"; unused overtime slots are zeros.
+TEST_F(LegalFiles, AcjefScheduleAndDayFields)
+{
+    db().exec(QStringLiteral(
+        "UPDATE dbo.expedientes SET int_hora1_fiscalizacao = '8:00', int_hora2_fiscalizacao = '17:00' WHERE int_ind = 1008;"
+        "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 0, '2019-01-18', 1008);"));
+    build(E1, QDate(2019, 1, 18), QDate(2019, 1, 18));
+    const QList<QByteArray> lines = readAll(GerarArquivoLegal(db(), geracao(ArquivoLegal::Acjef)).arquivo).split('\n');
+    QMap<QByteArray, QByteArray> horarios, dias;
+    for (const QByteArray& l : lines) {
+        if (l.size() > 10 && l[9] == '2')
+            horarios[l.mid(10, 4)] = l.mid(14, 16);
+        if (l.size() > 30 && l[9] == '3')
+            dias[l.mid(10, 20)] = l.mid(30, 61);
+    }
+    EXPECT_EQ(horarios.value("0001"), "0800120013001700");
+    EXPECT_EQ(horarios.value("0002"), "1400000000002200");
+    EXPECT_EQ(horarios.value("0004"), "2200000000000600");
+    EXPECT_EQ(horarios.value("0008"), "0800000000001700");
+    // Bruno 22:00-06:00: one day hour (05:00-06:00) beside seven night hours
+    EXPECT_EQ(dias.value("09876543210014012019").left(16), "2200000401000700");
+    EXPECT_EQ(dias.value("09876543210014012019").mid(16, 36), "00000000D00000000D00000000D00000000D");
+    // Ana on the variable schedule: its first time as hhmm
+    EXPECT_EQ(dias.value("01234567890118012019").left(8), "08000008");
+}
+
+// With a department selected the employer is its company: the nearest node above it holding a CNPJ
+// (a department whose CNPJ is blank does not count).
+TEST_F(LegalFiles, EmployerOfADepartmentIsItsCompany)
+{
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome, emp_cnpj) "
+        " SELECT 1100, 1000, rtrim(emp_cod) || '.001', 'Produção', NULL FROM dbo.empresas WHERE emp_ind = 1000;"
+        "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome, emp_cnpj) "
+        " SELECT 1101, 1000, rtrim(emp_cod) || '.001', 'Montagem', ' ' FROM dbo.empresas WHERE emp_ind = 1100;"));
+    for (int depto : {1100, 1101}) {
+        for (ArquivoLegal t : {ArquivoLegal::Afdt, ArquivoLegal::Acjef}) {
+            GeracaoLegal g = geracao(t);
+            g.departamento = depto;
+            const ResultadoLegal r = GerarArquivoLegal(db(), g);
+            ASSERT_TRUE(r.erro.isEmpty()) << depto << " " << r.erro.toStdString();
+            const QByteArray file = readAll(r.arquivo);
+            EXPECT_EQ(file.mid(11, 14), "12345678000190") << depto;
+            EXPECT_EQ(file.mid(37, 19), QByteArray("Ind\xfastria A\xe7\xe3o Ltda")) << depto;
+        }
+    }
+}
+
+// A control character is never written: in the employer's name the file is not written, in a punch
+// reason the employee is left out; the log names who and which field.
+TEST_F(LegalFiles, ControlCharactersAreNeverWritten)
+{
+    db().exec(QStringLiteral("UPDATE dbo.motivos SET mot_descricao = E'Esqueceu\\r\\no crach\u00e1' WHERE mot_ind = 4000"));
+    ResultadoLegal r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Afdt));
+    EXPECT_EQ(r.log, QStringList{"Ana Teste: motivo COM CARACTERE DE CONTROLE; FUNCIONÁRIO NÃO INCLUÍDO"});
+    const QByteArray file = readAll(r.arquivo);
+    EXPECT_EQ(legallayout::Check(file, legallayout::afdt()), QStringList());
+    EXPECT_FALSE(file.contains("012345678901"));
+    EXPECT_TRUE(file.contains("098765432100"));
+
+    QFile::remove(r.arquivo);
+    db().exec(QStringLiteral("UPDATE dbo.empresas SET emp_nome = E'Ind\u00fastria\\r\\nA\u00e7\u00e3o' WHERE emp_ind = 1000"));
+    for (ArquivoLegal t : {ArquivoLegal::Afdt, ArquivoLegal::Acjef}) {
+        r = GerarArquivoLegal(db(), geracao(t));
+        EXPECT_TRUE(r.arquivo.isEmpty());
+        EXPECT_EQ(r.log, QStringList{"Empregador: razão social COM CARACTERE DE CONTROLE; ARQUIVO NÃO GERADO"});
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/afd/afdt2019-02-07.txt")));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/afd/acjef2019-02-07.txt")));
 }
 
 }  // namespace

@@ -112,6 +112,27 @@ TEST_F(Payroll, GoldenFileOfTheDepartment)
                                           "\"234567,89\" (tamanho 9)"));
 }
 
+// A field holding a control character is never written: Bruno's register with a line break leaves
+// his lines out, each said with his name and the field; Ana's lines are written as before.
+TEST_F(Payroll, ControlCharactersLeaveTheEmployeeOut)
+{
+    goldenMonth();
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_reg = E'45\\r\\n67' WHERE func_ind = 1002"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("folha.txt"));
+    const TArquivoFolha r = GerarArquivoVariaveisFolha(db(), 1000, QDate(2019, 1, 1), QDate(2019, 1, 31), file);
+    const QByteArray bytes = readAll(file);
+    QByteArray ana = readAll(QStringLiteral(TK_PAYROLL_EXPECTED));
+    ana.truncate(ana.indexOf("\r\nFA03012019040\r\n") + 17);
+    EXPECT_EQ(bytes, ana);
+    for (const QByteArray& l : bytes.split('\n'))
+        EXPECT_EQ(l.size(), l.isEmpty() ? 0 : l.indexOf('\r') + 1) << l.toStdString();
+    EXPECT_EQ(r.Linhas, 10);
+    ASSERT_GE(r.Avisos.size(), 2);
+    EXPECT_EQ(r.Avisos[1], QStringLiteral("Funcionário 45  67 (Bruno Teste), evento 10: Registro com caractere de controle: "
+                                          "linha não gerada"));
+}
+
 TEST_F(Payroll, OneEmployeeGetsTheLinesOfTheDepartmentFile)
 {
     goldenMonth();

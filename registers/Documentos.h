@@ -1,0 +1,16 @@
+#pragma once
+// Check digits of the numbers the legal files carry: the employer's CNPJ and the employee's PIS.
+// Each check answers the message to show, or "" when the number is good.
+
+#include <QString>
+
+// Digits of a number as typed: ".", "/", "-" and blanks removed; "" when anything else is left.
+QString SomenteDigitos(const QString& texto);
+
+bool CnpjValido(const QString& digitos);
+bool PisValido(const QString& digitos);
+
+// An empty CNPJ is allowed (a department without one belongs to the company above it).
+QString MensagemCnpjInvalido(const QString& cnpj);
+// An empty PIS is allowed; a PIS stored without its leading zeros is taken with them.
+QString MensagemPisInvalido(const QString& pis);
