@@ -13,7 +13,8 @@
 
 QString TextoArquivoTexto(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // stateless: bytes cut at the end of the file count as an error too
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
         text = TWIniFile::decode1252(bytes);

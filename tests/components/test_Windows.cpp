@@ -268,6 +268,7 @@ TEST(DialogRoutines, SaveLoadFormIniExchangesWindows1252Profiles)
     EXPECT_EQ(b.spColuna->position(), 12);
     EXPECT_TRUE(b.ckCabecalho->isChecked());
     EXPECT_EQ(b.cbFormato->itemIndex(), 1);
+    EXPECT_EQ(b.cbFormato->value(), "T") << "the entry's value is what the combo writes";
     EXPECT_TRUE(b.edNome->changedByUser() && b.spColuna->changedByUser() && b.cbFormato->changedByUser())
         << "loaded controls count as changed";
 
@@ -285,6 +286,7 @@ TEST(DialogRoutines, SaveLoadFormIniExchangesWindows1252Profiles)
     EXPECT_EQ(c.spColuna->position(), 0);
     EXPECT_FALSE(c.ckCabecalho->isChecked());
     EXPECT_EQ(c.cbFormato->itemIndex(), -1);
+    EXPECT_EQ(c.cbFormato->value(), "");
 
     EXPECT_THROW(SaveLoadFormIni(&a.w, dir.filePath("nao/existe/x.ini"), true), WError);
 }
