@@ -1,4 +1,4 @@
-// Pictures of the payroll layout window (its first and third pages) over a layout of the kind payroll
+// Pictures of the payroll layout window (its first, third and last pages) over a layout of the kind payroll
 // programs ask for, and of the program's own text viewer showing a payroll file.
 #include "ScreenSupport.h"
 #include "TWIniFile.h"
@@ -64,11 +64,22 @@ TAVRINO_SCREEN("visualizar-texto", [](const QString& file) {
                                {"0071", "00000000002,00H"}, {"0090", "00000001500,00V"}};
     for (const char* reg : {"0000000123", "0000004567", "0000000815"})
         for (const auto& e : events)
-            lines += QStringLiteral("0077%1%2%3012019012019FOLHA ÇÃO\r\n").arg(QLatin1String(reg), QLatin1String(e[0]), QLatin1String(e[1]));
+            lines += QStringLiteral("0077") + QLatin1String(reg) + QLatin1String(e[0]) + QLatin1String(e[1]) +
+                     QStringLiteral("0101201931012019FOLHAÇÃO\r\n");
     lines += QStringLiteral("FA03012019\r\n");
     f.write(TWIniFile::encode1252(lines));
     f.close();
     TfrmVisualizarTexto w;
     w.Carregar(txt);
     return screens::save(&w, file);
+});
+
+TAVRINO_SCREEN("config-variaveis-especial", [](const QString& file) {
+    screens::ScreenDatabase db(QStringLiteral("tavrino_screens_payroll"));
+    TTestSessao sessao;
+    std::unique_ptr<TfrmConfigVariaveis> w(layoutWindow(db, sessao));
+    if (!w)
+        return false;
+    w->ui.pcConfig->setCurrentIndex(3);
+    return screens::save(w.get(), file);
 });
