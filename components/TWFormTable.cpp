@@ -435,6 +435,23 @@ struct ChangedMarker : TWDataControl {
 };
 }  // namespace
 
+namespace {
+// The entry at that index with its value (the column the combo writes), as a pick of the user;
+// an index out of range empties the combo.
+void loadComboIndex(TWComboBox* cb, int i)
+{
+    const QStringList items = cb->items();
+    const QStringList values = cb->itemsValues();
+    if (i < 0 || i >= items.size()) {
+        cb->setValue(QString());
+        cb->setItemIndex(-1);
+        return;
+    }
+    cb->setValue(cb->getValueFrom() == TWComboBox::vfITEMS || values.isEmpty() ? items[i] : values.value(i));
+    cb->setItemIndex(i);
+}
+}  // namespace
+
 void SaveLoadFormIni(QObject* form, const QString& iniFileName, bool save)
 {
     TWIniFile ini(iniFileName);
@@ -465,7 +482,7 @@ void SaveLoadFormIni(QObject* form, const QString& iniFileName, bool save)
         else if (auto* ck = qobject_cast<TWCheckBox*>(o))
             ck->setChecked(ini.ReadBool(section, key, false));
         else if (auto* cb = qobject_cast<TWComboBox*>(o))
-            cb->setItemIndex(ini.ReadInteger(section, key, -1));
+            loadComboIndex(cb, ini.ReadInteger(section, key, -1));
         else
             continue;
         ChangedMarker::mark(c);

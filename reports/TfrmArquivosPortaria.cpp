@@ -8,11 +8,10 @@
 #include "TWLogin.h"
 #include "TWProgress.h"
 #include "TWSessao.h"
+#include "TfrmVisualizarTexto.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QUrl>
 
 TfrmArquivosPortaria::TfrmArquivosPortaria(TWSessao& sessao, int departamento, const PastasPortaria& pastas,
                                            std::function<void()> preencherFuncionarios, QWidget* parent)
@@ -36,7 +35,7 @@ TfrmArquivosPortaria::TfrmArquivosPortaria(TWSessao& sessao, int departamento, c
         return QMessageBox::question(this, QStringLiteral("Confirmação"), q) == QMessageBox::Yes;
     };
     Mensagem = [this](const QString& m) { QMessageBox::information(this, windowTitle(), m); };
-    Abrir = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    Abrir = [this](const QString& path) { AbrirArquivoTexto(path, this); };
     Relogio = [] { return QDateTime::currentDateTime(); };
     Cancelado = [] { return TWProgress::Cancelled(); };
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };

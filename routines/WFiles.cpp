@@ -21,6 +21,7 @@ namespace {
 std::mutex g_hooksMutex;
 TQuestionHandler g_question;
 TOpenUrlHandler g_openUrl;
+TTextViewerHandler g_textViewer;
 }
 
 void SetQuestionHandler(TQuestionHandler handler)
@@ -253,7 +254,23 @@ bool OpenDocument(const QString& path)
     return OpenUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
-bool OpenInNotepad(const QString& path) { return OpenDocument(path); }
+void SetTextViewerHandler(TTextViewerHandler handler)
+{
+    std::lock_guard lock(g_hooksMutex);
+    g_textViewer = std::move(handler);
+}
+
+bool OpenInNotepad(const QString& path)
+{
+    if (OpenDocument(path))
+        return true;
+    TTextViewerHandler h;
+    {
+        std::lock_guard lock(g_hooksMutex);
+        h = g_textViewer;
+    }
+    return h && h(QFileInfo(path).absoluteFilePath());
+}
 
 void RestartProgram()
 {

@@ -48,8 +48,13 @@ bool ShellExecuteFile(const QString& file, const QStringList& params = QStringLi
 // Opens a file that came from outside (database, network) as a document. Programs, scripts and
 // .desktop files are refused with a WError: such a file is never started.
 bool OpenDocument(const QString& path);
-// Opens a text file in the user's text editor.
+// Opens a text file in the user's text editor; when the desktop opens none, in the program's own
+// viewer (see SetTextViewerHandler). False when neither showed it.
 bool OpenInNotepad(const QString& path);
+// The program's own viewer of text files (installed by programs with windows); it gets the
+// absolute path and answers whether it showed the file.
+using TTextViewerHandler = std::function<bool(const QString& path)>;
+void SetTextViewerHandler(TTextViewerHandler handler);
 // Starts the program's own executable again and ends this instance.
 void RestartProgram();
 

@@ -23,6 +23,7 @@
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigMarcacoes.h"
+#include "TfrmConfigVariaveis.h"
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmLoginAllUsersForm.h"
 #include "PgConnection.h"
@@ -80,6 +81,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QStackedWidget>
+
+#include <memory>
 
 const QMap<QString, QString>& DireitosLancadores()
 {
@@ -423,6 +426,14 @@ QWidget* listaEscalas()
     return w;
 }
 
+QWidget* configVariaveis()
+{
+    PgConnection& conn = ConexaoAtual();
+    auto w = std::make_unique<TfrmConfigVariaveis>(SessaoAtual());
+    w->SetIndice(TfrmConfigVariaveis::ChaveConfig(conn, WorkingContext().GrupoAtivo.Id));
+    return w.release();
+}
+
 bool configEspelho()
 {
     PgConnection& conn = ConexaoAtual();
@@ -571,6 +582,7 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
          }},
         {"AbrirBancoDadosExistente", [] { return modal(bancoDadosExistente()); }},
         {"AbrirConfigEspelho", [] { return modal(configEspelho()); }},
+        {"AbrirConfigVariaveis", [] { return modeless(configVariaveis()); }},
         {"AbrirArquivosPortaria", [] { return modal(arquivosPortaria()); }},
         {"AbrirCargos",
          [] {
@@ -735,6 +747,8 @@ bool AbrirApontamentoIniciar(bool novo)
 }
 
 void AbrirBackup() { Lancar(QStringLiteral("AbrirBackup")); }
+
+QWidget* AbrirConfigVariaveis() { return Lancar(QStringLiteral("AbrirConfigVariaveis")).janela; }
 
 void AbrirConfiguracaoBancoDados() { Lancar(QStringLiteral("AbrirConfiguracaoBancoDados")); }
 

@@ -61,6 +61,8 @@ bool AbrirConfigMarcacoes(const QString& arquivo = {});
 // Starts (novo) or opens a period; true on Ok.
 bool AbrirApontamentoIniciar(bool novo);
 void AbrirBackup();
+// The payroll file layout of the active group (modeless).
+QWidget* AbrirConfigVariaveis();
 void AbrirConfiguracaoBancoDados();
 // A new database with its first user and company (modal); true on Ok.
 bool AbrirBancoDadosNovo();

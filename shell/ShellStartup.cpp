@@ -11,6 +11,7 @@
 #include "TfrmPrincipal.h"
 #include "TfrmBancoDados.h"
 #include "TfrmVerifyUpgrade.h"
+#include "TfrmVisualizarTexto.h"
 #include "WDialogs.h"
 #include "WFileDialogs.h"
 
@@ -28,6 +29,7 @@ void PrepareApplication(TWApplication& app)
     QApplication::setOrganizationName(QStringLiteral("Tervalis"));
     InstallPortugueseTranslations(app);
     InstallGuiRoutines();
+    InstallTextViewer();
     SetBusyCursorHook([](bool busy) {
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);

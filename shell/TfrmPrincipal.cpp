@@ -529,7 +529,7 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
     comando(m, "acEspelho", S("Espelho de Ponto"), [this] { ImprimirEspelhoPonto(FuncionariosSelecionados(sgFuncionarios)); });
     comando(m, "acExportarFolha", S("Exportar para Folha"), [this] {
         WLogin1.CheckAccess(QStringLiteral("003.011"));
-        ExportarVariaveisFolha(SessaoAtual(), this);
+        ExportarVariaveisFolha(SessaoAtual(), this, {}, PastaLogs());
     });
     comando(m, "acArquivosPortaria", S("Arquivos da Portaria 1510"), lancador("AbrirArquivosPortaria"));
     sub = m->addMenu(S("Exibir"));
@@ -571,7 +571,7 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
     comando(m, "acCalendario", S("Calendário ") + QString::number(QDate::currentDate().year()), lancador("AbrirCalendario"));
     m->addSeparator();
     comando(m, "acConfigMarcacoes", S("Configuração Arquivo de Marcações"), lancador("AbrirConfigMarcacoes"));
-    comando(m, "acConfigVariaveis", S("Configuração Exportação de Variáveis"));
+    comando(m, "acConfigVariaveis", S("Configuração Exportação de Variáveis"), lancador("AbrirConfigVariaveis"));
     comando(m, "acConfigTerminal", S("Configuração Terminal"), lancador("AbrirConfigTerminal"));
     comando(m, "acTerminal", S("Terminal"), [this] { AbrirTerminal(); })->setVisible(false);
     m->addSeparator();

@@ -55,6 +55,9 @@ TArquivoFolha GerarArquivoVariaveisFolha(PgConnection& db, int departamento, con
         bytes += "\r\n";
         ++out.Linhas;
     }
+    // no line, no file: an older file of that name stays as it was
+    if (out.Linhas == 0)
+        return out;
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw WError(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
@@ -62,13 +65,22 @@ TArquivoFolha GerarArquivoVariaveisFolha(PgConnection& db, int departamento, con
     return out;
 }
 
-void ExportarVariaveisFolha(TWSessao& sessao, QWidget* owner, TEscolherArquivoFolha escolher)
+void ExportarVariaveisFolha(TWSessao& sessao, QWidget* owner, TEscolherArquivoFolha escolher, const QString& pastaLog)
 {
     PgConnection* db = sessao.Conexao();
     if (!db)
         return;
     if (!sessao.DataAp1().isValid())
         ShowError(QStringLiteral("Nenhum período de apontamento aberto."));
+    // a group without layout gives no line: said before a file is chosen
+    const PgResult grupo = db->exec(QStringLiteral("SELECT rtrim(g.gru_descricao), EXISTS (SELECT 1 FROM dbo.configvariaveis l "
+                                                   "WHERE l.lva_grupo = e.emp_grupo) FROM dbo.empresas e "
+                                                   "JOIN dbo.grupos g ON g.gru_ind = e.emp_grupo WHERE e.emp_ind = $1"),
+                                    {sessao.DepartamentoAtual()});
+    if (!grupo.isEmpty() && !grupo.value(0, 1).toBool())
+        ShowError(QStringLiteral("O grupo %1 não tem configuração de exportação de variáveis. Configure em Utilitários > "
+                                 "Configuração Exportação de Variáveis.")
+                      .arg(grupo.value(0, 0).toString()));
     TWRegistry* reg = sessao.Configuracoes();
     const QString pasta = reg ? OpPastaExportacao.Ler(*reg) : QString();
     QString arquivo;
@@ -96,15 +108,24 @@ void ExportarVariaveisFolha(TWSessao& sessao, QWidget* owner, TEscolherArquivoFo
     }
     if (!r.Avisos.isEmpty()) {
         TWLog log;
+        if (!pastaLog.isEmpty())
+            log.setDirectory(pastaLog);
         log.setPrefixoFile(QStringLiteral("Exportacao Folha "));
         log.SetSection(QStringLiteral("Exportação para a folha: %1 (%2 linhas)")
                            .arg(QDir::toNativeSeparators(arquivo))
                            .arg(r.Linhas));
         for (const QString& a : r.Avisos)
             log.Add(a);
+        log.Save();
         log.Show(QStringLiteral("%1 aviso(s) na exportação: valores cortados ao tamanho do campo ou linhas não geradas.\n\n"
-                                "Deseja ver o log?")
-                     .arg(r.Avisos.size()));
+                                "O log foi gravado em %2.\n\nDeseja ver o log?")
+                     .arg(r.Avisos.size())
+                     .arg(QDir::toNativeSeparators(log.FileName())));
+    }
+    if (r.Linhas == 0) {
+        ShowMessageFocus(QStringLiteral("Nenhuma linha foi gerada para o departamento no período: o arquivo %1 não foi gravado.")
+                             .arg(QDir::toNativeSeparators(arquivo)));
+        return;
     }
     if (AskYesNo(QStringLiteral("Aviso"), QStringLiteral("O arquivo ") + QDir::toNativeSeparators(arquivo) +
                                               QStringLiteral(" foi gerado com sucesso.\r\rDeseja visualiza-lo?")))

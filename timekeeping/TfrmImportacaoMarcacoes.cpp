@@ -347,6 +347,8 @@ void TfrmImportacaoMarcacoes::ImportarArquivo()
     WWizard1->setCaptionCancel(QStringLiteral("Fechar"));
     m_importado = true;
     MostrarConclusao(r);
+    lbArquivoLog->setText(m_arquivoLog.isEmpty() ? QString()
+                                                 : QStringLiteral("Log da importação gravado em %1").arg(QDir::toNativeSeparators(m_arquivoLog)));
     WWizard1->GotoPage(4);
     WWizard1->setFinishEnabled(true);
     WWizard1->setPreviousEnabled(false);

@@ -79,6 +79,7 @@ public:
     QPlainTextEdit* const& edResultadoImportacao = ui.edResultadoImportacao;
     // page 4
     QPlainTextEdit* const& edResultadoConclusao = ui.edResultadoConclusao;
+    QLabel* const& lbArquivoLog = ui.lbArquivoLog;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -36,6 +36,7 @@
 #include "Terminais.h"
 #include "TfrmFeriadoEdicao.h"
 #include "TfrmConfigMarcacoes.h"
+#include "TfrmConfigVariaveis.h"
 #include "TfrmFaixaEdicao.h"
 #include "TfrmImportacaoMarcacoes.h"
 #include "TfrmLogin.h"
@@ -65,6 +66,7 @@
 #include "TfrmHMovel.h"
 #include "TfrmExpedienteDefinir.h"
 #include "TfrmNovoHorarioPeriodo.h"
+#include "TfrmVisualizarTexto.h"
 #include "ui_frmCargoEdicaoTeste.h"
 #include "ui_frmCargoQuebradoTeste.h"
 
@@ -181,6 +183,8 @@ const QList<FormCase>& programForms()
         {"frmExpedienteDefinir", [](FormContext& c) { return new TfrmExpedienteDefinir(c.sessaoTeste()); }},
         {"frmHMovel", [](FormContext& c) { return new TfrmHMovel(c.sessaoTeste()); }},
         {"frmCalculadora", [](FormContext&) { return new TfrmCalculadora(); }},
+        {"frmConfigVariaveis", [](FormContext& c) { return new TfrmConfigVariaveis(c.sessaoTeste()); }},
+        {"frmVisualizarTexto", [](FormContext&) { return new TfrmVisualizarTexto(); }},
         {"frmImportacaoPlanilha", [](FormContext& c) { return new TfrmImportacaoPlanilha(c.sessaoTeste()); }},
         {"frmImportacaoPlanilhaBancoHoras", [](FormContext& c) { return new TfrmImportacaoPlanilhaBancoHoras(c.sessaoTeste()); }},
         {"frmAviso", [](FormContext& c) { return new TfrmAviso(c.sessaoTeste()); }},

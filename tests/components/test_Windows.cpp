@@ -7,12 +7,14 @@
 #include "TWComboBox.h"
 #include "TWFormTable.h"
 #include "TWLabel.h"
+#include "TWLog.h"
 #include "TWIniFile.h"
 #include "TWSpinEdit.h"
 #include "TWButtonsDialog.h"
 #include "TWPanel.h"
 #include "TWProgress.h"
 #include "TWWizard.h"
+#include "TfrmVisualizarTexto.h"
 #include "WDialogs.h"
 #include "WindowTestSupport.h"
 #include "WErrors.h"
@@ -26,6 +28,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 
@@ -264,6 +268,7 @@ TEST(DialogRoutines, SaveLoadFormIniExchangesWindows1252Profiles)
     EXPECT_EQ(b.spColuna->position(), 12);
     EXPECT_TRUE(b.ckCabecalho->isChecked());
     EXPECT_EQ(b.cbFormato->itemIndex(), 1);
+    EXPECT_EQ(b.cbFormato->value(), "T") << "the entry's value is what the combo writes";
     EXPECT_TRUE(b.edNome->changedByUser() && b.spColuna->changedByUser() && b.cbFormato->changedByUser())
         << "loaded controls count as changed";
 
@@ -281,6 +286,7 @@ TEST(DialogRoutines, SaveLoadFormIniExchangesWindows1252Profiles)
     EXPECT_EQ(c.spColuna->position(), 0);
     EXPECT_FALSE(c.ckCabecalho->isChecked());
     EXPECT_EQ(c.cbFormato->itemIndex(), -1);
+    EXPECT_EQ(c.cbFormato->value(), "");
 
     EXPECT_THROW(SaveLoadFormIni(&a.w, dir.filePath("nao/existe/x.ini"), true), WError);
 }
@@ -860,4 +866,58 @@ TEST(PlainText, LabelsThatShowNamesShowThemAsTyped)
     QTextDocument doc;
     doc.setHtml(file.toolTip());
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("/dados/<b>afd</b>.txt"));
+}
+
+TEST(TextViewer, ReadsTheFilesOwnEncoding)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"windows_1252_crlf", QByteArray("FOLHA\xC7\xC3O\r\nS\xC3O\r\n"), QStringLiteral("FOLHAÇÃO\nSÃO\n")},
+        {"utf8_lf", QByteArray("Funcion\xC3\xA1rio 123\n"), QStringLiteral("Funcionário 123\n")},
+        {"utf8_with_bom", QByteArray("\xEF\xBB\xBFJos\xC3\xA9\r\n"), QStringLiteral("José\n")},
+        {"ascii_lone_cr", QByteArray("a\rb"), QStringLiteral("a\nb")},
+        // bytes that are no UTF-8 anywhere in the file make it Windows-1252 throughout
+        {"mixed_is_1252", QByteArray("\xC3\xA9 e \xE9"), QStringLiteral("Ã© e é")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextoArquivoTexto(c.bytes), c.text) << c.name;
+}
+
+TEST(TextViewer, RunLogOpensInTheProgramWhenTheDesktopHasNoViewer)
+{
+    QTemporaryDir dir;
+    SetOpenUrlHandler([](const QUrl&) { return false; });
+    InstallTextViewer();
+    {
+        TWLog log;
+        log.setDirectory(dir.path());
+        log.setIncludeHour(false);
+        log.setQuestion([](const QString&, const QString&) { return true; });
+        log.Add(QStringLiteral("Funcionário 123 (Ana): PIS inválido"));
+        log.Show(QStringLiteral("Deseja ver o log?"));
+        TfrmVisualizarTexto* shown = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* v = qobject_cast<TfrmVisualizarTexto*>(t); v && v->isVisible())
+                shown = v;
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->Arquivo(), log.FileName());
+        EXPECT_EQ(shown->mmTexto->toPlainText(), QStringLiteral("Funcionário 123 (Ana): PIS inválido\n"));
+        EXPECT_TRUE(shown->mmTexto->isReadOnly());
+        EXPECT_EQ(shown->mmTexto->lineWrapMode(), QPlainTextEdit::NoWrap);
+        shown->btFechar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // a file the desktop opens is not shown again by the program
+    SetOpenUrlHandler([](const QUrl&) { return true; });
+    QFile f(dir.filePath(QStringLiteral("a.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(OpenInNotepad(f.fileName()));
+    for (QWidget* t : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TfrmVisualizarTexto*>(t) && t->isVisible());
+    SetTextViewerHandler({});
+    SetOpenUrlHandler({});
 }

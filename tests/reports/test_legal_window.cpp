@@ -8,12 +8,18 @@
 #include "TWLog.h"
 #include "TWLogin.h"
 #include "TestSessao.h"
+#include "TWIniFile.h"
 #include "TfrmArquivosPortaria.h"
+#include "TfrmVisualizarTexto.h"
+#include "WFiles.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include <algorithm>
 
 using namespace daycalc;
 
@@ -134,6 +140,52 @@ TEST_F(LegalWindow, RefusedRunsSayWhy)
     w->WButtonsDialog1->clickOk();
     EXPECT_EQ(mensagens, QStringList{"O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações"});
     EXPECT_FALSE(QDir(dir.path() + "/Afd").exists());
+}
+
+TEST_F(LegalWindow, ViewItOpensTheProgramsViewerWhenTheDesktopHasNone)
+{
+    SetOpenUrlHandler([](const QUrl&) { return false; });
+    auto w = std::make_unique<TfrmArquivosPortaria>(
+        sessao, 1000, PastasPortaria{dir.path() + "/Afd/", dir.path() + "/Acjef/", dir.path() + "/Logs/"},
+        [this] { db().exec(QStringLiteral("INSERT INTO dbtfuncionarios VALUES (1001), (1002)")); });
+    w->Pergunta = [](const QString&) { return true; };
+    w->Mensagem = [this](const QString& m) { mensagens << m; };
+    w->Relogio = [] { return QDateTime(QDate(2019, 2, 7), QTime(14, 36)); };
+    w->show();
+    auto shown = [&] {
+        QList<TfrmVisualizarTexto*> out = w->findChildren<TfrmVisualizarTexto*>();
+        out.erase(std::remove_if(out.begin(), out.end(), [](TfrmVisualizarTexto* v) { return !v->isVisible(); }), out.end());
+        return out;
+    };
+    auto readFile = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // the ACJEF, then the AFDT: each file in the window, read-only, fixed-width, as written
+    struct Case {
+        bool acjef;
+        QString file;
+    } cases[] = {{true, dir.path() + "/Acjef/acjef2019-02-07.txt"}, {false, dir.path() + "/Afd/afdt2019-02-07.txt"}};
+    for (const Case& c : cases) {
+        (c.acjef ? w->rbAcjef : w->rbAfdt)->click();
+        w->WButtonsDialog1->clickOk();
+        const QList<TfrmVisualizarTexto*> v = shown();
+        ASSERT_EQ(v.size(), 1) << c.file.toStdString();
+        EXPECT_EQ(v[0]->Arquivo(), c.file);
+        EXPECT_TRUE(v[0]->mmTexto->isReadOnly());
+        EXPECT_TRUE(QFontInfo(v[0]->mmTexto->font()).fixedPitch());
+        EXPECT_EQ(v[0]->mmTexto->toPlainText(), TWIniFile::decode1252(readFile(c.file)).replace("\r\n", "\n"));
+        v[0]->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // the run log of an employee left out
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = NULL WHERE func_ind = 1002"));
+    w->WButtonsDialog1->clickOk();
+    const QList<TfrmVisualizarTexto*> v = shown();
+    ASSERT_EQ(v.size(), 1);
+    EXPECT_TRUE(v[0]->Arquivo().startsWith(dir.path() + "/Logs/AFD")) << v[0]->Arquivo().toStdString();
+    EXPECT_TRUE(v[0]->mmTexto->toPlainText().contains("Bruno Teste: PIS NÃO INFORMADO"));
+    SetOpenUrlHandler({});
 }
 
 }  // namespace

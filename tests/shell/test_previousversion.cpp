@@ -10,16 +10,20 @@
 #include "TestDatabase.h"
 #include "TestSessao.h"
 #include "TfrmImportacaoHorvane3.h"
+#include "TfrmVisualizarTexto.h"
 #include "WindowTestSupport.h"
 #include "WErrors.h"
+#include "WFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -334,6 +338,28 @@ TEST_F(PreviousVersion, UnreachableSourceGivesAClearMessageQuickly)
     w->edDatabase->showPopup();
     EXPECT_EQ(m.texts.size(), 2);
     EXPECT_EQ(w->edDatabase->count(), 0);
+}
+
+TEST_F(PreviousVersion, LogOpensInTheProgramsViewerWhenTheDesktopHasNone)
+{
+    SetOpenUrlHandler([](const QUrl&) { return false; });
+    InstallTextViewer();
+    auto w = janela();
+    w->OnAbrirLog = {};
+    Messages m;
+    m.answers = {QMessageBox::Yes, QMessageBox::Yes};  // confirm; open the log
+    ASSERT_TRUE(w->btImportarClick());
+    TfrmVisualizarTexto* shown = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<TfrmVisualizarTexto*>(t); v && v->isVisible())
+            shown = v;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->Arquivo(), QFileInfo(w->ArquivoLog).absoluteFilePath());
+    EXPECT_TRUE(shown->mmTexto->toPlainText().contains("Carla Dias"));
+    shown->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetTextViewerHandler({});
+    SetOpenUrlHandler({});
 }
 
 int main(int argc, char** argv)

@@ -557,6 +557,8 @@ TEST_F(ImportStructureWizard, WarningsStopTheCheckAndTheLogIsKept)
     // the run log holds the same lines and the summary
     ASSERT_FALSE(w->ArquivoLog().isEmpty());
     EXPECT_TRUE(w->ArquivoLog().startsWith(logs.path()));
+    // the summary says where
+    EXPECT_EQ(w->lbArquivoLog->text(), QStringLiteral("Log da importação gravado em ") + w->ArquivoLog());
     QFile file(w->ArquivoLog());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
