@@ -445,21 +445,17 @@ TEST_F(SheetImport, RowsAboveTheStartLineAreSilver)
     }
 }
 
-// The main window's employee grid as its grid export writes it: its own columns, not the import's.
+// An employee list of the custom reports exported by the program's grid export: the name first and the
+// department's key where the import expects its name. Without the layout check this sheet imported its
+// four lines with registers that are names and departments named "2" to "5".
 QString ownEmployeeExport(const QString& file)
 {
     TWStringGrid grid;
-    const QStringList titles{"Nome", "Cargo", "DeptoCod", "Func", "DepInd", "DeptoNome", "Local", "Divergencia",
-                             "Crachá", "Horário", "Admissão", "Registro"};
-    const QList<QStringList> rows{
-        {"Ana Souza", "Operador", "001.001", "2", "1001", "Produção", "Local não definido", "0", "1234", "Comercial",
-         "02/03/2020", "101"},
-        {"Bruno Lima", "Soldador", "001.001", "3", "1001", "Produção", "Local não definido", "0", "Sem Crachá", "Sem Horário",
-         "01/06/2021", "102"},
-        {"Carla Dias", "Operador", "001.002", "4", "1002", "Expedição", "Local não definido", "0", "5678", "Comercial",
-         "10/01/2022", "103"},
-        {"Davi Rocha", "Cargo não definido", "001.002", "5", "1002", "Expedição", "Local não definido", "0", "9012",
-         "Comercial", "15/02/2023", "104"}};
+    const QStringList titles{"Nome", "Registro", "Cargo", "Departamento", "CNPJ", "Admissão", "PIS", "Crachá"};
+    const QList<QStringList> rows{{"Ana Souza", "101", "Operador", "2", "11222333000181", "02/03/2020", "12345678901", "1234"},
+                                  {"Bruno Lima", "102", "Soldador", "3", "11222333000181", "01/06/2021", "10987654321", ""},
+                                  {"Carla Dias", "103", "Operador", "4", "11222333000181", "10/01/2022", "12000000003", "5678"},
+                                  {"Davi Rocha", "104", "Operador", "5", "11222333000181", "15/02/2023", "12000000004", "9012"}};
     grid.setColCount(int(titles.size()));
     grid.setRowCount(int(rows.size()) + 1);
     for (int c = 0; c < titles.size(); ++c)
