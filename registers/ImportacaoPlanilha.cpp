@@ -119,7 +119,7 @@ QVector<TColunaLayout> layoutFuncionarios()
         {TTipoColuna::Texto, QStringLiteral("o cargo"), {QStringLiteral("cargo"), QStringLiteral("funcao")}},
         {TTipoColuna::Departamento, QStringLiteral("o nome do departamento (não o código)"),
          {QStringLiteral("departamento"), QStringLiteral("depto"), QStringLiteral("setor"), QStringLiteral("secao"),
-          QStringLiteral("lotacao")}},
+          QStringLiteral("lotacao"), QStringLiteral("empresa")}},
         {TTipoColuna::Texto, QStringLiteral("o CNPJ do departamento"), {QStringLiteral("cnpj")}},
         {TTipoColuna::Data, QStringLiteral("a data de admissão (dd/mm/aaaa)"), {QStringLiteral("admissao"), QStringLiteral("admitido")}},
         {TTipoColuna::Pis, EsperaPis, TitulosPis},

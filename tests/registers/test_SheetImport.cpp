@@ -544,6 +544,10 @@ TEST_F(SheetImport, SheetsThatDoNotReadAsTheLayoutAreRefusedAndStoreNothing)
     // Titles and cells that do fit pass: other words for the same columns, empty cells, "24:00", a punctuated PIS.
     auto o = options();
     EXPECT_EQ(errorOf([&] {
+                  VerificarPlanilhaFuncionarios({{"Código", "Funcionário", "Nome do Cargo", "Nome da Empresa"}, {"101", "Ana"}}, o);
+              }),
+              QString());
+    EXPECT_EQ(errorOf([&] {
                   VerificarPlanilhaFuncionarios({{"Matrícula", "Nome do Funcionário", "Função", "Setor", "CNPJ", "Data de Admissão",
                                                   "PIS/PASEP", "Cartão", "Entrada", "Saída", "Horário 3", "", "SabEnt1"},
                                                  {"101", "Ana", "", "", "", "", "120.00000.00-1", "", "8:00", "24:00"},
