@@ -4,10 +4,19 @@
 #include "TWLogin.h"
 #include "TWStringGrid.h"
 #include "WErrors.h"
+#include "WFiles.h"
 #include "WPlanilha.h"
+#include "WUpdateRoutines.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
+
+#include <cstdio>
 
 namespace {
 
@@ -84,7 +93,322 @@ const char* const MotivosPadrao[] = {
     "CURSO", "FALTA A COMPENSAR", "FALTA DE MARCAÇAO", "CONSULTA MEDICA", "HORA A COMPENSAR",
     "PROBL. RELOGIO DE PONTO", "SAIDA ANTECIPADA", "LUTO FAMILIAR", "EXAME DETRAN", "ABONADO PELA CHEFIA"};
 
+// ---- layout checks
+
+enum class TTipoColuna { Texto, Departamento, Data, Pis, Cracha, Hora, Saldo };
+
+// One column of a sheet layout: its kind, what it holds (for the messages) and the words a title of
+// that column begins with (accents and case ignored).
+struct TColunaLayout {
+    TTipoColuna tipo;
+    QString espera;
+    QStringList titulos;
+};
+
+const QStringList TitulosRegistro{QStringLiteral("registro"), QStringLiteral("matricula"), QStringLiteral("chapa")};
+// "Funcionário" alone may title the register as well as the name: only "nome" tells.
+const QStringList TitulosNome{QStringLiteral("nome")};
+const QStringList TitulosPis{QStringLiteral("pis"), QStringLiteral("pasep")};
+const QString EsperaPis = QStringLiteral("o PIS (só números, até 11 dígitos)");
+
+QVector<TColunaLayout> layoutFuncionarios()
+{
+    QVector<TColunaLayout> l{
+        {TTipoColuna::Texto, QStringLiteral("o registro do funcionário"), TitulosRegistro},
+        {TTipoColuna::Texto, QStringLiteral("o nome do funcionário"), TitulosNome},
+        {TTipoColuna::Texto, QStringLiteral("o cargo"), {QStringLiteral("cargo"), QStringLiteral("funcao")}},
+        {TTipoColuna::Departamento, QStringLiteral("o nome do departamento (não o código)"),
+         {QStringLiteral("departamento"), QStringLiteral("depto"), QStringLiteral("setor"), QStringLiteral("secao"),
+          QStringLiteral("lotacao"), QStringLiteral("empresa")}},
+        {TTipoColuna::Texto, QStringLiteral("o CNPJ do departamento"), {QStringLiteral("cnpj")}},
+        {TTipoColuna::Data, QStringLiteral("a data de admissão (dd/mm/aaaa)"), {QStringLiteral("admissao"), QStringLiteral("admitido")}},
+        {TTipoColuna::Pis, EsperaPis, TitulosPis},
+        {TTipoColuna::Cracha, QStringLiteral("o número do crachá"), {QStringLiteral("cracha"), QStringLiteral("cartao")}},
+    };
+    const QStringList titulosHora{QStringLiteral("ent"), QStringLiteral("sai"), QStringLiteral("hor"), QStringLiteral("seg"),
+                                  QStringLiteral("sex"), QStringLiteral("sab"), QStringLiteral("dom"), QStringLiteral("interv"),
+                                  QStringLiteral("period"), QStringLiteral("almoc"), QStringLiteral("turno")};
+    for (const char* dias : {"de segunda a sexta", "de sábado", "de domingo"})
+        for (int n = 1; n <= 4; ++n)
+            l.push_back({TTipoColuna::Hora,
+                         QStringLiteral("o %1º horário %2 (hh:mm)").arg(n).arg(QString::fromUtf8(dias)), titulosHora});
+    return l;
+}
+
+QVector<TColunaLayout> layoutBancoHoras()
+{
+    return {{TTipoColuna::Texto, QStringLiteral("o registro do funcionário"), TitulosRegistro},
+            {TTipoColuna::Pis, EsperaPis, TitulosPis},
+            {TTipoColuna::Texto, QStringLiteral("o nome do funcionário"), TitulosNome},
+            {TTipoColuna::Saldo, QStringLiteral("o saldo em horas (hh:mm, com \"-\" antes de um saldo negativo)"),
+             {QStringLiteral("saldo"), QStringLiteral("banco"), QStringLiteral("horas"), QStringLiteral("valor"),
+              QStringLiteral("credito"), QStringLiteral("debito")}}};
+}
+
+QString letraColuna(int col)
+{
+    QString s;
+    for (int n = col + 1; n > 0; n = (n - 1) / 26)
+        s.prepend(QChar(u'A' + (n - 1) % 26));
+    return s;
+}
+
+// The words of a title, lower case and without accents.
+QStringList palavrasTitulo(const QString& titulo)
+{
+    QString plano;
+    for (const QChar c : titulo.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing)
+            plano += c.toLower();
+    static const QRegularExpression separador(QStringLiteral("[^a-z]+"));
+    return plano.split(separador, Qt::SkipEmptyParts);
+}
+
+bool tituloDe(const QStringList& palavras, const TColunaLayout& coluna)
+{
+    for (const QString& p : palavras)
+        for (const QString& t : coluna.titulos)
+            if (p.startsWith(t))
+                return true;
+    return false;
+}
+
+[[noreturn]] void foraDoFormato(int col, int row, const QString& texto, const TColunaLayout& coluna, bool titulo)
+{
+    const QString mostrado = texto.size() > 40 ? texto.left(40) + QStringLiteral("...") : texto;
+    throw WError(QStringLiteral("A planilha não está no formato da importação: a célula %1 traz %2\"%3\", mas a coluna %4 "
+                                "deve trazer %5. Nada foi importado.")
+                     .arg(ReferenciaCelula(col, row), titulo ? QStringLiteral("o título ") : QString(), mostrado,
+                          letraColuna(col), coluna.espera));
+}
+
+bool dataValida(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    const auto m = re.match(text);
+    return m.hasMatch() && QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()).isValid();
+}
+
+bool celulaCabe(const QString& t, TTipoColuna tipo, bool hexadecimal)
+{
+    static const QRegularExpression soNumeroDepto(QStringLiteral("^[0-9][0-9 .,/-]*$"));
+    static const QRegularExpression pis(QStringLiteral("^[0-9]{1,11}$"));
+    static const QRegularExpression separadoresPis(QStringLiteral("[ .-]"));
+    static const QRegularExpression hora(QStringLiteral("^(([01]?[0-9]|2[0-3]):[0-5][0-9]|24:00)$"));
+    static const QRegularExpression saldo(QStringLiteral("^-?[0-9]+:[0-5][0-9]$"));
+    if (t.isEmpty())
+        return true;
+    switch (tipo) {
+    case TTipoColuna::Texto:
+        return true;
+    case TTipoColuna::Departamento:
+        return !soNumeroDepto.match(t).hasMatch();
+    case TTipoColuna::Data:
+        return dataValida(t);
+    case TTipoColuna::Pis:
+        return pis.match(QString(t).remove(separadoresPis)).hasMatch();
+    case TTipoColuna::Cracha: {
+        bool ok = false;
+        (void)t.toLongLong(&ok, 10);
+        return ok || hexadecimal;  // a hexadecimal text that does not convert counts as no badge
+    }
+    case TTipoColuna::Hora:
+        return hora.match(t).hasMatch();
+    case TTipoColuna::Saldo:
+        return saldo.match(t).hasMatch();
+    }
+    return true;
+}
+
+// The title line (the row above the first imported one) and every row that would be sent, cell by
+// cell from the left: a control character, then what the column must hold.
+void verificarPlanilha(const QVector<QStringList>& linhas, int linhaInicial, const QVector<TColunaLayout>& layout,
+                       bool hexadecimal, const std::function<bool(const QStringList&)>& enviada)
+{
+    const int inicio = std::max(0, linhaInicial);
+    if (inicio > 0 && inicio - 1 < linhas.size()) {
+        const QStringList& titulos = linhas[inicio - 1];
+        for (int c = 0; c < layout.size(); ++c) {
+            const QStringList palavras = palavrasTitulo(celula(titulos, c));
+            if (palavras.isEmpty() || tituloDe(palavras, layout[c]))
+                continue;
+            for (int outra = 0; outra < layout.size(); ++outra)
+                if (outra != c && layout[outra].titulos != layout[c].titulos && tituloDe(palavras, layout[outra]))
+                    foraDoFormato(c, inicio - 1, celula(titulos, c), layout[c], true);
+        }
+    }
+    for (int r = inicio; r < linhas.size(); ++r) {
+        const QStringList& l = linhas[r];
+        if (!enviada(l))
+            continue;
+        for (int c = 0; c < layout.size(); ++c) {
+            const QString t = celula(l, c);
+            if (TemCaractereControle(t))
+                throw WError(QStringLiteral("A célula %1 (linha %2, coluna %3: %4) traz uma quebra de linha, tabulação ou outro "
+                                            "caractere de controle, que desalinharia os arquivos do ponto e da folha. Corrija a "
+                                            "célula na planilha; nada foi importado.")
+                                 .arg(ReferenciaCelula(c, r)).arg(r + 1).arg(letraColuna(c), layout[c].espera));
+            if (!celulaCabe(t, layout[c].tipo, hexadecimal))
+                foraDoFormato(c, r, t, layout[c], false);
+        }
+    }
+}
+
 }  // namespace
+
+QString ReferenciaCelula(int col, int row) { return letraColuna(col) + QString::number(row + 1); }
+
+bool TemCaractereControle(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            return true;
+    return false;
+}
+
+void VerificarPlanilhaFuncionarios(const QVector<QStringList>& linhas, const TOpcoesImportacaoFuncionarios& o)
+{
+    static const QVector<TColunaLayout> layout = layoutFuncionarios();
+    verificarPlanilha(linhas, o.LinhaInicial, layout, o.Hexadecimal,
+                      [](const QStringList& l) { return !celula(l, 0).isEmpty(); });
+}
+
+void VerificarPlanilhaBancoHoras(const QVector<QStringList>& linhas, const TOpcoesImportacaoBancoHoras& o)
+{
+    static const QVector<TColunaLayout> layout = layoutBancoHoras();
+    verificarPlanilha(linhas, o.LinhaInicial, layout, false, [](const QStringList& l) {
+        return !celula(l, 3).isEmpty() && (!celula(l, 0).isEmpty() || !celula(l, 1).isEmpty());
+    });
+}
+
+TPreviaFuncionarios PreviaImportacaoFuncionarios(PgConnection& conn, const QVector<QStringList>& linhas,
+                                                 const TOpcoesImportacaoFuncionarios& o)
+{
+    TPreviaFuncionarios p;
+    QStringList registros, departamentos, cargos;
+    for (int r = std::max(0, o.LinhaInicial); r < linhas.size(); ++r) {
+        const QStringList& l = linhas[r];
+        if (celula(l, 0).isEmpty())
+            continue;
+        registros << celula(l, 0);
+        if (!celula(l, 3).isEmpty())
+            departamentos << celula(l, 3);
+        if (!celula(l, 2).isEmpty())
+            cargos << celula(l, 2);
+    }
+    auto json = [](const QStringList& l) {
+        return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(l)).toJson(QJsonDocument::Compact));
+    };
+    // The server compares as the import's procedure does (its lower(), blanks trimmed, within the group),
+    // so a spelling it takes for the same name is counted once.
+    if (!o.IgnorarRepetidos) {
+        p.Novos = int(registros.size());  // every row inserts an employee
+    } else {
+        const PgResult r = conn.exec(QStringLiteral(
+            "SELECT count(*) FILTER (WHERE NOT d.existe), count(*) FILTER (WHERE d.existe) FROM ("
+            "SELECT DISTINCT lower(x.v) AS reg, EXISTS (SELECT 1 FROM dbo.funcionarios f JOIN dbo.empresas e ON e.emp_ind = f.func_empresa "
+            "WHERE e.emp_grupo = $1 AND lower(rtrim(f.func_reg)) = lower(x.v)) AS existe "
+            "FROM json_array_elements_text($2::json) AS x(v)) d"),
+                                     {o.Grupo, json(registros)});
+        p.Novos = r.value(0, 0).toInt();
+        p.Existentes = r.value(0, 1).toInt();
+    }
+    // New names in sheet order, each with its first spelling.
+    auto novos = [&](const QString& chave, const QString& existe, const QStringList& valores) {
+        QStringList out;
+        const PgResult r = conn.exec(QStringLiteral(
+            "SELECT v FROM (SELECT DISTINCT ON (%1) x.v, x.n FROM json_array_elements_text($2::json) WITH ORDINALITY AS x(v, n) "
+            "WHERE NOT EXISTS (%2) ORDER BY %1, x.n) d ORDER BY n").arg(chave, existe),
+                                     {o.Grupo, json(valores)});
+        for (int i = 0; i < r.rowCount(); ++i)
+            out << r.value(i, 0).toString();
+        return out;
+    };
+    p.NovosDepartamentos = novos(QStringLiteral("lower(x.v)"),
+                                 QStringLiteral("SELECT 1 FROM dbo.empresas e WHERE e.emp_grupo = $1 AND lower(rtrim(e.emp_nome)) = lower(x.v)"),
+                                 departamentos);
+    // Job titles are stored capitalised by the procedure and looked up so.
+    p.NovosCargos = novos(QStringLiteral("lower(dbo.fn_capital(x.v))"),
+                          QStringLiteral("SELECT 1 FROM dbo.cargos c WHERE c.car_grupo = $1 "
+                                         "AND lower(rtrim(c.car_descricao)) = lower(dbo.fn_capital(x.v))"),
+                          cargos);
+    return p;
+}
+
+QString TextoPreviaFuncionarios(const TPreviaFuncionarios& p, bool gerarRegistros)
+{
+    auto nomes = [](const QStringList& l) {
+        constexpr int Mostrados = 10;
+        QString s = l.mid(0, Mostrados).join(QStringLiteral(", "));
+        if (l.size() > Mostrados)
+            s += QStringLiteral(" e mais %1").arg(l.size() - Mostrados);
+        return s;
+    };
+    QStringList itens;
+    itens << QStringLiteral("%1 funcionário(s) novo(s)").arg(p.Novos);
+    if (p.Existentes > 0)
+        itens << QStringLiteral("%1 funcionário(s) já cadastrado(s) atualizado(s): os dados ficam como estão e cada um recebe só "
+                                "os horários e o crachá que ainda não tiver")
+                     .arg(p.Existentes);
+    itens << (p.NovosDepartamentos.isEmpty()
+                  ? QStringLiteral("nenhum departamento novo")
+                  : QStringLiteral("%1 departamento(s) novo(s): %2").arg(p.NovosDepartamentos.size()).arg(nomes(p.NovosDepartamentos)));
+    if (!p.NovosCargos.isEmpty())
+        itens << QStringLiteral("%1 cargo(s) novo(s): %2").arg(p.NovosCargos.size()).arg(nomes(p.NovosCargos));
+    QString texto = QStringLiteral("A importação vai gravar:\n- ") + itens.join(QStringLiteral(";\n- ")) + u'.';
+    if (gerarRegistros)
+        texto += QStringLiteral("\n\nOs eventos, faixas, feriados, parâmetros e motivos do grupo serão substituídos pelos padrões.");
+    return texto + QStringLiteral("\n\nDeseja importar?");
+}
+
+namespace {
+const QString PastaModelos = QStringLiteral("Horvane/Arquivos/");
+}
+
+QString EnderecoPlanilhaModelo(const QString& servidor, TModeloPlanilha modelo)
+{
+    QString s = servidor.trimmed();
+    while (s.endsWith(u'/'))
+        s.chop(1);
+    return s + (modelo == TModeloPlanilha::Funcionarios ? QStringLiteral("/suporte/arquivos/implantacao/modeloimplantacao.xlsx")
+                                                        : QStringLiteral("/suporte/arquivos/implantacao/ModeloBancoHoras.xlsx"));
+}
+
+QString ArquivoPlanilhaModelo(TModeloPlanilha modelo)
+{
+    return IncludeTrailingPathDelimiter(GetMyDocumentsFolder()) + PastaModelos
+           + (modelo == TModeloPlanilha::Funcionarios ? QStringLiteral("ModeloImplantacao.xlsx") : QStringLiteral("ModeloBancoHoras.xlsx"));
+}
+
+void BaixarPlanilhaModelo(const QString& servidor, const QString& caFile, TModeloPlanilha modelo, const QString& destino)
+{
+    const QString url = EnderecoPlanilhaModelo(servidor, modelo);
+    if (!url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        throw WError(QStringLiteral("O endereço do servidor de suporte (%1) não usa HTTPS: a planilha modelo não foi baixada.")
+                         .arg(servidor.trimmed()));
+    const QFileInfo alvo(destino);
+    if (!QDir().mkpath(alvo.absolutePath()))
+        throw WError(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(alvo.absolutePath()));
+    // Fetched beside the target and put in its place only when whole and readable.
+    const QString parcial = alvo.absoluteFilePath() + QStringLiteral(".parcial");
+    const FetchResult r = HttpsGet(url, caFile, nullptr, parcial, 15, 60, 50ll << 20);
+    if (!r.ok) {
+        QFile::remove(parcial);
+        throw WError(QStringLiteral("Não foi possível baixar a planilha modelo de %1: %2.").arg(url, r.error));
+    }
+    try {
+        LerPlanilha(parcial);
+    } catch (const WError&) {
+        QFile::remove(parcial);
+        throw WError(QStringLiteral("O arquivo recebido de %1 não é uma planilha do Excel: a planilha modelo não foi gravada.").arg(url));
+    }
+    if (std::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(alvo.absoluteFilePath()).constData()) != 0) {
+        QFile::remove(parcial);
+        throw WError(QStringLiteral("Não foi possível gravar a planilha modelo em \"%1\". Verifique se ela não está aberta "
+                                    "em outro programa.").arg(alvo.absoluteFilePath()));
+    }
+}
 
 void GerarRegistrosPadrao(PgConnection& conn, int grupo)
 {
@@ -201,6 +525,7 @@ TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVecto
                                                   const TOpcoesImportacaoFuncionarios& o,
                                                   const TProgressoImportacao& progresso)
 {
+    VerificarPlanilhaFuncionarios(linhas, o);
     TResultadoPlanilha result;
     QVariantList faixas;
     for (int f : o.Faixas)
@@ -267,6 +592,7 @@ TResultadoPlanilha ImportarBancoHorasPlanilha(PgConnection& conn, const QVector<
         throw WError(QStringLiteral("Informe a data do lançamento"));
     if (o.Descricao.trimmed().isEmpty())
         throw WError(QStringLiteral("Informe a descrição do lançamento"));
+    VerificarPlanilhaBancoHoras(linhas, o);
     TResultadoPlanilha result;
     const int total = std::max(0, int(linhas.size()) - o.LinhaInicial);
     int row = -1;

@@ -64,3 +64,36 @@ TResultadoPlanilha ImportarBancoHorasPlanilha(PgConnection& conn, const QVector<
 
 // The rows of a grid as the imports take them.
 QVector<QStringList> LinhasDaGrade(const TWStringGrid& grid);
+
+// Spreadsheet reference of a grid cell ("B3": column 1 of grid row 2, the sheet's third line).
+QString ReferenciaCelula(int col, int row);
+// True when the text holds a line break, tab or any other control character: such a text would split
+// or shift a line of the fixed-width files (punch, payroll) it reaches.
+bool TemCaractereControle(const QString& text);
+
+// Checks that the rows to import read as the layout of the import (the title line above the first row,
+// then every row that would be sent) before anything is stored; WError naming the first cell that does
+// not fit and what its column holds. The imports run these checks themselves.
+void VerificarPlanilhaFuncionarios(const QVector<QStringList>& linhas, const TOpcoesImportacaoFuncionarios& opcoes);
+void VerificarPlanilhaBancoHoras(const QVector<QStringList>& linhas, const TOpcoesImportacaoBancoHoras& opcoes);
+
+// What an employee import would store, read from the database without writing.
+struct TPreviaFuncionarios {
+    int Novos = 0;                   // employees created
+    int Existentes = 0;              // registers already in the group (they only get missing schedules and badge)
+    QStringList NovosDepartamentos;  // names as in the sheet, in sheet order
+    QStringList NovosCargos;
+};
+TPreviaFuncionarios PreviaImportacaoFuncionarios(PgConnection& conn, const QVector<QStringList>& linhas,
+                                                 const TOpcoesImportacaoFuncionarios& opcoes);
+// The question shown before the import stores anything.
+QString TextoPreviaFuncionarios(const TPreviaFuncionarios& previa, bool gerarRegistros);
+
+// The spreadsheet templates, fetched over HTTPS from the support server.
+enum class TModeloPlanilha { Funcionarios, BancoHoras };
+QString EnderecoPlanilhaModelo(const QString& servidor, TModeloPlanilha modelo);
+// <documents>/Horvane/Arquivos/ModeloImplantacao.xlsx or ModeloBancoHoras.xlsx.
+QString ArquivoPlanilhaModelo(TModeloPlanilha modelo);
+// Downloads the template into destino (only a 200 answer with a readable workbook replaces an
+// earlier file); WError with the reason otherwise. caFile: trusted authorities, "" for the system's.
+void BaixarPlanilhaModelo(const QString& servidor, const QString& caFile, TModeloPlanilha modelo, const QString& destino);

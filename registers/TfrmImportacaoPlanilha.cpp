@@ -7,10 +7,13 @@
 #include "TWStringGrid.h"
 #include "WDialogs.h"
 #include "WErrors.h"
+#include "WFiles.h"
 #include "WPlanilha.h"
+#include "WUpdateRoutines.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QSpinBox>
@@ -90,6 +93,34 @@ void linhasIgnoradasEmPrata(TWStringGrid* grid, QSpinBox* apartir, std::initiali
         QObject::connect(s, &QSpinBox::valueChanged, grid, [grid] { grid->viewport()->update(); });
 }
 
+// The template from the support server of the update settings, with the same trusted authorities.
+bool baixarModelo(TWSessao& s, TModeloPlanilha modelo)
+{
+    QString servidor = UpdateServerDefault, ca;
+    if (TWRegistry* r = s.Configuracoes()) {
+        servidor = r->ReadValue(QStringLiteral("Atualizacoes"), QStringLiteral("Servidor"), UpdateServerDefault, true).trimmed();
+        ca = r->ReadValue(QStringLiteral("Atualizacoes"), QStringLiteral("Certificados")).trimmed();
+    }
+    const QString arquivo = ArquivoPlanilhaModelo(modelo);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        BaixarPlanilhaModelo(servidor, ca, modelo, arquivo);
+    } catch (const WError& e) {
+        QApplication::restoreOverrideCursor();
+        ShowError(e.message(), false);
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    bool aberto = false;
+    try {
+        aberto = OpenDocument(arquivo);
+    } catch (const WError&) {
+    }
+    if (!aberto)
+        ShowMessageFocus(QStringLiteral("A planilha modelo foi salva em:\n%1").arg(QDir::toNativeSeparators(arquivo)));
+    return true;
+}
+
 QString naoEncontradas(const TResultadoPlanilha& r)
 {
     if (r.NaoEncontradas.isEmpty())
@@ -135,8 +166,11 @@ TfrmImportacaoPlanilha::TfrmImportacaoPlanilha(TWSessao& sessao, QWidget* parent
         if (!f.isEmpty())
             CarregarArquivo(f);
     });
+    connect(lbBaixarModelo, &QLabel::linkActivated, this, [this] { BaixarModelo(); });
     WButtonsDialog1->OnOk = [this](bool& validate) { validate = Importar(); };
 }
+
+bool TfrmImportacaoPlanilha::BaixarModelo() { return baixarModelo(m_sessao, TModeloPlanilha::Funcionarios); }
 
 bool TfrmImportacaoPlanilha::CarregarArquivo(const QString& file)
 {
@@ -189,6 +223,17 @@ bool TfrmImportacaoPlanilha::Importar()
     for (int i = 0; i < 8; ++i)
         o.Faixas[i] = edFaixa[i]->value();
     const QVector<QStringList> rows = LinhasDaGrade(*sgPlanilha);
+    // Nothing is stored before the sheet reads as the layout and the user has seen what it will create.
+    QString previa;
+    try {
+        VerificarPlanilhaFuncionarios(rows, o);
+        previa = TextoPreviaFuncionarios(PreviaImportacaoFuncionarios(*conn, rows, o), o.GerarRegistros);
+    } catch (const WError& e) {
+        ShowError(e.message(), false);
+        return false;
+    }
+    if (!ShowQuestion(previa))
+        return false;
     if (!executar(pbProgresso, [&] { Resultado = ImportarFuncionariosPlanilha(*conn, rows, o, progressoEm(pbProgresso)); }))
         return false;
     ShowMessageFocus(QStringLiteral("Importação concluída: %1 linha(s) importada(s).").arg(Resultado.Importadas));
@@ -223,8 +268,11 @@ TfrmImportacaoPlanilhaBancoHoras::TfrmImportacaoPlanilhaBancoHoras(TWSessao& ses
         if (!f.isEmpty())
             CarregarArquivo(f);
     });
+    connect(lbBaixarModelo, &QLabel::linkActivated, this, [this] { BaixarModelo(); });
     WButtonsDialog1->OnOk = [this](bool& validate) { validate = Importar(); };
 }
+
+bool TfrmImportacaoPlanilhaBancoHoras::BaixarModelo() { return baixarModelo(m_sessao, TModeloPlanilha::BancoHoras); }
 
 bool TfrmImportacaoPlanilhaBancoHoras::CarregarArquivo(const QString& file)
 {

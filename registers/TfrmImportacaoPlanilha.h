@@ -16,6 +16,9 @@ public:
     bool CarregarArquivo(const QString& file);
     // The import of Ok; false (message shown) when it failed.
     bool Importar();
+    // "Baixar Planilha Modelo": the template fetched into the documents folder and opened (or where it
+    // was saved shown); false (message shown) when it could not be fetched.
+    bool BaixarModelo();
     TResultadoPlanilha Resultado;
 
 private:
@@ -31,6 +34,7 @@ public:
     QCheckBox* const& cbHexadecimal = ui.cbHexadecimal;
     QCheckBox* const& cbIgnorarRepetidos = ui.cbIgnorarRepetidos;
     QCheckBox* const& cbGerarRegistros = ui.cbGerarRegistros;
+    QLabel* const& lbBaixarModelo = ui.lbBaixarModelo;
     QProgressBar* const& pbProgresso = ui.pbProgresso;
     TWStringGrid* const& sgPlanilha = ui.sgPlanilha;
     QSpinBox* edFaixa[8] = {};
@@ -42,6 +46,7 @@ public:
     explicit TfrmImportacaoPlanilhaBancoHoras(TWSessao& sessao, QWidget* parent = nullptr);
     bool CarregarArquivo(const QString& file);
     bool Importar();
+    bool BaixarModelo();
     TResultadoPlanilha Resultado;
 
 private:
@@ -56,6 +61,7 @@ public:
     QSpinBox* const& cbApartir = ui.cbApartir;
     QDateEdit* const& edData = ui.edData;
     QLineEdit* const& edDescricao = ui.edDescricao;
+    QLabel* const& lbBaixarModelo = ui.lbBaixarModelo;
     QProgressBar* const& pbProgresso = ui.pbProgresso;
     TWStringGrid* const& sgPlanilha = ui.sgPlanilha;
 };

@@ -1,6 +1,7 @@
 #include "ImportacaoHorvane3.h"
 
 #include "FonteVersaoAnterior.h"
+#include "ImportacaoPlanilha.h"
 #include "PgConnection.h"
 #include "TWLog.h"
 #include "WErrors.h"
@@ -295,6 +296,15 @@ private:
             if ((t.origem == QLatin1String("Registro") && fonte(QStringLiteral("REG_FUNC")).toString() == QLatin1String("0"))
                 || (t.origem == QLatin1String("Func") && fonte(QStringLiteral("FUNC_INC")).toString() == QLatin1String("0")))
                 continue;
+            if (const QString coluna = colunaComControle(t, colunas, linha); !coluna.isEmpty()) {
+                const QString chave = colunaChave(t);
+                registrarErro(QStringLiteral("%1 (linha com %2 = %3), coluna %4: o texto traz uma quebra de linha, tabulação ou outro "
+                                             "caractere de controle, que desalinharia os arquivos do ponto e da folha; a linha não "
+                                             "foi importada. Corrija o texto no banco de dados do Horvane 3 e importe de novo.")
+                                  .arg(t.origem, chave, fonte(chave).toString().trimmed(), coluna),
+                              {});
+                continue;
+            }
             QVariantList valores;
             for (const TCampo& c : t.campos)
                 valores << valor(t, c, c.Origem.isEmpty() || c.Origem == Grupo ? QVariant() : fonte(c.Origem), sobRaiz,
@@ -308,6 +318,31 @@ private:
                 registrarErro(e.message(), insercao + QStringLiteral(" -- ") + textoValores(valores));
             }
         }
+    }
+
+    // The source column that names the row: its key, else the first column read (the employee's key).
+    static QString colunaChave(const TTabelaImportacao& t)
+    {
+        for (const TCampo& c : t.campos)
+            if (t.chavesMantidas && c.Destino == t.chaveDestino)
+                return c.Origem;
+        for (const TCampo& c : t.campos)
+            if (!c.Origem.isEmpty() && !c.Origem.startsWith(u'#'))
+                return c.Origem;
+        return {};
+    }
+
+    // The first source column whose text holds a control character; free notes may keep their line breaks.
+    static QString colunaComControle(const TTabelaImportacao& t, const QStringList& colunas, const QVector<QVariant>& linha)
+    {
+        for (const TCampo& c : t.campos) {
+            if (c.Origem.isEmpty() || c.Origem.startsWith(u'#') || c.Origem.endsWith(QLatin1String("_OBS")))
+                continue;
+            const QVariant v = linha.value(int(colunas.indexOf(c.Origem)));
+            if (v.typeId() == QMetaType::QString && TemCaractereControle(v.toString().trimmed()))
+                return c.Origem;
+        }
+        return {};
     }
 
     QVariant valor(const TTabelaImportacao& t, const TCampo& c, QVariant v, bool sobRaiz, bool destinoTexto)

@@ -11,7 +11,9 @@
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
 #include "WErrors.h"
+#include "WFiles.h"
 #include "WPlanilha.h"
+#include "LocalServer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,13 @@
 #include <QFile>
 #include <QImage>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
 
 #include <xlsxwriter.h>
 
@@ -179,16 +187,18 @@ TEST_F(SheetImport, BadgesRegistersAndDatesOfARow)
     EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios WHERE rtrim(func_reg) = '700'"), 1);
 
     const int before = count("SELECT count(*) FROM dbo.funcionarios");
+    // Refused by the layout check before anything is sent, naming the cell.
     struct { QStringList row; const char* error; } bad[] = {
-        {{"801", "Duda", "", "", "", "31/02/2020"}, "Data de admissão inválida: \"31/02/2020\" (use dd/mm/aaaa)"},
-        {{"802", "Edu", "", "", "", "2020-01-05"}, "Data de admissão inválida: \"2020-01-05\" (use dd/mm/aaaa)"},
-        {{"803", "Fábio", "", "", "", "", "", "12a"}, "Crachá inválido: \"12a\""},
+        {{"801", "Duda", "", "", "", "31/02/2020"}, "F3 traz \"31/02/2020\", mas a coluna F deve trazer a data de admissão (dd/mm/aaaa)"},
+        {{"802", "Edu", "", "", "", "2020-01-05"}, "F3 traz \"2020-01-05\", mas a coluna F deve trazer a data de admissão (dd/mm/aaaa)"},
+        {{"803", "Fábio", "", "", "", "", "", "12a"}, "H3 traz \"12a\", mas a coluna H deve trazer o número do crachá"},
     };
     for (const auto& b : bad) {
         o = options();
         o.Hexadecimal = false;
         EXPECT_EQ(errorOf([&] { ImportarFuncionariosPlanilha(db(), {title, {"800", "Gil"}, b.row}, o); }),
-                  QString::fromUtf8(b.error) + "\n\nLinha: \n3\n\nNome: \n" + b.row.value(1));
+                  QStringLiteral("A planilha não está no formato da importação: a célula ") + QString::fromUtf8(b.error)
+                      + QStringLiteral(". Nada foi importado."));
     }
     EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), before);
 }
@@ -295,7 +305,7 @@ TEST_F(SheetImport, SupportAccountAndDefaultGroupAndCompany)
 TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
 {
     testui::SettingsFolder settings;
-    testui::Messages messages(QMessageBox::Ok);
+    testui::Messages messages(QMessageBox::Yes);  // the preview question is confirmed
     TWRegistry registry{QStringLiteral("Tavrino4Teste")};
     TWLogin login;
     login.SupportUserName = QStringLiteral("Suporte");
@@ -306,6 +316,9 @@ TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
     sessao.LoginUsuario = &login;
     sessao.Registry = &registry;
     const QString file = staffSheet(12, 10);
+    const QString previa = QString::fromUtf8(
+        "A importação vai gravar:\n- 12 funcionário(s) novo(s);\n- 2 departamento(s) novo(s): Produção, Expedição;\n"
+        "- 2 cargo(s) novo(s): Operador, Soldador.\n\nDeseja importar?");
     {
         TfrmImportacaoPlanilha w(sessao);
         EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Importação"));
@@ -315,15 +328,23 @@ TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
         EXPECT_EQ(w.sgPlanilha->Cells(9, 1), "12:00");
         w.cbHexadecimal->setChecked(true);
         w.WButtonsDialog1->btOk()->click();  // line 10 fails: nothing imported, the window stays
-        ASSERT_EQ(messages.texts.size(), 1);
-        EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("Linha: \n10"))) << messages.texts[0].toStdString();
+        ASSERT_EQ(messages.texts.size(), 2);
+        EXPECT_EQ(messages.texts[0], previa);
+        EXPECT_TRUE(messages.texts[1].contains(QStringLiteral("Linha: \n10"))) << messages.texts[1].toStdString();
         EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 0);
         EXPECT_NE(w.result(), QDialog::Accepted);
         w.sgPlanilha->setCells(1, 9, QStringLiteral("Nome Curto"));
+        // Declined: nothing is stored and the window stays.
+        messages.answers = {QMessageBox::No};
+        w.WButtonsDialog1->btOk()->click();
+        EXPECT_EQ(messages.texts.value(2), previa);
+        EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 0);
+        EXPECT_NE(w.result(), QDialog::Accepted);
         w.WButtonsDialog1->btOk()->click();
         EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 12);
         EXPECT_EQ(w.result(), QDialog::Accepted);
-        EXPECT_EQ(messages.texts.value(1), QString::fromUtf8("Importação concluída: 12 linha(s) importada(s)."));
+        EXPECT_EQ(messages.texts.value(4), QString::fromUtf8("Importação concluída: 12 linha(s) importada(s)."));
+        messages.texts.clear();
     }
     // The file, the line and the hexadecimal choice are remembered: the next window loads the sheet.
     {
@@ -338,11 +359,11 @@ TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
         TfrmImportacaoPlanilhaBancoHoras w(sessao);
         EXPECT_EQ(w.edDescricao->text(), QString::fromUtf8("Lançamento importado"));
         w.WButtonsDialog1->btOk()->click();
-        EXPECT_EQ(messages.texts.value(2), QString::fromUtf8("Para importar é necessário logar com um usuário válido."));
+        EXPECT_EQ(messages.texts.value(0), QString::fromUtf8("Para importar é necessário logar com um usuário válido."));
         login.UserName = QStringLiteral("Maria");
         w.edDescricao->clear();
         w.WButtonsDialog1->btOk()->click();
-        EXPECT_EQ(messages.texts.value(3), QString::fromUtf8("Informe a descrição do lançamento"));
+        EXPECT_EQ(messages.texts.value(1), QString::fromUtf8("Informe a descrição do lançamento"));
     }
 }
 
@@ -449,6 +470,324 @@ TEST_F(SheetImport, RowsAboveTheStartLineAreSilver)
             EXPECT_EQ(rowColours(grid), QString::fromLatin1(esperado)) << linha;
         }
     }
+}
+
+// An employee list of the custom reports exported by the program's grid export: the name first and the
+// department's key where the import expects its name. Without the layout check this sheet imported its
+// four lines with registers that are names and departments named "2" to "5".
+QString ownEmployeeExport(const QString& file)
+{
+    TWStringGrid grid;
+    const QStringList titles{"Nome", "Registro", "Cargo", "Departamento", "CNPJ", "Admissão", "PIS", "Crachá"};
+    const QList<QStringList> rows{{"Ana Souza", "101", "Operador", "2", "11222333000181", "02/03/2020", "12345678901", "1234"},
+                                  {"Bruno Lima", "102", "Soldador", "3", "11222333000181", "01/06/2021", "10987654321", ""},
+                                  {"Carla Dias", "103", "Operador", "4", "11222333000181", "10/01/2022", "12000000003", "5678"},
+                                  {"Davi Rocha", "104", "Operador", "5", "11222333000181", "15/02/2023", "12000000004", "9012"}};
+    grid.setColCount(int(titles.size()));
+    grid.setRowCount(int(rows.size()) + 1);
+    for (int c = 0; c < titles.size(); ++c)
+        grid.setCells(c, 0, titles[c]);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < titles.size(); ++c)
+            grid.setCells(c, r + 1, rows[r][c]);
+    GravarGradeExcel(grid, file);
+    return file;
+}
+
+TEST_F(SheetImport, SheetsThatDoNotReadAsTheLayoutAreRefusedAndStoreNothing)
+{
+    const QVector<QStringList> exportRows = readIntoGrid(ownEmployeeExport(dir.filePath(QStringLiteral("funcionarios_grade.xlsx"))));
+    ASSERT_EQ(exportRows.value(1).value(3), "2");
+    const QStringList title{"Registro", "Nome", "Cargo", "Departamento", "CNPJ", "Admissão", "PIS", "Crachá", "Ent1"};
+    const QString prefix = QString::fromUtf8("A planilha não está no formato da importação: a célula ");
+    const QString suffix = QStringLiteral(". Nada foi importado.");
+    const QString control = QString::fromUtf8(
+        " traz uma quebra de linha, tabulação ou outro caractere de controle, que desalinharia os arquivos do ponto e da "
+        "folha. Corrija a célula na planilha; nada foi importado.");
+    struct Case {
+        const char* what;
+        QVector<QStringList> rows;
+        int start;
+        QString error;
+    };
+    const Case cases[] = {
+        {"own grid export", exportRows, 1,
+         prefix + QString::fromUtf8("A1 traz o título \"Nome\", mas a coluna A deve trazer o registro do funcionário") + suffix},
+        {"own grid export without its title line", exportRows, 2,
+         prefix + QString::fromUtf8("D3 traz \"3\", mas a coluna D deve trazer o nome do departamento (não o código)") + suffix},
+        {"titles of other columns", {{"Nome", "Registro"}, {"101", "Ana"}}, 1,
+         prefix + QString::fromUtf8("A1 traz o título \"Nome\", mas a coluna A deve trazer o registro do funcionário") + suffix},
+        {"department code", {title, {"101", "Ana", "Operador", "001.002"}}, 1,
+         prefix + QString::fromUtf8("D2 traz \"001.002\", mas a coluna D deve trazer o nome do departamento (não o código)") + suffix},
+        {"date column without a date", {title, {"101", "Ana", "", "Produção", "", "Produção"}}, 1,
+         prefix + QString::fromUtf8("F2 traz \"Produção\", mas a coluna F deve trazer a data de admissão (dd/mm/aaaa)") + suffix},
+        {"PIS column without a PIS", {title, {"101", "Ana", "", "", "", "02/03/2020", "02/03/2020"}}, 1,
+         prefix + QString::fromUtf8("G2 traz \"02/03/2020\", mas a coluna G deve trazer o PIS (só números, até 11 dígitos)") + suffix},
+        {"PIS too long", {title, {"101", "Ana"}, {"102", "Bia", "", "", "", "", "120.00000.00-11"}}, 1,
+         prefix + QString::fromUtf8("G3 traz \"120.00000.00-11\", mas a coluna G deve trazer o PIS (só números, até 11 dígitos)")
+             + suffix},
+        {"time column without a time", {title, {"101", "Ana", "", "", "", "", "", "", "8h"}}, 1,
+         prefix + QString::fromUtf8("I2 traz \"8h\", mas a coluna I deve trazer o 1º horário de segunda a sexta (hh:mm)") + suffix},
+        {"line break in the register (Alt+Enter)", {title, {"10001\n99", "Ana"}}, 1,
+         QString::fromUtf8("A célula A2 (linha 2, coluna A: o registro do funcionário)") + control},
+        {"tab in the name", {title, {"101", "Ana\tSouza"}}, 1,
+         QString::fromUtf8("A célula B2 (linha 2, coluna B: o nome do funcionário)") + control},
+        {"carriage return in the department", {title, {"101", "Ana"}, {"102", "Bia", "", "Produção\rSul"}}, 1,
+         QString::fromUtf8("A célula D3 (linha 3, coluna D: o nome do departamento (não o código))") + control},
+    };
+    for (const Case& c : cases) {
+        auto o = options();
+        o.LinhaInicial = c.start;
+        EXPECT_EQ(errorOf([&] { ImportarFuncionariosPlanilha(db(), c.rows, o); }), c.error) << c.what;
+        EXPECT_EQ(errorOf([&] { VerificarPlanilhaFuncionarios(c.rows, o); }), c.error) << c.what;
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.empresas WHERE emp_grupo = 1000"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 1000"), 0);
+
+    // The hour-bank import checks its own layout the same way.
+    TOpcoesImportacaoBancoHoras b;
+    b.Grupo = b.Depto = 1000;
+    b.Data = QDate(2024, 3, 1);
+    b.Descricao = QStringLiteral("Saldo");
+    const QStringList bankTitle{"Registro", "PIS", "Nome", "Saldo"};
+    const Case bank[] = {
+        {"own grid export", exportRows, 1,
+         prefix + QString::fromUtf8("A1 traz o título \"Nome\", mas a coluna A deve trazer o registro do funcionário") + suffix},
+        {"balance as a number", {bankTitle, {"101", "", "Ana", "1,5"}}, 1,
+         prefix + QString::fromUtf8("D2 traz \"1,5\", mas a coluna D deve trazer o saldo em horas (hh:mm, com \"-\" antes de um "
+                                    "saldo negativo)") + suffix},
+        {"PIS column with names", {bankTitle, {"", "Ana Souza", "Ana", "1:00"}}, 1,
+         prefix + QString::fromUtf8("B2 traz \"Ana Souza\", mas a coluna B deve trazer o PIS (só números, até 11 dígitos)") + suffix},
+        {"line break in the register", {bankTitle, {"101\n2", "", "Ana", "1:00"}}, 1,
+         QString::fromUtf8("A célula A2 (linha 2, coluna A: o registro do funcionário)") + control},
+    };
+    for (const Case& c : bank) {
+        b.LinhaInicial = c.start;
+        EXPECT_EQ(errorOf([&] { ImportarBancoHorasPlanilha(db(), c.rows, b); }), c.error) << c.what;
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras"), 0);
+
+    // Titles and cells that do fit pass: other words for the same columns, empty cells, "24:00", a punctuated PIS.
+    auto o = options();
+    EXPECT_EQ(errorOf([&] {
+                  VerificarPlanilhaFuncionarios({{"Código", "Funcionário", "Nome do Cargo", "Nome da Empresa"}, {"101", "Ana"}}, o);
+              }),
+              QString());
+    EXPECT_EQ(errorOf([&] {
+                  VerificarPlanilhaFuncionarios({{"Matrícula", "Nome do Funcionário", "Função", "Setor", "CNPJ", "Data de Admissão",
+                                                  "PIS/PASEP", "Cartão", "Entrada", "Saída", "Horário 3", "", "SabEnt1"},
+                                                 {"101", "Ana", "", "", "", "", "120.00000.00-1", "", "8:00", "24:00"},
+                                                 {"", "sem registro: não é lida", "", "2", "", "x"}},
+                                                o);
+              }),
+              QString());
+}
+
+TEST_F(SheetImport, PreviewCountsWhatTheImportWillCreate)
+{
+    ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"101", "Ana", "Operador", "Produção"}}, options());
+    const QStringList title{"Registro", "Nome", "Cargo", "Departamento"};
+    // 101 exists; 102 and 103 are new (103 twice); "Produção" and "operador" exist; "Expedição" is new, in two spellings.
+    const QVector<QStringList> rows{title,
+                                    {"101", "Ana", "Operador", "Produção"},
+                                    {"102", "Bia", "Soldador", "Expedição"},
+                                    {"103", "Caio", "operador", "EXPEDIÇÃO"},
+                                    {"", "sem registro", "Gerente", "Diretoria"},
+                                    {"103", "Caio", "", "Expedição"}};
+    TPreviaFuncionarios p = PreviaImportacaoFuncionarios(db(), rows, options());
+    EXPECT_EQ(p.Novos, 2);
+    EXPECT_EQ(p.Existentes, 1);
+    EXPECT_EQ(p.NovosDepartamentos, QStringList{QString::fromUtf8("Expedição")});
+    EXPECT_EQ(p.NovosCargos, QStringList{QStringLiteral("Soldador")});
+    EXPECT_EQ(TextoPreviaFuncionarios(p, true),
+              QString::fromUtf8("A importação vai gravar:\n- 2 funcionário(s) novo(s);\n- 1 funcionário(s) já cadastrado(s) "
+                                "atualizado(s): os dados ficam como estão e cada um recebe só os horários e o crachá que ainda não "
+                                "tiver;\n- 1 departamento(s) novo(s): Expedição;\n- 1 cargo(s) novo(s): Soldador.\n\n"
+                                "Os eventos, faixas, feriados, parâmetros e motivos do grupo serão substituídos pelos padrões.\n\n"
+                                "Deseja importar?"));
+    // Every row inserts when existing registers are not ignored.
+    auto todos = options();
+    todos.IgnorarRepetidos = false;
+    EXPECT_EQ(PreviaImportacaoFuncionarios(db(), rows, todos).Novos, 4);
+    EXPECT_EQ(PreviaImportacaoFuncionarios(db(), rows, todos).Existentes, 0);
+
+    // The import then does what the preview said.
+    const int funcionarios = count("SELECT count(*) FROM dbo.funcionarios");
+    const int departamentos = count("SELECT count(*) FROM dbo.empresas WHERE emp_grupo = 1000");
+    const int cargos = count("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 1000 AND rtrim(car_descricao) <> ''");
+    ImportarFuncionariosPlanilha(db(), rows, options());
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), funcionarios + p.Novos);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.empresas WHERE emp_grupo = 1000"), departamentos + int(p.NovosDepartamentos.size()));
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 1000 AND rtrim(car_descricao) <> ''"),
+              cargos + int(p.NovosCargos.size()));
+    p = PreviaImportacaoFuncionarios(db(), rows, options());
+    EXPECT_EQ(p.Novos, 0);
+    EXPECT_EQ(p.Existentes, 3);
+    EXPECT_TRUE(p.NovosDepartamentos.isEmpty() && p.NovosCargos.isEmpty());
+}
+
+TEST_F(SheetImport, TheOwnGridExportIsRefusedByTheWindow)
+{
+    testui::SettingsFolder settings;
+    testui::Messages messages(QMessageBox::Yes);
+    TWRegistry registry{QStringLiteral("Tavrino4Teste")};
+    TTestSessao sessao;
+    sessao.Conn = &db();
+    sessao.Grupo = 1000;
+    sessao.Registry = &registry;
+    TfrmImportacaoPlanilha w(sessao);
+    ASSERT_TRUE(w.CarregarArquivo(ownEmployeeExport(dir.filePath(QStringLiteral("grade.xlsx")))));
+    w.WButtonsDialog1->btOk()->click();
+    ASSERT_EQ(messages.texts.size(), 1);  // no question: the sheet is refused first
+    EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("A1"))) << messages.texts[0].toStdString();
+    EXPECT_EQ(messages.icons.value(0), QMessageBox::Critical);
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.empresas WHERE emp_grupo = 1000"), 1);
+}
+
+// ---- template download, against a local HTTPS server
+
+class SheetTemplate : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        certs = new QTemporaryDir;
+        for (const char* name : {"servidor", "outro"}) {
+            QProcess openssl;
+            openssl.setStandardOutputFile(QProcess::nullDevice());
+            openssl.setStandardErrorFile(QProcess::nullDevice());
+            openssl.start(QStringLiteral("openssl"),
+                          {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                           "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", certs->filePath(QString::fromLatin1(name) + ".key"),
+                           "-out", certs->filePath(QString::fromLatin1(name) + ".pem")});
+            openssl.waitForFinished(60000);
+        }
+    }
+    static void TearDownTestSuite() { delete certs; }
+    static QString cert(const char* name) { return certs->filePath(QString::fromLatin1(name) + ".pem"); }
+    static QString key(const char* name) { return certs->filePath(QString::fromLatin1(name) + ".key"); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::exists(cert("servidor"))) << "openssl made no certificate";
+        // The site holds the employee template (a workbook) and, as the hour-bank template, a page that is no workbook.
+        const QString folder = site.filePath(QStringLiteral("suporte/arquivos/implantacao"));
+        QDir().mkpath(folder);
+        lxw_workbook* wb = workbook_new(QFile::encodeName(folder + "/modeloimplantacao.xlsx").constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        worksheet_write_string(ws, 0, 0, "Registro", nullptr);
+        worksheet_write_string(ws, 0, 1, "Nome", nullptr);
+        ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+        QFile page(folder + "/ModeloBancoHoras.xlsx");
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html>manutencao</html>");
+        page.close();
+        server = std::make_unique<TestLocalServer>(QStringLiteral(INTERNET_SERVERS),
+                                                   QStringList{"https", cert("servidor"), key("servidor"), site.path()});
+        ASSERT_GT(server->port(), 0);
+        base = QStringLiteral("https://127.0.0.1:%1").arg(server->port());
+    }
+
+    static QByteArray bytes(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    static QTemporaryDir* certs;
+    QTemporaryDir site, home;
+    std::unique_ptr<TestLocalServer> server;
+    QString base;
+};
+QTemporaryDir* SheetTemplate::certs = nullptr;
+
+TEST_F(SheetTemplate, DownloadsOnlyAWholeWorkbookFromAVerifiedServer)
+{
+    EXPECT_EQ(EnderecoPlanilhaModelo(base + "/", TModeloPlanilha::Funcionarios),
+              base + "/suporte/arquivos/implantacao/modeloimplantacao.xlsx");
+    EXPECT_EQ(EnderecoPlanilhaModelo(base, TModeloPlanilha::BancoHoras), base + "/suporte/arquivos/implantacao/ModeloBancoHoras.xlsx");
+    const QString target = home.filePath(QStringLiteral("Documentos/Horvane/Arquivos/ModeloImplantacao.xlsx"));
+    BaixarPlanilhaModelo(base, cert("servidor"), TModeloPlanilha::Funcionarios, target);
+    const QByteArray good = bytes(site.filePath(QStringLiteral("suporte/arquivos/implantacao/modeloimplantacao.xlsx")));
+    EXPECT_EQ(bytes(target), good);
+    EXPECT_EQ(LerPlanilha(target).Celula(1, 0), "Nome");
+
+    const QString url = base + "/suporte/arquivos/implantacao/modeloimplantacao.xlsx";
+    struct Case {
+        const char* what;
+        QString servidor, ca;
+        TModeloPlanilha modelo;
+        QString error;  // the message begins so
+    } cases[] = {
+        {"404", base + "/vazio", cert("servidor"), TModeloPlanilha::Funcionarios,
+         QString::fromUtf8("Não foi possível baixar a planilha modelo de ") + base
+             + "/vazio/suporte/arquivos/implantacao/modeloimplantacao.xlsx: o servidor respondeu 404."},
+        {"certificate of another server", base, cert("outro"), TModeloPlanilha::Funcionarios,
+         QString::fromUtf8("Não foi possível baixar a planilha modelo de ") + url + ": "},
+        {"system authorities only", base, QString(), TModeloPlanilha::Funcionarios,
+         QString::fromUtf8("Não foi possível baixar a planilha modelo de ") + url + ": "},
+        {"not a workbook", base, cert("servidor"), TModeloPlanilha::BancoHoras,
+         QString::fromUtf8("O arquivo recebido de ") + base
+             + QString::fromUtf8("/suporte/arquivos/implantacao/ModeloBancoHoras.xlsx não é uma planilha do Excel: a planilha "
+                                 "modelo não foi gravada.")},
+        {"plain HTTP", "http://127.0.0.1:" + QString::number(server->port()), cert("servidor"), TModeloPlanilha::Funcionarios,
+         QString::fromUtf8("O endereço do servidor de suporte (http://127.0.0.1:") + QString::number(server->port())
+             + QString::fromUtf8(") não usa HTTPS: a planilha modelo não foi baixada.")},
+    };
+    for (const Case& c : cases) {
+        const QString err = errorOf([&] { BaixarPlanilhaModelo(c.servidor, c.ca, c.modelo, target); });
+        EXPECT_TRUE(err.startsWith(c.error)) << c.what << ": " << err.toStdString();
+        EXPECT_EQ(bytes(target), good) << c.what;  // the earlier file stays as it was
+        EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files), QStringList{"ModeloImplantacao.xlsx"}) << c.what;
+    }
+}
+
+TEST_F(SheetTemplate, TheLinkSavesIntoTheDocumentsFolderAndOpensOrSaysWhere)
+{
+    testui::SettingsFolder settings;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    TWRegistry registry{QStringLiteral("Tavrino4Teste")};
+    registry.WriteValue(QStringLiteral("Atualizacoes"), QStringLiteral("Servidor"), base);
+    registry.WriteValue(QStringLiteral("Atualizacoes"), QStringLiteral("Certificados"), cert("servidor"));
+    TTestSessao sessao;
+    sessao.Registry = &registry;
+    const QString saved = ArquivoPlanilhaModelo(TModeloPlanilha::Funcionarios);
+    EXPECT_TRUE(saved.startsWith(home.path() + "/")) << saved.toStdString();
+    EXPECT_TRUE(saved.endsWith("/Horvane/Arquivos/ModeloImplantacao.xlsx")) << saved.toStdString();
+
+    testui::Messages messages(QMessageBox::Ok);
+    QList<QUrl> opened;
+    bool desktopOpens = true;
+    SetOpenUrlHandler([&](const QUrl& u) {
+        opened << u;
+        return desktopOpens;
+    });
+    {
+        TfrmImportacaoPlanilha w(sessao);
+        EXPECT_TRUE(w.lbBaixarModelo->text().contains(QStringLiteral("Baixar Planilha Modelo")));
+        emit w.lbBaixarModelo->linkActivated(QStringLiteral("modelo"));
+        EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(saved)});
+        EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" | ").toStdString();
+        EXPECT_EQ(LerPlanilha(saved).Celula(0, 0), "Registro");
+        // Without a desktop viewer the message says where the file is.
+        desktopOpens = false;
+        emit w.lbBaixarModelo->linkActivated(QStringLiteral("modelo"));
+        EXPECT_EQ(messages.texts.value(0), QString::fromUtf8("A planilha modelo foi salva em:\n") + saved);
+    }
+    {
+        // The hour-bank window's template is a page on this site: refused, nothing saved or opened.
+        TfrmImportacaoPlanilhaBancoHoras w(sessao);
+        EXPECT_FALSE(w.BaixarModelo());
+        EXPECT_TRUE(messages.texts.value(1).contains(QString::fromUtf8("não é uma planilha do Excel"))) << messages.texts.value(1).toStdString();
+        EXPECT_EQ(messages.icons.value(1), QMessageBox::Critical);
+        EXPECT_FALSE(QFile::exists(ArquivoPlanilhaModelo(TModeloPlanilha::BancoHoras)));
+        EXPECT_EQ(opened.size(), 2);
+    }
+    SetOpenUrlHandler({});
+    qputenv("HOME", oldHome);
 }
 
 }  // namespace

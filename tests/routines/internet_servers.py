@@ -3,7 +3,8 @@
   internet_servers.py smtp OUTDIR [--starttls CERT KEY]   SMTP sink (aiosmtpd); every accepted
       message is saved as OUTDIR/N.eml with OUTDIR/N.json (sender, recipients, whether it logged in).
       Recipients starting with "recusado" are refused with 550; login "usuario" / "s3gr3d0".
-  internet_servers.py https CERT KEY                       HTTPS: /ok, /404, /401, /redir, /ftp.
+  internet_servers.py https CERT KEY [ROOT]                HTTPS: /ok, /404, /401, /redir, /ftp; with ROOT, any
+      other path is the file of that path under ROOT (404 when there is none).
   internet_servers.py ftps HOME CERT KEY                   FTP with required explicit TLS (pyftpdlib);
       login "usuario" / "s3gr3d0" with HOME as its root; uploads whose name starts with "recusado" get 550.
   internet_servers.py ftp HOME MARKER                      plain FTP; MARKER is written when a password arrives.
@@ -79,7 +80,7 @@ def smtp(outdir, tls):
     return port, ctl.stop
 
 
-def https(cert, key):
+def https(cert, key, root=None):
     from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
     class H(BaseHTTPRequestHandler):
@@ -87,7 +88,7 @@ def https(cert, key):
             pass
 
         def send(self, code, body, headers=()):
-            data = body.encode("utf-8")
+            data = body if isinstance(body, bytes) else body.encode("utf-8")
             self.send_response(code)
             for k, v in headers:
                 self.send_header(k, v)
@@ -95,6 +96,10 @@ def https(cert, key):
             self.send_header("Content-Length", str(len(data)))
             self.end_headers()
             self.wfile.write(data)
+
+        def file(self, root):
+            path = os.path.normpath(os.path.join(os.path.abspath(root), self.path.split("?")[0].lstrip("/")))
+            return path if path.startswith(os.path.abspath(root) + os.sep) else ""
 
         def do_GET(self):
             if self.path == "/ok":
@@ -105,6 +110,9 @@ def https(cert, key):
                 self.send(302, "", [("Location", "/ok")])
             elif self.path == "/ftp":
                 self.send(302, "", [("Location", "ftp://127.0.0.1/x")])
+            elif root and os.path.isfile(self.file(root)):
+                with open(self.file(root), "rb") as f:
+                    self.send(200, f.read())
             else:
                 self.send(404, "página não encontrada")
 
@@ -172,7 +180,7 @@ def main():
     elif sys.argv[1] == "ftp":
         port, stop = ftp(sys.argv[2], None, sys.argv[3])
     else:
-        port, stop = https(sys.argv[2], sys.argv[3])
+        port, stop = https(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)
     print("READY", port, flush=True)
     sys.stdin.read()
     stop()

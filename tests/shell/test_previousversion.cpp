@@ -212,6 +212,37 @@ TEST_F(PreviousVersion, EveryTableLandsWithItsRulesAndARefusedRowIsLogged)
     EXPECT_EQ(expediente, 6);
 }
 
+TEST_F(PreviousVersion, ControlCharactersInTextsRefuseTheirRowAndNameIt)
+{
+    // A register typed with Alt+Enter in the old program, a tab in a job title; a note may keep its line break.
+    PgConnection fonte;
+    fonte.open(testdb::adminParams(fonteNome()));
+    const QString alterar = QStringLiteral(
+        "UPDATE Func SET FUNC_REG = CASE FUNC_INC WHEN 21 THEN '0002' || chr(10) || '99' ELSE FUNC_REG END;"
+        "UPDATE Cargos SET CAR_DESC = CASE CAR_INC WHEN 2 THEN 'Auxiliar' || chr(9) || 'administrativo' ELSE CAR_DESC END;"
+        "UPDATE Registro SET REG_OBS = CASE REG_FUNC WHEN 20 THEN 'Registro' || chr(13) || chr(10) || 'da Ana' ELSE REG_OBS END");
+    fonte.exec(alterar);
+    auto w = janela();
+    Messages m;
+    m.answers = {QMessageBox::Yes, QMessageBox::No};
+    const bool importou = w->btImportarClick();
+    fonte.exec(QStringLiteral("UPDATE Func SET FUNC_REG = '0002' WHERE FUNC_INC = 21;"
+                              "UPDATE Cargos SET CAR_DESC = 'Auxiliar administrativo' WHERE CAR_INC = 2;"
+                              "UPDATE Registro SET REG_OBS = 'Registro da Ana' WHERE REG_FUNC = 20"));
+    ASSERT_TRUE(importou);
+    EXPECT_EQ(m.texts.value(1), "Ocorreram erros na importação.\n\nAbrir o arquivo de log?");
+    const QString log = logText(w->ArquivoLog);
+    for (const char* linha : {"Func (linha com FUNC_INC = 21), coluna FUNC_REG: o texto traz uma quebra de linha, tabulação ou outro "
+                              "caractere de controle",
+                              "Cargos (linha com CAR_INC = 2), coluna CAR_DESC: o texto traz uma quebra de linha"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(linha))) << linha << "\n" << log.toStdString();
+    // Nothing with a control character was stored; the rest came over, the note with its line break.
+    EXPECT_EQ(um("SELECT string_agg(func_ind || '=' || rtrim(func_reg), ', ' ORDER BY func_ind) FROM dbo.funcionarios"), "20=0001");
+    EXPECT_EQ(um("SELECT string_agg(rtrim(car_descricao), ', ' ORDER BY car_ind) FROM dbo.cargos"), "Operador");
+    EXPECT_EQ(um("SELECT reg_obs FROM dbo.registro WHERE reg_func = 20"), "Registro\r\nda Ana");
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.funcionarios WHERE func_reg ~ '[[:cntrl:]]' OR func_nome ~ '[[:cntrl:]]'").toInt(), 0);
+}
+
 TEST_F(PreviousVersion, BalanceGivesOneEntryAndAZeroBalanceKeepsTheEntries)
 {
     {
