@@ -11,8 +11,10 @@
 #include "TfrmPrincipal.h"
 #include "TfrmBancoDados.h"
 #include "TfrmVerifyUpgrade.h"
+#include "UpdateCore.h"
 #include "WDialogs.h"
 #include "WFileDialogs.h"
+#include "WFiles.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -39,6 +41,8 @@ void PrepareApplication(TWApplication& app)
 
 int RunTavrino(TWApplication& app)
 {
+    // An update cut off halfway (a kill, a power cut) is completed or undone before any file is used.
+    upd::RecoverInterruptedInstalls(GetProgramFolder());
     auto main = std::make_unique<TfrmPrincipal>();
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TfrmAssistenteConfig> wizard;
