@@ -84,15 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     checkHeaders(message.left(end + 2));
     // Each part's own headers, in a message with attachments.
-    const qsizetype b = message.indexOf("boundary=\"");
+    static const QByteArray multipart = "\r\nContent-Type: multipart/mixed; boundary=\"";
+    const qsizetype b = message.indexOf(multipart);
     if (b >= 0 && b < end) {
-        const QByteArray boundary = "\r\n--" + message.mid(b + 10, message.indexOf('"', b + 10) - b - 10) + "\r\n";
+        const qsizetype from = b + multipart.size();
+        const QByteArray boundary = "\r\n--" + message.mid(from, message.indexOf('"', from) - from) + "\r\n";
         for (qsizetype at = message.indexOf(boundary); at >= 0; at = message.indexOf(boundary, at + 1)) {
-            const qsizetype from = at + boundary.size();
-            const qsizetype stop = message.indexOf("\r\n\r\n", from);
+            const qsizetype start = at + boundary.size();
+            const qsizetype stop = message.indexOf("\r\n\r\n", start);
             if (stop < 0)
                 __builtin_trap();
-            checkHeaders(message.mid(from, stop + 2 - from));
+            checkHeaders(message.mid(start, stop + 2 - start));
         }
     }
     return 0;
