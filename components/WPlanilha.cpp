@@ -360,6 +360,9 @@ private:
                     ++depthPhonetic;
             } else if (x.isEndElement()) {
                 if (x.name() == QLatin1String("si")) {
+                    // Each text costs memory even when empty: no more texts than a sheet may have cells.
+                    if (m_shared.size() >= PlanilhaMaxCelulas)
+                        celulasDemais();
                     m_shared << current;
                     current.clear();
                 } else if (x.name() == QLatin1String("t")) {

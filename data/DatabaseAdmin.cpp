@@ -14,7 +14,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <cstdio>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -159,29 +162,89 @@ QString PgToolsFolder(int serverVersion)
     return QFileInfo::exists(dir + QStringLiteral("pg_dump")) ? dir : QString();
 }
 
+namespace {
+// pg_dump writes beside the backup under this hidden name; only a whole dump takes the backup's name.
+QString dumpTemplate(const QString& target)
+{
+    const QFileInfo fi(target);
+    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".parcial-XXXXXX");
+}
+
+// Dumps left by runs that were killed: a running dump holds a lock on its file, an abandoned one does not.
+void removeAbandonedDumps(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList({QStringLiteral(".*.parcial-??????")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(folder + u'/' + name);
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+}  // namespace
+
 QString BackupDatabase(const PgConnectionParams& params, const QString& fileName)
 {
     if (fileName.trimmed().isEmpty())
         throw WError(QStringLiteral("Caminho de backup não definido"));
     TBusyCursor busy;
-    const QString target = UniqueFileName(fileName, true);
+    QString target = UniqueFileName(fileName, true);
     const QString folder = QFileInfo(target).absolutePath();
     // A backup holds every PIS and the password hashes: folders made here are 0700, the file 0600.
     if (!MakePrivateFolder(folder))
         throw WError(QStringLiteral("Não foi possível criar a pasta ") + folder);
-    // The file is made here, so pg_dump only truncates it and keeps its mode.
-    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    removeAbandonedDumps(folder);
+    // The dump's file is made here (0600, locked while pg_dump writes it), so pg_dump only truncates it
+    // and keeps its mode. A dump that fails, or whose run is killed, never holds the backup's name.
+    QByteArray temp = QFile::encodeName(dumpTemplate(target));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         throw WError(QStringLiteral("Não foi possível criar o arquivo de backup ") + target + QStringLiteral(": ") +
                      QString::fromLocal8Bit(std::strerror(errno)));
-    ::close(fd);
-    try {
-        runTool(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file"), target}, params);
-    } catch (...) {
-        // A backup cut off is no backup: nothing partial stays on disk.
-        QFile::remove(target);
-        throw;
+    ::flock(fd, LOCK_EX);
+    struct Dump {
+        int fd;
+        QByteArray path;
+        bool kept = false;
+        ~Dump()
+        {
+            if (!kept)
+                ::unlink(path.constData());
+            ::close(fd);
+        }
+    } dump{fd, temp};
+    runTool(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file"), QFile::decodeName(temp)},
+            params);
+    if (::fsync(fd) != 0)
+        throw WError(QStringLiteral("Não foi possível gravar o arquivo de backup ") + target + QStringLiteral(": ") +
+                     QString::fromLocal8Bit(std::strerror(errno)));
+    // The name is taken without replacing a file that appeared meanwhile.
+    for (int attempt = 0;; ++attempt) {
+        const QByteArray to = QFile::encodeName(target);
+        int rc = ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (rc != 0 && errno == EINVAL && !QFileInfo::exists(target))
+            rc = ::rename(temp.constData(), to.constData());  // a file system without the flag
+        if (rc == 0)
+            break;
+        if (errno != EEXIST || attempt >= 100)
+            throw WError(QStringLiteral("Não foi possível gravar o arquivo de backup ") + target + QStringLiteral(": ") +
+                         QString::fromLocal8Bit(std::strerror(errno)));
+        target = UniqueFileName(fileName, true);
     }
+    dump.kept = true;
+    syncFolder(folder);
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return target;
 }

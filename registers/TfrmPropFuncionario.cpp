@@ -175,8 +175,8 @@ void TfrmPropFuncionario::ligarComandos()
     // Pop-up menus of the three grids.
     auto menu = [this](TWStringGrid* grid, const QList<std::pair<QString, std::function<void()>>>& itens) {
         auto* m = new QMenu(grid);
-        for (const auto& [texto, run] : itens)
-            m->addAction(texto, this, [run] { GuardedCall(run); });
+        for (const auto& item : itens)
+            m->addAction(item.first, this, [run = item.second] { GuardedCall(run); });
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, grid,
                 [grid, m](const QPoint& p) { m->popup(grid->viewport()->mapToGlobal(p)); });

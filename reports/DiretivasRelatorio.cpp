@@ -1,5 +1,7 @@
 #include "DiretivasRelatorio.h"
 
+#include <algorithm>
+
 QString LerDiretiva(const QString& texto, const QString& chave)
 {
     const qsizetype at = texto.indexOf(chave);
@@ -32,7 +34,7 @@ TDiretivasRelatorio LerDiretivasRelatorio(const QString& texto)
     d.Alinhamentos = LerDiretiva(texto, QStringLiteral("ALINHAMENTO#"));
     d.Orientacao = LerDiretiva(texto, QStringLiteral("ORIENTACAO#"));
     d.Selecao = LerDiretiva(texto, QStringLiteral("SELECAO#"));
-    d.ColunaGrupo = inteiro(LerDiretiva(texto, QStringLiteral("COLUNAGRUPO#")), -1);
+    d.ColunaGrupo = std::max(-1, inteiro(LerDiretiva(texto, QStringLiteral("COLUNAGRUPO#")), -1));
     d.GrupoQuebra = inteiro(LerDiretiva(texto, QStringLiteral("GRUPOQUEBRA#")), 0) != 0;
     d.GrupoTotais = inteiro(LerDiretiva(texto, QStringLiteral("GRUPONREGISTROS#")), 0) != 0;
     return d;

@@ -22,6 +22,6 @@ struct TDiretivasRelatorio {
 // longer word, so "TITULO#" is found inside "SUBTITULO#"); empty when absent or when no "#" follows.
 QString LerDiretiva(const QString& texto, const QString& chave);
 
-// Every directive of the text; a group column that is missing or not a number gives -1, the two
+// Every directive of the text; a group column that is missing, not a number or negative gives -1, the two
 // group switches are on for any integer but 0.
 TDiretivasRelatorio LerDiretivasRelatorio(const QString& texto);

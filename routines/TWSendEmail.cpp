@@ -237,6 +237,7 @@ QByteArray TWSendEmail::BuildMessage(const TEmailMessage& m)
     refuseLineBreak(m.Subject, "Assunto");
     for (const QString& a : m.To + m.Cc)
         refuseLineBreak(a, "Destinatário");
+    refuseLineBreak(m.MessageId, "Identificação");
 
     QByteArray h;
     const QDateTime date = m.Date.isValid() ? m.Date : QDateTime::currentDateTime();

@@ -22,11 +22,18 @@ done
 shift $((OPTIND - 1))
 
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
-ALL_TARGETS=(fuzz_punch_line fuzz_punch_file fuzz_ini_exchange fuzz_report_file)
+ALL_TARGETS=(fuzz_punch_line fuzz_punch_file fuzz_ini_exchange fuzz_report_file fuzz_spreadsheet fuzz_update
+             fuzz_report_directives fuzz_email_message)
 TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=("${ALL_TARGETS[@]}")
 
-command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is needed (apt-get install clang)" >&2; exit 1; }
+# Debian 12's clang 14 with its sanitizer and libFuzzer runtimes; installed when missing.
+if ! command -v clang++ >/dev/null || [ -z "$(ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a 2>/dev/null)" ]; then
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO apt-get install -y -qq --no-install-recommends clang libclang-rt-dev >/dev/null ||
+        { echo "fuzz.sh: clang++ and libFuzzer are needed (apt-get install clang libclang-rt-dev)" >&2; exit 1; }
+fi
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTAVRINO_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null

@@ -12,8 +12,10 @@
 #include "TfrmBancoDados.h"
 #include "TfrmVerifyUpgrade.h"
 #include "TfrmVisualizarTexto.h"
+#include "UpdateCore.h"
 #include "WDialogs.h"
 #include "WFileDialogs.h"
+#include "WFiles.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -41,6 +43,8 @@ void PrepareApplication(TWApplication& app)
 
 int RunTavrino(TWApplication& app)
 {
+    // An update cut off halfway (a kill, a power cut) is completed or undone before any file is used.
+    upd::RecoverInterruptedInstalls(GetProgramFolder());
     auto main = std::make_unique<TfrmPrincipal>();
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TfrmAssistenteConfig> wizard;

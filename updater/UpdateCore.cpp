@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -255,66 +256,282 @@ std::optional<QStringList> ExtractArchive(const QString& zipPath, const QByteArr
     return staged;
 }
 
-bool InstallSet(const QList<StagedFile>& files, const QStringList& executables, QString* error, QString* failedTarget)
+namespace {
+// The journal of an install and the mark of its undoing, inside the staging folder ("~" never appears in a
+// valid name, so neither meets a staged file).
+const QString kJournal = QStringLiteral("~diario");
+const QString kUndo = QStringLiteral("~desfazer");
+const QString kBackupSuffix = QStringLiteral(".~anterior");
+
+std::function<void(int)>& stepHook()
 {
-    struct Done {
-        QString target;
-        QString backup;  // "" when the target did not exist
+    static std::function<void(int)> hook;
+    return hook;
+}
+void step(int renames)
+{
+    if (stepHook())
+        stepHook()(renames);
+}
+
+QString strerrorText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// A rename is durable only once its folder is written out.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool writeDurably(const QString& path, const QByteArray& data)
+{
+    const QString temp = path + QStringLiteral(".novo");
+    const int fd = ::open(encoded(temp).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, data.constData(), size_t(data.size())) == data.size();
+    ok = ::fsync(fd) == 0 && ok;
+    ::close(fd);
+    ok = ok && ::rename(encoded(temp).constData(), encoded(path).constData()) == 0;
+    if (!ok)
+        ::unlink(encoded(temp).constData());
+    syncFolder(QFileInfo(path).path());
+    return ok;
+}
+
+bool exists(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(encoded(path).constData(), &st) == 0;
+}
+
+// One file of a journal: whether its target existed (then its old copy is staged + kBackupSuffix).
+struct JournalEntry {
+    QString staged;
+    QString target;
+    bool hadOld = false;
+    QString backup() const { return staged + kBackupSuffix; }
+};
+
+QByteArray journalText(const QList<JournalEntry>& entries)
+{
+    QByteArray text;
+    for (const JournalEntry& e : entries)
+        text += (e.hadOld ? "1\t" : "0\t") + e.staged.toUtf8().toPercentEncoding() + '\t' +
+                e.target.toUtf8().toPercentEncoding() + '\n';
+    return text;
+}
+
+// The journal of stagingDir; only paths inside the staging folder and the program folder are taken.
+std::optional<QList<JournalEntry>> readJournal(const QString& stagingDir, const QString& programFolder)
+{
+    QFile f(stagingDir + u'/' + kJournal);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    auto inside = [](const QString& path, const QString& folder) {
+        return path.startsWith(folder) && path.size() > folder.size() && !path.split(u'/').contains(QStringLiteral(".."));
     };
-    QList<Done> done;
-    auto rollback = [&] {
-        for (qsizetype i = done.size() - 1; i >= 0; --i) {
-            const Done& d = done[i];
-            if (d.backup.isEmpty())
-                ::unlink(encoded(d.target).constData());
-            else
-                ::rename(encoded(d.backup).constData(), encoded(d.target).constData());
-        }
-        for (const StagedFile& f : files)
-            ::unlink(encoded(f.staged).constData());
-    };
-    for (const StagedFile& f : files) {
-        const QByteArray target = encoded(f.target);
-        const QByteArray staged = encoded(f.staged);
-        struct stat old {};
-        const bool exists = ::lstat(target.constData(), &old) == 0;
-        mode_t mode = executables.contains(QFileInfo(f.target).fileName()) ? 0755 : 0644;
-        if (exists && S_ISREG(old.st_mode))
-            mode = old.st_mode & 07777;
-        QString why;
-        Done d{f.target, {}};
-        if (!QDir().mkpath(QFileInfo(f.target).path()))
-            why = QString::fromLocal8Bit(std::strerror(errno));
-        else if (::chmod(staged.constData(), mode) != 0)
-            why = QString::fromLocal8Bit(std::strerror(errno));
-        else if (exists) {
-            // The old copy is kept as a second link in the staging folder ("~" never appears in a valid name).
-            d.backup = f.staged + QStringLiteral(".~anterior");
-            ::unlink(encoded(d.backup).constData());
-            if (::link(target.constData(), encoded(d.backup).constData()) != 0)
-                why = QString::fromLocal8Bit(std::strerror(errno));
-        }
-        if (why.isEmpty() && ::rename(staged.constData(), target.constData()) != 0) {
-            why = QString::fromLocal8Bit(std::strerror(errno));
-            if (!d.backup.isEmpty())
-                ::unlink(encoded(d.backup).constData());
-        } else if (why.isEmpty()) {
-            done << d;
-        }
-        if (!why.isEmpty()) {
-            rollback();
+    QList<JournalEntry> entries;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> f3 = line.split('\t');
+        if (f3.size() != 3 || (f3[0] != "0" && f3[0] != "1"))
+            return std::nullopt;
+        JournalEntry e{QString::fromUtf8(QByteArray::fromPercentEncoding(f3[1])),
+                       QString::fromUtf8(QByteArray::fromPercentEncoding(f3[2])), f3[0] == "1"};
+        if (!inside(e.staged, stagingDir + u'/') || !inside(e.target, programFolder))
+            return std::nullopt;
+        entries << e;
+    }
+    return entries;
+}
+
+// Puts back every file of the set that went in (its staged copy is gone): the old copy returns, a file
+// that was new is removed. Safe to repeat after a cut.
+void undo(const QList<JournalEntry>& entries, int& renames)
+{
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        const JournalEntry& e = entries[i];
+        if (exists(e.staged))
+            continue;
+        if (!e.hadOld)
+            ::unlink(encoded(e.target).constData());
+        else if (!exists(e.backup()) ||
+                 ::rename(encoded(e.backup()).constData(), encoded(e.target).constData()) != 0)
+            continue;
+        syncFolder(QFileInfo(e.target).path());
+        step(++renames);
+    }
+}
+
+// Marks the set as being undone (so a cut during the undoing goes on undoing), then undoes it.
+void rollBack(const QString& stagingDir, const QList<JournalEntry>& entries, int& renames)
+{
+    writeDurably(stagingDir + u'/' + kUndo, "1\n");
+    undo(entries, renames);
+}
+
+// Renames the staged files still waiting into place, in order; on a failure the set is undone and the
+// error says which file could not go in.
+bool completeInstall(const QString& stagingDir, const QList<JournalEntry>& entries, int& renames, QString* why,
+                     QString* failedTarget)
+{
+    for (const JournalEntry& e : entries) {
+        if (!exists(e.staged))
+            continue;
+        if (::rename(encoded(e.staged).constData(), encoded(e.target).constData()) != 0) {
+            if (why)
+                *why = strerrorText();
             if (failedTarget)
-                *failedTarget = f.target;
-            setError(error, QStringLiteral("O arquivo %1 não pôde ser substituído (%2). Os arquivos anteriores "
-                                           "foram mantidos.")
-                                .arg(f.target, why));
+                *failedTarget = e.target;
+            rollBack(stagingDir, entries, renames);
             return false;
         }
+        syncFolder(QFileInfo(e.target).path());
+        step(++renames);
     }
-    for (const Done& d : done)
-        if (!d.backup.isEmpty())
-            ::unlink(encoded(d.backup).constData());
     return true;
+}
+
+void clearStaging(const QString& stagingDir, const QList<JournalEntry>& entries)
+{
+    for (const JournalEntry& e : entries) {
+        ::unlink(encoded(e.staged).constData());
+        ::unlink(encoded(e.backup()).constData());
+    }
+    ::unlink(encoded(stagingDir + u'/' + kUndo).constData());
+    ::unlink(encoded(stagingDir + u'/' + kJournal).constData());
+    syncFolder(stagingDir);
+}
+}  // namespace
+
+void SetInstallStepHook(std::function<void(int renames)> hook) { stepHook() = std::move(hook); }
+
+bool InstallSet(const QString& stagingDir, const QList<StagedFile>& files, const QStringList& executables,
+                QString* error, QString* failedTarget)
+{
+    QList<JournalEntry> entries;
+    QString why, failed;
+    // Before the journal nothing of the program folder changes: permissions and the old copies (a second
+    // link beside each staged copy) are prepared first.
+    for (const StagedFile& f : files) {
+        JournalEntry e{f.staged, f.target, false};
+        struct stat old {};
+        e.hadOld = ::lstat(encoded(f.target).constData(), &old) == 0;
+        mode_t mode = executables.contains(QFileInfo(f.target).fileName()) ? 0755 : 0644;
+        if (e.hadOld && S_ISREG(old.st_mode))
+            mode = old.st_mode & 07777;
+        ::unlink(encoded(e.backup()).constData());
+        if (!QDir().mkpath(QFileInfo(f.target).path()) || ::chmod(encoded(f.staged).constData(), mode) != 0 ||
+            (e.hadOld && ::link(encoded(f.target).constData(), encoded(e.backup()).constData()) != 0)) {
+            why = strerrorText();
+            failed = f.target;
+            break;
+        }
+        entries << e;
+    }
+    bool ok = why.isEmpty();
+    int renames = 0;
+    if (ok) {
+        for (const JournalEntry& e : entries)
+            syncFolder(QFileInfo(e.staged).path());
+        ok = writeDurably(stagingDir + u'/' + kJournal, journalText(entries));
+        if (!ok) {
+            why = strerrorText();
+            failed = stagingDir;
+        }
+    }
+    if (ok) {
+        step(renames);
+        ok = completeInstall(stagingDir, entries, renames, &why, &failed);
+    }
+    clearStaging(stagingDir, entries);
+    for (const StagedFile& f : files)
+        ::unlink(encoded(f.staged).constData());
+    if (!ok) {
+        if (failedTarget)
+            *failedTarget = failed;
+        setError(error, QStringLiteral("O arquivo %1 não pôde ser substituído (%2). Os arquivos anteriores "
+                                       "foram mantidos.")
+                            .arg(failed, why));
+    }
+    return ok;
+}
+
+FolderLock::FolderLock(const QString& folder, bool wait)
+{
+    m_fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd >= 0 && ::flock(m_fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+FolderLock::~FolderLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int RecoverInstalls(const QString& programFolder)
+{
+    QString folder = programFolder;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    int found = 0;
+    const QStringList names =
+        QDir(folder).entryList({QString::fromLatin1(StagingPrefix) + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QString staging = folder + name;
+        if (::access(encoded(staging).constData(), R_OK | W_OK | X_OK) != 0)
+            continue;  // another user's: only its owner can finish it
+        ++found;
+        const std::optional<QList<JournalEntry>> entries = readJournal(staging, folder);
+        if (entries) {
+            int renames = 0;
+            if (exists(staging + u'/' + kUndo))
+                undo(*entries, renames);
+            else
+                completeInstall(staging, *entries, renames, nullptr, nullptr);
+            clearStaging(staging, *entries);
+        }
+        // Without a journal nothing had been renamed yet: the folder only holds downloads.
+        RemoveFolder(staging);
+        syncFolder(folder);
+    }
+    return found;
+}
+
+int RecoverInterruptedInstalls(const QString& programFolder)
+{
+    if (::access(encoded(programFolder).constData(), W_OK) != 0)
+        return 0;
+    const FolderLock lock(programFolder, false);
+    return lock.held() ? RecoverInstalls(programFolder) : 0;
+}
+
+bool ReadInstalledSerial(const QString& programFolder, qint64* serial)
+{
+    *serial = 0;
+    QFile f(QDir(programFolder).filePath(QLatin1String(InstalledSerialFile)));
+    if (!f.exists())
+        return true;
+    bool ok = false;
+    if (f.open(QIODevice::ReadOnly))
+        *serial = f.read(64).trimmed().toLongLong(&ok);
+    return ok && *serial > 0;
+}
+
+std::optional<StagedFile> StageInstalledSerial(const QString& stagingDir, const QString& programFolder, qint64 serial)
+{
+    const StagedFile f{stagingDir + QStringLiteral("/~serie"), QDir(programFolder).filePath(QLatin1String(InstalledSerialFile))};
+    if (!writeDurably(f.staged, QByteArray::number(serial) + '\n'))
+        return std::nullopt;
+    return f;
 }
 
 QString MakePrivateTempFolder(const QString& parent, const QString& prefix)

@@ -68,13 +68,52 @@ struct StagedFile {
     QString target;
 };
 
-// Puts every staged file over its target by rename, keeping each old file (a second link beside its staged
-// copy, so the staging folder must be on the targets' file system) until the whole set
-// is in; on the first failure every file already replaced gets its old copy back and the staged files
-// are removed. An old file's permissions pass to its replacement; a new file gets 0755 when executable
-// was asked for its name, 0644 otherwise. failedTarget names the file that could not be installed.
-bool InstallSet(const QList<StagedFile>& files, const QStringList& executables, QString* error,
-                QString* failedTarget = nullptr);
+// The staging folders of installs are made in the program folder under this prefix; the serial of the
+// release installed there is kept in its file InstalledSerialFile, for every user of the folder.
+inline constexpr char StagingPrefix[] = ".atualizacao-";
+inline constexpr char InstalledSerialFile[] = ".serie-instalada";
+
+// Puts every staged file (all inside stagingDir, on the targets' file system) over its target by rename.
+// The old files are kept as second links beside their staged copies and a journal of the set is written
+// to stagingDir before the first rename, so a set cut off halfway (a kill, a power cut) is completed or
+// undone by RecoverInstalls. On the first failure every file already replaced gets its old copy back.
+// The staged files are gone afterwards either way. An old file's permissions pass to its replacement; a
+// new file gets 0755 when executable was asked for its name, 0644 otherwise. failedTarget names the file
+// that could not be installed.
+bool InstallSet(const QString& stagingDir, const QList<StagedFile>& files, const QStringList& executables,
+                QString* error, QString* failedTarget = nullptr);
+
+// For tests: called once the journal is written (0) and after each rename of an install, of its undoing
+// or of its recovery (1, 2, ...).
+void SetInstallStepHook(std::function<void(int renames)> hook);
+
+// An exclusive lock on a folder, held while an install runs in it; the system drops it with the process,
+// however the process ends. held() is false when another process has it (or the folder cannot be locked).
+class FolderLock {
+public:
+    FolderLock(const QString& folder, bool wait);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// Finishes what earlier installs left in programFolder: a staging folder with a journal has its set
+// completed (or undone when it was being undone, or when a file cannot go in now); every staging folder
+// of this user is removed. The caller holds the folder's lock. Returns the staging folders handled.
+int RecoverInstalls(const QString& programFolder);
+// The same for the main program's start: skipped when the folder cannot be written or an install holds it.
+int RecoverInterruptedInstalls(const QString& programFolder);
+
+// The serial of the release installed in programFolder (0 when the folder has none yet); false when the
+// file is there but cannot be read.
+bool ReadInstalledSerial(const QString& programFolder, qint64* serial);
+// The serial file, written into stagingDir, to be installed with the set it belongs to.
+std::optional<StagedFile> StageInstalledSerial(const QString& stagingDir, const QString& programFolder,
+                                               qint64 serial);
 
 // A new private (0700) folder named prefix + random characters inside parent; "" on failure.
 QString MakePrivateTempFolder(const QString& parent, const QString& prefix);

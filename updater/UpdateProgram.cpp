@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace upd {
@@ -90,6 +92,11 @@ int RunUpdate(const QStringList& args, const QByteArray& publicKey, const QStrin
         message(QStringLiteral("Parâmetros inválidos para o atualizador."));
         return 2;
     }
+    // A set cut off by an earlier run is finished first, so the folder holds one whole release.
+    const bool writable = ::access(QFile::encodeName(programFolder).constData(), W_OK) == 0;
+    const FolderLock lock(programFolder, false);
+    if (writable && lock.held())
+        RecoverInstalls(programFolder);
     const QString listPath = DownloadListPath(appName);
     const QStringList names = readListedNames(listPath);
     if (names.isEmpty()) {
@@ -101,10 +108,13 @@ int RunUpdate(const QStringList& args, const QByteArray& publicKey, const QStrin
         restart(programFolder, exe, message);
         return 1;
     };
-    if (::access(QFile::encodeName(programFolder).constData(), W_OK) != 0)
+    if (!writable)
         return fail(QStringLiteral("A pasta do programa (%1) não pode ser alterada por este usuário. Peça ao "
                                    "administrador do computador que instale a atualização.")
                         .arg(programFolder));
+    if (!lock.held())
+        return fail(QStringLiteral("Outra atualização está sendo instalada na pasta do programa. Nenhum arquivo foi "
+                                   "instalado."));
     for (const QString& n : names)
         if (!ValidRelativeName(n))
             return fail(QStringLiteral("A lista de arquivos a atualizar contém um nome inválido: \"%1\".").arg(n));
@@ -118,14 +128,21 @@ int RunUpdate(const QStringList& args, const QByteArray& publicKey, const QStrin
                                  : m1;
     if (!m1.ok || !m2.ok)
         return fail(QStringLiteral("Não foi possível obter a lista de atualizações do servidor (%1).").arg(m2.error));
+    // The files are shared by every user of the folder, so is the serial of the release they are; the
+    // user's own record only adds what this user saw installed.
+    qint64 installed = 0;
+    if (!ReadInstalledSerial(programFolder, &installed))
+        return fail(QStringLiteral("O número de série da versão instalada (%1) não pôde ser lido. Nenhum arquivo foi "
+                                   "instalado.")
+                        .arg(programFolder + QLatin1String(InstalledSerialFile)));
     QString error;
-    const std::optional<Manifest> manifest =
-        VerifyManifest(manifestText, signature, publicKey, s.lastSerial, QDate::currentDate(), &error);
+    const std::optional<Manifest> manifest = VerifyManifest(manifestText, signature, publicKey,
+                                                            std::max(s.lastSerial, installed), QDate::currentDate(), &error);
     if (!manifest)
         return fail(error);
 
     const QString downloads = MakePrivateTempFolder(GetTempFolder(), QStringLiteral("atualizacao-"));
-    const QString staging = MakePrivateTempFolder(programFolder, QStringLiteral(".atualizacao-"));
+    const QString staging = MakePrivateTempFolder(programFolder, QLatin1String(StagingPrefix));
     struct Cleanup {
         QString a, b;
         ~Cleanup()
@@ -164,8 +181,12 @@ int RunUpdate(const QStringList& args, const QByteArray& publicKey, const QStrin
             return fail(error + QStringLiteral(" Nenhum arquivo foi instalado."));
         set << StagedFile{staged->first(), programFolder + name};
     }
+    const std::optional<StagedFile> serialFile = StageInstalledSerial(staging, programFolder, manifest->serial);
+    if (!serialFile)
+        return fail(QStringLiteral("Não foi possível preparar os arquivos da atualização. Nenhum arquivo foi instalado."));
+    set << *serialFile;
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    if (!InstallSet(set, {exe, self}, &error))
+    if (!InstallSet(staging, set, {exe, self}, &error))
         return fail(error);
     StoreLastSerial(manifest->serial);
     QFile::remove(listPath);

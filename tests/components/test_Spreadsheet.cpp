@@ -355,6 +355,18 @@ TEST_F(Spreadsheet, DamagedEncryptedAndOversizedFilesAreRefusedWithAMessage)
                                             + QByteArray(40000, 'a') + "</t></is></c></row></sheetData></worksheet>"}}));
               }),
               QString::fromUtf8("A célula B1 tem mais de 32 KB de texto e a planilha não pode ser importada."));
+    // Empty shared texts cost memory too: no more of them than a sheet may have cells.
+    QByteArray texts = "<sst>";
+    for (int i = 0; i <= 4000000; ++i)
+        texts += "<si/>";
+    texts += "</sst>";
+    EXPECT_EQ(errorOf([&] {
+                  LerPlanilha(zipWith("textos.xlsx", {{"xl/workbook.xml", workbook},
+                                                      {"xl/sharedStrings.xml", texts},
+                                                      {"xl/worksheets/sheet1.xml", "<worksheet/>"}}));
+              }),
+              QString::fromUtf8("A planilha tem células demais (mais de 4.000.000 entre linhas e colunas) e não pode "
+                                "ser importada."));
     EXPECT_EQ(errorOf([&] {
                   LerPlanilha(zipWith("bomba.xlsx", {{"xl/workbook.xml", workbook},
                                                      {"xl/worksheets/sheet1.xml",

@@ -265,6 +265,51 @@ TEST_F(Backup, FilesArePrivateAndACutOffBackupLeavesNothing)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
+// While pg_dump writes, the backup's name is not there yet: a run killed then leaves nothing that passes for a
+// backup, and the next backup still gets the plain name (sweeping the dump that run left behind).
+TEST_F(Backup, OnlyAWholeDumpTakesTheBackupsName)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/copia.bak";
+    PgConnection locker;
+    locker.open(dbParams());
+    locker.exec("BEGIN; LOCK TABLE dbo.grupos IN ACCESS EXCLUSIVE MODE");
+    std::atomic<bool> seen{false};
+    QStringList whileDumping;
+    std::thread watcher([&] {
+        PgConnection c;
+        c.open(testdb::adminParams());
+        for (int i = 0; i < 300 && !seen; ++i) {
+            seen = c.scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND wait_event_type = 'Lock' "
+                            "AND pid <> pg_backend_pid()",
+                            {dbParams().database})
+                       .toInt() > 0;
+            if (!seen)
+                QThread::msleep(50);
+        }
+        whileDumping = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        locker.exec("ROLLBACK");
+    });
+    const QString made = BackupDatabase(dbParams(), file);
+    watcher.join();
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(whileDumping.size(), 1);
+    EXPECT_TRUE(whileDumping[0].startsWith(".copia.bak.")) << whileDumping[0].toStdString();
+    EXPECT_EQ(made, file);
+    EXPECT_GT(QFileInfo(file).size(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"copia.bak"});
+
+    // What a killed run leaves: its unfinished dump, held by no one.
+    const QString left = dir.path() + "/.outra.bak.parcial-Ab12Cd";
+    {
+        QFile f(left);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'P'));
+    }
+    EXPECT_EQ(BackupDatabase(dbParams(), dir.path() + "/outra.bak"), dir.path() + "/outra.bak");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"copia.bak", "outra.bak"}));
+}
+
 TEST_F(Backup, FailedRestoreIntoANewDatabaseDropsIt)
 {
     QTemporaryDir dir;

@@ -287,4 +287,17 @@ TEST_F(Internet, HttpRoutines)
     SetInternetCaFile(QString());
 }
 
+// Every header takes its text on one line: a line break in any field would add headers of its own.
+TEST(EmailMessage, LineBreaksInHeaderFieldsAreRefused)
+{
+    TEmailMessage m;
+    m.FromAddress = QStringLiteral("rh@example.com");
+    m.FromName = QStringLiteral("RH");
+    m.To = {QStringLiteral("ana@example.com")};
+    m.Subject = QStringLiteral("Marcações");
+    EXPECT_NO_THROW(TWSendEmail::BuildMessage(m));
+    m.MessageId = QStringLiteral("1@example.com>\r\nBcc: x@example.com");
+    EXPECT_THROW(TWSendEmail::BuildMessage(m), WError);
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace upd;
 
@@ -177,7 +179,7 @@ TEST(UpdaterInstall, WholeSetOrNothing)
                                    {stage + "/relatorios/folha.rtm", prog + "/relatorios/folha.rtm"},
                                    {stage + "/ajuda", prog + "/ajuda"}};
     QString error, failed;
-    EXPECT_FALSE(InstallSet(set, {"tavrino4"}, &error, &failed));
+    EXPECT_FALSE(InstallSet(stage, set, {"tavrino4"}, &error, &failed));
     EXPECT_EQ(failed, prog + "/ajuda");
     EXPECT_TRUE(error.contains("Os arquivos anteriores foram mantidos")) << error.toStdString();
     EXPECT_EQ(readAll(prog + "/tavrino4"), "velho");
@@ -188,7 +190,7 @@ TEST(UpdaterInstall, WholeSetOrNothing)
 
     QDir(prog + "/ajuda").removeRecursively();
     stageAll();
-    ASSERT_TRUE(InstallSet(set, {"tavrino4"}, &error)) << error.toStdString();
+    ASSERT_TRUE(InstallSet(stage, set, {"tavrino4"}, &error)) << error.toStdString();
     EXPECT_EQ(readAll(prog + "/tavrino4"), "novo");
     EXPECT_EQ(readAll(prog + "/update"), "novo update");
     EXPECT_EQ(readAll(prog + "/relatorios/folha.rtm"), "nova folha");
@@ -196,6 +198,78 @@ TEST(UpdaterInstall, WholeSetOrNothing)
     EXPECT_EQ(QFileInfo(prog + "/ajuda").permissions() & QFileDevice::ExeOwner, QFileDevice::Permissions());
     EXPECT_EQ(readAll(prog + "/tavrino4.anterior"), "arquivo do usuario");
     EXPECT_EQ(QDir(stage).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// A set of three files cut off after each of its renames (the process ends there, as in a power cut) is
+// finished at the next start: the folder holds one whole release and no staging folder.
+TEST(UpdaterInstall, CutOffSetIsFinishedAtTheNextStart)
+{
+    struct Case {
+        int stopAfter;  // renames before the cut; -1: cut while the files were being staged
+        bool blocked;   // after the first rename the third file can no longer go in: the set is undone
+        bool expectNew;
+    } cases[] = {{-1, false, false}, {0, false, true}, {1, false, true}, {2, false, true}, {3, false, true},
+                 {1, true, false},   {2, true, false}, {3, true, false}, {4, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cut after " << c.stopAfter << (c.blocked ? ", blocked" : ""));
+        QTemporaryDir dir;
+        const QString prog = dir.filePath("prog/");
+        writeFile(prog + "tavrino4", "velho");
+        writeFile(prog + "update", "velho update");
+        const QString stage = MakePrivateTempFolder(prog, StagingPrefix);
+        ASSERT_FALSE(stage.isEmpty());
+        writeFile(stage + "/tavrino4", "novo");
+        writeFile(stage + "/update", "novo update");
+        writeFile(stage + "/relatorios/folha.rtm", "nova folha");
+        const QList<StagedFile> set = {{stage + "/tavrino4", prog + "tavrino4"},
+                                       {stage + "/update", prog + "update"},
+                                       {stage + "/relatorios/folha.rtm", prog + "relatorios/folha.rtm"}};
+        if (c.stopAfter >= 0) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                SetInstallStepHook([&](int renames) {
+                    if (c.blocked && renames == 1)
+                        QDir().mkpath(prog + "relatorios/folha.rtm/ocupada");
+                    if (renames == c.stopAfter)
+                        ::_exit(0);
+                });
+                InstallSet(stage, set, {"tavrino4"}, nullptr);
+                ::_exit(3);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "the set ran to its end";
+            ASSERT_TRUE(QFileInfo::exists(stage));
+        }
+        EXPECT_EQ(RecoverInterruptedInstalls(prog), 1);
+        EXPECT_EQ(readAll(prog + "tavrino4"), c.expectNew ? "novo" : "velho");
+        EXPECT_EQ(readAll(prog + "update"), c.expectNew ? "novo update" : "velho update");
+        if (c.expectNew)
+            EXPECT_EQ(readAll(prog + "relatorios/folha.rtm"), "nova folha");
+        else
+            EXPECT_FALSE(QFileInfo(prog + "relatorios/folha.rtm").isFile());
+        EXPECT_EQ(QDir(prog).entryList({".*", "*~*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_EQ(RecoverInterruptedInstalls(prog), 0) << "nothing is left for a second start";
+    }
+}
+
+// The folder's lock keeps a start from touching an install that is still running.
+TEST(UpdaterInstall, RunningInstallIsLeftAlone)
+{
+    QTemporaryDir dir;
+    const QString stage = MakePrivateTempFolder(dir.path(), StagingPrefix);
+    writeFile(stage + "/tavrino4", "novo");
+    {
+        const FolderLock running(dir.path(), false);
+        ASSERT_TRUE(running.held());
+        EXPECT_FALSE(FolderLock(dir.path(), false).held());
+        EXPECT_EQ(RecoverInterruptedInstalls(dir.path()), 0);
+        EXPECT_TRUE(QFileInfo::exists(stage + "/tavrino4"));
+    }
+    EXPECT_EQ(RecoverInterruptedInstalls(dir.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(stage));
 }
 
 TEST(UpdaterFolders, PrivateDownloadFolder)

@@ -230,6 +230,64 @@ TEST_F(UpdaterProgram, FailureHalfwayPutsEveryOldFileBack)
     EXPECT_EQ(marker(), "velho");
 }
 
+// The serial of the installed release belongs to the program folder: another user, with no record of his
+// own, is refused an older release even though it was signed when it was current and has not expired.
+TEST_F(UpdaterProgram, OlderReleaseIsRefusedForEveryUser)
+{
+    ASSERT_GT(server->port(), 0);
+    prepare("serie", 0, {"tavrino4", "relatorios/folha.rtm"});
+    publish();
+    ASSERT_EQ(run(), 0) << output.toStdString();
+    EXPECT_EQ(marker(), "novo");
+    EXPECT_EQ(readAll(prog + upd::InstalledSerialFile), "5\n");
+
+    QFile::remove(prog + "marcador");
+    TWRegistry(HorvaneRegistryRoot).WriteValue("Atualizacoes", "Ultimo numero de serie", 0);
+    writeFile(upd::DownloadListPath("Horvane4"), "tavrino4;16/12/2026 10:00;Versão anterior\n");
+    QDir(release.dir).removeRecursively();
+    QDir().mkpath(release.dir + "/relatorios");
+    release.serial = 3;
+    release.tavrino4 = {{"tavrino4", kOldStub}};
+    publish();
+    EXPECT_EQ(run(), 1);
+    EXPECT_TRUE(output.contains("mais antiga")) << output.toStdString();
+    EXPECT_EQ(readAll(prog + "tavrino4"), kNewStub);
+    EXPECT_EQ(readAll(prog + upd::InstalledSerialFile), "5\n");
+    EXPECT_EQ(marker(), "novo");
+}
+
+// A set cut off by a killed run is finished when the updater starts again, even without a download list.
+TEST_F(UpdaterProgram, NextStartFinishesACutOffSet)
+{
+    ASSERT_GT(server->port(), 0);
+    prepare("cortado", 0, kAll);
+    QFile::remove(upd::DownloadListPath("Horvane4"));
+    const QString stage = upd::MakePrivateTempFolder(prog, upd::StagingPrefix);
+    writeFile(stage + "/tavrino4", kNewStub);
+    writeFile(stage + "/relatorios/folha.rtm", "nova folha");
+    const std::optional<upd::StagedFile> serial = upd::StageInstalledSerial(stage, prog, 7);
+    ASSERT_TRUE(serial);
+    struct Cut {};
+    upd::SetInstallStepHook([](int renames) {
+        if (renames == 1)
+            throw Cut{};  // the process ends here: nothing after this rename runs
+    });
+    EXPECT_THROW(upd::InstallSet(stage, {{stage + "/tavrino4", prog + "tavrino4"},
+                                         {stage + "/relatorios/folha.rtm", prog + "relatorios/folha.rtm"},
+                                         *serial},
+                                 {"tavrino4"}, nullptr),
+                 Cut);
+    upd::SetInstallStepHook({});
+    ASSERT_EQ(readAll(prog + "relatorios/folha.rtm"), "velha folha") << "the set is halfway";
+
+    EXPECT_EQ(run(), 0) << output.toStdString();
+    EXPECT_EQ(readAll(prog + "tavrino4"), kNewStub);
+    EXPECT_EQ(readAll(prog + "relatorios/folha.rtm"), "nova folha");
+    EXPECT_EQ(readAll(prog + upd::InstalledSerialFile), "7\n");
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_EQ(marker(), "novo");
+}
+
 TEST_F(UpdaterProgram, ArgumentsAndEmptyList)
 {
     ASSERT_GT(server->port(), 0);
