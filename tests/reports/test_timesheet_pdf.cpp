@@ -137,6 +137,18 @@ TEST_F(TimesheetPdf, RegulationLayout)
     EXPECT_TRUE(off.contains(QStringLiteral("Variáveis")));
 }
 
+TEST_F(TimesheetPdf, VariablesPrintTheEventCodeOnce)
+{
+    const EspelhoPares vars = PreencherVariaveisEspelho(db(), 1101, Ini, Fim, 20);
+    ASSERT_FALSE(vars.isEmpty());
+    const QRegularExpression once(QStringLiteral("^\\d{3} \\S"));
+    const QRegularExpression twice(QStringLiteral("^(\\d{3})\\W+\\1\\b"));
+    for (const auto& v : vars) {
+        EXPECT_TRUE(once.match(v.first).hasMatch()) << v.first.toStdString();
+        EXPECT_FALSE(twice.match(v.first).hasMatch()) << v.first.toStdString();
+    }
+}
+
 TEST_F(TimesheetPdf, CompactLayout)
 {
     EspelhoConfig cfg;

@@ -11,6 +11,7 @@
 #include "TWWizard.h"
 #include "TestDatabase.h"
 #include "TfrmAssistenteConfig.h"
+#include "TfrmAviso.h"
 #include "TfrmLogin.h"
 #include "TfrmUsuarioNovo.h"
 #include "UserRoutines.h"
@@ -170,6 +171,11 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
     {
         TfrmAssistenteConfig w(dm2, reg2);
         EXPECT_TRUE(w.MustShow);
+        // the scripts' steps show what happens, not which table a script is at
+        static_cast<TScriptProgress&>(w).showStep("BcoHoras");
+        EXPECT_EQ(w.lbStatus->text(), "Criando tabelas...");
+        static_cast<TScriptProgress&>(w).showStatus("Criando banco de dados x");
+        EXPECT_EQ(w.lbStatus->text(), "Criando banco de dados x");
         EXPECT_EQ(w.edDatabase->currentText(), "horvane4");
         EXPECT_TRUE(w.edSenha->text().isEmpty()) << "no password preset";
         w.edServidor->setText(serverText(admin));
@@ -197,6 +203,7 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
         w.WWizard1->btConcluir()->click();
     }
     const TConnectionSettings s = LoadConnectionSettings(reg2, false);
+    EXPECT_EQ(reg2.ReadValue("Opcoes", "Nao Exibir aviso"), "1") << "a new database starts with the notice seen";
     EXPECT_EQ(s.user, role) << "only the program's own role is stored";
     EXPECT_EQ(s.password, "diaria;'x");
     EXPECT_EQ(s.database, dbName);

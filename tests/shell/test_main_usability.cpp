@@ -228,10 +228,14 @@ TEST_F(MainUsability, ImportShowsTheNewPunchesAndTotalsAtOnce)
     ASSERT_FALSE(wiz.isNull());
     wiz->edArquivo->setFileName(path);
     wiz->cbIsAfd->setChecked(true);
+    QCoreApplication::processEvents();
+    const int largura = wiz->width();
     wiz->WWizard1->btAvancar()->click();
     wiz->WWizard1->btAvancar()->click();
     ASSERT_TRUE(wiz->Importado()) << m.texts.join(u'|').toStdString();
     EXPECT_EQ(wiz->Notebook->currentIndex(), 4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wiz->width(), largura) << "the window keeps its width on the summary page";
 
     // with the summary still open, the grid and the totals show the two worked days
     const int d2 = rowOf(g, "02/01/2019");
