@@ -1726,10 +1726,31 @@ void TfrmPrincipal::ExcluirFuncionarios()
 {
     WLogin1.CheckAccess(QStringLiteral("002.002"));
     bool atualExcluido = false;
-    for (int row : sgFuncionarios->Selection())
-        atualExcluido = atualExcluido || sgFuncionarios->Cells(3, row).trimmed().toInt() == WorkingContext().FuncionarioAtual.Id;
+    QSet<QString> chaves;
+    for (int row : sgFuncionarios->Selection()) {
+        const QString chave = sgFuncionarios->Cells(3, row).trimmed();
+        chaves.insert(chave);
+        atualExcluido = atualExcluido || chave.toInt() == WorkingContext().FuncionarioAtual.Id;
+    }
     if (!MarcarExclusaoFuncionariosSelecionados(ConexaoAtual(), sgFuncionarios))
         return;
+    // Nor do the recent employees offer the deleted ones.
+    QStringList itens = edFuncionarios->items(), valores = edFuncionarios->itemsValues(), trabalho = edFuncionarios->itemsWork();
+    for (int i = valores.size() - 1; i >= 0; --i) {
+        if (!chaves.contains(valores[i].trimmed()))
+            continue;
+        valores.removeAt(i);
+        if (i < itens.size())
+            itens.removeAt(i);
+        if (i < trabalho.size())
+            trabalho.removeAt(i);
+    }
+    if (valores.size() != edFuncionarios->itemsValues().size()) {
+        edFuncionarios->setItems(itens);
+        edFuncionarios->setItemsValues(valores);
+        edFuncionarios->setItemsWork(trabalho);
+        edFuncionarios->setText(QString());
+    }
     AtualizarJanelasFuncionarios();
     if (atualExcluido && WorkingContext().FuncionarioAtual.Id > 0)
         tvDeptosClick();  // the deleted employee leaves the right-hand pane too

@@ -287,6 +287,10 @@ TEST_F(MainUsability, RightClickSelectsTheRowAndDeletingLeavesNothingOnScreen)
     EXPECT_TRUE(w.lbTitulo->isHidden());
     EXPECT_EQ(w.pcPrincipal->currentWidget(), w.HTMLViewer1);
     EXPECT_FALSE(w.acao("acExcluirFunc")->isEnabled());
+    // nor do the recent employees offer him
+    EXPECT_FALSE(w.edFuncionarios->itemsValues().contains(QString::number(Bruno))) << w.edFuncionarios->itemsValues().join(",").toStdString();
+    EXPECT_FALSE(w.edFuncionarios->items().contains("Bruno Teste"));
+    EXPECT_TRUE(w.edFuncionarios->text().isEmpty());
 }
 
 TEST_F(MainUsability, OpeningAMonthNeverStartedOffersToStartIt)
