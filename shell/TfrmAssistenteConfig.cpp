@@ -193,8 +193,14 @@ void TfrmAssistenteConfig::PageChanged(int page)
     else if (page == 2)
         edEmpresa->setFocus();
     if (page == 3) {
+        // What cannot be done here says where it is done.
         btPlanilha->setEnabled(bool(OnImportarPlanilha));
+        btPlanilha->setToolTip(OnImportarPlanilha ? QString()
+                                                  : QStringLiteral("Depois de entrar no sistema: Utilitários > Banco de Dados > "
+                                                                   "Importação de Planilha..."));
         btScript->setEnabled(bool(OnExecutarScript));
+        btScript->setToolTip(OnExecutarScript ? QString()
+                                              : QStringLiteral("Depois de entrar no sistema: Utilitários > Suporte"));
     }
 }
 

@@ -198,6 +198,9 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
         w.edEmpresa->setText("Mercado Central");
         w.WWizard1->btAvancar()->click();
         ASSERT_EQ(w.WWizard1->Page(), 3);
+        // without the spreadsheet import here, its button says where it is
+        EXPECT_FALSE(w.btPlanilha->isEnabled());
+        EXPECT_TRUE(w.btPlanilha->toolTip().contains(QString::fromUtf8("Importação de Planilha"))) << w.btPlanilha->toolTip().toStdString();
         w.WWizard1->btAvancar()->click();
         ASSERT_EQ(w.WWizard1->Page(), 4);
         w.WWizard1->btConcluir()->click();

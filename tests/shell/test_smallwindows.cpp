@@ -261,6 +261,8 @@ TEST_F(SmallWindows, SystemDataShowsVersionServerSizeAndKeepsUpdateChoice)
     {
         TfrmAtualizar w(sessao);
         EXPECT_EQ(w.windowTitle(), "Dados do Sistema");
+        EXPECT_FALSE(w.btVerificar->isEnabled());
+        EXPECT_FALSE(w.btVerificar->toolTip().isEmpty()) << "disabled, it says why";
         EXPECT_TRUE(w.lbVersao->text().contains(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))) << w.lbVersao->text().toStdString();
         EXPECT_EQ(w.lbUltimaVerificacao->text(), "15/12/2026 08:10");
         EXPECT_EQ(w.lbUltimoDownload->text(), "-");
