@@ -5,6 +5,12 @@
 #include "WDialogs.h"
 #include "WStrings.h"
 
+#include <QFont>
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QColor Grey(0x80, 0x80, 0x80);
@@ -82,6 +88,47 @@ int TQRStringgridReport::CalcularLarguraStringGrid() const
     return sum;
 }
 
+QVector<int> TQRStringgridReport::PrintedWidths() const
+{
+    QVector<int> widths;
+    TWStringGrid* g = StringGrid;
+    if (!g)
+        return widths;
+    QFont font(ReportFontFamily());
+    font.setPixelSize(PointsToPixels(8));
+    const QFontMetrics fm(font);
+    const int titleRow = g->FixedRows() - 1;
+    QVector<int> need(g->ColCount(), 0);
+    int total = 0, slack = 0, printed = 0;
+    for (int c = 0; c < g->ColCount(); ++c) {
+        int w = PrintedWidth(c);
+        if (w > 0) {
+            ++printed;
+            if (titleRow >= 0) {
+                const bool right = rightJustified(g->ColCode(c));
+                need[c] = fm.horizontalAdvance(g->Cells(c, titleRow) + (right ? QStringLiteral(" ") : QString())) + 2;
+                w = std::max(w, need[c]);
+            }
+            total += w;
+            slack += w - need[c];
+        }
+        widths << w;
+    }
+    // The page body less the margin before the first column and the gaps between columns.
+    const int room = int(m_report.bodyRect().width()) - 8 - 5 * std::max(0, printed - 1);
+    const int excess = total - room;
+    if (excess > 0 && slack > 0) {
+        for (int c = 0; c < widths.size(); ++c) {
+            if (widths[c] <= 0)
+                continue;
+            const int own = widths[c] - need[c];
+            widths[c] -= int(std::ceil(double(own) * std::min(excess, slack) / slack));
+            widths[c] = std::max(widths[c], need[c]);
+        }
+    }
+    return widths;
+}
+
 void TQRStringgridReport::newPage(const QString& subtitulo)
 {
     TWStringGrid* g = StringGrid;
@@ -116,7 +163,7 @@ void TQRStringgridReport::newPage(const QString& subtitulo)
         double x = 8;
         const int titleRow = g->FixedRows() - 1;
         for (int c = 0; c < g->ColCount(); ++c) {
-            const int w = PrintedWidth(c);
+            const int w = largura(c);
             if (w <= 0)
                 continue;
             const QChar code = g->ColCode(c);
@@ -146,6 +193,7 @@ bool TQRStringgridReport::BuildReport(const QString& subtitulo)
                                                                                    : QPageLayout::Portrait;
     const QRectF body = m_report.bodyRect();
     const double left = body.left();
+    m_larguras = PrintedWidths();
     newPage(subtitulo);
     const int design = g->PrinterColDesignLine;
     bool bandsOnPage = false;
@@ -169,7 +217,7 @@ bool TQRStringgridReport::BuildReport(const QString& subtitulo)
             items << line(left, m_y, body.right(), m_y, Grey);
         double x = 8;
         for (int c = 0; c < g->ColCount(); ++c) {
-            const int w = PrintedWidth(c);
+            const int w = largura(c);
             if (w <= 0)
                 continue;
             const QChar code = g->ColCode(c);

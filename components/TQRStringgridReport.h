@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 
 class QWidget;
 class TWStringGrid;
@@ -29,6 +30,9 @@ public:
     int PrintedWidth(int col) const;
     // Sum of the printed widths.
     int CalcularLarguraStringGrid() const;
+    // The widths the columns print with: each at least as wide as its title needs, the others
+    // narrowed in proportion to what they have beyond their own title when the page is too narrow.
+    QVector<int> PrintedWidths() const;
     // The text a cell prints with a column code (with the blank the right-justified codes add).
     static QString PrintedText(QChar code, const QString& cell);
     // Height of the page-header band (titles row included).
@@ -36,7 +40,9 @@ public:
 
 private:
     void newPage(const QString& subtitulo);
+    int largura(int col) const { return col < m_larguras.size() ? m_larguras[col] : 0; }
     WReport m_report;
+    QVector<int> m_larguras;
     double m_headerHeight = 0;
     double m_y = 0;
 };

@@ -504,7 +504,7 @@ bool RunSqlScript(PgConnection& conn, const QStringList& script, const TScriptRu
         if (isPrintLine(t)) {
             // Never sent: PostgreSQL has no PRINT.
             if (status) {
-                p->showStatus(printText(t));
+                p->showStep(printText(t));
                 LetMessagesThrough();
             } else if (log) {
                 p->appendLog(printText(t));
@@ -754,7 +754,8 @@ void CreateDatabase(const TServerLogin& admin, const QString& database, bool wit
     for (const QStringList* script : {&tables, &procedures, &data}) {
         if (!script->isEmpty())
             RunSqlScript(*conn, *script, run);
-    }    conn->close();
+    }
+    conn->close();
     CriarUsuarioRelatorios(admin, database, owner);
 }
 

@@ -21,6 +21,8 @@ public:
     virtual bool hasBar() const { return false; }
 
     virtual void showStatus(const QString& text) { (void)text; }  // sets the label's text and shows it
+    // A script's own step (the text of its PRINT line); by default shown as the status.
+    virtual void showStep(const QString& text) { showStatus(text); }
     virtual void hideStatus() {}
     virtual void clearLog() {}                      // shows the memo and empties it
     virtual void appendLog(const QString& line) { (void)line; }  // adds a line and scrolls to the end

@@ -556,7 +556,8 @@ EspelhoPares variaveisEspelho(const Linhas& r, int limit)
     EspelhoPares out;
     for (int i = 0; i < r.rowCount() && out.size() < limit; ++i) {
         const QString valor = r.value(i, 2).toString().trimmed();
-        out.append({r.value(i, 0).toString().trimmed() + u'-' + r.value(i, 1).toString().trimmed(),
+        // The description already begins with the event's code.
+        out.append({r.value(i, 1).toString().trimmed(),
                     valor.isEmpty() ? r.value(i, 3).toString().trimmed() : valor});
     }
     return out;

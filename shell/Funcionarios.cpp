@@ -52,8 +52,14 @@ TConsultaFuncionarios ConsultaFuncionarios(int departamento, int departamentoUsu
         sql += QStringLiteral("AND (FUNC_DT_DEM IS NULL OR FUNC_DT_DEM >= %1::timestamp) "
                               "AND (FUNC_DT_ADM IS NULL OR FUNC_DT_ADM <= %2::timestamp) ")
                    .arg(p1, p2);
-    if (!pesquisa.isEmpty())
-        sql += QStringLiteral("AND FUNC_NOME ILIKE ##%## || %1 || ##%## ESCAPE ##\\## ").arg(bind(LikeEscape(pesquisa)));
+    if (!pesquisa.isEmpty()) {
+        // "joao" finds "João": accents are dropped on both sides (any collation, any case).
+        const QString de = QStringLiteral("áàâãäéèêëíìîïóòôõöúùûüçñÁÀÂÃÄÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑ");
+        const QString para = QStringLiteral("aaaaaeeeeiiiiooooouuuucnAAAAAEEEEIIIIOOOOOUUUUCN");
+        const QString semAcento = QStringLiteral("translate(%1, ##") + de + QStringLiteral("##, ##") + para + QStringLiteral("##)");
+        sql += QStringLiteral("AND ") + semAcento.arg(QStringLiteral("FUNC_NOME")) + QStringLiteral(" ILIKE ##%## || ") +
+               semAcento.arg(bind(LikeEscape(pesquisa))) + QStringLiteral(" || ##%## ESCAPE ##\\## ");
+    }
     const QString sortCol = ordem == 1 ? QStringLiteral("FUNC_REG") : QStringLiteral("FUNC_NOME");
     switch (agrupamento) {
     case 1:

@@ -673,7 +673,14 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
         {"AbrirRelatorioJustificativas", [] { return relatorioPadrao<TfrmRelatorioJustificativas>(); }},
         {"AbrirRelatorioMarcacoes", [] { return relatorioPadrao<TfrmRelatorioMarcacoes>(); }},
         {"AbrirRelatorioVariaveis", [] { return relatorioPadrao<TfrmRelatorioVariaveis>(); }},
-        {"AbrirConfigEmail", [] { ConexaoAtual(); TfrmConfigEmail w(SessaoAtual(), MainForm()); return modal(w.exec() == QDialog::Accepted); }},
+        {"AbrirConfigEmail", [] {
+             ConexaoAtual();
+             // The settings are the logged-in user's own: without one there is nothing to edit.
+             if (SessaoAtual().Usuario() <= 0)
+                 ShowError(QStringLiteral("É necessário logar como um usuário válido para alterar estas configurações"));
+             TfrmConfigEmail w(SessaoAtual(), MainForm());
+             return modal(w.exec() == QDialog::Accepted);
+         }},
     };
     return factories;
 }

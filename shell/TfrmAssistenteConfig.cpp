@@ -1,5 +1,6 @@
 #include "TfrmAssistenteConfig.h"
 
+#include "TfrmAviso.h"
 #include "ConnectionSettings.h"
 #include "DatabaseAdmin.h"
 #include "TDM.h"
@@ -192,8 +193,14 @@ void TfrmAssistenteConfig::PageChanged(int page)
     else if (page == 2)
         edEmpresa->setFocus();
     if (page == 3) {
+        // What cannot be done here says where it is done.
         btPlanilha->setEnabled(bool(OnImportarPlanilha));
+        btPlanilha->setToolTip(OnImportarPlanilha ? QString()
+                                                  : QStringLiteral("Depois de entrar no sistema: Utilitários > Banco de Dados > "
+                                                                   "Importação de Planilha..."));
         btScript->setEnabled(bool(OnExecutarScript));
+        btScript->setToolTip(OnExecutarScript ? QString()
+                                              : QStringLiteral("Depois de entrar no sistema: Utilitários > Suporte"));
     }
 }
 
@@ -229,12 +236,14 @@ void TfrmAssistenteConfig::leaveDatabasePage(int& next)
             if (!ShowQuestion(QStringLiteral("O banco de dados ") + database + QStringLiteral(" não existe. Deseja cria-lo?")))
                 Abort();
             CreateDatabase(admin, database, true, this, owner);
+            MarcarAvisoVisto(m_registry);
         }
     } else if (r == -3) {
         if (!ShowQuestion(QStringLiteral("O banco de dados ") + database +
                           QStringLiteral(" existe, porém não possui as tabelas do sistema. Deseja cria-las?")))
             Abort();
         CreateDatabase(admin, database, true, this, owner);
+        MarcarAvisoVisto(m_registry);
     } else if (r != 0) {
         ShowError(ServerNotFound);
     } else if (m_isAdmin) {
@@ -280,6 +289,14 @@ void TfrmAssistenteConfig::showStatus(const QString& text)
     lbStatus->setText(text);
     lbStatus->show();
     LetMessagesThrough();
+}
+void TfrmAssistenteConfig::showStep(const QString& text)
+{
+    Q_UNUSED(text);
+    if (lbStatus->text() != QLatin1String("Criando tabelas..."))
+        showStatus(QStringLiteral("Criando tabelas..."));
+    else
+        LetMessagesThrough();
 }
 void TfrmAssistenteConfig::hideStatus() { lbStatus->hide(); }
 void TfrmAssistenteConfig::startBar(int maximum)

@@ -41,6 +41,8 @@ public:
     bool hasStatus() const override { return true; }
     bool hasBar() const override { return true; }
     void showStatus(const QString& text) override;
+    // The scripts' steps name tables, which tell a new user nothing: one line for them all.
+    void showStep(const QString& text) override;
     void hideStatus() override;
     void startBar(int maximum) override;
     void stepBar() override;

@@ -36,4 +36,5 @@ TfrmAtualizar::TfrmAtualizar(TWSessao& sessao, QWidget* parent) : TfrmDialogo_Pa
         lbEspaco->setText(conn->scalar(QStringLiteral("SELECT pg_size_pretty(pg_database_size(current_database()))")).toString());
     // The button has no action of its own (the check runs at start-up); shown disabled so it promises none.
     btVerificar->setEnabled(false);
+    btVerificar->setToolTip(QStringLiteral("As atualizações são verificadas ao iniciar o programa, com a opção acima marcada"));
 }

@@ -3,7 +3,12 @@
 #include "TWRegistry.h"
 #include "TWSessao.h"
 
+#include "WDialogs.h"
+
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
 
 QString TextoSuporteAviso(const TWRegistry* reg)
 {
@@ -32,6 +37,13 @@ QString TextoSuporteAviso(const TWRegistry* reg)
     return texto + QStringLiteral("</ul>");
 }
 
+void MarcarAvisoVisto(const TWRegistry& registry)
+{
+    const QString secao = QStringLiteral("Opcoes");
+    registry.WriteValue(secao, QStringLiteral("Aviso numero"), NumeroAvisoAtual);
+    registry.WriteValue(secao, QStringLiteral("Nao Exibir aviso"), "1");
+}
+
 TfrmAviso::TfrmAviso(TWSessao& sessao, QWidget* parent) : TWForm(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
@@ -51,4 +63,22 @@ void TfrmAviso::closeEvent(QCloseEvent* e)
         reg->WriteValue(secao, QStringLiteral("Nao Exibir aviso"), cbNaoExibir->isChecked() ? "1" : "0");
     }
     TWForm::closeEvent(e);
+}
+
+void TfrmAviso::showEvent(QShowEvent* e)
+{
+    if (!m_placed && !e->spontaneous()) {
+        m_placed = true;
+        QRect area;
+        if (const QWidget* main = MainForm(); main && main != this && main->isVisible())
+            area = main->frameGeometry();
+        else if (const QScreen* s = QGuiApplication::primaryScreen())
+            area = s->availableGeometry();
+        if (area.isValid()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(area.center());
+            move(frame.topLeft());
+        }
+    }
+    TWForm::showEvent(e);
 }

@@ -14,6 +14,10 @@ QString TextoSuporteAviso(const TWRegistry* reg);
 // The number of the current notice: an older number seen brings the notice back.
 inline constexpr int NumeroAvisoAtual = 2;
 
+// A database this program creates never knew the change the notice tells of: its creator's settings
+// record the current notice as seen and not to be shown again.
+void MarcarAvisoVisto(const TWRegistry& registry);
+
 class TfrmAviso : public TWForm {
     Q_OBJECT
 public:
@@ -29,7 +33,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // Centred on the main window (on the screen without one) the first time it shows.
+    void showEvent(QShowEvent* e) override;
 
 private:
     TWSessao& m_sessao;
+    bool m_placed = false;
 };

@@ -1,5 +1,6 @@
 #include "TfrmBancoDadosNovo.h"
 
+#include "TfrmAviso.h"
 #include "ConnectionSettings.h"
 #include "DatabaseAdmin.h"
 #include "InputDialogs.h"
@@ -110,6 +111,8 @@ bool TfrmtemplateBancoDadosNovo::Execute()
         ShowError(QStringLiteral("O login guardado (") + daily.user +
                   QStringLiteral(") é administrador do servidor: configure primeiro a conexão com o usuário do programa"));
     CreateDatabase(admin, database, true, this, owner);
+    if (m_registry)
+        MarcarAvisoVisto(*m_registry);
     const TServerLogin user = owner.isEmpty() ? admin : daily;
     CreateUserOnServer(user, database, edL->text().trimmed(), edS->text(), edNome->text().trimmed());
     SaveConnectionSettings(*m_registry, user.server, database, user.password, user.user);

@@ -48,7 +48,7 @@ void TfrmConfigEmail::WButtonsDialog1Ok(bool& validate)
 {
     validate = false;
     if (m_sessao.Usuario() <= 0)
-        throw WError(QStringLiteral("As configurações de e-mail pertencem ao usuário conectado: entre no sistema com um usuário."));
+        throw WError(QStringLiteral("É necessário logar como um usuário válido para alterar estas configurações"));
     const QString porta = edEmailPorta->text().trimmed();
     if (!porta.isEmpty() && (porta.toInt() < 1 || porta.toInt() > 65535)) {
         edEmailPorta->setFocus();

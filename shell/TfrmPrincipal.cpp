@@ -26,10 +26,14 @@
 #include "TWFormState.h"
 #include "TWOpcao.h"
 #include "TWStringGrid.h"
+#include "TfrmAviso.h"
 #include "TfrmLoginUserChangePassForm.h"
 #include "TfrmRelatorios.h"
 #include "TraduzirExcecao.h"
 #include "WDialogs.h"
+#include "WErrors.h"
+#include "WFiles.h"
+#include "WInternet.h"
 #include "WorkingContext.h"
 
 #include <QAction>
@@ -55,6 +59,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -132,6 +137,66 @@ std::function<void()> lancador(const char* name)
 
 TfrmPrincipal* frmPrincipal() { return instance(); }
 
+const QList<TEnderecoComando>& EnderecosComandos()
+{
+    static const QList<TEnderecoComando> lista{
+        {"acPaginaTervalis", QStringLiteral("Página da Tervalis"), "Pagina Tervalis"},
+        {"acPerguntas", QStringLiteral("Perguntas e Respostas"), "Perguntas e Respostas"},
+        {"acVideo", QStringLiteral("Video Explicativo"), "Video Explicativo"},
+        {"acPortaria", QStringLiteral("Portaria 1510"), "Portaria 1510"},
+    };
+    return lista;
+}
+
+QString EnderecoConfigurado(const TWRegistry& registry, const TEnderecoComando& e)
+{
+    return registry.ReadValue(QStringLiteral("Atualizacoes"), QString::fromLatin1(e.nome)).trimmed();
+}
+
+namespace {
+QString textoConfiguracao(const TEnderecoComando& e)
+{
+    return QStringLiteral("Atualizacoes/") + QString::fromLatin1(e.nome);
+}
+
+bool enderecoWeb(const QString& endereco)
+{
+    const QString esquema = QUrl(endereco).scheme().toLower();
+    return esquema == QLatin1String("https") || esquema == QLatin1String("http");
+}
+}  // namespace
+
+void TfrmPrincipal::HabilitarEnderecos()
+{
+    for (const TEnderecoComando& e : EnderecosComandos())
+        if (QAction* a = acao(QString::fromLatin1(e.acao)))
+            Habilitar(a, !EnderecoConfigurado(WRegistry1, e).isEmpty(),
+                      QStringLiteral("Endereço não configurado: defina %1 nas configurações (%2)")
+                          .arg(textoConfiguracao(e), WRegistry1.FileName()));
+}
+
+void TfrmPrincipal::AbrirEndereco(const TEnderecoComando& e)
+{
+    const QString endereco = EnderecoConfigurado(WRegistry1, e);
+    if (endereco.isEmpty()) {
+        HabilitarEnderecos();
+        ShowError(QStringLiteral("Endereço não configurado: defina %1 nas configurações").arg(textoConfiguracao(e)));
+    }
+    if (enderecoWeb(endereco)) {
+        if (!ShowHtmlForm(e.legenda, endereco))
+            ShowError(QStringLiteral("Não foi possível abrir o endereço ") + endereco);
+        return;
+    }
+    // A file: by its path, a file: address, or a name in the program folder.
+    QString arquivo = endereco;
+    if (const QUrl url(endereco); url.isLocalFile())
+        arquivo = url.toLocalFile();
+    if (QFileInfo(arquivo).isRelative())
+        arquivo = GetProgramFolder() + arquivo;
+    if (!OpenDocument(arquivo))
+        ShowError(QStringLiteral("Não foi possível abrir o arquivo ") + arquivo);
+}
+
 TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
 {
     instance() = this;
@@ -157,6 +222,8 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
     WLogin1.SupportLogDirectory = PastaLogs();
     WLogin1Initialize();
     FormCreate();
+    // Size and place are kept between starts ("Forms\frmPrincipal").
+    (new TWFormState(this))->setWRegistry(&WRegistry1);
 }
 
 TfrmPrincipal::~TfrmPrincipal()
@@ -397,12 +464,21 @@ QAction* TfrmPrincipal::comando(QMenu* menu, const QString& name, const QString&
     if (run)
         connect(a, &QAction::triggered, this, [run] { GuardedCall(run); });
     else
-        a->setEnabled(false);  // its window comes later
+        Habilitar(a, false, QStringLiteral("Comando não disponível nesta versão do programa"));
     a->setProperty("pronto", bool(run));
-    if (menu)
+    if (menu) {
         menu->addAction(a);
+        menu->setToolTipsVisible(true);  // a disabled item says why
+    }
     Acoes.insert(name, a);
     return a;
+}
+
+void TfrmPrincipal::Habilitar(QAction* a, bool on, const QString& motivo)
+{
+    a->setEnabled(on);
+    // An empty tooltip falls back to the caption; a disabled command names what it lacks.
+    a->setToolTip(on ? QString() : motivo);
 }
 
 QAction* TfrmPrincipal::acaoPorTexto(const QString& caption) const
@@ -582,10 +658,9 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
     comando(m, "acDadosSistema", S("Dados do Sistema"), lancador("AbrirAtualizar"));
     comando(m, "acSuporte", S("Suporte"), lancador("AbrirSuporteHorvane"));
     m->addSeparator();
-    comando(m, "acPaginaTervalis", S("Página da Tervalis"));
-    comando(m, "acPerguntas", S("Perguntas e Respostas"));
-    comando(m, "acVideo", S("Video Explicativo"));
-    comando(m, "acPortaria", S("Portaria 1510"));
+    for (const TEnderecoComando& e : EnderecosComandos())
+        comando(m, QString::fromLatin1(e.acao), e.legenda, [this, e] { AbrirEndereco(e); });
+    connect(m, &QMenu::aboutToShow, this, [this] { HabilitarEnderecos(); });
     comando(m, "acReativarAvisos", S("Reativar Avisos Ocultos"), [this] {
         OpNaoExibirAviso.Gravar(WRegistry1, QStringLiteral("0"));
         ShowMessageFocus(QStringLiteral("Os avisos estarão habilitados na próxima inicialização do sistema"));
@@ -791,6 +866,7 @@ void TfrmPrincipal::FormCreate()
     acao("acCalendarioHorarios")->setVisible(true);
     habilitarComandosFuncionario(false);
     habilitarComandosSelecao();
+    HabilitarEnderecos();
 }
 
 void TfrmPrincipal::FormDestroy()
@@ -814,7 +890,7 @@ void TfrmPrincipal::FormShow()
 {
     if (DM() && DM()->Conn.isOpen())
         AtualizarTudo();
-    if (OpAvisoNumero.Ler(WRegistry1) < 2)
+    if (OpAvisoNumero.Ler(WRegistry1) < NumeroAvisoAtual)
         OpNaoExibirAviso.Gravar(WRegistry1, QStringLiteral("0"));
     if (OpNaoExibirAviso.Ler(WRegistry1) != QLatin1String("1"))
         timerAviso->start();
@@ -911,7 +987,7 @@ void TfrmPrincipal::habilitarComandosSelecao()
     for (int row : sgFuncionarios->Selection())
         algum = algum || !sgFuncionarios->Cells(3, row).trimmed().isEmpty();
     for (const char* n : {"acExcluirFunc", "acApagarBcoAnterior", "acApagarBcoTodos"})
-        acao(QString::fromLatin1(n))->setEnabled(algum);
+        Habilitar(acao(QString::fromLatin1(n)), algum, QStringLiteral("Selecione um ou mais funcionários na lista"));
 }
 
 void TfrmPrincipal::ajustarColunasFuncionarios()
@@ -941,7 +1017,8 @@ void TfrmPrincipal::habilitarComandosFuncionario(bool on)
     for (const char* n : {"acRegistro", "acCalendarioHorarios", "acBcoHoras", "acHistorico", "acVariaveisFunc",
                           "acJustificativasFunc", "acTodasMarcacoes", "acMarcacoesIncluidas"}) {
         QAction* a = acao(QString::fromLatin1(n));
-        a->setEnabled(on && a->property("pronto").toBool());
+        if (a->property("pronto").toBool())
+            Habilitar(a, on, QStringLiteral("Selecione um funcionário na lista"));
         a->setProperty("funcionario", on);
     }
 }
@@ -1649,10 +1726,31 @@ void TfrmPrincipal::ExcluirFuncionarios()
 {
     WLogin1.CheckAccess(QStringLiteral("002.002"));
     bool atualExcluido = false;
-    for (int row : sgFuncionarios->Selection())
-        atualExcluido = atualExcluido || sgFuncionarios->Cells(3, row).trimmed().toInt() == WorkingContext().FuncionarioAtual.Id;
+    QSet<QString> chaves;
+    for (int row : sgFuncionarios->Selection()) {
+        const QString chave = sgFuncionarios->Cells(3, row).trimmed();
+        chaves.insert(chave);
+        atualExcluido = atualExcluido || chave.toInt() == WorkingContext().FuncionarioAtual.Id;
+    }
     if (!MarcarExclusaoFuncionariosSelecionados(ConexaoAtual(), sgFuncionarios))
         return;
+    // Nor do the recent employees offer the deleted ones.
+    QStringList itens = edFuncionarios->items(), valores = edFuncionarios->itemsValues(), trabalho = edFuncionarios->itemsWork();
+    for (int i = valores.size() - 1; i >= 0; --i) {
+        if (!chaves.contains(valores[i].trimmed()))
+            continue;
+        valores.removeAt(i);
+        if (i < itens.size())
+            itens.removeAt(i);
+        if (i < trabalho.size())
+            trabalho.removeAt(i);
+    }
+    if (valores.size() != edFuncionarios->itemsValues().size()) {
+        edFuncionarios->setItems(itens);
+        edFuncionarios->setItemsValues(valores);
+        edFuncionarios->setItemsWork(trabalho);
+        edFuncionarios->setText(QString());
+    }
     AtualizarJanelasFuncionarios();
     if (atualExcluido && WorkingContext().FuncionarioAtual.Id > 0)
         tvDeptosClick();  // the deleted employee leaves the right-hand pane too

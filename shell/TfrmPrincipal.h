@@ -30,6 +30,17 @@ class TWComboDate;
 class TWStringGrid;
 class TPunchGrid;
 
+// A command that opens an address of the settings (section "Atualizacoes", beside the support
+// server): a web page, or for "Portaria 1510" also a document file.
+struct TEnderecoComando {
+    const char* acao;     // the command's object name
+    QString legenda;      // its caption, also the window's
+    const char* nome;     // the setting's name in "Atualizacoes"
+};
+const QList<TEnderecoComando>& EnderecosComandos();
+// The address set for the command ("" when unset), read from the settings store.
+QString EnderecoConfigurado(const TWRegistry& registry, const TEnderecoComando& e);
+
 class TfrmPrincipal : public QMainWindow {
     Q_OBJECT
 public:
@@ -85,6 +96,13 @@ public:
     QAction* acao(const QString& name) const { return Acoes.value(name); }
     // The command whose caption is the text (menus and bars); nullptr when none.
     QAction* acaoPorTexto(const QString& caption) const;
+    // Enables the command, or disables it with the reason as its tooltip.
+    static void Habilitar(QAction* a, bool on, const QString& motivo);
+    // The address commands: enabled when their setting is set, else disabled naming the setting.
+    void HabilitarEnderecos();
+    // Opens the command's address: an http(s) address through ShowHtmlForm, else a document file
+    // (a relative name in the program folder); unset, it says which setting to fill.
+    void AbrirEndereco(const TEnderecoComando& e);
 
     // options
     int Agrupamento = 1;

@@ -90,6 +90,15 @@ bool ValorResultadoZero(const QString& valor)
     return v.isEmpty() || v == QLatin1String("0") || v == QLatin1String("0:00");
 }
 
+QString DescricaoSemCodigo(const QString& codigo, const QString& descricao)
+{
+    const QString c = codigo.trimmed();
+    QString d = descricao.trimmed();
+    if (!c.isEmpty() && d.startsWith(c + u' '))
+        d = d.mid(c.size() + 1).trimmed();
+    return d;
+}
+
 QStringList PaginaResultadosHtml(const QMap<QString, QString>& resultados, const QList<TVariavelResultado>& variaveis)
 {
     QStringList out;
@@ -172,7 +181,7 @@ QStringList PaginaResultadosHtml(const QMap<QString, QString>& resultados, const
             out << QStringLiteral("<tr height=\"22\" bgcolor=\"%1\"><td width=\"3\"></td><td width=\"30\">%2</td>"
                                   "<td width=\"230\">%3</td><td width=\"50\" align=\"right\"><b>%4</b></td><td width=\"3\"></td></tr>")
                        .arg(i % 2 == 0 ? QStringLiteral("#F7F7F7") : QStringLiteral("#FFFFFF"),
-                            v.Codigo.trimmed().toHtmlEscaped(), v.Descricao.trimmed().toHtmlEscaped(),
+                            v.Codigo.trimmed().toHtmlEscaped(), DescricaoSemCodigo(v.Codigo, v.Descricao).toHtmlEscaped(),
                             v.Valor.trimmed().toHtmlEscaped());
         }
         out << QStringLiteral("</table>");

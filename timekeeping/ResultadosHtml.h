@@ -30,6 +30,8 @@ bool ValorResultadoZero(const QString& valor);
 
 // The page's lines: a style element, then one table of the results (field name -> text, as
 // rst_resultados_detalhes gives them) beside one of the variables (none without variables).
+// A variable's description without the event code it begins with (the page shows the code in its own cell).
+QString DescricaoSemCodigo(const QString& codigo, const QString& descricao);
 QStringList PaginaResultadosHtml(const QMap<QString, QString>& resultados, const QList<TVariavelResultado>& variaveis);
 
 // The results and variables of the employee over the period, written into the viewer.

@@ -1,5 +1,7 @@
 #include "TfrmEdicaoDia.h"
 
+#include <algorithm>
+
 #include "PgConnection.h"
 #include "TWButtonsDialog.h"
 #include "TWCheckBox.h"
@@ -197,7 +199,12 @@ void TfrmMarcacoesDigitar::WButtonsDialog1Ok(bool& validate)
             continue;
         const QString motivo = edObs[i]->value().trimmed();
         if (motivo.isEmpty()) {
-            ShowError(QStringLiteral("Informe uma descrição para as marcações digitadas."), false);
+            const QStringList motivos = edObs[i]->items();
+            const bool nenhum = std::all_of(motivos.begin(), motivos.end(), [](const QString& m) { return m.trimmed().isEmpty(); });
+            ShowError(nenhum ? QStringLiteral("Informe uma descrição para as marcações digitadas. Nenhum motivo cadastrado: "
+                                              "cadastre-os em Tabelas > Motivos de Justificativas.")
+                             : QStringLiteral("Informe uma descrição para as marcações digitadas."),
+                      false);
             return;
         }
         edMarcacao[i]->setDate(Datas[i]);

@@ -1,5 +1,7 @@
 #include "TfrmFaixaEdicao.h"
 
+#include <algorithm>
+
 #include "Cadastros.h"
 #include "TWButtonsDialog.h"
 #include "TWComboBox.h"
@@ -100,8 +102,13 @@ QString TfrmFaixaEdicao::ConferirFaixas(QWidget** control) const
             if (!temLimite)
                 return falha(edAte[s][n], h.isEmpty() ? QStringLiteral("informe o limite da faixa.")
                                                       : QStringLiteral("o limite da faixa deve ser maior que 0:00."));
-            if (!temEvento)
-                return falha(cbEvento[s][n], QStringLiteral("escolha o evento da faixa."));
+            if (!temEvento) {
+                const QStringList eventos = cbEvento[s][n]->items();
+                const bool nenhum = std::all_of(eventos.begin(), eventos.end(), [](const QString& e) { return e.trimmed().isEmpty(); });
+                return falha(cbEvento[s][n], nenhum ? QStringLiteral("escolha o evento da faixa. Nenhum evento cadastrado: "
+                                                                     "cadastre-os em Tabelas > Eventos da Folha.")
+                                                    : QStringLiteral("escolha o evento da faixa."));
+            }
         }
     }
     return {};

@@ -84,6 +84,8 @@ TfrmImportacaoMarcacoes::TfrmImportacaoMarcacoes(TWSessao& sessao, TImportacaoOp
         f.setStyleHint(QFont::TypeWriter);
         m->setFont(f);
     }
+    // The line being read is up to 200 characters: it must not widen the window for good.
+    ui.lbLinha->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ui.WWizard1->setNotebook(ui.Notebook);
     ui.WWizard1->setGotoEndOnFinish(false);
     ui.edResultado->setItemDelegate(new TLinhaDelegate(ui.edResultado));

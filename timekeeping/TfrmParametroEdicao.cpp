@@ -76,8 +76,8 @@ TfrmParametroEdicao::TfrmParametroEdicao(TWSessao& sessao, TParametrosAcoes acoe
         if (m_acoes.AbrirFaixa)
             m_acoes.AbrirFaixa(combo->value().toInt());
     };
-    connect(ui.btAbrirFaixa, &QPushButton::clicked, this, [=] { abrirFaixa(ui.cbFaixaExtras); });
-    connect(ui.btAbrirFaixaF, &QPushButton::clicked, this, [=] { abrirFaixa(ui.cbFaixaExtrasF); });
+    connect(ui.btAbrirFaixa, &QPushButton::clicked, this, [this, abrirFaixa] { abrirFaixa(ui.cbFaixaExtras); });
+    connect(ui.btAbrirFaixaF, &QPushButton::clicked, this, [this, abrirFaixa] { abrirFaixa(ui.cbFaixaExtrasF); });
     connect(ui.btAbrirFaixas, &QPushButton::clicked, this, [this] {
         if (m_acoes.AbrirFaixas)
             m_acoes.AbrirFaixas();

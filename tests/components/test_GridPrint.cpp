@@ -14,6 +14,8 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
@@ -116,12 +118,15 @@ TEST(GridPrint, LayoutOfHeaderTitlesAndCells)
             xs << std::round(it.rect.left() - r.bodyRect().left());
     EXPECT_EQ(xs, QList<double>({8, 53, 118, 183}));
     for (const WReportItem& it : r.pages[0].items) {
-        if (it.text == "Cargos")
+        if (it.text == "Cargos") {
             EXPECT_EQ(it.pixelSize, PointsToPixels(14));
-        if (it.text == "T1 ")
+        }
+        if (it.text == "T1 ") {
             EXPECT_TRUE(it.align & Qt::AlignRight);
-        if (it.text == "T3")
+        }
+        if (it.text == "T3") {
             EXPECT_TRUE(it.align & Qt::AlignLeft);
+        }
     }
 
     // no fixed rows: no title row (row 0 prints as data)
@@ -136,6 +141,41 @@ TEST(GridPrint, LayoutOfHeaderTitlesAndCells)
     ASSERT_TRUE(rep.BuildReport(""));
     EXPECT_FALSE(hasTitleBand(rep.Report()));
     EXPECT_EQ(rep.Report().pages[0].texts().mid(0, 4), QStringList({"Cargos", "05/03/2024 08:07", "Pág 1", "T1 "}));
+}
+
+TEST(GridPrint, ColumnTitlesGetTheWidthTheirTextNeeds)
+{
+    // the page's columns as percentages give narrow ones their share only
+    TWStringGrid g;
+    g.setColCount(5);
+    g.ColsAlignment = {"L", "R", "R", "R", "L"};
+    const QStringList titles{"NOME", "FALTAS DIAS", "NOTURNO", "DSR", "OBSERVAÇÃO"};
+    const int widths[] = {300, 30, 30, 30, 320};
+    for (int c = 0; c < 5; ++c) {
+        g.setColWidths(c, widths[c]);
+        g.setCells(c, 0, titles[c]);
+    }
+    g.setCells(0, 1, "Ana");
+    TQRStringgridReport rep;
+    rep.StringGrid = &g;
+    ASSERT_TRUE(rep.BuildReport(""));
+    QFont font(ReportFontFamily());
+    font.setPixelSize(PointsToPixels(8));
+    const QFontMetrics fm(font);
+    const WReport& r = rep.Report();
+    double right = 0;
+    for (const WReportItem& it : r.pages[0].items) {
+        if (it.type != WReportItem::Text || !titles.contains(it.text.trimmed()))
+            continue;
+        EXPECT_GE(it.rect.width(), fm.horizontalAdvance(it.text)) << it.text.toStdString();
+        right = std::max(right, it.rect.right());
+    }
+    EXPECT_LE(right, r.bodyRect().right() + 0.5) << "the row still fits the page";
+    // the wide columns gave up what the narrow titles took
+    const QVector<int> printed = rep.PrintedWidths();
+    EXPECT_LT(printed[4], 320);
+    EXPECT_LT(printed[0], 300);
+    EXPECT_GE(printed[3], fm.horizontalAdvance("DSR "));
 }
 
 TEST(GridPrint, TwoHundredRowsWithGroupsAndTotals)
@@ -199,8 +239,9 @@ TEST(GridPrint, LandscapeAndPdf)
     EXPECT_GT(r.pageSize().width(), r.pageSize().height());
     // the page label follows the band width
     for (const WReportItem& it : r.pages[0].items)
-        if (it.text == "Pág 1")
+        if (it.text == "Pág 1") {
             EXPECT_NEAR(it.rect.right(), r.bodyRect().right(), 0.5);
+        }
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath("grade.pdf");
@@ -244,8 +285,9 @@ TEST(GridPrint, DesignColumnAndSubGroup)
             EXPECT_TRUE(it.bold);
             EXPECT_EQ(it.pixelSize, PointsToPixels(10));
         }
-        if (it.text == "um")
+        if (it.text == "um") {
             EXPECT_FALSE(it.bold);
+        }
     }
     EXPECT_EQ(lines, 2 + 1);  // L1 above row 1, L2 below row 3, and the line under the titles
 }

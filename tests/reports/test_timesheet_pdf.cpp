@@ -137,6 +137,22 @@ TEST_F(TimesheetPdf, RegulationLayout)
     EXPECT_TRUE(off.contains(QStringLiteral("Variáveis")));
 }
 
+TEST_F(TimesheetPdf, VariablesPrintTheEventCodeOnce)
+{
+    db().exec(QStringLiteral("INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao) VALUES (2010, 1000, 10, 'TRABALHADAS'), "
+                             "(2040, 1000, 150, 'Horas extras 50%');"
+                             "UPDATE dbo.parametros SET par_eventotrab = 2010, par_eventofaltas = 2040, par_tipolancamentofaltas = 'H' "
+                             "WHERE par_ind = 1000"));
+    const EspelhoPares vars = PreencherVariaveisEspelho(db(), 1001, Ini, Fim, 20);
+    ASSERT_FALSE(vars.isEmpty());
+    const QRegularExpression once(QStringLiteral("^\\d{3} \\S"));
+    const QRegularExpression twice(QStringLiteral("^(\\d{3})\\W+\\1\\b"));
+    for (const auto& v : vars) {
+        EXPECT_TRUE(once.match(v.first).hasMatch()) << v.first.toStdString();
+        EXPECT_FALSE(twice.match(v.first).hasMatch()) << v.first.toStdString();
+    }
+}
+
 TEST_F(TimesheetPdf, CompactLayout)
 {
     EspelhoConfig cfg;

@@ -7,6 +7,7 @@
 #include "TestDatabase.h"
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
+#include "TfrmAviso.h"
 #include "TfrmLogin.h"
 #include "WDialogs.h"
 #include "WErrors.h"
@@ -97,6 +98,7 @@ TEST_F(NewDatabase, CreatedOwnedByTheDailyRoleWithUserAndCompany)
     EXPECT_FALSE(admin.scalar("SELECT rolsuper OR rolcreatedb FROM pg_roles WHERE rolname = $1", {role}).toBool());
 
     const TConnectionSettings s = LoadConnectionSettings(reg, false);
+    EXPECT_EQ(reg.ReadValue("Opcoes", "Nao Exibir aviso"), "1") << "a new database starts with the notice seen";
     EXPECT_EQ(s.server, server);
     EXPECT_EQ(s.database, name);
     EXPECT_EQ(s.user, role) << "only the daily role is stored";

@@ -11,6 +11,7 @@
 #include "TWWizard.h"
 #include "TestDatabase.h"
 #include "TfrmAssistenteConfig.h"
+#include "TfrmAviso.h"
 #include "TfrmLogin.h"
 #include "TfrmUsuarioNovo.h"
 #include "UserRoutines.h"
@@ -170,6 +171,11 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
     {
         TfrmAssistenteConfig w(dm2, reg2);
         EXPECT_TRUE(w.MustShow);
+        // the scripts' steps show what happens, not which table a script is at
+        static_cast<TScriptProgress&>(w).showStep("BcoHoras");
+        EXPECT_EQ(w.lbStatus->text(), "Criando tabelas...");
+        static_cast<TScriptProgress&>(w).showStatus("Criando banco de dados x");
+        EXPECT_EQ(w.lbStatus->text(), "Criando banco de dados x");
         EXPECT_EQ(w.edDatabase->currentText(), "horvane4");
         EXPECT_TRUE(w.edSenha->text().isEmpty()) << "no password preset";
         w.edServidor->setText(serverText(admin));
@@ -192,11 +198,15 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
         w.edEmpresa->setText("Mercado Central");
         w.WWizard1->btAvancar()->click();
         ASSERT_EQ(w.WWizard1->Page(), 3);
+        // without the spreadsheet import here, its button says where it is
+        EXPECT_FALSE(w.btPlanilha->isEnabled());
+        EXPECT_TRUE(w.btPlanilha->toolTip().contains(QString::fromUtf8("Importação de Planilha"))) << w.btPlanilha->toolTip().toStdString();
         w.WWizard1->btAvancar()->click();
         ASSERT_EQ(w.WWizard1->Page(), 4);
         w.WWizard1->btConcluir()->click();
     }
     const TConnectionSettings s = LoadConnectionSettings(reg2, false);
+    EXPECT_EQ(reg2.ReadValue("Opcoes", "Nao Exibir aviso"), "1") << "a new database starts with the notice seen";
     EXPECT_EQ(s.user, role) << "only the program's own role is stored";
     EXPECT_EQ(s.password, "diaria;'x");
     EXPECT_EQ(s.database, dbName);

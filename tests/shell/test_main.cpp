@@ -14,12 +14,20 @@
 #include "TWFormState.h"
 #include "WDialogs.h"
 #include "WErrors.h"
+#include "WFiles.h"
+#include "WInternet.h"
 #include "WorkingContext.h"
+#include "LocalServer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QUrl>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -289,6 +297,30 @@ TEST_F(MainEmployees, SearchWildcardsMatchOnlyThemselves)
         SCOPED_TRACE(search.toStdString());
         CarregarGradeFuncionarios(db(), login, a, &grid, 0, 0, search);
         EXPECT_EQ(names(&grid), expected);
+    }
+}
+
+TEST_F(MainEmployees, SearchIgnoresAccents)
+{
+    func(a, "João Conceição", {2020, 1, 1}, {}, 0, "31");
+    func(a, "Joana Silva", {2020, 1, 1}, {}, 0, "32");
+    WorkingContext().DataAp1 = QDate();
+    WorkingContext().DataAp2 = QDate();
+    login.DepartmentId = 0;
+    TWStringGrid grid;
+    const QList<QPair<QString, QStringList>> cases{
+        {"joao", {"João Conceição"}},
+        {"CONCEICAO", {"João Conceição"}},
+        {"joão", {"João Conceição"}},
+        {"Ção", {"João Conceição"}},
+        {"joa", {"Joana Silva", "João Conceição"}},
+    };
+    for (const auto& [search, expected] : cases) {
+        SCOPED_TRACE(search.toStdString());
+        CarregarGradeFuncionarios(db(), login, a, &grid, 0, 0, search);
+        QStringList got = names(&grid);
+        got.sort();
+        EXPECT_EQ(got, expected);
     }
 }
 
@@ -657,6 +689,9 @@ TEST_F(MainWindow, LauncherTableOpensEachWindowOnlyWithItsRight)
     TfrmPrincipal w;
     Messages m;
     w.WLogin1.IsAdmin = true;
+    // the e-mail settings are a logged-in user's own
+    w.WLogin1.UserId =
+        db().scalar("INSERT INTO dbo.usuarios (usu_grupo, usu_login, usu_nome, usu_pwd) VALUES ($1, 'ana', 'Ana', '') RETURNING usu_ind", {grupo}).toInt();
     // A modal window is recorded and cancelled as soon as it is up.
     QString modal;
     QTimer closer;
@@ -740,6 +775,168 @@ TEST_F(MainWindow, RefreshReloadsOpenWindows)
     AtualizarJanelasCargos();
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(TWindowRegistry::Count("TfrmCargos"), 0);
+}
+
+// Every command of the window that is disabled says why in its tooltip.
+void expectDisabledSayWhy(const TfrmPrincipal& w, const char* where)
+{
+    for (QAction* a : w.findChildren<QAction*>()) {
+        if (a->isEnabled() || !a->isVisible() || a->isSeparator() || a->text().isEmpty())
+            continue;
+        const QString why = a->toolTip();
+        EXPECT_FALSE(why.isEmpty() || why == QString(a->text()).remove(u'&')) << where << ": " << a->text().toStdString();
+    }
+}
+
+TEST_F(MainWindow, NoCommandIsDisabledWithoutSayingWhy)
+{
+    const int a = depto("001", "Alfa");
+    const int ana = func(a, "Ana", {2020, 1, 1});
+    TfrmPrincipal w;
+    expectDisabledSayWhy(w, "at start");
+    EXPECT_EQ(w.acao("acExcluirFunc")->toolTip(), "Selecione um ou mais funcionários na lista");
+    EXPECT_EQ(w.acao("acRegistro")->toolTip(), "Selecione um funcionário na lista");
+    // the menus show the tooltips of their items
+    for (QMenu* m : w.menuBar()->findChildren<QMenu*>()) {
+        if (!m->actions().isEmpty()) {
+            EXPECT_TRUE(m->toolTipsVisible()) << m->title().toStdString();
+        }
+    }
+
+    w.AtualizarTudo();
+    for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
+        if (w.sgFuncionarios->Cells(3, r).toInt() == ana)
+            w.sgFuncionarios->SelectRow(r);
+    ASSERT_EQ(WorkingContext().FuncionarioAtual.Id, ana);
+    EXPECT_TRUE(w.acao("acRegistro")->isEnabled());
+    EXPECT_TRUE(w.acao("acRegistro")->toolTip() == "Registro Eletrônico") << "enabled: the tooltip is the caption again";
+    EXPECT_TRUE(w.acao("acExcluirFunc")->isEnabled());
+    expectDisabledSayWhy(w, "with an employee");
+}
+
+TEST_F(MainWindow, AddressCommandsOpenTheirSettingOrSayWhichToSet)
+{
+    QTemporaryDir dir;
+    const QString documento = dir.filePath("portaria 1510.pdf");
+    {
+        QFile f(documento);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n% Portaria 1510\n");
+    }
+    const QString cert = dir.filePath("cert.pem"), key = dir.filePath("key.pem");
+    {
+        QProcess openssl;
+        openssl.setStandardOutputFile(QProcess::nullDevice());
+        openssl.setStandardErrorFile(QProcess::nullDevice());
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                                  "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key, "-out", cert});
+        openssl.waitForFinished(60000);
+    }
+    TestLocalServer https(QStringLiteral(INTERNET_SERVERS), {"https", cert, key});
+    ASSERT_GT(https.port(), 0);
+    const QString pagina = QStringLiteral("https://127.0.0.1:%1/ok").arg(https.port());
+    SetInternetCaFile(cert);
+    // What the desktop would show: the page fetched, or the file read.
+    QStringList abertos;
+    SetOpenUrlHandler([&abertos](const QUrl& url) {
+        QString texto;
+        if (url.isLocalFile()) {
+            QFile f(url.toLocalFile());
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            texto = QString::fromUtf8(f.readAll());
+        } else if (!HttpGetText(url.toString(), texto)) {
+            return false;
+        }
+        abertos << url.toString() + " -> " + texto.trimmed();
+        return true;
+    });
+
+    struct Caso {
+        const char* caption;
+        const char* setting;
+        QString valor, aberto;
+    };
+    const QList<Caso> casos{
+        {"Página da Tervalis", "Pagina Tervalis", pagina, pagina + " -> relatório ok"},
+        {"Perguntas e Respostas", "Perguntas e Respostas", pagina, pagina + " -> relatório ok"},
+        {"Video Explicativo", "Video Explicativo", pagina, pagina + " -> relatório ok"},
+        {"Portaria 1510", "Portaria 1510", documento, QUrl::fromLocalFile(documento).toString() + " -> %PDF-1.4\n% Portaria 1510"},
+    };
+    Messages m;
+    TfrmPrincipal w;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caption);
+        QAction* a = w.acaoPorTexto(QString::fromUtf8(c.caption));
+        ASSERT_NE(a, nullptr);
+        // unset: disabled, the tooltip names the setting
+        EXPECT_FALSE(a->isEnabled());
+        EXPECT_TRUE(a->toolTip().contains(QStringLiteral("Atualizacoes/") + c.setting)) << a->toolTip().toStdString();
+        // set: enabled when the menu opens again, and it opens the address
+        reg.WriteValue("Atualizacoes", QString::fromLatin1(c.setting), c.valor);
+        w.HabilitarEnderecos();
+        EXPECT_TRUE(a->isEnabled());
+        EXPECT_TRUE(a->toolTip() == a->text());
+        abertos.clear();
+        a->trigger();
+        EXPECT_EQ(abertos, QStringList{c.aberto});
+        EXPECT_TRUE(m.texts.isEmpty()) << m.texts.join("|").toStdString();
+    }
+    // a document that is gone says so
+    reg.WriteValue("Atualizacoes", "Portaria 1510", dir.filePath("outra.pdf"));
+    w.acaoPorTexto("Portaria 1510")->trigger();
+    ASSERT_EQ(m.texts.size(), 1);
+    EXPECT_TRUE(m.texts[0].contains("não foi encontrado")) << m.texts[0].toStdString();
+    SetOpenUrlHandler({});
+    SetInternetCaFile({});
+}
+
+TEST_F(MainWindow, EmailSettingsWithoutAUserSayLogInBeforeTheWindowOpens)
+{
+    TfrmPrincipal w;
+    Messages m;
+    w.WLogin1.IsAdmin = true;
+    w.WLogin1.UserId = 0;
+    const int before = QApplication::topLevelWidgets().size();
+    bool abriu = false;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&abriu] {
+        if (QWidget* d = QApplication::activeModalWidget()) {
+            abriu = true;
+            d->close();
+        }
+    });
+    closer.start();
+    w.acaoPorTexto("Configurações de E-mail")->trigger();
+    ASSERT_EQ(m.texts.size(), 1);
+    EXPECT_EQ(m.texts[0], "É necessário logar como um usuário válido para alterar estas configurações");
+    EXPECT_FALSE(abriu);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+
+    // with a user the window opens
+    const int usuario = db().scalar("INSERT INTO dbo.usuarios (usu_grupo, usu_login, usu_nome, usu_pwd) VALUES ($1, 'bia', 'Bia', '') RETURNING usu_ind",
+                                    {grupo}).toInt();
+    w.WLogin1.UserId = usuario;
+    m.texts.clear();
+    w.acaoPorTexto("Configurações de E-mail")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(abriu) << m.texts.join("|").toStdString();
+    closer.stop();
+}
+
+TEST_F(MainWindow, SizeAndPlaceAreKeptAcrossStarts)
+{
+    {
+        TfrmPrincipal w;
+        w.show();
+        w.setGeometry(60, 50, 700, 500);
+        w.close();
+    }
+    TfrmPrincipal w2;
+    w2.show();
+    EXPECT_EQ(w2.size(), QSize(700, 500));
+    EXPECT_EQ(w2.geometry().topLeft(), QPoint(60, 50));
 }
 
 TEST_F(MainWindow, NamesWithMarkupShowAsTyped)

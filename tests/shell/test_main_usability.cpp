@@ -228,10 +228,14 @@ TEST_F(MainUsability, ImportShowsTheNewPunchesAndTotalsAtOnce)
     ASSERT_FALSE(wiz.isNull());
     wiz->edArquivo->setFileName(path);
     wiz->cbIsAfd->setChecked(true);
+    QCoreApplication::processEvents();
+    const int largura = wiz->width();
     wiz->WWizard1->btAvancar()->click();
     wiz->WWizard1->btAvancar()->click();
     ASSERT_TRUE(wiz->Importado()) << m.texts.join(u'|').toStdString();
     EXPECT_EQ(wiz->Notebook->currentIndex(), 4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wiz->width(), largura) << "the window keeps its width on the summary page";
 
     // with the summary still open, the grid and the totals show the two worked days
     const int d2 = rowOf(g, "02/01/2019");
@@ -283,6 +287,10 @@ TEST_F(MainUsability, RightClickSelectsTheRowAndDeletingLeavesNothingOnScreen)
     EXPECT_TRUE(w.lbTitulo->isHidden());
     EXPECT_EQ(w.pcPrincipal->currentWidget(), w.HTMLViewer1);
     EXPECT_FALSE(w.acao("acExcluirFunc")->isEnabled());
+    // nor do the recent employees offer him
+    EXPECT_FALSE(w.edFuncionarios->itemsValues().contains(QString::number(Bruno))) << w.edFuncionarios->itemsValues().join(",").toStdString();
+    EXPECT_FALSE(w.edFuncionarios->items().contains("Bruno Teste"));
+    EXPECT_TRUE(w.edFuncionarios->text().isEmpty());
 }
 
 TEST_F(MainUsability, OpeningAMonthNeverStartedOffersToStartIt)

@@ -12,6 +12,7 @@
 #include "TfrmAviso.h"
 #include "TfrmPis.h"
 #include "TfrmPrincipal.h"
+#include "WDialogs.h"
 #include "WorkingContext.h"
 
 #include <QApplication>
@@ -156,6 +157,51 @@ TEST_F(SmallWindows, MainWindowOpensNoticeAfterStartUntilSuppressed)
     DM() = nullptr;
 }
 
+TEST_F(SmallWindows, NoticeOpensCentredOnTheMainWindow)
+{
+    TfrmPrincipal w;
+    w.setGeometry(140, 90, 1000, 640);
+    w.show();
+    SetMainForm(&w);
+    auto* aviso = new TfrmAviso(sessao);
+    aviso->setAttribute(Qt::WA_DeleteOnClose);
+    aviso->show();
+    QApplication::processEvents();
+    const QPoint centro = aviso->frameGeometry().center(), principal = w.frameGeometry().center();
+    EXPECT_LE((centro - principal).manhattanLength(), 2) << centro.x() << "," << centro.y();
+    EXPECT_GT(aviso->frameGeometry().top(), w.frameGeometry().top()) << "not over the menu bar";
+    aviso->close();
+    SetMainForm(nullptr);
+}
+
+TEST_F(SmallWindows, ADatabaseCreatedByTheProgramStartsWithTheNoticeSeen)
+{
+    TDM dm{reg};
+    DM() = &dm;
+    WorkingContext() = TWorkingContext();
+    {
+        // a user of a database of an earlier version: the notice comes
+        TfrmPrincipal w;
+        w.FormShow();
+        EXPECT_TRUE(w.timerAviso->isActive());
+    }
+    MarcarAvisoVisto(reg);
+    EXPECT_EQ(reg.ReadValue("Opcoes", "Aviso numero"), QString::number(NumeroAvisoAtual));
+    {
+        TfrmPrincipal w;
+        w.FormShow();
+        EXPECT_FALSE(w.timerAviso->isActive());
+    }
+    // "Reativar Avisos Ocultos" still brings it back
+    reg.WriteValue("Opcoes", "Nao Exibir aviso", "0");
+    {
+        TfrmPrincipal w;
+        w.FormShow();
+        EXPECT_TRUE(w.timerAviso->isActive());
+    }
+    DM() = nullptr;
+}
+
 TEST_F(SmallWindows, PisListMarksDeletedAndSearchesByNameOrPis)
 {
     func("Ana Souza", "12345678901");
@@ -215,6 +261,8 @@ TEST_F(SmallWindows, SystemDataShowsVersionServerSizeAndKeepsUpdateChoice)
     {
         TfrmAtualizar w(sessao);
         EXPECT_EQ(w.windowTitle(), "Dados do Sistema");
+        EXPECT_FALSE(w.btVerificar->isEnabled());
+        EXPECT_FALSE(w.btVerificar->toolTip().isEmpty()) << "disabled, it says why";
         EXPECT_TRUE(w.lbVersao->text().contains(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))) << w.lbVersao->text().toStdString();
         EXPECT_EQ(w.lbUltimaVerificacao->text(), "15/12/2026 08:10");
         EXPECT_EQ(w.lbUltimoDownload->text(), "-");

@@ -296,6 +296,21 @@ TEST_F(ParametersWindows, BandTablesInOrderWithTheirEvents)
     }
 }
 
+TEST_F(ParametersWindows, BandWithoutAnyEventRegisteredSaysWhereToRegisterThem)
+{
+    const int vazio = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Sem Eventos') RETURNING gru_ind").toInt();
+    sessao.Grupo = vazio;
+    TfrmFaixaEdicao w(sessao);
+    w.SetIndice(0);
+    w.edDescricao->setText(QStringLiteral("sem eventos"));
+    w.edAte[0][0]->setHour(QStringLiteral("2:00"));
+    Messages messages;
+    EXPECT_THROW(w.WButtonsDialog1->clickOk(), WAbort);
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Faixa 1 das Horas Extras Normais: escolha o evento da faixa. Nenhum evento "
+                                                         "cadastrado: cadastre-os em Tabelas > Eventos da Folha.")});
+    sessao.Grupo = Group;
+}
+
 TEST_F(ParametersWindows, PagesDefaultsAndCopy)
 {
     db().exec(QString::fromUtf8(TabelasOuro));

@@ -95,6 +95,18 @@ TEST(ResultsPage, VariablesAlternateTheirRowsAndAreEscaped)
     EXPECT_FALSE(ValorResultadoZero(QStringLiteral("-0:01")));
 }
 
+TEST(ResultsPage, EventCodeShownOnceBesideItsDescription)
+{
+    // rst_variaveis gives the code and a description that begins with it
+    const QString html = pagina({}, {{"150", "150 Horas extras 50%", "2:11"}, {"020", "Faltas", "1"}});
+    EXPECT_TRUE(html.contains(QStringLiteral(">150<")));
+    EXPECT_TRUE(html.contains(QStringLiteral(">Horas extras 50%<"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("150 150")));
+    EXPECT_EQ(html.count(QStringLiteral("150")), 1);
+    EXPECT_TRUE(html.contains(QStringLiteral(">Faltas<")));
+    EXPECT_EQ(DescricaoSemCodigo(QStringLiteral("150"), QStringLiteral("1500 Prêmio")), QStringLiteral("1500 Prêmio"));
+}
+
 TEST(Attachments, ExtensionsKeptAndDocumentTypes)
 {
     const QList<std::pair<const char*, const char*>> names{

@@ -289,6 +289,22 @@ TEST_F(Typing, ObservationsForEmployeesAndDays)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT obs_descricao FROM dbo.observacoes WHERE obs_ind = $1"), {key}).toString(), "Retorno");
 }
 
+// Without any reason registered, the message says where to register one.
+TEST_F(Typing, TypedPunchWithoutRegisteredReasonsSaysWhereToRegisterThem)
+{
+    testui::Messages box(QMessageBox::Ok);
+    db().exec(QStringLiteral("DELETE FROM dbo.motivos WHERE mot_grupo = 1000"));
+    build(E1, Jan1, Jan31);
+    TfrmMarcacoesDigitar w(sessao);
+    w.CarregarMarcacoes(E1, QStringLiteral("Ana Teste"), Mon);
+    w.ui.btPreencher->click();
+    bool ok = true;
+    w.WButtonsDialog1Ok(ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(box.texts.value(0), QStringLiteral("Informe uma descrição para as marcações digitadas. Nenhum motivo cadastrado: "
+                                                 "cadastre-os em Tabelas > Motivos de Justificativas."));
+}
+
 // The typing dialog: which slots can be typed, the day buttons, the fill from the schedule, the
 // reason check, and what OK stores.
 TEST_F(Typing, TypingDialog)
