@@ -21,9 +21,22 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDataStream>
+#include <QElapsedTimer>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
+
+extern "C" void __sanitizer_set_death_callback(void (*)(void)) __attribute__((weak));
 
 namespace {
 
@@ -536,7 +549,7 @@ QString isoParaTexto(const QString& iso, int type)
     return r.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
-TPlanilha lerXls(const QString& file, const QString& sheet)
+TPlanilha lerXlsAqui(const QString& file, const QString& sheet)
 {
     const void* h = nullptr;
     const int rc = freexl_open(QFile::encodeName(file).constData(), &h);
@@ -612,7 +625,154 @@ TPlanilha lerXls(const QString& file, const QString& sheet)
     return out.planilha();
 }
 
+
+// The .xls library is old C that a crafted file can make write outside its buffers, so it runs in a
+// child process: whatever it does to its own memory, this process only reads back cells or an error.
+std::function<void()> g_antesDeLerXls;
+int g_limiteXlsMs = 60000;
+
+bool escreverTudo(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+[[noreturn]] void filhoXls(int fd, const QString& file, const QString& sheet)
+{
+    // A sanitizer build's death hooks (a fuzzer's crash report among them) belong to the parent.
+    if (__sanitizer_set_death_callback)
+        __sanitizer_set_death_callback(nullptr);
+    // Nothing of the parent's is reachable from here but the file and the pipe.
+    ::close_range(3, unsigned(fd) - 1, 0);
+    ::close_range(unsigned(fd) + 1, ~0U, 0);
+    QByteArray out;
+    QDataStream ds(&out, QIODevice::WriteOnly);
+    try {
+        if (g_antesDeLerXls)
+            g_antesDeLerXls();
+        const TPlanilha p = lerXlsAqui(file, sheet);
+        ds << quint8('P') << qint32(p.Linhas) << qint32(p.Colunas);
+        for (int r = 0; r < p.Linhas; ++r)
+            for (int c = 0; c < p.Colunas; ++c)
+                if (!p.Celulas[r][c].isEmpty())
+                    ds << qint32(r) << qint32(c) << p.Celulas[r][c];
+        ds << qint32(-1);
+    } catch (const WError& e) {
+        out.clear();
+        QDataStream err(&out, QIODevice::WriteOnly);
+        err << quint8('E') << e.message();
+    } catch (...) {
+        ::_exit(3);
+    }
+    ::_exit(escreverTudo(fd, out) ? 0 : 4);
+}
+
+TPlanilha lerXls(const QString& file, const QString& sheet)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw WError(QStringLiteral("Não foi possível ler a planilha \"%1\": %2")
+                         .arg(QFileInfo(file).fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw WError(QStringLiteral("Não foi possível ler a planilha \"%1\": %2")
+                         .arg(QFileInfo(file).fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        filhoXls(fds[1], file, sheet);
+    }
+    ::close(fds[1]);
+    QByteArray in;
+    QElapsedTimer clock;
+    clock.start();
+    bool cut = false;
+    for (;;) {
+        const qint64 left = g_limiteXlsMs - clock.elapsed();
+        if (left <= 0) {
+            cut = true;
+            break;
+        }
+        pollfd pfd{fds[0], POLLIN, 0};
+        const int r = ::poll(&pfd, 1, int(std::min<qint64>(left, 1000)));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0) {
+            cut = true;
+            break;
+        }
+        if (r == 0)
+            continue;
+        char buf[65536];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        in.append(buf, qsizetype(n));
+    }
+    ::close(fds[0]);
+    if (cut)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (cut || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        corrompido(file);
+    QDataStream ds(in);
+    quint8 kind = 0;
+    ds >> kind;
+    if (kind == 'E') {
+        QString message;
+        ds >> message;
+        if (ds.status() != QDataStream::Ok || message.isEmpty())
+            corrompido(file);
+        throw WError(message);
+    }
+    if (kind != 'P')
+        corrompido(file);
+    qint32 rows = 0, cols = 0;
+    ds >> rows >> cols;
+    if (ds.status() != QDataStream::Ok || rows < 0 || cols < 0 || rows > PlanilhaMaxLinhas ||
+        qint64(rows) * cols > PlanilhaMaxCelulas)
+        corrompido(file);
+    TPlanilha p;
+    p.Linhas = rows;
+    p.Colunas = cols;
+    p.Celulas.fill(QStringList(), rows);
+    for (QStringList& l : p.Celulas)
+        l.resize(cols);
+    for (;;) {
+        qint32 r = -1, c = -1;
+        ds >> r;
+        if (ds.status() != QDataStream::Ok)
+            corrompido(file);
+        if (r < 0)
+            break;
+        QString text;
+        ds >> c >> text;
+        if (ds.status() != QDataStream::Ok || r >= rows || c < 0 || c >= cols)
+            corrompido(file);
+        p.Celulas[r][c] = text;
+    }
+    return p;
+}
+
 }  // namespace
+
+void PlanilhaXlsAntesDeLer(std::function<void()> hook) { g_antesDeLerXls = std::move(hook); }
+
+void PlanilhaXlsLimite(int ms) { g_limiteXlsMs = ms > 0 ? ms : 60000; }
 
 QString PlanilhaTextoNumero(double v)
 {

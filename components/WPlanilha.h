@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class TWStringGrid;
 class TWRegistry;
 
@@ -29,6 +31,12 @@ TPlanilha LerPlanilha(const QString& fileName, const QString& sheet = QString())
 
 // The grid gets the used range (row 0 = the sheet's first row) followed by two empty rows, and column
 // widths fitted to their texts. True when the sheet was read; errors go on to the caller.
+// A legacy .xls file is read by a child process (the .xls library is not trusted with crafted files);
+// a child that dies, or takes longer than the limit (60 s), makes the file read as damaged. For tests:
+// a hook run in the child before the file is opened, and the limit in milliseconds (0 = the default).
+void PlanilhaXlsAntesDeLer(std::function<void()> hook);
+void PlanilhaXlsLimite(int ms);
+
 bool LerPlanilhaExcel(TWStringGrid& grid, const QString& fileName, const QString& sheet = QString());
 
 // Each column as wide as its widest text (at least 60 pixels) plus 20; nothing without a parent window.

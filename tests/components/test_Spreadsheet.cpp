@@ -9,12 +9,19 @@
 
 #include <QApplication>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <xlsxwriter.h>
 #include <zip.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -291,6 +298,53 @@ TEST_F(Spreadsheet, LegacyXlsCellsTakeTheSameTexts)
     EXPECT_EQ(p.Celula(1, 1), "08:30");
     EXPECT_EQ(p.Celula(2, 1), "01/01/2020");
     EXPECT_EQ(p.Celula(3, 1), "1,5");
+}
+
+// The .xls library runs in a child: a reader that crashes or hangs there costs this process nothing.
+TEST_F(Spreadsheet, LegacyXlsReaderThatDiesOrHangsReadsAsDamaged)
+{
+    const QString file = path("antiga.xls");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(tinyXls());
+    f.close();
+    const QString damaged =
+        QString::fromUtf8("O arquivo \"antiga.xls\" não é uma planilha do Excel (.xlsx ou .xls) ou está danificado.");
+    struct Reset {
+        ~Reset()
+        {
+            PlanilhaXlsAntesDeLer({});
+            PlanilhaXlsLimite(0);
+        }
+    } reset;
+    const std::vector<std::function<void()>> hooks = {
+        [] { std::abort(); },
+        [] { *static_cast<volatile int*>(nullptr) = 1; },
+        [] { ::sleep(30); },
+    };
+    PlanilhaXlsLimite(1500);
+    for (const auto& hook : hooks) {
+        PlanilhaXlsAntesDeLer(hook);
+        QElapsedTimer t;
+        t.start();
+        try {
+            LerPlanilha(file);
+            ADD_FAILURE() << "read";
+        } catch (const WError& e) {
+            EXPECT_EQ(e.message(), damaged);
+        }
+        EXPECT_LT(t.elapsed(), 10000);
+    }
+    // An error raised in the child comes back with its own message.
+    PlanilhaXlsAntesDeLer([] { throw WError(QStringLiteral("A planilha \"X\" não existe no arquivo.")); });
+    try {
+        LerPlanilha(file);
+        ADD_FAILURE() << "read";
+    } catch (const WError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("A planilha \"X\" não existe no arquivo."));
+    }
+    PlanilhaXlsAntesDeLer({});
+    EXPECT_EQ(LerPlanilha(file).Celula(0, 1), "Ana");
 }
 
 TEST_F(Spreadsheet, DamagedEncryptedAndOversizedFilesAreRefusedWithAMessage)
