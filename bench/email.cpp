@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     QList<TDiaEmail> dias;
     for (int d = 1; d <= 31; ++d)
         dias << TDiaEmail{QDate(2019, 1, d), {QStringLiteral("8:00"), QStringLiteral("12:00"), QStringLiteral("13:00"),
-                                              QStringLiteral("17:00")}, QStringLiteral("8:00"), QStringLiteral("0:00")};
+                                              QStringLiteral("17:00")}, QStringLiteral("8:00"), QStringLiteral("0:00"), QString(), QString()};
 
     TWSendEmail email;
     email.Host = QStringLiteral("127.0.0.1");

@@ -599,7 +599,7 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
              {"Todas", 100}, {"Marcações Incluídas", 101}, {"Marcações de Entrada", 1}, {"Marcações de Saída", 2},
              {"Marcações Pré-Assinaladas", 6}, {"Marcações Fora de Faixa", 3}, {"Marcações de Crachás Inválidos", 4},
              {"Marcações de Pis Inválidos", 8}, {"Marcações Desconsideradas", 5}})
-        comando(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c), [status] { AbrirMarcacoesStatus(status); });
+        comando(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c), [status = status] { AbrirMarcacoesStatus(status); });
     comando(m, "acReprocessarTodos", S("Reprocessar Todos"), [processar] { processar(false); });
     comando(m, "acProcessarDepto", S("Processar Departamento"), [processar] { processar(true); });
     comando(m, "acEspelho", S("Espelho de Ponto"), [this] { ImprimirEspelhoPonto(FuncionariosSelecionados(sgFuncionarios)); });

@@ -121,8 +121,9 @@ TEST(Edit, TabIsNeverInsertedAndFiresTabEventsNotUserChange)
     QTest::keyClick(e, Qt::Key_Tab);
     EXPECT_EQ(e->text(), "ab");
     EXPECT_EQ(tabs, 2);
-    if (QApplication::focusWidget())
+    if (QApplication::focusWidget()) {
         EXPECT_EQ(QApplication::focusWidget(), e);
+    }
 }
 
 TEST(Edit, UpDownHandlersSwallowTheCaretMove)
@@ -276,8 +277,9 @@ TEST(ComboBox, ValueTable)
         cb.setValue(c.set);
         EXPECT_EQ(cb.text(), c.text) << c.set;
         EXPECT_EQ(cb.value(), c.value) << c.set;
-        if (c.from == TWComboBox::vfITEMSVALUES)
+        if (c.from == TWComboBox::vfITEMSVALUES) {
             EXPECT_EQ(cb.itemIndex(), c.index) << c.set;
+        }
     }
     // No items at all: the text is the value.
     TWComboBox empty;

@@ -361,7 +361,7 @@ TEST_F(UiForms, EveryFormLoadsWithItsBoundColumns)
     QHash<QString, UiFile> files;
     for (const UiFile& ui : programUiFiles())
         files.insert(ui.form, ui);
-    FormContext ctx{db(), grupo, {}};
+    FormContext ctx{db(), grupo, TWRegistry(), {}, {}};
     for (const FormCase& f : programForms()) {
         SCOPED_TRACE(f.form.toStdString());
         QPointer<QWidget> w = f.build(ctx);

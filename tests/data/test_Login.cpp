@@ -346,8 +346,9 @@ TEST_F(Login, SupportSettingsComeOnlyFromATrustedSystemFile)
         l.LoadSupportSettings();
         EXPECT_EQ(l.Login("suporte2", "chave"), c.enabled);
         EXPECT_EQ(l.SupportLogin, c.enabled ? "SUPORTE2" : "MOVRA4826");
-        if (c.enabled)
+        if (c.enabled) {
             EXPECT_EQ(l.UserName, "Equipe");
+        }
     }
     SetSystemSettingsFile(dir.path() + "/nao-existe.ini", unsigned(::geteuid()));
     TWLogin none;

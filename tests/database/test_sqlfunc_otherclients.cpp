@@ -110,8 +110,9 @@ TEST_F(OtherClients, NoDynamicSqlJoinsItsParameters)
             const QString s = it.next().captured(1);
             ++seen;
             EXPECT_FALSE(s.contains(QStringLiteral("||"))) << name.toStdString() << ": EXECUTE" << s.toStdString();
-            if (s.contains(QStringLiteral("format("), Qt::CaseInsensitive))
+            if (s.contains(QStringLiteral("format("), Qt::CaseInsensitive)) {
                 EXPECT_FALSE(plainFormat.match(s).hasMatch()) << name.toStdString() << ": EXECUTE" << s.toStdString();
+            }
         }
     }
     EXPECT_GT(seen, 0) << "the check reads the stored code";
@@ -421,10 +422,11 @@ TEST_F(OtherClients, RequestsAndTheirTexts)
     };
     for (const Text& t : texts) {
         const PgValue v = db().scalar(QStringLiteral("SELECT dbo.%1($1)").arg(QLatin1String(t.fn)), {t.v});
-        if (t.expected)
+        if (t.expected) {
             EXPECT_EQ(v.toString(), QString::fromUtf8(t.expected)) << t.fn << " " << t.v;
-        else
+        } else {
             EXPECT_TRUE(v.isNull()) << t.fn << " " << t.v;
+        }
     }
 }
 

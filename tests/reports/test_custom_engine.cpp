@@ -160,8 +160,9 @@ TEST(CustomReportGrid, PageBreaksComeBeforeGroupsAndTotalsStayWithTheirRows)
                 EXPECT_FALSE(soTotais(p)) << porGrupo << " " << quebra;
             // the first page starts with the first group, never with an empty page
             EXPECT_TRUE(pages[0].texts().contains("A")) << porGrupo;
-            if (QString(quebra) == "1" && porGrupo == 3)
+            if (QString(quebra) == "1" && porGrupo == 3) {
                 EXPECT_EQ(pages.size(), 3);  // one page per group, each with its total
+            }
             if (QString(quebra) == "1")
                 for (int i = 1; i < pages.size(); ++i) {
                     const QStringList t = pages[i].texts();

@@ -195,8 +195,9 @@ TEST_F(LegalFiles, ValuesThatDoNotFitLeaveTheEmployeeOut)
             const ResultadoLegal r = GerarArquivoLegal(db(), geracao(t));
             const QByteArray file = readAll(r.arquivo);
             EXPECT_EQ(r.log.join(u'\n'), QString::fromUtf8(c.log)) << c.pis;
-            if (c.written)
+            if (c.written) {
                 EXPECT_TRUE(file.contains(QByteArray(t == ArquivoLegal::Afdt ? "2140120190800" : "3") + c.written)) << c.pis;
+            }
             // Bruno is always there
             EXPECT_TRUE(file.contains("098765432100")) << c.pis;
             EXPECT_EQ(c.written ? file.count(c.written) : file.count("012345678901"), c.written ? (t == ArquivoLegal::Afdt ? 13 : 5) : 0)

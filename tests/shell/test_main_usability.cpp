@@ -398,13 +398,15 @@ TEST_F(MainUsability, EscapeClosesListWindowsF5ReloadsTheTreeAndEmptySubmenusHid
     EXPECT_FALSE(w.mnPersonalizados->menuAction()->isVisible());
     emit funcionario->aboutToShow();
     for (QAction* a : funcionario->actions())
-        if (QMenu* sub = a->menu(); sub && sub->title() == QString::fromUtf8("Observações"))
+        if (QMenu* sub = a->menu(); sub && sub->title() == QString::fromUtf8("Observações")) {
             EXPECT_FALSE(a->isVisible());
+        }
     w.acao("acObservacao")->setVisible(true);
     emit funcionario->aboutToShow();
     for (QAction* a : funcionario->actions())
-        if (QMenu* sub = a->menu(); sub && sub->title() == QString::fromUtf8("Observações"))
+        if (QMenu* sub = a->menu(); sub && sub->title() == QString::fromUtf8("Observações")) {
             EXPECT_TRUE(a->isVisible());
+        }
 }
 
 TEST_F(MainUsability, DatabaseLaunchersOpenTheirWindows)
@@ -540,8 +542,9 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
         for (QWidget* t : QApplication::topLevelWidgets())
             if (auto* l = qobject_cast<TfrmFuncionariosInativos*>(t); l && l->isVisible()) {
                 ++found;
-                if (l->Modo() == TfrmFuncionariosInativos::Demitidos)
+                if (l->Modo() == TfrmFuncionariosInativos::Demitidos) {
                     EXPECT_EQ(l->lbStatus->text(), QString::fromUtf8("1 Funcionário"));
+                }
                 l->close();
             }
         EXPECT_EQ(found, 1) << n;

@@ -35,10 +35,11 @@ TEST(EmailBody, BlocksRowsAndSeparators)
         "B%FALTAINICIAL%{F %DIA% %DIASEMANA% %MARC1%}%FALTAFINAL%\n"
         "C%SEMANAQUEBRAINICIAL%|%SEMANAQUEBRAFINAL%\nD");
     TDiaEmail sab{QDate(2019, 1, 5), {QStringLiteral("8:00"), QStringLiteral("12:00")}, QStringLiteral("4:00"),
-                  QStringLiteral("0:00")};
-    TDiaEmail dom{QDate(2019, 1, 6)};
+                  QStringLiteral("0:00"), QString(), QString()};
+    TDiaEmail dom;
+    dom.Data = QDate(2019, 1, 6);
     dom.Faltou = true;
-    TDiaEmail seg{QDate(2019, 1, 7), {}, QString(), QStringLiteral("1:30")};
+    TDiaEmail seg{QDate(2019, 1, 7), {}, QString(), QStringLiteral("1:30"), QString(), QString()};
     struct Case {
         const char* name;
         QString modelo;
@@ -63,9 +64,12 @@ TEST(EmailBody, SuppliedTemplate)
 {
     QFile f(QStringLiteral(EMAIL_TEMPLATE));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    TDiaEmail dom{QDate(2019, 1, 6)};
+    TDiaEmail sab;
+    sab.Data = QDate(2019, 1, 5);
+    TDiaEmail dom;
+    dom.Data = QDate(2019, 1, 6);
     dom.Faltou = true;
-    const QString body = MontarCorpoEmailPonto(QString::fromUtf8(f.readAll()), {TDiaEmail{QDate(2019, 1, 5)}, dom});
+    const QString body = MontarCorpoEmailPonto(QString::fromUtf8(f.readAll()), {sab, dom});
     for (const char* marker : {"%DETALHE", "%FALTAINICIAL%", "%FALTAFINAL%", "%SEMANAQUEBRA"})
         EXPECT_FALSE(body.contains(QString::fromUtf8(marker))) << marker;
     EXPECT_FALSE(body.contains(QStringLiteral("%DIA")));

@@ -367,8 +367,9 @@ TEST_F(ImportInvariants, KilledConnectionLeavesFiledPunchesConsistentAndTheRestC
     ASSERT_TRUE(failed) << "the import ended before it could be killed";
     // The killed session is gone; a statement after the loss (the bracket's closing) may have
     // opened a new one, which holds nothing of the killed run.
-    if (victim.isOpen())
+    if (victim.isOpen()) {
         EXPECT_NE(victim.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt(), pid);
+    }
 
     const int stored = count(QStringLiteral("true"));
     EXPECT_GE(stored, 1000);

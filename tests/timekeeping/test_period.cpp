@@ -105,7 +105,7 @@ protected:
     }
 
     // the closing box only where a test asks for it
-    TApontamentoOpcoes opcoes{.MostrarResumo = false};
+    TApontamentoOpcoes opcoes{.MostrarResumo = false, .AntesIniciar = {}, .PeriodoCarregado = {}};
 
     void type(int func, const QString& day, const QString& punches)
     {

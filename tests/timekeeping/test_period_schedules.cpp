@@ -232,8 +232,9 @@ TEST_F(PeriodSchedules, RangeResolvesEachDayAsTheDayAlone)
                 SCOPED_TRACE(func);
                 const PgResult r = db().exec(differences, {func});
                 EXPECT_EQ(r.value(0, 0).toInt(), 0);
-                if (func == E1 && *c.setup)
+                if (func == E1 && *c.setup) {
                     EXPECT_GT(r.value(0, 1).toInt(), 3) << "the case should give the days several resolutions";
+                }
             }
         } catch (const PgError& e) {
             ADD_FAILURE() << "raised: " << qPrintable(e.message());

@@ -85,8 +85,9 @@ TEST(PeriodWindow, LimitsAndLaterMonthsInSilver)
     const QColor silver(192, 192, 192);
     w.edAno->setValue(today.year());
     EXPECT_NE(w.corMes(today.month()), silver);
-    if (today.month() < 12)
+    if (today.month() < 12) {
         EXPECT_EQ(w.corMes(today.month() + 1), silver);
+    }
     w.edAno->setValue(today.year() + 1);
     EXPECT_EQ(w.corMes(1), silver);
     // still choosable
