@@ -3,6 +3,8 @@
 #include "PgConnection.h"
 #include "TQRStringgridReport.h"
 #include "TWLogin.h"
+#include "TWNotificador.h"
+#include "TWPainelPesquisa.h"
 #include "TWStringGrid.h"
 #include "SqlHelpers.h"
 #include "WDialogs.h"
@@ -10,6 +12,8 @@
 #include "WGridSql.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -58,6 +62,27 @@ void TWListWindow::Configure(const TWListDescriptor& descriptor)
 
     if (!m_d.NewCaption.isEmpty())
         acNovo = command(QStringLiteral("acNovo"), m_d.NewCaption, &TWListWindow::acNovoExecute);
+    if (!m_d.SearchLabel.isEmpty()) {
+        acPesquisar = new QAction(QStringLiteral("Pesquisar"), this);
+        acPesquisar->setObjectName(QStringLiteral("acPesquisar"));
+        acPesquisar->setCheckable(true);
+        toolBar()->addAction(acPesquisar);
+        m_pesquisa = new TWPainelPesquisa(m_d.SearchLabel, clientArea());
+        static_cast<QVBoxLayout*>(clientArea()->layout())->insertWidget(0, m_pesquisa);
+        m_pesquisa->hide();
+        connect(acPesquisar, &QAction::triggered, this, [this](bool on) {
+            m_pesquisa->setVisible(on);
+            if (on)
+                m_pesquisa->edPesquisa->setFocus();
+            else
+                CarregarLista();
+        });
+        connect(m_pesquisa, &TWPainelPesquisa::pesquisar, this, [this] { GuardedCall([this] { CarregarLista(); }); });
+        connect(m_pesquisa, &TWPainelPesquisa::fechado, this, [this] {
+            acPesquisar->setChecked(false);
+            GuardedCall([this] { CarregarLista(); });
+        });
+    }
     if (m_d.Edit)
         acPropriedades = command(QStringLiteral("acPropriedades"), QStringLiteral("Propriedades"), &TWListWindow::acPropriedadesExecute);
     if (!m_d.Table.isEmpty()) {
@@ -77,7 +102,105 @@ void TWListWindow::Configure(const TWListDescriptor& descriptor)
     for (QAction* a : {acPropriedades, acExcluir, acImprimir})
         if (a)
             pmLista->addAction(a);
+
+    QMap<QString, QActionGroup*> groups;
+    for (int i = 0; i < m_d.Commands.size(); ++i) {
+        const TWListCommand& c = m_d.Commands[i];
+        auto* a = new QAction(c.Caption, this);
+        a->setObjectName(c.Name);
+        if (c.Checkable) {
+            a->setCheckable(true);
+            a->setChecked(c.Checked);
+            if (!c.Group.isEmpty()) {
+                QActionGroup*& g = groups[c.Group];
+                if (!g)
+                    g = new QActionGroup(this);
+                g->addAction(a);
+            }
+        }
+        if (c.Toolbar)
+            toolBar()->addAction(a);
+        if (c.Separator || i == 0)
+            pmLista->addSeparator();
+        pmLista->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] { GuardedCall([this, i] { runCommand(i); }); });
+        m_commands << a;
+    }
+
+    if (m_d.Notifier) {
+        const QStringList tables = m_d.RefreshTables.isEmpty() ? QStringList{m_d.Table} : m_d.RefreshTables;
+        connect(m_d.Notifier, &TWNotificador::alterado, this, [this, tables](const QString& table, const QVariant&) {
+            if (!m_anunciando && tables.contains(table))
+                GuardedCall([this] { CarregarLista(); });
+        });
+    }
     UpdateActions();
+}
+
+QAction* TWListWindow::Command(const QString& name) const
+{
+    for (QAction* a : m_commands)
+        if (a->objectName() == name)
+            return a;
+    return nullptr;
+}
+
+void TWListWindow::runCommand(int index)
+{
+    const TWListCommand& c = m_d.Commands[index];
+    QAction* a = m_commands[index];
+    if (!a->isEnabled() || !c.Run)
+        return;
+    checkRight(c.Right);
+    c.Run(*this);
+}
+
+void TWListWindow::checkRight(const QString& right) const
+{
+    if (right.isEmpty())
+        return;
+    // A right with nobody to grant it refuses: the command never runs unchecked.
+    if (!m_d.Login)
+        throw WError(QStringLiteral("Não há um usuário para conferir o acesso a este comando."));
+    m_d.Login->CheckAccess(right);
+}
+
+void TWListWindow::SetEscopoFuncionario(int funcionario, const QString& nome)
+{
+    m_funcionario = funcionario;
+    m_departamento = 0;
+    titleLabel()->setText(nome);
+    CarregarLista();
+}
+
+void TWListWindow::SetEscopoDepartamento(int departamento, const QString& nome)
+{
+    m_funcionario = 0;
+    m_departamento = departamento;
+    titleLabel()->setText(nome);
+    CarregarLista();
+}
+
+QString TWListWindow::boundSql() const
+{
+    if (m_d.ScopeEmployeeColumn.isEmpty() && m_d.ScopeDepartmentColumn.isEmpty())
+        return m_d.Sql;
+    QString sql = m_d.Sql;
+    const QString condition = m_funcionario > 0
+                                  ? m_d.ScopeEmployeeColumn + QStringLiteral(" = $1")
+                                  : QStringLiteral("dbo.fn_departamentopertencente(%1, $1) = 1").arg(m_d.ScopeDepartmentColumn);
+    return sql.replace(QStringLiteral("{escopo}"), condition);
+}
+
+QVariantList TWListWindow::BoundParams() const
+{
+    QVariantList params;
+    if (!m_d.ScopeEmployeeColumn.isEmpty() || !m_d.ScopeDepartmentColumn.isEmpty())
+        params << (m_funcionario > 0 ? m_funcionario : m_departamento);
+    params << (m_d.LiveParams ? m_d.LiveParams() : m_d.Params);
+    if (m_pesquisa)
+        params << m_pesquisa->Texto();
+    return params;
 }
 
 void TWListWindow::SetQuery(const QString& sql, const QVariantList& params)
@@ -89,13 +212,15 @@ void TWListWindow::SetQuery(const QString& sql, const QVariantList& params)
 void TWListWindow::CarregarLista()
 {
     const QList<int> kept = SelectedKeys();
-    if (m_d.Conn && !m_d.Sql.isEmpty()) {
+    const bool scoped = !m_d.ScopeEmployeeColumn.isEmpty() || !m_d.ScopeDepartmentColumn.isEmpty();
+    if (m_d.Conn && !m_d.Sql.isEmpty() && (!scoped || m_funcionario > 0 || m_departamento > 0)) {
         QStringList widths, alignments;
         for (const TWListColumn& c : m_d.Columns) {
             widths << c.Width;
             alignments << c.Alignment;
         }
-        FillGridFromSql(*m_d.Conn, m_d.Sql, sgLista, alignments.join(u','), widths.join(u','), true, true, true, m_d.Params);
+        FillGridFromSql(*m_d.Conn, boundSql(), sgLista, alignments.join(u','), widths.join(u','), true, true, true,
+                        BoundParams());
         if (sgLista->FixedRows() > 0)
             for (int c = 0; c < m_d.Columns.size() && c < sgLista->ColCount(); ++c)
                 sgLista->setCells(c, 0, m_d.Columns[c].Title);
@@ -134,12 +259,19 @@ void TWListWindow::UpdateActions()
         acPropriedades->setEnabled(n == 1);
     if (acExcluir)
         acExcluir->setEnabled(n > 0);
+    for (int i = 0; i < m_commands.size(); ++i) {
+        const TWListCommand& c = m_d.Commands[i];
+        const bool rows = c.Selection == TWListCommand::Rows::Any || (c.Selection == TWListCommand::Rows::One && n == 1) ||
+                          (c.Selection == TWListCommand::Rows::Some && n > 0);
+        m_commands[i]->setEnabled(rows && (!c.Enabled || c.Enabled(*this)));
+    }
 }
 
 void TWListWindow::acNovoExecute()
 {
     if (m_d.NewEnabled && !m_d.NewEnabled())
         return;
+    checkRight(m_d.EditRight);
     if (m_d.New)
         m_d.New();
     else if (m_d.Edit)
@@ -149,8 +281,10 @@ void TWListWindow::acNovoExecute()
 void TWListWindow::acPropriedadesExecute()
 {
     const QList<int> keys = SelectedKeys();
-    if (m_d.Edit && !keys.isEmpty())
+    if (m_d.Edit && !keys.isEmpty()) {
+        checkRight(m_d.EditRight);
         m_d.Edit(keys.first());
+    }
 }
 
 void TWListWindow::rowDoubleClicked(int row)
@@ -161,6 +295,7 @@ void TWListWindow::rowDoubleClicked(int row)
     if (key <= 0)
         return;
     sgLista->SelectRow(row);
+    checkRight(m_d.EditRight);
     m_d.Edit(key);
 }
 
@@ -169,12 +304,9 @@ void TWListWindow::acExcluirExecute()
     const QList<int> keys = SelectedKeys();
     if (!m_d.Conn || m_d.Table.isEmpty() || keys.isEmpty())
         return;
-    if (!m_d.DeleteRight.isEmpty()) {
-        // A right with nobody to grant it refuses: the delete never runs unchecked.
-        if (!m_d.Login)
-            throw WError(QStringLiteral("Não há um usuário para conferir o direito de exclusão."));
-        m_d.Login->CheckAccess(m_d.DeleteRight);
-    }
+    if (!m_d.DeleteRight.isEmpty() && !m_d.Login)
+        throw WError(QStringLiteral("Não há um usuário para conferir o direito de exclusão."));
+    checkRight(m_d.DeleteRight);
     if (m_d.BeforeDelete)
         m_d.BeforeDelete(keys);
     if (!ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), m_d.PluralName, m_d.SingularName)))
@@ -191,6 +323,12 @@ void TWListWindow::acExcluirExecute()
             t->commit();
     }
     CarregarLista();
+    if (m_d.Notifier) {
+        // the others showing the table reload; this one just did
+        m_anunciando = true;
+        m_d.Notifier->Alterado(m_d.Table, keys.size() == 1 ? QVariant(keys.first()) : QVariant());
+        m_anunciando = false;
+    }
     if (m_d.AfterDelete)
         m_d.AfterDelete();
 }

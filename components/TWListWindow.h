@@ -23,13 +23,35 @@
 class PgConnection;
 class QAction;
 class QMenu;
+class TWListWindow;
 class TWLogin;
+class TWNotificador;
+class TWPainelPesquisa;
 class TWStringGrid;
 
 struct TWListColumn {
     QString Title;      // text of the title row ("" for none)
     QString Width;      // pixels ("60"), a share of the free width ("100%"), "0" for a hidden column
     QString Alignment;  // the grid's display code: "L", "C", "R", "M" (money), ...
+};
+
+// A command of the list beyond New/Properties/Delete/Print: on the pop-up menu, and on the toolbar
+// unless Toolbar is false. The base checks its right and its rows before Run.
+struct TWListCommand {
+    enum class Rows { Any, One, Some };  // enabled always, with exactly one row, with one or more
+
+    QString Name;  // the action's object name ("acCopiar")
+    QString Caption;
+    QString Right;
+    Rows Selection = Rows::Any;
+    bool Toolbar = true;
+    // Checkable commands: those of one Group are exclusive; Checked is the state at opening.
+    bool Checkable = false;
+    QString Group;
+    bool Checked = false;
+    bool Separator = false;  // a separator before it on the menu
+    std::function<void(TWListWindow& w)> Run;
+    std::function<bool(const TWListWindow& w)> Enabled;  // beyond Selection; unset = enabled
 };
 
 struct TWListDescriptor {
@@ -41,6 +63,16 @@ struct TWListDescriptor {
     PgConnection* Conn = nullptr;
     QString Sql;  // the program's own text ("##" for a quote); $1, $2, ... bound from Params
     QVariantList Params;
+    // Read at each reload in place of Params: values of now (the active group, the open period).
+    std::function<QVariantList()> LiveParams;
+    // The search panel (the toolbar's "Pesquisar") with this label: the typed text, trimmed and ""
+    // when none, is bound as the parameter after the others; the query tests it ($n = '' OR ...).
+    QString SearchLabel;
+    // Lists of one employee or of a department with its sub-departments: "{escopo}" in Sql becomes
+    // "<ScopeEmployeeColumn> = $1" or "dbo.fn_departamentopertencente(<ScopeDepartmentColumn>, $1) = 1",
+    // the key bound as $1 before the other parameters (which then start at $2).
+    QString ScopeEmployeeColumn;
+    QString ScopeDepartmentColumn;
     QList<TWListColumn> Columns;  // none: the titles come from the query's column names
     int KeyColumn = -1;           // keys above 0; rows without one (group rows) are never acted on
     int GroupColumn = -1;         // a column shown as group rows
@@ -51,11 +83,19 @@ struct TWListDescriptor {
     QString SingularName = QStringLiteral("registro");
     QString PluralName = QStringLiteral("registros");
     QString DeleteRight;
+    // New and Properties (and the double-click) check it before Edit runs.
+    QString EditRight;
     const TWLogin* Login = nullptr;
     // Before the question, with the selected keys: throws to refuse the delete (rows still in use).
     std::function<void(const QList<int>& keys)> BeforeDelete;
-    // After a delete the window reloads itself, then this runs (the register's refresh routine).
+    // After a delete the window reloads itself, announces Table to the notifier, then this runs.
     std::function<void()> AfterDelete;
+
+    // The window reloads when one of these tables (Table when none) is announced as changed.
+    TWNotificador* Notifier = nullptr;
+    QStringList RefreshTables;
+
+    QList<TWListCommand> Commands;
 
     // The edit launcher: 0 for a new row, else the selected row's key. None: no Properties command.
     std::function<void(int key)> Edit;
@@ -80,6 +120,17 @@ public:
     void SetQuery(const QString& sql, const QVariantList& params);
     // Reloads the grid; the rows selected before stay selected when their keys are still listed.
     virtual void CarregarLista();
+    // The parameters the next reload binds: LiveParams (or Params), then the search text.
+    QVariantList BoundParams() const;
+    // The scope of an employee-or-department list; the name becomes the title band. Reloads.
+    void SetEscopoFuncionario(int funcionario, const QString& nome);
+    void SetEscopoDepartamento(int departamento, const QString& nome);
+    int EscopoFuncionario() const { return m_funcionario; }
+    int EscopoDepartamento() const { return m_departamento; }
+    // A command of the descriptor by its name; null when there is none.
+    QAction* Command(const QString& name) const;
+    // The search panel; null without SearchLabel.
+    TWPainelPesquisa* PainelPesquisa() const { return m_pesquisa; }
 
     // Keys of the selected rows, in selection order; selecting by keys (rows not listed are skipped).
     QList<int> SelectedKeys() const;
@@ -99,6 +150,7 @@ public:
     QAction* acPropriedades = nullptr;
     QAction* acExcluir = nullptr;
     QAction* acImprimir = nullptr;
+    QAction* acPesquisar = nullptr;
 
 protected:
     // For windows whose descriptor calls back into them: Configure from their own constructor, once
@@ -109,6 +161,15 @@ protected:
 private:
     QAction* command(const QString& name, const QString& caption, void (TWListWindow::*run)());
     void rowDoubleClicked(int row);
+    // Refuses (the login's box) when the right is named and not granted; no login refuses too.
+    void checkRight(const QString& right) const;
+    void runCommand(int index);
+    QString boundSql() const;
 
     TWListDescriptor m_d;
+    QList<QAction*> m_commands;
+    TWPainelPesquisa* m_pesquisa = nullptr;
+    bool m_anunciando = false;
+    int m_funcionario = 0;
+    int m_departamento = 0;
 };

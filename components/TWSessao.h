@@ -5,12 +5,28 @@
 // working context; tests hand in a double of their own, so windows are built without the shell.
 // Everything is read when asked: a window holding the session sees a period opened later.
 
+#include "TWNotificador.h"
+
 #include <QDate>
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
 
 class PgConnection;
+class QWidget;
 class TWLogin;
 class TWRegistry;
+
+// What opening a launcher gave: the modeless window it showed (freed when closed), whether its modal
+// window closed with Ok, and what a modal window answers (the key it saved, ...).
+struct TWAberto {
+    QWidget* Janela = nullptr;
+    bool Ok = false;
+    QVariant Valor;
+    explicit operator bool() const { return Janela || Ok; }
+};
 
 class TWSessao {
 public:
@@ -36,6 +52,16 @@ public:
     virtual int FuncionarioAtual() const = 0;
     virtual int DepartamentoAtual() const = 0;
 
-    // Opens the launcher's window after checking its right; true when it was shown or closed with Ok.
-    virtual bool Abrir(const QString& launcher) = 0;
+    // Opens a registered launcher's window with its inputs ({"chave", 12}, ...) after checking its
+    // rights; the only way a window opens another. An unregistered name is refused.
+    virtual TWAberto Abrir(const QString& launcher, const QVariantMap& args = {}) = 0;
+
+    // The owner of the dialogs a launcher opens; none in tests.
+    virtual QWidget* JanelaPrincipal() const { return nullptr; }
+
+    // Where writes are announced and open windows hear of them; copies of a session share it.
+    TWNotificador& Notificador() const { return *m_notificador; }
+
+private:
+    std::shared_ptr<TWNotificador> m_notificador = std::make_shared<TWNotificador>();
 };

@@ -70,6 +70,11 @@
 #include "RelatorioEdicao.h"
 #include "TfrmRelatorios.h"
 #include "TrocaRelatorios.h"
+#include "LancadoresApontamento.h"
+#include "LancadoresCadastros.h"
+#include "LancadoresHorarios.h"
+#include "LancadoresRelatorios.h"
+#include "TWLancadores.h"
 #include "TWLogin.h"
 #include "TWSessao.h"
 #include "WDialogs.h"
@@ -249,16 +254,41 @@ public:
     }
     int FuncionarioAtual() const override { return WorkingContext().FuncionarioAtual.Id; }
     int DepartamentoAtual() const override { return WorkingContext().DepartamentoAtual.Id; }
-    bool Abrir(const QString& launcher) override
+    TWAberto Abrir(const QString& launcher, const QVariantMap& args) override
     {
+        if (Lancadores().Procurar(launcher))
+            return Lancadores().Abrir(*this, launcher, args);
+        if (!args.isEmpty())
+            throw WError(QStringLiteral("Janela não registrada: %1").arg(launcher));
         const TJanelaAberta aberta = Lancar(launcher);
-        return aberta.janela || aberta.ok;
+        return {aberta.janela, aberta.ok, {}};
     }
+    QWidget* JanelaPrincipal() const override { return MainForm(); }
 };
 }  // namespace
 
+void RegistrarLancadoresPrograma(TWLancadores& lancadores)
+{
+    (void)lancadores;
+}
+
+void RegistrarTodosLancadores()
+{
+    static const bool feito = [] {
+        TWLancadores& l = Lancadores();
+        RegistrarLancadoresPrograma(l);
+        RegistrarLancadoresCadastros(l);
+        RegistrarLancadoresHorarios(l);
+        RegistrarLancadoresApontamento(l);
+        RegistrarLancadoresRelatorios(l);
+        return true;
+    }();
+    (void)feito;
+}
+
 TWSessao& SessaoAtual()
 {
+    RegistrarTodosLancadores();
     static TSessaoPrograma sessao;
     return sessao;
 }
@@ -709,7 +739,10 @@ public:
     void PeriodoIniciado(const QDate&, const QDate&) override {}
     int FuncionarioAtual() const override { return 0; }
     int DepartamentoAtual() const override { return 0; }
-    bool Abrir(const QString&) override { return false; }
+    TWAberto Abrir(const QString& launcher, const QVariantMap&) override
+    {
+        throw WError(QStringLiteral("Janela não disponível: %1").arg(launcher));
+    }
 
 private:
     PgConnection& m_conn;

@@ -46,6 +46,10 @@ PgConnection& ConexaoAtual();
 const TWRegistry& RegistroAtual();
 // The session handed to windows and routines: reads the above and the working context at each call.
 TWSessao& SessaoAtual();
+// The shell's own launchers; every library's launchers joined to the program's registry (once).
+class TWLancadores;
+void RegistrarLancadoresPrograma(TWLancadores& lancadores);
+void RegistrarTodosLancadores();
 // What the custom reports window and the menu of custom reports run with: the placeholders of the
 // working context, the refresh routine, the main window as owner of printing.
 TRelatoriosAcoes AcoesRelatorios();

@@ -8,7 +8,10 @@
 #include "TWButtonsDialog.h"
 #include "TWEdit.h"
 #include "TWFormTable.h"
+#include "TWLancadores.h"
 #include "TWListWindow.h"
+#include "TWNotificador.h"
+#include "TWPainelPesquisa.h"
 #include "TWLogin.h"
 #include "TWPreview.h"
 #include "PgConnection.h"
@@ -19,7 +22,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -352,4 +357,188 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// What lets a list be a descriptor alone: the edit right on New and Properties, extra commands with
+// their right and rows, parameters read at each reload, the search text, the employee-or-department
+// scope, and the reload when another window announces the table.
+TEST_F(ListWindow, DescriptorCommandsRightsAndParameters)
+{
+    int grupo = Grupo;
+    QList<QList<int>> ran;
+    TWListDescriptor d = cargos();
+    d.Params = {};
+    d.LiveParams = [&grupo] { return QVariantList{grupo}; };
+    d.EditRight = QStringLiteral("001.010");
+    TWListCommand copiar;
+    copiar.Name = QStringLiteral("acCopiar");
+    copiar.Caption = QStringLiteral("Copiar");
+    copiar.Right = QStringLiteral("001.010");
+    copiar.Selection = TWListCommand::Rows::One;
+    copiar.Run = [&ran](TWListWindow& w) { ran << w.SelectedKeys(); };
+    TWListCommand exibir;
+    exibir.Name = QStringLiteral("acExibir");
+    exibir.Caption = QStringLiteral("Exibir");
+    exibir.Toolbar = false;
+    exibir.Checkable = true;
+    exibir.Checked = true;
+    d.Commands = {copiar, exibir};
+    TWListWindow w(d);
+    w.CarregarLista();
+    EXPECT_EQ(names(w.sgLista), QStringList({"Analista", "Motorista", "Zelador"}));
+
+    QAction* acCopiar = w.Command(QStringLiteral("acCopiar"));
+    ASSERT_TRUE(acCopiar);
+    ASSERT_TRUE(w.findChild<QAction*>(QStringLiteral("acExibir")));
+    EXPECT_TRUE(w.Command(QStringLiteral("acExibir"))->isChecked());
+    EXPECT_FALSE(w.toolBar()->actions().contains(w.Command(QStringLiteral("acExibir"))));
+    EXPECT_TRUE(w.pmLista->actions().contains(w.Command(QStringLiteral("acExibir"))));
+    EXPECT_FALSE(acCopiar->isEnabled()) << "one row needed";
+    w.sgLista->SelectRow(rowOf(w.sgLista, "Zelador"));
+    EXPECT_TRUE(acCopiar->isEnabled());
+
+    // Without the right neither the command nor New nor Properties runs.
+    login.IsAdmin = false;
+    acCopiar->trigger();
+    EXPECT_THROW(w.acNovoExecute(), WAbort);
+    EXPECT_THROW(w.acPropriedadesExecute(), WAbort);
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_TRUE(edited.isEmpty());
+    EXPECT_EQ(refused.size(), 3);
+    login.IsAdmin = true;
+    acCopiar->trigger();
+    w.acPropriedadesExecute();
+    EXPECT_EQ(ran, QList<QList<int>>({{11}}));
+    EXPECT_EQ(edited, QList<int>({11}));
+
+    // The group is read again at the next reload.
+    grupo = 7202;
+    w.CarregarLista();
+    EXPECT_EQ(names(w.sgLista), QStringList({"Outro"}));
+}
+
+TEST_F(ListWindow, SearchPanelBindsTheTypedText)
+{
+    TWListDescriptor d = cargos();
+    d.Sql = QStringLiteral("SELECT car_descricao, 0, car_ind FROM dbo.cargos WHERE car_grupo = $1 "
+                           "AND ($2 = '' OR strpos(upper(car_descricao), upper($2)) > 0) ORDER BY car_descricao");
+    d.SearchLabel = QStringLiteral("Texto de Pesquisa (parte da descrição)");
+    TWListWindow w(d);
+    w.show();
+    w.CarregarLista();
+    ASSERT_TRUE(w.acPesquisar && w.PainelPesquisa());
+    EXPECT_TRUE(w.PainelPesquisa()->isHidden());
+    w.acPesquisar->trigger();
+    EXPECT_TRUE(w.PainelPesquisa()->isVisible());
+    auto* ed = w.findChild<QLineEdit*>(QStringLiteral("edPesquisa"));
+    ASSERT_TRUE(ed);
+    ed->setText(QStringLiteral("  tor "));
+    QTest::keyClick(ed, Qt::Key_Return);
+    EXPECT_EQ(names(w.sgLista), QStringList({"Motorista"}));
+    // A quote is only text: bound, never spliced into the query.
+    ed->setText(QStringLiteral("'; DELETE FROM dbo.cargos; --"));
+    w.findChild<QPushButton*>(QStringLiteral("btPesquisar"))->click();
+    EXPECT_TRUE(names(w.sgLista).isEmpty());
+    // Closing the panel lists everything again.
+    w.findChild<QPushButton*>(QStringLiteral("btFechar"))->click();
+    EXPECT_FALSE(w.acPesquisar->isChecked());
+    EXPECT_EQ(names(w.sgLista).size(), 3);
+}
+
+TEST_F(ListWindow, ScopeOfAnEmployeeOrADepartment)
+{
+    db().exec(QStringLiteral("INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_nome, emp_cod) VALUES "
+                             "(7201, 7201, 'Matriz', '72'), (7202, 7201, 'Filial', '72.1') ON CONFLICT DO NOTHING"));
+    db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind IN (72011, 72012)"));
+    db().exec(QStringLiteral("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm) VALUES "
+                             "(72011, 7201, 'Ana', '2026-01-05'), (72012, 7202, 'Bruno', '2026-01-05')"));
+    TWListDescriptor d = cargos();
+    d.Sql = QStringLiteral("SELECT f.func_nome, $2::int, f.func_ind FROM dbo.funcionarios f WHERE {escopo} ORDER BY f.func_nome");
+    d.ScopeEmployeeColumn = QStringLiteral("f.func_ind");
+    d.ScopeDepartmentColumn = QStringLiteral("f.func_empresa");
+    TWListWindow w(d);
+    w.CarregarLista();
+    EXPECT_EQ(w.sgLista->RowCount() - w.sgLista->FixedRows() <= 1, true) << "no scope yet: nothing listed";
+    w.SetEscopoDepartamento(7201, QStringLiteral("Matriz"));
+    EXPECT_EQ(names(w.sgLista), QStringList({"Ana", "Bruno"})) << "the department with its sub-departments";
+    EXPECT_EQ(w.titleLabel()->text(), "Matriz");
+    w.SetEscopoFuncionario(72012, QStringLiteral("Bruno"));
+    EXPECT_EQ(names(w.sgLista), QStringList({"Bruno"}));
+    EXPECT_EQ(w.EscopoFuncionario(), 72012);
+    EXPECT_EQ(w.EscopoDepartamento(), 0);
+}
+
+TEST_F(ListWindow, ReloadsWhenTheTableIsAnnounced)
+{
+    TWNotificador notificador;
+    QStringList ouvidos;
+    QObject::connect(&notificador, &TWNotificador::alterado,
+                     [&ouvidos](const QString& t, const QVariant& k) { ouvidos << t + QLatin1Char(':') + k.toString(); });
+    TWListDescriptor d = cargos();
+    d.Notifier = &notificador;
+    TWListWindow w(d);
+    TWListWindow outra(d);
+    w.CarregarLista();
+    outra.CarregarLista();
+    db().exec(QStringLiteral("INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (15, 7201, 'Copeiro')"));
+    notificador.Alterado(QStringLiteral("dbo.eventos"));
+    EXPECT_EQ(names(w.sgLista).size(), 3) << "another table: no reload";
+    notificador.Alterado(QStringLiteral("dbo.cargos"), 15);
+    EXPECT_EQ(names(w.sgLista).size(), 4);
+
+    // A delete announces the table once: the other list follows.
+    outra.CarregarLista();
+    w.sgLista->SelectRow(rowOf(w.sgLista, "Copeiro"));
+    Messages m(QMessageBox::Yes);
+    ouvidos.clear();
+    w.acExcluir->trigger();
+    EXPECT_EQ(ouvidos, QStringList({"dbo.cargos:15"}));
+    EXPECT_EQ(names(outra.sgLista).size(), 3);
+}
+
+// The launcher registry: a name opens only when registered, and only after every one of its rights.
+TEST_F(ListWindow, LauncherRegistryChecksRightsAndNames)
+{
+    struct Sessao final : TWSessao {
+        const TWLogin* l = nullptr;
+        PgConnection* Conexao() const override { return nullptr; }
+        const TWLogin* Login() const override { return l; }
+        int Usuario() const override { return 0; }
+        TWRegistry* Configuracoes() const override { return nullptr; }
+        int GrupoAtivo() const override { return 0; }
+        QDate DataAp1() const override { return {}; }
+        QDate DataAp2() const override { return {}; }
+        void PeriodoIniciado(const QDate&, const QDate&) override {}
+        int FuncionarioAtual() const override { return 0; }
+        int DepartamentoAtual() const override { return 0; }
+        TWAberto Abrir(const QString&, const QVariantMap&) override { return {}; }
+    } sessao;
+    sessao.l = &login;
+    TWLancadores r;
+    QList<QVariantMap> recebidos;
+    r.Registrar({QStringLiteral("AbrirCargoEdicao"), {QStringLiteral("001.010")}, {}, {},
+                 [&recebidos](TWSessao&, const QVariantMap& a, const TWLancador& l) {
+                     recebidos << a;
+                     return TWAberto{nullptr, l.Nome == QLatin1String("AbrirCargoEdicao"), a.value("chave")};
+                 }});
+    EXPECT_THROW(r.Registrar({QStringLiteral("AbrirCargoEdicao"), {}, {}, {}, [](TWSessao&, const QVariantMap&, const TWLancador&) {
+                                  return TWAberto{};
+                              }}),
+                 WError);
+    EXPECT_THROW(r.Abrir(sessao, QStringLiteral("AbrirCargosQueNaoExiste")), WError);
+
+    login.IsAdmin = false;
+    EXPECT_THROW(r.Abrir(sessao, QStringLiteral("AbrirCargoEdicao"), {{"chave", 12}}), WAbort);
+    EXPECT_EQ(refused, QStringList({"Acesso Não Liberado: Cadastros: Cargos"}));
+    EXPECT_TRUE(recebidos.isEmpty());
+    sessao.l = nullptr;
+    EXPECT_THROW(r.Abrir(sessao, QStringLiteral("AbrirCargoEdicao")), WError) << "no login to grant the right";
+
+    sessao.l = &login;
+    login.IsAdmin = true;
+    const TWAberto a = r.Abrir(sessao, QStringLiteral("AbrirCargoEdicao"), {{"chave", 12}});
+    EXPECT_TRUE(a.Ok);
+    EXPECT_EQ(a.Valor.toInt(), 12);
+    ASSERT_EQ(recebidos.size(), 1);
+    EXPECT_EQ(recebidos.first().value("chave").toInt(), 12);
 }

@@ -1,8 +1,11 @@
 #pragma once
 // A session for tests: every field set by the test, launchers only recorded.
+#include "TWLancadores.h"
 #include "TWSessao.h"
 
+#include <QList>
 #include <QStringList>
+#include <QVariantMap>
 
 struct TTestSessao : TWSessao {
     PgConnection* Conn = nullptr;
@@ -15,6 +18,9 @@ struct TTestSessao : TWSessao {
     int Funcionario = 0;
     int Departamento = 0;
     QStringList Abertos;  // the launchers asked for, in order
+    QList<QVariantMap> Argumentos;  // their inputs
+    // Open through the program's registered launchers (rights checked) instead of only recording.
+    bool UsarLancadores = false;
     int PeriodosIniciados = 0;  // calls of PeriodoIniciado
     bool AbrirOk = false;
 
@@ -33,9 +39,12 @@ struct TTestSessao : TWSessao {
     }
     int FuncionarioAtual() const override { return Funcionario; }
     int DepartamentoAtual() const override { return Departamento; }
-    bool Abrir(const QString& launcher) override
+    TWAberto Abrir(const QString& launcher, const QVariantMap& args) override
     {
         Abertos << launcher;
-        return AbrirOk;
+        Argumentos << args;
+        if (UsarLancadores)
+            return Lancadores().Abrir(*this, launcher, args);
+        return {nullptr, AbrirOk, {}};
     }
 };

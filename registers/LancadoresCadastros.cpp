@@ -1,0 +1,8 @@
+#include "LancadoresCadastros.h"
+
+#include "TWLancadores.h"
+
+void RegistrarLancadoresCadastros(TWLancadores& lancadores)
+{
+    (void)lancadores;
+}

@@ -1,0 +1,8 @@
+#include "LancadoresRelatorios.h"
+
+#include "TWLancadores.h"
+
+void RegistrarLancadoresRelatorios(TWLancadores& lancadores)
+{
+    (void)lancadores;
+}

@@ -1,0 +1,8 @@
+#include "LancadoresApontamento.h"
+
+#include "TWLancadores.h"
+
+void RegistrarLancadoresApontamento(TWLancadores& lancadores)
+{
+    (void)lancadores;
+}

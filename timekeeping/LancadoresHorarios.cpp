@@ -1,0 +1,8 @@
+#include "LancadoresHorarios.h"
+
+#include "TWLancadores.h"
+
+void RegistrarLancadoresHorarios(TWLancadores& lancadores)
+{
+    (void)lancadores;
+}
