@@ -1,8 +1,6 @@
-// The Windows-1252 codec of the settings, exchange and punch files, byte by byte against the code
-// page as the files have always been read and written.
+// The Windows-1252 codec of the settings, exchange, legal and punch files, byte by byte against the
+// code page as the files have always been read and written.
 #include "WCodec.h"
-#include "TImportacaoMarcacoes.h"
-#include "TWIniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +20,17 @@ char16_t character(int byte) { return byte >= 0x80 && byte <= 0x9F ? kHigh[byte 
 TEST(Codec1252, EveryByteReadsAsTheCodePage)
 {
     QByteArray all;
+    QString expected;
     for (int b = 0; b < 256; ++b) {
-        const QByteArray one(1, char(b));
-        const QString s = Decode1252(one);
+        const QString s = Decode1252(QByteArray(1, char(b)));
         ASSERT_EQ(s.size(), 1) << b;
         EXPECT_EQ(s[0].unicode(), character(b)) << b;
-        EXPECT_EQ(s, TWIniFile::decode1252(one)) << b;
-        EXPECT_EQ(s, TArquivoMarcacoes::DecodeCp1252(one.constData(), 1)) << b;
         all += char(b);
+        expected += QChar(character(b));
     }
     // a whole line at once, and again (the decoder keeps no state between calls)
-    const QString line = Decode1252(all);
-    EXPECT_EQ(line, TWIniFile::decode1252(all));
-    EXPECT_EQ(Decode1252(all), line);
+    EXPECT_EQ(Decode1252(all), expected);
+    EXPECT_EQ(Decode1252(all), expected);
     EXPECT_EQ(Decode1252(QByteArray()), QString());
 }
 
@@ -43,22 +39,19 @@ TEST(Codec1252, EveryCharacterWritesItsByteOrAQuestionMark)
     for (int b = 0; b < 256; ++b)
         EXPECT_EQ(Encode1252(QString(1, QChar(character(b)))), QByteArray(1, char(b))) << b;
     for (int u = 0; u < 0x10000; ++u) {
+        const bool inCodePage = u < 0x80 || (u >= 0xA0 && u <= 0xFF) ||
+                                std::find(std::begin(kHigh), std::end(kHigh), u) != std::end(kHigh);
         const QString s(1, QChar(char16_t(u)));
-        const bool inCodePage = u < 0x80 || (u >= 0xA0 && u <= 0xFF) || std::find(std::begin(kHigh), std::end(kHigh), u) != std::end(kHigh);
         const QByteArray e = Encode1252(s);
         ASSERT_EQ(e.size(), 1) << u;
-        if (!inCodePage) {
+        if (inCodePage) {
+            EXPECT_EQ(Decode1252(e), s) << u;
+        } else {
             EXPECT_EQ(e, QByteArray("?")) << u;
         }
-        // the settings' old writer put "?" for the five unassigned bytes too; they now come back as read
-        const bool unassigned = u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D;
-        if (!unassigned) {
-            EXPECT_EQ(e, TWIniFile::encode1252(s)) << u;
-        }
     }
-    // a character outside the BMP is two units, so two question marks, as before
+    // a character beyond the BMP is two units, so two question marks; SUB stays SUB
     const QString text = QStringLiteral("Jo\u00e3o \u20ac \u4e2d ") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral(" \u0080\u001a.");
     EXPECT_EQ(Encode1252(text), QByteArray("Jo\xE3o \x80 ? ?? ?\x1A."));
-    EXPECT_EQ(Encode1252(text), TWIniFile::encode1252(text));
     EXPECT_EQ(Decode1252(Encode1252(QStringLiteral("Ação ‘x’ – ™"))), QStringLiteral("Ação ‘x’ – ™"));
 }
