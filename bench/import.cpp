@@ -116,7 +116,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption employees = benchopt::Valor("employees", "Funcionários da empresa gerada.", "600");
-    const QCommandLineOption connections = benchopt::Valor("connections", "Conexões da importação (uma por núcleo, no máximo oito).", "0");
+    const QCommandLineOption connections =
+        benchopt::Valor("connections", "Conexões da importação (uma por núcleo, no máximo oito).", "0");
     benchopt::Ler(parser, {employees, connections});
     const int n = parser.value(employees).toInt();
     const int conexoes = parser.isSet(connections) ? std::max(1, parser.value(connections).toInt()) : 0;

@@ -52,7 +52,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     const QCommandLineOption employees = benchopt::Valor("employees", "Funcionários da empresa gerada.", "1000");
     // 0: as the period window shares the list
-    const QCommandLineOption connectionsOption = benchopt::Valor("connections", "Conexões do processamento (1 a 8).", "0");
+    const QCommandLineOption connectionsOption =
+        benchopt::Valor("connections", "Conexões do processamento (1 a 8).", "0");
     const QCommandLineOption keepOption = benchopt::Opcao("keep", "Mantém o banco de dados (para o perfil).");
     benchopt::Ler(parser, {employees, connectionsOption, keepOption});
     const int n = parser.value(employees).toInt();

@@ -73,7 +73,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption employees = benchopt::Valor("employees", "Funcionários da empresa gerada.", "1000");
-    const QCommandLineOption collectedOption = benchopt::Opcao("collected", "Monta todas as páginas antes de gravar o PDF.");
+    const QCommandLineOption collectedOption =
+        benchopt::Opcao("collected", "Monta todas as páginas antes de gravar o PDF.");
     const QCommandLineOption keepOption = benchopt::Opcao("keep", "Mantém o banco de dados (para o perfil).");
     benchopt::Ler(parser, {employees, collectedOption, keepOption});
     const int n = parser.value(employees).toInt();

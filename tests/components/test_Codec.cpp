@@ -39,8 +39,8 @@ TEST(Codec1252, EveryCharacterWritesItsByteOrAQuestionMark)
     for (int b = 0; b < 256; ++b)
         EXPECT_EQ(Encode1252(QString(1, QChar(character(b)))), QByteArray(1, char(b))) << b;
     for (int u = 0; u < 0x10000; ++u) {
-        const bool inCodePage = u < 0x80 || (u >= 0xA0 && u <= 0xFF) ||
-                                std::find(std::begin(kHigh), std::end(kHigh), u) != std::end(kHigh);
+        const bool inCodePage =
+            u < 0x80 || (u >= 0xA0 && u <= 0xFF) || std::find(std::begin(kHigh), std::end(kHigh), u) != std::end(kHigh);
         const QString s(1, QChar(char16_t(u)));
         const QByteArray e = Encode1252(s);
         ASSERT_EQ(e.size(), 1) << u;
@@ -51,7 +51,8 @@ TEST(Codec1252, EveryCharacterWritesItsByteOrAQuestionMark)
         }
     }
     // a character beyond the BMP is two units, so two question marks; SUB stays SUB
-    const QString text = QStringLiteral("Jo\u00e3o \u20ac \u4e2d ") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral(" \u0080\u001a.");
+    const QString text = QStringLiteral("Jo\u00e3o \u20ac \u4e2d ") + QString::fromUtf8("\xF0\x9F\x98\x80") +
+                         QStringLiteral(" \u0080\u001a.");
     EXPECT_EQ(Encode1252(text), QByteArray("Jo\xE3o \x80 ? ?? ?\x1A."));
     EXPECT_EQ(Decode1252(Encode1252(QStringLiteral("Ação ‘x’ – ™"))), QStringLiteral("Ação ‘x’ – ™"));
 }
