@@ -51,12 +51,20 @@ LANGUAGE sql STABLE AS $$
 $$;
 GO
 
+-- The day's hour-bank credits (its positive entries), in minutes and as an hour text (none: NULL).
+CREATE FUNCTION dbo.fn_get_banco_creditos_dia_minutos(p_func integer, p_data timestamp)
+RETURNS bigint
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(sum(m) FILTER (WHERE m > 0), 0)::bigint
+      FROM (SELECT dbo.fn_hourlongtominute(b.bco_valor) AS m FROM dbo.bcohoras b
+             WHERE b.bco_func = p_func AND b.bco_data::date = p_data::date) x
+$$;
+GO
+
 CREATE FUNCTION dbo.fn_get_banco_creditos_dia(p_func integer, p_data timestamp)
 RETURNS char(7)
 LANGUAGE sql STABLE AS $$
-    SELECT dbo.fn_minutetohourlong(sum(dbo.fn_hourlongtominute(b.bco_valor))::bigint)
-      FROM dbo.bcohoras b
-     WHERE b.bco_func = p_func AND b.bco_data::date = p_data::date AND dbo.fn_hourlongtominute(b.bco_valor) > 0
+    SELECT dbo.fn_minutetohourlong(nullif(dbo.fn_get_banco_creditos_dia_minutos(p_func, p_data), 0))
 $$;
 GO
 

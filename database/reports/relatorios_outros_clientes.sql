@@ -81,16 +81,7 @@ LANGUAGE sql STABLE AS $$
 $$;
 GO
 
--- Hour-bank figures of one day, in minutes.
-CREATE FUNCTION dbo.fn_get_banco_creditos_dia_minutos(p_func integer, p_data timestamp)
-RETURNS bigint
-LANGUAGE sql STABLE AS $$
-    SELECT coalesce(sum(m) FILTER (WHERE m > 0), 0)::bigint
-      FROM (SELECT dbo.fn_hourlongtominute(b.bco_valor) AS m FROM dbo.bcohoras b
-             WHERE b.bco_func = p_func AND b.bco_data::date = p_data::date) x
-$$;
-GO
-
+-- Hour-bank figures of one day, in minutes (the credits are the program's, beside its debits).
 CREATE FUNCTION dbo.fn_get_banco_saldo_dia_minutos(p_func integer, p_data timestamp)
 RETURNS bigint
 LANGUAGE sql STABLE AS $$
