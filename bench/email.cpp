@@ -1,6 +1,7 @@
 // Sending N messages (default 1,000) of the size of a month of punches through one connection to an
 // SMTP sink on 127.0.0.1 (tests/routines/internet_servers.py, python3-aiosmtpd): bench_email [--messages N].
 // Last line: "messages/s: N".
+#include "BenchOptions.h"
 #include "EmailApontamento.h"
 #include "TWSendEmail.h"
 
@@ -15,10 +16,10 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int n = 1000;
-    const QStringList args = app.arguments();
-    if (const qsizetype i = args.indexOf(QStringLiteral("--messages")); i > 0 && i + 1 < args.size())
-        n = args[i + 1].toInt();
+    QCommandLineParser parser;
+    const QCommandLineOption messages = benchopt::Valor("messages", "Mensagens enviadas.", "1000");
+    benchopt::Ler(parser, {messages});
+    const int n = parser.value(messages).toInt();
     QTemporaryDir dir;
     QProcess sink;
     sink.setProgram(QStringLiteral("/usr/bin/python3"));

@@ -9,6 +9,7 @@
 // --quick builds only the days the fills read (the employee's month and everyone's day) instead of
 // the whole period.
 
+#include "BenchOptions.h"
 #include "Apontamento.h"
 #include "BenchCompany.h"
 #include "PgConnection.h"
@@ -59,19 +60,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int n = 1000;
-    bool keep = false, quick = false;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--employees") && i + 1 < args.size())
-            n = args[++i].toInt();
-        else if (args[i].startsWith(QLatin1String("--employees=")))
-            n = args[i].mid(12).toInt();
-        else if (args[i] == QLatin1String("--quick"))
-            quick = true;
-        else if (args[i] == QLatin1String("--keep"))
-            keep = true;
-    }
+    QCommandLineParser parser;
+    const QCommandLineOption employees = benchopt::Valor("employees", "Funcionários da empresa gerada.", "1000");
+    const QCommandLineOption quickOption = benchopt::Opcao("quick", "Constrói só os dias que as cargas leem.");
+    const QCommandLineOption keepOption = benchopt::Opcao("keep", "Mantém o banco de dados.");
+    benchopt::Ler(parser, {employees, quickOption, keepOption});
+    const int n = parser.value(employees).toInt();
+    const bool quick = parser.isSet(quickOption), keep = parser.isSet(keepOption);
     if (!benchco::iniciar("bench_grid", n))
         return 2;
 

@@ -10,6 +10,7 @@
 //   bench_import [--employees N] [--connections N]   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD;
 //                                                     connections of the import: one per core, at most eight)
 
+#include "BenchOptions.h"
 #include "BenchCompany.h"
 #include "ImportarMarcacoes.h"
 #include "PgConnection.h"
@@ -113,19 +114,13 @@ int writeAfd(const QString& path, int n)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int n = 600;
-    int conexoes = 0;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--employees") && i + 1 < args.size())
-            n = args[++i].toInt();
-        else if (args[i].startsWith(QLatin1String("--employees=")))
-            n = args[i].mid(12).toInt();
-        else if (args[i] == QLatin1String("--connections") && i + 1 < args.size())
-            conexoes = std::max(1, args[++i].toInt());
-        else if (args[i].startsWith(QLatin1String("--connections=")))
-            conexoes = std::max(1, args[i].mid(14).toInt());
-    }
+    QCommandLineParser parser;
+    const QCommandLineOption employees = benchopt::Valor("employees", "Funcionários da empresa gerada.", "600");
+    const QCommandLineOption connections =
+        benchopt::Valor("connections", "Conexões da importação (uma por núcleo, no máximo oito).", "0");
+    benchopt::Ler(parser, {employees, connections});
+    const int n = parser.value(employees).toInt();
+    const int conexoes = parser.isSet(connections) ? std::max(1, parser.value(connections).toInt()) : 0;
     if (n < 1) {
         std::fprintf(stderr, "bench_import: --employees takes a positive number\n");
         return 2;

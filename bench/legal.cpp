@@ -7,6 +7,7 @@
 //
 //   bench_legal [--employees N]   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD)
 
+#include "BenchOptions.h"
 #include "Apontamento.h"
 #include "ArquivosPortaria.h"
 #include "BenchCompany.h"
@@ -32,14 +33,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int n = 1000;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--employees") && i + 1 < args.size())
-            n = args[++i].toInt();
-        else if (args[i].startsWith(QLatin1String("--employees=")))
-            n = args[i].mid(12).toInt();
-    }
+    QCommandLineParser parser;
+    const QCommandLineOption employees = benchopt::Valor("employees", "Funcionários da empresa gerada.", "1000");
+    benchopt::Ler(parser, {employees});
+    const int n = parser.value(employees).toInt();
     if (!benchco::iniciar("bench_legal", n))
         return 2;
 

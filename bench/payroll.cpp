@@ -8,6 +8,7 @@
 //   --output keeps a copy of the file, to compare the lines of two builds; --keep keeps the database
 //   (its name is printed) to time the stored code by hand.
 
+#include "BenchOptions.h"
 #include "Apontamento.h"
 #include "BenchCompany.h"
 #include "ExportacaoFolha.h"
@@ -65,20 +66,15 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int n = 1000;
-    QString output;
-    bool keep = false;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--employees") && i + 1 < args.size())
-            n = args[++i].toInt();
-        else if (args[i].startsWith(QLatin1String("--employees=")))
-            n = args[i].mid(12).toInt();
-        else if (args[i] == QLatin1String("--output") && i + 1 < args.size())
-            output = args[++i];
-        else if (args[i] == QLatin1String("--keep"))
-            keep = true;
-    }
+    QCommandLineParser parser;
+    const QCommandLineOption employees = benchopt::Valor("employees", "Funcionários da empresa gerada.", "1000");
+    const QCommandLineOption outputOption(QStringLiteral("output"), QStringLiteral("Guarda uma cópia do arquivo."),
+                                          QStringLiteral("FILE"));
+    const QCommandLineOption keepOption = benchopt::Opcao("keep", "Mantém o banco de dados.");
+    benchopt::Ler(parser, {employees, outputOption, keepOption});
+    const int n = parser.value(employees).toInt();
+    const QString output = parser.value(outputOption);
+    const bool keep = parser.isSet(keepOption);
     if (!benchco::iniciar("bench_payroll", n))
         return 2;
 

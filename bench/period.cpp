@@ -9,6 +9,7 @@
 //
 //   bench_period [--employees N] [--connections N] [--keep]   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD)
 
+#include "BenchOptions.h"
 #include "Apontamento.h"
 #include "BenchCompany.h"
 #include "PgConnection.h"
@@ -48,22 +49,16 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int n = 1000;
-    int connections = 0;  // 0: as the period window shares the list
-    bool keep = false;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--employees") && i + 1 < args.size())
-            n = args[++i].toInt();
-        else if (args[i].startsWith(QLatin1String("--employees=")))
-            n = args[i].mid(12).toInt();
-        else if (args[i] == QLatin1String("--connections") && i + 1 < args.size())
-            connections = args[++i].toInt();
-        else if (args[i].startsWith(QLatin1String("--connections=")))
-            connections = args[i].mid(14).toInt();
-        else if (args[i] == QLatin1String("--keep"))  // leaves the database for profiling
-            keep = true;
-    }
+    QCommandLineParser parser;
+    const QCommandLineOption employees = benchopt::Valor("employees", "Funcionários da empresa gerada.", "1000");
+    // 0: as the period window shares the list
+    const QCommandLineOption connectionsOption =
+        benchopt::Valor("connections", "Conexões do processamento (1 a 8).", "0");
+    const QCommandLineOption keepOption = benchopt::Opcao("keep", "Mantém o banco de dados (para o perfil).");
+    benchopt::Ler(parser, {employees, connectionsOption, keepOption});
+    const int n = parser.value(employees).toInt();
+    const int connections = parser.value(connectionsOption).toInt();
+    const bool keep = parser.isSet(keepOption);
     if (connections < 0 || connections > 8) {
         std::fprintf(stderr, "bench_period: --connections takes a number from 1 to 8\n");
         return 2;

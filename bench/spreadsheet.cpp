@@ -6,6 +6,7 @@
 //
 //   bench_spreadsheet [--employees N]       (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD)
 
+#include "BenchOptions.h"
 #include "BenchCompany.h"
 #include "ImportacaoPlanilha.h"
 #include "PgConnection.h"
@@ -27,14 +28,10 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    int n = 5000;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--employees") && i + 1 < args.size())
-            n = args[++i].toInt();
-        else if (args[i].startsWith(QLatin1String("--employees=")))
-            n = args[i].mid(12).toInt();
-    }
+    QCommandLineParser parser;
+    const QCommandLineOption employees = benchopt::Valor("employees", "Funcionários da planilha gerada.", "5000");
+    benchopt::Ler(parser, {employees});
+    const int n = parser.value(employees).toInt();
     if (n < 1) {
         std::fprintf(stderr, "bench_spreadsheet: --employees takes a positive number\n");
         return 2;

@@ -8,6 +8,7 @@
 //
 // --collected lays out every page first and then writes the PDF, for comparison.
 
+#include "BenchOptions.h"
 #include "Apontamento.h"
 #include "BenchCompany.h"
 #include "PgConnection.h"
@@ -70,20 +71,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int n = 1000;
-    bool keep = false;
-    bool collected = false;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--employees") && i + 1 < args.size())
-            n = args[++i].toInt();
-        else if (args[i].startsWith(QLatin1String("--employees=")))
-            n = args[i].mid(12).toInt();
-        else if (args[i] == QLatin1String("--collected"))
-            collected = true;
-        else if (args[i] == QLatin1String("--keep"))  // leaves the database for profiling
-            keep = true;
-    }
+    QCommandLineParser parser;
+    const QCommandLineOption employees = benchopt::Valor("employees", "Funcionários da empresa gerada.", "1000");
+    const QCommandLineOption collectedOption =
+        benchopt::Opcao("collected", "Monta todas as páginas antes de gravar o PDF.");
+    const QCommandLineOption keepOption = benchopt::Opcao("keep", "Mantém o banco de dados (para o perfil).");
+    benchopt::Ler(parser, {employees, collectedOption, keepOption});
+    const int n = parser.value(employees).toInt();
+    const bool collected = parser.isSet(collectedOption), keep = parser.isSet(keepOption);
     if (!benchco::iniciar("bench_timesheet", n))
         return 2;
 

@@ -31,7 +31,26 @@ bool padNumber(const QString& text, double* out)
     return ok;
 }
 
+// The grid's reading: thousands dots dropped, anything else that is no number is 0.
+double gridNumber(const QString& text)
+{
+    QString t = text.trimmed();
+    t.remove(u'.');
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
 }  // namespace
+
+bool TWComboCalc::padValue(const QString& text, double* out) const
+{
+    if (!m_gridPad)
+        return padNumber(text, out);
+    *out = gridNumber(text);
+    return true;
+}
 
 TWComboCalc::TWComboCalc(QWidget* parent) : TWComboEdit(parent)
 {
@@ -138,7 +157,7 @@ void TWComboCalc::padPress(int tag)
         del();
     QString t = text();
     double num = 0;
-    const bool isNum = padNumber(t, &num);
+    const bool isNum = padValue(t, &num);
     bool done = false;
     if (tag >= 0 && tag <= 9) {
         // "0," and "-" keep the digit typed after them.
@@ -176,13 +195,20 @@ void TWComboCalc::padPress(int tag)
         }
         if (!std::isfinite(r))
             r = 0;
-        t = FormatNumber(r, 2, false);
+        t = FormatNumber(r, 2, m_gridPad);
         m_pendingOp = 0;
         done = true;
     }
-    setText(t);
-    setCursorPosition(t.size());
-    readBack();
+    if (m_gridPad) {
+        // The value first: set while the editor has no focus it rewrites the text by the display rule.
+        setValue(readText(t));
+        setText(t);
+        setCursorPosition(t.size());
+    } else {
+        setText(t);
+        setCursorPosition(t.size());
+        readBack();
+    }
     markChangedByUser();
     emit OnUserChange();
     if (done) {
@@ -196,7 +222,7 @@ void TWComboCalc::openCombo()
 {
     TWComboEdit::openCombo();
     double start = 0;
-    padNumber(text().remove(u'.'), &start);
+    padValue(text().remove(u'.'), &start);
     m_acc = start;
     m_pendingOp = 0;
     auto* pad = new QWidget(m_panel);

@@ -40,8 +40,8 @@ public:
     // The typing rule: digits, decimal comma and sign of a text ("-" or "(" anywhere: negative).
     TCurrency readText(const QString& text) const;
     // A button of the pad (also what a click on it does). Raises WError for an operator on a text
-    // that is no number.
-    virtual void padPress(int tag);
+    // that is no number (under the grid's rule that text counts as 0).
+    void padPress(int tag);
 
     void openCombo() override;
     void closeCombo() override;
@@ -60,6 +60,10 @@ signals:
     void OnUserChange();
 
 protected:
+    // The grid's rule for the pad: a text that is no number counts as 0 (no operator fails),
+    // thousands dots are ignored, "=" shows the money mask and the value is set before the text.
+    bool m_gridPad = false;
+
     void keyReleaseEvent(QKeyEvent* ev) override;
     void focusInEvent(QFocusEvent* ev) override;
     void focusOutEvent(QFocusEvent* ev) override;
@@ -67,6 +71,8 @@ protected:
 private:
     void refreshText();
     void readBack();
+    // The pad's reading of a text; false when it is no number (never under the grid's rule).
+    bool padValue(const QString& text, double* out) const;
 
     TCurrency m_value = 0;
     TComboCalcFormat m_format = dfMoney;

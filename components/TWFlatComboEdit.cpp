@@ -43,23 +43,6 @@ protected:
 QObject* s_filter = nullptr;
 int s_installs = 0;
 
-double flatNumber(const QString& text)
-{
-    QString t = text.trimmed();
-    t.remove(u'.');
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
-
-QString generalText(double v)
-{
-    QString t = QString::number(v, 'g', 15);
-    t.replace(u'.', u',');
-    return t;
-}
-
 }  // namespace
 
 void TWFlatComboEdit::InstallMouseFilter()
@@ -154,7 +137,11 @@ void TWFlatComboEdit::flatMousePress()
 
 // ------------------------------------------------------------------------------------ calculator
 
-TWFlatComboCalc::TWFlatComboCalc(QWidget* parent) : TWComboCalc(parent) { setupFlat(this); }
+TWFlatComboCalc::TWFlatComboCalc(QWidget* parent) : TWComboCalc(parent)
+{
+    m_gridPad = true;
+    setupFlat(this);
+}
 
 bool TWFlatComboCalc::event(QEvent* ev) { return flatEvent(ev) || TWComboCalc::event(ev); }
 
@@ -180,64 +167,6 @@ void TWFlatComboCalc::openCombo()
 {
     InstallMouseFilter();
     TWComboCalc::openCombo();
-    m_flatAcc = flatNumber(text());
-    m_flatOp = 0;
-}
-
-void TWFlatComboCalc::padPress(int tag)
-{
-    if (hasSelectedText())
-        del();
-    QString t = text();
-    const double num = flatNumber(t);
-    bool done = false;
-    if (tag >= 0 && tag <= 9) {
-        if (t.isEmpty() || t == QLatin1String("0"))
-            t = QString::number(tag);
-        else
-            t += QString::number(tag);
-    } else if (tag >= padDiv && tag <= padAdd) {
-        m_flatAcc = num;
-        t.clear();
-        m_flatOp = tag;
-    } else if (tag == padComma) {
-        if (t.isEmpty())
-            t = QStringLiteral("0,");
-        else if (!t.contains(u','))
-            t += u',';
-    } else if (tag == padSign) {
-        if (num != 0)
-            t = generalText(-num);
-    } else if (tag == padClear) {
-        t.clear();
-    } else if (tag == padBack) {
-        t.chop(1);
-    } else if (tag == padEquals) {
-        double r = num;
-        switch (m_flatOp) {
-        case padDiv: r = num == 0 ? 0 : m_flatAcc / num; break;
-        case padMul: r = m_flatAcc * num; break;
-        case padSub: r = m_flatAcc - num; break;
-        case padAdd: r = m_flatAcc + num; break;
-        default: break;
-        }
-        if (!std::isfinite(r))
-            r = 0;
-        t = FormatNumber(r, 2, true);
-        m_flatOp = 0;
-        done = true;
-    }
-    // The value first: set while the editor has no focus it rewrites the text by the display rule.
-    setValue(readText(t));
-    setText(t);
-    setCursorPosition(t.size());
-    markChangedByUser();
-    emit OnUserChange();
-    if (done) {
-        closeCombo();
-        setFocus(Qt::OtherFocusReason);
-        selectAll();
-    }
 }
 
 // ------------------------------------------------------------------------------------------ date

@@ -47,9 +47,7 @@ public:
     explicit TWFlatComboCalc(QWidget* parent = nullptr);
     TWComboEdit* comboEdit() override { return this; }
 
-    // The pad of the grid: a text that is no number counts as 0 (no operator fails), thousands dots
-    // are ignored, "," goes after any text without one, and "=" shows the money mask.
-    void padPress(int tag) override;
+    // The pad follows the grid's rule (TWComboCalc::m_gridPad).
     void openCombo() override;
 
 protected:
@@ -57,10 +55,6 @@ protected:
     void keyPressEvent(QKeyEvent* ev) override;
     void keyReleaseEvent(QKeyEvent* ev) override;
     void mousePressEvent(QMouseEvent* ev) override;
-
-private:
-    double m_flatAcc = 0;
-    int m_flatOp = 0;
 };
 
 class TWFlatComboDate : public TWComboDate, public TWFlatComboEdit {

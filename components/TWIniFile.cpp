@@ -1,59 +1,17 @@
 #include "TWIniFile.h"
 
+#include "WCodec.h"
 #include "WErrors.h"
 
 #include <QFile>
 #include <QSaveFile>
-
-namespace {
-
-// Windows-1252 in 0x80..0x9F; the rest of the code page is Latin-1. 0 marks the five unused bytes.
-const char16_t k1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-}  // namespace
-
-QString TWIniFile::decode1252(const QByteArray& bytes)
-{
-    QString out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x80 && b <= 0x9F && k1252[b - 0x80])
-            out += QChar(k1252[b - 0x80]);
-        else
-            out += QChar(b);
-    }
-    return out;
-}
-
-QByteArray TWIniFile::encode1252(const QString& text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out += char(u);
-            continue;
-        }
-        char mapped = '?';
-        for (int i = 0; i < 32; ++i)
-            if (k1252[i] && k1252[i] == u)
-                mapped = char(0x80 + i);
-        out += mapped;
-    }
-    return out;
-}
 
 TWIniFile::TWIniFile(const QString& fileName) : m_fileName(fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QString text = decode1252(f.readAll());
+    const QString text = Decode1252(f.readAll());
     Section* current = nullptr;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();  // also drops the CR of CR LF
@@ -197,6 +155,6 @@ void TWIniFile::UpdateFile() const
         text += QStringLiteral("\r\n");
     }
     QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(encode1252(text)) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(Encode1252(text)) < 0 || !f.commit())
         throw WError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(m_fileName));
 }

@@ -31,9 +31,6 @@ public:
     // Writes the file; raises a WError when it cannot be written.
     void UpdateFile() const;
 
-    static QString decode1252(const QByteArray& bytes);
-    static QByteArray encode1252(const QString& text);
-
 private:
     struct Entry {
         QString key, value;

@@ -1,6 +1,6 @@
 #include "TfrmVisualizarTexto.h"
 
-#include "TWIniFile.h"
+#include "WCodec.h"
 #include "WErrors.h"
 #include "WFiles.h"
 
@@ -17,7 +17,7 @@ QString TextoArquivoTexto(const QByteArray& bytes)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
-        text = TWIniFile::decode1252(bytes);
+        text = Decode1252(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;

@@ -1,7 +1,7 @@
 #include "ArquivosPortaria.h"
 
 #include "PgConnection.h"
-#include "TWIniFile.h"
+#include "WCodec.h"
 
 #include <QDir>
 #include <QHash>
@@ -50,7 +50,7 @@ public:
     {
         if (temControle(valor))
             throw CampoInvalido{nome, QString(), true};
-        const QByteArray b = TWIniFile::encode1252(valor).left(largura);
+        const QByteArray b = Encode1252(valor).left(largura);
         m_linha.replace(inicio - 1, b.size(), b);
     }
     // Letters and codes that must fit whole.
@@ -58,7 +58,7 @@ public:
     {
         if (temControle(valor))
             throw CampoInvalido{nome, QString(), true};
-        const QByteArray b = TWIniFile::encode1252(valor);
+        const QByteArray b = Encode1252(valor);
         if (b.size() > largura)
             throw CampoInvalido{nome, valor};
         m_linha.replace(inicio - 1, b.size(), b);

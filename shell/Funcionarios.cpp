@@ -185,20 +185,6 @@ QString EmailFuncionario(PgConnection& conn, int f)
     return QueryValue(conn, QStringLiteral("SELECT func_email FROM dbo.funcionarios WHERE func_ind = $1"), {f});
 }
 
-int MaiorRegistro(PgConnection& conn, int grupo)
-{
-    try {
-        PgResult r = conn.exec(QStringLiteral("SELECT rtrim(func_reg) FROM dbo.funcionarios INNER JOIN dbo.empresas ON emp_ind = func_empresa "
-                                              "WHERE emp_grupo = $1 ORDER BY CAST(NULLIF(rtrim(func_reg), '') AS integer) DESC NULLS LAST LIMIT 1"),
-                               {grupo});
-        if (r.isEmpty())
-            return 0;
-        return r.value(0, 0).toString().trimmed().toInt();
-    } catch (const PgError&) {
-        return -1;
-    }
-}
-
 int PisCadastrado(PgConnection& conn, const QString& pis)
 {
     return QueryValue(conn, QStringLiteral("SELECT 1 FROM dbo.funcionarios WHERE dbo.fn_pis_trim(func_pis) = dbo.fn_pis_trim($1) LIMIT 1"),
@@ -327,16 +313,6 @@ void DefinirDemissaoFuncionarios(PgConnection& conn, const TListaFuncionarios& l
     for (const TItemFuncionario& item : list)
         conn.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = $1::timestamp WHERE func_ind = $2"),
                   {data.isValid() ? QVariant(data) : QVariant(), IdItemFuncionario(item)});
-}
-
-void FecharCrachasDemissao(PgConnection& conn, int f)
-{
-    const QDate dem = DemissaoFuncionario(conn, f);
-    if (!dem.isValid())
-        return;
-    conn.exec(QStringLiteral("UPDATE dbo.crachas SET cra_datafinal = $1::timestamp WHERE cra_func = $2 "
-                             "AND (cra_datafinal IS NULL OR cra_datafinal > $1::timestamp) AND cra_datainicial <= $1::timestamp"),
-              {dem, f});
 }
 
 bool MarcarExclusaoFuncionariosSelecionados(PgConnection& conn, TWStringGrid* grid)

@@ -45,8 +45,6 @@ QString CargoFuncionario(PgConnection& conn, int funcionario);
 QDate AdmissaoFuncionario(PgConnection& conn, int funcionario);
 QDate DemissaoFuncionario(PgConnection& conn, int funcionario);
 QString EmailFuncionario(PgConnection& conn, int funcionario);
-// The highest register number of the group; 0 for none, -1 when some register is not a number.
-int MaiorRegistro(PgConnection& conn, int grupo);
 // 0 when some employee holds the PIS (after fn_pis_trim), -1 when none.
 int PisCadastrado(PgConnection& conn, const QString& pis);
 // Adds the employee's item (texts trimmed; job title empty when none); nothing when there is no such employee.
@@ -70,9 +68,6 @@ void ComboRecentesFuncionario(TWComboBox* combo, const TFuncionario& funcionario
 void ComboRecentesTexto(TWComboBox* combo);
 
 void DefinirDemissaoFuncionarios(PgConnection& conn, const TListaFuncionarios& list, const QDate& data);
-// Badges open or ending after the dismissal now end on it; a badge that starts after the dismissal
-// is left alone (an end before its start would be no badge at all).
-void FecharCrachasDemissao(PgConnection& conn, int funcionario);
 
 // Marks the employees selected on the grid (key in column 3) for deletion, after its question;
 // true when done.

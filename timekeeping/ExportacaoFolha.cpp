@@ -1,7 +1,7 @@
 #include "ExportacaoFolha.h"
 
 #include "PgConnection.h"
-#include "TWIniFile.h"
+#include "WCodec.h"
 #include "TWLog.h"
 #include "TWOpcao.h"
 #include "TWRegistry.h"
@@ -46,8 +46,8 @@ TArquivoFolha GerarArquivoVariaveisFolha(PgConnection& db, int departamento, con
             out.Avisos << QStringLiteral("Linha com caractere de controle não gravada");
             continue;
         }
-        const QByteArray encoded = TWIniFile::encode1252(text);
-        if (TWIniFile::decode1252(encoded) != text)
+        const QByteArray encoded = Encode1252(text);
+        if (Decode1252(encoded) != text)
             out.Avisos << QStringLiteral("Linha %1: caracteres fora do Windows-1252 gravados como \"?\": %2")
                               .arg(out.Linhas + 1)
                               .arg(text);

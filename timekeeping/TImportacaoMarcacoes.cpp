@@ -1,6 +1,7 @@
 #include "TImportacaoMarcacoes.h"
 
 #include "PgConnection.h"
+#include "WCodec.h"
 #include "WErrors.h"
 
 #include <QHash>
@@ -68,30 +69,6 @@ bool campoCortado(const QString& linha, const TCampoMarcacao& campo)
 {
     const qsizetype start = std::max(campo.Inicio, 1) - 1;
     return campo.Tamanho > 0 && start < linha.size() && start + campo.Tamanho > linha.size();
-}
-
-// Windows-1252 bytes 0x80..0x9F; the five unassigned ones keep their code as Windows does.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QByteArray encodeCp1252(const QString& s)
-{
-    QByteArray out;
-    out.reserve(s.size());
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(char(u));
-            continue;
-        }
-        char b = '?';
-        for (int i = 0; i < 32; ++i)
-            if (kCp1252High[i] == u)
-                b = char(0x80 + i);
-        out.append(b);
-    }
-    return out;
 }
 
 const QString kSecao = QStringLiteral("Ponto Eletronico");
@@ -498,7 +475,7 @@ bool TArquivoMarcacoes::LerLinha(QString& linha)
             }
         }
         ++m_lineNo;
-        linha = m_utf8 ? QString::fromUtf8(kept) : DecodeCp1252(kept.constData(), kept.size());
+        linha = m_utf8 ? QString::fromUtf8(kept) : Decode1252(kept);
         if (linha.size() > MaxLineChars) {
             linha.truncate(MaxLineChars);
             m_cut = true;
@@ -509,21 +486,10 @@ bool TArquivoMarcacoes::LerLinha(QString& linha)
         return false;  // end of the file
     // the last line, without an end
     ++m_lineNo;
-    linha = m_utf8 ? QString::fromUtf8(kept) : DecodeCp1252(kept.constData(), kept.size());
+    linha = m_utf8 ? QString::fromUtf8(kept) : Decode1252(kept);
     if (linha.size() > MaxLineChars)
         linha.truncate(MaxLineChars);
     return true;
-}
-
-QString TArquivoMarcacoes::DecodeCp1252(const char* data, qsizetype size)
-{
-    QString s(size, Qt::Uninitialized);
-    QChar* out = s.data();
-    for (qsizetype i = 0; i < size; ++i) {
-        const unsigned char b = static_cast<unsigned char>(data[i]);
-        out[i] = (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(char16_t(b));
-    }
-    return s;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -536,7 +502,7 @@ void LerArquivoConfiguracao(const QString& fileName, TLayoutMarcacao& layout)
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    const QString text = TArquivoMarcacoes::DecodeCp1252(bytes.constData(), bytes.size());
+    const QString text = Decode1252(bytes);
     // keys of the section, compared without regard to case
     QHash<QString, QString> values;
     bool inSection = false;
@@ -577,6 +543,6 @@ void SalvarArquivoConfiguracao(const QString& fileName, const TLayoutMarcacao& l
         text += kTamanho + QString::number(n) + QLatin1Char('=') + QString::number(c ? c->Tamanho : 0) + QStringLiteral("\r\n");
     }
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(encodeCp1252(text)) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(Encode1252(text)) < 0 || !f.commit())
         throw WError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(fileName, f.errorString()));
 }

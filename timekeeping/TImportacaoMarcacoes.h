@@ -100,8 +100,6 @@ public:
     qint64 NumeroLinha() const { return m_lineNo; }  // 1-based number of the last line read
     bool LinhaCortada() const { return m_cut; }      // the last line was longer than MaxLineChars
 
-    static QString DecodeCp1252(const char* data, qsizetype size);
-
 private:
     bool fill();
     QFile m_file;

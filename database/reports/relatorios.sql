@@ -51,12 +51,20 @@ LANGUAGE sql STABLE AS $$
 $$;
 GO
 
+-- The day's hour-bank credits (its positive entries), in minutes and as an hour text (none: NULL).
+CREATE FUNCTION dbo.fn_get_banco_creditos_dia_minutos(p_func integer, p_data timestamp)
+RETURNS bigint
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(sum(m) FILTER (WHERE m > 0), 0)::bigint
+      FROM (SELECT dbo.fn_hourlongtominute(b.bco_valor) AS m FROM dbo.bcohoras b
+             WHERE b.bco_func = p_func AND b.bco_data::date = p_data::date) x
+$$;
+GO
+
 CREATE FUNCTION dbo.fn_get_banco_creditos_dia(p_func integer, p_data timestamp)
 RETURNS char(7)
 LANGUAGE sql STABLE AS $$
-    SELECT dbo.fn_minutetohourlong(sum(dbo.fn_hourlongtominute(b.bco_valor))::bigint)
-      FROM dbo.bcohoras b
-     WHERE b.bco_func = p_func AND b.bco_data::date = p_data::date AND dbo.fn_hourlongtominute(b.bco_valor) > 0
+    SELECT dbo.fn_minutetohourlong(nullif(dbo.fn_get_banco_creditos_dia_minutos(p_func, p_data), 0))
 $$;
 GO
 
@@ -139,13 +147,14 @@ END
 $$;
 GO
 
--- Period totals per employee of dbtfuncionarios, a total per department and a general total.
+-- Period totals per employee of dbtfuncionarios (or of the list given), a total per department and a
+-- general total.
 CREATE FUNCTION dbo.rst_relatorio_apontamento_totais(p_departamento integer DEFAULT NULL,
     p_datainicial timestamp DEFAULT NULL, p_datafinal timestamp DEFAULT NULL,
     p_trab integer DEFAULT 1, p_atrb integer DEFAULT 1, p_extra integer DEFAULT 1, p_extran integer DEFAULT 1,
     p_extraf integer DEFAULT 1, p_extranf integer DEFAULT 1, p_desconto integer DEFAULT 1, p_faltahora integer DEFAULT 1,
     p_faltadia integer DEFAULT 1, p_abono integer DEFAULT 1, p_noturno integer DEFAULT 1, p_dsr integer DEFAULT 1,
-    p_ddsr integer DEFAULT 1, p_tipo_exibicao_funcionario integer DEFAULT 0)
+    p_ddsr integer DEFAULT 1, p_tipo_exibicao_funcionario integer DEFAULT 0, p_funcionarios integer[] DEFAULT NULL)
 RETURNS TABLE ("DEPTO" text, "NOME" text, "HORARIO" text, "MARCACOES" text, "TRAB" text, "ATRB" text, "EXT" text,
                "EXTN" text, "EXTF" text, "EXTNF" text, "DESC" text, "FALTAS" text, "FALTAS DIAS" text,
                "ABONOS" text, "NOTURNOS" text, "DSR" text, "DDSR" text)
@@ -167,7 +176,7 @@ BEGIN
           JOIN dbo.calculo c ON c.cal_func = f.func_ind AND c.cal_data BETWEEN p_datainicial::date AND p_datafinal::date
           LEFT JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
           LEFT JOIN dbo.cargos g ON g.car_ind = f.func_cargo
-         WHERE f.func_ind = ANY (dbo.fn_lista_dbtfuncionarios())
+         WHERE f.func_ind = ANY (coalesce(p_funcionarios, dbo.fn_lista_dbtfuncionarios()))
          GROUP BY e.emp_nome, f.func_nome, g.car_descricao, f.func_reg, f.func_empresa
     ), linhas AS (
         SELECT depto, nome, trab, atrb, ext, extn, extf, extnf, descto, falta, faltadia, abono, noturno, dsr, ddsr, 0 AS nivel FROM emp
@@ -191,13 +200,14 @@ END
 $$;
 GO
 
--- Period results per computed day.
+-- Period results per computed day: of the list given, else of the department, else of dbtfuncionarios.
 CREATE FUNCTION dbo.rst_relatorio_apontamento_detalhes(p_departamento integer DEFAULT NULL,
     p_datainicial timestamp DEFAULT NULL, p_datafinal timestamp DEFAULT NULL,
     p_trab integer DEFAULT 1, p_atrb integer DEFAULT 1, p_extra integer DEFAULT 1, p_extran integer DEFAULT 1,
     p_extraf integer DEFAULT 1, p_extranf integer DEFAULT 1, p_desconto integer DEFAULT 1, p_faltahora integer DEFAULT 1,
     p_faltadia integer DEFAULT 1, p_abono integer DEFAULT 1, p_noturno integer DEFAULT 1, p_dsr integer DEFAULT 1,
-    p_ddsr integer DEFAULT 1, p_tipo_exibicao_funcionario integer DEFAULT 0, p_exibir_cargo integer DEFAULT 0)
+    p_ddsr integer DEFAULT 1, p_tipo_exibicao_funcionario integer DEFAULT 0, p_exibir_cargo integer DEFAULT 0,
+    p_funcionarios integer[] DEFAULT NULL)
 RETURNS TABLE ("Nome" text, "DATA" timestamp, "EXPEDIENTE" text, "MARCACOES" text, "TRAB" text, "ATRB" text, "EXT" text,
                "EXTN" text, "EXTF" text, "EXTNF" text, "DESC" text, "FALTAS" text, "FALTAS DIAS" text,
                "ABONOS" text, "NOTURNOS" text, "DSR" text, "DDSR" text, "Justificativa" text, "Responsável" text)
@@ -221,7 +231,8 @@ BEGIN
       FROM dbo.funcionarios f
       JOIN dbo.calculo c ON c.cal_func = f.func_ind AND c.cal_data BETWEEN p_datainicial::date AND p_datafinal::date
       LEFT JOIN dbo.cargos g ON g.car_ind = f.func_cargo
-     WHERE (CASE WHEN p_departamento IS NULL THEN f.func_ind = ANY (dbo.fn_lista_dbtfuncionarios())
+     WHERE (CASE WHEN p_funcionarios IS NOT NULL THEN f.func_ind = ANY (p_funcionarios)
+                 WHEN p_departamento IS NULL THEN f.func_ind = ANY (dbo.fn_lista_dbtfuncionarios())
                  ELSE dbo.fn_departamentopertencente(f.func_empresa, p_departamento) = 1 END)
        AND (f.func_dt_dem IS NULL OR c.cal_data <= f.func_dt_dem)
        AND greatest(p_trab * dbo.sdt_minutes(c.cal_trab), p_atrb * dbo.sdt_minutes(c.cal_atrb),
@@ -295,9 +306,10 @@ END
 $$;
 GO
 
--- Hour bank per employee: credits, debits and balance of the period.
+-- Hour bank per employee: credits, debits and balance of the period. The employees of a group or of
+-- the list given leave out those dismissed before the period's end; else those of dbtfuncionarios.
 CREATE FUNCTION dbo.rst_banco_horas_totalizado(p_grupo integer DEFAULT NULL, p_datainicial timestamp DEFAULT NULL,
-    p_datafinal timestamp DEFAULT NULL, p_tipo_exibicao_funcionario integer DEFAULT 0)
+    p_datafinal timestamp DEFAULT NULL, p_tipo_exibicao_funcionario integer DEFAULT 0, p_funcionarios integer[] DEFAULT NULL)
 RETURNS TABLE ("Nome" text, "Registro" text, "Cargo" text, "Departamento" text, "Créditos" text, "Débitos" text, "Saldo" text)
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -314,7 +326,9 @@ BEGIN
                              WHERE b.bco_func = f.func_ind AND b.bco_data::date BETWEEN d1 AND d2) x) s ON true
       LEFT JOIN dbo.cargos g ON g.car_ind = f.func_cargo
       LEFT JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
-     WHERE (CASE WHEN p_grupo IS NULL THEN f.func_ind = ANY (dbo.fn_lista_dbtfuncionarios())
+     WHERE (CASE WHEN p_funcionarios IS NOT NULL THEN f.func_ind = ANY (p_funcionarios)
+                                                      AND (f.func_dt_dem IS NULL OR f.func_dt_dem::date >= d2)
+                 WHEN p_grupo IS NULL THEN f.func_ind = ANY (dbo.fn_lista_dbtfuncionarios())
                  ELSE e.emp_grupo = p_grupo AND (f.func_dt_dem IS NULL OR f.func_dt_dem::date >= d2) END)
        AND (s.cred <> 0 OR s.deb <> 0 OR s.saldo <> 0)
      ORDER BY CASE WHEN p_tipo_exibicao_funcionario = 2 THEN f.func_reg ELSE f.func_nome END, f.func_ind;

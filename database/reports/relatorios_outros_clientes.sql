@@ -81,16 +81,7 @@ LANGUAGE sql STABLE AS $$
 $$;
 GO
 
--- Hour-bank figures of one day, in minutes.
-CREATE FUNCTION dbo.fn_get_banco_creditos_dia_minutos(p_func integer, p_data timestamp)
-RETURNS bigint
-LANGUAGE sql STABLE AS $$
-    SELECT coalesce(sum(m) FILTER (WHERE m > 0), 0)::bigint
-      FROM (SELECT dbo.fn_hourlongtominute(b.bco_valor) AS m FROM dbo.bcohoras b
-             WHERE b.bco_func = p_func AND b.bco_data::date = p_data::date) x
-$$;
-GO
-
+-- Hour-bank figures of one day, in minutes (the credits are the program's, beside its debits).
 CREATE FUNCTION dbo.fn_get_banco_saldo_dia_minutos(p_func integer, p_data timestamp)
 RETURNS bigint
 LANGUAGE sql STABLE AS $$
@@ -113,28 +104,12 @@ GO
 CREATE FUNCTION dbo.rst_banco_horas_totalizado_w(p_grupo integer DEFAULT NULL, p_datainicial timestamp DEFAULT NULL,
     p_datafinal timestamp DEFAULT NULL, p_tipo_exibicao_funcionario integer DEFAULT 0, p_depto integer DEFAULT NULL)
 RETURNS TABLE ("Nome" text, "Registro" text, "Cargo" text, "Departamento" text, "Créditos" text, "Débitos" text, "Saldo" text)
-LANGUAGE plpgsql STABLE AS $$
-DECLARE
-    d1 date := coalesce(p_datainicial::date, make_date(2000, 1, 1));
-    d2 date := coalesce(p_datafinal::date, make_date(2050, 12, 31));
-BEGIN
-    RETURN QUERY
-    SELECT btrim(f.func_nome), btrim(f.func_reg), rtrim(g.car_descricao), rtrim(e.emp_nome),
-           dbo.fn_minutetohourlong(s.cred), dbo.fn_minutetohourlong(s.deb), dbo.fn_minutetohourlong(s.saldo)
-      FROM dbo.funcionarios f
-      JOIN LATERAL (SELECT coalesce(sum(m) FILTER (WHERE m >= 0), 0) AS cred, coalesce(abs(sum(m) FILTER (WHERE m < 0)), 0) AS deb,
-                           coalesce(sum(m), 0) AS saldo
-                      FROM (SELECT dbo.fn_hourlongtominute(b.bco_valor)::integer AS m FROM dbo.bcohoras b
-                             WHERE b.bco_func = f.func_ind AND b.bco_data::date BETWEEN d1 AND d2) x) s ON true
-      LEFT JOIN dbo.cargos g ON g.car_ind = f.func_cargo
-      LEFT JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
-     WHERE f.func_marcado_exclusao = 0
-       AND (p_grupo IS NULL OR e.emp_grupo = p_grupo)
-       AND (p_depto IS NULL OR dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1)
-       AND (f.func_dt_dem IS NULL OR f.func_dt_dem::date >= d2)
-       AND (s.cred <> 0 OR s.deb <> 0 OR s.saldo <> 0)
-     ORDER BY CASE WHEN p_tipo_exibicao_funcionario = 2 THEN f.func_reg ELSE f.func_nome END, f.func_ind;
-END
+LANGUAGE sql STABLE AS $$
+    SELECT * FROM dbo.rst_banco_horas_totalizado(NULL, p_datainicial, p_datafinal, p_tipo_exibicao_funcionario,
+        ARRAY(SELECT f.func_ind FROM dbo.funcionarios f LEFT JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
+               WHERE f.func_marcado_exclusao = 0
+                 AND (p_grupo IS NULL OR e.emp_grupo = p_grupo)
+                 AND (p_depto IS NULL OR dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1)))
 $$;
 GO
 
@@ -538,6 +513,16 @@ GO
 
 -- Period reports of a department -----------------------------------------------------------------
 
+-- The employees of a department and its sub-departments, those marked for deletion left out; none
+-- without a department.
+CREATE FUNCTION dbo.fn_funcionarios_departamento_w(p_depto integer)
+RETURNS integer[]
+LANGUAGE sql STABLE AS $$
+    SELECT ARRAY(SELECT f.func_ind FROM dbo.funcionarios f
+                  WHERE f.func_marcado_exclusao = 0 AND dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1)
+$$;
+GO
+
 -- The period totals of the standard report for a department's employees, at most 1000 rows.
 CREATE FUNCTION dbo.rst_relatorio_apontamento_totais_w(p_depto integer DEFAULT NULL,
     p_datainicial timestamp DEFAULT NULL, p_datafinal timestamp DEFAULT NULL,
@@ -548,46 +533,11 @@ CREATE FUNCTION dbo.rst_relatorio_apontamento_totais_w(p_depto integer DEFAULT N
 RETURNS TABLE ("DEPTO" text, "NOME" text, "HORARIO" text, "MARCACOES" text, "TRAB" text, "ATRB" text, "EXT" text,
                "EXTN" text, "EXTF" text, "EXTNF" text, "DESC" text, "FALTAS" text, "FALTAS DIAS" text,
                "ABONOS" text, "NOTURNOS" text, "DSR" text, "DDSR" text)
-LANGUAGE plpgsql STABLE AS $$
-BEGIN
-    RETURN QUERY
-    WITH emp AS (
-        SELECT ' ' || rtrim(e.emp_nome) AS depto,
-               ' ' || btrim(f.func_nome) || CASE WHEN p_tipo_exibicao_funcionario = 1 THEN ' ' || coalesce(btrim(f.func_reg), '') ELSE '' END AS nome,
-               p_trab * sum(dbo.sdt_minutes(c.cal_trab)) AS trab, p_atrb * sum(dbo.sdt_minutes(c.cal_atrb)) AS atrb,
-               p_extra * sum(dbo.sdt_minutes(c.cal_extra)) AS ext, p_extran * sum(dbo.sdt_minutes(c.cal_extran)) AS extn,
-               p_extraf * sum(dbo.sdt_minutes(c.cal_extraf)) AS extf, p_extranf * sum(dbo.sdt_minutes(c.cal_extranf)) AS extnf,
-               p_desconto * sum(dbo.sdt_minutes(c.cal_desconto) - dbo.sdt_minutes(c.cal_faltahora)) AS descto,
-               p_faltahora * sum(dbo.sdt_minutes(c.cal_faltahora)) AS falta,
-               p_faltadia * sum(dbo.fn_faltou(c.cal_faltahora)) AS faltadia,
-               p_abono * sum(dbo.sdt_minutes(c.cal_abono)) AS abono, p_noturno * sum(dbo.sdt_minutes(c.cal_noturno)) AS noturno,
-               p_dsr * sum(dbo.sdt_minutes(c.cal_dsr)) AS dsr, p_ddsr * sum(dbo.sdt_minutes(c.cal_ddsr)) AS ddsr
-          FROM dbo.funcionarios f
-          JOIN dbo.calculo c ON c.cal_func = f.func_ind AND c.cal_data BETWEEN p_datainicial::date AND p_datafinal::date
-          LEFT JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
-          LEFT JOIN dbo.cargos g ON g.car_ind = f.func_cargo
-         WHERE f.func_marcado_exclusao = 0 AND dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
-         GROUP BY e.emp_nome, f.func_nome, g.car_descricao, f.func_reg, f.func_empresa
-    ), linhas AS (
-        SELECT depto, nome, trab, atrb, ext, extn, extf, extnf, descto, falta, faltadia, abono, noturno, dsr, ddsr, 0 AS nivel FROM emp
-        UNION ALL
-        SELECT depto, 'TOTAL ' || ltrim(depto), sum(trab)::bigint, sum(atrb)::bigint, sum(ext)::bigint, sum(extn)::bigint, sum(extf)::bigint, sum(extnf)::bigint, sum(descto)::bigint,
-               sum(falta)::bigint, sum(faltadia)::bigint, sum(abono)::bigint, sum(noturno)::bigint, sum(dsr)::bigint, sum(ddsr)::bigint, 1 FROM emp GROUP BY depto
-        UNION ALL
-        SELECT NULL, 'TOTAL GERAL', sum(trab)::bigint, sum(atrb)::bigint, sum(ext)::bigint, sum(extn)::bigint, sum(extf)::bigint, sum(extnf)::bigint, sum(descto)::bigint,
-               sum(falta)::bigint, sum(faltadia)::bigint, sum(abono)::bigint, sum(noturno)::bigint, sum(dsr)::bigint, sum(ddsr)::bigint, 2 FROM emp HAVING count(*) > 0
-    )
-    SELECT depto, nome, ''::text, ''::text,
-           dbo.fn_minutetohourlong_null(trab), dbo.fn_minutetohourlong_null(atrb), dbo.fn_minutetohourlong_null(ext),
-           dbo.fn_minutetohourlong_null(extn), dbo.fn_minutetohourlong_null(extf), dbo.fn_minutetohourlong_null(extnf),
-           dbo.fn_minutetohourlong_null(descto), dbo.fn_minutetohourlong_null(falta), nullif(faltadia, 0)::text,
-           dbo.fn_minutetohourlong_null(abono), dbo.fn_minutetohourlong_null(noturno), dbo.fn_minutetohourlong_null(dsr),
-           dbo.fn_minutetohourlong_null(ddsr)
-      FROM linhas
-     WHERE greatest(trab, atrb, ext, extn, extf, extnf, descto, falta, faltadia, abono, noturno, dsr, ddsr) > 0
-     ORDER BY nivel = 2, depto, nivel, nome
-     LIMIT 1000;
-END
+LANGUAGE sql STABLE AS $$
+    SELECT * FROM dbo.rst_relatorio_apontamento_totais(NULL, p_datainicial, p_datafinal, p_trab, p_atrb, p_extra,
+        p_extran, p_extraf, p_extranf, p_desconto, p_faltahora, p_faltadia, p_abono, p_noturno, p_dsr, p_ddsr,
+        p_tipo_exibicao_funcionario, dbo.fn_funcionarios_departamento_w(p_depto))
+     LIMIT 1000
 $$;
 GO
 
@@ -603,41 +553,15 @@ CREATE FUNCTION dbo.rst_relatorio_apontamento_detalhes_w(p_depto integer DEFAULT
 RETURNS TABLE ("Nome" text, "DATA" timestamp, "EXPEDIENTE" text, "MARCACOES" text, "TRAB" text, "ATRB" text, "EXT" text,
                "EXTN" text, "EXTF" text, "EXTNF" text, "DESC" text, "FALTAS" text, "FALTAS DIAS" text,
                "ABONOS" text, "NOTURNOS" text, "DSR" text, "DDSR" text, "Justificativa" text, "Responsável" text)
-LANGUAGE plpgsql STABLE AS $$
-BEGIN
-    RETURN QUERY
-    SELECT CASE p_tipo_exibicao_funcionario
-               WHEN 1 THEN btrim(f.func_nome) || ' - ' || coalesce(btrim(f.func_reg), '')
-               WHEN 2 THEN coalesce(btrim(f.func_reg), '') || ' - ' || btrim(f.func_nome)
-               ELSE btrim(f.func_nome) END
-           || CASE WHEN p_exibir_cargo = 1 THEN ' | ' || coalesce(rtrim(g.car_descricao), '') ELSE '' END,
-           c.cal_data::timestamp,
-           CASE WHEN p_expedientes = 1 THEN dbo.fn_expediente_dia(f.func_ind, c.cal_data) END,
-           CASE WHEN p_marcacoes = 1 THEN dbo.fn_marcacoes_dia(f.func_ind, c.cal_data) END,
-           dbo.fn_gettime5nullzero(c.cal_trab), dbo.fn_gettime5nullzero(c.cal_atrb), dbo.fn_gettime5nullzero(c.cal_extra),
-           dbo.fn_gettime5nullzero(c.cal_extran), dbo.fn_gettime5nullzero(c.cal_extraf), dbo.fn_gettime5nullzero(c.cal_extranf),
-           dbo.fn_minutetohourlong_null(dbo.sdt_minutes(c.cal_desconto) - dbo.sdt_minutes(c.cal_faltahora)),
-           dbo.fn_gettime5nullzero(c.cal_faltahora),
-           CASE WHEN dbo.fn_faltou(c.cal_faltahora) = 1 THEN 'Faltou' END,
-           dbo.fn_gettime5nullzero(c.cal_abono), dbo.fn_gettime5nullzero(c.cal_noturno), dbo.fn_gettime5nullzero(c.cal_dsr),
-           dbo.fn_gettime5nullzero(c.cal_ddsr),
-           'Justif.: ___________________________________'::text, 'Responsável: ______________________________'::text
-      FROM dbo.funcionarios f
-      JOIN dbo.calculo c ON c.cal_func = f.func_ind AND c.cal_data BETWEEN p_datainicial::date AND p_datafinal::date
-      LEFT JOIN dbo.cargos g ON g.car_ind = f.func_cargo
-     WHERE f.func_marcado_exclusao = 0 AND dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
-       AND (f.func_dt_dem IS NULL OR c.cal_data <= f.func_dt_dem)
-       AND greatest(p_trab * dbo.sdt_minutes(c.cal_trab), p_atrb * dbo.sdt_minutes(c.cal_atrb),
-                    p_extra * dbo.sdt_minutes(c.cal_extra), p_extran * dbo.sdt_minutes(c.cal_extran),
-                    p_extraf * dbo.sdt_minutes(c.cal_extraf), p_extranf * dbo.sdt_minutes(c.cal_extranf),
-                    p_desconto * (dbo.sdt_minutes(c.cal_desconto) - dbo.sdt_minutes(c.cal_faltahora)),
-                    p_faltahora * dbo.sdt_minutes(c.cal_faltahora), p_faltadia * dbo.fn_faltou(c.cal_faltahora),
-                    p_abono * dbo.sdt_minutes(c.cal_abono), p_noturno * dbo.sdt_minutes(c.cal_noturno),
-                    p_dsr * dbo.sdt_minutes(c.cal_dsr), p_ddsr * dbo.sdt_minutes(c.cal_ddsr)) > 0
-     ORDER BY CASE WHEN p_tipo_exibicao_funcionario = 2 THEN f.func_reg ELSE f.func_nome END,
-              CASE WHEN p_tipo_exibicao_funcionario = 1 THEN f.func_ind END, c.cal_data
-     LIMIT 1000;
-END
+LANGUAGE sql STABLE AS $$
+    SELECT r."Nome", r."DATA", CASE WHEN p_expedientes = 1 THEN r."EXPEDIENTE" END,
+           CASE WHEN p_marcacoes = 1 THEN r."MARCACOES" END, r."TRAB", r."ATRB", r."EXT", r."EXTN", r."EXTF", r."EXTNF",
+           r."DESC", r."FALTAS", r."FALTAS DIAS", r."ABONOS", r."NOTURNOS", r."DSR", r."DDSR", r."Justificativa",
+           r."Responsável"
+      FROM dbo.rst_relatorio_apontamento_detalhes(NULL, p_datainicial, p_datafinal, p_trab, p_atrb, p_extra, p_extran,
+               p_extraf, p_extranf, p_desconto, p_faltahora, p_faltadia, p_abono, p_noturno, p_dsr, p_ddsr,
+               p_tipo_exibicao_funcionario, p_exibir_cargo, dbo.fn_funcionarios_departamento_w(p_depto)) r
+     LIMIT 1000
 $$;
 GO
 

@@ -590,6 +590,77 @@ TEST_F(OtherClients, ReportObjects)
                                     "'4000'' OR ''1''=''1')")), 0);
 }
 
+// The period and hour-bank reports of a department give, whole rows in order, what the program's
+// reports give for the same employees: the department's (and its sub-departments') employees not
+// marked for deletion, a dismissed one kept by the same rule.
+TEST_F(OtherClients, DepartmentReportsAreTheProgramsRows)
+{
+    db().exec(
+        QStringLiteral("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao) VALUES "
+                       "(1001, '2019-01-10', '1:30', 0, 'a'), (1001, '2019-01-20', '-2:45', 0, 'b'), "
+                       "(1002, '2019-01-12', '2:00', 0, 'c'), (1002, '2018-12-12', '1:00', 0, 'd')"));
+    const QString rows = QStringLiteral("SELECT coalesce(string_agg(t, E'\\n' ORDER BY n), '') FROM "
+                                        "(SELECT row_number() OVER () AS n, (r.*)::text AS t FROM %1 r) s");
+    struct Case {
+        const char* setup;  // before both calls; dbtfuncionarios holds the program's employees
+        const char* other;
+        const char* program;
+        bool empty;
+    } cases[] = {
+        {"INSERT INTO dbtfuncionarios VALUES (1001), (1002)",
+         "dbo.rst_relatorio_apontamento_totais_w(1000, '2019-01-01', '2019-01-31', p_tipo_exibicao_funcionario => 1)",
+         "dbo.rst_relatorio_apontamento_totais(NULL, '2019-01-01', '2019-01-31', p_tipo_exibicao_funcionario => 1)",
+         false},
+        {"INSERT INTO dbtfuncionarios VALUES (1002)",
+         "dbo.rst_relatorio_apontamento_totais_w(1010, '2019-01-01', '2019-01-31', p_trab => 0, p_faltadia => 0)",
+         "dbo.rst_relatorio_apontamento_totais(NULL, '2019-01-01', '2019-01-31', p_trab => 0, p_faltadia => 0)", false},
+        {"UPDATE dbo.funcionarios SET func_marcado_exclusao = 1 WHERE func_ind = 1002; INSERT INTO dbtfuncionarios "
+         "VALUES (1001)",
+         "dbo.rst_relatorio_apontamento_totais_w(1000, '2019-01-01', '2019-01-31')",
+         "dbo.rst_relatorio_apontamento_totais(NULL, '2019-01-01', '2019-01-31')", false},
+        {"", "dbo.rst_relatorio_apontamento_totais_w(NULL, '2019-01-01', '2019-01-31')",
+         "dbo.rst_relatorio_apontamento_totais(NULL, '2019-01-01', '2019-01-31')", true},
+        {"UPDATE dbo.funcionarios SET func_dt_dem = '2019-01-20' WHERE func_ind = 1002",
+         "dbo.rst_relatorio_apontamento_detalhes_w(1000, '2019-01-01', '2019-01-31', p_tipo_exibicao_funcionario => 2, "
+         "p_exibir_cargo => 1)",
+         "dbo.rst_relatorio_apontamento_detalhes(1000, '2019-01-01', '2019-01-31', p_tipo_exibicao_funcionario => 2, "
+         "p_exibir_cargo => 1)",
+         false},
+        {"",
+         "dbo.rst_relatorio_apontamento_detalhes_w(1010, '2019-01-01', '2019-01-31', p_extra => 0, "
+         "p_tipo_exibicao_funcionario => 1)",
+         "dbo.rst_relatorio_apontamento_detalhes(1010, '2019-01-01', '2019-01-31', p_extra => 0, "
+         "p_tipo_exibicao_funcionario => 1)",
+         false},
+        {"", "dbo.rst_banco_horas_totalizado_w(1000, '2019-01-01', '2019-01-31', 2)",
+         "dbo.rst_banco_horas_totalizado(1000, '2019-01-01', '2019-01-31', 2)", false},
+        {"", "dbo.rst_banco_horas_totalizado_w(NULL, '2019-01-01', '2019-01-31', 0, 1000)",
+         "dbo.rst_banco_horas_totalizado(1000, '2019-01-01', '2019-01-31')", false},
+        {"UPDATE dbo.funcionarios SET func_dt_dem = '2019-01-20' WHERE func_ind = 1002",
+         "dbo.rst_banco_horas_totalizado_w(NULL, '2019-01-01', '2019-01-31', 0, 1000)",
+         "dbo.rst_banco_horas_totalizado(1000, '2019-01-01', '2019-01-31')", false},
+        {"UPDATE dbo.funcionarios SET func_dt_dem = '2019-01-20' WHERE func_ind = 1002",
+         "dbo.rst_banco_horas_totalizado_w(NULL, '2019-01-01', '2019-01-15', 0, 1010)",
+         "(SELECT * FROM dbo.rst_banco_horas_totalizado(1000, '2019-01-01', '2019-01-15') x WHERE x.\"Nome\" = 'Bruno "
+         "Teste')",
+         false},
+        {"UPDATE dbo.funcionarios SET func_marcado_exclusao = 1 WHERE func_ind = 1002",
+         "dbo.rst_banco_horas_totalizado_w(1000, '2019-01-01', '2019-01-31')",
+         "(SELECT * FROM dbo.rst_banco_horas_totalizado(1000, '2019-01-01', '2019-01-31') x WHERE x.\"Nome\" <> 'Bruno "
+         "Teste')",
+         false},
+    };
+    for (const Case& c : cases) {
+        db().exec(QStringLiteral("SAVEPOINT caso; CREATE TEMP TABLE dbtfuncionarios (func integer)"));
+        if (*c.setup)
+            db().exec(QString::fromUtf8(c.setup));
+        const QString expected = text(rows.arg(QString::fromUtf8(c.program)));
+        EXPECT_EQ(expected.isEmpty(), c.empty) << c.program;
+        EXPECT_EQ(text(rows.arg(QString::fromUtf8(c.other))), expected) << c.other;
+        db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT caso"));
+    }
+}
+
 // The writers wait for the employee's lock that a day build of another session holds (this
 // test's session built Ana's and Bruno's month and holds their locks until it ends).
 TEST_F(OtherClients, WritersWaitForTheEmployeesLock)

@@ -1,6 +1,7 @@
 // The line parser of punch files: AFD records and a configured layout whose fields come from the
 // input itself (mostly 0..101, sometimes values only a hand-edited settings row could hold).
 
+#include "WCodec.h"
 #include "FuzzSupport.h"
 
 #include <climits>
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                   &layout.Minuto, &layout.Tipo})
             *c = field(in);
     }
-    const QString text = TArquivoMarcacoes::DecodeCp1252(reinterpret_cast<const char*>(in.data), qsizetype(in.size));
+    const QString text = Decode1252(QByteArrayView(reinterpret_cast<const char*>(in.data), qsizetype(in.size)));
     TMarcacao m;  // one record for the whole pass, as the import keeps it
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         if (LinhaIgnorada(line))

@@ -338,6 +338,43 @@ TEST_F(EmployeeWindow, DismissalInTheWindowClosesTheBadges)
                              "UPDATE dbo.funcionarios SET func_dt_dem = NULL"));
 }
 
+// Badges open or ending after the dismissal end on it; one that ended before keeps its end, one
+// that starts after is left alone.
+TEST_F(EmployeeWindow, DismissalClosesOnlyTheBadgesThatReachIt)
+{
+    struct Badge {
+        int key;
+        const char* start;
+        const char* end;
+        const char* expected;
+    } badges[] = {{9011, "2015-01-01", nullptr, "2019-01-20"},
+                  {9012, "2015-01-01", "2027-01-01", "2019-01-20"},
+                  {9013, "2015-01-01", "2018-01-01", "2018-01-01"},
+                  {9014, "2019-03-01", nullptr, ""}};
+    for (const Badge& b : badges)
+        db().exec(
+            QStringLiteral("INSERT INTO dbo.crachas (cra_ind, cra_func, cra_numero, cra_datainicial, cra_datafinal) "
+                           "VALUES ($1, 1002, $1::integer, $2::timestamp, $3::timestamp)"),
+            {b.key, QString::fromLatin1(b.start), b.end ? QVariant(QString::fromLatin1(b.end)) : QVariant()});
+    FecharCrachasNaDemissao(db(), 1002);  // no dismissal: nothing changes
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT count(*) FROM dbo.crachas WHERE cra_ind = 9011 AND cra_datafinal IS NULL"))
+            .toInt(),
+        1);
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = '2019-01-20' WHERE func_ind = 1002"));
+    FecharCrachasNaDemissao(db(), 1002);
+    for (const Badge& b : badges)
+        EXPECT_EQ(db().scalar(QStringLiteral(
+                                  "SELECT coalesce(cra_datafinal::date::text, '') FROM dbo.crachas WHERE cra_ind = $1"),
+                              {b.key})
+                      .toString(),
+                  QString::fromLatin1(b.expected))
+            << b.key;
+    db().exec(QStringLiteral(
+        "DELETE FROM dbo.crachas WHERE cra_ind BETWEEN 9011 AND 9014; UPDATE dbo.crachas SET cra_datafinal = NULL;"
+        "UPDATE dbo.funcionarios SET func_dt_dem = NULL"));
+}
+
 TEST_F(EmployeeWindow, DepartmentBoundUserPlacesEmployeesOnlyInsideHisSubtree)
 {
     TWLogin login;

@@ -8,7 +8,7 @@
 #include "TWLog.h"
 #include "TWLogin.h"
 #include "TestSessao.h"
-#include "TWIniFile.h"
+#include "WCodec.h"
 #include "TfrmArquivosPortaria.h"
 #include "TfrmVisualizarTexto.h"
 #include "WFiles.h"
@@ -174,7 +174,7 @@ TEST_F(LegalWindow, ViewItOpensTheProgramsViewerWhenTheDesktopHasNone)
         EXPECT_EQ(v[0]->Arquivo(), c.file);
         EXPECT_TRUE(v[0]->mmTexto->isReadOnly());
         EXPECT_TRUE(QFontInfo(v[0]->mmTexto->font()).fixedPitch());
-        EXPECT_EQ(v[0]->mmTexto->toPlainText(), TWIniFile::decode1252(readFile(c.file)).replace("\r\n", "\n"));
+        EXPECT_EQ(v[0]->mmTexto->toPlainText(), Decode1252(readFile(c.file)).replace("\r\n", "\n"));
         v[0]->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

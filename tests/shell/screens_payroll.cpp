@@ -1,7 +1,7 @@
 // Pictures of the payroll layout window (its first, third and last pages) over a layout of the kind payroll
 // programs ask for, and of the program's own text viewer showing a payroll file.
 #include "ScreenSupport.h"
-#include "TWIniFile.h"
+#include "WCodec.h"
 #include "TestSessao.h"
 #include "TfrmConfigVariaveis.h"
 #include "TfrmVisualizarTexto.h"
@@ -67,7 +67,7 @@ TAVRINO_SCREEN("visualizar-texto", [](const QString& file) {
             lines += QStringLiteral("0077") + QLatin1String(reg) + QLatin1String(e[0]) + QLatin1String(e[1]) +
                      QStringLiteral("0101201931012019FOLHAÇÃO\r\n");
     lines += QStringLiteral("FA03012019\r\n");
-    f.write(TWIniFile::encode1252(lines));
+    f.write(Encode1252(lines));
     f.close();
     TfrmVisualizarTexto w;
     w.Carregar(txt);

@@ -393,11 +393,6 @@ TEST_F(MainEmployees, LookUps)
     EXPECT_EQ(CargoFuncionario(db(), ana), "Cargo não definido");
     EXPECT_EQ(AdmissaoFuncionario(db(), ana), QDate(2020, 1, 1));
     EXPECT_FALSE(DemissaoFuncionario(db(), ana).isValid());
-    EXPECT_EQ(MaiorRegistro(db(), grupo), 40);
-    const int empty = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Vazio') RETURNING gru_ind").toInt();
-    EXPECT_EQ(MaiorRegistro(db(), empty), 0);
-    db().exec("UPDATE dbo.funcionarios SET func_reg = 'X1' WHERE func_ind = $1", {ana});
-    EXPECT_EQ(MaiorRegistro(db(), grupo), -1);
     db().exec("UPDATE dbo.funcionarios SET func_pis = '123.45678.90-1' WHERE func_ind = $1", {ana});
     EXPECT_EQ(PisCadastrado(db(), "12345678901"), 0);
     EXPECT_EQ(PisCadastrado(db(), "'; DROP TABLE dbo.funcionarios; --"), -1);
@@ -409,24 +404,10 @@ TEST_F(MainEmployees, LookUps)
     EXPECT_EQ(FuncionarioPorCracha(db(), {2026, 3, 2}, 556), -1);
 }
 
-TEST_F(MainEmployees, DismissalClosesBadges)
+TEST_F(MainEmployees, DismissalDateIsSetAndCleared)
 {
-    const auto badge = [&](const QString& start, const QVariant& end) {
-        return db().scalar("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial, cra_datafinal) VALUES ($1, 1, $2, $3) RETURNING cra_ind",
-                           {ana, start, end})
-            .toInt();
-    };
-    const int open = badge("2020-01-01", {});
-    const int endsAfter = badge("2020-01-01", "2027-01-01");
-    const int endedBefore = badge("2020-01-01", "2021-01-01");
-    const int startsAfter = badge("2026-06-01", {});
     DefinirDemissaoFuncionarios(db(), {ItemFuncionario("Ana", "", "001", ana, a, "Alfa")}, {2026, 5, 10});
-    FecharCrachasDemissao(db(), ana);
-    auto end = [&](int c) { return db().scalar("SELECT cra_datafinal::date FROM dbo.crachas WHERE cra_ind = $1", {c}).toDate(); };
-    EXPECT_EQ(end(open), QDate(2026, 5, 10));
-    EXPECT_EQ(end(endsAfter), QDate(2026, 5, 10));
-    EXPECT_EQ(end(endedBefore), QDate(2021, 1, 1));
-    EXPECT_FALSE(end(startsAfter).isValid());
+    EXPECT_EQ(DemissaoFuncionario(db(), ana), QDate(2026, 5, 10));
     DefinirDemissaoFuncionarios(db(), {ItemFuncionario("Ana", "", "001", ana, a, "Alfa")}, {});
     EXPECT_FALSE(DemissaoFuncionario(db(), ana).isValid());
 }

@@ -11,7 +11,7 @@
 #include "TWComboBox.h"
 #include "TWEdit.h"
 #include "TWFileDialogs.h"
-#include "TWIniFile.h"
+#include "WCodec.h"
 #include "TWLogin.h"
 #include "TWRegistry.h"
 #include "TWSpinEdit.h"
@@ -357,7 +357,7 @@ TEST_F(PayrollWindows, ViewItOpensTheProgramsViewerWhenTheDesktopHasNone)
     EXPECT_TRUE(shown[1]->mmTexto->isReadOnly());
     EXPECT_TRUE(QFontInfo(shown[1]->mmTexto->font()).fixedPitch());
     EXPECT_EQ(shown[1]->mmTexto->toPlainText(),
-              TWIniFile::decode1252(readAll(QStringLiteral(TK_PAYROLL_EXPECTED))).replace("\r\n", "\n"));
+              Decode1252(readAll(QStringLiteral(TK_PAYROLL_EXPECTED))).replace("\r\n", "\n"));
     EXPECT_TRUE(shown[1]->mmTexto->toPlainText().contains("FOLHAÇÃO"));
 }
 
