@@ -7,7 +7,9 @@
 // the list among connections), then the times of two more runs over the unchanged month; the last
 // line is "employee-days/s: N" of the first run. The database is dropped at the end.
 //
-//   bench_period [--employees N] [--connections N] [--keep]   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD)
+//   bench_period [--employees N] [--connections N] [--keep] [--once]
+//   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD; --once: the first run only, for comparing
+//   what it stored)
 
 #include "Apontamento.h"
 #include "BenchCompany.h"
@@ -51,6 +53,7 @@ int main(int argc, char** argv)
     int n = 1000;
     int connections = 0;  // 0: as the period window shares the list
     bool keep = false;
+    bool once = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--employees") && i + 1 < args.size())
@@ -63,6 +66,8 @@ int main(int argc, char** argv)
             connections = args[i].mid(14).toInt();
         else if (args[i] == QLatin1String("--keep"))  // leaves the database for profiling
             keep = true;
+        else if (args[i] == QLatin1String("--once"))
+            once = true;
     }
     if (connections < 0 || connections > 8) {
         std::fprintf(stderr, "bench_period: --connections takes a number from 1 to 8\n");
@@ -132,7 +137,7 @@ int main(int argc, char** argv)
                             qPrintable(hot.value(i, 2).toString()), qPrintable(hot.value(i, 3).toString()));
             // the same month processed again, nothing changed: the second run rebuilds the days and
             // keeps the fingerprints of those it left unchanged, the third leaves those days alone
-            for (int k = 2; k <= 3; ++k) {
+            for (int k = 2; k <= (once ? 1 : 3); ++k) {
                 QElapsedTimer rt;
                 rt.start();
                 const TResultadoProcessamento rr = ProcessarApontamento(ctx, opcoes);

@@ -643,7 +643,15 @@ DECLARE
     -- due, absent periods
     ce_h integer[] := '{}';
     ce_min integer[] := '{}';
+    -- and their daily tolerance (on, lateness, overtime)
+    ce_tol text[] := '{}';
     o integer;
+    -- what the day totals read of the employee, and of each day: hours due, night allowance, DSR,
+    -- discounted DSR, and whether its Calculo row stands
+    v_fu integer[];
+    v_inicio integer[];
+    v_ap text[];
+    v_pa dbo.preaponta;
 BEGIN
     SELECT * INTO f FROM dbo.funcionarios WHERE func_ind = p_func;
     IF NOT FOUND THEN
@@ -694,6 +702,9 @@ BEGIN
         END IF;
     END IF;
 
+    v_fu := ARRAY[f.func_bcohoras, f.func_descdsr]
+            || (SELECT ARRAY[(pr.par_tipocompensacao = 'D')::integer, dbo.sdt_minutes(pr.par_minnot)]
+                  FROM dbo.parametros pr WHERE pr.par_ind = f.func_tabparam);
     SELECT array_agg(t.ret ORDER BY t.dia), array_agg(t.r_tipoextra ORDER BY t.dia), array_agg(t.r_dsr ORDER BY t.dia),
            array_agg(t.r_feriado ORDER BY t.dia)
       INTO xs_h, xs_tipoextra, xs_dsr, xs_feriado
@@ -776,6 +787,7 @@ BEGIN
                 END IF;
                 ce_h := ce_h || v_h;
                 ce_min := ce_min || hh || fx || ARRAY[v_hv, v_atrb, v_abs1, v_abs2];
+                ce_tol := ce_tol || ARRAY[e.int_tolerancia_diaria::text, e.int_minatr_diaria::text, e.int_minext_diaria::text];
                 k := array_length(ce_h, 1);
             END IF;
             o := (k - 1) * 24;
@@ -860,32 +872,9 @@ BEGIN
             END IF;
         END IF;
 
-        v_found := false;
-        IF v_dia::timestamp = ANY (v_com_calculo) THEN
-        UPDATE dbo.calculo SET
-            cal_atrb = dbo.sdt_from_minutes(v_atrb), cal_tempo = dbo.sdt_from_minutes(v_tem),
-            cal_trab = dbo.sdt_from_minutes(0), cal_trabn = dbo.sdt_from_minutes(0),
-            cal_abono = dbo.sdt_from_minutes(v_abono), cal_abono_noturno = dbo.sdt_from_minutes(v_abono_not),
-            cal_faltahora = dbo.sdt_from_minutes(v_falta), cal_desconto = dbo.sdt_from_minutes(v_desc),
-            cal_extra = dbo.sdt_from_minutes(v_extra), cal_extran = dbo.sdt_from_minutes(v_extran),
-            cal_extraf = dbo.sdt_from_minutes(0), cal_extranf = dbo.sdt_from_minutes(0),
-            cal_noturno = dbo.sdt_from_minutes(v_not),
-            cal_dsr = dbo.sdt_from_minutes(v_cal_dsr), cal_ddsr = dbo.sdt_from_minutes(v_cal_ddsr),
-            cal_marc_extra1 = 0, cal_marc_extra2 = 0, cal_marc_extra3 = 0, cal_marc_extra4 = 0,
-            cal_marc_atraso1 = 0, cal_marc_atraso2 = 0, cal_marc_atraso3 = 0, cal_marc_atraso4 = 0
-         WHERE cal_func = p_func AND cal_data = v_dia;
-            v_found := FOUND;
-        END IF;
-        IF NOT v_found THEN
-            INSERT INTO dbo.calculo (cal_func, cal_data, cal_atrb, cal_tempo, cal_trab, cal_trabn, cal_abono, cal_abono_noturno,
-                                     cal_faltahora, cal_desconto, cal_extra, cal_extran, cal_extraf, cal_extranf, cal_noturno,
-                                     cal_dsr, cal_ddsr)
-            VALUES (p_func, v_dia, dbo.sdt_from_minutes(v_atrb), dbo.sdt_from_minutes(v_tem), dbo.sdt_from_minutes(0),
-                    dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(v_abono), dbo.sdt_from_minutes(v_abono_not),
-                    dbo.sdt_from_minutes(v_falta), dbo.sdt_from_minutes(v_desc), dbo.sdt_from_minutes(v_extra),
-                    dbo.sdt_from_minutes(v_extran), dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(0),
-                    dbo.sdt_from_minutes(v_not), dbo.sdt_from_minutes(v_cal_dsr), dbo.sdt_from_minutes(v_cal_ddsr));
-        END IF;
+        -- the Calculo row is written once, below: with the day's totals when they are worked out
+        v_inicio := ARRAY[v_tem, v_abono_not, v_cal_dsr, v_cal_ddsr,
+                          CASE WHEN v_dia::timestamp = ANY (v_com_calculo) THEN 0 ELSE 1 END];
 
         v_found := false;
         IF v_dia::timestamp = ANY (v_com_aponta) THEN
@@ -933,8 +922,47 @@ BEGIN
             v_tem := CASE WHEN v_dia::timestamp = ANY (v_bco_manual) THEN 1 ELSE 0 END;
         END IF;
         IF v_tem = 1 THEN
-            PERFORM dbo.calcular_apontamento(p_func, v_dia::timestamp, v_dia::timestamp, p_tempdsr);
+            IF v_h > 0 THEN
+                k := array_position(ce_h, v_h);
+                v_ap := ARRAY[v_tipoextra] || ce_tol[3 * k - 2:3 * k];
+            ELSE
+                v_ap := ARRAY[v_tipoextra]
+                        || (SELECT ARRAY[t0.int_tolerancia_diaria::text, t0.int_minatr_diaria::text, t0.int_minext_diaria::text]
+                              FROM dbo.expedientes t0 WHERE t0.int_ind = v_h);
+            END IF;
+            SELECT p0.* INTO v_pa FROM dbo.preaponta p0 WHERE p0.papo_func = p_func AND p0.papo_data = v_dia;
+            PERFORM dbo.tk_totais_dia(p_func, v_dia, p_tempdsr, NULL, v_inicio, v_inicio[1], v_fu, v_justif,
+                                      ARRAY[v_dia::timestamp = ANY (v_bco_manual), v_dia::timestamp = ANY (v_bco_auto)],
+                                      v_ap, v_pa);
         ELSE
+            -- nothing to total: the row as the day starts
+            v_found := false;
+            IF v_inicio[5] = 0 THEN
+                UPDATE dbo.calculo SET
+                    cal_atrb = dbo.sdt_from_minutes(v_atrb), cal_tempo = dbo.sdt_from_minutes(v_inicio[1]),
+                    cal_trab = dbo.sdt_from_minutes(0), cal_trabn = dbo.sdt_from_minutes(0),
+                    cal_abono = dbo.sdt_from_minutes(v_abono), cal_abono_noturno = dbo.sdt_from_minutes(v_abono_not),
+                    cal_faltahora = dbo.sdt_from_minutes(v_falta), cal_desconto = dbo.sdt_from_minutes(v_desc),
+                    cal_extra = dbo.sdt_from_minutes(v_extra), cal_extran = dbo.sdt_from_minutes(v_extran),
+                    cal_extraf = dbo.sdt_from_minutes(0), cal_extranf = dbo.sdt_from_minutes(0),
+                    cal_noturno = dbo.sdt_from_minutes(v_not),
+                    cal_dsr = dbo.sdt_from_minutes(v_cal_dsr), cal_ddsr = dbo.sdt_from_minutes(v_cal_ddsr),
+                    cal_marc_extra1 = 0, cal_marc_extra2 = 0, cal_marc_extra3 = 0, cal_marc_extra4 = 0,
+                    cal_marc_atraso1 = 0, cal_marc_atraso2 = 0, cal_marc_atraso3 = 0, cal_marc_atraso4 = 0
+                 WHERE cal_func = p_func AND cal_data = v_dia;
+                v_found := FOUND;
+            END IF;
+            IF NOT v_found THEN
+                INSERT INTO dbo.calculo (cal_func, cal_data, cal_atrb, cal_tempo, cal_trab, cal_trabn, cal_abono, cal_abono_noturno,
+                                         cal_faltahora, cal_desconto, cal_extra, cal_extran, cal_extraf, cal_extranf, cal_noturno,
+                                         cal_dsr, cal_ddsr)
+                VALUES (p_func, v_dia, dbo.sdt_from_minutes(v_atrb), dbo.sdt_from_minutes(v_inicio[1]), dbo.sdt_from_minutes(0),
+                        dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(v_abono), dbo.sdt_from_minutes(v_abono_not),
+                        dbo.sdt_from_minutes(v_falta), dbo.sdt_from_minutes(v_desc), dbo.sdt_from_minutes(v_extra),
+                        dbo.sdt_from_minutes(v_extran), dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(0),
+                        dbo.sdt_from_minutes(v_not), dbo.sdt_from_minutes(v_cal_dsr), dbo.sdt_from_minutes(v_cal_ddsr));
+            END IF;
+
             -- the weekly-rest windows are only kept for employees whose rest is discounted
             IF p_tempdsr = 1 AND ((v_justif AND f.func_descdsr = 1) OR v_dsr = 1) AND f.func_descdsr = 1 THEN
                 PERFORM dbo.dsr_adicionar_data(p_func, v_dia::timestamp);
