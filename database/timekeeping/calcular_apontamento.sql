@@ -68,14 +68,16 @@ GO
 -- with (p_tempo, the hours due), the employee's settings p_fu (hour bank, discounted weekly rest,
 -- daily compensation, night minimum), whether the day has a justification, its manual and
 -- automatic hour-bank entries (p_bco) and its overtime type with its schedule's daily tolerance
--- (p_ap); then its Calculo row is written, the automatic hour bank posted and the DSR window
--- registered. p_inicio NULL: the row p_cal_ind stands and keeps what the builder started it
--- with; else the builder's start (hours due, night allowance, DSR, discounted DSR) and whether
--- the row is new (1) or stands (0): the row is written once with both.
+-- (p_ap); then the automatic hour bank is posted (p_par: the employee's parameter table, read
+-- here when not given) and the DSR window registered. Returns the totals the bank left: hours due,
+-- worked, night worked, allowance, absence, discount, overtime, night overtime, holiday overtime,
+-- holiday night overtime, night hours (minutes), then the overtime and lateness marks of slots 1
+-- to 4. p_inicio NULL: they are written into the row p_cal_ind; else the day builder writes them
+-- (its rows of the range at once, with what it started them with: p_inicio).
 CREATE FUNCTION dbo.tk_totais_dia(p_func integer, p_dia date, p_tempdsr integer, p_cal_ind integer, p_inicio integer[],
                                   p_tempo integer, p_fu integer[], p_justif boolean, p_bco boolean[], p_ap text[],
-                                  pa dbo.preaponta)
-RETURNS integer
+                                  pa dbo.preaponta, p_par dbo.parametros DEFAULT NULL)
+RETURNS integer[]
 LANGUAGE plpgsql AS $$
 DECLARE
     v_has_pa boolean;
@@ -93,7 +95,7 @@ DECLARE
     j record;
     b record;
     v_ret integer;
-    v_found boolean := false;
+    v_tot integer[];
 BEGIN
     v_has_pa := pa.papo_ind IS NOT NULL;
     v_tipo := coalesce(p_ap[1], '');
@@ -298,6 +300,22 @@ BEGIN
         END IF;
     END IF;
 
+    -- 16. hour bank, on the totals before they are written
+    IF p_fu[1] = 1 THEN
+        IF NOT EXISTS (SELECT 1 FROM dbo.bcohorasdesconsiderados x WHERE x.bcod_func = p_func AND x.bcod_data = p_dia) THEN
+            IF p_par.par_ind IS NULL THEN
+                SELECT pr.* INTO p_par FROM dbo.funcionarios f JOIN dbo.parametros pr ON pr.par_ind = f.func_tabparam
+                 WHERE f.func_ind = p_func;
+            END IF;
+            v_tot := dbo.tk_bancohoras_dia(p_func, p_dia, p_par, false,
+                                           ARRAY[v_falta, v_desc, v_extra, v_extran, v_extraf, v_extranf]);
+            v_falta := v_tot[1]; v_desc := v_tot[2]; v_extra := v_tot[3]; v_extran := v_tot[4];
+            v_extraf := v_tot[5]; v_extranf := v_tot[6];
+        END IF;
+    ELSIF p_bco[2] THEN
+        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = p_dia AND bco_status BETWEEN 1 AND 11;
+    END IF;
+
     -- 15.
     IF p_inicio IS NULL THEN
         UPDATE dbo.calculo SET
@@ -310,50 +328,14 @@ BEGIN
             cal_marc_extra1 = mk_e[1], cal_marc_extra2 = mk_e[2], cal_marc_extra3 = mk_e[3], cal_marc_extra4 = mk_e[4],
             cal_marc_atraso1 = mk_a[1], cal_marc_atraso2 = mk_a[2], cal_marc_atraso3 = mk_a[3], cal_marc_atraso4 = mk_a[4]
          WHERE cal_ind = p_cal_ind;
-    ELSE
-        IF p_inicio[5] = 0 THEN
-            UPDATE dbo.calculo SET
-                cal_atrb = dbo.sdt_from_minutes(v_atrb), cal_tempo = dbo.sdt_from_minutes(p_inicio[1]),
-                cal_trab = dbo.sdt_from_minutes(v_trab), cal_trabn = dbo.sdt_from_minutes(v_trabn),
-                cal_abono = dbo.sdt_from_minutes(v_abono), cal_abono_noturno = dbo.sdt_from_minutes(p_inicio[2]),
-                cal_faltahora = dbo.sdt_from_minutes(v_falta), cal_desconto = dbo.sdt_from_minutes(v_desc),
-                cal_extra = dbo.sdt_from_minutes(v_extra), cal_extran = dbo.sdt_from_minutes(v_extran),
-                cal_extraf = dbo.sdt_from_minutes(v_extraf), cal_extranf = dbo.sdt_from_minutes(v_extranf),
-                cal_noturno = dbo.sdt_from_minutes(v_not),
-                cal_dsr = dbo.sdt_from_minutes(p_inicio[3]), cal_ddsr = dbo.sdt_from_minutes(p_inicio[4]),
-                cal_marc_extra1 = mk_e[1], cal_marc_extra2 = mk_e[2], cal_marc_extra3 = mk_e[3], cal_marc_extra4 = mk_e[4],
-                cal_marc_atraso1 = mk_a[1], cal_marc_atraso2 = mk_a[2], cal_marc_atraso3 = mk_a[3], cal_marc_atraso4 = mk_a[4]
-             WHERE cal_func = p_func AND cal_data = p_dia;
-            v_found := FOUND;
-        END IF;
-        IF NOT v_found THEN
-            INSERT INTO dbo.calculo (cal_func, cal_data, cal_atrb, cal_tempo, cal_trab, cal_trabn, cal_abono, cal_abono_noturno,
-                                     cal_faltahora, cal_desconto, cal_extra, cal_extran, cal_extraf, cal_extranf, cal_noturno,
-                                     cal_dsr, cal_ddsr, cal_marc_extra1, cal_marc_extra2, cal_marc_extra3, cal_marc_extra4,
-                                     cal_marc_atraso1, cal_marc_atraso2, cal_marc_atraso3, cal_marc_atraso4)
-            VALUES (p_func, p_dia, dbo.sdt_from_minutes(v_atrb), dbo.sdt_from_minutes(p_inicio[1]), dbo.sdt_from_minutes(v_trab),
-                    dbo.sdt_from_minutes(v_trabn), dbo.sdt_from_minutes(v_abono), dbo.sdt_from_minutes(p_inicio[2]),
-                    dbo.sdt_from_minutes(v_falta), dbo.sdt_from_minutes(v_desc), dbo.sdt_from_minutes(v_extra),
-                    dbo.sdt_from_minutes(v_extran), dbo.sdt_from_minutes(v_extraf), dbo.sdt_from_minutes(v_extranf),
-                    dbo.sdt_from_minutes(v_not), dbo.sdt_from_minutes(p_inicio[3]), dbo.sdt_from_minutes(p_inicio[4]),
-                    mk_e[1], mk_e[2], mk_e[3], mk_e[4], mk_a[1], mk_a[2], mk_a[3], mk_a[4]);
-        END IF;
-    END IF;
-
-    -- 16. hour bank
-    IF p_fu[1] = 1 THEN
-        IF NOT EXISTS (SELECT 1 FROM dbo.bcohorasdesconsiderados x WHERE x.bcod_func = p_func AND x.bcod_data = p_dia) THEN
-            PERFORM dbo.bancohoras_calcular_automatico(p_func, p_dia::timestamp);
-        END IF;
-    ELSIF p_bco[2] THEN
-        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = p_dia AND bco_status BETWEEN 1 AND 11;
     END IF;
 
     -- 17.
     IF p_tempdsr = 1 AND p_fu[2] = 1 THEN
         PERFORM dbo.dsr_adicionar_data(p_func, p_dia::timestamp);
     END IF;
-    RETURN 0;
+    RETURN ARRAY[v_atrb, v_trab, v_trabn, v_abono, v_falta, v_desc, v_extra, v_extran, v_extraf, v_extranf, v_not]
+           || mk_e || mk_a;
 END
 $$;
 GO
