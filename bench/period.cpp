@@ -7,7 +7,9 @@
 // the list among connections), then the times of two more runs over the unchanged month; the last
 // line is "employee-days/s: N" of the first run. The database is dropped at the end.
 //
-//   bench_period [--employees N] [--connections N] [--keep]   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD)
+//   bench_period [--employees N] [--connections N] [--keep] [--once]
+//   (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD; --once: the first run only, for comparing
+//   what it stored)
 
 #include "BenchOptions.h"
 #include "Apontamento.h"
@@ -55,10 +57,12 @@ int main(int argc, char** argv)
     const QCommandLineOption connectionsOption =
         benchopt::Valor("connections", "Conexões do processamento (1 a 8).", "0");
     const QCommandLineOption keepOption = benchopt::Opcao("keep", "Mantém o banco de dados (para o perfil).");
-    benchopt::Ler(parser, {employees, connectionsOption, keepOption});
+    const QCommandLineOption onceOption = benchopt::Opcao("once", "Só a primeira construção (para comparar resultados).");
+    benchopt::Ler(parser, {employees, connectionsOption, keepOption, onceOption});
     const int n = parser.value(employees).toInt();
     const int connections = parser.value(connectionsOption).toInt();
     const bool keep = parser.isSet(keepOption);
+    const bool once = parser.isSet(onceOption);
     if (connections < 0 || connections > 8) {
         std::fprintf(stderr, "bench_period: --connections takes a number from 1 to 8\n");
         return 2;
@@ -127,7 +131,7 @@ int main(int argc, char** argv)
                             qPrintable(hot.value(i, 2).toString()), qPrintable(hot.value(i, 3).toString()));
             // the same month processed again, nothing changed: the second run rebuilds the days and
             // keeps the fingerprints of those it left unchanged, the third leaves those days alone
-            for (int k = 2; k <= 3; ++k) {
+            for (int k = 2; k <= (once ? 1 : 3); ++k) {
                 QElapsedTimer rt;
                 rt.start();
                 const TResultadoProcessamento rr = ProcessarApontamento(ctx, opcoes);

@@ -52,8 +52,10 @@ GO
 -- Posts one kind of automatic entry of a day (see bancohoras_automatico_update) with what the caller
 -- read: the employee's parameter table, the edit flag of the day's first entry of that status, and
 -- whether the day holds entries this status replaces (its own; for a discount also the absence).
+-- Returns the minutes posted; p_calculo: they also leave the day's Calculo row here (else the
+-- caller takes them out of the totals it is about to write).
 CREATE FUNCTION dbo.tk_bancohoras_lancar(p_func integer, p_dia date, p_valor timestamp, p_status integer,
-    p_par integer, p dbo.parametros, p_edit integer, p_existe boolean)
+    p_par integer, p dbo.parametros, p_edit integer, p_existe boolean, p_calculo boolean)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -122,6 +124,7 @@ BEGIN
     END;
 
     -- 3.4 the posted amount leaves the day's totals
+    IF p_calculo THEN
     UPDATE dbo.calculo SET
         cal_extra = CASE WHEN p_status = 1 THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_extra) - v, 0)) ELSE cal_extra END,
         cal_extran = CASE WHEN p_status = 2 THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_extran) - v, 0)) ELSE cal_extran END,
@@ -132,6 +135,7 @@ BEGIN
         cal_desconto = CASE WHEN p_status IN (10, 11) THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_desconto) - v, 0))
                             ELSE cal_desconto END
      WHERE cal_func = p_func AND cal_data = v_dia;
+    END IF;
 
     IF p_status BETWEEN 1 AND 4 THEN
         -- 3.5 credits, in two bands
@@ -176,7 +180,7 @@ BEGIN
             VALUES (p_func, v_dia, v_txt, p_status, left(v_desc, 80), 0, 0);
         END IF;
     END IF;
-    RETURN 0;
+    RETURN v;
 END
 $$;
 GO
@@ -196,11 +200,97 @@ BEGIN
     SELECT coalesce(bh.bco_descricao_edit, 0) INTO v_edit FROM dbo.bcohoras bh
      WHERE bh.bco_func = p_func AND bh.bco_data = v_dia AND bh.bco_status = p_status
      ORDER BY bh.bco_divisao LIMIT 1;
-    RETURN dbo.tk_bancohoras_lancar(p_func, v_dia, p_valor, p_status, v_par, p, coalesce(v_edit, 0), true);
+    PERFORM dbo.tk_bancohoras_lancar(p_func, v_dia, p_valor, p_status, v_par, p, coalesce(v_edit, 0), true, true);
+    RETURN 0;
 END
 $$;
 GO
 
+-- The automatic entries of one computed day from its totals p_tot (minutes: absence, discount,
+-- overtime, night overtime, holiday overtime, holiday night overtime) and the employee's parameter
+-- table: each kind is posted, replaced or removed, and p_tot comes back without what was posted.
+-- p_calculo: the day's Calculo row holds p_tot and the posted amounts leave it too.
+CREATE FUNCTION dbo.tk_bancohoras_dia(p_func integer, p_dia date, p dbo.parametros, p_calculo boolean,
+                                      INOUT p_tot integer[])
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_dia date := p_dia;
+    v integer;
+    -- the day's entries as they stand: each status below is written by one step only
+    v_sts integer[];
+    v_edits integer[];
+BEGIN
+    SELECT coalesce(array_agg(bh.bco_status ORDER BY bh.bco_status, bh.bco_divisao), '{}'),
+           coalesce(array_agg(coalesce(bh.bco_descricao_edit, 0) ORDER BY bh.bco_status, bh.bco_divisao), '{}')
+      INTO v_sts, v_edits
+      FROM dbo.bcohoras bh WHERE bh.bco_func = p_func AND bh.bco_data = v_dia;
+
+    -- a kind with nothing to post and no entry to replace is left alone; each kind is worked out
+    -- from the totals as they came (each moves columns of its own)
+    IF p_tot[1] > 0 THEN
+        IF coalesce(p.par_bco_naolancarfaltas, 0) = 1 THEN
+            IF 10 = ANY (v_sts) THEN
+                DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 10;
+            END IF;
+        ELSE
+            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot[1]), 10, p.par_ind, p,
+                                          v_edits[array_position(v_sts, 10)], 10 = ANY (v_sts), p_calculo);
+            IF v > 0 THEN
+                p_tot[1] := greatest(p_tot[1] - v, 0);
+                p_tot[2] := greatest(p_tot[2] - v, 0);
+            END IF;
+        END IF;
+        IF 11 = ANY (v_sts)
+           AND NOT EXISTS (SELECT 1 FROM dbo.justificativas j WHERE j.jus_func = p_func AND j.jus_data = v_dia) THEN
+            DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 11;
+        END IF;
+    ELSIF coalesce(p_tot[2], 0) > 0 OR 10 = ANY (v_sts) OR 11 = ANY (v_sts) THEN
+        v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot[2]), 11, p.par_ind, p,
+                                      v_edits[array_position(v_sts, 11)], 10 = ANY (v_sts) OR 11 = ANY (v_sts), p_calculo);
+        IF v > 0 THEN
+            p_tot[1] := 0;
+            p_tot[2] := greatest(p_tot[2] - v, 0);
+        END IF;
+    END IF;
+    IF coalesce(p_tot[3], 0) > 0 OR 1 = ANY (v_sts) THEN
+        v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot[3]), 1, p.par_ind, p,
+                                      v_edits[array_position(v_sts, 1)], 1 = ANY (v_sts), p_calculo);
+        IF v > 0 THEN
+            p_tot[3] := greatest(p_tot[3] - v, 0);
+        END IF;
+    END IF;
+    IF coalesce(p_tot[4], 0) > 0 OR 2 = ANY (v_sts) THEN
+        v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot[4]), 2, p.par_ind, p,
+                                      v_edits[array_position(v_sts, 2)], 2 = ANY (v_sts), p_calculo);
+        IF v > 0 THEN
+            p_tot[4] := greatest(p_tot[4] - v, 0);
+        END IF;
+    END IF;
+    IF coalesce(p.par_bco_naolancarextraf, 0) = 1 THEN
+        IF 3 = ANY (v_sts) OR 4 = ANY (v_sts) THEN
+            DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status IN (3, 4);
+        END IF;
+    ELSE
+        IF coalesce(p_tot[5], 0) > 0 OR 3 = ANY (v_sts) THEN
+            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot[5]), 3, p.par_ind, p,
+                                          v_edits[array_position(v_sts, 3)], 3 = ANY (v_sts), p_calculo);
+            IF v > 0 THEN
+                p_tot[5] := greatest(p_tot[5] - v, 0);
+            END IF;
+        END IF;
+        IF coalesce(p_tot[6], 0) > 0 OR 4 = ANY (v_sts) THEN
+            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot[6]), 4, p.par_ind, p,
+                                          v_edits[array_position(v_sts, 4)], 4 = ANY (v_sts), p_calculo);
+            IF v > 0 THEN
+                p_tot[6] := greatest(p_tot[6] - v, 0);
+            END IF;
+        END IF;
+    END IF;
+END
+$$;
+GO
+
+-- The automatic entries of a day whose Calculo row is written.
 CREATE FUNCTION dbo.bancohoras_calcular_automatico(p_func integer, p_data timestamp)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -208,9 +298,6 @@ DECLARE
     v_dia date := p_data::date;
     c record;
     p dbo.parametros;
-    -- the day's entries as they stand: each status below is written by one step only
-    v_sts integer[];
-    v_edits integer[];
 BEGIN
     SELECT * INTO c FROM dbo.calculo WHERE cal_func = p_func AND cal_data = v_dia;
     IF NOT FOUND THEN
@@ -218,51 +305,9 @@ BEGIN
     END IF;
     SELECT pr.* INTO p FROM dbo.funcionarios f JOIN dbo.parametros pr ON pr.par_ind = f.func_tabparam
      WHERE f.func_ind = p_func;
-    SELECT coalesce(array_agg(bh.bco_status ORDER BY bh.bco_status, bh.bco_divisao), '{}'),
-           coalesce(array_agg(coalesce(bh.bco_descricao_edit, 0) ORDER BY bh.bco_status, bh.bco_divisao), '{}')
-      INTO v_sts, v_edits
-      FROM dbo.bcohoras bh WHERE bh.bco_func = p_func AND bh.bco_data = v_dia;
-
-    -- a kind with nothing to post and no entry to replace is left alone
-    IF dbo.sdt_minutes(c.cal_faltahora) > 0 THEN
-        IF coalesce(p.par_bco_naolancarfaltas, 0) = 1 THEN
-            IF 10 = ANY (v_sts) THEN
-                DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 10;
-            END IF;
-        ELSE
-            PERFORM dbo.tk_bancohoras_lancar(p_func, v_dia, c.cal_faltahora, 10, p.par_ind, p,
-                                             v_edits[array_position(v_sts, 10)], 10 = ANY (v_sts));
-        END IF;
-        IF 11 = ANY (v_sts)
-           AND NOT EXISTS (SELECT 1 FROM dbo.justificativas j WHERE j.jus_func = p_func AND j.jus_data = v_dia) THEN
-            DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 11;
-        END IF;
-    ELSIF coalesce(dbo.sdt_minutes(c.cal_desconto), 0) > 0 OR 10 = ANY (v_sts) OR 11 = ANY (v_sts) THEN
-        PERFORM dbo.tk_bancohoras_lancar(p_func, v_dia, c.cal_desconto, 11, p.par_ind, p,
-                                         v_edits[array_position(v_sts, 11)], 10 = ANY (v_sts) OR 11 = ANY (v_sts));
-    END IF;
-    IF coalesce(dbo.sdt_minutes(c.cal_extra), 0) > 0 OR 1 = ANY (v_sts) THEN
-        PERFORM dbo.tk_bancohoras_lancar(p_func, v_dia, c.cal_extra, 1, p.par_ind, p,
-                                         v_edits[array_position(v_sts, 1)], 1 = ANY (v_sts));
-    END IF;
-    IF coalesce(dbo.sdt_minutes(c.cal_extran), 0) > 0 OR 2 = ANY (v_sts) THEN
-        PERFORM dbo.tk_bancohoras_lancar(p_func, v_dia, c.cal_extran, 2, p.par_ind, p,
-                                         v_edits[array_position(v_sts, 2)], 2 = ANY (v_sts));
-    END IF;
-    IF coalesce(p.par_bco_naolancarextraf, 0) = 1 THEN
-        IF 3 = ANY (v_sts) OR 4 = ANY (v_sts) THEN
-            DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status IN (3, 4);
-        END IF;
-    ELSE
-        IF coalesce(dbo.sdt_minutes(c.cal_extraf), 0) > 0 OR 3 = ANY (v_sts) THEN
-            PERFORM dbo.tk_bancohoras_lancar(p_func, v_dia, c.cal_extraf, 3, p.par_ind, p,
-                                             v_edits[array_position(v_sts, 3)], 3 = ANY (v_sts));
-        END IF;
-        IF coalesce(dbo.sdt_minutes(c.cal_extranf), 0) > 0 OR 4 = ANY (v_sts) THEN
-            PERFORM dbo.tk_bancohoras_lancar(p_func, v_dia, c.cal_extranf, 4, p.par_ind, p,
-                                             v_edits[array_position(v_sts, 4)], 4 = ANY (v_sts));
-        END IF;
-    END IF;
+    PERFORM dbo.tk_bancohoras_dia(p_func, v_dia, p, true,
+        ARRAY[dbo.sdt_minutes(c.cal_faltahora), dbo.sdt_minutes(c.cal_desconto), dbo.sdt_minutes(c.cal_extra),
+              dbo.sdt_minutes(c.cal_extran), dbo.sdt_minutes(c.cal_extraf), dbo.sdt_minutes(c.cal_extranf)]);
     RETURN 0;
 END
 $$;

@@ -643,7 +643,23 @@ DECLARE
     -- due, absent periods
     ce_h integer[] := '{}';
     ce_min integer[] := '{}';
+    -- and their daily tolerance (on, lateness, overtime)
+    ce_tol text[] := '{}';
     o integer;
+    -- what the day totals read of the employee, and of each day: hours due, night allowance, DSR,
+    -- discounted DSR, and whether its Calculo row stands
+    v_fu integer[];
+    v_inicio integer[];
+    v_ap text[];
+    v_pa dbo.preaponta;
+    -- the parameter table, for the hour bank
+    v_par dbo.parametros;
+    v_tot integer[];
+    -- the range's Calculo rows, written at once after the loop (nothing the loop runs reads them
+    -- but for a closed day, and no day of the loop is closed): 25 values a row, the day's offset in
+    -- the range, whether the row is new (1) or stands (0), its start (p_inicio of tk_totais_dia)
+    -- and its totals (as tk_totais_dia returns them)
+    cb integer[] := '{}';
 BEGIN
     SELECT * INTO f FROM dbo.funcionarios WHERE func_ind = p_func;
     IF NOT FOUND THEN
@@ -694,6 +710,12 @@ BEGIN
         END IF;
     END IF;
 
+    v_fu := ARRAY[f.func_bcohoras, f.func_descdsr]
+            || (SELECT ARRAY[(pr.par_tipocompensacao = 'D')::integer, dbo.sdt_minutes(pr.par_minnot)]
+                  FROM dbo.parametros pr WHERE pr.par_ind = f.func_tabparam);
+    IF f.func_bcohoras = 1 THEN
+        SELECT pr.* INTO v_par FROM dbo.parametros pr WHERE pr.par_ind = f.func_tabparam;
+    END IF;
     SELECT array_agg(t.ret ORDER BY t.dia), array_agg(t.r_tipoextra ORDER BY t.dia), array_agg(t.r_dsr ORDER BY t.dia),
            array_agg(t.r_feriado ORDER BY t.dia)
       INTO xs_h, xs_tipoextra, xs_dsr, xs_feriado
@@ -776,6 +798,7 @@ BEGIN
                 END IF;
                 ce_h := ce_h || v_h;
                 ce_min := ce_min || hh || fx || ARRAY[v_hv, v_atrb, v_abs1, v_abs2];
+                ce_tol := ce_tol || ARRAY[e.int_tolerancia_diaria::text, e.int_minatr_diaria::text, e.int_minext_diaria::text];
                 k := array_length(ce_h, 1);
             END IF;
             o := (k - 1) * 24;
@@ -860,32 +883,8 @@ BEGIN
             END IF;
         END IF;
 
-        v_found := false;
-        IF v_dia::timestamp = ANY (v_com_calculo) THEN
-        UPDATE dbo.calculo SET
-            cal_atrb = dbo.sdt_from_minutes(v_atrb), cal_tempo = dbo.sdt_from_minutes(v_tem),
-            cal_trab = dbo.sdt_from_minutes(0), cal_trabn = dbo.sdt_from_minutes(0),
-            cal_abono = dbo.sdt_from_minutes(v_abono), cal_abono_noturno = dbo.sdt_from_minutes(v_abono_not),
-            cal_faltahora = dbo.sdt_from_minutes(v_falta), cal_desconto = dbo.sdt_from_minutes(v_desc),
-            cal_extra = dbo.sdt_from_minutes(v_extra), cal_extran = dbo.sdt_from_minutes(v_extran),
-            cal_extraf = dbo.sdt_from_minutes(0), cal_extranf = dbo.sdt_from_minutes(0),
-            cal_noturno = dbo.sdt_from_minutes(v_not),
-            cal_dsr = dbo.sdt_from_minutes(v_cal_dsr), cal_ddsr = dbo.sdt_from_minutes(v_cal_ddsr),
-            cal_marc_extra1 = 0, cal_marc_extra2 = 0, cal_marc_extra3 = 0, cal_marc_extra4 = 0,
-            cal_marc_atraso1 = 0, cal_marc_atraso2 = 0, cal_marc_atraso3 = 0, cal_marc_atraso4 = 0
-         WHERE cal_func = p_func AND cal_data = v_dia;
-            v_found := FOUND;
-        END IF;
-        IF NOT v_found THEN
-            INSERT INTO dbo.calculo (cal_func, cal_data, cal_atrb, cal_tempo, cal_trab, cal_trabn, cal_abono, cal_abono_noturno,
-                                     cal_faltahora, cal_desconto, cal_extra, cal_extran, cal_extraf, cal_extranf, cal_noturno,
-                                     cal_dsr, cal_ddsr)
-            VALUES (p_func, v_dia, dbo.sdt_from_minutes(v_atrb), dbo.sdt_from_minutes(v_tem), dbo.sdt_from_minutes(0),
-                    dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(v_abono), dbo.sdt_from_minutes(v_abono_not),
-                    dbo.sdt_from_minutes(v_falta), dbo.sdt_from_minutes(v_desc), dbo.sdt_from_minutes(v_extra),
-                    dbo.sdt_from_minutes(v_extran), dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(0),
-                    dbo.sdt_from_minutes(v_not), dbo.sdt_from_minutes(v_cal_dsr), dbo.sdt_from_minutes(v_cal_ddsr));
-        END IF;
+        -- the day's start of its Calculo row: hours due, night allowance, DSR, discounted DSR
+        v_inicio := ARRAY[v_tem, v_abono_not, v_cal_dsr, v_cal_ddsr];
 
         v_found := false;
         IF v_dia::timestamp = ANY (v_com_aponta) THEN
@@ -933,7 +932,18 @@ BEGIN
             v_tem := CASE WHEN v_dia::timestamp = ANY (v_bco_manual) THEN 1 ELSE 0 END;
         END IF;
         IF v_tem = 1 THEN
-            PERFORM dbo.calcular_apontamento(p_func, v_dia::timestamp, v_dia::timestamp, p_tempdsr);
+            IF v_h > 0 THEN
+                k := array_position(ce_h, v_h);
+                v_ap := ARRAY[v_tipoextra] || ce_tol[3 * k - 2:3 * k];
+            ELSE
+                v_ap := ARRAY[v_tipoextra]
+                        || (SELECT ARRAY[t0.int_tolerancia_diaria::text, t0.int_minatr_diaria::text, t0.int_minext_diaria::text]
+                              FROM dbo.expedientes t0 WHERE t0.int_ind = v_h);
+            END IF;
+            SELECT p0.* INTO v_pa FROM dbo.preaponta p0 WHERE p0.papo_func = p_func AND p0.papo_data = v_dia;
+            v_tot := dbo.tk_totais_dia(p_func, v_dia, p_tempdsr, NULL, v_inicio, v_inicio[1], v_fu, v_justif,
+                                       ARRAY[v_dia::timestamp = ANY (v_bco_manual), v_dia::timestamp = ANY (v_bco_auto)],
+                                       v_ap, v_pa, v_par);
         ELSE
             -- the weekly-rest windows are only kept for employees whose rest is discounted
             IF p_tempdsr = 1 AND ((v_justif AND f.func_descdsr = 1) OR v_dsr = 1) AND f.func_descdsr = 1 THEN
@@ -950,14 +960,49 @@ BEGIN
                 IF NOT v_dia::timestamp = ANY (v_desconsiderados)
                    AND (v_dia::timestamp = ANY (v_bco_auto) OR coalesce(v_falta, 0) > 0 OR coalesce(v_desc, 0) > 0
                         OR coalesce(v_extra, 0) > 0 OR coalesce(v_extran, 0) > 0) THEN
-                    PERFORM dbo.bancohoras_calcular_automatico(p_func, v_dia::timestamp);
+                    v_tot := dbo.tk_bancohoras_dia(p_func, v_dia, v_par, false, ARRAY[v_falta, v_desc, v_extra, v_extran, 0, 0]);
+                    v_falta := v_tot[1]; v_desc := v_tot[2]; v_extra := v_tot[3]; v_extran := v_tot[4];
                 END IF;
             ELSIF v_dia::timestamp = ANY (v_bco_auto) THEN
                 DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status BETWEEN 1 AND 11;
             END IF;
+            -- nothing to total: the row as the day starts, less what the bank took
+            v_tot := ARRAY[v_atrb, 0, 0, v_abono, v_falta, v_desc, v_extra, v_extran, 0, 0, v_not, 0, 0, 0, 0, 0, 0, 0, 0];
         END IF;
+        cb := cb || (v_dia - v_d1) || CASE WHEN v_dia::timestamp = ANY (v_com_calculo) THEN 0 ELSE 1 END || v_inicio || v_tot;
 
     END LOOP;
+    -- the Calculo rows: those that stand, then the new ones in day order
+    IF cb <> '{}' THEN
+        UPDATE dbo.calculo cc SET
+            cal_atrb = dbo.sdt_from_minutes(cb[gk + 7]), cal_tempo = dbo.sdt_from_minutes(cb[gk + 3]),
+            cal_trab = dbo.sdt_from_minutes(cb[gk + 8]), cal_trabn = dbo.sdt_from_minutes(cb[gk + 9]),
+            cal_abono = dbo.sdt_from_minutes(cb[gk + 10]), cal_abono_noturno = dbo.sdt_from_minutes(cb[gk + 4]),
+            cal_faltahora = dbo.sdt_from_minutes(cb[gk + 11]), cal_desconto = dbo.sdt_from_minutes(cb[gk + 12]),
+            cal_extra = dbo.sdt_from_minutes(cb[gk + 13]), cal_extran = dbo.sdt_from_minutes(cb[gk + 14]),
+            cal_extraf = dbo.sdt_from_minutes(cb[gk + 15]), cal_extranf = dbo.sdt_from_minutes(cb[gk + 16]),
+            cal_noturno = dbo.sdt_from_minutes(cb[gk + 17]),
+            cal_dsr = dbo.sdt_from_minutes(cb[gk + 5]), cal_ddsr = dbo.sdt_from_minutes(cb[gk + 6]),
+            cal_marc_extra1 = cb[gk + 18], cal_marc_extra2 = cb[gk + 19], cal_marc_extra3 = cb[gk + 20], cal_marc_extra4 = cb[gk + 21],
+            cal_marc_atraso1 = cb[gk + 22], cal_marc_atraso2 = cb[gk + 23], cal_marc_atraso3 = cb[gk + 24], cal_marc_atraso4 = cb[gk + 25]
+          FROM generate_series(0, array_length(cb, 1) - 25, 25) AS g(gk)
+         WHERE cb[gk + 2] = 0 AND cc.cal_func = p_func AND cc.cal_data = v_d1 + cb[gk + 1];
+        INSERT INTO dbo.calculo (cal_func, cal_data, cal_atrb, cal_tempo, cal_trab, cal_trabn, cal_abono, cal_abono_noturno,
+                                 cal_faltahora, cal_desconto, cal_extra, cal_extran, cal_extraf, cal_extranf, cal_noturno,
+                                 cal_dsr, cal_ddsr, cal_marc_extra1, cal_marc_extra2, cal_marc_extra3, cal_marc_extra4,
+                                 cal_marc_atraso1, cal_marc_atraso2, cal_marc_atraso3, cal_marc_atraso4)
+        SELECT p_func, v_d1 + cb[gk + 1], dbo.sdt_from_minutes(cb[gk + 7]), dbo.sdt_from_minutes(cb[gk + 3]),
+               dbo.sdt_from_minutes(cb[gk + 8]), dbo.sdt_from_minutes(cb[gk + 9]), dbo.sdt_from_minutes(cb[gk + 10]),
+               dbo.sdt_from_minutes(cb[gk + 4]), dbo.sdt_from_minutes(cb[gk + 11]), dbo.sdt_from_minutes(cb[gk + 12]),
+               dbo.sdt_from_minutes(cb[gk + 13]), dbo.sdt_from_minutes(cb[gk + 14]), dbo.sdt_from_minutes(cb[gk + 15]),
+               dbo.sdt_from_minutes(cb[gk + 16]), dbo.sdt_from_minutes(cb[gk + 17]), dbo.sdt_from_minutes(cb[gk + 5]),
+               dbo.sdt_from_minutes(cb[gk + 6]), cb[gk + 18], cb[gk + 19], cb[gk + 20], cb[gk + 21], cb[gk + 22], cb[gk + 23],
+               cb[gk + 24], cb[gk + 25]
+          FROM generate_series(0, array_length(cb, 1) - 25, 25) AS g(gk)
+         WHERE cb[gk + 2] = 1
+            OR NOT EXISTS (SELECT 1 FROM dbo.calculo cc WHERE cc.cal_func = p_func AND cc.cal_data = v_d1 + cb[gk + 1])
+         ORDER BY gk;
+    END IF;
     -- punches no day took
     IF v_pendentes <> '{}' THEN
         UPDATE dbo.marcacoes SET mrc_status = 3 WHERE mrc_ind = ANY (v_pendentes);

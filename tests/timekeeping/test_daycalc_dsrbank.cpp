@@ -191,3 +191,33 @@ TEST_F(DayCalcDsrBank, BankDebitsEditedDescriptionsAndLeaving)
     EXPECT_EQ(bank(E1, Wed), QStringLiteral("71/0 0:30 Manual"));
     EXPECT_EQ(bank(E1, thu), QString());
 }
+
+TEST_F(DayCalcDsrBank, TheBuilderAndTheDayProcedureWriteTheSameRows)
+{
+    // the builder keeps a range's totals and writes them at once, calcular_apontamento works out one
+    // day: over the same rows both leave the same results and hour-bank entries, in the bank or not
+    db().exec(QStringLiteral("UPDATE dbo.parametros SET par_bco_pcento_ext_faixa = '1:00', par_bco_pcento_ext = 50, "
+                             "par_bco_pcento_ext2 = 100 WHERE par_ind = 1000"));
+    db().exec(QStringLiteral("INSERT INTO dbo.justificativas (jus_func, jus_data, jus_valor) VALUES "
+                             "(1001, '2019-01-17', '1900-01-01 01:00')"));
+    db().exec(QStringLiteral("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao) "
+                             "VALUES (1001, '2019-01-18', '0:30', 71, 'Manual')"));
+    // Monday overtime, Tuesday absent, Wednesday late, Thursday short and justified, Friday overtime
+    // with a manual entry
+    const QStringList days = {QStringLiteral("08:00 12:00 13:00 19:30"), QString(), QStringLiteral("09:10 12:00 13:00 17:00"),
+                              QStringLiteral("08:00 12:00 13:00 16:00"), QStringLiteral("08:00 12:00 13:00 18:30")};
+    for (const int banco : {0, 1}) {
+        SCOPED_TRACE(banco);
+        db().exec(QStringLiteral("SAVEPOINT b"));
+        db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_bcohoras = $1 WHERE func_ind = 1001"), {banco});
+        for (int i = 0; i < days.size(); ++i)
+            typePunches(E1, Mon.addDays(i), days[i]);
+        build(E1, Mon, Sun);
+        const QString built = snapshot(E1);
+        EXPECT_EQ(banco == 1, !bank(E1, Mon).isEmpty());
+        for (QDate d = Mon; d <= Sun; d = d.addDays(1))
+            calculate(E1, d);
+        EXPECT_EQ(snapshot(E1), built);
+        db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT b"));
+    }
+}
