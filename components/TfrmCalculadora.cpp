@@ -1,4 +1,5 @@
 #include "TfrmCalculadora.h"
+#include "ui_TfrmCalculadora.h"
 
 #include "TWFormState.h"
 #include "WDialogs.h"
@@ -47,51 +48,51 @@ TfrmCalculadora::TfrmCalculadora(QWidget* parent) : TWForm(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(375, 184);
     m_state = new TWFormState(this);
-    lbValores->setItemDelegate(new FitaDelegate(lbValores));
-    lbValores->addAction(acColar);
-    acColar->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(acColar);
-    connect(acColar, &QAction::triggered, this, &TfrmCalculadora::Colar);
+    ui.lbValores->setItemDelegate(new FitaDelegate(ui.lbValores));
+    ui.lbValores->addAction(ui.acColar);
+    ui.acColar->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(ui.acColar);
+    connect(ui.acColar, &QAction::triggered, this, &TfrmCalculadora::Colar);
 
     QToolButton* digits[10] = {ui.bt0, ui.bt1, ui.bt2, ui.bt3, ui.bt4, ui.bt5, ui.bt6, ui.bt7, ui.bt8, ui.bt9};
     for (int i = 0; i < 10; ++i) {
         bt[i] = digits[i];
         connect(bt[i], &QToolButton::clicked, this, [this, i] { Teclar(QChar(u'0' + i)); });
     }
-    connect(btSeparador, &QToolButton::clicked, this, [this] { Teclar(u':'); });
-    connect(SpeedButton20, &QToolButton::clicked, this, [this] { Teclar(u','); });
-    connect(btMais, &QToolButton::clicked, this, [this] { operador(u'+'); });
-    connect(btMenos, &QToolButton::clicked, this, [this] { operador(u'-'); });
-    connect(btMultiplicacao, &QToolButton::clicked, this, [this] { operador(u'*'); });
-    connect(btDivisao, &QToolButton::clicked, this, [this] { operador(u'/'); });
-    connect(btIgual, &QToolButton::clicked, this, &TfrmCalculadora::igual);
-    connect(btLimparAtual, &QToolButton::clicked, this, [this] {
-        edNumero->clear();
+    connect(ui.btSeparador, &QToolButton::clicked, this, [this] { Teclar(u':'); });
+    connect(ui.SpeedButton20, &QToolButton::clicked, this, [this] { Teclar(u','); });
+    connect(ui.btMais, &QToolButton::clicked, this, [this] { operador(u'+'); });
+    connect(ui.btMenos, &QToolButton::clicked, this, [this] { operador(u'-'); });
+    connect(ui.btMultiplicacao, &QToolButton::clicked, this, [this] { operador(u'*'); });
+    connect(ui.btDivisao, &QToolButton::clicked, this, [this] { operador(u'/'); });
+    connect(ui.btIgual, &QToolButton::clicked, this, &TfrmCalculadora::igual);
+    connect(ui.btLimparAtual, &QToolButton::clicked, this, [this] {
+        ui.edNumero->clear();
         Calculo.Numero.clear();
     });
-    connect(btLimparTudo, &QToolButton::clicked, this, [this] {
+    connect(ui.btLimparTudo, &QToolButton::clicked, this, [this] {
         Calculo.LimparTudo();
         mostrar(false);
     });
-    connect(btBackspace, &QToolButton::clicked, this, [this] {
-        edNumero->setFocus();
+    connect(ui.btBackspace, &QToolButton::clicked, this, [this] {
+        ui.edNumero->setFocus();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
-        QApplication::sendEvent(edNumero, &press);
+        QApplication::sendEvent(ui.edNumero, &press);
     });
-    connect(btMC, &QToolButton::clicked, this, [this] {
+    connect(ui.btMC, &QToolButton::clicked, this, [this] {
         Calculo.MemoriaLimpar();
         mostrar(false);
     });
-    connect(btMR, &QToolButton::clicked, this, [this] {
+    connect(ui.btMR, &QToolButton::clicked, this, [this] {
         Calculo.MemoriaLer();
         mostrar(true);
     });
-    connect(btMS, &QToolButton::clicked, this, [this] {
+    connect(ui.btMS, &QToolButton::clicked, this, [this] {
         sincronizarEdicao();
         Calculo.MemoriaGuardar();
         mostrar(false);
     });
-    connect(btM, &QToolButton::clicked, this, [this] {
+    connect(ui.btM, &QToolButton::clicked, this, [this] {
         sincronizarEdicao();
         try {
             Calculo.MemoriaSomar();
@@ -100,11 +101,11 @@ TfrmCalculadora::TfrmCalculadora(QWidget* parent) : TWForm(parent)
         }
         mostrar(false);
     });
-    connect(btHoraMinutos, &QToolButton::clicked, this, [this] { converter(&TCalculadoraHoras::HorasEmMinutos); });
-    connect(btMinutosHoras, &QToolButton::clicked, this, [this] { converter(&TCalculadoraHoras::MinutosEmHoras); });
-    connect(btDecimalHoras, &QToolButton::clicked, this, [this] { converter(&TCalculadoraHoras::DecimalEmHoras); });
-    connect(btHorasEmDecimal, &QToolButton::clicked, this, [this] { converter(&TCalculadoraHoras::HorasEmDecimal); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+    connect(ui.btHoraMinutos, &QToolButton::clicked, this, [this] { converter(&TCalculadoraHoras::HorasEmMinutos); });
+    connect(ui.btMinutosHoras, &QToolButton::clicked, this, [this] { converter(&TCalculadoraHoras::MinutosEmHoras); });
+    connect(ui.btDecimalHoras, &QToolButton::clicked, this, [this] { converter(&TCalculadoraHoras::DecimalEmHoras); });
+    connect(ui.btHorasEmDecimal, &QToolButton::clicked, this, [this] { converter(&TCalculadoraHoras::HorasEmDecimal); });
+    connect(ui.SpeedButton1, &QToolButton::clicked, this, [this] {
         sincronizarEdicao();
         try {
             Calculo.ValorNoturno();
@@ -114,33 +115,33 @@ TfrmCalculadora::TfrmCalculadora(QWidget* parent) : TWForm(parent)
         }
         mostrar(true);
     });
-    connect(edNumero, &QLineEdit::textEdited, this, [this](const QString& t) { Calculo.Numero = t; });
-    edNumero->installEventFilter(this);
+    connect(ui.edNumero, &QLineEdit::textEdited, this, [this](const QString& t) { Calculo.Numero = t; });
+    ui.edNumero->installEventFilter(this);
     mostrar(false);
 }
 
-void TfrmCalculadora::sincronizarEdicao() { Calculo.Numero = edNumero->text(); }
+void TfrmCalculadora::sincronizarEdicao() { Calculo.Numero = ui.edNumero->text(); }
 
 void TfrmCalculadora::mostrar(bool select)
 {
-    edNumero->setText(Calculo.Numero);
+    ui.edNumero->setText(Calculo.Numero);
     if (select)
-        edNumero->selectAll();
-    lbMemoria->setText(Calculo.Memoria);
-    lbValores->clear();
-    lbValores->addItems(Calculo.Fita);
-    lbValores->scrollToBottom();
+        ui.edNumero->selectAll();
+    ui.lbMemoria->setText(Calculo.Memoria);
+    ui.lbValores->clear();
+    ui.lbValores->addItems(Calculo.Fita);
+    ui.lbValores->scrollToBottom();
 }
 
 void TfrmCalculadora::Teclar(QChar c)
 {
-    edNumero->setFocus();
+    ui.edNumero->setFocus();
     if (Calculo.NovoNumero) {
-        edNumero->clear();
+        ui.edNumero->clear();
         Calculo.NovoNumero = false;
     }
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(edNumero, &press);
+    QApplication::sendEvent(ui.edNumero, &press);
 }
 
 void TfrmCalculadora::operador(QChar op)
@@ -190,14 +191,14 @@ void TfrmCalculadora::Colar()
         ShowError(e.message(), false);
         return;
     }
-    const QString shown = edNumero->text();
+    const QString shown = ui.edNumero->text();
     mostrar(false);
-    edNumero->setText(shown);
+    ui.edNumero->setText(shown);
 }
 
 bool TfrmCalculadora::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edNumero && event->type() == QEvent::KeyPress) {
+    if (watched == ui.edNumero && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             igual();
@@ -215,10 +216,10 @@ bool TfrmCalculadora::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (Calculo.NovoNumero) {
-            edNumero->clear();
+            ui.edNumero->clear();
             Calculo.NovoNumero = false;
         }
-        if (!TCalculadoraHoras::AceitaTecla(edNumero->text(), edNumero->cursorPosition(), c))
+        if (!TCalculadoraHoras::AceitaTecla(ui.edNumero->text(), ui.edNumero->cursorPosition(), c))
             return true;
         return false;
     }

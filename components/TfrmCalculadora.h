@@ -3,8 +3,13 @@
 // conversions and a tape that can be filled from the clipboard. Modeless; frees itself when closed.
 #include "BaseWindows.h"
 #include "CalculadoraHoras.h"
-#include "ui_TfrmCalculadora.h"
+#include "TUiForm.h"
 
+namespace Ui {
+class frmCalculadora;
+}  // namespace Ui
+
+class QToolButton;
 class TWFormState;
 
 class TfrmCalculadora : public TWForm {
@@ -27,32 +32,8 @@ private:
     void converter(void (TCalculadoraHoras::*conversion)());
     void sincronizarEdicao();
 
-    Ui::frmCalculadora ui;
+    TUiForm<Ui::frmCalculadora> m_uiForm;
+    Ui::frmCalculadora& ui = *m_uiForm;
     TWFormState* m_state = nullptr;
-
-public:
-    QLineEdit* const& edNumero = ui.edNumero;
-    QLabel* const& lbMemoria = ui.lbMemoria;
-    QListWidget* const& lbValores = ui.lbValores;
-    QToolButton* const& btIgual = ui.btIgual;
-    QToolButton* const& btMais = ui.btMais;
-    QToolButton* const& btMenos = ui.btMenos;
-    QToolButton* const& btMultiplicacao = ui.btMultiplicacao;
-    QToolButton* const& btDivisao = ui.btDivisao;
-    QToolButton* const& btSeparador = ui.btSeparador;
-    QToolButton* const& SpeedButton20 = ui.SpeedButton20;
-    QToolButton* const& btLimparAtual = ui.btLimparAtual;
-    QToolButton* const& btLimparTudo = ui.btLimparTudo;
-    QToolButton* const& btBackspace = ui.btBackspace;
-    QToolButton* const& btM = ui.btM;
-    QToolButton* const& btMS = ui.btMS;
-    QToolButton* const& btMC = ui.btMC;
-    QToolButton* const& btMR = ui.btMR;
-    QToolButton* const& btHoraMinutos = ui.btHoraMinutos;
-    QToolButton* const& btMinutosHoras = ui.btMinutosHoras;
-    QToolButton* const& btDecimalHoras = ui.btDecimalHoras;
-    QToolButton* const& btHorasEmDecimal = ui.btHorasEmDecimal;
-    QToolButton* const& SpeedButton1 = ui.SpeedButton1;
-    QAction* const& acColar = ui.acColar;
     QToolButton* bt[10] = {};
 };

@@ -1,4 +1,5 @@
 #include "TfrmVisualizarTexto.h"
+#include "ui_TfrmVisualizarTexto.h"
 
 #include "WCodec.h"
 #include "WErrors.h"
@@ -35,10 +36,10 @@ TfrmVisualizarTexto::TfrmVisualizarTexto(QWidget* parent) : TWForm(parent)
     if (!QFontInfo(font).fixedPitch())
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(9);
-    mmTexto->setFont(font);
-    mmTexto->setReadOnly(true);
-    mmTexto->setLineWrapMode(QPlainTextEdit::NoWrap);
-    connect(btFechar, &QPushButton::clicked, this, &QWidget::close);
+    ui.mmTexto->setFont(font);
+    ui.mmTexto->setReadOnly(true);
+    ui.mmTexto->setLineWrapMode(QPlainTextEdit::NoWrap);
+    connect(ui.btFechar, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void TfrmVisualizarTexto::Carregar(const QString& path)
@@ -47,9 +48,9 @@ void TfrmVisualizarTexto::Carregar(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         throw WError(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
     m_arquivo = QFileInfo(path).absoluteFilePath();
-    mmTexto->setPlainText(TextoArquivoTexto(f.readAll()));
+    ui.mmTexto->setPlainText(TextoArquivoTexto(f.readAll()));
     setWindowTitle(QFileInfo(path).fileName());
-    lbArquivo->setText(QDir::toNativeSeparators(m_arquivo));
+    ui.lbArquivo->setText(QDir::toNativeSeparators(m_arquivo));
 }
 
 TfrmVisualizarTexto* MostrarArquivoTexto(const QString& path, QWidget* parent)

@@ -4,10 +4,14 @@
 // from the file's bytes: UTF-8 when they are valid UTF-8, else Windows-1252 (what the exchanged
 // files use). Modeless; frees itself when closed.
 #include "BaseWindows.h"
-#include "ui_TfrmVisualizarTexto.h"
+#include "TUiForm.h"
 
 #include <QByteArray>
 #include <QString>
+
+namespace Ui {
+class frmVisualizarTexto;
+}  // namespace Ui
 
 // The text of a file's bytes as described above (a UTF-8 byte order mark dropped); CR LF and lone
 // CR end lines as LF.
@@ -23,13 +27,9 @@ public:
     QString Arquivo() const { return m_arquivo; }
 
 private:
-    Ui::frmVisualizarTexto ui;
+    TUiForm<Ui::frmVisualizarTexto> m_uiForm;
+    Ui::frmVisualizarTexto& ui = *m_uiForm;
     QString m_arquivo;
-
-public:
-    QLabel* const& lbArquivo = ui.lbArquivo;
-    QPlainTextEdit* const& mmTexto = ui.mmTexto;
-    QPushButton* const& btFechar = ui.btFechar;
 };
 
 // Shows the file in a new viewer window and returns it. Without a parent, a dialog running modally

@@ -1,4 +1,5 @@
 #include "TfrmCrachaNovo.h"
+#include "ui_TfrmCrachaNovo.h"
 
 #include "CadastroFuncionarios.h"
 #include "PgConnection.h"
@@ -34,19 +35,19 @@ TfrmCrachaNovo::TfrmCrachaNovo(TWSessao& sessao, QWidget* parent) : TfrmDialogoV
     ftCrachas->setTagField(QStringLiteral("CRA_IND"));
     ftCrachas->setConnection(m_sessao.Conexao());
     ftCrachas->OnAfterReadTable = [this] {
-        if (cbHexadecimal->isChecked() && !edNumero->text().isEmpty()) {
+        if (ui.cbHexadecimal->isChecked() && !ui.edNumero->text().isEmpty()) {
             qint64 n = 0;
-            if (LerNumeroCracha(edNumero->text(), false, n))
-                edNumero->setText(QString::number(n, 16).toUpper());
+            if (LerNumeroCracha(ui.edNumero->text(), false, n))
+                ui.edNumero->setText(QString::number(n, 16).toUpper());
         }
     };
 
     if (TWRegistry* reg = m_sessao.Configuracoes())
-        cbExibirApenasSem->setChecked(OpApenasSemCracha.Ler(*reg));
+        ui.cbExibirApenasSem->setChecked(OpApenasSemCracha.Ler(*reg));
     else
-        cbExibirApenasSem->setChecked(true);
-    connect(cbExibirApenasSem, &TWCheckBox::OnUserChange, this, [this] { GuardedCall([this] { carregarFuncionarios(); }); });
-    connect(cbHexadecimal, &TWCheckBox::OnUserChange, this, [this] { hexadecimalAlterado(); });
+        ui.cbExibirApenasSem->setChecked(true);
+    connect(ui.cbExibirApenasSem, &TWCheckBox::OnUserChange, this, [this] { GuardedCall([this] { carregarFuncionarios(); }); });
+    connect(ui.cbHexadecimal, &TWCheckBox::OnUserChange, this, [this] { hexadecimalAlterado(); });
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
@@ -57,7 +58,7 @@ void TfrmCrachaNovo::carregarFuncionarios()
         return;
     const TWLogin* login = m_sessao.Login();
     CarregarComboFuncionariosGrupo(*conn, m_sessao.GrupoAtivo(), login ? login->DepartmentId : 0, m_sessao.DataAp1(),
-                                   cbExibirApenasSem->isChecked(), edFuncionario);
+                                   ui.cbExibirApenasSem->isChecked(), ui.edFuncionario);
 }
 
 void TfrmCrachaNovo::Abrir(int cracha, int funcionario)
@@ -66,12 +67,12 @@ void TfrmCrachaNovo::Abrir(int cracha, int funcionario)
     if (!conn)
         return;
     const bool escolher = cracha <= 0 && funcionario <= 0;
-    edFuncionario->setVisible(escolher);
-    cbExibirApenasSem->setVisible(escolher);
+    ui.edFuncionario->setVisible(escolher);
+    ui.cbExibirApenasSem->setVisible(escolher);
     if (!escolher) {
         // The badge's employee travels as an extra value, the combo is out of the row.
-        edFuncionario->setTagField(QString());
-        edFuncionario->setFieldNotNull(false);
+        ui.edFuncionario->setTagField(QString());
+        ui.edFuncionario->setFieldNotNull(false);
         ftCrachas->setFields({QStringLiteral("CRA_FUNC")});
     }
     if (cracha > 0) {
@@ -89,20 +90,20 @@ void TfrmCrachaNovo::Abrir(int cracha, int funcionario)
         lbTituloVista->setText(
             conn->scalar(QStringLiteral("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"), {funcionario}).toString());
     }
-    edNumero->setFocus();
+    ui.edNumero->setFocus();
 }
 
 void TfrmCrachaNovo::hexadecimalAlterado()
 {
-    if (edNumero->text().trimmed().isEmpty())
+    if (ui.edNumero->text().trimmed().isEmpty())
         return;
     // Checking turns the decimal text into hexadecimal digits, unchecking the reverse.
-    const bool hexa = cbHexadecimal->isChecked();
+    const bool hexa = ui.cbHexadecimal->isChecked();
     qint64 n = 0;
-    if (!LerNumeroCracha(edNumero->text(), !hexa, n))
-        edNumero->setText(QString());
+    if (!LerNumeroCracha(ui.edNumero->text(), !hexa, n))
+        ui.edNumero->setText(QString());
     else
-        edNumero->setText(hexa ? QString::number(n, 16).toUpper() : QString::number(n));
+        ui.edNumero->setText(hexa ? QString::number(n, 16).toUpper() : QString::number(n));
 }
 
 void TfrmCrachaNovo::WButtonsDialog1Ok(bool& validate)
@@ -112,23 +113,23 @@ void TfrmCrachaNovo::WButtonsDialog1Ok(bool& validate)
     if (!conn)
         return;
     const int extra = ftCrachas->GetFieldValue(QStringLiteral("CRA_FUNC")).toInt();
-    const int funcionario = extra != 0 ? extra : edFuncionario->GetValueAsInteger();
+    const int funcionario = extra != 0 ? extra : ui.edFuncionario->GetValueAsInteger();
     qint64 numero = 0;
-    if (!edNumero->text().trimmed().isEmpty() && !LerNumeroCracha(edNumero->text(), cbHexadecimal->isChecked(), numero)) {
+    if (!ui.edNumero->text().trimmed().isEmpty() && !LerNumeroCracha(ui.edNumero->text(), ui.cbHexadecimal->isChecked(), numero)) {
         bool hexa = false;
-        edNumero->text().trimmed().toULongLong(&hexa, 16);
-        if (cbHexadecimal->isChecked() && hexa)
-            ShowErrorFocus(QStringLiteral("O número hexadecimal do crachá vai no máximo até 7FFFFFFFFFFFFFFF."), edNumero);
-        else if (cbHexadecimal->isChecked())
-            edNumero->setText(QString());  // hexadecimal digits that do not convert
+        ui.edNumero->text().trimmed().toULongLong(&hexa, 16);
+        if (ui.cbHexadecimal->isChecked() && hexa)
+            ShowErrorFocus(QStringLiteral("O número hexadecimal do crachá vai no máximo até 7FFFFFFFFFFFFFFF."), ui.edNumero);
+        else if (ui.cbHexadecimal->isChecked())
+            ui.edNumero->setText(QString());  // hexadecimal digits that do not convert
         else
-            ShowErrorFocus(QStringLiteral("O número do crachá deve ser um número inteiro de até 19 dígitos."), edNumero);
+            ShowErrorFocus(QStringLiteral("O número do crachá deve ser um número inteiro de até 19 dígitos."), ui.edNumero);
     }
     CheckRequiredFields(this, 0);
-    if (edDataFinal->date().isValid() && edDataFinal->date() < edDataInicial->date())
-        ShowErrorFocus(QStringLiteral("A data de término do crachá é anterior à data de início."), edDataFinal);
+    if (ui.edDataFinal->date().isValid() && ui.edDataFinal->date() < ui.edDataInicial->date())
+        ShowErrorFocus(QStringLiteral("A data de término do crachá é anterior à data de início."), ui.edDataFinal);
     // The integer value is what is stored and compared, whatever the notation.
-    edNumero->setText(QString::number(numero));
+    ui.edNumero->setText(QString::number(numero));
     PgResult r = conn->exec(QStringLiteral("SELECT rtrim(func_nome), cra_datainicial FROM dbo.crachas "
                                            "INNER JOIN dbo.funcionarios ON func_ind = cra_func "
                                            "WHERE cra_numero = $1 AND cra_func <> $2 ORDER BY cra_datainicial DESC LIMIT 1"),
@@ -138,8 +139,8 @@ void TfrmCrachaNovo::WButtonsDialog1Ok(bool& validate)
                                      .arg(r.value(0, 0).toString().trimmed(), QString::number(numero),
                                           r.value(0, 1).toDate().toString(QStringLiteral("dd/MM/yyyy")));
         if (!ShowQuestion(pergunta)) {
-            if (cbHexadecimal->isChecked())
-                edNumero->setText(QString::number(numero, 16).toUpper());
+            if (ui.cbHexadecimal->isChecked())
+                ui.edNumero->setText(QString::number(numero, 16).toUpper());
             Abort();
         }
     }
@@ -151,8 +152,8 @@ void TfrmCrachaNovo::WButtonsDialog1Ok(bool& validate)
 
 void TfrmCrachaNovo::done(int r)
 {
-    if (!cbExibirApenasSem->isHidden())
+    if (!ui.cbExibirApenasSem->isHidden())
         if (TWRegistry* reg = m_sessao.Configuracoes())
-            OpApenasSemCracha.Gravar(*reg, cbExibirApenasSem->isChecked());
+            OpApenasSemCracha.Gravar(*reg, ui.cbExibirApenasSem->isChecked());
     TfrmDialogoVista_Parent::done(r);
 }

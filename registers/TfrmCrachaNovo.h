@@ -3,9 +3,13 @@
 // employee chosen in the combo. The number is typed in decimal or hexadecimal digits and always
 // stored as its integer value; a number another employee holds or held asks before it is kept.
 #include "BaseWindows.h"
-#include "ui_TfrmCrachaNovo.h"
+#include "TUiForm.h"
 
 #include <functional>
+
+namespace Ui {
+class frmCrachaNovo;
+}  // namespace Ui
 
 class TWFormTable;
 class TWSessao;
@@ -25,17 +29,8 @@ public:
     TWFormTable* ftCrachas = nullptr;
 
 private:
-    Ui::frmCrachaNovo ui;
-
-public:
-    TWEdit* const& edNumero = ui.edNumero;
-    TWComboDate* const& edDataInicial = ui.edDataInicial;
-    TWComboDate* const& edDataFinal = ui.edDataFinal;
-    TWComboBox* const& edFuncionario = ui.edFuncionario;
-    TWCheckBox* const& cbExibirApenasSem = ui.cbExibirApenasSem;
-    TWCheckBox* const& cbHexadecimal = ui.cbHexadecimal;
-
-private:
+    TUiForm<Ui::frmCrachaNovo> m_uiForm;
+    Ui::frmCrachaNovo& ui = *m_uiForm;
     void carregarFuncionarios();
     void hexadecimalAlterado();
     TWSessao& m_sessao;

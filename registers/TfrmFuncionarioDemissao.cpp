@@ -1,4 +1,5 @@
 #include "TfrmFuncionarioDemissao.h"
+#include "ui_TfrmFuncionarioDemissao.h"
 
 #include "CadastroFuncionarios.h"
 #include "PgConnection.h"
@@ -31,9 +32,9 @@ void TfrmFuncionarioDemissao::SetFuncionarios(const QList<int>& funcionarios, co
 void TfrmFuncionarioDemissao::WButtonsDialog1Ok(bool& validate)
 {
     validate = false;
-    if (!edData->text().trimmed().isEmpty() && !edData->date().isValid())
-        ShowErrorFocus(QStringLiteral("Informe uma data válida ou deixe a data em branco para desfazer a demissão."), edData);
+    if (!ui.edData->text().trimmed().isEmpty() && !ui.edData->date().isValid())
+        ShowErrorFocus(QStringLiteral("Informe uma data válida ou deixe a data em branco para desfazer a demissão."), ui.edData);
     if (PgConnection* conn = m_sessao.Conexao())
-        DefinirDemissao(*conn, m_funcionarios, edData->date());
+        DefinirDemissao(*conn, m_funcionarios, ui.edData->date());
     validate = true;
 }

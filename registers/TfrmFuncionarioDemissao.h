@@ -2,10 +2,14 @@
 // The dismissal dialog ("Demissão"): one date for the listed employees; an empty date undoes their
 // dismissal. The employees stay in the database and keep their badges.
 #include "BaseWindows.h"
-#include "ui_TfrmFuncionarioDemissao.h"
+#include "TUiForm.h"
 
 #include <QList>
 #include <QString>
+
+namespace Ui {
+class frmFuncionarioDemissao;
+}  // namespace Ui
 
 class TWSessao;
 
@@ -21,13 +25,8 @@ public:
     void WButtonsDialog1Ok(bool& validate);
 
 private:
-    Ui::frmFuncionarioDemissao ui;
-
-public:
-    TWComboDate* const& edData = ui.edData;
-    QLabel* const& lbAviso = ui.lbAviso;
-
-private:
+    TUiForm<Ui::frmFuncionarioDemissao> m_uiForm;
+    Ui::frmFuncionarioDemissao& ui = *m_uiForm;
     TWSessao& m_sessao;
     QList<int> m_funcionarios;
 };

@@ -1,4 +1,6 @@
 #include "TfrmImportacaoPlanilha.h"
+#include "ui_TfrmImportacaoPlanilha.h"
+#include "ui_TfrmImportacaoPlanilhaBancoHoras.h"
 
 #include "PgConnection.h"
 #include "TWButtonsDialog.h"
@@ -144,29 +146,29 @@ TfrmImportacaoPlanilha::TfrmImportacaoPlanilha(TWSessao& sessao, QWidget* parent
     QSpinBox* faixas[8] = {ui.edFaixa11, ui.edFaixa12, ui.edFaixa21, ui.edFaixa22,
                            ui.edFaixa31, ui.edFaixa32, ui.edFaixa41, ui.edFaixa42};
     std::copy(std::begin(faixas), std::end(faixas), edFaixa);
-    pbProgresso->hide();
-    sgPlanilha->setFixedRows(0);
-    linhasIgnoradasEmPrata(sgPlanilha, cbApartir, {cbApartir, edFaixa[0], edFaixa[1], edFaixa[2], edFaixa[3],
+    ui.pbProgresso->hide();
+    ui.sgPlanilha->setFixedRows(0);
+    linhasIgnoradasEmPrata(ui.sgPlanilha, ui.cbApartir, {ui.cbApartir, edFaixa[0], edFaixa[1], edFaixa[2], edFaixa[3],
                                                     edFaixa[4], edFaixa[5], edFaixa[6], edFaixa[7]});
     const int grupo = sessao.Conexao() ? GrupoImportacao(*sessao.Conexao(), sessao.GrupoAtivo()) : sessao.GrupoAtivo();
-    lbEmpresaNome->setText(nomeDepartamento(sessao, grupo));
+    ui.lbEmpresaNome->setText(nomeDepartamento(sessao, grupo));
     if (TWRegistry* r = sessao.Configuracoes()) {
-        cbHexadecimal->setChecked(r->ReadValue(SecaoFuncionarios, QStringLiteral("Em hexadecimal"), QStringLiteral("0")) == QLatin1String("1"));
-        cbApartir->setValue(r->ReadValue(SecaoFuncionarios, QStringLiteral("Linha apartir"), QStringLiteral("1")).toInt());
+        ui.cbHexadecimal->setChecked(r->ReadValue(SecaoFuncionarios, QStringLiteral("Em hexadecimal"), QStringLiteral("0")) == QLatin1String("1"));
+        ui.cbApartir->setValue(r->ReadValue(SecaoFuncionarios, QStringLiteral("Linha apartir"), QStringLiteral("1")).toInt());
         const char* keys[8] = {"Faixa 11", "Faixa 12", "Faixa 21", "Faixa 22", "Faixa 31", "Faixa 32", "Faixa 41", "Faixa 42"};
         for (int i = 0; i < 8; ++i)
             edFaixa[i]->setValue(r->ReadValue(SecaoFuncionarios, QString::fromLatin1(keys[i]), QStringLiteral("1")).toInt());
-        cbIgnorarRepetidos->setChecked(r->ReadValue(SecaoFuncionarios, QStringLiteral("Ignorar Repetidos"), QStringLiteral("1")) != QLatin1String("0"));
+        ui.cbIgnorarRepetidos->setChecked(r->ReadValue(SecaoFuncionarios, QStringLiteral("Ignorar Repetidos"), QStringLiteral("1")) != QLatin1String("0"));
         const QString last = r->ReadValue(QStringLiteral("Opcoes"), SecaoFuncionarios);
         if (!last.isEmpty() && QFileInfo::exists(last))
             CarregarArquivo(last);
     }
-    connect(btArquivo, &QToolButton::clicked, this, [this] {
-        const QString f = escolher(this, edArquivo->text());
+    connect(ui.btArquivo, &QToolButton::clicked, this, [this] {
+        const QString f = escolher(this, ui.edArquivo->text());
         if (!f.isEmpty())
             CarregarArquivo(f);
     });
-    connect(lbBaixarModelo, &QLabel::linkActivated, this, [this] { BaixarModelo(); });
+    connect(ui.lbBaixarModelo, &QLabel::linkActivated, this, [this] { BaixarModelo(); });
     WButtonsDialog1->OnOk = [this](bool& validate) { validate = Importar(); };
 }
 
@@ -174,13 +176,13 @@ bool TfrmImportacaoPlanilha::BaixarModelo() { return baixarModelo(m_sessao, TMod
 
 bool TfrmImportacaoPlanilha::CarregarArquivo(const QString& file)
 {
-    edArquivo->setText(file);
-    if (!carregar(sgPlanilha, file, m_sessao, SecaoFuncionarios))
+    ui.edArquivo->setText(file);
+    if (!carregar(ui.sgPlanilha, file, m_sessao, SecaoFuncionarios))
         return false;
-    for (int c = 0; c < sgPlanilha->ColCount(); ++c)
-        if (sgPlanilha->ColWidths(c) > 150)
-            sgPlanilha->setColWidths(c, 150);
-    ReescreverHorasPlanilha(*sgPlanilha);
+    for (int c = 0; c < ui.sgPlanilha->ColCount(); ++c)
+        if (ui.sgPlanilha->ColWidths(c) > 150)
+            ui.sgPlanilha->setColWidths(c, 150);
+    ReescreverHorasPlanilha(*ui.sgPlanilha);
     return true;
 }
 
@@ -189,12 +191,12 @@ void TfrmImportacaoPlanilha::gravarOpcoes()
     TWRegistry* r = m_sessao.Configuracoes();
     if (!r)
         return;
-    r->WriteValue(SecaoFuncionarios, QStringLiteral("Em hexadecimal"), cbHexadecimal->isChecked() ? 1 : 0);
-    r->WriteValue(SecaoFuncionarios, QStringLiteral("Linha apartir"), cbApartir->value());
+    r->WriteValue(SecaoFuncionarios, QStringLiteral("Em hexadecimal"), ui.cbHexadecimal->isChecked() ? 1 : 0);
+    r->WriteValue(SecaoFuncionarios, QStringLiteral("Linha apartir"), ui.cbApartir->value());
     const char* keys[8] = {"Faixa 11", "Faixa 12", "Faixa 21", "Faixa 22", "Faixa 31", "Faixa 32", "Faixa 41", "Faixa 42"};
     for (int i = 0; i < 8; ++i)
         r->WriteValue(SecaoFuncionarios, QString::fromLatin1(keys[i]), edFaixa[i]->value());
-    r->WriteValue(SecaoFuncionarios, QStringLiteral("Ignorar Repetidos"), cbIgnorarRepetidos->isChecked() ? 1 : 0);
+    r->WriteValue(SecaoFuncionarios, QStringLiteral("Ignorar Repetidos"), ui.cbIgnorarRepetidos->isChecked() ? 1 : 0);
 }
 
 bool TfrmImportacaoPlanilha::Importar()
@@ -209,20 +211,20 @@ bool TfrmImportacaoPlanilha::Importar()
         ShowError(e.message(), false);
         return false;
     }
-    if (sgPlanilha->RowCount() <= cbApartir->value() || edArquivo->text().isEmpty()) {
+    if (ui.sgPlanilha->RowCount() <= ui.cbApartir->value() || ui.edArquivo->text().isEmpty()) {
         ShowError(QStringLiteral("Selecione a planilha a importar"), false);
         return false;
     }
     TOpcoesImportacaoFuncionarios o;
     o.Grupo = GrupoImportacao(*conn, m_sessao.GrupoAtivo());
     o.Empresa = DepartamentoImportacao(*conn, o.Grupo, m_sessao.DepartamentoAtual());
-    o.LinhaInicial = cbApartir->value();
-    o.Hexadecimal = cbHexadecimal->isChecked();
-    o.IgnorarRepetidos = cbIgnorarRepetidos->isChecked();
-    o.GerarRegistros = cbGerarRegistros->isChecked();
+    o.LinhaInicial = ui.cbApartir->value();
+    o.Hexadecimal = ui.cbHexadecimal->isChecked();
+    o.IgnorarRepetidos = ui.cbIgnorarRepetidos->isChecked();
+    o.GerarRegistros = ui.cbGerarRegistros->isChecked();
     for (int i = 0; i < 8; ++i)
         o.Faixas[i] = edFaixa[i]->value();
-    const QVector<QStringList> rows = LinhasDaGrade(*sgPlanilha);
+    const QVector<QStringList> rows = LinhasDaGrade(*ui.sgPlanilha);
     // Nothing is stored before the sheet reads as the layout and the user has seen what it will create.
     QString previa;
     try {
@@ -234,7 +236,7 @@ bool TfrmImportacaoPlanilha::Importar()
     }
     if (!ShowQuestion(previa))
         return false;
-    if (!executar(pbProgresso, [&] { Resultado = ImportarFuncionariosPlanilha(*conn, rows, o, progressoEm(pbProgresso)); }))
+    if (!executar(ui.pbProgresso, [&] { Resultado = ImportarFuncionariosPlanilha(*conn, rows, o, progressoEm(ui.pbProgresso)); }))
         return false;
     ShowMessageFocus(QStringLiteral("Importação concluída: %1 linha(s) importada(s).").arg(Resultado.Importadas));
     return true;
@@ -248,27 +250,27 @@ TfrmImportacaoPlanilhaBancoHoras::TfrmImportacaoPlanilhaBancoHoras(TWSessao& ses
     setWindowTitle(QStringLiteral("Importação"));
     lbTituloVista->setText(QStringLiteral("Importação de Banco de Horas"));
     clientArea()->setMinimumSize(608, 520);
-    pbProgresso->hide();
-    sgPlanilha->setFixedRows(0);
-    linhasIgnoradasEmPrata(sgPlanilha, cbApartir, {cbApartir});
-    edData->setDate(QDate::currentDate());
+    ui.pbProgresso->hide();
+    ui.sgPlanilha->setFixedRows(0);
+    linhasIgnoradasEmPrata(ui.sgPlanilha, ui.cbApartir, {ui.cbApartir});
+    ui.edData->setDate(QDate::currentDate());
     const int grupo = sessao.Conexao() ? GrupoImportacao(*sessao.Conexao(), sessao.GrupoAtivo()) : sessao.GrupoAtivo();
-    lbEmpresaNome->setText(nomeDepartamento(sessao, grupo));
-    edDescricao->setText(QStringLiteral("Lançamento importado"));
+    ui.lbEmpresaNome->setText(nomeDepartamento(sessao, grupo));
+    ui.edDescricao->setText(QStringLiteral("Lançamento importado"));
     if (TWRegistry* r = sessao.Configuracoes()) {
-        cbApartir->setValue(r->ReadValue(SecaoBancoHoras, QStringLiteral("Linha apartir"), QStringLiteral("1")).toInt());
-        edDescricao->setText(r->ReadValue(SecaoBancoHoras, QStringLiteral("Descricao lancamento"),
+        ui.cbApartir->setValue(r->ReadValue(SecaoBancoHoras, QStringLiteral("Linha apartir"), QStringLiteral("1")).toInt());
+        ui.edDescricao->setText(r->ReadValue(SecaoBancoHoras, QStringLiteral("Descricao lancamento"),
                                           QStringLiteral("Lançamento importado")));
         const QString last = r->ReadValue(QStringLiteral("Opcoes"), SecaoBancoHoras);
         if (!last.isEmpty() && QFileInfo::exists(last))
             CarregarArquivo(last);
     }
-    connect(btArquivo, &QToolButton::clicked, this, [this] {
-        const QString f = escolher(this, edArquivo->text());
+    connect(ui.btArquivo, &QToolButton::clicked, this, [this] {
+        const QString f = escolher(this, ui.edArquivo->text());
         if (!f.isEmpty())
             CarregarArquivo(f);
     });
-    connect(lbBaixarModelo, &QLabel::linkActivated, this, [this] { BaixarModelo(); });
+    connect(ui.lbBaixarModelo, &QLabel::linkActivated, this, [this] { BaixarModelo(); });
     WButtonsDialog1->OnOk = [this](bool& validate) { validate = Importar(); };
 }
 
@@ -276,15 +278,15 @@ bool TfrmImportacaoPlanilhaBancoHoras::BaixarModelo() { return baixarModelo(m_se
 
 bool TfrmImportacaoPlanilhaBancoHoras::CarregarArquivo(const QString& file)
 {
-    edArquivo->setText(file);
-    return carregar(sgPlanilha, file, m_sessao, SecaoBancoHoras);
+    ui.edArquivo->setText(file);
+    return carregar(ui.sgPlanilha, file, m_sessao, SecaoBancoHoras);
 }
 
 void TfrmImportacaoPlanilhaBancoHoras::gravarOpcoes()
 {
     if (TWRegistry* r = m_sessao.Configuracoes()) {
-        r->WriteValue(SecaoBancoHoras, QStringLiteral("Linha apartir"), cbApartir->value());
-        r->WriteValue(SecaoBancoHoras, QStringLiteral("Descricao lancamento"), edDescricao->text());
+        r->WriteValue(SecaoBancoHoras, QStringLiteral("Linha apartir"), ui.cbApartir->value());
+        r->WriteValue(SecaoBancoHoras, QStringLiteral("Descricao lancamento"), ui.edDescricao->text());
     }
 }
 
@@ -297,9 +299,9 @@ bool TfrmImportacaoPlanilhaBancoHoras::Importar()
     TOpcoesImportacaoBancoHoras o;
     o.Grupo = GrupoImportacao(*conn, m_sessao.GrupoAtivo());
     o.Depto = DepartamentoImportacao(*conn, o.Grupo, m_sessao.DepartamentoAtual());
-    o.LinhaInicial = cbApartir->value();
-    o.Data = edData->date();
-    o.Descricao = edDescricao->text();
+    o.LinhaInicial = ui.cbApartir->value();
+    o.Data = ui.edData->date();
+    o.Descricao = ui.edDescricao->text();
     try {
         if (!o.Data.isValid())
             throw WError(QStringLiteral("Informe a data do lançamento"));
@@ -310,12 +312,12 @@ bool TfrmImportacaoPlanilhaBancoHoras::Importar()
         ShowError(e.message(), false);
         return false;
     }
-    if (sgPlanilha->RowCount() <= cbApartir->value() || edArquivo->text().isEmpty()) {
+    if (ui.sgPlanilha->RowCount() <= ui.cbApartir->value() || ui.edArquivo->text().isEmpty()) {
         ShowError(QStringLiteral("Selecione a planilha a importar"), false);
         return false;
     }
-    const QVector<QStringList> rows = LinhasDaGrade(*sgPlanilha);
-    if (!executar(pbProgresso, [&] { Resultado = ImportarBancoHorasPlanilha(*conn, rows, o, progressoEm(pbProgresso)); }))
+    const QVector<QStringList> rows = LinhasDaGrade(*ui.sgPlanilha);
+    if (!executar(ui.pbProgresso, [&] { Resultado = ImportarBancoHorasPlanilha(*conn, rows, o, progressoEm(ui.pbProgresso)); }))
         return false;
     ShowMessageFocus(QStringLiteral("Importação concluída: %1 lançamento(s).").arg(Resultado.Importadas)
                      + naoEncontradas(Resultado));

@@ -3,8 +3,14 @@
 // into the grid, then imported in one transaction on Ok; a failure keeps the window open.
 #include "BaseWindows.h"
 #include "ImportacaoPlanilha.h"
-#include "ui_TfrmImportacaoPlanilha.h"
-#include "ui_TfrmImportacaoPlanilhaBancoHoras.h"
+#include "TUiForm.h"
+
+class QSpinBox;
+
+namespace Ui {
+class frmImportacaoPlanilha;
+class frmImportacaoPlanilhaBancoHoras;
+}  // namespace Ui
 
 class TWSessao;
 
@@ -24,19 +30,8 @@ public:
 private:
     void gravarOpcoes();
     TWSessao& m_sessao;
-    Ui::frmImportacaoPlanilha ui;
-
-public:
-    QLineEdit* const& edArquivo = ui.edArquivo;
-    QToolButton* const& btArquivo = ui.btArquivo;
-    QLabel* const& lbEmpresaNome = ui.lbEmpresaNome;
-    QSpinBox* const& cbApartir = ui.cbApartir;
-    QCheckBox* const& cbHexadecimal = ui.cbHexadecimal;
-    QCheckBox* const& cbIgnorarRepetidos = ui.cbIgnorarRepetidos;
-    QCheckBox* const& cbGerarRegistros = ui.cbGerarRegistros;
-    QLabel* const& lbBaixarModelo = ui.lbBaixarModelo;
-    QProgressBar* const& pbProgresso = ui.pbProgresso;
-    TWStringGrid* const& sgPlanilha = ui.sgPlanilha;
+    TUiForm<Ui::frmImportacaoPlanilha> m_uiForm;
+    Ui::frmImportacaoPlanilha& ui = *m_uiForm;
     QSpinBox* edFaixa[8] = {};
 };
 
@@ -52,16 +47,6 @@ public:
 private:
     void gravarOpcoes();
     TWSessao& m_sessao;
-    Ui::frmImportacaoPlanilhaBancoHoras ui;
-
-public:
-    QLineEdit* const& edArquivo = ui.edArquivo;
-    QToolButton* const& btArquivo = ui.btArquivo;
-    QLabel* const& lbEmpresaNome = ui.lbEmpresaNome;
-    QSpinBox* const& cbApartir = ui.cbApartir;
-    QDateEdit* const& edData = ui.edData;
-    QLineEdit* const& edDescricao = ui.edDescricao;
-    QLabel* const& lbBaixarModelo = ui.lbBaixarModelo;
-    QProgressBar* const& pbProgresso = ui.pbProgresso;
-    TWStringGrid* const& sgPlanilha = ui.sgPlanilha;
+    TUiForm<Ui::frmImportacaoPlanilhaBancoHoras> m_uiForm;
+    Ui::frmImportacaoPlanilhaBancoHoras& ui = *m_uiForm;
 };

@@ -1,4 +1,5 @@
 #include "TfrmPropFuncionario.h"
+#include "ui_TfrmPropFuncionario.h"
 
 #include "ArvoreDepartamentos.h"
 #include "CadastroFuncionarios.h"
@@ -82,8 +83,8 @@ TfrmPropFuncionario::TfrmPropFuncionario(TWSessao& sessao, TPropFuncionarioAcoes
     ftFuncionarios->setConnection(m_sessao.Conexao());
     ftFuncionarios->OnBeforeSaveNew = [this] {
         PgConnection* conn = m_sessao.Conexao();
-        const QString pis = edPis->text().trimmed();
-        if (!conn || pis.isEmpty() || edPis->tagField().isEmpty())
+        const QString pis = ui.edPis->text().trimmed();
+        if (!conn || pis.isEmpty() || ui.edPis->tagField().isEmpty())
             return;
         const QString msg = MensagemPisEmUso(*conn, pis);
         if (!msg.isEmpty())
@@ -92,56 +93,56 @@ TfrmPropFuncionario::TfrmPropFuncionario(TWSessao& sessao, TPropFuncionarioAcoes
     ftFuncionarios->OnBeforeSave = [this] {
         // Every save checks the check digit of a PIS it is about to write, a new employee's or a
         // changed one: Ok and the saves asked for by the schedule and badge links alike.
-        if (!edPis->tagField().isEmpty() && (ftFuncionarios->Indice() == 0 || edPis->changedByUser())) {
-            const QString msg = MensagemPisInvalido(edPis->text());
+        if (!ui.edPis->tagField().isEmpty() && (ftFuncionarios->Indice() == 0 || ui.edPis->changedByUser())) {
+            const QString msg = MensagemPisInvalido(ui.edPis->text());
             if (!msg.isEmpty())
-                ShowErrorFocus(msg, edPis);
+                ShowErrorFocus(msg, ui.edPis);
         }
         // The PIS is kept as the import keeps it, so that a formatted one matches the clocks' files.
         PgConnection* conn = m_sessao.Conexao();
-        if (conn && !edPis->tagField().isEmpty() && !edPis->text().trimmed().isEmpty())
-            edPis->setText(PisNormalizado(*conn, edPis->text().trimmed()));
+        if (conn && !ui.edPis->tagField().isEmpty() && !ui.edPis->text().trimmed().isEmpty())
+            ui.edPis->setText(PisNormalizado(*conn, ui.edPis->text().trimmed()));
     };
 
-    sgEscalas->ColIndice = 4;
-    sgEscalas->ColGroup = 0;
-    sgEscalas->ColGroupDisplay = 1;
-    sgCrachas->ColIndice = 3;
-    sgTerminais->ColIndice = 1;
+    ui.sgEscalas->ColIndice = 4;
+    ui.sgEscalas->ColGroup = 0;
+    ui.sgEscalas->ColGroupDisplay = 1;
+    ui.sgCrachas->ColIndice = 3;
+    ui.sgTerminais->ColIndice = 1;
 
     // Departments indented by level (the combo's work text).
-    edEmpresa->setOnDrawItem([this](QPainter* p, const QRect& rect, int index, bool selected) {
-        const int nivel = edEmpresa->itemsWork().value(index).toInt();
+    ui.edEmpresa->setOnDrawItem([this](QPainter* p, const QRect& rect, int index, bool selected) {
+        const int nivel = ui.edEmpresa->itemsWork().value(index).toInt();
         const QPalette pal = palette();
         p->fillRect(rect, selected ? pal.highlight() : pal.base());
         p->setPen(selected ? pal.highlightedText().color() : pal.text().color());
         p->drawText(rect.adjusted(4 + 15 * qMax(0, nivel), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                    edEmpresa->items().value(index));
+                    ui.edEmpresa->items().value(index));
     });
 
     if (PgConnection* conn = m_sessao.Conexao()) {
         const int grupo = m_sessao.GrupoAtivo();
         CarregarParametros();
         CarregarCargos();
-        CarregarComboDepartamentos(*conn, grupo, edEmpresa);
+        CarregarComboDepartamentos(*conn, grupo, ui.edEmpresa);
         // A user bound to a department places employees only inside it.
         if (const TWLogin* login = m_sessao.Login(); login && login->DepartmentId > 0) {
             QStringList items, values, work;
-            for (int i = 0; i < edEmpresa->itemsValues().size(); ++i)
-                if (DepartamentoPermitido(*conn, edEmpresa->itemsValues()[i].toInt(), login->DepartmentId)) {
-                    items << edEmpresa->items().value(i);
-                    values << edEmpresa->itemsValues()[i];
-                    work << edEmpresa->itemsWork().value(i);
+            for (int i = 0; i < ui.edEmpresa->itemsValues().size(); ++i)
+                if (DepartamentoPermitido(*conn, ui.edEmpresa->itemsValues()[i].toInt(), login->DepartmentId)) {
+                    items << ui.edEmpresa->items().value(i);
+                    values << ui.edEmpresa->itemsValues()[i];
+                    work << ui.edEmpresa->itemsWork().value(i);
                 }
-            edEmpresa->setItems(items);
-            edEmpresa->setItemsValues(values);
-            edEmpresa->setItemsWork(work);
+            ui.edEmpresa->setItems(items);
+            ui.edEmpresa->setItemsValues(values);
+            ui.edEmpresa->setItemsWork(work);
         }
-        cxPageControl1->setTabVisible(cxPageControl1->indexOf(tabsheetTerminal), !GetTerminalProgramPath(*conn, grupo).trimmed().isEmpty());
+        ui.cxPageControl1->setTabVisible(ui.cxPageControl1->indexOf(ui.tabsheetTerminal), !GetTerminalProgramPath(*conn, grupo).trimmed().isEmpty());
     } else {
-        cxPageControl1->setTabVisible(cxPageControl1->indexOf(tabsheetTerminal), false);
+        ui.cxPageControl1->setTabVisible(ui.cxPageControl1->indexOf(ui.tabsheetTerminal), false);
     }
-    cxPageControl1->setCurrentIndex(0);
+    ui.cxPageControl1->setCurrentIndex(0);
     ligarComandos();
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
@@ -153,7 +154,7 @@ void TfrmPropFuncionario::ligarComandos()
         btHorario[n]->setEnabled(bool(m_acoes.AbrirHorario));
     }
     connect(ui.btAbrirTabela, &QPushButton::clicked, this, [this] {
-        const int parametro = edParametro->GetValueAsInteger();
+        const int parametro = ui.edParametro->GetValueAsInteger();
         if (parametro > 0 && m_acoes.AbrirParametro)
             GuardedCall([this, parametro] { m_acoes.AbrirParametro(parametro); });
     });
@@ -163,14 +164,14 @@ void TfrmPropFuncionario::ligarComandos()
             GuardedCall([this] { m_acoes.DefinirEscala(m_funcionarios); });
     });
     ui.btDefinirEscala->setEnabled(bool(m_acoes.DefinirEscala));
-    connect(btAssociarCracha, &QPushButton::clicked, this, [this] { GuardedCall([this] { btAssociarCrachaClick(); }); });
-    btAssociarCracha->setEnabled(bool(m_acoes.AbrirCracha));
+    connect(ui.btAssociarCracha, &QPushButton::clicked, this, [this] { GuardedCall([this] { btAssociarCrachaClick(); }); });
+    ui.btAssociarCracha->setEnabled(bool(m_acoes.AbrirCracha));
     connect(ui.btDefinirTerminal, &QPushButton::clicked, this, [this] {
         if (m_acoes.DefinirTerminal && !m_funcionarios.isEmpty())
             GuardedCall([this] { m_acoes.DefinirTerminal(m_funcionarios); });
     });
     ui.btDefinirTerminal->setEnabled(bool(m_acoes.DefinirTerminal));
-    connect(cxPageControl1, &QTabWidget::currentChanged, this, [this](int p) { GuardedCall([this, p] { paginaAlterada(p); }); });
+    connect(ui.cxPageControl1, &QTabWidget::currentChanged, this, [this](int p) { GuardedCall([this, p] { paginaAlterada(p); }); });
 
     // Pop-up menus of the three grids.
     auto menu = [this](TWStringGrid* grid, const QList<std::pair<QString, std::function<void()>>>& itens) {
@@ -187,42 +188,42 @@ void TfrmPropFuncionario::ligarComandos()
                                               QStringLiteral("registro"), coluna, QLatin1String(chave));
     };
     auto abrirEscala = [this] {
-        if (sgEscalas->SelectedCount() == 1 && m_acoes.AbrirEscala && sgEscalas->SelectedKey(5) > 0)
-            m_acoes.AbrirEscala(sgEscalas->SelectedKey(5));
+        if (ui.sgEscalas->SelectedCount() == 1 && m_acoes.AbrirEscala && ui.sgEscalas->SelectedKey(5) > 0)
+            m_acoes.AbrirEscala(ui.sgEscalas->SelectedKey(5));
     };
-    menu(sgEscalas, {{QStringLiteral("Definir Escala..."), [this] { if (m_acoes.DefinirEscala) m_acoes.DefinirEscala(m_funcionarios); }},
+    menu(ui.sgEscalas, {{QStringLiteral("Definir Escala..."), [this] { if (m_acoes.DefinirEscala) m_acoes.DefinirEscala(m_funcionarios); }},
                      {QStringLiteral("Abrir Escala..."), abrirEscala},
-                     {QStringLiteral("Excluir Escala"), [this, excluir] { if (excluir(sgEscalas, "dbo.horaescala", 4, "hre_ind")) CarregarEscalas(); }}});
+                     {QStringLiteral("Excluir Escala"), [this, excluir] { if (excluir(ui.sgEscalas, "dbo.horaescala", 4, "hre_ind")) CarregarEscalas(); }}});
     auto propCracha = [this] {
-        if (sgCrachas->SelectedCount() == 1 && m_acoes.AbrirCracha && !m_funcionarios.isEmpty())
-            m_acoes.AbrirCracha(sgCrachas->SelectedKey(3), m_funcionarios.first());
+        if (ui.sgCrachas->SelectedCount() == 1 && m_acoes.AbrirCracha && !m_funcionarios.isEmpty())
+            m_acoes.AbrirCracha(ui.sgCrachas->SelectedKey(3), m_funcionarios.first());
     };
     auto excluirCracha = [this, excluir] {
         // Every change of a badge needs the badge right, deleting one too.
         if (const TWLogin* login = m_sessao.Login())
             login->CheckAccess(QStringLiteral("001.008"));
-        if (excluir(sgCrachas, "dbo.crachas", 3, "cra_ind"))
+        if (excluir(ui.sgCrachas, "dbo.crachas", 3, "cra_ind"))
             CarregarCrachas(0);
     };
-    menu(sgCrachas, {{QStringLiteral("Associar Crachá..."), [this] { btAssociarCrachaClick(); }},
+    menu(ui.sgCrachas, {{QStringLiteral("Associar Crachá..."), [this] { btAssociarCrachaClick(); }},
                      {QStringLiteral("Propriedades..."), propCracha},
                      {QStringLiteral("Excluir"), excluirCracha}});
-    menu(sgTerminais, {{QStringLiteral("Definir Terminal..."), [this] { if (m_acoes.DefinirTerminal) m_acoes.DefinirTerminal(m_funcionarios); }},
-                       {QStringLiteral("Excluir Terminal"), [this, excluir] { if (excluir(sgTerminais, "dbo.terminaisfuncionarios", 1, "trmf_ind")) CarregarTerminais(); }}});
-    connect(sgEscalas, &QAbstractItemView::doubleClicked, this, [abrirEscala] { GuardedCall(abrirEscala); });
-    connect(sgCrachas, &QAbstractItemView::doubleClicked, this, [propCracha] { GuardedCall(propCracha); });
+    menu(ui.sgTerminais, {{QStringLiteral("Definir Terminal..."), [this] { if (m_acoes.DefinirTerminal) m_acoes.DefinirTerminal(m_funcionarios); }},
+                       {QStringLiteral("Excluir Terminal"), [this, excluir] { if (excluir(ui.sgTerminais, "dbo.terminaisfuncionarios", 1, "trmf_ind")) CarregarTerminais(); }}});
+    connect(ui.sgEscalas, &QAbstractItemView::doubleClicked, this, [abrirEscala] { GuardedCall(abrirEscala); });
+    connect(ui.sgCrachas, &QAbstractItemView::doubleClicked, this, [propCracha] { GuardedCall(propCracha); });
 }
 
 void TfrmPropFuncionario::CarregarParametros()
 {
     if (PgConnection* conn = m_sessao.Conexao())
-        CarregarComboParametros(*conn, m_sessao.GrupoAtivo(), edParametro);
+        CarregarComboParametros(*conn, m_sessao.GrupoAtivo(), ui.edParametro);
 }
 
 void TfrmPropFuncionario::CarregarCargos()
 {
     if (PgConnection* conn = m_sessao.Conexao())
-        CarregarComboCargos(*conn, m_sessao.GrupoAtivo(), edCargo);
+        CarregarComboCargos(*conn, m_sessao.GrupoAtivo(), ui.edCargo);
 }
 
 void TfrmPropFuncionario::Abrir(const QList<int>& funcionarios, int departamento)
@@ -242,9 +243,9 @@ void TfrmPropFuncionario::Abrir(const QList<int>& funcionarios, int departamento
         setWindowTitle(QStringLiteral("Novo funcionário"));
         lbTituloVista->setText(QStringLiteral("Novo funcionário"));
         ftFuncionarios->SetIndiceNoRead(0);
-        edEmpresa->SetValueAsInteger(departamento);
-        edReg->setText(ProximoRegistro(*conn, m_sessao.GrupoAtivo()));
-        edNome->setFocus();
+        ui.edEmpresa->SetValueAsInteger(departamento);
+        ui.edReg->setText(ProximoRegistro(*conn, m_sessao.GrupoAtivo()));
+        ui.edNome->setFocus();
         return;
     }
 
@@ -252,7 +253,7 @@ void TfrmPropFuncionario::Abrir(const QList<int>& funcionarios, int departamento
     const int n = int(m_funcionarios.size());
     if (n > 1) {
         // Name, register, dates and PIS belong to one employee: neither read, saved nor named.
-        for (QWidget* w : std::initializer_list<QWidget*>{edReg, edNome, edAdm, edDem, edPis}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{ui.edReg, ui.edNome, ui.edAdm, ui.edDem, ui.edPis}) {
             TWDataControl* c = TWDataControlOf(w);
             c->setTagField(QString());
             if (QLabel* l = c->associateLabel())
@@ -260,7 +261,7 @@ void TfrmPropFuncionario::Abrir(const QList<int>& funcionarios, int departamento
             c->setAssociateLabel(nullptr);
             w->setEnabled(false);
         }
-        cxPageControl1->setTabVisible(cxPageControl1->indexOf(tabsheetCrachas), false);
+        ui.cxPageControl1->setTabVisible(ui.cxPageControl1->indexOf(ui.tabsheetCrachas), false);
         lbTituloVista->setText(QStringLiteral("%1 funcionários selecionados").arg(n));
     }
 
@@ -344,7 +345,7 @@ void TfrmPropFuncionario::CarregarEscalas()
     PgConnection* conn = m_sessao.Conexao();
     if (!conn || m_funcionarios.isEmpty())
         return;
-    preencher(*conn, sgEscalas,
+    preencher(*conn, ui.sgEscalas,
               QStringLiteral("SELECT coalesce(rtrim(esc_descricao), 'Escala Inexistente') AS descricao, "
                              "dbo.fn_string_expedientes_escala(hre_escala) AS escalas, hre_datainicial AS d_inicial, "
                              "hre_datafinal AS d_final, hre_ind, hre_escala FROM dbo.horaescala "
@@ -359,14 +360,14 @@ void TfrmPropFuncionario::CarregarCrachas(int selecionar)
     PgConnection* conn = m_sessao.Conexao();
     if (!conn || m_funcionarios.isEmpty())
         return;
-    preencher(*conn, sgCrachas,
+    preencher(*conn, ui.sgCrachas,
               QStringLiteral("SELECT CASE WHEN cra_numero_hexa = 1 THEN upper(to_hex(cra_numero)) ELSE cra_numero::text END "
                              "AS numero, cra_datainicial AS d_inicial, cra_datafinal AS d_final, cra_ind "
                              "FROM dbo.crachas WHERE cra_func = $1 ORDER BY cra_datainicial DESC, cra_ind"),
               {m_funcionarios.first()}, {QStringLiteral("Número"), QStringLiteral("Data Inicial"), QStringLiteral("Data Final")},
               QStringLiteral("100%,90,90,0"));
     if (selecionar > 0)
-        sgCrachas->SelectRowByKey(3, selecionar);
+        ui.sgCrachas->SelectRowByKey(3, selecionar);
 }
 
 void TfrmPropFuncionario::CarregarTerminais(bool sempre)
@@ -374,7 +375,7 @@ void TfrmPropFuncionario::CarregarTerminais(bool sempre)
     PgConnection* conn = m_sessao.Conexao();
     if (!conn || m_funcionarios.isEmpty() || (!sempre && m_funcionarios.size() != 1))
         return;
-    preencher(*conn, sgTerminais,
+    preencher(*conn, ui.sgTerminais,
               QStringLiteral("SELECT rtrim(trm_descricao) AS terminal, trmf_ind FROM dbo.terminaisfuncionarios "
                              "INNER JOIN dbo.terminais ON trm_ind = trmf_terminal WHERE trmf_func = $1 ORDER BY trm_descricao"),
               {m_funcionarios.first()}, {QStringLiteral("Terminal")}, QStringLiteral("100%,0"));
@@ -382,10 +383,10 @@ void TfrmPropFuncionario::CarregarTerminais(bool sempre)
 
 void TfrmPropFuncionario::paginaAlterada(int pagina)
 {
-    QWidget* w = cxPageControl1->widget(pagina);
-    if (w == tabsheetCrachas)
+    QWidget* w = ui.cxPageControl1->widget(pagina);
+    if (w == ui.tabsheetCrachas)
         CarregarCrachas(0);
-    else if (w == tabsheetTerminal)
+    else if (w == ui.tabsheetTerminal)
         CarregarTerminais();
 }
 
@@ -395,8 +396,8 @@ void TfrmPropFuncionario::salvar()
     if (!conn)
         return;
     const TWLogin* login = m_sessao.Login();
-    if (login && login->DepartmentId > 0 && (m_funcionarios.isEmpty() || edEmpresa->changedByUser())) {
-        const int depto = edEmpresa->GetValueAsInteger();
+    if (login && login->DepartmentId > 0 && (m_funcionarios.isEmpty() || ui.edEmpresa->changedByUser())) {
+        const int depto = ui.edEmpresa->GetValueAsInteger();
         if (depto > 0 && !DepartamentoPermitido(*conn, depto, login->DepartmentId))
             ShowError(QStringLiteral("O departamento escolhido não pertence ao departamento do usuário."));
     }
@@ -414,13 +415,13 @@ void TfrmPropFuncionario::salvar()
             ftFuncionarios->Save();
         }
     }
-    if (salvos.size() == 1 && edDem->date().isValid())
+    if (salvos.size() == 1 && ui.edDem->date().isValid())
         FecharCrachasNaDemissao(*conn, salvos.first());
     tx.commit();
     if (m_funcionarios.isEmpty()) {
         m_funcionarios = salvos;
         setWindowTitle(QStringLiteral("Propriedades"));
-        lbTituloVista->setText(edNome->text().trimmed());
+        lbTituloVista->setText(ui.edNome->text().trimmed());
     }
 }
 

@@ -5,13 +5,17 @@
 // undetermined and only what the user changes is written, to every employee in one transaction.
 
 #include "BaseWindows.h"
-#include "ui_TfrmPropFuncionario.h"
+#include "TUiForm.h"
 
 #include <QList>
 #include <QString>
 
 #include <array>
 #include <functional>
+
+namespace Ui {
+class frmPropFuncionario;
+}  // namespace Ui
 
 class TWFormTable;
 class TWSessao;
@@ -62,31 +66,10 @@ public:
     TWFormTable* ftFuncionarios = nullptr;
 
 private:
-    Ui::frmPropFuncionario ui;
+    TUiForm<Ui::frmPropFuncionario> m_uiForm;
+    Ui::frmPropFuncionario& ui = *m_uiForm;
 
 public:
-    QTabWidget* const& cxPageControl1 = ui.cxPageControl1;
-    QWidget* const& tabsheetCrachas = ui.tabsheetCrachas;
-    QWidget* const& tabsheetTerminal = ui.tabsheetTerminal;
-    TWEdit* const& edReg = ui.edReg;
-    TWEdit* const& edNome = ui.edNome;
-    TWComboDate* const& edAdm = ui.edAdm;
-    TWComboDate* const& edDem = ui.edDem;
-    TWComboBox* const& edEmpresa = ui.edEmpresa;
-    TWComboBox* const& edCargo = ui.edCargo;
-    TWEdit* const& edLocal = ui.edLocal;
-    TWEdit* const& edPis = ui.edPis;
-    TWEdit* const& WEdit1 = ui.WEdit1;
-    TWCheckBox* const& cbDescDsr = ui.cbDescDsr;
-    TWCheckBox* const& cbRecExtra = ui.cbRecExtra;
-    TWCheckBox* const& cbBcoHoras = ui.cbBcoHoras;
-    TWCheckBox* const& WCheckBox235 = ui.WCheckBox235;
-    TWComboBox* const& edParametro = ui.edParametro;
-    TWHour* const& WHour1 = ui.WHour1;
-    TWStringGrid* const& sgEscalas = ui.sgEscalas;
-    TWStringGrid* const& sgCrachas = ui.sgCrachas;
-    TWStringGrid* const& sgTerminais = ui.sgTerminais;
-    QPushButton* const& btAssociarCracha = ui.btAssociarCracha;
     std::array<QPushButton*, 8> btHorario{};
     std::array<QLabel*, 8> lbHorario{};
 

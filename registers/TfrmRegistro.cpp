@@ -1,4 +1,5 @@
 #include "TfrmRegistro.h"
+#include "ui_TfrmRegistro.h"
 
 #include "PgConnection.h"
 #include "TWButtonsDialog.h"
@@ -50,14 +51,14 @@ TfrmRegistro::TfrmRegistro(TWSessao& sessao, TRegistroAcoes acoes, QWidget* pare
     TWBindAssociateLabels(this);
     resize(760, 560);
 
-    edSexo->setItems({QStringLiteral("Masculino"), QStringLiteral("Feminino")});
-    edSexo->setItemsValues({QStringLiteral("M"), QStringLiteral("F")});
-    edEstCivil->setItems({QStringLiteral("Solteiro"), QStringLiteral("Separado"), QStringLiteral("Desquitado"), QStringLiteral("Casado"),
+    ui.edSexo->setItems({QStringLiteral("Masculino"), QStringLiteral("Feminino")});
+    ui.edSexo->setItemsValues({QStringLiteral("M"), QStringLiteral("F")});
+    ui.edEstCivil->setItems({QStringLiteral("Solteiro"), QStringLiteral("Separado"), QStringLiteral("Desquitado"), QStringLiteral("Casado"),
                           QStringLiteral("Viúva"), QStringLiteral("Divorciado")});
-    edEstCivil->setItemsValues({QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("Q"), QStringLiteral("C"), QStringLiteral("V"),
+    ui.edEstCivil->setItemsValues({QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("Q"), QStringLiteral("C"), QStringLiteral("V"),
                                 QStringLiteral("D")});
-    edInstrucao->setItems({QStringLiteral("Analfabeto"), QStringLiteral("1º Grau"), QStringLiteral("2º Grau"), QStringLiteral("Superior")});
-    edInstrucao->setItemsValues({QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("S")});
+    ui.edInstrucao->setItems({QStringLiteral("Analfabeto"), QStringLiteral("1º Grau"), QStringLiteral("2º Grau"), QStringLiteral("Superior")});
+    ui.edInstrucao->setItemsValues({QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("S")});
 
     ftRegistro = new TWFormTable(this);
     ftRegistro->setObjectName(QStringLiteral("ftRegistro"));
@@ -79,11 +80,11 @@ TfrmRegistro::TfrmRegistro(TWSessao& sessao, TRegistroAcoes acoes, QWidget* pare
         void (TfrmRegistro::*recarregar)();
     };
     const Historico historicos[] = {
-        {sgAlteracoes, 4, "dbo.alteracoes", "alt_ind", "Lançar Alteração...", &TRegistroAcoes::AbrirAlteracao, &TfrmRegistro::CarregarAlteracoes},
-        {sgAcidentes, 3, "dbo.acidentes", "aci_ind", "Lançar Acidente do Trabalho...", &TRegistroAcoes::AbrirAcidente, &TfrmRegistro::CarregarAcidentes},
-        {sgFeriasC, 3, "dbo.ferias", "fer_ind", "Lançar Férias...", &TRegistroAcoes::AbrirFerias, &TfrmRegistro::CarregarFerias},
-        {sgFeriasA, 3, "dbo.ferias", "fer_ind", "Lançar Férias...", &TRegistroAcoes::AbrirFerias, &TfrmRegistro::CarregarFerias},
-        {sgAfastamentos, 3, "dbo.afastamentos", "afa_ind", "Lançar Afastamento...", &TRegistroAcoes::AbrirAfastamento,
+        {ui.sgAlteracoes, 4, "dbo.alteracoes", "alt_ind", "Lançar Alteração...", &TRegistroAcoes::AbrirAlteracao, &TfrmRegistro::CarregarAlteracoes},
+        {ui.sgAcidentes, 3, "dbo.acidentes", "aci_ind", "Lançar Acidente do Trabalho...", &TRegistroAcoes::AbrirAcidente, &TfrmRegistro::CarregarAcidentes},
+        {ui.sgFeriasC, 3, "dbo.ferias", "fer_ind", "Lançar Férias...", &TRegistroAcoes::AbrirFerias, &TfrmRegistro::CarregarFerias},
+        {ui.sgFeriasA, 3, "dbo.ferias", "fer_ind", "Lançar Férias...", &TRegistroAcoes::AbrirFerias, &TfrmRegistro::CarregarFerias},
+        {ui.sgAfastamentos, 3, "dbo.afastamentos", "afa_ind", "Lançar Afastamento...", &TRegistroAcoes::AbrirAfastamento,
          &TfrmRegistro::CarregarAfastamentos},
     };
     for (const Historico& h : historicos) {
@@ -126,9 +127,9 @@ TfrmRegistro::TfrmRegistro(TWSessao& sessao, TRegistroAcoes acoes, QWidget* pare
     connect(ui.btAssociarFoto, &QPushButton::clicked, this, [this] { GuardedCall([this] { AssociarFoto(); }); });
     connect(ui.btApagarFoto, &QPushButton::clicked, this, [this] { GuardedCall([this] { ApagarFoto(); }); });
 
-    pnTitulo->setAcceptDrops(true);
-    pnTitulo->installEventFilter(this);
-    imFoto->installEventFilter(this);
+    ui.pnTitulo->setAcceptDrops(true);
+    ui.pnTitulo->installEventFilter(this);
+    ui.imFoto->installEventFilter(this);
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
@@ -155,9 +156,9 @@ void TfrmRegistro::carregarCabecalho()
                                           "LEFT JOIN dbo.cargos ON car_ind = func_cargo WHERE func_ind = $1"),
                            {m_funcionario});
     m_nome = r.isEmpty() ? QString() : r.value(0, 0).toString();
-    lbNomeFuncionario->setTextFormat(Qt::PlainText);
-    lbNomeFuncionario->setText(m_nome);
-    lbCargoFuncionario->setText(r.isEmpty() ? QString() : r.value(0, 1).toString());
+    ui.lbNomeFuncionario->setTextFormat(Qt::PlainText);
+    ui.lbNomeFuncionario->setText(m_nome);
+    ui.lbCargoFuncionario->setText(r.isEmpty() ? QString() : r.value(0, 1).toString());
     ui.lbDepartamentoFuncionario->setText(r.isEmpty() ? QString() : r.value(0, 2).toString());
     lbTituloVista->setText(m_nome.isEmpty() ? QStringLiteral("Registro Eletrônico") : m_nome);
     carregarFoto();
@@ -165,16 +166,16 @@ void TfrmRegistro::carregarCabecalho()
 
 void TfrmRegistro::carregarFoto()
 {
-    LoadImageFromBlobField(*m_sessao.Conexao(), QStringLiteral("dbo.registro"), QStringLiteral("reg_foto"), imFoto, m_funcionario,
+    LoadImageFromBlobField(*m_sessao.Conexao(), QStringLiteral("dbo.registro"), QStringLiteral("reg_foto"), ui.imFoto, m_funcionario,
                            QStringLiteral("reg_func"));
-    if (!imFoto->pixmap().isNull())
-        imFoto->setPixmap(imFoto->pixmap().scaled(77, 77, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (!ui.imFoto->pixmap().isNull())
+        ui.imFoto->setPixmap(ui.imFoto->pixmap().scaled(77, 77, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TfrmRegistro::CarregarAlteracoes()
 {
     if (PgConnection* conn = m_sessao.Conexao(); conn && m_funcionario > 0)
-        preencher(*conn, sgAlteracoes,
+        preencher(*conn, ui.sgAlteracoes,
                   QStringLiteral("SELECT alt_data AS d_data, rtrim(car_descricao) AS cargo, to_char(alt_salario, 'FM999G999G990D00') AS salario, "
                                  "to_char(alt_contribuicaosindical, 'FM999G999G990D00') AS contribuicao, alt_ind FROM dbo.alteracoes "
                                  "LEFT JOIN dbo.cargos ON car_ind = alt_cargo WHERE alt_func = $1 ORDER BY alt_data"),
@@ -185,7 +186,7 @@ void TfrmRegistro::CarregarAlteracoes()
 void TfrmRegistro::CarregarAcidentes()
 {
     if (PgConnection* conn = m_sessao.Conexao(); conn && m_funcionario > 0)
-        preencher(*conn, sgAcidentes,
+        preencher(*conn, ui.sgAcidentes,
                   QStringLiteral("SELECT aci_data AS d_data, aci_altaem AS d_alta, aci_causa AS causa, aci_ind FROM dbo.acidentes "
                                  "WHERE aci_func = $1 ORDER BY aci_data"),
                   m_funcionario, {QStringLiteral("Data"), QStringLiteral("Alta"), QStringLiteral("Causa")}, QStringLiteral("80,80,100%,0"));
@@ -197,7 +198,7 @@ void TfrmRegistro::CarregarFerias()
     if (!conn || m_funcionario <= 0)
         return;
     const QStringList titulos{QStringLiteral("Data Inicial"), QStringLiteral("Data Final"), QStringLiteral("Descrição")};
-    for (const auto& [grid, tipo] : {std::pair{sgFeriasC, "C"}, std::pair{sgFeriasA, "A"}})
+    for (const auto& [grid, tipo] : {std::pair{ui.sgFeriasC, "C"}, std::pair{ui.sgFeriasA, "A"}})
         preencher(*conn, grid,
                   QStringLiteral("SELECT fer_data1 AS d_inicial, fer_data2 AS d_final, fer_descricao_sistema AS descricao, fer_ind "
                                  "FROM dbo.ferias WHERE fer_func = $1 AND fer_tipo = '%1' ORDER BY fer_data1")
@@ -208,7 +209,7 @@ void TfrmRegistro::CarregarFerias()
 void TfrmRegistro::CarregarAfastamentos()
 {
     if (PgConnection* conn = m_sessao.Conexao(); conn && m_funcionario > 0)
-        preencher(*conn, sgAfastamentos,
+        preencher(*conn, ui.sgAfastamentos,
                   QStringLiteral("SELECT afa_data1 AS d_inicial, afa_data2 AS d_final, afa_descricao_sistema AS descricao, afa_ind "
                                  "FROM dbo.afastamentos WHERE afa_func = $1 ORDER BY afa_data1 DESC"),
                   m_funcionario, {QStringLiteral("Data Inicial"), QStringLiteral("Data Final"), QStringLiteral("Descrição")},
@@ -301,7 +302,7 @@ void TfrmRegistro::ApagarFoto()
     if (!ShowQuestion(QStringLiteral("Excluir a foto do funcionário ") + m_nome + QStringLiteral("?")))
         return;
     conn->exec(QStringLiteral("UPDATE dbo.registro SET reg_foto = NULL WHERE reg_func = $1"), {m_funcionario});
-    imFoto->clear();
+    ui.imFoto->clear();
     if (m_acoes.FotoAlterada)
         m_acoes.FotoAlterada(m_funcionario);
 }
@@ -315,20 +316,20 @@ bool TfrmRegistro::ReceberArquivos(const QList<QUrl>& urls)
 
 bool TfrmRegistro::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == pnTitulo && e->type() == QEvent::DragEnter) {
+    if (watched == ui.pnTitulo && e->type() == QEvent::DragEnter) {
         auto* d = static_cast<QDragEnterEvent*>(e);
         if (d->mimeData()->hasUrls() && d->mimeData()->urls().size() == 1)
             d->acceptProposedAction();
         return true;
     }
-    if (watched == pnTitulo && e->type() == QEvent::Drop) {
+    if (watched == ui.pnTitulo && e->type() == QEvent::Drop) {
         auto* d = static_cast<QDropEvent*>(e);
         const QList<QUrl> urls = d->mimeData()->urls();
         GuardedCall([this, urls] { ReceberArquivos(urls); });
         d->acceptProposedAction();
         return true;
     }
-    if (watched == imFoto && e->type() == QEvent::MouseButtonRelease) {
+    if (watched == ui.imFoto && e->type() == QEvent::MouseButtonRelease) {
         GuardedCall([this] { AssociarFoto(); });
         return true;
     }

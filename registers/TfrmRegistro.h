@@ -4,11 +4,15 @@
 // vacations and leaves, each edited in a dialog of its own. The row is created by the first save
 // or the first photo, never twice.
 #include "BaseWindows.h"
-#include "ui_TfrmRegistro.h"
+#include "TUiForm.h"
 
 #include <QString>
 
 #include <functional>
+
+namespace Ui {
+class frmRegistro;
+}  // namespace Ui
 
 class TWFormTable;
 class TWSessao;
@@ -53,28 +57,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    Ui::frmRegistro ui;
-
-public:
-    QTabWidget* const& cxPageControl1 = ui.cxPageControl1;
-    QWidget* const& pnTitulo = ui.pnTitulo;
-    QLabel* const& imFoto = ui.imFoto;
-    QLabel* const& lbNomeFuncionario = ui.lbNomeFuncionario;
-    QLabel* const& lbCargoFuncionario = ui.lbCargoFuncionario;
-    TWEdit* const& edLogradouro = ui.edLogradouro;
-    TWEdit* const& edCidade = ui.edCidade;
-    TWEdit* const& edCPF = ui.edCPF;
-    TWComboBox* const& edSexo = ui.edSexo;
-    TWComboBox* const& edEstCivil = ui.edEstCivil;
-    TWComboBox* const& edInstrucao = ui.edInstrucao;
-    TWMemo* const& edObs = ui.edObs;
-    TWStringGrid* const& sgAlteracoes = ui.sgAlteracoes;
-    TWStringGrid* const& sgAcidentes = ui.sgAcidentes;
-    TWStringGrid* const& sgFeriasC = ui.sgFeriasC;
-    TWStringGrid* const& sgFeriasA = ui.sgFeriasA;
-    TWStringGrid* const& sgAfastamentos = ui.sgAfastamentos;
-
-private:
+    TUiForm<Ui::frmRegistro> m_uiForm;
+    Ui::frmRegistro& ui = *m_uiForm;
     void carregarCabecalho();
     void carregarFoto();
     int garantirRegistro();

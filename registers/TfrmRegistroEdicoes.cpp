@@ -1,4 +1,8 @@
 #include "TfrmRegistroEdicoes.h"
+#include "ui_TfrmAcidenteEdicao.h"
+#include "ui_TfrmAfastamentoEdicao.h"
+#include "ui_TfrmAlteracaoEdicao.h"
+#include "ui_TfrmFeriasEdicao.h"
 
 #include "Cadastros.h"
 #include "PgConnection.h"
@@ -73,7 +77,7 @@ TfrmAlteracaoEdicao::TfrmAlteracaoEdicao(TWSessao& sessao, QWidget* parent)
     ui.setupUi(clientArea());
     ligar();
     if (PgConnection* conn = sessao.Conexao())
-        CarregarComboCargos(*conn, sessao.GrupoAtivo(), edCargo);
+        CarregarComboCargos(*conn, sessao.GrupoAtivo(), ui.edCargo);
 }
 
 TfrmAcidenteEdicao::TfrmAcidenteEdicao(TWSessao& sessao, QWidget* parent)

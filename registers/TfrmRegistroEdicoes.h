@@ -3,15 +3,19 @@
 // vacations (also for several employees at once) and leaves. Each binds one row of its table; the
 // employee goes in as the binding's extra value before every save.
 #include "BaseWindows.h"
-#include "ui_TfrmAcidenteEdicao.h"
-#include "ui_TfrmAfastamentoEdicao.h"
-#include "ui_TfrmAlteracaoEdicao.h"
-#include "ui_TfrmFeriasEdicao.h"
+#include "TUiForm.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
+
+namespace Ui {
+class frmAlteracaoEdicao;
+class frmAcidenteEdicao;
+class frmFeriasEdicao;
+class frmAfastamentoEdicao;
+}  // namespace Ui
 
 class TWFormTable;
 class TWSessao;
@@ -45,12 +49,8 @@ public:
     explicit TfrmAlteracaoEdicao(TWSessao& sessao, QWidget* parent = nullptr);
 
 private:
-    Ui::frmAlteracaoEdicao ui;
-
-public:
-    TWComboDate* const& edData = ui.edData;
-    TWComboBox* const& edCargo = ui.edCargo;
-    TWComboCalc* const& edSalario = ui.edSalario;
+    TUiForm<Ui::frmAlteracaoEdicao> m_uiForm;
+    Ui::frmAlteracaoEdicao& ui = *m_uiForm;
 };
 
 class TfrmAcidenteEdicao : public TfrmRegistroEdicao {
@@ -59,12 +59,8 @@ public:
     explicit TfrmAcidenteEdicao(TWSessao& sessao, QWidget* parent = nullptr);
 
 private:
-    Ui::frmAcidenteEdicao ui;
-
-public:
-    TWComboDate* const& edData = ui.edData;
-    TWComboDate* const& edAlta = ui.edAlta;
-    TWEdit* const& edCausa = ui.edCausa;
+    TUiForm<Ui::frmAcidenteEdicao> m_uiForm;
+    Ui::frmAcidenteEdicao& ui = *m_uiForm;
 };
 
 class TfrmFeriasEdicao : public TfrmRegistroEdicao {
@@ -76,16 +72,9 @@ public:
 
 private:
     void salvar() override;
-    Ui::frmFeriasEdicao ui;
+    TUiForm<Ui::frmFeriasEdicao> m_uiForm;
+    Ui::frmFeriasEdicao& ui = *m_uiForm;
     QList<int> m_lista;
-
-public:
-    TWComboDate* const& edData1 = ui.edData1;
-    TWComboDate* const& edData2 = ui.edData2;
-    TWEdit* const& edEspelho = ui.edEspelho;
-    TWEdit* const& edSistema = ui.edSistema;
-    TWRadioButton* const& rbConcessivo = ui.rbConcessivo;
-    TWRadioButton* const& rbAquisitivo = ui.rbAquisitivo;
 };
 
 class TfrmAfastamentoEdicao : public TfrmRegistroEdicao {
@@ -94,11 +83,6 @@ public:
     explicit TfrmAfastamentoEdicao(TWSessao& sessao, QWidget* parent = nullptr);
 
 private:
-    Ui::frmAfastamentoEdicao ui;
-
-public:
-    TWComboDate* const& edData1 = ui.edData1;
-    TWComboDate* const& edData2 = ui.edData2;
-    TWEdit* const& edEspelho = ui.edEspelho;
-    TWEdit* const& edSistema = ui.edSistema;
+    TUiForm<Ui::frmAfastamentoEdicao> m_uiForm;
+    Ui::frmAfastamentoEdicao& ui = *m_uiForm;
 };

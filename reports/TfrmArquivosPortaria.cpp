@@ -1,4 +1,5 @@
 #include "TfrmArquivosPortaria.h"
+#include "ui_TfrmArquivosPortaria.h"
 
 #include "PgConnection.h"
 #include "TWButtonsDialog.h"
@@ -24,12 +25,12 @@ TfrmArquivosPortaria::TfrmArquivosPortaria(TWSessao& sessao, int departamento, c
     lbTitulo->setText(QStringLiteral("Gerar Arquivos da Portaria 1510"));
     resize(360, 230);
     // room for the longest month name ("fevereiro", "setembro")
-    myPeriodoInicial->monthCombo()->setFixedWidth(100);
-    myPeriodoFinal->monthCombo()->setFixedWidth(100);
+    ui.myPeriodoInicial->monthCombo()->setFixedWidth(100);
+    ui.myPeriodoFinal->monthCombo()->setFixedWidth(100);
     const QDate mes = sessao.DataAp1().isValid() ? sessao.DataAp1() : QDate::currentDate();
-    myPeriodoInicial->setDateSelected(QDate(mes.year(), mes.month(), 1));
-    myPeriodoFinal->setDateSelected(QDate(mes.year(), mes.month(), 1));
-    rbAfdt->setChecked(true);
+    ui.myPeriodoInicial->setDateSelected(QDate(mes.year(), mes.month(), 1));
+    ui.myPeriodoFinal->setDateSelected(QDate(mes.year(), mes.month(), 1));
+    ui.rbAfdt->setChecked(true);
 
     Pergunta = [this](const QString& q) {
         return QMessageBox::question(this, QStringLiteral("Confirmação"), q) == QMessageBox::Yes;
@@ -55,8 +56,8 @@ bool TfrmArquivosPortaria::Gerar()
     if (const TWLogin* login = m_sessao.Login(); login && !login->CheckAccess(QStringLiteral("003.018")))
         return false;
     PgConnection* db = m_sessao.Conexao();
-    const QDate i = myPeriodoInicial->dateSelected();
-    const QDate f = myPeriodoFinal->dateSelected();
+    const QDate i = ui.myPeriodoInicial->dateSelected();
+    const QDate f = ui.myPeriodoFinal->dateSelected();
     if (!db || !i.isValid() || !f.isValid())
         return false;
     const QDate inicio(i.year(), i.month(), 1);
@@ -66,7 +67,7 @@ bool TfrmArquivosPortaria::Gerar()
         Mensagem(QStringLiteral("O período final deve ser igual ou posterior ao período inicial"));
         return false;
     }
-    const bool afdt = rbAfdt->isChecked();
+    const bool afdt = ui.rbAfdt->isChecked();
     const QString nome = afdt ? QStringLiteral("AFD") : QStringLiteral("ACJEF");
 
     GeracaoLegal g;

@@ -4,9 +4,13 @@
 
 #include "ArquivosPortaria.h"
 #include "BaseWindows.h"
-#include "ui_TfrmArquivosPortaria.h"
+#include "TUiForm.h"
 
 #include <functional>
+
+namespace Ui {
+class frmArquivosPortaria;
+}  // namespace Ui
 
 class TWLog;
 class TWSessao;
@@ -42,17 +46,12 @@ public:
     TWLog& Log() const { return *m_log; }
 
 private:
-    Ui::frmArquivosPortaria ui;
+    TUiForm<Ui::frmArquivosPortaria> m_uiForm;
+    Ui::frmArquivosPortaria& ui = *m_uiForm;
     TWSessao& m_sessao;
     int m_departamento;
     PastasPortaria m_pastas;
     std::function<void()> m_preencher;
     ResultadoLegal m_resultado;
     TWLog* m_log;
-
-public:
-    TWMonthYear* const& myPeriodoInicial = ui.myPeriodoInicial;
-    TWMonthYear* const& myPeriodoFinal = ui.myPeriodoFinal;
-    TWRadioButton* const& rbAfdt = ui.rbAfdt;
-    TWRadioButton* const& rbAcjef = ui.rbAcjef;
 };

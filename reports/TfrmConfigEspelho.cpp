@@ -1,4 +1,5 @@
 #include "TfrmConfigEspelho.h"
+#include "ui_TfrmConfigEspelho.h"
 
 #include "PgConnection.h"
 #include "TWButtonsDialog.h"
@@ -22,22 +23,22 @@ TfrmConfigEspelho::TfrmConfigEspelho(PgConnection& conn, int grupo, QWidget* par
     ftConfig->setTagField(QStringLiteral("CFG_IND"));
     ftConfig->setFields({QStringLiteral("CFG_GRUPO"), QStringLiteral("CFG_ESPELHO_TIPO")});
     ftConfig->OnBeforeNew = [this] {
-        rbPortaria->setChecked(true);
-        ckExibirResultados->setChecked(true);
-        ckExibirVariaveis->setChecked(true);
-        ckDoisPorFolha->setChecked(false);
+        ui.rbPortaria->setChecked(true);
+        ui.ckExibirResultados->setChecked(true);
+        ui.ckExibirVariaveis->setChecked(true);
+        ui.ckDoisPorFolha->setChecked(false);
         AtualizarPagina();
     };
     ftConfig->OnAfterReadTable = [this] {
         if (ftConfig->GetFieldValue(QStringLiteral("CFG_ESPELHO_TIPO")).trimmed() == QLatin1String("2"))
-            rbHorvane->setChecked(true);
+            ui.rbHorvane->setChecked(true);
         else
-            rbPortaria->setChecked(true);
+            ui.rbPortaria->setChecked(true);
         AtualizarPagina();
     };
     ftConfig->OnBeforeSave = [this] {
         ftConfig->SetFieldValue(QStringLiteral("CFG_GRUPO"), QString::number(m_grupo));
-        ftConfig->SetFieldValue(QStringLiteral("CFG_ESPELHO_TIPO"), rbHorvane->isChecked() ? QStringLiteral("2")
+        ftConfig->SetFieldValue(QStringLiteral("CFG_ESPELHO_TIPO"), ui.rbHorvane->isChecked() ? QStringLiteral("2")
                                                                                          : QStringLiteral("1"));
     };
 
@@ -56,7 +57,7 @@ int TfrmConfigEspelho::ChaveConfig(PgConnection& conn, int grupo)
 
 void TfrmConfigEspelho::SetIndice(int key) { ftConfig->setIndice(key); }
 
-void TfrmConfigEspelho::AtualizarPagina() { pcTipo->setCurrentIndex(rbHorvane->isChecked() ? 1 : 0); }
+void TfrmConfigEspelho::AtualizarPagina() { ui.pcTipo->setCurrentIndex(ui.rbHorvane->isChecked() ? 1 : 0); }
 
 void TfrmConfigEspelho::WButtonsDialog1Ok(bool& validate)
 {

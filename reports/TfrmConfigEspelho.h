@@ -3,7 +3,11 @@
 // prints, and per layout what it shows; one row of Config per group.
 
 #include "BaseWindows.h"
-#include "ui_TfrmConfigEspelho.h"
+#include "TUiForm.h"
+
+namespace Ui {
+class frmConfigEspelho;
+}  // namespace Ui
 
 class PgConnection;
 class TWFormTable;
@@ -23,17 +27,10 @@ public:
     void AtualizarPagina();
 
 private:
-    Ui::frmConfigEspelho ui;
+    TUiForm<Ui::frmConfigEspelho> m_uiForm;
+    Ui::frmConfigEspelho& ui = *m_uiForm;
     int m_grupo;
 
 public:
     TWFormTable* ftConfig;
-    // The form's controls by their names, for the tests.
-    QGroupBox* const& gbTipo = ui.gbTipo;
-    TWRadioButton* const& rbPortaria = ui.rbPortaria;
-    TWRadioButton* const& rbHorvane = ui.rbHorvane;
-    QStackedWidget* const& pcTipo = ui.pcTipo;
-    TWCheckBox* const& ckExibirResultados = ui.ckExibirResultados;
-    TWCheckBox* const& ckExibirVariaveis = ui.ckExibirVariaveis;
-    TWCheckBox* const& ckDoisPorFolha = ui.ckDoisPorFolha;
 };

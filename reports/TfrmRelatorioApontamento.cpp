@@ -1,4 +1,5 @@
 #include "TfrmRelatorioApontamento.h"
+#include "ui_TfrmRelatorioApontamento.h"
 
 #include "TWSessao.h"
 
@@ -15,38 +16,38 @@ TfrmRelatorioApontamento::TfrmRelatorioApontamento(TWSessao& sessao, TSelecaoRel
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmRelatorioApontamento"));
     for (const TCampoApontamento& c : CamposApontamento())
-        cbCampos->AddItem(QString::fromUtf8(c.Legenda), QString());
-    cbCampos->SetCheckedIndexes(QStringLiteral("***"));
+        ui.cbCampos->AddItem(QString::fromUtf8(c.Legenda), QString());
+    ui.cbCampos->SetCheckedIndexes(QStringLiteral("***"));
     // room for the longest caption ("Horas Extras Noturnas em Folgas/Feriados")
-    cbCampos->setMinimumWidth(cbCampos->fontMetrics().horizontalAdvance(QString::fromUtf8(CamposApontamento()[7].Legenda)) + 48);
-    edDataInicial->setDate(sessao.DataAp1());
-    edDataFinal->setDate(sessao.DataAp2());
-    PrepararSelecao(rbTipoDeptoSelecionado, rbTipoFuncSelecionado, QStringLiteral("Apontamento"));
+    ui.cbCampos->setMinimumWidth(ui.cbCampos->fontMetrics().horizontalAdvance(QString::fromUtf8(CamposApontamento()[7].Legenda)) + 48);
+    ui.edDataInicial->setDate(sessao.DataAp1());
+    ui.edDataFinal->setDate(sessao.DataAp2());
+    PrepararSelecao(ui.rbTipoDeptoSelecionado, ui.rbTipoFuncSelecionado, QStringLiteral("Apontamento"));
 }
 
 TOpcoesApontamento TfrmRelatorioApontamento::Opcoes() const
 {
     TOpcoesApontamento o;
-    o.Totalizado = rbTipoTotalizado->isChecked();
-    for (int i = 0; i < o.Campos.size() && i < cbCampos->count(); ++i)
-        o.Campos[i] = cbCampos->isChecked(i);
+    o.Totalizado = ui.rbTipoTotalizado->isChecked();
+    for (int i = 0; i < o.Campos.size() && i < ui.cbCampos->count(); ++i)
+        o.Campos[i] = ui.cbCampos->isChecked(i);
     o.Departamento = DepartamentoEscolhido();
-    o.Titulo = edTitulo->text();
-    o.DataInicial = edDataInicial->date();
-    o.DataFinal = edDataFinal->date();
-    o.Retrato = rbRetrato->isChecked();
-    o.Exibicao = exibicao(edFuncNomeReg, edFuncRegNome);
-    o.ExibirCargo = cbExibirCargo->isChecked();
-    o.QuebraFuncionario = cbQuebraFuncionario->isChecked();
+    o.Titulo = ui.edTitulo->text();
+    o.DataInicial = ui.edDataInicial->date();
+    o.DataFinal = ui.edDataFinal->date();
+    o.Retrato = ui.rbRetrato->isChecked();
+    o.Exibicao = exibicao(ui.edFuncNomeReg, ui.edFuncRegNome);
+    o.ExibirCargo = ui.cbExibirCargo->isChecked();
+    o.QuebraFuncionario = ui.cbQuebraFuncionario->isChecked();
     return o;
 }
 
 TTextoRelatorio TfrmRelatorioApontamento::Texto()
 {
     // the totals have no schedule or punch column: those items stay unmarked
-    if (rbTipoTotalizado->isChecked()) {
-        cbCampos->setChecked(0, false);
-        cbCampos->setChecked(1, false);
+    if (ui.rbTipoTotalizado->isChecked()) {
+        ui.cbCampos->setChecked(0, false);
+        ui.cbCampos->setChecked(1, false);
     }
     return TextoRelatorioApontamento(Opcoes());
 }

@@ -1,4 +1,5 @@
 #include "TfrmRelatorioBancoHoras.h"
+#include "ui_TfrmRelatorioBancoHoras.h"
 
 #include "TWComboBox.h"
 #include "TWSessao.h"
@@ -8,34 +9,39 @@ TfrmRelatorioBancoHoras::TfrmRelatorioBancoHoras(TWSessao& sessao, TSelecaoRelat
 {
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmRelatorioBancoHoras"));
-    edData1->setDate(sessao.DataAp1());
-    edData2->setDate(sessao.DataAp2());
+    ui.edData1->setDate(sessao.DataAp1());
+    ui.edData2->setDate(sessao.DataAp2());
     // an empty first item (every kind); the lists are set whole, so the empty value keeps its place
     QStringList itens{QString()}, valores{QString()};
     for (const TTipoLancamentoBanco& t : TiposLancamentoBanco()) {
         itens << QString::fromUtf8(t.Legenda);
         valores << QString::number(t.Valor);
     }
-    edTipoBco->setItems(itens);
-    edTipoBco->setItemsValues(valores);
-    edTipoBco->setItemIndex(0);
+    ui.edTipoBco->setItems(itens);
+    ui.edTipoBco->setItemsValues(valores);
+    ui.edTipoBco->setItemIndex(0);
     connect(ui.rbTipoDetalhado, &QAbstractButton::toggled, this, [this] { AtualizarTipo(); });
     connect(ui.rbTipoTotalizado, &QAbstractButton::toggled, this, [this] { AtualizarTipo(); });
     AtualizarTipo();
-    PrepararSelecao(rbTipoDeptoSelecionado, rbTipoFuncSelecionado, QStringLiteral("Banco de Horas"));
+    PrepararSelecao(ui.rbTipoDeptoSelecionado, ui.rbTipoFuncSelecionado, QStringLiteral("Banco de Horas"));
 }
 
-void TfrmRelatorioBancoHoras::AtualizarTipo() { edTipoBco->setEnabled(rbTipoDetalhado->isChecked()); }
+void TfrmRelatorioBancoHoras::AtualizarTipo() { ui.edTipoBco->setEnabled(ui.rbTipoDetalhado->isChecked()); }
+
+bool TfrmRelatorioBancoHoras::SomenteAtivos() const
+{
+    return ui.cbAtivos->isChecked();
+}
 
 TOpcoesBancoHoras TfrmRelatorioBancoHoras::Opcoes() const
 {
     TOpcoesBancoHoras o;
-    o.DataInicial = edData1->date();
-    o.DataFinal = edData2->date();
-    o.Titulo = edTitulo->text();
-    o.Totalizado = rbTipoTotalizado->isChecked();
-    o.Exibicao = edFuncNomeReg->isChecked() ? efNomeRegistro : edFuncRegNome->isChecked() ? efRegistroNome : efNome;
-    o.ExibirMarcacoes = cbExibirMarcacoes->isChecked();
-    o.Status = ValorEscolhido(edTipoBco).toInt();
+    o.DataInicial = ui.edData1->date();
+    o.DataFinal = ui.edData2->date();
+    o.Titulo = ui.edTitulo->text();
+    o.Totalizado = ui.rbTipoTotalizado->isChecked();
+    o.Exibicao = ui.edFuncNomeReg->isChecked() ? efNomeRegistro : ui.edFuncRegNome->isChecked() ? efRegistroNome : efNome;
+    o.ExibirMarcacoes = ui.cbExibirMarcacoes->isChecked();
+    o.Status = ValorEscolhido(ui.edTipoBco).toInt();
     return o;
 }

@@ -3,7 +3,11 @@
 // balance (optionally of one entry kind and with the day's punches).
 
 #include "TfrmRelatorioDialogo.h"
-#include "ui_TfrmRelatorioBancoHoras.h"
+#include "TUiForm.h"
+
+namespace Ui {
+class frmRelatorioBancoHoras;
+}  // namespace Ui
 
 class TfrmRelatorioBancoHoras : public TfrmRelatorioDialogo {
     Q_OBJECT
@@ -15,23 +19,9 @@ public:
     void AtualizarTipo();
 
 protected:
-    bool SomenteAtivos() const override { return cbAtivos->isChecked(); }
+    bool SomenteAtivos() const override;
 
 private:
-    Ui::frmRelatorioBancoHoras ui;
-
-public:
-    TWComboDate* const& edData1 = ui.edData1;
-    TWComboDate* const& edData2 = ui.edData2;
-    TWRadioButton* const& rbTipoDeptoSelecionado = ui.rbTipoDeptoSelecionado;
-    TWRadioButton* const& rbTipoFuncSelecionado = ui.rbTipoFuncSelecionado;
-    TWRadioButton* const& rbTipoDetalhado = ui.rbTipoDetalhado;
-    TWRadioButton* const& rbTipoTotalizado = ui.rbTipoTotalizado;
-    TWEdit* const& edTitulo = ui.edTitulo;
-    TWCheckBox* const& cbExibirMarcacoes = ui.cbExibirMarcacoes;
-    TWCheckBox* const& cbAtivos = ui.cbAtivos;
-    TWComboBox* const& edTipoBco = ui.edTipoBco;
-    TWRadioButton* const& edFuncNome = ui.edFuncNome;
-    TWRadioButton* const& edFuncNomeReg = ui.edFuncNomeReg;
-    TWRadioButton* const& edFuncRegNome = ui.edFuncRegNome;
+    TUiForm<Ui::frmRelatorioBancoHoras> m_uiForm;
+    Ui::frmRelatorioBancoHoras& ui = *m_uiForm;
 };

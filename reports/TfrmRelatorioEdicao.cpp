@@ -1,4 +1,5 @@
 #include "TfrmRelatorioEdicao.h"
+#include "ui_TfrmRelatorioEdicao.h"
 
 #include "EscritaDiretivas.h"
 #include "PgConnection.h"

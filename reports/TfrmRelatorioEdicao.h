@@ -7,9 +7,13 @@
 
 #include "BaseWindows.h"
 #include "DiretivasRelatorio.h"
-#include "ui_TfrmRelatorioEdicao.h"
+#include "TUiForm.h"
 
 #include <functional>
+
+namespace Ui {
+class frmRelatorioEdicao;
+}  // namespace Ui
 
 class TRealceSql;
 class TWFormTable;
@@ -42,27 +46,12 @@ public:
     TRealceSql* realce;
 
 private:
-    Ui::frmRelatorioEdicao ui;
+    TUiForm<Ui::frmRelatorioEdicao> m_uiForm;
+    Ui::frmRelatorioEdicao& ui = *m_uiForm;
     TWSessao& m_sessao;
     std::function<void()> m_aposGravar;
     int m_grupo;
 
 public:
     // The form's controls the tests drive.
-    QTabWidget* const& pcRelatorio = ui.pcRelatorio;
-    QWidget* const& tsSql = ui.tsSql;
-    QWidget* const& tsOpcoes = ui.tsOpcoes;
-    TWEdit* const& edDescricao = ui.edDescricao;
-    TWMemo* const& edSql = ui.edSql;
-    QPlainTextEdit* const& edSqlAdv = ui.edSqlAdv;
-    TWEdit* const& edTitulo = ui.edTitulo;
-    TWEdit* const& edLarguras = ui.edLarguras;
-    TWEdit* const& edAlinhamentos = ui.edAlinhamentos;
-    TWRadioButton* const& rbOriRetrato = ui.rbOriRetrato;
-    TWRadioButton* const& rbOriPaisagem = ui.rbOriPaisagem;
-    TWRadioButton* const& rbAgruparNao = ui.rbAgruparNao;
-    TWRadioButton* const& rbAgruparSim = ui.rbAgruparSim;
-    TWSpinEdit* const& edColunaAgrupar = ui.edColunaAgrupar;
-    TWCheckBox* const& cbTotalizarGrupo = ui.cbTotalizarGrupo;
-    TWCheckBox* const& cbGrupoQuebra = ui.cbGrupoQuebra;
 };

@@ -3,7 +3,11 @@
 // marked: every reason).
 
 #include "TfrmRelatorioDialogo.h"
-#include "ui_TfrmRelatorioJustificativas.h"
+#include "TUiForm.h"
+
+namespace Ui {
+class frmRelatorioJustificativas;
+}  // namespace Ui
 
 class TfrmRelatorioJustificativas : public TfrmRelatorioDialogo {
     Q_OBJECT
@@ -13,13 +17,6 @@ public:
     TTextoRelatorio Texto() override { return TextoRelatorioJustificativas(Opcoes()); }
 
 private:
-    Ui::frmRelatorioJustificativas ui;
-
-public:
-    TWComboDate* const& edData1 = ui.edData1;
-    TWComboDate* const& edData2 = ui.edData2;
-    TWRadioButton* const& rbTipoDeptoSelecionado = ui.rbTipoDeptoSelecionado;
-    TWRadioButton* const& rbTipoFuncSelecionado = ui.rbTipoFuncSelecionado;
-    TWEdit* const& edTitulo = ui.edTitulo;
-    TWCheckListBox* const& cbMotivos = ui.cbMotivos;
+    TUiForm<Ui::frmRelatorioJustificativas> m_uiForm;
+    Ui::frmRelatorioJustificativas& ui = *m_uiForm;
 };

@@ -3,7 +3,11 @@
 // punches of badges nobody holds and only one status.
 
 #include "TfrmRelatorioDialogo.h"
-#include "ui_TfrmRelatorioMarcacoes.h"
+#include "TUiForm.h"
+
+namespace Ui {
+class frmRelatorioMarcacoes;
+}  // namespace Ui
 
 class TfrmRelatorioMarcacoes : public TfrmRelatorioDialogo {
     Q_OBJECT
@@ -13,16 +17,6 @@ public:
     TTextoRelatorio Texto() override { return TextoRelatorioMarcacoes(Opcoes()); }
 
 private:
-    Ui::frmRelatorioMarcacoes ui;
-
-public:
-    TWComboDate* const& edData1 = ui.edData1;
-    TWComboDate* const& edData2 = ui.edData2;
-    TWRadioButton* const& rbTipoDeptoSelecionado = ui.rbTipoDeptoSelecionado;
-    TWRadioButton* const& rbTipoFuncSelecionado = ui.rbTipoFuncSelecionado;
-    TWCheckBox* const& cbCrachasInvalidos = ui.cbCrachasInvalidos;
-    TWEdit* const& edTitulo = ui.edTitulo;
-    TWRadioButton* const& rbClassifData = ui.rbClassifData;
-    TWRadioButton* const& rbClassifFunc = ui.rbClassifFunc;
-    TWComboBox* const& cbStatus = ui.cbStatus;
+    TUiForm<Ui::frmRelatorioMarcacoes> m_uiForm;
+    Ui::frmRelatorioMarcacoes& ui = *m_uiForm;
 };

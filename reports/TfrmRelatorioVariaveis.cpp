@@ -1,4 +1,5 @@
 #include "TfrmRelatorioVariaveis.h"
+#include "ui_TfrmRelatorioVariaveis.h"
 
 #include "TWSessao.h"
 
@@ -7,7 +8,7 @@ TfrmRelatorioVariaveis::TfrmRelatorioVariaveis(TWSessao& sessao, TSelecaoRelator
 {
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmRelatorioVariaveis"));
-    PrepararSelecao(rbTipoDeptoSelecionado, rbTipoFuncSelecionado, QStringLiteral("Variáveis"));
+    PrepararSelecao(ui.rbTipoDeptoSelecionado, ui.rbTipoFuncSelecionado, QStringLiteral("Variáveis"));
 }
 
 TOpcoesVariaveis TfrmRelatorioVariaveis::Opcoes() const
@@ -15,8 +16,8 @@ TOpcoesVariaveis TfrmRelatorioVariaveis::Opcoes() const
     TOpcoesVariaveis o;
     o.DataInicial = m_sessao.DataAp1();
     o.DataFinal = m_sessao.DataAp2();
-    o.Titulo = edTitulo->text();
+    o.Titulo = ui.edTitulo->text();
     o.Departamento = DepartamentoEscolhido();
-    o.PorNome = !rbClassificacaoRegistro->isChecked();
+    o.PorNome = !ui.rbClassificacaoRegistro->isChecked();
     return o;
 }

@@ -2,7 +2,11 @@
 // "Variáveis": the payroll variables of the open period, by name or by register.
 
 #include "TfrmRelatorioDialogo.h"
-#include "ui_TfrmRelatorioVariaveis.h"
+#include "TUiForm.h"
+
+namespace Ui {
+class frmRelatorioVariaveis;
+}  // namespace Ui
 
 class TfrmRelatorioVariaveis : public TfrmRelatorioDialogo {
     Q_OBJECT
@@ -16,12 +20,6 @@ protected:
     bool UsaTabelaFuncionarios() const override { return FuncionariosSelecionados(); }
 
 private:
-    Ui::frmRelatorioVariaveis ui;
-
-public:
-    TWRadioButton* const& rbTipoDeptoSelecionado = ui.rbTipoDeptoSelecionado;
-    TWRadioButton* const& rbTipoFuncSelecionado = ui.rbTipoFuncSelecionado;
-    TWEdit* const& edTitulo = ui.edTitulo;
-    TWRadioButton* const& rbClassificacaoRegistro = ui.rbClassificacaoRegistro;
-    TWRadioButton* const& rbClassificacaoNome = ui.rbClassificacaoNome;
+    TUiForm<Ui::frmRelatorioVariaveis> m_uiForm;
+    Ui::frmRelatorioVariaveis& ui = *m_uiForm;
 };

@@ -1,4 +1,5 @@
 #include "TfrmRelatorios.h"
+#include "ui_TfrmRelatorios.h"
 
 #include "PgConnection.h"
 #include "SqlHelpers.h"
@@ -24,44 +25,44 @@ TfrmRelatorios::TfrmRelatorios(TWSessao& sessao, TRelatoriosAcoes acoes, QWidget
     setWindowTitle(QStringLiteral("Relatórios"));
     titleLabel()->setText(QStringLiteral("Relatórios"));
     resize(1000, 600);  // room for the nine commands
-    for (QAction* a : {btNovo, btPropriedades, btExcluir, btExecutar, btImprimir, btExcel, btTexto, dxBarButton1, btPublicar})
+    for (QAction* a : {ui.btNovo, ui.btPropriedades, ui.btExcluir, ui.btExecutar, ui.btImprimir, ui.btExcel, ui.btTexto, ui.dxBarButton1, ui.btPublicar})
         toolBar()->addAction(a);
 
-    sgSql->setFixedRows(0);
-    sgSql->setColCount(2);
-    sgSql->ColsWidth = {QStringLiteral("100%"), QStringLiteral("0")};
-    sgSql->ColIndice = 1;
-    sgSql->SaveColumns = false;
-    sgSql->ApplyColsWidth();
-    sgResult->SaveColumns = false;
-    sgResult->AdjustLastCol = false;  // the widths are the report's own
-    sgResult->hide();
+    ui.sgSql->setFixedRows(0);
+    ui.sgSql->setColCount(2);
+    ui.sgSql->ColsWidth = {QStringLiteral("100%"), QStringLiteral("0")};
+    ui.sgSql->ColIndice = 1;
+    ui.sgSql->SaveColumns = false;
+    ui.sgSql->ApplyColsWidth();
+    ui.sgResult->SaveColumns = false;
+    ui.sgResult->AdjustLastCol = false;  // the widths are the report's own
+    ui.sgResult->hide();
 
-    connect(sgSql, &TWStringGrid::OnAfterSelectRow, this, [this] { AtualizarBotoes(); });
-    connect(sgSql, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        const int row = sgSql->gridRow(index.row());
-        if (sgSql->Cells(1, row).trimmed().toInt() <= 0)
+    connect(ui.sgSql, &TWStringGrid::OnAfterSelectRow, this, [this] { AtualizarBotoes(); });
+    connect(ui.sgSql, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        const int row = ui.sgSql->gridRow(index.row());
+        if (ui.sgSql->Cells(1, row).trimmed().toInt() <= 0)
             return;
-        sgSql->SelectRow(row);
+        ui.sgSql->SelectRow(row);
         GuardedCall([this] { btExecutarClick(); });
     });
     auto ligar = [this](QAction* a, void (TfrmRelatorios::*run)()) {
         connect(a, &QAction::triggered, this, [this, run] { GuardedCall([this, run] { (this->*run)(); }); });
     };
-    ligar(btNovo, &TfrmRelatorios::btNovoClick);
-    ligar(btPropriedades, &TfrmRelatorios::btPropriedadesClick);
-    ligar(btExcluir, &TfrmRelatorios::btExcluirClick);
-    ligar(btExecutar, &TfrmRelatorios::btExecutarClick);
-    ligar(btImprimir, &TfrmRelatorios::btImprimirClick);
-    ligar(btExcel, &TfrmRelatorios::btExcelClick);
-    ligar(btTexto, &TfrmRelatorios::btTextoClick);
-    ligar(btPublicar, &TfrmRelatorios::btPublicarClick);
-    ligar(dxBarButton1, &TfrmRelatorios::dxBarButton1Click);
+    ligar(ui.btNovo, &TfrmRelatorios::btNovoClick);
+    ligar(ui.btPropriedades, &TfrmRelatorios::btPropriedadesClick);
+    ligar(ui.btExcluir, &TfrmRelatorios::btExcluirClick);
+    ligar(ui.btExecutar, &TfrmRelatorios::btExecutarClick);
+    ligar(ui.btImprimir, &TfrmRelatorios::btImprimirClick);
+    ligar(ui.btExcel, &TfrmRelatorios::btExcelClick);
+    ligar(ui.btTexto, &TfrmRelatorios::btTextoClick);
+    ligar(ui.btPublicar, &TfrmRelatorios::btPublicarClick);
+    ligar(ui.dxBarButton1, &TfrmRelatorios::dxBarButton1Click);
 
     PgConnection* conn = m_sessao.Conexao();
-    btPublicar->setVisible(PublicarVisivel(m_acoes.Desenvolvedor, conn ? conn->databaseName() : QString()));
-    btExcel->setEnabled(false);
-    btTexto->setEnabled(false);
+    ui.btPublicar->setVisible(PublicarVisivel(m_acoes.Desenvolvedor, conn ? conn->databaseName() : QString()));
+    ui.btExcel->setEnabled(false);
+    ui.btTexto->setEnabled(false);
     AtualizarBotoes();
 }
 
@@ -76,18 +77,18 @@ void TfrmRelatorios::AtualizarLista()
     PgConnection* conn = m_sessao.Conexao();
     if (!conn)
         return;
-    const QList<int> kept = SelectedKeys(sgSql, 1);
+    const QList<int> kept = SelectedKeys(ui.sgSql, 1);
     FillGridFromSql(*conn,
                     QStringLiteral("SELECT rel_descricao, rel_ind FROM dbo.relatorios WHERE rel_grupo = $1 ORDER BY rel_descricao"),
-                    sgSql, QString(), QStringLiteral("100%,0"), false, true, true, {m_sessao.GrupoAtivo()});
+                    ui.sgSql, QString(), QStringLiteral("100%,0"), false, true, true, {m_sessao.GrupoAtivo()});
     bool first = true;
     for (int key : kept)
-        for (int r = sgSql->FixedRows(); r < sgSql->RowCount(); ++r)
-            if (sgSql->Cells(1, r).trimmed().toInt() == key) {
+        for (int r = ui.sgSql->FixedRows(); r < ui.sgSql->RowCount(); ++r)
+            if (ui.sgSql->Cells(1, r).trimmed().toInt() == key) {
                 if (first)
-                    sgSql->SelectRow(r);
+                    ui.sgSql->SelectRow(r);
                 else
-                    sgSql->AddRowToSelection(r);
+                    ui.sgSql->AddRowToSelection(r);
                 first = false;
                 break;
             }
@@ -96,21 +97,21 @@ void TfrmRelatorios::AtualizarLista()
 
 void TfrmRelatorios::AtualizarBotoes()
 {
-    const int n = SelectedKeys(sgSql, 1).size();
-    btPropriedades->setEnabled(n == 1);
-    btExecutar->setEnabled(n == 1);
-    btImprimir->setEnabled(n == 1);
-    btExcluir->setEnabled(n >= 1);
+    const int n = SelectedKeys(ui.sgSql, 1).size();
+    ui.btPropriedades->setEnabled(n == 1);
+    ui.btExecutar->setEnabled(n == 1);
+    ui.btImprimir->setEnabled(n == 1);
+    ui.btExcluir->setEnabled(n >= 1);
 }
 
 QString TfrmRelatorios::DescricaoSelecionada() const
 {
-    return SelectedKeys(sgSql, 1).size() == 1 ? sgSql->SelectedCell(0) : QString();
+    return SelectedKeys(ui.sgSql, 1).size() == 1 ? ui.sgSql->SelectedCell(0) : QString();
 }
 
 int TfrmRelatorios::ChaveSelecionada() const
 {
-    const QList<int> keys = SelectedKeys(sgSql, 1);
+    const QList<int> keys = SelectedKeys(ui.sgSql, 1);
     return keys.size() == 1 ? keys.first() : 0;
 }
 
@@ -130,7 +131,7 @@ void TfrmRelatorios::btPropriedadesClick()
 void TfrmRelatorios::btExcluirClick()
 {
     PgConnection* conn = m_sessao.Conexao();
-    const QList<int> keys = SelectedKeys(sgSql, 1);
+    const QList<int> keys = SelectedKeys(ui.sgSql, 1);
     if (!conn || keys.isEmpty())
         return;
     if (!ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"),
@@ -159,15 +160,15 @@ void TfrmRelatorios::btExecutarClick()
         return;
     if (!m_splitterPosto) {
         // The result takes the lower part of the window, the list keeps 20 pixels over it at least.
-        const int total = Splitter1->height();
-        Splitter1->setSizes({std::max(20, total / 3), std::max(20, total - total / 3)});
+        const int total = ui.Splitter1->height();
+        ui.Splitter1->setSizes({std::max(20, total / 3), std::max(20, total - total / 3)});
         m_splitterPosto = true;
     }
-    sgResult->show();
+    ui.sgResult->show();
     QString subtitulo;
-    PreencherGradeRelatorio(*conn, sgResult, m_sessao.GrupoAtivo(), descricao, m_acoes.Placeholder, m_titulo, subtitulo);
-    btExcel->setEnabled(true);
-    btTexto->setEnabled(true);
+    PreencherGradeRelatorio(*conn, ui.sgResult, m_sessao.GrupoAtivo(), descricao, m_acoes.Placeholder, m_titulo, subtitulo);
+    ui.btExcel->setEnabled(true);
+    ui.btTexto->setEnabled(true);
 }
 
 void TfrmRelatorios::btImprimirClick()
@@ -182,17 +183,17 @@ void TfrmRelatorios::btImprimirClick()
 
 void TfrmRelatorios::btExcelClick()
 {
-    ExportarGradeExcel(*sgResult, m_sessao.Configuracoes(), QStringLiteral("Opcoes"), QStringLiteral("Pasta arquivos excel"));
+    ExportarGradeExcel(*ui.sgResult, m_sessao.Configuracoes(), QStringLiteral("Opcoes"), QStringLiteral("Pasta arquivos excel"));
 }
 
 void TfrmRelatorios::btTextoClick()
 {
-    GridExportToText(sgResult, m_sessao.Configuracoes(), QStringLiteral("Opcoes"), QStringLiteral("Pasta arquivos texto"));
+    GridExportToText(ui.sgResult, m_sessao.Configuracoes(), QStringLiteral("Opcoes"), QStringLiteral("Pasta arquivos texto"));
 }
 
 void TfrmRelatorios::btPublicarClick()
 {
-    if (btPublicar->isVisible() && m_acoes.Publicar)
+    if (ui.btPublicar->isVisible() && m_acoes.Publicar)
         m_acoes.Publicar();
 }
 

@@ -5,9 +5,13 @@
 
 #include "BaseWindows.h"
 #include "RelatorioPersonalizado.h"
-#include "ui_TfrmRelatorios.h"
+#include "TUiForm.h"
 
 #include <functional>
+
+namespace Ui {
+class frmRelatorios;
+}  // namespace Ui
 
 class QAction;
 class TWSessao;
@@ -51,23 +55,8 @@ public:
     QString TituloResultado() const { return m_titulo; }
 
 private:
-    Ui::frmRelatorios ui;
-
-public:
-    QSplitter* const& Splitter1 = ui.Splitter1;
-    TWStringGrid* const& sgSql = ui.sgSql;
-    TWStringGrid* const& sgResult = ui.sgResult;
-    QAction* const& btNovo = ui.btNovo;
-    QAction* const& btPropriedades = ui.btPropriedades;
-    QAction* const& btExcluir = ui.btExcluir;
-    QAction* const& btExecutar = ui.btExecutar;
-    QAction* const& btImprimir = ui.btImprimir;
-    QAction* const& btExcel = ui.btExcel;
-    QAction* const& btTexto = ui.btTexto;
-    QAction* const& dxBarButton1 = ui.dxBarButton1;
-    QAction* const& btPublicar = ui.btPublicar;
-
-private:
+    TUiForm<Ui::frmRelatorios> m_uiForm;
+    Ui::frmRelatorios& ui = *m_uiForm;
     TWSessao& m_sessao;
     TRelatoriosAcoes m_acoes;
     QString m_titulo;

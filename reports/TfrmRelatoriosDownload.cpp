@@ -1,4 +1,5 @@
 #include "TfrmRelatoriosDownload.h"
+#include "ui_TfrmRelatoriosDownload.h"
 
 #include "PgConnection.h"
 #include "TWButtonsDialog.h"
@@ -24,13 +25,13 @@ TfrmRelatoriosDownload::TfrmRelatoriosDownload(TWSessao& sessao, const TTrocaCon
     setWindowTitle(QStringLiteral("Relatórios"));
     lbTituloVista->setText(QStringLiteral("Download de Relatórios"));
     resize(640, 440);
-    lbMensagem->clear();
-    lbRelatorios->setStyleSheet(QStringLiteral("QListWidget::item { padding-left: 2px; }"));
-    edSql->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    edSql->setTabStopDistance(4 * edSql->fontMetrics().horizontalAdvance(u' '));
-    edSql->hide();
+    ui.lbMensagem->clear();
+    ui.lbRelatorios->setStyleSheet(QStringLiteral("QListWidget::item { padding-left: 2px; }"));
+    ui.edSql->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    ui.edSql->setTabStopDistance(4 * ui.edSql->fontMetrics().horizontalAdvance(u' '));
+    ui.edSql->hide();
     ui.spRelatorios->setStretchFactor(1, 1);
-    connect(lbRelatorios, &QListWidget::currentRowChanged, this, [this] { MostrarSql(); });
+    connect(ui.lbRelatorios, &QListWidget::currentRowChanged, this, [this] { MostrarSql(); });
 
     Mensagem = [](const QString& m) { ShowMessageFocus(m); };
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
@@ -45,8 +46,8 @@ TfrmRelatoriosDownload::TfrmRelatoriosDownload(TWSessao& sessao, const TTrocaCon
 void TfrmRelatoriosDownload::Verificar()
 {
     Timer1->stop();
-    lbRelatorios->clear();
-    lbMensagem->setText(QStringLiteral("Verificando relatórios online..."));
+    ui.lbRelatorios->clear();
+    ui.lbMensagem->setText(QStringLiteral("Verificando relatórios online..."));
     CursorEspera espera;
     QApplication::processEvents();
     QString erro;
@@ -58,16 +59,16 @@ void TfrmRelatoriosDownload::Verificar()
             novos = RelatoriosNovos(m_lista.Nomes, NomesRelatoriosLocais(*conn));
     }
     for (const QString& nome : novos) {
-        auto* item = new QListWidgetItem(nome.chopped(4), lbRelatorios);
+        auto* item = new QListWidgetItem(nome.chopped(4), ui.lbRelatorios);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
     if (!erro.isEmpty())
-        lbMensagem->setText(erro);
-    else if (lbRelatorios->count() == 0)
-        lbMensagem->setText(QStringLiteral("Não há novos relatórios para download"));
+        ui.lbMensagem->setText(erro);
+    else if (ui.lbRelatorios->count() == 0)
+        ui.lbMensagem->setText(QStringLiteral("Não há novos relatórios para download"));
     else
-        lbMensagem->setText(QStringLiteral("Selecione os relatórios para download"));
+        ui.lbMensagem->setText(QStringLiteral("Selecione os relatórios para download"));
 }
 
 void TfrmRelatoriosDownload::WButtonsDialog1Ok(bool& validate)
@@ -86,8 +87,8 @@ void TfrmRelatoriosDownload::Baixar()
     QStringList recusados;
     {
         CursorEspera espera;
-        for (int i = 0; i < lbRelatorios->count(); ++i) {
-            const QListWidgetItem* item = lbRelatorios->item(i);
+        for (int i = 0; i < ui.lbRelatorios->count(); ++i) {
+            const QListWidgetItem* item = ui.lbRelatorios->item(i);
             if (item->checkState() != Qt::Checked)
                 continue;
             QStringList linhas;
@@ -105,31 +106,31 @@ void TfrmRelatoriosDownload::Baixar()
         return;
     // The fetched reports are stored only after their SQL was on the screen.
     m_revisando = true;
-    lbRelatorios->clear();
+    ui.lbRelatorios->clear();
     for (const TRelatorioBaixado& r : m_baixados) {
-        auto* item = new QListWidgetItem(r.Descricao, lbRelatorios);
+        auto* item = new QListWidgetItem(r.Descricao, ui.lbRelatorios);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
-    edSql->show();
-    lbMensagem->setText(QStringLiteral("Confira o SQL de cada relatório antes de gravá-lo. Os relatórios marcados "
+    ui.edSql->show();
+    ui.lbMensagem->setText(QStringLiteral("Confira o SQL de cada relatório antes de gravá-lo. Os relatórios marcados "
                                        "serão gravados no grupo ativo."));
     WButtonsDialog1->setCaptionOk(QStringLiteral("Gravar"));
-    lbRelatorios->setCurrentRow(0);
+    ui.lbRelatorios->setCurrentRow(0);
     MostrarSql();
 }
 
 void TfrmRelatoriosDownload::MostrarSql()
 {
-    const int i = lbRelatorios->currentRow();
-    edSql->setPlainText(m_revisando && i >= 0 && i < m_baixados.size() ? QString(m_baixados[i].Sql).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : QString());
+    const int i = ui.lbRelatorios->currentRow();
+    ui.edSql->setPlainText(m_revisando && i >= 0 && i < m_baixados.size() ? QString(m_baixados[i].Sql).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : QString());
 }
 
 void TfrmRelatoriosDownload::Gravar()
 {
     QList<TRelatorioBaixado> marcados;
-    for (int i = 0; i < lbRelatorios->count() && i < m_baixados.size(); ++i)
-        if (lbRelatorios->item(i)->checkState() == Qt::Checked)
+    for (int i = 0; i < ui.lbRelatorios->count() && i < m_baixados.size(); ++i)
+        if (ui.lbRelatorios->item(i)->checkState() == Qt::Checked)
             marcados << m_baixados[i];
     PgConnection* conn = m_sessao.Conexao();
     if (conn && !marcados.isEmpty())

@@ -4,11 +4,15 @@
 
 #include "BaseWindows.h"
 #include "TrocaRelatorios.h"
-#include "ui_TfrmRelatoriosDownload.h"
+#include "TUiForm.h"
 
 #include <QTimer>
 
 #include <functional>
+
+namespace Ui {
+class frmRelatoriosDownload;
+}  // namespace Ui
 
 class TWSessao;
 
@@ -36,16 +40,12 @@ private:
     void Gravar();
     void MostrarSql();
 
-    Ui::frmRelatoriosDownload ui;
+    TUiForm<Ui::frmRelatoriosDownload> m_uiForm;
+    Ui::frmRelatoriosDownload& ui = *m_uiForm;
     TWSessao& m_sessao;
     TTrocaConfig m_cfg;
     TListaRelatoriosWeb m_lista;
     QList<TRelatorioBaixado> m_baixados;
     bool m_revisando = false;
     int m_gravados = 0;
-
-public:
-    QLabel* const& lbMensagem = ui.lbMensagem;
-    QListWidget* const& lbRelatorios = ui.lbRelatorios;
-    QPlainTextEdit* const& edSql = ui.edSql;
 };

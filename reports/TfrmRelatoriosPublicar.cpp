@@ -1,4 +1,5 @@
 #include "TfrmRelatoriosPublicar.h"
+#include "ui_TfrmRelatoriosPublicar.h"
 
 #include "CryptText.h"
 #include "PgConnection.h"
@@ -32,18 +33,18 @@ TfrmRelatoriosPublicar::TfrmRelatoriosPublicar(TWSessao& sessao, const TTrocaCon
     WButtonsDialog1->setCaptionCancel(QStringLiteral("Fechar"));
     if (const TWRegistry* reg = sessao.Configuracoes()) {
         const QString login = reg->ReadValue(kSecao, QStringLiteral("L"));
-        edL->setText(login.isEmpty() ? QString() : CryptText(login, -3));
-        edChave->setText(reg->ReadValue(kSecao, QStringLiteral("Chave de assinatura")));
+        ui.edL->setText(login.isEmpty() ? QString() : CryptText(login, -3));
+        ui.edChave->setText(reg->ReadValue(kSecao, QStringLiteral("Chave de assinatura")));
     }
     Mensagem = [](const QString& m) { ShowMessageFocus(m); };
     EscolherChave = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Chave de assinatura"), edChave->text(),
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Chave de assinatura"), ui.edChave->text(),
                                             QStringLiteral("Chave Ed25519 (*.pem *.PEM);;Todos os arquivos (*)"));
     };
-    connect(btChave, &QToolButton::clicked, this, [this] {
+    connect(ui.btChave, &QToolButton::clicked, this, [this] {
         const QString f = EscolherChave();
         if (!f.isEmpty())
-            edChave->setText(f);
+            ui.edChave->setText(f);
     });
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
@@ -55,29 +56,29 @@ bool TfrmRelatoriosPublicar::Publicar()
     PgConnection* conn = m_sessao.Conexao();
     if (!conn)
         return false;
-    if (edL->text().trimmed().isEmpty() || edS->text().isEmpty()) {
+    if (ui.edL->text().trimmed().isEmpty() || ui.edS->text().isEmpty()) {
         Mensagem(QStringLiteral("Informe o login e a senha do servidor FTP."));
         return false;
     }
     if (TWRegistry* reg = m_sessao.Configuracoes()) {
-        reg->WriteValue(kSecao, QStringLiteral("L"), CryptText(edL->text().trimmed(), 3));
-        reg->WriteValue(kSecao, QStringLiteral("Chave de assinatura"), edChave->text().trimmed());
+        reg->WriteValue(kSecao, QStringLiteral("L"), CryptText(ui.edL->text().trimmed(), 3));
+        reg->WriteValue(kSecao, QStringLiteral("Chave de assinatura"), ui.edChave->text().trimmed());
     }
     TPublicacao p;
-    p.Login = edL->text().trimmed();
-    p.Senha = edS->text();
-    p.ArquivoChave = edChave->text().trimmed();
+    p.Login = ui.edL->text().trimmed();
+    p.Senha = ui.edS->text();
+    p.ArquivoChave = ui.edChave->text().trimmed();
     p.Status = [this](const QString& texto, int feitos, int total) {
-        ProgressBar1->setMaximum(total);
-        ProgressBar1->setValue(feitos);
+        ui.ProgressBar1->setMaximum(total);
+        ui.ProgressBar1->setValue(feitos);
         if (!texto.isEmpty())
-            lbMensagem->setText(texto);
+            ui.lbMensagem->setText(texto);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    lbMensagem->clear();
-    lbMensagem->show();
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
+    ui.lbMensagem->clear();
+    ui.lbMensagem->show();
+    ui.ProgressBar1->setValue(0);
+    ui.ProgressBar1->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString erro;
     try {
@@ -86,13 +87,13 @@ bool TfrmRelatoriosPublicar::Publicar()
         erro = e.message();
     }
     QApplication::restoreOverrideCursor();
-    lbMensagem->hide();
-    ProgressBar1->hide();
+    ui.lbMensagem->hide();
+    ui.ProgressBar1->hide();
     if (!erro.isEmpty()) {
         Mensagem(erro);
         return false;
     }
-    edS->clear();
+    ui.edS->clear();
     Mensagem(QStringLiteral("Os relatórios foram publicados."));
     return true;
 }

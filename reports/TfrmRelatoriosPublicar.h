@@ -4,9 +4,13 @@
 
 #include "BaseWindows.h"
 #include "TrocaRelatorios.h"
-#include "ui_TfrmRelatoriosPublicar.h"
+#include "TUiForm.h"
 
 #include <functional>
+
+namespace Ui {
+class frmRelatoriosPublicar;
+}  // namespace Ui
 
 class TWSessao;
 
@@ -26,16 +30,11 @@ public:
     TWFormState* WFormState1;
 
 private:
-    Ui::frmRelatoriosPublicar ui;
+    TUiForm<Ui::frmRelatoriosPublicar> m_uiForm;
+    Ui::frmRelatoriosPublicar& ui = *m_uiForm;
     TWSessao& m_sessao;
     TTrocaConfig m_cfg;
 
 public:
-    QLineEdit* const& edL = ui.edL;
-    QLineEdit* const& edS = ui.edS;
-    QLineEdit* const& edChave = ui.edChave;
-    QToolButton* const& btChave = ui.btChave;
-    QLabel* const& lbMensagem = ui.lbMensagem;
-    QProgressBar* const& ProgressBar1 = ui.ProgressBar1;
     QPushButton* Button1;
 };

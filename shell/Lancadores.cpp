@@ -321,7 +321,7 @@ QWidget* importacaoMarcacoes()
     auto* w = new TfrmImportacaoMarcacoes(SessaoAtual(), opcoes, nullptr);
     // Once the import pass has filed its punches, the main window shows them (and the new totals)
     // while the summary is still open.
-    QObject::connect(w->Notebook, &QStackedWidget::currentChanged, w, [w, feito = false](int) mutable {
+    QObject::connect(w, &TfrmImportacaoMarcacoes::paginaAlterada, w, [w, feito = false](int) mutable {
         if (feito || !w->Importado())
             return;
         feito = true;

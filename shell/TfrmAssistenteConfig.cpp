@@ -1,4 +1,5 @@
 #include "TfrmAssistenteConfig.h"
+#include "ui_TfrmAssistenteConfig.h"
 
 #include "TfrmAviso.h"
 #include "ConnectionSettings.h"
@@ -81,25 +82,25 @@ TfrmAssistenteConfig::TfrmAssistenteConfig(TDM& dm, const TWRegistry& registry, 
     edDatabase = new DatabaseCombo(this, ui.ConfiguracaoBD);
     edDatabase->setObjectName(QStringLiteral("edDatabase"));
     ui.layAcesso->insertRow(3, QStringLiteral("Banco de Dados"), edDatabase);
-    QWidget::setTabOrder(edSenha, edDatabase);
-    QWidget::setTabOrder(edDatabase, edUsuarioPrograma);
+    QWidget::setTabOrder(ui.edSenha, edDatabase);
+    QWidget::setTabOrder(edDatabase, ui.edUsuarioPrograma);
     lbAbrirArquivo = new TLinkLabel(QColor(0, 0, 200), ui.ConfiguracaoBD);
     lbAbrirArquivo->setObjectName(QStringLiteral("lbAbrirArquivo"));
     lbAbrirArquivo->setText(QStringLiteral("Restaurar banco de dados de um arquivo de backup"));
     lbAbrirArquivo->setStyleSheet(QStringLiteral("color: rgb(0,0,160);"));
     ui.layConfiguracaoBD->insertWidget(ui.layConfiguracaoBD->indexOf(ui.lbArquivo), lbAbrirArquivo);
-    lbStatus->hide();
-    pbProgresso->hide();
-    ForceUpperCase(edNovoLogin);
-    lbPlanilha->hide();
+    ui.lbStatus->hide();
+    ui.pbProgresso->hide();
+    ForceUpperCase(ui.edNovoLogin);
+    ui.lbPlanilha->hide();
 
-    WWizard1->setNotebook(Notebook1);
-    WWizard1->setPreviousEnabled(false);
-    WWizard1->btRecuar()->hide();
-    WWizard1->setGotoEndOnFinish(true);
-    WWizard1->OnValidatePage = [this](int& c, int& n) { ValidatePage(c, n); };
-    WWizard1->OnPageChanged = [this](int p) { PageChanged(p); };
-    WWizard1->OnFinished = [this] { Finished(); };
+    ui.WWizard1->setNotebook(ui.Notebook1);
+    ui.WWizard1->setPreviousEnabled(false);
+    ui.WWizard1->btRecuar()->hide();
+    ui.WWizard1->setGotoEndOnFinish(true);
+    ui.WWizard1->OnValidatePage = [this](int& c, int& n) { ValidatePage(c, n); };
+    ui.WWizard1->OnPageChanged = [this](int p) { PageChanged(p); };
+    ui.WWizard1->OnFinished = [this] { Finished(); };
 
     auto toolConnect = [this]() {
         TConnectionSettings s;
@@ -110,16 +111,16 @@ TfrmAssistenteConfig::TfrmAssistenteConfig(TDM& dm, const TWRegistry& registry, 
         s.password = d.password;
         return ConnectDatabase(m_dm.Conn, s, false);
     };
-    connect(btPlanilha, &QPushButton::clicked, this, [this, toolConnect] {
+    connect(ui.btPlanilha, &QPushButton::clicked, this, [this, toolConnect] {
         GuardedCall([&] {
             if (!toolConnect())
                 return;
-            lbPlanilha->hide();
+            ui.lbPlanilha->hide();
             if (OnImportarPlanilha && OnImportarPlanilha())
-                lbPlanilha->show();
+                ui.lbPlanilha->show();
         });
     });
-    connect(btScript, &QPushButton::clicked, this, [this, toolConnect] {
+    connect(ui.btScript, &QPushButton::clicked, this, [this, toolConnect] {
         GuardedCall([&] {
             if (toolConnect() && OnExecutarScript)
                 OnExecutarScript();
@@ -132,34 +133,42 @@ TfrmAssistenteConfig::TfrmAssistenteConfig(TDM& dm, const TWRegistry& registry, 
                                             QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
     };
 
-    Notebook1->setCurrentIndex(0);
-    WWizard1->SetPage(0);
+    ui.Notebook1->setCurrentIndex(0);
+    ui.WWizard1->SetPage(0);
     if (!m_dm.HasConnectionSettings()) {
-        edServidor->setText(DefaultServer());
+        ui.edServidor->setText(DefaultServer());
         edDatabase->setEditText(QStringLiteral("horvane4"));
-        edLogin->setText(osUserName());
-        edUsuarioPrograma->setText(QStringLiteral("horvane"));
+        ui.edLogin->setText(osUserName());
+        ui.edUsuarioPrograma->setText(QStringLiteral("horvane"));
         MustShow = true;
     }
-    edServidor->setFocus();
+    ui.edServidor->setFocus();
 }
 
 TServerLogin TfrmAssistenteConfig::adminLogin() const
 {
     TServerLogin l;
-    l.server = edServidor->text().trimmed();
-    l.user = edLogin->text().trimmed();
-    l.password = edSenha->text();
+    l.server = ui.edServidor->text().trimmed();
+    l.user = ui.edLogin->text().trimmed();
+    l.password = ui.edSenha->text();
     l.sslMode = QStringLiteral("prefer");
     return l;
+}
+
+void TfrmAssistenteConfig::SetConexao(const TServerLogin& login, const QString& database)
+{
+    ui.edServidor->setText(login.server);
+    edDatabase->setEditText(database);
+    ui.edLogin->setText(login.user);
+    ui.edSenha->setText(login.password);
 }
 
 TServerLogin TfrmAssistenteConfig::dailyLogin() const
 {
     TServerLogin l = adminLogin();
     if (m_isAdmin) {
-        l.user = edUsuarioPrograma->text().trimmed();
-        l.password = edSenhaPrograma->text();
+        l.user = ui.edUsuarioPrograma->text().trimmed();
+        l.password = ui.edSenhaPrograma->text();
     }
     return l;
 }
@@ -180,26 +189,26 @@ void TfrmAssistenteConfig::SelectBackupFile()
     if (file.isEmpty())
         return;
     ArquivoBackup = file;
-    lbArquivo->setText(file);
+    ui.lbArquivo->setText(file);
     edDatabase->setEditText(DatabaseNameFromFile(file));
 }
 
 void TfrmAssistenteConfig::PageChanged(int page)
 {
     if (page == 0)
-        edServidor->setFocus();
+        ui.edServidor->setFocus();
     else if (page == 1)
-        edNovoLogin->setFocus();
+        ui.edNovoLogin->setFocus();
     else if (page == 2)
-        edEmpresa->setFocus();
+        ui.edEmpresa->setFocus();
     if (page == 3) {
         // What cannot be done here says where it is done.
-        btPlanilha->setEnabled(bool(OnImportarPlanilha));
-        btPlanilha->setToolTip(OnImportarPlanilha ? QString()
+        ui.btPlanilha->setEnabled(bool(OnImportarPlanilha));
+        ui.btPlanilha->setToolTip(OnImportarPlanilha ? QString()
                                                   : QStringLiteral("Depois de entrar no sistema: Utilitários > Banco de Dados > "
                                                                    "Importação de Planilha..."));
-        btScript->setEnabled(bool(OnExecutarScript));
-        btScript->setToolTip(OnExecutarScript ? QString()
+        ui.btScript->setEnabled(bool(OnExecutarScript));
+        ui.btScript->setToolTip(OnExecutarScript ? QString()
                                               : QStringLiteral("Depois de entrar no sistema: Utilitários > Suporte"));
     }
 }
@@ -217,11 +226,11 @@ void TfrmAssistenteConfig::leaveDatabasePage(int& next)
     }
     QString owner;
     if (m_isAdmin) {
-        if (edUsuarioPrograma->text().trimmed().isEmpty() || edSenhaPrograma->text().isEmpty())
+        if (ui.edUsuarioPrograma->text().trimmed().isEmpty() || ui.edSenhaPrograma->text().isEmpty())
             ShowErrorFocus(QStringLiteral("Informe o usuário e a senha do programa no servidor"),
-                           edUsuarioPrograma->text().trimmed().isEmpty() ? edUsuarioPrograma : edSenhaPrograma);
-        owner = edUsuarioPrograma->text().trimmed();
-        EnsureDailyRole(admin, owner, edSenhaPrograma->text());
+                           ui.edUsuarioPrograma->text().trimmed().isEmpty() ? ui.edUsuarioPrograma : ui.edSenhaPrograma);
+        owner = ui.edUsuarioPrograma->text().trimmed();
+        EnsureDailyRole(admin, owner, ui.edSenhaPrograma->text());
     }
     int r = 0;
     try {
@@ -231,7 +240,7 @@ void TfrmAssistenteConfig::leaveDatabasePage(int& next)
     }
     if (r == -4) {
         if (!ArquivoBackup.isEmpty()) {
-            RestoreIntoNewDatabase(admin, database, ArquivoBackup, owner, edSenhaPrograma->text());
+            RestoreIntoNewDatabase(admin, database, ArquivoBackup, owner, ui.edSenhaPrograma->text());
         } else {
             if (!ShowQuestion(QStringLiteral("O banco de dados ") + database + QStringLiteral(" não existe. Deseja cria-lo?")))
                 Abort();
@@ -248,7 +257,7 @@ void TfrmAssistenteConfig::leaveDatabasePage(int& next)
         ShowError(ServerNotFound);
     } else if (m_isAdmin) {
         // A database made before custom reports ran under their own role gets it now.
-        CriarUsuarioRelatorios(admin, database, owner, edSenhaPrograma->text());
+        CriarUsuarioRelatorios(admin, database, owner, ui.edSenhaPrograma->text());
     }
     next = CheckUsersOnServer(dailyLogin(), database, true) ? 4 : 1;
 }
@@ -261,15 +270,15 @@ void TfrmAssistenteConfig::ValidatePage(int& current, int& next)
         leaveDatabasePage(next);
         break;
     case 1:
-        if (edNovoLogin->text().trimmed().isEmpty() || edNovaSenha->text().isEmpty())
-            ShowErrorFocus(QStringLiteral("Informe o Login e Senha para continuar"), edNovoLogin);
-        CreateUserOnServer(dailyLogin(), database, edNovoLogin->text(), edNovaSenha->text(), edNovoNome->text());
+        if (ui.edNovoLogin->text().trimmed().isEmpty() || ui.edNovaSenha->text().isEmpty())
+            ShowErrorFocus(QStringLiteral("Informe o Login e Senha para continuar"), ui.edNovoLogin);
+        CreateUserOnServer(dailyLogin(), database, ui.edNovoLogin->text(), ui.edNovaSenha->text(), ui.edNovoNome->text());
         next = 2;
         break;
     case 2: {
         PgConnection conn;
         conn.open(ServerParams(dailyLogin(), database));
-        CreateFirstCompany(conn, edEmpresa->text());
+        CreateFirstCompany(conn, ui.edEmpresa->text());
         next = 3;
         break;
     }
@@ -286,28 +295,28 @@ void TfrmAssistenteConfig::Finished()
 
 void TfrmAssistenteConfig::showStatus(const QString& text)
 {
-    lbStatus->setText(text);
-    lbStatus->show();
+    ui.lbStatus->setText(text);
+    ui.lbStatus->show();
     LetMessagesThrough();
 }
 void TfrmAssistenteConfig::showStep(const QString& text)
 {
     Q_UNUSED(text);
-    if (lbStatus->text() != QLatin1String("Criando tabelas..."))
+    if (ui.lbStatus->text() != QLatin1String("Criando tabelas..."))
         showStatus(QStringLiteral("Criando tabelas..."));
     else
         LetMessagesThrough();
 }
-void TfrmAssistenteConfig::hideStatus() { lbStatus->hide(); }
+void TfrmAssistenteConfig::hideStatus() { ui.lbStatus->hide(); }
 void TfrmAssistenteConfig::startBar(int maximum)
 {
-    pbProgresso->setRange(0, maximum);
-    pbProgresso->setValue(1);
-    pbProgresso->show();
+    ui.pbProgresso->setRange(0, maximum);
+    ui.pbProgresso->setValue(1);
+    ui.pbProgresso->show();
 }
 void TfrmAssistenteConfig::stepBar()
 {
-    pbProgresso->setValue(pbProgresso->value() + 1);
+    ui.pbProgresso->setValue(ui.pbProgresso->value() + 1);
     LetMessagesThrough();
 }
-void TfrmAssistenteConfig::hideBar() { pbProgresso->hide(); }
+void TfrmAssistenteConfig::hideBar() { ui.pbProgresso->hide(); }

@@ -3,9 +3,13 @@
 // used only to create the program's own role (not a superuser) and the database; only that role is
 // stored in the settings.
 #include "SqlScripts.h"
-#include "ui_TfrmAssistenteConfig.h"
+#include "TUiForm.h"
 
 #include <QDialog>
+
+namespace Ui {
+class frmAssistenteConfig;
+}  // namespace Ui
 
 class QComboBox;
 class TDM;
@@ -30,6 +34,8 @@ public:
     // The settings the program will use: the daily role when the login typed is an administrator.
     TServerLogin adminLogin() const;
     TServerLogin dailyLogin() const;
+    // Proposes a server, database and login (the advanced settings offer the wizard for a missing database).
+    void SetConexao(const TServerLogin& login, const QString& database);
 
     void ValidatePage(int& current, int& next);
     void PageChanged(int page);
@@ -53,30 +59,14 @@ public:
 
 private:
     void leaveDatabasePage(int& next);
-    Ui::frmAssistenteConfig ui;
+    TUiForm<Ui::frmAssistenteConfig> m_uiForm;
+    Ui::frmAssistenteConfig& ui = *m_uiForm;
     TDM& m_dm;
     const TWRegistry& m_registry;
     bool m_isAdmin = false;
 
 public:
-    // The form's controls by their names, for the tests and the start-up.
-    QStackedWidget* const& Notebook1 = ui.Notebook1;
-    TWWizard* const& WWizard1 = ui.WWizard1;
-    QLineEdit* const& edServidor = ui.edServidor;
-    QLineEdit* const& edLogin = ui.edLogin;
-    QLineEdit* const& edSenha = ui.edSenha;
-    QLineEdit* const& edUsuarioPrograma = ui.edUsuarioPrograma;
-    QLineEdit* const& edSenhaPrograma = ui.edSenhaPrograma;
-    QLabel* const& lbArquivo = ui.lbArquivo;
-    QProgressBar* const& pbProgresso = ui.pbProgresso;
-    QLabel* const& lbStatus = ui.lbStatus;
-    QLineEdit* const& edNovoLogin = ui.edNovoLogin;
-    QLineEdit* const& edNovaSenha = ui.edNovaSenha;
-    QLineEdit* const& edNovoNome = ui.edNovoNome;
-    QLineEdit* const& edEmpresa = ui.edEmpresa;
-    QPushButton* const& btPlanilha = ui.btPlanilha;
-    QPushButton* const& btScript = ui.btScript;
-    QLabel* const& lbPlanilha = ui.lbPlanilha;
+    // The database combo, for the tests and the start-up.
     // Made in the constructor: the database list is read when it drops down, and the link label
     // takes its hover colour.
     QComboBox* edDatabase;

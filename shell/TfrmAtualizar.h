@@ -2,7 +2,11 @@
 // "Dados do Sistema": the program's version, the last update check and download, the server and
 // database in use with the space the database takes, and whether updates are checked at start.
 #include "BaseWindows.h"
-#include "ui_TfrmAtualizar.h"
+#include "TUiForm.h"
+
+namespace Ui {
+class frmAtualizar;
+}  // namespace Ui
 
 class TWSessao;
 
@@ -12,15 +16,6 @@ public:
     explicit TfrmAtualizar(TWSessao& sessao, QWidget* parent = nullptr);
 
 private:
-    Ui::frmAtualizar ui;
-
-public:
-    QLabel* const& lbVersao = ui.lbVersao;
-    QLabel* const& lbUltimaVerificacao = ui.lbUltimaVerificacao;
-    QLabel* const& lbUltimoDownload = ui.lbUltimoDownload;
-    QLabel* const& lbServidor = ui.lbServidor;
-    QLabel* const& lbDatabase = ui.lbDatabase;
-    QLabel* const& lbEspaco = ui.lbEspaco;
-    QCheckBox* const& cbVerificar = ui.cbVerificar;
-    QPushButton* const& btVerificar = ui.btVerificar;
+    TUiForm<Ui::frmAtualizar> m_uiForm;
+    Ui::frmAtualizar& ui = *m_uiForm;
 };

@@ -1,4 +1,5 @@
 #include "TfrmAviso.h"
+#include "ui_TfrmAviso.h"
 
 #include "TWRegistry.h"
 #include "TWSessao.h"
@@ -50,8 +51,8 @@ TfrmAviso::TfrmAviso(TWSessao& sessao, QWidget* parent) : TWForm(parent), m_sess
     setObjectName(QStringLiteral("frmAviso"));
     setWindowTitle(QStringLiteral("Aviso"));
     resize(560, 470);
-    lbAviso->setText(lbAviso->text() + TextoSuporteAviso(sessao.Configuracoes()));
-    connect(btFechar, &QPushButton::clicked, this, &QWidget::close);
+    ui.lbAviso->setText(ui.lbAviso->text() + TextoSuporteAviso(sessao.Configuracoes()));
+    connect(ui.btFechar, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void TfrmAviso::closeEvent(QCloseEvent* e)
@@ -60,7 +61,7 @@ void TfrmAviso::closeEvent(QCloseEvent* e)
         const QString secao = QStringLiteral("Opcoes");
         if (reg->ReadValue(secao, QStringLiteral("Aviso numero"), QStringLiteral("0")).toInt() < NumeroAvisoAtual)
             reg->WriteValue(secao, QStringLiteral("Aviso numero"), NumeroAvisoAtual);
-        reg->WriteValue(secao, QStringLiteral("Nao Exibir aviso"), cbNaoExibir->isChecked() ? "1" : "0");
+        reg->WriteValue(secao, QStringLiteral("Nao Exibir aviso"), ui.cbNaoExibir->isChecked() ? "1" : "0");
     }
     TWForm::closeEvent(e);
 }

@@ -2,7 +2,11 @@
 // The notice shown once after start: its close records that this notice was seen and whether it
 // may come back.
 #include "BaseWindows.h"
-#include "ui_TfrmAviso.h"
+#include "TUiForm.h"
+
+namespace Ui {
+class frmAviso;
+}  // namespace Ui
 
 class TWRegistry;
 class TWSessao;
@@ -24,13 +28,10 @@ public:
     explicit TfrmAviso(TWSessao& sessao, QWidget* parent = nullptr);
 
 private:
-    Ui::frmAviso ui;
+    TUiForm<Ui::frmAviso> m_uiForm;
+    Ui::frmAviso& ui = *m_uiForm;
 
 public:
-    QLabel* const& lbAviso = ui.lbAviso;
-    QCheckBox* const& cbNaoExibir = ui.cbNaoExibir;
-    QPushButton* const& btFechar = ui.btFechar;
-
 protected:
     void closeEvent(QCloseEvent* e) override;
     // Centred on the main window (on the screen without one) the first time it shows.

@@ -1,4 +1,5 @@
 #include "TfrmBackup.h"
+#include "ui_TfrmBackup.h"
 
 #include "DatabaseAdmin.h"
 #include "PgConnection.h"
@@ -25,15 +26,15 @@ TfrmBackup::TfrmBackup(PgConnection& conn, const TWRegistry& registry, const QSt
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Backup"));
     lbTitulo->setText(QStringLiteral("Central de Backup"));
-    lbServidor->setText(server);
-    lbDatabase->setText(database);
+    ui.lbServidor->setText(server);
+    ui.lbDatabase->setText(database);
     WButtonsDialog1->setOkVisible(false);
     WButtonsDialog1->setCaptionCancel(QStringLiteral("Fechar"));
     resize(460, 380);
 
-    edCaminhoLocal->setText(m_registry.ReadValue(Section, QStringLiteral("Caminho local")));
+    ui.edCaminhoLocal->setText(m_registry.ReadValue(Section, QStringLiteral("Caminho local")));
     if (m_conn.isOpen())
-        lbEspaco->setText(m_conn.scalar(QStringLiteral("SELECT pg_size_pretty(pg_database_size(current_database()))")).toString());
+        ui.lbEspaco->setText(m_conn.scalar(QStringLiteral("SELECT pg_size_pretty(pg_database_size(current_database()))")).toString());
 
     OnSelectBackupFile = [this](const QString& folder) {
         QString file;
@@ -42,26 +43,26 @@ TfrmBackup::TfrmBackup(PgConnection& conn, const TWRegistry& registry, const QSt
             return QString();
         return file;
     };
-    connect(lbSelecioneLocal, &TLinkLabel::clicked, this, [this] {
-        QString folder = edCaminhoLocal->text();
+    connect(ui.lbSelecioneLocal, &TLinkLabel::clicked, this, [this] {
+        QString folder = ui.edCaminhoLocal->text();
         if (BrowseForFolder(this, folder, QStringLiteral("Selecione o caminho")))
-            edCaminhoLocal->setText(folder);
+            ui.edCaminhoLocal->setText(folder);
     });
-    connect(btBackup, &QPushButton::clicked, this, [this] { GuardedCall([this] { btBackupClick(); }); });
-    connect(btRestaurar, &QPushButton::clicked, this, [this] { GuardedCall([this] { btRestaurarClick(); }); });
+    connect(ui.btBackup, &QPushButton::clicked, this, [this] { GuardedCall([this] { btBackupClick(); }); });
+    connect(ui.btRestaurar, &QPushButton::clicked, this, [this] { GuardedCall([this] { btRestaurarClick(); }); });
 }
 
 TfrmBackup::~TfrmBackup()
 {
     m_registry.WriteValue(Section, QStringLiteral("Local servidor sql"), QStringLiteral("0"));
-    m_registry.WriteValue(Section, QStringLiteral("Caminho local"), edCaminhoLocal->text());
+    m_registry.WriteValue(Section, QStringLiteral("Caminho local"), ui.edCaminhoLocal->text());
 }
 
 void TfrmBackup::btBackupClick()
 {
-    const QString folder = edCaminhoLocal->text().trimmed();
+    const QString folder = ui.edCaminhoLocal->text().trimmed();
     if (folder.isEmpty())
-        ShowErrorFocus(QStringLiteral("Caminho de backup não definido"), edCaminhoLocal);
+        ShowErrorFocus(QStringLiteral("Caminho de backup não definido"), ui.edCaminhoLocal);
     LastBackupFile = BackupDatabase(m_conn.params(), IncludeTrailingPathDelimiter(folder) + m_database + QStringLiteral(".bak"));
     // a second backup into the folder gets a numbered name: the clerk is told which one
     ShowMessageFocus(QStringLiteral("Backup Finalizado\n") + QDir::toNativeSeparators(LastBackupFile));
@@ -69,9 +70,9 @@ void TfrmBackup::btBackupClick()
 
 void TfrmBackup::btRestaurarClick()
 {
-    const QString path = edCaminhoLocal->text().trimmed();
+    const QString path = ui.edCaminhoLocal->text().trimmed();
     if (path.isEmpty())
-        ShowErrorFocus(QStringLiteral("Caminho de backup não definido"), edCaminhoLocal);
+        ShowErrorFocus(QStringLiteral("Caminho de backup não definido"), ui.edCaminhoLocal);
     // A path that does not end in "/" names the file itself.
     QString file = path;
     if (path.endsWith(QLatin1Char('/')) || QFileInfo(path).isDir())

@@ -3,9 +3,13 @@
 // it from a file there. A PostgreSQL server writes no dumps itself, so a path on the server's machine
 // cannot be offered.
 #include "BaseWindows.h"
-#include "ui_TfrmBackup.h"
+#include "TUiForm.h"
 
 #include <functional>
+
+namespace Ui {
+class frmBackup;
+}  // namespace Ui
 
 class PgConnection;
 class TWRegistry;
@@ -18,18 +22,10 @@ public:
     ~TfrmBackup() override;
 
 private:
-    Ui::frmBackup ui;
+    TUiForm<Ui::frmBackup> m_uiForm;
+    Ui::frmBackup& ui = *m_uiForm;
 
 public:
-    // The form's controls by their names, for the tests.
-    QLineEdit* const& edCaminhoLocal = ui.edCaminhoLocal;
-    TLinkLabel* const& lbSelecioneLocal = ui.lbSelecioneLocal;
-    QPushButton* const& btBackup = ui.btBackup;
-    QPushButton* const& btRestaurar = ui.btRestaurar;
-    QLabel* const& lbServidor = ui.lbServidor;
-    QLabel* const& lbDatabase = ui.lbDatabase;
-    QLabel* const& lbEspaco = ui.lbEspaco;
-
     // Picks the file to restore in the folder; tests replace it.
     std::function<QString(const QString& folder)> OnSelectBackupFile;
     QString LastBackupFile;

@@ -1,4 +1,6 @@
 #include "TfrmBancoDados.h"
+#include "ui_TfrmBancoDados.h"
+#include "ui_TfrmConexaoDados.h"
 
 #include "ConnectionSettings.h"
 #include "DatabaseAdmin.h"
@@ -37,29 +39,29 @@ TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegis
     setObjectName(QStringLiteral("frmBancoDadosAvancado"));
     setWindowTitle(QStringLiteral("Banco de Dados"));
     lbTituloVista->setText(QStringLiteral("Conexão"));
-    edDatabase->fill = [this] {
+    ui.edDatabase->fill = [this] {
         QStringList list;
-        ListDatabases({edServidor->text().trimmed(), edLogin->text().trimmed(), edSenha->text(), {}}, list);
-        const QString current = edDatabase->currentText();
-        edDatabase->clear();
-        edDatabase->addItems(list);
-        edDatabase->setEditText(current);
+        ListDatabases({ui.edServidor->text().trimmed(), ui.edLogin->text().trimmed(), ui.edSenha->text(), {}}, list);
+        const QString current = ui.edDatabase->currentText();
+        ui.edDatabase->clear();
+        ui.edDatabase->addItems(list);
+        ui.edDatabase->setEditText(current);
     };
     resize(420, 414);
 
     const TConnectionSettings s = LoadConnectionSettings(m_registry, false);
-    edServidor->setText(s.server);
-    edLogin->setText(s.user);
-    edSenha->setText(s.password);
-    edDatabase->setEditText(s.database);
+    ui.edServidor->setText(s.server);
+    ui.edLogin->setText(s.user);
+    ui.edSenha->setText(s.password);
+    ui.edDatabase->setEditText(s.database);
     m_server = s.server;
     m_database = s.database;
 
     OnRestart = [] { RestartProgram(); };
     OnSelectBackupFile = [this] { return chooseBackupFile(this); };
-    connect(btTestar, &QPushButton::clicked, this, [this] { GuardedCall([this] { btTestarClick(); }); });
-    connect(lbRestaurarLocal, &TLinkLabel::clicked, this, [this] { GuardedCall([this] { lbRestaurarLocalClick(); }); });
-    connect(lbAbrirExistente, &TLinkLabel::clicked, this, [this] {
+    connect(ui.btTestar, &QPushButton::clicked, this, [this] { GuardedCall([this] { btTestarClick(); }); });
+    connect(ui.lbRestaurarLocal, &TLinkLabel::clicked, this, [this] { GuardedCall([this] { lbRestaurarLocalClick(); }); });
+    connect(ui.lbAbrirExistente, &TLinkLabel::clicked, this, [this] {
         GuardedCall([this] {
             TOpenExisting ui;
             ui.selectFile = OnSelectBackupFile;
@@ -83,10 +85,10 @@ TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegis
                 return ok && !password.isEmpty();
             };
             ui.restart = OnRestart;
-            OpenExistingDatabase(m_registry, edServidor->text().trimmed(), edLogin->text().trimmed(), edSenha->text(), ui);
+            OpenExistingDatabase(m_registry, this->ui.edServidor->text().trimmed(), this->ui.edLogin->text().trimmed(), this->ui.edSenha->text(), ui);
         });
     });
-    connect(lbNovoBanco, &TLinkLabel::clicked, this, [this] {
+    connect(ui.lbNovoBanco, &TLinkLabel::clicked, this, [this] {
         GuardedCall([this] {
             TfrmBancoDadosNovoHorvane w(m_registry, this);
             w.OnRestart = OnRestart;
@@ -98,24 +100,21 @@ TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegis
 
 bool TfrmBancoDadosAvancado::serverOrDatabaseChanged() const
 {
-    return m_databaseChangedByWizard || edServidor->text().trimmed() != m_server ||
-           edDatabase->currentText().trimmed() != m_database;
+    return m_databaseChangedByWizard || ui.edServidor->text().trimmed() != m_server ||
+           ui.edDatabase->currentText().trimmed() != m_database;
 }
 
 void TfrmBancoDadosAvancado::btTestarClick()
 {
-    const TServerLogin login{edServidor->text().trimmed(), edLogin->text().trimmed(), edSenha->text(), {}};
-    const QString database = edDatabase->currentText().trimmed();
+    const TServerLogin login{ui.edServidor->text().trimmed(), ui.edLogin->text().trimmed(), ui.edSenha->text(), {}};
+    const QString database = ui.edDatabase->currentText().trimmed();
     const int r = CheckDatabase(login, database, m_marker);
     if (r == 0) {
         ShowMessageFocus(QStringLiteral("Conexão Ok"));
     } else if (r == -4) {
         if (ShowQuestion(QStringLiteral("A Base de dados não existe.\r\rDeseja abrir o assistente de configuração do banco de dados?")) &&
             m_wizard) {
-            m_wizard->edServidor->setText(login.server);
-            m_wizard->edDatabase->setEditText(database);
-            m_wizard->edLogin->setText(login.user);
-            m_wizard->edSenha->setText(login.password);
+            m_wizard->SetConexao(login, database);
             if (m_wizard->exec() == QDialog::Accepted)
                 m_databaseChangedByWizard = true;
         }
@@ -131,10 +130,10 @@ void TfrmBancoDadosAvancado::lbRestaurarLocalClick()
     const QString file = OnSelectBackupFile ? OnSelectBackupFile() : QString();
     if (file.isEmpty())
         return;
-    const TServerLogin login{edServidor->text().trimmed(), edLogin->text().trimmed(), edSenha->text(), {}};
-    if (QFileInfo(file).isFile() && !ShowQuestion(PerguntaRestaurarBackup(file, edDatabase->currentText().trimmed())))
+    const TServerLogin login{ui.edServidor->text().trimmed(), ui.edLogin->text().trimmed(), ui.edSenha->text(), {}};
+    if (QFileInfo(file).isFile() && !ShowQuestion(PerguntaRestaurarBackup(file, ui.edDatabase->currentText().trimmed())))
         return;
-    RestoreDatabase(m_conn, ServerParams(login, edDatabase->currentText().trimmed()), file);
+    RestoreDatabase(m_conn, ServerParams(login, ui.edDatabase->currentText().trimmed()), file);
     ShowMessageFocus(QStringLiteral("Backup Restaurado"));
 }
 
@@ -143,8 +142,8 @@ void TfrmBancoDadosAvancado::WButtonsDialog1Ok(bool& validate)
     if (!serverOrDatabaseChanged())
         return;
     validate = false;
-    const TServerLogin login{edServidor->text().trimmed(), edLogin->text().trimmed(), edSenha->text(), {}};
-    const QString database = edDatabase->currentText().trimmed();
+    const TServerLogin login{ui.edServidor->text().trimmed(), ui.edLogin->text().trimmed(), ui.edSenha->text(), {}};
+    const QString database = ui.edDatabase->currentText().trimmed();
     if (!DatabaseBelongsToApp(login, database))
         ShowError(QStringLiteral("Banco de dados incorreto"));
     // The stored login is the program's daily one: a superuser's password would sit in the settings file
@@ -154,7 +153,7 @@ void TfrmBancoDadosAvancado::WButtonsDialog1Ok(bool& validate)
                                       "como login do programa. Informe o usuário do programa (sem direitos de "
                                       "administrador) e a senha dele.")
                            .arg(login.user),
-                       edLogin);
+                       ui.edLogin);
     if (!ShowQuestion(QStringLiteral("Salvar as configurações e reinicializar o sistema agora?")))
         return;
     SaveConnectionSettings(m_registry, login.server, database, login.password, login.user);

@@ -2,10 +2,14 @@
 // The windows that point the program at a database: the connection settings window, the read-only
 // view of the settings in use, and opening a backup as a new database.
 #include "BaseWindows.h"
-#include "ui_TfrmBancoDados.h"
-#include "ui_TfrmConexaoDados.h"
+#include "TUiForm.h"
 
 #include <functional>
+
+namespace Ui {
+class frmBancoDadosAvancado;
+class frmConexaoDados;
+}  // namespace Ui
 
 class PgConnection;
 class TWLogin;
@@ -19,19 +23,10 @@ public:
                            TfrmAssistenteConfig* wizard, QWidget* parent = nullptr);
 
 private:
-    Ui::frmBancoDadosAvancado ui;
+    TUiForm<Ui::frmBancoDadosAvancado> m_uiForm;
+    Ui::frmBancoDadosAvancado& ui = *m_uiForm;
 
 public:
-    // The form's controls by their names, for the tests.
-    QLineEdit* const& edServidor = ui.edServidor;
-    QLineEdit* const& edLogin = ui.edLogin;
-    QLineEdit* const& edSenha = ui.edSenha;
-    TListCombo* const& edDatabase = ui.edDatabase;
-    QPushButton* const& btTestar = ui.btTestar;
-    TLinkLabel* const& lbAbrirExistente = ui.lbAbrirExistente;
-    TLinkLabel* const& lbRestaurarLocal = ui.lbRestaurarLocal;
-    TLinkLabel* const& lbNovoBanco = ui.lbNovoBanco;
-
     // Restarts the program; tests replace it.
     std::function<void()> OnRestart;
     // Picks a backup file; tests replace it.
@@ -59,7 +54,8 @@ public:
     TfrmConexaoDados(const TWLogin& login, QWidget* parent = nullptr);
 
 private:
-    Ui::frmConexaoDados ui;
+    TUiForm<Ui::frmConexaoDados> m_uiForm;
+    Ui::frmConexaoDados& ui = *m_uiForm;
 };
 
 void ShowDatabaseSettings(PgConnection* conn, const TWRegistry& registry, const QString& markerTable,

@@ -1,4 +1,5 @@
 #include "TfrmBancoDadosNovo.h"
+#include "ui_TfrmBancoDadosNovo.h"
 
 #include "TfrmAviso.h"
 #include "ConnectionSettings.h"
@@ -34,7 +35,7 @@ TfrmtemplateBancoDadosNovo::TfrmtemplateBancoDadosNovo(const TWRegistry* registr
     setObjectName(QStringLiteral("frmtemplateBancoDadosNovo"));
     setWindowTitle(QStringLiteral("Banco de Dados"));
     lbTituloVista->setText(QStringLiteral("Novo Banco de Dados"));
-    edAdmLogin->setText(osUserName());
+    ui.edAdmLogin->setText(osUserName());
     resize(420, 330);
 
     OnRestart = [] { RestartProgram(); };
@@ -69,14 +70,14 @@ bool TfrmtemplateBancoDadosNovo::Execute()
         ShowError(QStringLiteral("Registry não definido"));
     if (!ShowQuestion(QStringLiteral("Criar o Banco de Dados e reinicializar o sistema em seguida?")))
         return false;
-    QString database = edDatabase->text().trimmed();
+    QString database = ui.edDatabase->text().trimmed();
     if (database.isEmpty())
-        ShowErrorFocus(QStringLiteral("Informe o nome do banco de dados"), edDatabase);
-    if (edL->text().trimmed().isEmpty() || edS->text().isEmpty())
-        ShowErrorFocus(QStringLiteral("Informe o Login e Senha para continuar"), edL);
+        ShowErrorFocus(QStringLiteral("Informe o nome do banco de dados"), ui.edDatabase);
+    if (ui.edL->text().trimmed().isEmpty() || ui.edS->text().isEmpty())
+        ShowErrorFocus(QStringLiteral("Informe o Login e Senha para continuar"), ui.edL);
 
     const TConnectionSettings stored = LoadConnectionSettings(*m_registry, false);
-    TServerLogin admin{stored.server, edAdmLogin->text().trimmed(), edAdmSenha->text(), stored.sslMode};
+    TServerLogin admin{stored.server, ui.edAdmLogin->text().trimmed(), ui.edAdmSenha->text(), stored.sslMode};
     if (admin.user.isEmpty()) {
         admin.user = stored.user;
         admin.password = stored.password;
@@ -95,14 +96,14 @@ bool TfrmtemplateBancoDadosNovo::Execute()
         database = OnAskName ? OnAskName(database).trimmed() : QString();
         if (database.isEmpty())
             return false;
-        edDatabase->setText(database);
+        ui.edDatabase->setText(database);
     }
 
     // The daily role of the stored settings owns the new database; the administrator's login is not kept.
     QString owner;
     if (!daily.user.isEmpty() && daily.user != admin.user) {
         if (!IsServerAdministrator(admin))
-            ShowErrorFocus(QStringLiteral("O login informado não pode criar bancos de dados no servidor"), edAdmLogin);
+            ShowErrorFocus(QStringLiteral("O login informado não pode criar bancos de dados no servidor"), ui.edAdmLogin);
         EnsureDailyRole(admin, daily.user, daily.password);
         owner = daily.user;
     }
@@ -114,7 +115,7 @@ bool TfrmtemplateBancoDadosNovo::Execute()
     if (m_registry)
         MarcarAvisoVisto(*m_registry);
     const TServerLogin user = owner.isEmpty() ? admin : daily;
-    CreateUserOnServer(user, database, edL->text().trimmed(), edS->text(), edNome->text().trimmed());
+    CreateUserOnServer(user, database, ui.edL->text().trimmed(), ui.edS->text(), ui.edNome->text().trimmed());
     SaveConnectionSettings(*m_registry, user.server, database, user.password, user.user);
     m_createdDatabase = database;
     if (m_restart && OnRestart)
@@ -124,23 +125,23 @@ bool TfrmtemplateBancoDadosNovo::Execute()
 
 void TfrmtemplateBancoDadosNovo::showStatus(const QString& text)
 {
-    lbMensagem->setText(text);
-    lbMensagem->show();
+    ui.lbMensagem->setText(text);
+    ui.lbMensagem->show();
     LetMessagesThrough();
 }
-void TfrmtemplateBancoDadosNovo::hideStatus() { lbMensagem->hide(); }
+void TfrmtemplateBancoDadosNovo::hideStatus() { ui.lbMensagem->hide(); }
 void TfrmtemplateBancoDadosNovo::startBar(int maximum)
 {
-    pbProgresso->setRange(0, maximum);
-    pbProgresso->setValue(1);
-    pbProgresso->show();
+    ui.pbProgresso->setRange(0, maximum);
+    ui.pbProgresso->setValue(1);
+    ui.pbProgresso->show();
 }
 void TfrmtemplateBancoDadosNovo::stepBar()
 {
-    pbProgresso->setValue(pbProgresso->value() + 1);
+    ui.pbProgresso->setValue(ui.pbProgresso->value() + 1);
     LetMessagesThrough();
 }
-void TfrmtemplateBancoDadosNovo::hideBar() { pbProgresso->hide(); }
+void TfrmtemplateBancoDadosNovo::hideBar() { ui.pbProgresso->hide(); }
 
 TfrmBancoDadosNovoHorvane::TfrmBancoDadosNovoHorvane(const TWRegistry& registry, QWidget* parent)
     : TfrmtemplateBancoDadosNovo(&registry, false, parent)

@@ -5,9 +5,15 @@
 // that role is stored.
 #include "BaseWindows.h"
 #include "SqlScripts.h"
-#include "ui_TfrmBancoDadosNovo.h"
+#include "TUiForm.h"
 
 #include <functional>
+
+class QLineEdit;
+
+namespace Ui {
+class frmtemplateBancoDadosNovo;
+}  // namespace Ui
 
 class TWRegistry;
 
@@ -18,19 +24,10 @@ public:
     TfrmtemplateBancoDadosNovo(const TWRegistry* registry, bool restart, QWidget* parent = nullptr);
 
 private:
-    Ui::frmtemplateBancoDadosNovo ui;
+    TUiForm<Ui::frmtemplateBancoDadosNovo> m_uiForm;
+    Ui::frmtemplateBancoDadosNovo& ui = *m_uiForm;
 
 public:
-    // The form's controls by their names, for the tests.
-    QLineEdit* const& edDatabase = ui.edDatabase;
-    QLineEdit* const& edL = ui.edL;
-    QLineEdit* const& edS = ui.edS;
-    QLineEdit* const& edNome = ui.edNome;
-    QLineEdit* const& edAdmLogin = ui.edAdmLogin;  // the server administrator, used once for the creation
-    QLineEdit* const& edAdmSenha = ui.edAdmSenha;
-    QLabel* const& lbMensagem = ui.lbMensagem;
-    QProgressBar* const& pbProgresso = ui.pbProgresso;
-
     // Restarts the program; tests replace it.
     std::function<void()> OnRestart;
     // Asks another name for the database ("" = give up); tests replace it.

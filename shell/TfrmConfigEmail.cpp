@@ -1,4 +1,5 @@
 #include "TfrmConfigEmail.h"
+#include "ui_TfrmConfigEmail.h"
 
 #include "EmailApontamento.h"
 #include "TWButtonsDialog.h"
@@ -17,8 +18,8 @@ TfrmConfigEmail::TfrmConfigEmail(TWSessao& sessao, QWidget* parent) : TfrmDialog
     resize(440, 390);
 
     // the sender unscrambles these two with the same factors
-    edEmailUsuario->setEncryptFactor(1);
-    edEmailSenha->setEncryptFactor(2);
+    ui.edEmailUsuario->setEncryptFactor(1);
+    ui.edEmailSenha->setEncryptFactor(2);
 
     ftUsuario = new TWFormTable(this);
     ftUsuario->setObjectName(QStringLiteral("ftUsuario"));
@@ -28,19 +29,19 @@ TfrmConfigEmail::TfrmConfigEmail(TWSessao& sessao, QWidget* parent) : TfrmDialog
     // the settings are saved as they stand, also fields emptied
     ftUsuario->setSaveOnlyChanged(false);
     ftUsuario->OnAfterReadTable = [this] {
-        if (!rbSSL->isChecked() && !rbTLS->isChecked())
-            rbNenhum->setChecked(true);
+        if (!ui.rbSSL->isChecked() && !ui.rbTLS->isChecked())
+            ui.rbNenhum->setChecked(true);
     };
     if (sessao.Usuario() > 0)
         ftUsuario->setIndice(sessao.Usuario());
     else
-        rbNenhum->setChecked(true);
+        ui.rbNenhum->setChecked(true);
 
-    connect(lbPortaPadrao, &TLinkLabel::clicked, this, [this] { edEmailPorta->setText(QStringLiteral("25")); });
+    connect(ui.lbPortaPadrao, &TLinkLabel::clicked, this, [this] { ui.edEmailPorta->setText(QStringLiteral("25")); });
     if (TWRegistry* reg = sessao.Configuracoes())
-        ckCertificadoProprio->setChecked(OpEmailCertificadoProprio.Ler(*reg));
-    lbAvisoCertificado->setVisible(ckCertificadoProprio->isChecked());
-    connect(ckCertificadoProprio, &QCheckBox::toggled, lbAvisoCertificado, &QWidget::setVisible);
+        ui.ckCertificadoProprio->setChecked(OpEmailCertificadoProprio.Ler(*reg));
+    ui.lbAvisoCertificado->setVisible(ui.ckCertificadoProprio->isChecked());
+    connect(ui.ckCertificadoProprio, &QCheckBox::toggled, ui.lbAvisoCertificado, &QWidget::setVisible);
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
@@ -49,13 +50,13 @@ void TfrmConfigEmail::WButtonsDialog1Ok(bool& validate)
     validate = false;
     if (m_sessao.Usuario() <= 0)
         throw WError(QStringLiteral("É necessário logar como um usuário válido para alterar estas configurações"));
-    const QString porta = edEmailPorta->text().trimmed();
+    const QString porta = ui.edEmailPorta->text().trimmed();
     if (!porta.isEmpty() && (porta.toInt() < 1 || porta.toInt() > 65535)) {
-        edEmailPorta->setFocus();
+        ui.edEmailPorta->setFocus();
         throw WError(QStringLiteral("Porta inválida: informe um número de 1 a 65535."));
     }
     ftUsuario->Save();
     if (TWRegistry* reg = m_sessao.Configuracoes())
-        OpEmailCertificadoProprio.Gravar(*reg, ckCertificadoProprio->isChecked());
+        OpEmailCertificadoProprio.Gravar(*reg, ui.ckCertificadoProprio->isChecked());
     validate = true;
 }

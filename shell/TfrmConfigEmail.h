@@ -3,7 +3,11 @@
 // password scrambled as the sender reads them), and this machine's choice to accept an office
 // server's own certificate, stated plainly while it is on.
 #include "BaseWindows.h"
-#include "ui_TfrmConfigEmail.h"
+#include "TUiForm.h"
+
+namespace Ui {
+class frmConfigEmail;
+}  // namespace Ui
 
 class TWFormTable;
 class TWSessao;
@@ -16,21 +20,10 @@ public:
     void WButtonsDialog1Ok(bool& validate);
 
 private:
-    Ui::frmConfigEmail ui;
+    TUiForm<Ui::frmConfigEmail> m_uiForm;
+    Ui::frmConfigEmail& ui = *m_uiForm;
     TWSessao& m_sessao;
 
 public:
     TWFormTable* ftUsuario = nullptr;
-    TWEdit* const& edEmailHost = ui.edEmailHost;
-    TWEdit* const& edEmailPorta = ui.edEmailPorta;
-    TLinkLabel* const& lbPortaPadrao = ui.lbPortaPadrao;
-    TWEdit* const& edEmailEndereco = ui.edEmailEndereco;
-    TWEdit* const& edEmailRemetente = ui.edEmailRemetente;
-    TWEdit* const& edEmailUsuario = ui.edEmailUsuario;
-    TWEdit* const& edEmailSenha = ui.edEmailSenha;
-    TWRadioButton* const& rbNenhum = ui.rbNenhum;
-    TWRadioButton* const& rbSSL = ui.rbSSL;
-    TWRadioButton* const& rbTLS = ui.rbTLS;
-    QCheckBox* const& ckCertificadoProprio = ui.ckCertificadoProprio;
-    QLabel* const& lbAvisoCertificado = ui.lbAvisoCertificado;
 };

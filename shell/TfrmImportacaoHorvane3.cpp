@@ -1,4 +1,5 @@
 #include "TfrmImportacaoHorvane3.h"
+#include "ui_TfrmImportacaoHorvane3.h"
 
 #include "FonteVersaoAnterior.h"
 #include "ImportacaoHorvane3.h"
@@ -32,19 +33,19 @@ TfrmImportacaoHorvane3::TfrmImportacaoHorvane3(TWSessao& sessao, const QString& 
     // "Importar" is the only action; the window closes itself when an import ends.
     buttons()->setOkVisible(false);
     buttons()->setCaptionCancel(QStringLiteral("Fechar"));
-    edBancoDataSaldo->setMaximumWidth(130);
+    ui.edBancoDataSaldo->setMaximumWidth(130);
 
     NovaFonte = [] { return NovaFonteSqlServer(); };
-    edBancoDataSaldo->setDate(QDate::currentDate());
+    ui.edBancoDataSaldo->setDate(QDate::currentDate());
     if (const TWRegistry* reg = m_sessao.Configuracoes()) {
-        edServidor->setText(reg->ReadValue(SecaoOpcoes, ValorServidor, QString(), true));
-        edDatabase->setEditText(reg->ReadValue(SecaoOpcoes, ValorDatabase, QString(), true));
-        edLogin->setText(reg->ReadValue(SecaoOpcoes, ValorLogin, QString(), true));
+        ui.edServidor->setText(reg->ReadValue(SecaoOpcoes, ValorServidor, QString(), true));
+        ui.edDatabase->setEditText(reg->ReadValue(SecaoOpcoes, ValorDatabase, QString(), true));
+        ui.edLogin->setText(reg->ReadValue(SecaoOpcoes, ValorLogin, QString(), true));
     }
-    edDatabase->fill = [this] { CarregarBancos(); };
-    connect(cbImportarCadastros, &QCheckBox::toggled, this, [this] { atualizarControles(); });
-    connect(cbImportarBcoHoras, &QCheckBox::toggled, this, [this] { atualizarControles(); });
-    connect(btImportar, &QPushButton::clicked, this, [this] { GuardedCall([this] { btImportarClick(); }); });
+    ui.edDatabase->fill = [this] { CarregarBancos(); };
+    connect(ui.cbImportarCadastros, &QCheckBox::toggled, this, [this] { atualizarControles(); });
+    connect(ui.cbImportarBcoHoras, &QCheckBox::toggled, this, [this] { atualizarControles(); });
+    connect(ui.btImportar, &QPushButton::clicked, this, [this] { GuardedCall([this] { btImportarClick(); }); });
     atualizarControles();
 }
 
@@ -54,26 +55,26 @@ void TfrmImportacaoHorvane3::done(int r)
 {
     // The password is never kept: the user types it each time.
     if (const TWRegistry* reg = m_sessao.Configuracoes()) {
-        reg->WriteValue(SecaoOpcoes, ValorServidor, edServidor->text().trimmed());
-        reg->WriteValue(SecaoOpcoes, ValorDatabase, edDatabase->currentText().trimmed());
-        reg->WriteValue(SecaoOpcoes, ValorLogin, edLogin->text().trimmed());
+        reg->WriteValue(SecaoOpcoes, ValorServidor, ui.edServidor->text().trimmed());
+        reg->WriteValue(SecaoOpcoes, ValorDatabase, ui.edDatabase->currentText().trimmed());
+        reg->WriteValue(SecaoOpcoes, ValorLogin, ui.edLogin->text().trimmed());
     }
     TfrmDialogo_Parent::done(r);
 }
 
 void TfrmImportacaoHorvane3::atualizarControles()
 {
-    edBancoDataSaldo->setEnabled(cbImportarBcoHoras->isChecked());
-    btImportar->setEnabled(cbImportarCadastros->isChecked() || cbImportarBcoHoras->isChecked());
+    ui.edBancoDataSaldo->setEnabled(ui.cbImportarBcoHoras->isChecked());
+    ui.btImportar->setEnabled(ui.cbImportarCadastros->isChecked() || ui.cbImportarBcoHoras->isChecked());
 }
 
 std::unique_ptr<TFonteVersaoAnterior> TfrmImportacaoHorvane3::conectar(bool comBanco)
 {
     TConexaoAnterior c;
-    c.servidor = edServidor->text().trimmed();
-    c.login = edLogin->text().trimmed();
-    c.senha = edSenha->text();
-    c.banco = comBanco ? edDatabase->currentText().trimmed() : QString();
+    c.servidor = ui.edServidor->text().trimmed();
+    c.login = ui.edLogin->text().trimmed();
+    c.senha = ui.edSenha->text();
+    c.banco = comBanco ? ui.edDatabase->currentText().trimmed() : QString();
     std::unique_ptr<TFonteVersaoAnterior> fonte = NovaFonte();
     try {
         TBusyCursor cursor;
@@ -86,12 +87,12 @@ std::unique_ptr<TFonteVersaoAnterior> TfrmImportacaoHorvane3::conectar(bool comB
 
 void TfrmImportacaoHorvane3::CarregarBancos()
 {
-    const QString atual = edDatabase->currentText();
+    const QString atual = ui.edDatabase->currentText();
     std::unique_ptr<TFonteVersaoAnterior> fonte = conectar(false);
     const QStringList bancos = fonte->Bancos();
-    edDatabase->clear();
-    edDatabase->addItems(bancos);
-    edDatabase->setEditText(atual);
+    ui.edDatabase->clear();
+    ui.edDatabase->addItems(bancos);
+    ui.edDatabase->setEditText(atual);
 }
 
 bool TfrmImportacaoHorvane3::btImportarClick()
@@ -99,16 +100,16 @@ bool TfrmImportacaoHorvane3::btImportarClick()
     PgConnection* destino = m_sessao.Conexao();
     if (!destino)
         throw WError(QStringLiteral("Sem conexão com o banco de dados"));
-    const bool cadastros = cbImportarCadastros->isChecked();
-    const bool bancoHoras = cbImportarBcoHoras->isChecked();
+    const bool cadastros = ui.cbImportarCadastros->isChecked();
+    const bool bancoHoras = ui.cbImportarBcoHoras->isChecked();
     if (!cadastros && !bancoHoras)
         return false;
-    if (bancoHoras && !edBancoDataSaldo->date().isValid()) {
-        ShowErrorFocus(QStringLiteral("Informe a data do saldo do banco de horas"), edBancoDataSaldo, false);
+    if (bancoHoras && !ui.edBancoDataSaldo->date().isValid()) {
+        ShowErrorFocus(QStringLiteral("Informe a data do saldo do banco de horas"), ui.edBancoDataSaldo, false);
         return false;
     }
-    if (edDatabase->currentText().trimmed().isEmpty()) {
-        ShowErrorFocus(QStringLiteral("Informe o banco de dados do Horvane 3"), edDatabase, false);
+    if (ui.edDatabase->currentText().trimmed().isEmpty()) {
+        ShowErrorFocus(QStringLiteral("Informe o banco de dados do Horvane 3"), ui.edDatabase, false);
         return false;
     }
     std::unique_ptr<TFonteVersaoAnterior> fonte = conectar(true);
@@ -122,7 +123,7 @@ bool TfrmImportacaoHorvane3::btImportarClick()
         if (!ShowQuestion(QStringLiteral("Todos os departamentos, funcionários (com crachás, banco de horas e apontamentos), cargos, horários, "
                                          "escalas e eventos deste banco de dados, de todos os grupos, serão APAGADOS e substituídos pelos do banco de dados %1. "
                                          "Deseja continuar?")
-                              .arg(edDatabase->currentText().trimmed())))
+                              .arg(ui.edDatabase->currentText().trimmed())))
             return false;
     }
 
@@ -136,23 +137,23 @@ bool TfrmImportacaoHorvane3::btImportarClick()
     TImportacaoHorvane3Opcoes op;
     op.cadastros = cadastros;
     op.bancoHoras = bancoHoras;
-    op.dataSaldo = edBancoDataSaldo->date();
+    op.dataSaldo = ui.edBancoDataSaldo->date();
     op.grupo = m_grupo;
     op.aoIniciarTabela = [this](const QString& tabela, int total) {
-        lbImportar->setText(tabela);
-        pbImportar->setRange(0, qMax(total, 1));
-        pbImportar->setValue(0);
+        ui.lbImportar->setText(tabela);
+        ui.pbImportar->setRange(0, qMax(total, 1));
+        ui.pbImportar->setValue(0);
     };
-    op.aoAvancar = [this](int linha) { pbImportar->setValue(linha); };
-    btImportar->setEnabled(false);
+    op.aoAvancar = [this](int linha) { ui.pbImportar->setValue(linha); };
+    ui.btImportar->setEnabled(false);
     int erros = 0;
     try {
         TBusyCursor cursor;
         erros = ImportarHorvane3(*destino, *fonte, op, log);
     } catch (...) {
         atualizarControles();
-        lbImportar->clear();
-        pbImportar->setValue(0);
+        ui.lbImportar->clear();
+        ui.pbImportar->setValue(0);
         throw;
     }
     atualizarControles();

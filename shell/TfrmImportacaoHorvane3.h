@@ -2,10 +2,14 @@
 // "Importação Horvane 3": connects to a database of the previous version and copies its registers
 // and hour-bank balances into this database (ImportacaoHorvane3.h does the work).
 #include "BaseWindows.h"
-#include "ui_TfrmImportacaoHorvane3.h"
+#include "TUiForm.h"
 
 #include <functional>
 #include <memory>
+
+namespace Ui {
+class frmImportacaoHorvane3;
+}  // namespace Ui
 
 class TWSessao;
 class TFonteVersaoAnterior;
@@ -32,21 +36,8 @@ protected:
     void done(int r) override;
 
 private:
-    Ui::frmImportacaoHorvane3 ui;
-
-public:
-    QLineEdit* const& edServidor = ui.edServidor;
-    QLineEdit* const& edLogin = ui.edLogin;
-    QLineEdit* const& edSenha = ui.edSenha;
-    TListCombo* const& edDatabase = ui.edDatabase;
-    QCheckBox* const& cbImportarCadastros = ui.cbImportarCadastros;
-    QCheckBox* const& cbImportarBcoHoras = ui.cbImportarBcoHoras;
-    TWComboDate* const& edBancoDataSaldo = ui.edBancoDataSaldo;
-    QPushButton* const& btImportar = ui.btImportar;
-    QLabel* const& lbImportar = ui.lbImportar;
-    QProgressBar* const& pbImportar = ui.pbImportar;
-
-private:
+    TUiForm<Ui::frmImportacaoHorvane3> m_uiForm;
+    Ui::frmImportacaoHorvane3& ui = *m_uiForm;
     std::unique_ptr<TFonteVersaoAnterior> conectar(bool comBanco);
     void atualizarControles();
 

@@ -1,4 +1,5 @@
 #include "TfrmLogin.h"
+#include "ui_TfrmLogin.h"
 
 #include "ConnectionSettings.h"
 #include "DatabaseAdmin.h"
@@ -73,20 +74,20 @@ TfrmLogin::TfrmLogin(PgConnection& conn, const TWRegistry& registry, TWLogin& lo
     setWindowTitle(QStringLiteral("Login"));
     setFixedSize(474, 370);
     setStyleSheet(QStringLiteral("TfrmLogin { background: rgb(51,51,51); }"));
-    Image1->setPixmap(loginPicture(QSize(474, 370)));
-    ForceUpperCase(edLogin);
+    ui.Image1->setPixmap(loginPicture(QSize(474, 370)));
+    ForceUpperCase(ui.edLogin);
 
     auto* filter = new EnterFilter(this);
-    edLogin->installEventFilter(filter);
-    edSenha->installEventFilter(filter);
+    ui.edLogin->installEventFilter(filter);
+    ui.edSenha->installEventFilter(filter);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, [this] { GuardedCall([this] { Timer1Timer(); }); });
-    connect(btLink, &TLinkLabel::clicked, this, [this] { GuardedCall([this] { btLinkClick(); }); });
-    connect(btConfigurar, &TLinkLabel::clicked, this, [this] { GuardedCall([this] { btConfigurarClick(); }); });
+    connect(ui.btLink, &TLinkLabel::clicked, this, [this] { GuardedCall([this] { btLinkClick(); }); });
+    connect(ui.btConfigurar, &TLinkLabel::clicked, this, [this] { GuardedCall([this] { btConfigurarClick(); }); });
     OnFirstUser = [](PgConnection& c) { return ShowFirstUserDialog(c); };
 }
 
@@ -98,24 +99,24 @@ void TfrmLogin::showEvent(QShowEvent* e)
 
 void TfrmLogin::showStatus(const QString& text)
 {
-    lbMensagem->setText(text);
-    lbMensagem->show();
+    ui.lbMensagem->setText(text);
+    ui.lbMensagem->show();
     LetMessagesThrough();
 }
 
 void TfrmLogin::Timer1Timer()
 {
     Timer1->stop();
-    Notebook1->setCurrentWidget(pageConectando);
-    btLink->clear();
-    lbMensagem->setText(QStringLiteral("Conectando..."));
-    lbMensagem->show();
+    ui.Notebook1->setCurrentWidget(ui.Conectando);
+    ui.btLink->clear();
+    ui.lbMensagem->setText(QStringLiteral("Conectando..."));
+    ui.lbMensagem->show();
     if (ConnectAndPrepare()) {
-        Notebook1->setCurrentWidget(pageLogin);
-        if (!edLogin->text().isEmpty())
-            edSenha->setFocus();
+        ui.Notebook1->setCurrentWidget(ui.Login);
+        if (!ui.edLogin->text().isEmpty())
+            ui.edSenha->setFocus();
         else
-            edLogin->setFocus();
+            ui.edLogin->setFocus();
     } else if (m_quit) {
         reject();
     }
@@ -127,11 +128,11 @@ bool TfrmLogin::ConnectAndPrepare()
     if (r == -2) {
         if (!isVisible())
             show();
-        Notebook1->setCurrentWidget(pageConectando);
-        lbMensagem->setText(QStringLiteral("Ocorreu um erro no acesso ao banco de dados"));
-        lbMensagem->show();
-        btLink->setText(QStringLiteral("Clique aqui para rever as configurações de acesso ao banco de dados"));
-        btLink->show();
+        ui.Notebook1->setCurrentWidget(ui.Conectando);
+        ui.lbMensagem->setText(QStringLiteral("Ocorreu um erro no acesso ao banco de dados"));
+        ui.lbMensagem->show();
+        ui.btLink->setText(QStringLiteral("Clique aqui para rever as configurações de acesso ao banco de dados"));
+        ui.btLink->show();
         return false;
     }
     if (r == -1)
@@ -144,36 +145,36 @@ bool TfrmLogin::ConnectAndPrepare()
     m_login.SettingsFromCommandLine = s.fromCommandLine;
     // The program should never work as a superuser: say so, without stopping the person.
     const bool superuser = IsSuperuserSession(m_conn);
-    lbAvisoAdministrador->setText(superuser ? QStringLiteral("Atenção: o login do banco de dados (") + s.user +
+    ui.lbAvisoAdministrador->setText(superuser ? QStringLiteral("Atenção: o login do banco de dados (") + s.user +
                                                   QStringLiteral(") é administrador do servidor. Configure a conexão "
                                                                  "com o usuário próprio do programa.")
                                             : QString());
-    lbAvisoAdministrador->setVisible(superuser);
+    ui.lbAvisoAdministrador->setVisible(superuser);
     if (!EnsureUserExists(m_conn, false, [this] { return OnFirstUser && OnFirstUser(m_conn); })) {
         m_quit = true;
         return false;
     }
-    btConfigurar->setText(s.fromCommandLine ? QStringLiteral("Visualizar Dados de Conexão")
+    ui.btConfigurar->setText(s.fromCommandLine ? QStringLiteral("Visualizar Dados de Conexão")
                                             : QStringLiteral("Configurar Conexão com o Banco de Dados"));
     return true;
 }
 
 void TfrmLogin::EnterPressed()
 {
-    if (edLogin->text().isEmpty() && edSenha->text().isEmpty()) {
-        ShowErrorFocus(QStringLiteral("Informe o Login e Senha para continuar"), edLogin, false);
+    if (ui.edLogin->text().isEmpty() && ui.edSenha->text().isEmpty()) {
+        ShowErrorFocus(QStringLiteral("Informe o Login e Senha para continuar"), ui.edLogin, false);
         return;
     }
-    if (m_login.Login(edLogin->text(), edSenha->text())) {
+    if (m_login.Login(ui.edLogin->text(), ui.edSenha->text())) {
         accept();
         return;
     }
-    ShowErrorFocus(QStringLiteral("Login ou Senha inválidos"), edLogin, false);
+    ShowErrorFocus(QStringLiteral("Login ou Senha inválidos"), ui.edLogin, false);
 }
 
 void TfrmLogin::btLinkClick()
 {
-    if (btLink->text().isEmpty())
+    if (ui.btLink->text().isEmpty())
         return;
     const TConnectionSettings s = LoadConnectionSettings(m_registry, true);
     if (s.fromCommandLine) {
@@ -201,6 +202,10 @@ void TfrmLogin::btConfigurarClick()
     }
 }
 
+QString TfrmLogin::Login() const { return ui.edLogin->text(); }
+
+void TfrmLogin::SetLogin(const QString& login) { ui.edLogin->setText(login); }
+
 bool ExecuteLogin(TDM& dm, const TWRegistry& registry, const QString& unrememberedLogin, QDialog* wizard,
                   const QString& markerTable, TWLogin& login, TfrmLogin** window)
 {
@@ -216,7 +221,7 @@ bool ExecuteLogin(TDM& dm, const TWRegistry& registry, const QString& unremember
         *window = &frm;
     const QString last = registry.ReadValue(QStringLiteral("Opcoes"), QStringLiteral("Ultimo Login"));
     if (!last.isEmpty())
-        frm.edLogin->setText(CryptText(last, -3));
+        frm.SetLogin(CryptText(last, -3));
     dm.StatusLabel = &frm;
     struct Reset {
         TDM& dm;
@@ -229,7 +234,7 @@ bool ExecuteLogin(TDM& dm, const TWRegistry& registry, const QString& unremember
         }
     } reset{dm, window};
     const bool ok = frm.exec() == QDialog::Accepted;
-    if (ok && frm.edLogin->text().toUpper() != unrememberedLogin.toUpper())
-        registry.WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Ultimo Login"), CryptText(frm.edLogin->text(), 3));
+    if (ok && frm.Login().toUpper() != unrememberedLogin.toUpper())
+        registry.WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Ultimo Login"), CryptText(frm.Login(), 3));
     return ok;
 }

@@ -3,9 +3,13 @@
 // that fails, makes sure a user exists and checks the typed login.
 #include "SqlScripts.h"
 #include "TLinkLabel.h"
-#include "ui_TfrmLogin.h"
+#include "TUiForm.h"
 
 #include <QDialog>
+
+namespace Ui {
+class frmLogin;
+}  // namespace Ui
 
 class PgConnection;
 class QTimer;
@@ -28,21 +32,10 @@ public:
     std::function<bool(PgConnection&)> OnFirstUser;
 
 private:
-    Ui::frmLogin ui;
+    TUiForm<Ui::frmLogin> m_uiForm;
+    Ui::frmLogin& ui = *m_uiForm;
 
 public:
-    // The form's controls by their names, for the launcher and the tests.
-    QLabel* const& Image1 = ui.Image1;
-    QStackedWidget* const& Notebook1 = ui.Notebook1;
-    QLabel* const& lbMensagem = ui.lbMensagem;
-    // Shown on the login page when the stored database login is a server superuser.
-    QLabel* const& lbAvisoAdministrador = ui.lbAvisoAdministrador;
-    TLinkLabel* const& btLink = ui.btLink;
-    QLineEdit* const& edLogin = ui.edLogin;
-    QLineEdit* const& edSenha = ui.edSenha;
-    TLinkLabel* const& btConfigurar = ui.btConfigurar;
-    QWidget* const& pageConectando = ui.Conectando;
-    QWidget* const& pageLogin = ui.Login;
     QTimer* Timer1;
 
     bool ConnectAndPrepare();
@@ -51,6 +44,9 @@ public:
     void btLinkClick();
     void btConfigurarClick();
     bool quitRequested() const { return m_quit; }
+    // The login typed (proposed with the last one used).
+    QString Login() const;
+    void SetLogin(const QString& login);
 
     // TScriptProgress: lbMensagem is the status label of the upgrade.
     bool hasStatus() const override { return true; }

@@ -1,4 +1,5 @@
 #include "TfrmLoginAllUsersForm.h"
+#include "ui_TfrmLoginAllUsersForm.h"
 
 #include "TWButtonsDialog.h"
 #include "TWFormState.h"
@@ -49,7 +50,7 @@ TfrmLoginAllUsersForm::TfrmLoginAllUsersForm(TWSessao& sessao, QWidget* parent)
         state->setWRegistry(reg);
     }
 
-    TWStringGridEdit* g = sgUsuarios;
+    TWStringGridEdit* g = ui.sgUsuarios;
     g->SaveColumns = false;
     g->setColCount(colCount);
     g->setFixedRows(1);
@@ -68,10 +69,10 @@ TfrmLoginAllUsersForm::TfrmLoginAllUsersForm(TWSessao& sessao, QWidget* parent)
         desenharUsuario(p, rect, g->Cells(colAdm, row) == QLatin1String("1"));
         rect.setLeft(rect.left() + 19);
     };
-    connect(g, &TWStringGrid::OnAfterSelectRow, this, [this](int) { btExcluir->setEnabled(UsuarioSelecionado() > 0); });
+    connect(g, &TWStringGrid::OnAfterSelectRow, this, [this](int) { ui.btExcluir->setEnabled(UsuarioSelecionado() > 0); });
     connect(g, &QAbstractItemView::doubleClicked, this, [this] { EditarSelecionado(); });
-    connect(btNovo, &QPushButton::clicked, this, [this] { GuardedCall([this] { NovoUsuario(); }); });
-    connect(btExcluir, &QPushButton::clicked, this, [this] { GuardedCall([this] { ExcluirSelecionado(); }); });
+    connect(ui.btNovo, &QPushButton::clicked, this, [this] { GuardedCall([this] { NovoUsuario(); }); });
+    connect(ui.btExcluir, &QPushButton::clicked, this, [this] { GuardedCall([this] { ExcluirSelecionado(); }); });
     OnEditUser = [this](int id) { return EditarUsuario(m_sessao, id, this); };
     Carregar();
 }
@@ -80,7 +81,7 @@ void TfrmLoginAllUsersForm::Carregar()
 {
     const int antes = UsuarioSelecionado();
     const QList<TUsuarioLinha> usuarios = ListarUsuarios(*m_sessao.Conexao());
-    TWStringGridEdit* g = sgUsuarios;
+    TWStringGridEdit* g = ui.sgUsuarios;
     g->ClearSelection();
     g->BeginUpdate();
     g->setRowCount(std::max<int>(1, usuarios.size()) + 1);
@@ -99,14 +100,14 @@ void TfrmLoginAllUsersForm::Carregar()
     g->ApplyColsWidth();
     if (antes > 0)
         g->SelectRowByKey(colIndice, antes);
-    btExcluir->setEnabled(UsuarioSelecionado() > 0);
+    ui.btExcluir->setEnabled(UsuarioSelecionado() > 0);
 }
 
 int TfrmLoginAllUsersForm::UsuarioSelecionado() const
 {
-    if (sgUsuarios->SelectedCount() == 0)
+    if (ui.sgUsuarios->SelectedCount() == 0)
         return 0;
-    return sgUsuarios->SelectedKey(colIndice);
+    return ui.sgUsuarios->SelectedKey(colIndice);
 }
 
 void TfrmLoginAllUsersForm::NovoUsuario()
@@ -127,7 +128,7 @@ void TfrmLoginAllUsersForm::ExcluirSelecionado()
     const int id = UsuarioSelecionado();
     if (id <= 0)
         return;
-    const QString login = sgUsuarios->SelectedCell(colLogin);
+    const QString login = ui.sgUsuarios->SelectedCell(colLogin);
     if (!ShowQuestion(QStringLiteral("Excluir o login ") + login + QStringLiteral("?")))
         return;
     try {
@@ -136,7 +137,7 @@ void TfrmLoginAllUsersForm::ExcluirSelecionado()
         ShowError(e.message(), false);
         return;
     }
-    sgUsuarios->ClearSelection();
+    ui.sgUsuarios->ClearSelection();
     Carregar();
 }
 

@@ -2,7 +2,11 @@
 // The users list: who may log in and which of them are unrestricted; new, delete and double click
 // open the user edit dialog.
 #include "BaseWindows.h"
-#include "ui_TfrmLoginAllUsersForm.h"
+#include "TUiForm.h"
+
+namespace Ui {
+class frmLoginAllUsersForm;
+}  // namespace Ui
 
 class TWSessao;
 
@@ -14,13 +18,10 @@ public:
     explicit TfrmLoginAllUsersForm(TWSessao& sessao, QWidget* parent = nullptr);
 
 private:
-    Ui::frmLoginAllUsersForm ui;
+    TUiForm<Ui::frmLoginAllUsersForm> m_uiForm;
+    Ui::frmLoginAllUsersForm& ui = *m_uiForm;
 
 public:
-    TWStringGridEdit* const& sgUsuarios = ui.sgUsuarios;
-    QPushButton* const& btNovo = ui.btNovo;
-    QPushButton* const& btExcluir = ui.btExcluir;
-
     void Carregar();
     void NovoUsuario();
     void EditarSelecionado();

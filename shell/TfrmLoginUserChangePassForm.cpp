@@ -1,4 +1,5 @@
 #include "TfrmLoginUserChangePassForm.h"
+#include "ui_TfrmLoginUserChangePassForm.h"
 
 #include "TWButtonsDialog.h"
 #include "WDialogs.h"
@@ -10,27 +11,29 @@ TfrmLoginUserChangePassForm::TfrmLoginUserChangePassForm(const QString& login, Q
     setObjectName(QStringLiteral("frmLoginUserChangePassForm"));
     setWindowTitle(QStringLiteral("Alteração de Senha"));
     lbTituloVista->setText(QStringLiteral("Alteração de Senha"));
-    lbUsuario->setText(login);
+    ui.lbUsuario->setText(login);
     setFixedSize(360, 250);
     WButtonsDialog1->OnOk = [this](bool& v) { WButtonsDialog1Ok(v); };
 }
 
 void TfrmLoginUserChangePassForm::WButtonsDialog1Ok(bool& validate)
 {
-    if (edSenhaNova->text().isEmpty()) {
+    if (ui.edSenhaNova->text().isEmpty()) {
         validate = false;
-        ShowErrorFocus(QStringLiteral("Informe a nova senha"), edSenhaNova, false);
-    } else if (edSenhaNova->text() != edSenhaConfirma->text()) {
+        ShowErrorFocus(QStringLiteral("Informe a nova senha"), ui.edSenhaNova, false);
+    } else if (ui.edSenhaNova->text() != ui.edSenhaConfirma->text()) {
         validate = false;
-        ShowErrorFocus(QStringLiteral("A confirmação não confere com a nova senha"), edSenhaConfirma, false);
+        ShowErrorFocus(QStringLiteral("A confirmação não confere com a nova senha"), ui.edSenhaConfirma, false);
     }
 }
+
+QString TfrmLoginUserChangePassForm::SenhaNova() const { return ui.edSenhaNova->text(); }
 
 bool AskNewPassword(const QString& login, QString& newPassword)
 {
     TfrmLoginUserChangePassForm dlg(login, MainForm());
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    newPassword = dlg.edSenhaNova->text();
+    newPassword = dlg.SenhaNova();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "TfrmLoginUserForm.h"
+#include "ui_TfrmLoginUserForm.h"
 
 #include "ArvoreDepartamentos.h"
 #include "LoginFuncoes.h"
@@ -58,7 +59,7 @@ TfrmLoginUserForm::TfrmLoginUserForm(TWSessao& sessao, int userId, QWidget* pare
     setWindowTitle(QStringLiteral("Usuários"));
     lbTituloVista->setText(QStringLiteral("Usuários"));
     TWBindAssociateLabels(this);
-    ForceUpperCase(edLogin);
+    ForceUpperCase(ui.edLogin);
     setMinimumWidth(309);
     resize(313, 560);
     if (TWRegistry* reg = sessao.Configuracoes()) {
@@ -66,105 +67,105 @@ TfrmLoginUserForm::TfrmLoginUserForm(TWSessao& sessao, int userId, QWidget* pare
         state->setWRegistry(reg);
     }
 
-    lbPermissoes->setItemDelegate(new TPermissoesDelegate(lbPermissoes));
+    ui.lbPermissoes->setItemDelegate(new TPermissoesDelegate(ui.lbPermissoes));
     for (const TLoginFuncao& f : LoginFuncoes) {
         const QString codigo = QString::fromLatin1(f.codigo);
-        lbPermissoes->AddItem(QString::fromUtf8(f.descricao), codigo);
-        lbPermissoes->item(lbPermissoes->count() - 1)->setData(NivelRole, int(codigo.count(u'.')));
+        ui.lbPermissoes->AddItem(QString::fromUtf8(f.descricao), codigo);
+        ui.lbPermissoes->item(ui.lbPermissoes->count() - 1)->setData(NivelRole, int(codigo.count(u'.')));
     }
-    connect(lbPermissoes, &QListWidget::itemChanged, this, [this] { m_direitosAlterados = true; });
-    connect(cbAcessoIrrestrito, &QCheckBox::clicked, this, [this] {
+    connect(ui.lbPermissoes, &QListWidget::itemChanged, this, [this] { m_direitosAlterados = true; });
+    connect(ui.cbAcessoIrrestrito, &QCheckBox::clicked, this, [this] {
         m_direitosAlterados = true;
         atualizarPermissoes();
     });
     auto grupo = [this] {
-        edGrupo->setEnabled(rbGrupoSelecionado->isChecked());
-        if (!rbGrupoSelecionado->isChecked())
-            edGrupo->setValue(QString());
+        ui.edGrupo->setEnabled(ui.rbGrupoSelecionado->isChecked());
+        if (!ui.rbGrupoSelecionado->isChecked())
+            ui.edGrupo->setValue(QString());
     };
-    connect(rbGrupoTodos, &QRadioButton::toggled, this, grupo);
-    connect(rbGrupoSelecionado, &QRadioButton::toggled, this, grupo);
+    connect(ui.rbGrupoTodos, &QRadioButton::toggled, this, grupo);
+    connect(ui.rbGrupoSelecionado, &QRadioButton::toggled, this, grupo);
 
     const TWLogin* login = sessao.Login();
     PgConnection* conn = sessao.Conexao();
     if (conn && (!login || login->UseDepartamento)) {
-        CarregarComboDepartamentos(*conn, sessao.GrupoAtivo(), edGrupo);
-        edGrupo->setOnDrawItem([this](QPainter* p, const QRect& r, int i, bool sel) { desenharDepartamento(edGrupo, p, r, i, sel); });
+        CarregarComboDepartamentos(*conn, sessao.GrupoAtivo(), ui.edGrupo);
+        ui.edGrupo->setOnDrawItem([this](QPainter* p, const QRect& r, int i, bool sel) { desenharDepartamento(ui.edGrupo, p, r, i, sel); });
     } else {
-        pnGrupo->hide();
+        ui.pnGrupo->hide();
     }
 
     m_dados.id = userId;
     if (userId > 0 && conn)
         carregar();
-    lbSenhaDica->setVisible(m_dados.id > 0);
+    ui.lbSenhaDica->setVisible(m_dados.id > 0);
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmLoginUserForm::carregar()
 {
     m_dados = LerUsuario(*m_sessao.Conexao(), m_dados.id);
-    edLogin->setText(m_dados.login);
-    edNome->setText(m_dados.nome);
-    edEmail->setText(m_dados.email);
-    edSenha->clear();
-    for (TWEdit* e : {edLogin, edNome, edEmail})
+    ui.edLogin->setText(m_dados.login);
+    ui.edNome->setText(m_dados.nome);
+    ui.edEmail->setText(m_dados.email);
+    ui.edSenha->clear();
+    for (TWEdit* e : {ui.edLogin, ui.edNome, ui.edEmail})
         e->setCursorPosition(0);
-    cbAcessoIrrestrito->setChecked(m_dados.irrestrito);
+    ui.cbAcessoIrrestrito->setChecked(m_dados.irrestrito);
     if (m_dados.irrestrito) {
         // Saving an unrestricted user drops its rights rows: it needs none.
         m_direitosAlterados = true;
     } else {
-        const QSignalBlocker block(lbPermissoes);
-        for (int i = 0; i < lbPermissoes->count(); ++i)
-            lbPermissoes->setChecked(i, m_dados.direitos.contains(lbPermissoes->itemsValues().value(i)));
+        const QSignalBlocker block(ui.lbPermissoes);
+        for (int i = 0; i < ui.lbPermissoes->count(); ++i)
+            ui.lbPermissoes->setChecked(i, m_dados.direitos.contains(ui.lbPermissoes->itemsValues().value(i)));
     }
     if (!m_dados.departamento.isEmpty()) {
-        rbGrupoSelecionado->setChecked(true);
-        edGrupo->setValue(m_dados.departamento);
+        ui.rbGrupoSelecionado->setChecked(true);
+        ui.edGrupo->setValue(m_dados.departamento);
         // A department of another group (or one deleted) is kept as it is stored.
-        if (edGrupo->value().isEmpty())
-            edGrupo->setText(m_dados.departamento);
+        if (ui.edGrupo->value().isEmpty())
+            ui.edGrupo->setText(m_dados.departamento);
     }
     atualizarPermissoes();
 }
 
-void TfrmLoginUserForm::atualizarPermissoes() { lbPermissoes->setEnabled(!cbAcessoIrrestrito->isChecked()); }
+void TfrmLoginUserForm::atualizarPermissoes() { ui.lbPermissoes->setEnabled(!ui.cbAcessoIrrestrito->isChecked()); }
 
 void TfrmLoginUserForm::WButtonsDialog1Ok(bool& validate)
 {
     TUsuarioDados d = m_dados;
-    d.login = edLogin->text();
-    d.nome = edNome->text();
-    d.email = edEmail->text();
-    d.senha = edSenha->text();
-    d.irrestrito = cbAcessoIrrestrito->isChecked();
+    d.login = ui.edLogin->text();
+    d.nome = ui.edNome->text();
+    d.email = ui.edEmail->text();
+    d.senha = ui.edSenha->text();
+    d.irrestrito = ui.cbAcessoIrrestrito->isChecked();
     d.direitosAlterados = m_direitosAlterados;
     d.direitos.clear();
-    for (int i = 0; i < lbPermissoes->count(); ++i)
-        if (lbPermissoes->isChecked(i))
-            d.direitos << lbPermissoes->itemsValues().value(i);
+    for (int i = 0; i < ui.lbPermissoes->count(); ++i)
+        if (ui.lbPermissoes->isChecked(i))
+            d.direitos << ui.lbPermissoes->itemsValues().value(i);
     const TWLogin* login = m_sessao.Login();
     d.grupo = login && login->GroupId > 0 ? login->GroupId : m_sessao.GrupoAtivo();
-    if (!pnGrupo->isHidden() && rbGrupoSelecionado->isChecked()) {
-        d.departamento = edGrupo->value();
-        if (d.departamento.isEmpty() && edGrupo->text().trimmed() == m_dados.departamento)
+    if (!ui.pnGrupo->isHidden() && ui.rbGrupoSelecionado->isChecked()) {
+        d.departamento = ui.edGrupo->value();
+        if (d.departamento.isEmpty() && ui.edGrupo->text().trimmed() == m_dados.departamento)
             d.departamento = m_dados.departamento;
         if (d.departamento.isEmpty()) {
             validate = false;
-            ShowErrorFocus(QStringLiteral("Selecione o departamento na lista"), edGrupo, false);
+            ShowErrorFocus(QStringLiteral("Selecione o departamento na lista"), ui.edGrupo, false);
             return;
         }
-    } else if (!pnGrupo->isHidden()) {
+    } else if (!ui.pnGrupo->isHidden()) {
         d.departamento.clear();
     }
     try {
         m_dados.id = SalvarUsuario(*m_sessao.Conexao(), d, m_sessao.Usuario());
     } catch (const WError& e) {
         validate = false;
-        QWidget* foco = d.login.trimmed().isEmpty() ? static_cast<QWidget*>(edLogin)
-                        : (d.id == 0 && d.senha.isEmpty()) ? static_cast<QWidget*>(edSenha)
-                                                           : static_cast<QWidget*>(edLogin);
+        QWidget* foco = d.login.trimmed().isEmpty() ? static_cast<QWidget*>(ui.edLogin)
+                        : (d.id == 0 && d.senha.isEmpty()) ? static_cast<QWidget*>(ui.edSenha)
+                                                           : static_cast<QWidget*>(ui.edLogin);
         ShowErrorFocus(e.message(), foco, false);
     }
 }

@@ -4,7 +4,11 @@
 // level. Ok saves the user and, when they were touched, its rights in one transaction.
 #include "BaseWindows.h"
 #include "Usuarios.h"
-#include "ui_TfrmLoginUserForm.h"
+#include "TUiForm.h"
+
+namespace Ui {
+class frmLoginUserForm;
+}  // namespace Ui
 
 class TWSessao;
 
@@ -15,21 +19,10 @@ public:
     TfrmLoginUserForm(TWSessao& sessao, int userId, QWidget* parent = nullptr);
 
 private:
-    Ui::frmLoginUserForm ui;
+    TUiForm<Ui::frmLoginUserForm> m_uiForm;
+    Ui::frmLoginUserForm& ui = *m_uiForm;
 
 public:
-    TWEdit* const& edLogin = ui.edLogin;
-    TWEdit* const& edNome = ui.edNome;
-    TWEdit* const& edEmail = ui.edEmail;
-    TWEdit* const& edSenha = ui.edSenha;
-    QLabel* const& lbSenhaDica = ui.lbSenhaDica;
-    QCheckBox* const& cbAcessoIrrestrito = ui.cbAcessoIrrestrito;
-    QGroupBox* const& pnGrupo = ui.pnGrupo;
-    QRadioButton* const& rbGrupoTodos = ui.rbGrupoTodos;
-    QRadioButton* const& rbGrupoSelecionado = ui.rbGrupoSelecionado;
-    TWComboBox* const& edGrupo = ui.edGrupo;
-    TWCheckListBox* const& lbPermissoes = ui.lbPermissoes;
-
     int UserId() const { return m_dados.id; }
     bool DireitosAlterados() const { return m_direitosAlterados; }
     void WButtonsDialog1Ok(bool& validate);

@@ -1,4 +1,5 @@
 #include "TfrmSuporte.h"
+#include "ui_TfrmSuporte.h"
 
 #include "DataScript.h"
 #include "PgConnection.h"
@@ -64,10 +65,10 @@ TfrmSuporte::TfrmSuporte(TWSessao& sessao, const QString& servidor, const QStrin
     resize(820, 600);
     QFont fixa(QStringLiteral("Monospace"));
     fixa.setStyleHint(QFont::TypeWriter);
-    mmSql->setFont(fixa);
-    mmResult->setFont(fixa);
-    mmResult->hide();
-    pnGerar->hide();
+    ui.mmSql->setFont(fixa);
+    ui.mmResult->setFont(fixa);
+    ui.mmResult->hide();
+    ui.pnGerar->hide();
 
     OnEscolherArquivoAbrir = [this](const QString& pasta) {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Selecione o Arquivo"), pasta,
@@ -82,15 +83,15 @@ TfrmSuporte::TfrmSuporte(TWSessao& sessao, const QString& servidor, const QStrin
     };
 
     auto guarded = [this](void (TfrmSuporte::*fn)()) { return [this, fn] { GuardedCall([&] { (this->*fn)(); }); }; };
-    connect(btNovo, &QPushButton::clicked, this, guarded(&TfrmSuporte::acNovoExecute));
-    connect(btAbrir, &QPushButton::clicked, this, guarded(&TfrmSuporte::acAbrirExecute));
-    connect(btSalvar, &QPushButton::clicked, this, guarded(&TfrmSuporte::acSalvarExecute));
-    connect(btGerarBanco, &QPushButton::clicked, this, guarded(&TfrmSuporte::acGerarBancoExecute));
-    connect(btExecutar, &QPushButton::clicked, this, [this] { GuardedCall([this] { acExecutarExecute(); }); });
-    connect(btScriptPersonalizado, &QPushButton::toggled, this,
+    connect(ui.btNovo, &QPushButton::clicked, this, guarded(&TfrmSuporte::acNovoExecute));
+    connect(ui.btAbrir, &QPushButton::clicked, this, guarded(&TfrmSuporte::acAbrirExecute));
+    connect(ui.btSalvar, &QPushButton::clicked, this, guarded(&TfrmSuporte::acSalvarExecute));
+    connect(ui.btGerarBanco, &QPushButton::clicked, this, guarded(&TfrmSuporte::acGerarBancoExecute));
+    connect(ui.btExecutar, &QPushButton::clicked, this, [this] { GuardedCall([this] { acExecutarExecute(); }); });
+    connect(ui.btScriptPersonalizado, &QPushButton::toggled, this,
             [this](bool on) { GuardedCall([&] { acScriptPersonalizadoExecute(on); }); });
-    connect(btGerarScript, &QPushButton::clicked, this, guarded(&TfrmSuporte::btGerarScriptClick));
-    connect(btFecharGerar, &QPushButton::clicked, this, [this] { btScriptPersonalizado->setChecked(false); });
+    connect(ui.btGerarScript, &QPushButton::clicked, this, guarded(&TfrmSuporte::btGerarScriptClick));
+    connect(ui.btFecharGerar, &QPushButton::clicked, this, [this] { ui.btScriptPersonalizado->setChecked(false); });
     auto localizar = [this] {
         bool ok = false;
         const QString texto = QInputDialog::getText(this, QStringLiteral("Localizar"), QStringLiteral("Localizar"),
@@ -98,19 +99,19 @@ TfrmSuporte::TfrmSuporte(TWSessao& sessao, const QString& servidor, const QStrin
         if (ok && !texto.isEmpty() && !Localizar(texto))
             QApplication::beep();
     };
-    connect(btLocalizar, &QPushButton::clicked, this, localizar);
+    connect(ui.btLocalizar, &QPushButton::clicked, this, localizar);
     auto* atalho = new QShortcut(QKeySequence::Find, this);
     connect(atalho, &QShortcut::activated, this, localizar);
 }
 
-void TfrmSuporte::acNovoExecute() { mmSql->clear(); }
+void TfrmSuporte::acNovoExecute() { ui.mmSql->clear(); }
 
 void TfrmSuporte::carregarArquivo(const QString& arquivo)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         throw WError(QStringLiteral("Não foi possível abrir o arquivo %1").arg(arquivo));
-    mmSql->setPlainText(QString::fromUtf8(f.readAll()));
+    ui.mmSql->setPlainText(QString::fromUtf8(f.readAll()));
 }
 
 void TfrmSuporte::acAbrirExecute()
@@ -133,7 +134,7 @@ void TfrmSuporte::acSalvarExecute()
     if (arquivo.isEmpty())
         return;
     QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) || f.write(mmSql->toPlainText().toUtf8()) < 0)
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) || f.write(ui.mmSql->toPlainText().toUtf8()) < 0)
         throw WError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(arquivo));
     f.close();
     if (reg)
@@ -147,17 +148,17 @@ void TfrmSuporte::acGerarBancoExecute()
         throw WError(QStringLiteral("Sem conexão com o banco de dados"));
     QStringList script;
     GenerateDataScript(*conn, TabelasScript(), script);
-    mmSql->setPlainText(script.join(u'\n'));
+    ui.mmSql->setPlainText(script.join(u'\n'));
     ShowMessageFocus(QStringLiteral("O script contém dados pessoais dos funcionários. Guarde o arquivo com cuidado e "
                                     "envie-o somente ao suporte."));
 }
 
 void TfrmSuporte::acScriptPersonalizadoExecute(bool on)
 {
-    pnGerar->setVisible(on);
+    ui.pnGerar->setVisible(on);
     if (on && !m_funcionariosCarregados) {
         if (PgConnection* conn = m_sessao.Conexao()) {
-            edFuncionario->fillFromSql(*conn,
+            ui.edFuncionario->fillFromSql(*conn,
                                        QStringLiteral("SELECT func_ind, rtrim(func_nome) FROM dbo.funcionarios INNER JOIN dbo.empresas "
                                                       "ON emp_ind = func_empresa WHERE emp_grupo = $1 ORDER BY func_nome"),
                                        {m_sessao.GrupoAtivo()});
@@ -173,8 +174,8 @@ void TfrmSuporte::btGerarScriptClick()
         throw WError(QStringLiteral("Sem conexão com o banco de dados"));
     QStringList script;
     GenerateDataScript(*conn, TabelasScript(), script);
-    if (cbApontamento->isChecked()) {
-        const int funcionario = edFuncionario->GetValueAsInteger();
+    if (ui.cbApontamento->isChecked()) {
+        const int funcionario = ui.edFuncionario->GetValueAsInteger();
         if (funcionario <= 0)
             throw WError(QStringLiteral("Selecione o funcionário"));
         script << QStringLiteral("-- DADOS DE APONTAMENTO") << QString();
@@ -194,7 +195,7 @@ void TfrmSuporte::btGerarScriptClick()
                 .arg(f, d1, d2, QString::number(m_sessao.DataAp1().month()), QString::number(m_sessao.DataAp1().year()))};
         GenerateDataScript(*conn, tabelas, script, filtros);
     }
-    mmSql->setPlainText(script.join(u'\n'));
+    ui.mmSql->setPlainText(script.join(u'\n'));
     ShowMessageFocus(QStringLiteral("O script contém dados pessoais dos funcionários. Guarde o arquivo com cuidado e "
                                     "envie-o somente ao suporte."));
 }
@@ -215,7 +216,7 @@ bool TfrmSuporte::acExecutarExecute()
     PgConnection* conn = m_sessao.Conexao();
     if (!conn)
         throw WError(QStringLiteral("Sem conexão com o banco de dados"));
-    const QString texto = mmSql->toPlainText();
+    const QString texto = ui.mmSql->toPlainText();
     if (texto.trimmed().isEmpty())
         return false;
     if (!ShowQuestion(QStringLiteral("Executar o script no servidor %1, banco de dados %2?").arg(m_servidor, m_banco)))
@@ -224,16 +225,16 @@ bool TfrmSuporte::acExecutarExecute()
     const QString usuario = login && !login->LoginName.isEmpty() ? login->LoginName : QStringLiteral("(sem usuário)");
     const QString sql = login ? ReplaceSqlVariables(*conn, *login, texto) : texto;
 
-    ProgressoMemo progresso(mmResult);
+    ProgressoMemo progresso(ui.mmResult);
     progresso.clearLog();
     TScriptRun run;
     run.progress = &progresso;
     run.silent = true;
     run.useTransaction = true;
     const bool ok = RunSqlScript(*conn, sql.split(u'\n'), run);
-    mmResult->appendPlainText(QString());
+    ui.mmResult->appendPlainText(QString());
     const QString resultado = ok ? QStringLiteral("Script executado com sucesso") : LastScriptError();
-    mmResult->appendPlainText(resultado);
+    ui.mmResult->appendPlainText(resultado);
     registrar({QStringLiteral("Script de suporte executado por %1 no servidor %2, banco de dados %3:").arg(usuario, m_servidor, m_banco),
                sql, QStringLiteral("Resultado: ") + resultado});
     return ok;
@@ -241,15 +242,15 @@ bool TfrmSuporte::acExecutarExecute()
 
 bool TfrmSuporte::Localizar(const QString& texto)
 {
-    const QString memo = mmSql->toPlainText().toUpper();
-    QTextCursor c = mmSql->textCursor();
+    const QString memo = ui.mmSql->toPlainText().toUpper();
+    QTextCursor c = ui.mmSql->textCursor();
     const int inicio = c.selectionEnd();
     const int pos = memo.indexOf(texto.toUpper(), inicio);
     if (pos < 0)
         return false;
     c.setPosition(pos);
     c.setPosition(pos + int(texto.size()), QTextCursor::KeepAnchor);
-    mmSql->setTextCursor(c);
-    mmSql->setFocus();
+    ui.mmSql->setTextCursor(c);
+    ui.mmSql->setFocus();
     return true;
 }

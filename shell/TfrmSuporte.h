@@ -3,9 +3,13 @@
 // the database's data, run batch by batch at "GO" lines in one transaction after a confirmation that
 // names the server and database; each run and its outcome goes to the run log.
 #include "BaseWindows.h"
-#include "ui_TfrmSuporte.h"
+#include "TUiForm.h"
 
 #include <QStringList>
+
+namespace Ui {
+class frmSuporte;
+}  // namespace Ui
 
 class TWSessao;
 
@@ -36,25 +40,8 @@ public:
     QString ArquivoLog;  // the run log file of the last run
 
 private:
-    Ui::frmSuporte ui;
-
-public:
-    QPushButton* const& btNovo = ui.btNovo;
-    QPushButton* const& btAbrir = ui.btAbrir;
-    QPushButton* const& btSalvar = ui.btSalvar;
-    QPushButton* const& btGerarBanco = ui.btGerarBanco;
-    QPushButton* const& btExecutar = ui.btExecutar;
-    QPushButton* const& btScriptPersonalizado = ui.btScriptPersonalizado;
-    QPushButton* const& btLocalizar = ui.btLocalizar;
-    QWidget* const& pnGerar = ui.pnGerar;
-    QCheckBox* const& cbApontamento = ui.cbApontamento;
-    TWComboBox* const& edFuncionario = ui.edFuncionario;
-    QPushButton* const& btGerarScript = ui.btGerarScript;
-    QPushButton* const& btFecharGerar = ui.btFecharGerar;
-    QPlainTextEdit* const& mmSql = ui.mmSql;
-    QPlainTextEdit* const& mmResult = ui.mmResult;
-
-private:
+    TUiForm<Ui::frmSuporte> m_uiForm;
+    Ui::frmSuporte& ui = *m_uiForm;
     void carregarArquivo(const QString& arquivo);
     void registrar(const QStringList& linhas);
 

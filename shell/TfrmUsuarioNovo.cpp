@@ -1,4 +1,5 @@
 #include "TfrmUsuarioNovo.h"
+#include "ui_TfrmUsuarioNovo.h"
 
 #include "TWButtonsDialog.h"
 #include "TWEdit.h"
@@ -25,16 +26,16 @@ TfrmUsuarioNovo::TfrmUsuarioNovo(PgConnection& conn, QWidget* parent) : TfrmDial
     setWindowTitle(QStringLiteral("Usuário"));
     lbTituloVista->setText(QStringLiteral("Não há um usuário cadastrado"));
     TWBindAssociateLabels(this);
-    ForceUpperCase(edLogin);
+    ForceUpperCase(ui.edLogin);
     resize(428, 374);
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmUsuarioNovo::WButtonsDialog1Ok(bool& validate)
 {
-    if (edLogin->text().trimmed().isEmpty() || edSenha->text().isEmpty()) {
+    if (ui.edLogin->text().trimmed().isEmpty() || ui.edSenha->text().isEmpty()) {
         validate = false;
-        ShowErrorFocus(QStringLiteral("Informe o Login e Senha para continuar"), edLogin, false);
+        ShowErrorFocus(QStringLiteral("Informe o Login e Senha para continuar"), ui.edLogin, false);
         return;
     }
     if (!TWMissingRequiredMessage(this, 0).isEmpty()) {
@@ -42,7 +43,7 @@ void TfrmUsuarioNovo::WButtonsDialog1Ok(bool& validate)
         CheckRequiredFields(this, 0);
         return;
     }
-    NewUserId = InsertUser(m_conn, edLogin->text(), edSenha->text(), edNome->text());
+    NewUserId = InsertUser(m_conn, ui.edLogin->text(), ui.edSenha->text(), ui.edNome->text());
 }
 
 bool ShowFirstUserDialog(PgConnection& conn)

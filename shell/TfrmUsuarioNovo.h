@@ -1,7 +1,11 @@
 #pragma once
 // The first-user dialog: the database has no user, so the one made here gets every right.
 #include "BaseWindows.h"
-#include "ui_TfrmUsuarioNovo.h"
+#include "TUiForm.h"
+
+namespace Ui {
+class frmUsuarioNovo;
+}  // namespace Ui
 
 class PgConnection;
 
@@ -11,13 +15,10 @@ public:
     explicit TfrmUsuarioNovo(PgConnection& conn, QWidget* parent = nullptr);
 
 private:
-    Ui::frmUsuarioNovo ui;
+    TUiForm<Ui::frmUsuarioNovo> m_uiForm;
+    Ui::frmUsuarioNovo& ui = *m_uiForm;
 
 public:
-    // The form's controls by their names, for the tests.
-    TWEdit* const& edLogin = ui.edLogin;
-    TWEdit* const& edSenha = ui.edSenha;
-    TWEdit* const& edNome = ui.edNome;
     int NewUserId = 0;
 
     void WButtonsDialog1Ok(bool& validate);

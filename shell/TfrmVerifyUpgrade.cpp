@@ -1,4 +1,5 @@
 #include "TfrmVerifyUpgrade.h"
+#include "ui_TfrmVerifyUpgrade.h"
 
 #include "TWRegistry.h"
 #include "WDialogs.h"
@@ -65,26 +66,26 @@ TfrmVerifyUpgrade::TfrmVerifyUpgrade(const TWVerifyAppUpgrade& check, TUpdateSta
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
-    QPalette grey = pnOpcoes->palette();
+    QPalette grey = ui.pnOpcoes->palette();
     grey.setColor(QPalette::Window, QColor(234, 234, 234));
-    pnOpcoes->setPalette(grey);
-    for (QLabel* l : {lbTitulo, ui.lbOpcoes}) {
+    ui.pnOpcoes->setPalette(grey);
+    for (QLabel* l : {ui.lbTitulo, ui.lbOpcoes}) {
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
     }
-    for (TLinkLabel* l : {btAtualizarDepois, btDesabilitarPermanente}) {
+    for (TLinkLabel* l : {ui.btAtualizarDepois, ui.btDesabilitarPermanente}) {
         l->setNormalColor(QColor(0, 70, 160));
         l->setHoverColor(QColor(0, 40, 110));
     }
-    SG->setItemDelegate(new EntryDelegate(SG));
-    SG->setFrameShape(QFrame::NoFrame);
-    SG->setStyleSheet(QStringLiteral("QListWidget { border-top: 1px solid rgb(229,229,229); border-bottom: 1px solid rgb(229,229,229); }"));
-    SG->addItems(m_check.Entries());
+    ui.SG->setItemDelegate(new EntryDelegate(ui.SG));
+    ui.SG->setFrameShape(QFrame::NoFrame);
+    ui.SG->setStyleSheet(QStringLiteral("QListWidget { border-top: 1px solid rgb(229,229,229); border-bottom: 1px solid rgb(229,229,229); }"));
+    ui.SG->addItems(m_check.Entries());
 
-    connect(btAtualizar, &QPushButton::clicked, this, &TfrmVerifyUpgrade::StartUpdate);
-    connect(btAtualizarDepois, &TLinkLabel::clicked, this, &QDialog::reject);
-    connect(btDesabilitarPermanente, &TLinkLabel::clicked, this, &TfrmVerifyUpgrade::DisableAutoCheck);
+    connect(ui.btAtualizar, &QPushButton::clicked, this, &TfrmVerifyUpgrade::StartUpdate);
+    connect(ui.btAtualizarDepois, &TLinkLabel::clicked, this, &QDialog::reject);
+    connect(ui.btDesabilitarPermanente, &TLinkLabel::clicked, this, &TfrmVerifyUpgrade::DisableAutoCheck);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

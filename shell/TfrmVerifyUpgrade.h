@@ -1,10 +1,14 @@
 #pragma once
 // The window that offers the files found by the update check, and the check that start-up runs.
-#include "ui_TfrmVerifyUpgrade.h"
+#include "TUiForm.h"
 
 #include <QDialog>
 
 #include <functional>
+
+namespace Ui {
+class frmVerifyUpgrade;
+}  // namespace Ui
 
 class TWRegistry;
 class TWVerifyAppUpgrade;
@@ -22,17 +26,8 @@ public:
     bool UpdateStarted() const { return m_started; }
 
 private:
-    Ui::frmVerifyUpgrade ui;
-
-public:
-    QLabel* const& lbTitulo = ui.lbTitulo;
-    QListWidget* const& SG = ui.SG;
-    QPushButton* const& btAtualizar = ui.btAtualizar;
-    QFrame* const& pnOpcoes = ui.pnOpcoes;
-    TLinkLabel* const& btAtualizarDepois = ui.btAtualizarDepois;
-    TLinkLabel* const& btDesabilitarPermanente = ui.btDesabilitarPermanente;
-
-private:
+    TUiForm<Ui::frmVerifyUpgrade> m_uiForm;
+    Ui::frmVerifyUpgrade& ui = *m_uiForm;
     void StartUpdate();
     void DisableAutoCheck();
 

@@ -1,4 +1,6 @@
 #include "TfrmAbono.h"
+#include "ui_TfrmAbono.h"
+#include "ui_TfrmAbonoTudo.h"
 
 #include "Justificativas.h"
 #include "PgConnection.h"
@@ -42,14 +44,14 @@ TfrmAbono::TfrmAbono(TWSessao& sessao, std::function<void()> depois, QWidget* pa
     setWindowTitle(QStringLiteral("Justificativa"));
     lbTituloVista->setText(QStringLiteral("Justificativa"));
     resize(440, 300);
-    for (TWHour* h : {edValor, edValorNoturno, edExtraN})
+    for (TWHour* h : {ui.edValor, ui.edValorNoturno, ui.edExtraN})
         h->setHour(QStringLiteral("0:00"));
-    CarregarComboMotivos(m_sessao, edDescricao);
-    connect(edAbonarTudo, &QCheckBox::toggled, this, [this](bool on) {
-        edValor->setEnabled(!on);
+    CarregarComboMotivos(m_sessao, ui.edDescricao);
+    connect(ui.edAbonarTudo, &QCheckBox::toggled, this, [this](bool on) {
+        ui.edValor->setEnabled(!on);
         ui.lbValor->setEnabled(!on);
     });
-    connect(btAnexar, &QToolButton::clicked, this, [this] { btAnexarClick(); });
+    connect(ui.btAnexar, &QToolButton::clicked, this, [this] { btAnexarClick(); });
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
@@ -62,13 +64,13 @@ void TfrmAbono::SetFuncionarios(const QList<int>& funcionarios, const QString& l
 void TfrmAbono::SetDias(const QList<QDate>& dias, const QString& legenda)
 {
     m_dias = dias;
-    lbNDiasSelecionados->setText(legenda);
+    ui.lbNDiasSelecionados->setText(legenda);
 }
 
 void TfrmAbono::SetArquivo(const QString& path)
 {
     m_arquivo = path;
-    lbArquivo->setText(QFileInfo(path).fileName());
+    ui.lbArquivo->setText(QFileInfo(path).fileName());
 }
 
 void TfrmAbono::btAnexarClick()
@@ -88,16 +90,16 @@ void TfrmAbono::WButtonsDialog1Ok(bool& validate)
 {
     validate = false;
     TJustificativa j;
-    j.Tudo = edAbonarTudo->isChecked();
-    j.Valor = edValor->hour();
-    j.ValorNoturno = edValorNoturno->hour();
-    j.ExtraNoturna = edExtraN->hour();
-    j.Descricao = edDescricao->text().trimmed();
+    j.Tudo = ui.edAbonarTudo->isChecked();
+    j.Valor = ui.edValor->hour();
+    j.ValorNoturno = ui.edValorNoturno->hour();
+    j.ExtraNoturna = ui.edExtraN->hour();
+    j.Descricao = ui.edDescricao->text().trimmed();
     j.Arquivo = m_arquivo;
     if (!j.Tudo && (j.Valor.isEmpty() || j.Valor == QLatin1String("0:00")))
-        ShowErrorFocus(QStringLiteral("Informe o tempo a ser justificado"), edValor);
+        ShowErrorFocus(QStringLiteral("Informe o tempo a ser justificado"), ui.edValor);
     if (j.Descricao.isEmpty())
-        ShowErrorFocus(QStringLiteral("Informe o motivo da justificativa"), edDescricao);
+        ShowErrorFocus(QStringLiteral("Informe o motivo da justificativa"), ui.edDescricao);
     Justificar(m_sessao, m_funcionarios, m_dias, j);
     validate = true;
     if (m_depois)
@@ -112,23 +114,23 @@ TfrmAbonoTudo::TfrmAbonoTudo(TWSessao& sessao, std::function<void()> depois, QWi
     setWindowTitle(QStringLiteral("Abono"));
     lbTituloVista->setText(QStringLiteral("Abono"));
     resize(440, 360);
-    CarregarComboMotivos(m_sessao, edDescricao);
+    CarregarComboMotivos(m_sessao, ui.edDescricao);
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmAbonoTudo::CarregarFuncionarios(const QList<int>& funcionarios, const QStringList& nomes)
 {
     m_funcionarios = funcionarios;
-    sgFuncionarios->clear();
-    sgFuncionarios->addItems(nomes);
+    ui.sgFuncionarios->clear();
+    ui.sgFuncionarios->addItems(nomes);
 }
 
 void TfrmAbonoTudo::WButtonsDialog1Ok(bool& validate)
 {
     validate = false;
-    const QString descricao = edDescricao->text().trimmed();
+    const QString descricao = ui.edDescricao->text().trimmed();
     if (descricao.isEmpty())
-        ShowErrorFocus(QStringLiteral("Informe a descrição do abono"), edDescricao);
+        ShowErrorFocus(QStringLiteral("Informe a descrição do abono"), ui.edDescricao);
     AbonarPeriodo(m_sessao, m_funcionarios, descricao);
     validate = true;
     if (m_depois)

@@ -4,14 +4,18 @@
 // "Abono" (TfrmAbonoTudo): the whole discount of every day of the open period.
 
 #include "BaseWindows.h"
-#include "ui_TfrmAbono.h"
-#include "ui_TfrmAbonoTudo.h"
+#include "TUiForm.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 
 #include <functional>
+
+namespace Ui {
+class frmAbono;
+class frmAbonoTudo;
+}  // namespace Ui
 
 class TWComboBox;
 class TWSessao;
@@ -37,19 +41,8 @@ public:
     QString Arquivo() const { return m_arquivo; }
 
 private:
-    Ui::frmAbono ui;
-
-public:
-    TWHour* const& edValor = ui.edValor;
-    TWHour* const& edValorNoturno = ui.edValorNoturno;
-    TWHour* const& edExtraN = ui.edExtraN;
-    TWCheckBox* const& edAbonarTudo = ui.edAbonarTudo;
-    TWComboBox* const& edDescricao = ui.edDescricao;
-    QToolButton* const& btAnexar = ui.btAnexar;
-    QLabel* const& lbArquivo = ui.lbArquivo;
-    QLabel* const& lbNDiasSelecionados = ui.lbNDiasSelecionados;
-
-private:
+    TUiForm<Ui::frmAbono> m_uiForm;
+    Ui::frmAbono& ui = *m_uiForm;
     TWSessao& m_sessao;
     std::function<void()> m_depois;
     QList<int> m_funcionarios;
@@ -67,13 +60,8 @@ public:
     void WButtonsDialog1Ok(bool& validate);
 
 private:
-    Ui::frmAbonoTudo ui;
-
-public:
-    QListWidget* const& sgFuncionarios = ui.sgFuncionarios;
-    TWComboBox* const& edDescricao = ui.edDescricao;
-
-private:
+    TUiForm<Ui::frmAbonoTudo> m_uiForm;
+    Ui::frmAbonoTudo& ui = *m_uiForm;
     TWSessao& m_sessao;
     std::function<void()> m_depois;
     QList<int> m_funcionarios;

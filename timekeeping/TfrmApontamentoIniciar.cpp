@@ -1,4 +1,5 @@
 #include "TfrmApontamentoIniciar.h"
+#include "ui_TfrmApontamentoIniciar.h"
 
 #include "PgConnection.h"
 #include "TWButtonsDialog.h"
@@ -99,14 +100,14 @@ TfrmApontamentoIniciar::TfrmApontamentoIniciar(const QDate& dataAp1, QWidget* pa
     atualizarPeriodo();
 }
 
-int TfrmApontamentoIniciar::dia() const { return edDia->position(); }
+int TfrmApontamentoIniciar::dia() const { return ui.edDia->position(); }
 
 void TfrmApontamentoIniciar::sgMesesClick(int row, int col)
 {
     if (row < 0 || row > 3 || col < 0 || col > 2)
         return;
     m_mes = mesDaCelula(row, col);
-    sgMeses->viewport()->update();
+    ui.sgMeses->viewport()->update();
     atualizarPeriodo();
 }
 
@@ -143,7 +144,9 @@ QString TfrmApontamentoIniciar::textoPeriodo() const
     return dataPeriodo(inicio) + QStringLiteral(" - ") + dataPeriodo(fim);
 }
 
-void TfrmApontamentoIniciar::atualizarPeriodo() { lbPeriodo->setText(textoPeriodo()); }
+void TfrmApontamentoIniciar::SetTitulo(const QString& titulo) { ui.Label2->setText(titulo); }
+
+void TfrmApontamentoIniciar::atualizarPeriodo() { ui.lbPeriodo->setText(textoPeriodo()); }
 
 bool ExecutarApontamentoIniciar(TWSessao& sessao, const TApontamentoOpcoes& opcoes, bool abrir, QWidget* parent)
 {
@@ -151,7 +154,7 @@ bool ExecutarApontamentoIniciar(TWSessao& sessao, const TApontamentoOpcoes& opco
         login->CheckAccess(QStringLiteral("003.001"));
     TfrmApontamentoIniciar w(sessao.DataAp1(), parent ? parent : MainForm());
     if (abrir)
-        w.Label2->setText(QStringLiteral("Abrir Apontamento"));
+        w.SetTitulo(QStringLiteral("Abrir Apontamento"));
     if (w.exec() != QDialog::Accepted)
         return false;
     if (PgConnection* conn = sessao.Conexao(); abrir && conn) {

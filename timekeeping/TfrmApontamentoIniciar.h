@@ -4,10 +4,14 @@
 
 #include "Apontamento.h"
 #include "BaseWindows.h"
-#include "ui_TfrmApontamentoIniciar.h"
+#include "TUiForm.h"
 
 #include <QColor>
 #include <QDate>
+
+namespace Ui {
+class frmApontamentoIniciar;
+}  // namespace Ui
 
 class TWFormState;
 class TWYear;
@@ -20,19 +24,14 @@ public:
     explicit TfrmApontamentoIniciar(const QDate& dataAp1, QWidget* parent = nullptr);
 
 private:
-    Ui::frmApontamentoIniciar ui;
+    TUiForm<Ui::frmApontamentoIniciar> m_uiForm;
+    Ui::frmApontamentoIniciar& ui = *m_uiForm;
 
 public:
-    // The form's controls by their names, for the launcher and the tests.
-    QLabel* const& Label2 = ui.Label2;
-    QLabel* const& Label1 = ui.Label1;
-    TWSpinEdit* const& edDia = ui.edDia;
-    QLabel* const& Label4 = ui.Label4;
-    TWSpinEdit* const& edAno = ui.edAno;
-    QTableWidget* const& sgMeses = ui.sgMeses;
-    QLabel* const& lbPeriodo = ui.lbPeriodo;
     TWFormState* WFormState1;
 
+    // The caption over the choice ("Abrir Apontamento" when the dialog opens a period).
+    void SetTitulo(const QString& titulo);
     int dia() const;
     int mes() const { return m_mes; }  // 1..12, 0 = none
     int ano() const { return m_ano; }  // 0 = none

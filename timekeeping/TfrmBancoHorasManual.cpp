@@ -1,4 +1,6 @@
 #include "TfrmBancoHorasManual.h"
+#include "ui_TfrmBancoHorasFolha.h"
+#include "ui_TfrmBancoHorasManual.h"
 
 #include "BancoHoras.h"
 #include "Cadastros.h"
@@ -35,7 +37,7 @@ TfrmBancoHorasManual::TfrmBancoHorasManual(TWSessao& sessao, std::function<void(
     setWindowTitle(QStringLiteral("Banco de Horas"));
     lbTituloVista->setText(QStringLiteral("Banco de Horas"));
     resize(440, 260);
-    edValor->setHour(QStringLiteral("0:00"));
+    ui.edValor->setHour(QStringLiteral("0:00"));
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
@@ -44,46 +46,46 @@ void TfrmBancoHorasManual::CarregarLancamento(int funcionario, const QDate& dia,
     m_funcionario = funcionario;
     m_dia = dia;
     m_status = status;
-    lbTipoBanco->setText(DescricaoTipoLancamentoBanco(status));
+    ui.lbTipoBanco->setText(DescricaoTipoLancamentoBanco(status));
     lbTituloVista->setText(nomeFuncionario(m_sessao, funcionario));
     const bool comDia = dia.isValid();
-    lbData->setVisible(comDia);
-    edData->setVisible(!comDia);
+    ui.lbData->setVisible(comDia);
+    ui.edData->setVisible(!comDia);
     if (comDia) {
-        lbData->setText(dia.toString(QStringLiteral("dd/MM/yyyy")));
+        ui.lbData->setText(dia.toString(QStringLiteral("dd/MM/yyyy")));
         if (PgConnection* conn = m_sessao.Conexao())
-            edValor->setHour(TotalCalculoDia(*conn, funcionario, dia, status));
+            ui.edValor->setHour(TotalCalculoDia(*conn, funcionario, dia, status));
     } else {
-        edData->setDate(m_sessao.DataAp1().isValid() ? m_sessao.DataAp1() : QDate::currentDate());
+        ui.edData->setDate(m_sessao.DataAp1().isValid() ? m_sessao.DataAp1() : QDate::currentDate());
     }
-    edDescricao->setText(DescricaoEventoBancoAutomatico(status));
+    ui.edDescricao->setText(DescricaoEventoBancoAutomatico(status));
     const bool credito = status >= 71 && status <= 74, debito = status == 80 || status == 81;
-    rbCredito->setChecked(credito);
-    rbDebito->setChecked(debito);
-    rbCredito->setEnabled(!debito);
-    rbDebito->setEnabled(!credito);
+    ui.rbCredito->setChecked(credito);
+    ui.rbDebito->setChecked(debito);
+    ui.rbCredito->setEnabled(!debito);
+    ui.rbDebito->setEnabled(!credito);
     if (!credito && !debito) {  // neither ticked: the clerk chooses
-        rbCredito->setAutoExclusive(false);
-        rbCredito->setChecked(false);
-        rbDebito->setChecked(false);
-        rbCredito->setAutoExclusive(true);
+        ui.rbCredito->setAutoExclusive(false);
+        ui.rbCredito->setChecked(false);
+        ui.rbDebito->setChecked(false);
+        ui.rbCredito->setAutoExclusive(true);
     }
 }
 
 void TfrmBancoHorasManual::WButtonsDialog1Ok(bool& validate)
 {
     validate = false;
-    if (!rbCredito->isChecked() && !rbDebito->isChecked())
-        ShowErrorFocus(QStringLiteral("Informe o sinal do lançamento"), rbCredito);
-    QString valor = edValor->hour();
+    if (!ui.rbCredito->isChecked() && !ui.rbDebito->isChecked())
+        ShowErrorFocus(QStringLiteral("Informe o sinal do lançamento"), ui.rbCredito);
+    QString valor = ui.edValor->hour();
     if (HourStringToMinutes(valor) == 0)
-        ShowErrorFocus(QStringLiteral("Informe o valor do lançamento"), edValor);
-    const QDate dia = m_dia.isValid() ? m_dia : edData->date();
+        ShowErrorFocus(QStringLiteral("Informe o valor do lançamento"), ui.edValor);
+    const QDate dia = m_dia.isValid() ? m_dia : ui.edData->date();
     if (!dia.isValid())
-        ShowErrorFocus(QStringLiteral("Informe a data do lançamento"), edData);
-    if (rbDebito->isChecked())
+        ShowErrorFocus(QStringLiteral("Informe a data do lançamento"), ui.edData);
+    if (ui.rbDebito->isChecked())
         valor = QStringLiteral("-") + valor;
-    LancarBancoHoras(m_sessao, m_funcionario, dia, valor, m_status, edDescricao->text().trimmed());
+    LancarBancoHoras(m_sessao, m_funcionario, dia, valor, m_status, ui.edDescricao->text().trimmed());
     validate = true;
     if (m_depois)
         m_depois();
@@ -98,9 +100,9 @@ TfrmBancoHorasFolha::TfrmBancoHorasFolha(TWSessao& sessao, std::function<void()>
     lbTituloVista->setText(QStringLiteral("Banco de Horas: Lançamento em Folha"));
     resize(480, 300);
     if (PgConnection* conn = m_sessao.Conexao())
-        CarregarComboEventos(*conn, m_sessao.GrupoAtivo(), edEvento, QStringLiteral(" - "), TOrdemEventos::Codigo);
-    connect(edPagar, &TWHour::OnChange, this, [this] { edPagarChange(); });
-    connect(edPagar, &TWHour::OnUserChange, this, [this] { edPagarChange(); });
+        CarregarComboEventos(*conn, m_sessao.GrupoAtivo(), ui.edEvento, QStringLiteral(" - "), TOrdemEventos::Codigo);
+    connect(ui.edPagar, &TWHour::OnChange, this, [this] { edPagarChange(); });
+    connect(ui.edPagar, &TWHour::OnUserChange, this, [this] { edPagarChange(); });
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
@@ -108,12 +110,12 @@ void TfrmBancoHorasFolha::Preparar(int funcionario, const QDate& dia)
 {
     m_funcionario = funcionario;
     lbTituloVista->setText(nomeFuncionario(m_sessao, funcionario));
-    lbTitCalculadas->setText(QStringLiteral("Horas Calculadas em ") + dia.toString(QStringLiteral("dd/MM/yyyy")));
+    ui.lbTitCalculadas->setText(QStringLiteral("Horas Calculadas em ") + dia.toString(QStringLiteral("dd/MM/yyyy")));
     const QString saldo = m_sessao.Conexao() ? SaldoBancoHoras(*m_sessao.Conexao(), funcionario, dia) : QStringLiteral("0:00");
-    lbValor->setText(saldo);
+    ui.lbValor->setText(saldo);
     m_credor = !IsNegativeHourString(saldo);
     m_saldo = HourStringAbs(saldo);
-    edPagar->setHour(m_saldo);
+    ui.edPagar->setHour(m_saldo);
     const QString tipo = m_credor ? QStringLiteral("credito") : QStringLiteral("debito");
     QString evento, descricao;
     if (TWRegistry* reg = m_sessao.Configuracoes()) {
@@ -121,45 +123,45 @@ void TfrmBancoHorasFolha::Preparar(int funcionario, const QDate& dia)
         descricao = reg->ReadValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas descricao folha ") + tipo);
     }
     if (!evento.isEmpty())
-        edEvento->setValue(evento);
-    edDescricao->setText(!descricao.isEmpty() ? descricao
+        ui.edEvento->setValue(evento);
+    ui.edDescricao->setText(!descricao.isEmpty() ? descricao
                          : m_credor       ? QStringLiteral("Crédito lançado em folha")
                                           : QStringLiteral("Desconto lançado em folha"));
-    edData->setDate(dia);
+    ui.edData->setDate(dia);
     edPagarChange();
 }
 
 void TfrmBancoHorasFolha::edPagarChange()
 {
     const int saldo = HourStringToMinutes(m_saldo);
-    int pagar = HourStringToMinutes(edPagar->hour());
+    int pagar = HourStringToMinutes(ui.edPagar->hour());
     if (pagar > saldo) {  // never more than the balance
         pagar = saldo;
-        edPagar->setHour(m_saldo);
+        ui.edPagar->setHour(m_saldo);
     }
     const QString resto = MinutesToHourString(saldo - pagar);
-    lbPermanecer->setText(!m_credor && resto != QLatin1String("0:00") ? QStringLiteral("-") + resto : resto);
+    ui.lbPermanecer->setText(!m_credor && resto != QLatin1String("0:00") ? QStringLiteral("-") + resto : resto);
     WButtonsDialog1->btOk()->setEnabled(pagar > 0);
 }
 
 void TfrmBancoHorasFolha::WButtonsDialog1Ok(bool& validate)
 {
     validate = false;
-    const QString valor = MinutesToHourString(HourStringToMinutes(edPagar->hour()));
+    const QString valor = MinutesToHourString(HourStringToMinutes(ui.edPagar->hour()));
     if (HourStringToMinutes(valor) <= 0)
-        ShowErrorFocus(QStringLiteral("Informe o valor do lançamento"), edPagar);
-    const int evento = edEvento->GetValueAsInteger();
+        ShowErrorFocus(QStringLiteral("Informe o valor do lançamento"), ui.edPagar);
+    const int evento = ui.edEvento->GetValueAsInteger();
     if (evento <= 0)
-        ShowErrorFocus(QStringLiteral("Informe o evento"), edEvento);
-    if (!edData->date().isValid())
-        ShowErrorFocus(QStringLiteral("Informe a data do lançamento"), edData);
+        ShowErrorFocus(QStringLiteral("Informe o evento"), ui.edEvento);
+    if (!ui.edData->date().isValid())
+        ShowErrorFocus(QStringLiteral("Informe a data do lançamento"), ui.edData);
     const QString tipo = m_credor ? QStringLiteral("credito") : QStringLiteral("debito");
     if (TWRegistry* reg = m_sessao.Configuracoes()) {
         reg->WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas evento folha ") + tipo, QString::number(evento));
-        reg->WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas descricao folha ") + tipo, edDescricao->text().trimmed());
+        reg->WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas descricao folha ") + tipo, ui.edDescricao->text().trimmed());
     }
     try {
-        LancarSaldoFolha(m_sessao, m_funcionario, edData->date(), valor, m_credor, evento, edDescricao->text().trimmed());
+        LancarSaldoFolha(m_sessao, m_funcionario, ui.edData->date(), valor, m_credor, evento, ui.edDescricao->text().trimmed());
     } catch (const PgError& e) {
         if (e.sqlState() == QLatin1String("23505"))
             ShowError(QStringLiteral("O lançamento em folha não foi gravado: já existe um lançamento em folha deste funcionário "

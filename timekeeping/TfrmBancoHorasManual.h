@@ -4,13 +4,17 @@
 // (TfrmBancoHorasFolha): part or all of the balance posted to payroll.
 
 #include "BaseWindows.h"
-#include "ui_TfrmBancoHorasFolha.h"
-#include "ui_TfrmBancoHorasManual.h"
+#include "TUiForm.h"
 
 #include <QDate>
 #include <QString>
 
 #include <functional>
+
+namespace Ui {
+class frmBancoHorasManual;
+class frmBancoHorasFolha;
+}  // namespace Ui
 
 class TWSessao;
 
@@ -25,18 +29,8 @@ public:
     void WButtonsDialog1Ok(bool& validate);
 
 private:
-    Ui::frmBancoHorasManual ui;
-
-public:
-    TWHour* const& edValor = ui.edValor;
-    TWRadioButton* const& rbCredito = ui.rbCredito;
-    TWRadioButton* const& rbDebito = ui.rbDebito;
-    QLineEdit* const& edDescricao = ui.edDescricao;
-    TWComboDate* const& edData = ui.edData;
-    QLabel* const& lbData = ui.lbData;
-    QLabel* const& lbTipoBanco = ui.lbTipoBanco;
-
-private:
+    TUiForm<Ui::frmBancoHorasManual> m_uiForm;
+    Ui::frmBancoHorasManual& ui = *m_uiForm;
     TWSessao& m_sessao;
     std::function<void()> m_depois;
     int m_funcionario = 0;
@@ -60,18 +54,8 @@ public:
     QString Saldo() const { return m_saldo; }
 
 private:
-    Ui::frmBancoHorasFolha ui;
-
-public:
-    QLabel* const& lbValor = ui.lbValor;
-    QLabel* const& lbTitCalculadas = ui.lbTitCalculadas;
-    TWHour* const& edPagar = ui.edPagar;
-    QLabel* const& lbPermanecer = ui.lbPermanecer;
-    TWComboBox* const& edEvento = ui.edEvento;
-    QLineEdit* const& edDescricao = ui.edDescricao;
-    TWComboDate* const& edData = ui.edData;
-
-private:
+    TUiForm<Ui::frmBancoHorasFolha> m_uiForm;
+    Ui::frmBancoHorasFolha& ui = *m_uiForm;
     TWSessao& m_sessao;
     std::function<void()> m_depois;
     int m_funcionario = 0;

@@ -1,4 +1,5 @@
 #include "TfrmConfigMarcacoes.h"
+#include "ui_TfrmConfigMarcacoes.h"
 
 #include "ImportarMarcacoes.h"
 #include "PgConnection.h"
@@ -238,13 +239,13 @@ TfrmConfigMarcacoes::~TfrmConfigMarcacoes() = default;
 TLayoutMarcacao TfrmConfigMarcacoes::Layout() const
 {
     TLayoutMarcacao l;
-    l.Cracha = {edCraP->position(), edCraT->position()};
-    l.Pis = {edPisP->position(), edPisT->position()};
-    l.Dia = {edDiaP->position(), edDiaT->position()};
-    l.Mes = {edMesP->position(), edMesT->position()};
-    l.Ano = {edAnoP->position(), edAnoT->position()};
-    l.Hora = {edHorP->position(), edHorT->position()};
-    l.Minuto = {edMinP->position(), edMinT->position()};
+    l.Cracha = {ui.edCraP->position(), ui.edCraT->position()};
+    l.Pis = {ui.edPisP->position(), ui.edPisT->position()};
+    l.Dia = {ui.edDiaP->position(), ui.edDiaT->position()};
+    l.Mes = {ui.edMesP->position(), ui.edMesT->position()};
+    l.Ano = {ui.edAnoP->position(), ui.edAnoT->position()};
+    l.Hora = {ui.edHorP->position(), ui.edHorT->position()};
+    l.Minuto = {ui.edMinP->position(), ui.edMinT->position()};
     return l;
 }
 
@@ -272,11 +273,11 @@ void TfrmConfigMarcacoes::CarregarArquivo(const QString& fileName)
         linhas << l;
     m_amostras = linhas;
     m_atual = m_amostras.isEmpty() ? -1 : 0;
-    edLinha->clear();
+    ui.edLinha->clear();
     MostrarLinha();
     AtualizarCampos();
-    lbIni->setText(QStringLiteral("-"));
-    lbTam->setText(QStringLiteral("-"));
+    ui.lbIni->setText(QStringLiteral("-"));
+    ui.lbTam->setText(QStringLiteral("-"));
 }
 
 void TfrmConfigMarcacoes::setLinhaAtual(int linha)
@@ -295,57 +296,57 @@ void TfrmConfigMarcacoes::MostrarLinha()
     if (m_atual < 0 || m_atual >= m_amostras.size())
         return;
     // the caret and the selection stay where they were, so one field can be checked line by line
-    const int cursor = edLinha->cursorPosition();
-    const int inicio = edLinha->selectionStart();
-    const int tamanho = int(edLinha->selectedText().size());
-    edLinha->setText(m_amostras[m_atual]);
+    const int cursor = ui.edLinha->cursorPosition();
+    const int inicio = ui.edLinha->selectionStart();
+    const int tamanho = int(ui.edLinha->selectedText().size());
+    ui.edLinha->setText(m_amostras[m_atual]);
     if (inicio >= 0 && tamanho > 0) {
         if (cursor == inicio)
-            edLinha->setSelection(inicio + tamanho, -tamanho);
+            ui.edLinha->setSelection(inicio + tamanho, -tamanho);
         else
-            edLinha->setSelection(inicio, tamanho);
+            ui.edLinha->setSelection(inicio, tamanho);
     } else {
-        edLinha->setCursorPosition(cursor);
+        ui.edLinha->setCursorPosition(cursor);
     }
-    if (sgAmostras->currentIndex().row() != m_atual)
-        sgAmostras->setCurrentIndex(m_modelo->index(m_atual, 0));
+    if (ui.sgAmostras->currentIndex().row() != m_atual)
+        ui.sgAmostras->setCurrentIndex(m_modelo->index(m_atual, 0));
 }
 
 void TfrmConfigMarcacoes::MostrarSelecao()
 {
-    const int inicio = edLinha->hasSelectedText() ? edLinha->selectionStart() : edLinha->cursorPosition();
-    lbIni->setText(QString::number(inicio + 1));
-    lbTam->setText(QString::number(edLinha->selectedText().size()));
+    const int inicio = ui.edLinha->hasSelectedText() ? ui.edLinha->selectionStart() : ui.edLinha->cursorPosition();
+    ui.lbIni->setText(QString::number(inicio + 1));
+    ui.lbTam->setText(QString::number(ui.edLinha->selectedText().size()));
 }
 
 void TfrmConfigMarcacoes::AtualizarCampos()
 {
     const QString atual = m_atual >= 0 && m_atual < m_amostras.size() ? m_amostras[m_atual] : QString();
     const std::pair<QLineEdit*, std::pair<TWSpinEdit*, TWSpinEdit*>> campos[] = {
-        {edCraExe, {edCraP, edCraT}}, {edPisExe, {edPisP, edPisT}}, {edDiaExe, {edDiaP, edDiaT}},
-        {edMesExe, {edMesP, edMesT}}, {edAnoExe, {edAnoP, edAnoT}}, {edHorExe, {edHorP, edHorT}},
-        {edMinExe, {edMinP, edMinT}}};
+        {ui.edCraExe, {ui.edCraP, ui.edCraT}}, {ui.edPisExe, {ui.edPisP, ui.edPisT}}, {ui.edDiaExe, {ui.edDiaP, ui.edDiaT}},
+        {ui.edMesExe, {ui.edMesP, ui.edMesT}}, {ui.edAnoExe, {ui.edAnoP, ui.edAnoT}}, {ui.edHorExe, {ui.edHorP, ui.edHorT}},
+        {ui.edMinExe, {ui.edMinP, ui.edMinT}}};
     for (const auto& [exe, spins] : campos) {
         const int p = spins.first->position(), t = spins.second->position();
         exe->setText(p != 0 && t != 0 ? atual.mid(p - 1, t) : QString());
     }
-    lbVerificacao->setText(atual.isEmpty() ? QString() : Verificacao(atual).join(QLatin1Char('\n')));
+    ui.lbVerificacao->setText(atual.isEmpty() ? QString() : Verificacao(atual).join(QLatin1Char('\n')));
     m_modelo->atualizar(Layout());
     if (m_atual >= 0)
-        sgAmostras->setCurrentIndex(m_modelo->index(m_atual, 0));
+        ui.sgAmostras->setCurrentIndex(m_modelo->index(m_atual, 0));
 }
 
 void TfrmConfigMarcacoes::pmLinhaClick(QAction* item)
 {
     const std::pair<QAction*, std::pair<TWSpinEdit*, TWSpinEdit*>> itens[] = {
-        {menuCra, {edCraP, edCraT}}, {menuPis, {edPisP, edPisT}}, {menuDia, {edDiaP, edDiaT}},
-        {menuMes, {edMesP, edMesT}}, {menuAno, {edAnoP, edAnoT}}, {menuHor, {edHorP, edHorT}},
-        {menuMin, {edMinP, edMinT}}};
+        {ui.menuCra, {ui.edCraP, ui.edCraT}}, {ui.menuPis, {ui.edPisP, ui.edPisT}}, {ui.menuDia, {ui.edDiaP, ui.edDiaT}},
+        {ui.menuMes, {ui.edMesP, ui.edMesT}}, {ui.menuAno, {ui.edAnoP, ui.edAnoT}}, {ui.menuHor, {ui.edHorP, ui.edHorT}},
+        {ui.menuMin, {ui.edMinP, ui.edMinT}}};
     for (const auto& [a, spins] : itens) {
         if (a != item)
             continue;
-        const int inicio = (edLinha->hasSelectedText() ? edLinha->selectionStart() : edLinha->cursorPosition()) + 1;
-        const int tamanho = int(edLinha->selectedText().size());
+        const int inicio = (ui.edLinha->hasSelectedText() ? ui.edLinha->selectionStart() : ui.edLinha->cursorPosition()) + 1;
+        const int tamanho = int(ui.edLinha->selectedText().size());
         // the spin edits would silently cut a larger value to 100: a wrong layout saved as right
         if (inicio > kMaxPosicao || tamanho > kMaxPosicao)
             ShowError(QStringLiteral("A seleção começa na posição %1 e tem %2 caracteres. Um campo deve começar até a "
@@ -367,8 +368,8 @@ void TfrmConfigMarcacoes::LerArquivoConfiguracao(const QString& fileName)
     TLayoutMarcacao l = Layout();
     ::LerArquivoConfiguracao(fileName, l);
     const std::pair<const TCampoMarcacao*, std::pair<TWSpinEdit*, TWSpinEdit*>> campos[] = {
-        {&l.Cracha, {edCraP, edCraT}}, {&l.Dia, {edDiaP, edDiaT}}, {&l.Mes, {edMesP, edMesT}},
-        {&l.Ano, {edAnoP, edAnoT}},    {&l.Hora, {edHorP, edHorT}}, {&l.Minuto, {edMinP, edMinT}}};
+        {&l.Cracha, {ui.edCraP, ui.edCraT}}, {&l.Dia, {ui.edDiaP, ui.edDiaT}}, {&l.Mes, {ui.edMesP, ui.edMesT}},
+        {&l.Ano, {ui.edAnoP, ui.edAnoT}},    {&l.Hora, {ui.edHorP, ui.edHorT}}, {&l.Minuto, {ui.edMinP, ui.edMinT}}};
     // a value the spin edits cannot hold would be cut silently: the file is refused whole
     for (const auto& [campo, spins] : campos)
         for (int v : {campo->Inicio, campo->Tamanho})

@@ -6,9 +6,13 @@
 
 #include "BaseWindows.h"
 #include "TImportacaoMarcacoes.h"
-#include "ui_TfrmConfigMarcacoes.h"
+#include "TUiForm.h"
 
 #include <QStringList>
+
+namespace Ui {
+class frmConfigMarcacoes;
+}  // namespace Ui
 
 class PgConnection;
 class QMenu;
@@ -28,50 +32,13 @@ public:
     static constexpr int MaxAmostras = 10000;
 
 private:
-    Ui::frmConfigMarcacoes ui;
+    TUiForm<Ui::frmConfigMarcacoes> m_uiForm;
+    Ui::frmConfigMarcacoes& ui = *m_uiForm;
 
 public:
-    // The form's controls by their names, for the launcher and the tests.
-    TWEdit* const& edLinha = ui.edLinha;  // read-only: the samples are the file's own lines
-    QLabel* const& lbIni = ui.lbIni;
-    QLabel* const& lbTam = ui.lbTam;
-    TWSpinEdit* const& edCraP = ui.edCraP;
-    TWSpinEdit* const& edCraT = ui.edCraT;
-    TWSpinEdit* const& edPisP = ui.edPisP;
-    TWSpinEdit* const& edPisT = ui.edPisT;
-    TWSpinEdit* const& edDiaP = ui.edDiaP;
-    TWSpinEdit* const& edDiaT = ui.edDiaT;
-    TWSpinEdit* const& edMesP = ui.edMesP;
-    TWSpinEdit* const& edMesT = ui.edMesT;
-    TWSpinEdit* const& edAnoP = ui.edAnoP;
-    TWSpinEdit* const& edAnoT = ui.edAnoT;
-    TWSpinEdit* const& edHorP = ui.edHorP;
-    TWSpinEdit* const& edHorT = ui.edHorT;
-    TWSpinEdit* const& edMinP = ui.edMinP;
-    TWSpinEdit* const& edMinT = ui.edMinT;
-    QLineEdit* const& edCraExe = ui.edCraExe;
-    QLineEdit* const& edPisExe = ui.edPisExe;
-    QLineEdit* const& edDiaExe = ui.edDiaExe;
-    QLineEdit* const& edMesExe = ui.edMesExe;
-    QLineEdit* const& edAnoExe = ui.edAnoExe;
-    QLineEdit* const& edHorExe = ui.edHorExe;
-    QLineEdit* const& edMinExe = ui.edMinExe;
-    TWEdit* const& edNumeroRep = ui.edNumeroRep;
-    TWLabel* const& WLabel1 = ui.WLabel1;   // "Ler Arquivo de Marcações"
-    TWLabel* const& btLer = ui.btLer;       // "Ler Configuração"
-    TWLabel* const& btSalvar = ui.btSalvar;  // "Salvar Configuração"
     // The pop-up menu of edLinha holds the form's actions menuCra ... menuMin.
     QMenu* pmLinha;
-    QAction* const& menuCra = ui.menuCra;
-    QAction* const& menuPis = ui.menuPis;
-    QAction* const& menuDia = ui.menuDia;
-    QAction* const& menuMes = ui.menuMes;
-    QAction* const& menuAno = ui.menuAno;
-    QAction* const& menuHor = ui.menuHor;
-    QAction* const& menuMin = ui.menuMin;
     // What the import reads from each sample line, and what it says about the current one.
-    QTableView* const& sgAmostras = ui.sgAmostras;
-    QLabel* const& lbVerificacao = ui.lbVerificacao;
     TWFormTable* ftConfigPonto;
 
     // Loads a text file as the sample lines; the first becomes current. Raises WError when the

@@ -1,4 +1,5 @@
 #include "TfrmConfigVariaveis.h"
+#include "ui_TfrmConfigVariaveis.h"
 
 #include "PgConnection.h"
 #include "TWDataControl.h"

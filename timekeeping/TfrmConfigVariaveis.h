@@ -5,7 +5,11 @@
 // and read from one, to move it between installations. Modeless; frees itself when closed.
 
 #include "BaseWindows.h"
-#include "ui_TfrmConfigVariaveis.h"
+#include "TUiForm.h"
+
+namespace Ui {
+class frmConfigVariaveis;
+}  // namespace Ui
 
 class PgConnection;
 class TWFormTable;
@@ -31,8 +35,9 @@ public:
     void AbrirArquivo(const QString& fileName);
 
     TWFormTable* ftConfigVariaveis;
-    Ui::frmConfigVariaveis ui;
 
 private:
+    TUiForm<Ui::frmConfigVariaveis> m_uiForm;
+    Ui::frmConfigVariaveis& ui = *m_uiForm;
     TWSessao& m_sessao;
 };

@@ -1,4 +1,8 @@
 #include "TfrmEdicaoDia.h"
+#include "ui_TfrmExtrasDesconsiderar.h"
+#include "ui_TfrmMarcacoesDesconsiderar.h"
+#include "ui_TfrmMarcacoesDigitar.h"
+#include "ui_TfrmObservacaoEdicao.h"
 
 #include <algorithm>
 

@@ -6,16 +6,25 @@
 
 #include "BaseWindows.h"
 #include "EdicaoDia.h"
-#include "ui_TfrmExtrasDesconsiderar.h"
-#include "ui_TfrmMarcacoesDesconsiderar.h"
-#include "ui_TfrmMarcacoesDigitar.h"
-#include "ui_TfrmObservacaoEdicao.h"
+#include "TUiForm.h"
 
 #include <QDate>
 #include <QList>
 
 #include <array>
 #include <functional>
+
+class QToolButton;
+class TWCheckBox;
+class TWComboBox;
+class TWHour;
+
+namespace Ui {
+class frmMarcacoesDigitar;
+class frmMarcacoesDesconsiderar;
+class frmExtrasDesconsiderar;
+class frmObservacaoEdicao;
+}  // namespace Ui
 
 class TWSessao;
 
@@ -43,9 +52,10 @@ public:
     std::array<QToolButton*, 8> btMenos;
     std::array<QToolButton*, 8> btMais;
     std::array<QDate, 8> Datas;
-    Ui::frmMarcacoesDigitar ui;
 
 private:
+    TUiForm<Ui::frmMarcacoesDigitar> m_uiForm;
+    Ui::frmMarcacoesDigitar& ui = *m_uiForm;
     void mesmaDescricao(int origem);
     void alterado(int slot);
     TWSessao& m_sessao;
@@ -67,9 +77,10 @@ public:
 
     std::array<TWCheckBox*, 8> cbMarcacao;
     std::array<TWComboBox*, 8> edObs;
-    Ui::frmMarcacoesDesconsiderar ui;
 
 private:
+    TUiForm<Ui::frmMarcacoesDesconsiderar> m_uiForm;
+    Ui::frmMarcacoesDesconsiderar& ui = *m_uiForm;
     TWSessao& m_sessao;
     int m_funcionario = 0;
     QDate m_dia;
@@ -85,9 +96,10 @@ public:
     void WButtonsDialog1Ok(bool& validate);
 
     std::function<void()> AoGravar;
-    Ui::frmExtrasDesconsiderar ui;
 
 private:
+    TUiForm<Ui::frmExtrasDesconsiderar> m_uiForm;
+    Ui::frmExtrasDesconsiderar& ui = *m_uiForm;
     TWSessao& m_sessao;
     QList<int> m_funcionarios;
     QList<QDate> m_dias;
@@ -104,9 +116,10 @@ public:
     void WButtonsDialog1Ok(bool& validate);
 
     std::function<void()> AoGravar;
-    Ui::frmObservacaoEdicao ui;
 
 private:
+    TUiForm<Ui::frmObservacaoEdicao> m_uiForm;
+    Ui::frmObservacaoEdicao& ui = *m_uiForm;
     TWSessao& m_sessao;
     int m_observacao = 0;
     QList<int> m_funcionarios;

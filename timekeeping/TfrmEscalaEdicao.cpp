@@ -1,4 +1,5 @@
 #include "TfrmEscalaEdicao.h"
+#include "ui_TfrmEscalaEdicao.h"
 
 #include "Expedientes.h"
 #include "PgConnection.h"
@@ -30,7 +31,7 @@ TfrmEscalaEdicao::TfrmEscalaEdicao(TWSessao& sessao, std::function<void()> aposG
     ftEscala->setTagField(QStringLiteral("ESC_IND"));
     ftEscala->setFields({QStringLiteral("ESC_GRUPO"), QStringLiteral("ESC_NDIAS")});
     ftEscala->setSaveOnlyChanged(false);
-    ftEscala->OnBeforeNew = [this] { cbSobreporFer->setChecked(true); };
+    ftEscala->OnBeforeNew = [this] { ui.cbSobreporFer->setChecked(true); };
     CarregarDias();
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
@@ -53,7 +54,7 @@ void TfrmEscalaEdicao::CarregarDias()
 void TfrmEscalaEdicao::Abrir(int chave)
 {
     ftEscala->setIndice(chave);
-    lbTituloVista->setText(chave > 0 ? edDescricao->text().trimmed() : QStringLiteral("Nova Escala"));
+    lbTituloVista->setText(chave > 0 ? ui.edDescricao->text().trimmed() : QStringLiteral("Nova Escala"));
 }
 
 int TfrmEscalaEdicao::Chave() const { return ftEscala->Indice(); }

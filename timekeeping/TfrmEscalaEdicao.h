@@ -4,10 +4,16 @@
 // first day left empty.
 
 #include "BaseWindows.h"
-#include "ui_TfrmEscalaEdicao.h"
+#include "TUiForm.h"
 
 #include <array>
 #include <functional>
+
+class TWComboBox;
+
+namespace Ui {
+class frmEscalaEdicao;
+}  // namespace Ui
 
 class TWFormTable;
 class TWSessao;
@@ -30,12 +36,10 @@ public:
     void WButtonsDialog1Ok(bool& validate);
 
 private:
-    Ui::frmEscalaEdicao ui;
+    TUiForm<Ui::frmEscalaEdicao> m_uiForm;
+    Ui::frmEscalaEdicao& ui = *m_uiForm;
 
 public:
-    TWEdit* const& edDescricao = ui.edDescricao;
-    TWComboDate* const& edInicio = ui.edInicio;
-    TWCheckBox* const& cbSobreporFer = ui.cbSobreporFer;
     std::array<TWComboBox*, Dias> cbDia;
     TWFormTable* ftEscala = nullptr;
 

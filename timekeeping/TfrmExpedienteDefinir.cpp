@@ -1,4 +1,5 @@
 #include "TfrmExpedienteDefinir.h"
+#include "ui_TfrmExpedienteDefinir.h"
 
 #include "Apontamento.h"
 #include "Expedientes.h"
@@ -41,29 +42,29 @@ TfrmExpedienteDefinir::TfrmExpedienteDefinir(TWSessao& sessao, TExpedienteDefini
     TWBindAssociateLabels(this);
     setObjectName(QStringLiteral("frmExpedienteDefinir"));
     setWindowTitle(QStringLiteral("Definição de Expediente"));
-    rbPadrao->setChecked(true);
+    ui.rbPadrao->setChecked(true);
     edHora = {ui.edHora11, ui.edHora12, ui.edHora21, ui.edHora22, ui.edHora31, ui.edHora32, ui.edHora41, ui.edHora42};
     cbProxDia = {ui.cbProxDiaHora11, ui.cbProxDiaHora12, ui.cbProxDiaHora21, ui.cbProxDiaHora22,
                  ui.cbProxDiaHora31, ui.cbProxDiaHora32, ui.cbProxDiaHora41, ui.cbProxDiaHora42};
     for (TWHour* h : edHora) {
         h->setHour(QString());
-        connect(h, &TWHour::OnUserChange, this, [this] { btAplicarFiltro->setVisible(true); });
+        connect(h, &TWHour::OnUserChange, this, [this] { ui.btAplicarFiltro->setVisible(true); });
     }
-    gbFiltro->hide();
-    btAplicarFiltro->hide();
+    ui.gbFiltro->hide();
+    ui.btAplicarFiltro->hide();
     resize(480, 353);
-    connect(btFiltragem, &QPushButton::clicked, this, [this] {
-        btFiltragem->hide();
-        gbFiltro->show();
+    connect(ui.btFiltragem, &QPushButton::clicked, this, [this] {
+        ui.btFiltragem->hide();
+        ui.gbFiltro->show();
         resize(width(), 585);
     });
-    connect(btAplicarFiltro, &QPushButton::clicked, this, [this] { GuardedCall([this] { FiltrarHorarios(); }); });
+    connect(ui.btAplicarFiltro, &QPushButton::clicked, this, [this] { GuardedCall([this] { FiltrarHorarios(); }); });
     FiltrarHorarios();
-    connect(edFolga, &QCheckBox::toggled, this, [this] { atualizar(); });
-    connect(edHorario, &TWComboBox::OnUserChange, this, [this] { atualizar(); });
-    connect(btAbrirExpediente, &QPushButton::clicked, this, [this] {
-        if (m_acoes.AbrirExpediente && edHorario->GetValueAsInteger() > 0)
-            GuardedCall([this] { m_acoes.AbrirExpediente(edHorario->GetValueAsInteger()); });
+    connect(ui.edFolga, &QCheckBox::toggled, this, [this] { atualizar(); });
+    connect(ui.edHorario, &TWComboBox::OnUserChange, this, [this] { atualizar(); });
+    connect(ui.btAbrirExpediente, &QPushButton::clicked, this, [this] {
+        if (m_acoes.AbrirExpediente && ui.edHorario->GetValueAsInteger() > 0)
+            GuardedCall([this] { m_acoes.AbrirExpediente(ui.edHorario->GetValueAsInteger()); });
     });
     atualizar();
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
@@ -74,20 +75,20 @@ void TfrmExpedienteDefinir::FiltrarHorarios()
     PgConnection* conn = m_sessao.Conexao();
     if (!conn)
         return;
-    const QString escolhido = edHorario->value();
-    CarregarComboExpedientes(*conn, m_sessao.GrupoAtivo(), edHorario, false, LerFiltroHorarios(edHora, cbProxDia),
+    const QString escolhido = ui.edHorario->value();
+    CarregarComboExpedientes(*conn, m_sessao.GrupoAtivo(), ui.edHorario, false, LerFiltroHorarios(edHora, cbProxDia),
                              TipoExibicaoExpediente(m_sessao.Configuracoes()));
-    edHorario->setValue(escolhido);
-    btAplicarFiltro->hide();
+    ui.edHorario->setValue(escolhido);
+    ui.btAplicarFiltro->hide();
     atualizar();
 }
 
 void TfrmExpedienteDefinir::atualizar()
 {
-    const bool folga = edFolga->isChecked();
-    edHorario->setEnabled(!folga);
-    gbDefinicao->setEnabled(!folga);
-    btAbrirExpediente->setVisible(!folga && edHorario->GetValueAsInteger() > 0);
+    const bool folga = ui.edFolga->isChecked();
+    ui.edHorario->setEnabled(!folga);
+    ui.gbDefinicao->setEnabled(!folga);
+    ui.btAbrirExpediente->setVisible(!folga && ui.edHorario->GetValueAsInteger() > 0);
 }
 
 void TfrmExpedienteDefinir::SetDias(const QList<int>& funcionarios, const QString& legendaFuncionarios, const QList<QDate>& dias)
@@ -95,7 +96,7 @@ void TfrmExpedienteDefinir::SetDias(const QList<int>& funcionarios, const QStrin
     m_funcionarios = funcionarios;
     m_dias = dias;
     lbTituloVista->setText(legendaFuncionarios);
-    lbNDiasSelecionados->setText(dias.size() == 1 ? dias.first().toString(QStringLiteral("dd/MM/yyyy"))
+    ui.lbNDiasSelecionados->setText(dias.size() == 1 ? dias.first().toString(QStringLiteral("dd/MM/yyyy"))
                                                   : QStringLiteral("%1 Dias Selecionados").arg(dias.size()));
 }
 
@@ -105,24 +106,24 @@ void TfrmExpedienteDefinir::WButtonsDialog1Ok(bool& validate)
     PgConnection* conn = m_sessao.Conexao();
     if (!conn || m_funcionarios.isEmpty() || m_dias.isEmpty())
         return;
-    const bool folga = edFolga->isChecked();
+    const bool folga = ui.edFolga->isChecked();
     QVariant horario;
     if (folga)
         horario = CodigoFolga;
-    else if (edHorario->GetValueAsInteger() > 0)
-        horario = edHorario->GetValueAsInteger();
+    else if (ui.edHorario->GetValueAsInteger() > 0)
+        horario = ui.edHorario->GetValueAsInteger();
     QString tipoExtra;
     if (!folga) {
-        if (rbHoraExtra->isChecked())
+        if (ui.rbHoraExtra->isChecked())
             tipoExtra = QStringLiteral("E");
-        else if (rbHoraExtraFeriado->isChecked())
+        else if (ui.rbHoraExtraFeriado->isChecked())
             tipoExtra = QStringLiteral("F");
-        else if (rbPadrao->isChecked())
+        else if (ui.rbPadrao->isChecked())
             tipoExtra = QStringLiteral("P");
     }
-    const int dsr = edDsr->isChecked() ? 1 : 0;
+    const int dsr = ui.edDsr->isChecked() ? 1 : 0;
     if (!dsr && !horario.isValid())
-        ShowErrorFocus(QStringLiteral("Informe o horário a definir no dia"), edHorario);
+        ShowErrorFocus(QStringLiteral("Informe o horário a definir no dia"), ui.edHorario);
     DefinirExpedienteDias(*conn, m_funcionarios, m_dias, horario, tipoExtra, dsr);
     if (m_acoes.DiasAlterados)
         m_acoes.DiasAlterados();

@@ -4,7 +4,7 @@
 // once in one weekly-rest bracket and one transaction; closed days stay as they are.
 
 #include "BaseWindows.h"
-#include "ui_TfrmExpedienteDefinir.h"
+#include "TUiForm.h"
 
 #include <QDate>
 #include <QList>
@@ -13,6 +13,12 @@
 #include <array>
 
 #include <functional>
+
+class QCheckBox;
+
+namespace Ui {
+class frmExpedienteDefinir;
+}  // namespace Ui
 
 class PgConnection;
 class TWHour;
@@ -40,22 +46,10 @@ public:
     void FiltrarHorarios();
 
 private:
-    Ui::frmExpedienteDefinir ui;
+    TUiForm<Ui::frmExpedienteDefinir> m_uiForm;
+    Ui::frmExpedienteDefinir& ui = *m_uiForm;
 
 public:
-    QLabel* const& lbNDiasSelecionados = ui.lbNDiasSelecionados;
-    TWComboBox* const& edHorario = ui.edHorario;
-    QPushButton* const& btAbrirExpediente = ui.btAbrirExpediente;
-    QCheckBox* const& edFolga = ui.edFolga;
-    QGroupBox* const& gbDefinicao = ui.gbDefinicao;
-    TWRadioButton* const& rbPadrao = ui.rbPadrao;
-    TWRadioButton* const& rbDiaNormal = ui.rbDiaNormal;
-    TWRadioButton* const& rbHoraExtra = ui.rbHoraExtra;
-    TWRadioButton* const& rbHoraExtraFeriado = ui.rbHoraExtraFeriado;
-    QCheckBox* const& edDsr = ui.edDsr;
-    QPushButton* const& btFiltragem = ui.btFiltragem;
-    QGroupBox* const& gbFiltro = ui.gbFiltro;
-    QPushButton* const& btAplicarFiltro = ui.btAplicarFiltro;
     // edHora11, edHora12, ..., edHora41, edHora42 and their "+" boxes.
     std::array<TWHour*, 8> edHora;
     std::array<QCheckBox*, 8> cbProxDia;

@@ -1,4 +1,5 @@
 #include "TfrmFaixaEdicao.h"
+#include "ui_TfrmFaixaEdicao.h"
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ TfrmFaixaEdicao::TfrmFaixaEdicao(TWSessao& sessao, std::function<void()> alterad
                 edAte[s][n]->setHour(QString());
         lbTituloVista->setText(QStringLiteral("Nova Faixa"));
     };
-    ftFaixas->OnAfterReadTable = [this] { lbTituloVista->setText(edDescricao->text().trimmed()); };
+    ftFaixas->OnAfterReadTable = [this] { lbTituloVista->setText(ui.edDescricao->text().trimmed()); };
     ftFaixas->OnBeforeSave = [this] { ftFaixas->SetFieldValue(QStringLiteral("FAI_GRUPO"), QString::number(m_sessao.GrupoAtivo())); };
 
     CarregarEventos();

@@ -3,9 +3,13 @@
 // of night overtime, each its size in hours and the payroll event it is posted to.
 
 #include "BaseWindows.h"
-#include "ui_TfrmFaixaEdicao.h"
+#include "TUiForm.h"
 
 #include <functional>
+
+namespace Ui {
+class frmFaixaEdicao;
+}  // namespace Ui
 
 class TWComboBox;
 class TWFormTable;
@@ -28,7 +32,8 @@ public:
     QString ConferirFaixas(QWidget** control = nullptr) const;
 
 private:
-    Ui::frmFaixaEdicao ui;
+    TUiForm<Ui::frmFaixaEdicao> m_uiForm;
+    Ui::frmFaixaEdicao& ui = *m_uiForm;
     TWSessao& m_sessao;
     std::function<void()> m_alteradas;
 
@@ -37,5 +42,4 @@ public:
     // Rows of the two sets: [0] day overtime, [1] night overtime; bands 1 to 4.
     TWHour* edAte[2][4];
     TWComboBox* cbEvento[2][4];
-    TWEdit* const& edDescricao = ui.edDescricao;
 };

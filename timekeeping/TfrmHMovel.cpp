@@ -1,4 +1,5 @@
 #include "TfrmHMovel.h"
+#include "ui_TfrmHMovel.h"
 
 #include "Expedientes.h"
 #include "PgConnection.h"
@@ -61,61 +62,61 @@ TfrmHMovel::TfrmHMovel(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Par
     WButtonsDialog1->setOkVisible(false);
     WButtonsDialog1->setCaptionCancel(QStringLiteral("Fechar"));
 
-    sgCal->setColumnCount(7);
-    sgCal->setRowCount(Semanas);
-    sgCal->setHorizontalHeaderLabels({QStringLiteral("Dom"), QStringLiteral("Seg"), QStringLiteral("Ter"), QStringLiteral("Qua"),
+    ui.sgCal->setColumnCount(7);
+    ui.sgCal->setRowCount(Semanas);
+    ui.sgCal->setHorizontalHeaderLabels({QStringLiteral("Dom"), QStringLiteral("Seg"), QStringLiteral("Ter"), QStringLiteral("Qua"),
                                       QStringLiteral("Qui"), QStringLiteral("Sex"), QStringLiteral("Sáb")});
-    sgCal->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    sgCal->verticalHeader()->hide();
-    sgCal->verticalHeader()->setDefaultSectionSize(fontMetrics().height() * 3 + 6);
-    sgCal->setWordWrap(true);
+    ui.sgCal->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ui.sgCal->verticalHeader()->hide();
+    ui.sgCal->verticalHeader()->setDefaultSectionSize(fontMetrics().height() * 3 + 6);
+    ui.sgCal->setWordWrap(true);
 
     pmCal = new QMenu(this);
     pmCal->setObjectName(QStringLiteral("pmCal"));
-    pmCal->addActions({acExtra, acExtraFeriado, acDsr, acFolga});
+    pmCal->addActions({ui.acExtra, ui.acExtraFeriado, ui.acDsr, ui.acFolga});
     pmCal->addSeparator();
-    pmCal->addAction(acExcluirHorario);
-    connect(sgCal, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { pmCal->popup(sgCal->viewport()->mapToGlobal(p)); });
-    connect(acExtra, &QAction::triggered, this, [this] { GuardedCall([this] { DefinirTipoExtra(QStringLiteral("E")); }); });
-    connect(acExtraFeriado, &QAction::triggered, this, [this] { GuardedCall([this] { DefinirTipoExtra(QStringLiteral("F")); }); });
-    connect(acDsr, &QAction::triggered, this, [this] { GuardedCall([this] { DefinirDsr(); }); });
-    connect(acFolga, &QAction::triggered, this, [this] { GuardedCall([this] { AssociarHorario(CodigoFolga); }); });
-    connect(acExcluirHorario, &QAction::triggered, this, [this] { GuardedCall([this] { ExcluirHorarios(); }); });
-    connect(btAssociar, &QPushButton::clicked, this, [this] {
+    pmCal->addAction(ui.acExcluirHorario);
+    connect(ui.sgCal, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { pmCal->popup(ui.sgCal->viewport()->mapToGlobal(p)); });
+    connect(ui.acExtra, &QAction::triggered, this, [this] { GuardedCall([this] { DefinirTipoExtra(QStringLiteral("E")); }); });
+    connect(ui.acExtraFeriado, &QAction::triggered, this, [this] { GuardedCall([this] { DefinirTipoExtra(QStringLiteral("F")); }); });
+    connect(ui.acDsr, &QAction::triggered, this, [this] { GuardedCall([this] { DefinirDsr(); }); });
+    connect(ui.acFolga, &QAction::triggered, this, [this] { GuardedCall([this] { AssociarHorario(CodigoFolga); }); });
+    connect(ui.acExcluirHorario, &QAction::triggered, this, [this] { GuardedCall([this] { ExcluirHorarios(); }); });
+    connect(ui.btAssociar, &QPushButton::clicked, this, [this] {
         GuardedCall([this] {
-            if (edHorario->GetValueAsInteger() != 0)
-                AssociarHorario(edHorario->GetValueAsInteger());
+            if (ui.edHorario->GetValueAsInteger() != 0)
+                AssociarHorario(ui.edHorario->GetValueAsInteger());
         });
     });
-    connect(edMes, &TWComboDate::OnUserChange, this, [this] { GuardedCall([this] { Atualizar(); }); });
-    connect(sgCal, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { setWindowTitle(TextoCelula(r, c)); });
+    connect(ui.edMes, &TWComboDate::OnUserChange, this, [this] { GuardedCall([this] { Atualizar(); }); });
+    connect(ui.sgCal, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { setWindowTitle(TextoCelula(r, c)); });
 
     edHora = {ui.edHora11, ui.edHora12, ui.edHora21, ui.edHora22, ui.edHora31, ui.edHora32, ui.edHora41, ui.edHora42};
     cbProxDia = {ui.cbProxDiaHora11, ui.cbProxDiaHora12, ui.cbProxDiaHora21, ui.cbProxDiaHora22,
                  ui.cbProxDiaHora31, ui.cbProxDiaHora32, ui.cbProxDiaHora41, ui.cbProxDiaHora42};
     for (TWHour* h : edHora) {
         h->setHour(QString());
-        connect(h, &TWHour::OnUserChange, this, [this] { btAplicarFiltro->setVisible(true); });
+        connect(h, &TWHour::OnUserChange, this, [this] { ui.btAplicarFiltro->setVisible(true); });
     }
-    gbFiltro->hide();
-    btAplicarFiltro->hide();
-    connect(btFiltragem, &QPushButton::clicked, this, [this] { SetFiltroVisivel(gbFiltro->isHidden()); });
-    connect(btAplicarFiltro, &QPushButton::clicked, this, [this] { GuardedCall([this] { FiltrarHorarios(); }); });
+    ui.gbFiltro->hide();
+    ui.btAplicarFiltro->hide();
+    connect(ui.btFiltragem, &QPushButton::clicked, this, [this] { SetFiltroVisivel(ui.gbFiltro->isHidden()); });
+    connect(ui.btAplicarFiltro, &QPushButton::clicked, this, [this] { GuardedCall([this] { FiltrarHorarios(); }); });
     FiltrarHorarios();
     QDate ini = m_sessao.DataAp1();
     if (!ini.isValid())
         ini = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-    edMes->setDate(ini.addDays(-(ini.dayOfWeek() % 7)));
+    ui.edMes->setDate(ini.addDays(-(ini.dayOfWeek() % 7)));
 }
 
 void TfrmHMovel::SetFiltroVisivel(bool visivel)
 {
-    if (visivel == !gbFiltro->isHidden())
+    if (visivel == !ui.gbFiltro->isHidden())
         return;
     // The calendar keeps its height: the window grows by the panel's.
     constexpr int alturaFiltro = 150;
-    gbFiltro->setVisible(visivel);
-    btFiltragem->setText(visivel ? QStringLiteral("Ocultar filtro de horários") : QStringLiteral("Exibir filtro de horários"));
+    ui.gbFiltro->setVisible(visivel);
+    ui.btFiltragem->setText(visivel ? QStringLiteral("Ocultar filtro de horários") : QStringLiteral("Exibir filtro de horários"));
     resize(width(), height() + (visivel ? alturaFiltro : -alturaFiltro));
 }
 
@@ -124,17 +125,17 @@ void TfrmHMovel::FiltrarHorarios()
     PgConnection* conn = m_sessao.Conexao();
     if (!conn)
         return;
-    const QString escolhido = edHorario->value();
-    CarregarComboExpedientes(*conn, m_sessao.GrupoAtivo(), edHorario, true, LerFiltroHorarios(edHora, cbProxDia),
+    const QString escolhido = ui.edHorario->value();
+    CarregarComboExpedientes(*conn, m_sessao.GrupoAtivo(), ui.edHorario, true, LerFiltroHorarios(edHora, cbProxDia),
                              TipoExibicaoExpediente(m_sessao.Configuracoes()));
-    edHorario->setValue(escolhido);
-    btAplicarFiltro->hide();
+    ui.edHorario->setValue(escolhido);
+    ui.btAplicarFiltro->hide();
 }
 
 void TfrmHMovel::SetFuncionarios(const QList<int>& funcionarios, const QString& legenda)
 {
     m_funcionarios = funcionarios;
-    lbFuncionario->setText(legenda);
+    ui.lbFuncionario->setText(legenda);
     Atualizar();
 }
 
@@ -150,7 +151,7 @@ QString TfrmHMovel::TextoCelula(int linha, int coluna) const
 
 void TfrmHMovel::Atualizar()
 {
-    QDate d = edMes->date();
+    QDate d = ui.edMes->date();
     if (!d.isValid())
         return;
     m_inicio = d.addDays(-(d.dayOfWeek() % 7));
@@ -160,7 +161,7 @@ void TfrmHMovel::Atualizar()
         p1 = QDate(d.year(), d.month(), 1);
         p2 = p1.addMonths(1).addDays(-1);
     }
-    lbPeriodo->setText(p1.month() == p2.month() && p1.year() == p2.year()
+    ui.lbPeriodo->setText(p1.month() == p2.month() && p1.year() == p2.year()
                            ? p1.toString(QStringLiteral("dd")) + QStringLiteral(" à ") + p2.toString(QStringLiteral("dd"))
                                  + QStringLiteral("/") + mes(p2)
                            : p1.toString(QStringLiteral("dd/")) + mes(p1) + QStringLiteral(" à ")
@@ -215,10 +216,10 @@ void TfrmHMovel::Atualizar()
             QString texto = QString::number(dia.day()) + QStringLiteral("\n") + textoCodigo(v[0]);
             if (!marcas.isEmpty())
                 texto += QStringLiteral("\n") + marcas.join(QLatin1Char(' '));
-            QTableWidgetItem* item = sgCal->item(r, c);
+            QTableWidgetItem* item = ui.sgCal->item(r, c);
             if (!item) {
                 item = new QTableWidgetItem;
-                sgCal->setItem(r, c, item);
+                ui.sgCal->setItem(r, c, item);
             }
             item->setText(texto);
             item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -239,7 +240,7 @@ void TfrmHMovel::Atualizar()
 QList<QDate> TfrmHMovel::DiasSelecionados() const
 {
     QList<QDate> dias;
-    for (const QModelIndex& i : sgCal->selectionModel()->selectedIndexes())
+    for (const QModelIndex& i : ui.sgCal->selectionModel()->selectedIndexes())
         dias << DiaCelula(i.row(), i.column());
     std::sort(dias.begin(), dias.end());
     return dias;

@@ -4,7 +4,7 @@
 // overtime kind, the weekly-rest flag) or lose it. Days are not rebuilt here: the period run does.
 
 #include "BaseWindows.h"
-#include "ui_TfrmHMovel.h"
+#include "TUiForm.h"
 
 #include <QDate>
 #include <QList>
@@ -12,6 +12,10 @@
 #include <QVector>
 
 #include <array>
+
+namespace Ui {
+class frmHMovel;
+}  // namespace Ui
 
 class QCheckBox;
 class QGroupBox;
@@ -44,27 +48,14 @@ public:
     void FiltrarHorarios();
 
 private:
-    Ui::frmHMovel ui;
+    TUiForm<Ui::frmHMovel> m_uiForm;
+    Ui::frmHMovel& ui = *m_uiForm;
 
 public:
-    TWComboDate* const& edMes = ui.edMes;
-    QLabel* const& lbPeriodo = ui.lbPeriodo;
-    QLabel* const& lbFuncionario = ui.lbFuncionario;
-    QTableWidget* const& sgCal = ui.sgCal;
-    TWComboBox* const& edHorario = ui.edHorario;
-    QPushButton* const& btAssociar = ui.btAssociar;
-    QPushButton* const& btFiltragem = ui.btFiltragem;
-    QGroupBox* const& gbFiltro = ui.gbFiltro;
-    QPushButton* const& btAplicarFiltro = ui.btAplicarFiltro;
     // edHora11, edHora12, ..., edHora41, edHora42 and their "+" boxes.
     std::array<TWHour*, 8> edHora;
     std::array<QCheckBox*, 8> cbProxDia;
     QMenu* pmCal = nullptr;
-    QAction* const& acExtra = ui.acExtra;
-    QAction* const& acExtraFeriado = ui.acExtraFeriado;
-    QAction* const& acDsr = ui.acDsr;
-    QAction* const& acFolga = ui.acFolga;
-    QAction* const& acExcluirHorario = ui.acExcluirHorario;
 
 private:
     void salvar(const QVariant& horario, const QVariant& tipoExtra, const QVariant& dsr);

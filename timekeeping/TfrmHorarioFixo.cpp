@@ -1,4 +1,5 @@
 #include "TfrmHorarioFixo.h"
+#include "ui_TfrmHorarioFixo.h"
 
 #include "TWCheckBox.h"
 #include "TWHour.h"
@@ -57,27 +58,27 @@ TfrmHorarioFixo::TfrmHorarioFixo(TWSessao& sessao, TExpedienteAcoes acoes, QWidg
     configurar(QStringLiteral("F"), {});
 
     const TWRegistry* reg = m_sessao.Configuracoes();
-    whAuto->setHour(reg ? reg->ReadValue(kSecaoOpcoes, kFaixa1, QStringLiteral("1:00"), true) : QStringLiteral("1:00"));
-    whAuto2->setHour(reg ? reg->ReadValue(kSecaoOpcoes, kFaixa2, QStringLiteral("1:00"), true) : QStringLiteral("1:00"));
+    ui.whAuto->setHour(reg ? reg->ReadValue(kSecaoOpcoes, kFaixa1, QStringLiteral("1:00"), true) : QStringLiteral("1:00"));
+    ui.whAuto2->setHour(reg ? reg->ReadValue(kSecaoOpcoes, kFaixa2, QStringLiteral("1:00"), true) : QStringLiteral("1:00"));
 
     for (int i = 0; i < 4; ++i) {
         connect(whHora[i], &TWHour::OnUserChange, this, [this] { AtualizarHorasTrabalhar(); });
         connect(cbProxDia[i], &QCheckBox::toggled, this, [this] { AtualizarHorasTrabalhar(); });
     }
-    connect(edPeriodoUnico, &QCheckBox::toggled, this, [this] { atualizarPeriodos(); });
-    connect(btAuto, &QPushButton::clicked, this, [this] { GuardedCall([this] { DefinirFaixaAutomatica(1); }); });
-    connect(btAuto2, &QPushButton::clicked, this, [this] { GuardedCall([this] { DefinirFaixaAutomatica(2); }); });
-    connect(edCompensarIntervalo, &QCheckBox::toggled, this, [this] { atualizarIntervalo(); });
-    connect(edIntervaloAuto, &QCheckBox::toggled, this, [this] { atualizarIntervalo(); });
-    connect(edToleranciaDiaria, &QCheckBox::toggled, this, [this] { atualizarTolerancias(); });
+    connect(ui.edPeriodoUnico, &QCheckBox::toggled, this, [this] { atualizarPeriodos(); });
+    connect(ui.btAuto, &QPushButton::clicked, this, [this] { GuardedCall([this] { DefinirFaixaAutomatica(1); }); });
+    connect(ui.btAuto2, &QPushButton::clicked, this, [this] { GuardedCall([this] { DefinirFaixaAutomatica(2); }); });
+    connect(ui.edCompensarIntervalo, &QCheckBox::toggled, this, [this] { atualizarIntervalo(); });
+    connect(ui.edIntervaloAuto, &QCheckBox::toggled, this, [this] { atualizarIntervalo(); });
+    connect(ui.edToleranciaDiaria, &QCheckBox::toggled, this, [this] { atualizarTolerancias(); });
     aposLer();
 }
 
 TfrmHorarioFixo::~TfrmHorarioFixo()
 {
     if (const TWRegistry* reg = m_sessao.Configuracoes()) {
-        reg->WriteValue(kSecaoOpcoes, kFaixa1, whAuto->hour());
-        reg->WriteValue(kSecaoOpcoes, kFaixa2, whAuto2->hour());
+        reg->WriteValue(kSecaoOpcoes, kFaixa1, ui.whAuto->hour());
+        reg->WriteValue(kSecaoOpcoes, kFaixa2, ui.whAuto2->hour());
     }
 }
 
@@ -94,7 +95,7 @@ QString TfrmHorarioFixo::HorasTrabalhar() const
     if (t(0) > t(1))
         return QStringLiteral("??:??");
     qint64 s = t(0).secsTo(t(1));
-    if (!edPeriodoUnico->isChecked()) {
+    if (!ui.edPeriodoUnico->isChecked()) {
         if (t(2) > t(3))
             return QStringLiteral("??:??");
         s += t(2).secsTo(t(3));
@@ -103,21 +104,21 @@ QString TfrmHorarioFixo::HorasTrabalhar() const
     return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
 }
 
-void TfrmHorarioFixo::AtualizarHorasTrabalhar() { lbHorasTrab->setText(QStringLiteral("Horas a Trabalhar: ") + HorasTrabalhar()); }
+void TfrmHorarioFixo::AtualizarHorasTrabalhar() { ui.lbHorasTrab->setText(QStringLiteral("Horas a Trabalhar: ") + HorasTrabalhar()); }
 
 void TfrmHorarioFixo::atualizarPeriodos()
 {
-    pcExpediente->setTabVisible(pcExpediente->indexOf(ui.tsPeriodo2), !edPeriodoUnico->isChecked());
+    ui.pcExpediente->setTabVisible(ui.pcExpediente->indexOf(ui.tsPeriodo2), !ui.edPeriodoUnico->isChecked());
     AtualizarHorasTrabalhar();
 }
 
 void TfrmHorarioFixo::atualizarIntervalo()
 {
     // Compensation and a pre-assigned interval exclude each other.
-    edIntervaloAuto->setEnabled(!edCompensarIntervalo->isChecked());
-    edCompensarIntervalo->setEnabled(!edIntervaloAuto->isChecked());
+    ui.edIntervaloAuto->setEnabled(!ui.edCompensarIntervalo->isChecked());
+    ui.edCompensarIntervalo->setEnabled(!ui.edIntervaloAuto->isChecked());
     // With compensation the interval uses the tolerances of slot 2.
-    const bool tol3 = !edCompensarIntervalo->isChecked();
+    const bool tol3 = !ui.edCompensarIntervalo->isChecked();
     ui.edExtMin3->setVisible(tol3);
     ui.edAtrMin3->setVisible(tol3);
     ui.lbTolEntrada2->setVisible(tol3);
@@ -125,8 +126,8 @@ void TfrmHorarioFixo::atualizarIntervalo()
 
 void TfrmHorarioFixo::atualizarTolerancias()
 {
-    const bool diaria = edToleranciaDiaria->isChecked();
-    pnToleranciaDiaria->setVisible(diaria);
+    const bool diaria = ui.edToleranciaDiaria->isChecked();
+    ui.pnToleranciaDiaria->setVisible(diaria);
     for (int i = 0; i < 4; ++i) {
         whMinExt[i]->setEnabled(!diaria);
         whMinAtr[i]->setEnabled(!diaria);
@@ -135,7 +136,7 @@ void TfrmHorarioFixo::atualizarTolerancias()
 
 void TfrmHorarioFixo::DefinirFaixaAutomatica(int periodo)
 {
-    const int largura = minutos((periodo == 1 ? whAuto : whAuto2)->hour());
+    const int largura = minutos((periodo == 1 ? ui.whAuto : ui.whAuto2)->hour());
     const int primeiro = periodo == 1 ? 0 : 2;
     const QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
     for (int k = 0; k < 2; ++k) {
@@ -159,7 +160,7 @@ void TfrmHorarioFixo::DefinirFaixaAutomatica(int periodo)
 
 void TfrmHorarioFixo::validar()
 {
-    const bool dois = !edPeriodoUnico->isChecked();
+    const bool dois = !ui.edPeriodoUnico->isChecked();
     const QString p1 = QStringLiteral(" (1° Período)"), p2 = QStringLiteral(" (2° Período)");
     // The times of the periods in use, each named as the clerk sees it.
     struct Campo {

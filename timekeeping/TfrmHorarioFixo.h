@@ -3,9 +3,15 @@
 // the acceptance window of each punch slot, tolerances, options and overtime bands.
 
 #include "TfrmExpediente.h"
-#include "ui_TfrmHorarioFixo.h"
+#include "TUiForm.h"
 
 #include <array>
+
+class TWCheckBox;
+
+namespace Ui {
+class frmHorarioFixo;
+}  // namespace Ui
 
 class TfrmHorarioFixo : public TfrmExpediente {
     Q_OBJECT
@@ -20,13 +26,10 @@ public:
     void DefinirFaixaAutomatica(int periodo);
 
 private:
-    Ui::frmHorarioFixo ui;
+    TUiForm<Ui::frmHorarioFixo> m_uiForm;
+    Ui::frmHorarioFixo& ui = *m_uiForm;
 
 public:
-    TWEdit* const& edCodigo = ui.edCodigo;
-    TWEdit* const& edDescricao = ui.edDescricao;
-    QLabel* const& lbHorasTrab = ui.lbHorasTrab;
-    QTabWidget* const& pcExpediente = ui.pcExpediente;
     // whHora1..4, then whFaixa11, 12, 21, 22, 31, 32, 41, 42, each with its "+" and "-" box.
     std::array<TWHour*, 4> whHora;
     std::array<TWHour*, 8> whFaixa;
@@ -35,24 +38,6 @@ public:
     // Ext/Atr tolerances of slots 1 to 4.
     std::array<TWHour*, 4> whMinExt;
     std::array<TWHour*, 4> whMinAtr;
-    TWCheckBox* const& edPeriodoUnico = ui.edPeriodoUnico;
-    TWCheckBox* const& edCalcExtra = ui.edCalcExtra;
-    TWCheckBox* const& edCalcExtraFer = ui.edCalcExtraFer;
-    TWCheckBox* const& edCompensarIntervalo = ui.edCompensarIntervalo;
-    TWCheckBox* const& edIntervaloAuto = ui.edIntervaloAuto;
-    TWCheckBox* const& edCalcDsr = ui.edCalcDsr;
-    TWCheckBox* const& edToleranciaDiaria = ui.edToleranciaDiaria;
-    QWidget* const& pnToleranciaDiaria = ui.pnToleranciaDiaria;
-    TWHour* const& whMinExtDiaria = ui.whMinExtDiaria;
-    TWHour* const& whMinAtrDiaria = ui.whMinAtrDiaria;
-    TWCheckBox* const& edNoturnoExtendido = ui.edNoturnoExtendido;
-    TWComboBox* const& edFaixaExtras = ui.edFaixaExtras;
-    TWComboBox* const& edFaixaExtrasF = ui.edFaixaExtrasF;
-    TWHour* const& whAuto = ui.whAuto;
-    TWHour* const& whAuto2 = ui.whAuto2;
-    QPushButton* const& btAuto = ui.btAuto;
-    QPushButton* const& btAuto2 = ui.btAuto2;
-    TWStringGrid* const& sgFuncionarios = ui.sgFuncionarios;
 
 protected:
     void validar() override;

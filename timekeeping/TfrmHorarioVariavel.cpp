@@ -1,4 +1,5 @@
 #include "TfrmHorarioVariavel.h"
+#include "ui_TfrmHorarioVariavel.h"
 
 #include "TWCheckBox.h"
 #include "TWFormTable.h"
@@ -38,10 +39,10 @@ TfrmHorarioVariavel::TfrmHorarioVariavel(TWSessao& sessao, TExpedienteAcoes acoe
 void TfrmHorarioVariavel::validar()
 {
     // The day computation needs the hours to work: an empty or zero time would fail every day.
-    const QStringList p = whHora1->hour().split(QLatin1Char(':'));
+    const QStringList p = ui.whHora1->hour().split(QLatin1Char(':'));
     const int m = p.size() == 2 ? p[0].toInt() * 60 + p[1].toInt() : 0;
     if (m <= 0)
-        recusar(QStringLiteral("Informe o tempo a trabalhar, maior que zero."), QStringLiteral("Tempo"), whHora1);
+        recusar(QStringLiteral("Informe o tempo a trabalhar, maior que zero."), QStringLiteral("Tempo"), ui.whHora1);
     for (int i = 0; i < 2; ++i)
         if (m_horarios[i].hora->hour().isEmpty())
             recusar(QStringLiteral("Informe o horário."),
@@ -57,8 +58,8 @@ void TfrmHorarioVariavel::antesDeGravar()
 {
     const QString f1 = momento(m_horarios[0]).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     const QString f2 = momento(m_horarios[1]).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    const QString a1 = cbAntrDiaFaixa11->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    const QString a2 = cbAntrDiaFaixa12->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    const QString a1 = ui.cbAntrDiaFaixa11->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    const QString a2 = ui.cbAntrDiaFaixa12->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     for (int s = 2; s <= 4; ++s) {
         ftExpediente->SetFieldValue(QStringLiteral("INT_FAIXA%1%2").arg(s).arg(1), f1);
         ftExpediente->SetFieldValue(QStringLiteral("INT_FAIXA%1%2").arg(s).arg(2), f2);

@@ -1,4 +1,5 @@
 #include "TfrmImportacaoMarcacoes.h"
+#include "ui_TfrmImportacaoMarcacoes.h"
 
 #include "BaseWindows.h"
 #include "PgConnection.h"
@@ -104,27 +105,27 @@ TfrmImportacaoMarcacoes::TfrmImportacaoMarcacoes(TWSessao& sessao, TImportacaoOp
     ui.menuAssociar->setEnabled(false);
     connect(ui.acCopiar, &QAction::triggered, this, [this] { GuardedCall([this] { copiarLinha(); }); });
 
-    WWizard1->OnValidatePage = [this](int& atual, int& proxima) { validarPagina(atual, proxima); };
-    WWizard1->OnPageChanged = [this](int p) { paginaMudou(p); };
-    WWizard1->OnCancel = [this] { cancelar(); };
-    WWizard1->setFinishEnabled(false);
+    ui.WWizard1->OnValidatePage = [this](int& atual, int& proxima) { validarPagina(atual, proxima); };
+    ui.WWizard1->OnPageChanged = [this](int p) { paginaMudou(p); };
+    ui.WWizard1->OnCancel = [this] { cancelar(); };
+    ui.WWizard1->setFinishEnabled(false);
 
-    connect(lbAbrirArquivo, &QLabel::linkActivated, this, [this] {
-        GuardedCall([this] { QDesktopServices::openUrl(QUrl::fromLocalFile(edArquivo->fileName())); });
+    connect(ui.lbAbrirArquivo, &QLabel::linkActivated, this, [this] {
+        GuardedCall([this] { QDesktopServices::openUrl(QUrl::fromLocalFile(ui.edArquivo->fileName())); });
     });
-    connect(lbConfiguracao, &QLabel::linkActivated, this, [this] { GuardedCall([this] { configurar(); }); });
-    connect(lbVerificarNovamente, &QLabel::linkActivated, this, [this] {
+    connect(ui.lbConfiguracao, &QLabel::linkActivated, this, [this] { GuardedCall([this] { configurar(); }); });
+    connect(ui.lbVerificarNovamente, &QLabel::linkActivated, this, [this] {
         GuardedCall([this] {
             if (!m_ocupado && !VerificarArquivo() && !m_importado)
-                WWizard1->GotoPage(3);
+                ui.WWizard1->GotoPage(3);
         });
     });
-    connect(edArquivo, &QLineEdit::textChanged, this, [this] { atualizarAbrirArquivo(); });
+    connect(ui.edArquivo, &QLineEdit::textChanged, this, [this] { atualizarAbrirArquivo(); });
 
     // opening
     if (!m_opcoes.PastaDados.isEmpty()) {
         QDir().mkpath(m_opcoes.PastaDados);
-        edArquivo->setInitialDir(m_opcoes.PastaDados);
+        ui.edArquivo->setInitialDir(m_opcoes.PastaDados);
     }
     QString ultima, usuario;
     if (PgConnection* conn = m_sessao.Conexao()) {
@@ -138,25 +139,26 @@ TfrmImportacaoMarcacoes::TfrmImportacaoMarcacoes(TWSessao& sessao, TImportacaoOp
                 usuario = r.value(0, 2).toString().trimmed();
         }
     }
-    lbUltimaImportacao->setText(ultima);
-    lbUsuario->setText(usuario);
-    pnUltimaImportacao->setVisible(!ultima.isEmpty());
+    ui.lbUltimaImportacao->setText(ultima);
+    ui.lbUsuario->setText(usuario);
+    ui.pnUltimaImportacao->setVisible(!ultima.isEmpty());
     if (TWRegistry* registry = m_sessao.Configuracoes()) {
-        cbIsAfd->setChecked(registry->ReadValue(kSecao, kAfd, QStringLiteral("0")).toInt() == 1);
-        edArquivo->setFileName(registry->ReadValue(kSecao, kUltimoArquivo));
+        ui.cbIsAfd->setChecked(registry->ReadValue(kSecao, kAfd, QStringLiteral("0")).toInt() == 1);
+        ui.edArquivo->setFileName(registry->ReadValue(kSecao, kUltimoArquivo));
     }
     atualizarAbrirArquivo();
-    edInicio->setDate(m_sessao.DataAp1());
-    edTermino->setDate(m_sessao.DataAp2());
-    WWizard1->SetPage(0);
+    ui.edInicio->setDate(m_sessao.DataAp1());
+    ui.edTermino->setDate(m_sessao.DataAp2());
+    ui.WWizard1->SetPage(0);
+    connect(ui.Notebook, &QStackedWidget::currentChanged, this, &TfrmImportacaoMarcacoes::paginaAlterada);
 }
 
 TfrmImportacaoMarcacoes::~TfrmImportacaoMarcacoes() = default;
 
 void TfrmImportacaoMarcacoes::atualizarAbrirArquivo()
 {
-    const QString f = edArquivo->fileName().trimmed();
-    lbAbrirArquivo->setVisible(!f.isEmpty() && QFileInfo(f).isFile());
+    const QString f = ui.edArquivo->fileName().trimmed();
+    ui.lbAbrirArquivo->setVisible(!f.isEmpty() && QFileInfo(f).isFile());
 }
 
 TParametrosImportacao TfrmImportacaoMarcacoes::parametros() const
@@ -164,31 +166,31 @@ TParametrosImportacao TfrmImportacaoMarcacoes::parametros() const
     TParametrosImportacao p;
     p.Conn = m_sessao.Conexao();
     p.Grupo = m_grupo;
-    p.Afd = cbIsAfd->isChecked();
-    p.Arquivo = edArquivo->fileName().trimmed();
-    p.Inicio = edInicio->date();
-    p.Termino = edTermino->date();
-    p.FiltroNumero = rbCracha->isChecked() ? TParametrosImportacao::Cracha
-                     : rbPis->isChecked()  ? TParametrosImportacao::Pis
+    p.Afd = ui.cbIsAfd->isChecked();
+    p.Arquivo = ui.edArquivo->fileName().trimmed();
+    p.Inicio = ui.edInicio->date();
+    p.Termino = ui.edTermino->date();
+    p.FiltroNumero = ui.rbCracha->isChecked() ? TParametrosImportacao::Cracha
+                     : ui.rbPis->isChecked()  ? TParametrosImportacao::Pis
                                            : TParametrosImportacao::Tudo;
-    p.Numero = edNumero->text();
+    p.Numero = ui.edNumero->text();
     return p;
 }
 
 void TfrmImportacaoMarcacoes::configurar()
 {
-    if (cbIsAfd->isChecked()) {
+    if (ui.cbIsAfd->isChecked()) {
         ShowMessageFocus(QStringLiteral("Não é necessário configurar quando o arquivo é do tipo AFD"));
         return;
     }
-    const QString f = edArquivo->fileName().trimmed();
+    const QString f = ui.edArquivo->fileName().trimmed();
     if (m_opcoes.AbrirConfiguracao)
         m_opcoes.AbrirConfiguracao(QFileInfo(f).isFile() ? f : QString());
 }
 
 qint64 TfrmImportacaoMarcacoes::crachaSelecionado() const
 {
-    QListWidgetItem* it = edResultado->currentItem();
+    QListWidgetItem* it = ui.edResultado->currentItem();
     if (!it)
         return 0;
     const QString t = it->text();
@@ -201,7 +203,7 @@ qint64 TfrmImportacaoMarcacoes::crachaSelecionado() const
 
 void TfrmImportacaoMarcacoes::copiarLinha()
 {
-    QListWidgetItem* it = edResultado->currentItem();
+    QListWidgetItem* it = ui.edResultado->currentItem();
     if (!it)
         return;
     const QString t = it->text();
@@ -216,8 +218,8 @@ bool TfrmImportacaoMarcacoes::passo(const QString& pergunta, QProgressBar* bar, 
         return true;
     m_bomba.restart();
     bar->setValue(size > 0 ? int(pos * 1000 / size) : 1000);
-    if (bar == pbVerificacao)
-        lbLinha->setText(linha.left(200));
+    if (bar == ui.pbVerificacao)
+        ui.lbLinha->setText(linha.left(200));
     QCoreApplication::processEvents();
     if (m_cancelar) {
         if (ShowQuestion(pergunta))
@@ -229,41 +231,41 @@ bool TfrmImportacaoMarcacoes::passo(const QString& pergunta, QProgressBar* bar, 
 
 bool TfrmImportacaoMarcacoes::VerificarArquivo()
 {
-    edResultado->clear();
+    ui.edResultado->clear();
     m_referenciasInvalidas = false;
     m_layoutIncorreto = false;
     m_recusa.clear();
     m_avisos = false;
-    edResultado->setVisible(false);
-    WWizard1->setPreviousEnabled(false);
-    WWizard1->setNextEnabled(false);
+    ui.edResultado->setVisible(false);
+    ui.WWizard1->setPreviousEnabled(false);
+    ui.WWizard1->setNextEnabled(false);
     m_ocupado = true;
     m_cancelar = false;
     bool parado = false;
     auto fim = qScopeGuard([&] {
-        lbVerificarNovamente->setVisible(true);
-        WWizard1->setNextEnabled(true);
+        ui.lbVerificarNovamente->setVisible(true);
+        ui.WWizard1->setNextEnabled(true);
         m_ocupado = false;
-        WWizard1->setPreviousEnabled(true);
-        lbLinha->setVisible(false);
-        pbVerificacao->setVisible(false);
+        ui.WWizard1->setPreviousEnabled(true);
+        ui.lbLinha->setVisible(false);
+        ui.pbVerificacao->setVisible(false);
         if (parado)
             QTimer::singleShot(0, this, &QWidget::close);
     });
 
     TParametrosImportacao p = parametros();
-    lbLinha->setVisible(true);
-    pbVerificacao->setRange(0, 1000);
-    pbVerificacao->setValue(0);
-    pbVerificacao->setVisible(true);
+    ui.lbLinha->setVisible(true);
+    ui.pbVerificacao->setRange(0, 1000);
+    ui.pbVerificacao->setValue(0);
+    ui.pbVerificacao->setVisible(true);
     m_bomba.invalidate();
     p.Progresso = [this](qint64 pos, qint64 size, const QString& linha) {
-        return passo(QStringLiteral("Cancelar a verificação?"), pbVerificacao, pos, size, linha);
+        return passo(QStringLiteral("Cancelar a verificação?"), ui.pbVerificacao, pos, size, linha);
     };
     const TResultadoVerificacao r = ::VerificarArquivo(p);
     parado = r.Interrompida;
     for (qsizetype i = 0; i < r.Mensagens.size(); ++i) {
-        auto* item = new QListWidgetItem(r.Mensagens[i], edResultado);
+        auto* item = new QListWidgetItem(r.Mensagens[i], ui.edResultado);
         item->setData(kLinhaRole, i < r.Linhas.size() ? r.Linhas[i] : 0);
     }
     m_layoutIncorreto = r.LayoutIncorreto;
@@ -271,45 +273,45 @@ bool TfrmImportacaoMarcacoes::VerificarArquivo()
     m_referenciasInvalidas = r.ReferenciasInvalidas || !r.Recusa.isEmpty();
     m_avisos = r.Avisos > 0;
     if (!parado)
-        edResultado->setVisible(!r.Mensagens.isEmpty() || m_layoutIncorreto);
+        ui.edResultado->setVisible(!r.Mensagens.isEmpty() || m_layoutIncorreto);
     return !parado && r.Problemas();
 }
 
 QString TfrmImportacaoMarcacoes::TextoVerificacao(int linha) const
 {
-    const QListWidgetItem* it = edResultado->item(linha);
+    const QListWidgetItem* it = ui.edResultado->item(linha);
     return it ? textoComLinha(it->text(), it->data(kLinhaRole).toLongLong()) : QString();
 }
 
 void TfrmImportacaoMarcacoes::RegistrarResultado(const QString& linha)
 {
-    edResultadoImportacao->appendPlainText(linha);
+    ui.edResultadoImportacao->appendPlainText(linha);
 }
 
 void TfrmImportacaoMarcacoes::MostrarConclusao(const TResultadoImportacao& r)
 {
-    edResultadoConclusao->setPlainText(Conclusao(r).join(QLatin1Char('\n')));
+    ui.edResultadoConclusao->setPlainText(Conclusao(r).join(QLatin1Char('\n')));
 }
 
 void TfrmImportacaoMarcacoes::ImportarArquivo()
 {
     m_importado = false;
-    edResultadoImportacao->clear();
+    ui.edResultadoImportacao->clear();
     m_ocupado = true;
     m_cancelar = false;
-    WWizard1->setPreviousEnabled(false);
-    WWizard1->setNextEnabled(false);
-    pbImportacao->setRange(0, 1000);
-    pbImportacao->setValue(0);
-    pbImportacao->setVisible(true);
+    ui.WWizard1->setPreviousEnabled(false);
+    ui.WWizard1->setNextEnabled(false);
+    ui.pbImportacao->setRange(0, 1000);
+    ui.pbImportacao->setValue(0);
+    ui.pbImportacao->setVisible(true);
     auto fim = qScopeGuard([&] {
         m_ocupado = false;
-        pbImportacao->setVisible(false);
+        ui.pbImportacao->setVisible(false);
     });
     TParametrosImportacao p = parametros();
     m_bomba.invalidate();
     p.Progresso = [this](qint64 pos, qint64 size, const QString& linha) {
-        return passo(QStringLiteral("Cancelar a importação?"), pbImportacao, pos, size, linha);
+        return passo(QStringLiteral("Cancelar a importação?"), ui.pbImportacao, pos, size, linha);
     };
     // the run's log is also kept in a file, with its summary (a stopped run keeps what it logged)
     std::unique_ptr<TWLog> log;
@@ -346,14 +348,14 @@ void TfrmImportacaoMarcacoes::ImportarArquivo()
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
-    WWizard1->setCaptionCancel(QStringLiteral("Fechar"));
+    ui.WWizard1->setCaptionCancel(QStringLiteral("Fechar"));
     m_importado = true;
     MostrarConclusao(r);
-    lbArquivoLog->setText(m_arquivoLog.isEmpty() ? QString()
+    ui.lbArquivoLog->setText(m_arquivoLog.isEmpty() ? QString()
                                                  : QStringLiteral("Log da importação gravado em %1").arg(QDir::toNativeSeparators(m_arquivoLog)));
-    WWizard1->GotoPage(4);
-    WWizard1->setFinishEnabled(true);
-    WWizard1->setPreviousEnabled(false);
+    ui.WWizard1->GotoPage(4);
+    ui.WWizard1->setFinishEnabled(true);
+    ui.WWizard1->setPreviousEnabled(false);
     if (!erroLog.isEmpty())
         ShowError(erroLog, false);
 }
@@ -361,18 +363,18 @@ void TfrmImportacaoMarcacoes::ImportarArquivo()
 void TfrmImportacaoMarcacoes::validarPagina(int& atual, int& proxima)
 {
     if (atual == 0) {
-        const QString f = edArquivo->fileName().trimmed();
+        const QString f = ui.edArquivo->fileName().trimmed();
         if (f.isEmpty() || !QFileInfo(f).isFile())
             ShowError(QStringLiteral("O Arquivo ") + f + QStringLiteral(" não existe"));
         if (TWRegistry* registry = m_sessao.Configuracoes())
             registry->WriteValue(kSecao, kUltimoArquivo, f);
         // a plain AFD read with the group's layout would be read wrong, or not at all
-        if (!cbIsAfd->isChecked() && ArquivoPareceAfd(f) &&
+        if (!ui.cbIsAfd->isChecked() && ArquivoPareceAfd(f) &&
             ShowQuestion(QStringLiteral("O arquivo selecionado é um AFD, mas a opção \"O arquivo selecionado é um AFD\" "
                                         "não está marcada.\r\rMarcar a opção agora?"),
                          QStringLiteral("Aviso")))
-            cbIsAfd->setChecked(true);
-        menuAssociar->setVisible(!cbIsAfd->isChecked());
+            ui.cbIsAfd->setChecked(true);
+        ui.menuAssociar->setVisible(!ui.cbIsAfd->isChecked());
         return;
     }
     if (atual != 2 || m_importado)
@@ -384,7 +386,7 @@ void TfrmImportacaoMarcacoes::validarPagina(int& atual, int& proxima)
                                          "de configuração agora?"),
                           QStringLiteral("Aviso")))
             Abort();
-        const QString f = edArquivo->fileName().trimmed();
+        const QString f = ui.edArquivo->fileName().trimmed();
         if (!m_opcoes.AbrirConfiguracao || !m_opcoes.AbrirConfiguracao(f) || VerificarArquivo())
             Abort();
         return;
@@ -406,8 +408,8 @@ void TfrmImportacaoMarcacoes::paginaMudou(int pagina)
     if (m_importado)
         return;
     if (pagina == 2) {
-        if (!VerificarArquivo() && !m_importado && Notebook->currentIndex() == 2)
-            WWizard1->GotoPage(3);
+        if (!VerificarArquivo() && !m_importado && ui.Notebook->currentIndex() == 2)
+            ui.WWizard1->GotoPage(3);
     } else if (pagina == 3) {
         ImportarArquivo();
     }
@@ -430,6 +432,6 @@ void TfrmImportacaoMarcacoes::closeEvent(QCloseEvent* e)
         return;
     }
     if (TWRegistry* registry = m_sessao.Configuracoes())
-        registry->WriteValue(kSecao, kAfd, cbIsAfd->isChecked() ? 1 : 0);
+        registry->WriteValue(kSecao, kAfd, ui.cbIsAfd->isChecked() ? 1 : 0);
     e->accept();
 }

@@ -3,13 +3,19 @@
 // closed. It takes the connection, the group and the open period from its caller.
 
 #include "ImportarMarcacoes.h"
-#include "ui_TfrmImportacaoMarcacoes.h"
+#include "TUiForm.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
+
+class QProgressBar;
+
+namespace Ui {
+class frmImportacaoMarcacoes;
+}  // namespace Ui
 
 class PgConnection;
 class TWFormState;
@@ -46,40 +52,13 @@ public:
     bool Ocupado() const { return m_ocupado; }
     bool Importado() const { return m_importado; }
 
-private:
-    Ui::frmImportacaoMarcacoes ui;
+signals:
+    // The wizard went to another page (the summary follows the import pass).
+    void paginaAlterada(int pagina);
 
-public:
-    // The form's controls by their names, for the launcher and the tests.
-    TWWizard* const& WWizard1 = ui.WWizard1;
-    QStackedWidget* const& Notebook = ui.Notebook;
-    // page 0
-    TWComboFile* const& edArquivo = ui.edArquivo;
-    QLabel* const& lbAbrirArquivo = ui.lbAbrirArquivo;
-    QLabel* const& lbConfiguracao = ui.lbConfiguracao;
-    QCheckBox* const& cbIsAfd = ui.cbIsAfd;
-    QGroupBox* const& pnUltimaImportacao = ui.pnUltimaImportacao;
-    QLabel* const& lbUltimaImportacao = ui.lbUltimaImportacao;
-    QLabel* const& lbUsuario = ui.lbUsuario;
-    // page 1
-    TWComboDate* const& edInicio = ui.edInicio;
-    TWComboDate* const& edTermino = ui.edTermino;
-    QRadioButton* const& rbTudo = ui.rbTudo;
-    QRadioButton* const& rbCracha = ui.rbCracha;
-    QRadioButton* const& rbPis = ui.rbPis;
-    TWEdit* const& edNumero = ui.edNumero;
-    // page 2
-    QLabel* const& lbLinha = ui.lbLinha;
-    QProgressBar* const& pbVerificacao = ui.pbVerificacao;
-    QListWidget* const& edResultado = ui.edResultado;
-    QLabel* const& lbVerificarNovamente = ui.lbVerificarNovamente;
-    QAction* const& menuAssociar = ui.menuAssociar;
-    // page 3
-    QProgressBar* const& pbImportacao = ui.pbImportacao;
-    QPlainTextEdit* const& edResultadoImportacao = ui.edResultadoImportacao;
-    // page 4
-    QPlainTextEdit* const& edResultadoConclusao = ui.edResultadoConclusao;
-    QLabel* const& lbArquivoLog = ui.lbArquivoLog;
+private:
+    TUiForm<Ui::frmImportacaoMarcacoes> m_uiForm;
+    Ui::frmImportacaoMarcacoes& ui = *m_uiForm;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

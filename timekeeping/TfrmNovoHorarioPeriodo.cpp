@@ -1,4 +1,6 @@
 #include "TfrmNovoHorarioPeriodo.h"
+#include "ui_TfrmNovoHorarioPeriodo.h"
+#include "ui_TfrmNovoHorarioPeriodoEscala.h"
 
 #include "Cadastros.h"
 #include "PgConnection.h"
@@ -67,18 +69,18 @@ TfrmNovoHorarioPeriodo::TfrmNovoHorarioPeriodo(TWSessao& sessao, std::function<v
                  ui.cbProxDiaHora31, ui.cbProxDiaHora32, ui.cbProxDiaHora41, ui.cbProxDiaHora42};
     for (TWHour* h : edHora) {
         h->setHour(QString());
-        connect(h, &TWHour::OnUserChange, this, [this] { btAplicarFiltro->setVisible(true); });
+        connect(h, &TWHour::OnUserChange, this, [this] { ui.btAplicarFiltro->setVisible(true); });
     }
-    gbFiltro->hide();
-    btAplicarFiltro->hide();
+    ui.gbFiltro->hide();
+    ui.btAplicarFiltro->hide();
     resize(480, 258);
-    connect(btFiltragem, &QPushButton::clicked, this, [this] {
-        btFiltragem->hide();
-        gbFiltro->show();
+    connect(ui.btFiltragem, &QPushButton::clicked, this, [this] {
+        ui.btFiltragem->hide();
+        ui.gbFiltro->show();
         resize(width(), 487);
     });
-    connect(btAplicarFiltro, &QPushButton::clicked, this, [this] { GuardedCall([this] { FiltrarHorarios(); }); });
-    edDataInicial->setDate(inicioPadrao(m_sessao));
+    connect(ui.btAplicarFiltro, &QPushButton::clicked, this, [this] { GuardedCall([this] { FiltrarHorarios(); }); });
+    ui.edDataInicial->setDate(inicioPadrao(m_sessao));
     FiltrarHorarios();
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
@@ -88,7 +90,7 @@ void TfrmNovoHorarioPeriodo::SetFuncionarios(const QList<int>& funcionarios, con
     m_funcionarios = funcionarios;
     m_tipo = tipo;
     lbTituloVista->setText(legenda);
-    lbTipo->setText(LegendaTipoHorario(tipo));
+    ui.lbTipo->setText(LegendaTipoHorario(tipo));
 }
 
 TFiltroHorarios TfrmNovoHorarioPeriodo::Filtro() const
@@ -101,10 +103,10 @@ void TfrmNovoHorarioPeriodo::FiltrarHorarios()
     PgConnection* conn = m_sessao.Conexao();
     if (!conn)
         return;
-    const QString escolhido = edHorario->value();
-    CarregarComboExpedientes(*conn, m_sessao.GrupoAtivo(), edHorario, true, Filtro(), TipoExibicaoExpediente(m_sessao.Configuracoes()));
-    edHorario->setValue(escolhido);
-    btAplicarFiltro->hide();
+    const QString escolhido = ui.edHorario->value();
+    CarregarComboExpedientes(*conn, m_sessao.GrupoAtivo(), ui.edHorario, true, Filtro(), TipoExibicaoExpediente(m_sessao.Configuracoes()));
+    ui.edHorario->setValue(escolhido);
+    ui.btAplicarFiltro->hide();
 }
 
 void TfrmNovoHorarioPeriodo::WButtonsDialog1Ok(bool& validate)
@@ -113,11 +115,11 @@ void TfrmNovoHorarioPeriodo::WButtonsDialog1Ok(bool& validate)
     PgConnection* conn = m_sessao.Conexao();
     if (!conn)
         return;
-    if (!edDataInicial->date().isValid())
-        ShowErrorFocus(QStringLiteral("Informe a data inicial."), edDataInicial);
-    const int horario = edHorario->GetValueAsInteger();
+    if (!ui.edDataInicial->date().isValid())
+        ShowErrorFocus(QStringLiteral("Informe a data inicial."), ui.edDataInicial);
+    const int horario = ui.edHorario->GetValueAsInteger();
     if (horario == 0)
-        ShowErrorFocus(QStringLiteral("Informe o horário."), edHorario);
+        ShowErrorFocus(QStringLiteral("Informe o horário."), ui.edHorario);
     {
         // One transaction of its own, or the caller's.
         std::optional<PgTransaction> t;
@@ -125,7 +127,7 @@ void TfrmNovoHorarioPeriodo::WButtonsDialog1Ok(bool& validate)
             t.emplace(*conn);
         for (int f : m_funcionarios)
             conn->exec(QStringLiteral("SELECT dbo.horario_funcionario_salvar(p_func => $1, p_tipo => $2, p_data => $3, p_horario => $4)"),
-                       {f, m_tipo, QDateTime(edDataInicial->date(), QTime(0, 0)), horario});
+                       {f, m_tipo, QDateTime(ui.edDataInicial->date(), QTime(0, 0)), horario});
         if (t)
             t->commit();
     }
@@ -144,19 +146,19 @@ TfrmNovoHorarioPeriodoEscala::TfrmNovoHorarioPeriodoEscala(TWSessao& sessao, std
     setObjectName(QStringLiteral("frmNovoHorarioPeriodoEscala"));
     setWindowTitle(QStringLiteral("Horário"));
     resize(560, 470);
-    edDataInicial->setDate(inicioPadrao(m_sessao));
+    ui.edDataInicial->setDate(inicioPadrao(m_sessao));
     if (PgConnection* conn = m_sessao.Conexao())
-        CarregarComboEscalas(*conn, m_sessao.GrupoAtivo(), edEscala);
-    sgCalendario->setColCount(7);
-    sgCalendario->setFixedRows(1);
-    sgCalendario->setRowCount(6);
+        CarregarComboEscalas(*conn, m_sessao.GrupoAtivo(), ui.edEscala);
+    ui.sgCalendario->setColCount(7);
+    ui.sgCalendario->setFixedRows(1);
+    ui.sgCalendario->setRowCount(6);
     for (int c = 0; c < 7; ++c) {
-        sgCalendario->setColWidths(c, 70);
-        sgCalendario->setCells(c, 0, QString::fromUtf8(kDias[c]).left(3));
+        ui.sgCalendario->setColWidths(c, 70);
+        ui.sgCalendario->setCells(c, 0, QString::fromUtf8(kDias[c]).left(3));
     }
-    sgCalendario->hide();
-    lbCalendarioTitulo->hide();
-    connect(edEscala, &TWComboBox::OnUserChange, this, [this] { GuardedCall([this] { DesenharCalendario(); }); });
+    ui.sgCalendario->hide();
+    ui.lbCalendarioTitulo->hide();
+    connect(ui.edEscala, &TWComboBox::OnUserChange, this, [this] { GuardedCall([this] { DesenharCalendario(); }); });
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
@@ -169,11 +171,11 @@ void TfrmNovoHorarioPeriodoEscala::SetFuncionarios(const QList<int>& funcionario
 
 void TfrmNovoHorarioPeriodoEscala::DesenharCalendario()
 {
-    const int escala = edEscala->GetValueAsInteger();
+    const int escala = ui.edEscala->GetValueAsInteger();
     PgConnection* conn = m_sessao.Conexao();
     const bool mostrar = escala != 0 && conn && !m_funcionarios.isEmpty();
-    sgCalendario->setVisible(mostrar);
-    lbCalendarioTitulo->setVisible(mostrar);
+    ui.sgCalendario->setVisible(mostrar);
+    ui.lbCalendarioTitulo->setVisible(mostrar);
     if (!mostrar)
         return;
     QDate ini = m_sessao.DataAp1(), fim = m_sessao.DataAp2();
@@ -182,20 +184,20 @@ void TfrmNovoHorarioPeriodoEscala::DesenharCalendario()
         const QDate hoje = QDate::currentDate();
         ini = QDate(hoje.year(), hoje.month(), 1);
         fim = ini.addMonths(1).addDays(-1);
-        lbCalendarioTitulo->setText(br.toString(ini, QStringLiteral("MMMM/yyyy")));
+        ui.lbCalendarioTitulo->setText(br.toString(ini, QStringLiteral("MMMM/yyyy")));
     } else if (ini.month() == fim.month() && ini.year() == fim.year()) {
-        lbCalendarioTitulo->setText(br.toString(ini, QStringLiteral("MMMM/yyyy")));
+        ui.lbCalendarioTitulo->setText(br.toString(ini, QStringLiteral("MMMM/yyyy")));
     } else {
-        lbCalendarioTitulo->setText(br.toString(ini, QStringLiteral("MMMM")) + QStringLiteral(" - ")
+        ui.lbCalendarioTitulo->setText(br.toString(ini, QStringLiteral("MMMM")) + QStringLiteral(" - ")
                                     + br.toString(fim, QStringLiteral("MMMM/yyyy")));
     }
     // From the Sunday on or before the start, one day per cell, row by row.
     QDate d = ini.addDays(-(ini.dayOfWeek() % 7));
-    for (int r = 1; r < sgCalendario->RowCount(); ++r)
+    for (int r = 1; r < ui.sgCalendario->RowCount(); ++r)
         for (int c = 0; c < 7; ++c, d = d.addDays(1)) {
             const int codigo = CodigoHorarioEscalaDia(*conn, m_funcionarios.first(), escala, d);
             const bool fora = d < ini || d > fim;
-            sgCalendario->setCells(c, r, QStringLiteral("%1  %2%3").arg(d.day(), 2).arg(TextoCodigoDia(codigo),
+            ui.sgCalendario->setCells(c, r, QStringLiteral("%1  %2%3").arg(d.day(), 2).arg(TextoCodigoDia(codigo),
                                                                                     fora ? QStringLiteral(" ·") : QString()));
         }
 }
@@ -206,14 +208,14 @@ void TfrmNovoHorarioPeriodoEscala::WButtonsDialog1Ok(bool& validate)
     PgConnection* conn = m_sessao.Conexao();
     if (!conn)
         return;
-    if (!edDataInicial->date().isValid())
-        ShowErrorFocus(QStringLiteral("Informe a data inicial."), edDataInicial);
-    const int escala = edEscala->GetValueAsInteger();
+    if (!ui.edDataInicial->date().isValid())
+        ShowErrorFocus(QStringLiteral("Informe a data inicial."), ui.edDataInicial);
+    const int escala = ui.edEscala->GetValueAsInteger();
     if (escala == 0)
-        ShowErrorFocus(QStringLiteral("Informe a escala."), edEscala);
-    const QDate fim = edDataFinal->date();
-    if (fim.isValid() && fim < edDataInicial->date())
-        ShowErrorFocus(QStringLiteral("A data final deve ser maior ou igual à data inicial."), edDataFinal);
+        ShowErrorFocus(QStringLiteral("Informe a escala."), ui.edEscala);
+    const QDate fim = ui.edDataFinal->date();
+    if (fim.isValid() && fim < ui.edDataInicial->date())
+        ShowErrorFocus(QStringLiteral("A data final deve ser maior ou igual à data inicial."), ui.edDataFinal);
     {
         // One transaction of its own, or the caller's.
         std::optional<PgTransaction> t;
@@ -222,7 +224,7 @@ void TfrmNovoHorarioPeriodoEscala::WButtonsDialog1Ok(bool& validate)
         for (int f : m_funcionarios)
             conn->exec(QStringLiteral("SELECT dbo.escala_funcionario_salvar(p_func => $1, p_data => $2, p_datafinal => $3, "
                                       "p_escala => $4)"),
-                       {f, QDateTime(edDataInicial->date(), QTime(0, 0)),
+                       {f, QDateTime(ui.edDataInicial->date(), QTime(0, 0)),
                         fim.isValid() ? QVariant(QDateTime(fim, QTime(0, 0))) : QVariant(), escala});
         if (t)
             t->commit();

@@ -5,14 +5,18 @@
 
 #include "BaseWindows.h"
 #include "Expedientes.h"
-#include "ui_TfrmNovoHorarioPeriodo.h"
-#include "ui_TfrmNovoHorarioPeriodoEscala.h"
+#include "TUiForm.h"
 
 #include <QDate>
 #include <QList>
 
 #include <array>
 #include <functional>
+
+namespace Ui {
+class frmNovoHorarioPeriodo;
+class frmNovoHorarioPeriodoEscala;
+}  // namespace Ui
 
 class TWSessao;
 
@@ -36,15 +40,10 @@ public:
     void WButtonsDialog1Ok(bool& validate);
 
 private:
-    Ui::frmNovoHorarioPeriodo ui;
+    TUiForm<Ui::frmNovoHorarioPeriodo> m_uiForm;
+    Ui::frmNovoHorarioPeriodo& ui = *m_uiForm;
 
 public:
-    QLabel* const& lbTipo = ui.lbTipo;
-    TWComboDate* const& edDataInicial = ui.edDataInicial;
-    TWComboBox* const& edHorario = ui.edHorario;
-    QPushButton* const& btFiltragem = ui.btFiltragem;
-    QGroupBox* const& gbFiltro = ui.gbFiltro;
-    QPushButton* const& btAplicarFiltro = ui.btAplicarFiltro;
     // edHora11, edHora12, ..., edHora41, edHora42 and their "+" boxes.
     std::array<TWHour*, 8> edHora;
     std::array<QCheckBox*, 8> cbProxDia;
@@ -68,16 +67,8 @@ public:
     void WButtonsDialog1Ok(bool& validate);
 
 private:
-    Ui::frmNovoHorarioPeriodoEscala ui;
-
-public:
-    TWComboDate* const& edDataInicial = ui.edDataInicial;
-    TWComboBox* const& edEscala = ui.edEscala;
-    TWComboDate* const& edDataFinal = ui.edDataFinal;
-    QLabel* const& lbCalendarioTitulo = ui.lbCalendarioTitulo;
-    TWStringGrid* const& sgCalendario = ui.sgCalendario;
-
-private:
+    TUiForm<Ui::frmNovoHorarioPeriodoEscala> m_uiForm;
+    Ui::frmNovoHorarioPeriodoEscala& ui = *m_uiForm;
     TWSessao& m_sessao;
     std::function<void()> m_aposGravar;
     QList<int> m_funcionarios;

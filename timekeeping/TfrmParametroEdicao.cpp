@@ -1,4 +1,5 @@
 #include "TfrmParametroEdicao.h"
+#include "ui_TfrmParametroEdicao.h"
 
 #include "Cadastros.h"
 #include "TWButtonsDialog.h"
@@ -49,7 +50,7 @@ TfrmParametroEdicao::TfrmParametroEdicao(TWSessao& sessao, TParametrosAcoes acoe
     ftParametros->setSaveOnlyChanged(false);
     ftParametros->OnBeforeNew = [this] { padroes(); };
     ftParametros->OnAfterReadTable = [this] {
-        lbTituloVista->setText(edDescricao->text().trimmed());
+        lbTituloVista->setText(ui.edDescricao->text().trimmed());
         AtualizarBanco();
         AtualizarNoturno();
         AtualizarTrabalhado();
@@ -69,7 +70,7 @@ TfrmParametroEdicao::TfrmParametroEdicao(TWSessao& sessao, TParametrosAcoes acoe
     connect(ui.ckUsarEmpGrupo, &QAbstractButton::toggled, this, [this] { AtualizarEmpresa(); });
     connect(ui.edNoturnoTermino, &TWHour::OnUserChange, this, [this] { AtualizarNoturno(); });
     connect(ui.btNoturnoPadrao, &QPushButton::clicked, this, [this] {
-        edNoturnoTermino->setHour(NoturnoPadrao);
+        ui.edNoturnoTermino->setHour(NoturnoPadrao);
         AtualizarNoturno();
     });
     auto abrirFaixa = [this](TWComboBox* combo) {
@@ -131,8 +132,8 @@ void TfrmParametroEdicao::SetIndiceCopia(int key)
     ftParametros->setIndice(key);
     ftParametros->SetIndiceNoRead(0);
     // the column holds 50 characters: a long description is cut rather than refused at the save
-    edDescricao->setText((QStringLiteral("Cópia de ") + edDescricao->text().trimmed()).left(DescricaoMax));
-    lbTituloVista->setText(edDescricao->text());
+    ui.edDescricao->setText((QStringLiteral("Cópia de ") + ui.edDescricao->text().trimmed()).left(DescricaoMax));
+    lbTituloVista->setText(ui.edDescricao->text());
 }
 
 int TfrmParametroEdicao::Indice() const { return ftParametros->Indice(); }

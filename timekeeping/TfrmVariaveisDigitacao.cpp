@@ -1,4 +1,5 @@
 #include "TfrmVariaveisDigitacao.h"
+#include "ui_TfrmVariaveisDigitacao.h"
 
 #include "Cadastros.h"
 #include "PgConnection.h"
@@ -71,7 +72,7 @@ void TfrmVariaveisDigitacao::salvar()
         return;
 
     QVariant mes, ano;
-    if (rbApenasPeriodo->isChecked()) {
+    if (ui.rbApenasPeriodo->isChecked()) {
         const QDate dataAp1 = m_sessao.DataAp1();
         if (!dataAp1.isValid())
             ShowError(QStringLiteral("Não há um apontamento aberto: escolha \"Indeterminado\" para lançar as variáveis."));

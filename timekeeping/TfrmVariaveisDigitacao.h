@@ -5,12 +5,20 @@
 
 #include "BaseWindows.h"
 #include "TfrmVariaveis.h"
-#include "ui_TfrmVariaveisDigitacao.h"
+#include "TUiForm.h"
 
 #include <QList>
 #include <QString>
 
 #include <array>
+
+class TWComboBox;
+class TWComboCalc;
+class TWHour;
+
+namespace Ui {
+class frmVariaveisDigitacao;
+}  // namespace Ui
 
 class TfrmVariaveisDigitacao : public TfrmDialogoVista_Parent {
     Q_OBJECT
@@ -28,16 +36,14 @@ public:
     void WButtonsDialog1Ok(bool& validate);
 
 private:
-    Ui::frmVariaveisDigitacao ui;
+    TUiForm<Ui::frmVariaveisDigitacao> m_uiForm;
+    Ui::frmVariaveisDigitacao& ui = *m_uiForm;
 
 public:
     // The form's rows (edEvento1 ... edEvento10 and so on) and controls, for the loops and the tests.
     std::array<TWComboBox*, Linhas> edEvento;
     std::array<TWComboCalc*, Linhas> edValor;
     std::array<TWHour*, Linhas> edHora;
-    QGroupBox* const& gbPeriodo = ui.gbPeriodo;
-    TWRadioButton* const& rbApenasPeriodo = ui.rbApenasPeriodo;
-    TWRadioButton* const& rbIndeterminado = ui.rbIndeterminado;
 
 private:
     void salvar();

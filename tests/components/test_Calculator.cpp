@@ -11,6 +11,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+
+using testui::Controle;
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -180,61 +187,61 @@ TEST(CalculatorWindow, ButtonsAndKeysDriveTheEdit)
     EXPECT_EQ(w->size(), QSize(375, 184));
 
     // 8:00 + 2 = by the buttons.
-    QTest::mouseClick(w->bt[8], Qt::LeftButton);
-    QTest::mouseClick(w->btSeparador, Qt::LeftButton);
-    QTest::mouseClick(w->bt[0], Qt::LeftButton);
-    QTest::mouseClick(w->bt[0], Qt::LeftButton);
-    QTest::mouseClick(w->bt[0], Qt::LeftButton);  // a third minute digit is refused
-    EXPECT_EQ(w->edNumero->text(), "8:00");
-    QTest::mouseClick(w->btMais, Qt::LeftButton);
-    EXPECT_EQ(w->edNumero->text(), "");
-    QTest::mouseClick(w->bt[2], Qt::LeftButton);
-    QTest::mouseClick(w->btIgual, Qt::LeftButton);
-    EXPECT_EQ(w->edNumero->text(), "56:00");
-    EXPECT_EQ(w->edNumero->selectedText(), "56:00");
-    ASSERT_EQ(w->lbValores->count(), 4);
-    EXPECT_EQ(w->lbValores->item(2)->text(), "=;56:00");
+    QTest::mouseClick(Controle<QToolButton>(w, "bt8"), Qt::LeftButton);
+    QTest::mouseClick(Controle<QToolButton>(w, "btSeparador"), Qt::LeftButton);
+    QTest::mouseClick(Controle<QToolButton>(w, "bt0"), Qt::LeftButton);
+    QTest::mouseClick(Controle<QToolButton>(w, "bt0"), Qt::LeftButton);
+    QTest::mouseClick(Controle<QToolButton>(w, "bt0"), Qt::LeftButton);  // a third minute digit is refused
+    EXPECT_EQ(Controle<QLineEdit>(w, "edNumero")->text(), "8:00");
+    QTest::mouseClick(Controle<QToolButton>(w, "btMais"), Qt::LeftButton);
+    EXPECT_EQ(Controle<QLineEdit>(w, "edNumero")->text(), "");
+    QTest::mouseClick(Controle<QToolButton>(w, "bt2"), Qt::LeftButton);
+    QTest::mouseClick(Controle<QToolButton>(w, "btIgual"), Qt::LeftButton);
+    EXPECT_EQ(Controle<QLineEdit>(w, "edNumero")->text(), "56:00");
+    EXPECT_EQ(Controle<QLineEdit>(w, "edNumero")->selectedText(), "56:00");
+    ASSERT_EQ(Controle<QListWidget>(w, "lbValores")->count(), 4);
+    EXPECT_EQ(Controle<QListWidget>(w, "lbValores")->item(2)->text(), "=;56:00");
 
     // By the keyboard: a digit starts a new value, operators are not typed, Enter is "=".
-    QTest::keyClicks(w->edNumero, QStringLiteral("1,5*"));
-    EXPECT_EQ(w->edNumero->text(), "");
-    QTest::keyClicks(w->edNumero, QStringLiteral("2"));
-    EXPECT_EQ(w->edNumero->text(), "2");
-    QTest::keyClick(w->edNumero, Qt::Key_Return);
-    EXPECT_EQ(w->edNumero->text(), "184:00");  // 56:00 + 1,5 * 2 = (56:00 + 36:00) * 2
+    QTest::keyClicks(Controle<QLineEdit>(w, "edNumero"), QStringLiteral("1,5*"));
+    EXPECT_EQ(Controle<QLineEdit>(w, "edNumero")->text(), "");
+    QTest::keyClicks(Controle<QLineEdit>(w, "edNumero"), QStringLiteral("2"));
+    EXPECT_EQ(Controle<QLineEdit>(w, "edNumero")->text(), "2");
+    QTest::keyClick(Controle<QLineEdit>(w, "edNumero"), Qt::Key_Return);
+    EXPECT_EQ(Controle<QLineEdit>(w, "edNumero")->text(), "184:00");  // 56:00 + 1,5 * 2 = (56:00 + 36:00) * 2
     EXPECT_EQ(w->Calculo.Fita.value(w->Calculo.Fita.size() - 2), "=;184:00");
-    QTest::keyClicks(w->edNumero, QStringLiteral("1a:2:3.5"));
-    EXPECT_EQ(w->edNumero->text(), "1:23.");  // two minute digits: the 5 is refused
+    QTest::keyClicks(Controle<QLineEdit>(w, "edNumero"), QStringLiteral("1a:2:3.5"));
+    EXPECT_EQ(Controle<QLineEdit>(w, "edNumero")->text(), "1:23.");  // two minute digits: the 5 is refused
 
     // Backspace, C, memory, conversions.
-    QTest::mouseClick(w->btBackspace, Qt::LeftButton);
-    EXPECT_EQ(w->edNumero->text(), "1:23");
-    QTest::mouseClick(w->btHoraMinutos, Qt::LeftButton);
-    EXPECT_EQ(w->edNumero->text(), "83");
-    QTest::mouseClick(w->btMS, Qt::LeftButton);
-    EXPECT_EQ(w->lbMemoria->text(), "83");
-    QTest::mouseClick(w->btMR, Qt::LeftButton);
-    QTest::mouseClick(w->btMinutosHoras, Qt::LeftButton);
-    EXPECT_EQ(w->edNumero->text(), "1:23");
-    QTest::mouseClick(w->btMinutosHoras, Qt::LeftButton);
+    QTest::mouseClick(Controle<QToolButton>(w, "btBackspace"), Qt::LeftButton);
+    EXPECT_EQ(Controle<QLineEdit>(w, "edNumero")->text(), "1:23");
+    QTest::mouseClick(Controle<QToolButton>(w, "btHoraMinutos"), Qt::LeftButton);
+    EXPECT_EQ(Controle<QLineEdit>(w, "edNumero")->text(), "83");
+    QTest::mouseClick(Controle<QToolButton>(w, "btMS"), Qt::LeftButton);
+    EXPECT_EQ(Controle<QLabel>(w, "lbMemoria")->text(), "83");
+    QTest::mouseClick(Controle<QToolButton>(w, "btMR"), Qt::LeftButton);
+    QTest::mouseClick(Controle<QToolButton>(w, "btMinutosHoras"), Qt::LeftButton);
+    EXPECT_EQ(Controle<QLineEdit>(w, "edNumero")->text(), "1:23");
+    QTest::mouseClick(Controle<QToolButton>(w, "btMinutosHoras"), Qt::LeftButton);
     EXPECT_EQ(messages.texts.value(0), QString::fromUtf8("1:23 não é um número inteiro válido"));
-    QTest::mouseClick(w->btLimparAtual, Qt::LeftButton);
-    EXPECT_EQ(w->edNumero->text(), "");
-    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(Controle<QToolButton>(w, "btLimparAtual"), Qt::LeftButton);
+    EXPECT_EQ(Controle<QLineEdit>(w, "edNumero")->text(), "");
+    QTest::mouseClick(Controle<QToolButton>(w, "SpeedButton1"), Qt::LeftButton);
     EXPECT_EQ(messages.texts.value(1), "Digite um valor");
-    QTest::keyClicks(w->edNumero, QStringLiteral("20:59"));
-    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
-    EXPECT_EQ(w->edNumero->text(), "23:58");
-    QTest::keyClicks(w->edNumero, QStringLiteral("5/0="));
+    QTest::keyClicks(Controle<QLineEdit>(w, "edNumero"), QStringLiteral("20:59"));
+    QTest::mouseClick(Controle<QToolButton>(w, "SpeedButton1"), Qt::LeftButton);
+    EXPECT_EQ(Controle<QLineEdit>(w, "edNumero")->text(), "23:58");
+    QTest::keyClicks(Controle<QLineEdit>(w, "edNumero"), QStringLiteral("5/0="));
     EXPECT_EQ(messages.texts.value(2), QString::fromUtf8("Divisão por zero"));
-    QTest::mouseClick(w->btLimparTudo, Qt::LeftButton);
-    EXPECT_EQ(w->lbValores->count(), 1);
+    QTest::mouseClick(Controle<QToolButton>(w, "btLimparTudo"), Qt::LeftButton);
+    EXPECT_EQ(Controle<QListWidget>(w, "lbValores")->count(), 1);
 
     // Ctrl+V on the tape.
     QApplication::clipboard()->setText(QStringLiteral("1:00\n2:30\n"));
-    w->acColar->trigger();
-    EXPECT_EQ(w->lbValores->item(2)->text(), "=;3:30");
-    EXPECT_EQ(w->lbValores->count(), 4);
+    Controle<QAction>(w, "acColar")->trigger();
+    EXPECT_EQ(Controle<QListWidget>(w, "lbValores")->item(2)->text(), "=;3:30");
+    EXPECT_EQ(Controle<QListWidget>(w, "lbValores")->count(), 4);
 
     w->close();
     QApplication::processEvents();

@@ -41,6 +41,8 @@
 
 #include <functional>
 
+using testui::Controle;
+
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
@@ -904,10 +906,10 @@ TEST(TextViewer, RunLogOpensInTheProgramWhenTheDesktopHasNoViewer)
                 shown = v;
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->Arquivo(), log.FileName());
-        EXPECT_EQ(shown->mmTexto->toPlainText(), QStringLiteral("Funcionário 123 (Ana): PIS inválido\n"));
-        EXPECT_TRUE(shown->mmTexto->isReadOnly());
-        EXPECT_EQ(shown->mmTexto->lineWrapMode(), QPlainTextEdit::NoWrap);
-        shown->btFechar->click();
+        EXPECT_EQ(Controle<QPlainTextEdit>(shown, "mmTexto")->toPlainText(), QStringLiteral("Funcionário 123 (Ana): PIS inválido\n"));
+        EXPECT_TRUE(Controle<QPlainTextEdit>(shown, "mmTexto")->isReadOnly());
+        EXPECT_EQ(Controle<QPlainTextEdit>(shown, "mmTexto")->lineWrapMode(), QPlainTextEdit::NoWrap);
+        Controle<QPushButton>(shown, "btFechar")->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // a file the desktop opens is not shown again by the program

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using testui::Controle;
+
 namespace {
 
 using testui::Messages;
@@ -71,11 +73,11 @@ TEST_F(Badges, HexadecimalDigitsAreStoredAsTheirValueAndShownAgain)
         w.AoSalvar = [&] { ++salvos; };
         w.Abrir(0, 1001);
         EXPECT_EQ(w.lbTituloVista->text(), "Ana Teste");
-        EXPECT_TRUE(w.edFuncionario->isHidden());
-        type(w.edNumero, QStringLiteral("6699"));
-        QTest::mouseClick(w.cbHexadecimal, Qt::LeftButton);
-        EXPECT_EQ(w.edNumero->text(), "1A2B");
-        w.edDataInicial->setDate(QDate(2019, 1, 2));
+        EXPECT_TRUE(Controle<TWComboBox>(w, "edFuncionario")->isHidden());
+        type(Controle<TWEdit>(w, "edNumero"), QStringLiteral("6699"));
+        QTest::mouseClick(Controle<TWCheckBox>(w, "cbHexadecimal"), Qt::LeftButton);
+        EXPECT_EQ(Controle<TWEdit>(w, "edNumero")->text(), "1A2B");
+        Controle<TWComboDate>(w, "edDataInicial")->setDate(QDate(2019, 1, 2));
         ok(w);
     }
     PgResult r = badge(6699);
@@ -86,17 +88,17 @@ TEST_F(Badges, HexadecimalDigitsAreStoredAsTheirValueAndShownAgain)
 
     TfrmCrachaNovo w(sessao);
     w.Abrir(r.value(0, 3).toInt(), 0);
-    EXPECT_EQ(w.edNumero->text(), "1A2B");
+    EXPECT_EQ(Controle<TWEdit>(w, "edNumero")->text(), "1A2B");
     EXPECT_EQ(w.lbTituloVista->text(), "Ana Teste");
-    QTest::mouseClick(w.cbHexadecimal, Qt::LeftButton);
-    EXPECT_EQ(w.edNumero->text(), "6699");
+    QTest::mouseClick(Controle<TWCheckBox>(w, "cbHexadecimal"), Qt::LeftButton);
+    EXPECT_EQ(Controle<TWEdit>(w, "edNumero")->text(), "6699");
 
     // Digits that are no hexadecimal number empty the box; the number is then missing.
-    QTest::mouseClick(w.cbHexadecimal, Qt::LeftButton);
-    type(w.edNumero, QStringLiteral("XYZ"));
+    QTest::mouseClick(Controle<TWCheckBox>(w, "cbHexadecimal"), Qt::LeftButton);
+    type(Controle<TWEdit>(w, "edNumero"), QStringLiteral("XYZ"));
     Messages m;
     ok(w);
-    EXPECT_EQ(w.edNumero->text(), "");
+    EXPECT_EQ(Controle<TWEdit>(w, "edNumero")->text(), "");
     ASSERT_EQ(m.texts.size(), 1);
     EXPECT_TRUE(m.texts[0].contains(QString::fromUtf8("Número")));
 }
@@ -120,9 +122,9 @@ TEST_F(Badges, NumbersBeyondThirtyTwoBitsAreKeptAndTooLargeOnesRefused)
         TfrmCrachaNovo w(sessao);
         w.Abrir(0, 1002);
         if (c.hexa)
-            QTest::mouseClick(w.cbHexadecimal, Qt::LeftButton);
-        w.edNumero->setText(QString::fromUtf8(c.text));
-        w.edDataInicial->setDate(QDate(2019, 1, 2));
+            QTest::mouseClick(Controle<TWCheckBox>(w, "cbHexadecimal"), Qt::LeftButton);
+        Controle<TWEdit>(w, "edNumero")->setText(QString::fromUtf8(c.text));
+        Controle<TWComboDate>(w, "edDataInicial")->setDate(QDate(2019, 1, 2));
         ok(w);
         if (c.stored < 0) {
             EXPECT_EQ(m.texts.size(), 1) << c.text;
@@ -146,8 +148,8 @@ TEST_F(Badges, ANumberHeldByAnotherEmployeeAsksFirst)
         Messages m(QMessageBox::No);
         TfrmCrachaNovo w(sessao);
         w.Abrir(0, 1001);
-        w.edNumero->setText(QStringLiteral("777"));
-        w.edDataInicial->setDate(QDate(2019, 1, 2));
+        Controle<TWEdit>(w, "edNumero")->setText(QStringLiteral("777"));
+        Controle<TWComboDate>(w, "edDataInicial")->setDate(QDate(2019, 1, 2));
         ok(w);
         EXPECT_EQ(m.texts, QStringList{pergunta});
         EXPECT_EQ(badge(777).rowCount(), 1);
@@ -161,8 +163,8 @@ TEST_F(Badges, ANumberHeldByAnotherEmployeeAsksFirst)
     Messages m;
     TfrmCrachaNovo w(sessao);
     w.Abrir(ana, 0);
-    EXPECT_EQ(w.edNumero->text(), "501");
-    w.edDataFinal->pickDate(QDate(2019, 1, 31));
+    EXPECT_EQ(Controle<TWEdit>(w, "edNumero")->text(), "501");
+    Controle<TWComboDate>(w, "edDataFinal")->pickDate(QDate(2019, 1, 31));
     ok(w);
     EXPECT_TRUE(m.texts.isEmpty()) << m.texts.join(u'|').toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT cra_datafinal::date::text FROM dbo.crachas WHERE cra_ind = $1"), {ana}).toString(),
@@ -176,30 +178,30 @@ TEST_F(Badges, ANewBadgeWithoutEmployeeNeedsOneAndAnEndAfterItsStart)
     TfrmCrachaNovo w(sessao);
     w.Abrir(0, 0);
     EXPECT_EQ(w.lbTituloVista->text(), QString::fromUtf8("Novo Crachá"));
-    EXPECT_FALSE(w.edFuncionario->isHidden());
+    EXPECT_FALSE(Controle<TWComboBox>(w, "edFuncionario")->isHidden());
     // Only Carla has no badge.
-    EXPECT_TRUE(w.cbExibirApenasSem->isChecked());
-    EXPECT_EQ(w.edFuncionario->itemsValues(), QStringList{"1003"});
-    QTest::mouseClick(w.cbExibirApenasSem, Qt::LeftButton);
-    EXPECT_EQ(w.edFuncionario->itemsValues(), (QStringList{"1001", "1002", "1003"}));
-    w.edNumero->setText(QStringLiteral("900"));
-    w.edDataInicial->setDate(QDate(2019, 1, 10));
+    EXPECT_TRUE(Controle<TWCheckBox>(w, "cbExibirApenasSem")->isChecked());
+    EXPECT_EQ(Controle<TWComboBox>(w, "edFuncionario")->itemsValues(), QStringList{"1003"});
+    QTest::mouseClick(Controle<TWCheckBox>(w, "cbExibirApenasSem"), Qt::LeftButton);
+    EXPECT_EQ(Controle<TWComboBox>(w, "edFuncionario")->itemsValues(), (QStringList{"1001", "1002", "1003"}));
+    Controle<TWEdit>(w, "edNumero")->setText(QStringLiteral("900"));
+    Controle<TWComboDate>(w, "edDataInicial")->setDate(QDate(2019, 1, 10));
     ok(w);
     ASSERT_EQ(m.texts.size(), 1);
     EXPECT_TRUE(m.texts[0].contains(QString::fromUtf8("Funcionário"))) << m.texts[0].toStdString();
-    w.edFuncionario->pickItem(2);
-    w.edDataFinal->setDate(QDate(2019, 1, 9));
+    Controle<TWComboBox>(w, "edFuncionario")->pickItem(2);
+    Controle<TWComboDate>(w, "edDataFinal")->setDate(QDate(2019, 1, 9));
     ok(w);
     ASSERT_EQ(m.texts.size(), 2);
     EXPECT_EQ(m.texts[1], QString::fromUtf8("A data de término do crachá é anterior à data de início."));
     EXPECT_EQ(badge(900).rowCount(), 0);
-    w.edDataFinal->setDate(QDate());
+    Controle<TWComboDate>(w, "edDataFinal")->setDate(QDate());
     ok(w);
     ASSERT_EQ(badge(900).rowCount(), 1);
     EXPECT_EQ(badge(900).value(0, 0).toInt(), 1003);
     w.done(QDialog::Accepted);
     TfrmCrachaNovo again(sessao);
-    EXPECT_FALSE(again.cbExibirApenasSem->isChecked());  // kept in the settings
+    EXPECT_FALSE(Controle<TWCheckBox>(again, "cbExibirApenasSem")->isChecked());  // kept in the settings
 }
 
 TEST_F(Badges, ListShowsTheDepartmentsBadgesOrItsEmployeesWithout)

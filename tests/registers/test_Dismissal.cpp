@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+using testui::Controle;
+
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
@@ -60,8 +62,8 @@ TEST_F(Dismissal, DialogSetsOrClearsTheDateOfEveryListedEmployeeAndKeepsTheBadge
     TfrmFuncionarioDemissao w(sessao);
     w.SetFuncionarios({1001, 1002}, QStringLiteral("2 funcionários selecionados"));
     EXPECT_EQ(w.windowTitle(), "Demissão");
-    EXPECT_EQ(w.lbAviso->text(), "O funcionário não será excluído");
-    w.edData->setDate(QDate(2019, 1, 15));
+    EXPECT_EQ(Controle<QLabel>(w, "lbAviso")->text(), "O funcionário não será excluído");
+    Controle<TWComboDate>(w, "edData")->setDate(QDate(2019, 1, 15));
     w.WButtonsDialog1->btOk()->click();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios WHERE func_dt_dem = '2019-01-15'")).toInt(), 2);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.crachas WHERE cra_datafinal IS NOT NULL")).toInt(), 0);

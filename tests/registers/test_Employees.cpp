@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QWidget>
+
+using testui::Controle;
 
 namespace {
 
@@ -69,8 +72,8 @@ TEST_F(EmployeeWindow, NextRegisterIsTheHighestNumberPlusOne)
     TfrmPropFuncionario w(sessao, acoes);
     w.Abrir({}, 1001);
     EXPECT_EQ(w.windowTitle(), "Novo funcionário");
-    EXPECT_EQ(w.edReg->text(), "13");
-    EXPECT_EQ(w.edEmpresa->value(), "1001");
+    EXPECT_EQ(Controle<TWEdit>(w, "edReg")->text(), "13");
+    EXPECT_EQ(Controle<TWComboBox>(w, "edEmpresa")->value(), "1001");
     for (auto* b : w.btHorario)
         EXPECT_EQ(b->text(), "Definir horário");
 }
@@ -96,10 +99,10 @@ TEST_F(EmployeeWindow, NewEmployeeIsSavedWithItsPisNormalised)
     EXPECT_TRUE(msgs.texts[0].contains("Admissão"));
     EXPECT_TRUE(salvos.isEmpty());
 
-    w.edNome->setText(QStringLiteral("Débora Nova"));
-    w.edAdm->setDate(QDate(2019, 1, 10));
-    w.edPis->setText(QStringLiteral("00.1112223-4"));
-    w.edCargo->pickItem(1);  // Gerente
+    Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Débora Nova"));
+    Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 10));
+    Controle<TWEdit>(w, "edPis")->setText(QStringLiteral("00.1112223-4"));
+    Controle<TWComboBox>(w, "edCargo")->pickItem(1);  // Gerente
     ok(w);
     ASSERT_EQ(salvos.size(), 1);
     const int novo = salvos[0];
@@ -130,23 +133,23 @@ TEST_F(EmployeeWindow, NewEmployeeWithAPisInUseIsRefused)
         Messages msgs;
         TfrmPropFuncionario w(sessao, acoes);
         w.Abrir({}, 1000);
-        w.edNome->setText(QStringLiteral("Repetido"));
-        w.edAdm->setDate(QDate(2019, 1, 10));
-        w.edPis->setText(QString::fromUtf8(c.pis));
+        Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Repetido"));
+        Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 10));
+        Controle<TWEdit>(w, "edPis")->setText(QString::fromUtf8(c.pis));
         ok(w);
         ASSERT_EQ(msgs.texts.size(), 1) << c.pis;
         EXPECT_EQ(msgs.texts[0], NormalizeLineBreaks(QString::fromUtf8(c.message)));
         EXPECT_EQ(msgs.icons[0], QMessageBox::Critical);
         EXPECT_EQ(count(QStringLiteral("true")), antes) << c.pis;
         EXPECT_TRUE(salvos.isEmpty());
-        EXPECT_EQ(w.edNome->text(), "Repetido");  // the window keeps what was typed
+        EXPECT_EQ(Controle<TWEdit>(w, "edNome")->text(), "Repetido");  // the window keeps what was typed
     }
     // Editing an employee does not check the PIS for another holder (Ana's, made one with a good check digit).
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = '12345678900' WHERE func_ind = 1001"));
     TfrmPropFuncionario w(sessao, acoes);
     w.Abrir({1002});
-    w.edPis->selectAll();
-    typeText(w.edPis, QStringLiteral("12345678900"));
+    Controle<TWEdit>(w, "edPis")->selectAll();
+    typeText(Controle<TWEdit>(w, "edPis"), QStringLiteral("12345678900"));
     ok(w);
     EXPECT_EQ(salvos, QList<int>{1002});
     EXPECT_EQ(value("func_pis", 1002), "12345678900");
@@ -164,9 +167,9 @@ TEST_F(EmployeeWindow, PisCheckDigitOnEverySave)
         Messages msgs;
         TfrmPropFuncionario w(sessao, acoes);
         w.Abrir({}, 1000);
-        w.edNome->setText(QStringLiteral("Pis Errado"));
-        w.edAdm->setDate(QDate(2019, 1, 10));
-        w.edPis->setText(QStringLiteral("1203456789-0"));
+        Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Pis Errado"));
+        Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 10));
+        Controle<TWEdit>(w, "edPis")->setText(QStringLiteral("1203456789-0"));
         ok(w);
         EXPECT_EQ(msgs.texts, QStringList{wrong});
         EXPECT_EQ(count(QStringLiteral("true")), antes);
@@ -175,9 +178,9 @@ TEST_F(EmployeeWindow, PisCheckDigitOnEverySave)
         Messages msgs(QMessageBox::Yes);
         TfrmPropFuncionario w(sessao, acoes);
         w.Abrir({}, 1000);
-        w.edNome->setText(QStringLiteral("Pis Errado"));
-        w.edAdm->setDate(QDate(2019, 1, 10));
-        w.edPis->setText(QStringLiteral("1203456789-0"));
+        Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Pis Errado"));
+        Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 10));
+        Controle<TWEdit>(w, "edPis")->setText(QStringLiteral("1203456789-0"));
         w.btHorario[0]->click();
         ASSERT_EQ(msgs.texts.size(), 2);
         EXPECT_EQ(msgs.texts[1], wrong);
@@ -185,7 +188,7 @@ TEST_F(EmployeeWindow, PisCheckDigitOnEverySave)
         EXPECT_TRUE(horarios.isEmpty());
         EXPECT_TRUE(w.Funcionarios().isEmpty());
         // with the right digit the save goes on
-        w.edPis->setText(QStringLiteral("1203456789-9"));
+        Controle<TWEdit>(w, "edPis")->setText(QStringLiteral("1203456789-9"));
         w.btHorario[0]->click();
         ASSERT_EQ(w.Funcionarios().size(), 1);
         EXPECT_EQ(value("func_pis", w.Funcionarios()[0]), "12034567899");
@@ -195,8 +198,8 @@ TEST_F(EmployeeWindow, PisCheckDigitOnEverySave)
         Messages msgs;
         TfrmPropFuncionario w(sessao, acoes);
         w.Abrir({1002});
-        w.edPis->selectAll();
-        typeText(w.edPis, QStringLiteral("1203456789-0"));
+        Controle<TWEdit>(w, "edPis")->selectAll();
+        typeText(Controle<TWEdit>(w, "edPis"), QStringLiteral("1203456789-0"));
         ok(w);
         EXPECT_EQ(msgs.texts, QStringList{wrong});
         EXPECT_EQ(value("func_pis", 1002), "98765432100");
@@ -205,8 +208,8 @@ TEST_F(EmployeeWindow, PisCheckDigitOnEverySave)
     Messages msgs;
     TfrmPropFuncionario w(sessao, acoes);
     w.Abrir({1001});
-    w.edNome->selectAll();
-    typeText(w.edNome, QStringLiteral("Ana Teste"));
+    Controle<TWEdit>(w, "edNome")->selectAll();
+    typeText(Controle<TWEdit>(w, "edNome"), QStringLiteral("Ana Teste"));
     ok(w);
     EXPECT_TRUE(msgs.texts.isEmpty());
     EXPECT_EQ(salvos, QList<int>{1001});
@@ -217,17 +220,17 @@ TEST_F(EmployeeWindow, OneEmployeeWritesOnlyWhatTheUserChanged)
     TfrmPropFuncionario w(sessao, acoes);
     w.Abrir({1001});
     EXPECT_EQ(w.windowTitle(), "Propriedades");
-    EXPECT_EQ(w.edNome->text(), "Ana Teste");
-    EXPECT_EQ(w.edReg->text(), "7");
-    EXPECT_EQ(w.edCargo->value(), "1101");
-    EXPECT_EQ(w.edAdm->date(), QDate(2018, 1, 1));
-    EXPECT_TRUE(w.edNome->isEnabled());
-    EXPECT_TRUE(w.cxPageControl1->isTabVisible(w.cxPageControl1->indexOf(w.tabsheetCrachas)));
-    EXPECT_EQ(w.sgCrachas->Cells(0, 1), "501");
+    EXPECT_EQ(Controle<TWEdit>(w, "edNome")->text(), "Ana Teste");
+    EXPECT_EQ(Controle<TWEdit>(w, "edReg")->text(), "7");
+    EXPECT_EQ(Controle<TWComboBox>(w, "edCargo")->value(), "1101");
+    EXPECT_EQ(Controle<TWComboDate>(w, "edAdm")->date(), QDate(2018, 1, 1));
+    EXPECT_TRUE(Controle<TWEdit>(w, "edNome")->isEnabled());
+    EXPECT_TRUE(Controle<QTabWidget>(w, "cxPageControl1")->isTabVisible(Controle<QTabWidget>(w, "cxPageControl1")->indexOf(Controle<QWidget>(w, "tabsheetCrachas"))));
+    EXPECT_EQ(Controle<TWStringGrid>(w, "sgCrachas")->Cells(0, 1), "501");
     // Another workstation changes the work place meanwhile: the save keeps it.
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_localtrabalho = 'Loja 2' WHERE func_ind = 1001"));
-    w.edNome->selectAll();
-    typeText(w.edNome, QStringLiteral("Ana Maria"));
+    Controle<TWEdit>(w, "edNome")->selectAll();
+    typeText(Controle<TWEdit>(w, "edNome"), QStringLiteral("Ana Maria"));
     ok(w);
     EXPECT_EQ(value("func_nome", 1001), "Ana Maria");
     EXPECT_EQ(value("func_localtrabalho", 1001), "Loja 2");
@@ -238,14 +241,14 @@ TEST_F(EmployeeWindow, SeveralEmployeesKeepWhatDiffersUnlessChanged)
 {
     TfrmPropFuncionario w(sessao, acoes);
     w.Abrir({1001, 1002});
-    for (QWidget* c : std::initializer_list<QWidget*>{w.edReg, w.edNome, w.edAdm, w.edDem, w.edPis})
+    for (QWidget* c : std::initializer_list<QWidget*>{Controle<TWEdit>(w, "edReg"), Controle<TWEdit>(w, "edNome"), Controle<TWComboDate>(w, "edAdm"), Controle<TWComboDate>(w, "edDem"), Controle<TWEdit>(w, "edPis")})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-    EXPECT_FALSE(w.cxPageControl1->isTabVisible(w.cxPageControl1->indexOf(w.tabsheetCrachas)));
-    EXPECT_EQ(w.edCargo->value(), "");               // different job titles: undetermined
-    EXPECT_EQ(w.edParametro->value(), "1000");       // the same parameter table
-    EXPECT_EQ(w.cbBcoHoras->checkState(), Qt::Unchecked);
-    QTest::mouseClick(w.cbBcoHoras, Qt::LeftButton);
-    ASSERT_EQ(w.cbBcoHoras->checkState(), Qt::Checked);
+    EXPECT_FALSE(Controle<QTabWidget>(w, "cxPageControl1")->isTabVisible(Controle<QTabWidget>(w, "cxPageControl1")->indexOf(Controle<QWidget>(w, "tabsheetCrachas"))));
+    EXPECT_EQ(Controle<TWComboBox>(w, "edCargo")->value(), "");               // different job titles: undetermined
+    EXPECT_EQ(Controle<TWComboBox>(w, "edParametro")->value(), "1000");       // the same parameter table
+    EXPECT_EQ(Controle<TWCheckBox>(w, "cbBcoHoras")->checkState(), Qt::Unchecked);
+    QTest::mouseClick(Controle<TWCheckBox>(w, "cbBcoHoras"), Qt::LeftButton);
+    ASSERT_EQ(Controle<TWCheckBox>(w, "cbBcoHoras")->checkState(), Qt::Checked);
     ok(w);
     EXPECT_EQ(salvos, (QList<int>{1001, 1002}));
     EXPECT_EQ(value("func_bcohoras", 1001), "1");
@@ -301,8 +304,8 @@ TEST_F(EmployeeWindow, NewEmployeeIsSavedBeforeItsFirstSchedule)
     Messages msgs(QMessageBox::No);
     TfrmPropFuncionario w(sessao, acoes);
     w.Abrir({}, 1000);
-    w.edNome->setText(QStringLiteral("Elias Novo"));
-    w.edAdm->setDate(QDate(2019, 1, 2));
+    Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Elias Novo"));
+    Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 2));
     w.btHorario[0]->click();
     ASSERT_EQ(msgs.texts.size(), 1);
     EXPECT_EQ(msgs.texts[0], "Para definir um horário é necessário salvar este funcionário.\n\nSalvar agora?");
@@ -327,7 +330,7 @@ TEST_F(EmployeeWindow, DismissalInTheWindowClosesTheBadges)
                              "(9001, 1002, 777, '2019-03-01')"));
     TfrmPropFuncionario w(sessao, acoes);
     w.Abrir({1002});
-    w.edDem->pickDate(QDate(2019, 1, 20));
+    Controle<TWComboDate>(w, "edDem")->pickDate(QDate(2019, 1, 20));
     ok(w);
     EXPECT_EQ(value("func_dt_dem::date", 1002), "2019-01-20");
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT cra_datafinal::date::text FROM dbo.crachas WHERE cra_numero = 502")).toString(),
@@ -381,11 +384,11 @@ TEST_F(EmployeeWindow, DepartmentBoundUserPlacesEmployeesOnlyInsideHisSubtree)
     login.DepartmentId = 1001;
     sessao.LoginUsuario = &login;
     TfrmPropFuncionario w(sessao, acoes);
-    EXPECT_EQ(w.edEmpresa->itemsValues(), QStringList{"1001"});
+    EXPECT_EQ(Controle<TWComboBox>(w, "edEmpresa")->itemsValues(), QStringList{"1001"});
     sessao.LoginUsuario = nullptr;
     TfrmPropFuncionario todos(sessao, acoes);
-    EXPECT_EQ(todos.edEmpresa->itemsValues(), (QStringList{"1000", "1001"}));
-    EXPECT_EQ(todos.edEmpresa->itemsWork(), (QStringList{"0", "1"}));
+    EXPECT_EQ(Controle<TWComboBox>(todos, "edEmpresa")->itemsValues(), (QStringList{"1000", "1001"}));
+    EXPECT_EQ(Controle<TWComboBox>(todos, "edEmpresa")->itemsWork(), (QStringList{"0", "1"}));
 }
 
 TEST_F(EmployeeWindow, MoreThanFiveEmployeesOpenBehindAProgressDialog)
@@ -400,7 +403,7 @@ TEST_F(EmployeeWindow, MoreThanFiveEmployeesOpenBehindAProgressDialog)
         TfrmPropFuncionario w(sessao, acoes);
         w.Abrir(c.funcs);
         EXPECT_EQ(w.ProgressoExibido(), c.progress) << c.funcs.size();
-        EXPECT_EQ(w.edParametro->value(), "");
+        EXPECT_EQ(Controle<TWComboBox>(w, "edParametro")->value(), "");
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
     db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind BETWEEN 1101 AND 1106"));

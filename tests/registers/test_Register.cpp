@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QLabel>
+
+using testui::Controle;
 
 namespace {
 
@@ -67,14 +70,14 @@ TEST_F(Register, OneRowByTheFirstSaveOrTheFirstPhotoNeverTwo)
     {
         TfrmRegistro w(sessao, acoes);
         w.Abrir(1001);
-        EXPECT_EQ(w.lbNomeFuncionario->text(), "Ana Teste");
-        EXPECT_EQ(w.lbCargoFuncionario->text(), QString::fromUtf8("Cargo não definido"));
-        w.edCidade->setText(QStringLiteral("Campinas"));
-        w.edSexo->pickItem(1);
-        w.edEstCivil->pickItem(3);
-        w.edInstrucao->pickItem(1);
+        EXPECT_EQ(Controle<QLabel>(w, "lbNomeFuncionario")->text(), "Ana Teste");
+        EXPECT_EQ(Controle<QLabel>(w, "lbCargoFuncionario")->text(), QString::fromUtf8("Cargo não definido"));
+        Controle<TWEdit>(w, "edCidade")->setText(QStringLiteral("Campinas"));
+        Controle<TWComboBox>(w, "edSexo")->pickItem(1);
+        Controle<TWComboBox>(w, "edEstCivil")->pickItem(3);
+        Controle<TWComboBox>(w, "edInstrucao")->pickItem(1);
         w.WButtonsDialog1->btOk()->click();
-        w.edObs->setPlainText(QStringLiteral("Segunda gravação"));
+        Controle<TWMemo>(w, "edObs")->setPlainText(QStringLiteral("Segunda gravação"));
         w.WButtonsDialog1->btOk()->click();
     }
     EXPECT_EQ(count("SELECT count(*) FROM dbo.registro WHERE reg_func = 1001"), 1);
@@ -82,17 +85,17 @@ TEST_F(Register, OneRowByTheFirstSaveOrTheFirstPhotoNeverTwo)
               "FC1Campinas");
     TfrmRegistro again(sessao, acoes);
     again.Abrir(1001);
-    EXPECT_EQ(again.edSexo->value(), "F");
-    EXPECT_EQ(again.edSexo->text(), "Feminino");
-    EXPECT_EQ(again.edCidade->text(), "Campinas");
+    EXPECT_EQ(Controle<TWComboBox>(again, "edSexo")->value(), "F");
+    EXPECT_EQ(Controle<TWComboBox>(again, "edSexo")->text(), "Feminino");
+    EXPECT_EQ(Controle<TWEdit>(again, "edCidade")->text(), "Campinas");
 
     // A photo first, then a save: still one row for Bruno.
     TfrmRegistro w(sessao, acoes);
     w.Abrir(1002);
     ASSERT_TRUE(w.ArmazenarFoto(image("PNG")));
     EXPECT_EQ(fotos, QList<int>{1002});
-    EXPECT_FALSE(w.imFoto->pixmap().isNull());
-    w.edCidade->setText(QStringLiteral("Sorocaba"));
+    EXPECT_FALSE(Controle<QLabel>(w, "imFoto")->pixmap().isNull());
+    Controle<TWEdit>(w, "edCidade")->setText(QStringLiteral("Sorocaba"));
     w.WButtonsDialog1->btOk()->click();
     EXPECT_EQ(count("SELECT count(*) FROM dbo.registro WHERE reg_func = 1002"), 1);
     // Stored as JPEG, whatever the file was.
@@ -123,7 +126,7 @@ TEST_F(Register, PhotosAreCheckedBeforeAnythingIsStored)
     w.ApagarFoto();
     EXPECT_EQ(m.texts, QStringList{QString::fromUtf8("Excluir a foto do funcionário Carla Teste?")});
     EXPECT_EQ(count("SELECT count(*) FROM dbo.registro WHERE reg_func = 1003 AND reg_foto IS NULL"), 1);
-    EXPECT_TRUE(w.imFoto->pixmap().isNull());
+    EXPECT_TRUE(Controle<QLabel>(w, "imFoto")->pixmap().isNull());
 }
 
 TEST_F(Register, HistoryDialogsAndGrids)
@@ -136,12 +139,12 @@ TEST_F(Register, HistoryDialogsAndGrids)
         d.AoSalvar = [&] { ++salvos; };
         d.Abrir(0, 1001);
         EXPECT_EQ(d.lbTituloVista->text(), "Acidentes no Trabalho");
-        d.edData->setDate(QDate(2019, 1, 8));
+        Controle<TWComboDate>(d, "edData")->setDate(QDate(2019, 1, 8));
         d.WButtonsDialog1->btOk()->click();
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].contains(QStringLiteral("Causa"))) << m.texts[0].toStdString();
         EXPECT_EQ(count("SELECT count(*) FROM dbo.acidentes"), 0);
-        d.edCausa->setText(QStringLiteral("Corte na mão"));
+        Controle<TWEdit>(d, "edCausa")->setText(QStringLiteral("Corte na mão"));
         d.WButtonsDialog1->btOk()->click();
         EXPECT_EQ(count("SELECT count(*) FROM dbo.acidentes WHERE aci_func = 1001"), 1);
     }
@@ -149,28 +152,28 @@ TEST_F(Register, HistoryDialogsAndGrids)
     for (const auto& [ini, fim] : {std::pair{QDate(2018, 3, 1), QDate(2018, 3, 10)}, std::pair{QDate(2019, 1, 14), QDate()}}) {
         TfrmAfastamentoEdicao d(sessao);
         d.Abrir(0, 1001);
-        d.edData1->setDate(ini);
-        d.edData2->setDate(fim);
-        d.edEspelho->setText(QStringLiteral("AFASTADO"));
-        d.edSistema->setText(QStringLiteral("Licença ") + ini.toString(QStringLiteral("yyyy")));
+        Controle<TWComboDate>(d, "edData1")->setDate(ini);
+        Controle<TWComboDate>(d, "edData2")->setDate(fim);
+        Controle<TWEdit>(d, "edEspelho")->setText(QStringLiteral("AFASTADO"));
+        Controle<TWEdit>(d, "edSistema")->setText(QStringLiteral("Licença ") + ini.toString(QStringLiteral("yyyy")));
         d.WButtonsDialog1->btOk()->click();
     }
     // Vacations for three employees at once: three rows alike; an acquisitive one for Ana alone.
     {
         TfrmFeriasEdicao d(sessao);
         d.AbrirLista({1001, 1002, 1003}, QStringLiteral("3 funcionários selecionados"));
-        d.edData1->setDate(QDate(2019, 2, 1));
-        d.edData2->setDate(QDate(2019, 2, 20));
-        d.edEspelho->setText(QStringLiteral("FERIAS"));
-        d.edSistema->setText(QStringLiteral("Férias 2019"));
+        Controle<TWComboDate>(d, "edData1")->setDate(QDate(2019, 2, 1));
+        Controle<TWComboDate>(d, "edData2")->setDate(QDate(2019, 2, 20));
+        Controle<TWEdit>(d, "edEspelho")->setText(QStringLiteral("FERIAS"));
+        Controle<TWEdit>(d, "edSistema")->setText(QStringLiteral("Férias 2019"));
         d.WButtonsDialog1->btOk()->click();
         TfrmFeriasEdicao a(sessao);
         a.Abrir(0, 1001);
-        a.rbAquisitivo->click();
-        a.edData1->setDate(QDate(2018, 1, 1));
-        a.edData2->setDate(QDate(2018, 12, 31));
-        a.edEspelho->setText(QStringLiteral("AQUISITIVO"));
-        a.edSistema->setText(QStringLiteral("Período 2018"));
+        Controle<TWRadioButton>(a, "rbAquisitivo")->click();
+        Controle<TWComboDate>(a, "edData1")->setDate(QDate(2018, 1, 1));
+        Controle<TWComboDate>(a, "edData2")->setDate(QDate(2018, 12, 31));
+        Controle<TWEdit>(a, "edEspelho")->setText(QStringLiteral("AQUISITIVO"));
+        Controle<TWEdit>(a, "edSistema")->setText(QStringLiteral("Período 2018"));
         a.WButtonsDialog1->btOk()->click();
     }
     EXPECT_EQ(count("SELECT count(*) FROM dbo.ferias WHERE fer_tipo = 'C' AND fer_data1 = '2019-02-01' AND fer_descricao_sistema = 'Férias 2019'"), 3);
@@ -178,18 +181,18 @@ TEST_F(Register, HistoryDialogsAndGrids)
 
     TfrmRegistro w(sessao, acoes);
     w.Abrir(1001);
-    EXPECT_EQ(column(w.sgAcidentes, 2), QStringList{QString::fromUtf8("Corte na mão")});
-    EXPECT_EQ(column(w.sgAfastamentos, 2), (QStringList{QString::fromUtf8("Licença 2019"), QString::fromUtf8("Licença 2018")}));
-    EXPECT_EQ(column(w.sgAfastamentos, 1), (QStringList{"", "10/03/2018"}));
-    EXPECT_EQ(column(w.sgFeriasC, 2), QStringList{QString::fromUtf8("Férias 2019")});
-    EXPECT_EQ(column(w.sgFeriasA, 2), QStringList{QString::fromUtf8("Período 2018")});
+    EXPECT_EQ(column(Controle<TWStringGrid>(w, "sgAcidentes"), 2), QStringList{QString::fromUtf8("Corte na mão")});
+    EXPECT_EQ(column(Controle<TWStringGrid>(w, "sgAfastamentos"), 2), (QStringList{QString::fromUtf8("Licença 2019"), QString::fromUtf8("Licença 2018")}));
+    EXPECT_EQ(column(Controle<TWStringGrid>(w, "sgAfastamentos"), 1), (QStringList{"", "10/03/2018"}));
+    EXPECT_EQ(column(Controle<TWStringGrid>(w, "sgFeriasC"), 2), QStringList{QString::fromUtf8("Férias 2019")});
+    EXPECT_EQ(column(Controle<TWStringGrid>(w, "sgFeriasA"), 2), QStringList{QString::fromUtf8("Período 2018")});
 
     // Editing a row shows the employee and keeps him.
     const int afa = db().scalar(QStringLiteral("SELECT afa_ind FROM dbo.afastamentos WHERE afa_data2 IS NULL")).toInt();
     TfrmAfastamentoEdicao d(sessao);
     d.Abrir(afa, 0);
     EXPECT_EQ(d.lbTituloVista->text(), "Ana Teste");
-    d.edData2->pickDate(QDate(2019, 1, 18));
+    Controle<TWComboDate>(d, "edData2")->pickDate(QDate(2019, 1, 18));
     d.WButtonsDialog1->btOk()->click();
     EXPECT_EQ(count("SELECT count(*) FROM dbo.afastamentos WHERE afa_func = 1001 AND afa_data2 = '2019-01-18'"), 1);
     EXPECT_EQ(salvos, 1);

@@ -27,10 +27,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 
 #include <memory>
 
 #include <xlsxwriter.h>
+
+using testui::Controle;
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -322,18 +328,18 @@ TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
     {
         TfrmImportacaoPlanilha w(sessao);
         EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Importação"));
-        EXPECT_EQ(w.lbEmpresaNome->text(), QString::fromUtf8("Metalúrgica Horizonte"));
+        EXPECT_EQ(Controle<QLabel>(w, "lbEmpresaNome")->text(), QString::fromUtf8("Metalúrgica Horizonte"));
         ASSERT_TRUE(w.CarregarArquivo(file));
-        EXPECT_EQ(w.sgPlanilha->RowCount(), 15);
-        EXPECT_EQ(w.sgPlanilha->Cells(9, 1), "12:00");
-        w.cbHexadecimal->setChecked(true);
+        EXPECT_EQ(Controle<TWStringGrid>(w, "sgPlanilha")->RowCount(), 15);
+        EXPECT_EQ(Controle<TWStringGrid>(w, "sgPlanilha")->Cells(9, 1), "12:00");
+        Controle<QCheckBox>(w, "cbHexadecimal")->setChecked(true);
         w.WButtonsDialog1->btOk()->click();  // line 10 fails: nothing imported, the window stays
         ASSERT_EQ(messages.texts.size(), 2);
         EXPECT_EQ(messages.texts[0], previa);
         EXPECT_TRUE(messages.texts[1].contains(QStringLiteral("Linha: \n10"))) << messages.texts[1].toStdString();
         EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 0);
         EXPECT_NE(w.result(), QDialog::Accepted);
-        w.sgPlanilha->setCells(1, 9, QStringLiteral("Nome Curto"));
+        Controle<TWStringGrid>(w, "sgPlanilha")->setCells(1, 9, QStringLiteral("Nome Curto"));
         // Declined: nothing is stored and the window stays.
         messages.answers = {QMessageBox::No};
         w.WButtonsDialog1->btOk()->click();
@@ -349,19 +355,19 @@ TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
     // The file, the line and the hexadecimal choice are remembered: the next window loads the sheet.
     {
         TfrmImportacaoPlanilha w(sessao);
-        EXPECT_EQ(w.edArquivo->text(), file);
-        EXPECT_TRUE(w.cbHexadecimal->isChecked());
-        EXPECT_EQ(w.sgPlanilha->RowCount(), 15);
+        EXPECT_EQ(Controle<QLineEdit>(w, "edArquivo")->text(), file);
+        EXPECT_TRUE(Controle<QCheckBox>(w, "cbHexadecimal")->isChecked());
+        EXPECT_EQ(Controle<TWStringGrid>(w, "sgPlanilha")->RowCount(), 15);
     }
     // The support account imports nothing.
     login.UserName = QStringLiteral("Suporte");
     {
         TfrmImportacaoPlanilhaBancoHoras w(sessao);
-        EXPECT_EQ(w.edDescricao->text(), QString::fromUtf8("Lançamento importado"));
+        EXPECT_EQ(Controle<QLineEdit>(w, "edDescricao")->text(), QString::fromUtf8("Lançamento importado"));
         w.WButtonsDialog1->btOk()->click();
         EXPECT_EQ(messages.texts.value(0), QString::fromUtf8("Para importar é necessário logar com um usuário válido."));
         login.UserName = QStringLiteral("Maria");
-        w.edDescricao->clear();
+        Controle<QLineEdit>(w, "edDescricao")->clear();
         w.WButtonsDialog1->btOk()->click();
         EXPECT_EQ(messages.texts.value(1), QString::fromUtf8("Informe a descrição do lançamento"));
     }
@@ -463,7 +469,7 @@ TEST_F(SheetImport, RowsAboveTheStartLineAreSilver)
     ASSERT_TRUE(b.CarregarArquivo(file));
     w.show();
     b.show();
-    for (auto [grid, apartir] : {std::pair{w.sgPlanilha, w.cbApartir}, std::pair{b.sgPlanilha, b.cbApartir}}) {
+    for (auto [grid, apartir] : {std::pair{Controle<TWStringGrid>(w, "sgPlanilha"), Controle<QSpinBox>(w, "cbApartir")}, std::pair{Controle<TWStringGrid>(b, "sgPlanilha"), Controle<QSpinBox>(b, "cbApartir")}}) {
         for (auto [linha, esperado] : {std::pair{1, "S...."}, std::pair{3, "SSS.."}, std::pair{1, "S...."}}) {
             apartir->setValue(linha);
             QApplication::processEvents();
@@ -767,14 +773,14 @@ TEST_F(SheetTemplate, TheLinkSavesIntoTheDocumentsFolderAndOpensOrSaysWhere)
     });
     {
         TfrmImportacaoPlanilha w(sessao);
-        EXPECT_TRUE(w.lbBaixarModelo->text().contains(QStringLiteral("Baixar Planilha Modelo")));
-        emit w.lbBaixarModelo->linkActivated(QStringLiteral("modelo"));
+        EXPECT_TRUE(Controle<QLabel>(w, "lbBaixarModelo")->text().contains(QStringLiteral("Baixar Planilha Modelo")));
+        emit Controle<QLabel>(w, "lbBaixarModelo")->linkActivated(QStringLiteral("modelo"));
         EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(saved)});
         EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" | ").toStdString();
         EXPECT_EQ(LerPlanilha(saved).Celula(0, 0), "Registro");
         // Without a desktop viewer the message says where the file is.
         desktopOpens = false;
-        emit w.lbBaixarModelo->linkActivated(QStringLiteral("modelo"));
+        emit Controle<QLabel>(w, "lbBaixarModelo")->linkActivated(QStringLiteral("modelo"));
         EXPECT_EQ(messages.texts.value(0), QString::fromUtf8("A planilha modelo foi salva em:\n") + saved);
     }
     {

@@ -24,6 +24,8 @@
 
 #include <memory>
 
+using testui::Controle;
+
 namespace {
 
 using testui::Messages;
@@ -96,22 +98,22 @@ protected:
     QStringList lista(const TfrmRelatorios& w)
     {
         QStringList out;
-        for (int r = 0; r < w.sgSql->RowCount(); ++r)
-            if (!w.sgSql->Cells(0, r).isEmpty())
-                out << w.sgSql->Cells(0, r);
+        for (int r = 0; r < Controle<TWStringGrid>(w, "sgSql")->RowCount(); ++r)
+            if (!Controle<TWStringGrid>(w, "sgSql")->Cells(0, r).isEmpty())
+                out << Controle<TWStringGrid>(w, "sgSql")->Cells(0, r);
         return out;
     }
     void selecionar(TfrmRelatorios& w, const QStringList& nomes)
     {
-        w.sgSql->ClearSelection();
+        Controle<TWStringGrid>(w, "sgSql")->ClearSelection();
         bool first = true;
         for (const QString& n : nomes)
-            for (int r = 0; r < w.sgSql->RowCount(); ++r)
-                if (w.sgSql->Cells(0, r) == n) {
+            for (int r = 0; r < Controle<TWStringGrid>(w, "sgSql")->RowCount(); ++r)
+                if (Controle<TWStringGrid>(w, "sgSql")->Cells(0, r) == n) {
                     if (first)
-                        w.sgSql->SelectRow(r);
+                        Controle<TWStringGrid>(w, "sgSql")->SelectRow(r);
                     else
-                        w.sgSql->AddRowToSelection(r);
+                        Controle<TWStringGrid>(w, "sgSql")->AddRowToSelection(r);
                     first = false;
                 }
         w.AtualizarBotoes();
@@ -132,34 +134,34 @@ TEST_F(CustomReportsWindow, ListEnablingAndHooks)
     w.AtualizarLista();
     EXPECT_EQ(w.windowTitle(), "Relatórios");
     EXPECT_EQ(lista(w), QStringList({"Apaga", "Bancos", "Cargos"}));  // the active group's, by description
-    EXPECT_EQ(w.sgSql->ColsWidth, QStringList({"100%", "0"}));
-    EXPECT_TRUE(w.sgResult->isHidden());
+    EXPECT_EQ(Controle<TWStringGrid>(w, "sgSql")->ColsWidth, QStringList({"100%", "0"}));
+    EXPECT_TRUE(Controle<TWStringGrid>(w, "sgResult")->isHidden());
     struct Case {
         QStringList selecao;
         bool um, algum;
     };
     for (const Case& c : QList<Case>{{{}, false, false}, {{"Bancos"}, true, true}, {{"Bancos", "Cargos"}, false, true}}) {
         selecionar(w, c.selecao);
-        EXPECT_EQ(w.btPropriedades->isEnabled(), c.um) << c.selecao.join(',').toStdString();
-        EXPECT_EQ(w.btExecutar->isEnabled(), c.um);
-        EXPECT_EQ(w.btImprimir->isEnabled(), c.um);
-        EXPECT_EQ(w.btExcluir->isEnabled(), c.algum);
-        EXPECT_TRUE(w.btNovo->isEnabled());
-        EXPECT_TRUE(w.dxBarButton1->isEnabled());
-        EXPECT_FALSE(w.btExcel->isEnabled());  // only after a run
-        EXPECT_FALSE(w.btTexto->isEnabled());
+        EXPECT_EQ(Controle<QAction>(w, "btPropriedades")->isEnabled(), c.um) << c.selecao.join(',').toStdString();
+        EXPECT_EQ(Controle<QAction>(w, "btExecutar")->isEnabled(), c.um);
+        EXPECT_EQ(Controle<QAction>(w, "btImprimir")->isEnabled(), c.um);
+        EXPECT_EQ(Controle<QAction>(w, "btExcluir")->isEnabled(), c.algum);
+        EXPECT_TRUE(Controle<QAction>(w, "btNovo")->isEnabled());
+        EXPECT_TRUE(Controle<QAction>(w, "dxBarButton1")->isEnabled());
+        EXPECT_FALSE(Controle<QAction>(w, "btExcel")->isEnabled());  // only after a run
+        EXPECT_FALSE(Controle<QAction>(w, "btTexto")->isEnabled());
     }
     selecionar(w, {});
-    w.btNovo->trigger();
-    w.btPropriedades->trigger();  // nothing selected: nothing
+    Controle<QAction>(w, "btNovo")->trigger();
+    Controle<QAction>(w, "btPropriedades")->trigger();  // nothing selected: nothing
     selecionar(w, {"Cargos"});
-    w.btPropriedades->trigger();
-    w.dxBarButton1->trigger();
+    Controle<QAction>(w, "btPropriedades")->trigger();
+    Controle<QAction>(w, "dxBarButton1")->trigger();
     EXPECT_EQ(editados, QList<int>({0, chave("Cargos")}));
     EXPECT_EQ(localizados, 1);
     // publishing is offered only on a developer machine on the maker's databases
-    EXPECT_FALSE(w.btPublicar->isVisible());
-    w.btPublicar->trigger();
+    EXPECT_FALSE(Controle<QAction>(w, "btPublicar")->isVisible());
+    Controle<QAction>(w, "btPublicar")->trigger();
     EXPECT_EQ(publicados, 0);
     struct Pub {
         bool dev;
@@ -174,10 +176,10 @@ TEST_F(CustomReportsWindow, ListEnablingAndHooks)
     TfrmRelatorios vazio(sessao, {});
     vazio.AtualizarLista();
     selecionar(vazio, {"Cargos"});
-    vazio.btNovo->trigger();
-    vazio.btPropriedades->trigger();
-    vazio.dxBarButton1->trigger();
-    vazio.btPublicar->trigger();
+    Controle<QAction>(vazio, "btNovo")->trigger();
+    Controle<QAction>(vazio, "btPropriedades")->trigger();
+    Controle<QAction>(vazio, "dxBarButton1")->trigger();
+    Controle<QAction>(vazio, "btPublicar")->trigger();
     EXPECT_TRUE(editados.size() == 2 && localizados == 1 && publicados == 0);
 }
 
@@ -197,30 +199,30 @@ TEST_F(CustomReportsWindow, RunPrintExportAndAFailingRun)
     w.show();
     w.AtualizarLista();
     selecionar(w, {"Cargos"});
-    w.btExecutar->trigger();
-    EXPECT_FALSE(w.sgResult->isHidden());
-    EXPECT_EQ(w.sgResult->Cells(0, 0), "Cargo");
-    EXPECT_EQ(w.sgResult->Cells(0, 1), "Conferente");
-    EXPECT_EQ(w.sgResult->Cells(0, 2), "Operador");
-    EXPECT_EQ(w.sgResult->ColCount(), 2);
+    Controle<QAction>(w, "btExecutar")->trigger();
+    EXPECT_FALSE(Controle<TWStringGrid>(w, "sgResult")->isHidden());
+    EXPECT_EQ(Controle<TWStringGrid>(w, "sgResult")->Cells(0, 0), "Cargo");
+    EXPECT_EQ(Controle<TWStringGrid>(w, "sgResult")->Cells(0, 1), "Conferente");
+    EXPECT_EQ(Controle<TWStringGrid>(w, "sgResult")->Cells(0, 2), "Operador");
+    EXPECT_EQ(Controle<TWStringGrid>(w, "sgResult")->ColCount(), 2);
     EXPECT_EQ(w.TituloResultado(), "Cargos da empresa");
-    EXPECT_TRUE(w.btExcel->isEnabled());
-    EXPECT_TRUE(w.btTexto->isEnabled());
+    EXPECT_TRUE(Controle<QAction>(w, "btExcel")->isEnabled());
+    EXPECT_TRUE(Controle<QAction>(w, "btTexto")->isEnabled());
 
     // the report that deletes: the server's message, the table and the result grid unchanged
     {
         Messages m;
         selecionar(w, {"Apaga"});
-        w.btExecutar->trigger();
+        Controle<QAction>(w, "btExecutar")->trigger();
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].contains("read-only")) << m.texts[0].toStdString();
     }
     EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.cargos WHERE car_grupo = $1", {grupo}).toInt(), 2);
-    EXPECT_EQ(w.sgResult->Cells(0, 1), "Conferente");
+    EXPECT_EQ(Controle<TWStringGrid>(w, "sgResult")->Cells(0, 1), "Conferente");
 
     // printing
     selecionar(w, {"Cargos"});
-    w.btImprimir->trigger();
+    Controle<QAction>(w, "btImprimir")->trigger();
     ASSERT_FALSE(pdf.isEmpty());
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains("Cargos da empresa")) << text.toStdString();
@@ -231,7 +233,7 @@ TEST_F(CustomReportsWindow, RunPrintExportAndAFailingRun)
     {
         Messages m;
         answerFileDialog(txt);
-        w.btTexto->trigger();
+        Controle<QAction>(w, "btTexto")->trigger();
         EXPECT_TRUE(m.texts.isEmpty()) << m.texts.join('|').toStdString();
     }
     QFile f(txt);
@@ -244,7 +246,7 @@ TEST_F(CustomReportsWindow, RunPrintExportAndAFailingRun)
     {
         Messages m;
         answerFileDialog(xlsx);
-        w.btExcel->trigger();
+        Controle<QAction>(w, "btExcel")->trigger();
         EXPECT_TRUE(m.texts.isEmpty()) << m.texts.join('|').toStdString();
     }
     QFile x(xlsx);
@@ -260,13 +262,13 @@ TEST_F(CustomReportsWindow, DeleteAfterTheQuestion)
     {
         Messages no(QMessageBox::No);
         selecionar(w, {"Apaga", "Bancos"});
-        w.btExcluir->trigger();
+        Controle<QAction>(w, "btExcluir")->trigger();
         ASSERT_EQ(no.texts, QStringList({"Excluir os 2 registros selecionados?"}));
     }
     EXPECT_EQ(lista(w).size(), 3);
     {
         Messages yes;
-        w.btExcluir->trigger();
+        Controle<QAction>(w, "btExcluir")->trigger();
         ASSERT_EQ(yes.texts, QStringList({"Excluir os 2 registros selecionados?"}));
     }
     EXPECT_EQ(lista(w), QStringList({"Cargos"}));
@@ -274,7 +276,7 @@ TEST_F(CustomReportsWindow, DeleteAfterTheQuestion)
                           {grupo, outro}).toString(),
               "Cargos,De outro grupo");
     EXPECT_EQ(atualizados, 1);
-    EXPECT_FALSE(w.btExcluir->isEnabled());
+    EXPECT_FALSE(Controle<QAction>(w, "btExcluir")->isEnabled());
 }
 
 TEST_F(CustomReportsWindow, OpenerChecksBothRights)

@@ -21,10 +21,16 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 
 #include <openssl/pem.h>
 
 #include <map>
+
+using testui::Controle;
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -179,24 +185,24 @@ TEST_F(Exchange, OffersTheSiteReportsNoGroupHasAndStoresTheReviewedOnesInTheActi
     QStringList messages;
     w.Mensagem = [&](const QString& m) { messages << m; };
     w.Verificar();
-    EXPECT_EQ(items(w.lbRelatorios), (QStringList{"Novo #1 com espaço?", "_Banco de Horas", "Faltas"}));
-    EXPECT_EQ(w.lbMensagem->text(), QStringLiteral("Selecione os relatórios para download"));
-    for (int i = 0; i < w.lbRelatorios->count(); ++i)
-        EXPECT_EQ(w.lbRelatorios->item(i)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(items(Controle<QListWidget>(w, "lbRelatorios")), (QStringList{"Novo #1 com espaço?", "_Banco de Horas", "Faltas"}));
+    EXPECT_EQ(Controle<QLabel>(w, "lbMensagem")->text(), QStringLiteral("Selecione os relatórios para download"));
+    for (int i = 0; i < Controle<QListWidget>(w, "lbRelatorios")->count(); ++i)
+        EXPECT_EQ(Controle<QListWidget>(w, "lbRelatorios")->item(i)->checkState(), Qt::Unchecked);
     EXPECT_EQ(registry.ReadValue("Relatorios", "Ultimo numero de serie"), QStringLiteral("5"));
 
     // Ok fetches the marked ones and shows them for review; nothing is stored yet.
-    mark(w.lbRelatorios, {"Novo #1 com espaço?", "Faltas"});
+    mark(Controle<QListWidget>(w, "lbRelatorios"), {"Novo #1 com espaço?", "Faltas"});
     w.WButtonsDialog1->clickOk();
     ASSERT_TRUE(w.Revisando());
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
-    EXPECT_EQ(items(w.lbRelatorios), (QStringList{"Novo #1 com espaço?", "Faltas"}));
-    EXPECT_EQ(w.edSql->toPlainText(), QString::fromUtf8(novo).replace("\r\n", "\n"));
-    EXPECT_FALSE(w.edSql->isHidden());
+    EXPECT_EQ(items(Controle<QListWidget>(w, "lbRelatorios")), (QStringList{"Novo #1 com espaço?", "Faltas"}));
+    EXPECT_EQ(Controle<QPlainTextEdit>(w, "edSql")->toPlainText(), QString::fromUtf8(novo).replace("\r\n", "\n"));
+    EXPECT_FALSE(Controle<QPlainTextEdit>(w, "edSql")->isHidden());
     EXPECT_EQ(rows().size(), 4);
 
     // The one unmarked during review is left out; the other goes to the active group only.
-    w.lbRelatorios->item(1)->setCheckState(Qt::Unchecked);
+    Controle<QListWidget>(w, "lbRelatorios")->item(1)->setCheckState(Qt::Unchecked);
     w.WButtonsDialog1->clickOk();
     EXPECT_EQ(w.Gravados(), 1);
     const QStringList r = rows();
@@ -206,7 +212,7 @@ TEST_F(Exchange, OffersTheSiteReportsNoGroupHasAndStoresTheReviewedOnesInTheActi
     // Present now: the same list offers the rest only.
     TfrmRelatoriosDownload again(sessao, config(server, site));
     again.Verificar();
-    EXPECT_EQ(items(again.lbRelatorios), (QStringList{"_Banco de Horas", "Faltas"}));
+    EXPECT_EQ(items(Controle<QListWidget>(again, "lbRelatorios")), (QStringList{"_Banco de Horas", "Faltas"}));
 
     // A name missing from the manifest is refused even when asked for directly.
     TListaRelatoriosWeb lista;
@@ -231,14 +237,14 @@ TEST_F(Exchange, ErrorPagesAndTamperedFilesAreNeverStored)
     QStringList messages;
     w.Mensagem = [&](const QString& m) { messages << m; };
     w.Verificar();
-    ASSERT_EQ(w.lbRelatorios->count(), 4);
-    mark(w.lbRelatorios, {"Protegido", "Sumido", "Alterado", "Bom d'Ávila"});
+    ASSERT_EQ(Controle<QListWidget>(w, "lbRelatorios")->count(), 4);
+    mark(Controle<QListWidget>(w, "lbRelatorios"), {"Protegido", "Sumido", "Alterado", "Bom d'Ávila"});
     w.WButtonsDialog1->clickOk();
     // 401 and 404 are skipped silently; the tampered file is refused aloud.
     EXPECT_EQ(messages, QStringList{QStringLiteral(
                             "O relatório \"Alterado\" baixado não confere com a lista assinada do site e foi recusado.")});
     ASSERT_TRUE(w.Revisando());
-    EXPECT_EQ(items(w.lbRelatorios), QStringList{"Bom d'Ávila"});
+    EXPECT_EQ(items(Controle<QListWidget>(w, "lbRelatorios")), QStringList{"Bom d'Ávila"});
     w.WButtonsDialog1->clickOk();
     EXPECT_EQ(rows(), QStringList{"2|Bom d'Ávila|SELECT 'a''b' AS \"x\"\r\n"});
 
@@ -247,7 +253,7 @@ TEST_F(Exchange, ErrorPagesAndTamperedFilesAreNeverStored)
     TfrmRelatoriosDownload w2(sessao, config(server, site));
     w2.Mensagem = [&](const QString& m) { messages << m; };
     w2.Verificar();
-    mark(w2.lbRelatorios, {"Alterado", "Protegido"});
+    mark(Controle<QListWidget>(w2, "lbRelatorios"), {"Alterado", "Protegido"});
     w2.WButtonsDialog1->clickOk();
     EXPECT_FALSE(w2.Revisando());
     EXPECT_TRUE(rows().isEmpty());
@@ -290,8 +296,8 @@ TEST_F(Exchange, TheListIsRefusedUnlessItsSignatureAndHashesHold)
         c.change(site, cfg);
         TfrmRelatoriosDownload w(sessao, cfg);
         w.Verificar();
-        EXPECT_EQ(w.lbMensagem->text(), c.message) << c.what;
-        EXPECT_EQ(w.lbRelatorios->count(), c.message.startsWith("Selecione") ? 1 : 0) << c.what;
+        EXPECT_EQ(Controle<QLabel>(w, "lbMensagem")->text(), c.message) << c.what;
+        EXPECT_EQ(Controle<QListWidget>(w, "lbRelatorios")->count(), c.message.startsWith("Selecione") ? 1 : 0) << c.what;
     }
     // The program's own entry point without a built-in key refuses at once.
     if (TTrocaConfig::Ler(&registry).ChavePublica.isEmpty()) {
@@ -378,12 +384,12 @@ TEST_F(Exchange, PublishedReportsComeBackCheckedAndThePasswordIsNeverKept)
     w.Mensagem = [&](const QString& m) { messages << m; };
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Publicar Relatório"));
     EXPECT_EQ(w.Button1->text(), QStringLiteral("Publicar"));
-    w.edL->setText("usuario");
-    w.edS->setText("s3gr3d0");
+    Controle<QLineEdit>(w, "edL")->setText("usuario");
+    Controle<QLineEdit>(w, "edS")->setText("s3gr3d0");
 
     // A report named as the list stops publishing before anything is sent.
     addLocal(3, "arquivos");
-    w.edChave->setText(keyFile);
+    Controle<QLineEdit>(w, "edChave")->setText(keyFile);
     EXPECT_FALSE(w.Publicar());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("tem o nome da lista")) << messages[0].toStdString();
@@ -392,17 +398,17 @@ TEST_F(Exchange, PublishedReportsComeBackCheckedAndThePasswordIsNeverKept)
 
     // A key that is not the program's publishes nothing.
     fixtures::KeyPair other;
-    w.edChave->setText(writePrivateKey(other, keys.filePath("outra.pem")));
+    Controle<QLineEdit>(w, "edChave")->setText(writePrivateKey(other, keys.filePath("outra.pem")));
     EXPECT_FALSE(w.Publicar());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("não corresponde")) << messages[0].toStdString();
     EXPECT_TRUE(QDir(site.root.filePath("www/" + kPasta)).isEmpty());
 
-    w.edChave->setText(keyFile);
+    Controle<QLineEdit>(w, "edChave")->setText(keyFile);
     messages.clear();
     w.WButtonsDialog1->clickOk();
     EXPECT_EQ(messages, QStringList{"Os relatórios foram publicados."});
-    EXPECT_TRUE(w.lbMensagem->isHidden());
+    EXPECT_TRUE(Controle<QLabel>(w, "lbMensagem")->isHidden());
     EXPECT_EQ(readAll(site.root.filePath("www/" + kPasta + "arquivos.txt")),
               QByteArray("HorasExtras.txt\r\nRelatório #2 com espaço.txt\r\n"));
     EXPECT_EQ(readAll(site.root.filePath("www/" + kPasta + "HorasExtras.txt")),
@@ -414,14 +420,14 @@ TEST_F(Exchange, PublishedReportsComeBackCheckedAndThePasswordIsNeverKept)
     EXPECT_EQ(registry.ReadValue("Relatorios", "Chave de assinatura"), keyFile);
     EXPECT_FALSE(readAll(registry.FileName()).contains("s3gr3d0"));
     EXPECT_EQ(registry.ReadValue("Relatorios", "S"), QString());
-    EXPECT_TRUE(w.edS->text().isEmpty());
+    EXPECT_TRUE(Controle<QLineEdit>(w, "edS")->text().isEmpty());
 
     // Another installation with none of them fetches both, checked against the new manifest.
     db().exec("DELETE FROM dbo.relatorios");
     TfrmRelatoriosDownload d(sessao, cfg);
     d.Verificar();
-    EXPECT_EQ(items(d.lbRelatorios), (QStringList{"HorasExtras", "Relatório #2 com espaço"}));
-    mark(d.lbRelatorios, {"HorasExtras", "Relatório #2 com espaço"});
+    EXPECT_EQ(items(Controle<QListWidget>(d, "lbRelatorios")), (QStringList{"HorasExtras", "Relatório #2 com espaço"}));
+    mark(Controle<QListWidget>(d, "lbRelatorios"), {"HorasExtras", "Relatório #2 com espaço"});
     d.WButtonsDialog1->clickOk();
     d.WButtonsDialog1->clickOk();
     EXPECT_EQ(rows(), (QStringList{"2|HorasExtras|SELECT 1\r\nFROM dbo.funcionarios\r\n",
@@ -430,8 +436,8 @@ TEST_F(Exchange, PublishedReportsComeBackCheckedAndThePasswordIsNeverKept)
     // A wrong FTP password: the server's refusal, nothing else changes.
     TfrmRelatoriosPublicar again(sessao, cfg);
     again.Mensagem = [&](const QString& m) { messages << m; };
-    again.edS->setText("errada");
-    again.edChave->setText(keyFile);
+    Controle<QLineEdit>(again, "edS")->setText("errada");
+    Controle<QLineEdit>(again, "edChave")->setText(keyFile);
     messages.clear();
     EXPECT_FALSE(again.Publicar());
     EXPECT_EQ(messages, QStringList{"O servidor FTP recusou o login ou a senha."});

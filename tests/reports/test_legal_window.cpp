@@ -12,14 +12,18 @@
 #include "TfrmArquivosPortaria.h"
 #include "TfrmVisualizarTexto.h"
 #include "WFiles.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QPlainTextEdit>
 
 #include <algorithm>
+
+using testui::Controle;
 
 using namespace daycalc;
 
@@ -73,17 +77,17 @@ TEST_F(LegalWindow, ControlsAtStart)
     auto w = window();
     EXPECT_EQ(w->windowTitle(), "Arquivos da Portaria 1510");
     EXPECT_EQ(w->lbTitulo->text(), "Gerar Arquivos da Portaria 1510");
-    EXPECT_EQ(w->myPeriodoInicial->dateSelected(), QDate(2019, 1, 1));
-    EXPECT_EQ(w->myPeriodoFinal->dateSelected(), QDate(2019, 1, 1));
-    EXPECT_TRUE(w->rbAfdt->isChecked());
-    EXPECT_FALSE(w->rbAcjef->isChecked());
+    EXPECT_EQ(Controle<TWMonthYear>(w, "myPeriodoInicial")->dateSelected(), QDate(2019, 1, 1));
+    EXPECT_EQ(Controle<TWMonthYear>(w, "myPeriodoFinal")->dateSelected(), QDate(2019, 1, 1));
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbAfdt")->isChecked());
+    EXPECT_FALSE(Controle<TWRadioButton>(w, "rbAcjef")->isChecked());
 }
 
 TEST_F(LegalWindow, OkWritesTheChosenFileAndOffersIt)
 {
     auto w = window();
     w->show();
-    w->rbAcjef->click();
+    Controle<TWRadioButton>(w, "rbAcjef")->click();
     w->WButtonsDialog1->clickOk();
     const QString file = dir.path() + "/Acjef/acjef2019-02-07.txt";
     ASSERT_TRUE(QFileInfo::exists(file));
@@ -99,8 +103,8 @@ TEST_F(LegalWindow, OkWritesTheChosenFileAndOffersIt)
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = NULL WHERE func_ind = 1002"));
     perguntas.clear();
     w->Pergunta = [this](const QString& q) { perguntas << q; return true; };
-    w->rbAfdt->click();
-    w->myPeriodoFinal->setDateSelected(QDate(2019, 2, 1));
+    Controle<TWRadioButton>(w, "rbAfdt")->click();
+    Controle<TWMonthYear>(w, "myPeriodoFinal")->setDateSelected(QDate(2019, 2, 1));
     w->WButtonsDialog1->clickOk();
     EXPECT_EQ(perguntas, QStringList{"Ocorreram erros na criação do AFD.\r\rAbrir o arquivo de log?"});
     ASSERT_EQ(abertos.size(), 1);
@@ -131,11 +135,11 @@ TEST_F(LegalWindow, CancelWritesNothing)
 TEST_F(LegalWindow, RefusedRunsSayWhy)
 {
     auto w = window();
-    w->myPeriodoInicial->setDateSelected(QDate(2019, 2, 1));
+    Controle<TWMonthYear>(w, "myPeriodoInicial")->setDateSelected(QDate(2019, 2, 1));
     w->WButtonsDialog1->clickOk();
     EXPECT_EQ(mensagens, QStringList{"O período final deve ser igual ou posterior ao período inicial"});
     mensagens.clear();
-    w->myPeriodoInicial->setDateSelected(QDate(2019, 1, 1));
+    Controle<TWMonthYear>(w, "myPeriodoInicial")->setDateSelected(QDate(2019, 1, 1));
     db().exec(QStringLiteral("DELETE FROM dbo.configponto"));
     w->WButtonsDialog1->clickOk();
     EXPECT_EQ(mensagens, QStringList{"O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações"});
@@ -167,14 +171,14 @@ TEST_F(LegalWindow, ViewItOpensTheProgramsViewerWhenTheDesktopHasNone)
         QString file;
     } cases[] = {{true, dir.path() + "/Acjef/acjef2019-02-07.txt"}, {false, dir.path() + "/Afd/afdt2019-02-07.txt"}};
     for (const Case& c : cases) {
-        (c.acjef ? w->rbAcjef : w->rbAfdt)->click();
+        (c.acjef ? Controle<TWRadioButton>(w, "rbAcjef") : Controle<TWRadioButton>(w, "rbAfdt"))->click();
         w->WButtonsDialog1->clickOk();
         const QList<TfrmVisualizarTexto*> v = shown();
         ASSERT_EQ(v.size(), 1) << c.file.toStdString();
         EXPECT_EQ(v[0]->Arquivo(), c.file);
-        EXPECT_TRUE(v[0]->mmTexto->isReadOnly());
-        EXPECT_TRUE(QFontInfo(v[0]->mmTexto->font()).fixedPitch());
-        EXPECT_EQ(v[0]->mmTexto->toPlainText(), Decode1252(readFile(c.file)).replace("\r\n", "\n"));
+        EXPECT_TRUE(Controle<QPlainTextEdit>(v[0], "mmTexto")->isReadOnly());
+        EXPECT_TRUE(QFontInfo(Controle<QPlainTextEdit>(v[0], "mmTexto")->font()).fixedPitch());
+        EXPECT_EQ(Controle<QPlainTextEdit>(v[0], "mmTexto")->toPlainText(), Decode1252(readFile(c.file)).replace("\r\n", "\n"));
         v[0]->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -184,7 +188,7 @@ TEST_F(LegalWindow, ViewItOpensTheProgramsViewerWhenTheDesktopHasNone)
     const QList<TfrmVisualizarTexto*> v = shown();
     ASSERT_EQ(v.size(), 1);
     EXPECT_TRUE(v[0]->Arquivo().startsWith(dir.path() + "/Logs/AFD")) << v[0]->Arquivo().toStdString();
-    EXPECT_TRUE(v[0]->mmTexto->toPlainText().contains("Bruno Teste: PIS NÃO INFORMADO"));
+    EXPECT_TRUE(Controle<QPlainTextEdit>(v[0], "mmTexto")->toPlainText().contains("Bruno Teste: PIS NÃO INFORMADO"));
     SetOpenUrlHandler({});
 }
 

@@ -24,6 +24,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+using testui::Controle;
+
 using namespace daycalc;
 
 namespace {
@@ -385,16 +387,16 @@ TEST_F(ReportDialogs, Apontamento)
     TfrmRelatorioApontamento w(sessao, selecao);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Relatório"));
     EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Apontamento"));
-    EXPECT_EQ(w.cbCampos->count(), 17);
-    EXPECT_EQ(w.cbCampos->item(7)->text(), QStringLiteral("Horas Extras Noturnas em Folgas/Feriados"));
-    EXPECT_TRUE(w.rbTipoTotalizado->isChecked());
-    EXPECT_TRUE(w.rbRetrato->isChecked());
-    EXPECT_TRUE(w.edFuncNome->isChecked());
-    EXPECT_EQ(w.edTitulo->text(), QStringLiteral("Apontamento"));
-    EXPECT_EQ(w.edDataInicial->date(), Ini);
-    EXPECT_EQ(w.edDataFinal->date(), Fim);
-    EXPECT_EQ(w.rbTipoDeptoSelecionado->text(), QStringLiteral("Empresa"));
-    EXPECT_EQ(w.rbTipoFuncSelecionado->text(), QStringLiteral("Nenhum funcionário selecionado"));
+    EXPECT_EQ(Controle<TWCheckListBox>(w, "cbCampos")->count(), 17);
+    EXPECT_EQ(Controle<TWCheckListBox>(w, "cbCampos")->item(7)->text(), QStringLiteral("Horas Extras Noturnas em Folgas/Feriados"));
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbTipoTotalizado")->isChecked());
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbRetrato")->isChecked());
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "edFuncNome")->isChecked());
+    EXPECT_EQ(Controle<TWEdit>(w, "edTitulo")->text(), QStringLiteral("Apontamento"));
+    EXPECT_EQ(Controle<TWComboDate>(w, "edDataInicial")->date(), Ini);
+    EXPECT_EQ(Controle<TWComboDate>(w, "edDataFinal")->date(), Fim);
+    EXPECT_EQ(Controle<TWRadioButton>(w, "rbTipoDeptoSelecionado")->text(), QStringLiteral("Empresa"));
+    EXPECT_EQ(Controle<TWRadioButton>(w, "rbTipoFuncSelecionado")->text(), QStringLiteral("Nenhum funcionário selecionado"));
 
     // totals of the department: both employees, the department's total and the general total
     const QString totals = okPdf(w);
@@ -402,24 +404,24 @@ TEST_F(ReportDialogs, Apontamento)
     // (portrait: the columns past the page's width are left off)
     expectAll(totals, {"Apontamento", "TRAB", "ATRB", "EXT", "Empresa", "Ana Teste", "168:00", "Bruno Teste",
                        "TOTAL Empresa", "TOTAL GERAL", "332:30"});
-    EXPECT_FALSE(w.cbCampos->isChecked(0));
-    EXPECT_FALSE(w.cbCampos->isChecked(1));
-    EXPECT_TRUE(w.cbCampos->isChecked(2));
+    EXPECT_FALSE(Controle<TWCheckListBox>(w, "cbCampos")->isChecked(0));
+    EXPECT_FALSE(Controle<TWCheckListBox>(w, "cbCampos")->isChecked(1));
+    EXPECT_TRUE(Controle<TWCheckListBox>(w, "cbCampos")->isChecked(2));
 
     // day by day for the one selected employee, in landscape, register first, with schedule and punches
     selecionados = {E1};
     w.hide();
     w.show();
-    EXPECT_EQ(w.rbTipoFuncSelecionado->text(), QStringLiteral("1 funcionário selecionado"));
-    w.rbTipoFuncSelecionado->setChecked(true);
-    w.rbTipoDetalhado->setChecked(true);
-    w.rbPaisagem->setChecked(true);
-    w.edFuncRegNome->setChecked(true);
-    w.cbCampos->setChecked(0, true);
-    w.cbCampos->setChecked(1, true);
+    EXPECT_EQ(Controle<TWRadioButton>(w, "rbTipoFuncSelecionado")->text(), QStringLiteral("1 funcionário selecionado"));
+    Controle<TWRadioButton>(w, "rbTipoFuncSelecionado")->setChecked(true);
+    Controle<TWRadioButton>(w, "rbTipoDetalhado")->setChecked(true);
+    Controle<TWRadioButton>(w, "rbPaisagem")->setChecked(true);
+    Controle<TWRadioButton>(w, "edFuncRegNome")->setChecked(true);
+    Controle<TWCheckListBox>(w, "cbCampos")->setChecked(0, true);
+    Controle<TWCheckListBox>(w, "cbCampos")->setChecked(1, true);
     for (int i = 4; i <= 16; ++i)
-        w.cbCampos->setChecked(i, false);  // room for the columns on the page
-    w.edTitulo->setText(QStringLiteral("Apontamento Diário"));
+        Controle<TWCheckListBox>(w, "cbCampos")->setChecked(i, false);  // room for the columns on the page
+    Controle<TWEdit>(w, "edTitulo")->setText(QStringLiteral("Apontamento Diário"));
     const QString details = okPdf(w);
     EXPECT_EQ(preenchimentos, 1) << "the selected employees, not the department";
     EXPECT_EQ(last.orientation, QPageLayout::Landscape);
@@ -434,7 +436,7 @@ TEST_F(ReportDialogs, Apontamento)
 TEST_F(ReportDialogs, NobodySelectedGivesAnEmptyReport)
 {
     TfrmRelatorioApontamento w(sessao, selecao);
-    w.rbTipoFuncSelecionado->setChecked(true);
+    Controle<TWRadioButton>(w, "rbTipoFuncSelecionado")->setChecked(true);
     const QString text = okPdf(w);
     ASSERT_EQ(last.pages.size(), 1);
     expectAll(text, {"Apontamento"});
@@ -447,17 +449,17 @@ TEST_F(ReportDialogs, Justificativas)
     const int before = db().scalar(QStringLiteral("SELECT count(*) FROM dbo.justificativas")).toInt();
     TfrmRelatorioJustificativas w(sessao, selecao);
     EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Justificativas"));
-    EXPECT_EQ(w.edTitulo->text(), QStringLiteral("Justificativas"));
-    ASSERT_EQ(w.cbMotivos->count(), 3);
-    EXPECT_EQ(w.cbMotivos->item(1)->text(), QStringLiteral("Curso ##interno## d'água"));
+    EXPECT_EQ(Controle<TWEdit>(w, "edTitulo")->text(), QStringLiteral("Justificativas"));
+    ASSERT_EQ(Controle<TWCheckListBox>(w, "cbMotivos")->count(), 3);
+    EXPECT_EQ(Controle<TWCheckListBox>(w, "cbMotivos")->item(1)->text(), QStringLiteral("Curso ##interno## d'água"));
 
     // no reason marked: every reason
     const QString all = okPdf(w);
     expectAll(all, {"Justificativas", "Ana Teste", "Bruno Teste", "Atestado médico", "Consulta", "interno", "TOTAL"});
 
     // the reason whose name holds "##" and a quote is one value like any other
-    w.cbMotivos->setChecked(1, true);
-    w.edTitulo->setText(QStringLiteral("Cursos"));
+    Controle<TWCheckListBox>(w, "cbMotivos")->setChecked(1, true);
+    Controle<TWEdit>(w, "edTitulo")->setText(QStringLiteral("Cursos"));
     const QString one = okPdf(w);
     expectAll(one, {"Cursos", "Bruno Teste", "interno", "2:00"});
     expectNone(one, {"Ana Teste", "Consulta", "Atestado"});
@@ -469,25 +471,25 @@ TEST_F(ReportDialogs, Marcacoes)
 {
     TfrmRelatorioMarcacoes w(sessao, selecao);
     EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Marcações"));
-    EXPECT_EQ(w.edTitulo->text(), QStringLiteral("Marcações"));
-    EXPECT_TRUE(w.rbClassifFunc->isChecked());
-    EXPECT_EQ(w.cbStatus->text(), QString());
+    EXPECT_EQ(Controle<TWEdit>(w, "edTitulo")->text(), QStringLiteral("Marcações"));
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbClassifFunc")->isChecked());
+    EXPECT_EQ(Controle<TWComboBox>(w, "cbStatus")->text(), QString());
 
-    w.edData1->setDate(QDate(2019, 1, 7));
-    w.edData2->setDate(QDate(2019, 1, 7));
+    Controle<TWComboDate>(w, "edData1")->setDate(QDate(2019, 1, 7));
+    Controle<TWComboDate>(w, "edData2")->setDate(QDate(2019, 1, 7));
     const QString byEmployee = okPdf(w);
     expectAll(byEmployee, {"Marcações", "Crachá/PIS", "Status", "Responsável", "Ana Teste", "Bruno Teste",
                            "07/01/2019 08:00", "07/01/2019 17:00", "Lançado"});
     expectNone(byEmployee, {"08/01/2019", "Crachá Inválido"});
 
     // by date with the badge nobody holds
-    w.rbClassifData->setChecked(true);
-    w.cbCrachasInvalidos->setChecked(true);
+    Controle<TWRadioButton>(w, "rbClassifData")->setChecked(true);
+    Controle<TWCheckBox>(w, "cbCrachasInvalidos")->setChecked(true);
     const QString byDate = okPdf(w);
     expectAll(byDate, {"07/01/2019", "Crachá Inválido", "999", "8:02"});
 
     // one status: the exits only
-    w.cbStatus->setItemIndex(1);
+    Controle<TWComboBox>(w, "cbStatus")->setItemIndex(1);
     const QString exits = okPdf(w);
     expectAll(exits, {"Saída", "12:00", "17:00"});
     expectNone(exits, {"Entrada", "Crachá Inválido"});
@@ -497,7 +499,7 @@ TEST_F(ReportDialogs, Variaveis)
 {
     TfrmRelatorioVariaveis w(sessao, selecao);
     EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Variáveis"));
-    EXPECT_TRUE(w.rbClassificacaoNome->isChecked());
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbClassificacaoNome")->isChecked());
     const QString text = okPdf(w);
     EXPECT_EQ(preenchimentos, 0) << "a department goes to the function itself";
     expectAll(text, {"Variáveis", "10-Bruno Teste", "090 PREMIO", "3:00", "20-Ana Teste", "010 TRABALHADAS"});
@@ -505,7 +507,7 @@ TEST_F(ReportDialogs, Variaveis)
     expectNone(text, {"Nome "});
 
     selecionados = {E2};
-    w.rbTipoFuncSelecionado->setChecked(true);
+    Controle<TWRadioButton>(w, "rbTipoFuncSelecionado")->setChecked(true);
     const QString one = okPdf(w);
     expectAll(one, {"10-Bruno Teste"});
     expectNone(one, {"Ana Teste"});
@@ -515,10 +517,10 @@ TEST_F(ReportDialogs, BancoDeHoras)
 {
     TfrmRelatorioBancoHoras w(sessao, selecao);
     EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Banco de Horas"));
-    EXPECT_EQ(w.edTitulo->text(), QStringLiteral("Banco de Horas"));
-    EXPECT_TRUE(w.rbTipoTotalizado->isChecked());
-    EXPECT_FALSE(w.edTipoBco->isEnabled());
-    EXPECT_TRUE(w.cbAtivos->isChecked());
+    EXPECT_EQ(Controle<TWEdit>(w, "edTitulo")->text(), QStringLiteral("Banco de Horas"));
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbTipoTotalizado")->isChecked());
+    EXPECT_FALSE(Controle<TWComboBox>(w, "edTipoBco")->isEnabled());
+    EXPECT_TRUE(Controle<TWCheckBox>(w, "cbAtivos")->isChecked());
 
     // totals by name, only active employees: the dismissed one is left out
     const QString totals = okPdf(w);
@@ -528,24 +530,24 @@ TEST_F(ReportDialogs, BancoDeHoras)
     expectNone(totals, {"Registro", "Davi"});
 
     // register first: the register column leads
-    w.edFuncRegNome->setChecked(true);
-    w.cbAtivos->setChecked(false);
+    Controle<TWRadioButton>(w, "edFuncRegNome")->setChecked(true);
+    Controle<TWCheckBox>(w, "cbAtivos")->setChecked(false);
     const QString byRegister = okPdf(w);
     expectAll(byRegister, {"Registro", "20", "Davi Demitido"});
 
     // the entries of one kind with the day's punches
-    w.rbTipoDetalhado->setChecked(true);
-    EXPECT_TRUE(w.edTipoBco->isEnabled());
-    w.cbAtivos->setChecked(true);
-    w.cbExibirMarcacoes->setChecked(true);
-    w.edTipoBco->setValue(QStringLiteral("71"));
+    Controle<TWRadioButton>(w, "rbTipoDetalhado")->setChecked(true);
+    EXPECT_TRUE(Controle<TWComboBox>(w, "edTipoBco")->isEnabled());
+    Controle<TWCheckBox>(w, "cbAtivos")->setChecked(true);
+    Controle<TWCheckBox>(w, "cbExibirMarcacoes")->setChecked(true);
+    Controle<TWComboBox>(w, "edTipoBco")->setValue(QStringLiteral("71"));
     const QString entries = okPdf(w);
     expectAll(entries, {"Ana Teste", "14/01/2019", "1:30", "Extra do dia 14", "Marcações", "08:00 12:00 13:00 17:00"});
     expectNone(entries, {"Falta parcial", "Extra noturna", "BCO_IND"});
 
     // every kind: the opening balance and the running balance
-    w.edTipoBco->setItemIndex(0);
-    w.cbExibirMarcacoes->setChecked(false);
+    Controle<TWComboBox>(w, "edTipoBco")->setItemIndex(0);
+    Controle<TWCheckBox>(w, "cbExibirMarcacoes")->setChecked(false);
     const QString all = okPdf(w);
     expectAll(all, {"SALDO ANTERIOR", "Falta parcial", "Extra noturna", "3:30"});
 }
@@ -558,10 +560,10 @@ TEST_F(ReportDialogs, ChoicesAreKeptForTheNextUse)
     {
         TfrmRelatorioBancoHoras w(sessao, selecao);
         w.show();
-        EXPECT_TRUE(w.rbTipoTotalizado->isChecked());
-        w.rbTipoDetalhado->setChecked(true);
-        w.edTitulo->setText(QStringLiteral("Banco de Janeiro"));
-        w.edFuncNomeReg->setChecked(true);
+        EXPECT_TRUE(Controle<TWRadioButton>(w, "rbTipoTotalizado")->isChecked());
+        Controle<TWRadioButton>(w, "rbTipoDetalhado")->setChecked(true);
+        Controle<TWEdit>(w, "edTitulo")->setText(QStringLiteral("Banco de Janeiro"));
+        Controle<TWRadioButton>(w, "edFuncNomeReg")->setChecked(true);
         w.WButtonsDialog1->clickCancel();
     }
     EXPECT_EQ(reg.ReadValue(QStringLiteral("Relatorios"), QStringLiteral("Banco Horas Tipo"), QString()),
@@ -570,10 +572,10 @@ TEST_F(ReportDialogs, ChoicesAreKeptForTheNextUse)
               QStringLiteral("Banco de Janeiro"));
     TfrmRelatorioBancoHoras again(sessao, selecao);
     again.show();
-    EXPECT_TRUE(again.rbTipoDetalhado->isChecked());
-    EXPECT_TRUE(again.edFuncNomeReg->isChecked());
-    EXPECT_EQ(again.edTitulo->text(), QStringLiteral("Banco de Janeiro"));
-    EXPECT_TRUE(again.edTipoBco->isEnabled());
+    EXPECT_TRUE(Controle<TWRadioButton>(again, "rbTipoDetalhado")->isChecked());
+    EXPECT_TRUE(Controle<TWRadioButton>(again, "edFuncNomeReg")->isChecked());
+    EXPECT_EQ(Controle<TWEdit>(again, "edTitulo")->text(), QStringLiteral("Banco de Janeiro"));
+    EXPECT_TRUE(Controle<TWComboBox>(again, "edTipoBco")->isEnabled());
 }
 
 int main(int argc, char** argv)

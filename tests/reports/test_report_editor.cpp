@@ -22,6 +22,10 @@
 #include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+using testui::Controle;
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -69,7 +73,7 @@ protected:
         return !w;
     }
 
-    static void pagina(TfrmRelatorioEdicao& w, QWidget* page) { w.pcRelatorio->setCurrentWidget(page); }
+    static void pagina(TfrmRelatorioEdicao& w, QWidget* page) { Controle<QTabWidget>(w, "pcRelatorio")->setCurrentWidget(page); }
 
     int inserir(int grupo, const QString& descricao, const QString& sql)
     {
@@ -110,24 +114,24 @@ TEST_F(ReportEditor, NewReportIsSavedInTheGroupItWasOpenedFor)
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), "Relatório Personalizado");
     EXPECT_EQ(w->lbTituloVista->text(), "Novo Relatório");
-    EXPECT_EQ(w->pcRelatorio->currentWidget(), w->tsSql);
-    EXPECT_EQ(w->pcRelatorio->tabText(0), "SQL");
-    EXPECT_EQ(w->pcRelatorio->tabText(1), "Opções");
-    EXPECT_FALSE(w->edSql->isVisible());
-    EXPECT_TRUE(w->edSqlAdv->isVisible());
+    EXPECT_EQ(Controle<QTabWidget>(w, "pcRelatorio")->currentWidget(), Controle<QWidget>(w, "tsSql"));
+    EXPECT_EQ(Controle<QTabWidget>(w, "pcRelatorio")->tabText(0), "SQL");
+    EXPECT_EQ(Controle<QTabWidget>(w, "pcRelatorio")->tabText(1), "Opções");
+    EXPECT_FALSE(Controle<TWMemo>(w, "edSql")->isVisible());
+    EXPECT_TRUE(Controle<QPlainTextEdit>(w, "edSqlAdv")->isVisible());
     EXPECT_TRUE(IsSizeableForm(w));
 
-    QTest::keyClicks(w->edDescricao, QStringLiteral("Horas 'extras' do setor d'Agua"));
+    QTest::keyClicks(Controle<TWEdit>(w, "edDescricao"), QStringLiteral("Horas 'extras' do setor d'Agua"));
     // Enter and Tab belong to the text, not to the dialog's buttons or focus chain
-    w->edSqlAdv->setPlainText(QStringLiteral("SELECT func_nome, 'x''y' AS z"));
-    w->edSqlAdv->setFocus();
-    w->edSqlAdv->moveCursor(QTextCursor::End);
-    QTest::keyClick(w->edSqlAdv, Qt::Key_Return);
-    QTest::keyClick(w->edSqlAdv, Qt::Key_Tab);
-    QTest::keyClicks(w->edSqlAdv, QStringLiteral("FROM dbo.funcionarios"));
+    Controle<QPlainTextEdit>(w, "edSqlAdv")->setPlainText(QStringLiteral("SELECT func_nome, 'x''y' AS z"));
+    Controle<QPlainTextEdit>(w, "edSqlAdv")->setFocus();
+    Controle<QPlainTextEdit>(w, "edSqlAdv")->moveCursor(QTextCursor::End);
+    QTest::keyClick(Controle<QPlainTextEdit>(w, "edSqlAdv"), Qt::Key_Return);
+    QTest::keyClick(Controle<QPlainTextEdit>(w, "edSqlAdv"), Qt::Key_Tab);
+    QTest::keyClicks(Controle<QPlainTextEdit>(w, "edSqlAdv"), QStringLiteral("FROM dbo.funcionarios"));
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_NEAR(w->edSqlAdv->tabStopDistance(), 4 * QFontMetricsF(w->edSqlAdv->font()).horizontalAdvance(u' '), 0.01);
+    EXPECT_NEAR(Controle<QPlainTextEdit>(w, "edSqlAdv")->tabStopDistance(), 4 * QFontMetricsF(Controle<QPlainTextEdit>(w, "edSqlAdv")->font()).horizontalAdvance(u' '), 0.01);
     sessao.Grupo = 7302;  // another group chosen in the main window meanwhile
     ASSERT_TRUE(ok(w));
     EXPECT_EQ(gravados, 1);
@@ -142,21 +146,21 @@ TEST_F(ReportEditor, OptionsOfANewReportAreWrittenInOrderWhenOkIsPressedOnTheirP
 {
     QPointer<TfrmRelatorioEdicao> w = abrir(0);
     ASSERT_TRUE(w);
-    QTest::keyClicks(w->edDescricao, QStringLiteral("Funcionarios por departamento"));
-    w->edSqlAdv->setPlainText(QStringLiteral("SELECT e.emp_nome, f.func_nome FROM dbo.funcionarios f"));
-    pagina(*w, w->tsOpcoes);
-    EXPECT_TRUE(w->rbOriRetrato->isChecked());
-    EXPECT_TRUE(w->rbAgruparNao->isChecked());
-    EXPECT_FALSE(w->edColunaAgrupar->isVisible());
-    QTest::keyClicks(w->edTitulo, QStringLiteral("Funcionarios"));
-    QTest::keyClicks(w->edLarguras, QStringLiteral("0,250"));
-    QTest::keyClicks(w->edAlinhamentos, QStringLiteral("-,L"));
-    w->rbOriPaisagem->click();
-    w->rbAgruparSim->click();
-    EXPECT_TRUE(w->edColunaAgrupar->isVisible());
-    EXPECT_TRUE(w->cbTotalizarGrupo->isVisible());
-    EXPECT_TRUE(w->cbGrupoQuebra->isVisible());
-    w->cbTotalizarGrupo->click();
+    QTest::keyClicks(Controle<TWEdit>(w, "edDescricao"), QStringLiteral("Funcionarios por departamento"));
+    Controle<QPlainTextEdit>(w, "edSqlAdv")->setPlainText(QStringLiteral("SELECT e.emp_nome, f.func_nome FROM dbo.funcionarios f"));
+    pagina(*w, Controle<QWidget>(w, "tsOpcoes"));
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbOriRetrato")->isChecked());
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbAgruparNao")->isChecked());
+    EXPECT_FALSE(Controle<TWSpinEdit>(w, "edColunaAgrupar")->isVisible());
+    QTest::keyClicks(Controle<TWEdit>(w, "edTitulo"), QStringLiteral("Funcionarios"));
+    QTest::keyClicks(Controle<TWEdit>(w, "edLarguras"), QStringLiteral("0,250"));
+    QTest::keyClicks(Controle<TWEdit>(w, "edAlinhamentos"), QStringLiteral("-,L"));
+    Controle<TWRadioButton>(w, "rbOriPaisagem")->click();
+    Controle<TWRadioButton>(w, "rbAgruparSim")->click();
+    EXPECT_TRUE(Controle<TWSpinEdit>(w, "edColunaAgrupar")->isVisible());
+    EXPECT_TRUE(Controle<TWCheckBox>(w, "cbTotalizarGrupo")->isVisible());
+    EXPECT_TRUE(Controle<TWCheckBox>(w, "cbGrupoQuebra")->isVisible());
+    Controle<TWCheckBox>(w, "cbTotalizarGrupo")->click();
     const int chave0 = contar();
     EXPECT_EQ(chave0, 0);
     ASSERT_TRUE(ok(w));
@@ -173,39 +177,39 @@ TEST_F(ReportEditor, ExistingReportShowsItsDirectivesAndTakesChangesBack)
     QPointer<TfrmRelatorioEdicao> w = abrir(chave);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->lbTituloVista->text(), "Relatório");
-    EXPECT_EQ(w->edDescricao->text(), "Horas por departamento");
-    EXPECT_EQ(w->edSqlAdv->toPlainText(), lf(HorasPorDepartamento));
+    EXPECT_EQ(Controle<TWEdit>(w, "edDescricao")->text(), "Horas por departamento");
+    EXPECT_EQ(Controle<QPlainTextEdit>(w, "edSqlAdv")->toPlainText(), lf(HorasPorDepartamento));
 
-    pagina(*w, w->tsOpcoes);
-    EXPECT_EQ(w->edTitulo->text(), "Horas por departamento");
-    EXPECT_EQ(w->edLarguras->text(), "220,70,0");
-    EXPECT_EQ(w->edAlinhamentos->text(), "L,R,-");
-    EXPECT_TRUE(w->rbOriRetrato->isChecked());
-    EXPECT_TRUE(w->rbAgruparSim->isChecked());
-    EXPECT_TRUE(w->edColunaAgrupar->isVisible());
-    EXPECT_EQ(w->edColunaAgrupar->position(), 2);
-    EXPECT_TRUE(w->cbTotalizarGrupo->isChecked());
-    EXPECT_FALSE(w->cbGrupoQuebra->isChecked());
+    pagina(*w, Controle<QWidget>(w, "tsOpcoes"));
+    EXPECT_EQ(Controle<TWEdit>(w, "edTitulo")->text(), "Horas por departamento");
+    EXPECT_EQ(Controle<TWEdit>(w, "edLarguras")->text(), "220,70,0");
+    EXPECT_EQ(Controle<TWEdit>(w, "edAlinhamentos")->text(), "L,R,-");
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbOriRetrato")->isChecked());
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbAgruparSim")->isChecked());
+    EXPECT_TRUE(Controle<TWSpinEdit>(w, "edColunaAgrupar")->isVisible());
+    EXPECT_EQ(Controle<TWSpinEdit>(w, "edColunaAgrupar")->position(), 2);
+    EXPECT_TRUE(Controle<TWCheckBox>(w, "cbTotalizarGrupo")->isChecked());
+    EXPECT_FALSE(Controle<TWCheckBox>(w, "cbGrupoQuebra")->isChecked());
 
     // back on the SQL page without a change: the column stays 2 and the text as it was
-    pagina(*w, w->tsSql);
-    EXPECT_EQ(w->edSqlAdv->toPlainText(), lf(HorasPorDepartamento));
+    pagina(*w, Controle<QWidget>(w, "tsSql"));
+    EXPECT_EQ(Controle<QPlainTextEdit>(w, "edSqlAdv")->toPlainText(), lf(HorasPorDepartamento));
 
-    pagina(*w, w->tsOpcoes);
-    w->edTitulo->clear();
-    QTest::keyClicks(w->edTitulo, QStringLiteral("Horas por setor"));
-    w->rbOriPaisagem->click();
-    w->cbGrupoQuebra->click();
-    pagina(*w, w->tsSql);
+    pagina(*w, Controle<QWidget>(w, "tsOpcoes"));
+    Controle<TWEdit>(w, "edTitulo")->clear();
+    QTest::keyClicks(Controle<TWEdit>(w, "edTitulo"), QStringLiteral("Horas por setor"));
+    Controle<TWRadioButton>(w, "rbOriPaisagem")->click();
+    Controle<TWCheckBox>(w, "cbGrupoQuebra")->click();
+    pagina(*w, Controle<QWidget>(w, "tsSql"));
     const QString esperado = QStringLiteral("--ORIENTACAO#paisagem#\n--TITULO#Horas por setor#\n") +
                              lf(HorasPorDepartamento)
                                  .remove(QStringLiteral("--TITULO#Horas por departamento#\n"))
                                  .replace(QStringLiteral("--GRUPOQUEBRA#0#"), QStringLiteral("--GRUPOQUEBRA#1#"));
-    EXPECT_EQ(w->edSqlAdv->toPlainText(), esperado);
+    EXPECT_EQ(Controle<QPlainTextEdit>(w, "edSqlAdv")->toPlainText(), esperado);
     // the write is one step the user can undo
-    w->edSqlAdv->undo();
-    EXPECT_EQ(w->edSqlAdv->toPlainText(), lf(HorasPorDepartamento));
-    w->edSqlAdv->redo();
+    Controle<QPlainTextEdit>(w, "edSqlAdv")->undo();
+    EXPECT_EQ(Controle<QPlainTextEdit>(w, "edSqlAdv")->toPlainText(), lf(HorasPorDepartamento));
+    Controle<QPlainTextEdit>(w, "edSqlAdv")->redo();
     ASSERT_TRUE(ok(w));
     EXPECT_EQ(sqlDe(chave), esperado);
     EXPECT_EQ(gravados, 1);
@@ -214,9 +218,9 @@ TEST_F(ReportEditor, ExistingReportShowsItsDirectivesAndTakesChangesBack)
     // an empty title removes its line
     w = abrir(chave);
     ASSERT_TRUE(w);
-    pagina(*w, w->tsOpcoes);
-    EXPECT_TRUE(w->rbOriPaisagem->isChecked());
-    w->edTitulo->clear();
+    pagina(*w, Controle<QWidget>(w, "tsOpcoes"));
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbOriPaisagem")->isChecked());
+    Controle<TWEdit>(w, "edTitulo")->clear();
     ASSERT_TRUE(ok(w));
     EXPECT_FALSE(sqlDe(chave).contains(QLatin1String("TITULO#")));
     EXPECT_EQ(gravados, 2);
@@ -228,12 +232,12 @@ TEST_F(ReportEditor, NaoAgruparRemovesTheGroupKeysAndShowsOnReopening)
                               QStringLiteral("--SUBTITULO#Janeiro#\r\n--SELECAO#todos#\r\n") + HorasPorDepartamento);
     QPointer<TfrmRelatorioEdicao> w = abrir(chave);
     ASSERT_TRUE(w);
-    pagina(*w, w->tsOpcoes);
-    w->rbAgruparNao->click();
-    EXPECT_FALSE(w->edColunaAgrupar->isVisible());
-    EXPECT_FALSE(w->cbTotalizarGrupo->isVisible());
-    EXPECT_FALSE(w->cbGrupoQuebra->isVisible());
-    pagina(*w, w->tsSql);
+    pagina(*w, Controle<QWidget>(w, "tsOpcoes"));
+    Controle<TWRadioButton>(w, "rbAgruparNao")->click();
+    EXPECT_FALSE(Controle<TWSpinEdit>(w, "edColunaAgrupar")->isVisible());
+    EXPECT_FALSE(Controle<TWCheckBox>(w, "cbTotalizarGrupo")->isVisible());
+    EXPECT_FALSE(Controle<TWCheckBox>(w, "cbGrupoQuebra")->isVisible());
+    pagina(*w, Controle<QWidget>(w, "tsSql"));
     ASSERT_TRUE(ok(w));
     const QString salvo = sqlDe(chave);
     for (const char* key : {"COLUNAGRUPO#", "GRUPONREGISTROS#", "GRUPOQUEBRA#"})
@@ -243,11 +247,11 @@ TEST_F(ReportEditor, NaoAgruparRemovesTheGroupKeysAndShowsOnReopening)
 
     w = abrir(chave);
     ASSERT_TRUE(w);
-    pagina(*w, w->tsOpcoes);
-    EXPECT_TRUE(w->rbAgruparNao->isChecked());
-    EXPECT_FALSE(w->edColunaAgrupar->isVisible());
-    EXPECT_FALSE(w->cbTotalizarGrupo->isChecked());
-    EXPECT_FALSE(w->cbGrupoQuebra->isChecked());
+    pagina(*w, Controle<QWidget>(w, "tsOpcoes"));
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbAgruparNao")->isChecked());
+    EXPECT_FALSE(Controle<TWSpinEdit>(w, "edColunaAgrupar")->isVisible());
+    EXPECT_FALSE(Controle<TWCheckBox>(w, "cbTotalizarGrupo")->isChecked());
+    EXPECT_FALSE(Controle<TWCheckBox>(w, "cbGrupoQuebra")->isChecked());
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w);
@@ -258,16 +262,16 @@ TEST_F(ReportEditor, TextWithoutSelectOrExecIsSavedWithoutDirectives)
 {
     QPointer<TfrmRelatorioEdicao> w = abrir(0);
     ASSERT_TRUE(w);
-    QTest::keyClicks(w->edDescricao, QStringLiteral("Rascunho"));
+    QTest::keyClicks(Controle<TWEdit>(w, "edDescricao"), QStringLiteral("Rascunho"));
     const QString texto = QStringLiteral("-- consulta ainda por escrever\n-- horas por turno");
-    w->edSqlAdv->setPlainText(texto);
-    pagina(*w, w->tsOpcoes);
-    QTest::keyClicks(w->edTitulo, QStringLiteral("Horas por turno"));
-    w->rbOriPaisagem->click();
-    w->rbAgruparSim->click();
-    pagina(*w, w->tsSql);
-    EXPECT_EQ(w->edSqlAdv->toPlainText(), texto);
-    pagina(*w, w->tsOpcoes);
+    Controle<QPlainTextEdit>(w, "edSqlAdv")->setPlainText(texto);
+    pagina(*w, Controle<QWidget>(w, "tsOpcoes"));
+    QTest::keyClicks(Controle<TWEdit>(w, "edTitulo"), QStringLiteral("Horas por turno"));
+    Controle<TWRadioButton>(w, "rbOriPaisagem")->click();
+    Controle<TWRadioButton>(w, "rbAgruparSim")->click();
+    pagina(*w, Controle<QWidget>(w, "tsSql"));
+    EXPECT_EQ(Controle<QPlainTextEdit>(w, "edSqlAdv")->toPlainText(), texto);
+    pagina(*w, Controle<QWidget>(w, "tsOpcoes"));
     ASSERT_TRUE(ok(w));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT REL_SQL FROM dbo.Relatorios")).toString(), texto);
 }
@@ -296,13 +300,13 @@ TEST_F(ReportEditor, RefusalsSayWhyAndSaveNothing)
         Messages msgs;
         QPointer<TfrmRelatorioEdicao> w = abrir(0);
         ASSERT_TRUE(w);
-        w->edDescricao->setMaxLength(200);  // what the form's own limit keeps from being typed
-        w->edDescricao->setText(c.descricao);
-        w->edSqlAdv->setPlainText(c.sql);
-        pagina(*w, w->tsOpcoes);
+        Controle<TWEdit>(w, "edDescricao")->setMaxLength(200);  // what the form's own limit keeps from being typed
+        Controle<TWEdit>(w, "edDescricao")->setText(c.descricao);
+        Controle<QPlainTextEdit>(w, "edSqlAdv")->setPlainText(c.sql);
+        pagina(*w, Controle<QWidget>(w, "tsOpcoes"));
         EXPECT_FALSE(ok(w));
         EXPECT_EQ(msgs.texts, QStringList{c.mensagem});
-        EXPECT_EQ(w->pcRelatorio->currentWidget(), w->tsSql);
+        EXPECT_EQ(Controle<QTabWidget>(w, "pcRelatorio")->currentWidget(), Controle<QWidget>(w, "tsSql"));
         EXPECT_TRUE(w->isVisible());
         delete w.data();
     }
@@ -312,11 +316,11 @@ TEST_F(ReportEditor, RefusalsSayWhyAndSaveNothing)
     // the form keeps a typed description within the column
     QPointer<TfrmRelatorioEdicao> w = abrir(0);
     ASSERT_TRUE(w);
-    QTest::keyClicks(w->edDescricao, QString(101, QLatin1Char('b')));
-    EXPECT_EQ(w->edDescricao->text().size(), 100);
+    QTest::keyClicks(Controle<TWEdit>(w, "edDescricao"), QString(101, QLatin1Char('b')));
+    EXPECT_EQ(Controle<TWEdit>(w, "edDescricao")->text().size(), 100);
     // the same description in another group, and a report keeping its own, are fine
-    w->edDescricao->setText(QStringLiteral("Horas do mês"));
-    w->edSqlAdv->setPlainText(QStringLiteral("SELECT 3"));
+    Controle<TWEdit>(w, "edDescricao")->setText(QStringLiteral("Horas do mês"));
+    Controle<QPlainTextEdit>(w, "edSqlAdv")->setPlainText(QStringLiteral("SELECT 3"));
     ASSERT_TRUE(ok(w));
     const int chave = db().scalar(QStringLiteral("SELECT REL_IND FROM dbo.Relatorios WHERE REL_GRUPO = 7301 "
                                                  "AND REL_DESCRICAO = 'Horas do mês'"))
@@ -324,7 +328,7 @@ TEST_F(ReportEditor, RefusalsSayWhyAndSaveNothing)
     ASSERT_GT(chave, 0);
     w = abrir(chave);
     ASSERT_TRUE(w);
-    w->edSqlAdv->setPlainText(QStringLiteral("SELECT 4"));
+    Controle<QPlainTextEdit>(w, "edSqlAdv")->setPlainText(QStringLiteral("SELECT 4"));
     ASSERT_TRUE(ok(w));
     EXPECT_EQ(sqlDe(chave), "SELECT 4");
     EXPECT_EQ(gravados, 2);
@@ -336,7 +340,7 @@ TEST_F(ReportEditor, AReportDeletedWhileEditedIsSavedAnew)
     QPointer<TfrmRelatorioEdicao> w = abrir(chave);
     ASSERT_TRUE(w);
     db().exec(QStringLiteral("DELETE FROM dbo.Relatorios"));
-    w->edSqlAdv->setPlainText(QStringLiteral("SELECT 1"));
+    Controle<QPlainTextEdit>(w, "edSqlAdv")->setPlainText(QStringLiteral("SELECT 1"));
     ASSERT_TRUE(ok(w));
     const PgResult r = db().exec(QStringLiteral("SELECT REL_IND, REL_GRUPO, REL_DESCRICAO, REL_SQL FROM dbo.Relatorios"));
     ASSERT_EQ(r.rowCount(), 1);

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 
+using testui::Controle;
+
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
@@ -64,24 +66,24 @@ TEST_F(TimesheetSettings, WindowStoresTheGroupsRow)
         TfrmConfigEspelho w(db(), 1000);
         EXPECT_EQ(w.windowTitle(), "Configuração");
         EXPECT_EQ(w.lbTituloVista->text(), "Espelho de Ponto");
-        EXPECT_EQ(w.gbTipo->title(), "Tipo do Espelho");
-        EXPECT_EQ(w.rbPortaria->text(), "Portaria 1510");
-        EXPECT_EQ(w.rbHorvane->text(), "Horvane 3");
-        EXPECT_EQ(w.ckDoisPorFolha->text(), "Imprimir dois espelhos na mesma página");
+        EXPECT_EQ(Controle<QGroupBox>(w, "gbTipo")->title(), "Tipo do Espelho");
+        EXPECT_EQ(Controle<TWRadioButton>(w, "rbPortaria")->text(), "Portaria 1510");
+        EXPECT_EQ(Controle<TWRadioButton>(w, "rbHorvane")->text(), "Horvane 3");
+        EXPECT_EQ(Controle<TWCheckBox>(w, "ckDoisPorFolha")->text(), "Imprimir dois espelhos na mesma página");
         w.SetIndice(key);
         w.show();
-        EXPECT_TRUE(w.rbPortaria->isChecked());
-        EXPECT_EQ(w.pcTipo->currentIndex(), 0);
-        EXPECT_TRUE(w.ckExibirResultados->isChecked());
-        EXPECT_TRUE(w.ckExibirVariaveis->isChecked());
+        EXPECT_TRUE(Controle<TWRadioButton>(w, "rbPortaria")->isChecked());
+        EXPECT_EQ(Controle<QStackedWidget>(w, "pcTipo")->currentIndex(), 0);
+        EXPECT_TRUE(Controle<TWCheckBox>(w, "ckExibirResultados")->isChecked());
+        EXPECT_TRUE(Controle<TWCheckBox>(w, "ckExibirVariaveis")->isChecked());
         // the page follows every click on the layout
-        w.rbHorvane->click();
-        EXPECT_EQ(w.pcTipo->currentIndex(), 1);
-        w.rbPortaria->click();
-        EXPECT_EQ(w.pcTipo->currentIndex(), 0);
-        clickBox(w.ckExibirVariaveis);
-        w.rbHorvane->click();
-        clickBox(w.ckDoisPorFolha);
+        Controle<TWRadioButton>(w, "rbHorvane")->click();
+        EXPECT_EQ(Controle<QStackedWidget>(w, "pcTipo")->currentIndex(), 1);
+        Controle<TWRadioButton>(w, "rbPortaria")->click();
+        EXPECT_EQ(Controle<QStackedWidget>(w, "pcTipo")->currentIndex(), 0);
+        clickBox(Controle<TWCheckBox>(w, "ckExibirVariaveis"));
+        Controle<TWRadioButton>(w, "rbHorvane")->click();
+        clickBox(Controle<TWCheckBox>(w, "ckDoisPorFolha"));
         w.WButtonsDialog1->clickOk();
         EXPECT_EQ(w.result(), QDialog::Accepted);
     }
@@ -97,10 +99,10 @@ TEST_F(TimesheetSettings, WindowStoresTheGroupsRow)
         // read back: the compact layout's page is shown
         TfrmConfigEspelho w(db(), 1000);
         w.SetIndice(key);
-        EXPECT_TRUE(w.rbHorvane->isChecked());
-        EXPECT_EQ(w.pcTipo->currentIndex(), 1);
-        EXPECT_TRUE(w.ckDoisPorFolha->isChecked());
-        EXPECT_FALSE(w.ckExibirVariaveis->isChecked());
+        EXPECT_TRUE(Controle<TWRadioButton>(w, "rbHorvane")->isChecked());
+        EXPECT_EQ(Controle<QStackedWidget>(w, "pcTipo")->currentIndex(), 1);
+        EXPECT_TRUE(Controle<TWCheckBox>(w, "ckDoisPorFolha")->isChecked());
+        EXPECT_FALSE(Controle<TWCheckBox>(w, "ckExibirVariaveis")->isChecked());
     }
 
     // a group without a row gets one with the defaults and its choice
@@ -110,9 +112,9 @@ TEST_F(TimesheetSettings, WindowStoresTheGroupsRow)
         TfrmConfigEspelho w(db(), novo);
         w.SetIndice(0);
         w.show();
-        EXPECT_TRUE(w.rbPortaria->isChecked());
-        EXPECT_FALSE(w.ckDoisPorFolha->isChecked());
-        clickBox(w.ckExibirResultados);
+        EXPECT_TRUE(Controle<TWRadioButton>(w, "rbPortaria")->isChecked());
+        EXPECT_FALSE(Controle<TWCheckBox>(w, "ckDoisPorFolha")->isChecked());
+        clickBox(Controle<TWCheckBox>(w, "ckExibirResultados"));
         w.WButtonsDialog1->clickOk();
     }
     EXPECT_EQ(config(novo), "1 r0 v1 d0");
@@ -189,8 +191,8 @@ TEST_F(TimesheetLaunchers, RightsAndTheChosenLayout)
     // the settings window through its launcher: Ok writes the group's row
     QTimer::singleShot(0, [] {
         if (auto* w = qobject_cast<TfrmConfigEspelho*>(QApplication::activeModalWidget())) {
-            w->rbHorvane->click();
-            clickBox(w->ckDoisPorFolha);
+            Controle<TWRadioButton>(w, "rbHorvane")->click();
+            clickBox(Controle<TWCheckBox>(w, "ckDoisPorFolha"));
             w->WButtonsDialog1->clickOk();
         }
     });

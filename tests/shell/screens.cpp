@@ -27,6 +27,8 @@
 #include "TfrmConfigMarcacoes.h"
 #include "TfrmImportacaoMarcacoes.h"
 #include "WorkingContext.h"
+#include "TLinkLabel.h"
+#include "WindowTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,8 +41,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QGroupBox>
+#include <QWidget>
 
 #include <cstdio>
+
+using testui::Controle;
 
 using namespace screens;
 
@@ -96,14 +102,14 @@ bool shootImport(const QString& name, const QString& file)
         TfrmConfigMarcacoes w(none, 1, nullptr);
         w.ftConfigPonto->setIndice(0);
         w.CarregarArquivo(amostras);
-        const std::pair<TWSpinEdit*, int> pos[] = {{w.edCraP, 1},  {w.edCraT, 6},  {w.edDiaP, 8},  {w.edDiaT, 2},
-                                                   {w.edMesP, 10}, {w.edMesT, 2},  {w.edAnoP, 12}, {w.edAnoT, 2},
-                                                   {w.edHorP, 15}, {w.edHorT, 2},  {w.edMinP, 17}, {w.edMinT, 2}};
+        const std::pair<TWSpinEdit*, int> pos[] = {{Controle<TWSpinEdit>(w, "edCraP"), 1},  {Controle<TWSpinEdit>(w, "edCraT"), 6},  {Controle<TWSpinEdit>(w, "edDiaP"), 8},  {Controle<TWSpinEdit>(w, "edDiaT"), 2},
+                                                   {Controle<TWSpinEdit>(w, "edMesP"), 10}, {Controle<TWSpinEdit>(w, "edMesT"), 2},  {Controle<TWSpinEdit>(w, "edAnoP"), 12}, {Controle<TWSpinEdit>(w, "edAnoT"), 2},
+                                                   {Controle<TWSpinEdit>(w, "edHorP"), 15}, {Controle<TWSpinEdit>(w, "edHorT"), 2},  {Controle<TWSpinEdit>(w, "edMinP"), 17}, {Controle<TWSpinEdit>(w, "edMinT"), 2}};
         for (const auto& [s, v] : pos)
             s->setPosition(v);
         w.setLinhaAtual(1);
-        w.edLinha->setSelection(7, 6);
-        w.edNumeroRep->setText(QStringLiteral("00004003650000001"));
+        Controle<TWEdit>(w, "edLinha")->setSelection(7, 6);
+        Controle<TWEdit>(w, "edNumeroRep")->setText(QStringLiteral("00004003650000001"));
         w.AtualizarCampos();
         return save(&w, file);
     }
@@ -111,23 +117,23 @@ bool shootImport(const QString& name, const QString& file)
     sessao.Ap1 = QDate(2019, 1, 1);
     sessao.Ap2 = QDate(2019, 1, 31);
     auto* w = new TfrmImportacaoMarcacoes(sessao);
-    w->edArquivo->setFileName(amostras);
+    Controle<TWComboFile>(w, "edArquivo")->setFileName(amostras);
     if (name == QLatin1String("import-file")) {
-        w->lbUltimaImportacao->setText(QStringLiteral("15/01/2019 17:40"));
-        w->lbUsuario->setText(QStringLiteral("Administrador"));
-        w->pnUltimaImportacao->setVisible(true);
+        Controle<QLabel>(w, "lbUltimaImportacao")->setText(QStringLiteral("15/01/2019 17:40"));
+        Controle<QLabel>(w, "lbUsuario")->setText(QStringLiteral("Administrador"));
+        Controle<QGroupBox>(w, "pnUltimaImportacao")->setVisible(true);
     } else if (name == QLatin1String("import-filter")) {
-        w->Notebook->setCurrentIndex(1);
-        w->rbCracha->setChecked(true);
-        w->edNumero->setText(QStringLiteral("501"));
+        Controle<QStackedWidget>(w, "Notebook")->setCurrentIndex(1);
+        Controle<QRadioButton>(w, "rbCracha")->setChecked(true);
+        Controle<TWEdit>(w, "edNumero")->setText(QStringLiteral("501"));
     } else if (name == QLatin1String("import-check")) {
-        w->Notebook->setCurrentIndex(2);
-        w->edResultado->addItems({QStringLiteral("DATA/HORA INVÁLIDA: 000502 16011 1201"),
+        Controle<QStackedWidget>(w, "Notebook")->setCurrentIndex(2);
+        Controle<QListWidget>(w, "edResultado")->addItems({QStringLiteral("DATA/HORA INVÁLIDA: 000502 16011 1201"),
                                   QStringLiteral("CRACHA INVÁLIDO: 503")});
-        w->edResultado->setVisible(true);
-        w->lbVerificarNovamente->setVisible(true);
+        Controle<QListWidget>(w, "edResultado")->setVisible(true);
+        Controle<QLabel>(w, "lbVerificarNovamente")->setVisible(true);
     } else if (name == QLatin1String("import-summary")) {
-        w->Notebook->setCurrentIndex(4);
+        Controle<QStackedWidget>(w, "Notebook")->setCurrentIndex(4);
         TResultadoImportacao r;
         r.Validas = 3;
         r.Ignoradas = 1;
@@ -164,9 +170,9 @@ bool shoot(const QString& name, const QString& file)
         TWLogin login;
         TfrmLogin w(dm.Conn, reg, login);
         w.Timer1->setInterval(24 * 3600 * 1000);  // no connection attempt here
-        w.Notebook1->setCurrentWidget(w.pageLogin);
-        w.edLogin->setText(QStringLiteral("ADMIN"));
-        w.btConfigurar->setText(QStringLiteral("Configurar Conexão com o Banco de Dados"));
+        Controle<QStackedWidget>(w, "Notebook1")->setCurrentWidget(Controle<QWidget>(w, "Login"));
+        Controle<QLineEdit>(w, "edLogin")->setText(QStringLiteral("ADMIN"));
+        Controle<TLinkLabel>(w, "btConfigurar")->setText(QStringLiteral("Configurar Conexão com o Banco de Dados"));
         return save(&w, file);
     }
     if (name == QLatin1String("main")) {

@@ -4,8 +4,11 @@
 #include "TWStringGrid.h"
 #include "TestSessao.h"
 #include "TfrmRelatorios.h"
+#include "WindowTestSupport.h"
 
 #include <QAction>
+
+using testui::Controle;
 
 TAVRINO_SCREEN("custom-reports", [](const QString& file) {
     screens::ScreenDatabase db(QStringLiteral("tavrino_screens_customreports"));
@@ -39,9 +42,9 @@ TAVRINO_SCREEN("custom-reports", [](const QString& file) {
     acoes.Placeholder = [grupo](const QString& s) { return QString(s).replace(QStringLiteral("%GRUPO%"), QString::number(grupo)); };
     TfrmRelatorios w(sessao, acoes);
     w.AtualizarLista();
-    for (int r = 0; r < w.sgSql->RowCount(); ++r)
-        if (w.sgSql->Cells(0, r) == relatorios[0])
-            w.sgSql->SelectRow(r);
+    for (int r = 0; r < Controle<TWStringGrid>(w, "sgSql")->RowCount(); ++r)
+        if (Controle<TWStringGrid>(w, "sgSql")->Cells(0, r) == relatorios[0])
+            Controle<TWStringGrid>(w, "sgSql")->SelectRow(r);
     w.AtualizarBotoes();
     w.show();
     w.btExecutarClick();

@@ -7,6 +7,10 @@
 #include "TfrmConfigEmail.h"
 #include "TfrmEmailEnvio.h"
 #include "TfrmPrincipal.h"
+#include "TWEdit.h"
+#include "WindowTestSupport.h"
+
+using testui::Controle;
 
 using namespace screens;
 
@@ -24,8 +28,8 @@ bool shootConfigEmail(const QString& file)
                     {user});
     OpEmailCertificadoProprio.Gravar(main.WRegistry1, true);
     TfrmConfigEmail w(SessaoAtual());
-    w.edEmailUsuario->setText(QStringLiteral("rh@padariacentral.com.br"));
-    w.edEmailSenha->setText(QStringLiteral("segredo"));
+    Controle<TWEdit>(w, "edEmailUsuario")->setText(QStringLiteral("rh@padariacentral.com.br"));
+    Controle<TWEdit>(w, "edEmailSenha")->setText(QStringLiteral("segredo"));
     return save(&w, file);
 }
 

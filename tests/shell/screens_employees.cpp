@@ -5,12 +5,15 @@
 #include "TfrmCrachas.h"
 #include "TfrmPropFuncionario.h"
 #include "TfrmRegistro.h"
+#include "WindowTestSupport.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
 #include <QTabWidget>
+
+using testui::Controle;
 
 using namespace screens;
 
@@ -49,7 +52,7 @@ bool shootProperties(const QString& file, int page)
     acoes.DefinirEscala = [](const QList<int>&) {};
     TfrmPropFuncionario w(sessao, acoes);
     w.Abrir({1001});
-    w.cxPageControl1->setCurrentIndex(page);
+    Controle<QTabWidget>(w, "cxPageControl1")->setCurrentIndex(page);
     return save(&w, file);
 }
 
@@ -122,7 +125,7 @@ bool shootRegister(const QString& file, int page)
     sessao.Grupo = 1000;
     TfrmRegistro w(sessao);
     w.Abrir(1001);
-    w.cxPageControl1->setCurrentIndex(page);
+    Controle<QTabWidget>(w, "cxPageControl1")->setCurrentIndex(page);
     return save(&w, file);
 }
 

@@ -10,11 +10,14 @@
 #include "TestSessao.h"
 #include "TfrmAbono.h"
 #include "TfrmBcoHoras.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
+
+using testui::Controle;
 
 namespace {
 
@@ -50,8 +53,8 @@ TAVRINO_SCREEN("justification", [](const QString& file) {
     TfrmAbono w(sessao);
     w.SetFuncionarios({1001}, QStringLiteral("Ana Ribeiro"));
     w.SetDias({QDate(2019, 1, 14), QDate(2019, 1, 15)}, QStringLiteral("2 Dias Selecionados"));
-    w.edValor->setHour(QStringLiteral("4:00"));
-    w.edDescricao->setText(QStringLiteral("Atestado médico"));
+    Controle<TWHour>(w, "edValor")->setHour(QStringLiteral("4:00"));
+    Controle<TWComboBox>(w, "edDescricao")->setText(QStringLiteral("Atestado médico"));
     w.SetArquivo(QStringLiteral("/home/ana/Documentos/atestado-14-01.pdf"));
     return screens::save(&w, file);
 });

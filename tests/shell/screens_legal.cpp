@@ -5,6 +5,9 @@
 #include "TWLogin.h"
 #include "TestSessao.h"
 #include "TfrmArquivosPortaria.h"
+#include "WindowTestSupport.h"
+
+using testui::Controle;
 
 TAVRINO_SCREEN("legal-files", [](const QString& file) {
     screens::ScreenDatabase db(QStringLiteral("tavrino_screens_legal"));
@@ -19,7 +22,7 @@ TAVRINO_SCREEN("legal-files", [](const QString& file) {
     sessao.Ap1 = QDate(2019, 1, 1);
     sessao.Ap2 = QDate(2019, 1, 31);
     TfrmArquivosPortaria w(sessao, 1000, {}, {});
-    w.myPeriodoFinal->setDateSelected(QDate(2019, 2, 1));
-    w.rbAcjef->setChecked(true);
+    Controle<TWMonthYear>(w, "myPeriodoFinal")->setDateSelected(QDate(2019, 2, 1));
+    Controle<TWRadioButton>(w, "rbAcjef")->setChecked(true);
     return screens::save(&w, file);
 });

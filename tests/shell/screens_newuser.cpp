@@ -16,6 +16,7 @@
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WorkingContext.h"
+#include "WindowTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +34,8 @@
 #include <QTimer>
 
 #include <cstdio>
+
+using testui::Controle;
 
 using namespace screens;
 
@@ -182,15 +185,15 @@ bool shootImportacao(const QString& file)
     QPointer<TfrmImportacaoMarcacoes> wiz = qobject_cast<TfrmImportacaoMarcacoes*>(AbrirImportacaoMarcacoes());
     if (!check(!wiz.isNull(), "the import window opens"))
         return false;
-    wiz->edArquivo->setFileName(path);
-    wiz->cbIsAfd->setChecked(true);
-    wiz->WWizard1->btAvancar()->click();
-    wiz->WWizard1->btAvancar()->click();
+    Controle<TWComboFile>(wiz, "edArquivo")->setFileName(path);
+    Controle<QCheckBox>(wiz, "cbIsAfd")->setChecked(true);
+    Controle<TWWizard>(wiz, "WWizard1")->btAvancar()->click();
+    Controle<TWWizard>(wiz, "WWizard1")->btAvancar()->click();
     bool ok = check(wiz->Importado(), "the file is imported");
     const int d2 = linhaDoDia(w, QStringLiteral("02/01/2019"));
     ok = check(d2 > 0 && !w.sgAponta->Cells(TPunchGrid::colMarcacao1, d2).isEmpty(), "the grid shows the new punches") && ok;
     ok = check(w.lbFaltas->text().toInt() == antes - 2, "the absences counted again") && ok;
-    wiz->WWizard1->btConcluir()->click();
+    Controle<TWWizard>(wiz, "WWizard1")->btConcluir()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return save(&w, file) && ok;
 }

@@ -8,8 +8,11 @@
 #include "TfrmFaixas.h"
 #include "TfrmParametroEdicao.h"
 #include "TfrmParametros.h"
+#include "WindowTestSupport.h"
 
 #include <QTabWidget>
+
+using testui::Controle;
 
 namespace {
 
@@ -62,7 +65,7 @@ TAVRINO_SCREEN("parameters", [](const QString& file) {
         return false;
     TfrmParametroEdicao w(t.sessao);
     w.SetIndice(1000);
-    w.pcParametros->setCurrentIndex(1);  // the hour bank: its mode page and the increase bands
+    Controle<QTabWidget>(w, "pcParametros")->setCurrentIndex(1);  // the hour bank: its mode page and the increase bands
     return screens::save(&w, file);
 });
 

@@ -5,8 +5,10 @@
 #include "TestSessao.h"
 #include "TfrmConfigVariaveis.h"
 #include "TfrmVisualizarTexto.h"
+#include "WindowTestSupport.h"
 
 #include <QFile>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -49,7 +51,7 @@ TAVRINO_SCREEN("config-variaveis-outros", [](const QString& file) {
     std::unique_ptr<TfrmConfigVariaveis> w(layoutWindow(db, sessao));
     if (!w)
         return false;
-    w->ui.pcConfig->setCurrentIndex(2);
+    testui::Controle<QTabWidget>(w, "pcConfig")->setCurrentIndex(2);
     return screens::save(w.get(), file);
 });
 
@@ -80,6 +82,6 @@ TAVRINO_SCREEN("config-variaveis-especial", [](const QString& file) {
     std::unique_ptr<TfrmConfigVariaveis> w(layoutWindow(db, sessao));
     if (!w)
         return false;
-    w->ui.pcConfig->setCurrentIndex(3);
+    testui::Controle<QTabWidget>(w, "pcConfig")->setCurrentIndex(3);
     return screens::save(w.get(), file);
 });

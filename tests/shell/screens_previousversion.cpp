@@ -4,12 +4,16 @@
 #include "TWComboDate.h"
 #include "TfrmImportacaoHorvane3.h"
 #include "TfrmPrincipal.h"
+#include "TListCombo.h"
+#include "WindowTestSupport.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTemporaryDir>
+
+using testui::Controle;
 
 using namespace screens;
 
@@ -23,16 +27,16 @@ bool shootImportacao(const QString& file)
     logIn(main, db, user);
     QTemporaryDir logs;
     TfrmImportacaoHorvane3 w(SessaoAtual(), logs.path());
-    w.edServidor->setText(QStringLiteral("SRV-RH\\SQLEXPRESS"));
-    w.edLogin->setText(QStringLiteral("horvane"));
-    w.edSenha->setText(QStringLiteral("********"));
-    w.edDatabase->addItems({QStringLiteral("HORVANE3_CONTABIL"), QStringLiteral("HORVANE3_LOJAS")});
-    w.edDatabase->setEditText(QStringLiteral("HORVANE3_CONTABIL"));
-    w.cbImportarBcoHoras->setChecked(true);
-    w.edBancoDataSaldo->setDate(QDate(2026, 11, 30));
-    w.lbImportar->setText(QStringLiteral("Funcionarios"));
-    w.pbImportar->setRange(0, 184);
-    w.pbImportar->setValue(77);
+    Controle<QLineEdit>(w, "edServidor")->setText(QStringLiteral("SRV-RH\\SQLEXPRESS"));
+    Controle<QLineEdit>(w, "edLogin")->setText(QStringLiteral("horvane"));
+    Controle<QLineEdit>(w, "edSenha")->setText(QStringLiteral("********"));
+    Controle<TListCombo>(w, "edDatabase")->addItems({QStringLiteral("HORVANE3_CONTABIL"), QStringLiteral("HORVANE3_LOJAS")});
+    Controle<TListCombo>(w, "edDatabase")->setEditText(QStringLiteral("HORVANE3_CONTABIL"));
+    Controle<QCheckBox>(w, "cbImportarBcoHoras")->setChecked(true);
+    Controle<TWComboDate>(w, "edBancoDataSaldo")->setDate(QDate(2026, 11, 30));
+    Controle<QLabel>(w, "lbImportar")->setText(QStringLiteral("Funcionarios"));
+    Controle<QProgressBar>(w, "pbImportar")->setRange(0, 184);
+    Controle<QProgressBar>(w, "pbImportar")->setValue(77);
     return save(&w, file);
 }
 

@@ -6,7 +6,9 @@
 #include "TfrmEdicaoDia.h"
 #include "TfrmMarcacoes.h"
 #include "TfrmPrincipal.h"
+#include "TWCheckBox.h"
 #include "TWComboBox.h"
+#include "WindowTestSupport.h"
 #include "WorkingContext.h"
 
 #include <QAction>
@@ -37,8 +39,8 @@ TAVRINO_SCREEN("punch-typing", [](const QString& file) {
     // the absence of the 22nd: the clock recorded nothing
     TfrmMarcacoesDigitar d(SessaoAtual());
     d.CarregarMarcacoes(1001, QStringLiteral("Ana Ribeiro"), QDate(2019, 1, 22));
-    d.ui.btPreencher->click();
-    d.ui.cbMesmaDescricao->setChecked(true);
+    testui::Controle<QPushButton>(d, "btPreencher")->click();
+    testui::Controle<TWCheckBox>(d, "cbMesmaDescricao")->setChecked(true);
     for (TWComboBox* c : d.edObs)
         if (c->isEnabled())
             c->setValue(QStringLiteral("Relógio com defeito"));

@@ -8,8 +8,12 @@
 #include "TestSessao.h"
 #include "TfrmRelatorioApontamento.h"
 #include "TfrmRelatorioBancoHoras.h"
+#include "TWEdit.h"
+#include "WindowTestSupport.h"
 
 #include <QCoreApplication>
+
+using testui::Controle;
 
 namespace {
 
@@ -93,9 +97,9 @@ TAVRINO_SCREEN("report-apontamento-totals", [](const QString& file) {
     TfrmRelatorioApontamento w(s.sessao, s.selecao);
     // the quantities a clerk checks at the month's end, in landscape
     for (int i : {9, 12, 13, 14, 15, 16})
-        w.cbCampos->setChecked(i, false);
-    w.rbPaisagem->setChecked(true);
-    w.edTitulo->setText(QStringLiteral("Apontamento de Janeiro de 2019"));
+        Controle<TWCheckListBox>(w, "cbCampos")->setChecked(i, false);
+    Controle<TWRadioButton>(w, "rbPaisagem")->setChecked(true);
+    Controle<TWEdit>(w, "edTitulo")->setText(QStringLiteral("Apontamento de Janeiro de 2019"));
     return s.preview(w, file);
 });
 
@@ -104,7 +108,7 @@ TAVRINO_SCREEN("report-hourbank-totals", [](const QString& file) {
     if (!s.ok)
         return false;
     TfrmRelatorioBancoHoras w(s.sessao, s.selecao);
-    w.edFuncNomeReg->setChecked(true);
+    Controle<TWRadioButton>(w, "edFuncNomeReg")->setChecked(true);
     return s.preview(w, file);
 });
 

@@ -3,8 +3,12 @@
 #include "ScreenSupport.h"
 #include "TestSessao.h"
 #include "TfrmRelatorioEdicao.h"
+#include "WindowTestSupport.h"
 
 #include <QTabWidget>
+#include <QWidget>
+
+using testui::Controle;
 
 namespace {
 
@@ -47,7 +51,7 @@ bool editor(const QString& file, bool opcoes)
     TfrmRelatorioEdicao w(sessao);
     w.SetIndice(chave);
     if (opcoes)
-        w.pcRelatorio->setCurrentWidget(w.tsOpcoes);
+        Controle<QTabWidget>(w, "pcRelatorio")->setCurrentWidget(Controle<QWidget>(w, "tsOpcoes"));
     return screens::save(&w, file);
 }
 

@@ -6,11 +6,15 @@
 #include "TWButtonsDialog.h"
 #include "TestSessao.h"
 #include "TfrmRelatoriosDownload.h"
+#include "WindowTestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QListWidget>
+
+using testui::Controle;
 
 using namespace screens;
 
@@ -71,9 +75,9 @@ bool shootReportDownload(const QString& file)
     sessao.Grupo = grupo;
     TfrmRelatoriosDownload w(sessao, cfg);
     w.Verificar();
-    for (int i = 0; i < w.lbRelatorios->count(); ++i)
+    for (int i = 0; i < Controle<QListWidget>(w, "lbRelatorios")->count(); ++i)
         if (i == 0 || i == 3)
-            w.lbRelatorios->item(i)->setCheckState(Qt::Checked);
+            Controle<QListWidget>(w, "lbRelatorios")->item(i)->setCheckState(Qt::Checked);
     w.WButtonsDialog1->clickOk();
     w.resize(760, 460);
     return save(&w, file);

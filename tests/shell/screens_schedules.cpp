@@ -8,8 +8,11 @@
 #include "TfrmHorarioFixo.h"
 #include "TfrmHorarioVariavel.h"
 #include "TfrmHMovel.h"
+#include "WindowTestSupport.h"
 
 #include <QTabWidget>
+
+using testui::Controle;
 
 namespace {
 
@@ -60,7 +63,7 @@ TAVRINO_SCREEN("schedule-fixed-options", [](const QString& file) {
     prepararExpedientes(db.dm.Conn);
     TfrmHorarioFixo w(sessaoDe(db));
     w.Abrir(1001);
-    w.pcExpediente->setCurrentIndex(2);
+    Controle<QTabWidget>(w, "pcExpediente")->setCurrentIndex(2);
     return screens::save(&w, file);
 });
 

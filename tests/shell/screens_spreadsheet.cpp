@@ -6,11 +6,18 @@
 #include "TestSessao.h"
 #include "TfrmCalculadora.h"
 #include "TfrmImportacaoPlanilha.h"
+#include "WindowTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QToolButton>
 
 #include <xlsxwriter.h>
+
+using testui::Controle;
 
 namespace {
 
@@ -94,7 +101,7 @@ TAVRINO_SCREEN("spreadsheet-import", [](const QString& file) {
     QTemporaryDir dir;
     TfrmImportacaoPlanilha w(t.sessao);
     w.CarregarArquivo(staffSheet(dir));
-    w.cbHexadecimal->setChecked(false);
+    Controle<QCheckBox>(w, "cbHexadecimal")->setChecked(false);
     return screens::save(&w, file);
 });
 
@@ -103,7 +110,7 @@ TAVRINO_SCREEN("spreadsheet-hourbank", [](const QString& file) {
     QTemporaryDir dir;
     TfrmImportacaoPlanilhaBancoHoras w(t.sessao);
     w.CarregarArquivo(balanceSheet(dir));
-    w.edData->setDate(QDate(2024, 3, 31));
+    Controle<QDateEdit>(w, "edData")->setDate(QDate(2024, 3, 31));
     return screens::save(&w, file);
 });
 
@@ -113,14 +120,14 @@ TAVRINO_SCREEN("calculator", [](const QString& file) {
         for (const char* k = keys; *k; ++k) {
             const QChar c = QLatin1Char(*k);
             if (c == u'+')
-                w->btMais->click();
+                Controle<QToolButton>(w, "btMais")->click();
             else if (c == u'=')
-                w->btIgual->click();
+                Controle<QToolButton>(w, "btIgual")->click();
             else
                 w->Teclar(c);
         }
     w->Calculo.Memoria = QStringLiteral("44:00");
-    w->lbMemoria->setText(w->Calculo.Memoria);
+    Controle<QLabel>(w, "lbMemoria")->setText(w->Calculo.Memoria);
     const bool ok = screens::save(w, file);
     w->close();
     return ok;

@@ -7,11 +7,14 @@
 #include "TfrmPrincipal.h"
 #include "TfrmSuporte.h"
 #include "WDialogs.h"
+#include "WindowTestSupport.h"
 
 #include <QDir>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+
+using testui::Controle;
 
 using namespace screens;
 
@@ -26,7 +29,7 @@ bool shootSuporte(const QString& file)
     const MessageHook old = SetMessageHook([](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) { return QMessageBox::Yes; });
     QTemporaryDir logs;  // the run log's folder is made the user's alone: never a shared one
     TfrmSuporte w(SessaoAtual(), QStringLiteral("servidor-rh"), QStringLiteral("ponto"), logs.path());
-    w.mmSql->setPlainText(QStringLiteral("-- Corrige o PIS digitado com pontos\n"
+    Controle<QPlainTextEdit>(w, "mmSql")->setPlainText(QStringLiteral("-- Corrige o PIS digitado com pontos\n"
                                          "UPDATE dbo.funcionarios SET func_pis = replace(func_pis, '.', '')\n"
                                          " WHERE func_pis LIKE '%.%';\nGO\n"
                                          "SELECT count(*) FROM dbo.funcionarios;\nGO\n"));

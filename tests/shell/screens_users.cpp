@@ -6,6 +6,10 @@
 #include "TfrmLoginAllUsersForm.h"
 #include "TfrmLoginUserForm.h"
 #include "Usuarios.h"
+#include "TWStringGridEdit.h"
+#include "WindowTestSupport.h"
+
+using testui::Controle;
 
 namespace {
 
@@ -74,7 +78,7 @@ struct UsersScene {
 TAVRINO_SCREEN("users", [](const QString& file) {
     UsersScene s;
     TfrmLoginAllUsersForm w(s.sessao);
-    w.sgUsuarios->SelectRow(2);
+    Controle<TWStringGridEdit>(w, "sgUsuarios")->SelectRow(2);
     return screens::save(&w, file);
 });
 

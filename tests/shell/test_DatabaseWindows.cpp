@@ -15,6 +15,7 @@
 #include "TfrmLoginUserChangePassForm.h"
 #include "UserRoutines.h"
 #include "WDialogs.h"
+#include "TListCombo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,8 +27,11 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <unistd.h>
+
+using testui::Controle;
 
 using testdb::DbSuite;
 
@@ -59,21 +63,21 @@ TEST_F(DatabaseWindows, TestAnswersAndOkStoresOnlyAChangedDatabase)
     int restarts = 0;
     TfrmBancoDadosAvancado w(nullptr, reg, "HoraEscala", nullptr);
     w.OnRestart = [&] { ++restarts; };
-    EXPECT_EQ(w.edDatabase->currentText(), dbParams().database);
+    EXPECT_EQ(Controle<TListCombo>(w, "edDatabase")->currentText(), dbParams().database);
     w.btTestarClick();
     EXPECT_EQ(msgs.texts.value(0), "Conexão Ok");
 
     // Only the password changed: Ok closes and stores nothing.
-    w.edSenha->setText("outra");
+    Controle<QLineEdit>(w, "edSenha")->setText("outra");
     bool validate = true;
     w.WButtonsDialog1Ok(validate);
     EXPECT_TRUE(validate);
     EXPECT_EQ(LoadConnectionSettings(reg, false).password, dbParams().password);
-    w.edSenha->setText(dbParams().password);
+    Controle<QLineEdit>(w, "edSenha")->setText(dbParams().password);
 
     msgs.texts.clear();
     msgs.answer = QMessageBox::No;
-    w.edDatabase->setEditText("no_such_db_" + QString::number(::getpid()));
+    Controle<TListCombo>(w, "edDatabase")->setEditText("no_such_db_" + QString::number(::getpid()));
     w.btTestarClick();
     EXPECT_EQ(msgs.texts.value(0),
               QString::fromUtf8("A Base de dados não existe.\n\nDeseja abrir o assistente de configuração do banco de dados?"));
@@ -88,7 +92,7 @@ TEST_F(DatabaseWindows, TestAnswersAndOkStoresOnlyAChangedDatabase)
         c.open(fp);
         c.exec("UPDATE dbo.bd SET bd_app = 'OutroProduto'");
     }
-    w.edDatabase->setEditText(foreign);
+    Controle<TListCombo>(w, "edDatabase")->setEditText(foreign);
     msgs.texts.clear();
     validate = true;
     EXPECT_THROW(w.WButtonsDialog1Ok(validate), WAbort);
@@ -98,7 +102,7 @@ TEST_F(DatabaseWindows, TestAnswersAndOkStoresOnlyAChangedDatabase)
     // Another database of this system with the server's superuser as login: refused, nothing stored.
     const QString other = "other_" + QString::number(::getpid());
     testdb::createDatabase(other);
-    w.edDatabase->setEditText(other);
+    Controle<TListCombo>(w, "edDatabase")->setEditText(other);
     msgs.texts.clear();
     msgs.answer = QMessageBox::Yes;
     validate = true;
@@ -118,8 +122,8 @@ TEST_F(DatabaseWindows, TestAnswersAndOkStoresOnlyAChangedDatabase)
     a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(role));
     a.exec("CREATE ROLE " + a.quoteIdentifier(role) + " LOGIN PASSWORD 'pw'");
     a.exec("GRANT " + a.quoteIdentifier(dbParams().user) + " TO " + a.quoteIdentifier(role));
-    w.edLogin->setText(role);
-    w.edSenha->setText("pw");
+    Controle<QLineEdit>(w, "edLogin")->setText(role);
+    Controle<QLineEdit>(w, "edSenha")->setText("pw");
     msgs.texts.clear();
     validate = true;
     w.WButtonsDialog1Ok(validate);
@@ -238,7 +242,7 @@ TEST_F(DatabaseWindows, LoginWarnsWhenTheStoredLoginIsASuperuser)
         TfrmLogin frm(dm.Conn, reg, login);
         frm.OnFirstUser = [](PgConnection&) { return true; };
         frm.Timer1Timer();
-        ASSERT_EQ(frm.Notebook1->currentWidget(), frm.pageLogin) << msgs.texts.join("|").toStdString();
+        ASSERT_EQ(Controle<QStackedWidget>(frm, "Notebook1")->currentWidget(), Controle<QWidget>(frm, "Login")) << msgs.texts.join("|").toStdString();
         auto* warning = frm.findChild<QLabel*>("lbAvisoAdministrador");
         ASSERT_NE(warning, nullptr);
         EXPECT_EQ(!warning->isHidden(), superuser);
@@ -263,12 +267,12 @@ TEST_F(DatabaseWindows, BackupWindowBacksUpAndRestores)
     conn.exec("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Original')");
     {
         TfrmBackup w(conn, reg, "srv", dbParams().database);
-        EXPECT_FALSE(w.lbEspaco->text().isEmpty());
+        EXPECT_FALSE(Controle<QLabel>(w, "lbEspaco")->text().isEmpty());
         EXPECT_THROW(w.btRestaurarClick(), WAbort);
         EXPECT_EQ(msgs.texts.value(0), "Caminho de backup não definido");
     }
     TfrmBackup w(conn, reg, "srv", dbParams().database);
-    w.edCaminhoLocal->setText(dir.path());
+    Controle<QLineEdit>(w, "edCaminhoLocal")->setText(dir.path());
     w.btBackupClick();
     EXPECT_EQ(w.LastBackupFile, dir.path() + "/" + dbParams().database + ".bak");
     EXPECT_EQ(msgs.texts.last(), "Backup Finalizado\n" + w.LastBackupFile);
@@ -312,7 +316,7 @@ TEST_F(DatabaseWindows, BackupWindowBacksUpAndRestores)
     own.exec("INSERT INTO dbo.grupos VALUES ('Original')");
     {
         TfrmBackup b(own, reg, "srv", name);
-        b.edCaminhoLocal->setText(dir.path() + "/proprio/");
+        Controle<QLineEdit>(b, "edCaminhoLocal")->setText(dir.path() + "/proprio/");
         b.btBackupClick();
         own.exec("DELETE FROM dbo.grupos");
         const QString saved = b.LastBackupFile;
@@ -334,16 +338,16 @@ TEST_F(DatabaseWindows, PasswordChangeDialogRefusesEmptyAndMismatch)
 {
     Messages msgs;
     TfrmLoginUserChangePassForm d("MARIA");
-    EXPECT_EQ(d.lbUsuario->text(), "MARIA");
+    EXPECT_EQ(Controle<QLabel>(d, "lbUsuario")->text(), "MARIA");
     bool v = true;
     d.WButtonsDialog1Ok(v);
     EXPECT_FALSE(v);
-    d.edSenhaNova->setText("abc");
-    d.edSenhaConfirma->setText("abd");
+    Controle<QLineEdit>(d, "edSenhaNova")->setText("abc");
+    Controle<QLineEdit>(d, "edSenhaConfirma")->setText("abd");
     v = true;
     d.WButtonsDialog1Ok(v);
     EXPECT_FALSE(v);
-    d.edSenhaConfirma->setText("abc");
+    Controle<QLineEdit>(d, "edSenhaConfirma")->setText("abc");
     v = true;
     d.WButtonsDialog1Ok(v);
     EXPECT_TRUE(v);

@@ -11,6 +11,7 @@
 #include "TfrmLogin.h"
 #include "WDialogs.h"
 #include "WErrors.h"
+#include "TLinkLabel.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -19,6 +20,8 @@
 #include <optional>
 
 #include <unistd.h>
+
+using testui::Controle;
 
 namespace {
 
@@ -47,12 +50,12 @@ protected:
     }
     void fill(TfrmtemplateBancoDadosNovo& w, const QString& database)
     {
-        w.edDatabase->setText(database);
-        w.edL->setText("mestre");
-        w.edS->setText("segredo");
-        w.edNome->setText("Mestre de Acesso");
-        w.edAdmLogin->setText(a.user);
-        w.edAdmSenha->setText(a.password);
+        Controle<QLineEdit>(w, "edDatabase")->setText(database);
+        Controle<QLineEdit>(w, "edL")->setText("mestre");
+        Controle<QLineEdit>(w, "edS")->setText("segredo");
+        Controle<QLineEdit>(w, "edNome")->setText("Mestre de Acesso");
+        Controle<QLineEdit>(w, "edAdmLogin")->setText(a.user);
+        Controle<QLineEdit>(w, "edAdmSenha")->setText(a.password);
     }
     bool ok(TfrmtemplateBancoDadosNovo& w)
     {
@@ -79,8 +82,8 @@ TEST_F(NewDatabase, CreatedOwnedByTheDailyRoleWithUserAndCompany)
     TfrmBancoDadosNovoHorvane w(reg);
     w.OnRestart = [&] { ++restarts; };
     EXPECT_EQ(w.windowTitle(), "Banco de Dados");
-    EXPECT_EQ(w.edDatabase->maxLength(), 40);
-    EXPECT_EQ(w.edS->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Controle<QLineEdit>(w, "edDatabase")->maxLength(), 40);
+    EXPECT_EQ(Controle<QLineEdit>(w, "edS")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(w.edEmpresa->maxLength(), 30);
     fill(w, name);
     w.edEmpresa->setText("Empresa Nova");
@@ -176,8 +179,8 @@ TEST_F(NewDatabase, WithoutSettingsStoreAndFromTheSettingsWindow)
     EXPECT_TRUE(LoadConnectionSettings(empty, false).user.isEmpty());
 
     TfrmBancoDadosAvancado settings(nullptr, reg, "HoraEscala", nullptr);
-    ASSERT_NE(settings.lbNovoBanco, nullptr);
-    EXPECT_EQ(settings.lbNovoBanco->text(), "Novo Banco de Dados");
+    ASSERT_NE(Controle<TLinkLabel>(settings, "lbNovoBanco"), nullptr);
+    EXPECT_EQ(Controle<TLinkLabel>(settings, "lbNovoBanco")->text(), "Novo Banco de Dados");
 }
 
 int main(int argc, char** argv)

@@ -23,11 +23,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include "TWEdit.h"
+#include "TLinkLabel.h"
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QLabel>
+#include <QWidget>
 
 #include <unistd.h>
+
+using testui::Controle;
 
 using testdb::DbSuite;
 
@@ -101,28 +106,28 @@ TEST_F(Startup, LoginWindowFirstUserThenLogin)
         TfrmUsuarioNovo dlg(c);
         dlg.WButtonsDialog1->clickOk();  // empty: refused, stays open
         EXPECT_EQ(msgs.texts.value(0), "Informe o Login e Senha para continuar");
-        dlg.edLogin->setText("CHEFE");
-        dlg.edSenha->setText("1234");
-        dlg.edNome->setText("Chefe");
+        Controle<TWEdit>(dlg, "edLogin")->setText("CHEFE");
+        Controle<TWEdit>(dlg, "edSenha")->setText("1234");
+        Controle<TWEdit>(dlg, "edNome")->setText("Chefe");
         dlg.WButtonsDialog1->clickOk();
         EXPECT_GT(dlg.NewUserId, 0);
         return dlg.result() == QDialog::Accepted;
     };
     frm.Timer1Timer();
     EXPECT_TRUE(asked);
-    EXPECT_EQ(frm.Notebook1->currentWidget(), frm.pageLogin);
-    EXPECT_EQ(frm.btConfigurar->text(), QString::fromUtf8("Configurar Conexão com o Banco de Dados"));
+    EXPECT_EQ(Controle<QStackedWidget>(frm, "Notebook1")->currentWidget(), Controle<QWidget>(frm, "Login"));
+    EXPECT_EQ(Controle<TLinkLabel>(frm, "btConfigurar")->text(), QString::fromUtf8("Configurar Conexão com o Banco de Dados"));
     EXPECT_EQ(login.Database, dbParams().database);
 
     msgs.texts.clear();
     frm.EnterPressed();
     EXPECT_EQ(msgs.texts, QStringList({"Informe o Login e Senha para continuar"}));
-    frm.edLogin->setText("chefe");
-    frm.edSenha->setText("errada");
+    Controle<QLineEdit>(frm, "edLogin")->setText("chefe");
+    Controle<QLineEdit>(frm, "edSenha")->setText("errada");
     frm.EnterPressed();
     EXPECT_EQ(msgs.texts.value(1), QString::fromUtf8("Login ou Senha inválidos"));
     EXPECT_NE(frm.result(), QDialog::Accepted);
-    frm.edSenha->setText("1234");
+    Controle<QLineEdit>(frm, "edSenha")->setText("1234");
     frm.EnterPressed();
     EXPECT_EQ(frm.result(), QDialog::Accepted);
     EXPECT_TRUE(login.IsAdmin) << "the first user is unrestricted";
@@ -146,9 +151,9 @@ TEST_F(Startup, LoginWindowFailuresEndOrOfferSettings)
     TfrmLogin frm(dm.Conn, reg, login);
     frm.Timer1Timer();
     SetShowErrorHook({});
-    EXPECT_EQ(frm.Notebook1->currentWidget(), frm.pageConectando);
-    EXPECT_EQ(frm.lbMensagem->text(), "Ocorreu um erro no acesso ao banco de dados");
-    EXPECT_EQ(frm.btLink->text(), QString::fromUtf8("Clique aqui para rever as configurações de acesso ao banco de dados"));
+    EXPECT_EQ(Controle<QStackedWidget>(frm, "Notebook1")->currentWidget(), Controle<QWidget>(frm, "Conectando"));
+    EXPECT_EQ(Controle<QLabel>(frm, "lbMensagem")->text(), "Ocorreu um erro no acesso ao banco de dados");
+    EXPECT_EQ(Controle<TLinkLabel>(frm, "btLink")->text(), QString::fromUtf8("Clique aqui para rever as configurações de acesso ao banco de dados"));
     EXPECT_FALSE(frm.quitRequested());
     EXPECT_EQ(shown.size(), 1);
 }
@@ -173,37 +178,37 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
         EXPECT_TRUE(w.MustShow);
         // the scripts' steps show what happens, not which table a script is at
         static_cast<TScriptProgress&>(w).showStep("BcoHoras");
-        EXPECT_EQ(w.lbStatus->text(), "Criando tabelas...");
+        EXPECT_EQ(Controle<QLabel>(w, "lbStatus")->text(), "Criando tabelas...");
         static_cast<TScriptProgress&>(w).showStatus("Criando banco de dados x");
-        EXPECT_EQ(w.lbStatus->text(), "Criando banco de dados x");
+        EXPECT_EQ(Controle<QLabel>(w, "lbStatus")->text(), "Criando banco de dados x");
         EXPECT_EQ(w.edDatabase->currentText(), "horvane4");
-        EXPECT_TRUE(w.edSenha->text().isEmpty()) << "no password preset";
-        w.edServidor->setText(serverText(admin));
-        w.edLogin->setText(admin.user);
-        w.edSenha->setText(admin.password);
+        EXPECT_TRUE(Controle<QLineEdit>(w, "edSenha")->text().isEmpty()) << "no password preset";
+        Controle<QLineEdit>(w, "edServidor")->setText(serverText(admin));
+        Controle<QLineEdit>(w, "edLogin")->setText(admin.user);
+        Controle<QLineEdit>(w, "edSenha")->setText(admin.password);
         w.edDatabase->setEditText(dbName);
-        w.edUsuarioPrograma->setText(role);
-        w.edSenhaPrograma->setText("");
-        w.WWizard1->btAvancar()->click();
-        EXPECT_EQ(w.WWizard1->Page(), 0) << "the program's password is required";
-        w.edSenhaPrograma->setText("diaria;'x");
-        w.WWizard1->btAvancar()->click();
-        ASSERT_EQ(w.WWizard1->Page(), 1) << msgs.texts.join("|").toStdString();
+        Controle<QLineEdit>(w, "edUsuarioPrograma")->setText(role);
+        Controle<QLineEdit>(w, "edSenhaPrograma")->setText("");
+        Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+        EXPECT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 0) << "the program's password is required";
+        Controle<QLineEdit>(w, "edSenhaPrograma")->setText("diaria;'x");
+        Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+        ASSERT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 1) << msgs.texts.join("|").toStdString();
         EXPECT_TRUE(msgs.texts.contains("O banco de dados " + dbName + QString::fromUtf8(" não existe. Deseja cria-lo?")));
-        w.edNovoLogin->setText("dono");
-        w.edNovaSenha->setText("d0n0");
-        w.edNovoNome->setText("Dono");
-        w.WWizard1->btAvancar()->click();
-        ASSERT_EQ(w.WWizard1->Page(), 2);
-        w.edEmpresa->setText("Mercado Central");
-        w.WWizard1->btAvancar()->click();
-        ASSERT_EQ(w.WWizard1->Page(), 3);
+        Controle<QLineEdit>(w, "edNovoLogin")->setText("dono");
+        Controle<QLineEdit>(w, "edNovaSenha")->setText("d0n0");
+        Controle<QLineEdit>(w, "edNovoNome")->setText("Dono");
+        Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+        ASSERT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 2);
+        Controle<QLineEdit>(w, "edEmpresa")->setText("Mercado Central");
+        Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+        ASSERT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 3);
         // without the spreadsheet import here, its button says where it is
-        EXPECT_FALSE(w.btPlanilha->isEnabled());
-        EXPECT_TRUE(w.btPlanilha->toolTip().contains(QString::fromUtf8("Importação de Planilha"))) << w.btPlanilha->toolTip().toStdString();
-        w.WWizard1->btAvancar()->click();
-        ASSERT_EQ(w.WWizard1->Page(), 4);
-        w.WWizard1->btConcluir()->click();
+        EXPECT_FALSE(Controle<QPushButton>(w, "btPlanilha")->isEnabled());
+        EXPECT_TRUE(Controle<QPushButton>(w, "btPlanilha")->toolTip().contains(QString::fromUtf8("Importação de Planilha"))) << Controle<QPushButton>(w, "btPlanilha")->toolTip().toStdString();
+        Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+        ASSERT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 4);
+        Controle<TWWizard>(w, "WWizard1")->btConcluir()->click();
     }
     const TConnectionSettings s = LoadConnectionSettings(reg2, false);
     EXPECT_EQ(reg2.ReadValue("Opcoes", "Nao Exibir aviso"), "1") << "a new database starts with the notice seen";
@@ -227,17 +232,17 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
         TWRegistry reg3(HorvaneRegistryRoot);
         TDM dm3(reg3);
         TfrmAssistenteConfig w(dm3, reg3);
-        w.edServidor->setText(serverText(admin));
-        w.edLogin->setText(admin.user);
-        w.edSenha->setText(admin.password);
+        Controle<QLineEdit>(w, "edServidor")->setText(serverText(admin));
+        Controle<QLineEdit>(w, "edLogin")->setText(admin.user);
+        Controle<QLineEdit>(w, "edSenha")->setText(admin.password);
         w.edDatabase->setEditText(dbName);
-        w.edUsuarioPrograma->setText(role);
-        w.edSenhaPrograma->setText("not-its-password");
-        w.WWizard1->btAvancar()->click();
-        EXPECT_EQ(w.WWizard1->Page(), 0) << "an existing role keeps its password";
-        w.edSenhaPrograma->setText("diaria;'x");
-        w.WWizard1->btAvancar()->click();
-        EXPECT_EQ(w.WWizard1->Page(), 4);
+        Controle<QLineEdit>(w, "edUsuarioPrograma")->setText(role);
+        Controle<QLineEdit>(w, "edSenhaPrograma")->setText("not-its-password");
+        Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+        EXPECT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 0) << "an existing role keeps its password";
+        Controle<QLineEdit>(w, "edSenhaPrograma")->setText("diaria;'x");
+        Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+        EXPECT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 4);
     }
     {
         // An unreachable server keeps the page with the message.
@@ -245,10 +250,10 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
         TWRegistry reg4(HorvaneRegistryRoot);
         TDM dm4(reg4);
         TfrmAssistenteConfig w(dm4, reg4);
-        w.edServidor->setText("/nonexistent-socket-folder");
+        Controle<QLineEdit>(w, "edServidor")->setText("/nonexistent-socket-folder");
         msgs.texts.clear();
-        w.WWizard1->btAvancar()->click();
-        EXPECT_EQ(w.WWizard1->Page(), 0);
+        Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+        EXPECT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 0);
         ASSERT_FALSE(msgs.texts.isEmpty());
         EXPECT_TRUE(msgs.texts.last().startsWith(QString::fromUtf8("Servidor PostgreSQL não encontrado ou com erro")));
     }
@@ -265,7 +270,7 @@ void whenLoginPage(const std::function<void(TfrmLogin*)>& act)
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
         auto* frm = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
-        if (frm && frm->Notebook1->currentWidget() == frm->pageLogin) {
+        if (frm && Controle<QStackedWidget>(frm, "Notebook1")->currentWidget() == Controle<QWidget>(frm, "Login")) {
             poll->stop();
             poll->deleteLater();
             act(frm);
@@ -283,9 +288,9 @@ TEST_F(Startup, LastLoginRememberedUnlessUnremembered)
     reg.WriteValue("Opcoes", "Ultimo Login", CryptText("CHEFE", 3));
     bool prefilled = false;
     whenLoginPage([&](TfrmLogin* frm) {
-        prefilled = frm->edLogin->text() == "CHEFE" && frm->focusWidget() == frm->edSenha;
-        frm->edLogin->setText("chefe");
-        frm->edSenha->setText("1");
+        prefilled = Controle<QLineEdit>(frm, "edLogin")->text() == "CHEFE" && frm->focusWidget() == Controle<QLineEdit>(frm, "edSenha");
+        Controle<QLineEdit>(frm, "edLogin")->setText("chefe");
+        Controle<QLineEdit>(frm, "edSenha")->setText("1");
         frm->EnterPressed();
     });
     ASSERT_TRUE(ExecuteLogin(dm, reg, "MOVRA4826", nullptr, "HoraEscala", login));
@@ -294,8 +299,8 @@ TEST_F(Startup, LastLoginRememberedUnlessUnremembered)
     EXPECT_EQ(dm.StatusLabel, nullptr) << "the upgrade no longer writes into the closed window";
 
     whenLoginPage([&](TfrmLogin* frm) {
-        frm->edLogin->setText("movra4826");
-        frm->edSenha->setText("2");
+        Controle<QLineEdit>(frm, "edLogin")->setText("movra4826");
+        Controle<QLineEdit>(frm, "edSenha")->setText("2");
         frm->EnterPressed();
     });
     ASSERT_TRUE(ExecuteLogin(dm, reg, "MOVRA4826", nullptr, "HoraEscala", login));

@@ -4,14 +4,20 @@
 #include "TfrmVerifyUpgrade.h"
 #include "WVerifyUpgrade.h"
 #include "WindowTestSupport.h"
+#include "TLinkLabel.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
+
+using testui::Controle;
 
 namespace {
 
@@ -62,8 +68,8 @@ public:
                 return;
             poll.stop();
             windowSeen = true;
-            for (int i = 0; i < w->SG->count(); ++i)
-                shown << w->SG->item(i)->text();
+            for (int i = 0; i < Controle<QListWidget>(w, "SG")->count(); ++i)
+                shown << Controle<QListWidget>(w, "SG")->item(i)->text();
             act(*w);
         });
         poll.start(20);
@@ -103,11 +109,11 @@ TEST_F(StartupUpdateCheck, OfferedFilesAcceptDeclineAndDisable)
     EXPECT_TRUE(run([](TfrmVerifyUpgrade& w) {
         EXPECT_EQ(w.windowTitle(), "Atualização");
         EXPECT_EQ(w.size(), QSize(392, 502));
-        EXPECT_EQ(w.lbTitulo->text(), "Há uma atualização disponível para os seguintes arquivos:");
-        EXPECT_EQ(w.btAtualizar->text(), "Atualizar Agora");
-        EXPECT_EQ(w.btAtualizarDepois->text(), "Atualizar depois");
-        EXPECT_EQ(w.btDesabilitarPermanente->text(), "Desabilitar verificação automática permanentemente");
-        w.btAtualizar->click();
+        EXPECT_EQ(Controle<QLabel>(w, "lbTitulo")->text(), "Há uma atualização disponível para os seguintes arquivos:");
+        EXPECT_EQ(Controle<QPushButton>(w, "btAtualizar")->text(), "Atualizar Agora");
+        EXPECT_EQ(Controle<TLinkLabel>(w, "btAtualizarDepois")->text(), "Atualizar depois");
+        EXPECT_EQ(Controle<TLinkLabel>(w, "btDesabilitarPermanente")->text(), "Desabilitar verificação automática permanentemente");
+        Controle<QPushButton>(w, "btAtualizar")->click();
     }));
     EXPECT_TRUE(windowSeen);
     EXPECT_EQ(shown.join(" | "), offered);
@@ -115,13 +121,13 @@ TEST_F(StartupUpdateCheck, OfferedFilesAcceptDeclineAndDisable)
 
     // "Atualizar depois": nothing started, the program goes on, the check stays on.
     started.clear();
-    EXPECT_FALSE(run([](TfrmVerifyUpgrade& w) { emit w.btAtualizarDepois->clicked(); }));
+    EXPECT_FALSE(run([](TfrmVerifyUpgrade& w) { emit Controle<TLinkLabel>(w, "btAtualizarDepois")->clicked(); }));
     EXPECT_TRUE(windowSeen);
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(registry.ReadValue("Atualizacoes", "Verificar automaticamente"), "1");
 
     // Disabling stores "0" and starts nothing.
-    EXPECT_FALSE(run([](TfrmVerifyUpgrade& w) { emit w.btDesabilitarPermanente->clicked(); }));
+    EXPECT_FALSE(run([](TfrmVerifyUpgrade& w) { emit Controle<TLinkLabel>(w, "btDesabilitarPermanente")->clicked(); }));
     EXPECT_TRUE(windowSeen);
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(registry.ReadValue("Atualizacoes", "Verificar automaticamente"), "0");
@@ -141,7 +147,7 @@ TEST_F(StartupUpdateCheck, UpdaterThatCannotStartLetsTheProgramGoOn)
     ASSERT_EQ(check.CheckForUpdates(), TWVerifyAppUpgrade::Result::FilesOffered);
     TfrmVerifyUpgrade w(check);
     w.show();
-    w.btAtualizar->click();
+    Controle<QPushButton>(w, "btAtualizar")->click();
     EXPECT_FALSE(w.UpdateStarted());
     EXPECT_FALSE(w.isVisible());
     ASSERT_EQ(messages.texts.size(), 1);

@@ -14,6 +14,9 @@
 #include "TfrmEmailEnvio.h"
 #include "WErrors.h"
 #include "WindowTestSupport.h"
+#include "TLinkLabel.h"
+#include "TWCheckBox.h"
+#include "TWEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,8 +25,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QCheckBox>
+#include <QLabel>
 
 #include <memory>
+
+using testui::Controle;
 
 using testdb::DbSuite;
 using testui::Messages;
@@ -84,18 +91,18 @@ TEST_F(EmailWindows, SettingsAreStoredScrambledAndComeBack)
     {
         TfrmConfigEmail w(sessao);
         EXPECT_EQ(w.windowTitle(), "E-mail");
-        EXPECT_TRUE(w.rbNenhum->isChecked());  // nothing stored yet
-        EXPECT_EQ(w.edEmailPorta->maxLength(), 5);
-        EXPECT_EQ(w.edEmailSenha->echoMode(), QLineEdit::Password);
-        w.edEmailHost->setText("smtp.padaria.com.br");
-        emit w.lbPortaPadrao->clicked();
-        EXPECT_EQ(w.edEmailPorta->text(), "25");
-        w.edEmailPorta->setText("587");
-        w.edEmailEndereco->setText("rh@padaria.com.br");
-        w.edEmailRemetente->setText("Departamento Pessoal");
-        w.edEmailUsuario->setText("rh@padaria.com.br");
-        w.edEmailSenha->setText(senha);
-        w.rbTLS->setChecked(true);
+        EXPECT_TRUE(Controle<TWRadioButton>(w, "rbNenhum")->isChecked());  // nothing stored yet
+        EXPECT_EQ(Controle<TWEdit>(w, "edEmailPorta")->maxLength(), 5);
+        EXPECT_EQ(Controle<TWEdit>(w, "edEmailSenha")->echoMode(), QLineEdit::Password);
+        Controle<TWEdit>(w, "edEmailHost")->setText("smtp.padaria.com.br");
+        emit Controle<TLinkLabel>(w, "lbPortaPadrao")->clicked();
+        EXPECT_EQ(Controle<TWEdit>(w, "edEmailPorta")->text(), "25");
+        Controle<TWEdit>(w, "edEmailPorta")->setText("587");
+        Controle<TWEdit>(w, "edEmailEndereco")->setText("rh@padaria.com.br");
+        Controle<TWEdit>(w, "edEmailRemetente")->setText("Departamento Pessoal");
+        Controle<TWEdit>(w, "edEmailUsuario")->setText("rh@padaria.com.br");
+        Controle<TWEdit>(w, "edEmailSenha")->setText(senha);
+        Controle<TWRadioButton>(w, "rbTLS")->setChecked(true);
         w.WButtonsDialog1->clickOk();
         EXPECT_EQ(w.result(), QDialog::Accepted);
     }
@@ -114,10 +121,10 @@ TEST_F(EmailWindows, SettingsAreStoredScrambledAndComeBack)
 
     // opened again, the window shows what was typed; the sender reads the same
     TfrmConfigEmail again(sessao);
-    EXPECT_EQ(again.edEmailSenha->text(), senha);
-    EXPECT_EQ(again.edEmailUsuario->text(), "rh@padaria.com.br");
-    EXPECT_EQ(again.edEmailPorta->text(), "587");
-    EXPECT_TRUE(again.rbTLS->isChecked());
+    EXPECT_EQ(Controle<TWEdit>(again, "edEmailSenha")->text(), senha);
+    EXPECT_EQ(Controle<TWEdit>(again, "edEmailUsuario")->text(), "rh@padaria.com.br");
+    EXPECT_EQ(Controle<TWEdit>(again, "edEmailPorta")->text(), "587");
+    EXPECT_TRUE(Controle<TWRadioButton>(again, "rbTLS")->isChecked());
     TWSendEmail email;
     ConfigurarEmailUsuario(db(), usuario, email);
     EXPECT_EQ(email.Password, senha);
@@ -126,8 +133,8 @@ TEST_F(EmailWindows, SettingsAreStoredScrambledAndComeBack)
     EXPECT_TRUE(email.CriptographMethod == TMetodoCriptografia::mcTLS);
 
     // emptied fields are saved empty
-    again.edEmailSenha->clear();
-    again.rbNenhum->setChecked(true);
+    Controle<TWEdit>(again, "edEmailSenha")->clear();
+    Controle<TWRadioButton>(again, "rbNenhum")->setChecked(true);
     again.WButtonsDialog1->clickOk();
     EXPECT_TRUE(linhaUsuario().value(0, 5).isNull());
     EXPECT_EQ(linhaUsuario().value(0, 6).toInt(), 0);
@@ -137,13 +144,13 @@ TEST_F(EmailWindows, PortOutOfRangeSavesNothingAndTheOwnCertificateIsStatedPlain
 {
     TfrmConfigEmail w(sessao);
     w.show();
-    EXPECT_FALSE(w.ckCertificadoProprio->isChecked());
-    EXPECT_FALSE(w.lbAvisoCertificado->isVisible());
-    w.edEmailHost->setText("smtp.padaria.com.br");
-    w.edEmailPorta->setText("70000");
-    w.ckCertificadoProprio->setChecked(true);
-    EXPECT_TRUE(w.lbAvisoCertificado->isVisible());
-    EXPECT_TRUE(w.lbAvisoCertificado->text().contains("não será verificado"));
+    EXPECT_FALSE(Controle<QCheckBox>(w, "ckCertificadoProprio")->isChecked());
+    EXPECT_FALSE(Controle<QLabel>(w, "lbAvisoCertificado")->isVisible());
+    Controle<TWEdit>(w, "edEmailHost")->setText("smtp.padaria.com.br");
+    Controle<TWEdit>(w, "edEmailPorta")->setText("70000");
+    Controle<QCheckBox>(w, "ckCertificadoProprio")->setChecked(true);
+    EXPECT_TRUE(Controle<QLabel>(w, "lbAvisoCertificado")->isVisible());
+    EXPECT_TRUE(Controle<QLabel>(w, "lbAvisoCertificado")->text().contains("não será verificado"));
     try {
         w.WButtonsDialog1->clickOk();
         ADD_FAILURE() << "no refusal";
@@ -152,13 +159,13 @@ TEST_F(EmailWindows, PortOutOfRangeSavesNothingAndTheOwnCertificateIsStatedPlain
     }
     EXPECT_TRUE(linhaUsuario().value(0, 0).isNull());  // nothing saved
     EXPECT_FALSE(OpEmailCertificadoProprio.Ler(reg));
-    w.edEmailPorta->setText("465");
+    Controle<TWEdit>(w, "edEmailPorta")->setText("465");
     w.WButtonsDialog1->clickOk();
     EXPECT_TRUE(OpEmailCertificadoProprio.Ler(reg));
     TfrmConfigEmail again(sessao);
     again.show();
-    EXPECT_TRUE(again.ckCertificadoProprio->isChecked());
-    EXPECT_TRUE(again.lbAvisoCertificado->isVisible());
+    EXPECT_TRUE(Controle<QCheckBox>(again, "ckCertificadoProprio")->isChecked());
+    EXPECT_TRUE(Controle<QLabel>(again, "lbAvisoCertificado")->isVisible());
 
     // without a logged-in user there is no row to keep them in
     TTestSessao semUsuario = sessao;

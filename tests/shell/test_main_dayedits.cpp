@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QStackedWidget>
 #include <QTextBrowser>
 
@@ -93,7 +94,7 @@ TEST_F(MainDayEdits, CommandsOpenTheirWindowsAndResultsModeShowsThePage)
     auto* digitar = aberta<TfrmMarcacoesDigitar>();
     ASSERT_TRUE(digitar);
     EXPECT_EQ(digitar->lbTituloVista->text(), QStringLiteral("Ana Teste"));
-    EXPECT_EQ(digitar->ui.lbData->text(), QStringLiteral("14/01/2019"));
+    EXPECT_EQ(testui::Controle<QLabel>(digitar, "lbData")->text(), QStringLiteral("14/01/2019"));
     digitar->close();
 
     w.acao("acDesconsiderarMarcacoes")->trigger();
@@ -105,7 +106,7 @@ TEST_F(MainDayEdits, CommandsOpenTheirWindowsAndResultsModeShowsThePage)
     w.acao("acObservacao")->trigger();
     auto* obs = aberta<TfrmObservacaoEdicao>();
     ASSERT_TRUE(obs);
-    EXPECT_EQ(obs->ui.lbData->text(), QStringLiteral("14/01/2019"));
+    EXPECT_EQ(testui::Controle<QLabel>(obs, "lbData")->text(), QStringLiteral("14/01/2019"));
     obs->close();
 
     w.acao("acApMarcacoesDia")->trigger();

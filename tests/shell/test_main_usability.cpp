@@ -53,6 +53,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QMouseEvent>
 
+using testui::Controle;
+
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
@@ -226,14 +228,14 @@ TEST_F(MainUsability, ImportShowsTheNewPunchesAndTotalsAtOnce)
     Messages m;
     QPointer<TfrmImportacaoMarcacoes> wiz = qobject_cast<TfrmImportacaoMarcacoes*>(AbrirImportacaoMarcacoes());
     ASSERT_FALSE(wiz.isNull());
-    wiz->edArquivo->setFileName(path);
-    wiz->cbIsAfd->setChecked(true);
+    Controle<TWComboFile>(wiz, "edArquivo")->setFileName(path);
+    Controle<QCheckBox>(wiz, "cbIsAfd")->setChecked(true);
     QCoreApplication::processEvents();
     const int largura = wiz->width();
-    wiz->WWizard1->btAvancar()->click();
-    wiz->WWizard1->btAvancar()->click();
+    Controle<TWWizard>(wiz, "WWizard1")->btAvancar()->click();
+    Controle<TWWizard>(wiz, "WWizard1")->btAvancar()->click();
     ASSERT_TRUE(wiz->Importado()) << m.texts.join(u'|').toStdString();
-    EXPECT_EQ(wiz->Notebook->currentIndex(), 4);
+    EXPECT_EQ(Controle<QStackedWidget>(wiz, "Notebook")->currentIndex(), 4);
     QCoreApplication::processEvents();
     EXPECT_EQ(wiz->width(), largura) << "the window keeps its width on the summary page";
 
@@ -243,7 +245,7 @@ TEST_F(MainUsability, ImportShowsTheNewPunchesAndTotalsAtOnce)
     EXPECT_FALSE(g->FaltaColor(d2).isValid());
     EXPECT_FALSE(g->Cells(TPunchGrid::colMarcacao1, d2).isEmpty());
     EXPECT_EQ(w.lbFaltas->text().toInt(), faltas - 2);
-    wiz->WWizard1->btConcluir()->click();
+    Controle<TWWizard>(wiz, "WWizard1")->btConcluir()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -493,7 +495,7 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
     cadastrar->trigger();
     ASSERT_EQ(employeeWindows().size(), 1);
     EXPECT_EQ(employeeWindows()[0]->windowTitle(), QString::fromUtf8("Novo funcionário"));
-    EXPECT_EQ(employeeWindows()[0]->edEmpresa->value(), "1000");
+    EXPECT_EQ(Controle<TWComboBox>(employeeWindows()[0], "edEmpresa")->value(), "1000");
     closeEmployeeWindows();
 
     // The header's name opens the employee shown; a save reloads the list and selects him.
@@ -506,7 +508,7 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
     ASSERT_EQ(employeeWindows().size(), 1);
     TfrmPropFuncionario* p = employeeWindows()[0];
     EXPECT_EQ(p->Funcionarios(), QList<int>{Bruno});
-    EXPECT_EQ(p->edNome->text(), "Bruno Teste");
+    EXPECT_EQ(Controle<TWEdit>(p, "edNome")->text(), "Bruno Teste");
     w.sgFuncionarios->ClearSelection();
     p->WButtonsDialog1->btOk()->click();
     QCoreApplication::processEvents();
@@ -530,7 +532,7 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
         auto* d = qobject_cast<TfrmFuncionarioDemissao*>(modal);
         ASSERT_NE(d, nullptr);
         heading = d->lbTituloVista->text();
-        d->edData->setDate(QDate(2019, 1, 25));
+        Controle<TWComboDate>(d, "edData")->setDate(QDate(2019, 1, 25));
         d->WButtonsDialog1->btOk()->click();
     });
     demissao->trigger();

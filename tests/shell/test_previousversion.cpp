@@ -14,6 +14,8 @@
 #include "WindowTestSupport.h"
 #include "WErrors.h"
 #include "WFiles.h"
+#include "TListCombo.h"
+#include "TWComboDate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,11 +26,15 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+using testui::Controle;
 
 using testdb::DbSuite;
 using testui::Messages;
@@ -82,10 +88,10 @@ protected:
             abertos << f;
             return true;
         };
-        w->edServidor->setText(p.host + ":" + QString::number(p.port));
-        w->edLogin->setText(p.user);
-        w->edSenha->setText(p.password);
-        w->edDatabase->setEditText(fonteNome());
+        Controle<QLineEdit>(w, "edServidor")->setText(p.host + ":" + QString::number(p.port));
+        Controle<QLineEdit>(w, "edLogin")->setText(p.user);
+        Controle<QLineEdit>(w, "edSenha")->setText(p.password);
+        Controle<TListCombo>(w, "edDatabase")->setEditText(fonteNome());
         return w;
     }
     QString logText(const QString& arquivo)
@@ -255,9 +261,9 @@ TEST_F(PreviousVersion, BalanceGivesOneEntryAndAZeroBalanceKeepsTheEntries)
               "(20, '2024-01-05', '3:00', 0, 'Antigo'), (20, '2024-02-05', '1:00', 0, 'Antigo'), "
               "(21, '2024-01-05', '2:00', 0, 'Mantido'), (21, '2024-02-05', '-0:30', 0, 'Mantido')");
     auto w = janela();
-    w->cbImportarCadastros->setChecked(false);
-    w->cbImportarBcoHoras->setChecked(true);
-    w->edBancoDataSaldo->setDate(QDate(2024, 6, 30));
+    Controle<QCheckBox>(w, "cbImportarCadastros")->setChecked(false);
+    Controle<QCheckBox>(w, "cbImportarBcoHoras")->setChecked(true);
+    Controle<TWComboDate>(w, "edBancoDataSaldo")->setDate(QDate(2024, 6, 30));
     Messages m;
     ASSERT_TRUE(w->btImportarClick());
     ASSERT_EQ(m.texts, QStringList{"Importação Finalizada"});
@@ -267,11 +273,11 @@ TEST_F(PreviousVersion, BalanceGivesOneEntryAndAZeroBalanceKeepsTheEntries)
               "20 2024-06-30 1:45 0 Saldo Importado; 21 2024-01-05 2:00 0 Mantido; 21 2024-02-05 -0:30 0 Mantido");
     EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.funcionarios").toInt(), 2);  // registers untouched
     // Server, database and login are kept for the next time; the password nowhere.
-    const QString senha = w->edSenha->text();
+    const QString senha = Controle<QLineEdit>(w, "edSenha")->text();
     ASSERT_FALSE(senha.isEmpty());
     EXPECT_EQ(reg.ReadValue("Opcoes", "Importacao Horvane 3 Database", QString(), true), fonteNome());
-    EXPECT_EQ(reg.ReadValue("Opcoes", "Importacao Horvane 3 Login", QString(), true), w->edLogin->text());
-    EXPECT_EQ(reg.ReadValue("Opcoes", "Importacao Horvane 3 Servidor", QString(), true), w->edServidor->text());
+    EXPECT_EQ(reg.ReadValue("Opcoes", "Importacao Horvane 3 Login", QString(), true), Controle<QLineEdit>(w, "edLogin")->text());
+    EXPECT_EQ(reg.ReadValue("Opcoes", "Importacao Horvane 3 Servidor", QString(), true), Controle<QLineEdit>(w, "edServidor")->text());
     QDirIterator arquivos(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")), QDir::Files, QDirIterator::Subdirectories);
     int lidos = 0;
     while (arquivos.hasNext()) {
@@ -282,9 +288,9 @@ TEST_F(PreviousVersion, BalanceGivesOneEntryAndAZeroBalanceKeepsTheEntries)
     }
     EXPECT_GT(lidos, 0);
     TfrmImportacaoHorvane3 reaberta(sessao, logs.path());
-    EXPECT_EQ(reaberta.edServidor->text(), w->edServidor->text());
-    EXPECT_EQ(reaberta.edDatabase->currentText(), fonteNome());
-    EXPECT_TRUE(reaberta.edSenha->text().isEmpty());
+    EXPECT_EQ(Controle<QLineEdit>(reaberta, "edServidor")->text(), Controle<QLineEdit>(w, "edServidor")->text());
+    EXPECT_EQ(Controle<TListCombo>(reaberta, "edDatabase")->currentText(), fonteNome());
+    EXPECT_TRUE(Controle<QLineEdit>(reaberta, "edSenha")->text().isEmpty());
 }
 
 TEST_F(PreviousVersion, DatabaseWithPunchesOrDeclinedQuestionKeepsEverything)
@@ -360,15 +366,15 @@ TEST_F(PreviousVersion, UnreachableSourceGivesAClearMessageQuickly)
     // The window shows its message and changes nothing.
     auto w = janela();
     w->NovaFonte = [] { return NovaFonteSqlServer(); };
-    w->edServidor->setText(QStringLiteral("127.0.0.1:%1").arg(porta));
+    Controle<QLineEdit>(w, "edServidor")->setText(QStringLiteral("127.0.0.1:%1").arg(porta));
     Messages m;
-    w->btImportar->click();
+    Controle<QPushButton>(w, "btImportar")->click();
     ASSERT_EQ(m.texts.size(), 1);
     EXPECT_TRUE(m.texts[0].startsWith("Ocorreu um erro na conexão com o banco de dados")) << m.texts[0].toStdString();
     // A failed connection keeps the database list closed.
-    w->edDatabase->showPopup();
+    Controle<TListCombo>(w, "edDatabase")->showPopup();
     EXPECT_EQ(m.texts.size(), 2);
-    EXPECT_EQ(w->edDatabase->count(), 0);
+    EXPECT_EQ(Controle<TListCombo>(w, "edDatabase")->count(), 0);
 }
 
 TEST_F(PreviousVersion, LogOpensInTheProgramsViewerWhenTheDesktopHasNone)
@@ -386,7 +392,7 @@ TEST_F(PreviousVersion, LogOpensInTheProgramsViewerWhenTheDesktopHasNone)
             shown = v;
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->Arquivo(), QFileInfo(w->ArquivoLog).absoluteFilePath());
-    EXPECT_TRUE(shown->mmTexto->toPlainText().contains("Carla Dias"));
+    EXPECT_TRUE(Controle<QPlainTextEdit>(shown, "mmTexto")->toPlainText().contains("Carla Dias"));
     shown->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetTextViewerHandler({});

@@ -20,6 +20,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QCheckBox>
+#include <QLabel>
+
+using testui::Controle;
 
 using testdb::DbSuite;
 using testui::SettingsFolder;
@@ -83,9 +87,9 @@ TEST_F(SmallWindows, NoticeCloseRecordsNumberAndChoice)
         auto* w = new TfrmAviso(sessao);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
-        EXPECT_TRUE(w->lbAviso->text().contains("Preencha os dados (Nome, CNPJ, Endereço)"));
-        w->cbNaoExibir->setChecked(c.naoExibir);
-        w->btFechar->click();
+        EXPECT_TRUE(Controle<QLabel>(w, "lbAviso")->text().contains("Preencha os dados (Nome, CNPJ, Endereço)"));
+        Controle<QCheckBox>(w, "cbNaoExibir")->setChecked(c.naoExibir);
+        Controle<QPushButton>(w, "btFechar")->click();
         EXPECT_EQ(reg.ReadValue("Opcoes", "Aviso numero"), c.numeroDepois) << c.numeroAntes.toStdString();
         // the main window reads the choice under the other spelling of its name
         EXPECT_EQ(reg.ReadValue("Opcoes", "Nao exibir aviso"), c.naoExibirDepois);
@@ -115,7 +119,7 @@ TEST_F(SmallWindows, NoticeSupportHoursAndContactsComeFromTheSettings)
         for (int i = 0; i < nomes.size(); ++i)
             reg.WriteValue("Suporte", nomes[i], c.valores[i]);
         TfrmAviso w(sessao);
-        const QString texto = w.lbAviso->text();
+        const QString texto = Controle<QLabel>(w, "lbAviso")->text();
         EXPECT_TRUE(texto.contains("Preencha os dados (Nome, CNPJ, Endereço)"));
         for (const QString& t : c.contem)
             EXPECT_TRUE(texto.contains(t)) << t.toStdString() << " in " << texto.toStdString();
@@ -144,7 +148,7 @@ TEST_F(SmallWindows, MainWindowOpensNoticeAfterStartUntilSuppressed)
                     aviso = a;
         }
         ASSERT_NE(aviso, nullptr);
-        aviso->cbNaoExibir->setChecked(true);
+        Controle<QCheckBox>(aviso, "cbNaoExibir")->setChecked(true);
         aviso->close();
         QApplication::processEvents();
     }
@@ -261,20 +265,20 @@ TEST_F(SmallWindows, SystemDataShowsVersionServerSizeAndKeepsUpdateChoice)
     {
         TfrmAtualizar w(sessao);
         EXPECT_EQ(w.windowTitle(), "Dados do Sistema");
-        EXPECT_FALSE(w.btVerificar->isEnabled());
-        EXPECT_FALSE(w.btVerificar->toolTip().isEmpty()) << "disabled, it says why";
-        EXPECT_TRUE(w.lbVersao->text().contains(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))) << w.lbVersao->text().toStdString();
-        EXPECT_EQ(w.lbUltimaVerificacao->text(), "15/12/2026 08:10");
-        EXPECT_EQ(w.lbUltimoDownload->text(), "-");
-        EXPECT_EQ(w.lbServidor->text(), "SERVIDOR-RH");
-        EXPECT_EQ(w.lbDatabase->text(), "PONTO_LOJA");
-        EXPECT_TRUE(w.lbEspaco->text().contains(QRegularExpression("^\\d+ (bytes|kB|MB|GB)$"))) << w.lbEspaco->text().toStdString();
-        EXPECT_TRUE(w.cbVerificar->isChecked());  // the default
-        w.cbVerificar->setChecked(false);
+        EXPECT_FALSE(Controle<QPushButton>(w, "btVerificar")->isEnabled());
+        EXPECT_FALSE(Controle<QPushButton>(w, "btVerificar")->toolTip().isEmpty()) << "disabled, it says why";
+        EXPECT_TRUE(Controle<QLabel>(w, "lbVersao")->text().contains(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))) << Controle<QLabel>(w, "lbVersao")->text().toStdString();
+        EXPECT_EQ(Controle<QLabel>(w, "lbUltimaVerificacao")->text(), "15/12/2026 08:10");
+        EXPECT_EQ(Controle<QLabel>(w, "lbUltimoDownload")->text(), "-");
+        EXPECT_EQ(Controle<QLabel>(w, "lbServidor")->text(), "SERVIDOR-RH");
+        EXPECT_EQ(Controle<QLabel>(w, "lbDatabase")->text(), "PONTO_LOJA");
+        EXPECT_TRUE(Controle<QLabel>(w, "lbEspaco")->text().contains(QRegularExpression("^\\d+ (bytes|kB|MB|GB)$"))) << Controle<QLabel>(w, "lbEspaco")->text().toStdString();
+        EXPECT_TRUE(Controle<QCheckBox>(w, "cbVerificar")->isChecked());  // the default
+        Controle<QCheckBox>(w, "cbVerificar")->setChecked(false);
     }
     EXPECT_EQ(reg.ReadValue("Atualizacoes", "Verificar automaticamente"), "0");
     TfrmAtualizar w2(sessao);
-    EXPECT_FALSE(w2.cbVerificar->isChecked());
+    EXPECT_FALSE(Controle<QCheckBox>(w2, "cbVerificar")->isChecked());
 }
 
 int main(int argc, char** argv)

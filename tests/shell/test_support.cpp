@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+using testui::Controle;
+
 using testdb::DbSuite;
 using testui::Messages;
 using testui::SettingsFolder;
@@ -85,13 +87,13 @@ TEST_F(Support, ScriptRunsAllBatchesInOneTransactionOrLeavesNothing)
         db().exec("DROP TABLE IF EXISTS dbo.notas_suporte");
         Messages m;
         TfrmSuporte w(sessao, "servidor-rh", "ponto_loja", logs.path());
-        w.mmSql->setPlainText(c.script);
+        Controle<QPlainTextEdit>(w, "mmSql")->setPlainText(c.script);
         EXPECT_EQ(w.acExecutarExecute(), c.ok) << c.nome;
         ASSERT_EQ(m.texts.size(), 1) << c.nome;
         EXPECT_TRUE(m.texts[0].contains("servidor-rh") && m.texts[0].contains("ponto_loja")) << m.texts[0].toStdString();
-        EXPECT_FALSE(w.mmResult->isHidden());
-        const QStringList linhas = w.mmResult->toPlainText().split('\n');
-        EXPECT_TRUE(linhas.last().contains(c.resultado)) << c.nome << ": " << w.mmResult->toPlainText().toStdString();
+        EXPECT_FALSE(Controle<QPlainTextEdit>(w, "mmResult")->isHidden());
+        const QStringList linhas = Controle<QPlainTextEdit>(w, "mmResult")->toPlainText().split('\n');
+        EXPECT_TRUE(linhas.last().contains(c.resultado)) << c.nome << ": " << Controle<QPlainTextEdit>(w, "mmResult")->toPlainText().toStdString();
         const bool existe = db().scalar("SELECT to_regclass('dbo.notas_suporte') IS NOT NULL").toBool();
         EXPECT_EQ(existe ? db().scalar("SELECT count(*) FROM dbo.notas_suporte").toInt() : -1, c.notas) << c.nome;
         const QString log = logText(w);
@@ -105,10 +107,10 @@ TEST_F(Support, DeclinedConfirmationRunsNothing)
 {
     Messages m(QMessageBox::No);
     TfrmSuporte w(sessao, "servidor-rh", "ponto_loja", logs.path());
-    w.mmSql->setPlainText("CREATE TABLE dbo.notas_suporte (n int)\nGO\n");
+    Controle<QPlainTextEdit>(w, "mmSql")->setPlainText("CREATE TABLE dbo.notas_suporte (n int)\nGO\n");
     EXPECT_FALSE(w.acExecutarExecute());
     EXPECT_FALSE(db().scalar("SELECT to_regclass('dbo.notas_suporte') IS NOT NULL").toBool());
-    EXPECT_TRUE(w.mmResult->isHidden());
+    EXPECT_TRUE(Controle<QPlainTextEdit>(w, "mmResult")->isHidden());
     EXPECT_TRUE(w.ArquivoLog.isEmpty());
 }
 
@@ -117,28 +119,28 @@ TEST_F(Support, FilesFindAndGeneratedScriptWithoutUsers)
     InsertUser(db(), "admin", "Adm!2026", "Administrador");
     TfrmSuporte w(sessao, "srv", "db", logs.path());
     const QString arquivo = logs.path() + "/caso.script";
-    w.mmSql->setPlainText("SELECT 1\nGO\nselect func_nome FROM dbo.funcionarios\nGO\n");
+    Controle<QPlainTextEdit>(w, "mmSql")->setPlainText("SELECT 1\nGO\nselect func_nome FROM dbo.funcionarios\nGO\n");
     w.OnEscolherArquivoSalvar = [&](const QString&) { return arquivo; };
     w.acSalvarExecute();
     EXPECT_EQ(reg.ReadValue("Suporte", "Arquivo de suporte"), arquivo);
     w.acNovoExecute();
-    EXPECT_TRUE(w.mmSql->toPlainText().isEmpty());
+    EXPECT_TRUE(Controle<QPlainTextEdit>(w, "mmSql")->toPlainText().isEmpty());
     QString pasta;
     w.OnEscolherArquivoAbrir = [&](const QString& p) { pasta = p; return arquivo; };
     w.acAbrirExecute();
     EXPECT_EQ(pasta, logs.path());  // the folder of the last file
-    EXPECT_TRUE(w.mmSql->toPlainText().startsWith("SELECT 1\nGO"));
+    EXPECT_TRUE(Controle<QPlainTextEdit>(w, "mmSql")->toPlainText().startsWith("SELECT 1\nGO"));
 
     // find: without regard to case, after the selection, none past the last
     EXPECT_TRUE(w.Localizar("SELECT"));
-    EXPECT_EQ(w.mmSql->textCursor().selectionStart(), 0);
+    EXPECT_EQ(Controle<QPlainTextEdit>(w, "mmSql")->textCursor().selectionStart(), 0);
     EXPECT_TRUE(w.Localizar("select"));
-    EXPECT_EQ(w.mmSql->textCursor().selectionStart(), 12);
+    EXPECT_EQ(Controle<QPlainTextEdit>(w, "mmSql")->textCursor().selectionStart(), 12);
     EXPECT_FALSE(w.Localizar("select"));
 
     Messages m;
     w.acGerarBancoExecute();
-    const QString script = w.mmSql->toPlainText();
+    const QString script = Controle<QPlainTextEdit>(w, "mmSql")->toPlainText();
     EXPECT_TRUE(script.startsWith("--Script gerado em")) << script.left(80).toStdString();
     EXPECT_TRUE(script.contains("funcionarios", Qt::CaseInsensitive));
     EXPECT_FALSE(script.contains("usuarios", Qt::CaseInsensitive));  // no password of any kind goes out

@@ -22,6 +22,10 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QGroupBox>
+#include <QLabel>
+
+using testui::Controle;
 
 using testdb::DbSuite;
 using testui::Messages;
@@ -58,11 +62,11 @@ protected:
 
     int itemOf(TfrmLoginUserForm& dlg, const QString& codigo)
     {
-        return dlg.lbPermissoes->itemsValues().indexOf(codigo);
+        return Controle<TWCheckListBox>(dlg, "lbPermissoes")->itemsValues().indexOf(codigo);
     }
     void tick(TfrmLoginUserForm& dlg, const QString& codigo)
     {
-        QListWidgetItem* it = dlg.lbPermissoes->item(itemOf(dlg, codigo));
+        QListWidgetItem* it = Controle<TWCheckListBox>(dlg, "lbPermissoes")->item(itemOf(dlg, codigo));
         it->setCheckState(Qt::Checked);  // what a click on the box does
     }
     QStringList direitos(int id)
@@ -99,11 +103,11 @@ TEST_F(Users, NewUserWithRightsAndAQuotedAccentedLogin)
     Messages msgs;
     {
         TfrmLoginUserForm dlg(sessao, 0);
-        EXPECT_FALSE(dlg.lbSenhaDica->isVisibleTo(&dlg));
-        dlg.edLogin->setText("joão d'ávila");
-        dlg.edNome->setText("João D'Ávila");
-        dlg.edEmail->setText("joao@andrade.com.br");
-        dlg.edSenha->setText("S3nh@'forte");
+        EXPECT_FALSE(Controle<QLabel>(dlg, "lbSenhaDica")->isVisibleTo(&dlg));
+        Controle<TWEdit>(dlg, "edLogin")->setText("joão d'ávila");
+        Controle<TWEdit>(dlg, "edNome")->setText("João D'Ávila");
+        Controle<TWEdit>(dlg, "edEmail")->setText("joao@andrade.com.br");
+        Controle<TWEdit>(dlg, "edSenha")->setText("S3nh@'forte");
         tick(dlg, "001.001");
         tick(dlg, "002.003");
         dlg.WButtonsDialog1->clickOk();
@@ -127,12 +131,12 @@ TEST_F(Users, NewUserWithRightsAndAQuotedAccentedLogin)
 
     // Reopened: the login and rights as saved, the password box empty.
     TfrmLoginUserForm dlg(sessao, id);
-    EXPECT_EQ(dlg.edLogin->text(), "JOÃO D'ÁVILA");
-    EXPECT_EQ(dlg.edEmail->text(), "joao@andrade.com.br");
-    EXPECT_EQ(dlg.edSenha->text(), "");
-    EXPECT_TRUE(dlg.lbSenhaDica->isVisibleTo(&dlg));
-    EXPECT_TRUE(dlg.lbPermissoes->isChecked(itemOf(dlg, "001.001")));
-    EXPECT_FALSE(dlg.lbPermissoes->isChecked(itemOf(dlg, "001.002")));
+    EXPECT_EQ(Controle<TWEdit>(dlg, "edLogin")->text(), "JOÃO D'ÁVILA");
+    EXPECT_EQ(Controle<TWEdit>(dlg, "edEmail")->text(), "joao@andrade.com.br");
+    EXPECT_EQ(Controle<TWEdit>(dlg, "edSenha")->text(), "");
+    EXPECT_TRUE(Controle<QLabel>(dlg, "lbSenhaDica")->isVisibleTo(&dlg));
+    EXPECT_TRUE(Controle<TWCheckListBox>(dlg, "lbPermissoes")->isChecked(itemOf(dlg, "001.001")));
+    EXPECT_FALSE(Controle<TWCheckListBox>(dlg, "lbPermissoes")->isChecked(itemOf(dlg, "001.002")));
     EXPECT_FALSE(dlg.DireitosAlterados());
 }
 
@@ -151,8 +155,8 @@ TEST_F(Users, RefusalsOfTheDialogSaveNothing)
     for (const Case& c : cases) {
         Messages msgs(QMessageBox::Ok);
         TfrmLoginUserForm dlg(sessao, 0);
-        dlg.edLogin->setText(QString::fromUtf8(c.login));
-        dlg.edSenha->setText(QString::fromUtf8(c.senha));
+        Controle<TWEdit>(dlg, "edLogin")->setText(QString::fromUtf8(c.login));
+        Controle<TWEdit>(dlg, "edSenha")->setText(QString::fromUtf8(c.senha));
         dlg.WButtonsDialog1->clickOk();
         EXPECT_NE(dlg.result(), QDialog::Accepted) << c.name;
         EXPECT_EQ(msgs.texts, QStringList{QString::fromUtf8(c.message)}) << c.name;
@@ -167,16 +171,16 @@ TEST_F(Users, RightsByLevelAndUnrestrictedUsers)
     const int n002 = itemOf(dlg, "002"), n002003 = itemOf(dlg, "002.003"), n002002001 = itemOf(dlg, "002.002.001");
     ASSERT_GE(n002, 0);
     EXPECT_LT(n002, n002003);
-    EXPECT_EQ(dlg.lbPermissoes->item(n002)->data(Qt::UserRole + 1).toInt(), 0);
-    EXPECT_EQ(dlg.lbPermissoes->item(n002003)->data(Qt::UserRole + 1).toInt(), 1);
-    EXPECT_EQ(dlg.lbPermissoes->item(n002002001)->data(Qt::UserRole + 1).toInt(), 2);
-    EXPECT_EQ(dlg.lbPermissoes->item(n002003)->text(), "Administrar Usuários");
+    EXPECT_EQ(Controle<TWCheckListBox>(dlg, "lbPermissoes")->item(n002)->data(Qt::UserRole + 1).toInt(), 0);
+    EXPECT_EQ(Controle<TWCheckListBox>(dlg, "lbPermissoes")->item(n002003)->data(Qt::UserRole + 1).toInt(), 1);
+    EXPECT_EQ(Controle<TWCheckListBox>(dlg, "lbPermissoes")->item(n002002001)->data(Qt::UserRole + 1).toInt(), 2);
+    EXPECT_EQ(Controle<TWCheckListBox>(dlg, "lbPermissoes")->item(n002003)->text(), "Administrar Usuários");
 
     // An unrestricted user: ticked, list disabled, rights marked changed, so saving drops its rows.
     db().exec("INSERT INTO dbo.usuariosfuncoes (usuf_usuario, usuf_funcao) VALUES ($1, $2)", {admin, CryptText("001.001", 3)});
     TfrmLoginUserForm again(sessao, admin);
-    EXPECT_TRUE(again.cbAcessoIrrestrito->isChecked());
-    EXPECT_FALSE(again.lbPermissoes->isEnabled());
+    EXPECT_TRUE(Controle<QCheckBox>(again, "cbAcessoIrrestrito")->isChecked());
+    EXPECT_FALSE(Controle<TWCheckListBox>(again, "lbPermissoes")->isEnabled());
     EXPECT_TRUE(again.DireitosAlterados());
     Messages msgs;
     again.WButtonsDialog1->clickOk();
@@ -197,7 +201,7 @@ TEST_F(Users, SavingWithoutTouchingRightsKeepsThemAndANewPasswordIsHashed)
     Messages msgs;
     {
         TfrmLoginUserForm dlg(sessao, ana);
-        dlg.edNome->setText("Ana Paula Souza");
+        Controle<TWEdit>(dlg, "edNome")->setText("Ana Paula Souza");
         dlg.WButtonsDialog1->clickOk();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
@@ -206,7 +210,7 @@ TEST_F(Users, SavingWithoutTouchingRightsKeepsThemAndANewPasswordIsHashed)
     EXPECT_EQ(db().scalar("SELECT trim(usu_nome) FROM dbo.usuarios WHERE usu_ind = $1", {ana}).toString(), "Ana Paula Souza");
     {
         TfrmLoginUserForm dlg(sessao, ana);
-        dlg.edSenha->setText("nova-senha");
+        Controle<TWEdit>(dlg, "edSenha")->setText("nova-senha");
         dlg.WButtonsDialog1->clickOk();
     }
     const QString depois = db().scalar("SELECT usu_pwd FROM dbo.usuarios WHERE usu_ind = $1", {ana}).toString();
@@ -219,19 +223,19 @@ TEST_F(Users, DepartmentRestrictionRoundTrip)
     const int ana = restrito("ANA", {});
     {
         TfrmLoginUserForm dlg(sessao, ana);
-        ASSERT_FALSE(dlg.pnGrupo->isHidden());
-        EXPECT_TRUE(dlg.rbGrupoTodos->isChecked());
-        EXPECT_FALSE(dlg.edGrupo->isEnabled());
-        EXPECT_EQ(dlg.edGrupo->items(), (QStringList{"Matriz", "Produção"}));
-        dlg.rbGrupoSelecionado->setChecked(true);
-        EXPECT_TRUE(dlg.edGrupo->isEnabled());
+        ASSERT_FALSE(Controle<QGroupBox>(dlg, "pnGrupo")->isHidden());
+        EXPECT_TRUE(Controle<QRadioButton>(dlg, "rbGrupoTodos")->isChecked());
+        EXPECT_FALSE(Controle<TWComboBox>(dlg, "edGrupo")->isEnabled());
+        EXPECT_EQ(Controle<TWComboBox>(dlg, "edGrupo")->items(), (QStringList{"Matriz", "Produção"}));
+        Controle<QRadioButton>(dlg, "rbGrupoSelecionado")->setChecked(true);
+        EXPECT_TRUE(Controle<TWComboBox>(dlg, "edGrupo")->isEnabled());
         // A department typed that is not in the list is refused.
-        dlg.edGrupo->setText("Expedição");
+        Controle<TWComboBox>(dlg, "edGrupo")->setText("Expedição");
         Messages msgs(QMessageBox::Ok);
         dlg.WButtonsDialog1->clickOk();
         EXPECT_NE(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(msgs.texts, QStringList{"Selecione o departamento na lista"});
-        dlg.edGrupo->setValue(QString::number(producao));
+        Controle<TWComboBox>(dlg, "edGrupo")->setValue(QString::number(producao));
         dlg.WButtonsDialog1->clickOk();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
@@ -239,10 +243,10 @@ TEST_F(Users, DepartmentRestrictionRoundTrip)
               QString::number(producao));
     {
         TfrmLoginUserForm dlg(sessao, ana);
-        EXPECT_TRUE(dlg.rbGrupoSelecionado->isChecked());
-        EXPECT_EQ(dlg.edGrupo->text(), "Produção");
-        dlg.rbGrupoTodos->setChecked(true);
-        EXPECT_EQ(dlg.edGrupo->value(), "");
+        EXPECT_TRUE(Controle<QRadioButton>(dlg, "rbGrupoSelecionado")->isChecked());
+        EXPECT_EQ(Controle<TWComboBox>(dlg, "edGrupo")->text(), "Produção");
+        Controle<QRadioButton>(dlg, "rbGrupoTodos")->setChecked(true);
+        EXPECT_EQ(Controle<TWComboBox>(dlg, "edGrupo")->value(), "");
         dlg.WButtonsDialog1->clickOk();
     }
     EXPECT_TRUE(db().scalar("SELECT usu_depto FROM dbo.usuarios WHERE usu_ind = $1", {ana}).isNull());
@@ -250,7 +254,7 @@ TEST_F(Users, DepartmentRestrictionRoundTrip)
     // Without departments in use the panel is hidden.
     login.UseDepartamento = false;
     TfrmLoginUserForm dlg(sessao, ana);
-    EXPECT_TRUE(dlg.pnGrupo->isHidden());
+    EXPECT_TRUE(Controle<QGroupBox>(dlg, "pnGrupo")->isHidden());
 }
 
 TEST_F(Users, LockOutRefusals)
@@ -319,7 +323,7 @@ TEST_F(Users, ListShowsUsersAndDeletesWithTheirRights)
         edited = id;
         return false;
     };
-    TWStringGridEdit* g = w.sgUsuarios;
+    TWStringGridEdit* g = Controle<TWStringGridEdit>(w, "sgUsuarios");
     ASSERT_EQ(g->RowCount(), 4);
     EXPECT_EQ(g->Cells(0, 0), "Login");
     EXPECT_EQ(g->Cells(TfrmLoginAllUsersForm::colLogin, 1), "ADMIN");
@@ -329,24 +333,24 @@ TEST_F(Users, ListShowsUsersAndDeletesWithTheirRights)
     EXPECT_EQ(g->Cells(TfrmLoginAllUsersForm::colEmail, 2), "ana@andrade.com.br");
     EXPECT_EQ(g->Cells(TfrmLoginAllUsersForm::colUltimoAcesso, 2), "05/03/2026 08:12");
     EXPECT_EQ(g->Cells(TfrmLoginAllUsersForm::colLogin, 3), "ZÉLIA");
-    EXPECT_FALSE(w.btExcluir->isEnabled());
+    EXPECT_FALSE(Controle<QPushButton>(w, "btExcluir")->isEnabled());
 
-    w.btNovo->click();
+    Controle<QPushButton>(w, "btNovo")->click();
     EXPECT_EQ(edited, 0);
     g->SelectRow(2);
-    EXPECT_TRUE(w.btExcluir->isEnabled());
+    EXPECT_TRUE(Controle<QPushButton>(w, "btExcluir")->isEnabled());
     w.EditarSelecionado();
     EXPECT_EQ(edited, ana);
 
     {
         Messages msgs(QMessageBox::No);
-        w.btExcluir->click();
+        Controle<QPushButton>(w, "btExcluir")->click();
         EXPECT_EQ(msgs.texts, QStringList{"Excluir o login ANA?"});
         EXPECT_EQ(idOf("ANA"), ana);
     }
     {
         Messages msgs(QMessageBox::Yes);
-        w.btExcluir->click();
+        Controle<QPushButton>(w, "btExcluir")->click();
         EXPECT_EQ(idOf("ANA"), 0);
         EXPECT_TRUE(direitos(ana).isEmpty()) << "the rights go with the user";
         EXPECT_EQ(g->RowCount(), 3);
@@ -355,7 +359,7 @@ TEST_F(Users, ListShowsUsersAndDeletesWithTheirRights)
         // The own login is refused with a message and stays.
         Messages msgs(QMessageBox::Yes);
         g->SelectRow(1);
-        w.btExcluir->click();
+        Controle<QPushButton>(w, "btExcluir")->click();
         EXPECT_EQ(msgs.texts.value(1), "Não é possível excluir o próprio login");
         EXPECT_EQ(idOf("ADMIN"), admin);
     }

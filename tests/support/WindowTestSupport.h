@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the window tests: a throw-away settings folder, an answering message box and the
-// company of the test's FIXTURE in the suite's database copy.
+// Helpers of the window tests: a window's controls by object name, a throw-away settings folder, an
+// answering message box and the company of the test's FIXTURE in the suite's database copy.
 // Header-only, for tests that link the components library.
 #include "ConnectionSettings.h"
 #include "PgConnection.h"
@@ -11,11 +11,42 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <stdexcept>
+#include <string>
+
 namespace testui {
+
+// The window's child of type T named `nome` (the object name of its .ui form). A missing control fails
+// the test and throws, so that the test stops there instead of using a null pointer.
+template <class T>
+T* Controle(const QObject& janela, const char* nome)
+{
+    // By dynamic_cast, so that any class of control will do, with a meta-object of its own or not.
+    for (QObject* o : janela.findChildren<QObject*>(QLatin1String(nome)))
+        if (auto* c = dynamic_cast<T*>(o))
+            return c;
+    const std::string erro = "no control " + std::string(nome) + " of the wanted type in " + janela.metaObject()->className();
+    ADD_FAILURE() << erro;
+    throw std::runtime_error(erro);
+}
+
+template <class T>
+T* Controle(const QObject* janela, const char* nome)
+{
+    return Controle<T>(*janela, nome);
+}
+
+template <class T, class W>
+T* Controle(const std::unique_ptr<W>& janela, const char* nome)
+{
+    return Controle<T>(*janela, nome);
+}
 
 // Points the settings store at an empty folder for the life of the object, with no command-line parameters.
 class SettingsFolder {

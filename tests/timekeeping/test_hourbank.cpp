@@ -12,11 +12,14 @@
 #include "TfrmBancoHorasManual.h"
 #include "TfrmBcoHoras.h"
 #include "WErrors.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+using testui::Controle;
 
 using namespace justbank;
 
@@ -258,23 +261,23 @@ TEST_F(HourBank, PayrollPosting)
 
     TfrmBancoHorasFolha w(sessao);
     w.Preparar(E1, QDate(2019, 1, 10));
-    EXPECT_EQ(w.lbValor->text(), "12:30");
-    EXPECT_EQ(w.edPagar->hour(), "12:30");
-    EXPECT_EQ(w.lbPermanecer->text(), "0:00");
-    EXPECT_EQ(w.edDescricao->text(), "Crédito lançado em folha");
-    w.edPagar->setHour(QStringLiteral("5:00"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbValor")->text(), "12:30");
+    EXPECT_EQ(Controle<TWHour>(w, "edPagar")->hour(), "12:30");
+    EXPECT_EQ(Controle<QLabel>(w, "lbPermanecer")->text(), "0:00");
+    EXPECT_EQ(Controle<QLineEdit>(w, "edDescricao")->text(), "Crédito lançado em folha");
+    Controle<TWHour>(w, "edPagar")->setHour(QStringLiteral("5:00"));
     w.edPagarChange();
-    EXPECT_EQ(w.lbPermanecer->text(), "7:30");
-    w.edPagar->setHour(QStringLiteral("20:00"));  // never more than the balance
+    EXPECT_EQ(Controle<QLabel>(w, "lbPermanecer")->text(), "7:30");
+    Controle<TWHour>(w, "edPagar")->setHour(QStringLiteral("20:00"));  // never more than the balance
     w.edPagarChange();
-    EXPECT_EQ(w.edPagar->hour(), "12:30");
-    w.edPagar->setHour(QStringLiteral("0:00"));
+    EXPECT_EQ(Controle<TWHour>(w, "edPagar")->hour(), "12:30");
+    Controle<TWHour>(w, "edPagar")->setHour(QStringLiteral("0:00"));
     w.edPagarChange();
     EXPECT_FALSE(w.WButtonsDialog1->btOk()->isEnabled());
-    w.edPagar->setHour(QStringLiteral("5:00"));
+    Controle<TWHour>(w, "edPagar")->setHour(QStringLiteral("5:00"));
     w.edPagarChange();
     EXPECT_TRUE(w.WButtonsDialog1->btOk()->isEnabled());
-    w.edEvento->SetValueAsInteger(2030);
+    Controle<TWComboBox>(w, "edEvento")->SetValueAsInteger(2030);
     bool validate = false;
     w.WButtonsDialog1Ok(validate);
     EXPECT_TRUE(validate);
@@ -289,7 +292,7 @@ TEST_F(HourBank, PayrollPosting)
     testui::Messages msgs;
     TfrmBancoHorasFolha again(sessao);
     again.Preparar(E1, QDate(2019, 1, 10));
-    EXPECT_EQ(again.edEvento->GetValueAsInteger(), 2030);
+    EXPECT_EQ(Controle<TWComboBox>(again, "edEvento")->GetValueAsInteger(), 2030);
     validate = false;
     EXPECT_ANY_THROW(again.WButtonsDialog1Ok(validate));
     EXPECT_FALSE(validate);
@@ -301,16 +304,16 @@ TEST_F(HourBank, PayrollPosting)
     // all of a debit balance leaves "0:00" without a sign
     TfrmBancoHorasFolha d(sessao);
     d.Preparar(E2, QDate(2019, 1, 10));
-    EXPECT_EQ(d.lbValor->text(), "-3:00");
-    EXPECT_EQ(d.edPagar->hour(), "3:00");
-    EXPECT_EQ(d.lbPermanecer->text(), "0:00");
-    EXPECT_EQ(d.edDescricao->text(), "Desconto lançado em folha");
-    d.edPagar->setHour(QStringLiteral("1:00"));
+    EXPECT_EQ(Controle<QLabel>(d, "lbValor")->text(), "-3:00");
+    EXPECT_EQ(Controle<TWHour>(d, "edPagar")->hour(), "3:00");
+    EXPECT_EQ(Controle<QLabel>(d, "lbPermanecer")->text(), "0:00");
+    EXPECT_EQ(Controle<QLineEdit>(d, "edDescricao")->text(), "Desconto lançado em folha");
+    Controle<TWHour>(d, "edPagar")->setHour(QStringLiteral("1:00"));
     d.edPagarChange();
-    EXPECT_EQ(d.lbPermanecer->text(), "-2:00");
-    d.edPagar->setHour(QStringLiteral("3:00"));
+    EXPECT_EQ(Controle<QLabel>(d, "lbPermanecer")->text(), "-2:00");
+    Controle<TWHour>(d, "edPagar")->setHour(QStringLiteral("3:00"));
     d.edPagarChange();
-    d.edEvento->SetValueAsInteger(2031);
+    Controle<TWComboBox>(d, "edEvento")->SetValueAsInteger(2031);
     d.WButtonsDialog1Ok(validate);
     EXPECT_EQ(bank(E2, QDate(2019, 1, 10)), "101 3:00 Desconto lançado em folha");
     EXPECT_EQ(SaldoBancoHoras(db(), E2, QDate(2019, 1, 10)), "0:00");
@@ -324,17 +327,17 @@ TEST_F(HourBank, ManualEntryDialog)
     TfrmBancoHorasManual w(sessao, [&] { ++depois; });
     w.CarregarLancamento(E1, Wed16, 71);
     EXPECT_EQ(w.lbTituloVista->text(), "Ana Teste");
-    EXPECT_EQ(w.lbTipoBanco->text(), "Horas Extras");
-    EXPECT_EQ(w.lbData->text(), "16/01/2019");
-    EXPECT_EQ(w.edValor->hour(), "2:00");
-    EXPECT_EQ(w.edDescricao->text(), "Extra Diurna Lançada no Banco");
-    EXPECT_TRUE(w.rbCredito->isChecked());
-    EXPECT_FALSE(w.rbDebito->isEnabled());
-    w.edValor->setHour(QStringLiteral("0:00"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbTipoBanco")->text(), "Horas Extras");
+    EXPECT_EQ(Controle<QLabel>(w, "lbData")->text(), "16/01/2019");
+    EXPECT_EQ(Controle<TWHour>(w, "edValor")->hour(), "2:00");
+    EXPECT_EQ(Controle<QLineEdit>(w, "edDescricao")->text(), "Extra Diurna Lançada no Banco");
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbCredito")->isChecked());
+    EXPECT_FALSE(Controle<TWRadioButton>(w, "rbDebito")->isEnabled());
+    Controle<TWHour>(w, "edValor")->setHour(QStringLiteral("0:00"));
     bool validate = true;
     EXPECT_THROW(w.WButtonsDialog1Ok(validate), WAbort);
     EXPECT_EQ(msgs.texts, QStringList{"Informe o valor do lançamento"});
-    w.edValor->setHour(QStringLiteral("1:15"));
+    Controle<TWHour>(w, "edValor")->setHour(QStringLiteral("1:15"));
     w.WButtonsDialog1Ok(validate);
     EXPECT_TRUE(validate);
     EXPECT_EQ(depois, 1);
@@ -343,15 +346,15 @@ TEST_F(HourBank, ManualEntryDialog)
     // a loose entry: no sign chosen is refused; the day comes from the date box
     TfrmBancoHorasManual a(sessao);
     a.CarregarLancamento(E1, QDate(), 0);
-    EXPECT_EQ(a.lbTipoBanco->text(), "Lançamento Avulso");
-    EXPECT_EQ(a.edData->date(), QDate(2019, 1, 1));
-    EXPECT_FALSE(a.rbCredito->isChecked() || a.rbDebito->isChecked());
-    a.edValor->setHour(QStringLiteral("4:00"));
+    EXPECT_EQ(Controle<QLabel>(a, "lbTipoBanco")->text(), "Lançamento Avulso");
+    EXPECT_EQ(Controle<TWComboDate>(a, "edData")->date(), QDate(2019, 1, 1));
+    EXPECT_FALSE(Controle<TWRadioButton>(a, "rbCredito")->isChecked() || Controle<TWRadioButton>(a, "rbDebito")->isChecked());
+    Controle<TWHour>(a, "edValor")->setHour(QStringLiteral("4:00"));
     msgs.texts.clear();
     EXPECT_THROW(a.WButtonsDialog1Ok(validate), WAbort);
     EXPECT_EQ(msgs.texts, QStringList{"Informe o sinal do lançamento"});
-    a.rbDebito->setChecked(true);
-    a.edData->setDate(Thu17);
+    Controle<TWRadioButton>(a, "rbDebito")->setChecked(true);
+    Controle<TWComboDate>(a, "edData")->setDate(Thu17);
     a.WButtonsDialog1Ok(validate);
     EXPECT_EQ(bank(E1, Thu17), "0 -4:00 Valor Avulso Lançado no Banco");
 }

@@ -7,6 +7,7 @@
 #include "TWComboFile.h"
 #include "TWWizard.h"
 #include "WDialogs.h"
+#include "WindowTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+
+using testui::Controle;
 
 using namespace importtest;
 
@@ -547,8 +550,8 @@ protected:
         sessao.Ap1 = Period1;
         sessao.Ap2 = Period2;
         auto* w = new TfrmImportacaoMarcacoes(sessao);
-        w->edArquivo->setFileName(file);
-        w->cbIsAfd->setChecked(afd);
+        Controle<TWComboFile>(w, "edArquivo")->setFileName(file);
+        Controle<QCheckBox>(w, "cbIsAfd")->setChecked(afd);
         w->show();
         return w;
     }
@@ -564,18 +567,18 @@ TEST_F(ImportWizard, CleanFileRunsThroughToTheSummary)
     const QString path = writeFile(QStringLiteral("w.txt"), afdFile({P1, P2}, QDate(2019, 1, 2), QDate(2019, 1, 3), &n));
     QPointer<TfrmImportacaoMarcacoes> w = open(path, true);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Importação de Marcações"));
-    w->WWizard1->btAvancar()->click();
-    EXPECT_EQ(w->Notebook->currentIndex(), 1);
-    w->WWizard1->btAvancar()->click();  // the check is clean: the import follows by itself
-    EXPECT_EQ(w->Notebook->currentIndex(), 4);
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 1);
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();  // the check is clean: the import follows by itself
+    EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 4);
     EXPECT_TRUE(w->Importado());
-    EXPECT_EQ(w->WWizard1->CaptionCancel(), QStringLiteral("Fechar"));
-    EXPECT_EQ(w->edResultadoConclusao->toPlainText(),
+    EXPECT_EQ(Controle<TWWizard>(w, "WWizard1")->CaptionCancel(), QStringLiteral("Fechar"));
+    EXPECT_EQ(Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText(),
               QStringLiteral("TOTAL DE MARCAÇÕES: 16\nTOTAL DE MARCAÇÕES VÁLIDAS: 16\nTOTAL DE MARCAÇÕES IGNORADAS: 0\n\n"
                              "DATAS IMPORTADAS:\n02/01/2019\n03/01/2019"));
-    EXPECT_EQ(w->edResultadoImportacao->toPlainText().split(QLatin1Char('\n')).size(), n);
+    EXPECT_EQ(Controle<QPlainTextEdit>(w, "edResultadoImportacao")->toPlainText().split(QLatin1Char('\n')).size(), n);
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('|')).toStdString();
-    w->WWizard1->btConcluir()->click();
+    Controle<TWWizard>(w, "WWizard1")->btConcluir()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
     expectInvariants();
@@ -584,30 +587,30 @@ TEST_F(ImportWizard, CleanFileRunsThroughToTheSummary)
 TEST_F(ImportWizard, MissingFileAndUnknownPisStopAndAsk)
 {
     QPointer<TfrmImportacaoMarcacoes> w = open(m_dir.filePath(QStringLiteral("nao.txt")), true);
-    w->WWizard1->btAvancar()->click();
-    EXPECT_EQ(w->Notebook->currentIndex(), 0);
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 0);
     EXPECT_EQ(m_messages, QStringList{QStringLiteral("O Arquivo ") + m_dir.filePath(QStringLiteral("nao.txt")) +
                                       QStringLiteral(" não existe")});
     m_messages.clear();
 
     QByteArray f = afdPunch(1, P1, QDateTime(QDate(2019, 1, 7), QTime(8, 0))) + "\r\n" +
                    afdPunch(2, QStringLiteral("11111111111"), QDateTime(QDate(2019, 1, 7), QTime(8, 0)));
-    w->edArquivo->setFileName(writeFile(QStringLiteral("u.txt"), f));
-    w->WWizard1->btAvancar()->click();
-    w->WWizard1->btAvancar()->click();
-    ASSERT_EQ(w->Notebook->currentIndex(), 2);  // stays on the check
-    ASSERT_EQ(w->edResultado->count(), 1);
-    EXPECT_EQ(w->edResultado->item(0)->text(), QStringLiteral("PIS INVÁLIDO: 11111111111"));
+    Controle<TWComboFile>(w, "edArquivo")->setFileName(writeFile(QStringLiteral("u.txt"), f));
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    ASSERT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 2);  // stays on the check
+    ASSERT_EQ(Controle<QListWidget>(w, "edResultado")->count(), 1);
+    EXPECT_EQ(Controle<QListWidget>(w, "edResultado")->item(0)->text(), QStringLiteral("PIS INVÁLIDO: 11111111111"));
     m_answer = QMessageBox::No;
-    w->WWizard1->btAvancar()->click();
-    EXPECT_EQ(w->Notebook->currentIndex(), 2);
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 2);
     EXPECT_EQ(count(QStringLiteral("true")), 0);
     m_answer = QMessageBox::Yes;
-    w->WWizard1->btAvancar()->click();
-    EXPECT_EQ(w->Notebook->currentIndex(), 4);
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 4);
     EXPECT_EQ(m_messages.last(), QStringLiteral("Existem marcações inválidas (PIS ou crachás) que não estão associados a "
                                                 "nenhum funcionário.\n\nContinuar com a importação?"));
-    EXPECT_TRUE(w->edResultadoConclusao->toPlainText().startsWith(
+    EXPECT_TRUE(Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText().startsWith(
         QStringLiteral("TOTAL DE MARCAÇÕES: 2\nTOTAL DE MARCAÇÕES VÁLIDAS: 1\nTOTAL DE MARCAÇÕES IGNORADAS: 1")));
     w->close();
     expectInvariants();
@@ -617,13 +620,13 @@ TEST_F(ImportWizard, RefusedFileStaysOnTheCheck)
 {
     const QString path = writeFile(QStringLiteral("n.txt"), afdHeader() + "\r\n00000000132019-01-02T08:00:00-0300123456789012ABCD\r\n");
     QPointer<TfrmImportacaoMarcacoes> w = open(path, true);
-    w->WWizard1->btAvancar()->click();
-    w->WWizard1->btAvancar()->click();
-    ASSERT_EQ(w->Notebook->currentIndex(), 2);
-    ASSERT_EQ(w->edResultado->count(), 1);
-    EXPECT_EQ(w->edResultado->item(0)->text(), ImportacaoTextos::AfdNovo);
-    w->WWizard1->btAvancar()->click();
-    EXPECT_EQ(w->Notebook->currentIndex(), 2);
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    ASSERT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 2);
+    ASSERT_EQ(Controle<QListWidget>(w, "edResultado")->count(), 1);
+    EXPECT_EQ(Controle<QListWidget>(w, "edResultado")->item(0)->text(), ImportacaoTextos::AfdNovo);
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 2);
     EXPECT_EQ(m_messages, QStringList{ImportacaoTextos::AfdNovo});
     EXPECT_EQ(count(QStringLiteral("true")), 0);
     w->close();
@@ -640,8 +643,8 @@ TEST_F(ImportWizard, CancelDuringTheImportClosesAndKeepsWhatWasFiled)
     int n = 0;
     const QString path = writeFile(QStringLiteral("c.txt"), afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 20), &n));
     QPointer<TfrmImportacaoMarcacoes> w = open(path, true);
-    w->WWizard1->btAvancar()->click();
-    EXPECT_EQ(w->Notebook->currentIndex(), 1);
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 1);
     // Cancel is pressed while the import runs (the check pass lets it through first: answer No there)
     int asked = 0;
     SetMessageHook([&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
@@ -652,11 +655,11 @@ TEST_F(ImportWizard, CancelDuringTheImportClosesAndKeepsWhatWasFiled)
     QTimer press;
     press.setInterval(0);
     QObject::connect(&press, &QTimer::timeout, [&] {
-        if (w && w->Ocupado() && w->Notebook->currentIndex() == 3 && w->pbImportacao->value() > 100)
-            w->WWizard1->btCancelar()->click();
+        if (w && w->Ocupado() && Controle<QStackedWidget>(w, "Notebook")->currentIndex() == 3 && Controle<QProgressBar>(w, "pbImportacao")->value() > 100)
+            Controle<TWWizard>(w, "WWizard1")->btCancelar()->click();
     });
     press.start();
-    w->WWizard1->btAvancar()->click();
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
     press.stop();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -680,25 +683,25 @@ TEST_F(ImportWizard, BadgeLayoutOffersToAssociateAndCopy)
     qint64 associated = 0;
     opcoes.AssociarFuncionario = [&](qint64 c) { associated = c; };
     QPointer<TfrmImportacaoMarcacoes> w = new TfrmImportacaoMarcacoes(sessao, opcoes);
-    w->edArquivo->setFileName(path);
+    Controle<TWComboFile>(w, "edArquivo")->setFileName(path);
     w->show();
     // the layout window is not needed for an AFD file
-    w->cbIsAfd->setChecked(true);
+    Controle<QCheckBox>(w, "cbIsAfd")->setChecked(true);
     w->findChild<QLabel*>(QStringLiteral("lbConfiguracao"))->linkActivated(QStringLiteral("#"));
     EXPECT_EQ(m_messages, QStringList{QStringLiteral("Não é necessário configurar quando o arquivo é do tipo AFD")});
-    w->cbIsAfd->setChecked(false);
-    w->WWizard1->btAvancar()->click();
-    w->WWizard1->btAvancar()->click();
-    ASSERT_EQ(w->Notebook->currentIndex(), 2);
-    ASSERT_EQ(w->edResultado->count(), 1);
-    EXPECT_EQ(w->edResultado->item(0)->text(), QStringLiteral("CRACHA INVÁLIDO: 777"));
-    EXPECT_TRUE(w->menuAssociar->isVisible());
-    EXPECT_FALSE(w->menuAssociar->isEnabled());
-    w->edResultado->setCurrentRow(0);
-    EXPECT_TRUE(w->menuAssociar->isEnabled());
-    w->menuAssociar->trigger();
+    Controle<QCheckBox>(w, "cbIsAfd")->setChecked(false);
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    ASSERT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 2);
+    ASSERT_EQ(Controle<QListWidget>(w, "edResultado")->count(), 1);
+    EXPECT_EQ(Controle<QListWidget>(w, "edResultado")->item(0)->text(), QStringLiteral("CRACHA INVÁLIDO: 777"));
+    EXPECT_TRUE(Controle<QAction>(w, "menuAssociar")->isVisible());
+    EXPECT_FALSE(Controle<QAction>(w, "menuAssociar")->isEnabled());
+    Controle<QListWidget>(w, "edResultado")->setCurrentRow(0);
+    EXPECT_TRUE(Controle<QAction>(w, "menuAssociar")->isEnabled());
+    Controle<QAction>(w, "menuAssociar")->trigger();
     EXPECT_EQ(associated, 777);
-    for (QAction* a : w->edResultado->actions())
+    for (QAction* a : Controle<QListWidget>(w, "edResultado")->actions())
         if (a->text() == QStringLiteral("Copiar"))
             a->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("777"));

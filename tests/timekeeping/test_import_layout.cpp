@@ -36,6 +36,8 @@
 #include <QTest>
 #include <QTimer>
 
+using testui::Controle;
+
 using namespace importtest;
 
 namespace {
@@ -97,7 +99,7 @@ private:
 // The user selects characters of the sample line and picks the field in the pop-up menu.
 void atribuir(TfrmConfigMarcacoes& w, QAction* item, int inicio1, int tamanho)
 {
-    w.edLinha->setSelection(inicio1 - 1, tamanho);
+    Controle<TWEdit>(w, "edLinha")->setSelection(inicio1 - 1, tamanho);
     item->trigger();
 }
 
@@ -110,25 +112,25 @@ void digitar(TWSpinEdit* s, int v)
 
 QString celula(TfrmConfigMarcacoes& w, int row, int col)
 {
-    return w.sgAmostras->model()->index(row, col).data().toString();
+    return Controle<QTableView>(w, "sgAmostras")->model()->index(row, col).data().toString();
 }
 
 QString leitura(TfrmConfigMarcacoes& w, int row)
 {
     QStringList out;
-    for (int c = 1; c < w.sgAmostras->model()->columnCount(); ++c)
+    for (int c = 1; c < Controle<QTableView>(w, "sgAmostras")->model()->columnCount(); ++c)
         out << celula(w, row, c);
     return out.join(QLatin1Char('|'));
 }
 
 void layoutCracha(TfrmConfigMarcacoes& w)
 {
-    atribuir(w, w.menuCra, 1, 6);
-    atribuir(w, w.menuDia, 8, 2);
-    atribuir(w, w.menuMes, 10, 2);
-    atribuir(w, w.menuAno, 12, 2);
-    atribuir(w, w.menuHor, 15, 2);
-    atribuir(w, w.menuMin, 17, 2);
+    atribuir(w, Controle<QAction>(w, "menuCra"), 1, 6);
+    atribuir(w, Controle<QAction>(w, "menuDia"), 8, 2);
+    atribuir(w, Controle<QAction>(w, "menuMes"), 10, 2);
+    atribuir(w, Controle<QAction>(w, "menuAno"), 12, 2);
+    atribuir(w, Controle<QAction>(w, "menuHor"), 15, 2);
+    atribuir(w, Controle<QAction>(w, "menuMin"), 17, 2);
 }
 
 }  // namespace
@@ -163,39 +165,39 @@ TEST_F(LayoutWindow, SamplesReadAsThePositionsAreSet)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Marcações"));
     EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Configuração Importação de Marcações"));
     // nothing loaded: the arrows do nothing and raise nothing
-    QTest::keyClick(w.edLinha, Qt::Key_Down);
+    QTest::keyClick(Controle<TWEdit>(w, "edLinha"), Qt::Key_Down);
     EXPECT_EQ(w.LinhaAtual(), -1);
 
     w.CarregarArquivo(path);
     ASSERT_EQ(w.Amostras().size(), 7);  // the import's reader: Windows-1252, CR LF and LF, the blank line kept
     EXPECT_EQ(w.Amostras()[0], QStringLiteral("' relógio 3"));
     EXPECT_EQ(w.LinhaAtual(), 0);
-    EXPECT_EQ(w.lbIni->text(), QStringLiteral("-"));
-    EXPECT_EQ(w.lbTam->text(), QStringLiteral("-"));
-    QTest::keyClick(w.edLinha, Qt::Key_Down);
-    EXPECT_EQ(w.edLinha->text(), QStringLiteral("000501 160119 0800"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbIni")->text(), QStringLiteral("-"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbTam")->text(), QStringLiteral("-"));
+    QTest::keyClick(Controle<TWEdit>(w, "edLinha"), Qt::Key_Down);
+    EXPECT_EQ(Controle<TWEdit>(w, "edLinha")->text(), QStringLiteral("000501 160119 0800"));
     // no layout yet: the line says what the import's first-line check would say
-    EXPECT_EQ(w.lbVerificacao->text(),
+    EXPECT_EQ(Controle<QLabel>(w, "lbVerificacao")->text(),
               QStringLiteral("CRACHÁ OU PIS CONFIGURADO INCORRETAMENTE\nMARCAÇÃO CONFIGURADA INCORRETAMENTE"));
 
     // the selection shows as start and length, and a pop-up item makes it the field
-    w.edLinha->setSelection(0, 6);
-    EXPECT_EQ(w.lbIni->text(), QStringLiteral("1"));
-    EXPECT_EQ(w.lbTam->text(), QStringLiteral("6"));
-    w.menuCra->trigger();
-    EXPECT_EQ(w.edCraP->position(), 1);
-    EXPECT_EQ(w.edCraT->position(), 6);
-    EXPECT_TRUE(w.edCraP->changedByUser() && w.edCraT->changedByUser());
-    EXPECT_EQ(w.edCraExe->text(), QStringLiteral("000501"));
-    EXPECT_EQ(w.lbVerificacao->text(), QStringLiteral("MARCAÇÃO CONFIGURADA INCORRETAMENTE"));
+    Controle<TWEdit>(w, "edLinha")->setSelection(0, 6);
+    EXPECT_EQ(Controle<QLabel>(w, "lbIni")->text(), QStringLiteral("1"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbTam")->text(), QStringLiteral("6"));
+    Controle<QAction>(w, "menuCra")->trigger();
+    EXPECT_EQ(Controle<TWSpinEdit>(w, "edCraP")->position(), 1);
+    EXPECT_EQ(Controle<TWSpinEdit>(w, "edCraT")->position(), 6);
+    EXPECT_TRUE(Controle<TWSpinEdit>(w, "edCraP")->changedByUser() && Controle<TWSpinEdit>(w, "edCraT")->changedByUser());
+    EXPECT_EQ(Controle<QLineEdit>(w, "edCraExe")->text(), QStringLiteral("000501"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbVerificacao")->text(), QStringLiteral("MARCAÇÃO CONFIGURADA INCORRETAMENTE"));
 
     // the rest: day from the menu, the others typed; the examples follow each change
-    atribuir(w, w.menuDia, 8, 2);
+    atribuir(w, Controle<QAction>(w, "menuDia"), 8, 2);
     const std::tuple<TWSpinEdit*, TWSpinEdit*, int, int, QLineEdit*, QString> typed[] = {
-        {w.edMesP, w.edMesT, 10, 2, w.edMesExe, "01"},
-        {w.edAnoP, w.edAnoT, 12, 2, w.edAnoExe, "19"},
-        {w.edHorP, w.edHorT, 15, 2, w.edHorExe, "08"},
-        {w.edMinP, w.edMinT, 17, 2, w.edMinExe, "00"},
+        {Controle<TWSpinEdit>(w, "edMesP"), Controle<TWSpinEdit>(w, "edMesT"), 10, 2, Controle<QLineEdit>(w, "edMesExe"), "01"},
+        {Controle<TWSpinEdit>(w, "edAnoP"), Controle<TWSpinEdit>(w, "edAnoT"), 12, 2, Controle<QLineEdit>(w, "edAnoExe"), "19"},
+        {Controle<TWSpinEdit>(w, "edHorP"), Controle<TWSpinEdit>(w, "edHorT"), 15, 2, Controle<QLineEdit>(w, "edHorExe"), "08"},
+        {Controle<TWSpinEdit>(w, "edMinP"), Controle<TWSpinEdit>(w, "edMinT"), 17, 2, Controle<QLineEdit>(w, "edMinExe"), "00"},
     };
     for (const auto& [p, t, ini, tam, exe, exemplo] : typed) {
         digitar(p, ini);
@@ -204,9 +206,9 @@ TEST_F(LayoutWindow, SamplesReadAsThePositionsAreSet)
         EXPECT_EQ(exe->text(), exemplo);
         EXPECT_TRUE(p->changedByUser() && t->changedByUser());
     }
-    EXPECT_EQ(w.edDiaExe->text(), QStringLiteral("16"));
-    EXPECT_EQ(w.edPisExe->text(), QString());
-    EXPECT_EQ(w.lbVerificacao->text(), QString());
+    EXPECT_EQ(Controle<QLineEdit>(w, "edDiaExe")->text(), QStringLiteral("16"));
+    EXPECT_EQ(Controle<QLineEdit>(w, "edPisExe")->text(), QString());
+    EXPECT_EQ(Controle<QLabel>(w, "lbVerificacao")->text(), QString());
 
     // what the import reads from every line: badge, PIS, day, month, year (two digits: 2000s), hour, minute
     EXPECT_EQ(leitura(w, 0), QStringLiteral("|||||||Linha ignorada (vazia ou comentário)"));
@@ -217,33 +219,33 @@ TEST_F(LayoutWindow, SamplesReadAsThePositionsAreSet)
                                             "MARCAÇÃO CONFIGURADA INCORRETAMENTE"));
 
     // Down keeps the selection on the next line (the minute field), Up stops at the first line
-    w.edLinha->setSelection(16, 2);
-    QTest::keyClick(w.edLinha, Qt::Key_Down);
+    Controle<TWEdit>(w, "edLinha")->setSelection(16, 2);
+    QTest::keyClick(Controle<TWEdit>(w, "edLinha"), Qt::Key_Down);
     EXPECT_EQ(w.LinhaAtual(), 2);
-    EXPECT_EQ(w.edLinha->selectedText(), QStringLiteral("02"));
-    EXPECT_EQ(w.edMinExe->text(), QStringLiteral("02"));
+    EXPECT_EQ(Controle<TWEdit>(w, "edLinha")->selectedText(), QStringLiteral("02"));
+    EXPECT_EQ(Controle<QLineEdit>(w, "edMinExe")->text(), QStringLiteral("02"));
     for (int i = 0; i < 5; ++i)
-        QTest::keyClick(w.edLinha, Qt::Key_Up);
+        QTest::keyClick(Controle<TWEdit>(w, "edLinha"), Qt::Key_Up);
     EXPECT_EQ(w.LinhaAtual(), 0);
     for (int i = 0; i < 10; ++i)
-        QTest::keyClick(w.edLinha, Qt::Key_Down);
+        QTest::keyClick(Controle<TWEdit>(w, "edLinha"), Qt::Key_Down);
     EXPECT_EQ(w.LinhaAtual(), 6);
     // a click on the preview makes its line current
     w.show();
-    w.sgAmostras->scrollTo(w.sgAmostras->model()->index(4, 1));
-    const QRect cell = w.sgAmostras->visualRect(w.sgAmostras->model()->index(4, 1));
-    QTest::mouseClick(w.sgAmostras->viewport(), Qt::LeftButton, {}, cell.center());
+    Controle<QTableView>(w, "sgAmostras")->scrollTo(Controle<QTableView>(w, "sgAmostras")->model()->index(4, 1));
+    const QRect cell = Controle<QTableView>(w, "sgAmostras")->visualRect(Controle<QTableView>(w, "sgAmostras")->model()->index(4, 1));
+    QTest::mouseClick(Controle<QTableView>(w, "sgAmostras")->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(w.LinhaAtual(), 4);
-    EXPECT_EQ(w.edCraExe->text(), QStringLiteral("000502"));
+    EXPECT_EQ(Controle<QLineEdit>(w, "edCraExe")->text(), QStringLiteral("000502"));
 
     // a field past position 100 cannot be held by the spin edits: refused, nothing changed
     w.setLinhaAtual(6);
-    atribuir(w, w.menuMin, 106, 3);
+    atribuir(w, Controle<QAction>(w, "menuMin"), 106, 3);
     ASSERT_EQ(m.texts.size(), 1);
     EXPECT_EQ(m.texts[0], QStringLiteral("A seleção começa na posição 106 e tem 3 caracteres. Um campo deve começar até "
                                          "a posição 100 e ter no máximo 100 caracteres."));
-    EXPECT_EQ(w.edMinP->position(), 17);
-    EXPECT_EQ(w.edMinT->position(), 2);
+    EXPECT_EQ(Controle<TWSpinEdit>(w, "edMinP")->position(), 17);
+    EXPECT_EQ(Controle<TWSpinEdit>(w, "edMinT")->position(), 2);
 }
 
 TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
@@ -261,8 +263,8 @@ TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
         return ExecutarConfigMarcacoes(db(), Group, nullptr, f);
     };
     QPointer<TfrmImportacaoMarcacoes> wiz = new TfrmImportacaoMarcacoes(sessao, opcoes);
-    wiz->edArquivo->setFileName(path);
-    wiz->cbIsAfd->setChecked(false);
+    Controle<TWComboFile>(wiz, "edArquivo")->setFileName(path);
+    Controle<QCheckBox>(wiz, "cbIsAfd")->setChecked(false);
     wiz->show();
     // the link of the first page opens the window with the chosen file as samples
     {
@@ -270,12 +272,12 @@ TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
             EXPECT_EQ(w.Amostras().size(), 5);
             w.WButtonsDialog1->btCancel()->click();
         });
-        emit wiz->lbConfiguracao->linkActivated(QStringLiteral("#"));
+        emit Controle<QLabel>(wiz, "lbConfiguracao")->linkActivated(QStringLiteral("#"));
         EXPECT_EQ(olhar.vezes, 1);
     }
-    wiz->WWizard1->btAvancar()->click();
-    wiz->WWizard1->btAvancar()->click();
-    ASSERT_EQ(wiz->Notebook->currentIndex(), 2);  // the group has no layout: the first line does not read
+    Controle<TWWizard>(wiz, "WWizard1")->btAvancar()->click();
+    Controle<TWWizard>(wiz, "WWizard1")->btAvancar()->click();
+    ASSERT_EQ(Controle<QStackedWidget>(wiz, "Notebook")->currentIndex(), 2);  // the group has no layout: the first line does not read
 
     // Cancel in the layout window: nothing stored, the wizard stays on the check
     {
@@ -283,20 +285,20 @@ TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
             layoutCracha(w);
             w.WButtonsDialog1->btCancel()->click();
         });
-        wiz->WWizard1->btAvancar()->click();
+        Controle<TWWizard>(wiz, "WWizard1")->btAvancar()->click();
         EXPECT_EQ(cancelar.vezes, 1);
     }
-    EXPECT_EQ(wiz->Notebook->currentIndex(), 2);
+    EXPECT_EQ(Controle<QStackedWidget>(wiz, "Notebook")->currentIndex(), 2);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.configponto")).toInt(), 0);
 
     QuandoAbrir ok([](TfrmConfigMarcacoes& w) {
         EXPECT_EQ(w.Amostras().size(), 5);  // the wizard's file is the samples
-        QTest::keyClick(w.edLinha, Qt::Key_Down);
+        QTest::keyClick(Controle<TWEdit>(w, "edLinha"), Qt::Key_Down);
         layoutCracha(w);
-        QTest::keyClicks(w.edNumeroRep, QStringLiteral("00004003650000001"));
+        QTest::keyClicks(Controle<TWEdit>(w, "edNumeroRep"), QStringLiteral("00004003650000001"));
         w.WButtonsDialog1->btOk()->click();
     });
-    wiz->WWizard1->btAvancar()->click();
+    Controle<TWWizard>(wiz, "WWizard1")->btAvancar()->click();
     EXPECT_EQ(ok.vezes, 1);
     EXPECT_EQ(m.texts.count(QStringLiteral("O arquivo de importação não está devidamente configurado.\n\nAbrir a "
                                            "janela de configuração agora?")),
@@ -306,10 +308,10 @@ TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
                                               QStringLiteral("00004003650000001")}));
 
     // the check reads the file in the saved layout and the import follows
-    ASSERT_EQ(wiz->Notebook->currentIndex(), 4);
-    EXPECT_TRUE(wiz->edResultadoConclusao->toPlainText().startsWith(
+    ASSERT_EQ(Controle<QStackedWidget>(wiz, "Notebook")->currentIndex(), 4);
+    EXPECT_TRUE(Controle<QPlainTextEdit>(wiz, "edResultadoConclusao")->toPlainText().startsWith(
         QStringLiteral("TOTAL DE MARCAÇÕES: 3\nTOTAL DE MARCAÇÕES VÁLIDAS: 3\nTOTAL DE MARCAÇÕES IGNORADAS: 0")))
-        << wiz->edResultadoConclusao->toPlainText().toStdString();
+        << Controle<QPlainTextEdit>(wiz, "edResultadoConclusao")->toPlainText().toStdString();
     EXPECT_EQ(count(QStringLiteral("mrc_cracha = 501 AND mrc_func = 1001")), 2);
     EXPECT_EQ(count(QStringLiteral("mrc_cracha = 502 AND mrc_func = 1002")), 1);
     wiz->close();
@@ -322,12 +324,12 @@ TEST_F(LayoutWindow, ReopenedOnTheGroupsRowSavesOnlyWhatChanged)
                              "cfgp_numero_fabricacao_rep) VALUES ($1, 1, 11, 13, 2, 'REP1')"),
               {Group});
     QuandoAbrir mudar([](TfrmConfigMarcacoes& w) {
-        EXPECT_EQ(w.edPisP->position(), 1);
-        EXPECT_EQ(w.edPisT->position(), 11);
-        EXPECT_EQ(w.edDiaP->position(), 13);
-        EXPECT_EQ(w.edNumeroRep->text(), QStringLiteral("REP1"));
+        EXPECT_EQ(Controle<TWSpinEdit>(w, "edPisP")->position(), 1);
+        EXPECT_EQ(Controle<TWSpinEdit>(w, "edPisT")->position(), 11);
+        EXPECT_EQ(Controle<TWSpinEdit>(w, "edDiaP")->position(), 13);
+        EXPECT_EQ(Controle<TWEdit>(w, "edNumeroRep")->text(), QStringLiteral("REP1"));
         EXPECT_TRUE(w.Amostras().isEmpty());
-        digitar(w.edHorP, 20);
+        digitar(Controle<TWSpinEdit>(w, "edHorP"), 20);
         // another client changes the day meanwhile: an unchanged control does not write it back
         w.ftConfigPonto->Connection()->exec(QStringLiteral("UPDATE dbo.configponto SET cfgp_idia = 14 WHERE cfgp_grupo = $1"),
                                             {Group});
@@ -348,7 +350,7 @@ TEST_F(LayoutWindow, SecondFirstSaveOfAGroupIsToldAndStoresNothing)
     testui::Messages box;
     bool aberta = false;
     QuandoAbrir salvar([&](TfrmConfigMarcacoes& w) {
-        digitar(w.edHorP, 20);
+        digitar(Controle<TWSpinEdit>(w, "edHorP"), 20);
         w.ftConfigPonto->Connection()->exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_ihora) VALUES ($1, 5)"),
                                             {Group});
         w.WButtonsDialog1->btOk()->click();
@@ -377,17 +379,17 @@ TEST_F(LayoutWindow, ExchangeFileBothWays)
         // samples from "Ler Arquivo de Marcações", starting in the last import folder
         reg.WriteValue(QStringLiteral("Apontamento"), QStringLiteral("Ultima pasta importacao"), QStringLiteral("/nao/existe/"));
         d.answer = writeFile(QStringLiteral("s.txt"), kArquivo);
-        emit w.WLabel1->OnClick();
+        emit Controle<TWLabel>(w, "WLabel1")->OnClick();
         EXPECT_EQ(d.titles.last(), QStringLiteral("Selecionar arquivo de marcações"));
         EXPECT_EQ(d.initialDirs.last(), QStringLiteral("/nao/existe/"));
         EXPECT_EQ(reg.ReadValue(QStringLiteral("Apontamento"), QStringLiteral("Ultima pasta importacao")), m_dir.path() + "/");
         EXPECT_EQ(w.Amostras().size(), 5);
         w.setLinhaAtual(1);
         layoutCracha(w);
-        digitar(w.edPisP, 23);
-        digitar(w.edPisT, 11);
+        digitar(Controle<TWSpinEdit>(w, "edPisP"), 23);
+        digitar(Controle<TWSpinEdit>(w, "edPisT"), 11);
         d.answer = ini;
-        emit w.btSalvar->OnClick();
+        emit Controle<TWLabel>(w, "btSalvar")->OnClick();
         EXPECT_EQ(d.titles.last(), QStringLiteral("Salvar Arquivo de Configuração"));
         EXPECT_EQ(reg.ReadValue(QStringLiteral("Opcoes"), QStringLiteral("Pasta arquivo config marcacoes")), m_dir.path() + "/");
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.configponto")).toInt(), 0) << "the file is not the row";
@@ -406,38 +408,38 @@ TEST_F(LayoutWindow, ExchangeFileBothWays)
 
     TfrmConfigMarcacoes w(db(), Group, &reg);
     w.ftConfigPonto->setIndice(0);
-    w.edPisP->setPosition(5);
-    w.edPisT->setPosition(7);
+    Controle<TWSpinEdit>(w, "edPisP")->setPosition(5);
+    Controle<TWSpinEdit>(w, "edPisT")->setPosition(7);
     // a cancelled dialog changes nothing
     d.answer.clear();
-    emit w.btLer->OnClick();
+    emit Controle<TWLabel>(w, "btLer")->OnClick();
     EXPECT_EQ(d.titles.last(), QStringLiteral("Ler Arquivo de Configuração"));
-    EXPECT_EQ(w.edCraP->position(), 0);
+    EXPECT_EQ(Controle<TWSpinEdit>(w, "edCraP")->position(), 0);
     // a value the spin edits cannot hold refuses the whole file
     const QString grande = writeFile(QStringLiteral("grande.ini"),
                                      "[ponto eletronico]\r\nArquivo Posicao Inicial2=1\r\nArquivo Posicao Inicial3 = 150\r\n");
     d.answer = grande;
-    emit w.btLer->OnClick();
+    emit Controle<TWLabel>(w, "btLer")->OnClick();
     ASSERT_EQ(m.texts.size(), 1);
     EXPECT_EQ(m.texts[0], QStringLiteral("O arquivo de configuração ") + grande +
                               QStringLiteral(" traz a posição ou o tamanho 150, fora do intervalo de 0 a 100. Nada foi "
                                              "alterado."));
-    EXPECT_EQ(w.edCraP->position(), 0);
+    EXPECT_EQ(Controle<TWSpinEdit>(w, "edCraP")->position(), 0);
 
     d.answer = ini;
-    emit w.btLer->OnClick();
+    emit Controle<TWLabel>(w, "btLer")->OnClick();
     EXPECT_EQ(d.initialDirs.last(), m_dir.path() + "/");
     const std::tuple<TWSpinEdit*, int> esperado[] = {
-        {w.edCraP, 1}, {w.edCraT, 6},  {w.edDiaP, 8},  {w.edDiaT, 2},  {w.edMesP, 10}, {w.edMesT, 2},
-        {w.edAnoP, 12}, {w.edAnoT, 2}, {w.edHorP, 15}, {w.edHorT, 2}, {w.edMinP, 17}, {w.edMinT, 2}};
+        {Controle<TWSpinEdit>(w, "edCraP"), 1}, {Controle<TWSpinEdit>(w, "edCraT"), 6},  {Controle<TWSpinEdit>(w, "edDiaP"), 8},  {Controle<TWSpinEdit>(w, "edDiaT"), 2},  {Controle<TWSpinEdit>(w, "edMesP"), 10}, {Controle<TWSpinEdit>(w, "edMesT"), 2},
+        {Controle<TWSpinEdit>(w, "edAnoP"), 12}, {Controle<TWSpinEdit>(w, "edAnoT"), 2}, {Controle<TWSpinEdit>(w, "edHorP"), 15}, {Controle<TWSpinEdit>(w, "edHorT"), 2}, {Controle<TWSpinEdit>(w, "edMinP"), 17}, {Controle<TWSpinEdit>(w, "edMinT"), 2}};
     for (const auto& [s, v] : esperado) {
         EXPECT_EQ(s->position(), v) << s->objectName().toStdString();
         EXPECT_TRUE(s->changedByUser()) << s->objectName().toStdString();
     }
     // the file has no place for the PIS: its spin edits keep their values
-    EXPECT_EQ(w.edPisP->position(), 5);
-    EXPECT_EQ(w.edPisT->position(), 7);
-    EXPECT_FALSE(w.edPisP->changedByUser());
+    EXPECT_EQ(Controle<TWSpinEdit>(w, "edPisP")->position(), 5);
+    EXPECT_EQ(Controle<TWSpinEdit>(w, "edPisT")->position(), 7);
+    EXPECT_FALSE(Controle<TWSpinEdit>(w, "edPisP")->changedByUser());
 }
 
 // ---------------------------------------------------------------- launcher

@@ -19,6 +19,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QLabel>
+
+using testui::Controle;
 
 using namespace importtest;
 
@@ -442,12 +445,12 @@ protected:
         TImportacaoOpcoes opcoes;
         opcoes.PastaLogs = logs;
         auto* w = new TfrmImportacaoMarcacoes(sessao, opcoes);
-        w->edArquivo->setFileName(file);
-        w->cbIsAfd->setChecked(afd);
+        Controle<TWComboFile>(w, "edArquivo")->setFileName(file);
+        Controle<QCheckBox>(w, "cbIsAfd")->setChecked(afd);
         w->show();
         return w;
     }
-    void next(TfrmImportacaoMarcacoes* w) { w->WWizard1->btAvancar()->click(); }
+    void next(TfrmImportacaoMarcacoes* w) { Controle<TWWizard>(w, "WWizard1")->btAvancar()->click(); }
     TTestSessao sessao;
 };
 
@@ -470,11 +473,11 @@ TEST_F(ImportStructureWizard, RefusedFilesNeverReachTheSummary)
         QPointer<TfrmImportacaoMarcacoes> w = open(writeFile(QString::fromLatin1(c.name), c.bytes), c.afd);
         next(w);
         next(w);
-        ASSERT_EQ(w->Notebook->currentIndex(), 2) << c.name;
-        ASSERT_EQ(w->edResultado->count(), 1) << c.name;
-        EXPECT_EQ(w->edResultado->item(0)->text(), c.message) << c.name;
+        ASSERT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 2) << c.name;
+        ASSERT_EQ(Controle<QListWidget>(w, "edResultado")->count(), 1) << c.name;
+        EXPECT_EQ(Controle<QListWidget>(w, "edResultado")->item(0)->text(), c.message) << c.name;
         next(w);
-        EXPECT_EQ(w->Notebook->currentIndex(), 2) << c.name;
+        EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 2) << c.name;
         EXPECT_FALSE(w->Importado()) << c.name;
         EXPECT_EQ(box.texts, QStringList{c.message}) << c.name;
         EXPECT_EQ(count(QStringLiteral("true")), 0) << c.name;
@@ -489,7 +492,7 @@ TEST_F(ImportStructureWizard, FocusChainStartsOnTheWizardBar)
     QWidget* first = w->nextInFocusChain();
     while (first != w && !(first->isVisible() && first->isEnabled() && (first->focusPolicy() & Qt::TabFocus)))
         first = first->nextInFocusChain();
-    EXPECT_EQ(first, w->WWizard1->btAvancar());
+    EXPECT_EQ(first, Controle<TWWizard>(w, "WWizard1")->btAvancar());
     w->close();
 }
 
@@ -504,16 +507,16 @@ TEST_F(ImportStructureWizard, PlainAfdWithTheBoxUntickedIsOfferedTheBox)
         QPointer<TfrmImportacaoMarcacoes> w = open(path, false);
         next(w);
         EXPECT_EQ(box.texts, QStringList{question});
-        EXPECT_EQ(w->Notebook->currentIndex(), 1);
-        EXPECT_FALSE(w->cbIsAfd->isChecked());
+        EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 1);
+        EXPECT_FALSE(Controle<QCheckBox>(w, "cbIsAfd")->isChecked());
         w->close();
     }
     testui::Messages box;
     QPointer<TfrmImportacaoMarcacoes> w = open(path, false);
     next(w);
-    EXPECT_TRUE(w->cbIsAfd->isChecked());
+    EXPECT_TRUE(Controle<QCheckBox>(w, "cbIsAfd")->isChecked());
     next(w);
-    EXPECT_EQ(w->Notebook->currentIndex(), 4);
+    EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 4);
     EXPECT_EQ(box.texts, QStringList{question});
     EXPECT_EQ(count(QStringLiteral("mrc_status IN (1, 2)")), 8);
     w->close();
@@ -536,29 +539,29 @@ TEST_F(ImportStructureWizard, WarningsStopTheCheckAndTheLogIsKept)
     QPointer<TfrmImportacaoMarcacoes> w = open(writeFile(QStringLiteral("w.txt"), f), true, logs.path());
     next(w);
     next(w);
-    ASSERT_EQ(w->Notebook->currentIndex(), 2) << "a damaged file does not run on by itself";
-    ASSERT_EQ(w->edResultado->count(), 2);
+    ASSERT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 2) << "a damaged file does not run on by itself";
+    ASSERT_EQ(Controle<QListWidget>(w, "edResultado")->count(), 2);
     EXPECT_EQ(w->TextoVerificacao(0), QStringLiteral("Linha 3: AVISO: LINHA NÃO RECONHECIDA: 0000000036020120190800"));
     EXPECT_EQ(w->TextoVerificacao(1), QStringLiteral("Linha 4: AVISO: ARQUIVO SEM TRAILER: O ARQUIVO PODE ESTAR INCOMPLETO "
                                                      "(CÓPIA FEITA ENQUANTO O RELÓGIO GRAVAVA?)"));
     EXPECT_TRUE(box.texts.isEmpty());
     box.answers = {QMessageBox::No};
     next(w);
-    EXPECT_EQ(w->Notebook->currentIndex(), 2);
+    EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 2);
     ASSERT_EQ(box.texts.size(), 1);
     EXPECT_EQ(box.texts[0], QStringLiteral("O arquivo parece danificado ou incompleto (veja os avisos da verificação). As "
                                            "marcações legíveis serão importadas.\n\nContinuar com a importação?"));
     next(w);
-    ASSERT_EQ(w->Notebook->currentIndex(), 4);
-    const QString log = w->edResultadoImportacao->toPlainText();
-    const QString summary = w->edResultadoConclusao->toPlainText();
+    ASSERT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 4);
+    const QString log = Controle<QPlainTextEdit>(w, "edResultadoImportacao")->toPlainText();
+    const QString summary = Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText();
     EXPECT_TRUE(summary.contains(QStringLiteral("LINHAS NÃO LIDAS: 1"))) << summary.toStdString();
 
     // the run log holds the same lines and the summary
     ASSERT_FALSE(w->ArquivoLog().isEmpty());
     EXPECT_TRUE(w->ArquivoLog().startsWith(logs.path()));
     // the summary says where
-    EXPECT_EQ(w->lbArquivoLog->text(), QStringLiteral("Log da importação gravado em ") + w->ArquivoLog());
+    EXPECT_EQ(Controle<QLabel>(w, "lbArquivoLog")->text(), QStringLiteral("Log da importação gravado em ") + w->ArquivoLog());
     QFile file(w->ArquivoLog());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
@@ -567,13 +570,13 @@ TEST_F(ImportStructureWizard, WarningsStopTheCheckAndTheLogIsKept)
 
     // going back shows the same log and summary, and nothing runs again
     const QString before = state();
-    while (w->WWizard1->btRecuar()->isEnabled() && w->Notebook->currentIndex() > 0)
-        w->WWizard1->btRecuar()->click();
+    while (Controle<TWWizard>(w, "WWizard1")->btRecuar()->isEnabled() && Controle<QStackedWidget>(w, "Notebook")->currentIndex() > 0)
+        Controle<TWWizard>(w, "WWizard1")->btRecuar()->click();
     next(w);
     next(w);
     next(w);
-    EXPECT_EQ(w->edResultadoImportacao->toPlainText(), log);
-    EXPECT_EQ(w->edResultadoConclusao->toPlainText(), summary);
+    EXPECT_EQ(Controle<QPlainTextEdit>(w, "edResultadoImportacao")->toPlainText(), log);
+    EXPECT_EQ(Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText(), summary);
     EXPECT_EQ(state(), before);
     w->close();
 }

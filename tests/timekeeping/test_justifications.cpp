@@ -13,6 +13,7 @@
 #include "TfrmJustificativas.h"
 #include "WErrors.h"
 #include "WFiles.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,6 +21,9 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QListWidget>
+
+using testui::Controle;
 
 using namespace justbank;
 
@@ -157,9 +161,9 @@ TEST_F(Justifications, DialogRefusalsWriteNothing)
         TfrmAbono w(sessao);
         w.SetFuncionarios({E1}, QStringLiteral("Ana Teste"));
         w.SetDias({Wed16}, QStringLiteral("16/01/2019"));
-        w.edAbonarTudo->setChecked(c.tudo);
-        w.edValor->setHour(QLatin1String(c.valor));
-        w.edDescricao->setText(QString::fromUtf8(c.descricao));
+        Controle<TWCheckBox>(w, "edAbonarTudo")->setChecked(c.tudo);
+        Controle<TWHour>(w, "edValor")->setHour(QLatin1String(c.valor));
+        Controle<TWComboBox>(w, "edDescricao")->setText(QString::fromUtf8(c.descricao));
         bool validate = true;
         EXPECT_THROW(w.WButtonsDialog1Ok(validate), WAbort);
         EXPECT_FALSE(validate);
@@ -168,10 +172,10 @@ TEST_F(Justifications, DialogRefusalsWriteNothing)
     }
     // the editors stop below a day; the server refuses 24:00 or more from any client
     TfrmAbono w(sessao);
-    EXPECT_EQ(w.edValor->max(), "23:59");
-    EXPECT_FALSE(w.edValor->isEnabled() == false);
-    w.edAbonarTudo->setChecked(true);
-    EXPECT_FALSE(w.edValor->isEnabled());
+    EXPECT_EQ(Controle<TWHour>(w, "edValor")->max(), "23:59");
+    EXPECT_FALSE(Controle<TWHour>(w, "edValor")->isEnabled() == false);
+    Controle<TWCheckBox>(w, "edAbonarTudo")->setChecked(true);
+    EXPECT_FALSE(Controle<TWHour>(w, "edValor")->isEnabled());
     try {
         db().exec(QStringLiteral("SELECT dbo.justificar(p_func => 1001, p_data => '2019-01-16', p_valor => '24:00', p_tudo => 0)"));
         ADD_FAILURE() << "24:00 accepted";
@@ -182,7 +186,7 @@ TEST_F(Justifications, DialogRefusalsWriteNothing)
 
     TfrmAbonoTudo t(sessao);
     t.CarregarFuncionarios({E1}, {QStringLiteral("Ana Teste")});
-    EXPECT_EQ(t.sgFuncionarios->count(), 1);
+    EXPECT_EQ(Controle<QListWidget>(t, "sgFuncionarios")->count(), 1);
     msgs.texts.clear();
     bool validate = true;
     EXPECT_THROW(t.WButtonsDialog1Ok(validate), WAbort);
@@ -193,11 +197,11 @@ TEST_F(Justifications, DialogRefusalsWriteNothing)
     db().exec(QStringLiteral("INSERT INTO dbo.motivos (mot_grupo, mot_descricao) VALUES (1000, 'Atestado médico'), (1000, 'Consulta')"));
     int depois = 0;
     TfrmAbono ok(sessao, [&] { ++depois; });
-    EXPECT_EQ(ok.edDescricao->items(), QStringList({"Atestado médico", "Consulta"}));
+    EXPECT_EQ(Controle<TWComboBox>(ok, "edDescricao")->items(), QStringList({"Atestado médico", "Consulta"}));
     ok.SetFuncionarios({E1}, QStringLiteral("Ana Teste"));
     ok.SetDias({Wed16}, QStringLiteral("16/01/2019"));
-    ok.edAbonarTudo->setChecked(true);
-    ok.edDescricao->setText(QStringLiteral("Atestado médico"));
+    Controle<TWCheckBox>(ok, "edAbonarTudo")->setChecked(true);
+    Controle<TWComboBox>(ok, "edDescricao")->setText(QStringLiteral("Atestado médico"));
     validate = false;
     ok.WButtonsDialog1Ok(validate);
     EXPECT_TRUE(validate);

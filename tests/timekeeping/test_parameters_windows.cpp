@@ -24,6 +24,11 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QLabel>
+#include <QTabWidget>
+#include <QWidget>
+
+using testui::Controle;
 
 using namespace daycalc;
 
@@ -88,7 +93,7 @@ protected:
     // The golden band table typed into the editor.
     void fillBands(TfrmFaixaEdicao& w)
     {
-        w.edDescricao->setText(QStringLiteral("Janela"));
+        Controle<TWEdit>(w, "edDescricao")->setText(QStringLiteral("Janela"));
         const char* limites[] = {"2:00", "2:00", "1:00"};
         const char* eventos[] = {"2071", "2072", "2073"};
         for (int n = 0; n < 3; ++n) {
@@ -102,28 +107,28 @@ protected:
     // The golden parameter table typed into the edit window, over a new table's defaults.
     void fillParameters(TfrmParametroEdicao& w, int faixa)
     {
-        w.edDescricao->setText(QStringLiteral("Janela"));
-        w.cbFaixaExtras->setValue(QString::number(faixa));
-        w.rbFaixaMensal->click();
-        w.rbCompensarNao->click();
-        w.cbEventoAtr->setValue(QStringLiteral("2020"));
-        w.rbBcoMaxLancar->click();
-        w.edBcoLimiteExt->setHour(QStringLiteral("1:00"));
-        w.edPctExt->setPosition(50);
-        w.edPctExtFaixa->setHour(QStringLiteral("0:30"));
-        w.edPctExt2->setPosition(100);
-        w.cbEventoFaltas->setValue(QStringLiteral("2040"));
-        w.rbFaltasHoras->click();
-        w.cbEventoTrab->setValue(QStringLiteral("2010"));
-        w.rbTrabMensalista->click();
-        w.cbEventoDsr->setValue(QStringLiteral("2050"));
-        w.cbEventoDdsr->setValue(QStringLiteral("2030"));
-        w.rbDdsrHoras->click();
-        w.edMinDdsr->setHour(QStringLiteral("0:30"));
-        w.cbEventoFerias->setValue(QStringLiteral("2070"));
-        w.cbEventoNot->setValue(QStringLiteral("2060"));
-        w.edNoturnoTermino->setHour(QStringLiteral("6:00"));
-        w.edBcoDescExtd->setText(QStringLiteral("Extra do dia"));
+        Controle<TWEdit>(w, "edDescricao")->setText(QStringLiteral("Janela"));
+        Controle<TWComboBox>(w, "cbFaixaExtras")->setValue(QString::number(faixa));
+        Controle<TWRadioButton>(w, "rbFaixaMensal")->click();
+        Controle<TWRadioButton>(w, "rbCompensarNao")->click();
+        Controle<TWComboBox>(w, "cbEventoAtr")->setValue(QStringLiteral("2020"));
+        Controle<TWRadioButton>(w, "rbBcoMaxLancar")->click();
+        Controle<TWHour>(w, "edBcoLimiteExt")->setHour(QStringLiteral("1:00"));
+        Controle<TWSpinEdit>(w, "edPctExt")->setPosition(50);
+        Controle<TWHour>(w, "edPctExtFaixa")->setHour(QStringLiteral("0:30"));
+        Controle<TWSpinEdit>(w, "edPctExt2")->setPosition(100);
+        Controle<TWComboBox>(w, "cbEventoFaltas")->setValue(QStringLiteral("2040"));
+        Controle<TWRadioButton>(w, "rbFaltasHoras")->click();
+        Controle<TWComboBox>(w, "cbEventoTrab")->setValue(QStringLiteral("2010"));
+        Controle<TWRadioButton>(w, "rbTrabMensalista")->click();
+        Controle<TWComboBox>(w, "cbEventoDsr")->setValue(QStringLiteral("2050"));
+        Controle<TWComboBox>(w, "cbEventoDdsr")->setValue(QStringLiteral("2030"));
+        Controle<TWRadioButton>(w, "rbDdsrHoras")->click();
+        Controle<TWHour>(w, "edMinDdsr")->setHour(QStringLiteral("0:30"));
+        Controle<TWComboBox>(w, "cbEventoFerias")->setValue(QStringLiteral("2070"));
+        Controle<TWComboBox>(w, "cbEventoNot")->setValue(QStringLiteral("2060"));
+        Controle<TWHour>(w, "edNoturnoTermino")->setHour(QStringLiteral("6:00"));
+        Controle<TWEdit>(w, "edBcoDescExtd")->setText(QStringLiteral("Extra do dia"));
     }
 
     // The week of both employees: overtime (also at night), lateness and a day without punches;
@@ -202,11 +207,11 @@ TEST_F(ParametersWindows, TablesMadeInTheWindowsComputeTheGoldenWeek)
     TfrmParametroEdicao again(sessao, {});
     again.SetIndice(tabela);
     EXPECT_EQ(again.lbTituloVista->text(), QStringLiteral("Janela"));
-    EXPECT_TRUE(again.rbBcoMaxLancar->isChecked());
-    EXPECT_EQ(again.edBcoLimiteExt->hour(), QStringLiteral("1:00"));
-    EXPECT_EQ(again.edNoturnoTermino->hour(), QStringLiteral("6:00"));
-    EXPECT_EQ(again.cbFaixaExtras->value(), QString::number(faixa));
-    EXPECT_EQ(again.cbEventoNot->value(), QStringLiteral("2060"));
+    EXPECT_TRUE(Controle<TWRadioButton>(again, "rbBcoMaxLancar")->isChecked());
+    EXPECT_EQ(Controle<TWHour>(again, "edBcoLimiteExt")->hour(), QStringLiteral("1:00"));
+    EXPECT_EQ(Controle<TWHour>(again, "edNoturnoTermino")->hour(), QStringLiteral("6:00"));
+    EXPECT_EQ(Controle<TWComboBox>(again, "cbFaixaExtras")->value(), QString::number(faixa));
+    EXPECT_EQ(Controle<TWComboBox>(again, "cbEventoNot")->value(), QStringLiteral("2060"));
 }
 
 TEST_F(ParametersWindows, RefusalsNameTheirRuleAndSaveNothing)
@@ -217,17 +222,17 @@ TEST_F(ParametersWindows, RefusalsNameTheirRuleAndSaveNothing)
         const char* message;  // "" = saved
     };
     const Case cases[] = {
-        {"night_end_3_59", [](auto& w) { w.edNoturnoTermino->setHour(QStringLiteral("3:59")); },
+        {"night_end_3_59", [](auto& w) { Controle<TWHour>(w, "edNoturnoTermino")->setHour(QStringLiteral("3:59")); },
          "Não é possível definir o término para antes de 04:00"},
-        {"night_end_4_00", [](auto& w) { w.edNoturnoTermino->setHour(QStringLiteral("4:00")); }, ""},
-        {"night_end_15_00", [](auto& w) { w.edNoturnoTermino->setHour(QStringLiteral("15:00")); }, ""},
-        {"night_end_15_01", [](auto& w) { w.edNoturnoTermino->setHour(QStringLiteral("15:01")); },
+        {"night_end_4_00", [](auto& w) { Controle<TWHour>(w, "edNoturnoTermino")->setHour(QStringLiteral("4:00")); }, ""},
+        {"night_end_15_00", [](auto& w) { Controle<TWHour>(w, "edNoturnoTermino")->setHour(QStringLiteral("15:00")); }, ""},
+        {"night_end_15_01", [](auto& w) { Controle<TWHour>(w, "edNoturnoTermino")->setHour(QStringLiteral("15:01")); },
          "Não é possível definir o término para depois de 15:00"},
-        {"days_mode_zero", [](auto& w) { w.rbDdsrDias->click(); w.edMinDdsrDias->setPosition(0); },
+        {"days_mode_zero", [](auto& w) { Controle<TWRadioButton>(w, "rbDdsrDias")->click(); Controle<TWSpinEdit>(w, "edMinDdsrDias")->setPosition(0); },
          "A tolerância em dias do desconto de DSR deve ser de ao menos 1 dia."},
-        {"days_mode_one", [](auto& w) { w.rbDdsrDias->click(); w.edMinDdsrDias->setPosition(1); }, ""},
-        {"hours_mode_zero", [](auto& w) { w.rbDdsrHoras->click(); w.edMinDdsrDias->setPosition(0); }, ""},
-        {"fixed_hours_without_value", [](auto& w) { w.rbTrabHoristaFixas->click(); },
+        {"days_mode_one", [](auto& w) { Controle<TWRadioButton>(w, "rbDdsrDias")->click(); Controle<TWSpinEdit>(w, "edMinDdsrDias")->setPosition(1); }, ""},
+        {"hours_mode_zero", [](auto& w) { Controle<TWRadioButton>(w, "rbDdsrHoras")->click(); Controle<TWSpinEdit>(w, "edMinDdsrDias")->setPosition(0); }, ""},
+        {"fixed_hours_without_value", [](auto& w) { Controle<TWRadioButton>(w, "rbTrabHoristaFixas")->click(); },
          "Informe o valor a lançar das horas fixas."},
     };
     for (const Case& c : cases) {
@@ -235,7 +240,7 @@ TEST_F(ParametersWindows, RefusalsNameTheirRuleAndSaveNothing)
         const int before = count("parametros");
         TfrmParametroEdicao w(sessao, {});
         w.SetIndice(0);
-        w.edDescricao->setText(QString::fromLatin1(c.name));
+        Controle<TWEdit>(w, "edDescricao")->setText(QString::fromLatin1(c.name));
         c.edit(w);
         Messages messages;
         if (*c.message) {
@@ -274,7 +279,7 @@ TEST_F(ParametersWindows, BandTablesInOrderWithTheirEvents)
         const int before = count("faixas");
         TfrmFaixaEdicao w(sessao);
         w.SetIndice(0);
-        w.edDescricao->setText(QString::fromLatin1(c.name));
+        Controle<TWEdit>(w, "edDescricao")->setText(QString::fromLatin1(c.name));
         const QStringList limits = QString::fromLatin1(c.limits).split(u' ');
         const QStringList events = QString::fromLatin1(c.events).split(u' ');
         for (int n = 0; n < 4; ++n) {
@@ -302,7 +307,7 @@ TEST_F(ParametersWindows, BandWithoutAnyEventRegisteredSaysWhereToRegisterThem)
     sessao.Grupo = vazio;
     TfrmFaixaEdicao w(sessao);
     w.SetIndice(0);
-    w.edDescricao->setText(QStringLiteral("sem eventos"));
+    Controle<TWEdit>(w, "edDescricao")->setText(QStringLiteral("sem eventos"));
     w.edAte[0][0]->setHour(QStringLiteral("2:00"));
     Messages messages;
     EXPECT_THROW(w.WButtonsDialog1->clickOk(), WAbort);
@@ -318,43 +323,43 @@ TEST_F(ParametersWindows, PagesDefaultsAndCopy)
     w.SetIndice(0);
     w.show();
     // a new table: the defaults of the window
-    EXPECT_TRUE(w.rbFaixaDiaria->isChecked());
-    EXPECT_TRUE(w.rbBcoNormal->isChecked());
-    EXPECT_TRUE(w.ckPagarDsrFeriados->isChecked());
-    EXPECT_TRUE(w.ckGerarVarDemitidos->isChecked());
-    EXPECT_EQ(w.edNoturnoTermino->hour(), QStringLiteral("5:00"));
-    EXPECT_TRUE(w.btNoturnoPadrao->isHidden());
-    EXPECT_FALSE(w.pnEmpresa->isEnabled());
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbFaixaDiaria")->isChecked());
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbBcoNormal")->isChecked());
+    EXPECT_TRUE(Controle<TWCheckBox>(w, "ckPagarDsrFeriados")->isChecked());
+    EXPECT_TRUE(Controle<TWCheckBox>(w, "ckGerarVarDemitidos")->isChecked());
+    EXPECT_EQ(Controle<TWHour>(w, "edNoturnoTermino")->hour(), QStringLiteral("5:00"));
+    EXPECT_TRUE(Controle<QPushButton>(w, "btNoturnoPadrao")->isHidden());
+    EXPECT_FALSE(Controle<QWidget>(w, "pnEmpresa")->isEnabled());
     // each hour-bank mode shows its own editors only
     const struct {
         TWRadioButton* mode;
         QWidget* editor;
-    } modes[] = {{w.rbBcoMaxLancar, w.edBcoLimiteExt}, {w.rbBcoMaxPagar, w.edBcoMaxExt}, {w.rbBcoPorcentagem, w.edBcoPorcentoExt}};
-    w.pcParametros->setCurrentIndex(1);
+    } modes[] = {{Controle<TWRadioButton>(w, "rbBcoMaxLancar"), Controle<TWHour>(w, "edBcoLimiteExt")}, {Controle<TWRadioButton>(w, "rbBcoMaxPagar"), Controle<TWHour>(w, "edBcoMaxExt")}, {Controle<TWRadioButton>(w, "rbBcoPorcentagem"), Controle<TWSpinEdit>(w, "edBcoPorcentoExt")}};
+    Controle<QTabWidget>(w, "pcParametros")->setCurrentIndex(1);
     for (const auto& m : modes) {
         m.mode->click();
         for (const auto& other : modes)
             EXPECT_EQ(other.editor->isVisible(), other.editor == m.editor) << m.mode->text().toStdString();
     }
-    w.pcParametros->setCurrentIndex(2);
-    w.rbTrabHoristaFixas->click();
-    EXPECT_TRUE(w.edHorasFixasLancar->isVisible());
-    w.rbTrabHoristaTrab->click();
-    EXPECT_FALSE(w.edHorasFixasLancar->isVisible());
-    EXPECT_EQ(w.lbValorTexto->text(), QStringLiteral("Horas Trabalhadas"));
-    w.ckUsarEmpGrupo->click();
-    EXPECT_TRUE(w.pnEmpresa->isEnabled());
+    Controle<QTabWidget>(w, "pcParametros")->setCurrentIndex(2);
+    Controle<TWRadioButton>(w, "rbTrabHoristaFixas")->click();
+    EXPECT_TRUE(Controle<TWHour>(w, "edHorasFixasLancar")->isVisible());
+    Controle<TWRadioButton>(w, "rbTrabHoristaTrab")->click();
+    EXPECT_FALSE(Controle<TWHour>(w, "edHorasFixasLancar")->isVisible());
+    EXPECT_EQ(Controle<QLabel>(w, "lbValorTexto")->text(), QStringLiteral("Horas Trabalhadas"));
+    Controle<TWCheckBox>(w, "ckUsarEmpGrupo")->click();
+    EXPECT_TRUE(Controle<QWidget>(w, "pnEmpresa")->isEnabled());
 
     // the golden table: its night end is not the default, and the button sets it back
     w.SetIndice(1000);
-    EXPECT_TRUE(w.rbBcoMaxLancar->isChecked());
-    w.pcParametros->setCurrentIndex(1);
-    EXPECT_TRUE(w.edBcoLimiteExt->isVisible());
-    w.pcParametros->setCurrentIndex(4);
-    EXPECT_TRUE(w.btNoturnoPadrao->isVisible());
-    w.btNoturnoPadrao->click();
-    EXPECT_EQ(w.edNoturnoTermino->hour(), QStringLiteral("5:00"));
-    EXPECT_FALSE(w.btNoturnoPadrao->isVisible());
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbBcoMaxLancar")->isChecked());
+    Controle<QTabWidget>(w, "pcParametros")->setCurrentIndex(1);
+    EXPECT_TRUE(Controle<TWHour>(w, "edBcoLimiteExt")->isVisible());
+    Controle<QTabWidget>(w, "pcParametros")->setCurrentIndex(4);
+    EXPECT_TRUE(Controle<QPushButton>(w, "btNoturnoPadrao")->isVisible());
+    Controle<QPushButton>(w, "btNoturnoPadrao")->click();
+    EXPECT_EQ(Controle<TWHour>(w, "edNoturnoTermino")->hour(), QStringLiteral("5:00"));
+    EXPECT_FALSE(Controle<QPushButton>(w, "btNoturnoPadrao")->isVisible());
     w.hide();
 
     // the tab last used is where the window opens next time
@@ -363,13 +368,13 @@ TEST_F(ParametersWindows, PagesDefaultsAndCopy)
     sessao.Registry = &registry;
     {
         TfrmParametroEdicao first(sessao, {});
-        EXPECT_EQ(first.pcParametros->currentIndex(), 0);
+        EXPECT_EQ(Controle<QTabWidget>(first, "pcParametros")->currentIndex(), 0);
         first.show();
-        first.pcParametros->setCurrentIndex(4);
+        Controle<QTabWidget>(first, "pcParametros")->setCurrentIndex(4);
         first.WButtonsDialog1->clickCancel();
     }
     TfrmParametroEdicao next(sessao, {});
-    EXPECT_EQ(next.pcParametros->currentIndex(), 4);
+    EXPECT_EQ(Controle<QTabWidget>(next, "pcParametros")->currentIndex(), 4);
     sessao.Registry = nullptr;
 
     // a copy: every value but the key and the description, which is cut to its 50 characters
@@ -404,8 +409,8 @@ TEST_F(ParametersWindows, SavingATableInUseRecomputesNothingAndClosedDaysKeepThe
 
     TfrmParametroEdicao w(sessao, {});
     w.SetIndice(1000);
-    w.rbBcoMaxLancar->click();
-    w.edBcoLimiteExt->setHour(QStringLiteral("0:10"));
+    Controle<TWRadioButton>(w, "rbBcoMaxLancar")->click();
+    Controle<TWHour>(w, "edBcoLimiteExt")->setHour(QStringLiteral("0:10"));
     w.WButtonsDialog1->clickOk();
     EXPECT_EQ(snapshot(E1), computed) << "nothing recomputed";
     EXPECT_EQ(bank(Mon), QStringLiteral("2:30"));

@@ -27,10 +27,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPlainTextEdit>
+
+using testui::Controle;
 
 using namespace payroll;
 
@@ -144,7 +149,7 @@ protected:
     // The layout of the hand-written file, typed page by page.
     void typeLayout(TfrmConfigVariaveis& w)
     {
-        w.ui.pcConfig->setCurrentIndex(0);
+        Controle<QTabWidget>(w, "pcConfig")->setCurrentIndex(0);
         struct Field {
             const char* ini;
             const char* tam;
@@ -169,14 +174,14 @@ protected:
             if (f.zeros)
                 clickBox(w, f.zeros);
         }
-        w.ui.pcConfig->setCurrentIndex(1);
+        Controle<QTabWidget>(w, "pcConfig")->setCurrentIndex(1);
         typeEdit(w, "FIXO1CONT", QStringLiteral("PONTO"));
         typeNumber(w, "INIFIXO1", 48);
         typeNumber(w, "TAMFIXO1", 5);
         typeEdit(w, "FIXO3CONT", QStringLiteral("SÃO"));
         typeNumber(w, "INIFIXO3", 53);
         typeNumber(w, "TAMFIXO3", 3);
-        w.ui.pcConfig->setCurrentIndex(2);
+        Controle<QTabWidget>(w, "pcConfig")->setCurrentIndex(2);
         typeEdit(w, "DECIMAL", QStringLiteral("."));
         typeEdit(w, "INFOHOR", QStringLiteral("HR"));
         typeEdit(w, "INFOMES", QStringLiteral("MS"));
@@ -186,7 +191,7 @@ protected:
         typeEdit(w, "INFOVALORDIAS", QStringLiteral("D"));
         typeEdit(w, "FORMATODATAMOV", QStringLiteral("DDMMAAAA"));
         clickBox(w, "HORASFORMATODECIMAL");  // off: hours with the separator
-        w.ui.pcConfig->setCurrentIndex(3);
+        Controle<QTabWidget>(w, "pcConfig")->setCurrentIndex(3);
         typeNumber(w, "INIFALTAFIXO1", 1);
         typeNumber(w, "TAMFALTAFIXO1", 1);
         typeEdit(w, "FALTAFIXO1CONT", QStringLiteral("F"));
@@ -207,30 +212,30 @@ TEST_F(PayrollWindows, PagesAndControls)
     w.SetIndice(TfrmConfigVariaveis::ChaveConfig(db(), 1000));
     EXPECT_EQ(w.windowTitle(), "Configuração Variáveis");
     QStringList pages;
-    for (int i = 0; i < w.ui.pcConfig->count(); ++i)
-        pages << w.ui.pcConfig->tabText(i);
+    for (int i = 0; i < Controle<QTabWidget>(w, "pcConfig")->count(); ++i)
+        pages << Controle<QTabWidget>(w, "pcConfig")->tabText(i);
     EXPECT_EQ(pages, QStringList({"Composição", "Fixo", "Outros", "Especial"}));
     for (const char* n : {"INIEMP", "TAMINFOVALOR", "INIFIXO8", "TAMFALTADATA"}) {
         EXPECT_EQ(spin(w, n)->min(), 0) << n;
         EXPECT_EQ(spin(w, n)->max(), 1000) << n;
     }
-    EXPECT_EQ(w.ui.edAliEmp->items(), QStringList({"Esquerdo", "Direito"}));
-    EXPECT_EQ(w.ui.edAliEmp->itemsValues(), QStringList({"E", "D"}));
-    EXPECT_EQ(w.ui.FIXO1CONT->maxLength(), 20);
-    EXPECT_EQ(w.ui.DECIMAL->maxLength(), 1);
-    EXPECT_EQ(w.ui.FORMATODATAMOV->maxLength(), 10);
+    EXPECT_EQ(Controle<TWComboBox>(w, "edAliEmp")->items(), QStringList({"Esquerdo", "Direito"}));
+    EXPECT_EQ(Controle<TWComboBox>(w, "edAliEmp")->itemsValues(), QStringList({"E", "D"}));
+    EXPECT_EQ(Controle<TWEdit>(w, "FIXO1CONT")->maxLength(), 20);
+    EXPECT_EQ(Controle<TWEdit>(w, "DECIMAL")->maxLength(), 1);
+    EXPECT_EQ(Controle<TWEdit>(w, "FORMATODATAMOV")->maxLength(), 10);
     for (const char* t : {"Mês do Movimento ::", "Mês e Ano do Movimento ::", "Dia, Mês e Ano do Movimento ::", "MM", "MMAAAA",
                           "DDMMAAAA", "Formato Data Movimento*"}) {
         bool found = false;
-        for (QLabel* l : w.ui.tsOutros->findChildren<QLabel*>())
+        for (QLabel* l : Controle<QWidget>(w, "tsOutros")->findChildren<QLabel*>())
             found = found || l->text() == QString::fromUtf8(t);
         EXPECT_TRUE(found) << t;
     }
     // a new row shows the column defaults
-    EXPECT_TRUE(w.ui.HORASFORMATODECIMAL->isChecked());
-    EXPECT_FALSE(w.ui.HORASEMMINUTOS->isChecked());
-    EXPECT_FALSE(w.ui.HORASCOMZEROS->isChecked());
-    EXPECT_EQ(w.ui.gbFaltas->title(), "Registro de Faltas");
+    EXPECT_TRUE(Controle<TWCheckBox>(w, "HORASFORMATODECIMAL")->isChecked());
+    EXPECT_FALSE(Controle<TWCheckBox>(w, "HORASEMMINUTOS")->isChecked());
+    EXPECT_FALSE(Controle<TWCheckBox>(w, "HORASCOMZEROS")->isChecked());
+    EXPECT_EQ(Controle<QGroupBox>(w, "gbFaltas")->title(), "Registro de Faltas");
 }
 
 TEST_F(PayrollWindows, TypedLayoutGivesTheHandWrittenFileAlsoAfterTheExchangeFile)
@@ -250,11 +255,11 @@ TEST_F(PayrollWindows, TypedLayoutGivesTheHandWrittenFileAlsoAfterTheExchangeFil
             titles << r.title + u'|' + r.filter + u'|' + r.defaultExt;
             return ini;
         });
-        w->ui.btSalvarArquivo->click();
+        Controle<QPushButton>(w, "btSalvarArquivo")->click();
         SetFileDialogHook(old);
         EXPECT_EQ(titles, QStringList{"Exportar Arquivo|Arquivos Ini|*.ini|Todos os Arquivos|*.*|ini"});
         EXPECT_EQ(reg.ReadValue("Opcoes", "Pasta arquivo config variaveis"), dir.path() + u'/');
-        w->ui.btOk->click();
+        Controle<QPushButton>(w, "btOk")->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(alive);  // Ok saves and closes
     }
@@ -281,11 +286,11 @@ TEST_F(PayrollWindows, TypedLayoutGivesTheHandWrittenFileAlsoAfterTheExchangeFil
             titles << r.title + u'|' + r.initialDir;
             return ini;
         });
-        w.ui.btAbrirArquivo->click();
+        Controle<QPushButton>(w, "btAbrirArquivo")->click();
         SetFileDialogHook(old);
         EXPECT_EQ(titles, QStringList{"Importar Arquivo|" + dir.path() + u'/'});
-        EXPECT_EQ(w.ui.FIXO3CONT->text(), "SÃO");
-        w.ui.btOk->click();
+        EXPECT_EQ(Controle<TWEdit>(w, "FIXO3CONT")->text(), "SÃO");
+        Controle<QPushButton>(w, "btOk")->click();
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.configvariaveis WHERE lva_grupo = 1000")).toInt(), 1);
     EXPECT_EQ(generated(), readAll(kGolden));
@@ -304,7 +309,7 @@ TEST_F(PayrollWindows, ExchangeFileWithControlCharactersIsRefusedWhole)
     EXPECT_THROW(w.AbrirArquivo(ini), WAbort);
     EXPECT_EQ(m.texts, QStringList{"O arquivo " + ini + " não foi lido: o valor de FIXO1CONT contém caracteres de controle."});
     EXPECT_EQ(spin(w, "INIEMP")->position(), 0);
-    EXPECT_TRUE(w.ui.FIXO1CONT->text().isEmpty());
+    EXPECT_TRUE(Controle<TWEdit>(w, "FIXO1CONT")->text().isEmpty());
 }
 
 TEST_F(PayrollWindows, ExportWithoutLayoutSaysSoBeforeAnyDialogAndWritesNothing)
@@ -351,14 +356,14 @@ TEST_F(PayrollWindows, ViewItOpensTheProgramsViewerWhenTheDesktopHasNone)
     if (shown[0]->Arquivo() == file)
         std::swap(shown[0], shown[1]);
     EXPECT_TRUE(shown[0]->Arquivo().startsWith(dir.filePath("Logs") + "/Exportacao Folha ")) << shown[0]->Arquivo().toStdString();
-    EXPECT_TRUE(shown[0]->mmTexto->toPlainText().contains("cortado para \"234567,89\""));
+    EXPECT_TRUE(Controle<QPlainTextEdit>(shown[0], "mmTexto")->toPlainText().contains("cortado para \"234567,89\""));
     EXPECT_EQ(shown[1]->Arquivo(), file);
     EXPECT_EQ(shown[1]->windowTitle(), "folha.txt");
-    EXPECT_TRUE(shown[1]->mmTexto->isReadOnly());
-    EXPECT_TRUE(QFontInfo(shown[1]->mmTexto->font()).fixedPitch());
-    EXPECT_EQ(shown[1]->mmTexto->toPlainText(),
+    EXPECT_TRUE(Controle<QPlainTextEdit>(shown[1], "mmTexto")->isReadOnly());
+    EXPECT_TRUE(QFontInfo(Controle<QPlainTextEdit>(shown[1], "mmTexto")->font()).fixedPitch());
+    EXPECT_EQ(Controle<QPlainTextEdit>(shown[1], "mmTexto")->toPlainText(),
               Decode1252(readAll(QStringLiteral(TK_PAYROLL_EXPECTED))).replace("\r\n", "\n"));
-    EXPECT_TRUE(shown[1]->mmTexto->toPlainText().contains("FOLHAÇÃO"));
+    EXPECT_TRUE(Controle<QPlainTextEdit>(shown[1], "mmTexto")->toPlainText().contains("FOLHAÇÃO"));
 }
 
 // The Utilitários command, through the main window and the launcher with its right.
@@ -418,8 +423,8 @@ TEST_F(PayrollMenu, UtilitiesCommandOpensTheGroupsLayout)
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_FALSE(w->isModal());
-    EXPECT_EQ(w->ui.INIEVE->position(), 12);
-    EXPECT_EQ(w->ui.TAMEVE->position(), 4);
+    EXPECT_EQ(Controle<TWSpinEdit>(w, "INIEVE")->position(), 12);
+    EXPECT_EQ(Controle<TWSpinEdit>(w, "TAMEVE")->position(), 4);
 }
 
 }  // namespace

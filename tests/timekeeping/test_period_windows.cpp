@@ -6,6 +6,7 @@
 #include "TestSessao.h"
 #include "TfrmApontamentoIniciar.h"
 #include "WDialogs.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+using testui::Controle;
+
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
@@ -25,40 +28,40 @@ TEST(PeriodWindow, ProposesTheOpenPeriodAndPreviewsTheChoice)
 {
     TfrmApontamentoIniciar w(QDate(2019, 1, 21));
     EXPECT_EQ(w.windowTitle(), "Apontamento");
-    EXPECT_EQ(w.Label2->text(), "Iniciar Novo Apontamento");
-    EXPECT_EQ(w.Label1->text(), "Dia base");
-    EXPECT_EQ(w.Label4->text(), "Ano");
+    EXPECT_EQ(Controle<QLabel>(w, "Label2")->text(), "Iniciar Novo Apontamento");
+    EXPECT_EQ(Controle<QLabel>(w, "Label1")->text(), "Dia base");
+    EXPECT_EQ(Controle<QLabel>(w, "Label4")->text(), "Ano");
     EXPECT_EQ(w.dia(), 21);
     EXPECT_EQ(w.mes(), 1);
     EXPECT_EQ(w.ano(), 2019);
-    EXPECT_EQ(w.lbPeriodo->text(), "21/JAN/2019 - 20/FEV/2019");
+    EXPECT_EQ(Controle<QLabel>(w, "lbPeriodo")->text(), "21/JAN/2019 - 20/FEV/2019");
 
     // month names, January top left, row by row
     QStringList names;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
-            names << w.sgMeses->item(r, c)->text();
+            names << Controle<QTableWidget>(w, "sgMeses")->item(r, c)->text();
     EXPECT_EQ(names.join(QLatin1Char(' ')), "Jan Fev Mar Abr Mai Jun Jul Ago Set Out Nov Dez");
 
     // base day 31 with February: the month's last day
-    w.edDia->setValue(31);
+    Controle<TWSpinEdit>(w, "edDia")->setValue(31);
     w.sgMesesClick(0, 1);
     EXPECT_EQ(w.mes(), 2);
-    EXPECT_EQ(w.lbPeriodo->text(), "28/FEV/2019 - 27/MAR/2019");
-    w.edAno->setValue(2020);
+    EXPECT_EQ(Controle<QLabel>(w, "lbPeriodo")->text(), "28/FEV/2019 - 27/MAR/2019");
+    Controle<TWSpinEdit>(w, "edAno")->setValue(2020);
     EXPECT_EQ(w.ano(), 2020);
-    EXPECT_EQ(w.lbPeriodo->text(), "29/FEV/2020 - 28/MAR/2020");
+    EXPECT_EQ(Controle<QLabel>(w, "lbPeriodo")->text(), "29/FEV/2020 - 28/MAR/2020");
     // December runs into the next year
-    w.edDia->setValue(15);
+    Controle<TWSpinEdit>(w, "edDia")->setValue(15);
     w.sgMesesClick(3, 2);
     EXPECT_EQ(w.mes(), 12);
-    EXPECT_EQ(w.lbPeriodo->text(), "15/DEZ/2020 - 14/JAN/2021");
+    EXPECT_EQ(Controle<QLabel>(w, "lbPeriodo")->text(), "15/DEZ/2020 - 14/JAN/2021");
     // a click on the grid itself picks the month under the mouse
     w.show();
-    const QRect cell = w.sgMeses->visualItemRect(w.sgMeses->item(1, 0));
-    QTest::mouseClick(w.sgMeses->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = Controle<QTableWidget>(w, "sgMeses")->visualItemRect(Controle<QTableWidget>(w, "sgMeses")->item(1, 0));
+    QTest::mouseClick(Controle<QTableWidget>(w, "sgMeses")->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(w.mes(), 4);
-    EXPECT_EQ(w.lbPeriodo->text(), "15/ABR/2020 - 14/MAI/2020");
+    EXPECT_EQ(Controle<QLabel>(w, "lbPeriodo")->text(), "15/ABR/2020 - 14/MAI/2020");
 }
 
 TEST(PeriodWindow, WithoutAPeriodDayOneOfTheCurrentMonth)
@@ -69,31 +72,31 @@ TEST(PeriodWindow, WithoutAPeriodDayOneOfTheCurrentMonth)
     EXPECT_EQ(w.mes(), today.month());
     EXPECT_EQ(w.ano(), today.year());
     const QDate end = QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1);
-    EXPECT_EQ(w.lbPeriodo->text(), TfrmApontamentoIniciar::dataPeriodo(QDate(today.year(), today.month(), 1)) +
+    EXPECT_EQ(Controle<QLabel>(w, "lbPeriodo")->text(), TfrmApontamentoIniciar::dataPeriodo(QDate(today.year(), today.month(), 1)) +
                                        " - " + TfrmApontamentoIniciar::dataPeriodo(end));
 }
 
 TEST(PeriodWindow, LimitsAndLaterMonthsInSilver)
 {
     TfrmApontamentoIniciar w(QDate(2019, 3, 1));
-    EXPECT_EQ(w.edDia->minimum(), 1);
-    EXPECT_EQ(w.edDia->maximum(), 31);
+    EXPECT_EQ(Controle<TWSpinEdit>(w, "edDia")->minimum(), 1);
+    EXPECT_EQ(Controle<TWSpinEdit>(w, "edDia")->maximum(), 31);
     // the day tables hold dates up to June 2079
-    EXPECT_EQ(w.edAno->minimum(), 1900);
-    EXPECT_EQ(w.edAno->maximum(), 2078);
+    EXPECT_EQ(Controle<TWSpinEdit>(w, "edAno")->minimum(), 1900);
+    EXPECT_EQ(Controle<TWSpinEdit>(w, "edAno")->maximum(), 2078);
     const QDate today = QDate::currentDate();
     const QColor silver(192, 192, 192);
-    w.edAno->setValue(today.year());
+    Controle<TWSpinEdit>(w, "edAno")->setValue(today.year());
     EXPECT_NE(w.corMes(today.month()), silver);
     if (today.month() < 12) {
         EXPECT_EQ(w.corMes(today.month() + 1), silver);
     }
-    w.edAno->setValue(today.year() + 1);
+    Controle<TWSpinEdit>(w, "edAno")->setValue(today.year() + 1);
     EXPECT_EQ(w.corMes(1), silver);
     // still choosable
     w.sgMesesClick(0, 0);
     EXPECT_EQ(w.mes(), 1);
-    w.edAno->setValue(today.year() - 1);
+    Controle<TWSpinEdit>(w, "edAno")->setValue(today.year() - 1);
     EXPECT_NE(w.corMes(12), silver);
     EXPECT_FALSE(w.grab().toImage().isNull());
 }
@@ -121,7 +124,7 @@ TEST(PeriodWindow, OpeningRunsNoProcessingAndNeedsAConnection)
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* f = qobject_cast<TfrmApontamentoIniciar*>(w); f && f->isVisible()) {
-                EXPECT_EQ(f->Label2->text(), "Abrir Apontamento");
+                EXPECT_EQ(Controle<QLabel>(f, "Label2")->text(), "Abrir Apontamento");
                 f->WButtonsDialog1->btOk()->click();
             }
     });

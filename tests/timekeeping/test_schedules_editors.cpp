@@ -28,6 +28,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QGroupBox>
+#include <QLabel>
+#include <QWidget>
+
+using testui::Controle;
 
 namespace {
 
@@ -84,8 +89,8 @@ protected:
     void digitarS1(TfrmHorarioFixo& w)
     {
         w.Abrir(0);
-        w.edCodigo->setText(QStringLiteral("21"));
-        w.edDescricao->setText(QStringLiteral("S1 digitado"));
+        Controle<TWEdit>(w, "edCodigo")->setText(QStringLiteral("21"));
+        Controle<TWEdit>(w, "edDescricao")->setText(QStringLiteral("S1 digitado"));
         horas(w, {"8:00", "12:00", "13:00", "17:00"});
         faixas(w, {"5:00", "10:00", "10:01", "12:40", "12:41", "15:00", "15:01", "23:59"});
     }
@@ -127,7 +132,7 @@ TEST_F(SchedulesEditors, NightScheduleNeedsItsNextDayMark)
 {
     TfrmHorarioFixo w(sessao);
     w.Abrir(0);
-    w.edPeriodoUnico->setChecked(true);
+    Controle<TWCheckBox>(w, "edPeriodoUnico")->setChecked(true);
     horas(w, {"22:00", "6:00"});
     faixas(w, {"20:00", "23:59", "4:00", "9:00"});
     EXPECT_EQ(w.HorasTrabalhar(), "??:??");
@@ -145,7 +150,7 @@ TEST_F(SchedulesEditors, NightScheduleNeedsItsNextDayMark)
     w.cbProxDia[6]->setChecked(true);  // exit window
     w.cbProxDia[7]->setChecked(true);
     EXPECT_EQ(w.HorasTrabalhar(), "08:00");
-    EXPECT_EQ(w.lbHorasTrab->text(), "Horas a Trabalhar: 08:00");
+    EXPECT_EQ(Controle<QLabel>(w, "lbHorasTrab")->text(), "Horas a Trabalhar: 08:00");
     Messages m;
     ok(w);
     ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
@@ -237,17 +242,17 @@ TEST_F(SchedulesEditors, AutomaticBandsOfOrdinarySchedulesSave)
     for (const Caso& c : casos) {
         TfrmHorarioFixo w(sessao);
         w.Abrir(0);
-        w.edCodigo->setText(QString::number(++codigo));
+        Controle<TWEdit>(w, "edCodigo")->setText(QString::number(++codigo));
         const bool unico = c.horas.size() == 2;
-        w.edPeriodoUnico->setChecked(unico);
+        Controle<TWCheckBox>(w, "edPeriodoUnico")->setChecked(unico);
         for (int i = 0; i < c.horas.size(); ++i) {
             w.cbProxDia[i]->setChecked(c.horas[i].startsWith('+'));
             w.whHora[i]->setHour(c.horas[i].startsWith('+') ? c.horas[i].mid(1) : c.horas[i]);
         }
-        EXPECT_EQ(w.whAuto->hour(), "1:00") << c.nome;
-        w.btAuto->click();
+        EXPECT_EQ(Controle<TWHour>(w, "whAuto")->hour(), "1:00") << c.nome;
+        Controle<QPushButton>(w, "btAuto")->click();
         if (!unico)
-            w.btAuto2->click();
+            Controle<QPushButton>(w, "btAuto2")->click();
         Messages m;
         const int antes = contar();
         ok(w);
@@ -284,8 +289,8 @@ TEST_F(SchedulesEditors, NewScheduleTakesTheNextCodeAndACopyKeepsTheOriginal)
     {
         TfrmHorarioFixo w(sessao);
         w.Abrir(0);
-        EXPECT_EQ(w.edCodigo->text(), "14");  // the fixture's highest is 13
-        EXPECT_EQ(w.edDescricao->text(), "Expediente 14");
+        EXPECT_EQ(Controle<TWEdit>(w, "edCodigo")->text(), "14");  // the fixture's highest is 13
+        EXPECT_EQ(Controle<TWEdit>(w, "edDescricao")->text(), "Expediente 14");
     }
     db().exec("UPDATE dbo.expedientes SET int_descricao = 'Turno administrativo da matriz' WHERE int_ind = 1001");
     const QString original = linha(1001);
@@ -293,8 +298,8 @@ TEST_F(SchedulesEditors, NewScheduleTakesTheNextCodeAndACopyKeepsTheOriginal)
     w.Abrir(1001, true);
     EXPECT_TRUE(w.Copia());
     // "Cópia de " and a description of the column's full width: cut to the width, not refused.
-    EXPECT_EQ(w.edDescricao->text(), "Cópia de Turno administrativo");
-    EXPECT_LE(w.edDescricao->text().size(), TamanhoDescricaoExpediente);
+    EXPECT_EQ(Controle<TWEdit>(w, "edDescricao")->text(), "Cópia de Turno administrativo");
+    EXPECT_LE(Controle<TWEdit>(w, "edDescricao")->text().size(), TamanhoDescricaoExpediente);
     Messages m;
     ok(w);
     ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
@@ -309,26 +314,26 @@ TEST_F(SchedulesEditors, OptionsThatExcludeEachOtherAndTheirPanels)
 {
     TfrmHorarioFixo w(sessao);
     w.Abrir(0);
-    w.edIntervaloAuto->setChecked(true);
-    EXPECT_FALSE(w.edCompensarIntervalo->isEnabled());
-    w.edIntervaloAuto->setChecked(false);
-    EXPECT_TRUE(w.edCompensarIntervalo->isEnabled());
-    w.edCompensarIntervalo->setChecked(true);
-    EXPECT_FALSE(w.edIntervaloAuto->isEnabled());
+    Controle<TWCheckBox>(w, "edIntervaloAuto")->setChecked(true);
+    EXPECT_FALSE(Controle<TWCheckBox>(w, "edCompensarIntervalo")->isEnabled());
+    Controle<TWCheckBox>(w, "edIntervaloAuto")->setChecked(false);
+    EXPECT_TRUE(Controle<TWCheckBox>(w, "edCompensarIntervalo")->isEnabled());
+    Controle<TWCheckBox>(w, "edCompensarIntervalo")->setChecked(true);
+    EXPECT_FALSE(Controle<TWCheckBox>(w, "edIntervaloAuto")->isEnabled());
     EXPECT_TRUE(w.whMinExt[2]->isHidden());
     EXPECT_FALSE(w.whMinExt[3]->isHidden());
-    w.edToleranciaDiaria->setChecked(true);
-    EXPECT_FALSE(w.pnToleranciaDiaria->isHidden());
+    Controle<TWCheckBox>(w, "edToleranciaDiaria")->setChecked(true);
+    EXPECT_FALSE(Controle<QWidget>(w, "pnToleranciaDiaria")->isHidden());
     EXPECT_FALSE(w.whMinAtr[0]->isEnabled());
-    w.edPeriodoUnico->setChecked(true);
-    EXPECT_FALSE(w.pcExpediente->isTabVisible(1));
+    Controle<TWCheckBox>(w, "edPeriodoUnico")->setChecked(true);
+    EXPECT_FALSE(Controle<QTabWidget>(w, "pcExpediente")->isTabVisible(1));
 
     // The automatic windows: each time minus and plus the width.
     TfrmHorarioFixo a(sessao);
     a.Abrir(0);
     horas(a, {"8:00", "12:00", "13:00", "17:00"});
-    a.whAuto->setHour("1:30");
-    a.btAuto->click();
+    Controle<TWHour>(a, "whAuto")->setHour("1:30");
+    Controle<QPushButton>(a, "btAuto")->click();
     QStringList f;
     for (int i = 0; i < 4; ++i)
         f << a.whFaixa[i]->hour();
@@ -339,8 +344,8 @@ TEST_F(SchedulesEditors, VariableScheduleSharesItsWindowAndNeedsItsHours)
 {
     TfrmHorarioVariavel w(sessao);
     w.Abrir(0);
-    w.whFaixa11->setHour("5:00");
-    w.whFaixa12->setHour("23:59");
+    Controle<TWHour>(w, "whFaixa11")->setHour("5:00");
+    Controle<TWHour>(w, "whFaixa12")->setHour("23:59");
     {
         Messages m;
         const int antes = contar();
@@ -349,7 +354,7 @@ TEST_F(SchedulesEditors, VariableScheduleSharesItsWindowAndNeedsItsHours)
         EXPECT_EQ(m.texts[0], "Informe o tempo a trabalhar, maior que zero.\nCampo: Tempo");
         EXPECT_EQ(contar(), antes);
     }
-    w.whHora1->setHour("8:00");
+    Controle<TWHour>(w, "whHora1")->setHour("8:00");
     Messages m;
     ok(w);
     ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
@@ -509,8 +514,8 @@ TEST_F(SchedulesEditors, RotationCycleEndsAtTheFirstEmptyDay)
     TfrmEscalaEdicao w(sessao);
     w.Abrir(0);
     EXPECT_EQ(w.findChild<QLabel*>("lbTituloVista") ? w.lbTituloVista->text() : w.lbTituloVista->text(), "Nova Escala");
-    w.edDescricao->setText("Revezamento 3x1");
-    w.edInicio->setDate(QDate(2019, 1, 28));
+    Controle<TWEdit>(w, "edDescricao")->setText("Revezamento 3x1");
+    Controle<TWComboDate>(w, "edInicio")->setDate(QDate(2019, 1, 28));
     {
         Messages m;
         ok(w);
@@ -602,10 +607,10 @@ TEST_F(SchedulesEditors, AssignmentFromMidPeriodReplacesTheSameKindAndDate)
     for (int horario : {1003, 1002}) {
         TfrmNovoHorarioPeriodo w(sessao);
         w.SetFuncionarios({E1, E2}, "2 funcionários selecionados", 0);
-        EXPECT_EQ(w.lbTipo->text(), "Horário Principal");
-        EXPECT_EQ(w.edDataInicial->date(), QDate(2019, 1, 1));  // the open period's start
-        w.edDataInicial->setDate(QDate(2019, 1, 14));
-        w.edHorario->setValue(QString::number(horario));
+        EXPECT_EQ(Controle<QLabel>(w, "lbTipo")->text(), "Horário Principal");
+        EXPECT_EQ(Controle<TWComboDate>(w, "edDataInicial")->date(), QDate(2019, 1, 1));  // the open period's start
+        Controle<TWComboDate>(w, "edDataInicial")->setDate(QDate(2019, 1, 14));
+        Controle<TWComboBox>(w, "edHorario")->setValue(QString::number(horario));
         Messages m;
         ok(w);
         ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
@@ -625,8 +630,8 @@ TEST_F(SchedulesEditors, AssignmentFromMidPeriodReplacesTheSameKindAndDate)
     {
         TfrmNovoHorarioPeriodo w(sessao);
         w.SetFuncionarios({E1}, "Ana Teste", 7);
-        w.edDataInicial->setDate(QDate(2019, 1, 1));
-        w.edHorario->setValue("-990");
+        Controle<TWComboDate>(w, "edDataInicial")->setDate(QDate(2019, 1, 1));
+        Controle<TWComboBox>(w, "edHorario")->setValue("-990");
         Messages m;
         ok(w);
     }
@@ -649,23 +654,23 @@ TEST_F(SchedulesEditors, RotationAssignmentWithoutEndAndItsPreview)
     db().exec("INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (1000, '2019-01-25', 'Aniversário da cidade')");
     TfrmNovoHorarioPeriodoEscala w(sessao);
     w.SetFuncionarios({E2}, "Bruno Teste");
-    EXPECT_TRUE(w.sgCalendario->isHidden());
-    w.edEscala->setValue("1100");
+    EXPECT_TRUE(Controle<TWStringGrid>(w, "sgCalendario")->isHidden());
+    Controle<TWComboBox>(w, "edEscala")->setValue("1100");
     w.DesenharCalendario();
-    EXPECT_FALSE(w.sgCalendario->isHidden());
-    EXPECT_EQ(w.lbCalendarioTitulo->text(), "janeiro/2019");
+    EXPECT_FALSE(Controle<TWStringGrid>(w, "sgCalendario")->isHidden());
+    EXPECT_EQ(Controle<QLabel>(w, "lbCalendarioTitulo")->text(), "janeiro/2019");
     // Sunday 30/12/2018 first; the cycle from 01/01; the holiday shows FER (the rotation does not override it).
-    EXPECT_EQ(w.sgCalendario->Cells(2, 1), " 1  007");
-    EXPECT_EQ(w.sgCalendario->Cells(3, 1), " 2  FOL");
-    EXPECT_EQ(w.sgCalendario->Cells(5, 4), "25  FER");
-    w.edDataInicial->setDate(QDate(2019, 1, 10));
-    w.edDataFinal->setDate(QDate(2019, 1, 5));
+    EXPECT_EQ(Controle<TWStringGrid>(w, "sgCalendario")->Cells(2, 1), " 1  007");
+    EXPECT_EQ(Controle<TWStringGrid>(w, "sgCalendario")->Cells(3, 1), " 2  FOL");
+    EXPECT_EQ(Controle<TWStringGrid>(w, "sgCalendario")->Cells(5, 4), "25  FER");
+    Controle<TWComboDate>(w, "edDataInicial")->setDate(QDate(2019, 1, 10));
+    Controle<TWComboDate>(w, "edDataFinal")->setDate(QDate(2019, 1, 5));
     {
         Messages m;
         ok(w);
         EXPECT_EQ(m.texts, QStringList{"A data final deve ser maior ou igual à data inicial."});
     }
-    w.edDataFinal->setText(QString());
+    Controle<TWComboDate>(w, "edDataFinal")->setText(QString());
     Messages m;
     ok(w);
     ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
@@ -713,13 +718,13 @@ TEST_F(SchedulesEditors, PerDayDefinitionRebuildsTheDaysAndLeavesClosedOnesAlone
     {
         TfrmExpedienteDefinir w(sessao);
         w.SetDias({E1, E2}, "2 funcionários selecionados", dias);
-        EXPECT_EQ(w.lbNDiasSelecionados->text(), "3 Dias Selecionados");
+        EXPECT_EQ(Controle<QLabel>(w, "lbNDiasSelecionados")->text(), "3 Dias Selecionados");
         Messages m;
         ok(w);
         EXPECT_EQ(m.texts, QStringList{"Informe o horário a definir no dia"});
         EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.hmovel").toInt(), 0);
-        w.edFolga->setChecked(true);
-        EXPECT_FALSE(w.gbDefinicao->isEnabled());
+        Controle<QCheckBox>(w, "edFolga")->setChecked(true);
+        EXPECT_FALSE(Controle<QGroupBox>(w, "gbDefinicao")->isEnabled());
         m.texts.clear();
         ok(w);
         ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
@@ -736,8 +741,8 @@ TEST_F(SchedulesEditors, PerDayDefinitionRebuildsTheDaysAndLeavesClosedOnesAlone
     // Only the weekly-rest flag: the schedule stays as it is.
     TfrmExpedienteDefinir w(sessao);
     w.SetDias({E1}, "Ana Teste", {QDate(2019, 1, 11)});
-    EXPECT_EQ(w.lbNDiasSelecionados->text(), "11/01/2019");
-    w.edDsr->setChecked(true);
+    EXPECT_EQ(Controle<QLabel>(w, "lbNDiasSelecionados")->text(), "11/01/2019");
+    Controle<QCheckBox>(w, "edDsr")->setChecked(true);
     Messages m;
     ok(w);
     ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
@@ -752,40 +757,40 @@ TEST_F(SchedulesEditors, PerDayDefinitionRebuildsTheDaysAndLeavesClosedOnesAlone
 TEST_F(SchedulesEditors, PerDayWindowsFilterTheirPickerByTimes)
 {
     TfrmExpedienteDefinir w(sessao);
-    const QStringList todos = w.edHorario->items();
+    const QStringList todos = Controle<TWComboBox>(w, "edHorario")->items();
     EXPECT_GT(todos.size(), 2);
     EXPECT_FALSE(todos.contains("DSR"));
-    EXPECT_TRUE(w.gbFiltro->isHidden());
-    w.btFiltragem->click();
-    EXPECT_FALSE(w.gbFiltro->isHidden());
+    EXPECT_TRUE(Controle<QGroupBox>(w, "gbFiltro")->isHidden());
+    Controle<QPushButton>(w, "btFiltragem")->click();
+    EXPECT_FALSE(Controle<QGroupBox>(w, "gbFiltro")->isHidden());
     EXPECT_EQ(w.height(), 585);
-    w.edHorario->setValue("1001");
+    Controle<TWComboBox>(w, "edHorario")->setValue("1001");
     w.edHora[0]->setHour("7:00");
     w.edHora[1]->setHour("8:30");
-    w.btAplicarFiltro->click();
-    EXPECT_EQ(w.edHorario->items(), (QStringList{"001 S1", "013 SE"}));
-    EXPECT_EQ(w.edHorario->value(), "1001");
+    Controle<QPushButton>(w, "btAplicarFiltro")->click();
+    EXPECT_EQ(Controle<TWComboBox>(w, "edHorario")->items(), (QStringList{"001 S1", "013 SE"}));
+    EXPECT_EQ(Controle<TWComboBox>(w, "edHorario")->value(), "1001");
     w.edHora[0]->setHour("");
     w.edHora[1]->setHour("");
-    w.btAplicarFiltro->click();
-    EXPECT_EQ(w.edHorario->items(), todos);
+    Controle<QPushButton>(w, "btAplicarFiltro")->click();
+    EXPECT_EQ(Controle<TWComboBox>(w, "edHorario")->items(), todos);
 
     TfrmHMovel c(sessao);
-    const QStringList comDias = c.edHorario->items();
+    const QStringList comDias = Controle<TWComboBox>(c, "edHorario")->items();
     EXPECT_TRUE(comDias.contains("Folga"));
     const int altura = c.height();
-    EXPECT_TRUE(c.gbFiltro->isHidden());
-    c.btFiltragem->click();
-    EXPECT_FALSE(c.gbFiltro->isHidden());
-    EXPECT_EQ(c.btFiltragem->text(), "Ocultar filtro de horários");
+    EXPECT_TRUE(Controle<QGroupBox>(c, "gbFiltro")->isHidden());
+    Controle<QPushButton>(c, "btFiltragem")->click();
+    EXPECT_FALSE(Controle<QGroupBox>(c, "gbFiltro")->isHidden());
+    EXPECT_EQ(Controle<QPushButton>(c, "btFiltragem")->text(), "Ocultar filtro de horários");
     EXPECT_GT(c.height(), altura);
     c.edHora[0]->setHour("7:00");
     c.edHora[1]->setHour("8:30");
-    c.btAplicarFiltro->click();
-    EXPECT_EQ(c.edHorario->items(), (QStringList{"001 S1", "013 SE"}));
-    c.btFiltragem->click();
-    EXPECT_TRUE(c.gbFiltro->isHidden());
-    EXPECT_EQ(c.btFiltragem->text(), "Exibir filtro de horários");
+    Controle<QPushButton>(c, "btAplicarFiltro")->click();
+    EXPECT_EQ(Controle<TWComboBox>(c, "edHorario")->items(), (QStringList{"001 S1", "013 SE"}));
+    Controle<QPushButton>(c, "btFiltragem")->click();
+    EXPECT_TRUE(Controle<QGroupBox>(c, "gbFiltro")->isHidden());
+    EXPECT_EQ(Controle<QPushButton>(c, "btFiltragem")->text(), "Exibir filtro de horários");
     EXPECT_EQ(c.height(), altura);
 }
 
@@ -797,16 +802,16 @@ TEST_F(SchedulesEditors, CalendarMergesEmployeesAndEditsDaysWithoutRebuildingThe
     const QString antes = totals(E1, QDate(2019, 1, 16));
     TfrmHMovel w(sessao);
     w.SetFuncionarios({E1, E2}, "2 funcionários selecionados");
-    EXPECT_EQ(w.lbPeriodo->text(), "01 à 31/jan");
+    EXPECT_EQ(Controle<QLabel>(w, "lbPeriodo")->text(), "01 à 31/jan");
     EXPECT_EQ(w.DiaCelula(0, 0), QDate(2018, 12, 30));
     // Cell of 10/01 (row 1, Thursday) both on S1; 15/01 (row 2, Tuesday) S1 and S2.
     EXPECT_EQ(w.TextoCelula(1, 4), "10/01/2019;1;;0;1");
     EXPECT_EQ(w.TextoCelula(2, 2), "15/01/2019;???;;0;1");
-    EXPECT_TRUE(w.sgCal->item(2, 2)->text().contains("???"));
+    EXPECT_TRUE(Controle<QTableWidget>(w, "sgCal")->item(2, 2)->text().contains("???"));
 
     // Two days chosen: a schedule, then overtime; the day row stays until the period is processed.
-    w.sgCal->setCurrentCell(2, 3, QItemSelectionModel::ClearAndSelect);
-    w.sgCal->setCurrentCell(2, 4, QItemSelectionModel::Select);
+    Controle<QTableWidget>(w, "sgCal")->setCurrentCell(2, 3, QItemSelectionModel::ClearAndSelect);
+    Controle<QTableWidget>(w, "sgCal")->setCurrentCell(2, 4, QItemSelectionModel::Select);
     ASSERT_EQ(w.DiasSelecionados(), (QList<QDate>{QDate(2019, 1, 16), QDate(2019, 1, 17)}));
     w.AssociarHorario(1003);
     EXPECT_EQ(w.TextoCelula(2, 3), "16/01/2019;3;;0;2");

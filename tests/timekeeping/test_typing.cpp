@@ -15,6 +15,8 @@
 #include "WindowTestSupport.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -22,6 +24,7 @@
 #include <thread>
 
 using namespace daycalc;
+using testui::Controle;
 
 namespace {
 const QDate Jan1(2019, 1, 1), Jan31(2019, 1, 31);
@@ -281,8 +284,8 @@ TEST_F(Typing, ObservationsForEmployeesAndDays)
     TfrmObservacaoEdicao w(sessao);
     w.SetObservacao(key);
     EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Ana Teste"));
-    EXPECT_EQ(w.ui.lbData->text(), QStringLiteral("15/01/2019"));
-    w.ui.edDescricao->setPlainText(QStringLiteral("Retorno"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbData")->text(), QStringLiteral("15/01/2019"));
+    Controle<TWMemo>(w, "edDescricao")->setPlainText(QStringLiteral("Retorno"));
     bool ok = false;
     w.WButtonsDialog1Ok(ok);
     EXPECT_TRUE(ok);
@@ -297,7 +300,7 @@ TEST_F(Typing, TypedPunchWithoutRegisteredReasonsSaysWhereToRegisterThem)
     build(E1, Jan1, Jan31);
     TfrmMarcacoesDigitar w(sessao);
     w.CarregarMarcacoes(E1, QStringLiteral("Ana Teste"), Mon);
-    w.ui.btPreencher->click();
+    Controle<QPushButton>(w, "btPreencher")->click();
     bool ok = true;
     w.WButtonsDialog1Ok(ok);
     EXPECT_FALSE(ok);
@@ -322,7 +325,7 @@ TEST_F(Typing, TypingDialog)
         EXPECT_EQ(w.edObs[0]->value(), QStringLiteral("Marcação Apontada"));
         for (int i = 1; i < 4; ++i)
             EXPECT_TRUE(w.edMarcacao[i]->isEnabled()) << i;
-        EXPECT_TRUE(w.ui.pnPeriodo3->isHidden());
+        EXPECT_TRUE(Controle<QGroupBox>(w, "pnPeriodo3")->isHidden());
         EXPECT_EQ(w.edObs[1]->items(), (QStringList{"Atestado", "Esquecimento"}));
         // the day buttons stop a day from the day
         for (int k = 0; k < 3; ++k)
@@ -334,7 +337,7 @@ TEST_F(Typing, TypingDialog)
         w.btMais[1]->click();
         // the fill types the empty slots only
         EXPECT_FALSE(w.WButtonsDialog1->btOk()->isEnabled());
-        w.ui.btPreencher->click();
+        Controle<QPushButton>(w, "btPreencher")->click();
         EXPECT_TRUE(w.WButtonsDialog1->btOk()->isEnabled());
         EXPECT_EQ(w.edMarcacao[0]->hour(), QStringLiteral("8:02"));
         EXPECT_EQ(w.edMarcacao[3]->hour(), QStringLiteral("17:00"));
@@ -344,7 +347,7 @@ TEST_F(Typing, TypingDialog)
         EXPECT_FALSE(ok);
         EXPECT_EQ(box.texts.value(0), QStringLiteral("Informe uma descrição para as marcações digitadas."));
         // the same reason for all
-        w.ui.cbMesmaDescricao->click();
+        Controle<TWCheckBox>(w, "cbMesmaDescricao")->click();
         w.edObs[1]->setValue(QStringLiteral("Esquecimento"));
         emit w.edObs[1]->OnUserChange();
         EXPECT_EQ(w.edObs[3]->value(), QStringLiteral("Esquecimento"));
@@ -367,7 +370,7 @@ TEST_F(Typing, TypingDialog)
             EXPECT_EQ(w.edObs[i]->value(), QStringLiteral("Pré-Assinalado"));
         }
         EXPECT_EQ(w.edMarcacao[1]->hour(), QStringLiteral("12:00"));
-        w.ui.btPreencher->click();
+        Controle<QPushButton>(w, "btPreencher")->click();
         EXPECT_EQ(w.edMarcacao[0]->hour(), QStringLiteral("8:00"));
         EXPECT_EQ(w.edMarcacao[3]->hour(), QStringLiteral("17:00"));
     }
@@ -383,7 +386,7 @@ TEST_F(Typing, TypingDialog)
     {
         TfrmMarcacoesDigitar w(sessao);
         w.CarregarMarcacoes(E1, QStringLiteral("Ana Teste"), Wed);
-        w.ui.btPreencher->click();
+        Controle<QPushButton>(w, "btPreencher")->click();
         EXPECT_EQ(w.lbDia[3]->text(), QStringLiteral("17/01/2019"));
         EXPECT_EQ(w.lbDia[2]->text(), QStringLiteral("16/01/2019"));
         for (int i = 0; i < 4; ++i)
@@ -412,7 +415,7 @@ TEST_F(Typing, DisregardingDialog)
     EXPECT_FALSE(w.cbMarcacao[2]->isEnabled());
     EXPECT_EQ(w.cbMarcacao[3]->text(), QStringLiteral("[ SEM MARCAÇÃO ]"));
     EXPECT_FALSE(w.cbMarcacao[3]->isEnabled());
-    EXPECT_TRUE(w.ui.pnPeriodo3->isHidden());
+    EXPECT_TRUE(Controle<QGroupBox>(w, "pnPeriodo3")->isHidden());
     w.cbMarcacao[1]->click();
     EXPECT_TRUE(w.edObs[1]->isEnabled());
     EXPECT_TRUE(w.WButtonsDialog1->btOk()->isEnabled());

@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QTimer>
 
+using testui::Controle;
+
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
@@ -97,8 +99,8 @@ TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
 {
     TfrmVariaveisDigitacao w(sessao, acoes);
     EXPECT_EQ(w.windowTitle(), "Digitação de Variáveis");
-    EXPECT_EQ(w.gbPeriodo->title(), "Período de Aplicação");
-    EXPECT_TRUE(w.rbApenasPeriodo->isChecked());
+    EXPECT_EQ(Controle<QGroupBox>(w, "gbPeriodo")->title(), "Período de Aplicação");
+    EXPECT_TRUE(Controle<TWRadioButton>(w, "rbApenasPeriodo")->isChecked());
     for (TWComboBox* e : w.edEvento)
         EXPECT_EQ(e->items(), QStringList({"020 - ATRASOS", "050 - DSR", "090 - PREMIO"}));
     w.SetFuncionarios({1001, 1002}, QStringLiteral("2 funcionários selecionados"));
@@ -127,7 +129,7 @@ TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
     // "Indeterminado" stores no period
     TfrmVariaveisDigitacao w2(sessao, acoes);
     w2.SetFuncionarios({1002}, QStringLiteral("Bruno Teste"));
-    w2.rbIndeterminado->setChecked(true);
+    Controle<TWRadioButton>(w2, "rbIndeterminado")->setChecked(true);
     w2.edEvento[0]->SetValueAsInteger(2020);
     w2.edHora[0]->setHour(QStringLiteral("0:45"));
     w2.edEvento[1]->SetValueAsInteger(2020);
