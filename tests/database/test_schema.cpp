@@ -666,6 +666,7 @@ TEST_F(SchemaOlderDatabase, LookUpsByBadgeOrPisUseThePartialIndexes)
             plan += r.value(i, 0).toString() + QLatin1Char('\n');
         EXPECT_TRUE(plan.contains(QLatin1String(c.index))) << c.sql << "\n" << qPrintable(plan);
     }
+    db().exec("DEALLOCATE ALL; RESET enable_seqscan; RESET plan_cache_mode");
 }
 
 // ---------------------------------------------------------------------------------------------
