@@ -108,41 +108,38 @@ LANGUAGE sql STABLE AS $$
 $$;
 GO
 
--- Kind of schedule of a day (weekday 1 = Sunday): 2 per-day schedule, 3 rotation, 1 weekly
--- assignment, 0 none (leave, vacation, holiday, weekend without assignment).
+-- Kind of schedule of an employee's day (weekday 1 = Sunday), given whether the day is a holiday
+-- for the employee: 2 per-day schedule, 3 rotation, 1 weekly assignment, 0 none (leave, vacation,
+-- holiday, weekend without assignment). One row. A query over many employees' days takes it
+-- LATERAL: the planner then runs it inside that one statement.
+CREATE FUNCTION dbo.tk_tipo_expediente(p_func integer, p_data timestamp, p_feriado boolean)
+RETURNS TABLE (tipo integer)
+LANGUAGE sql STABLE AS $$
+    SELECT CASE WHEN EXISTS (SELECT 1 FROM dbo.hmovel WHERE hrm_func = p_func AND hrm_data::date = p_data::date) THEN 2
+                WHEN EXISTS (SELECT 1 FROM dbo.afastamentos WHERE afa_func = p_func AND p_data::date >= afa_data1::date
+                                AND (afa_data2 IS NULL OR p_data::date <= afa_data2::date))
+                  OR EXISTS (SELECT 1 FROM dbo.ferias WHERE fer_func = p_func AND fer_tipo = 'C'
+                                AND p_data::date BETWEEN fer_data1::date AND fer_data2::date) THEN 0
+                WHEN EXISTS (SELECT 1 FROM dbo.horaescala WHERE hre_func = p_func AND p_data::date >= hre_datainicial::date
+                                AND (hre_datafinal IS NULL OR p_data::date <= hre_datafinal::date)) THEN 3
+                WHEN p_feriado THEN 0
+                WHEN EXISTS (SELECT 1 FROM dbo.hora WHERE hr_func = p_func AND hr_tipo = dbo.fn_weekday(p_data)
+                                AND hr_datainicial::date <= p_data::date) THEN 1
+                WHEN dbo.fn_weekday(p_data) IN (1, 7) THEN 0
+                WHEN EXISTS (SELECT 1 FROM dbo.hora WHERE hr_func = p_func AND hr_tipo = 0
+                                AND hr_datainicial::date <= p_data::date) THEN 1
+                ELSE 0 END
+$$;
+GO
+
+-- The kind of one employee's day, as above, with the employee's holidays.
 CREATE FUNCTION dbo.fn_get_tipo_expediente(p_func integer, p_data timestamp)
 RETURNS integer
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
-    d date := p_data::date;
-    w integer := dbo.fn_weekday(p_data);
+    v_feriado boolean := dbo.fn_data_eh_feriado(p_func, p_data) = 1;
 BEGIN
-    IF EXISTS (SELECT 1 FROM dbo.hmovel WHERE hrm_func = p_func AND hrm_data::date = d) THEN
-        RETURN 2;
-    END IF;
-    IF EXISTS (SELECT 1 FROM dbo.afastamentos WHERE afa_func = p_func AND d >= afa_data1::date
-                  AND (afa_data2 IS NULL OR d <= afa_data2::date))
-       OR EXISTS (SELECT 1 FROM dbo.ferias WHERE fer_func = p_func AND fer_tipo = 'C'
-                  AND d BETWEEN fer_data1::date AND fer_data2::date) THEN
-        RETURN 0;
-    END IF;
-    IF EXISTS (SELECT 1 FROM dbo.horaescala WHERE hre_func = p_func AND d >= hre_datainicial::date
-                  AND (hre_datafinal IS NULL OR d <= hre_datafinal::date)) THEN
-        RETURN 3;
-    END IF;
-    IF dbo.fn_data_eh_feriado(p_func, p_data) = 1 THEN
-        RETURN 0;
-    END IF;
-    IF EXISTS (SELECT 1 FROM dbo.hora WHERE hr_func = p_func AND hr_tipo = w AND hr_datainicial::date <= d) THEN
-        RETURN 1;
-    END IF;
-    IF w IN (1, 7) THEN
-        RETURN 0;
-    END IF;
-    IF EXISTS (SELECT 1 FROM dbo.hora WHERE hr_func = p_func AND hr_tipo = 0 AND hr_datainicial::date <= d) THEN
-        RETURN 1;
-    END IF;
-    RETURN 0;
+    RETURN (SELECT t.tipo FROM dbo.tk_tipo_expediente(p_func, p_data, v_feriado) t);
 END
 $$;
 GO

@@ -3,7 +3,8 @@
 -- Every statement is guarded or idempotent: the script runs over an empty, an older or a
 -- current database, adds what is missing and never drops, renames or narrows anything.
 -- Columns are added in column order (existing rows take the default); defaults are set on
--- every run, so a dropped default comes back; a missing key or index is added again.
+-- every run, so a dropped default comes back; a missing key or index is added again; an index
+-- kept partial (its key mostly NULL) replaces its older full form.
 
 PRINT 'JustificativasPedidos'
 ----------------------------------------------------------------------------------------------------

@@ -3,7 +3,8 @@
 -- Every statement is guarded or idempotent: the script runs over an empty, an older or a
 -- current database, adds what is missing and never drops, renames or narrows anything.
 -- Columns are added in column order (existing rows take the default); defaults are set on
--- every run, so a dropped default comes back; a missing key or index is added again.
+-- every run, so a dropped default comes back; a missing key or index is added again; an index
+-- kept partial (its key mostly NULL) replaces its older full form.
 
 PRINT 'Aponta'
 ----------------------------------------------------------------------------------------------------
@@ -917,7 +918,14 @@ BEGIN
         ALTER TABLE dbo.Marcacoes ADD CONSTRAINT PK_Marcacoes PRIMARY KEY (MRC_IND);
     END IF;
 END $$;
-CREATE INDEX IF NOT EXISTS IX_Marcacoes_IMPORTACAO_LOG_DATAHORA ON dbo.Marcacoes (MRC_IMPORTACAO_LOG, MRC_DATAHORA);
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM pg_index x JOIN pg_class c ON c.oid = x.indexrelid
+               WHERE c.relname = 'ix_marcacoes_importacao_log_datahora' AND c.relnamespace = 'dbo'::regnamespace AND x.indpred IS NULL) THEN
+        DROP INDEX dbo.IX_Marcacoes_IMPORTACAO_LOG_DATAHORA;
+    END IF;
+END $$;
+CREATE INDEX IF NOT EXISTS IX_Marcacoes_IMPORTACAO_LOG_DATAHORA ON dbo.Marcacoes (MRC_IMPORTACAO_LOG, MRC_DATAHORA) WHERE MRC_IMPORTACAO_LOG IS NOT NULL;
 CREATE INDEX IF NOT EXISTS IX_Marcacoes ON dbo.Marcacoes (MRC_FUNC, MRC_STATUS, MRC_DATAHORA);
 GO
 

@@ -2,13 +2,28 @@
 -- employee and moment, by badge or PIS and moment (the duplicate check of the filing), and by the
 -- day they were filed into (the refiling of a day); an employee's vacations and rotation
 -- assignments (the schedule resolution of every day).
+-- A punch carries a badge or a PIS (or neither, when typed): each of those two indexes holds only
+-- the punches that have its key, so a punch written again touches one of them at most. Every
+-- look-up by badge or PIS compares the key with "=", which the planner reads as "IS NOT NULL".
 DO $$
+DECLARE
+    r record;
 BEGIN
     IF to_regclass('dbo.marcacoes') IS NOT NULL THEN
+        -- an older database's full forms give way to the partial ones
+        FOR r IN
+            SELECT c.relname FROM pg_index x JOIN pg_class c ON c.oid = x.indexrelid
+             WHERE c.relnamespace = 'dbo'::regnamespace AND x.indpred IS NULL
+               AND c.relname IN ('ix_marcacoes_grupo_cracha_datahora', 'ix_marcacoes_grupo_pis_datahora')
+        LOOP
+            EXECUTE format('DROP INDEX dbo.%I', r.relname);
+        END LOOP;
         CREATE INDEX IF NOT EXISTS ix_marcacoes_func_datahora ON dbo.marcacoes (mrc_func, mrc_datahora);
         CREATE INDEX IF NOT EXISTS ix_marcacoes_func_dataap ON dbo.marcacoes (mrc_func, mrc_dataap);
-        CREATE INDEX IF NOT EXISTS ix_marcacoes_grupo_cracha_datahora ON dbo.marcacoes (mrc_grupo, mrc_cracha, mrc_datahora);
-        CREATE INDEX IF NOT EXISTS ix_marcacoes_grupo_pis_datahora ON dbo.marcacoes (mrc_grupo, mrc_pis, mrc_datahora);
+        CREATE INDEX IF NOT EXISTS ix_marcacoes_grupo_cracha_datahora ON dbo.marcacoes (mrc_grupo, mrc_cracha, mrc_datahora)
+            WHERE mrc_cracha IS NOT NULL;
+        CREATE INDEX IF NOT EXISTS ix_marcacoes_grupo_pis_datahora ON dbo.marcacoes (mrc_grupo, mrc_pis, mrc_datahora)
+            WHERE mrc_pis IS NOT NULL;
     END IF;
     IF to_regclass('dbo.ferias') IS NOT NULL THEN
         CREATE INDEX IF NOT EXISTS ix_ferias_func_data ON dbo.ferias (fer_func, fer_data1);

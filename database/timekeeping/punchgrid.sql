@@ -235,32 +235,36 @@ RETURNS TABLE (apo_data timestamp, func_nome text, func_ind integer, apo_descric
                apo_tipo_detalhe smallint, apo_tipo_expediente integer, apo_ocorrencia_ind integer,
                apo_ocorrencia_marcacao text, apo_ocorrencia_status text, apo_ocorrencia_obs text,
                apo_apontado integer)
-LANGUAGE plpgsql STABLE AS $$
+-- planned for each call's employees: a plan kept for any list of them reads every row of the day
+LANGUAGE plpgsql STABLE SET plan_cache_mode = force_custom_plan AS $$
 #variable_conflict use_column
 DECLARE
     v_dia date := p_data::date;
     v_grupo integer := (SELECT e.emp_grupo FROM dbo.empresas e WHERE e.emp_ind = p_depto);
+    v_funcs integer[];
 BEGIN
+    -- the employees: the departments that belong first (far fewer than employees), then theirs
+    SELECT coalesce(array_agg(fu.func_ind), '{}') INTO v_funcs
+      FROM dbo.funcionarios fu
+     WHERE fu.func_empresa = p_depto
+        OR fu.func_empresa IN (SELECT e.emp_ind FROM dbo.empresas e
+                                WHERE dbo.fn_departamentopertencente(e.emp_ind, p_depto) = 1);
+
     RETURN QUERY
-    WITH f AS (
-        SELECT fu.func_ind AS fi, rtrim(fu.func_nome) AS fn
-          FROM dbo.funcionarios fu
-         WHERE dbo.fn_departamentopertencente(fu.func_empresa, p_depto) = 1
-    ), banco AS MATERIALIZED (
-        SELECT b.bco_func AS func,
-               sum(CASE WHEN x.m > 0 THEN x.m END) AS cred,
-               abs(sum(CASE WHEN x.m < 0 THEN x.m END)) AS deb
-          FROM dbo.bcohoras b CROSS JOIN LATERAL (SELECT dbo.fn_hourlongtominute(b.bco_valor) AS m) x
-         WHERE b.bco_func IN (SELECT fi FROM f) AND b.bco_data >= v_dia AND b.bco_data < v_dia + 1
-         GROUP BY 1
+    WITH fer AS MATERIALIZED (
+        -- the holiday flag depends on the employee's department alone: asked once per department
+        SELECT d.depto, dbo.fn_data_eh_feriado(d.func, v_dia::timestamp) = 1 AS feriado
+          FROM (SELECT DISTINCT ON (fu.func_empresa) fu.func_empresa AS depto, fu.func_ind AS func
+                  FROM dbo.funcionarios fu WHERE fu.func_ind = ANY (v_funcs)
+                 ORDER BY fu.func_empresa, fu.func_ind) d
     ), oc AS MATERIALIZED (
         -- punches shown apart: filed into the day, or of the day and filed into none (two index
         -- ranges rather than one test over every punch of the department)
         SELECT m.* FROM dbo.marcacoes m
-         WHERE m.mrc_func IN (SELECT fi FROM f) AND m.mrc_dataap >= v_dia AND m.mrc_dataap < v_dia + 1
+         WHERE m.mrc_func = ANY (v_funcs) AND m.mrc_dataap >= v_dia AND m.mrc_dataap < v_dia + 1
         UNION ALL
         SELECT m.* FROM dbo.marcacoes m
-         WHERE m.mrc_func IN (SELECT fi FROM f) AND m.mrc_dataap IS NULL
+         WHERE m.mrc_func = ANY (v_funcs) AND m.mrc_dataap IS NULL
            AND m.mrc_datahora >= v_dia AND m.mrc_datahora < v_dia + 1
     ), dia AS (
         SELECT a.apo_data::date AS dt, a.*,
@@ -271,12 +275,18 @@ BEGIN
                dbo.sdt_minutes(c.cal_abono) + dbo.sdt_minutes(c.cal_abono_noturno) AS m_abono,
                dbo.sdt_minutes(c.cal_noturno) AS m_noturno, dbo.sdt_minutes(c.cal_dsr) AS m_dsr,
                dbo.sdt_minutes(c.cal_ddsr) AS m_ddsr, c.cal_apontado,
-               e.int_cod, e.int_tipotempo, s.cred, s.deb
+               e.int_cod, e.int_tipotempo, s.cred, s.deb, tp.tipo AS tipo_exp
           FROM dbo.aponta a
           LEFT JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data
           LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
-          LEFT JOIN banco s ON s.func = a.apo_func
-         WHERE a.apo_func IN (SELECT fi FROM f) AND a.apo_data >= v_dia AND a.apo_data < v_dia + 1
+          LEFT JOIN LATERAL (
+                SELECT sum(CASE WHEN x.m > 0 THEN x.m END) AS cred, abs(sum(CASE WHEN x.m < 0 THEN x.m END)) AS deb
+                  FROM dbo.bcohoras b CROSS JOIN LATERAL (SELECT dbo.fn_hourlongtominute(b.bco_valor) AS m) x
+                 WHERE b.bco_func = a.apo_func AND b.bco_data >= v_dia AND b.bco_data < v_dia + 1) s ON true
+          LEFT JOIN dbo.funcionarios fe ON fe.func_ind = a.apo_func
+          LEFT JOIN fer ON fer.depto = fe.func_empresa
+          CROSS JOIN LATERAL dbo.tk_tipo_expediente(a.apo_func, a.apo_data, fer.feriado) tp
+         WHERE a.apo_func = ANY (v_funcs) AND a.apo_data >= v_dia AND a.apo_data < v_dia + 1
     ), linhas AS (
         SELECT d.dt AS l_data, 1 AS l_tipo, 0::bigint AS l_ord,
                CASE d.apo_h WHEN -990 THEN 'FOLGA' WHEN -996 THEN 'FÉRIAS'
@@ -296,7 +306,7 @@ BEGIN
                d.m_abono::bigint AS s_abono, d.m_noturno::bigint AS s_noturno, d.m_dsr::bigint AS s_dsr,
                d.m_ddsr::bigint AS s_ddsr, d.cred::bigint AS s_credito, d.deb::bigint AS s_debito,
                NULL::bigint AS s_saldo, CASE WHEN d.apo_h = -999 THEN 'DSR' ELSE rpad(d.int_cod::text, 5) END AS l_h,
-               d.apo_h AS l_int_ind, dbo.fn_get_tipo_expediente(d.apo_func, d.apo_data) AS l_tipo_exp,
+               d.apo_h AS l_int_ind, d.tipo_exp AS l_tipo_exp,
                NULL::integer AS l_oc_ind, NULL::text AS l_oc_marc, NULL::text AS l_oc_status, NULL::text AS l_oc_obs,
                d.cal_apontado::integer AS l_apontado, NULL::integer AS x1, NULL::integer AS x2, NULL::integer AS x3,
                NULL::integer AS x4, NULL::integer AS a1, NULL::integer AS a2, NULL::integer AS a3,
@@ -322,7 +332,7 @@ BEGIN
                NULL, 'Justificativa: ' || j.jus_descricao, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
                j.jus_func
           FROM dbo.justificativas j
-         WHERE j.jus_func IN (SELECT fi FROM f) AND j.jus_data >= v_dia AND j.jus_data < v_dia + 1
+         WHERE j.jus_func = ANY (v_funcs) AND j.jus_data >= v_dia AND j.jus_data < v_dia + 1
     )
     SELECT p_data::date::timestamp, rtrim(fu.func_nome), fu.func_ind, l.l_descricao, l.l_h1, l.l_h2, l.l_h3, l.l_h4,
            l.l_m1, l.l_m2, l.l_m3, l.l_m4, l.l_m5, l.l_m6, l.l_m7, l.l_m8,

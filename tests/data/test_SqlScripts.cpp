@@ -14,8 +14,8 @@ QStringList lines(const char* text) { return QString::fromUtf8(text).split(QLati
 TEST(ScriptVersions, FixedPositionsOfTheVersionFile)
 {
     const TScriptVersions carried = ReadScriptVersions();
-    EXPECT_EQ(carried.tables, 166);
-    EXPECT_EQ(carried.procedures, 454);
+    EXPECT_EQ(carried.tables, 167);
+    EXPECT_EQ(carried.procedures, 455);
     EXPECT_EQ(carried.appMarker, "Horvane");
 
     // The text before "=" is not checked: only the positions count. CRLF files read the same.

@@ -2,6 +2,7 @@
 // (tests/fixtures/schema/tables.txt), a second run changes nothing, dropped pieces come back, and
 // the keys and delete rules behave as the program relies on.
 #include "CarriedScripts.h"
+#include "SqlScripts.h"
 #include "TestDatabase.h"
 
 #include <QFile>
@@ -23,6 +24,7 @@ struct Index {
     QString name;
     bool unique = false;
     QStringList columns;
+    QString where;  // the predicate of a partial index
 };
 struct Table {
     QString name, pk, pkColumn;
@@ -55,7 +57,8 @@ Description readDescription()
         else if (kind == QLatin1String("col"))
             d.tables.back().columns.push_back({p.value(1), p.value(2), p.value(4), p.value(3) == QLatin1String("not null")});
         else if (kind == QLatin1String("index"))
-            d.tables.back().indexes.push_back({p.value(1), p.value(2) == QLatin1String("unique"), p.value(3).split(QLatin1Char(','))});
+            d.tables.back().indexes.push_back(
+                {p.value(1), p.value(2) == QLatin1String("unique"), p.value(3).split(QLatin1Char(',')), p.value(4)});
         else if (kind == QLatin1String("fk"))
             d.fks.push_back({p.value(1), p.value(2), p.value(3), p.value(4), p.value(5), p.value(6)});
         else if (kind != QLatin1String("section"))
@@ -146,9 +149,14 @@ QStringList expectedCatalog(const Description& d)
             bool anyNullable = false;
             for (const QString& c : i.columns)
                 anyNullable = anyNullable || nullable.contains(c);
-            out << QStringLiteral("index CREATE %1INDEX %2 ON dbo.%3 USING btree (%4)%5")
+            QString where = i.where;
+            for (const Column& c : t.columns)
+                if (!where.isEmpty())
+                    where.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(c.name)), c.name.toLower());
+            out << QStringLiteral("index CREATE %1INDEX %2 ON dbo.%3 USING btree (%4)%5%6")
                        .arg(i.unique ? "UNIQUE " : "", i.name.toLower(), tn, i.columns.join(QStringLiteral(", ")).toLower(),
-                            i.unique && anyNullable ? " NULLS NOT DISTINCT" : "");
+                            i.unique && anyNullable ? " NULLS NOT DISTINCT" : "",
+                            where.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(where));
         }
     }
     for (const ForeignKey& f : d.fks)
@@ -583,6 +591,82 @@ TEST_F(SchemaOlderDatabase, MissingPiecesAreAddedAndRowsKept)
     runTablesScript(db());
     EXPECT_EQ(db().scalar("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = 'dbo.usuarios'::regclass "
                           "AND attname = 'usu_pwd'").toString(), QStringLiteral("text"));
+}
+
+// A database of the previous versions held the punch indexes whole (a key for every punch, NULL or
+// not): the upgrade replaces them and keeps the rows.
+TEST_F(SchemaOlderDatabase, UpgradeMakesThePunchIndexesPartial)
+{
+    const char* const partial[] = {"ix_marcacoes_importacao_log_datahora", "ix_marcacoes_grupo_cracha_datahora",
+                                   "ix_marcacoes_grupo_pis_datahora"};
+    auto predicates = [&] {
+        QStringList out;
+        for (const char* ix : partial)
+            out << db().scalar("SELECT coalesce(pg_get_expr(x.indpred, x.indrelid), 'full') FROM pg_index x "
+                               "JOIN pg_class c ON c.oid = x.indexrelid "
+                               "WHERE c.relname = $1 AND c.relnamespace = 'dbo'::regnamespace", {QString::fromLatin1(ix)})
+                       .toString();
+        return out;
+    };
+    const QStringList wanted = {"(mrc_importacao_log IS NOT NULL)", "(mrc_cracha IS NOT NULL)", "(mrc_pis IS NOT NULL)"};
+    ASSERT_EQ(predicates(), wanted);
+
+    db().exec("DROP INDEX IX_Marcacoes_IMPORTACAO_LOG_DATAHORA, ix_marcacoes_grupo_cracha_datahora, ix_marcacoes_grupo_pis_datahora;"
+              "CREATE INDEX IX_Marcacoes_IMPORTACAO_LOG_DATAHORA ON Marcacoes (MRC_IMPORTACAO_LOG, MRC_DATAHORA);"
+              "CREATE INDEX ix_marcacoes_grupo_cracha_datahora ON Marcacoes (mrc_grupo, mrc_cracha, mrc_datahora);"
+              "CREATE INDEX ix_marcacoes_grupo_pis_datahora ON Marcacoes (mrc_grupo, mrc_pis, mrc_datahora);"
+              "UPDATE BD SET BD_VERSAO_TBL = BD_VERSAO_TBL - 1, BD_VERSAO_STP = BD_VERSAO_STP - 1");
+    const int g = insertKey(db(), "INSERT INTO Grupos (GRU_DESCRICAO) VALUES ('Grupo') RETURNING GRU_IND");
+    db().exec("INSERT INTO Marcacoes (MRC_GRUPO, MRC_CRACHA, MRC_DATAHORA) VALUES ($1, 77, '2024-02-01 08:00'), "
+              "($1, NULL, '2024-02-01 12:00')", {g});
+    ASSERT_EQ(predicates(), QStringList({"full", "full", "full"}));
+
+    UpgradeDatabase(db());
+
+    EXPECT_EQ(predicates(), wanted);
+    const TScriptVersions carried = ReadScriptVersions();
+    EXPECT_EQ(db().scalar("SELECT concat_ws(',', BD_VERSAO_TBL, BD_VERSAO_STP) FROM BD").toString(),
+              QStringLiteral("%1,%2").arg(carried.tables).arg(carried.procedures));
+    EXPECT_EQ(count(db(), "SELECT count(*) FROM Marcacoes WHERE MRC_GRUPO = $1", {g}), 2);
+}
+
+// Every look-up by badge or PIS still reaches its partial index: the key compared with "=", as a
+// bound value (the stored code's plans), from a LATERAL row or in a NOT EXISTS.
+TEST_F(SchemaOlderDatabase, LookUpsByBadgeOrPisUseThePartialIndexes)
+{
+    db().exec("SET enable_seqscan = off; SET plan_cache_mode = force_generic_plan");
+    struct Case {
+        const char* sql;
+        const char* index;
+    };
+    const Case cases[] = {
+        {"SELECT m.mrc_ind FROM dbo.marcacoes m WHERE m.mrc_grupo = $1 AND m.mrc_cracha = $2::bigint "
+         "AND m.mrc_datahora = $3::timestamp ORDER BY m.mrc_ind LIMIT 1", "ix_marcacoes_grupo_cracha_datahora"},
+        {"SELECT m.mrc_ind FROM dbo.marcacoes m WHERE m.mrc_grupo = $1 AND m.mrc_pis = $2::text "
+         "AND m.mrc_datahora = $3::timestamp ORDER BY m.mrc_ind LIMIT 1", "ix_marcacoes_grupo_pis_datahora"},
+        {"SELECT s.f FROM unnest($2::bigint[], $3::timestamp[]) t(c, momento) CROSS JOIN LATERAL ("
+         "  SELECT m.mrc_func AS f FROM dbo.marcacoes m WHERE m.mrc_grupo = $1 AND m.mrc_cracha = t.c "
+         "   AND m.mrc_datahora = t.momento AND m.mrc_status NOT IN (4, 8) ORDER BY m.mrc_ind LIMIT 1) s",
+         "ix_marcacoes_grupo_cracha_datahora"},
+        {"SELECT t.p FROM unnest($2::text[], $3::timestamp[]) t(p, momento) WHERE NOT EXISTS ("
+         "  SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_grupo = $1 AND m.mrc_pis = t.p AND m.mrc_datahora = t.momento)",
+         "ix_marcacoes_grupo_pis_datahora"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("busca%1").arg(++n);
+        const QString sql = QString::fromLatin1(c.sql);
+        db().exec(QStringLiteral("PREPARE %1 AS %2").arg(name, sql));
+        const PgResult r = db().exec(QStringLiteral("EXPLAIN EXECUTE %1(1, %2)")
+                                         .arg(name, sql.contains(QLatin1String("unnest"))
+                                                        ? QStringLiteral("'{1}', '{2024-02-01 08:00}'")
+                                                        : QStringLiteral("'1', '2024-02-01 08:00'")));
+        QString plan;
+        for (int i = 0; i < r.rowCount(); ++i)
+            plan += r.value(i, 0).toString() + QLatin1Char('\n');
+        EXPECT_TRUE(plan.contains(QLatin1String(c.index))) << c.sql << "\n" << qPrintable(plan);
+    }
+    db().exec("DEALLOCATE ALL; RESET enable_seqscan; RESET plan_cache_mode");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -242,6 +242,39 @@ TEST_F(PunchGrid, DepartmentDay)
     EXPECT_EQ(day(d, 1100).rowCount(), 0);
 }
 
+// The kind of each employee's day in the department's day is that employee's own: a per-day
+// schedule, a leave, a holiday of one sub-department only, a weekend.
+TEST_F(PunchGrid, DepartmentDayKindsAreEachEmployees)
+{
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1001, 1000, '900.001', 'Filial');"
+        "UPDATE dbo.funcionarios SET func_empresa = 1001 WHERE func_ind = 1002;"
+        "INSERT INTO dbo.feriados (fer_grupo, fer_descricao, fer_data, fer_empresa) VALUES (1000, 'Da filial', '2019-01-17', 1001);"
+        "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-16', 1001);"
+        "INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, afa_descricao_sistema) "
+        "VALUES (1002, '2019-01-16', '2019-01-16', 'A', 'A');"));
+    build(E1, Jan1, Jan31);
+    build(E2, Jan1, Jan31);
+    closeBracket();
+    struct Case {
+        QDate day;
+        const char* kinds;  // "Ana|Bruno"
+    };
+    const Case cases[] = {{QDate(2019, 1, 15), "1|1"}, {QDate(2019, 1, 16), "2|0"}, {QDate(2019, 1, 17), "1|0"},
+                          {QDate(2019, 1, 20), "0|0"}};
+    for (const Case& c : cases) {
+        const PgResult r = day(c.day);
+        QStringList kinds;
+        for (int i = 0; i < r.rowCount(); ++i)
+            if (r.value(i, Tipo).toInt() == 1) {
+                kinds << r.value(i, TipoExp).toString();
+                EXPECT_EQ(r.value(i, TipoExp).toInt(),
+                          db().scalar(QStringLiteral("SELECT dbo.fn_get_tipo_expediente($1, $2)"), {r.value(i, Func).toInt(), c.day}).toInt());
+            }
+        EXPECT_EQ(kinds.join(QLatin1Char('|')), QString::fromLatin1(c.kinds)) << qPrintable(c.day.toString(Qt::ISODate));
+    }
+}
+
 // The result panel: overtime of the four kinds, the lateness of days without an absence, the
 // absent days; "0:00" and 0 when nothing was computed; texts of seven characters.
 TEST_F(PunchGrid, Summary)
