@@ -1,8 +1,57 @@
 #include "LancadoresRelatorios.h"
 
+#include "PgConnection.h"
+#include "RelatorioEdicao.h"
 #include "TWLancadores.h"
+#include "TfrmConfigEspelho.h"
+#include "TrocaRelatorios.h"
+#include "WErrors.h"
+
+#include <QWidget>
+
+namespace {
+const QString TabelaRelatorios = QStringLiteral("dbo.relatorios");
+// The custom reports window's rights; its editor and exchange are its commands.
+const QStringList DireitosPersonalizados{QStringLiteral("005.007"), QStringLiteral("003.010")};
+
+PgConnection& conexao(const TWSessao& sessao)
+{
+    if (!sessao.Conexao())
+        throw WError(QStringLiteral("Sem conexão com o banco de dados"));
+    return *sessao.Conexao();
+}
+
+}  // namespace
 
 void RegistrarLancadoresRelatorios(TWLancadores& lancadores)
 {
-    (void)lancadores;
+    lancadores.Registrar({QStringLiteral("AbrirConfigEspelho"), {QStringLiteral("003.017")}, {}, {},
+                          [](TWSessao& s, const QVariantMap&, const TWLancador&) -> TWAberto {
+                              PgConnection& conn = conexao(s);
+                              TfrmConfigEspelho w(conn, s.GrupoAtivo(), s.JanelaPrincipal());
+                              w.SetIndice(TfrmConfigEspelho::ChaveConfig(conn, s.GrupoAtivo()));
+                              return {nullptr, w.exec() == QDialog::Accepted, {}};
+                          }});
+    // The editor of a report ("chave", 0 = a new one); each save is announced.
+    lancadores.Registrar({QStringLiteral("AbrirRelatorioEdicao"), DireitosPersonalizados, {}, {},
+                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) -> TWAberto {
+                              conexao(s);
+                              QWidget* w = AbrirRelatorioEdicao(s, a.value(QStringLiteral("chave")).toInt(),
+                                                                [&s] { s.Notificador().Alterado(TabelaRelatorios); });
+                              return {w, true, {}};
+                          }});
+    lancadores.Registrar({QStringLiteral("AbrirRelatoriosDownload"), DireitosPersonalizados, {}, {},
+                          [](TWSessao& s, const QVariantMap&, const TWLancador&) -> TWAberto {
+                              conexao(s);
+                              const bool gravados = BaixarRelatoriosDoSite(s, s.JanelaPrincipal());
+                              if (gravados)
+                                  s.Notificador().Alterado(TabelaRelatorios);
+                              return {nullptr, gravados, {}};
+                          }});
+    lancadores.Registrar({QStringLiteral("AbrirRelatoriosPublicar"), DireitosPersonalizados, {}, {},
+                          [](TWSessao& s, const QVariantMap&, const TWLancador&) -> TWAberto {
+                              conexao(s);
+                              PublicarRelatorios(s, s.JanelaPrincipal());
+                              return {nullptr, false, {}};  // it reports no Ok
+                          }});
 }

@@ -6,6 +6,8 @@
 #include "TWLogin.h"
 #include "TWSessao.h"
 #include "TWStringGrid.h"
+#include "TWNotificador.h"
+#include "WErrors.h"
 #include "WDialogs.h"
 #include "WGraphics.h"
 #include "WGridSql.h"
@@ -17,9 +19,15 @@
 
 #include <optional>
 
-TfrmRelatorios::TfrmRelatorios(TWSessao& sessao, TRelatoriosAcoes acoes, QWidget* parent)
-    : TfrmTemplateJanelas(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+namespace {
+const QString TabelaRelatorios = QStringLiteral("dbo.relatorios");
+}  // namespace
+
+TfrmRelatorios::TfrmRelatorios(TWSessao& sessao, TPlaceholderRelatorio placeholder, QWidget* parent)
+    : TfrmTemplateJanelas(parent), m_sessao(sessao), m_placeholder(std::move(placeholder))
 {
+    // Publishing also asks for the maker's own database; the FTP login is its real guard.
+    m_desenvolvedor = IsDevEnvironmentRunning() || qEnvironmentVariable("TAVRINO_DESENVOLVEDOR") == QLatin1String("1");
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmRelatorios"));
     setWindowTitle(QStringLiteral("Relatórios"));
@@ -60,7 +68,11 @@ TfrmRelatorios::TfrmRelatorios(TWSessao& sessao, TRelatoriosAcoes acoes, QWidget
     ligar(ui.dxBarButton1, &TfrmRelatorios::dxBarButton1Click);
 
     PgConnection* conn = m_sessao.Conexao();
-    ui.btPublicar->setVisible(PublicarVisivel(m_acoes.Desenvolvedor, conn ? conn->databaseName() : QString()));
+    ui.btPublicar->setVisible(PublicarVisivel(m_desenvolvedor, conn ? conn->databaseName() : QString()));
+    connect(&m_sessao.Notificador(), &TWNotificador::alterado, this, [this](const QString& tabela, const QVariant&) {
+        if (tabela == TabelaRelatorios)
+            GuardedCall([this] { AtualizarLista(); });
+    });
     ui.btExcel->setEnabled(false);
     ui.btTexto->setEnabled(false);
     AtualizarBotoes();
@@ -117,15 +129,14 @@ int TfrmRelatorios::ChaveSelecionada() const
 
 void TfrmRelatorios::btNovoClick()
 {
-    if (m_acoes.Editar)
-        m_acoes.Editar(0);
+    m_sessao.Abrir(QStringLiteral("AbrirRelatorioEdicao"), {{QStringLiteral("chave"), 0}});
 }
 
 void TfrmRelatorios::btPropriedadesClick()
 {
     const int key = ChaveSelecionada();
-    if (key > 0 && m_acoes.Editar)
-        m_acoes.Editar(key);
+    if (key > 0)
+        m_sessao.Abrir(QStringLiteral("AbrirRelatorioEdicao"), {{QStringLiteral("chave"), key}});
 }
 
 void TfrmRelatorios::btExcluirClick()
@@ -147,9 +158,8 @@ void TfrmRelatorios::btExcluirClick()
         if (t)
             t->commit();
     }
-    AtualizarLista();
-    if (m_acoes.AposExcluir)
-        m_acoes.AposExcluir();
+    // this window reloads with the others that show the reports
+    m_sessao.Notificador().Alterado(TabelaRelatorios, keys.size() == 1 ? QVariant(keys.first()) : QVariant());
 }
 
 void TfrmRelatorios::btExecutarClick()
@@ -166,7 +176,7 @@ void TfrmRelatorios::btExecutarClick()
     }
     ui.sgResult->show();
     QString subtitulo;
-    PreencherGradeRelatorio(*conn, ui.sgResult, m_sessao.GrupoAtivo(), descricao, m_acoes.Placeholder, m_titulo, subtitulo);
+    PreencherGradeRelatorio(*conn, ui.sgResult, m_sessao.GrupoAtivo(), descricao, m_placeholder, m_titulo, subtitulo);
     ui.btExcel->setEnabled(true);
     ui.btTexto->setEnabled(true);
 }
@@ -177,8 +187,8 @@ void TfrmRelatorios::btImprimirClick()
     const QString descricao = DescricaoSelecionada();
     if (!conn || descricao.isEmpty())
         return;
-    ImprimirRelatorioPersonalizado(*conn, m_acoes.Dono ? m_acoes.Dono : this, m_sessao.GrupoAtivo(), descricao,
-                                   m_acoes.Placeholder, m_acoes.Mostrar);
+    QWidget* dono = m_sessao.JanelaPrincipal();
+    ImprimirRelatorioPersonalizado(*conn, dono ? dono : this, m_sessao.GrupoAtivo(), descricao, m_placeholder, Mostrar);
 }
 
 void TfrmRelatorios::btExcelClick()
@@ -193,23 +203,22 @@ void TfrmRelatorios::btTextoClick()
 
 void TfrmRelatorios::btPublicarClick()
 {
-    if (ui.btPublicar->isVisible() && m_acoes.Publicar)
-        m_acoes.Publicar();
+    if (ui.btPublicar->isVisible())
+        m_sessao.Abrir(QStringLiteral("AbrirRelatoriosPublicar"));
 }
 
 void TfrmRelatorios::dxBarButton1Click()
 {
-    if (m_acoes.LocalizarNovos)
-        m_acoes.LocalizarNovos();
+    m_sessao.Abrir(QStringLiteral("AbrirRelatoriosDownload"));
 }
 
-TfrmRelatorios* AbrirRelatorios(TWSessao& sessao, TRelatoriosAcoes acoes, QWidget* parent)
+TfrmRelatorios* AbrirRelatorios(TWSessao& sessao, TPlaceholderRelatorio placeholder, QWidget* parent)
 {
     if (const TWLogin* login = sessao.Login()) {
         login->CheckAccess(QStringLiteral("005.007"));
         login->CheckAccess(QStringLiteral("003.010"));
     }
-    auto* w = new TfrmRelatorios(sessao, std::move(acoes), parent);
+    auto* w = new TfrmRelatorios(sessao, std::move(placeholder), parent);
     w->AtualizarLista();
     w->show();
     return w;

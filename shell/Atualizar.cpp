@@ -1,5 +1,7 @@
 #include "Atualizar.h"
 
+#include "Lancadores.h"
+#include "TWSessao.h"
 #include "TfrmPrincipal.h"
 
 QList<TWindowRegistry::Entry>& TWindowRegistry::entries()
@@ -82,16 +84,11 @@ void AtualizarJanelasFaixas()
 }
 void AtualizarJanelasFuncionarios()
 {
-    if (TfrmPrincipal* main = frmPrincipal())
-        main->CarregarFuncionarios();
-    reload({{"TfrmFuncionariosInativos", "CarregarLista"}, {"TfrmEmailEnvio", "CarregarLista"}, {"TfrmPis", "CarregarLista"}});
+    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.funcionarios"));
+    reload({{"TfrmFuncionariosInativos", "CarregarLista"}});
 }
 void AtualizarJanelasCargos() { reload({{"TfrmPropFuncionario", "CarregarCargos"}, {"TfrmCargos", "CarregarLista"}}); }
-void AtualizarJanelasDepartamentos()
-{
-    if (TfrmPrincipal* main = frmPrincipal())
-        main->CarregarDepartamentos();
-}
+void AtualizarJanelasDepartamentos() { SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.empresas")); }
 void AtualizarJanelasCrachas() { reload({{"TfrmCrachas", "CarregarLista"}, {"TfrmPropFuncionario", "CarregarCrachas"}}); }
 void AtualizarJanelasAlteracoes() { reload({{"TfrmRegistro", "CarregarAlteracoes"}}); }
 void AtualizarJanelasAcidentes() { reload({{"TfrmRegistro", "CarregarAcidentes"}}); }
@@ -113,12 +110,6 @@ void AtualizarJanelasExpedientes()
             {"TfrmEscalaEdicao", "CarregarDias"}});
 }
 void AtualizarJanelasVariaveis() { reload({{"TfrmVariaveis", "CarregarLista"}}); }
-void AtualizarJanelasRelatorios()
-{
-    reload({{"TfrmRelatorios", "AtualizarLista"}});
-    if (TfrmPrincipal* main = frmPrincipal())
-        main->CarregarRelatoriosPersonalizados();
-}
 void AtualizarJanelasFeriados() { reload({{"TfrmFeriados", "CarregarLista"}}); }
 void AtualizarJanelasMarcacoes() { reload({{"TfrmMarcacoes", "CarregarLista"}}); }
 void AtualizarJanelasTerminaisFuncionario() { reload({{"TfrmPropFuncionario", "CarregarTerminais"}}); }

@@ -54,7 +54,6 @@ void AtualizarJanelasHorariosFuncionario();
 void AtualizarJanelasEscalasFuncionario();
 void AtualizarJanelasExpedientes();
 void AtualizarJanelasVariaveis();
-void AtualizarJanelasRelatorios();
 void AtualizarJanelasFeriados();
 void AtualizarJanelasMarcacoes();
 void AtualizarJanelasTerminaisFuncionario();

@@ -1,6 +1,9 @@
 #include "Departamentos.h"
 
 #include "Atualizar.h"
+#include "Lancadores.h"
+#include "TWNotificador.h"
+#include "TWSessao.h"
 #include "PgConnection.h"
 #include "SqlHelpers.h"
 #include "TWLogin.h"
@@ -107,7 +110,7 @@ void ExcluirDepartamento(PgConnection& conn, const TWLogin& login)
     if (!ShowQuestion(QStringLiteral("Excluir o departamento ") + dep.Nome + QStringLiteral("?")))
         Abort();
     conn.exec(QStringLiteral("DELETE FROM dbo.empresas WHERE dbo.fn_departamentopertencente(emp_ind, $1) = 1"), {dep.Id});
-    AtualizarJanelasDepartamentos();
+    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.empresas"), dep.Id);
 }
 
 void VerificarDepartamentoPermitido(PgConnection& conn, const TWLogin& login, int departamento)

@@ -7,25 +7,13 @@
 #include "TDM.h"
 #include "TfrmApontamentoIniciar.h"
 #include "TfrmAbono.h"
-#include "TfrmAtualizar.h"
-#include "TfrmAviso.h"
-#include "TfrmPis.h"
-#include "TfrmConfigEmail.h"
-#include "TfrmEmailEnvio.h"
 #include "TfrmSuporte.h"
-#include "TfrmImportacaoHorvane3.h"
-#include "TfrmBackup.h"
 #include "TfrmBancoHorasManual.h"
 #include "TfrmBcoHoras.h"
-#include "TfrmCalculadora.h"
 #include "TfrmImportacaoPlanilha.h"
-#include "ConnectionSettings.h"
-#include "TfrmBancoDados.h"
-#include "TfrmBancoDadosNovo.h"
 #include "TfrmConfigMarcacoes.h"
 #include "TfrmConfigVariaveis.h"
 #include "TfrmImportacaoMarcacoes.h"
-#include "TfrmLoginAllUsersForm.h"
 #include "PgConnection.h"
 #include "TfrmJustificativas.h"
 #include "TfrmPrincipal.h"
@@ -36,8 +24,6 @@
 #include "TfrmCrachas.h"
 #include "TfrmRegistro.h"
 #include "TfrmRegistroEdicoes.h"
-#include "TfrmConfigEspelho.h"
-#include "TfrmArquivosPortaria.h"
 #include "Departamentos.h"
 #include "Empresas.h"
 #include "ListasCadastros.h"
@@ -61,15 +47,6 @@
 #include "TfrmHMovel.h"
 #include "TfrmExpedienteDefinir.h"
 #include "TfrmNovoHorarioPeriodo.h"
-#include "TrelEspelho.h"
-#include "TfrmRelatorioApontamento.h"
-#include "TfrmRelatorioBancoHoras.h"
-#include "TfrmRelatorioJustificativas.h"
-#include "TfrmRelatorioMarcacoes.h"
-#include "TfrmRelatorioVariaveis.h"
-#include "RelatorioEdicao.h"
-#include "TfrmRelatorios.h"
-#include "TrocaRelatorios.h"
 #include "LancadoresApontamento.h"
 #include "LancadoresCadastros.h"
 #include "LancadoresHorarios.h"
@@ -82,9 +59,6 @@
 #include "WFiles.h"
 #include "WorkingContext.h"
 
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QStackedWidget>
 
 #include <memory>
@@ -111,7 +85,6 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirFaixas", "001.015"},
         {"AbrirPropEmpresa", "002.001"},
         {"AbrirCrachas", "001.007"},
-        {"AbrirPis", "001.019"},
         {"AbrirBancoHorasManual", "003.007"},
         {"AbrirRegistro", "002.004"},
         {"AbrirAlteracaoEdicao", ""},
@@ -126,17 +99,11 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirVariaveisDepartamento", "003.013"},
         {"AbrirMarcacoesFuncionario", "003.015"},
         {"AbrirMarcacoesStatus", "003.015"},
-        // The database, import, support and e-mail windows carry the right their commands checked,
-        // so that no caller can open them without it.
-        {"AbrirBancoDadosNovo", "004.007"},
         {"AbrirEventoEdicao", "001.002"},
         {"AbrirMotivoEdicao", "001.018"},
         {"AbrirCargoEdicao", "001.010"},
-        {"AbrirAtualizar", ""},
         {"AbrirFeriados", "001.005"},
         {"AbrirVariaveisDigitacao", "003.008"},
-        {"AbrirImportacaoHorvane3", "004.007"},
-        {"AbrirCalculadora", ""},
         {"AbrirFeriadoEdicao", ""},
         {"AbrirConfigVariaveis", "004.002"},
         {"AbrirFuncionariosDemitidos", "002.002.002"},
@@ -147,24 +114,11 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirBancoHorasFolha", ""},
         {"AbrirConfigTerminal", "004.003"},
         {"AbrirTerminalAssociarFuncionario", ""},
-        {"AbrirConfigEspelho", "003.017"},
         {"AbrirObservacaoEdicao", ""},
-        {"AbrirSuporteHorvane", "004.006"},
-        {"AbrirImportacaoCadastros", ""},
-        {"AbrirConfigEmail", "004.005"},
-        {"AbrirEmailEnvio", ""},
         {"AbrirExtrasDesconsiderar", ""},
-        {"AbrirAviso", ""},
         {"AbrirImportacaoPlanilha", "004.008"},
         {"AbrirImportacaoPlanilhaBancoHoras", "004.008"},
-        {"AbrirArquivosPortaria", ""},
         {"AbrirFuncionarioDemissao", "002.002"},  // a dismissal changes the employee
-        {"AbrirBackup", "004.004"},
-        {"AbrirConfiguracaoBancoDados", "004.007"},
-        {"AbrirBancoDadosExistente", "004.007"},
-        {"AbrirEspelho", "003.017"},
-        {"AbrirEspelho2", "003.017"},
-        {"AbrirUsuarios", "002.003"},
         {"AbrirExpedientes", "001.011"},
         {"AbrirExpediente", "001.012"},
         {"AbrirHorarioFixo", "001.012"},
@@ -176,12 +130,6 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirHorariosPeriodos", "003.012"},
         {"AbrirExpedienteDefinir", "003.012"},
         {"AbrirCalendarioHorarios", "003.012"},
-        {"AbrirRelatorioApontamento", "005.001"},
-        {"AbrirRelatorioBancoHoras", "005.002"},
-        {"AbrirRelatorioJustificativas", "005.003"},
-        {"AbrirRelatorioMarcacoes", "005.004"},
-        {"AbrirRelatorioVariaveis", "005.005"},
-        {"AbrirRelatorios", "005.007"},  // and "003.010", checked by AbrirRelatorios
     };
     return rights;
 }
@@ -267,11 +215,6 @@ public:
 };
 }  // namespace
 
-void RegistrarLancadoresPrograma(TWLancadores& lancadores)
-{
-    (void)lancadores;
-}
-
 void RegistrarTodosLancadores()
 {
     static const bool feito = [] {
@@ -329,26 +272,6 @@ QWidget* importacaoMarcacoes()
             GuardedCall([main] { main->AtualizarAposImportacao(); });
     });
     return w;
-}
-
-bool bancoDadosExistente()
-{
-    const TWRegistry& registry = RegistroAtual();
-    const TConnectionSettings s = LoadConnectionSettings(registry, false);
-    TOpenExisting ui;
-    ui.selectFile = [] {
-        return QFileDialog::getOpenFileName(MainForm(), QStringLiteral("Localização do arquivo de backup"),
-                                            GetMyDocumentsFolder(),
-                                            QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
-    };
-    ui.ask = [](const QString& q) { return ShowQuestion(q); };
-    ui.askName = [](const QString& current) {
-        return QInputDialog::getText(MainForm(), QStringLiteral("Abertura de Banco de Dados"),
-                                     QStringLiteral("Digite o nome do banco de dados"), QLineEdit::Normal, current)
-            .trimmed();
-    };
-    ui.restart = [] { RestartProgram(); };
-    return OpenExistingDatabase(registry, s.server, s.user, s.password, ui);
 }
 
 // A small register's list, joined to its refresh routine under its class name.
@@ -464,29 +387,6 @@ QWidget* configVariaveis()
     return w.release();
 }
 
-bool configEspelho()
-{
-    PgConnection& conn = ConexaoAtual();
-    const int grupo = WorkingContext().GrupoAtivo.Id;
-    TfrmConfigEspelho w(conn, grupo, MainForm());
-    w.SetIndice(TfrmConfigEspelho::ChaveConfig(conn, grupo));
-    return w.exec() == QDialog::Accepted;
-}
-
-// The legal files of the department chosen in the main window, with the employees the user may see.
-bool arquivosPortaria()
-{
-    PgConnection& conn = ConexaoAtual();
-    const int departamento = SessaoAtual().DepartamentoAtual();
-    const int departamentoUsuario = LoginAtual().DepartmentId;
-    TfrmArquivosPortaria w(SessaoAtual(), departamento, {PastaAfd(), PastaAcjef(), PastaLogs()},
-                           [&conn, departamento, departamentoUsuario] {
-                               InserirFuncionariosDepartamento(conn, departamento, departamentoUsuario, false, false);
-                           },
-                           MainForm());
-    return w.exec() == QDialog::Accepted;
-}
-
 TParametrosAcoes acoesParametros()
 {
     TParametrosAcoes a;
@@ -522,71 +422,7 @@ QWidget* listaFaixas()
     return w;
 }
 
-QWidget* listaPis()
-{
-    auto* w = new TfrmPis(SessaoAtual(), [](int funcionario) {
-        TListaFuncionarios list;
-        DadosFuncionario(ConexaoAtual(), list, funcionario);
-        if (!list.isEmpty())
-            AbrirPropFuncionario(list);
-    });
-    TWindowRegistry::Register(w, QStringLiteral("TfrmPis"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-    w->CarregarLista();
-    return w;
-}
-
-// The employees of a standard report: the rows selected in the main window's list, or the
-// department shown there with the employees the user may see.
-TSelecaoRelatorio selecaoRelatorio()
-{
-    TSelecaoRelatorio s;
-    s.Selecionados = [] {
-        QList<int> ids;
-        if (TfrmPrincipal* main = frmPrincipal())
-            for (const TItemFuncionario& item : FuncionariosSelecionados(main->sgFuncionarios))
-                ids << item.Id;
-        return ids;
-    };
-    s.PreencherDepartamento = [](bool somenteAtivos) {
-        InserirFuncionariosDepartamento(ConexaoAtual(), SessaoAtual().DepartamentoAtual(), LoginAtual().DepartmentId,
-                                        false, somenteAtivos);
-    };
-    return s;
-}
-
-// A report dialog: modal; it stays open after each report until Cancel.
-template <class Dialogo>
-TJanelaAberta relatorioPadrao()
-{
-    ConexaoAtual();  // refuses when there is no connection
-    Dialogo w(SessaoAtual(), selecaoRelatorio(), MainForm());
-    return modal(w.exec() == QDialog::Accepted);
-}
-
-QWidget* listaRelatorios()
-{
-    TfrmRelatorios* w = AbrirRelatorios(SessaoAtual(), AcoesRelatorios(), nullptr);
-    TWindowRegistry::Register(w, QStringLiteral("TfrmRelatorios"), {{QStringLiteral("AtualizarLista"), [w] { w->AtualizarLista(); }}});
-    return w;
-}
 }  // namespace
-
-TRelatoriosAcoes AcoesRelatorios()
-{
-    TRelatoriosAcoes a;
-    a.Placeholder = [](const QString& sql) { return ReplaceSqlVariables(ConexaoAtual(), LoginAtual(), sql); };
-    a.AposExcluir = [] { AtualizarJanelasRelatorios(); };
-    a.Dono = MainForm();
-    // Publishing also asks for the maker's own database; the FTP login is its real guard.
-    a.Desenvolvedor = IsDevEnvironmentRunning() || qEnvironmentVariable("TAVRINO_DESENVOLVEDOR") == QLatin1String("1");
-    a.Editar = [](int chave) { AbrirRelatorioEdicao(SessaoAtual(), chave, [] { AtualizarJanelasRelatorios(); }, nullptr); };
-    a.LocalizarNovos = [] {
-        if (BaixarRelatoriosDoSite(SessaoAtual(), MainForm()))
-            AtualizarJanelasRelatorios();
-    };
-    a.Publicar = [] { PublicarRelatorios(SessaoAtual(), MainForm()); };
-    return a;
-}
 
 const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
 {
@@ -594,26 +430,7 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
         {"AbrirCalendario", [] { return modeless(new TfrmCalendario(nullptr)); }},
         {"AbrirImportacaoMarcacoes", [] { return modeless(importacaoMarcacoes()); }},
         {"AbrirConfigMarcacoes", [] { return modal(configMarcacoes({})); }},
-        {"AbrirBackup",
-         [] {
-             const TWLogin& login = LoginAtual();
-             ShowBackupDialog(ConexaoAtual(), RegistroAtual(), login.Server, login.Database);
-             return modal(false);  // it reports no Ok
-         }},
-        {"AbrirConfiguracaoBancoDados",
-         [] {
-             ShowDatabaseSettings(&ConexaoAtual(), RegistroAtual(), QStringLiteral("HoraEscala"), nullptr);
-             return modal(false);  // it reports no Ok
-         }},
-        {"AbrirBancoDadosNovo",
-         [] {
-             TfrmBancoDadosNovoHorvane w(RegistroAtual(), MainForm());
-             return modal(w.exec() == QDialog::Accepted);
-         }},
-        {"AbrirBancoDadosExistente", [] { return modal(bancoDadosExistente()); }},
-        {"AbrirConfigEspelho", [] { return modal(configEspelho()); }},
         {"AbrirConfigVariaveis", [] { return modeless(configVariaveis()); }},
-        {"AbrirArquivosPortaria", [] { return modal(arquivosPortaria()); }},
         {"AbrirCargos",
          [] {
              return listaCadastro(new TfrmCadastros(SessaoAtual(), DescritorCargos(SessaoAtual(), acoesCadastro(AbrirCargoEdicao, AtualizarJanelasCargos))),
@@ -632,7 +449,6 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
                                   "TfrmFeriados");
          }},
         {"AbrirConfigTerminal", [] { return modal(configTerminal()); }},
-        {"AbrirUsuarios", [] { AbrirUsuarios(SessaoAtual()); return modal(false); }},  // it reports no Ok
         {"AbrirParametros", [] { return modeless(listaParametros()); }},
         {"AbrirFaixas", [] { return modeless(listaFaixas()); }},
         {"AbrirGrupos",
@@ -660,7 +476,6 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
         {"AbrirHorarioVariavel", [] { return modeless(editorExpediente(QStringLiteral("V"), 0, false)); }},
         {"AbrirEscalas", [] { return modeless(listaEscalas()); }},
         {"AbrirEscala", [] { return modeless(editorEscala(0)); }},
-        {"AbrirCalculadora", [] { return modeless(new TfrmCalculadora(nullptr)); }},
         {"AbrirImportacaoPlanilha",
          [] {
              TfrmImportacaoPlanilha w(SessaoAtual(), MainForm());
@@ -672,43 +487,6 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
         {"AbrirImportacaoPlanilhaBancoHoras",
          [] {
              TfrmImportacaoPlanilhaBancoHoras w(SessaoAtual(), MainForm());
-             return modal(w.exec() == QDialog::Accepted);
-         }},
-        {"AbrirAviso", [] { return modeless(new TfrmAviso(SessaoAtual())); }},
-        {"AbrirSuporteHorvane",
-         [] {
-             const TWLogin& login = LoginAtual();
-             ConexaoAtual();  // refuses when there is no connection
-             TfrmSuporte w(SessaoAtual(), login.Server, login.Database, PastaLogs(), MainForm());
-             w.exec();
-             return modal(false);  // it reports no Ok
-         }},
-        {"AbrirImportacaoHorvane3",
-         [] {
-             TfrmImportacaoHorvane3 w(SessaoAtual(), PastaLogs(), MainForm());
-             const bool ok = w.exec() == QDialog::Accepted;
-             if (ok)
-                 AtualizarJanelasDepartamentos();
-             return modal(ok);
-         }},
-        {"AbrirPis", [] { return modeless(listaPis()); }},
-        {"AbrirRelatorios", [] { return modeless(listaRelatorios()); }},
-        {"AbrirAtualizar",
-         [] {
-             TfrmAtualizar w(SessaoAtual(), MainForm());
-             return modal(w.exec() == QDialog::Accepted);
-         }},
-        {"AbrirRelatorioApontamento", [] { return relatorioPadrao<TfrmRelatorioApontamento>(); }},
-        {"AbrirRelatorioBancoHoras", [] { return relatorioPadrao<TfrmRelatorioBancoHoras>(); }},
-        {"AbrirRelatorioJustificativas", [] { return relatorioPadrao<TfrmRelatorioJustificativas>(); }},
-        {"AbrirRelatorioMarcacoes", [] { return relatorioPadrao<TfrmRelatorioMarcacoes>(); }},
-        {"AbrirRelatorioVariaveis", [] { return relatorioPadrao<TfrmRelatorioVariaveis>(); }},
-        {"AbrirConfigEmail", [] {
-             ConexaoAtual();
-             // The settings are the logged-in user's own: without one there is nothing to edit.
-             if (SessaoAtual().Usuario() <= 0)
-                 ShowError(QStringLiteral("É necessário logar como um usuário válido para alterar estas configurações"));
-             TfrmConfigEmail w(SessaoAtual(), MainForm());
              return modal(w.exec() == QDialog::Accepted);
          }},
     };
@@ -786,15 +564,7 @@ bool AbrirApontamentoIniciar(bool novo)
     return ExecutarApontamentoIniciar(SessaoAtual(), opcoes, !novo, MainForm());
 }
 
-void AbrirBackup() { Lancar(QStringLiteral("AbrirBackup")); }
-
 QWidget* AbrirConfigVariaveis() { return Lancar(QStringLiteral("AbrirConfigVariaveis")).janela; }
-
-void AbrirConfiguracaoBancoDados() { Lancar(QStringLiteral("AbrirConfiguracaoBancoDados")); }
-
-bool AbrirBancoDadosNovo() { return Lancar(QStringLiteral("AbrirBancoDadosNovo")).ok; }
-
-bool AbrirBancoDadosExistente() { return Lancar(QStringLiteral("AbrirBancoDadosExistente")).ok; }
 
 namespace {
 TVariaveisAcoes acoesVariaveis()
@@ -823,15 +593,6 @@ QList<int> idsFuncionarios(const TListaFuncionarios& funcionarios)
     for (const TItemFuncionario& item : funcionarios)
         ids << item.Id;
     return ids;
-}
-
-void abrirEspelho(const QString& launcher, int tipo, const TListaFuncionarios& funcionarios, const QDate& fim, const QDate& ini)
-{
-    VerificarDireitoLancador(LoginAtual(), launcher);
-    PgConnection& conn = ConexaoAtual();
-    EspelhoConfig cfg = ReadEspelhoConfig(conn, WorkingContext().GrupoAtivo.Id);
-    cfg.tipo = tipo;
-    ::AbrirEspelho(conn, idsFuncionarios(funcionarios), fim, ini, cfg, MainForm());
 }
 }  // namespace
 
@@ -956,31 +717,6 @@ QWidget* AbrirMarcacoesStatus(int status)
     w->SetFiltro(0, QString(), status, QDate());
     w->CarregarLista();
     return mostrar(w);
-}
-
-bool AbrirConfigEspelho() { return Lancar(QStringLiteral("AbrirConfigEspelho")).ok; }
-
-void AbrirEspelho(const TListaFuncionarios& funcionarios, const QDate& fim, const QDate& ini)
-{
-    abrirEspelho(QStringLiteral("AbrirEspelho"), 1, funcionarios, fim, ini);
-}
-
-void AbrirEspelho2(const TListaFuncionarios& funcionarios, const QDate& fim, const QDate& ini)
-{
-    abrirEspelho(QStringLiteral("AbrirEspelho2"), 2, funcionarios, fim, ini);
-}
-
-void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios)
-{
-    if (funcionarios.isEmpty()) {
-        ShowMessageFocus(QStringLiteral("Selecione o(s) funcionário(s) pra impressão."));
-        return;
-    }
-    const TWorkingContext& wc = WorkingContext();
-    if (ReadEspelhoConfig(ConexaoAtual(), wc.GrupoAtivo.Id).tipo == 2)
-        AbrirEspelho2(funcionarios, wc.DataAp2, wc.DataAp1);
-    else
-        AbrirEspelho(funcionarios, wc.DataAp2, wc.DataAp1);
 }
 
 namespace {
@@ -1437,23 +1173,3 @@ QWidget* AbrirCalendarioHorarios(const TListaFuncionarios& funcionarios)
     return mostrar(w);
 }
 
-void AbrirRelatorioApontamento() { Lancar(QStringLiteral("AbrirRelatorioApontamento")); }
-void AbrirRelatorioJustificativas() { Lancar(QStringLiteral("AbrirRelatorioJustificativas")); }
-void AbrirRelatorioMarcacoes() { Lancar(QStringLiteral("AbrirRelatorioMarcacoes")); }
-void AbrirRelatorioVariaveis() { Lancar(QStringLiteral("AbrirRelatorioVariaveis")); }
-void AbrirRelatorioBancoHoras() { Lancar(QStringLiteral("AbrirRelatorioBancoHoras")); }
-QWidget* AbrirEmailEnvio(const TListaFuncionarios& funcionarios)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirEmailEnvio"));
-    if (funcionarios.isEmpty())
-        return nullptr;
-    auto* w = new TfrmEmailEnvio(SessaoAtual(), funcionarios, [](int funcionario) {
-        TListaFuncionarios list;
-        DadosFuncionario(ConexaoAtual(), list, funcionario);
-        if (!list.isEmpty())
-            AbrirPropFuncionario(list);
-    }, [] { AtualizarJanelasFuncionarios(); });
-    TWindowRegistry::Register(w, QStringLiteral("TfrmEmailEnvio"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-    w->CarregarLista();
-    return mostrar(w);
-}

@@ -4,6 +4,7 @@
 // the window, hands it its inputs and shows it. Modeless windows free themselves when closed;
 // modal ones are freed here and the launcher answers whether they closed with Ok.
 #include "Apontamento.h"
+#include "RelatorioPersonalizado.h"
 
 #include <QDate>
 #include <QMap>
@@ -19,7 +20,6 @@ class TWRegistry;
 class TWSessao;
 struct TDepartamento;
 struct TFuncionario;
-struct TRelatoriosAcoes;
 
 // The right of each launcher by its name; "" = a window without a right of its own.
 const QMap<QString, QString>& DireitosLancadores();
@@ -50,9 +50,8 @@ TWSessao& SessaoAtual();
 class TWLancadores;
 void RegistrarLancadoresPrograma(TWLancadores& lancadores);
 void RegistrarTodosLancadores();
-// What the custom reports window and the menu of custom reports run with: the placeholders of the
-// working context, the refresh routine, the main window as owner of printing.
-TRelatoriosAcoes AcoesRelatorios();
+// The placeholders of the working context in a custom report's SQL, for the session's login.
+TPlaceholderRelatorio PlaceholdersRelatorios(const TWSessao& sessao);
 
 // The support window from the first-access wizard, on the connection the operator just made: only
 // while the database has no user (afterwards the main window's command, with its right, is the way).
@@ -64,14 +63,8 @@ QWidget* AbrirImportacaoMarcacoes();
 bool AbrirConfigMarcacoes(const QString& arquivo = {});
 // Starts (novo) or opens a period; true on Ok.
 bool AbrirApontamentoIniciar(bool novo);
-void AbrirBackup();
 // The payroll file layout of the active group (modeless).
 QWidget* AbrirConfigVariaveis();
-void AbrirConfiguracaoBancoDados();
-// A new database with its first user and company (modal); true on Ok.
-bool AbrirBancoDadosNovo();
-// A backup file restored as a new database that the stored settings then point at; true when restored.
-bool AbrirBancoDadosExistente();
 
 // Payroll variables: the stored variables of one employee or of a department and its
 // sub-departments ("003.013"); typing variables for a list of employees ("003.008").
@@ -89,16 +82,6 @@ QWidget* AbrirObservacaoEdicao(int observacao, const TListaFuncionarios& funcion
 // period, or the group's punches of one status (100 = all, 101 = typed).
 QWidget* AbrirMarcacoesFuncionario(const TFuncionario& funcionario, int status, const QDate& dia = {});
 QWidget* AbrirMarcacoesStatus(int status);
-// The timesheet settings of the active group (modal, "003.017"); true on Ok.
-bool AbrirConfigEspelho();
-// The timesheet of the listed employees in the regulation layout
-// (AbrirEspelho) or the compact one (AbrirEspelho2), shown in the preview ("003.017").
-void AbrirEspelho(const TListaFuncionarios& funcionarios, const QDate& fim, const QDate& ini);
-void AbrirEspelho2(const TListaFuncionarios& funcionarios, const QDate& fim, const QDate& ini);
-// The "Espelho de Ponto" command: the layout chosen for the active group, the open period; asks
-// for a selection when the list is empty.
-void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios);
-
 // The employee window: the listed employees ("002.002"; nothing for an empty list) or a new
 // employee in the department ("002.002.001").
 QWidget* AbrirPropFuncionario(const TListaFuncionarios& funcionarios);
@@ -170,14 +153,3 @@ QWidget* AbrirHorariosPeriodos(int funcionario, int tipo);
 QWidget* AbrirExpedienteDefinir(const TListaFuncionarios& funcionarios, const QStringList& dias);
 // The calendar of per-day schedules of the listed employees ("003.012"); nothing for an empty list.
 QWidget* AbrirCalendarioHorarios(const TListaFuncionarios& funcionarios);
-// The standard report dialogs (modal, they stay open for the next report): period results
-// ("005.001"), justifications ("005.003"), punches ("005.004"), payroll variables ("005.005") and
-// the hour bank ("005.002").
-void AbrirRelatorioApontamento();
-void AbrirRelatorioJustificativas();
-void AbrirRelatorioMarcacoes();
-void AbrirRelatorioVariaveis();
-void AbrirRelatorioBancoHoras();
-// The list of messages to send: the listed employees with their address and sending state, from
-// which the period's timesheet is e-mailed to them; nothing for an empty list.
-QWidget* AbrirEmailEnvio(const TListaFuncionarios& funcionarios);

@@ -2,30 +2,15 @@
 // "Envio de E-mails": the employees chosen in the main window with their address and whether the
 // period's timesheet was sent to them; "Enviar E-mails" sends it to every listed employee with an
 // address (progress with Cancel, a summary of what failed, a cut run resumed without repeats).
+// A list of the base alone: the descriptor, and the grid's drawing of a missing address.
 #include "Apontamento.h"
 #include "TWListWindow.h"
 
-#include <functional>
-
 class TWSessao;
 
-class TfrmEmailEnvio : public TWListWindow {
-    Q_OBJECT
-public:
-    // propriedades opens the employee window for a key; enviados runs after a send (the refresh routine).
-    TfrmEmailEnvio(TWSessao& sessao, const TListaFuncionarios& funcionarios, std::function<void(int funcionario)> propriedades,
-                   std::function<void()> enviados = {}, QWidget* parent = nullptr);
-    void CarregarLista() override;
+TWListDescriptor DescritorEmailEnvio(TWSessao& sessao, const TListaFuncionarios& funcionarios);
+// The window of the list, loaded; the caller shows it.
+TWListWindow* NovaListaEmailEnvio(TWSessao& sessao, const TListaFuncionarios& funcionarios, QWidget* parent = nullptr);
 
-    // Sends to every listed employee; the grid shows the new state afterwards.
-    void acEnviarExecute();
-
-    static QString SemEmail();  // the address column of an employee without one
-
-    QAction* acEnviar = nullptr;
-
-private:
-    TWSessao& m_sessao;
-    TListaFuncionarios m_funcionarios;  // the window's own copy
-    std::function<void()> m_enviados;
-};
+// The address column of an employee without one.
+QString EmailEnvioSemEmail();

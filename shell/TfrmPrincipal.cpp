@@ -29,6 +29,8 @@
 #include "TfrmAviso.h"
 #include "TfrmLoginUserChangePassForm.h"
 #include "TfrmRelatorios.h"
+#include "TrelEspelho.h"
+#include "TWNotificador.h"
 #include "TraduzirExcecao.h"
 #include "WDialogs.h"
 #include "WErrors.h"
@@ -131,8 +133,22 @@ private:
 // A command that opens the launcher's window (its right checked there).
 std::function<void()> lancador(const char* name)
 {
-    return [name = QString::fromLatin1(name)] { Lancar(name); };
+    return [name = QString::fromLatin1(name)] { SessaoAtual().Abrir(name); };
 }
+
+QVariantMap argsFuncionarios(const TListaFuncionarios& funcionarios)
+{
+    return {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}};
+}
+
+// The tables whose rows the main window shows: the employee list, the department tree, the custom
+// reports menu, and the punches and computed days of the employee or date on the right.
+const QString TabelaFuncionarios = QStringLiteral("dbo.funcionarios");
+const QString TabelaDepartamentos = QStringLiteral("dbo.empresas");
+const QString TabelaRelatorios = QStringLiteral("dbo.relatorios");
+const QStringList TabelasApontamento{QStringLiteral("dbo.marcacoes"), QStringLiteral("dbo.aponta"),
+                                     QStringLiteral("dbo.justificativas"), QStringLiteral("dbo.observacoes"),
+                                     QStringLiteral("dbo.bcohoras")};
 }  // namespace
 
 TfrmPrincipal* frmPrincipal() { return instance(); }
@@ -222,6 +238,8 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
     WLogin1.SupportLogDirectory = PastaLogs();
     WLogin1Initialize();
     FormCreate();
+    connect(&SessaoAtual().Notificador(), &TWNotificador::alterado, this,
+            [this](const QString& tabela, const QVariant&) { GuardedCall([this, &tabela] { TabelaAlterada(tabela); }); });
     // Size and place are kept between starts ("Forms\frmPrincipal").
     (new TWFormState(this))->setWRegistry(&WRegistry1);
 }
@@ -629,7 +647,7 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
         AtualizarApontamento();
     });
     a->setCheckable(true);
-    comando(m, "acEmailEnvio", S("Enviar Apontamento por E-mail"), [this] { AbrirEmailEnvio(FuncionariosSelecionados(sgFuncionarios)); });
+    comando(m, "acEmailEnvio", S("Enviar Apontamento por E-mail"), [this] { SessaoAtual().Abrir(QStringLiteral("AbrirEmailEnvio"), argsFuncionarios(FuncionariosSelecionados(sgFuncionarios))); });
 }
 
 void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
@@ -669,14 +687,18 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
 
 void TfrmPrincipal::criarMenuRelatorios(QMenuBar* bar)
 {
+    // The standard reports run for the employees selected in the list (or the department).
+    auto relatorio = [this](const char* name) {
+        return [this, name = QString::fromLatin1(name)] { SessaoAtual().Abrir(name, argsFuncionarios(FuncionariosSelecionados(sgFuncionarios))); };
+    };
     QMenu* m = bar->addMenu(S("Relatórios"));
     mnPersonalizados = m->addMenu(S("Personalizados"));
     mnPersonalizados->setObjectName(QStringLiteral("mnPersonalizados"));
-    comando(m, "acRelApontamento", S("Apontamento"), lancador("AbrirRelatorioApontamento"));
-    comando(m, "acRelBancoHoras", S("Banco de Horas"), lancador("AbrirRelatorioBancoHoras"));
-    comando(m, "acRelJustificativas", S("Justificativas"), lancador("AbrirRelatorioJustificativas"));
-    comando(m, "acRelMarcacoes", S("Marcações"), lancador("AbrirRelatorioMarcacoes"));
-    comando(m, "acRelVariaveis", S("Variáveis"), lancador("AbrirRelatorioVariaveis"));
+    comando(m, "acRelApontamento", S("Apontamento"), relatorio("AbrirRelatorioApontamento"));
+    comando(m, "acRelBancoHoras", S("Banco de Horas"), relatorio("AbrirRelatorioBancoHoras"));
+    comando(m, "acRelJustificativas", S("Justificativas"), relatorio("AbrirRelatorioJustificativas"));
+    comando(m, "acRelMarcacoes", S("Marcações"), relatorio("AbrirRelatorioMarcacoes"));
+    comando(m, "acRelVariaveis", S("Variáveis"), relatorio("AbrirRelatorioVariaveis"));
     comando(m, "acRelRegistro", S("Registro Eletrônico"))->setVisible(false);
     comando(m, "acRelatorios", S("Relatórios Personalizados"), lancador("AbrirRelatorios"));
     comando(m, "acConfigEspelho", S("Configurar Espelho de Ponto"), lancador("AbrirConfigEspelho"));
@@ -899,7 +921,7 @@ void TfrmPrincipal::FormShow()
 void TfrmPrincipal::timerAvisoTimer()
 {
     timerAviso->stop();
-    Lancar(QStringLiteral("AbrirAviso"));
+    SessaoAtual().Abrir(QStringLiteral("AbrirAviso"));
 }
 
 void TfrmPrincipal::TraduzirExcecao(const QString& message) { ShowError(TraduzirExcecaoAtual(message), false); }
@@ -1206,6 +1228,44 @@ void TfrmPrincipal::AtualizarAposImportacao()
         ExibirFuncionario();
 }
 
+void TfrmPrincipal::TabelaAlterada(const QString& tabela)
+{
+    if (!DM())
+        return;  // nothing loaded to refresh
+    if (tabela == TabelaFuncionarios)
+        CarregarFuncionarios();
+    else if (tabela == TabelaDepartamentos)
+        CarregarDepartamentos();
+    else if (tabela == TabelaRelatorios)
+        CarregarRelatoriosPersonalizados();
+    else if (TabelasApontamento.contains(tabela)) {
+        const TWorkingContext& ctx = WorkingContext();
+        if (pcPrincipal->currentWidget() != pnAponta && lbTitulo->isHidden())
+            return;  // a department page: nothing of the days on screen
+        if (!ctx.DataSelecionada.isValid()) {
+            ExibirFuncionario();
+            return;
+        }
+        // the rows of the date keep their selection
+        TListaFuncionarios selecionados;
+        for (int row : sgAponta->Selection())
+            if (const int f = sgAponta->Cells(TPunchGrid::colFunc, row).trimmed().toInt(); f > 0)
+                selecionados << ItemFuncionario(QString(), QString(), QString(), f, 0, QString());
+        ExibirDia(selecionados);
+    }
+}
+
+void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios)
+{
+    if (funcionarios.isEmpty()) {
+        ShowMessageFocus(QStringLiteral("Selecione o(s) funcionário(s) pra impressão."));
+        return;
+    }
+    // the layout chosen for the active group
+    const bool compacto = ReadEspelhoConfig(ConexaoAtual(), WorkingContext().GrupoAtivo.Id).tipo == 2;
+    SessaoAtual().Abrir(compacto ? QStringLiteral("AbrirEspelho2") : QStringLiteral("AbrirEspelho"), argsFuncionarios(funcionarios));
+}
+
 // ------------------------------------------------------------------ the punch grid's selection
 
 QStringList TfrmPrincipal::DiasSelecionados() const
@@ -1454,8 +1514,7 @@ void TfrmPrincipal::lancarTudoBanco()
     if (ids.isEmpty() || dias.isEmpty())
         return;
     LancarTudoBancoHoras(SessaoAtual(), ids, dias);
-    AtualizarJanelasPrincipal();
-    AtualizarJanelasBcoHoras();
+    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.bcohoras"));
 }
 
 void TfrmPrincipal::desconsiderarBancoAutomatico()
@@ -1472,8 +1531,7 @@ void TfrmPrincipal::desconsiderarBancoAutomatico()
     if (!ShowQuestion(QStringLiteral("Desconsiderar o banco de horas automático nos dias selecionados?")))
         return;
     DesconsiderarBancoHorasAutomatico(SessaoAtual(), ids, dias);
-    AtualizarJanelasPrincipal();
-    AtualizarJanelasBcoHoras();
+    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.bcohoras"));
 }
 
 namespace {
@@ -1581,7 +1639,7 @@ void TfrmPrincipal::ExcluirObservacao()
         !ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"), QStringLiteral("registro"))))
         return;
     TComandosApontamento(SessaoAtual()).ExcluirObservacoes(keys);
-    AtualizarJanelasPrincipal();
+    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.observacoes"));
 }
 
 namespace {
@@ -1697,8 +1755,7 @@ void TfrmPrincipal::MarcacoesAutomaticas(bool personalizada)
     for (const TItemFuncionario& f : funcionarios)
         ids << f.Id;
     TEdicaoDia(SessaoAtual()).PreencherMarcacoesAutomaticas(ids, dias, obs);
-    AtualizarApontamento();
-    AtualizarJanelasMarcacoes();
+    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.marcacoes"));
 }
 
 void TfrmPrincipal::MarcacoesDoDia()
@@ -1751,7 +1808,7 @@ void TfrmPrincipal::ExcluirFuncionarios()
         edFuncionarios->setItemsWork(trabalho);
         edFuncionarios->setText(QString());
     }
-    AtualizarJanelasFuncionarios();
+    SessaoAtual().Notificador().Alterado(TabelaFuncionarios);
     if (atualExcluido && WorkingContext().FuncionarioAtual.Id > 0)
         tvDeptosClick();  // the deleted employee leaves the right-hand pane too
 }
@@ -1821,8 +1878,8 @@ void TfrmPrincipal::CarregarRelatoriosPersonalizados()
         connect(a, &QAction::triggered, this, [this, n] {
             GuardedCall([this, &n] {
                 WLogin1.CheckAccess(QStringLiteral("005.007"));
-                const TRelatoriosAcoes acoes = AcoesRelatorios();
-                ImprimirRelatorioPersonalizado(ConexaoAtual(), this, WorkingContext().GrupoAtivo.Id, n, acoes.Placeholder);
+                ImprimirRelatorioPersonalizado(ConexaoAtual(), this, WorkingContext().GrupoAtivo.Id, n,
+                                               PlaceholdersRelatorios(SessaoAtual()));
             });
         });
     }

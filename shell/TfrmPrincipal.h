@@ -130,6 +130,8 @@ public:
     void AtualizarAposImportacao();
     void CarregarRelatoriosPersonalizados();
     void AtualizarBotaoTerminal();
+    // A table was announced as changed: the parts of the window that show it are read again.
+    void TabelaAlterada(const QString& tabela);
 
     void tvDeptosClick();
     void sgFuncionariosAfterSelectRow();
@@ -238,4 +240,7 @@ private:
 };
 
 // The one main window (nullptr before it exists).
+// "Espelho de Ponto": the employees' timesheets in the layout chosen for the active group, for the
+// open period; asks for a selection when the list is empty.
+void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios);
 TfrmPrincipal* frmPrincipal();

@@ -5,6 +5,7 @@
 
 #include "TQRStringgridReport.h"
 #include "TWLogin.h"
+#include "TWNotificador.h"
 #include "TWRegistry.h"
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
@@ -79,11 +80,11 @@ protected:
         sessao.Conn = &db();
         sessao.Grupo = grupo;
         sessao.Registry = &registry;
-        acoes.Editar = [this](int k) { editados << k; };
-        acoes.LocalizarNovos = [this] { ++localizados; };
-        acoes.Publicar = [this] { ++publicados; };
-        acoes.AposExcluir = [this] { ++atualizados; };
-        acoes.Placeholder = [this](const QString& s) { return QString(s).replace("%GRUPO%", QString::number(grupo)); };
+        placeholder = [this](const QString& s) { return QString(s).replace("%GRUPO%", QString::number(grupo)); };
+        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [this](const QString& tabela, const QVariant&) {
+            if (tabela == "dbo.relatorios")
+                ++atualizados;
+        });
     }
     int relatorio(int g, const QString& descricao, const QString& sql)
     {
@@ -122,15 +123,24 @@ protected:
     testui::SettingsFolder settings;
     TWRegistry registry{QStringLiteral("Tavrino4Teste")};
     TTestSessao sessao;
-    TRelatoriosAcoes acoes;
-    QList<int> editados;
-    int localizados = 0, publicados = 0, atualizados = 0;
+    TPlaceholderRelatorio placeholder;
+    int atualizados = 0;  // announcements of the reports table
+    // What the window opened through the session: the editor's keys, the exchange's commands.
+    QList<int> editados() const
+    {
+        QList<int> out;
+        for (int i = 0; i < sessao.Abertos.size(); ++i)
+            if (sessao.Abertos[i] == "AbrirRelatorioEdicao")
+                out << sessao.Argumentos[i].value("chave").toInt();
+        return out;
+    }
+    int abertos(const char* nome) const { return int(sessao.Abertos.count(QString::fromLatin1(nome))); }
     int grupo = 0, outro = 0;
 };
 
 TEST_F(CustomReportsWindow, ListEnablingAndHooks)
 {
-    TfrmRelatorios w(sessao, acoes);
+    TfrmRelatorios w(sessao, placeholder);
     w.AtualizarLista();
     EXPECT_EQ(w.windowTitle(), "Relatórios");
     EXPECT_EQ(lista(w), QStringList({"Apaga", "Bancos", "Cargos"}));  // the active group's, by description
@@ -157,12 +167,12 @@ TEST_F(CustomReportsWindow, ListEnablingAndHooks)
     selecionar(w, {"Cargos"});
     Controle<QAction>(w, "btPropriedades")->trigger();
     Controle<QAction>(w, "dxBarButton1")->trigger();
-    EXPECT_EQ(editados, QList<int>({0, chave("Cargos")}));
-    EXPECT_EQ(localizados, 1);
+    EXPECT_EQ(editados(), QList<int>({0, chave("Cargos")}));
+    EXPECT_EQ(abertos("AbrirRelatoriosDownload"), 1);
     // publishing is offered only on a developer machine on the maker's databases
     EXPECT_FALSE(Controle<QAction>(w, "btPublicar")->isVisible());
     Controle<QAction>(w, "btPublicar")->trigger();
-    EXPECT_EQ(publicados, 0);
+    EXPECT_EQ(abertos("AbrirRelatoriosPublicar"), 0);
     struct Pub {
         bool dev;
         const char* banco;
@@ -171,23 +181,14 @@ TEST_F(CustomReportsWindow, ListEnablingAndHooks)
     for (const Pub& p : QList<Pub>{{true, "horvane4", true}, {true, "LUMBO7", true}, {true, "horvane", false},
                                    {false, "horvane4", false}, {true, "", false}})
         EXPECT_EQ(TfrmRelatorios::PublicarVisivel(p.dev, p.banco), p.visivel) << p.banco;
-
-    // a window whose hooks were not set does nothing
-    TfrmRelatorios vazio(sessao, {});
-    vazio.AtualizarLista();
-    selecionar(vazio, {"Cargos"});
-    Controle<QAction>(vazio, "btNovo")->trigger();
-    Controle<QAction>(vazio, "btPropriedades")->trigger();
-    Controle<QAction>(vazio, "dxBarButton1")->trigger();
-    Controle<QAction>(vazio, "btPublicar")->trigger();
-    EXPECT_TRUE(editados.size() == 2 && localizados == 1 && publicados == 0);
 }
 
 TEST_F(CustomReportsWindow, RunPrintExportAndAFailingRun)
 {
     QTemporaryDir dir;
     QString pdf;
-    acoes.Mostrar = [&](TWStringGrid* grid, const QString& t, const QString& st) {
+    TfrmRelatorios w(sessao, placeholder);
+    w.Mostrar = [&](TWStringGrid* grid, const QString& t, const QString& st) {
         TQRStringgridReport rep;
         rep.StringGrid = grid;
         rep.ReportTitle = t;
@@ -195,7 +196,6 @@ TEST_F(CustomReportsWindow, RunPrintExportAndAFailingRun)
         pdf = dir.filePath("impresso.pdf");
         rep.Report().savePdf(pdf);
     };
-    TfrmRelatorios w(sessao, acoes);
     w.show();
     w.AtualizarLista();
     selecionar(w, {"Cargos"});
@@ -257,8 +257,10 @@ TEST_F(CustomReportsWindow, RunPrintExportAndAFailingRun)
 
 TEST_F(CustomReportsWindow, DeleteAfterTheQuestion)
 {
-    TfrmRelatorios w(sessao, acoes);
+    TfrmRelatorios w(sessao, placeholder);
     w.AtualizarLista();
+    TfrmRelatorios outra(sessao, placeholder);  // another open list follows the announcement
+    outra.AtualizarLista();
     {
         Messages no(QMessageBox::No);
         selecionar(w, {"Apaga", "Bancos"});
@@ -272,6 +274,7 @@ TEST_F(CustomReportsWindow, DeleteAfterTheQuestion)
         ASSERT_EQ(yes.texts, QStringList({"Excluir os 2 registros selecionados?"}));
     }
     EXPECT_EQ(lista(w), QStringList({"Cargos"}));
+    EXPECT_EQ(lista(outra), QStringList({"Cargos"}));
     EXPECT_EQ(db().scalar("SELECT string_agg(rel_descricao, ',' ORDER BY rel_descricao) FROM dbo.relatorios WHERE rel_grupo IN ($1, $2)",
                           {grupo, outro}).toString(),
               "Cargos,De outro grupo");
@@ -285,9 +288,9 @@ TEST_F(CustomReportsWindow, OpenerChecksBothRights)
     login.AddFunction("005.007", "Relatórios Personalizados");
     login.AddFunction("003.010", "Relatórios Personalizados");
     sessao.LoginUsuario = &login;
-    EXPECT_THROW(AbrirRelatorios(sessao, acoes), WError);
+    EXPECT_THROW(AbrirRelatorios(sessao, placeholder), WError);
     login.IsAdmin = true;
-    TfrmRelatorios* w = AbrirRelatorios(sessao, acoes);
+    TfrmRelatorios* w = AbrirRelatorios(sessao, placeholder);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(lista(*w).size(), 3);

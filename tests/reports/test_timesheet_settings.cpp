@@ -5,7 +5,9 @@
 #include "TDM.h"
 #include "TWButtonsDialog.h"
 #include "TWCheckBox.h"
+#include "TWLancadores.h"
 #include "TWLogin.h"
+#include "TWSessao.h"
 #include "TWPreview.h"
 #include "TWRegistry.h"
 #include "TestDatabase.h"
@@ -166,17 +168,22 @@ protected:
 
 TEST_F(TimesheetLaunchers, RightsAndTheChosenLayout)
 {
-    for (const char* l : {"AbrirConfigEspelho", "AbrirEspelho", "AbrirEspelho2"})
-        EXPECT_EQ(DireitoLancador(QString::fromLatin1(l)), "003.017") << l;
+    RegistrarTodosLancadores();
+    for (const char* l : {"AbrirConfigEspelho", "AbrirEspelho", "AbrirEspelho2"}) {
+        const TWLancador* lancador = Lancadores().Procurar(QString::fromLatin1(l));
+        ASSERT_NE(lancador, nullptr) << l;
+        EXPECT_EQ(lancador->Direitos, QStringList{"003.017"}) << l;
+    }
     TfrmPrincipal main;
     const TListaFuncionarios entries{ItemFuncionario(QStringLiteral("Ana Teste"), {}, QStringLiteral("900"), 1001, 1000, {}),
                                      ItemFuncionario(QStringLiteral("Bruno Teste"), {}, QStringLiteral("900"), 1002, 1000, {})};
+    const QVariantMap args{{"funcionarios", QVariant::fromValue(entries)}};
     {
         Messages m;
         main.WLogin1.IsAdmin = false;
-        EXPECT_THROW(AbrirConfigEspelho(), WAbort);
-        EXPECT_THROW(AbrirEspelho(entries, QDate(2019, 1, 31), QDate(2019, 1, 1)), WAbort);
-        EXPECT_THROW(AbrirEspelho2(entries, QDate(2019, 1, 31), QDate(2019, 1, 1)), WAbort);
+        EXPECT_THROW(SessaoAtual().Abrir("AbrirConfigEspelho"), WAbort);
+        EXPECT_THROW(SessaoAtual().Abrir("AbrirEspelho", args), WAbort);
+        EXPECT_THROW(SessaoAtual().Abrir("AbrirEspelho2", args), WAbort);
         EXPECT_THROW(ImprimirEspelhoPonto(entries), WAbort);
         ASSERT_EQ(m.texts.size(), 4);
         for (const QString& t : m.texts)
@@ -196,7 +203,7 @@ TEST_F(TimesheetLaunchers, RightsAndTheChosenLayout)
             w->WButtonsDialog1->clickOk();
         }
     });
-    EXPECT_TRUE(AbrirConfigEspelho());
+    EXPECT_TRUE(SessaoAtual().Abrir("AbrirConfigEspelho").Ok);
     EXPECT_EQ(config(1000), "2 r1 v1 d1");
 
     // compact layout, two employees on one sheet, in name order

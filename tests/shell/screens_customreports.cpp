@@ -38,9 +38,7 @@ TAVRINO_SCREEN("custom-reports", [](const QString& file) {
     sessao.Conn = &c;
     sessao.Grupo = grupo;
     sessao.LoginUsuario = &login;
-    TRelatoriosAcoes acoes;
-    acoes.Placeholder = [grupo](const QString& s) { return QString(s).replace(QStringLiteral("%GRUPO%"), QString::number(grupo)); };
-    TfrmRelatorios w(sessao, acoes);
+    TfrmRelatorios w(sessao, [grupo](const QString& s) { return QString(s).replace(QStringLiteral("%GRUPO%"), QString::number(grupo)); });
     w.AtualizarLista();
     for (int r = 0; r < Controle<TWStringGrid>(w, "sgSql")->RowCount(); ++r)
         if (Controle<TWStringGrid>(w, "sgSql")->Cells(0, r) == relatorios[0])

@@ -12,6 +12,8 @@
 
 using testui::Controle;
 
+#include <memory>
+
 using namespace screens;
 
 namespace {
@@ -47,9 +49,8 @@ bool shootEmailEnvio(const QString& file)
     const PgResult r = c.exec(QStringLiteral("SELECT func_ind FROM dbo.funcionarios ORDER BY func_nome"));
     for (int i = 0; i < r.rowCount(); ++i)
         DadosFuncionario(c, lista, r.value(i, 0).toInt());
-    TfrmEmailEnvio w(SessaoAtual(), lista, [](int) {});
-    w.CarregarLista();
-    return save(&w, file);
+    std::unique_ptr<TWListWindow> w(NovaListaEmailEnvio(SessaoAtual(), lista));
+    return save(w.get(), file);
 }
 
 }  // namespace

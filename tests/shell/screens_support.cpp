@@ -46,9 +46,10 @@ bool shootPis(const QString& file)
     logIn(main, db, user);
     db.dm.Conn.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = lpad((func_ind * 7919 + 10000000000)::text, 11, '0')"));
     db.dm.Conn.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_marcado_exclusao = 1 WHERE func_ind = (SELECT max(func_ind) FROM dbo.funcionarios)"));
-    TfrmPis w(SessaoAtual(), [](int) {});
+    TWListWindow w(DescritorPis(SessaoAtual()));
+    w.resize(520, 480);
     w.CarregarLista();
-    w.acPesquisarExecute();
+    w.acPesquisar->trigger();
     return save(&w, file);
 }
 

@@ -11,6 +11,7 @@
 #include "TestDatabase.h"
 #include "TestSessao.h"
 #include "TfrmConfigEmail.h"
+#include "TWNotificador.h"
 #include "TfrmEmailEnvio.h"
 #include "WErrors.h"
 #include "WindowTestSupport.h"
@@ -219,20 +220,28 @@ protected:
 
 TEST_F(EmailList, SendsToTheListedAndShowsWhoGotIt)
 {
-    int atualizados = 0;
-    QList<int> abertos;
-    TfrmEmailEnvio w(sessao, lista, [&](int f) { abertos << f; }, [&] { ++atualizados; });
-    w.CarregarLista();
+    int atualizados = 0;  // announcements of the employees' table
+    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [&](const QString& tabela, const QVariant&) {
+        if (tabela == "dbo.funcionarios")
+            ++atualizados;
+    });
+    std::unique_ptr<TWListWindow> janela(NovaListaEmailEnvio(sessao, lista));
+    TWListWindow& w = *janela;
     EXPECT_EQ(w.windowTitle(), "Apontamento");
     EXPECT_EQ(w.sgLista->objectName(), "sgFuncs");
     EXPECT_EQ(linhas(w.sgLista), (QStringList{"Carla Dias|E-mail não cadastrado|Não enviad", "Ana Souza|ana@example.com|Não enviad",
                                                "Bruno Lima|bruno@example.com|Não enviad"}));
     w.sgLista->SelectRow(w.sgLista->FixedRows() + 1);
     w.acPropriedades->trigger();
-    EXPECT_EQ(abertos, QList<int>{ana});
+    ASSERT_EQ(sessao.Abertos, QStringList{"AbrirPropFuncionario"});
+    const TListaFuncionarios abertos = sessao.Argumentos[0].value("funcionarios").value<TListaFuncionarios>();
+    ASSERT_EQ(abertos.size(), 1);
+    EXPECT_EQ(abertos[0].Id, ana);
 
     Messages m;
-    w.acEnviar->trigger();
+    QAction* acEnviar = w.findChild<QAction*>("acEnviar");
+    ASSERT_TRUE(acEnviar && acEnviar->isEnabled());
+    acEnviar->trigger();
     ASSERT_EQ(m.texts.size(), 1);
     EXPECT_TRUE(m.texts[0].startsWith("2 e-mail(s) enviado(s).")) << m.texts[0].toStdString();
     EXPECT_TRUE(m.texts[0].contains("E-mail não cadastrado: Carla Dias")) << m.texts[0].toStdString();
@@ -248,10 +257,9 @@ TEST_F(EmailList, MissingSettingsStopBeforeAnyMessage)
     for (const char* coluna : {"usu_email_porta", "usu_email"}) {
         SCOPED_TRACE(coluna);
         db().exec(QStringLiteral("UPDATE dbo.usuarios SET %1 = NULL WHERE usu_ind = $1").arg(QString::fromLatin1(coluna)), {usuario});
-        TfrmEmailEnvio w(sessao, lista, [](int) {});
-        w.CarregarLista();
+        std::unique_ptr<TWListWindow> w(NovaListaEmailEnvio(sessao, lista));
         Messages m;
-        w.acEnviar->trigger();
+        w->findChild<QAction*>("acEnviar")->trigger();
         ASSERT_FALSE(m.texts.isEmpty());
         EXPECT_EQ(m.texts.last(), "Configurações para envio de e-mail não definidas");
         EXPECT_EQ(recebidos(), 0);

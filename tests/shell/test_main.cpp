@@ -10,6 +10,9 @@
 #include "TWComboBox.h"
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
+#include "TWLancadores.h"
+#include "TWNotificador.h"
+#include "TWSessao.h"
 #include "TfrmPrincipal.h"
 #include "TWFormState.h"
 #include "WDialogs.h"
@@ -641,8 +644,12 @@ TEST_F(MainWindow, LaunchersCheckTheirRight)
         {"AbrirConfigEmail", "004.005"}, {"AbrirSuporteHorvane", "004.006"},   {"AbrirImportacaoPlanilha", "004.008"},
         {"AbrirFuncionariosDemitidos", "002.002.002"}, {"AbrirConfigEspelho", "003.017"}, {"AbrirBackup", "004.004"},
     };
-    for (const auto& [launcher, right] : rights)
-        EXPECT_EQ(DireitoLancador(launcher), right) << launcher.toStdString();
+    RegistrarTodosLancadores();
+    for (const auto& [launcher, right] : rights) {
+        // the registered launchers, then the old table's
+        const TWLancador* l = Lancadores().Procurar(launcher);
+        EXPECT_EQ(l ? l->Direitos.join(',') : DireitoLancador(launcher), right) << launcher.toStdString();
+    }
 
     TfrmPrincipal w;
     Messages m;
@@ -740,6 +747,13 @@ TEST_F(MainWindow, RefreshReloadsOpenWindows)
     depto("002", "Beta");
     AtualizarJanelasDepartamentos();
     EXPECT_EQ(w.tvDeptos->topLevelItemCount(), 2);
+    // what the main window shows follows the announcements of its tables
+    func(a, "Caio", {2020, 1, 1});
+    SessaoAtual().Notificador().Alterado("dbo.funcionarios");
+    EXPECT_EQ(w.lbNFuncionarios->text(), "3 funcionários");
+    depto("003", "Gama");
+    SessaoAtual().Notificador().Alterado("dbo.empresas", 0);
+    EXPECT_EQ(w.tvDeptos->topLevelItemCount(), 3);
 
     // two open lists of one class both reload, in opening order; none open, nothing happens
     QStringList calls;

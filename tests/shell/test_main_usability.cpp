@@ -4,6 +4,7 @@
 // the time-keeping fixture (group 1000, department 1000, Ana 1001 and Bruno 1002, January 2019).
 #include "WindowTestSupport.h"
 #include "Lancadores.h"
+#include "TWLancadores.h"
 #include "PgConnection.h"
 #include "TDM.h"
 #include "TPunchGrid.h"
@@ -414,8 +415,11 @@ TEST_F(MainUsability, EscapeClosesListWindowsF5ReloadsTheTreeAndEmptySubmenusHid
 TEST_F(MainUsability, DatabaseLaunchersOpenTheirWindows)
 {
     TfrmPrincipal w;
-    EXPECT_EQ(DireitoLancador("AbrirBancoDadosNovo"), "004.007");
-    EXPECT_EQ(DireitoLancador("AbrirBancoDadosExistente"), "004.007");
+    for (const char* nome : {"AbrirBancoDadosNovo", "AbrirBancoDadosExistente"}) {
+        const TWLancador* l = Lancadores().Procurar(QString::fromLatin1(nome));
+        ASSERT_NE(l, nullptr) << nome;
+        EXPECT_EQ(l->Direitos, QStringList{"004.007"}) << nome;
+    }
     QAction* novo = w.acao("acBancoNovo");
     QAction* existente = w.acao("acBancoExistente");
     EXPECT_TRUE(novo->isEnabled());

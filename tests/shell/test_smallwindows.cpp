@@ -15,6 +15,7 @@
 #include "WDialogs.h"
 #include "WorkingContext.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -216,11 +217,17 @@ TEST_F(SmallWindows, PisListMarksDeletedAndSearchesByNameOrPis)
     db().exec("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_pis) VALUES ($1, 'Ana Outra', '2024-01-02', '555')",
               {dOutro});
 
-    QList<int> abertos;
-    TfrmPis w(sessao, [&](int k) { abertos << k; });
+    TWListWindow w(DescritorPis(sessao));
     w.CarregarLista();
+    EXPECT_EQ(w.objectName(), "frmPis");
+    EXPECT_EQ(w.sgLista->objectName(), "sgPis");
     EXPECT_EQ(linhas(w.sgLista), (QStringList{"Ana Souza|12345678901", "Bruno D'Ávila [Excluído]|98765432100", "Carla Lima|11122233344"}));
-    EXPECT_TRUE(w.pnPesquisa->isHidden());
+    auto* painel = w.findChild<QWidget*>("pnPesquisa");
+    auto* edPesquisa = w.findChild<QLineEdit*>("edPesquisa");
+    auto* btPesquisar = w.findChild<QPushButton*>("btPesquisar");
+    auto* btFechar = w.findChild<QPushButton*>("btFechar");
+    ASSERT_TRUE(painel && edPesquisa && btPesquisar && btFechar);
+    EXPECT_TRUE(painel->isHidden());
 
     struct Caso {
         QString texto;
@@ -233,28 +240,35 @@ TEST_F(SmallWindows, PisListMarksDeletedAndSearchesByNameOrPis)
         {"%", {}},                                           // no pattern characters
         {"", {"Ana Souza|12345678901", "Bruno D'Ávila [Excluído]|98765432100", "Carla Lima|11122233344"}},
     };
-    w.acPesquisarExecute();
-    EXPECT_FALSE(w.pnPesquisa->isHidden());
+    w.findChild<QAction*>("acPesquisar")->trigger();
+    EXPECT_FALSE(painel->isHidden());
     for (const Caso& c : casos) {
-        w.edPesquisa->setText(c.texto);
-        w.btPesquisar->click();
+        edPesquisa->setText(c.texto);
+        btPesquisar->click();
         EXPECT_EQ(linhas(w.sgLista), c.esperado) << c.texto.toStdString();
     }
-    // closing the panel keeps the last filter
-    w.edPesquisa->setText("lima");
-    emit w.edPesquisa->returnPressed();
-    w.btFechar->click();
-    EXPECT_TRUE(w.pnPesquisa->isHidden());
-    EXPECT_FALSE(w.acPesquisar->isChecked());
-    w.CarregarLista();
+    edPesquisa->setText("lima");
+    emit edPesquisa->returnPressed();
     EXPECT_EQ(linhas(w.sgLista), (QStringList{"Carla Lima|11122233344"}));
 
+    // Properties opens the employee window with the row's employee
     w.SelectKeys({w.sgLista->Cells(2, w.sgLista->FixedRows()).toInt()});
     w.UpdateActions();
     ASSERT_TRUE(w.acPropriedades->isEnabled());
     w.acPropriedades->trigger();
+    ASSERT_EQ(sessao.Abertos, QStringList{"AbrirPropFuncionario"});
+    const TListaFuncionarios abertos = sessao.Argumentos[0].value("funcionarios").value<TListaFuncionarios>();
     ASSERT_EQ(abertos.size(), 1);
-    EXPECT_EQ(db().scalar("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1", {abertos[0]}).toString(), "Carla Lima");
+    EXPECT_EQ(db().scalar("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1", {abertos[0].Id}).toString(), "Carla Lima");
+
+    // the panel closed filters nothing; a change of the employees is heard
+    btFechar->click();
+    EXPECT_TRUE(painel->isHidden());
+    EXPECT_FALSE(w.findChild<QAction*>("acPesquisar")->isChecked());
+    EXPECT_EQ(linhas(w.sgLista).size(), 3);
+    func("Daniel Rocha", "44455566677");
+    sessao.Notificador().Alterado("dbo.funcionarios");
+    EXPECT_EQ(linhas(w.sgLista).size(), 4);
 }
 
 TEST_F(SmallWindows, SystemDataShowsVersionServerSizeAndKeepsUpdateChoice)

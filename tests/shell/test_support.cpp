@@ -158,14 +158,14 @@ TEST_F(Support, OpensOnlyWithTheRightOrFromAFirstAccessWithoutUsers)
         TfrmPrincipal w;
         Messages m;
         w.WLogin1.IsAdmin = false;
-        EXPECT_THROW(Lancar("AbrirSuporteHorvane"), WAbort);
+        EXPECT_THROW(SessaoAtual().Abrir("AbrirSuporteHorvane"), WAbort);
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado: ")) << m.texts[0].toStdString();
 
         w.WLogin1.IsAdmin = true;
         QString aberta;
         closeNextModal(&aberta);
-        Lancar("AbrirSuporteHorvane");
+        SessaoAtual().Abrir("AbrirSuporteHorvane");
         EXPECT_EQ(aberta, "frmSuporte");
     }
     DM() = nullptr;

@@ -367,8 +367,10 @@ TEST_F(Users, ListShowsUsersAndDeletesWithTheirRights)
 
 TEST(UsersLauncher, OpensBehindTheRightToAdministerUsers)
 {
-    EXPECT_EQ(DireitoLancador("AbrirUsuarios"), "002.003");
-    EXPECT_TRUE(FabricasLancadores().contains("AbrirUsuarios"));
+    RegistrarTodosLancadores();
+    const TWLancador* l = Lancadores().Procurar("AbrirUsuarios");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->Direitos, QStringList{"002.003"});
 }
 
 int main(int argc, char** argv)

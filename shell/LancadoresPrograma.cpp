@@ -1,0 +1,255 @@
+// The shell's own launchers: the database, import, support, e-mail and user windows, the PIS list,
+// and the report windows that read the main window's selection, the data folders or the SQL
+// placeholders (the others are the reports library's own).
+#include "Lancadores.h"
+
+#include "ConnectionSettings.h"
+#include "Funcionarios.h"
+#include "PgConnection.h"
+#include "SqlVariables.h"
+#include "TWLancadores.h"
+#include "TWListWindow.h"
+#include "TWLogin.h"
+#include "TWSessao.h"
+#include "TfrmArquivosPortaria.h"
+#include "TfrmAtualizar.h"
+#include "TfrmAviso.h"
+#include "TfrmBackup.h"
+#include "TfrmBancoDados.h"
+#include "TfrmBancoDadosNovo.h"
+#include "TfrmCalculadora.h"
+#include "TfrmConfigEmail.h"
+#include "TfrmEmailEnvio.h"
+#include "TfrmImportacaoHorvane3.h"
+#include "TfrmLoginAllUsersForm.h"
+#include "TfrmPis.h"
+#include "TfrmRelatorioApontamento.h"
+#include "TfrmRelatorioBancoHoras.h"
+#include "TfrmRelatorioJustificativas.h"
+#include "TfrmRelatorioMarcacoes.h"
+#include "TfrmRelatorioVariaveis.h"
+#include "TfrmRelatorios.h"
+#include "TfrmSuporte.h"
+#include "TrelEspelho.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+#include "WFiles.h"
+#include "WorkingContext.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+
+namespace {
+using TArgs = QVariantMap;
+
+PgConnection& conexao(const TWSessao& s)
+{
+    if (!s.Conexao())
+        throw WError(QStringLiteral("Sem conexão com o banco de dados"));
+    return *s.Conexao();
+}
+
+const TWRegistry& configuracoes(const TWSessao& s)
+{
+    if (!s.Configuracoes())
+        throw WError(QStringLiteral("A janela principal não está aberta"));
+    return *s.Configuracoes();
+}
+
+int departamentoUsuario(const TWSessao& s) { return s.Login() ? s.Login()->DepartmentId : 0; }
+
+TListaFuncionarios funcionarios(const TArgs& a) { return a.value(QStringLiteral("funcionarios")).value<TListaFuncionarios>(); }
+
+QList<int> chaves(const TListaFuncionarios& lista)
+{
+    QList<int> ids;
+    for (const TItemFuncionario& item : lista)
+        ids << item.Id;
+    return ids;
+}
+
+// A window of its own: top-level, freed when closed.
+TWAberto mostrar(QWidget* w)
+{
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    w->raise();
+    return {w, true, {}};
+}
+
+template <class Dialogo>
+TWAberto modal(Dialogo& w)
+{
+    return {nullptr, w.exec() == QDialog::Accepted, {}};
+}
+
+void registrar(TWLancadores& l, const char* nome, QStringList direitos, TWFabricaJanela fabrica)
+{
+    l.Registrar({QString::fromLatin1(nome), std::move(direitos), {}, {}, std::move(fabrica)});
+}
+
+// The employees of a standard report: those selected in the main window ("funcionarios"), or the
+// department shown there with the employees the user may see.
+TSelecaoRelatorio selecaoRelatorio(TWSessao& s, const TArgs& a)
+{
+    TSelecaoRelatorio selecao;
+    const QList<int> ids = chaves(funcionarios(a));
+    selecao.Selecionados = [ids] { return ids; };
+    selecao.PreencherDepartamento = [&s](bool somenteAtivos) {
+        InserirFuncionariosDepartamento(conexao(s), s.DepartamentoAtual(), departamentoUsuario(s), false, somenteAtivos);
+    };
+    return selecao;
+}
+
+// A report dialog: modal; it stays open after each report until Cancel.
+template <class Dialogo>
+TWAberto relatorioPadrao(TWSessao& s, const TArgs& a)
+{
+    conexao(s);
+    Dialogo w(s, selecaoRelatorio(s, a), s.JanelaPrincipal());
+    return modal(w);
+}
+
+// The timesheets of the listed employees for the open period in a layout (1 the regulation's, 2 compact).
+TWAberto espelho(TWSessao& s, const TArgs& a, int tipo)
+{
+    PgConnection& conn = conexao(s);
+    EspelhoConfig cfg = ReadEspelhoConfig(conn, s.GrupoAtivo());
+    cfg.tipo = tipo;
+    AbrirEspelho(conn, chaves(funcionarios(a)), s.DataAp2(), s.DataAp1(), cfg, s.JanelaPrincipal());
+    return {nullptr, true, {}};
+}
+
+bool bancoDadosExistente(const TWSessao& sessao)
+{
+    const TWRegistry& registry = configuracoes(sessao);
+    const TConnectionSettings s = LoadConnectionSettings(registry, false);
+    QWidget* dono = sessao.JanelaPrincipal();
+    TOpenExisting ui;
+    ui.selectFile = [dono] {
+        return QFileDialog::getOpenFileName(dono, QStringLiteral("Localização do arquivo de backup"), GetMyDocumentsFolder(),
+                                            QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
+    };
+    ui.ask = [](const QString& q) { return ShowQuestion(q); };
+    ui.askName = [dono](const QString& current) {
+        return QInputDialog::getText(dono, QStringLiteral("Abertura de Banco de Dados"),
+                                     QStringLiteral("Digite o nome do banco de dados"), QLineEdit::Normal, current)
+            .trimmed();
+    };
+    ui.restart = [] { RestartProgram(); };
+    return OpenExistingDatabase(registry, s.server, s.user, s.password, ui);
+}
+
+// The placeholders of the working context in a custom report's SQL.
+TPlaceholderRelatorio placeholders(const TWSessao& s)
+{
+    return [&s](const QString& sql) {
+        if (!s.Login())
+            throw WError(QStringLiteral("Não há um usuário para os relatórios personalizados."));
+        return ReplaceSqlVariables(conexao(s), *s.Login(), sql);
+    };
+}
+}  // namespace
+
+TPlaceholderRelatorio PlaceholdersRelatorios(const TWSessao& sessao) { return placeholders(sessao); }
+
+void RegistrarLancadoresPrograma(TWLancadores& l)
+{
+    // The database, import, support and e-mail windows carry the right their commands checked, so
+    // that no caller can open them without it.
+    registrar(l, "AbrirBancoDadosNovo", {QStringLiteral("004.007")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
+        TfrmBancoDadosNovoHorvane w(configuracoes(s), s.JanelaPrincipal());
+        return modal(w);
+    });
+    registrar(l, "AbrirBancoDadosExistente", {QStringLiteral("004.007")},
+              [](TWSessao& s, const TArgs&, const TWLancador&) { return TWAberto{nullptr, bancoDadosExistente(s), {}}; });
+    registrar(l, "AbrirConfiguracaoBancoDados", {QStringLiteral("004.007")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
+        ShowDatabaseSettings(&conexao(s), configuracoes(s), QStringLiteral("HoraEscala"), nullptr);
+        return TWAberto{};  // it reports no Ok
+    });
+    registrar(l, "AbrirBackup", {QStringLiteral("004.004")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
+        const TWLogin* login = s.Login();
+        ShowBackupDialog(conexao(s), configuracoes(s), login ? login->Server : QString(), login ? login->Database : QString());
+        return TWAberto{};  // it reports no Ok
+    });
+    registrar(l, "AbrirImportacaoHorvane3", {QStringLiteral("004.007")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
+        TfrmImportacaoHorvane3 w(s, PastaLogs(), s.JanelaPrincipal());
+        const TWAberto aberto = modal(w);
+        if (aberto.Ok) {
+            s.Notificador().Alterado(QStringLiteral("dbo.empresas"));
+            s.Notificador().Alterado(QStringLiteral("dbo.funcionarios"));
+        }
+        return aberto;
+    });
+    registrar(l, "AbrirSuporteHorvane", {QStringLiteral("004.006")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
+        conexao(s);
+        const TWLogin* login = s.Login();
+        TfrmSuporte w(s, login ? login->Server : QString(), login ? login->Database : QString(), PastaLogs(), s.JanelaPrincipal());
+        w.exec();
+        return TWAberto{};  // it reports no Ok
+    });
+    registrar(l, "AbrirConfigEmail", {QStringLiteral("004.005")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
+        conexao(s);
+        // The settings are the logged-in user's own: without one there is nothing to edit.
+        if (s.Usuario() <= 0)
+            ShowError(QStringLiteral("É necessário logar como um usuário válido para alterar estas configurações"));
+        TfrmConfigEmail w(s, s.JanelaPrincipal());
+        return modal(w);
+    });
+    registrar(l, "AbrirUsuarios", {QStringLiteral("002.003")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
+        AbrirUsuarios(s, s.JanelaPrincipal());
+        return TWAberto{};  // it reports no Ok
+    });
+    registrar(l, "AbrirAtualizar", {}, [](TWSessao& s, const TArgs&, const TWLancador&) {
+        TfrmAtualizar w(s, s.JanelaPrincipal());
+        return modal(w);
+    });
+    registrar(l, "AbrirAviso", {}, [](TWSessao& s, const TArgs&, const TWLancador&) { return mostrar(new TfrmAviso(s)); });
+    registrar(l, "AbrirCalculadora", {}, [](TWSessao&, const TArgs&, const TWLancador&) { return mostrar(new TfrmCalculadora(nullptr)); });
+    registrar(l, "AbrirPis", {QStringLiteral("001.019")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
+        conexao(s);
+        auto* w = new TWListWindow(DescritorPis(s));
+        w->resize(520, 480);
+        w->CarregarLista();
+        return mostrar(w);
+    });
+    // The list of messages to send for the listed employees; nothing for an empty list.
+    registrar(l, "AbrirEmailEnvio", {}, [](TWSessao& s, const TArgs& a, const TWLancador&) {
+        const TListaFuncionarios lista = funcionarios(a);
+        if (lista.isEmpty())
+            return TWAberto{};
+        conexao(s);
+        return mostrar(NovaListaEmailEnvio(s, lista));
+    });
+
+    // The standard report dialogs: period results, hour bank, justifications, punches, payroll variables.
+    registrar(l, "AbrirRelatorioApontamento", {QStringLiteral("005.001")},
+              [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioApontamento>(s, a); });
+    registrar(l, "AbrirRelatorioBancoHoras", {QStringLiteral("005.002")},
+              [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioBancoHoras>(s, a); });
+    registrar(l, "AbrirRelatorioJustificativas", {QStringLiteral("005.003")},
+              [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioJustificativas>(s, a); });
+    registrar(l, "AbrirRelatorioMarcacoes", {QStringLiteral("005.004")},
+              [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioMarcacoes>(s, a); });
+    registrar(l, "AbrirRelatorioVariaveis", {QStringLiteral("005.005")},
+              [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioVariaveis>(s, a); });
+    registrar(l, "AbrirRelatorios", {QStringLiteral("005.007"), QStringLiteral("003.010")},
+              [](TWSessao& s, const TArgs&, const TWLancador&) {
+                  conexao(s);
+                  return mostrar(AbrirRelatorios(s, placeholders(s), nullptr));
+              });
+    // The legal files of the department chosen in the main window, with the employees the user may see.
+    registrar(l, "AbrirArquivosPortaria", {}, [](TWSessao& s, const TArgs&, const TWLancador&) {
+        PgConnection& conn = conexao(s);
+        const int departamento = s.DepartamentoAtual();
+        const int usuario = departamentoUsuario(s);
+        TfrmArquivosPortaria w(s, departamento, {PastaAfd(), PastaAcjef(), PastaLogs()},
+                               [&conn, departamento, usuario] { InserirFuncionariosDepartamento(conn, departamento, usuario, false, false); },
+                               s.JanelaPrincipal());
+        return modal(w);
+    });
+    // The timesheets of the listed employees ("funcionarios") for the open period.
+    registrar(l, "AbrirEspelho", {QStringLiteral("003.017")}, [](TWSessao& s, const TArgs& a, const TWLancador&) { return espelho(s, a, 1); });
+    registrar(l, "AbrirEspelho2", {QStringLiteral("003.017")}, [](TWSessao& s, const TArgs& a, const TWLancador&) { return espelho(s, a, 2); });
+}

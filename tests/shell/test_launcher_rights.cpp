@@ -1,0 +1,294 @@
+// The rights matrix of the program's launchers: every registered launcher, opened through the
+// program's session with a login lacking each of its rights, is refused ("Acesso Não Liberado: ...")
+// and makes no window; with its rights it opens. A list window it opens refuses New and Properties
+// to a login without its edit right and Delete without its delete right, and runs them with them.
+// A name nobody registered is refused.
+#include "WindowTestSupport.h"
+#include "CryptText.h"
+#include "Funcionarios.h"
+#include "Lancadores.h"
+#include "Passwords.h"
+#include "TDM.h"
+#include "TWLancadores.h"
+#include "TWListWindow.h"
+#include "TWLogin.h"
+#include "TWRegistry.h"
+#include "TWSessao.h"
+#include "TWStringGrid.h"
+#include "TestDatabase.h"
+#include "TfrmPrincipal.h"
+#include "WErrors.h"
+#include "WorkingContext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <memory>
+
+using testdb::DbSuite;
+using testui::Messages;
+using testui::SettingsFolder;
+
+namespace {
+
+const QString Recusa = QStringLiteral("Acesso Não Liberado: ");
+
+class LauncherRights : public DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        dm.Conn.open(dbParams());
+        DM() = &dm;
+        db().exec("DELETE FROM dbo.usuariosfuncoes; DELETE FROM dbo.usuarios; DELETE FROM dbo.empresas");
+        grupo = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Empresa Teste') RETURNING gru_ind").toInt();
+        departamento = db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '901', 'Matriz') "
+                                   "RETURNING emp_ind",
+                                   {grupo})
+                           .toInt();
+        funcionario = db().scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm) "
+                                  "VALUES ($1, 'Ana Souza', '2020-01-02') RETURNING func_ind",
+                                  {departamento})
+                          .toInt();
+        usuario = db().scalar("INSERT INTO dbo.usuarios (usu_grupo, usu_login, usu_nome, usu_pwd) VALUES ($1, $2, 'Operador', $3) "
+                              "RETURNING usu_ind",
+                              {grupo, LoginKey("OPERADOR"), HashPassword("senha", 1000)})
+                      .toInt();
+        main = std::make_unique<TfrmPrincipal>();
+        main->WLogin1.Connection = &dm.Conn;
+        ASSERT_TRUE(main->WLogin1.Login("operador", "senha"));
+        ASSERT_FALSE(main->WLogin1.IsAdmin);
+        RegistrarTodosLancadores();
+
+        // the working context of a clerk on the employee's page, with a period open
+        TWorkingContext& ctx = WorkingContext();
+        ctx.GrupoAtivo = {grupo, QStringLiteral("Empresa Teste")};
+        ctx.DepartamentoAtual.Id = departamento;
+        ctx.DepartamentoAtual.Nome = QStringLiteral("Matriz");
+        ctx.FuncionarioAtual.Id = funcionario;
+        ctx.FuncionarioAtual.Nome = QStringLiteral("Ana Souza");
+        const QDate hoje = QDate::currentDate();
+        ctx.DataAp1 = QDate(hoje.year(), hoje.month(), 1);
+        ctx.DataAp2 = ctx.DataAp1.addMonths(1).addDays(-1);
+        DadosFuncionario(db(), funcionarios, funcionario);
+        ASSERT_EQ(funcionarios.size(), 1);
+    }
+    void TearDown() override
+    {
+        fecharNovas();
+        main.reset();
+        DM() = nullptr;
+        DbSuite::TearDown();
+    }
+
+    // The login's rights: exactly these (read again by the open windows' login).
+    void conceder(const QStringList& direitos)
+    {
+        db().exec("DELETE FROM dbo.usuariosfuncoes WHERE usuf_usuario = $1", {usuario});
+        for (const QString& d : direitos)
+            db().exec("INSERT INTO dbo.usuariosfuncoes (usuf_usuario, usuf_funcao) VALUES ($1, $2)", {usuario, CryptText(d, 3)});
+        main->WLogin1.LoadUserFunctions();
+    }
+    QStringList todos() const { return main->WLogin1.FunctionIds(); }
+    QStringList semDireito(const QString& direito) const
+    {
+        QStringList d = todos();
+        d.removeAll(direito);
+        return d;
+    }
+
+    // What a launcher gets: the fixture's employee, department and day; a new row.
+    QVariantMap args(const QString& nome) const
+    {
+        const QDate dia = WorkingContext().DataAp1;
+        QVariantMap a{{"chave", 0},
+                      {"funcionario", funcionario},
+                      {"departamento", departamento},
+                      {"funcionarios", QVariant::fromValue(funcionarios)},
+                      {"dia", dia},
+                      {"dias", QStringList{dia.toString("dd/MM/yyyy")}},
+                      {"status", 100},
+                      {"tipo", 0}};
+        // where the fixture is not enough
+        static const QMap<QString, QVariantMap> proprios{
+            {"AbrirBancoHorasManual", {{"status", 0}}},
+        };
+        for (auto it = proprios.value(nome).cbegin(); it != proprios.value(nome).cend(); ++it)
+            a.insert(it.key(), it.value());
+        return a;
+    }
+
+    // The windows open now; those opened after are closed and freed by fecharNovas.
+    void marcarJanelas()
+    {
+        antes.clear();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            antes.insert(w);
+    }
+    int novasVisiveis() const
+    {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += !antes.contains(w) && w->isVisible();
+        return n;
+    }
+    void fecharNovas()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!antes.contains(w) && w->isVisible() && w != main.get())
+                w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Runs a command that must be refused: the login's box, a silent end, no window.
+    void recusado(const std::function<void()>& comando, const QString& onde)
+    {
+        SCOPED_TRACE(onde.toStdString());
+        Messages m;
+        marcarJanelas();
+        EXPECT_THROW(comando(), WAbort);
+        ASSERT_EQ(m.texts.size(), 1);
+        EXPECT_TRUE(m.texts[0].startsWith(Recusa)) << m.texts[0].toStdString();
+        EXPECT_EQ(novasVisiveis(), 0);
+        fecharNovas();
+    }
+    // Runs a command that the login may run: no refusal (questions are answered No).
+    void aceito(const std::function<void()>& comando, const QString& onde)
+    {
+        SCOPED_TRACE(onde.toStdString());
+        Messages m(QMessageBox::No);
+        marcarJanelas();
+        try {
+            comando();
+        } catch (const WAbort&) {
+            // a command may end silently after its own message
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        for (const QString& t : m.texts)
+            EXPECT_FALSE(t.startsWith(Recusa)) << t.toStdString();
+        fecharNovas();
+    }
+
+    // The list window's commands against its launcher's edit and delete rights.
+    void matrizLista(const TWLancador& l, TWListWindow& lista)
+    {
+        const QString nome = l.Nome;
+        if (lista.acNovo && l.DireitoEditar.isEmpty())
+            ADD_FAILURE() << nome.toStdString() << ": a list with New names no edit right";
+        auto selecionarUma = [&lista] {
+            for (int r = lista.sgLista->FixedRows(); r < lista.sgLista->RowCount(); ++r)
+                if (lista.sgLista->RowKind(r) == TWRowKind::Data && lista.sgLista->Cells(lista.Descriptor().KeyColumn, r).trimmed().toInt() > 0) {
+                    lista.sgLista->SelectRow(r);
+                    lista.UpdateActions();
+                    return true;
+                }
+            return false;
+        };
+        QPointer<TWListWindow> viva(&lista);
+        if (!l.DireitoEditar.isEmpty() && !l.Direitos.contains(l.DireitoEditar)) {
+            conceder(semDireito(l.DireitoEditar));
+            if (lista.acNovo)
+                recusado([&] { lista.acNovoExecute(); }, nome + " New");
+            if (lista.acPropriedades && selecionarUma())
+                recusado([&] { lista.acPropriedadesExecute(); }, nome + " Properties");
+            conceder(todos());
+            if (lista.acNovo)
+                aceito([&] { lista.acNovoExecute(); }, nome + " New");
+            if (viva && lista.acPropriedades && selecionarUma())
+                aceito([&] { lista.acPropriedadesExecute(); }, nome + " Properties");
+        }
+        if (viva && lista.acExcluir && !l.DireitoExcluir.isEmpty() && !l.Direitos.contains(l.DireitoExcluir) && selecionarUma()) {
+            conceder(semDireito(l.DireitoExcluir));
+            recusado([&] { lista.acExcluirExecute(); }, nome + " Delete");
+            conceder(todos());
+            aceito([&] { lista.acExcluirExecute(); }, nome + " Delete");  // the question, answered No
+        }
+    }
+
+    SettingsFolder folder;
+    TWRegistry reg{HorvaneRegistryRoot};
+    TDM dm{reg};
+    std::unique_ptr<TfrmPrincipal> main;
+    int grupo = 0, departamento = 0, funcionario = 0, usuario = 0;
+    TListaFuncionarios funcionarios;
+    QSet<QWidget*> antes;
+};
+
+// A modal window is cancelled as soon as it is up.
+class FechaModais {
+public:
+    FechaModais()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QDialog*>(d))
+                dialog->reject();
+            else if (d)
+                d->close();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+}  // namespace
+
+TEST_F(LauncherRights, EveryLauncherOpensOnlyWithItsRightsAndItsListsGuardTheirCommands)
+{
+    FechaModais fecha;
+    const QStringList nomes = Lancadores().Nomes();
+    ASSERT_FALSE(nomes.isEmpty());
+    for (const QString& nome : nomes) {
+        SCOPED_TRACE(nome.toStdString());
+        const TWLancador& l = *Lancadores().Procurar(nome);
+        for (const QString& direito : l.Direitos) {
+            conceder(semDireito(direito));
+            recusado([&] { SessaoAtual().Abrir(nome, args(nome)); }, nome + " without " + direito);
+        }
+        conceder(todos());
+        for (const QString& direito : l.Direitos)
+            EXPECT_TRUE(todos().contains(direito)) << direito.toStdString() << ": a right no user can be given";
+        Messages m(QMessageBox::No);
+        marcarJanelas();
+        TWAberto aberto;
+        try {
+            aberto = SessaoAtual().Abrir(nome, args(nome));
+        } catch (const WAbort&) {
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        for (const QString& t : m.texts)
+            EXPECT_FALSE(t.startsWith(Recusa)) << t.toStdString();
+        if (aberto.Janela) {
+            EXPECT_TRUE(aberto.Janela->isVisible());
+            if (auto* lista = qobject_cast<TWListWindow*>(aberto.Janela))
+                matrizLista(l, *lista);
+        }
+        fecharNovas();
+    }
+}
+
+TEST_F(LauncherRights, AnUnregisteredNameIsRefused)
+{
+    conceder(todos());
+    marcarJanelas();
+    EXPECT_THROW(SessaoAtual().Abrir("AbrirJanelaInexistente", {{"chave", 1}}), WError);
+    EXPECT_THROW(SessaoAtual().Abrir("AbrirJanelaInexistente"), WError);
+    EXPECT_THROW(SessaoAtual().Abrir(QString()), WError);
+    EXPECT_EQ(novasVisiveis(), 0);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
