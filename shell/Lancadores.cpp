@@ -104,9 +104,6 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirAbonoTudo", "003.003"},
         {"AbrirMarcacoesDesconsiderar", "003.005"},
         {"AbrirMarcacoesDigitar", "003.004"},
-        {"AbrirEventos", "001.001"},
-        {"AbrirMotivos", "001.017"},
-        {"AbrirCargos", "001.009"},
         {"AbrirFaixaEdicao", "001.016"},
         {"AbrirFaixas", "001.015"},
         {"AbrirPropEmpresa", "002.001"},
@@ -129,15 +126,10 @@ const QMap<QString, QString>& DireitosLancadores()
         // The database, import, support and e-mail windows carry the right their commands checked,
         // so that no caller can open them without it.
         {"AbrirBancoDadosNovo", "004.007"},
-        {"AbrirEventoEdicao", "001.002"},
-        {"AbrirMotivoEdicao", "001.018"},
-        {"AbrirCargoEdicao", "001.010"},
         {"AbrirAtualizar", ""},
-        {"AbrirFeriados", "001.005"},
         {"AbrirVariaveisDigitacao", "003.008"},
         {"AbrirImportacaoHorvane3", "004.007"},
         {"AbrirCalculadora", ""},
-        {"AbrirFeriadoEdicao", ""},
         {"AbrirConfigVariaveis", "004.002"},
         {"AbrirFuncionariosDemitidos", "002.002.002"},
         {"AbrirFuncionariosExcluidos", "002.002"},
@@ -186,7 +178,13 @@ const QMap<QString, QString>& DireitosLancadores()
     return rights;
 }
 
-QString DireitoLancador(const QString& launcher) { return DireitosLancadores().value(launcher); }
+QString DireitoLancador(const QString& launcher)
+{
+    RegistrarTodosLancadores();
+    if (const TWLancador* l = Lancadores().Procurar(launcher))
+        return l->Direitos.join(u',');
+    return DireitosLancadores().value(launcher);
+}
 
 void VerificarDireitoLancador(const TWLogin& login, const QString& launcher)
 {
@@ -349,32 +347,6 @@ bool bancoDadosExistente()
     };
     ui.restart = [] { RestartProgram(); };
     return OpenExistingDatabase(registry, s.server, s.user, s.password, ui);
-}
-
-// A small register's list, joined to its refresh routine under its class name.
-TJanelaAberta listaCadastro(TWListWindow* w, const char* classe)
-{
-    TWindowRegistry::Register(w, QString::fromLatin1(classe), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-    w->CarregarLista();
-    return modeless(w);
-}
-
-TCadastroAcoes acoesCadastro(QWidget* (*editar)(int), void (*alterados)())
-{
-    return {[editar](int key) { editar(key); }, alterados};
-}
-
-QWidget* edicaoCadastro(const char* launcher, TWCadastroDescriptor d)
-{
-    VerificarDireitoLancador(LoginAtual(), QString::fromLatin1(launcher));
-    ConexaoAtual();  // refuses when there is no connection
-    return new TfrmCadastroEdicao(SessaoAtual(), std::move(d), MainForm());
-}
-
-QWidget* abrirEdicao(QWidget* w, int key)
-{
-    static_cast<TfrmCadastroEdicao*>(w)->SetIndice(key);
-    return mostrar(w);
 }
 
 bool configTerminal()
@@ -614,23 +586,6 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
         {"AbrirConfigEspelho", [] { return modal(configEspelho()); }},
         {"AbrirConfigVariaveis", [] { return modeless(configVariaveis()); }},
         {"AbrirArquivosPortaria", [] { return modal(arquivosPortaria()); }},
-        {"AbrirCargos",
-         [] {
-             return listaCadastro(new TfrmCadastros(SessaoAtual(), DescritorCargos(SessaoAtual(), acoesCadastro(AbrirCargoEdicao, AtualizarJanelasCargos))),
-                                  "TfrmCargos");
-         }},
-        {"AbrirEventos",
-         [] { return listaCadastro(new TfrmEventos(SessaoAtual(), acoesCadastro(AbrirEventoEdicao, AtualizarJanelasEventos)), "TfrmEventos"); }},
-        {"AbrirMotivos",
-         [] {
-             return listaCadastro(new TfrmCadastros(SessaoAtual(), DescritorMotivos(SessaoAtual(), acoesCadastro(AbrirMotivoEdicao, AtualizarJanelasMotivos))),
-                                  "TfrmMotivos");
-         }},
-        {"AbrirFeriados",
-         [] {
-             return listaCadastro(new TfrmCadastros(SessaoAtual(), DescritorFeriados(SessaoAtual(), acoesCadastro(AbrirFeriadoEdicao, nullptr))),
-                                  "TfrmFeriados");
-         }},
         {"AbrirConfigTerminal", [] { return modal(configTerminal()); }},
         {"AbrirUsuarios", [] { AbrirUsuarios(SessaoAtual()); return modal(false); }},  // it reports no Ok
         {"AbrirParametros", [] { return modeless(listaParametros()); }},
@@ -1043,28 +998,6 @@ QWidget* AbrirNovoFuncionario(int departamento)
 {
     LoginAtual().CheckAccess(QStringLiteral("002.002.001"));
     return propFuncionario({}, departamento);
-}
-
-QWidget* AbrirCargoEdicao(int cargo)
-{
-    return abrirEdicao(edicaoCadastro("AbrirCargoEdicao", DescritorCargoEdicao(AtualizarJanelasCargos)), cargo);
-}
-
-QWidget* AbrirEventoEdicao(int evento)
-{
-    return abrirEdicao(edicaoCadastro("AbrirEventoEdicao", DescritorEventoEdicao(AtualizarJanelasEventos)), evento);
-}
-
-QWidget* AbrirMotivoEdicao(int motivo)
-{
-    return abrirEdicao(edicaoCadastro("AbrirMotivoEdicao", DescritorMotivoEdicao(AtualizarJanelasMotivos)), motivo);
-}
-
-QWidget* AbrirFeriadoEdicao(int feriado)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirFeriadoEdicao"));
-    ConexaoAtual();
-    return abrirEdicao(new TfrmFeriadoEdicao(SessaoAtual(), AtualizarJanelasFeriados, MainForm()), feriado);
 }
 
 QWidget* AbrirTerminalAssociarFuncionario(const TListaFuncionarios& funcionarios)

@@ -103,12 +103,6 @@ void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios);
 // employee in the department ("002.002.001").
 QWidget* AbrirPropFuncionario(const TListaFuncionarios& funcionarios);
 QWidget* AbrirNovoFuncionario(int departamento);
-// The small registers' edit dialogs with a row key (0 = a new row), modeless: "Cargo" ("001.010"),
-// "Evento" ("001.002"), "Motivo" ("001.018"), "Feriados".
-QWidget* AbrirCargoEdicao(int cargo);
-QWidget* AbrirEventoEdicao(int evento);
-QWidget* AbrirMotivoEdicao(int motivo);
-QWidget* AbrirFeriadoEdicao(int feriado);
 // Assigns the active group's terminals to the listed employees ("Associar Terminal").
 QWidget* AbrirTerminalAssociarFuncionario(const TListaFuncionarios& funcionarios);
 // Parameter tables ("001.003" the list, "001.004" a table): a table by key (0 = new), or a new one

@@ -131,7 +131,7 @@ private:
 // A command that opens the launcher's window (its right checked there).
 std::function<void()> lancador(const char* name)
 {
-    return [name = QString::fromLatin1(name)] { Lancar(name); };
+    return [name = QString::fromLatin1(name)] { SessaoAtual().Abrir(name); };
 }
 }  // namespace
 

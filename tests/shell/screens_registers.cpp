@@ -69,7 +69,7 @@ bool shootFeriados(const QString& file)
     TfrmPrincipal main;
     logIn(main, db, user);
     seedRegisters(db.dm.Conn);
-    TfrmCadastros w(SessaoAtual(), DescritorFeriados(SessaoAtual(), {[](int) {}, {}}));
+    TWListWindow w(DescritorFeriados(SessaoAtual()));
     w.resize(560, 400);
     w.CarregarLista();
     return save(&w, file);
