@@ -1,6 +1,10 @@
 #include "LancadoresCadastros.h"
 
+#include "Empresas.h"
+#include "ItemFuncionario.h"
 #include "ListasCadastros.h"
+#include "Terminais.h"
+#include "TfrmImportacaoPlanilha.h"
 #include "TWLancadores.h"
 #include "TWSessao.h"
 #include "TfrmFeriadoEdicao.h"
@@ -58,6 +62,88 @@ void registrarEdicao(TWLancadores& l, const char* nome, const char* direito, TWC
                  }});
 }
 
+// A modal dialog: whether it closed with Ok.
+TWAberto modal(QDialog& w) { return {nullptr, w.exec() == QDialog::Accepted, {}}; }
+
+TWLancador lancador(const char* nome, const char* direito, TWFabricaJanela fabrica, const char* editar = "")
+{
+    QStringList direitos;
+    if (*direito)
+        direitos << QString::fromLatin1(direito);
+    return {QString::fromLatin1(nome), direitos, QString::fromLatin1(editar), {}, std::move(fabrica)};
+}
+
+TWAberto propEmpresa(TWSessao& s, bool novo, int departamento)
+{
+    if (!novo && departamento <= 0)
+        return {};  // no department selected
+    conexao(s);
+    auto* w = new TfrmPropEmpresa(s, {}, s.JanelaPrincipal());
+    if (novo)
+        w->SetNovoDepartamento(departamento);
+    else
+        w->SetDepartamento(departamento);
+    return mostrar(w);
+}
+
+void registrarEmpresas(TWLancadores& l)
+{
+    l.Registrar(lancador("AbrirGrupos", "002.005", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+        conexao(s);
+        return lista(NovaListaGrupos(s));
+    }));
+    // The saved key answers; 0 when cancelled.
+    l.Registrar(lancador("AbrirGrupoEdicao", "", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        conexao(s);
+        TfrmCadastroEdicao w(s, DescritorGrupoEdicao(), s.JanelaPrincipal());
+        w.SetIndice(chave(a));
+        const bool ok = w.exec() == QDialog::Accepted;
+        return TWAberto{nullptr, ok, ok ? w.Indice() : 0};
+    }));
+    // The caller makes the chosen group active.
+    l.Registrar(lancador("AbrirSelecaoGrupo", "002.005", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+        conexao(s);
+        TfrmSelecaoGrupo w(s, {}, s.JanelaPrincipal());
+        return modal(w);
+    }));
+    // A department by "chave"; a new one below "chave" (0 = a new top-level company).
+    l.Registrar(lancador("AbrirPropEmpresa", "002.001", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        return propEmpresa(s, false, chave(a));
+    }, "002.001"));
+    l.Registrar(lancador("AbrirPropEmpresaNovo", "002.001", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        return propEmpresa(s, true, chave(a));
+    }, "002.001"));
+}
+
+void registrarTerminais(TWLancadores& l)
+{
+    // The active group's terminal program (modal).
+    l.Registrar(lancador("AbrirConfigTerminal", "004.003", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+        TfrmCadastroEdicao w(s, DescritorConfigTerminal({}), s.JanelaPrincipal());
+        w.SetIndice(ChaveConfigGrupo(conexao(s), s.GrupoAtivo()));
+        return modal(w);
+    }, "004.003"));
+    l.Registrar(lancador("AbrirTerminalAssociarFuncionario", "", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        conexao(s);
+        const TListaFuncionarios funcionarios = ListaFuncionariosArgumento(a.value(QStringLiteral("funcionarios")));
+        return mostrar(new TfrmTerminalAssociarFuncionario(s, IdsFuncionarios(funcionarios),
+                                                           LegendaFuncionariosSelecionados(funcionarios), {},
+                                                           s.JanelaPrincipal()));
+    }));
+}
+
+void registrarImportacoes(TWLancadores& l)
+{
+    l.Registrar(lancador("AbrirImportacaoPlanilha", "004.008", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+        TfrmImportacaoPlanilha w(s, s.JanelaPrincipal());
+        return modal(w);
+    }));
+    l.Registrar(lancador("AbrirImportacaoPlanilhaBancoHoras", "004.008", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+        TfrmImportacaoPlanilhaBancoHoras w(s, s.JanelaPrincipal());
+        return modal(w);
+    }));
+}
+
 }  // namespace
 
 void RegistrarLancadoresCadastros(TWLancadores& l)
@@ -78,4 +164,7 @@ void RegistrarLancadoresCadastros(TWLancadores& l)
                      conexao(s);
                      return edicao(new TfrmFeriadoEdicao(s, {}, s.JanelaPrincipal()), a);
                  }});
+    registrarEmpresas(l);
+    registrarTerminais(l);
+    registrarImportacoes(l);
 }

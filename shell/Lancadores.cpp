@@ -106,7 +106,6 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirMarcacoesDigitar", "003.004"},
         {"AbrirFaixaEdicao", "001.016"},
         {"AbrirFaixas", "001.015"},
-        {"AbrirPropEmpresa", "002.001"},
         {"AbrirCrachas", "001.007"},
         {"AbrirPis", "001.019"},
         {"AbrirBancoHorasManual", "003.007"},
@@ -133,12 +132,7 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirConfigVariaveis", "004.002"},
         {"AbrirFuncionariosDemitidos", "002.002.002"},
         {"AbrirFuncionariosExcluidos", "002.002"},
-        {"AbrirGrupos", "002.005"},
-        {"AbrirGrupoEdicao", ""},
-        {"AbrirSelecaoGrupo", "002.005"},
         {"AbrirBancoHorasFolha", ""},
-        {"AbrirConfigTerminal", "004.003"},
-        {"AbrirTerminalAssociarFuncionario", ""},
         {"AbrirConfigEspelho", "003.017"},
         {"AbrirObservacaoEdicao", ""},
         {"AbrirSuporteHorvane", "004.006"},
@@ -147,8 +141,6 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirEmailEnvio", ""},
         {"AbrirExtrasDesconsiderar", ""},
         {"AbrirAviso", ""},
-        {"AbrirImportacaoPlanilha", "004.008"},
-        {"AbrirImportacaoPlanilhaBancoHoras", "004.008"},
         {"AbrirArquivosPortaria", ""},
         {"AbrirFuncionarioDemissao", "002.002"},  // a dismissal changes the employee
         {"AbrirBackup", "004.004"},
@@ -349,27 +341,9 @@ bool bancoDadosExistente()
     return OpenExistingDatabase(registry, s.server, s.user, s.password, ui);
 }
 
-bool configTerminal()
-{
-    TfrmCadastroEdicao w(SessaoAtual(), DescritorConfigTerminal({}), MainForm());
-    w.SetIndice(ChaveConfigGrupo(ConexaoAtual(), WorkingContext().GrupoAtivo.Id));
-    const bool ok = w.exec() == QDialog::Accepted;
-    if (ok)
-        if (TfrmPrincipal* main = frmPrincipal())
-            main->AtualizarBotaoTerminal();
-    return ok;
-}
+}  // namespace
 
-TGruposAcoes acoesGrupos()
-{
-    TGruposAcoes a;
-    a.Editar = [](int grupo) { return AbrirGrupoEdicao(grupo); };
-    a.GrupoCriado = [](int grupo) { CriarDepartamentoInicial(ConexaoAtual(), grupo); };
-    return a;
-}
-
-// The chosen group becomes active (its USU_GRUPO already written) and the main window follows.
-void trocarGrupo()
+void TrocarGrupoAtivo()
 {
     SelecionarGrupoAtivo(ConexaoAtual(), LoginAtual());
     if (DM()) {
@@ -380,6 +354,7 @@ void trocarGrupo()
         main->AtualizarTudo();
 }
 
+namespace {
 TExpedienteAcoes acoesExpediente()
 {
     TExpedienteAcoes a;
@@ -586,49 +561,15 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
         {"AbrirConfigEspelho", [] { return modal(configEspelho()); }},
         {"AbrirConfigVariaveis", [] { return modeless(configVariaveis()); }},
         {"AbrirArquivosPortaria", [] { return modal(arquivosPortaria()); }},
-        {"AbrirConfigTerminal", [] { return modal(configTerminal()); }},
         {"AbrirUsuarios", [] { AbrirUsuarios(SessaoAtual()); return modal(false); }},  // it reports no Ok
         {"AbrirParametros", [] { return modeless(listaParametros()); }},
         {"AbrirFaixas", [] { return modeless(listaFaixas()); }},
-        {"AbrirGrupos",
-         [] {
-             auto* w = new TfrmGrupos(SessaoAtual(), acoesGrupos());
-             TWindowRegistry::Register(w, QStringLiteral("TfrmGrupos"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-             w->CarregarLista();
-             return modeless(w);
-         }},
-        {"AbrirSelecaoGrupo",
-         [] {
-             ConexaoAtual();
-             TfrmSelecaoGrupo w(SessaoAtual(), [](int) { trocarGrupo(); }, MainForm());
-             return modal(w.exec() == QDialog::Accepted);
-         }},
-        {"AbrirCrachas",
-         [] {
-             auto* w = new TfrmCrachas(SessaoAtual(), [](int cracha, int funcionario) { AbrirCrachaNovo(cracha, funcionario); });
-             TWindowRegistry::Register(w, QStringLiteral("TfrmCrachas"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-             w->CarregarLista();
-             return modeless(w);
-         }},
         {"AbrirExpedientes", [] { return modeless(listaExpedientes()); }},
         {"AbrirHorarioFixo", [] { return modeless(editorExpediente(QStringLiteral("F"), 0, false)); }},
         {"AbrirHorarioVariavel", [] { return modeless(editorExpediente(QStringLiteral("V"), 0, false)); }},
         {"AbrirEscalas", [] { return modeless(listaEscalas()); }},
         {"AbrirEscala", [] { return modeless(editorEscala(0)); }},
         {"AbrirCalculadora", [] { return modeless(new TfrmCalculadora(nullptr)); }},
-        {"AbrirImportacaoPlanilha",
-         [] {
-             TfrmImportacaoPlanilha w(SessaoAtual(), MainForm());
-             const bool ok = w.exec() == QDialog::Accepted;
-             if (ok)
-                 AtualizarJanelasDepartamentos();
-             return modal(ok);
-         }},
-        {"AbrirImportacaoPlanilhaBancoHoras",
-         [] {
-             TfrmImportacaoPlanilhaBancoHoras w(SessaoAtual(), MainForm());
-             return modal(w.exec() == QDialog::Accepted);
-         }},
         {"AbrirAviso", [] { return modeless(new TfrmAviso(SessaoAtual())); }},
         {"AbrirSuporteHorvane",
          [] {
@@ -966,7 +907,10 @@ TPropFuncionarioAcoes acoesPropFuncionario()
     };
     acoes.DefinirEscala = [](const QList<int>& funcionarios) { AbrirNovoHorarioPeriodoEscala(listaFuncionarios(funcionarios)); };
     acoes.AbrirEscala = [](int escala) { AbrirEscala(escala); };
-    acoes.DefinirTerminal = [](const QList<int>& funcionarios) { AbrirTerminalAssociarFuncionario(listaFuncionarios(funcionarios)); };
+    acoes.DefinirTerminal = [](const QList<int>& funcionarios) {
+        SessaoAtual().Abrir(QStringLiteral("AbrirTerminalAssociarFuncionario"),
+                            {{QStringLiteral("funcionarios"), QVariant::fromValue(listaFuncionarios(funcionarios))}});
+    };
     acoes.AbrirParametro = [](int parametro) { AbrirParametroEdicao(parametro); };
     return acoes;
 }
@@ -1000,15 +944,6 @@ QWidget* AbrirNovoFuncionario(int departamento)
     return propFuncionario({}, departamento);
 }
 
-QWidget* AbrirTerminalAssociarFuncionario(const TListaFuncionarios& funcionarios)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirTerminalAssociarFuncionario"));
-    ConexaoAtual();
-    return mostrar(new TfrmTerminalAssociarFuncionario(SessaoAtual(), idsFuncionarios(funcionarios),
-                                                       LegendaFuncionariosSelecionados(funcionarios),
-                                                       AtualizarJanelasTerminaisFuncionario, MainForm()));
-}
-
 QWidget* AbrirParametroEdicao(int key, bool copia)
 {
     VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirParametroEdicao"));
@@ -1039,35 +974,6 @@ QWidget* AbrirFaixaEdicao(int key)
     w->SetIndice(key);
     return mostrar(w);
 }
-
-int AbrirGrupoEdicao(int grupo)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirGrupoEdicao"));
-    ConexaoAtual();
-    TfrmCadastroEdicao w(SessaoAtual(), DescritorGrupoEdicao(), MainForm());
-    w.SetIndice(grupo);
-    return w.exec() == QDialog::Accepted ? w.Indice() : 0;
-}
-
-namespace {
-QWidget* propEmpresa(bool novo, int departamento)
-{
-    if (!novo && departamento <= 0)
-        return nullptr;  // no department selected
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirPropEmpresa"));
-    ConexaoAtual();
-    auto* w = new TfrmPropEmpresa(SessaoAtual(), AtualizarJanelasDepartamentos, MainForm());
-    if (novo)
-        w->SetNovoDepartamento(departamento);
-    else
-        w->SetDepartamento(departamento);
-    return mostrar(w);
-}
-}  // namespace
-
-QWidget* AbrirPropEmpresa(int departamento) { return propEmpresa(false, departamento); }
-
-QWidget* AbrirPropEmpresaNovo(int pai) { return propEmpresa(true, pai); }
 
 namespace {
 TfrmJustificativas* novaListaJustificativas()

@@ -50,6 +50,9 @@ TWSessao& SessaoAtual();
 class TWLancadores;
 void RegistrarLancadoresPrograma(TWLancadores& lancadores);
 void RegistrarTodosLancadores();
+// The group the user chose ("AbrirSelecaoGrupo", its USU_GRUPO already written) becomes active and the
+// main window follows.
+void TrocarGrupoAtivo();
 // What the custom reports window and the menu of custom reports run with: the placeholders of the
 // working context, the refresh routine, the main window as owner of printing.
 TRelatoriosAcoes AcoesRelatorios();
@@ -103,8 +106,6 @@ void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios);
 // employee in the department ("002.002.001").
 QWidget* AbrirPropFuncionario(const TListaFuncionarios& funcionarios);
 QWidget* AbrirNovoFuncionario(int departamento);
-// Assigns the active group's terminals to the listed employees ("Associar Terminal").
-QWidget* AbrirTerminalAssociarFuncionario(const TListaFuncionarios& funcionarios);
 // Parameter tables ("001.003" the list, "001.004" a table): a table by key (0 = new), or a new one
 // copied from a table; the parameter table of the first listed employee (an error when he has none).
 QWidget* AbrirParametroEdicao(int key, bool copia = false);
@@ -112,12 +113,6 @@ QWidget* AbrirParametroEdicaoFuncionario(const TListaFuncionarios& funcionarios)
 // An overtime band table by key, 0 = new ("001.016"); the list is "AbrirFaixas" ("001.015").
 QWidget* AbrirFaixaEdicao(int key);
 
-// A company or department of the active group ("002.001"), modeless: an existing one, or a new one
-// below a parent (0 = a new top-level company).
-QWidget* AbrirPropEmpresa(int departamento);
-QWidget* AbrirPropEmpresaNovo(int pai);
-// The group dialog (modal, 0 = a new group); the saved key, 0 when cancelled.
-int AbrirGrupoEdicao(int grupo);
 // Justifications: justifying days of employees (modal, "003.003"; the days as "dd/mm/yyyy"),
 // excusing every discount of the open period ("003.003"), and the list of one employee's or a
 // department's justifications ("003.014"). The dialogs answer true on Ok.

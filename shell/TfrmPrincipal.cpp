@@ -2,6 +2,7 @@
 
 #include "Apontamento.h"
 #include "EmailApontamento.h"
+#include "TWNotificador.h"
 #include "TWSessao.h"
 #include "ExportacaoFolha.h"
 #include "Atualizar.h"
@@ -133,6 +134,12 @@ std::function<void()> lancador(const char* name)
 {
     return [name = QString::fromLatin1(name)] { SessaoAtual().Abrir(name); };
 }
+
+// The department dialog of (or a new one below) the department chosen in the tree.
+void abrirDepartamento(const char* launcher)
+{
+    SessaoAtual().Abrir(QString::fromLatin1(launcher), {{QStringLiteral("chave"), WorkingContext().DepartamentoAtual.Id}});
+}
 }  // namespace
 
 TfrmPrincipal* frmPrincipal() { return instance(); }
@@ -201,6 +208,11 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
 {
     instance() = this;
     setObjectName(QStringLiteral("frmPrincipal"));
+    // A department saved anywhere shows in the tree.
+    connect(&SessaoAtual().Notificador(), &TWNotificador::alterado, this, [this](const QString& tabela, const QVariant&) {
+        if (tabela == QLatin1String("dbo.empresas"))
+            GuardedCall([this] { CarregarDepartamentos(); });
+    });
     PerguntarTexto = [](const QString& caption, const QString& message, const QString& def) {
         return ShowInputBox(caption, message, def);
     };
@@ -526,10 +538,13 @@ void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
 {
     QMenu* m = bar->addMenu(S("Empresa"));
     comando(m, "acGrupos", S("Grupos de Empresas"), lancador("AbrirGrupos"));
-    comando(m, "acAlterarGrupo", S("Alterar Grupo de Empresas"), lancador("AbrirSelecaoGrupo"));
+    comando(m, "acAlterarGrupo", S("Alterar Grupo de Empresas"), [] {
+        if (SessaoAtual().Abrir(QStringLiteral("AbrirSelecaoGrupo")).Ok)
+            TrocarGrupoAtivo();
+    });
     m->addSeparator();
-    comando(m, "acNovoDepto", S("Novo Departamento"), [] { AbrirPropEmpresaNovo(WorkingContext().DepartamentoAtual.Id); });
-    comando(m, "acPropDepto", S("Propriedades"), [] { AbrirPropEmpresa(WorkingContext().DepartamentoAtual.Id); });
+    comando(m, "acNovoDepto", S("Novo Departamento"), [] { abrirDepartamento("AbrirPropEmpresaNovo"); });
+    comando(m, "acPropDepto", S("Propriedades"), [] { abrirDepartamento("AbrirPropEmpresa"); });
     comando(m, "acExcluirDepto", S("Excluir"), [this] { ExcluirDepartamento(ConexaoAtual(), WLogin1); });
     m->addSeparator();
     comando(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."),
@@ -639,7 +654,10 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
     comando(sub, "acBancoNovo", S("Novo Banco de Dados"), lancador("AbrirBancoDadosNovo"));
     comando(sub, "acBancoConfiguracao", S("Configuração"), lancador("AbrirConfiguracaoBancoDados"));
     comando(sub, "acBancoExistente", S("Abrir Banco de Dados Existente"), lancador("AbrirBancoDadosExistente"));
-    comando(sub, "acImportacaoPlanilha", S("Importação de Planilha..."), lancador("AbrirImportacaoPlanilha"));
+    comando(sub, "acImportacaoPlanilha", S("Importação de Planilha..."), [this] {
+        if (SessaoAtual().Abrir(QStringLiteral("AbrirImportacaoPlanilha")).Ok)
+            CarregarDepartamentos();
+    });
     comando(sub, "acImportacaoPlanilhaBcoHoras", S("Importação Banco de Horas..."), lancador("AbrirImportacaoPlanilhaBancoHoras"));
     comando(sub, "acImportacaoHorvane3", S("Importação Horvane 3"), lancador("AbrirImportacaoHorvane3"));
     comando(sub, "acImportacaoCadastro", S("Importação de Cadastro"))->setVisible(false);
@@ -648,7 +666,10 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
     m->addSeparator();
     comando(m, "acConfigMarcacoes", S("Configuração Arquivo de Marcações"), lancador("AbrirConfigMarcacoes"));
     comando(m, "acConfigVariaveis", S("Configuração Exportação de Variáveis"), lancador("AbrirConfigVariaveis"));
-    comando(m, "acConfigTerminal", S("Configuração Terminal"), lancador("AbrirConfigTerminal"));
+    comando(m, "acConfigTerminal", S("Configuração Terminal"), [this] {
+        if (SessaoAtual().Abrir(QStringLiteral("AbrirConfigTerminal")).Ok)
+            AtualizarBotaoTerminal();
+    });
     comando(m, "acTerminal", S("Terminal"), [this] { AbrirTerminal(); })->setVisible(false);
     m->addSeparator();
     comando(m, "acUsuarios", S("Usuários"), lancador("AbrirUsuarios"));
@@ -756,8 +777,8 @@ void TfrmPrincipal::criarBarras()
 void TfrmPrincipal::criarMenusContexto()
 {
     pmDeptos = new QMenu(this);
-    comando(pmDeptos, "pmNovoDepto", S("Novo Departamento..."), [] { AbrirPropEmpresaNovo(WorkingContext().DepartamentoAtual.Id); });
-    comando(pmDeptos, "pmPropDepto", S("Propriedades..."), [] { AbrirPropEmpresa(WorkingContext().DepartamentoAtual.Id); });
+    comando(pmDeptos, "pmNovoDepto", S("Novo Departamento..."), [] { abrirDepartamento("AbrirPropEmpresaNovo"); });
+    comando(pmDeptos, "pmPropDepto", S("Propriedades..."), [] { abrirDepartamento("AbrirPropEmpresa"); });
     pmDeptos->addAction(acao("acExcluirDepto"));
     QAction* atualizar = comando(pmDeptos, "acAtualizarDeptos", S("Atualizar"), [this] { CarregarDepartamentos(); });
     atualizar->setShortcut(QKeySequence(Qt::Key_F5));

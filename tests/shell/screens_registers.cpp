@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 using namespace screens;
 
 namespace {
@@ -55,7 +57,8 @@ bool shootGrupos(const QString& file)
     TfrmPrincipal main;
     logIn(main, db, user);
     seedRegisters(db.dm.Conn);
-    TfrmGrupos w(SessaoAtual(), {});
+    std::unique_ptr<TWListWindow> lista(NovaListaGrupos(SessaoAtual()));
+    TWListWindow& w = *lista;
     w.resize(420, 260);
     w.CarregarLista();
     w.SelectKeys({WorkingContext().GrupoAtivo.Id});
