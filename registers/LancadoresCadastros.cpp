@@ -4,7 +4,14 @@
 #include "ItemFuncionario.h"
 #include "ListasCadastros.h"
 #include "Terminais.h"
+#include "TfrmCrachaNovo.h"
+#include "TfrmCrachas.h"
+#include "TfrmFuncionarioDemissao.h"
+#include "TfrmFuncionariosInativos.h"
 #include "TfrmImportacaoPlanilha.h"
+#include "TfrmRegistro.h"
+#include "TfrmRegistroEdicoes.h"
+#include "WDialogs.h"
 #include "TWLancadores.h"
 #include "TWSessao.h"
 #include "TfrmFeriadoEdicao.h"
@@ -29,6 +36,8 @@ PgConnection& conexao(TWSessao& sessao)
 }
 
 int chave(const QVariantMap& args) { return args.value(QStringLiteral("chave")).toInt(); }
+int funcionario(const QVariantMap& args) { return args.value(QStringLiteral("funcionario")).toInt(); }
+TListaFuncionarios funcionarios(const QVariantMap& args) { return ListaFuncionariosArgumento(args.value(QStringLiteral("funcionarios"))); }
 
 TWAberto lista(TWListWindow* w)
 {
@@ -144,6 +153,81 @@ void registrarImportacoes(TWLancadores& l)
     }));
 }
 
+// The dismissed or the deleted employees of "departamento" (its name: "nome").
+TWAberto inativos(TWSessao& s, TfrmFuncionariosInativos::TModo modo, const QVariantMap& a)
+{
+    conexao(s);
+    auto* w = new TfrmFuncionariosInativos(s, modo, a.value(QStringLiteral("departamento")).toInt(),
+                                           a.value(QStringLiteral("nome")).toString());
+    return lista(w);
+}
+
+// A history dialog of the register: "chave" (0 = a new row) of "funcionario".
+template <class Dialogo>
+TWAberto historico(TWSessao& s, const QVariantMap& a, const TWLancador&)
+{
+    conexao(s);
+    auto* w = new Dialogo(s, s.JanelaPrincipal());
+    w->Abrir(chave(a), funcionario(a));
+    return mostrar(w);
+}
+
+void registrarFuncionarios(TWLancadores& l)
+{
+    l.Registrar(lancador("AbrirFuncionariosDemitidos", "002.002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        return inativos(s, TfrmFuncionariosInativos::Demitidos, a);
+    }));
+    l.Registrar(lancador("AbrirFuncionariosExcluidos", "002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        return inativos(s, TfrmFuncionariosInativos::Excluidos, a);
+    }));
+    // A dismissal changes the employee (modal; nothing for an empty list).
+    l.Registrar(lancador("AbrirFuncionarioDemissao", "002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        const TListaFuncionarios lista = funcionarios(a);
+        if (lista.isEmpty())
+            return TWAberto{};
+        TfrmFuncionarioDemissao w(s, s.JanelaPrincipal());
+        w.SetFuncionarios(IdsFuncionarios(lista), LegendaFuncionariosSelecionados(lista));
+        return modal(w);
+    }));
+    // A badge by "chave", else a new badge of "funcionario" (0: chosen in the dialog).
+    l.Registrar(lancador("AbrirCrachaNovo", "001.008", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        conexao(s);
+        auto* w = new TfrmCrachaNovo(s, s.JanelaPrincipal());
+        w->Abrir(chave(a), funcionario(a));
+        return mostrar(w);
+    }, "001.008"));
+    l.Registrar(lancador("AbrirCrachas", "001.007", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+        conexao(s);
+        return lista(new TfrmCrachas(s));
+    }, "001.008"));
+    l.Registrar(lancador("AbrirRegistro", "002.004", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        if (funcionario(a) <= 0) {
+            ShowMessageFocus(QStringLiteral("Selecione um funcionário."));
+            return TWAberto{};
+        }
+        conexao(s);
+        auto* w = new TfrmRegistro(s);
+        w->Abrir(funcionario(a));
+        return mostrar(w);
+    }));
+    // The change and accident dialogs are opened from the register window without a further check.
+    l.Registrar(lancador("AbrirAlteracaoEdicao", "", historico<TfrmAlteracaoEdicao>));
+    l.Registrar(lancador("AbrirAcidenteEdicao", "", historico<TfrmAcidenteEdicao>));
+    l.Registrar(lancador("AbrirFeriasEdicao", "002.004", historico<TfrmFeriasEdicao>));
+    l.Registrar(lancador("AbrirAfastamentoEdicao", "002.004", historico<TfrmAfastamentoEdicao>));
+    l.Registrar(lancador("AbrirFeriasEdicaoLista", "002.004", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        const TListaFuncionarios lista = funcionarios(a);
+        if (lista.isEmpty()) {
+            ShowMessageFocus(QStringLiteral("Selecione o(s) funcionário(s) para lançar as férias."));
+            return TWAberto{};
+        }
+        conexao(s);
+        auto* w = new TfrmFeriasEdicao(s, s.JanelaPrincipal());
+        w->AbrirLista(IdsFuncionarios(lista), LegendaFuncionariosSelecionados(lista));
+        return mostrar(w);
+    }));
+}
+
 }  // namespace
 
 void RegistrarLancadoresCadastros(TWLancadores& l)
@@ -167,4 +251,5 @@ void RegistrarLancadoresCadastros(TWLancadores& l)
     registrarEmpresas(l);
     registrarTerminais(l);
     registrarImportacoes(l);
+    registrarFuncionarios(l);
 }

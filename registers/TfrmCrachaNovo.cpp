@@ -11,6 +11,7 @@
 #include "TWLogin.h"
 #include "TWOpcao.h"
 #include "TWRegistry.h"
+#include "TWNotificador.h"
 #include "TWSessao.h"
 #include "WDialogs.h"
 #include "WErrors.h"
@@ -145,6 +146,7 @@ void TfrmCrachaNovo::WButtonsDialog1Ok(bool& validate)
     }
     ftCrachas->Save();
     validate = true;
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.crachas"), ftCrachas->Indice());
     if (AoSalvar)
         AoSalvar();
 }

@@ -86,20 +86,12 @@ void AtualizarJanelasFuncionarios()
         main->CarregarFuncionarios();
     reload({{"TfrmFuncionariosInativos", "CarregarLista"}, {"TfrmEmailEnvio", "CarregarLista"}, {"TfrmPis", "CarregarLista"}});
 }
-void AtualizarJanelasCargos() { reload({{"TfrmPropFuncionario", "CarregarCargos"}, {"TfrmCargos", "CarregarLista"}}); }
 void AtualizarJanelasDepartamentos()
 {
     if (TfrmPrincipal* main = frmPrincipal())
         main->CarregarDepartamentos();
 }
-void AtualizarJanelasCrachas() { reload({{"TfrmCrachas", "CarregarLista"}, {"TfrmPropFuncionario", "CarregarCrachas"}}); }
-void AtualizarJanelasAlteracoes() { reload({{"TfrmRegistro", "CarregarAlteracoes"}}); }
-void AtualizarJanelasAcidentes() { reload({{"TfrmRegistro", "CarregarAcidentes"}}); }
-void AtualizarJanelasFerias() { reload({{"TfrmRegistro", "CarregarFerias"}}); }
-void AtualizarJanelasAfastamentos() { reload({{"TfrmRegistro", "CarregarAfastamentos"}}); }
 void AtualizarJanelasBcoHoras() { reload({{"TfrmBcoHoras", "CarregarExtrato"}}); }
-void AtualizarJanelasEventos() { reload({{"TfrmEventos", "CarregarLista"}}); }
-void AtualizarJanelasMotivos() { reload({{"TfrmMotivos", "CarregarLista"}}); }
 void AtualizarJanelasHorariosFuncionario()
 {
     reload({{"TfrmPropFuncionario", "CarregarHorarios"}, {"TfrmHorariosPeriodos", "CarregarLista"}});
@@ -119,6 +111,4 @@ void AtualizarJanelasRelatorios()
     if (TfrmPrincipal* main = frmPrincipal())
         main->CarregarRelatoriosPersonalizados();
 }
-void AtualizarJanelasFeriados() { reload({{"TfrmFeriados", "CarregarLista"}}); }
 void AtualizarJanelasMarcacoes() { reload({{"TfrmMarcacoes", "CarregarLista"}}); }
-void AtualizarJanelasTerminaisFuncionario() { reload({{"TfrmPropFuncionario", "CarregarTerminais"}}); }

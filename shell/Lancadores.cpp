@@ -97,7 +97,6 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirPropFuncionario", "002.002"},  // a new employee: "002.002.001"
         {"AbrirCalendario", ""},
         {"AbrirApontamentoIniciar", "003.001"},
-        {"AbrirCrachaNovo", "001.008"},
         {"AbrirConfigMarcacoes", "004.001"},
         {"AbrirImportacaoMarcacoes", "003.002"},
         {"AbrirAbono", "003.003"},
@@ -106,15 +105,8 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirMarcacoesDigitar", "003.004"},
         {"AbrirFaixaEdicao", "001.016"},
         {"AbrirFaixas", "001.015"},
-        {"AbrirCrachas", "001.007"},
         {"AbrirPis", "001.019"},
         {"AbrirBancoHorasManual", "003.007"},
-        {"AbrirRegistro", "002.004"},
-        {"AbrirAlteracaoEdicao", ""},
-        {"AbrirAcidenteEdicao", ""},
-        {"AbrirFeriasEdicao", "002.004"},
-        {"AbrirFeriasEdicaoLista", "002.004"},
-        {"AbrirAfastamentoEdicao", "002.004"},
         {"AbrirJustificativasFuncionario", "003.014"},
         {"AbrirJustificativasDepartamento", "003.014"},
         {"AbrirBcoHoras", "003.006"},
@@ -130,8 +122,6 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirImportacaoHorvane3", "004.007"},
         {"AbrirCalculadora", ""},
         {"AbrirConfigVariaveis", "004.002"},
-        {"AbrirFuncionariosDemitidos", "002.002.002"},
-        {"AbrirFuncionariosExcluidos", "002.002"},
         {"AbrirBancoHorasFolha", ""},
         {"AbrirConfigEspelho", "003.017"},
         {"AbrirObservacaoEdicao", ""},
@@ -142,7 +132,6 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirExtrasDesconsiderar", ""},
         {"AbrirAviso", ""},
         {"AbrirArquivosPortaria", ""},
-        {"AbrirFuncionarioDemissao", "002.002"},  // a dismissal changes the employee
         {"AbrirBackup", "004.004"},
         {"AbrirConfiguracaoBancoDados", "004.007"},
         {"AbrirBancoDadosExistente", "004.007"},
@@ -898,7 +887,9 @@ TPropFuncionarioAcoes acoesPropFuncionario()
         if (TfrmPrincipal* main = frmPrincipal())
             main->SelecionarFuncionarios(list);
     };
-    acoes.AbrirCracha = [](int cracha, int funcionario) { AbrirCrachaNovo(cracha, funcionario); };
+    acoes.AbrirCracha = [](int cracha, int funcionario) {
+        SessaoAtual().Abrir(QStringLiteral("AbrirCrachaNovo"), {{QStringLiteral("chave"), cracha}, {QStringLiteral("funcionario"), funcionario}});
+    };
     acoes.AbrirHorario = [](int tipo, const QList<int>& funcionarios, bool periodos) {
         if (periodos && !funcionarios.isEmpty())
             AbrirHorariosPeriodos(funcionarios.first(), tipo);
@@ -1058,133 +1049,6 @@ bool AbrirBancoHorasFolha(int funcionario, const QDate& dia)
     TfrmBancoHorasFolha w(SessaoAtual(), [] { AtualizarJanelasBcoHoras(); }, MainForm());
     w.Preparar(funcionario, dia);
     return w.exec() == QDialog::Accepted;
-}
-
-bool AbrirFuncionarioDemissao(const TListaFuncionarios& funcionarios)
-{
-    if (funcionarios.isEmpty())
-        return false;
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirFuncionarioDemissao"));
-    TfrmFuncionarioDemissao w(SessaoAtual(), MainForm());
-    w.SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
-    if (w.exec() != QDialog::Accepted)
-        return false;
-    AtualizarJanelasFuncionarios();
-    AtualizarJanelasPrincipal();
-    return true;
-}
-
-namespace {
-QWidget* funcionariosInativos(const QString& launcher, TfrmFuncionariosInativos::TModo modo, const TDepartamento& departamento)
-{
-    VerificarDireitoLancador(LoginAtual(), launcher);
-    ConexaoAtual();
-    TFuncionariosInativosAcoes acoes;
-    acoes.Propriedades = [](int funcionario) {
-        TListaFuncionarios list;
-        DadosFuncionario(ConexaoAtual(), list, funcionario);
-        AbrirPropFuncionario(list);
-    };
-    acoes.FuncionariosAlterados = [] {
-        if (TfrmPrincipal* main = frmPrincipal())
-            main->CarregarFuncionarios();
-    };
-    auto* w = new TfrmFuncionariosInativos(SessaoAtual(), modo, departamento.Id, departamento.Nome, acoes, nullptr);
-    TWindowRegistry::Register(w, QStringLiteral("TfrmFuncionariosInativos"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-    w->CarregarLista();
-    return mostrar(w);
-}
-}  // namespace
-
-QWidget* AbrirFuncionariosDemitidos(const TDepartamento& departamento)
-{
-    return funcionariosInativos(QStringLiteral("AbrirFuncionariosDemitidos"), TfrmFuncionariosInativos::Demitidos, departamento);
-}
-
-QWidget* AbrirFuncionariosExcluidos(const TDepartamento& departamento)
-{
-    return funcionariosInativos(QStringLiteral("AbrirFuncionariosExcluidos"), TfrmFuncionariosInativos::Excluidos, departamento);
-}
-
-QWidget* AbrirCrachaNovo(int cracha, int funcionario)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirCrachaNovo"));
-    ConexaoAtual();
-    auto* w = new TfrmCrachaNovo(SessaoAtual(), MainForm());
-    w->AoSalvar = [] { AtualizarJanelasCrachas(); };
-    w->Abrir(cracha, funcionario);
-    return mostrar(w);
-}
-
-QWidget* AbrirRegistro(const TFuncionario& funcionario)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirRegistro"));
-    if (funcionario.Id <= 0) {
-        ShowMessageFocus(QStringLiteral("Selecione um funcionário."));
-        return nullptr;
-    }
-    ConexaoAtual();
-    TRegistroAcoes acoes;
-    acoes.AbrirAlteracao = [](int chave, int f) { AbrirAlteracaoEdicao(chave, f); };
-    acoes.AbrirAcidente = [](int chave, int f) { AbrirAcidenteEdicao(chave, f); };
-    acoes.AbrirFerias = [](int chave, int f) { AbrirFeriasEdicao(chave, f); };
-    acoes.AbrirAfastamento = [](int chave, int f) { AbrirAfastamentoEdicao(chave, f); };
-    acoes.FotoAlterada = [](int) { AtualizarJanelasPrincipal(); };
-    auto* w = new TfrmRegistro(SessaoAtual(), acoes, nullptr);
-    TWindowRegistry::Register(w, QStringLiteral("TfrmRegistro"),
-                              {{QStringLiteral("CarregarAlteracoes"), [w] { w->CarregarAlteracoes(); }},
-                               {QStringLiteral("CarregarAcidentes"), [w] { w->CarregarAcidentes(); }},
-                               {QStringLiteral("CarregarFerias"), [w] { w->CarregarFerias(); }},
-                               {QStringLiteral("CarregarAfastamentos"), [w] { w->CarregarAfastamentos(); }}});
-    w->Abrir(funcionario.Id);
-    return mostrar(w);
-}
-
-namespace {
-template <class Dialogo>
-QWidget* edicaoRegistro(const char* launcher, int chave, int funcionario, void (*atualizar)())
-{
-    VerificarDireitoLancador(LoginAtual(), QString::fromLatin1(launcher));
-    ConexaoAtual();
-    auto* w = new Dialogo(SessaoAtual(), MainForm());
-    w->AoSalvar = atualizar;
-    w->Abrir(chave, funcionario);
-    return mostrar(w);
-}
-}  // namespace
-
-QWidget* AbrirAlteracaoEdicao(int chave, int funcionario)
-{
-    return edicaoRegistro<TfrmAlteracaoEdicao>("AbrirAlteracaoEdicao", chave, funcionario, &AtualizarJanelasAlteracoes);
-}
-
-QWidget* AbrirAcidenteEdicao(int chave, int funcionario)
-{
-    return edicaoRegistro<TfrmAcidenteEdicao>("AbrirAcidenteEdicao", chave, funcionario, &AtualizarJanelasAcidentes);
-}
-
-QWidget* AbrirFeriasEdicao(int chave, int funcionario)
-{
-    return edicaoRegistro<TfrmFeriasEdicao>("AbrirFeriasEdicao", chave, funcionario, &AtualizarJanelasFerias);
-}
-
-QWidget* AbrirAfastamentoEdicao(int chave, int funcionario)
-{
-    return edicaoRegistro<TfrmAfastamentoEdicao>("AbrirAfastamentoEdicao", chave, funcionario, &AtualizarJanelasAfastamentos);
-}
-
-QWidget* AbrirFeriasEdicaoLista(const TListaFuncionarios& funcionarios)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirFeriasEdicaoLista"));
-    if (funcionarios.isEmpty()) {
-        ShowMessageFocus(QStringLiteral("Selecione o(s) funcionário(s) para lançar as férias."));
-        return nullptr;
-    }
-    ConexaoAtual();
-    auto* w = new TfrmFeriasEdicao(SessaoAtual(), MainForm());
-    w->AoSalvar = [] { AtualizarJanelasFerias(); };
-    w->AbrirLista(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
-    return mostrar(w);
 }
 
 QWidget* AbrirExpediente(int chave, bool copia)

@@ -127,21 +127,6 @@ QWidget* AbrirJustificativasDepartamento(const TDepartamento& departamento);
 bool AbrirBancoHorasManual(int funcionario, int status, const QDate& dia);
 QWidget* AbrirBcoHoras(const TFuncionario& funcionario);
 bool AbrirBancoHorasFolha(int funcionario, const QDate& dia);
-// The dismissal date of the listed employees (modal); true on Ok.
-bool AbrirFuncionarioDemissao(const TListaFuncionarios& funcionarios);
-// The dismissed ("002.002.002") or deleted ("002.002") employees of the department.
-QWidget* AbrirFuncionariosDemitidos(const TDepartamento& departamento);
-QWidget* AbrirFuncionariosExcluidos(const TDepartamento& departamento);
-// The badge dialog ("001.008"): a badge by key, else a new badge of the employee (0: chosen in it).
-QWidget* AbrirCrachaNovo(int cracha, int funcionario);
-// The employee's register ("002.004") and its history dialogs (key 0: a new row); vacations for
-// several employees at once ("002.004").
-QWidget* AbrirRegistro(const TFuncionario& funcionario);
-QWidget* AbrirAlteracaoEdicao(int chave, int funcionario);
-QWidget* AbrirAcidenteEdicao(int chave, int funcionario);
-QWidget* AbrirFeriasEdicao(int chave, int funcionario);
-QWidget* AbrirFeriasEdicaoLista(const TListaFuncionarios& funcionarios);
-QWidget* AbrirAfastamentoEdicao(int chave, int funcionario);
 // Schedules: the editor of a schedule by key, fixed or variable as stored ("001.012"; with copia a
 // new row copied from it), the fixed and variable editors themselves (0 = a new schedule), and the
 // rotation editor (0 = a new rotation, "001.014"). Without inputs: "AbrirExpedientes" (the list),

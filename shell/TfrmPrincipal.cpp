@@ -135,6 +135,13 @@ std::function<void()> lancador(const char* name)
     return [name = QString::fromLatin1(name)] { SessaoAtual().Abrir(name); };
 }
 
+// The dismissed or deleted employees of the department chosen in the tree.
+void abrirInativos(const char* launcher)
+{
+    const TDepartamento& d = WorkingContext().DepartamentoAtual;
+    SessaoAtual().Abrir(QString::fromLatin1(launcher), {{QStringLiteral("departamento"), d.Id}, {QStringLiteral("nome"), d.Nome}});
+}
+
 // The department dialog of (or a new one below) the department chosen in the tree.
 void abrirDepartamento(const char* launcher)
 {
@@ -208,10 +215,12 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
 {
     instance() = this;
     setObjectName(QStringLiteral("frmPrincipal"));
-    // A department saved anywhere shows in the tree.
+    // A department or employee changed anywhere shows in the tree and the list.
     connect(&SessaoAtual().Notificador(), &TWNotificador::alterado, this, [this](const QString& tabela, const QVariant&) {
         if (tabela == QLatin1String("dbo.empresas"))
             GuardedCall([this] { CarregarDepartamentos(); });
+        else if (tabela == QLatin1String("dbo.funcionarios"))
+            GuardedCall([this] { CarregarFuncionarios(); });
     });
     PerguntarTexto = [](const QString& caption, const QString& message, const QString& def) {
         return ShowInputBox(caption, message, def);
@@ -548,8 +557,8 @@ void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
     comando(m, "acExcluirDepto", S("Excluir"), [this] { ExcluirDepartamento(ConexaoAtual(), WLogin1); });
     m->addSeparator();
     comando(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."),
-            [] { AbrirFuncionariosDemitidos(WorkingContext().DepartamentoAtual); });
-    comando(m, "acFuncExcluidos", S("Funcionários Excluídos"), [] { AbrirFuncionariosExcluidos(WorkingContext().DepartamentoAtual); });
+            [] { abrirInativos("AbrirFuncionariosDemitidos"); });
+    comando(m, "acFuncExcluidos", S("Funcionários Excluídos"), [] { abrirInativos("AbrirFuncionariosExcluidos"); });
     comando(m, "acVariaveisDepto", S("Variáveis Lançadas"), [] { AbrirVariaveisDepartamento(WorkingContext().DepartamentoAtual); });
     comando(m, "acJustificativasDepto", S("Justificativas"), [] { AbrirJustificativasDepartamento(WorkingContext().DepartamentoAtual); });
 }
@@ -563,7 +572,10 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); });
     comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"), [this] { AbrirParametroEdicaoFuncionario(FuncionariosSelecionados(sgFuncionarios)); });
     QMenu* sub = m->addMenu(S("Lançamentos"));
-    comando(sub, "acFerias", S("Férias"), [this] { AbrirFeriasEdicaoLista(FuncionariosSelecionados(sgFuncionarios)); });
+    comando(sub, "acFerias", S("Férias"), [this] {
+        SessaoAtual().Abrir(QStringLiteral("AbrirFeriasEdicaoLista"),
+                            {{QStringLiteral("funcionarios"), QVariant::fromValue(FuncionariosSelecionados(sgFuncionarios))}});
+    });
     comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"), [this] { AbrirVariaveisDigitacao(FuncionariosSelecionados(sgFuncionarios)); });
     sub = m->addMenu(S("Observações"));
     comando(sub, "acObservacao", S("Observação"), [this] { NovaObservacao(); })->setVisible(false);
@@ -576,7 +588,9 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     });
     comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"), [this] { DesconsiderarExtras(1); });
     comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"), [this] { DesconsiderarExtras(2); });
-    comando(m, "acRegistro", S("Registro Eletrônico"), [] { AbrirRegistro(WorkingContext().FuncionarioAtual); });
+    comando(m, "acRegistro", S("Registro Eletrônico"), [] {
+        SessaoAtual().Abrir(QStringLiteral("AbrirRegistro"), {{QStringLiteral("funcionario"), WorkingContext().FuncionarioAtual.Id}});
+    });
     comando(m, "acCalendarioHorarios", S("Calendário de Horários"), [this] { AbrirCalendarioHorarios(FuncionariosSelecionados(sgFuncionarios)); });
     // The employee menu's own "Histórico" stays hidden; the hour-bank one below is the command.
     comando(m, "acHistorico", S("Histórico"))->setVisible(false);
@@ -804,7 +818,13 @@ void TfrmPrincipal::criarMenusContexto()
     connect(del, &QAction::triggered, this, [this] { GuardedCall([this] { ExcluirFuncionarios(); }); });
     sgFuncionarios->addAction(del);
     pmFuncionarios->addAction(S("Demissão de Funcionário..."), this, [this] {
-        GuardedCall([this] { AbrirFuncionarioDemissao(FuncionariosSelecionados(sgFuncionarios)); });
+        GuardedCall([this] {
+            const QVariant lista = QVariant::fromValue(FuncionariosSelecionados(sgFuncionarios));
+            if (SessaoAtual().Abrir(QStringLiteral("AbrirFuncionarioDemissao"), {{QStringLiteral("funcionarios"), lista}}).Ok) {
+                AtualizarJanelasFuncionarios();
+                AtualizarJanelasPrincipal();
+            }
+        });
     });
     QMenu* agrupar = pmFuncionarios->addMenu(S("Agrupar"));
     int i = 0;

@@ -13,6 +13,7 @@
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
 #include "TestSessao.h"
+#include "TWNotificador.h"
 #include "TfrmRegistro.h"
 #include "TfrmRegistroEdicoes.h"
 
@@ -37,7 +38,10 @@ protected:
         db().exec(QStringLiteral("DELETE FROM dbo.registro; DELETE FROM dbo.ferias; DELETE FROM dbo.afastamentos; DELETE FROM dbo.acidentes"));
         sessao.Conn = &db();
         sessao.Grupo = 1000;
-        acoes.FotoAlterada = [this](int f) { fotos << f; };
+        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, &ctx, [this](const QString& tabela, const QVariant& chave) {
+            if (tabela == QLatin1String("dbo.registro"))
+                fotos << chave.toInt();
+        });
     }
     int count(const char* sql) { return db().scalar(QString::fromUtf8(sql)).toInt(); }
     QStringList column(TWStringGrid* g, int col)
@@ -58,14 +62,14 @@ protected:
 
     QTemporaryDir dir;
     TTestSessao sessao;
-    TRegistroAcoes acoes;
+    QObject ctx;
     QList<int> fotos;
 };
 
 TEST_F(Register, OneRowByTheFirstSaveOrTheFirstPhotoNeverTwo)
 {
     {
-        TfrmRegistro w(sessao, acoes);
+        TfrmRegistro w(sessao);
         w.Abrir(1001);
         EXPECT_EQ(w.lbNomeFuncionario->text(), "Ana Teste");
         EXPECT_EQ(w.lbCargoFuncionario->text(), QString::fromUtf8("Cargo não definido"));
@@ -80,14 +84,14 @@ TEST_F(Register, OneRowByTheFirstSaveOrTheFirstPhotoNeverTwo)
     EXPECT_EQ(count("SELECT count(*) FROM dbo.registro WHERE reg_func = 1001"), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT reg_sexo || reg_est_civil || reg_instrucao || rtrim(reg_dom_cidade) FROM dbo.registro")).toString(),
               "FC1Campinas");
-    TfrmRegistro again(sessao, acoes);
+    TfrmRegistro again(sessao);
     again.Abrir(1001);
     EXPECT_EQ(again.edSexo->value(), "F");
     EXPECT_EQ(again.edSexo->text(), "Feminino");
     EXPECT_EQ(again.edCidade->text(), "Campinas");
 
     // A photo first, then a save: still one row for Bruno.
-    TfrmRegistro w(sessao, acoes);
+    TfrmRegistro w(sessao);
     w.Abrir(1002);
     ASSERT_TRUE(w.ArmazenarFoto(image("PNG")));
     EXPECT_EQ(fotos, QList<int>{1002});
@@ -101,7 +105,7 @@ TEST_F(Register, OneRowByTheFirstSaveOrTheFirstPhotoNeverTwo)
 
 TEST_F(Register, PhotosAreCheckedBeforeAnythingIsStored)
 {
-    TfrmRegistro w(sessao, acoes);
+    TfrmRegistro w(sessao);
     w.Abrir(1003);
     QFile text(dir.filePath(QStringLiteral("nota.jpg")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
@@ -176,7 +180,7 @@ TEST_F(Register, HistoryDialogsAndGrids)
     EXPECT_EQ(count("SELECT count(*) FROM dbo.ferias WHERE fer_tipo = 'C' AND fer_data1 = '2019-02-01' AND fer_descricao_sistema = 'Férias 2019'"), 3);
     EXPECT_EQ(count("SELECT count(DISTINCT fer_func) FROM dbo.ferias WHERE fer_tipo = 'C'"), 3);
 
-    TfrmRegistro w(sessao, acoes);
+    TfrmRegistro w(sessao);
     w.Abrir(1001);
     EXPECT_EQ(column(w.sgAcidentes, 2), QStringList{QString::fromUtf8("Corte na mão")});
     EXPECT_EQ(column(w.sgAfastamentos, 2), (QStringList{QString::fromUtf8("Licença 2019"), QString::fromUtf8("Licença 2018")}));
@@ -193,6 +197,8 @@ TEST_F(Register, HistoryDialogsAndGrids)
     d.WButtonsDialog1->btOk()->click();
     EXPECT_EQ(count("SELECT count(*) FROM dbo.afastamentos WHERE afa_func = 1001 AND afa_data2 = '2019-01-18'"), 1);
     EXPECT_EQ(salvos, 1);
+    // the open register shows the saved row
+    EXPECT_EQ(column(w.sgAfastamentos, 1), (QStringList{"18/01/2019", "10/03/2018"}));
 }
 
 }  // namespace
