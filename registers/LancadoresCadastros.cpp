@@ -46,9 +46,11 @@ TWAberto lista(TWListWindow* w)
 }
 
 // The list of a small register, the rights of its descriptor as the launcher's.
-void registrarLista(TWLancadores& l, const char* nome, const char* direito, TWListDescriptor (*descritor)(TWSessao&))
+void registrarLista(TWLancadores& l, const char* nome, const char* direito, const char* editar,
+                    TWListDescriptor (*descritor)(TWSessao&))
 {
-    l.Registrar({QString::fromLatin1(nome), {QString::fromLatin1(direito)}, {}, {},
+    // the list's New, Properties and Delete need the register's "Editar" right
+    l.Registrar({QString::fromLatin1(nome), {QString::fromLatin1(direito)}, QString::fromLatin1(editar), QString::fromLatin1(editar),
                  [descritor](TWSessao& s, const QVariantMap&, const TWLancador&) {
                      conexao(s);
                      return lista(new TWListWindow(descritor(s)));
@@ -74,12 +76,12 @@ void registrarEdicao(TWLancadores& l, const char* nome, const char* direito, TWC
 // A modal dialog: whether it closed with Ok.
 TWAberto modal(QDialog& w) { return {nullptr, w.exec() == QDialog::Accepted, {}}; }
 
-TWLancador lancador(const char* nome, const char* direito, TWFabricaJanela fabrica, const char* editar = "")
+TWLancador lancador(const char* nome, const char* direito, TWFabricaJanela fabrica, const char* editar = "", const char* excluir = "")
 {
     QStringList direitos;
     if (*direito)
         direitos << QString::fromLatin1(direito);
-    return {QString::fromLatin1(nome), direitos, QString::fromLatin1(editar), {}, std::move(fabrica)};
+    return {QString::fromLatin1(nome), direitos, QString::fromLatin1(editar), QString::fromLatin1(excluir), std::move(fabrica)};
 }
 
 TWAberto propEmpresa(TWSessao& s, bool novo, int departamento)
@@ -176,10 +178,10 @@ void registrarFuncionarios(TWLancadores& l)
 {
     l.Registrar(lancador("AbrirFuncionariosDemitidos", "002.002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
         return inativos(s, TfrmFuncionariosInativos::Demitidos, a);
-    }));
+    }, "", "002.002"));
     l.Registrar(lancador("AbrirFuncionariosExcluidos", "002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
         return inativos(s, TfrmFuncionariosInativos::Excluidos, a);
-    }));
+    }, "", "002.002"));
     // A dismissal changes the employee (modal; nothing for an empty list).
     l.Registrar(lancador("AbrirFuncionarioDemissao", "002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
         const TListaFuncionarios lista = funcionarios(a);
@@ -199,7 +201,7 @@ void registrarFuncionarios(TWLancadores& l)
     l.Registrar(lancador("AbrirCrachas", "001.007", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
         conexao(s);
         return lista(new TfrmCrachas(s));
-    }, "001.008"));
+    }, "001.008", "001.008"));
     l.Registrar(lancador("AbrirRegistro", "002.004", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
         if (funcionario(a) <= 0) {
             ShowMessageFocus(QStringLiteral("Selecione um funcionário."));
@@ -232,10 +234,11 @@ void registrarFuncionarios(TWLancadores& l)
 
 void RegistrarLancadoresCadastros(TWLancadores& l)
 {
-    registrarLista(l, "AbrirCargos", "001.009", DescritorCargos);
-    registrarLista(l, "AbrirMotivos", "001.017", DescritorMotivos);
-    registrarLista(l, "AbrirFeriados", "001.005", DescritorFeriados);
-    l.Registrar({QStringLiteral("AbrirEventos"), {QStringLiteral("001.001")}, {}, {}, [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+    registrarLista(l, "AbrirCargos", "001.009", "001.010", DescritorCargos);
+    registrarLista(l, "AbrirMotivos", "001.017", "001.018", DescritorMotivos);
+    registrarLista(l, "AbrirFeriados", "001.005", "001.006", DescritorFeriados);
+    l.Registrar({QStringLiteral("AbrirEventos"), {QStringLiteral("001.001")}, QStringLiteral("001.002"), QStringLiteral("001.002"),
+                 [](TWSessao& s, const QVariantMap&, const TWLancador&) {
                      conexao(s);
                      return lista(NovaListaEventos(s));
                  }});

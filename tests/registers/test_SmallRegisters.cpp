@@ -341,6 +341,33 @@ TEST_F(SmallRegisters, HolidayListEditsOnlyWithTheEditRight)
     db().exec(QStringLiteral("DELETE FROM dbo.feriados"));
 }
 
+// By name: the list and the edit dialog open through the registry; the dialog's save reloads the list.
+TEST_F(SmallRegisters, OpenByNameAndTheSaveReloadsTheList)
+{
+    sessao.UsarLancadores = true;
+    db().exec(QStringLiteral("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES (7101, 'Padeiro')"));
+    const TWAberto lista = sessao.Abrir(QStringLiteral("AbrirCargos"), {});
+    auto* list = qobject_cast<TWListWindow*>(lista.Janela);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->objectName(), "frmCargos");
+    EXPECT_EQ(column(list->sgLista, 0), QStringList{"Padeiro"});
+
+    const TWAberto novo = sessao.Abrir(QStringLiteral("AbrirCargoEdicao"), {{"chave", 0}});
+    auto* dialog = qobject_cast<TfrmCadastroEdicao*>(novo.Janela);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->lbTituloVista->text(), "Novo Cargo");
+    type(dialog->findChild<TWEdit*>("edDescricao"), "Confeiteiro");
+    EXPECT_TRUE(ok(*dialog));
+    EXPECT_EQ(column(list->sgLista, 0), QStringList({"Confeiteiro", "Padeiro"}));
+
+    EXPECT_THROW(sessao.Abrir(QStringLiteral("AbrirCargosQueNaoExiste"), {}), WError);
+    sessao.UsarLancadores = false;
+    dialog->close();
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    db().exec(QStringLiteral("DELETE FROM dbo.cargos"));
+}
+
 TEST_F(SmallRegisters, EventOrderSurvivesARestart)
 {
     testui::SettingsFolder folder;
