@@ -17,9 +17,11 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <memory>
 #include <optional>
 
 const QStringList& CodigosUF()
@@ -140,77 +142,34 @@ QList<TGrupoContagem> GruposComContagem(PgConnection& conn)
     return out;
 }
 
-TfrmGrupos::TfrmGrupos(TWSessao& sessao, TGruposAcoes acoes, QWidget* parent)
-    : TWListWindow(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+void CriarDepartamentoInicial(PgConnection& conn, int grupo)
 {
-    TWListDescriptor d;
-    d.Name = QStringLiteral("frmGrupos");
-    d.Caption = QStringLiteral("Grupos");
-    d.GridName = QStringLiteral("sgGrupos");
-    d.Conn = m_sessao.Conexao();
-    d.Login = m_sessao.Login();
-    d.Sql = QString::fromLatin1(GruposSql);
-    d.Columns = {{QStringLiteral("Nome"), QStringLiteral("100%"), QStringLiteral("L")},
-                 {QStringLiteral("Funcionários"), QStringLiteral("90"), QStringLiteral("C")},
-                 {QString(), QStringLiteral("0"), QStringLiteral("R")}};
-    d.KeyColumn = 2;
-    d.Table = QStringLiteral("dbo.grupos");
-    d.KeyField = QStringLiteral("gru_ind");
-    d.NewCaption = QStringLiteral("Novo Grupo");
-    d.New = [this] { NovoGrupo(); };
-    d.Edit = [this](int key) {
-        if (m_acoes.Editar && m_acoes.Editar(key) > 0) {
-            CarregarLista();
-            if (m_acoes.GruposAlterados)
-                m_acoes.GruposAlterados();
-        }
-    };
-    Configure(d);
-    // The group delete moves the users first and spares the active group.
-    disconnect(acExcluir, &QAction::triggered, nullptr, nullptr);
-    connect(acExcluir, &QAction::triggered, this, [this] { ExcluirGrupos(); });
-    connect(sgLista, &TWStringGrid::OnAfterSelectRow, this, [this] { AtualizarExcluir(); });
+    if (QueryValue(conn, QStringLiteral("SELECT count(*) FROM dbo.empresas WHERE emp_grupo = $1"), {grupo}).toInt() != 0)
+        return;
+    const QString nome = QueryValue(conn, QStringLiteral("SELECT gru_descricao FROM dbo.grupos WHERE gru_ind = $1"), {grupo});
+    conn.exec(QStringLiteral("INSERT INTO dbo.empresas (emp_grupo, emp_nome, emp_cod) "
+                             "VALUES ($1, $2, dbo.fn_get_proximo_codigo_depto(NULL))"),
+              {grupo, nome});
 }
 
-void TfrmGrupos::CarregarLista()
-{
-    TWListWindow::CarregarLista();
-    AtualizarExcluir();
-}
+namespace {
 
-void TfrmGrupos::AtualizarExcluir()
+int gruposListados(const TWListWindow& w)
 {
     int grupos = 0;
-    for (int r = sgLista->FixedRows(); r < sgLista->RowCount(); ++r)
-        if (sgLista->Cells(2, r).trimmed().toInt() > 0)
+    for (int r = w.sgLista->FixedRows(); r < w.sgLista->RowCount(); ++r)
+        if (w.sgLista->Cells(2, r).trimmed().toInt() > 0)
             ++grupos;
-    acExcluir->setEnabled(grupos > 1 && !SelectedKeys().isEmpty());
+    return grupos;
 }
 
-void TfrmGrupos::NovoGrupo()
+void excluirGrupos(TWSessao& sessao, TWListWindow& w)
 {
-    if (!m_acoes.Editar)
+    PgConnection* conn = sessao.Conexao();
+    const QList<int> keys = w.SelectedKeys();
+    if (!conn || keys.isEmpty())
         return;
-    const int key = m_acoes.Editar(0);
-    if (key <= 0)
-        return;
-    if (m_acoes.GrupoCriado)
-        m_acoes.GrupoCriado(key);
-    CarregarLista();
-    SelectKeys({key});
-    UpdateActions();
-    AtualizarExcluir();
-    if (m_acoes.GruposAlterados)
-        m_acoes.GruposAlterados();
-}
-
-void TfrmGrupos::ExcluirGrupos()
-{
-    PgConnection* conn = m_sessao.Conexao();
-    const QList<int> keys = SelectedKeys();
-    if (!conn || keys.isEmpty() || !acExcluir->isEnabled())
-        return;
-    const int ativo = m_sessao.GrupoAtivo();
+    const int ativo = sessao.GrupoAtivo();
     if (keys.contains(ativo))
         ShowError(QStringLiteral("Não é possível excluir o grupo ativo"));
     if (!ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"), QStringLiteral("registro"))))
@@ -226,9 +185,57 @@ void TfrmGrupos::ExcluirGrupos()
         if (t)
             t->commit();
     }
-    CarregarLista();
-    if (m_acoes.GruposAlterados)
-        m_acoes.GruposAlterados();
+    sessao.Notificador().Alterado(QStringLiteral("dbo.grupos"), keys.size() == 1 ? QVariant(keys.first()) : QVariant());
+}
+
+}  // namespace
+
+TWListWindow* NovaListaGrupos(TWSessao& sessao, QWidget* parent)
+{
+    // New selects the new group in the window being built here.
+    auto janela = std::make_shared<QPointer<TWListWindow>>();
+    TWListDescriptor d;
+    d.Name = QStringLiteral("frmGrupos");
+    d.Caption = QStringLiteral("Grupos");
+    d.GridName = QStringLiteral("sgGrupos");
+    d.Conn = sessao.Conexao();
+    d.Login = sessao.Login();
+    d.Notifier = &sessao.Notificador();
+    d.RefreshTables = {QStringLiteral("dbo.grupos")};
+    d.Sql = QString::fromLatin1(GruposSql);
+    d.Columns = {{QStringLiteral("Nome"), QStringLiteral("100%"), QStringLiteral("L")},
+                 {QStringLiteral("Funcionários"), QStringLiteral("90"), QStringLiteral("C")},
+                 {QString(), QStringLiteral("0"), QStringLiteral("R")}};
+    d.KeyColumn = 2;
+    d.NewCaption = QStringLiteral("Novo Grupo");
+    d.New = [&sessao, janela] {
+        const int key = sessao.Abrir(QStringLiteral("AbrirGrupoEdicao"), {{QStringLiteral("chave"), 0}}).Valor.toInt();
+        if (key <= 0 || !sessao.Conexao())
+            return;
+        CriarDepartamentoInicial(*sessao.Conexao(), key);
+        sessao.Notificador().Alterado(QStringLiteral("dbo.grupos"), key);
+        if (TWListWindow* w = *janela) {
+            w->CarregarLista();
+            w->SelectKeys({key});
+            w->UpdateActions();
+        }
+    };
+    d.Edit = [&sessao](int key) { sessao.Abrir(QStringLiteral("AbrirGrupoEdicao"), {{QStringLiteral("chave"), key}}); };
+    TWListCommand excluir;
+    excluir.Name = QStringLiteral("acExcluir");
+    excluir.Caption = QStringLiteral("Excluir");
+    excluir.Selection = TWListCommand::Rows::Some;
+    excluir.Enabled = [](const TWListWindow& w) { return gruposListados(w) > 1; };
+    excluir.Run = [&sessao](TWListWindow& w) { excluirGrupos(sessao, w); };
+    d.Commands = {excluir};
+    auto* w = new TWListWindow(d, parent);
+    *janela = w;
+    if (QAction* a = w->Command(QStringLiteral("acExcluir"))) {
+        a->setShortcut(QKeySequence::Delete);
+        a->setShortcutContext(Qt::WindowShortcut);
+        w->addAction(a);
+    }
+    return w;
 }
 
 // ---------------------------------------------------------------- TfrmSelecaoGrupo

@@ -41,30 +41,14 @@ private:
 // "Grupo": one group's name and address.
 TWCadastroDescriptor DescritorGrupoEdicao(std::function<void()> alterado = {});
 
-// What the group list calls: the group dialog with a key (0 = new), answering the saved key (0 when
-// cancelled), and what runs once a new group is saved (its first department).
-struct TGruposAcoes {
-    std::function<int(int grupo)> Editar;
-    std::function<void(int grupo)> GrupoCriado;
-    std::function<void()> GruposAlterados;
-};
+// "Grupos": the groups with their employee counts. New and Properties open "AbrirGrupoEdicao"; a new
+// group gets its first department and is selected. Delete ("acExcluir") only while more than one group
+// is listed: refused for the active group, and the users of the deleted groups move to the active group
+// in the same transaction (their accounts would otherwise go with the group).
+TWListWindow* NovaListaGrupos(TWSessao& sessao, QWidget* parent = nullptr);
 
-class TfrmGrupos : public TWListWindow {
-    Q_OBJECT
-public:
-    TfrmGrupos(TWSessao& sessao, TGruposAcoes acoes, QWidget* parent = nullptr);
-    void CarregarLista() override;
-    // Delete only while more than one group exists.
-    void AtualizarExcluir();
-    // Refused for the active group; the users of the deleted groups move to the active group in the
-    // same transaction (their accounts would otherwise go with the group).
-    void ExcluirGrupos();
-
-private:
-    void NovoGrupo();
-    TWSessao& m_sessao;
-    TGruposAcoes m_acoes;
-};
+// A group without departments gets one, named after the group, with the first top-level code.
+void CriarDepartamentoInicial(PgConnection& conn, int grupo);
 
 // Groups with their employee counts (dismissed and deleted ones included), by name.
 struct TGrupoContagem {

@@ -1,8 +1,258 @@
 #include "LancadoresCadastros.h"
 
+#include "Empresas.h"
+#include "ItemFuncionario.h"
+#include "ListasCadastros.h"
 #include "TWLancadores.h"
+#include "TWSessao.h"
+#include "Terminais.h"
+#include "TfrmCrachaNovo.h"
+#include "TfrmCrachas.h"
+#include "TfrmFeriadoEdicao.h"
+#include "TfrmFuncionarioDemissao.h"
+#include "TfrmFuncionariosInativos.h"
+#include "TfrmImportacaoPlanilha.h"
+#include "TfrmRegistro.h"
+#include "TfrmRegistroEdicoes.h"
+#include "WDialogs.h"
+#include "WErrors.h"
 
-void RegistrarLancadoresCadastros(TWLancadores& lancadores)
+namespace {
+
+// A modeless window of its own: freed when closed.
+TWAberto mostrar(QWidget* w)
 {
-    (void)lancadores;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    w->raise();
+    return {w, true, {}};
+}
+
+PgConnection& conexao(TWSessao& sessao)
+{
+    if (!sessao.Conexao())
+        throw WError(QStringLiteral("Sem conexão com o banco de dados"));
+    return *sessao.Conexao();
+}
+
+int chave(const QVariantMap& args) { return args.value(QStringLiteral("chave")).toInt(); }
+int funcionario(const QVariantMap& args) { return args.value(QStringLiteral("funcionario")).toInt(); }
+TListaFuncionarios funcionarios(const QVariantMap& args) { return ListaFuncionariosArgumento(args.value(QStringLiteral("funcionarios"))); }
+
+TWAberto lista(TWListWindow* w)
+{
+    w->CarregarLista();
+    return mostrar(w);
+}
+
+// The list of a small register, the rights of its descriptor as the launcher's.
+void registrarLista(TWLancadores& l, const char* nome, const char* direito, const char* editar,
+                    TWListDescriptor (*descritor)(TWSessao&))
+{
+    // the list's New, Properties and Delete need the register's "Editar" right
+    l.Registrar({QString::fromLatin1(nome), {QString::fromLatin1(direito)}, QString::fromLatin1(editar), QString::fromLatin1(editar),
+                 [descritor](TWSessao& s, const QVariantMap&, const TWLancador&) {
+                     conexao(s);
+                     return lista(new TWListWindow(descritor(s)));
+                 }});
+}
+
+// The edit dialog of a small register with its row key (0 = new).
+TWAberto edicao(TfrmCadastroEdicao* w, const QVariantMap& args)
+{
+    w->SetIndice(chave(args));
+    return mostrar(w);
+}
+
+void registrarEdicao(TWLancadores& l, const char* nome, const char* direito, TWCadastroDescriptor (*descritor)(std::function<void()>))
+{
+    l.Registrar({QString::fromLatin1(nome), {QString::fromLatin1(direito)}, QString::fromLatin1(direito), {},
+                 [descritor](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                     conexao(s);
+                     return edicao(new TfrmCadastroEdicao(s, descritor({}), s.JanelaPrincipal()), a);
+                 }});
+}
+
+// A modal dialog: whether it closed with Ok.
+TWAberto modal(QDialog& w) { return {nullptr, w.exec() == QDialog::Accepted, {}}; }
+
+TWLancador lancador(const char* nome, const char* direito, TWFabricaJanela fabrica, const char* editar = "", const char* excluir = "")
+{
+    QStringList direitos;
+    if (*direito)
+        direitos << QString::fromLatin1(direito);
+    return {QString::fromLatin1(nome), direitos, QString::fromLatin1(editar), QString::fromLatin1(excluir), std::move(fabrica)};
+}
+
+TWAberto propEmpresa(TWSessao& s, bool novo, int departamento)
+{
+    if (!novo && departamento <= 0)
+        return {};  // no department selected
+    conexao(s);
+    auto* w = new TfrmPropEmpresa(s, {}, s.JanelaPrincipal());
+    if (novo)
+        w->SetNovoDepartamento(departamento);
+    else
+        w->SetDepartamento(departamento);
+    return mostrar(w);
+}
+
+void registrarEmpresas(TWLancadores& l)
+{
+    l.Registrar(lancador("AbrirGrupos", "002.005", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+        conexao(s);
+        return lista(NovaListaGrupos(s));
+    }));
+    // The saved key answers; 0 when cancelled.
+    l.Registrar(lancador("AbrirGrupoEdicao", "", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        conexao(s);
+        TfrmCadastroEdicao w(s, DescritorGrupoEdicao(), s.JanelaPrincipal());
+        w.SetIndice(chave(a));
+        const bool ok = w.exec() == QDialog::Accepted;
+        return TWAberto{nullptr, ok, ok ? w.Indice() : 0};
+    }));
+    // The caller makes the chosen group active.
+    l.Registrar(lancador("AbrirSelecaoGrupo", "002.005", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+        conexao(s);
+        TfrmSelecaoGrupo w(s, {}, s.JanelaPrincipal());
+        return modal(w);
+    }));
+    // A department by "chave"; a new one below "chave" (0 = a new top-level company).
+    l.Registrar(lancador("AbrirPropEmpresa", "002.001", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        return propEmpresa(s, false, chave(a));
+    }, "002.001"));
+    l.Registrar(lancador("AbrirPropEmpresaNovo", "002.001", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        return propEmpresa(s, true, chave(a));
+    }, "002.001"));
+}
+
+void registrarTerminais(TWLancadores& l)
+{
+    // The active group's terminal program (modal).
+    l.Registrar(lancador("AbrirConfigTerminal", "004.003", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+        TfrmCadastroEdicao w(s, DescritorConfigTerminal({}), s.JanelaPrincipal());
+        w.SetIndice(ChaveConfigGrupo(conexao(s), s.GrupoAtivo()));
+        return modal(w);
+    }, "004.003"));
+    l.Registrar(lancador("AbrirTerminalAssociarFuncionario", "", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        conexao(s);
+        const TListaFuncionarios funcionarios = ListaFuncionariosArgumento(a.value(QStringLiteral("funcionarios")));
+        return mostrar(new TfrmTerminalAssociarFuncionario(s, IdsFuncionarios(funcionarios),
+                                                           LegendaFuncionariosSelecionados(funcionarios), {},
+                                                           s.JanelaPrincipal()));
+    }));
+}
+
+void registrarImportacoes(TWLancadores& l)
+{
+    l.Registrar(lancador("AbrirImportacaoPlanilha", "004.008", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+        TfrmImportacaoPlanilha w(s, s.JanelaPrincipal());
+        return modal(w);
+    }));
+    l.Registrar(lancador("AbrirImportacaoPlanilhaBancoHoras", "004.008", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+        TfrmImportacaoPlanilhaBancoHoras w(s, s.JanelaPrincipal());
+        return modal(w);
+    }));
+}
+
+// The dismissed or the deleted employees of "departamento" (its name: "nome").
+TWAberto inativos(TWSessao& s, TfrmFuncionariosInativos::TModo modo, const QVariantMap& a)
+{
+    conexao(s);
+    auto* w = new TfrmFuncionariosInativos(s, modo, a.value(QStringLiteral("departamento")).toInt(),
+                                           a.value(QStringLiteral("nome")).toString());
+    return lista(w);
+}
+
+// A history dialog of the register: "chave" (0 = a new row) of "funcionario".
+template <class Dialogo>
+TWAberto historico(TWSessao& s, const QVariantMap& a, const TWLancador&)
+{
+    conexao(s);
+    auto* w = new Dialogo(s, s.JanelaPrincipal());
+    w->Abrir(chave(a), funcionario(a));
+    return mostrar(w);
+}
+
+void registrarFuncionarios(TWLancadores& l)
+{
+    l.Registrar(lancador("AbrirFuncionariosDemitidos", "002.002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        return inativos(s, TfrmFuncionariosInativos::Demitidos, a);
+    }, "", "002.002"));
+    l.Registrar(lancador("AbrirFuncionariosExcluidos", "002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        return inativos(s, TfrmFuncionariosInativos::Excluidos, a);
+    }, "", "002.002"));
+    // A dismissal changes the employee (modal; nothing for an empty list).
+    l.Registrar(lancador("AbrirFuncionarioDemissao", "002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        const TListaFuncionarios lista = funcionarios(a);
+        if (lista.isEmpty())
+            return TWAberto{};
+        TfrmFuncionarioDemissao w(s, s.JanelaPrincipal());
+        w.SetFuncionarios(IdsFuncionarios(lista), LegendaFuncionariosSelecionados(lista));
+        return modal(w);
+    }));
+    // A badge by "chave", else a new badge of "funcionario" (0: chosen in the dialog).
+    l.Registrar(lancador("AbrirCrachaNovo", "001.008", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        conexao(s);
+        auto* w = new TfrmCrachaNovo(s, s.JanelaPrincipal());
+        w->Abrir(chave(a), funcionario(a));
+        return mostrar(w);
+    }, "001.008"));
+    l.Registrar(lancador("AbrirCrachas", "001.007", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+        conexao(s);
+        return lista(new TfrmCrachas(s));
+    }, "001.008", "001.008"));
+    l.Registrar(lancador("AbrirRegistro", "002.004", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        if (funcionario(a) <= 0) {
+            ShowMessageFocus(QStringLiteral("Selecione um funcionário."));
+            return TWAberto{};
+        }
+        conexao(s);
+        auto* w = new TfrmRegistro(s);
+        w->Abrir(funcionario(a));
+        return mostrar(w);
+    }));
+    // The change and accident dialogs are opened from the register window without a further check.
+    l.Registrar(lancador("AbrirAlteracaoEdicao", "", historico<TfrmAlteracaoEdicao>));
+    l.Registrar(lancador("AbrirAcidenteEdicao", "", historico<TfrmAcidenteEdicao>));
+    l.Registrar(lancador("AbrirFeriasEdicao", "002.004", historico<TfrmFeriasEdicao>));
+    l.Registrar(lancador("AbrirAfastamentoEdicao", "002.004", historico<TfrmAfastamentoEdicao>));
+    l.Registrar(lancador("AbrirFeriasEdicaoLista", "002.004", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        const TListaFuncionarios lista = funcionarios(a);
+        if (lista.isEmpty()) {
+            ShowMessageFocus(QStringLiteral("Selecione o(s) funcionário(s) para lançar as férias."));
+            return TWAberto{};
+        }
+        conexao(s);
+        auto* w = new TfrmFeriasEdicao(s, s.JanelaPrincipal());
+        w->AbrirLista(IdsFuncionarios(lista), LegendaFuncionariosSelecionados(lista));
+        return mostrar(w);
+    }));
+}
+
+}  // namespace
+
+void RegistrarLancadoresCadastros(TWLancadores& l)
+{
+    registrarLista(l, "AbrirCargos", "001.009", "001.010", DescritorCargos);
+    registrarLista(l, "AbrirMotivos", "001.017", "001.018", DescritorMotivos);
+    registrarLista(l, "AbrirFeriados", "001.005", "001.006", DescritorFeriados);
+    l.Registrar({QStringLiteral("AbrirEventos"), {QStringLiteral("001.001")}, QStringLiteral("001.002"), QStringLiteral("001.002"),
+                 [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+                     conexao(s);
+                     return lista(NovaListaEventos(s));
+                 }});
+    registrarEdicao(l, "AbrirCargoEdicao", "001.010", DescritorCargoEdicao);
+    registrarEdicao(l, "AbrirEventoEdicao", "001.002", DescritorEventoEdicao);
+    registrarEdicao(l, "AbrirMotivoEdicao", "001.018", DescritorMotivoEdicao);
+    // "Editar Feriados" guards a new or changed holiday as it guards the delete.
+    l.Registrar({QStringLiteral("AbrirFeriadoEdicao"), {QStringLiteral("001.006")}, QStringLiteral("001.006"), {},
+                 [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                     conexao(s);
+                     return edicao(new TfrmFeriadoEdicao(s, {}, s.JanelaPrincipal()), a);
+                 }});
+    registrarEmpresas(l);
+    registrarTerminais(l);
+    registrarImportacoes(l);
+    registrarFuncionarios(l);
 }

@@ -1,11 +1,14 @@
 #include "ListasCadastros.h"
 
 #include "TWOpcao.h"
+#include "TWRegistry.h"
 #include "TWSessao.h"
 #include "TWStringGrid.h"
 #include "ui_TfrmCargoEdicao.h"
 #include "ui_TfrmEventoEdicao.h"
 #include "ui_TfrmMotivoEdicao.h"
+
+#include <memory>
 
 namespace {
 
@@ -16,23 +19,27 @@ TWListColumn coluna(const char* titulo, const char* largura, const char* alinham
     return {QString::fromUtf8(titulo), QString::fromLatin1(largura), QString::fromLatin1(alinhamento)};
 }
 
-// What every list of a small register shares: the active group's rows, Properties and Delete.
-TWListDescriptor base(TWSessao& sessao, const TCadastroAcoes& acoes)
+// What every list of a small register shares: the active group's rows of now, New and Properties
+// through the edit launcher with its right, Delete with the same right.
+TWListDescriptor base(TWSessao& sessao, const char* editar, const char* direito)
 {
     TWListDescriptor d;
     d.Conn = sessao.Conexao();
     d.Login = sessao.Login();
-    d.Params = {sessao.GrupoAtivo()};
-    d.Edit = acoes.Editar;
-    d.AfterDelete = acoes.Alterados;
+    d.LiveParams = [&sessao] { return QVariantList{sessao.GrupoAtivo()}; };
+    const QString lancador = QString::fromLatin1(editar);
+    d.Edit = [&sessao, lancador](int key) { sessao.Abrir(lancador, {{QStringLiteral("chave"), key}}); };
+    d.EditRight = QString::fromLatin1(direito);
+    d.DeleteRight = d.EditRight;
+    d.Notifier = &sessao.Notificador();
     return d;
 }
 
 }  // namespace
 
-TWListDescriptor DescritorCargos(TWSessao& sessao, const TCadastroAcoes& acoes)
+TWListDescriptor DescritorCargos(TWSessao& sessao)
 {
-    TWListDescriptor d = base(sessao, acoes);
+    TWListDescriptor d = base(sessao, "AbrirCargoEdicao", "001.010");
     d.Name = QStringLiteral("frmCargos");
     d.Caption = QStringLiteral("Cargos");
     d.GridName = QStringLiteral("sgCargos");
@@ -44,14 +51,13 @@ TWListDescriptor DescritorCargos(TWSessao& sessao, const TCadastroAcoes& acoes)
     d.KeyColumn = 2;
     d.Table = QStringLiteral("dbo.cargos");
     d.KeyField = QStringLiteral("car_ind");
-    d.DeleteRight = QStringLiteral("001.010");
     d.NewCaption = QStringLiteral("Novo Cargo");
     return d;
 }
 
-TWListDescriptor DescritorMotivos(TWSessao& sessao, const TCadastroAcoes& acoes)
+TWListDescriptor DescritorMotivos(TWSessao& sessao)
 {
-    TWListDescriptor d = base(sessao, acoes);
+    TWListDescriptor d = base(sessao, "AbrirMotivoEdicao", "001.018");
     d.Name = QStringLiteral("frmMotivos");
     d.Caption = QStringLiteral("Motivos");
     d.GridName = QStringLiteral("sgMotivos");
@@ -61,14 +67,13 @@ TWListDescriptor DescritorMotivos(TWSessao& sessao, const TCadastroAcoes& acoes)
     d.KeyColumn = 1;
     d.Table = QStringLiteral("dbo.motivos");
     d.KeyField = QStringLiteral("mot_ind");
-    d.DeleteRight = QStringLiteral("001.018");
     d.NewCaption = QStringLiteral("Novo Motivo");
     return d;
 }
 
-TWListDescriptor DescritorFeriados(TWSessao& sessao, const TCadastroAcoes& acoes)
+TWListDescriptor DescritorFeriados(TWSessao& sessao)
 {
-    TWListDescriptor d = base(sessao, acoes);
+    TWListDescriptor d = base(sessao, "AbrirFeriadoEdicao", "001.006");
     d.Name = QStringLiteral("frmFeriados");
     d.Caption = QStringLiteral("Feriados");
     d.GridName = QStringLiteral("sgFeriados");
@@ -82,60 +87,52 @@ TWListDescriptor DescritorFeriados(TWSessao& sessao, const TCadastroAcoes& acoes
     d.KeyColumn = 4;
     d.Table = QStringLiteral("dbo.feriados");
     d.KeyField = QStringLiteral("fer_ind");
-    d.DeleteRight = QStringLiteral("001.006");
     d.NewCaption = QStringLiteral("Novo Feriado");
-    // A holiday list reloads itself after a delete; the refresh routine reaches the others.
     return d;
 }
 
-TfrmCadastros::TfrmCadastros(TWSessao& sessao, const TWListDescriptor& descriptor, QWidget* parent)
-    : TWListWindow(descriptor, parent), m_sessao(sessao)
+TWListDescriptor DescritorEventos(TWSessao& sessao)
 {
-}
-
-void TfrmCadastros::CarregarLista()
-{
-    SetQuery(Descriptor().Sql, {m_sessao.GrupoAtivo()});
-    TWListWindow::CarregarLista();
-}
-
-TfrmEventos::TfrmEventos(TWSessao& sessao, const TCadastroAcoes& acoes, QWidget* parent) : TWListWindow(parent), m_sessao(sessao)
-{
-    TWListDescriptor d = base(sessao, acoes);
+    TWListDescriptor d = base(sessao, "AbrirEventoEdicao", "001.002");
     d.Name = QStringLiteral("frmEventos");
     d.Caption = QStringLiteral("Eventos");
     d.GridName = QStringLiteral("sgEventos");
+    d.Sql = QStringLiteral("SELECT dbo.fn_zerodigit(eve_cod, 3), eve_descricao, eve_ind FROM dbo.eventos "
+                           "WHERE eve_grupo = $1 ORDER BY CASE WHEN $2 = 0 THEN eve_cod END, eve_descricao");
+    d.LiveParams = [&sessao] {
+        const TWRegistry* reg = sessao.Configuracoes();
+        return QVariantList{sessao.GrupoAtivo(), reg ? OpClassificacaoEventos.Ler(*reg) : 1};
+    };
     d.Columns = {coluna("Código", "70", "C"), coluna("Descrição", "100%", "L"), coluna("", "0", "R")};
     d.KeyColumn = 2;
     d.Table = QStringLiteral("dbo.eventos");
     d.KeyField = QStringLiteral("eve_ind");
-    d.DeleteRight = QStringLiteral("001.002");
     d.NewCaption = QStringLiteral("Novo Evento");
     d.PrintTitle = QStringLiteral("Eventos");
-    Configure(d);
-    if (const TWRegistry* reg = m_sessao.Configuracoes())
-        m_coluna = OpClassificacaoEventos.Ler(*reg);
-    connect(sgLista, &TWStringGrid::OnClickTitle, this, [this](int col, Qt::MouseButton button) {
-        if (button == Qt::LeftButton && col >= 0 && col <= 1)
-            Classificar(col);
+    return d;
+}
+
+TWListWindow* NovaListaEventos(TWSessao& sessao, QWidget* parent)
+{
+    TWListDescriptor d = DescritorEventos(sessao);
+    // without settings the order of the last click holds while the window is open
+    auto ordem = std::make_shared<int>(1);
+    const auto lidos = d.LiveParams;
+    d.LiveParams = [&sessao, ordem, lidos] {
+        if (sessao.Configuracoes())
+            return lidos();
+        return QVariantList{sessao.GrupoAtivo(), *ordem};
+    };
+    auto* w = new TWListWindow(d, parent);
+    QObject::connect(w->sgLista, &TWStringGrid::OnClickTitle, w, [w, &sessao, ordem](int col, Qt::MouseButton button) {
+        if (button != Qt::LeftButton || col < 0 || col > 1)
+            return;
+        *ordem = col;
+        if (const TWRegistry* reg = sessao.Configuracoes())
+            OpClassificacaoEventos.Gravar(*reg, col);
+        w->CarregarLista();
     });
-}
-
-void TfrmEventos::Classificar(int coluna)
-{
-    m_coluna = coluna;
-    if (const TWRegistry* reg = m_sessao.Configuracoes())
-        OpClassificacaoEventos.Gravar(*reg, coluna);
-    CarregarLista();
-}
-
-void TfrmEventos::CarregarLista()
-{
-    SetQuery(QStringLiteral("SELECT dbo.fn_zerodigit(eve_cod, 3), eve_descricao, eve_ind FROM dbo.eventos "
-                            "WHERE eve_grupo = $1 ORDER BY ") +
-                 (m_coluna == 0 ? QStringLiteral("eve_cod") : QStringLiteral("eve_descricao")),
-             {m_sessao.GrupoAtivo()});
-    TWListWindow::CarregarLista();
+    return w;
 }
 
 namespace {

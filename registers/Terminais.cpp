@@ -83,6 +83,7 @@ void TfrmTerminalAssociarFuncionario::WButtonsDialog1Ok(bool& validate)
     if (PgConnection* conn = m_sessao.Conexao())
         AssociarTerminais(*conn, m_funcionarios, TerminaisMarcados());
     validate = true;
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.terminaisfuncionarios"));
     if (m_alterados)
         m_alterados();
 }

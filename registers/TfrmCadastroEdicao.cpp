@@ -55,6 +55,7 @@ void TfrmCadastroEdicao::WButtonsDialog1Ok(bool& validate)
     validate = false;
     Salvar();
     validate = true;
+    m_sessao.Notificador().Alterado(m_d.Table, Indice());
     if (m_d.AfterSave)
         m_d.AfterSave();
 }

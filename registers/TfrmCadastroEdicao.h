@@ -2,12 +2,13 @@
 // The edit dialog of one row of a small register (job title, payroll event, reason, holiday), driven
 // by a descriptor: the dialog's name and caption, the table with its key and group columns, the
 // column the heading shows, the heading of a new row, the form that holds the bound controls and
-// what runs after a save (the register's refresh routine). The base reads the row, writes the active
-// group into the group column before every save, checks the required controls and saves:
+// what else runs after a save. The base reads the row, writes the active group into the group column
+// before every save, checks the required controls, saves and announces the table to the session's
+// notifier (the open lists of the table reload):
 //     TWCadastroDescriptor d;
 //     d.Name = "frmCargoEdicao"; d.Caption = "Cargo"; d.Table = "dbo.cargos"; d.KeyField = "CAR_IND";
 //     d.GroupField = "CAR_GRUPO"; d.HeadingField = "CAR_DESCRICAO"; d.NewHeading = "Novo Cargo";
-//     d.Form = FormularioCadastro<Ui::frmCargoEdicao>(); d.AfterSave = [] { AtualizarJanelasCargos(); };
+//     d.Form = FormularioCadastro<Ui::frmCargoEdicao>();
 //     auto* w = new TfrmCadastroEdicao(sessao, d); w->SetIndice(key); w->show();
 
 #include "BaseWindows.h"

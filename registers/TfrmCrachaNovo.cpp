@@ -12,6 +12,7 @@
 #include "TWLogin.h"
 #include "TWOpcao.h"
 #include "TWRegistry.h"
+#include "TWNotificador.h"
 #include "TWSessao.h"
 #include "WDialogs.h"
 #include "WErrors.h"
@@ -146,6 +147,7 @@ void TfrmCrachaNovo::WButtonsDialog1Ok(bool& validate)
     }
     ftCrachas->Save();
     validate = true;
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.crachas"), ftCrachas->Indice());
     if (AoSalvar)
         AoSalvar();
 }

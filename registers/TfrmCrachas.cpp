@@ -21,8 +21,7 @@ const TWOpcaoInt OpAgrupamentoCrachas{"Opcoes", "Agrupamento crachas", 1};
 const TWOpcaoInt OpClassificacaoCrachas{"Opcoes", "Classificacao Crachas", 1};
 }  // namespace
 
-TfrmCrachas::TfrmCrachas(TWSessao& sessao, std::function<void(int, int)> abrirCracha, QWidget* parent)
-    : TWListWindow(parent), m_sessao(sessao), m_abrirCracha(std::move(abrirCracha))
+TfrmCrachas::TfrmCrachas(TWSessao& sessao, QWidget* parent) : TWListWindow(parent), m_sessao(sessao)
 {
     TWListDescriptor d;
     d.Name = QStringLiteral("frmCrachas");
@@ -39,6 +38,8 @@ TfrmCrachas::TfrmCrachas(TWSessao& sessao, std::function<void(int, int)> abrirCr
     // Rows are chosen by employee: a row without a badge can be selected too (a new badge for him).
     d.KeyColumn = colFunc;
     d.PrintTitle = QStringLiteral("Crachás");
+    d.Notifier = &sessao.Notificador();
+    d.RefreshTables = {QStringLiteral("dbo.crachas")};
     Configure(d);
     resize(640, 440);
 
@@ -48,13 +49,13 @@ TfrmCrachas::TfrmCrachas(TWSessao& sessao, std::function<void(int, int)> abrirCr
         connect(a, &QAction::triggered, this, [run] { GuardedCall(run); });
         return a;
     };
-    acNovoCracha = acao(QStringLiteral("acNovoCracha"), QStringLiteral("Novo Crachá"), [this] {
-        if (m_abrirCracha)
-            m_abrirCracha(0, 0);
-    });
-    acPropriedadesCracha = acao(QStringLiteral("acPropriedadesCracha"), QStringLiteral("Propriedades"), [this] {
-        if (m_abrirCracha && sgLista->SelectedCount() == 1 && sgLista->SelectedKey(colFunc) > 0)
-            m_abrirCracha(qMax(0, sgLista->SelectedKey(colCracha)), sgLista->SelectedKey(colFunc));
+    auto abrirCracha = [this](int cracha, int funcionario) {
+        m_sessao.Abrir(QStringLiteral("AbrirCrachaNovo"), {{QStringLiteral("chave"), cracha}, {QStringLiteral("funcionario"), funcionario}});
+    };
+    acNovoCracha = acao(QStringLiteral("acNovoCracha"), QStringLiteral("Novo Crachá"), [abrirCracha] { abrirCracha(0, 0); });
+    acPropriedadesCracha = acao(QStringLiteral("acPropriedadesCracha"), QStringLiteral("Propriedades"), [this, abrirCracha] {
+        if (sgLista->SelectedCount() == 1 && sgLista->SelectedKey(colFunc) > 0)
+            abrirCracha(qMax(0, sgLista->SelectedKey(colCracha)), sgLista->SelectedKey(colFunc));
     });
     acExcluirCracha = acao(QStringLiteral("acExcluirCracha"), QStringLiteral("Excluir"), [this] { acExcluirCrachaExecute(); });
     acExibir = acao(QStringLiteral("acExibir"), QStringLiteral("Exibir Funcionários sem Crachá"), [this] { btExibirClick(); });

@@ -3,8 +3,6 @@
 // department or not, sorted by name or number; grouping and sort are kept in the settings.
 #include "TWListWindow.h"
 
-#include <functional>
-
 class QLabel;
 class TWSessao;
 
@@ -13,8 +11,9 @@ class TfrmCrachas : public TWListWindow {
 public:
     enum { colDepto, colFuncionario, colNumero, colInicial, colFinal, colCracha, colFunc };
 
-    // abrirCracha(badge key or 0, employee key or 0): the badge dialog.
-    TfrmCrachas(TWSessao& sessao, std::function<void(int cracha, int funcionario)> abrirCracha, QWidget* parent = nullptr);
+    // New and Properties open "AbrirCrachaNovo" (badge key or 0, employee key or 0); the list reloads
+    // when badges are announced.
+    explicit TfrmCrachas(TWSessao& sessao, QWidget* parent = nullptr);
 
     void CarregarLista() override;
     // Toggles between the badges and the employees without one.
@@ -38,7 +37,6 @@ public:
 private:
     void atualizarComandos();
     TWSessao& m_sessao;
-    std::function<void(int, int)> m_abrirCracha;
     bool m_semCracha = false;
     int m_agrupamento = 1;
     int m_classificacao = 1;

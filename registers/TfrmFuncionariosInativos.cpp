@@ -1,5 +1,7 @@
 #include "TfrmFuncionariosInativos.h"
 
+#include "ItemFuncionario.h"
+
 #include "CadastroFuncionarios.h"
 #include "PgConnection.h"
 #include "TWLogin.h"
@@ -23,9 +25,8 @@ const TWOpcaoInt OpAgrupamentoInativos{"Opcoes", "Funcionarios inativos e exclui
 }  // namespace
 
 TfrmFuncionariosInativos::TfrmFuncionariosInativos(TWSessao& sessao, TModo modo, int departamento,
-                                                   const QString& nomeDepartamento, TFuncionariosInativosAcoes acoes,
-                                                   QWidget* parent)
-    : TWListWindow(parent), m_sessao(sessao), m_modo(modo), m_departamento(departamento), m_acoes(std::move(acoes))
+                                                   const QString& nomeDepartamento, QWidget* parent)
+    : TWListWindow(parent), m_sessao(sessao), m_modo(modo), m_departamento(departamento)
 {
     TWListDescriptor d;
     d.Name = QStringLiteral("frmFuncionariosInativos");
@@ -41,8 +42,17 @@ TfrmFuncionariosInativos::TfrmFuncionariosInativos(TWSessao& sessao, TModo modo,
                  {QStringLiteral("Demissão"), QStringLiteral("80"), QStringLiteral("C")},
                  {QString(), QStringLiteral("0"), QStringLiteral("R")}};
     d.KeyColumn = colChave;
-    if (m_acoes.Propriedades)
-        d.Edit = [this](int key) { m_acoes.Propriedades(key); };
+    d.Edit = [this](int key) {
+        TItemFuncionario item;
+        item.Id = key;
+        for (int r = sgLista->FixedRows(); r < sgLista->RowCount(); ++r)
+            if (sgLista->Cells(colChave, r).trimmed().toInt() == key)
+                item.Nome = sgLista->Cells(colNome, r).trimmed();
+        m_sessao.Abrir(QStringLiteral("AbrirPropFuncionario"),
+                       {{QStringLiteral("funcionarios"), QVariant::fromValue(TListaFuncionarios{item})}});
+    };
+    d.Notifier = &sessao.Notificador();
+    d.RefreshTables = {QStringLiteral("dbo.funcionarios")};
     Configure(d);
     resize(640, 420);
 
@@ -156,8 +166,7 @@ void TfrmFuncionariosInativos::acExcluirDefinitivoExecute()
         ShowError(QStringLiteral("Nenhum funcionário foi excluído: o banco de dados recusou a exclusão.\n\n") + e.message());
     }
     CarregarLista();
-    if (m_acoes.FuncionariosAlterados)
-        m_acoes.FuncionariosAlterados();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.funcionarios"));
 }
 
 void TfrmFuncionariosInativos::acDesfazerDemissaoExecute()
@@ -170,8 +179,7 @@ void TfrmFuncionariosInativos::acDesfazerDemissaoExecute()
         return;
     tx.commit();
     CarregarLista();
-    if (m_acoes.FuncionariosAlterados)
-        m_acoes.FuncionariosAlterados();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.funcionarios"));
 }
 
 void TfrmFuncionariosInativos::acRestaurarExecute()
@@ -185,6 +193,5 @@ void TfrmFuncionariosInativos::acRestaurarExecute()
         return;
     tx.commit();
     CarregarLista();
-    if (m_acoes.FuncionariosAlterados)
-        m_acoes.FuncionariosAlterados();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.funcionarios"));
 }

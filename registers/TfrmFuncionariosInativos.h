@@ -1,23 +1,15 @@
 #pragma once
 // The dismissed employees of a department ("Funcionários Inativos em ...", to undo the dismissal) or
 // its employees marked for deletion ("Funcionários Excluidos em ...", to restore them or delete them
-// for good with all their data). A user bound to a department sees only his subtree.
+// for good with all their data). A user bound to a department sees only his subtree. Properties opens
+// the employee window; a change is announced as "dbo.funcionarios", and the list reloads on it.
 #include "TWListWindow.h"
 
 #include <QList>
 #include <QString>
 
-#include <functional>
-
 class QLabel;
 class TWSessao;
-
-struct TFuncionariosInativosAcoes {
-    // The employee window for one employee.
-    std::function<void(int funcionario)> Propriedades;
-    // After a change of the listed employees (the main window reloads its list).
-    std::function<void()> FuncionariosAlterados;
-};
 
 class TfrmFuncionariosInativos : public TWListWindow {
     Q_OBJECT
@@ -27,7 +19,7 @@ public:
     enum { colDepto, colNome, colCargo, colAdmissao, colDemissao, colChave };
 
     TfrmFuncionariosInativos(TWSessao& sessao, TModo modo, int departamento, const QString& nomeDepartamento,
-                             TFuncionariosInativosAcoes acoes = {}, QWidget* parent = nullptr);
+                             QWidget* parent = nullptr);
 
     TModo Modo() const { return m_modo; }
     void CarregarLista() override;
@@ -53,5 +45,4 @@ private:
     TModo m_modo;
     int m_departamento;
     int m_agrupamento = 0;
-    TFuncionariosInativosAcoes m_acoes;
 };

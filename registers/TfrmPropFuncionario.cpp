@@ -16,6 +16,7 @@
 #include "TWHour.h"
 #include "TWLogin.h"
 #include "TWProgress.h"
+#include "TWNotificador.h"
 #include "TWSessao.h"
 #include "TWStringGrid.h"
 #include "WDialogs.h"
@@ -62,6 +63,15 @@ TfrmPropFuncionario::TfrmPropFuncionario(TWSessao& sessao, TPropFuncionarioAcoes
 {
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmPropFuncionario"));
+    // Badges, job titles and terminals changed elsewhere show here.
+    connect(&m_sessao.Notificador(), &TWNotificador::alterado, this, [this](const QString& tabela, const QVariant&) {
+        if (tabela == QLatin1String("dbo.crachas"))
+            GuardedCall([this] { CarregarCrachas(0); });
+        else if (tabela == QLatin1String("dbo.cargos"))
+            GuardedCall([this] { CarregarCargos(); });
+        else if (tabela == QLatin1String("dbo.terminaisfuncionarios"))
+            GuardedCall([this] { CarregarTerminais(); });
+    });
     setWindowTitle(QStringLiteral("Propriedades"));
     lbTituloVista->setText(QStringLiteral("Propriedades"));
     TWBindAssociateLabels(this);

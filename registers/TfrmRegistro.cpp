@@ -8,6 +8,7 @@
 #include "TWEdit.h"
 #include "TWFormTable.h"
 #include "TWMemo.h"
+#include "TWNotificador.h"
 #include "TWOpcao.h"
 #include "TWRegistry.h"
 #include "TWSessao.h"
@@ -21,6 +22,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QMap>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -41,8 +43,8 @@ void preencher(PgConnection& conn, TWStringGrid* grid, const QString& sql, int f
 }
 }  // namespace
 
-TfrmRegistro::TfrmRegistro(TWSessao& sessao, TRegistroAcoes acoes, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+TfrmRegistro::TfrmRegistro(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmRegistro"));
@@ -76,26 +78,25 @@ TfrmRegistro::TfrmRegistro(TWSessao& sessao, TRegistroAcoes acoes, QWidget* pare
         const char* tabela;
         const char* campo;
         const char* lancar;
-        std::function<void(int, int)> TRegistroAcoes::*abrir;
+        const char* abrir;
         void (TfrmRegistro::*recarregar)();
     };
     const Historico historicos[] = {
-        {ui.sgAlteracoes, 4, "dbo.alteracoes", "alt_ind", "Lançar Alteração...", &TRegistroAcoes::AbrirAlteracao, &TfrmRegistro::CarregarAlteracoes},
-        {ui.sgAcidentes, 3, "dbo.acidentes", "aci_ind", "Lançar Acidente do Trabalho...", &TRegistroAcoes::AbrirAcidente, &TfrmRegistro::CarregarAcidentes},
-        {ui.sgFeriasC, 3, "dbo.ferias", "fer_ind", "Lançar Férias...", &TRegistroAcoes::AbrirFerias, &TfrmRegistro::CarregarFerias},
-        {ui.sgFeriasA, 3, "dbo.ferias", "fer_ind", "Lançar Férias...", &TRegistroAcoes::AbrirFerias, &TfrmRegistro::CarregarFerias},
-        {ui.sgAfastamentos, 3, "dbo.afastamentos", "afa_ind", "Lançar Afastamento...", &TRegistroAcoes::AbrirAfastamento,
+        {ui.sgAlteracoes, 4, "dbo.alteracoes", "alt_ind", "Lançar Alteração...", "AbrirAlteracaoEdicao", &TfrmRegistro::CarregarAlteracoes},
+        {ui.sgAcidentes, 3, "dbo.acidentes", "aci_ind", "Lançar Acidente do Trabalho...", "AbrirAcidenteEdicao", &TfrmRegistro::CarregarAcidentes},
+        {ui.sgFeriasC, 3, "dbo.ferias", "fer_ind", "Lançar Férias...", "AbrirFeriasEdicao", &TfrmRegistro::CarregarFerias},
+        {ui.sgFeriasA, 3, "dbo.ferias", "fer_ind", "Lançar Férias...", "AbrirFeriasEdicao", &TfrmRegistro::CarregarFerias},
+        {ui.sgAfastamentos, 3, "dbo.afastamentos", "afa_ind", "Lançar Afastamento...", "AbrirAfastamentoEdicao",
          &TfrmRegistro::CarregarAfastamentos},
     };
     for (const Historico& h : historicos) {
         h.grid->ColIndice = h.chave;
         auto abrir = [this, h](bool novo) {
-            const auto& fn = m_acoes.*(h.abrir);
-            if (!fn || m_funcionario <= 0)
+            if (m_funcionario <= 0)
                 return;
             const int chave = novo ? 0 : h.grid->SelectedKey(h.chave);
             if (novo || (h.grid->SelectedCount() == 1 && chave > 0))
-                fn(chave, m_funcionario);
+                abrirHistorico(h.abrir, chave);
         };
         auto* menu = new QMenu(h.grid);
         menu->addAction(QString::fromUtf8(h.lancar), this, [abrir] { GuardedCall([abrir] { abrir(true); }); });
@@ -113,17 +114,27 @@ TfrmRegistro::TfrmRegistro(TWSessao& sessao, TRegistroAcoes acoes, QWidget* pare
                 [g = h.grid, menu](const QPoint& p) { menu->popup(g->viewport()->mapToGlobal(p)); });
         connect(h.grid, &QAbstractItemView::doubleClicked, this, [abrir] { GuardedCall([abrir] { abrir(false); }); });
     }
-    auto novo = [this](std::function<void(int, int)> TRegistroAcoes::*abrir) {
+    auto novo = [this](const char* abrir) {
         return [this, abrir] {
-            if (m_acoes.*abrir && m_funcionario > 0)
-                GuardedCall([this, abrir] { (m_acoes.*abrir)(0, m_funcionario); });
+            if (m_funcionario > 0)
+                GuardedCall([this, abrir] { abrirHistorico(abrir, 0); });
         };
     };
-    connect(ui.btNovaAlteracao, &QPushButton::clicked, this, novo(&TRegistroAcoes::AbrirAlteracao));
-    connect(ui.btNovoAcidente, &QPushButton::clicked, this, novo(&TRegistroAcoes::AbrirAcidente));
-    connect(ui.btNovaFeriasC, &QPushButton::clicked, this, novo(&TRegistroAcoes::AbrirFerias));
-    connect(ui.btNovaFeriasA, &QPushButton::clicked, this, novo(&TRegistroAcoes::AbrirFerias));
-    connect(ui.btNovoAfastamento, &QPushButton::clicked, this, novo(&TRegistroAcoes::AbrirAfastamento));
+    connect(ui.btNovaAlteracao, &QPushButton::clicked, this, novo("AbrirAlteracaoEdicao"));
+    connect(ui.btNovoAcidente, &QPushButton::clicked, this, novo("AbrirAcidenteEdicao"));
+    connect(ui.btNovaFeriasC, &QPushButton::clicked, this, novo("AbrirFeriasEdicao"));
+    connect(ui.btNovaFeriasA, &QPushButton::clicked, this, novo("AbrirFeriasEdicao"));
+    connect(ui.btNovoAfastamento, &QPushButton::clicked, this, novo("AbrirAfastamentoEdicao"));
+    // A history row saved anywhere shows in its list.
+    connect(&m_sessao.Notificador(), &TWNotificador::alterado, this, [this](const QString& tabela, const QVariant&) {
+        static const QMap<QString, void (TfrmRegistro::*)()> recargas{
+            {QStringLiteral("dbo.alteracoes"), &TfrmRegistro::CarregarAlteracoes},
+            {QStringLiteral("dbo.acidentes"), &TfrmRegistro::CarregarAcidentes},
+            {QStringLiteral("dbo.ferias"), &TfrmRegistro::CarregarFerias},
+            {QStringLiteral("dbo.afastamentos"), &TfrmRegistro::CarregarAfastamentos}};
+        if (const auto recarregar = recargas.value(tabela); recarregar && m_funcionario > 0)
+            GuardedCall([this, recarregar] { (this->*recarregar)(); });
+    });
     connect(ui.btAssociarFoto, &QPushButton::clicked, this, [this] { GuardedCall([this] { AssociarFoto(); }); });
     connect(ui.btApagarFoto, &QPushButton::clicked, this, [this] { GuardedCall([this] { ApagarFoto(); }); });
 
@@ -273,16 +284,20 @@ bool TfrmRegistro::ArmazenarFoto(const QString& arquivo)
         tx.commit();
     }
     carregarFoto();
-    if (m_acoes.FotoAlterada)
-        m_acoes.FotoAlterada(m_funcionario);
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.registro"), m_funcionario);
     return true;
+}
+
+void TfrmRegistro::abrirHistorico(const char* lancador, int chave)
+{
+    m_sessao.Abrir(QString::fromLatin1(lancador), {{QStringLiteral("chave"), chave}, {QStringLiteral("funcionario"), m_funcionario}});
 }
 
 void TfrmRegistro::AssociarFoto()
 {
     QString arquivo;
-    if (m_acoes.EscolherFoto) {
-        arquivo = m_acoes.EscolherFoto();
+    if (EscolherFoto) {
+        arquivo = EscolherFoto();
     } else {
         TWRegistry* reg = m_sessao.Configuracoes();
         arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Foto do funcionário"), reg ? OpPastaFotos.Ler(*reg) : QString(),
@@ -303,8 +318,7 @@ void TfrmRegistro::ApagarFoto()
         return;
     conn->exec(QStringLiteral("UPDATE dbo.registro SET reg_foto = NULL WHERE reg_func = $1"), {m_funcionario});
     ui.imFoto->clear();
-    if (m_acoes.FotoAlterada)
-        m_acoes.FotoAlterada(m_funcionario);
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.registro"), m_funcionario);
 }
 
 bool TfrmRegistro::ReceberArquivos(const QList<QUrl>& urls)

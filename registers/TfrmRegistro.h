@@ -17,22 +17,18 @@ class frmRegistro;
 class TWFormTable;
 class TWSessao;
 
-struct TRegistroAcoes {
-    // The history dialogs: key 0 for a new row of the employee.
-    std::function<void(int chave, int funcionario)> AbrirAlteracao, AbrirAcidente, AbrirFerias, AbrirAfastamento;
-    // The photo file to store; empty when cancelled. Unset: a file dialog in the last folder used.
-    std::function<QString()> EscolherFoto;
-    // After the photo changed (the main window shows it).
-    std::function<void(int funcionario)> FotoAlterada;
-};
-
 class TfrmRegistro : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
     // Files larger than this are refused as photos.
     static constexpr qint64 TamanhoMaximoFoto = 10 * 1024 * 1024;
 
-    explicit TfrmRegistro(TWSessao& sessao, TRegistroAcoes acoes = {}, QWidget* parent = nullptr);
+    // The history dialogs open through their launchers with the row key (0 = new) and the employee; the
+    // lists reload when their tables are announced; a photo change is announced as "dbo.registro".
+    explicit TfrmRegistro(TWSessao& sessao, QWidget* parent = nullptr);
+
+    // The photo file to store; empty when cancelled. Unset: a file dialog in the last folder used.
+    std::function<QString()> EscolherFoto;
 
     void Abrir(int funcionario);
     int Funcionario() const { return m_funcionario; }
@@ -57,13 +53,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void abrirHistorico(const char* lancador, int chave);
     TUiForm<Ui::frmRegistro> m_uiForm;
     Ui::frmRegistro& ui = *m_uiForm;
     void carregarCabecalho();
     void carregarFoto();
     int garantirRegistro();
     TWSessao& m_sessao;
-    TRegistroAcoes m_acoes;
     int m_funcionario = 0;
     QString m_nome;
 };

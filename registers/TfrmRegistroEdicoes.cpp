@@ -14,6 +14,7 @@
 #include "TWEdit.h"
 #include "TWFormTable.h"
 #include "TWMemo.h"
+#include "TWNotificador.h"
 #include "TWSessao.h"
 #include "WDialogs.h"
 
@@ -27,6 +28,7 @@ TfrmRegistroEdicao::TfrmRegistroEdicao(TWSessao& sessao, const QString& nome, co
     ftHistorico = new TWFormTable(this);
     ftHistorico->setObjectName(QStringLiteral("ftHistorico"));
     ftHistorico->setTable(tabela);
+    m_tabela = tabela;
     ftHistorico->setTagField(chave);
     ftHistorico->setFields({colunaFuncionario});
     ftHistorico->setConnection(sessao.Conexao());
@@ -66,6 +68,7 @@ void TfrmRegistroEdicao::WButtonsDialog1Ok(bool& validate)
         return;
     salvar();
     validate = true;
+    m_sessao.Notificador().Alterado(m_tabela);
     if (AoSalvar)
         AoSalvar();
 }

@@ -27,7 +27,7 @@ public:
     void Abrir(int chave, int funcionario);
     void WButtonsDialog1Ok(bool& validate);
 
-    // After a save (the refresh routine of the history).
+    // After a save, once the table is announced.
     std::function<void()> AoSalvar;
     TWFormTable* ftHistorico = nullptr;
 
@@ -39,7 +39,7 @@ protected:
     virtual void salvar();
 
     TWSessao& m_sessao;
-    QString m_titulo, m_colunaFuncionario;
+    QString m_titulo, m_colunaFuncionario, m_tabela;
     int m_funcionario = 0;
 };
 

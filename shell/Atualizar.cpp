@@ -87,16 +87,8 @@ void AtualizarJanelasFuncionarios()
     SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.funcionarios"));
     reload({{"TfrmFuncionariosInativos", "CarregarLista"}});
 }
-void AtualizarJanelasCargos() { reload({{"TfrmPropFuncionario", "CarregarCargos"}, {"TfrmCargos", "CarregarLista"}}); }
 void AtualizarJanelasDepartamentos() { SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.empresas")); }
-void AtualizarJanelasCrachas() { reload({{"TfrmCrachas", "CarregarLista"}, {"TfrmPropFuncionario", "CarregarCrachas"}}); }
-void AtualizarJanelasAlteracoes() { reload({{"TfrmRegistro", "CarregarAlteracoes"}}); }
-void AtualizarJanelasAcidentes() { reload({{"TfrmRegistro", "CarregarAcidentes"}}); }
-void AtualizarJanelasFerias() { reload({{"TfrmRegistro", "CarregarFerias"}}); }
-void AtualizarJanelasAfastamentos() { reload({{"TfrmRegistro", "CarregarAfastamentos"}}); }
 void AtualizarJanelasBcoHoras() { reload({{"TfrmBcoHoras", "CarregarExtrato"}}); }
-void AtualizarJanelasEventos() { reload({{"TfrmEventos", "CarregarLista"}}); }
-void AtualizarJanelasMotivos() { reload({{"TfrmMotivos", "CarregarLista"}}); }
 void AtualizarJanelasHorariosFuncionario()
 {
     reload({{"TfrmPropFuncionario", "CarregarHorarios"}, {"TfrmHorariosPeriodos", "CarregarLista"}});
@@ -110,6 +102,4 @@ void AtualizarJanelasExpedientes()
             {"TfrmEscalaEdicao", "CarregarDias"}});
 }
 void AtualizarJanelasVariaveis() { reload({{"TfrmVariaveis", "CarregarLista"}}); }
-void AtualizarJanelasFeriados() { reload({{"TfrmFeriados", "CarregarLista"}}); }
 void AtualizarJanelasMarcacoes() { reload({{"TfrmMarcacoes", "CarregarLista"}}); }
-void AtualizarJanelasTerminaisFuncionario() { reload({{"TfrmPropFuncionario", "CarregarTerminais"}}); }

@@ -66,16 +66,6 @@ void SelecionarGrupoAtivo(PgConnection& conn, const TWLogin& login)
         main->setWindowTitle(TituloAplicacao(g));
 }
 
-void CriarDepartamentoInicial(PgConnection& conn, int grupo)
-{
-    if (QueryValue(conn, QStringLiteral("SELECT count(*) FROM dbo.empresas WHERE emp_grupo = $1"), {grupo}).toInt() != 0)
-        return;
-    const QString nome = QueryValue(conn, QStringLiteral("SELECT gru_descricao FROM dbo.grupos WHERE gru_ind = $1"), {grupo});
-    conn.exec(QStringLiteral("INSERT INTO dbo.empresas (emp_grupo, emp_nome, emp_cod) "
-                             "VALUES ($1, $2, dbo.fn_get_proximo_codigo_depto(NULL))"),
-              {grupo, nome});
-}
-
 QString MensagemDepartamentoComFuncionarios(const QString& nome, int ativos, int inativos, int excluidos)
 {
     if (ativos <= 0 && inativos <= 0 && excluidos <= 0)

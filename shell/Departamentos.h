@@ -2,6 +2,7 @@
 // The active group and the departments: choosing the group after login or a group change,
 // deleting a department with what lies below it, the department page and the user's department
 // limit. The tree, the combo and the name and code look-ups live in registers/.
+#include "Empresas.h"
 #include "ArvoreDepartamentos.h"
 #include "WorkingContext.h"
 
@@ -17,7 +18,6 @@ class TWLogin;
 void SelecionarGrupoAtivo(PgConnection& conn, const TWLogin& login);
 // "Horvane4 - [group]" once a group is active.
 QString TituloAplicacao(const TGrupoAtivo& grupo);
-void CriarDepartamentoInicial(PgConnection& conn, int grupo);
 
 // Deletes DepartamentoAtual and its sub-departments after the checks and the question.
 // Refused while any employee of the subtree exists, also one marked as deleted (those are still

@@ -71,27 +71,15 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirPropFuncionario", "002.002"},  // a new employee: "002.002.001"
         {"AbrirCalendario", ""},
         {"AbrirApontamentoIniciar", "003.001"},
-        {"AbrirCrachaNovo", "001.008"},
         {"AbrirConfigMarcacoes", "004.001"},
         {"AbrirImportacaoMarcacoes", "003.002"},
         {"AbrirAbono", "003.003"},
         {"AbrirAbonoTudo", "003.003"},
         {"AbrirMarcacoesDesconsiderar", "003.005"},
         {"AbrirMarcacoesDigitar", "003.004"},
-        {"AbrirEventos", "001.001"},
-        {"AbrirMotivos", "001.017"},
-        {"AbrirCargos", "001.009"},
         {"AbrirFaixaEdicao", "001.016"},
         {"AbrirFaixas", "001.015"},
-        {"AbrirPropEmpresa", "002.001"},
-        {"AbrirCrachas", "001.007"},
         {"AbrirBancoHorasManual", "003.007"},
-        {"AbrirRegistro", "002.004"},
-        {"AbrirAlteracaoEdicao", ""},
-        {"AbrirAcidenteEdicao", ""},
-        {"AbrirFeriasEdicao", "002.004"},
-        {"AbrirFeriasEdicaoLista", "002.004"},
-        {"AbrirAfastamentoEdicao", "002.004"},
         {"AbrirJustificativasFuncionario", "003.014"},
         {"AbrirJustificativasDepartamento", "003.014"},
         {"AbrirBcoHoras", "003.006"},
@@ -99,26 +87,11 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirVariaveisDepartamento", "003.013"},
         {"AbrirMarcacoesFuncionario", "003.015"},
         {"AbrirMarcacoesStatus", "003.015"},
-        {"AbrirEventoEdicao", "001.002"},
-        {"AbrirMotivoEdicao", "001.018"},
-        {"AbrirCargoEdicao", "001.010"},
-        {"AbrirFeriados", "001.005"},
         {"AbrirVariaveisDigitacao", "003.008"},
-        {"AbrirFeriadoEdicao", ""},
         {"AbrirConfigVariaveis", "004.002"},
-        {"AbrirFuncionariosDemitidos", "002.002.002"},
-        {"AbrirFuncionariosExcluidos", "002.002"},
-        {"AbrirGrupos", "002.005"},
-        {"AbrirGrupoEdicao", ""},
-        {"AbrirSelecaoGrupo", "002.005"},
         {"AbrirBancoHorasFolha", ""},
-        {"AbrirConfigTerminal", "004.003"},
-        {"AbrirTerminalAssociarFuncionario", ""},
         {"AbrirObservacaoEdicao", ""},
         {"AbrirExtrasDesconsiderar", ""},
-        {"AbrirImportacaoPlanilha", "004.008"},
-        {"AbrirImportacaoPlanilhaBancoHoras", "004.008"},
-        {"AbrirFuncionarioDemissao", "002.002"},  // a dismissal changes the employee
         {"AbrirExpedientes", "001.011"},
         {"AbrirExpediente", "001.012"},
         {"AbrirHorarioFixo", "001.012"},
@@ -134,7 +107,13 @@ const QMap<QString, QString>& DireitosLancadores()
     return rights;
 }
 
-QString DireitoLancador(const QString& launcher) { return DireitosLancadores().value(launcher); }
+QString DireitoLancador(const QString& launcher)
+{
+    RegistrarTodosLancadores();
+    if (const TWLancador* l = Lancadores().Procurar(launcher))
+        return l->Direitos.join(u',');
+    return DireitosLancadores().value(launcher);
+}
 
 void VerificarDireitoLancador(const TWLogin& login, const QString& launcher)
 {
@@ -274,53 +253,29 @@ QWidget* importacaoMarcacoes()
     return w;
 }
 
-// A small register's list, joined to its refresh routine under its class name.
-TJanelaAberta listaCadastro(TWListWindow* w, const char* classe)
 {
-    TWindowRegistry::Register(w, QString::fromLatin1(classe), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-    w->CarregarLista();
-    return modeless(w);
 }
 
-TCadastroAcoes acoesCadastro(QWidget* (*editar)(int), void (*alterados)())
 {
-    return {[editar](int key) { editar(key); }, alterados};
 }
 
-QWidget* edicaoCadastro(const char* launcher, TWCadastroDescriptor d)
 {
-    VerificarDireitoLancador(LoginAtual(), QString::fromLatin1(launcher));
-    ConexaoAtual();  // refuses when there is no connection
-    return new TfrmCadastroEdicao(SessaoAtual(), std::move(d), MainForm());
 }
 
-QWidget* abrirEdicao(QWidget* w, int key)
 {
-    static_cast<TfrmCadastroEdicao*>(w)->SetIndice(key);
-    return mostrar(w);
 }
 
-bool configTerminal()
 {
-    TfrmCadastroEdicao w(SessaoAtual(), DescritorConfigTerminal({}), MainForm());
-    w.SetIndice(ChaveConfigGrupo(ConexaoAtual(), WorkingContext().GrupoAtivo.Id));
-    const bool ok = w.exec() == QDialog::Accepted;
-    if (ok)
-        if (TfrmPrincipal* main = frmPrincipal())
-            main->AtualizarBotaoTerminal();
-    return ok;
 }
 
-TGruposAcoes acoesGrupos()
 {
-    TGruposAcoes a;
-    a.Editar = [](int grupo) { return AbrirGrupoEdicao(grupo); };
-    a.GrupoCriado = [](int grupo) { CriarDepartamentoInicial(ConexaoAtual(), grupo); };
-    return a;
 }
 
-// The chosen group becomes active (its USU_GRUPO already written) and the main window follows.
-void trocarGrupo()
+{
+}
+}  // namespace
+
+void TrocarGrupoAtivo()
 {
     SelecionarGrupoAtivo(ConexaoAtual(), LoginAtual());
     if (DM()) {
@@ -331,6 +286,7 @@ void trocarGrupo()
         main->AtualizarTudo();
 }
 
+namespace {
 TExpedienteAcoes acoesExpediente()
 {
     TExpedienteAcoes a;
@@ -431,62 +387,33 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
         {"AbrirImportacaoMarcacoes", [] { return modeless(importacaoMarcacoes()); }},
         {"AbrirConfigMarcacoes", [] { return modal(configMarcacoes({})); }},
         {"AbrirConfigVariaveis", [] { return modeless(configVariaveis()); }},
-        {"AbrirCargos",
-         [] {
-             return listaCadastro(new TfrmCadastros(SessaoAtual(), DescritorCargos(SessaoAtual(), acoesCadastro(AbrirCargoEdicao, AtualizarJanelasCargos))),
-                                  "TfrmCargos");
-         }},
-        {"AbrirEventos",
-         [] { return listaCadastro(new TfrmEventos(SessaoAtual(), acoesCadastro(AbrirEventoEdicao, AtualizarJanelasEventos)), "TfrmEventos"); }},
-        {"AbrirMotivos",
-         [] {
-             return listaCadastro(new TfrmCadastros(SessaoAtual(), DescritorMotivos(SessaoAtual(), acoesCadastro(AbrirMotivoEdicao, AtualizarJanelasMotivos))),
-                                  "TfrmMotivos");
-         }},
-        {"AbrirFeriados",
-         [] {
-             return listaCadastro(new TfrmCadastros(SessaoAtual(), DescritorFeriados(SessaoAtual(), acoesCadastro(AbrirFeriadoEdicao, nullptr))),
-                                  "TfrmFeriados");
-         }},
-        {"AbrirConfigTerminal", [] { return modal(configTerminal()); }},
         {"AbrirParametros", [] { return modeless(listaParametros()); }},
         {"AbrirFaixas", [] { return modeless(listaFaixas()); }},
-        {"AbrirGrupos",
-         [] {
-             auto* w = new TfrmGrupos(SessaoAtual(), acoesGrupos());
-             TWindowRegistry::Register(w, QStringLiteral("TfrmGrupos"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-             w->CarregarLista();
-             return modeless(w);
-         }},
-        {"AbrirSelecaoGrupo",
-         [] {
-             ConexaoAtual();
-             TfrmSelecaoGrupo w(SessaoAtual(), [](int) { trocarGrupo(); }, MainForm());
-             return modal(w.exec() == QDialog::Accepted);
-         }},
-        {"AbrirCrachas",
-         [] {
-             auto* w = new TfrmCrachas(SessaoAtual(), [](int cracha, int funcionario) { AbrirCrachaNovo(cracha, funcionario); });
-             TWindowRegistry::Register(w, QStringLiteral("TfrmCrachas"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-             w->CarregarLista();
-             return modeless(w);
-         }},
         {"AbrirExpedientes", [] { return modeless(listaExpedientes()); }},
         {"AbrirHorarioFixo", [] { return modeless(editorExpediente(QStringLiteral("F"), 0, false)); }},
         {"AbrirHorarioVariavel", [] { return modeless(editorExpediente(QStringLiteral("V"), 0, false)); }},
         {"AbrirEscalas", [] { return modeless(listaEscalas()); }},
         {"AbrirEscala", [] { return modeless(editorEscala(0)); }},
-        {"AbrirImportacaoPlanilha",
          [] {
-             TfrmImportacaoPlanilha w(SessaoAtual(), MainForm());
              const bool ok = w.exec() == QDialog::Accepted;
              if (ok)
                  AtualizarJanelasDepartamentos();
              return modal(ok);
          }},
-        {"AbrirImportacaoPlanilhaBancoHoras",
          [] {
-             TfrmImportacaoPlanilhaBancoHoras w(SessaoAtual(), MainForm());
+             return modal(w.exec() == QDialog::Accepted);
+         }},
+         [] {
+         }},
+         [] {
+             const bool ok = w.exec() == QDialog::Accepted;
+             if (ok)
+                 AtualizarJanelasDepartamentos();
+             return modal(ok);
+         }},
+         [] {
+             return modal(w.exec() == QDialog::Accepted);
+         }},
              return modal(w.exec() == QDialog::Accepted);
          }},
     };
@@ -738,7 +665,9 @@ TPropFuncionarioAcoes acoesPropFuncionario()
         if (TfrmPrincipal* main = frmPrincipal())
             main->SelecionarFuncionarios(list);
     };
-    acoes.AbrirCracha = [](int cracha, int funcionario) { AbrirCrachaNovo(cracha, funcionario); };
+    acoes.AbrirCracha = [](int cracha, int funcionario) {
+        SessaoAtual().Abrir(QStringLiteral("AbrirCrachaNovo"), {{QStringLiteral("chave"), cracha}, {QStringLiteral("funcionario"), funcionario}});
+    };
     acoes.AbrirHorario = [](int tipo, const QList<int>& funcionarios, bool periodos) {
         if (periodos && !funcionarios.isEmpty())
             AbrirHorariosPeriodos(funcionarios.first(), tipo);
@@ -747,7 +676,10 @@ TPropFuncionarioAcoes acoesPropFuncionario()
     };
     acoes.DefinirEscala = [](const QList<int>& funcionarios) { AbrirNovoHorarioPeriodoEscala(listaFuncionarios(funcionarios)); };
     acoes.AbrirEscala = [](int escala) { AbrirEscala(escala); };
-    acoes.DefinirTerminal = [](const QList<int>& funcionarios) { AbrirTerminalAssociarFuncionario(listaFuncionarios(funcionarios)); };
+    acoes.DefinirTerminal = [](const QList<int>& funcionarios) {
+        SessaoAtual().Abrir(QStringLiteral("AbrirTerminalAssociarFuncionario"),
+                            {{QStringLiteral("funcionarios"), QVariant::fromValue(listaFuncionarios(funcionarios))}});
+    };
     acoes.AbrirParametro = [](int parametro) { AbrirParametroEdicao(parametro); };
     return acoes;
 }
@@ -781,37 +713,6 @@ QWidget* AbrirNovoFuncionario(int departamento)
     return propFuncionario({}, departamento);
 }
 
-QWidget* AbrirCargoEdicao(int cargo)
-{
-    return abrirEdicao(edicaoCadastro("AbrirCargoEdicao", DescritorCargoEdicao(AtualizarJanelasCargos)), cargo);
-}
-
-QWidget* AbrirEventoEdicao(int evento)
-{
-    return abrirEdicao(edicaoCadastro("AbrirEventoEdicao", DescritorEventoEdicao(AtualizarJanelasEventos)), evento);
-}
-
-QWidget* AbrirMotivoEdicao(int motivo)
-{
-    return abrirEdicao(edicaoCadastro("AbrirMotivoEdicao", DescritorMotivoEdicao(AtualizarJanelasMotivos)), motivo);
-}
-
-QWidget* AbrirFeriadoEdicao(int feriado)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirFeriadoEdicao"));
-    ConexaoAtual();
-    return abrirEdicao(new TfrmFeriadoEdicao(SessaoAtual(), AtualizarJanelasFeriados, MainForm()), feriado);
-}
-
-QWidget* AbrirTerminalAssociarFuncionario(const TListaFuncionarios& funcionarios)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirTerminalAssociarFuncionario"));
-    ConexaoAtual();
-    return mostrar(new TfrmTerminalAssociarFuncionario(SessaoAtual(), idsFuncionarios(funcionarios),
-                                                       LegendaFuncionariosSelecionados(funcionarios),
-                                                       AtualizarJanelasTerminaisFuncionario, MainForm()));
-}
-
 QWidget* AbrirParametroEdicao(int key, bool copia)
 {
     VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirParametroEdicao"));
@@ -842,35 +743,6 @@ QWidget* AbrirFaixaEdicao(int key)
     w->SetIndice(key);
     return mostrar(w);
 }
-
-int AbrirGrupoEdicao(int grupo)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirGrupoEdicao"));
-    ConexaoAtual();
-    TfrmCadastroEdicao w(SessaoAtual(), DescritorGrupoEdicao(), MainForm());
-    w.SetIndice(grupo);
-    return w.exec() == QDialog::Accepted ? w.Indice() : 0;
-}
-
-namespace {
-QWidget* propEmpresa(bool novo, int departamento)
-{
-    if (!novo && departamento <= 0)
-        return nullptr;  // no department selected
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirPropEmpresa"));
-    ConexaoAtual();
-    auto* w = new TfrmPropEmpresa(SessaoAtual(), AtualizarJanelasDepartamentos, MainForm());
-    if (novo)
-        w->SetNovoDepartamento(departamento);
-    else
-        w->SetDepartamento(departamento);
-    return mostrar(w);
-}
-}  // namespace
-
-QWidget* AbrirPropEmpresa(int departamento) { return propEmpresa(false, departamento); }
-
-QWidget* AbrirPropEmpresaNovo(int pai) { return propEmpresa(true, pai); }
 
 namespace {
 TfrmJustificativas* novaListaJustificativas()
@@ -955,133 +827,6 @@ bool AbrirBancoHorasFolha(int funcionario, const QDate& dia)
     TfrmBancoHorasFolha w(SessaoAtual(), [] { AtualizarJanelasBcoHoras(); }, MainForm());
     w.Preparar(funcionario, dia);
     return w.exec() == QDialog::Accepted;
-}
-
-bool AbrirFuncionarioDemissao(const TListaFuncionarios& funcionarios)
-{
-    if (funcionarios.isEmpty())
-        return false;
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirFuncionarioDemissao"));
-    TfrmFuncionarioDemissao w(SessaoAtual(), MainForm());
-    w.SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
-    if (w.exec() != QDialog::Accepted)
-        return false;
-    AtualizarJanelasFuncionarios();
-    AtualizarJanelasPrincipal();
-    return true;
-}
-
-namespace {
-QWidget* funcionariosInativos(const QString& launcher, TfrmFuncionariosInativos::TModo modo, const TDepartamento& departamento)
-{
-    VerificarDireitoLancador(LoginAtual(), launcher);
-    ConexaoAtual();
-    TFuncionariosInativosAcoes acoes;
-    acoes.Propriedades = [](int funcionario) {
-        TListaFuncionarios list;
-        DadosFuncionario(ConexaoAtual(), list, funcionario);
-        AbrirPropFuncionario(list);
-    };
-    acoes.FuncionariosAlterados = [] {
-        if (TfrmPrincipal* main = frmPrincipal())
-            main->CarregarFuncionarios();
-    };
-    auto* w = new TfrmFuncionariosInativos(SessaoAtual(), modo, departamento.Id, departamento.Nome, acoes, nullptr);
-    TWindowRegistry::Register(w, QStringLiteral("TfrmFuncionariosInativos"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-    w->CarregarLista();
-    return mostrar(w);
-}
-}  // namespace
-
-QWidget* AbrirFuncionariosDemitidos(const TDepartamento& departamento)
-{
-    return funcionariosInativos(QStringLiteral("AbrirFuncionariosDemitidos"), TfrmFuncionariosInativos::Demitidos, departamento);
-}
-
-QWidget* AbrirFuncionariosExcluidos(const TDepartamento& departamento)
-{
-    return funcionariosInativos(QStringLiteral("AbrirFuncionariosExcluidos"), TfrmFuncionariosInativos::Excluidos, departamento);
-}
-
-QWidget* AbrirCrachaNovo(int cracha, int funcionario)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirCrachaNovo"));
-    ConexaoAtual();
-    auto* w = new TfrmCrachaNovo(SessaoAtual(), MainForm());
-    w->AoSalvar = [] { AtualizarJanelasCrachas(); };
-    w->Abrir(cracha, funcionario);
-    return mostrar(w);
-}
-
-QWidget* AbrirRegistro(const TFuncionario& funcionario)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirRegistro"));
-    if (funcionario.Id <= 0) {
-        ShowMessageFocus(QStringLiteral("Selecione um funcionário."));
-        return nullptr;
-    }
-    ConexaoAtual();
-    TRegistroAcoes acoes;
-    acoes.AbrirAlteracao = [](int chave, int f) { AbrirAlteracaoEdicao(chave, f); };
-    acoes.AbrirAcidente = [](int chave, int f) { AbrirAcidenteEdicao(chave, f); };
-    acoes.AbrirFerias = [](int chave, int f) { AbrirFeriasEdicao(chave, f); };
-    acoes.AbrirAfastamento = [](int chave, int f) { AbrirAfastamentoEdicao(chave, f); };
-    acoes.FotoAlterada = [](int) { AtualizarJanelasPrincipal(); };
-    auto* w = new TfrmRegistro(SessaoAtual(), acoes, nullptr);
-    TWindowRegistry::Register(w, QStringLiteral("TfrmRegistro"),
-                              {{QStringLiteral("CarregarAlteracoes"), [w] { w->CarregarAlteracoes(); }},
-                               {QStringLiteral("CarregarAcidentes"), [w] { w->CarregarAcidentes(); }},
-                               {QStringLiteral("CarregarFerias"), [w] { w->CarregarFerias(); }},
-                               {QStringLiteral("CarregarAfastamentos"), [w] { w->CarregarAfastamentos(); }}});
-    w->Abrir(funcionario.Id);
-    return mostrar(w);
-}
-
-namespace {
-template <class Dialogo>
-QWidget* edicaoRegistro(const char* launcher, int chave, int funcionario, void (*atualizar)())
-{
-    VerificarDireitoLancador(LoginAtual(), QString::fromLatin1(launcher));
-    ConexaoAtual();
-    auto* w = new Dialogo(SessaoAtual(), MainForm());
-    w->AoSalvar = atualizar;
-    w->Abrir(chave, funcionario);
-    return mostrar(w);
-}
-}  // namespace
-
-QWidget* AbrirAlteracaoEdicao(int chave, int funcionario)
-{
-    return edicaoRegistro<TfrmAlteracaoEdicao>("AbrirAlteracaoEdicao", chave, funcionario, &AtualizarJanelasAlteracoes);
-}
-
-QWidget* AbrirAcidenteEdicao(int chave, int funcionario)
-{
-    return edicaoRegistro<TfrmAcidenteEdicao>("AbrirAcidenteEdicao", chave, funcionario, &AtualizarJanelasAcidentes);
-}
-
-QWidget* AbrirFeriasEdicao(int chave, int funcionario)
-{
-    return edicaoRegistro<TfrmFeriasEdicao>("AbrirFeriasEdicao", chave, funcionario, &AtualizarJanelasFerias);
-}
-
-QWidget* AbrirAfastamentoEdicao(int chave, int funcionario)
-{
-    return edicaoRegistro<TfrmAfastamentoEdicao>("AbrirAfastamentoEdicao", chave, funcionario, &AtualizarJanelasAfastamentos);
-}
-
-QWidget* AbrirFeriasEdicaoLista(const TListaFuncionarios& funcionarios)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirFeriasEdicaoLista"));
-    if (funcionarios.isEmpty()) {
-        ShowMessageFocus(QStringLiteral("Selecione o(s) funcionário(s) para lançar as férias."));
-        return nullptr;
-    }
-    ConexaoAtual();
-    auto* w = new TfrmFeriasEdicao(SessaoAtual(), MainForm());
-    w->AoSalvar = [] { AtualizarJanelasFerias(); };
-    w->AbrirLista(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
-    return mostrar(w);
 }
 
 QWidget* AbrirExpediente(int chave, bool copia)

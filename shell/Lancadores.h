@@ -52,6 +52,9 @@ void RegistrarLancadoresPrograma(TWLancadores& lancadores);
 void RegistrarTodosLancadores();
 // The placeholders of the working context in a custom report's SQL, for the session's login.
 TPlaceholderRelatorio PlaceholdersRelatorios(const TWSessao& sessao);
+// The group the user chose ("AbrirSelecaoGrupo", its USU_GRUPO already written) becomes active and the
+// main window follows.
+void TrocarGrupoAtivo();
 
 // The support window from the first-access wizard, on the connection the operator just made: only
 // while the database has no user (afterwards the main window's command, with its right, is the way).
@@ -86,14 +89,6 @@ QWidget* AbrirMarcacoesStatus(int status);
 // employee in the department ("002.002.001").
 QWidget* AbrirPropFuncionario(const TListaFuncionarios& funcionarios);
 QWidget* AbrirNovoFuncionario(int departamento);
-// The small registers' edit dialogs with a row key (0 = a new row), modeless: "Cargo" ("001.010"),
-// "Evento" ("001.002"), "Motivo" ("001.018"), "Feriados".
-QWidget* AbrirCargoEdicao(int cargo);
-QWidget* AbrirEventoEdicao(int evento);
-QWidget* AbrirMotivoEdicao(int motivo);
-QWidget* AbrirFeriadoEdicao(int feriado);
-// Assigns the active group's terminals to the listed employees ("Associar Terminal").
-QWidget* AbrirTerminalAssociarFuncionario(const TListaFuncionarios& funcionarios);
 // Parameter tables ("001.003" the list, "001.004" a table): a table by key (0 = new), or a new one
 // copied from a table; the parameter table of the first listed employee (an error when he has none).
 QWidget* AbrirParametroEdicao(int key, bool copia = false);
@@ -101,12 +96,6 @@ QWidget* AbrirParametroEdicaoFuncionario(const TListaFuncionarios& funcionarios)
 // An overtime band table by key, 0 = new ("001.016"); the list is "AbrirFaixas" ("001.015").
 QWidget* AbrirFaixaEdicao(int key);
 
-// A company or department of the active group ("002.001"), modeless: an existing one, or a new one
-// below a parent (0 = a new top-level company).
-QWidget* AbrirPropEmpresa(int departamento);
-QWidget* AbrirPropEmpresaNovo(int pai);
-// The group dialog (modal, 0 = a new group); the saved key, 0 when cancelled.
-int AbrirGrupoEdicao(int grupo);
 // Justifications: justifying days of employees (modal, "003.003"; the days as "dd/mm/yyyy"),
 // excusing every discount of the open period ("003.003"), and the list of one employee's or a
 // department's justifications ("003.014"). The dialogs answer true on Ok.
@@ -121,21 +110,6 @@ QWidget* AbrirJustificativasDepartamento(const TDepartamento& departamento);
 bool AbrirBancoHorasManual(int funcionario, int status, const QDate& dia);
 QWidget* AbrirBcoHoras(const TFuncionario& funcionario);
 bool AbrirBancoHorasFolha(int funcionario, const QDate& dia);
-// The dismissal date of the listed employees (modal); true on Ok.
-bool AbrirFuncionarioDemissao(const TListaFuncionarios& funcionarios);
-// The dismissed ("002.002.002") or deleted ("002.002") employees of the department.
-QWidget* AbrirFuncionariosDemitidos(const TDepartamento& departamento);
-QWidget* AbrirFuncionariosExcluidos(const TDepartamento& departamento);
-// The badge dialog ("001.008"): a badge by key, else a new badge of the employee (0: chosen in it).
-QWidget* AbrirCrachaNovo(int cracha, int funcionario);
-// The employee's register ("002.004") and its history dialogs (key 0: a new row); vacations for
-// several employees at once ("002.004").
-QWidget* AbrirRegistro(const TFuncionario& funcionario);
-QWidget* AbrirAlteracaoEdicao(int chave, int funcionario);
-QWidget* AbrirAcidenteEdicao(int chave, int funcionario);
-QWidget* AbrirFeriasEdicao(int chave, int funcionario);
-QWidget* AbrirFeriasEdicaoLista(const TListaFuncionarios& funcionarios);
-QWidget* AbrirAfastamentoEdicao(int chave, int funcionario);
 // Schedules: the editor of a schedule by key, fixed or variable as stored ("001.012"; with copia a
 // new row copied from it), the fixed and variable editors themselves (0 = a new schedule), and the
 // rotation editor (0 = a new rotation, "001.014"). Without inputs: "AbrirExpedientes" (the list),

@@ -2,6 +2,7 @@
 
 #include "Apontamento.h"
 #include "EmailApontamento.h"
+#include "TWNotificador.h"
 #include "TWSessao.h"
 #include "ExportacaoFolha.h"
 #include "Atualizar.h"
@@ -136,6 +137,19 @@ std::function<void()> lancador(const char* name)
     return [name = QString::fromLatin1(name)] { SessaoAtual().Abrir(name); };
 }
 
+// The dismissed or deleted employees of the department chosen in the tree.
+void abrirInativos(const char* launcher)
+{
+    const TDepartamento& d = WorkingContext().DepartamentoAtual;
+    SessaoAtual().Abrir(QString::fromLatin1(launcher), {{QStringLiteral("departamento"), d.Id}, {QStringLiteral("nome"), d.Nome}});
+}
+
+// The department dialog of (or a new one below) the department chosen in the tree.
+void abrirDepartamento(const char* launcher)
+{
+    SessaoAtual().Abrir(QString::fromLatin1(launcher), {{QStringLiteral("chave"), WorkingContext().DepartamentoAtual.Id}});
+}
+
 QVariantMap argsFuncionarios(const TListaFuncionarios& funcionarios)
 {
     return {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}};
@@ -217,6 +231,13 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
 {
     instance() = this;
     setObjectName(QStringLiteral("frmPrincipal"));
+    // A department or employee changed anywhere shows in the tree and the list.
+    connect(&SessaoAtual().Notificador(), &TWNotificador::alterado, this, [this](const QString& tabela, const QVariant&) {
+        if (tabela == QLatin1String("dbo.empresas"))
+            GuardedCall([this] { CarregarDepartamentos(); });
+        else if (tabela == QLatin1String("dbo.funcionarios"))
+            GuardedCall([this] { CarregarFuncionarios(); });
+    });
     PerguntarTexto = [](const QString& caption, const QString& message, const QString& def) {
         return ShowInputBox(caption, message, def);
     };
@@ -544,15 +565,18 @@ void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
 {
     QMenu* m = bar->addMenu(S("Empresa"));
     comando(m, "acGrupos", S("Grupos de Empresas"), lancador("AbrirGrupos"));
-    comando(m, "acAlterarGrupo", S("Alterar Grupo de Empresas"), lancador("AbrirSelecaoGrupo"));
+    comando(m, "acAlterarGrupo", S("Alterar Grupo de Empresas"), [] {
+        if (SessaoAtual().Abrir(QStringLiteral("AbrirSelecaoGrupo")).Ok)
+            TrocarGrupoAtivo();
+    });
     m->addSeparator();
-    comando(m, "acNovoDepto", S("Novo Departamento"), [] { AbrirPropEmpresaNovo(WorkingContext().DepartamentoAtual.Id); });
-    comando(m, "acPropDepto", S("Propriedades"), [] { AbrirPropEmpresa(WorkingContext().DepartamentoAtual.Id); });
+    comando(m, "acNovoDepto", S("Novo Departamento"), [] { abrirDepartamento("AbrirPropEmpresaNovo"); });
+    comando(m, "acPropDepto", S("Propriedades"), [] { abrirDepartamento("AbrirPropEmpresa"); });
     comando(m, "acExcluirDepto", S("Excluir"), [this] { ExcluirDepartamento(ConexaoAtual(), WLogin1); });
     m->addSeparator();
     comando(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."),
-            [] { AbrirFuncionariosDemitidos(WorkingContext().DepartamentoAtual); });
-    comando(m, "acFuncExcluidos", S("Funcionários Excluídos"), [] { AbrirFuncionariosExcluidos(WorkingContext().DepartamentoAtual); });
+            [] { abrirInativos("AbrirFuncionariosDemitidos"); });
+    comando(m, "acFuncExcluidos", S("Funcionários Excluídos"), [] { abrirInativos("AbrirFuncionariosExcluidos"); });
     comando(m, "acVariaveisDepto", S("Variáveis Lançadas"), [] { AbrirVariaveisDepartamento(WorkingContext().DepartamentoAtual); });
     comando(m, "acJustificativasDepto", S("Justificativas"), [] { AbrirJustificativasDepartamento(WorkingContext().DepartamentoAtual); });
 }
@@ -566,7 +590,10 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); });
     comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"), [this] { AbrirParametroEdicaoFuncionario(FuncionariosSelecionados(sgFuncionarios)); });
     QMenu* sub = m->addMenu(S("Lançamentos"));
-    comando(sub, "acFerias", S("Férias"), [this] { AbrirFeriasEdicaoLista(FuncionariosSelecionados(sgFuncionarios)); });
+    comando(sub, "acFerias", S("Férias"), [this] {
+        SessaoAtual().Abrir(QStringLiteral("AbrirFeriasEdicaoLista"),
+                            {{QStringLiteral("funcionarios"), QVariant::fromValue(FuncionariosSelecionados(sgFuncionarios))}});
+    });
     comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"), [this] { AbrirVariaveisDigitacao(FuncionariosSelecionados(sgFuncionarios)); });
     sub = m->addMenu(S("Observações"));
     comando(sub, "acObservacao", S("Observação"), [this] { NovaObservacao(); })->setVisible(false);
@@ -579,7 +606,9 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     });
     comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"), [this] { DesconsiderarExtras(1); });
     comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"), [this] { DesconsiderarExtras(2); });
-    comando(m, "acRegistro", S("Registro Eletrônico"), [] { AbrirRegistro(WorkingContext().FuncionarioAtual); });
+    comando(m, "acRegistro", S("Registro Eletrônico"), [] {
+        SessaoAtual().Abrir(QStringLiteral("AbrirRegistro"), {{QStringLiteral("funcionario"), WorkingContext().FuncionarioAtual.Id}});
+    });
     comando(m, "acCalendarioHorarios", S("Calendário de Horários"), [this] { AbrirCalendarioHorarios(FuncionariosSelecionados(sgFuncionarios)); });
     // The employee menu's own "Histórico" stays hidden; the hour-bank one below is the command.
     comando(m, "acHistorico", S("Histórico"))->setVisible(false);
@@ -657,7 +686,10 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
     comando(sub, "acBancoNovo", S("Novo Banco de Dados"), lancador("AbrirBancoDadosNovo"));
     comando(sub, "acBancoConfiguracao", S("Configuração"), lancador("AbrirConfiguracaoBancoDados"));
     comando(sub, "acBancoExistente", S("Abrir Banco de Dados Existente"), lancador("AbrirBancoDadosExistente"));
-    comando(sub, "acImportacaoPlanilha", S("Importação de Planilha..."), lancador("AbrirImportacaoPlanilha"));
+    comando(sub, "acImportacaoPlanilha", S("Importação de Planilha..."), [this] {
+        if (SessaoAtual().Abrir(QStringLiteral("AbrirImportacaoPlanilha")).Ok)
+            CarregarDepartamentos();
+    });
     comando(sub, "acImportacaoPlanilhaBcoHoras", S("Importação Banco de Horas..."), lancador("AbrirImportacaoPlanilhaBancoHoras"));
     comando(sub, "acImportacaoHorvane3", S("Importação Horvane 3"), lancador("AbrirImportacaoHorvane3"));
     comando(sub, "acImportacaoCadastro", S("Importação de Cadastro"))->setVisible(false);
@@ -666,7 +698,10 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
     m->addSeparator();
     comando(m, "acConfigMarcacoes", S("Configuração Arquivo de Marcações"), lancador("AbrirConfigMarcacoes"));
     comando(m, "acConfigVariaveis", S("Configuração Exportação de Variáveis"), lancador("AbrirConfigVariaveis"));
-    comando(m, "acConfigTerminal", S("Configuração Terminal"), lancador("AbrirConfigTerminal"));
+    comando(m, "acConfigTerminal", S("Configuração Terminal"), [this] {
+        if (SessaoAtual().Abrir(QStringLiteral("AbrirConfigTerminal")).Ok)
+            AtualizarBotaoTerminal();
+    });
     comando(m, "acTerminal", S("Terminal"), [this] { AbrirTerminal(); })->setVisible(false);
     m->addSeparator();
     comando(m, "acUsuarios", S("Usuários"), lancador("AbrirUsuarios"));
@@ -778,8 +813,8 @@ void TfrmPrincipal::criarBarras()
 void TfrmPrincipal::criarMenusContexto()
 {
     pmDeptos = new QMenu(this);
-    comando(pmDeptos, "pmNovoDepto", S("Novo Departamento..."), [] { AbrirPropEmpresaNovo(WorkingContext().DepartamentoAtual.Id); });
-    comando(pmDeptos, "pmPropDepto", S("Propriedades..."), [] { AbrirPropEmpresa(WorkingContext().DepartamentoAtual.Id); });
+    comando(pmDeptos, "pmNovoDepto", S("Novo Departamento..."), [] { abrirDepartamento("AbrirPropEmpresaNovo"); });
+    comando(pmDeptos, "pmPropDepto", S("Propriedades..."), [] { abrirDepartamento("AbrirPropEmpresa"); });
     pmDeptos->addAction(acao("acExcluirDepto"));
     QAction* atualizar = comando(pmDeptos, "acAtualizarDeptos", S("Atualizar"), [this] { CarregarDepartamentos(); });
     atualizar->setShortcut(QKeySequence(Qt::Key_F5));
@@ -805,7 +840,13 @@ void TfrmPrincipal::criarMenusContexto()
     connect(del, &QAction::triggered, this, [this] { GuardedCall([this] { ExcluirFuncionarios(); }); });
     sgFuncionarios->addAction(del);
     pmFuncionarios->addAction(S("Demissão de Funcionário..."), this, [this] {
-        GuardedCall([this] { AbrirFuncionarioDemissao(FuncionariosSelecionados(sgFuncionarios)); });
+        GuardedCall([this] {
+            const QVariant lista = QVariant::fromValue(FuncionariosSelecionados(sgFuncionarios));
+            if (SessaoAtual().Abrir(QStringLiteral("AbrirFuncionarioDemissao"), {{QStringLiteral("funcionarios"), lista}}).Ok) {
+                AtualizarJanelasFuncionarios();
+                AtualizarJanelasPrincipal();
+            }
+        });
     });
     QMenu* agrupar = pmFuncionarios->addMenu(S("Agrupar"));
     int i = 0;

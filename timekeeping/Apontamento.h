@@ -4,6 +4,7 @@
 // The routines take the session (connection, group, open period, login) so that the main window,
 // the tests and the benchmark all drive the same code.
 
+#include "ItemFuncionario.h"
 #include "PgConnection.h"
 
 #include <QDate>
@@ -40,19 +41,6 @@ struct TResultadoProcessamento {
 // exists) and the day before the same day one month later. Both invalid when no date results.
 void CalcularPeriodoApontamento(int dia, int mes, int ano, QDate& inicio, QDate& fim);
 
-// One employee of the lists handed to ProcessarApontamento and between windows. The keys travel
-// apart from the texts shown, so whatever a name or a job title holds never changes whom a
-// command acts on.
-struct TItemFuncionario {
-    QString Nome;
-    QString Cargo;
-    QString DepartamentoCodigo;
-    int Id = 0;
-    int DepartamentoId = 0;
-    QString DepartamentoNome;
-    bool operator==(const TItemFuncionario&) const = default;
-};
-using TListaFuncionarios = QList<TItemFuncionario>;
 
 TItemFuncionario ItemFuncionario(const QString& nome, const QString& cargo, const QString& codigoDepto, int funcionario,
                                  int departamento, const QString& nomeDepto);

@@ -207,7 +207,7 @@ TEST_F(Badges, ANewBadgeWithoutEmployeeNeedsOneAndAnEndAfterItsStart)
 TEST_F(Badges, ListShowsTheDepartmentsBadgesOrItsEmployeesWithout)
 {
     db().exec(QStringLiteral("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial, cra_numero_hexa) VALUES (1002, 6699, '2019-01-05', 1)"));
-    TfrmCrachas w(sessao, {});
+    TfrmCrachas w(sessao);
     w.CarregarLista();
     auto rows = [&] {
         QStringList out;
@@ -232,7 +232,7 @@ TEST_F(Badges, ListShowsTheDepartmentsBadgesOrItsEmployeesWithout)
     TWLogin login;
     login.DepartmentId = 1001;
     sessao.LoginUsuario = &login;
-    TfrmCrachas sub(sessao, {});
+    TfrmCrachas sub(sessao);
     EXPECT_EQ(sub.Agrupamento(), 2);  // kept in the settings
     sub.CarregarLista();
     EXPECT_EQ(sub.sgLista->RowCount() - sub.sgLista->FixedRows() <= 1, true);

@@ -25,6 +25,8 @@
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 #include <QTreeWidget>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -177,15 +179,11 @@ TEST_F(Companies, CnpjCheckDigits)
 
 TEST_F(Companies, GroupListCountsDeletesAndCreates)
 {
-    int nextKey = 0, created = 0;
-    TGruposAcoes acoes;
-    acoes.Editar = [&](int key) { return key == 0 ? nextKey : key; };
-    acoes.GrupoCriado = [&](int grupo) {
-        ++created;
-        CriarDepartamentoInicial(db(), grupo);
-    };
-    TfrmGrupos w(sessao, acoes);
+    std::unique_ptr<TWListWindow> lista(NovaListaGrupos(sessao));
+    TWListWindow& w = *lista;
     w.CarregarLista();
+    QAction* acExcluir = w.findChild<QAction*>("acExcluir");
+    ASSERT_TRUE(acExcluir);
     EXPECT_EQ(w.windowTitle(), "Grupos");
     EXPECT_EQ(column(w.sgLista, 0), QStringList({"Mercado Bom Preço", "Padaria Central"}));
     EXPECT_EQ(column(w.sgLista, 1), QStringList({"1", "2"}));  // dismissed employees counted
@@ -194,8 +192,8 @@ TEST_F(Companies, GroupListCountsDeletesAndCreates)
     {
         Messages msgs;
         w.SelectKeys({7201});
-        ASSERT_TRUE(w.acExcluir->isEnabled());
-        EXPECT_THROW(w.acExcluir->trigger(), WAbort);
+        ASSERT_TRUE(acExcluir->isEnabled());
+        acExcluir->trigger();
         EXPECT_EQ(msgs.texts, QStringList{"Não é possível excluir o grupo ativo"});
         EXPECT_EQ(value("SELECT count(*) FROM dbo.grupos"), "2");
     }
@@ -203,22 +201,27 @@ TEST_F(Companies, GroupListCountsDeletesAndCreates)
     {
         Messages msgs;
         w.SelectKeys({7202});
-        w.acExcluir->trigger();
+        acExcluir->trigger();
         EXPECT_EQ(msgs.texts, QStringList{"Excluir o registro selecionado?"});
     }
     EXPECT_EQ(value("SELECT string_agg(gru_ind::text, ',') FROM dbo.grupos"), "7201");
     EXPECT_EQ(value("SELECT string_agg(usu_login || '=' || usu_grupo, ',' ORDER BY usu_ind) FROM dbo.usuarios"), "MARIA=7201,JOAO=7201");
+    EXPECT_EQ(column(w.sgLista, 0), QStringList({"Padaria Central"}));
     // one group left: no delete
     w.SelectKeys({7201});
-    EXPECT_FALSE(w.acExcluir->isEnabled());
+    EXPECT_FALSE(acExcluir->isEnabled());
 
-    // a new group gets its first department, named after it, and is selected
-    nextKey = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Oficina Rápida') RETURNING gru_ind").toInt();
+    // a new group (the group dialog answers its key) gets its first department, named after it, and is selected
+    const int nextKey = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Oficina Rápida') RETURNING gru_ind").toInt();
+    sessao.AbrirOk = true;
+    sessao.AbrirValor = nextKey;
     w.acNovo->trigger();
-    EXPECT_EQ(created, 1);
+    sessao.AbrirOk = false;
+    sessao.AbrirValor = {};
+    EXPECT_EQ(sessao.Abertos, QStringList{"AbrirGrupoEdicao"});
     EXPECT_EQ(value("SELECT rtrim(emp_nome) FROM dbo.empresas WHERE emp_grupo = $1", {nextKey}), "Oficina Rápida");
     EXPECT_EQ(w.SelectedKeys(), QList<int>{nextKey});
-    EXPECT_TRUE(w.acExcluir->isEnabled());
+    EXPECT_TRUE(acExcluir->isEnabled());
 }
 
 TEST_F(Companies, GroupDialogTakesFortyCharactersAndNeedsAName)

@@ -10,6 +10,7 @@
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
 #include "TestSessao.h"
+#include "TWNotificador.h"
 #include "TfrmFuncionarioDemissao.h"
 #include "TfrmFuncionariosInativos.h"
 
@@ -127,9 +128,12 @@ TEST_F(Dismissal, UndoAndRestoreAfterTheirQuestions)
 {
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = '2019-01-10', func_marcado_exclusao = 1 WHERE func_ind IN (1001, 1003)"));
     int alterados = 0;
-    TFuncionariosInativosAcoes acoes;
-    acoes.FuncionariosAlterados = [&] { ++alterados; };
-    TfrmFuncionariosInativos demitidos(sessao, TfrmFuncionariosInativos::Demitidos, 1000, QStringLiteral("Empresa"), acoes);
+    QObject ctx;
+    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, &ctx, [&alterados](const QString& tabela, const QVariant&) {
+        if (tabela == QLatin1String("dbo.funcionarios"))
+            ++alterados;
+    });
+    TfrmFuncionariosInativos demitidos(sessao, TfrmFuncionariosInativos::Demitidos, 1000, QStringLiteral("Empresa"));
     demitidos.CarregarLista();
     select(demitidos, {1001, 1003});
     {
@@ -147,7 +151,7 @@ TEST_F(Dismissal, UndoAndRestoreAfterTheirQuestions)
     EXPECT_EQ(names(demitidos), (QStringList{"# Empresa", "Ana Teste"}));
     EXPECT_EQ(alterados, 1);
 
-    TfrmFuncionariosInativos excluidos(sessao, TfrmFuncionariosInativos::Excluidos, 1000, QStringLiteral("Empresa"), acoes);
+    TfrmFuncionariosInativos excluidos(sessao, TfrmFuncionariosInativos::Excluidos, 1000, QStringLiteral("Empresa"));
     excluidos.CarregarLista();
     select(excluidos, {1001});
     Messages m;
@@ -227,9 +231,12 @@ TEST_F(Dismissal, PermanentDeleteTakesEveryRowOrNone)
     login.IsAdmin = true;
     sessao.LoginUsuario = &login;
     int alterados = 0;
-    TFuncionariosInativosAcoes acoes;
-    acoes.FuncionariosAlterados = [&] { ++alterados; };
-    TfrmFuncionariosInativos w(sessao, TfrmFuncionariosInativos::Excluidos, 1000, QStringLiteral("Empresa"), acoes);
+    QObject ctx;
+    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, &ctx, [&alterados](const QString& tabela, const QVariant&) {
+        if (tabela == QLatin1String("dbo.funcionarios"))
+            ++alterados;
+    });
+    TfrmFuncionariosInativos w(sessao, TfrmFuncionariosInativos::Excluidos, 1000, QStringLiteral("Empresa"));
     w.CarregarLista();
     EXPECT_EQ(names(w), (QStringList{"# Empresa", "Davi Matriz", "# Filial", "Carla Filial"}));
 

@@ -13,6 +13,7 @@
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
 #include "TestSessao.h"
+#include "TWNotificador.h"
 #include "TfrmRegistro.h"
 #include "TfrmRegistroEdicoes.h"
 
@@ -40,7 +41,10 @@ protected:
         db().exec(QStringLiteral("DELETE FROM dbo.registro; DELETE FROM dbo.ferias; DELETE FROM dbo.afastamentos; DELETE FROM dbo.acidentes"));
         sessao.Conn = &db();
         sessao.Grupo = 1000;
-        acoes.FotoAlterada = [this](int f) { fotos << f; };
+        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, &ctx, [this](const QString& tabela, const QVariant& chave) {
+            if (tabela == QLatin1String("dbo.registro"))
+                fotos << chave.toInt();
+        });
     }
     int count(const char* sql) { return db().scalar(QString::fromUtf8(sql)).toInt(); }
     QStringList column(TWStringGrid* g, int col)
@@ -61,14 +65,14 @@ protected:
 
     QTemporaryDir dir;
     TTestSessao sessao;
-    TRegistroAcoes acoes;
+    QObject ctx;
     QList<int> fotos;
 };
 
 TEST_F(Register, OneRowByTheFirstSaveOrTheFirstPhotoNeverTwo)
 {
     {
-        TfrmRegistro w(sessao, acoes);
+        TfrmRegistro w(sessao);
         w.Abrir(1001);
         EXPECT_EQ(Controle<QLabel>(w, "lbNomeFuncionario")->text(), "Ana Teste");
         EXPECT_EQ(Controle<QLabel>(w, "lbCargoFuncionario")->text(), QString::fromUtf8("Cargo não definido"));
@@ -83,14 +87,14 @@ TEST_F(Register, OneRowByTheFirstSaveOrTheFirstPhotoNeverTwo)
     EXPECT_EQ(count("SELECT count(*) FROM dbo.registro WHERE reg_func = 1001"), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT reg_sexo || reg_est_civil || reg_instrucao || rtrim(reg_dom_cidade) FROM dbo.registro")).toString(),
               "FC1Campinas");
-    TfrmRegistro again(sessao, acoes);
+    TfrmRegistro again(sessao);
     again.Abrir(1001);
     EXPECT_EQ(Controle<TWComboBox>(again, "edSexo")->value(), "F");
     EXPECT_EQ(Controle<TWComboBox>(again, "edSexo")->text(), "Feminino");
     EXPECT_EQ(Controle<TWEdit>(again, "edCidade")->text(), "Campinas");
 
     // A photo first, then a save: still one row for Bruno.
-    TfrmRegistro w(sessao, acoes);
+    TfrmRegistro w(sessao);
     w.Abrir(1002);
     ASSERT_TRUE(w.ArmazenarFoto(image("PNG")));
     EXPECT_EQ(fotos, QList<int>{1002});
@@ -104,7 +108,7 @@ TEST_F(Register, OneRowByTheFirstSaveOrTheFirstPhotoNeverTwo)
 
 TEST_F(Register, PhotosAreCheckedBeforeAnythingIsStored)
 {
-    TfrmRegistro w(sessao, acoes);
+    TfrmRegistro w(sessao);
     w.Abrir(1003);
     QFile text(dir.filePath(QStringLiteral("nota.jpg")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
@@ -179,7 +183,7 @@ TEST_F(Register, HistoryDialogsAndGrids)
     EXPECT_EQ(count("SELECT count(*) FROM dbo.ferias WHERE fer_tipo = 'C' AND fer_data1 = '2019-02-01' AND fer_descricao_sistema = 'Férias 2019'"), 3);
     EXPECT_EQ(count("SELECT count(DISTINCT fer_func) FROM dbo.ferias WHERE fer_tipo = 'C'"), 3);
 
-    TfrmRegistro w(sessao, acoes);
+    TfrmRegistro w(sessao);
     w.Abrir(1001);
     EXPECT_EQ(column(Controle<TWStringGrid>(w, "sgAcidentes"), 2), QStringList{QString::fromUtf8("Corte na mão")});
     EXPECT_EQ(column(Controle<TWStringGrid>(w, "sgAfastamentos"), 2), (QStringList{QString::fromUtf8("Licença 2019"), QString::fromUtf8("Licença 2018")}));
@@ -196,6 +200,8 @@ TEST_F(Register, HistoryDialogsAndGrids)
     d.WButtonsDialog1->btOk()->click();
     EXPECT_EQ(count("SELECT count(*) FROM dbo.afastamentos WHERE afa_func = 1001 AND afa_data2 = '2019-01-18'"), 1);
     EXPECT_EQ(salvos, 1);
+    // the open register shows the saved row
+    EXPECT_EQ(column(w.sgAfastamentos, 1), (QStringList{"18/01/2019", "10/03/2018"}));
 }
 
 }  // namespace

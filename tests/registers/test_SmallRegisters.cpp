@@ -3,6 +3,7 @@
 // departments below, the day checked against the month), the events' order kept in the settings and
 // the terminals (one assignment row, the configuration program per group).
 #include "WindowTestSupport.h"
+#include "LancadoresCadastros.h"
 #include "ListasCadastros.h"
 #include "Terminais.h"
 #include "TWButtonsDialog.h"
@@ -18,6 +19,7 @@
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
 #include "TestSessao.h"
+#include "TWNotificador.h"
 #include "TfrmFeriadoEdicao.h"
 #include "WErrors.h"
 
@@ -41,6 +43,8 @@ protected:
     void SetUp() override
     {
         DbSuite::SetUp();
+        static const bool registrados = (RegistrarLancadoresCadastros(Lancadores()), true);
+        (void)registrados;
         db().exec(QStringLiteral(
             "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (7101, 'Padaria Central'), (7102, 'Outra') ON CONFLICT DO NOTHING;"
             "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES "
@@ -112,19 +116,20 @@ TEST_F(SmallRegisters, EachRegisterNewEditRequiredDelete)
     struct Case {
         const char* name;
         std::function<TWCadastroDescriptor(std::function<void()>)> dialog;
-        std::function<TWListWindow*(TCadastroAcoes)> list;
+        std::function<TWListWindow*()> list;
+        const char* launcher;
         const char* table;
         const char* prefix;
         QString heading;
         std::function<void(TfrmCadastroEdicao&)> more;  // the other required fields of a new row
     };
-    auto cargos = [this](TCadastroAcoes a) { return new TfrmCadastros(sessao, DescritorCargos(sessao, a)); };
-    auto motivos = [this](TCadastroAcoes a) { return new TfrmCadastros(sessao, DescritorMotivos(sessao, a)); };
-    auto eventos = [this](TCadastroAcoes a) { return new TfrmEventos(sessao, a); };
+    auto cargos = [this] { return new TWListWindow(DescritorCargos(sessao)); };
+    auto motivos = [this] { return new TWListWindow(DescritorMotivos(sessao)); };
+    auto eventos = [this] { return NovaListaEventos(sessao); };
     const Case cases[] = {
-        {"job titles", DescritorCargoEdicao, cargos, "dbo.cargos", "car", "Novo Cargo", {}},
-        {"reasons", DescritorMotivoEdicao, motivos, "dbo.motivos", "mot", "Novo Motivo", {}},
-        {"events", DescritorEventoEdicao, eventos, "dbo.eventos", "eve", "Novo Evento",
+        {"job titles", DescritorCargoEdicao, cargos, "AbrirCargoEdicao", "dbo.cargos", "car", "Novo Cargo", {}},
+        {"reasons", DescritorMotivoEdicao, motivos, "AbrirMotivoEdicao", "dbo.motivos", "mot", "Novo Motivo", {}},
+        {"events", DescritorEventoEdicao, eventos, "AbrirEventoEdicao", "dbo.eventos", "eve", "Novo Evento",
          [](TfrmCadastroEdicao& w) {
              type(w.findChild<TWEdit*>("edCodigo"), "120");
              type(w.findChild<TWEdit*>("edPorcentagem"), "50");
@@ -134,6 +139,10 @@ TEST_F(SmallRegisters, EachRegisterNewEditRequiredDelete)
         SCOPED_TRACE(c.name);
         const QString t = QString::fromLatin1(c.table), p = QString::fromLatin1(c.prefix);
         int refreshed = 0;
+        QStringList announced;
+        QObject ctx;
+        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, &ctx,
+                         [&announced](const QString& table, const QVariant& key) { announced << table + "=" + key.toString(); });
         auto dialog = [&] { return std::make_unique<TfrmCadastroEdicao>(sessao, c.dialog([&] { ++refreshed; })); };
 
         // a blank description is refused by name and saves nothing
@@ -161,6 +170,7 @@ TEST_F(SmallRegisters, EachRegisterNewEditRequiredDelete)
             key = w->Indice();
             EXPECT_GT(key, 0);
             EXPECT_EQ(refreshed, 1);
+            EXPECT_EQ(announced, QStringList{t + "=" + QString::number(key)}) << "the save announces its table";
             EXPECT_EQ(rows("SELECT " + p + "_descricao, " + p + "_grupo FROM " + t + " WHERE " + p + "_ind = $1", {key}),
                       "Atendente de balcão,7101");
         }
@@ -176,23 +186,28 @@ TEST_F(SmallRegisters, EachRegisterNewEditRequiredDelete)
         // another group's row is not listed; delete the selected row after the question
         db().exec("INSERT INTO " + t + " (" + p + "_grupo, " + p + "_descricao" + (p == "eve" ? ", eve_cod" : "") +
                   ") VALUES (7102, 'De outro grupo'" + (p == "eve" ? ", 1" : "") + ")");
-        int edited = -1, deleted = 0;
-        std::unique_ptr<TWListWindow> list(c.list({[&](int k) { edited = k; }, [&] { ++deleted; }}));
+        sessao.Abertos.clear();
+        sessao.Argumentos.clear();
+        std::unique_ptr<TWListWindow> list(c.list());
         list->CarregarLista();
         const int descr = p == "eve" ? 1 : 0;
         EXPECT_EQ(column(list->sgLista, descr), QStringList{"Balconista"});
         list->SelectKeys({key});
         ASSERT_TRUE(list->acPropriedades->isEnabled());
         list->acPropriedades->trigger();
-        EXPECT_EQ(edited, key);
         list->acNovo->trigger();
-        EXPECT_EQ(edited, 0);
+        EXPECT_EQ(sessao.Abertos, QStringList({c.launcher, c.launcher}));
+        ASSERT_EQ(sessao.Argumentos.size(), 2);
+        EXPECT_EQ(sessao.Argumentos[0].value("chave").toInt(), key);
+        EXPECT_EQ(sessao.Argumentos[1].value("chave").toInt(), 0);
+        announced.clear();
         {
             Messages msgs;
             list->acExcluir->trigger();
             EXPECT_EQ(msgs.texts, QStringList{"Excluir o registro selecionado?"});
         }
-        EXPECT_EQ(deleted, 1);
+        EXPECT_EQ(announced.size(), 1);
+        EXPECT_TRUE(announced.value(0).startsWith(t + "="));
         EXPECT_TRUE(column(list->sgLista, descr).isEmpty());
         EXPECT_EQ(db().scalar("SELECT count(*) FROM " + t).toInt(), 1);
         db().exec("DELETE FROM " + t);
@@ -206,7 +221,7 @@ TEST_F(SmallRegisters, JobTitleCountLeavesOutDismissed)
         "INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_dt_dem, func_pwd, func_cargo, func_marcado_exclusao) VALUES "
         "(7112, 'Ana', '2020-01-02', NULL, '', 7131, 0), (7112, 'Bruno', '2020-01-02', '2024-05-31', '', 7131, 0), "
         "(7112, 'Carla', '2020-01-02', NULL, '', 7131, 1), (7113, 'Davi', '2020-01-02', NULL, '', 7132, 0)"));
-    TfrmCadastros list(sessao, DescritorCargos(sessao, {}));
+    TWListWindow list(DescritorCargos(sessao));
     list.CarregarLista();
     EXPECT_EQ(column(list.sgLista, 0), QStringList({"Caixa", "Padeiro"}));
     EXPECT_EQ(column(list.sgLista, 1), QStringList({"1", "2"}));
@@ -284,13 +299,73 @@ TEST_F(SmallRegisters, HolidaysByKindAndDepartment)
     // the list: the group's holidays by month, day and date, the department after the description
     db().exec(QStringLiteral("INSERT INTO dbo.feriados (fer_grupo, fer_descricao, fer_dia, fer_mes) VALUES "
                              "(7101, 'Confraternização Universal', 1, 1), (7102, 'De outro grupo', 2, 2)"));
-    int edited = -1;
-    TfrmCadastros list(sessao, DescritorFeriados(sessao, {[&](int k) { edited = k; }, {}}));
+    TWListWindow list(DescritorFeriados(sessao));
     list.CarregarLista();
     EXPECT_EQ(column(list.sgLista, 0), QStringList({"Confraternização Universal", "Natal (Matriz)", "Natal (Padaria)", "Natal (Confeitaria)"}));
     EXPECT_EQ(column(list.sgLista, 1), QStringList({"", "24/12/2026", "", ""}));
     EXPECT_EQ(list.pmLista->actions().first()->text(), "Novo Feriado");
     db().exec(QStringLiteral("DELETE FROM dbo.feriados"));
+}
+
+// The view right opens the holiday list; New and Properties need "Editar Feriados" as Delete does.
+TEST_F(SmallRegisters, HolidayListEditsOnlyWithTheEditRight)
+{
+    db().exec(QStringLiteral("INSERT INTO dbo.feriados (fer_ind, fer_grupo, fer_descricao, fer_dia, fer_mes) VALUES "
+                             "(7161, 7101, 'Tiradentes', 21, 4)"));
+    QStringList refused;
+    login.OnAccessRefused = [&refused](const QString& t) { refused << t; };
+    login.AddFunction(QStringLiteral("001"), QStringLiteral("Cadastros"));
+    login.AddFunction(QStringLiteral("001.006"), QStringLiteral("Editar Feriados"));
+    TWListWindow list(DescritorFeriados(sessao));
+    list.CarregarLista();
+    list.SelectKeys({7161});
+    login.IsAdmin = false;
+    EXPECT_THROW(list.acNovoExecute(), WAbort);
+    EXPECT_THROW(list.acPropriedadesExecute(), WAbort);
+    EXPECT_TRUE(sessao.Abertos.isEmpty());
+    EXPECT_EQ(refused, QStringList({"Acesso Não Liberado: Cadastros: Editar Feriados",
+                                    "Acesso Não Liberado: Cadastros: Editar Feriados"}));
+    // and the edit launcher asks for the same right
+    sessao.UsarLancadores = true;
+    sessao.Conn = nullptr;
+    EXPECT_THROW(sessao.Abrir(QStringLiteral("AbrirFeriadoEdicao"), {{"chave", 0}}), WAbort);
+    EXPECT_EQ(refused.size(), 3);
+    sessao.UsarLancadores = false;
+    sessao.Conn = &db();
+    sessao.Abertos.clear();
+    sessao.Argumentos.clear();
+    login.IsAdmin = true;
+    list.acPropriedades->trigger();
+    EXPECT_EQ(sessao.Abertos, QStringList{"AbrirFeriadoEdicao"});
+    EXPECT_EQ(sessao.Argumentos.value(0).value("chave").toInt(), 7161);
+    db().exec(QStringLiteral("DELETE FROM dbo.feriados"));
+}
+
+// By name: the list and the edit dialog open through the registry; the dialog's save reloads the list.
+TEST_F(SmallRegisters, OpenByNameAndTheSaveReloadsTheList)
+{
+    sessao.UsarLancadores = true;
+    db().exec(QStringLiteral("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES (7101, 'Padeiro')"));
+    const TWAberto lista = sessao.Abrir(QStringLiteral("AbrirCargos"), {});
+    auto* list = qobject_cast<TWListWindow*>(lista.Janela);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->objectName(), "frmCargos");
+    EXPECT_EQ(column(list->sgLista, 0), QStringList{"Padeiro"});
+
+    const TWAberto novo = sessao.Abrir(QStringLiteral("AbrirCargoEdicao"), {{"chave", 0}});
+    auto* dialog = qobject_cast<TfrmCadastroEdicao*>(novo.Janela);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->lbTituloVista->text(), "Novo Cargo");
+    type(dialog->findChild<TWEdit*>("edDescricao"), "Confeiteiro");
+    EXPECT_TRUE(ok(*dialog));
+    EXPECT_EQ(column(list->sgLista, 0), QStringList({"Confeiteiro", "Padeiro"}));
+
+    EXPECT_THROW(sessao.Abrir(QStringLiteral("AbrirCargosQueNaoExiste"), {}), WError);
+    sessao.UsarLancadores = false;
+    dialog->close();
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    db().exec(QStringLiteral("DELETE FROM dbo.cargos"));
 }
 
 TEST_F(SmallRegisters, EventOrderSurvivesARestart)
@@ -301,21 +376,21 @@ TEST_F(SmallRegisters, EventOrderSurvivesARestart)
     db().exec(QStringLiteral("INSERT INTO dbo.eventos (eve_grupo, eve_cod, eve_descricao) VALUES "
                              "(7101, 90, 'ATRASOS'), (7101, 5, 'PREMIO'), (7101, 20, 'DSR')"));
     {
-        TfrmEventos w(sessao, {});
-        w.CarregarLista();
-        EXPECT_EQ(w.Classificacao(), 1);
-        EXPECT_EQ(column(w.sgLista, 1), QStringList({"ATRASOS", "DSR", "PREMIO"}));
-        emit w.sgLista->OnClickTitle(0, Qt::LeftButton);
-        EXPECT_EQ(column(w.sgLista, 0), QStringList({"005", "020", "090"}));
+        std::unique_ptr<TWListWindow> w(NovaListaEventos(sessao));
+        w->CarregarLista();
+        EXPECT_EQ(column(w->sgLista, 1), QStringList({"ATRASOS", "DSR", "PREMIO"}));
+        emit w->sgLista->OnClickTitle(0, Qt::LeftButton);
+        EXPECT_EQ(column(w->sgLista, 0), QStringList({"005", "020", "090"}));
     }
     {
         TWRegistry again{HorvaneRegistryRoot};
         sessao.Registry = &again;
-        TfrmEventos w(sessao, {});
-        w.CarregarLista();
-        EXPECT_EQ(w.Classificacao(), 0);
-        EXPECT_EQ(column(w.sgLista, 0), QStringList({"005", "020", "090"}));
-        EXPECT_EQ(w.acImprimir->text(), "Imprimir");
+        std::unique_ptr<TWListWindow> w(NovaListaEventos(sessao));
+        w->CarregarLista();
+        EXPECT_EQ(column(w->sgLista, 0), QStringList({"005", "020", "090"}));
+        EXPECT_EQ(w->acImprimir->text(), "Imprimir");
+        emit w->sgLista->OnClickTitle(1, Qt::LeftButton);
+        EXPECT_EQ(column(w->sgLista, 1), QStringList({"ATRASOS", "DSR", "PREMIO"}));
     }
     db().exec(QStringLiteral("DELETE FROM dbo.eventos"));
 }

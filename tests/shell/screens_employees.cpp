@@ -81,7 +81,7 @@ bool shootBadges(const QString& file, bool dialog)
         w.Abrir(0, 0);
         return save(&w, file);
     }
-    TfrmCrachas w(sessao, {});
+    TfrmCrachas w(sessao);
     w.CarregarLista();
     return save(&w, file);
 }

@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 using namespace screens;
 
 namespace {
@@ -55,7 +57,8 @@ bool shootGrupos(const QString& file)
     TfrmPrincipal main;
     logIn(main, db, user);
     seedRegisters(db.dm.Conn);
-    TfrmGrupos w(SessaoAtual(), {});
+    std::unique_ptr<TWListWindow> lista(NovaListaGrupos(SessaoAtual()));
+    TWListWindow& w = *lista;
     w.resize(420, 260);
     w.CarregarLista();
     w.SelectKeys({WorkingContext().GrupoAtivo.Id});
@@ -69,7 +72,7 @@ bool shootFeriados(const QString& file)
     TfrmPrincipal main;
     logIn(main, db, user);
     seedRegisters(db.dm.Conn);
-    TfrmCadastros w(SessaoAtual(), DescritorFeriados(SessaoAtual(), {[](int) {}, {}}));
+    TWListWindow w(DescritorFeriados(SessaoAtual()));
     w.resize(560, 400);
     w.CarregarLista();
     return save(&w, file);

@@ -757,17 +757,17 @@ TEST_F(MainWindow, RefreshReloadsOpenWindows)
 
     // two open lists of one class both reload, in opening order; none open, nothing happens
     QStringList calls;
-    AtualizarJanelasCargos();
+    TWindowRegistry::Reload("TfrmCargos", "CarregarLista");
     EXPECT_TRUE(calls.isEmpty());
     {
         QWidget l1, l2;
         TWindowRegistry::Register(&l1, "TfrmCargos", {{"CarregarLista", [&] { calls << "1"; }}});
         TWindowRegistry::Register(&l2, "TfrmCargos", {{"CarregarLista", [&] { calls << "2"; }}});
-        AtualizarJanelasCargos();
+        TWindowRegistry::Reload("TfrmCargos", "CarregarLista");
         EXPECT_EQ(calls, (QStringList{"1", "2"}));
     }
     calls.clear();
-    AtualizarJanelasCargos();
+    TWindowRegistry::Reload("TfrmCargos", "CarregarLista");
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(TWindowRegistry::Count("TfrmCargos"), 0);
 }

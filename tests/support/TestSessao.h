@@ -23,6 +23,7 @@ struct TTestSessao : TWSessao {
     bool UsarLancadores = false;
     int PeriodosIniciados = 0;  // calls of PeriodoIniciado
     bool AbrirOk = false;
+    QVariant AbrirValor;  // what a recorded launcher answers (a modal dialog's saved key)
 
     PgConnection* Conexao() const override { return Conn; }
     const TWLogin* Login() const override { return LoginUsuario; }
@@ -45,6 +46,6 @@ struct TTestSessao : TWSessao {
         Argumentos << args;
         if (UsarLancadores)
             return Lancadores().Abrir(*this, launcher, args);
-        return {nullptr, AbrirOk, {}};
+        return {nullptr, AbrirOk, AbrirValor};
     }
 };
