@@ -34,8 +34,8 @@ void DefinirExpedienteDias(PgConnection& conn, const QList<int>& funcionarios, c
     bracket.close();
 }
 
-TfrmExpedienteDefinir::TfrmExpedienteDefinir(TWSessao& sessao, TExpedienteDefinirAcoes acoes, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+TfrmExpedienteDefinir::TfrmExpedienteDefinir(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     TWBindAssociateLabels(this);
@@ -62,8 +62,10 @@ TfrmExpedienteDefinir::TfrmExpedienteDefinir(TWSessao& sessao, TExpedienteDefini
     connect(edFolga, &QCheckBox::toggled, this, [this] { atualizar(); });
     connect(edHorario, &TWComboBox::OnUserChange, this, [this] { atualizar(); });
     connect(btAbrirExpediente, &QPushButton::clicked, this, [this] {
-        if (m_acoes.AbrirExpediente && edHorario->GetValueAsInteger() > 0)
-            GuardedCall([this] { m_acoes.AbrirExpediente(edHorario->GetValueAsInteger()); });
+        if (edHorario->GetValueAsInteger() > 0)
+            GuardedCall([this] {
+                m_sessao.Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), edHorario->GetValueAsInteger()}});
+            });
     });
     atualizar();
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
@@ -124,7 +126,10 @@ void TfrmExpedienteDefinir::WButtonsDialog1Ok(bool& validate)
     if (!dsr && !horario.isValid())
         ShowErrorFocus(QStringLiteral("Informe o horário a definir no dia"), edHorario);
     DefinirExpedienteDias(*conn, m_funcionarios, m_dias, horario, tipoExtra, dsr);
-    if (m_acoes.DiasAlterados)
-        m_acoes.DiasAlterados();
+    QVariantList funcionarios;
+    for (int f : m_funcionarios)
+        funcionarios << f;
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.hmovel"));
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.aponta"), funcionarios);
     validate = true;
 }

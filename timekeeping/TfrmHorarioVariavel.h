@@ -8,7 +8,7 @@
 class TfrmHorarioVariavel : public TfrmExpediente {
     Q_OBJECT
 public:
-    explicit TfrmHorarioVariavel(TWSessao& sessao, TExpedienteAcoes acoes = {}, QWidget* parent = nullptr);
+    explicit TfrmHorarioVariavel(TWSessao& sessao, QWidget* parent = nullptr);
 
 private:
     Ui::frmHorarioVariavel ui;

@@ -4,7 +4,6 @@
 // night hours, default descriptions, the company printed on the timesheet).
 
 #include "BaseWindows.h"
-#include "TfrmParametros.h"
 #include "ui_TfrmParametroEdicao.h"
 
 class TWFormTable;
@@ -13,7 +12,8 @@ class TWSessao;
 class TfrmParametroEdicao : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
-    explicit TfrmParametroEdicao(TWSessao& sessao, TParametrosAcoes acoes = {}, QWidget* parent = nullptr);
+    // Ok announces "dbo.parametros"; the band pickers follow "dbo.faixas".
+    explicit TfrmParametroEdicao(TWSessao& sessao, QWidget* parent = nullptr);
 
     // Reads the table (0 = a new one with the defaults).
     void SetIndice(int key);
@@ -43,7 +43,6 @@ private:
 
     Ui::frmParametroEdicao ui;
     TWSessao& m_sessao;
-    TParametrosAcoes m_acoes;
 
 public:
     TWFormTable* ftParametros;
