@@ -297,11 +297,12 @@ protected:
 TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
 {
     TWSessao& programa = SessaoAtual();
-    for (const auto& [name, right] : {std::pair{"AbrirVariaveisFuncionario", "003.013"}, {"AbrirVariaveisDepartamento", "003.013"},
-                                      {"AbrirVariaveisDigitacao", "003.008"}}) {
-        const TWLancador* l = Lancadores().Procurar(QLatin1String(name));
-        ASSERT_NE(l, nullptr) << name;
-        EXPECT_EQ(l->Direitos, QStringList{QLatin1String(right)}) << name;
+    const char* const direitos[][2] = {{"AbrirVariaveisFuncionario", "003.013"}, {"AbrirVariaveisDepartamento", "003.013"},
+                                       {"AbrirVariaveisDigitacao", "003.008"}};
+    for (const auto& d : direitos) {
+        const TWLancador* l = Lancadores().Procurar(QLatin1String(d[0]));
+        ASSERT_NE(l, nullptr) << d[0];
+        EXPECT_EQ(l->Direitos, QStringList{QLatin1String(d[1])}) << d[0];
     }
     TfrmPrincipal main;
     TFuncionario ana;
