@@ -263,7 +263,12 @@ void TWListWindow::UpdateActions()
         const TWListCommand& c = m_d.Commands[i];
         const bool rows = c.Selection == TWListCommand::Rows::Any || (c.Selection == TWListCommand::Rows::One && n == 1) ||
                           (c.Selection == TWListCommand::Rows::Some && n > 0);
-        m_commands[i]->setEnabled(rows && (!c.Enabled || c.Enabled(*this)));
+        const bool enabled = rows && (!c.Enabled || c.Enabled(*this));
+        m_commands[i]->setEnabled(enabled);
+        if (c.HideWhenDisabled)
+            m_commands[i]->setVisible(enabled);
+        if (c.CaptionNow)
+            m_commands[i]->setText(c.CaptionNow(*this));
     }
 }
 

@@ -52,6 +52,9 @@ struct TWListCommand {
     bool Separator = false;  // a separator before it on the menu
     std::function<void(TWListWindow& w)> Run;
     std::function<bool(const TWListWindow& w)> Enabled;  // beyond Selection; unset = enabled
+    // The caption of now, read with the enabled state (it may name the selected row); unset = Caption.
+    std::function<QString(const TWListWindow& w)> CaptionNow;
+    bool HideWhenDisabled = false;  // shown only while it can run
 };
 
 struct TWListDescriptor {

@@ -2,6 +2,7 @@
 
 #include "Lancadores.h"
 #include "TWSessao.h"
+#include "Funcionarios.h"
 #include "TfrmPrincipal.h"
 
 QList<TWindowRegistry::Entry>& TWindowRegistry::entries()
@@ -70,36 +71,29 @@ void AtualizarJanelasPrincipal(const TListaFuncionarios& entries)
         main->ExibirFuncionario();
 }
 
-void AtualizarJanelasEscalas() { reload({{"TfrmEscalas", "CarregarLista"}, {"TfrmPropFuncionario", "CarregarEscalas"}}); }
-void AtualizarJanelasParametros()
-{
-    reload({{"TfrmParametros", "CarregarLista"}, {"TfrmPropFuncionario", "CarregarParametros"}});
-}
-void AtualizarJanelasFaixas()
-{
-    reload({{"TfrmFaixas", "CarregarLista"},
-            {"TfrmParametroEdicao", "CarregarFaixas"},
-            {"TfrmHorarioFixo", "CarregarFaixasExtras"},
-            {"TfrmHorarioVariavel", "CarregarFaixasExtras"}});
-}
 void AtualizarJanelasFuncionarios()
 {
     SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.funcionarios"));
     reload({{"TfrmFuncionariosInativos", "CarregarLista"}});
 }
 void AtualizarJanelasDepartamentos() { SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.empresas")); }
+void AtualizarAoAnunciar(const QString& tabela, const QVariant& chave)
+{
+    if (tabela == QLatin1String("dbo.aponta")) {
+        if (!frmPrincipal())
+            return;
+        TListaFuncionarios entries;
+        for (const QVariant& f : chave.typeId() == QMetaType::QVariantList ? chave.toList() : QVariantList{chave})
+            if (f.toInt() > 0)
+                DadosFuncionario(ConexaoAtual(), entries, f.toInt());
+        AtualizarJanelasPrincipal(entries);
+    } else if (tabela == QLatin1String("dbo.escalas") || tabela == QLatin1String("dbo.horaescala")) {
+        reload({{"TfrmPropFuncionario", "CarregarEscalas"}});
+    } else if (tabela == QLatin1String("dbo.parametros")) {
+        reload({{"TfrmPropFuncionario", "CarregarParametros"}});
+    } else if (tabela == QLatin1String("dbo.hora")) {
+        reload({{"TfrmPropFuncionario", "CarregarHorarios"}});
+    }
+}
 void AtualizarJanelasBcoHoras() { reload({{"TfrmBcoHoras", "CarregarExtrato"}}); }
-void AtualizarJanelasHorariosFuncionario()
-{
-    reload({{"TfrmPropFuncionario", "CarregarHorarios"}, {"TfrmHorariosPeriodos", "CarregarLista"}});
-}
-void AtualizarJanelasEscalasFuncionario() { reload({{"TfrmPropFuncionario", "CarregarEscalas"}}); }
-void AtualizarJanelasExpedientes()
-{
-    reload({{"TfrmNovoHorarioPeriodo", "FiltrarHorarios"},
-            {"TfrmHorariosPeriodos", "CarregarLista"},
-            {"TfrmExpedientes", "CarregarLista"},
-            {"TfrmEscalaEdicao", "CarregarDias"}});
-}
-void AtualizarJanelasVariaveis() { reload({{"TfrmVariaveis", "CarregarLista"}}); }
 void AtualizarJanelasMarcacoes() { reload({{"TfrmMarcacoes", "CarregarLista"}}); }

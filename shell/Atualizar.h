@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
@@ -36,14 +37,10 @@ private:
 };
 
 void AtualizarJanelasPrincipal(const TListaFuncionarios& entries = {});
-void AtualizarJanelasEscalas();
-void AtualizarJanelasParametros();
-void AtualizarJanelasFaixas();
+// What the notifier announces, for the windows that do not hear it themselves yet: the main
+// window's days ("dbo.aponta", the key or keys of the employees) and the employee window's tabs.
+void AtualizarAoAnunciar(const QString& tabela, const QVariant& chave);
 void AtualizarJanelasFuncionarios();
 void AtualizarJanelasDepartamentos();
 void AtualizarJanelasBcoHoras();
-void AtualizarJanelasHorariosFuncionario();
-void AtualizarJanelasEscalasFuncionario();
-void AtualizarJanelasExpedientes();
-void AtualizarJanelasVariaveis();
 void AtualizarJanelasMarcacoes();

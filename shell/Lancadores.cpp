@@ -12,7 +12,6 @@
 #include "TfrmBcoHoras.h"
 #include "TfrmImportacaoPlanilha.h"
 #include "TfrmConfigMarcacoes.h"
-#include "TfrmConfigVariaveis.h"
 #include "TfrmImportacaoMarcacoes.h"
 #include "PgConnection.h"
 #include "TfrmJustificativas.h"
@@ -29,24 +28,11 @@
 #include "ListasCadastros.h"
 #include "Terminais.h"
 #include "TfrmFeriadoEdicao.h"
-#include "TfrmFaixaEdicao.h"
-#include "TfrmFaixas.h"
-#include "TfrmParametroEdicao.h"
-#include "TfrmParametros.h"
-#include "TfrmVariaveis.h"
-#include "TfrmVariaveisDigitacao.h"
 #include "TfrmEdicaoDia.h"
 #include "TfrmMarcacoes.h"
 #include "InputDialogs.h"
 #include "TWComboBox.h"
 #include "SqlVariables.h"
-#include "TfrmEscalaEdicao.h"
-#include "TfrmExpedientes.h"
-#include "TfrmHorarioFixo.h"
-#include "TfrmHorarioVariavel.h"
-#include "TfrmHMovel.h"
-#include "TfrmExpedienteDefinir.h"
-#include "TfrmNovoHorarioPeriodo.h"
 #include "LancadoresApontamento.h"
 #include "LancadoresCadastros.h"
 #include "LancadoresHorarios.h"
@@ -66,8 +52,6 @@
 const QMap<QString, QString>& DireitosLancadores()
 {
     static const QMap<QString, QString> rights{
-        {"AbrirParametros", "001.003"},
-        {"AbrirParametroEdicao", "001.004"},
         {"AbrirPropFuncionario", "002.002"},  // a new employee: "002.002.001"
         {"AbrirCalendario", ""},
         {"AbrirApontamentoIniciar", "003.001"},
@@ -77,32 +61,15 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirAbonoTudo", "003.003"},
         {"AbrirMarcacoesDesconsiderar", "003.005"},
         {"AbrirMarcacoesDigitar", "003.004"},
-        {"AbrirFaixaEdicao", "001.016"},
-        {"AbrirFaixas", "001.015"},
         {"AbrirBancoHorasManual", "003.007"},
         {"AbrirJustificativasFuncionario", "003.014"},
         {"AbrirJustificativasDepartamento", "003.014"},
         {"AbrirBcoHoras", "003.006"},
-        {"AbrirVariaveisFuncionario", "003.013"},
-        {"AbrirVariaveisDepartamento", "003.013"},
         {"AbrirMarcacoesFuncionario", "003.015"},
         {"AbrirMarcacoesStatus", "003.015"},
-        {"AbrirVariaveisDigitacao", "003.008"},
-        {"AbrirConfigVariaveis", "004.002"},
         {"AbrirBancoHorasFolha", ""},
         {"AbrirObservacaoEdicao", ""},
         {"AbrirExtrasDesconsiderar", ""},
-        {"AbrirExpedientes", "001.011"},
-        {"AbrirExpediente", "001.012"},
-        {"AbrirHorarioFixo", "001.012"},
-        {"AbrirHorarioVariavel", "001.012"},
-        {"AbrirEscalas", "001.013"},
-        {"AbrirEscala", "001.014"},
-        {"AbrirNovoHorarioPeriodo", "003.012"},
-        {"AbrirNovoHorarioPeriodoEscala", "003.012"},
-        {"AbrirHorariosPeriodos", "003.012"},
-        {"AbrirExpedienteDefinir", "003.012"},
-        {"AbrirCalendarioHorarios", "003.012"},
     };
     return rights;
 }
@@ -212,6 +179,10 @@ TWSessao& SessaoAtual()
 {
     RegistrarTodosLancadores();
     static TSessaoPrograma sessao;
+    static const QMetaObject::Connection anuncios = QObject::connect(
+        &sessao.Notificador(), &TWNotificador::alterado, &sessao.Notificador(),
+        [](const QString& tabela, const QVariant& chave) { GuardedCall([&] { AtualizarAoAnunciar(tabela, chave); }); });
+    (void)anuncios;
     return sessao;
 }
 
@@ -287,95 +258,6 @@ void TrocarGrupoAtivo()
 }
 
 namespace {
-TExpedienteAcoes acoesExpediente()
-{
-    TExpedienteAcoes a;
-    a.ExpedientesAlterados = [] { AtualizarJanelasExpedientes(); };
-    return a;
-}
-
-QWidget* editorExpediente(const QString& tipo, int chave, bool copia)
-{
-    TfrmExpediente* w = nullptr;
-    if (tipo == QLatin1String("V"))
-        w = new TfrmHorarioVariavel(SessaoAtual(), acoesExpediente(), MainForm());
-    else
-        w = new TfrmHorarioFixo(SessaoAtual(), acoesExpediente(), MainForm());
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->Abrir(chave, copia);
-    return w;
-}
-
-QWidget* listaExpedientes()
-{
-    TExpedientesAcoes a;
-    a.Novo = [](const QString& tipo) { Lancar(tipo == QLatin1String("V") ? QStringLiteral("AbrirHorarioVariavel") : QStringLiteral("AbrirHorarioFixo")); };
-    a.Abrir = [](int chave, bool copia) { AbrirExpediente(chave, copia); };
-    a.ExpedientesAlterados = [] { AtualizarJanelasExpedientes(); };
-    auto* w = new TfrmExpedientes(SessaoAtual(), a, nullptr);
-    TWindowRegistry::Register(w, QStringLiteral("TfrmExpedientes"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-    w->CarregarLista();
-    return w;
-}
-
-QWidget* editorEscala(int chave)
-{
-    auto* w = new TfrmEscalaEdicao(SessaoAtual(), [] { AtualizarJanelasEscalas(); }, MainForm());
-    TWindowRegistry::Register(w, QStringLiteral("TfrmEscalaEdicao"), {{QStringLiteral("CarregarDias"), [w] { w->CarregarDias(); }}});
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->Abrir(chave);
-    return w;
-}
-
-QWidget* listaEscalas()
-{
-    auto* w = new TWListWindow(DescritorEscalas(SessaoAtual(), [](int chave) { AbrirEscala(chave); }, [] { AtualizarJanelasEscalas(); }));
-    TWindowRegistry::Register(w, QStringLiteral("TfrmEscalas"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-    w->CarregarLista();
-    return w;
-}
-
-QWidget* configVariaveis()
-{
-    PgConnection& conn = ConexaoAtual();
-    auto w = std::make_unique<TfrmConfigVariaveis>(SessaoAtual());
-    w->SetIndice(TfrmConfigVariaveis::ChaveConfig(conn, WorkingContext().GrupoAtivo.Id));
-    return w.release();
-}
-
-TParametrosAcoes acoesParametros()
-{
-    TParametrosAcoes a;
-    a.Editar = [](int key) { AbrirParametroEdicao(key); };
-    a.Copiar = [](int key) { AbrirParametroEdicao(key, true); };
-    a.AbrirFaixa = [](int key) { AbrirFaixaEdicao(key); };
-    a.AbrirFaixas = [] { Lancar(QStringLiteral("AbrirFaixas")); };
-    a.Alterados = [] { AtualizarJanelasParametros(); };
-    return a;
-}
-
-TFaixasAcoes acoesFaixas()
-{
-    TFaixasAcoes a;
-    a.Editar = [](int key) { AbrirFaixaEdicao(key); };
-    a.Alteradas = [] { AtualizarJanelasFaixas(); };
-    return a;
-}
-
-QWidget* listaParametros()
-{
-    auto* w = new TfrmParametros(SessaoAtual(), acoesParametros(), nullptr);
-    TWindowRegistry::Register(w, QStringLiteral("TfrmParametros"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-    w->CarregarLista();
-    return w;
-}
-
-QWidget* listaFaixas()
-{
-    auto* w = new TfrmFaixas(SessaoAtual(), acoesFaixas(), nullptr);
-    TWindowRegistry::Register(w, QStringLiteral("TfrmFaixas"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-    w->CarregarLista();
-    return w;
 }
 
 }  // namespace
@@ -386,14 +268,6 @@ const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
         {"AbrirCalendario", [] { return modeless(new TfrmCalendario(nullptr)); }},
         {"AbrirImportacaoMarcacoes", [] { return modeless(importacaoMarcacoes()); }},
         {"AbrirConfigMarcacoes", [] { return modal(configMarcacoes({})); }},
-        {"AbrirConfigVariaveis", [] { return modeless(configVariaveis()); }},
-        {"AbrirParametros", [] { return modeless(listaParametros()); }},
-        {"AbrirFaixas", [] { return modeless(listaFaixas()); }},
-        {"AbrirExpedientes", [] { return modeless(listaExpedientes()); }},
-        {"AbrirHorarioFixo", [] { return modeless(editorExpediente(QStringLiteral("F"), 0, false)); }},
-        {"AbrirHorarioVariavel", [] { return modeless(editorExpediente(QStringLiteral("V"), 0, false)); }},
-        {"AbrirEscalas", [] { return modeless(listaEscalas()); }},
-        {"AbrirEscala", [] { return modeless(editorEscala(0)); }},
          [] {
              const bool ok = w.exec() == QDialog::Accepted;
              if (ok)
@@ -491,29 +365,8 @@ bool AbrirApontamentoIniciar(bool novo)
     return ExecutarApontamentoIniciar(SessaoAtual(), opcoes, !novo, MainForm());
 }
 
-QWidget* AbrirConfigVariaveis() { return Lancar(QStringLiteral("AbrirConfigVariaveis")).janela; }
 
 namespace {
-TVariaveisAcoes acoesVariaveis()
-{
-    TVariaveisAcoes ctx;
-    ctx.DigitarVariaveis = [](int funcionario) {
-        TListaFuncionarios list;
-        DadosFuncionario(ConexaoAtual(), list, funcionario);
-        if (!list.isEmpty())
-            AbrirVariaveisDigitacao(list);
-    };
-    ctx.VariaveisAlteradas = [] { AtualizarJanelasVariaveis(); };
-    return ctx;
-}
-
-TfrmVariaveis* novaListaVariaveis()
-{
-    auto* w = new TfrmVariaveis(SessaoAtual(), acoesVariaveis(), nullptr);
-    TWindowRegistry::Register(w, QStringLiteral("TfrmVariaveis"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-    return w;
-}
-
 QList<int> idsFuncionarios(const TListaFuncionarios& funcionarios)
 {
     QList<int> ids;
@@ -522,31 +375,6 @@ QList<int> idsFuncionarios(const TListaFuncionarios& funcionarios)
     return ids;
 }
 }  // namespace
-
-QWidget* AbrirVariaveisFuncionario(const TFuncionario& funcionario)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirVariaveisFuncionario"));
-    TfrmVariaveis* w = novaListaVariaveis();
-    w->SetFuncionario(funcionario.Id, funcionario.Nome);
-    return mostrar(w);
-}
-
-QWidget* AbrirVariaveisDepartamento(const TDepartamento& departamento)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirVariaveisDepartamento"));
-    TfrmVariaveis* w = novaListaVariaveis();
-    w->SetDepartamento(departamento.Id, departamento.Nome);
-    return mostrar(w);
-}
-
-QWidget* AbrirVariaveisDigitacao(const TListaFuncionarios& funcionarios)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirVariaveisDigitacao"));
-    const QList<int> ids = idsFuncionarios(funcionarios);
-    auto* w = new TfrmVariaveisDigitacao(SessaoAtual(), acoesVariaveis(), MainForm());
-    w->SetFuncionarios(ids, LegendaFuncionariosSelecionados(funcionarios));
-    return mostrar(w);
-}
 
 namespace {
 // After a day edit: the main window and the open punch lists show the new day.
@@ -670,17 +498,21 @@ TPropFuncionarioAcoes acoesPropFuncionario()
     };
     acoes.AbrirHorario = [](int tipo, const QList<int>& funcionarios, bool periodos) {
         if (periodos && !funcionarios.isEmpty())
-            AbrirHorariosPeriodos(funcionarios.first(), tipo);
+            SessaoAtual().Abrir(QStringLiteral("AbrirHorariosPeriodos"), {{QStringLiteral("funcionario"), funcionarios.first()}, {QStringLiteral("tipo"), tipo}});
         else
-            AbrirNovoHorarioPeriodo(listaFuncionarios(funcionarios), tipo);
+            SessaoAtual().Abrir(QStringLiteral("AbrirNovoHorarioPeriodo"),
+                                {{QStringLiteral("funcionarios"), QVariant::fromValue(listaFuncionarios(funcionarios))}, {QStringLiteral("tipo"), tipo}});
     };
-    acoes.DefinirEscala = [](const QList<int>& funcionarios) { AbrirNovoHorarioPeriodoEscala(listaFuncionarios(funcionarios)); };
-    acoes.AbrirEscala = [](int escala) { AbrirEscala(escala); };
+    acoes.DefinirEscala = [](const QList<int>& funcionarios) {
+        SessaoAtual().Abrir(QStringLiteral("AbrirNovoHorarioPeriodoEscala"),
+                            {{QStringLiteral("funcionarios"), QVariant::fromValue(listaFuncionarios(funcionarios))}});
+    };
+    acoes.AbrirEscala = [](int escala) { SessaoAtual().Abrir(QStringLiteral("AbrirEscala"), {{QStringLiteral("chave"), escala}}); };
     acoes.DefinirTerminal = [](const QList<int>& funcionarios) {
         SessaoAtual().Abrir(QStringLiteral("AbrirTerminalAssociarFuncionario"),
                             {{QStringLiteral("funcionarios"), QVariant::fromValue(listaFuncionarios(funcionarios))}});
     };
-    acoes.AbrirParametro = [](int parametro) { AbrirParametroEdicao(parametro); };
+    acoes.AbrirParametro = [](int parametro) { SessaoAtual().Abrir(QStringLiteral("AbrirParametroEdicao"), {{QStringLiteral("chave"), parametro}}); };
     return acoes;
 }
 
@@ -711,37 +543,6 @@ QWidget* AbrirNovoFuncionario(int departamento)
 {
     LoginAtual().CheckAccess(QStringLiteral("002.002.001"));
     return propFuncionario({}, departamento);
-}
-
-QWidget* AbrirParametroEdicao(int key, bool copia)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirParametroEdicao"));
-    auto* w = new TfrmParametroEdicao(SessaoAtual(), acoesParametros(), MainForm());
-    TWindowRegistry::Register(w, QStringLiteral("TfrmParametroEdicao"), {{QStringLiteral("CarregarFaixas"), [w] { w->CarregarFaixas(); }}});
-    if (copia)
-        w->SetIndiceCopia(key);
-    else
-        w->SetIndice(key);
-    return mostrar(w);
-}
-
-QWidget* AbrirParametroEdicaoFuncionario(const TListaFuncionarios& funcionarios)
-{
-    if (funcionarios.isEmpty())
-        return nullptr;
-    const PgValue tabela = ConexaoAtual().scalar(QStringLiteral("SELECT func_tabparam FROM dbo.funcionarios WHERE func_ind = $1"),
-                                                 {funcionarios.first().Id});
-    if (tabela.isNull() || tabela.toInt() <= 0)
-        ShowError(QStringLiteral("Tabela de Parâmetros não definida para o funcionário"));
-    return AbrirParametroEdicao(tabela.toInt());
-}
-
-QWidget* AbrirFaixaEdicao(int key)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirFaixaEdicao"));
-    auto* w = new TfrmFaixaEdicao(SessaoAtual(), [] { AtualizarJanelasFaixas(); }, MainForm());
-    w->SetIndice(key);
-    return mostrar(w);
 }
 
 namespace {
@@ -827,94 +628,5 @@ bool AbrirBancoHorasFolha(int funcionario, const QDate& dia)
     TfrmBancoHorasFolha w(SessaoAtual(), [] { AtualizarJanelasBcoHoras(); }, MainForm());
     w.Preparar(funcionario, dia);
     return w.exec() == QDialog::Accepted;
-}
-
-QWidget* AbrirExpediente(int chave, bool copia)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirExpediente"));
-    const QString tipo = TipoExpediente(ConexaoAtual(), chave);
-    if (tipo.isEmpty())
-        throw WError(QStringLiteral("O expediente não existe mais."));
-    return mostrar(editorExpediente(tipo, chave, copia));
-}
-
-QWidget* AbrirHorarioFixo(int chave, bool copia)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirHorarioFixo"));
-    return mostrar(editorExpediente(QStringLiteral("F"), chave, copia));
-}
-
-QWidget* AbrirHorarioVariavel(int chave, bool copia)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirHorarioVariavel"));
-    return mostrar(editorExpediente(QStringLiteral("V"), chave, copia));
-}
-
-QWidget* AbrirEscala(int chave)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirEscala"));
-    return mostrar(editorEscala(chave));
-}
-
-QWidget* AbrirNovoHorarioPeriodo(const TListaFuncionarios& funcionarios, int tipo)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirNovoHorarioPeriodo"));
-    auto* w = new TfrmNovoHorarioPeriodo(SessaoAtual(), [] { AtualizarJanelasHorariosFuncionario(); }, MainForm());
-    TWindowRegistry::Register(w, QStringLiteral("TfrmNovoHorarioPeriodo"), {{QStringLiteral("FiltrarHorarios"), [w] { w->FiltrarHorarios(); }}});
-    w->SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios), tipo);
-    return mostrar(w);
-}
-
-QWidget* AbrirNovoHorarioPeriodoEscala(const TListaFuncionarios& funcionarios)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirNovoHorarioPeriodoEscala"));
-    auto* w = new TfrmNovoHorarioPeriodoEscala(SessaoAtual(), [] { AtualizarJanelasEscalasFuncionario(); }, MainForm());
-    w->SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
-    return mostrar(w);
-}
-
-QWidget* AbrirHorariosPeriodos(int funcionario, int tipo)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirHorariosPeriodos"));
-    const QString nome = ConexaoAtual().scalar(QStringLiteral("SELECT btrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"),
-                                               {funcionario}).toString();
-    auto* w = new TWListWindow(DescritorHorariosPeriodos(
-        SessaoAtual(), funcionario, nome, tipo, [](int expediente) { AbrirExpediente(expediente); },
-        [funcionario, tipo] {
-            TListaFuncionarios list;
-            DadosFuncionario(ConexaoAtual(), list, funcionario);
-            if (!list.isEmpty())
-                AbrirNovoHorarioPeriodo(list, tipo);
-        },
-        [] { AtualizarJanelasHorariosFuncionario(); }));
-    TWindowRegistry::Register(w, QStringLiteral("TfrmHorariosPeriodos"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-    w->CarregarLista();
-    return mostrar(w);
-}
-
-QWidget* AbrirExpedienteDefinir(const TListaFuncionarios& funcionarios, const QStringList& dias)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirExpedienteDefinir"));
-    if (funcionarios.isEmpty() || dias.isEmpty())
-        return nullptr;
-    QList<QDate> datas;
-    for (const QString& dia : dias)
-        datas << QDate::fromString(dia, QStringLiteral("dd/MM/yyyy"));
-    TExpedienteDefinirAcoes a;
-    a.AbrirExpediente = [](int expediente) { AbrirExpediente(expediente); };
-    a.DiasAlterados = [funcionarios] { AtualizarJanelasPrincipal(funcionarios); };
-    auto* w = new TfrmExpedienteDefinir(SessaoAtual(), a, MainForm());
-    w->SetDias(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios), datas);
-    return mostrar(w);
-}
-
-QWidget* AbrirCalendarioHorarios(const TListaFuncionarios& funcionarios)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirCalendarioHorarios"));
-    if (funcionarios.isEmpty())
-        return nullptr;
-    auto* w = new TfrmHMovel(SessaoAtual(), MainForm());
-    w->SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
-    return mostrar(w);
 }
 

@@ -66,14 +66,7 @@ QWidget* AbrirImportacaoMarcacoes();
 bool AbrirConfigMarcacoes(const QString& arquivo = {});
 // Starts (novo) or opens a period; true on Ok.
 bool AbrirApontamentoIniciar(bool novo);
-// The payroll file layout of the active group (modeless).
-QWidget* AbrirConfigVariaveis();
 
-// Payroll variables: the stored variables of one employee or of a department and its
-// sub-departments ("003.013"); typing variables for a list of employees ("003.008").
-QWidget* AbrirVariaveisFuncionario(const TFuncionario& funcionario);
-QWidget* AbrirVariaveisDepartamento(const TDepartamento& departamento);
-QWidget* AbrirVariaveisDigitacao(const TListaFuncionarios& funcionarios);
 // Day edits of the punch grid: typing punches ("003.004") and disregarding them ("003.005") on one
 // employee's day; disregarding the overtime of employees' days; a day observation, stored (its
 // key) or new for employees and days.
@@ -89,12 +82,6 @@ QWidget* AbrirMarcacoesStatus(int status);
 // employee in the department ("002.002.001").
 QWidget* AbrirPropFuncionario(const TListaFuncionarios& funcionarios);
 QWidget* AbrirNovoFuncionario(int departamento);
-// Parameter tables ("001.003" the list, "001.004" a table): a table by key (0 = new), or a new one
-// copied from a table; the parameter table of the first listed employee (an error when he has none).
-QWidget* AbrirParametroEdicao(int key, bool copia = false);
-QWidget* AbrirParametroEdicaoFuncionario(const TListaFuncionarios& funcionarios);
-// An overtime band table by key, 0 = new ("001.016"); the list is "AbrirFaixas" ("001.015").
-QWidget* AbrirFaixaEdicao(int key);
 
 // Justifications: justifying days of employees (modal, "003.003"; the days as "dd/mm/yyyy"),
 // excusing every discount of the open period ("003.003"), and the list of one employee's or a
@@ -110,20 +97,3 @@ QWidget* AbrirJustificativasDepartamento(const TDepartamento& departamento);
 bool AbrirBancoHorasManual(int funcionario, int status, const QDate& dia);
 QWidget* AbrirBcoHoras(const TFuncionario& funcionario);
 bool AbrirBancoHorasFolha(int funcionario, const QDate& dia);
-// Schedules: the editor of a schedule by key, fixed or variable as stored ("001.012"; with copia a
-// new row copied from it), the fixed and variable editors themselves (0 = a new schedule), and the
-// rotation editor (0 = a new rotation, "001.014"). Without inputs: "AbrirExpedientes" (the list),
-// "AbrirHorarioFixo", "AbrirHorarioVariavel", "AbrirEscalas", "AbrirEscala".
-QWidget* AbrirExpediente(int chave, bool copia = false);
-QWidget* AbrirHorarioFixo(int chave, bool copia = false);
-QWidget* AbrirHorarioVariavel(int chave, bool copia = false);
-QWidget* AbrirEscala(int chave);
-// Assignments ("003.012"): a schedule of one kind (0 main, 1 to 7 a weekday) from a date for the
-// listed employees, a rotation for a period, and the history of one employee's assignments of a kind.
-QWidget* AbrirNovoHorarioPeriodo(const TListaFuncionarios& funcionarios, int tipo);
-QWidget* AbrirNovoHorarioPeriodoEscala(const TListaFuncionarios& funcionarios);
-QWidget* AbrirHorariosPeriodos(int funcionario, int tipo);
-// One per-day definition for the listed employees on the days ("dd/mm/yyyy"), rebuilt at once ("003.012").
-QWidget* AbrirExpedienteDefinir(const TListaFuncionarios& funcionarios, const QStringList& dias);
-// The calendar of per-day schedules of the listed employees ("003.012"); nothing for an empty list.
-QWidget* AbrirCalendarioHorarios(const TListaFuncionarios& funcionarios);

@@ -131,6 +131,25 @@ private:
     std::function<void()> m_run;
 };
 
+// Launchers of the selected employees (nothing for none), of the current employee or department.
+void abrirComFuncionarios(const char* name, const TListaFuncionarios& funcionarios)
+{
+    if (!funcionarios.isEmpty())
+        SessaoAtual().Abrir(QString::fromLatin1(name), {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}});
+}
+
+void abrirDoFuncionario(const char* name)
+{
+    const TFuncionario& f = WorkingContext().FuncionarioAtual;
+    SessaoAtual().Abrir(QString::fromLatin1(name), {{QStringLiteral("funcionario"), f.Id}, {QStringLiteral("nome"), f.Nome}});
+}
+
+void abrirDoDepartamento(const char* name)
+{
+    const TDepartamento& d = WorkingContext().DepartamentoAtual;
+    SessaoAtual().Abrir(QString::fromLatin1(name), {{QStringLiteral("departamento"), d.Id}, {QStringLiteral("nome"), d.Nome}});
+}
+
 // A command that opens the launcher's window (its right checked there).
 std::function<void()> lancador(const char* name)
 {
@@ -577,7 +596,7 @@ void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
     comando(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."),
             [] { abrirInativos("AbrirFuncionariosDemitidos"); });
     comando(m, "acFuncExcluidos", S("Funcionários Excluídos"), [] { abrirInativos("AbrirFuncionariosExcluidos"); });
-    comando(m, "acVariaveisDepto", S("Variáveis Lançadas"), [] { AbrirVariaveisDepartamento(WorkingContext().DepartamentoAtual); });
+    comando(m, "acVariaveisDepto", S("Variáveis Lançadas"), [] { abrirDoDepartamento("AbrirVariaveisDepartamento"); });
     comando(m, "acJustificativasDepto", S("Justificativas"), [] { AbrirJustificativasDepartamento(WorkingContext().DepartamentoAtual); });
 }
 
@@ -588,13 +607,13 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(m, "acNovoFunc", S("Novo"), [] { AbrirNovoFuncionario(WorkingContext().DepartamentoAtual.Id); });
     comando(m, "acPropFunc", S("Propriedades"), [this] { AbrirPropFuncionario(FuncionariosSelecionados(sgFuncionarios)); });
     comando(m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); });
-    comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"), [this] { AbrirParametroEdicaoFuncionario(FuncionariosSelecionados(sgFuncionarios)); });
+    comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"), [this] { abrirComFuncionarios("AbrirParametroEdicaoFuncionario", FuncionariosSelecionados(sgFuncionarios)); });
     QMenu* sub = m->addMenu(S("Lançamentos"));
     comando(sub, "acFerias", S("Férias"), [this] {
         SessaoAtual().Abrir(QStringLiteral("AbrirFeriasEdicaoLista"),
                             {{QStringLiteral("funcionarios"), QVariant::fromValue(FuncionariosSelecionados(sgFuncionarios))}});
     });
-    comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"), [this] { AbrirVariaveisDigitacao(FuncionariosSelecionados(sgFuncionarios)); });
+    comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"), [this] { abrirComFuncionarios("AbrirVariaveisDigitacao", FuncionariosSelecionados(sgFuncionarios)); });
     sub = m->addMenu(S("Observações"));
     comando(sub, "acObservacao", S("Observação"), [this] { NovaObservacao(); })->setVisible(false);
     comando(sub, "acEditarObservacao", S("Editar Observação"), [this] { EditarObservacao(); })->setVisible(false);
@@ -609,14 +628,14 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(m, "acRegistro", S("Registro Eletrônico"), [] {
         SessaoAtual().Abrir(QStringLiteral("AbrirRegistro"), {{QStringLiteral("funcionario"), WorkingContext().FuncionarioAtual.Id}});
     });
-    comando(m, "acCalendarioHorarios", S("Calendário de Horários"), [this] { AbrirCalendarioHorarios(FuncionariosSelecionados(sgFuncionarios)); });
+    comando(m, "acCalendarioHorarios", S("Calendário de Horários"), [this] { abrirComFuncionarios("AbrirCalendarioHorarios", FuncionariosSelecionados(sgFuncionarios)); });
     // The employee menu's own "Histórico" stays hidden; the hour-bank one below is the command.
     comando(m, "acHistorico", S("Histórico"))->setVisible(false);
     sub = m->addMenu(S("Banco de Horas"));
     comando(sub, "acBcoHoras", S("Histórico"), [] { AbrirBcoHoras(WorkingContext().FuncionarioAtual); });
     comando(sub, "acApagarBcoAnterior", S("Apagar Lançamentos Anteriores"), [this] { ApagarBancoHoras(1); });
     comando(sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"), [this] { ApagarBancoHoras(2); });
-    comando(m, "acVariaveisFunc", S("Variáveis Lançadas"), [] { AbrirVariaveisFuncionario(WorkingContext().FuncionarioAtual); });
+    comando(m, "acVariaveisFunc", S("Variáveis Lançadas"), [] { abrirDoFuncionario("AbrirVariaveisFuncionario"); });
     comando(m, "acJustificativasFunc", S("Justificativas"), [] { AbrirJustificativasFuncionario(WorkingContext().FuncionarioAtual); });
     comando(m, "acTodasMarcacoes", S("Todas as Marcações"), [] { AbrirMarcacoesFuncionario(WorkingContext().FuncionarioAtual, 100); });
     comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"), [] { AbrirMarcacoesFuncionario(WorkingContext().FuncionarioAtual, 101); });
@@ -1374,8 +1393,18 @@ void TfrmPrincipal::criarMenuAponta()
     pmAponta->setObjectName(QStringLiteral("pmAponta"));
     QMenu* m = pmAponta;
     comando(m, "acApJustificar", S("Justificar..."), [this] { justificarDias(); });
-    comando(m, "acApAbrirExpediente", S("Abrir Expediente..."), [this] { if (!sgAponta->Selection().isEmpty()) AbrirExpediente(sgAponta->Cells(TPunchGrid::colIntInd, sgAponta->Selection().first()).trimmed().toInt()); });
-    comando(m, "acApDefinirAlternativo", S("Definir Expediente Alternativo..."), [this] { AbrirExpedienteDefinir(FuncionariosComando(), DiasSelecionados()); });
+    comando(m, "acApAbrirExpediente", S("Abrir Expediente..."), [this] {
+        const int expediente = sgAponta->Selection().isEmpty() ? 0 : sgAponta->Cells(TPunchGrid::colIntInd, sgAponta->Selection().first()).trimmed().toInt();
+        if (expediente > 0)
+            SessaoAtual().Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), expediente}});
+    });
+    comando(m, "acApDefinirAlternativo", S("Definir Expediente Alternativo..."), [this] {
+        const TListaFuncionarios funcionarios = FuncionariosComando();
+        const QStringList dias = DiasSelecionados();
+        if (!funcionarios.isEmpty() && !dias.isEmpty())
+            SessaoAtual().Abrir(QStringLiteral("AbrirExpedienteDefinir"),
+                                {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), dias}});
+    });
     comando(m, "acApExcluirAlternativo", S("Excluir Expediente Alternativo"), [this] { ExcluirExpedienteAlternativo(); });
     m->addSeparator();
     comando(m, "acApIrPara", S("Ir para"), [this] { IrPara(); });

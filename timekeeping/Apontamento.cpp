@@ -295,6 +295,13 @@ TItemFuncionario ItemFuncionario(const QString& nome, const QString& cargo, cons
     return {nome, cargo, codigoDepto, funcionario, departamento, nomeDepto};
 }
 
+QString LegendaFuncionariosSelecionados(const TListaFuncionarios& list)
+{
+    if (list.size() == 1)
+        return list.first().Nome;
+    return QString::number(list.size()) + QStringLiteral(" funcionários selecionados");
+}
+
 namespace {
 
 TListaFuncionarios listaFuncionarios(const TPeriodoRun& ctx, int departamento)

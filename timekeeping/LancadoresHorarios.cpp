@@ -1,8 +1,285 @@
 #include "LancadoresHorarios.h"
 
+#include "Apontamento.h"
+#include "Expedientes.h"
+#include "PgConnection.h"
 #include "TWLancadores.h"
+#include "TWListWindow.h"
+#include "TWSessao.h"
+#include "TfrmConfigVariaveis.h"
+#include "TfrmEscalaEdicao.h"
+#include "TfrmExpedienteDefinir.h"
+#include "TfrmExpedientes.h"
+#include "TfrmFaixaEdicao.h"
+#include "TfrmFaixas.h"
+#include "TfrmHMovel.h"
+#include "TfrmHorarioFixo.h"
+#include "TfrmHorarioVariavel.h"
+#include "TfrmNovoHorarioPeriodo.h"
+#include "TfrmParametroEdicao.h"
+#include "TfrmParametros.h"
+#include "TfrmVariaveis.h"
+#include "TfrmVariaveisDigitacao.h"
+#include "WDialogs.h"
+#include "WErrors.h"
+
+namespace {
+// A modeless window: freed when closed.
+TWAberto mostrar(QWidget* w)
+{
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    w->raise();
+    return {w, true, {}};
+}
+
+PgConnection& conexao(TWSessao& sessao)
+{
+    if (!sessao.Conexao())
+        throw WError(QStringLiteral("Sem conexão com o banco de dados"));
+    return *sessao.Conexao();
+}
+
+// A list of the registry: the launcher's rights on its commands, reloaded when its tables change.
+TWAberto lista(TWSessao& sessao, TWListDescriptor d, const TWLancador& l)
+{
+    d.EditRight = l.DireitoEditar;
+    d.DeleteRight = l.DireitoExcluir;
+    d.Notifier = &sessao.Notificador();
+    auto* w = new TWListWindow(d);
+    w->CarregarLista();
+    return mostrar(w);
+}
+
+// The employees of the inputs: "funcionarios" (the items), else the one "funcionario".
+struct TFuncionariosArgs {
+    QList<int> Ids;
+    QString Legenda;
+};
+
+QString nomeFuncionario(TWSessao& sessao, int funcionario)
+{
+    return conexao(sessao)
+        .scalar(QStringLiteral("SELECT btrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"), {funcionario})
+        .toString();
+}
+
+TFuncionariosArgs funcionarios(TWSessao& sessao, const QVariantMap& args)
+{
+    TListaFuncionarios lista = args.value(QStringLiteral("funcionarios")).value<TListaFuncionarios>();
+    const int um = args.value(QStringLiteral("funcionario")).toInt();
+    if (lista.isEmpty() && um > 0) {
+        TItemFuncionario item;
+        item.Id = um;
+        item.Nome = nomeFuncionario(sessao, um);
+        lista << item;
+    }
+    TFuncionariosArgs out;
+    for (const TItemFuncionario& item : lista)
+        out.Ids << item.Id;
+    out.Legenda = LegendaFuncionariosSelecionados(lista);
+    return out;
+}
+
+// "dias": texts "dd/mm/yyyy" or dates.
+QList<QDate> dias(const QVariantMap& args)
+{
+    QList<QDate> out;
+    for (const QVariant& v : args.value(QStringLiteral("dias")).toList())
+        out << (v.userType() == QMetaType::QDate ? v.toDate()
+                                                  : QDate::fromString(v.toString().trimmed(), QStringLiteral("dd/MM/yyyy")));
+    return out;
+}
+
+int chave(const QVariantMap& args) { return args.value(QStringLiteral("chave")).toInt(); }
+bool copia(const QVariantMap& args) { return args.value(QStringLiteral("copia")).toBool(); }
+
+// The fixed ('F') or variable ('V') editor on a schedule (0 = a new one).
+TWAberto editorExpediente(TWSessao& sessao, const QString& tipo, int chave, bool copia)
+{
+    TfrmExpediente* w = nullptr;
+    if (tipo == QLatin1String("V"))
+        w = new TfrmHorarioVariavel(sessao, sessao.JanelaPrincipal());
+    else
+        w = new TfrmHorarioFixo(sessao, sessao.JanelaPrincipal());
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->Abrir(chave, copia);
+    return mostrar(w);
+}
+
+TWAberto parametroEdicao(TWSessao& sessao, int chave, bool copia)
+{
+    auto* w = new TfrmParametroEdicao(sessao, sessao.JanelaPrincipal());
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (copia)
+        w->SetIndiceCopia(chave);
+    else
+        w->SetIndice(chave);
+    return mostrar(w);
+}
+
+// The payroll variables of one employee or of a department; the name is the title and the print's subtitle.
+TWAberto variaveis(TWSessao& sessao, const QVariantMap& args, const TWLancador& l, bool departamento)
+{
+    const int key = args.value(departamento ? QStringLiteral("departamento") : QStringLiteral("funcionario")).toInt();
+    QString nome = args.value(QStringLiteral("nome")).toString();
+    if (nome.isEmpty() && key > 0)
+        nome = departamento ? conexao(sessao)
+                                  .scalar(QStringLiteral("SELECT btrim(emp_nome) FROM dbo.empresas WHERE emp_ind = $1"), {key})
+                                  .toString()
+                            : nomeFuncionario(sessao, key);
+    TWListDescriptor d = DescritorVariaveis(sessao);
+    d.EditRight = l.DireitoEditar;
+    d.DeleteRight = l.DireitoExcluir;
+    d.PrintSubtitle = [nome] { return nome; };
+    auto* w = new TWListWindow(d);
+    if (departamento)
+        w->SetEscopoDepartamento(key, nome);
+    else
+        w->SetEscopoFuncionario(key, nome);
+    return mostrar(w);
+}
+}  // namespace
 
 void RegistrarLancadoresHorarios(TWLancadores& lancadores)
 {
-    (void)lancadores;
+    // Parameter tables: the list, a table by key ("copia": a new one copied from it), the table of
+    // the first employee listed.
+    lancadores.Registrar({QStringLiteral("AbrirParametros"), {QStringLiteral("001.003")}, QStringLiteral("001.004"),
+                          QStringLiteral("001.004"),
+                          [](TWSessao& s, const QVariantMap&, const TWLancador& l) {
+                              return lista(s, DescritorParametros(s), l);
+                          }});
+    lancadores.Registrar({QStringLiteral("AbrirParametroEdicao"), {QStringLiteral("001.004")}, {}, {},
+                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                              return parametroEdicao(s, chave(a), copia(a));
+                          }});
+    lancadores.Registrar({QStringLiteral("AbrirParametroEdicaoFuncionario"), {QStringLiteral("001.004")}, {}, {},
+                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                              const TFuncionariosArgs f = funcionarios(s, a);
+                              if (f.Ids.isEmpty())
+                                  return TWAberto{};
+                              const PgValue tabela = conexao(s).scalar(
+                                  QStringLiteral("SELECT func_tabparam FROM dbo.funcionarios WHERE func_ind = $1"), {f.Ids.first()});
+                              if (tabela.isNull() || tabela.toInt() <= 0)
+                                  ShowError(QStringLiteral("Tabela de Parâmetros não definida para o funcionário"));
+                              return parametroEdicao(s, tabela.toInt(), false);
+                          }});
+
+    // Overtime band tables.
+    lancadores.Registrar({QStringLiteral("AbrirFaixas"), {QStringLiteral("001.015")}, QStringLiteral("001.016"),
+                          QStringLiteral("001.016"),
+                          [](TWSessao& s, const QVariantMap&, const TWLancador& l) { return lista(s, DescritorFaixas(s), l); }});
+    lancadores.Registrar({QStringLiteral("AbrirFaixaEdicao"), {QStringLiteral("001.016")}, {}, {},
+                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                              auto* w = new TfrmFaixaEdicao(s, s.JanelaPrincipal());
+                              w->setAttribute(Qt::WA_DeleteOnClose);
+                              w->SetIndice(chave(a));
+                              return mostrar(w);
+                          }});
+
+    // Payroll variables: the stored ones of an employee or a department; typing for employees; the
+    // group's payroll file layout.
+    lancadores.Registrar({QStringLiteral("AbrirVariaveisFuncionario"), {QStringLiteral("003.013")}, {}, {},
+                          [](TWSessao& s, const QVariantMap& a, const TWLancador& l) { return variaveis(s, a, l, false); }});
+    lancadores.Registrar({QStringLiteral("AbrirVariaveisDepartamento"), {QStringLiteral("003.013")}, {}, {},
+                          [](TWSessao& s, const QVariantMap& a, const TWLancador& l) { return variaveis(s, a, l, true); }});
+    lancadores.Registrar({QStringLiteral("AbrirVariaveisDigitacao"), {QStringLiteral("003.008")}, {}, {},
+                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                              const TFuncionariosArgs f = funcionarios(s, a);
+                              auto* w = new TfrmVariaveisDigitacao(s, s.JanelaPrincipal());
+                              w->setAttribute(Qt::WA_DeleteOnClose);
+                              w->SetFuncionarios(f.Ids, f.Legenda);
+                              return mostrar(w);
+                          }});
+    lancadores.Registrar({QStringLiteral("AbrirConfigVariaveis"), {QStringLiteral("004.002")}, {}, {},
+                          [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+                              PgConnection& conn = conexao(s);
+                              auto* w = new TfrmConfigVariaveis(s);
+                              w->setAttribute(Qt::WA_DeleteOnClose);
+                              w->SetIndice(TfrmConfigVariaveis::ChaveConfig(conn, s.GrupoAtivo()));
+                              return mostrar(w);
+                          }});
+
+    // Schedules: the list; a schedule by key in the editor of its kind (0 = a new fixed one); the
+    // fixed and variable editors themselves.
+    lancadores.Registrar({QStringLiteral("AbrirExpedientes"), {QStringLiteral("001.011")}, QStringLiteral("001.012"),
+                          QStringLiteral("001.012"),
+                          [](TWSessao& s, const QVariantMap&, const TWLancador& l) {
+                              auto* w = new TfrmExpedientes(s);
+                              w->CarregarLista();
+                              return mostrar(w);
+                          }});
+    lancadores.Registrar({QStringLiteral("AbrirExpediente"), {QStringLiteral("001.012")}, {}, {},
+                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                              if (chave(a) <= 0)
+                                  return editorExpediente(s, QStringLiteral("F"), 0, false);
+                              const QString tipo = TipoExpediente(conexao(s), chave(a));
+                              if (tipo.isEmpty())
+                                  throw WError(QStringLiteral("O expediente não existe mais."));
+                              return editorExpediente(s, tipo, chave(a), copia(a));
+                          }});
+    lancadores.Registrar({QStringLiteral("AbrirHorarioFixo"), {QStringLiteral("001.012")}, {}, {},
+                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                              return editorExpediente(s, QStringLiteral("F"), chave(a), copia(a));
+                          }});
+    lancadores.Registrar({QStringLiteral("AbrirHorarioVariavel"), {QStringLiteral("001.012")}, {}, {},
+                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                              return editorExpediente(s, QStringLiteral("V"), chave(a), copia(a));
+                          }});
+
+    // Rotations: the list and the editor (0 = a new rotation).
+    lancadores.Registrar({QStringLiteral("AbrirEscalas"), {QStringLiteral("001.013")}, QStringLiteral("001.014"),
+                          QStringLiteral("001.014"),
+                          [](TWSessao& s, const QVariantMap&, const TWLancador& l) { return lista(s, DescritorEscalas(s), l); }});
+    lancadores.Registrar({QStringLiteral("AbrirEscala"), {QStringLiteral("001.014")}, {}, {},
+                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                              auto* w = new TfrmEscalaEdicao(s, s.JanelaPrincipal());
+                              w->setAttribute(Qt::WA_DeleteOnClose);
+                              w->Abrir(chave(a));
+                              return mostrar(w);
+                          }});
+
+    // Assignments: a schedule of a kind ("tipo" 0 main, 1 to 7 a weekday) from a date, a rotation
+    // for a period, the history of one employee's assignments of a kind.
+    lancadores.Registrar({QStringLiteral("AbrirNovoHorarioPeriodo"), {QStringLiteral("003.012")}, {}, {},
+                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                              const TFuncionariosArgs f = funcionarios(s, a);
+                              auto* w = new TfrmNovoHorarioPeriodo(s, s.JanelaPrincipal());
+                              w->setAttribute(Qt::WA_DeleteOnClose);
+                              w->SetFuncionarios(f.Ids, f.Legenda, a.value(QStringLiteral("tipo")).toInt());
+                              return mostrar(w);
+                          }});
+    lancadores.Registrar({QStringLiteral("AbrirNovoHorarioPeriodoEscala"), {QStringLiteral("003.012")}, {}, {},
+                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                              const TFuncionariosArgs f = funcionarios(s, a);
+                              auto* w = new TfrmNovoHorarioPeriodoEscala(s, s.JanelaPrincipal());
+                              w->setAttribute(Qt::WA_DeleteOnClose);
+                              w->SetFuncionarios(f.Ids, f.Legenda);
+                              return mostrar(w);
+                          }});
+    lancadores.Registrar({QStringLiteral("AbrirHorariosPeriodos"), {QStringLiteral("003.012")}, {}, QStringLiteral("003.012"),
+                          [](TWSessao& s, const QVariantMap& a, const TWLancador& l) {
+                              const int f = a.value(QStringLiteral("funcionario")).toInt();
+                              const QString nome = f > 0 ? nomeFuncionario(s, f) : QString();
+                              return lista(s, DescritorHorariosPeriodos(s, f, nome, a.value(QStringLiteral("tipo")).toInt()), l);
+                          }});
+
+    // Per-day schedules: one definition for employees on days (rebuilt at once); the calendar.
+    lancadores.Registrar({QStringLiteral("AbrirExpedienteDefinir"), {QStringLiteral("003.012")}, {}, {},
+                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                              const TFuncionariosArgs f = funcionarios(s, a);
+                              auto* w = new TfrmExpedienteDefinir(s, s.JanelaPrincipal());
+                              w->setAttribute(Qt::WA_DeleteOnClose);
+                              w->SetDias(f.Ids, f.Legenda, dias(a));
+                              return mostrar(w);
+                          }});
+    lancadores.Registrar({QStringLiteral("AbrirCalendarioHorarios"), {QStringLiteral("003.012")}, {}, {},
+                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                              const TFuncionariosArgs f = funcionarios(s, a);
+                              auto* w = new TfrmHMovel(s, s.JanelaPrincipal());
+                              w->setAttribute(Qt::WA_DeleteOnClose);
+                              w->SetFuncionarios(f.Ids, f.Legenda);
+                              return mostrar(w);
+                          }});
 }

@@ -11,9 +11,9 @@
 #include "TWFormTable.h"
 #include "TWSessao.h"
 #include "WDialogs.h"
+#include "WErrors.h"
 
-TfrmEscalaEdicao::TfrmEscalaEdicao(TWSessao& sessao, std::function<void()> aposGravar, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_aposGravar(std::move(aposGravar))
+TfrmEscalaEdicao::TfrmEscalaEdicao(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     TWBindAssociateLabels(this);
@@ -34,6 +34,10 @@ TfrmEscalaEdicao::TfrmEscalaEdicao(TWSessao& sessao, std::function<void()> aposG
     ftEscala->OnBeforeNew = [this] { ui.cbSobreporFer->setChecked(true); };
     CarregarDias();
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    connect(&m_sessao.Notificador(), &TWNotificador::alterado, this, [this](const QString& tabela, const QVariant&) {
+        if (tabela == QLatin1String("dbo.expedientes"))
+            GuardedCall([this] { CarregarDias(); });
+    });
 }
 
 void TfrmEscalaEdicao::CarregarDias()
@@ -78,7 +82,6 @@ void TfrmEscalaEdicao::WButtonsDialog1Ok(bool& validate)
     ftEscala->SetFieldValue(QStringLiteral("ESC_NDIAS"), QString::number(n));
     ftEscala->SetFieldValue(QStringLiteral("ESC_GRUPO"), QString::number(m_sessao.GrupoAtivo()));
     ftEscala->Save();
-    if (m_aposGravar)
-        m_aposGravar();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.escalas"), ftEscala->Indice());
     validate = true;
 }

@@ -7,7 +7,6 @@
 #include "TUiForm.h"
 
 #include <array>
-#include <functional>
 
 class TWComboBox;
 
@@ -23,8 +22,8 @@ class TfrmEscalaEdicao : public TfrmDialogoVista_Parent {
 public:
     static constexpr int Dias = 14;
 
-    // aposGravar: the rotation windows' refresh routine.
-    explicit TfrmEscalaEdicao(TWSessao& sessao, std::function<void()> aposGravar = {}, QWidget* parent = nullptr);
+    // Saving announces "dbo.escalas"; the day pickers follow "dbo.expedientes".
+    explicit TfrmEscalaEdicao(TWSessao& sessao, QWidget* parent = nullptr);
 
     // 0 = a new rotation.
     void Abrir(int chave);
@@ -45,5 +44,4 @@ public:
 
 private:
     TWSessao& m_sessao;
-    std::function<void()> m_aposGravar;
 };

@@ -19,10 +19,7 @@
 #include <QLabel>
 #include <QTabWidget>
 
-TfrmExpediente::TfrmExpediente(TWSessao& sessao, TExpedienteAcoes acoes, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_acoes(std::move(acoes))
-{
-}
+TfrmExpediente::TfrmExpediente(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Parent(parent), m_sessao(sessao) {}
 
 void TfrmExpediente::configurar(const QString& tipo, const QStringList& camposExtras)
 {
@@ -145,8 +142,7 @@ void TfrmExpediente::WButtonsDialog1Ok(bool& validate)
         h.hora->setDate(momento(h).date());
     antesDeGravar();
     ftExpediente->Save();
-    if (m_acoes.ExpedientesAlterados)
-        m_acoes.ExpedientesAlterados();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.expedientes"), ftExpediente->Indice());
     validate = true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the fixed and the variable schedule editors share: the row of Expedientes bound by a form
 // table, the header (code, description, hours to work), the next-day boxes of the times, the
-// band pickers, the employees tab, new rows and copies, and Ok (checks, save, refresh).
+// band pickers, the employees tab, new rows and copies, and Ok (checks, save, "dbo.expedientes" announced).
 
 #include "BaseWindows.h"
 
@@ -21,11 +21,6 @@ class TWHour;
 class TWSessao;
 class TWStringGrid;
 
-// What the editors call back: after a save (the schedule windows' refresh routine).
-struct TExpedienteAcoes {
-    std::function<void()> ExpedientesAlterados;
-};
-
 class TfrmExpediente : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
@@ -41,7 +36,7 @@ public:
     TWFormTable* ftExpediente = nullptr;
 
 protected:
-    TfrmExpediente(TWSessao& sessao, TExpedienteAcoes acoes, QWidget* parent);
+    TfrmExpediente(TWSessao& sessao, QWidget* parent);
     // After setupUi: the shared controls by name, the form table with its extra fields.
     void configurar(const QString& tipo, const QStringList& camposExtras);
     // A time with its next-day box.
@@ -65,7 +60,6 @@ protected:
     [[noreturn]] void recusar(const QString& mensagem, const QString& campo, QWidget* controle);
 
     TWSessao& m_sessao;
-    TExpedienteAcoes m_acoes;
     QList<Horario> m_horarios;
     TWEdit* m_codigo = nullptr;
     TWEdit* m_descricao = nullptr;

@@ -35,8 +35,8 @@ void DefinirExpedienteDias(PgConnection& conn, const QList<int>& funcionarios, c
     bracket.close();
 }
 
-TfrmExpedienteDefinir::TfrmExpedienteDefinir(TWSessao& sessao, TExpedienteDefinirAcoes acoes, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+TfrmExpedienteDefinir::TfrmExpedienteDefinir(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     TWBindAssociateLabels(this);
@@ -63,8 +63,10 @@ TfrmExpedienteDefinir::TfrmExpedienteDefinir(TWSessao& sessao, TExpedienteDefini
     connect(ui.edFolga, &QCheckBox::toggled, this, [this] { atualizar(); });
     connect(ui.edHorario, &TWComboBox::OnUserChange, this, [this] { atualizar(); });
     connect(ui.btAbrirExpediente, &QPushButton::clicked, this, [this] {
-        if (m_acoes.AbrirExpediente && ui.edHorario->GetValueAsInteger() > 0)
-            GuardedCall([this] { m_acoes.AbrirExpediente(ui.edHorario->GetValueAsInteger()); });
+        if (ui.edHorario->GetValueAsInteger() > 0)
+            GuardedCall([this] {
+                m_sessao.Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), ui.edHorario->GetValueAsInteger()}});
+            });
     });
     atualizar();
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
@@ -125,7 +127,10 @@ void TfrmExpedienteDefinir::WButtonsDialog1Ok(bool& validate)
     if (!dsr && !horario.isValid())
         ShowErrorFocus(QStringLiteral("Informe o horário a definir no dia"), ui.edHorario);
     DefinirExpedienteDias(*conn, m_funcionarios, m_dias, horario, tipoExtra, dsr);
-    if (m_acoes.DiasAlterados)
-        m_acoes.DiasAlterados();
+    QVariantList funcionarios;
+    for (int f : m_funcionarios)
+        funcionarios << f;
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.hmovel"));
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.aponta"), funcionarios);
     validate = true;
 }

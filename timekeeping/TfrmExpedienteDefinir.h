@@ -30,15 +30,11 @@ struct TFiltroHorarios;
 void DefinirExpedienteDias(PgConnection& conn, const QList<int>& funcionarios, const QList<QDate>& dias,
                            const QVariant& horario, const QString& tipoExtra, int dsr);
 
-struct TExpedienteDefinirAcoes {
-    std::function<void(int expediente)> AbrirExpediente;
-    std::function<void()> DiasAlterados;  // the main window's refresh
-};
-
 class TfrmExpedienteDefinir : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
-    TfrmExpedienteDefinir(TWSessao& sessao, TExpedienteDefinirAcoes acoes = {}, QWidget* parent = nullptr);
+    // "Abrir Expediente" opens "AbrirExpediente"; Ok announces "dbo.aponta" with the employees' keys.
+    explicit TfrmExpedienteDefinir(TWSessao& sessao, QWidget* parent = nullptr);
 
     void SetDias(const QList<int>& funcionarios, const QString& legendaFuncionarios, const QList<QDate>& dias);
     void WButtonsDialog1Ok(bool& validate);
@@ -57,7 +53,6 @@ public:
 private:
     void atualizar();
     TWSessao& m_sessao;
-    TExpedienteDefinirAcoes m_acoes;
     QList<int> m_funcionarios;
     QList<QDate> m_dias;
 };

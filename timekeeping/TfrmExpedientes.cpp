@@ -41,7 +41,20 @@ void recusarExclusao(const QString& texto, const QString& descricao, const QStri
     ShowError(texto + QStringLiteral("\n\n") + descricao + QStringLiteral(":\n") + linhas.join(QLatin1Char('\n')));
 }
 
-TWListDescriptor descritor(TWSessao& sessao, const TExpedientesAcoes& acoes)
+// Refused with the list of what names each schedule.
+void recusarUsados(PgConnection& conn, const QList<int>& keys)
+{
+    for (int k : keys) {
+        const QStringList usos = UsosExpediente(conn, k);
+        if (usos.isEmpty())
+            continue;
+        const QString descricao =
+            conn.scalar(QStringLiteral("SELECT rtrim(int_descricao) FROM dbo.expedientes WHERE int_ind = $1"), {k}).toString();
+        recusarExclusao(QStringLiteral("Os funcionários a seguir usam o expediente, não é possível excluir"), descricao, usos);
+    }
+}
+
+TWListDescriptor descritor(TWSessao& sessao)
 {
     TWListDescriptor d;
     d.Name = QStringLiteral("frmExpedientes");
@@ -50,7 +63,7 @@ TWListDescriptor descritor(TWSessao& sessao, const TExpedientesAcoes& acoes)
     d.GridName = QStringLiteral("sgExpedientes");
     d.Conn = sessao.Conexao();
     d.Sql = QString::fromUtf8(kSql);
-    d.Params = {sessao.GrupoAtivo()};
+    d.LiveParams = [&sessao] { return QVariantList{sessao.GrupoAtivo()}; };
     const QString oculta = QStringLiteral("0");
     d.Columns = {{QStringLiteral("Código"), QStringLiteral("50"), QStringLiteral("R")},
                  {QStringLiteral("Descrição"), QStringLiteral("50%"), QStringLiteral("L")}};
@@ -62,27 +75,23 @@ TWListDescriptor descritor(TWSessao& sessao, const TExpedientesAcoes& acoes)
     d.GroupColumn = TfrmExpedientes::colGrupo;
     d.Table = QStringLiteral("dbo.expedientes");
     d.KeyField = QStringLiteral("int_ind");
+    d.EditRight = QStringLiteral("001.012");
     d.DeleteRight = QStringLiteral("001.012");
     d.Login = sessao.Login();
-    d.AfterDelete = acoes.ExpedientesAlterados;
-    d.Edit = [abrir = acoes.Abrir](int chave) {
-        if (abrir)
-            abrir(chave, false);
-    };
+    d.Notifier = &sessao.Notificador();
+    if (PgConnection* conn = sessao.Conexao())
+        d.BeforeDelete = [conn](const QList<int>& keys) { recusarUsados(*conn, keys); };
+    d.Edit = [&sessao](int chave) { sessao.Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), chave}}); };
     d.NewCaption = QStringLiteral("Novo Horário Fixo");
-    d.New = [novo = acoes.Novo] {
-        if (novo)
-            novo(QStringLiteral("F"));
-    };
+    d.New = [&sessao] { sessao.Abrir(QStringLiteral("AbrirHorarioFixo"), {{QStringLiteral("chave"), 0}}); };
     d.PrintTitle = QStringLiteral("Expedientes");
     return d;
 }
 }  // namespace
 
-TfrmExpedientes::TfrmExpedientes(TWSessao& sessao, TExpedientesAcoes acoes, QWidget* parent)
-    : TWListWindow(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+TfrmExpedientes::TfrmExpedientes(TWSessao& sessao, QWidget* parent) : TWListWindow(parent), m_sessao(sessao)
 {
-    Configure(descritor(m_sessao, m_acoes));
+    Configure(descritor(m_sessao));
     resize(980, 480);
 
     auto novaAcao = [this](const QString& nome, const QString& texto, std::function<void()> f) {
@@ -92,15 +101,10 @@ TfrmExpedientes::TfrmExpedientes(TWSessao& sessao, TExpedientesAcoes acoes, QWid
         return a;
     };
     acNovoVariavel = novaAcao(QStringLiteral("acNovoVariavel"), QStringLiteral("Novo Horário Variável"), [this] {
-        if (m_acoes.Novo)
-            m_acoes.Novo(QStringLiteral("V"));
+        m_sessao.Abrir(QStringLiteral("AbrirHorarioVariavel"), {{QStringLiteral("chave"), 0}});
     });
     toolBar()->insertAction(acPropriedades, acNovoVariavel);
     pmLista->insertAction(pmLista->actions().value(1), acNovoVariavel);
-
-    // The delete looks first at what names each schedule.
-    disconnect(acExcluir, &QAction::triggered, this, nullptr);
-    connect(acExcluir, &QAction::triggered, this, [this] { GuardedCall([this] { acExcluirExpedienteExecute(); }); });
 
     acCopiar = novaAcao(QStringLiteral("acCopiar"), QStringLiteral("Novo Copiado..."), [this] { acCopiarExecute(); });
     toolBar()->insertAction(acExcluir, acCopiar);
@@ -171,10 +175,10 @@ void TfrmExpedientes::acCopiarExecute()
     if (keys.isEmpty() || !m_sessao.Conexao())
         return;
     if (keys.size() == 1) {
-        if (m_acoes.Abrir)
-            m_acoes.Abrir(keys.first(), true);
+        m_sessao.Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), keys.first()}, {QStringLiteral("copia"), true}});
         return;
     }
+    checarEdicao();
     QList<int> novos;
     try {
         novos = CopiarExpedientes(*m_sessao.Conexao(), m_sessao.GrupoAtivo(), keys);
@@ -184,40 +188,32 @@ void TfrmExpedientes::acCopiarExecute()
     }
     CarregarLista();
     SelectKeys(novos);
-    if (m_acoes.ExpedientesAlterados)
-        m_acoes.ExpedientesAlterados();
+    anunciar();
 }
 
-void TfrmExpedientes::acExcluirExpedienteExecute()
+// Writing schedules from the list asks for the editors' right, as the editors do.
+void TfrmExpedientes::checarEdicao() const
 {
-    const QList<int> keys = SelectedKeys();
-    PgConnection* conn = m_sessao.Conexao();
-    if (keys.isEmpty() || !conn)
-        return;
     if (!m_sessao.Login())
-        throw WError(QStringLiteral("Não há um usuário para conferir o direito de exclusão."));
-    m_sessao.Login()->CheckAccess(QStringLiteral("001.012"));
-    for (int k : keys) {
-        const QStringList usos = UsosExpediente(*conn, k);
-        if (usos.isEmpty())
-            continue;
-        const QString descricao =
-            conn->scalar(QStringLiteral("SELECT rtrim(int_descricao) FROM dbo.expedientes WHERE int_ind = $1"), {k}).toString();
-        recusarExclusao(QStringLiteral("Os funcionários a seguir usam o expediente, não é possível excluir"), descricao, usos);
-    }
-    acExcluirExecute();
+        throw WError(QStringLiteral("Não há um usuário para conferir o acesso a este comando."));
+    m_sessao.Login()->CheckAccess(Descriptor().EditRight);
 }
+
+// The schedules changed (or how they show): the windows showing them reload, this one keeping its selection.
+void TfrmExpedientes::anunciar() { m_sessao.Notificador().Alterado(QStringLiteral("dbo.expedientes")); }
 
 void TfrmExpedientes::DefinirIntervalo(bool compensar, bool valor)
 {
     const QList<int> keys = SelectedKeys();
-    if (keys.isEmpty() || !m_sessao.Conexao() || !ShowQuestion(QStringLiteral("Confirma a alteração?")))
+    if (keys.isEmpty() || !m_sessao.Conexao())
+        return;
+    checarEdicao();
+    if (!ShowQuestion(QStringLiteral("Confirma a alteração?")))
         return;
     DefinirOpcaoIntervalo(*m_sessao.Conexao(), keys, compensar ? TOpcaoIntervalo::Compensar : TOpcaoIntervalo::PreAssinalado,
                           valor);
     CarregarLista();
-    if (m_acoes.ExpedientesAlterados)
-        m_acoes.ExpedientesAlterados();
+    anunciar();
 }
 
 void TfrmExpedientes::SetExibicao(int tipo)
@@ -225,11 +221,10 @@ void TfrmExpedientes::SetExibicao(int tipo)
     SetTipoExibicaoExpediente(m_sessao.Configuracoes(), tipo);
     (tipo == 1 ? acExibirHorarios : acExibirDescricao)->setChecked(true);
     CarregarLista();
-    if (m_acoes.ExpedientesAlterados)
-        m_acoes.ExpedientesAlterados();
+    anunciar();
 }
 
-TWListDescriptor DescritorEscalas(TWSessao& sessao, std::function<void(int chave)> editar, std::function<void()> aposExcluir)
+TWListDescriptor DescritorEscalas(TWSessao& sessao)
 {
     QString dias;
     for (int n = 1; n <= 14; ++n)
@@ -244,7 +239,7 @@ TWListDescriptor DescritorEscalas(TWSessao& sessao, std::function<void(int chave
     d.Conn = sessao.Conexao();
     d.Sql = QStringLiteral("SELECT esc_descricao, ") + dias
             + QStringLiteral("esc_ind FROM dbo.escalas WHERE esc_grupo = $1 ORDER BY esc_descricao");
-    d.Params = {sessao.GrupoAtivo()};
+    d.LiveParams = [&sessao] { return QVariantList{sessao.GrupoAtivo()}; };
     d.Columns = {{QStringLiteral("Descrição"), QStringLiteral("100%"), QStringLiteral("L")}};
     for (int n = 1; n <= 14; ++n)
         d.Columns.append({QStringLiteral("%1º").arg(n), QStringLiteral("42"), QStringLiteral("C")});
@@ -252,8 +247,12 @@ TWListDescriptor DescritorEscalas(TWSessao& sessao, std::function<void(int chave
     d.KeyColumn = 15;
     d.Table = QStringLiteral("dbo.escalas");
     d.KeyField = QStringLiteral("esc_ind");
+    d.EditRight = QStringLiteral("001.014");
     d.DeleteRight = QStringLiteral("001.014");
     d.Login = sessao.Login();
+    // the cycle days show the schedules' codes
+    d.Notifier = &sessao.Notificador();
+    d.RefreshTables = {QStringLiteral("dbo.escalas"), QStringLiteral("dbo.expedientes")};
     // An assigned rotation stays, dismissed employees' history included: their days would lose the
     // cycle they were computed from.
     d.BeforeDelete = [conn = sessao.Conexao()](const QList<int>& keys) {
@@ -266,16 +265,13 @@ TWListDescriptor DescritorEscalas(TWSessao& sessao, std::function<void(int chave
                                 usos);
         }
     };
-    d.AfterDelete = std::move(aposExcluir);
-    d.Edit = std::move(editar);
+    d.Edit = [&sessao](int chave) { sessao.Abrir(QStringLiteral("AbrirEscala"), {{QStringLiteral("chave"), chave}}); };
     d.NewCaption = QStringLiteral("Nova Escala");
     d.PrintTitle = QStringLiteral("Escalas");
     return d;
 }
 
-TWListDescriptor DescritorHorariosPeriodos(TWSessao& sessao, int funcionario, const QString& nome, int tipo,
-                                           std::function<void(int expediente)> abrirExpediente,
-                                           std::function<void()> novo, std::function<void()> aposExcluir)
+TWListDescriptor DescritorHorariosPeriodos(TWSessao& sessao, int funcionario, const QString& nome, int tipo)
 {
     TWListDescriptor d;
     d.Name = QStringLiteral("frmHorariosPeriodos");
@@ -308,17 +304,21 @@ TWListDescriptor DescritorHorariosPeriodos(TWSessao& sessao, int funcionario, co
     d.KeyField = QStringLiteral("hr_ind");
     d.SingularName = QStringLiteral("expediente");
     d.PluralName = QStringLiteral("expedientes");
+    d.DeleteRight = QStringLiteral("003.012");
     d.Login = sessao.Login();
-    d.AfterDelete = std::move(aposExcluir);
+    d.Notifier = &sessao.Notificador();
+    d.RefreshTables = {QStringLiteral("dbo.hora"), QStringLiteral("dbo.expedientes")};
     PgConnection* conn = sessao.Conexao();
-    d.Edit = [conn, abrir = std::move(abrirExpediente)](int chave) {
-        if (!conn || !abrir)
+    d.Edit = [conn, &sessao](int chave) {
+        if (!conn)
             return;
         const int expediente = conn->scalar(QStringLiteral("SELECT hr_horario FROM dbo.hora WHERE hr_ind = $1"), {chave}).toInt();
         if (expediente > 0)
-            abrir(expediente);
+            sessao.Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), expediente}});
     };
     d.NewCaption = QStringLiteral("Novo horário...");
-    d.New = std::move(novo);
+    d.New = [&sessao, funcionario, tipo] {
+        sessao.Abrir(QStringLiteral("AbrirNovoHorarioPeriodo"), {{QStringLiteral("funcionario"), funcionario}, {QStringLiteral("tipo"), tipo}});
+    };
     return d;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The schedule list ("Expedientes"): every schedule of the active group grouped by kind, with new
 // fixed or variable schedules, properties, copies of one or many, a delete refused while anything
-// names the schedule, the interval options set in bulk and how pickers show schedules.
+// names the schedule, the interval options set in bulk and how pickers show schedules. It keeps a
+// class of its own for the drop-down buttons of its toolbar and the copy's caption, which follows
+// the selection. What it writes it announces as "dbo.expedientes".
 
 #include "TWListWindow.h"
 
@@ -9,14 +11,6 @@
 
 class QActionGroup;
 class TWSessao;
-
-struct TExpedientesAcoes {
-    // Opens an editor: a new fixed ('F') or variable ('V') schedule, or a schedule by key.
-    std::function<void(const QString& tipo)> Novo;
-    std::function<void(int chave, bool copia)> Abrir;
-    // After a change made here (copies, options, delete): the schedule windows' refresh routine.
-    std::function<void()> ExpedientesAlterados;
-};
 
 class TfrmExpedientes : public TWListWindow {
     Q_OBJECT
@@ -28,14 +22,12 @@ public:
         colOpcoes = 17
     };
 
-    TfrmExpedientes(TWSessao& sessao, TExpedientesAcoes acoes, QWidget* parent = nullptr);
+    explicit TfrmExpedientes(TWSessao& sessao, QWidget* parent = nullptr);
 
     void CarregarLista() override;
 
     // One selected: the editor on a copy; several: all copied at once and selected in the list.
     void acCopiarExecute();
-    // Refused with the list of what names a schedule; else the base's question and delete.
-    void acExcluirExpedienteExecute();
     void DefinirIntervalo(bool compensar, bool valor);
     void SetExibicao(int tipo);
 
@@ -50,16 +42,16 @@ public:
 
 private:
     void atualizarCopia();
+    void checarEdicao() const;
+    void anunciar();
     TWSessao& m_sessao;
-    TExpedientesAcoes m_acoes;
 };
 
-// The rotation list ("Escalas"): description and the 14 cycle days ("Folga", "DSR" or the code).
-TWListDescriptor DescritorEscalas(TWSessao& sessao, std::function<void(int chave)> editar, std::function<void()> aposExcluir);
+// The rotation list ("Escalas"): description and the 14 cycle days ("Folga", "DSR" or the code);
+// New and Properties open "AbrirEscala".
+TWListDescriptor DescritorEscalas(TWSessao& sessao);
 
 // The history of one employee's assignments of one kind ("Quadro de Utilitação de Horários"), newest
 // first: description ("Folga", "DSR" or the schedule's), code, times, start date. Properties opens
 // the row's schedule; New assigns another; Delete removes the assignment rows chosen.
-TWListDescriptor DescritorHorariosPeriodos(TWSessao& sessao, int funcionario, const QString& nome, int tipo,
-                                           std::function<void(int expediente)> abrirExpediente,
-                                           std::function<void()> novo, std::function<void()> aposExcluir);
+TWListDescriptor DescritorHorariosPeriodos(TWSessao& sessao, int funcionario, const QString& nome, int tipo);

@@ -18,8 +18,8 @@ namespace {
 const char* const NomesConjuntos[2] = {"Horas Extras Normais", "Horas Extras Noturnas"};
 }
 
-TfrmFaixaEdicao::TfrmFaixaEdicao(TWSessao& sessao, std::function<void()> alteradas, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_alteradas(std::move(alteradas))
+TfrmFaixaEdicao::TfrmFaixaEdicao(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     TWBindAssociateLabels(this);
@@ -123,7 +123,6 @@ void TfrmFaixaEdicao::WButtonsDialog1Ok(bool& validate)
     if (!falha.isEmpty())
         ShowErrorFocus(falha, control);
     ftFaixas->Save();
-    if (m_alteradas)
-        m_alteradas();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.faixas"), ftFaixas->Indice());
     validate = true;
 }

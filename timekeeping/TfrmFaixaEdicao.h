@@ -20,7 +20,8 @@ class TfrmFaixaEdicao : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
     // `alteradas` runs after a save (the refresh of the band lists and pickers).
-    explicit TfrmFaixaEdicao(TWSessao& sessao, std::function<void()> alteradas = {}, QWidget* parent = nullptr);
+    // Ok announces "dbo.faixas".
+    explicit TfrmFaixaEdicao(TWSessao& sessao, QWidget* parent = nullptr);
 
     // Reads the table (0 = a new one).
     void SetIndice(int key);
@@ -35,7 +36,6 @@ private:
     TUiForm<Ui::frmFaixaEdicao> m_uiForm;
     Ui::frmFaixaEdicao& ui = *m_uiForm;
     TWSessao& m_sessao;
-    std::function<void()> m_alteradas;
 
 public:
     TWFormTable* ftFaixas;

@@ -1,7 +1,6 @@
 #include "TfrmFaixas.h"
 
 #include "TWSessao.h"
-#include "TWStringGrid.h"
 
 namespace {
 // The event of a band as "071 EXTRA 50%"; none: NULL.
@@ -13,48 +12,39 @@ QString eventoDaFaixa(const QString& coluna)
 }
 }  // namespace
 
-TfrmFaixas::TfrmFaixas(TWSessao& sessao, TFaixasAcoes acoes, QWidget* parent)
-    : TWListWindow(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+TWListDescriptor DescritorFaixas(TWSessao& sessao)
 {
-    QString sql = QStringLiteral("SELECT btrim(fai_descricao), ");
-    for (const char* prefixo : {"fai_evento", "fai_not_evento"})
-        for (int n = 1; n <= 4; ++n)
-            sql += eventoDaFaixa(QLatin1String(prefixo) + QString::number(n)) + QStringLiteral(", ");
+    // column 1 shows the day bands' events joined; the others keep one event each
+    QStringList dia;
+    for (int n = 1; n <= 4; ++n)
+        dia << QStringLiteral("btrim(%1)").arg(eventoDaFaixa(QStringLiteral("fai_evento%1").arg(n)));
+    QString sql = QStringLiteral("SELECT btrim(fai_descricao), concat_ws(## | ##, %1), ").arg(dia.join(QStringLiteral(", ")));
+    for (int n = 2; n <= 4; ++n)
+        sql += eventoDaFaixa(QStringLiteral("fai_evento%1").arg(n)) + QStringLiteral(", ");
+    for (int n = 1; n <= 4; ++n)
+        sql += eventoDaFaixa(QStringLiteral("fai_not_evento%1").arg(n)) + QStringLiteral(", ");
     sql += QStringLiteral("fai_ind FROM dbo.faixas WHERE fai_grupo = $1 ORDER BY fai_descricao");
 
     TWListDescriptor d;
     d.Name = QStringLiteral("frmFaixas");
     d.Caption = QStringLiteral("Faixas de Cálculo");
-    d.Conn = m_sessao.Conexao();
+    d.Conn = sessao.Conexao();
     d.Sql = sql;
+    d.LiveParams = [&sessao] { return QVariantList{sessao.GrupoAtivo()}; };
     d.Columns = {{QStringLiteral("Descrição"), QStringLiteral("220"), QStringLiteral("L")},
                  {QStringLiteral("Eventos"), QStringLiteral("100%"), QStringLiteral("L")}};
     for (int c = 2; c <= 9; ++c)
-        d.Columns << TWListColumn{QString(), QStringLiteral("0"), c == colIndice ? QStringLiteral("R") : QStringLiteral("L")};
-    d.KeyColumn = colIndice;
+        d.Columns << TWListColumn{QString(), QStringLiteral("0"), c == ColunasFaixas::colIndice ? QStringLiteral("R") : QStringLiteral("L")};
+    d.KeyColumn = ColunasFaixas::colIndice;
     d.Table = QStringLiteral("dbo.faixas");
     d.KeyField = QStringLiteral("fai_ind");
+    d.EditRight = QStringLiteral("001.016");
     d.DeleteRight = QStringLiteral("001.016");
-    d.Login = m_sessao.Login();
+    d.Login = sessao.Login();
+    d.Notifier = &sessao.Notificador();
     // Schedules and parameter tables that named a deleted table keep its key (they then use none).
-    d.AfterDelete = m_acoes.Alteradas;
     d.NewCaption = QStringLiteral("Nova Faixa");
-    if (m_acoes.Editar)
-        d.Edit = m_acoes.Editar;
+    d.Edit = [&sessao](int key) { sessao.Abrir(QStringLiteral("AbrirFaixaEdicao"), {{QStringLiteral("chave"), key}}); };
     d.PrintTitle = QStringLiteral("Faixas de Cálculo");
-    Configure(d);
-}
-
-void TfrmFaixas::CarregarLista()
-{
-    SetQuery(Descriptor().Sql, {m_sessao.GrupoAtivo()});
-    TWListWindow::CarregarLista();
-    // the day bands' events, joined, in column 1
-    for (int r = sgLista->FixedRows(); r < sgLista->RowCount(); ++r) {
-        QStringList eventos;
-        for (int c = colEvento1; c < colEvento1 + 4; ++c)
-            if (!sgLista->Cells(c, r).trimmed().isEmpty())
-                eventos << sgLista->Cells(c, r).trimmed();
-        sgLista->setCells(colEvento1, r, eventos.join(QStringLiteral(" | ")));
-    }
+    return d;
 }

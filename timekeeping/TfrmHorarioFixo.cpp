@@ -27,8 +27,8 @@ const QString kFaixas = QStringLiteral("A faixas permitidas devem estar ordenada
 const QString kPeriodos = QStringLiteral("Os horários do 2º período devem ser maiores que os horários do 1º período (%1, %2)");
 }  // namespace
 
-TfrmHorarioFixo::TfrmHorarioFixo(TWSessao& sessao, TExpedienteAcoes acoes, QWidget* parent)
-    : TfrmExpediente(sessao, std::move(acoes), parent)
+TfrmHorarioFixo::TfrmHorarioFixo(TWSessao& sessao, QWidget* parent)
+    : TfrmExpediente(sessao, parent)
 {
     ui.setupUi(clientArea());
     TWBindAssociateLabels(this);

@@ -16,7 +16,7 @@ class frmHorarioFixo;
 class TfrmHorarioFixo : public TfrmExpediente {
     Q_OBJECT
 public:
-    explicit TfrmHorarioFixo(TWSessao& sessao, TExpedienteAcoes acoes = {}, QWidget* parent = nullptr);
+    explicit TfrmHorarioFixo(TWSessao& sessao, QWidget* parent = nullptr);
     ~TfrmHorarioFixo() override;
 
     // "hh:nn" of the hours to work, or "??:??" when a period ends before it starts.

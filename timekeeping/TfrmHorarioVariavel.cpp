@@ -19,8 +19,8 @@ QStringList camposCopiados()
 }
 }  // namespace
 
-TfrmHorarioVariavel::TfrmHorarioVariavel(TWSessao& sessao, TExpedienteAcoes acoes, QWidget* parent)
-    : TfrmExpediente(sessao, std::move(acoes), parent)
+TfrmHorarioVariavel::TfrmHorarioVariavel(TWSessao& sessao, QWidget* parent)
+    : TfrmExpediente(sessao, parent)
 {
     ui.setupUi(clientArea());
     TWBindAssociateLabels(this);

@@ -12,7 +12,7 @@ class frmHorarioVariavel;
 class TfrmHorarioVariavel : public TfrmExpediente {
     Q_OBJECT
 public:
-    explicit TfrmHorarioVariavel(TWSessao& sessao, TExpedienteAcoes acoes = {}, QWidget* parent = nullptr);
+    explicit TfrmHorarioVariavel(TWSessao& sessao, QWidget* parent = nullptr);
 
 private:
     TUiForm<Ui::frmHorarioVariavel> m_uiForm;

@@ -57,13 +57,17 @@ QString TextoCodigoDia(int codigo)
 
 // ---------------------------------------------------------------------------------------------
 
-TfrmNovoHorarioPeriodo::TfrmNovoHorarioPeriodo(TWSessao& sessao, std::function<void()> aposGravar, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_aposGravar(std::move(aposGravar))
+TfrmNovoHorarioPeriodo::TfrmNovoHorarioPeriodo(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     TWBindAssociateLabels(this);
     setObjectName(QStringLiteral("frmNovoHorarioPeriodo"));
     setWindowTitle(QStringLiteral("Horário"));
+    connect(&m_sessao.Notificador(), &TWNotificador::alterado, this, [this](const QString& tabela, const QVariant&) {
+        if (tabela == QLatin1String("dbo.expedientes"))
+            GuardedCall([this] { FiltrarHorarios(); });
+    });
     edHora = {ui.edHora11, ui.edHora12, ui.edHora21, ui.edHora22, ui.edHora31, ui.edHora32, ui.edHora41, ui.edHora42};
     cbProxDia = {ui.cbProxDiaHora11, ui.cbProxDiaHora12, ui.cbProxDiaHora21, ui.cbProxDiaHora22,
                  ui.cbProxDiaHora31, ui.cbProxDiaHora32, ui.cbProxDiaHora41, ui.cbProxDiaHora42};
@@ -131,15 +135,14 @@ void TfrmNovoHorarioPeriodo::WButtonsDialog1Ok(bool& validate)
         if (t)
             t->commit();
     }
-    if (m_aposGravar)
-        m_aposGravar();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.hora"));
     validate = true;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-TfrmNovoHorarioPeriodoEscala::TfrmNovoHorarioPeriodoEscala(TWSessao& sessao, std::function<void()> aposGravar, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_aposGravar(std::move(aposGravar))
+TfrmNovoHorarioPeriodoEscala::TfrmNovoHorarioPeriodoEscala(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     TWBindAssociateLabels(this);
@@ -229,7 +232,6 @@ void TfrmNovoHorarioPeriodoEscala::WButtonsDialog1Ok(bool& validate)
         if (t)
             t->commit();
     }
-    if (m_aposGravar)
-        m_aposGravar();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.horaescala"));
     validate = true;
 }

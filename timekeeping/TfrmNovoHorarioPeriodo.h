@@ -30,8 +30,8 @@ QString TextoCodigoDia(int codigo);
 class TfrmNovoHorarioPeriodo : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
-    // aposGravar: the employees' schedule windows' refresh routine.
-    TfrmNovoHorarioPeriodo(TWSessao& sessao, std::function<void()> aposGravar = {}, QWidget* parent = nullptr);
+    // Ok announces "dbo.hora"; the picker follows "dbo.expedientes".
+    explicit TfrmNovoHorarioPeriodo(TWSessao& sessao, QWidget* parent = nullptr);
 
     void SetFuncionarios(const QList<int>& funcionarios, const QString& legenda, int tipo);
     // Refills the picker with the filter as typed (no filter: with "DSR" and "Folga").
@@ -50,7 +50,6 @@ public:
 
 private:
     TWSessao& m_sessao;
-    std::function<void()> m_aposGravar;
     QList<int> m_funcionarios;
     int m_tipo = 0;
 };
@@ -58,7 +57,7 @@ private:
 class TfrmNovoHorarioPeriodoEscala : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
-    TfrmNovoHorarioPeriodoEscala(TWSessao& sessao, std::function<void()> aposGravar = {}, QWidget* parent = nullptr);
+    explicit TfrmNovoHorarioPeriodoEscala(TWSessao& sessao, QWidget* parent = nullptr);
 
     void SetFuncionarios(const QList<int>& funcionarios, const QString& legenda);
     // The preview: five weeks from the Sunday before the open period's start (or the month's first
@@ -70,6 +69,5 @@ private:
     TUiForm<Ui::frmNovoHorarioPeriodoEscala> m_uiForm;
     Ui::frmNovoHorarioPeriodoEscala& ui = *m_uiForm;
     TWSessao& m_sessao;
-    std::function<void()> m_aposGravar;
     QList<int> m_funcionarios;
 };

@@ -24,8 +24,8 @@ const QString NoturnoPadrao = QStringLiteral("5:00");
 constexpr int DescricaoMax = 50;  // PAR_DESCRICAO
 }  // namespace
 
-TfrmParametroEdicao::TfrmParametroEdicao(TWSessao& sessao, TParametrosAcoes acoes, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+TfrmParametroEdicao::TfrmParametroEdicao(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     TWBindAssociateLabels(this);
@@ -74,14 +74,17 @@ TfrmParametroEdicao::TfrmParametroEdicao(TWSessao& sessao, TParametrosAcoes acoe
         AtualizarNoturno();
     });
     auto abrirFaixa = [this](TWComboBox* combo) {
-        if (m_acoes.AbrirFaixa)
-            m_acoes.AbrirFaixa(combo->value().toInt());
+        GuardedCall([this, combo] {
+            m_sessao.Abrir(QStringLiteral("AbrirFaixaEdicao"), {{QStringLiteral("chave"), combo->value().toInt()}});
+        });
     };
     connect(ui.btAbrirFaixa, &QPushButton::clicked, this, [this, abrirFaixa] { abrirFaixa(ui.cbFaixaExtras); });
     connect(ui.btAbrirFaixaF, &QPushButton::clicked, this, [this, abrirFaixa] { abrirFaixa(ui.cbFaixaExtrasF); });
-    connect(ui.btAbrirFaixas, &QPushButton::clicked, this, [this] {
-        if (m_acoes.AbrirFaixas)
-            m_acoes.AbrirFaixas();
+    connect(ui.btAbrirFaixas, &QPushButton::clicked, this,
+            [this] { GuardedCall([this] { m_sessao.Abrir(QStringLiteral("AbrirFaixas")); }); });
+    connect(&m_sessao.Notificador(), &TWNotificador::alterado, this, [this](const QString& tabela, const QVariant&) {
+        if (tabela == QLatin1String("dbo.faixas"))
+            GuardedCall([this] { CarregarFaixas(); });
     });
 
     CarregarFaixas();
@@ -243,8 +246,7 @@ void TfrmParametroEdicao::WButtonsDialog1Ok(bool& validate)
         if (h->hour().isEmpty())
             h->setHour(QStringLiteral("0:00"));
     ftParametros->Save();
-    if (m_acoes.Alterados)
-        m_acoes.Alterados();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.parametros"), ftParametros->Indice());
     validate = true;
 }
 

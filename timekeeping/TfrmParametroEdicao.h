@@ -4,7 +4,6 @@
 // night hours, default descriptions, the company printed on the timesheet).
 
 #include "BaseWindows.h"
-#include "TfrmParametros.h"
 #include "TUiForm.h"
 
 class TWComboBox;
@@ -19,7 +18,8 @@ class TWSessao;
 class TfrmParametroEdicao : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
-    explicit TfrmParametroEdicao(TWSessao& sessao, TParametrosAcoes acoes = {}, QWidget* parent = nullptr);
+    // Ok announces "dbo.parametros"; the band pickers follow "dbo.faixas".
+    explicit TfrmParametroEdicao(TWSessao& sessao, QWidget* parent = nullptr);
 
     // Reads the table (0 = a new one with the defaults).
     void SetIndice(int key);
@@ -50,7 +50,6 @@ private:
     TUiForm<Ui::frmParametroEdicao> m_uiForm;
     Ui::frmParametroEdicao& ui = *m_uiForm;
     TWSessao& m_sessao;
-    TParametrosAcoes m_acoes;
 
 public:
     TWFormTable* ftParametros;

@@ -13,8 +13,8 @@
 #include "WErrors.h"
 
 
-TfrmVariaveisDigitacao::TfrmVariaveisDigitacao(TWSessao& sessao, TVariaveisAcoes acoes, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+TfrmVariaveisDigitacao::TfrmVariaveisDigitacao(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmVariaveisDigitacao"));
@@ -100,6 +100,5 @@ void TfrmVariaveisDigitacao::salvar()
             motivo = e.message();
         ShowError(QStringLiteral("As variáveis não foram gravadas; nenhuma delas foi salva.\n\n") + motivo);
     }
-    if (m_acoes.VariaveisAlteradas)
-        m_acoes.VariaveisAlteradas();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.variaveis"));
 }

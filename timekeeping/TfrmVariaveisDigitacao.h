@@ -4,7 +4,6 @@
 // Everything typed is saved in one transaction: all of it or nothing.
 
 #include "BaseWindows.h"
-#include "TfrmVariaveis.h"
 #include "TUiForm.h"
 
 #include <QList>
@@ -20,12 +19,15 @@ namespace Ui {
 class frmVariaveisDigitacao;
 }  // namespace Ui
 
+class TWSessao;
+
 class TfrmVariaveisDigitacao : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
     static constexpr int Linhas = 10;
 
-    explicit TfrmVariaveisDigitacao(TWSessao& sessao, TVariaveisAcoes acoes = {}, QWidget* parent = nullptr);
+    // Ok announces "dbo.variaveis".
+    explicit TfrmVariaveisDigitacao(TWSessao& sessao, QWidget* parent = nullptr);
 
     // The employees the variables go to and their caption (the heading).
     void SetFuncionarios(const QList<int>& funcionarios, const QString& legenda);
@@ -48,6 +50,5 @@ public:
 private:
     void salvar();
     TWSessao& m_sessao;
-    TVariaveisAcoes m_acoes;
     QList<int> m_funcionarios;
 };

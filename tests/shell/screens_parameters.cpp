@@ -73,10 +73,7 @@ TAVRINO_SCREEN("parameters-list", [](const QString& file) {
     Tela t(QStringLiteral("tavrino_screens_parameters_list"));
     if (!t.ok)
         return false;
-    TParametrosAcoes acoes;
-    acoes.Editar = [](int) {};
-    acoes.Copiar = [](int) {};
-    TfrmParametros w(t.sessao, acoes);
+    TWListWindow w(DescritorParametros(t.sessao));
     w.CarregarLista();
     w.sgLista->SelectRow(w.sgLista->FixedRows() + 1);
     return screens::save(&w, file);
@@ -95,9 +92,7 @@ TAVRINO_SCREEN("bands-list", [](const QString& file) {
     Tela t(QStringLiteral("tavrino_screens_bands_list"));
     if (!t.ok)
         return false;
-    TFaixasAcoes acoes;
-    acoes.Editar = [](int) {};
-    TfrmFaixas w(t.sessao, acoes);
+    TWListWindow w(DescritorFaixas(t.sessao));
     w.CarregarLista();
     return screens::save(&w, file);
 });

@@ -82,7 +82,7 @@ TAVRINO_SCREEN("schedule-list", [](const QString& file) {
     if (!screens::seedMonth(db.dm.Conn))
         return false;
     prepararExpedientes(db.dm.Conn);
-    TfrmExpedientes w(sessaoDe(db), {});
+    TfrmExpedientes w(sessaoDe(db));
     w.CarregarLista();
     w.SelectKeys({1001});
     return screens::save(&w, file);

@@ -5,6 +5,7 @@
 #include "Departamentos.h"
 #include "Funcionarios.h"
 #include "Lancadores.h"
+#include "TWLancadores.h"
 #include "SqlVariables.h"
 #include "TDM.h"
 #include "TWComboBox.h"
@@ -644,12 +645,14 @@ TEST_F(MainWindow, LaunchersCheckTheirRight)
         {"AbrirConfigEmail", "004.005"}, {"AbrirSuporteHorvane", "004.006"},   {"AbrirImportacaoPlanilha", "004.008"},
         {"AbrirFuncionariosDemitidos", "002.002.002"}, {"AbrirConfigEspelho", "003.017"}, {"AbrirBackup", "004.004"},
     };
+    // the registered launchers keep their rights in the registry
     RegistrarTodosLancadores();
-    for (const auto& [launcher, right] : rights) {
-        // the registered launchers, then the old table's
+    auto direito = [](const QString& launcher) {
         const TWLancador* l = Lancadores().Procurar(launcher);
-        EXPECT_EQ(l ? l->Direitos.join(',') : DireitoLancador(launcher), right) << launcher.toStdString();
-    }
+        return l ? l->Direitos.join(u',') : DireitoLancador(launcher);
+    };
+    for (const auto& [launcher, right] : rights)
+        EXPECT_EQ(direito(launcher), right) << launcher.toStdString();
 
     TfrmPrincipal w;
     Messages m;

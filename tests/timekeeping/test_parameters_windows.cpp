@@ -180,7 +180,10 @@ TEST_F(ParametersWindows, TablesMadeInTheWindowsComputeTheGoldenWeek)
     EXPECT_TRUE(golden.contains(QStringLiteral("Extra do dia"))) << golden.toStdString();
 
     int refreshed = 0;
-    TfrmFaixaEdicao bands(sessao, [&] { ++refreshed; });
+    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [&](const QString& tabela, const QVariant&) {
+        refreshed += tabela == QLatin1String("dbo.faixas");
+    });
+    TfrmFaixaEdicao bands(sessao);
     bands.SetIndice(0);
     EXPECT_EQ(bands.lbTituloVista->text(), QStringLiteral("Nova Faixa"));
     fillBands(bands);
@@ -191,7 +194,7 @@ TEST_F(ParametersWindows, TablesMadeInTheWindowsComputeTheGoldenWeek)
     EXPECT_EQ(row("faixas", "fai_ind", faixa, {"fai_ind", "fai_descricao"}),
               row("faixas", "fai_ind", 3000, {"fai_ind", "fai_descricao"}));
 
-    TfrmParametroEdicao parameters(sessao, {});
+    TfrmParametroEdicao parameters(sessao);
     parameters.SetIndice(0);
     fillParameters(parameters, faixa);
     parameters.WButtonsDialog1->clickOk();
@@ -204,7 +207,7 @@ TEST_F(ParametersWindows, TablesMadeInTheWindowsComputeTheGoldenWeek)
     EXPECT_EQ(week(), golden);
 
     // read back, the window shows what it saved
-    TfrmParametroEdicao again(sessao, {});
+    TfrmParametroEdicao again(sessao);
     again.SetIndice(tabela);
     EXPECT_EQ(again.lbTituloVista->text(), QStringLiteral("Janela"));
     EXPECT_TRUE(Controle<TWRadioButton>(again, "rbBcoMaxLancar")->isChecked());
@@ -238,7 +241,7 @@ TEST_F(ParametersWindows, RefusalsNameTheirRuleAndSaveNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int before = count("parametros");
-        TfrmParametroEdicao w(sessao, {});
+        TfrmParametroEdicao w(sessao);
         w.SetIndice(0);
         Controle<TWEdit>(w, "edDescricao")->setText(QString::fromLatin1(c.name));
         c.edit(w);
@@ -319,7 +322,7 @@ TEST_F(ParametersWindows, BandWithoutAnyEventRegisteredSaysWhereToRegisterThem)
 TEST_F(ParametersWindows, PagesDefaultsAndCopy)
 {
     db().exec(QString::fromUtf8(TabelasOuro));
-    TfrmParametroEdicao w(sessao, {});
+    TfrmParametroEdicao w(sessao);
     w.SetIndice(0);
     w.show();
     // a new table: the defaults of the window
@@ -367,19 +370,19 @@ TEST_F(ParametersWindows, PagesDefaultsAndCopy)
     TWRegistry registry(HorvaneRegistryRoot);
     sessao.Registry = &registry;
     {
-        TfrmParametroEdicao first(sessao, {});
+        TfrmParametroEdicao first(sessao);
         EXPECT_EQ(Controle<QTabWidget>(first, "pcParametros")->currentIndex(), 0);
         first.show();
         Controle<QTabWidget>(first, "pcParametros")->setCurrentIndex(4);
         first.WButtonsDialog1->clickCancel();
     }
-    TfrmParametroEdicao next(sessao, {});
+    TfrmParametroEdicao next(sessao);
     EXPECT_EQ(Controle<QTabWidget>(next, "pcParametros")->currentIndex(), 4);
     sessao.Registry = nullptr;
 
     // a copy: every value but the key and the description, which is cut to its 50 characters
     db().exec(QStringLiteral("UPDATE dbo.parametros SET par_descricao = $1 WHERE par_ind = 1000"), {QString(48, u'x')});
-    TfrmParametroEdicao copy(sessao, {});
+    TfrmParametroEdicao copy(sessao);
     copy.SetIndiceCopia(1000);
     EXPECT_EQ(copy.Indice(), 0);
     copy.WButtonsDialog1->clickOk();
@@ -407,7 +410,7 @@ TEST_F(ParametersWindows, SavingATableInUseRecomputesNothingAndClosedDaysKeepThe
     const QString computed = snapshot(E1);
     const QString closed = db().scalar(QStringLiteral("SELECT (c.*)::text FROM dbo.calculo c WHERE cal_func = 1001 AND cal_data = $1"), {Tue}).toString();
 
-    TfrmParametroEdicao w(sessao, {});
+    TfrmParametroEdicao w(sessao);
     w.SetIndice(1000);
     Controle<TWRadioButton>(w, "rbBcoMaxLancar")->click();
     Controle<TWHour>(w, "edBcoLimiteExt")->setHour(QStringLiteral("0:10"));
@@ -428,23 +431,30 @@ TEST_F(ParametersWindows, ListsJoinTheBandsCopyOneTableAndDeleteKeepsTheKeys)
     db().exec(QString::fromUtf8(TabelasOuro));
     db().exec(QStringLiteral("INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_ate2, fai_evento1, fai_evento2) "
                              "VALUES (3001, 1000, 'Duas', '1:00', '1:00', 2071, 2073), (3900, 1001, 'Outro grupo', '1:00', NULL, 2071, NULL)"));
-    QList<int> edited;
+    // what the lists open, by launcher and key
+    auto edited = [this] {
+        QStringList out;
+        for (int i = 0; i < sessao.Abertos.size(); ++i)
+            out << sessao.Abertos[i] + u' ' + sessao.Argumentos[i].value("chave").toString()
+                       + (sessao.Argumentos[i].value("copia").toBool() ? QStringLiteral(" copia") : QString());
+        return out;
+    };
     int refreshed = 0;
-    TFaixasAcoes acoes;
-    acoes.Editar = [&](int key) { edited << key; };
-    acoes.Alteradas = [&] { ++refreshed; };
-    TfrmFaixas faixas(sessao, acoes);
+    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [&](const QString& tabela, const QVariant&) {
+        refreshed += tabela == QLatin1String("dbo.faixas");
+    });
+    TWListWindow faixas(DescritorFaixas(sessao));
     faixas.CarregarLista();
     TWStringGrid* g = faixas.sgLista;
     ASSERT_EQ(g->RowCount() - g->FixedRows(), 2);
     const int duas = g->FixedRows();
-    EXPECT_EQ(g->Cells(TfrmFaixas::colDescricao, duas), QStringLiteral("Duas"));
-    EXPECT_EQ(g->Cells(TfrmFaixas::colEvento1, duas), QStringLiteral("071 EXTRA 50% | 073 EXTRA 100%"));
-    EXPECT_EQ(g->Cells(TfrmFaixas::colEvento1, duas + 1), QStringLiteral("071 EXTRA 50% | 072 EXTRA 60% | 073 EXTRA 100%"));
+    EXPECT_EQ(g->Cells(ColunasFaixas::colDescricao, duas), QStringLiteral("Duas"));
+    EXPECT_EQ(g->Cells(ColunasFaixas::colEvento1, duas), QStringLiteral("071 EXTRA 50% | 073 EXTRA 100%"));
+    EXPECT_EQ(g->Cells(ColunasFaixas::colEvento1, duas + 1), QStringLiteral("071 EXTRA 50% | 072 EXTRA 60% | 073 EXTRA 100%"));
     faixas.acNovo->trigger();
     g->SelectRow(duas);
     faixas.acPropriedades->trigger();
-    EXPECT_EQ(edited, (QList<int>{0, 3001}));
+    EXPECT_EQ(edited(), (QStringList{"AbrirFaixaEdicao 0", "AbrirFaixaEdicao 3001"}));
 
     // deleting the golden band table: the list loses it, the parameter table keeps its key
     g->SelectRow(duas + 1);
@@ -457,30 +467,34 @@ TEST_F(ParametersWindows, ListsJoinTheBandsCopyOneTableAndDeleteKeepsTheKeys)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT par_extras_faixa FROM dbo.parametros WHERE par_ind = 1000")).toInt(), 3000);
 
     db().exec(QStringLiteral("INSERT INTO dbo.parametros (par_ind, par_grupo, par_descricao) VALUES (1001, 1000, 'A & B')"));
-    QList<int> copied;
-    TParametrosAcoes pa;
-    pa.Editar = [&](int key) { edited << key; };
-    pa.Copiar = [&](int key) { copied << key; };
-    TfrmParametros parametros(sessao, pa);
+    sessao.Abertos.clear();
+    sessao.Argumentos.clear();
+    TWListWindow parametros(DescritorParametros(sessao));
     parametros.CarregarLista();
+    QAction* novaCopia = parametros.Command(QStringLiteral("acNovaCopia"));
+    ASSERT_NE(novaCopia, nullptr);
     TWStringGrid* p = parametros.sgLista;
     ASSERT_EQ(p->RowCount() - p->FixedRows(), 2);
-    EXPECT_FALSE(parametros.acNovaCopia->isVisible());
+    EXPECT_FALSE(novaCopia->isVisible());
     p->SelectRow(p->FixedRows());
-    EXPECT_TRUE(parametros.acNovaCopia->isVisible());
-    EXPECT_EQ(parametros.acNovaCopia->text(), QStringLiteral("Nova Tabela Copiada De \"A && B\""));
-    parametros.acNovaCopia->trigger();
-    EXPECT_EQ(copied, QList<int>{1001});
+    EXPECT_TRUE(novaCopia->isVisible());
+    EXPECT_EQ(novaCopia->text(), QStringLiteral("Nova Tabela Copiada De \"A && B\""));
+    novaCopia->trigger();
+    EXPECT_EQ(edited(), QStringList{"AbrirParametroEdicao 1001 copia"});
     p->AddRowToSelection(p->FixedRows() + 1);
-    EXPECT_FALSE(parametros.acNovaCopia->isVisible());
+    EXPECT_FALSE(novaCopia->isVisible());
     EXPECT_FALSE(parametros.acPropriedades->isEnabled());
 }
 
 TEST(ParametersLaunchers, ListsOpenByNameWithTheirRights)
 {
+    RegistrarTodosLancadores();
     for (const char* name : {"AbrirParametros", "AbrirFaixas"}) {
-        EXPECT_TRUE(FabricasLancadores().contains(QLatin1String(name))) << name;
-        EXPECT_FALSE(DireitoLancador(QLatin1String(name)).isEmpty()) << name;
+        const TWLancador* l = Lancadores().Procurar(QLatin1String(name));
+        ASSERT_NE(l, nullptr) << name;
+        EXPECT_FALSE(l->Direitos.isEmpty()) << name;
+        EXPECT_FALSE(l->DireitoEditar.isEmpty()) << name;
+        EXPECT_FALSE(l->DireitoExcluir.isEmpty()) << name;
     }
 }
 

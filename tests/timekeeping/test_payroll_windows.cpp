@@ -6,6 +6,7 @@
 
 #include "ExportacaoFolha.h"
 #include "Lancadores.h"
+#include "TWLancadores.h"
 #include "TDM.h"
 #include "TWCheckBox.h"
 #include "TWComboBox.h"
@@ -402,7 +403,9 @@ TfrmConfigVariaveis* openLayoutWindow()
 
 TEST_F(PayrollMenu, UtilitiesCommandOpensTheGroupsLayout)
 {
-    EXPECT_EQ(DireitoLancador("AbrirConfigVariaveis"), "004.002");
+    RegistrarTodosLancadores();
+    ASSERT_NE(Lancadores().Procurar("AbrirConfigVariaveis"), nullptr);
+    EXPECT_EQ(Lancadores().Procurar("AbrirConfigVariaveis")->Direitos, QStringList{"004.002"});
     db().exec(QStringLiteral("DELETE FROM dbo.configvariaveis; "
                              "INSERT INTO dbo.configvariaveis (lva_grupo, lva_inieve, lva_tameve) VALUES (1000, 12, 4)"));
     TfrmPrincipal main;

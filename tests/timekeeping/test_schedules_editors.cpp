@@ -22,9 +22,14 @@
 #include "TfrmExpedienteDefinir.h"
 #include "TfrmNovoHorarioPeriodo.h"
 #include "WindowTestSupport.h"
+#include "LancadoresHorarios.h"
+#include "TWLancadores.h"
+#include "WErrors.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -383,19 +388,20 @@ TEST_F(SchedulesEditors, VariableScheduleSharesItsWindowAndNeedsItsHours)
 
 class SchedulesList : public SchedulesEditors {
 protected:
-    QStringList abertos;
-    TExpedientesAcoes acoes()
+    // What the list opened: the launcher, its key and whether a copy.
+    QStringList abertos() const
     {
-        TExpedientesAcoes a;
-        a.Abrir = [this](int chave, bool copia) { abertos << QStringLiteral("%1%2").arg(chave).arg(copia ? " copia" : ""); };
-        a.Novo = [this](const QString& tipo) { abertos << tipo; };
-        return a;
+        QStringList out;
+        for (int i = 0; i < sessao.Abertos.size(); ++i)
+            out << QStringLiteral("%1 %2%3").arg(sessao.Abertos[i]).arg(sessao.Argumentos[i].value("chave").toInt())
+                       .arg(sessao.Argumentos[i].value("copia").toBool() ? " copia" : "");
+        return out;
     }
 };
 
 TEST_F(SchedulesList, GroupsByKindAndShowsTimesAndOptions)
 {
-    TfrmExpedientes w(sessao, acoes());
+    TfrmExpedientes w(sessao);
     w.CarregarLista();
     const TWStringGrid* g = w.sgLista;
     QStringList linhas;
@@ -414,7 +420,7 @@ TEST_F(SchedulesList, GroupsByKindAndShowsTimesAndOptions)
 TEST_F(SchedulesList, CopyingSeveralGivesConsecutiveCodesInOneGo)
 {
     db().exec("UPDATE dbo.expedientes SET int_descricao = '123456789012345678901234567890' WHERE int_ind = 1002");
-    TfrmExpedientes w(sessao, acoes());
+    TfrmExpedientes w(sessao);
     w.CarregarLista();
     w.SelectKeys({1001, 1002, 1008});
     EXPECT_EQ(w.acCopiar->text(), "Novos horários copiados de 3 selecionados");
@@ -436,7 +442,7 @@ TEST_F(SchedulesList, CopyingSeveralGivesConsecutiveCodesInOneGo)
     w.SelectKeys({1001});
     EXPECT_EQ(w.acCopiar->text(), "Novo horário copiado de 001...");
     w.acCopiar->trigger();
-    EXPECT_EQ(abertos, QStringList{"1001 copia"});
+    EXPECT_EQ(abertos(), QStringList{"AbrirExpediente 1001 copia"});
 }
 
 TEST_F(SchedulesList, DeleteIsRefusedWhileAnythingNamesTheSchedule)
@@ -456,18 +462,18 @@ TEST_F(SchedulesList, DeleteIsRefusedWhileAnythingNamesTheSchedule)
     };
     for (const Caso& c : {Caso{1001, "Principal: Ana Teste"}, Caso{1051, "Principal: Caio Saiu"},
                           Caso{1052, "Dia 05/01/2019: Ana Teste"}, Caso{1053, "Escala: 12x36"}}) {
-        TfrmExpedientes w(sessao, acoes());
+        TfrmExpedientes w(sessao);
         w.CarregarLista();
         w.SelectKeys({1050, c.chave});
         Messages m;
-        w.acExcluir->trigger();
+        GuardedCall([&] { w.acExcluir->trigger(); });
         ASSERT_EQ(m.texts.size(), 1) << c.uso;
         EXPECT_TRUE(m.texts[0].startsWith("Os funcionários a seguir usam o expediente, não é possível excluir")) << c.uso;
         EXPECT_TRUE(m.texts[0].contains(QString::fromUtf8(c.uso))) << m.texts[0].toStdString();
         EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.expedientes WHERE int_ind IN (1050, $1)", {c.chave}).toInt(), 2)
             << c.uso;
     }
-    TfrmExpedientes w(sessao, acoes());
+    TfrmExpedientes w(sessao);
     w.CarregarLista();
     w.SelectKeys({1050});
     Messages m;
@@ -477,7 +483,7 @@ TEST_F(SchedulesList, DeleteIsRefusedWhileAnythingNamesTheSchedule)
 
 TEST_F(SchedulesList, IntervalOptionsChangeOnlyFixedTwoPeriodSchedules)
 {
-    TfrmExpedientes w(sessao, acoes());
+    TfrmExpedientes w(sessao);
     w.CarregarLista();
     w.SelectKeys({1001, 1002, 1008});
     Messages m;
@@ -489,6 +495,65 @@ TEST_F(SchedulesList, IntervalOptionsChangeOnlyFixedTwoPeriodSchedules)
     m.answer = QMessageBox::No;
     w.acCompensarNao->trigger();
     EXPECT_EQ(db().scalar("SELECT int_compensarintervalo FROM dbo.expedientes WHERE int_ind = 1001").toInt(), 1);
+}
+
+TEST_F(SchedulesList, WritingFromTheListAsksForTheEditRight)
+{
+    const QString antes = db().scalar("SELECT string_agg(concat_ws(':', int_ind, int_cod, int_compensarintervalo, int_intervalo_auto), ' ' "
+                                      "ORDER BY int_ind) FROM dbo.expedientes").toString();
+    TfrmExpedientes w(sessao);
+    w.CarregarLista();
+    login.IsAdmin = false;  // sees the list, may not edit schedules
+    for (const char* comando : {"acCompensarSim", "acIntervaloNao", "acCopiar"}) {
+        SCOPED_TRACE(comando);
+        w.SelectKeys({1001, 1002});
+        Messages m;
+        GuardedCall([&] { w.findChild<QAction*>(QLatin1String(comando))->trigger(); });
+        ASSERT_EQ(m.texts.size(), 1);
+        EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado: ")) << m.texts[0].toStdString();
+    }
+    EXPECT_EQ(db().scalar("SELECT string_agg(concat_ws(':', int_ind, int_cod, int_compensarintervalo, int_intervalo_auto), ' ' "
+                          "ORDER BY int_ind) FROM dbo.expedientes").toString(),
+              antes);
+}
+
+// Every launcher of the schedule, band, parameter and variable windows opens by its name with plain
+// inputs, and is refused without its right.
+TEST_F(SchedulesEditors, LaunchersOpenByNameWithPlainInputs)
+{
+    static const bool registrados = [] {
+        RegistrarLancadoresHorarios(Lancadores());
+        return true;
+    }();
+    (void)registrados;
+    const QStringList nomes = {"AbrirParametros", "AbrirParametroEdicao", "AbrirParametroEdicaoFuncionario", "AbrirFaixas",
+                               "AbrirFaixaEdicao", "AbrirVariaveisFuncionario", "AbrirVariaveisDepartamento",
+                               "AbrirVariaveisDigitacao", "AbrirConfigVariaveis", "AbrirExpedientes", "AbrirExpediente",
+                               "AbrirHorarioFixo", "AbrirHorarioVariavel", "AbrirEscalas", "AbrirEscala",
+                               "AbrirNovoHorarioPeriodo", "AbrirNovoHorarioPeriodoEscala", "AbrirHorariosPeriodos",
+                               "AbrirExpedienteDefinir", "AbrirCalendarioHorarios"};
+    sessao.UsarLancadores = true;
+    for (const QString& nome : nomes) {
+        SCOPED_TRACE(nome.toStdString());
+        const TWLancador* l = Lancadores().Procurar(nome);
+        ASSERT_NE(l, nullptr);
+        EXPECT_FALSE(l->Direitos.isEmpty());
+        login.IsAdmin = false;
+        const int antes = int(QApplication::topLevelWidgets().size());
+        EXPECT_THROW(sessao.Abrir(nome, {{"chave", 0}}), WError);
+        EXPECT_EQ(int(QApplication::topLevelWidgets().size()), antes);
+        login.IsAdmin = true;
+        // the parameter table of an employee: the first one's
+        const QVariantMap args = nome == "AbrirParametroEdicaoFuncionario" ? QVariantMap{{"funcionario", E1}} : QVariantMap{{"chave", 0}};
+        QPointer<QWidget> janela = sessao.Abrir(nome, args).Janela;
+        ASSERT_TRUE(janela);
+        EXPECT_TRUE(janela->isVisible());
+        EXPECT_TRUE(janela->testAttribute(Qt::WA_DeleteOnClose));
+        janela->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(janela.isNull());
+    }
+    EXPECT_THROW(sessao.Abrir("AbrirNadaRegistrado", {}), WError);
 }
 
 TEST_F(SchedulesList, PickerShowsDescriptionsOrTimesAndFilters)
@@ -556,7 +621,7 @@ TEST_F(SchedulesEditors, RotationListShowsTheCycleDays)
 {
     db().exec("INSERT INTO dbo.escalas (esc_ind, esc_grupo, esc_descricao, esc_inicio, esc_ndias, esc_dia1, esc_dia2, esc_dia3) "
               "VALUES (1100, 1000, '12x36', '2019-01-01', 3, 1001, -990, -999)");
-    TWListWindow w(DescritorEscalas(sessao, {}, {}));
+    TWListWindow w(DescritorEscalas(sessao));
     w.CarregarLista();
     ASSERT_EQ(w.sgLista->RowCount(), 2);
     EXPECT_EQ(w.sgLista->Cells(0, 1) + "|" + w.sgLista->Cells(1, 1) + "|" + w.sgLista->Cells(2, 1) + "|" + w.sgLista->Cells(3, 1)
@@ -578,7 +643,7 @@ TEST_F(SchedulesEditors, RotationDeleteIsRefusedWhileEmployeesAreAssigned)
         const char* uso;
     };
     for (const Caso& c : {Caso{1101, "Ativa:\nDesde 28/01/2019: Bruno Teste"}, Caso{1102, "Antiga:\n01/01/2018 a 30/06/2018: Caio Saiu"}}) {
-        TWListWindow w(DescritorEscalas(sessao, {}, {}));
+        TWListWindow w(DescritorEscalas(sessao));
         w.CarregarLista();
         w.SelectKeys({1100, c.chave});
         Messages m;
@@ -588,7 +653,7 @@ TEST_F(SchedulesEditors, RotationDeleteIsRefusedWhileEmployeesAreAssigned)
         EXPECT_TRUE(m.texts[0].contains(QString::fromUtf8(c.uso))) << m.texts[0].toStdString();
         EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.escalas WHERE esc_ind IN (1100, $1)", {c.chave}).toInt(), 2) << c.uso;
     }
-    TWListWindow w(DescritorEscalas(sessao, {}, {}));
+    TWListWindow w(DescritorEscalas(sessao));
     w.CarregarLista();
     w.SelectKeys({1100});
     Messages m;
@@ -636,7 +701,7 @@ TEST_F(SchedulesEditors, AssignmentFromMidPeriodReplacesTheSameKindAndDate)
         ok(w);
     }
     EXPECT_EQ(db().scalar("SELECT ret FROM dbo.expediente_dia($1, '2019-01-19')", {E1}).toInt(), -990);
-    TWListWindow h(DescritorHorariosPeriodos(sessao, E1, "Ana Teste", 0, {}, {}, {}));
+    TWListWindow h(DescritorHorariosPeriodos(sessao, E1, "Ana Teste", 0));
     h.CarregarLista();
     ASSERT_GE(h.sgLista->RowCount(), 3);
     EXPECT_EQ(h.sgLista->Cells(0, 1) + "|" + h.sgLista->Cells(2, 1) + "|" + h.sgLista->Cells(3, 1), "S2|14:00 22:00|14/01/2019");

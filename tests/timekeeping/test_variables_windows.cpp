@@ -59,7 +59,12 @@ protected:
         sessao.Grupo = 1000;
         sessao.Ap1 = QDate(2019, 1, 1);
         sessao.UsuarioId = 7;
-        acoes.VariaveisAlteradas = [this] { ++refreshed; };
+        login.IsAdmin = true;
+        sessao.LoginUsuario = &login;
+        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [this](const QString& tabela, const QVariant&) {
+            if (tabela == QLatin1String("dbo.variaveis"))
+                ++refreshed;
+        });
     }
 
     QString stored()
@@ -77,27 +82,27 @@ protected:
         QStringList out;
         for (int r = g->FixedRows(); r < g->RowCount(); ++r) {
             if (g->RowKind(r) == TWRowKind::Group) {
-                out << QStringLiteral("# ") + g->Cells(TfrmVariaveis::colFuncionario, r);
+                out << QStringLiteral("# ") + g->Cells(ColunasVariaveis::colFuncionario, r);
                 continue;
             }
-            if (g->Cells(TfrmVariaveis::colInd, r).isEmpty())
+            if (g->Cells(ColunasVariaveis::colInd, r).isEmpty())
                 continue;
             QStringList cells;
-            for (int c = 0; c <= TfrmVariaveis::colDigitado; ++c)
+            for (int c = 0; c <= ColunasVariaveis::colDigitado; ++c)
                 cells << g->Cells(c, r);
             out << cells.join(u'|');
         }
         return out;
     }
 
+    TWLogin login;
     TTestSessao sessao;
-    TVariaveisAcoes acoes;
     int refreshed = 0;
 };
 
 TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
 {
-    TfrmVariaveisDigitacao w(sessao, acoes);
+    TfrmVariaveisDigitacao w(sessao);
     EXPECT_EQ(w.windowTitle(), "Digitação de Variáveis");
     EXPECT_EQ(Controle<QGroupBox>(w, "gbPeriodo")->title(), "Período de Aplicação");
     EXPECT_TRUE(Controle<TWRadioButton>(w, "rbApenasPeriodo")->isChecked());
@@ -127,7 +132,7 @@ TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
     EXPECT_EQ(refreshed, 1);
 
     // "Indeterminado" stores no period
-    TfrmVariaveisDigitacao w2(sessao, acoes);
+    TfrmVariaveisDigitacao w2(sessao);
     w2.SetFuncionarios({1002}, QStringLiteral("Bruno Teste"));
     Controle<TWRadioButton>(w2, "rbIndeterminado")->setChecked(true);
     w2.edEvento[0]->SetValueAsInteger(2020);
@@ -146,7 +151,7 @@ TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
                              "VALUES (1001, 2090, 100, 1, 2019, 1)"));
     {
         // the same event twice in one typing and once already stored: one row holding the sum
-        TfrmVariaveisDigitacao w(sessao, acoes);
+        TfrmVariaveisDigitacao w(sessao);
         w.SetFuncionarios({1001}, QStringLiteral("Ana Teste"));
         w.edEvento[0]->SetValueAsInteger(2090);
         w.edValor[0]->setValue(105000);  // 10,50
@@ -159,7 +164,7 @@ TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
     {
         // an employee removed meanwhile: nothing of the typing is stored, the dialog stays open
         Messages m;
-        TfrmVariaveisDigitacao w(sessao, acoes);
+        TfrmVariaveisDigitacao w(sessao);
         w.SetFuncionarios({1001, 999999}, QStringLiteral("2 funcionários selecionados"));
         w.edEvento[0]->SetValueAsInteger(2090);
         w.edValor[0]->setValue(10000);
@@ -177,7 +182,7 @@ TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
         Messages m;
         TTestSessao semPeriodo = sessao;
         semPeriodo.Ap1 = QDate();
-        TfrmVariaveisDigitacao w(semPeriodo, acoes);
+        TfrmVariaveisDigitacao w(semPeriodo);
         w.SetFuncionarios({1001}, QStringLiteral("Ana Teste"));
         w.edEvento[0]->SetValueAsInteger(2020);
         w.edHora[0]->setHour(QStringLiteral("1:00"));
@@ -194,37 +199,42 @@ TEST_F(VariablesWindows, ListOfAnEmployeeOrADepartment)
         "INSERT INTO dbo.variaveis (var_func, var_evento, var_hora, var_valor, var_mes, var_ano, var_lancadopor) VALUES "
         "(1001, 2090, NULL, 12.5, 1, 2019, 1), (1001, 2020, '2:30', NULL, NULL, NULL, 1), (1001, 2020, '1:00', NULL, 12, 2018, 1), "
         "(1002, 2050, '7:20', NULL, 2, 2019, 1), (1003, 2090, NULL, 1000, NULL, NULL, 1)"));
-    int typedFor = 0;
-    acoes.DigitarVariaveis = [&](int f) { typedFor = f; };
-
-    auto* w = new TfrmVariaveis(sessao, acoes);
-    QPointer<TfrmVariaveis> guard = w;
+    // as its launcher builds it: the name is the print's subtitle
+    TWListDescriptor d = DescritorVariaveis(sessao);
+    d.PrintSubtitle = [] { return QStringLiteral("Ana Teste"); };
+    auto* w = new TWListWindow(d);
+    QPointer<TWListWindow> guard = w;
+    QAction* digitacao = w->Command(QStringLiteral("acDigitacao"));
+    ASSERT_NE(digitacao, nullptr);
+    TWStringGrid* grade = w->findChild<TWStringGrid*>(QStringLiteral("sgVariaveis"));
+    ASSERT_EQ(grade, w->sgLista);
     EXPECT_EQ(w->windowTitle(), "Variáveis");
-    w->SetFuncionario(1001, QStringLiteral("Ana Teste"));
+    w->SetEscopoFuncionario(1001, QStringLiteral("Ana Teste"));
     EXPECT_EQ(w->titleLabel()->text(), "Ana Teste");
     QStringList titles;
-    for (int c = 0; c <= TfrmVariaveis::colFuncionario; ++c)
-        titles << w->sgVariaveis->Cells(c, 0);
+    for (int c = 0; c <= ColunasVariaveis::colFuncionario; ++c)
+        titles << grade->Cells(c, 0);
     EXPECT_EQ(titles, QStringList({"Evento", "Código", "Período", "Horas", "Valor", "", "Funcionário"}));
     // every stored row, whatever its period, by event code
-    EXPECT_EQ(rows(w->sgVariaveis), QStringList({"# Ana Teste", "ATRASOS|020|Indeterminado|2:30||Digitado",
+    EXPECT_EQ(rows(grade), QStringList({"# Ana Teste", "ATRASOS|020|Indeterminado|2:30||Digitado",
                                                  "ATRASOS|020|Dezembro/2018|1:00||Digitado",
                                                  "PREMIO|090|Janeiro/2019||12,50|Digitado"}));
-    EXPECT_TRUE(w->acDigitacao->isEnabled());
-    w->acDigitacao->trigger();
-    EXPECT_EQ(typedFor, 1001);
+    EXPECT_TRUE(digitacao->isEnabled());
+    digitacao->trigger();
+    EXPECT_EQ(sessao.Abertos, QStringList{"AbrirVariaveisDigitacao"});
+    EXPECT_EQ(sessao.Argumentos.value(0).value("funcionario").toInt(), 1001);
 
     // the department takes its sub-departments; one group per employee, by name; no typing
-    w->SetDepartamento(1000, QStringLiteral("Empresa"));
-    EXPECT_FALSE(w->acDigitacao->isEnabled());
-    EXPECT_EQ(rows(w->sgVariaveis).filter(QStringLiteral("# ")),
+    w->SetEscopoDepartamento(1000, QStringLiteral("Empresa"));
+    EXPECT_FALSE(digitacao->isEnabled());
+    EXPECT_EQ(rows(grade).filter(QStringLiteral("# ")),
               QStringList({"# Ana Teste", "# Bruno Teste", "# Carla Filial"}));
-    EXPECT_TRUE(rows(w->sgVariaveis).contains("PREMIO|090|Indeterminado||1000,00|Digitado"));
+    EXPECT_TRUE(rows(grade).contains("PREMIO|090|Indeterminado||1000,00|Digitado"));
 
     // Excluir asks, deletes the selected rows by key and reloads
-    w->SetFuncionario(1001, QStringLiteral("Ana Teste"));
-    w->sgVariaveis->SelectRow(2);
-    w->sgVariaveis->AddRowToSelection(3);
+    w->SetEscopoFuncionario(1001, QStringLiteral("Ana Teste"));
+    grade->SelectRow(2);
+    grade->AddRowToSelection(3);
     {
         Messages m;
         m.answer = QMessageBox::No;
@@ -234,7 +244,7 @@ TEST_F(VariablesWindows, ListOfAnEmployeeOrADepartment)
         m.answer = QMessageBox::Yes;
         w->acExcluir->trigger();
     }
-    EXPECT_EQ(rows(w->sgVariaveis), QStringList({"# Ana Teste", "PREMIO|090|Janeiro/2019||12,50|Digitado"}));
+    EXPECT_EQ(rows(grade), QStringList({"# Ana Teste", "PREMIO|090|Janeiro/2019||12,50|Digitado"}));
     EXPECT_EQ(refreshed, 1);
 
     // Imprimir: the grid in the preview, titled "Variáveis" with the employee
@@ -255,8 +265,8 @@ TEST_F(VariablesWindows, ListOfAnEmployeeOrADepartment)
     EXPECT_TRUE(guard.isNull());
 }
 
-// The launchers over the main window: each checks its right first; granted, the list is
-// registered for the variables refresh.
+// The launchers over the main window: each checks its right first; granted, the list reloads when
+// variables are written.
 class VariablesLaunchers : public VariablesWindows {
 protected:
     void SetUp() override
@@ -288,9 +298,14 @@ protected:
 
 TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
 {
-    EXPECT_EQ(DireitoLancador("AbrirVariaveisFuncionario"), "003.013");
-    EXPECT_EQ(DireitoLancador("AbrirVariaveisDepartamento"), "003.013");
-    EXPECT_EQ(DireitoLancador("AbrirVariaveisDigitacao"), "003.008");
+    TWSessao& programa = SessaoAtual();
+    const char* const direitos[][2] = {{"AbrirVariaveisFuncionario", "003.013"}, {"AbrirVariaveisDepartamento", "003.013"},
+                                       {"AbrirVariaveisDigitacao", "003.008"}};
+    for (const auto& d : direitos) {
+        const TWLancador* l = Lancadores().Procurar(QLatin1String(d[0]));
+        ASSERT_NE(l, nullptr) << d[0];
+        EXPECT_EQ(l->Direitos, QStringList{QLatin1String(d[1])}) << d[0];
+    }
     TfrmPrincipal main;
     TFuncionario ana;
     ana.Id = 1001;
@@ -301,9 +316,9 @@ TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
         Messages m;
         main.WLogin1.IsAdmin = false;
         const int before = QApplication::topLevelWidgets().size();
-        EXPECT_THROW(AbrirVariaveisFuncionario(ana), WAbort);
-        EXPECT_THROW(AbrirVariaveisDepartamento(empresa), WAbort);
-        EXPECT_THROW(AbrirVariaveisDigitacao(entries), WAbort);
+        EXPECT_THROW(programa.Abrir("AbrirVariaveisFuncionario", {{"funcionario", ana.Id}, {"nome", ana.Nome}}), WAbort);
+        EXPECT_THROW(programa.Abrir("AbrirVariaveisDepartamento", {{"departamento", empresa.Id}, {"nome", empresa.Nome}}), WAbort);
+        EXPECT_THROW(programa.Abrir("AbrirVariaveisDigitacao", {{"funcionarios", QVariant::fromValue(entries)}}), WAbort);
         EXPECT_EQ(m.texts.size(), 3);
         for (const QString& t : m.texts)
             EXPECT_TRUE(t.startsWith("Acesso Não Liberado: ")) << t.toStdString();
@@ -311,16 +326,16 @@ TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
     }
     main.WLogin1.IsAdmin = true;
     main.WLogin1.UserId = 7;
-    QPointer<QWidget> list = AbrirVariaveisFuncionario(ana);
+    QPointer<QWidget> list = programa.Abrir("AbrirVariaveisFuncionario", {{"funcionario", ana.Id}}).Janela;
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->isVisible());
-    EXPECT_EQ(TWindowRegistry::Count("TfrmVariaveis"), 1);
-    auto* lw = qobject_cast<TfrmVariaveis*>(list.data());
+    auto* lw = qobject_cast<TWListWindow*>(list.data());
     ASSERT_NE(lw, nullptr);
-    EXPECT_EQ(rows(lw->sgVariaveis), QStringList());
+    EXPECT_EQ(lw->titleLabel()->text(), "Ana Teste");
+    EXPECT_EQ(rows(lw->sgLista), QStringList());
 
     // the typing dialog of the list's employee: saving reloads the open list
-    lw->acDigitacao->trigger();
+    lw->Command("acDigitacao")->trigger();
     QPointer<TfrmVariaveisDigitacao> typing;
     for (QWidget* t : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<TfrmVariaveisDigitacao*>(t); d && d->isVisible())
@@ -331,12 +346,13 @@ TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
     typing->edEvento[0]->SetValueAsInteger(2090);
     typing->edValor[0]->setValue(20000);
     typing->WButtonsDialog1->clickOk();
-    EXPECT_EQ(rows(lw->sgVariaveis), QStringList({"# Ana Teste", "PREMIO|090|Janeiro/2019||2,00|Digitado"}));
+    EXPECT_EQ(rows(lw->sgLista), QStringList({"# Ana Teste", "PREMIO|090|Janeiro/2019||2,00|Digitado"}));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT var_lancadopor FROM dbo.variaveis")).toInt(), 7);
 
     list->close();
+    typing->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(TWindowRegistry::Count("TfrmVariaveis"), 0);
+    EXPECT_TRUE(list.isNull());
 }
 
 }  // namespace
