@@ -201,7 +201,7 @@ TEST_F(Register, HistoryDialogsAndGrids)
     EXPECT_EQ(count("SELECT count(*) FROM dbo.afastamentos WHERE afa_func = 1001 AND afa_data2 = '2019-01-18'"), 1);
     EXPECT_EQ(salvos, 1);
     // the open register shows the saved row
-    EXPECT_EQ(column(w.sgAfastamentos, 1), (QStringList{"18/01/2019", "10/03/2018"}));
+    EXPECT_EQ(column(Controle<TWStringGrid>(w, "sgAfastamentos"), 1), (QStringList{"18/01/2019", "10/03/2018"}));
 }
 
 }  // namespace
