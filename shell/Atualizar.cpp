@@ -97,7 +97,6 @@ void AtualizarJanelasAlteracoes() { reload({{"TfrmRegistro", "CarregarAlteracoes
 void AtualizarJanelasAcidentes() { reload({{"TfrmRegistro", "CarregarAcidentes"}}); }
 void AtualizarJanelasFerias() { reload({{"TfrmRegistro", "CarregarFerias"}}); }
 void AtualizarJanelasAfastamentos() { reload({{"TfrmRegistro", "CarregarAfastamentos"}}); }
-void AtualizarJanelasBcoHoras() { reload({{"TfrmBcoHoras", "CarregarExtrato"}}); }
 void AtualizarJanelasEventos() { reload({{"TfrmEventos", "CarregarLista"}}); }
 void AtualizarJanelasMotivos() { reload({{"TfrmMotivos", "CarregarLista"}}); }
 void AtualizarJanelasHorariosFuncionario()
@@ -120,5 +119,4 @@ void AtualizarJanelasRelatorios()
         main->CarregarRelatoriosPersonalizados();
 }
 void AtualizarJanelasFeriados() { reload({{"TfrmFeriados", "CarregarLista"}}); }
-void AtualizarJanelasMarcacoes() { reload({{"TfrmMarcacoes", "CarregarLista"}}); }
 void AtualizarJanelasTerminaisFuncionario() { reload({{"TfrmPropFuncionario", "CarregarTerminais"}}); }

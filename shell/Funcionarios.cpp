@@ -127,13 +127,6 @@ TListaFuncionarios FuncionariosSelecionadosApontamento(PgConnection& conn, const
     return out;
 }
 
-QString LegendaFuncionariosSelecionados(const TListaFuncionarios& list)
-{
-    if (list.size() == 1)
-        return NomeItemFuncionario(list.first());
-    return QString::number(list.size()) + QStringLiteral(" funcionários selecionados");
-}
-
 void SelecionarFuncionarioGrid(TWStringGrid* grid, int funcionario)
 {
     const QString key = QString::number(funcionario);

@@ -32,8 +32,6 @@ int CarregarGradeFuncionarios(PgConnection& conn, const TWLogin& login, int depa
 TListaFuncionarios FuncionariosSelecionados(const TWStringGrid* grid);
 // The day-mode punch grid: employee key in column 2.
 TListaFuncionarios FuncionariosSelecionadosApontamento(PgConnection& conn, const TWStringGrid* grid);
-// The name of the only item, else "n funcionários selecionados" (also for 0).
-QString LegendaFuncionariosSelecionados(const TListaFuncionarios& list);
 void SelecionarFuncionarioGrid(TWStringGrid* grid, int funcionario);
 void SelecionarFuncionarioEDataGrid(TWStringGrid* grid, TWStringGrid* dateGrid, int funcionario, const QDate& data);
 

@@ -5,8 +5,6 @@
 #include "Expedientes.h"
 #include "Funcionarios.h"
 #include "TDM.h"
-#include "TfrmApontamentoIniciar.h"
-#include "TfrmAbono.h"
 #include "TfrmAtualizar.h"
 #include "TfrmAviso.h"
 #include "TfrmPis.h"
@@ -15,19 +13,14 @@
 #include "TfrmSuporte.h"
 #include "TfrmImportacaoHorvane3.h"
 #include "TfrmBackup.h"
-#include "TfrmBancoHorasManual.h"
-#include "TfrmBcoHoras.h"
 #include "TfrmCalculadora.h"
 #include "TfrmImportacaoPlanilha.h"
 #include "ConnectionSettings.h"
 #include "TfrmBancoDados.h"
 #include "TfrmBancoDadosNovo.h"
-#include "TfrmConfigMarcacoes.h"
 #include "TfrmConfigVariaveis.h"
-#include "TfrmImportacaoMarcacoes.h"
 #include "TfrmLoginAllUsersForm.h"
 #include "PgConnection.h"
-#include "TfrmJustificativas.h"
 #include "TfrmPrincipal.h"
 #include "TfrmPropFuncionario.h"
 #include "TfrmFuncionarioDemissao.h"
@@ -49,8 +42,6 @@
 #include "TfrmParametros.h"
 #include "TfrmVariaveis.h"
 #include "TfrmVariaveisDigitacao.h"
-#include "TfrmEdicaoDia.h"
-#include "TfrmMarcacoes.h"
 #include "InputDialogs.h"
 #include "TWComboBox.h"
 #include "SqlVariables.h"
@@ -95,15 +86,7 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirParametros", "001.003"},
         {"AbrirParametroEdicao", "001.004"},
         {"AbrirPropFuncionario", "002.002"},  // a new employee: "002.002.001"
-        {"AbrirCalendario", ""},
-        {"AbrirApontamentoIniciar", "003.001"},
         {"AbrirCrachaNovo", "001.008"},
-        {"AbrirConfigMarcacoes", "004.001"},
-        {"AbrirImportacaoMarcacoes", "003.002"},
-        {"AbrirAbono", "003.003"},
-        {"AbrirAbonoTudo", "003.003"},
-        {"AbrirMarcacoesDesconsiderar", "003.005"},
-        {"AbrirMarcacoesDigitar", "003.004"},
         {"AbrirEventos", "001.001"},
         {"AbrirMotivos", "001.017"},
         {"AbrirCargos", "001.009"},
@@ -112,20 +95,14 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirPropEmpresa", "002.001"},
         {"AbrirCrachas", "001.007"},
         {"AbrirPis", "001.019"},
-        {"AbrirBancoHorasManual", "003.007"},
         {"AbrirRegistro", "002.004"},
         {"AbrirAlteracaoEdicao", ""},
         {"AbrirAcidenteEdicao", ""},
         {"AbrirFeriasEdicao", "002.004"},
         {"AbrirFeriasEdicaoLista", "002.004"},
         {"AbrirAfastamentoEdicao", "002.004"},
-        {"AbrirJustificativasFuncionario", "003.014"},
-        {"AbrirJustificativasDepartamento", "003.014"},
-        {"AbrirBcoHoras", "003.006"},
         {"AbrirVariaveisFuncionario", "003.013"},
         {"AbrirVariaveisDepartamento", "003.013"},
-        {"AbrirMarcacoesFuncionario", "003.015"},
-        {"AbrirMarcacoesStatus", "003.015"},
         // The database, import, support and e-mail windows carry the right their commands checked,
         // so that no caller can open them without it.
         {"AbrirBancoDadosNovo", "004.007"},
@@ -144,16 +121,13 @@ const QMap<QString, QString>& DireitosLancadores()
         {"AbrirGrupos", "002.005"},
         {"AbrirGrupoEdicao", ""},
         {"AbrirSelecaoGrupo", "002.005"},
-        {"AbrirBancoHorasFolha", ""},
         {"AbrirConfigTerminal", "004.003"},
         {"AbrirTerminalAssociarFuncionario", ""},
         {"AbrirConfigEspelho", "003.017"},
-        {"AbrirObservacaoEdicao", ""},
         {"AbrirSuporteHorvane", "004.006"},
         {"AbrirImportacaoCadastros", ""},
         {"AbrirConfigEmail", "004.005"},
         {"AbrirEmailEnvio", ""},
-        {"AbrirExtrasDesconsiderar", ""},
         {"AbrirAviso", ""},
         {"AbrirImportacaoPlanilha", "004.008"},
         {"AbrirImportacaoPlanilhaBancoHoras", "004.008"},
@@ -246,6 +220,9 @@ public:
     {
         // the data module reads the group's period back and shows it on the main window
         if (DM()) {
+            // the current employee of the old period goes: the main window shows its department again
+            if (TfrmPrincipal* main = frmPrincipal())
+                main->tvDeptosClick();
             DM()->LoadApontamentoPeriod();
             return;
         }
@@ -305,31 +282,6 @@ QWidget* mostrar(QWidget* w)
 
 TJanelaAberta modeless(QWidget* w) { return {mostrar(w), true}; }
 TJanelaAberta modal(bool ok) { return {nullptr, ok}; }
-
-bool configMarcacoes(const QString& arquivo)
-{
-    return ExecutarConfigMarcacoes(ConexaoAtual(), WorkingContext().GrupoAtivo.Id, &RegistroAtual(), arquivo,
-                                   MainForm());
-}
-
-QWidget* importacaoMarcacoes()
-{
-    TImportacaoOpcoes opcoes;
-    opcoes.PastaDados = PastaDados();
-    opcoes.PastaLogs = PastaLogs();
-    opcoes.AbrirConfiguracao = [](const QString& arquivo) { return AbrirConfigMarcacoes(arquivo); };
-    auto* w = new TfrmImportacaoMarcacoes(SessaoAtual(), opcoes, nullptr);
-    // Once the import pass has filed its punches, the main window shows them (and the new totals)
-    // while the summary is still open.
-    QObject::connect(w->Notebook, &QStackedWidget::currentChanged, w, [w, feito = false](int) mutable {
-        if (feito || !w->Importado())
-            return;
-        feito = true;
-        if (TfrmPrincipal* main = frmPrincipal())
-            GuardedCall([main] { main->AtualizarAposImportacao(); });
-    });
-    return w;
-}
 
 bool bancoDadosExistente()
 {
@@ -591,9 +543,6 @@ TRelatoriosAcoes AcoesRelatorios()
 const QMap<QString, std::function<TJanelaAberta()>>& FabricasLancadores()
 {
     static const QMap<QString, std::function<TJanelaAberta()>> factories{
-        {"AbrirCalendario", [] { return modeless(new TfrmCalendario(nullptr)); }},
-        {"AbrirImportacaoMarcacoes", [] { return modeless(importacaoMarcacoes()); }},
-        {"AbrirConfigMarcacoes", [] { return modal(configMarcacoes({})); }},
         {"AbrirBackup",
          [] {
              const TWLogin& login = LoginAtual();
@@ -761,31 +710,6 @@ void AbrirSuportePrimeiroAcesso(PgConnection& conn, const QString& servidor, con
     w.exec();
 }
 
-QWidget* AbrirCalendario() { return Lancar(QStringLiteral("AbrirCalendario")).janela; }
-
-QWidget* AbrirImportacaoMarcacoes() { return Lancar(QStringLiteral("AbrirImportacaoMarcacoes")).janela; }
-
-bool AbrirConfigMarcacoes(const QString& arquivo)
-{
-    if (arquivo.isEmpty())
-        return Lancar(QStringLiteral("AbrirConfigMarcacoes")).ok;
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirConfigMarcacoes"));
-    return configMarcacoes(arquivo);
-}
-
-bool AbrirApontamentoIniciar(bool novo)
-{
-    TWLogin& login = LoginAtual();
-    VerificarDireitoLancador(login, QStringLiteral("AbrirApontamentoIniciar"));
-    ConexaoAtual();  // refuses when there is no connection
-    TApontamentoOpcoes opcoes;
-    opcoes.AntesIniciar = [] {
-        if (TfrmPrincipal* main = frmPrincipal())
-            main->tvDeptosClick();
-    };
-    return ExecutarApontamentoIniciar(SessaoAtual(), opcoes, !novo, MainForm());
-}
-
 void AbrirBackup() { Lancar(QStringLiteral("AbrirBackup")); }
 
 QWidget* AbrirConfigVariaveis() { return Lancar(QStringLiteral("AbrirConfigVariaveis")).janela; }
@@ -857,104 +781,6 @@ QWidget* AbrirVariaveisDigitacao(const TListaFuncionarios& funcionarios)
     const QList<int> ids = idsFuncionarios(funcionarios);
     auto* w = new TfrmVariaveisDigitacao(SessaoAtual(), acoesVariaveis(), MainForm());
     w->SetFuncionarios(ids, LegendaFuncionariosSelecionados(funcionarios));
-    return mostrar(w);
-}
-
-namespace {
-// After a day edit: the main window and the open punch lists show the new day.
-void aposEdicaoDia()
-{
-    AtualizarJanelasPrincipal();
-    AtualizarJanelasMarcacoes();
-}
-
-QStringList textosDias(const QList<QDate>& dias)
-{
-    QStringList out;
-    for (const QDate& d : dias)
-        out << d.toString(QStringLiteral("dd/MM/yyyy"));
-    return out;
-}
-}  // namespace
-
-QWidget* AbrirMarcacoesDigitar(const TFuncionario& funcionario, const QDate& dia)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirMarcacoesDigitar"));
-    auto* w = new TfrmMarcacoesDigitar(SessaoAtual(), MainForm());
-    w->AoGravar = aposEdicaoDia;
-    w->CarregarMarcacoes(funcionario.Id, funcionario.Nome, dia);
-    return mostrar(w);
-}
-
-QWidget* AbrirMarcacoesDesconsiderar(const TFuncionario& funcionario, const QDate& dia)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirMarcacoesDesconsiderar"));
-    auto* w = new TfrmMarcacoesDesconsiderar(SessaoAtual(), MainForm());
-    w->AoGravar = aposEdicaoDia;
-    w->CarregarMarcacoes(funcionario.Id, funcionario.Nome, dia);
-    return mostrar(w);
-}
-
-QWidget* AbrirExtrasDesconsiderar(const TListaFuncionarios& funcionarios, const QList<QDate>& dias)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirExtrasDesconsiderar"));
-    auto* w = new TfrmExtrasDesconsiderar(SessaoAtual(), MainForm());
-    w->AoGravar = aposEdicaoDia;
-    w->SetDias(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios), dias,
-               SelectedDaysCaption(textosDias(dias)));
-    return mostrar(w);
-}
-
-QWidget* AbrirObservacaoEdicao(int observacao, const TListaFuncionarios& funcionarios, const QList<QDate>& dias)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirObservacaoEdicao"));
-    auto* w = new TfrmObservacaoEdicao(SessaoAtual(), MainForm());
-    w->AoGravar = [] { AtualizarJanelasPrincipal(); };
-    if (observacao > 0)
-        w->SetObservacao(observacao);
-    else
-        w->SetDias(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios), dias,
-                   SelectedDaysCaption(textosDias(dias)));
-    return mostrar(w);
-}
-
-namespace {
-TfrmMarcacoes* novaListaMarcacoes(const QString& launcher)
-{
-    VerificarDireitoLancador(LoginAtual(), launcher);
-    TMarcacoesAcoes acoes;
-    acoes.EscolherFuncionario = [] {
-        TWComboBox lista;
-        CarregarComboFuncionarios(ConexaoAtual(), LoginAtual(), &lista);
-        const QString escolhido = ShowInputComboBox(
-            QStringLiteral("Transferência de Marcações"), QStringLiteral("Marcações"),
-            QStringLiteral("Selecione o funcionário para o qual as marcações selecionadas serão transferidas"), lista.items(),
-            lista.itemsValues(), lista.itemsWork(), QString(), true);
-        return escolhido.toInt();
-    };
-    acoes.MarcacoesAlteradas = [] {
-        AtualizarJanelasPrincipal();
-        AtualizarJanelasMarcacoes();
-    };
-    auto* w = new TfrmMarcacoes(SessaoAtual(), acoes, nullptr);
-    TWindowRegistry::Register(w, QStringLiteral("TfrmMarcacoes"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-    return w;
-}
-}  // namespace
-
-QWidget* AbrirMarcacoesFuncionario(const TFuncionario& funcionario, int status, const QDate& dia)
-{
-    TfrmMarcacoes* w = novaListaMarcacoes(QStringLiteral("AbrirMarcacoesFuncionario"));
-    w->SetFiltro(funcionario.Id, funcionario.Nome, status, dia);
-    w->CarregarLista();
-    return mostrar(w);
-}
-
-QWidget* AbrirMarcacoesStatus(int status)
-{
-    TfrmMarcacoes* w = novaListaMarcacoes(QStringLiteral("AbrirMarcacoesStatus"));
-    w->SetFiltro(0, QString(), status, QDate());
-    w->CarregarLista();
     return mostrar(w);
 }
 
@@ -1135,91 +961,6 @@ QWidget* propEmpresa(bool novo, int departamento)
 QWidget* AbrirPropEmpresa(int departamento) { return propEmpresa(false, departamento); }
 
 QWidget* AbrirPropEmpresaNovo(int pai) { return propEmpresa(true, pai); }
-
-namespace {
-TfrmJustificativas* novaListaJustificativas()
-{
-    auto* w = new TfrmJustificativas(SessaoAtual(), [] { AtualizarJanelasPrincipal(); }, nullptr);
-    TWindowRegistry::Register(w, QStringLiteral("TfrmJustificativas"), {{QStringLiteral("CarregarLista"), [w] { w->CarregarLista(); }}});
-    return w;
-}
-}  // namespace
-
-bool AbrirAbono(const TListaFuncionarios& funcionarios, const QStringList& dias)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirAbono"));
-    QList<QDate> datas;
-    for (const QString& d : dias)
-        datas << QDate::fromString(d.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    TfrmAbono w(SessaoAtual(), [funcionarios] { AtualizarJanelasPrincipal(funcionarios); }, MainForm());
-    w.SetFuncionarios(idsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
-    w.SetDias(datas, SelectedDaysCaption(dias));
-    return w.exec() == QDialog::Accepted;
-}
-
-bool AbrirAbonoTudo(const TListaFuncionarios& funcionarios)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirAbonoTudo"));
-    QStringList nomes;
-    for (const TItemFuncionario& item : funcionarios)
-        nomes << item.Nome;
-    TfrmAbonoTudo w(SessaoAtual(), [funcionarios] { AtualizarJanelasPrincipal(funcionarios); }, MainForm());
-    w.CarregarFuncionarios(idsFuncionarios(funcionarios), nomes);
-    return w.exec() == QDialog::Accepted;
-}
-
-QWidget* AbrirJustificativasFuncionario(const TFuncionario& funcionario)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirJustificativasFuncionario"));
-    TfrmJustificativas* w = novaListaJustificativas();
-    w->SetFuncionario(funcionario.Id, funcionario.Nome);
-    return mostrar(w);
-}
-
-QWidget* AbrirJustificativasDepartamento(const TDepartamento& departamento)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirJustificativasDepartamento"));
-    TfrmJustificativas* w = novaListaJustificativas();
-    w->SetDepartamento(departamento.Id, departamento.Nome);
-    return mostrar(w);
-}
-
-bool AbrirBancoHorasManual(int funcionario, int status, const QDate& dia)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirBancoHorasManual"));
-    if (funcionario <= 0)
-        return false;
-    TfrmBancoHorasManual w(SessaoAtual(), [] {
-        AtualizarJanelasPrincipal();
-        AtualizarJanelasBcoHoras();
-    }, MainForm());
-    w.CarregarLancamento(funcionario, dia, status);
-    return w.exec() == QDialog::Accepted;
-}
-
-QWidget* AbrirBcoHoras(const TFuncionario& funcionario)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirBcoHoras"));
-    TBcoHorasAcoes acoes;
-    acoes.LancamentoAvulso = [](int f) { AbrirBancoHorasManual(f, 0, QDate()); };
-    acoes.LancarFolha = [](int f, const QDate& d) { AbrirBancoHorasFolha(f, d); };
-    acoes.Alterados = [] {
-        AtualizarJanelasPrincipal();
-        AtualizarJanelasBcoHoras();
-    };
-    auto* w = new TfrmBcoHoras(SessaoAtual(), acoes, nullptr);
-    TWindowRegistry::Register(w, QStringLiteral("TfrmBcoHoras"), {{QStringLiteral("CarregarExtrato"), [w] { w->CarregarExtrato(); }}});
-    w->SetFuncionario(funcionario.Id, funcionario.Nome);
-    return mostrar(w);
-}
-
-bool AbrirBancoHorasFolha(int funcionario, const QDate& dia)
-{
-    VerificarDireitoLancador(LoginAtual(), QStringLiteral("AbrirBancoHorasFolha"));
-    TfrmBancoHorasFolha w(SessaoAtual(), [] { AtualizarJanelasBcoHoras(); }, MainForm());
-    w.Preparar(funcionario, dia);
-    return w.exec() == QDialog::Accepted;
-}
 
 bool AbrirFuncionarioDemissao(const TListaFuncionarios& funcionarios)
 {

@@ -57,13 +57,6 @@ TRelatoriosAcoes AcoesRelatorios();
 // The support window from the first-access wizard, on the connection the operator just made: only
 // while the database has no user (afterwards the main window's command, with its right, is the way).
 void AbrirSuportePrimeiroAcesso(PgConnection& conn, const QString& servidor, const QString& pastaLog, QWidget* parent = nullptr);
-QWidget* AbrirCalendario();
-QWidget* AbrirImportacaoMarcacoes();
-// The layout window of the active group's punch files, with the lines of a punch file as samples
-// (none when empty); true on Ok, after the group's layout is saved.
-bool AbrirConfigMarcacoes(const QString& arquivo = {});
-// Starts (novo) or opens a period; true on Ok.
-bool AbrirApontamentoIniciar(bool novo);
 void AbrirBackup();
 // The payroll file layout of the active group (modeless).
 QWidget* AbrirConfigVariaveis();
@@ -78,17 +71,6 @@ bool AbrirBancoDadosExistente();
 QWidget* AbrirVariaveisFuncionario(const TFuncionario& funcionario);
 QWidget* AbrirVariaveisDepartamento(const TDepartamento& departamento);
 QWidget* AbrirVariaveisDigitacao(const TListaFuncionarios& funcionarios);
-// Day edits of the punch grid: typing punches ("003.004") and disregarding them ("003.005") on one
-// employee's day; disregarding the overtime of employees' days; a day observation, stored (its
-// key) or new for employees and days.
-QWidget* AbrirMarcacoesDigitar(const TFuncionario& funcionario, const QDate& dia);
-QWidget* AbrirMarcacoesDesconsiderar(const TFuncionario& funcionario, const QDate& dia);
-QWidget* AbrirExtrasDesconsiderar(const TListaFuncionarios& funcionarios, const QList<QDate>& dias);
-QWidget* AbrirObservacaoEdicao(int observacao, const TListaFuncionarios& funcionarios = {}, const QList<QDate>& dias = {});
-// The punch list ("003.015"): one employee's punches (status 101 = typed only) on a day or the open
-// period, or the group's punches of one status (100 = all, 101 = typed).
-QWidget* AbrirMarcacoesFuncionario(const TFuncionario& funcionario, int status, const QDate& dia = {});
-QWidget* AbrirMarcacoesStatus(int status);
 // The timesheet settings of the active group (modal, "003.017"); true on Ok.
 bool AbrirConfigEspelho();
 // The timesheet of the listed employees in the regulation layout
@@ -124,20 +106,7 @@ QWidget* AbrirPropEmpresa(int departamento);
 QWidget* AbrirPropEmpresaNovo(int pai);
 // The group dialog (modal, 0 = a new group); the saved key, 0 when cancelled.
 int AbrirGrupoEdicao(int grupo);
-// Justifications: justifying days of employees (modal, "003.003"; the days as "dd/mm/yyyy"),
-// excusing every discount of the open period ("003.003"), and the list of one employee's or a
-// department's justifications ("003.014"). The dialogs answer true on Ok.
-bool AbrirAbono(const TListaFuncionarios& funcionarios, const QStringList& dias);
-bool AbrirAbonoTudo(const TListaFuncionarios& funcionarios);
-QWidget* AbrirJustificativasFuncionario(const TFuncionario& funcionario);
-QWidget* AbrirJustificativasDepartamento(const TDepartamento& departamento);
 
-// The hour bank: an entry by hand for an employee's day (modal, "003.007"; status 71 to 74 or 81
-// for the day's overtime or discount, 0 for a loose entry; an invalid day is chosen in the
-// dialog), the statement of an employee ("003.006") and posting a balance to payroll (modal).
-bool AbrirBancoHorasManual(int funcionario, int status, const QDate& dia);
-QWidget* AbrirBcoHoras(const TFuncionario& funcionario);
-bool AbrirBancoHorasFolha(int funcionario, const QDate& dia);
 // The dismissal date of the listed employees (modal); true on Ok.
 bool AbrirFuncionarioDemissao(const TListaFuncionarios& funcionarios);
 // The dismissed ("002.002.002") or deleted ("002.002") employees of the department.

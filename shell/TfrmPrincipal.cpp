@@ -129,9 +129,30 @@ private:
 };
 
 // A command that opens the launcher's window (its right checked there).
+// A launcher of one employee or department, with its name.
+void abrirFuncionario(const char* launcher, const TFuncionario& f, QVariantMap args = {})
+{
+    args.insert(QStringLiteral("funcionario"), f.Id);
+    args.insert(QStringLiteral("nome"), f.Nome);
+    SessaoAtual().Abrir(QString::fromLatin1(launcher), args);
+}
+
+void abrirDepartamento(const char* launcher, const TDepartamento& d)
+{
+    SessaoAtual().Abrir(QString::fromLatin1(launcher), {{QStringLiteral("departamento"), d.Id}, {QStringLiteral("nome"), d.Nome}});
+}
+
+QVariantList datasArgs(const QList<QDate>& dias)
+{
+    QVariantList out;
+    for (const QDate& d : dias)
+        out << d;
+    return out;
+}
+
 std::function<void()> lancador(const char* name)
 {
-    return [name = QString::fromLatin1(name)] { Lancar(name); };
+    return [name = QString::fromLatin1(name)] { SessaoAtual().Abrir(name); };
 }
 }  // namespace
 
@@ -222,6 +243,13 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
     WLogin1.SupportLogDirectory = PastaLogs();
     WLogin1Initialize();
     FormCreate();
+    // What the day edits, justifications, the hour bank and the import wrote shows at once.
+    connect(&SessaoAtual().Notificador(), &TWNotificador::alterado, this, [](const QString& tabela, const QVariant&) {
+        static const QStringList tabelas{QStringLiteral("dbo.aponta"), QStringLiteral("dbo.justificativas"),
+                                         QStringLiteral("dbo.bcohoras"), QStringLiteral("dbo.observacoes")};
+        if (tabelas.contains(tabela))
+            GuardedCall([] { AtualizarJanelasPrincipal(); });
+    });
     // Size and place are kept between starts ("Forms\frmPrincipal").
     (new TWFormState(this))->setWRegistry(&WRegistry1);
 }
@@ -536,7 +564,7 @@ void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
             [] { AbrirFuncionariosDemitidos(WorkingContext().DepartamentoAtual); });
     comando(m, "acFuncExcluidos", S("Funcionários Excluídos"), [] { AbrirFuncionariosExcluidos(WorkingContext().DepartamentoAtual); });
     comando(m, "acVariaveisDepto", S("Variáveis Lançadas"), [] { AbrirVariaveisDepartamento(WorkingContext().DepartamentoAtual); });
-    comando(m, "acJustificativasDepto", S("Justificativas"), [] { AbrirJustificativasDepartamento(WorkingContext().DepartamentoAtual); });
+    comando(m, "acJustificativasDepto", S("Justificativas"), [] { abrirDepartamento("AbrirJustificativasDepartamento", WorkingContext().DepartamentoAtual); });
 }
 
 void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
@@ -557,7 +585,7 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(m, "acAbonoTudo", S("Justificar Todo o Período"), [this] {
         const TListaFuncionarios entries = FuncionariosSelecionados(sgFuncionarios);
         if (!entries.isEmpty())
-            AbrirAbonoTudo(entries);
+            SessaoAtual().Abrir(QStringLiteral("AbrirAbonoTudo"), {{QStringLiteral("funcionarios"), QVariant::fromValue(entries)}});
     });
     comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"), [this] { DesconsiderarExtras(1); });
     comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"), [this] { DesconsiderarExtras(2); });
@@ -566,13 +594,13 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     // The employee menu's own "Histórico" stays hidden; the hour-bank one below is the command.
     comando(m, "acHistorico", S("Histórico"))->setVisible(false);
     sub = m->addMenu(S("Banco de Horas"));
-    comando(sub, "acBcoHoras", S("Histórico"), [] { AbrirBcoHoras(WorkingContext().FuncionarioAtual); });
+    comando(sub, "acBcoHoras", S("Histórico"), [] { abrirFuncionario("AbrirBcoHoras", WorkingContext().FuncionarioAtual); });
     comando(sub, "acApagarBcoAnterior", S("Apagar Lançamentos Anteriores"), [this] { ApagarBancoHoras(1); });
     comando(sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"), [this] { ApagarBancoHoras(2); });
     comando(m, "acVariaveisFunc", S("Variáveis Lançadas"), [] { AbrirVariaveisFuncionario(WorkingContext().FuncionarioAtual); });
-    comando(m, "acJustificativasFunc", S("Justificativas"), [] { AbrirJustificativasFuncionario(WorkingContext().FuncionarioAtual); });
-    comando(m, "acTodasMarcacoes", S("Todas as Marcações"), [] { AbrirMarcacoesFuncionario(WorkingContext().FuncionarioAtual, 100); });
-    comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"), [] { AbrirMarcacoesFuncionario(WorkingContext().FuncionarioAtual, 101); });
+    comando(m, "acJustificativasFunc", S("Justificativas"), [] { abrirFuncionario("AbrirJustificativasFuncionario", WorkingContext().FuncionarioAtual); });
+    comando(m, "acTodasMarcacoes", S("Todas as Marcações"), [] { abrirFuncionario("AbrirMarcacoesFuncionario", WorkingContext().FuncionarioAtual, {{QStringLiteral("status"), 100}}); });
+    comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"), [] { abrirFuncionario("AbrirMarcacoesFuncionario", WorkingContext().FuncionarioAtual, {{QStringLiteral("status"), 101}}); });
     comando(m, "acPesquisarFuncionario", S("Pesquisar Funcionário"))->setVisible(false);
 }
 
@@ -586,11 +614,11 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
 
     QMenu* m = bar->addMenu(S("Apontamento"));
     comando(m, "acIniciarApontamento", S("Iniciar Novo Apontamento"), [this] {
-        if (AbrirApontamentoIniciar(true))
+        if (SessaoAtual().Abrir(QStringLiteral("AbrirApontamentoIniciar"), {{QStringLiteral("novo"), true}}).Ok)
             CarregarFuncionarios();
     });
     comando(m, "acAbrirApontamento", S("Abrir Apontamento"), [this] {
-        if (AbrirApontamentoIniciar(false))
+        if (SessaoAtual().Abrir(QStringLiteral("AbrirApontamentoIniciar"), {{QStringLiteral("novo"), false}}).Ok)
             CarregarFuncionarios();
     });
     comando(m, "acImportarMarcacoes", S("Importar Marcações"), lancador("AbrirImportacaoMarcacoes"));
@@ -599,7 +627,7 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
              {"Todas", 100}, {"Marcações Incluídas", 101}, {"Marcações de Entrada", 1}, {"Marcações de Saída", 2},
              {"Marcações Pré-Assinaladas", 6}, {"Marcações Fora de Faixa", 3}, {"Marcações de Crachás Inválidos", 4},
              {"Marcações de Pis Inválidos", 8}, {"Marcações Desconsideradas", 5}})
-        comando(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c), [status = status] { AbrirMarcacoesStatus(status); });
+        comando(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c), [status = status] { SessaoAtual().Abrir(QStringLiteral("AbrirMarcacoesStatus"), {{QStringLiteral("status"), status}}); });
     comando(m, "acReprocessarTodos", S("Reprocessar Todos"), [processar] { processar(false); });
     comando(m, "acProcessarDepto", S("Processar Departamento"), [processar] { processar(true); });
     comando(m, "acEspelho", S("Espelho de Ponto"), [this] { ImprimirEspelhoPonto(FuncionariosSelecionados(sgFuncionarios)); });
@@ -689,7 +717,7 @@ void TfrmPrincipal::criarBarras()
     Barra1->setMovable(false);
     Barra1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     Barra1->addAction(acao("acEspelho"));
-    Barra1->addAction(comando(nullptr, "acBarraBcoHoras", S("Banco de Horas"), [] { AbrirBcoHoras(WorkingContext().FuncionarioAtual); }));
+    Barra1->addAction(comando(nullptr, "acBarraBcoHoras", S("Banco de Horas"), [] { abrirFuncionario("AbrirBcoHoras", WorkingContext().FuncionarioAtual); }));
     Barra1->addAction(acao("acJustificativasFunc"));
     for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
              {"acReprocessarApontamento", "Reprocessar Apontamento"},
@@ -1426,7 +1454,7 @@ void TfrmPrincipal::justificarDias()
     const QStringList dias = DiasSelecionados();
     if (funcionarios.isEmpty() || dias.isEmpty())
         return;
-    AbrirAbono(funcionarios, dias);
+    SessaoAtual().Abrir(QStringLiteral("AbrirAbono"), {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), dias}});
 }
 
 void TfrmPrincipal::bancoHorasManual(int status)
@@ -1439,7 +1467,8 @@ void TfrmPrincipal::bancoHorasManual(int status)
         if (sgAponta->DateMode())
             func = sgAponta->Cells(TPunchGrid::colFunc, sel.first()).trimmed().toInt();
     }
-    AbrirBancoHorasManual(func, status, dia);
+    SessaoAtual().Abrir(QStringLiteral("AbrirBancoHorasManual"),
+                        {{QStringLiteral("funcionario"), func}, {QStringLiteral("status"), status}, {QStringLiteral("dia"), dia}});
 }
 
 void TfrmPrincipal::lancarTudoBanco()
@@ -1454,8 +1483,7 @@ void TfrmPrincipal::lancarTudoBanco()
     if (ids.isEmpty() || dias.isEmpty())
         return;
     LancarTudoBancoHoras(SessaoAtual(), ids, dias);
-    AtualizarJanelasPrincipal();
-    AtualizarJanelasBcoHoras();
+    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.bcohoras"));
 }
 
 void TfrmPrincipal::desconsiderarBancoAutomatico()
@@ -1472,8 +1500,7 @@ void TfrmPrincipal::desconsiderarBancoAutomatico()
     if (!ShowQuestion(QStringLiteral("Desconsiderar o banco de horas automático nos dias selecionados?")))
         return;
     DesconsiderarBancoHorasAutomatico(SessaoAtual(), ids, dias);
-    AtualizarJanelasPrincipal();
-    AtualizarJanelasBcoHoras();
+    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.bcohoras"));
 }
 
 namespace {
@@ -1610,7 +1637,7 @@ void TfrmPrincipal::InclusaoMarcacoes()
     const TFuncionario& f = WorkingContext().FuncionarioAtual;
     const QDate dia = DiaPrimeiraLinha();
     if (f.Id > 0 && dia.isValid())
-        AbrirMarcacoesDigitar(f, dia);
+        abrirFuncionario("AbrirMarcacoesDigitar", f, {{QStringLiteral("dia"), dia}});
 }
 
 void TfrmPrincipal::DesconsiderarMarcacoes()
@@ -1618,7 +1645,7 @@ void TfrmPrincipal::DesconsiderarMarcacoes()
     const TFuncionario& f = WorkingContext().FuncionarioAtual;
     const QDate dia = DiaPrimeiraLinha();
     if (f.Id > 0 && dia.isValid())
-        AbrirMarcacoesDesconsiderar(f, dia);
+        abrirFuncionario("AbrirMarcacoesDesconsiderar", f, {{QStringLiteral("dia"), dia}});
 }
 
 void TfrmPrincipal::NovaObservacao()
@@ -1626,14 +1653,15 @@ void TfrmPrincipal::NovaObservacao()
     const TListaFuncionarios funcionarios = FuncionariosComando();
     const QList<QDate> dias = sgAponta->DateMode() ? QList<QDate>{WorkingContext().DataSelecionada} : datas(DiasSelecionados());
     if (!funcionarios.isEmpty() && !dias.isEmpty())
-        AbrirObservacaoEdicao(0, funcionarios, dias);
+        SessaoAtual().Abrir(QStringLiteral("AbrirObservacaoEdicao"),
+                            {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), datasArgs(dias)}});
 }
 
 void TfrmPrincipal::EditarObservacao()
 {
     const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpObservacao);
     if (keys.size() == 1)
-        AbrirObservacaoEdicao(keys.first());
+        SessaoAtual().Abrir(QStringLiteral("AbrirObservacaoEdicao"), {{QStringLiteral("chave"), keys.first()}});
 }
 
 void TfrmPrincipal::DesconsiderarExtras(int tag)
@@ -1661,7 +1689,8 @@ void TfrmPrincipal::DesconsiderarExtras(int tag)
         dias = datas(todos);
     }
     if (!funcionarios.isEmpty() && !dias.isEmpty())
-        AbrirExtrasDesconsiderar(funcionarios, dias);
+        SessaoAtual().Abrir(QStringLiteral("AbrirExtrasDesconsiderar"),
+                            {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), datasArgs(dias)}});
 }
 
 void TfrmPrincipal::AbrirAnexoJustificativa()
@@ -1698,7 +1727,7 @@ void TfrmPrincipal::MarcacoesAutomaticas(bool personalizada)
         ids << f.Id;
     TEdicaoDia(SessaoAtual()).PreencherMarcacoesAutomaticas(ids, dias, obs);
     AtualizarApontamento();
-    AtualizarJanelasMarcacoes();
+    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.marcacoes"));
 }
 
 void TfrmPrincipal::MarcacoesDoDia()
@@ -1706,7 +1735,7 @@ void TfrmPrincipal::MarcacoesDoDia()
     const TFuncionario& f = WorkingContext().FuncionarioAtual;
     const QDate dia = DiaPrimeiraLinha();
     if (f.Id > 0 && dia.isValid())
-        AbrirMarcacoesFuncionario(f, 100, dia);
+        abrirFuncionario("AbrirMarcacoesFuncionario", f, {{QStringLiteral("status"), 100}, {QStringLiteral("dia"), dia}});
 }
 
 void TfrmPrincipal::ApagarBancoHoras(int tag)

@@ -54,6 +54,11 @@ struct TItemFuncionario {
 };
 using TListaFuncionarios = QList<TItemFuncionario>;
 
+// The name of the only item, else "n funcionários selecionados" (also for 0).
+QString LegendaFuncionariosSelecionados(const TListaFuncionarios& list);
+// "" for none, the day for one, "n Dias Selecionados" for more.
+QString SelectedDaysCaption(const QStringList& days);
+
 TItemFuncionario ItemFuncionario(const QString& nome, const QString& cargo, const QString& codigoDepto, int funcionario,
                                  int departamento, const QString& nomeDepto);
 

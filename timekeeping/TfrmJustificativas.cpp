@@ -32,8 +32,8 @@ constexpr int AlturaComArquivo = 47;
 
 }  // namespace
 
-TfrmJustificativas::TfrmJustificativas(TWSessao& sessao, std::function<void()> alteradas, QWidget* parent)
-    : TWListWindow(parent), m_sessao(sessao), m_alteradas(std::move(alteradas))
+TfrmJustificativas::TfrmJustificativas(TWSessao& sessao, QWidget* parent)
+    : TWListWindow(parent), m_sessao(sessao)
 {
     TWListDescriptor d;
     d.Name = QStringLiteral("frmJustificativas");
@@ -52,6 +52,8 @@ TfrmJustificativas::TfrmJustificativas(TWSessao& sessao, std::function<void()> a
     d.GroupColumn = colFuncionario;
     d.PrintTitle = QStringLiteral("Justificativas");
     d.PrintSubtitle = [this] { return m_nome; };
+    d.Notifier = &m_sessao.Notificador();
+    d.RefreshTables = {QStringLiteral("dbo.justificativas")};
     Configure(d);
     sgJustificativas = sgLista;
     pmJustificativas = pmLista;
@@ -155,7 +157,5 @@ void TfrmJustificativas::acExcluirJustificativasExecute()
     if (!ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"), QStringLiteral("registro"))))
         return;
     ExcluirJustificativasDias(m_sessao, keys);
-    CarregarLista();
-    if (m_alteradas)
-        m_alteradas();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.justificativas"));
 }

@@ -13,8 +13,8 @@ class TWSessao;
 class TfrmJustificativas : public TWListWindow {
     Q_OBJECT
 public:
-    // alteradas: run after a delete (the main window reloads).
-    explicit TfrmJustificativas(TWSessao& sessao, std::function<void()> alteradas = {}, QWidget* parent = nullptr);
+    // Reloads when "dbo.justificativas" is announced; a delete announces it.
+    explicit TfrmJustificativas(TWSessao& sessao, QWidget* parent = nullptr);
 
     void SetFuncionario(int funcionario, const QString& nome);
     void SetDepartamento(int departamento, const QString& nome);
@@ -35,7 +35,6 @@ public:
 
 private:
     TWSessao& m_sessao;
-    std::function<void()> m_alteradas;
     int m_funcionario = 0;
     int m_departamento = 0;
     QString m_nome;

@@ -1,6 +1,10 @@
 #include "TfrmMarcacoes.h"
 
+#include "CadastroFuncionarios.h"
 #include "EdicaoDia.h"
+#include "InputDialogs.h"
+#include "TWComboBox.h"
+#include "TWLogin.h"
 #include "TWOpcao.h"
 #include "TWRegistry.h"
 #include "TWSessao.h"
@@ -19,6 +23,28 @@
 #include <QVBoxLayout>
 
 namespace {
+// Punches changed and their days recomputed: every list of punches and the main window reload.
+void anunciar(TWSessao& sessao)
+{
+    sessao.Notificador().Alterado(QStringLiteral("dbo.marcacoes"));
+    sessao.Notificador().Alterado(QStringLiteral("dbo.aponta"));
+}
+
+int escolherFuncionario(TWSessao& sessao)
+{
+    PgConnection* conn = sessao.Conexao();
+    if (!conn)
+        return 0;
+    TWComboBox lista;
+    const TWLogin* login = sessao.Login();
+    CarregarComboFuncionariosGrupo(*conn, sessao.GrupoAtivo(), login ? login->DepartmentId : 0, sessao.DataAp1(), false, &lista);
+    const QString escolhido = ShowInputComboBox(
+        QStringLiteral("Transferência de Marcações"), QStringLiteral("Marcações"),
+        QStringLiteral("Selecione o funcionário para o qual as marcações selecionadas serão transferidas"), lista.items(),
+        lista.itemsValues(), lista.itemsWork(), QString(), true);
+    return escolhido.toInt();
+}
+
 const TWOpcaoInt OpClassificacao{"Opcoes", "Classificacao marcacoes", 0};
 const TWOpcaoInt OpExibir{"Opcoes", "Marcacaoes exibir", 1};
 const int Status[] = {1, 2, 3, 4, 8, 5, 6, 9};
@@ -39,8 +65,8 @@ QString TfrmMarcacoes::TextoStatus(int status)
     }
 }
 
-TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, TMarcacoesAcoes acoes, QWidget* parent)
-    : TWListWindow(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, QWidget* parent)
+    : TWListWindow(parent), m_sessao(sessao)
 {
     TWListDescriptor d;
     d.Name = QStringLiteral("frmMarcacoes");
@@ -50,7 +76,10 @@ TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, TMarcacoesAcoes acoes, QWidget* p
     d.KeyColumn = colInd;
     d.PrintTitle = QStringLiteral("Marcações");
     d.PrintSubtitle = [this] { return titleLabel()->text(); };
+    d.Notifier = &m_sessao.Notificador();
+    d.RefreshTables = {QStringLiteral("dbo.marcacoes")};
     Configure(d);
+    EscolherFuncionario = [this] { return escolherFuncionario(m_sessao); };
     sgMarcacoes = sgLista;
 
     auto novo = [this](const char* name, const QString& caption, std::function<void()> run) {
@@ -292,9 +321,7 @@ void TfrmMarcacoes::ExcluirMarcacoesLancadas()
     if (!ShowQuestion(pergunta))
         return;
     TEdicaoDia(m_sessao).ExcluirDigitadas(digitadas);
-    CarregarLista();
-    if (m_acoes.MarcacoesAlteradas)
-        m_acoes.MarcacoesAlteradas();
+    anunciar(m_sessao);
 }
 
 void TfrmMarcacoes::ReconsiderarSelecionadas()
@@ -307,9 +334,7 @@ void TfrmMarcacoes::ReconsiderarSelecionadas()
     if (!ShowQuestion(pergunta))
         return;
     TEdicaoDia(m_sessao).Reconsiderar(keys, true);
-    CarregarLista();
-    if (m_acoes.MarcacoesAlteradas)
-        m_acoes.MarcacoesAlteradas();
+    anunciar(m_sessao);
 }
 
 void TfrmMarcacoes::ForcarImportacao()
@@ -318,24 +343,20 @@ void TfrmMarcacoes::ForcarImportacao()
     if (keys.isEmpty())
         return;
     TEdicaoDia(m_sessao).Reconsiderar(keys, false);
-    CarregarLista();
-    if (m_acoes.MarcacoesAlteradas)
-        m_acoes.MarcacoesAlteradas();
+    anunciar(m_sessao);
 }
 
 void TfrmMarcacoes::MoverMarcacoes(bool recalcular)
 {
     const QList<int> keys = chaves({});
-    if (keys.isEmpty() || !m_acoes.EscolherFuncionario)
+    if (keys.isEmpty() || !EscolherFuncionario)
         return;
-    const int novo = m_acoes.EscolherFuncionario();
+    const int novo = EscolherFuncionario();
     if (novo <= 0)
         return;
     if (!recalcular)
         ShowMessageFocus(QStringLiteral("O funcionário em que a marcação estava alocada e o funcionário para o qual a "
                                         "marcação foi alocada devem ser recalculados."));
     TEdicaoDia(m_sessao).MoverMarcacoes(keys, novo, recalcular);
-    CarregarLista();
-    if (m_acoes.MarcacoesAlteradas)
-        m_acoes.MarcacoesAlteradas();
+    anunciar(m_sessao);
 }

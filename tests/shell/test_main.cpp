@@ -5,6 +5,7 @@
 #include "Departamentos.h"
 #include "Funcionarios.h"
 #include "Lancadores.h"
+#include "TWLancadores.h"
 #include "SqlVariables.h"
 #include "TDM.h"
 #include "TWComboBox.h"
@@ -660,25 +661,28 @@ TEST_F(MainWindow, LaunchersCheckTheirRight)
         {"AbrirConfigEmail", "004.005"}, {"AbrirSuporteHorvane", "004.006"},   {"AbrirImportacaoPlanilha", "004.008"},
         {"AbrirFuncionariosDemitidos", "002.002.002"}, {"AbrirConfigEspelho", "003.017"}, {"AbrirBackup", "004.004"},
     };
-    for (const auto& [launcher, right] : rights)
-        EXPECT_EQ(DireitoLancador(launcher), right) << launcher.toStdString();
+    SessaoAtual();  // every library's launchers registered
+    for (const auto& [launcher, right] : rights) {
+        const TWLancador* registrado = Lancadores().Procurar(launcher);
+        EXPECT_EQ(registrado ? registrado->Direitos.join(',') : DireitoLancador(launcher), right) << launcher.toStdString();
+    }
 
     TfrmPrincipal w;
     Messages m;
     w.WLogin1.IsAdmin = false;
     const int before = TWindowRegistry::Count("x") + QApplication::topLevelWidgets().size();
-    EXPECT_THROW(AbrirImportacaoMarcacoes(), WAbort);
+    EXPECT_THROW(SessaoAtual().Abrir("AbrirImportacaoMarcacoes"), WAbort);
     ASSERT_EQ(m.texts.size(), 1);
     EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado: ")) << m.texts[0].toStdString();
     EXPECT_EQ(QApplication::topLevelWidgets().size(), before);  // no window made
-    EXPECT_THROW(AbrirApontamentoIniciar(true), WAbort);
+    EXPECT_THROW(SessaoAtual().Abrir("AbrirApontamentoIniciar", {{"novo", true}}), WAbort);
 
     w.WLogin1.IsAdmin = true;
-    QWidget* win = AbrirImportacaoMarcacoes();
+    QWidget* win = SessaoAtual().Abrir("AbrirImportacaoMarcacoes").Janela;
     ASSERT_NE(win, nullptr);
     EXPECT_TRUE(win->isVisible());
     win->close();
-    QWidget* cal = AbrirCalendario();  // no right of its own
+    QWidget* cal = SessaoAtual().Abrir("AbrirCalendario").Janela;  // no right of its own
     ASSERT_NE(cal, nullptr);
     cal->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -184,13 +184,14 @@ TEST_F(HourBank, StatementRunningBalanceAcrossAMonth)
 
     int changed = 0;
     QStringList asked;
-    TBcoHorasAcoes acoes;
-    acoes.Alterados = [&] { ++changed; };
-    acoes.PerguntarDescricao = [&](const QString& atual) {
+    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [&](const QString& tabela, const QVariant&) {
+        changed += tabela == QLatin1String("dbo.bcohoras");
+    });
+    TfrmBcoHoras w(sessao);
+    w.PerguntarDescricao = [&](const QString& atual) {
         asked << atual;
         return QStringLiteral("Acerto combinado");
     };
-    TfrmBcoHoras w(sessao, acoes);
     EXPECT_EQ(w.windowTitle(), "Banco de Horas");
     w.SetFuncionario(E1, QStringLiteral("Ana Teste"));
     const TWStringGrid* g = w.sgBanco;
@@ -321,7 +322,10 @@ TEST_F(HourBank, ManualEntryDialog)
     month(E1, {{Wed16, QStringLiteral("08:00 12:00 13:00 19:00")}});
     testui::Messages msgs;
     int depois = 0;
-    TfrmBancoHorasManual w(sessao, [&] { ++depois; });
+    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [&](const QString& tabela, const QVariant&) {
+        depois += tabela == QLatin1String("dbo.bcohoras");
+    });
+    TfrmBancoHorasManual w(sessao);
     w.CarregarLancamento(E1, Wed16, 71);
     EXPECT_EQ(w.lbTituloVista->text(), "Ana Teste");
     EXPECT_EQ(w.lbTipoBanco->text(), "Horas Extras");

@@ -192,7 +192,10 @@ TEST_F(Justifications, DialogRefusalsWriteNothing)
     // through the dialog: the reasons of the group are offered, the days recomputed at once
     db().exec(QStringLiteral("INSERT INTO dbo.motivos (mot_grupo, mot_descricao) VALUES (1000, 'Atestado médico'), (1000, 'Consulta')"));
     int depois = 0;
-    TfrmAbono ok(sessao, [&] { ++depois; });
+    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [&](const QString& tabela, const QVariant&) {
+        depois += tabela == QLatin1String("dbo.justificativas");
+    });
+    TfrmAbono ok(sessao);
     EXPECT_EQ(ok.edDescricao->items(), QStringList({"Atestado médico", "Consulta"}));
     ok.SetFuncionarios({E1}, QStringLiteral("Ana Teste"));
     ok.SetDias({Wed16}, QStringLiteral("16/01/2019"));
@@ -228,7 +231,10 @@ TEST_F(Justifications, ListValuesAttachmentsAndDelete)
     db().exec(QStringLiteral("UPDATE dbo.justificativas SET jus_abonadopor = NULL WHERE jus_func = 1002"));
 
     int alteradas = 0;
-    TfrmJustificativas w(sessao, [&] { ++alteradas; });
+    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [&](const QString& tabela, const QVariant&) {
+        alteradas += tabela == QLatin1String("dbo.justificativas");
+    });
+    TfrmJustificativas w(sessao);
     w.SetDepartamento(1000, QStringLiteral("Empresa"));
     QStringList rows;
     for (int r = w.sgJustificativas->FixedRows(); r < w.sgJustificativas->RowCount(); ++r) {
