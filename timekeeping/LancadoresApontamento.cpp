@@ -238,10 +238,12 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
                               w.CarregarLancamento(f, data(a, "dia"), inteiro(a, "status"));
                               return TWAberto{nullptr, w.exec() == QDialog::Accepted, {}};
                           }});
-    lancadores.Registrar({S("AbrirBcoHoras"), {S("003.006")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
+    // Deleting entries of the statement administers the bank.
+    lancadores.Registrar({S("AbrirBcoHoras"), {S("003.006")}, {}, {S("003.007")}, [](TWSessao& s, const QVariantMap& a, const L& l) {
                               conexao(s);
                               const int f = inteiro(a, "funcionario");
                               auto* w = new TfrmBcoHoras(s);
+                              w->DireitoExcluir = l.DireitoExcluir;
                               w->SetFuncionario(f, nomeFuncionario(s, a, f));
                               return mostrar(w);
                           }});

@@ -3,6 +3,7 @@
 #include "BancoHoras.h"
 #include "InputDialogs.h"
 #include "TWComboDate.h"
+#include "TWLogin.h"
 #include "TWSessao.h"
 #include "TWStringGrid.h"
 #include "WDialogs.h"
@@ -181,6 +182,13 @@ void TfrmBcoHoras::acExcluirLancamentosExecute()
     const QList<int> keys = SelectedKeys();
     if (keys.isEmpty())
         return;
+    if (!DireitoExcluir.isEmpty()) {
+        // a right with nobody to grant it refuses
+        const TWLogin* login = m_sessao.Login();
+        if (!login)
+            throw WError(QStringLiteral("Não há um usuário para conferir o acesso a este comando."));
+        login->CheckAccess(DireitoExcluir);
+    }
     if (!ShowQuestion(keys.size() == 1 ? QStringLiteral("Excluir o registro selecionado?")
                                        : QStringLiteral("Excluir os %1 registros selecionados?").arg(keys.size())))
         return;

@@ -34,6 +34,8 @@ public:
     void AtualizarComandos();
     // The new description ("" = keep); none asks with the input box.
     std::function<QString(const QString& atual)> PerguntarDescricao;
+    // What deleting entries needs, from the launcher; none = no right of its own.
+    QString DireitoExcluir;
 
     enum Cols { colFuncionario, colData, colCredito, colDebito, colDescricao, colSaldo, colStatus, colInd };
 

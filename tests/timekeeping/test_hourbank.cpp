@@ -1,12 +1,15 @@
 // Hour-bank entries by hand on the small company of fixture.sql: the stored routines, the routines
 // of the main window's commands, the manual-entry dialog, the statement and the payroll posting.
 #include "BancoHoras.h"
+#include "LancadoresApontamento.h"
 #include "JustBankSupport.h"
 #include "TWButtonsDialog.h"
 #include "TWCheckBox.h"
 #include "TWComboBox.h"
 #include "TWComboDate.h"
 #include "TWHour.h"
+#include "TWLancadores.h"
+#include "TWLogin.h"
 #include "TWRegistry.h"
 #include "TWStringGrid.h"
 #include "TfrmBancoHorasManual.h"
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace justbank;
@@ -247,6 +251,47 @@ TEST_F(HourBank, StatementRunningBalanceAcrossAMonth)
     EXPECT_EQ(msgs.texts, QStringList{"Excluir os 2 registros selecionados?"});
     EXPECT_EQ(bank(E1, Wed16), "1 1:00 Extra Diurna Automática");
     EXPECT_EQ(changed, 1);
+}
+
+// The statement opens by its name with the employee; it reloads when the bank is announced, and
+// deleting entries needs the right to administer the bank.
+TEST_F(HourBank, StatementOpensByNameReloadsOnTheBankAndDeletingNeedsTheAdministrationRight)
+{
+    TWLogin login;
+    login.IsAdmin = true;
+    sessao.LoginUsuario = &login;
+    TWLancadores lancadores;
+    RegistrarLancadoresApontamento(lancadores);
+    insert(E1, QStringLiteral("2019-01-05"), QStringLiteral("1:00"), 0);
+    QPointer<TfrmBcoHoras> w = qobject_cast<TfrmBcoHoras*>(
+        lancadores.Abrir(sessao, QStringLiteral("AbrirBcoHoras"), {{QStringLiteral("funcionario"), E1}}).Janela);
+    ASSERT_FALSE(w.isNull());
+    EXPECT_EQ(w->DireitoExcluir, QStringLiteral("003.007"));
+    auto entries = [&] {
+        int n = 0;
+        for (int r = w->sgBanco->FixedRows(); r < w->sgBanco->RowCount(); ++r)
+            n += !w->sgBanco->Cells(TfrmBcoHoras::colInd, r).trimmed().isEmpty();
+        return n;
+    };
+    EXPECT_EQ(entries(), 1);
+    insert(E1, QStringLiteral("2019-01-06"), QStringLiteral("2:00"), 0);
+    EXPECT_EQ(entries(), 1);
+    sessao.Notificador().Alterado(QStringLiteral("dbo.bcohoras"));
+    EXPECT_EQ(entries(), 2);
+
+    const int key = count(QStringLiteral("SELECT bco_ind FROM dbo.bcohoras WHERE bco_data = '2019-01-05'"));
+    w->SelectKeys({key});
+    testui::Messages msgs;
+    login.IsAdmin = false;
+    EXPECT_THROW(w->acExcluirLancamentosExecute(), WError);
+    EXPECT_TRUE(msgs.texts.isEmpty());  // refused before the question
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001")), 2);
+    login.IsAdmin = true;
+    w->acExcluirLancamentosExecute();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001")), 1);
+    EXPECT_EQ(entries(), 1);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(HourBank, PayrollPosting)
