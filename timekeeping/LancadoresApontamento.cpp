@@ -215,15 +215,15 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
     lancadores.Registrar({S("AbrirJustificativasFuncionario"), {S("003.014")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
                               conexao(s);
                               const int f = inteiro(a, "funcionario");
-                              auto* w = new TfrmJustificativas(s);
-                              w->SetFuncionario(f, nomeFuncionario(s, a, f));
+                              TWListWindow* w = NovaListaJustificativas(s);
+                              w->SetEscopoFuncionario(f, nomeFuncionario(s, a, f));
                               return mostrar(w);
                           }});
     lancadores.Registrar({S("AbrirJustificativasDepartamento"), {S("003.014")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
                               conexao(s);
                               const int d = inteiro(a, "departamento");
-                              auto* w = new TfrmJustificativas(s);
-                              w->SetDepartamento(d, nomeDepartamento(s, a, d));
+                              TWListWindow* w = NovaListaJustificativas(s);
+                              w->SetEscopoDepartamento(d, nomeDepartamento(s, a, d));
                               return mostrar(w);
                           }});
 
