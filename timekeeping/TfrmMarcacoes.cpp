@@ -6,6 +6,7 @@
 #include "TWComboBox.h"
 #include "TWLogin.h"
 #include "TWOpcao.h"
+#include "TWPainelPesquisa.h"
 #include "TWRegistry.h"
 #include "TWSessao.h"
 #include "TWStringGrid.h"
@@ -78,6 +79,7 @@ TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, QWidget* parent)
     d.PrintSubtitle = [this] { return titleLabel()->text(); };
     d.Notifier = &m_sessao.Notificador();
     d.RefreshTables = {QStringLiteral("dbo.marcacoes")};
+    d.SearchLabel = QStringLiteral("Texto de Pesquisa (crachá, PIS ou parte do nome do funcionário)");
     Configure(d);
     EscolherFuncionario = [this] { return escolherFuncionario(m_sessao); };
     sgMarcacoes = sgLista;
@@ -102,11 +104,6 @@ TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, QWidget* parent)
     acExibirPis->setCheckable(true);
     acAtualizar = novo("acAtualizar", QStringLiteral("Atualizar"), [this] { CarregarLista(); });
     acAtualizar->setShortcut(QKeySequence(Qt::Key_F5));
-    acPesquisar = novo("acPesquisar", QStringLiteral("Pesquisar"), [this] {
-        pnPesquisa->setVisible(pnPesquisa->isHidden());
-        if (!pnPesquisa->isHidden())
-            edPesquisa->setFocus();
-    });
     toolBar()->insertAction(acImprimir, acExcluirLancada);
     toolBar()->insertAction(acImprimir, acReconsiderar);
     toolBar()->insertAction(acImprimir, acForcarImportacao);
@@ -137,26 +134,11 @@ TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, QWidget* parent)
     pmLista->addAction(acTransformar);
 #endif
 
-    // the search panel above the grid
-    pnPesquisa = new QWidget(this);
-    pnPesquisa->setObjectName(QStringLiteral("pnPesquisa"));
-    auto* lay = new QHBoxLayout(pnPesquisa);
-    lay->setContentsMargins(8, 4, 8, 4);
-    auto* lb = new QLabel(QStringLiteral("Texto de Pesquisa (crachá, PIS ou parte do nome do funcionário)"), pnPesquisa);
-    edPesquisa = new QLineEdit(pnPesquisa);
-    edPesquisa->setObjectName(QStringLiteral("edPesquisa"));
-    btPesquisar = new QPushButton(QStringLiteral("Pesquisar"), pnPesquisa);
-    btFechar = new QPushButton(QStringLiteral("Fechar"), pnPesquisa);
-    lay->addWidget(lb);
-    lay->addWidget(edPesquisa, 1);
-    lay->addWidget(btPesquisar);
-    lay->addWidget(btFechar);
-    pnPesquisa->hide();
-    if (auto* box = qobject_cast<QBoxLayout*>(sgMarcacoes->parentWidget()->layout()))
-        box->insertWidget(box->indexOf(sgMarcacoes), pnPesquisa);
-    connect(edPesquisa, &QLineEdit::returnPressed, this, [this] { GuardedCall([this] { CarregarLista(); }); });
-    connect(btPesquisar, &QPushButton::clicked, this, [this] { GuardedCall([this] { CarregarLista(); }); });
-    connect(btFechar, &QPushButton::clicked, this, [this] { pnPesquisa->hide(); });
+    // the base's search panel above the grid
+    pnPesquisa = PainelPesquisa();
+    edPesquisa = PainelPesquisa()->edPesquisa;
+    btPesquisar = PainelPesquisa()->btPesquisar;
+    btFechar = PainelPesquisa()->btFechar;
 
     connect(sgMarcacoes, &TWStringGrid::OnClickTitle, this, [this](int col, Qt::MouseButton b) {
         if (b == Qt::LeftButton && (col == colMarcacao || (col >= colCracha && col <= colFuncionario)))
@@ -215,8 +197,8 @@ TfrmMarcacoes::TConsulta TfrmMarcacoes::Consulta() const
             c.Titulo = QStringLiteral("Todas as Marcações");
         }
     }
-    const QString texto = edPesquisa->text().trimmed();
-    if (!pnPesquisa->isHidden() && !texto.isEmpty()) {
+    const QString texto = PainelPesquisa()->Texto();
+    if (!texto.isEmpty()) {
         bool numero = false;
         const qint64 cracha = texto.toLongLong(&numero);
         sql += QStringLiteral(" AND (f.func_nome ILIKE ") + p(QLatin1Char('%') + texto + QLatin1Char('%')) +

@@ -67,7 +67,7 @@ public:
     QAction* acExibirCracha;
     QAction* acExibirPis;
     QAction* acAtualizar;
-    QAction* acPesquisar;
+    // the base's search panel and its controls
     QWidget* pnPesquisa;
     QLineEdit* edPesquisa;
     QPushButton* btPesquisar;
