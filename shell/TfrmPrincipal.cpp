@@ -244,11 +244,11 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
     WLogin1Initialize();
     FormCreate();
     // What the day edits, justifications, the hour bank and the import wrote shows at once.
-    connect(&SessaoAtual().Notificador(), &TWNotificador::alterado, this, [](const QString& tabela, const QVariant&) {
+    connect(&SessaoAtual().Notificador(), &TWNotificador::alterado, this, [this](const QString& tabela, const QVariant&) {
         static const QStringList tabelas{QStringLiteral("dbo.aponta"), QStringLiteral("dbo.justificativas"),
                                          QStringLiteral("dbo.bcohoras"), QStringLiteral("dbo.observacoes")};
         if (tabelas.contains(tabela))
-            GuardedCall([] { AtualizarJanelasPrincipal(); });
+            GuardedCall([this] { AtualizarAposImportacao(); });
     });
     // Size and place are kept between starts ("Forms\frmPrincipal").
     (new TWFormState(this))->setWRegistry(&WRegistry1);
