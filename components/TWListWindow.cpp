@@ -224,6 +224,10 @@ void TWListWindow::CarregarLista()
         if (sgLista->FixedRows() > 0)
             for (int c = 0; c < m_d.Columns.size() && c < sgLista->ColCount(); ++c)
                 sgLista->setCells(c, 0, m_d.Columns[c].Title);
+        if (m_d.RowHeight)
+            for (int r = sgLista->FixedRows(); r < sgLista->RowCount(); ++r)
+                if (const int h = m_d.RowHeight(*this, r); h > 0)
+                    sgLista->setRowHeights(r, h);
         SelectKeys(kept);
     }
     UpdateActions();

@@ -79,6 +79,8 @@ struct TWListDescriptor {
     QList<TWListColumn> Columns;  // none: the titles come from the query's column names
     int KeyColumn = -1;           // keys above 0; rows without one (group rows) are never acted on
     int GroupColumn = -1;         // a column shown as group rows
+    // The height of a row after each reload (rows with a picture under the text); 0 keeps the grid's.
+    std::function<int(const TWListWindow& w, int row)> RowHeight;
 
     // Delete: the selected rows of Table by KeyField, after "Excluir o <singular> selecionado?" /
     // "Excluir os <n> <plural> selecionados?". With a right named, Login must grant it first.

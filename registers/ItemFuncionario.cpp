@@ -1,5 +1,7 @@
 #include "ItemFuncionario.h"
 
+#include "PgConnection.h"
+
 QString LegendaFuncionariosSelecionados(const TListaFuncionarios& list)
 {
     if (list.size() == 1)
@@ -16,3 +18,21 @@ QList<int> IdsFuncionarios(const TListaFuncionarios& list)
 }
 
 TListaFuncionarios ListaFuncionariosArgumento(const QVariant& valor) { return valor.value<TListaFuncionarios>(); }
+
+TListaFuncionarios ListaFuncionariosPorChave(PgConnection& conn, const QList<int>& funcionarios)
+{
+    TListaFuncionarios list;
+    for (int f : funcionarios) {
+        PgResult r = conn.exec(QStringLiteral("SELECT rtrim(func_nome), coalesce(rtrim(car_descricao), ''), rtrim(emp_cod), func_ind, "
+                                              "func_empresa, rtrim(emp_nome) FROM dbo.funcionarios "
+                                              "INNER JOIN dbo.empresas ON emp_ind = func_empresa "
+                                              "LEFT JOIN dbo.cargos ON car_ind = func_cargo WHERE func_ind = $1"),
+                               {f});
+        if (r.isEmpty())
+            continue;
+        list << TItemFuncionario{r.value(0, 0).toString().trimmed(), r.value(0, 1).toString().trimmed(),
+                                 r.value(0, 2).toString().trimmed(), r.value(0, 3).toInt(), r.value(0, 4).toInt(),
+                                 r.value(0, 5).toString().trimmed()};
+    }
+    return list;
+}

@@ -21,5 +21,8 @@ using TListaFuncionarios = QList<TItemFuncionario>;
 // The name of the only item, else "n funcionários selecionados" (also for 0).
 QString LegendaFuncionariosSelecionados(const TListaFuncionarios& list);
 QList<int> IdsFuncionarios(const TListaFuncionarios& list);
+class PgConnection;
+// The employees by key with their names, job titles and departments; keys not found are left out.
+TListaFuncionarios ListaFuncionariosPorChave(PgConnection& conn, const QList<int>& funcionarios);
 // The launcher's "funcionarios" argument.
 TListaFuncionarios ListaFuncionariosArgumento(const QVariant& valor);

@@ -1,4 +1,6 @@
 #include "TfrmPropFuncionario.h"
+
+#include "ItemFuncionario.h"
 #include "ui_TfrmPropFuncionario.h"
 
 #include "ArvoreDepartamentos.h"
@@ -58,8 +60,8 @@ void juntar(QString& atual, const QString& valor, bool primeiro)
 }
 }  // namespace
 
-TfrmPropFuncionario::TfrmPropFuncionario(TWSessao& sessao, TPropFuncionarioAcoes acoes, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+TfrmPropFuncionario::TfrmPropFuncionario(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmPropFuncionario"));
@@ -71,6 +73,12 @@ TfrmPropFuncionario::TfrmPropFuncionario(TWSessao& sessao, TPropFuncionarioAcoes
             GuardedCall([this] { CarregarCargos(); });
         else if (tabela == QLatin1String("dbo.terminaisfuncionarios"))
             GuardedCall([this] { CarregarTerminais(); });
+        else if (tabela == QLatin1String("dbo.hora"))
+            GuardedCall([this] { CarregarHorarios(-1); });
+        else if (tabela == QLatin1String("dbo.escalas") || tabela == QLatin1String("dbo.horaescala"))
+            GuardedCall([this] { CarregarEscalas(); });
+        else if (tabela == QLatin1String("dbo.parametros"))
+            GuardedCall([this] { CarregarParametros(); });
     });
     setWindowTitle(QStringLiteral("Propriedades"));
     lbTituloVista->setText(QStringLiteral("Propriedades"));
@@ -157,30 +165,43 @@ TfrmPropFuncionario::TfrmPropFuncionario(TWSessao& sessao, TPropFuncionarioAcoes
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
+void TfrmPropFuncionario::abrirComFuncionarios(const char* launcher, QVariantMap args)
+{
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return;
+    args.insert(QStringLiteral("funcionarios"), QVariant::fromValue(ListaFuncionariosPorChave(*conn, m_funcionarios)));
+    m_sessao.Abrir(QString::fromLatin1(launcher), args);
+}
+
+// The saved employees by key: the main window reloads its list and selects them.
+void TfrmPropFuncionario::anunciarSalvos()
+{
+    QVariantList keys;
+    for (int f : m_funcionarios)
+        keys << f;
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.funcionarios"), keys);
+}
+
 void TfrmPropFuncionario::ligarComandos()
 {
     for (int n = 0; n < 8; ++n) {
         connect(btHorario[n], &QPushButton::clicked, this, [this, n] { GuardedCall([this, n] { btHorarioClick(n); }); });
-        btHorario[n]->setEnabled(bool(m_acoes.AbrirHorario));
     }
     connect(ui.btAbrirTabela, &QPushButton::clicked, this, [this] {
         const int parametro = ui.edParametro->GetValueAsInteger();
-        if (parametro > 0 && m_acoes.AbrirParametro)
-            GuardedCall([this, parametro] { m_acoes.AbrirParametro(parametro); });
+        if (parametro > 0)
+            GuardedCall([this, parametro] { m_sessao.Abrir(QStringLiteral("AbrirParametroEdicao"), {{QStringLiteral("chave"), parametro}}); });
     });
-    ui.btAbrirTabela->setEnabled(bool(m_acoes.AbrirParametro));
     connect(ui.btDefinirEscala, &QPushButton::clicked, this, [this] {
-        if (m_acoes.DefinirEscala && !m_funcionarios.isEmpty())
-            GuardedCall([this] { m_acoes.DefinirEscala(m_funcionarios); });
+        if (!m_funcionarios.isEmpty())
+            GuardedCall([this] { abrirComFuncionarios("AbrirNovoHorarioPeriodoEscala"); });
     });
-    ui.btDefinirEscala->setEnabled(bool(m_acoes.DefinirEscala));
     connect(ui.btAssociarCracha, &QPushButton::clicked, this, [this] { GuardedCall([this] { btAssociarCrachaClick(); }); });
-    ui.btAssociarCracha->setEnabled(bool(m_acoes.AbrirCracha));
     connect(ui.btDefinirTerminal, &QPushButton::clicked, this, [this] {
-        if (m_acoes.DefinirTerminal && !m_funcionarios.isEmpty())
-            GuardedCall([this] { m_acoes.DefinirTerminal(m_funcionarios); });
+        if (!m_funcionarios.isEmpty())
+            GuardedCall([this] { abrirComFuncionarios("AbrirTerminalAssociarFuncionario"); });
     });
-    ui.btDefinirTerminal->setEnabled(bool(m_acoes.DefinirTerminal));
     connect(ui.cxPageControl1, &QTabWidget::currentChanged, this, [this](int p) { GuardedCall([this, p] { paginaAlterada(p); }); });
 
     // Pop-up menus of the three grids.
@@ -198,15 +219,16 @@ void TfrmPropFuncionario::ligarComandos()
                                               QStringLiteral("registro"), coluna, QLatin1String(chave));
     };
     auto abrirEscala = [this] {
-        if (ui.sgEscalas->SelectedCount() == 1 && m_acoes.AbrirEscala && ui.sgEscalas->SelectedKey(5) > 0)
-            m_acoes.AbrirEscala(ui.sgEscalas->SelectedKey(5));
+        if (ui.sgEscalas->SelectedCount() == 1 && ui.sgEscalas->SelectedKey(5) > 0)
+            m_sessao.Abrir(QStringLiteral("AbrirEscala"), {{QStringLiteral("chave"), ui.sgEscalas->SelectedKey(5)}});
     };
-    menu(ui.sgEscalas, {{QStringLiteral("Definir Escala..."), [this] { if (m_acoes.DefinirEscala) m_acoes.DefinirEscala(m_funcionarios); }},
+    menu(ui.sgEscalas, {{QStringLiteral("Definir Escala..."), [this] { if (!m_funcionarios.isEmpty()) abrirComFuncionarios("AbrirNovoHorarioPeriodoEscala"); }},
                      {QStringLiteral("Abrir Escala..."), abrirEscala},
                      {QStringLiteral("Excluir Escala"), [this, excluir] { if (excluir(ui.sgEscalas, "dbo.horaescala", 4, "hre_ind")) CarregarEscalas(); }}});
     auto propCracha = [this] {
-        if (ui.sgCrachas->SelectedCount() == 1 && m_acoes.AbrirCracha && !m_funcionarios.isEmpty())
-            m_acoes.AbrirCracha(ui.sgCrachas->SelectedKey(3), m_funcionarios.first());
+        if (ui.sgCrachas->SelectedCount() == 1 && !m_funcionarios.isEmpty())
+            m_sessao.Abrir(QStringLiteral("AbrirCrachaNovo"), {{QStringLiteral("chave"), ui.sgCrachas->SelectedKey(3)},
+                                                              {QStringLiteral("funcionario"), m_funcionarios.first()}});
     };
     auto excluirCracha = [this, excluir] {
         // Every change of a badge needs the badge right, deleting one too.
@@ -218,7 +240,7 @@ void TfrmPropFuncionario::ligarComandos()
     menu(ui.sgCrachas, {{QStringLiteral("Associar Crachá..."), [this] { btAssociarCrachaClick(); }},
                      {QStringLiteral("Propriedades..."), propCracha},
                      {QStringLiteral("Excluir"), excluirCracha}});
-    menu(ui.sgTerminais, {{QStringLiteral("Definir Terminal..."), [this] { if (m_acoes.DefinirTerminal) m_acoes.DefinirTerminal(m_funcionarios); }},
+    menu(ui.sgTerminais, {{QStringLiteral("Definir Terminal..."), [this] { if (!m_funcionarios.isEmpty()) abrirComFuncionarios("AbrirTerminalAssociarFuncionario"); }},
                        {QStringLiteral("Excluir Terminal"), [this, excluir] { if (excluir(ui.sgTerminais, "dbo.terminaisfuncionarios", 1, "trmf_ind")) CarregarTerminais(); }}});
     connect(ui.sgEscalas, &QAbstractItemView::doubleClicked, this, [abrirEscala] { GuardedCall(abrirEscala); });
     connect(ui.sgCrachas, &QAbstractItemView::doubleClicked, this, [propCracha] { GuardedCall(propCracha); });
@@ -440,8 +462,7 @@ void TfrmPropFuncionario::WButtonsDialog1Ok(bool& validate)
     validate = false;
     salvar();
     validate = true;
-    if (m_acoes.FuncionariosSalvos)
-        m_acoes.FuncionariosSalvos(m_funcionarios);
+    anunciarSalvos();
 }
 
 bool TfrmPropFuncionario::salvarNovo(const QString& pergunta, const QString& titulo)
@@ -451,8 +472,7 @@ bool TfrmPropFuncionario::salvarNovo(const QString& pergunta, const QString& tit
     if (!ShowQuestion(pergunta, titulo))
         return false;
     salvar();
-    if (m_acoes.FuncionariosSalvos)
-        m_acoes.FuncionariosSalvos(m_funcionarios);
+    anunciarSalvos();
     return true;
 }
 
@@ -463,14 +483,15 @@ void TfrmPropFuncionario::btHorarioClick(int tipo)
     if (!salvarNovo(QStringLiteral("Para definir um horário é necessário salvar este funcionário.\n\nSalvar agora?"),
                     QStringLiteral("Aviso")))
         return;
-    if (!m_acoes.AbrirHorario)
+    if (m_funcionarios.isEmpty())
         return;
     if (btHorario[tipo]->text() != DefinirHorario && m_funcionarios.size() < 2) {
-        m_acoes.AbrirHorario(tipo, m_funcionarios, true);
+        m_sessao.Abrir(QStringLiteral("AbrirHorariosPeriodos"),
+                       {{QStringLiteral("funcionario"), m_funcionarios.first()}, {QStringLiteral("tipo"), tipo}});
         CarregarHorarios(-1);
         return;
     }
-    m_acoes.AbrirHorario(tipo, m_funcionarios, false);
+    abrirComFuncionarios("AbrirNovoHorarioPeriodo", {{QStringLiteral("tipo"), tipo}});
 }
 
 void TfrmPropFuncionario::btAssociarCrachaClick()
@@ -480,6 +501,6 @@ void TfrmPropFuncionario::btAssociarCrachaClick()
     if (!salvarNovo(QStringLiteral("Para associar o crachá é necessário salvar o funcionário.\r\rDeseja salva-lo agora?"),
                     QStringLiteral("Confirmação")))
         return;
-    if (m_acoes.AbrirCracha && !m_funcionarios.isEmpty())
-        m_acoes.AbrirCracha(0, m_funcionarios.first());
+    if (!m_funcionarios.isEmpty())
+        m_sessao.Abrir(QStringLiteral("AbrirCrachaNovo"), {{QStringLiteral("chave"), 0}, {QStringLiteral("funcionario"), m_funcionarios.first()}});
 }

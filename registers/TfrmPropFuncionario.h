@@ -8,6 +8,7 @@
 #include "TUiForm.h"
 
 #include <QList>
+#include <QVariantMap>
 #include <QString>
 
 #include <array>
@@ -21,27 +22,13 @@ class TWFormTable;
 class TWSessao;
 
 // What the window opens or tells outside itself; a command whose hook is unset is disabled.
-struct TPropFuncionarioAcoes {
-    // After a save: the employees saved (the main window reloads its list and selects them).
-    std::function<void(const QList<int>& funcionarios)> FuncionariosSalvos;
-    // Schedule of kind tipo (0 principal, 1 to 7 Sunday to Saturday): the assignment periods of one
-    // employee (periodos) or a new assignment for every listed employee.
-    std::function<void(int tipo, const QList<int>& funcionarios, bool periodos)> AbrirHorario;
-    std::function<void(const QList<int>& funcionarios)> DefinirEscala;
-    std::function<void(int escala)> AbrirEscala;
-    // A badge by key, or a new badge (0) of the employee.
-    std::function<void(int cracha, int funcionario)> AbrirCracha;
-    std::function<void(const QList<int>& funcionarios)> DefinirTerminal;
-    std::function<void(int parametro)> AbrirParametro;
-};
-
 class TfrmPropFuncionario : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
     // More employees than this open behind a progress dialog.
     static constexpr int LimiteSemProgresso = 5;
 
-    explicit TfrmPropFuncionario(TWSessao& sessao, TPropFuncionarioAcoes acoes = {}, QWidget* parent = nullptr);
+    explicit TfrmPropFuncionario(TWSessao& sessao, QWidget* parent = nullptr);
 
     // Loads the employees (none: a new employee in the department given).
     void Abrir(const QList<int>& funcionarios, int departamento = 0);
@@ -79,9 +66,11 @@ private:
     void salvar();
     void paginaAlterada(int pagina);
     void ligarComandos();
+    // Opens the launcher with the window's employees as "funcionarios" (with their names) and args.
+    void abrirComFuncionarios(const char* launcher, QVariantMap args = {});
+    void anunciarSalvos();
 
     TWSessao& m_sessao;
-    TPropFuncionarioAcoes m_acoes;
     QList<int> m_funcionarios;
     int m_departamento = 0;
     bool m_progresso = false;

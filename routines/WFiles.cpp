@@ -134,6 +134,9 @@ QString GetMyDocumentsFolder()
     return IncludeTrailingPathDelimiter(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
+QString PastaDados() { return IncludeTrailingPathDelimiter(GetMyDocumentsFolder()) + QStringLiteral("Horvane/"); }
+QString PastaLogs() { return PastaDados() + QStringLiteral("Logs/"); }
+
 QDateTime FileDateTime(const QString& path)
 {
     const QFileInfo info(path);

@@ -19,6 +19,10 @@ QString GetTempFolder();
 QString GetAppDataFolder();
 QString GetMyDocumentsFolder();
 QString IncludeTrailingPathDelimiter(const QString& folder);
+// The program's data folder (XDG Documents + "/Horvane/") and its logs folder, each ending with "/";
+// computed only, created by whoever writes into them.
+QString PastaDados();
+QString PastaLogs();
 // Creates path and its missing parents, each new folder 0700. False when it cannot.
 bool MakePrivateFolder(const QString& path);
 

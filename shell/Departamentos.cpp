@@ -1,6 +1,5 @@
 #include "Departamentos.h"
 
-#include "Atualizar.h"
 #include "Lancadores.h"
 #include "TWNotificador.h"
 #include "TWSessao.h"

@@ -49,15 +49,6 @@ QString ReplacePeriodPlaceholders(const QString& sql)
     return s;
 }
 
-QString SelectedDaysCaption(const QStringList& days)
-{
-    if (days.isEmpty())
-        return {};
-    if (days.size() == 1)
-        return days.first();
-    return QString::number(days.size()) + QStringLiteral(" Dias Selecionados");
-}
-
 namespace {
 int grupoAtivo() { return WorkingContext().GrupoAtivo.Id; }
 }  // namespace

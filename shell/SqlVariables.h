@@ -1,6 +1,7 @@
 #pragma once
 // Placeholders of SQL texts filled from the working context, the caption of a day selection, and
 // the register look-ups of registers/ for the active group.
+#include "Apontamento.h"
 #include "Cadastros.h"
 
 #include <QString>
@@ -17,8 +18,6 @@ class TWLogin;
 QString ReplaceSqlVariables(PgConnection& conn, const TWLogin& login, const QString& sql);
 QString ReplacePeriodPlaceholders(const QString& sql);
 
-// "" for none, the day for one, "n Dias Selecionados" for more.
-QString SelectedDaysCaption(const QStringList& days);
 
 // The look-ups of Cadastros.h for the active group.
 QString ReadConfigValue(PgConnection& conn, const QString& column);

@@ -1,11 +1,12 @@
 #include "TfrmPrincipal.h"
 
+#include "ItemFuncionario.h"
+
 #include "Apontamento.h"
 #include "EmailApontamento.h"
 #include "TWNotificador.h"
 #include "TWSessao.h"
 #include "ExportacaoFolha.h"
-#include "Atualizar.h"
 #include "BaseWindows.h"
 #include "Cadastros.h"
 #include "Departamentos.h"
@@ -151,6 +152,27 @@ void abrirDoDepartamento(const char* name)
 }
 
 // A command that opens the launcher's window (its right checked there).
+// A launcher of one employee or department, with its name.
+void abrirFuncionario(const char* launcher, const TFuncionario& f, QVariantMap args = {})
+{
+    args.insert(QStringLiteral("funcionario"), f.Id);
+    args.insert(QStringLiteral("nome"), f.Nome);
+    SessaoAtual().Abrir(QString::fromLatin1(launcher), args);
+}
+
+void abrirDepartamento(const char* launcher, const TDepartamento& d)
+{
+    SessaoAtual().Abrir(QString::fromLatin1(launcher), {{QStringLiteral("departamento"), d.Id}, {QStringLiteral("nome"), d.Nome}});
+}
+
+QVariantList datasArgs(const QList<QDate>& dias)
+{
+    QVariantList out;
+    for (const QDate& d : dias)
+        out << d;
+    return out;
+}
+
 std::function<void()> lancador(const char* name)
 {
     return [name = QString::fromLatin1(name)] { SessaoAtual().Abrir(name); };
@@ -251,11 +273,20 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
     instance() = this;
     setObjectName(QStringLiteral("frmPrincipal"));
     // A department or employee changed anywhere shows in the tree and the list.
-    connect(&SessaoAtual().Notificador(), &TWNotificador::alterado, this, [this](const QString& tabela, const QVariant&) {
+    connect(&SessaoAtual().Notificador(), &TWNotificador::alterado, this, [this](const QString& tabela, const QVariant& chave) {
         if (tabela == QLatin1String("dbo.empresas"))
             GuardedCall([this] { CarregarDepartamentos(); });
         else if (tabela == QLatin1String("dbo.funcionarios"))
-            GuardedCall([this] { CarregarFuncionarios(); });
+            GuardedCall([this, chave] {
+                CarregarFuncionarios();
+                // the employee window's save names whom it saved: they become the selection
+                if (chave.typeId() == QMetaType::QVariantList && DM()) {
+                    QList<int> ids;
+                    for (const QVariant& k : chave.toList())
+                        ids << k.toInt();
+                    SelecionarFuncionarios(ListaFuncionariosPorChave(DM()->Conn, ids));
+                }
+            });
     });
     PerguntarTexto = [](const QString& caption, const QString& message, const QString& def) {
         return ShowInputBox(caption, message, def);
@@ -395,7 +426,7 @@ void TfrmPrincipal::criarLayout()
             GuardedCall([&ctx] {
                 TListaFuncionarios list;
                 DadosFuncionario(ConexaoAtual(), list, ctx.FuncionarioAtual.Id);
-                AbrirPropFuncionario(list);
+                SessaoAtual().Abrir(QStringLiteral("AbrirPropFuncionario"), argsFuncionarios(list));
             });
     }));
     lbAdmDem = label(lbTitulo, "lbAdmDem");
@@ -597,15 +628,15 @@ void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
             [] { abrirInativos("AbrirFuncionariosDemitidos"); });
     comando(m, "acFuncExcluidos", S("Funcionários Excluídos"), [] { abrirInativos("AbrirFuncionariosExcluidos"); });
     comando(m, "acVariaveisDepto", S("Variáveis Lançadas"), [] { abrirDoDepartamento("AbrirVariaveisDepartamento"); });
-    comando(m, "acJustificativasDepto", S("Justificativas"), [] { AbrirJustificativasDepartamento(WorkingContext().DepartamentoAtual); });
+    comando(m, "acJustificativasDepto", S("Justificativas"), [] { abrirDepartamento("AbrirJustificativasDepartamento", WorkingContext().DepartamentoAtual); });
 }
 
 void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
 {
     QMenu* m = bar->addMenu(S("Funcionário"));
     connect(m, &QMenu::aboutToShow, this, [this] { habilitarComandosSelecao(); });
-    comando(m, "acNovoFunc", S("Novo"), [] { AbrirNovoFuncionario(WorkingContext().DepartamentoAtual.Id); });
-    comando(m, "acPropFunc", S("Propriedades"), [this] { AbrirPropFuncionario(FuncionariosSelecionados(sgFuncionarios)); });
+    comando(m, "acNovoFunc", S("Novo"), [] { SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"), {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}}); });
+    comando(m, "acPropFunc", S("Propriedades"), [this] { SessaoAtual().Abrir(QStringLiteral("AbrirPropFuncionario"), argsFuncionarios(FuncionariosSelecionados(sgFuncionarios))); });
     comando(m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); });
     comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"), [this] { abrirComFuncionarios("AbrirParametroEdicaoFuncionario", FuncionariosSelecionados(sgFuncionarios)); });
     QMenu* sub = m->addMenu(S("Lançamentos"));
@@ -621,7 +652,7 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(m, "acAbonoTudo", S("Justificar Todo o Período"), [this] {
         const TListaFuncionarios entries = FuncionariosSelecionados(sgFuncionarios);
         if (!entries.isEmpty())
-            AbrirAbonoTudo(entries);
+            SessaoAtual().Abrir(QStringLiteral("AbrirAbonoTudo"), {{QStringLiteral("funcionarios"), QVariant::fromValue(entries)}});
     });
     comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"), [this] { DesconsiderarExtras(1); });
     comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"), [this] { DesconsiderarExtras(2); });
@@ -632,13 +663,13 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     // The employee menu's own "Histórico" stays hidden; the hour-bank one below is the command.
     comando(m, "acHistorico", S("Histórico"))->setVisible(false);
     sub = m->addMenu(S("Banco de Horas"));
-    comando(sub, "acBcoHoras", S("Histórico"), [] { AbrirBcoHoras(WorkingContext().FuncionarioAtual); });
+    comando(sub, "acBcoHoras", S("Histórico"), [] { abrirFuncionario("AbrirBcoHoras", WorkingContext().FuncionarioAtual); });
     comando(sub, "acApagarBcoAnterior", S("Apagar Lançamentos Anteriores"), [this] { ApagarBancoHoras(1); });
     comando(sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"), [this] { ApagarBancoHoras(2); });
     comando(m, "acVariaveisFunc", S("Variáveis Lançadas"), [] { abrirDoFuncionario("AbrirVariaveisFuncionario"); });
-    comando(m, "acJustificativasFunc", S("Justificativas"), [] { AbrirJustificativasFuncionario(WorkingContext().FuncionarioAtual); });
-    comando(m, "acTodasMarcacoes", S("Todas as Marcações"), [] { AbrirMarcacoesFuncionario(WorkingContext().FuncionarioAtual, 100); });
-    comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"), [] { AbrirMarcacoesFuncionario(WorkingContext().FuncionarioAtual, 101); });
+    comando(m, "acJustificativasFunc", S("Justificativas"), [] { abrirFuncionario("AbrirJustificativasFuncionario", WorkingContext().FuncionarioAtual); });
+    comando(m, "acTodasMarcacoes", S("Todas as Marcações"), [] { abrirFuncionario("AbrirMarcacoesFuncionario", WorkingContext().FuncionarioAtual, {{QStringLiteral("status"), 100}}); });
+    comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"), [] { abrirFuncionario("AbrirMarcacoesFuncionario", WorkingContext().FuncionarioAtual, {{QStringLiteral("status"), 101}}); });
     comando(m, "acPesquisarFuncionario", S("Pesquisar Funcionário"))->setVisible(false);
 }
 
@@ -652,11 +683,11 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
 
     QMenu* m = bar->addMenu(S("Apontamento"));
     comando(m, "acIniciarApontamento", S("Iniciar Novo Apontamento"), [this] {
-        if (AbrirApontamentoIniciar(true))
+        if (SessaoAtual().Abrir(QStringLiteral("AbrirApontamentoIniciar"), {{QStringLiteral("novo"), true}}).Ok)
             CarregarFuncionarios();
     });
     comando(m, "acAbrirApontamento", S("Abrir Apontamento"), [this] {
-        if (AbrirApontamentoIniciar(false))
+        if (SessaoAtual().Abrir(QStringLiteral("AbrirApontamentoIniciar"), {{QStringLiteral("novo"), false}}).Ok)
             CarregarFuncionarios();
     });
     comando(m, "acImportarMarcacoes", S("Importar Marcações"), lancador("AbrirImportacaoMarcacoes"));
@@ -665,7 +696,7 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
              {"Todas", 100}, {"Marcações Incluídas", 101}, {"Marcações de Entrada", 1}, {"Marcações de Saída", 2},
              {"Marcações Pré-Assinaladas", 6}, {"Marcações Fora de Faixa", 3}, {"Marcações de Crachás Inválidos", 4},
              {"Marcações de Pis Inválidos", 8}, {"Marcações Desconsideradas", 5}})
-        comando(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c), [status = status] { AbrirMarcacoesStatus(status); });
+        comando(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c), [status = status] { SessaoAtual().Abrir(QStringLiteral("AbrirMarcacoesStatus"), {{QStringLiteral("status"), status}}); });
     comando(m, "acReprocessarTodos", S("Reprocessar Todos"), [processar] { processar(false); });
     comando(m, "acProcessarDepto", S("Processar Departamento"), [processar] { processar(true); });
     comando(m, "acEspelho", S("Espelho de Ponto"), [this] { ImprimirEspelhoPonto(FuncionariosSelecionados(sgFuncionarios)); });
@@ -765,7 +796,7 @@ void TfrmPrincipal::criarBarras()
     Barra1->setMovable(false);
     Barra1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     Barra1->addAction(acao("acEspelho"));
-    Barra1->addAction(comando(nullptr, "acBarraBcoHoras", S("Banco de Horas"), [] { AbrirBcoHoras(WorkingContext().FuncionarioAtual); }));
+    Barra1->addAction(comando(nullptr, "acBarraBcoHoras", S("Banco de Horas"), [] { abrirFuncionario("AbrirBcoHoras", WorkingContext().FuncionarioAtual); }));
     Barra1->addAction(acao("acJustificativasFunc"));
     for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
              {"acReprocessarApontamento", "Reprocessar Apontamento"},
@@ -798,7 +829,7 @@ void TfrmPrincipal::criarBarras()
     Barra2->setToolButtonStyle(Qt::ToolButtonTextOnly);
     SetReadableDisabledText(Barra2);
     Barra2->addAction(comando(nullptr, "acCadastrarFuncionario", S("Cadastrar Funcionário"),
-                              [] { AbrirNovoFuncionario(WorkingContext().DepartamentoAtual.Id); }));
+                              [] { SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"), {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}}); }));
     Barra2->addAction(acao("acRegistro"));
     auto* grupo = new QActionGroup(this);
     QAction* ap = comando(nullptr, "acModoApontamento", S("Apontamento"), [this] { ExibirFuncionario(); });
@@ -839,15 +870,15 @@ void TfrmPrincipal::criarMenusContexto()
     atualizar->setShortcut(QKeySequence(Qt::Key_F5));
     addAction(atualizar);  // F5 anywhere in the window
     pmDeptos->addAction(S("Novo Funcionário..."), this,
-                        [] { GuardedCall([] { AbrirNovoFuncionario(WorkingContext().DepartamentoAtual.Id); }); });
+                        [] { GuardedCall([] { SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"), {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}}); }); });
     connect(tvDeptos, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmDeptos->popup(tvDeptos->viewport()->mapToGlobal(p)); });
 
     pmFuncionarios = new QMenu(this);
     pmFuncionarios->addAction(S("Novo..."), this,
-                              [] { GuardedCall([] { AbrirNovoFuncionario(WorkingContext().DepartamentoAtual.Id); }); });
+                              [] { GuardedCall([] { SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"), {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}}); }); });
     QAction* prop = pmFuncionarios->addAction(S("Propriedades..."), this, [this] {
-        GuardedCall([this] { AbrirPropFuncionario(FuncionariosSelecionados(sgFuncionarios)); });
+        GuardedCall([this] { SessaoAtual().Abrir(QStringLiteral("AbrirPropFuncionario"), argsFuncionarios(FuncionariosSelecionados(sgFuncionarios))); });
     });
     prop->setShortcut(QKeySequence(Qt::Key_F2));
     prop->setShortcutContext(Qt::WidgetShortcut);
@@ -862,8 +893,8 @@ void TfrmPrincipal::criarMenusContexto()
         GuardedCall([this] {
             const QVariant lista = QVariant::fromValue(FuncionariosSelecionados(sgFuncionarios));
             if (SessaoAtual().Abrir(QStringLiteral("AbrirFuncionarioDemissao"), {{QStringLiteral("funcionarios"), lista}}).Ok) {
-                AtualizarJanelasFuncionarios();
-                AtualizarJanelasPrincipal();
+                SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.funcionarios"));
+                SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.aponta"));
             }
         });
     });
@@ -1556,7 +1587,7 @@ void TfrmPrincipal::justificarDias()
     const QStringList dias = DiasSelecionados();
     if (funcionarios.isEmpty() || dias.isEmpty())
         return;
-    AbrirAbono(funcionarios, dias);
+    SessaoAtual().Abrir(QStringLiteral("AbrirAbono"), {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), dias}});
 }
 
 void TfrmPrincipal::bancoHorasManual(int status)
@@ -1569,7 +1600,8 @@ void TfrmPrincipal::bancoHorasManual(int status)
         if (sgAponta->DateMode())
             func = sgAponta->Cells(TPunchGrid::colFunc, sel.first()).trimmed().toInt();
     }
-    AbrirBancoHorasManual(func, status, dia);
+    SessaoAtual().Abrir(QStringLiteral("AbrirBancoHorasManual"),
+                        {{QStringLiteral("funcionario"), func}, {QStringLiteral("status"), status}, {QStringLiteral("dia"), dia}});
 }
 
 void TfrmPrincipal::lancarTudoBanco()
@@ -1738,7 +1770,7 @@ void TfrmPrincipal::InclusaoMarcacoes()
     const TFuncionario& f = WorkingContext().FuncionarioAtual;
     const QDate dia = DiaPrimeiraLinha();
     if (f.Id > 0 && dia.isValid())
-        AbrirMarcacoesDigitar(f, dia);
+        abrirFuncionario("AbrirMarcacoesDigitar", f, {{QStringLiteral("dia"), dia}});
 }
 
 void TfrmPrincipal::DesconsiderarMarcacoes()
@@ -1746,7 +1778,7 @@ void TfrmPrincipal::DesconsiderarMarcacoes()
     const TFuncionario& f = WorkingContext().FuncionarioAtual;
     const QDate dia = DiaPrimeiraLinha();
     if (f.Id > 0 && dia.isValid())
-        AbrirMarcacoesDesconsiderar(f, dia);
+        abrirFuncionario("AbrirMarcacoesDesconsiderar", f, {{QStringLiteral("dia"), dia}});
 }
 
 void TfrmPrincipal::NovaObservacao()
@@ -1754,14 +1786,15 @@ void TfrmPrincipal::NovaObservacao()
     const TListaFuncionarios funcionarios = FuncionariosComando();
     const QList<QDate> dias = sgAponta->DateMode() ? QList<QDate>{WorkingContext().DataSelecionada} : datas(DiasSelecionados());
     if (!funcionarios.isEmpty() && !dias.isEmpty())
-        AbrirObservacaoEdicao(0, funcionarios, dias);
+        SessaoAtual().Abrir(QStringLiteral("AbrirObservacaoEdicao"),
+                            {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), datasArgs(dias)}});
 }
 
 void TfrmPrincipal::EditarObservacao()
 {
     const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpObservacao);
     if (keys.size() == 1)
-        AbrirObservacaoEdicao(keys.first());
+        SessaoAtual().Abrir(QStringLiteral("AbrirObservacaoEdicao"), {{QStringLiteral("chave"), keys.first()}});
 }
 
 void TfrmPrincipal::DesconsiderarExtras(int tag)
@@ -1789,7 +1822,8 @@ void TfrmPrincipal::DesconsiderarExtras(int tag)
         dias = datas(todos);
     }
     if (!funcionarios.isEmpty() && !dias.isEmpty())
-        AbrirExtrasDesconsiderar(funcionarios, dias);
+        SessaoAtual().Abrir(QStringLiteral("AbrirExtrasDesconsiderar"),
+                            {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), datasArgs(dias)}});
 }
 
 void TfrmPrincipal::AbrirAnexoJustificativa()
@@ -1833,7 +1867,7 @@ void TfrmPrincipal::MarcacoesDoDia()
     const TFuncionario& f = WorkingContext().FuncionarioAtual;
     const QDate dia = DiaPrimeiraLinha();
     if (f.Id > 0 && dia.isValid())
-        AbrirMarcacoesFuncionario(f, 100, dia);
+        abrirFuncionario("AbrirMarcacoesFuncionario", f, {{QStringLiteral("status"), 100}, {QStringLiteral("dia"), dia}});
 }
 
 void TfrmPrincipal::ApagarBancoHoras(int tag)

@@ -126,7 +126,8 @@ public:
     void ExibirFuncionario();
     void ExibirDia(const TListaFuncionarios& entries = {});
     void AtualizarApontamento(const TListaFuncionarios& entries = {}, const QDate& day = {});
-    // After punches were imported: the employee or date shown now, with its totals, read again.
+    // After punches were imported or day data was written: the employee or date shown now, with its
+    // totals, read again (nothing on a department page).
     void AtualizarAposImportacao();
     void CarregarRelatoriosPersonalizados();
     void AtualizarBotaoTerminal();

@@ -1,6 +1,8 @@
 #pragma once
 // The working context every window reads: active group, open period, current selection, display
 // options and the data folders.
+#include "WFiles.h"
+
 #include <QDate>
 #include <QString>
 
@@ -40,8 +42,7 @@ TWorkingContext& WorkingContext();
 inline const QDate DataMinima{1900, 1, 1};
 inline const QDate DataMaxima{2050, 1, 1};
 
-// Data folders, each ending with "/"; computed only, created by whoever writes into them.
-QString PastaDados();  // XDG Documents + "/Horvane/"
+// Data folders, each ending with "/"; computed only, created by whoever writes into them (PastaDados
+// and PastaLogs are in WFiles.h).
 QString PastaAfd();
 QString PastaAcjef();
-QString PastaLogs();

@@ -289,17 +289,19 @@ void CalcularPeriodoApontamento(int dia, int mes, int ano, QDate& inicio, QDate&
     fim = inicio.addMonths(1).addDays(-1);
 }
 
+QString SelectedDaysCaption(const QStringList& days)
+{
+    if (days.isEmpty())
+        return {};
+    if (days.size() == 1)
+        return days.first();
+    return QString::number(days.size()) + QStringLiteral(" Dias Selecionados");
+}
+
 TItemFuncionario ItemFuncionario(const QString& nome, const QString& cargo, const QString& codigoDepto, int funcionario,
                                  int departamento, const QString& nomeDepto)
 {
     return {nome, cargo, codigoDepto, funcionario, departamento, nomeDepto};
-}
-
-QString LegendaFuncionariosSelecionados(const TListaFuncionarios& list)
-{
-    if (list.size() == 1)
-        return list.first().Nome;
-    return QString::number(list.size()) + QStringLiteral(" funcionários selecionados");
 }
 
 namespace {

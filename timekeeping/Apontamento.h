@@ -41,11 +41,11 @@ struct TResultadoProcessamento {
 // exists) and the day before the same day one month later. Both invalid when no date results.
 void CalcularPeriodoApontamento(int dia, int mes, int ano, QDate& inicio, QDate& fim);
 
+// "" for none, the day for one, "n Dias Selecionados" for more.
+QString SelectedDaysCaption(const QStringList& days);
 
 TItemFuncionario ItemFuncionario(const QString& nome, const QString& cargo, const QString& codigoDepto, int funcionario,
                                  int departamento, const QString& nomeDepto);
-// The name of the only item, else "n funcionários selecionados" (also for 0).
-QString LegendaFuncionariosSelecionados(const TListaFuncionarios& list);
 
 // The employees processed when no list is given: of the active group, not marked for deletion,
 // employed on some day of the period (dismissals inside it included), within the login's

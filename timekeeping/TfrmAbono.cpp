@@ -36,8 +36,8 @@ void CarregarComboMotivos(TWSessao& sessao, TWComboBox* combo)
         combo->AddItem(r.value(i, 0).toString());
 }
 
-TfrmAbono::TfrmAbono(TWSessao& sessao, std::function<void()> depois, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_depois(std::move(depois))
+TfrmAbono::TfrmAbono(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmAbono"));
@@ -102,12 +102,11 @@ void TfrmAbono::WButtonsDialog1Ok(bool& validate)
         ShowErrorFocus(QStringLiteral("Informe o motivo da justificativa"), ui.edDescricao);
     Justificar(m_sessao, m_funcionarios, m_dias, j);
     validate = true;
-    if (m_depois)
-        m_depois();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.justificativas"));
 }
 
-TfrmAbonoTudo::TfrmAbonoTudo(TWSessao& sessao, std::function<void()> depois, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_depois(std::move(depois))
+TfrmAbonoTudo::TfrmAbonoTudo(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmAbonoTudo"));
@@ -133,6 +132,5 @@ void TfrmAbonoTudo::WButtonsDialog1Ok(bool& validate)
         ShowErrorFocus(QStringLiteral("Informe a descrição do abono"), ui.edDescricao);
     AbonarPeriodo(m_sessao, m_funcionarios, descricao);
     validate = true;
-    if (m_depois)
-        m_depois();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.justificativas"));
 }

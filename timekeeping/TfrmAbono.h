@@ -26,9 +26,8 @@ void CarregarComboMotivos(TWSessao& sessao, TWComboBox* combo);
 class TfrmAbono : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
-    // depois: run after the days were justified (the main window reloads with the employees
-    // selected again).
-    explicit TfrmAbono(TWSessao& sessao, std::function<void()> depois = {}, QWidget* parent = nullptr);
+    // Once the days are justified, "dbo.justificativas" is announced to the session's notifier.
+    explicit TfrmAbono(TWSessao& sessao, QWidget* parent = nullptr);
 
     void SetFuncionarios(const QList<int>& funcionarios, const QString& legenda);
     void SetDias(const QList<QDate>& dias, const QString& legenda);
@@ -44,7 +43,6 @@ private:
     TUiForm<Ui::frmAbono> m_uiForm;
     Ui::frmAbono& ui = *m_uiForm;
     TWSessao& m_sessao;
-    std::function<void()> m_depois;
     QList<int> m_funcionarios;
     QList<QDate> m_dias;
     QString m_arquivo;
@@ -53,7 +51,7 @@ private:
 class TfrmAbonoTudo : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
-    explicit TfrmAbonoTudo(TWSessao& sessao, std::function<void()> depois = {}, QWidget* parent = nullptr);
+    explicit TfrmAbonoTudo(TWSessao& sessao, QWidget* parent = nullptr);
 
     // The employees (keys) with their names, shown in the grid.
     void CarregarFuncionarios(const QList<int>& funcionarios, const QStringList& nomes);
@@ -63,6 +61,5 @@ private:
     TUiForm<Ui::frmAbonoTudo> m_uiForm;
     Ui::frmAbonoTudo& ui = *m_uiForm;
     TWSessao& m_sessao;
-    std::function<void()> m_depois;
     QList<int> m_funcionarios;
 };

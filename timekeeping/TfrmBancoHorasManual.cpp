@@ -29,8 +29,8 @@ QString nomeFuncionario(TWSessao& sessao, int funcionario)
 }
 }  // namespace
 
-TfrmBancoHorasManual::TfrmBancoHorasManual(TWSessao& sessao, std::function<void()> depois, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_depois(std::move(depois))
+TfrmBancoHorasManual::TfrmBancoHorasManual(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmBancoHorasManual"));
@@ -87,12 +87,11 @@ void TfrmBancoHorasManual::WButtonsDialog1Ok(bool& validate)
         valor = QStringLiteral("-") + valor;
     LancarBancoHoras(m_sessao, m_funcionario, dia, valor, m_status, ui.edDescricao->text().trimmed());
     validate = true;
-    if (m_depois)
-        m_depois();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.bcohoras"));
 }
 
-TfrmBancoHorasFolha::TfrmBancoHorasFolha(TWSessao& sessao, std::function<void()> depois, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_depois(std::move(depois))
+TfrmBancoHorasFolha::TfrmBancoHorasFolha(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmBancoHorasFolha"));
@@ -169,6 +168,6 @@ void TfrmBancoHorasFolha::WButtonsDialog1Ok(bool& validate)
         throw;
     }
     validate = true;
-    if (m_depois)
-        m_depois();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.bcohoras"));
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.variaveis"));
 }

@@ -21,8 +21,8 @@ class TWSessao;
 class TfrmBancoHorasManual : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
-    // depois: run after the entry was saved (the main window and the statements reload).
-    explicit TfrmBancoHorasManual(TWSessao& sessao, std::function<void()> depois = {}, QWidget* parent = nullptr);
+    // A saved entry is announced as "dbo.bcohoras" to the session's notifier.
+    explicit TfrmBancoHorasManual(TWSessao& sessao, QWidget* parent = nullptr);
 
     // The employee, the day (invalid = chosen in the date box) and the status (0, 71 to 74, 81).
     void CarregarLancamento(int funcionario, const QDate& dia, int status);
@@ -32,7 +32,6 @@ private:
     TUiForm<Ui::frmBancoHorasManual> m_uiForm;
     Ui::frmBancoHorasManual& ui = *m_uiForm;
     TWSessao& m_sessao;
-    std::function<void()> m_depois;
     int m_funcionario = 0;
     int m_status = 0;
     QDate m_dia;
@@ -41,7 +40,7 @@ private:
 class TfrmBancoHorasFolha : public TfrmDialogoVista_Parent {
     Q_OBJECT
 public:
-    explicit TfrmBancoHorasFolha(TWSessao& sessao, std::function<void()> depois = {}, QWidget* parent = nullptr);
+    explicit TfrmBancoHorasFolha(TWSessao& sessao, QWidget* parent = nullptr);
 
     // The balance of the employee's bank up to and including the day, the amount and the
     // remainder, the event and description last used for this kind of balance.
@@ -57,7 +56,6 @@ private:
     TUiForm<Ui::frmBancoHorasFolha> m_uiForm;
     Ui::frmBancoHorasFolha& ui = *m_uiForm;
     TWSessao& m_sessao;
-    std::function<void()> m_depois;
     int m_funcionario = 0;
     bool m_credor = true;
     QString m_saldo;  // without sign

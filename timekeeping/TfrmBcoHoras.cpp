@@ -3,9 +3,11 @@
 #include "BancoHoras.h"
 #include "InputDialogs.h"
 #include "TWComboDate.h"
+#include "TWLogin.h"
 #include "TWSessao.h"
 #include "TWStringGrid.h"
 #include "WDialogs.h"
+#include "WErrors.h"
 #include "WGridSql.h"
 
 #include <QAction>
@@ -16,8 +18,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-TfrmBcoHoras::TfrmBcoHoras(TWSessao& sessao, TBcoHorasAcoes acoes, QWidget* parent)
-    : TWListWindow(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+TfrmBcoHoras::TfrmBcoHoras(TWSessao& sessao, QWidget* parent)
+    : TWListWindow(parent), m_sessao(sessao)
 {
     TWListDescriptor d;
     d.Name = QStringLiteral("frmBcoHoras");
@@ -36,6 +38,8 @@ TfrmBcoHoras::TfrmBcoHoras(TWSessao& sessao, TBcoHorasAcoes acoes, QWidget* pare
     d.GroupColumn = colFuncionario;
     d.PrintTitle = QStringLiteral("Banco de Horas");
     d.PrintSubtitle = [this] { return m_nome; };
+    d.Notifier = &m_sessao.Notificador();
+    d.RefreshTables = {QStringLiteral("dbo.bcohoras")};
     Configure(d);
     sgBanco = sgLista;
 
@@ -46,8 +50,11 @@ TfrmBcoHoras::TfrmBcoHoras(TWSessao& sessao, TBcoHorasAcoes acoes, QWidget* pare
         return a;
     };
     acLancamentoAvulso = acao("acLancamentoAvulso", QStringLiteral("Lançamento Avulso"), [this] {
-        if (m_acoes.LancamentoAvulso && m_funcionario > 0)
-            m_acoes.LancamentoAvulso(m_funcionario);
+        if (m_funcionario > 0)
+            GuardedCall([this] {
+                m_sessao.Abrir(QStringLiteral("AbrirBancoHorasManual"),
+                               {{QStringLiteral("funcionario"), m_funcionario}, {QStringLiteral("status"), 0}});
+            });
     });
     acLancarFolha = acao("acLancarFolha", QStringLiteral("Lançar Saldo em Folha"), [this] { acLancarFolhaExecute(); });
     acEditarDescricao = acao("acEditarDescricao", QStringLiteral("Editar Descrição..."), [this] { acEditarDescricaoExecute(); });
@@ -128,10 +135,10 @@ QList<int> TfrmBcoHoras::linhasSelecionadas() const
 void TfrmBcoHoras::AtualizarComandos()
 {
     const int n = linhasSelecionadas().size();
-    acLancarFolha->setEnabled(n == 1 && bool(m_acoes.LancarFolha));
+    acLancarFolha->setEnabled(n == 1);
     acEditarDescricao->setEnabled(n == 1);
     acExcluirLancamentos->setEnabled(n > 0);
-    acLancamentoAvulso->setEnabled(m_funcionario > 0 && bool(m_acoes.LancamentoAvulso));
+    acLancamentoAvulso->setEnabled(m_funcionario > 0);
 }
 
 void TfrmBcoHoras::acPesquisarExecute()
@@ -144,9 +151,10 @@ void TfrmBcoHoras::acPesquisarExecute()
 void TfrmBcoHoras::acLancarFolhaExecute()
 {
     const QList<int> rows = linhasSelecionadas();
-    if (rows.size() != 1 || !m_acoes.LancarFolha)
+    if (rows.size() != 1)
         return;
-    m_acoes.LancarFolha(m_funcionario, QDate::fromString(sgLista->Cells(colData, rows.first()).trimmed(), QStringLiteral("dd/MM/yyyy")));
+    const QDate dia = QDate::fromString(sgLista->Cells(colData, rows.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
+    m_sessao.Abrir(QStringLiteral("AbrirBancoHorasFolha"), {{QStringLiteral("funcionario"), m_funcionario}, {QStringLiteral("dia"), dia}});
 }
 
 void TfrmBcoHoras::acEditarDescricaoExecute()
@@ -156,8 +164,8 @@ void TfrmBcoHoras::acEditarDescricaoExecute()
         return;
     const int row = rows.first();
     const QString atual = sgLista->Cells(colDescricao, row);
-    const QString texto = (m_acoes.PerguntarDescricao
-                               ? m_acoes.PerguntarDescricao(atual)
+    const QString texto = (PerguntarDescricao
+                               ? PerguntarDescricao(atual)
                                : ShowInputBox(QStringLiteral("Banco de Horas"),
                                               QStringLiteral("Informe a nova descriçao para o lançamento no banco de horas"), atual))
                               .trimmed();
@@ -174,11 +182,16 @@ void TfrmBcoHoras::acExcluirLancamentosExecute()
     const QList<int> keys = SelectedKeys();
     if (keys.isEmpty())
         return;
+    if (!DireitoExcluir.isEmpty()) {
+        // a right with nobody to grant it refuses
+        const TWLogin* login = m_sessao.Login();
+        if (!login)
+            throw WError(QStringLiteral("Não há um usuário para conferir o acesso a este comando."));
+        login->CheckAccess(DireitoExcluir);
+    }
     if (!ShowQuestion(keys.size() == 1 ? QStringLiteral("Excluir o registro selecionado?")
                                        : QStringLiteral("Excluir os %1 registros selecionados?").arg(keys.size())))
         return;
     ExcluirLancamentosBanco(m_sessao, keys);
-    CarregarExtrato();
-    if (m_acoes.Alterados)
-        m_acoes.Alterados();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.bcohoras"));
 }

@@ -14,20 +14,12 @@ class QPushButton;
 class TWComboDate;
 class TWSessao;
 
-// What the statement opens besides the session: the manual-entry and payroll dialogs (their
-// launchers check the rights), the refresh after a change and the question for a description.
-struct TBcoHorasAcoes {
-    std::function<void(int funcionario)> LancamentoAvulso;
-    std::function<void(int funcionario, const QDate& dia)> LancarFolha;
-    std::function<void()> Alterados;
-    // The new description ("" = keep); none asks with the input box.
-    std::function<QString(const QString& atual)> PerguntarDescricao;
-};
-
 class TfrmBcoHoras : public TWListWindow {
     Q_OBJECT
 public:
-    explicit TfrmBcoHoras(TWSessao& sessao, TBcoHorasAcoes acoes = {}, QWidget* parent = nullptr);
+    // The manual-entry and payroll dialogs open through the session's launchers ("AbrirBancoHorasManual",
+    // "AbrirBancoHorasFolha"); reloads when "dbo.bcohoras" is announced.
+    explicit TfrmBcoHoras(TWSessao& sessao, QWidget* parent = nullptr);
 
     void SetFuncionario(int funcionario, const QString& nome);
     // The period of the search panel when it is shown (empty boxes: 01/01/2000 and 31/12/2050),
@@ -40,6 +32,10 @@ public:
     void acLancarFolhaExecute();
     void acPesquisarExecute();
     void AtualizarComandos();
+    // The new description ("" = keep); none asks with the input box.
+    std::function<QString(const QString& atual)> PerguntarDescricao;
+    // What deleting entries needs, from the launcher; none = no right of its own.
+    QString DireitoExcluir;
 
     enum Cols { colFuncionario, colData, colCredito, colDebito, colDescricao, colSaldo, colStatus, colInd };
 
@@ -57,7 +53,6 @@ public:
 private:
     QList<int> linhasSelecionadas() const;
     TWSessao& m_sessao;
-    TBcoHorasAcoes m_acoes;
     int m_funcionario = 0;
     QString m_nome;
 };

@@ -19,6 +19,13 @@
 #include <QToolButton>
 
 namespace {
+
+// Punches written and their days recomputed: the punch lists and the main window's grid reload.
+void anunciarDias(TWSessao& sessao)
+{
+    sessao.Notificador().Alterado(QStringLiteral("dbo.marcacoes"));
+    sessao.Notificador().Alterado(QStringLiteral("dbo.aponta"));
+}
 const QString Dia = QStringLiteral("dd/MM/yyyy");
 constexpr int TamanhoMotivo = 100;
 
@@ -223,8 +230,7 @@ void TfrmMarcacoesDigitar::WButtonsDialog1Ok(bool& validate)
         !gravar([&] { TEdicaoDia(m_sessao).Digitar(m_funcionario, m_dia, marcacoes); }))
         return;
     validate = true;
-    if (AoGravar)
-        AoGravar();
+    anunciarDias(m_sessao);
 }
 
 // ------------------------------------------------------------------ disregarding
@@ -301,8 +307,7 @@ void TfrmMarcacoesDesconsiderar::WButtonsDialog1Ok(bool& validate)
         !gravar([&] { TEdicaoDia(m_sessao).Desconsiderar(m_funcionario, m_dia, marcacoes); }))
         return;
     validate = true;
-    if (AoGravar)
-        AoGravar();
+    anunciarDias(m_sessao);
 }
 
 // ------------------------------------------------------------------ overtime
@@ -336,8 +341,7 @@ void TfrmExtrasDesconsiderar::WButtonsDialog1Ok(bool& validate)
     if (!gravar([&] { TEdicaoDia(m_sessao).DesconsiderarExtras(m_funcionarios, m_dias, motivo); }))
         return;
     validate = true;
-    if (AoGravar)
-        AoGravar();
+    anunciarDias(m_sessao);
 }
 
 // ------------------------------------------------------------------ observation
@@ -395,6 +399,5 @@ void TfrmObservacaoEdicao::WButtonsDialog1Ok(bool& validate)
     if (!ok)
         return;
     validate = true;
-    if (AoGravar)
-        AoGravar();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.observacoes"));
 }

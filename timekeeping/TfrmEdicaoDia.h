@@ -2,7 +2,8 @@
 // The day-edit dialogs of the punch grid: typing the punches the clock missed, disregarding
 // punches, disregarding the overtime of first entries and last exits, and a day's observation.
 // They read the day when they load and write through TEdicaoDia, which refuses what changed
-// meanwhile; AoGravar runs after a save (the shell reloads its windows there).
+// meanwhile; a save is announced to the session's notifier ("dbo.marcacoes" and "dbo.aponta", or
+// "dbo.observacoes").
 
 #include "BaseWindows.h"
 #include "EdicaoDia.h"
@@ -44,8 +45,6 @@ public:
     void PreencherExpediente();
     void WButtonsDialog1Ok(bool& validate);
 
-    std::function<void()> AoGravar;
-
     std::array<TWHour*, 8> edMarcacao;
     std::array<TWComboBox*, 8> edObs;
     std::array<QLabel*, 8> lbDia;
@@ -73,8 +72,6 @@ public:
     void CarregarMarcacoes(int funcionario, const QString& nome, const QDate& dia);
     void WButtonsDialog1Ok(bool& validate);
 
-    std::function<void()> AoGravar;
-
     std::array<TWCheckBox*, 8> cbMarcacao;
     std::array<TWComboBox*, 8> edObs;
 
@@ -95,7 +92,6 @@ public:
     void SetDias(const QList<int>& funcionarios, const QString& legenda, const QList<QDate>& dias, const QString& legendaDias);
     void WButtonsDialog1Ok(bool& validate);
 
-    std::function<void()> AoGravar;
 
 private:
     TUiForm<Ui::frmExtrasDesconsiderar> m_uiForm;
@@ -115,7 +111,6 @@ public:
     void SetDias(const QList<int>& funcionarios, const QString& legenda, const QList<QDate>& dias, const QString& legendaDias);
     void WButtonsDialog1Ok(bool& validate);
 
-    std::function<void()> AoGravar;
 
 private:
     TUiForm<Ui::frmObservacaoEdicao> m_uiForm;

@@ -184,8 +184,12 @@ void TfrmImportacaoMarcacoes::configurar()
         return;
     }
     const QString f = ui.edArquivo->fileName().trimmed();
-    if (m_opcoes.AbrirConfiguracao)
-        m_opcoes.AbrirConfiguracao(QFileInfo(f).isFile() ? f : QString());
+    abrirConfiguracao(QFileInfo(f).isFile() ? f : QString());
+}
+
+bool TfrmImportacaoMarcacoes::abrirConfiguracao(const QString& arquivo)
+{
+    return m_sessao.Abrir(QStringLiteral("AbrirConfigMarcacoes"), {{QStringLiteral("arquivo"), arquivo}}).Ok;
 }
 
 qint64 TfrmImportacaoMarcacoes::crachaSelecionado() const
@@ -350,6 +354,9 @@ void TfrmImportacaoMarcacoes::ImportarArquivo()
     }
     ui.WWizard1->setCaptionCancel(QStringLiteral("Fechar"));
     m_importado = true;
+    // the punches are filed: the main window shows them (and the new totals) while the summary is open
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.marcacoes"));
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.aponta"));
     MostrarConclusao(r);
     ui.lbArquivoLog->setText(m_arquivoLog.isEmpty() ? QString()
                                                  : QStringLiteral("Log da importação gravado em %1").arg(QDir::toNativeSeparators(m_arquivoLog)));
@@ -387,7 +394,7 @@ void TfrmImportacaoMarcacoes::validarPagina(int& atual, int& proxima)
                           QStringLiteral("Aviso")))
             Abort();
         const QString f = ui.edArquivo->fileName().trimmed();
-        if (!m_opcoes.AbrirConfiguracao || !m_opcoes.AbrirConfiguracao(f) || VerificarArquivo())
+        if (!abrirConfiguracao(f) || VerificarArquivo())
             Abort();
         return;
     }

@@ -27,8 +27,6 @@ class TWSessao;
 struct TImportacaoOpcoes {
     QString PastaDados;             // where the file box starts; created when missing
     QString PastaLogs;              // where the log of each import is also written; "" = not written
-    // Opens the layout window with the file as samples ("" = none); true when the user confirmed.
-    std::function<bool(const QString& arquivo)> AbrirConfiguracao;
     // Opens the new-badge window for the main window's current employee with this badge number.
     std::function<void(qint64 cracha)> AssociarFuncionario;
 };
@@ -64,6 +62,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The layout window with the file as samples ("" = none); true when the user confirmed.
+    bool abrirConfiguracao(const QString& arquivo);
     void validarPagina(int& atual, int& proxima);
     void paginaMudou(int pagina);
     void cancelar();

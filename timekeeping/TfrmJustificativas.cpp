@@ -1,23 +1,25 @@
 #include "TfrmJustificativas.h"
 
 #include "Justificativas.h"
-#include "WGridSql.h"
 #include "TWSessao.h"
 #include "TWStringGrid.h"
 #include "WDialogs.h"
-#include "WErrors.h"
+#include "WGridSql.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QToolBar>
 
+#include <memory>
+
 namespace {
 
-// The justifications with their employee and who justified; the caller adds the scope. The value
-// of a whole-discount justification is the day's calculated justified time.
+// The justifications with their employee and who justified, of the scope and period. The value of
+// a whole-discount justification is the day's calculated justified time.
 const char* const ListaSql =
     "SELECT btrim(f.func_nome) AS \"Funcionário*\", left(btrim(j.jus_descricao), 100) AS \"Descrição\", "
     "to_char(j.jus_data, ##DD/MM/YYYY##) AS \"Data\", "
@@ -26,20 +28,45 @@ const char* const ListaSql =
     "dbo.fn_gettimefull(j.jus_valornoturno) AS \"Noturno\", btrim(u.usu_nome) AS \"Responsável\", j.jus_ind AS \"Ind*\", "
     "btrim(j.jus_arquivo_nome) AS \"TemArquivo*\" "
     "FROM dbo.justificativas j INNER JOIN dbo.funcionarios f ON f.func_ind = j.jus_func "
-    "LEFT JOIN dbo.usuarios u ON u.usu_ind = j.jus_abonadopor ";
+    "LEFT JOIN dbo.usuarios u ON u.usu_ind = j.jus_abonadopor "
+    "WHERE {escopo} AND j.jus_data::date BETWEEN $2 AND $3 ORDER BY f.func_nome, f.func_ind, j.jus_data";
 
 constexpr int AlturaComArquivo = 47;
 
+bool temArquivo(const TWStringGrid* g, int row)
+{
+    return row >= g->FixedRows() && g->RowKind(row) == TWRowKind::Data && !g->Cells(jusArquivo, row).trimmed().isEmpty();
+}
+
+// The row of the first selected key.
+int linhaPrimeira(const TWListWindow& w)
+{
+    const QList<int> keys = w.SelectedKeys();
+    if (keys.isEmpty())
+        return -1;
+    for (int r : w.sgLista->Selection())
+        if (w.sgLista->Cells(jusInd, r).trimmed().toInt() == keys.first())
+            return r;
+    return -1;
+}
+
 }  // namespace
 
-TfrmJustificativas::TfrmJustificativas(TWSessao& sessao, std::function<void()> alteradas, QWidget* parent)
-    : TWListWindow(parent), m_sessao(sessao), m_alteradas(std::move(alteradas))
+TWListDescriptor DescritorJustificativas(TWSessao& sessao)
 {
     TWListDescriptor d;
     d.Name = QStringLiteral("frmJustificativas");
     d.Caption = QStringLiteral("Justificativas");
     d.GridName = QStringLiteral("sgJustificativas");
-    d.Conn = m_sessao.Conexao();
+    d.Conn = sessao.Conexao();
+    d.Login = sessao.Login();
+    d.Sql = QString::fromUtf8(ListaSql);
+    d.ScopeEmployeeColumn = QStringLiteral("f.func_ind");
+    d.ScopeDepartmentColumn = QStringLiteral("f.func_empresa");
+    d.LiveParams = [&sessao] {
+        const QDate d1 = sessao.DataAp1(), d2 = sessao.DataAp2();
+        return QVariantList{d1.isValid() ? d1 : QDate(1900, 1, 1), d2.isValid() ? d2 : QDate(2100, 12, 31)};
+    };
     d.Columns = {{QStringLiteral("Funcionário*"), QStringLiteral("0"), QStringLiteral("L")},
                  {QStringLiteral("Descrição"), QStringLiteral("100%"), QStringLiteral("L")},
                  {QStringLiteral("Data"), QStringLiteral("90"), QStringLiteral("C")},
@@ -48,114 +75,79 @@ TfrmJustificativas::TfrmJustificativas(TWSessao& sessao, std::function<void()> a
                  {QStringLiteral("Responsável"), QStringLiteral("140"), QStringLiteral("L")},
                  {QStringLiteral("Ind*"), QStringLiteral("0"), QStringLiteral("R")},
                  {QStringLiteral("TemArquivo*"), QStringLiteral("0"), QStringLiteral("L")}};
-    d.KeyColumn = colInd;
-    d.GroupColumn = colFuncionario;
+    d.KeyColumn = jusInd;
+    d.GroupColumn = jusFuncionario;
+    d.RowHeight = [](const TWListWindow& w, int row) { return temArquivo(w.sgLista, row) ? AlturaComArquivo : 0; };
+    d.Notifier = &sessao.Notificador();
+    d.RefreshTables = {QStringLiteral("dbo.justificativas")};
     d.PrintTitle = QStringLiteral("Justificativas");
-    d.PrintSubtitle = [this] { return m_nome; };
-    Configure(d);
-    sgJustificativas = sgLista;
-    pmJustificativas = pmLista;
 
-    acAbrirArquivo = new QAction(QStringLiteral("Abrir Arquivo..."), this);
-    acAbrirArquivo->setObjectName(QStringLiteral("acAbrirArquivo"));
-    connect(acAbrirArquivo, &QAction::triggered, this, [this] { acAbrirArquivoExecute(); });
-    acExcluirJustificativas = new QAction(QStringLiteral("Excluir"), this);
-    acExcluirJustificativas->setObjectName(QStringLiteral("acExcluir"));
-    acExcluirJustificativas->setShortcut(QKeySequence::Delete);
-    acExcluirJustificativas->setShortcutContext(Qt::WindowShortcut);
-    addAction(acExcluirJustificativas);
-    connect(acExcluirJustificativas, &QAction::triggered, this, [this] { acExcluirJustificativasExecute(); });
-    QAction* first = pmLista->actions().value(0);
-    pmLista->insertAction(first, acAbrirArquivo);
-    pmLista->insertAction(first, acExcluirJustificativas);
-    pmLista->insertSeparator(first);
-    toolBar()->insertAction(toolBar()->actions().value(0), acExcluirJustificativas);
-    connect(pmLista, &QMenu::aboutToShow, this, [this] { AtualizarComandos(); });
-    connect(sgLista, &TWStringGrid::OnAfterSelectRow, this, [this](int) { AtualizarComandos(); });
+    TWListCommand abrir;
+    abrir.Name = QStringLiteral("acAbrirArquivo");
+    abrir.Caption = QStringLiteral("Abrir Arquivo...");
+    abrir.Selection = TWListCommand::Rows::Some;
+    abrir.Toolbar = false;
+    // shown only for a row with a file
+    abrir.Enabled = [](const TWListWindow& w) {
+        const bool arquivo = temArquivo(w.sgLista, linhaPrimeira(w));
+        if (QAction* a = w.Command(QStringLiteral("acAbrirArquivo")))
+            a->setVisible(arquivo);
+        return arquivo;
+    };
+    abrir.Run = [&sessao](TWListWindow& w) {
+        const QList<int> keys = w.SelectedKeys();
+        if (!keys.isEmpty() && sessao.Conexao())
+            AbrirArquivoJustificativa(*sessao.Conexao(), keys.first());
+    };
+    TWListCommand excluir;
+    excluir.Name = QStringLiteral("acExcluir");
+    excluir.Caption = QStringLiteral("Excluir");
+    excluir.Selection = TWListCommand::Rows::Some;
+    // each day recalculated; the lists reload when they hear of it
+    excluir.Run = [&sessao](TWListWindow& w) {
+        const QList<int> keys = w.SelectedKeys();
+        if (!ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"), QStringLiteral("registro"))))
+            return;
+        ExcluirJustificativasDias(sessao, keys);
+        sessao.Notificador().Alterado(QStringLiteral("dbo.justificativas"));
+    };
+    d.Commands = {abrir, excluir};
+    return d;
+}
+
+TWListWindow* NovaListaJustificativas(TWSessao& sessao, QWidget* parent)
+{
+    TWListDescriptor d = DescritorJustificativas(sessao);
+    auto janela = std::make_shared<QPointer<TWListWindow>>();
+    d.PrintSubtitle = [janela] { return *janela ? (*janela)->titleLabel()->text() : QString(); };
+    auto* w = new TWListWindow(d, parent);
+    *janela = w;
+    TWStringGrid* g = w->sgLista;
+
+    // Delete and Open File first, as the menu and tool bar always showed them
+    QAction* abrir = w->Command(QStringLiteral("acAbrirArquivo"));
+    QAction* excluir = w->Command(QStringLiteral("acExcluir"));
+    excluir->setShortcut(QKeySequence::Delete);
+    excluir->setShortcutContext(Qt::WindowShortcut);
+    w->addAction(excluir);
+    for (QAction* a : w->pmLista->actions())
+        if (a->isSeparator())
+            w->pmLista->removeAction(a);
+    QAction* primeira = w->pmLista->actions().value(0);
+    w->pmLista->insertAction(primeira, abrir);
+    w->pmLista->insertAction(primeira, excluir);
+    w->pmLista->insertSeparator(primeira);
+    w->toolBar()->insertAction(w->toolBar()->actions().value(0), excluir);
+    QObject::connect(w->pmLista, &QMenu::aboutToShow, w, [w] { w->UpdateActions(); });
 
     // the attached file's picture and name under the description
-    sgLista->OnDrawCellFinalize = [this](QPainter* p, int col, int row, QRect& rect) {
-        if (col != colDescricao || row < sgLista->FixedRows() || sgLista->RowKind(row) != TWRowKind::Data)
-            return;
-        const QString arquivo = sgLista->Cells(colArquivo, row).trimmed();
-        if (arquivo.isEmpty())
+    g->OnDrawCellFinalize = [g](QPainter* p, int col, int row, QRect& rect) {
+        if (col != jusDescricao || !temArquivo(g, row))
             return;
         const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
         icon.paint(p, QRect(rect.left() + 4, rect.top() + 23, 16, 16));
-        p->drawText(QRect(rect.left() + 23, rect.top() + 24, rect.width() - 24, 18), Qt::AlignLeft | Qt::AlignVCenter, arquivo);
+        p->drawText(QRect(rect.left() + 23, rect.top() + 24, rect.width() - 24, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                    g->Cells(jusArquivo, row).trimmed());
     };
-}
-
-void TfrmJustificativas::SetFuncionario(int funcionario, const QString& nome)
-{
-    m_funcionario = funcionario;
-    m_departamento = 0;
-    m_nome = nome;
-    CarregarLista();
-}
-
-void TfrmJustificativas::SetDepartamento(int departamento, const QString& nome)
-{
-    m_funcionario = 0;
-    m_departamento = departamento;
-    m_nome = nome;
-    CarregarLista();
-}
-
-void TfrmJustificativas::CarregarLista()
-{
-    titleLabel()->setText(m_nome);
-    QString sql = QString::fromUtf8(ListaSql);
-    QVariantList params;
-    if (m_funcionario > 0) {
-        sql += QStringLiteral("WHERE f.func_ind = $1 ");
-        params << m_funcionario;
-    } else {
-        sql += QStringLiteral("WHERE dbo.fn_departamentopertencente(f.func_empresa, $1) = 1 ");
-        params << m_departamento;
-    }
-    const QDate d1 = m_sessao.DataAp1(), d2 = m_sessao.DataAp2();
-    sql += QStringLiteral("AND j.jus_data::date BETWEEN $2 AND $3 ORDER BY f.func_nome, f.func_ind, j.jus_data");
-    params << (d1.isValid() ? d1 : QDate(1900, 1, 1)) << (d2.isValid() ? d2 : QDate(2100, 12, 31));
-    SetQuery(sql, params);
-    TWListWindow::CarregarLista();
-    for (int r = sgLista->FixedRows(); r < sgLista->RowCount(); ++r)
-        if (sgLista->RowKind(r) == TWRowKind::Data && !sgLista->Cells(colArquivo, r).trimmed().isEmpty())
-            sgLista->setRowHeights(r, AlturaComArquivo);
-    AtualizarComandos();
-}
-
-void TfrmJustificativas::AtualizarComandos()
-{
-    const QList<int> keys = SelectedKeys();
-    bool arquivo = false;
-    if (!keys.isEmpty()) {
-        const QVector<int>& sel = sgLista->Selection();
-        for (int r : sel)
-            if (sgLista->Cells(colInd, r).trimmed().toInt() == keys.first())
-                arquivo = !sgLista->Cells(colArquivo, r).trimmed().isEmpty();
-    }
-    acAbrirArquivo->setVisible(arquivo);
-    acExcluirJustificativas->setEnabled(!keys.isEmpty());
-}
-
-void TfrmJustificativas::acAbrirArquivoExecute()
-{
-    const QList<int> keys = SelectedKeys();
-    if (keys.isEmpty() || !m_sessao.Conexao())
-        return;
-    AbrirArquivoJustificativa(*m_sessao.Conexao(), keys.first());
-}
-
-void TfrmJustificativas::acExcluirJustificativasExecute()
-{
-    const QList<int> keys = SelectedKeys();
-    if (keys.isEmpty())
-        return;
-    if (!ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"), QStringLiteral("registro"))))
-        return;
-    ExcluirJustificativasDias(m_sessao, keys);
-    CarregarLista();
-    if (m_alteradas)
-        m_alteradas();
+    return w;
 }

@@ -1,42 +1,17 @@
 #pragma once
 // The justifications of an employee or of a department in the open period ("Justificativas"),
 // grouped by employee: opening an attached document, deleting (each day recalculated) and printing.
+// A list window of the base alone: the descriptor and, in the grid, the attached file under the
+// description.
 
 #include "TWListWindow.h"
 
-#include <QString>
-
-#include <functional>
-
 class TWSessao;
 
-class TfrmJustificativas : public TWListWindow {
-    Q_OBJECT
-public:
-    // alteradas: run after a delete (the main window reloads).
-    explicit TfrmJustificativas(TWSessao& sessao, std::function<void()> alteradas = {}, QWidget* parent = nullptr);
+enum TColunaJustificativas { jusFuncionario, jusDescricao, jusData, jusValor, jusNoturno, jusResponsavel, jusInd, jusArquivo };
 
-    void SetFuncionario(int funcionario, const QString& nome);
-    void SetDepartamento(int departamento, const QString& nome);
-    void CarregarLista() override;
-
-    // After "Excluir os n registros selecionados?": the selected rows by key, each day recalculated.
-    void acExcluirJustificativasExecute();
-    // The attachment of the first selected row, through the private viewer folder.
-    void acAbrirArquivoExecute();
-    void AtualizarComandos();
-
-    enum Cols { colFuncionario, colDescricao, colData, colValor, colNoturno, colResponsavel, colInd, colArquivo };
-
-    TWStringGrid* sgJustificativas;
-    QMenu* pmJustificativas;
-    QAction* acExcluirJustificativas;
-    QAction* acAbrirArquivo;
-
-private:
-    TWSessao& m_sessao;
-    std::function<void()> m_alteradas;
-    int m_funcionario = 0;
-    int m_departamento = 0;
-    QString m_nome;
-};
+// The list of one employee or of a department (TWListWindow::SetEscopoFuncionario/SetEscopoDepartamento)
+// over the session's open period of each reload; reloads when "dbo.justificativas" is announced, and
+// its Delete ("acExcluir") announces it.
+TWListDescriptor DescritorJustificativas(TWSessao& sessao);
+TWListWindow* NovaListaJustificativas(TWSessao& sessao, QWidget* parent = nullptr);

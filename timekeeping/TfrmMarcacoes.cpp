@@ -1,7 +1,12 @@
 #include "TfrmMarcacoes.h"
 
+#include "CadastroFuncionarios.h"
 #include "EdicaoDia.h"
+#include "InputDialogs.h"
+#include "TWComboBox.h"
+#include "TWLogin.h"
 #include "TWOpcao.h"
+#include "TWPainelPesquisa.h"
 #include "TWRegistry.h"
 #include "TWSessao.h"
 #include "TWStringGrid.h"
@@ -19,6 +24,28 @@
 #include <QVBoxLayout>
 
 namespace {
+// Punches changed and their days recomputed: every list of punches and the main window reload.
+void anunciar(TWSessao& sessao)
+{
+    sessao.Notificador().Alterado(QStringLiteral("dbo.marcacoes"));
+    sessao.Notificador().Alterado(QStringLiteral("dbo.aponta"));
+}
+
+int escolherFuncionario(TWSessao& sessao)
+{
+    PgConnection* conn = sessao.Conexao();
+    if (!conn)
+        return 0;
+    TWComboBox lista;
+    const TWLogin* login = sessao.Login();
+    CarregarComboFuncionariosGrupo(*conn, sessao.GrupoAtivo(), login ? login->DepartmentId : 0, sessao.DataAp1(), false, &lista);
+    const QString escolhido = ShowInputComboBox(
+        QStringLiteral("Transferência de Marcações"), QStringLiteral("Marcações"),
+        QStringLiteral("Selecione o funcionário para o qual as marcações selecionadas serão transferidas"), lista.items(),
+        lista.itemsValues(), lista.itemsWork(), QString(), true);
+    return escolhido.toInt();
+}
+
 const TWOpcaoInt OpClassificacao{"Opcoes", "Classificacao marcacoes", 0};
 const TWOpcaoInt OpExibir{"Opcoes", "Marcacaoes exibir", 1};
 const int Status[] = {1, 2, 3, 4, 8, 5, 6, 9};
@@ -39,8 +66,8 @@ QString TfrmMarcacoes::TextoStatus(int status)
     }
 }
 
-TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, TMarcacoesAcoes acoes, QWidget* parent)
-    : TWListWindow(parent), m_sessao(sessao), m_acoes(std::move(acoes))
+TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, QWidget* parent)
+    : TWListWindow(parent), m_sessao(sessao)
 {
     TWListDescriptor d;
     d.Name = QStringLiteral("frmMarcacoes");
@@ -50,7 +77,11 @@ TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, TMarcacoesAcoes acoes, QWidget* p
     d.KeyColumn = colInd;
     d.PrintTitle = QStringLiteral("Marcações");
     d.PrintSubtitle = [this] { return titleLabel()->text(); };
+    d.Notifier = &m_sessao.Notificador();
+    d.RefreshTables = {QStringLiteral("dbo.marcacoes")};
+    d.SearchLabel = QStringLiteral("Texto de Pesquisa (crachá, PIS ou parte do nome do funcionário)");
     Configure(d);
+    EscolherFuncionario = [this] { return escolherFuncionario(m_sessao); };
     sgMarcacoes = sgLista;
 
     auto novo = [this](const char* name, const QString& caption, std::function<void()> run) {
@@ -73,11 +104,6 @@ TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, TMarcacoesAcoes acoes, QWidget* p
     acExibirPis->setCheckable(true);
     acAtualizar = novo("acAtualizar", QStringLiteral("Atualizar"), [this] { CarregarLista(); });
     acAtualizar->setShortcut(QKeySequence(Qt::Key_F5));
-    acPesquisar = novo("acPesquisar", QStringLiteral("Pesquisar"), [this] {
-        pnPesquisa->setVisible(pnPesquisa->isHidden());
-        if (!pnPesquisa->isHidden())
-            edPesquisa->setFocus();
-    });
     toolBar()->insertAction(acImprimir, acExcluirLancada);
     toolBar()->insertAction(acImprimir, acReconsiderar);
     toolBar()->insertAction(acImprimir, acForcarImportacao);
@@ -108,26 +134,11 @@ TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, TMarcacoesAcoes acoes, QWidget* p
     pmLista->addAction(acTransformar);
 #endif
 
-    // the search panel above the grid
-    pnPesquisa = new QWidget(this);
-    pnPesquisa->setObjectName(QStringLiteral("pnPesquisa"));
-    auto* lay = new QHBoxLayout(pnPesquisa);
-    lay->setContentsMargins(8, 4, 8, 4);
-    auto* lb = new QLabel(QStringLiteral("Texto de Pesquisa (crachá, PIS ou parte do nome do funcionário)"), pnPesquisa);
-    edPesquisa = new QLineEdit(pnPesquisa);
-    edPesquisa->setObjectName(QStringLiteral("edPesquisa"));
-    btPesquisar = new QPushButton(QStringLiteral("Pesquisar"), pnPesquisa);
-    btFechar = new QPushButton(QStringLiteral("Fechar"), pnPesquisa);
-    lay->addWidget(lb);
-    lay->addWidget(edPesquisa, 1);
-    lay->addWidget(btPesquisar);
-    lay->addWidget(btFechar);
-    pnPesquisa->hide();
-    if (auto* box = qobject_cast<QBoxLayout*>(sgMarcacoes->parentWidget()->layout()))
-        box->insertWidget(box->indexOf(sgMarcacoes), pnPesquisa);
-    connect(edPesquisa, &QLineEdit::returnPressed, this, [this] { GuardedCall([this] { CarregarLista(); }); });
-    connect(btPesquisar, &QPushButton::clicked, this, [this] { GuardedCall([this] { CarregarLista(); }); });
-    connect(btFechar, &QPushButton::clicked, this, [this] { pnPesquisa->hide(); });
+    // the base's search panel above the grid
+    pnPesquisa = PainelPesquisa();
+    edPesquisa = PainelPesquisa()->edPesquisa;
+    btPesquisar = PainelPesquisa()->btPesquisar;
+    btFechar = PainelPesquisa()->btFechar;
 
     connect(sgMarcacoes, &TWStringGrid::OnClickTitle, this, [this](int col, Qt::MouseButton b) {
         if (b == Qt::LeftButton && (col == colMarcacao || (col >= colCracha && col <= colFuncionario)))
@@ -186,8 +197,8 @@ TfrmMarcacoes::TConsulta TfrmMarcacoes::Consulta() const
             c.Titulo = QStringLiteral("Todas as Marcações");
         }
     }
-    const QString texto = edPesquisa->text().trimmed();
-    if (!pnPesquisa->isHidden() && !texto.isEmpty()) {
+    const QString texto = PainelPesquisa()->Texto();
+    if (!texto.isEmpty()) {
         bool numero = false;
         const qint64 cracha = texto.toLongLong(&numero);
         sql += QStringLiteral(" AND (f.func_nome ILIKE ") + p(QLatin1Char('%') + texto + QLatin1Char('%')) +
@@ -292,9 +303,7 @@ void TfrmMarcacoes::ExcluirMarcacoesLancadas()
     if (!ShowQuestion(pergunta))
         return;
     TEdicaoDia(m_sessao).ExcluirDigitadas(digitadas);
-    CarregarLista();
-    if (m_acoes.MarcacoesAlteradas)
-        m_acoes.MarcacoesAlteradas();
+    anunciar(m_sessao);
 }
 
 void TfrmMarcacoes::ReconsiderarSelecionadas()
@@ -307,9 +316,7 @@ void TfrmMarcacoes::ReconsiderarSelecionadas()
     if (!ShowQuestion(pergunta))
         return;
     TEdicaoDia(m_sessao).Reconsiderar(keys, true);
-    CarregarLista();
-    if (m_acoes.MarcacoesAlteradas)
-        m_acoes.MarcacoesAlteradas();
+    anunciar(m_sessao);
 }
 
 void TfrmMarcacoes::ForcarImportacao()
@@ -318,24 +325,20 @@ void TfrmMarcacoes::ForcarImportacao()
     if (keys.isEmpty())
         return;
     TEdicaoDia(m_sessao).Reconsiderar(keys, false);
-    CarregarLista();
-    if (m_acoes.MarcacoesAlteradas)
-        m_acoes.MarcacoesAlteradas();
+    anunciar(m_sessao);
 }
 
 void TfrmMarcacoes::MoverMarcacoes(bool recalcular)
 {
     const QList<int> keys = chaves({});
-    if (keys.isEmpty() || !m_acoes.EscolherFuncionario)
+    if (keys.isEmpty() || !EscolherFuncionario)
         return;
-    const int novo = m_acoes.EscolherFuncionario();
+    const int novo = EscolherFuncionario();
     if (novo <= 0)
         return;
     if (!recalcular)
         ShowMessageFocus(QStringLiteral("O funcionário em que a marcação estava alocada e o funcionário para o qual a "
                                         "marcação foi alocada devem ser recalculados."));
     TEdicaoDia(m_sessao).MoverMarcacoes(keys, novo, recalcular);
-    CarregarLista();
-    if (m_acoes.MarcacoesAlteradas)
-        m_acoes.MarcacoesAlteradas();
+    anunciar(m_sessao);
 }

@@ -16,13 +16,6 @@ class QLineEdit;
 class QPushButton;
 class TWSessao;
 
-struct TMarcacoesAcoes {
-    // The employee the selected punches go to (0 = none chosen).
-    std::function<int()> EscolherFuncionario;
-    // After punches changed: the main window's punch grid and the other lists.
-    std::function<void()> MarcacoesAlteradas;
-};
-
 class TfrmMarcacoes : public TWListWindow {
     Q_OBJECT
 public:
@@ -32,7 +25,8 @@ public:
     enum Cols { colMarcacao, colApontamento, colCracha, colStatus, colMotivo, colFuncionario, colInd, colStatusCod, colFunc,
                 colResponsavel };
 
-    explicit TfrmMarcacoes(TWSessao& sessao, TMarcacoesAcoes acoes = {}, QWidget* parent = nullptr);
+    // Reloads when "dbo.marcacoes" is announced; its own changes announce "dbo.marcacoes" and "dbo.aponta".
+    explicit TfrmMarcacoes(TWSessao& sessao, QWidget* parent = nullptr);
 
     // The inputs, set before the first load: one employee (0 = the group), the status filter and
     // the day (invalid = the open period).
@@ -61,6 +55,9 @@ public:
     void ForcarImportacao();
     void MoverMarcacoes(bool recalcular);
     void AtualizarComandos();
+    // The employee the selected punches go to (0 = none chosen); by default the group's employees
+    // in the input box.
+    std::function<int()> EscolherFuncionario;
 
     QAction* acExcluirLancada;
     QAction* acReconsiderar;
@@ -70,7 +67,7 @@ public:
     QAction* acExibirCracha;
     QAction* acExibirPis;
     QAction* acAtualizar;
-    QAction* acPesquisar;
+    // the base's search panel and its controls
     QWidget* pnPesquisa;
     QLineEdit* edPesquisa;
     QPushButton* btPesquisar;
@@ -80,7 +77,6 @@ public:
 private:
     QList<int> chaves(const std::function<bool(int row)>& filtro) const;
     TWSessao& m_sessao;
-    TMarcacoesAcoes m_acoes;
     int m_funcionario = 0;
     QString m_nome;
     int m_status = TodasMarcacoes;

@@ -14,6 +14,8 @@
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
 #include "TestSessao.h"
+#include "TWNotificador.h"
+#include "ItemFuncionario.h"
 #include "TfrmPropFuncionario.h"
 
 #include <QApplication>
@@ -48,8 +50,14 @@ protected:
         sessao.Grupo = 1000;
         sessao.Ap1 = QDate(2019, 1, 1);
         sessao.Ap2 = QDate(2019, 1, 31);
-        acoes.FuncionariosSalvos = [this](const QList<int>& f) { salvos = f; };
-        acoes.AbrirHorario = [this](int tipo, const QList<int>& f, bool periodos) { horarios << std::make_tuple(tipo, f, periodos); };
+        // the saved employees as the window announces them
+        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [this](const QString& tabela, const QVariant& chave) {
+            if (tabela != QLatin1String("dbo.funcionarios"))
+                return;
+            salvos.clear();
+            for (const QVariant& k : chave.toList())
+                salvos << k.toInt();
+        });
     }
     int count(const QString& where) { return db().scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios WHERE ") + where).toInt(); }
     QString value(const QString& column, int func)
@@ -59,9 +67,20 @@ protected:
     void ok(TfrmPropFuncionario& w) { w.WButtonsDialog1->btOk()->click(); }
 
     TTestSessao sessao;
-    TPropFuncionarioAcoes acoes;
     QList<int> salvos;
-    QList<std::tuple<int, QList<int>, bool>> horarios;
+    // The schedule windows asked for: kind, employees, and whether the assignment periods of one.
+    QList<std::tuple<int, QList<int>, bool>> horarios() const
+    {
+        QList<std::tuple<int, QList<int>, bool>> out;
+        for (int i = 0; i < sessao.Abertos.size(); ++i) {
+            const QVariantMap& a = sessao.Argumentos[i];
+            if (sessao.Abertos[i] == QLatin1String("AbrirHorariosPeriodos"))
+                out << std::make_tuple(a.value("tipo").toInt(), QList<int>{a.value("funcionario").toInt()}, true);
+            else if (sessao.Abertos[i] == QLatin1String("AbrirNovoHorarioPeriodo"))
+                out << std::make_tuple(a.value("tipo").toInt(), IdsFuncionarios(ListaFuncionariosArgumento(a.value("funcionarios"))), false);
+        }
+        return out;
+    }
 };
 
 TEST_F(EmployeeWindow, NextRegisterIsTheHighestNumberPlusOne)
@@ -69,7 +88,7 @@ TEST_F(EmployeeWindow, NextRegisterIsTheHighestNumberPlusOne)
     // "A-99" is no number; the employee marked as deleted still holds his number.
     EXPECT_EQ(ProximoRegistro(db(), 1000), "13");
     EXPECT_EQ(ProximoRegistro(db(), 2000), "1");
-    TfrmPropFuncionario w(sessao, acoes);
+    TfrmPropFuncionario w(sessao);
     w.Abrir({}, 1001);
     EXPECT_EQ(w.windowTitle(), "Novo funcionário");
     EXPECT_EQ(Controle<TWEdit>(w, "edReg")->text(), "13");
@@ -91,7 +110,7 @@ TEST_F(EmployeeWindow, PisNormalisationKeepsEveryDigitOfALongFormattedPis)
 TEST_F(EmployeeWindow, NewEmployeeIsSavedWithItsPisNormalised)
 {
     Messages msgs;
-    TfrmPropFuncionario w(sessao, acoes);
+    TfrmPropFuncionario w(sessao);
     w.Abrir({}, 1000);
     ok(w);  // no name, no admission
     ASSERT_EQ(msgs.texts.size(), 1);
@@ -131,7 +150,7 @@ TEST_F(EmployeeWindow, NewEmployeeWithAPisInUseIsRefused)
     const int antes = count(QStringLiteral("true"));
     for (const Case& c : cases) {
         Messages msgs;
-        TfrmPropFuncionario w(sessao, acoes);
+        TfrmPropFuncionario w(sessao);
         w.Abrir({}, 1000);
         Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Repetido"));
         Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 10));
@@ -146,7 +165,7 @@ TEST_F(EmployeeWindow, NewEmployeeWithAPisInUseIsRefused)
     }
     // Editing an employee does not check the PIS for another holder (Ana's, made one with a good check digit).
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = '12345678900' WHERE func_ind = 1001"));
-    TfrmPropFuncionario w(sessao, acoes);
+    TfrmPropFuncionario w(sessao);
     w.Abrir({1002});
     Controle<TWEdit>(w, "edPis")->selectAll();
     typeText(Controle<TWEdit>(w, "edPis"), QStringLiteral("12345678900"));
@@ -165,7 +184,7 @@ TEST_F(EmployeeWindow, PisCheckDigitOnEverySave)
     const int antes = count(QStringLiteral("true"));
     {
         Messages msgs;
-        TfrmPropFuncionario w(sessao, acoes);
+        TfrmPropFuncionario w(sessao);
         w.Abrir({}, 1000);
         Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Pis Errado"));
         Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 10));
@@ -176,7 +195,7 @@ TEST_F(EmployeeWindow, PisCheckDigitOnEverySave)
     }
     {
         Messages msgs(QMessageBox::Yes);
-        TfrmPropFuncionario w(sessao, acoes);
+        TfrmPropFuncionario w(sessao);
         w.Abrir({}, 1000);
         Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Pis Errado"));
         Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 10));
@@ -185,7 +204,7 @@ TEST_F(EmployeeWindow, PisCheckDigitOnEverySave)
         ASSERT_EQ(msgs.texts.size(), 2);
         EXPECT_EQ(msgs.texts[1], wrong);
         EXPECT_EQ(count(QStringLiteral("true")), antes);
-        EXPECT_TRUE(horarios.isEmpty());
+        EXPECT_TRUE(horarios().isEmpty());
         EXPECT_TRUE(w.Funcionarios().isEmpty());
         // with the right digit the save goes on
         Controle<TWEdit>(w, "edPis")->setText(QStringLiteral("1203456789-9"));
@@ -196,7 +215,7 @@ TEST_F(EmployeeWindow, PisCheckDigitOnEverySave)
     }
     {
         Messages msgs;
-        TfrmPropFuncionario w(sessao, acoes);
+        TfrmPropFuncionario w(sessao);
         w.Abrir({1002});
         Controle<TWEdit>(w, "edPis")->selectAll();
         typeText(Controle<TWEdit>(w, "edPis"), QStringLiteral("1203456789-0"));
@@ -206,7 +225,7 @@ TEST_F(EmployeeWindow, PisCheckDigitOnEverySave)
     }
     // Ana's stored PIS has a wrong digit; changing only her name does not touch it
     Messages msgs;
-    TfrmPropFuncionario w(sessao, acoes);
+    TfrmPropFuncionario w(sessao);
     w.Abrir({1001});
     Controle<TWEdit>(w, "edNome")->selectAll();
     typeText(Controle<TWEdit>(w, "edNome"), QStringLiteral("Ana Teste"));
@@ -217,7 +236,7 @@ TEST_F(EmployeeWindow, PisCheckDigitOnEverySave)
 
 TEST_F(EmployeeWindow, OneEmployeeWritesOnlyWhatTheUserChanged)
 {
-    TfrmPropFuncionario w(sessao, acoes);
+    TfrmPropFuncionario w(sessao);
     w.Abrir({1001});
     EXPECT_EQ(w.windowTitle(), "Propriedades");
     EXPECT_EQ(Controle<TWEdit>(w, "edNome")->text(), "Ana Teste");
@@ -239,7 +258,7 @@ TEST_F(EmployeeWindow, OneEmployeeWritesOnlyWhatTheUserChanged)
 
 TEST_F(EmployeeWindow, SeveralEmployeesKeepWhatDiffersUnlessChanged)
 {
-    TfrmPropFuncionario w(sessao, acoes);
+    TfrmPropFuncionario w(sessao);
     w.Abrir({1001, 1002});
     for (QWidget* c : std::initializer_list<QWidget*>{Controle<TWEdit>(w, "edReg"), Controle<TWEdit>(w, "edNome"), Controle<TWComboDate>(w, "edAdm"), Controle<TWComboDate>(w, "edDem"), Controle<TWEdit>(w, "edPis")})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
@@ -267,7 +286,7 @@ TEST_F(EmployeeWindow, ScheduleLinksShowWhatTheEmployeesShare)
                              "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES "
                              "(1001, 1, '2018-06-01', -990), (1002, 1, '2018-06-01', -990), (1001, 7, '2018-06-01', -999), "
                              "(1002, 0, '2019-02-01', 1002)"));
-    TfrmPropFuncionario w(sessao, acoes);
+    TfrmPropFuncionario w(sessao);
     w.Abrir({1001, 1002});
     EXPECT_EQ(w.btHorario[0]->text(), "S1");
     EXPECT_EQ(w.lbHorario[0]->text(), "01/01/2018");
@@ -289,35 +308,35 @@ TEST_F(EmployeeWindow, ScheduleLinksShowWhatTheEmployeesShare)
     // A link that shows a schedule opens the periods of one employee, else a new assignment for all.
     w.btHorario[1]->click();
     w.btHorario[2]->click();
-    ASSERT_EQ(horarios.size(), 2);
-    EXPECT_EQ(horarios[0], std::make_tuple(1, QList<int>{1001, 1002}, false));
-    EXPECT_EQ(horarios[1], std::make_tuple(2, QList<int>{1001, 1002}, false));
-    TfrmPropFuncionario um(sessao, acoes);
+    ASSERT_EQ(horarios().size(), 2);
+    EXPECT_EQ(horarios()[0], std::make_tuple(1, QList<int>{1001, 1002}, false));
+    EXPECT_EQ(horarios()[1], std::make_tuple(2, QList<int>{1001, 1002}, false));
+    TfrmPropFuncionario um(sessao);
     um.Abrir({1001});
     um.btHorario[1]->click();
-    EXPECT_EQ(horarios.last(), std::make_tuple(1, QList<int>{1001}, true));
+    EXPECT_EQ(horarios().last(), std::make_tuple(1, QList<int>{1001}, true));
     db().exec(QStringLiteral("DELETE FROM dbo.hora WHERE hr_tipo > 0 OR hr_datainicial > '2018-01-01'"));
 }
 
 TEST_F(EmployeeWindow, NewEmployeeIsSavedBeforeItsFirstSchedule)
 {
     Messages msgs(QMessageBox::No);
-    TfrmPropFuncionario w(sessao, acoes);
+    TfrmPropFuncionario w(sessao);
     w.Abrir({}, 1000);
     Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Elias Novo"));
     Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 2));
     w.btHorario[0]->click();
     ASSERT_EQ(msgs.texts.size(), 1);
     EXPECT_EQ(msgs.texts[0], "Para definir um horário é necessário salvar este funcionário.\n\nSalvar agora?");
-    EXPECT_TRUE(horarios.isEmpty());
+    EXPECT_TRUE(horarios().isEmpty());
     EXPECT_EQ(count(QStringLiteral("func_nome = 'Elias Novo'")), 0);
     msgs.answer = QMessageBox::Yes;
     w.btHorario[0]->click();
     ASSERT_EQ(w.Funcionarios().size(), 1);
     const int novo = w.Funcionarios()[0];
     EXPECT_EQ(value("func_nome", novo), "Elias Novo");
-    ASSERT_EQ(horarios.size(), 1);
-    EXPECT_EQ(horarios[0], std::make_tuple(0, QList<int>{novo}, false));
+    ASSERT_EQ(horarios().size(), 1);
+    EXPECT_EQ(horarios()[0], std::make_tuple(0, QList<int>{novo}, false));
     // Ok now updates that row: still one employee of that name.
     ok(w);
     EXPECT_EQ(count(QStringLiteral("func_nome = 'Elias Novo'")), 1);
@@ -328,7 +347,7 @@ TEST_F(EmployeeWindow, DismissalInTheWindowClosesTheBadges)
 {
     db().exec(QStringLiteral("INSERT INTO dbo.crachas (cra_ind, cra_func, cra_numero, cra_datainicial) VALUES "
                              "(9001, 1002, 777, '2019-03-01')"));
-    TfrmPropFuncionario w(sessao, acoes);
+    TfrmPropFuncionario w(sessao);
     w.Abrir({1002});
     Controle<TWComboDate>(w, "edDem")->pickDate(QDate(2019, 1, 20));
     ok(w);
@@ -383,10 +402,10 @@ TEST_F(EmployeeWindow, DepartmentBoundUserPlacesEmployeesOnlyInsideHisSubtree)
     TWLogin login;
     login.DepartmentId = 1001;
     sessao.LoginUsuario = &login;
-    TfrmPropFuncionario w(sessao, acoes);
+    TfrmPropFuncionario w(sessao);
     EXPECT_EQ(Controle<TWComboBox>(w, "edEmpresa")->itemsValues(), QStringList{"1001"});
     sessao.LoginUsuario = nullptr;
-    TfrmPropFuncionario todos(sessao, acoes);
+    TfrmPropFuncionario todos(sessao);
     EXPECT_EQ(Controle<TWComboBox>(todos, "edEmpresa")->itemsValues(), (QStringList{"1000", "1001"}));
     EXPECT_EQ(Controle<TWComboBox>(todos, "edEmpresa")->itemsWork(), (QStringList{"0", "1"}));
 }
@@ -400,7 +419,7 @@ TEST_F(EmployeeWindow, MoreThanFiveEmployeesOpenBehindAProgressDialog)
         bool progress;
     } cases[] = {{{1101, 1102, 1103, 1104, 1105}, false}, {{1101, 1102, 1103, 1104, 1105, 1106}, true}};
     for (const Case& c : cases) {
-        TfrmPropFuncionario w(sessao, acoes);
+        TfrmPropFuncionario w(sessao);
         w.Abrir(c.funcs);
         EXPECT_EQ(w.ProgressoExibido(), c.progress) << c.funcs.size();
         EXPECT_EQ(Controle<TWComboBox>(w, "edParametro")->value(), "");

@@ -46,11 +46,7 @@ bool shootProperties(const QString& file, int page)
     sessao.Grupo = 1000;
     sessao.Ap1 = QDate(2019, 1, 1);
     sessao.Ap2 = QDate(2019, 1, 31);
-    TPropFuncionarioAcoes acoes;
-    acoes.AbrirHorario = [](int, const QList<int>&, bool) {};
-    acoes.AbrirCracha = [](int, int) {};
-    acoes.DefinirEscala = [](const QList<int>&) {};
-    TfrmPropFuncionario w(sessao, acoes);
+    TfrmPropFuncionario w(sessao);
     w.Abrir({1001});
     Controle<QTabWidget>(w, "cxPageControl1")->setCurrentIndex(page);
     return save(&w, file);

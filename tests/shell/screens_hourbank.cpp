@@ -64,10 +64,7 @@ TAVRINO_SCREEN("hourbank", [](const QString& file) {
     TTestSessao sessao;
     if (!seedBank(db, sessao))
         return false;
-    TBcoHorasAcoes acoes;
-    acoes.LancarFolha = [](int, const QDate&) {};
-    acoes.LancamentoAvulso = [](int) {};
-    TfrmBcoHoras w(sessao, acoes);
+    TfrmBcoHoras w(sessao);
     w.resize(760, 480);
     w.SetFuncionario(1001, QStringLiteral("Ana Ribeiro"));
     return screens::save(&w, file);

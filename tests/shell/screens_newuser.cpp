@@ -4,6 +4,7 @@
 // month never started. Each prints what it checked, and fails when it does not hold.
 #include "ScreenSupport.h"
 #include "Lancadores.h"
+#include "TWSessao.h"
 #include "TPunchGrid.h"
 #include "TWComboBox.h"
 #include "TWComboFile.h"
@@ -182,7 +183,7 @@ bool shootImportacao(const QString& file)
     f.close();
 
     Boxes boxes;
-    QPointer<TfrmImportacaoMarcacoes> wiz = qobject_cast<TfrmImportacaoMarcacoes*>(AbrirImportacaoMarcacoes());
+    QPointer<TfrmImportacaoMarcacoes> wiz = qobject_cast<TfrmImportacaoMarcacoes*>(SessaoAtual().Abrir("AbrirImportacaoMarcacoes").Janela);
     if (!check(!wiz.isNull(), "the import window opens"))
         return false;
     Controle<TWComboFile>(wiz, "edArquivo")->setFileName(path);

@@ -1,7 +1,6 @@
 // The main window's routines and window on the test cluster: active group, department tree,
 // employee list with its filters, the employee set, placeholders, launchers and refresh.
 #include "WindowTestSupport.h"
-#include "Atualizar.h"
 #include "Departamentos.h"
 #include "Funcionarios.h"
 #include "Lancadores.h"
@@ -645,31 +644,26 @@ TEST_F(MainWindow, LaunchersCheckTheirRight)
         {"AbrirConfigEmail", "004.005"}, {"AbrirSuporteHorvane", "004.006"},   {"AbrirImportacaoPlanilha", "004.008"},
         {"AbrirFuncionariosDemitidos", "002.002.002"}, {"AbrirConfigEspelho", "003.017"}, {"AbrirBackup", "004.004"},
     };
-    // the registered launchers keep their rights in the registry
-    RegistrarTodosLancadores();
-    auto direito = [](const QString& launcher) {
-        const TWLancador* l = Lancadores().Procurar(launcher);
-        return l ? l->Direitos.join(u',') : DireitoLancador(launcher);
-    };
+    // the launchers keep their rights in the registry
     for (const auto& [launcher, right] : rights)
-        EXPECT_EQ(direito(launcher), right) << launcher.toStdString();
+        EXPECT_EQ(DireitoLancador(launcher), right) << launcher.toStdString();
 
     TfrmPrincipal w;
     Messages m;
     w.WLogin1.IsAdmin = false;
-    const int before = TWindowRegistry::Count("x") + QApplication::topLevelWidgets().size();
-    EXPECT_THROW(AbrirImportacaoMarcacoes(), WAbort);
+    const int before = QApplication::topLevelWidgets().size();
+    EXPECT_THROW(SessaoAtual().Abrir("AbrirImportacaoMarcacoes"), WAbort);
     ASSERT_EQ(m.texts.size(), 1);
     EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado: ")) << m.texts[0].toStdString();
     EXPECT_EQ(QApplication::topLevelWidgets().size(), before);  // no window made
-    EXPECT_THROW(AbrirApontamentoIniciar(true), WAbort);
+    EXPECT_THROW(SessaoAtual().Abrir("AbrirApontamentoIniciar", {{"novo", true}}), WAbort);
 
     w.WLogin1.IsAdmin = true;
-    QWidget* win = AbrirImportacaoMarcacoes();
+    QWidget* win = SessaoAtual().Abrir("AbrirImportacaoMarcacoes").Janela;
     ASSERT_NE(win, nullptr);
     EXPECT_TRUE(win->isVisible());
     win->close();
-    QWidget* cal = AbrirCalendario();  // no right of its own
+    QWidget* cal = SessaoAtual().Abrir("AbrirCalendario").Janela;  // no right of its own
     ASSERT_NE(cal, nullptr);
     cal->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -700,28 +694,30 @@ TEST_F(MainWindow, LauncherTableOpensEachWindowOnlyWithItsRight)
     });
     closer.start();
 
-    const QStringList names = FabricasLancadores().keys();
-    EXPECT_GE(names.size(), 8);
+    // the main window's commands that open a window without inputs
+    const QStringList names{"AbrirCalendario", "AbrirImportacaoMarcacoes", "AbrirEventos", "AbrirMotivos", "AbrirCargos",
+                            "AbrirFeriados", "AbrirCrachas", "AbrirPis", "AbrirFaixas", "AbrirParametros",
+                            "AbrirExpedientes", "AbrirEscalas", "AbrirGrupos", "AbrirCalculadora", "AbrirConfigMarcacoes"};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_TRUE(DireitosLancadores().contains(name));
+        ASSERT_TRUE(Lancadores().Procurar(name));
         modal.clear();
-        const TJanelaAberta aberta = Lancar(name);
-        if (aberta.janela) {
-            EXPECT_TRUE(aberta.janela->isVisible());
-            EXPECT_TRUE(aberta.janela->isWindow());
-            aberta.janela->close();
+        const TWAberto aberta = SessaoAtual().Abrir(name);
+        if (aberta.Janela) {
+            EXPECT_TRUE(aberta.Janela->isVisible());
+            EXPECT_TRUE(aberta.Janela->isWindow());
+            aberta.Janela->close();
         } else {
             EXPECT_FALSE(modal.isEmpty());  // a modal window was shown
-            EXPECT_FALSE(aberta.ok);        // and it was cancelled
+            EXPECT_FALSE(aberta.Ok);        // and it was cancelled
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     closer.stop();
 
     // a name without a window, or unknown, is refused
-    for (const QString& name : {QStringLiteral("AbrirAcidenteEdicao"), QStringLiteral("AbrirNada"), QString()})
-        EXPECT_THROW(Lancar(name), WError) << name.toStdString();
+    for (const QString& name : {QStringLiteral("AbrirNada"), QString()})
+        EXPECT_THROW(SessaoAtual().Abrir(name), WError) << name.toStdString();
 
     // without the right: the refusal and no window
     w.WLogin1.IsAdmin = false;
@@ -730,7 +726,7 @@ TEST_F(MainWindow, LauncherTableOpensEachWindowOnlyWithItsRight)
         if (DireitoLancador(name).isEmpty())
             continue;
         m.texts.clear();
-        EXPECT_THROW(Lancar(name), WAbort) << name.toStdString();
+        EXPECT_THROW(SessaoAtual().Abrir(name), WAbort) << name.toStdString();
         ASSERT_EQ(m.texts.size(), 1) << name.toStdString();
         EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado: ")) << m.texts[0].toStdString();
     }
@@ -744,35 +740,13 @@ TEST_F(MainWindow, RefreshReloadsOpenWindows)
     TfrmPrincipal w;
     w.AtualizarTudo();
     EXPECT_EQ(w.lbNFuncionarios->text(), "1 funcionário");
-    func(a, "Beto", {2020, 1, 1});
-    AtualizarJanelasFuncionarios();
-    EXPECT_EQ(w.lbNFuncionarios->text(), "2 funcionários");
-    depto("002", "Beta");
-    AtualizarJanelasDepartamentos();
-    EXPECT_EQ(w.tvDeptos->topLevelItemCount(), 2);
     // what the main window shows follows the announcements of its tables
     func(a, "Caio", {2020, 1, 1});
     SessaoAtual().Notificador().Alterado("dbo.funcionarios");
-    EXPECT_EQ(w.lbNFuncionarios->text(), "3 funcionários");
+    EXPECT_EQ(w.lbNFuncionarios->text(), "2 funcionários");
     depto("003", "Gama");
     SessaoAtual().Notificador().Alterado("dbo.empresas", 0);
-    EXPECT_EQ(w.tvDeptos->topLevelItemCount(), 3);
-
-    // two open lists of one class both reload, in opening order; none open, nothing happens
-    QStringList calls;
-    TWindowRegistry::Reload("TfrmCargos", "CarregarLista");
-    EXPECT_TRUE(calls.isEmpty());
-    {
-        QWidget l1, l2;
-        TWindowRegistry::Register(&l1, "TfrmCargos", {{"CarregarLista", [&] { calls << "1"; }}});
-        TWindowRegistry::Register(&l2, "TfrmCargos", {{"CarregarLista", [&] { calls << "2"; }}});
-        TWindowRegistry::Reload("TfrmCargos", "CarregarLista");
-        EXPECT_EQ(calls, (QStringList{"1", "2"}));
-    }
-    calls.clear();
-    TWindowRegistry::Reload("TfrmCargos", "CarregarLista");
-    EXPECT_TRUE(calls.isEmpty());
-    EXPECT_EQ(TWindowRegistry::Count("TfrmCargos"), 0);
+    EXPECT_EQ(w.tvDeptos->topLevelItemCount(), 2);
 }
 
 // Every command of the window that is disabled says why in its tooltip.

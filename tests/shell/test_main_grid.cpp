@@ -3,7 +3,6 @@
 // the main window do to the database. Over the small company of the time-keeping fixture (group
 // 1000, department 1000, Ana 1001 and Bruno 1002 on schedule 001, period January 2019).
 #include "WindowTestSupport.h"
-#include "Atualizar.h"
 #include "Funcionarios.h"
 #include "TDM.h"
 #include "TPunchGrid.h"

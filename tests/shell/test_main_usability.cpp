@@ -5,6 +5,7 @@
 #include "WindowTestSupport.h"
 #include "Lancadores.h"
 #include "TWLancadores.h"
+#include "TWSessao.h"
 #include "PgConnection.h"
 #include "TDM.h"
 #include "TPunchGrid.h"
@@ -227,7 +228,7 @@ TEST_F(MainUsability, ImportShowsTheNewPunchesAndTotalsAtOnce)
     f.close();
 
     Messages m;
-    QPointer<TfrmImportacaoMarcacoes> wiz = qobject_cast<TfrmImportacaoMarcacoes*>(AbrirImportacaoMarcacoes());
+    QPointer<TfrmImportacaoMarcacoes> wiz = qobject_cast<TfrmImportacaoMarcacoes*>(SessaoAtual().Abrir("AbrirImportacaoMarcacoes").Janela);
     ASSERT_FALSE(wiz.isNull());
     Controle<TWComboFile>(wiz, "edArquivo")->setFileName(path);
     Controle<QCheckBox>(wiz, "cbIsAfd")->setChecked(true);
@@ -308,7 +309,7 @@ TEST_F(MainUsability, OpeningAMonthNeverStartedOffersToStartIt)
             f->sgMesesClick(0, 2);  // March 2019
             f->WButtonsDialog1->btOk()->click();
         });
-        return AbrirApontamentoIniciar(false);
+        return SessaoAtual().Abrir("AbrirApontamentoIniciar").Ok;
     };
     auto march = [&] {
         return db().scalar("SELECT count(*) FROM dbo.apontamentomeses WHERE apom_grupo = 1000 AND apom_datainicial = '2019-03-01'").toInt();
@@ -335,7 +336,7 @@ TEST_F(MainUsability, OpeningAMonthNeverStartedOffersToStartIt)
         f->sgMesesClick(0, 0);  // January
         f->WButtonsDialog1->btOk()->click();
     });
-    EXPECT_TRUE(AbrirApontamentoIniciar(false));
+    EXPECT_TRUE(SessaoAtual().Abrir("AbrirApontamentoIniciar").Ok);
     EXPECT_EQ(m.texts.size(), questions);
     EXPECT_EQ(WorkingContext().DataAp1, Jan1);
 }
@@ -361,7 +362,7 @@ TEST_F(MainUsability, EscapeClosesListWindowsF5ReloadsTheTreeAndEmptySubmenusHid
     TfrmPrincipal w;
     w.WLogin1.IsAdmin = true;
     // windows without a "Fechar" button close on Escape
-    QPointer<QWidget> cal = AbrirCalendario();
+    QPointer<QWidget> cal = SessaoAtual().Abrir("AbrirCalendario").Janela;
     ASSERT_FALSE(cal.isNull());
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(cal, &esc);

@@ -1,12 +1,15 @@
 // Hour-bank entries by hand on the small company of fixture.sql: the stored routines, the routines
 // of the main window's commands, the manual-entry dialog, the statement and the payroll posting.
 #include "BancoHoras.h"
+#include "LancadoresApontamento.h"
 #include "JustBankSupport.h"
 #include "TWButtonsDialog.h"
 #include "TWCheckBox.h"
 #include "TWComboBox.h"
 #include "TWComboDate.h"
 #include "TWHour.h"
+#include "TWLancadores.h"
+#include "TWLogin.h"
 #include "TWRegistry.h"
 #include "TWStringGrid.h"
 #include "TfrmBancoHorasManual.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 using testui::Controle;
@@ -187,13 +191,14 @@ TEST_F(HourBank, StatementRunningBalanceAcrossAMonth)
 
     int changed = 0;
     QStringList asked;
-    TBcoHorasAcoes acoes;
-    acoes.Alterados = [&] { ++changed; };
-    acoes.PerguntarDescricao = [&](const QString& atual) {
+    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [&](const QString& tabela, const QVariant&) {
+        changed += tabela == QLatin1String("dbo.bcohoras");
+    });
+    TfrmBcoHoras w(sessao);
+    w.PerguntarDescricao = [&](const QString& atual) {
         asked << atual;
         return QStringLiteral("Acerto combinado");
     };
-    TfrmBcoHoras w(sessao, acoes);
     EXPECT_EQ(w.windowTitle(), "Banco de Horas");
     w.SetFuncionario(E1, QStringLiteral("Ana Teste"));
     const TWStringGrid* g = w.sgBanco;
@@ -249,6 +254,47 @@ TEST_F(HourBank, StatementRunningBalanceAcrossAMonth)
     EXPECT_EQ(msgs.texts, QStringList{"Excluir os 2 registros selecionados?"});
     EXPECT_EQ(bank(E1, Wed16), "1 1:00 Extra Diurna Automática");
     EXPECT_EQ(changed, 1);
+}
+
+// The statement opens by its name with the employee; it reloads when the bank is announced, and
+// deleting entries needs the right to administer the bank.
+TEST_F(HourBank, StatementOpensByNameReloadsOnTheBankAndDeletingNeedsTheAdministrationRight)
+{
+    TWLogin login;
+    login.IsAdmin = true;
+    sessao.LoginUsuario = &login;
+    TWLancadores lancadores;
+    RegistrarLancadoresApontamento(lancadores);
+    insert(E1, QStringLiteral("2019-01-05"), QStringLiteral("1:00"), 0);
+    QPointer<TfrmBcoHoras> w = qobject_cast<TfrmBcoHoras*>(
+        lancadores.Abrir(sessao, QStringLiteral("AbrirBcoHoras"), {{QStringLiteral("funcionario"), E1}}).Janela);
+    ASSERT_FALSE(w.isNull());
+    EXPECT_EQ(w->DireitoExcluir, QStringLiteral("003.007"));
+    auto entries = [&] {
+        int n = 0;
+        for (int r = w->sgBanco->FixedRows(); r < w->sgBanco->RowCount(); ++r)
+            n += !w->sgBanco->Cells(TfrmBcoHoras::colInd, r).trimmed().isEmpty();
+        return n;
+    };
+    EXPECT_EQ(entries(), 1);
+    insert(E1, QStringLiteral("2019-01-06"), QStringLiteral("2:00"), 0);
+    EXPECT_EQ(entries(), 1);
+    sessao.Notificador().Alterado(QStringLiteral("dbo.bcohoras"));
+    EXPECT_EQ(entries(), 2);
+
+    const int key = count(QStringLiteral("SELECT bco_ind FROM dbo.bcohoras WHERE bco_data = '2019-01-05'"));
+    w->SelectKeys({key});
+    testui::Messages msgs;
+    login.IsAdmin = false;
+    EXPECT_THROW(w->acExcluirLancamentosExecute(), WError);
+    EXPECT_TRUE(msgs.texts.isEmpty());  // refused before the question
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001")), 2);
+    login.IsAdmin = true;
+    w->acExcluirLancamentosExecute();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001")), 1);
+    EXPECT_EQ(entries(), 1);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(HourBank, PayrollPosting)
@@ -324,7 +370,10 @@ TEST_F(HourBank, ManualEntryDialog)
     month(E1, {{Wed16, QStringLiteral("08:00 12:00 13:00 19:00")}});
     testui::Messages msgs;
     int depois = 0;
-    TfrmBancoHorasManual w(sessao, [&] { ++depois; });
+    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [&](const QString& tabela, const QVariant&) {
+        depois += tabela == QLatin1String("dbo.bcohoras");
+    });
+    TfrmBancoHorasManual w(sessao);
     w.CarregarLancamento(E1, Wed16, 71);
     EXPECT_EQ(w.lbTituloVista->text(), "Ana Teste");
     EXPECT_EQ(Controle<QLabel>(w, "lbTipoBanco")->text(), "Horas Extras");

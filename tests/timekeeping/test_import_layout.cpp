@@ -6,6 +6,7 @@
 #include "TestSessao.h"
 #include "Lancadores.h"
 #include "TDM.h"
+#include "TWLancadores.h"
 #include "TWButtonsDialog.h"
 #include "TWComboFile.h"
 #include "TWEdit.h"
@@ -256,13 +257,13 @@ TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
     sessao.Grupo = Group;
     sessao.Ap1 = Period1;
     sessao.Ap2 = Period2;
-    TImportacaoOpcoes opcoes;
-    QStringList abertos;
-    opcoes.AbrirConfiguracao = [&](const QString& f) {
-        abertos << f;
-        return ExecutarConfigMarcacoes(db(), Group, nullptr, f);
-    };
-    QPointer<TfrmImportacaoMarcacoes> wiz = new TfrmImportacaoMarcacoes(sessao, opcoes);
+    // the layout window opens through its launcher, with the file
+    TWLogin admin;
+    admin.IsAdmin = true;
+    sessao.LoginUsuario = &admin;
+    sessao.UsarLancadores = true;
+    SessaoAtual();  // every library's launchers registered
+    QPointer<TfrmImportacaoMarcacoes> wiz = new TfrmImportacaoMarcacoes(sessao, TImportacaoOpcoes{});
     Controle<TWComboFile>(wiz, "edArquivo")->setFileName(path);
     Controle<QCheckBox>(wiz, "cbIsAfd")->setChecked(false);
     wiz->show();
@@ -303,6 +304,10 @@ TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
     EXPECT_EQ(m.texts.count(QStringLiteral("O arquivo de importação não está devidamente configurado.\n\nAbrir a "
                                            "janela de configuração agora?")),
               2);
+    QStringList abertos;
+    for (int i = 0; i < sessao.Abertos.size(); ++i)
+        if (sessao.Abertos[i] == QLatin1String("AbrirConfigMarcacoes"))
+            abertos << sessao.Argumentos[i].value(QStringLiteral("arquivo")).toString();
     EXPECT_EQ(abertos, (QStringList{path, path, path}));
     EXPECT_EQ(linhaConfig(), (QList<QVariant>{Group, 1, 6, 0, 0, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2,
                                               QStringLiteral("00004003650000001")}));
@@ -469,14 +474,14 @@ protected:
 
 TEST_F(LayoutLauncher, RefusesWithoutTheRightThenSavesForTheActiveGroup)
 {
-    EXPECT_EQ(DireitoLancador(QStringLiteral("AbrirConfigMarcacoes")), QStringLiteral("004.001"));
     TfrmPrincipal main;
+    EXPECT_EQ(Lancadores().Procurar(QStringLiteral("AbrirConfigMarcacoes"))->Direitos, QStringList{QStringLiteral("004.001")});
     WorkingContext().GrupoAtivo = {grupo, QStringLiteral("Empresa Teste")};
     Messages m;
     main.WLogin1.IsAdmin = false;
     {
         QuandoAbrir nunca([](TfrmConfigMarcacoes&) {});
-        EXPECT_THROW(AbrirConfigMarcacoes(), WAbort);
+        EXPECT_THROW(SessaoAtual().Abrir(QStringLiteral("AbrirConfigMarcacoes")), WAbort);
         QCoreApplication::processEvents();
         EXPECT_EQ(nunca.vezes, 0) << "a refused launcher makes no window";
     }
@@ -486,7 +491,7 @@ TEST_F(LayoutLauncher, RefusesWithoutTheRightThenSavesForTheActiveGroup)
     main.WLogin1.IsAdmin = true;
     {
         QuandoAbrir cancelar([](TfrmConfigMarcacoes& w) { w.WButtonsDialog1->btCancel()->click(); });
-        EXPECT_FALSE(AbrirConfigMarcacoes());
+        EXPECT_FALSE(SessaoAtual().Abrir(QStringLiteral("AbrirConfigMarcacoes")).Ok);
         EXPECT_EQ(cancelar.vezes, 1);
     }
     QTemporaryDir dir;
@@ -502,7 +507,7 @@ TEST_F(LayoutLauncher, RefusesWithoutTheRightThenSavesForTheActiveGroup)
         layoutCracha(w);
         w.WButtonsDialog1->btOk()->click();
     });
-    EXPECT_TRUE(AbrirConfigMarcacoes(path));
+    EXPECT_TRUE(SessaoAtual().Abrir(QStringLiteral("AbrirConfigMarcacoes"), {{QStringLiteral("arquivo"), path}}).Ok);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT cfgp_icracha || '/' || cfgp_tcracha || '/' || cfgp_iminuto FROM "
                                          "dbo.configponto WHERE cfgp_grupo = $1"),
                           {grupo})

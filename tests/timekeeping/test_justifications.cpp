@@ -11,19 +11,25 @@
 #include "TWStringGrid.h"
 #include "TfrmAbono.h"
 #include "TfrmJustificativas.h"
+#include "TWListWindow.h"
 #include "WErrors.h"
 #include "WFiles.h"
 #include "WindowTestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QToolBar>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QListWidget>
 
 using testui::Controle;
+
+#include <memory>
 
 using namespace justbank;
 
@@ -196,7 +202,10 @@ TEST_F(Justifications, DialogRefusalsWriteNothing)
     // through the dialog: the reasons of the group are offered, the days recomputed at once
     db().exec(QStringLiteral("INSERT INTO dbo.motivos (mot_grupo, mot_descricao) VALUES (1000, 'Atestado médico'), (1000, 'Consulta')"));
     int depois = 0;
-    TfrmAbono ok(sessao, [&] { ++depois; });
+    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [&](const QString& tabela, const QVariant&) {
+        depois += tabela == QLatin1String("dbo.justificativas");
+    });
+    TfrmAbono ok(sessao);
     EXPECT_EQ(Controle<TWComboBox>(ok, "edDescricao")->items(), QStringList({"Atestado médico", "Consulta"}));
     ok.SetFuncionarios({E1}, QStringLiteral("Ana Teste"));
     ok.SetDias({Wed16}, QStringLiteral("16/01/2019"));
@@ -232,24 +241,28 @@ TEST_F(Justifications, ListValuesAttachmentsAndDelete)
     db().exec(QStringLiteral("UPDATE dbo.justificativas SET jus_abonadopor = NULL WHERE jus_func = 1002"));
 
     int alteradas = 0;
-    TfrmJustificativas w(sessao, [&] { ++alteradas; });
-    w.SetDepartamento(1000, QStringLiteral("Empresa"));
+    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [&](const QString& tabela, const QVariant&) {
+        alteradas += tabela == QLatin1String("dbo.justificativas");
+    });
+    std::unique_ptr<TWListWindow> lista(NovaListaJustificativas(sessao));
+    TWListWindow& w = *lista;
+    w.SetEscopoDepartamento(1000, QStringLiteral("Empresa"));
     QStringList rows;
-    for (int r = w.sgJustificativas->FixedRows(); r < w.sgJustificativas->RowCount(); ++r) {
-        if (w.sgJustificativas->RowKind(r) == TWRowKind::Group) {
-            rows << QStringLiteral("# ") + w.sgJustificativas->Cells(TfrmJustificativas::colFuncionario, r);
+    for (int r = w.sgLista->FixedRows(); r < w.sgLista->RowCount(); ++r) {
+        if (w.sgLista->RowKind(r) == TWRowKind::Group) {
+            rows << QStringLiteral("# ") + w.sgLista->Cells(jusFuncionario, r);
             continue;
         }
-        if (w.sgJustificativas->Cells(TfrmJustificativas::colInd, r).isEmpty())
+        if (w.sgLista->Cells(jusInd, r).isEmpty())
             continue;
         QStringList cells;
-        for (int c = TfrmJustificativas::colDescricao; c <= TfrmJustificativas::colNoturno; ++c)
-            cells << w.sgJustificativas->Cells(c, r);
-        cells << w.sgJustificativas->Cells(TfrmJustificativas::colArquivo, r);
-        rows << cells.join(u'|') + QStringLiteral(" h=") + QString::number(w.sgJustificativas->RowHeights(r));
+        for (int c = jusDescricao; c <= jusNoturno; ++c)
+            cells << w.sgLista->Cells(c, r);
+        cells << w.sgLista->Cells(jusArquivo, r);
+        rows << cells.join(u'|') + QStringLiteral(" h=") + QString::number(w.sgLista->RowHeights(r));
     }
     // the whole-day one shows the day's calculated justified time, the other its own hours
-    const QString h = QString::number(w.sgJustificativas->DefaultRowHeight());
+    const QString h = QString::number(w.sgLista->DefaultRowHeight());
     EXPECT_EQ(rows, QStringList({"# Ana Teste", "Atestado|16/01/2019|08:00|00:00|atestado ana.pdf h=47",
                                  "Consulta|17/01/2019|01:15|00:30| h=" + h, "# Bruno Teste",
                                  "Licença|16/01/2019|08:00|00:00| h=" + h}));
@@ -281,12 +294,24 @@ TEST_F(Justifications, ListValuesAttachmentsAndDelete)
     }
     SetOpenUrlHandler({});
 
+    // Open File and Delete lead the pop-up menu, Delete the tool bar; Open File shows for a row with a file
+    w.CarregarLista();
+    QStringList menu;
+    for (const QAction* a : w.pmLista->actions())
+        menu << a->objectName();
+    EXPECT_EQ(menu, QStringList({"acAbrirArquivo", "acExcluir", "", "acImprimir"}));
+    EXPECT_EQ(w.toolBar()->actions().value(0)->objectName(), "acExcluir");
+    w.SelectKeys({ana});
+    EXPECT_TRUE(w.Command(QStringLiteral("acAbrirArquivo"))->isVisible());
+    w.SelectKeys({db().scalar(QStringLiteral("SELECT jus_ind FROM dbo.justificativas WHERE jus_data = '2019-01-17'")).toInt()});
+    EXPECT_FALSE(w.Command(QStringLiteral("acAbrirArquivo"))->isVisible());
+
     // deleting two days of two employees recomputes both
     msgs.answer = QMessageBox::Yes;
     msgs.texts.clear();
     w.SelectKeys(QList<int>{ana, db().scalar(QStringLiteral("SELECT jus_ind FROM dbo.justificativas WHERE jus_func = 1002")).toInt()});
     ASSERT_EQ(w.SelectedKeys().size(), 2);
-    w.acExcluirJustificativasExecute();
+    w.Command(QStringLiteral("acExcluir"))->trigger();
     EXPECT_EQ(msgs.texts, QStringList{"Excluir os 2 registros selecionados?"});
     EXPECT_EQ(alteradas, 1);
     EXPECT_EQ(day(E1, Wed16), "DESC=8:00 FALTA=8:00 ABONO=0:00 EXTRA=0:00");

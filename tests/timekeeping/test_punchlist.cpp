@@ -43,9 +43,11 @@ protected:
                                  "(1000, 1001, 501, '2019-02-02 00:00', 3), (1000, 1001, 501, '2019-02-02 00:01', 3), "
                                  "(1000, 1001, 501, '2018-12-31 23:59', 3)"));
     }
-    std::unique_ptr<TfrmMarcacoes> lista(int func, int status, const QDate& dia = {}, TMarcacoesAcoes acoes = {})
+    std::unique_ptr<TfrmMarcacoes> lista(int func, int status, const QDate& dia = {}, std::function<int()> escolher = {})
     {
-        auto w = std::make_unique<TfrmMarcacoes>(sessao, std::move(acoes));
+        auto w = std::make_unique<TfrmMarcacoes>(sessao);
+        if (escolher)
+            w->EscolherFuncionario = std::move(escolher);
         w->SetFiltro(func, func == E1 ? QStringLiteral("Ana Teste") : QStringLiteral("Bruno Teste"), status, dia);
         w->CarregarLista();
         return w;
@@ -229,9 +231,7 @@ TEST_F(PunchList, DeleteTypedOnlyReconsiderAndForceFiling)
 TEST_F(PunchList, MovingPunchesToAnotherEmployee)
 {
     testui::Messages box(QMessageBox::Ok);
-    TMarcacoesAcoes acoes;
-    acoes.EscolherFuncionario = [] { return E2; };
-    auto w = lista(E1, 100, Mon, acoes);
+    auto w = lista(E1, 100, Mon, [] { return E2; });
     selectWhere(*w, [](const QString& m) { return m.endsWith(QLatin1String("12:00")) || m.endsWith(QLatin1String("13:00")); });
     w->acMover->trigger();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_func = 1002 AND mrc_datahora::date = '2019-01-14' "
@@ -247,8 +247,7 @@ TEST_F(PunchList, MovingPunchesToAnotherEmployee)
     EXPECT_EQ(dataRows(w->sgMarcacoes), 2);
 
     // without recalculation: the punches wait, status 0, and the message says both must be processed
-    acoes.EscolherFuncionario = [] { return E1; };
-    auto b = lista(E2, 100, Mon, acoes);
+    auto b = lista(E2, 100, Mon, [] { return E1; });
     selectWhere(*b, [](const QString& m) { return m.endsWith(QLatin1String("12:00")); });
     b->acMoverSemCalcular->trigger();
     EXPECT_TRUE(box.texts.value(0).startsWith(QStringLiteral("O funcionário em que a marcação estava alocada")));
@@ -268,8 +267,7 @@ TEST_F(PunchList, MovingPunchesToAnotherEmployee)
                              "IF NEW.mrc_datahora = '2019-01-15 12:00' AND NEW.mrc_func = 1002 THEN RAISE EXCEPTION 'recusada'; END IF; "
                              "RETURN NEW; END $$; CREATE TRIGGER recusar BEFORE UPDATE ON dbo.marcacoes FOR EACH ROW "
                              "EXECUTE FUNCTION pg_temp.recusar()"));
-    acoes.EscolherFuncionario = [] { return E2; };
-    auto c = lista(E1, 100, Tue, acoes);
+    auto c = lista(E1, 100, Tue, [] { return E2; });
     selectWhere(*c, [](const QString&) { return true; });
     EXPECT_THROW(c->MoverMarcacoes(true), PgError);
     const int moved = count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_datahora::date = '2019-01-15' AND mrc_func = 1002"));

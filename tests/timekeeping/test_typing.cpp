@@ -353,7 +353,9 @@ TEST_F(Typing, TypingDialog)
         EXPECT_EQ(w.edObs[3]->value(), QStringLiteral("Esquecimento"));
         EXPECT_EQ(w.edObs[0]->value(), QStringLiteral("Marcação Apontada"));
         int saved = 0;
-        w.AoGravar = [&] { ++saved; };
+        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, &w, [&](const QString& tabela, const QVariant&) {
+            saved += tabela == QLatin1String("dbo.marcacoes");
+        });
         w.WButtonsDialog1Ok(ok);
         EXPECT_TRUE(ok);
         EXPECT_EQ(saved, 1);

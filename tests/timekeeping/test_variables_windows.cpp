@@ -2,7 +2,6 @@
 // employees, the all-or-nothing save, the list of one employee or a department, and the
 // launchers' rights.
 #include "WindowTestSupport.h"
-#include "Atualizar.h"
 #include "Lancadores.h"
 #include "TDM.h"
 #include "TWButtonsDialog.h"
