@@ -207,6 +207,8 @@ TWListWindow* NovaListaGrupos(TWSessao& sessao, QWidget* parent)
                  {QStringLiteral("Funcionários"), QStringLiteral("90"), QStringLiteral("C")},
                  {QString(), QStringLiteral("0"), QStringLiteral("R")}};
     d.KeyColumn = 2;
+    // the groups' one right guards their edits too
+    d.EditRight = QStringLiteral("002.005");
     d.NewCaption = QStringLiteral("Novo Grupo");
     d.New = [&sessao, janela] {
         const int key = sessao.Abrir(QStringLiteral("AbrirGrupoEdicao"), {{QStringLiteral("chave"), 0}}).Valor.toInt();

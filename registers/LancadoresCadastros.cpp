@@ -99,10 +99,13 @@ TWAberto propEmpresa(TWSessao& s, bool novo, int departamento)
 
 void registrarEmpresas(TWLancadores& l)
 {
-    l.Registrar(lancador("AbrirGrupos", "002.005", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
-        conexao(s);
-        return lista(NovaListaGrupos(s));
-    }));
+    l.Registrar(lancador(
+        "AbrirGrupos", "002.005",
+        [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+            conexao(s);
+            return lista(NovaListaGrupos(s));
+        },
+        "002.005"));
     // The saved key answers; 0 when cancelled.
     l.Registrar(lancador("AbrirGrupoEdicao", "", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
         conexao(s);

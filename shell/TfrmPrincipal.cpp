@@ -272,22 +272,6 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
 {
     instance() = this;
     setObjectName(QStringLiteral("frmPrincipal"));
-    // A department or employee changed anywhere shows in the tree and the list.
-    connect(&SessaoAtual().Notificador(), &TWNotificador::alterado, this, [this](const QString& tabela, const QVariant& chave) {
-        if (tabela == QLatin1String("dbo.empresas"))
-            GuardedCall([this] { CarregarDepartamentos(); });
-        else if (tabela == QLatin1String("dbo.funcionarios"))
-            GuardedCall([this, chave] {
-                CarregarFuncionarios();
-                // the employee window's save names whom it saved: they become the selection
-                if (chave.typeId() == QMetaType::QVariantList && DM()) {
-                    QList<int> ids;
-                    for (const QVariant& k : chave.toList())
-                        ids << k.toInt();
-                    SelecionarFuncionarios(ListaFuncionariosPorChave(DM()->Conn, ids));
-                }
-            });
-    });
     PerguntarTexto = [](const QString& caption, const QString& message, const QString& def) {
         return ShowInputBox(caption, message, def);
     };
@@ -310,7 +294,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
     WLogin1Initialize();
     FormCreate();
     connect(&SessaoAtual().Notificador(), &TWNotificador::alterado, this,
-            [this](const QString& tabela, const QVariant&) { GuardedCall([this, &tabela] { TabelaAlterada(tabela); }); });
+            [this](const QString& tabela, const QVariant& chave) { GuardedCall([&] { TabelaAlterada(tabela, chave); }); });
     // Size and place are kept between starts ("Forms\frmPrincipal").
     (new TWFormState(this))->setWRegistry(&WRegistry1);
 }
@@ -1319,12 +1303,20 @@ void TfrmPrincipal::AtualizarAposImportacao()
         ExibirFuncionario();
 }
 
-void TfrmPrincipal::TabelaAlterada(const QString& tabela)
+void TfrmPrincipal::TabelaAlterada(const QString& tabela, const QVariant& chave)
 {
     if (!DM())
         return;  // nothing loaded to refresh
-    if (tabela == TabelaFuncionarios)
+    if (tabela == TabelaFuncionarios) {
         CarregarFuncionarios();
+        // the employee window's save names whom it saved: they become the selection
+        if (chave.typeId() == QMetaType::QVariantList) {
+            QList<int> ids;
+            for (const QVariant& k : chave.toList())
+                ids << k.toInt();
+            SelecionarFuncionarios(ListaFuncionariosPorChave(DM()->Conn, ids));
+        }
+    }
     else if (tabela == TabelaDepartamentos)
         CarregarDepartamentos();
     else if (tabela == TabelaRelatorios)

@@ -132,7 +132,7 @@ public:
     void CarregarRelatoriosPersonalizados();
     void AtualizarBotaoTerminal();
     // A table was announced as changed: the parts of the window that show it are read again.
-    void TabelaAlterada(const QString& tabela);
+    void TabelaAlterada(const QString& tabela, const QVariant& chave = {});
 
     void tvDeptosClick();
     void sgFuncionariosAfterSelectRow();

@@ -258,7 +258,8 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               w->SetFuncionarios(f.Ids, f.Legenda);
                               return mostrar(w);
                           }});
-    lancadores.Registrar({QStringLiteral("AbrirHorariosPeriodos"), {QStringLiteral("003.012")}, {}, QStringLiteral("003.012"),
+    lancadores.Registrar({QStringLiteral("AbrirHorariosPeriodos"), {QStringLiteral("003.012")}, QStringLiteral("003.012"),
+                          QStringLiteral("003.012"),
                           [](TWSessao& s, const QVariantMap& a, const TWLancador& l) {
                               const int f = a.value(QStringLiteral("funcionario")).toInt();
                               const QString nome = f > 0 ? nomeFuncionario(s, f) : QString();
