@@ -211,6 +211,14 @@ void TWListWindow::SetQuery(const QString& sql, const QVariantList& params)
 
 void TWListWindow::CarregarLista()
 {
+    if (m_d.BeforeReload) {
+        const QString title = m_d.Title;
+        const auto hook = m_d.BeforeReload;
+        hook(*this, m_d);
+        sgLista->ColGroup = m_d.GroupColumn;
+        if (m_d.Title != title)
+            titleLabel()->setText(m_d.Title.isEmpty() ? m_d.Caption : m_d.Title);
+    }
     const QList<int> kept = SelectedKeys();
     const bool scoped = !m_d.ScopeEmployeeColumn.isEmpty() || !m_d.ScopeDepartmentColumn.isEmpty();
     if (m_d.Conn && !m_d.Sql.isEmpty() && (!scoped || m_funcionario > 0 || m_departamento > 0)) {

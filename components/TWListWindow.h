@@ -81,6 +81,9 @@ struct TWListDescriptor {
     int GroupColumn = -1;         // a column shown as group rows
     // The height of a row after each reload (rows with a picture under the text); 0 keeps the grid's.
     std::function<int(const TWListWindow& w, int row)> RowHeight;
+    // Run at the start of each reload: lists whose query, group column or title band follow the
+    // window's toggles set them here.
+    std::function<void(TWListWindow& w, TWListDescriptor& d)> BeforeReload;
 
     // Delete: the selected rows of Table by KeyField, after "Excluir o <singular> selecionado?" /
     // "Excluir os <n> <plural> selecionados?". With a right named, Login must grant it first.

@@ -159,12 +159,11 @@ void registrarImportacoes(TWLancadores& l)
 }
 
 // The dismissed or the deleted employees of "departamento" (its name: "nome").
-TWAberto inativos(TWSessao& s, TfrmFuncionariosInativos::TModo modo, const QVariantMap& a)
+TWAberto inativos(TWSessao& s, TModoInativos modo, const QVariantMap& a)
 {
     conexao(s);
-    auto* w = new TfrmFuncionariosInativos(s, modo, a.value(QStringLiteral("departamento")).toInt(),
-                                           a.value(QStringLiteral("nome")).toString());
-    return lista(w);
+    return lista(NovaListaFuncionariosInativos(s, modo, a.value(QStringLiteral("departamento")).toInt(),
+                                               a.value(QStringLiteral("nome")).toString()));
 }
 
 // A history dialog of the register: "chave" (0 = a new row) of "funcionario".
@@ -180,10 +179,10 @@ TWAberto historico(TWSessao& s, const QVariantMap& a, const TWLancador&)
 void registrarFuncionarios(TWLancadores& l)
 {
     l.Registrar(lancador("AbrirFuncionariosDemitidos", "002.002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-        return inativos(s, TfrmFuncionariosInativos::Demitidos, a);
+        return inativos(s, InativosDemitidos, a);
     }, "", "002.002"));
     l.Registrar(lancador("AbrirFuncionariosExcluidos", "002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-        return inativos(s, TfrmFuncionariosInativos::Excluidos, a);
+        return inativos(s, InativosExcluidos, a);
     }, "", "002.002"));
     // A dismissal changes the employee (modal; nothing for an empty list).
     l.Registrar(lancador("AbrirFuncionarioDemissao", "002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
@@ -203,7 +202,7 @@ void registrarFuncionarios(TWLancadores& l)
     }, "001.008"));
     l.Registrar(lancador("AbrirCrachas", "001.007", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
         conexao(s);
-        return lista(new TfrmCrachas(s));
+        return lista(NovaListaCrachas(s));
     }, "001.008", "001.008"));
     l.Registrar(lancador("AbrirRegistro", "002.004", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
         if (funcionario(a) <= 0) {

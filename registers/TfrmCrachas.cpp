@@ -10,24 +10,57 @@
 #include "WGridSql.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QHeaderView>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 
 namespace {
+
 const TWOpcaoInt OpAgrupamentoCrachas{"Opcoes", "Agrupamento crachas", 1};
 const TWOpcaoInt OpClassificacaoCrachas{"Opcoes", "Classificacao Crachas", 1};
+
+// The window's sort (1 by name, 2 by number), set by a click on a column title.
+const char* const PropClassificacao = "classificacao";
+
+bool marcado(const TWListWindow& w, const char* name)
+{
+    const QAction* a = w.Command(QString::fromLatin1(name));
+    return a && a->isChecked();
+}
+
+void abrirCracha(TWSessao& sessao, int cracha, int funcionario)
+{
+    sessao.Abrir(QStringLiteral("AbrirCrachaNovo"), {{QStringLiteral("chave"), cracha}, {QStringLiteral("funcionario"), funcionario}});
+}
+
+TWListCommand agrupamento(TWSessao& sessao, const char* name, const QString& caption, int valor, bool checked)
+{
+    TWListCommand c;
+    c.Name = QString::fromLatin1(name);
+    c.Caption = caption;
+    c.Toolbar = false;
+    c.Checkable = true;
+    c.Group = QStringLiteral("agrupamento");
+    c.Checked = checked;
+    c.Run = [&sessao, valor](TWListWindow& w) {
+        if (TWRegistry* reg = sessao.Configuracoes())
+            OpAgrupamentoCrachas.Gravar(*reg, valor);
+        w.CarregarLista();
+    };
+    return c;
+}
+
 }  // namespace
 
-TfrmCrachas::TfrmCrachas(TWSessao& sessao, QWidget* parent) : TWListWindow(parent), m_sessao(sessao)
+TWListDescriptor DescritorCrachas(TWSessao& sessao)
 {
     TWListDescriptor d;
     d.Name = QStringLiteral("frmCrachas");
     d.Caption = QStringLiteral("Crachás");
     d.GridName = QStringLiteral("sgCrachas");
     d.Conn = sessao.Conexao();
+    d.Login = sessao.Login();
     d.Columns = {{QString(), QStringLiteral("0"), QStringLiteral("L")},
                  {QStringLiteral("Funcionário"), QStringLiteral("100%"), QStringLiteral("L")},
                  {QStringLiteral("Número"), QStringLiteral("120"), QStringLiteral("R")},
@@ -35,139 +68,131 @@ TfrmCrachas::TfrmCrachas(TWSessao& sessao, QWidget* parent) : TWListWindow(paren
                  {QStringLiteral("Data Final"), QStringLiteral("85"), QStringLiteral("C")},
                  {QStringLiteral("Indice*"), QStringLiteral("0"), QStringLiteral("R")},
                  {QStringLiteral("Func*"), QStringLiteral("0"), QStringLiteral("R")}};
-    // Rows are chosen by employee: a row without a badge can be selected too (a new badge for him).
-    d.KeyColumn = colFunc;
+    d.KeyColumn = craFunc;
     d.PrintTitle = QStringLiteral("Crachás");
     d.Notifier = &sessao.Notificador();
     d.RefreshTables = {QStringLiteral("dbo.crachas")};
-    Configure(d);
-    resize(640, 440);
 
-    auto acao = [this](const QString& name, const QString& caption, std::function<void()> run) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [run] { GuardedCall(run); });
-        return a;
+    // A user bound to a department sees only his subtree.
+    d.LiveParams = [&sessao] {
+        QVariantList params{sessao.DepartamentoAtual()};
+        if (const TWLogin* l = sessao.Login(); l && l->DepartmentId > 0)
+            params << l->DepartmentId;
+        return params;
     };
-    auto abrirCracha = [this](int cracha, int funcionario) {
-        m_sessao.Abrir(QStringLiteral("AbrirCrachaNovo"), {{QStringLiteral("chave"), cracha}, {QStringLiteral("funcionario"), funcionario}});
+    d.BeforeReload = [&sessao](TWListWindow& w, TWListDescriptor& desc) {
+        const bool semCracha = marcado(w, "acExibir");
+        const bool agrupado = !marcado(w, "acNaoAgrupar");
+        QString sql = QStringLiteral(
+            "SELECT rtrim(emp_nome) AS depto, rtrim(func_nome) AS funcionario, "
+            "CASE WHEN cra_ind IS NULL THEN 'Sem Cracha' WHEN cra_numero_hexa = 1 THEN upper(to_hex(cra_numero)) "
+            "ELSE cra_numero::text END AS numero, cra_datainicial AS d_inicial, cra_datafinal AS d_final, cra_ind, func_ind "
+            "FROM dbo.funcionarios %1 JOIN dbo.crachas ON cra_func = func_ind INNER JOIN dbo.empresas ON emp_ind = func_empresa "
+            "WHERE dbo.fn_departamentopertencente(func_empresa, $1) = 1 ")
+                          .arg(semCracha ? QStringLiteral("LEFT") : QStringLiteral("INNER"));
+        if (const TWLogin* l = sessao.Login(); l && l->DepartmentId > 0)
+            sql += QStringLiteral("AND dbo.fn_departamentopertencente(func_empresa, $2) = 1 ");
+        if (semCracha)
+            sql += QStringLiteral("AND cra_numero IS NULL ");
+        int classificacao = w.property(PropClassificacao).toInt();
+        if (classificacao == 0) {
+            TWRegistry* reg = sessao.Configuracoes();
+            classificacao = reg && OpClassificacaoCrachas.Ler(*reg) == 2 ? 2 : 1;
+        }
+        const QString ordem = classificacao == 2 ? QStringLiteral("cra_numero, func_nome") : QStringLiteral("func_nome, cra_datainicial");
+        desc.Sql = sql + (agrupado ? QStringLiteral("ORDER BY emp_nome, ") + ordem : QStringLiteral("ORDER BY ") + ordem);
+        desc.GroupColumn = agrupado ? craDepto : -1;
+        desc.Title = semCracha ? QStringLiteral("Funcionários sem Crachá") : QStringLiteral("Crachás");
     };
-    acNovoCracha = acao(QStringLiteral("acNovoCracha"), QStringLiteral("Novo Crachá"), [abrirCracha] { abrirCracha(0, 0); });
-    acPropriedadesCracha = acao(QStringLiteral("acPropriedadesCracha"), QStringLiteral("Propriedades"), [this, abrirCracha] {
-        if (sgLista->SelectedCount() == 1 && sgLista->SelectedKey(colFunc) > 0)
-            abrirCracha(qMax(0, sgLista->SelectedKey(colCracha)), sgLista->SelectedKey(colFunc));
-    });
-    acExcluirCracha = acao(QStringLiteral("acExcluirCracha"), QStringLiteral("Excluir"), [this] { acExcluirCrachaExecute(); });
-    acExibir = acao(QStringLiteral("acExibir"), QStringLiteral("Exibir Funcionários sem Crachá"), [this] { btExibirClick(); });
-    QAction* primeiro = toolBar()->actions().value(0);
-    toolBar()->insertActions(primeiro, {acNovoCracha, acPropriedadesCracha, acExcluirCracha, acExibir});
 
-    auto* agrupar = new QMenu(QStringLiteral("Agrupar"), this);
-    auto* grupo = new QActionGroup(this);
-    acAgruparDepartamento = agrupar->addAction(QStringLiteral("Por Departamento"), this, [this] { GuardedCall([this] { SetAgrupamento(1); }); });
-    acNaoAgrupar = agrupar->addAction(QStringLiteral("Não Agrupar"), this, [this] { GuardedCall([this] { SetAgrupamento(2); }); });
-    for (QAction* a : {acAgruparDepartamento, acNaoAgrupar}) {
-        a->setCheckable(true);
-        grupo->addAction(a);
-    }
-    auto* botao = new QToolButton(toolBar());
+    TWListCommand novo;
+    novo.Name = QStringLiteral("acNovoCracha");
+    novo.Caption = QStringLiteral("Novo Crachá");
+    novo.Run = [&sessao](TWListWindow&) { abrirCracha(sessao, 0, 0); };
+    TWListCommand propriedades;
+    propriedades.Name = QStringLiteral("acPropriedadesCracha");
+    propriedades.Caption = QStringLiteral("Propriedades");
+    propriedades.Selection = TWListCommand::Rows::One;
+    propriedades.Run = [&sessao](TWListWindow& w) {
+        abrirCracha(sessao, qMax(0, w.sgLista->SelectedKey(craCracha)), w.sgLista->SelectedKey(craFunc));
+    };
+    TWListCommand excluir;
+    excluir.Name = QStringLiteral("acExcluirCracha");
+    excluir.Caption = QStringLiteral("Excluir");
+    excluir.Enabled = [](const TWListWindow& w) { return !::SelectedKeys(w.sgLista, craCracha).isEmpty(); };
+    excluir.Run = [&sessao](TWListWindow& w) {
+        PgConnection* conn = sessao.Conexao();
+        if (!conn)
+            return;
+        if (const TWLogin* l = sessao.Login())
+            l->CheckAccess(QStringLiteral("001.008"));
+        PgTransaction tx(*conn);
+        if (!DeleteSelectedGridRows(*conn, w.sgLista, QStringLiteral("dbo.crachas"), QString(), QStringLiteral("registros"),
+                                    QStringLiteral("registro"), craCracha, QStringLiteral("cra_ind")))
+            return;
+        tx.commit();
+        w.CarregarLista();
+    };
+    // Toggles between the badges and the employees without one.
+    TWListCommand exibir;
+    exibir.Name = QStringLiteral("acExibir");
+    exibir.Caption = QStringLiteral("Exibir Funcionários sem Crachá");
+    exibir.Checkable = true;
+    exibir.CaptionNow = [](const TWListWindow& w) {
+        return marcado(w, "acExibir") ? QStringLiteral("Exibir Funcionários com Crachá") : QStringLiteral("Exibir Funcionários sem Crachá");
+    };
+    exibir.Run = [](TWListWindow& w) { w.CarregarLista(); };
+
+    TWRegistry* reg = sessao.Configuracoes();
+    const bool naoAgrupar = reg && OpAgrupamentoCrachas.Ler(*reg) == 2;
+    d.Commands = {novo, propriedades, excluir, exibir,
+                  agrupamento(sessao, "acAgruparDepartamento", QStringLiteral("Por Departamento"), 1, !naoAgrupar),
+                  agrupamento(sessao, "acNaoAgrupar", QStringLiteral("Não Agrupar"), 2, naoAgrupar)};
+    return d;
+}
+
+TWListWindow* NovaListaCrachas(TWSessao& sessao, QWidget* parent)
+{
+    auto* w = new TWListWindow(DescritorCrachas(sessao), parent);
+    w->resize(640, 440);
+    w->sgLista->ColGroupDisplay = craFuncionario;
+    QAction* novo = w->Command(QStringLiteral("acNovoCracha"));
+    QAction* propriedades = w->Command(QStringLiteral("acPropriedadesCracha"));
+    QAction* excluir = w->Command(QStringLiteral("acExcluirCracha"));
+    QAction* exibir = w->Command(QStringLiteral("acExibir"));
+
+    // the badge's commands before Print, as the tool bar always showed them
+    for (QAction* a : {novo, propriedades, excluir, exibir})
+        w->toolBar()->removeAction(a);
+    w->toolBar()->insertActions(w->toolBar()->actions().value(0), {novo, propriedades, excluir, exibir});
+
+    auto* agrupar = new QMenu(QStringLiteral("Agrupar"), w);
+    agrupar->addAction(w->Command(QStringLiteral("acAgruparDepartamento")));
+    agrupar->addAction(w->Command(QStringLiteral("acNaoAgrupar")));
+    auto* botao = new QToolButton(w->toolBar());
     botao->setText(QStringLiteral("Agrupar"));
     botao->setMenu(agrupar);
     botao->setPopupMode(QToolButton::InstantPopup);
-    toolBar()->addWidget(botao);
-    pmLista->clear();
-    pmLista->addAction(QStringLiteral("Novo Crachá..."), acNovoCracha, &QAction::trigger);
-    pmLista->addAction(QStringLiteral("Propriedades..."), acPropriedadesCracha, &QAction::trigger);
-    pmLista->addAction(acExcluirCracha);
-    pmLista->addSeparator();
-    pmLista->addMenu(agrupar);
+    w->toolBar()->addWidget(botao);
+    w->pmLista->clear();
+    w->pmLista->addAction(QStringLiteral("Novo Crachá..."), novo, &QAction::trigger);
+    w->pmLista->addAction(QStringLiteral("Propriedades..."), propriedades, &QAction::trigger);
+    w->pmLista->addAction(excluir);
+    w->pmLista->addSeparator();
+    w->pmLista->addMenu(agrupar);
 
     // A double-click opens the row's badge (or a new one for an employee without).
-    disconnect(sgLista, &QAbstractItemView::doubleClicked, nullptr, nullptr);
-    connect(sgLista, &QAbstractItemView::doubleClicked, this, [this] { acPropriedadesCracha->trigger(); });
-    connect(sgLista->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (section == colFuncionario || section == colNumero)
-            GuardedCall([this, section] { SetClassificacao(section); });
+    QObject::connect(w->sgLista, &QAbstractItemView::doubleClicked, propriedades, &QAction::trigger);
+    QObject::connect(w->sgLista->horizontalHeader(), &QHeaderView::sectionClicked, w, [w, &sessao](int section) {
+        if (section != craFuncionario && section != craNumero)
+            return;
+        GuardedCall([w, &sessao, section] {
+            const int classificacao = section == craNumero ? 2 : 1;
+            w->setProperty(PropClassificacao, classificacao);
+            if (TWRegistry* reg = sessao.Configuracoes())
+                OpClassificacaoCrachas.Gravar(*reg, classificacao);
+            w->CarregarLista();
+        });
     });
-    connect(sgLista, &TWStringGrid::OnAfterSelectRow, this, [this] { atualizarComandos(); });
-
-    if (TWRegistry* reg = m_sessao.Configuracoes()) {
-        m_agrupamento = OpAgrupamentoCrachas.Ler(*reg) == 2 ? 2 : 1;
-        m_classificacao = OpClassificacaoCrachas.Ler(*reg) == 2 ? 2 : 1;
-    }
-    (m_agrupamento == 2 ? acNaoAgrupar : acAgruparDepartamento)->setChecked(true);
-    atualizarComandos();
-}
-
-void TfrmCrachas::SetAgrupamento(int agrupamento)
-{
-    m_agrupamento = agrupamento == 2 ? 2 : 1;
-    (m_agrupamento == 2 ? acNaoAgrupar : acAgruparDepartamento)->setChecked(true);
-    if (TWRegistry* reg = m_sessao.Configuracoes())
-        OpAgrupamentoCrachas.Gravar(*reg, m_agrupamento);
-    CarregarLista();
-}
-
-void TfrmCrachas::SetClassificacao(int coluna)
-{
-    m_classificacao = coluna == colNumero ? 2 : 1;
-    if (TWRegistry* reg = m_sessao.Configuracoes())
-        OpClassificacaoCrachas.Gravar(*reg, m_classificacao);
-    CarregarLista();
-}
-
-void TfrmCrachas::btExibirClick()
-{
-    m_semCracha = !m_semCracha;
-    acExibir->setText(m_semCracha ? QStringLiteral("Exibir Funcionários com Crachá") : QStringLiteral("Exibir Funcionários sem Crachá"));
-    CarregarLista();
-}
-
-void TfrmCrachas::CarregarLista()
-{
-    QVariantList params{m_sessao.DepartamentoAtual()};
-    QString sql = QStringLiteral(
-        "SELECT rtrim(emp_nome) AS depto, rtrim(func_nome) AS funcionario, "
-        "CASE WHEN cra_ind IS NULL THEN 'Sem Cracha' WHEN cra_numero_hexa = 1 THEN upper(to_hex(cra_numero)) "
-        "ELSE cra_numero::text END AS numero, cra_datainicial AS d_inicial, cra_datafinal AS d_final, cra_ind, func_ind "
-        "FROM dbo.funcionarios %1 JOIN dbo.crachas ON cra_func = func_ind INNER JOIN dbo.empresas ON emp_ind = func_empresa "
-        "WHERE dbo.fn_departamentopertencente(func_empresa, $1) = 1 ")
-                      .arg(m_semCracha ? QStringLiteral("LEFT") : QStringLiteral("INNER"));
-    // A user bound to a department sees only his subtree.
-    if (const TWLogin* login = m_sessao.Login(); login && login->DepartmentId > 0) {
-        params << login->DepartmentId;
-        sql += QStringLiteral("AND dbo.fn_departamentopertencente(func_empresa, $2) = 1 ");
-    }
-    if (m_semCracha)
-        sql += QStringLiteral("AND cra_numero IS NULL ");
-    const QString ordem = m_classificacao == 2 ? QStringLiteral("cra_numero, func_nome") : QStringLiteral("func_nome, cra_datainicial");
-    sql += m_agrupamento == 1 ? QStringLiteral("ORDER BY emp_nome, ") + ordem : QStringLiteral("ORDER BY ") + ordem;
-    sgLista->ColGroup = m_agrupamento == 1 ? colDepto : -1;
-    sgLista->ColGroupDisplay = colFuncionario;
-    titleLabel()->setText(m_semCracha ? QStringLiteral("Funcionários sem Crachá") : QStringLiteral("Crachás"));
-    SetQuery(sql, params);
-    TWListWindow::CarregarLista();
-    atualizarComandos();
-}
-
-void TfrmCrachas::atualizarComandos()
-{
-    const int n = sgLista->SelectedCount();
-    acPropriedadesCracha->setEnabled(n == 1 && sgLista->SelectedKey(colFunc) > 0);
-    acExcluirCracha->setEnabled(!::SelectedKeys(sgLista, colCracha).isEmpty());
-}
-
-void TfrmCrachas::acExcluirCrachaExecute()
-{
-    PgConnection* conn = m_sessao.Conexao();
-    if (!conn || ::SelectedKeys(sgLista, colCracha).isEmpty())
-        return;
-    if (const TWLogin* login = m_sessao.Login())
-        login->CheckAccess(QStringLiteral("001.008"));
-    PgTransaction tx(*conn);
-    if (!DeleteSelectedGridRows(*conn, sgLista, QStringLiteral("dbo.crachas"), QString(), QStringLiteral("registros"),
-                                QStringLiteral("registro"), colCracha, QStringLiteral("cra_ind")))
-        return;
-    tx.commit();
-    CarregarLista();
+    return w;
 }

@@ -20,8 +20,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 using testui::Controle;
 
@@ -207,36 +210,38 @@ TEST_F(Badges, ANewBadgeWithoutEmployeeNeedsOneAndAnEndAfterItsStart)
 TEST_F(Badges, ListShowsTheDepartmentsBadgesOrItsEmployeesWithout)
 {
     db().exec(QStringLiteral("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial, cra_numero_hexa) VALUES (1002, 6699, '2019-01-05', 1)"));
-    TfrmCrachas w(sessao);
+    std::unique_ptr<TWListWindow> janela(NovaListaCrachas(sessao));
+    TWListWindow& w = *janela;
     w.CarregarLista();
     auto rows = [&] {
         QStringList out;
         for (int r = w.sgLista->FixedRows(); r < w.sgLista->RowCount(); ++r)
             if (w.sgLista->RowKind(r) != TWRowKind::Data)
                 out << QStringLiteral("# ") + w.sgLista->Cells(0, r).trimmed();
-            else if (!w.sgLista->Cells(TfrmCrachas::colFunc, r).trimmed().isEmpty())
+            else if (!w.sgLista->Cells(craFunc, r).trimmed().isEmpty())
                 out << w.sgLista->Cells(1, r).trimmed() + QLatin1Char(' ') + w.sgLista->Cells(2, r).trimmed();
         return out;
     };
     EXPECT_EQ(rows(), (QStringList{"# Empresa", "Ana Teste 501", "Bruno Teste 502", "Bruno Teste 1A2B"}));
-    w.btExibirClick();
-    EXPECT_EQ(w.acExibir->text(), QString::fromUtf8("Exibir Funcionários com Crachá"));
+    w.Command("acExibir")->trigger();
+    EXPECT_EQ(w.Command("acExibir")->text(), QString::fromUtf8("Exibir Funcionários com Crachá"));
     EXPECT_EQ(rows(), (QStringList{"# Filial", "Carla Filial Sem Cracha"}));
-    w.btExibirClick();
-    EXPECT_EQ(w.acExibir->text(), QString::fromUtf8("Exibir Funcionários sem Crachá"));
-    w.SetAgrupamento(2);
-    w.SetClassificacao(TfrmCrachas::colNumero);
+    w.Command("acExibir")->trigger();
+    EXPECT_EQ(w.Command("acExibir")->text(), QString::fromUtf8("Exibir Funcionários sem Crachá"));
+    w.Command("acNaoAgrupar")->trigger();
+    emit w.sgLista->horizontalHeader()->sectionClicked(craNumero);
     EXPECT_EQ(rows(), (QStringList{"Ana Teste 501", "Bruno Teste 502", "Bruno Teste 1A2B"}));
 
     // A department-bound user sees only his subtree.
     TWLogin login;
     login.DepartmentId = 1001;
     sessao.LoginUsuario = &login;
-    TfrmCrachas sub(sessao);
-    EXPECT_EQ(sub.Agrupamento(), 2);  // kept in the settings
+    std::unique_ptr<TWListWindow> subJanela(NovaListaCrachas(sessao));
+    TWListWindow& sub = *subJanela;
+    EXPECT_TRUE(sub.Command("acNaoAgrupar")->isChecked());  // kept in the settings
     sub.CarregarLista();
     EXPECT_EQ(sub.sgLista->RowCount() - sub.sgLista->FixedRows() <= 1, true);
-    sub.btExibirClick();
+    sub.Command("acExibir")->trigger();
     EXPECT_EQ(sub.sgLista->Cells(1, sub.sgLista->FixedRows()).trimmed(), "Carla Filial");
     sessao.LoginUsuario = nullptr;
 
@@ -246,9 +251,9 @@ TEST_F(Badges, ListShowsTheDepartmentsBadgesOrItsEmployeesWithout)
     sessao.LoginUsuario = &login;
     w.CarregarLista();
     const int hexa = db().scalar(QStringLiteral("SELECT cra_ind FROM dbo.crachas WHERE cra_numero = 6699")).toInt();
-    w.sgLista->SelectRowByKey(TfrmCrachas::colCracha, hexa);
+    w.sgLista->SelectRowByKey(craCracha, hexa);
     Messages m;
-    w.acExcluirCracha->trigger();
+    w.Command("acExcluirCracha")->trigger();
     EXPECT_EQ(m.texts, QStringList{"Excluir o registro selecionado?"});
     EXPECT_EQ(badge(6699).rowCount(), 0);
     sessao.LoginUsuario = nullptr;

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <memory>
+
 using testui::Controle;
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -42,16 +44,16 @@ protected:
         sessao.Grupo = 1000;
         sessao.Registry = &reg;
     }
-    QStringList names(const TfrmFuncionariosInativos& w)
+    QStringList names(const TWListWindow& w)
     {
         QStringList out;
         for (int r = w.sgLista->FixedRows(); r < w.sgLista->RowCount(); ++r)
-            if (w.sgLista->RowKind(r) != TWRowKind::Data || w.sgLista->Cells(TfrmFuncionariosInativos::colChave, r).toInt() > 0)
+            if (w.sgLista->RowKind(r) != TWRowKind::Data || w.sgLista->Cells(inaChave, r).toInt() > 0)
                 out << (w.sgLista->RowKind(r) == TWRowKind::Data ? QString() : QStringLiteral("# ")) +
                        w.sgLista->Cells(w.sgLista->RowKind(r) == TWRowKind::Data ? 1 : 0, r).trimmed();
         return out;
     }
-    void select(TfrmFuncionariosInativos& w, const QList<int>& keys) { w.SelectKeys(keys); }
+    void select(TWListWindow& w, const QList<int>& keys) { w.SelectKeys(keys); }
 
     testui::SettingsFolder folder;
     TWRegistry reg{HorvaneRegistryRoot};
@@ -79,31 +81,34 @@ TEST_F(Dismissal, ListsShowTheirEmployeesInTheUsersSubtree)
 {
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = '2019-01-10' WHERE func_ind IN (1001, 1003);"
                              "UPDATE dbo.funcionarios SET func_marcado_exclusao = 1 WHERE func_ind IN (1001, 1004)"));
-    TfrmFuncionariosInativos demitidos(sessao, TfrmFuncionariosInativos::Demitidos, 1000, QStringLiteral("Empresa"));
+    std::unique_ptr<TWListWindow> demitidos_(NovaListaFuncionariosInativos(sessao, InativosDemitidos, 1000, QStringLiteral("Empresa")));
+    TWListWindow& demitidos = *demitidos_;
     demitidos.CarregarLista();
     EXPECT_EQ(demitidos.titleLabel()->text(), "Funcionários Inativos em Empresa");
     EXPECT_EQ(names(demitidos), (QStringList{"# Empresa", "Ana Teste", "# Filial", "Carla Filial"}));
-    EXPECT_EQ(demitidos.lbStatus->text(), "2 Funcionários");
-    EXPECT_TRUE(demitidos.acDesfazerDemissao->isVisible());
-    EXPECT_FALSE(demitidos.acRestaurar->isVisible());
+    EXPECT_EQ(Controle<QLabel>(demitidos, "lbStatus")->text(), "2 Funcionários");
+    EXPECT_TRUE(demitidos.Command("acDesfazerDemissao")->isVisible());
+    EXPECT_FALSE(demitidos.Command("acRestaurar")->isVisible());
 
     // Ana is dismissed and deleted: she is in both lists.
-    TfrmFuncionariosInativos excluidos(sessao, TfrmFuncionariosInativos::Excluidos, 1000, QStringLiteral("Empresa"));
+    std::unique_ptr<TWListWindow> excluidos_(NovaListaFuncionariosInativos(sessao, InativosExcluidos, 1000, QStringLiteral("Empresa")));
+    TWListWindow& excluidos = *excluidos_;
     excluidos.CarregarLista();
     EXPECT_EQ(excluidos.titleLabel()->text(), "Funcionários Excluidos em Empresa");
     EXPECT_EQ(names(excluidos), (QStringList{"# Empresa", "Ana Teste", "Davi Matriz"}));
-    EXPECT_FALSE(excluidos.acDesfazerDemissao->isVisible());
-    EXPECT_TRUE(excluidos.acRestaurar->isVisible());
+    EXPECT_FALSE(excluidos.Command("acDesfazerDemissao")->isVisible());
+    EXPECT_TRUE(excluidos.Command("acRestaurar")->isVisible());
 
     TWLogin login;
     login.DepartmentId = 1001;
     sessao.LoginUsuario = &login;
-    for (auto modo : {TfrmFuncionariosInativos::Demitidos, TfrmFuncionariosInativos::Excluidos}) {
-        TfrmFuncionariosInativos w(sessao, modo, 1000, QStringLiteral("Empresa"));
+    for (auto modo : {InativosDemitidos, InativosExcluidos}) {
+        std::unique_ptr<TWListWindow> w_(NovaListaFuncionariosInativos(sessao, modo, 1000, QStringLiteral("Empresa")));
+        TWListWindow& w = *w_;
         w.CarregarLista();
-        const QStringList expected = modo == TfrmFuncionariosInativos::Demitidos ? QStringList{"# Filial", "Carla Filial"} : QStringList{};
+        const QStringList expected = modo == InativosDemitidos ? QStringList{"# Filial", "Carla Filial"} : QStringList{};
         EXPECT_EQ(names(w), expected) << modo;
-        EXPECT_EQ(w.lbStatus->text(), modo == TfrmFuncionariosInativos::Demitidos ? "1 Funcionário" : "Nenhum Funcionário");
+        EXPECT_EQ(Controle<QLabel>(w, "lbStatus")->text(), modo == InativosDemitidos ? "1 Funcionário" : "Nenhum Funcionário");
     }
 }
 
@@ -111,17 +116,19 @@ TEST_F(Dismissal, GroupingChoiceSurvivesTheWindow)
 {
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = '2019-01-10' WHERE func_ind IN (1001, 1003)"));
     {
-        TfrmFuncionariosInativos w(sessao, TfrmFuncionariosInativos::Demitidos, 1000, QStringLiteral("Empresa"));
+        std::unique_ptr<TWListWindow> w_(NovaListaFuncionariosInativos(sessao, InativosDemitidos, 1000, QStringLiteral("Empresa")));
+    TWListWindow& w = *w_;
         w.CarregarLista();
-        EXPECT_TRUE(w.acAgruparDepartamento->isChecked());
-        w.acNaoAgrupar->trigger();
+        EXPECT_TRUE(w.Command("acAgruparDepartamento")->isChecked());
+        w.Command("acNaoAgrupar")->trigger();
         EXPECT_EQ(names(w), (QStringList{"Ana Teste", "Carla Filial"}));
     }
-    TfrmFuncionariosInativos w(sessao, TfrmFuncionariosInativos::Demitidos, 1000, QStringLiteral("Empresa"));
+    std::unique_ptr<TWListWindow> w_(NovaListaFuncionariosInativos(sessao, InativosDemitidos, 1000, QStringLiteral("Empresa")));
+    TWListWindow& w = *w_;
     w.CarregarLista();
-    EXPECT_TRUE(w.acNaoAgrupar->isChecked());
+    EXPECT_TRUE(w.Command("acNaoAgrupar")->isChecked());
     EXPECT_EQ(names(w), (QStringList{"Ana Teste", "Carla Filial"}));
-    w.acAgruparDepartamento->trigger();
+    w.Command("acAgruparDepartamento")->trigger();
 }
 
 TEST_F(Dismissal, UndoAndRestoreAfterTheirQuestions)
@@ -133,29 +140,31 @@ TEST_F(Dismissal, UndoAndRestoreAfterTheirQuestions)
         if (tabela == QLatin1String("dbo.funcionarios"))
             ++alterados;
     });
-    TfrmFuncionariosInativos demitidos(sessao, TfrmFuncionariosInativos::Demitidos, 1000, QStringLiteral("Empresa"));
+    std::unique_ptr<TWListWindow> demitidos_(NovaListaFuncionariosInativos(sessao, InativosDemitidos, 1000, QStringLiteral("Empresa")));
+    TWListWindow& demitidos = *demitidos_;
     demitidos.CarregarLista();
     select(demitidos, {1001, 1003});
     {
         Messages m(QMessageBox::No);
-        demitidos.acDesfazerDemissao->trigger();
+        demitidos.Command("acDesfazerDemissao")->trigger();
         EXPECT_EQ(m.texts, QStringList{"Desfazer a demissão dos 2 funcionários selecionados?"});
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios WHERE func_dt_dem IS NOT NULL")).toInt(), 2);
     select(demitidos, {1003});
     {
         Messages m;
-        demitidos.acDesfazerDemissao->trigger();
+        demitidos.Command("acDesfazerDemissao")->trigger();
         EXPECT_EQ(m.texts, QStringList{"Desfazer a demissão do funcionário selecionado?"});
     }
     EXPECT_EQ(names(demitidos), (QStringList{"# Empresa", "Ana Teste"}));
     EXPECT_EQ(alterados, 1);
 
-    TfrmFuncionariosInativos excluidos(sessao, TfrmFuncionariosInativos::Excluidos, 1000, QStringLiteral("Empresa"));
+    std::unique_ptr<TWListWindow> excluidos_(NovaListaFuncionariosInativos(sessao, InativosExcluidos, 1000, QStringLiteral("Empresa")));
+    TWListWindow& excluidos = *excluidos_;
     excluidos.CarregarLista();
     select(excluidos, {1001});
     Messages m;
-    excluidos.acRestaurar->trigger();
+    excluidos.Command("acRestaurar")->trigger();
     EXPECT_EQ(m.texts, QStringList{"Recuperar o registro selecionado?"});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT func_marcado_exclusao FROM dbo.funcionarios WHERE func_ind = 1001")).toInt(), 0);
     EXPECT_EQ(names(excluidos), (QStringList{"# Filial", "Carla Filial"}));
@@ -236,7 +245,8 @@ TEST_F(Dismissal, PermanentDeleteTakesEveryRowOrNone)
         if (tabela == QLatin1String("dbo.funcionarios"))
             ++alterados;
     });
-    TfrmFuncionariosInativos w(sessao, TfrmFuncionariosInativos::Excluidos, 1000, QStringLiteral("Empresa"));
+    std::unique_ptr<TWListWindow> w_(NovaListaFuncionariosInativos(sessao, InativosExcluidos, 1000, QStringLiteral("Empresa")));
+    TWListWindow& w = *w_;
     w.CarregarLista();
     EXPECT_EQ(names(w), (QStringList{"# Empresa", "Davi Matriz", "# Filial", "Carla Filial"}));
 
@@ -247,7 +257,7 @@ TEST_F(Dismissal, PermanentDeleteTakesEveryRowOrNone)
     w.SelectKeys({1003, 1004});
     {
         Messages m;
-        w.acExcluirDefinitivo->trigger();
+        w.Command("acExcluir")->trigger();
         ASSERT_EQ(m.texts.size(), 2);
         EXPECT_EQ(m.texts[0], "Excluir os 2 registros selecionados?");
         EXPECT_TRUE(m.texts[1].startsWith(QString::fromUtf8("Nenhum funcionário foi excluído"))) << m.texts[1].toStdString();
@@ -262,7 +272,7 @@ TEST_F(Dismissal, PermanentDeleteTakesEveryRowOrNone)
     w.SelectKeys({1003});
     {
         Messages m;
-        w.acExcluirDefinitivo->trigger();
+        w.Command("acExcluir")->trigger();
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].startsWith(QString::fromUtf8("Acesso Não Liberado")));
     }
@@ -270,7 +280,7 @@ TEST_F(Dismissal, PermanentDeleteTakesEveryRowOrNone)
     login.IsAdmin = true;
     {
         Messages m;
-        w.acExcluirDefinitivo->trigger();
+        w.Command("acExcluir")->trigger();
         EXPECT_EQ(m.texts, QStringList{"Excluir o registro selecionado?"});
     }
     for (const QString& t : tables)

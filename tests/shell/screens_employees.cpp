@@ -77,9 +77,9 @@ bool shootBadges(const QString& file, bool dialog)
         w.Abrir(0, 0);
         return save(&w, file);
     }
-    TfrmCrachas w(sessao);
-    w.CarregarLista();
-    return save(&w, file);
+    std::unique_ptr<TWListWindow> w(NovaListaCrachas(sessao));
+    w->CarregarLista();
+    return save(w.get(), file);
 }
 
 // Ana's register with her address, a photo and her history.

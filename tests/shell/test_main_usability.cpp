@@ -547,10 +547,10 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
         w.acao(n)->trigger();
         int found = 0;
         for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* l = qobject_cast<TfrmFuncionariosInativos*>(t); l && l->isVisible()) {
+            if (auto* l = qobject_cast<TWListWindow*>(t); l && l->isVisible() && l->objectName() == "frmFuncionariosInativos") {
                 ++found;
-                if (l->Modo() == TfrmFuncionariosInativos::Demitidos) {
-                    EXPECT_EQ(l->lbStatus->text(), QString::fromUtf8("1 Funcionário"));
+                if (l->Command("acDesfazerDemissao")->isVisible()) {
+                    EXPECT_EQ(Controle<QLabel>(l, "lbStatus")->text(), QString::fromUtf8("1 Funcionário"));
                 }
                 l->close();
             }
@@ -560,7 +560,7 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
     w.acao("acCrachas")->trigger();
     int badgeLists = 0;
     for (QWidget* t : QApplication::topLevelWidgets())
-        if (auto* l = qobject_cast<TfrmCrachas*>(t); l && l->isVisible()) {
+        if (auto* l = qobject_cast<TWListWindow*>(t); l && l->isVisible() && l->objectName() == "frmCrachas") {
             ++badgeLists;
             EXPECT_GT(l->sgLista->RowCount(), 1);
             l->close();
