@@ -24,7 +24,6 @@
 
 namespace benchco {
 
-
 inline constexpr int Grupo = 3000;
 inline constexpr int Empresa = 3000;  // the company node: every department below it
 inline const QDate Inicio(2019, 1, 1);
@@ -45,7 +44,10 @@ inline PgConnectionParams params(const QString& database)
     return p;
 }
 
-inline QString arrayText(const QStringList& items) { return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}'); }
+inline QString arrayText(const QStringList& items)
+{
+    return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
+}
 
 inline const char* Schema = R"SQL(
 INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (3000, 'Bench');
@@ -93,12 +95,18 @@ inline int scheduleOf(Kind k, const QDate& d)
     if (holiday || d.dayOfWeek() >= 6)
         return 0;
     switch (k) {
-    case Comercial: return 3001;
-    case Manha: return 3002;
-    case Noturno: return 3003;
-    case Variavel: return 3004;
-    case Tarde: return 3005;
-    default: return 0;
+    case Comercial:
+        return 3001;
+    case Manha:
+        return 3002;
+    case Noturno:
+        return 3003;
+    case Variavel:
+        return 3004;
+    case Tarde:
+        return 3005;
+    default:
+        return 0;
     }
 }
 
@@ -139,8 +147,11 @@ inline Company generate(PgConnection& db, int n)
             eFunc << QString::number(id);
         } else {
             hFunc << QString::number(id);
-            hHor << QString::number(kind == Comercial ? 3001 : kind == Manha ? 3002 : kind == Noturno ? 3003
-                                    : kind == Variavel ? 3004 : 3005);
+            hHor << QString::number(kind == Comercial  ? 3001
+                                    : kind == Manha    ? 3002
+                                    : kind == Noturno  ? 3003
+                                    : kind == Variavel ? 3004
+                                                       : 3005);
         }
         QDate leaveFrom, leaveTo;
         if (i % 50 == 7) {
@@ -164,11 +175,21 @@ inline Company generate(PgConnection& db, int n)
                 continue;
             QList<int> times;  // minutes from the day's midnight
             switch (h) {
-            case 3001: times = {8 * 60, 12 * 60, 13 * 60, 17 * 60}; break;
-            case 3002: times = {6 * 60, 14 * 60}; break;
-            case 3003: times = {22 * 60, 30 * 60}; break;
-            case 3004: times = {9 * 60, 12 * 60, 13 * 60, 18 * 60}; break;
-            case 3005: times = {14 * 60, 22 * 60}; break;
+            case 3001:
+                times = {8 * 60, 12 * 60, 13 * 60, 17 * 60};
+                break;
+            case 3002:
+                times = {6 * 60, 14 * 60};
+                break;
+            case 3003:
+                times = {22 * 60, 30 * 60};
+                break;
+            case 3004:
+                times = {9 * 60, 12 * 60, 13 * 60, 18 * 60};
+                break;
+            case 3005:
+                times = {14 * 60, 22 * 60};
+                break;
             }
             if (pct(rng) < 10)  // now and then someone stays on an hour
                 times.last() += 60;
@@ -176,16 +197,20 @@ inline Company generate(PgConnection& db, int n)
             for (int t : times) {
                 mFunc << QString::number(id);
                 mCracha << QString::number(500000 + i);
-                mHora << QStringLiteral("\"%1\"").arg(base.addSecs(qint64(t + j()) * 60).toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+                mHora << QStringLiteral("\"%1\"").arg(
+                    base.addSecs(qint64(t + j()) * 60).toString(QStringLiteral("yyyy-MM-dd hh:mm")));
             }
         }
     }
-    db.exec(QStringLiteral(
-        "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_dt_dem, func_pwd, func_tabparam, "
-        "func_valordsr, func_descdsr, func_bcohoras) "
-        "SELECT i, e, n, a, d, '', 3000, '1900-01-01 07:20', x, b FROM unnest($1::int[], $2::int[], $3::text[], "
-        "$4::timestamp[], $5::timestamp[], $6::int[], $7::int[]) AS t(i, e, n, a, d, x, b)"),
-        {arrayText(fId), arrayText(fEmp), arrayText(fNome), arrayText(fAdm), arrayText(fDem), arrayText(fDesc), arrayText(fBco)});
+    db.exec(
+        QStringLiteral(
+            "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_dt_dem, func_pwd, "
+            "func_tabparam, "
+            "func_valordsr, func_descdsr, func_bcohoras) "
+            "SELECT i, e, n, a, d, '', 3000, '1900-01-01 07:20', x, b FROM unnest($1::int[], $2::int[], $3::text[], "
+            "$4::timestamp[], $5::timestamp[], $6::int[], $7::int[]) AS t(i, e, n, a, d, x, b)"),
+        {arrayText(fId), arrayText(fEmp), arrayText(fNome), arrayText(fAdm), arrayText(fDem), arrayText(fDesc),
+         arrayText(fBco)});
     db.exec(QStringLiteral("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) "
                            "SELECT f, c, '2015-03-02' FROM unnest($1::int[], $2::bigint[]) AS t(f, c)"),
             {arrayText(cFunc), arrayText(cNum)});
@@ -195,17 +220,22 @@ inline Company generate(PgConnection& db, int n)
     db.exec(QStringLiteral("INSERT INTO dbo.horaescala (hre_func, hre_datainicial, hre_escala) "
                            "SELECT f, '2018-12-01', 3000 FROM unnest($1::int[]) AS t(f)"),
             {arrayText(eFunc)});
-    db.exec(QStringLiteral("INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, afa_descricao_sistema) "
-                           "SELECT f, a, b, 'Atestado', 'Atestado' FROM unnest($1::int[], $2::timestamp[], $3::timestamp[]) AS t(f, a, b)"),
+    db.exec(QStringLiteral("INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, "
+                           "afa_descricao_sistema) "
+                           "SELECT f, a, b, 'Atestado', 'Atestado' FROM unnest($1::int[], $2::timestamp[], "
+                           "$3::timestamp[]) AS t(f, a, b)"),
             {arrayText(aFunc), arrayText(aD1), arrayText(aD2)});
-    db.exec(QStringLiteral("INSERT INTO dbo.ferias (fer_func, fer_data1, fer_data2, fer_tipo, fer_descricao_sistema, fer_descricao_espelho) "
-                           "SELECT f, a, b, 'C', 'Férias', 'Férias' FROM unnest($1::int[], $2::timestamp[], $3::timestamp[]) AS t(f, a, b)"),
+    db.exec(QStringLiteral("INSERT INTO dbo.ferias (fer_func, fer_data1, fer_data2, fer_tipo, fer_descricao_sistema, "
+                           "fer_descricao_espelho) "
+                           "SELECT f, a, b, 'C', 'Férias', 'Férias' FROM unnest($1::int[], $2::timestamp[], "
+                           "$3::timestamp[]) AS t(f, a, b)"),
             {arrayText(vFunc), arrayText(vD1), arrayText(vD2)});
     // punches as a clock file leaves them: read, not filed yet
     constexpr int chunk = 20000;
     for (int k = 0; k < mFunc.size(); k += chunk)
-        db.exec(QStringLiteral("INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status) "
-                               "SELECT 3000, f, c, h, 0 FROM unnest($1::int[], $2::bigint[], $3::timestamp[]) AS t(f, c, h)"),
+        db.exec(QStringLiteral(
+                    "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status) "
+                    "SELECT 3000, f, c, h, 0 FROM unnest($1::int[], $2::bigint[], $3::timestamp[]) AS t(f, c, h)"),
                 {arrayText(mFunc.mid(k, chunk)), arrayText(mCracha.mid(k, chunk)), arrayText(mHora.mid(k, chunk))});
     // Only the registers and the punches: statistics saying the day tables are empty make the
     // day procedures' cached plans scan them whole as they fill (four times slower at 100 employees).
@@ -240,7 +270,8 @@ inline bool iniciar(const char* bench, int employees)
         return false;
     }
     if (params(QString()).host.isEmpty()) {
-        std::fprintf(stderr, "%s: TAVRINO_TEST_PGHOST is not set (source scripts/pgcluster.sh and run pg_test_start)\n", bench);
+        std::fprintf(stderr, "%s: TAVRINO_TEST_PGHOST is not set (source scripts/pgcluster.sh and run pg_test_start)\n",
+                     bench);
         return false;
     }
     SetMessageHook([](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {

@@ -33,13 +33,19 @@ int main(int argc, char** argv)
         return 1;
     }
     // a month of days in the supplied template's shape
-    QString modelo = QStringLiteral("<p>%FUNCIONARIO%</p>%DETALHEINICIAL%<tr><td>%DIA%</td><td>%DIASEMANA%</td><td>%MARC1%</td>"
-                                    "<td>%MARC2%</td><td>%MARC3%</td><td>%MARC4%</td><td>%TRAB%</td><td>%EXTRA%</td>"
-                                    "<td>%ABONO%</td><td>%DESCONTO%</td></tr>\n%DETALHEFINAL%");
+    QString modelo =
+        QStringLiteral("<p>%FUNCIONARIO%</p>%DETALHEINICIAL%<tr><td>%DIA%</td><td>%DIASEMANA%</td><td>%MARC1%</td>"
+                       "<td>%MARC2%</td><td>%MARC3%</td><td>%MARC4%</td><td>%TRAB%</td><td>%EXTRA%</td>"
+                       "<td>%ABONO%</td><td>%DESCONTO%</td></tr>\n%DETALHEFINAL%");
     QList<TDiaEmail> dias;
     for (int d = 1; d <= 31; ++d)
-        dias << TDiaEmail{QDate(2019, 1, d), {QStringLiteral("8:00"), QStringLiteral("12:00"), QStringLiteral("13:00"),
-                                              QStringLiteral("17:00")}, QStringLiteral("8:00"), QStringLiteral("0:00"), QString(), QString()};
+        dias << TDiaEmail{
+            QDate(2019, 1, d),
+            {QStringLiteral("8:00"), QStringLiteral("12:00"), QStringLiteral("13:00"), QStringLiteral("17:00")},
+            QStringLiteral("8:00"),
+            QStringLiteral("0:00"),
+            QString(),
+            QString()};
 
     TWSendEmail email;
     email.Host = QStringLiteral("127.0.0.1");

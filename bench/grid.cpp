@@ -81,7 +81,8 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         const benchco::Company co = benchco::generate(db, n);
-        std::printf("company: %d employees, %d punches, loaded in %.2f s\n", co.employees, co.punches, t.elapsed() / 1000.0);
+        std::printf("company: %d employees, %d punches, loaded in %.2f s\n", co.employees, co.punches,
+                    t.elapsed() / 1000.0);
 
         TTestSessao ctx;
         ctx.Conn = &db;
@@ -113,14 +114,16 @@ int main(int argc, char** argv)
         const Figures month = measure(30, [&] { grid.FillEmployee(db, func, benchco::Inicio, benchco::Fim, true); });
         const int monthRows = grid.RowCount() - grid.FixedRows();
         const Figures monthServer = measure(30, [&] {
-            db.exec(QStringLiteral("SELECT * FROM dbo.rst_apontamento(p_func => $1, p_datainicial => $2, p_datafinal => $3, "
-                                   "p_exibir_pre_assinalados => 1)"),
+            db.exec(QStringLiteral(
+                        "SELECT * FROM dbo.rst_apontamento(p_func => $1, p_datainicial => $2, p_datafinal => $3, "
+                        "p_exibir_pre_assinalados => 1)"),
                     {func, benchco::Inicio, benchco::Fim});
         });
         const Figures day = measure(5, [&] { grid.FillDate(db, benchco::Empresa, dia); });
         const int dayRows = grid.RowCount() - grid.FixedRows();
         const Figures dayServer = measure(5, [&] {
-            db.exec(QStringLiteral("SELECT * FROM dbo.rst_apontamento_data(p_data => $1, p_depto => $2)"), {dia, benchco::Empresa});
+            db.exec(QStringLiteral("SELECT * FROM dbo.rst_apontamento_data(p_data => $1, p_depto => $2)"),
+                    {dia, benchco::Empresa});
         });
         std::printf("employee-month: %d rows\n", monthRows);
         print("employee-month fill:", month);

@@ -82,7 +82,8 @@ int writeAfd(const QString& path, int n)
             QByteArray("EMPRESA BENCH").leftJustified(150, ' ') + "00004003650000001" + "01012019" + "01032019" +
             "020320191200\r\n");
     f.write(nsrText() + "2" + "020120190800" + "1" + "11222333000181" + QByteArray(12, '0') +
-            QByteArray("EMPRESA BENCH").leftJustified(150, ' ') + QByteArray("RUA UM").leftJustified(100, ' ') + "\r\n");
+            QByteArray("EMPRESA BENCH").leftJustified(150, ' ') + QByteArray("RUA UM").leftJustified(100, ' ') +
+            "\r\n");
     int punches = 0, adjustments = 0;
     const int times[4] = {8 * 60, 12 * 60, 13 * 60, 17 * 60};
     for (QDate d = Inicio; d <= Fim; d = d.addDays(1)) {
@@ -97,12 +98,13 @@ int writeAfd(const QString& path, int n)
             for (int k = 0; k < 4; ++k) {
                 const int m = times[k] + (g * 7 + d.day() * 3 + k) % 11 - 5;
                 f.write(nsrText() + "3" + d.toString(QStringLiteral("ddMMyyyy")).toLatin1() +
-                        QByteArray::number(m / 60).rightJustified(2, '0') + QByteArray::number(m % 60).rightJustified(2, '0') +
-                        "0" + pisOf(g) + "\r\n");
+                        QByteArray::number(m / 60).rightJustified(2, '0') +
+                        QByteArray::number(m % 60).rightJustified(2, '0') + "0" + pisOf(g) + "\r\n");
                 ++punches;
             }
     }
-    f.write(nsrText() + "5" + "020120190800" + "I" + "0" + pisOf(1) + QByteArray("FUNCIONARIO 00001").leftJustified(52, ' ') + "\r\n");
+    f.write(nsrText() + "5" + "020120190800" + "I" + "0" + pisOf(1) +
+            QByteArray("FUNCIONARIO 00001").leftJustified(52, ' ') + "\r\n");
     // the trailer counts the records of types 2 to 5: one company record, the punches, the adjustments, one employee record
     auto count = [](int c) { return QByteArray::number(c).rightJustified(9, '0'); };
     f.write(QByteArray("999999999") + count(1) + count(punches) + count(adjustments) + count(1) + "9\r\n");
@@ -126,7 +128,9 @@ int main(int argc, char** argv)
         return 2;
     }
     if (params(QString()).host.isEmpty()) {
-        std::fprintf(stderr, "bench_import: TAVRINO_TEST_PGHOST is not set (source scripts/pgcluster.sh and run pg_test_start)\n");
+        std::fprintf(
+            stderr,
+            "bench_import: TAVRINO_TEST_PGHOST is not set (source scripts/pgcluster.sh and run pg_test_start)\n");
         return 2;
     }
 
@@ -138,7 +142,8 @@ int main(int argc, char** argv)
         admin.open(params(QStringLiteral("postgres")));
         const QString q = admin.quoteIdentifier(name);
         const bool haveTemplate =
-            admin.scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = 'tavrino_template'")).toInt() > 0;
+            admin.scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = 'tavrino_template'"))
+                .toInt() > 0;
         if (haveTemplate)
             admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE tavrino_template").arg(q));
         else
@@ -164,8 +169,9 @@ int main(int argc, char** argv)
                 b.close();
             }
             db.exec(QStringLiteral("ANALYZE"));
-            std::printf("company: %d employees, days %s - %s built in %.2f s\n", n, qPrintable(Inicio.toString(Qt::ISODate)),
-                        qPrintable(Fim.toString(Qt::ISODate)), t.elapsed() / 1000.0);
+            std::printf("company: %d employees, days %s - %s built in %.2f s\n", n,
+                        qPrintable(Inicio.toString(Qt::ISODate)), qPrintable(Fim.toString(Qt::ISODate)),
+                        t.elapsed() / 1000.0);
 
             const QString path = dir.filePath(QStringLiteral("afd.txt"));
             t.restart();
@@ -196,16 +202,19 @@ int main(int argc, char** argv)
             t.restart();
             const TResultadoImportacao r = ImportarArquivo(p, [&](const QString&) { ++logLines; });
             const double secs = t.nsecsElapsed() / 1e9;
-            const int filed = db.scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_grupo = $1 AND mrc_status IN (1, 2)"),
-                                        {Grupo}).toInt();
+            const int filed =
+                db.scalar(QStringLiteral(
+                              "SELECT count(*) FROM dbo.marcacoes WHERE mrc_grupo = $1 AND mrc_status IN (1, 2)"),
+                          {Grupo})
+                    .toInt();
             std::printf("import: %.2f s, %d valid, %d ignored, %lld log lines, %d punches filed\n", secs, r.Validas,
                         r.Ignoradas, static_cast<long long>(logLines), filed);
 
             // where the server spent the import's time (own time of each stored function)
             db.exec(QStringLiteral("SELECT pg_stat_force_next_flush()"));
-            const PgResult hot = db.exec(QStringLiteral(
-                "SELECT funcname, calls, round(self_time::numeric, 0), round(total_time::numeric, 0) FROM pg_stat_user_functions "
-                "WHERE schemaname = 'dbo' ORDER BY self_time DESC LIMIT 8"));
+            const PgResult hot = db.exec(QStringLiteral("SELECT funcname, calls, round(self_time::numeric, 0), "
+                                                        "round(total_time::numeric, 0) FROM pg_stat_user_functions "
+                                                        "WHERE schemaname = 'dbo' ORDER BY self_time DESC LIMIT 8"));
             std::printf("server hot spots since start (function, calls, own ms, total ms):\n");
             for (int i = 0; i < hot.rowCount(); ++i)
                 std::printf("  %-32s %9d %9s %9s\n", qPrintable(hot.value(i, 0).toString()), hot.value(i, 1).toInt(),

@@ -50,10 +50,12 @@ int main(int argc, char** argv)
             PgConnection db;
             db.open(params(name));
             const Company co = generate(db, n);
-            db.exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_numero_fabricacao_rep) VALUES ($1, '00004000010000123')"),
+            db.exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_numero_fabricacao_rep) VALUES ($1, "
+                                   "'00004000010000123')"),
                     {Grupo});
             // the generated employees have no PIS; the files need one
-            db.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = (10000000000 + func_ind)::text WHERE func_pis IS NULL"));
+            db.exec(QStringLiteral(
+                "UPDATE dbo.funcionarios SET func_pis = (10000000000 + func_ind)::text WHERE func_pis IS NULL"));
             TTestSessao ctx;
             ctx.Conn = &db;
             ctx.Grupo = Grupo;
@@ -61,19 +63,23 @@ int main(int argc, char** argv)
             opcoes.MostrarResumo = false;
             IniciarApontamento(ctx, opcoes, 1, 1, 2019, false);
             const TResultadoProcessamento r = ProcessarApontamento(ctx, opcoes);
-            const int days = db.scalar(QStringLiteral("SELECT count(*) FROM dbo.aponta a JOIN dbo.funcionarios f "
-                                                      "ON f.func_ind = a.apo_func JOIN dbo.empresas e ON e.emp_ind = f.func_empresa "
-                                                      "WHERE e.emp_grupo = 3000 AND a.apo_data BETWEEN '2019-01-01' AND '2019-01-31'"))
-                                 .toInt();
+            const int days =
+                db.scalar(
+                      QStringLiteral("SELECT count(*) FROM dbo.aponta a JOIN dbo.funcionarios f "
+                                     "ON f.func_ind = a.apo_func JOIN dbo.empresas e ON e.emp_ind = f.func_empresa "
+                                     "WHERE e.emp_grupo = 3000 AND a.apo_data BETWEEN '2019-01-01' AND '2019-01-31'"))
+                    .toInt();
             std::printf("company: %d employees, %d punches, %d of %d processed, %d employee-days\n", co.employees,
                         co.punches, r.Processados, r.Total, days);
 
             QTemporaryDir dir;
             double total = 0;
             for (ArquivoLegal tipo : {ArquivoLegal::Afdt, ArquivoLegal::Acjef}) {
-                db.exec(QStringLiteral("DROP TABLE IF EXISTS pg_temp.dbtfuncionarios; CREATE TEMP TABLE dbtfuncionarios (func integer)"));
+                db.exec(QStringLiteral(
+                    "DROP TABLE IF EXISTS pg_temp.dbtfuncionarios; CREATE TEMP TABLE dbtfuncionarios (func integer)"));
                 db.exec(QStringLiteral("INSERT INTO dbtfuncionarios SELECT func_ind FROM dbo.funcionarios "
-                                       "WHERE dbo.fn_departamentopertencente(func_empresa, $1) = 1"), {Empresa});
+                                       "WHERE dbo.fn_departamentopertencente(func_empresa, $1) = 1"),
+                        {Empresa});
                 GeracaoLegal g;
                 g.tipo = tipo;
                 g.departamento = Empresa;
@@ -97,8 +103,9 @@ int main(int argc, char** argv)
                 const QStringList problems =
                     legallayout::Check(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(),
                                        tipo == ArquivoLegal::Afdt ? legallayout::afdt() : legallayout::acjef());
-                std::printf("  layout problems: %lld%s%s\n", qlonglong(problems.size()), problems.isEmpty() ? "" : ", first: ",
-                            problems.isEmpty() ? "" : qPrintable(problems.first()));
+                std::printf(
+                    "  layout problems: %lld%s%s\n", qlonglong(problems.size()),
+                    problems.isEmpty() ? "" : ", first: ", problems.isEmpty() ? "" : qPrintable(problems.first()));
                 if (!problems.isEmpty())
                     rc = 1;
             }

@@ -97,8 +97,8 @@ int main(int argc, char** argv)
             IniciarApontamento(ctx, opcoes, 1, 1, 2019, false);
             const TResultadoProcessamento r = ProcessarApontamento(ctx, opcoes);
             db.exec(QStringLiteral("ANALYZE"));
-            std::printf("company: %d employees, %d punches, %d of %d processed\n", co.employees, co.punches, r.Processados,
-                        r.Total);
+            std::printf("company: %d employees, %d punches, %d of %d processed\n", co.employees, co.punches,
+                        r.Processados, r.Total);
 
             QTemporaryDir dir;
             const QString file = dir.filePath(QStringLiteral("folha.txt"));
@@ -109,7 +109,8 @@ int main(int argc, char** argv)
                 const TArquivoFolha res = GerarArquivoVariaveisFolha(db, Empresa, Inicio, Fim, file);
                 const double secs = t.nsecsElapsed() / 1e9;
                 runs << secs;
-                std::printf("run %d: %.3f s, %d lines, %lld warnings\n", k + 1, secs, res.Linhas, qlonglong(res.Avisos.size()));
+                std::printf("run %d: %.3f s, %d lines, %lld warnings\n", k + 1, secs, res.Linhas,
+                            qlonglong(res.Avisos.size()));
                 if (res.Linhas == 0)
                     rc = 1;
             }

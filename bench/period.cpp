@@ -39,9 +39,12 @@ double serverMs(PgConnection& db)
     db.exec(QStringLiteral("SELECT 1"));
     // the other connections of the run report theirs as they close
     QThread::msleep(300);
-    return db.scalar(QStringLiteral("SELECT coalesce(sum(total_time), 0) FROM pg_stat_user_functions "
-                                    "WHERE schemaname = 'dbo' AND funcname IN ('criar_apontamento', 'dsr_calcular_desconto_lote', "
-                                    "'dsr_criar_tabela', 'apontamento_iniciar')")).toDouble();
+    return db
+        .scalar(QStringLiteral(
+            "SELECT coalesce(sum(total_time), 0) FROM pg_stat_user_functions "
+            "WHERE schemaname = 'dbo' AND funcname IN ('criar_apontamento', 'dsr_calcular_desconto_lote', "
+            "'dsr_criar_tabela', 'apontamento_iniciar')"))
+        .toDouble();
 }
 
 }  // namespace
@@ -57,7 +60,8 @@ int main(int argc, char** argv)
     const QCommandLineOption connectionsOption =
         benchopt::Valor("connections", "Conexões do processamento (1 a 8).", "0");
     const QCommandLineOption keepOption = benchopt::Opcao("keep", "Mantém o banco de dados (para o perfil).");
-    const QCommandLineOption onceOption = benchopt::Opcao("once", "Só a primeira construção (para comparar resultados).");
+    const QCommandLineOption onceOption =
+        benchopt::Opcao("once", "Só a primeira construção (para comparar resultados).");
     benchopt::Ler(parser, {employees, connectionsOption, keepOption, onceOption});
     const int n = parser.value(employees).toInt();
     const int connections = parser.value(connectionsOption).toInt();
@@ -104,27 +108,33 @@ int main(int argc, char** argv)
             const double secs = t.nsecsElapsed() / 1e9;
             const double server = serverMs(db) - server0;
 
-            const int days = db.scalar(QStringLiteral("SELECT count(*) FROM dbo.aponta a JOIN dbo.funcionarios f "
-                                                      "ON f.func_ind = a.apo_func JOIN dbo.empresas e ON e.emp_ind = f.func_empresa "
-                                                      "WHERE e.emp_grupo = 3000 AND a.apo_data BETWEEN '2019-01-01' AND '2019-01-31'"))
-                                 .toInt();
-            const int filed = db.scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_grupo = 3000 AND mrc_status IN (1, 2)")).toInt();
+            const int days =
+                db.scalar(
+                      QStringLiteral("SELECT count(*) FROM dbo.aponta a JOIN dbo.funcionarios f "
+                                     "ON f.func_ind = a.apo_func JOIN dbo.empresas e ON e.emp_ind = f.func_empresa "
+                                     "WHERE e.emp_grupo = 3000 AND a.apo_data BETWEEN '2019-01-01' AND '2019-01-31'"))
+                    .toInt();
+            const int filed =
+                db.scalar(QStringLiteral(
+                              "SELECT count(*) FROM dbo.marcacoes WHERE mrc_grupo = 3000 AND mrc_status IN (1, 2)"))
+                    .toInt();
             struct rusage ru {};
             getrusage(RUSAGE_SELF, &ru);
-            std::printf("processed: %d of %d employees (%d errors%s), %d employee-days, %d punches filed\n", r.Processados,
-                        r.Total, r.Erros, r.Cancelado ? ", cancelled" : "", days, filed);
+            std::printf("processed: %d of %d employees (%d errors%s), %d employee-days, %d punches filed\n",
+                        r.Processados, r.Total, r.Erros, r.Cancelado ? ", cancelled" : "", days, filed);
             std::printf("total seconds: %.2f\n", secs);
             std::printf("peak client memory: %.1f MiB\n", ru.ru_maxrss / 1024.0);
-            const int conexoes = std::clamp(std::min(connections > 0 ? connections : QThread::idealThreadCount(), r.Total / 16), 1, 8);
+            const int conexoes =
+                std::clamp(std::min(connections > 0 ? connections : QThread::idealThreadCount(), r.Total / 16), 1, 8);
             if (server > 0)
                 std::printf("server time share: %.1f%% (%.1f s of server time, up to %d connections)\n",
                             100.0 * (server / 1000.0) / secs, server / 1000.0, conexoes);
             else
                 std::printf("server time share: n/a\n");
             // where the server spent its time (own time of each stored function, all calls)
-            const PgResult hot = db.exec(QStringLiteral(
-                "SELECT funcname, calls, round(self_time::numeric, 0), round(total_time::numeric, 0) FROM pg_stat_user_functions "
-                "WHERE schemaname = 'dbo' ORDER BY self_time DESC LIMIT 10"));
+            const PgResult hot = db.exec(QStringLiteral("SELECT funcname, calls, round(self_time::numeric, 0), "
+                                                        "round(total_time::numeric, 0) FROM pg_stat_user_functions "
+                                                        "WHERE schemaname = 'dbo' ORDER BY self_time DESC LIMIT 10"));
             std::printf("server hot spots (function, calls, own ms, total ms):\n");
             for (int i = 0; i < hot.rowCount(); ++i)
                 std::printf("  %-40s %9d %9s %9s\n", qPrintable(hot.value(i, 0).toString()), hot.value(i, 1).toInt(),
@@ -136,14 +146,15 @@ int main(int argc, char** argv)
                 rt.start();
                 const TResultadoProcessamento rr = ProcessarApontamento(ctx, opcoes);
                 const double rs = rt.nsecsElapsed() / 1e9;
-                std::printf("run %d: %.2f s, %.0f employee-days/s (%d errors)\n", k, rs, rs > 0 ? days / rs : 0.0, rr.Erros);
+                std::printf("run %d: %.2f s, %.0f employee-days/s (%d errors)\n", k, rs, rs > 0 ? days / rs : 0.0,
+                            rr.Erros);
                 if (rr.Erros > 0)
                     rc = 1;
             }
             serverMs(db);
-            const PgResult hot3 = db.exec(QStringLiteral(
-                "SELECT funcname, calls, round(self_time::numeric, 0), round(total_time::numeric, 0) FROM pg_stat_user_functions "
-                "WHERE schemaname = 'dbo' ORDER BY self_time DESC LIMIT 10"));
+            const PgResult hot3 = db.exec(QStringLiteral("SELECT funcname, calls, round(self_time::numeric, 0), "
+                                                         "round(total_time::numeric, 0) FROM pg_stat_user_functions "
+                                                         "WHERE schemaname = 'dbo' ORDER BY self_time DESC LIMIT 10"));
             std::printf("server hot spots of the three runs (function, calls, own ms, total ms):\n");
             for (int i = 0; i < hot3.rowCount(); ++i)
                 std::printf("  %-40s %9d %9s %9s\n", qPrintable(hot3.value(i, 0).toString()), hot3.value(i, 1).toInt(),

@@ -37,7 +37,9 @@ int main(int argc, char** argv)
         return 2;
     }
     if (benchco::params(QString()).host.isEmpty()) {
-        std::fprintf(stderr, "bench_spreadsheet: TAVRINO_TEST_PGHOST is not set (source scripts/pgcluster.sh and run pg_test_start)\n");
+        std::fprintf(
+            stderr,
+            "bench_spreadsheet: TAVRINO_TEST_PGHOST is not set (source scripts/pgcluster.sh and run pg_test_start)\n");
         return 2;
     }
     const QString name = QStringLiteral("bench_spreadsheet_%1").arg(getpid());

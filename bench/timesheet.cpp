@@ -61,7 +61,10 @@ double cpuSeconds()
 double serverMs(PgConnection& db)
 {
     db.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
-    return db.scalar(QStringLiteral("SELECT coalesce(sum(self_time), 0) FROM pg_stat_user_functions WHERE schemaname = 'dbo'")).toDouble();
+    return db
+        .scalar(
+            QStringLiteral("SELECT coalesce(sum(self_time), 0) FROM pg_stat_user_functions WHERE schemaname = 'dbo'"))
+        .toDouble();
 }
 
 }  // namespace
@@ -93,7 +96,8 @@ int main(int argc, char** argv)
             PgConnection db;
             db.open(params(name));
             const Company co = generate(db, n);
-            db.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = (10000000000 + func_ind)::text WHERE func_pis IS NULL"));
+            db.exec(QStringLiteral(
+                "UPDATE dbo.funcionarios SET func_pis = (10000000000 + func_ind)::text WHERE func_pis IS NULL"));
             TTestSessao ctx;
             ctx.Conn = &db;
             ctx.Grupo = Grupo;
@@ -106,9 +110,11 @@ int main(int argc, char** argv)
             if (r.Erros > 0 || r.Processados != r.Total)
                 rc = 1;
 
-            db.exec(QStringLiteral("DROP TABLE IF EXISTS pg_temp.dbtfuncionarios; CREATE TEMP TABLE dbtfuncionarios (func integer)"));
+            db.exec(QStringLiteral(
+                "DROP TABLE IF EXISTS pg_temp.dbtfuncionarios; CREATE TEMP TABLE dbtfuncionarios (func integer)"));
             db.exec(QStringLiteral("INSERT INTO dbtfuncionarios SELECT func_ind FROM dbo.funcionarios "
-                                   "WHERE dbo.fn_departamentopertencente(func_empresa, $1) = 1"), {Empresa});
+                                   "WHERE dbo.fn_departamentopertencente(func_empresa, $1) = 1"),
+                    {Empresa});
             const int funcs = db.scalar(QStringLiteral("SELECT count(*) FROM dbtfuncionarios")).toInt();
             EspelhoConfig cfg;  // the regulation layout with results and variables
             QTemporaryDir dir;
@@ -137,15 +143,15 @@ int main(int argc, char** argv)
             const long peak = peakKiB();
             std::printf("timesheet: %d employees, %d pages, %lld bytes of PDF\n", funcs, pages, QFileInfo(pdf).size());
             if (collected)
-                std::printf("seconds: %.2f (pages built in %.2f, written in %.2f; server functions %.2f)\n", secs, buildS,
-                            secs - buildS, server / 1000.0);
+                std::printf("seconds: %.2f (pages built in %.2f, written in %.2f; server functions %.2f)\n", secs,
+                            buildS, secs - buildS, server / 1000.0);
             else
                 std::printf("seconds: %.2f, streamed (server functions %.2f)\n", secs, server / 1000.0);
             std::printf("client processor seconds: %.2f\n", cpu);
             std::printf("memory before the timesheet: %.1f MiB%s\n", before / 1024.0, reset ? "" : " (peak not reset)");
-            const PgResult hot = db.exec(QStringLiteral(
-                "SELECT funcname, calls, round(self_time::numeric, 0), round(total_time::numeric, 0) FROM pg_stat_user_functions "
-                "WHERE schemaname = 'dbo' ORDER BY self_time DESC LIMIT 8"));
+            const PgResult hot = db.exec(QStringLiteral("SELECT funcname, calls, round(self_time::numeric, 0), "
+                                                        "round(total_time::numeric, 0) FROM pg_stat_user_functions "
+                                                        "WHERE schemaname = 'dbo' ORDER BY self_time DESC LIMIT 8"));
             std::printf("server hot spots of the whole run (function, calls, own ms, total ms):\n");
             for (int i = 0; i < hot.rowCount(); ++i)
                 std::printf("  %-40s %9d %9s %9s\n", qPrintable(hot.value(i, 0).toString()), hot.value(i, 1).toInt(),

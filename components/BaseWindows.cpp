@@ -40,7 +40,8 @@ void setBackground(QWidget* w, const QColor& color)
 class TGradientPanel : public QWidget {
 public:
     TGradientPanel(const QColor& top, const QColor& bottom, QWidget* parent)
-        : QWidget(parent), m_top(top), m_bottom(bottom) {}
+        : QWidget(parent), m_top(top), m_bottom(bottom)
+    {}
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -221,10 +222,7 @@ TWDialogBase::TWDialogBase(QWidget* parent)
     WFormFocusMainForm1 = new TWFormFocusMainForm(this);
 }
 
-void TWDialogBase::setHeading(QWidget* heading)
-{
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, heading);
-}
+void TWDialogBase::setHeading(QWidget* heading) { static_cast<QVBoxLayout*>(layout())->insertWidget(0, heading); }
 
 void TWDialogBase::reject()
 {

@@ -16,8 +16,8 @@ bool ehHora(const QString& v) { return v.contains(u':'); }
 QString textoHora(qint64 minutes)
 {
     const quint64 m = minutes < 0 ? quint64(0) - quint64(minutes) : quint64(minutes);
-    return (minutes < 0 ? QStringLiteral("-") : QString()) + QString::number(m / 60) + u':'
-           + QString::number(m % 60).rightJustified(2, u'0');
+    return (minutes < 0 ? QStringLiteral("-") : QString()) + QString::number(m / 60) + u':' +
+           QString::number(m % 60).rightJustified(2, u'0');
 }
 
 constexpr qint64 LimiteMinutos = 600000000000LL;  // far beyond any time sheet, far below overflow
@@ -88,9 +88,12 @@ QString TCalculadoraHoras::Combinar(const QString& a, const QString& b, QChar op
     if (ha && hb) {
         const qint64 x = minutosDe(a), y = minutosDe(b);
         switch (op.unicode()) {
-        case '+': return textoHora(conferir(double(x) + double(y)));
-        case '-': return textoHora(conferir(double(x) - double(y)));
-        case '*': return textoHora(conferir(double(x) * double(y)));
+        case '+':
+            return textoHora(conferir(double(x) + double(y)));
+        case '-':
+            return textoHora(conferir(double(x) - double(y)));
+        case '*':
+            return textoHora(conferir(double(x) * double(y)));
         default:
             if (y == 0)
                 divisaoPorZero();
@@ -102,9 +105,12 @@ QString TCalculadoraHoras::Combinar(const QString& a, const QString& b, QChar op
         const qint64 x = minutosDe(a);
         const double y = numeroDe(b);
         switch (op.unicode()) {
-        case '+': return textoHora(conferir(double(x) + RoundHalfEven(y * 24) * 60));
-        case '-': return textoHora(conferir(double(x) - RoundHalfEven(y * 24) * 60));
-        case '*': return textoHora(conferir(RoundHalfEven(double(x) * y)));
+        case '+':
+            return textoHora(conferir(double(x) + RoundHalfEven(y * 24) * 60));
+        case '-':
+            return textoHora(conferir(double(x) - RoundHalfEven(y * 24) * 60));
+        case '*':
+            return textoHora(conferir(RoundHalfEven(double(x) * y)));
         default:
             if (y == 0)
                 divisaoPorZero();
@@ -115,9 +121,12 @@ QString TCalculadoraHoras::Combinar(const QString& a, const QString& b, QChar op
         const double x = RoundHalfEven(numeroDe(a));
         const qint64 y = minutosDe(b);
         switch (op.unicode()) {
-        case '+': return textoHora(conferir(x * 24 * 60 + double(y)));
-        case '-': return textoHora(conferir(x * 24 * 60 - double(y)));
-        case '*': return textoHora(conferir(x * double(y)));
+        case '+':
+            return textoHora(conferir(x * 24 * 60 + double(y)));
+        case '-':
+            return textoHora(conferir(x * 24 * 60 - double(y)));
+        case '*':
+            return textoHora(conferir(x * double(y)));
         default:
             if (y == 0)
                 divisaoPorZero();
@@ -126,9 +135,12 @@ QString TCalculadoraHoras::Combinar(const QString& a, const QString& b, QChar op
     }
     const double x = numeroDe(a), y = numeroDe(b);
     switch (op.unicode()) {
-    case '+': return textoNumero(x + y);
-    case '-': return textoNumero(x - y);
-    case '*': return textoNumero(x * y);
+    case '+':
+        return textoNumero(x + y);
+    case '-':
+        return textoNumero(x - y);
+    case '*':
+        return textoNumero(x * y);
     default:
         if (y == 0)
             divisaoPorZero();
@@ -208,7 +220,8 @@ void TCalculadoraHoras::fecharResultado(const QString& result)
 {
     Fita << QStringLiteral("=;") + result;
     Operacoes.clear();
-    Operacoes << (result.trimmed().startsWith(u'-') ? QStringLiteral("-;") + semSinal(result) : QStringLiteral("+;") + result);
+    Operacoes << (result.trimmed().startsWith(u'-') ? QStringLiteral("-;") + semSinal(result)
+                                                    : QStringLiteral("+;") + result);
     Operador = u'+';
     adicionar(QStringLiteral("+; "));
 }

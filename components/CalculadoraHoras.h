@@ -9,10 +9,10 @@ class TCalculadoraHoras {
 public:
     TCalculadoraHoras() { LimparTudo(); }
 
-    QString Numero;         // the edit's text
-    bool NovoNumero = true; // the next digit starts a new value
+    QString Numero;          // the edit's text
+    bool NovoNumero = true;  // the next digit starts a new value
     QChar Operador = u'+';
-    QStringList Fita;       // the tape's lines
+    QStringList Fita;  // the tape's lines
     QStringList Operacoes;
     QString Memoria;
 
@@ -26,9 +26,9 @@ public:
     bool Igual();
 
     void MemoriaLimpar() { Memoria.clear(); }
-    void MemoriaGuardar();   // "MS"
-    void MemoriaSomar();     // "M+"
-    void MemoriaLer();       // "MR"
+    void MemoriaGuardar();  // "MS"
+    void MemoriaSomar();    // "M+"
+    void MemoriaLer();      // "MR"
 
     // Conversions of the edit's value; WError with the message when the value does not fit.
     void HorasEmMinutos();

@@ -50,5 +50,4 @@ QString ShowInputBox(const QString& caption, const QString& message, const QStri
 // The combo's value on Ok, "" on Cancel. onNewItem runs when the user asks for a new entry.
 QString ShowInputComboBox(const QString& caption, const QString& title, const QString& message,
                           const QStringList& items, const QStringList& itemValues, const QStringList& workItems,
-                          const QString& value, bool required = false,
-                          std::function<void(TWComboBox*)> onNewItem = {});
+                          const QString& value, bool required = false, std::function<void(TWComboBox*)> onNewItem = {});

@@ -149,8 +149,7 @@ void TQRStringgridReport::newPage(const QString& subtitulo)
         items << text(left, body.top() + y, width / 2, 8, now.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
                       Qt::AlignLeft);
     }
-    items << text(left + width / 2, body.top() + y, width / 2, 8, QStringLiteral("Pág %1").arg(pageNo),
-                  Qt::AlignRight);
+    items << text(left + width / 2, body.top() + y, width / 2, 8, QStringLiteral("Pág %1").arg(pageNo), Qt::AlignRight);
     y += 23;
     double height = y + 23;
     if (g->FixedRows() > 0) {
@@ -189,8 +188,8 @@ bool TQRStringgridReport::BuildReport(const QString& subtitulo)
         return false;
     m_report = WReport();
     m_report.title = ReportTitle;
-    m_report.orientation = g->PrinterOrientation == TWPrinterOrientation::Landscape ? QPageLayout::Landscape
-                                                                                   : QPageLayout::Portrait;
+    m_report.orientation =
+        g->PrinterOrientation == TWPrinterOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
     const QRectF body = m_report.bodyRect();
     const double left = body.left();
     m_larguras = PrintedWidths();
@@ -235,9 +234,8 @@ bool TQRStringgridReport::BuildReport(const QString& subtitulo)
                     cell.clear();
                 const QString caption = PrintedText(code, cell);
                 if (!caption.isEmpty()) {
-                    WReportItem it =
-                        text(left + x, m_y + 3, w, bold ? 10 : 8, caption,
-                             rightJustified(code) ? Qt::AlignRight : Qt::AlignLeft, bold);
+                    WReportItem it = text(left + x, m_y + 3, w, bold ? 10 : 8, caption,
+                                          rightJustified(code) ? Qt::AlignRight : Qt::AlignLeft, bold);
                     it.color = Qt::black;
                     items << it;
                 }

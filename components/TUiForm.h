@@ -6,8 +6,7 @@
 //     Ui::frmX& ui = *m_uiForm;
 // Made where the form's constructor is compiled (the generated class is complete there); destroyed
 // through a deleter recorded then, so the form's destructor needs no generated header either.
-template <class T>
-class TUiForm {
+template <class T> class TUiForm {
 public:
     TUiForm() : m_ui(new T), m_delete([](T* p) { delete p; }) {}
     ~TUiForm() { m_delete(m_ui); }

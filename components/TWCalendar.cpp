@@ -317,7 +317,7 @@ void TWCalendar::mouseMoveEvent(QMouseEvent* ev)
 {
     const QPoint cell = cellAt(ev->position().toPoint());
     const bool nonEmpty = m_model.view() == TCalendarModel::vDays ? dateAtCell(cell).isValid()
-                                                                 : TCalendarModel::cellMonth(cell.y(), cell.x()) > 0;
+                                                                  : TCalendarModel::cellMonth(cell.y(), cell.x()) > 0;
     if (nonEmpty && cell != m_hover) {
         m_hover = cell;
         update();
@@ -403,11 +403,13 @@ void TWCalendar::paintEvent(QPaintEvent*)
     p.setBrush(Qt::black);
     if (m_arrowLeft) {
         const QRect a = arrowLeftRect();
-        p.drawPolygon(QPolygon({QPoint(a.right(), a.top()), QPoint(a.left(), a.center().y()), QPoint(a.right(), a.bottom())}));
+        p.drawPolygon(
+            QPolygon({QPoint(a.right(), a.top()), QPoint(a.left(), a.center().y()), QPoint(a.right(), a.bottom())}));
     }
     if (m_arrowRight) {
         const QRect a = arrowRightRect();
-        p.drawPolygon(QPolygon({QPoint(a.left(), a.top()), QPoint(a.right(), a.center().y()), QPoint(a.left(), a.bottom())}));
+        p.drawPolygon(
+            QPolygon({QPoint(a.left(), a.top()), QPoint(a.right(), a.center().y()), QPoint(a.left(), a.bottom())}));
     }
     p.setBrush(Qt::NoBrush);
 
@@ -623,7 +625,10 @@ QString TWMonthYear::iniValue() const
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-void TWMonthYear::setIniValue(const QString& text) { setDateSelected(QDate::fromString(text, QStringLiteral("dd/MM/yyyy"))); }
+void TWMonthYear::setIniValue(const QString& text)
+{
+    setDateSelected(QDate::fromString(text, QStringLiteral("dd/MM/yyyy")));
+}
 
 void TWMonthYear::focusInEvent(QFocusEvent* ev)
 {

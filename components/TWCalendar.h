@@ -101,19 +101,39 @@ public:
     void setShowYear(bool on);
     void setShowOuterDates(bool on);
     bool paintSelection() const { return m_paintSelection; }
-    void setPaintSelection(bool on) { m_paintSelection = on; update(); }
+    void setPaintSelection(bool on)
+    {
+        m_paintSelection = on;
+        update();
+    }
     bool paintOver() const { return m_paintOver; }
-    void setPaintOver(bool on) { m_paintOver = on; update(); }
+    void setPaintOver(bool on)
+    {
+        m_paintOver = on;
+        update();
+    }
     int deltaMonthLeft() const { return m_deltaLeft; }
     void setDeltaMonthLeft(int n) { m_deltaLeft = n; }
     int deltaMonthRight() const { return m_deltaRight; }
     void setDeltaMonthRight(int n) { m_deltaRight = n; }
     int titleHeight() const { return m_titleHeight; }
-    void setTitleHeight(int h) { m_titleHeight = h; update(); }
+    void setTitleHeight(int h)
+    {
+        m_titleHeight = h;
+        update();
+    }
     QColor titleColor() const { return m_titleColor; }
-    void setTitleColor(const QColor& c) { m_titleColor = c; update(); }
+    void setTitleColor(const QColor& c)
+    {
+        m_titleColor = c;
+        update();
+    }
     QColor colorHolidays() const { return m_colorHolidays; }
-    void setColorHolidays(const QColor& c) { m_colorHolidays = c; update(); }
+    void setColorHolidays(const QColor& c)
+    {
+        m_colorHolidays = c;
+        update();
+    }
 
     // Geometry of the grid below the title band.
     QRect gridRect() const;

@@ -17,8 +17,12 @@ int indicatorSize(const QAbstractButton* b, bool radio)
 int captionFlags(const TButtonLook& look)
 {
     int f = Qt::TextShowMnemonic;
-    f |= look.hor == TButtonLook::haLeft ? Qt::AlignLeft : look.hor == TButtonLook::haCenter ? Qt::AlignHCenter : Qt::AlignRight;
-    f |= look.ver == TButtonLook::vaTop ? Qt::AlignTop : look.ver == TButtonLook::vaCenter ? Qt::AlignVCenter : Qt::AlignBottom;
+    f |= look.hor == TButtonLook::haLeft     ? Qt::AlignLeft
+         : look.hor == TButtonLook::haCenter ? Qt::AlignHCenter
+                                             : Qt::AlignRight;
+    f |= look.ver == TButtonLook::vaTop      ? Qt::AlignTop
+         : look.ver == TButtonLook::vaCenter ? Qt::AlignVCenter
+                                             : Qt::AlignBottom;
     if (look.wordWrap)
         f |= Qt::TextWordWrap;
     return f;
@@ -43,7 +47,9 @@ void TButtonLook::paint(QAbstractButton* b, bool radio) const
         opt.state |= QStyle::State_Sunken;
     const auto* cb = qobject_cast<const QCheckBox*>(b);
     const Qt::CheckState st = cb ? cb->checkState() : (b->isChecked() ? Qt::Checked : Qt::Unchecked);
-    opt.state |= st == Qt::Checked ? QStyle::State_On : st == Qt::PartiallyChecked ? QStyle::State_NoChange : QStyle::State_Off;
+    opt.state |= st == Qt::Checked            ? QStyle::State_On
+                 : st == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                              : QStyle::State_Off;
     if (likeButton) {
         if (st == Qt::Checked)
             opt.state |= QStyle::State_Sunken;
@@ -101,9 +107,12 @@ TWCheckBox::TWCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, p
 QString TWCheckBox::value() const
 {
     switch (checkState()) {
-    case Qt::Checked: return m_checked;
-    case Qt::Unchecked: return m_unchecked;
-    default: return {};
+    case Qt::Checked:
+        return m_checked;
+    case Qt::Unchecked:
+        return m_unchecked;
+    default:
+        return {};
     }
 }
 
@@ -206,8 +215,10 @@ bool isIntegerVariant(const QVariant& v)
     case QMetaType::Bool:
     case QMetaType::Int:
     case QMetaType::LongLong:
-    case QMetaType::Short: return true;
-    default: return false;
+    case QMetaType::Short:
+        return true;
+    default:
+        return false;
     }
 }
 bool isFlagText(const QString& valueChecked)

@@ -44,10 +44,27 @@ public:
     void setNullIsFalse(bool on) { m_nullIsFalse = on; }
     bool isGrayed() const { return checkState() == Qt::PartiallyChecked; }
     TButtonLook look() const { return m_look; }
-    void setHorAlignment(TButtonLook::THorizontalAlignment a) { m_look.hor = a; update(); }
-    void setVerAlignment(TButtonLook::TVerticalAlignment a) { m_look.ver = a; update(); }
-    void setWordWrap(bool on) { m_look.wordWrap = on; updateGeometry(); update(); }
-    void setLikeButton(bool on) { m_look.likeButton = on; update(); }
+    void setHorAlignment(TButtonLook::THorizontalAlignment a)
+    {
+        m_look.hor = a;
+        update();
+    }
+    void setVerAlignment(TButtonLook::TVerticalAlignment a)
+    {
+        m_look.ver = a;
+        update();
+    }
+    void setWordWrap(bool on)
+    {
+        m_look.wordWrap = on;
+        updateGeometry();
+        update();
+    }
+    void setLikeButton(bool on)
+    {
+        m_look.likeButton = on;
+        update();
+    }
 
     // ValueChecked / ValueUnchecked / empty when grayed. Set: exact comparisons, ValueChecked first.
     QString value() const;
@@ -102,9 +119,22 @@ public:
     // Unchecking works also for the checked button of a group.
     void setCheckedState(bool on);
     TButtonLook look() const { return m_look; }
-    void setHorAlignment(TButtonLook::THorizontalAlignment a) { m_look.hor = a; update(); }
-    void setVerAlignment(TButtonLook::TVerticalAlignment a) { m_look.ver = a; update(); }
-    void setWordWrap(bool on) { m_look.wordWrap = on; updateGeometry(); update(); }
+    void setHorAlignment(TButtonLook::THorizontalAlignment a)
+    {
+        m_look.hor = a;
+        update();
+    }
+    void setVerAlignment(TButtonLook::TVerticalAlignment a)
+    {
+        m_look.ver = a;
+        update();
+    }
+    void setWordWrap(bool on)
+    {
+        m_look.wordWrap = on;
+        updateGeometry();
+        update();
+    }
 
     // contract
     QObject* controlObject() override { return this; }

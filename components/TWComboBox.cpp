@@ -147,8 +147,8 @@ void TWComboBox::closeCombo()
 
 bool TWComboBox::eventFilter(QObject* watched, QEvent* ev)
 {
-    if (m_list && watched == m_list->viewport() && ev->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton) {
+    if (m_list && watched == m_list->viewport() && ev->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton) {
         const QListWidgetItem* it = m_list->itemAt(static_cast<QMouseEvent*>(ev)->position().toPoint());
         if (it)
             pickItem(m_list->row(it));
@@ -169,7 +169,8 @@ void TWComboBox::pickItem(int index)
         return;
     takeEntry(index);
     const QString v = value();
-    if ((v == QLatin1String("++") || v == QLatin1String("Novo...")) && isSignalConnected(QMetaMethod::fromSignal(&TWComboBox::OnNewItem))) {
+    if ((v == QLatin1String("++") || v == QLatin1String("Novo...")) &&
+        isSignalConnected(QMetaMethod::fromSignal(&TWComboBox::OnNewItem))) {
         setValue(QString());
         emit OnNewItem();
     }
@@ -239,8 +240,8 @@ void TWComboBox::keyPressEvent(QKeyEvent* ev)
             return;
         }
     }
-    if (isReadOnly() || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape
-        || (key == Qt::Key_Down && (ev->modifiers() & Qt::AltModifier))) {
+    if (isReadOnly() || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
+        (key == Qt::Key_Down && (ev->modifiers() & Qt::AltModifier))) {
         TWComboEdit::keyPressEvent(ev);
         return;
     }

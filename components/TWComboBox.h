@@ -10,7 +10,6 @@
 
 class PgConnection;
 
-
 class TWComboBox : public TWComboEdit {
     Q_OBJECT
     Q_PROPERTY(QString Value READ value WRITE setValue)

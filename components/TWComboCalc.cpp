@@ -89,7 +89,8 @@ QString TWComboCalc::displayText(TCurrency v) const
         return {};
     double d = CurrencyToDouble(m_hideSignal ? (v < 0 ? -v : v) : v);
     switch (m_format) {
-    case dfMoney: return FormatNumber(d, 2, true);
+    case dfMoney:
+        return FormatNumber(d, 2, true);
     case dfMoneyEx: {
         const QString g = generalText(d);
         const int sep = g.indexOf(u',');
@@ -97,10 +98,14 @@ QString TWComboCalc::displayText(TCurrency v) const
             return FormatNumber(d, 2, false);
         return g;
     }
-    case dfDecimalTwo: return FormatNumber(d, 2, false);
-    case dfDecimalThree: return FormatNumber(d, 3, false);
-    case dfDecimalFour: return FormatNumber(d, 4, false);
-    case dfGeneral: return generalText(d);
+    case dfDecimalTwo:
+        return FormatNumber(d, 2, false);
+    case dfDecimalThree:
+        return FormatNumber(d, 3, false);
+    case dfDecimalFour:
+        return FormatNumber(d, 4, false);
+    case dfGeneral:
+        return generalText(d);
     }
     return {};
 }
@@ -187,11 +192,20 @@ void TWComboCalc::padPress(int tag)
         const double cur = isNum ? num : 0;
         double r = cur;
         switch (m_pendingOp) {
-        case padDiv: r = cur == 0 ? 0 : m_acc / cur; break;
-        case padMul: r = m_acc * cur; break;
-        case padSub: r = m_acc - cur; break;
-        case padAdd: r = cur + m_acc; break;
-        default: break;
+        case padDiv:
+            r = cur == 0 ? 0 : m_acc / cur;
+            break;
+        case padMul:
+            r = m_acc * cur;
+            break;
+        case padSub:
+            r = m_acc - cur;
+            break;
+        case padAdd:
+            r = cur + m_acc;
+            break;
+        default:
+            break;
         }
         if (!std::isfinite(r))
             r = 0;
@@ -230,13 +244,19 @@ void TWComboCalc::openCombo()
     auto* grid = new QGridLayout(pad);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(2);
-    struct B { const char* caption; int tag; int row, col, span; };
+    struct B {
+        const char* caption;
+        int tag;
+        int row, col, span;
+    };
     static const B buttons[] = {
-        {"7", 7, 0, 0, 1}, {"8", 8, 0, 1, 1}, {"9", 9, 0, 2, 1}, {"/", padDiv, 0, 3, 1},
-        {"4", 4, 1, 0, 1}, {"5", 5, 1, 1, 1}, {"6", 6, 1, 2, 1}, {"*", padMul, 1, 3, 1},
-        {"1", 1, 2, 0, 1}, {"2", 2, 2, 1, 1}, {"3", 3, 2, 2, 1}, {"-", padSub, 2, 3, 1},
-        {"0", 0, 3, 0, 1}, {",", padComma, 3, 1, 1}, {"\u00b1", padSign, 3, 2, 1}, {"+", padAdd, 3, 3, 1},
-        {"C", padClear, 4, 0, 1}, {"\u00ab", padBack, 4, 1, 1}, {"=", padEquals, 4, 2, 2},
+        {"7", 7, 0, 0, 1},         {"8", 8, 0, 1, 1},        {"9", 9, 0, 2, 1},
+        {"/", padDiv, 0, 3, 1},    {"4", 4, 1, 0, 1},        {"5", 5, 1, 1, 1},
+        {"6", 6, 1, 2, 1},         {"*", padMul, 1, 3, 1},   {"1", 1, 2, 0, 1},
+        {"2", 2, 2, 1, 1},         {"3", 3, 2, 2, 1},        {"-", padSub, 2, 3, 1},
+        {"0", 0, 3, 0, 1},         {",", padComma, 3, 1, 1}, {"\u00b1", padSign, 3, 2, 1},
+        {"+", padAdd, 3, 3, 1},    {"C", padClear, 4, 0, 1}, {"\u00ab", padBack, 4, 1, 1},
+        {"=", padEquals, 4, 2, 2},
     };
     int n = 0;
     for (const B& b : buttons) {

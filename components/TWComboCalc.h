@@ -18,8 +18,17 @@ public:
     enum TSignal { dsPositive, dsNegative };
     Q_ENUM(TSignal)
     // Tags of the pad's buttons: digits 0-9, operators, "," "±" "C" "«" "=".
-    enum PadKey { padDiv = 100, padMul = 101, padSub = 102, padAdd = 103, padComma = 200, padSign = 300,
-                  padClear = 400, padBack = 401, padEquals = 500 };
+    enum PadKey {
+        padDiv = 100,
+        padMul = 101,
+        padSub = 102,
+        padAdd = 103,
+        padComma = 200,
+        padSign = 300,
+        padClear = 400,
+        padBack = 401,
+        padEquals = 500
+    };
 
     explicit TWComboCalc(QWidget* parent = nullptr);
 

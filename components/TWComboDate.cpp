@@ -75,8 +75,8 @@ void TWComboDate::pickDate(const QDate& d)
 void TWComboDate::keyPressEvent(QKeyEvent* ev)
 {
     // The slash was already put there by the completion: typing it too would give "05//".
-    if (m_autoComplete && ev->text() == QLatin1String("/") && text().endsWith(u'/') && !hasSelectedText()
-        && cursorPosition() == text().size()) {
+    if (m_autoComplete && ev->text() == QLatin1String("/") && text().endsWith(u'/') && !hasSelectedText() &&
+        cursorPosition() == text().size()) {
         ev->accept();
         return;
     }
@@ -132,8 +132,13 @@ void TWComboDate::setFieldValue(const QVariant& v)
         return;
     }
     switch (v.typeId()) {
-    case QMetaType::QDate: setDate(v.toDate()); break;
-    case QMetaType::QDateTime: setDate(v.toDateTime().date()); break;
-    default: setDate(readDate(v.toString().trimmed()));
+    case QMetaType::QDate:
+        setDate(v.toDate());
+        break;
+    case QMetaType::QDateTime:
+        setDate(v.toDateTime().date());
+        break;
+    default:
+        setDate(readDate(v.toString().trimmed()));
     }
 }

@@ -175,8 +175,8 @@ QString TWMissingRequiredMessage(QObject* root, int group)
     QString names;
     for (TWDataControl* c : TWDataControls(root))
         // A radio button of a negative group is checked for every group.
-        if ((c->group() == group || (c->group() < 0 && c->controlClass() == TWControlClass::RadioButton))
-            && c->missingRequired())
+        if ((c->group() == group || (c->group() < 0 && c->controlClass() == TWControlClass::RadioButton)) &&
+            c->missingRequired())
             names += c->captionText() + u'\n';
     if (names.isEmpty())
         return {};

@@ -55,11 +55,11 @@ public:
     virtual TWControlClass controlClass() const = 0;
 
     // --- contract properties -------------------------------------------------------------------
-    QString tagField() const;                 // bound column; empty = not bound
+    QString tagField() const;  // bound column; empty = not bound
     void setTagField(const QString& column);
-    int group() const;                        // row group (default 0)
+    int group() const;  // row group (default 0)
     void setGroup(int group);
-    bool fieldNotNull() const;                // required column
+    bool fieldNotNull() const;  // required column
     void setFieldNotNull(bool required);
     QString iniSection() const;
     void setIniSection(const QString& section);

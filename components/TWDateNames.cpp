@@ -6,9 +6,9 @@ QString MonthLongName(int month)
 {
     static const QStringList names = {
         QStringLiteral("janeiro"), QStringLiteral("fevereiro"), QStringLiteral("março"),
-        QStringLiteral("abril"), QStringLiteral("maio"), QStringLiteral("junho"),
-        QStringLiteral("julho"), QStringLiteral("agosto"), QStringLiteral("setembro"),
-        QStringLiteral("outubro"), QStringLiteral("novembro"), QStringLiteral("dezembro")};
+        QStringLiteral("abril"),   QStringLiteral("maio"),      QStringLiteral("junho"),
+        QStringLiteral("julho"),   QStringLiteral("agosto"),    QStringLiteral("setembro"),
+        QStringLiteral("outubro"), QStringLiteral("novembro"),  QStringLiteral("dezembro")};
     return month >= 1 && month <= 12 ? names[month - 1] : QString();
 }
 

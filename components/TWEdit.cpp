@@ -56,12 +56,17 @@ bool TWEdit::allowedChar(TChar filter, QChar ch)
     const bool digit = u >= '0' && u <= '9';
     const bool alpha = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
     switch (filter) {
-    case chONLYNUMBER: return digit || u == '-' || u == ',';
-    case chONLYALPHA: return alpha;
-    case chNOSYMBOLS: return digit || alpha || u == ' ';
-    case chONLYNUMERICSYMBOLS: return digit;
+    case chONLYNUMBER:
+        return digit || u == '-' || u == ',';
+    case chONLYALPHA:
+        return alpha;
+    case chNOSYMBOLS:
+        return digit || alpha || u == ' ';
+    case chONLYNUMERICSYMBOLS:
+        return digit;
     case chALL:
-    case chFILENAMETYPE: return true;
+    case chFILENAMETYPE:
+        return true;
     }
     return true;
 }
@@ -114,14 +119,15 @@ void TWEdit::keyPressEvent(QKeyEvent* ev)
         ev->accept();
         return;
     }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isSignalConnected(QMetaMethod::fromSignal(&TWEdit::OnPressEnter))) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        isSignalConnected(QMetaMethod::fromSignal(&TWEdit::OnPressEnter))) {
         ev->accept();
         emit OnPressEnter();
         selectAll();
         return;
     }
-    if ((key == Qt::Key_Up && isSignalConnected(QMetaMethod::fromSignal(&TWEdit::OnPressUp)))
-        || (key == Qt::Key_Down && isSignalConnected(QMetaMethod::fromSignal(&TWEdit::OnPressDown)))) {
+    if ((key == Qt::Key_Up && isSignalConnected(QMetaMethod::fromSignal(&TWEdit::OnPressUp))) ||
+        (key == Qt::Key_Down && isSignalConnected(QMetaMethod::fromSignal(&TWEdit::OnPressDown)))) {
         ev->accept();
         return;
     }

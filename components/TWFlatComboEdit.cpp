@@ -99,8 +99,8 @@ bool TWFlatComboEdit::flatKeyPress(QKeyEvent* ev)
 {
     // Up and Down belong to the editor (never to the grid beneath it); they act at key release.
     const int key = ev->key();
-    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !(ev->modifiers() & Qt::AltModifier)
-        && !comboEdit()->isComboOpen()) {
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !(ev->modifiers() & Qt::AltModifier) &&
+        !comboEdit()->isComboOpen()) {
         ev->accept();
         return true;
     }

@@ -131,15 +131,16 @@ void TWFormState::RestoreFormPlacement()
         return;
     const QString sec = section();
     const QRect screen = screenGeometry();
-    const int state = toIntStrict(regRead(reg, sec, QStringLiteral("State"), QString::number(w->isMaximized() ? 2 : 0)));
+    const int state =
+        toIntStrict(regRead(reg, sec, QStringLiteral("State"), QString::number(w->isMaximized() ? 2 : 0)));
     const QRect frame = w->frameGeometry();
     const QSize extra = frame.size() - w->size();  // frame around the client area
     int width = w->width(), height = w->height();
-    int left = toIntStrict(regRead(reg, sec, QStringLiteral("Left"),
-                                   QString::number(screen.width() / 2 - frame.width() / 2)));
+    int left =
+        toIntStrict(regRead(reg, sec, QStringLiteral("Left"), QString::number(screen.width() / 2 - frame.width() / 2)));
     w->move(left, frame.y());
-    int top = toIntStrict(regRead(reg, sec, QStringLiteral("Top"),
-                                  QString::number(screen.height() / 2 - frame.height() / 2)));
+    int top = toIntStrict(
+        regRead(reg, sec, QStringLiteral("Top"), QString::number(screen.height() / 2 - frame.height() / 2)));
     w->move(left, top);
     if (IsSizeableForm(w)) {
         width = toIntStrict(regRead(reg, sec, QStringLiteral("Width"), QString::number(width)));

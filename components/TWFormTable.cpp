@@ -128,10 +128,7 @@ struct WaitCursor {
 
 // ---------------------------------------------------------------- TWFormTable
 
-TWFormTable::TWFormTable(QWidget* form) : QObject(form), m_form(form)
-{
-    setObjectName(QStringLiteral("WFormTable1"));
-}
+TWFormTable::TWFormTable(QWidget* form) : QObject(form), m_form(form) { setObjectName(QStringLiteral("WFormTable1")); }
 
 QString FieldLineName(const QString& line) { return line.section(QLatin1Char('='), 0, 0); }
 
@@ -156,7 +153,8 @@ int TWFormTable::indexOf(const QString& name) const
 void TWFormTable::SetFieldValue(const QString& name, const QString& value)
 {
     for (int i = 0; i < m_fields.size(); ++i)
-        if (!m_fields[i].contains(QLatin1Char('=')) && FieldLineName(m_fields[i]).compare(name, Qt::CaseInsensitive) == 0) {
+        if (!m_fields[i].contains(QLatin1Char('=')) &&
+            FieldLineName(m_fields[i]).compare(name, Qt::CaseInsensitive) == 0) {
             m_values[i] = value;
             return;
         }
@@ -192,8 +190,8 @@ void TWFormTable::ReadTable()
     if (OnBeforeReadTable)
         OnBeforeReadTable();
     ReadFormFromTable(*m_conn,
-                      QStringLiteral("SELECT %CAMPOS% FROM ") + checkIdentifier(m_table)
-                          + QStringLiteral(" WHERE %CAMPOINDICE% = %VALORINDICE%"),
+                      QStringLiteral("SELECT %CAMPOS% FROM ") + checkIdentifier(m_table) +
+                          QStringLiteral(" WHERE %CAMPOINDICE% = %VALORINDICE%"),
                       m_form, m_registerNumber, m_group);
     if (OnAfterReadTable)
         OnAfterReadTable();
@@ -308,7 +306,8 @@ TWSaveStatement BuildSaveSql(const QString& table, QObject* form, bool saveOnlyC
     const Holder holder = findHolder(form, group);
     if (!holder && !singleRow)
         // Without a key the UPDATE would reach every row of the table.
-        throw WError(QStringLiteral("Não foi possível gravar em %1: a janela não indica a chave do registro.").arg(table));
+        throw WError(
+            QStringLiteral("Não foi possível gravar em %1: a janela não indica a chave do registro.").arg(table));
     st.insert = holder && holder.key() <= 0;
 
     QStringList cols;

@@ -99,7 +99,8 @@ QString TWHour::hour() const
 {
     if (m_hour->isEmpty() && m_minute->isEmpty())
         return {};
-    const QString h = QStringLiteral("%1:%2").arg(m_hour->position()).arg(m_minute->position(), 2, 10, QLatin1Char('0'));
+    const QString h =
+        QStringLiteral("%1:%2").arg(m_hour->position()).arg(m_minute->position(), 2, 10, QLatin1Char('0'));
     return h.left(StringHoraCapacity);
 }
 
@@ -235,9 +236,14 @@ void TWHour::setFieldValue(const QVariant& v)
         return;
     }
     switch (v.typeId()) {
-    case QMetaType::QDateTime: setHour(v.toDateTime().time().toString(QStringLiteral("h:mm"))); break;
-    case QMetaType::QTime: setHour(v.toTime().toString(QStringLiteral("h:mm"))); break;
-    default: setHour(v.toString().trimmed());
+    case QMetaType::QDateTime:
+        setHour(v.toDateTime().time().toString(QStringLiteral("h:mm")));
+        break;
+    case QMetaType::QTime:
+        setHour(v.toTime().toString(QStringLiteral("h:mm")));
+        break;
+    default:
+        setHour(v.toString().trimmed());
     }
 }
 

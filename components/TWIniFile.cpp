@@ -27,8 +27,8 @@ TWIniFile::TWIniFile(const QString& fileName) : m_fileName(fileName)
         const QString key = line.left(eq).trimmed();
         QString value = line.mid(eq + 1).trimmed();
         // Like the profile API: one pair of surrounding quotes is dropped.
-        if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"'))
-                                  || (value.startsWith(u'\'') && value.endsWith(u'\''))))
+        if (value.size() >= 2 &&
+            ((value.startsWith(u'"') && value.endsWith(u'"')) || (value.startsWith(u'\'') && value.endsWith(u'\''))))
             value = value.mid(1, value.size() - 2);
         bool replaced = false;
         for (Entry& e : current->entries)

@@ -18,8 +18,8 @@ public:
             draw(p, opt.rect, index.row(), selected);
             return;
         }
-        const QColor back = (selected && m_list->drawSelection()) ? m_list->colorSelection()
-                                                                  : m_list->palette().color(QPalette::Base);
+        const QColor back =
+            (selected && m_list->drawSelection()) ? m_list->colorSelection() : m_list->palette().color(QPalette::Base);
         p->fillRect(opt.rect, back);
         p->setPen(m_list->palette().color(QPalette::Text));
         p->setFont(m_list->font());

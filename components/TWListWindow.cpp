@@ -84,7 +84,8 @@ void TWListWindow::Configure(const TWListDescriptor& descriptor)
         });
     }
     if (m_d.Edit)
-        acPropriedades = command(QStringLiteral("acPropriedades"), QStringLiteral("Propriedades"), &TWListWindow::acPropriedadesExecute);
+        acPropriedades = command(QStringLiteral("acPropriedades"), QStringLiteral("Propriedades"),
+                                 &TWListWindow::acPropriedadesExecute);
     if (!m_d.Table.isEmpty()) {
         acExcluir = command(QStringLiteral("acExcluir"), QStringLiteral("Excluir"), &TWListWindow::acExcluirExecute);
         acExcluir->setShortcut(QKeySequence::Delete);
@@ -92,7 +93,8 @@ void TWListWindow::Configure(const TWListDescriptor& descriptor)
         addAction(acExcluir);
     }
     if (!m_d.PrintTitle.isEmpty())
-        acImprimir = command(QStringLiteral("acImprimir"), QStringLiteral("Imprimir"), &TWListWindow::acImprimirExecute);
+        acImprimir =
+            command(QStringLiteral("acImprimir"), QStringLiteral("Imprimir"), &TWListWindow::acImprimirExecute);
 
     if (acNovo) {
         pmLista->addAction(acNovo);
@@ -186,9 +188,9 @@ QString TWListWindow::boundSql() const
     if (m_d.ScopeEmployeeColumn.isEmpty() && m_d.ScopeDepartmentColumn.isEmpty())
         return m_d.Sql;
     QString sql = m_d.Sql;
-    const QString condition = m_funcionario > 0
-                                  ? m_d.ScopeEmployeeColumn + QStringLiteral(" = $1")
-                                  : QStringLiteral("dbo.fn_departamentopertencente(%1, $1) = 1").arg(m_d.ScopeDepartmentColumn);
+    const QString condition =
+        m_funcionario > 0 ? m_d.ScopeEmployeeColumn + QStringLiteral(" = $1")
+                          : QStringLiteral("dbo.fn_departamentopertencente(%1, $1) = 1").arg(m_d.ScopeDepartmentColumn);
     return sql.replace(QStringLiteral("{escopo}"), condition);
 }
 
@@ -241,7 +243,10 @@ void TWListWindow::CarregarLista()
     UpdateActions();
 }
 
-QList<int> TWListWindow::SelectedKeys() const { return m_d.KeyColumn < 0 ? QList<int>() : ::SelectedKeys(sgLista, m_d.KeyColumn); }
+QList<int> TWListWindow::SelectedKeys() const
+{
+    return m_d.KeyColumn < 0 ? QList<int>() : ::SelectedKeys(sgLista, m_d.KeyColumn);
+}
 
 void TWListWindow::SelectKeys(const QList<int>& keys)
 {
@@ -273,7 +278,8 @@ void TWListWindow::UpdateActions()
         acExcluir->setEnabled(n > 0);
     for (int i = 0; i < m_commands.size(); ++i) {
         const TWListCommand& c = m_d.Commands[i];
-        const bool rows = c.Selection == TWListCommand::Rows::Any || (c.Selection == TWListCommand::Rows::One && n == 1) ||
+        const bool rows = c.Selection == TWListCommand::Rows::Any ||
+                          (c.Selection == TWListCommand::Rows::One && n == 1) ||
                           (c.Selection == TWListCommand::Rows::Some && n > 0);
         const bool enabled = rows && (!c.Enabled || c.Enabled(*this));
         m_commands[i]->setEnabled(enabled);

@@ -179,15 +179,24 @@ void TWBevel::paintEvent(QPaintEvent*)
             bottom();
             right();
             break;
-        case TWBevelShape::bsTopLine: top(); break;
-        case TWBevelShape::bsBottomLine: bottom(); break;
-        case TWBevelShape::bsLeftLine: left(); break;
-        case TWBevelShape::bsRightLine: right(); break;
+        case TWBevelShape::bsTopLine:
+            top();
+            break;
+        case TWBevelShape::bsBottomLine:
+            bottom();
+            break;
+        case TWBevelShape::bsLeftLine:
+            left();
+            break;
+        case TWBevelShape::bsRightLine:
+            right();
+            break;
         case TWBevelShape::bsTopBottom:
             top();
             bottom();
             break;
-        case TWBevelShape::bsSpacer: break;
+        case TWBevelShape::bsSpacer:
+            break;
         }
     }
 }

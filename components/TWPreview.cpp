@@ -62,13 +62,15 @@ void TWPreview::buildUi()
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add("ZoomFit", QStringLiteral("Página"), QStringLiteral("Ajustar à Página"), [this] { SetZoom(Zoom::FitPage); })
-        ->setCheckable(true);
-    add("ZoomToWidth", QStringLiteral("Largura"), QStringLiteral("Ajustar à Largura"),
-        [this] { SetZoom(Zoom::FitWidth); })
-        ->setCheckable(true);
-    add("Zoom100", QStringLiteral("100%"), QStringLiteral("100%"), [this] { SetZoom(Zoom::Percent, 100); })
-        ->setCheckable(true);
+    add("ZoomFit", QStringLiteral("Página"), QStringLiteral("Ajustar à Página"), [this] {
+        SetZoom(Zoom::FitPage);
+    })->setCheckable(true);
+    add("ZoomToWidth", QStringLiteral("Largura"), QStringLiteral("Ajustar à Largura"), [this] {
+        SetZoom(Zoom::FitWidth);
+    })->setCheckable(true);
+    add("Zoom100", QStringLiteral("100%"), QStringLiteral("100%"), [this] {
+        SetZoom(Zoom::Percent, 100);
+    })->setCheckable(true);
     m_toolbar->addSeparator();
     add("firstPage", QStringLiteral("|<"), QStringLiteral("Primeira Página"), [this] { FirstPage(); });
     add("previouspage", QStringLiteral("<"), QStringLiteral("Página Anterior"), [this] { PreviousPage(); });
@@ -87,9 +89,9 @@ void TWPreview::buildUi()
     add("Print", QStringLiteral("Imprimir"), QStringLiteral("Imprimir"), [this] { printReport(); });
     add("LoadReport", QStringLiteral("Abrir"), QStringLiteral("Abrir Relatório"), [this] { loadReport(); });
     add("SaveReport", QStringLiteral("Salvar"), QStringLiteral("Salvar Relatório"), [this] { saveReport(); });
-    add("cancelbutton", QStringLiteral("Cancelar"), QStringLiteral("Cancelar Processamento do Relatório"),
-        [this] { emit CancelRequested(); })
-        ->setVisible(false);
+    add("cancelbutton", QStringLiteral("Cancelar"), QStringLiteral("Cancelar Processamento do Relatório"), [this] {
+        emit CancelRequested();
+    })->setVisible(false);
     add("dxBarButton12", QStringLiteral("Fechar"), QStringLiteral("Fechar"), [this] { close(); });
 
     auto* middle = new QHBoxLayout;
@@ -206,7 +208,10 @@ QIcon TWPreview::blankThumbnail() const
     return QIcon(QPixmap::fromImage(none.renderPage(-1, thumbScale())));
 }
 
-double TWPreview::thumbScale() const { return std::max(0.05, (m_thumbs->width() - 4 - 20 - 20) / m_report.pageSize().width()); }
+double TWPreview::thumbScale() const
+{
+    return std::max(0.05, (m_thumbs->width() - 4 - 20 - 20) / m_report.pageSize().width());
+}
 
 void TWPreview::BeginGeneration(const QString& title)
 {
@@ -253,10 +258,7 @@ void TWPreview::EndGeneration()
     refresh();
 }
 
-int TWPreview::LastPage() const
-{
-    return m_generating ? std::max(1, PageCount() - 1) : std::max(1, PageCount());
-}
+int TWPreview::LastPage() const { return m_generating ? std::max(1, PageCount() - 1) : std::max(1, PageCount()); }
 
 void TWPreview::GoToPage(int page)
 {

@@ -88,7 +88,7 @@ protected:
 
 private:
     void buildUi();
-    void refresh();           // page view and status
+    void refresh();  // page view and status
     void rebuildThumbnails();
     void fillThumbnails();  // the icons of the thumbnails in sight
     QImage pageImage(int index, double scale) const;

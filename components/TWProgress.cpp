@@ -105,8 +105,8 @@ TfrmProgressoForm::TfrmProgressoForm(QWidget* parent)
     lay->addWidget(m_detailsBox);
 
     auto* times = new QGridLayout;
-    const char* captions[] = {"Tempo Estimado Total:", "Tempo Decorrido:", "Tempo Restante:", "Total de Registros:",
-                              "Registros Restantes:"};
+    const char* captions[] = {
+        "Tempo Estimado Total:", "Tempo Decorrido:", "Tempo Restante:", "Total de Registros:", "Registros Restantes:"};
     lbTempoTotal = boldLabel(this, "lbTempoTotal");
     lbTempoDecorrido = boldLabel(this, "lbTempoDecorrido");
     lbTempoRestante = boldLabel(this, "lbTempoRestante");
@@ -155,7 +155,8 @@ void TfrmProgressoForm::Timer1Timer() { refresh(started.elapsed()); }
 void TfrmProgressoForm::refresh(qint64 elapsed)
 {
     if (!pendingSubTitle.isEmpty())
-        lbSubTitulo->setText(fontMetrics().elidedText(pendingSubTitle, Qt::ElideMiddle, std::max(50, lbSubTitulo->width())));
+        lbSubTitulo->setText(
+            fontMetrics().elidedText(pendingSubTitle, Qt::ElideMiddle, std::max(50, lbSubTitulo->width())));
     for (int i = 0; i < 4; ++i)
         if (!pendingDetail[i].isEmpty())
             lbDetalhe[i]->setText(pendingDetail[i]);
@@ -170,7 +171,8 @@ void TfrmProgressoForm::refresh(qint64 elapsed)
     lbRegistrosRestantes->setText(QString::number(PB->maximum() - PB->value()));
     if (PB->maximum() > 0)
         if (QWidget* main = MainForm())
-            main->setWindowTitle(appTitle + QStringLiteral(" - ") + TWProgress::percentText(PB->value(), PB->maximum()));
+            main->setWindowTitle(appTitle + QStringLiteral(" - ") +
+                                 TWProgress::percentText(PB->value(), PB->maximum()));
 }
 
 void TfrmProgressoForm::closing()

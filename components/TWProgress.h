@@ -86,7 +86,7 @@ public:
 
     // Texts of the refresh, kept apart so they can be checked on their own.
     static QString percentText(int position, int maximum);  // "50,00%"
-    static QString timeText(qint64 ms);                      // "h:nn", whole days dropped
+    static QString timeText(qint64 ms);                     // "h:nn", whole days dropped
 
 private:
     QString m_subTitle;

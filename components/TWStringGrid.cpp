@@ -482,10 +482,7 @@ void TWStringGrid::setCells(int col, int row, const QString& text)
         m_model->cellChanged(col, modelRow(row));
 }
 
-TWRowKind TWStringGrid::RowKind(int row) const
-{
-    return row >= 0 && row < RowCount() ? m_kinds[row] : TWRowKind::Data;
-}
+TWRowKind TWStringGrid::RowKind(int row) const { return row >= 0 && row < RowCount() ? m_kinds[row] : TWRowKind::Data; }
 
 void TWStringGrid::setRowKind(int row, TWRowKind kind)
 {
@@ -549,10 +546,7 @@ void TWStringGrid::setDefaultRowHeight(int h)
 
 int TWStringGrid::TopRow() const { return gridRow(verticalScrollBar()->value()); }
 
-void TWStringGrid::setTopRow(int row)
-{
-    verticalScrollBar()->setValue(std::max(0, modelRow(row)));
-}
+void TWStringGrid::setTopRow(int row) { verticalScrollBar()->setValue(std::max(0, modelRow(row))); }
 
 int TWStringGrid::VisibleRowCount() const
 {
@@ -923,7 +917,8 @@ bool TWStringGrid::ChooseColumns(const QString& caption)
         const QScreen* scr = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         const int most = scr ? scr->availableGeometry().height() * 3 / 4 : h;
         list->setMinimumHeight(std::min(h, most));
-        list->setMinimumWidth(list->sizeHintForColumn(0) + frame + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        list->setMinimumWidth(list->sizeHintForColumn(0) + frame +
+                              list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
     lay->addWidget(new TWButtonsDialog(&dlg));
     if (dlg.exec() != QDialog::Accepted)
@@ -964,10 +959,7 @@ void TWStringGrid::mousePressEvent(QMouseEvent* e)
 
 void TWStringGrid::mouseMoveEvent(QMouseEvent* e) { e->accept(); }
 
-void TWStringGrid::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    QTableView::mouseDoubleClickEvent(e);
-}
+void TWStringGrid::mouseDoubleClickEvent(QMouseEvent* e) { QTableView::mouseDoubleClickEvent(e); }
 
 void TWStringGrid::mouseReleaseEvent(QMouseEvent* e)
 {

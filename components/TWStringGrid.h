@@ -39,7 +39,11 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    void reset() { beginResetModel(); endResetModel(); }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
     void cellChanged(int col, int modelRow) { emit dataChanged(index(modelRow, col), index(modelRow, col)); }
     void headerChanged(int col) { emit headerDataChanged(Qt::Horizontal, col, col); }
 
@@ -136,7 +140,7 @@ public:
     void setColOrder(int col);  // also writes "Ordem"
 
     // --- events that answer ---------------------------------------------------------------------
-    std::function<bool(int row)> OnValidateSelection;                   // true: may be selected
+    std::function<bool(int row)> OnValidateSelection;  // true: may be selected
     std::function<void(int col, int row, QString& text)> OnDrawCellValidate;
     // Steps of cell painting: before the background, before the text, at the end; OnDrawCell last.
     using DrawCellHook = std::function<void(QPainter* p, int col, int row, QRect& rect)>;

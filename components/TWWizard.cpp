@@ -53,10 +53,7 @@ QString TWWizard::CaptionAvancar() const { return m_next->text(); }
 QString TWWizard::CaptionFinish() const { return m_finish->text(); }
 QString TWWizard::CaptionCancel() const { return m_cancel->text(); }
 
-void TWWizard::captionWidth(QPushButton* b)
-{
-    b->resize(b->fontMetrics().horizontalAdvance(b->text()) + 24, 25);
-}
+void TWWizard::captionWidth(QPushButton* b) { b->resize(b->fontMetrics().horizontalAdvance(b->text()) + 24, 25); }
 
 void TWWizard::setCaptionAvancar(const QString& caption)
 {

@@ -104,7 +104,8 @@ TfrmCalculadora::TfrmCalculadora(QWidget* parent) : TWForm(parent)
     connect(ui.btHoraMinutos, &QToolButton::clicked, this, [this] { converter(&TCalculadoraHoras::HorasEmMinutos); });
     connect(ui.btMinutosHoras, &QToolButton::clicked, this, [this] { converter(&TCalculadoraHoras::MinutosEmHoras); });
     connect(ui.btDecimalHoras, &QToolButton::clicked, this, [this] { converter(&TCalculadoraHoras::DecimalEmHoras); });
-    connect(ui.btHorasEmDecimal, &QToolButton::clicked, this, [this] { converter(&TCalculadoraHoras::HorasEmDecimal); });
+    connect(ui.btHorasEmDecimal, &QToolButton::clicked, this,
+            [this] { converter(&TCalculadoraHoras::HorasEmDecimal); });
     connect(ui.SpeedButton1, &QToolButton::clicked, this, [this] {
         sincronizarEdicao();
         try {

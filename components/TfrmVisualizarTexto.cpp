@@ -46,7 +46,8 @@ void TfrmVisualizarTexto::Carregar(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw WError(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw WError(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                         .arg(QDir::toNativeSeparators(path), f.errorString()));
     m_arquivo = QFileInfo(path).absoluteFilePath();
     ui.mmTexto->setPlainText(TextoArquivoTexto(f.readAll()));
     setWindowTitle(QFileInfo(path).fileName());

@@ -145,7 +145,8 @@ bool IsFormOpen(const QString& className)
 {
     const auto windows = QApplication::topLevelWidgets();
     for (const QWidget* w : windows)
-        if (isOpenWindow(w) && QString::fromLatin1(w->metaObject()->className()).compare(className, Qt::CaseInsensitive) == 0)
+        if (isOpenWindow(w) &&
+            QString::fromLatin1(w->metaObject()->className()).compare(className, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }

@@ -59,8 +59,7 @@ ErrorHandler SetApplicationErrorHandler(ErrorHandler handler);
 // Call only inside a catch block: WAbort ends quietly, any other error goes to the handler.
 void HandleCurrentException();
 // Runs f; errors end the command there (see HandleCurrentException). True when f finished.
-template <class F>
-bool GuardedCall(F&& f)
+template <class F> bool GuardedCall(F&& f)
 {
     try {
         f();

@@ -143,15 +143,14 @@ QString SelectionQuestion(const QString& verb, int n, const QString& pluralName,
 }
 
 bool DeleteSelectedGridRows(PgConnection& conn, TWStringGrid* grid, const QString& table, const QString& message,
-                            const QString& pluralName, const QString& singularName, int keyCol,
-                            const QString& keyField)
+                            const QString& pluralName, const QString& singularName, int keyCol, const QString& keyField)
 {
     const QList<int> keys = SelectedKeys(grid, keyCol);
     if (keys.isEmpty())
         return false;
-    if (!ShowQuestion(message.isEmpty() ? SelectionQuestion(QStringLiteral("Excluir"), keys.size(), pluralName,
-                                                            singularName)
-                                        : message))
+    if (!ShowQuestion(message.isEmpty()
+                          ? SelectionQuestion(QStringLiteral("Excluir"), keys.size(), pluralName, singularName)
+                          : message))
         return false;
     for (int k : keys)
         DeleteRecord(conn, table, keyField, k);
@@ -159,8 +158,8 @@ bool DeleteSelectedGridRows(PgConnection& conn, TWStringGrid* grid, const QStrin
 }
 
 bool MarkSelectedGridRows(PgConnection& conn, TWStringGrid* grid, const QString& table, int markValue,
-                          const QString& pluralName, const QString& singularName, int keyCol,
-                          const QString& markField, const QString& keyField)
+                          const QString& pluralName, const QString& singularName, int keyCol, const QString& markField,
+                          const QString& keyField)
 {
     const QList<int> keys = SelectedKeys(grid, keyCol);
     if (keys.isEmpty())
@@ -201,9 +200,9 @@ bool DeleteListedRecords(PgConnection& conn, const QStringList& keys, const QStr
         if (!ok)
             throw WError(QStringLiteral("'%1' não é um número inteiro válido").arg(k));
     }
-    if (!ShowQuestion(message.isEmpty() ? SelectionQuestion(QStringLiteral("Excluir"), keys.size(), pluralName,
-                                                            singularName)
-                                        : message))
+    if (!ShowQuestion(message.isEmpty()
+                          ? SelectionQuestion(QStringLiteral("Excluir"), keys.size(), pluralName, singularName)
+                          : message))
         return false;
     for (qint64 id : ids)
         DeleteRecord(conn, table, keyField, id);

@@ -43,8 +43,8 @@ bool DeleteSelectedGridRows(PgConnection& conn, TWStringGrid* grid, const QStrin
                             const QString& pluralName, const QString& singularName, int keyCol,
                             const QString& keyField);
 bool MarkSelectedGridRows(PgConnection& conn, TWStringGrid* grid, const QString& table, int markValue,
-                          const QString& pluralName, const QString& singularName, int keyCol,
-                          const QString& markField, const QString& keyField);
+                          const QString& pluralName, const QString& singularName, int keyCol, const QString& markField,
+                          const QString& keyField);
 bool UndoDismissalSelected(PgConnection& conn, TWStringGrid* grid, int keyCol);
 bool DeleteListedRecords(PgConnection& conn, const QStringList& keys, const QString& table, const QString& message,
                          const QString& pluralName, const QString& singularName, const QString& keyField);

@@ -51,7 +51,8 @@ QString msgNaoPlanilha(const QString& file)
 [[noreturn]] void protegido(const QString& file)
 {
     throw WError(QStringLiteral("A planilha \"%1\" está protegida por senha. Abra-a no Excel, retire a senha, "
-                                "salve-a e selecione-a novamente.").arg(QFileInfo(file).fileName()));
+                                "salve-a e selecione-a novamente.")
+                     .arg(QFileInfo(file).fileName()));
 }
 
 [[noreturn]] void linhasDemais()
@@ -67,7 +68,8 @@ QString msgNaoPlanilha(const QString& file)
 
 [[noreturn]] void textoDemais(const QString& ref)
 {
-    throw WError(QStringLiteral("A célula %1 tem mais de 32 KB de texto e a planilha não pode ser importada.").arg(ref));
+    throw WError(
+        QStringLiteral("A célula %1 tem mais de 32 KB de texto e a planilha não pode ser importada.").arg(ref));
 }
 
 [[noreturn]] void planilhaInexistente(const QString& sheet)
@@ -152,7 +154,8 @@ Formato classificarFormato(int id, const QString& code)
         } else if (c == QLatin1Char('[')) {
             const int end = code.indexOf(QLatin1Char(']'), i);
             const QString tag = code.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
-            if (!tag.isEmpty() && (tag[0] == QLatin1Char('h') || tag[0] == QLatin1Char('m') || tag[0] == QLatin1Char('s')))
+            if (!tag.isEmpty() &&
+                (tag[0] == QLatin1Char('h') || tag[0] == QLatin1Char('m') || tag[0] == QLatin1Char('s')))
                 elapsed = true;
             if (end < 0)
                 break;
@@ -176,7 +179,9 @@ Formato classificarFormato(int id, const QString& code)
 
 QString hhnn(qint64 minutes)
 {
-    return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString textoFormatado(double v, Formato f, bool date1904)
@@ -269,7 +274,8 @@ public:
             total += n;
             if (total > PlanilhaMaxEntrada)
                 throw WError(QStringLiteral("O conteúdo da planilha \"%1\" passa de 200 MB quando descompactado e "
-                                            "não pode ser importado.").arg(QFileInfo(m_file).fileName()));
+                                            "não pode ser importado.")
+                                 .arg(QFileInfo(m_file).fileName()));
             xml.addData(QByteArray(buf.constData(), int(n)));
             return true;
         };
@@ -313,7 +319,9 @@ private:
 
     void readWorkbook(const QString& sheet)
     {
-        struct Folha { QString name, rid; };
+        struct Folha {
+            QString name, rid;
+        };
         QList<Folha> sheets;
         parse(QStringLiteral("xl/workbook.xml"), [&](QXmlStreamReader& x) {
             if (!x.isStartElement())
@@ -573,8 +581,8 @@ TPlanilha lerXlsAqui(const QString& file, const QString& sheet)
     } else {
         for (unsigned int i = 0; i < count && index < 0; ++i) {
             const char* name = nullptr;
-            if (freexl_get_worksheet_name(h, unsigned(i), &name) == FREEXL_OK && name
-                && QString::fromUtf8(name).compare(sheet.trimmed(), Qt::CaseInsensitive) == 0)
+            if (freexl_get_worksheet_name(h, unsigned(i), &name) == FREEXL_OK && name &&
+                QString::fromUtf8(name).compare(sheet.trimmed(), Qt::CaseInsensitive) == 0)
                 index = int(i);
         }
         bool ok = false;
@@ -624,7 +632,6 @@ TPlanilha lerXlsAqui(const QString& file, const QString& sheet)
         }
     return out.planilha();
 }
-
 
 // The .xls library is old C that a crafted file can make write outside its buffers, so it runs in a
 // child process: whatever it does to its own memory, this process only reads back cells or an error.
@@ -868,7 +875,8 @@ void GravarGradeExcel(const TWStringGrid& grid, const QString& fileName)
     format_set_bold(bold);
 
     auto hidden = [&](int col) {
-        return !grid.ColsWidth.isEmpty() && grid.ColsWidth.value(col).section(QLatin1Char(';'), 0, 0).trimmed() == QLatin1String("0");
+        return !grid.ColsWidth.isEmpty() &&
+               grid.ColsWidth.value(col).section(QLatin1Char(';'), 0, 0).trimmed() == QLatin1String("0");
     };
     auto write = [&](int row, int col, const QString& text, lxw_format* f) {
         worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), f);
@@ -876,9 +884,9 @@ void GravarGradeExcel(const TWStringGrid& grid, const QString& fileName)
     for (int r = 0; r < grid.RowCount() && r < 1048576; ++r) {
         lxw_format* f = r == 0 ? bold : regular;
         for (int c = 0; c < grid.ColCount() && c < 16384; ++c) {
-            if (r > 0 && grid.ColGroup >= 0 && c == grid.ColGroupDisplay
-                && grid.Cells(grid.ColGroup, r) != grid.Cells(grid.ColGroup, r - 1)
-                && !grid.Cells(grid.ColGroup, r).isEmpty()) {
+            if (r > 0 && grid.ColGroup >= 0 && c == grid.ColGroupDisplay &&
+                grid.Cells(grid.ColGroup, r) != grid.Cells(grid.ColGroup, r - 1) &&
+                !grid.Cells(grid.ColGroup, r).isEmpty()) {
                 write(r, grid.ColGroupDisplay, grid.Cells(grid.ColGroup, r), f);
                 continue;
             }
@@ -898,7 +906,8 @@ void GravarGradeExcel(const TWStringGrid& grid, const QString& fileName)
     if (!QFile::rename(temp, fileName)) {
         QFile::remove(temp);
         throw WError(QStringLiteral("Não foi possível gravar o arquivo \"%1\". Verifique se ele não está aberto "
-                                    "em outro programa.").arg(fileName));
+                                    "em outro programa.")
+                         .arg(fileName));
     }
 }
 

@@ -13,9 +13,9 @@ class TWRegistry;
 
 // Limits of what is read: bigger sheets are refused with a message before they fill the memory.
 inline constexpr int PlanilhaMaxLinhas = 100000;
-inline constexpr int PlanilhaMaxTextoCelula = 32 * 1024;               // characters of one cell
-inline constexpr qint64 PlanilhaMaxEntrada = 200LL * 1024 * 1024;      // bytes of one unpacked zip entry
-inline constexpr qint64 PlanilhaMaxCelulas = 4000000;                  // rows x columns of the used range
+inline constexpr int PlanilhaMaxTextoCelula = 32 * 1024;           // characters of one cell
+inline constexpr qint64 PlanilhaMaxEntrada = 200LL * 1024 * 1024;  // bytes of one unpacked zip entry
+inline constexpr qint64 PlanilhaMaxCelulas = 4000000;              // rows x columns of the used range
 
 // The used range of a sheet, from A1 to the last row and column holding a value; every cell trimmed.
 struct TPlanilha {
@@ -43,9 +43,9 @@ bool LerPlanilhaExcel(TWStringGrid& grid, const QString& fileName, const QString
 void AjustarLarguraColunas(TWStringGrid& grid);
 
 // Cell texts as the imports read them.
-QString PlanilhaTextoNumero(double v);                   // up to 15 significant digits, "," decimal separator
-QString PlanilhaTextoHora(double fractionOfDay);         // "hh:nn", rounded to the minute
-QString PlanilhaTextoData(double serial, bool date1904); // "dd/mm/yyyy"
+QString PlanilhaTextoNumero(double v);                    // up to 15 significant digits, "," decimal separator
+QString PlanilhaTextoHora(double fractionOfDay);          // "hh:nn", rounded to the minute
+QString PlanilhaTextoData(double serial, bool date1904);  // "dd/mm/yyyy"
 
 // Writes the grid as an .xlsx workbook: row 0 bold, hidden columns left empty, each group's text once,
 // column widths from the longest text. Throws WError when the file cannot be written.

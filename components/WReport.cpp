@@ -213,8 +213,7 @@ void WReportPdfWriter::finish()
 WReportPrinterWriter::WReportPrinterWriter(QPrinter& printer, QPageLayout::Orientation orientation, int from, int to)
     : m_printer(printer), m_orientation(orientation), m_painter(std::make_unique<QPainter>()),
       m_from(from <= 0 ? 1 : from), m_to(to)
-{
-}
+{}
 
 WReportPrinterWriter::~WReportPrinterWriter()
 {
@@ -251,8 +250,7 @@ void WReport::save(QIODevice& device) const
     QDataStream out(&device);
     out.setVersion(QDataStream::Qt_6_0);
     out.writeRawData(Magic.constData(), Magic.size());
-    out << FormatVersion << title << quint8(orientation == QPageLayout::Landscape ? 1 : 0)
-        << quint32(pages.size());
+    out << FormatVersion << title << quint8(orientation == QPageLayout::Landscape ? 1 : 0) << quint32(pages.size());
     for (const WReportPage& page : pages) {
         out << quint32(page.items.size());
         for (const WReportItem& it : page.items) {
@@ -310,9 +308,8 @@ WReport WReport::load(QIODevice& device)
             it.color = readColor(in);
             it.fill = readColor(in);
             if (in.status() != QDataStream::Ok || type > WReportItem::Rect || bold > 1 || pixelSize < 1 ||
-                pixelSize > 500 ||
-                !sane(it.rect.x()) || !sane(it.rect.y()) ||
-                !sane(it.rect.width()) || !sane(it.rect.height()))
+                pixelSize > 500 || !sane(it.rect.x()) || !sane(it.rect.y()) || !sane(it.rect.width()) ||
+                !sane(it.rect.height()))
                 badFile();
             it.type = static_cast<WReportItem::Type>(type);
             it.pixelSize = pixelSize;

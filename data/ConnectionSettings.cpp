@@ -180,7 +180,8 @@ void ListDatabases(const TServerLogin& login, QStringList& list)
 void ListTables(PgConnection& conn, QStringList& list, const QStringList& exclude)
 {
     list.clear();
-    PgResult r = conn.exec(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'dbo' ORDER BY tablename"));
+    PgResult r =
+        conn.exec(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'dbo' ORDER BY tablename"));
     for (int i = 0; i < r.rowCount(); ++i) {
         const QString name = r.value(i, 0).toString().trimmed();
         if (!exclude.contains(name, Qt::CaseInsensitive))

@@ -13,17 +13,14 @@
 class TWRegistry;
 
 struct TConnectionSettings {
-    QString server;    // "host", "host:port", "[ipv6]:port" or a Unix-socket folder ("/run/postgresql[:port]")
+    QString server;  // "host", "host:port", "[ipv6]:port" or a Unix-socket folder ("/run/postgresql[:port]")
     QString database;
     QString user;
     QString password;
     QString sslMode = QStringLiteral("prefer");  // "Login"/"SSLMode"; "verify-full" where the site has a certificate
-    bool fromCommandLine = false;  // at least one of the four came from the command line
+    bool fromCommandLine = false;                // at least one of the four came from the command line
 
-    bool complete() const
-    {
-        return !server.isEmpty() && !database.isEmpty() && !user.isEmpty() && !password.isEmpty();
-    }
+    bool complete() const { return !server.isEmpty() && !database.isEmpty() && !user.isEmpty() && !password.isEmpty(); }
     TServerLogin login() const { return {server, user, password, sslMode}; }
 };
 

@@ -15,12 +15,12 @@ constexpr int WrapWidth = 200;
 
 struct TableInfo {
     qint64 oid = 0;
-    QString qualified;   // dbo."name", as the script writes it
+    QString qualified;  // dbo."name", as the script writes it
     QString filter;
-    QStringList columns;     // the columns the INSERTs carry
-    QList<unsigned> types;   // their base types
-    QStringList sequenced;   // carried columns fed by a sequence (identity or serial)
-    QSet<qint64> parents;    // tables of the list this one refers to
+    QStringList columns;    // the columns the INSERTs carry
+    QList<unsigned> types;  // their base types
+    QStringList sequenced;  // carried columns fed by a sequence (identity or serial)
+    QSet<qint64> parents;   // tables of the list this one refers to
 };
 
 bool leftOut(const QString& name, unsigned baseType)
@@ -101,10 +101,11 @@ QList<TableInfo> readTables(PgConnection& conn, const QStringList& tables, const
     QList<TableInfo> infos;
     QSet<qint64> seen;
     for (int i = 0; i < tables.size(); ++i) {
-        const PgResult t = conn.exec(QStringLiteral(
-            "SELECT c.oid::bigint, c.relname::text FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-            "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'p') AND lower(c.relname) = lower($1) "
-            "ORDER BY c.relname = $1 DESC LIMIT 1"),
+        const PgResult t = conn.exec(
+            QStringLiteral(
+                "SELECT c.oid::bigint, c.relname::text FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'p') AND lower(c.relname) = lower($1) "
+                "ORDER BY c.relname = $1 DESC LIMIT 1"),
             {tables[i].trimmed()});
         if (t.isEmpty())
             throw WError(QStringLiteral("Tabela não encontrada: ") + tables[i]);
@@ -116,11 +117,12 @@ QList<TableInfo> readTables(PgConnection& conn, const QStringList& tables, const
         info.qualified = QStringLiteral("dbo.") + conn.quoteIdentifier(t.value(0, 1).toString());
         info.filter = i < filters.size() ? filters[i] : QString();
 
-        const PgResult cols = conn.exec(QStringLiteral(
-            "SELECT a.attname::text, CASE WHEN ty.typtype = 'd' THEN ty.typbasetype ELSE ty.oid END::bigint, "
-            "       a.attgenerated <> '', pg_get_serial_sequence($2, a.attname) IS NOT NULL "
-            "FROM pg_attribute a JOIN pg_type ty ON ty.oid = a.atttypid "
-            "WHERE a.attrelid = $1::bigint::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+        const PgResult cols = conn.exec(
+            QStringLiteral(
+                "SELECT a.attname::text, CASE WHEN ty.typtype = 'd' THEN ty.typbasetype ELSE ty.oid END::bigint, "
+                "       a.attgenerated <> '', pg_get_serial_sequence($2, a.attname) IS NOT NULL "
+                "FROM pg_attribute a JOIN pg_type ty ON ty.oid = a.atttypid "
+                "WHERE a.attrelid = $1::bigint::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
             {info.oid, info.qualified});
         for (int r = 0; r < cols.rowCount(); ++r) {
             const QString name = cols.value(r, 0).toString();
@@ -171,8 +173,7 @@ QList<TableInfo> parentsFirst(QList<TableInfo> pending)
 
 }  // namespace
 
-void GenerateDataScript(PgConnection& conn, const QStringList& tables, QStringList& script,
-                        const QStringList& filters)
+void GenerateDataScript(PgConnection& conn, const QStringList& tables, QStringList& script, const QStringList& filters)
 {
     TBusyCursor busy;
     const QList<TableInfo> infos = parentsFirst(readTables(conn, tables, filters));
@@ -201,8 +202,7 @@ void GenerateDataScript(PgConnection& conn, const QStringList& tables, QStringLi
             for (const QString& c : info.columns)
                 quotedCols << conn.quoteIdentifier(c);
             const PgResult rows = conn.exec(QStringLiteral("SELECT ") + quotedCols.join(QLatin1Char(',')) +
-                                            QStringLiteral(" FROM ") + info.qualified + QLatin1Char(' ') +
-                                            info.filter);
+                                            QStringLiteral(" FROM ") + info.qualified + QLatin1Char(' ') + info.filter);
             const QString head = QStringLiteral("INSERT INTO ") + info.qualified + QStringLiteral(" (") +
                                  quotedCols.join(QLatin1Char(',')) + QStringLiteral(") VALUES (");
             for (int r = 0; r < rows.rowCount(); ++r) {

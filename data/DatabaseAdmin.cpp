@@ -47,11 +47,10 @@ QProcessEnvironment toolEnvironment(const PgConnectionParams& p)
 // The rights that let a session's SQL reach the server's machine or every database: a superuser, a
 // role that may create roles (it can grant itself the rest), or a member of the roles that run
 // programs and write files on the server.
-const QString RolePoderosa = QStringLiteral(
-    "SELECT r.rolsuper OR r.rolcreaterole "
-    "OR pg_catalog.pg_has_role(r.oid, 'pg_execute_server_program', 'USAGE') "
-    "OR pg_catalog.pg_has_role(r.oid, 'pg_write_server_files', 'USAGE') "
-    "FROM pg_catalog.pg_roles r WHERE r.rolname = %1");
+const QString RolePoderosa = QStringLiteral("SELECT r.rolsuper OR r.rolcreaterole "
+                                            "OR pg_catalog.pg_has_role(r.oid, 'pg_execute_server_program', 'USAGE') "
+                                            "OR pg_catalog.pg_has_role(r.oid, 'pg_write_server_files', 'USAGE') "
+                                            "FROM pg_catalog.pg_roles r WHERE r.rolname = %1");
 
 int serverVersionOf(const PgConnectionParams& p)
 {
@@ -67,9 +66,10 @@ void checkRestoreLogin(const PgConnectionParams& p)
     PgConnection c;
     c.open(p);
     if (c.scalar(RolePoderosa.arg(QStringLiteral("session_user"))).toBool())
-        throw WError(QStringLiteral("O backup não pode ser restaurado com o usuário %1, que é administrador do servidor: "
-                                    "restaure-o com o usuário do programa (o dono do banco de dados) e a senha dele.")
-                         .arg(p.user));
+        throw WError(
+            QStringLiteral("O backup não pode ser restaurado com o usuário %1, que é administrador do servidor: "
+                           "restaure-o com o usuário do programa (o dono do banco de dados) e a senha dele.")
+                .arg(p.user));
 }
 
 void runTool(const QString& tool, const QStringList& args, const PgConnectionParams& p)
@@ -110,14 +110,16 @@ bool IsServerAdministrator(const TServerLogin& login)
 {
     PgConnection c;
     c.open(ServerParams(login));
-    return c.scalar(QStringLiteral("SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user")).toBool();
+    return c.scalar(QStringLiteral("SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user"))
+        .toBool();
 }
 
 bool IsSuperuserRole(const TServerLogin& login, const QString& role)
 {
     PgConnection c;
     c.open(ServerParams(login));
-    return c.scalar(QStringLiteral("SELECT coalesce((SELECT rolsuper FROM pg_roles WHERE rolname = $1), false)"), {role})
+    return c
+        .scalar(QStringLiteral("SELECT coalesce((SELECT rolsuper FROM pg_roles WHERE rolname = $1), false)"), {role})
         .toBool();
 }
 
@@ -136,7 +138,7 @@ void EnsureDailyRole(const TServerLogin& admin, const QString& role, const QStri
     if (r.isEmpty()) {
         c.exec(QStringLiteral("CREATE ROLE ") + c.quoteIdentifier(role) +
                QStringLiteral(" LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD ") +
-                   c.quoteLiteral(c.encryptPassword(password, role)));
+               c.quoteLiteral(c.encryptPassword(password, role)));
         return;
     }
     if (r.value(0, 0).toBool())
@@ -225,8 +227,8 @@ QString BackupDatabase(const PgConnectionParams& params, const QString& fileName
             ::close(fd);
         }
     } dump{fd, temp};
-    runTool(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file"), QFile::decodeName(temp)},
-            params);
+    runTool(QStringLiteral("pg_dump"),
+            {QStringLiteral("--format=custom"), QStringLiteral("--file"), QFile::decodeName(temp)}, params);
     if (::fsync(fd) != 0)
         throw WError(QStringLiteral("Não foi possível gravar o arquivo de backup ") + target + QStringLiteral(": ") +
                      QString::fromLocal8Bit(std::strerror(errno)));
@@ -239,8 +241,8 @@ QString BackupDatabase(const PgConnectionParams& params, const QString& fileName
         if (rc == 0)
             break;
         if (errno != EEXIST || attempt >= 100)
-            throw WError(QStringLiteral("Não foi possível gravar o arquivo de backup ") + target + QStringLiteral(": ") +
-                         QString::fromLocal8Bit(std::strerror(errno)));
+            throw WError(QStringLiteral("Não foi possível gravar o arquivo de backup ") + target +
+                         QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
         target = UniqueFileName(fileName, true);
     }
     dump.kept = true;
@@ -300,9 +302,10 @@ void RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, 
         const QString who = owner.isEmpty() ? QStringLiteral("session_user") : QStringLiteral("$1");
         const PgResult r = owner.isEmpty() ? c.exec(RolePoderosa.arg(who)) : c.exec(RolePoderosa.arg(who), {owner});
         if (!r.isEmpty() && r.value(0, 0).toBool())
-            throw WError(QStringLiteral("O backup não pode ser restaurado com o usuário %1, que é administrador do servidor: "
-                                        "informe o usuário do programa (que não tem esses direitos) e a senha dele.")
-                             .arg(restorer.user));
+            throw WError(
+                QStringLiteral("O backup não pode ser restaurado com o usuário %1, que é administrador do servidor: "
+                               "informe o usuário do programa (que não tem esses direitos) e a senha dele.")
+                    .arg(restorer.user));
     }
     {
         // The owner's password is checked before anything is created.

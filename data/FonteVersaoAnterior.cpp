@@ -44,8 +44,8 @@ qint64 MinutosHoraAnterior(const QString& hora, bool* ok)
 QString HoraDeMinutosAnterior(qint64 minutos)
 {
     const qint64 a = minutos < 0 ? -minutos : minutos;
-    return (minutos < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 60) + u':'
-           + QStringLiteral("%1").arg(a % 60, 2, 10, QLatin1Char('0'));
+    return (minutos < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 60) + u':' +
+           QStringLiteral("%1").arg(a % 60, 2, 10, QLatin1Char('0'));
 }
 
 namespace {
@@ -78,7 +78,8 @@ public:
     QStringList Bancos() override
     {
         QStringList nomes;
-        const PgResult r = m_conn.exec(QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate ORDER BY 1"));
+        const PgResult r =
+            m_conn.exec(QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate ORDER BY 1"));
         for (int i = 0; i < r.rowCount(); ++i)
             nomes << r.value(i, 0).toString();
         return nomes;
@@ -104,10 +105,18 @@ public:
                 case TTipoColunaAnterior::Inteiro:
                     linha << QVariant(r.columnType(c) == PgOid::OidBool ? qint64(v.toBool() ? 1 : 0) : v.toInt64());
                     break;
-                case TTipoColunaAnterior::Real: linha << QVariant(v.toString()); break;
-                case TTipoColunaAnterior::DataHora: linha << QVariant(v.toDateTime()); break;
-                case TTipoColunaAnterior::Texto: linha << QVariant(v.toString()); break;
-                case TTipoColunaAnterior::Outro: linha << QVariant(v.toBytes()); break;
+                case TTipoColunaAnterior::Real:
+                    linha << QVariant(v.toString());
+                    break;
+                case TTipoColunaAnterior::DataHora:
+                    linha << QVariant(v.toDateTime());
+                    break;
+                case TTipoColunaAnterior::Texto:
+                    linha << QVariant(v.toString());
+                    break;
+                case TTipoColunaAnterior::Outro:
+                    linha << QVariant(v.toBytes());
+                    break;
                 }
             }
             t.linhas << linha;
@@ -122,15 +131,20 @@ private:
         case PgOid::OidBool:
         case PgOid::OidInt2:
         case PgOid::OidInt4:
-        case PgOid::OidInt8: return TTipoColunaAnterior::Inteiro;
+        case PgOid::OidInt8:
+            return TTipoColunaAnterior::Inteiro;
         case PgOid::OidFloat4:
         case PgOid::OidFloat8:
-        case PgOid::OidNumeric: return TTipoColunaAnterior::Real;
+        case PgOid::OidNumeric:
+            return TTipoColunaAnterior::Real;
         case PgOid::OidDate:
         case PgOid::OidTimestamp:
-        case PgOid::OidTimestampTz: return TTipoColunaAnterior::DataHora;
-        case PgOid::OidBytea: return TTipoColunaAnterior::Outro;
-        default: return TTipoColunaAnterior::Texto;
+        case PgOid::OidTimestampTz:
+            return TTipoColunaAnterior::DataHora;
+        case PgOid::OidBytea:
+            return TTipoColunaAnterior::Outro;
+        default:
+            return TTipoColunaAnterior::Texto;
         }
     }
     PgConnection m_conn;

@@ -23,9 +23,10 @@ enum class TTipoColunaAnterior {
 };
 
 struct TTabelaAnterior {
-    QStringList colunas;                   // as asked, in that order
-    QVector<TTipoColunaAnterior> tipos;    // one per column
-    QVector<QVector<QVariant>> linhas;     // NULL = invalid QVariant; Inteiro qint64, Real QString, DataHora QDateTime, Texto QString
+    QStringList colunas;                 // as asked, in that order
+    QVector<TTipoColunaAnterior> tipos;  // one per column
+    QVector<QVector<QVariant>>
+        linhas;  // NULL = invalid QVariant; Inteiro qint64, Real QString, DataHora QDateTime, Texto QString
 };
 
 struct TConexaoAnterior {
@@ -33,7 +34,7 @@ struct TConexaoAnterior {
     int porta = 0;     // PostgreSQL only; 0 = default
     QString login;
     QString senha;
-    QString banco;            // may be empty to list databases
+    QString banco;              // may be empty to list databases
     int tempoLimiteLogin = 15;  // seconds
 };
 

@@ -68,7 +68,8 @@ TTipoColunaAnterior tipoDe(int t)
     case SYBINT8:
     case SYBINTN:
     case SYBBIT:
-    case SYBBITN: return TTipoColunaAnterior::Inteiro;
+    case SYBBITN:
+        return TTipoColunaAnterior::Inteiro;
     case SYBFLT8:
     case SYBFLTN:
     case SYBREAL:
@@ -76,17 +77,21 @@ TTipoColunaAnterior tipoDe(int t)
     case SYBMONEY4:
     case SYBMONEYN:
     case SYBDECIMAL:
-    case SYBNUMERIC: return TTipoColunaAnterior::Real;
+    case SYBNUMERIC:
+        return TTipoColunaAnterior::Real;
     case SYBDATETIME:
     case SYBDATETIME4:
     case SYBDATETIMN:
     case SYBMSDATE:
     case SYBMSDATETIME2:
-    case SYBMSDATETIMEOFFSET: return TTipoColunaAnterior::DataHora;
+    case SYBMSDATETIMEOFFSET:
+        return TTipoColunaAnterior::DataHora;
     case SYBBINARY:
     case SYBVARBINARY:
-    case SYBIMAGE: return TTipoColunaAnterior::Outro;
-    default: return TTipoColunaAnterior::Texto;
+    case SYBIMAGE:
+        return TTipoColunaAnterior::Outro;
+    default:
+        return TTipoColunaAnterior::Texto;
     }
 }
 
@@ -121,7 +126,8 @@ public:
 
     QStringList Bancos() override
     {
-        const TTabelaAnterior t = consultar(QStringLiteral("SELECT name FROM master.dbo.sysdatabases ORDER BY name"), {QStringLiteral("name")});
+        const TTabelaAnterior t = consultar(QStringLiteral("SELECT name FROM master.dbo.sysdatabases ORDER BY name"),
+                                            {QStringLiteral("name")});
         QStringList nomes;
         for (const auto& l : t.linhas)
             nomes << l.value(0).toString();
@@ -146,7 +152,8 @@ private:
         if (!m_proc)
             throw WError(QStringLiteral("Sem conexão com o servidor do banco de dados anterior."));
         limparErro();
-        if (dbcmd(m_proc, sql.toUtf8().constData()) == FAIL || dbsqlexec(m_proc) == FAIL || dbresults(m_proc) != SUCCEED)
+        if (dbcmd(m_proc, sql.toUtf8().constData()) == FAIL || dbsqlexec(m_proc) == FAIL ||
+            dbresults(m_proc) != SUCCEED)
             throw WError(QStringLiteral("Erro ao ler o banco de dados anterior (%1): %2").arg(sql, ultimoErro()));
         TTabelaAnterior t;
         t.colunas = colunas;

@@ -25,9 +25,9 @@ QByteArray derive(const QByteArray& password, const QByteArray& salt, int iterat
 {
     derivedIterations += iterations;
     QByteArray out(HashBytes, '\0');
-    if (PKCS5_PBKDF2_HMAC(password.constData(), password.size(), reinterpret_cast<const unsigned char*>(salt.constData()),
-                          salt.size(), iterations, EVP_sha256(), out.size(),
-                          reinterpret_cast<unsigned char*>(out.data())) != 1)
+    if (PKCS5_PBKDF2_HMAC(password.constData(), password.size(),
+                          reinterpret_cast<const unsigned char*>(salt.constData()), salt.size(), iterations,
+                          EVP_sha256(), out.size(), reinterpret_cast<unsigned char*>(out.data())) != 1)
         throw WError(QStringLiteral("Não foi possível calcular o resumo da senha"));
     return out;
 }

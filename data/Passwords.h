@@ -7,7 +7,7 @@
 namespace passwords {
 inline constexpr int DefaultIterations = 600000;
 inline const QString Scheme = QStringLiteral("$pbkdf2-sha256$");
-}
+}  // namespace passwords
 
 // The stored form of a new password. An empty password is refused (WError), and so is an iteration
 // count that VerifyPassword would not accept (above twice the default).

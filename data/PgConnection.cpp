@@ -15,11 +15,10 @@ namespace {
 using namespace PgOid;
 
 // Statements every connection runs first (dates are read day first, weekday numbers never depend on the session).
-const char* const SessionSettings =
-    "SET DateStyle = 'ISO, DMY';"
-    "SET search_path = dbo, public;"
-    "SET client_min_messages = warning;"
-    "SET statement_timeout = '10000s';";
+const char* const SessionSettings = "SET DateStyle = 'ISO, DMY';"
+                                    "SET search_path = dbo, public;"
+                                    "SET client_min_messages = warning;"
+                                    "SET statement_timeout = '10000s';";
 
 QString fieldText(const PGresult* res, int code)
 {
@@ -67,13 +66,15 @@ QByteArray paramText(const QVariant& v, bool* binary)
     }
 }
 
-const QString ConnectionLost = QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a operação.");
+const QString ConnectionLost =
+    QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a operação.");
 // libpq reads text parameters and statements up to their first NUL: a value holding one would be cut silently.
 void refuseNul(const QByteArray& text)
 {
     if (text.contains('\0'))
-        throw WError(QStringLiteral("O texto informado contém um caractere nulo (código 0), que não pode ser gravado no "
-                                    "banco de dados. Remova esse caractere e tente de novo."));
+        throw WError(
+            QStringLiteral("O texto informado contém um caractere nulo (código 0), que não pode ser gravado no "
+                           "banco de dados. Remova esse caractere e tente de novo."));
 }
 
 }  // namespace
@@ -81,8 +82,7 @@ void refuseNul(const QByteArray& text)
 PgError::PgError(QString message, QString sqlState, QString detail, QString statement)
     : WError(std::move(message)), m_sqlState(std::move(sqlState)), m_detail(std::move(detail)),
       m_statement(std::move(statement))
-{
-}
+{}
 
 // ---------------------------------------------------------------- PgValue
 
@@ -329,7 +329,8 @@ void PgConnection::open(const PgConnectionParams& params)
                 state = QStringLiteral("3D000");
             else if (msg.contains(QLatin1String("the database system is")))
                 state = QStringLiteral("57P03");  // starting up, shutting down, in recovery
-            else if (msg.contains(QLatin1String("too many clients")) || msg.contains(QLatin1String("remaining connection slots")))
+            else if (msg.contains(QLatin1String("too many clients")) ||
+                     msg.contains(QLatin1String("remaining connection slots")))
                 state = QStringLiteral("53300");
             else
                 state = QStringLiteral("28000");
@@ -377,7 +378,8 @@ void PgConnection::ensureOpen() const
 
 const QString& PgConnection::ReconnectedNotice()
 {
-    static const QString text = QStringLiteral("A conexão com o servidor de banco de dados foi perdida e restabelecida.");
+    static const QString text =
+        QStringLiteral("A conexão com o servidor de banco de dados foi perdida e restabelecida.");
     return text;
 }
 
@@ -413,8 +415,9 @@ bool PgConnection::prepareStatement(const QString& sql)
             m_reopenPending = true;
             m_transactionLost = transactionLost;
             const auto* pg = dynamic_cast<const PgError*>(&e);
-            throw PgError(QStringLiteral("A conexão com o servidor de banco de dados foi perdida e não pôde ser restabelecida."),
-                          pg && !pg->sqlState().isEmpty() ? pg->sqlState() : QStringLiteral("08006"), e.message(), sql);
+            throw PgError(
+                QStringLiteral("A conexão com o servidor de banco de dados foi perdida e não pôde ser restabelecida."),
+                pg && !pg->sqlState().isEmpty() ? pg->sqlState() : QStringLiteral("08006"), e.message(), sql);
         }
         m_transactionLost = transactionLost;
         if (m_onReconnect)
@@ -483,7 +486,8 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
     if (!sent) {
         if (PQstatus(m_conn) != CONNECTION_OK) {
             m_transactionLost = m_transactionLost || m_inTransaction;
-            throw PgError(ConnectionLost, QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), sql);
+            throw PgError(ConnectionLost, QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(),
+                          sql);
         }
         throw errorOf(nullptr, m_conn, sql);
     }
@@ -545,7 +549,8 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
     if (dropped) {
         if (last)
             PQclear(last);
-        throw PgError(ConnectionLost, QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), sql);
+        throw PgError(ConnectionLost, QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(),
+                      sql);
     }
     return PgResult(last);
 }

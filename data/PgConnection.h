@@ -72,15 +72,15 @@ public:
     unsigned typeOid() const { return m_type; }
     const QByteArray& raw() const { return m_raw; }
 
-    QString toString() const;          // NULL -> ""
-    int toInt(int ifNull = 0) const;   // booleans read as 1/0
+    QString toString() const;         // NULL -> ""
+    int toInt(int ifNull = 0) const;  // booleans read as 1/0
     qint64 toInt64(qint64 ifNull = 0) const;
     double toDouble(double ifNull = 0) const;
-    bool toBool() const;               // 1, t, true -> true
-    QDate toDate() const;              // invalid when NULL
-    QDateTime toDateTime() const;      // invalid when NULL
-    QByteArray toBytes() const;        // bytea decoded
-    QVariant toVariant() const;        // typed by the column's type; NULL -> invalid QVariant
+    bool toBool() const;           // 1, t, true -> true
+    QDate toDate() const;          // invalid when NULL
+    QDateTime toDateTime() const;  // invalid when NULL
+    QByteArray toBytes() const;    // bytea decoded
+    QVariant toVariant() const;    // typed by the column's type; NULL -> invalid QVariant
 
 private:
     QByteArray m_raw;
@@ -201,9 +201,9 @@ private:
     bool lostBeforeSending();
 
     pg_conn* m_conn = nullptr;
-    bool m_inTransaction = false;      // as last seen, for a connection that drops while idle
-    bool m_transactionLost = false;    // the connection dropped inside a transaction
-    bool m_reopenPending = false;      // a reopening failed; the next statement tries again
+    bool m_inTransaction = false;    // as last seen, for a connection that drops while idle
+    bool m_transactionLost = false;  // the connection dropped inside a transaction
+    bool m_reopenPending = false;    // a reopening failed; the next statement tries again
     ReconnectHook m_onReconnect;
     quint64 m_sessionSerial = 0;
     PgConnectionParams m_params;

@@ -297,9 +297,9 @@ QString ListsQueryText(const QString& tableOrSql, const QString& where, const QS
     return sql;
 }
 
-SqlLists FillListsFromQuery(PgConnection& conn, const QString& tableOrSql, const QString& where,
-                            const QString& orderBy, const QString& extraField, const QString& valueField,
-                            const QString& displayField, const QVariantList& params)
+SqlLists FillListsFromQuery(PgConnection& conn, const QString& tableOrSql, const QString& where, const QString& orderBy,
+                            const QString& extraField, const QString& valueField, const QString& displayField,
+                            const QVariantList& params)
 {
     const QString sql =
         ReplaceSqlQuotes(ListsQueryText(tableOrSql, where, orderBy, extraField, valueField, displayField));
@@ -394,9 +394,8 @@ QString SqlDisplayText(const SqlColumnRule& rule, const PgValue& value)
     return value.toString().trimmed();
 }
 
-void SaveFileToBlobField(PgConnection& conn, const QString& table, const QString& blobField,
-                         const QString& nameField, const QString& fileName, const QVariant& id,
-                         const QString& keyField)
+void SaveFileToBlobField(PgConnection& conn, const QString& table, const QString& blobField, const QString& nameField,
+                         const QString& fileName, const QVariant& id, const QString& keyField)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
@@ -404,8 +403,7 @@ void SaveFileToBlobField(PgConnection& conn, const QString& table, const QString
     const QByteArray bytes = f.readAll();
     const QString baseName = QFileInfo(fileName).fileName();
 
-    const bool exists =
-        conn.exec(QStringLiteral("SELECT 1 FROM ") + table + keyWhere(keyField), {id}).rowCount() > 0;
+    const bool exists = conn.exec(QStringLiteral("SELECT 1 FROM ") + table + keyWhere(keyField), {id}).rowCount() > 0;
     QVariantList params{id, bytes};
     if (exists) {
         QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + blobField + QStringLiteral(" = $2");
@@ -438,8 +436,8 @@ QByteArray LoadBlobField(PgConnection& conn, const QString& table, const QString
     return r.value(0, 0).toBytes();
 }
 
-void SaveBlobFieldToFile(PgConnection& conn, const QString& table, const QString& blobField,
-                         const QString& fileName, const QVariant& id, const QString& keyField)
+void SaveBlobFieldToFile(PgConnection& conn, const QString& table, const QString& blobField, const QString& fileName,
+                         const QVariant& id, const QString& keyField)
 {
     const QByteArray bytes = LoadBlobField(conn, table, blobField, id, keyField);
     QFile f(fileName);

@@ -32,8 +32,8 @@ QString QueryValue(PgConnection& conn, const QString& sql, const QVariantList& p
 QString QueryValueWide(PgConnection& conn, const QString& sql, const QVariantList& params = {});
 // Field of the row with the greatest Field (NULLs last), optionally only where KeyField = keyValue;
 // "" when none. Errors raise.
-QString QueryLastValue(PgConnection& conn, const QString& table, const QString& field,
-                       const QVariant& keyValue = {}, const QString& keyField = {});
+QString QueryLastValue(PgConnection& conn, const QString& table, const QString& field, const QVariant& keyValue = {},
+                       const QString& keyField = {});
 
 // One line per row: one field's trimmed text, or all fields trimmed and joined by ";".
 // progress(position, maximum) is called at the start (0, rows), per row, and at the end (-1, rows).
@@ -66,9 +66,9 @@ struct SqlLists {
 // tableOrSql is used as the statement when it contains "SELECT"; otherwise
 // SELECT display[, value][, extra] FROM table [WHERE where] ORDER BY orderBy (default display).
 // A display field "expr AS name" is read through its alias. "##" is converted; params are bound.
-SqlLists FillListsFromQuery(PgConnection& conn, const QString& tableOrSql, const QString& where,
-                            const QString& orderBy, const QString& extraField, const QString& valueField,
-                            const QString& displayField, const QVariantList& params = {});
+SqlLists FillListsFromQuery(PgConnection& conn, const QString& tableOrSql, const QString& where, const QString& orderBy,
+                            const QString& extraField, const QString& valueField, const QString& displayField,
+                            const QVariantList& params = {});
 // The SQL text FillListsFromQuery runs (before the "##" conversion).
 QString ListsQueryText(const QString& tableOrSql, const QString& where, const QString& orderBy,
                        const QString& extraField, const QString& valueField, const QString& displayField);
@@ -87,13 +87,12 @@ QString SqlDisplayText(const SqlColumnRule& rule, const PgValue& value);
 // Binary columns. Table, fields and key field are the program's own names; the key is bound.
 // Writes the file's bytes (and its name without folder, when nameField is given) into the row
 // with that key, inserting the row when there is none.
-void SaveFileToBlobField(PgConnection& conn, const QString& table, const QString& blobField,
-                         const QString& nameField, const QString& fileName, const QVariant& id,
-                         const QString& keyField);
+void SaveFileToBlobField(PgConnection& conn, const QString& table, const QString& blobField, const QString& nameField,
+                         const QString& fileName, const QVariant& id, const QString& keyField);
 // The bytes of the column for that key (empty when no row or NULL).
 QByteArray LoadBlobField(PgConnection& conn, const QString& table, const QString& blobField, const QVariant& id,
                          const QString& keyField);
-void SaveBlobFieldToFile(PgConnection& conn, const QString& table, const QString& blobField,
-                         const QString& fileName, const QVariant& id, const QString& keyField);
+void SaveBlobFieldToFile(PgConnection& conn, const QString& table, const QString& blobField, const QString& fileName,
+                         const QVariant& id, const QString& keyField);
 // Offset of the first FF D8 pair (start of a JPEG stream); -1 when none.
 qsizetype FindJpegStart(const QByteArray& bytes);

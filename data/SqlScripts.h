@@ -24,7 +24,7 @@ public:
     // A script's own step (the text of its PRINT line); by default shown as the status.
     virtual void showStep(const QString& text) { showStatus(text); }
     virtual void hideStatus() {}
-    virtual void clearLog() {}                      // shows the memo and empties it
+    virtual void clearLog() {}                                   // shows the memo and empties it
     virtual void appendLog(const QString& line) { (void)line; }  // adds a line and scrolls to the end
     virtual void startBar(int maximum) { (void)maximum; }        // shows the bar at position 1
     virtual void stepBar() {}
@@ -78,10 +78,10 @@ bool RunSqlStatements(PgConnection& conn, const QStringList& statements, const Q
 
 // Administrator or daily-role settings of a server, as the user gives them.
 struct TServerLogin {
-    QString server;    // "host", "host:port", "[ipv6]:port" or a Unix-socket folder ("/run/postgresql[:port]")
+    QString server;  // "host", "host:port", "[ipv6]:port" or a Unix-socket folder ("/run/postgresql[:port]")
     QString user;
     QString password;
-    QString sslMode;   // empty = "prefer"
+    QString sslMode;  // empty = "prefer"
 };
 // Connection parameters for a database of that server ("" = the maintenance database "postgres").
 PgConnectionParams ServerParams(const TServerLogin& login, const QString& database = QString());

@@ -36,10 +36,7 @@ PgConnection& TWLogin::conn() const
     return *Connection;
 }
 
-bool TWLogin::supportEnabled() const
-{
-    return !SupportLogin.isEmpty() && IsPasswordHash(SupportPassword);
-}
+bool TWLogin::supportEnabled() const { return !SupportLogin.isEmpty() && IsPasswordHash(SupportPassword); }
 
 void TWLogin::AddFunction(const QString& id, const QString& description)
 {
@@ -100,8 +97,9 @@ bool TWLogin::Login(const QString& login, const QString& password)
     QString legacyRewrite;
     bool derived = false;
     if (!upper.isEmpty()) {
-        PgResult r = c.exec(QStringLiteral("SELECT usu_ind, usu_pwd FROM dbo.usuarios WHERE usu_login = $1 ORDER BY usu_ind"),
-                            {LoginKey(upper)});
+        PgResult r =
+            c.exec(QStringLiteral("SELECT usu_ind, usu_pwd FROM dbo.usuarios WHERE usu_login = $1 ORDER BY usu_ind"),
+                   {LoginKey(upper)});
         for (int i = 0; i < r.rowCount(); ++i) {
             const QString stored = r.value(i, 1).toString();
             derived = derived || IsPasswordHash(stored);
@@ -145,10 +143,12 @@ bool TWLogin::Login(const QString& login, const QString& password)
     }
     LoadUserFunctions();
     if (!legacyRewrite.isEmpty())
-        c.exec(QStringLiteral("UPDATE dbo.usuarios SET usu_ultimo_acesso = LOCALTIMESTAMP(0), usu_pwd = $2 WHERE usu_ind = $1"),
+        c.exec(QStringLiteral(
+                   "UPDATE dbo.usuarios SET usu_ultimo_acesso = LOCALTIMESTAMP(0), usu_pwd = $2 WHERE usu_ind = $1"),
                {id, legacyRewrite});
     else
-        c.exec(QStringLiteral("UPDATE dbo.usuarios SET usu_ultimo_acesso = LOCALTIMESTAMP(0) WHERE usu_ind = $1"), {id});
+        c.exec(QStringLiteral("UPDATE dbo.usuarios SET usu_ultimo_acesso = LOCALTIMESTAMP(0) WHERE usu_ind = $1"),
+               {id});
     if (OnAfterLogin)
         OnAfterLogin();
     return true;
@@ -183,9 +183,10 @@ void TWLogin::ChangePassword()
         }
     }
     if (m_triedUserId == 0)
-        m_triedUserId = c.scalar(QStringLiteral("SELECT usu_ind FROM dbo.usuarios WHERE usu_grupo = $1 ORDER BY usu_ind LIMIT 1"),
-                                 {GroupId})
-                            .toInt();
+        m_triedUserId =
+            c.scalar(QStringLiteral("SELECT usu_ind FROM dbo.usuarios WHERE usu_grupo = $1 ORDER BY usu_ind LIMIT 1"),
+                     {GroupId})
+                .toInt();
     if (m_triedUserId == 0)
         throw WError(QStringLiteral("Não há um usuário cadastrado"));
     const QString login =
@@ -196,7 +197,8 @@ void TWLogin::ChangePassword()
     QString newPassword;
     if (!OnAskNewPassword || !OnAskNewPassword(login, newPassword))
         return;
-    c.exec(QStringLiteral("UPDATE dbo.usuarios SET usu_pwd = $2 WHERE usu_ind = $1"), {m_triedUserId, HashPassword(newPassword)});
+    c.exec(QStringLiteral("UPDATE dbo.usuarios SET usu_pwd = $2 WHERE usu_ind = $1"),
+           {m_triedUserId, HashPassword(newPassword)});
     if (OnInformation)
         OnInformation(QStringLiteral("Senha alterada com sucesso"));
 }

@@ -22,9 +22,10 @@ int InsertUser(PgConnection& conn, const QString& newLogin, const QString& newPa
     if (login.isEmpty() || newPassword.isEmpty())
         throw WError(QStringLiteral("Informe o Login e Senha para continuar"));
     return conn
-        .scalar(QStringLiteral("INSERT INTO dbo.usuarios (usu_login, usu_pwd, usu_adm, usu_nome) VALUES ($1, $2, $3, $4) "
-                               "RETURNING usu_ind"),
-                {LoginKey(login), HashPassword(newPassword), CryptText(login, 5), newName.trimmed()})
+        .scalar(
+            QStringLiteral("INSERT INTO dbo.usuarios (usu_login, usu_pwd, usu_adm, usu_nome) VALUES ($1, $2, $3, $4) "
+                           "RETURNING usu_ind"),
+            {LoginKey(login), HashPassword(newPassword), CryptText(login, 5), newName.trimmed()})
         .toInt();
 }
 
@@ -48,7 +49,8 @@ int CreateUserOnServer(const TServerLogin& login, const QString& database, const
 
 void SetUserPassword(PgConnection& conn, int userId, const QString& newPassword)
 {
-    conn.exec(QStringLiteral("UPDATE dbo.usuarios SET usu_pwd = $2 WHERE usu_ind = $1"), {userId, HashPassword(newPassword)});
+    conn.exec(QStringLiteral("UPDATE dbo.usuarios SET usu_pwd = $2 WHERE usu_ind = $1"),
+              {userId, HashPassword(newPassword)});
 }
 
 int NormalizeUserLogins(PgConnection& conn)
@@ -78,9 +80,11 @@ int CreateFirstCompany(PgConnection& conn, const QString& company)
     int group = conn.scalar(QStringLiteral("SELECT gru_ind FROM dbo.grupos ORDER BY gru_ind LIMIT 1")).toInt();
     if (group == 0) {
         const QString name = company.trimmed().left(40);
-        group = conn.scalar(QStringLiteral("INSERT INTO dbo.grupos (gru_descricao) VALUES ($1) RETURNING gru_ind"), {name})
-                    .toInt();
-        conn.exec(QStringLiteral("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '1', $2)"), {group, name});
+        group =
+            conn.scalar(QStringLiteral("INSERT INTO dbo.grupos (gru_descricao) VALUES ($1) RETURNING gru_ind"), {name})
+                .toInt();
+        conn.exec(QStringLiteral("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '1', $2)"),
+                  {group, name});
     }
     t.commit();
     return group;

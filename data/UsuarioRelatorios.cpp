@@ -28,7 +28,8 @@ QString NomeUsuarioRelatorios(const QString& database)
     if (name.toUtf8().size() <= 63)
         return name;
     return QStringLiteral("rel_") +
-           QString::fromLatin1(QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+           QString::fromLatin1(
+               QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
 
 bool TemUsuarioRelatorios(PgConnection& conn) { return temTabela(conn); }
@@ -40,12 +41,12 @@ void RestringirFuncoesSessoes(PgConnection& conn, const QString& owner)
         return;
     PgTransaction t(conn);
     conn.exec(QStringLiteral("SET LOCAL search_path TO pg_catalog, pg_temp"));
-    const PgResult f = conn.exec(QStringLiteral(
-        "SELECT p.oid::pg_catalog.regprocedure::pg_catalog.text FROM pg_catalog.pg_proc p "
-        "WHERE p.pronamespace = 'pg_catalog'::pg_catalog.regnamespace "
-        "AND (p.proname OPERATOR(pg_catalog.~~) '%advisory%' "
-        "OR p.proname OPERATOR(pg_catalog.=) ANY (ARRAY['pg_terminate_backend', 'pg_cancel_backend', "
-        "'pg_signal_backend']::pg_catalog.name[])) ORDER BY 1"));
+    const PgResult f = conn.exec(
+        QStringLiteral("SELECT p.oid::pg_catalog.regprocedure::pg_catalog.text FROM pg_catalog.pg_proc p "
+                       "WHERE p.pronamespace = 'pg_catalog'::pg_catalog.regnamespace "
+                       "AND (p.proname OPERATOR(pg_catalog.~~) '%advisory%' "
+                       "OR p.proname OPERATOR(pg_catalog.=) ANY (ARRAY['pg_terminate_backend', 'pg_cancel_backend', "
+                       "'pg_signal_backend']::pg_catalog.name[])) ORDER BY 1"));
     for (int i = 0; i < f.rowCount(); ++i) {
         const QString fn = QStringLiteral("pg_catalog.") + f.value(i, 0).toString();
         conn.exec(QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(fn));
@@ -63,7 +64,8 @@ void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, 
     {
         PgConnection server;
         server.open(ServerParams(admin));
-        if (!server.scalar(QStringLiteral("SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user"))
+        if (!server
+                 .scalar(QStringLiteral("SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user"))
                  .toBool())
             return;
         const QString quoted = server.quoteIdentifier(role);
@@ -87,8 +89,9 @@ void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, 
         // A group with no rights of its own, only so that the server's sign-in rules can name every
         // report login at once (a password line for "+tavrino_relatorios").
         const QString grupo = server.quoteIdentifier(QString::fromLatin1(GrupoUsuariosRelatorios));
-        if (!server.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1)"),
-                           {QString::fromLatin1(GrupoUsuariosRelatorios)})
+        if (!server
+                 .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1)"),
+                         {QString::fromLatin1(GrupoUsuariosRelatorios)})
                  .toBool())
             server.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN NOINHERIT").arg(grupo));
         server.exec(QStringLiteral("GRANT %1 TO %2").arg(grupo, quoted));
@@ -120,7 +123,8 @@ void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, 
         db.exec(QStringLiteral("SET LOCAL ROLE ") + db.quoteIdentifier(owner));
     db.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS privado"));
     db.exec(QStringLiteral("REVOKE ALL ON SCHEMA privado FROM PUBLIC"));
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS privado.usuario_relatorios (usuario text NOT NULL, senha text NOT NULL)"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS privado.usuario_relatorios (usuario text NOT NULL, senha text NOT NULL)"));
     db.exec(QStringLiteral("REVOKE ALL ON privado.usuario_relatorios FROM PUBLIC"));
     db.exec(QStringLiteral("DELETE FROM privado.usuario_relatorios"));
     db.exec(QStringLiteral("INSERT INTO privado.usuario_relatorios (usuario, senha) VALUES ($1, $2)"), {role, senha});
@@ -132,7 +136,8 @@ void ConcederUsuarioRelatorios(PgConnection& conn)
 {
     if (!temTabela(conn))
         return;
-    const QString role = conn.scalar(QStringLiteral("SELECT usuario FROM privado.usuario_relatorios LIMIT 1")).toString();
+    const QString role =
+        conn.scalar(QStringLiteral("SELECT usuario FROM privado.usuario_relatorios LIMIT 1")).toString();
     if (role.isEmpty() ||
         !conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1)"), {role}).toBool())
         return;
@@ -142,20 +147,21 @@ void ConcederUsuarioRelatorios(PgConnection& conn)
         return;
     // Tables without a secret: SELECT on the table. Tables with one: no table-wide SELECT, and SELECT on
     // exactly their other columns.
-    const QString tabelas = QStringLiteral(
-        "SELECT c.oid, c.relname, EXISTS (SELECT 1 FROM dbo.fn_colunas_sigilosas() s WHERE s.tabela = c.relname) AS sigilosa "
-        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'p', 'v', 'm', 'f')");
+    const QString tabelas = QStringLiteral("SELECT c.oid, c.relname, EXISTS (SELECT 1 FROM dbo.fn_colunas_sigilosas() "
+                                           "s WHERE s.tabela = c.relname) AS sigilosa "
+                                           "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                           "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'p', 'v', 'm', 'f')");
     const bool missing =
         conn.scalar(QStringLiteral("WITH t AS (") + tabelas +
-                        QStringLiteral(") SELECT NOT has_schema_privilege($1, 'dbo', 'USAGE') OR EXISTS ("
-                                       "SELECT 1 FROM t WHERE NOT t.sigilosa AND NOT has_table_privilege($1, t.oid, 'SELECT')) "
-                                       "OR EXISTS (SELECT 1 FROM t WHERE t.sigilosa AND has_table_privilege($1, t.oid, 'SELECT')) "
-                                       "OR EXISTS (SELECT 1 FROM t JOIN pg_attribute a ON a.attrelid = t.oid "
-                                       "WHERE t.sigilosa AND a.attnum > 0 AND NOT a.attisdropped "
-                                       "AND has_column_privilege($1, t.oid, a.attnum, 'SELECT') = EXISTS ("
-                                       "SELECT 1 FROM dbo.fn_colunas_sigilosas() s WHERE s.tabela = t.relname "
-                                       "AND s.coluna = a.attname))"),
+                        QStringLiteral(
+                            ") SELECT NOT has_schema_privilege($1, 'dbo', 'USAGE') OR EXISTS ("
+                            "SELECT 1 FROM t WHERE NOT t.sigilosa AND NOT has_table_privilege($1, t.oid, 'SELECT')) "
+                            "OR EXISTS (SELECT 1 FROM t WHERE t.sigilosa AND has_table_privilege($1, t.oid, 'SELECT')) "
+                            "OR EXISTS (SELECT 1 FROM t JOIN pg_attribute a ON a.attrelid = t.oid "
+                            "WHERE t.sigilosa AND a.attnum > 0 AND NOT a.attisdropped "
+                            "AND has_column_privilege($1, t.oid, a.attnum, 'SELECT') = EXISTS ("
+                            "SELECT 1 FROM dbo.fn_colunas_sigilosas() s WHERE s.tabela = t.relname "
+                            "AND s.coluna = a.attname))"),
                     {role})
             .toBool();
     if (!missing)
@@ -163,13 +169,14 @@ void ConcederUsuarioRelatorios(PgConnection& conn)
     const QString quoted = conn.quoteIdentifier(role);
     conn.exec(QStringLiteral("GRANT USAGE ON SCHEMA dbo TO ") + quoted);
     conn.exec(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA dbo TO ") + quoted);
-    const PgResult s = conn.exec(
-        QStringLiteral("WITH t AS (") + tabelas +
-        QStringLiteral(") SELECT t.relname, string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) "
-                       "FROM t JOIN pg_attribute a ON a.attrelid = t.oid "
-                       "WHERE t.sigilosa AND a.attnum > 0 AND NOT a.attisdropped AND NOT EXISTS ("
-                       "SELECT 1 FROM dbo.fn_colunas_sigilosas() s WHERE s.tabela = t.relname AND s.coluna = a.attname) "
-                       "GROUP BY t.relname ORDER BY 1"));
+    const PgResult s =
+        conn.exec(QStringLiteral("WITH t AS (") + tabelas +
+                  QStringLiteral(
+                      ") SELECT t.relname, string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) "
+                      "FROM t JOIN pg_attribute a ON a.attrelid = t.oid "
+                      "WHERE t.sigilosa AND a.attnum > 0 AND NOT a.attisdropped AND NOT EXISTS ("
+                      "SELECT 1 FROM dbo.fn_colunas_sigilosas() s WHERE s.tabela = t.relname AND s.coluna = a.attname) "
+                      "GROUP BY t.relname ORDER BY 1"));
     for (int i = 0; i < s.rowCount(); ++i) {
         const QString tabela = QStringLiteral("dbo.") + conn.quoteIdentifier(s.value(i, 0).toString());
         // Revoking the table's SELECT also takes every column grant of it; the others are given again.
@@ -177,9 +184,9 @@ void ConcederUsuarioRelatorios(PgConnection& conn)
         conn.exec(QStringLiteral("GRANT SELECT (%1) ON %2 TO %3").arg(s.value(i, 1).toString(), tabela, quoted));
     }
     // regprocedure gives each signature quoted as the server reads it back.
-    const PgResult f = conn.exec(QStringLiteral(
-        "SELECT p.oid::regprocedure::text FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-        "WHERE n.nspname = 'dbo' AND p.prokind = 'f' AND p.proname LIKE 'rst\\_%' ORDER BY 1"));
+    const PgResult f = conn.exec(
+        QStringLiteral("SELECT p.oid::regprocedure::text FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                       "WHERE n.nspname = 'dbo' AND p.prokind = 'f' AND p.proname LIKE 'rst\\_%' ORDER BY 1"));
     for (int i = 0; i < f.rowCount(); ++i)
         conn.exec(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(f.value(i, 0).toString(), quoted));
 }
@@ -192,7 +199,8 @@ void AbrirConexaoRelatorios(PgConnection& main, PgConnection& report)
                                     "para criá-lo."));
     const PgResult r = main.exec(QStringLiteral("SELECT usuario, senha FROM privado.usuario_relatorios LIMIT 1"));
     if (r.isEmpty())
-        throw WError(QStringLiteral("O usuário de leitura dos relatórios personalizados não está definido neste banco de dados."));
+        throw WError(QStringLiteral(
+            "O usuário de leitura dos relatórios personalizados não está definido neste banco de dados."));
     PgConnectionParams p = main.params();
     if (p.database.isEmpty())
         p.database = main.databaseName();

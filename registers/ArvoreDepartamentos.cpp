@@ -20,7 +20,10 @@ QString parentCode(const QString& code)
     return dot < 0 ? QString() : code.left(dot);
 }
 
-QString nodeCode(const QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toString().section(QLatin1Char(';'), 1); }
+QString nodeCode(const QTreeWidgetItem* item)
+{
+    return item->data(0, Qt::UserRole).toString().section(QLatin1Char(';'), 1);
+}
 
 }  // namespace
 
@@ -47,9 +50,10 @@ void CarregarArvoreDepartamentos(PgConnection& conn, int grupo, QTreeWidget* tre
             tree->setUpdatesEnabled(true);
         }
     } cleanup{tree, lembrado};
-    PgResult r = conn.exec(QStringLiteral("SELECT rtrim(emp_cod), emp_ind, rtrim(emp_nome), dbo.fn_niveldepto(emp_cod) AS nivel "
-                                          "FROM dbo.empresas WHERE emp_grupo = $1 ORDER BY emp_cod"),
-                           {grupo});
+    PgResult r =
+        conn.exec(QStringLiteral("SELECT rtrim(emp_cod), emp_ind, rtrim(emp_nome), dbo.fn_niveldepto(emp_cod) AS nivel "
+                                 "FROM dbo.empresas WHERE emp_grupo = $1 ORDER BY emp_cod"),
+                  {grupo});
     QList<QTreeWidgetItem*> added;  // in the order they were added
     for (int row = 0; row < r.rowCount(); ++row) {
         const QString code = r.value(row, 0).toString().trimmed();
@@ -125,8 +129,10 @@ bool DepartamentoTemSubordinados(PgConnection& conn, int departamento)
     const QString code = CodigoDepartamento(conn, departamento);
     if (code.isEmpty())
         return false;
-    return QueryValue(conn,
-                      QStringLiteral("SELECT count(*) FROM dbo.empresas WHERE starts_with(rtrim(emp_cod), $1) AND rtrim(emp_cod) <> $1"),
-                      {code})
+    return QueryValue(
+               conn,
+               QStringLiteral(
+                   "SELECT count(*) FROM dbo.empresas WHERE starts_with(rtrim(emp_cod), $1) AND rtrim(emp_cod) <> $1"),
+               {code})
                .toInt() > 0;
 }

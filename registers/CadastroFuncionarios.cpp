@@ -34,7 +34,8 @@ QString MensagemPisEmUso(PgConnection& conn, const QString& pis)
     const QString quoted = QLatin1Char('\'') + pis + QLatin1Char('\'');
     if (r.value(0, 0).toInt() == 1)
         return QStringLiteral("O Pis ") + quoted +
-               QStringLiteral(" já está sendo usado por um funcionário excluído.\r\rVerifique no menu Empresa/Funcionário Excluídos");
+               QStringLiteral(" já está sendo usado por um funcionário excluído.\r\rVerifique no menu "
+                              "Empresa/Funcionário Excluídos");
     return QStringLiteral("O Pis ") + quoted +
            QStringLiteral(" já está sendo usado por outro funcionário.\r\rVerifique no menu Tabelas/Relação de Pis");
 }
@@ -43,7 +44,8 @@ bool DepartamentoPermitido(PgConnection& conn, int departamento, int departament
 {
     if (departamentoUsuario <= 0)
         return true;
-    return conn.scalar(QStringLiteral("SELECT dbo.fn_departamentopertencente($1, $2)"), {departamento, departamentoUsuario})
+    return conn.scalar(QStringLiteral("SELECT dbo.fn_departamentopertencente($1, $2)"),
+                       {departamento, departamentoUsuario})
                .toInt() == 1;
 }
 
@@ -118,10 +120,12 @@ void CarregarComboFuncionariosGrupo(PgConnection& conn, int grupo, int departame
                                     bool semCracha, TWComboBox* combo)
 {
     QVariantList params{grupo, dataAp1.isValid() ? QVariant(dataAp1) : QVariant()};
-    QString sql = QStringLiteral("SELECT func_ind, rtrim(func_nome) FROM dbo.funcionarios INNER JOIN dbo.empresas ON emp_ind = func_empresa "
-                                 "WHERE emp_grupo = $1 AND (func_dt_dem IS NULL OR $2::timestamp IS NULL OR func_dt_dem >= $2::timestamp) ");
+    QString sql = QStringLiteral(
+        "SELECT func_ind, rtrim(func_nome) FROM dbo.funcionarios INNER JOIN dbo.empresas ON emp_ind = func_empresa "
+        "WHERE emp_grupo = $1 AND (func_dt_dem IS NULL OR $2::timestamp IS NULL OR func_dt_dem >= $2::timestamp) ");
     if (semCracha)
-        sql += QStringLiteral("AND func_marcado_exclusao = 0 AND NOT EXISTS (SELECT 1 FROM dbo.crachas WHERE cra_func = func_ind) ");
+        sql += QStringLiteral(
+            "AND func_marcado_exclusao = 0 AND NOT EXISTS (SELECT 1 FROM dbo.crachas WHERE cra_func = func_ind) ");
     if (departamentoUsuario > 0) {
         params << departamentoUsuario;
         sql += QStringLiteral("AND dbo.fn_departamentopertencente(func_empresa, $3) = 1 ");

@@ -11,7 +11,8 @@ class TWComboBox;
 enum class TOrdemEventos { Descricao, Codigo };
 
 // Value EVE_IND; text the code in three digits, the separator and the description.
-void CarregarComboEventos(PgConnection& conn, int grupo, TWComboBox* combo, const QString& separador = QStringLiteral("   "),
+void CarregarComboEventos(PgConnection& conn, int grupo, TWComboBox* combo,
+                          const QString& separador = QStringLiteral("   "),
                           TOrdemEventos ordem = TOrdemEventos::Descricao);
 // Value the key, text the description, by description.
 void CarregarComboFaixas(PgConnection& conn, int grupo, TWComboBox* combo);

@@ -1,6 +1,5 @@
 #include "Documentos.h"
 
-
 QString SomenteDigitos(const QString& texto)
 {
     QString out;

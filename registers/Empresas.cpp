@@ -76,8 +76,9 @@ TfrmPropEmpresa::TfrmPropEmpresa(TWSessao& sessao, std::function<void()> departa
         grupoBase();
         // A new node takes the next free code below its parent; an existing one never moves.
         if (Indice() == 0 && m_sessao.Conexao()) {
-            const PgValue code = m_sessao.Conexao()->scalar(QStringLiteral("SELECT dbo.fn_get_proximo_codigo_depto($1)"),
-                                                            {m_pai > 0 ? QVariant(m_pai) : QVariant()});
+            const PgValue code =
+                m_sessao.Conexao()->scalar(QStringLiteral("SELECT dbo.fn_get_proximo_codigo_depto($1)"),
+                                           {m_pai > 0 ? QVariant(m_pai) : QVariant()});
             ftCadastro->SetFieldValue(ColunaCodigo, code.toString());
         }
     };
@@ -144,9 +145,11 @@ QList<TGrupoContagem> GruposComContagem(PgConnection& conn)
 
 void CriarDepartamentoInicial(PgConnection& conn, int grupo)
 {
-    if (QueryValue(conn, QStringLiteral("SELECT count(*) FROM dbo.empresas WHERE emp_grupo = $1"), {grupo}).toInt() != 0)
+    if (QueryValue(conn, QStringLiteral("SELECT count(*) FROM dbo.empresas WHERE emp_grupo = $1"), {grupo}).toInt() !=
+        0)
         return;
-    const QString nome = QueryValue(conn, QStringLiteral("SELECT gru_descricao FROM dbo.grupos WHERE gru_ind = $1"), {grupo});
+    const QString nome =
+        QueryValue(conn, QStringLiteral("SELECT gru_descricao FROM dbo.grupos WHERE gru_ind = $1"), {grupo});
     conn.exec(QStringLiteral("INSERT INTO dbo.empresas (emp_grupo, emp_nome, emp_cod) "
                              "VALUES ($1, $2, dbo.fn_get_proximo_codigo_depto(NULL))"),
               {grupo, nome});
@@ -172,7 +175,8 @@ void excluirGrupos(TWSessao& sessao, TWListWindow& w)
     const int ativo = sessao.GrupoAtivo();
     if (keys.contains(ativo))
         ShowError(QStringLiteral("Não é possível excluir o grupo ativo"));
-    if (!ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"), QStringLiteral("registro"))))
+    if (!ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"),
+                                        QStringLiteral("registro"))))
         return;
     {
         std::optional<PgTransaction> t;
@@ -252,7 +256,10 @@ constexpr int RoleContagem = Qt::UserRole + 1;
 class TGrupoDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override { return {option.rect.width(), 38}; }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {option.rect.width(), 38};
+    }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         p->save();
@@ -310,7 +317,8 @@ TfrmSelecaoGrupo::TfrmSelecaoGrupo(TWSessao& sessao, std::function<void(int)> gr
                 lbGrupos->setCurrentItem(item);
         }
     }
-    connect(lbGrupos, &QListWidget::itemDoubleClicked, this, [this] { GuardedCall([this] { WButtonsDialog1->clickOk(); }); });
+    connect(lbGrupos, &QListWidget::itemDoubleClicked, this,
+            [this] { GuardedCall([this] { WButtonsDialog1->clickOk(); }); });
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
@@ -330,7 +338,8 @@ void TfrmSelecaoGrupo::WButtonsDialog1Ok(bool& validate)
     if (!conn || grupo <= 0)
         return;
     // Remembered for the user's next login.
-    conn->exec(QStringLiteral("UPDATE dbo.usuarios SET usu_grupo = $1 WHERE usu_ind = $2"), {grupo, m_sessao.Usuario()});
+    conn->exec(QStringLiteral("UPDATE dbo.usuarios SET usu_grupo = $1 WHERE usu_ind = $2"),
+               {grupo, m_sessao.Usuario()});
     if (m_selecionado)
         m_selecionado(grupo);
     validate = true;

@@ -24,7 +24,8 @@ const QStringList& CodigosUF();
 class TfrmPropEmpresa : public TfrmCadastroEdicao {
     Q_OBJECT
 public:
-    explicit TfrmPropEmpresa(TWSessao& sessao, std::function<void()> departamentosAlterados = {}, QWidget* parent = nullptr);
+    explicit TfrmPropEmpresa(TWSessao& sessao, std::function<void()> departamentosAlterados = {},
+                             QWidget* parent = nullptr);
 
     void SetDepartamento(int departamento);
     void SetNovoDepartamento(int pai);

@@ -26,8 +26,8 @@ QVariant textoOuNulo(const QString& s) { return s.isEmpty() ? QVariant() : QVari
 // The server's message, then the sheet line and the employee.
 [[noreturn]] void erroLinha(const QString& message, int row, const QString& nome)
 {
-    throw WError(message + QStringLiteral("\n\nLinha: \n") + QString::number(row + 1) + QStringLiteral("\n\nNome: \n")
-                 + nome);
+    throw WError(message + QStringLiteral("\n\nLinha: \n") + QString::number(row + 1) + QStringLiteral("\n\nNome: \n") +
+                 nome);
 }
 
 QDate dataAdmissao(const QString& text)
@@ -64,34 +64,93 @@ const QString SqlFuncionario = QStringLiteral(
     "p_faixa11 => $24, p_faixa12 => $25, p_faixa21 => $26, p_faixa22 => $27, "
     "p_faixa31 => $28, p_faixa32 => $29, p_faixa41 => $30, p_faixa42 => $31)");
 
-const QString SqlBancoHoras = QStringLiteral(
-    "SELECT dbo.importar_banco_horas(p_grupo => $1, p_depto => $2, p_registro => $3, p_pis => $4, "
-    "p_data => $5::timestamp, p_valor => $6, p_descricao => $7)");
+const QString SqlBancoHoras =
+    QStringLiteral("SELECT dbo.importar_banco_horas(p_grupo => $1, p_depto => $2, p_registro => $3, p_pis => $4, "
+                   "p_data => $5::timestamp, p_valor => $6, p_descricao => $7)");
 // The default registers. Events, bands and the parameter table refer to each other by the keys below;
 // the rows get new keys and those references are mapped to them.
-struct TEventoPadrao { int chave; int codigo; const char* descricao; };
-const TEventoPadrao EventosPadrao[] = {
-    {1, 1, "Horas Extras 50%"}, {2, 2, "Atrasos"}, {3, 3, "Faltas dias"}, {4, 4, "Faltas horas"}, {5, 5, "DDSR"},
-    {6, 6, "Adicional Noturno"}, {7, 7, "Horas Extras a 70%"}, {8, 8, "Horas Extras 100%"}, {9, 9, "Salário Normal"},
-    {10, 10, "DSR"}, {11, 11, "Auxilio Doença 1º 15 dias"}, {12, 12, "Auxilio Doença"}, {15, 13, "Licenca Remunerada"},
-    {16, 14, "Licença amamentação"}, {17, 15, "Salário Maternidade"}, {19, 16, "Férias"}};
+struct TEventoPadrao {
+    int chave;
+    int codigo;
+    const char* descricao;
+};
+const TEventoPadrao EventosPadrao[] = {{1, 1, "Horas Extras 50%"},
+                                       {2, 2, "Atrasos"},
+                                       {3, 3, "Faltas dias"},
+                                       {4, 4, "Faltas horas"},
+                                       {5, 5, "DDSR"},
+                                       {6, 6, "Adicional Noturno"},
+                                       {7, 7, "Horas Extras a 70%"},
+                                       {8, 8, "Horas Extras 100%"},
+                                       {9, 9, "Salário Normal"},
+                                       {10, 10, "DSR"},
+                                       {11, 11, "Auxilio Doença 1º 15 dias"},
+                                       {12, 12, "Auxilio Doença"},
+                                       {15, 13, "Licenca Remunerada"},
+                                       {16, 14, "Licença amamentação"},
+                                       {17, 15, "Salário Maternidade"},
+                                       {19, 16, "Férias"}};
 
-struct TFeriadoPadrao { int dia; int mes; int ano; const char* descricao; };  // ano 0: every year
-const TFeriadoPadrao FeriadosPadrao[] = {
-    {1, 1, 0, "Confraterização Universal"}, {21, 4, 0, "Tiradentes"}, {1, 5, 0, "Dia do Trabalho"},
-    {7, 9, 0, "Independência"}, {12, 10, 0, "Nossa Sra. Aparecida"}, {2, 11, 0, "Finados"},
-    {15, 11, 0, "Proclamação da República"}, {25, 12, 0, "Natal"}, {21, 2, 2012, "Carnaval"},
-    {6, 4, 2012, "Paixão"}, {8, 4, 2012, "Páscoa"}, {7, 6, 2012, "Corpus Cristhi"}};
+struct TFeriadoPadrao {
+    int dia;
+    int mes;
+    int ano;
+    const char* descricao;
+};  // ano 0: every year
+const TFeriadoPadrao FeriadosPadrao[] = {{1, 1, 0, "Confraterização Universal"},
+                                         {21, 4, 0, "Tiradentes"},
+                                         {1, 5, 0, "Dia do Trabalho"},
+                                         {7, 9, 0, "Independência"},
+                                         {12, 10, 0, "Nossa Sra. Aparecida"},
+                                         {2, 11, 0, "Finados"},
+                                         {15, 11, 0, "Proclamação da República"},
+                                         {25, 12, 0, "Natal"},
+                                         {21, 2, 2012, "Carnaval"},
+                                         {6, 4, 2012, "Paixão"},
+                                         {8, 4, 2012, "Páscoa"},
+                                         {7, 6, 2012, "Corpus Cristhi"}};
 
-const char* const MotivosPadrao[] = {
-    "ATESTADO MEDICO", "ATRASO/SAIDA ABON. CHEFIA", "GREVE DE TRANSPORTES", "FALTA JUSTIFICADA", "LICENÇA PATERNIDADE",
-    "LICENÇA CASAMENTO", "LICENÇA REMUNERADA", "FALECIMENTO", "DIA/HORA COMPENSADO", "DOAÇÃO DE SANGUE",
-    "ALISTAMENTO MILITAR", "JUSTIÇA ELEITORAL", "EXAME VESTIBULAR", "ABORTO", "TESTEMUNHA/JURADO",
-    "JUSTIÇA DO TRABALHO", "DISPENSA ESCOLAR", "SERVIÇO EXTERNO", "OMISSAO DE MARCAÇAO", "FOLGA", "TREINAMENTO",
-    "SEM CRACHA", "TROCA PLANTAO", "COMPENSAÇAO", "VIAGEM A SERVIÇO", "ACOMPANHAR FILHO MENOR",
-    "CONGRESSO/HOSPITALAR", "HOSPITALAR", "TROCA DE HORARIO", "INTERVALO 30 MIN AMAMENTA", "CONFRATERNIZAÇAO",
-    "CURSO", "FALTA A COMPENSAR", "FALTA DE MARCAÇAO", "CONSULTA MEDICA", "HORA A COMPENSAR",
-    "PROBL. RELOGIO DE PONTO", "SAIDA ANTECIPADA", "LUTO FAMILIAR", "EXAME DETRAN", "ABONADO PELA CHEFIA"};
+const char* const MotivosPadrao[] = {"ATESTADO MEDICO",
+                                     "ATRASO/SAIDA ABON. CHEFIA",
+                                     "GREVE DE TRANSPORTES",
+                                     "FALTA JUSTIFICADA",
+                                     "LICENÇA PATERNIDADE",
+                                     "LICENÇA CASAMENTO",
+                                     "LICENÇA REMUNERADA",
+                                     "FALECIMENTO",
+                                     "DIA/HORA COMPENSADO",
+                                     "DOAÇÃO DE SANGUE",
+                                     "ALISTAMENTO MILITAR",
+                                     "JUSTIÇA ELEITORAL",
+                                     "EXAME VESTIBULAR",
+                                     "ABORTO",
+                                     "TESTEMUNHA/JURADO",
+                                     "JUSTIÇA DO TRABALHO",
+                                     "DISPENSA ESCOLAR",
+                                     "SERVIÇO EXTERNO",
+                                     "OMISSAO DE MARCAÇAO",
+                                     "FOLGA",
+                                     "TREINAMENTO",
+                                     "SEM CRACHA",
+                                     "TROCA PLANTAO",
+                                     "COMPENSAÇAO",
+                                     "VIAGEM A SERVIÇO",
+                                     "ACOMPANHAR FILHO MENOR",
+                                     "CONGRESSO/HOSPITALAR",
+                                     "HOSPITALAR",
+                                     "TROCA DE HORARIO",
+                                     "INTERVALO 30 MIN AMAMENTA",
+                                     "CONFRATERNIZAÇAO",
+                                     "CURSO",
+                                     "FALTA A COMPENSAR",
+                                     "FALTA DE MARCAÇAO",
+                                     "CONSULTA MEDICA",
+                                     "HORA A COMPENSAR",
+                                     "PROBL. RELOGIO DE PONTO",
+                                     "SAIDA ANTECIPADA",
+                                     "LUTO FAMILIAR",
+                                     "EXAME DETRAN",
+                                     "ABONADO PELA CHEFIA"};
 
 // ---- layout checks
 
@@ -117,17 +176,23 @@ QVector<TColunaLayout> layoutFuncionarios()
         {TTipoColuna::Texto, QStringLiteral("o registro do funcionário"), TitulosRegistro},
         {TTipoColuna::Texto, QStringLiteral("o nome do funcionário"), TitulosNome},
         {TTipoColuna::Texto, QStringLiteral("o cargo"), {QStringLiteral("cargo"), QStringLiteral("funcao")}},
-        {TTipoColuna::Departamento, QStringLiteral("o nome do departamento (não o código)"),
+        {TTipoColuna::Departamento,
+         QStringLiteral("o nome do departamento (não o código)"),
          {QStringLiteral("departamento"), QStringLiteral("depto"), QStringLiteral("setor"), QStringLiteral("secao"),
           QStringLiteral("lotacao"), QStringLiteral("empresa")}},
         {TTipoColuna::Texto, QStringLiteral("o CNPJ do departamento"), {QStringLiteral("cnpj")}},
-        {TTipoColuna::Data, QStringLiteral("a data de admissão (dd/mm/aaaa)"), {QStringLiteral("admissao"), QStringLiteral("admitido")}},
+        {TTipoColuna::Data,
+         QStringLiteral("a data de admissão (dd/mm/aaaa)"),
+         {QStringLiteral("admissao"), QStringLiteral("admitido")}},
         {TTipoColuna::Pis, EsperaPis, TitulosPis},
-        {TTipoColuna::Cracha, QStringLiteral("o número do crachá"), {QStringLiteral("cracha"), QStringLiteral("cartao")}},
+        {TTipoColuna::Cracha,
+         QStringLiteral("o número do crachá"),
+         {QStringLiteral("cracha"), QStringLiteral("cartao")}},
     };
-    const QStringList titulosHora{QStringLiteral("ent"), QStringLiteral("sai"), QStringLiteral("hor"), QStringLiteral("seg"),
-                                  QStringLiteral("sex"), QStringLiteral("sab"), QStringLiteral("dom"), QStringLiteral("interv"),
-                                  QStringLiteral("period"), QStringLiteral("almoc"), QStringLiteral("turno")};
+    const QStringList titulosHora{QStringLiteral("ent"),   QStringLiteral("sai"),    QStringLiteral("hor"),
+                                  QStringLiteral("seg"),   QStringLiteral("sex"),    QStringLiteral("sab"),
+                                  QStringLiteral("dom"),   QStringLiteral("interv"), QStringLiteral("period"),
+                                  QStringLiteral("almoc"), QStringLiteral("turno")};
     for (const char* dias : {"de segunda a sexta", "de sábado", "de domingo"})
         for (int n = 1; n <= 4; ++n)
             l.push_back({TTipoColuna::Hora,
@@ -140,7 +205,8 @@ QVector<TColunaLayout> layoutBancoHoras()
     return {{TTipoColuna::Texto, QStringLiteral("o registro do funcionário"), TitulosRegistro},
             {TTipoColuna::Pis, EsperaPis, TitulosPis},
             {TTipoColuna::Texto, QStringLiteral("o nome do funcionário"), TitulosNome},
-            {TTipoColuna::Saldo, QStringLiteral("o saldo em horas (hh:mm, com \"-\" antes de um saldo negativo)"),
+            {TTipoColuna::Saldo,
+             QStringLiteral("o saldo em horas (hh:mm, com \"-\" antes de um saldo negativo)"),
              {QStringLiteral("saldo"), QStringLiteral("banco"), QStringLiteral("horas"), QStringLiteral("valor"),
               QStringLiteral("credito"), QStringLiteral("debito")}}};
 }
@@ -176,10 +242,11 @@ bool tituloDe(const QStringList& palavras, const TColunaLayout& coluna)
 [[noreturn]] void foraDoFormato(int col, int row, const QString& texto, const TColunaLayout& coluna, bool titulo)
 {
     const QString mostrado = texto.size() > 40 ? texto.left(40) + QStringLiteral("...") : texto;
-    throw WError(QStringLiteral("A planilha não está no formato da importação: a célula %1 traz %2\"%3\", mas a coluna %4 "
-                                "deve trazer %5. Nada foi importado.")
-                     .arg(ReferenciaCelula(col, row), titulo ? QStringLiteral("o título ") : QString(), mostrado,
-                          letraColuna(col), coluna.espera));
+    throw WError(
+        QStringLiteral("A planilha não está no formato da importação: a célula %1 traz %2\"%3\", mas a coluna %4 "
+                       "deve trazer %5. Nada foi importado.")
+            .arg(ReferenciaCelula(col, row), titulo ? QStringLiteral("o título ") : QString(), mostrado,
+                 letraColuna(col), coluna.espera));
 }
 
 bool dataValida(const QString& text)
@@ -244,10 +311,13 @@ void verificarPlanilha(const QVector<QStringList>& linhas, int linhaInicial, con
         for (int c = 0; c < layout.size(); ++c) {
             const QString t = celula(l, c);
             if (TemCaractereControle(t))
-                throw WError(QStringLiteral("A célula %1 (linha %2, coluna %3: %4) traz uma quebra de linha, tabulação ou outro "
-                                            "caractere de controle, que desalinharia os arquivos do ponto e da folha. Corrija a "
-                                            "célula na planilha; nada foi importado.")
-                                 .arg(ReferenciaCelula(c, r)).arg(r + 1).arg(letraColuna(c), layout[c].espera));
+                throw WError(
+                    QStringLiteral("A célula %1 (linha %2, coluna %3: %4) traz uma quebra de linha, tabulação ou outro "
+                                   "caractere de controle, que desalinharia os arquivos do ponto e da folha. Corrija a "
+                                   "célula na planilha; nada foi importado.")
+                        .arg(ReferenciaCelula(c, r))
+                        .arg(r + 1)
+                        .arg(letraColuna(c), layout[c].espera));
             if (!celulaCabe(t, layout[c].tipo, hexadecimal))
                 foraDoFormato(c, r, t, layout[c], false);
         }
@@ -261,8 +331,8 @@ QString ReferenciaCelula(int col, int row) { return letraColuna(col) + QString::
 bool TemCaractereControle(const QString& text)
 {
     for (const QChar c : text)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
-            || c.category() == QChar::Separator_Paragraph)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph)
             return true;
     return false;
 }
@@ -305,29 +375,32 @@ TPreviaFuncionarios PreviaImportacaoFuncionarios(PgConnection& conn, const QVect
     if (!o.IgnorarRepetidos) {
         p.Novos = int(registros.size());  // every row inserts an employee
     } else {
-        const PgResult r = conn.exec(QStringLiteral(
-            "SELECT count(*) FILTER (WHERE NOT d.existe), count(*) FILTER (WHERE d.existe) FROM ("
-            "SELECT DISTINCT lower(x.v) AS reg, EXISTS (SELECT 1 FROM dbo.funcionarios f JOIN dbo.empresas e ON e.emp_ind = f.func_empresa "
-            "WHERE e.emp_grupo = $1 AND lower(rtrim(f.func_reg)) = lower(x.v)) AS existe "
-            "FROM json_array_elements_text($2::json) AS x(v)) d"),
-                                     {o.Grupo, json(registros)});
+        const PgResult r = conn.exec(
+            QStringLiteral("SELECT count(*) FILTER (WHERE NOT d.existe), count(*) FILTER (WHERE d.existe) FROM ("
+                           "SELECT DISTINCT lower(x.v) AS reg, EXISTS (SELECT 1 FROM dbo.funcionarios f JOIN "
+                           "dbo.empresas e ON e.emp_ind = f.func_empresa "
+                           "WHERE e.emp_grupo = $1 AND lower(rtrim(f.func_reg)) = lower(x.v)) AS existe "
+                           "FROM json_array_elements_text($2::json) AS x(v)) d"),
+            {o.Grupo, json(registros)});
         p.Novos = r.value(0, 0).toInt();
         p.Existentes = r.value(0, 1).toInt();
     }
     // New names in sheet order, each with its first spelling.
     auto novos = [&](const QString& chave, const QString& existe, const QStringList& valores) {
         QStringList out;
-        const PgResult r = conn.exec(QStringLiteral(
-            "SELECT v FROM (SELECT DISTINCT ON (%1) x.v, x.n FROM json_array_elements_text($2::json) WITH ORDINALITY AS x(v, n) "
-            "WHERE NOT EXISTS (%2) ORDER BY %1, x.n) d ORDER BY n").arg(chave, existe),
+        const PgResult r = conn.exec(QStringLiteral("SELECT v FROM (SELECT DISTINCT ON (%1) x.v, x.n FROM "
+                                                    "json_array_elements_text($2::json) WITH ORDINALITY AS x(v, n) "
+                                                    "WHERE NOT EXISTS (%2) ORDER BY %1, x.n) d ORDER BY n")
+                                         .arg(chave, existe),
                                      {o.Grupo, json(valores)});
         for (int i = 0; i < r.rowCount(); ++i)
             out << r.value(i, 0).toString();
         return out;
     };
-    p.NovosDepartamentos = novos(QStringLiteral("lower(x.v)"),
-                                 QStringLiteral("SELECT 1 FROM dbo.empresas e WHERE e.emp_grupo = $1 AND lower(rtrim(e.emp_nome)) = lower(x.v)"),
-                                 departamentos);
+    p.NovosDepartamentos = novos(
+        QStringLiteral("lower(x.v)"),
+        QStringLiteral("SELECT 1 FROM dbo.empresas e WHERE e.emp_grupo = $1 AND lower(rtrim(e.emp_nome)) = lower(x.v)"),
+        departamentos);
     // Job titles are stored capitalised by the procedure and looked up so.
     p.NovosCargos = novos(QStringLiteral("lower(dbo.fn_capital(x.v))"),
                           QStringLiteral("SELECT 1 FROM dbo.cargos c WHERE c.car_grupo = $1 "
@@ -348,17 +421,20 @@ QString TextoPreviaFuncionarios(const TPreviaFuncionarios& p, bool gerarRegistro
     QStringList itens;
     itens << QStringLiteral("%1 funcionário(s) novo(s)").arg(p.Novos);
     if (p.Existentes > 0)
-        itens << QStringLiteral("%1 funcionário(s) já cadastrado(s) atualizado(s): os dados ficam como estão e cada um recebe só "
-                                "os horários e o crachá que ainda não tiver")
+        itens << QStringLiteral(
+                     "%1 funcionário(s) já cadastrado(s) atualizado(s): os dados ficam como estão e cada um recebe só "
+                     "os horários e o crachá que ainda não tiver")
                      .arg(p.Existentes);
-    itens << (p.NovosDepartamentos.isEmpty()
-                  ? QStringLiteral("nenhum departamento novo")
-                  : QStringLiteral("%1 departamento(s) novo(s): %2").arg(p.NovosDepartamentos.size()).arg(nomes(p.NovosDepartamentos)));
+    itens << (p.NovosDepartamentos.isEmpty() ? QStringLiteral("nenhum departamento novo")
+                                             : QStringLiteral("%1 departamento(s) novo(s): %2")
+                                                   .arg(p.NovosDepartamentos.size())
+                                                   .arg(nomes(p.NovosDepartamentos)));
     if (!p.NovosCargos.isEmpty())
         itens << QStringLiteral("%1 cargo(s) novo(s): %2").arg(p.NovosCargos.size()).arg(nomes(p.NovosCargos));
     QString texto = QStringLiteral("A importação vai gravar:\n- ") + itens.join(QStringLiteral(";\n- ")) + u'.';
     if (gerarRegistros)
-        texto += QStringLiteral("\n\nOs eventos, faixas, feriados, parâmetros e motivos do grupo serão substituídos pelos padrões.");
+        texto += QStringLiteral(
+            "\n\nOs eventos, faixas, feriados, parâmetros e motivos do grupo serão substituídos pelos padrões.");
     return texto + QStringLiteral("\n\nDeseja importar?");
 }
 
@@ -371,22 +447,26 @@ QString EnderecoPlanilhaModelo(const QString& servidor, TModeloPlanilha modelo)
     QString s = servidor.trimmed();
     while (s.endsWith(u'/'))
         s.chop(1);
-    return s + (modelo == TModeloPlanilha::Funcionarios ? QStringLiteral("/suporte/arquivos/implantacao/modeloimplantacao.xlsx")
-                                                        : QStringLiteral("/suporte/arquivos/implantacao/ModeloBancoHoras.xlsx"));
+    return s + (modelo == TModeloPlanilha::Funcionarios
+                    ? QStringLiteral("/suporte/arquivos/implantacao/modeloimplantacao.xlsx")
+                    : QStringLiteral("/suporte/arquivos/implantacao/ModeloBancoHoras.xlsx"));
 }
 
 QString ArquivoPlanilhaModelo(TModeloPlanilha modelo)
 {
-    return IncludeTrailingPathDelimiter(GetMyDocumentsFolder()) + PastaModelos
-           + (modelo == TModeloPlanilha::Funcionarios ? QStringLiteral("ModeloImplantacao.xlsx") : QStringLiteral("ModeloBancoHoras.xlsx"));
+    return IncludeTrailingPathDelimiter(GetMyDocumentsFolder()) + PastaModelos +
+           (modelo == TModeloPlanilha::Funcionarios ? QStringLiteral("ModeloImplantacao.xlsx")
+                                                    : QStringLiteral("ModeloBancoHoras.xlsx"));
 }
 
-void BaixarPlanilhaModelo(const QString& servidor, const QString& caFile, TModeloPlanilha modelo, const QString& destino)
+void BaixarPlanilhaModelo(const QString& servidor, const QString& caFile, TModeloPlanilha modelo,
+                          const QString& destino)
 {
     const QString url = EnderecoPlanilhaModelo(servidor, modelo);
     if (!url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-        throw WError(QStringLiteral("O endereço do servidor de suporte (%1) não usa HTTPS: a planilha modelo não foi baixada.")
-                         .arg(servidor.trimmed()));
+        throw WError(
+            QStringLiteral("O endereço do servidor de suporte (%1) não usa HTTPS: a planilha modelo não foi baixada.")
+                .arg(servidor.trimmed()));
     const QFileInfo alvo(destino);
     if (!QDir().mkpath(alvo.absolutePath()))
         throw WError(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(alvo.absolutePath()));
@@ -401,21 +481,27 @@ void BaixarPlanilhaModelo(const QString& servidor, const QString& caFile, TModel
         LerPlanilha(parcial);
     } catch (const WError&) {
         QFile::remove(parcial);
-        throw WError(QStringLiteral("O arquivo recebido de %1 não é uma planilha do Excel: a planilha modelo não foi gravada.").arg(url));
+        throw WError(
+            QStringLiteral("O arquivo recebido de %1 não é uma planilha do Excel: a planilha modelo não foi gravada.")
+                .arg(url));
     }
-    if (std::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(alvo.absoluteFilePath()).constData()) != 0) {
+    if (std::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(alvo.absoluteFilePath()).constData()) !=
+        0) {
         QFile::remove(parcial);
-        throw WError(QStringLiteral("Não foi possível gravar a planilha modelo em \"%1\". Verifique se ela não está aberta "
-                                    "em outro programa.").arg(alvo.absoluteFilePath()));
+        throw WError(
+            QStringLiteral("Não foi possível gravar a planilha modelo em \"%1\". Verifique se ela não está aberta "
+                           "em outro programa.")
+                .arg(alvo.absoluteFilePath()));
     }
 }
 
 void GerarRegistrosPadrao(PgConnection& conn, int grupo)
 {
     PgTransaction tx(conn);
-    for (const char* sql : {"DELETE FROM dbo.eventos WHERE eve_grupo = $1", "DELETE FROM dbo.faixas WHERE fai_grupo = $1",
-                            "DELETE FROM dbo.feriados WHERE fer_grupo = $1",
-                            "DELETE FROM dbo.parametros WHERE par_grupo = $1", "DELETE FROM dbo.motivos WHERE mot_grupo = $1"})
+    for (const char* sql :
+         {"DELETE FROM dbo.eventos WHERE eve_grupo = $1", "DELETE FROM dbo.faixas WHERE fai_grupo = $1",
+          "DELETE FROM dbo.feriados WHERE fer_grupo = $1", "DELETE FROM dbo.parametros WHERE par_grupo = $1",
+          "DELETE FROM dbo.motivos WHERE mot_grupo = $1"})
         conn.exec(QString::fromUtf8(sql), {grupo});
 
     QHash<int, int> evento;
@@ -425,42 +511,59 @@ void GerarRegistrosPadrao(PgConnection& conn, int grupo)
                                       {grupo, e.codigo, QString::fromUtf8(e.descricao)})
                               .toInt();
 
-    const QString sqlFaixa = QStringLiteral(
-        "INSERT INTO dbo.faixas (fai_grupo, fai_descricao, fai_ate1, fai_evento1, fai_ate2, fai_evento2, fai_ate3, fai_ate4) "
-        "VALUES ($1, $2, $3, $4, $5, $6, '0:00', '0:00') RETURNING fai_ind");
+    const QString sqlFaixa = QStringLiteral("INSERT INTO dbo.faixas (fai_grupo, fai_descricao, fai_ate1, fai_evento1, "
+                                            "fai_ate2, fai_evento2, fai_ate3, fai_ate4) "
+                                            "VALUES ($1, $2, $3, $4, $5, $6, '0:00', '0:00') RETURNING fai_ind");
     const int faixaSemana = conn.scalar(sqlFaixa, {grupo, QStringLiteral("Extras Seg a Sexta"), QStringLiteral("2:00"),
                                                    evento[1], QStringLiteral("999:01"), evento[7]})
                                 .toInt();
-    const int faixaDomingo = conn.scalar(sqlFaixa, {grupo, QStringLiteral("Extras Dom e Feriado"), QStringLiteral("990:00"),
-                                                    evento[8], QStringLiteral("0:00"), QVariant()})
-                                 .toInt();
+    const int faixaDomingo =
+        conn.scalar(sqlFaixa, {grupo, QStringLiteral("Extras Dom e Feriado"), QStringLiteral("990:00"), evento[8],
+                               QStringLiteral("0:00"), QVariant()})
+            .toInt();
 
     for (const TFeriadoPadrao& f : FeriadosPadrao) {
         const QString descricao = QString::fromUtf8(f.descricao);
         if (f.ano == 0)
-            conn.exec(QStringLiteral("INSERT INTO dbo.feriados (fer_grupo, fer_dia, fer_mes, fer_descricao) VALUES ($1, $2, $3, $4)"),
-                      {grupo, f.dia, f.mes, descricao});
+            conn.exec(
+                QStringLiteral(
+                    "INSERT INTO dbo.feriados (fer_grupo, fer_dia, fer_mes, fer_descricao) VALUES ($1, $2, $3, $4)"),
+                {grupo, f.dia, f.mes, descricao});
         else
-            conn.exec(QStringLiteral("INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES ($1, $2::timestamp, $3)"),
-                      {grupo, QDate(f.ano, f.mes, f.dia), descricao});
+            conn.exec(
+                QStringLiteral(
+                    "INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES ($1, $2::timestamp, $3)"),
+                {grupo, QDate(f.ano, f.mes, f.dia), descricao});
     }
 
     // Columns not named keep their defaults (several are required).
-    const int parametro = conn.scalar(QStringLiteral(
-        "INSERT INTO dbo.parametros (par_grupo, par_descricao, par_cod_faixa_ext_mensal, par_minddsr, par_minddsr_dias, "
-        "par_minnot, par_eventonot1, par_eventotrab, par_eventodsr, par_eventoatr, par_eventofaltas, par_eventoddsr, "
-        "par_eventoferias, par_tipocompensacao, par_bco_tipo, par_bco_limite_ext, par_bco_limite_extn, par_bco_limite_atr, "
-        "par_bco_max_ext, par_bco_max_extn, par_bco_max_atr, par_bco_naolancarfaltas, par_bco_naolancarextraf, "
-        "par_bco_pcento_ext, par_bco_pcento_extn, par_bco_pcento_extf, par_bco_pcento_extnf, par_tipolancamentofaltas, "
-        "par_horasfixaslancar, par_pagar_dsr_em_feriados, par_feriado_pagar_extfer, par_feriado_pagar_ext, "
-        "par_umamarcacaocomoatraso, par_gerarvardemitidos, par_fixolancardsr, par_extalemextn, par_valor_dsr_feriado, "
-        "par_modo_calculo_ddsr, par_calculo_ddsr_em_dias, par_extras_faixa, par_extrasf_faixa, "
-        "par_pagar_noturno_intervalo, par_tipo_lancamento_trab, par_tipo_faixa_extra, par_emp_usar_emp_grupo, "
-        "par_noturno_extendido, par_noturno_termino) "
-        "VALUES ($1, 'SINDICATO', NULL, '0:00', 1, '1900-01-01 00:00', $2, $3, $4, $5, $6, $7, NULL, 'N', 'N', "
-        "'0:00', '0:00', '0:00', '0:00', '0:00', '0:00', 0, 0, 0, 0, 0, 0, 'D', '0:00', 1, 1, 0, 0, 1, 0, 0, '07:20', "
-        "1, 1, $8, $9, 0, 'M', 'D', 0, 0, '1900-01-01 05:00') RETURNING par_ind"),
-        {grupo, evento[10], evento[1], evento[9], evento[3], evento[2], evento[8], faixaSemana, faixaDomingo}).toInt();
+    const int parametro =
+        conn.scalar(
+                QStringLiteral(
+                    "INSERT INTO dbo.parametros (par_grupo, par_descricao, par_cod_faixa_ext_mensal, par_minddsr, "
+                    "par_minddsr_dias, "
+                    "par_minnot, par_eventonot1, par_eventotrab, par_eventodsr, par_eventoatr, par_eventofaltas, "
+                    "par_eventoddsr, "
+                    "par_eventoferias, par_tipocompensacao, par_bco_tipo, par_bco_limite_ext, par_bco_limite_extn, "
+                    "par_bco_limite_atr, "
+                    "par_bco_max_ext, par_bco_max_extn, par_bco_max_atr, par_bco_naolancarfaltas, "
+                    "par_bco_naolancarextraf, "
+                    "par_bco_pcento_ext, par_bco_pcento_extn, par_bco_pcento_extf, par_bco_pcento_extnf, "
+                    "par_tipolancamentofaltas, "
+                    "par_horasfixaslancar, par_pagar_dsr_em_feriados, par_feriado_pagar_extfer, par_feriado_pagar_ext, "
+                    "par_umamarcacaocomoatraso, par_gerarvardemitidos, par_fixolancardsr, par_extalemextn, "
+                    "par_valor_dsr_feriado, "
+                    "par_modo_calculo_ddsr, par_calculo_ddsr_em_dias, par_extras_faixa, par_extrasf_faixa, "
+                    "par_pagar_noturno_intervalo, par_tipo_lancamento_trab, par_tipo_faixa_extra, "
+                    "par_emp_usar_emp_grupo, "
+                    "par_noturno_extendido, par_noturno_termino) "
+                    "VALUES ($1, 'SINDICATO', NULL, '0:00', 1, '1900-01-01 00:00', $2, $3, $4, $5, $6, $7, NULL, 'N', "
+                    "'N', "
+                    "'0:00', '0:00', '0:00', '0:00', '0:00', '0:00', 0, 0, 0, 0, 0, 0, 'D', '0:00', 1, 1, 0, 0, 1, 0, "
+                    "0, '07:20', "
+                    "1, 1, $8, $9, 0, 'M', 'D', 0, 0, '1900-01-01 05:00') RETURNING par_ind"),
+                {grupo, evento[10], evento[1], evento[9], evento[3], evento[2], evento[8], faixaSemana, faixaDomingo})
+            .toInt();
     // The group's employees keep a parameter table that exists.
     conn.exec(QStringLiteral("UPDATE dbo.funcionarios f SET func_tabparam = $2 FROM dbo.empresas e "
                              "WHERE e.emp_ind = f.func_empresa AND e.emp_grupo = $1 AND f.func_tabparam IS NOT NULL "
@@ -490,8 +593,11 @@ int DepartamentoImportacao(PgConnection& conn, int grupo, int depto)
 {
     if (depto != 0)
         return depto;
-    return conn.scalar(QStringLiteral("SELECT emp_ind FROM dbo.empresas WHERE emp_grupo = $1 ORDER BY emp_cod, emp_ind LIMIT 1"),
-                       {grupo}).toInt();
+    return conn
+        .scalar(
+            QStringLiteral("SELECT emp_ind FROM dbo.empresas WHERE emp_grupo = $1 ORDER BY emp_cod, emp_ind LIMIT 1"),
+            {grupo})
+        .toInt();
 }
 
 void ReescreverHorasPlanilha(TWStringGrid& grid)
@@ -522,8 +628,8 @@ QVector<QStringList> LinhasDaGrade(const TWStringGrid& grid)
 }
 
 TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVector<QStringList>& linhas,
-                                                  const TOpcoesImportacaoFuncionarios& o,
-                                                  const TProgressoImportacao& progresso)
+                                                const TOpcoesImportacaoFuncionarios& o,
+                                                const TProgressoImportacao& progresso)
 {
     VerificarPlanilhaFuncionarios(linhas, o);
     TResultadoPlanilha result;
@@ -540,7 +646,8 @@ TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVecto
         // and job titles. A wait that ends unserved names the sheet's first employee.
         row = std::max(0, o.LinhaInicial);
         nome = row < linhas.size() ? celula(linhas[row], 1) : QString();
-        conn.exec(QStringLiteral("SELECT set_config('lock_timeout', '8s', true) WHERE current_setting('lock_timeout') = '0'"));
+        conn.exec(QStringLiteral(
+            "SELECT set_config('lock_timeout', '8s', true) WHERE current_setting('lock_timeout') = '0'"));
         conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9104, $1)"), {o.Grupo});
         if (o.GerarRegistros)
             GerarRegistrosPadrao(conn, o.Grupo);
@@ -553,9 +660,16 @@ TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVecto
             if (registro.isEmpty())
                 continue;
             const QString admissao = celula(l, 5);
-            QVariantList p{o.Grupo, o.Empresa, o.IgnorarRepetidos ? 1 : 0, registro, nome, textoOuNulo(celula(l, 2)),
-                           textoOuNulo(celula(l, 3)), textoOuNulo(celula(l, 4)),
-                           admissao.isEmpty() ? QVariant() : QVariant(dataAdmissao(admissao)), celula(l, 6),
+            QVariantList p{o.Grupo,
+                           o.Empresa,
+                           o.IgnorarRepetidos ? 1 : 0,
+                           registro,
+                           nome,
+                           textoOuNulo(celula(l, 2)),
+                           textoOuNulo(celula(l, 3)),
+                           textoOuNulo(celula(l, 4)),
+                           admissao.isEmpty() ? QVariant() : QVariant(dataAdmissao(admissao)),
+                           celula(l, 6),
                            cracha(celula(l, 7), o.Hexadecimal)};
             for (int c = 8; c <= 19; ++c)
                 p << textoOuNulo(celula(l, c));
@@ -570,11 +684,12 @@ TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVecto
         // Another session importing or registering the same employees at once.
         if (e.sqlState() == QLatin1String("55P03") || e.sqlState() == QLatin1String("23505") ||
             e.sqlState() == QLatin1String("40P01"))
-            erroLinha(QStringLiteral("O funcionário %1 está sendo importado ou cadastrado por outra sessão neste momento "
-                                     "(outra estação importando a mesma planilha?). Nada foi importado; tente novamente "
-                                     "em instantes.")
-                          .arg(nome),
-                      row, nome);
+            erroLinha(
+                QStringLiteral("O funcionário %1 está sendo importado ou cadastrado por outra sessão neste momento "
+                               "(outra estação importando a mesma planilha?). Nada foi importado; tente novamente "
+                               "em instantes.")
+                    .arg(nome),
+                row, nome);
         erroLinha(e.message(), row, nome);
     } catch (const WError& e) {
         if (row < 0)
@@ -585,8 +700,8 @@ TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVecto
 }
 
 TResultadoPlanilha ImportarBancoHorasPlanilha(PgConnection& conn, const QVector<QStringList>& linhas,
-                                                const TOpcoesImportacaoBancoHoras& o,
-                                                const TProgressoImportacao& progresso)
+                                              const TOpcoesImportacaoBancoHoras& o,
+                                              const TProgressoImportacao& progresso)
 {
     if (!o.Data.isValid())
         throw WError(QStringLiteral("Informe a data do lançamento"));
@@ -607,8 +722,8 @@ TResultadoPlanilha ImportarBancoHorasPlanilha(PgConnection& conn, const QVector<
             const QString registro = celula(l, 0), pis = celula(l, 1), valor = celula(l, 3);
             if (valor.isEmpty() || (registro.isEmpty() && pis.isEmpty()))
                 continue;
-            const int func = conn.scalar(SqlBancoHoras, {o.Grupo, o.Depto, textoOuNulo(registro), textoOuNulo(pis), o.Data,
-                                                         valor, o.Descricao.trimmed()})
+            const int func = conn.scalar(SqlBancoHoras, {o.Grupo, o.Depto, textoOuNulo(registro), textoOuNulo(pis),
+                                                         o.Data, valor, o.Descricao.trimmed()})
                                  .toInt();
             if (func > 0)
                 ++result.Importadas;

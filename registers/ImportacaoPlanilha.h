@@ -27,10 +27,10 @@ void ReescreverHorasPlanilha(TWStringGrid& grid);
 struct TOpcoesImportacaoFuncionarios {
     int Grupo = 0;
     int Empresa = 0;
-    int LinhaInicial = 1;        // grid row where the import starts (1 skips the title line)
-    bool Hexadecimal = false;    // badges in hexadecimal
+    int LinhaInicial = 1;      // grid row where the import starts (1 skips the title line)
+    bool Hexadecimal = false;  // badges in hexadecimal
     bool IgnorarRepetidos = true;
-    bool GerarRegistros = false; // replace the group's default registers first, in the import's transaction
+    bool GerarRegistros = false;  // replace the group's default registers first, in the import's transaction
     int Faixas[8] = {1, 1, 1, 1, 1, 1, 1, 1};  // hours before/after of periods 1 to 4
 };
 
@@ -55,12 +55,12 @@ struct TResultadoPlanilha {
 using TProgressoImportacao = std::function<void(int done, int total)>;
 
 TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVector<QStringList>& linhas,
-                                                  const TOpcoesImportacaoFuncionarios& opcoes,
-                                                  const TProgressoImportacao& progresso = {});
+                                                const TOpcoesImportacaoFuncionarios& opcoes,
+                                                const TProgressoImportacao& progresso = {});
 // Refuses an empty date or description before anything runs.
 TResultadoPlanilha ImportarBancoHorasPlanilha(PgConnection& conn, const QVector<QStringList>& linhas,
-                                                const TOpcoesImportacaoBancoHoras& opcoes,
-                                                const TProgressoImportacao& progresso = {});
+                                              const TOpcoesImportacaoBancoHoras& opcoes,
+                                              const TProgressoImportacao& progresso = {});
 
 // The rows of a grid as the imports take them.
 QVector<QStringList> LinhasDaGrade(const TWStringGrid& grid);
@@ -96,4 +96,5 @@ QString EnderecoPlanilhaModelo(const QString& servidor, TModeloPlanilha modelo);
 QString ArquivoPlanilhaModelo(TModeloPlanilha modelo);
 // Downloads the template into destino (only a 200 answer with a readable workbook replaces an
 // earlier file); WError with the reason otherwise. caFile: trusted authorities, "" for the system's.
-void BaixarPlanilhaModelo(const QString& servidor, const QString& caFile, TModeloPlanilha modelo, const QString& destino);
+void BaixarPlanilhaModelo(const QString& servidor, const QString& caFile, TModeloPlanilha modelo,
+                          const QString& destino);

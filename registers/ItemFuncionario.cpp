@@ -23,15 +23,19 @@ TListaFuncionarios ListaFuncionariosPorChave(PgConnection& conn, const QList<int
 {
     TListaFuncionarios list;
     for (int f : funcionarios) {
-        PgResult r = conn.exec(QStringLiteral("SELECT rtrim(func_nome), coalesce(rtrim(car_descricao), ''), rtrim(emp_cod), func_ind, "
-                                              "func_empresa, rtrim(emp_nome) FROM dbo.funcionarios "
-                                              "INNER JOIN dbo.empresas ON emp_ind = func_empresa "
-                                              "LEFT JOIN dbo.cargos ON car_ind = func_cargo WHERE func_ind = $1"),
-                               {f});
+        PgResult r = conn.exec(
+            QStringLiteral("SELECT rtrim(func_nome), coalesce(rtrim(car_descricao), ''), rtrim(emp_cod), func_ind, "
+                           "func_empresa, rtrim(emp_nome) FROM dbo.funcionarios "
+                           "INNER JOIN dbo.empresas ON emp_ind = func_empresa "
+                           "LEFT JOIN dbo.cargos ON car_ind = func_cargo WHERE func_ind = $1"),
+            {f});
         if (r.isEmpty())
             continue;
-        list << TItemFuncionario{r.value(0, 0).toString().trimmed(), r.value(0, 1).toString().trimmed(),
-                                 r.value(0, 2).toString().trimmed(), r.value(0, 3).toInt(), r.value(0, 4).toInt(),
+        list << TItemFuncionario{r.value(0, 0).toString().trimmed(),
+                                 r.value(0, 1).toString().trimmed(),
+                                 r.value(0, 2).toString().trimmed(),
+                                 r.value(0, 3).toInt(),
+                                 r.value(0, 4).toInt(),
                                  r.value(0, 5).toString().trimmed()};
     }
     return list;

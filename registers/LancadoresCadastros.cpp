@@ -37,7 +37,10 @@ PgConnection& conexao(TWSessao& sessao)
 
 int chave(const QVariantMap& args) { return args.value(QStringLiteral("chave")).toInt(); }
 int funcionario(const QVariantMap& args) { return args.value(QStringLiteral("funcionario")).toInt(); }
-TListaFuncionarios funcionarios(const QVariantMap& args) { return ListaFuncionariosArgumento(args.value(QStringLiteral("funcionarios"))); }
+TListaFuncionarios funcionarios(const QVariantMap& args)
+{
+    return ListaFuncionariosArgumento(args.value(QStringLiteral("funcionarios")));
+}
 
 TWAberto lista(TWListWindow* w)
 {
@@ -50,7 +53,10 @@ void registrarLista(TWLancadores& l, const char* nome, const char* direito, cons
                     TWListDescriptor (*descritor)(TWSessao&))
 {
     // the list's New, Properties and Delete need the register's "Editar" right
-    l.Registrar({QString::fromLatin1(nome), {QString::fromLatin1(direito)}, QString::fromLatin1(editar), QString::fromLatin1(editar),
+    l.Registrar({QString::fromLatin1(nome),
+                 {QString::fromLatin1(direito)},
+                 QString::fromLatin1(editar),
+                 QString::fromLatin1(editar),
                  [descritor](TWSessao& s, const QVariantMap&, const TWLancador&) {
                      conexao(s);
                      return lista(new TWListWindow(descritor(s)));
@@ -64,9 +70,13 @@ TWAberto edicao(TfrmCadastroEdicao* w, const QVariantMap& args)
     return mostrar(w);
 }
 
-void registrarEdicao(TWLancadores& l, const char* nome, const char* direito, TWCadastroDescriptor (*descritor)(std::function<void()>))
+void registrarEdicao(TWLancadores& l, const char* nome, const char* direito,
+                     TWCadastroDescriptor (*descritor)(std::function<void()>))
 {
-    l.Registrar({QString::fromLatin1(nome), {QString::fromLatin1(direito)}, QString::fromLatin1(direito), {},
+    l.Registrar({QString::fromLatin1(nome),
+                 {QString::fromLatin1(direito)},
+                 QString::fromLatin1(direito),
+                 {},
                  [descritor](TWSessao& s, const QVariantMap& a, const TWLancador&) {
                      conexao(s);
                      return edicao(new TfrmCadastroEdicao(s, descritor({}), s.JanelaPrincipal()), a);
@@ -76,12 +86,14 @@ void registrarEdicao(TWLancadores& l, const char* nome, const char* direito, TWC
 // A modal dialog: whether it closed with Ok.
 TWAberto modal(QDialog& w) { return {nullptr, w.exec() == QDialog::Accepted, {}}; }
 
-TWLancador lancador(const char* nome, const char* direito, TWFabricaJanela fabrica, const char* editar = "", const char* excluir = "")
+TWLancador lancador(const char* nome, const char* direito, TWFabricaJanela fabrica, const char* editar = "",
+                    const char* excluir = "")
 {
     QStringList direitos;
     if (*direito)
         direitos << QString::fromLatin1(direito);
-    return {QString::fromLatin1(nome), direitos, QString::fromLatin1(editar), QString::fromLatin1(excluir), std::move(fabrica)};
+    return {QString::fromLatin1(nome), direitos, QString::fromLatin1(editar), QString::fromLatin1(excluir),
+            std::move(fabrica)};
 }
 
 TWAberto propEmpresa(TWSessao& s, bool novo, int departamento)
@@ -121,29 +133,35 @@ void registrarEmpresas(TWLancadores& l)
         return modal(w);
     }));
     // A department by "chave"; a new one below "chave" (0 = a new top-level company).
-    l.Registrar(lancador("AbrirPropEmpresa", "002.001", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-        return propEmpresa(s, false, chave(a));
-    }, "002.001"));
-    l.Registrar(lancador("AbrirPropEmpresaNovo", "002.001", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-        return propEmpresa(s, true, chave(a));
-    }, "002.001"));
+    l.Registrar(lancador(
+        "AbrirPropEmpresa", "002.001",
+        [](TWSessao& s, const QVariantMap& a, const TWLancador&) { return propEmpresa(s, false, chave(a)); },
+        "002.001"));
+    l.Registrar(lancador(
+        "AbrirPropEmpresaNovo", "002.001",
+        [](TWSessao& s, const QVariantMap& a, const TWLancador&) { return propEmpresa(s, true, chave(a)); },
+        "002.001"));
 }
 
 void registrarTerminais(TWLancadores& l)
 {
     // The active group's terminal program (modal).
-    l.Registrar(lancador("AbrirConfigTerminal", "004.003", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
-        TfrmCadastroEdicao w(s, DescritorConfigTerminal({}), s.JanelaPrincipal());
-        w.SetIndice(ChaveConfigGrupo(conexao(s), s.GrupoAtivo()));
-        return modal(w);
-    }, "004.003"));
-    l.Registrar(lancador("AbrirTerminalAssociarFuncionario", "", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-        conexao(s);
-        const TListaFuncionarios funcionarios = ListaFuncionariosArgumento(a.value(QStringLiteral("funcionarios")));
-        return mostrar(new TfrmTerminalAssociarFuncionario(s, IdsFuncionarios(funcionarios),
-                                                           LegendaFuncionariosSelecionados(funcionarios), {},
-                                                           s.JanelaPrincipal()));
-    }));
+    l.Registrar(lancador(
+        "AbrirConfigTerminal", "004.003",
+        [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+            TfrmCadastroEdicao w(s, DescritorConfigTerminal({}), s.JanelaPrincipal());
+            w.SetIndice(ChaveConfigGrupo(conexao(s), s.GrupoAtivo()));
+            return modal(w);
+        },
+        "004.003"));
+    l.Registrar(
+        lancador("AbrirTerminalAssociarFuncionario", "", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+            conexao(s);
+            const TListaFuncionarios funcionarios = ListaFuncionariosArgumento(a.value(QStringLiteral("funcionarios")));
+            return mostrar(new TfrmTerminalAssociarFuncionario(s, IdsFuncionarios(funcionarios),
+                                                               LegendaFuncionariosSelecionados(funcionarios), {},
+                                                               s.JanelaPrincipal()));
+        }));
 }
 
 void registrarImportacoes(TWLancadores& l)
@@ -152,10 +170,11 @@ void registrarImportacoes(TWLancadores& l)
         TfrmImportacaoPlanilha w(s, s.JanelaPrincipal());
         return modal(w);
     }));
-    l.Registrar(lancador("AbrirImportacaoPlanilhaBancoHoras", "004.008", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
-        TfrmImportacaoPlanilhaBancoHoras w(s, s.JanelaPrincipal());
-        return modal(w);
-    }));
+    l.Registrar(lancador("AbrirImportacaoPlanilhaBancoHoras", "004.008",
+                         [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+                             TfrmImportacaoPlanilhaBancoHoras w(s, s.JanelaPrincipal());
+                             return modal(w);
+                         }));
 }
 
 // The dismissed or the deleted employees of "departamento" (its name: "nome").
@@ -167,8 +186,7 @@ TWAberto inativos(TWSessao& s, TModoInativos modo, const QVariantMap& a)
 }
 
 // A history dialog of the register: "chave" (0 = a new row) of "funcionario".
-template <class Dialogo>
-TWAberto historico(TWSessao& s, const QVariantMap& a, const TWLancador&)
+template <class Dialogo> TWAberto historico(TWSessao& s, const QVariantMap& a, const TWLancador&)
 {
     conexao(s);
     auto* w = new Dialogo(s, s.JanelaPrincipal());
@@ -178,32 +196,41 @@ TWAberto historico(TWSessao& s, const QVariantMap& a, const TWLancador&)
 
 void registrarFuncionarios(TWLancadores& l)
 {
-    l.Registrar(lancador("AbrirFuncionariosDemitidos", "002.002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-        return inativos(s, InativosDemitidos, a);
-    }, "", "002.002"));
-    l.Registrar(lancador("AbrirFuncionariosExcluidos", "002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-        return inativos(s, InativosExcluidos, a);
-    }, "", "002.002"));
+    l.Registrar(lancador(
+        "AbrirFuncionariosDemitidos", "002.002.002",
+        [](TWSessao& s, const QVariantMap& a, const TWLancador&) { return inativos(s, InativosDemitidos, a); }, "",
+        "002.002"));
+    l.Registrar(lancador(
+        "AbrirFuncionariosExcluidos", "002.002",
+        [](TWSessao& s, const QVariantMap& a, const TWLancador&) { return inativos(s, InativosExcluidos, a); }, "",
+        "002.002"));
     // A dismissal changes the employee (modal; nothing for an empty list).
-    l.Registrar(lancador("AbrirFuncionarioDemissao", "002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-        const TListaFuncionarios lista = funcionarios(a);
-        if (lista.isEmpty())
-            return TWAberto{};
-        TfrmFuncionarioDemissao w(s, s.JanelaPrincipal());
-        w.SetFuncionarios(IdsFuncionarios(lista), LegendaFuncionariosSelecionados(lista));
-        return modal(w);
-    }));
+    l.Registrar(
+        lancador("AbrirFuncionarioDemissao", "002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+            const TListaFuncionarios lista = funcionarios(a);
+            if (lista.isEmpty())
+                return TWAberto{};
+            TfrmFuncionarioDemissao w(s, s.JanelaPrincipal());
+            w.SetFuncionarios(IdsFuncionarios(lista), LegendaFuncionariosSelecionados(lista));
+            return modal(w);
+        }));
     // A badge by "chave", else a new badge of "funcionario" (0: chosen in the dialog).
-    l.Registrar(lancador("AbrirCrachaNovo", "001.008", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-        conexao(s);
-        auto* w = new TfrmCrachaNovo(s, s.JanelaPrincipal());
-        w->Abrir(chave(a), funcionario(a));
-        return mostrar(w);
-    }, "001.008"));
-    l.Registrar(lancador("AbrirCrachas", "001.007", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
-        conexao(s);
-        return lista(NovaListaCrachas(s));
-    }, "001.008", "001.008"));
+    l.Registrar(lancador(
+        "AbrirCrachaNovo", "001.008",
+        [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+            conexao(s);
+            auto* w = new TfrmCrachaNovo(s, s.JanelaPrincipal());
+            w->Abrir(chave(a), funcionario(a));
+            return mostrar(w);
+        },
+        "001.008"));
+    l.Registrar(lancador(
+        "AbrirCrachas", "001.007",
+        [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+            conexao(s);
+            return lista(NovaListaCrachas(s));
+        },
+        "001.008", "001.008"));
     l.Registrar(lancador("AbrirRegistro", "002.004", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
         if (funcionario(a) <= 0) {
             ShowMessageFocus(QStringLiteral("Selecione um funcionário."));
@@ -239,7 +266,10 @@ void RegistrarLancadoresCadastros(TWLancadores& l)
     registrarLista(l, "AbrirCargos", "001.009", "001.010", DescritorCargos);
     registrarLista(l, "AbrirMotivos", "001.017", "001.018", DescritorMotivos);
     registrarLista(l, "AbrirFeriados", "001.005", "001.006", DescritorFeriados);
-    l.Registrar({QStringLiteral("AbrirEventos"), {QStringLiteral("001.001")}, QStringLiteral("001.002"), QStringLiteral("001.002"),
+    l.Registrar({QStringLiteral("AbrirEventos"),
+                 {QStringLiteral("001.001")},
+                 QStringLiteral("001.002"),
+                 QStringLiteral("001.002"),
                  [](TWSessao& s, const QVariantMap&, const TWLancador&) {
                      conexao(s);
                      return lista(NovaListaEventos(s));
@@ -248,7 +278,10 @@ void RegistrarLancadoresCadastros(TWLancadores& l)
     registrarEdicao(l, "AbrirEventoEdicao", "001.002", DescritorEventoEdicao);
     registrarEdicao(l, "AbrirMotivoEdicao", "001.018", DescritorMotivoEdicao);
     // "Editar Feriados" guards a new or changed holiday as it guards the delete.
-    l.Registrar({QStringLiteral("AbrirFeriadoEdicao"), {QStringLiteral("001.006")}, QStringLiteral("001.006"), {},
+    l.Registrar({QStringLiteral("AbrirFeriadoEdicao"),
+                 {QStringLiteral("001.006")},
+                 QStringLiteral("001.006"),
+                 {},
                  [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
                      conexao(s);
                      return edicao(new TfrmFeriadoEdicao(s, {}, s.JanelaPrincipal()), a);

@@ -136,8 +136,8 @@ TWListWindow* NovaListaEventos(TWSessao& sessao, QWidget* parent)
 }
 
 namespace {
-TWCadastroDescriptor dialogo(const char* nome, const char* titulo, const char* tabela, const char* prefixo, const char* novo,
-                             TWFormularioCadastro form, std::function<void()> alterados)
+TWCadastroDescriptor dialogo(const char* nome, const char* titulo, const char* tabela, const char* prefixo,
+                             const char* novo, TWFormularioCadastro form, std::function<void()> alterados)
 {
     TWCadastroDescriptor d;
     const QString p = QString::fromLatin1(prefixo);
@@ -156,18 +156,18 @@ TWCadastroDescriptor dialogo(const char* nome, const char* titulo, const char* t
 
 TWCadastroDescriptor DescritorCargoEdicao(std::function<void()> alterados)
 {
-    return dialogo("frmCargoEdicao", "Cargo", "dbo.cargos", "CAR", "Novo Cargo", FormularioCadastro<Ui::frmCargoEdicao>(),
-                   std::move(alterados));
+    return dialogo("frmCargoEdicao", "Cargo", "dbo.cargos", "CAR", "Novo Cargo",
+                   FormularioCadastro<Ui::frmCargoEdicao>(), std::move(alterados));
 }
 
 TWCadastroDescriptor DescritorEventoEdicao(std::function<void()> alterados)
 {
-    return dialogo("frmEventoEdicao", "Evento", "dbo.eventos", "EVE", "Novo Evento", FormularioCadastro<Ui::frmEventoEdicao>(),
-                   std::move(alterados));
+    return dialogo("frmEventoEdicao", "Evento", "dbo.eventos", "EVE", "Novo Evento",
+                   FormularioCadastro<Ui::frmEventoEdicao>(), std::move(alterados));
 }
 
 TWCadastroDescriptor DescritorMotivoEdicao(std::function<void()> alterados)
 {
-    return dialogo("frmMotivoEdicao", "Motivo", "dbo.motivos", "MOT", "Novo Motivo", FormularioCadastro<Ui::frmMotivoEdicao>(),
-                   std::move(alterados));
+    return dialogo("frmMotivoEdicao", "Motivo", "dbo.motivos", "MOT", "Novo Motivo",
+                   FormularioCadastro<Ui::frmMotivoEdicao>(), std::move(alterados));
 }

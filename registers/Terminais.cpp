@@ -25,8 +25,8 @@ TWCadastroDescriptor DescritorConfigTerminal(std::function<void()> alterado)
 
 int ChaveConfigGrupo(PgConnection& conn, int grupo)
 {
-    const PgValue v = conn.scalar(QStringLiteral("SELECT cfg_ind FROM dbo.config WHERE cfg_grupo = $1 ORDER BY cfg_ind LIMIT 1"),
-                                  {grupo});
+    const PgValue v = conn.scalar(
+        QStringLiteral("SELECT cfg_ind FROM dbo.config WHERE cfg_grupo = $1 ORDER BY cfg_ind LIMIT 1"), {grupo});
     return v.isNull() ? 0 : v.toInt();
 }
 
@@ -37,18 +37,22 @@ void AssociarTerminais(PgConnection& conn, const QList<int>& funcionarios, const
         t.emplace(conn);
     for (int f : funcionarios)
         for (int trm : terminais)
-            conn.exec(QStringLiteral("INSERT INTO dbo.terminaisfuncionarios (trmf_func, trmf_terminal) SELECT $1::integer, $2::integer "
-                                     "WHERE NOT EXISTS (SELECT 1 FROM dbo.terminaisfuncionarios "
-                                     "WHERE trmf_func = $1 AND trmf_terminal = $2)"),
-                      {f, trm});
+            conn.exec(
+                QStringLiteral(
+                    "INSERT INTO dbo.terminaisfuncionarios (trmf_func, trmf_terminal) SELECT $1::integer, $2::integer "
+                    "WHERE NOT EXISTS (SELECT 1 FROM dbo.terminaisfuncionarios "
+                    "WHERE trmf_func = $1 AND trmf_terminal = $2)"),
+                {f, trm});
     if (t)
         t->commit();
 }
 
 TfrmTerminalAssociarFuncionario::TfrmTerminalAssociarFuncionario(TWSessao& sessao, const QList<int>& funcionarios,
-                                                                 const QString& legenda, std::function<void()> terminaisAlterados,
+                                                                 const QString& legenda,
+                                                                 std::function<void()> terminaisAlterados,
                                                                  QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_funcionarios(funcionarios), m_alterados(std::move(terminaisAlterados))
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_funcionarios(funcionarios),
+      m_alterados(std::move(terminaisAlterados))
 {
     m_form = FormularioCadastro<Ui::frmTerminalAssociarFuncionario>()(clientArea());
     setObjectName(QStringLiteral("frmTerminalAssociarFuncionario"));
@@ -57,7 +61,8 @@ TfrmTerminalAssociarFuncionario::TfrmTerminalAssociarFuncionario(TWSessao& sessa
     resize(380, 330);
     lbTerminais = findChild<TWCheckListBox*>(QStringLiteral("lbTerminais"));
     // The selected terminal on the list's amber.
-    lbTerminais->setStyleSheet(QStringLiteral("QListWidget::item:selected { background: rgb(249,201,89); color: black; }"));
+    lbTerminais->setStyleSheet(
+        QStringLiteral("QListWidget::item:selected { background: rgb(249,201,89); color: black; }"));
     if (PgConnection* conn = m_sessao.Conexao()) {
         const PgResult r = conn->exec(QStringLiteral("SELECT trm_ind, rtrim(trm_descricao) FROM dbo.terminais "
                                                      "WHERE trm_grupo = $1 ORDER BY trm_descricao"),

@@ -24,8 +24,7 @@ class TWSessao;
 // Puts a form's controls into the dialog's client area; what it returns lives as long as the dialog.
 using TWFormularioCadastro = std::function<std::shared_ptr<void>(QWidget* client)>;
 
-template <class UiForm>
-TWFormularioCadastro FormularioCadastro()
+template <class UiForm> TWFormularioCadastro FormularioCadastro()
 {
     return [](QWidget* client) {
         auto ui = std::make_shared<UiForm>();

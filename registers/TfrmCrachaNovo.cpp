@@ -47,7 +47,8 @@ TfrmCrachaNovo::TfrmCrachaNovo(TWSessao& sessao, QWidget* parent) : TfrmDialogoV
         ui.cbExibirApenasSem->setChecked(OpApenasSemCracha.Ler(*reg));
     else
         ui.cbExibirApenasSem->setChecked(true);
-    connect(ui.cbExibirApenasSem, &TWCheckBox::OnUserChange, this, [this] { GuardedCall([this] { carregarFuncionarios(); }); });
+    connect(ui.cbExibirApenasSem, &TWCheckBox::OnUserChange, this,
+            [this] { GuardedCall([this] { carregarFuncionarios(); }); });
     connect(ui.cbHexadecimal, &TWCheckBox::OnUserChange, this, [this] { hexadecimalAlterado(); });
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
@@ -89,7 +90,9 @@ void TfrmCrachaNovo::Abrir(int cracha, int funcionario)
         carregarFuncionarios();
     } else {
         lbTituloVista->setText(
-            conn->scalar(QStringLiteral("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"), {funcionario}).toString());
+            conn->scalar(QStringLiteral("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"),
+                         {funcionario})
+                .toString());
     }
     ui.edNumero->setFocus();
 }
@@ -116,29 +119,34 @@ void TfrmCrachaNovo::WButtonsDialog1Ok(bool& validate)
     const int extra = ftCrachas->GetFieldValue(QStringLiteral("CRA_FUNC")).toInt();
     const int funcionario = extra != 0 ? extra : ui.edFuncionario->GetValueAsInteger();
     qint64 numero = 0;
-    if (!ui.edNumero->text().trimmed().isEmpty() && !LerNumeroCracha(ui.edNumero->text(), ui.cbHexadecimal->isChecked(), numero)) {
+    if (!ui.edNumero->text().trimmed().isEmpty() &&
+        !LerNumeroCracha(ui.edNumero->text(), ui.cbHexadecimal->isChecked(), numero)) {
         bool hexa = false;
         ui.edNumero->text().trimmed().toULongLong(&hexa, 16);
         if (ui.cbHexadecimal->isChecked() && hexa)
-            ShowErrorFocus(QStringLiteral("O número hexadecimal do crachá vai no máximo até 7FFFFFFFFFFFFFFF."), ui.edNumero);
+            ShowErrorFocus(QStringLiteral("O número hexadecimal do crachá vai no máximo até 7FFFFFFFFFFFFFFF."),
+                           ui.edNumero);
         else if (ui.cbHexadecimal->isChecked())
             ui.edNumero->setText(QString());  // hexadecimal digits that do not convert
         else
-            ShowErrorFocus(QStringLiteral("O número do crachá deve ser um número inteiro de até 19 dígitos."), ui.edNumero);
+            ShowErrorFocus(QStringLiteral("O número do crachá deve ser um número inteiro de até 19 dígitos."),
+                           ui.edNumero);
     }
     CheckRequiredFields(this, 0);
     if (ui.edDataFinal->date().isValid() && ui.edDataFinal->date() < ui.edDataInicial->date())
         ShowErrorFocus(QStringLiteral("A data de término do crachá é anterior à data de início."), ui.edDataFinal);
     // The integer value is what is stored and compared, whatever the notation.
     ui.edNumero->setText(QString::number(numero));
-    PgResult r = conn->exec(QStringLiteral("SELECT rtrim(func_nome), cra_datainicial FROM dbo.crachas "
-                                           "INNER JOIN dbo.funcionarios ON func_ind = cra_func "
-                                           "WHERE cra_numero = $1 AND cra_func <> $2 ORDER BY cra_datainicial DESC LIMIT 1"),
-                            {numero, funcionario});
+    PgResult r =
+        conn->exec(QStringLiteral("SELECT rtrim(func_nome), cra_datainicial FROM dbo.crachas "
+                                  "INNER JOIN dbo.funcionarios ON func_ind = cra_func "
+                                  "WHERE cra_numero = $1 AND cra_func <> $2 ORDER BY cra_datainicial DESC LIMIT 1"),
+                   {numero, funcionario});
     if (!r.isEmpty()) {
-        const QString pergunta = QStringLiteral("O funcionário %1 está utilizando o crachá %2 desde %3.\rAssociar o crachá mesmo assim?")
-                                     .arg(r.value(0, 0).toString().trimmed(), QString::number(numero),
-                                          r.value(0, 1).toDate().toString(QStringLiteral("dd/MM/yyyy")));
+        const QString pergunta =
+            QStringLiteral("O funcionário %1 está utilizando o crachá %2 desde %3.\rAssociar o crachá mesmo assim?")
+                .arg(r.value(0, 0).toString().trimmed(), QString::number(numero),
+                     r.value(0, 1).toDate().toString(QStringLiteral("dd/MM/yyyy")));
         if (!ShowQuestion(pergunta)) {
             if (ui.cbHexadecimal->isChecked())
                 ui.edNumero->setText(QString::number(numero, 16).toUpper());

@@ -31,7 +31,8 @@ bool marcado(const TWListWindow& w, const char* name)
 
 void abrirCracha(TWSessao& sessao, int cracha, int funcionario)
 {
-    sessao.Abrir(QStringLiteral("AbrirCrachaNovo"), {{QStringLiteral("chave"), cracha}, {QStringLiteral("funcionario"), funcionario}});
+    sessao.Abrir(QStringLiteral("AbrirCrachaNovo"),
+                 {{QStringLiteral("chave"), cracha}, {QStringLiteral("funcionario"), funcionario}});
 }
 
 TWListCommand agrupamento(TWSessao& sessao, const char* name, const QString& caption, int valor, bool checked)
@@ -83,13 +84,16 @@ TWListDescriptor DescritorCrachas(TWSessao& sessao)
     d.BeforeReload = [&sessao](TWListWindow& w, TWListDescriptor& desc) {
         const bool semCracha = marcado(w, "acExibir");
         const bool agrupado = !marcado(w, "acNaoAgrupar");
-        QString sql = QStringLiteral(
-            "SELECT rtrim(emp_nome) AS depto, rtrim(func_nome) AS funcionario, "
-            "CASE WHEN cra_ind IS NULL THEN 'Sem Cracha' WHEN cra_numero_hexa = 1 THEN upper(to_hex(cra_numero)) "
-            "ELSE cra_numero::text END AS numero, cra_datainicial AS d_inicial, cra_datafinal AS d_final, cra_ind, func_ind "
-            "FROM dbo.funcionarios %1 JOIN dbo.crachas ON cra_func = func_ind INNER JOIN dbo.empresas ON emp_ind = func_empresa "
-            "WHERE dbo.fn_departamentopertencente(func_empresa, $1) = 1 ")
-                          .arg(semCracha ? QStringLiteral("LEFT") : QStringLiteral("INNER"));
+        QString sql =
+            QStringLiteral(
+                "SELECT rtrim(emp_nome) AS depto, rtrim(func_nome) AS funcionario, "
+                "CASE WHEN cra_ind IS NULL THEN 'Sem Cracha' WHEN cra_numero_hexa = 1 THEN upper(to_hex(cra_numero)) "
+                "ELSE cra_numero::text END AS numero, cra_datainicial AS d_inicial, cra_datafinal AS d_final, cra_ind, "
+                "func_ind "
+                "FROM dbo.funcionarios %1 JOIN dbo.crachas ON cra_func = func_ind INNER JOIN dbo.empresas ON emp_ind = "
+                "func_empresa "
+                "WHERE dbo.fn_departamentopertencente(func_empresa, $1) = 1 ")
+                .arg(semCracha ? QStringLiteral("LEFT") : QStringLiteral("INNER"));
         if (const TWLogin* l = sessao.Login(); l && l->DepartmentId > 0)
             sql += QStringLiteral("AND dbo.fn_departamentopertencente(func_empresa, $2) = 1 ");
         if (semCracha)
@@ -99,8 +103,10 @@ TWListDescriptor DescritorCrachas(TWSessao& sessao)
             TWRegistry* reg = sessao.Configuracoes();
             classificacao = reg && OpClassificacaoCrachas.Ler(*reg) == 2 ? 2 : 1;
         }
-        const QString ordem = classificacao == 2 ? QStringLiteral("cra_numero, func_nome") : QStringLiteral("func_nome, cra_datainicial");
-        desc.Sql = sql + (agrupado ? QStringLiteral("ORDER BY emp_nome, ") + ordem : QStringLiteral("ORDER BY ") + ordem);
+        const QString ordem =
+            classificacao == 2 ? QStringLiteral("cra_numero, func_nome") : QStringLiteral("func_nome, cra_datainicial");
+        desc.Sql =
+            sql + (agrupado ? QStringLiteral("ORDER BY emp_nome, ") + ordem : QStringLiteral("ORDER BY ") + ordem);
         desc.GroupColumn = agrupado ? craDepto : -1;
         desc.Title = semCracha ? QStringLiteral("Funcionários sem Crachá") : QStringLiteral("Crachás");
     };
@@ -127,8 +133,9 @@ TWListDescriptor DescritorCrachas(TWSessao& sessao)
         if (const TWLogin* l = sessao.Login())
             l->CheckAccess(QStringLiteral("001.008"));
         PgTransaction tx(*conn);
-        if (!DeleteSelectedGridRows(*conn, w.sgLista, QStringLiteral("dbo.crachas"), QString(), QStringLiteral("registros"),
-                                    QStringLiteral("registro"), craCracha, QStringLiteral("cra_ind")))
+        if (!DeleteSelectedGridRows(*conn, w.sgLista, QStringLiteral("dbo.crachas"), QString(),
+                                    QStringLiteral("registros"), QStringLiteral("registro"), craCracha,
+                                    QStringLiteral("cra_ind")))
             return;
         tx.commit();
         w.CarregarLista();
@@ -139,13 +146,17 @@ TWListDescriptor DescritorCrachas(TWSessao& sessao)
     exibir.Caption = QStringLiteral("Exibir Funcionários sem Crachá");
     exibir.Checkable = true;
     exibir.CaptionNow = [](const TWListWindow& w) {
-        return marcado(w, "acExibir") ? QStringLiteral("Exibir Funcionários com Crachá") : QStringLiteral("Exibir Funcionários sem Crachá");
+        return marcado(w, "acExibir") ? QStringLiteral("Exibir Funcionários com Crachá")
+                                      : QStringLiteral("Exibir Funcionários sem Crachá");
     };
     exibir.Run = [](TWListWindow& w) { w.CarregarLista(); };
 
     TWRegistry* reg = sessao.Configuracoes();
     const bool naoAgrupar = reg && OpAgrupamentoCrachas.Ler(*reg) == 2;
-    d.Commands = {novo, propriedades, excluir, exibir,
+    d.Commands = {novo,
+                  propriedades,
+                  excluir,
+                  exibir,
                   agrupamento(sessao, "acAgruparDepartamento", QStringLiteral("Por Departamento"), 1, !naoAgrupar),
                   agrupamento(sessao, "acNaoAgrupar", QStringLiteral("Não Agrupar"), 2, naoAgrupar)};
     return d;

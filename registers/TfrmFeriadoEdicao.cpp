@@ -159,11 +159,11 @@ void TfrmFeriadoEdicao::Salvar()
     ftCadastro->Save();
     if (novo && !empresa.isEmpty()) {
         const int chave = Indice();
-        const PgResult abaixo = conn->exec(
-            QStringLiteral("SELECT d.emp_ind FROM dbo.empresas d JOIN dbo.empresas e ON e.emp_ind = $1 "
-                           "WHERE starts_with(rtrim(d.emp_cod), rtrim(e.emp_cod) || '.') "
-                           "ORDER BY d.emp_cod"),
-            {empresa.toInt()});
+        const PgResult abaixo =
+            conn->exec(QStringLiteral("SELECT d.emp_ind FROM dbo.empresas d JOIN dbo.empresas e ON e.emp_ind = $1 "
+                                      "WHERE starts_with(rtrim(d.emp_cod), rtrim(e.emp_cod) || '.') "
+                                      "ORDER BY d.emp_cod"),
+                       {empresa.toInt()});
         WaitCursor wait;
         for (int r = 0; r < abaixo.rowCount(); ++r) {
             ftCadastro->SetIndiceNoRead(0);

@@ -15,7 +15,8 @@ class TWSpinEdit;
 class TfrmFeriadoEdicao : public TfrmCadastroEdicao {
     Q_OBJECT
 public:
-    explicit TfrmFeriadoEdicao(TWSessao& sessao, std::function<void()> feriadosAlterados = {}, QWidget* parent = nullptr);
+    explicit TfrmFeriadoEdicao(TWSessao& sessao, std::function<void()> feriadosAlterados = {},
+                               QWidget* parent = nullptr);
 
     // Only the panel of the checked kind is enabled.
     void AtualizarPaineis();

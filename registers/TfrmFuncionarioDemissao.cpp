@@ -33,7 +33,8 @@ void TfrmFuncionarioDemissao::WButtonsDialog1Ok(bool& validate)
 {
     validate = false;
     if (!ui.edData->text().trimmed().isEmpty() && !ui.edData->date().isValid())
-        ShowErrorFocus(QStringLiteral("Informe uma data válida ou deixe a data em branco para desfazer a demissão."), ui.edData);
+        ShowErrorFocus(QStringLiteral("Informe uma data válida ou deixe a data em branco para desfazer a demissão."),
+                       ui.edData);
     if (PgConnection* conn = m_sessao.Conexao())
         DefinirDemissao(*conn, m_funcionarios, ui.edData->date());
     validate = true;

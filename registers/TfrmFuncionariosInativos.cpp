@@ -79,7 +79,8 @@ TWListDescriptor DescritorFuncionariosInativos(TWSessao& sessao, TModoInativos m
     TWListDescriptor d;
     d.Name = QStringLiteral("frmFuncionariosInativos");
     d.Caption = QStringLiteral("Funcionários");
-    d.Title = (modo == InativosExcluidos ? QStringLiteral("Funcionários Excluidos em ") : QStringLiteral("Funcionários Inativos em ")) +
+    d.Title = (modo == InativosExcluidos ? QStringLiteral("Funcionários Excluidos em ")
+                                         : QStringLiteral("Funcionários Inativos em ")) +
               nomeDepartamento;
     d.GridName = QStringLiteral("sgFuncionarios");
     d.Conn = sessao.Conexao();
@@ -103,44 +104,50 @@ TWListDescriptor DescritorFuncionariosInativos(TWSessao& sessao, TModoInativos m
         QString sql = QString::fromUtf8(ListaSql);
         if (const TWLogin* l = sessao.Login(); l && l->DepartmentId > 0)
             sql += QStringLiteral("AND dbo.fn_departamentopertencente(func_empresa, $2) = 1 ");
-        sql += modo == InativosExcluidos ? QStringLiteral("AND func_marcado_exclusao = 1 ") : QStringLiteral("AND func_dt_dem IS NOT NULL ");
+        sql += modo == InativosExcluidos ? QStringLiteral("AND func_marcado_exclusao = 1 ")
+                                         : QStringLiteral("AND func_dt_dem IS NOT NULL ");
         const bool agrupado = !naoAgrupar(w);
-        desc.Sql = sql + (agrupado ? QStringLiteral("ORDER BY emp_nome, func_nome") : QStringLiteral("ORDER BY func_nome"));
+        desc.Sql =
+            sql + (agrupado ? QStringLiteral("ORDER BY emp_nome, func_nome") : QStringLiteral("ORDER BY func_nome"));
         desc.GroupColumn = agrupado ? inaDepto : -1;
     };
     d.Edit = [&sessao](int key) {
         TItemFuncionario item;
         item.Id = key;
         if (PgConnection* conn = sessao.Conexao())
-            item.Nome = conn->scalar(QStringLiteral("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"), {key})
-                            .toString();
+            item.Nome =
+                conn->scalar(QStringLiteral("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"), {key})
+                    .toString();
         sessao.Abrir(QStringLiteral("AbrirPropFuncionario"),
                      {{QStringLiteral("funcionarios"), QVariant::fromValue(TListaFuncionarios{item})}});
     };
     d.Notifier = &sessao.Notificador();
     d.RefreshTables = {QStringLiteral("dbo.funcionarios")};
 
-    TWListCommand desfazer = comando("acDesfazerDemissao", QStringLiteral("Desfazer Demissão..."), [&sessao](TWListWindow& w) {
-        PgConnection* conn = sessao.Conexao();
-        if (!conn)
-            return;
-        PgTransaction tx(*conn);
-        if (!UndoDismissalSelected(*conn, w.sgLista, inaChave))
-            return;
-        tx.commit();
-        recarregar(sessao, w);
-    });
-    TWListCommand restaurar = comando("acRestaurar", QStringLiteral("Restaurar Funcionário..."), [&sessao](TWListWindow& w) {
-        PgConnection* conn = sessao.Conexao();
-        if (!conn)
-            return;
-        PgTransaction tx(*conn);
-        if (!MarkSelectedGridRows(*conn, w.sgLista, QStringLiteral("dbo.funcionarios"), 0, QStringLiteral("registros"),
-                                  QStringLiteral("registro"), inaChave, QStringLiteral("func_marcado_exclusao"), QStringLiteral("func_ind")))
-            return;
-        tx.commit();
-        recarregar(sessao, w);
-    });
+    TWListCommand desfazer =
+        comando("acDesfazerDemissao", QStringLiteral("Desfazer Demissão..."), [&sessao](TWListWindow& w) {
+            PgConnection* conn = sessao.Conexao();
+            if (!conn)
+                return;
+            PgTransaction tx(*conn);
+            if (!UndoDismissalSelected(*conn, w.sgLista, inaChave))
+                return;
+            tx.commit();
+            recarregar(sessao, w);
+        });
+    TWListCommand restaurar =
+        comando("acRestaurar", QStringLiteral("Restaurar Funcionário..."), [&sessao](TWListWindow& w) {
+            PgConnection* conn = sessao.Conexao();
+            if (!conn)
+                return;
+            PgTransaction tx(*conn);
+            if (!MarkSelectedGridRows(*conn, w.sgLista, QStringLiteral("dbo.funcionarios"), 0,
+                                      QStringLiteral("registros"), QStringLiteral("registro"), inaChave,
+                                      QStringLiteral("func_marcado_exclusao"), QStringLiteral("func_ind")))
+                return;
+            tx.commit();
+            recarregar(sessao, w);
+        });
     TWListCommand excluir = comando("acExcluir", QStringLiteral("Excluir"), [&sessao](TWListWindow& w) {
         PgConnection* conn = sessao.Conexao();
         if (!conn)
@@ -150,12 +157,14 @@ TWListDescriptor DescritorFuncionariosInativos(TWSessao& sessao, TModoInativos m
         const QList<int> keys = w.SelectedKeys();
         if (keys.isEmpty())
             return;
-        if (!ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"), QStringLiteral("registro"))))
+        if (!ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"),
+                                            QStringLiteral("registro"))))
             return;
         try {
             ExcluirFuncionariosDefinitivamente(*conn, keys);
         } catch (const PgError& e) {
-            ShowError(QStringLiteral("Nenhum funcionário foi excluído: o banco de dados recusou a exclusão.\n\n") + e.message());
+            ShowError(QStringLiteral("Nenhum funcionário foi excluído: o banco de dados recusou a exclusão.\n\n") +
+                      e.message());
         }
         recarregar(sessao, w);
     });
@@ -206,7 +215,7 @@ TWListWindow* NovaListaFuncionariosInativos(TWSessao& sessao, TModoInativos modo
         for (int r = g->FixedRows(); r < g->RowCount(); ++r)
             if (g->RowKind(r) == TWRowKind::Data && g->Cells(inaChave, r).trimmed().toInt() > 0)
                 ++n;
-        lbStatus->setText(n == 0 ? QStringLiteral("Nenhum Funcionário")
+        lbStatus->setText(n == 0   ? QStringLiteral("Nenhum Funcionário")
                           : n == 1 ? QStringLiteral("1 Funcionário")
                                    : QStringLiteral("%1 Funcionários").arg(n));
     };

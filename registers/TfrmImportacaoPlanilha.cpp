@@ -100,7 +100,8 @@ bool baixarModelo(TWSessao& s, TModeloPlanilha modelo)
 {
     QString servidor = UpdateServerDefault, ca;
     if (TWRegistry* r = s.Configuracoes()) {
-        servidor = r->ReadValue(QStringLiteral("Atualizacoes"), QStringLiteral("Servidor"), UpdateServerDefault, true).trimmed();
+        servidor = r->ReadValue(QStringLiteral("Atualizacoes"), QStringLiteral("Servidor"), UpdateServerDefault, true)
+                       .trimmed();
         ca = r->ReadValue(QStringLiteral("Atualizacoes"), QStringLiteral("Certificados")).trimmed();
     }
     const QString arquivo = ArquivoPlanilhaModelo(modelo);
@@ -148,17 +149,23 @@ TfrmImportacaoPlanilha::TfrmImportacaoPlanilha(TWSessao& sessao, QWidget* parent
     std::copy(std::begin(faixas), std::end(faixas), edFaixa);
     ui.pbProgresso->hide();
     ui.sgPlanilha->setFixedRows(0);
-    linhasIgnoradasEmPrata(ui.sgPlanilha, ui.cbApartir, {ui.cbApartir, edFaixa[0], edFaixa[1], edFaixa[2], edFaixa[3],
-                                                    edFaixa[4], edFaixa[5], edFaixa[6], edFaixa[7]});
+    linhasIgnoradasEmPrata(
+        ui.sgPlanilha, ui.cbApartir,
+        {ui.cbApartir, edFaixa[0], edFaixa[1], edFaixa[2], edFaixa[3], edFaixa[4], edFaixa[5], edFaixa[6], edFaixa[7]});
     const int grupo = sessao.Conexao() ? GrupoImportacao(*sessao.Conexao(), sessao.GrupoAtivo()) : sessao.GrupoAtivo();
     ui.lbEmpresaNome->setText(nomeDepartamento(sessao, grupo));
     if (TWRegistry* r = sessao.Configuracoes()) {
-        ui.cbHexadecimal->setChecked(r->ReadValue(SecaoFuncionarios, QStringLiteral("Em hexadecimal"), QStringLiteral("0")) == QLatin1String("1"));
-        ui.cbApartir->setValue(r->ReadValue(SecaoFuncionarios, QStringLiteral("Linha apartir"), QStringLiteral("1")).toInt());
-        const char* keys[8] = {"Faixa 11", "Faixa 12", "Faixa 21", "Faixa 22", "Faixa 31", "Faixa 32", "Faixa 41", "Faixa 42"};
+        ui.cbHexadecimal->setChecked(r->ReadValue(SecaoFuncionarios, QStringLiteral("Em hexadecimal"),
+                                                  QStringLiteral("0")) == QLatin1String("1"));
+        ui.cbApartir->setValue(
+            r->ReadValue(SecaoFuncionarios, QStringLiteral("Linha apartir"), QStringLiteral("1")).toInt());
+        const char* keys[8] = {"Faixa 11", "Faixa 12", "Faixa 21", "Faixa 22",
+                               "Faixa 31", "Faixa 32", "Faixa 41", "Faixa 42"};
         for (int i = 0; i < 8; ++i)
-            edFaixa[i]->setValue(r->ReadValue(SecaoFuncionarios, QString::fromLatin1(keys[i]), QStringLiteral("1")).toInt());
-        ui.cbIgnorarRepetidos->setChecked(r->ReadValue(SecaoFuncionarios, QStringLiteral("Ignorar Repetidos"), QStringLiteral("1")) != QLatin1String("0"));
+            edFaixa[i]->setValue(
+                r->ReadValue(SecaoFuncionarios, QString::fromLatin1(keys[i]), QStringLiteral("1")).toInt());
+        ui.cbIgnorarRepetidos->setChecked(r->ReadValue(SecaoFuncionarios, QStringLiteral("Ignorar Repetidos"),
+                                                       QStringLiteral("1")) != QLatin1String("0"));
         const QString last = r->ReadValue(QStringLiteral("Opcoes"), SecaoFuncionarios);
         if (!last.isEmpty() && QFileInfo::exists(last))
             CarregarArquivo(last);
@@ -193,7 +200,8 @@ void TfrmImportacaoPlanilha::gravarOpcoes()
         return;
     r->WriteValue(SecaoFuncionarios, QStringLiteral("Em hexadecimal"), ui.cbHexadecimal->isChecked() ? 1 : 0);
     r->WriteValue(SecaoFuncionarios, QStringLiteral("Linha apartir"), ui.cbApartir->value());
-    const char* keys[8] = {"Faixa 11", "Faixa 12", "Faixa 21", "Faixa 22", "Faixa 31", "Faixa 32", "Faixa 41", "Faixa 42"};
+    const char* keys[8] = {"Faixa 11", "Faixa 12", "Faixa 21", "Faixa 22",
+                           "Faixa 31", "Faixa 32", "Faixa 41", "Faixa 42"};
     for (int i = 0; i < 8; ++i)
         r->WriteValue(SecaoFuncionarios, QString::fromLatin1(keys[i]), edFaixa[i]->value());
     r->WriteValue(SecaoFuncionarios, QStringLiteral("Ignorar Repetidos"), ui.cbIgnorarRepetidos->isChecked() ? 1 : 0);
@@ -236,7 +244,8 @@ bool TfrmImportacaoPlanilha::Importar()
     }
     if (!ShowQuestion(previa))
         return false;
-    if (!executar(ui.pbProgresso, [&] { Resultado = ImportarFuncionariosPlanilha(*conn, rows, o, progressoEm(ui.pbProgresso)); }))
+    if (!executar(ui.pbProgresso,
+                  [&] { Resultado = ImportarFuncionariosPlanilha(*conn, rows, o, progressoEm(ui.pbProgresso)); }))
         return false;
     ShowMessageFocus(QStringLiteral("Importação concluída: %1 linha(s) importada(s).").arg(Resultado.Importadas));
     return true;
@@ -258,9 +267,10 @@ TfrmImportacaoPlanilhaBancoHoras::TfrmImportacaoPlanilhaBancoHoras(TWSessao& ses
     ui.lbEmpresaNome->setText(nomeDepartamento(sessao, grupo));
     ui.edDescricao->setText(QStringLiteral("Lançamento importado"));
     if (TWRegistry* r = sessao.Configuracoes()) {
-        ui.cbApartir->setValue(r->ReadValue(SecaoBancoHoras, QStringLiteral("Linha apartir"), QStringLiteral("1")).toInt());
+        ui.cbApartir->setValue(
+            r->ReadValue(SecaoBancoHoras, QStringLiteral("Linha apartir"), QStringLiteral("1")).toInt());
         ui.edDescricao->setText(r->ReadValue(SecaoBancoHoras, QStringLiteral("Descricao lancamento"),
-                                          QStringLiteral("Lançamento importado")));
+                                             QStringLiteral("Lançamento importado")));
         const QString last = r->ReadValue(QStringLiteral("Opcoes"), SecaoBancoHoras);
         if (!last.isEmpty() && QFileInfo::exists(last))
             CarregarArquivo(last);
@@ -317,9 +327,10 @@ bool TfrmImportacaoPlanilhaBancoHoras::Importar()
         return false;
     }
     const QVector<QStringList> rows = LinhasDaGrade(*ui.sgPlanilha);
-    if (!executar(ui.pbProgresso, [&] { Resultado = ImportarBancoHorasPlanilha(*conn, rows, o, progressoEm(ui.pbProgresso)); }))
+    if (!executar(ui.pbProgresso,
+                  [&] { Resultado = ImportarBancoHorasPlanilha(*conn, rows, o, progressoEm(ui.pbProgresso)); }))
         return false;
-    ShowMessageFocus(QStringLiteral("Importação concluída: %1 lançamento(s).").arg(Resultado.Importadas)
-                     + naoEncontradas(Resultado));
+    ShowMessageFocus(QStringLiteral("Importação concluída: %1 lançamento(s).").arg(Resultado.Importadas) +
+                     naoEncontradas(Resultado));
     return true;
 }

@@ -156,7 +156,8 @@ TfrmPropFuncionario::TfrmPropFuncionario(TWSessao& sessao, QWidget* parent)
             ui.edEmpresa->setItemsValues(values);
             ui.edEmpresa->setItemsWork(work);
         }
-        ui.cxPageControl1->setTabVisible(ui.cxPageControl1->indexOf(ui.tabsheetTerminal), !GetTerminalProgramPath(*conn, grupo).trimmed().isEmpty());
+        ui.cxPageControl1->setTabVisible(ui.cxPageControl1->indexOf(ui.tabsheetTerminal),
+                                         !GetTerminalProgramPath(*conn, grupo).trimmed().isEmpty());
     } else {
         ui.cxPageControl1->setTabVisible(ui.cxPageControl1->indexOf(ui.tabsheetTerminal), false);
     }
@@ -186,23 +187,28 @@ void TfrmPropFuncionario::anunciarSalvos()
 void TfrmPropFuncionario::ligarComandos()
 {
     for (int n = 0; n < 8; ++n) {
-        connect(btHorario[n], &QPushButton::clicked, this, [this, n] { GuardedCall([this, n] { btHorarioClick(n); }); });
+        connect(btHorario[n], &QPushButton::clicked, this,
+                [this, n] { GuardedCall([this, n] { btHorarioClick(n); }); });
     }
     connect(ui.btAbrirTabela, &QPushButton::clicked, this, [this] {
         const int parametro = ui.edParametro->GetValueAsInteger();
         if (parametro > 0)
-            GuardedCall([this, parametro] { m_sessao.Abrir(QStringLiteral("AbrirParametroEdicao"), {{QStringLiteral("chave"), parametro}}); });
+            GuardedCall([this, parametro] {
+                m_sessao.Abrir(QStringLiteral("AbrirParametroEdicao"), {{QStringLiteral("chave"), parametro}});
+            });
     });
     connect(ui.btDefinirEscala, &QPushButton::clicked, this, [this] {
         if (!m_funcionarios.isEmpty())
             GuardedCall([this] { abrirComFuncionarios("AbrirNovoHorarioPeriodoEscala"); });
     });
-    connect(ui.btAssociarCracha, &QPushButton::clicked, this, [this] { GuardedCall([this] { btAssociarCrachaClick(); }); });
+    connect(ui.btAssociarCracha, &QPushButton::clicked, this,
+            [this] { GuardedCall([this] { btAssociarCrachaClick(); }); });
     connect(ui.btDefinirTerminal, &QPushButton::clicked, this, [this] {
         if (!m_funcionarios.isEmpty())
             GuardedCall([this] { abrirComFuncionarios("AbrirTerminalAssociarFuncionario"); });
     });
-    connect(ui.cxPageControl1, &QTabWidget::currentChanged, this, [this](int p) { GuardedCall([this, p] { paginaAlterada(p); }); });
+    connect(ui.cxPageControl1, &QTabWidget::currentChanged, this,
+            [this](int p) { GuardedCall([this, p] { paginaAlterada(p); }); });
 
     // Pop-up menus of the three grids.
     auto menu = [this](TWStringGrid* grid, const QList<std::pair<QString, std::function<void()>>>& itens) {
@@ -215,20 +221,29 @@ void TfrmPropFuncionario::ligarComandos()
     };
     auto excluir = [this](TWStringGrid* grid, const char* tabela, int coluna, const char* chave) {
         PgConnection* conn = m_sessao.Conexao();
-        return conn && DeleteSelectedGridRows(*conn, grid, QLatin1String(tabela), QString(), QStringLiteral("registros"),
-                                              QStringLiteral("registro"), coluna, QLatin1String(chave));
+        return conn &&
+               DeleteSelectedGridRows(*conn, grid, QLatin1String(tabela), QString(), QStringLiteral("registros"),
+                                      QStringLiteral("registro"), coluna, QLatin1String(chave));
     };
     auto abrirEscala = [this] {
         if (ui.sgEscalas->SelectedCount() == 1 && ui.sgEscalas->SelectedKey(5) > 0)
             m_sessao.Abrir(QStringLiteral("AbrirEscala"), {{QStringLiteral("chave"), ui.sgEscalas->SelectedKey(5)}});
     };
-    menu(ui.sgEscalas, {{QStringLiteral("Definir Escala..."), [this] { if (!m_funcionarios.isEmpty()) abrirComFuncionarios("AbrirNovoHorarioPeriodoEscala"); }},
-                     {QStringLiteral("Abrir Escala..."), abrirEscala},
-                     {QStringLiteral("Excluir Escala"), [this, excluir] { if (excluir(ui.sgEscalas, "dbo.horaescala", 4, "hre_ind")) CarregarEscalas(); }}});
+    menu(ui.sgEscalas, {{QStringLiteral("Definir Escala..."),
+                         [this] {
+                             if (!m_funcionarios.isEmpty())
+                                 abrirComFuncionarios("AbrirNovoHorarioPeriodoEscala");
+                         }},
+                        {QStringLiteral("Abrir Escala..."), abrirEscala},
+                        {QStringLiteral("Excluir Escala"), [this, excluir] {
+                             if (excluir(ui.sgEscalas, "dbo.horaescala", 4, "hre_ind"))
+                                 CarregarEscalas();
+                         }}});
     auto propCracha = [this] {
         if (ui.sgCrachas->SelectedCount() == 1 && !m_funcionarios.isEmpty())
-            m_sessao.Abrir(QStringLiteral("AbrirCrachaNovo"), {{QStringLiteral("chave"), ui.sgCrachas->SelectedKey(3)},
-                                                              {QStringLiteral("funcionario"), m_funcionarios.first()}});
+            m_sessao.Abrir(QStringLiteral("AbrirCrachaNovo"),
+                           {{QStringLiteral("chave"), ui.sgCrachas->SelectedKey(3)},
+                            {QStringLiteral("funcionario"), m_funcionarios.first()}});
     };
     auto excluirCracha = [this, excluir] {
         // Every change of a badge needs the badge right, deleting one too.
@@ -238,10 +253,17 @@ void TfrmPropFuncionario::ligarComandos()
             CarregarCrachas(0);
     };
     menu(ui.sgCrachas, {{QStringLiteral("Associar Crachá..."), [this] { btAssociarCrachaClick(); }},
-                     {QStringLiteral("Propriedades..."), propCracha},
-                     {QStringLiteral("Excluir"), excluirCracha}});
-    menu(ui.sgTerminais, {{QStringLiteral("Definir Terminal..."), [this] { if (!m_funcionarios.isEmpty()) abrirComFuncionarios("AbrirTerminalAssociarFuncionario"); }},
-                       {QStringLiteral("Excluir Terminal"), [this, excluir] { if (excluir(ui.sgTerminais, "dbo.terminaisfuncionarios", 1, "trmf_ind")) CarregarTerminais(); }}});
+                        {QStringLiteral("Propriedades..."), propCracha},
+                        {QStringLiteral("Excluir"), excluirCracha}});
+    menu(ui.sgTerminais, {{QStringLiteral("Definir Terminal..."),
+                           [this] {
+                               if (!m_funcionarios.isEmpty())
+                                   abrirComFuncionarios("AbrirTerminalAssociarFuncionario");
+                           }},
+                          {QStringLiteral("Excluir Terminal"), [this, excluir] {
+                               if (excluir(ui.sgTerminais, "dbo.terminaisfuncionarios", 1, "trmf_ind"))
+                                   CarregarTerminais();
+                           }}});
     connect(ui.sgEscalas, &QAbstractItemView::doubleClicked, this, [abrirEscala] { GuardedCall(abrirEscala); });
     connect(ui.sgCrachas, &QAbstractItemView::doubleClicked, this, [propCracha] { GuardedCall(propCracha); });
 }
@@ -346,11 +368,12 @@ void TfrmPropFuncionario::CarregarHorarios(int indice)
         QString horario, data;
         bool algum = false;
         for (int i = 0; i < escopo.size(); ++i) {
-            PgResult r = conn->exec(QStringLiteral("SELECT rtrim(int_descricao), hr_horario, hr_datainicial FROM dbo.hora "
-                                                   "LEFT JOIN dbo.expedientes ON int_ind = hr_horario "
-                                                   "WHERE hr_func = $1 AND hr_tipo = $2 AND hr_datainicial <= $3::timestamp "
-                                                   "ORDER BY hr_datainicial DESC LIMIT 1"),
-                                    {escopo[i], tipo, vigente});
+            PgResult r =
+                conn->exec(QStringLiteral("SELECT rtrim(int_descricao), hr_horario, hr_datainicial FROM dbo.hora "
+                                          "LEFT JOIN dbo.expedientes ON int_ind = hr_horario "
+                                          "WHERE hr_func = $1 AND hr_tipo = $2 AND hr_datainicial <= $3::timestamp "
+                                          "ORDER BY hr_datainicial DESC LIMIT 1"),
+                           {escopo[i], tipo, vigente});
             if (r.isEmpty()) {
                 juntar(horario, DefinirHorario, i == 0);
                 juntar(data, QString(), i == 0);
@@ -378,12 +401,14 @@ void TfrmPropFuncionario::CarregarEscalas()
     if (!conn || m_funcionarios.isEmpty())
         return;
     preencher(*conn, ui.sgEscalas,
-              QStringLiteral("SELECT coalesce(rtrim(esc_descricao), 'Escala Inexistente') AS descricao, "
-                             "dbo.fn_string_expedientes_escala(hre_escala) AS escalas, hre_datainicial AS d_inicial, "
-                             "hre_datafinal AS d_final, hre_ind, hre_escala FROM dbo.horaescala "
-                             "LEFT JOIN dbo.escalas ON esc_ind = hre_escala WHERE hre_func = $1 ORDER BY hre_datainicial DESC"),
+              QStringLiteral(
+                  "SELECT coalesce(rtrim(esc_descricao), 'Escala Inexistente') AS descricao, "
+                  "dbo.fn_string_expedientes_escala(hre_escala) AS escalas, hre_datainicial AS d_inicial, "
+                  "hre_datafinal AS d_final, hre_ind, hre_escala FROM dbo.horaescala "
+                  "LEFT JOIN dbo.escalas ON esc_ind = hre_escala WHERE hre_func = $1 ORDER BY hre_datainicial DESC"),
               {m_funcionarios.first()},
-              {QStringLiteral("Descrição"), QStringLiteral("Escalas"), QStringLiteral("Data Inicial"), QStringLiteral("Data Final")},
+              {QStringLiteral("Descrição"), QStringLiteral("Escalas"), QStringLiteral("Data Inicial"),
+               QStringLiteral("Data Final")},
               QStringLiteral("0,100%,80,80,0,0"));
 }
 
@@ -392,12 +417,14 @@ void TfrmPropFuncionario::CarregarCrachas(int selecionar)
     PgConnection* conn = m_sessao.Conexao();
     if (!conn || m_funcionarios.isEmpty())
         return;
-    preencher(*conn, ui.sgCrachas,
-              QStringLiteral("SELECT CASE WHEN cra_numero_hexa = 1 THEN upper(to_hex(cra_numero)) ELSE cra_numero::text END "
-                             "AS numero, cra_datainicial AS d_inicial, cra_datafinal AS d_final, cra_ind "
-                             "FROM dbo.crachas WHERE cra_func = $1 ORDER BY cra_datainicial DESC, cra_ind"),
-              {m_funcionarios.first()}, {QStringLiteral("Número"), QStringLiteral("Data Inicial"), QStringLiteral("Data Final")},
-              QStringLiteral("100%,90,90,0"));
+    preencher(
+        *conn, ui.sgCrachas,
+        QStringLiteral("SELECT CASE WHEN cra_numero_hexa = 1 THEN upper(to_hex(cra_numero)) ELSE cra_numero::text END "
+                       "AS numero, cra_datainicial AS d_inicial, cra_datafinal AS d_final, cra_ind "
+                       "FROM dbo.crachas WHERE cra_func = $1 ORDER BY cra_datainicial DESC, cra_ind"),
+        {m_funcionarios.first()},
+        {QStringLiteral("Número"), QStringLiteral("Data Inicial"), QStringLiteral("Data Final")},
+        QStringLiteral("100%,90,90,0"));
     if (selecionar > 0)
         ui.sgCrachas->SelectRowByKey(3, selecionar);
 }
@@ -408,8 +435,9 @@ void TfrmPropFuncionario::CarregarTerminais(bool sempre)
     if (!conn || m_funcionarios.isEmpty() || (!sempre && m_funcionarios.size() != 1))
         return;
     preencher(*conn, ui.sgTerminais,
-              QStringLiteral("SELECT rtrim(trm_descricao) AS terminal, trmf_ind FROM dbo.terminaisfuncionarios "
-                             "INNER JOIN dbo.terminais ON trm_ind = trmf_terminal WHERE trmf_func = $1 ORDER BY trm_descricao"),
+              QStringLiteral(
+                  "SELECT rtrim(trm_descricao) AS terminal, trmf_ind FROM dbo.terminaisfuncionarios "
+                  "INNER JOIN dbo.terminais ON trm_ind = trmf_terminal WHERE trmf_func = $1 ORDER BY trm_descricao"),
               {m_funcionarios.first()}, {QStringLiteral("Terminal")}, QStringLiteral("100%,0"));
 }
 
@@ -498,9 +526,11 @@ void TfrmPropFuncionario::btAssociarCrachaClick()
 {
     if (const TWLogin* login = m_sessao.Login())
         login->CheckAccess(QStringLiteral("001.008"));
-    if (!salvarNovo(QStringLiteral("Para associar o crachá é necessário salvar o funcionário.\r\rDeseja salva-lo agora?"),
-                    QStringLiteral("Confirmação")))
+    if (!salvarNovo(
+            QStringLiteral("Para associar o crachá é necessário salvar o funcionário.\r\rDeseja salva-lo agora?"),
+            QStringLiteral("Confirmação")))
         return;
     if (!m_funcionarios.isEmpty())
-        m_sessao.Abrir(QStringLiteral("AbrirCrachaNovo"), {{QStringLiteral("chave"), 0}, {QStringLiteral("funcionario"), m_funcionarios.first()}});
+        m_sessao.Abrir(QStringLiteral("AbrirCrachaNovo"),
+                       {{QStringLiteral("chave"), 0}, {QStringLiteral("funcionario"), m_funcionarios.first()}});
 }

@@ -43,8 +43,7 @@ void preencher(PgConnection& conn, TWStringGrid* grid, const QString& sql, int f
 }
 }  // namespace
 
-TfrmRegistro::TfrmRegistro(TWSessao& sessao, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
+TfrmRegistro::TfrmRegistro(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmRegistro"));
@@ -55,12 +54,14 @@ TfrmRegistro::TfrmRegistro(TWSessao& sessao, QWidget* parent)
 
     ui.edSexo->setItems({QStringLiteral("Masculino"), QStringLiteral("Feminino")});
     ui.edSexo->setItemsValues({QStringLiteral("M"), QStringLiteral("F")});
-    ui.edEstCivil->setItems({QStringLiteral("Solteiro"), QStringLiteral("Separado"), QStringLiteral("Desquitado"), QStringLiteral("Casado"),
-                          QStringLiteral("Viúva"), QStringLiteral("Divorciado")});
-    ui.edEstCivil->setItemsValues({QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("Q"), QStringLiteral("C"), QStringLiteral("V"),
-                                QStringLiteral("D")});
-    ui.edInstrucao->setItems({QStringLiteral("Analfabeto"), QStringLiteral("1º Grau"), QStringLiteral("2º Grau"), QStringLiteral("Superior")});
-    ui.edInstrucao->setItemsValues({QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("S")});
+    ui.edEstCivil->setItems({QStringLiteral("Solteiro"), QStringLiteral("Separado"), QStringLiteral("Desquitado"),
+                             QStringLiteral("Casado"), QStringLiteral("Viúva"), QStringLiteral("Divorciado")});
+    ui.edEstCivil->setItemsValues({QStringLiteral("S"), QStringLiteral("E"), QStringLiteral("Q"), QStringLiteral("C"),
+                                   QStringLiteral("V"), QStringLiteral("D")});
+    ui.edInstrucao->setItems({QStringLiteral("Analfabeto"), QStringLiteral("1º Grau"), QStringLiteral("2º Grau"),
+                              QStringLiteral("Superior")});
+    ui.edInstrucao->setItemsValues(
+        {QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("S")});
 
     ftRegistro = new TWFormTable(this);
     ftRegistro->setObjectName(QStringLiteral("ftRegistro"));
@@ -69,7 +70,9 @@ TfrmRegistro::TfrmRegistro(TWSessao& sessao, QWidget* parent)
     ftRegistro->setFields({QStringLiteral("REG_FUNC")});
     ftRegistro->setResetFormAfterSave(true);
     ftRegistro->setConnection(m_sessao.Conexao());
-    ftRegistro->OnBeforeSave = [this] { ftRegistro->SetFieldValue(QStringLiteral("REG_FUNC"), QString::number(m_funcionario)); };
+    ftRegistro->OnBeforeSave = [this] {
+        ftRegistro->SetFieldValue(QStringLiteral("REG_FUNC"), QString::number(m_funcionario));
+    };
 
     // The history grids: key in the last column; double-click opens, a pop-up lists the commands.
     struct Historico {
@@ -82,10 +85,14 @@ TfrmRegistro::TfrmRegistro(TWSessao& sessao, QWidget* parent)
         void (TfrmRegistro::*recarregar)();
     };
     const Historico historicos[] = {
-        {ui.sgAlteracoes, 4, "dbo.alteracoes", "alt_ind", "Lançar Alteração...", "AbrirAlteracaoEdicao", &TfrmRegistro::CarregarAlteracoes},
-        {ui.sgAcidentes, 3, "dbo.acidentes", "aci_ind", "Lançar Acidente do Trabalho...", "AbrirAcidenteEdicao", &TfrmRegistro::CarregarAcidentes},
-        {ui.sgFeriasC, 3, "dbo.ferias", "fer_ind", "Lançar Férias...", "AbrirFeriasEdicao", &TfrmRegistro::CarregarFerias},
-        {ui.sgFeriasA, 3, "dbo.ferias", "fer_ind", "Lançar Férias...", "AbrirFeriasEdicao", &TfrmRegistro::CarregarFerias},
+        {ui.sgAlteracoes, 4, "dbo.alteracoes", "alt_ind", "Lançar Alteração...", "AbrirAlteracaoEdicao",
+         &TfrmRegistro::CarregarAlteracoes},
+        {ui.sgAcidentes, 3, "dbo.acidentes", "aci_ind", "Lançar Acidente do Trabalho...", "AbrirAcidenteEdicao",
+         &TfrmRegistro::CarregarAcidentes},
+        {ui.sgFeriasC, 3, "dbo.ferias", "fer_ind", "Lançar Férias...", "AbrirFeriasEdicao",
+         &TfrmRegistro::CarregarFerias},
+        {ui.sgFeriasA, 3, "dbo.ferias", "fer_ind", "Lançar Férias...", "AbrirFeriasEdicao",
+         &TfrmRegistro::CarregarFerias},
         {ui.sgAfastamentos, 3, "dbo.afastamentos", "afa_ind", "Lançar Afastamento...", "AbrirAfastamentoEdicao",
          &TfrmRegistro::CarregarAfastamentos},
     };
@@ -104,8 +111,9 @@ TfrmRegistro::TfrmRegistro(TWSessao& sessao, QWidget* parent)
         menu->addAction(QStringLiteral("Excluir"), this, [this, h] {
             GuardedCall([this, h] {
                 PgConnection* conn = m_sessao.Conexao();
-                if (conn && DeleteSelectedGridRows(*conn, h.grid, QLatin1String(h.tabela), QString(), QStringLiteral("registros"),
-                                                   QStringLiteral("registro"), h.chave, QLatin1String(h.campo)))
+                if (conn && DeleteSelectedGridRows(*conn, h.grid, QLatin1String(h.tabela), QString(),
+                                                   QStringLiteral("registros"), QStringLiteral("registro"), h.chave,
+                                                   QLatin1String(h.campo)))
                     (this->*(h.recarregar))();
             });
         });
@@ -150,7 +158,8 @@ void TfrmRegistro::Abrir(int funcionario)
     PgConnection* conn = m_sessao.Conexao();
     if (!conn)
         return;
-    const PgValue chave = conn->scalar(QStringLiteral("SELECT reg_ind FROM dbo.registro WHERE reg_func = $1"), {funcionario});
+    const PgValue chave =
+        conn->scalar(QStringLiteral("SELECT reg_ind FROM dbo.registro WHERE reg_func = $1"), {funcionario});
     ftRegistro->setIndice(chave.isNull() ? 0 : chave.toInt());
     carregarCabecalho();
     CarregarAlteracoes();
@@ -162,10 +171,11 @@ void TfrmRegistro::Abrir(int funcionario)
 void TfrmRegistro::carregarCabecalho()
 {
     PgConnection& conn = *m_sessao.Conexao();
-    PgResult r = conn.exec(QStringLiteral("SELECT rtrim(func_nome), coalesce(rtrim(car_descricao), 'Cargo não definido'), rtrim(emp_nome) "
-                                          "FROM dbo.funcionarios INNER JOIN dbo.empresas ON emp_ind = func_empresa "
-                                          "LEFT JOIN dbo.cargos ON car_ind = func_cargo WHERE func_ind = $1"),
-                           {m_funcionario});
+    PgResult r = conn.exec(
+        QStringLiteral("SELECT rtrim(func_nome), coalesce(rtrim(car_descricao), 'Cargo não definido'), rtrim(emp_nome) "
+                       "FROM dbo.funcionarios INNER JOIN dbo.empresas ON emp_ind = func_empresa "
+                       "LEFT JOIN dbo.cargos ON car_ind = func_cargo WHERE func_ind = $1"),
+        {m_funcionario});
     m_nome = r.isEmpty() ? QString() : r.value(0, 0).toString();
     ui.lbNomeFuncionario->setTextFormat(Qt::PlainText);
     ui.lbNomeFuncionario->setText(m_nome);
@@ -177,8 +187,8 @@ void TfrmRegistro::carregarCabecalho()
 
 void TfrmRegistro::carregarFoto()
 {
-    LoadImageFromBlobField(*m_sessao.Conexao(), QStringLiteral("dbo.registro"), QStringLiteral("reg_foto"), ui.imFoto, m_funcionario,
-                           QStringLiteral("reg_func"));
+    LoadImageFromBlobField(*m_sessao.Conexao(), QStringLiteral("dbo.registro"), QStringLiteral("reg_foto"), ui.imFoto,
+                           m_funcionario, QStringLiteral("reg_func"));
     if (!ui.imFoto->pixmap().isNull())
         ui.imFoto->setPixmap(ui.imFoto->pixmap().scaled(77, 77, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
@@ -186,21 +196,28 @@ void TfrmRegistro::carregarFoto()
 void TfrmRegistro::CarregarAlteracoes()
 {
     if (PgConnection* conn = m_sessao.Conexao(); conn && m_funcionario > 0)
-        preencher(*conn, ui.sgAlteracoes,
-                  QStringLiteral("SELECT alt_data AS d_data, rtrim(car_descricao) AS cargo, to_char(alt_salario, 'FM999G999G990D00') AS salario, "
-                                 "to_char(alt_contribuicaosindical, 'FM999G999G990D00') AS contribuicao, alt_ind FROM dbo.alteracoes "
-                                 "LEFT JOIN dbo.cargos ON car_ind = alt_cargo WHERE alt_func = $1 ORDER BY alt_data"),
-                  m_funcionario, {QStringLiteral("Data"), QStringLiteral("Descrição"), QStringLiteral("Salário"), QStringLiteral("Contr. Sindical")},
-                  QStringLiteral("80,100%,100,100,0"));
+        preencher(
+            *conn, ui.sgAlteracoes,
+            QStringLiteral(
+                "SELECT alt_data AS d_data, rtrim(car_descricao) AS cargo, to_char(alt_salario, 'FM999G999G990D00') AS "
+                "salario, "
+                "to_char(alt_contribuicaosindical, 'FM999G999G990D00') AS contribuicao, alt_ind FROM dbo.alteracoes "
+                "LEFT JOIN dbo.cargos ON car_ind = alt_cargo WHERE alt_func = $1 ORDER BY alt_data"),
+            m_funcionario,
+            {QStringLiteral("Data"), QStringLiteral("Descrição"), QStringLiteral("Salário"),
+             QStringLiteral("Contr. Sindical")},
+            QStringLiteral("80,100%,100,100,0"));
 }
 
 void TfrmRegistro::CarregarAcidentes()
 {
     if (PgConnection* conn = m_sessao.Conexao(); conn && m_funcionario > 0)
         preencher(*conn, ui.sgAcidentes,
-                  QStringLiteral("SELECT aci_data AS d_data, aci_altaem AS d_alta, aci_causa AS causa, aci_ind FROM dbo.acidentes "
-                                 "WHERE aci_func = $1 ORDER BY aci_data"),
-                  m_funcionario, {QStringLiteral("Data"), QStringLiteral("Alta"), QStringLiteral("Causa")}, QStringLiteral("80,80,100%,0"));
+                  QStringLiteral(
+                      "SELECT aci_data AS d_data, aci_altaem AS d_alta, aci_causa AS causa, aci_ind FROM dbo.acidentes "
+                      "WHERE aci_func = $1 ORDER BY aci_data"),
+                  m_funcionario, {QStringLiteral("Data"), QStringLiteral("Alta"), QStringLiteral("Causa")},
+                  QStringLiteral("80,80,100%,0"));
 }
 
 void TfrmRegistro::CarregarFerias()
@@ -208,23 +225,28 @@ void TfrmRegistro::CarregarFerias()
     PgConnection* conn = m_sessao.Conexao();
     if (!conn || m_funcionario <= 0)
         return;
-    const QStringList titulos{QStringLiteral("Data Inicial"), QStringLiteral("Data Final"), QStringLiteral("Descrição")};
+    const QStringList titulos{QStringLiteral("Data Inicial"), QStringLiteral("Data Final"),
+                              QStringLiteral("Descrição")};
     for (const auto& [grid, tipo] : {std::pair{ui.sgFeriasC, "C"}, std::pair{ui.sgFeriasA, "A"}})
-        preencher(*conn, grid,
-                  QStringLiteral("SELECT fer_data1 AS d_inicial, fer_data2 AS d_final, fer_descricao_sistema AS descricao, fer_ind "
-                                 "FROM dbo.ferias WHERE fer_func = $1 AND fer_tipo = '%1' ORDER BY fer_data1")
-                      .arg(QLatin1String(tipo)),
-                  m_funcionario, titulos, QStringLiteral("80,80,100%,0"));
+        preencher(
+            *conn, grid,
+            QStringLiteral(
+                "SELECT fer_data1 AS d_inicial, fer_data2 AS d_final, fer_descricao_sistema AS descricao, fer_ind "
+                "FROM dbo.ferias WHERE fer_func = $1 AND fer_tipo = '%1' ORDER BY fer_data1")
+                .arg(QLatin1String(tipo)),
+            m_funcionario, titulos, QStringLiteral("80,80,100%,0"));
 }
 
 void TfrmRegistro::CarregarAfastamentos()
 {
     if (PgConnection* conn = m_sessao.Conexao(); conn && m_funcionario > 0)
-        preencher(*conn, ui.sgAfastamentos,
-                  QStringLiteral("SELECT afa_data1 AS d_inicial, afa_data2 AS d_final, afa_descricao_sistema AS descricao, afa_ind "
-                                 "FROM dbo.afastamentos WHERE afa_func = $1 ORDER BY afa_data1 DESC"),
-                  m_funcionario, {QStringLiteral("Data Inicial"), QStringLiteral("Data Final"), QStringLiteral("Descrição")},
-                  QStringLiteral("80,80,100%,0"));
+        preencher(
+            *conn, ui.sgAfastamentos,
+            QStringLiteral(
+                "SELECT afa_data1 AS d_inicial, afa_data2 AS d_final, afa_descricao_sistema AS descricao, afa_ind "
+                "FROM dbo.afastamentos WHERE afa_func = $1 ORDER BY afa_data1 DESC"),
+            m_funcionario, {QStringLiteral("Data Inicial"), QStringLiteral("Data Final"), QStringLiteral("Descrição")},
+            QStringLiteral("80,80,100%,0"));
 }
 
 void TfrmRegistro::WButtonsDialog1Ok(bool& validate)
@@ -234,8 +256,8 @@ void TfrmRegistro::WButtonsDialog1Ok(bool& validate)
         return;
     // A row another window created meanwhile is updated, not inserted again.
     if (ftRegistro->Indice() <= 0) {
-        const PgValue chave =
-            m_sessao.Conexao()->scalar(QStringLiteral("SELECT reg_ind FROM dbo.registro WHERE reg_func = $1"), {m_funcionario});
+        const PgValue chave = m_sessao.Conexao()->scalar(
+            QStringLiteral("SELECT reg_ind FROM dbo.registro WHERE reg_func = $1"), {m_funcionario});
         if (!chave.isNull())
             ftRegistro->SetIndiceNoRead(chave.toInt());
     }
@@ -246,10 +268,14 @@ void TfrmRegistro::WButtonsDialog1Ok(bool& validate)
 int TfrmRegistro::garantirRegistro()
 {
     PgConnection& conn = *m_sessao.Conexao();
-    const PgValue chave = conn.scalar(QStringLiteral("SELECT reg_ind FROM dbo.registro WHERE reg_func = $1"), {m_funcionario});
-    const int ind = chave.isNull()
-                        ? conn.scalar(QStringLiteral("INSERT INTO dbo.registro (reg_func) VALUES ($1) RETURNING reg_ind"), {m_funcionario}).toInt()
-                        : chave.toInt();
+    const PgValue chave =
+        conn.scalar(QStringLiteral("SELECT reg_ind FROM dbo.registro WHERE reg_func = $1"), {m_funcionario});
+    const int ind =
+        chave.isNull()
+            ? conn.scalar(QStringLiteral("INSERT INTO dbo.registro (reg_func) VALUES ($1) RETURNING reg_ind"),
+                          {m_funcionario})
+                  .toInt()
+            : chave.toInt();
     ftRegistro->SetIndiceNoRead(ind);
     return ind;
 }
@@ -290,7 +316,8 @@ bool TfrmRegistro::ArmazenarFoto(const QString& arquivo)
 
 void TfrmRegistro::abrirHistorico(const char* lancador, int chave)
 {
-    m_sessao.Abrir(QString::fromLatin1(lancador), {{QStringLiteral("chave"), chave}, {QStringLiteral("funcionario"), m_funcionario}});
+    m_sessao.Abrir(QString::fromLatin1(lancador),
+                   {{QStringLiteral("chave"), chave}, {QStringLiteral("funcionario"), m_funcionario}});
 }
 
 void TfrmRegistro::AssociarFoto()
@@ -300,7 +327,8 @@ void TfrmRegistro::AssociarFoto()
         arquivo = EscolherFoto();
     } else {
         TWRegistry* reg = m_sessao.Configuracoes();
-        arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Foto do funcionário"), reg ? OpPastaFotos.Ler(*reg) : QString(),
+        arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Foto do funcionário"),
+                                               reg ? OpPastaFotos.Ler(*reg) : QString(),
                                                QtDialogFilter(QStringLiteral("JPEG Image File (*.jpg)|*.jpg")));
         if (!arquivo.isEmpty() && reg)
             OpPastaFotos.Gravar(*reg, QFileInfo(arquivo).absolutePath());

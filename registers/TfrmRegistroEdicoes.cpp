@@ -18,8 +18,9 @@
 #include "TWSessao.h"
 #include "WDialogs.h"
 
-TfrmRegistroEdicao::TfrmRegistroEdicao(TWSessao& sessao, const QString& nome, const QString& titulo, const QString& tabela,
-                                       const QString& chave, const QString& colunaFuncionario, QWidget* parent)
+TfrmRegistroEdicao::TfrmRegistroEdicao(TWSessao& sessao, const QString& nome, const QString& titulo,
+                                       const QString& tabela, const QString& chave, const QString& colunaFuncionario,
+                                       QWidget* parent)
     : TfrmDialogoVista_Parent(parent), m_sessao(sessao), m_titulo(titulo), m_colunaFuncionario(colunaFuncionario)
 {
     setObjectName(nome);
@@ -51,7 +52,9 @@ void TfrmRegistroEdicao::Abrir(int chave, int funcionario)
             if (dono > 0)
                 m_funcionario = dono;
             lbTituloVista->setText(
-                conn->scalar(QStringLiteral("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"), {m_funcionario}).toString());
+                conn->scalar(QStringLiteral("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"),
+                             {m_funcionario})
+                    .toString());
         }
 }
 
@@ -75,7 +78,8 @@ void TfrmRegistroEdicao::WButtonsDialog1Ok(bool& validate)
 
 TfrmAlteracaoEdicao::TfrmAlteracaoEdicao(TWSessao& sessao, QWidget* parent)
     : TfrmRegistroEdicao(sessao, QStringLiteral("frmAlteracaoEdicao"), QStringLiteral("Alteração de Cargo/Salário"),
-                         QStringLiteral("dbo.alteracoes"), QStringLiteral("ALT_IND"), QStringLiteral("ALT_FUNC"), parent)
+                         QStringLiteral("dbo.alteracoes"), QStringLiteral("ALT_IND"), QStringLiteral("ALT_FUNC"),
+                         parent)
 {
     ui.setupUi(clientArea());
     ligar();
@@ -92,8 +96,8 @@ TfrmAcidenteEdicao::TfrmAcidenteEdicao(TWSessao& sessao, QWidget* parent)
 }
 
 TfrmFeriasEdicao::TfrmFeriasEdicao(TWSessao& sessao, QWidget* parent)
-    : TfrmRegistroEdicao(sessao, QStringLiteral("frmFeriasEdicao"), QStringLiteral("Férias"), QStringLiteral("dbo.ferias"),
-                         QStringLiteral("FER_IND"), QStringLiteral("FER_FUNC"), parent)
+    : TfrmRegistroEdicao(sessao, QStringLiteral("frmFeriasEdicao"), QStringLiteral("Férias"),
+                         QStringLiteral("dbo.ferias"), QStringLiteral("FER_IND"), QStringLiteral("FER_FUNC"), parent)
 {
     ui.setupUi(clientArea());
     ligar();
@@ -128,7 +132,8 @@ void TfrmFeriasEdicao::salvar()
 
 TfrmAfastamentoEdicao::TfrmAfastamentoEdicao(TWSessao& sessao, QWidget* parent)
     : TfrmRegistroEdicao(sessao, QStringLiteral("frmAfastamentoEdicao"), QStringLiteral("Afastamento"),
-                         QStringLiteral("dbo.afastamentos"), QStringLiteral("AFA_IND"), QStringLiteral("AFA_FUNC"), parent)
+                         QStringLiteral("dbo.afastamentos"), QStringLiteral("AFA_IND"), QStringLiteral("AFA_FUNC"),
+                         parent)
 {
     ui.setupUi(clientArea());
     ligar();

@@ -82,10 +82,10 @@ private:
 
 QString mensagem(const QString& quem, const CampoInvalido& c, const QString& efeito)
 {
-    return paraLog(quem) + QStringLiteral(": ") + c.campo
-           + (c.controle ? QStringLiteral(" COM CARACTERE DE CONTROLE; ")
-                         : QStringLiteral(" \"") + c.valor + QStringLiteral("\" NÃO CABE NO CAMPO; "))
-           + efeito;
+    return paraLog(quem) + QStringLiteral(": ") + c.campo +
+           (c.controle ? QStringLiteral(" COM CARACTERE DE CONTROLE; ")
+                       : QStringLiteral(" \"") + c.valor + QStringLiteral("\" NÃO CABE NO CAMPO; ")) +
+           efeito;
 }
 
 QString ddmmyyyy(const QDate& d) { return d.toString(QStringLiteral("ddMMyyyy")); }
@@ -138,9 +138,10 @@ using Linhas = QList<Registro>;
 void afdtFuncionario(PgConnection& db, int func, const QString& nome, const GeracaoLegal& g, const QString& rep,
                      Linhas& out, ResultadoLegal& res)
 {
-    const PgResult q = db.exec(QStringLiteral(
-        "SELECT \"FUNC_PIS\", \"APO_DATA\", \"APO_SEQUENCIA\", \"APO_MARCACAO\", \"APO_TIPOMARCACAO\", "
-        "\"APO_TIPOREGISTRO\", \"APO_MOTIVO\" FROM dbo.rst_afdt(p_func => $1, p_datainicial => $2, p_datafinal => $3)"),
+    const PgResult q = db.exec(
+        QStringLiteral("SELECT \"FUNC_PIS\", \"APO_DATA\", \"APO_SEQUENCIA\", \"APO_MARCACAO\", \"APO_TIPOMARCACAO\", "
+                       "\"APO_TIPOREGISTRO\", \"APO_MOTIVO\" FROM dbo.rst_afdt(p_func => $1, p_datainicial => $2, "
+                       "p_datafinal => $3)"),
         {func, g.inicio, g.fim});
     if (q.isEmpty())
         return;
@@ -171,7 +172,11 @@ void afdtFuncionario(PgConnection& db, int func, const QString& nome, const Gera
             semMotivo << dia.toString(QStringLiteral("dd/MM/yyyy"));
         linhas << r;
     }
-    for (const QString& d : [&] { QStringList l(semMotivo.begin(), semMotivo.end()); l.sort(); return l; }())
+    for (const QString& d : [&] {
+             QStringList l(semMotivo.begin(), semMotivo.end());
+             l.sort();
+             return l;
+         }())
         res.log << paraLog(nome) + QStringLiteral(": ") + d + QStringLiteral(": MOTIVO NÃO INFORMADO");
     res.dias += q.rowCount();
     out += linhas;
@@ -180,8 +185,9 @@ void afdtFuncionario(PgConnection& db, int func, const QString& nome, const Gera
 void acjefFuncionario(PgConnection& db, int func, const QString& nome, const GeracaoLegal& g, Linhas& out,
                       QSet<int>& codigos, QStringList& porcentagens, ResultadoLegal& res)
 {
-    const PgResult q = db.exec(QStringLiteral(
-        "SELECT * FROM dbo.rst_acjef(p_func => $1, p_datainicial => $2, p_datafinal => $3)"), {func, g.inicio, g.fim});
+    const PgResult q =
+        db.exec(QStringLiteral("SELECT * FROM dbo.rst_acjef(p_func => $1, p_datainicial => $2, p_datafinal => $3)"),
+                {func, g.inicio, g.fim});
     if (q.isEmpty())
         return;
     if (q.value(0, 0).toString().trimmed().isEmpty()) {
@@ -191,21 +197,33 @@ void acjefFuncionario(PgConnection& db, int func, const QString& nome, const Ger
     const QString pis = pisArquivo(q.value(0, 0).toString());
     // Every field of the day record is numeric but the four modalities; a slot without overtime is
     // zeros with the day modality.
-    struct Coluna { const char* nome; int inicio; int largura; const char* campo; bool numerico; };
-    static const Coluna colunas[] = {
-        {"DATA", 23, 8, "data", true}, {"APO_PRIMEIRO_HORARIO", 31, 4, "primeiro horário", true},
-        {"APO_HORARIO_CODIGO", 35, 4, "código do horário", true}, {"APO_TRAB", 39, 4, "horas diurnas", true},
-        {"APO_TRABN", 43, 4, "horas noturnas", true},
-        {"APO_EXTRAS1", 47, 4, "horas extras 1", true}, {"APO_EXTRAS1_PORCENTO", 51, 4, "percentual 1", true},
-        {"APO_EXTRAS1_MODALIDADE", 55, 1, "modalidade 1", false},
-        {"APO_EXTRAS2", 56, 4, "horas extras 2", true}, {"APO_EXTRAS2_PORCENTO", 60, 4, "percentual 2", true},
-        {"APO_EXTRAS2_MODALIDADE", 64, 1, "modalidade 2", false},
-        {"APO_EXTRAS3", 65, 4, "horas extras 3", true}, {"APO_EXTRAS3_PORCENTO", 69, 4, "percentual 3", true},
-        {"APO_EXTRAS3_MODALIDADE", 73, 1, "modalidade 3", false},
-        {"APO_EXTRAS4", 74, 4, "horas extras 4", true}, {"APO_EXTRAS4_PORCENTO", 78, 4, "percentual 4", true},
-        {"APO_EXTRAS4_MODALIDADE", 82, 1, "modalidade 4", false},
-        {"APO_DESCONTO", 83, 4, "faltas e atrasos", true}, {"APO_BCOHORAS_SINAL", 87, 1, "sinal do banco de horas", true},
-        {"APO_BCOHORAS_SALDO_DIA", 88, 4, "saldo do banco de horas", true}};
+    struct Coluna {
+        const char* nome;
+        int inicio;
+        int largura;
+        const char* campo;
+        bool numerico;
+    };
+    static const Coluna colunas[] = {{"DATA", 23, 8, "data", true},
+                                     {"APO_PRIMEIRO_HORARIO", 31, 4, "primeiro horário", true},
+                                     {"APO_HORARIO_CODIGO", 35, 4, "código do horário", true},
+                                     {"APO_TRAB", 39, 4, "horas diurnas", true},
+                                     {"APO_TRABN", 43, 4, "horas noturnas", true},
+                                     {"APO_EXTRAS1", 47, 4, "horas extras 1", true},
+                                     {"APO_EXTRAS1_PORCENTO", 51, 4, "percentual 1", true},
+                                     {"APO_EXTRAS1_MODALIDADE", 55, 1, "modalidade 1", false},
+                                     {"APO_EXTRAS2", 56, 4, "horas extras 2", true},
+                                     {"APO_EXTRAS2_PORCENTO", 60, 4, "percentual 2", true},
+                                     {"APO_EXTRAS2_MODALIDADE", 64, 1, "modalidade 2", false},
+                                     {"APO_EXTRAS3", 65, 4, "horas extras 3", true},
+                                     {"APO_EXTRAS3_PORCENTO", 69, 4, "percentual 3", true},
+                                     {"APO_EXTRAS3_MODALIDADE", 73, 1, "modalidade 3", false},
+                                     {"APO_EXTRAS4", 74, 4, "horas extras 4", true},
+                                     {"APO_EXTRAS4_PORCENTO", 78, 4, "percentual 4", true},
+                                     {"APO_EXTRAS4_MODALIDADE", 82, 1, "modalidade 4", false},
+                                     {"APO_DESCONTO", 83, 4, "faltas e atrasos", true},
+                                     {"APO_BCOHORAS_SINAL", 87, 1, "sinal do banco de horas", true},
+                                     {"APO_BCOHORAS_SALDO_DIA", 88, 4, "saldo do banco de horas", true}};
     int idx[std::size(colunas)];
     for (size_t c = 0; c < std::size(colunas); ++c)
         idx[c] = q.columnIndex(QLatin1String(colunas[c].nome));
@@ -244,8 +262,9 @@ void acjefFuncionario(PgConnection& db, int func, const QString& nome, const Ger
         }
         const QString resto = q.value(i, naoInformadas).toString();
         if (!resto.isEmpty())
-            avisos << paraLog(nome) + QStringLiteral(": ") + q.value(i, idx[0]).toString().insert(4, u'/').insert(2, u'/')
-                          + QStringLiteral(": ") + resto + QStringLiteral(" DE HORAS EXTRAS FORA DAS QUATRO FAIXAS");
+            avisos << paraLog(nome) + QStringLiteral(": ") +
+                          q.value(i, idx[0]).toString().insert(4, u'/').insert(2, u'/') + QStringLiteral(": ") + resto +
+                          QStringLiteral(" DE HORAS EXTRAS FORA DAS QUATRO FAIXAS");
         usados << q.value(i, codigo).toInt();
         linhas << r;
     }
@@ -259,8 +278,8 @@ void acjefFuncionario(PgConnection& db, int func, const QString& nome, const Ger
 
 QString NomeArquivoLegal(ArquivoLegal tipo, const QDate& geracao)
 {
-    return (tipo == ArquivoLegal::Afdt ? QStringLiteral("afdt") : QStringLiteral("acjef"))
-           + geracao.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
+    return (tipo == ArquivoLegal::Afdt ? QStringLiteral("afdt") : QStringLiteral("acjef")) +
+           geracao.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
 }
 
 ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
@@ -270,20 +289,26 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
     QString rep;
     if (afdt) {
         rep = db.scalar(QStringLiteral("SELECT cfgp_numero_fabricacao_rep FROM dbo.configponto WHERE cfgp_grupo = $1 "
-                                       "ORDER BY cfgp_ind LIMIT 1"), {g.grupo}).toString().trimmed();
+                                       "ORDER BY cfgp_ind LIMIT 1"),
+                        {g.grupo})
+                  .toString()
+                  .trimmed();
         if (rep.isEmpty()) {
-            res.erro = QStringLiteral("O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações");
+            res.erro =
+                QStringLiteral("O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações");
             return res;
         }
     }
     // The employer is the department's company: the nearest of the node and its ancestors that holds a CNPJ.
-    const PgResult emp = db.exec(QStringLiteral(
-        "SELECT a.emp_cnpj, a.emp_nome FROM dbo.empresas d "
-        "CROSS JOIN LATERAL string_to_array(rtrim(d.emp_cod), '.') AS p(partes) "
-        "CROSS JOIN LATERAL generate_series(cardinality(p.partes), 1, -1) AS n(nivel) "
-        "JOIN dbo.empresas a ON a.emp_grupo = d.emp_grupo AND rtrim(a.emp_cod) = array_to_string(p.partes[1:n.nivel], '.') "
-        "WHERE d.emp_ind = $1 AND nullif(btrim(a.emp_cnpj), '') IS NOT NULL ORDER BY n.nivel DESC LIMIT 1"),
-        {g.departamento});
+    const PgResult emp =
+        db.exec(QStringLiteral(
+                    "SELECT a.emp_cnpj, a.emp_nome FROM dbo.empresas d "
+                    "CROSS JOIN LATERAL string_to_array(rtrim(d.emp_cod), '.') AS p(partes) "
+                    "CROSS JOIN LATERAL generate_series(cardinality(p.partes), 1, -1) AS n(nivel) "
+                    "JOIN dbo.empresas a ON a.emp_grupo = d.emp_grupo AND rtrim(a.emp_cod) = "
+                    "array_to_string(p.partes[1:n.nivel], '.') "
+                    "WHERE d.emp_ind = $1 AND nullif(btrim(a.emp_cnpj), '') IS NOT NULL ORDER BY n.nivel DESC LIMIT 1"),
+                {g.departamento});
     const QString cnpj = emp.isEmpty() ? QString() : emp.value(0, 0).toString().trimmed();
     if (semPontuacao(cnpj).isEmpty()) {
         res.erro = afdt ? QStringLiteral("O CNPJ do empregador deve estar informado em propriedades da empresa")
@@ -301,10 +326,11 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
         return res;
     }
 
-    const PgResult funcs = db.exec(QStringLiteral(
-        "SELECT f.func_ind, f.func_nome FROM pg_temp.dbtfuncionarios t JOIN dbo.funcionarios f ON f.func_ind = t.func "
-        "WHERE f.func_dt_adm <= $2 AND (f.func_dt_dem IS NULL OR f.func_dt_dem >= $1) ORDER BY f.func_nome, f.func_ind"),
-        {g.inicio, g.fim});
+    const PgResult funcs = db.exec(QStringLiteral("SELECT f.func_ind, f.func_nome FROM pg_temp.dbtfuncionarios t JOIN "
+                                                  "dbo.funcionarios f ON f.func_ind = t.func "
+                                                  "WHERE f.func_dt_adm <= $2 AND (f.func_dt_dem IS NULL OR "
+                                                  "f.func_dt_dem >= $1) ORDER BY f.func_nome, f.func_ind"),
+                                   {g.inicio, g.fim});
     Linhas corpo;
     QSet<int> codigos;
     QStringList porcentagens;
@@ -347,8 +373,14 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
     int nsr = 1;
     if (!afdt) {
         QList<int> lista(codigos.begin(), codigos.end());
-        const PgResult h = db.exec(QStringLiteral("SELECT * FROM dbo.rst_acjef_horarios($1, string_to_array($2, ',')::integer[])"),
-                                   {g.grupo, [&] { QStringList s; for (int c : lista) s << QString::number(c); return s.join(u','); }()});
+        const PgResult h =
+            db.exec(QStringLiteral("SELECT * FROM dbo.rst_acjef_horarios($1, string_to_array($2, ',')::integer[])"),
+                    {g.grupo, [&] {
+                         QStringList s;
+                         for (int c : lista)
+                             s << QString::number(c);
+                         return s.join(u',');
+                     }()});
         for (int i = 0; i < h.rowCount(); ++i) {
             Registro r(30);
             r.numero(10, 1, QStringLiteral("2"), QStringLiteral("tipo"));
@@ -357,8 +389,8 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
                 for (int k = 1; k <= 4; ++k)
                     r.numero(11 + 4 * k, 4, h.value(i, k).toString(), QStringLiteral("horário"));
             } catch (const CampoInvalido& c) {
-                res.log << QStringLiteral("Horário ") + h.value(i, 0).toString() + QStringLiteral(": ") + c.campo
-                               + QStringLiteral(" \"") + c.valor + QStringLiteral("\" NÃO CABE NO CAMPO");
+                res.log << QStringLiteral("Horário ") + h.value(i, 0).toString() + QStringLiteral(": ") + c.campo +
+                               QStringLiteral(" \"") + c.valor + QStringLiteral("\" NÃO CABE NO CAMPO");
                 continue;
             }
             r.nsr(++nsr);

@@ -22,20 +22,20 @@ struct GeracaoLegal {
     int grupo = 0;
     QDate inicio;
     QDate fim;
-    QString pasta;          // folder of the file, created when missing
-    QDateTime geracao;      // date and time written in the header and the file name
+    QString pasta;      // folder of the file, created when missing
+    QDateTime geracao;  // date and time written in the header and the file name
     // Called before each employee with its position (from 0), the count and the trimmed name;
     // returning false cancels the run.
     std::function<bool(int, int, const QString&)> passo;
 };
 
 struct ResultadoLegal {
-    QString arquivo;        // the file written; empty when none
-    QString erro;           // why nothing was written (missing setting, server error); empty otherwise
+    QString arquivo;  // the file written; empty when none
+    QString erro;     // why nothing was written (missing setting, server error); empty otherwise
     bool cancelado = false;
-    QStringList log;        // per-employee problems; the file holds the other employees
-    int registros = 0;      // records of the file, header and trailer included
-    int dias = 0;           // employee-days read
+    QStringList log;    // per-employee problems; the file holds the other employees
+    int registros = 0;  // records of the file, header and trailer included
+    int dias = 0;       // employee-days read
 };
 
 // Reads the employees of the session table dbtfuncionarios employed on some day of the period

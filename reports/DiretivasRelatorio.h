@@ -7,13 +7,13 @@
 struct TDiretivasRelatorio {
     QString Titulo;
     QString Subtitulo;
-    QString Larguras;      // comma list, one item per result column
-    QString Alinhamentos;  // comma list of column codes
-    QString Orientacao;    // "paisagem" = landscape, anything else portrait
-    QString Selecao;       // read, used by nobody
-    int ColunaGrupo = -1;  // 0-based; -1 = no grouping
-    bool GrupoQuebra = false;   // a new page at each group
-    bool GrupoTotais = false;   // "_Total n" closing each group
+    QString Larguras;          // comma list, one item per result column
+    QString Alinhamentos;      // comma list of column codes
+    QString Orientacao;        // "paisagem" = landscape, anything else portrait
+    QString Selecao;           // read, used by nobody
+    int ColunaGrupo = -1;      // 0-based; -1 = no grouping
+    bool GrupoQuebra = false;  // a new page at each group
+    bool GrupoTotais = false;  // "_Total n" closing each group
 
     bool Paisagem() const { return Orientacao == QLatin1String("paisagem"); }
 };

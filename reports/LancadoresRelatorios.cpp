@@ -25,7 +25,10 @@ PgConnection& conexao(const TWSessao& sessao)
 
 void RegistrarLancadoresRelatorios(TWLancadores& lancadores)
 {
-    lancadores.Registrar({QStringLiteral("AbrirConfigEspelho"), {QStringLiteral("003.017")}, {}, {},
+    lancadores.Registrar({QStringLiteral("AbrirConfigEspelho"),
+                          {QStringLiteral("003.017")},
+                          {},
+                          {},
                           [](TWSessao& s, const QVariantMap&, const TWLancador&) -> TWAberto {
                               PgConnection& conn = conexao(s);
                               TfrmConfigEspelho w(conn, s.GrupoAtivo(), s.JanelaPrincipal());
@@ -33,14 +36,20 @@ void RegistrarLancadoresRelatorios(TWLancadores& lancadores)
                               return {nullptr, w.exec() == QDialog::Accepted, {}};
                           }});
     // The editor of a report ("chave", 0 = a new one); each save is announced.
-    lancadores.Registrar({QStringLiteral("AbrirRelatorioEdicao"), DireitosPersonalizados, {}, {},
+    lancadores.Registrar({QStringLiteral("AbrirRelatorioEdicao"),
+                          DireitosPersonalizados,
+                          {},
+                          {},
                           [](TWSessao& s, const QVariantMap& a, const TWLancador&) -> TWAberto {
                               conexao(s);
                               QWidget* w = AbrirRelatorioEdicao(s, a.value(QStringLiteral("chave")).toInt(),
                                                                 [&s] { s.Notificador().Alterado(TabelaRelatorios); });
                               return {w, true, {}};
                           }});
-    lancadores.Registrar({QStringLiteral("AbrirRelatoriosDownload"), DireitosPersonalizados, {}, {},
+    lancadores.Registrar({QStringLiteral("AbrirRelatoriosDownload"),
+                          DireitosPersonalizados,
+                          {},
+                          {},
                           [](TWSessao& s, const QVariantMap&, const TWLancador&) -> TWAberto {
                               conexao(s);
                               const bool gravados = BaixarRelatoriosDoSite(s, s.JanelaPrincipal());
@@ -48,7 +57,10 @@ void RegistrarLancadoresRelatorios(TWLancadores& lancadores)
                                   s.Notificador().Alterado(TabelaRelatorios);
                               return {nullptr, gravados, {}};
                           }});
-    lancadores.Registrar({QStringLiteral("AbrirRelatoriosPublicar"), DireitosPersonalizados, {}, {},
+    lancadores.Registrar({QStringLiteral("AbrirRelatoriosPublicar"),
+                          DireitosPersonalizados,
+                          {},
+                          {},
                           [](TWSessao& s, const QVariantMap&, const TWLancador&) -> TWAberto {
                               conexao(s);
                               PublicarRelatorios(s, s.JanelaPrincipal());

@@ -10,11 +10,12 @@ const QSet<QString>& palavras()
     static const QSet<QString> set = [] {
         QSet<QString> s;
         for (const char* w :
-             {"ALL", "AND", "ANY", "AS", "ASC", "BEGIN", "BETWEEN", "BY", "CASE", "CAST", "COALESCE", "CROSS",
-              "DECLARE", "DESC", "DISTINCT", "ELSE", "END", "EXCEPT", "EXEC", "EXECUTE", "EXISTS", "FALSE", "FROM",
-              "FULL", "GROUP", "HAVING", "IF", "ILIKE", "IN", "INNER", "INTERSECT", "INTO", "IS", "JOIN", "LEFT",
-              "LIKE", "LIMIT", "NOT", "NULL", "OFFSET", "ON", "OR", "ORDER", "OUTER", "OVER", "PARTITION", "RIGHT",
-              "SELECT", "SET", "THEN", "TOP", "TRUE", "UNION", "USING", "VALUES", "WHEN", "WHERE", "WITH"})
+             {"ALL",       "AND",   "ANY",     "AS",    "ASC",      "BEGIN",     "BETWEEN", "BY",     "CASE", "CAST",
+              "COALESCE",  "CROSS", "DECLARE", "DESC",  "DISTINCT", "ELSE",      "END",     "EXCEPT", "EXEC", "EXECUTE",
+              "EXISTS",    "FALSE", "FROM",    "FULL",  "GROUP",    "HAVING",    "IF",      "ILIKE",  "IN",   "INNER",
+              "INTERSECT", "INTO",  "IS",      "JOIN",  "LEFT",     "LIKE",      "LIMIT",   "NOT",    "NULL", "OFFSET",
+              "ON",        "OR",    "ORDER",   "OUTER", "OVER",     "PARTITION", "RIGHT",   "SELECT", "SET",  "THEN",
+              "TOP",       "TRUE",  "UNION",   "USING", "VALUES",   "WHEN",      "WHERE",   "WITH"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();

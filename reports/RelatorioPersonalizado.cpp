@@ -18,7 +18,8 @@
 QString CarregarRelatorioPersonalizado(PgConnection& conn, int grupo, const QString& descricao)
 {
     const PgResult r = conn.exec(
-        QStringLiteral("SELECT rel_sql FROM dbo.relatorios WHERE rel_grupo = $1 AND rel_descricao = $2 ORDER BY rel_ind LIMIT 1"),
+        QStringLiteral(
+            "SELECT rel_sql FROM dbo.relatorios WHERE rel_grupo = $1 AND rel_descricao = $2 ORDER BY rel_ind LIMIT 1"),
         {grupo, descricao});
     return r.isEmpty() ? QString() : r.value(0, 0).toString();
 }

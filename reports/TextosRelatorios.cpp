@@ -109,10 +109,10 @@ TTextoRelatorio TextoRelatorioApontamento(const TOpcoesApontamento& o)
         t.Sql += QStringLiteral("SELECT * FROM dbo.rst_relatorio_apontamento_totais(") + args + QLatin1Char(')');
     } else {
         args += QStringLiteral(", p_exibir_cargo => ") + flag(o.ExibirCargo);
-        t.Sql += selecao({"Nome", "DATA", "EXPEDIENTE", "MARCACOES", "TRAB", "ATRB", "EXT", "EXTN", "EXTF", "EXTNF",
-                          "DESC", "FALTAS", "FALTAS DIAS", "ABONOS", "NOTURNOS", "DSR", "DDSR", "Justificativa",
-                          "Responsável"},
-                         {"DATA"}, QStringLiteral("dbo.rst_relatorio_apontamento_detalhes(") + args + QLatin1Char(')'));
+        t.Sql +=
+            selecao({"Nome", "DATA", "EXPEDIENTE", "MARCACOES", "TRAB", "ATRB", "EXT", "EXTN", "EXTF", "EXTNF", "DESC",
+                     "FALTAS", "FALTAS DIAS", "ABONOS", "NOTURNOS", "DSR", "DDSR", "Justificativa", "Responsável"},
+                    {"DATA"}, QStringLiteral("dbo.rst_relatorio_apontamento_detalhes(") + args + QLatin1Char(')'));
     }
     t.Parametros = {chaveOuNulo(o.Departamento), o.DataInicial, o.DataFinal};
     return t;
@@ -123,11 +123,12 @@ TTextoRelatorio TextoRelatorioApontamento(const TOpcoesApontamento& o)
 TTextoRelatorio TextoRelatorioJustificativas(const TOpcoesJustificativas& o)
 {
     TTextoRelatorio t;
-    t.Sql = QStringLiteral("--COLUNAGRUPO#0#--LARGURA#0,90,80,100,200,400#--TITULO#") + LimparTituloRelatorio(o.Titulo) +
-            QStringLiteral("#") + CRLF +
-            QStringLiteral("SELECT \"Nome\", \"Registro\", dbo.fn_getdate(\"Data\") AS \"Data\", \"Valor\", "
-                           "dbo.fn_getdatetime(\"Abonado em\") AS \"Abonado em\", \"Descrição\" "
-                           "FROM dbo.rst_relatorios_justificativas(p_datainicial => $1, p_datafinal => $2, p_motivo => $3)");
+    t.Sql = QStringLiteral("--COLUNAGRUPO#0#--LARGURA#0,90,80,100,200,400#--TITULO#") +
+            LimparTituloRelatorio(o.Titulo) + QStringLiteral("#") + CRLF +
+            QStringLiteral(
+                "SELECT \"Nome\", \"Registro\", dbo.fn_getdate(\"Data\") AS \"Data\", \"Valor\", "
+                "dbo.fn_getdatetime(\"Abonado em\") AS \"Abonado em\", \"Descrição\" "
+                "FROM dbo.rst_relatorios_justificativas(p_datainicial => $1, p_datafinal => $2, p_motivo => $3)");
     t.Parametros = {inicio(o.DataInicial), fim(o.DataFinal),
                     o.Motivos.isEmpty() ? QVariant() : QVariant(o.Motivos.join(QLatin1Char(',')))};
     return t;
@@ -138,9 +139,8 @@ TTextoRelatorio TextoRelatorioJustificativas(const TOpcoesJustificativas& o)
 const QVector<TStatusMarcacao>& StatusMarcacoesRelatorio()
 {
     static const QVector<TStatusMarcacao> itens{
-        {"Marcação de Entrada", 1},     {"Marcação de Saída", 2},       {"Fora da Faixa", 3},
-        {"Crachá Inválido", 4},         {"Marcação Desconsiderada", 5}, {"Marcação Pré-Assinalada", 6},
-        {"Pis Inválido", 8},            {"", 0},
+        {"Marcação de Entrada", 1},     {"Marcação de Saída", 2},       {"Fora da Faixa", 3}, {"Crachá Inválido", 4},
+        {"Marcação Desconsiderada", 5}, {"Marcação Pré-Assinalada", 6}, {"Pis Inválido", 8},  {"", 0},
     };
     return itens;
 }
@@ -158,13 +158,10 @@ TTextoRelatorio TextoRelatorioMarcacoes(const TOpcoesMarcacoes& o)
     sql += QStringLiteral("(CASE WHEN mrc_cracha IS NOT NULL THEN CAST(mrc_cracha AS varchar(20)) "
                           "WHEN mrc_pis IS NOT NULL THEN mrc_pis ELSE 'Lançado' END) AS \"Crachá/PIS\", ");
     sql += QStringLiteral("CASE mrc_status ");
-    static const std::pair<int, const char*> status[] = {{1, "Entrada"},
-                                                         {2, "Saída"},
-                                                         {3, "Fora do Intervalo Permitido"},
-                                                         {4, "Crachá Inválido"},
-                                                         {5, "Desconsiderada"},
-                                                         {6, "Pré-Assinalada no Intervalo de Descanso"},
-                                                         {8, "Pis Inválido"}};
+    static const std::pair<int, const char*> status[] = {
+        {1, "Entrada"},         {2, "Saída"},          {3, "Fora do Intervalo Permitido"},
+        {4, "Crachá Inválido"}, {5, "Desconsiderada"}, {6, "Pré-Assinalada no Intervalo de Descanso"},
+        {8, "Pis Inválido"}};
     for (const auto& [valor, texto] : status)
         sql += QStringLiteral("  WHEN %1 THEN '%2' ").arg(valor).arg(QString::fromUtf8(texto));
     sql += QStringLiteral("  END AS \"Status\", ");

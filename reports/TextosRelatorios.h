@@ -31,7 +31,7 @@ enum TExibicaoFuncionario { efNome = 0, efNomeRegistro = 1, efRegistroNome = 2 }
 // ---- period results ---------------------------------------------------------------------------
 struct TCampoApontamento {
     const char* Legenda;
-    int Largura;         // printed width when marked
+    int Largura;            // printed width when marked
     const char* Parametro;  // the function's flag, empty for the columns without one
 };
 // The 17 items of the column list, in order.
@@ -40,7 +40,7 @@ const QVector<TCampoApontamento>& CamposApontamento();
 struct TOpcoesApontamento {
     bool Totalizado = true;
     QVector<bool> Campos = QVector<bool>(17, true);  // marked items of CamposApontamento()
-    int Departamento = 0;  // the department chosen, 0 = the employees selected (NULL)
+    int Departamento = 0;                            // the department chosen, 0 = the employees selected (NULL)
     QString Titulo;
     QDate DataInicial, DataFinal;
     bool Retrato = true;
@@ -76,8 +76,8 @@ struct TOpcoesMarcacoes {
     QString Titulo;
     bool CrachasInvalidos = false;  // punches with a badge nobody holds, of the group
     int Grupo = 0;
-    bool PorFuncionario = true;     // ordered by employee, else by date
-    int Status = 0;                 // 0 = every status
+    bool PorFuncionario = true;  // ordered by employee, else by date
+    int Status = 0;              // 0 = every status
 };
 TTextoRelatorio TextoRelatorioMarcacoes(const TOpcoesMarcacoes& o);
 
@@ -102,9 +102,9 @@ struct TOpcoesBancoHoras {
     QDate DataInicial, DataFinal;  // invalid = from the start / to the end
     QString Titulo;
     bool Totalizado = true;
-    int Exibicao = efNome;          // totals only
-    bool ExibirMarcacoes = false;   // entries only
-    int Status = 0;                 // entries only; 0 = every kind
+    int Exibicao = efNome;         // totals only
+    bool ExibirMarcacoes = false;  // entries only
+    int Status = 0;                // entries only; 0 = every kind
 };
 // The widths of the totals by display kind.
 QString LargurasBancoHorasTotalizado(int exibicao);

@@ -85,7 +85,10 @@ bool TfrmArquivosPortaria::Gerar()
     m_log->setPrefixoFile(nome);
     m_log->setIncludeHour(false);
     m_log->setQuestion([this](const QString&, const QString& q) { return Pergunta(q); });
-    m_log->setOpener([this](const QString& p) { Abrir(p); return true; });
+    m_log->setOpener([this](const QString& p) {
+        Abrir(p);
+        return true;
+    });
 
     TWProgress progresso;
     bool iniciado = false;
@@ -103,7 +106,8 @@ bool TfrmArquivosPortaria::Gerar()
     };
 
     try {
-        db->exec(QStringLiteral("DROP TABLE IF EXISTS pg_temp.dbtfuncionarios; CREATE TEMP TABLE dbtfuncionarios (func integer)"));
+        db->exec(QStringLiteral(
+            "DROP TABLE IF EXISTS pg_temp.dbtfuncionarios; CREATE TEMP TABLE dbtfuncionarios (func integer)"));
         if (m_preencher)
             m_preencher();
         m_resultado = GerarArquivoLegal(*db, g);

@@ -38,8 +38,8 @@ TfrmConfigEspelho::TfrmConfigEspelho(PgConnection& conn, int grupo, QWidget* par
     };
     ftConfig->OnBeforeSave = [this] {
         ftConfig->SetFieldValue(QStringLiteral("CFG_GRUPO"), QString::number(m_grupo));
-        ftConfig->SetFieldValue(QStringLiteral("CFG_ESPELHO_TIPO"), ui.rbHorvane->isChecked() ? QStringLiteral("2")
-                                                                                         : QStringLiteral("1"));
+        ftConfig->SetFieldValue(QStringLiteral("CFG_ESPELHO_TIPO"),
+                                ui.rbHorvane->isChecked() ? QStringLiteral("2") : QStringLiteral("1"));
     };
 
     connect(ui.rbPortaria, &QAbstractButton::clicked, this, [this] { AtualizarPagina(); });
@@ -50,8 +50,8 @@ TfrmConfigEspelho::TfrmConfigEspelho(PgConnection& conn, int grupo, QWidget* par
 
 int TfrmConfigEspelho::ChaveConfig(PgConnection& conn, int grupo)
 {
-    const PgValue v = conn.scalar(QStringLiteral("SELECT cfg_ind FROM dbo.config WHERE cfg_grupo = $1 ORDER BY cfg_ind LIMIT 1"),
-                                  {grupo});
+    const PgValue v = conn.scalar(
+        QStringLiteral("SELECT cfg_ind FROM dbo.config WHERE cfg_grupo = $1 ORDER BY cfg_ind LIMIT 1"), {grupo});
     return v.isNull() ? 0 : v.toInt();
 }
 

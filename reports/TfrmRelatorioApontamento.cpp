@@ -19,7 +19,8 @@ TfrmRelatorioApontamento::TfrmRelatorioApontamento(TWSessao& sessao, TSelecaoRel
         ui.cbCampos->AddItem(QString::fromUtf8(c.Legenda), QString());
     ui.cbCampos->SetCheckedIndexes(QStringLiteral("***"));
     // room for the longest caption ("Horas Extras Noturnas em Folgas/Feriados")
-    ui.cbCampos->setMinimumWidth(ui.cbCampos->fontMetrics().horizontalAdvance(QString::fromUtf8(CamposApontamento()[7].Legenda)) + 48);
+    ui.cbCampos->setMinimumWidth(
+        ui.cbCampos->fontMetrics().horizontalAdvance(QString::fromUtf8(CamposApontamento()[7].Legenda)) + 48);
     ui.edDataInicial->setDate(sessao.DataAp1());
     ui.edDataFinal->setDate(sessao.DataAp2());
     PrepararSelecao(ui.rbTipoDeptoSelecionado, ui.rbTipoFuncSelecionado, QStringLiteral("Apontamento"));

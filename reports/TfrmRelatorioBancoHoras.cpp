@@ -28,10 +28,7 @@ TfrmRelatorioBancoHoras::TfrmRelatorioBancoHoras(TWSessao& sessao, TSelecaoRelat
 
 void TfrmRelatorioBancoHoras::AtualizarTipo() { ui.edTipoBco->setEnabled(ui.rbTipoDetalhado->isChecked()); }
 
-bool TfrmRelatorioBancoHoras::SomenteAtivos() const
-{
-    return ui.cbAtivos->isChecked();
-}
+bool TfrmRelatorioBancoHoras::SomenteAtivos() const { return ui.cbAtivos->isChecked(); }
 
 TOpcoesBancoHoras TfrmRelatorioBancoHoras::Opcoes() const
 {
@@ -40,7 +37,9 @@ TOpcoesBancoHoras TfrmRelatorioBancoHoras::Opcoes() const
     o.DataFinal = ui.edData2->date();
     o.Titulo = ui.edTitulo->text();
     o.Totalizado = ui.rbTipoTotalizado->isChecked();
-    o.Exibicao = ui.edFuncNomeReg->isChecked() ? efNomeRegistro : ui.edFuncRegNome->isChecked() ? efRegistroNome : efNome;
+    o.Exibicao = ui.edFuncNomeReg->isChecked()   ? efNomeRegistro
+                 : ui.edFuncRegNome->isChecked() ? efRegistroNome
+                                                 : efNome;
     o.ExibirMarcacoes = ui.cbExibirMarcacoes->isChecked();
     o.Status = ValorEscolhido(ui.edTipoBco).toInt();
     return o;

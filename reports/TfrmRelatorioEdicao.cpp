@@ -172,9 +172,10 @@ void TfrmRelatorioEdicao::WButtonsDialog1Ok(bool& validate)
     }
     ui.edSql->setPlainText(ui.edSqlAdv->toPlainText());
     // a report deleted from another window meanwhile is saved anew rather than lost in an UPDATE of no row
-    if (PgConnection* conn = m_sessao.Conexao(); conn && ftRelatorios->Indice() > 0
-        && conn->scalar(QStringLiteral("SELECT 1 FROM dbo.Relatorios WHERE REL_IND = $1"), {ftRelatorios->Indice()})
-               .isNull())
+    if (PgConnection* conn = m_sessao.Conexao();
+        conn && ftRelatorios->Indice() > 0 &&
+        conn->scalar(QStringLiteral("SELECT 1 FROM dbo.Relatorios WHERE REL_IND = $1"), {ftRelatorios->Indice()})
+            .isNull())
         ftRelatorios->SetIndiceNoRead(0);
     ftRelatorios->Save();
     validate = true;

@@ -13,9 +13,10 @@ TfrmRelatorioJustificativas::TfrmRelatorioJustificativas(TWSessao& sessao, TSele
     ui.edData2->setDate(sessao.DataAp2());
     // the group's reasons in the order entered
     if (PgConnection* conn = sessao.Conexao()) {
-        const PgResult r = conn->exec(QStringLiteral("SELECT rtrim(mot_descricao) FROM dbo.motivos WHERE mot_grupo = $1 "
-                                                     "ORDER BY mot_ind"),
-                                      {sessao.GrupoAtivo()});
+        const PgResult r =
+            conn->exec(QStringLiteral("SELECT rtrim(mot_descricao) FROM dbo.motivos WHERE mot_grupo = $1 "
+                                      "ORDER BY mot_ind"),
+                       {sessao.GrupoAtivo()});
         for (int i = 0; i < r.rowCount(); ++i)
             ui.cbMotivos->AddItem(r.value(i, 0).toString(), QString());
     }

@@ -33,7 +33,8 @@ TfrmRelatorios::TfrmRelatorios(TWSessao& sessao, TPlaceholderRelatorio placehold
     setWindowTitle(QStringLiteral("Relatórios"));
     titleLabel()->setText(QStringLiteral("Relatórios"));
     resize(1000, 600);  // room for the nine commands
-    for (QAction* a : {ui.btNovo, ui.btPropriedades, ui.btExcluir, ui.btExecutar, ui.btImprimir, ui.btExcel, ui.btTexto, ui.dxBarButton1, ui.btPublicar})
+    for (QAction* a : {ui.btNovo, ui.btPropriedades, ui.btExcluir, ui.btExecutar, ui.btImprimir, ui.btExcel, ui.btTexto,
+                       ui.dxBarButton1, ui.btPublicar})
         toolBar()->addAction(a);
 
     ui.sgSql->setFixedRows(0);
@@ -90,9 +91,10 @@ void TfrmRelatorios::AtualizarLista()
     if (!conn)
         return;
     const QList<int> kept = SelectedKeys(ui.sgSql, 1);
-    FillGridFromSql(*conn,
-                    QStringLiteral("SELECT rel_descricao, rel_ind FROM dbo.relatorios WHERE rel_grupo = $1 ORDER BY rel_descricao"),
-                    ui.sgSql, QString(), QStringLiteral("100%,0"), false, true, true, {m_sessao.GrupoAtivo()});
+    FillGridFromSql(
+        *conn,
+        QStringLiteral("SELECT rel_descricao, rel_ind FROM dbo.relatorios WHERE rel_grupo = $1 ORDER BY rel_descricao"),
+        ui.sgSql, QString(), QStringLiteral("100%,0"), false, true, true, {m_sessao.GrupoAtivo()});
     bool first = true;
     for (int key : kept)
         for (int r = ui.sgSql->FixedRows(); r < ui.sgSql->RowCount(); ++r)
@@ -193,12 +195,14 @@ void TfrmRelatorios::btImprimirClick()
 
 void TfrmRelatorios::btExcelClick()
 {
-    ExportarGradeExcel(*ui.sgResult, m_sessao.Configuracoes(), QStringLiteral("Opcoes"), QStringLiteral("Pasta arquivos excel"));
+    ExportarGradeExcel(*ui.sgResult, m_sessao.Configuracoes(), QStringLiteral("Opcoes"),
+                       QStringLiteral("Pasta arquivos excel"));
 }
 
 void TfrmRelatorios::btTextoClick()
 {
-    GridExportToText(ui.sgResult, m_sessao.Configuracoes(), QStringLiteral("Opcoes"), QStringLiteral("Pasta arquivos texto"));
+    GridExportToText(ui.sgResult, m_sessao.Configuracoes(), QStringLiteral("Opcoes"),
+                     QStringLiteral("Pasta arquivos texto"));
 }
 
 void TfrmRelatorios::btPublicarClick()
@@ -207,10 +211,7 @@ void TfrmRelatorios::btPublicarClick()
         m_sessao.Abrir(QStringLiteral("AbrirRelatoriosPublicar"));
 }
 
-void TfrmRelatorios::dxBarButton1Click()
-{
-    m_sessao.Abrir(QStringLiteral("AbrirRelatoriosDownload"));
-}
+void TfrmRelatorios::dxBarButton1Click() { m_sessao.Abrir(QStringLiteral("AbrirRelatoriosDownload")); }
 
 TfrmRelatorios* AbrirRelatorios(TWSessao& sessao, TPlaceholderRelatorio placeholder, QWidget* parent)
 {

@@ -95,7 +95,8 @@ void TfrmRelatoriosDownload::Baixar()
             QString erro;
             if (BaixarRelatorioWeb(m_cfg, m_lista, item->text() + QStringLiteral(".txt"), linhas, &erro) &&
                 !linhas.isEmpty())
-                m_baixados << TRelatorioBaixado{item->text(), linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")};
+                m_baixados << TRelatorioBaixado{item->text(),
+                                                linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")};
             else if (!erro.isEmpty())
                 recusados << erro;
         }
@@ -114,7 +115,7 @@ void TfrmRelatoriosDownload::Baixar()
     }
     ui.edSql->show();
     ui.lbMensagem->setText(QStringLiteral("Confira o SQL de cada relatório antes de gravá-lo. Os relatórios marcados "
-                                       "serão gravados no grupo ativo."));
+                                          "serão gravados no grupo ativo."));
     WButtonsDialog1->setCaptionOk(QStringLiteral("Gravar"));
     ui.lbRelatorios->setCurrentRow(0);
     MostrarSql();
@@ -123,7 +124,9 @@ void TfrmRelatoriosDownload::Baixar()
 void TfrmRelatoriosDownload::MostrarSql()
 {
     const int i = ui.lbRelatorios->currentRow();
-    ui.edSql->setPlainText(m_revisando && i >= 0 && i < m_baixados.size() ? QString(m_baixados[i].Sql).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : QString());
+    ui.edSql->setPlainText(m_revisando && i >= 0 && i < m_baixados.size()
+                               ? QString(m_baixados[i].Sql).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                               : QString());
 }
 
 void TfrmRelatoriosDownload::Gravar()

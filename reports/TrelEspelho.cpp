@@ -137,32 +137,38 @@ QVector<Funcionario> funcionarios(PgConnection& db, int tipo)
 {
     // Layout 1 names the employee's company unit; layout 2 the employer of the parameter table or
     // the group. Address parts are joined with "||": one missing part blanks the line, as before.
-    const QString sql = tipo == 2
-        ? QStringLiteral(
-              "SELECT f.func_ind, btrim(f.func_nome), btrim(f.func_pis), btrim(f.func_reg), rtrim(c.car_descricao), "
-              " f.func_dt_adm::date, f.func_dt_dem::date, "
-              " CASE WHEN coalesce(p.par_emp_usar_emp_grupo, 0) = 0 THEN rtrim(p.par_emp_razao_social) ELSE rtrim(g.gru_descricao) END, "
-              " CASE WHEN coalesce(p.par_emp_usar_emp_grupo, 0) = 0 THEN rtrim(p.par_emp_endereco) ELSE rtrim(g.gru_endereco) END, "
-              " CASE WHEN coalesce(p.par_emp_usar_emp_grupo, 0) = 0 "
-              "      THEN rtrim(p.par_emp_cep) || '  ' || rtrim(p.par_emp_bairro) || '  ' || rtrim(p.par_emp_cidade) || '  ' || rtrim(p.par_emp_uf) "
-              "      ELSE rtrim(g.gru_cep) || '  ' || rtrim(g.gru_bairro) || '  ' || rtrim(g.gru_cidade) || '  ' || rtrim(g.gru_uf) END, "
-              " NULL::text, rtrim(e.emp_nome), dbo.fn_get_grupo_funcionario(f.func_ind) "
-              "FROM dbo.funcionarios f "
-              "LEFT JOIN dbo.empresas e ON e.emp_ind = f.func_empresa "
-              "LEFT JOIN dbo.grupos g ON g.gru_ind = e.emp_grupo "
-              "LEFT JOIN dbo.parametros p ON p.par_ind = f.func_tabparam "
-              "LEFT JOIN dbo.cargos c ON c.car_ind = f.func_cargo "
-              "WHERE f.func_ind IN (SELECT func FROM dbtfuncionarios) ORDER BY f.func_nome, f.func_ind")
-        : QStringLiteral(
-              "SELECT f.func_ind, btrim(f.func_nome), btrim(f.func_pis), btrim(f.func_reg), rtrim(c.car_descricao), "
-              " f.func_dt_adm::date, f.func_dt_dem::date, rtrim(e.emp_nome), rtrim(e.emp_endereco), "
-              " rtrim(e.emp_cep) || '  ' || rtrim(e.emp_bairro) || '  ' || rtrim(e.emp_cidade) || '  ' || rtrim(e.emp_uf), "
-              " rtrim(e.emp_cnpj), NULL::text, dbo.fn_get_grupo_funcionario(f.func_ind) "
-              "FROM dbo.funcionarios f "
-              "LEFT JOIN dbo.empresas e ON e.emp_ind = dbo.fn_getempresa(f.func_empresa) "
-              "LEFT JOIN dbo.parametros p ON p.par_ind = f.func_tabparam "
-              "LEFT JOIN dbo.cargos c ON c.car_ind = f.func_cargo "
-              "WHERE f.func_ind IN (SELECT func FROM dbtfuncionarios) ORDER BY f.func_nome, f.func_ind");
+    const QString sql =
+        tipo == 2
+            ? QStringLiteral("SELECT f.func_ind, btrim(f.func_nome), btrim(f.func_pis), btrim(f.func_reg), "
+                             "rtrim(c.car_descricao), "
+                             " f.func_dt_adm::date, f.func_dt_dem::date, "
+                             " CASE WHEN coalesce(p.par_emp_usar_emp_grupo, 0) = 0 THEN rtrim(p.par_emp_razao_social) "
+                             "ELSE rtrim(g.gru_descricao) END, "
+                             " CASE WHEN coalesce(p.par_emp_usar_emp_grupo, 0) = 0 THEN rtrim(p.par_emp_endereco) ELSE "
+                             "rtrim(g.gru_endereco) END, "
+                             " CASE WHEN coalesce(p.par_emp_usar_emp_grupo, 0) = 0 "
+                             "      THEN rtrim(p.par_emp_cep) || '  ' || rtrim(p.par_emp_bairro) || '  ' || "
+                             "rtrim(p.par_emp_cidade) || '  ' || rtrim(p.par_emp_uf) "
+                             "      ELSE rtrim(g.gru_cep) || '  ' || rtrim(g.gru_bairro) || '  ' || "
+                             "rtrim(g.gru_cidade) || '  ' || rtrim(g.gru_uf) END, "
+                             " NULL::text, rtrim(e.emp_nome), dbo.fn_get_grupo_funcionario(f.func_ind) "
+                             "FROM dbo.funcionarios f "
+                             "LEFT JOIN dbo.empresas e ON e.emp_ind = f.func_empresa "
+                             "LEFT JOIN dbo.grupos g ON g.gru_ind = e.emp_grupo "
+                             "LEFT JOIN dbo.parametros p ON p.par_ind = f.func_tabparam "
+                             "LEFT JOIN dbo.cargos c ON c.car_ind = f.func_cargo "
+                             "WHERE f.func_ind IN (SELECT func FROM dbtfuncionarios) ORDER BY f.func_nome, f.func_ind")
+            : QStringLiteral("SELECT f.func_ind, btrim(f.func_nome), btrim(f.func_pis), btrim(f.func_reg), "
+                             "rtrim(c.car_descricao), "
+                             " f.func_dt_adm::date, f.func_dt_dem::date, rtrim(e.emp_nome), rtrim(e.emp_endereco), "
+                             " rtrim(e.emp_cep) || '  ' || rtrim(e.emp_bairro) || '  ' || rtrim(e.emp_cidade) || '  ' "
+                             "|| rtrim(e.emp_uf), "
+                             " rtrim(e.emp_cnpj), NULL::text, dbo.fn_get_grupo_funcionario(f.func_ind) "
+                             "FROM dbo.funcionarios f "
+                             "LEFT JOIN dbo.empresas e ON e.emp_ind = dbo.fn_getempresa(f.func_empresa) "
+                             "LEFT JOIN dbo.parametros p ON p.par_ind = f.func_tabparam "
+                             "LEFT JOIN dbo.cargos c ON c.car_ind = f.func_cargo "
+                             "WHERE f.func_ind IN (SELECT func FROM dbtfuncionarios) ORDER BY f.func_nome, f.func_ind");
     const PgResult r = db.exec(sql);
     QVector<Funcionario> out;
     for (int i = 0; i < r.rowCount(); ++i) {
@@ -219,8 +225,8 @@ void signature(Pages& pg, const QString& nome)
 
 // The employee leads every row; each procedure's own row order is kept within its employee.
 // The timesheet lines come employee after employee, each in the procedure's own order.
-const QString SqlLinhas = QStringLiteral(
-    "SELECT e.\"ESP_FUNC\", e.* FROM dbo.rst_espelho_lote(p_funcs => $1::integer[], p_datainicial => $2, p_datafinal => $3) e");
+const QString SqlLinhas = QStringLiteral("SELECT e.\"ESP_FUNC\", e.* FROM dbo.rst_espelho_lote(p_funcs => "
+                                         "$1::integer[], p_datainicial => $2, p_datafinal => $3) e");
 const QString SqlResultados = QStringLiteral(
     "SELECT u.f, x.\"DESCRICAO\", x.\"VALOR\" FROM unnest($1::integer[]) u(f) "
     "CROSS JOIN LATERAL dbo.rst_resultados_detalhes(p_func => u.f, p_datainicial => $2, p_datafinal => $3, "
@@ -231,7 +237,8 @@ const QString SqlVariaveis = QStringLiteral(
     "FROM dbo.rst_variaveis(p_funcs => $1::integer[], p_datainicial => $2, p_datafinal => $3) WITH ORDINALITY v "
     "ORDER BY v.\"VAR_FUNC\", v.ordinality");
 const QString SqlJornadas = QStringLiteral(
-    "SELECT DISTINCT a.apo_func, e.int_cod, dbo.fn_zerodigit(e.int_cod, 4), dbo.fn_gettimefull(e.int_hora1), dbo.fn_gettimefull(e.int_hora2), "
+    "SELECT DISTINCT a.apo_func, e.int_cod, dbo.fn_zerodigit(e.int_cod, 4), dbo.fn_gettimefull(e.int_hora1), "
+    "dbo.fn_gettimefull(e.int_hora2), "
     " dbo.fn_gettimefull(e.int_hora3), dbo.fn_gettimefull(e.int_hora4), btrim(e.int_hora1_fiscalizacao), "
     " btrim(e.int_hora2_fiscalizacao), e.int_tipotempo, btrim(e.int_hv) "
     "FROM dbo.expedientes e JOIN dbo.aponta a ON a.apo_h = e.int_ind "
@@ -263,10 +270,20 @@ struct Lote {
 // Employees per batch: few statements, and a batch's rows stay small.
 constexpr int LoteFuncionarios = 50;
 
-const char* const Campos1[] = {"ESP_DIA_C", "ESP_MARCACOES", "ESP_JORNADA1_ENTRADA_C", "ESP_JORNADA1_SAIDA_C",
-                               "ESP_JORNADA2_ENTRADA_C", "ESP_JORNADA2_SAIDA_C", "ESP_H", "ESP_MARCACAO_HORA",
-                               "ESP_MARCACAO_OCORRENCIA", "ESP_MARCACAO_MOTIVO", "ESP_EXTRA1_INICIO", "ESP_EXTRA1_FIM",
-                               "ESP_EXTRA4_INICIO", "ESP_EXTRA4_FIM"};
+const char* const Campos1[] = {"ESP_DIA_C",
+                               "ESP_MARCACOES",
+                               "ESP_JORNADA1_ENTRADA_C",
+                               "ESP_JORNADA1_SAIDA_C",
+                               "ESP_JORNADA2_ENTRADA_C",
+                               "ESP_JORNADA2_SAIDA_C",
+                               "ESP_H",
+                               "ESP_MARCACAO_HORA",
+                               "ESP_MARCACAO_OCORRENCIA",
+                               "ESP_MARCACAO_MOTIVO",
+                               "ESP_EXTRA1_INICIO",
+                               "ESP_EXTRA1_FIM",
+                               "ESP_EXTRA4_INICIO",
+                               "ESP_EXTRA4_FIM"};
 
 void carregar(Lote& l, PgConnection& db, const QList<int>& ids, const QList<int>& grupos, const QDate& ini,
               const QDate& fim, const EspelhoConfig& cfg)
@@ -312,12 +329,13 @@ struct Col {
     int align;
 };
 // Dia, Marcações, 1° E S, 2° E S, CH, Hora, Ocor., Motivo, Extras 1 (ini fim), Extras 2 (ini fim)
-const Col Cols1[] = {{22, Qt::AlignCenter}, {138, Qt::AlignLeft}, {34, Qt::AlignCenter}, {34, Qt::AlignCenter},
+const Col Cols1[] = {{22, Qt::AlignCenter}, {138, Qt::AlignLeft},  {34, Qt::AlignCenter}, {34, Qt::AlignCenter},
                      {34, Qt::AlignCenter}, {34, Qt::AlignCenter}, {30, Qt::AlignCenter}, {34, Qt::AlignCenter},
-                     {26, Qt::AlignCenter}, {180, Qt::AlignLeft}, {38, Qt::AlignCenter}, {38, Qt::AlignCenter},
+                     {26, Qt::AlignCenter}, {180, Qt::AlignLeft},  {38, Qt::AlignCenter}, {38, Qt::AlignCenter},
                      {38, Qt::AlignCenter}, {38, Qt::AlignCenter}};
 
-void header1(Pages& pg, const Funcionario& f, const QString& periodo, const QString& emissao, const QStringList& jornadas)
+void header1(Pages& pg, const Funcionario& f, const QString& periodo, const QString& emissao,
+             const QStringList& jornadas)
 {
     const double x = pg.left(), w = pg.width();
     pg.text(x, 250, 18, QStringLiteral("Espelho de Ponto"), 13, true);
@@ -393,7 +411,8 @@ void espelho1(Pages& pg, const Lote& l, const Funcionario& f, const EspelhoConfi
 {
     const Linhas r = l.porLinhas.value(f.ind);
     const QStringList jornadas = jornadasEspelho(l.porJornadas.value(f.ind));
-    const EspelhoPares res = cfg.exibirResultados ? resultadosEspelho(l.porResultados.value(f.ind), 100) : EspelhoPares();
+    const EspelhoPares res =
+        cfg.exibirResultados ? resultadosEspelho(l.porResultados.value(f.ind), 100) : EspelhoPares();
     const EspelhoPares var = cfg.exibirVariaveis ? variaveisEspelho(l.porVariaveis.value(f.ind), 100) : EspelhoPares();
 
     pg.newPage();
@@ -430,7 +449,8 @@ void espelho1(Pages& pg, const Lote& l, const Funcionario& f, const EspelhoConfi
     if (cfg.exibirResultados)
         hb = block(pg, pg.left() + 5, 228, 60, QStringLiteral("Resultados"), res);
     if (cfg.exibirVariaveis)
-        hb = std::max(hb, block(pg, pg.left() + (cfg.exibirResultados ? 360 : 5), 228, 70, QStringLiteral("Variáveis"), var));
+        hb = std::max(
+            hb, block(pg, pg.left() + (cfg.exibirResultados ? 360 : 5), 228, 70, QStringLiteral("Variáveis"), var));
     pg.down(hb);
     signature(pg, f.nome);
 }
@@ -470,8 +490,9 @@ void espelho2(Pages& pg, const Lote& l, const Funcionario& f, const QString& per
 
     const double dayW = 40, colW = 38.5, blockW = dayW + 8 * colW;
     const double bx[2] = {x, x + w - blockW};
-    const QString titles[] = {QStringLiteral("Ent"), QStringLiteral("Sai"), QStringLiteral("Ent"), QStringLiteral("Sai"),
-                              QStringLiteral("Trab"), QStringLiteral("Ext"), QStringLiteral("Atr"), QStringLiteral("Jus")};
+    const QString titles[] = {QStringLiteral("Ent"), QStringLiteral("Sai"),  QStringLiteral("Ent"),
+                              QStringLiteral("Sai"), QStringLiteral("Trab"), QStringLiteral("Ext"),
+                              QStringLiteral("Atr"), QStringLiteral("Jus")};
     const double top = pg.y();
     for (double b : bx) {
         pg.setY(top);
@@ -503,8 +524,10 @@ void espelho2(Pages& pg, const Lote& l, const Funcionario& f, const QString& per
 EspelhoConfig ReadEspelhoConfig(PgConnection& db, int grupo)
 {
     EspelhoConfig c;
-    const PgResult r = db.exec(QStringLiteral("SELECT cfg_espelho_tipo, cfg_espelho_exibir_resultados, cfg_espelho_exibir_variaveis, "
-                                              "cfg_espelho_dois_por_folha FROM dbo.config WHERE cfg_grupo = $1"), {grupo});
+    const PgResult r =
+        db.exec(QStringLiteral("SELECT cfg_espelho_tipo, cfg_espelho_exibir_resultados, cfg_espelho_exibir_variaveis, "
+                               "cfg_espelho_dois_por_folha FROM dbo.config WHERE cfg_grupo = $1"),
+                {grupo});
     if (r.isEmpty())
         return c;
     c.tipo = r.value(0, 0).toInt() == 2 ? 2 : 1;
@@ -557,8 +580,7 @@ EspelhoPares variaveisEspelho(const Linhas& r, int limit)
     for (int i = 0; i < r.rowCount() && out.size() < limit; ++i) {
         const QString valor = r.value(i, 2).toString().trimmed();
         // The description already begins with the event's code.
-        out.append({r.value(i, 1).toString().trimmed(),
-                    valor.isEmpty() ? r.value(i, 3).toString().trimmed() : valor});
+        out.append({r.value(i, 1).toString().trimmed(), valor.isEmpty() ? r.value(i, 3).toString().trimmed() : valor});
     }
     return out;
 }
@@ -616,8 +638,7 @@ struct Corrida {
         : db(d), ini(i), fim(f), cfg(c),
           periodo(QStringLiteral("Período: ") + fmtDate(i) + QStringLiteral(" - ") + fmtDate(f)),
           quando(emissao.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
-    {
-    }
+    {}
 };
 
 // Lays out the employees fs[from...] on fresh pages, lote employees per batch of queries. After
@@ -671,7 +692,8 @@ private:
 // another page is asked for.
 class EspelhoFonte : public WReportSource {
 public:
-    EspelhoFonte(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg, const QDateTime& emissao)
+    EspelhoFonte(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg,
+                 const QDateTime& emissao)
         : m_c(db, ini, fim, cfg, emissao), m_fs(funcionarios(db, cfg.tipo))
     {
         Contagem nada;
@@ -718,7 +740,8 @@ std::shared_ptr<WReportSource> EspelhoPaginas(PgConnection& db, const QDate& ini
     return std::make_shared<EspelhoFonte>(db, ini, fim, cfg, emissao);
 }
 
-WReport BuildEspelho(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg, const QDateTime& emissao)
+WReport BuildEspelho(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg,
+                     const QDateTime& emissao)
 {
     WReport rep;
     rep.title = EspelhoTitulo;
@@ -739,7 +762,8 @@ int SalvarEspelhoPdf(PgConnection& db, const QDate& ini, const QDate& fim, const
 void AbrirEspelho(PgConnection& db, const QList<int>& funcionarios, const QDate& fim, const QDate& ini,
                   const EspelhoConfig& cfg, QWidget* parent)
 {
-    db.exec(QStringLiteral("DROP TABLE IF EXISTS pg_temp.dbtfuncionarios; CREATE TEMP TABLE dbtfuncionarios (func integer)"));
+    db.exec(QStringLiteral(
+        "DROP TABLE IF EXISTS pg_temp.dbtfuncionarios; CREATE TEMP TABLE dbtfuncionarios (func integer)"));
     struct Drop {
         PgConnection& db;
         ~Drop()
@@ -753,7 +777,8 @@ void AbrirEspelho(PgConnection& db, const QList<int>& funcionarios, const QDate&
     QStringList list;
     for (int f : funcionarios)
         list << QString::number(f);
-    db.exec(QStringLiteral("INSERT INTO dbtfuncionarios SELECT unnest(string_to_array($1, ',')::integer[])"), {list.join(u',')});
+    db.exec(QStringLiteral("INSERT INTO dbtfuncionarios SELECT unnest(string_to_array($1, ',')::integer[])"),
+            {list.join(u',')});
     TWPreview preview(parent);
     preview.SetSource(EspelhoPaginas(db, ini, fim, cfg, QDateTime::currentDateTime()));
     preview.exec();

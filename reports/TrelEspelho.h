@@ -19,10 +19,10 @@ class PgConnection;
 class QWidget;
 
 struct EspelhoConfig {
-    int tipo = 1;                 // 1 regulation layout, 2 compact layout
-    bool exibirResultados = true; // layout 1
-    bool exibirVariaveis = true;  // layout 1
-    bool doisPorFolha = false;    // layout 2
+    int tipo = 1;                  // 1 regulation layout, 2 compact layout
+    bool exibirResultados = true;  // layout 1
+    bool exibirVariaveis = true;   // layout 1
+    bool doisPorFolha = false;     // layout 2
 };
 
 using EspelhoPares = QVector<QPair<QString, QString>>;

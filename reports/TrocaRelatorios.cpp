@@ -111,13 +111,14 @@ TTrocaConfig TTrocaConfig::Ler(const TWRegistry* reg)
     if (reg) {
         c.Servidor = reg->ReadValue(kSecao, QStringLiteral("Servidor"), UpdateServerDefault, true).trimmed();
         c.CaFile = reg->ReadValue(kSecao, QStringLiteral("Certificados")).trimmed();
-        c.UltimoSerie = reg->ReadValue(kSecao, QStringLiteral("Ultimo numero de serie"), QStringLiteral("0")).toLongLong();
+        c.UltimoSerie =
+            reg->ReadValue(kSecao, QStringLiteral("Ultimo numero de serie"), QStringLiteral("0")).toLongLong();
         c.HostFtp = reg->ReadValue(kSecao, QStringLiteral("Servidor FTP")).trimmed();
         bool ok = false;
         const int porta = reg->ReadValue(kSecao, QStringLiteral("Porta FTP"), QStringLiteral("21")).toInt(&ok);
         c.PortaFtp = ok && porta > 0 && porta < 65536 ? porta : 21;
-        c.FtpCertificadoProprio = reg->ReadValue(kSecao, QStringLiteral("Certificado proprio FTP"), QStringLiteral("0"))
-                                      .trimmed() == u"1";
+        c.FtpCertificadoProprio =
+            reg->ReadValue(kSecao, QStringLiteral("Certificado proprio FTP"), QStringLiteral("0")).trimmed() == u"1";
     }
     if (c.HostFtp.isEmpty())
         c.HostFtp = QUrl(c.Servidor).host();
@@ -229,7 +230,8 @@ bool BaixarRelatorioWeb(const TTrocaConfig& cfg, const TListaRelatoriosWeb& list
     QByteArray corpo;
     if (!HttpsGet(cfg.Url(arquivo), cfg.CaFile, &corpo, {}, cfg.TempoConexao, cfg.TempoTotal, kMaxRelatorio).ok)
         return false;
-    if (corpo.size() != e->Tamanho || QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex() != e->Sha256) {
+    if (corpo.size() != e->Tamanho ||
+        QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex() != e->Sha256) {
         setErro(erro, QStringLiteral("O relatório \"%1\" baixado não confere com a lista assinada do site e foi "
                                      "recusado.")
                           .arg(arquivo.chopped(4)));
@@ -273,8 +275,9 @@ void GravarRelatoriosBaixados(PgConnection& conn, int grupo, const QList<TRelato
     conn.begin();
     try {
         for (const TRelatorioBaixado& r : relatorios)
-            conn.exec(QStringLiteral("INSERT INTO dbo.Relatorios (rel_grupo, rel_descricao, rel_sql) VALUES ($1, $2, $3)"),
-                      {grupo, r.Descricao, r.Sql});
+            conn.exec(
+                QStringLiteral("INSERT INTO dbo.Relatorios (rel_grupo, rel_descricao, rel_sql) VALUES ($1, $2, $3)"),
+                {grupo, r.Descricao, r.Sql});
         conn.commit();
     } catch (...) {
         conn.rollback();
@@ -284,7 +287,8 @@ void GravarRelatoriosBaixados(PgConnection& conn, int grupo, const QList<TRelato
 
 QByteArray ManifestoRelatorios(const QString& pasta, const QStringList& nomes, qint64 serie, const QDate& validade)
 {
-    QByteArray out = "serial;" + QByteArray::number(serie) + ';' + validade.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + '\n';
+    QByteArray out =
+        "serial;" + QByteArray::number(serie) + ';' + validade.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + '\n';
     for (const QString& n : nomes) {
         QFile f(QDir(pasta).filePath(n));
         QCryptographicHash h(QCryptographicHash::Sha256);
@@ -303,7 +307,8 @@ QByteArray AssinarManifesto(const QString& arquivoChave, const QByteArray& chave
     const QByteArray pem = f.readAll();
     BIO* bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
     // No pass phrase prompt: a protected key simply fails to load.
-    EVP_PKEY* key = bio ? PEM_read_bio_PrivateKey(bio, nullptr, [](char*, int, int, void*) { return 0; }, nullptr)
+    EVP_PKEY* key = bio ? PEM_read_bio_PrivateKey(
+                              bio, nullptr, [](char*, int, int, void*) { return 0; }, nullptr)
                         : nullptr;
     BIO_free(bio);
     QByteArray publica(32, 0);
@@ -322,9 +327,10 @@ QByteArray AssinarManifesto(const QString& arquivoChave, const QByteArray& chave
     QByteArray assinatura(64, 0);
     size_t tamanho = 64;
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    const bool ok = ctx && EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
-                    EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(assinatura.data()), &tamanho,
-                                   reinterpret_cast<const unsigned char*>(texto.constData()), size_t(texto.size())) == 1;
+    const bool ok =
+        ctx && EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key) == 1 &&
+        EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(assinatura.data()), &tamanho,
+                       reinterpret_cast<const unsigned char*>(texto.constData()), size_t(texto.size())) == 1;
     EVP_MD_CTX_free(ctx);
     EVP_PKEY_free(key);
     if (!ok || tamanho != 64)
@@ -351,9 +357,9 @@ void PublicarRelatoriosFtp(PgConnection& conn, const TTrocaConfig& cfg, const TP
             throw WError(QStringLiteral("O arquivo %1 não pôde ser gravado.").arg(lista));
     }
     // Signed before anything is sent, so a wrong key publishes nothing.
-    const QByteArray manifesto = ManifestoRelatorios(pasta.path(), QStringList(nomes) << kLista,
-                                                     QDateTime::currentSecsSinceEpoch(),
-                                                     QDate::currentDate().addDays(365));
+    const QByteArray manifesto =
+        ManifestoRelatorios(pasta.path(), QStringList(nomes) << kLista, QDateTime::currentSecsSinceEpoch(),
+                            QDate::currentDate().addDays(365));
     const QByteArray assinatura = AssinarManifesto(p.ArquivoChave, cfg.ChavePublica, manifesto);
     for (const auto& [nome, dados] : {std::pair{kManifesto, manifesto}, std::pair{kAssinatura, assinatura}}) {
         QSaveFile f(pasta.filePath(nome));

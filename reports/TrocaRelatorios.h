@@ -29,14 +29,14 @@ void PublicarRelatorios(TWSessao& sessao, QWidget* parent);
 struct TTrocaConfig {
     // The site (https only); the report folder is Servidor + "/suporte/programas/horvane4/relatorios/".
     QString Servidor;
-    QString CaFile;            // authorities trusted instead of the system's ("" = the system's)
-    QByteArray ChavePublica;   // raw 32-byte Ed25519 key; empty = the exchange is refused
-    qint64 UltimoSerie = 0;    // serial of the last manifest accepted; an older one is refused
+    QString CaFile;           // authorities trusted instead of the system's ("" = the system's)
+    QByteArray ChavePublica;  // raw 32-byte Ed25519 key; empty = the exchange is refused
+    qint64 UltimoSerie = 0;   // serial of the last manifest accepted; an older one is refused
     QString HostFtp;
     int PortaFtp = 21;
     QString PastaFtp = QStringLiteral("www/suporte/programas/horvane4/relatorios");
     bool FtpCertificadoProprio = false;  // an office FTP server's own certificate: not checked
-    long TempoConexao = 10;  // seconds
+    long TempoConexao = 10;              // seconds
     long TempoTotal = 60;
 
     static TTrocaConfig Ler(const TWRegistry* reg);
@@ -55,8 +55,8 @@ bool RelatorioPrivado(const QString& descricao);
 
 // The published list, checked against the signed manifest.
 struct TListaRelatoriosWeb {
-    QStringList Nomes;                   // file names of "arquivos.txt", in its order
-    qint64 Serie = 0;                    // the manifest's serial
+    QStringList Nomes;  // file names of "arquivos.txt", in its order
+    qint64 Serie = 0;   // the manifest's serial
     struct Entrada {
         QString Nome;
         qint64 Tamanho = 0;

@@ -16,12 +16,12 @@ const char16_t kAlphabet[] =
 static_assert(sizeof(kAlphabet) / sizeof(char16_t) - 1 == crypttext::AlphabetSize);
 
 constexpr std::array<int32_t, crypttext::KeyCount> kKeys = {
-    1714990593, -211594751, 1425067009, -783225343, 660495617, 653108481, 1191230721,
-    335753217, -218242815, -984724991, -197380863, -1441420799, -2005224191, -2030958335,
-    879438081, -2097832703, 1071152385, -1567604991, 861564929, 770884097};
+    1714990593, -211594751,  1425067009, -783225343,  660495617,   653108481,   1191230721,
+    335753217,  -218242815,  -984724991, -197380863,  -1441420799, -2005224191, -2030958335,
+    879438081,  -2097832703, 1071152385, -1567604991, 861564929,   770884097};
 
 const char16_t kMarker[] = u"~Q\u00A79";
-}
+}  // namespace
 
 namespace crypttext {
 const QString& Alphabet()
@@ -35,7 +35,7 @@ const QString& EndMarker()
     return m;
 }
 qint32 Key(int position) { return kKeys.at(position - 1); }
-}
+}  // namespace crypttext
 
 int AlphabetIndex(QChar ch)
 {

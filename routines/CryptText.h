@@ -17,5 +17,5 @@ constexpr int KeyCount = 20;
 // The alphabet, the keys and the end marker form a stored format: never change them.
 const QString& Alphabet();
 const QString& EndMarker();
-qint32 Key(int position); // 1..20
-}
+qint32 Key(int position);  // 1..20
+}  // namespace crypttext

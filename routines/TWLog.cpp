@@ -39,8 +39,8 @@ void TWLog::Add(const QString& message)
         m_lines.clear();
         m_hasLines = true;
         const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-        m_fileName = IncludeTrailingPathDelimiter(m_directory) + m_prefix
-            + now.toString(QStringLiteral("yyyy-MM-dd HHmm")) + QStringLiteral(".txt");
+        m_fileName = IncludeTrailingPathDelimiter(m_directory) + m_prefix +
+                     now.toString(QStringLiteral("yyyy-MM-dd HHmm")) + QStringLiteral(".txt");
         // A run started within the same minute as the last one continues its file.
         QFile existing(m_fileName);
         if (existing.exists()) {
@@ -83,13 +83,13 @@ void TWLog::Save()
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw WError(QStringLiteral("Não foi possível gravar o arquivo de log \"%1\": %2")
-                         .arg(m_fileName, file.errorString()));
+        throw WError(
+            QStringLiteral("Não foi possível gravar o arquivo de log \"%1\": %2").arg(m_fileName, file.errorString()));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write((m_lines.join(u'\n') + u'\n').toUtf8());
     if (!file.commit())
-        throw WError(QStringLiteral("Não foi possível gravar o arquivo de log \"%1\": %2")
-                         .arg(m_fileName, file.errorString()));
+        throw WError(
+            QStringLiteral("Não foi possível gravar o arquivo de log \"%1\": %2").arg(m_fileName, file.errorString()));
     m_lines.clear();
     m_hasLines = false;
 }
@@ -99,8 +99,8 @@ void TWLog::Show(const QString& question)
     if (m_count == 0)
         return;
     if (!question.isEmpty()) {
-        const bool yes = m_question ? m_question(QStringLiteral("Log"), question)
-                                    : AskYesNo(QStringLiteral("Log"), question);
+        const bool yes =
+            m_question ? m_question(QStringLiteral("Log"), question) : AskYesNo(QStringLiteral("Log"), question);
         if (!yes)
             return;
     }

@@ -16,7 +16,7 @@ public:
     using Opener = std::function<bool(const QString& path)>;
 
     TWLog();
-    ~TWLog(); // saves pending lines
+    ~TWLog();  // saves pending lines
     TWLog(const TWLog&) = delete;
     TWLog& operator=(const TWLog&) = delete;
 

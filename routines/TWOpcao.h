@@ -31,10 +31,12 @@ struct TWOpcaoInt : TWOpcaoBase {
 // A flag, stored as "1"/"0"; "true" and "-1" also read as set.
 struct TWOpcaoBool : TWOpcaoBase {
     bool Padrao = false;
-    constexpr TWOpcaoBool(const char* secao, const char* nome, bool padrao) : TWOpcaoBase{secao, nome}, Padrao(padrao) {}
+    constexpr TWOpcaoBool(const char* secao, const char* nome, bool padrao) : TWOpcaoBase{secao, nome}, Padrao(padrao)
+    {}
     bool Ler(const TWRegistry& reg) const
     {
-        const QString v = reg.ReadValue(secao(), nome(), Padrao ? QStringLiteral("1") : QStringLiteral("0")).trimmed().toLower();
+        const QString v =
+            reg.ReadValue(secao(), nome(), Padrao ? QStringLiteral("1") : QStringLiteral("0")).trimmed().toLower();
         return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("-1");
     }
     void Gravar(const TWRegistry& reg, bool on) const { reg.WriteValue(secao(), nome(), on ? "1" : "0"); }
@@ -43,15 +45,25 @@ struct TWOpcaoBool : TWOpcaoBase {
 // A text, trimmed when read.
 struct TWOpcaoTexto : TWOpcaoBase {
     const char* Padrao = "";
-    constexpr TWOpcaoTexto(const char* secao, const char* nome, const char* padrao) : TWOpcaoBase{secao, nome}, Padrao(padrao) {}
-    QString Ler(const TWRegistry& reg) const { return reg.ReadValue(secao(), nome(), QString::fromUtf8(Padrao)).trimmed(); }
+    constexpr TWOpcaoTexto(const char* secao, const char* nome, const char* padrao)
+        : TWOpcaoBase{secao, nome}, Padrao(padrao)
+    {}
+    QString Ler(const TWRegistry& reg) const
+    {
+        return reg.ReadValue(secao(), nome(), QString::fromUtf8(Padrao)).trimmed();
+    }
     void Gravar(const TWRegistry& reg, const QString& v) const { reg.WriteValue(secao(), nome(), v); }
 };
 
 // A list, stored as its items each followed by the delimiter.
 struct TWOpcaoLista : TWOpcaoBase {
     char Delimitador = '|';
-    constexpr TWOpcaoLista(const char* secao, const char* nome, char delim) : TWOpcaoBase{secao, nome}, Delimitador(delim) {}
+    constexpr TWOpcaoLista(const char* secao, const char* nome, char delim)
+        : TWOpcaoBase{secao, nome}, Delimitador(delim)
+    {}
     QStringList Ler(const TWRegistry& reg) const { return reg.ReadList(secao(), nome(), QLatin1Char(Delimitador)); }
-    void Gravar(const TWRegistry& reg, const QStringList& v) const { reg.WriteList(secao(), nome(), QLatin1Char(Delimitador), v); }
+    void Gravar(const TWRegistry& reg, const QStringList& v) const
+    {
+        reg.WriteList(secao(), nome(), QLatin1Char(Delimitador), v);
+    }
 };

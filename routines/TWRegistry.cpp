@@ -70,7 +70,7 @@ QString resolveKey(QSettings& settings, const QString& section, const QString& n
     }
     return forWrite ? full(name) : QString();
 }
-}
+}  // namespace
 
 namespace {
 QString& systemFile()
@@ -136,7 +136,7 @@ void TWRegistry::WriteValue(const QString& section, const QString& name, const Q
     settings.setFallbacksEnabled(false);
     const QString key = resolveKey(settings, section, name, true);
     settings.setValue(key, QVariant(value));
-    settings.sync(); // at once, as another program may read it; a failure is dropped silently
+    settings.sync();  // at once, as another program may read it; a failure is dropped silently
     if (QFileInfo::exists(file))
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

@@ -18,7 +18,8 @@ bool hasLineBreak(const QString& s) { return s.contains(u'\r') || s.contains(u'\
 void refuseLineBreak(const QString& s, const char* what)
 {
     if (hasLineBreak(s))
-        throw WError(QStringLiteral("%1 do e-mail com quebra de linha: \"%2\"").arg(QString::fromUtf8(what), s.simplified()));
+        throw WError(
+            QStringLiteral("%1 do e-mail com quebra de linha: \"%2\"").arg(QString::fromUtf8(what), s.simplified()));
 }
 
 bool isAscii(const QString& s)
@@ -217,11 +218,18 @@ QByteArray TWSendEmail::EncodeWord(const QString& text)
 QString TWSendEmail::ContentTypeFor(const QString& fileName)
 {
     static const QList<std::pair<const char*, const char*>> types = {
-        {"pdf", "application/pdf"},  {"txt", "text/plain"},         {"htm", "text/html"},
-        {"html", "text/html"},       {"csv", "text/csv"},           {"xml", "application/xml"},
-        {"zip", "application/zip"},  {"xls", "application/vnd.ms-excel"},
+        {"pdf", "application/pdf"},
+        {"txt", "text/plain"},
+        {"htm", "text/html"},
+        {"html", "text/html"},
+        {"csv", "text/csv"},
+        {"xml", "application/xml"},
+        {"zip", "application/zip"},
+        {"xls", "application/vnd.ms-excel"},
         {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-        {"png", "image/png"},        {"jpg", "image/jpeg"},         {"jpeg", "image/jpeg"},
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
         {"gif", "image/gif"}};
     const QString ext = QFileInfo(fileName).suffix().toLower();
     for (const auto& [e, t] : types)
@@ -242,7 +250,10 @@ QByteArray TWSendEmail::BuildMessage(const TEmailMessage& m)
     QByteArray h;
     const QDateTime date = m.Date.isValid() ? m.Date : QDateTime::currentDateTime();
     h += "Date: " + date.toString(Qt::RFC2822Date).toLatin1() + "\r\n";
-    h += "From: " + headerAddress(m.FromName.isEmpty() ? m.FromAddress : m.FromName + QStringLiteral(" <") + m.FromAddress + u'>') + "\r\n";
+    h +=
+        "From: " +
+        headerAddress(m.FromName.isEmpty() ? m.FromAddress : m.FromName + QStringLiteral(" <") + m.FromAddress + u'>') +
+        "\r\n";
     if (!m.To.isEmpty())
         h += "To: " + addressList(m.To) + "\r\n";
     if (!m.Cc.isEmpty())
@@ -263,14 +274,17 @@ QByteArray TWSendEmail::BuildMessage(const TEmailMessage& m)
     const QByteArray textType = m.BodyType == TBodyType::btHtml ? "text/html" : "text/plain";
     QByteArray bodyText = m.Body.toUtf8();
     bodyText.replace("\r\n", "\n").replace('\n', "\r\n");
-    const QByteArray textPart = "Content-Type: " + textType + "; charset=UTF-8\r\n"
-                                "Content-Transfer-Encoding: base64\r\n\r\n" + base64Lines(bodyText);
+    const QByteArray textPart = "Content-Type: " + textType +
+                                "; charset=UTF-8\r\n"
+                                "Content-Transfer-Encoding: base64\r\n\r\n" +
+                                base64Lines(bodyText);
     if (m.Attachments.isEmpty())
         return h + textPart;
 
     const QByteArray boundary = "=_tavrino_" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    QByteArray out = h + "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n"
-                         "This is a multi-part message in MIME format.\r\n";
+    QByteArray out = h + "Content-Type: multipart/mixed; boundary=\"" + boundary +
+                     "\"\r\n\r\n"
+                     "This is a multi-part message in MIME format.\r\n";
     out += "--" + boundary + "\r\n" + textPart;
     for (const QString& path : m.Attachments) {
         QFile f(path);
@@ -310,7 +324,8 @@ void TWSendEmail::Connect()
                            QByteArray::number(Port.trimmed().toInt());
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CriptographMethod == TMetodoCriptografia::mcNone ? CURLUSESSL_NONE : CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_USE_SSL,
+                     long(CriptographMethod == TMetodoCriptografia::mcNone ? CURLUSESSL_NONE : CURLUSESSL_ALL));
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, AllowSelfSigned ? 0L : 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, AllowSelfSigned ? 0L : 2L);

@@ -42,12 +42,11 @@ bool BrowseForFolder(QWidget* owner, QString& folder, const QString& title, int 
     return true;
 }
 
-bool OpenFileDialog(const QString& initialFolder, const QString& title, const QString& defaultExt,
-                    QString& fileName, const QString& filter, QWidget* owner)
+bool OpenFileDialog(const QString& initialFolder, const QString& title, const QString& defaultExt, QString& fileName,
+                    const QString& filter, QWidget* owner)
 {
-    const QString delphiFilter = filter.isEmpty()
-        ? QStringLiteral("Arquivos *.%1|*.%1|Todos os Arquivos|*.*").arg(defaultExt)
-        : filter;
+    const QString delphiFilter =
+        filter.isEmpty() ? QStringLiteral("Arquivos *.%1|*.%1|Todos os Arquivos|*.*").arg(defaultExt) : filter;
     QFileDialog dialog(owner, title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -16,8 +16,8 @@ void InstallGuiRoutines();
 bool BrowseForFolder(QWidget* owner, QString& folder, const QString& title = QString(), int flags = 0,
                      const QString& root = QString());
 // Open dialog. Filter in the form "Desc|*.ext|Desc|*.*"; without one "Arquivos *.ext|*.ext|Todos os Arquivos|*.*".
-bool OpenFileDialog(const QString& initialFolder, const QString& title, const QString& defaultExt,
-                    QString& fileName, const QString& filter = QString(), QWidget* owner = nullptr);
+bool OpenFileDialog(const QString& initialFolder, const QString& title, const QString& defaultExt, QString& fileName,
+                    const QString& filter = QString(), QWidget* owner = nullptr);
 // The picture resource of that name; raises WError when it is missing or not a picture.
 QPixmap LoadResourcePixmap(const QString& name);
 void LoadResourceJpeg(const QString& name, QLabel* image);

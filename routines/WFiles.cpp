@@ -22,7 +22,7 @@ std::mutex g_hooksMutex;
 TQuestionHandler g_question;
 TOpenUrlHandler g_openUrl;
 TTextViewerHandler g_textViewer;
-}
+}  // namespace
 
 void SetQuestionHandler(TQuestionHandler handler)
 {
@@ -89,7 +89,8 @@ QString GetProgramFolder()
 {
     if (QCoreApplication::instance())
         return IncludeTrailingPathDelimiter(QCoreApplication::applicationDirPath());
-    return IncludeTrailingPathDelimiter(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2));
+    return IncludeTrailingPathDelimiter(
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2));
 }
 
 namespace {
@@ -105,7 +106,7 @@ bool isPrivateFolder(const QString& path)
         return false;
     return true;
 }
-}
+}  // namespace
 
 QString GetTempFolder()
 {
@@ -173,9 +174,8 @@ bool ShellDeletePath(const QString& path, int flags)
     try {
         const bool toTrash = (flags & FOF_ALLOWUNDO) != 0;
         if (!(flags & FOF_NOCONFIRMATION)) {
-            const QString question = toTrash
-                ? QStringLiteral("Deseja enviar \"%1\" para a lixeira?").arg(path)
-                : QStringLiteral("Deseja excluir \"%1\" definitivamente?").arg(path);
+            const QString question = toTrash ? QStringLiteral("Deseja enviar \"%1\" para a lixeira?").arg(path)
+                                             : QStringLiteral("Deseja excluir \"%1\" definitivamente?").arg(path);
             if (!AskYesNo(QStringLiteral("Confirmação"), question))
                 return false;
         }
@@ -211,22 +211,24 @@ bool isProgramFile(const QString& path)
     if (info.isExecutable())
         return true;
     static const QStringList programSuffixes = {
-        QStringLiteral("desktop"), QStringLiteral("sh"),  QStringLiteral("bash"), QStringLiteral("run"),
-        QStringLiteral("bin"),     QStringLiteral("appimage"), QStringLiteral("jar"), QStringLiteral("exe"),
-        QStringLiteral("com"),     QStringLiteral("bat"), QStringLiteral("cmd"),  QStringLiteral("scr"),
-        QStringLiteral("msi"),     QStringLiteral("pif"), QStringLiteral("vbs"),  QStringLiteral("ps1"),
+        QStringLiteral("desktop"), QStringLiteral("sh"),       QStringLiteral("bash"), QStringLiteral("run"),
+        QStringLiteral("bin"),     QStringLiteral("appimage"), QStringLiteral("jar"),  QStringLiteral("exe"),
+        QStringLiteral("com"),     QStringLiteral("bat"),      QStringLiteral("cmd"),  QStringLiteral("scr"),
+        QStringLiteral("msi"),     QStringLiteral("pif"),      QStringLiteral("vbs"),  QStringLiteral("ps1"),
     };
     if (programSuffixes.contains(info.suffix(), Qt::CaseInsensitive))
         return true;
     QFile f(path);
     if (f.open(QIODevice::ReadOnly)) {
         const QByteArray head = f.read(4);
-        if (head.startsWith("#!") || head == QByteArray("\x7f" "ELF", 4))
+        if (head.startsWith("#!") || head == QByteArray("\x7f"
+                                                        "ELF",
+                                                        4))
             return true;
     }
     return false;
 }
-}
+}  // namespace
 
 bool ShellExecuteFile(const QString& file, const QStringList& params, const QString& folder)
 {
@@ -329,17 +331,18 @@ bool isOwnProgramFile(const QString& file)
         return true;
     // tavrino4 and update are built together and share one version block.
     const QString base = info.completeBaseName();
-    const bool programName = base.compare(QLatin1String("tavrino4"), Qt::CaseInsensitive) == 0
-        || base.compare(QLatin1String("update"), Qt::CaseInsensitive) == 0;
-    return programName && IncludeTrailingPathDelimiter(info.canonicalPath()) == IncludeTrailingPathDelimiter(QFileInfo(GetProgramFolder()).canonicalFilePath());
+    const bool programName = base.compare(QLatin1String("tavrino4"), Qt::CaseInsensitive) == 0 ||
+                             base.compare(QLatin1String("update"), Qt::CaseInsensitive) == 0;
+    return programName && IncludeTrailingPathDelimiter(info.canonicalPath()) ==
+                              IncludeTrailingPathDelimiter(QFileInfo(GetProgramFolder()).canonicalFilePath());
 }
-}
+}  // namespace
 
 QString ReadVersionInfo(const QString& file, const QString& name)
 {
-    static const char* const known[] = {"CompanyName", "FileDescription", "FileVersion", "InternalName",
-                                        "LegalCopyright", "LegalTradeMarks", "OriginalFilename",
-                                        "ProductName", "ProductVersion", "Comments"};
+    static const char* const known[] = {"CompanyName",    "FileDescription", "FileVersion",      "InternalName",
+                                        "LegalCopyright", "LegalTradeMarks", "OriginalFilename", "ProductName",
+                                        "ProductVersion", "Comments"};
     QString field;
     for (const char* k : known)
         if (name.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
@@ -357,7 +360,8 @@ QString ReadVersionInfo(const QString& file, const QString& name)
     if (field == QLatin1String("FileVersion") || field == QLatin1String("ProductVersion"))
         return QStringLiteral(TAVRINO_FILE_VERSION);
     if (field == QLatin1String("OriginalFilename"))
-        return file.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName() : QFileInfo(file).fileName();
+        return file.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                              : QFileInfo(file).fileName();
     return QString();
 }
 

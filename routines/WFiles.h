@@ -39,7 +39,7 @@ QString UniqueFileName(const QString& path, bool allowSame, const TFileExistsFun
 enum ShellDeleteFlags {
     FOF_SILENT = 0x0004,
     FOF_NOCONFIRMATION = 0x0010,
-    FOF_ALLOWUNDO = 0x0040, // into the trash
+    FOF_ALLOWUNDO = 0x0040,  // into the trash
 };
 bool DeleteFileOrRecycle(const QString& path, bool toRecycleBin, bool silent);
 // True when nothing of that name exists; false on an error or when the user says No.

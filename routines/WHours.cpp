@@ -35,7 +35,7 @@ std::pair<int, int> hoursAndMinutes(QString t)
     const qsizetype sep = t.indexOf(TimeSeparator());
     return {StrToInt(t.left(sep)), StrToInt(t.mid(sep + 1, 2))};
 }
-}
+}  // namespace
 
 bool HourStringGreater(const QString& aIn, const QString& bIn)
 {
@@ -118,8 +118,8 @@ int HourStringToMinutes(const QString& s)
 TStringHora MinutesToHourString(qint64 minutes)
 {
     const quint64 magnitude = minutes < 0 ? quint64(0) - quint64(minutes) : quint64(minutes);
-    const QString text = QString::number(magnitude / 60) + QLatin1Char(':')
-        + PadLeft(QString::number(magnitude % 60), 2, u'0');
+    const QString text =
+        QString::number(magnitude / 60) + QLatin1Char(':') + PadLeft(QString::number(magnitude % 60), 2, u'0');
     return ToStringHora(minutes < 0 ? QLatin1Char('-') + text : text);
 }
 
@@ -152,13 +152,13 @@ QString HourStringToDecimalText(const QString& s, QChar sep)
 {
     int hours = 0;
     int minutes = 0;
-    if (!TryStrToInt(ExtractWord(1, s, TimeSeparator()), hours)
-        || !TryStrToInt(ExtractWord(2, s, TimeSeparator()), minutes))
+    if (!TryStrToInt(ExtractWord(1, s, TimeSeparator()), hours) ||
+        !TryStrToInt(ExtractWord(2, s, TimeSeparator()), minutes))
         return s;
     const qint64 hundredths = qint64(RoundHalfEven(double(minutes) / 60.0 * 100.0));
     // "-0:30" has hours 0: keep its sign from the text.
-    const QString hoursText = (hours == 0 && s.trimmed().startsWith(u'-') ? QStringLiteral("-") : QString())
-        + QString::number(hours);
+    const QString hoursText =
+        (hours == 0 && s.trimmed().startsWith(u'-') ? QStringLiteral("-") : QString()) + QString::number(hours);
     if (sep.isNull())
         return hoursText + PadLeft(QString::number(hundredths), 2, u'0');
     return hoursText + sep + PadLeft(QString::number(hundredths).left(2), 2, u'0');
@@ -174,7 +174,8 @@ QTime ScaleTimeByReferenceHour(const QString& t, const QString& ref)
     const qsizetype first = r.indexOf(u':');
     const qsizetype second = first < 0 ? -1 : r.indexOf(u':', first + 1);
     const int rh = StrToInt(first < 0 ? r : r.left(first));
-    const int rm = StrToInt(first < 0 ? QString() : (second < 0 ? r.mid(first + 1) : r.mid(first + 1, second - first - 1)));
+    const int rm =
+        StrToInt(first < 0 ? QString() : (second < 0 ? r.mid(first + 1) : r.mid(first + 1, second - first - 1)));
     const int rs = StrToInt(second < 0 ? QString() : r.mid(second + 1));
     const qint64 refSeconds = qint64(rh) * 3600 + qint64(rm) * 60 + rs;
     if (refSeconds == 0)

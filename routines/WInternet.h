@@ -42,7 +42,7 @@ public:
     QString CaFile;                // authorities to trust instead of the system's
     bool AllowSelfSigned = false;  // an office server's own certificate: not checked at all
     int ConnectTimeoutSeconds = 15;
-    int TimeoutSeconds = 120;      // per file; a transfer stalled for 30 s also ends
+    int TimeoutSeconds = 120;  // per file; a transfer stalled for 30 s also ends
 
     // Logs in and changes to Folder; WError with the client's message on failure.
     void Connect();

@@ -228,7 +228,7 @@ QString NumberText(const QString& s)
 namespace {
 // A currency value holds four decimal places.
 double toCurrency(double v) { return std::round(v * 10000.0) / 10000.0; }
-}
+}  // namespace
 
 QString FloatText(double v)
 {
@@ -351,7 +351,7 @@ qsizetype fieldStart(int n, const QString& t, QChar delim, int* count)
         *count = fields;
     return -1;
 }
-}
+}  // namespace
 
 int WordCount(const QString& s, QChar delim)
 {
@@ -402,7 +402,7 @@ QStringList allFields(const QString& s, QChar delim)
     }
     return fields;
 }
-}
+}  // namespace
 
 QString ReplaceWord(const QString& s, int n, const QString& newWord, QChar delim)
 {

@@ -127,7 +127,6 @@ FetchResult HttpsGet(const QString& url, const QString& caFile, QByteArray* body
     return r;
 }
 
-
 QString UpdateDownloadListPath(const QString& appName)
 {
     return GetAppDataFolder() + GetCompanyFirstWord() + u'/' + appName + QStringLiteral("/download.temp");

@@ -104,4 +104,7 @@ void TWVerifyAppUpgrade::DisableAutoCheck() const
         WRegistry->WriteValue(kSection, QStringLiteral("Verificar automaticamente"), QStringLiteral("0"));
 }
 
-QString TWVerifyAppUpgrade::EntryField(const QString& entry, int field) { return entry.section(u';', field - 1, field - 1); }
+QString TWVerifyAppUpgrade::EntryField(const QString& entry, int field)
+{
+    return entry.section(u';', field - 1, field - 1);
+}

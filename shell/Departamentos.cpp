@@ -36,26 +36,31 @@ QString TituloAplicacao(const TGrupoAtivo& grupo)
 void SelecionarGrupoAtivo(PgConnection& conn, const TWLogin& login)
 {
     TGrupoAtivo& g = WorkingContext().GrupoAtivo;
-    g.Id = QueryValue(conn, QStringLiteral("SELECT usu_grupo FROM dbo.usuarios WHERE usu_ind = $1"), {login.UserId}).toInt();
-    if (g.Id == 0 || QueryValue(conn, QStringLiteral("SELECT gru_ind FROM dbo.grupos WHERE gru_ind = $1"), {g.Id}).isEmpty()) {
+    g.Id = QueryValue(conn, QStringLiteral("SELECT usu_grupo FROM dbo.usuarios WHERE usu_ind = $1"), {login.UserId})
+               .toInt();
+    if (g.Id == 0 ||
+        QueryValue(conn, QStringLiteral("SELECT gru_ind FROM dbo.grupos WHERE gru_ind = $1"), {g.Id}).isEmpty()) {
         g.Id = firstGroup(conn);
         conn.exec(QStringLiteral("UPDATE dbo.usuarios SET usu_grupo = $1 WHERE usu_ind = $2"),
                   {g.Id == 0 ? QVariant() : QVariant(g.Id), login.UserId});
     }
     bool criado = false;
     if (g.Id != 0) {
-        g.Descricao = QueryValue(conn, QStringLiteral("SELECT gru_descricao FROM dbo.grupos WHERE gru_ind = $1"), {g.Id});
+        g.Descricao =
+            QueryValue(conn, QStringLiteral("SELECT gru_descricao FROM dbo.grupos WHERE gru_ind = $1"), {g.Id});
     } else {
         g.Descricao = MinhaEmpresa;
-        g.Id = int(InsertReturningKey(conn, QStringLiteral("INSERT INTO dbo.grupos (gru_descricao) VALUES ($1) RETURNING gru_ind"),
-                                      {MinhaEmpresa}));
+        g.Id = int(InsertReturningKey(
+            conn, QStringLiteral("INSERT INTO dbo.grupos (gru_descricao) VALUES ($1) RETURNING gru_ind"),
+            {MinhaEmpresa}));
         conn.exec(QStringLiteral("UPDATE dbo.usuarios SET usu_grupo = $1 WHERE usu_ind = $2"), {g.Id, login.UserId});
         criado = true;
     }
     if (criado || g.Descricao.isEmpty()) {
         if (!criado)
             g.Id = firstGroup(conn);
-        g.Descricao = QueryValue(conn, QStringLiteral("SELECT gru_descricao FROM dbo.grupos WHERE gru_ind = $1"), {g.Id});
+        g.Descricao =
+            QueryValue(conn, QStringLiteral("SELECT gru_descricao FROM dbo.grupos WHERE gru_ind = $1"), {g.Id});
     }
     if (QueryValue(conn, QStringLiteral("SELECT count(*) FROM dbo.empresas WHERE emp_grupo = $1"), {g.Id}).toInt() == 0)
         conn.exec(QStringLiteral("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) "
@@ -86,19 +91,20 @@ void ExcluirDepartamento(PgConnection& conn, const TWLogin& login)
     login.CheckAccess(QStringLiteral("002.001"));
     const TDepartamento dep = WorkingContext().DepartamentoAtual;
     VerificarDepartamentoPermitido(conn, login, dep.Id);
-    PgResult r = conn.exec(
-        QStringLiteral("SELECT count(*) FILTER (WHERE func_dt_dem IS NULL AND func_marcado_exclusao = 0), "
-                       "count(*) FILTER (WHERE func_dt_dem IS NOT NULL AND func_marcado_exclusao = 0), "
-                       "count(*) FILTER (WHERE func_marcado_exclusao <> 0) "
-                       "FROM dbo.funcionarios WHERE dbo.fn_departamentopertencente(func_empresa, $1) = 1"),
-        {dep.Id});
+    PgResult r =
+        conn.exec(QStringLiteral("SELECT count(*) FILTER (WHERE func_dt_dem IS NULL AND func_marcado_exclusao = 0), "
+                                 "count(*) FILTER (WHERE func_dt_dem IS NOT NULL AND func_marcado_exclusao = 0), "
+                                 "count(*) FILTER (WHERE func_marcado_exclusao <> 0) "
+                                 "FROM dbo.funcionarios WHERE dbo.fn_departamentopertencente(func_empresa, $1) = 1"),
+                  {dep.Id});
     const QString msg = MensagemDepartamentoComFuncionarios(dep.Nome, r.value(0, 0).toInt(), r.value(0, 1).toInt(),
                                                             r.value(0, 2).toInt());
     if (!msg.isEmpty())
         ShowError(msg);
     if (!ShowQuestion(QStringLiteral("Excluir o departamento ") + dep.Nome + QStringLiteral("?")))
         Abort();
-    conn.exec(QStringLiteral("DELETE FROM dbo.empresas WHERE dbo.fn_departamentopertencente(emp_ind, $1) = 1"), {dep.Id});
+    conn.exec(QStringLiteral("DELETE FROM dbo.empresas WHERE dbo.fn_departamentopertencente(emp_ind, $1) = 1"),
+              {dep.Id});
     SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.empresas"), dep.Id);
 }
 
@@ -106,8 +112,8 @@ void VerificarDepartamentoPermitido(PgConnection& conn, const TWLogin& login, in
 {
     if (login.DepartmentId == 0)
         return;
-    if (QueryValue(conn, QStringLiteral("SELECT dbo.fn_departamentopertencente($1, $2)"), {departamento, login.DepartmentId}) !=
-        QLatin1String("1"))
+    if (QueryValue(conn, QStringLiteral("SELECT dbo.fn_departamentopertencente($1, $2)"),
+                   {departamento, login.DepartmentId}) != QLatin1String("1"))
         ShowError(QStringLiteral("Departamento não permitido"));
 }
 
@@ -137,7 +143,8 @@ QString pagina(const QString& rows)
 
 QString DepartamentoHtml(const TDepartamento& departamento)
 {
-    return pagina(QStringLiteral("<tr><td class=\"FONTE_TITULOGRAY\" colspan=\"4\">") + departamento.Nome.toHtmlEscaped() +
+    return pagina(QStringLiteral("<tr><td class=\"FONTE_TITULOGRAY\" colspan=\"4\">") +
+                  departamento.Nome.toHtmlEscaped() +
                   QStringLiteral("</td></tr>\n<tr>  <td colspan=\"2\" height=\"10\">&nbsp;</td></tr>\n"));
 }
 

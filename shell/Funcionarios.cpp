@@ -26,27 +26,32 @@ TConsultaFuncionarios ConsultaFuncionarios(int departamento, int departamentoUsu
     if (periodo) {
         p1 = bind(dataAp1);
         p2 = bind(dataAp2);
-        divergencia = QStringLiteral("dbo.fn_funcionario_tem_divergencias(FUNC_IND, %1::timestamp, %2::timestamp)").arg(p1, p2);
+        divergencia =
+            QStringLiteral("dbo.fn_funcionario_tem_divergencias(FUNC_IND, %1::timestamp, %2::timestamp)").arg(p1, p2);
     }
-    QString sql = QStringLiteral(
-        "SELECT rtrim(FUNC_NOME) AS \"Nome\", "
-        "coalesce(rtrim(CAR_DESCRICAO), ##Cargo não definido##) AS \"Cargo\", "
-        "rtrim(EMP_COD) AS \"DeptoCod\", FUNC_IND AS \"Func\", EMP_IND AS \"DepInd\", rtrim(EMP_NOME) AS \"DeptoNome\", "
-        "coalesce(FUNC_LOCALTRABALHO, ##Local não definido##) AS \"Local\", "
-        "%1 AS \"Divergencia\", "
-        "coalesce((SELECT CAST(CRA_NUMERO AS char(20)) FROM Crachas WHERE CRA_FUNC = FUNC_IND "
-        "ORDER BY CRA_DATAINICIAL DESC NULLS LAST, CRA_IND DESC LIMIT 1), ##Sem Crachá##) AS \"Crachá\", "
-        "CASE WHEN EXISTS (SELECT 1 FROM Hora WHERE HR_FUNC = FUNC_IND) THEN "
-        "(SELECT rtrim(INT_DESCRICAO) FROM Hora LEFT JOIN Expedientes ON INT_IND = HR_HORARIO "
-        "WHERE HR_FUNC = FUNC_IND AND HR_TIPO = 0 ORDER BY HR_DATAINICIAL DESC LIMIT 1) "
-        "ELSE ##Sem Horário## END AS \"Horário\", "
-        "to_char(FUNC_DT_ADM, ##DD/MM/YYYY##) AS \"Admissão\", rtrim(FUNC_REG) AS \"Registro\", FUNC_EMAIL_ENVIADOEM AS DH_FUNC_EMAIL_ENVIADOEM, "
-        "upper(left(ltrim(FUNC_NOME), 1)) AS INICIAL "
-        "FROM Funcionarios INNER JOIN Empresas ON EMP_IND = FUNC_EMPRESA LEFT JOIN Cargos ON CAR_IND = FUNC_CARGO ")
-                      .arg(divergencia);
+    QString sql =
+        QStringLiteral(
+            "SELECT rtrim(FUNC_NOME) AS \"Nome\", "
+            "coalesce(rtrim(CAR_DESCRICAO), ##Cargo não definido##) AS \"Cargo\", "
+            "rtrim(EMP_COD) AS \"DeptoCod\", FUNC_IND AS \"Func\", EMP_IND AS \"DepInd\", rtrim(EMP_NOME) AS "
+            "\"DeptoNome\", "
+            "coalesce(FUNC_LOCALTRABALHO, ##Local não definido##) AS \"Local\", "
+            "%1 AS \"Divergencia\", "
+            "coalesce((SELECT CAST(CRA_NUMERO AS char(20)) FROM Crachas WHERE CRA_FUNC = FUNC_IND "
+            "ORDER BY CRA_DATAINICIAL DESC NULLS LAST, CRA_IND DESC LIMIT 1), ##Sem Crachá##) AS \"Crachá\", "
+            "CASE WHEN EXISTS (SELECT 1 FROM Hora WHERE HR_FUNC = FUNC_IND) THEN "
+            "(SELECT rtrim(INT_DESCRICAO) FROM Hora LEFT JOIN Expedientes ON INT_IND = HR_HORARIO "
+            "WHERE HR_FUNC = FUNC_IND AND HR_TIPO = 0 ORDER BY HR_DATAINICIAL DESC LIMIT 1) "
+            "ELSE ##Sem Horário## END AS \"Horário\", "
+            "to_char(FUNC_DT_ADM, ##DD/MM/YYYY##) AS \"Admissão\", rtrim(FUNC_REG) AS \"Registro\", "
+            "FUNC_EMAIL_ENVIADOEM AS DH_FUNC_EMAIL_ENVIADOEM, "
+            "upper(left(ltrim(FUNC_NOME), 1)) AS INICIAL "
+            "FROM Funcionarios INNER JOIN Empresas ON EMP_IND = FUNC_EMPRESA LEFT JOIN Cargos ON CAR_IND = FUNC_CARGO ")
+            .arg(divergencia);
     sql += QStringLiteral("WHERE dbo.fn_departamentopertencente(FUNC_EMPRESA, %1) = 1 ").arg(bind(departamento));
     if (departamentoUsuario != 0)
-        sql += QStringLiteral("AND dbo.fn_departamentopertencente(FUNC_EMPRESA, %1) = 1 ").arg(bind(departamentoUsuario));
+        sql +=
+            QStringLiteral("AND dbo.fn_departamentopertencente(FUNC_EMPRESA, %1) = 1 ").arg(bind(departamentoUsuario));
     sql += QStringLiteral("AND FUNC_MARCADO_EXCLUSAO = 0 ");
     if (periodo)
         sql += QStringLiteral("AND (FUNC_DT_DEM IS NULL OR FUNC_DT_DEM >= %1::timestamp) "
@@ -56,9 +61,11 @@ TConsultaFuncionarios ConsultaFuncionarios(int departamento, int departamentoUsu
         // "joao" finds "João": accents are dropped on both sides (any collation, any case).
         const QString de = QStringLiteral("áàâãäéèêëíìîïóòôõöúùûüçñÁÀÂÃÄÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑ");
         const QString para = QStringLiteral("aaaaaeeeeiiiiooooouuuucnAAAAAEEEEIIIIOOOOOUUUUCN");
-        const QString semAcento = QStringLiteral("translate(%1, ##") + de + QStringLiteral("##, ##") + para + QStringLiteral("##)");
-        sql += QStringLiteral("AND ") + semAcento.arg(QStringLiteral("FUNC_NOME")) + QStringLiteral(" ILIKE ##%## || ") +
-               semAcento.arg(bind(LikeEscape(pesquisa))) + QStringLiteral(" || ##%## ESCAPE ##\\## ");
+        const QString semAcento =
+            QStringLiteral("translate(%1, ##") + de + QStringLiteral("##, ##") + para + QStringLiteral("##)");
+        sql += QStringLiteral("AND ") + semAcento.arg(QStringLiteral("FUNC_NOME")) +
+               QStringLiteral(" ILIKE ##%## || ") + semAcento.arg(bind(LikeEscape(pesquisa))) +
+               QStringLiteral(" || ##%## ESCAPE ##\\## ");
     }
     const QString sortCol = ordem == 1 ? QStringLiteral("FUNC_REG") : QStringLiteral("FUNC_NOME");
     switch (agrupamento) {
@@ -115,7 +122,8 @@ TListaFuncionarios FuncionariosSelecionadosApontamento(PgConnection& conn, const
         const QString key = grid->Cells(2, row).trimmed();
         if (key.isEmpty())
             continue;
-        PgResult r = conn.exec(QStringLiteral("SELECT rtrim(func_nome), coalesce(rtrim(car_descricao), ''), rtrim(emp_cod), func_ind, emp_ind, rtrim(emp_nome) "
+        PgResult r = conn.exec(QStringLiteral("SELECT rtrim(func_nome), coalesce(rtrim(car_descricao), ''), "
+                                              "rtrim(emp_cod), func_ind, emp_ind, rtrim(emp_nome) "
                                               "FROM dbo.funcionarios INNER JOIN dbo.empresas ON emp_ind = func_empresa "
                                               "LEFT JOIN dbo.cargos ON car_ind = func_cargo WHERE func_ind = $1"),
                                {key.toInt()});
@@ -160,14 +168,16 @@ QString NomeFuncionario(PgConnection& conn, int f)
 }
 QString CargoFuncionario(PgConnection& conn, int f)
 {
-    return QueryValue(conn, QStringLiteral("SELECT coalesce(car_descricao, 'Cargo não definido') FROM dbo.cargos "
-                                           "RIGHT JOIN dbo.funcionarios ON func_cargo = car_ind WHERE func_ind = $1"),
+    return QueryValue(conn,
+                      QStringLiteral("SELECT coalesce(car_descricao, 'Cargo não definido') FROM dbo.cargos "
+                                     "RIGHT JOIN dbo.funcionarios ON func_cargo = car_ind WHERE func_ind = $1"),
                       {f});
 }
 namespace {
 QDate dateOf(PgConnection& conn, const char* column, int f)
 {
-    PgResult r = conn.exec(QStringLiteral("SELECT %1 FROM dbo.funcionarios WHERE func_ind = $1").arg(QLatin1String(column)), {f});
+    PgResult r = conn.exec(
+        QStringLiteral("SELECT %1 FROM dbo.funcionarios WHERE func_ind = $1").arg(QLatin1String(column)), {f});
     return r.isEmpty() ? QDate() : r.value(0, 0).toDate();
 }
 }  // namespace
@@ -180,8 +190,11 @@ QString EmailFuncionario(PgConnection& conn, int f)
 
 int PisCadastrado(PgConnection& conn, const QString& pis)
 {
-    return QueryValue(conn, QStringLiteral("SELECT 1 FROM dbo.funcionarios WHERE dbo.fn_pis_trim(func_pis) = dbo.fn_pis_trim($1) LIMIT 1"),
-                      {pis})
+    return QueryValue(
+               conn,
+               QStringLiteral(
+                   "SELECT 1 FROM dbo.funcionarios WHERE dbo.fn_pis_trim(func_pis) = dbo.fn_pis_trim($1) LIMIT 1"),
+               {pis})
                    .isEmpty()
                ? -1
                : 0;
@@ -189,11 +202,13 @@ int PisCadastrado(PgConnection& conn, const QString& pis)
 
 void DadosFuncionario(PgConnection& conn, TListaFuncionarios& list, int f)
 {
-    PgResult r = conn.exec(QStringLiteral("SELECT rtrim(func_nome), coalesce(rtrim(car_descricao), ''), rtrim(emp_cod), func_ind, func_empresa, "
-                                          "rtrim(emp_nome) "
-                                          "FROM dbo.funcionarios INNER JOIN dbo.empresas ON emp_ind = func_empresa "
-                                          "LEFT JOIN dbo.cargos ON car_ind = func_cargo WHERE func_ind = $1"),
-                           {f});
+    PgResult r = conn.exec(
+        QStringLiteral(
+            "SELECT rtrim(func_nome), coalesce(rtrim(car_descricao), ''), rtrim(emp_cod), func_ind, func_empresa, "
+            "rtrim(emp_nome) "
+            "FROM dbo.funcionarios INNER JOIN dbo.empresas ON emp_ind = func_empresa "
+            "LEFT JOIN dbo.cargos ON car_ind = func_cargo WHERE func_ind = $1"),
+        {f});
     if (r.isEmpty())
         return;
     list << ItemFuncionario(r.value(0, 0).toString().trimmed(), r.value(0, 1).toString().trimmed(),
@@ -214,15 +229,17 @@ void CarregarFotoFuncionario(PgConnection& conn, int f, QLabel* image)
         image->clear();
         return;
     }
-    LoadImageFromBlobField(conn, QStringLiteral("Registro"), QStringLiteral("REG_FOTO"), image, f, QStringLiteral("REG_FUNC"));
+    LoadImageFromBlobField(conn, QStringLiteral("Registro"), QStringLiteral("REG_FOTO"), image, f,
+                           QStringLiteral("REG_FUNC"));
 }
 
 namespace {
 void comboFuncionarios(PgConnection& conn, const TWLogin& login, TWComboBox* combo, bool semCracha)
 {
     QVariantList params{WorkingContext().GrupoAtivo.Id};
-    QString sql = QStringLiteral("SELECT FUNC_IND, rtrim(FUNC_NOME) FROM Funcionarios INNER JOIN Empresas ON EMP_IND = FUNC_EMPRESA "
-                                 "WHERE (FUNC_DT_DEM IS NULL OR FUNC_DT_DEM >= %DATAAP1%) AND EMP_GRUPO = $1 ");
+    QString sql = QStringLiteral(
+        "SELECT FUNC_IND, rtrim(FUNC_NOME) FROM Funcionarios INNER JOIN Empresas ON EMP_IND = FUNC_EMPRESA "
+        "WHERE (FUNC_DT_DEM IS NULL OR FUNC_DT_DEM >= %DATAAP1%) AND EMP_GRUPO = $1 ");
     if (semCracha)
         sql += QStringLiteral("AND FUNC_MARCADO_EXCLUSAO = 0 ");
     if (login.DepartmentId != 0) {
@@ -246,7 +263,10 @@ void CarregarComboFuncionariosSemCracha(PgConnection& conn, const TWLogin& login
     comboFuncionarios(conn, login, combo, true);
 }
 
-void CriarTabelaFuncionarios(PgConnection& conn) { conn.exec(QStringLiteral("CREATE TEMP TABLE dbtfuncionarios (func integer)")); }
+void CriarTabelaFuncionarios(PgConnection& conn)
+{
+    conn.exec(QStringLiteral("CREATE TEMP TABLE dbtfuncionarios (func integer)"));
+}
 void ApagarTabelaFuncionarios(PgConnection& conn) { conn.exec(QStringLiteral("DROP TABLE dbtfuncionarios")); }
 
 void InserirFuncionariosTabela(PgConnection& conn, const TListaFuncionarios& list, bool criar)
@@ -263,8 +283,9 @@ void InserirFuncionariosDepartamento(PgConnection& conn, int departamento, int d
     if (criar)
         CriarTabelaFuncionarios(conn);
     QVariantList params{departamento};
-    QString sql = QStringLiteral("INSERT INTO dbtfuncionarios SELECT func_ind FROM dbo.funcionarios "
-                                 "WHERE dbo.fn_departamentopertencente(func_empresa, $1) = 1 AND func_marcado_exclusao = 0 ");
+    QString sql =
+        QStringLiteral("INSERT INTO dbtfuncionarios SELECT func_ind FROM dbo.funcionarios "
+                       "WHERE dbo.fn_departamentopertencente(func_empresa, $1) = 1 AND func_marcado_exclusao = 0 ");
     if (somenteAtivos) {
         params << WorkingContext().DataAp2;
         sql += QStringLiteral("AND (func_dt_dem IS NULL OR func_dt_dem > $2::timestamp) ");
@@ -311,5 +332,6 @@ void DefinirDemissaoFuncionarios(PgConnection& conn, const TListaFuncionarios& l
 bool MarcarExclusaoFuncionariosSelecionados(PgConnection& conn, TWStringGrid* grid)
 {
     return MarkSelectedGridRows(conn, grid, QStringLiteral("dbo.funcionarios"), 1, QStringLiteral("funcionários"),
-                                QStringLiteral("funcionário"), 3, QStringLiteral("func_marcado_exclusao"), QStringLiteral("func_ind"));
+                                QStringLiteral("funcionário"), 3, QStringLiteral("func_marcado_exclusao"),
+                                QStringLiteral("func_ind"));
 }

@@ -37,9 +37,10 @@ void processarEventos() { QCoreApplication::processEvents(QEventLoop::ExcludeUse
 QSet<QString> colunasTexto(PgConnection& conn, const QString& tabela)
 {
     QSet<QString> r;
-    const PgResult res = conn.exec(QStringLiteral("SELECT lower(column_name) FROM information_schema.columns WHERE table_schema = 'dbo' "
-                                                  "AND lower(table_name) = lower($1) AND data_type IN ('character', 'character varying', 'text')"),
-                                   {tabela});
+    const PgResult res = conn.exec(
+        QStringLiteral("SELECT lower(column_name) FROM information_schema.columns WHERE table_schema = 'dbo' "
+                       "AND lower(table_name) = lower($1) AND data_type IN ('character', 'character varying', 'text')"),
+        {tabela});
     for (int i = 0; i < res.rowCount(); ++i)
         r.insert(res.value(i, 0).toString());
     return r;
@@ -58,49 +59,78 @@ const QVector<TTabelaImportacao>& TabelasImportacaoHorvane3()
 {
     static const QVector<TTabelaImportacao> tabelas = [] {
         QVector<TTabelaImportacao> t;
-        t.push_back({"Empresa", "Empresas", true, "EMP_IND",
+        t.push_back({"Empresa",
+                     "Empresas",
+                     true,
+                     "EMP_IND",
                      {{Grupo, "EMP_GRUPO"}, {"EMP_INC", "EMP_IND"}, {"EMP_COD", "EMP_COD"}, {"EMP_NOME", "EMP_NOME"}}});
-        t.push_back({"Cargos", "Cargos", true, "CAR_IND", {{Grupo, "CAR_GRUPO"}, {"CAR_INC", "CAR_IND"}, {"CAR_DESC", "CAR_DESCRICAO"}}});
-        t.push_back({"Expedien", "Expedientes", true, "INT_IND",
-                     QVector<TCampo>{{Grupo, "INT_GRUPO"}, {"INT_INC", "INT_IND"}}
-                         + mesmos(QStringList{"INT_COD", "INT_DESCRICAO", "INT_HV"} + serie("INT_HORA", 1, 4)
-                                  + QStringList{"INT_FAIXA11", "INT_FAIXA12", "INT_FAIXA21", "INT_FAIXA22", "INT_FAIXA31",
-                                                "INT_FAIXA32", "INT_FAIXA41", "INT_FAIXA42", "INT_MINEXT1", "INT_MINATR1",
-                                                "INT_MINEXT2", "INT_MINATR2", "INT_MINEXT3", "INT_MINATR3", "INT_MINEXT4",
-                                                "INT_MINATR4", "INT_CALCEXTRA", "INT_CALCEXTRAFER", "INT_CALCDSR", "INT_TIPOTEMPO"}
-                                  + serie("INT_ANT_HORA", 1, 4)
-                                  + QStringList{"INT_ANT_FAIXA11", "INT_ANT_FAIXA12", "INT_ANT_FAIXA21", "INT_ANT_FAIXA22",
-                                                "INT_ANT_FAIXA31", "INT_ANT_FAIXA32", "INT_ANT_FAIXA41", "INT_ANT_FAIXA42"})});
+        t.push_back({"Cargos",
+                     "Cargos",
+                     true,
+                     "CAR_IND",
+                     {{Grupo, "CAR_GRUPO"}, {"CAR_INC", "CAR_IND"}, {"CAR_DESC", "CAR_DESCRICAO"}}});
+        t.push_back(
+            {"Expedien", "Expedientes", true, "INT_IND",
+             QVector<TCampo>{{Grupo, "INT_GRUPO"}, {"INT_INC", "INT_IND"}} +
+                 mesmos(QStringList{"INT_COD", "INT_DESCRICAO", "INT_HV"} + serie("INT_HORA", 1, 4) +
+                        QStringList{"INT_FAIXA11",   "INT_FAIXA12",      "INT_FAIXA21", "INT_FAIXA22",
+                                    "INT_FAIXA31",   "INT_FAIXA32",      "INT_FAIXA41", "INT_FAIXA42",
+                                    "INT_MINEXT1",   "INT_MINATR1",      "INT_MINEXT2", "INT_MINATR2",
+                                    "INT_MINEXT3",   "INT_MINATR3",      "INT_MINEXT4", "INT_MINATR4",
+                                    "INT_CALCEXTRA", "INT_CALCEXTRAFER", "INT_CALCDSR", "INT_TIPOTEMPO"} +
+                        serie("INT_ANT_HORA", 1, 4) +
+                        QStringList{"INT_ANT_FAIXA11", "INT_ANT_FAIXA12", "INT_ANT_FAIXA21", "INT_ANT_FAIXA22",
+                                    "INT_ANT_FAIXA31", "INT_ANT_FAIXA32", "INT_ANT_FAIXA41", "INT_ANT_FAIXA42"})});
         t.push_back({"Escalas", "Escalas", true, "ESC_IND",
-                     QVector<TCampo>{{Grupo, "ESC_GRUPO"}, {"ESC_INC", "ESC_IND"}, {"ESC_DESC", "ESC_DESCRICAO"}}
-                         + mesmos(QStringList{"ESC_INICIO", "ESC_NDIAS"} + serie("ESC_DIA", 1, 14) + QStringList{"ESC_SOBREPORFER"})});
+                     QVector<TCampo>{{Grupo, "ESC_GRUPO"}, {"ESC_INC", "ESC_IND"}, {"ESC_DESC", "ESC_DESCRICAO"}} +
+                         mesmos(QStringList{"ESC_INICIO", "ESC_NDIAS"} + serie("ESC_DIA", 1, 14) +
+                                QStringList{"ESC_SOBREPORFER"})});
         t.push_back({"Func", "Funcionarios", true, "FUNC_IND",
-                     QVector<TCampo>{{"FUNC_INC", "FUNC_IND"}}
-                         + mesmos({"FUNC_EMPRESA", "FUNC_NOME", "FUNC_REG", "FUNC_ESCALA", "FUNC_DT_ADM", "FUNC_DT_DEM",
-                                   "FUNC_RECEXTRA", "FUNC_DESCDSR", "FUNC_BCOHORAS", "FUNC_AVULSO", "FUNC_VALORDSR", "FUNC_CARGO"})});
+                     QVector<TCampo>{{"FUNC_INC", "FUNC_IND"}} +
+                         mesmos({"FUNC_EMPRESA", "FUNC_NOME", "FUNC_REG", "FUNC_ESCALA", "FUNC_DT_ADM", "FUNC_DT_DEM",
+                                 "FUNC_RECEXTRA", "FUNC_DESCDSR", "FUNC_BCOHORAS", "FUNC_AVULSO", "FUNC_VALORDSR",
+                                 "FUNC_CARGO"})});
         t.push_back({"Crachas", "Crachas", true, "CRA_IND",
-                     QVector<TCampo>{{"CRA_INC", "CRA_IND"}} + mesmos({"CRA_FUNC", "CRA_NUMERO", "CRA_DATAINICIAL", "CRA_DATAFINAL"})});
-        t.push_back({"Eventos", "Eventos", true, "EVE_IND",
-                     {{Grupo, "EVE_GRUPO"}, {"EVE_INC", "EVE_IND"}, {"EVE_COD", "EVE_COD"}, {"EVE_DESC", "EVE_DESCRICAO"}}});
+                     QVector<TCampo>{{"CRA_INC", "CRA_IND"}} +
+                         mesmos({"CRA_FUNC", "CRA_NUMERO", "CRA_DATAINICIAL", "CRA_DATAFINAL"})});
+        t.push_back(
+            {"Eventos",
+             "Eventos",
+             true,
+             "EVE_IND",
+             {{Grupo, "EVE_GRUPO"}, {"EVE_INC", "EVE_IND"}, {"EVE_COD", "EVE_COD"}, {"EVE_DESC", "EVE_DESCRICAO"}}});
         t.push_back({"Hora", "Hora", false, {}, mesmos({"HR_FUNC", "HR_TIPO", "HR_DATAINICIAL", "HR_HORARIO"})});
-        QVector<TCampo> registro = mesmos({"REG_FUNC", "REG_EST_CIVIL", "REG_SEXO", "REG_INSTRUCAO", "REG_DOM_ENDER", "REG_DOM_CIDADE",
-                                           "REG_DOM_BAIRRO", "REG_DOM_UF", "REG_DOM_CEP", "REG_DOM_TEL1", "REG_DOM_TEL2", "REG_DOC_CARTPROF"});
+        QVector<TCampo> registro =
+            mesmos({"REG_FUNC", "REG_EST_CIVIL", "REG_SEXO", "REG_INSTRUCAO", "REG_DOM_ENDER", "REG_DOM_CIDADE",
+                    "REG_DOM_BAIRRO", "REG_DOM_UF", "REG_DOM_CEP", "REG_DOM_TEL1", "REG_DOM_TEL2", "REG_DOC_CARTPROF"});
         registro.push_back({"REG_DOC_CIC", "REG_CPF_NUMERO"});
-        registro += mesmos({"REG_SALARIO", "REG_FIL_PAI", "REG_FIL_MAE", "REG_NASC_NATURAL", "REG_NASC_NACIONAL", "REG_NASC_DATA",
-                            "REG_RG_NUMERO", "REG_RG_ORGAO", "REG_RG_UF", "REG_RG_DATA", "REG_CT_NUMERO", "REG_CT_SERIE", "REG_CT_DATA",
-                            "REG_EST_RG_NUMERO", "REG_EST_RG_VALIDADE", "REG_EST_TIPOVISTO", "REG_EST_CT_NUMERO", "REG_EST_CT_SERIE",
-                            "REG_EST_CT_DATA", "REG_EST_CT_VALIDADE", "REG_PIS_NUMERO", "REG_PIS_DATA", "REG_PIS_BANCO",
-                            "REG_PIS_AGENCIA", "REG_CONS_HABILITACAO", "REG_CONS_NOME", "REG_CONS_SIGLA", "REG_CONS_NUMERO",
-                            "REG_CONS_REGIAO", "REG_OBS"});
+        registro += mesmos(
+            {"REG_SALARIO",       "REG_FIL_PAI",       "REG_FIL_MAE",      "REG_NASC_NATURAL",  "REG_NASC_NACIONAL",
+             "REG_NASC_DATA",     "REG_RG_NUMERO",     "REG_RG_ORGAO",     "REG_RG_UF",         "REG_RG_DATA",
+             "REG_CT_NUMERO",     "REG_CT_SERIE",      "REG_CT_DATA",      "REG_EST_RG_NUMERO", "REG_EST_RG_VALIDADE",
+             "REG_EST_TIPOVISTO", "REG_EST_CT_NUMERO", "REG_EST_CT_SERIE", "REG_EST_CT_DATA",   "REG_EST_CT_VALIDADE",
+             "REG_PIS_NUMERO",    "REG_PIS_DATA",      "REG_PIS_BANCO",    "REG_PIS_AGENCIA",   "REG_CONS_HABILITACAO",
+             "REG_CONS_NOME",     "REG_CONS_SIGLA",    "REG_CONS_NUMERO",  "REG_CONS_REGIAO",   "REG_OBS"});
         t.push_back({"Registro", "Registro", false, {}, registro});
-        t.push_back({"Altera", "Alteracoes", false, {},
-                     mesmos({"ALT_FUNC", "ALT_DATA", "ALT_CARGO", "ALT_SALARIO", "ALT_CONTRIBUICAOSINDICAL", "ALT_OBS"})});
-        t.push_back({"Ferias", "Ferias", false, {},
-                     mesmos({"FER_FUNC", "FER_DATA1", "FER_DATA2", "FER_OBS", "FER_TIPO"})
-                         + QVector<TCampo>{{QString(), "FER_DESCRICAO_SISTEMA"}, {QString(), "FER_DESCRICAO_ESPELHO"}}});
-        t.push_back({"Afasta", "Afastamentos", false, {},
-                     mesmos({"AFA_FUNC", "AFA_DATA1", "AFA_DATA2", "AFA_EVENTO"})
-                         + QVector<TCampo>{{"AFA_TEXTOESPELHO", "AFA_DESCRICAO_ESPELHO"}, {"AFA_TEXTOESPELHO", "AFA_DESCRICAO_SISTEMA"}}});
+        t.push_back(
+            {"Altera",
+             "Alteracoes",
+             false,
+             {},
+             mesmos({"ALT_FUNC", "ALT_DATA", "ALT_CARGO", "ALT_SALARIO", "ALT_CONTRIBUICAOSINDICAL", "ALT_OBS"})});
+        t.push_back({"Ferias",
+                     "Ferias",
+                     false,
+                     {},
+                     mesmos({"FER_FUNC", "FER_DATA1", "FER_DATA2", "FER_OBS", "FER_TIPO"}) +
+                         QVector<TCampo>{{QString(), "FER_DESCRICAO_SISTEMA"}, {QString(), "FER_DESCRICAO_ESPELHO"}}});
+        t.push_back({"Afasta",
+                     "Afastamentos",
+                     false,
+                     {},
+                     mesmos({"AFA_FUNC", "AFA_DATA1", "AFA_DATA2", "AFA_EVENTO"}) +
+                         QVector<TCampo>{{"AFA_TEXTOESPELHO", "AFA_DESCRICAO_ESPELHO"},
+                                         {"AFA_TEXTOESPELHO", "AFA_DESCRICAO_SISTEMA"}}});
         return t;
     }();
     return tabelas;
@@ -143,13 +173,15 @@ QString ImpedimentoImportacaoHorvane3(PgConnection& destino)
     QStringList comDados;
     for (int i = 0; i < res.rowCount(); ++i) {
         const QString tabela = res.value(i, 0).toString();
-        if (destino.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM dbo.%1)").arg(destino.quoteIdentifier(tabela))).toBool())
+        if (destino.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM dbo.%1)").arg(destino.quoteIdentifier(tabela)))
+                .toBool())
             comDados << tabela;
     }
     if (comDados.isEmpty())
         return {};
-    return QStringLiteral("Este banco de dados já tem dados ligados aos funcionários que a importação não pode apagar nem manter "
-                          "(%1). Importe os cadastros num banco de dados novo.")
+    return QStringLiteral(
+               "Este banco de dados já tem dados ligados aos funcionários que a importação não pode apagar nem manter "
+               "(%1). Importe os cadastros num banco de dados novo.")
         .arg(comDados.join(QStringLiteral(", ")));
 }
 
@@ -158,8 +190,7 @@ class TImportador {
 public:
     TImportador(PgConnection& destino, TFonteVersaoAnterior& fonte, const TImportacaoHorvane3Opcoes& opcoes, TWLog& log)
         : m_destino(destino), m_fonte(fonte), m_op(opcoes), m_log(log)
-    {
-    }
+    {}
 
     void copiarTabelas()
     {
@@ -171,24 +202,29 @@ public:
                 continue;
             const QString tabela = QStringLiteral("dbo.") + t.destino.toLower();
             const QString chave = t.chaveDestino.toLower();
-            m_destino.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), coalesce(max(%2), 0) + 1, false) FROM %1")
-                               .arg(tabela, chave));
+            m_destino.exec(
+                QStringLiteral(
+                    "SELECT setval(pg_get_serial_sequence('%1', '%2'), coalesce(max(%2), 0) + 1, false) FROM %1")
+                    .arg(tabela, chave));
         }
         const QDate base(1900, 1, 1);
         m_destino.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = NULL WHERE func_dt_dem = $1"), {base});
         m_destino.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_escala = NULL WHERE func_escala = 0"));
         m_destino.exec(QStringLiteral("UPDATE dbo.crachas SET cra_datafinal = NULL WHERE cra_datafinal = $1"), {base});
-        m_destino.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = (SELECT reg_pis_numero FROM dbo.registro WHERE reg_func = func_ind) "
+        m_destino.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = (SELECT reg_pis_numero FROM dbo.registro "
+                                      "WHERE reg_func = func_ind) "
                                       "WHERE func_pis IS NULL"));
-        m_destino.exec(QStringLiteral("DELETE FROM dbo.hora WHERE NOT EXISTS (SELECT 1 FROM dbo.expedientes WHERE int_ind = hr_horario) "
-                                      "AND hr_horario > 0"));
+        m_destino.exec(QStringLiteral(
+            "DELETE FROM dbo.hora WHERE NOT EXISTS (SELECT 1 FROM dbo.expedientes WHERE int_ind = hr_horario) "
+            "AND hr_horario > 0"));
     }
 
     void postarSaldos()
     {
         const TTabelaAnterior func = m_fonte.Ler(QStringLiteral("Func"), {QStringLiteral("FUNC_INC")});
         const TTabelaAnterior bco =
-            m_fonte.Ler(QStringLiteral("BcoHoras"), {QStringLiteral("BCO_FUNC"), QStringLiteral("BCO_DATA"), QStringLiteral("BCO_VALOR")});
+            m_fonte.Ler(QStringLiteral("BcoHoras"),
+                        {QStringLiteral("BCO_FUNC"), QStringLiteral("BCO_DATA"), QStringLiteral("BCO_VALOR")});
         QSet<qint64> funcionarios;
         for (const auto& l : func.linhas)
             if (l.value(0).isValid())
@@ -199,16 +235,19 @@ public:
         m_log.SetSection(QStringLiteral("BcoHoras"));
         for (const auto& l : bco.linhas) {
             const qint64 f = l.value(0).toLongLong();
-            if (!l.value(0).isValid() || !funcionarios.contains(f) || !l.value(1).isValid() || l.value(1).toDateTime() > limite)
+            if (!l.value(0).isValid() || !funcionarios.contains(f) || !l.value(1).isValid() ||
+                l.value(1).toDateTime() > limite)
                 continue;
             bool ok = true;
             const qint64 minutos = MinutosHoraAnterior(l.value(2).toString(), &ok);
             if (!ok) {
                 if (!invalidos.contains(f))
-                    registrarErro(QStringLiteral("Funcionário %1: valor de banco de horas inválido \"%2\"; o saldo dele não foi importado.")
-                                      .arg(f)
-                                      .arg(l.value(2).toString().trimmed()),
-                                  {});
+                    registrarErro(
+                        QStringLiteral(
+                            "Funcionário %1: valor de banco de horas inválido \"%2\"; o saldo dele não foi importado.")
+                            .arg(f)
+                            .arg(l.value(2).toString().trimmed()),
+                        {});
                 invalidos.insert(f);
                 continue;
             }
@@ -226,9 +265,10 @@ public:
                 m_op.aoAvancar(++n);
             processarEventos();
             const QVariantList valores{it.key(), m_op.dataSaldo, HoraDeMinutosAnterior(it.value())};
-            const QString insercao = QStringLiteral(
-                "INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao) SELECT $1, $2, $3, 0, 'Saldo Importado' "
-                "WHERE EXISTS (SELECT 1 FROM dbo.funcionarios WHERE func_ind = $1)");
+            const QString insercao =
+                QStringLiteral("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao) "
+                               "SELECT $1, $2, $3, 0, 'Saldo Importado' "
+                               "WHERE EXISTS (SELECT 1 FROM dbo.funcionarios WHERE func_ind = $1)");
             m_destino.exec(QStringLiteral("SAVEPOINT importacao_linha"));
             try {
                 m_destino.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1"), {it.key()});
@@ -271,7 +311,8 @@ private:
                 if (!l.value(iCod).toString().contains(u'.'))
                     sobRaiz = true;
             if (sobRaiz)
-                m_destino.exec(QStringLiteral("INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES ($1, $2, '001', 'Minha Empresa')"),
+                m_destino.exec(QStringLiteral("INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES "
+                                              "($1, $2, '001', 'Minha Empresa')"),
                                {ChaveRaiz, m_op.grupo});
         }
 
@@ -285,24 +326,29 @@ private:
             alvos << c.Destino.toLower();
             marcadores << QStringLiteral("$%1").arg(marcadores.size() + 1);
         }
-        const QString insercao = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(destino, alvos.join(QStringLiteral(", ")),
-                                                                                          marcadores.join(QStringLiteral(", ")));
+        const QString insercao =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(destino, alvos.join(QStringLiteral(", ")), marcadores.join(QStringLiteral(", ")));
         int n = 0;
         for (const auto& linha : dados.linhas) {
             if (m_op.aoAvancar)
                 m_op.aoAvancar(++n);
             processarEventos();
             auto fonte = [&](const QString& coluna) { return linha.value(int(colunas.indexOf(coluna))); };
-            if ((t.origem == QLatin1String("Registro") && fonte(QStringLiteral("REG_FUNC")).toString() == QLatin1String("0"))
-                || (t.origem == QLatin1String("Func") && fonte(QStringLiteral("FUNC_INC")).toString() == QLatin1String("0")))
+            if ((t.origem == QLatin1String("Registro") &&
+                 fonte(QStringLiteral("REG_FUNC")).toString() == QLatin1String("0")) ||
+                (t.origem == QLatin1String("Func") &&
+                 fonte(QStringLiteral("FUNC_INC")).toString() == QLatin1String("0")))
                 continue;
             if (const QString coluna = colunaComControle(t, colunas, linha); !coluna.isEmpty()) {
                 const QString chave = colunaChave(t);
-                registrarErro(QStringLiteral("%1 (linha com %2 = %3), coluna %4: o texto traz uma quebra de linha, tabulação ou outro "
-                                             "caractere de controle, que desalinharia os arquivos do ponto e da folha; a linha não "
-                                             "foi importada. Corrija o texto no banco de dados do Horvane 3 e importe de novo.")
-                                  .arg(t.origem, chave, fonte(chave).toString().trimmed(), coluna),
-                              {});
+                registrarErro(
+                    QStringLiteral(
+                        "%1 (linha com %2 = %3), coluna %4: o texto traz uma quebra de linha, tabulação ou outro "
+                        "caractere de controle, que desalinharia os arquivos do ponto e da folha; a linha não "
+                        "foi importada. Corrija o texto no banco de dados do Horvane 3 e importe de novo.")
+                        .arg(t.origem, chave, fonte(chave).toString().trimmed(), coluna),
+                    {});
                 continue;
             }
             QVariantList valores;
@@ -333,7 +379,8 @@ private:
     }
 
     // The first source column whose text holds a control character; free notes may keep their line breaks.
-    static QString colunaComControle(const TTabelaImportacao& t, const QStringList& colunas, const QVector<QVariant>& linha)
+    static QString colunaComControle(const TTabelaImportacao& t, const QStringList& colunas,
+                                     const QVector<QVariant>& linha)
     {
         for (const TCampo& c : t.campos) {
             if (c.Origem.isEmpty() || c.Origem.startsWith(u'#') || c.Origem.endsWith(QLatin1String("_OBS")))
@@ -360,10 +407,12 @@ private:
                 return {};
         }
         if (t.origem == QLatin1String("Func") && c.Origem == QLatin1String("FUNC_CARGO")) {
-            const bool existe = m_destino.scalar(QStringLiteral("SELECT count(*) FROM dbo.cargos WHERE car_ind = $1"), {v}).toInt() > 0;
+            const bool existe =
+                m_destino.scalar(QStringLiteral("SELECT count(*) FROM dbo.cargos WHERE car_ind = $1"), {v}).toInt() > 0;
             return existe ? v : QVariant();
         }
-        if (t.origem == QLatin1String("Func") && c.Origem == QLatin1String("FUNC_VALORDSR") && v.typeId() == QMetaType::QString) {
+        if (t.origem == QLatin1String("Func") && c.Origem == QLatin1String("FUNC_VALORDSR") &&
+            v.typeId() == QMetaType::QString) {
             // An hour of the day on the base date.
             QString hora = v.toString().replace(u'.', u':');
             const QTime h = QTime::fromString(hora, QStringLiteral("H:mm"));
@@ -384,7 +433,8 @@ private:
 };
 }  // namespace
 
-int ImportarHorvane3(PgConnection& destino, TFonteVersaoAnterior& fonte, const TImportacaoHorvane3Opcoes& opcoes, TWLog& log)
+int ImportarHorvane3(PgConnection& destino, TFonteVersaoAnterior& fonte, const TImportacaoHorvane3Opcoes& opcoes,
+                     TWLog& log)
 {
     if (opcoes.cadastros) {
         const QString impedimento = ImpedimentoImportacaoHorvane3(destino);

@@ -126,14 +126,21 @@ QWidget* propFuncionario(const QList<int>& funcionarios, int departamento)
 // in the department ("002.002.001").
 void registrarFuncionario(TWLancadores& l)
 {
-    l.Registrar({QStringLiteral("AbrirPropFuncionario"), {QStringLiteral("002.002")}, {}, {},
+    l.Registrar({QStringLiteral("AbrirPropFuncionario"),
+                 {QStringLiteral("002.002")},
+                 {},
+                 {},
                  [](TWSessao&, const QVariantMap& args, const TWLancador&) -> TWAberto {
-                     const TListaFuncionarios funcionarios = args.value(QStringLiteral("funcionarios")).value<TListaFuncionarios>();
+                     const TListaFuncionarios funcionarios =
+                         args.value(QStringLiteral("funcionarios")).value<TListaFuncionarios>();
                      if (funcionarios.isEmpty())
                          return {};
                      return {propFuncionario(idsFuncionarios(funcionarios), 0), true, {}};
                  }});
-    l.Registrar({QStringLiteral("AbrirNovoFuncionario"), {QStringLiteral("002.002.001")}, {}, {},
+    l.Registrar({QStringLiteral("AbrirNovoFuncionario"),
+                 {QStringLiteral("002.002.001")},
+                 {},
+                 {},
                  [](TWSessao&, const QVariantMap& args, const TWLancador&) -> TWAberto {
                      return {propFuncionario({}, args.value(QStringLiteral("departamento")).toInt()), true, {}};
                  }});
@@ -209,4 +216,3 @@ void AbrirSuportePrimeiroAcesso(PgConnection& conn, const QString& servidor, con
     TfrmSuporte w(sessao, servidor, conn.databaseName(), pastaLog, parent);
     w.exec();
 }
-

@@ -35,4 +35,5 @@ TPlaceholderRelatorio PlaceholdersRelatorios(const TWSessao& sessao);
 
 // The support window from the first-access wizard, on the connection the operator just made: only
 // while the database has no user (afterwards the main window's command, with its right, is the way).
-void AbrirSuportePrimeiroAcesso(PgConnection& conn, const QString& servidor, const QString& pastaLog, QWidget* parent = nullptr);
+void AbrirSuportePrimeiroAcesso(PgConnection& conn, const QString& servidor, const QString& pastaLog,
+                                QWidget* parent = nullptr);

@@ -59,7 +59,10 @@ const TWRegistry& configuracoes(const TWSessao& s)
 
 int departamentoUsuario(const TWSessao& s) { return s.Login() ? s.Login()->DepartmentId : 0; }
 
-TListaFuncionarios funcionarios(const TArgs& a) { return a.value(QStringLiteral("funcionarios")).value<TListaFuncionarios>(); }
+TListaFuncionarios funcionarios(const TArgs& a)
+{
+    return a.value(QStringLiteral("funcionarios")).value<TListaFuncionarios>();
+}
 
 QList<int> chaves(const TListaFuncionarios& lista)
 {
@@ -78,11 +81,7 @@ TWAberto mostrar(QWidget* w)
     return {w, true, {}};
 }
 
-template <class Dialogo>
-TWAberto modal(Dialogo& w)
-{
-    return {nullptr, w.exec() == QDialog::Accepted, {}};
-}
+template <class Dialogo> TWAberto modal(Dialogo& w) { return {nullptr, w.exec() == QDialog::Accepted, {}}; }
 
 void registrar(TWLancadores& l, const char* nome, QStringList direitos, TWFabricaJanela fabrica)
 {
@@ -97,14 +96,14 @@ TSelecaoRelatorio selecaoRelatorio(TWSessao& s, const TArgs& a)
     const QList<int> ids = chaves(funcionarios(a));
     selecao.Selecionados = [ids] { return ids; };
     selecao.PreencherDepartamento = [&s](bool somenteAtivos) {
-        InserirFuncionariosDepartamento(conexao(s), s.DepartamentoAtual(), departamentoUsuario(s), false, somenteAtivos);
+        InserirFuncionariosDepartamento(conexao(s), s.DepartamentoAtual(), departamentoUsuario(s), false,
+                                        somenteAtivos);
     };
     return selecao;
 }
 
 // A report dialog: modal; it stays open after each report until Cancel.
-template <class Dialogo>
-TWAberto relatorioPadrao(TWSessao& s, const TArgs& a)
+template <class Dialogo> TWAberto relatorioPadrao(TWSessao& s, const TArgs& a)
 {
     conexao(s);
     Dialogo w(s, selecaoRelatorio(s, a), s.JanelaPrincipal());
@@ -128,8 +127,9 @@ bool bancoDadosExistente(const TWSessao& sessao)
     QWidget* dono = sessao.JanelaPrincipal();
     TOpenExisting ui;
     ui.selectFile = [dono] {
-        return QFileDialog::getOpenFileName(dono, QStringLiteral("Localização do arquivo de backup"), GetMyDocumentsFolder(),
-                                            QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
+        return QFileDialog::getOpenFileName(
+            dono, QStringLiteral("Localização do arquivo de backup"), GetMyDocumentsFolder(),
+            QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
     };
     ui.ask = [](const QString& q) { return ShowQuestion(q); };
     ui.askName = [dono](const QString& current) {
@@ -163,29 +163,35 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
         return modal(w);
     });
     registrar(l, "AbrirBancoDadosExistente", {QStringLiteral("004.007")},
-              [](TWSessao& s, const TArgs&, const TWLancador&) { return TWAberto{nullptr, bancoDadosExistente(s), {}}; });
-    registrar(l, "AbrirConfiguracaoBancoDados", {QStringLiteral("004.007")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
-        ShowDatabaseSettings(&conexao(s), configuracoes(s), QStringLiteral("HoraEscala"), nullptr);
-        return TWAberto{};  // it reports no Ok
-    });
+              [](TWSessao& s, const TArgs&, const TWLancador&) {
+                  return TWAberto{nullptr, bancoDadosExistente(s), {}};
+              });
+    registrar(l, "AbrirConfiguracaoBancoDados", {QStringLiteral("004.007")},
+              [](TWSessao& s, const TArgs&, const TWLancador&) {
+                  ShowDatabaseSettings(&conexao(s), configuracoes(s), QStringLiteral("HoraEscala"), nullptr);
+                  return TWAberto{};  // it reports no Ok
+              });
     registrar(l, "AbrirBackup", {QStringLiteral("004.004")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
         const TWLogin* login = s.Login();
-        ShowBackupDialog(conexao(s), configuracoes(s), login ? login->Server : QString(), login ? login->Database : QString());
+        ShowBackupDialog(conexao(s), configuracoes(s), login ? login->Server : QString(),
+                         login ? login->Database : QString());
         return TWAberto{};  // it reports no Ok
     });
-    registrar(l, "AbrirImportacaoHorvane3", {QStringLiteral("004.007")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
-        TfrmImportacaoHorvane3 w(s, PastaLogs(), s.JanelaPrincipal());
-        const TWAberto aberto = modal(w);
-        if (aberto.Ok) {
-            s.Notificador().Alterado(QStringLiteral("dbo.empresas"));
-            s.Notificador().Alterado(QStringLiteral("dbo.funcionarios"));
-        }
-        return aberto;
-    });
+    registrar(l, "AbrirImportacaoHorvane3", {QStringLiteral("004.007")},
+              [](TWSessao& s, const TArgs&, const TWLancador&) {
+                  TfrmImportacaoHorvane3 w(s, PastaLogs(), s.JanelaPrincipal());
+                  const TWAberto aberto = modal(w);
+                  if (aberto.Ok) {
+                      s.Notificador().Alterado(QStringLiteral("dbo.empresas"));
+                      s.Notificador().Alterado(QStringLiteral("dbo.funcionarios"));
+                  }
+                  return aberto;
+              });
     registrar(l, "AbrirSuporteHorvane", {QStringLiteral("004.006")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
         conexao(s);
         const TWLogin* login = s.Login();
-        TfrmSuporte w(s, login ? login->Server : QString(), login ? login->Database : QString(), PastaLogs(), s.JanelaPrincipal());
+        TfrmSuporte w(s, login ? login->Server : QString(), login ? login->Database : QString(), PastaLogs(),
+                      s.JanelaPrincipal());
         w.exec();
         return TWAberto{};  // it reports no Ok
     });
@@ -205,8 +211,10 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
         TfrmAtualizar w(s, s.JanelaPrincipal());
         return modal(w);
     });
-    registrar(l, "AbrirAviso", {}, [](TWSessao& s, const TArgs&, const TWLancador&) { return mostrar(new TfrmAviso(s)); });
-    registrar(l, "AbrirCalculadora", {}, [](TWSessao&, const TArgs&, const TWLancador&) { return mostrar(new TfrmCalculadora(nullptr)); });
+    registrar(l, "AbrirAviso", {},
+              [](TWSessao& s, const TArgs&, const TWLancador&) { return mostrar(new TfrmAviso(s)); });
+    registrar(l, "AbrirCalculadora", {},
+              [](TWSessao&, const TArgs&, const TWLancador&) { return mostrar(new TfrmCalculadora(nullptr)); });
     registrar(l, "AbrirPis", {QStringLiteral("001.019")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
         conexao(s);
         auto* w = new TWListWindow(DescritorPis(s));
@@ -224,16 +232,22 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
     });
 
     // The standard report dialogs: period results, hour bank, justifications, punches, payroll variables.
-    registrar(l, "AbrirRelatorioApontamento", {QStringLiteral("005.001")},
-              [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioApontamento>(s, a); });
-    registrar(l, "AbrirRelatorioBancoHoras", {QStringLiteral("005.002")},
-              [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioBancoHoras>(s, a); });
+    registrar(
+        l, "AbrirRelatorioApontamento", {QStringLiteral("005.001")},
+        [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioApontamento>(s, a); });
+    registrar(
+        l, "AbrirRelatorioBancoHoras", {QStringLiteral("005.002")},
+        [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioBancoHoras>(s, a); });
     registrar(l, "AbrirRelatorioJustificativas", {QStringLiteral("005.003")},
-              [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioJustificativas>(s, a); });
-    registrar(l, "AbrirRelatorioMarcacoes", {QStringLiteral("005.004")},
-              [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioMarcacoes>(s, a); });
-    registrar(l, "AbrirRelatorioVariaveis", {QStringLiteral("005.005")},
-              [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioVariaveis>(s, a); });
+              [](TWSessao& s, const TArgs& a, const TWLancador&) {
+                  return relatorioPadrao<TfrmRelatorioJustificativas>(s, a);
+              });
+    registrar(
+        l, "AbrirRelatorioMarcacoes", {QStringLiteral("005.004")},
+        [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioMarcacoes>(s, a); });
+    registrar(
+        l, "AbrirRelatorioVariaveis", {QStringLiteral("005.005")},
+        [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioVariaveis>(s, a); });
     registrar(l, "AbrirRelatorios", {QStringLiteral("005.007"), QStringLiteral("003.010")},
               [](TWSessao& s, const TArgs&, const TWLancador&) {
                   conexao(s);
@@ -244,12 +258,17 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
         PgConnection& conn = conexao(s);
         const int departamento = s.DepartamentoAtual();
         const int usuario = departamentoUsuario(s);
-        TfrmArquivosPortaria w(s, departamento, {PastaAfd(), PastaAcjef(), PastaLogs()},
-                               [&conn, departamento, usuario] { InserirFuncionariosDepartamento(conn, departamento, usuario, false, false); },
-                               s.JanelaPrincipal());
+        TfrmArquivosPortaria w(
+            s, departamento, {PastaAfd(), PastaAcjef(), PastaLogs()},
+            [&conn, departamento, usuario] {
+                InserirFuncionariosDepartamento(conn, departamento, usuario, false, false);
+            },
+            s.JanelaPrincipal());
         return modal(w);
     });
     // The timesheets of the listed employees ("funcionarios") for the open period.
-    registrar(l, "AbrirEspelho", {QStringLiteral("003.017")}, [](TWSessao& s, const TArgs& a, const TWLancador&) { return espelho(s, a, 1); });
-    registrar(l, "AbrirEspelho2", {QStringLiteral("003.017")}, [](TWSessao& s, const TArgs& a, const TWLancador&) { return espelho(s, a, 2); });
+    registrar(l, "AbrirEspelho", {QStringLiteral("003.017")},
+              [](TWSessao& s, const TArgs& a, const TWLancador&) { return espelho(s, a, 1); });
+    registrar(l, "AbrirEspelho2", {QStringLiteral("003.017")},
+              [](TWSessao& s, const TArgs& a, const TWLancador&) { return espelho(s, a, 2); });
 }

@@ -68,8 +68,8 @@ int RunTavrino(TWApplication& app)
     };
     steps.showWizard = [&]() { return wizard->exec() == QDialog::Accepted; };
     steps.executeLogin = [&]() {
-        return ExecuteLogin(*dm, main->WRegistry1, main->WLogin1.SupportLogin, wizard.get(), QStringLiteral("HoraEscala"),
-                            main->WLogin1);
+        return ExecuteLogin(*dm, main->WRegistry1, main->WLogin1.SupportLogin, wizard.get(),
+                            QStringLiteral("HoraEscala"), main->WLogin1);
     };
     steps.runMainWindow = [&]() {
         wizard.reset();

@@ -53,10 +53,16 @@ namespace {
 int grupoAtivo() { return WorkingContext().GrupoAtivo.Id; }
 }  // namespace
 
-QString ReadConfigValue(PgConnection& conn, const QString& column) { return ReadConfigValue(conn, grupoAtivo(), column); }
+QString ReadConfigValue(PgConnection& conn, const QString& column)
+{
+    return ReadConfigValue(conn, grupoAtivo(), column);
+}
 QString GetTerminalProgramPath(PgConnection& conn) { return GetTerminalProgramPath(conn, grupoAtivo()); }
 void CarregarComboEventos(PgConnection& conn, TWComboBox* combo) { CarregarComboEventos(conn, grupoAtivo(), combo); }
 void CarregarComboFaixas(PgConnection& conn, TWComboBox* combo) { CarregarComboFaixas(conn, grupoAtivo(), combo); }
 void CarregarComboCargos(PgConnection& conn, TWComboBox* combo) { CarregarComboCargos(conn, grupoAtivo(), combo); }
-void CarregarComboParametros(PgConnection& conn, TWComboBox* combo) { CarregarComboParametros(conn, grupoAtivo(), combo); }
+void CarregarComboParametros(PgConnection& conn, TWComboBox* combo)
+{
+    CarregarComboParametros(conn, grupoAtivo(), combo);
+}
 void CarregarComboEscalas(PgConnection& conn, TWComboBox* combo) { CarregarComboEscalas(conn, grupoAtivo(), combo); }

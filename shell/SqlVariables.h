@@ -18,7 +18,6 @@ class TWLogin;
 QString ReplaceSqlVariables(PgConnection& conn, const TWLogin& login, const QString& sql);
 QString ReplacePeriodPlaceholders(const QString& sql);
 
-
 // The look-ups of Cadastros.h for the active group.
 QString ReadConfigValue(PgConnection& conn, const QString& column);
 QString GetTerminalProgramPath(PgConnection& conn);

@@ -31,9 +31,11 @@ QString TDM::LoadApontamentoPeriod()
 {
     TWorkingContext& ctx = WorkingContext();
     PgResult r = Conn.exec(
-        QStringLiteral("SELECT (SELECT apom_datainicial FROM dbo.apontamentomeses WHERE apom_ind = cfg_apontamentomes) AS dataap1, "
-                       "(SELECT apom_datafinal FROM dbo.apontamentomeses WHERE apom_ind = cfg_apontamentomes) AS dataap2 "
-                       "FROM dbo.config WHERE cfg_grupo = $1 ORDER BY cfg_ind LIMIT 1"),
+        QStringLiteral(
+            "SELECT (SELECT apom_datainicial FROM dbo.apontamentomeses WHERE apom_ind = cfg_apontamentomes) AS "
+            "dataap1, "
+            "(SELECT apom_datafinal FROM dbo.apontamentomeses WHERE apom_ind = cfg_apontamentomes) AS dataap2 "
+            "FROM dbo.config WHERE cfg_grupo = $1 ORDER BY cfg_ind LIMIT 1"),
         {ctx.GrupoAtivo.Id});
     QString label;
     if (r.isEmpty() || r.value(0, 0).isNull()) {
@@ -56,7 +58,8 @@ void TDM::LoadScheduleViewOption()
     TWorkingContext& ctx = WorkingContext();
     ctx.ExpedienteOpcoesLidas = true;
     ctx.TipoExibicaoExpediente =
-        m_registry.ReadValue(QStringLiteral("Visualizacao"), QStringLiteral("Tipo exibição expediente"), QStringLiteral("0"))
+        m_registry
+            .ReadValue(QStringLiteral("Visualizacao"), QStringLiteral("Tipo exibição expediente"), QStringLiteral("0"))
             .toInt();
 }
 

@@ -129,8 +129,9 @@ TfrmAssistenteConfig::TfrmAssistenteConfig(TDM& dm, const TWRegistry& registry, 
     connect(lbAbrirArquivo, &TLinkLabel::clicked, this, [this] { GuardedCall([this] { SelectBackupFile(); }); });
 
     OnSelectBackupFile = [this]() {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Abrir arquivo de backup"), GetMyDocumentsFolder(),
-                                            QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
+        return QFileDialog::getOpenFileName(
+            this, QStringLiteral("Abrir arquivo de backup"), GetMyDocumentsFolder(),
+            QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
     };
 
     ui.Notebook1->setCurrentIndex(0);
@@ -204,12 +205,13 @@ void TfrmAssistenteConfig::PageChanged(int page)
     if (page == 3) {
         // What cannot be done here says where it is done.
         ui.btPlanilha->setEnabled(bool(OnImportarPlanilha));
-        ui.btPlanilha->setToolTip(OnImportarPlanilha ? QString()
-                                                  : QStringLiteral("Depois de entrar no sistema: Utilitários > Banco de Dados > "
-                                                                   "Importação de Planilha..."));
+        ui.btPlanilha->setToolTip(OnImportarPlanilha
+                                      ? QString()
+                                      : QStringLiteral("Depois de entrar no sistema: Utilitários > Banco de Dados > "
+                                                       "Importação de Planilha..."));
         ui.btScript->setEnabled(bool(OnExecutarScript));
-        ui.btScript->setToolTip(OnExecutarScript ? QString()
-                                              : QStringLiteral("Depois de entrar no sistema: Utilitários > Suporte"));
+        ui.btScript->setToolTip(
+            OnExecutarScript ? QString() : QStringLiteral("Depois de entrar no sistema: Utilitários > Suporte"));
     }
 }
 
@@ -228,7 +230,8 @@ void TfrmAssistenteConfig::leaveDatabasePage(int& next)
     if (m_isAdmin) {
         if (ui.edUsuarioPrograma->text().trimmed().isEmpty() || ui.edSenhaPrograma->text().isEmpty())
             ShowErrorFocus(QStringLiteral("Informe o usuário e a senha do programa no servidor"),
-                           ui.edUsuarioPrograma->text().trimmed().isEmpty() ? ui.edUsuarioPrograma : ui.edSenhaPrograma);
+                           ui.edUsuarioPrograma->text().trimmed().isEmpty() ? ui.edUsuarioPrograma
+                                                                            : ui.edSenhaPrograma);
         owner = ui.edUsuarioPrograma->text().trimmed();
         EnsureDailyRole(admin, owner, ui.edSenhaPrograma->text());
     }
@@ -242,7 +245,8 @@ void TfrmAssistenteConfig::leaveDatabasePage(int& next)
         if (!ArquivoBackup.isEmpty()) {
             RestoreIntoNewDatabase(admin, database, ArquivoBackup, owner, ui.edSenhaPrograma->text());
         } else {
-            if (!ShowQuestion(QStringLiteral("O banco de dados ") + database + QStringLiteral(" não existe. Deseja cria-lo?")))
+            if (!ShowQuestion(QStringLiteral("O banco de dados ") + database +
+                              QStringLiteral(" não existe. Deseja cria-lo?")))
                 Abort();
             CreateDatabase(admin, database, true, this, owner);
             MarcarAvisoVisto(m_registry);
@@ -272,7 +276,8 @@ void TfrmAssistenteConfig::ValidatePage(int& current, int& next)
     case 1:
         if (ui.edNovoLogin->text().trimmed().isEmpty() || ui.edNovaSenha->text().isEmpty())
             ShowErrorFocus(QStringLiteral("Informe o Login e Senha para continuar"), ui.edNovoLogin);
-        CreateUserOnServer(dailyLogin(), database, ui.edNovoLogin->text(), ui.edNovaSenha->text(), ui.edNovoNome->text());
+        CreateUserOnServer(dailyLogin(), database, ui.edNovoLogin->text(), ui.edNovaSenha->text(),
+                           ui.edNovoNome->text());
         next = 2;
         break;
     case 2: {

@@ -18,9 +18,12 @@ TfrmAtualizar::TfrmAtualizar(TWSessao& sessao, QWidget* parent) : TfrmDialogo_Pa
     ui.lbVersao->setText(FormatFileVersion(QString(), QStringLiteral("%d.%d.%d.%d")));
     const QString secao = QStringLiteral("Atualizacoes");
     if (const TWRegistry* reg = sessao.Configuracoes()) {
-        ui.lbUltimaVerificacao->setText(reg->ReadValue(secao, QStringLiteral("Ultima verificacao"), QStringLiteral("-"), true));
-        ui.lbUltimoDownload->setText(reg->ReadValue(secao, QStringLiteral("Ultimo download"), QStringLiteral("-"), true));
-        ui.cbVerificar->setChecked(reg->ReadValue(secao, QStringLiteral("Verificar automaticamente"), QStringLiteral("1"), true) == QLatin1String("1"));
+        ui.lbUltimaVerificacao->setText(
+            reg->ReadValue(secao, QStringLiteral("Ultima verificacao"), QStringLiteral("-"), true));
+        ui.lbUltimoDownload->setText(
+            reg->ReadValue(secao, QStringLiteral("Ultimo download"), QStringLiteral("-"), true));
+        ui.cbVerificar->setChecked(reg->ReadValue(secao, QStringLiteral("Verificar automaticamente"),
+                                                  QStringLiteral("1"), true) == QLatin1String("1"));
         connect(ui.cbVerificar, &QCheckBox::toggled, this, [reg, secao](bool on) {
             reg->WriteValue(secao, QStringLiteral("Verificar automaticamente"), on ? "1" : "0");
         });
@@ -34,8 +37,10 @@ TfrmAtualizar::TfrmAtualizar(TWSessao& sessao, QWidget* parent) : TfrmDialogo_Pa
     if (conn && ui.lbServidor->text().isEmpty())
         ui.lbServidor->setText(conn->params().host.toUpper());
     if (conn)
-        ui.lbEspaco->setText(conn->scalar(QStringLiteral("SELECT pg_size_pretty(pg_database_size(current_database()))")).toString());
+        ui.lbEspaco->setText(
+            conn->scalar(QStringLiteral("SELECT pg_size_pretty(pg_database_size(current_database()))")).toString());
     // The button has no action of its own (the check runs at start-up); shown disabled so it promises none.
     ui.btVerificar->setEnabled(false);
-    ui.btVerificar->setToolTip(QStringLiteral("As atualizações são verificadas ao iniciar o programa, com a opção acima marcada"));
+    ui.btVerificar->setToolTip(
+        QStringLiteral("As atualizações são verificadas ao iniciar o programa, com a opção acima marcada"));
 }

@@ -34,7 +34,8 @@ TfrmBackup::TfrmBackup(PgConnection& conn, const TWRegistry& registry, const QSt
 
     ui.edCaminhoLocal->setText(m_registry.ReadValue(Section, QStringLiteral("Caminho local")));
     if (m_conn.isOpen())
-        ui.lbEspaco->setText(m_conn.scalar(QStringLiteral("SELECT pg_size_pretty(pg_database_size(current_database()))")).toString());
+        ui.lbEspaco->setText(
+            m_conn.scalar(QStringLiteral("SELECT pg_size_pretty(pg_database_size(current_database()))")).toString());
 
     OnSelectBackupFile = [this](const QString& folder) {
         QString file;
@@ -63,7 +64,8 @@ void TfrmBackup::btBackupClick()
     const QString folder = ui.edCaminhoLocal->text().trimmed();
     if (folder.isEmpty())
         ShowErrorFocus(QStringLiteral("Caminho de backup não definido"), ui.edCaminhoLocal);
-    LastBackupFile = BackupDatabase(m_conn.params(), IncludeTrailingPathDelimiter(folder) + m_database + QStringLiteral(".bak"));
+    LastBackupFile =
+        BackupDatabase(m_conn.params(), IncludeTrailingPathDelimiter(folder) + m_database + QStringLiteral(".bak"));
     // a second backup into the folder gets a numbered name: the clerk is told which one
     ShowMessageFocus(QStringLiteral("Backup Finalizado\n") + QDir::toNativeSeparators(LastBackupFile));
 }

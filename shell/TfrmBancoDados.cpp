@@ -25,14 +25,16 @@ namespace {
 
 QString chooseBackupFile(QWidget* parent)
 {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Localização do arquivo de backup"), GetMyDocumentsFolder(),
-                                        QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
+    return QFileDialog::getOpenFileName(
+        parent, QStringLiteral("Localização do arquivo de backup"), GetMyDocumentsFolder(),
+        QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
 }
 
 }  // namespace
 
-TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegistry& registry, const QString& markerTable,
-                                               TfrmAssistenteConfig* wizard, QWidget* parent)
+TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegistry& registry,
+                                               const QString& markerTable, TfrmAssistenteConfig* wizard,
+                                               QWidget* parent)
     : TfrmDialogoVista_Parent(parent), m_conn(conn), m_registry(registry), m_marker(markerTable), m_wizard(wizard)
 {
     ui.setupUi(clientArea());
@@ -60,7 +62,8 @@ TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegis
     OnRestart = [] { RestartProgram(); };
     OnSelectBackupFile = [this] { return chooseBackupFile(this); };
     connect(ui.btTestar, &QPushButton::clicked, this, [this] { GuardedCall([this] { btTestarClick(); }); });
-    connect(ui.lbRestaurarLocal, &TLinkLabel::clicked, this, [this] { GuardedCall([this] { lbRestaurarLocalClick(); }); });
+    connect(ui.lbRestaurarLocal, &TLinkLabel::clicked, this,
+            [this] { GuardedCall([this] { lbRestaurarLocalClick(); }); });
     connect(ui.lbAbrirExistente, &TLinkLabel::clicked, this, [this] {
         GuardedCall([this] {
             TOpenExisting ui;
@@ -68,7 +71,8 @@ TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegis
             ui.ask = [](const QString& q) { return ShowQuestion(q); };
             ui.askName = [this](const QString& current) {
                 return QInputDialog::getText(this, QStringLiteral("Abertura de Banco de Dados"),
-                                             QStringLiteral("Digite o nome do banco de dados"), QLineEdit::Normal, current)
+                                             QStringLiteral("Digite o nome do banco de dados"), QLineEdit::Normal,
+                                             current)
                     .trimmed();
             };
             ui.askDailyRole = [this](QString& role, QString& password) {
@@ -85,7 +89,8 @@ TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegis
                 return ok && !password.isEmpty();
             };
             ui.restart = OnRestart;
-            OpenExistingDatabase(m_registry, this->ui.edServidor->text().trimmed(), this->ui.edLogin->text().trimmed(), this->ui.edSenha->text(), ui);
+            OpenExistingDatabase(m_registry, this->ui.edServidor->text().trimmed(), this->ui.edLogin->text().trimmed(),
+                                 this->ui.edSenha->text(), ui);
         });
     });
     connect(ui.lbNovoBanco, &TLinkLabel::clicked, this, [this] {
@@ -112,14 +117,16 @@ void TfrmBancoDadosAvancado::btTestarClick()
     if (r == 0) {
         ShowMessageFocus(QStringLiteral("Conexão Ok"));
     } else if (r == -4) {
-        if (ShowQuestion(QStringLiteral("A Base de dados não existe.\r\rDeseja abrir o assistente de configuração do banco de dados?")) &&
+        if (ShowQuestion(QStringLiteral(
+                "A Base de dados não existe.\r\rDeseja abrir o assistente de configuração do banco de dados?")) &&
             m_wizard) {
             m_wizard->SetConexao(login, database);
             if (m_wizard->exec() == QDialog::Accepted)
                 m_databaseChangedByWizard = true;
         }
     } else if (r == -3) {
-        ShowMessageFocus(QStringLiteral("Banco de dados não corresponde\r(Pode ser um banco de dados usado por outro programa)"));
+        ShowMessageFocus(
+            QStringLiteral("Banco de dados não corresponde\r(Pode ser um banco de dados usado por outro programa)"));
     } else {
         ShowMessageFocus(QStringLiteral("Erro de conexão"));
     }
@@ -131,7 +138,8 @@ void TfrmBancoDadosAvancado::lbRestaurarLocalClick()
     if (file.isEmpty())
         return;
     const TServerLogin login{ui.edServidor->text().trimmed(), ui.edLogin->text().trimmed(), ui.edSenha->text(), {}};
-    if (QFileInfo(file).isFile() && !ShowQuestion(PerguntaRestaurarBackup(file, ui.edDatabase->currentText().trimmed())))
+    if (QFileInfo(file).isFile() &&
+        !ShowQuestion(PerguntaRestaurarBackup(file, ui.edDatabase->currentText().trimmed())))
         return;
     RestoreDatabase(m_conn, ServerParams(login, ui.edDatabase->currentText().trimmed()), file);
     ShowMessageFocus(QStringLiteral("Backup Restaurado"));

@@ -40,7 +40,8 @@ TfrmtemplateBancoDadosNovo::TfrmtemplateBancoDadosNovo(const TWRegistry* registr
 
     OnRestart = [] { RestartProgram(); };
     OnAskName = [](const QString& current) {
-        return ShowInputBox(QStringLiteral("Banco de Dados"), QStringLiteral("Digite o nome do banco de dados"), current);
+        return ShowInputBox(QStringLiteral("Banco de Dados"), QStringLiteral("Digite o nome do banco de dados"),
+                            current);
     };
     WButtonsDialog1->OnOk = [this](bool& v) { WButtonsDialog1Ok(v); };
 }
@@ -103,14 +104,16 @@ bool TfrmtemplateBancoDadosNovo::Execute()
     QString owner;
     if (!daily.user.isEmpty() && daily.user != admin.user) {
         if (!IsServerAdministrator(admin))
-            ShowErrorFocus(QStringLiteral("O login informado não pode criar bancos de dados no servidor"), ui.edAdmLogin);
+            ShowErrorFocus(QStringLiteral("O login informado não pode criar bancos de dados no servidor"),
+                           ui.edAdmLogin);
         EnsureDailyRole(admin, daily.user, daily.password);
         owner = daily.user;
     }
     // Without a separate daily role the stored login is kept, and that must not be a superuser.
     if (owner.isEmpty() && IsSuperuserRole(admin, daily.user))
-        ShowError(QStringLiteral("O login guardado (") + daily.user +
-                  QStringLiteral(") é administrador do servidor: configure primeiro a conexão com o usuário do programa"));
+        ShowError(
+            QStringLiteral("O login guardado (") + daily.user +
+            QStringLiteral(") é administrador do servidor: configure primeiro a conexão com o usuário do programa"));
     CreateDatabase(admin, database, true, this, owner);
     if (m_registry)
         MarcarAvisoVisto(*m_registry);

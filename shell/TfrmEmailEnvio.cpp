@@ -56,7 +56,8 @@ TWListDescriptor DescritorEmailEnvio(TWSessao& sessao, const TListaFuncionarios&
         TListaFuncionarios lista;
         DadosFuncionario(*sessao.Conexao(), lista, funcionario);
         if (!lista.isEmpty())
-            sessao.Abrir(QStringLiteral("AbrirPropFuncionario"), {{QStringLiteral("funcionarios"), QVariant::fromValue(lista)}});
+            sessao.Abrir(QStringLiteral("AbrirPropFuncionario"),
+                         {{QStringLiteral("funcionarios"), QVariant::fromValue(lista)}});
     };
     TWListCommand enviar;
     enviar.Name = QStringLiteral("acEnviar");

@@ -120,8 +120,10 @@ bool TfrmImportacaoHorvane3::btImportarClick()
             ShowError(impedimento, false);
             return false;
         }
-        if (!ShowQuestion(QStringLiteral("Todos os departamentos, funcionários (com crachás, banco de horas e apontamentos), cargos, horários, "
-                                         "escalas e eventos deste banco de dados, de todos os grupos, serão APAGADOS e substituídos pelos do banco de dados %1. "
+        if (!ShowQuestion(QStringLiteral("Todos os departamentos, funcionários (com crachás, banco de horas e "
+                                         "apontamentos), cargos, horários, "
+                                         "escalas e eventos deste banco de dados, de todos os grupos, serão APAGADOS e "
+                                         "substituídos pelos do banco de dados %1. "
                                          "Deseja continuar?")
                               .arg(ui.edDatabase->currentText().trimmed())))
             return false;

@@ -145,17 +145,18 @@ bool TfrmLogin::ConnectAndPrepare()
     m_login.SettingsFromCommandLine = s.fromCommandLine;
     // The program should never work as a superuser: say so, without stopping the person.
     const bool superuser = IsSuperuserSession(m_conn);
-    ui.lbAvisoAdministrador->setText(superuser ? QStringLiteral("Atenção: o login do banco de dados (") + s.user +
-                                                  QStringLiteral(") é administrador do servidor. Configure a conexão "
-                                                                 "com o usuário próprio do programa.")
-                                            : QString());
+    ui.lbAvisoAdministrador->setText(superuser
+                                         ? QStringLiteral("Atenção: o login do banco de dados (") + s.user +
+                                               QStringLiteral(") é administrador do servidor. Configure a conexão "
+                                                              "com o usuário próprio do programa.")
+                                         : QString());
     ui.lbAvisoAdministrador->setVisible(superuser);
     if (!EnsureUserExists(m_conn, false, [this] { return OnFirstUser && OnFirstUser(m_conn); })) {
         m_quit = true;
         return false;
     }
     ui.btConfigurar->setText(s.fromCommandLine ? QStringLiteral("Visualizar Dados de Conexão")
-                                            : QStringLiteral("Configurar Conexão com o Banco de Dados"));
+                                               : QStringLiteral("Configurar Conexão com o Banco de Dados"));
     return true;
 }
 

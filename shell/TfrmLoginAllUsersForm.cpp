@@ -55,12 +55,13 @@ TfrmLoginAllUsersForm::TfrmLoginAllUsersForm(TWSessao& sessao, QWidget* parent)
     g->setColCount(colCount);
     g->setFixedRows(1);
     g->setDefaultRowHeight(18);
-    g->ColsTitles = {QStringLiteral("Login"), QStringLiteral("Nome do Usuário"), QStringLiteral("E-mail"),
-                     QStringLiteral("Último Acesso"), QStringLiteral("Adm*"), QStringLiteral("Indice*")};
-    g->ColsWidth = {QStringLiteral("30%"), QStringLiteral("40%"), QStringLiteral("30%"), QStringLiteral("110"),
-                    QStringLiteral("0"), QStringLiteral("0")};
-    g->ColsAlignment = {QStringLiteral("B"), QStringLiteral("L"), QStringLiteral("L"), QStringLiteral("L"),
-                        QStringLiteral("L"), QStringLiteral("L")};
+    g->ColsTitles = {QStringLiteral("Login"),  QStringLiteral("Nome do Usuário"),
+                     QStringLiteral("E-mail"), QStringLiteral("Último Acesso"),
+                     QStringLiteral("Adm*"),   QStringLiteral("Indice*")};
+    g->ColsWidth = {QStringLiteral("30%"), QStringLiteral("40%"), QStringLiteral("30%"),
+                    QStringLiteral("110"), QStringLiteral("0"),   QStringLiteral("0")};
+    g->ColsAlignment = {QStringLiteral("B"), QStringLiteral("L"), QStringLiteral("L"),
+                        QStringLiteral("L"), QStringLiteral("L"), QStringLiteral("L")};
     g->ColIndice = colIndice;
     g->Loaded();
     g->OnDrawCellInitialize = [g](QPainter* p, int col, int row, QRect& rect) {
@@ -69,7 +70,8 @@ TfrmLoginAllUsersForm::TfrmLoginAllUsersForm(TWSessao& sessao, QWidget* parent)
         desenharUsuario(p, rect, g->Cells(colAdm, row) == QLatin1String("1"));
         rect.setLeft(rect.left() + 19);
     };
-    connect(g, &TWStringGrid::OnAfterSelectRow, this, [this](int) { ui.btExcluir->setEnabled(UsuarioSelecionado() > 0); });
+    connect(g, &TWStringGrid::OnAfterSelectRow, this,
+            [this](int) { ui.btExcluir->setEnabled(UsuarioSelecionado() > 0); });
     connect(g, &QAbstractItemView::doubleClicked, this, [this] { EditarSelecionado(); });
     connect(ui.btNovo, &QPushButton::clicked, this, [this] { GuardedCall([this] { NovoUsuario(); }); });
     connect(ui.btExcluir, &QPushButton::clicked, this, [this] { GuardedCall([this] { ExcluirSelecionado(); }); });

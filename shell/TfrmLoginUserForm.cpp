@@ -45,8 +45,7 @@ void desenharDepartamento(TWComboBox* combo, QPainter* p, const QRect& rect, int
     const int nivel = combo->itemsWork().value(index).toInt();
     p->fillRect(rect, selected ? QColor(249, 201, 89) : QColor(Qt::white));
     p->setPen(Qt::black);
-    p->drawText(rect.adjusted(3 + 15 * nivel, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                combo->items().value(index));
+    p->drawText(rect.adjusted(3 + 15 * nivel, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, combo->items().value(index));
 }
 
 }  // namespace
@@ -90,7 +89,8 @@ TfrmLoginUserForm::TfrmLoginUserForm(TWSessao& sessao, int userId, QWidget* pare
     PgConnection* conn = sessao.Conexao();
     if (conn && (!login || login->UseDepartamento)) {
         CarregarComboDepartamentos(*conn, sessao.GrupoAtivo(), ui.edGrupo);
-        ui.edGrupo->setOnDrawItem([this](QPainter* p, const QRect& r, int i, bool sel) { desenharDepartamento(ui.edGrupo, p, r, i, sel); });
+        ui.edGrupo->setOnDrawItem(
+            [this](QPainter* p, const QRect& r, int i, bool sel) { desenharDepartamento(ui.edGrupo, p, r, i, sel); });
     } else {
         ui.pnGrupo->hide();
     }
@@ -163,7 +163,7 @@ void TfrmLoginUserForm::WButtonsDialog1Ok(bool& validate)
         m_dados.id = SalvarUsuario(*m_sessao.Conexao(), d, m_sessao.Usuario());
     } catch (const WError& e) {
         validate = false;
-        QWidget* foco = d.login.trimmed().isEmpty() ? static_cast<QWidget*>(ui.edLogin)
+        QWidget* foco = d.login.trimmed().isEmpty()        ? static_cast<QWidget*>(ui.edLogin)
                         : (d.id == 0 && d.senha.isEmpty()) ? static_cast<QWidget*>(ui.edSenha)
                                                            : static_cast<QWidget*>(ui.edLogin);
         ShowErrorFocus(e.message(), foco, false);

@@ -17,7 +17,8 @@ TWListDescriptor DescritorPis(TWSessao& sessao)
     d.Sql = QStringLiteral(
         "SELECT rtrim(func_nome) || CASE WHEN func_marcado_exclusao = 1 THEN ' [Excluído]' ELSE '' END, "
         "rtrim(func_pis), func_ind FROM dbo.funcionarios INNER JOIN dbo.empresas ON emp_ind = func_empresa "
-        "WHERE emp_grupo = $1 AND ($2 = '' OR strpos(upper(func_nome), upper($2)) > 0 OR strpos(coalesce(func_pis, ''), $2) > 0) "
+        "WHERE emp_grupo = $1 AND ($2 = '' OR strpos(upper(func_nome), upper($2)) > 0 OR strpos(coalesce(func_pis, "
+        "''), $2) > 0) "
         "ORDER BY func_nome");
     d.LiveParams = [&sessao] { return QVariantList{sessao.GrupoAtivo()}; };
     d.SearchLabel = QStringLiteral("Texto de Pesquisa (pis ou parte do nome do funcionário)");
@@ -33,7 +34,8 @@ TWListDescriptor DescritorPis(TWSessao& sessao)
         TListaFuncionarios lista;
         DadosFuncionario(*sessao.Conexao(), lista, funcionario);
         if (!lista.isEmpty())
-            sessao.Abrir(QStringLiteral("AbrirPropFuncionario"), {{QStringLiteral("funcionarios"), QVariant::fromValue(lista)}});
+            sessao.Abrir(QStringLiteral("AbrirPropFuncionario"),
+                         {{QStringLiteral("funcionarios"), QVariant::fromValue(lista)}});
     };
     return d;
 }

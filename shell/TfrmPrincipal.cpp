@@ -110,8 +110,14 @@ void selecionarLinhaDoClique(TWStringGrid* g, const QPoint& p)
         g->SelectRow(row);
 }
 
-const char* const CamposFunc[] = {"Cargo", "Departamento", "Crachá", "Horário Principal", "Registro", "Admissão",
-                                  "Local de Trabalho", "Data de Envio de E-mail"};
+const char* const CamposFunc[] = {"Cargo",
+                                  "Departamento",
+                                  "Crachá",
+                                  "Horário Principal",
+                                  "Registro",
+                                  "Admissão",
+                                  "Local de Trabalho",
+                                  "Data de Envio de E-mail"};
 // Grid column of each second-line field.
 const int ColunaCampo[] = {1, 5, 8, 9, 11, 10, 6, 12};
 
@@ -136,19 +142,22 @@ private:
 void abrirComFuncionarios(const char* name, const TListaFuncionarios& funcionarios)
 {
     if (!funcionarios.isEmpty())
-        SessaoAtual().Abrir(QString::fromLatin1(name), {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}});
+        SessaoAtual().Abrir(QString::fromLatin1(name),
+                            {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}});
 }
 
 void abrirDoFuncionario(const char* name)
 {
     const TFuncionario& f = WorkingContext().FuncionarioAtual;
-    SessaoAtual().Abrir(QString::fromLatin1(name), {{QStringLiteral("funcionario"), f.Id}, {QStringLiteral("nome"), f.Nome}});
+    SessaoAtual().Abrir(QString::fromLatin1(name),
+                        {{QStringLiteral("funcionario"), f.Id}, {QStringLiteral("nome"), f.Nome}});
 }
 
 void abrirDoDepartamento(const char* name)
 {
     const TDepartamento& d = WorkingContext().DepartamentoAtual;
-    SessaoAtual().Abrir(QString::fromLatin1(name), {{QStringLiteral("departamento"), d.Id}, {QStringLiteral("nome"), d.Nome}});
+    SessaoAtual().Abrir(QString::fromLatin1(name),
+                        {{QStringLiteral("departamento"), d.Id}, {QStringLiteral("nome"), d.Nome}});
 }
 
 // A command that opens the launcher's window (its right checked there).
@@ -162,7 +171,8 @@ void abrirFuncionario(const char* launcher, const TFuncionario& f, QVariantMap a
 
 void abrirDepartamento(const char* launcher, const TDepartamento& d)
 {
-    SessaoAtual().Abrir(QString::fromLatin1(launcher), {{QStringLiteral("departamento"), d.Id}, {QStringLiteral("nome"), d.Nome}});
+    SessaoAtual().Abrir(QString::fromLatin1(launcher),
+                        {{QStringLiteral("departamento"), d.Id}, {QStringLiteral("nome"), d.Nome}});
 }
 
 QVariantList datasArgs(const QList<QDate>& dias)
@@ -182,13 +192,15 @@ std::function<void()> lancador(const char* name)
 void abrirInativos(const char* launcher)
 {
     const TDepartamento& d = WorkingContext().DepartamentoAtual;
-    SessaoAtual().Abrir(QString::fromLatin1(launcher), {{QStringLiteral("departamento"), d.Id}, {QStringLiteral("nome"), d.Nome}});
+    SessaoAtual().Abrir(QString::fromLatin1(launcher),
+                        {{QStringLiteral("departamento"), d.Id}, {QStringLiteral("nome"), d.Nome}});
 }
 
 // The department dialog of (or a new one below) the department chosen in the tree.
 void abrirDepartamento(const char* launcher)
 {
-    SessaoAtual().Abrir(QString::fromLatin1(launcher), {{QStringLiteral("chave"), WorkingContext().DepartamentoAtual.Id}});
+    SessaoAtual().Abrir(QString::fromLatin1(launcher),
+                        {{QStringLiteral("chave"), WorkingContext().DepartamentoAtual.Id}});
 }
 
 QVariantMap argsFuncionarios(const TListaFuncionarios& funcionarios)
@@ -293,8 +305,9 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
     WLogin1.SupportLogDirectory = PastaLogs();
     WLogin1Initialize();
     FormCreate();
-    connect(&SessaoAtual().Notificador(), &TWNotificador::alterado, this,
-            [this](const QString& tabela, const QVariant& chave) { GuardedCall([&] { TabelaAlterada(tabela, chave); }); });
+    connect(
+        &SessaoAtual().Notificador(), &TWNotificador::alterado, this,
+        [this](const QString& tabela, const QVariant& chave) { GuardedCall([&] { TabelaAlterada(tabela, chave); }); });
     // Size and place are kept between starts ("Forms\frmPrincipal").
     (new TWFormState(this))->setWRegistry(&WRegistry1);
 }
@@ -381,8 +394,12 @@ void TfrmPrincipal::criarLayout()
     sgFuncionarios->DrawVerticalLine = false;
     sgFuncionarios->SaveColumns = false;
     sgFuncionarios->setContextMenuPolicy(Qt::CustomContextMenu);
-    sgFuncionarios->OnValidateSelection = [this](int row) { return !sgFuncionarios->Cells(3, row).trimmed().isEmpty(); };
-    sgFuncionarios->OnDrawCell = [this](QPainter* p, int col, int row, QRect& r) { desenharFuncionario(p, col, row, r); };
+    sgFuncionarios->OnValidateSelection = [this](int row) {
+        return !sgFuncionarios->Cells(3, row).trimmed().isEmpty();
+    };
+    sgFuncionarios->OnDrawCell = [this](QPainter* p, int col, int row, QRect& r) {
+        desenharFuncionario(p, col, row, r);
+    };
     ll->addWidget(sgFuncionarios, 3);
 
     auto* right = new QWidget(Splitter1);
@@ -486,14 +503,16 @@ void TfrmPrincipal::criarLayout()
     sl2->addWidget(btInicio);
     connect(btProximo, &QPushButton::clicked, this, [this] { GuardedCall([this] { LocalizarFuncData(false); }); });
     connect(btInicio, &QPushButton::clicked, this, [this] { GuardedCall([this] { LocalizarFuncData(true); }); });
-    connect(edPesquisarFuncData, &QLineEdit::returnPressed, this, [this] { GuardedCall([this] { LocalizarFuncData(false); }); });
+    connect(edPesquisarFuncData, &QLineEdit::returnPressed, this,
+            [this] { GuardedCall([this] { LocalizarFuncData(false); }); });
     pnPesquisarFuncData->hide();
     al->addWidget(pnPesquisarFuncData);
     sgAponta = new TPunchGrid(pnAponta);
     sgAponta->setSelectionMode(QAbstractItemView::ExtendedSelection);
     sgAponta->setContextMenuPolicy(Qt::CustomContextMenu);
     sgAponta->ConfigurarColunas(&WRegistry1);
-    connect(sgAponta, &TWStringGrid::OnAfterSelectRow, this, [this] { GuardedCall([this] { sgApontaAfterSelectRow(); }); });
+    connect(sgAponta, &TWStringGrid::OnAfterSelectRow, this,
+            [this] { GuardedCall([this] { sgApontaAfterSelectRow(); }); });
     connect(sgAponta, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         const QPoint global = sgAponta->viewport()->mapToGlobal(p);
         GuardedCall([this, p, global] {
@@ -612,23 +631,34 @@ void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
             [] { abrirInativos("AbrirFuncionariosDemitidos"); });
     comando(m, "acFuncExcluidos", S("Funcionários Excluídos"), [] { abrirInativos("AbrirFuncionariosExcluidos"); });
     comando(m, "acVariaveisDepto", S("Variáveis Lançadas"), [] { abrirDoDepartamento("AbrirVariaveisDepartamento"); });
-    comando(m, "acJustificativasDepto", S("Justificativas"), [] { abrirDepartamento("AbrirJustificativasDepartamento", WorkingContext().DepartamentoAtual); });
+    comando(m, "acJustificativasDepto", S("Justificativas"),
+            [] { abrirDepartamento("AbrirJustificativasDepartamento", WorkingContext().DepartamentoAtual); });
 }
 
 void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
 {
     QMenu* m = bar->addMenu(S("Funcionário"));
     connect(m, &QMenu::aboutToShow, this, [this] { habilitarComandosSelecao(); });
-    comando(m, "acNovoFunc", S("Novo"), [] { SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"), {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}}); });
-    comando(m, "acPropFunc", S("Propriedades"), [this] { SessaoAtual().Abrir(QStringLiteral("AbrirPropFuncionario"), argsFuncionarios(FuncionariosSelecionados(sgFuncionarios))); });
+    comando(m, "acNovoFunc", S("Novo"), [] {
+        SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"),
+                            {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}});
+    });
+    comando(m, "acPropFunc", S("Propriedades"), [this] {
+        SessaoAtual().Abrir(QStringLiteral("AbrirPropFuncionario"),
+                            argsFuncionarios(FuncionariosSelecionados(sgFuncionarios)));
+    });
     comando(m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); });
-    comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"), [this] { abrirComFuncionarios("AbrirParametroEdicaoFuncionario", FuncionariosSelecionados(sgFuncionarios)); });
+    comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"), [this] {
+        abrirComFuncionarios("AbrirParametroEdicaoFuncionario", FuncionariosSelecionados(sgFuncionarios));
+    });
     QMenu* sub = m->addMenu(S("Lançamentos"));
     comando(sub, "acFerias", S("Férias"), [this] {
-        SessaoAtual().Abrir(QStringLiteral("AbrirFeriasEdicaoLista"),
-                            {{QStringLiteral("funcionarios"), QVariant::fromValue(FuncionariosSelecionados(sgFuncionarios))}});
+        SessaoAtual().Abrir(
+            QStringLiteral("AbrirFeriasEdicaoLista"),
+            {{QStringLiteral("funcionarios"), QVariant::fromValue(FuncionariosSelecionados(sgFuncionarios))}});
     });
-    comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"), [this] { abrirComFuncionarios("AbrirVariaveisDigitacao", FuncionariosSelecionados(sgFuncionarios)); });
+    comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"),
+            [this] { abrirComFuncionarios("AbrirVariaveisDigitacao", FuncionariosSelecionados(sgFuncionarios)); });
     sub = m->addMenu(S("Observações"));
     comando(sub, "acObservacao", S("Observação"), [this] { NovaObservacao(); })->setVisible(false);
     comando(sub, "acEditarObservacao", S("Editar Observação"), [this] { EditarObservacao(); })->setVisible(false);
@@ -636,24 +666,36 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(m, "acAbonoTudo", S("Justificar Todo o Período"), [this] {
         const TListaFuncionarios entries = FuncionariosSelecionados(sgFuncionarios);
         if (!entries.isEmpty())
-            SessaoAtual().Abrir(QStringLiteral("AbrirAbonoTudo"), {{QStringLiteral("funcionarios"), QVariant::fromValue(entries)}});
+            SessaoAtual().Abrir(QStringLiteral("AbrirAbonoTudo"),
+                                {{QStringLiteral("funcionarios"), QVariant::fromValue(entries)}});
     });
     comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"), [this] { DesconsiderarExtras(1); });
-    comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"), [this] { DesconsiderarExtras(2); });
+    comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"),
+            [this] { DesconsiderarExtras(2); });
     comando(m, "acRegistro", S("Registro Eletrônico"), [] {
-        SessaoAtual().Abrir(QStringLiteral("AbrirRegistro"), {{QStringLiteral("funcionario"), WorkingContext().FuncionarioAtual.Id}});
+        SessaoAtual().Abrir(QStringLiteral("AbrirRegistro"),
+                            {{QStringLiteral("funcionario"), WorkingContext().FuncionarioAtual.Id}});
     });
-    comando(m, "acCalendarioHorarios", S("Calendário de Horários"), [this] { abrirComFuncionarios("AbrirCalendarioHorarios", FuncionariosSelecionados(sgFuncionarios)); });
+    comando(m, "acCalendarioHorarios", S("Calendário de Horários"),
+            [this] { abrirComFuncionarios("AbrirCalendarioHorarios", FuncionariosSelecionados(sgFuncionarios)); });
     // The employee menu's own "Histórico" stays hidden; the hour-bank one below is the command.
     comando(m, "acHistorico", S("Histórico"))->setVisible(false);
     sub = m->addMenu(S("Banco de Horas"));
-    comando(sub, "acBcoHoras", S("Histórico"), [] { abrirFuncionario("AbrirBcoHoras", WorkingContext().FuncionarioAtual); });
+    comando(sub, "acBcoHoras", S("Histórico"),
+            [] { abrirFuncionario("AbrirBcoHoras", WorkingContext().FuncionarioAtual); });
     comando(sub, "acApagarBcoAnterior", S("Apagar Lançamentos Anteriores"), [this] { ApagarBancoHoras(1); });
     comando(sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"), [this] { ApagarBancoHoras(2); });
     comando(m, "acVariaveisFunc", S("Variáveis Lançadas"), [] { abrirDoFuncionario("AbrirVariaveisFuncionario"); });
-    comando(m, "acJustificativasFunc", S("Justificativas"), [] { abrirFuncionario("AbrirJustificativasFuncionario", WorkingContext().FuncionarioAtual); });
-    comando(m, "acTodasMarcacoes", S("Todas as Marcações"), [] { abrirFuncionario("AbrirMarcacoesFuncionario", WorkingContext().FuncionarioAtual, {{QStringLiteral("status"), 100}}); });
-    comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"), [] { abrirFuncionario("AbrirMarcacoesFuncionario", WorkingContext().FuncionarioAtual, {{QStringLiteral("status"), 101}}); });
+    comando(m, "acJustificativasFunc", S("Justificativas"),
+            [] { abrirFuncionario("AbrirJustificativasFuncionario", WorkingContext().FuncionarioAtual); });
+    comando(m, "acTodasMarcacoes", S("Todas as Marcações"), [] {
+        abrirFuncionario("AbrirMarcacoesFuncionario", WorkingContext().FuncionarioAtual,
+                         {{QStringLiteral("status"), 100}});
+    });
+    comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"), [] {
+        abrirFuncionario("AbrirMarcacoesFuncionario", WorkingContext().FuncionarioAtual,
+                         {{QStringLiteral("status"), 101}});
+    });
     comando(m, "acPesquisarFuncionario", S("Pesquisar Funcionário"))->setVisible(false);
 }
 
@@ -676,14 +718,23 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
     });
     comando(m, "acImportarMarcacoes", S("Importar Marcações"), lancador("AbrirImportacaoMarcacoes"));
     QMenu* sub = m->addMenu(S("Marcações"));
-    for (const auto& [c, status] : std::initializer_list<std::pair<const char*, int>>{
-             {"Todas", 100}, {"Marcações Incluídas", 101}, {"Marcações de Entrada", 1}, {"Marcações de Saída", 2},
-             {"Marcações Pré-Assinaladas", 6}, {"Marcações Fora de Faixa", 3}, {"Marcações de Crachás Inválidos", 4},
-             {"Marcações de Pis Inválidos", 8}, {"Marcações Desconsideradas", 5}})
-        comando(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c), [status = status] { SessaoAtual().Abrir(QStringLiteral("AbrirMarcacoesStatus"), {{QStringLiteral("status"), status}}); });
+    for (const auto& [c, status] :
+         std::initializer_list<std::pair<const char*, int>>{{"Todas", 100},
+                                                            {"Marcações Incluídas", 101},
+                                                            {"Marcações de Entrada", 1},
+                                                            {"Marcações de Saída", 2},
+                                                            {"Marcações Pré-Assinaladas", 6},
+                                                            {"Marcações Fora de Faixa", 3},
+                                                            {"Marcações de Crachás Inválidos", 4},
+                                                            {"Marcações de Pis Inválidos", 8},
+                                                            {"Marcações Desconsideradas", 5}})
+        comando(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c), [status = status] {
+            SessaoAtual().Abrir(QStringLiteral("AbrirMarcacoesStatus"), {{QStringLiteral("status"), status}});
+        });
     comando(m, "acReprocessarTodos", S("Reprocessar Todos"), [processar] { processar(false); });
     comando(m, "acProcessarDepto", S("Processar Departamento"), [processar] { processar(true); });
-    comando(m, "acEspelho", S("Espelho de Ponto"), [this] { ImprimirEspelhoPonto(FuncionariosSelecionados(sgFuncionarios)); });
+    comando(m, "acEspelho", S("Espelho de Ponto"),
+            [this] { ImprimirEspelhoPonto(FuncionariosSelecionados(sgFuncionarios)); });
     comando(m, "acExportarFolha", S("Exportar para Folha"), [this] {
         WLogin1.CheckAccess(QStringLiteral("003.011"));
         ExportarVariaveisFolha(SessaoAtual(), this, {}, PastaLogs());
@@ -710,7 +761,10 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
         AtualizarApontamento();
     });
     a->setCheckable(true);
-    comando(m, "acEmailEnvio", S("Enviar Apontamento por E-mail"), [this] { SessaoAtual().Abrir(QStringLiteral("AbrirEmailEnvio"), argsFuncionarios(FuncionariosSelecionados(sgFuncionarios))); });
+    comando(m, "acEmailEnvio", S("Enviar Apontamento por E-mail"), [this] {
+        SessaoAtual().Abrir(QStringLiteral("AbrirEmailEnvio"),
+                            argsFuncionarios(FuncionariosSelecionados(sgFuncionarios)));
+    });
 }
 
 void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
@@ -724,11 +778,13 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
         if (SessaoAtual().Abrir(QStringLiteral("AbrirImportacaoPlanilha")).Ok)
             CarregarDepartamentos();
     });
-    comando(sub, "acImportacaoPlanilhaBcoHoras", S("Importação Banco de Horas..."), lancador("AbrirImportacaoPlanilhaBancoHoras"));
+    comando(sub, "acImportacaoPlanilhaBcoHoras", S("Importação Banco de Horas..."),
+            lancador("AbrirImportacaoPlanilhaBancoHoras"));
     comando(sub, "acImportacaoHorvane3", S("Importação Horvane 3"), lancador("AbrirImportacaoHorvane3"));
     comando(sub, "acImportacaoCadastro", S("Importação de Cadastro"))->setVisible(false);
     comando(m, "acCalculadora", S("Calculadora"), lancador("AbrirCalculadora"));
-    comando(m, "acCalendario", S("Calendário ") + QString::number(QDate::currentDate().year()), lancador("AbrirCalendario"));
+    comando(m, "acCalendario", S("Calendário ") + QString::number(QDate::currentDate().year()),
+            lancador("AbrirCalendario"));
     m->addSeparator();
     comando(m, "acConfigMarcacoes", S("Configuração Arquivo de Marcações"), lancador("AbrirConfigMarcacoes"));
     comando(m, "acConfigVariaveis", S("Configuração Exportação de Variáveis"), lancador("AbrirConfigVariaveis"));
@@ -758,7 +814,9 @@ void TfrmPrincipal::criarMenuRelatorios(QMenuBar* bar)
 {
     // The standard reports run for the employees selected in the list (or the department).
     auto relatorio = [this](const char* name) {
-        return [this, name = QString::fromLatin1(name)] { SessaoAtual().Abrir(name, argsFuncionarios(FuncionariosSelecionados(sgFuncionarios))); };
+        return [this, name = QString::fromLatin1(name)] {
+            SessaoAtual().Abrir(name, argsFuncionarios(FuncionariosSelecionados(sgFuncionarios)));
+        };
     };
     QMenu* m = bar->addMenu(S("Relatórios"));
     mnPersonalizados = m->addMenu(S("Personalizados"));
@@ -780,7 +838,8 @@ void TfrmPrincipal::criarBarras()
     Barra1->setMovable(false);
     Barra1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     Barra1->addAction(acao("acEspelho"));
-    Barra1->addAction(comando(nullptr, "acBarraBcoHoras", S("Banco de Horas"), [] { abrirFuncionario("AbrirBcoHoras", WorkingContext().FuncionarioAtual); }));
+    Barra1->addAction(comando(nullptr, "acBarraBcoHoras", S("Banco de Horas"),
+                              [] { abrirFuncionario("AbrirBcoHoras", WorkingContext().FuncionarioAtual); }));
     Barra1->addAction(acao("acJustificativasFunc"));
     for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
              {"acReprocessarApontamento", "Reprocessar Apontamento"},
@@ -812,8 +871,10 @@ void TfrmPrincipal::criarBarras()
     Barra2->setMovable(false);
     Barra2->setToolButtonStyle(Qt::ToolButtonTextOnly);
     SetReadableDisabledText(Barra2);
-    Barra2->addAction(comando(nullptr, "acCadastrarFuncionario", S("Cadastrar Funcionário"),
-                              [] { SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"), {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}}); }));
+    Barra2->addAction(comando(nullptr, "acCadastrarFuncionario", S("Cadastrar Funcionário"), [] {
+        SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"),
+                            {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}});
+    }));
     Barra2->addAction(acao("acRegistro"));
     auto* grupo = new QActionGroup(this);
     QAction* ap = comando(nullptr, "acModoApontamento", S("Apontamento"), [this] { ExibirFuncionario(); });
@@ -838,7 +899,8 @@ void TfrmPrincipal::criarBarras()
     Barra2->addSeparator();
     Barra2->addAction(acao("acCalendario"));
     Barra2->addAction(acao("acTerminal"));
-    connect(edFuncionarios, &TWComboBox::OnUserSelectItem, this, [this] { GuardedCall([this] { edFuncionariosChange(); }); });
+    connect(edFuncionarios, &TWComboBox::OnUserSelectItem, this,
+            [this] { GuardedCall([this] { edFuncionariosChange(); }); });
     connect(edPesquisar, &TWComboBox::OnUserSelectItem, this, [this] { GuardedCall([this] { edPesquisarEnter(); }); });
     connect(edPesquisar, &TWComboEdit::OnPressEnter, this, [this] { GuardedCall([this] { edPesquisarEnter(); }); });
     connect(edDataAp, &TWComboDate::OnUserChange, this, [this] { GuardedCall([this] { edDataApChange(); }); });
@@ -853,16 +915,27 @@ void TfrmPrincipal::criarMenusContexto()
     QAction* atualizar = comando(pmDeptos, "acAtualizarDeptos", S("Atualizar"), [this] { CarregarDepartamentos(); });
     atualizar->setShortcut(QKeySequence(Qt::Key_F5));
     addAction(atualizar);  // F5 anywhere in the window
-    pmDeptos->addAction(S("Novo Funcionário..."), this,
-                        [] { GuardedCall([] { SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"), {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}}); }); });
+    pmDeptos->addAction(S("Novo Funcionário..."), this, [] {
+        GuardedCall([] {
+            SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"),
+                                {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}});
+        });
+    });
     connect(tvDeptos, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmDeptos->popup(tvDeptos->viewport()->mapToGlobal(p)); });
 
     pmFuncionarios = new QMenu(this);
-    pmFuncionarios->addAction(S("Novo..."), this,
-                              [] { GuardedCall([] { SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"), {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}}); }); });
+    pmFuncionarios->addAction(S("Novo..."), this, [] {
+        GuardedCall([] {
+            SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"),
+                                {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}});
+        });
+    });
     QAction* prop = pmFuncionarios->addAction(S("Propriedades..."), this, [this] {
-        GuardedCall([this] { SessaoAtual().Abrir(QStringLiteral("AbrirPropFuncionario"), argsFuncionarios(FuncionariosSelecionados(sgFuncionarios))); });
+        GuardedCall([this] {
+            SessaoAtual().Abrir(QStringLiteral("AbrirPropFuncionario"),
+                                argsFuncionarios(FuncionariosSelecionados(sgFuncionarios)));
+        });
     });
     prop->setShortcut(QKeySequence(Qt::Key_F2));
     prop->setShortcutContext(Qt::WidgetShortcut);
@@ -876,7 +949,9 @@ void TfrmPrincipal::criarMenusContexto()
     pmFuncionarios->addAction(S("Demissão de Funcionário..."), this, [this] {
         GuardedCall([this] {
             const QVariant lista = QVariant::fromValue(FuncionariosSelecionados(sgFuncionarios));
-            if (SessaoAtual().Abrir(QStringLiteral("AbrirFuncionarioDemissao"), {{QStringLiteral("funcionarios"), lista}}).Ok) {
+            if (SessaoAtual()
+                    .Abrir(QStringLiteral("AbrirFuncionarioDemissao"), {{QStringLiteral("funcionarios"), lista}})
+                    .Ok) {
                 SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.funcionarios"));
                 SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.aponta"));
             }
@@ -886,22 +961,24 @@ void TfrmPrincipal::criarMenusContexto()
     int i = 0;
     for (const char* c : {"Não Agrupar", "por Departamento", "por Cargo", "por Local de Trabalho"}) {
         const int n = i++;
-        comando(agrupar, S("FuncAgrupamento") + QString::number(n), S(c), [this, n] { setAgrupamento(n); })->setCheckable(true);
+        comando(agrupar, S("FuncAgrupamento") + QString::number(n), S(c), [this, n] {
+            setAgrupamento(n);
+        })->setCheckable(true);
     }
     QMenu* exibir = pmFuncionarios->addMenu(S("Exibir"));
     for (int n = 0; n < 8; ++n)
-        comando(exibir, S("ExibirCampoFunc1") + QString::number(n), S(CamposFunc[n]), [this, n] { setCampoFunc1(n); })
-            ->setCheckable(true);
+        comando(exibir, S("ExibirCampoFunc1") + QString::number(n), S(CamposFunc[n]), [this, n] {
+            setCampoFunc1(n);
+        })->setCheckable(true);
     exibir->addSeparator();
-    comando(exibir, "acPendentesVermelho", S("Funcionários Pendentes em Vermelho"),
-            [this] { setPendentesVermelho(!PendentesVermelho); })
-        ->setCheckable(true);
+    comando(exibir, "acPendentesVermelho", S("Funcionários Pendentes em Vermelho"), [this] {
+        setPendentesVermelho(!PendentesVermelho);
+    })->setCheckable(true);
     QMenu* classif = pmFuncionarios->addMenu(S("Classificação"));
     comando(classif, "FuncClassificacao0", S("Nome"), [this] { setClassificacao(0); })->setCheckable(true);
     comando(classif, "FuncClassificacao1", S("Registro"), [this] { setClassificacao(1); })->setCheckable(true);
-    QAction* all = comando(pmFuncionarios, "acSelecionarTudo", S("Selecionar Tudo"), [this] {
-        sgFuncionarios->SelectAll();
-    });
+    QAction* all =
+        comando(pmFuncionarios, "acSelecionarTudo", S("Selecionar Tudo"), [this] { sgFuncionarios->SelectAll(); });
     all->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
     sgFuncionarios->addAction(all);
     connect(sgFuncionarios, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -1010,9 +1087,8 @@ void TfrmPrincipal::WLogin1AfterLogin()
         dm->AfterGroupChange();
         dm->OnPeriodLabel = [this](const QString& text) { lbDataAp->setText(text); };
         // Told once the command that met the reopened connection has ended, not in the middle of it.
-        dm->Conn.setOnReconnect([this](const QString& notice) {
-            QTimer::singleShot(0, this, [notice] { ShowMessageFocus(notice); });
-        });
+        dm->Conn.setOnReconnect(
+            [this](const QString& notice) { QTimer::singleShot(0, this, [notice] { ShowMessageFocus(notice); }); });
         dm->LoadApontamentoPeriod();
     }
     lbUsuario->setText(WLogin1.UserName);
@@ -1069,8 +1145,8 @@ void TfrmPrincipal::CarregarFuncionarios()
         return;
     const QString search = !pnPesquisar->isHidden() ? edPesquisar->text().trimmed() : QString();
     m_carregando = true;
-    const int n = CarregarGradeFuncionarios(ConexaoAtual(), WLogin1, WorkingContext().DepartamentoAtual.Id, sgFuncionarios,
-                                            Classificacao, Agrupamento, search);
+    const int n = CarregarGradeFuncionarios(ConexaoAtual(), WLogin1, WorkingContext().DepartamentoAtual.Id,
+                                            sgFuncionarios, Classificacao, Agrupamento, search);
     m_carregando = false;
     ajustarColunasFuncionarios();
     lbNFuncionarios->setText(TextoContagem(n));
@@ -1207,7 +1283,8 @@ void TfrmPrincipal::ExibirFuncionario()
     lbNome->setText(f.Nome);
     lbFuncCargo->setText(CargoFuncionario(conn, f.Id));
     lbFuncDepto->setText(f.DepartamentoNome);
-    lbAdmDem->setText(TextoAdmDem(AdmissaoFuncionario(conn, f.Id), DemissaoFuncionario(conn, f.Id), ctx.DataAp1, ctx.DataAp2));
+    lbAdmDem->setText(
+        TextoAdmDem(AdmissaoFuncionario(conn, f.Id), DemissaoFuncionario(conn, f.Id), ctx.DataAp1, ctx.DataAp2));
     const bool periodo = ctx.DataAp1.isValid();
     for (QLabel* l : {lbExtras, lbDescontos, lbFaltas})
         l->setVisible(periodo);
@@ -1280,7 +1357,8 @@ void TfrmPrincipal::AtualizarApontamento(const TListaFuncionarios& entries, cons
             keys.insert(e.Id);
         sgAponta->ClearSelection();
         for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
-            if (const QString key = sgAponta->Cells(TPunchGrid::colFunc, r).trimmed(); !key.isEmpty() && keys.contains(key.toInt()))
+            if (const QString key = sgAponta->Cells(TPunchGrid::colFunc, r).trimmed();
+                !key.isEmpty() && keys.contains(key.toInt()))
                 sgAponta->AddRowToSelection(r);
     }
     if (sgAponta->SelectedCount() > 0 || data) {
@@ -1316,8 +1394,7 @@ void TfrmPrincipal::TabelaAlterada(const QString& tabela, const QVariant& chave)
                 ids << k.toInt();
             SelecionarFuncionarios(ListaFuncionariosPorChave(DM()->Conn, ids));
         }
-    }
-    else if (tabela == TabelaDepartamentos)
+    } else if (tabela == TabelaDepartamentos)
         CarregarDepartamentos();
     else if (tabela == TabelaRelatorios)
         CarregarRelatoriosPersonalizados();
@@ -1346,7 +1423,8 @@ void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios)
     }
     // the layout chosen for the active group
     const bool compacto = ReadEspelhoConfig(ConexaoAtual(), WorkingContext().GrupoAtivo.Id).tipo == 2;
-    SessaoAtual().Abrir(compacto ? QStringLiteral("AbrirEspelho2") : QStringLiteral("AbrirEspelho"), argsFuncionarios(funcionarios));
+    SessaoAtual().Abrir(compacto ? QStringLiteral("AbrirEspelho2") : QStringLiteral("AbrirEspelho"),
+                        argsFuncionarios(funcionarios));
 }
 
 // ------------------------------------------------------------------ the punch grid's selection
@@ -1406,7 +1484,8 @@ void TfrmPrincipal::sgApontaAfterSelectRow()
     for (int row : sel)
         algumaObs = algumaObs || sgAponta->RowTipo(row) == TPunchGrid::tpObservacao;
     acao("acExcluirObservacao")->setVisible(algumaObs);
-    acao("acEditarObservacao")->setVisible(sel.size() == 1 && sgAponta->RowTipo(sel.first()) == TPunchGrid::tpObservacao);
+    acao("acEditarObservacao")
+        ->setVisible(sel.size() == 1 && sgAponta->RowTipo(sel.first()) == TPunchGrid::tpObservacao);
 }
 
 void TfrmPrincipal::criarMenuAponta()
@@ -1417,7 +1496,10 @@ void TfrmPrincipal::criarMenuAponta()
     QMenu* m = pmAponta;
     comando(m, "acApJustificar", S("Justificar..."), [this] { justificarDias(); });
     comando(m, "acApAbrirExpediente", S("Abrir Expediente..."), [this] {
-        const int expediente = sgAponta->Selection().isEmpty() ? 0 : sgAponta->Cells(TPunchGrid::colIntInd, sgAponta->Selection().first()).trimmed().toInt();
+        const int expediente =
+            sgAponta->Selection().isEmpty()
+                ? 0
+                : sgAponta->Cells(TPunchGrid::colIntInd, sgAponta->Selection().first()).trimmed().toInt();
         if (expediente > 0)
             SessaoAtual().Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), expediente}});
     });
@@ -1425,15 +1507,18 @@ void TfrmPrincipal::criarMenuAponta()
         const TListaFuncionarios funcionarios = FuncionariosComando();
         const QStringList dias = DiasSelecionados();
         if (!funcionarios.isEmpty() && !dias.isEmpty())
-            SessaoAtual().Abrir(QStringLiteral("AbrirExpedienteDefinir"),
-                                {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), dias}});
+            SessaoAtual().Abrir(
+                QStringLiteral("AbrirExpedienteDefinir"),
+                {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), dias}});
     });
-    comando(m, "acApExcluirAlternativo", S("Excluir Expediente Alternativo"), [this] { ExcluirExpedienteAlternativo(); });
+    comando(m, "acApExcluirAlternativo", S("Excluir Expediente Alternativo"),
+            [this] { ExcluirExpedienteAlternativo(); });
     m->addSeparator();
     comando(m, "acApIrPara", S("Ir para"), [this] { IrPara(); });
     comando(m, "acApMarcarApontado", S("Marcar como Apontado"), [this] { MarcarApontado(1); });
     comando(m, "acApDesmarcarApontado", S("Desmarcar como Apontado"), [this] { MarcarApontado(0); });
-    comando(m, "acApMarcarAteHoje", S("Marcar como Apontado até a Data Atual"), [this] { MarcarApontadoAteDataAtual(); });
+    comando(m, "acApMarcarAteHoje", S("Marcar como Apontado até a Data Atual"),
+            [this] { MarcarApontadoAteDataAtual(); });
     m->addSeparator();
     comando(m, "acApAbrirAnexo", S("Abrir Arquivo Anexo de Justificativa"), [this] { AbrirAnexoJustificativa(); });
     comando(m, "acApExcluirJustificativa", S("Excluir Justificativa"), [this] { ExcluirJustificativa(); });
@@ -1444,18 +1529,22 @@ void TfrmPrincipal::criarMenuAponta()
     QMenu* sub = m->addMenu(S("Marcações Automáticas"));
     sub->setObjectName(QStringLiteral("mnApMarcacoesAutomaticas"));
     comando(sub, "acApAutomaticaPadrao", S("Usando Descrição Padrão"), [this] { MarcacoesAutomaticas(false); });
-    comando(sub, "acApAutomaticaPersonalizada", S("Descrição Personalizada..."), [this] { MarcacoesAutomaticas(true); });
-    comando(m, "acApEditarJustificativaMarcacao", S("Editar Justificativa de Marcação..."), [this] { EditarJustificativaMarcacao(); });
+    comando(sub, "acApAutomaticaPersonalizada", S("Descrição Personalizada..."),
+            [this] { MarcacoesAutomaticas(true); });
+    comando(m, "acApEditarJustificativaMarcacao", S("Editar Justificativa de Marcação..."),
+            [this] { EditarJustificativaMarcacao(); });
     sub = m->addMenu(S("Banco de Horas"));
     sub->setObjectName(QStringLiteral("mnApBancoHoras"));
     Acoes.insert(QStringLiteral("mnApBancoHoras"), sub->menuAction());
-    comando(sub, "acApDesconsiderarBanco", S("Desconsiderar Banco Horas Automático"), [this] { desconsiderarBancoAutomatico(); });
+    comando(sub, "acApDesconsiderarBanco", S("Desconsiderar Banco Horas Automático"),
+            [this] { desconsiderarBancoAutomatico(); });
     comando(sub, "acApLancarTudo", S("Lançar Extras e Descontos"), [this] { lancarTudoBanco(); });
     sub->addSeparator();
     comando(sub, "acApBancoExtras", S("Horas Extras..."), [this] { bancoHorasManual(71); });
     comando(sub, "acApBancoExtrasN", S("Horas Extras Noturnas..."), [this] { bancoHorasManual(72); });
     comando(sub, "acApBancoExtrasF", S("Horas Extras em Folgas/Feriados..."), [this] { bancoHorasManual(73); });
-    comando(sub, "acApBancoExtrasNF", S("Horas Extras Noturnas em Folgas/Feriados..."), [this] { bancoHorasManual(74); });
+    comando(sub, "acApBancoExtrasNF", S("Horas Extras Noturnas em Folgas/Feriados..."),
+            [this] { bancoHorasManual(74); });
     comando(sub, "acApBancoDescontos", S("Descontos..."), [this] { bancoHorasManual(81); });
     m->addSeparator();
     comando(m, "acApColunas", S("Visualização de Colunas..."), [this] { VisualizacaoColunas(); });
@@ -1479,7 +1568,8 @@ void TfrmPrincipal::pmApontaPrepare()
     for (int row : sel) {
         const bool exp = intInd(row) > 0;
         comExpediente = comExpediente || exp;
-        alternativo = alternativo || sgAponta->Cells(TPunchGrid::colTipoExpediente, row).trimmed() == QLatin1String("2");
+        alternativo =
+            alternativo || sgAponta->Cells(TPunchGrid::colTipoExpediente, row).trimmed() == QLatin1String("2");
         if (exp)
             for (int i = 0; i < 4; ++i)
                 comMarcacao = comMarcacao || !sgAponta->Cells(TPunchGrid::colMarcacao1 + i, row).trimmed().isEmpty();
@@ -1490,7 +1580,8 @@ void TfrmPrincipal::pmApontaPrepare()
 
     QAction* ir = acao("acApIrPara");
     ir->setVisible(dateMode);
-    ir->setText(QStringLiteral("Ir para ") + (first >= 0 ? sgAponta->Cells(TPunchGrid::colNome, first).trimmed() : QString()));
+    ir->setText(QStringLiteral("Ir para ") +
+                (first >= 0 ? sgAponta->Cells(TPunchGrid::colNome, first).trimmed() : QString()));
     acao("acApMarcarAteHoje")->setVisible(!dateMode);
     QAction* abrir = acao("acApAbrirExpediente");
     abrir->setVisible(umComExpediente);
@@ -1502,7 +1593,8 @@ void TfrmPrincipal::pmApontaPrepare()
     acao("acApDesconsiderarMarcacoes")->setVisible(comMarcacao);
     for (const char* name : {"acApDefinirAlternativo", "mnApBancoHoras", "acApMarcarApontado", "acApDesmarcarApontado"})
         acao(QString::fromLatin1(name))->setVisible(n > 0);
-    acao("acApAbrirAnexo")->setVisible(umaJustificativa && !sgAponta->Cells(TPunchGrid::colArquivo, first).trimmed().isEmpty());
+    acao("acApAbrirAnexo")
+        ->setVisible(umaJustificativa && !sgAponta->Cells(TPunchGrid::colArquivo, first).trimmed().isEmpty());
     acao("acApExcluirJustificativa")->setVisible(umaJustificativa);
 }
 
@@ -1579,7 +1671,9 @@ void TfrmPrincipal::justificarDias()
     const QStringList dias = DiasSelecionados();
     if (funcionarios.isEmpty() || dias.isEmpty())
         return;
-    SessaoAtual().Abrir(QStringLiteral("AbrirAbono"), {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), dias}});
+    SessaoAtual().Abrir(
+        QStringLiteral("AbrirAbono"),
+        {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), dias}});
 }
 
 void TfrmPrincipal::bancoHorasManual(int status)
@@ -1592,8 +1686,9 @@ void TfrmPrincipal::bancoHorasManual(int status)
         if (sgAponta->DateMode())
             func = sgAponta->Cells(TPunchGrid::colFunc, sel.first()).trimmed().toInt();
     }
-    SessaoAtual().Abrir(QStringLiteral("AbrirBancoHorasManual"),
-                        {{QStringLiteral("funcionario"), func}, {QStringLiteral("status"), status}, {QStringLiteral("dia"), dia}});
+    SessaoAtual().Abrir(
+        QStringLiteral("AbrirBancoHorasManual"),
+        {{QStringLiteral("funcionario"), func}, {QStringLiteral("status"), status}, {QStringLiteral("dia"), dia}});
 }
 
 void TfrmPrincipal::lancarTudoBanco()
@@ -1666,7 +1761,8 @@ void TfrmPrincipal::MarcarApontado(int tag)
 {
     WLogin1.CheckAccess(QStringLiteral("003.022"));
     const QVector<int>& sel = sgAponta->Selection();
-    TComandosApontamento(SessaoAtual()).MarcarApontado(diasDasLinhas(sgAponta, QList<int>(sel.begin(), sel.end())), tag != 0);
+    TComandosApontamento(SessaoAtual())
+        .MarcarApontado(diasDasLinhas(sgAponta, QList<int>(sel.begin(), sel.end())), tag != 0);
     recarregarAposMarcar();
 }
 
@@ -1700,7 +1796,8 @@ void TfrmPrincipal::EditarJustificativaMarcacao()
     // only punch rows: the occurrence key of other rows is a justification or an observation
     QList<int> rows;
     for (int row : sgAponta->Selection())
-        if (sgAponta->RowTipo(row) == TPunchGrid::tpOcorrencia && sgAponta->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt() > 0)
+        if (sgAponta->RowTipo(row) == TPunchGrid::tpOcorrencia &&
+            sgAponta->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt() > 0)
             rows << row;
     if (rows.isEmpty())
         return;
@@ -1729,8 +1826,8 @@ void TfrmPrincipal::VisualizacaoColunas() { sgAponta->ChooseColumns(QStringLiter
 void TfrmPrincipal::ExcluirObservacao()
 {
     const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpObservacao);
-    if (keys.isEmpty() ||
-        !ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"), QStringLiteral("registro"))))
+    if (keys.isEmpty() || !ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(),
+                                                          QStringLiteral("registros"), QStringLiteral("registro"))))
         return;
     TComandosApontamento(SessaoAtual()).ExcluirObservacoes(keys);
     SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.observacoes"));
@@ -1776,10 +1873,12 @@ void TfrmPrincipal::DesconsiderarMarcacoes()
 void TfrmPrincipal::NovaObservacao()
 {
     const TListaFuncionarios funcionarios = FuncionariosComando();
-    const QList<QDate> dias = sgAponta->DateMode() ? QList<QDate>{WorkingContext().DataSelecionada} : datas(DiasSelecionados());
+    const QList<QDate> dias =
+        sgAponta->DateMode() ? QList<QDate>{WorkingContext().DataSelecionada} : datas(DiasSelecionados());
     if (!funcionarios.isEmpty() && !dias.isEmpty())
         SessaoAtual().Abrir(QStringLiteral("AbrirObservacaoEdicao"),
-                            {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), datasArgs(dias)}});
+                            {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
+                             {QStringLiteral("dias"), datasArgs(dias)}});
 }
 
 void TfrmPrincipal::EditarObservacao()
@@ -1806,8 +1905,7 @@ void TfrmPrincipal::DesconsiderarExtras(int tag)
             const QString d = sgAponta->Cells(TPunchGrid::colData, r).trimmed();
             if (d.isEmpty() || sgAponta->RowTipo(r) == TPunchGrid::tpSemana || todos.contains(d))
                 continue;
-            if (sgAponta->Cells(colExtra, r).trimmed().isEmpty() &&
-                sgAponta->Cells(colExtraN, r).trimmed().isEmpty())
+            if (sgAponta->Cells(colExtra, r).trimmed().isEmpty() && sgAponta->Cells(colExtraN, r).trimmed().isEmpty())
                 continue;
             todos << d;
         }
@@ -1815,7 +1913,8 @@ void TfrmPrincipal::DesconsiderarExtras(int tag)
     }
     if (!funcionarios.isEmpty() && !dias.isEmpty())
         SessaoAtual().Abrir(QStringLiteral("AbrirExtrasDesconsiderar"),
-                            {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), datasArgs(dias)}});
+                            {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
+                             {QStringLiteral("dias"), datasArgs(dias)}});
 }
 
 void TfrmPrincipal::AbrirAnexoJustificativa()
@@ -1827,8 +1926,9 @@ void TfrmPrincipal::AbrirAnexoJustificativa()
     if (a.Arquivo.isEmpty())
         ShowMessageFocus(QStringLiteral("A justificativa não tem arquivo anexo."));
     else if (!a.Aberto)
-        ShowMessageFocus(QStringLiteral("O arquivo anexo foi salvo em %1. Arquivos deste tipo não são abertos pelo sistema.")
-                             .arg(QDir::toNativeSeparators(a.Arquivo)));
+        ShowMessageFocus(
+            QStringLiteral("O arquivo anexo foi salvo em %1. Arquivos deste tipo não são abertos pelo sistema.")
+                .arg(QDir::toNativeSeparators(a.Arquivo)));
 }
 
 void TfrmPrincipal::MarcacoesAutomaticas(bool personalizada)
@@ -1840,8 +1940,8 @@ void TfrmPrincipal::MarcacoesAutomaticas(bool personalizada)
         return;
     QString obs;
     if (personalizada) {
-        obs = PerguntarTexto(QStringLiteral("Marcações Automáticas"), QStringLiteral("Informe a descrição das marcações"),
-                             OpDescricaoAutomatica.Ler(WRegistry1))
+        obs = PerguntarTexto(QStringLiteral("Marcações Automáticas"),
+                             QStringLiteral("Informe a descrição das marcações"), OpDescricaoAutomatica.Ler(WRegistry1))
                   .trimmed();
         if (obs.isEmpty())
             return;
@@ -1859,7 +1959,8 @@ void TfrmPrincipal::MarcacoesDoDia()
     const TFuncionario& f = WorkingContext().FuncionarioAtual;
     const QDate dia = DiaPrimeiraLinha();
     if (f.Id > 0 && dia.isValid())
-        abrirFuncionario("AbrirMarcacoesFuncionario", f, {{QStringLiteral("status"), 100}, {QStringLiteral("dia"), dia}});
+        abrirFuncionario("AbrirMarcacoesFuncionario", f,
+                         {{QStringLiteral("status"), 100}, {QStringLiteral("dia"), dia}});
 }
 
 void TfrmPrincipal::ApagarBancoHoras(int tag)
@@ -1867,7 +1968,8 @@ void TfrmPrincipal::ApagarBancoHoras(int tag)
     WLogin1.CheckAccess(QStringLiteral("003.007"));
     TComandosApontamento comandos = TComandosApontamento(SessaoAtual());
     const QDate inicio = comandos.InicioBancoHoras();
-    const QString msg = tag == 1 ? QStringLiteral("Excluir o banco de horas anterior à ") + inicio.toString(QStringLiteral("dd/MM/yyyy")) +
+    const QString msg = tag == 1 ? QStringLiteral("Excluir o banco de horas anterior à ") +
+                                       inicio.toString(QStringLiteral("dd/MM/yyyy")) +
                                        QStringLiteral(" dos funcionários selecionados?")
                                  : QStringLiteral("Excluir todo o banco de horas dos funcionários selecionados?");
     if (!ShowQuestion(msg))
@@ -1888,7 +1990,8 @@ void TfrmPrincipal::ExcluirFuncionarios()
     if (!MarcarExclusaoFuncionariosSelecionados(ConexaoAtual(), sgFuncionarios))
         return;
     // Nor do the recent employees offer the deleted ones.
-    QStringList itens = edFuncionarios->items(), valores = edFuncionarios->itemsValues(), trabalho = edFuncionarios->itemsWork();
+    QStringList itens = edFuncionarios->items(), valores = edFuncionarios->itemsValues(),
+                trabalho = edFuncionarios->itemsWork();
     for (int i = valores.size() - 1; i >= 0; --i) {
         if (!chaves.contains(valores[i].trimmed()))
             continue;
@@ -1957,7 +2060,8 @@ void TfrmPrincipal::AbrirTerminal()
 
 void TfrmPrincipal::ExibirResumoResultados()
 {
-    const TResumoResultados r = TComandosApontamento(SessaoAtual()).ResumoResultados(WorkingContext().FuncionarioAtual.Id);
+    const TResumoResultados r =
+        TComandosApontamento(SessaoAtual()).ResumoResultados(WorkingContext().FuncionarioAtual.Id);
     lbExtras->setText(r.Extras);
     lbDescontos->setText(r.Descontos);
     lbFaltas->setText(r.Faltas);
@@ -2028,7 +2132,8 @@ QString TfrmPrincipal::SegundaLinha(int row) const
 
 void TfrmPrincipal::desenharFuncionario(QPainter* p, int col, int row, QRect& r)
 {
-    if (col != 0 || sgFuncionarios->RowKind(row) != TWRowKind::Data || sgFuncionarios->Cells(3, row).trimmed().isEmpty())
+    if (col != 0 || sgFuncionarios->RowKind(row) != TWRowKind::Data ||
+        sgFuncionarios->Cells(3, row).trimmed().isEmpty())
         return;  // group rows draw themselves; the blank row the grid keeps has no employee
     const bool selected = sgFuncionarios->IsRowSelected(row);
     QRect full(0, r.top(), sgFuncionarios->viewport()->width(), r.height());

@@ -33,9 +33,9 @@ class TPunchGrid;
 // A command that opens an address of the settings (section "Atualizacoes", beside the support
 // server): a web page, or for "Portaria 1510" also a document file.
 struct TEnderecoComando {
-    const char* acao;     // the command's object name
-    QString legenda;      // its caption, also the window's
-    const char* nome;     // the setting's name in "Atualizacoes"
+    const char* acao;  // the command's object name
+    QString legenda;   // its caption, also the window's
+    const char* nome;  // the setting's name in "Atualizacoes"
 };
 const QList<TEnderecoComando>& EnderecosComandos();
 // The address set for the command ("" when unset), read from the settings store.

@@ -49,9 +49,9 @@ QStringList TfrmSuporte::TabelasScript()
 {
     // The users' rows stay out: they carry the scrambled login and SMTP passwords, which a file
     // handed to support must not hold.
-    return QStringList{"Grupos", "Eventos", "Cargos", "Config", "ConfigPonto", "ConfigVariaveis", "Expedientes",
-                       "Escalas", "Empresas", "Faixas", "Feriados", "Parametros", "Funcionarios", "Crachas", "Hora",
-                       "HoraEscala", "Motivos", "Registro", "Ferias", "Afastamentos", "Alteracoes"};
+    return QStringList{"Grupos",  "Eventos",    "Cargos",  "Config",   "ConfigPonto", "ConfigVariaveis", "Expedientes",
+                       "Escalas", "Empresas",   "Faixas",  "Feriados", "Parametros",  "Funcionarios",    "Crachas",
+                       "Hora",    "HoraEscala", "Motivos", "Registro", "Ferias",      "Afastamentos",    "Alteracoes"};
 }
 
 TfrmSuporte::TfrmSuporte(TWSessao& sessao, const QString& servidor, const QString& banco, const QString& pastaLog,
@@ -71,12 +71,14 @@ TfrmSuporte::TfrmSuporte(TWSessao& sessao, const QString& servidor, const QStrin
     ui.pnGerar->hide();
 
     OnEscolherArquivoAbrir = [this](const QString& pasta) {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Selecione o Arquivo"), pasta,
-                                            QtDialogFilter(QStringLiteral("Arquivos de script|*.script|Todos os arquivos|*.*")));
+        return QFileDialog::getOpenFileName(
+            this, QStringLiteral("Selecione o Arquivo"), pasta,
+            QtDialogFilter(QStringLiteral("Arquivos de script|*.script|Todos os arquivos|*.*")));
     };
     OnEscolherArquivoSalvar = [this](const QString& pasta) {
-        QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar"), pasta,
-                                                 QtDialogFilter(QStringLiteral("Arquivos de script|*.script|Todos os arquivos|*.*")));
+        QString f = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Salvar"), pasta,
+            QtDialogFilter(QStringLiteral("Arquivos de script|*.script|Todos os arquivos|*.*")));
         if (!f.isEmpty() && QFileInfo(f).suffix().isEmpty())
             f += QStringLiteral(".script");
         return f;
@@ -130,11 +132,13 @@ void TfrmSuporte::acSalvarExecute()
 {
     const TWRegistry* reg = m_sessao.Configuracoes();
     const QString anterior = reg ? reg->ReadValue(SecaoSuporte, ValorArquivo) : QString();
-    const QString arquivo = OnEscolherArquivoSalvar(anterior.isEmpty() ? QString() : QFileInfo(anterior).absolutePath());
+    const QString arquivo =
+        OnEscolherArquivoSalvar(anterior.isEmpty() ? QString() : QFileInfo(anterior).absolutePath());
     if (arquivo.isEmpty())
         return;
     QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) || f.write(ui.mmSql->toPlainText().toUtf8()) < 0)
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) ||
+        f.write(ui.mmSql->toPlainText().toUtf8()) < 0)
         throw WError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(arquivo));
     f.close();
     if (reg)
@@ -158,10 +162,11 @@ void TfrmSuporte::acScriptPersonalizadoExecute(bool on)
     ui.pnGerar->setVisible(on);
     if (on && !m_funcionariosCarregados) {
         if (PgConnection* conn = m_sessao.Conexao()) {
-            ui.edFuncionario->fillFromSql(*conn,
-                                       QStringLiteral("SELECT func_ind, rtrim(func_nome) FROM dbo.funcionarios INNER JOIN dbo.empresas "
-                                                      "ON emp_ind = func_empresa WHERE emp_grupo = $1 ORDER BY func_nome"),
-                                       {m_sessao.GrupoAtivo()});
+            ui.edFuncionario->fillFromSql(
+                *conn,
+                QStringLiteral("SELECT func_ind, rtrim(func_nome) FROM dbo.funcionarios INNER JOIN dbo.empresas "
+                               "ON emp_ind = func_empresa WHERE emp_grupo = $1 ORDER BY func_nome"),
+                {m_sessao.GrupoAtivo()});
             m_funcionariosCarregados = true;
         }
     }
@@ -183,16 +188,20 @@ void TfrmSuporte::btGerarScriptClick()
         const QString f = QString::number(funcionario);
         const QString d1 = QStringLiteral("'") + m_sessao.DataAp1().toString(Qt::ISODate) + QStringLiteral("'");
         const QString d2 = QStringLiteral("'") + m_sessao.DataAp2().toString(Qt::ISODate) + QStringLiteral("'");
-        const QString d2fim = QStringLiteral("'") + m_sessao.DataAp2().toString(Qt::ISODate) + QStringLiteral(" 23:59:59'");
-        const QStringList tabelas{"BcoHoras", "BcoHorasDesconsiderados", "HMovel", "Justificativas", "Marcacoes", "Observacoes"};
+        const QString d2fim =
+            QStringLiteral("'") + m_sessao.DataAp2().toString(Qt::ISODate) + QStringLiteral(" 23:59:59'");
+        const QStringList tabelas{"BcoHoras",   "BcoHorasDesconsiderados", "HMovel", "Justificativas", "Marcacoes",
+                                  "Observacoes"};
         const QStringList filtros{
             QStringLiteral("WHERE bco_func = %1 AND bco_data >= %2 AND bco_data <= %3").arg(f, d1, d2),
             QStringLiteral("WHERE bcod_func = %1 AND bcod_data >= %2 AND bcod_data <= %3").arg(f, d1, d2),
             QStringLiteral("WHERE hrm_func = %1 AND hrm_data >= %2 AND hrm_data <= %3").arg(f, d1, d2),
             QStringLiteral("WHERE jus_func = %1 AND jus_data >= %2 AND jus_data <= %3").arg(f, d1, d2),
             QStringLiteral("WHERE mrc_func = %1 AND mrc_datahora >= %2 AND mrc_datahora <= %3").arg(f, d1, d2fim),
-            QStringLiteral("WHERE obs_func = %1 AND ((obs_data >= %2 AND obs_data <= %3) OR (obs_mes = %4 AND obs_ano = %5))")
-                .arg(f, d1, d2, QString::number(m_sessao.DataAp1().month()), QString::number(m_sessao.DataAp1().year()))};
+            QStringLiteral(
+                "WHERE obs_func = %1 AND ((obs_data >= %2 AND obs_data <= %3) OR (obs_mes = %4 AND obs_ano = %5))")
+                .arg(f, d1, d2, QString::number(m_sessao.DataAp1().month()),
+                     QString::number(m_sessao.DataAp1().year()))};
         GenerateDataScript(*conn, tabelas, script, filtros);
     }
     ui.mmSql->setPlainText(script.join(u'\n'));
@@ -235,7 +244,8 @@ bool TfrmSuporte::acExecutarExecute()
     ui.mmResult->appendPlainText(QString());
     const QString resultado = ok ? QStringLiteral("Script executado com sucesso") : LastScriptError();
     ui.mmResult->appendPlainText(resultado);
-    registrar({QStringLiteral("Script de suporte executado por %1 no servidor %2, banco de dados %3:").arg(usuario, m_servidor, m_banco),
+    registrar({QStringLiteral("Script de suporte executado por %1 no servidor %2, banco de dados %3:")
+                   .arg(usuario, m_servidor, m_banco),
                sql, QStringLiteral("Resultado: ") + resultado});
     return ok;
 }

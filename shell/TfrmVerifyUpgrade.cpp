@@ -43,8 +43,8 @@ public:
         const int left = std::max(110, 3 + QFontMetrics(option.font).horizontalAdvance(date) + 8);
         const QRect description(r.left() + left, r.top() + 20, r.width() - left - 3, r.height() - 21);
         p->drawText(description, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                    QFontMetrics(option.font).elidedText(TWVerifyAppUpgrade::EntryField(entry, 3), Qt::ElideRight,
-                                                         description.width()));
+                    QFontMetrics(option.font)
+                        .elidedText(TWVerifyAppUpgrade::EntryField(entry, 3), Qt::ElideRight, description.width()));
         p->setPen(QPen(QColor(229, 229, 229), 1, Qt::DotLine));
         p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
         p->restore();
@@ -80,7 +80,8 @@ TfrmVerifyUpgrade::TfrmVerifyUpgrade(const TWVerifyAppUpgrade& check, TUpdateSta
     }
     ui.SG->setItemDelegate(new EntryDelegate(ui.SG));
     ui.SG->setFrameShape(QFrame::NoFrame);
-    ui.SG->setStyleSheet(QStringLiteral("QListWidget { border-top: 1px solid rgb(229,229,229); border-bottom: 1px solid rgb(229,229,229); }"));
+    ui.SG->setStyleSheet(QStringLiteral(
+        "QListWidget { border-top: 1px solid rgb(229,229,229); border-bottom: 1px solid rgb(229,229,229); }"));
     ui.SG->addItems(m_check.Entries());
 
     connect(ui.btAtualizar, &QPushButton::clicked, this, &TfrmVerifyUpgrade::StartUpdate);

@@ -12,7 +12,10 @@ namespace {
 
 // Serialises the users' administration, so that two administrators cannot each remove "the other"
 // last unrestricted user at the same time.
-void travarUsuarios(PgConnection& conn) { conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(5219516345912026421)")); }
+void travarUsuarios(PgConnection& conn)
+{
+    conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(5219516345912026421)"));
+}
 
 QString loginDe(const QString& stored) { return CryptText(stored.trimmed(), -1).trimmed(); }
 
@@ -43,11 +46,10 @@ QList<int> irrestritos(PgConnection& conn)
 bool podeAdministrar(PgConnection& conn, int id)
 {
     const QString codigo = CryptText(QString::fromLatin1(DireitoAdministrarUsuarios), 3);
-    return conn
-               .scalar(QStringLiteral("SELECT count(*) FROM dbo.usuariosfuncoes WHERE usuf_usuario = $1 AND usuf_funcao = $2"),
+    return conn.scalar(QStringLiteral(
+                           "SELECT count(*) FROM dbo.usuariosfuncoes WHERE usuf_usuario = $1 AND usuf_funcao = $2"),
                        {id, codigo})
-               .toInt()
-           > 0;
+               .toInt() > 0;
 }
 
 }  // namespace
@@ -78,9 +80,10 @@ QList<TUsuarioLinha> ListarUsuarios(PgConnection& conn)
 TUsuarioDados LerUsuario(PgConnection& conn, int id)
 {
     TUsuarioDados u;
-    PgResult r = conn.exec(QStringLiteral("SELECT usu_ind, usu_login, usu_nome, usu_email, usu_adm, usu_depto, usu_grupo "
-                                          "FROM dbo.usuarios WHERE usu_ind = $1"),
-                           {id});
+    PgResult r =
+        conn.exec(QStringLiteral("SELECT usu_ind, usu_login, usu_nome, usu_email, usu_adm, usu_depto, usu_grupo "
+                                 "FROM dbo.usuarios WHERE usu_ind = $1"),
+                  {id});
     if (r.rowCount() == 0)
         return u;
     u.id = r.value(0, 0).toInt();
@@ -117,16 +120,17 @@ int SalvarUsuario(PgConnection& conn, const TUsuarioDados& dados, int usuarioLog
     PgTransaction t(conn);
     travarUsuarios(conn);
     const QString chave = LoginKey(login);
-    const int outro = conn
-                          .scalar(QStringLiteral("SELECT count(*) FROM dbo.usuarios WHERE usu_login = $1 AND usu_ind <> $2"),
-                                  {chave, dados.id})
-                          .toInt();
+    const int outro =
+        conn.scalar(QStringLiteral("SELECT count(*) FROM dbo.usuarios WHERE usu_login = $1 AND usu_ind <> $2"),
+                    {chave, dados.id})
+            .toInt();
     if (outro > 0)
         throw WError(QStringLiteral("Já existe um usuário com o login %1").arg(login));
 
     const bool direitosAlterados = dados.direitosAlterados || dados.id == 0;
     if (dados.id > 0) {
-        if (conn.scalar(QStringLiteral("SELECT count(*) FROM dbo.usuarios WHERE usu_ind = $1"), {dados.id}).toInt() == 0)
+        if (conn.scalar(QStringLiteral("SELECT count(*) FROM dbo.usuarios WHERE usu_ind = $1"), {dados.id}).toInt() ==
+            0)
             throw WError(QStringLiteral("O usuário não existe mais; atualize a lista de usuários"));
         const QList<int> adms = irrestritos(conn);
         if (adms.contains(dados.id) && !dados.irrestrito && adms.size() == 1)
@@ -155,9 +159,10 @@ int SalvarUsuario(PgConnection& conn, const TUsuarioDados& dados, int usuarioLog
             conn.exec(QStringLiteral("UPDATE dbo.usuarios SET usu_pwd = $2 WHERE usu_ind = $1"),
                       {id, HashPassword(dados.senha)});
     } else {
-        id = conn.scalar(QStringLiteral("INSERT INTO dbo.usuarios (usu_login, usu_pwd, usu_nome, usu_email, usu_adm, "
-                                        "usu_depto, usu_grupo) VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING usu_ind"),
-                         {chave, HashPassword(dados.senha), dados.nome.trimmed(), dados.email.trimmed(), adm, depto, grupo})
+        id = conn.scalar(
+                     QStringLiteral("INSERT INTO dbo.usuarios (usu_login, usu_pwd, usu_nome, usu_email, usu_adm, "
+                                    "usu_depto, usu_grupo) VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING usu_ind"),
+                     {chave, HashPassword(dados.senha), dados.nome.trimmed(), dados.email.trimmed(), adm, depto, grupo})
                  .toInt();
     }
     if (direitosAlterados) {

@@ -112,8 +112,8 @@ void criarApontamentoFuncionario(PgConnection& conn, const TPeriodoRun& ctx, int
 // hands back its employee and the ones it built: their weekly rests were to be settled by its
 // bracket, so another connection builds them again. Results arrive on this thread, which shows
 // them, moves the progress and passes Cancel on.
-std::vector<int> processarParalelo(PgConnection& conn, const TPeriodoRun& ctx, const TListaFuncionarios& lista,
-                                   int n, TWProgress& progress, TResultadoProcessamento& res, std::vector<TEstado>& estado)
+std::vector<int> processarParalelo(PgConnection& conn, const TPeriodoRun& ctx, const TListaFuncionarios& lista, int n,
+                                   TWProgress& progress, TResultadoProcessamento& res, std::vector<TEstado>& estado)
 {
     const int total = int(lista.size());
     std::vector<int> funcionarios(total);
@@ -311,15 +311,17 @@ TListaFuncionarios listaFuncionarios(const TPeriodoRun& ctx, int departamento)
     PgConnection& conn = connOf(ctx);
     const int deptoUsuario = ctx.Login ? ctx.Login->DepartmentId : 0;
     // Anyone employed on some day of the period: a dismissal inside it is built up to that day.
-    PgResult r = conn.exec(QStringLiteral(
-        "SELECT rtrim(f.func_nome), rtrim(c.car_descricao), rtrim(e.emp_cod), f.func_ind, e.emp_ind, rtrim(e.emp_nome) "
-        "FROM dbo.funcionarios f INNER JOIN dbo.empresas e ON e.emp_ind = f.func_empresa "
-        "LEFT JOIN dbo.cargos c ON c.car_ind = f.func_cargo "
-        "WHERE e.emp_grupo = $1 AND f.func_marcado_exclusao = 0 "
-        "AND f.func_dt_adm <= $3::timestamp AND (f.func_dt_dem IS NULL OR f.func_dt_dem >= $2::timestamp) "
-        "AND ($4::integer = 0 OR dbo.fn_departamentopertencente(f.func_empresa, $4::integer) = 1) "
-        "AND ($5::integer = 0 OR dbo.fn_departamentopertencente(f.func_empresa, $5::integer) = 1) "
-        "ORDER BY f.func_nome, f.func_ind"),
+    PgResult r = conn.exec(
+        QStringLiteral(
+            "SELECT rtrim(f.func_nome), rtrim(c.car_descricao), rtrim(e.emp_cod), f.func_ind, e.emp_ind, "
+            "rtrim(e.emp_nome) "
+            "FROM dbo.funcionarios f INNER JOIN dbo.empresas e ON e.emp_ind = f.func_empresa "
+            "LEFT JOIN dbo.cargos c ON c.car_ind = f.func_cargo "
+            "WHERE e.emp_grupo = $1 AND f.func_marcado_exclusao = 0 "
+            "AND f.func_dt_adm <= $3::timestamp AND (f.func_dt_dem IS NULL OR f.func_dt_dem >= $2::timestamp) "
+            "AND ($4::integer = 0 OR dbo.fn_departamentopertencente(f.func_empresa, $4::integer) = 1) "
+            "AND ($5::integer = 0 OR dbo.fn_departamentopertencente(f.func_empresa, $5::integer) = 1) "
+            "ORDER BY f.func_nome, f.func_ind"),
         {ctx.GrupoAtivo, ctx.DataAp1, ctx.DataAp2, deptoUsuario, departamento});
     TListaFuncionarios lista;
     lista.reserve(r.rowCount());
@@ -402,8 +404,9 @@ TResultadoProcessamento processarPeriodo(const TPeriodoRun& ctx, const TApontame
         if (perdida) {
             // no connection is left: one message ends the run (the bracket went with the session)
             progress.Finish();
-            ShowError(QStringLiteral("A conexão com o banco de dados foi perdida e o processamento do apontamento foi "
-                                     "interrompido. Processe o apontamento novamente quando a conexão for restabelecida."));
+            ShowError(
+                QStringLiteral("A conexão com o banco de dados foi perdida e o processamento do apontamento foi "
+                               "interrompido. Processe o apontamento novamente quando a conexão for restabelecida."));
         }
         if (!res.Cancelado && TWProgress::form())
             progress.setSubTitle(QStringLiteral("Calculando DSR"));
@@ -478,7 +481,8 @@ void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const s
     try {
         PgTransaction t(conn);
         // the same bound as the import's runs, unless the session set one of its own
-        conn.exec(QStringLiteral("SELECT set_config('lock_timeout', '8s', true) WHERE current_setting('lock_timeout') = '0'"));
+        conn.exec(QStringLiteral(
+            "SELECT set_config('lock_timeout', '8s', true) WHERE current_setting('lock_timeout') = '0'"));
         for (const int f : funcionarios) {
             ocupado = f;
             conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9101, $1)"), {f});
@@ -497,7 +501,8 @@ void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const s
             throw;
         QString quem = QStringLiteral("dos funcionários selecionados");
         if (ocupado > 0) {
-            const PgResult r = conn.exec(QStringLiteral("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"), {ocupado});
+            const PgResult r = conn.exec(
+                QStringLiteral("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"), {ocupado});
             if (!r.isEmpty())
                 quem = QStringLiteral("de ") + r.value(0, 0).toString();
         }
@@ -511,7 +516,9 @@ QString TextoResultadoProcessamento(const TResultadoProcessamento& r)
 {
     QString text;
     if (r.Cancelado)
-        text = QStringLiteral("Processamento cancelado: %1 de %2 funcionário(s) processado(s).").arg(r.Processados).arg(r.Total);
+        text = QStringLiteral("Processamento cancelado: %1 de %2 funcionário(s) processado(s).")
+                   .arg(r.Processados)
+                   .arg(r.Total);
     else
         text = QStringLiteral("Apontamento processado: %1 funcionário(s).").arg(r.Processados);
     if (r.Erros > 0)

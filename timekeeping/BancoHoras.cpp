@@ -23,35 +23,64 @@ QVariant usuario(const TWSessao& sessao) { return sessao.Usuario() > 0 ? QVarian
 QString DescricaoTipoLancamentoBanco(int status)
 {
     switch (status) {
-    case 0: return QStringLiteral("Lançamento Avulso");
-    case 1: case 71: return QStringLiteral("Horas Extras");
-    case 2: case 72: return QStringLiteral("Horas Extras Noturnas");
-    case 3: case 73: return QStringLiteral("Horas Extras em Folgas/Feriados");
-    case 4: case 74: return QStringLiteral("Horas Extras Noturnas em Folgas/Feriados");
-    case 10: case 80: return QStringLiteral("Faltas");
-    case 11: case 81: return QStringLiteral("Descontos");
-    default: return {};
+    case 0:
+        return QStringLiteral("Lançamento Avulso");
+    case 1:
+    case 71:
+        return QStringLiteral("Horas Extras");
+    case 2:
+    case 72:
+        return QStringLiteral("Horas Extras Noturnas");
+    case 3:
+    case 73:
+        return QStringLiteral("Horas Extras em Folgas/Feriados");
+    case 4:
+    case 74:
+        return QStringLiteral("Horas Extras Noturnas em Folgas/Feriados");
+    case 10:
+    case 80:
+        return QStringLiteral("Faltas");
+    case 11:
+    case 81:
+        return QStringLiteral("Descontos");
+    default:
+        return {};
     }
 }
 
 QString DescricaoEventoBancoAutomatico(int status)
 {
     switch (status) {
-    case 1: return QStringLiteral("Extra Diurna Automática");
-    case 2: return QStringLiteral("Extra Noturna Automática");
-    case 3: return QStringLiteral("Extra em Feriado Automática");
-    case 4: return QStringLiteral("Extra Noturna em Folga Automática");
-    case 10: return QStringLiteral("Falta Automática");
-    case 11: return QStringLiteral("Desconto Automático");
-    case 71: return QStringLiteral("Extra Diurna Lançada no Banco");
-    case 72: return QStringLiteral("Extra Noturna Lançada no Banco");
-    case 73: return QStringLiteral("Extra em Feriado Lançada no Banco");
-    case 74: return QStringLiteral("Extra Noturna em Folga Lançada no Banco");
-    case 80: return QStringLiteral("Falta Lançada no Banco");
-    case 81: return QStringLiteral("Desconto Lançado no Banco");
-    case 90: return QStringLiteral("BANCO DE HORAS PAGO");
-    case 91: return QStringLiteral("BANCO DE HORAS DESCONTADO");
-    default: return {};
+    case 1:
+        return QStringLiteral("Extra Diurna Automática");
+    case 2:
+        return QStringLiteral("Extra Noturna Automática");
+    case 3:
+        return QStringLiteral("Extra em Feriado Automática");
+    case 4:
+        return QStringLiteral("Extra Noturna em Folga Automática");
+    case 10:
+        return QStringLiteral("Falta Automática");
+    case 11:
+        return QStringLiteral("Desconto Automático");
+    case 71:
+        return QStringLiteral("Extra Diurna Lançada no Banco");
+    case 72:
+        return QStringLiteral("Extra Noturna Lançada no Banco");
+    case 73:
+        return QStringLiteral("Extra em Feriado Lançada no Banco");
+    case 74:
+        return QStringLiteral("Extra Noturna em Folga Lançada no Banco");
+    case 80:
+        return QStringLiteral("Falta Lançada no Banco");
+    case 81:
+        return QStringLiteral("Desconto Lançado no Banco");
+    case 90:
+        return QStringLiteral("BANCO DE HORAS PAGO");
+    case 91:
+        return QStringLiteral("BANCO DE HORAS DESCONTADO");
+    default:
+        return {};
     }
 }
 
@@ -59,19 +88,35 @@ QString TotalCalculoDia(PgConnection& conn, int funcionario, const QDate& dia, i
 {
     QString coluna;
     switch (status) {
-    case 71: coluna = QStringLiteral("cal_extra"); break;
-    case 72: coluna = QStringLiteral("cal_extran"); break;
-    case 73: coluna = QStringLiteral("cal_extraf"); break;
-    case 74: coluna = QStringLiteral("cal_extranf"); break;
-    case 80: case 81: coluna = QStringLiteral("cal_desconto"); break;
-    default: return QStringLiteral("0:00");
+    case 71:
+        coluna = QStringLiteral("cal_extra");
+        break;
+    case 72:
+        coluna = QStringLiteral("cal_extran");
+        break;
+    case 73:
+        coluna = QStringLiteral("cal_extraf");
+        break;
+    case 74:
+        coluna = QStringLiteral("cal_extranf");
+        break;
+    case 80:
+    case 81:
+        coluna = QStringLiteral("cal_desconto");
+        break;
+    default:
+        return QStringLiteral("0:00");
     }
     const QString statuses = status >= 80 ? QStringLiteral("80, 81") : QString::number(status);
-    return conn.scalar(QStringLiteral("SELECT dbo.fn_minutetohourlong(coalesce((SELECT dbo.sdt_minutes(%1) FROM dbo.calculo "
-                                      "WHERE cal_func = $1 AND cal_data = $2), 0) + coalesce((SELECT sum(abs(dbo.fn_hourlongtominute(bco_valor))) "
-                                      "FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data::date = $2 AND bco_status IN (%2)), 0)::bigint)")
-                           .arg(coluna, statuses),
-                       {funcionario, dia})
+    return conn
+        .scalar(
+            QStringLiteral(
+                "SELECT dbo.fn_minutetohourlong(coalesce((SELECT dbo.sdt_minutes(%1) FROM dbo.calculo "
+                "WHERE cal_func = $1 AND cal_data = $2), 0) + coalesce((SELECT "
+                "sum(abs(dbo.fn_hourlongtominute(bco_valor))) "
+                "FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data::date = $2 AND bco_status IN (%2)), 0)::bigint)")
+                .arg(coluna, statuses),
+            {funcionario, dia})
         .toString();
 }
 
@@ -82,8 +127,9 @@ int LancarBancoHoras(TWSessao& sessao, int funcionario, const QDate& dia, const 
     int key = 0;
     TDescDsrBracket bracket(conn);
     EditarDiasFuncionarios(conn, {funcionario}, [&] {
-        key = conn.scalar(QStringLiteral("SELECT dbo.bancohoras_manual(p_func => $1, p_data => $2, p_valor => $3, p_status => $4, "
-                                         "p_descricao => $5, p_usuario => $6)"),
+        key = conn.scalar(QStringLiteral(
+                              "SELECT dbo.bancohoras_manual(p_func => $1, p_data => $2, p_valor => $3, p_status => $4, "
+                              "p_descricao => $5, p_usuario => $6)"),
                           {funcionario, dia, valor, status, descricao, usuario(sessao)})
                   .toInt();
     });
@@ -116,7 +162,8 @@ void DesconsiderarBancoHorasAutomatico(TWSessao& sessao, const QList<int>& funci
     EditarDiasFuncionarios(conn, funcionarios, [&] {
         for (const int f : funcionarios)
             for (const QDate& d : dias)
-                conn.exec(QStringLiteral("SELECT dbo.bancohoras_desconsiderar_automatico(p_func => $1, p_data => $2)"), {f, d});
+                conn.exec(QStringLiteral("SELECT dbo.bancohoras_desconsiderar_automatico(p_func => $1, p_data => $2)"),
+                          {f, d});
     });
     bracket.close();
 }
@@ -131,9 +178,10 @@ int ExcluirLancamentosBanco(TWSessao& sessao, const QList<int>& lancamentos)
     QList<Linha> linhas;
     QList<int> funcionarios;
     for (const int k : lancamentos) {
-        const PgResult r = conn.exec(QStringLiteral("SELECT bco_func, bco_status, bco_data::date FROM dbo.bcohoras WHERE bco_ind = $1 "
-                                                    "AND (bco_status IN (0, 100, 101) OR bco_status BETWEEN 71 AND 81)"),
-                                     {k});
+        const PgResult r =
+            conn.exec(QStringLiteral("SELECT bco_func, bco_status, bco_data::date FROM dbo.bcohoras WHERE bco_ind = $1 "
+                                     "AND (bco_status IN (0, 100, 101) OR bco_status BETWEEN 71 AND 81)"),
+                      {k});
         if (r.isEmpty())
             continue;  // an automatic entry (or one gone meanwhile) stays
         linhas.append({r.value(0, 0).toInt(), r.value(0, 1).toInt(), r.value(0, 2).toDate()});
@@ -159,29 +207,34 @@ int ExcluirLancamentosBanco(TWSessao& sessao, const QList<int>& lancamentos)
 
 void EditarDescricaoLancamento(PgConnection& conn, int lancamento, const QString& descricao)
 {
-    conn.exec(QStringLiteral("UPDATE dbo.bcohoras SET bco_descricao = left($1, 80), bco_descricao_edit = 1 WHERE bco_ind = $2"),
+    conn.exec(QStringLiteral(
+                  "UPDATE dbo.bcohoras SET bco_descricao = left($1, 80), bco_descricao_edit = 1 WHERE bco_ind = $2"),
               {descricao, lancamento});
 }
 
 QString SaldoBancoHoras(PgConnection& conn, int funcionario, const QDate& dia)
 {
-    return conn.scalar(QStringLiteral("SELECT dbo.fn_minutetohourlong(coalesce(sum(dbo.fn_hourlongtominute(bco_valor)), 0)::bigint) "
-                                      "FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data::date <= $2"),
-                       {funcionario, dia})
+    return conn
+        .scalar(QStringLiteral(
+                    "SELECT dbo.fn_minutetohourlong(coalesce(sum(dbo.fn_hourlongtominute(bco_valor)), 0)::bigint) "
+                    "FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data::date <= $2"),
+                {funcionario, dia})
         .toString();
 }
 
-void LancarSaldoFolha(TWSessao& sessao, int funcionario, const QDate& dataLancamento, const QString& valor, bool saldoCredor,
-                      int evento, const QString& descricao)
+void LancarSaldoFolha(TWSessao& sessao, int funcionario, const QDate& dataLancamento, const QString& valor,
+                      bool saldoCredor, int evento, const QString& descricao)
 {
     PgConnection& conn = conexao(sessao);
     const QDate periodo = sessao.DataAp1().isValid() ? sessao.DataAp1() : dataLancamento;
     PgTransaction t(conn);
-    conn.exec(QStringLiteral("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao, bco_usuario, bco_obs_data) "
+    conn.exec(QStringLiteral("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao, "
+                             "bco_usuario, bco_obs_data) "
                              "VALUES ($1, $2, $3, $4, left($5, 80), $6, date_trunc('minute', localtimestamp))"),
               {funcionario, dataLancamento, saldoCredor ? QStringLiteral("-") + valor : valor, saldoCredor ? 100 : 101,
                descricao, usuario(sessao)});
-    conn.exec(QStringLiteral("INSERT INTO dbo.variaveis (var_func, var_evento, var_hora, var_mes, var_ano, var_lancadopor, var_lancadoem) "
+    conn.exec(QStringLiteral("INSERT INTO dbo.variaveis (var_func, var_evento, var_hora, var_mes, var_ano, "
+                             "var_lancadopor, var_lancadoem) "
                              "VALUES ($1, $2, $3, $4, $5, $6, date_trunc('minute', localtimestamp))"),
               {funcionario, evento > 0 ? QVariant(evento) : QVariant(), valor, periodo.month(), periodo.year(),
                sessao.Usuario()});

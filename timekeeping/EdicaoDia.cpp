@@ -148,15 +148,18 @@ void TEdicaoDia::GravarObservacoes(const QList<int>& funcionarios, const QList<Q
                                                             "WHERE obs_func = $1 AND obs_data = $2 RETURNING obs_ind"),
                                              {f, d, texto});
                 if (r.isEmpty())
-                    conn.exec(QStringLiteral("INSERT INTO dbo.observacoes (obs_func, obs_data, obs_descricao) VALUES ($1, $2, $3)"),
-                              {f, d, texto});
+                    conn.exec(
+                        QStringLiteral(
+                            "INSERT INTO dbo.observacoes (obs_func, obs_data, obs_descricao) VALUES ($1, $2, $3)"),
+                        {f, d, texto});
             }
     });
 }
 
 void TEdicaoDia::AlterarObservacao(int observacao, const QString& texto)
 {
-    conn().exec(QStringLiteral("UPDATE dbo.observacoes SET obs_descricao = $2 WHERE obs_ind = $1"), {observacao, texto});
+    conn().exec(QStringLiteral("UPDATE dbo.observacoes SET obs_descricao = $2 WHERE obs_ind = $1"),
+                {observacao, texto});
 }
 
 QList<int> TEdicaoDia::Reconsiderar(const QList<int>& marcacoes, bool somenteDesconsideradas)
@@ -183,16 +186,18 @@ QList<int> TEdicaoDia::Reconsiderar(const QList<int>& marcacoes, bool somenteDes
     const QDate d1 = m_sessao.DataAp1(), d2 = m_sessao.DataAp2();
     TDescDsrBracket bracket(conn);
     EditarDiasFuncionarios(conn, funcionarios, [&] {
-        conn.exec(QStringLiteral("UPDATE dbo.marcacoes m SET mrc_status = 0, mrc_marc_index = 0, mrc_func = coalesce(m.mrc_func, "
-                                 "  CASE WHEN m.mrc_cracha IS NOT NULL "
-                                 "  THEN dbo.fn_funcionario_cracha(m.mrc_grupo, m.mrc_cracha, m.mrc_datahora::date::timestamp) "
-                                 "  ELSE dbo.fn_funcionario_pis(m.mrc_grupo, m.mrc_pis, m.mrc_datahora::date::timestamp) END) "
-                                 "WHERE m.mrc_ind = ANY (string_to_array($1, ',')::integer[]) AND ($2 = 0 OR m.mrc_status = 5)"),
+        conn.exec(QStringLiteral(
+                      "UPDATE dbo.marcacoes m SET mrc_status = 0, mrc_marc_index = 0, mrc_func = coalesce(m.mrc_func, "
+                      "  CASE WHEN m.mrc_cracha IS NOT NULL "
+                      "  THEN dbo.fn_funcionario_cracha(m.mrc_grupo, m.mrc_cracha, m.mrc_datahora::date::timestamp) "
+                      "  ELSE dbo.fn_funcionario_pis(m.mrc_grupo, m.mrc_pis, m.mrc_datahora::date::timestamp) END) "
+                      "WHERE m.mrc_ind = ANY (string_to_array($1, ',')::integer[]) AND ($2 = 0 OR m.mrc_status = 5)"),
                   {lista, somenteDesconsideradas ? 1 : 0});
         if (d1.isValid())
             for (int f : funcionarios)
-                conn.callProc(QStringLiteral("criar_apontamento"),
-                              {{QStringLiteral("P_FUNC"), f}, {QStringLiteral("P_DATA1"), d1}, {QStringLiteral("P_DATA2"), d2}});
+                conn.callProc(
+                    QStringLiteral("criar_apontamento"),
+                    {{QStringLiteral("P_FUNC"), f}, {QStringLiteral("P_DATA1"), d1}, {QStringLiteral("P_DATA2"), d2}});
     });
     bracket.close();
     return funcionarios;
@@ -207,9 +212,10 @@ int TEdicaoDia::ExcluirDigitadas(const QList<int>& marcacoes)
     const QString lista = chaves.join(u',');
     const QString digitadas = QStringLiteral("m.mrc_ind = ANY (string_to_array($1, ',')::integer[]) "
                                              "AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL");
-    const PgResult r = conn.exec(QStringLiteral("SELECT DISTINCT m.mrc_func, m.mrc_dataap::date FROM dbo.marcacoes m WHERE ") +
-                                     digitadas + QStringLiteral(" AND m.mrc_func IS NOT NULL AND m.mrc_dataap IS NOT NULL"),
-                                 {lista});
+    const PgResult r =
+        conn.exec(QStringLiteral("SELECT DISTINCT m.mrc_func, m.mrc_dataap::date FROM dbo.marcacoes m WHERE ") +
+                      digitadas + QStringLiteral(" AND m.mrc_func IS NOT NULL AND m.mrc_dataap IS NOT NULL"),
+                  {lista});
     QList<int> funcionarios;
     QList<std::pair<int, QDate>> dias;
     for (int i = 0; i < r.rowCount(); ++i) {
@@ -227,7 +233,8 @@ int TEdicaoDia::ExcluirDigitadas(const QList<int>& marcacoes)
     return n;
 }
 
-int TEdicaoDia::PreencherMarcacoesAutomaticas(const QList<int>& funcionarios, const QList<QDate>& dias, const QString& observacao)
+int TEdicaoDia::PreencherMarcacoesAutomaticas(const QList<int>& funcionarios, const QList<QDate>& dias,
+                                              const QString& observacao)
 {
     PgConnection& conn = this->conn();
     int n = 0;
@@ -237,8 +244,9 @@ int TEdicaoDia::PreencherMarcacoesAutomaticas(const QList<int>& funcionarios, co
         for (const int f : funcionarios) {
             QString obs = observacao.trimmed();
             if (obs.isEmpty())
-                obs = conn.scalar(QStringLiteral("SELECT rtrim(p.par_mrc_automatica) FROM dbo.parametros p "
-                                                 "JOIN dbo.funcionarios f ON f.func_tabparam = p.par_ind WHERE f.func_ind = $1"),
+                obs = conn.scalar(QStringLiteral(
+                                      "SELECT rtrim(p.par_mrc_automatica) FROM dbo.parametros p "
+                                      "JOIN dbo.funcionarios f ON f.func_tabparam = p.par_ind WHERE f.func_ind = $1"),
                                   {f})
                           .toString()
                           .trimmed();
@@ -252,12 +260,14 @@ int TEdicaoDia::PreencherMarcacoesAutomaticas(const QList<int>& funcionarios, co
                 for (int i = 0; i < 4; ++i) {
                     if (!h[i].isValid() || dia.Marcacao[i].isValid())
                         continue;
-                    conn.exec(QStringLiteral("SELECT dbo.marcacao_digitar(p_func => $1, p_data => $2, p_marcacao => $3, "
-                                             "p_marcacao_index => $4, p_usuario => $5, p_obs => $6)"),
-                              {f, d, h[i], i + 1, m_sessao.Usuario(), obs});
+                    conn.exec(
+                        QStringLiteral("SELECT dbo.marcacao_digitar(p_func => $1, p_data => $2, p_marcacao => $3, "
+                                       "p_marcacao_index => $4, p_usuario => $5, p_obs => $6)"),
+                        {f, d, h[i], i + 1, m_sessao.Usuario(), obs});
                     ++n;
                 }
-                conn.exec(QStringLiteral("SELECT dbo.calcular_apontamento(p_func => $1, p_data1 => $2, p_data2 => $2)"), {f, d});
+                conn.exec(QStringLiteral("SELECT dbo.calcular_apontamento(p_func => $1, p_data1 => $2, p_data2 => $2)"),
+                          {f, d});
             }
         }
     });
@@ -274,9 +284,10 @@ void TEdicaoDia::MoverMarcacoes(const QList<int>& marcacoes, int novoFuncionario
     for (int k : marcacoes)
         chaves << QString::number(k);
     const QString lista = chaves.join(u',');
-    const PgResult r = conn.exec(QStringLiteral("SELECT DISTINCT mrc_func FROM dbo.marcacoes "
-                                                "WHERE mrc_ind = ANY (string_to_array($1, ',')::integer[]) AND mrc_func IS NOT NULL"),
-                                 {lista});
+    const PgResult r =
+        conn.exec(QStringLiteral("SELECT DISTINCT mrc_func FROM dbo.marcacoes "
+                                 "WHERE mrc_ind = ANY (string_to_array($1, ',')::integer[]) AND mrc_func IS NOT NULL"),
+                  {lista});
     QList<int> antigos;
     for (int i = 0; i < r.rowCount(); ++i)
         antigos << r.value(i, 0).toInt();
@@ -286,14 +297,16 @@ void TEdicaoDia::MoverMarcacoes(const QList<int>& marcacoes, int novoFuncionario
     TDescDsrBracket bracket(conn);
     EditarDiasFuncionarios(conn, todos, [&] {
         for (int k : marcacoes) {
-            conn.exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_func = $1, mrc_status = 0 WHERE mrc_ind = $2"), {novoFuncionario, k});
+            conn.exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_func = $1, mrc_status = 0 WHERE mrc_ind = $2"),
+                      {novoFuncionario, k});
             if (recalcular)
                 conn.exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_mrc_ind => $1)"), {k});
         }
         if (recalcular && d1.isValid())
             for (int f : todos)
-                conn.callProc(QStringLiteral("criar_apontamento"),
-                              {{QStringLiteral("P_FUNC"), f}, {QStringLiteral("P_DATA1"), d1}, {QStringLiteral("P_DATA2"), d2}});
+                conn.callProc(
+                    QStringLiteral("criar_apontamento"),
+                    {{QStringLiteral("P_FUNC"), f}, {QStringLiteral("P_DATA1"), d1}, {QStringLiteral("P_DATA2"), d2}});
     });
     bracket.close();
 }

@@ -17,14 +17,14 @@ class TWSessao;
 
 // The day row as the typing and disregarding dialogs show it.
 struct TDiaMarcacoes {
-    bool Existe = false;                   // the employee has a day row for the day
-    std::array<QDateTime, 8> Marcacao;     // invalid = empty slot
-    std::array<QString, 8> Ocorrencia;     // "O" imported, "I" typed, "P" pre-assigned, "D" disregarded
-    bool IntervaloAutomatico = false;      // slots 2 and 3 are pre-assigned
-    QDateTime Hora2, Hora3;                // the schedule's interval on the day (next day after midnight)
-    bool PeriodoUnico = false;             // only slots 1 and 2
-    bool Variavel = false;                 // a variable schedule: eight slots
-    bool Fechado = false;                  // closed ("apontado"): nothing can be edited
+    bool Existe = false;                // the employee has a day row for the day
+    std::array<QDateTime, 8> Marcacao;  // invalid = empty slot
+    std::array<QString, 8> Ocorrencia;  // "O" imported, "I" typed, "P" pre-assigned, "D" disregarded
+    bool IntervaloAutomatico = false;   // slots 2 and 3 are pre-assigned
+    QDateTime Hora2, Hora3;             // the schedule's interval on the day (next day after midnight)
+    bool PeriodoUnico = false;          // only slots 1 and 2
+    bool Variavel = false;              // a variable schedule: eight slots
+    bool Fechado = false;               // closed ("apontado"): nothing can be edited
 };
 
 // One slot to type: its slot (1 to 8), moment and reason.
@@ -71,7 +71,8 @@ public:
     // code types nothing, a closed day or one without a day row is left alone. An empty
     // observation is each employee's parameter text, else "PREENCHIMENTO AUTOMÁTICO". Returns
     // how many punches were typed.
-    int PreencherMarcacoesAutomaticas(const QList<int>& funcionarios, const QList<QDate>& dias, const QString& observacao);
+    int PreencherMarcacoesAutomaticas(const QList<int>& funcionarios, const QList<QDate>& dias,
+                                      const QString& observacao);
 
     // Sends the punches (keys) back to filing (only the disregarded ones, or all) and recreates the
     // open period of every employee they belong to; a punch without an employee (unknown badge or

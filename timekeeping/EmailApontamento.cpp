@@ -104,7 +104,9 @@ void ConfigurarEmailUsuario(PgConnection& db, int usuario, TWSendEmail& email)
     email.UserName = CryptText(r.value(0, 4).toString().trimmed(), -1);
     email.Password = CryptText(r.value(0, 5).toString().trimmed(), -2);
     const int m = r.value(0, 6).toInt();
-    email.CriptographMethod = m == 1 ? TMetodoCriptografia::mcSSL : m == 2 ? TMetodoCriptografia::mcTLS : TMetodoCriptografia::mcNone;
+    email.CriptographMethod = m == 1   ? TMetodoCriptografia::mcSSL
+                              : m == 2 ? TMetodoCriptografia::mcTLS
+                                       : TMetodoCriptografia::mcNone;
 }
 
 TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int>& funcionarios, TWSendEmail& email,
@@ -112,10 +114,9 @@ TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int
 {
     PgConnection& db = *sessao.Conexao();
     TResultadoEnvioEmail out;
-    out.Inicio = opcoes.RetomarDesde.isValid() ? opcoes.RetomarDesde
-                                               : db.exec(QStringLiteral("SELECT date_trunc('minute', localtimestamp)"))
-                                                     .value(0, 0)
-                                                     .toDateTime();
+    out.Inicio = opcoes.RetomarDesde.isValid()
+                     ? opcoes.RetomarDesde
+                     : db.exec(QStringLiteral("SELECT date_trunc('minute', localtimestamp)")).value(0, 0).toDateTime();
     const QString modelo = opcoes.Modelo.isEmpty() ? ModeloEmailPonto() : opcoes.Modelo;
     email.Subject = QStringLiteral("Envio de Apontamento");
     email.BodyType = TBodyType::btHtml;
@@ -124,9 +125,10 @@ TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int
     int feitos = 0;
     for (const int func : funcionarios) {
         const PgResult f = db.exec(
-            QStringLiteral("SELECT f.func_nome, nullif(btrim(f.func_email), ''), f.func_email_enviadoem, "
-                           "coalesce(nullif(btrim(c.car_descricao), ''), 'Cargo não definido') "
-                           "FROM dbo.funcionarios f LEFT JOIN dbo.cargos c ON c.car_ind = f.func_cargo WHERE f.func_ind = $1"),
+            QStringLiteral(
+                "SELECT f.func_nome, nullif(btrim(f.func_email), ''), f.func_email_enviadoem, "
+                "coalesce(nullif(btrim(c.car_descricao), ''), 'Cargo não definido') "
+                "FROM dbo.funcionarios f LEFT JOIN dbo.cargos c ON c.car_ind = f.func_cargo WHERE f.func_ind = $1"),
             {func});
         ++feitos;
         if (f.rowCount() == 0)
@@ -153,7 +155,8 @@ TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int
                     "SELECT a.apo_data, dbo.fn_gettime(a.apo_marcacao1), dbo.fn_gettime(a.apo_marcacao2), "
                     "dbo.fn_gettime(a.apo_marcacao3), dbo.fn_gettime(a.apo_marcacao4), "
                     "dbo.fn_minutetohourlong(coalesce(dbo.sdt_minutes(c.cal_trab), 0)), "
-                    "dbo.fn_minutetohourlong(coalesce(dbo.sdt_minutes(c.cal_extra), 0) + coalesce(dbo.sdt_minutes(c.cal_extraf), 0) "
+                    "dbo.fn_minutetohourlong(coalesce(dbo.sdt_minutes(c.cal_extra), 0) + "
+                    "coalesce(dbo.sdt_minutes(c.cal_extraf), 0) "
                     " + coalesce(dbo.sdt_minutes(c.cal_extran), 0) + coalesce(dbo.sdt_minutes(c.cal_extranf), 0)), "
                     "dbo.fn_minutetohourlong(coalesce(dbo.sdt_minutes(c.cal_abono), 0)), "
                     "dbo.fn_minutetohourlong(coalesce(dbo.sdt_minutes(c.cal_desconto), 0)), "
@@ -182,7 +185,8 @@ TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int
                 reply.Text = e.message();
             }
             if (reply.Accepted()) {
-                db.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_email_enviadoem = greatest(date_trunc('minute', localtimestamp), $2) "
+                db.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_email_enviadoem = "
+                                       "greatest(date_trunc('minute', localtimestamp), $2) "
                                        "WHERE func_ind = $1"),
                         {func, out.Inicio});
                 ++out.Enviados;
@@ -199,7 +203,8 @@ TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int
     return out;
 }
 
-TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int>& funcionarios, const QDateTime& retomarDesde)
+TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int>& funcionarios,
+                                               const QDateTime& retomarDesde)
 {
     TWSendEmail email;
     ConfigurarEmailUsuario(*sessao.Conexao(), sessao.Usuario(), email);
@@ -241,16 +246,19 @@ TResultadoEnvioEmail EnviarApontamentoComRetomada(TWSessao& sessao, const QList<
     const TWRegistry* reg = sessao.Configuracoes();
     const QDateTime interrompido =
         reg ? QDateTime::fromString(OpEmailInterrompido.Ler(*reg), Qt::ISODate) : QDateTime();
-    const bool retomar = interrompido.isValid() &&
-                         ShowQuestion(QStringLiteral("O último envio de e-mails foi interrompido em %1.\n\nRetomá-lo sem "
-                                                     "reenviar aos funcionários que já receberam?")
-                                          .arg(interrompido.toString(QStringLiteral("dd/MM/yyyy hh:mm"))));
+    const bool retomar =
+        interrompido.isValid() &&
+        ShowQuestion(QStringLiteral("O último envio de e-mails foi interrompido em %1.\n\nRetomá-lo sem "
+                                    "reenviar aos funcionários que já receberam?")
+                         .arg(interrompido.toString(QStringLiteral("dd/MM/yyyy hh:mm"))));
     // the server's clock, as the stamps are
     const QDateTime inicio =
-        retomar ? interrompido : sessao.Conexao()->scalar(QStringLiteral("SELECT date_trunc('minute', localtimestamp)")).toDateTime();
+        retomar ? interrompido
+                : sessao.Conexao()->scalar(QStringLiteral("SELECT date_trunc('minute', localtimestamp)")).toDateTime();
     if (reg)
         OpEmailInterrompido.Gravar(*reg, inicio.toString(Qt::ISODate));
-    const TResultadoEnvioEmail r = EnviarApontamentoPorEmail(sessao, funcionarios, retomar ? interrompido : QDateTime());
+    const TResultadoEnvioEmail r =
+        EnviarApontamentoPorEmail(sessao, funcionarios, retomar ? interrompido : QDateTime());
     if (reg)
         OpEmailInterrompido.Gravar(*reg, r.Cancelado ? r.Inicio.toString(Qt::ISODate) : QString());
     return r;

@@ -19,7 +19,7 @@ class QWidget;
 
 struct TDiaEmail {
     QDate Data;
-    QString Marcacao[4];                  // "h:mm", empty when none
+    QString Marcacao[4];                   // "h:mm", empty when none
     QString Trab, Extra, Abono, Desconto;  // hour texts
     bool Faltou = false;
 };

@@ -20,8 +20,10 @@ const QString kTipoExibicao = QStringLiteral("Tipo exibição expediente");
 
 int ProximoCodigoExpediente(PgConnection& conn, int grupo)
 {
-    return conn.scalar(QStringLiteral("SELECT coalesce(max(int_cod), 0) + 1 FROM dbo.expedientes WHERE int_grupo = $1"),
-                       {grupo}).toInt();
+    return conn
+        .scalar(QStringLiteral("SELECT coalesce(max(int_cod), 0) + 1 FROM dbo.expedientes WHERE int_grupo = $1"),
+                {grupo})
+        .toInt();
 }
 
 QString DescricaoCopiaExpediente(const QString& descricao)
@@ -32,24 +34,27 @@ QString DescricaoCopiaExpediente(const QString& descricao)
 QString TipoExpediente(PgConnection& conn, int expediente)
 {
     return conn.scalar(QStringLiteral("SELECT int_tipotempo FROM dbo.expedientes WHERE int_ind = $1"), {expediente})
-        .toString().trimmed();
+        .toString()
+        .trimmed();
 }
 
 QStringList UsosExpediente(PgConnection& conn, int expediente)
 {
-    const PgResult r = conn.exec(QStringLiteral(
-        "SELECT u.texto FROM ("
-        " SELECT 1 AS ordem, (ARRAY['Principal', 'Domingo', 'Segunda', 'Terça', 'Quarta', 'Quinta', 'Sexta', 'Sábado'])[h.hr_tipo + 1]"
-        "        || ': ' || btrim(f.func_nome) AS texto, h.hr_tipo AS tipo, f.func_nome AS nome"
-        "   FROM dbo.hora h JOIN dbo.funcionarios f ON f.func_ind = h.hr_func WHERE h.hr_horario = $1"
-        " UNION"
-        " SELECT 2, 'Dia ' || to_char(m.hrm_data, 'DD/MM/YYYY') || ': ' || btrim(f.func_nome), 0, f.func_nome"
-        "   FROM dbo.hmovel m JOIN dbo.funcionarios f ON f.func_ind = m.hrm_func WHERE m.hrm_horario = $1"
-        " UNION"
-        " SELECT 3, 'Escala: ' || btrim(e.esc_descricao), 0, e.esc_descricao FROM dbo.escalas e"
-        "  WHERE $1 IN (e.esc_dia1, e.esc_dia2, e.esc_dia3, e.esc_dia4, e.esc_dia5, e.esc_dia6, e.esc_dia7,"
-        "               e.esc_dia8, e.esc_dia9, e.esc_dia10, e.esc_dia11, e.esc_dia12, e.esc_dia13, e.esc_dia14)"
-        ") u ORDER BY u.ordem, u.tipo, u.nome, u.texto"),
+    const PgResult r = conn.exec(
+        QStringLiteral(
+            "SELECT u.texto FROM ("
+            " SELECT 1 AS ordem, (ARRAY['Principal', 'Domingo', 'Segunda', 'Terça', 'Quarta', 'Quinta', 'Sexta', "
+            "'Sábado'])[h.hr_tipo + 1]"
+            "        || ': ' || btrim(f.func_nome) AS texto, h.hr_tipo AS tipo, f.func_nome AS nome"
+            "   FROM dbo.hora h JOIN dbo.funcionarios f ON f.func_ind = h.hr_func WHERE h.hr_horario = $1"
+            " UNION"
+            " SELECT 2, 'Dia ' || to_char(m.hrm_data, 'DD/MM/YYYY') || ': ' || btrim(f.func_nome), 0, f.func_nome"
+            "   FROM dbo.hmovel m JOIN dbo.funcionarios f ON f.func_ind = m.hrm_func WHERE m.hrm_horario = $1"
+            " UNION"
+            " SELECT 3, 'Escala: ' || btrim(e.esc_descricao), 0, e.esc_descricao FROM dbo.escalas e"
+            "  WHERE $1 IN (e.esc_dia1, e.esc_dia2, e.esc_dia3, e.esc_dia4, e.esc_dia5, e.esc_dia6, e.esc_dia7,"
+            "               e.esc_dia8, e.esc_dia9, e.esc_dia10, e.esc_dia11, e.esc_dia12, e.esc_dia13, e.esc_dia14)"
+            ") u ORDER BY u.ordem, u.tipo, u.nome, u.texto"),
         {expediente});
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i)
@@ -59,12 +64,14 @@ QStringList UsosExpediente(PgConnection& conn, int expediente)
 
 QStringList UsosEscala(PgConnection& conn, int escala)
 {
-    const PgResult r = conn.exec(QStringLiteral(
-        "SELECT CASE WHEN h.hre_datafinal IS NULL THEN 'Desde ' || to_char(h.hre_datainicial, 'DD/MM/YYYY')"
-        "            ELSE to_char(h.hre_datainicial, 'DD/MM/YYYY') || ' a ' || to_char(h.hre_datafinal, 'DD/MM/YYYY') END"
-        "       || ': ' || btrim(f.func_nome)"
-        "  FROM dbo.horaescala h JOIN dbo.funcionarios f ON f.func_ind = h.hre_func WHERE h.hre_escala = $1"
-        " ORDER BY h.hre_datainicial, f.func_nome"),
+    const PgResult r = conn.exec(
+        QStringLiteral(
+            "SELECT CASE WHEN h.hre_datafinal IS NULL THEN 'Desde ' || to_char(h.hre_datainicial, 'DD/MM/YYYY')"
+            "            ELSE to_char(h.hre_datainicial, 'DD/MM/YYYY') || ' a ' || to_char(h.hre_datafinal, "
+            "'DD/MM/YYYY') END"
+            "       || ': ' || btrim(f.func_nome)"
+            "  FROM dbo.horaescala h JOIN dbo.funcionarios f ON f.func_ind = h.hre_func WHERE h.hre_escala = $1"
+            " ORDER BY h.hre_datainicial, f.func_nome"),
         {escala});
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i)
@@ -94,15 +101,16 @@ QList<int> CopiarExpedientes(PgConnection& conn, int grupo, const QList<int>& ex
             valores << QStringLiteral("$3");
         else if (c == QLatin1String("int_descricao"))
             valores << QStringLiteral("left(rtrim(int_descricao), 26) || ' (2)'");
-        else if (c == QLatin1String("int_periodo_unico") || c == QLatin1String("int_calcextra")
-                 || c == QLatin1String("int_calcextrafer") || c == QLatin1String("int_calcdsr"))
+        else if (c == QLatin1String("int_periodo_unico") || c == QLatin1String("int_calcextra") ||
+                 c == QLatin1String("int_calcextrafer") || c == QLatin1String("int_calcdsr"))
             valores << QStringLiteral("coalesce(%1, 0)").arg(c);
         else
             valores << c;
     }
-    const QString sql = QStringLiteral("INSERT INTO dbo.expedientes (%1) SELECT %2 FROM dbo.expedientes WHERE int_ind = $1 "
-                                       "RETURNING int_ind")
-                            .arg(nomes.join(QLatin1Char(',')), valores.join(QLatin1Char(',')));
+    const QString sql =
+        QStringLiteral("INSERT INTO dbo.expedientes (%1) SELECT %2 FROM dbo.expedientes WHERE int_ind = $1 "
+                       "RETURNING int_ind")
+            .arg(nomes.join(QLatin1Char(',')), valores.join(QLatin1Char(',')));
     std::optional<PgTransaction> t;
     if (!conn.inTransaction())
         t.emplace(conn);
@@ -129,7 +137,8 @@ int DefinirOpcaoIntervalo(PgConnection& conn, const QList<int>& expedientes, TOp
     for (int e : expedientes)
         chaves << QString::number(e);
     const PgResult r = conn.exec(QStringLiteral("UPDATE dbo.expedientes SET %1 = $1 WHERE int_ind = ANY($2::integer[]) "
-                                                "AND int_periodo_unico = 0 AND int_tipotempo = 'F'").arg(coluna),
+                                                "AND int_periodo_unico = 0 AND int_tipotempo = 'F'")
+                                     .arg(coluna),
                                  {valor ? 1 : 0, QStringLiteral("{%1}").arg(chaves.join(QLatin1Char(',')))});
     return int(r.affectedRows());
 }
@@ -148,7 +157,9 @@ void SetTipoExibicaoExpediente(const TWRegistry* registry, int tipo)
 TFiltroHorarios LerFiltroHorarios(const std::array<TWHour*, 8>& horas, const std::array<QCheckBox*, 8>& proxDia)
 {
     TFiltroHorarios f;
-    auto hora = [](TWHour* h) { return h->hour().isEmpty() ? QTime() : QTime::fromString(h->hour(), QStringLiteral("H:mm")); };
+    auto hora = [](TWHour* h) {
+        return h->hour().isEmpty() ? QTime() : QTime::fromString(h->hour(), QStringLiteral("H:mm"));
+    };
     for (int i = 0; i < 4; ++i) {
         f.hora[i].de = hora(horas[i * 2]);
         f.hora[i].ate = hora(horas[i * 2 + 1]);
@@ -161,10 +172,10 @@ TFiltroHorarios LerFiltroHorarios(const std::array<TWHour*, 8>& horas, const std
 void CarregarComboExpedientes(PgConnection& conn, int grupo, TWComboBox* combo, bool diasCodigos,
                               const TFiltroHorarios& filtro, int exibicao)
 {
-    QString sql = QStringLiteral(
-        "SELECT int_ind, int_tipotempo, int_cod, rtrim(int_descricao), btrim(int_hv), "
-        "to_char(int_hora1, 'HH24:MI'), to_char(int_hora2, 'HH24:MI'), to_char(int_hora3, 'HH24:MI'), "
-        "to_char(int_hora4, 'HH24:MI') FROM dbo.expedientes WHERE int_grupo = $1");
+    QString sql =
+        QStringLiteral("SELECT int_ind, int_tipotempo, int_cod, rtrim(int_descricao), btrim(int_hv), "
+                       "to_char(int_hora1, 'HH24:MI'), to_char(int_hora2, 'HH24:MI'), to_char(int_hora3, 'HH24:MI'), "
+                       "to_char(int_hora4, 'HH24:MI') FROM dbo.expedientes WHERE int_grupo = $1");
     QVariantList params{grupo};
     if (filtro.ativo()) {
         sql += QStringLiteral(" AND int_tipotempo = 'F'");
@@ -176,7 +187,10 @@ void CarregarComboExpedientes(PgConnection& conn, int grupo, TWComboBox* combo, 
             if (!f.de.isValid())
                 continue;
             params << momento(f.de, f.deProxDia) << momento(f.ate, f.ateProxDia);
-            sql += QStringLiteral(" AND int_hora%1 >= $%2 AND int_hora%1 <= $%3").arg(i + 1).arg(params.size() - 1).arg(params.size());
+            sql += QStringLiteral(" AND int_hora%1 >= $%2 AND int_hora%1 <= $%3")
+                       .arg(i + 1)
+                       .arg(params.size() - 1)
+                       .arg(params.size());
         }
     }
     sql += QStringLiteral(" ORDER BY int_descricao, int_cod");

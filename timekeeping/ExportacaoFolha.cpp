@@ -73,14 +73,16 @@ void ExportarVariaveisFolha(TWSessao& sessao, QWidget* owner, TEscolherArquivoFo
     if (!sessao.DataAp1().isValid())
         ShowError(QStringLiteral("Nenhum período de apontamento aberto."));
     // a group without layout gives no line: said before a file is chosen
-    const PgResult grupo = db->exec(QStringLiteral("SELECT rtrim(g.gru_descricao), EXISTS (SELECT 1 FROM dbo.configvariaveis l "
-                                                   "WHERE l.lva_grupo = e.emp_grupo) FROM dbo.empresas e "
-                                                   "JOIN dbo.grupos g ON g.gru_ind = e.emp_grupo WHERE e.emp_ind = $1"),
-                                    {sessao.DepartamentoAtual()});
+    const PgResult grupo =
+        db->exec(QStringLiteral("SELECT rtrim(g.gru_descricao), EXISTS (SELECT 1 FROM dbo.configvariaveis l "
+                                "WHERE l.lva_grupo = e.emp_grupo) FROM dbo.empresas e "
+                                "JOIN dbo.grupos g ON g.gru_ind = e.emp_grupo WHERE e.emp_ind = $1"),
+                 {sessao.DepartamentoAtual()});
     if (!grupo.isEmpty() && !grupo.value(0, 1).toBool())
-        ShowError(QStringLiteral("O grupo %1 não tem configuração de exportação de variáveis. Configure em Utilitários > "
-                                 "Configuração Exportação de Variáveis.")
-                      .arg(grupo.value(0, 0).toString()));
+        ShowError(
+            QStringLiteral("O grupo %1 não tem configuração de exportação de variáveis. Configure em Utilitários > "
+                           "Configuração Exportação de Variáveis.")
+                .arg(grupo.value(0, 0).toString()));
     TWRegistry* reg = sessao.Configuracoes();
     const QString pasta = reg ? OpPastaExportacao.Ler(*reg) : QString();
     QString arquivo;
@@ -88,7 +90,8 @@ void ExportarVariaveisFolha(TWSessao& sessao, QWidget* owner, TEscolherArquivoFo
         arquivo = escolher(pasta);
     } else {
         // QFileDialog asks before overwriting and adds the default suffix
-        QFileDialog dlg(owner, QStringLiteral("Exportar para Folha"), pasta, QtDialogFilter(QStringLiteral("Arquivos Txt|*.txt|Todos os Arquivos|*.*")));
+        QFileDialog dlg(owner, QStringLiteral("Exportar para Folha"), pasta,
+                        QtDialogFilter(QStringLiteral("Arquivos Txt|*.txt|Todos os Arquivos|*.*")));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(QStringLiteral("txt"));
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
@@ -103,8 +106,8 @@ void ExportarVariaveisFolha(TWSessao& sessao, QWidget* owner, TEscolherArquivoFo
     try {
         r = GerarArquivoVariaveisFolha(*db, sessao.DepartamentoAtual(), sessao.DataAp1(), sessao.DataAp2(), arquivo);
     } catch (const WError& e) {
-        ShowError(QStringLiteral("Erro na geração do arquivo ") + QDir::toNativeSeparators(arquivo) + QStringLiteral("\n\n") +
-                  e.message());
+        ShowError(QStringLiteral("Erro na geração do arquivo ") + QDir::toNativeSeparators(arquivo) +
+                  QStringLiteral("\n\n") + e.message());
     }
     if (!r.Avisos.isEmpty()) {
         TWLog log;
@@ -117,14 +120,16 @@ void ExportarVariaveisFolha(TWSessao& sessao, QWidget* owner, TEscolherArquivoFo
         for (const QString& a : r.Avisos)
             log.Add(a);
         log.Save();
-        log.Show(QStringLiteral("%1 aviso(s) na exportação: valores cortados ao tamanho do campo ou linhas não geradas.\n\n"
-                                "O log foi gravado em %2.\n\nDeseja ver o log?")
-                     .arg(r.Avisos.size())
-                     .arg(QDir::toNativeSeparators(log.FileName())));
+        log.Show(
+            QStringLiteral("%1 aviso(s) na exportação: valores cortados ao tamanho do campo ou linhas não geradas.\n\n"
+                           "O log foi gravado em %2.\n\nDeseja ver o log?")
+                .arg(r.Avisos.size())
+                .arg(QDir::toNativeSeparators(log.FileName())));
     }
     if (r.Linhas == 0) {
-        ShowMessageFocus(QStringLiteral("Nenhuma linha foi gerada para o departamento no período: o arquivo %1 não foi gravado.")
-                             .arg(QDir::toNativeSeparators(arquivo)));
+        ShowMessageFocus(
+            QStringLiteral("Nenhuma linha foi gerada para o departamento no período: o arquivo %1 não foi gravado.")
+                .arg(QDir::toNativeSeparators(arquivo)));
         return;
     }
     if (AskYesNo(QStringLiteral("Aviso"), QStringLiteral("O arquivo ") + QDir::toNativeSeparators(arquivo) +

@@ -113,21 +113,29 @@ int ImportarMarcacao(PgConnection& conn, int grupo, const QString& pis, const QD
 QString LinhaResultado(const TMarcacao& m, const QString& texto)
 {
     const QString id = m.Cracha == -1 ? m.Pis : QString::number(m.Cracha);
-    return id.rightJustified(12, QLatin1Char(' ')) + QStringLiteral("   ") + m.DataHoraTexto() + QStringLiteral("    ") +
-           texto;
+    return id.rightJustified(12, QLatin1Char(' ')) + QStringLiteral("   ") + m.DataHoraTexto() +
+           QStringLiteral("    ") + texto;
 }
 
 QString TextoStatus(int status, const QString& nome, const QString& linha, const QString& erro)
 {
     switch (status) {
-    case MARCACAO_STATUS_ENTRADA_OK: return nome + QStringLiteral(": ENTRADA OK");
-    case MARCACAO_STATUS_SAIDA_OK: return nome + QStringLiteral(": SAIDA OK");
-    case MARCACAO_STATUS_FORA_FAIXA: return nome + QStringLiteral(": MARCAÇÃO FORA DA FAIXA");
-    case MARCACAO_STATUS_CRACHA_INVALIDO: return QStringLiteral("CRACHÁ INVÁLIDO");
-    case MARCACAO_STATUS_JAIMPORTADA: return nome + QStringLiteral(": MARCAÇÃO JÁ IMPORTADA");
-    case MARCACAO_STATUS_PIS_INVALIDO: return QStringLiteral("PIS INVÁLIDO");
-    case MARCACAO_STATUS_ERRO: return linhaVisivel(linha) + QStringLiteral(": ERRO>") + erro;
-    default: return {};
+    case MARCACAO_STATUS_ENTRADA_OK:
+        return nome + QStringLiteral(": ENTRADA OK");
+    case MARCACAO_STATUS_SAIDA_OK:
+        return nome + QStringLiteral(": SAIDA OK");
+    case MARCACAO_STATUS_FORA_FAIXA:
+        return nome + QStringLiteral(": MARCAÇÃO FORA DA FAIXA");
+    case MARCACAO_STATUS_CRACHA_INVALIDO:
+        return QStringLiteral("CRACHÁ INVÁLIDO");
+    case MARCACAO_STATUS_JAIMPORTADA:
+        return nome + QStringLiteral(": MARCAÇÃO JÁ IMPORTADA");
+    case MARCACAO_STATUS_PIS_INVALIDO:
+        return QStringLiteral("PIS INVÁLIDO");
+    case MARCACAO_STATUS_ERRO:
+        return linhaVisivel(linha) + QStringLiteral(": ERRO>") + erro;
+    default:
+        return {};
     }
 }
 
@@ -142,10 +150,12 @@ QStringList Conclusao(const TResultadoImportacao& r)
             << QStringLiteral("   %1 ignoradas por outros motivos").arg(r.Ignoradas - r.JaImportadas);
     if (r.PisSemFuncionario > 0)
         out << QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: %1 (cadastre o PIS no funcionário e importe o arquivo "
-                              "novamente)").arg(r.PisSemFuncionario);
+                              "novamente)")
+                   .arg(r.PisSemFuncionario);
     if (r.CrachasSemFuncionario > 0)
         out << QStringLiteral("CRACHÁS SEM FUNCIONÁRIO CADASTRADO: %1 (associe o crachá ao funcionário e importe o "
-                              "arquivo novamente)").arg(r.CrachasSemFuncionario);
+                              "arquivo novamente)")
+                   .arg(r.CrachasSemFuncionario);
     if (r.LinhasNaoLidas > 0)
         out << QStringLiteral("LINHAS NÃO LIDAS: %1 (veja a verificação do arquivo)").arg(r.LinhasNaoLidas);
     if (!r.Datas.isEmpty()) {
@@ -162,8 +172,8 @@ QString RecusaArquivo(const TParametrosImportacao& p)
     QString linha;
     TMarcacao m;
     bool algumaLinha = false;
-    bool marcacao = false;   // a type-3 record
-    bool formaAfd = false;   // one in the AFD's shape
+    bool marcacao = false;  // a type-3 record
+    bool formaAfd = false;  // one in the AFD's shape
     while (arq.LerLinha(linha)) {
         if (LinhaIgnorada(linha))
             continue;
@@ -295,8 +305,10 @@ TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
                     if (it == pisConhecido.end()) {
                         bool conhecido = false;
                         if (!m.PisCortado && pisUtilizavel(m.Pis))
-                            conhecido = p.Conn->scalar(QStringLiteral("SELECT dbo.fn_funcionario_pis($1, $2)"),
-                                                       {p.Grupo, pisEnvio(m.Pis)}).toInt(-1) > 0;
+                            conhecido = p.Conn
+                                            ->scalar(QStringLiteral("SELECT dbo.fn_funcionario_pis($1, $2)"),
+                                                     {p.Grupo, pisEnvio(m.Pis)})
+                                            .toInt(-1) > 0;
                         it = pisConhecido.insert(chave, conhecido);
                     }
                     if (!it.value())
@@ -307,8 +319,10 @@ TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
                     if (it == crachaConhecido.end()) {
                         bool conhecido = false;
                         if (m.Cracha != -1)
-                            conhecido = p.Conn->scalar(QStringLiteral("SELECT dbo.fn_funcionario_cracha($1, $2, $3)"),
-                                                       {p.Grupo, m.Cracha, m.DataHora.date()}).toInt(-1) > 0;
+                            conhecido = p.Conn
+                                            ->scalar(QStringLiteral("SELECT dbo.fn_funcionario_cracha($1, $2, $3)"),
+                                                     {p.Grupo, m.Cracha, m.DataHora.date()})
+                                            .toInt(-1) > 0;
                         it = crachaConhecido.insert(key, conhecido);
                     }
                     if (!it.value())
@@ -336,10 +350,10 @@ namespace {
 // that the log keeps the order of the file.
 struct TLinhaImportacao {
     TMarcacao Marcacao;
-    QStringList Textos;  // log texts known without the server (skips, unreadable dates)
-    bool Conta = false;  // a punch that counts as valid or ignored
-    bool Enviar = false; // filed on the server
-    QString Linha;       // what an error's log text shows of the file line
+    QStringList Textos;   // log texts known without the server (skips, unreadable dates)
+    bool Conta = false;   // a punch that counts as valid or ignored
+    bool Enviar = false;  // filed on the server
+    QString Linha;        // what an error's log text shows of the file line
     int Status = MARCACAO_STATUS_ERRO;
     QString Nome, Erro;
 };
@@ -389,10 +403,11 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>&
         }
         PgResult r;
         try {
-            r = conn.exec(QStringLiteral("SELECT ordem, ret, r_funcnome, erro FROM dbo.importar_marcacoes_lote($1, $2::text[], "
-                                         "$3::bigint[], $4::text[], $5::text[], $6) ORDER BY ordem"),
-                          {grupo, arrayLiteral(pis, pisNulo), arrayLiteral(cracha, crachaNulo), arrayLiteral(data, nenhum),
-                           arrayLiteral(hora, nenhum), grupoBloqueado});
+            r = conn.exec(
+                QStringLiteral("SELECT ordem, ret, r_funcnome, erro FROM dbo.importar_marcacoes_lote($1, $2::text[], "
+                               "$3::bigint[], $4::text[], $5::text[], $6) ORDER BY ordem"),
+                {grupo, arrayLiteral(pis, pisNulo), arrayLiteral(cracha, crachaNulo), arrayLiteral(data, nenhum),
+                 arrayLiteral(hora, nenhum), grupoBloqueado});
         } catch (const WError&) {
             if (!conn.isOpen())
                 throw;
@@ -419,7 +434,8 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>&
     }
     for (TLinhaImportacao* l : resto) {
         try {
-            l->Status = ImportarMarcacao(conn, grupo, l->Marcacao.Pis, l->Marcacao.DataHora, l->Marcacao.Cracha, l->Nome);
+            l->Status =
+                ImportarMarcacao(conn, grupo, l->Marcacao.Pis, l->Marcacao.DataHora, l->Marcacao.Cracha, l->Nome);
         } catch (const WError& e) {
             if (!conn.isOpen())
                 throw;  // the connection is gone: every further punch would fail too
@@ -441,7 +457,9 @@ public:
 
     // The other connections open with the first run that has punches to send: a re-import of
     // stored punches never pays for them.
-    TConexoesImportacao(PgConnection& conn, int grupo, int n) : m_conn(conn), m_grupo(grupo), m_desejadas(std::max(1, n)) {}
+    TConexoesImportacao(PgConnection& conn, int grupo, int n)
+        : m_conn(conn), m_grupo(grupo), m_desejadas(std::max(1, n))
+    {}
     ~TConexoesImportacao()
     {
         // brackets still open settle here; the connections close after them
@@ -544,26 +562,29 @@ private:
         }
         std::vector<int> out;
         try {
-            const PgResult r = m_conn.exec(QStringLiteral(
-                "WITH t AS MATERIALIZED ("
-                "  SELECT u.i, u.c IS NOT NULL AS tc, coalesce(u.c, 0) AS c,"
-                "         CASE WHEN u.c IS NULL THEN coalesce(nullif(dbo.fn_pis_trim(u.p), ''), u.p) ELSE '' END AS p, u.m"
-                "    FROM unnest($2::text[], $3::bigint[], $4::timestamp[]) WITH ORDINALITY AS u(p, c, m, i)),"
-                " s AS MATERIALIZED ("
-                "  SELECT t.*, coalesce(sc.mrc_func, sp.mrc_func) AS guardada FROM t"
-                "    LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
-                "         WHERE m.mrc_grupo = $1 AND t.tc AND m.mrc_cracha = t.c AND m.mrc_datahora = t.m"
-                "           AND m.mrc_status NOT IN (4, 8) ORDER BY m.mrc_ind LIMIT 1) sc ON true"
-                "    LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
-                "         WHERE m.mrc_grupo = $1 AND NOT t.tc AND m.mrc_pis = t.p AND m.mrc_datahora = t.m"
-                "           AND m.mrc_status NOT IN (4, 8) ORDER BY m.mrc_ind LIMIT 1) sp ON true),"
-                " k AS MATERIALIZED ("
-                "  SELECT k.tc, k.c, k.p, k.d, CASE WHEN k.tc THEN dbo.fn_funcionario_cracha($1, k.c, k.d::timestamp)"
-                "         ELSE dbo.fn_funcionario_pis($1, k.p, k.d::timestamp) END AS f"
-                "    FROM (SELECT DISTINCT s.tc, s.c, s.p, s.m::date AS d FROM s WHERE s.guardada IS NULL) k)"
-                " SELECT s.i, k.f, s.guardada, coalesce(rtrim(fu.func_nome), '')"
-                "   FROM s LEFT JOIN k ON k.tc = s.tc AND k.c = s.c AND k.p = s.p AND k.d = s.m::date"
-                "   LEFT JOIN dbo.funcionarios fu ON fu.func_ind = s.guardada"),
+            const PgResult r = m_conn.exec(
+                QStringLiteral(
+                    "WITH t AS MATERIALIZED ("
+                    "  SELECT u.i, u.c IS NOT NULL AS tc, coalesce(u.c, 0) AS c,"
+                    "         CASE WHEN u.c IS NULL THEN coalesce(nullif(dbo.fn_pis_trim(u.p), ''), u.p) ELSE '' END "
+                    "AS p, u.m"
+                    "    FROM unnest($2::text[], $3::bigint[], $4::timestamp[]) WITH ORDINALITY AS u(p, c, m, i)),"
+                    " s AS MATERIALIZED ("
+                    "  SELECT t.*, coalesce(sc.mrc_func, sp.mrc_func) AS guardada FROM t"
+                    "    LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
+                    "         WHERE m.mrc_grupo = $1 AND t.tc AND m.mrc_cracha = t.c AND m.mrc_datahora = t.m"
+                    "           AND m.mrc_status NOT IN (4, 8) ORDER BY m.mrc_ind LIMIT 1) sc ON true"
+                    "    LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
+                    "         WHERE m.mrc_grupo = $1 AND NOT t.tc AND m.mrc_pis = t.p AND m.mrc_datahora = t.m"
+                    "           AND m.mrc_status NOT IN (4, 8) ORDER BY m.mrc_ind LIMIT 1) sp ON true),"
+                    " k AS MATERIALIZED ("
+                    "  SELECT k.tc, k.c, k.p, k.d, CASE WHEN k.tc THEN dbo.fn_funcionario_cracha($1, k.c, "
+                    "k.d::timestamp)"
+                    "         ELSE dbo.fn_funcionario_pis($1, k.p, k.d::timestamp) END AS f"
+                    "    FROM (SELECT DISTINCT s.tc, s.c, s.p, s.m::date AS d FROM s WHERE s.guardada IS NULL) k)"
+                    " SELECT s.i, k.f, s.guardada, coalesce(rtrim(fu.func_nome), '')"
+                    "   FROM s LEFT JOIN k ON k.tc = s.tc AND k.c = s.c AND k.p = s.p AND k.d = s.m::date"
+                    "   LEFT JOIN dbo.funcionarios fu ON fu.func_ind = s.guardada"),
                 {m_grupo, arrayLiteral(pis, pisNulo), arrayLiteral(cracha, crachaNulo), arrayLiteral(momento, nenhum)});
             out.assign(size_t(lote.size()), 0);
             std::vector<bool> visto(size_t(lote.size()), false);
@@ -601,7 +622,8 @@ private:
 
 }  // namespace
 
-TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::function<void(const QString&)>& registrar)
+TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
+                                     const std::function<void(const QString&)>& registrar)
 {
     const QString recusa = RecusaArquivo(p);
     if (!recusa.isEmpty())
@@ -614,8 +636,9 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::
     constexpr int kLote = 200;
     constexpr int kLoteConexao = 1000;
     const int nConexoes = p.Conn->inTransaction() || TDescDsrBracket::tableExists(*p.Conn) ? 1
-                          : p.Conexoes > 0 ? std::min(p.Conexoes, 16)
-                                           : std::clamp(QThread::idealThreadCount(), 1, TConexoesImportacao::MaximoConexoes);
+                          : p.Conexoes > 0
+                              ? std::min(p.Conexoes, 16)
+                              : std::clamp(QThread::idealThreadCount(), 1, TConexoesImportacao::MaximoConexoes);
     int loteRodada = kLote;
     int kPendentes = 4 * kLote;
     std::optional<TConexoesImportacao> conexoes;
@@ -704,8 +727,8 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::
                     passaFiltro = QString::number(m.Cracha) == p.Numero;
                 else if (p.FiltroNumero == TParametrosImportacao::Pis)
                     passaFiltro = m.Pis == p.Numero;
-                const bool foraJanela = (antesInicio.isValid() && m.DataHora < antesInicio) ||
-                                        (fim.isValid() && m.DataHora > fim);
+                const bool foraJanela =
+                    (antesInicio.isValid() && m.DataHora < antesInicio) || (fim.isValid() && m.DataHora > fim);
                 if (foraJanela || !passaFiltro) {
                     if ((inicio.isValid() && m.DataHora < inicio) || (fim.isValid() && m.DataHora > fim))
                         l.Textos << ImportacaoTextos::DataForaPeriodo;

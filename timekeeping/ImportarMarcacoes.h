@@ -51,15 +51,15 @@ struct TParametrosImportacao {
 };
 
 struct TResultadoVerificacao {
-    QStringList Mensagens;       // each text once, in the order first met
-    QList<qint64> Linhas;        // for each message the file line it was first met on (0 = the whole file)
-    bool LayoutIncorreto = false;  // the first line does not read in the configured layout
+    QStringList Mensagens;              // each text once, in the order first met
+    QList<qint64> Linhas;               // for each message the file line it was first met on (0 = the whole file)
+    bool LayoutIncorreto = false;       // the first line does not read in the configured layout
     bool ReferenciasInvalidas = false;  // messages other than the structure warnings
-    QString Recusa;              // not empty: the file is in no layout this program reads
+    QString Recusa;                     // not empty: the file is in no layout this program reads
     bool Interrompida = false;
-    qint64 Registros = 0;        // punch records read (valid or not)
-    int Avisos = 0;              // structure warnings of an AFD (texts beginning "AVISO: ")
-    qint64 LinhasNaoLidas = 0;   // lines that are no record, or a record whose date or time is invalid
+    qint64 Registros = 0;       // punch records read (valid or not)
+    int Avisos = 0;             // structure warnings of an AFD (texts beginning "AVISO: ")
+    qint64 LinhasNaoLidas = 0;  // lines that are no record, or a record whose date or time is invalid
     bool Problemas() const { return LayoutIncorreto || ReferenciasInvalidas || !Recusa.isEmpty() || Avisos > 0; }
 };
 
@@ -79,10 +79,10 @@ struct TResultadoImportacao {
     int Ignoradas = 0;
     QStringList Datas;  // "dd/mm/yyyy", in the order first met
     bool Interrompida = false;
-    int JaImportadas = 0;        // of the ignored: stored before
-    int PisSemFuncionario = 0;   // distinct PIS of the file that no registered employee holds
+    int JaImportadas = 0;       // of the ignored: stored before
+    int PisSemFuncionario = 0;  // distinct PIS of the file that no registered employee holds
     int CrachasSemFuncionario = 0;
-    qint64 LinhasNaoLidas = 0;   // lines that are no record, or a record whose date or time is invalid
+    qint64 LinhasNaoLidas = 0;  // lines that are no record, or a record whose date or time is invalid
 };
 
 // The log line: the PIS (badge -1) or the badge, padded on the left to 12, three blanks, the
@@ -99,7 +99,8 @@ QStringList Conclusao(const TResultadoImportacao& r);
 // together and each day computed once); a file of more than one run shares its employees among
 // several connections. A stop files what was read up to that line. Each log line goes to
 // registrar, in the order of the file, once its run is filed.
-TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p, const std::function<void(const QString&)>& registrar);
+TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
+                                     const std::function<void(const QString&)>& registrar);
 
 // Texts of the passes.
 namespace ImportacaoTextos {
@@ -121,6 +122,6 @@ inline const QString NaoAfd = QStringLiteral(
     "O arquivo não é um AFD: nenhum registro de marcação (tipo 3) tem o formato do AFD (34 dígitos, ou 38 "
     "caracteres com o CRC). Verifique se o arquivo escolhido é o AFD do relógio. Nenhuma marcação foi importada.");
 inline const QString Aviso = QStringLiteral("AVISO: ");
-inline const QString SemMarcacao = QStringLiteral(
-    "O arquivo não contém nenhuma linha de marcação. Nenhuma marcação foi importada.");
+inline const QString SemMarcacao =
+    QStringLiteral("O arquivo não contém nenhuma linha de marcação. Nenhuma marcação foi importada.");
 }  // namespace ImportacaoTextos

@@ -46,15 +46,17 @@ Anexo lerAnexo(const QString& path)
     return a;
 }
 
-int justificar(PgConnection& conn, int funcionario, const QDate& dia, const TJustificativa& j, int usuario, const Anexo& a)
+int justificar(PgConnection& conn, int funcionario, const QDate& dia, const TJustificativa& j, int usuario,
+               const Anexo& a)
 {
-    return conn.scalar(QStringLiteral("SELECT dbo.justificar(p_func => $1, p_data => $2, p_valor => $3, p_valornoturno => $4, "
-                                      "p_extran => $5, p_descricao => $6, p_tudo => $7, p_abonadopor => $8, "
-                                      "p_arquivo => $9, p_arquivo_nome => $10, p_arquivo_extensao => $11, "
-                                      "p_criar_apontamento => 1)"),
-                       {funcionario, dia, j.Tudo ? QStringLiteral("0:00") : j.Valor, j.ValorNoturno, j.ExtraNoturna,
-                        j.Descricao, j.Tudo ? 1 : 0, usuario > 0 ? QVariant(usuario) : QVariant(), a.dados, a.nome,
-                        a.extensao})
+    return conn
+        .scalar(QStringLiteral("SELECT dbo.justificar(p_func => $1, p_data => $2, p_valor => $3, p_valornoturno => $4, "
+                               "p_extran => $5, p_descricao => $6, p_tudo => $7, p_abonadopor => $8, "
+                               "p_arquivo => $9, p_arquivo_nome => $10, p_arquivo_extensao => $11, "
+                               "p_criar_apontamento => 1)"),
+                {funcionario, dia, j.Tudo ? QStringLiteral("0:00") : j.Valor, j.ValorNoturno, j.ExtraNoturna,
+                 j.Descricao, j.Tudo ? 1 : 0, usuario > 0 ? QVariant(usuario) : QVariant(), a.dados, a.nome,
+                 a.extensao})
         .toInt();
 }
 
@@ -110,7 +112,8 @@ void ExcluirJustificativasDias(TWSessao& sessao, const QList<int>& justificativa
     PgConnection& conn = conexao(sessao);
     QList<int> funcionarios;
     for (const int k : justificativas) {
-        const PgValue f = conn.scalar(QStringLiteral("SELECT jus_func FROM dbo.justificativas WHERE jus_ind = $1"), {k});
+        const PgValue f =
+            conn.scalar(QStringLiteral("SELECT jus_func FROM dbo.justificativas WHERE jus_ind = $1"), {k});
         if (!f.isNull())
             funcionarios << f.toInt();
     }
@@ -124,16 +127,17 @@ void ExcluirJustificativasDias(TWSessao& sessao, const QList<int>& justificativa
 
 const QStringList& TiposAnexoPermitidos()
 {
-    static const QStringList tipos = {"pdf", "jpg", "jpeg", "png", "gif", "bmp", "tif", "tiff", "txt", "rtf",
-                                      "doc", "docx", "odt", "xls", "xlsx", "ods"};
+    static const QStringList tipos = {"pdf", "jpg", "jpeg", "png",  "gif", "bmp", "tif",  "tiff",
+                                      "txt", "rtf", "doc",  "docx", "odt", "xls", "xlsx", "ods"};
     return tipos;
 }
 
 QString AbrirArquivoJustificativa(PgConnection& conn, int justificativa)
 {
-    const PgResult r = conn.exec(QStringLiteral("SELECT jus_arquivo, btrim(jus_arquivo_nome), btrim(jus_arquivo_extensao) "
-                                                "FROM dbo.justificativas WHERE jus_ind = $1"),
-                                 {justificativa});
+    const PgResult r =
+        conn.exec(QStringLiteral("SELECT jus_arquivo, btrim(jus_arquivo_nome), btrim(jus_arquivo_extensao) "
+                                 "FROM dbo.justificativas WHERE jus_ind = $1"),
+                  {justificativa});
     if (r.isEmpty() || r.value(0, 0).isNull()) {
         ShowError(QStringLiteral("A justificativa não tem arquivo anexado."));
         return {};
@@ -149,7 +153,8 @@ QString AbrirArquivoJustificativa(PgConnection& conn, int justificativa)
     }
     // only letters, digits, blanks, "-", "_" and "." of the stored name; never a folder of its own
     nome = QFileInfo(nome).completeBaseName();
-    nome.replace(QRegularExpression(QStringLiteral("[^\\w \\-.]"), QRegularExpression::UseUnicodePropertiesOption), QStringLiteral("_"));
+    nome.replace(QRegularExpression(QStringLiteral("[^\\w \\-.]"), QRegularExpression::UseUnicodePropertiesOption),
+                 QStringLiteral("_"));
     while (nome.startsWith(u'.'))
         nome.remove(0, 1);
     if (nome.trimmed().isEmpty())

@@ -115,27 +115,30 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
                           }});
 
     // "novo": start a period; else open one of the started ones.
-    lancadores.Registrar({S("AbrirApontamentoIniciar"), {S("003.001")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-                              conexao(s);
-                              const bool novo = a.value(QStringLiteral("novo")).toBool();
-                              return TWAberto{nullptr, ExecutarApontamentoIniciar(s, {}, !novo, s.JanelaPrincipal()), {}};
-                          }});
+    lancadores.Registrar(
+        {S("AbrirApontamentoIniciar"), {S("003.001")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
+             conexao(s);
+             const bool novo = a.value(QStringLiteral("novo")).toBool();
+             return TWAberto{nullptr, ExecutarApontamentoIniciar(s, {}, !novo, s.JanelaPrincipal()), {}};
+         }});
 
     // "arquivo": a punch file whose lines are shown as samples.
-    lancadores.Registrar({S("AbrirConfigMarcacoes"), {S("004.001")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-                              const bool ok = ExecutarConfigMarcacoes(conexao(s), s.GrupoAtivo(), s.Configuracoes(),
-                                                                      a.value(QStringLiteral("arquivo")).toString(),
-                                                                      s.JanelaPrincipal());
-                              return TWAberto{nullptr, ok, {}};
-                          }});
+    lancadores.Registrar(
+        {S("AbrirConfigMarcacoes"), {S("004.001")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
+             const bool ok =
+                 ExecutarConfigMarcacoes(conexao(s), s.GrupoAtivo(), s.Configuracoes(),
+                                         a.value(QStringLiteral("arquivo")).toString(), s.JanelaPrincipal());
+             return TWAberto{nullptr, ok, {}};
+         }});
 
-    lancadores.Registrar({S("AbrirImportacaoMarcacoes"), {S("003.002")}, {}, {}, [](TWSessao& s, const QVariantMap&, const L&) {
-                              conexao(s);
-                              TImportacaoOpcoes opcoes;
-                              opcoes.PastaDados = PastaDados();
-                              opcoes.PastaLogs = PastaLogs();
-                              return mostrar(new TfrmImportacaoMarcacoes(s, opcoes, nullptr));
-                          }});
+    lancadores.Registrar(
+        {S("AbrirImportacaoMarcacoes"), {S("003.002")}, {}, {}, [](TWSessao& s, const QVariantMap&, const L&) {
+             conexao(s);
+             TImportacaoOpcoes opcoes;
+             opcoes.PastaDados = PastaDados();
+             opcoes.PastaLogs = PastaLogs();
+             return mostrar(new TfrmImportacaoMarcacoes(s, opcoes, nullptr));
+         }});
 
     // Justifying "dias" of "funcionarios"; excusing every discount of the open period.
     lancadores.Registrar({S("AbrirAbono"), {S("003.003")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
@@ -159,20 +162,22 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
                           }});
 
     // One employee's day ("funcionario", "nome", "dia").
-    lancadores.Registrar({S("AbrirMarcacoesDigitar"), {S("003.004")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-                              conexao(s);
-                              const int f = inteiro(a, "funcionario");
-                              auto* w = new TfrmMarcacoesDigitar(s, s.JanelaPrincipal());
-                              w->CarregarMarcacoes(f, nomeFuncionario(s, a, f), data(a, "dia"));
-                              return mostrar(w);
-                          }});
-    lancadores.Registrar({S("AbrirMarcacoesDesconsiderar"), {S("003.005")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-                              conexao(s);
-                              const int f = inteiro(a, "funcionario");
-                              auto* w = new TfrmMarcacoesDesconsiderar(s, s.JanelaPrincipal());
-                              w->CarregarMarcacoes(f, nomeFuncionario(s, a, f), data(a, "dia"));
-                              return mostrar(w);
-                          }});
+    lancadores.Registrar(
+        {S("AbrirMarcacoesDigitar"), {S("003.004")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
+             conexao(s);
+             const int f = inteiro(a, "funcionario");
+             auto* w = new TfrmMarcacoesDigitar(s, s.JanelaPrincipal());
+             w->CarregarMarcacoes(f, nomeFuncionario(s, a, f), data(a, "dia"));
+             return mostrar(w);
+         }});
+    lancadores.Registrar(
+        {S("AbrirMarcacoesDesconsiderar"), {S("003.005")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
+             conexao(s);
+             const int f = inteiro(a, "funcionario");
+             auto* w = new TfrmMarcacoesDesconsiderar(s, s.JanelaPrincipal());
+             w->CarregarMarcacoes(f, nomeFuncionario(s, a, f), data(a, "dia"));
+             return mostrar(w);
+         }});
     // "funcionarios" on "dias".
     lancadores.Registrar({S("AbrirExtrasDesconsiderar"), {}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
                               conexao(s);
@@ -199,54 +204,60 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
                           }});
 
     // The punch list: one employee's ("funcionario", "status", "dia") or the group's of a "status".
-    lancadores.Registrar({S("AbrirMarcacoesFuncionario"), {S("003.015")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-                              const int f = inteiro(a, "funcionario");
-                              const int status = a.contains(QStringLiteral("status")) ? inteiro(a, "status")
-                                                                                      : TfrmMarcacoes::TodasMarcacoes;
-                              return marcacoes(s, f, nomeFuncionario(s, a, f), status, data(a, "dia"));
-                          }});
-    lancadores.Registrar({S("AbrirMarcacoesStatus"), {S("003.015")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-                              const int status = a.contains(QStringLiteral("status")) ? inteiro(a, "status")
-                                                                                      : TfrmMarcacoes::TodasMarcacoes;
-                              return marcacoes(s, 0, QString(), status, QDate());
-                          }});
+    lancadores.Registrar(
+        {S("AbrirMarcacoesFuncionario"), {S("003.015")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
+             const int f = inteiro(a, "funcionario");
+             const int status =
+                 a.contains(QStringLiteral("status")) ? inteiro(a, "status") : TfrmMarcacoes::TodasMarcacoes;
+             return marcacoes(s, f, nomeFuncionario(s, a, f), status, data(a, "dia"));
+         }});
+    lancadores.Registrar(
+        {S("AbrirMarcacoesStatus"), {S("003.015")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
+             const int status =
+                 a.contains(QStringLiteral("status")) ? inteiro(a, "status") : TfrmMarcacoes::TodasMarcacoes;
+             return marcacoes(s, 0, QString(), status, QDate());
+         }});
 
     // Justifications of one employee or of a department ("funcionario" or "departamento", "nome").
-    lancadores.Registrar({S("AbrirJustificativasFuncionario"), {S("003.014")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-                              conexao(s);
-                              const int f = inteiro(a, "funcionario");
-                              TWListWindow* w = NovaListaJustificativas(s);
-                              w->SetEscopoFuncionario(f, nomeFuncionario(s, a, f));
-                              return mostrar(w);
-                          }});
-    lancadores.Registrar({S("AbrirJustificativasDepartamento"), {S("003.014")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-                              conexao(s);
-                              const int d = inteiro(a, "departamento");
-                              TWListWindow* w = NovaListaJustificativas(s);
-                              w->SetEscopoDepartamento(d, nomeDepartamento(s, a, d));
-                              return mostrar(w);
-                          }});
+    lancadores.Registrar(
+        {S("AbrirJustificativasFuncionario"), {S("003.014")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
+             conexao(s);
+             const int f = inteiro(a, "funcionario");
+             TWListWindow* w = NovaListaJustificativas(s);
+             w->SetEscopoFuncionario(f, nomeFuncionario(s, a, f));
+             return mostrar(w);
+         }});
+    lancadores.Registrar(
+        {S("AbrirJustificativasDepartamento"), {S("003.014")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
+             conexao(s);
+             const int d = inteiro(a, "departamento");
+             TWListWindow* w = NovaListaJustificativas(s);
+             w->SetEscopoDepartamento(d, nomeDepartamento(s, a, d));
+             return mostrar(w);
+         }});
 
     // The hour bank: an entry by hand ("funcionario", "status" 71 to 74 or 81, 0 loose; "dia"),
     // the statement of an employee, posting a balance to payroll.
-    lancadores.Registrar({S("AbrirBancoHorasManual"), {S("003.007")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-                              conexao(s);
-                              const int f = inteiro(a, "funcionario");
-                              if (f <= 0)
-                                  return TWAberto{};
-                              TfrmBancoHorasManual w(s, s.JanelaPrincipal());
-                              w.CarregarLancamento(f, data(a, "dia"), inteiro(a, "status"));
-                              return TWAberto{nullptr, w.exec() == QDialog::Accepted, {}};
-                          }});
+    lancadores.Registrar(
+        {S("AbrirBancoHorasManual"), {S("003.007")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
+             conexao(s);
+             const int f = inteiro(a, "funcionario");
+             if (f <= 0)
+                 return TWAberto{};
+             TfrmBancoHorasManual w(s, s.JanelaPrincipal());
+             w.CarregarLancamento(f, data(a, "dia"), inteiro(a, "status"));
+             return TWAberto{nullptr, w.exec() == QDialog::Accepted, {}};
+         }});
     // Deleting entries of the statement administers the bank.
-    lancadores.Registrar({S("AbrirBcoHoras"), {S("003.006")}, {}, {S("003.007")}, [](TWSessao& s, const QVariantMap& a, const L& l) {
-                              conexao(s);
-                              const int f = inteiro(a, "funcionario");
-                              auto* w = new TfrmBcoHoras(s);
-                              w->DireitoExcluir = l.DireitoExcluir;
-                              w->SetFuncionario(f, nomeFuncionario(s, a, f));
-                              return mostrar(w);
-                          }});
+    lancadores.Registrar(
+        {S("AbrirBcoHoras"), {S("003.006")}, {}, {S("003.007")}, [](TWSessao& s, const QVariantMap& a, const L& l) {
+             conexao(s);
+             const int f = inteiro(a, "funcionario");
+             auto* w = new TfrmBcoHoras(s);
+             w->DireitoExcluir = l.DireitoExcluir;
+             w->SetFuncionario(f, nomeFuncionario(s, a, f));
+             return mostrar(w);
+         }});
     lancadores.Registrar({S("AbrirBancoHorasFolha"), {}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
                               conexao(s);
                               TfrmBancoHorasFolha w(s, s.JanelaPrincipal());

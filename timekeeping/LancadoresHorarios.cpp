@@ -86,8 +86,9 @@ QList<QDate> dias(const QVariantMap& args)
 {
     QList<QDate> out;
     for (const QVariant& v : args.value(QStringLiteral("dias")).toList())
-        out << (v.userType() == QMetaType::QDate ? v.toDate()
-                                                  : QDate::fromString(v.toString().trimmed(), QStringLiteral("dd/MM/yyyy")));
+        out << (v.userType() == QMetaType::QDate
+                    ? v.toDate()
+                    : QDate::fromString(v.toString().trimmed(), QStringLiteral("dd/MM/yyyy")));
     return out;
 }
 
@@ -124,10 +125,11 @@ TWAberto variaveis(TWSessao& sessao, const QVariantMap& args, const TWLancador& 
     const int key = args.value(departamento ? QStringLiteral("departamento") : QStringLiteral("funcionario")).toInt();
     QString nome = args.value(QStringLiteral("nome")).toString();
     if (nome.isEmpty() && key > 0)
-        nome = departamento ? conexao(sessao)
-                                  .scalar(QStringLiteral("SELECT btrim(emp_nome) FROM dbo.empresas WHERE emp_ind = $1"), {key})
-                                  .toString()
-                            : nomeFuncionario(sessao, key);
+        nome = departamento
+                   ? conexao(sessao)
+                         .scalar(QStringLiteral("SELECT btrim(emp_nome) FROM dbo.empresas WHERE emp_ind = $1"), {key})
+                         .toString()
+                   : nomeFuncionario(sessao, key);
     TWListDescriptor d = DescritorVariaveis(sessao);
     d.EditRight = l.DireitoEditar;
     d.DeleteRight = l.DireitoExcluir;
@@ -145,32 +147,45 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
 {
     // Parameter tables: the list, a table by key ("copia": a new one copied from it), the table of
     // the first employee listed.
-    lancadores.Registrar({QStringLiteral("AbrirParametros"), {QStringLiteral("001.003")}, QStringLiteral("001.004"),
-                          QStringLiteral("001.004"),
-                          [](TWSessao& s, const QVariantMap&, const TWLancador& l) {
-                              return lista(s, DescritorParametros(s), l);
-                          }});
-    lancadores.Registrar({QStringLiteral("AbrirParametroEdicao"), {QStringLiteral("001.004")}, {}, {},
-                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-                              return parametroEdicao(s, chave(a), copia(a));
-                          }});
-    lancadores.Registrar({QStringLiteral("AbrirParametroEdicaoFuncionario"), {QStringLiteral("001.004")}, {}, {},
+    lancadores.Registrar(
+        {QStringLiteral("AbrirParametros"),
+         {QStringLiteral("001.003")},
+         QStringLiteral("001.004"),
+         QStringLiteral("001.004"),
+         [](TWSessao& s, const QVariantMap&, const TWLancador& l) { return lista(s, DescritorParametros(s), l); }});
+    lancadores.Registrar(
+        {QStringLiteral("AbrirParametroEdicao"),
+         {QStringLiteral("001.004")},
+         {},
+         {},
+         [](TWSessao& s, const QVariantMap& a, const TWLancador&) { return parametroEdicao(s, chave(a), copia(a)); }});
+    lancadores.Registrar({QStringLiteral("AbrirParametroEdicaoFuncionario"),
+                          {QStringLiteral("001.004")},
+                          {},
+                          {},
                           [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
                               const TFuncionariosArgs f = funcionarios(s, a);
                               if (f.Ids.isEmpty())
                                   return TWAberto{};
                               const PgValue tabela = conexao(s).scalar(
-                                  QStringLiteral("SELECT func_tabparam FROM dbo.funcionarios WHERE func_ind = $1"), {f.Ids.first()});
+                                  QStringLiteral("SELECT func_tabparam FROM dbo.funcionarios WHERE func_ind = $1"),
+                                  {f.Ids.first()});
                               if (tabela.isNull() || tabela.toInt() <= 0)
                                   ShowError(QStringLiteral("Tabela de Parâmetros não definida para o funcionário"));
                               return parametroEdicao(s, tabela.toInt(), false);
                           }});
 
     // Overtime band tables.
-    lancadores.Registrar({QStringLiteral("AbrirFaixas"), {QStringLiteral("001.015")}, QStringLiteral("001.016"),
-                          QStringLiteral("001.016"),
-                          [](TWSessao& s, const QVariantMap&, const TWLancador& l) { return lista(s, DescritorFaixas(s), l); }});
-    lancadores.Registrar({QStringLiteral("AbrirFaixaEdicao"), {QStringLiteral("001.016")}, {}, {},
+    lancadores.Registrar(
+        {QStringLiteral("AbrirFaixas"),
+         {QStringLiteral("001.015")},
+         QStringLiteral("001.016"),
+         QStringLiteral("001.016"),
+         [](TWSessao& s, const QVariantMap&, const TWLancador& l) { return lista(s, DescritorFaixas(s), l); }});
+    lancadores.Registrar({QStringLiteral("AbrirFaixaEdicao"),
+                          {QStringLiteral("001.016")},
+                          {},
+                          {},
                           [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
                               auto* w = new TfrmFaixaEdicao(s, s.JanelaPrincipal());
                               w->setAttribute(Qt::WA_DeleteOnClose);
@@ -180,11 +195,22 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
 
     // Payroll variables: the stored ones of an employee or a department; typing for employees; the
     // group's payroll file layout.
-    lancadores.Registrar({QStringLiteral("AbrirVariaveisFuncionario"), {QStringLiteral("003.013")}, {}, {},
-                          [](TWSessao& s, const QVariantMap& a, const TWLancador& l) { return variaveis(s, a, l, false); }});
-    lancadores.Registrar({QStringLiteral("AbrirVariaveisDepartamento"), {QStringLiteral("003.013")}, {}, {},
-                          [](TWSessao& s, const QVariantMap& a, const TWLancador& l) { return variaveis(s, a, l, true); }});
-    lancadores.Registrar({QStringLiteral("AbrirVariaveisDigitacao"), {QStringLiteral("003.008")}, {}, {},
+    lancadores.Registrar(
+        {QStringLiteral("AbrirVariaveisFuncionario"),
+         {QStringLiteral("003.013")},
+         {},
+         {},
+         [](TWSessao& s, const QVariantMap& a, const TWLancador& l) { return variaveis(s, a, l, false); }});
+    lancadores.Registrar(
+        {QStringLiteral("AbrirVariaveisDepartamento"),
+         {QStringLiteral("003.013")},
+         {},
+         {},
+         [](TWSessao& s, const QVariantMap& a, const TWLancador& l) { return variaveis(s, a, l, true); }});
+    lancadores.Registrar({QStringLiteral("AbrirVariaveisDigitacao"),
+                          {QStringLiteral("003.008")},
+                          {},
+                          {},
                           [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
                               const TFuncionariosArgs f = funcionarios(s, a);
                               auto* w = new TfrmVariaveisDigitacao(s, s.JanelaPrincipal());
@@ -192,7 +218,10 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               w->SetFuncionarios(f.Ids, f.Legenda);
                               return mostrar(w);
                           }});
-    lancadores.Registrar({QStringLiteral("AbrirConfigVariaveis"), {QStringLiteral("004.002")}, {}, {},
+    lancadores.Registrar({QStringLiteral("AbrirConfigVariaveis"),
+                          {QStringLiteral("004.002")},
+                          {},
+                          {},
                           [](TWSessao& s, const QVariantMap&, const TWLancador&) {
                               PgConnection& conn = conexao(s);
                               auto* w = new TfrmConfigVariaveis(s);
@@ -203,14 +232,19 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
 
     // Schedules: the list; a schedule by key in the editor of its kind (0 = a new fixed one); the
     // fixed and variable editors themselves.
-    lancadores.Registrar({QStringLiteral("AbrirExpedientes"), {QStringLiteral("001.011")}, QStringLiteral("001.012"),
+    lancadores.Registrar({QStringLiteral("AbrirExpedientes"),
+                          {QStringLiteral("001.011")},
+                          QStringLiteral("001.012"),
                           QStringLiteral("001.012"),
                           [](TWSessao& s, const QVariantMap&, const TWLancador& l) {
                               auto* w = new TfrmExpedientes(s);
                               w->CarregarLista();
                               return mostrar(w);
                           }});
-    lancadores.Registrar({QStringLiteral("AbrirExpediente"), {QStringLiteral("001.012")}, {}, {},
+    lancadores.Registrar({QStringLiteral("AbrirExpediente"),
+                          {QStringLiteral("001.012")},
+                          {},
+                          {},
                           [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
                               if (chave(a) <= 0)
                                   return editorExpediente(s, QStringLiteral("F"), 0, false);
@@ -219,20 +253,32 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                                   throw WError(QStringLiteral("O expediente não existe mais."));
                               return editorExpediente(s, tipo, chave(a), copia(a));
                           }});
-    lancadores.Registrar({QStringLiteral("AbrirHorarioFixo"), {QStringLiteral("001.012")}, {}, {},
+    lancadores.Registrar({QStringLiteral("AbrirHorarioFixo"),
+                          {QStringLiteral("001.012")},
+                          {},
+                          {},
                           [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
                               return editorExpediente(s, QStringLiteral("F"), chave(a), copia(a));
                           }});
-    lancadores.Registrar({QStringLiteral("AbrirHorarioVariavel"), {QStringLiteral("001.012")}, {}, {},
+    lancadores.Registrar({QStringLiteral("AbrirHorarioVariavel"),
+                          {QStringLiteral("001.012")},
+                          {},
+                          {},
                           [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
                               return editorExpediente(s, QStringLiteral("V"), chave(a), copia(a));
                           }});
 
     // Rotations: the list and the editor (0 = a new rotation).
-    lancadores.Registrar({QStringLiteral("AbrirEscalas"), {QStringLiteral("001.013")}, QStringLiteral("001.014"),
-                          QStringLiteral("001.014"),
-                          [](TWSessao& s, const QVariantMap&, const TWLancador& l) { return lista(s, DescritorEscalas(s), l); }});
-    lancadores.Registrar({QStringLiteral("AbrirEscala"), {QStringLiteral("001.014")}, {}, {},
+    lancadores.Registrar(
+        {QStringLiteral("AbrirEscalas"),
+         {QStringLiteral("001.013")},
+         QStringLiteral("001.014"),
+         QStringLiteral("001.014"),
+         [](TWSessao& s, const QVariantMap&, const TWLancador& l) { return lista(s, DescritorEscalas(s), l); }});
+    lancadores.Registrar({QStringLiteral("AbrirEscala"),
+                          {QStringLiteral("001.014")},
+                          {},
+                          {},
                           [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
                               auto* w = new TfrmEscalaEdicao(s, s.JanelaPrincipal());
                               w->setAttribute(Qt::WA_DeleteOnClose);
@@ -242,7 +288,10 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
 
     // Assignments: a schedule of a kind ("tipo" 0 main, 1 to 7 a weekday) from a date, a rotation
     // for a period, the history of one employee's assignments of a kind.
-    lancadores.Registrar({QStringLiteral("AbrirNovoHorarioPeriodo"), {QStringLiteral("003.012")}, {}, {},
+    lancadores.Registrar({QStringLiteral("AbrirNovoHorarioPeriodo"),
+                          {QStringLiteral("003.012")},
+                          {},
+                          {},
                           [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
                               const TFuncionariosArgs f = funcionarios(s, a);
                               auto* w = new TfrmNovoHorarioPeriodo(s, s.JanelaPrincipal());
@@ -250,7 +299,10 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               w->SetFuncionarios(f.Ids, f.Legenda, a.value(QStringLiteral("tipo")).toInt());
                               return mostrar(w);
                           }});
-    lancadores.Registrar({QStringLiteral("AbrirNovoHorarioPeriodoEscala"), {QStringLiteral("003.012")}, {}, {},
+    lancadores.Registrar({QStringLiteral("AbrirNovoHorarioPeriodoEscala"),
+                          {QStringLiteral("003.012")},
+                          {},
+                          {},
                           [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
                               const TFuncionariosArgs f = funcionarios(s, a);
                               auto* w = new TfrmNovoHorarioPeriodoEscala(s, s.JanelaPrincipal());
@@ -258,16 +310,22 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               w->SetFuncionarios(f.Ids, f.Legenda);
                               return mostrar(w);
                           }});
-    lancadores.Registrar({QStringLiteral("AbrirHorariosPeriodos"), {QStringLiteral("003.012")}, QStringLiteral("003.012"),
+    lancadores.Registrar({QStringLiteral("AbrirHorariosPeriodos"),
+                          {QStringLiteral("003.012")},
+                          QStringLiteral("003.012"),
                           QStringLiteral("003.012"),
                           [](TWSessao& s, const QVariantMap& a, const TWLancador& l) {
                               const int f = a.value(QStringLiteral("funcionario")).toInt();
                               const QString nome = f > 0 ? nomeFuncionario(s, f) : QString();
-                              return lista(s, DescritorHorariosPeriodos(s, f, nome, a.value(QStringLiteral("tipo")).toInt()), l);
+                              return lista(
+                                  s, DescritorHorariosPeriodos(s, f, nome, a.value(QStringLiteral("tipo")).toInt()), l);
                           }});
 
     // Per-day schedules: one definition for employees on days (rebuilt at once); the calendar.
-    lancadores.Registrar({QStringLiteral("AbrirExpedienteDefinir"), {QStringLiteral("003.012")}, {}, {},
+    lancadores.Registrar({QStringLiteral("AbrirExpedienteDefinir"),
+                          {QStringLiteral("003.012")},
+                          {},
+                          {},
                           [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
                               const TFuncionariosArgs f = funcionarios(s, a);
                               auto* w = new TfrmExpedienteDefinir(s, s.JanelaPrincipal());
@@ -275,7 +333,10 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               w->SetDias(f.Ids, f.Legenda, dias(a));
                               return mostrar(w);
                           }});
-    lancadores.Registrar({QStringLiteral("AbrirCalendarioHorarios"), {QStringLiteral("003.012")}, {}, {},
+    lancadores.Registrar({QStringLiteral("AbrirCalendarioHorarios"),
+                          {QStringLiteral("003.012")},
+                          {},
+                          {},
                           [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
                               const TFuncionariosArgs f = funcionarios(s, a);
                               auto* w = new TfrmHMovel(s, s.JanelaPrincipal());

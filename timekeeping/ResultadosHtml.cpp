@@ -20,8 +20,8 @@ const QStringList ExtrasSaida{"RES_EXTRA_SAIDA", "RES_EXTRAN_SAIDA"};
 const QStringList ExtrasIntervalo{"RES_EXTRA_INTERVALO", "RES_EXTRAN_INTERVALO"};
 const QStringList ExtrasTotais{"RES_EXTRA", "RES_EXTRAF", "RES_EXTRAN", "RES_EXTRANF"};
 const QStringList ExtrasEspaco{"RES_EXTRA", "RES_EXTRAN", "RES_EXTRAF"};
-const QStringList Atrasos{"RES_ATRASO_ENTRADA", "RES_SAIDA_ANTECIPADA1", "RES_ATRASO_ENTRADA2", "RES_SAIDA_ANTECIPADA_SAIDA",
-                          "RES_ATRASO_INTERVALO", "RES_AUSENCIA_PERIODO"};
+const QStringList Atrasos{"RES_ATRASO_ENTRADA",         "RES_SAIDA_ANTECIPADA1", "RES_ATRASO_ENTRADA2",
+                          "RES_SAIDA_ANTECIPADA_SAIDA", "RES_ATRASO_INTERVALO",  "RES_AUSENCIA_PERIODO"};
 const QStringList Descontos = Atrasos + QStringList{"RES_FALTAHORA", "RES_FALTADIA"};
 const QStringList Noturno{"RES_NOTURNO"};
 const QStringList Dsr{"RES_DSR", "RES_DDSR"};
@@ -45,7 +45,9 @@ public:
         if (naoZero(campos) == 0)
             return;
         linhas << Espaco330
-               << QStringLiteral("<tr><td width=\"330\" colspan=\"2\"><b><font color=\"#000080\">%1</font></b></td></tr>").arg(texto);
+               << QStringLiteral(
+                      "<tr><td width=\"330\" colspan=\"2\"><b><font color=\"#000080\">%1</font></b></td></tr>")
+                      .arg(texto);
     }
     void linha(const QString& legenda, const QString& campo)
     {
@@ -81,7 +83,8 @@ private:
     const QMap<QString, QString>& m_r;
 };
 
-const QString Tabela = QStringLiteral("<table class=\"FONTE_NORMAL\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">");
+const QString Tabela =
+    QStringLiteral("<table class=\"FONTE_NORMAL\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">");
 }  // namespace
 
 bool ValorResultadoZero(const QString& valor)
@@ -102,19 +105,23 @@ QString DescricaoSemCodigo(const QString& codigo, const QString& descricao)
 QStringList PaginaResultadosHtml(const QMap<QString, QString>& resultados, const QList<TVariavelResultado>& variaveis)
 {
     QStringList out;
-    out << QStringLiteral(
-               "<style type=\"text/css\">"
-               ".FONTE_NORMAL { font-family: 'Segoe Ui', sans-serif; font-size: 10pt; color: #000000; } "
-               ".FONTE_TITULO { font-family: 'Segoe Ui Light', sans-serif; font-size: 18pt; color: #000000; background-position: center; } "
-               ".FONTE_TITULOGRAY { font-family: 'Segoe Ui Light', sans-serif; font-size: 18pt; color: #999999; background-position: center; } "
-               ".FONTE_LINKNORMAL { font-family: 'Segoe Ui', sans-serif; font-size: 10pt; text-decoration: none; color: #000000; } "
-               ".FONTE_LINKNORMAL:hover { text-decoration: underline; } "
-               ".FONTE_LINKTITULO { font-family: 'Segoe Ui Light', sans-serif; font-size: 18pt; text-decoration: none; color: #000000; } "
-               ".FONTE_LINKTITULO:hover { text-decoration: underline; } "
-               ".CABECALHO { background-image: url(titulocoluna.jpg); }"
-               "</style>")
+    out << QStringLiteral("<style type=\"text/css\">"
+                          ".FONTE_NORMAL { font-family: 'Segoe Ui', sans-serif; font-size: 10pt; color: #000000; } "
+                          ".FONTE_TITULO { font-family: 'Segoe Ui Light', sans-serif; font-size: 18pt; color: #000000; "
+                          "background-position: center; } "
+                          ".FONTE_TITULOGRAY { font-family: 'Segoe Ui Light', sans-serif; font-size: 18pt; color: "
+                          "#999999; background-position: center; } "
+                          ".FONTE_LINKNORMAL { font-family: 'Segoe Ui', sans-serif; font-size: 10pt; text-decoration: "
+                          "none; color: #000000; } "
+                          ".FONTE_LINKNORMAL:hover { text-decoration: underline; } "
+                          ".FONTE_LINKTITULO { font-family: 'Segoe Ui Light', sans-serif; font-size: 18pt; "
+                          "text-decoration: none; color: #000000; } "
+                          ".FONTE_LINKTITULO:hover { text-decoration: underline; } "
+                          ".CABECALHO { background-image: url(titulocoluna.jpg); }"
+                          "</style>")
         << QStringLiteral("<br>");
-    out << QStringLiteral("<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr><td width=\"10\"></td><td valign=\"top\">");
+    out << QStringLiteral(
+        "<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr><td width=\"10\"></td><td valign=\"top\">");
 
     Pagina p(resultados);
     p.linhas << Tabela << QStringLiteral("<tr><td class=\"FONTE_TITULOGRAY\" colspan=\"4\">Resultados</td></tr>");
@@ -179,9 +186,11 @@ QStringList PaginaResultadosHtml(const QMap<QString, QString>& resultados, const
         for (int i = 0; i < variaveis.size(); ++i) {
             const TVariavelResultado& v = variaveis[i];
             out << QStringLiteral("<tr height=\"22\" bgcolor=\"%1\"><td width=\"3\"></td><td width=\"30\">%2</td>"
-                                  "<td width=\"230\">%3</td><td width=\"50\" align=\"right\"><b>%4</b></td><td width=\"3\"></td></tr>")
+                                  "<td width=\"230\">%3</td><td width=\"50\" align=\"right\"><b>%4</b></td><td "
+                                  "width=\"3\"></td></tr>")
                        .arg(i % 2 == 0 ? QStringLiteral("#F7F7F7") : QStringLiteral("#FFFFFF"),
-                            v.Codigo.trimmed().toHtmlEscaped(), DescricaoSemCodigo(v.Codigo, v.Descricao).toHtmlEscaped(),
+                            v.Codigo.trimmed().toHtmlEscaped(),
+                            DescricaoSemCodigo(v.Codigo, v.Descricao).toHtmlEscaped(),
                             v.Valor.trimmed().toHtmlEscaped());
         }
         out << QStringLiteral("</table>");
@@ -190,21 +199,24 @@ QStringList PaginaResultadosHtml(const QMap<QString, QString>& resultados, const
     return out;
 }
 
-void ExibirResultadosHtml(QTextBrowser* viewer, PgConnection& conn, int funcionario, const QDate& inicio, const QDate& fim)
+void ExibirResultadosHtml(QTextBrowser* viewer, PgConnection& conn, int funcionario, const QDate& inicio,
+                          const QDate& fim)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restaurar {
         ~Restaurar() { QApplication::restoreOverrideCursor(); }
     } restaurar;
     QMap<QString, QString> resultados;
-    const PgResult r = conn.exec(QStringLiteral("SELECT * FROM dbo.rst_resultados_detalhes($1, $2, $3)"), {funcionario, inicio, fim});
+    const PgResult r =
+        conn.exec(QStringLiteral("SELECT * FROM dbo.rst_resultados_detalhes($1, $2, $3)"), {funcionario, inicio, fim});
     if (!r.isEmpty())
         for (int c = 0; c < r.columnCount(); ++c)
             resultados.insert(r.columnName(c).toUpper(), r.value(0, c).toString());
     QList<TVariavelResultado> variaveis;
-    const PgResult v = conn.exec(QStringLiteral("SELECT \"EVE_COD\", \"EVE_DESCRICAO\", \"VAR_HORAS\", \"VAR_VALOR\", \"VAR_DIAS\" "
-                                                "FROM dbo.rst_variaveis(p_func => $1, p_datainicial => $2, p_datafinal => $3)"),
-                                 {funcionario, inicio, fim});
+    const PgResult v =
+        conn.exec(QStringLiteral("SELECT \"EVE_COD\", \"EVE_DESCRICAO\", \"VAR_HORAS\", \"VAR_VALOR\", \"VAR_DIAS\" "
+                                 "FROM dbo.rst_variaveis(p_func => $1, p_datainicial => $2, p_datafinal => $3)"),
+                  {funcionario, inicio, fim});
     for (int i = 0; i < v.rowCount(); ++i) {
         QString valor = v.value(i, 2).toString().trimmed();
         if (valor.isEmpty())
@@ -220,17 +232,37 @@ QString TotaisCalculoDia(PgConnection& conn, int funcionario, int status, const 
 {
     QString coluna;
     switch (status) {
-    case 1: case 71: coluna = QStringLiteral("cal_extra"); break;
-    case 2: case 72: coluna = QStringLiteral("cal_extran"); break;
-    case 3: case 73: coluna = QStringLiteral("cal_extraf"); break;
-    case 4: case 74: coluna = QStringLiteral("cal_extranf"); break;
-    case 10: case 80: coluna = QStringLiteral("cal_faltahora"); break;
-    case 11: case 81: coluna = QStringLiteral("cal_desconto"); break;
-    default: return {};
+    case 1:
+    case 71:
+        coluna = QStringLiteral("cal_extra");
+        break;
+    case 2:
+    case 72:
+        coluna = QStringLiteral("cal_extran");
+        break;
+    case 3:
+    case 73:
+        coluna = QStringLiteral("cal_extraf");
+        break;
+    case 4:
+    case 74:
+        coluna = QStringLiteral("cal_extranf");
+        break;
+    case 10:
+    case 80:
+        coluna = QStringLiteral("cal_faltahora");
+        break;
+    case 11:
+    case 81:
+        coluna = QStringLiteral("cal_desconto");
+        break;
+    default:
+        return {};
     }
     // the column is one of the fixed names above
     const PgResult r = conn.exec(QStringLiteral("SELECT dbo.fn_minutetohourlong(coalesce(dbo.sdt_minutes(%1), 0)) "
-                                                "FROM dbo.calculo WHERE cal_func = $1 AND cal_data = $2").arg(coluna),
+                                                "FROM dbo.calculo WHERE cal_func = $1 AND cal_data = $2")
+                                     .arg(coluna),
                                  {funcionario, dia});
     return r.isEmpty() ? QString() : r.value(0, 0).toString().trimmed();
 }
@@ -248,13 +280,14 @@ QString ExtensaoAnexo(const QString& nomeArquivo)
 
 bool ExtensaoDocumento(const QString& extensao)
 {
-    static const QStringList documentos{"pdf", "txt",  "rtf",  "csv", "doc", "docx", "xls", "xlsx", "odt", "ods",
-                                        "odp", "ppt",  "pptx", "jpg", "jpeg", "png", "gif", "bmp", "tif", "tiff",
-                                        "webp"};
+    static const QStringList documentos{"pdf",  "txt", "rtf", "csv", "doc", "docx", "xls",
+                                        "xlsx", "odt", "ods", "odp", "ppt", "pptx", "jpg",
+                                        "jpeg", "png", "gif", "bmp", "tif", "tiff", "webp"};
     return documentos.contains(extensao.toLower());
 }
 
-TAnexoAberto AbrirArquivoJustificativa(PgConnection& conn, int justificativa, const std::function<bool(const QUrl&)>& abrir)
+TAnexoAberto AbrirArquivoJustificativa(PgConnection& conn, int justificativa,
+                                       const std::function<bool(const QUrl&)>& abrir)
 {
     TAnexoAberto out;
     const PgResult r = conn.exec(QStringLiteral("SELECT jus_arquivo_nome, jus_arquivo FROM dbo.justificativas "

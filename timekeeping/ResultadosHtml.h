@@ -35,7 +35,8 @@ QString DescricaoSemCodigo(const QString& codigo, const QString& descricao);
 QStringList PaginaResultadosHtml(const QMap<QString, QString>& resultados, const QList<TVariavelResultado>& variaveis);
 
 // The results and variables of the employee over the period, written into the viewer.
-void ExibirResultadosHtml(QTextBrowser* viewer, PgConnection& conn, int funcionario, const QDate& inicio, const QDate& fim);
+void ExibirResultadosHtml(QTextBrowser* viewer, PgConnection& conn, int funcionario, const QDate& inicio,
+                          const QDate& fim);
 
 // One day total of the employee by hour-bank status (1/71 overtime, 2/72 night overtime, 3/73
 // holiday overtime, 4/74 holiday night overtime, 10/80 absence hours, 11/81 discount), as "h:mm";
@@ -49,8 +50,8 @@ QString ExtensaoAnexo(const QString& nomeArquivo);
 bool ExtensaoDocumento(const QString& extensao);
 
 struct TAnexoAberto {
-    QString Arquivo;     // where the file was written; "" when the justification holds none
-    bool Aberto = false; // handed to the opener (a document type)
+    QString Arquivo;      // where the file was written; "" when the justification holds none
+    bool Aberto = false;  // handed to the opener (a document type)
 };
 // Writes the justification's file into a fresh private folder (owner only) with a plain name and
 // the kept extension, never executable, and hands it to the opener when it is a document type

@@ -28,7 +28,8 @@ void TComandosApontamento::MarcarApontado(const TListaDiasApontamento& dias, boo
     });
 }
 
-void TComandosApontamento::ExcluirExpedienteAlternativo(const TListaFuncionarios& funcionarios, const QList<QDate>& dias)
+void TComandosApontamento::ExcluirExpedienteAlternativo(const TListaFuncionarios& funcionarios,
+                                                        const QList<QDate>& dias)
 {
     PgConnection& conn = this->conn();
     TDescDsrBracket bracket(conn);
@@ -83,7 +84,8 @@ void TComandosApontamento::ApagarBancoHoras(const TListaFuncionarios& funcionari
     const QDate inicio = InicioBancoHoras();
     for (const TItemFuncionario& item : funcionarios) {
         if (somenteAnteriores)
-            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data < $2"), {item.Id, inicio});
+            conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data < $2"),
+                      {item.Id, inicio});
         else
             conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_func = $1"), {item.Id});
     }
@@ -96,9 +98,9 @@ TResultadoProcessamento TComandosApontamento::Reprocessar(const TListaFuncionari
 
 TResumoResultados TComandosApontamento::ResumoResultados(int funcionario) const
 {
-    const PgResult r = conn().exec(
-        QStringLiteral("SELECT extras, descontos, faltas FROM dbo.resultados_resumo(p_func => $1, p_datainicial => $2, p_datafinal => $3)"),
-        {funcionario, m_sessao.DataAp1(), m_sessao.DataAp2()});
+    const PgResult r = conn().exec(QStringLiteral("SELECT extras, descontos, faltas FROM dbo.resultados_resumo(p_func "
+                                                  "=> $1, p_datainicial => $2, p_datafinal => $3)"),
+                                   {funcionario, m_sessao.DataAp1(), m_sessao.DataAp2()});
     TResumoResultados out;
     if (!r.isEmpty()) {
         out.Extras = r.value(0, 0).toString().trimmed();

@@ -79,13 +79,20 @@ const QString kTamanho = QStringLiteral("Arquivo Posicao Tamanho");
 TCampoMarcacao* campoTroca(TLayoutMarcacao& l, int n)
 {
     switch (n) {
-    case 2: return &l.Cracha;
-    case 3: return &l.Dia;
-    case 4: return &l.Mes;
-    case 5: return &l.Ano;
-    case 6: return &l.Hora;
-    case 7: return &l.Minuto;
-    default: return nullptr;
+    case 2:
+        return &l.Cracha;
+    case 3:
+        return &l.Dia;
+    case 4:
+        return &l.Mes;
+    case 5:
+        return &l.Ano;
+    case 6:
+        return &l.Hora;
+    case 7:
+        return &l.Minuto;
+    default:
+        return nullptr;
     }
 }
 
@@ -114,10 +121,11 @@ TLayoutMarcacao TLayoutMarcacao::Afd()
 TLayoutMarcacao TLayoutMarcacao::DoGrupo(PgConnection& conn, int grupo)
 {
     TLayoutMarcacao l;
-    const PgResult r = conn.exec(QStringLiteral(
-        "SELECT CFGP_ICRACHA, CFGP_IPIS, CFGP_IDIA, CFGP_IMES, CFGP_IANO, CFGP_IHORA, CFGP_IMINUTO, "
-        "CFGP_TCRACHA, CFGP_TPIS, CFGP_TDIA, CFGP_TMES, CFGP_TANO, CFGP_THORA, CFGP_TMINUTO "
-        "FROM ConfigPonto WHERE CFGP_GRUPO = $1 ORDER BY CFGP_IND LIMIT 1"), {grupo});
+    const PgResult r = conn.exec(
+        QStringLiteral("SELECT CFGP_ICRACHA, CFGP_IPIS, CFGP_IDIA, CFGP_IMES, CFGP_IANO, CFGP_IHORA, CFGP_IMINUTO, "
+                       "CFGP_TCRACHA, CFGP_TPIS, CFGP_TDIA, CFGP_TMES, CFGP_TANO, CFGP_THORA, CFGP_TMINUTO "
+                       "FROM ConfigPonto WHERE CFGP_GRUPO = $1 ORDER BY CFGP_IND LIMIT 1"),
+        {grupo});
     if (r.isEmpty())
         return l;
     TCampoMarcacao* campos[7] = {&l.Cracha, &l.Pis, &l.Dia, &l.Mes, &l.Ano, &l.Hora, &l.Minuto};
@@ -130,8 +138,7 @@ TLayoutMarcacao TLayoutMarcacao::DoGrupo(PgConnection& conn, int grupo)
 
 TImportacaoMarcacoes::TImportacaoMarcacoes(bool afd, PgConnection& conn, int grupo)
     : m_afd(afd), m_layout(afd ? TLayoutMarcacao::Afd() : TLayoutMarcacao::DoGrupo(conn, grupo))
-{
-}
+{}
 
 TImportacaoMarcacoes::TImportacaoMarcacoes(bool afd, const TLayoutMarcacao& layout)
     : m_afd(afd), m_layout(afd ? TLayoutMarcacao::Afd() : layout)
@@ -254,21 +261,32 @@ bool registroConhecido(const QString& l, QChar tipo)
     const qsizetype n = l.size();
     if (dataHoraIso(l, 10)) {
         switch (tipo.unicode()) {
-        case u'2': return n == 331;
-        case u'4': return n == 73;
-        case u'5': return n == 118;
-        case u'6': return n == 36;
-        case u'7': return n == 137;
-        default: return false;
+        case u'2':
+            return n == 331;
+        case u'4':
+            return n == 73;
+        case u'5':
+            return n == 118;
+        case u'6':
+            return n == 36;
+        case u'7':
+            return n == 137;
+        default:
+            return false;
         }
     }
     const bool crc = n >= 4 && hexa(l, n - 4, 4);
     switch (tipo.unicode()) {
-    case u'2': return (n >= 49 && n <= 303 && digitos(l, 10, 13)) || (n == 317 && digitos(l, 10, 12) && crc);
-    case u'4': return digitos(l, 0, 34) && (n == 34 || ((n == 38 || n == 49) && crc));
-    case u'5': return (n >= 36 && n <= 91 && digitos(l, 10, 12)) || (n == 106 && digitos(l, 10, 12) && crc);
-    case u'6': return n == 24 && digitos(l, 0, 24);
-    default: return false;
+    case u'2':
+        return (n >= 49 && n <= 303 && digitos(l, 10, 13)) || (n == 317 && digitos(l, 10, 12) && crc);
+    case u'4':
+        return digitos(l, 0, 34) && (n == 34 || ((n == 38 || n == 49) && crc));
+    case u'5':
+        return (n >= 36 && n <= 91 && digitos(l, 10, 12)) || (n == 106 && digitos(l, 10, 12) && crc);
+    case u'6':
+        return n == 24 && digitos(l, 0, 24);
+    default:
+        return false;
     }
 }
 }  // namespace
@@ -283,7 +301,6 @@ bool TImportacaoMarcacoes::LinhaAfdNova(const QString& linha)
         return false;
     return dataHoraIso(linha, 10);
 }
-
 
 bool TImportacaoMarcacoes::RegistroMarcacaoAfd(const QString& linha)
 {
@@ -539,8 +556,10 @@ void SalvarArquivoConfiguracao(const QString& fileName, const TLayoutMarcacao& l
     QString text = QLatin1Char('[') + kSecao + QStringLiteral("]\r\n");
     for (int n = 1; n <= 8; ++n) {
         const TCampoMarcacao* c = campoTroca(l, n);
-        text += kInicial + QString::number(n) + QLatin1Char('=') + QString::number(c ? c->Inicio : 0) + QStringLiteral("\r\n");
-        text += kTamanho + QString::number(n) + QLatin1Char('=') + QString::number(c ? c->Tamanho : 0) + QStringLiteral("\r\n");
+        text += kInicial + QString::number(n) + QLatin1Char('=') + QString::number(c ? c->Inicio : 0) +
+                QStringLiteral("\r\n");
+        text += kTamanho + QString::number(n) + QLatin1Char('=') + QString::number(c ? c->Tamanho : 0) +
+                QStringLiteral("\r\n");
     }
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(Encode1252(text)) < 0 || !f.commit())

@@ -18,10 +18,10 @@ class PgConnection;
 // fields it reads (a non-punch AFD record leaves the badge as it was).
 struct TMarcacao {
     enum Kind { NoPunch, Invalid, Punch };
-    qint64 Cracha = -1;   // -1 = none or not a number
-    QString Pis;          // as read; may be empty
-    Kind Tipo = NoPunch;  // NoPunch: a record of another type; Invalid: date or time that does not exist
-    QDateTime DataHora;   // valid only for Tipo == Punch; the clock's wall-clock minute (see MinutoRelogio)
+    qint64 Cracha = -1;       // -1 = none or not a number
+    QString Pis;              // as read; may be empty
+    Kind Tipo = NoPunch;      // NoPunch: a record of another type; Invalid: date or time that does not exist
+    QDateTime DataHora;       // valid only for Tipo == Punch; the clock's wall-clock minute (see MinutoRelogio)
     bool PisCortado = false;  // the line ends inside the PIS field: what was read is no whole PIS
 
     // The date column of the log: "dd/mm/yyyy hh:nn"; an unreadable date prints as the old
@@ -94,7 +94,7 @@ public:
     explicit TArquivoMarcacoes(const QString& fileName);  // raises WError when it cannot be opened
     ~TArquivoMarcacoes();
 
-    bool LerLinha(QString& linha);  // false at the end of the file
+    bool LerLinha(QString& linha);                 // false at the end of the file
     qint64 Posicao() const { return m_consumed; }  // bytes read so far
     qint64 Tamanho() const { return m_size; }
     qint64 NumeroLinha() const { return m_lineNo; }  // 1-based number of the last line read

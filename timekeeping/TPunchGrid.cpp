@@ -15,8 +15,8 @@ namespace {
 const QColor Navy(0, 0, 128), Maroon(128, 0, 0), Green(0, 128, 0), Grey(128, 128, 128), Silver(192, 192, 192);
 const QColor ExtraBlue(0, 128, 192);
 
-const char* const Titles[] = {"Trab", "Trab Not", "Atrb", "Extra", "Extra N", "Extra F", "Extra NF", "Desconto",
-                              "Abono", "Adic Not", "DSR", "DDSR", "Créditos", "Débitos", "Saldo"};
+const char* const Titles[] = {"Trab",  "Trab Not", "Atrb", "Extra", "Extra N",  "Extra F", "Extra NF", "Desconto",
+                              "Abono", "Adic Not", "DSR",  "DDSR",  "Créditos", "Débitos", "Saldo"};
 
 const char* const Weekdays[] = {"seg", "ter", "qua", "qui", "sex", "sáb", "dom"};
 
@@ -48,13 +48,16 @@ TPunchGrid::TPunchGrid(QWidget* parent) : TWStringGrid(parent)
     // The total columns are as wide as their longest title (or a long total) in the header's font,
     // never narrower than 55 px: a fixed width cut "Desconto" and "Extra NF".
     const QFontMetrics hfm(horizontalHeader()->font());
-    int total = std::max(hfm.horizontalAdvance(QStringLiteral("-000:00")), QFontMetrics(font()).horizontalAdvance(QStringLiteral("-000:00")));
+    int total = std::max(hfm.horizontalAdvance(QStringLiteral("-000:00")),
+                         QFontMetrics(font()).horizontalAdvance(QStringLiteral("-000:00")));
     for (const char* t : Titles)
         total = std::max(total, hfm.horizontalAdvance(QString::fromUtf8(t)));
     total = std::max(55, total + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 8);
     const QString totalText = QString::number(total);
     for (int c = 0; c < colCount; ++c) {
-        ColsWidth << (c == colDescricao ? QStringLiteral("280") : c >= colTrab && c <= colSpace ? totalText : QStringLiteral("0"));
+        ColsWidth << (c == colDescricao               ? QStringLiteral("280")
+                      : c >= colTrab && c <= colSpace ? totalText
+                                                      : QStringLiteral("0"));
         ColsTitles << (c >= colTrab && c < colSpace ? QString::fromUtf8(Titles[c - colTrab]) : QString());
         if (c >= colTrab && c < colSpace)
             ColsDisplay << QString::number(c);
@@ -108,7 +111,8 @@ void TPunchGrid::FillDate(PgConnection& conn, int depto, const QDate& day)
 {
     PgResult r;
     try {
-        r = conn.exec(QStringLiteral("SELECT * FROM dbo.rst_apontamento_data(p_data => $1, p_depto => $2)"), {day, depto});
+        r = conn.exec(QStringLiteral("SELECT * FROM dbo.rst_apontamento_data(p_data => $1, p_depto => $2)"),
+                      {day, depto});
     } catch (...) {
         m_dateMode = true;
         Esvaziar();
@@ -149,7 +153,8 @@ void TPunchGrid::fill(const PgResult& r, bool dateMode)
         for (int c = 0; c < colCount; ++c) {
             QString t;
             if (c < cols && !r.value(i, c).isNull())
-                t = c == colData ? r.value(i, c).toDate().toString(QStringLiteral("dd/MM/yyyy")) : r.value(i, c).toString();
+                t = c == colData ? r.value(i, c).toDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                 : r.value(i, c).toString();
             setCells(c, row, t);
         }
         const int tipo = RowTipo(row);
@@ -180,12 +185,18 @@ int TPunchGrid::RowTipo(int row) const
 QColor TPunchGrid::RowBackground(int row) const
 {
     switch (RowTipo(row)) {
-    case tpAdmissao: return QColor(231, 231, 231);
-    case tpOcorrencia: return QColor(255, 255, 230);
-    case tpJustificativa: return QColor(213, 255, 213);
-    case tpObservacao: return QColor(226, 226, 199);
-    case tpSemana: return QColor(204, 220, 249);
-    default: return (row % 2 == 1) ? QColor(247, 247, 247) : QColor(Qt::white);
+    case tpAdmissao:
+        return QColor(231, 231, 231);
+    case tpOcorrencia:
+        return QColor(255, 255, 230);
+    case tpJustificativa:
+        return QColor(213, 255, 213);
+    case tpObservacao:
+        return QColor(226, 226, 199);
+    case tpSemana:
+        return QColor(204, 220, 249);
+    default:
+        return (row % 2 == 1) ? QColor(247, 247, 247) : QColor(Qt::white);
     }
 }
 
@@ -213,8 +224,10 @@ QColor TPunchGrid::FaltaColor(int row) const
 QString TPunchGrid::Badge(int row) const
 {
     switch (RowTipo(row)) {
-    case tpJustificativa: return QStringLiteral("J");
-    case tpObservacao: return QStringLiteral("O");
+    case tpJustificativa:
+        return QStringLiteral("J");
+    case tpObservacao:
+        return QStringLiteral("O");
     case tpOcorrencia: {
         const QString s = Cells(colOcorrenciaStatus, row).trimmed();
         if (s == QLatin1String("1") || s == QLatin1String("2"))
@@ -225,7 +238,8 @@ QString TPunchGrid::Badge(int row) const
             return QStringLiteral("P");
         return {};
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -239,7 +253,8 @@ void TPunchGrid::paintCell(QPainter* p, int col, int row, QRect& rect)
         return;
     QRect r = rect;
     if (band)
-        r = QRect(-horizontalOffset(), rect.top(), std::max(viewport()->width(), horizontalHeader()->length()), rect.height());
+        r = QRect(-horizontalOffset(), rect.top(), std::max(viewport()->width(), horizontalHeader()->length()),
+                  rect.height());
     p->save();
     p->setClipRect(r);
     p->fillRect(r, IsRowSelected(row) ? ColorSelection : RowBackground(row));
@@ -259,7 +274,8 @@ void TPunchGrid::paintCell(QPainter* p, int col, int row, QRect& rect)
             const QString h = Cells(colDescricao, row) + QLatin1Char(':');
             const QFont hf = sized(base, 18, QFont::Light);
             text(4, 9, h, Grey, hf);
-            text(4 + QFontMetrics(hf).horizontalAdvance(h) + 12, 13, Cells(colData, row), Silver, sized(base, 10, QFont::Bold));
+            text(4 + QFontMetrics(hf).horizontalAdvance(h) + 12, 13, Cells(colData, row), Silver,
+                 sized(base, 10, QFont::Bold));
         } else if (tipo == tpDia && !Cells(colData, row).isEmpty()) {
             const QString hcod = CodigoExpediente(row);
             const QDate d = QDate::fromString(Cells(colData, row), QStringLiteral("dd/MM/yyyy"));
@@ -273,12 +289,14 @@ void TPunchGrid::paintCell(QPainter* p, int col, int row, QRect& rect)
                 text(4, 0, Cells(colData, row).left(2), dc, df);
                 // the weekday and code start where the day's digits end in this font
                 const int xd = std::max(30, 4 + QFontMetrics(df).horizontalAdvance(Cells(colData, row).left(2)) + 3);
-                text(xd, 1, d.isValid() ? QString::fromUtf8(Weekdays[d.dayOfWeek() - 1]) : QString(), dc, sized(base, 10));
+                text(xd, 1, d.isValid() ? QString::fromUtf8(Weekdays[d.dayOfWeek() - 1]) : QString(), dc,
+                     sized(base, 10));
                 text(xd + 1, 17, hcod, dc, sized(base, 10));
                 x0 = std::max(x0, xd + QFontMetrics(sized(base, 10)).horizontalAdvance(QStringLiteral("qua")) + 8);
                 const QString tipoExp = Cells(colTipoExpediente, row).trimmed();
                 if (tipoExp == QLatin1String("2") || tipoExp == QLatin1String("3"))
-                    text(6, 30, tipoExp == QLatin1String("2") ? QStringLiteral("ALT") : QStringLiteral("ESC"), Navy, sized(base, 7));
+                    text(6, 30, tipoExp == QLatin1String("2") ? QStringLiteral("ALT") : QStringLiteral("ESC"), Navy,
+                         sized(base, 7));
             }
             for (int i = 0; i < 4; ++i)
                 text(x0 + 50 * i, v + 1, Cells(colH1 + i, row), Grey, base);

@@ -14,14 +14,45 @@ class TPunchGrid : public TWStringGrid {
 public:
     // Positions of the server's result columns.
     enum Col {
-        colData = 0, colNome = 1, colFunc = 2, colDescricao = 3, colH1 = 4, colMarcacao1 = 8, colMarcacao5 = 12,
-        colTrab = 16, colAtrb = 18, colAtraso = 23, colAbono = 24, colCredito = 28, colDebito = 29, colSaldo = 30,
-        colSpace = 31, colH = 32, colIntInd = 33, colTipo = 34, colTipoExpediente = 35, colOcorrenciaInd = 36,
-        colOcorrenciaMarcacao = 37, colOcorrenciaStatus = 38, colOcorrenciaObs = 39, colApontado = 40,
-        colMarcExtra1 = 41, colMarcAtraso1 = 45, colArquivo = 49, colCount = 50
+        colData = 0,
+        colNome = 1,
+        colFunc = 2,
+        colDescricao = 3,
+        colH1 = 4,
+        colMarcacao1 = 8,
+        colMarcacao5 = 12,
+        colTrab = 16,
+        colAtrb = 18,
+        colAtraso = 23,
+        colAbono = 24,
+        colCredito = 28,
+        colDebito = 29,
+        colSaldo = 30,
+        colSpace = 31,
+        colH = 32,
+        colIntInd = 33,
+        colTipo = 34,
+        colTipoExpediente = 35,
+        colOcorrenciaInd = 36,
+        colOcorrenciaMarcacao = 37,
+        colOcorrenciaStatus = 38,
+        colOcorrenciaObs = 39,
+        colApontado = 40,
+        colMarcExtra1 = 41,
+        colMarcAtraso1 = 45,
+        colArquivo = 49,
+        colCount = 50
     };
-    enum Tipo { tpAdmissao = 0, tpDia = 1, tpJustificativa = 2, tpOcorrencia = 3, tpSemana = 5, tpObservacao = 7,
-                tpDemissao = 9, tpMes = 20 };
+    enum Tipo {
+        tpAdmissao = 0,
+        tpDia = 1,
+        tpJustificativa = 2,
+        tpOcorrencia = 3,
+        tpSemana = 5,
+        tpObservacao = 7,
+        tpDemissao = 9,
+        tpMes = 20
+    };
 
     explicit TPunchGrid(QWidget* parent = nullptr);
 

@@ -36,8 +36,7 @@ void CarregarComboMotivos(TWSessao& sessao, TWComboBox* combo)
         combo->AddItem(r.value(i, 0).toString());
 }
 
-TfrmAbono::TfrmAbono(TWSessao& sessao, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
+TfrmAbono::TfrmAbono(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmAbono"));
@@ -105,8 +104,7 @@ void TfrmAbono::WButtonsDialog1Ok(bool& validate)
     m_sessao.Notificador().Alterado(QStringLiteral("dbo.justificativas"));
 }
 
-TfrmAbonoTudo::TfrmAbonoTudo(TWSessao& sessao, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
+TfrmAbonoTudo::TfrmAbonoTudo(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmAbonoTudo"));

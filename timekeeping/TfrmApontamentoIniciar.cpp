@@ -83,7 +83,8 @@ TfrmApontamentoIniciar::TfrmApontamentoIniciar(const QDate& dataAp1, QWidget* pa
     WFormState1 = new TWFormState(this);
 
     // on create: the open period's start, else day 1 of the current month
-    const QDate base = dataAp1.isValid() ? dataAp1 : QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    const QDate base =
+        dataAp1.isValid() ? dataAp1 : QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1);
     m_ano = base.year();
     m_mes = base.month();
     ui.edAno->setPosition(m_ano);
@@ -162,9 +163,10 @@ bool ExecutarApontamentoIniciar(TWSessao& sessao, const TApontamentoOpcoes& opco
         QDate inicio, fim;
         CalcularPeriodoApontamento(w.dia(), w.mes(), w.ano(), inicio, fim);
         if (inicio.isValid() &&
-            conn->scalar(QStringLiteral("SELECT count(*) FROM dbo.apontamentomeses WHERE apom_grupo = $1 "
-                                        "AND date_trunc('month', apom_datainicial) = date_trunc('month', $2::timestamp)"),
-                         {sessao.GrupoAtivo(), inicio})
+            conn->scalar(
+                    QStringLiteral("SELECT count(*) FROM dbo.apontamentomeses WHERE apom_grupo = $1 "
+                                   "AND date_trunc('month', apom_datainicial) = date_trunc('month', $2::timestamp)"),
+                    {sessao.GrupoAtivo(), inicio})
                     .toInt() == 0) {
             const QString f = QStringLiteral("dd/MM/yyyy");
             if (!ShowQuestion(QStringLiteral("O apontamento de %1 a %2 nunca foi iniciado.\r\rDeseja iniciá-lo agora?")

@@ -24,7 +24,9 @@ const QString Opcoes = QStringLiteral("Opcoes");
 QString nomeFuncionario(TWSessao& sessao, int funcionario)
 {
     PgConnection* conn = sessao.Conexao();
-    return conn ? conn->scalar(QStringLiteral("SELECT btrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"), {funcionario}).toString()
+    return conn ? conn->scalar(QStringLiteral("SELECT btrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"),
+                               {funcionario})
+                      .toString()
                 : QString();
 }
 }  // namespace
@@ -110,7 +112,8 @@ void TfrmBancoHorasFolha::Preparar(int funcionario, const QDate& dia)
     m_funcionario = funcionario;
     lbTituloVista->setText(nomeFuncionario(m_sessao, funcionario));
     ui.lbTitCalculadas->setText(QStringLiteral("Horas Calculadas em ") + dia.toString(QStringLiteral("dd/MM/yyyy")));
-    const QString saldo = m_sessao.Conexao() ? SaldoBancoHoras(*m_sessao.Conexao(), funcionario, dia) : QStringLiteral("0:00");
+    const QString saldo =
+        m_sessao.Conexao() ? SaldoBancoHoras(*m_sessao.Conexao(), funcionario, dia) : QStringLiteral("0:00");
     ui.lbValor->setText(saldo);
     m_credor = !IsNegativeHourString(saldo);
     m_saldo = HourStringAbs(saldo);
@@ -124,8 +127,8 @@ void TfrmBancoHorasFolha::Preparar(int funcionario, const QDate& dia)
     if (!evento.isEmpty())
         ui.edEvento->setValue(evento);
     ui.edDescricao->setText(!descricao.isEmpty() ? descricao
-                         : m_credor       ? QStringLiteral("Crédito lançado em folha")
-                                          : QStringLiteral("Desconto lançado em folha"));
+                            : m_credor           ? QStringLiteral("Crédito lançado em folha")
+                                                 : QStringLiteral("Desconto lançado em folha"));
     ui.edData->setDate(dia);
     edPagarChange();
 }
@@ -156,15 +159,19 @@ void TfrmBancoHorasFolha::WButtonsDialog1Ok(bool& validate)
         ShowErrorFocus(QStringLiteral("Informe a data do lançamento"), ui.edData);
     const QString tipo = m_credor ? QStringLiteral("credito") : QStringLiteral("debito");
     if (TWRegistry* reg = m_sessao.Configuracoes()) {
-        reg->WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas evento folha ") + tipo, QString::number(evento));
-        reg->WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas descricao folha ") + tipo, ui.edDescricao->text().trimmed());
+        reg->WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas evento folha ") + tipo,
+                        QString::number(evento));
+        reg->WriteValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas descricao folha ") + tipo,
+                        ui.edDescricao->text().trimmed());
     }
     try {
-        LancarSaldoFolha(m_sessao, m_funcionario, ui.edData->date(), valor, m_credor, evento, ui.edDescricao->text().trimmed());
+        LancarSaldoFolha(m_sessao, m_funcionario, ui.edData->date(), valor, m_credor, evento,
+                         ui.edDescricao->text().trimmed());
     } catch (const PgError& e) {
         if (e.sqlState() == QLatin1String("23505"))
-            ShowError(QStringLiteral("O lançamento em folha não foi gravado: já existe um lançamento em folha deste funcionário "
-                                     "nesta data, ou uma variável deste evento no período. Nada foi alterado."));
+            ShowError(QStringLiteral(
+                "O lançamento em folha não foi gravado: já existe um lançamento em folha deste funcionário "
+                "nesta data, ou uma variável deste evento no período. Nada foi alterado."));
         throw;
     }
     validate = true;

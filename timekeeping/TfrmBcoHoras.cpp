@@ -18,8 +18,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-TfrmBcoHoras::TfrmBcoHoras(TWSessao& sessao, QWidget* parent)
-    : TWListWindow(parent), m_sessao(sessao)
+TfrmBcoHoras::TfrmBcoHoras(TWSessao& sessao, QWidget* parent) : TWListWindow(parent), m_sessao(sessao)
 {
     TWListDescriptor d;
     d.Name = QStringLiteral("frmBcoHoras");
@@ -57,7 +56,8 @@ TfrmBcoHoras::TfrmBcoHoras(TWSessao& sessao, QWidget* parent)
             });
     });
     acLancarFolha = acao("acLancarFolha", QStringLiteral("Lançar Saldo em Folha"), [this] { acLancarFolhaExecute(); });
-    acEditarDescricao = acao("acEditarDescricao", QStringLiteral("Editar Descrição..."), [this] { acEditarDescricaoExecute(); });
+    acEditarDescricao =
+        acao("acEditarDescricao", QStringLiteral("Editar Descrição..."), [this] { acEditarDescricaoExecute(); });
     acExcluirLancamentos = acao("acExcluir", QStringLiteral("Excluir"), [this] { acExcluirLancamentosExecute(); });
     acExcluirLancamentos->setShortcut(QKeySequence::Delete);
     acExcluirLancamentos->setShortcutContext(Qt::WindowShortcut);
@@ -115,10 +115,12 @@ void TfrmBcoHoras::CarregarExtrato()
         d1 = m_sessao.DataAp1();
         d2 = m_sessao.DataAp2();
     }
-    SetQuery(QStringLiteral("SELECT \"Nome\", to_char(\"Data\", ##DD/MM/YYYY##), \"Crédito\", \"Débito\", \"Descrição\", \"Saldo\", "
-                            "\"Status\", \"BCO_IND\" FROM dbo.rst_banco_horas_detalhado(p_datainicial => $1, p_datafinal => $2, "
-                            "p_func => $3)"),
-             {d1.isValid() ? QVariant(d1) : QVariant(), d2.isValid() ? QVariant(d2) : QVariant(), m_funcionario});
+    SetQuery(
+        QStringLiteral(
+            "SELECT \"Nome\", to_char(\"Data\", ##DD/MM/YYYY##), \"Crédito\", \"Débito\", \"Descrição\", \"Saldo\", "
+            "\"Status\", \"BCO_IND\" FROM dbo.rst_banco_horas_detalhado(p_datainicial => $1, p_datafinal => $2, "
+            "p_func => $3)"),
+        {d1.isValid() ? QVariant(d1) : QVariant(), d2.isValid() ? QVariant(d2) : QVariant(), m_funcionario});
     TWListWindow::CarregarLista();
     AtualizarComandos();
 }
@@ -154,7 +156,8 @@ void TfrmBcoHoras::acLancarFolhaExecute()
     if (rows.size() != 1)
         return;
     const QDate dia = QDate::fromString(sgLista->Cells(colData, rows.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
-    m_sessao.Abrir(QStringLiteral("AbrirBancoHorasFolha"), {{QStringLiteral("funcionario"), m_funcionario}, {QStringLiteral("dia"), dia}});
+    m_sessao.Abrir(QStringLiteral("AbrirBancoHorasFolha"),
+                   {{QStringLiteral("funcionario"), m_funcionario}, {QStringLiteral("dia"), dia}});
 }
 
 void TfrmBcoHoras::acEditarDescricaoExecute()
@@ -164,11 +167,12 @@ void TfrmBcoHoras::acEditarDescricaoExecute()
         return;
     const int row = rows.first();
     const QString atual = sgLista->Cells(colDescricao, row);
-    const QString texto = (PerguntarDescricao
-                               ? PerguntarDescricao(atual)
-                               : ShowInputBox(QStringLiteral("Banco de Horas"),
-                                              QStringLiteral("Informe a nova descriçao para o lançamento no banco de horas"), atual))
-                              .trimmed();
+    const QString texto =
+        (PerguntarDescricao
+             ? PerguntarDescricao(atual)
+             : ShowInputBox(QStringLiteral("Banco de Horas"),
+                            QStringLiteral("Informe a nova descriçao para o lançamento no banco de horas"), atual))
+            .trimmed();
     if (texto.isEmpty())
         return;
     // only the chosen entry, by its key

@@ -95,8 +95,8 @@ public:
     {
         if (o != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        static const char* const titulos[Colunas] = {"Linha", "Crachá", "PIS", "Dia", "Mês", "Ano", "Hora", "Minuto",
-                                                     "Verificação"};
+        static const char* const titulos[Colunas] = {"Linha", "Crachá", "PIS",    "Dia",        "Mês",
+                                                     "Ano",   "Hora",   "Minuto", "Verificação"};
         return QString::fromUtf8(titulos[section]);
     }
 
@@ -140,7 +140,8 @@ public:
             return m.DataHora.toString(QString::fromLatin1(formatos[idx.column() - Dia]));
         }
         // not a date-time: each number as read, empty when it is none
-        const TCampoMarcacao* campos[] = {&m_layout.Dia, &m_layout.Mes, &m_layout.Ano, &m_layout.Hora, &m_layout.Minuto};
+        const TCampoMarcacao* campos[] = {&m_layout.Dia, &m_layout.Mes, &m_layout.Ano, &m_layout.Hora,
+                                          &m_layout.Minuto};
         qint64 v = TImportacaoMarcacoes::ComoInteiro(TImportacaoMarcacoes::Cortar(linha, *campos[idx.column() - Dia]));
         if (idx.column() == Ano && v >= 0 && v <= 99)
             v += 2000;
@@ -191,8 +192,8 @@ TfrmConfigMarcacoes::TfrmConfigMarcacoes(PgConnection& conn, int grupo, const TW
     // fixed widths: sizing to the contents would read every sample line on each change
     {
         const QFontMetrics fm = ui.sgAmostras->fontMetrics();
-        const char* const largura[] = {"000000", "0000000000", "000000000000", "Minuto", "Minuto", "00000", "Minuto",
-                                       "Minuto"};
+        const char* const largura[] = {"000000", "0000000000", "000000000000", "Minuto",
+                                       "Minuto", "00000",      "Minuto",       "Minuto"};
         for (int i = 0; i < 8; ++i)
             ui.sgAmostras->setColumnWidth(i, fm.horizontalAdvance(QString::fromLatin1(largura[i])) + 16);
     }
@@ -209,7 +210,9 @@ TfrmConfigMarcacoes::TfrmConfigMarcacoes(PgConnection& conn, int grupo, const TW
     ftConfigPonto->setTagField(QStringLiteral("CFGP_IND"));
     ftConfigPonto->setFields({QStringLiteral("CFGP_GRUPO")});
     ftConfigPonto->setSaveOnlyChanged(true);
-    ftConfigPonto->OnBeforeSave = [this] { ftConfigPonto->SetFieldValue(QStringLiteral("CFGP_GRUPO"), QString::number(m_grupo)); };
+    ftConfigPonto->OnBeforeSave = [this] {
+        ftConfigPonto->SetFieldValue(QStringLiteral("CFGP_GRUPO"), QString::number(m_grupo));
+    };
     ftConfigPonto->OnAfterReadTable = [this] { AtualizarCampos(); };
     WButtonsDialog1->OnOk = [this](bool&) {
         try {
@@ -323,8 +326,9 @@ void TfrmConfigMarcacoes::AtualizarCampos()
 {
     const QString atual = m_atual >= 0 && m_atual < m_amostras.size() ? m_amostras[m_atual] : QString();
     const std::pair<QLineEdit*, std::pair<TWSpinEdit*, TWSpinEdit*>> campos[] = {
-        {ui.edCraExe, {ui.edCraP, ui.edCraT}}, {ui.edPisExe, {ui.edPisP, ui.edPisT}}, {ui.edDiaExe, {ui.edDiaP, ui.edDiaT}},
-        {ui.edMesExe, {ui.edMesP, ui.edMesT}}, {ui.edAnoExe, {ui.edAnoP, ui.edAnoT}}, {ui.edHorExe, {ui.edHorP, ui.edHorT}},
+        {ui.edCraExe, {ui.edCraP, ui.edCraT}}, {ui.edPisExe, {ui.edPisP, ui.edPisT}},
+        {ui.edDiaExe, {ui.edDiaP, ui.edDiaT}}, {ui.edMesExe, {ui.edMesP, ui.edMesT}},
+        {ui.edAnoExe, {ui.edAnoP, ui.edAnoT}}, {ui.edHorExe, {ui.edHorP, ui.edHorT}},
         {ui.edMinExe, {ui.edMinP, ui.edMinT}}};
     for (const auto& [exe, spins] : campos) {
         const int p = spins.first->position(), t = spins.second->position();
@@ -339,13 +343,15 @@ void TfrmConfigMarcacoes::AtualizarCampos()
 void TfrmConfigMarcacoes::pmLinhaClick(QAction* item)
 {
     const std::pair<QAction*, std::pair<TWSpinEdit*, TWSpinEdit*>> itens[] = {
-        {ui.menuCra, {ui.edCraP, ui.edCraT}}, {ui.menuPis, {ui.edPisP, ui.edPisT}}, {ui.menuDia, {ui.edDiaP, ui.edDiaT}},
-        {ui.menuMes, {ui.edMesP, ui.edMesT}}, {ui.menuAno, {ui.edAnoP, ui.edAnoT}}, {ui.menuHor, {ui.edHorP, ui.edHorT}},
+        {ui.menuCra, {ui.edCraP, ui.edCraT}}, {ui.menuPis, {ui.edPisP, ui.edPisT}},
+        {ui.menuDia, {ui.edDiaP, ui.edDiaT}}, {ui.menuMes, {ui.edMesP, ui.edMesT}},
+        {ui.menuAno, {ui.edAnoP, ui.edAnoT}}, {ui.menuHor, {ui.edHorP, ui.edHorT}},
         {ui.menuMin, {ui.edMinP, ui.edMinT}}};
     for (const auto& [a, spins] : itens) {
         if (a != item)
             continue;
-        const int inicio = (ui.edLinha->hasSelectedText() ? ui.edLinha->selectionStart() : ui.edLinha->cursorPosition()) + 1;
+        const int inicio =
+            (ui.edLinha->hasSelectedText() ? ui.edLinha->selectionStart() : ui.edLinha->cursorPosition()) + 1;
         const int tamanho = int(ui.edLinha->selectedText().size());
         // the spin edits would silently cut a larger value to 100: a wrong layout saved as right
         if (inicio > kMaxPosicao || tamanho > kMaxPosicao)
@@ -368,7 +374,7 @@ void TfrmConfigMarcacoes::LerArquivoConfiguracao(const QString& fileName)
     TLayoutMarcacao l = Layout();
     ::LerArquivoConfiguracao(fileName, l);
     const std::pair<const TCampoMarcacao*, std::pair<TWSpinEdit*, TWSpinEdit*>> campos[] = {
-        {&l.Cracha, {ui.edCraP, ui.edCraT}}, {&l.Dia, {ui.edDiaP, ui.edDiaT}}, {&l.Mes, {ui.edMesP, ui.edMesT}},
+        {&l.Cracha, {ui.edCraP, ui.edCraT}}, {&l.Dia, {ui.edDiaP, ui.edDiaT}},  {&l.Mes, {ui.edMesP, ui.edMesT}},
         {&l.Ano, {ui.edAnoP, ui.edAnoT}},    {&l.Hora, {ui.edHorP, ui.edHorT}}, {&l.Minuto, {ui.edMinP, ui.edMinT}}};
     // a value the spin edits cannot hold would be cut silently: the file is refused whole
     for (const auto& [campo, spins] : campos)

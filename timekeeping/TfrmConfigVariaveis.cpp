@@ -77,14 +77,16 @@ TfrmConfigVariaveis::TfrmConfigVariaveis(TWSessao& sessao, QWidget* parent) : TW
 
     connect(ui.btOk, &QPushButton::clicked, this, [this] { GuardedCall([this] { btOkClick(); }); });
     connect(ui.btCancelar, &QPushButton::clicked, this, &QWidget::close);
-    connect(ui.btSalvarArquivo, &QPushButton::clicked, this, [this] { GuardedCall([this] { btSalvarArquivoClick(); }); });
+    connect(ui.btSalvarArquivo, &QPushButton::clicked, this,
+            [this] { GuardedCall([this] { btSalvarArquivoClick(); }); });
     connect(ui.btAbrirArquivo, &QPushButton::clicked, this, [this] { GuardedCall([this] { btAbrirArquivoClick(); }); });
 }
 
 int TfrmConfigVariaveis::ChaveConfig(PgConnection& conn, int grupo)
 {
     const PgValue v = conn.scalar(
-        QStringLiteral("SELECT lva_ind FROM dbo.configvariaveis WHERE lva_grupo = $1 ORDER BY lva_ind LIMIT 1"), {grupo});
+        QStringLiteral("SELECT lva_ind FROM dbo.configvariaveis WHERE lva_grupo = $1 ORDER BY lva_ind LIMIT 1"),
+        {grupo});
     return v.isNull() ? 0 : v.toInt();
 }
 
@@ -134,7 +136,8 @@ void TfrmConfigVariaveis::SalvarArquivo(const QString& fileName)
 {
     // the file holds this layout alone, not what an older file of that name held
     if (QFileInfo::exists(fileName) && !QFile::remove(fileName))
-        throw WError(QStringLiteral("Não foi possível substituir o arquivo %1.").arg(QDir::toNativeSeparators(fileName)));
+        throw WError(
+            QStringLiteral("Não foi possível substituir o arquivo %1.").arg(QDir::toNativeSeparators(fileName)));
     SaveLoadFormIni(this, fileName, true);
 }
 

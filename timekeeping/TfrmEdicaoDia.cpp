@@ -211,11 +211,13 @@ void TfrmMarcacoesDigitar::WButtonsDialog1Ok(bool& validate)
         const QString motivo = edObs[i]->value().trimmed();
         if (motivo.isEmpty()) {
             const QStringList motivos = edObs[i]->items();
-            const bool nenhum = std::all_of(motivos.begin(), motivos.end(), [](const QString& m) { return m.trimmed().isEmpty(); });
-            ShowError(nenhum ? QStringLiteral("Informe uma descrição para as marcações digitadas. Nenhum motivo cadastrado: "
-                                              "cadastre-os em Tabelas > Motivos de Justificativas.")
-                             : QStringLiteral("Informe uma descrição para as marcações digitadas."),
-                      false);
+            const bool nenhum =
+                std::all_of(motivos.begin(), motivos.end(), [](const QString& m) { return m.trimmed().isEmpty(); });
+            ShowError(
+                nenhum ? QStringLiteral("Informe uma descrição para as marcações digitadas. Nenhum motivo cadastrado: "
+                                        "cadastre-os em Tabelas > Motivos de Justificativas.")
+                       : QStringLiteral("Informe uma descrição para as marcações digitadas."),
+                false);
             return;
         }
         edMarcacao[i]->setDate(Datas[i]);
@@ -226,8 +228,7 @@ void TfrmMarcacoesDigitar::WButtonsDialog1Ok(bool& validate)
         }
         marcacoes << TMarcacaoDigitada{i + 1, momento, motivo.left(TamanhoMotivo)};
     }
-    if (!marcacoes.isEmpty() &&
-        !gravar([&] { TEdicaoDia(m_sessao).Digitar(m_funcionario, m_dia, marcacoes); }))
+    if (!marcacoes.isEmpty() && !gravar([&] { TEdicaoDia(m_sessao).Digitar(m_funcionario, m_dia, marcacoes); }))
         return;
     validate = true;
     anunciarDias(m_sessao);
@@ -269,7 +270,8 @@ void TfrmMarcacoesDesconsiderar::CarregarMarcacoes(int funcionario, const QStrin
     if (!m_lido.Existe)
         return;
     if (m_lido.Fechado)
-        ui.lbData->setText(dia.toString(Dia) + QStringLiteral(" - dia marcado como apontado: nada pode ser desconsiderado"));
+        ui.lbData->setText(dia.toString(Dia) +
+                           QStringLiteral(" - dia marcado como apontado: nada pode ser desconsiderado"));
     ui.pnPeriodo3->setVisible(m_lido.Variavel);
     ui.pnPeriodo4->setVisible(m_lido.Variavel);
     for (int i = 0; i < 8; ++i) {
@@ -302,9 +304,9 @@ void TfrmMarcacoesDesconsiderar::WButtonsDialog1Ok(bool& validate)
     QList<TMarcacaoDesconsiderada> marcacoes;
     for (int i = 0; i < 8; ++i)
         if (cbMarcacao[i]->isChecked() && cbMarcacao[i]->isEnabled() && !cbMarcacao[i]->parentWidget()->isHidden())
-            marcacoes << TMarcacaoDesconsiderada{i + 1, m_lido.Marcacao[i], edObs[i]->value().trimmed().left(TamanhoMotivo)};
-    if (!marcacoes.isEmpty() &&
-        !gravar([&] { TEdicaoDia(m_sessao).Desconsiderar(m_funcionario, m_dia, marcacoes); }))
+            marcacoes << TMarcacaoDesconsiderada{i + 1, m_lido.Marcacao[i],
+                                                 edObs[i]->value().trimmed().left(TamanhoMotivo)};
+    if (!marcacoes.isEmpty() && !gravar([&] { TEdicaoDia(m_sessao).Desconsiderar(m_funcionario, m_dia, marcacoes); }))
         return;
     validate = true;
     anunciarDias(m_sessao);
@@ -362,9 +364,10 @@ void TfrmObservacaoEdicao::SetObservacao(int observacao)
     PgConnection* conn = m_sessao.Conexao();
     if (!conn)
         return;
-    const PgResult r = conn->exec(QStringLiteral("SELECT rtrim(f.func_nome), o.obs_data, o.obs_descricao FROM dbo.observacoes o "
-                                                 "JOIN dbo.funcionarios f ON f.func_ind = o.obs_func WHERE o.obs_ind = $1"),
-                                  {observacao});
+    const PgResult r =
+        conn->exec(QStringLiteral("SELECT rtrim(f.func_nome), o.obs_data, o.obs_descricao FROM dbo.observacoes o "
+                                  "JOIN dbo.funcionarios f ON f.func_ind = o.obs_func WHERE o.obs_ind = $1"),
+                   {observacao});
     if (r.isEmpty())
         return;
     lbTituloVista->setText(r.value(0, 0).toString());

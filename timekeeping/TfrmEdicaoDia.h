@@ -89,9 +89,9 @@ class TfrmExtrasDesconsiderar : public TfrmDialogoVista_Parent {
 public:
     explicit TfrmExtrasDesconsiderar(TWSessao& sessao, QWidget* parent = nullptr);
 
-    void SetDias(const QList<int>& funcionarios, const QString& legenda, const QList<QDate>& dias, const QString& legendaDias);
+    void SetDias(const QList<int>& funcionarios, const QString& legenda, const QList<QDate>& dias,
+                 const QString& legendaDias);
     void WButtonsDialog1Ok(bool& validate);
-
 
 private:
     TUiForm<Ui::frmExtrasDesconsiderar> m_uiForm;
@@ -108,9 +108,9 @@ public:
 
     // A stored observation (its key) or a new one for lists of employees and days.
     void SetObservacao(int observacao);
-    void SetDias(const QList<int>& funcionarios, const QString& legenda, const QList<QDate>& dias, const QString& legendaDias);
+    void SetDias(const QList<int>& funcionarios, const QString& legenda, const QList<QDate>& dias,
+                 const QString& legendaDias);
     void WButtonsDialog1Ok(bool& validate);
-
 
 private:
     TUiForm<Ui::frmObservacaoEdicao> m_uiForm;

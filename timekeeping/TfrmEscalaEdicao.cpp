@@ -13,7 +13,8 @@
 #include "WDialogs.h"
 #include "WErrors.h"
 
-TfrmEscalaEdicao::TfrmEscalaEdicao(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
+TfrmEscalaEdicao::TfrmEscalaEdicao(TWSessao& sessao, QWidget* parent)
+    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     TWBindAssociateLabels(this);
@@ -21,7 +22,7 @@ TfrmEscalaEdicao::TfrmEscalaEdicao(TWSessao& sessao, QWidget* parent) : TfrmDial
     setWindowTitle(QStringLiteral("Escala"));
     lbTituloVista->setText(QStringLiteral("Nova Escala"));
     resize(620, 420);
-    cbDia = {ui.cbDia1, ui.cbDia2, ui.cbDia3, ui.cbDia4, ui.cbDia5, ui.cbDia6, ui.cbDia7,
+    cbDia = {ui.cbDia1, ui.cbDia2, ui.cbDia3,  ui.cbDia4,  ui.cbDia5,  ui.cbDia6,  ui.cbDia7,
              ui.cbDia8, ui.cbDia9, ui.cbDia10, ui.cbDia11, ui.cbDia12, ui.cbDia13, ui.cbDia14};
 
     ftEscala = new TWFormTable(this);
@@ -48,7 +49,8 @@ void TfrmEscalaEdicao::CarregarDias()
     QStringList escolhidos;
     for (TWComboBox* c : cbDia)
         escolhidos << c->value();
-    CarregarComboExpedientes(*conn, m_sessao.GrupoAtivo(), cbDia[0], true, {}, TipoExibicaoExpediente(m_sessao.Configuracoes()));
+    CarregarComboExpedientes(*conn, m_sessao.GrupoAtivo(), cbDia[0], true, {},
+                             TipoExibicaoExpediente(m_sessao.Configuracoes()));
     for (int i = 1; i < Dias; ++i)
         cbDia[i]->CopyItemsFrom(cbDia[0]);
     for (int i = 0; i < Dias; ++i)

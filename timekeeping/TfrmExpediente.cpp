@@ -35,7 +35,8 @@ void TfrmExpediente::configurar(const QString& tipo, const QStringList& camposEx
     ftExpediente->setConnection(m_sessao.Conexao());
     ftExpediente->setTable(QStringLiteral("dbo.expedientes"));
     ftExpediente->setTagField(QStringLiteral("INT_IND"));
-    ftExpediente->setFields(QStringList{QStringLiteral("INT_GRUPO"), QStringLiteral("INT_TIPOTEMPO=") + tipo} + camposExtras);
+    ftExpediente->setFields(QStringList{QStringLiteral("INT_GRUPO"), QStringLiteral("INT_TIPOTEMPO=") + tipo} +
+                            camposExtras);
     ftExpediente->setSaveOnlyChanged(false);
     ftExpediente->OnBeforeNew = [this] {
         const int codigo = m_sessao.Conexao() ? ProximoCodigoExpediente(*m_sessao.Conexao(), m_sessao.GrupoAtivo()) : 1;
@@ -117,7 +118,8 @@ void TfrmExpediente::Abrir(int chave, bool copia)
         if (m_sessao.Conexao())
             m_codigo->setText(QString::number(ProximoCodigoExpediente(*m_sessao.Conexao(), m_sessao.GrupoAtivo())));
     }
-    lbTituloVista->setText(ftExpediente->Indice() > 0 ? m_descricao->text().trimmed() : QStringLiteral("Novo Expediente"));
+    lbTituloVista->setText(ftExpediente->Indice() > 0 ? m_descricao->text().trimmed()
+                                                      : QStringLiteral("Novo Expediente"));
 }
 
 int TfrmExpediente::Chave() const { return ftExpediente->Indice(); }
@@ -151,8 +153,8 @@ void TfrmExpediente::carregarFuncionarios()
     m_funcionarios->ClearRows();
     if (!m_sessao.Conexao() || Chave() <= 0)
         return;
-    FillGridFromSql(*m_sessao.Conexao(), QStringLiteral("SELECT * FROM dbo.rst_expediente_funcionarios($1)"), m_funcionarios,
-                    QStringLiteral("L,L"), QStringLiteral("120,100%"), true, true, true, {Chave()});
+    FillGridFromSql(*m_sessao.Conexao(), QStringLiteral("SELECT * FROM dbo.rst_expediente_funcionarios($1)"),
+                    m_funcionarios, QStringLiteral("L,L"), QStringLiteral("120,100%"), true, true, true, {Chave()});
     if (m_funcionarios->FixedRows() > 0 && m_funcionarios->ColCount() >= 2) {
         m_funcionarios->setCells(0, 0, QStringLiteral("Horário"));
         m_funcionarios->setCells(1, 0, QStringLiteral("Funcionário"));

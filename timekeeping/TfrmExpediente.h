@@ -52,9 +52,9 @@ protected:
     static QDateTime momentoComparado(const Horario& h);
     static QString textoLongo(const QDateTime& t);
 
-    virtual void validar() = 0;             // raises (after its message) to stop the save
-    virtual void antesDeGravar() {}          // fields the window supplies
-    virtual void aposLer() {}                // refreshes what follows the row
+    virtual void validar() = 0;      // raises (after its message) to stop the save
+    virtual void antesDeGravar() {}  // fields the window supplies
+    virtual void aposLer() {}        // refreshes what follows the row
 
     // Stops Ok with the message and the field named; the field's tab is shown and it gets the focus.
     [[noreturn]] void recusar(const QString& mensagem, const QString& campo, QWidget* controle);

@@ -65,7 +65,8 @@ TfrmExpedienteDefinir::TfrmExpedienteDefinir(TWSessao& sessao, QWidget* parent)
     connect(ui.btAbrirExpediente, &QPushButton::clicked, this, [this] {
         if (ui.edHorario->GetValueAsInteger() > 0)
             GuardedCall([this] {
-                m_sessao.Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), ui.edHorario->GetValueAsInteger()}});
+                m_sessao.Abrir(QStringLiteral("AbrirExpediente"),
+                               {{QStringLiteral("chave"), ui.edHorario->GetValueAsInteger()}});
             });
     });
     atualizar();
@@ -93,13 +94,14 @@ void TfrmExpedienteDefinir::atualizar()
     ui.btAbrirExpediente->setVisible(!folga && ui.edHorario->GetValueAsInteger() > 0);
 }
 
-void TfrmExpedienteDefinir::SetDias(const QList<int>& funcionarios, const QString& legendaFuncionarios, const QList<QDate>& dias)
+void TfrmExpedienteDefinir::SetDias(const QList<int>& funcionarios, const QString& legendaFuncionarios,
+                                    const QList<QDate>& dias)
 {
     m_funcionarios = funcionarios;
     m_dias = dias;
     lbTituloVista->setText(legendaFuncionarios);
     ui.lbNDiasSelecionados->setText(dias.size() == 1 ? dias.first().toString(QStringLiteral("dd/MM/yyyy"))
-                                                  : QStringLiteral("%1 Dias Selecionados").arg(dias.size()));
+                                                     : QStringLiteral("%1 Dias Selecionados").arg(dias.size()));
 }
 
 void TfrmExpedienteDefinir::WButtonsDialog1Ok(bool& validate)

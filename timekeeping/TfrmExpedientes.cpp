@@ -17,15 +17,19 @@
 namespace {
 const char* const kSql =
     "SELECT lpad(int_cod::text, 3, '0'), rtrim(int_descricao) AS int_descricao, btrim(int_hv), "
-    "to_char(int_hora1, 'HH24:MI'), to_char(int_hora2, 'HH24:MI'), to_char(int_hora3, 'HH24:MI'), to_char(int_hora4, 'HH24:MI'), "
+    "to_char(int_hora1, 'HH24:MI'), to_char(int_hora2, 'HH24:MI'), to_char(int_hora3, 'HH24:MI'), to_char(int_hora4, "
+    "'HH24:MI'), "
     "int_calcextra, int_calcextrafer, int_tipotempo, int_compensarintervalo, int_intervalo_auto, "
     "(CASE int_tipotempo WHEN 'F' THEN 'Expediente Fixo' WHEN 'V' THEN 'Expediente Variável' END), "
     "int_periodo_unico, 0, int_ind, "
     "(CASE WHEN int_tipotempo = 'V' THEN '[' || btrim(coalesce(int_hv, '')) || ']' "
-    "      ELSE '[' || coalesce(to_char(int_hora1, 'HH24:MI'), '') || '  ' || coalesce(to_char(int_hora2, 'HH24:MI'), '') || ']' "
-    "           || CASE WHEN int_periodo_unico = 1 THEN '' ELSE '   [' || coalesce(to_char(int_hora3, 'HH24:MI'), '') || '  ' "
+    "      ELSE '[' || coalesce(to_char(int_hora1, 'HH24:MI'), '') || '  ' || coalesce(to_char(int_hora2, 'HH24:MI'), "
+    "'') || ']' "
+    "           || CASE WHEN int_periodo_unico = 1 THEN '' ELSE '   [' || coalesce(to_char(int_hora3, 'HH24:MI'), '') "
+    "|| '  ' "
     "                || coalesce(to_char(int_hora4, 'HH24:MI'), '') || ']' END END), "
-    "concat_ws(', ', CASE WHEN int_calcextra = 1 THEN 'Extra' END, CASE WHEN int_calcextrafer = 1 THEN 'Extra em Folgas/Feriados' END, "
+    "concat_ws(', ', CASE WHEN int_calcextra = 1 THEN 'Extra' END, CASE WHEN int_calcextrafer = 1 THEN 'Extra em "
+    "Folgas/Feriados' END, "
     "          CASE WHEN int_compensarintervalo = 1 THEN 'Compensa no Intervalo' END, "
     "          CASE WHEN int_intervalo_auto = 1 THEN 'Intervalo Pré-Assinalado' END) "
     "FROM dbo.expedientes WHERE int_grupo = $1 ORDER BY int_tipotempo, int_cod";
@@ -49,8 +53,10 @@ void recusarUsados(PgConnection& conn, const QList<int>& keys)
         if (usos.isEmpty())
             continue;
         const QString descricao =
-            conn.scalar(QStringLiteral("SELECT rtrim(int_descricao) FROM dbo.expedientes WHERE int_ind = $1"), {k}).toString();
-        recusarExclusao(QStringLiteral("Os funcionários a seguir usam o expediente, não é possível excluir"), descricao, usos);
+            conn.scalar(QStringLiteral("SELECT rtrim(int_descricao) FROM dbo.expedientes WHERE int_ind = $1"), {k})
+                .toString();
+        recusarExclusao(QStringLiteral("Os funcionários a seguir usam o expediente, não é possível excluir"), descricao,
+                        usos);
     }
 }
 
@@ -81,7 +87,9 @@ TWListDescriptor descritor(TWSessao& sessao)
     d.Notifier = &sessao.Notificador();
     if (PgConnection* conn = sessao.Conexao())
         d.BeforeDelete = [conn](const QList<int>& keys) { recusarUsados(*conn, keys); };
-    d.Edit = [&sessao](int chave) { sessao.Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), chave}}); };
+    d.Edit = [&sessao](int chave) {
+        sessao.Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), chave}});
+    };
     d.NewCaption = QStringLiteral("Novo Horário Fixo");
     d.New = [&sessao] { sessao.Abrir(QStringLiteral("AbrirHorarioFixo"), {{QStringLiteral("chave"), 0}}); };
     d.PrintTitle = QStringLiteral("Expedientes");
@@ -112,18 +120,24 @@ TfrmExpedientes::TfrmExpedientes(TWSessao& sessao, QWidget* parent) : TWListWind
 
     QMenu* compensar = new QMenu(QStringLiteral("Compensação no Intervalo"), this);
     compensar->setObjectName(QStringLiteral("pmCompensar"));
-    acCompensarSim = novaAcao(QStringLiteral("acCompensarSim"), QStringLiteral("Definir como 'Sim'"), [this] { DefinirIntervalo(true, true); });
-    acCompensarNao = novaAcao(QStringLiteral("acCompensarNao"), QStringLiteral("Definir como 'Não'"), [this] { DefinirIntervalo(true, false); });
+    acCompensarSim = novaAcao(QStringLiteral("acCompensarSim"), QStringLiteral("Definir como 'Sim'"),
+                              [this] { DefinirIntervalo(true, true); });
+    acCompensarNao = novaAcao(QStringLiteral("acCompensarNao"), QStringLiteral("Definir como 'Não'"),
+                              [this] { DefinirIntervalo(true, false); });
     compensar->addActions({acCompensarSim, acCompensarNao});
     QMenu* intervalo = new QMenu(QStringLiteral("Intervalo Pré-Assinalado"), this);
     intervalo->setObjectName(QStringLiteral("pmIntervalo"));
-    acIntervaloSim = novaAcao(QStringLiteral("acIntervaloSim"), QStringLiteral("Definir como 'Sim'"), [this] { DefinirIntervalo(false, true); });
-    acIntervaloNao = novaAcao(QStringLiteral("acIntervaloNao"), QStringLiteral("Definir como 'Não'"), [this] { DefinirIntervalo(false, false); });
+    acIntervaloSim = novaAcao(QStringLiteral("acIntervaloSim"), QStringLiteral("Definir como 'Sim'"),
+                              [this] { DefinirIntervalo(false, true); });
+    acIntervaloNao = novaAcao(QStringLiteral("acIntervaloNao"), QStringLiteral("Definir como 'Não'"),
+                              [this] { DefinirIntervalo(false, false); });
     intervalo->addActions({acIntervaloSim, acIntervaloNao});
     QMenu* exibir = new QMenu(QStringLiteral("Exibir"), this);
     exibir->setObjectName(QStringLiteral("pmExibir"));
-    acExibirDescricao = novaAcao(QStringLiteral("acExibirDescricao"), QStringLiteral("Descrição"), [this] { SetExibicao(0); });
-    acExibirHorarios = novaAcao(QStringLiteral("acExibirHorarios"), QStringLiteral("Horários"), [this] { SetExibicao(1); });
+    acExibirDescricao =
+        novaAcao(QStringLiteral("acExibirDescricao"), QStringLiteral("Descrição"), [this] { SetExibicao(0); });
+    acExibirHorarios =
+        novaAcao(QStringLiteral("acExibirHorarios"), QStringLiteral("Horários"), [this] { SetExibicao(1); });
     auto* grupo = new QActionGroup(this);
     for (QAction* a : {acExibirDescricao, acExibirHorarios}) {
         a->setCheckable(true);
@@ -175,7 +189,8 @@ void TfrmExpedientes::acCopiarExecute()
     if (keys.isEmpty() || !m_sessao.Conexao())
         return;
     if (keys.size() == 1) {
-        m_sessao.Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), keys.first()}, {QStringLiteral("copia"), true}});
+        m_sessao.Abrir(QStringLiteral("AbrirExpediente"),
+                       {{QStringLiteral("chave"), keys.first()}, {QStringLiteral("copia"), true}});
         return;
     }
     checarEdicao();
@@ -210,8 +225,8 @@ void TfrmExpedientes::DefinirIntervalo(bool compensar, bool valor)
     checarEdicao();
     if (!ShowQuestion(QStringLiteral("Confirma a alteração?")))
         return;
-    DefinirOpcaoIntervalo(*m_sessao.Conexao(), keys, compensar ? TOpcaoIntervalo::Compensar : TOpcaoIntervalo::PreAssinalado,
-                          valor);
+    DefinirOpcaoIntervalo(*m_sessao.Conexao(), keys,
+                          compensar ? TOpcaoIntervalo::Compensar : TOpcaoIntervalo::PreAssinalado, valor);
     CarregarLista();
     anunciar();
 }
@@ -228,17 +243,19 @@ TWListDescriptor DescritorEscalas(TWSessao& sessao)
 {
     QString dias;
     for (int n = 1; n <= 14; ++n)
-        dias += QStringLiteral("(CASE esc_dia%1 WHEN -990 THEN 'Folga' WHEN -999 THEN 'DSR' "
-                               "ELSE (SELECT lpad(x.int_cod::text, 3, '0') FROM dbo.expedientes x WHERE x.int_ind = esc_dia%1) END), ")
-                    .arg(n);
+        dias +=
+            QStringLiteral(
+                "(CASE esc_dia%1 WHEN -990 THEN 'Folga' WHEN -999 THEN 'DSR' "
+                "ELSE (SELECT lpad(x.int_cod::text, 3, '0') FROM dbo.expedientes x WHERE x.int_ind = esc_dia%1) END), ")
+                .arg(n);
     TWListDescriptor d;
     d.Name = QStringLiteral("frmEscalas");
     d.Caption = QStringLiteral("Tabelas");
     d.Title = QStringLiteral("Escalas");
     d.GridName = QStringLiteral("sgEscalas");
     d.Conn = sessao.Conexao();
-    d.Sql = QStringLiteral("SELECT esc_descricao, ") + dias
-            + QStringLiteral("esc_ind FROM dbo.escalas WHERE esc_grupo = $1 ORDER BY esc_descricao");
+    d.Sql = QStringLiteral("SELECT esc_descricao, ") + dias +
+            QStringLiteral("esc_ind FROM dbo.escalas WHERE esc_grupo = $1 ORDER BY esc_descricao");
     d.LiveParams = [&sessao] { return QVariantList{sessao.GrupoAtivo()}; };
     d.Columns = {{QStringLiteral("Descrição"), QStringLiteral("100%"), QStringLiteral("L")}};
     for (int n = 1; n <= 14; ++n)
@@ -259,10 +276,11 @@ TWListDescriptor DescritorEscalas(TWSessao& sessao)
         for (int k : keys) {
             const QStringList usos = UsosEscala(*conn, k);
             if (!usos.isEmpty())
-                recusarExclusao(QStringLiteral("Os funcionários a seguir usam a escala, não é possível excluir"),
-                                conn->scalar(QStringLiteral("SELECT rtrim(esc_descricao) FROM dbo.escalas WHERE esc_ind = $1"),
-                                             {k}).toString(),
-                                usos);
+                recusarExclusao(
+                    QStringLiteral("Os funcionários a seguir usam a escala, não é possível excluir"),
+                    conn->scalar(QStringLiteral("SELECT rtrim(esc_descricao) FROM dbo.escalas WHERE esc_ind = $1"), {k})
+                        .toString(),
+                    usos);
         }
     };
     d.Edit = [&sessao](int chave) { sessao.Abrir(QStringLiteral("AbrirEscala"), {{QStringLiteral("chave"), chave}}); };
@@ -276,18 +294,19 @@ TWListDescriptor DescritorHorariosPeriodos(TWSessao& sessao, int funcionario, co
     TWListDescriptor d;
     d.Name = QStringLiteral("frmHorariosPeriodos");
     d.Caption = QStringLiteral("Quadro de Utilização de Horários");
-    d.Title = nome + QStringLiteral(" - ")
-              + (tipo < 1 || tipo > 7 ? QStringLiteral("Horário Principal")
-                                      : QStringLiteral("Horário ") + QStringList{"Domingo", "Segunda-feira", "Terça-feira",
-                                                                                  "Quarta-feira", "Quinta-feira",
-                                                                                  "Sexta-feira", "Sábado"}[tipo - 1]);
+    d.Title = nome + QStringLiteral(" - ") +
+              (tipo < 1 || tipo > 7
+                   ? QStringLiteral("Horário Principal")
+                   : QStringLiteral("Horário ") + QStringList{"Domingo", "Segunda-feira", "Terça-feira", "Quarta-feira",
+                                                              "Quinta-feira", "Sexta-feira", "Sábado"}[tipo - 1]);
     d.GridName = QStringLiteral("sgHorarios");
     d.Conn = sessao.Conexao();
     d.Sql = QStringLiteral(
         "SELECT (CASE h.hr_horario WHEN -990 THEN 'Folga' WHEN -999 THEN 'DSR' ELSE rtrim(e.int_descricao) END), "
         "lpad(e.int_cod::text, 3, '0'), "
         "(CASE e.int_tipotempo WHEN 'V' THEN btrim(e.int_hv) ELSE concat_ws(' ', to_char(e.int_hora1, 'FMHH24:MI'), "
-        " to_char(e.int_hora2, 'FMHH24:MI'), to_char(e.int_hora3, 'FMHH24:MI'), to_char(e.int_hora4, 'FMHH24:MI')) END), "
+        " to_char(e.int_hora2, 'FMHH24:MI'), to_char(e.int_hora3, 'FMHH24:MI'), to_char(e.int_hora4, 'FMHH24:MI')) "
+        "END), "
         "to_char(h.hr_datainicial, 'DD/MM/YYYY'), h.hr_ind, e.int_ind, e.int_tipotempo "
         "FROM dbo.hora h LEFT JOIN dbo.expedientes e ON e.int_ind = h.hr_horario "
         "WHERE h.hr_func = $1 AND h.hr_tipo = $2 ORDER BY h.hr_datainicial DESC");
@@ -312,13 +331,15 @@ TWListDescriptor DescritorHorariosPeriodos(TWSessao& sessao, int funcionario, co
     d.Edit = [conn, &sessao](int chave) {
         if (!conn)
             return;
-        const int expediente = conn->scalar(QStringLiteral("SELECT hr_horario FROM dbo.hora WHERE hr_ind = $1"), {chave}).toInt();
+        const int expediente =
+            conn->scalar(QStringLiteral("SELECT hr_horario FROM dbo.hora WHERE hr_ind = $1"), {chave}).toInt();
         if (expediente > 0)
             sessao.Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), expediente}});
     };
     d.NewCaption = QStringLiteral("Novo horário...");
     d.New = [&sessao, funcionario, tipo] {
-        sessao.Abrir(QStringLiteral("AbrirNovoHorarioPeriodo"), {{QStringLiteral("funcionario"), funcionario}, {QStringLiteral("tipo"), tipo}});
+        sessao.Abrir(QStringLiteral("AbrirNovoHorarioPeriodo"),
+                     {{QStringLiteral("funcionario"), funcionario}, {QStringLiteral("tipo"), tipo}});
     };
     return d;
 }

@@ -17,8 +17,19 @@ class TfrmExpedientes : public TWListWindow {
 public:
     // Columns of the query; 16 and 17 are what the list shows of the times and options.
     enum Coluna {
-        colCodigo = 0, colDescricao = 1, colHV = 2, colHora1 = 3, colCalcExtra = 7, colCalcExtraFer = 8, colTipo = 9,
-        colCompensar = 10, colIntervaloAuto = 11, colGrupo = 12, colPeriodoUnico = 13, colChave = 15, colHorarios = 16,
+        colCodigo = 0,
+        colDescricao = 1,
+        colHV = 2,
+        colHora1 = 3,
+        colCalcExtra = 7,
+        colCalcExtraFer = 8,
+        colTipo = 9,
+        colCompensar = 10,
+        colIntervaloAuto = 11,
+        colGrupo = 12,
+        colPeriodoUnico = 13,
+        colChave = 15,
+        colHorarios = 16,
         colOpcoes = 17
     };
 

@@ -18,8 +18,7 @@ namespace {
 const char* const NomesConjuntos[2] = {"Horas Extras Normais", "Horas Extras Noturnas"};
 }
 
-TfrmFaixaEdicao::TfrmFaixaEdicao(TWSessao& sessao, QWidget* parent)
-    : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
+TfrmFaixaEdicao::TfrmFaixaEdicao(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
     ui.setupUi(clientArea());
     TWBindAssociateLabels(this);
@@ -51,7 +50,9 @@ TfrmFaixaEdicao::TfrmFaixaEdicao(TWSessao& sessao, QWidget* parent)
         lbTituloVista->setText(QStringLiteral("Nova Faixa"));
     };
     ftFaixas->OnAfterReadTable = [this] { lbTituloVista->setText(ui.edDescricao->text().trimmed()); };
-    ftFaixas->OnBeforeSave = [this] { ftFaixas->SetFieldValue(QStringLiteral("FAI_GRUPO"), QString::number(m_sessao.GrupoAtivo())); };
+    ftFaixas->OnBeforeSave = [this] {
+        ftFaixas->SetFieldValue(QStringLiteral("FAI_GRUPO"), QString::number(m_sessao.GrupoAtivo()));
+    };
 
     CarregarEventos();
     WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
@@ -99,16 +100,19 @@ QString TfrmFaixaEdicao::ConferirFaixas(QWidget** control) const
                 continue;
             }
             if (vazia)
-                return falha(edAte[s][n], QStringLiteral("preencha as faixas em ordem; a faixa %1 está vazia.").arg(vazia));
+                return falha(edAte[s][n],
+                             QStringLiteral("preencha as faixas em ordem; a faixa %1 está vazia.").arg(vazia));
             if (!temLimite)
                 return falha(edAte[s][n], h.isEmpty() ? QStringLiteral("informe o limite da faixa.")
                                                       : QStringLiteral("o limite da faixa deve ser maior que 0:00."));
             if (!temEvento) {
                 const QStringList eventos = cbEvento[s][n]->items();
-                const bool nenhum = std::all_of(eventos.begin(), eventos.end(), [](const QString& e) { return e.trimmed().isEmpty(); });
-                return falha(cbEvento[s][n], nenhum ? QStringLiteral("escolha o evento da faixa. Nenhum evento cadastrado: "
-                                                                     "cadastre-os em Tabelas > Eventos da Folha.")
-                                                    : QStringLiteral("escolha o evento da faixa."));
+                const bool nenhum =
+                    std::all_of(eventos.begin(), eventos.end(), [](const QString& e) { return e.trimmed().isEmpty(); });
+                return falha(cbEvento[s][n],
+                             nenhum ? QStringLiteral("escolha o evento da faixa. Nenhum evento cadastrado: "
+                                                     "cadastre-os em Tabelas > Eventos da Folha.")
+                                    : QStringLiteral("escolha o evento da faixa."));
             }
         }
     }

@@ -6,8 +6,9 @@ namespace {
 // The event of a band as "071 EXTRA 50%"; none: NULL.
 QString eventoDaFaixa(const QString& coluna)
 {
-    return QStringLiteral("(SELECT rtrim(dbo.fn_zerodigit(eve_cod, 3)) || ## ## || rtrim(eve_descricao) FROM dbo.eventos "
-                          "WHERE eve_ind = %1)")
+    return QStringLiteral(
+               "(SELECT rtrim(dbo.fn_zerodigit(eve_cod, 3)) || ## ## || rtrim(eve_descricao) FROM dbo.eventos "
+               "WHERE eve_ind = %1)")
         .arg(coluna);
 }
 }  // namespace
@@ -18,7 +19,8 @@ TWListDescriptor DescritorFaixas(TWSessao& sessao)
     QStringList dia;
     for (int n = 1; n <= 4; ++n)
         dia << QStringLiteral("btrim(%1)").arg(eventoDaFaixa(QStringLiteral("fai_evento%1").arg(n)));
-    QString sql = QStringLiteral("SELECT btrim(fai_descricao), concat_ws(## | ##, %1), ").arg(dia.join(QStringLiteral(", ")));
+    QString sql =
+        QStringLiteral("SELECT btrim(fai_descricao), concat_ws(## | ##, %1), ").arg(dia.join(QStringLiteral(", ")));
     for (int n = 2; n <= 4; ++n)
         sql += eventoDaFaixa(QStringLiteral("fai_evento%1").arg(n)) + QStringLiteral(", ");
     for (int n = 1; n <= 4; ++n)
@@ -34,7 +36,8 @@ TWListDescriptor DescritorFaixas(TWSessao& sessao)
     d.Columns = {{QStringLiteral("Descrição"), QStringLiteral("220"), QStringLiteral("L")},
                  {QStringLiteral("Eventos"), QStringLiteral("100%"), QStringLiteral("L")}};
     for (int c = 2; c <= 9; ++c)
-        d.Columns << TWListColumn{QString(), QStringLiteral("0"), c == ColunasFaixas::colIndice ? QStringLiteral("R") : QStringLiteral("L")};
+        d.Columns << TWListColumn{QString(), QStringLiteral("0"),
+                                  c == ColunasFaixas::colIndice ? QStringLiteral("R") : QStringLiteral("L")};
     d.KeyColumn = ColunasFaixas::colIndice;
     d.Table = QStringLiteral("dbo.faixas");
     d.KeyField = QStringLiteral("fai_ind");

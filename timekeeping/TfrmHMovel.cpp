@@ -29,7 +29,8 @@ const QString kDiferente = QStringLiteral("???");
 // Month abbreviations from the program's own table, not the machine's locale.
 QString mes(const QDate& d)
 {
-    static const char* const nomes[] = {"jan", "fev", "mar", "abr", "mai", "jun", "jul", "ago", "set", "out", "nov", "dez"};
+    static const char* const nomes[] = {"jan", "fev", "mar", "abr", "mai", "jun",
+                                        "jul", "ago", "set", "out", "nov", "dez"};
     return QString::fromLatin1(nomes[d.month() - 1]);
 }
 
@@ -64,8 +65,9 @@ TfrmHMovel::TfrmHMovel(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Par
 
     ui.sgCal->setColumnCount(7);
     ui.sgCal->setRowCount(Semanas);
-    ui.sgCal->setHorizontalHeaderLabels({QStringLiteral("Dom"), QStringLiteral("Seg"), QStringLiteral("Ter"), QStringLiteral("Qua"),
-                                      QStringLiteral("Qui"), QStringLiteral("Sex"), QStringLiteral("Sáb")});
+    ui.sgCal->setHorizontalHeaderLabels({QStringLiteral("Dom"), QStringLiteral("Seg"), QStringLiteral("Ter"),
+                                         QStringLiteral("Qua"), QStringLiteral("Qui"), QStringLiteral("Sex"),
+                                         QStringLiteral("Sáb")});
     ui.sgCal->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ui.sgCal->verticalHeader()->hide();
     ui.sgCal->verticalHeader()->setDefaultSectionSize(fontMetrics().height() * 3 + 6);
@@ -76,9 +78,12 @@ TfrmHMovel::TfrmHMovel(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Par
     pmCal->addActions({ui.acExtra, ui.acExtraFeriado, ui.acDsr, ui.acFolga});
     pmCal->addSeparator();
     pmCal->addAction(ui.acExcluirHorario);
-    connect(ui.sgCal, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { pmCal->popup(ui.sgCal->viewport()->mapToGlobal(p)); });
-    connect(ui.acExtra, &QAction::triggered, this, [this] { GuardedCall([this] { DefinirTipoExtra(QStringLiteral("E")); }); });
-    connect(ui.acExtraFeriado, &QAction::triggered, this, [this] { GuardedCall([this] { DefinirTipoExtra(QStringLiteral("F")); }); });
+    connect(ui.sgCal, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmCal->popup(ui.sgCal->viewport()->mapToGlobal(p)); });
+    connect(ui.acExtra, &QAction::triggered, this,
+            [this] { GuardedCall([this] { DefinirTipoExtra(QStringLiteral("E")); }); });
+    connect(ui.acExtraFeriado, &QAction::triggered, this,
+            [this] { GuardedCall([this] { DefinirTipoExtra(QStringLiteral("F")); }); });
     connect(ui.acDsr, &QAction::triggered, this, [this] { GuardedCall([this] { DefinirDsr(); }); });
     connect(ui.acFolga, &QAction::triggered, this, [this] { GuardedCall([this] { AssociarHorario(CodigoFolga); }); });
     connect(ui.acExcluirHorario, &QAction::triggered, this, [this] { GuardedCall([this] { ExcluirHorarios(); }); });
@@ -89,7 +94,8 @@ TfrmHMovel::TfrmHMovel(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Par
         });
     });
     connect(ui.edMes, &TWComboDate::OnUserChange, this, [this] { GuardedCall([this] { Atualizar(); }); });
-    connect(ui.sgCal, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { setWindowTitle(TextoCelula(r, c)); });
+    connect(ui.sgCal, &QTableWidget::cellDoubleClicked, this,
+            [this](int r, int c) { setWindowTitle(TextoCelula(r, c)); });
 
     edHora = {ui.edHora11, ui.edHora12, ui.edHora21, ui.edHora22, ui.edHora31, ui.edHora32, ui.edHora41, ui.edHora42};
     cbProxDia = {ui.cbProxDiaHora11, ui.cbProxDiaHora12, ui.cbProxDiaHora21, ui.cbProxDiaHora22,
@@ -116,7 +122,8 @@ void TfrmHMovel::SetFiltroVisivel(bool visivel)
     // The calendar keeps its height: the window grows by the panel's.
     constexpr int alturaFiltro = 150;
     ui.gbFiltro->setVisible(visivel);
-    ui.btFiltragem->setText(visivel ? QStringLiteral("Ocultar filtro de horários") : QStringLiteral("Exibir filtro de horários"));
+    ui.btFiltragem->setText(visivel ? QStringLiteral("Ocultar filtro de horários")
+                                    : QStringLiteral("Exibir filtro de horários"));
     resize(width(), height() + (visivel ? alturaFiltro : -alturaFiltro));
 }
 
@@ -162,10 +169,10 @@ void TfrmHMovel::Atualizar()
         p2 = p1.addMonths(1).addDays(-1);
     }
     ui.lbPeriodo->setText(p1.month() == p2.month() && p1.year() == p2.year()
-                           ? p1.toString(QStringLiteral("dd")) + QStringLiteral(" à ") + p2.toString(QStringLiteral("dd"))
-                                 + QStringLiteral("/") + mes(p2)
-                           : p1.toString(QStringLiteral("dd/")) + mes(p1) + QStringLiteral(" à ")
-                                 + p2.toString(QStringLiteral("dd/")) + mes(p2));
+                              ? p1.toString(QStringLiteral("dd")) + QStringLiteral(" à ") +
+                                    p2.toString(QStringLiteral("dd")) + QStringLiteral("/") + mes(p2)
+                              : p1.toString(QStringLiteral("dd/")) + mes(p1) + QStringLiteral(" à ") +
+                                    p2.toString(QStringLiteral("dd/")) + mes(p2));
 
     m_campos = QVector<QStringList>(Semanas * 7);
     PgConnection* conn = m_sessao.Conexao();
@@ -174,11 +181,12 @@ void TfrmHMovel::Atualizar()
         for (int f : m_funcionarios)
             ids << QString::number(f);
         // Every employee and day in one call.
-        const PgResult r = conn->exec(QStringLiteral(
-            "SELECT (d::date - $2::date), coalesce(x.ret, 0), coalesce(x.r_tipoextra, ''), coalesce(x.r_dsr, 0), "
-            "coalesce(x.r_tipo_expediente, 0) FROM unnest($1::integer[]) f "
-            "CROSS JOIN generate_series($2::timestamp, $3::timestamp, interval '1 day') d "
-            "CROSS JOIN LATERAL dbo.expediente_dia_codigo(f, d) x ORDER BY 1, f"),
+        const PgResult r = conn->exec(
+            QStringLiteral(
+                "SELECT (d::date - $2::date), coalesce(x.ret, 0), coalesce(x.r_tipoextra, ''), coalesce(x.r_dsr, 0), "
+                "coalesce(x.r_tipo_expediente, 0) FROM unnest($1::integer[]) f "
+                "CROSS JOIN generate_series($2::timestamp, $3::timestamp, interval '1 day') d "
+                "CROSS JOIN LATERAL dbo.expediente_dia_codigo(f, d) x ORDER BY 1, f"),
             {QStringLiteral("{%1}").arg(ids.join(QLatin1Char(','))), m_inicio, fim});
         QVector<bool> visto(Semanas * 7, false);
         for (int i = 0; i < r.rowCount(); ++i) {
@@ -188,7 +196,8 @@ void TfrmHMovel::Atualizar()
             const int codigo = r.value(i, 1).toInt();
             const QStringList v = codigo == 0 ? QStringList{QStringLiteral("0"), QString(), QString(), QString()}
                                               : QStringList{QString::number(codigo), r.value(i, 2).toString().trimmed(),
-                                                            QString::number(r.value(i, 3).toInt()), QString::number(r.value(i, 4).toInt())};
+                                                            QString::number(r.value(i, 3).toInt()),
+                                                            QString::number(r.value(i, 4).toInt())};
             if (!visto[cell]) {
                 m_campos[cell] = v;
                 visto[cell] = true;
@@ -203,7 +212,8 @@ void TfrmHMovel::Atualizar()
         for (int c = 0; c < 7; ++c) {
             const int i = r * 7 + c;
             const QDate dia = DiaCelula(r, c);
-            const QStringList& v = m_campos[i].isEmpty() ? QStringList{QString(), QString(), QString(), QString()} : m_campos[i];
+            const QStringList& v =
+                m_campos[i].isEmpty() ? QStringList{QString(), QString(), QString(), QString()} : m_campos[i];
             QStringList marcas;
             if (v[3] == QLatin1String("2"))
                 marcas << QStringLiteral("ALT");
@@ -279,8 +289,8 @@ void TfrmHMovel::ExcluirHorarios()
     if (!conn || dias.isEmpty() || m_funcionarios.isEmpty())
         return;
     const QString pergunta = dias.size() == 1
-                                 ? QStringLiteral("Excluir o horário móvel do dia ") + dias.first().toString(QStringLiteral("dd/MM/yyyy"))
-                                       + QStringLiteral("?")
+                                 ? QStringLiteral("Excluir o horário móvel do dia ") +
+                                       dias.first().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("?")
                                  : QStringLiteral("Excluir os horários móveis definidos nos dias selecionados?");
     if (!ShowQuestion(pergunta))
         return;
@@ -291,7 +301,8 @@ void TfrmHMovel::ExcluirHorarios()
             t.emplace(*conn);
         for (int f : m_funcionarios)
             for (const QDate& d : dias)
-                conn->exec(QStringLiteral("DELETE FROM dbo.hmovel WHERE hrm_func = $1 AND hrm_data = $2"), {f, QDateTime(d, QTime(0, 0))});
+                conn->exec(QStringLiteral("DELETE FROM dbo.hmovel WHERE hrm_func = $1 AND hrm_data = $2"),
+                           {f, QDateTime(d, QTime(0, 0))});
         if (t)
             t->commit();
     }

@@ -61,6 +61,6 @@ private:
     void salvar(const QVariant& horario, const QVariant& tipoExtra, const QVariant& dsr);
     TWSessao& m_sessao;
     QList<int> m_funcionarios;
-    QDate m_inicio;  // the first cell's day (a Sunday)
+    QDate m_inicio;                 // the first cell's day (a Sunday)
     QVector<QStringList> m_campos;  // per cell: code, extra, dsr, source
 };

@@ -24,11 +24,11 @@ int minutos(const QString& hora)
 
 const QString kEntradaSaida = QStringLiteral("O horário de saída deve ser maior que o horário de entrada (%1, %2)");
 const QString kFaixas = QStringLiteral("A faixas permitidas devem estar ordenadas (%1, %2)");
-const QString kPeriodos = QStringLiteral("Os horários do 2º período devem ser maiores que os horários do 1º período (%1, %2)");
+const QString kPeriodos =
+    QStringLiteral("Os horários do 2º período devem ser maiores que os horários do 1º período (%1, %2)");
 }  // namespace
 
-TfrmHorarioFixo::TfrmHorarioFixo(TWSessao& sessao, QWidget* parent)
-    : TfrmExpediente(sessao, parent)
+TfrmHorarioFixo::TfrmHorarioFixo(TWSessao& sessao, QWidget* parent) : TfrmExpediente(sessao, parent)
 {
     ui.setupUi(clientArea());
     TWBindAssociateLabels(this);
@@ -38,11 +38,12 @@ TfrmHorarioFixo::TfrmHorarioFixo(TWSessao& sessao, QWidget* parent)
     resize(600, 500);
 
     whHora = {ui.whHora1, ui.whHora2, ui.whHora3, ui.whHora4};
-    whFaixa = {ui.whFaixa11, ui.whFaixa12, ui.whFaixa21, ui.whFaixa22, ui.whFaixa31, ui.whFaixa32, ui.whFaixa41, ui.whFaixa42};
-    cbProxDia = {ui.cbProxDiaHora1, ui.cbProxDiaHora2, ui.cbProxDiaHora3, ui.cbProxDiaHora4,
+    whFaixa = {ui.whFaixa11, ui.whFaixa12, ui.whFaixa21, ui.whFaixa22,
+               ui.whFaixa31, ui.whFaixa32, ui.whFaixa41, ui.whFaixa42};
+    cbProxDia = {ui.cbProxDiaHora1,   ui.cbProxDiaHora2,   ui.cbProxDiaHora3,   ui.cbProxDiaHora4,
                  ui.cbProxDiaFaixa11, ui.cbProxDiaFaixa12, ui.cbProxDiaFaixa21, ui.cbProxDiaFaixa22,
                  ui.cbProxDiaFaixa31, ui.cbProxDiaFaixa32, ui.cbProxDiaFaixa41, ui.cbProxDiaFaixa42};
-    cbAntrDia = {ui.cbAntrDiaHora1, ui.cbAntrDiaHora2, ui.cbAntrDiaHora3, ui.cbAntrDiaHora4,
+    cbAntrDia = {ui.cbAntrDiaHora1,   ui.cbAntrDiaHora2,   ui.cbAntrDiaHora3,   ui.cbAntrDiaHora4,
                  ui.cbAntrDiaFaixa11, ui.cbAntrDiaFaixa12, ui.cbAntrDiaFaixa21, ui.cbAntrDiaFaixa22,
                  ui.cbAntrDiaFaixa31, ui.cbAntrDiaFaixa32, ui.cbAntrDiaFaixa41, ui.cbAntrDiaFaixa42};
     whMinExt = {ui.whMinExt1, ui.whMinExt2, ui.edExtMin3, ui.edExtMin4};
@@ -58,8 +59,10 @@ TfrmHorarioFixo::TfrmHorarioFixo(TWSessao& sessao, QWidget* parent)
     configurar(QStringLiteral("F"), {});
 
     const TWRegistry* reg = m_sessao.Configuracoes();
-    ui.whAuto->setHour(reg ? reg->ReadValue(kSecaoOpcoes, kFaixa1, QStringLiteral("1:00"), true) : QStringLiteral("1:00"));
-    ui.whAuto2->setHour(reg ? reg->ReadValue(kSecaoOpcoes, kFaixa2, QStringLiteral("1:00"), true) : QStringLiteral("1:00"));
+    ui.whAuto->setHour(reg ? reg->ReadValue(kSecaoOpcoes, kFaixa1, QStringLiteral("1:00"), true)
+                           : QStringLiteral("1:00"));
+    ui.whAuto2->setHour(reg ? reg->ReadValue(kSecaoOpcoes, kFaixa2, QStringLiteral("1:00"), true)
+                            : QStringLiteral("1:00"));
 
     for (int i = 0; i < 4; ++i) {
         connect(whHora[i], &TWHour::OnUserChange, this, [this] { AtualizarHorasTrabalhar(); });
@@ -104,7 +107,10 @@ QString TfrmHorarioFixo::HorasTrabalhar() const
     return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
 }
 
-void TfrmHorarioFixo::AtualizarHorasTrabalhar() { ui.lbHorasTrab->setText(QStringLiteral("Horas a Trabalhar: ") + HorasTrabalhar()); }
+void TfrmHorarioFixo::AtualizarHorasTrabalhar()
+{
+    ui.lbHorasTrab->setText(QStringLiteral("Horas a Trabalhar: ") + HorasTrabalhar());
+}
 
 void TfrmHorarioFixo::atualizarPeriodos()
 {
@@ -167,12 +173,14 @@ void TfrmHorarioFixo::validar()
         int indice;  // into m_horarios
         QString nome;
     };
-    const QList<Campo> campos1{{0, QStringLiteral("Entrada") + p1}, {1, QStringLiteral("Saída") + p1},
+    const QList<Campo> campos1{{0, QStringLiteral("Entrada") + p1},
+                               {1, QStringLiteral("Saída") + p1},
                                {4, QStringLiteral("Faixa Permitida da Entrada, início") + p1},
                                {5, QStringLiteral("Faixa Permitida da Entrada, fim") + p1},
                                {6, QStringLiteral("Faixa Permitida da Saída, início") + p1},
                                {7, QStringLiteral("Faixa Permitida da Saída, fim") + p1}};
-    const QList<Campo> campos2{{2, QStringLiteral("Entrada") + p2}, {3, QStringLiteral("Saída") + p2},
+    const QList<Campo> campos2{{2, QStringLiteral("Entrada") + p2},
+                               {3, QStringLiteral("Saída") + p2},
                                {8, QStringLiteral("Faixa Permitida da Entrada, início") + p2},
                                {9, QStringLiteral("Faixa Permitida da Entrada, fim") + p2},
                                {10, QStringLiteral("Faixa Permitida da Saída, início") + p2},

@@ -19,8 +19,7 @@ QStringList camposCopiados()
 }
 }  // namespace
 
-TfrmHorarioVariavel::TfrmHorarioVariavel(TWSessao& sessao, QWidget* parent)
-    : TfrmExpediente(sessao, parent)
+TfrmHorarioVariavel::TfrmHorarioVariavel(TWSessao& sessao, QWidget* parent) : TfrmExpediente(sessao, parent)
 {
     ui.setupUi(clientArea());
     TWBindAssociateLabels(this);

@@ -74,8 +74,8 @@ TfrmImportacaoMarcacoes::TfrmImportacaoMarcacoes(TWSessao& sessao, TImportacaoOp
     new TWFormFocusMainForm(this);
 
     // the headings grow with the desktop's font: the form holds no absolute size
-    for (QLabel* l : {ui.lbTituloArquivo, ui.lbTituloFiltro, ui.lbTituloVerificacao, ui.lbTituloImportacao,
-                      ui.lbTituloConclusao}) {
+    for (QLabel* l :
+         {ui.lbTituloArquivo, ui.lbTituloFiltro, ui.lbTituloVerificacao, ui.lbTituloImportacao, ui.lbTituloConclusao}) {
         QFont f = l->font();
         f.setPointSize(f.pointSize() + 3);
         l->setFont(f);
@@ -130,8 +130,9 @@ TfrmImportacaoMarcacoes::TfrmImportacaoMarcacoes(TWSessao& sessao, TImportacaoOp
     QString ultima, usuario;
     if (PgConnection* conn = m_sessao.Conexao()) {
         const PgResult r = conn->exec(
-            QStringLiteral("SELECT c.CFG_ULTIMA_IMPORTACAO, c.CFG_ULTIMA_IMPORTACAO_USUARIO, u.USU_NOME FROM Config c "
-                           "LEFT JOIN Usuarios u ON u.USU_IND = c.CFG_ULTIMA_IMPORTACAO_USUARIO WHERE c.CFG_GRUPO = $1"),
+            QStringLiteral(
+                "SELECT c.CFG_ULTIMA_IMPORTACAO, c.CFG_ULTIMA_IMPORTACAO_USUARIO, u.USU_NOME FROM Config c "
+                "LEFT JOIN Usuarios u ON u.USU_IND = c.CFG_ULTIMA_IMPORTACAO_USUARIO WHERE c.CFG_GRUPO = $1"),
             {m_grupo});
         if (!r.isEmpty() && !r.value(0, 0).isNull()) {
             ultima = r.value(0, 0).toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
@@ -172,7 +173,7 @@ TParametrosImportacao TfrmImportacaoMarcacoes::parametros() const
     p.Termino = ui.edTermino->date();
     p.FiltroNumero = ui.rbCracha->isChecked() ? TParametrosImportacao::Cracha
                      : ui.rbPis->isChecked()  ? TParametrosImportacao::Pis
-                                           : TParametrosImportacao::Tudo;
+                                              : TParametrosImportacao::Tudo;
     p.Numero = ui.edNumero->text();
     return p;
 }
@@ -358,8 +359,10 @@ void TfrmImportacaoMarcacoes::ImportarArquivo()
     m_sessao.Notificador().Alterado(QStringLiteral("dbo.marcacoes"));
     m_sessao.Notificador().Alterado(QStringLiteral("dbo.aponta"));
     MostrarConclusao(r);
-    ui.lbArquivoLog->setText(m_arquivoLog.isEmpty() ? QString()
-                                                 : QStringLiteral("Log da importação gravado em %1").arg(QDir::toNativeSeparators(m_arquivoLog)));
+    ui.lbArquivoLog->setText(
+        m_arquivoLog.isEmpty()
+            ? QString()
+            : QStringLiteral("Log da importação gravado em %1").arg(QDir::toNativeSeparators(m_arquivoLog)));
     ui.WWizard1->GotoPage(4);
     ui.WWizard1->setFinishEnabled(true);
     ui.WWizard1->setPreviousEnabled(false);
@@ -377,9 +380,10 @@ void TfrmImportacaoMarcacoes::validarPagina(int& atual, int& proxima)
             registry->WriteValue(kSecao, kUltimoArquivo, f);
         // a plain AFD read with the group's layout would be read wrong, or not at all
         if (!ui.cbIsAfd->isChecked() && ArquivoPareceAfd(f) &&
-            ShowQuestion(QStringLiteral("O arquivo selecionado é um AFD, mas a opção \"O arquivo selecionado é um AFD\" "
-                                        "não está marcada.\r\rMarcar a opção agora?"),
-                         QStringLiteral("Aviso")))
+            ShowQuestion(
+                QStringLiteral("O arquivo selecionado é um AFD, mas a opção \"O arquivo selecionado é um AFD\" "
+                               "não está marcada.\r\rMarcar a opção agora?"),
+                QStringLiteral("Aviso")))
             ui.cbIsAfd->setChecked(true);
         ui.menuAssociar->setVisible(!ui.cbIsAfd->isChecked());
         return;

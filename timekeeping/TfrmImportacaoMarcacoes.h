@@ -25,8 +25,8 @@ class TWSessao;
 // What the import window takes besides the session (its connection, active group, open period and
 // settings store, section "Apontamento").
 struct TImportacaoOpcoes {
-    QString PastaDados;             // where the file box starts; created when missing
-    QString PastaLogs;              // where the log of each import is also written; "" = not written
+    QString PastaDados;  // where the file box starts; created when missing
+    QString PastaLogs;   // where the log of each import is also written; "" = not written
     // Opens the new-badge window for the main window's current employee with this badge number.
     std::function<void(qint64 cracha)> AssociarFuncionario;
 };

@@ -24,8 +24,10 @@ const char* const ListaSql =
     "SELECT btrim(f.func_nome) AS \"Funcionário*\", left(btrim(j.jus_descricao), 100) AS \"Descrição\", "
     "to_char(j.jus_data, ##DD/MM/YYYY##) AS \"Data\", "
     "CASE WHEN j.jus_tudo = 1 THEN (SELECT dbo.fn_gettimefull(c.cal_abono) FROM dbo.calculo c "
-    "WHERE c.cal_func = f.func_ind AND c.cal_data = j.jus_data::date) ELSE dbo.fn_gettimefull(j.jus_valor) END AS \"Valor\", "
-    "dbo.fn_gettimefull(j.jus_valornoturno) AS \"Noturno\", btrim(u.usu_nome) AS \"Responsável\", j.jus_ind AS \"Ind*\", "
+    "WHERE c.cal_func = f.func_ind AND c.cal_data = j.jus_data::date) ELSE dbo.fn_gettimefull(j.jus_valor) END AS "
+    "\"Valor\", "
+    "dbo.fn_gettimefull(j.jus_valornoturno) AS \"Noturno\", btrim(u.usu_nome) AS \"Responsável\", j.jus_ind AS "
+    "\"Ind*\", "
     "btrim(j.jus_arquivo_nome) AS \"TemArquivo*\" "
     "FROM dbo.justificativas j INNER JOIN dbo.funcionarios f ON f.func_ind = j.jus_func "
     "LEFT JOIN dbo.usuarios u ON u.usu_ind = j.jus_abonadopor "
@@ -35,7 +37,8 @@ constexpr int AlturaComArquivo = 47;
 
 bool temArquivo(const TWStringGrid* g, int row)
 {
-    return row >= g->FixedRows() && g->RowKind(row) == TWRowKind::Data && !g->Cells(jusArquivo, row).trimmed().isEmpty();
+    return row >= g->FixedRows() && g->RowKind(row) == TWRowKind::Data &&
+           !g->Cells(jusArquivo, row).trimmed().isEmpty();
 }
 
 // The row of the first selected key.
@@ -106,7 +109,8 @@ TWListDescriptor DescritorJustificativas(TWSessao& sessao)
     // each day recalculated; the lists reload when they hear of it
     excluir.Run = [&sessao](TWListWindow& w) {
         const QList<int> keys = w.SelectedKeys();
-        if (!ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"), QStringLiteral("registro"))))
+        if (!ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(), QStringLiteral("registros"),
+                                            QStringLiteral("registro"))))
             return;
         ExcluirJustificativasDias(sessao, keys);
         sessao.Notificador().Alterado(QStringLiteral("dbo.justificativas"));

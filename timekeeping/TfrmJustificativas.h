@@ -8,7 +8,16 @@
 
 class TWSessao;
 
-enum TColunaJustificativas { jusFuncionario, jusDescricao, jusData, jusValor, jusNoturno, jusResponsavel, jusInd, jusArquivo };
+enum TColunaJustificativas {
+    jusFuncionario,
+    jusDescricao,
+    jusData,
+    jusValor,
+    jusNoturno,
+    jusResponsavel,
+    jusInd,
+    jusArquivo
+};
 
 // The list of one employee or of a department (TWListWindow::SetEscopoFuncionario/SetEscopoDepartamento)
 // over the session's open period of each reload; reloads when "dbo.justificativas" is announced, and

@@ -38,11 +38,12 @@ int escolherFuncionario(TWSessao& sessao)
         return 0;
     TWComboBox lista;
     const TWLogin* login = sessao.Login();
-    CarregarComboFuncionariosGrupo(*conn, sessao.GrupoAtivo(), login ? login->DepartmentId : 0, sessao.DataAp1(), false, &lista);
+    CarregarComboFuncionariosGrupo(*conn, sessao.GrupoAtivo(), login ? login->DepartmentId : 0, sessao.DataAp1(), false,
+                                   &lista);
     const QString escolhido = ShowInputComboBox(
         QStringLiteral("Transferência de Marcações"), QStringLiteral("Marcações"),
-        QStringLiteral("Selecione o funcionário para o qual as marcações selecionadas serão transferidas"), lista.items(),
-        lista.itemsValues(), lista.itemsWork(), QString(), true);
+        QStringLiteral("Selecione o funcionário para o qual as marcações selecionadas serão transferidas"),
+        lista.items(), lista.itemsValues(), lista.itemsWork(), QString(), true);
     return escolhido.toInt();
 }
 
@@ -54,20 +55,28 @@ const int Status[] = {1, 2, 3, 4, 8, 5, 6, 9};
 QString TfrmMarcacoes::TextoStatus(int status)
 {
     switch (status) {
-    case 1: return QStringLiteral("Entrada");
-    case 2: return QStringLiteral("Saída");
-    case 3: return QStringLiteral("Fora do Intervalo Permitido");
-    case 4: return QStringLiteral("Crachá Inválido");
-    case 8: return QStringLiteral("Pis Inválido");
-    case 5: return QStringLiteral("Desconsiderada");
-    case 6: return QStringLiteral("Pré-Assinalada no Intervalo de Descanso");
-    case 9: return QStringLiteral("Incluída em Folga");
-    default: return {};
+    case 1:
+        return QStringLiteral("Entrada");
+    case 2:
+        return QStringLiteral("Saída");
+    case 3:
+        return QStringLiteral("Fora do Intervalo Permitido");
+    case 4:
+        return QStringLiteral("Crachá Inválido");
+    case 8:
+        return QStringLiteral("Pis Inválido");
+    case 5:
+        return QStringLiteral("Desconsiderada");
+    case 6:
+        return QStringLiteral("Pré-Assinalada no Intervalo de Descanso");
+    case 9:
+        return QStringLiteral("Incluída em Folga");
+    default:
+        return {};
     }
 }
 
-TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, QWidget* parent)
-    : TWListWindow(parent), m_sessao(sessao)
+TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, QWidget* parent) : TWListWindow(parent), m_sessao(sessao)
 {
     TWListDescriptor d;
     d.Name = QStringLiteral("frmMarcacoes");
@@ -91,13 +100,18 @@ TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, QWidget* parent)
         addAction(a);
         return a;
     };
-    acExcluirLancada = novo("acExcluirLancada", QStringLiteral("Excluir Marcação Lançada"), [this] { ExcluirMarcacoesLancadas(); });
+    acExcluirLancada =
+        novo("acExcluirLancada", QStringLiteral("Excluir Marcação Lançada"), [this] { ExcluirMarcacoesLancadas(); });
     acExcluirLancada->setShortcut(QKeySequence::Delete);
-    acReconsiderar = novo("acReconsiderar", QStringLiteral("Reconsiderar Marcações"), [this] { ReconsiderarSelecionadas(); });
-    acForcarImportacao = novo("acForcarImportacao", QStringLiteral("Forçar Importação"), [this] { ForcarImportacao(); });
-    acMover = novo("acMover", QStringLiteral("Mover Marcações para outro Funcionário..."), [this] { MoverMarcacoes(true); });
-    acMoverSemCalcular = novo("acMoverSemCalcular", QStringLiteral("Mover Marcações para outro Funcionário sem Calcular"),
-                              [this] { MoverMarcacoes(false); });
+    acReconsiderar =
+        novo("acReconsiderar", QStringLiteral("Reconsiderar Marcações"), [this] { ReconsiderarSelecionadas(); });
+    acForcarImportacao =
+        novo("acForcarImportacao", QStringLiteral("Forçar Importação"), [this] { ForcarImportacao(); });
+    acMover =
+        novo("acMover", QStringLiteral("Mover Marcações para outro Funcionário..."), [this] { MoverMarcacoes(true); });
+    acMoverSemCalcular =
+        novo("acMoverSemCalcular", QStringLiteral("Mover Marcações para outro Funcionário sem Calcular"),
+             [this] { MoverMarcacoes(false); });
     acExibirCracha = novo("acExibirCracha", QStringLiteral("Exibir Crachá"), [this] { SetExibir(1); });
     acExibirPis = novo("acExibirPis", QStringLiteral("Exibir Pis"), [this] { SetExibir(2); });
     acExibirCracha->setCheckable(true);
@@ -122,15 +136,17 @@ TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, QWidget* parent)
     // Turning typed punches into imported ones forges the original-record marker of the legal
     // files; it exists only in the developers' builds.
 #ifdef TAVRINO_DEVELOPER_COMMANDS
-    QAction* acTransformar = novo("acTransformarImportada", QStringLiteral("Transformar em Marcação Importada"), [this] {
-        PgConnection* conn = m_sessao.Conexao();
-        const QList<int> keys = SelectedKeys();
-        for (int k : keys)
-            conn->exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_pis = (SELECT func_pis FROM dbo.funcionarios "
-                                      "WHERE func_ind = mrc_func) WHERE mrc_ind = $1"), {k});
-        TEdicaoDia(m_sessao).Reconsiderar(keys, false);
-        CarregarLista();
-    });
+    QAction* acTransformar =
+        novo("acTransformarImportada", QStringLiteral("Transformar em Marcação Importada"), [this] {
+            PgConnection* conn = m_sessao.Conexao();
+            const QList<int> keys = SelectedKeys();
+            for (int k : keys)
+                conn->exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_pis = (SELECT func_pis FROM dbo.funcionarios "
+                                          "WHERE func_ind = mrc_func) WHERE mrc_ind = $1"),
+                           {k});
+            TEdicaoDia(m_sessao).Reconsiderar(keys, false);
+            CarregarLista();
+        });
     pmLista->addAction(acTransformar);
 #endif
 
@@ -166,16 +182,19 @@ void TfrmMarcacoes::SetFiltro(int funcionario, const QString& nome, int status, 
 TfrmMarcacoes::TConsulta TfrmMarcacoes::Consulta() const
 {
     TConsulta c;
-    QString sql = QStringLiteral("SELECT to_char(m.mrc_datahora, ##DD/MM/YYYY HH24:MI##), to_char(m.mrc_dataap, ##DD/MM/YYYY##), "
-                                 "CASE WHEN m.mrc_cracha IS NULL AND m.mrc_pis IS NULL THEN ##Inclusão## ELSE ");
+    QString sql =
+        QStringLiteral("SELECT to_char(m.mrc_datahora, ##DD/MM/YYYY HH24:MI##), to_char(m.mrc_dataap, ##DD/MM/YYYY##), "
+                       "CASE WHEN m.mrc_cracha IS NULL AND m.mrc_pis IS NULL THEN ##Inclusão## ELSE ");
     // a punch read by PIS has no badge (and the other way round): it shows what it has
-    sql += m_exibir == 1 ? QStringLiteral("coalesce(m.mrc_cracha::text, m.mrc_pis)") : QStringLiteral("coalesce(m.mrc_pis, m.mrc_cracha::text)");
+    sql += m_exibir == 1 ? QStringLiteral("coalesce(m.mrc_cracha::text, m.mrc_pis)")
+                         : QStringLiteral("coalesce(m.mrc_pis, m.mrc_cracha::text)");
     sql += QStringLiteral(" END, CASE m.mrc_status ");
     for (int s : Status)
         sql += QStringLiteral("WHEN %1 THEN ##%2## ").arg(s).arg(TextoStatus(s));
-    sql += QStringLiteral("END, m.mrc_obs, coalesce(rtrim(f.func_nome), ##Inválido##), m.mrc_ind, m.mrc_status, m.mrc_func, "
-                          "u.usu_login FROM dbo.marcacoes m LEFT JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func "
-                          "LEFT JOIN dbo.usuarios u ON u.usu_ind = m.mrc_obs_usuario ");
+    sql += QStringLiteral(
+        "END, m.mrc_obs, coalesce(rtrim(f.func_nome), ##Inválido##), m.mrc_ind, m.mrc_status, m.mrc_func, "
+        "u.usu_login FROM dbo.marcacoes m LEFT JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func "
+        "LEFT JOIN dbo.usuarios u ON u.usu_ind = m.mrc_obs_usuario ");
     auto p = [&](const QVariant& v) {
         c.Params << v;
         return QStringLiteral("$%1").arg(c.Params.size());
@@ -202,22 +221,30 @@ TfrmMarcacoes::TConsulta TfrmMarcacoes::Consulta() const
         bool numero = false;
         const qint64 cracha = texto.toLongLong(&numero);
         sql += QStringLiteral(" AND (f.func_nome ILIKE ") + p(QLatin1Char('%') + texto + QLatin1Char('%')) +
-               QStringLiteral(" OR m.mrc_cracha = ") + p(numero ? cracha : 0) + QStringLiteral(" OR m.mrc_pis = ") + p(texto) +
-               QStringLiteral(")");
+               QStringLiteral(" OR m.mrc_cracha = ") + p(numero ? cracha : 0) + QStringLiteral(" OR m.mrc_pis = ") +
+               p(texto) + QStringLiteral(")");
     }
     if (m_dia.isValid()) {
         sql += QStringLiteral(" AND m.mrc_datahora::date = ") + p(m_dia);
         c.Titulo += QLatin1Char(' ') + m_dia.toString(QStringLiteral("dd/MM/yyyy"));
     } else {
         // the open period, and the night shifts that end up to two days after it
-        sql += QStringLiteral(" AND m.mrc_datahora >= ") + p(m_sessao.DataAp1()) + QStringLiteral(" AND m.mrc_datahora <= ") +
-               p(m_sessao.DataAp2().addDays(2));
+        sql += QStringLiteral(" AND m.mrc_datahora >= ") + p(m_sessao.DataAp1()) +
+               QStringLiteral(" AND m.mrc_datahora <= ") + p(m_sessao.DataAp2().addDays(2));
     }
     switch (m_classificacao) {
-    case 2: sql += QStringLiteral(" ORDER BY m.mrc_cracha NULLS FIRST, f.func_nome, m.mrc_datahora"); break;
-    case 3: sql += QStringLiteral(" ORDER BY m.mrc_status, f.func_nome, m.mrc_datahora"); break;
-    case 4: sql += QStringLiteral(" ORDER BY m.mrc_obs NULLS FIRST, f.func_nome, m.mrc_datahora"); break;
-    default: sql += QStringLiteral(" ORDER BY f.func_nome, m.mrc_datahora"); break;
+    case 2:
+        sql += QStringLiteral(" ORDER BY m.mrc_cracha NULLS FIRST, f.func_nome, m.mrc_datahora");
+        break;
+    case 3:
+        sql += QStringLiteral(" ORDER BY m.mrc_status, f.func_nome, m.mrc_datahora");
+        break;
+    case 4:
+        sql += QStringLiteral(" ORDER BY m.mrc_obs NULLS FIRST, f.func_nome, m.mrc_datahora");
+        break;
+    default:
+        sql += QStringLiteral(" ORDER BY f.func_nome, m.mrc_datahora");
+        break;
     }
     c.Sql = sql;
     return c;
@@ -235,17 +262,35 @@ void TfrmMarcacoes::CarregarLista()
     QString widths;
     int grupo = colFuncionario;
     switch (m_classificacao) {
-    case 2: widths = QStringLiteral("130,90,0,170,40%,60%,0,0,0,90"); grupo = colCracha; break;
-    case 3: widths = QStringLiteral("130,90,100,0,40%,60%,0,0,0,90"); grupo = colStatus; break;
-    case 4: widths = QStringLiteral("130,90,100,170,0,100%,0,0,0,90"); grupo = colMotivo; break;
-    default: widths = QStringLiteral("130,90,100,170,100%,0,0,0,0,90"); break;
+    case 2:
+        widths = QStringLiteral("130,90,0,170,40%,60%,0,0,0,90");
+        grupo = colCracha;
+        break;
+    case 3:
+        widths = QStringLiteral("130,90,100,0,40%,60%,0,0,0,90");
+        grupo = colStatus;
+        break;
+    case 4:
+        widths = QStringLiteral("130,90,100,170,0,100%,0,0,0,90");
+        grupo = colMotivo;
+        break;
+    default:
+        widths = QStringLiteral("130,90,100,170,100%,0,0,0,0,90");
+        break;
     }
     sgMarcacoes->ColGroup = grupo;
-    FillGridFromSql(*conn, c.Sql, sgMarcacoes, QStringLiteral("C,C,C,L,L,L,R,R,R,L"), widths, true, true, true, c.Params);
-    const QStringList titulos{QStringLiteral("Marcação"), QStringLiteral("Apontamento"),
-                              m_exibir == 1 ? QStringLiteral("Crachá") : QStringLiteral("Pis"), QStringLiteral("Status"),
-                              QStringLiteral("Motivo"), QStringLiteral("Funcionário"), QStringLiteral("Ind*"),
-                              QStringLiteral("Status*"), QStringLiteral("Func*"), QStringLiteral("Responsável")};
+    FillGridFromSql(*conn, c.Sql, sgMarcacoes, QStringLiteral("C,C,C,L,L,L,R,R,R,L"), widths, true, true, true,
+                    c.Params);
+    const QStringList titulos{QStringLiteral("Marcação"),
+                              QStringLiteral("Apontamento"),
+                              m_exibir == 1 ? QStringLiteral("Crachá") : QStringLiteral("Pis"),
+                              QStringLiteral("Status"),
+                              QStringLiteral("Motivo"),
+                              QStringLiteral("Funcionário"),
+                              QStringLiteral("Ind*"),
+                              QStringLiteral("Status*"),
+                              QStringLiteral("Func*"),
+                              QStringLiteral("Responsável")};
     if (sgMarcacoes->FixedRows() > 0)
         for (int col = 0; col < titulos.size() && col < sgMarcacoes->ColCount(); ++col)
             sgMarcacoes->setCells(col, 0, titulos[col]);
@@ -285,8 +330,12 @@ QList<int> TfrmMarcacoes::chaves(const std::function<bool(int row)>& filtro) con
 void TfrmMarcacoes::AtualizarComandos()
 {
     const QList<int> todas = chaves({});
-    acExcluirLancada->setEnabled(!chaves([this](int r) { return sgMarcacoes->Cells(colCracha, r).trimmed() == QStringLiteral("Inclusão"); }).isEmpty());
-    acReconsiderar->setEnabled(!chaves([this](int r) { return sgMarcacoes->Cells(colStatusCod, r).trimmed() == QLatin1String("5"); }).isEmpty());
+    acExcluirLancada->setEnabled(!chaves([this](int r) {
+                                      return sgMarcacoes->Cells(colCracha, r).trimmed() == QStringLiteral("Inclusão");
+                                  }).isEmpty());
+    acReconsiderar->setEnabled(!chaves([this](int r) {
+                                    return sgMarcacoes->Cells(colStatusCod, r).trimmed() == QLatin1String("5");
+                                }).isEmpty());
     acForcarImportacao->setEnabled(!todas.isEmpty());
     acMover->setEnabled(!todas.isEmpty());
     acMoverSemCalcular->setEnabled(!todas.isEmpty());
@@ -295,7 +344,8 @@ void TfrmMarcacoes::AtualizarComandos()
 void TfrmMarcacoes::ExcluirMarcacoesLancadas()
 {
     const int n = chaves({}).size();
-    const QList<int> digitadas = chaves([this](int r) { return sgMarcacoes->Cells(colCracha, r).trimmed() == QStringLiteral("Inclusão"); });
+    const QList<int> digitadas =
+        chaves([this](int r) { return sgMarcacoes->Cells(colCracha, r).trimmed() == QStringLiteral("Inclusão"); });
     if (digitadas.isEmpty())
         return;
     const QString pergunta = n == 1 ? QStringLiteral("Excluir o registro selecionado?")
@@ -308,11 +358,13 @@ void TfrmMarcacoes::ExcluirMarcacoesLancadas()
 
 void TfrmMarcacoes::ReconsiderarSelecionadas()
 {
-    const QList<int> keys = chaves([this](int r) { return sgMarcacoes->Cells(colStatusCod, r).trimmed() == QLatin1String("5"); });
+    const QList<int> keys =
+        chaves([this](int r) { return sgMarcacoes->Cells(colStatusCod, r).trimmed() == QLatin1String("5"); });
     if (keys.isEmpty())
         return;
-    const QString pergunta = keys.size() == 1 ? QStringLiteral("Reconsiderar a marcação selecionada?")
-                                              : QStringLiteral("Reconsiderar as %1 marcações selecionadas?").arg(keys.size());
+    const QString pergunta = keys.size() == 1
+                                 ? QStringLiteral("Reconsiderar a marcação selecionada?")
+                                 : QStringLiteral("Reconsiderar as %1 marcações selecionadas?").arg(keys.size());
     if (!ShowQuestion(pergunta))
         return;
     TEdicaoDia(m_sessao).Reconsiderar(keys, true);

@@ -22,8 +22,18 @@ public:
     // Status filters besides the punch statuses 1 to 9.
     static constexpr int TodasMarcacoes = 100;
     static constexpr int MarcacoesIncluidas = 101;
-    enum Cols { colMarcacao, colApontamento, colCracha, colStatus, colMotivo, colFuncionario, colInd, colStatusCod, colFunc,
-                colResponsavel };
+    enum Cols {
+        colMarcacao,
+        colApontamento,
+        colCracha,
+        colStatus,
+        colMotivo,
+        colFuncionario,
+        colInd,
+        colStatusCod,
+        colFunc,
+        colResponsavel
+    };
 
     // Reloads when "dbo.marcacoes" is announced; its own changes announce "dbo.marcacoes" and "dbo.aponta".
     explicit TfrmMarcacoes(TWSessao& sessao, QWidget* parent = nullptr);

@@ -21,7 +21,8 @@
 #include <QPushButton>
 
 namespace {
-const char* const kDias[] = {"Domingo", "Segunda-feira", "Terça-feira", "Quarta-feira", "Quinta-feira", "Sexta-feira", "Sábado"};
+const char* const kDias[] = {"Domingo",      "Segunda-feira", "Terça-feira", "Quarta-feira",
+                             "Quinta-feira", "Sexta-feira",   "Sábado"};
 
 QDate inicioPadrao(const TWSessao& s)
 {
@@ -41,17 +42,23 @@ QString LegendaTipoHorario(int tipo)
 
 int CodigoHorarioEscalaDia(PgConnection& conn, int funcionario, int escala, const QDate& dia)
 {
-    return conn.scalar(QStringLiteral("SELECT coalesce(dbo.fn_codhorario_escala_dia($1, $2, $3), 0)"),
-                       {funcionario, QDateTime(dia, QTime(0, 0)), escala}).toInt();
+    return conn
+        .scalar(QStringLiteral("SELECT coalesce(dbo.fn_codhorario_escala_dia($1, $2, $3), 0)"),
+                {funcionario, QDateTime(dia, QTime(0, 0)), escala})
+        .toInt();
 }
 
 QString TextoCodigoDia(int codigo)
 {
     switch (codigo) {
-    case CodigoDsr: return QStringLiteral("DSR");
-    case CodigoFeriado: return QStringLiteral("FER");
-    case CodigoFolga: return QStringLiteral("FOL");
-    default: return QStringLiteral("%1").arg(codigo, 3, 10, QLatin1Char('0'));
+    case CodigoDsr:
+        return QStringLiteral("DSR");
+    case CodigoFeriado:
+        return QStringLiteral("FER");
+    case CodigoFolga:
+        return QStringLiteral("FOL");
+    default:
+        return QStringLiteral("%1").arg(codigo, 3, 10, QLatin1Char('0'));
     }
 }
 
@@ -97,10 +104,7 @@ void TfrmNovoHorarioPeriodo::SetFuncionarios(const QList<int>& funcionarios, con
     ui.lbTipo->setText(LegendaTipoHorario(tipo));
 }
 
-TFiltroHorarios TfrmNovoHorarioPeriodo::Filtro() const
-{
-    return LerFiltroHorarios(edHora, cbProxDia);
-}
+TFiltroHorarios TfrmNovoHorarioPeriodo::Filtro() const { return LerFiltroHorarios(edHora, cbProxDia); }
 
 void TfrmNovoHorarioPeriodo::FiltrarHorarios()
 {
@@ -108,7 +112,8 @@ void TfrmNovoHorarioPeriodo::FiltrarHorarios()
     if (!conn)
         return;
     const QString escolhido = ui.edHorario->value();
-    CarregarComboExpedientes(*conn, m_sessao.GrupoAtivo(), ui.edHorario, true, Filtro(), TipoExibicaoExpediente(m_sessao.Configuracoes()));
+    CarregarComboExpedientes(*conn, m_sessao.GrupoAtivo(), ui.edHorario, true, Filtro(),
+                             TipoExibicaoExpediente(m_sessao.Configuracoes()));
     ui.edHorario->setValue(escolhido);
     ui.btAplicarFiltro->hide();
 }
@@ -130,8 +135,10 @@ void TfrmNovoHorarioPeriodo::WButtonsDialog1Ok(bool& validate)
         if (!conn->inTransaction())
             t.emplace(*conn);
         for (int f : m_funcionarios)
-            conn->exec(QStringLiteral("SELECT dbo.horario_funcionario_salvar(p_func => $1, p_tipo => $2, p_data => $3, p_horario => $4)"),
-                       {f, m_tipo, QDateTime(ui.edDataInicial->date(), QTime(0, 0)), horario});
+            conn->exec(
+                QStringLiteral(
+                    "SELECT dbo.horario_funcionario_salvar(p_func => $1, p_tipo => $2, p_data => $3, p_horario => $4)"),
+                {f, m_tipo, QDateTime(ui.edDataInicial->date(), QTime(0, 0)), horario});
         if (t)
             t->commit();
     }
@@ -191,8 +198,8 @@ void TfrmNovoHorarioPeriodoEscala::DesenharCalendario()
     } else if (ini.month() == fim.month() && ini.year() == fim.year()) {
         ui.lbCalendarioTitulo->setText(br.toString(ini, QStringLiteral("MMMM/yyyy")));
     } else {
-        ui.lbCalendarioTitulo->setText(br.toString(ini, QStringLiteral("MMMM")) + QStringLiteral(" - ")
-                                    + br.toString(fim, QStringLiteral("MMMM/yyyy")));
+        ui.lbCalendarioTitulo->setText(br.toString(ini, QStringLiteral("MMMM")) + QStringLiteral(" - ") +
+                                       br.toString(fim, QStringLiteral("MMMM/yyyy")));
     }
     // From the Sunday on or before the start, one day per cell, row by row.
     QDate d = ini.addDays(-(ini.dayOfWeek() % 7));
@@ -200,8 +207,10 @@ void TfrmNovoHorarioPeriodoEscala::DesenharCalendario()
         for (int c = 0; c < 7; ++c, d = d.addDays(1)) {
             const int codigo = CodigoHorarioEscalaDia(*conn, m_funcionarios.first(), escala, d);
             const bool fora = d < ini || d > fim;
-            ui.sgCalendario->setCells(c, r, QStringLiteral("%1  %2%3").arg(d.day(), 2).arg(TextoCodigoDia(codigo),
-                                                                                    fora ? QStringLiteral(" ·") : QString()));
+            ui.sgCalendario->setCells(c, r,
+                                      QStringLiteral("%1  %2%3")
+                                          .arg(d.day(), 2)
+                                          .arg(TextoCodigoDia(codigo), fora ? QStringLiteral(" ·") : QString()));
         }
 }
 
@@ -225,10 +234,11 @@ void TfrmNovoHorarioPeriodoEscala::WButtonsDialog1Ok(bool& validate)
         if (!conn->inTransaction())
             t.emplace(*conn);
         for (int f : m_funcionarios)
-            conn->exec(QStringLiteral("SELECT dbo.escala_funcionario_salvar(p_func => $1, p_data => $2, p_datafinal => $3, "
-                                      "p_escala => $4)"),
-                       {f, QDateTime(ui.edDataInicial->date(), QTime(0, 0)),
-                        fim.isValid() ? QVariant(QDateTime(fim, QTime(0, 0))) : QVariant(), escala});
+            conn->exec(
+                QStringLiteral("SELECT dbo.escala_funcionario_salvar(p_func => $1, p_data => $2, p_datafinal => $3, "
+                               "p_escala => $4)"),
+                {f, QDateTime(ui.edDataInicial->date(), QTime(0, 0)),
+                 fim.isValid() ? QVariant(QDateTime(fim, QTime(0, 0))) : QVariant(), escala});
         if (t)
             t->commit();
     }

@@ -33,7 +33,7 @@ TfrmParametroEdicao::TfrmParametroEdicao(TWSessao& sessao, QWidget* parent)
     setWindowTitle(QStringLiteral("Parâmetros"));
     lbTituloVista->setText(QStringLiteral("Nova Tabela"));
     resize(840, 620);  // the seven tabs side by side
-    TWComboBox* const eventos[NumEventos] = {ui.cbEventoAtr, ui.cbEventoFaltas, ui.cbEventoTrab, ui.cbEventoDsr,
+    TWComboBox* const eventos[NumEventos] = {ui.cbEventoAtr,  ui.cbEventoFaltas, ui.cbEventoTrab, ui.cbEventoDsr,
                                              ui.cbEventoDdsr, ui.cbEventoFerias, ui.cbEventoNot};
     std::copy(std::begin(eventos), std::end(eventos), cbEventos);
     ui.ckUmaMarcacaoComoAtraso->setVisible(false);
@@ -107,8 +107,8 @@ void TfrmParametroEdicao::padroes()
     ui.rbTrabMensalista->setChecked(true);
     ui.rbDdsrSegSex->setChecked(true);
     ui.rbDdsrHoras->setChecked(true);
-    for (TWCheckBox* ck : {ui.ckBcoNaoLancarFaltas, ui.ckBcoNaoLancarExtraF, ui.ckUmaMarcacaoComoAtraso, ui.ckFeriadoExtFer,
-                           ui.ckFeriadoExt, ui.ckPagarNoturnoIntervalo})
+    for (TWCheckBox* ck : {ui.ckBcoNaoLancarFaltas, ui.ckBcoNaoLancarExtraF, ui.ckUmaMarcacaoComoAtraso,
+                           ui.ckFeriadoExtFer, ui.ckFeriadoExt, ui.ckPagarNoturnoIntervalo})
         ck->setChecked(false);
     for (TWCheckBox* ck : {ui.ckPagarDsrFeriados, ui.ckGerarVarDemitidos, ui.ckUsarEmpGrupo})
         ck->setChecked(true);
@@ -192,7 +192,8 @@ void TfrmParametroEdicao::AtualizarTrabalhado()
     const bool fixas = ui.rbTrabHoristaFixas->isChecked();
     ui.edHorasFixasLancar->setVisible(fixas);
     ui.lbValorTexto->setVisible(!fixas);
-    ui.lbValorTexto->setText(ui.rbTrabHoristaTrab->isChecked() ? QStringLiteral("Horas Trabalhadas") : QStringLiteral("30 dias"));
+    ui.lbValorTexto->setText(ui.rbTrabHoristaTrab->isChecked() ? QStringLiteral("Horas Trabalhadas")
+                                                               : QStringLiteral("30 dias"));
 }
 
 void TfrmParametroEdicao::AtualizarDdsr()
@@ -221,7 +222,8 @@ QString TfrmParametroEdicao::ConferirValores(QWidget** control) const
     }
     // with a tolerance of 0 days every week's DSR would be discounted
     if (ui.rbDdsrDias->isChecked() && ui.edMinDdsrDias->position() <= 0)
-        return falha(ui.edMinDdsrDias, QStringLiteral("A tolerância em dias do desconto de DSR deve ser de ao menos 1 dia."));
+        return falha(ui.edMinDdsrDias,
+                     QStringLiteral("A tolerância em dias do desconto de DSR deve ser de ao menos 1 dia."));
     if (ui.rbTrabHoristaFixas->isChecked() && HourStringToMinutes(ui.edHorasFixasLancar->hour()) <= 0)
         return falha(ui.edHorasFixasLancar, QStringLiteral("Informe o valor a lançar das horas fixas."));
     return {};

@@ -9,7 +9,8 @@ TWListDescriptor DescritorParametros(TWSessao& sessao)
     d.Name = QStringLiteral("frmParametros");
     d.Caption = QStringLiteral("Parâmetros");
     d.Conn = sessao.Conexao();
-    d.Sql = QStringLiteral("SELECT btrim(par_descricao), par_ind FROM dbo.parametros WHERE par_grupo = $1 ORDER BY par_descricao");
+    d.Sql = QStringLiteral(
+        "SELECT btrim(par_descricao), par_ind FROM dbo.parametros WHERE par_grupo = $1 ORDER BY par_descricao");
     d.LiveParams = [&sessao] { return QVariantList{sessao.GrupoAtivo()}; };
     d.Columns = {{QStringLiteral("Descrição"), QStringLiteral("100%"), QStringLiteral("L")},
                  {QString(), QStringLiteral("0"), QStringLiteral("R")}};
@@ -21,7 +22,9 @@ TWListDescriptor DescritorParametros(TWSessao& sessao)
     d.Login = sessao.Login();
     d.Notifier = &sessao.Notificador();
     d.NewCaption = QStringLiteral("Nova Tabela");
-    d.Edit = [&sessao](int key) { sessao.Abrir(QStringLiteral("AbrirParametroEdicao"), {{QStringLiteral("chave"), key}}); };
+    d.Edit = [&sessao](int key) {
+        sessao.Abrir(QStringLiteral("AbrirParametroEdicao"), {{QStringLiteral("chave"), key}});
+    };
     d.PrintTitle = QStringLiteral("Parâmetros");
 
     TWListCommand copia;
@@ -38,12 +41,14 @@ TWListDescriptor DescritorParametros(TWSessao& sessao)
         for (int r = w.sgLista->FixedRows(); r < w.sgLista->RowCount(); ++r)
             if (w.sgLista->Cells(ColunasParametros::colIndice, r).trimmed().toInt() == keys.first())
                 descricao = w.sgLista->Cells(ColunasParametros::colDescricao, r).trimmed();
-        return QStringLiteral("Nova Tabela Copiada De \"%1\"").arg(descricao.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        return QStringLiteral("Nova Tabela Copiada De \"%1\"")
+            .arg(descricao.replace(QLatin1Char('&'), QStringLiteral("&&")));
     };
     copia.Run = [&sessao](TWListWindow& w) {
         const QList<int> keys = w.SelectedKeys();
         if (keys.size() == 1)
-            sessao.Abrir(QStringLiteral("AbrirParametroEdicao"), {{QStringLiteral("chave"), keys.first()}, {QStringLiteral("copia"), true}});
+            sessao.Abrir(QStringLiteral("AbrirParametroEdicao"),
+                         {{QStringLiteral("chave"), keys.first()}, {QStringLiteral("copia"), true}});
     };
     d.Commands << copia;
     return d;

@@ -52,7 +52,8 @@ TWListDescriptor DescritorVariaveis(TWSessao& sessao)
     digitar.Right = QStringLiteral("003.008");
     digitar.Enabled = [](const TWListWindow& w) { return w.EscopoFuncionario() > 0; };
     digitar.Run = [&sessao](TWListWindow& w) {
-        sessao.Abrir(QStringLiteral("AbrirVariaveisDigitacao"), {{QStringLiteral("funcionario"), w.EscopoFuncionario()}});
+        sessao.Abrir(QStringLiteral("AbrirVariaveisDigitacao"),
+                     {{QStringLiteral("funcionario"), w.EscopoFuncionario()}});
     };
     d.Commands << digitar;
     return d;

@@ -12,7 +12,6 @@
 #include "WDialogs.h"
 #include "WErrors.h"
 
-
 TfrmVariaveisDigitacao::TfrmVariaveisDigitacao(TWSessao& sessao, QWidget* parent)
     : TfrmDialogoVista_Parent(parent), m_sessao(sessao)
 {
@@ -75,7 +74,8 @@ void TfrmVariaveisDigitacao::salvar()
     if (ui.rbApenasPeriodo->isChecked()) {
         const QDate dataAp1 = m_sessao.DataAp1();
         if (!dataAp1.isValid())
-            ShowError(QStringLiteral("Não há um apontamento aberto: escolha \"Indeterminado\" para lançar as variáveis."));
+            ShowError(
+                QStringLiteral("Não há um apontamento aberto: escolha \"Indeterminado\" para lançar as variáveis."));
         mes = dataAp1.month();
         ano = dataAp1.year();
     }
@@ -85,11 +85,11 @@ void TfrmVariaveisDigitacao::salvar()
     try {
         // One statement: every employee and row is stored, or none; the same event and period
         // typed again is added to the stored row.
-        conn->exec(QStringLiteral("SELECT dbo.variaveis_digitar(string_to_array($1, ',')::integer[], "
-                                        "string_to_array($2, ',')::integer[], string_to_array($3, ',', '')::numeric[], "
-                                        "string_to_array($4, ',', ''), $5, $6, $7)"),
-                         {funcs.join(u','), eventos.join(u','), valores.join(u','), horas.join(u','), mes, ano,
-                          m_sessao.Usuario()});
+        conn->exec(
+            QStringLiteral("SELECT dbo.variaveis_digitar(string_to_array($1, ',')::integer[], "
+                           "string_to_array($2, ',')::integer[], string_to_array($3, ',', '')::numeric[], "
+                           "string_to_array($4, ',', ''), $5, $6, $7)"),
+            {funcs.join(u','), eventos.join(u','), valores.join(u','), horas.join(u','), mes, ano, m_sessao.Usuario()});
     } catch (const PgError& e) {
         QString motivo;
         if (e.sqlState() == QLatin1String("23503"))

@@ -40,8 +40,7 @@ void TfrmBaixando::reject()
     ui->btnCancelar->setEnabled(false);
 }
 
-bool TfrmBaixando::Progresso(const QString& file, const QString& from, const QString& to, qint64 received,
-                             qint64 total)
+bool TfrmBaixando::Progresso(const QString& file, const QString& from, const QString& to, qint64 received, qint64 total)
 {
     if (file != m_arquivo || !m_relogio.isValid()) {
         m_arquivo = file;
@@ -52,8 +51,8 @@ bool TfrmBaixando::Progresso(const QString& file, const QString& from, const QSt
     return !m_cancelado;
 }
 
-void TfrmBaixando::Mostrar(const QString& file, const QString& from, const QString& to, qint64 received,
-                           qint64 total, qint64 elapsedMs)
+void TfrmBaixando::Mostrar(const QString& file, const QString& from, const QString& to, qint64 received, qint64 total,
+                           qint64 elapsedMs)
 {
     ui->lblArquivo->setText(file);
     ui->lblDe->setText(from);

@@ -120,9 +120,8 @@ std::optional<Manifest> ParseManifest(const QByteArray& text, const std::functio
     return m;
 }
 
-std::optional<Manifest> VerifyManifest(const QByteArray& text, const QByteArray& signature,
-                                       const QByteArray& publicKey, qint64 lastSerial, const QDate& today,
-                                       QString* error)
+std::optional<Manifest> VerifyManifest(const QByteArray& text, const QByteArray& signature, const QByteArray& publicKey,
+                                       qint64 lastSerial, const QDate& today, QString* error)
 {
     if (publicKey.size() != 32) {
         setError(error, QStringLiteral("Esta cópia do atualizador não tem a chave de verificação das atualizações."));
@@ -169,8 +168,8 @@ bool ArchiveMatches(const QString& path, const ManifestEntry& entry, QString* er
 }
 
 std::optional<QStringList> ExtractArchive(const QString& zipPath, const QByteArray& password,
-                                          const QStringList& expected, const QString& stagingDir,
-                                          qint64 maxEntrySize, QString* error)
+                                          const QStringList& expected, const QString& stagingDir, qint64 maxEntrySize,
+                                          QString* error)
 {
     const QString base = QFileInfo(zipPath).fileName();
     auto refuse = [&](const QString& why) {
@@ -332,7 +331,8 @@ std::optional<QList<JournalEntry>> readJournal(const QString& stagingDir, const 
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     auto inside = [](const QString& path, const QString& folder) {
-        return path.startsWith(folder) && path.size() > folder.size() && !path.split(u'/').contains(QStringLiteral(".."));
+        return path.startsWith(folder) && path.size() > folder.size() &&
+               !path.split(u'/').contains(QStringLiteral(".."));
     };
     QList<JournalEntry> entries;
     for (const QByteArray& line : f.readAll().split('\n')) {
@@ -360,8 +360,7 @@ void undo(const QList<JournalEntry>& entries, int& renames)
             continue;
         if (!e.hadOld)
             ::unlink(encoded(e.target).constData());
-        else if (!exists(e.backup()) ||
-                 ::rename(encoded(e.backup()).constData(), encoded(e.target).constData()) != 0)
+        else if (!exists(e.backup()) || ::rename(encoded(e.backup()).constData(), encoded(e.target).constData()) != 0)
             continue;
         syncFolder(QFileInfo(e.target).path());
         step(++renames);
@@ -483,8 +482,8 @@ int RecoverInstalls(const QString& programFolder)
     if (!folder.endsWith(u'/'))
         folder += u'/';
     int found = 0;
-    const QStringList names =
-        QDir(folder).entryList({QString::fromLatin1(StagingPrefix) + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    const QStringList names = QDir(folder).entryList({QString::fromLatin1(StagingPrefix) + u'*'},
+                                                     QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& name : names) {
         const QString staging = folder + name;
         if (::access(encoded(staging).constData(), R_OK | W_OK | X_OK) != 0)
@@ -528,7 +527,8 @@ bool ReadInstalledSerial(const QString& programFolder, qint64* serial)
 
 std::optional<StagedFile> StageInstalledSerial(const QString& stagingDir, const QString& programFolder, qint64 serial)
 {
-    const StagedFile f{stagingDir + QStringLiteral("/~serie"), QDir(programFolder).filePath(QLatin1String(InstalledSerialFile))};
+    const StagedFile f{stagingDir + QStringLiteral("/~serie"),
+                       QDir(programFolder).filePath(QLatin1String(InstalledSerialFile))};
     if (!writeDurably(f.staged, QByteArray::number(serial) + '\n'))
         return std::nullopt;
     return f;

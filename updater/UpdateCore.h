@@ -39,9 +39,8 @@ QString ArchiveName(const QString& listedName);
 // Checks the Ed25519 signature of the manifest's exact bytes against the 32-byte public key, then parses
 // it and refuses an expired manifest or one older than the last serial installed. On refusal error holds
 // the message for the user.
-std::optional<Manifest> VerifyManifest(const QByteArray& text, const QByteArray& signature,
-                                       const QByteArray& publicKey, qint64 lastSerial, const QDate& today,
-                                       QString* error);
+std::optional<Manifest> VerifyManifest(const QByteArray& text, const QByteArray& signature, const QByteArray& publicKey,
+                                       qint64 lastSerial, const QDate& today, QString* error);
 
 // The pieces of VerifyManifest, for other signed lists: the Ed25519 check of text's exact bytes, and the
 // parse of a manifest whose entry names pass validName (a name is all of a line before its last two ";").
@@ -59,8 +58,8 @@ bool ArchiveMatches(const QString& path, const ManifestEntry& entry, QString* er
 // archive on an absolute name, "..", a symbolic link, a name not expected, an entry over maxEntrySize
 // or an expected name absent. Returns the staged paths, in expected's order.
 std::optional<QStringList> ExtractArchive(const QString& zipPath, const QByteArray& password,
-                                          const QStringList& expected, const QString& stagingDir,
-                                          qint64 maxEntrySize, QString* error);
+                                          const QStringList& expected, const QString& stagingDir, qint64 maxEntrySize,
+                                          QString* error);
 
 // One file to put in place: the staged copy (on the target's file system) and the target.
 struct StagedFile {
@@ -112,8 +111,7 @@ int RecoverInterruptedInstalls(const QString& programFolder);
 // file is there but cannot be read.
 bool ReadInstalledSerial(const QString& programFolder, qint64* serial);
 // The serial file, written into stagingDir, to be installed with the set it belongs to.
-std::optional<StagedFile> StageInstalledSerial(const QString& stagingDir, const QString& programFolder,
-                                               qint64 serial);
+std::optional<StagedFile> StageInstalledSerial(const QString& stagingDir, const QString& programFolder, qint64 serial);
 
 // A new private (0700) folder named prefix + random characters inside parent; "" on failure.
 QString MakePrivateTempFolder(const QString& parent, const QString& prefix);

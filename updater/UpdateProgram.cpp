@@ -29,8 +29,9 @@ UpdateSettings UpdateSettings::Read()
     s.server = reg.ReadValue(kSection, QStringLiteral("Servidor"), UpdateServerDefault, true);
     s.folder = reg.ReadValue(kSection, QStringLiteral("Pasta"), QStringLiteral("relayqk594vn"), true);
     s.caFile = reg.ReadValue(kSection, QStringLiteral("Certificados"));
-    s.password = reg.ReadValue(kSection, QStringLiteral("Senha dos arquivos"), QStringLiteral("Kfpe71ru38w6458cy3&5"), true)
-                     .toUtf8();
+    s.password =
+        reg.ReadValue(kSection, QStringLiteral("Senha dos arquivos"), QStringLiteral("Kfpe71ru38w6458cy3&5"), true)
+            .toUtf8();
     s.lastSerial = reg.ReadValue(kSection, QStringLiteral("Ultimo numero de serie"), QStringLiteral("0")).toLongLong();
     return s;
 }
@@ -48,10 +49,7 @@ QString UpdateFileUrl(const UpdateSettings& s, const QString& appName, const QSt
     return server + QStringLiteral("/suporte/") + s.folder + u'/' + appName + u'/' + file;
 }
 
-QString DownloadListPath(const QString& appName)
-{
-    return UpdateDownloadListPath(appName);
-}
+QString DownloadListPath(const QString& appName) { return UpdateDownloadListPath(appName); }
 
 namespace {
 QStringList readListedNames(const QString& path)
@@ -121,8 +119,8 @@ int RunUpdate(const QStringList& args, const QByteArray& publicKey, const QStrin
 
     const UpdateSettings s = UpdateSettings::Read();
     QByteArray manifestText, signature;
-    const FetchResult m1 = HttpsGet(UpdateFileUrl(s, appName, QStringLiteral("manifest.txt")), s.caFile,
-                                    &manifestText, {}, 10, 30, 1 << 20);
+    const FetchResult m1 = HttpsGet(UpdateFileUrl(s, appName, QStringLiteral("manifest.txt")), s.caFile, &manifestText,
+                                    {}, 10, 30, 1 << 20);
     const FetchResult m2 = m1.ok ? HttpsGet(UpdateFileUrl(s, appName, QStringLiteral("manifest.txt.sig")), s.caFile,
                                             &signature, {}, 10, 30, 4096)
                                  : m1;
@@ -136,8 +134,8 @@ int RunUpdate(const QStringList& args, const QByteArray& publicKey, const QStrin
                                    "instalado.")
                         .arg(programFolder + QLatin1String(InstalledSerialFile)));
     QString error;
-    const std::optional<Manifest> manifest = VerifyManifest(manifestText, signature, publicKey,
-                                                            std::max(s.lastSerial, installed), QDate::currentDate(), &error);
+    const std::optional<Manifest> manifest = VerifyManifest(
+        manifestText, signature, publicKey, std::max(s.lastSerial, installed), QDate::currentDate(), &error);
     if (!manifest)
         return fail(error);
 
@@ -166,7 +164,9 @@ int RunUpdate(const QStringList& args, const QByteArray& publicKey, const QStrin
         const QString url = UpdateFileUrl(s, appName, archive);
         TFetchProgress heard;
         if (progress)
-            heard = [&](qint64 received, qint64 total) { return progress(name, url, programFolder + name, received, total); };
+            heard = [&](qint64 received, qint64 total) {
+                return progress(name, url, programFolder + name, received, total);
+            };
         const FetchResult r = HttpsGet(url, s.caFile, nullptr, local, 10, 600, entry->size + 1, heard);
         if (r.cancelled)
             return fail(QStringLiteral("A atualização foi cancelada. Nenhum arquivo foi instalado."));
@@ -175,15 +175,15 @@ int RunUpdate(const QStringList& args, const QByteArray& publicKey, const QStrin
                             .arg(archive, r.error));
         if (!ArchiveMatches(local, *entry, &error))
             return fail(error + QStringLiteral(" Nenhum arquivo foi instalado."));
-        const std::optional<QStringList> staged =
-            ExtractArchive(local, s.password, {name}, staging, kMaxEntry, &error);
+        const std::optional<QStringList> staged = ExtractArchive(local, s.password, {name}, staging, kMaxEntry, &error);
         if (!staged)
             return fail(error + QStringLiteral(" Nenhum arquivo foi instalado."));
         set << StagedFile{staged->first(), programFolder + name};
     }
     const std::optional<StagedFile> serialFile = StageInstalledSerial(staging, programFolder, manifest->serial);
     if (!serialFile)
-        return fail(QStringLiteral("Não foi possível preparar os arquivos da atualização. Nenhum arquivo foi instalado."));
+        return fail(
+            QStringLiteral("Não foi possível preparar os arquivos da atualização. Nenhum arquivo foi instalado."));
     set << *serialFile;
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     if (!InstallSet(staging, set, {exe, self}, &error))

@@ -11,11 +11,11 @@ namespace upd {
 
 // Settings of the updater (section "Atualizacoes" of the per-user store), with their defaults.
 struct UpdateSettings {
-    QString server;        // "Servidor": the support host, "https://..."
-    QString folder;        // "Pasta": the update folder on that host
-    QString caFile;        // "Certificados": trusted certificates, "" for the system's
-    QByteArray password;   // "Senha dos arquivos": the archives' zip password (compatibility, not secret)
-    qint64 lastSerial = 0; // "Ultimo numero de serie": the newest manifest installed
+    QString server;         // "Servidor": the support host, "https://..."
+    QString folder;         // "Pasta": the update folder on that host
+    QString caFile;         // "Certificados": trusted certificates, "" for the system's
+    QByteArray password;    // "Senha dos arquivos": the archives' zip password (compatibility, not secret)
+    qint64 lastSerial = 0;  // "Ultimo numero de serie": the newest manifest installed
     static UpdateSettings Read();
 };
 void StoreLastSerial(qint64 serial);
@@ -28,8 +28,8 @@ QString DownloadListPath(const QString& appName);
 using TMessageFunc = std::function<void(const QString& text)>;
 // Hears the download of each archive: the listed file, the address it comes from, the local file it goes
 // to, the bytes received and the expected total (0 while unknown). Returning false cancels the update.
-using TDownloadProgress = std::function<bool(const QString& file, const QString& from, const QString& to,
-                                             qint64 received, qint64 total)>;
+using TDownloadProgress =
+    std::function<bool(const QString& file, const QString& from, const QString& to, qint64 received, qint64 total)>;
 
 // args: AppName, AppExecutavel. programFolder holds both programs (ends with "/"); updaterPath is the
 // updater's own file. Returns the exit code; every refusal reaches message in Portuguese.

@@ -34,6 +34,6 @@ int main(int argc, char* argv[])
                 window.show();
             return window.Progresso(file, from, to, received, total);
         };
-    return upd::RunUpdate(args, upd::PublicKeyFromHex(QByteArrayLiteral(TAVRINO_UPDATE_PUBLIC_KEY)),
-                          GetProgramFolder(), message, progress);
+    return upd::RunUpdate(args, upd::PublicKeyFromHex(QByteArrayLiteral(TAVRINO_UPDATE_PUBLIC_KEY)), GetProgramFolder(),
+                          message, progress);
 }

@@ -48,22 +48,26 @@ QString errorOf(const std::function<void()>& f)
 
 TEST(Calculator, SumsLeftToRightWithoutPrecedence)
 {
-    struct { const char* keys; const char* result; const char* firstOperation; } cases[] = {
-        {"8:00 + 2 =", "56:00", "+;56:00"},       // a number next to an hour counts as days
+    struct {
+        const char* keys;
+        const char* result;
+        const char* firstOperation;
+    } cases[] = {
+        {"8:00 + 2 =", "56:00", "+;56:00"},  // a number next to an hour counts as days
         {"2:00 - 3:15 =", "-1:15", "-;1:15"},
         {"1,5 * 2 =", " 3,00", "+; 3,00"},
         {"10 + 5 * 2 =", "30,00", "+;30,00"},
-        {"- 5 + 2 =", "-3,00", "-;3,00"},       // "-" first makes the first value negative
+        {"- 5 + 2 =", "-3,00", "-;3,00"},  // "-" first makes the first value negative
         {"- 1:00 + 0:30 =", "-0:30", "-;0:30"},
         {"7:30 + 8:45 + 9:50 =", "26:05", "+;26:05"},
-        {"1:30 * 2:00 =", "180:00", "+;180:00"},   // minute counts multiplied
-        {"2:00 / 0:30 =", "0:04", "+;0:04"},       // integer quotient of the minute counts
+        {"1:30 * 2:00 =", "180:00", "+;180:00"},  // minute counts multiplied
+        {"2:00 / 0:30 =", "0:04", "+;0:04"},      // integer quotient of the minute counts
         {"1:00 * 1,5 =", "1:30", "+;1:30"},
         {"1:00 / 7 =", "0:08", "+;0:08"},
-        {"1:00 / 0,4 =", "2:30", "+;2:30"},        // divided by the number itself, not by it rounded
+        {"1:00 / 0,4 =", "2:30", "+;2:30"},  // divided by the number itself, not by it rounded
         {"2 + 1:00 =", "49:00", "+;49:00"},
-        {"2,5 - 1:00 =", "47:00", "+;47:00"},      // 2,5 rounds half to even: 2 days
-        {"8:00 + * 2 =", "16:00", "+;16:00"},      // a second operator replaces the first
+        {"2,5 - 1:00 =", "47:00", "+;47:00"},  // 2,5 rounds half to even: 2 days
+        {"8:00 + * 2 =", "16:00", "+;16:00"},  // a second operator replaces the first
         {"1:00 + 2:00 = + 3:00 =", "6:00", "+;6:00"},
         {"9999:59 + 9999:59 =", "19999:58", "+;19999:58"},  // totals are not cut short
     };
@@ -87,7 +91,10 @@ TEST(Calculator, SumsLeftToRightWithoutPrecedence)
 
 TEST(Calculator, DivisionByZeroAndBadNumbersAreReported)
 {
-    struct { const char* keys; const char* error; } cases[] = {
+    struct {
+        const char* keys;
+        const char* error;
+    } cases[] = {
         {"5 / 0 =", "Divisão por zero"},
         {"1:00 / 0:00 =", "Divisão por zero"},
         {"1:00 / 0 =", "Divisão por zero"},
@@ -104,10 +111,15 @@ TEST(Calculator, DivisionByZeroAndBadNumbersAreReported)
 
 TEST(Calculator, KeyFilter)
 {
-    struct { const char* text; int cursor; char key; bool accepted; } cases[] = {
-        {"8:0", 3, '0', true}, {"8:00", 4, '1', false}, {"8:00", 0, '1', true}, {"8:00", 1, '1', true},
-        {"8:00", 2, '5', false}, {"8", 1, ':', true}, {"8:0", 3, ':', false}, {"1,5", 3, ',', false},
-        {"1", 1, '.', true}, {"1", 1, 'a', false}, {"1", 1, '\b', true}, {"", 0, ',', true},
+    struct {
+        const char* text;
+        int cursor;
+        char key;
+        bool accepted;
+    } cases[] = {
+        {"8:0", 3, '0', true},   {"8:00", 4, '1', false}, {"8:00", 0, '1', true}, {"8:00", 1, '1', true},
+        {"8:00", 2, '5', false}, {"8", 1, ':', true},     {"8:0", 3, ':', false}, {"1,5", 3, ',', false},
+        {"1", 1, '.', true},     {"1", 1, 'a', false},    {"1", 1, '\b', true},   {"", 0, ',', true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TCalculadoraHoras::AceitaTecla(QString::fromLatin1(c.text), c.cursor, QLatin1Char(c.key)), c.accepted)
@@ -135,7 +147,12 @@ TEST(Calculator, MemoryConversionsAndNightHours)
     c.MemoriaLer();
     EXPECT_EQ(c.Numero, "12");
 
-    struct { const char* value; void (TCalculadoraHoras::*conversion)(); const char* result; const char* error; } cases[] = {
+    struct {
+        const char* value;
+        void (TCalculadoraHoras::*conversion)();
+        const char* result;
+        const char* error;
+    } cases[] = {
         {"1:30", &TCalculadoraHoras::HorasEmMinutos, "90", ""},
         {"90", &TCalculadoraHoras::HorasEmMinutos, "", "90 não é uma hora válida"},
         {"90", &TCalculadoraHoras::MinutosEmHoras, "1:30", ""},
@@ -149,7 +166,8 @@ TEST(Calculator, MemoryConversionsAndNightHours)
         {"20:59", &TCalculadoraHoras::ValorNoturno, "23:58", ""},
         {"21:00", &TCalculadoraHoras::ValorNoturno, "21:00", ""},
         {"23:59", &TCalculadoraHoras::ValorNoturno, "23:59", ""},
-        {"24:00", &TCalculadoraHoras::ValorNoturno, "", "Apenas valores menores que 23:59 são aceitos para a conversão"},
+        {"24:00", &TCalculadoraHoras::ValorNoturno, "",
+         "Apenas valores menores que 23:59 são aceitos para a conversão"},
         {"7", &TCalculadoraHoras::ValorNoturno, "", "Apenas valores em hora são válidos"},
         {"", &TCalculadoraHoras::ValorNoturno, "", "Digite um valor"},
     };
@@ -172,7 +190,8 @@ TEST(Calculator, PasteSumsTheClipboardLines)
     EXPECT_EQ(c.Fita, QStringList({"+;8:00", "-;1:30", "*;2", "/;3", "=;4:20", "+; "}));
     EXPECT_EQ(c.Operacoes, QStringList({"+;4:20", "+; "}));
     EXPECT_EQ(c.Numero, "5");  // the edit is left alone
-    EXPECT_EQ(errorOf([&] { c.Colar(QStringLiteral("1,,5")); }), QString::fromUtf8("'1,,5' não é um valor numérico válido"));
+    EXPECT_EQ(errorOf([&] { c.Colar(QStringLiteral("1,,5")); }),
+              QString::fromUtf8("'1,,5' não é um valor numérico válido"));
 }
 
 TEST(CalculatorWindow, ButtonsAndKeysDriveTheEdit)

@@ -198,7 +198,8 @@ TEST(MonthYear, SelectionRulesAndWideYears)
     EXPECT_FALSE(my.yearSpin()->isEnabled());
     EXPECT_EQ(my.monthCombo()->items().size(), 13);
     for (const QString& name : my.monthCombo()->items())  // no month name cut by the arrow
-        EXPECT_LE(my.monthCombo()->fontMetrics().horizontalAdvance(name) + 20, my.monthCombo()->width()) << name.toStdString();
+        EXPECT_LE(my.monthCombo()->fontMetrics().horizontalAdvance(name) + 20, my.monthCombo()->width())
+            << name.toStdString();
     my.setDateSelected(QDate(2001, 3, 15));
     // An old year is kept, not clamped to the spin's default range.
     EXPECT_EQ(my.dateSelected(), QDate(2001, 3, 1));

@@ -37,7 +37,11 @@ struct Counter {
 
 TEST(Edit, CharacterFilterTable)
 {
-    struct Case { TWEdit::TChar filter; const char* typed; const char* expected; } cases[] = {
+    struct Case {
+        TWEdit::TChar filter;
+        const char* typed;
+        const char* expected;
+    } cases[] = {
         {TWEdit::chALL, "a1-,Z .", "a1-,Z ."},
         {TWEdit::chFILENAMETYPE, "a1-,Z .", "a1-,Z ."},
         {TWEdit::chONLYNUMBER, "a1-,Z .", "1-,"},
@@ -490,7 +494,13 @@ TEST(ComboBox, RequiredAndCompare)
 
 TEST(ComboCalc, DisplayTable)
 {
-    struct Case { TWComboCalc::TComboCalcFormat fmt; double v; bool hide; bool nullIfZero; const char* shown; } cases[] = {
+    struct Case {
+        TWComboCalc::TComboCalcFormat fmt;
+        double v;
+        bool hide;
+        bool nullIfZero;
+        const char* shown;
+    } cases[] = {
         {TWComboCalc::dfMoney, 1234567.5, false, false, "1.234.567,50"},
         {TWComboCalc::dfMoney, -0.5, false, false, "-0,50"},
         {TWComboCalc::dfMoney, -5, true, false, "5,00"},
@@ -517,7 +527,10 @@ TEST(ComboCalc, DisplayTable)
 TEST(ComboCalc, TypingRuleAndHiddenSign)
 {
     TWComboCalc cc;
-    struct Case { const char* text; TCurrency value; } cases[] = {
+    struct Case {
+        const char* text;
+        TCurrency value;
+    } cases[] = {
         {"12,5", 125000}, {"(12,50)", -125000}, {"1.234,56", 12345600}, {"abc", 0}, {"-3", -30000}, {"", 0},
     };
     for (const Case& c : cases)
@@ -539,7 +552,11 @@ TEST(ComboCalc, TypingRuleAndHiddenSign)
 
 TEST(ComboCalc, PadSequences)
 {
-    struct Case { std::vector<int> keys; const char* text; TCurrency value; } cases[] = {
+    struct Case {
+        std::vector<int> keys;
+        const char* text;
+        TCurrency value;
+    } cases[] = {
         {{1, 2, TWComboCalc::padAdd, 3, TWComboCalc::padEquals}, "15,00", 150000},
         {{1, 5, TWComboCalc::padDiv, 0, TWComboCalc::padEquals}, "0,00", 0},  // no error for a division by zero
         {{0, TWComboCalc::padComma, 5}, "0,5", 5000},
@@ -611,7 +628,10 @@ TEST(ComboCalc, RequiredZero)
 
 TEST(ComboDate, ReadingTable)
 {
-    struct Case { const char* text; QDate date; } cases[] = {
+    struct Case {
+        const char* text;
+        QDate date;
+    } cases[] = {
         {"31/12/1949", QDate(1949, 12, 31)},  // birth dates before 1950 are dates
         {"01/01/1950", QDate(1950, 1, 1)},
         {"1/1/1900", QDate(1900, 1, 1)},
@@ -656,7 +676,10 @@ TEST(ComboDate, MistypedDateIsRefusedNotWrittenAsNull)
 
 TEST(ComboDate, AutoCompletion)
 {
-    struct Case { const char* typed; const char* shown; } cases[] = {
+    struct Case {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
         {"05032024", "05/03/2024"},
         {"5/3/2024", "05/03/2024"},
         {"05/3/2024", "05/03/2024"},

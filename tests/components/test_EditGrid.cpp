@@ -37,12 +37,13 @@ struct GridFixture {
         grid->setCells(1, 3, "Carla");
         grid->ComboItems = {"Administração", "Produção", "Novo..."};
         grid->ComboItemsValues = {"1", "2", "++"};
-        grid->OnBeforeCellSelect = [](int col, int, bool& show, bool&, TWStringGridEdit::TComboStyle& style, int& colInd) {
+        grid->OnBeforeCellSelect = [](int col, int, bool& show, bool&, TWStringGridEdit::TComboStyle& style,
+                                      int& colInd) {
             show = col >= 1 && col <= 4;
-            style = col == 2 ? TWStringGridEdit::esCalc
-                  : col == 3 ? TWStringGridEdit::esDate
-                  : col == 4 ? TWStringGridEdit::esCombo
-                             : TWStringGridEdit::esText;
+            style = col == 2   ? TWStringGridEdit::esCalc
+                    : col == 3 ? TWStringGridEdit::esDate
+                    : col == 4 ? TWStringGridEdit::esCombo
+                               : TWStringGridEdit::esText;
             if (col == 4)
                 colInd = 5;
         };
@@ -259,7 +260,9 @@ TEST(EditGrid, EnterInAnOpenListTakesTheHighlightedEntryAndEnterIsReported)
 {
     GridFixture f;
     QList<std::pair<int, QString>> enters;
-    f.grid->OnAfterPressEnterOnCell = [&](int col, int, TWStringGridEdit::TComboStyle, QString& v) { enters << std::make_pair(col, v); };
+    f.grid->OnAfterPressEnterOnCell = [&](int col, int, TWStringGridEdit::TComboStyle, QString& v) {
+        enters << std::make_pair(col, v);
+    };
     f.grid->EditCell(4, 1);
     TWFlatComboBox* cb = f.grid->ComboEditor();
     QTest::keyClick(cb, Qt::Key_Down, Qt::AltModifier);

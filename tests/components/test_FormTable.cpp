@@ -124,7 +124,8 @@ protected:
 TEST_F(FormTableTest, ReadsTheRowIntoTheBoundControls)
 {
     CargoForm f(db());
-    EXPECT_EQ(BuildFieldList(&f.w, 0), "CAR_IND,CAR_NOME,CAR_OBS,CAR_ATIVO,CAR_ENTRADA,CAR_TIPO,CAR_TIPO,CAR_GRUPO,CAR_ORIGEM")
+    EXPECT_EQ(BuildFieldList(&f.w, 0),
+              "CAR_IND,CAR_NOME,CAR_OBS,CAR_ATIVO,CAR_ENTRADA,CAR_TIPO,CAR_TIPO,CAR_GRUPO,CAR_ORIGEM")
         << "key first, then the controls in creation order, then the extra columns";
     int before = 0, after = 0;
     f.ft->OnBeforeReadTable = [&] { ++before; };
@@ -180,7 +181,10 @@ TEST_F(FormTableTest, InsertTakesTheKeyFromItsOwnRowThenUpdatesIt)
     CargoForm f(db());
     int news = 0, saveNews = 0;
     f.ft->OnBeforeNew = [&] { ++news; };
-    f.ft->OnBeforeSaveNew = [&] { ++saveNews; f.ft->SetFieldValue("CAR_GRUPO", "4"); };
+    f.ft->OnBeforeSaveNew = [&] {
+        ++saveNews;
+        f.ft->SetFieldValue("CAR_GRUPO", "4");
+    };
     f.ft->setIndice(0);
     EXPECT_EQ(news, 1);
     f.edNome->setText("Analista");
@@ -335,7 +339,8 @@ TEST_F(FormTableTest, FieldsValuesComponentAndLabelsJoinTheRow)
     EXPECT_EQ(r.value(0, "car_grupo").toInt(), 5);
     EXPECT_EQ(r.value(0, "car_tipo").toString(), "M");
     SaveFormToTable(db(), "cargos_teste", &w, false, true, true, true, false, 0);
-    EXPECT_EQ(db().scalar("SELECT car_obs FROM cargos_teste WHERE car_ind = 8").toString(), QString::fromUtf8("do rótulo"));
+    EXPECT_EQ(db().scalar("SELECT car_obs FROM cargos_teste WHERE car_ind = 8").toString(),
+              QString::fromUtf8("do rótulo"));
     EXPECT_EQ(idx->indice(), 8);
 }
 

@@ -345,7 +345,7 @@ TEST(ReportFile, RoundTripAndRefusals)
     };
     EXPECT_TRUE(refused("not a report"));
     EXPECT_TRUE(refused(bytes.left(bytes.size() - 3)));  // cut short
-    EXPECT_TRUE(refused(bytes + "x"));                     // trailing bytes
+    EXPECT_TRUE(refused(bytes + "x"));                   // trailing bytes
     QByteArray v2 = bytes;
     v2[7] = 2;  // unknown version
     EXPECT_TRUE(refused(v2));
@@ -371,7 +371,7 @@ struct CraftedReport {
     qint8 colorSpec = 1;  // QColor::Rgb
     qint8 fillSpec = 0;   // no fill
     double width = 50;
-    int itemsWritten = 1;  // items actually present (may be fewer than items)
+    int itemsWritten = 1;      // items actually present (may be fewer than items)
     quint32 pagesWritten = 1;  // pages actually present (may be fewer than pages)
 
     QByteArray bytes() const
@@ -485,9 +485,14 @@ TEST(Preview, NavigationStatusAndKeys)
         Qt::Key key;
         Qt::KeyboardModifiers mods;
         int page;
-    } keys[] = {{Qt::Key_PageDown, {}, 2}, {Qt::Key_PageDown, {}, 3}, {Qt::Key_PageDown, {}, 3},
-                {Qt::Key_PageUp, {}, 2},   {Qt::Key_Home, {}, 1},    {Qt::Key_End, {}, 3},
-                {Qt::Key_PageUp, Qt::ControlModifier, 1}, {Qt::Key_PageDown, Qt::ControlModifier, 3}};
+    } keys[] = {{Qt::Key_PageDown, {}, 2},
+                {Qt::Key_PageDown, {}, 3},
+                {Qt::Key_PageDown, {}, 3},
+                {Qt::Key_PageUp, {}, 2},
+                {Qt::Key_Home, {}, 1},
+                {Qt::Key_End, {}, 3},
+                {Qt::Key_PageUp, Qt::ControlModifier, 1},
+                {Qt::Key_PageDown, Qt::ControlModifier, 3}};
     for (const Key& k : keys) {
         QTest::keyClick(&w, k.key, k.mods);
         EXPECT_EQ(w.CurrentPage(), k.page) << k.key;
@@ -568,10 +573,8 @@ TEST(Preview, SaveFormatsAndLoad)
         TWPreview::SaveFormat format;
         const char* finalName;
     } cases[] = {
-        {"a.pdf", 1, TWPreview::SaveFormat::Pdf, "a.pdf"},
-        {"a.HRP", 0, TWPreview::SaveFormat::Report, "a.HRP"},
-        {"a", 0, TWPreview::SaveFormat::Pdf, "a.pdf"},
-        {"a", 1, TWPreview::SaveFormat::Report, "a.hrp"},
+        {"a.pdf", 1, TWPreview::SaveFormat::Pdf, "a.pdf"}, {"a.HRP", 0, TWPreview::SaveFormat::Report, "a.HRP"},
+        {"a", 0, TWPreview::SaveFormat::Pdf, "a.pdf"},     {"a", 1, TWPreview::SaveFormat::Report, "a.hrp"},
         {"a", -1, TWPreview::SaveFormat::Report, "a.hrp"},
     };
     for (const Case& c : cases) {

@@ -46,8 +46,9 @@ protected:
         db().exec(QStringLiteral("DELETE FROM dbo.cargos WHERE car_grupo IN (7201, 7202)"));
         db().exec(QStringLiteral("INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (7201, 'Um'), (7202, 'Dois') "
                                  "ON CONFLICT DO NOTHING"));
-        db().exec(QStringLiteral("INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES "
-                                 "(11, 7201, 'Zelador'), (12, 7201, 'Analista'), (13, 7201, 'Motorista'), (14, 7202, 'Outro')"));
+        db().exec(QStringLiteral(
+            "INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES "
+            "(11, 7201, 'Zelador'), (12, 7201, 'Analista'), (13, 7201, 'Motorista'), (14, 7202, 'Outro')"));
         login.OnAccessRefused = [this](const QString& t) { refused << t; };
         login.AddFunction(QStringLiteral("001"), QStringLiteral("Cadastros"));
         login.AddFunction(QStringLiteral("001.010"), QStringLiteral("Cargos"));
@@ -62,8 +63,9 @@ protected:
         d.Caption = QStringLiteral("Cargos");
         d.GridName = QStringLiteral("sgCargos");
         d.Conn = &db();
-        d.Sql = QStringLiteral("SELECT car_descricao, (SELECT count(*) FROM dbo.funcionarios WHERE func_cargo = car_ind "
-                               "AND func_dt_dem IS NULL), car_ind FROM dbo.cargos WHERE car_grupo = $1 ORDER BY car_descricao");
+        d.Sql = QStringLiteral(
+            "SELECT car_descricao, (SELECT count(*) FROM dbo.funcionarios WHERE func_cargo = car_ind "
+            "AND func_dt_dem IS NULL), car_ind FROM dbo.cargos WHERE car_grupo = $1 ORDER BY car_descricao");
         d.Params = {Grupo};
         d.Columns = {{QStringLiteral("Descrição"), QStringLiteral("100%"), QStringLiteral("L")},
                      {QStringLiteral("Funcionários"), QStringLiteral("90"), QStringLiteral("R")},
@@ -122,7 +124,8 @@ TEST_F(ListWindow, CommandsFromTheDescriptor)
     EXPECT_EQ(captions(w->pmLista->actions()), QStringList({"Novo Cargo", "-", "Propriedades", "Excluir", "Imprimir"}));
     EXPECT_EQ(QStringList({w->sgLista->Cells(0, 0), w->sgLista->Cells(1, 0), w->sgLista->Cells(2, 0)}),
               QStringList({"Descrição", "Funcionários", ""}));
-    EXPECT_EQ(names(w->sgLista), QStringList({"Analista", "Motorista", "Zelador"})) << "only the group's rows, in order";
+    EXPECT_EQ(names(w->sgLista), QStringList({"Analista", "Motorista", "Zelador"}))
+        << "only the group's rows, in order";
     EXPECT_EQ(w->sgLista->Cells(1, 1), "0");
     EXPECT_TRUE(w->sgLista->IsColHidden(2) || w->sgLista->ColWidths(2) == 0);
 
@@ -223,7 +226,8 @@ TEST_F(ListWindow, NewAndPropertiesThroughTheEditDialog)
     w.acNovo->trigger();
     EXPECT_EQ(shown, "");
     EXPECT_EQ(names(w.sgLista), QStringList({"Analista", "Motorista", "Porteiro", "Zelador"}));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT car_grupo FROM dbo.cargos WHERE car_descricao = 'Porteiro'")).toInt(), Grupo);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT car_grupo FROM dbo.cargos WHERE car_descricao = 'Porteiro'")).toInt(),
+              Grupo);
 
     // Properties edits the selected row; the refresh keeps it selected under its new name.
     w.sgLista->SelectRow(rowOf(w.sgLista, "Porteiro"));
@@ -241,7 +245,9 @@ TEST_F(ListWindow, DeleteChecksTheRightAndAsks)
     w.CarregarLista();
     w.sgLista->SelectRow(rowOf(w.sgLista, "Analista"));
     w.sgLista->AddRowToSelection(rowOf(w.sgLista, "Zelador"));
-    auto count = [this] { return db().scalar(QStringLiteral("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 7201")).toInt(); };
+    auto count = [this] {
+        return db().scalar(QStringLiteral("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 7201")).toInt();
+    };
 
     // Without the right: the refusal and nothing more, no question.
     login.IsAdmin = false;
@@ -306,7 +312,8 @@ TEST_F(ListWindow, ReloadKeepsTheSelectionByKey)
     EXPECT_EQ(w.SelectedKeys(), QList<int>({11, 12}));
 
     // Rows move (a new row sorts first), one selected row goes away elsewhere: the others stay selected.
-    db().exec(QStringLiteral("INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (15, 7201, 'Almoxarife')"));
+    db().exec(
+        QStringLiteral("INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (15, 7201, 'Almoxarife')"));
     w.CarregarLista();
     EXPECT_EQ(names(w.sgLista), QStringList({"Almoxarife", "Analista", "Motorista", "Zelador"}));
     EXPECT_EQ(w.SelectedKeys(), QList<int>({11, 12}));
@@ -453,7 +460,8 @@ TEST_F(ListWindow, ScopeOfAnEmployeeOrADepartment)
     db().exec(QStringLiteral("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm) VALUES "
                              "(72011, 7201, 'Ana', '2026-01-05'), (72012, 7202, 'Bruno', '2026-01-05')"));
     TWListDescriptor d = cargos();
-    d.Sql = QStringLiteral("SELECT f.func_nome, $2::int, f.func_ind FROM dbo.funcionarios f WHERE {escopo} ORDER BY f.func_nome");
+    d.Sql = QStringLiteral(
+        "SELECT f.func_nome, $2::int, f.func_ind FROM dbo.funcionarios f WHERE {escopo} ORDER BY f.func_nome");
     d.ScopeEmployeeColumn = QStringLiteral("f.func_ind");
     d.ScopeDepartmentColumn = QStringLiteral("f.func_empresa");
     TWListWindow w(d);
@@ -472,15 +480,17 @@ TEST_F(ListWindow, ReloadsWhenTheTableIsAnnounced)
 {
     TWNotificador notificador;
     QStringList ouvidos;
-    QObject::connect(&notificador, &TWNotificador::alterado,
-                     [&ouvidos](const QString& t, const QVariant& k) { ouvidos << t + QLatin1Char(':') + k.toString(); });
+    QObject::connect(&notificador, &TWNotificador::alterado, [&ouvidos](const QString& t, const QVariant& k) {
+        ouvidos << t + QLatin1Char(':') + k.toString();
+    });
     TWListDescriptor d = cargos();
     d.Notifier = &notificador;
     TWListWindow w(d);
     TWListWindow outra(d);
     w.CarregarLista();
     outra.CarregarLista();
-    db().exec(QStringLiteral("INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (15, 7201, 'Copeiro')"));
+    db().exec(
+        QStringLiteral("INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (15, 7201, 'Copeiro')"));
     notificador.Alterado(QStringLiteral("dbo.eventos"));
     EXPECT_EQ(names(w.sgLista).size(), 3) << "another table: no reload";
     notificador.Alterado(QStringLiteral("dbo.cargos"), 15);
@@ -516,14 +526,19 @@ TEST_F(ListWindow, LauncherRegistryChecksRightsAndNames)
     sessao.l = &login;
     TWLancadores r;
     QList<QVariantMap> recebidos;
-    r.Registrar({QStringLiteral("AbrirCargoEdicao"), {QStringLiteral("001.010")}, {}, {},
+    r.Registrar({QStringLiteral("AbrirCargoEdicao"),
+                 {QStringLiteral("001.010")},
+                 {},
+                 {},
                  [&recebidos](TWSessao&, const QVariantMap& a, const TWLancador& l) {
                      recebidos << a;
                      return TWAberto{nullptr, l.Nome == QLatin1String("AbrirCargoEdicao"), a.value("chave")};
                  }});
-    EXPECT_THROW(r.Registrar({QStringLiteral("AbrirCargoEdicao"), {}, {}, {}, [](TWSessao&, const QVariantMap&, const TWLancador&) {
-                                  return TWAberto{};
-                              }}),
+    EXPECT_THROW(r.Registrar({QStringLiteral("AbrirCargoEdicao"),
+                              {},
+                              {},
+                              {},
+                              [](TWSessao&, const QVariantMap&, const TWLancador&) { return TWAberto{}; }}),
                  WError);
     EXPECT_THROW(r.Abrir(sessao, QStringLiteral("AbrirCargosQueNaoExiste")), WError);
 

@@ -12,7 +12,8 @@ class LookupCombo : public testdb::DbSuite {};
 TEST_F(LookupCombo, FillsKeysTextsAndWorkFromSql)
 {
     db().exec("CREATE TEMP TABLE cargos_teste (car_ind integer, car_nome varchar(40), car_nivel char(3))");
-    db().exec("INSERT INTO cargos_teste VALUES (1, 'Analista', 'A'), (2, 'D''Ávila & Filhos', 'B'), (3, 'Zelador', 'C')");
+    db().exec(
+        "INSERT INTO cargos_teste VALUES (1, 'Analista', 'A'), (2, 'D''Ávila & Filhos', 'B'), (3, 'Zelador', 'C')");
     TWComboBox cb;
     cb.fillFromSql(db(), "SELECT car_ind, car_nome, car_nivel FROM cargos_teste ORDER BY car_nome");
     EXPECT_EQ(cb.items(), QStringList({"Analista", QString::fromUtf8("D'Ávila & Filhos"), "Zelador"}));

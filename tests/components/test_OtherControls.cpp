@@ -33,14 +33,21 @@
 
 TEST(CheckBox, ValueTable)
 {
-    struct Case { const char* checked; const char* unchecked; bool nullIsFalse; const char* set; Qt::CheckState state; const char* read; } cases[] = {
+    struct Case {
+        const char* checked;
+        const char* unchecked;
+        bool nullIsFalse;
+        const char* set;
+        Qt::CheckState state;
+        const char* read;
+    } cases[] = {
         {"1", "0", true, "1", Qt::Checked, "1"},
         {"1", "0", true, "0", Qt::Unchecked, "0"},
         {"1", "0", true, "", Qt::Unchecked, "0"},
         {"1", "0", true, "x", Qt::PartiallyChecked, ""},
         {"1", "0", false, "", Qt::PartiallyChecked, ""},
         {"True", "False", true, "true", Qt::PartiallyChecked, ""},  // exact, case-sensitive
-        {"X", "X", true, "X", Qt::Checked, "X"},                     // ValueChecked is tested first
+        {"X", "X", true, "X", Qt::Checked, "X"},                    // ValueChecked is tested first
     };
     for (const Case& c : cases) {
         TWCheckBox cb;
@@ -148,7 +155,7 @@ TEST(RadioButton, ColumnTextsAndRequired)
     EXPECT_FALSE(m->isChecked());
     EXPECT_EQ(TWMissingRequiredMessage(&form, 1), "");  // another button of the parent is checked
     EXPECT_EQ(f->fieldValue().toString(), "F");
-    EXPECT_FALSE(m->fieldValue().isValid());             // an unchecked button writes nothing
+    EXPECT_FALSE(m->fieldValue().isValid());  // an unchecked button writes nothing
     EXPECT_TRUE(m->iniValue().isNull());
 
     // A button of a negative group is checked for every group.
@@ -241,7 +248,8 @@ TEST(Memo, DroppedFilesInOrderAndTypedCharacters)
     QStringList got;
     QObject::connect(&m, &TWMemo::OnFileDrop, [&](const QStringList& files) { got = files; });
     QMimeData md;
-    md.setUrls({QUrl::fromLocalFile("/tmp/c.txt"), QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/b.txt")});
+    md.setUrls(
+        {QUrl::fromLocalFile("/tmp/c.txt"), QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/b.txt")});
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &md, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m.viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted());
@@ -293,7 +301,10 @@ TEST(Hour, ReadBackAndSetter)
     TWHour h;
     int changes = 0;
     QObject::connect(&h, &TWHour::OnChange, [&] { ++changes; });
-    struct Case { const char* set; const char* read; } cases[] = {
+    struct Case {
+        const char* set;
+        const char* read;
+    } cases[] = {
         {"125:30", "125:30"}, {"7:5", "7:05"}, {"0:00", "0:00"}, {"", ""}, {"8", "8:00"}, {"999:59", "999:59"},
     };
     for (const Case& c : cases) {
@@ -316,12 +327,15 @@ TEST(Hour, ReadBackAndSetter)
 
 TEST(Hour, MaxLimitsTable)
 {
-    struct Case { const char* max; const char* hour; int hourMax; int minuteMax; const char* after; } cases[] = {
-        {"23:59", "5:10", 23, 59, "5:10"},
-        {"23:59", "23:10", 23, 59, "23:10"},
-        {"99:30", "10:45", 98, 59, "10:45"},
-        {"99:30", "99:15", 99, 30, "99:15"},
-        {"10:00", "25:00", 10, 0, "10:00"},  // a larger hour drops to Max
+    struct Case {
+        const char* max;
+        const char* hour;
+        int hourMax;
+        int minuteMax;
+        const char* after;
+    } cases[] = {
+        {"23:59", "5:10", 23, 59, "5:10"},   {"23:59", "23:10", 23, 59, "23:10"}, {"99:30", "10:45", 98, 59, "10:45"},
+        {"99:30", "99:15", 99, 30, "99:15"}, {"10:00", "25:00", 10, 0, "10:00"},  // a larger hour drops to Max
     };
     for (const Case& c : cases) {
         TWHour h;
@@ -408,7 +422,7 @@ TEST(Label, DisabledLabelStillClicksAndMouseOver)
     EXPECT_EQ(l.textColor(), QColor(9, 9, 9));
     QApplication::sendEvent(&l, &enter);
     EXPECT_FALSE(l.isMouseOver());  // nothing while disabled
-    EXPECT_TRUE(l.isEnabled());    // the widget itself stays enabled
+    EXPECT_TRUE(l.isEnabled());     // the widget itself stays enabled
     QTest::mouseClick(&l, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
 
@@ -427,7 +441,15 @@ TEST(Label, DisabledLabelStillClicksAndMouseOver)
 
 TEST(LabelMoney, CaptionTable)
 {
-    struct Case { double v; bool isNull; bool showSignal; bool formated; const char* prefix; const char* caption; QColor color; } cases[] = {
+    struct Case {
+        double v;
+        bool isNull;
+        bool showSignal;
+        bool formated;
+        const char* prefix;
+        const char* caption;
+        QColor color;
+    } cases[] = {
         {0, true, false, true, "", "-", QColor(0, 0, 0)},
         {1.239, false, false, true, "", "R$ 1,23", QColor(0, 0, 0)},
         {-5, false, false, true, "", "(R$ 5,00)", QColor(128, 0, 0)},
@@ -639,7 +661,7 @@ TEST(Contract, SettingsRoundTrip)
         save(form);
     }
     QSettings raw(file, QSettings::IniFormat);
-    EXPECT_FALSE(raw.contains("Janela/k2"));  // the password is never written
+    EXPECT_FALSE(raw.contains("Janela/k2"));   // the password is never written
     EXPECT_FALSE(raw.contains("Janela/k12"));  // hour editors are not kept
     QWidget form;
     auto [ed, pwd, cb, chk, r1, r2, dt, sp, cl, memo, fl, hour] = build(form);

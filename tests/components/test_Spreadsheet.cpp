@@ -73,21 +73,21 @@ protected:
         worksheet_write_number(ws, 2, 0, 12345678901.0, nullptr);
         worksheet_write_number(ws, 2, 1, 1.5, nullptr);
         worksheet_write_number(ws, 2, 2, -0.1 - 0.2, nullptr);
-        worksheet_write_number(ws, 3, 0, 43831, date);                  // 01/01/2020
-        worksheet_write_number(ws, 3, 1, 0.35416666666, time);          // 08:30, not 08:29
-        worksheet_write_number(ws, 3, 2, 0.7493, builtinTime);          // 17:59,04 -> 17:59
-        worksheet_write_number(ws, 3, 3, 43831.999999, dateTime);       // rounds into the next day
-        worksheet_write_number(ws, 3, 4, 1.5, elapsed);                 // 36:00
-        worksheet_write_number(ws, 3, 5, 3, quoted);                    // a number, not a date
+        worksheet_write_number(ws, 3, 0, 43831, date);             // 01/01/2020
+        worksheet_write_number(ws, 3, 1, 0.35416666666, time);     // 08:30, not 08:29
+        worksheet_write_number(ws, 3, 2, 0.7493, builtinTime);     // 17:59,04 -> 17:59
+        worksheet_write_number(ws, 3, 3, 43831.999999, dateTime);  // rounds into the next day
+        worksheet_write_number(ws, 3, 4, 1.5, elapsed);            // 36:00
+        worksheet_write_number(ws, 3, 5, 3, quoted);               // a number, not a date
         worksheet_write_formula_num(ws, 4, 0, "=A3*2", nullptr, 24691357802.0);
         worksheet_write_formula_str(ws, 4, 1, "=B2&\"x\"", nullptr, "Nomex");
-        worksheet_write_number(ws, 5, 0, 59, date);                     // before the false 29/02/1900
+        worksheet_write_number(ws, 5, 0, 59, date);  // before the false 29/02/1900
         worksheet_write_number(ws, 5, 1, 61, date);
         worksheet_write_boolean(ws, 5, 2, 1, nullptr);
-        worksheet_write_string(ws, 6, 0, "   ", nullptr);                // blanks only: empty
-        worksheet_write_blank(ws, 6, 1, bordered);                      // formatted, no value
+        worksheet_write_string(ws, 6, 0, "   ", nullptr);  // blanks only: empty
+        worksheet_write_blank(ws, 6, 1, bordered);         // formatted, no value
         worksheet_write_string(ws, 7, 5, " fim ", nullptr);
-        worksheet_write_blank(ws, 20, 9, bordered);                     // formatting beyond the values
+        worksheet_write_blank(ws, 20, 9, bordered);  // formatting beyond the values
         EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
         return file;
     }
@@ -138,16 +138,18 @@ TEST_F(Spreadsheet, TypedCellsBecomeTheTextsTheImportsRead)
     // The used range ends at the last cell holding a value (F8), not at formatted empty cells.
     EXPECT_EQ(p.Linhas, 8);
     EXPECT_EQ(p.Colunas, 6);
-    struct { int col, row; const char* text; } cases[] = {
-        {0, 0, "Registro"}, {1, 0, "Nome"}, {2, 0, "Entrada"},
-        {0, 1, "Nome"}, {1, 1, "Nome"},
-        {0, 2, "12345678901"}, {1, 2, "1,5"}, {2, 2, "-0,3"},
-        {0, 3, "01/01/2020"}, {1, 3, "08:30"}, {2, 3, "17:59"}, {3, 3, "02/01/2020 00:00"}, {4, 3, "36:00"},
-        {5, 3, "3"},
-        {0, 4, "24691357802"}, {1, 4, "Nomex"},
-        {0, 5, "28/02/1900"}, {1, 5, "01/03/1900"}, {2, 5, "Verdadeiro"},
-        {0, 6, ""}, {1, 6, ""},
-        {5, 7, "fim"}, {0, 7, ""},
+    struct {
+        int col, row;
+        const char* text;
+    } cases[] = {
+        {0, 0, "Registro"},   {1, 0, "Nome"},       {2, 0, "Entrada"},
+        {0, 1, "Nome"},       {1, 1, "Nome"},       {0, 2, "12345678901"},
+        {1, 2, "1,5"},        {2, 2, "-0,3"},       {0, 3, "01/01/2020"},
+        {1, 3, "08:30"},      {2, 3, "17:59"},      {3, 3, "02/01/2020 00:00"},
+        {4, 3, "36:00"},      {5, 3, "3"},          {0, 4, "24691357802"},
+        {1, 4, "Nomex"},      {0, 5, "28/02/1900"}, {1, 5, "01/03/1900"},
+        {2, 5, "Verdadeiro"}, {0, 6, ""},           {1, 6, ""},
+        {5, 7, "fim"},        {0, 7, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(p.Celula(c.col, c.row), QString::fromUtf8(c.text)) << c.col << "," << c.row;
@@ -214,8 +216,13 @@ QByteArray tinyXls()
         (s << ... << v);
         return r;
     };
-    auto bof = [&](quint16 kind) { return rec(0x0809, le(quint16(0x0600), kind, quint16(0x0DBB), quint16(0x07CC), quint32(0), quint32(6))); };
-    auto xf = [&](quint16 fmt) { return rec(0x00E0, le(quint16(0), fmt, quint16(0x0001), quint16(0x20), quint16(0), quint32(0), quint32(0), quint16(0x20C0))); };
+    auto bof = [&](quint16 kind) {
+        return rec(0x0809, le(quint16(0x0600), kind, quint16(0x0DBB), quint16(0x07CC), quint32(0), quint32(6)));
+    };
+    auto xf = [&](quint16 fmt) {
+        return rec(0x00E0, le(quint16(0), fmt, quint16(0x0001), quint16(0x20), quint16(0), quint32(0), quint32(0),
+                              quint16(0x20C0)));
+    };
     auto str8 = [](const QByteArray& latin1) {
         QByteArray r;
         QDataStream s(&r, QIODevice::WriteOnly);
@@ -277,8 +284,8 @@ QByteArray tinyXls()
         e += le(start, size, quint32(0));
         return e;
     };
-    QByteArray directory = entry(QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0)
-                           + entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, quint32(globals.size() + sheet.size()));
+    QByteArray directory = entry(QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0) +
+                           entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, quint32(globals.size() + sheet.size()));
     directory += entry(QString(), 0, 0xFFFFFFFF, 0, 0) + entry(QString(), 0, 0xFFFFFFFF, 0, 0);
     return header + fat + directory + stream;
 }
@@ -349,23 +356,23 @@ TEST_F(Spreadsheet, LegacyXlsReaderThatDiesOrHangsReadsAsDamaged)
 
 TEST_F(Spreadsheet, DamagedEncryptedAndOversizedFilesAreRefusedWithAMessage)
 {
-    const QString damaged = QString::fromUtf8(
-        "O arquivo \"%1\" não é uma planilha do Excel (.xlsx ou .xls) ou está danificado.");
+    const QString damaged =
+        QString::fromUtf8("O arquivo \"%1\" não é uma planilha do Excel (.xlsx ou .xls) ou está danificado.");
     auto write = [&](const QString& name, const QByteArray& data) {
         QFile f(path(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(data);
         return path(name);
     };
-    EXPECT_EQ(errorOf([&] { LerPlanilha(write("texto.xlsx", "Registro;Nome\n1;Ana\n")); }),
-              damaged.arg("texto.xlsx"));
+    EXPECT_EQ(errorOf([&] { LerPlanilha(write("texto.xlsx", "Registro;Nome\n1;Ana\n")); }), damaged.arg("texto.xlsx"));
     EXPECT_EQ(errorOf([&] { LerPlanilha(write("cortado.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(300, 'x'))); }),
               damaged.arg("cortado.xlsx"));
     // A workbook whose sheet XML breaks off, and one pointing at a shared string that is not there.
     const QByteArray workbook = "<workbook><sheets><sheet name=\"P\" sheetId=\"1\"/></sheets></workbook>";
     EXPECT_EQ(errorOf([&] {
-                  LerPlanilha(zipWith("quebrado.xlsx", {{"xl/workbook.xml", workbook},
-                                                        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row><c"}}));
+                  LerPlanilha(
+                      zipWith("quebrado.xlsx", {{"xl/workbook.xml", workbook},
+                                                {"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row><c"}}));
               }),
               damaged.arg("quebrado.xlsx"));
     EXPECT_EQ(errorOf([&] {
@@ -376,7 +383,10 @@ TEST_F(Spreadsheet, DamagedEncryptedAndOversizedFilesAreRefusedWithAMessage)
                                         "</sheetData></worksheet>"}}));
               }),
               damaged.arg("semtexto.xlsx"));
-    EXPECT_EQ(errorOf([&] { LerPlanilha(write("xls.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(1024, '\0'))); }),
+    EXPECT_EQ(errorOf([&] {
+                  LerPlanilha(
+                      write("xls.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(1024, '\0')));
+              }),
               damaged.arg("xls.xls"));
     // A password-protected workbook is an OLE2 file with an encryption stream.
     QByteArray encrypted = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(1024, '\0');
@@ -405,8 +415,8 @@ TEST_F(Spreadsheet, DamagedEncryptedAndOversizedFilesAreRefusedWithAMessage)
                   LerPlanilha(zipWith("celula.xlsx",
                                       {{"xl/workbook.xml", workbook},
                                        {"xl/worksheets/sheet1.xml",
-                                        "<worksheet><sheetData><row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><t>"
-                                            + QByteArray(40000, 'a') + "</t></is></c></row></sheetData></worksheet>"}}));
+                                        "<worksheet><sheetData><row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><t>" +
+                                            QByteArray(40000, 'a') + "</t></is></c></row></sheetData></worksheet>"}}));
               }),
               QString::fromUtf8("A célula B1 tem mais de 32 KB de texto e a planilha não pode ser importada."));
     // Empty shared texts cost memory too: no more of them than a sheet may have cells.
@@ -439,11 +449,8 @@ TEST_F(Spreadsheet, ExportWritesTitlesBoldLeavesHiddenColumnsEmptyAndEachGroupOn
     grid.ColGroup = 0;
     grid.ColGroupDisplay = 1;
     const char* rows[][4] = {
-        {"Grupo", "", "Nome", "Horas"},
-        {"Vendas", "", "Ana", "8:00"},
-        {"Vendas", "", "Bia", "7:30"},
-        {"Fábrica", "", "Caio", "44:00"},
-        {"Fábrica", "", "Duda", "1:00"},
+        {"Grupo", "", "Nome", "Horas"},   {"Vendas", "", "Ana", "8:00"},   {"Vendas", "", "Bia", "7:30"},
+        {"Fábrica", "", "Caio", "44:00"}, {"Fábrica", "", "Duda", "1:00"},
     };
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 4; ++c)
@@ -454,11 +461,8 @@ TEST_F(Spreadsheet, ExportWritesTitlesBoldLeavesHiddenColumnsEmptyAndEachGroupOn
     ASSERT_EQ(p.Linhas, 5);
     ASSERT_EQ(p.Colunas, 4);
     const char* expected[][4] = {
-        {"", "", "Nome", "Horas"},
-        {"", "Vendas", "Ana", "8:00"},
-        {"", "", "Bia", "7:30"},
-        {"", "Fábrica", "Caio", "44:00"},
-        {"", "", "Duda", "1:00"},
+        {"", "", "Nome", "Horas"},        {"", "Vendas", "Ana", "8:00"}, {"", "", "Bia", "7:30"},
+        {"", "Fábrica", "Caio", "44:00"}, {"", "", "Duda", "1:00"},
     };
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 4; ++c)
@@ -494,7 +498,12 @@ TEST_F(Spreadsheet, ExportWritesTitlesBoldLeavesHiddenColumnsEmptyAndEachGroupOn
 
 TEST(SpreadsheetTexts, NumbersTimesAndDates)
 {
-    struct { double v; const char* number; const char* time; const char* date; } cases[] = {
+    struct {
+        double v;
+        const char* number;
+        const char* time;
+        const char* date;
+    } cases[] = {
         {0, "0", "00:00", "30/12/1899"},
         {0.5, "0,5", "12:00", "30/12/1899"},
         {0.999999, "0,999999", "00:00", "30/12/1899"},

@@ -129,30 +129,38 @@ const QList<FormCase>& programForms()
         {"frmRelatorios", [](FormContext& c) { return new TfrmRelatorios(c.sessaoTeste()); }},
         {"frmArquivosPortaria", [](FormContext& c) { return new TfrmArquivosPortaria(c.sessaoTeste(), 0, {}, {}); }},
         {"frmRelatorioApontamento", [](FormContext& c) { return new TfrmRelatorioApontamento(c.sessaoTeste(), {}); }},
-        {"frmRelatorioJustificativas", [](FormContext& c) { return new TfrmRelatorioJustificativas(c.sessaoTeste(), {}); }},
+        {"frmRelatorioJustificativas",
+         [](FormContext& c) { return new TfrmRelatorioJustificativas(c.sessaoTeste(), {}); }},
         {"frmRelatorioMarcacoes", [](FormContext& c) { return new TfrmRelatorioMarcacoes(c.sessaoTeste(), {}); }},
         {"frmRelatorioVariaveis", [](FormContext& c) { return new TfrmRelatorioVariaveis(c.sessaoTeste(), {}); }},
         {"frmRelatorioBancoHoras", [](FormContext& c) { return new TfrmRelatorioBancoHoras(c.sessaoTeste(), {}); }},
-        {"frmRelatoriosDownload", [](FormContext& c) { return new TfrmRelatoriosDownload(c.sessaoTeste(), TTrocaConfig{}); }},
-        {"frmRelatoriosPublicar", [](FormContext& c) { return new TfrmRelatoriosPublicar(c.sessaoTeste(), TTrocaConfig{}); }},
-        {"frmCargoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorCargoEdicao({})); }},
-        {"frmEventoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorEventoEdicao({})); }},
-        {"frmMotivoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorMotivoEdicao({})); }},
+        {"frmRelatoriosDownload",
+         [](FormContext& c) { return new TfrmRelatoriosDownload(c.sessaoTeste(), TTrocaConfig{}); }},
+        {"frmRelatoriosPublicar",
+         [](FormContext& c) { return new TfrmRelatoriosPublicar(c.sessaoTeste(), TTrocaConfig{}); }},
+        {"frmCargoEdicao",
+         [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorCargoEdicao({})); }},
+        {"frmEventoEdicao",
+         [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorEventoEdicao({})); }},
+        {"frmMotivoEdicao",
+         [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorMotivoEdicao({})); }},
         {"frmFeriadoEdicao", [](FormContext& c) { return new TfrmFeriadoEdicao(c.sessaoTeste()); }},
-        {"frmConfigTerminal", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorConfigTerminal({})); }},
+        {"frmConfigTerminal",
+         [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorConfigTerminal({})); }},
         {"frmPropEmpresa", [](FormContext& c) { return new TfrmPropEmpresa(c.sessaoTeste()); }},
-        {"frmGrupoEdicao", [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorGrupoEdicao()); }},
+        {"frmGrupoEdicao",
+         [](FormContext& c) { return new TfrmCadastroEdicao(c.sessaoTeste(), DescritorGrupoEdicao()); }},
         {"frmSelecaoGrupo", [](FormContext& c) { return new TfrmSelecaoGrupo(c.sessaoTeste(), {}); }},
         {"frmTerminalAssociarFuncionario",
-         [](FormContext& c) { return new TfrmTerminalAssociarFuncionario(c.sessaoTeste(), {}, QStringLiteral("Nenhum")); }},
+         [](FormContext& c) {
+             return new TfrmTerminalAssociarFuncionario(c.sessaoTeste(), {}, QStringLiteral("Nenhum"));
+         }},
         {"frmParametroEdicao", [](FormContext& c) { return new TfrmParametroEdicao(c.sessaoTeste()); }},
         {"frmFaixaEdicao", [](FormContext& c) { return new TfrmFaixaEdicao(c.sessaoTeste()); }},
         {"frmConfigMarcacoes", [](FormContext& c) { return new TfrmConfigMarcacoes(c.conn, c.grupo, nullptr); }},
-        {"frmImportacaoMarcacoes",
-         [](FormContext& c) {
-             return new TfrmImportacaoMarcacoes(c.sessaoTeste());
-         }},
-        {"frmAssistenteConfig", [](FormContext&) {
+        {"frmImportacaoMarcacoes", [](FormContext& c) { return new TfrmImportacaoMarcacoes(c.sessaoTeste()); }},
+        {"frmAssistenteConfig",
+         [](FormContext&) {
              static TWRegistry reg(HorvaneRegistryRoot);
              static TDM dm(reg);
              return new TfrmAssistenteConfig(dm, reg);
@@ -179,22 +187,26 @@ const QList<FormCase>& programForms()
         {"frmHorarioVariavel", [](FormContext& c) { return new TfrmHorarioVariavel(c.sessaoTeste()); }},
         {"frmEscalaEdicao", [](FormContext& c) { return new TfrmEscalaEdicao(c.sessaoTeste()); }},
         {"frmNovoHorarioPeriodo", [](FormContext& c) { return new TfrmNovoHorarioPeriodo(c.sessaoTeste()); }},
-        {"frmNovoHorarioPeriodoEscala", [](FormContext& c) { return new TfrmNovoHorarioPeriodoEscala(c.sessaoTeste()); }},
+        {"frmNovoHorarioPeriodoEscala",
+         [](FormContext& c) { return new TfrmNovoHorarioPeriodoEscala(c.sessaoTeste()); }},
         {"frmExpedienteDefinir", [](FormContext& c) { return new TfrmExpedienteDefinir(c.sessaoTeste()); }},
         {"frmHMovel", [](FormContext& c) { return new TfrmHMovel(c.sessaoTeste()); }},
         {"frmCalculadora", [](FormContext&) { return new TfrmCalculadora(); }},
         {"frmConfigVariaveis", [](FormContext& c) { return new TfrmConfigVariaveis(c.sessaoTeste()); }},
         {"frmVisualizarTexto", [](FormContext&) { return new TfrmVisualizarTexto(); }},
         {"frmImportacaoPlanilha", [](FormContext& c) { return new TfrmImportacaoPlanilha(c.sessaoTeste()); }},
-        {"frmImportacaoPlanilhaBancoHoras", [](FormContext& c) { return new TfrmImportacaoPlanilhaBancoHoras(c.sessaoTeste()); }},
+        {"frmImportacaoPlanilhaBancoHoras",
+         [](FormContext& c) { return new TfrmImportacaoPlanilhaBancoHoras(c.sessaoTeste()); }},
         {"frmAviso", [](FormContext& c) { return new TfrmAviso(c.sessaoTeste()); }},
         {"frmAtualizar", [](FormContext& c) { return new TfrmAtualizar(c.sessaoTeste()); }},
         {"frmSuporte", [](FormContext& c) { return new TfrmSuporte(c.sessaoTeste(), "srv", "HoraEscala", QString()); }},
-        {"frmImportacaoHorvane3", [](FormContext& c) { return new TfrmImportacaoHorvane3(c.sessaoTeste(), QString()); }},
+        {"frmImportacaoHorvane3",
+         [](FormContext& c) { return new TfrmImportacaoHorvane3(c.sessaoTeste(), QString()); }},
         {"frmConfigEmail", [](FormContext& c) { return new TfrmConfigEmail(c.sessaoTeste()); }},
         {"frmBaixando", [](FormContext&) { return new TfrmBaixando(); }},
         {"frmRelatorioEdicao", [](FormContext& c) { return new TfrmRelatorioEdicao(c.sessaoTeste()); }},
-        {"frmVerifyUpgrade", [](FormContext&) {
+        {"frmVerifyUpgrade",
+         [](FormContext&) {
              static const TWVerifyAppUpgrade check;
              return new TfrmVerifyUpgrade(check);
          }},
@@ -226,7 +238,8 @@ UiFile readUi(const QString& path)
         } else if (xml.name() == u"widget") {
             const QXmlStreamAttributes a = xml.attributes();
             if (!top)
-                ui.widgets.append({a.value(QLatin1String("class")).toString(), a.value(QLatin1String("name")).toString()});
+                ui.widgets.append(
+                    {a.value(QLatin1String("class")).toString(), a.value(QLatin1String("name")).toString()});
             top = false;
         }
     }
@@ -240,8 +253,8 @@ QList<UiFile> programUiFiles()
     QList<UiFile> out;
     const QDir root(QStringLiteral(TAVRINO_SOURCE_DIR));
     for (const QString& d : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (d == QLatin1String("tests") || d == QLatin1String("bench") || d.startsWith(u'.')
-            || QFile::exists(root.filePath(d + QStringLiteral("/CMakeCache.txt"))))
+        if (d == QLatin1String("tests") || d == QLatin1String("bench") || d.startsWith(u'.') ||
+            QFile::exists(root.filePath(d + QStringLiteral("/CMakeCache.txt"))))
             continue;
         QDirIterator it(root.filePath(d), {QStringLiteral("*.ui")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -347,10 +360,11 @@ TEST_F(UiForms, EveryFormOfTheProgramIsListed)
     QSet<QString> found;
     for (const UiFile& ui : files) {
         EXPECT_FALSE(ui.form.isEmpty()) << ui.path.toStdString() << ": no form class";
-        EXPECT_FALSE(found.contains(ui.form)) << ui.path.toStdString() << ": form " << ui.form.toStdString() << " twice";
+        EXPECT_FALSE(found.contains(ui.form))
+            << ui.path.toStdString() << ": form " << ui.form.toStdString() << " twice";
         found.insert(ui.form);
-        EXPECT_TRUE(listed.contains(ui.form)) << ui.path.toStdString() << ": form " << ui.form.toStdString()
-                                              << " is missing from programForms()";
+        EXPECT_TRUE(listed.contains(ui.form))
+            << ui.path.toStdString() << ": form " << ui.form.toStdString() << " is missing from programForms()";
     }
     for (const QString& f : listed)
         EXPECT_TRUE(found.contains(f)) << f.toStdString() << " is listed but no .ui file holds it";
@@ -379,8 +393,7 @@ TEST_F(UiForms, EveryFormLoadsWithItsBoundColumns)
 // ---------------------------------------------------------------- the check on test forms
 
 // An edit dialog on one of the test forms, bound as a register binds one.
-template <class Form>
-class TestDialog : public TfrmDialogoVista_Parent {
+template <class Form> class TestDialog : public TfrmDialogoVista_Parent {
 public:
     TestDialog(PgConnection& conn, const QString& table, const QStringList& fields)
     {
@@ -426,9 +439,13 @@ TEST_F(UiForms, WrongColumnsTablesAndLabelsAreCaught)
          {"ftCargo: CAR_IND is bound to table dbo.cargo, which does not exist",
           "ftCargo: CAR_GRUPO is bound to table dbo.cargo, which does not exist",
           "edDescricao: CAR_DESCRICAO is bound to table dbo.cargo, which does not exist"}},
-        {"a bound control without a table", [&](PgConnection& c) { return new Good(c, {}, {}); }, {},
+        {"a bound control without a table",
+         [&](PgConnection& c) { return new Good(c, {}, {}); },
+         {},
          {"edDescricao: CAR_DESCRICAO is bound to no table"}},
-        {"a window that reads its row itself", [&](PgConnection& c) { return new Broken(c, {}, {}); }, "Cargos",
+        {"a window that reads its row itself",
+         [&](PgConnection& c) { return new Broken(c, {}, {}); },
+         "Cargos",
          {"edCor: CAR_CORES is no column of Cargos", "edObs: its caption label lbObservacao was not found"}},
     };
     for (const Case& k : cases) {

@@ -63,14 +63,18 @@ void settle()
 
 TEST(DialogRoutines, CommandLineParameters)
 {
-    struct Case { QStringList args; const char* name; const char* expected; } cases[] = {
+    struct Case {
+        QStringList args;
+        const char* name;
+        const char* expected;
+    } cases[] = {
         {{"/Servidor=PC01"}, "Servidor", "PC01"},
         {{"servidor:PC01"}, "Servidor", "PC01"},
         {{"SERVIDOR=PC01"}, "Servidor", "PC01"},
         {{"/user=sa", "User:admin"}, "User", "sa"},  // first match wins
         {{"user"}, "user", ""},                      // no separator never matches
         {{"/Banco=a=b"}, "Banco", "a=b"},
-        {{"/Url=http://x"}, "Url", ""},              // a colon anywhere makes ":" the separator
+        {{"/Url=http://x"}, "Url", ""},  // a colon anywhere makes ":" the separator
         {{"/Url:http://x"}, "Url", "http://x"},
         {{"/Outro=1"}, "Servidor", ""},
         {{}, "Servidor", ""},
@@ -133,7 +137,12 @@ TEST(DialogRoutines, RealMessageBoxIsTitledHorvaneWithPortugueseButtons)
 
 TEST(DialogRoutines, InputBoxRequiredKeepsOkOffWhileEmpty)
 {
-    struct Case { const char* typed; bool required; bool cancel; const char* expected; } cases[] = {
+    struct Case {
+        const char* typed;
+        bool required;
+        bool cancel;
+        const char* expected;
+    } cases[] = {
         {"  Gerente ", true, false, "Gerente"},
         {"   ", true, false, ""},  // blanks only: a text for Ok, nothing once trimmed
         {"abc", false, true, ""},
@@ -168,8 +177,9 @@ TEST(DialogRoutines, InputComboBoxGivesTheChosenValue)
         d->edTexto->pickItem(1);
         d->WButtonsDialog1->btOk()->click();
     });
-    EXPECT_EQ(ShowInputComboBox("Horvane", "Grupo", "Escolha o grupo:", {"Matriz", "Filial"}, {"1", "2"}, {}, "1", true),
-              "2");
+    EXPECT_EQ(
+        ShowInputComboBox("Horvane", "Grupo", "Escolha o grupo:", {"Matriz", "Filial"}, {"1", "2"}, {}, "1", true),
+        "2");
     QTimer::singleShot(0, [&] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
     EXPECT_EQ(ShowInputComboBox("Horvane", "Grupo", "Escolha:", {"Matriz"}, {"1"}, {}, "1"), "");
 }
@@ -831,7 +841,8 @@ TEST(PlainText, LabelsThatShowNamesShowThemAsTyped)
     list.titleLabel()->setText(name);
     TWLabel bound;
     bound.setFieldValue(name);
-    for (const QLabel* l : std::initializer_list<const QLabel*>{dialog.lbTitulo, vista.lbTituloVista, list.titleLabel(), &bound})
+    for (const QLabel* l :
+         std::initializer_list<const QLabel*>{dialog.lbTitulo, vista.lbTituloVista, list.titleLabel(), &bound})
         EXPECT_TRUE(literal(l)) << qPrintable(l->objectName());
 
     // the input box's prompt and the progress dialog's title, subtitle and details
@@ -906,7 +917,8 @@ TEST(TextViewer, RunLogOpensInTheProgramWhenTheDesktopHasNoViewer)
                 shown = v;
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->Arquivo(), log.FileName());
-        EXPECT_EQ(Controle<QPlainTextEdit>(shown, "mmTexto")->toPlainText(), QStringLiteral("Funcionário 123 (Ana): PIS inválido\n"));
+        EXPECT_EQ(Controle<QPlainTextEdit>(shown, "mmTexto")->toPlainText(),
+                  QStringLiteral("Funcionário 123 (Ana): PIS inválido\n"));
         EXPECT_TRUE(Controle<QPlainTextEdit>(shown, "mmTexto")->isReadOnly());
         EXPECT_EQ(Controle<QPlainTextEdit>(shown, "mmTexto")->lineWrapMode(), QPlainTextEdit::NoWrap);
         Controle<QPushButton>(shown, "btFechar")->click();

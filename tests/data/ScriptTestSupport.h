@@ -71,8 +71,7 @@ class ScratchDatabase {
 public:
     explicit ScratchDatabase(const QString& suffix)
         : m_name(testdb::uniqueName(suffix)), m_params(testdb::createDatabase(m_name, QStringLiteral("template0")))
-    {
-    }
+    {}
     ~ScratchDatabase()
     {
         try {

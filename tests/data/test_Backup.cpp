@@ -173,7 +173,8 @@ TEST_F(Backup, RestoreIntoANewDatabase)
                   0)
             << "every table is the owner's";
     }
-    EXPECT_THROW(RestoreIntoNewDatabase(admin, name, file, daily.role, daily.password), WError) << "an existing name is refused";
+    EXPECT_THROW(RestoreIntoNewDatabase(admin, name, file, daily.role, daily.password), WError)
+        << "an existing name is refused";
     testdb::dropDatabase(name);
 }
 
@@ -238,7 +239,8 @@ TEST_F(Backup, FilesArePrivateAndACutOffBackupLeavesNothing)
     const QString file = BackupDatabase(dbParams(), dir.path() + "/novas/pastas/copia.bak");
     EXPECT_EQ(mode(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     for (const QString& folder : {dir.path() + "/novas", dir.path() + "/novas/pastas"})
-        EXPECT_EQ(mode(folder), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) << folder.toStdString();
+        EXPECT_EQ(mode(folder), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+            << folder.toStdString();
 
     // pg_dump waits behind a lock until its connection is terminated.
     PgConnection locker;

@@ -156,8 +156,9 @@ TEST_F(ConnectionTest, StoredSettingsConnectWithAPasswordHoldingQuotesAndSeparat
     EXPECT_TRUE(conn.isOpen());
     EXPECT_EQ(conn.databaseName(), s.database);
     EXPECT_EQ(conn.scalar("SELECT current_user").toString(), role());
-    EXPECT_EQ(label.events, QStringList({"status:Conectando com " + s.server + ", " + s.database + ", " + s.user + "...",
-                                         "hideStatus"}));
+    EXPECT_EQ(
+        label.events,
+        QStringList({"status:Conectando com " + s.server + ", " + s.database + ", " + s.user + "...", "hideStatus"}));
 
     // An empty password is missing settings: nothing is tried.
     SaveConnectionSettings(reg, s.server, s.database, "", s.user);

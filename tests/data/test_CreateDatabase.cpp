@@ -74,9 +74,10 @@ TEST(CreateDatabase, NameIsAQuotedIdentifierAndTheDatabaseGetsItsDefaults)
     if (icu) {
         EXPECT_EQ(r.value(0, 2).toString(), "pt-BR");
     }
-    EXPECT_EQ(server.scalar("SELECT array_to_string(setconfig, '|') FROM pg_db_role_setting s JOIN pg_database d "
-                            "ON d.oid = s.setdatabase WHERE d.datname = $1 AND s.setrole = 0",
-                            {name})
+    EXPECT_EQ(server
+                  .scalar("SELECT array_to_string(setconfig, '|') FROM pg_db_role_setting s JOIN pg_database d "
+                          "ON d.oid = s.setdatabase WHERE d.datname = $1 AND s.setrole = 0",
+                          {name})
                   .toString(),
               "DateStyle=ISO, DMY|search_path=dbo, public|client_min_messages=warning|statement_timeout=10000s");
 
@@ -114,7 +115,8 @@ TEST(CreateDatabase, MissingScriptOrBadNameCreatesNothing)
     EXPECT_EQ(CheckDatabase(adminLogin(), name), -4);
 
     for (const QString& bad : {QString(), QStringLiteral("   "), QString(64, QLatin1Char('x'))})
-        EXPECT_THROW(CreateDatabase(adminLogin(), bad, false, nullptr, QString(), mapSource(creationScripts())), WError);
+        EXPECT_THROW(CreateDatabase(adminLogin(), bad, false, nullptr, QString(), mapSource(creationScripts())),
+                     WError);
 
     // The seed data is optional: an empty one is nothing to run.
     s = creationScripts();
@@ -139,8 +141,9 @@ TEST(CreateDatabase, DailyRoleOwnsTheDatabaseAndUpgradesIt)
     CreateDatabase(adminLogin(), name, false, nullptr, role, mapSource(creationScripts()));
 
     AdminConnection db(name);
-    EXPECT_EQ(db.scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()").toString(),
-              role);
+    EXPECT_EQ(
+        db.scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()").toString(),
+        role);
     EXPECT_EQ(db.scalar("SELECT nspowner::regrole::text FROM pg_namespace WHERE nspname = 'dbo'").toString(), role);
     EXPECT_EQ(db.scalar("SELECT tableowner FROM pg_tables WHERE tablename = 'horaescala'").toString(), role);
 
@@ -204,7 +207,7 @@ TEST(DatabaseBelongsToApp, DecidedByTheMarkerInBd)
     struct Case {
         const char* app;
         bool belongs;
-    } cases[] = {{nullptr, true}, {"", true}, {"   ", true}, {"Horvane", true},
+    } cases[] = {{nullptr, true},      {"", true},          {"   ", true},      {"Horvane", true},
                  {"Horvane   ", true}, {"  Horvane", true}, {"horvane", false}, {"Outro", false}};
     for (const auto& c : cases) {
         db.exec("UPDATE dbo.bd SET bd_app = $1", {c.app ? QVariant(QString::fromUtf8(c.app)) : QVariant()});

@@ -65,8 +65,8 @@ protected:
 TEST_F(DataScript, RowsAndKeysArriveOnAnotherDatabase)
 {
     const QString longText = QString("x").repeated(150) + "'" + QString("y").repeated(149);
-    const QStringList names{"O'Brien \"aspas\"",  "linha1\r\nlinha2", "antes\nGO\ndepois", "GO",
-                            "\r\n\r\nGO\r\n",     longText,           "c:\\pasta\\ e ##", "  espaços  "};
+    const QStringList names{"O'Brien \"aspas\"", "linha1\r\nlinha2", "antes\nGO\ndepois", "GO",
+                            "\r\n\r\nGO\r\n",    longText,           "c:\\pasta\\ e ##",  "  espaços  "};
     for (int i = 0; i < names.size(); ++i) {
         db().exec("INSERT INTO dbo.ds_pai (pai_ind, pai_nome, pai_cod, pai_data, pai_dia, pai_valor, pai_flag, "
                   "pai_memo, pai_bin, _pai_interno) VALUES ($1, $2, 'ab', '2024-01-13 08:05:09', '2023-12-31', "
@@ -106,8 +106,11 @@ TEST_F(DataScript, RowsAndKeysArriveOnAnotherDatabase)
     ASSERT_TRUE(RunSqlScript(other, script, run));
 
     EXPECT_EQ(other.scalar(Rows).toString(), db().scalar(Rows).toString());
-    EXPECT_EQ(other.scalar("SELECT count(*) FROM dbo.ds_pai WHERE pai_memo IS NOT NULL OR pai_bin IS NOT NULL "
-                           "OR _pai_interno IS NOT NULL").toInt(), 0);
+    EXPECT_EQ(other
+                  .scalar("SELECT count(*) FROM dbo.ds_pai WHERE pai_memo IS NOT NULL OR pai_bin IS NOT NULL "
+                          "OR _pai_interno IS NOT NULL")
+                  .toInt(),
+              0);
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(other.scalar("SELECT pai_nome FROM dbo.ds_pai WHERE pai_ind = $1", {10 + i * 3}).toString(),
                   names[i]);

@@ -41,7 +41,8 @@ protected:
     }
     void grant(int user, const QString& code)
     {
-        db().exec("INSERT INTO dbo.usuariosfuncoes (usuf_usuario, usuf_funcao) VALUES ($1, $2)", {user, CryptText(code, 3)});
+        db().exec("INSERT INTO dbo.usuariosfuncoes (usuf_usuario, usuf_funcao) VALUES ($1, $2)",
+                  {user, CryptText(code, 3)});
     }
     int firstGroup()
     {
@@ -108,7 +109,8 @@ TEST(LoginPasswords, HashIsSaltedSelfDescribingAndChecked)
     EXPECT_FALSE(VerifyPassword("", a));
     EXPECT_TRUE(HashPassword("x").contains("i=600000$"));
     // A stored format: this vector was made by another PBKDF2 implementation.
-    EXPECT_TRUE(VerifyPassword("segredo", "$pbkdf2-sha256$i=1000$MDEyMzQ1Njc4OWFiY2RlZg$iXhY8vuWYW91Gpeofcn6kcYw2wNN/qEemLNxgVbxZlk"));
+    EXPECT_TRUE(VerifyPassword(
+        "segredo", "$pbkdf2-sha256$i=1000$MDEyMzQ1Njc4OWFiY2RlZg$iXhY8vuWYW91Gpeofcn6kcYw2wNN/qEemLNxgVbxZlk"));
     EXPECT_THROW(HashPassword(""), WError);
     // Legacy scrambled values (the old char column padded them).
     EXPECT_TRUE(VerifyPassword("segredo", CryptText("segredo", 2) + "   "));
@@ -123,7 +125,8 @@ TEST(LoginPasswords, HashIsSaltedSelfDescribingAndChecked)
 TEST(LoginPasswords, StoredIterationCountIsCapped)
 {
     // A correct hash of "segredo" asking for 1 500 000 rounds: more than a stored row may ask for.
-    const QString costly = "$pbkdf2-sha256$i=1500000$MDEyMzQ1Njc4OWFiY2RlZg$UI3nyXszZ4DuwPM03oGc39Xg/AM3m1hkLDdPxIFl1qs";
+    const QString costly =
+        "$pbkdf2-sha256$i=1500000$MDEyMzQ1Njc4OWFiY2RlZg$UI3nyXszZ4DuwPM03oGc39Xg/AM3m1hkLDdPxIFl1qs";
     const qint64 before = DerivedPasswordIterations();
     EXPECT_FALSE(VerifyPassword("segredo", costly));
     EXPECT_EQ(DerivedPasswordIterations(), before) << "refused before deriving";
@@ -188,8 +191,13 @@ TEST_F(Login, GoodAndBadLogins)
         const char* password;
         bool ok;
     } cases[] = {
-        {"MARIA", "abc", true}, {"maria", "abc", true}, {"MARIA", "ABC", false}, {"MARIA", "", false},
-        {"", "abc", false},     {"NINGUEM", "abc", false}, {"MARIA' OR '1'='1", "abc", false},
+        {"MARIA", "abc", true},
+        {"maria", "abc", true},
+        {"MARIA", "ABC", false},
+        {"MARIA", "", false},
+        {"", "abc", false},
+        {"NINGUEM", "abc", false},
+        {"MARIA' OR '1'='1", "abc", false},
     };
     for (const Case& c : cases) {
         TWLogin l;
@@ -244,7 +252,8 @@ TEST_F(Login, LegacyPasswordAcceptedOnceAndRewritten)
 {
     const int id = addUser("VELHO", CryptText("antiga", 2), CryptText("VELHO", 5), firstGroup());
     EXPECT_FALSE(login.Login("VELHO", "errada"));
-    EXPECT_EQ(db().scalar("SELECT usu_pwd FROM dbo.usuarios WHERE usu_ind = $1", {id}).toString(), CryptText("antiga", 2));
+    EXPECT_EQ(db().scalar("SELECT usu_pwd FROM dbo.usuarios WHERE usu_ind = $1", {id}).toString(),
+              CryptText("antiga", 2));
     ASSERT_TRUE(login.Login("VELHO", "antiga"));
     const QString stored = db().scalar("SELECT usu_pwd FROM dbo.usuarios WHERE usu_ind = $1", {id}).toString();
     EXPECT_TRUE(IsPasswordHash(stored));
@@ -308,7 +317,8 @@ TEST_F(Login, SupportAccountOnlyWhenConfigured)
         login.ChangePassword();
         FAIL() << "expected a refusal";
     } catch (const WError& e) {
-        EXPECT_TRUE(e.message().startsWith(QString::fromUtf8("Existem 2 usuários no sistema.\r\rNão é possível alterar")));
+        EXPECT_TRUE(
+            e.message().startsWith(QString::fromUtf8("Existem 2 usuários no sistema.\r\rNão é possível alterar")));
     }
 }
 
@@ -321,9 +331,11 @@ TEST_F(Login, SupportSettingsComeOnlyFromATrustedSystemFile)
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(("[Suporte]\nSupportLogin=SUPORTE2\nSupportPassword=" + HashPassword("chave", 1000) +
-                 "\nSupportUserName=Equipe\n").toUtf8());
+                 "\nSupportUserName=Equipe\n")
+                    .toUtf8());
     }
-    const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto readable =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     struct Case {
         const char* what;
         QFileDevice::Permissions mode;
@@ -377,8 +389,11 @@ TEST_F(Login, FirstCompanyOnlyWithoutGroup)
     const int g = CreateFirstCompany(db(), "Padaria O'Brien");
     EXPECT_GT(g, 0);
     EXPECT_EQ(db().scalar("SELECT rtrim(gru_descricao) FROM dbo.grupos").toString(), "Padaria O'Brien");
-    EXPECT_EQ(db().scalar("SELECT rtrim(emp_cod) || '/' || lower(rtrim(emp_nome)) FROM dbo.empresas WHERE emp_grupo = $1", {g}).toString(),
-              "1/padaria o'brien");
+    EXPECT_EQ(
+        db().scalar("SELECT rtrim(emp_cod) || '/' || lower(rtrim(emp_nome)) FROM dbo.empresas WHERE emp_grupo = $1",
+                    {g})
+            .toString(),
+        "1/padaria o'brien");
     EXPECT_EQ(CreateFirstCompany(db(), "Outra"), g);
     EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.grupos").toInt(), 1);
 }

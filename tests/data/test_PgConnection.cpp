@@ -36,7 +36,10 @@ TEST_F(PgConnectionTest, SecondStatementOfTextFailsRaisesAndLeavesNothing)
 
 TEST_F(PgConnectionTest, ErrorsCarrySqlStateAndPrimaryMessage)
 {
-    struct Case { const char* sql; const char* state; } cases[] = {
+    struct Case {
+        const char* sql;
+        const char* state;
+    } cases[] = {
         {"SELECT * FROM missing_table", "42P01"},
         {"SELECT no_such_column FROM pg_class", "42703"},
         {"SELECT 1/0", "22012"},
@@ -285,7 +288,8 @@ TEST_F(PgConnectionTest, DroppedConnectionOpensAgainOnceAndALostTransactionNever
         c.execAsync("INSERT INTO lost SELECT 9 FROM pg_sleep(30)", {}, [&] {
             if (!ended) {
                 ended = true;
-                db().exec("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE query LIKE 'INSERT INTO lost SELECT 9%'");
+                db().exec("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE query LIKE 'INSERT INTO "
+                          "lost SELECT 9%'");
             }
             return false;
         });

@@ -46,8 +46,8 @@ TEST(ScriptLoading, MissingOrEmptyScriptIsAnErrorUnlessOptional)
     EXPECT_TRUE(LoadScript("blank", {}, true, src).isEmpty());
 
     // The carried resources: every name exists; the required ones never load as nothing.
-    for (const char* name : {"sqlscript_versao", "sqlscript_database", "sqlscript_tables",
-                             "sqlscript_storedprocedure", "sqlscript_data"}) {
+    for (const char* name : {"sqlscript_versao", "sqlscript_database", "sqlscript_tables", "sqlscript_storedprocedure",
+                             "sqlscript_data"}) {
         EXPECT_TRUE(CarriedScriptSource()(QString::fromLatin1(name)).has_value()) << name;
     }
     for (const char* name : {"sqlscript_tables", "sqlscript_storedprocedure"})
@@ -58,14 +58,13 @@ class ScriptRunnerTest : public DbSuite {};
 
 TEST_F(ScriptRunnerTest, BatchesEndAtGoLinesAndTheLastRunsWithoutOne)
 {
-    const QStringList script = lines(
-        "CREATE TABLE runner_a (v integer)\n"
-        "  go  \n"
-        "INSERT INTO runner_a VALUES (1)\n"
-        "Go\n"
-        "GO\n"  // an empty batch is skipped
-        "INSERT INTO runner_a VALUES (2);\n"
-        "INSERT INTO runner_a VALUES (3)");
+    const QStringList script = lines("CREATE TABLE runner_a (v integer)\n"
+                                     "  go  \n"
+                                     "INSERT INTO runner_a VALUES (1)\n"
+                                     "Go\n"
+                                     "GO\n"  // an empty batch is skipped
+                                     "INSERT INTO runner_a VALUES (2);\n"
+                                     "INSERT INTO runner_a VALUES (3)");
     EXPECT_TRUE(RunSqlScript(db(), script));
     EXPECT_EQ(db().scalar("SELECT string_agg(v::text, ',' ORDER BY v) FROM runner_a").toString(), "1,2,3");
 
@@ -80,21 +79,21 @@ TEST_F(ScriptRunnerTest, BatchesEndAtGoLinesAndTheLastRunsWithoutOne)
 
 TEST_F(ScriptRunnerTest, PrintLinesAreShownNeverSent)
 {
-    const QStringList script = lines(
-        "PRINT 'Acidentes'\n"
-        "CREATE TABLE runner_p (v text)\n"
-        "GO\n"
-        "print 'Uma linha bem comprida que passa de cinquenta caracteres no total, cortada'\n"
-        "INSERT INTO runner_p VALUES ('x')\n"
-        "GO\n");
+    const QStringList script =
+        lines("PRINT 'Acidentes'\n"
+              "CREATE TABLE runner_p (v text)\n"
+              "GO\n"
+              "print 'Uma linha bem comprida que passa de cinquenta caracteres no total, cortada'\n"
+              "INSERT INTO runner_p VALUES ('x')\n"
+              "GO\n");
     RecordingProgress label;
     label.log = false;
     TScriptRun run;
     run.progress = &label;
     EXPECT_TRUE(RunSqlScript(db(), script, run));
     EXPECT_EQ(label.events, QStringList({"status:", "bar:2", "status:Acidentes", "step",
-                                         "status:Uma linha bem comprida que passa de cinquenta ca", "step",
-                                         "hideBar", "hideStatus"}));
+                                         "status:Uma linha bem comprida que passa de cinquenta ca", "step", "hideBar",
+                                         "hideStatus"}));
 
     // Memo without label: the lines go to the memo, which stays shown (not hidden at the end).
     RecordingProgress memo;
@@ -136,15 +135,16 @@ TEST_F(ScriptRunnerTest, PlaceholdersInsideQuotedValuesStayAsTheyAre)
     TScriptRun run;
     run.placeholders = "%GRUPO%=5;<DATABASE>=\"outro\"";
     const QString kept[] = {
-        "'%GRUPO%'", "'<DATABASE>'", "'it''s %GRUPO%'", "E'\\' %GRUPO% \\''", "E'linha\\n%GRUPO%'",
-        "$$%GRUPO% e 'x'$$", "$v$%GRUPO% $$ %GRUPO%$v$", "'a' || E'\\r\\n' || '<DATABASE>'",
+        "'%GRUPO%'",          "'<DATABASE>'",      "'it''s %GRUPO%'",          "E'\\' %GRUPO% \\''",
+        "E'linha\\n%GRUPO%'", "$$%GRUPO% e 'x'$$", "$v$%GRUPO% $$ %GRUPO%$v$", "'a' || E'\\r\\n' || '<DATABASE>'",
     };
     db().exec("CREATE TABLE runner_q (i integer, v text)");
     QString sql;
     for (int i = 0; i < int(std::size(kept)); ++i)
         sql += QString("INSERT INTO runner_q VALUES (%1, %2); -- %GRUPO% ' \n").arg(i).arg(kept[i]);
     // after every quoted form and comment the placeholder is replaced again
-    sql += "/* %GRUPO% ' /* nested */ */ INSERT INTO runner_q SELECT %GRUPO%%GRUPO%, \"v\" FROM (SELECT 'fim' AS \"v\") s\n";
+    sql += "/* %GRUPO% ' /* nested */ */ INSERT INTO runner_q SELECT %GRUPO%%GRUPO%, \"v\" FROM (SELECT 'fim' AS "
+           "\"v\") s\n";
     ASSERT_TRUE(RunSqlScript(db(), (sql + "GO").split(QLatin1Char('\n')), run));
     for (int i = 0; i < int(std::size(kept)); ++i) {
         SCOPED_TRACE(kept[i].toStdString());
@@ -155,25 +155,23 @@ TEST_F(ScriptRunnerTest, PlaceholdersInsideQuotedValuesStayAsTheyAre)
     EXPECT_EQ(db().scalar("SELECT v FROM runner_q WHERE i = 55").toString(), "fim");
 
     // A loaded script keeps the name out of its values too, and still names the database in PRINT lines.
-    const QStringList loaded = LoadScript("s", "\"base\"", false,
-                                          [](const QString&) -> std::optional<QString> {
-                                              return QString("PRINT 'Criando <DATABASE>'\n"
-                                                             "COMMENT ON DATABASE <DATABASE> IS '<DATABASE>'\nGO");
-                                          });
+    const QStringList loaded = LoadScript("s", "\"base\"", false, [](const QString&) -> std::optional<QString> {
+        return QString("PRINT 'Criando <DATABASE>'\n"
+                       "COMMENT ON DATABASE <DATABASE> IS '<DATABASE>'\nGO");
+    });
     EXPECT_EQ(loaded, QStringList({"PRINT 'Criando \"base\"'", "COMMENT ON DATABASE \"base\" IS '<DATABASE>'", "GO"}));
 }
 
 TEST_F(ScriptRunnerTest, FailedBatchGivesMessageAndCommandAndRollsBackItsTransaction)
 {
-    const QStringList script = lines(
-        "CREATE TABLE runner_f1 (v integer)\n"
-        "GO\n"
-        "INSERT INTO runner_f1 VALUES (1)\n"
-        "GO\n"
-        "INSERT INTO runner_f1\n"
-        "  SELECT v FROM runner_nowhere WHERE v = %V%\n"
-        "GO\n"
-        "INSERT INTO runner_f1 VALUES (4)\n");
+    const QStringList script = lines("CREATE TABLE runner_f1 (v integer)\n"
+                                     "GO\n"
+                                     "INSERT INTO runner_f1 VALUES (1)\n"
+                                     "GO\n"
+                                     "INSERT INTO runner_f1\n"
+                                     "  SELECT v FROM runner_nowhere WHERE v = %V%\n"
+                                     "GO\n"
+                                     "INSERT INTO runner_f1 VALUES (4)\n");
 
     for (bool transaction : {false, true}) {
         SCOPED_TRACE(transaction ? "with transaction" : "without transaction");

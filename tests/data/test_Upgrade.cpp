@@ -8,12 +8,11 @@
 namespace {
 
 // The tables script counts its runs in its own table; the stored-code script (re)creates a function.
-const char* const TablesScript =
-    "PRINT 'Tabelas'\n"
-    "CREATE TABLE IF NOT EXISTS dbo.upg_runs (script text, at timestamp DEFAULT now())\n"
-    "GO\n"
-    "INSERT INTO dbo.upg_runs (script) VALUES ('tables')\n"
-    "GO\n";
+const char* const TablesScript = "PRINT 'Tabelas'\n"
+                                 "CREATE TABLE IF NOT EXISTS dbo.upg_runs (script text, at timestamp DEFAULT now())\n"
+                                 "GO\n"
+                                 "INSERT INTO dbo.upg_runs (script) VALUES ('tables')\n"
+                                 "GO\n";
 const char* const ProceduresScript =
     "DROP FUNCTION IF EXISTS dbo.upg_answer()\n"
     "GO\n"
@@ -87,9 +86,9 @@ TEST_F(UpgradeTest, DatabaseWithoutBdGetsBothScriptsAndTheCarriedVersions)
     EXPECT_EQ(runs(db()), "tables,procedures");
     EXPECT_EQ(db().scalar("SELECT dbo.upg_answer()").toInt(), 42);
     // Tables first, then stored code, each with its label and bar.
-    EXPECT_EQ(p.events, QStringList({"status:", "bar:2", "status:Tabelas", "step", "step", "hideBar", "hideStatus",
-                                     "status:", "bar:3", "step", "status:upg_answer", "step", "step", "hideBar",
-                                     "hideStatus"}));
+    EXPECT_EQ(p.events,
+              QStringList({"status:", "bar:2", "status:Tabelas", "step", "step", "hideBar", "hideStatus",
+                           "status:", "bar:3", "step", "status:upg_answer", "step", "step", "hideBar", "hideStatus"}));
 
     // Current now: nothing runs and BD is not written.
     UpgradeDatabase(db(), nullptr, mapSource(scripts()));
@@ -127,7 +126,8 @@ TEST_F(UpgradeTest, OnlyTheScriptsBehindRun)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.runs);
         db().exec("DROP TABLE IF EXISTS dbo.bd; DROP FUNCTION IF EXISTS dbo.upg_answer()");
-        db().exec("CREATE SCHEMA IF NOT EXISTS dbo; CREATE TABLE IF NOT EXISTS dbo.upg_runs (script text, at timestamp DEFAULT now()); "
+        db().exec("CREATE SCHEMA IF NOT EXISTS dbo; CREATE TABLE IF NOT EXISTS dbo.upg_runs (script text, at timestamp "
+                  "DEFAULT now()); "
                   "TRUNCATE dbo.upg_runs");
         EnsureVersionTable(db());
         db().exec("UPDATE dbo.bd SET bd_versao_tbl = $1, bd_versao_stp = $2, bd_app = 'Horvane'",
@@ -148,14 +148,13 @@ TEST_F(UpgradeTest, FailedBatchRollsTheWholeScriptBackAndKeepsTheVersion)
 {
     UpgradeDatabase(db(), nullptr, mapSource(scripts()));
     auto s = scripts(5, 3);
-    s["sqlscript_tables"] =
-        "CREATE TABLE dbo.upg_new1 (v integer)\n"
-        "GO\n"
-        "ALTER TABLE dbo.upg_runs ADD COLUMN extra integer\n"
-        "GO\n"
-        "ALTER TABLE dbo.upg_missing ADD COLUMN x integer\n"
-        "GO\n"
-        "CREATE TABLE dbo.upg_new4 (v integer)\n";
+    s["sqlscript_tables"] = "CREATE TABLE dbo.upg_new1 (v integer)\n"
+                            "GO\n"
+                            "ALTER TABLE dbo.upg_runs ADD COLUMN extra integer\n"
+                            "GO\n"
+                            "ALTER TABLE dbo.upg_missing ADD COLUMN x integer\n"
+                            "GO\n"
+                            "CREATE TABLE dbo.upg_new4 (v integer)\n";
     try {
         UpgradeDatabase(db(), nullptr, mapSource(s));
         FAIL() << "the third batch must fail";
@@ -165,7 +164,9 @@ TEST_F(UpgradeTest, FailedBatchRollsTheWholeScriptBackAndKeepsTheVersion)
     EXPECT_FALSE(db().scalar("SELECT to_regclass('dbo.upg_new1') IS NOT NULL").toBool());
     EXPECT_FALSE(db().scalar("SELECT to_regclass('dbo.upg_new4') IS NOT NULL").toBool());
     EXPECT_EQ(db().scalar("SELECT count(*) FROM information_schema.columns WHERE table_name = 'upg_runs' "
-                          "AND column_name = 'extra'").toInt(), 0);
+                          "AND column_name = 'extra'")
+                  .toInt(),
+              0);
     EXPECT_EQ(readBd(db()).tables, 2);
     EXPECT_FALSE(db().inTransaction());
 

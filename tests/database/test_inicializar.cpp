@@ -93,12 +93,15 @@ TEST_F(Inicializar, PisNumbersLoseLeadingZeros)
     const int empresa = count("SELECT emp_ind FROM dbo.empresas");
     db().exec("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_pis) VALUES "
               "($1, 'a', '2019-01-01', '00987'), ($1, 'b', '2019-01-01', '000.123.456-7'), "
-              "($1, 'c', '2019-01-01', '0'), ($1, 'd', '2019-01-01', '12.3-4')", {empresa});
+              "($1, 'c', '2019-01-01', '0'), ($1, 'd', '2019-01-01', '12.3-4')",
+              {empresa});
     db().exec("INSERT INTO dbo.marcacoes (mrc_grupo, mrc_pis, mrc_datahora) VALUES "
-              "($1, '00987', '2019-03-05 08:00'), ($1, '0', '2019-03-05 08:01'), ($1, '123', '2019-03-05 08:02')", {grupo});
+              "($1, '00987', '2019-03-05 08:00'), ($1, '0', '2019-03-05 08:01'), ($1, '123', '2019-03-05 08:02')",
+              {grupo});
     run();
-    EXPECT_EQ(db().scalar("SELECT string_agg(rtrim(func_pis), ',' ORDER BY func_nome) FROM dbo.funcionarios").toString(),
-              "987,1234567,0,12.3-4");
+    EXPECT_EQ(
+        db().scalar("SELECT string_agg(rtrim(func_pis), ',' ORDER BY func_nome) FROM dbo.funcionarios").toString(),
+        "987,1234567,0,12.3-4");
     EXPECT_EQ(db().scalar("SELECT string_agg(mrc_pis, ',' ORDER BY mrc_datahora) FROM dbo.marcacoes").toString(),
               "987,0,123");
     const QString before = db().scalar(SnapshotSql).toString();
@@ -132,7 +135,8 @@ TEST_F(Inicializar, TwoSimultaneousFirstConnectionsBothSucceed)
     bool waiting = false;
     for (int i = 0; i < 200 && !waiting && !done; ++i) {
         waiting = db().scalar("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted "
-                             "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())").toInt() > 0;
+                              "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())")
+                      .toInt() > 0;
         if (!waiting)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
@@ -152,17 +156,22 @@ TEST_F(Inicializar, TwinSeedsThisYearsMovableHolidaysAndDropsOldUploads)
     const int outro = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Outro') RETURNING gru_ind").toInt();
     const int ano = QDate::currentDate().year();
     // Another group already has a holiday on this year's Carnival: that date is not added again.
-    db().exec("INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES ($1, dbo.fn_holiday(2, $2), 'Carnaval')",
-              {outro, ano});
+    db().exec(
+        "INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES ($1, dbo.fn_holiday(2, $2), 'Carnaval')",
+        {outro, ano});
     db().exec("INSERT INTO dbo.temporaryfiles (temp_user, temp_content, temp_filename, temp_date) VALUES "
               "(1, '\\x00', 'velho', localtimestamp - interval '1 hour'), "
               "(1, '\\x00', 'novo', localtimestamp + interval '1 hour')");
     db().exec("SELECT dbo.inicializar_w()");
 
     PgResult r = db().exec("SELECT fer_data::date::text, fer_descricao FROM dbo.feriados WHERE fer_grupo = $1 "
-                           "ORDER BY fer_data", {grupo});
+                           "ORDER BY fer_data",
+                           {grupo});
     ASSERT_EQ(r.rowCount(), 3);
-    struct { int tipo; const char* descricao; } expected[] = {{1, "Sexta-feria Paixão"}, {0, "Páscoa"}, {3, "Corpus Christi"}};
+    struct {
+        int tipo;
+        const char* descricao;
+    } expected[] = {{1, "Sexta-feria Paixão"}, {0, "Páscoa"}, {3, "Corpus Christi"}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(r.value(i, 0).toString(),
                   db().scalar("SELECT dbo.fn_holiday($1, $2)::date::text", {expected[i].tipo, ano}).toString());
@@ -176,7 +185,11 @@ TEST_F(Inicializar, TwinSeedsThisYearsMovableHolidaysAndDropsOldUploads)
 
 TEST_F(Inicializar, DefaultTestLooksAtTheNamedTableOnly)
 {
-    struct { const char* tabela; const char* campo; int expected; } cases[] = {
+    struct {
+        const char* tabela;
+        const char* campo;
+        int expected;
+    } cases[] = {
         {"Config", "CFG_ESPELHO_TIPO", 1},
         {"config", "cfg_espelho_tipo", 1},
         {"Config", "CFG_GRUPO", 0},
@@ -187,6 +200,7 @@ TEST_F(Inicializar, DefaultTestLooksAtTheNamedTableOnly)
     };
     for (const auto& c : cases)
         EXPECT_EQ(count("SELECT dbo.fn_check_contraint($1, $2)",
-                        {QString::fromLatin1(c.tabela), QString::fromLatin1(c.campo)}), c.expected)
+                        {QString::fromLatin1(c.tabela), QString::fromLatin1(c.campo)}),
+                  c.expected)
             << c.tabela << "." << c.campo;
 }

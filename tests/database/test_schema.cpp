@@ -55,7 +55,8 @@ Description readDescription()
         if (kind == QLatin1String("table"))
             d.tables.push_back({p.value(1), p.value(2), p.value(3), {}, {}});
         else if (kind == QLatin1String("col"))
-            d.tables.back().columns.push_back({p.value(1), p.value(2), p.value(4), p.value(3) == QLatin1String("not null")});
+            d.tables.back().columns.push_back(
+                {p.value(1), p.value(2), p.value(4), p.value(3) == QLatin1String("not null")});
         else if (kind == QLatin1String("index"))
             d.tables.back().indexes.push_back(
                 {p.value(1), p.value(2) == QLatin1String("unique"), p.value(3).split(QLatin1Char(',')), p.value(4)});
@@ -72,17 +73,27 @@ QString catalogType(const QString& sqlType)
 {
     const QString t = sqlType.toUpper();
     static const QHash<QString, QString> plain = {
-        {"INT", "integer"},           {"INT IDENTITY", "integer"},     {"BIGINT", "bigint"},
-        {"SMALLINT", "smallint"},     {"TINYINT", "smallint"},         {"BIT", "dbo.tbit"},
-        {"SMALLDATETIME", "dbo.smalldatetime"}, {"MONEY", "numeric(19,4)"}, {"FLOAT", "double precision"},
-        {"DATE", "date"},             {"IMAGE", "bytea"},              {"VARBINARY(MAX)", "bytea"},
-        {"VARCHAR(MAX)", "text"},     {"NVARCHAR(MAX)", "text"},
+        {"INT", "integer"},
+        {"INT IDENTITY", "integer"},
+        {"BIGINT", "bigint"},
+        {"SMALLINT", "smallint"},
+        {"TINYINT", "smallint"},
+        {"BIT", "dbo.tbit"},
+        {"SMALLDATETIME", "dbo.smalldatetime"},
+        {"MONEY", "numeric(19,4)"},
+        {"FLOAT", "double precision"},
+        {"DATE", "date"},
+        {"IMAGE", "bytea"},
+        {"VARBINARY(MAX)", "bytea"},
+        {"VARCHAR(MAX)", "text"},
+        {"NVARCHAR(MAX)", "text"},
     };
     if (plain.contains(t))
         return plain.value(t);
     QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^N?(VAR)?CHAR\\((\\d+)\\)$")).match(t);
     if (m.hasMatch())
-        return (m.captured(1).isEmpty() ? QStringLiteral("character(%1)") : QStringLiteral("character varying(%1)")).arg(m.captured(2));
+        return (m.captured(1).isEmpty() ? QStringLiteral("character(%1)") : QStringLiteral("character varying(%1)"))
+            .arg(m.captured(2));
     ADD_FAILURE() << "unknown type " << qPrintable(sqlType);
     return sqlType;
 }
@@ -130,7 +141,9 @@ QStringList expectedCatalog(const Description& d)
         int pos = 0;
         for (const Column& c : t.columns) {
             ++pos;
-            QString line = QStringLiteral("column %1 %2 %3 %4 %5").arg(tn).arg(pos, 3, 10, QLatin1Char('0'))
+            QString line = QStringLiteral("column %1 %2 %3 %4 %5")
+                               .arg(tn)
+                               .arg(pos, 3, 10, QLatin1Char('0'))
                                .arg(c.name.toLower(), catalogType(c.type), c.notNull ? "not null" : "null");
             const QString def = catalogDefault(c.type, c.defaultValue);
             if (!def.isEmpty())
@@ -143,7 +156,8 @@ QStringList expectedCatalog(const Description& d)
         }
         if (!t.pk.isEmpty()) {
             out << QStringLiteral("primary key %1 %2 (%3)").arg(tn, t.pk.toLower(), t.pkColumn.toLower());
-            out << QStringLiteral("index CREATE UNIQUE INDEX %1 ON dbo.%2 USING btree (%3)").arg(t.pk.toLower(), tn, t.pkColumn.toLower());
+            out << QStringLiteral("index CREATE UNIQUE INDEX %1 ON dbo.%2 USING btree (%3)")
+                       .arg(t.pk.toLower(), tn, t.pkColumn.toLower());
         }
         for (const Index& i : t.indexes) {
             bool anyNullable = false;
@@ -154,14 +168,16 @@ QStringList expectedCatalog(const Description& d)
                 if (!where.isEmpty())
                     where.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(c.name)), c.name.toLower());
             out << QStringLiteral("index CREATE %1INDEX %2 ON dbo.%3 USING btree (%4)%5%6")
-                       .arg(i.unique ? "UNIQUE " : "", i.name.toLower(), tn, i.columns.join(QStringLiteral(", ")).toLower(),
+                       .arg(i.unique ? "UNIQUE " : "", i.name.toLower(), tn,
+                            i.columns.join(QStringLiteral(", ")).toLower(),
                             i.unique && anyNullable ? " NULLS NOT DISTINCT" : "",
                             where.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(where));
         }
     }
     for (const ForeignKey& f : d.fks)
         out << QStringLiteral("fk %1 %2(%3) references %4(%5) on delete %6 not valid")
-                   .arg(f.name.toLower(), f.table.toLower(), f.column.toLower(), f.refTable.toLower(), f.refColumn.toLower(), ruleText(f.rule));
+                   .arg(f.name.toLower(), f.table.toLower(), f.column.toLower(), f.refTable.toLower(),
+                        f.refColumn.toLower(), ruleText(f.rule));
     out.sort();
     return out;
 }
@@ -171,16 +187,18 @@ QStringList liveCatalog(PgConnection& db)
 {
     QStringList out;
     db.exec(QStringLiteral("SET search_path = public"));  // names come out schema-qualified
-    PgResult r = db.exec(QStringLiteral(
-        "SELECT t.typname, format_type(t.typbasetype, t.typtypmod), "
-        "       coalesce(string_agg(pg_get_constraintdef(c.oid), ' '), '') "
-        "FROM pg_type t LEFT JOIN pg_constraint c ON c.contypid = t.oid "
-        "WHERE t.typnamespace = 'dbo'::regnamespace AND t.typname IN ('tbit', 'smalldatetime') "
-        "GROUP BY 1, 2"));
+    PgResult r =
+        db.exec(QStringLiteral("SELECT t.typname, format_type(t.typbasetype, t.typtypmod), "
+                               "       coalesce(string_agg(pg_get_constraintdef(c.oid), ' '), '') "
+                               "FROM pg_type t LEFT JOIN pg_constraint c ON c.contypid = t.oid "
+                               "WHERE t.typnamespace = 'dbo'::regnamespace AND t.typname IN ('tbit', 'smalldatetime') "
+                               "GROUP BY 1, 2"));
     for (int i = 0; i < r.rowCount(); ++i)
-        out << QStringLiteral("domain %1 %2 %3").arg(r.value(i, 0).toString(), r.value(i, 1).toString(), r.value(i, 2).toString());
+        out << QStringLiteral("domain %1 %2 %3")
+                   .arg(r.value(i, 0).toString(), r.value(i, 1).toString(), r.value(i, 2).toString());
 
-    r = db.exec(QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = 'dbo'::regnamespace AND relkind IN ('r', 'p')"));
+    r = db.exec(QStringLiteral(
+        "SELECT relname FROM pg_class WHERE relnamespace = 'dbo'::regnamespace AND relkind IN ('r', 'p')"));
     for (int i = 0; i < r.rowCount(); ++i)
         out << QStringLiteral("table %1").arg(r.value(i, 0).toString());
 
@@ -197,8 +215,11 @@ QStringList liveCatalog(PgConnection& db)
             table = r.value(i, 0).toString();
             pos = 0;
         }
-        QString line = QStringLiteral("column %1 %2 %3 %4 %5").arg(table).arg(++pos, 3, 10, QLatin1Char('0'))
-                           .arg(r.value(i, 1).toString(), r.value(i, 2).toString(), r.value(i, 3).toBool() ? "not null" : "null");
+        QString line =
+            QStringLiteral("column %1 %2 %3 %4 %5")
+                .arg(table)
+                .arg(++pos, 3, 10, QLatin1Char('0'))
+                .arg(r.value(i, 1).toString(), r.value(i, 2).toString(), r.value(i, 3).toBool() ? "not null" : "null");
         if (!r.value(i, 4).toString().isEmpty())
             line += QStringLiteral(" default ") + r.value(i, 4).toString();
         const QString identity = r.value(i, 5).toString();
@@ -209,18 +230,18 @@ QStringList liveCatalog(PgConnection& db)
         out << line;
     }
 
-    r = db.exec(QStringLiteral(
-        "SELECT c.relname, k.conname, pg_get_constraintdef(k.oid) FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid "
-        "WHERE c.relnamespace = 'dbo'::regnamespace AND k.contype = 'p'"));
+    r = db.exec(QStringLiteral("SELECT c.relname, k.conname, pg_get_constraintdef(k.oid) FROM pg_constraint k JOIN "
+                               "pg_class c ON c.oid = k.conrelid "
+                               "WHERE c.relnamespace = 'dbo'::regnamespace AND k.contype = 'p'"));
     for (int i = 0; i < r.rowCount(); ++i) {
         QString def = r.value(i, 2).toString();
         def.remove(QStringLiteral("PRIMARY KEY "));
         out << QStringLiteral("primary key %1 %2 %3").arg(r.value(i, 0).toString(), r.value(i, 1).toString(), def);
     }
 
-    r = db.exec(QStringLiteral(
-        "SELECT pg_get_indexdef(x.indexrelid) FROM pg_index x JOIN pg_class c ON c.oid = x.indrelid "
-        "WHERE c.relnamespace = 'dbo'::regnamespace"));
+    r = db.exec(
+        QStringLiteral("SELECT pg_get_indexdef(x.indexrelid) FROM pg_index x JOIN pg_class c ON c.oid = x.indrelid "
+                       "WHERE c.relnamespace = 'dbo'::regnamespace"));
     for (int i = 0; i < r.rowCount(); ++i)
         out << QStringLiteral("index ") + r.value(i, 0).toString();
 
@@ -231,12 +252,13 @@ QStringList liveCatalog(PgConnection& db)
         "JOIN pg_attribute a ON a.attrelid = k.conrelid AND a.attnum = k.conkey[1] "
         "JOIN pg_attribute ra ON ra.attrelid = k.confrelid AND ra.attnum = k.confkey[1] "
         "WHERE c.relnamespace = 'dbo'::regnamespace AND k.contype = 'f'"));
-    static const QHash<QString, QString> rules = {{"a", "no action"}, {"r", "restrict"}, {"c", "cascade"},
-                                                  {"n", "set null"},  {"d", "set default"}};
+    static const QHash<QString, QString> rules = {
+        {"a", "no action"}, {"r", "restrict"}, {"c", "cascade"}, {"n", "set null"}, {"d", "set default"}};
     for (int i = 0; i < r.rowCount(); ++i) {
-        QString line = QStringLiteral("fk %1 %2(%3) references %4(%5) on delete %6")
-                           .arg(r.value(i, 0).toString(), r.value(i, 1).toString(), r.value(i, 2).toString(),
-                                r.value(i, 3).toString(), r.value(i, 4).toString(), rules.value(r.value(i, 5).toString()));
+        QString line =
+            QStringLiteral("fk %1 %2(%3) references %4(%5) on delete %6")
+                .arg(r.value(i, 0).toString(), r.value(i, 1).toString(), r.value(i, 2).toString(),
+                     r.value(i, 3).toString(), r.value(i, 4).toString(), rules.value(r.value(i, 5).toString()));
         if (!r.value(i, 6).toBool())
             line += QStringLiteral(" not valid");
         if (r.value(i, 7).toInt() != 1)
@@ -372,16 +394,21 @@ TEST_F(SchemaCatalog, KeyFacts)
         const char* rule;  // confdeltype
     };
     const Fk notCascading[] = {
-        {"fk_justificativaspedidos_funcionarios", "a"}, {"fk_terminaisfuncionarios_terminais", "a"},
-        {"fk_biometrias_funcionarios", "a"},            {"fk_memorandos_funcionarios", "a"},
-        {"fk_expedientes_grupos", "a"},                 {"fk_calculo_funcionarios", "a"},
+        {"fk_justificativaspedidos_funcionarios", "a"},
+        {"fk_terminaisfuncionarios_terminais", "a"},
+        {"fk_biometrias_funcionarios", "a"},
+        {"fk_memorandos_funcionarios", "a"},
+        {"fk_expedientes_grupos", "a"},
+        {"fk_calculo_funcionarios", "a"},
         {"fk_funcionarios_cargos", "n"},
     };
     for (const Fk& f : notCascading)
         EXPECT_EQ(db().scalar("SELECT confdeltype::text FROM pg_constraint WHERE conname = $1", {f.name}).toString(),
-                  QString::fromLatin1(f.rule)) << f.name;
+                  QString::fromLatin1(f.rule))
+            << f.name;
     EXPECT_EQ(count(db(), "SELECT count(*) FROM pg_constraint WHERE contype = 'f' AND confdeltype = 'c' "
-                          "AND connamespace = 'dbo'::regnamespace"), 27);
+                          "AND connamespace = 'dbo'::regnamespace"),
+              27);
 
     struct Unique {
         const char* index;
@@ -412,7 +439,8 @@ TEST_F(SchemaCatalog, KeyFacts)
             "       (SELECT string_agg(a.attname, ',' ORDER BY k.n) FROM unnest(x.indkey) WITH ORDINALITY k(att, n) "
             "        JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.att) "
             "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
-            "WHERE i.relname = $1 AND i.relnamespace = 'dbo'::regnamespace", {u.index});
+            "WHERE i.relname = $1 AND i.relnamespace = 'dbo'::regnamespace",
+            {u.index});
         ASSERT_EQ(r.rowCount(), 1) << u.index;
         EXPECT_TRUE(r.value(0, 0).toBool()) << u.index;
         EXPECT_EQ(r.value(0, 1).toBool(), u.nullsNotDistinct) << u.index;
@@ -424,16 +452,30 @@ TEST_F(SchemaCatalog, KeyFacts)
 TEST_F(SchemaCatalog, NewRowsTakeTheDefaultsAndKeysRefuseDuplicates)
 {
     const int g = insertKey(db(), "INSERT INTO Grupos (GRU_DESCRICAO) VALUES ('Grupo') RETURNING GRU_IND");
-    const int e = insertKey(db(), "INSERT INTO Empresas (EMP_GRUPO, EMP_COD, EMP_NOME) VALUES ($1, '1', 'Empresa') RETURNING EMP_IND", {g});
-    const int f1 = insertKey(db(), "INSERT INTO Funcionarios (FUNC_EMPRESA, FUNC_NOME, FUNC_DT_ADM) VALUES ($1, 'Ana', '2024-01-01') RETURNING FUNC_IND", {e});
-    const int f2 = insertKey(db(), "INSERT INTO Funcionarios (FUNC_EMPRESA, FUNC_NOME, FUNC_DT_ADM) VALUES ($1, 'Bia', '2024-01-01') RETURNING FUNC_IND", {e});
-    const int x = insertKey(db(), "INSERT INTO Expedientes (INT_GRUPO, INT_COD, INT_DESCRICAO, INT_TIPOTEMPO) VALUES ($1, 1, 'Normal', 'F') RETURNING INT_IND", {g});
-    const int p = insertKey(db(), "INSERT INTO Parametros (PAR_GRUPO, PAR_DESCRICAO) VALUES ($1, 'Padrão') RETURNING PAR_IND", {g});
+    const int e = insertKey(
+        db(), "INSERT INTO Empresas (EMP_GRUPO, EMP_COD, EMP_NOME) VALUES ($1, '1', 'Empresa') RETURNING EMP_IND", {g});
+    const int f1 = insertKey(db(),
+                             "INSERT INTO Funcionarios (FUNC_EMPRESA, FUNC_NOME, FUNC_DT_ADM) VALUES ($1, 'Ana', "
+                             "'2024-01-01') RETURNING FUNC_IND",
+                             {e});
+    const int f2 = insertKey(db(),
+                             "INSERT INTO Funcionarios (FUNC_EMPRESA, FUNC_NOME, FUNC_DT_ADM) VALUES ($1, 'Bia', "
+                             "'2024-01-01') RETURNING FUNC_IND",
+                             {e});
+    const int x = insertKey(db(),
+                            "INSERT INTO Expedientes (INT_GRUPO, INT_COD, INT_DESCRICAO, INT_TIPOTEMPO) VALUES ($1, 1, "
+                            "'Normal', 'F') RETURNING INT_IND",
+                            {g});
+    const int p = insertKey(
+        db(), "INSERT INTO Parametros (PAR_GRUPO, PAR_DESCRICAO) VALUES ($1, 'Padrão') RETURNING PAR_IND", {g});
     const int g2 = insertKey(db(), "INSERT INTO Grupos (GRU_DESCRICAO) VALUES ('Outro') RETURNING GRU_IND");
     const int c = insertKey(db(), "INSERT INTO Config (CFG_GRUPO) VALUES ($1) RETURNING CFG_IND", {g2});
-    const int j = insertKey(db(), "INSERT INTO Justificativas (JUS_FUNC, JUS_DATA) VALUES ($1, '2024-02-01') RETURNING JUS_IND", {f1});
-    const int h = insertKey(db(), "INSERT INTO HMovel (HRM_FUNC, HRM_DATA) VALUES ($1, '2024-02-01') RETURNING HRM_IND", {f1});
-    const int cal = insertKey(db(), "INSERT INTO Calculo (CAL_FUNC, CAL_DATA) VALUES ($1, '2024-02-01') RETURNING CAL_IND", {f1});
+    const int j = insertKey(
+        db(), "INSERT INTO Justificativas (JUS_FUNC, JUS_DATA) VALUES ($1, '2024-02-01') RETURNING JUS_IND", {f1});
+    const int h =
+        insertKey(db(), "INSERT INTO HMovel (HRM_FUNC, HRM_DATA) VALUES ($1, '2024-02-01') RETURNING HRM_IND", {f1});
+    const int cal =
+        insertKey(db(), "INSERT INTO Calculo (CAL_FUNC, CAL_DATA) VALUES ($1, '2024-02-01') RETURNING CAL_IND", {f1});
     EXPECT_GT(f2, f1);  // identity keys
 
     struct Value {
@@ -442,30 +484,45 @@ TEST_F(SchemaCatalog, NewRowsTakeTheDefaultsAndKeysRefuseDuplicates)
         const char* expected;
     };
     const Value values[] = {
-        {"SELECT concat_ws(',', rtrim(INT_MINEXT1), rtrim(INT_MINATR1), rtrim(INT_MINEXT2), rtrim(INT_MINATR2), rtrim(INT_MINEXT3), "
-         "rtrim(INT_MINATR3), rtrim(INT_MINEXT4), rtrim(INT_MINATR4), rtrim(INT_MINATR_DIARIA), rtrim(INT_MINEXT_DIARIA)) "
-         "FROM Expedientes WHERE INT_IND = $1", x, "0:00,0:00,0:00,0:00,0:00,0:00,0:00,0:00,0:00,0:00"},
-        {"SELECT concat_ws(',', INT_MAXEXT1, INT_MAXEXT2, INT_MAXEXT3, INT_MAXEXT4) FROM Expedientes WHERE INT_IND = $1", x,
-         "23:59,23:59,23:59,23:59"},
-        {"SELECT concat_ws(',', INT_ATIVO, INT_EXIBIR_EM_ESCALAS, INT_CALCEXTRA, INT_BACKGROUND) FROM Expedientes WHERE INT_IND = $1", x,
-         "1,1,0,#cacaca"},
+        {"SELECT concat_ws(',', rtrim(INT_MINEXT1), rtrim(INT_MINATR1), rtrim(INT_MINEXT2), rtrim(INT_MINATR2), "
+         "rtrim(INT_MINEXT3), "
+         "rtrim(INT_MINATR3), rtrim(INT_MINEXT4), rtrim(INT_MINATR4), rtrim(INT_MINATR_DIARIA), "
+         "rtrim(INT_MINEXT_DIARIA)) "
+         "FROM Expedientes WHERE INT_IND = $1",
+         x, "0:00,0:00,0:00,0:00,0:00,0:00,0:00,0:00,0:00,0:00"},
+        {"SELECT concat_ws(',', INT_MAXEXT1, INT_MAXEXT2, INT_MAXEXT3, INT_MAXEXT4) FROM Expedientes WHERE INT_IND = "
+         "$1",
+         x, "23:59,23:59,23:59,23:59"},
+        {"SELECT concat_ws(',', INT_ATIVO, INT_EXIBIR_EM_ESCALAS, INT_CALCEXTRA, INT_BACKGROUND) FROM Expedientes "
+         "WHERE INT_IND = $1",
+         x, "1,1,0,#cacaca"},
         {"SELECT PAR_NOTURNO_TERMINO::text FROM Parametros WHERE PAR_IND = $1", p, "1900-01-01 05:00:00"},
         {"SELECT PAR_MINNOT::text FROM Parametros WHERE PAR_IND = $1", p, "1900-01-01 00:00:00"},
-        {"SELECT concat_ws(',', rtrim(PAR_MINDDSR), PAR_BCO_PCENTO_EXT_FAIXA, PAR_TIPOCOMPENSACAO, PAR_TIPOLANCAMENTOFALTAS, "
-         "PAR_TIPO_LANCAMENTO_TRAB, PAR_GERARVARDEMITIDOS) FROM Parametros WHERE PAR_IND = $1", p, "0:00,23:59,N,D,M,1"},
-        {"SELECT concat_ws(',', CFG_ESPELHO_TIPO, CFG_ULTIMO_NSR, CFG_EXPEDIENTE_FOLGA_BACKGROUND, CFG_EXPEDIENTE_DSR_BACKGROUND) "
-         "FROM Config WHERE CFG_IND = $1", c, "1,0,#b0b0b0,darksalmon"},
-        {"SELECT concat_ws(',', JUS_VALOR, JUS_TUDO) FROM Justificativas WHERE JUS_IND = $1", j, "1900-01-01 00:00:00,0"},
+        {"SELECT concat_ws(',', rtrim(PAR_MINDDSR), PAR_BCO_PCENTO_EXT_FAIXA, PAR_TIPOCOMPENSACAO, "
+         "PAR_TIPOLANCAMENTOFALTAS, "
+         "PAR_TIPO_LANCAMENTO_TRAB, PAR_GERARVARDEMITIDOS) FROM Parametros WHERE PAR_IND = $1",
+         p, "0:00,23:59,N,D,M,1"},
+        {"SELECT concat_ws(',', CFG_ESPELHO_TIPO, CFG_ULTIMO_NSR, CFG_EXPEDIENTE_FOLGA_BACKGROUND, "
+         "CFG_EXPEDIENTE_DSR_BACKGROUND) "
+         "FROM Config WHERE CFG_IND = $1",
+         c, "1,0,#b0b0b0,darksalmon"},
+        {"SELECT concat_ws(',', JUS_VALOR, JUS_TUDO) FROM Justificativas WHERE JUS_IND = $1", j,
+         "1900-01-01 00:00:00,0"},
         {"SELECT concat_ws(',', '[' || HRM_TIPOEXTRA::text || ']', HRM_DSR) FROM HMovel WHERE HRM_IND = $1", h, "[],0"},
-        {"SELECT concat_ws(',', CAL_TRAB, CAL_DSR, CAL_APONTADO) FROM Calculo WHERE CAL_IND = $1", cal, "1900-01-01 00:00:00,1900-01-01 00:00:00,0"},
-        {"SELECT concat_ws(',', FUNC_RECEXTRA, FUNC_MARCADO_EXCLUSAO) FROM Funcionarios WHERE FUNC_IND = $1", f1, "0,0"},
+        {"SELECT concat_ws(',', CAL_TRAB, CAL_DSR, CAL_APONTADO) FROM Calculo WHERE CAL_IND = $1", cal,
+         "1900-01-01 00:00:00,1900-01-01 00:00:00,0"},
+        {"SELECT concat_ws(',', FUNC_RECEXTRA, FUNC_MARCADO_EXCLUSAO) FROM Funcionarios WHERE FUNC_IND = $1", f1,
+         "0,0"},
     };
     for (const Value& v : values)
         EXPECT_EQ(db().scalar(v.sql, {v.key}).toString(), QString::fromLatin1(v.expected)) << v.sql;
 
     // "Now" defaults are to the minute.
-    EXPECT_EQ(count(db(), "SELECT count(*) FROM Justificativas WHERE JUS_IND = $1 AND extract(second FROM JUS_ABONADOEM) = 0 "
-                          "AND JUS_ABONADOEM BETWEEN localtimestamp - interval '2 minutes' AND localtimestamp", {j}), 1);
+    EXPECT_EQ(count(db(),
+                    "SELECT count(*) FROM Justificativas WHERE JUS_IND = $1 AND extract(second FROM JUS_ABONADOEM) = 0 "
+                    "AND JUS_ABONADOEM BETWEEN localtimestamp - interval '2 minutes' AND localtimestamp",
+                    {j}),
+              1);
 
     // No shared built-in employee password: each row draws its own.
     PgResult pwd = db().exec("SELECT FUNC_PWD FROM Funcionarios WHERE FUNC_IND IN ($1, $2)", {f1, f2});
@@ -474,7 +531,8 @@ TEST_F(SchemaCatalog, NewRowsTakeTheDefaultsAndKeysRefuseDuplicates)
     EXPECT_NE(pwd.value(0, 0).toString(), pwd.value(1, 0).toString());
 
     // The flag domain takes 0 and 1 only.
-    EXPECT_EQ(failure(db(), "UPDATE Funcionarios SET FUNC_RECEXTRA = 2 WHERE FUNC_IND = $1", {f1}), QStringLiteral("23514"));
+    EXPECT_EQ(failure(db(), "UPDATE Funcionarios SET FUNC_RECEXTRA = 2 WHERE FUNC_IND = $1", {f1}),
+              QStringLiteral("23514"));
 
     struct Dup {
         const char* sql;
@@ -484,17 +542,21 @@ TEST_F(SchemaCatalog, NewRowsTakeTheDefaultsAndKeysRefuseDuplicates)
         {"INSERT INTO Config (CFG_GRUPO) VALUES (%G)", "ix_config"},
         {"INSERT INTO Registro (REG_FUNC) VALUES (%F)", "ix_registro"},
         {"INSERT INTO Empresas (EMP_GRUPO, EMP_COD, EMP_NOME) VALUES (%G, '1.001', 'Depto')", "iempcod"},
-        {"INSERT INTO Expedientes (INT_GRUPO, INT_COD, INT_DESCRICAO, INT_TIPOTEMPO) VALUES (%G, 2, 'X', 'V')", "ix_expedientes"},
+        {"INSERT INTO Expedientes (INT_GRUPO, INT_COD, INT_DESCRICAO, INT_TIPOTEMPO) VALUES (%G, 2, 'X', 'V')",
+         "ix_expedientes"},
         {"INSERT INTO Aponta (APO_FUNC, APO_DATA) VALUES (%F, '2024-02-01')", "iapofuncdata"},
         {"INSERT INTO PreAponta (PAPO_FUNC, PAPO_DATA) VALUES (%F, '2024-02-01')", "ix_preaponta"},
         {"INSERT INTO Calculo (CAL_FUNC, CAL_DATA) VALUES (%F, '2024-02-02')", "icalfuncdata"},
         {"INSERT INTO BcoHoras (BCO_FUNC, BCO_DATA, BCO_VALOR, BCO_STATUS) VALUES (%F, '2024-02-01', '1:00', 1)",
          "ix_bcohoras_fundatastatusdivisao"},
-        {"INSERT INTO BcoHoras (BCO_FUNC, BCO_DATA, BCO_VALOR) VALUES (%F, '2024-02-01', '1:00')", "ix_bcohoras_fundatastatusdivisao"},
-        {"INSERT INTO Variaveis (VAR_FUNC, VAR_EVENTO, VAR_LANCADOPOR, VAR_ANO, VAR_MES) VALUES (%F, 7, 1, 2024, 2)", "ix_variaveis"},
+        {"INSERT INTO BcoHoras (BCO_FUNC, BCO_DATA, BCO_VALOR) VALUES (%F, '2024-02-01', '1:00')",
+         "ix_bcohoras_fundatastatusdivisao"},
+        {"INSERT INTO Variaveis (VAR_FUNC, VAR_EVENTO, VAR_LANCADOPOR, VAR_ANO, VAR_MES) VALUES (%F, 7, 1, 2024, 2)",
+         "ix_variaveis"},
         {"INSERT INTO Variaveis (VAR_FUNC, VAR_EVENTO, VAR_LANCADOPOR) VALUES (%F, 7, 1)", "ix_variaveis"},
         {"INSERT INTO Hora (HR_FUNC, HR_TIPO, HR_DATAINICIAL) VALUES (%F, 0, '2024-01-01')", "ix_hora"},
-        {"INSERT INTO BcoHorasDesconsiderados (BCOD_FUNC, BCOD_DATA) VALUES (%F, '2024-02-01')", "ix_bcohorasdesconsiderados"},
+        {"INSERT INTO BcoHorasDesconsiderados (BCOD_FUNC, BCOD_DATA) VALUES (%F, '2024-02-01')",
+         "ix_bcohorasdesconsiderados"},
     };
     for (const Dup& dup : dups) {
         QString sql = QString::fromLatin1(dup.sql);
@@ -511,8 +573,15 @@ TEST_F(SchemaCatalog, NewRowsTakeTheDefaultsAndKeysRefuseDuplicates)
         }
     }
     // Another part or kind of the same day is a different hour-bank entry.
-    EXPECT_EQ(failure(db(), "INSERT INTO BcoHoras (BCO_FUNC, BCO_DATA, BCO_VALOR, BCO_STATUS, BCO_DIVISAO) VALUES ($1, '2024-02-01', '1:00', 1, 1)", {f1}), QString());
-    EXPECT_EQ(failure(db(), "INSERT INTO Variaveis (VAR_FUNC, VAR_EVENTO, VAR_LANCADOPOR, VAR_ANO) VALUES ($1, 7, 1, 2024)", {f1}), QString());
+    EXPECT_EQ(failure(db(),
+                      "INSERT INTO BcoHoras (BCO_FUNC, BCO_DATA, BCO_VALOR, BCO_STATUS, BCO_DIVISAO) VALUES ($1, "
+                      "'2024-02-01', '1:00', 1, 1)",
+                      {f1}),
+              QString());
+    EXPECT_EQ(failure(db(),
+                      "INSERT INTO Variaveis (VAR_FUNC, VAR_EVENTO, VAR_LANCADOPOR, VAR_ANO) VALUES ($1, 7, 1, 2024)",
+                      {f1}),
+              QString());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -558,29 +627,36 @@ class SchemaOlderDatabase : public DbSuite {};
 TEST_F(SchemaOlderDatabase, MissingPiecesAreAddedAndRowsKept)
 {
     // The version table as the upgrade creates it before the tables script runs.
-    db().exec("DROP TABLE BD;"
-              "CREATE TABLE BD (BD_IND integer GENERATED BY DEFAULT AS IDENTITY NOT NULL, BD_VERSAO_TBL integer NOT NULL, "
-              "  BD_VERSAO_STP integer NOT NULL, BD_APP char(40), CONSTRAINT PK_BD PRIMARY KEY (BD_IND));"
-              "INSERT INTO BD (BD_VERSAO_TBL, BD_VERSAO_STP) VALUES (0, 0);");
+    db().exec(
+        "DROP TABLE BD;"
+        "CREATE TABLE BD (BD_IND integer GENERATED BY DEFAULT AS IDENTITY NOT NULL, BD_VERSAO_TBL integer NOT NULL, "
+        "  BD_VERSAO_STP integer NOT NULL, BD_APP char(40), CONSTRAINT PK_BD PRIMARY KEY (BD_IND));"
+        "INSERT INTO BD (BD_VERSAO_TBL, BD_VERSAO_STP) VALUES (0, 0);");
     // A table that an older version did not have, and a column added later.
     db().exec("DROP TABLE MarcacoesMemorando;"
               "ALTER TABLE Expedientes DROP COLUMN INT_BACKGROUND;");
     const int g = insertKey(db(), "INSERT INTO Grupos (GRU_DESCRICAO) VALUES ('Grupo') RETURNING GRU_IND");
-    db().exec("INSERT INTO Expedientes (INT_GRUPO, INT_COD, INT_DESCRICAO, INT_TIPOTEMPO) VALUES ($1, 1, 'Normal', 'F')", {g});
+    db().exec(
+        "INSERT INTO Expedientes (INT_GRUPO, INT_COD, INT_DESCRICAO, INT_TIPOTEMPO) VALUES ($1, 1, 'Normal', 'F')",
+        {g});
     // Scrambled texts kept in char(30) by older databases.
     db().exec("ALTER TABLE Usuarios ALTER COLUMN USU_PWD TYPE char(30), ALTER COLUMN USU_LOGIN TYPE char(30);"
               "INSERT INTO Usuarios (USU_LOGIN, USU_PWD) VALUES ('abc', 'x y')");
 
     runTablesScript(db());
 
-    EXPECT_EQ(db().scalar("SELECT concat_ws(',', BD_VERSAO_TBL, BD_VERSAO_MANUTENCAO) FROM BD").toString(), QStringLiteral("0,0"));
+    EXPECT_EQ(db().scalar("SELECT concat_ws(',', BD_VERSAO_TBL, BD_VERSAO_MANUTENCAO) FROM BD").toString(),
+              QStringLiteral("0,0"));
     EXPECT_EQ(db().scalar("SELECT INT_BACKGROUND FROM Expedientes").toString(), QStringLiteral("#cacaca"));
     EXPECT_EQ(count(db(), "SELECT count(*) FROM information_schema.columns WHERE table_schema = 'dbo' "
-                          "AND table_name = 'expedientes' AND column_name = 'int_background' AND is_nullable = 'NO'"), 1);
+                          "AND table_name = 'expedientes' AND column_name = 'int_background' AND is_nullable = 'NO'"),
+              1);
     EXPECT_EQ(count(db(), "SELECT count(*) FROM information_schema.table_constraints WHERE constraint_schema = 'dbo' "
-                          "AND constraint_name = 'fk_marcacoesmemorando_memorandos'"), 1);
-    PgResult u = db().exec("SELECT USU_LOGIN, USU_PWD, format_type(a.atttypid, a.atttypmod) FROM Usuarios, pg_attribute a "
-                           "WHERE a.attrelid = 'dbo.usuarios'::regclass AND a.attname = 'usu_pwd'");
+                          "AND constraint_name = 'fk_marcacoesmemorando_memorandos'"),
+              1);
+    PgResult u =
+        db().exec("SELECT USU_LOGIN, USU_PWD, format_type(a.atttypid, a.atttypmod) FROM Usuarios, pg_attribute a "
+                  "WHERE a.attrelid = 'dbo.usuarios'::regclass AND a.attname = 'usu_pwd'");
     ASSERT_EQ(u.rowCount(), 1);
     EXPECT_EQ(u.value(0, 0).toString(), QStringLiteral("abc"));
     EXPECT_EQ(u.value(0, 1).toString(), QStringLiteral("x y"));
@@ -589,8 +665,12 @@ TEST_F(SchemaOlderDatabase, MissingPiecesAreAddedAndRowsKept)
     // Wider columns are never narrowed.
     db().exec("ALTER TABLE Usuarios ALTER COLUMN USU_PWD TYPE text");
     runTablesScript(db());
-    EXPECT_EQ(db().scalar("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = 'dbo.usuarios'::regclass "
-                          "AND attname = 'usu_pwd'").toString(), QStringLiteral("text"));
+    EXPECT_EQ(
+        db().scalar(
+                "SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = 'dbo.usuarios'::regclass "
+                "AND attname = 'usu_pwd'")
+            .toString(),
+        QStringLiteral("text"));
 }
 
 // A database of the previous versions held the punch indexes whole (a key for every punch, NULL or
@@ -604,21 +684,25 @@ TEST_F(SchemaOlderDatabase, UpgradeMakesThePunchIndexesPartial)
         for (const char* ix : partial)
             out << db().scalar("SELECT coalesce(pg_get_expr(x.indpred, x.indrelid), 'full') FROM pg_index x "
                                "JOIN pg_class c ON c.oid = x.indexrelid "
-                               "WHERE c.relname = $1 AND c.relnamespace = 'dbo'::regnamespace", {QString::fromLatin1(ix)})
+                               "WHERE c.relname = $1 AND c.relnamespace = 'dbo'::regnamespace",
+                               {QString::fromLatin1(ix)})
                        .toString();
         return out;
     };
-    const QStringList wanted = {"(mrc_importacao_log IS NOT NULL)", "(mrc_cracha IS NOT NULL)", "(mrc_pis IS NOT NULL)"};
+    const QStringList wanted = {"(mrc_importacao_log IS NOT NULL)", "(mrc_cracha IS NOT NULL)",
+                                "(mrc_pis IS NOT NULL)"};
     ASSERT_EQ(predicates(), wanted);
 
-    db().exec("DROP INDEX IX_Marcacoes_IMPORTACAO_LOG_DATAHORA, ix_marcacoes_grupo_cracha_datahora, ix_marcacoes_grupo_pis_datahora;"
+    db().exec("DROP INDEX IX_Marcacoes_IMPORTACAO_LOG_DATAHORA, ix_marcacoes_grupo_cracha_datahora, "
+              "ix_marcacoes_grupo_pis_datahora;"
               "CREATE INDEX IX_Marcacoes_IMPORTACAO_LOG_DATAHORA ON Marcacoes (MRC_IMPORTACAO_LOG, MRC_DATAHORA);"
               "CREATE INDEX ix_marcacoes_grupo_cracha_datahora ON Marcacoes (mrc_grupo, mrc_cracha, mrc_datahora);"
               "CREATE INDEX ix_marcacoes_grupo_pis_datahora ON Marcacoes (mrc_grupo, mrc_pis, mrc_datahora);"
               "UPDATE BD SET BD_VERSAO_TBL = BD_VERSAO_TBL - 1, BD_VERSAO_STP = BD_VERSAO_STP - 1");
     const int g = insertKey(db(), "INSERT INTO Grupos (GRU_DESCRICAO) VALUES ('Grupo') RETURNING GRU_IND");
     db().exec("INSERT INTO Marcacoes (MRC_GRUPO, MRC_CRACHA, MRC_DATAHORA) VALUES ($1, 77, '2024-02-01 08:00'), "
-              "($1, NULL, '2024-02-01 12:00')", {g});
+              "($1, NULL, '2024-02-01 12:00')",
+              {g});
     ASSERT_EQ(predicates(), QStringList({"full", "full", "full"}));
 
     UpgradeDatabase(db());
@@ -641,9 +725,11 @@ TEST_F(SchemaOlderDatabase, LookUpsByBadgeOrPisUseThePartialIndexes)
     };
     const Case cases[] = {
         {"SELECT m.mrc_ind FROM dbo.marcacoes m WHERE m.mrc_grupo = $1 AND m.mrc_cracha = $2::bigint "
-         "AND m.mrc_datahora = $3::timestamp ORDER BY m.mrc_ind LIMIT 1", "ix_marcacoes_grupo_cracha_datahora"},
+         "AND m.mrc_datahora = $3::timestamp ORDER BY m.mrc_ind LIMIT 1",
+         "ix_marcacoes_grupo_cracha_datahora"},
         {"SELECT m.mrc_ind FROM dbo.marcacoes m WHERE m.mrc_grupo = $1 AND m.mrc_pis = $2::text "
-         "AND m.mrc_datahora = $3::timestamp ORDER BY m.mrc_ind LIMIT 1", "ix_marcacoes_grupo_pis_datahora"},
+         "AND m.mrc_datahora = $3::timestamp ORDER BY m.mrc_ind LIMIT 1",
+         "ix_marcacoes_grupo_pis_datahora"},
         {"SELECT s.f FROM unnest($2::bigint[], $3::timestamp[]) t(c, momento) CROSS JOIN LATERAL ("
          "  SELECT m.mrc_func AS f FROM dbo.marcacoes m WHERE m.mrc_grupo = $1 AND m.mrc_cracha = t.c "
          "   AND m.mrc_datahora = t.momento AND m.mrc_status NOT IN (4, 8) ORDER BY m.mrc_ind LIMIT 1) s",
@@ -681,15 +767,23 @@ protected:
     {
         DbSuite::SetUp();
         g = insertKey(db(), "INSERT INTO Grupos (GRU_DESCRICAO) VALUES ('Grupo') RETURNING GRU_IND");
-        dept = insertKey(db(), "INSERT INTO Empresas (EMP_GRUPO, EMP_COD, EMP_NOME) VALUES ($1, $2, 'Depto') RETURNING EMP_IND",
-                         {g, QStringLiteral("%1").arg(g)});
-        cargo = insertKey(db(), "INSERT INTO Cargos (CAR_GRUPO, CAR_DESCRICAO) VALUES ($1, 'Caixa') RETURNING CAR_IND", {g});
-        func = insertKey(db(), "INSERT INTO Funcionarios (FUNC_EMPRESA, FUNC_NOME, FUNC_DT_ADM, FUNC_CARGO) "
-                               "VALUES ($1, 'Ana', '2024-01-01', $2) RETURNING FUNC_IND", {dept, cargo});
-        other = insertKey(db(), "INSERT INTO Funcionarios (FUNC_EMPRESA, FUNC_NOME, FUNC_DT_ADM) "
-                                "VALUES ($1, 'Bia', '2024-01-01') RETURNING FUNC_IND", {dept});
-        terminal = insertKey(db(), "INSERT INTO Terminais (TRM_GRUPO, TRM_NUMERO, TRM_DESCRICAO) VALUES ($1, 1, 'Portaria') "
-                                   "RETURNING TRM_IND", {g});
+        dept = insertKey(
+            db(), "INSERT INTO Empresas (EMP_GRUPO, EMP_COD, EMP_NOME) VALUES ($1, $2, 'Depto') RETURNING EMP_IND",
+            {g, QStringLiteral("%1").arg(g)});
+        cargo = insertKey(db(), "INSERT INTO Cargos (CAR_GRUPO, CAR_DESCRICAO) VALUES ($1, 'Caixa') RETURNING CAR_IND",
+                          {g});
+        func = insertKey(db(),
+                         "INSERT INTO Funcionarios (FUNC_EMPRESA, FUNC_NOME, FUNC_DT_ADM, FUNC_CARGO) "
+                         "VALUES ($1, 'Ana', '2024-01-01', $2) RETURNING FUNC_IND",
+                         {dept, cargo});
+        other = insertKey(db(),
+                          "INSERT INTO Funcionarios (FUNC_EMPRESA, FUNC_NOME, FUNC_DT_ADM) "
+                          "VALUES ($1, 'Bia', '2024-01-01') RETURNING FUNC_IND",
+                          {dept});
+        terminal = insertKey(db(),
+                             "INSERT INTO Terminais (TRM_GRUPO, TRM_NUMERO, TRM_DESCRICAO) VALUES ($1, 1, 'Portaria') "
+                             "RETURNING TRM_IND",
+                             {g});
         for (int f : {func, other})
             for (const QString& sql : childRows())
                 db().exec(QString(sql).replace("%F", QString::number(f)).replace("%T", QString::number(terminal)));
@@ -702,7 +796,8 @@ protected:
             "INSERT INTO Crachas (CRA_FUNC, CRA_NUMERO, CRA_DATAINICIAL) VALUES (%F, 1, '2024-01-01')",
             "INSERT INTO Ferias (FER_FUNC, FER_DATA1, FER_DATA2, FER_DESCRICAO_SISTEMA, FER_DESCRICAO_ESPELHO) "
             "VALUES (%F, '2024-03-01', '2024-03-30', 'Férias', 'Férias')",
-            "INSERT INTO Afastamentos (AFA_FUNC, AFA_DATA1, AFA_DESCRICAO_ESPELHO, AFA_DESCRICAO_SISTEMA) VALUES (%F, '2024-04-01', 'A', 'A')",
+            "INSERT INTO Afastamentos (AFA_FUNC, AFA_DATA1, AFA_DESCRICAO_ESPELHO, AFA_DESCRICAO_SISTEMA) VALUES (%F, "
+            "'2024-04-01', 'A', 'A')",
             "INSERT INTO Acidentes (ACI_FUNC, ACI_CAUSA) VALUES (%F, 'Queda')",
             "INSERT INTO Alteracoes (ALT_FUNC, ALT_DATA) VALUES (%F, '2024-05-01')",
             "INSERT INTO TerminaisFuncionarios (TRMF_TERMINAL, TRMF_FUNC) VALUES (%T, %F)",
@@ -716,12 +811,16 @@ protected:
     }
     static QStringList childCounts()
     {
-        return {"SELECT count(*) FROM Crachas WHERE CRA_FUNC = $1", "SELECT count(*) FROM Ferias WHERE FER_FUNC = $1",
-                "SELECT count(*) FROM Afastamentos WHERE AFA_FUNC = $1", "SELECT count(*) FROM Acidentes WHERE ACI_FUNC = $1",
+        return {"SELECT count(*) FROM Crachas WHERE CRA_FUNC = $1",
+                "SELECT count(*) FROM Ferias WHERE FER_FUNC = $1",
+                "SELECT count(*) FROM Afastamentos WHERE AFA_FUNC = $1",
+                "SELECT count(*) FROM Acidentes WHERE ACI_FUNC = $1",
                 "SELECT count(*) FROM Alteracoes WHERE ALT_FUNC = $1",
                 "SELECT count(*) FROM TerminaisFuncionarios WHERE TRMF_FUNC = $1",
-                "SELECT count(*) FROM Aponta WHERE APO_FUNC = $1", "SELECT count(*) FROM HMovel WHERE HRM_FUNC = $1",
-                "SELECT count(*) FROM HoraEscala WHERE HRE_FUNC = $1", "SELECT count(*) FROM BcoHoras WHERE BCO_FUNC = $1",
+                "SELECT count(*) FROM Aponta WHERE APO_FUNC = $1",
+                "SELECT count(*) FROM HMovel WHERE HRM_FUNC = $1",
+                "SELECT count(*) FROM HoraEscala WHERE HRE_FUNC = $1",
+                "SELECT count(*) FROM BcoHoras WHERE BCO_FUNC = $1",
                 "SELECT count(*) FROM BcoHorasDesconsiderados WHERE BCOD_FUNC = $1",
                 "SELECT count(*) FROM Variaveis WHERE VAR_FUNC = $1"};
     }
@@ -736,11 +835,12 @@ TEST_F(SchemaDeleteRules, EmployeeRowsGoWithHimUnlessAKeyRefuses)
         const char* key;
     };
     const Refusal refusals[] = {
-        {"INSERT INTO Calculo (CAL_FUNC, CAL_DATA) VALUES (%F, '2024-02-01')", "DELETE FROM Calculo WHERE CAL_FUNC = %F",
-         "fk_calculo_funcionarios"},
-        {"INSERT INTO Biometrias (BIO_FUNC, BIO_DEDO, BIO_TEMPLATE) VALUES (%F, 1, 'x')", "DELETE FROM Biometrias WHERE BIO_FUNC = %F",
-         "fk_biometrias_funcionarios"},
-        {"INSERT INTO JustificativasPedidos (JUSPED_FUNC, JUSPED_DATA, JUSPED_HORA_INICIAL, JUSPED_HORA_FINAL, JUSPED_TEXTO) "
+        {"INSERT INTO Calculo (CAL_FUNC, CAL_DATA) VALUES (%F, '2024-02-01')",
+         "DELETE FROM Calculo WHERE CAL_FUNC = %F", "fk_calculo_funcionarios"},
+        {"INSERT INTO Biometrias (BIO_FUNC, BIO_DEDO, BIO_TEMPLATE) VALUES (%F, 1, 'x')",
+         "DELETE FROM Biometrias WHERE BIO_FUNC = %F", "fk_biometrias_funcionarios"},
+        {"INSERT INTO JustificativasPedidos (JUSPED_FUNC, JUSPED_DATA, JUSPED_HORA_INICIAL, JUSPED_HORA_FINAL, "
+         "JUSPED_TEXTO) "
          "VALUES (%F, '2024-02-01', '08:00', '12:00', 'Consulta')",
          "DELETE FROM JustificativasPedidos WHERE JUSPED_FUNC = %F", "fk_justificativaspedidos_funcionarios"},
         {"INSERT INTO Memorandos (MEMO_FUNC, MEMO_DATA, MEMO_TIPO) VALUES (%F, '2024-02-01', 1)",
@@ -750,7 +850,9 @@ TEST_F(SchemaDeleteRules, EmployeeRowsGoWithHimUnlessAKeyRefuses)
     for (const Refusal& r : refusals) {
         db().exec(QString::fromLatin1(r.insert).replace("%F", f));
         QString message;
-        EXPECT_EQ(failure(db(), "DELETE FROM Funcionarios WHERE FUNC_IND = $1", {func}, &message), QStringLiteral("23503")) << r.key;
+        EXPECT_EQ(failure(db(), "DELETE FROM Funcionarios WHERE FUNC_IND = $1", {func}, &message),
+                  QStringLiteral("23503"))
+            << r.key;
         EXPECT_TRUE(message.contains(QString::fromLatin1(r.key))) << qPrintable(message);
         // Nor can his department go while he is held.
         EXPECT_EQ(failure(db(), "DELETE FROM Empresas WHERE EMP_IND = $1", {dept}), QStringLiteral("23503")) << r.key;
@@ -780,8 +882,10 @@ TEST_F(SchemaDeleteRules, JobTitleTerminalAndRequestRules)
     EXPECT_EQ(failure(db(), "DELETE FROM Terminais WHERE TRM_IND = $1", {terminal}), QString());
 
     // A request takes its texts and punches with it.
-    const int memo = insertKey(db(), "INSERT INTO Memorandos (MEMO_FUNC, MEMO_DATA, MEMO_TIPO) VALUES ($1, '2024-02-01', 2) "
-                                     "RETURNING MEMO_IND", {func});
+    const int memo = insertKey(db(),
+                               "INSERT INTO Memorandos (MEMO_FUNC, MEMO_DATA, MEMO_TIPO) VALUES ($1, '2024-02-01', 2) "
+                               "RETURNING MEMO_IND",
+                               {func});
     db().exec("INSERT INTO MemorandosTextos (MEMOT_MEMORANDO, MEMOT_TEXTO) VALUES ($1, 'Esqueci')", {memo});
     db().exec("INSERT INTO MarcacoesMemorando (MRCM_MEMORANDO, MRCM_DATAHORA) VALUES ($1, '2024-02-01 08:00')", {memo});
     db().exec("DELETE FROM Memorandos WHERE MEMO_IND = $1", {memo});
@@ -791,23 +895,29 @@ TEST_F(SchemaDeleteRules, JobTitleTerminalAndRequestRules)
 
 TEST_F(SchemaDeleteRules, GroupTakesItsRegistersButNotItsSchedules)
 {
-    const int user = insertKey(db(), "INSERT INTO Usuarios (USU_LOGIN, USU_PWD, USU_GRUPO) VALUES ('u', 'p', $1) RETURNING USU_IND", {g});
+    const int user = insertKey(
+        db(), "INSERT INTO Usuarios (USU_LOGIN, USU_PWD, USU_GRUPO) VALUES ('u', 'p', $1) RETURNING USU_IND", {g});
     db().exec("INSERT INTO UsuariosRegistry (USUREG_LOGIN, USUREG_CHAVE, USUREG_VALOR) VALUES ($1, 'k', 'v')", {user});
     const QString gs = QString::number(g);
-    db().exec(QStringLiteral("INSERT INTO Eventos (EVE_GRUPO, EVE_COD, EVE_DESCRICAO) VALUES (%1, 10, 'Extra');"
-                             "INSERT INTO Motivos (MOT_GRUPO, MOT_DESCRICAO) VALUES (%1, 'Consulta');"
-                             "INSERT INTO ConfigPonto (CFGP_GRUPO) VALUES (%1);"
-                             "INSERT INTO ConfigVariaveis (LVA_GRUPO) VALUES (%1);"
-                             "INSERT INTO Marcacoes (MRC_GRUPO, MRC_DATAHORA) VALUES (%1, '2024-02-01 08:00');"
-                             "INSERT INTO Expedientes (INT_GRUPO, INT_COD, INT_DESCRICAO, INT_TIPOTEMPO) VALUES (%1, 1, 'N', 'F');")
-                  .arg(gs));
+    db().exec(
+        QStringLiteral(
+            "INSERT INTO Eventos (EVE_GRUPO, EVE_COD, EVE_DESCRICAO) VALUES (%1, 10, 'Extra');"
+            "INSERT INTO Motivos (MOT_GRUPO, MOT_DESCRICAO) VALUES (%1, 'Consulta');"
+            "INSERT INTO ConfigPonto (CFGP_GRUPO) VALUES (%1);"
+            "INSERT INTO ConfigVariaveis (LVA_GRUPO) VALUES (%1);"
+            "INSERT INTO Marcacoes (MRC_GRUPO, MRC_DATAHORA) VALUES (%1, '2024-02-01 08:00');"
+            "INSERT INTO Expedientes (INT_GRUPO, INT_COD, INT_DESCRICAO, INT_TIPOTEMPO) VALUES (%1, 1, 'N', 'F');")
+            .arg(gs));
     EXPECT_EQ(failure(db(), "DELETE FROM Grupos WHERE GRU_IND = $1", {g}), QStringLiteral("23503"));
     db().exec("DELETE FROM Expedientes WHERE INT_GRUPO = $1", {g});
     db().exec("DELETE FROM Grupos WHERE GRU_IND = $1", {g});
     const char* gone[] = {
-        "SELECT count(*) FROM Empresas WHERE EMP_GRUPO = $1", "SELECT count(*) FROM Usuarios WHERE USU_GRUPO = $1",
-        "SELECT count(*) FROM Eventos WHERE EVE_GRUPO = $1",  "SELECT count(*) FROM Motivos WHERE MOT_GRUPO = $1",
-        "SELECT count(*) FROM ConfigPonto WHERE CFGP_GRUPO = $1", "SELECT count(*) FROM ConfigVariaveis WHERE LVA_GRUPO = $1",
+        "SELECT count(*) FROM Empresas WHERE EMP_GRUPO = $1",
+        "SELECT count(*) FROM Usuarios WHERE USU_GRUPO = $1",
+        "SELECT count(*) FROM Eventos WHERE EVE_GRUPO = $1",
+        "SELECT count(*) FROM Motivos WHERE MOT_GRUPO = $1",
+        "SELECT count(*) FROM ConfigPonto WHERE CFGP_GRUPO = $1",
+        "SELECT count(*) FROM ConfigVariaveis WHERE LVA_GRUPO = $1",
         "SELECT count(*) FROM Marcacoes WHERE MRC_GRUPO = $1",
     };
     for (const char* sql : gone)

@@ -61,7 +61,7 @@ TEST_F(SqlFuncFunctions, BaseDayHelpersAndWeekday)
         // Integers and bigints both reach the helpers.
         {"dbo.sdt_from_minutes(dbo.fn_hourlongtominute('8:00'))", "1900-01-01 08:00:00"},
         {"dbo.sdt_from_minutes(dbo.sdt_minutes('1900-01-01 08:00') + 1)", "1900-01-01 08:01:00"},
-        {"dbo.fn_weekday('2019-03-10')", "1"},  // Sunday
+        {"dbo.fn_weekday('2019-03-10')", "1"},        // Sunday
         {"dbo.fn_weekday('2019-03-16 23:59')", "7"},  // Saturday
         {"dbo.fn_weekday(DATE '2019-03-11')", "2"},
     });
@@ -241,9 +241,9 @@ TEST_F(SqlFuncFunctions, StringListToTable)
 TEST_F(SqlFuncFunctions, TableFreeFunctionsAreImmutable)
 {
     // The planner may fold and inline them only when they say so.
-    PgResult r = db().exec(
-        "SELECT proname FROM pg_proc WHERE pronamespace = 'dbo'::regnamespace AND provolatile <> 'i' "
-        "AND proname IN ('sdt_minutes', 'sdt_from_minutes', 'sdt_add', 'fn_weekday', 'fn_hourlongtominute', "
-        "'fn_minutetohourlong', 'fn_gettime', 'fn_capital', 'fn_pis_trim', 'fn_holiday', 'fn_zerodigit')");
+    PgResult r =
+        db().exec("SELECT proname FROM pg_proc WHERE pronamespace = 'dbo'::regnamespace AND provolatile <> 'i' "
+                  "AND proname IN ('sdt_minutes', 'sdt_from_minutes', 'sdt_add', 'fn_weekday', 'fn_hourlongtominute', "
+                  "'fn_minutetohourlong', 'fn_gettime', 'fn_capital', 'fn_pis_trim', 'fn_holiday', 'fn_zerodigit')");
     EXPECT_EQ(r.rowCount(), 0) << qPrintable(r.isEmpty() ? QString() : r.value(0, 0).toString());
 }

@@ -10,10 +10,7 @@ using testdb::DbSuite;
 namespace {
 
 // Runs the carried stored-code script batch by batch, as the upgrade does.
-void runStoredCode(PgConnection& db)
-{
-    RunSqlScript(db, LoadScript(QStringLiteral("sqlscript_storedprocedure")));
-}
+void runStoredCode(PgConnection& db) { RunSqlScript(db, LoadScript(QStringLiteral("sqlscript_storedprocedure"))); }
 
 }  // namespace
 
@@ -27,26 +24,36 @@ protected:
                   "DELETE FROM dbo.expedientes; DELETE FROM dbo.empresas; DELETE FROM dbo.grupos");
         grupo = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('G') RETURNING gru_ind").toInt();
         empresa = db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '001', 'e') "
-                              "RETURNING emp_ind", {grupo}).toInt();
+                              "RETURNING emp_ind",
+                              {grupo})
+                      .toInt();
         func1 = newEmployee("Ana");
         func2 = newEmployee("Bia");
     }
 
     int newEmployee(const char* nome)
     {
-        return db().scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm) "
-                           "VALUES ($1, $2, '2019-01-01') RETURNING func_ind", {empresa, QString::fromLatin1(nome)}).toInt();
+        return db()
+            .scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm) "
+                    "VALUES ($1, $2, '2019-01-01') RETURNING func_ind",
+                    {empresa, QString::fromLatin1(nome)})
+            .toInt();
     }
     int newEntry(int func, const char* data, const char* valor, int status = 0)
     {
-        return db().scalar("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) "
-                           "VALUES ($1, $2, $3, $4) RETURNING bco_ind",
-                           {func, QString::fromLatin1(data), QString::fromLatin1(valor), status}).toInt();
+        return db()
+            .scalar("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) "
+                    "VALUES ($1, $2, $3, $4) RETURNING bco_ind",
+                    {func, QString::fromLatin1(data), QString::fromLatin1(valor), status})
+            .toInt();
     }
     int newSchedule(int cod)
     {
-        return db().scalar("INSERT INTO dbo.expedientes (int_grupo, int_cod, int_descricao, int_tipotempo) "
-                           "VALUES ($1, $2, 'x', 'F') RETURNING int_ind", {grupo, cod}).toInt();
+        return db()
+            .scalar("INSERT INTO dbo.expedientes (int_grupo, int_cod, int_descricao, int_tipotempo) "
+                    "VALUES ($1, $2, 'x', 'F') RETURNING int_ind",
+                    {grupo, cod})
+            .toInt();
     }
     int count(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params).toInt(); }
 
@@ -98,9 +105,11 @@ TEST_F(SqlFuncTriggers, DeletingHourBankEntriesDeletesTheirVariables)
     const int c = newEntry(func2, "2019-03-05", "1:00");
     int evento = 0;
     for (int bco : {a, b, c})
-        db().exec("INSERT INTO dbo.variaveis (var_func, var_evento, var_lancadopor, var_bcohoras) VALUES ($1, $2, 1, $3)",
-                  {bco == c ? func2 : func1, ++evento, bco});
-    db().exec("INSERT INTO dbo.variaveis (var_func, var_evento, var_lancadopor, var_mes) VALUES ($1, 9, 1, 3)", {func1});
+        db().exec(
+            "INSERT INTO dbo.variaveis (var_func, var_evento, var_lancadopor, var_bcohoras) VALUES ($1, $2, 1, $3)",
+            {bco == c ? func2 : func1, ++evento, bco});
+    db().exec("INSERT INTO dbo.variaveis (var_func, var_evento, var_lancadopor, var_mes) VALUES ($1, 9, 1, 3)",
+              {func1});
     db().exec("DELETE FROM dbo.bcohoras WHERE bco_ind IN ($1, $2)", {a, b});
     EXPECT_EQ(count("SELECT count(*) FROM dbo.variaveis"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.variaveis WHERE var_bcohoras = $1", {c}), 1);
@@ -111,9 +120,11 @@ TEST_F(SqlFuncTriggers, DeletingEmployeesDeletesTheirBadgesAssignmentsAndDaySche
 {
     const int sched = newSchedule(1);
     for (int f : {func1, func2}) {
-        db().exec("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES ($1, $2, '2019-01-01')", {f, f});
-        db().exec("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES ($1, 0, '2019-01-01', $2)",
-                  {f, sched});
+        db().exec("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES ($1, $2, '2019-01-01')",
+                  {f, f});
+        db().exec(
+            "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES ($1, 0, '2019-01-01', $2)",
+            {f, sched});
         db().exec("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES ($1, '2019-03-05', $2)", {f, sched});
     }
     db().exec("DELETE FROM dbo.funcionarios WHERE func_ind = $1", {func1});
@@ -129,9 +140,11 @@ TEST_F(SqlFuncTriggers, DeletingSchedulesDeletesTheAssignmentsThatUseThem)
     const int s1 = newSchedule(1);
     const int s2 = newSchedule(2);
     db().exec("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES "
-              "($1, 0, '2019-01-01', $2), ($1, 1, '2019-01-01', $3), ($1, 7, '2019-01-01', -990)", {func1, s1, s2});
+              "($1, 0, '2019-01-01', $2), ($1, 1, '2019-01-01', $3), ($1, 7, '2019-01-01', -990)",
+              {func1, s1, s2});
     db().exec("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES ($1, '2019-03-05', $2), "
-              "($1, '2019-03-06', $3)", {func1, s1, s2});
+              "($1, '2019-03-06', $3)",
+              {func1, s1, s2});
     db().exec("UPDATE dbo.expedientes SET int_descricao = 'y'");  // the update trigger changes nothing
     db().exec("DELETE FROM dbo.expedientes WHERE int_ind = $1", {s1});
     EXPECT_EQ(count("SELECT count(*) FROM dbo.hora WHERE hr_horario = $1", {s1}), 0);
@@ -143,7 +156,9 @@ TEST_F(SqlFuncTriggers, DeletingSchedulesDeletesTheAssignmentsThatUseThem)
 TEST_F(SqlFuncTriggers, CompanyNamesAreCapitalisedOnInsertAndUpdate)
 {
     const int e = db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '002', "
-                              "'  SUPERMERCADO  d''ávila ltda') RETURNING emp_ind", {grupo}).toInt();
+                              "'  SUPERMERCADO  d''ávila ltda') RETURNING emp_ind",
+                              {grupo})
+                      .toInt();
     EXPECT_EQ(db().scalar("SELECT rtrim(emp_nome) FROM dbo.empresas WHERE emp_ind = $1", {e}).toString(),
               QString::fromUtf8("Supermercado  D'ávila Ltda"));
     db().exec("UPDATE dbo.empresas SET emp_nome = 'vendas EXTERNAS' WHERE emp_ind = $1", {e});
@@ -173,16 +188,19 @@ TEST_F(SqlFuncTriggers, StoredCodeDropsEveryOverloadAndStopsAtObjectsNotItsOwn)
     runStoredCode(db());
     db().commit();
     const auto signatures = [this] {
-        return db().scalar(
-            "SELECT string_agg(p.oid::regprocedure::text, ',' ORDER BY 1) FROM pg_proc p "
-            "WHERE p.pronamespace = 'dbo'::regnamespace AND p.proname = ANY ('{fn_capital,rst_espelho,trg_empresas}')")
-            .toString().toStdString();
+        return db()
+            .scalar("SELECT string_agg(p.oid::regprocedure::text, ',' ORDER BY 1) FROM pg_proc p "
+                    "WHERE p.pronamespace = 'dbo'::regnamespace AND p.proname = ANY "
+                    "('{fn_capital,rst_espelho,trg_empresas}')")
+            .toString()
+            .toStdString();
     };
     const std::string carried =
         "fn_capital(text),rst_espelho(integer,timestamp without time zone,timestamp without time zone),trg_empresas()";
     EXPECT_EQ(signatures(), carried);
     EXPECT_EQ(count("SELECT count(*) FROM pg_trigger WHERE tgname IN ('trg_empresas', 'trg_bcohoras_update', "
-                    "'trg_justificativas_delete') AND NOT tgisinternal"), 3);
+                    "'trg_justificativas_delete') AND NOT tgisinternal"),
+              3);
     EXPECT_EQ(count("SELECT count(*) FROM pg_class WHERE relname = 'ix_funcionarios_pis' AND relkind = 'i'"), 1);
     EXPECT_THROW(newEntry(func1, "2019-03-05", "0:00"), PgError);
 

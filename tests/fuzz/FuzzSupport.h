@@ -41,8 +41,9 @@ inline void StartQt()
 // since a disk shared with builds makes each write wait.
 inline QString ScratchFile(const uint8_t* data, size_t size, const char* name = "input")
 {
-    static QTemporaryDir dir((QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath())
-                             + QStringLiteral("/tavrino-fuzz-XXXXXX"));
+    static QTemporaryDir dir(
+        (QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+        QStringLiteral("/tavrino-fuzz-XXXXXX"));
     const QString path = dir.filePath(QString::fromLatin1(name));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

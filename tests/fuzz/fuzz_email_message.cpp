@@ -14,9 +14,17 @@
 #include <cstdint>
 
 namespace {
-const char* const kHeaders[] = {"Date: ", "From: ", "To: ", "Cc: ", "Subject: ", "Message-ID: ",
-                                "Disposition-Notification-To: ", "MIME-Version: ", "Content-Type: ",
-                                "Content-Transfer-Encoding: ", "Content-Disposition: "};
+const char* const kHeaders[] = {"Date: ",
+                                "From: ",
+                                "To: ",
+                                "Cc: ",
+                                "Subject: ",
+                                "Message-ID: ",
+                                "Disposition-Notification-To: ",
+                                "MIME-Version: ",
+                                "Content-Type: ",
+                                "Content-Transfer-Encoding: ",
+                                "Content-Disposition: "};
 
 void checkHeaders(const QByteArray& block)
 {

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qint64 lines = 0, last = 0;
         while (arq.LerLinha(line)) {
             ++lines;
-            if (line.size() > TArquivoMarcacoes::MaxLineChars || arq.Posicao() < last || arq.Posicao() > arq.Tamanho()
-                || arq.NumeroLinha() != lines)
+            if (line.size() > TArquivoMarcacoes::MaxLineChars || arq.Posicao() < last ||
+                arq.Posicao() > arq.Tamanho() || arq.NumeroLinha() != lines)
                 __builtin_trap();
             last = arq.Posicao();
         }

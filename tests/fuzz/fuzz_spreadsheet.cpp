@@ -15,8 +15,8 @@
 #include <cstring>
 
 namespace {
-const char* const kParts[] = {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/sharedStrings.xml",
-                              "xl/styles.xml", "xl/worksheets/sheet1.xml"};
+const char* const kParts[] = {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/sharedStrings.xml", "xl/styles.xml",
+                              "xl/worksheets/sheet1.xml"};
 
 QByteArray packXlsx(const QByteArray& input)
 {
@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const QByteArray rest(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
     const QByteArray file = (data[0] & 1) ? packXlsx(rest) : rest;
-    const QString path = fuzz::ScratchFile(reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size()),
-                                           "planilha");
+    const QString path =
+        fuzz::ScratchFile(reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size()), "planilha");
     try {
         const TPlanilha p = LerPlanilha(path);
         if (p.Linhas < 0 || p.Colunas < 0 || p.Linhas > PlanilhaMaxLinhas || p.Celulas.size() != p.Linhas ||

@@ -82,7 +82,8 @@ void checkExtraction(const QString& zip, const QString& work)
     }
     upd::RemoveFolder(staging);
     // Nothing but the scratch input may stay beside the staging folder.
-    for (const QString& name : QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System))
+    for (const QString& name :
+         QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System))
         if (name != QLatin1String("arquivo.zip"))
             __builtin_trap();
 }
@@ -100,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QDate today(2026, 12, 16);
     QString error;
-    const std::optional<upd::Manifest> m = upd::VerifyManifest(manifest, signer.sign(manifest), publicKey, 3, today, &error);
+    const std::optional<upd::Manifest> m =
+        upd::VerifyManifest(manifest, signer.sign(manifest), publicKey, 3, today, &error);
     if (m) {
         if (m->serial < 3 || m->expires < today)
             __builtin_trap();

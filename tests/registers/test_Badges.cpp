@@ -38,14 +38,18 @@ protected:
     {
         DbSuite::SetUp();
         if (testui::LoadCompanyFixture(db()))
-            db().exec(QStringLiteral(
-                "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (2000, 'Outro');"
-                "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1001, 1000, '900.001', 'Filial'), "
-                "(2000, 2000, '800', 'Outra Empresa');"
-                "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_dt_dem, func_pwd) VALUES "
-                "(1003, 1001, 'Carla Filial', '2018-01-01', NULL, ''), (2001, 2000, 'Zeca Outro', '2015-01-01', '2016-01-01', '');"
-                "INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial, cra_datafinal) VALUES (2001, 777, '2015-01-01', '2016-01-01')"));
-        db().exec(QStringLiteral("DELETE FROM dbo.crachas WHERE (cra_func, cra_numero) NOT IN ((1001, 501), (1002, 502), (2001, 777))"));
+            db().exec(QStringLiteral("INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (2000, 'Outro');"
+                                     "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1001, "
+                                     "1000, '900.001', 'Filial'), "
+                                     "(2000, 2000, '800', 'Outra Empresa');"
+                                     "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, "
+                                     "func_dt_dem, func_pwd) VALUES "
+                                     "(1003, 1001, 'Carla Filial', '2018-01-01', NULL, ''), (2001, 2000, 'Zeca Outro', "
+                                     "'2015-01-01', '2016-01-01', '');"
+                                     "INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial, cra_datafinal) "
+                                     "VALUES (2001, 777, '2015-01-01', '2016-01-01')"));
+        db().exec(QStringLiteral(
+            "DELETE FROM dbo.crachas WHERE (cra_func, cra_numero) NOT IN ((1001, 501), (1002, 502), (2001, 777))"));
         sessao.Conn = &db();
         sessao.Grupo = 1000;
         sessao.Ap1 = QDate(2019, 1, 1);
@@ -60,7 +64,10 @@ protected:
     }
     PgResult badge(qint64 numero)
     {
-        return db().exec(QStringLiteral("SELECT cra_func, cra_numero, cra_numero_hexa, cra_ind FROM dbo.crachas WHERE cra_numero = $1"), {numero});
+        return db().exec(
+            QStringLiteral(
+                "SELECT cra_func, cra_numero, cra_numero_hexa, cra_ind FROM dbo.crachas WHERE cra_numero = $1"),
+            {numero});
     }
 
     testui::SettingsFolder folder;
@@ -131,7 +138,9 @@ TEST_F(Badges, NumbersBeyondThirtyTwoBitsAreKeptAndTooLargeOnesRefused)
         ok(w);
         if (c.stored < 0) {
             EXPECT_EQ(m.texts.size(), 1) << c.text;
-            EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.crachas WHERE cra_func = 1002")).toInt(), antes) << c.text;
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.crachas WHERE cra_func = 1002")).toInt(),
+                      antes)
+                << c.text;
         } else {
             EXPECT_TRUE(m.texts.isEmpty()) << c.text;
             EXPECT_EQ(badge(c.stored).rowCount(), 1) << c.text;
@@ -145,8 +154,8 @@ TEST_F(Badges, NumbersBeyondThirtyTwoBitsAreKeptAndTooLargeOnesRefused)
 
 TEST_F(Badges, ANumberHeldByAnotherEmployeeAsksFirst)
 {
-    const QString pergunta = NormalizeLineBreaks(
-        QString::fromUtf8("O funcionário Zeca Outro está utilizando o crachá 777 desde 01/01/2015.\rAssociar o crachá mesmo assim?"));
+    const QString pergunta = NormalizeLineBreaks(QString::fromUtf8(
+        "O funcionário Zeca Outro está utilizando o crachá 777 desde 01/01/2015.\rAssociar o crachá mesmo assim?"));
     {
         Messages m(QMessageBox::No);
         TfrmCrachaNovo w(sessao);
@@ -170,7 +179,8 @@ TEST_F(Badges, ANumberHeldByAnotherEmployeeAsksFirst)
     Controle<TWComboDate>(w, "edDataFinal")->pickDate(QDate(2019, 1, 31));
     ok(w);
     EXPECT_TRUE(m.texts.isEmpty()) << m.texts.join(u'|').toStdString();
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT cra_datafinal::date::text FROM dbo.crachas WHERE cra_ind = $1"), {ana}).toString(),
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT cra_datafinal::date::text FROM dbo.crachas WHERE cra_ind = $1"), {ana})
+                  .toString(),
               "2019-01-31");
     db().exec(QStringLiteral("UPDATE dbo.crachas SET cra_datafinal = NULL WHERE cra_ind = $1"), {ana});
 }
@@ -209,7 +219,8 @@ TEST_F(Badges, ANewBadgeWithoutEmployeeNeedsOneAndAnEndAfterItsStart)
 
 TEST_F(Badges, ListShowsTheDepartmentsBadgesOrItsEmployeesWithout)
 {
-    db().exec(QStringLiteral("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial, cra_numero_hexa) VALUES (1002, 6699, '2019-01-05', 1)"));
+    db().exec(QStringLiteral("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial, cra_numero_hexa) VALUES "
+                             "(1002, 6699, '2019-01-05', 1)"));
     std::unique_ptr<TWListWindow> janela(NovaListaCrachas(sessao));
     TWListWindow& w = *janela;
     w.CarregarLista();

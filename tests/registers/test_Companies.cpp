@@ -42,7 +42,8 @@ protected:
         DbSuite::SetUp();
         db().exec(QStringLiteral(
             "DELETE FROM dbo.usuarios; DELETE FROM dbo.empresas; DELETE FROM dbo.grupos;"
-            "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (7201, 'Padaria Central'), (7202, 'Mercado Bom Preço');"
+            "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (7201, 'Padaria Central'), (7202, 'Mercado Bom "
+            "Preço');"
             "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES "
             "(7211, 7201, '001', 'Matriz'), (7212, 7201, '002', 'Filial Centro'), (7213, 7201, '002.001', 'Caixa'), "
             "(7214, 7201, '002.003', 'Estoque'), (7221, 7202, '003', 'Loja');"
@@ -58,7 +59,10 @@ protected:
         login.IsAdmin = true;
     }
 
-    QString value(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params).toString().trimmed(); }
+    QString value(const QString& sql, const QVariantList& params = {})
+    {
+        return db().scalar(sql, params).toString().trimmed();
+    }
 
     static void type(QWidget* w, const QString& text)
     {
@@ -122,7 +126,8 @@ TEST_F(Companies, NewDepartmentsTakeTheNextCodeBelowTheirParent)
         type(w.findChild<TWEdit*>("edNome"), QString::fromUtf8(c.typed));
         w.findChild<TWComboBox*>("cbUF")->setValue("SP");
         EXPECT_TRUE(ok(w));
-        EXPECT_EQ(value("SELECT emp_cod || '|' || emp_grupo || '|' || emp_uf FROM dbo.empresas WHERE emp_ind = $1", {w.Indice()}),
+        EXPECT_EQ(value("SELECT emp_cod || '|' || emp_grupo || '|' || emp_uf FROM dbo.empresas WHERE emp_ind = $1",
+                        {w.Indice()}),
                   QString::fromLatin1(c.code) + "|7201|SP");
     }
     EXPECT_EQ(refreshed, 3);
@@ -143,7 +148,8 @@ TEST_F(Companies, NewDepartmentsTakeTheNextCodeBelowTheirParent)
     EXPECT_EQ(w.Pai(), 7212);
     type(w.findChild<TWEdit*>("edCGC"), "12.345.678/0001-95");
     EXPECT_TRUE(ok(w));
-    EXPECT_EQ(value("SELECT emp_cod || '|' || emp_cnpj FROM dbo.empresas WHERE emp_ind = 7213"), "002.001|12.345.678/0001-95");
+    EXPECT_EQ(value("SELECT emp_cod || '|' || emp_cnpj FROM dbo.empresas WHERE emp_ind = 7213"),
+              "002.001|12.345.678/0001-95");
 }
 
 // The CNPJ is saved only with its check digits right; a clear message otherwise and nothing written.
@@ -205,14 +211,16 @@ TEST_F(Companies, GroupListCountsDeletesAndCreates)
         EXPECT_EQ(msgs.texts, QStringList{"Excluir o registro selecionado?"});
     }
     EXPECT_EQ(value("SELECT string_agg(gru_ind::text, ',') FROM dbo.grupos"), "7201");
-    EXPECT_EQ(value("SELECT string_agg(usu_login || '=' || usu_grupo, ',' ORDER BY usu_ind) FROM dbo.usuarios"), "MARIA=7201,JOAO=7201");
+    EXPECT_EQ(value("SELECT string_agg(usu_login || '=' || usu_grupo, ',' ORDER BY usu_ind) FROM dbo.usuarios"),
+              "MARIA=7201,JOAO=7201");
     EXPECT_EQ(column(w.sgLista, 0), QStringList({"Padaria Central"}));
     // one group left: no delete
     w.SelectKeys({7201});
     EXPECT_FALSE(acExcluir->isEnabled());
 
     // a new group (the group dialog answers its key) gets its first department, named after it, and is selected
-    const int nextKey = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Oficina Rápida') RETURNING gru_ind").toInt();
+    const int nextKey =
+        db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Oficina Rápida') RETURNING gru_ind").toInt();
     sessao.AbrirOk = true;
     sessao.AbrirValor = nextKey;
     w.acNovo->trigger();
@@ -239,7 +247,8 @@ TEST_F(Companies, GroupDialogTakesFortyCharactersAndNeedsAName)
     }
     type(nome, "Transportes Serra Azul Ltda");
     EXPECT_TRUE(ok(w));
-    EXPECT_EQ(value("SELECT gru_descricao FROM dbo.grupos WHERE gru_ind = $1", {w.Indice()}), "Transportes Serra Azul Ltda");
+    EXPECT_EQ(value("SELECT gru_descricao FROM dbo.grupos WHERE gru_ind = $1", {w.Indice()}),
+              "Transportes Serra Azul Ltda");
 }
 
 TEST_F(Companies, GroupChoiceWritesTheUsersGroup)

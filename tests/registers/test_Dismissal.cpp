@@ -36,7 +36,8 @@ protected:
         DbSuite::SetUp();
         if (testui::LoadCompanyFixture(db()))
             db().exec(QStringLiteral(
-                "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1001, 1000, '900.001', 'Filial');"
+                "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1001, 1000, '900.001', "
+                "'Filial');"
                 "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd) VALUES "
                 "(1003, 1001, 'Carla Filial', '2018-01-01', ''), (1004, 1000, 'Davi Matriz', '2018-01-01', '')"));
         db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = NULL, func_marcado_exclusao = 0"));
@@ -50,7 +51,7 @@ protected:
         for (int r = w.sgLista->FixedRows(); r < w.sgLista->RowCount(); ++r)
             if (w.sgLista->RowKind(r) != TWRowKind::Data || w.sgLista->Cells(inaChave, r).toInt() > 0)
                 out << (w.sgLista->RowKind(r) == TWRowKind::Data ? QString() : QStringLiteral("# ")) +
-                       w.sgLista->Cells(w.sgLista->RowKind(r) == TWRowKind::Data ? 1 : 0, r).trimmed();
+                           w.sgLista->Cells(w.sgLista->RowKind(r) == TWRowKind::Data ? 1 : 0, r).trimmed();
         return out;
     }
     void select(TWListWindow& w, const QList<int>& keys) { w.SelectKeys(keys); }
@@ -68,20 +69,25 @@ TEST_F(Dismissal, DialogSetsOrClearsTheDateOfEveryListedEmployeeAndKeepsTheBadge
     EXPECT_EQ(Controle<QLabel>(w, "lbAviso")->text(), "O funcionário não será excluído");
     Controle<TWComboDate>(w, "edData")->setDate(QDate(2019, 1, 15));
     w.WButtonsDialog1->btOk()->click();
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios WHERE func_dt_dem = '2019-01-15'")).toInt(), 2);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.crachas WHERE cra_datafinal IS NOT NULL")).toInt(), 0);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios WHERE func_dt_dem = '2019-01-15'")).toInt(),
+        2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.crachas WHERE cra_datafinal IS NOT NULL")).toInt(),
+              0);
 
     TfrmFuncionarioDemissao undo(sessao);
     undo.SetFuncionarios({1001, 1002}, QString());
     undo.WButtonsDialog1->btOk()->click();
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios WHERE func_dt_dem IS NOT NULL")).toInt(), 0);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios WHERE func_dt_dem IS NOT NULL")).toInt(), 0);
 }
 
 TEST_F(Dismissal, ListsShowTheirEmployeesInTheUsersSubtree)
 {
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = '2019-01-10' WHERE func_ind IN (1001, 1003);"
                              "UPDATE dbo.funcionarios SET func_marcado_exclusao = 1 WHERE func_ind IN (1001, 1004)"));
-    std::unique_ptr<TWListWindow> demitidos_(NovaListaFuncionariosInativos(sessao, InativosDemitidos, 1000, QStringLiteral("Empresa")));
+    std::unique_ptr<TWListWindow> demitidos_(
+        NovaListaFuncionariosInativos(sessao, InativosDemitidos, 1000, QStringLiteral("Empresa")));
     TWListWindow& demitidos = *demitidos_;
     demitidos.CarregarLista();
     EXPECT_EQ(demitidos.titleLabel()->text(), "Funcionários Inativos em Empresa");
@@ -91,7 +97,8 @@ TEST_F(Dismissal, ListsShowTheirEmployeesInTheUsersSubtree)
     EXPECT_FALSE(demitidos.Command("acRestaurar")->isVisible());
 
     // Ana is dismissed and deleted: she is in both lists.
-    std::unique_ptr<TWListWindow> excluidos_(NovaListaFuncionariosInativos(sessao, InativosExcluidos, 1000, QStringLiteral("Empresa")));
+    std::unique_ptr<TWListWindow> excluidos_(
+        NovaListaFuncionariosInativos(sessao, InativosExcluidos, 1000, QStringLiteral("Empresa")));
     TWListWindow& excluidos = *excluidos_;
     excluidos.CarregarLista();
     EXPECT_EQ(excluidos.titleLabel()->text(), "Funcionários Excluidos em Empresa");
@@ -106,9 +113,11 @@ TEST_F(Dismissal, ListsShowTheirEmployeesInTheUsersSubtree)
         std::unique_ptr<TWListWindow> w_(NovaListaFuncionariosInativos(sessao, modo, 1000, QStringLiteral("Empresa")));
         TWListWindow& w = *w_;
         w.CarregarLista();
-        const QStringList expected = modo == InativosDemitidos ? QStringList{"# Filial", "Carla Filial"} : QStringList{};
+        const QStringList expected =
+            modo == InativosDemitidos ? QStringList{"# Filial", "Carla Filial"} : QStringList{};
         EXPECT_EQ(names(w), expected) << modo;
-        EXPECT_EQ(Controle<QLabel>(w, "lbStatus")->text(), modo == InativosDemitidos ? "1 Funcionário" : "Nenhum Funcionário");
+        EXPECT_EQ(Controle<QLabel>(w, "lbStatus")->text(),
+                  modo == InativosDemitidos ? "1 Funcionário" : "Nenhum Funcionário");
     }
 }
 
@@ -116,14 +125,16 @@ TEST_F(Dismissal, GroupingChoiceSurvivesTheWindow)
 {
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = '2019-01-10' WHERE func_ind IN (1001, 1003)"));
     {
-        std::unique_ptr<TWListWindow> w_(NovaListaFuncionariosInativos(sessao, InativosDemitidos, 1000, QStringLiteral("Empresa")));
-    TWListWindow& w = *w_;
+        std::unique_ptr<TWListWindow> w_(
+            NovaListaFuncionariosInativos(sessao, InativosDemitidos, 1000, QStringLiteral("Empresa")));
+        TWListWindow& w = *w_;
         w.CarregarLista();
         EXPECT_TRUE(w.Command("acAgruparDepartamento")->isChecked());
         w.Command("acNaoAgrupar")->trigger();
         EXPECT_EQ(names(w), (QStringList{"Ana Teste", "Carla Filial"}));
     }
-    std::unique_ptr<TWListWindow> w_(NovaListaFuncionariosInativos(sessao, InativosDemitidos, 1000, QStringLiteral("Empresa")));
+    std::unique_ptr<TWListWindow> w_(
+        NovaListaFuncionariosInativos(sessao, InativosDemitidos, 1000, QStringLiteral("Empresa")));
     TWListWindow& w = *w_;
     w.CarregarLista();
     EXPECT_TRUE(w.Command("acNaoAgrupar")->isChecked());
@@ -133,14 +144,17 @@ TEST_F(Dismissal, GroupingChoiceSurvivesTheWindow)
 
 TEST_F(Dismissal, UndoAndRestoreAfterTheirQuestions)
 {
-    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = '2019-01-10', func_marcado_exclusao = 1 WHERE func_ind IN (1001, 1003)"));
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = '2019-01-10', func_marcado_exclusao = 1 WHERE "
+                             "func_ind IN (1001, 1003)"));
     int alterados = 0;
     QObject ctx;
-    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, &ctx, [&alterados](const QString& tabela, const QVariant&) {
-        if (tabela == QLatin1String("dbo.funcionarios"))
-            ++alterados;
-    });
-    std::unique_ptr<TWListWindow> demitidos_(NovaListaFuncionariosInativos(sessao, InativosDemitidos, 1000, QStringLiteral("Empresa")));
+    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, &ctx,
+                     [&alterados](const QString& tabela, const QVariant&) {
+                         if (tabela == QLatin1String("dbo.funcionarios"))
+                             ++alterados;
+                     });
+    std::unique_ptr<TWListWindow> demitidos_(
+        NovaListaFuncionariosInativos(sessao, InativosDemitidos, 1000, QStringLiteral("Empresa")));
     TWListWindow& demitidos = *demitidos_;
     demitidos.CarregarLista();
     select(demitidos, {1001, 1003});
@@ -149,7 +163,8 @@ TEST_F(Dismissal, UndoAndRestoreAfterTheirQuestions)
         demitidos.Command("acDesfazerDemissao")->trigger();
         EXPECT_EQ(m.texts, QStringList{"Desfazer a demissão dos 2 funcionários selecionados?"});
     }
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios WHERE func_dt_dem IS NOT NULL")).toInt(), 2);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios WHERE func_dt_dem IS NOT NULL")).toInt(), 2);
     select(demitidos, {1003});
     {
         Messages m;
@@ -159,14 +174,17 @@ TEST_F(Dismissal, UndoAndRestoreAfterTheirQuestions)
     EXPECT_EQ(names(demitidos), (QStringList{"# Empresa", "Ana Teste"}));
     EXPECT_EQ(alterados, 1);
 
-    std::unique_ptr<TWListWindow> excluidos_(NovaListaFuncionariosInativos(sessao, InativosExcluidos, 1000, QStringLiteral("Empresa")));
+    std::unique_ptr<TWListWindow> excluidos_(
+        NovaListaFuncionariosInativos(sessao, InativosExcluidos, 1000, QStringLiteral("Empresa")));
     TWListWindow& excluidos = *excluidos_;
     excluidos.CarregarLista();
     select(excluidos, {1001});
     Messages m;
     excluidos.Command("acRestaurar")->trigger();
     EXPECT_EQ(m.texts, QStringList{"Recuperar o registro selecionado?"});
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT func_marcado_exclusao FROM dbo.funcionarios WHERE func_ind = 1001")).toInt(), 0);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT func_marcado_exclusao FROM dbo.funcionarios WHERE func_ind = 1001")).toInt(),
+        0);
     EXPECT_EQ(names(excluidos), (QStringList{"# Filial", "Carla Filial"}));
     EXPECT_EQ(alterados, 2);
 }
@@ -179,16 +197,18 @@ QStringList seedEveryChildTable(PgConnection& c, const QList<int>& funcs)
         "SELECT table_name, column_name FROM information_schema.columns WHERE table_schema = 'dbo' "
         "AND (column_name LIKE '%\\_func' OR column_name LIKE '%\\_funcionario') AND table_name <> 'funcionarios' "
         "AND data_type = 'integer' AND domain_name IS NULL "
-        "AND table_name IN (SELECT table_name FROM information_schema.tables WHERE table_schema = 'dbo' AND table_type = 'BASE TABLE') "
+        "AND table_name IN (SELECT table_name FROM information_schema.tables WHERE table_schema = 'dbo' AND table_type "
+        "= 'BASE TABLE') "
         "ORDER BY table_name"));
     QStringList tables;
     c.exec(QStringLiteral("SET session_replication_role = replica"));
     for (int i = 0; i < cols.rowCount(); ++i) {
         const QString table = cols.value(i, 0).toString(), funcCol = cols.value(i, 1).toString();
-        PgResult req = c.exec(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE table_schema = 'dbo' "
-                                             "AND table_name = $1 AND is_nullable = 'NO' AND column_default IS NULL "
-                                             "AND is_identity = 'NO' AND column_name <> $2"),
-                              {table, funcCol});
+        PgResult req = c.exec(
+            QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE table_schema = 'dbo' "
+                           "AND table_name = $1 AND is_nullable = 'NO' AND column_default IS NULL "
+                           "AND is_identity = 'NO' AND column_name <> $2"),
+            {table, funcCol});
         for (int f : funcs) {
             QStringList names{funcCol}, values{QString::number(f)};
             for (int r = 0; r < req.rowCount(); ++r) {
@@ -205,7 +225,8 @@ QStringList seedEveryChildTable(PgConnection& c, const QList<int>& funcs)
                 else
                     values << QStringLiteral("'E'");
             }
-            const QString sql = QStringLiteral("INSERT INTO dbo.%1 (%2) VALUES (%3)").arg(table, names.join(u','), values.join(u','));
+            const QString sql =
+                QStringLiteral("INSERT INTO dbo.%1 (%2) VALUES (%3)").arg(table, names.join(u','), values.join(u','));
             try {
                 c.exec(sql);
             } catch (const PgError&) {
@@ -223,7 +244,9 @@ int rowsOf(PgConnection& c, const QStringList& tables, int func)
 {
     int n = 0;
     for (const QString& t : tables)
-        n += c.scalar(QStringLiteral("SELECT count(*) FROM dbo.%1 WHERE %2 = $1").arg(t.section(u'.', 0, 0), t.section(u'.', 1)), {func})
+        n += c.scalar(QStringLiteral("SELECT count(*) FROM dbo.%1 WHERE %2 = $1")
+                          .arg(t.section(u'.', 0, 0), t.section(u'.', 1)),
+                      {func})
                  .toInt();
     return n;
 }
@@ -241,11 +264,13 @@ TEST_F(Dismissal, PermanentDeleteTakesEveryRowOrNone)
     sessao.LoginUsuario = &login;
     int alterados = 0;
     QObject ctx;
-    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, &ctx, [&alterados](const QString& tabela, const QVariant&) {
-        if (tabela == QLatin1String("dbo.funcionarios"))
-            ++alterados;
-    });
-    std::unique_ptr<TWListWindow> w_(NovaListaFuncionariosInativos(sessao, InativosExcluidos, 1000, QStringLiteral("Empresa")));
+    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, &ctx,
+                     [&alterados](const QString& tabela, const QVariant&) {
+                         if (tabela == QLatin1String("dbo.funcionarios"))
+                             ++alterados;
+                     });
+    std::unique_ptr<TWListWindow> w_(
+        NovaListaFuncionariosInativos(sessao, InativosExcluidos, 1000, QStringLiteral("Empresa")));
     TWListWindow& w = *w_;
     w.CarregarLista();
     EXPECT_EQ(names(w), (QStringList{"# Empresa", "Davi Matriz", "# Filial", "Carla Filial"}));
@@ -253,19 +278,22 @@ TEST_F(Dismissal, PermanentDeleteTakesEveryRowOrNone)
     // The database refuses Davi's delete at the very end: neither employee loses a row.
     db().exec(QStringLiteral("CREATE FUNCTION pg_temp.recusa() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                              "IF OLD.func_ind = 1004 THEN RAISE EXCEPTION 'recusado'; END IF; RETURN OLD; END $$"));
-    db().exec(QStringLiteral("CREATE TRIGGER recusa BEFORE DELETE ON dbo.funcionarios FOR EACH ROW EXECUTE FUNCTION pg_temp.recusa()"));
+    db().exec(QStringLiteral(
+        "CREATE TRIGGER recusa BEFORE DELETE ON dbo.funcionarios FOR EACH ROW EXECUTE FUNCTION pg_temp.recusa()"));
     w.SelectKeys({1003, 1004});
     {
         Messages m;
         w.Command("acExcluir")->trigger();
         ASSERT_EQ(m.texts.size(), 2);
         EXPECT_EQ(m.texts[0], "Excluir os 2 registros selecionados?");
-        EXPECT_TRUE(m.texts[1].startsWith(QString::fromUtf8("Nenhum funcionário foi excluído"))) << m.texts[1].toStdString();
+        EXPECT_TRUE(m.texts[1].startsWith(QString::fromUtf8("Nenhum funcionário foi excluído")))
+            << m.texts[1].toStdString();
     }
     db().exec(QStringLiteral("DROP TRIGGER recusa ON dbo.funcionarios"));
     EXPECT_EQ(rowsOf(db(), tables, 1003), antes);
     EXPECT_EQ(rowsOf(db(), tables, 1004), antes);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios WHERE func_ind IN (1003, 1004)")).toInt(), 2);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios WHERE func_ind IN (1003, 1004)")).toInt(), 2);
 
     // Without the right nothing happens; with it every row of Carla goes, also fingerprints and memos.
     login.IsAdmin = false;

@@ -36,33 +36,43 @@ protected:
     {
         DbSuite::SetUp();
         if (testui::LoadCompanyFixture(db())) {
-            db().exec(QStringLiteral(
-                "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (2000, 'Vazio');"
-                "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES "
-                "(1001, 1000, '900.001', 'Filial'), (2000, 2000, '800', 'Outra');"
-                "INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (1101, 1000, 'Caixa'), (1102, 1000, 'Gerente');"
-                "UPDATE dbo.funcionarios SET func_reg = '7', func_cargo = 1101 WHERE func_ind = 1001;"
-                "UPDATE dbo.funcionarios SET func_reg = 'A-99', func_cargo = 1102 WHERE func_ind = 1002;"
-                "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_reg, func_pis, "
-                "func_marcado_exclusao) VALUES (1003, 1001, 'Carla Excluida', '2018-01-01', '', '12', '55566677788', 1)"));
+            db().exec(
+                QStringLiteral("INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (2000, 'Vazio');"
+                               "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES "
+                               "(1001, 1000, '900.001', 'Filial'), (2000, 2000, '800', 'Outra');"
+                               "INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (1101, 1000, "
+                               "'Caixa'), (1102, 1000, 'Gerente');"
+                               "UPDATE dbo.funcionarios SET func_reg = '7', func_cargo = 1101 WHERE func_ind = 1001;"
+                               "UPDATE dbo.funcionarios SET func_reg = 'A-99', func_cargo = 1102 WHERE func_ind = 1002;"
+                               "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, "
+                               "func_pwd, func_reg, func_pis, "
+                               "func_marcado_exclusao) VALUES (1003, 1001, 'Carla Excluida', '2018-01-01', '', '12', "
+                               "'55566677788', 1)"));
         }
         sessao.Conn = &db();
         sessao.Grupo = 1000;
         sessao.Ap1 = QDate(2019, 1, 1);
         sessao.Ap2 = QDate(2019, 1, 31);
         // the saved employees as the window announces them
-        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [this](const QString& tabela, const QVariant& chave) {
-            if (tabela != QLatin1String("dbo.funcionarios"))
-                return;
-            salvos.clear();
-            for (const QVariant& k : chave.toList())
-                salvos << k.toInt();
-        });
+        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado,
+                         [this](const QString& tabela, const QVariant& chave) {
+                             if (tabela != QLatin1String("dbo.funcionarios"))
+                                 return;
+                             salvos.clear();
+                             for (const QVariant& k : chave.toList())
+                                 salvos << k.toInt();
+                         });
     }
-    int count(const QString& where) { return db().scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios WHERE ") + where).toInt(); }
+    int count(const QString& where)
+    {
+        return db().scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios WHERE ") + where).toInt();
+    }
     QString value(const QString& column, int func)
     {
-        return db().scalar(QStringLiteral("SELECT rtrim(%1::text) FROM dbo.funcionarios WHERE func_ind = $1").arg(column), {func}).toString();
+        return db()
+            .scalar(QStringLiteral("SELECT rtrim(%1::text) FROM dbo.funcionarios WHERE func_ind = $1").arg(column),
+                    {func})
+            .toString();
     }
     void ok(TfrmPropFuncionario& w) { w.WButtonsDialog1->btOk()->click(); }
 
@@ -77,7 +87,8 @@ protected:
             if (sessao.Abertos[i] == QLatin1String("AbrirHorariosPeriodos"))
                 out << std::make_tuple(a.value("tipo").toInt(), QList<int>{a.value("funcionario").toInt()}, true);
             else if (sessao.Abertos[i] == QLatin1String("AbrirNovoHorarioPeriodo"))
-                out << std::make_tuple(a.value("tipo").toInt(), IdsFuncionarios(ListaFuncionariosArgumento(a.value("funcionarios"))), false);
+                out << std::make_tuple(a.value("tipo").toInt(),
+                                       IdsFuncionarios(ListaFuncionariosArgumento(a.value("funcionarios"))), false);
         }
         return out;
     }
@@ -143,9 +154,12 @@ TEST_F(EmployeeWindow, NewEmployeeWithAPisInUseIsRefused)
         const char* message;
     } cases[] = {
         // Differs from Ana's only in leading zeros, dots and dashes.
-        {"012345678901", "O Pis '012345678901' já está sendo usado por outro funcionário.\r\rVerifique no menu Tabelas/Relação de Pis"},
-        {"1234567890-1", "O Pis '1234567890-1' já está sendo usado por outro funcionário.\r\rVerifique no menu Tabelas/Relação de Pis"},
-        {"555666777-88", "O Pis '555666777-88' já está sendo usado por um funcionário excluído.\r\rVerifique no menu Empresa/Funcionário Excluídos"},
+        {"012345678901",
+         "O Pis '012345678901' já está sendo usado por outro funcionário.\r\rVerifique no menu Tabelas/Relação de Pis"},
+        {"1234567890-1",
+         "O Pis '1234567890-1' já está sendo usado por outro funcionário.\r\rVerifique no menu Tabelas/Relação de Pis"},
+        {"555666777-88", "O Pis '555666777-88' já está sendo usado por um funcionário excluído.\r\rVerifique no menu "
+                         "Empresa/Funcionário Excluídos"},
     };
     const int antes = count(QStringLiteral("true"));
     for (const Case& c : cases) {
@@ -244,7 +258,9 @@ TEST_F(EmployeeWindow, OneEmployeeWritesOnlyWhatTheUserChanged)
     EXPECT_EQ(Controle<TWComboBox>(w, "edCargo")->value(), "1101");
     EXPECT_EQ(Controle<TWComboDate>(w, "edAdm")->date(), QDate(2018, 1, 1));
     EXPECT_TRUE(Controle<TWEdit>(w, "edNome")->isEnabled());
-    EXPECT_TRUE(Controle<QTabWidget>(w, "cxPageControl1")->isTabVisible(Controle<QTabWidget>(w, "cxPageControl1")->indexOf(Controle<QWidget>(w, "tabsheetCrachas"))));
+    EXPECT_TRUE(Controle<QTabWidget>(w, "cxPageControl1")
+                    ->isTabVisible(
+                        Controle<QTabWidget>(w, "cxPageControl1")->indexOf(Controle<QWidget>(w, "tabsheetCrachas"))));
     EXPECT_EQ(Controle<TWStringGrid>(w, "sgCrachas")->Cells(0, 1), "501");
     // Another workstation changes the work place meanwhile: the save keeps it.
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_localtrabalho = 'Loja 2' WHERE func_ind = 1001"));
@@ -253,18 +269,23 @@ TEST_F(EmployeeWindow, OneEmployeeWritesOnlyWhatTheUserChanged)
     ok(w);
     EXPECT_EQ(value("func_nome", 1001), "Ana Maria");
     EXPECT_EQ(value("func_localtrabalho", 1001), "Loja 2");
-    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_nome = 'Ana Teste', func_localtrabalho = NULL WHERE func_ind = 1001"));
+    db().exec(QStringLiteral(
+        "UPDATE dbo.funcionarios SET func_nome = 'Ana Teste', func_localtrabalho = NULL WHERE func_ind = 1001"));
 }
 
 TEST_F(EmployeeWindow, SeveralEmployeesKeepWhatDiffersUnlessChanged)
 {
     TfrmPropFuncionario w(sessao);
     w.Abrir({1001, 1002});
-    for (QWidget* c : std::initializer_list<QWidget*>{Controle<TWEdit>(w, "edReg"), Controle<TWEdit>(w, "edNome"), Controle<TWComboDate>(w, "edAdm"), Controle<TWComboDate>(w, "edDem"), Controle<TWEdit>(w, "edPis")})
+    for (QWidget* c : std::initializer_list<QWidget*>{Controle<TWEdit>(w, "edReg"), Controle<TWEdit>(w, "edNome"),
+                                                      Controle<TWComboDate>(w, "edAdm"),
+                                                      Controle<TWComboDate>(w, "edDem"), Controle<TWEdit>(w, "edPis")})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-    EXPECT_FALSE(Controle<QTabWidget>(w, "cxPageControl1")->isTabVisible(Controle<QTabWidget>(w, "cxPageControl1")->indexOf(Controle<QWidget>(w, "tabsheetCrachas"))));
-    EXPECT_EQ(Controle<TWComboBox>(w, "edCargo")->value(), "");               // different job titles: undetermined
-    EXPECT_EQ(Controle<TWComboBox>(w, "edParametro")->value(), "1000");       // the same parameter table
+    EXPECT_FALSE(Controle<QTabWidget>(w, "cxPageControl1")
+                     ->isTabVisible(
+                         Controle<QTabWidget>(w, "cxPageControl1")->indexOf(Controle<QWidget>(w, "tabsheetCrachas"))));
+    EXPECT_EQ(Controle<TWComboBox>(w, "edCargo")->value(), "");          // different job titles: undetermined
+    EXPECT_EQ(Controle<TWComboBox>(w, "edParametro")->value(), "1000");  // the same parameter table
     EXPECT_EQ(Controle<TWCheckBox>(w, "cbBcoHoras")->checkState(), Qt::Unchecked);
     QTest::mouseClick(Controle<TWCheckBox>(w, "cbBcoHoras"), Qt::LeftButton);
     ASSERT_EQ(Controle<TWCheckBox>(w, "cbBcoHoras")->checkState(), Qt::Checked);
@@ -282,10 +303,11 @@ TEST_F(EmployeeWindow, SeveralEmployeesKeepWhatDiffersUnlessChanged)
 
 TEST_F(EmployeeWindow, ScheduleLinksShowWhatTheEmployeesShare)
 {
-    db().exec(QStringLiteral("DELETE FROM dbo.hora WHERE hr_tipo > 0 OR hr_datainicial > '2018-01-01';"
-                             "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES "
-                             "(1001, 1, '2018-06-01', -990), (1002, 1, '2018-06-01', -990), (1001, 7, '2018-06-01', -999), "
-                             "(1002, 0, '2019-02-01', 1002)"));
+    db().exec(
+        QStringLiteral("DELETE FROM dbo.hora WHERE hr_tipo > 0 OR hr_datainicial > '2018-01-01';"
+                       "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES "
+                       "(1001, 1, '2018-06-01', -990), (1002, 1, '2018-06-01', -990), (1001, 7, '2018-06-01', -999), "
+                       "(1002, 0, '2019-02-01', 1002)"));
     TfrmPropFuncionario w(sessao);
     w.Abrir({1001, 1002});
     EXPECT_EQ(w.btHorario[0]->text(), "S1");
@@ -352,12 +374,14 @@ TEST_F(EmployeeWindow, DismissalInTheWindowClosesTheBadges)
     Controle<TWComboDate>(w, "edDem")->pickDate(QDate(2019, 1, 20));
     ok(w);
     EXPECT_EQ(value("func_dt_dem::date", 1002), "2019-01-20");
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT cra_datafinal::date::text FROM dbo.crachas WHERE cra_numero = 502")).toString(),
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT cra_datafinal::date::text FROM dbo.crachas WHERE cra_numero = 502"))
+                  .toString(),
               "2019-01-20");
     // A badge that starts after the dismissal keeps no end before its start.
     EXPECT_TRUE(db().scalar(QStringLiteral("SELECT cra_datafinal FROM dbo.crachas WHERE cra_ind = 9001")).isNull());
-    db().exec(QStringLiteral("DELETE FROM dbo.crachas WHERE cra_ind = 9001; UPDATE dbo.crachas SET cra_datafinal = NULL;"
-                             "UPDATE dbo.funcionarios SET func_dt_dem = NULL"));
+    db().exec(
+        QStringLiteral("DELETE FROM dbo.crachas WHERE cra_ind = 9001; UPDATE dbo.crachas SET cra_datafinal = NULL;"
+                       "UPDATE dbo.funcionarios SET func_dt_dem = NULL"));
 }
 
 // Badges open or ending after the dismissal end on it; one that ended before keeps its end, one
@@ -412,8 +436,9 @@ TEST_F(EmployeeWindow, DepartmentBoundUserPlacesEmployeesOnlyInsideHisSubtree)
 
 TEST_F(EmployeeWindow, MoreThanFiveEmployeesOpenBehindAProgressDialog)
 {
-    db().exec(QStringLiteral("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd) "
-                             "SELECT g, 1000, 'Lote ' || g, '2018-01-01', '' FROM generate_series(1101, 1106) g ON CONFLICT DO NOTHING"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd) "
+        "SELECT g, 1000, 'Lote ' || g, '2018-01-01', '' FROM generate_series(1101, 1106) g ON CONFLICT DO NOTHING"));
     struct Case {
         QList<int> funcs;
         bool progress;

@@ -36,15 +36,18 @@ protected:
     {
         DbSuite::SetUp();
         if (testui::LoadCompanyFixture(db()))
-            db().exec(QStringLiteral("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd) VALUES "
-                                     "(1003, 1000, 'Carla Teste', '2018-01-01', '')"));
-        db().exec(QStringLiteral("DELETE FROM dbo.registro; DELETE FROM dbo.ferias; DELETE FROM dbo.afastamentos; DELETE FROM dbo.acidentes"));
+            db().exec(QStringLiteral(
+                "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd) VALUES "
+                "(1003, 1000, 'Carla Teste', '2018-01-01', '')"));
+        db().exec(QStringLiteral("DELETE FROM dbo.registro; DELETE FROM dbo.ferias; DELETE FROM dbo.afastamentos; "
+                                 "DELETE FROM dbo.acidentes"));
         sessao.Conn = &db();
         sessao.Grupo = 1000;
-        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, &ctx, [this](const QString& tabela, const QVariant& chave) {
-            if (tabela == QLatin1String("dbo.registro"))
-                fotos << chave.toInt();
-        });
+        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, &ctx,
+                         [this](const QString& tabela, const QVariant& chave) {
+                             if (tabela == QLatin1String("dbo.registro"))
+                                 fotos << chave.toInt();
+                         });
     }
     int count(const char* sql) { return db().scalar(QString::fromUtf8(sql)).toInt(); }
     QStringList column(TWStringGrid* g, int col)
@@ -85,8 +88,11 @@ TEST_F(Register, OneRowByTheFirstSaveOrTheFirstPhotoNeverTwo)
         w.WButtonsDialog1->btOk()->click();
     }
     EXPECT_EQ(count("SELECT count(*) FROM dbo.registro WHERE reg_func = 1001"), 1);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT reg_sexo || reg_est_civil || reg_instrucao || rtrim(reg_dom_cidade) FROM dbo.registro")).toString(),
-              "FC1Campinas");
+    EXPECT_EQ(
+        db().scalar(QStringLiteral(
+                        "SELECT reg_sexo || reg_est_civil || reg_instrucao || rtrim(reg_dom_cidade) FROM dbo.registro"))
+            .toString(),
+        "FC1Campinas");
     TfrmRegistro again(sessao);
     again.Abrir(1001);
     EXPECT_EQ(Controle<TWComboBox>(again, "edSexo")->value(), "F");
@@ -103,7 +109,11 @@ TEST_F(Register, OneRowByTheFirstSaveOrTheFirstPhotoNeverTwo)
     w.WButtonsDialog1->btOk()->click();
     EXPECT_EQ(count("SELECT count(*) FROM dbo.registro WHERE reg_func = 1002"), 1);
     // Stored as JPEG, whatever the file was.
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT substr(reg_foto, 1, 2) = '\\xffd8'::bytea FROM dbo.registro WHERE reg_func = 1002")).toInt(), 1);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral(
+                        "SELECT substr(reg_foto, 1, 2) = '\\xffd8'::bytea FROM dbo.registro WHERE reg_func = 1002"))
+            .toInt(),
+        1);
 }
 
 TEST_F(Register, PhotosAreCheckedBeforeAnythingIsStored)
@@ -153,7 +163,8 @@ TEST_F(Register, HistoryDialogsAndGrids)
         EXPECT_EQ(count("SELECT count(*) FROM dbo.acidentes WHERE aci_func = 1001"), 1);
     }
     // Two leaves, one still open; newest first.
-    for (const auto& [ini, fim] : {std::pair{QDate(2018, 3, 1), QDate(2018, 3, 10)}, std::pair{QDate(2019, 1, 14), QDate()}}) {
+    for (const auto& [ini, fim] :
+         {std::pair{QDate(2018, 3, 1), QDate(2018, 3, 10)}, std::pair{QDate(2019, 1, 14), QDate()}}) {
         TfrmAfastamentoEdicao d(sessao);
         d.Abrir(0, 1001);
         Controle<TWComboDate>(d, "edData1")->setDate(ini);
@@ -180,13 +191,16 @@ TEST_F(Register, HistoryDialogsAndGrids)
         Controle<TWEdit>(a, "edSistema")->setText(QStringLiteral("Período 2018"));
         a.WButtonsDialog1->btOk()->click();
     }
-    EXPECT_EQ(count("SELECT count(*) FROM dbo.ferias WHERE fer_tipo = 'C' AND fer_data1 = '2019-02-01' AND fer_descricao_sistema = 'Férias 2019'"), 3);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.ferias WHERE fer_tipo = 'C' AND fer_data1 = '2019-02-01' AND "
+                    "fer_descricao_sistema = 'Férias 2019'"),
+              3);
     EXPECT_EQ(count("SELECT count(DISTINCT fer_func) FROM dbo.ferias WHERE fer_tipo = 'C'"), 3);
 
     TfrmRegistro w(sessao);
     w.Abrir(1001);
     EXPECT_EQ(column(Controle<TWStringGrid>(w, "sgAcidentes"), 2), QStringList{QString::fromUtf8("Corte na mão")});
-    EXPECT_EQ(column(Controle<TWStringGrid>(w, "sgAfastamentos"), 2), (QStringList{QString::fromUtf8("Licença 2019"), QString::fromUtf8("Licença 2018")}));
+    EXPECT_EQ(column(Controle<TWStringGrid>(w, "sgAfastamentos"), 2),
+              (QStringList{QString::fromUtf8("Licença 2019"), QString::fromUtf8("Licença 2018")}));
     EXPECT_EQ(column(Controle<TWStringGrid>(w, "sgAfastamentos"), 1), (QStringList{"", "10/03/2018"}));
     EXPECT_EQ(column(Controle<TWStringGrid>(w, "sgFeriasC"), 2), QStringList{QString::fromUtf8("Férias 2019")});
     EXPECT_EQ(column(Controle<TWStringGrid>(w, "sgFeriasA"), 2), QStringList{QString::fromUtf8("Período 2018")});

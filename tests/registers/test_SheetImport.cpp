@@ -59,7 +59,8 @@ protected:
         DbSuite::SetUp();
         db().exec(QStringLiteral(
             "DELETE FROM dbo.bcohoras; DELETE FROM dbo.crachas; DELETE FROM dbo.hora; DELETE FROM dbo.funcionarios;"
-            "DELETE FROM dbo.empresas WHERE emp_grupo = 1000 AND emp_ind <> 1000; DELETE FROM dbo.cargos WHERE car_grupo = 1000;"
+            "DELETE FROM dbo.empresas WHERE emp_grupo = 1000 AND emp_ind <> 1000; DELETE FROM dbo.cargos WHERE "
+            "car_grupo = 1000;"
             "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (1000, 'Matriz') ON CONFLICT DO NOTHING;"
             "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome, emp_cnpj) VALUES "
             "(1000, 1000, '001', 'Metalúrgica Horizonte', '11222333000181') ON CONFLICT DO NOTHING;"
@@ -79,15 +80,16 @@ protected:
         format_set_num_format(date, "dd/mm/yyyy");
         lxw_format* time = workbook_add_format(wb);
         format_set_num_format(time, "hh:mm");
-        const char* titles[] = {"Registro", "Nome", "Cargo", "Departamento", "CNPJ", "Admissão", "PIS", "Crachá",
-                                "Ent1", "Sai1", "Ent2", "Sai2", "SabEnt1", "SabSai1", "SabEnt2", "SabSai2",
-                                "DomEnt1", "DomSai1", "DomEnt2", "DomSai2"};
+        const char* titles[] = {"Registro", "Nome",    "Cargo",   "Departamento", "CNPJ",    "Admissão", "PIS",
+                                "Crachá",   "Ent1",    "Sai1",    "Ent2",         "Sai2",    "SabEnt1",  "SabSai1",
+                                "SabEnt2",  "SabSai2", "DomEnt1", "DomSai1",      "DomEnt2", "DomSai2"};
         for (int c = 0; c < 20; ++c)
             worksheet_write_string(ws, 0, lxw_col_t(c), titles[c], nullptr);
         for (int i = 1; i <= n; ++i) {
             const lxw_row_t r = lxw_row_t(i);
             worksheet_write_number(ws, r, 0, 100 + i, nullptr);
-            const QByteArray name = i + 1 == bad ? QByteArray(60, 'x') : QByteArray("funcionário ") + QByteArray::number(i);
+            const QByteArray name =
+                i + 1 == bad ? QByteArray(60, 'x') : QByteArray("funcionário ") + QByteArray::number(i);
             worksheet_write_string(ws, r, 1, name.constData(), nullptr);
             worksheet_write_string(ws, r, 2, i % 2 ? "Operador" : "Soldador", nullptr);
             worksheet_write_string(ws, r, 3, i % 3 ? "Produção" : "Expedição", nullptr);
@@ -131,19 +133,23 @@ protected:
 TEST_F(SheetImport, StaffSheetCreatesEmployeesDepartmentsTitlesBadgesAndSchedules)
 {
     const QVector<QStringList> rows = readIntoGrid(staffSheet(12));
-    ASSERT_EQ(rows.size(), 15);                   // title, 12 employees, two empty rows
-    EXPECT_EQ(rows[1].value(8), "08:00");         // an Excel time
-    EXPECT_EQ(rows[1].value(9), "12:00");         // a fraction of a day in a plain cell, rewritten
+    ASSERT_EQ(rows.size(), 15);            // title, 12 employees, two empty rows
+    EXPECT_EQ(rows[1].value(8), "08:00");  // an Excel time
+    EXPECT_EQ(rows[1].value(9), "12:00");  // a fraction of a day in a plain cell, rewritten
     EXPECT_EQ(rows[1].value(11), "17:48");
-    EXPECT_EQ(rows[0].value(9), "Sai1");          // the title line is left alone
+    EXPECT_EQ(rows[0].value(9), "Sai1");  // the title line is left alone
 
     int steps = 0;
     const TResultadoPlanilha r = ImportarFuncionariosPlanilha(db(), rows, options(), [&](int, int) { ++steps; });
     EXPECT_EQ(r.Importadas, 12);
     EXPECT_EQ(steps, 14);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 12);
-    EXPECT_EQ(count("SELECT count(*) FROM dbo.empresas WHERE emp_grupo = 1000 AND rtrim(emp_nome) IN ('Produção', 'Expedição')"), 2);
-    EXPECT_EQ(count("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 1000 AND rtrim(car_descricao) IN ('Operador', 'Soldador')"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.empresas WHERE emp_grupo = 1000 AND rtrim(emp_nome) IN ('Produção', "
+                    "'Expedição')"),
+              2);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 1000 AND rtrim(car_descricao) IN ('Operador', "
+                    "'Soldador')"),
+              2);
     PgResult f = db().exec(QStringLiteral(
         "SELECT rtrim(f.func_nome), f.func_dt_adm::date::text, rtrim(f.func_pis), c.cra_numero, rtrim(e.emp_nome) "
         "FROM dbo.funcionarios f JOIN dbo.empresas e ON e.emp_ind = f.func_empresa "
@@ -152,7 +158,7 @@ TEST_F(SheetImport, StaffSheetCreatesEmployeesDepartmentsTitlesBadgesAndSchedule
     EXPECT_EQ(f.value(0, 0).toString(), QString::fromUtf8("Funcionário 1"));
     EXPECT_EQ(f.value(0, 1).toString(), "2020-01-02");
     EXPECT_EQ(f.value(0, 2).toString(), "12000000001");
-    EXPECT_EQ(f.value(0, 3).toInt(), 0x1B);       // "1B" in hexadecimal
+    EXPECT_EQ(f.value(0, 3).toInt(), 0x1B);  // "1B" in hexadecimal
     EXPECT_EQ(f.value(0, 4).toString(), QString::fromUtf8("Produção"));
     // Weekday schedules for all, Saturday for the odd lines.
     EXPECT_EQ(count("SELECT count(*) FROM dbo.hora WHERE hr_tipo = 0"), 12);
@@ -167,9 +173,13 @@ TEST_F(SheetImport, StaffSheetCreatesEmployeesDepartmentsTitlesBadgesAndSchedule
 TEST_F(SheetImport, BadgesRegistersAndDatesOfARow)
 {
     const QStringList title{"Registro"};
-    struct { const char* badge; bool hex; QVariant expected; } badges[] = {
-        {"1A", true, 26}, {"0", true, QVariant()}, {"ZZ", true, QVariant()}, {"", false, QVariant()},
-        {"0", false, QVariant()}, {"4711", false, 4711},
+    struct {
+        const char* badge;
+        bool hex;
+        QVariant expected;
+    } badges[] = {
+        {"1A", true, 26},        {"0", true, QVariant()},  {"ZZ", true, QVariant()},
+        {"", false, QVariant()}, {"0", false, QVariant()}, {"4711", false, 4711},
     };
     int reg = 500;
     for (const auto& b : badges) {
@@ -177,15 +187,18 @@ TEST_F(SheetImport, BadgesRegistersAndDatesOfARow)
         o.Hexadecimal = b.hex;
         const QString r = QString::number(++reg);
         ImportarFuncionariosPlanilha(db(), {title, {r, "Ana", "", "", "", "", "1", QString::fromLatin1(b.badge)}}, o);
-        const PgValue v = db().scalar(QStringLiteral("SELECT c.cra_numero FROM dbo.funcionarios f LEFT JOIN dbo.crachas c "
-                                                     "ON c.cra_func = f.func_ind WHERE rtrim(f.func_reg) = $1"), {r});
+        const PgValue v =
+            db().scalar(QStringLiteral("SELECT c.cra_numero FROM dbo.funcionarios f LEFT JOIN dbo.crachas c "
+                                       "ON c.cra_func = f.func_ind WHERE rtrim(f.func_reg) = $1"),
+                        {r});
         EXPECT_EQ(v.isNull() ? QVariant() : QVariant(v.toInt()), b.expected) << b.badge;
     }
     // A row without register is skipped; a row without admission date gets 01/01/2000.
     ImportarFuncionariosPlanilha(db(), {title, {"", "Sem registro"}, {"600", "Bia"}}, options());
     EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios WHERE rtrim(func_nome) = 'Sem Registro'"), 0);
-    EXPECT_EQ(db().scalar("SELECT func_dt_adm::date::text FROM dbo.funcionarios WHERE rtrim(func_reg) = '600'").toString(),
-              "2000-01-01");
+    EXPECT_EQ(
+        db().scalar("SELECT func_dt_adm::date::text FROM dbo.funcionarios WHERE rtrim(func_reg) = '600'").toString(),
+        "2000-01-01");
     // Line 1 is imported when the import starts at row 0.
     auto o = options();
     o.LinhaInicial = 0;
@@ -194,17 +207,24 @@ TEST_F(SheetImport, BadgesRegistersAndDatesOfARow)
 
     const int before = count("SELECT count(*) FROM dbo.funcionarios");
     // Refused by the layout check before anything is sent, naming the cell.
-    struct { QStringList row; const char* error; } bad[] = {
-        {{"801", "Duda", "", "", "", "31/02/2020"}, "F3 traz \"31/02/2020\", mas a coluna F deve trazer a data de admissão (dd/mm/aaaa)"},
-        {{"802", "Edu", "", "", "", "2020-01-05"}, "F3 traz \"2020-01-05\", mas a coluna F deve trazer a data de admissão (dd/mm/aaaa)"},
+    struct {
+        QStringList row;
+        const char* error;
+    } bad[] = {
+        {{"801", "Duda", "", "", "", "31/02/2020"},
+         "F3 traz \"31/02/2020\", mas a coluna F deve trazer a data de admissão (dd/mm/aaaa)"},
+        {{"802", "Edu", "", "", "", "2020-01-05"},
+         "F3 traz \"2020-01-05\", mas a coluna F deve trazer a data de admissão (dd/mm/aaaa)"},
         {{"803", "Fábio", "", "", "", "", "", "12a"}, "H3 traz \"12a\", mas a coluna H deve trazer o número do crachá"},
     };
     for (const auto& b : bad) {
         o = options();
         o.Hexadecimal = false;
-        EXPECT_EQ(errorOf([&] { ImportarFuncionariosPlanilha(db(), {title, {"800", "Gil"}, b.row}, o); }),
-                  QStringLiteral("A planilha não está no formato da importação: a célula ") + QString::fromUtf8(b.error)
-                      + QStringLiteral(". Nada foi importado."));
+        EXPECT_EQ(errorOf([&] {
+                      ImportarFuncionariosPlanilha(db(), {title, {"800", "Gil"}, b.row}, o);
+                  }),
+                  QStringLiteral("A planilha não está no formato da importação: a célula ") +
+                      QString::fromUtf8(b.error) + QStringLiteral(". Nada foi importado."));
     }
     EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), before);
 }
@@ -238,9 +258,10 @@ TEST_F(SheetImport, TwoWorkstationsWithTheSameSheetTakeTurns)
     t.start();
     const QString err = errorOf([&] { ImportarFuncionariosPlanilha(second, rows, options()); });
     EXPECT_LT(t.elapsed(), 15000);
-    EXPECT_EQ(err, QString::fromUtf8("O funcionário Ana Souza está sendo importado ou cadastrado por outra sessão neste "
-                                     "momento (outra estação importando a mesma planilha?). Nada foi importado; tente "
-                                     "novamente em instantes.\n\nLinha: \n2\n\nNome: \nAna Souza"));
+    EXPECT_EQ(err,
+              QString::fromUtf8("O funcionário Ana Souza está sendo importado ou cadastrado por outra sessão neste "
+                                "momento (outra estação importando a mesma planilha?). Nada foi importado; tente "
+                                "novamente em instantes.\n\nLinha: \n2\n\nNome: \nAna Souza"));
     // Once the first is done, the second finds the employees and the department it made.
     first.exec("COMMIT");
     EXPECT_EQ(errorOf([&] { ImportarFuncionariosPlanilha(second, rows, options()); }), QString());
@@ -250,8 +271,8 @@ TEST_F(SheetImport, TwoWorkstationsWithTheSameSheetTakeTurns)
 
 TEST_F(SheetImport, HourBankBalances)
 {
-    ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"1", "Ana", "", "", "", "", "11"}, {"2", "Bia", "", "", "", "", "22"}},
-                                 options());
+    ImportarFuncionariosPlanilha(
+        db(), {{"Registro"}, {"1", "Ana", "", "", "", "", "11"}, {"2", "Bia", "", "", "", "", "22"}}, options());
     TOpcoesImportacaoBancoHoras o;
     o.Grupo = 1000;
     o.Depto = 1000;
@@ -269,14 +290,18 @@ TEST_F(SheetImport, HourBankBalances)
     const TResultadoPlanilha r = ImportarBancoHorasPlanilha(db(), rows, o);
     EXPECT_EQ(r.Importadas, 2);
     EXPECT_EQ(r.NaoEncontradas, QList<int>{6});
-    EXPECT_EQ(db().scalar("SELECT string_agg(rtrim(f.func_reg) || '=' || rtrim(b.bco_valor) || '/' || b.bco_data::date || '/' || "
-                          "b.bco_descricao, ', ' ORDER BY f.func_reg) FROM dbo.bcohoras b "
-                          "JOIN dbo.funcionarios f ON f.func_ind = b.bco_func").toString(),
-              QString::fromUtf8("1=-2:30/2024-03-01/Lançamento importado, 2=10:15/2024-03-01/Lançamento importado"));
+    EXPECT_EQ(
+        db().scalar(
+                "SELECT string_agg(rtrim(f.func_reg) || '=' || rtrim(b.bco_valor) || '/' || b.bco_data::date || '/' || "
+                "b.bco_descricao, ', ' ORDER BY f.func_reg) FROM dbo.bcohoras b "
+                "JOIN dbo.funcionarios f ON f.func_ind = b.bco_func")
+            .toString(),
+        QString::fromUtf8("1=-2:30/2024-03-01/Lançamento importado, 2=10:15/2024-03-01/Lançamento importado"));
 
     // The same employee and day twice, and a zero balance, are refused by the server: the whole import rolls back.
-    EXPECT_TRUE(errorOf([&] { ImportarBancoHorasPlanilha(db(), {{"t"}, {"1", "", "Ana", "1:00"}}, o); })
-                    .endsWith(QStringLiteral("\n\nLinha: \n2\n\nNome: \nAna")));
+    EXPECT_TRUE(errorOf([&] {
+                    ImportarBancoHorasPlanilha(db(), {{"t"}, {"1", "", "Ana", "1:00"}}, o);
+                }).endsWith(QStringLiteral("\n\nLinha: \n2\n\nNome: \nAna")));
     o.Data = QDate(2024, 4, 1);
     const QString err = errorOf([&] {
         ImportarBancoHorasPlanilha(db(), {{"t"}, {"1", "", "Ana", "1:00"}, {"2", "", "Bia", "0:00"}}, o);
@@ -285,7 +310,8 @@ TEST_F(SheetImport, HourBankBalances)
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras"), 2);
 
     o.Data = QDate();
-    EXPECT_EQ(errorOf([&] { ImportarBancoHorasPlanilha(db(), rows, o); }), QString::fromUtf8("Informe a data do lançamento"));
+    EXPECT_EQ(errorOf([&] { ImportarBancoHorasPlanilha(db(), rows, o); }),
+              QString::fromUtf8("Informe a data do lançamento"));
     o.Data = QDate(2024, 3, 1);
     o.Descricao = QStringLiteral("  ");
     EXPECT_EQ(errorOf([&] { ImportarBancoHorasPlanilha(db(), rows, o); }),
@@ -365,7 +391,8 @@ TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
         TfrmImportacaoPlanilhaBancoHoras w(sessao);
         EXPECT_EQ(Controle<QLineEdit>(w, "edDescricao")->text(), QString::fromUtf8("Lançamento importado"));
         w.WButtonsDialog1->btOk()->click();
-        EXPECT_EQ(messages.texts.value(0), QString::fromUtf8("Para importar é necessário logar com um usuário válido."));
+        EXPECT_EQ(messages.texts.value(0),
+                  QString::fromUtf8("Para importar é necessário logar com um usuário válido."));
         login.UserName = QStringLiteral("Maria");
         Controle<QLineEdit>(w, "edDescricao")->clear();
         w.WButtonsDialog1->btOk()->click();
@@ -380,67 +407,84 @@ TEST_F(SheetImport, DefaultRegistersReplaceOnlyTheActiveGroupInTheImportTransact
         "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (1001, 'Filial') ON CONFLICT DO NOTHING;"
         "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1001, 1001, '901', 'Filial Sul') "
         "ON CONFLICT DO NOTHING;"
-        "INSERT INTO dbo.parametros (par_ind, par_grupo, par_descricao) VALUES (1001, 1001, 'Filial') ON CONFLICT DO NOTHING;"));
+        "INSERT INTO dbo.parametros (par_ind, par_grupo, par_descricao) VALUES (1001, 1001, 'Filial') ON CONFLICT DO "
+        "NOTHING;"));
     for (int g : {1000, 1001})
-        for (const char* sql : {"INSERT INTO dbo.eventos (eve_grupo, eve_cod, eve_descricao) VALUES ($1, 77, 'Próprio')",
-                                "INSERT INTO dbo.motivos (mot_grupo, mot_descricao) VALUES ($1, 'Próprio')",
-                                "INSERT INTO dbo.feriados (fer_grupo, fer_dia, fer_mes, fer_descricao) VALUES ($1, 3, 3, 'Próprio')",
-                                "INSERT INTO dbo.faixas (fai_grupo, fai_descricao) VALUES ($1, 'Própria')"})
+        for (const char* sql :
+             {"INSERT INTO dbo.eventos (eve_grupo, eve_cod, eve_descricao) VALUES ($1, 77, 'Próprio')",
+              "INSERT INTO dbo.motivos (mot_grupo, mot_descricao) VALUES ($1, 'Próprio')",
+              "INSERT INTO dbo.feriados (fer_grupo, fer_dia, fer_mes, fer_descricao) VALUES ($1, 3, 3, 'Próprio')",
+              "INSERT INTO dbo.faixas (fai_grupo, fai_descricao) VALUES ($1, 'Própria')"})
             db().exec(QString::fromUtf8(sql), {g});
     ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"1", "Ana", "", "", "", "", "11"}}, options());
     TOpcoesImportacaoFuncionarios outro = options();
     outro.Grupo = outro.Empresa = 1001;
     ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"5", "Edu", "", "", "", "", "55"}}, outro);
-    const QString registrosDoGrupo = QStringLiteral(
-        "SELECT (SELECT count(*) FROM dbo.eventos WHERE eve_grupo = $1) || '/' || "
-        "(SELECT count(*) FROM dbo.faixas WHERE fai_grupo = $1) || '/' || "
-        "(SELECT count(*) FROM dbo.feriados WHERE fer_grupo = $1) || '/' || "
-        "(SELECT count(*) FROM dbo.parametros WHERE par_grupo = $1) || '/' || "
-        "(SELECT count(*) FROM dbo.motivos WHERE mot_grupo = $1) || '/' || "
-        "(SELECT count(*) FROM dbo.eventos WHERE eve_grupo = $1 AND eve_cod = 77)");
+    const QString registrosDoGrupo =
+        QStringLiteral("SELECT (SELECT count(*) FROM dbo.eventos WHERE eve_grupo = $1) || '/' || "
+                       "(SELECT count(*) FROM dbo.faixas WHERE fai_grupo = $1) || '/' || "
+                       "(SELECT count(*) FROM dbo.feriados WHERE fer_grupo = $1) || '/' || "
+                       "(SELECT count(*) FROM dbo.parametros WHERE par_grupo = $1) || '/' || "
+                       "(SELECT count(*) FROM dbo.motivos WHERE mot_grupo = $1) || '/' || "
+                       "(SELECT count(*) FROM dbo.eventos WHERE eve_grupo = $1 AND eve_cod = 77)");
     EXPECT_EQ(db().scalar(registrosDoGrupo, {1000}).toString(), "1/1/1/1/1/1");
 
     // A line that fails leaves the group's registers as they were.
     TOpcoesImportacaoFuncionarios o = options();
     o.GerarRegistros = true;
-    EXPECT_FALSE(errorOf([&] { ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"2", QString(60, u'x')}}, o); }).isEmpty());
+    EXPECT_FALSE(errorOf([&] {
+                     ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"2", QString(60, u'x')}}, o);
+                 }).isEmpty());
     EXPECT_EQ(db().scalar(registrosDoGrupo, {1000}).toString(), "1/1/1/1/1/1");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios WHERE rtrim(func_reg) = '2'"), 0);
 
     // The load and the import commit together: the default set replaces the active group's registers only.
-    const TResultadoPlanilha r = ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"2", "Bia", "", "", "", "", "22"}}, o);
+    const TResultadoPlanilha r =
+        ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"2", "Bia", "", "", "", "", "22"}}, o);
     EXPECT_EQ(r.Importadas, 1);
     EXPECT_EQ(db().scalar(registrosDoGrupo, {1000}).toString(), "16/2/12/1/41/0");
     EXPECT_EQ(db().scalar(registrosDoGrupo, {1001}).toString(), "1/1/1/1/1/1");
-    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios f WHERE f.func_tabparam = 1001 AND rtrim(f.func_reg) = '5'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios f WHERE f.func_tabparam = 1001 AND rtrim(f.func_reg) = '5'"),
+              1);
 
     // References between the new rows point at the group's own new rows; both employees of the group use the new table.
-    EXPECT_EQ(db().scalar(QStringLiteral(
-                  "SELECT string_agg(rtrim(fa.fai_descricao) || ':' || e1.eve_cod || ',' || coalesce(e2.eve_cod::text, '-'), '; ' "
-                  "ORDER BY fa.fai_ind) FROM dbo.faixas fa JOIN dbo.eventos e1 ON e1.eve_ind = fa.fai_evento1 "
-                  "AND e1.eve_grupo = 1000 LEFT JOIN dbo.eventos e2 ON e2.eve_ind = fa.fai_evento2 AND e2.eve_grupo = 1000 "
-                  "WHERE fa.fai_grupo = 1000")).toString(),
-              QStringLiteral("Extras Seg a Sexta:1,7; Extras Dom e Feriado:8,-"));
-    EXPECT_EQ(db().scalar(QStringLiteral(
-                  "SELECT rtrim(p.par_descricao) || ' ' || trab.eve_cod || ' ' || dsr.eve_cod || ' ' || rtrim(f1.fai_descricao) "
-                  "|| ' / ' || rtrim(f2.fai_descricao) || ' ' || rtrim(p.par_valor_dsr_feriado) FROM dbo.parametros p "
-                  "JOIN dbo.eventos trab ON trab.eve_ind = p.par_eventotrab AND trab.eve_grupo = 1000 "
-                  "JOIN dbo.eventos dsr ON dsr.eve_ind = p.par_eventodsr AND dsr.eve_grupo = 1000 "
-                  "JOIN dbo.faixas f1 ON f1.fai_ind = p.par_extras_faixa AND f1.fai_grupo = 1000 "
-                  "JOIN dbo.faixas f2 ON f2.fai_ind = p.par_extrasf_faixa AND f2.fai_grupo = 1000 "
-                  "WHERE p.par_grupo = 1000")).toString(),
-              QStringLiteral("SINDICATO 1 9 Extras Seg a Sexta / Extras Dom e Feriado 07:20"));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral(
+                        "SELECT string_agg(rtrim(fa.fai_descricao) || ':' || e1.eve_cod || ',' || "
+                        "coalesce(e2.eve_cod::text, '-'), '; ' "
+                        "ORDER BY fa.fai_ind) FROM dbo.faixas fa JOIN dbo.eventos e1 ON e1.eve_ind = fa.fai_evento1 "
+                        "AND e1.eve_grupo = 1000 LEFT JOIN dbo.eventos e2 ON e2.eve_ind = fa.fai_evento2 AND "
+                        "e2.eve_grupo = 1000 "
+                        "WHERE fa.fai_grupo = 1000"))
+            .toString(),
+        QStringLiteral("Extras Seg a Sexta:1,7; Extras Dom e Feriado:8,-"));
+    EXPECT_EQ(
+        db()
+            .scalar(QStringLiteral(
+                "SELECT rtrim(p.par_descricao) || ' ' || trab.eve_cod || ' ' || dsr.eve_cod || ' ' || "
+                "rtrim(f1.fai_descricao) "
+                "|| ' / ' || rtrim(f2.fai_descricao) || ' ' || rtrim(p.par_valor_dsr_feriado) FROM dbo.parametros p "
+                "JOIN dbo.eventos trab ON trab.eve_ind = p.par_eventotrab AND trab.eve_grupo = 1000 "
+                "JOIN dbo.eventos dsr ON dsr.eve_ind = p.par_eventodsr AND dsr.eve_grupo = 1000 "
+                "JOIN dbo.faixas f1 ON f1.fai_ind = p.par_extras_faixa AND f1.fai_grupo = 1000 "
+                "JOIN dbo.faixas f2 ON f2.fai_ind = p.par_extrasf_faixa AND f2.fai_grupo = 1000 "
+                "WHERE p.par_grupo = 1000"))
+            .toString(),
+        QStringLiteral("SINDICATO 1 9 Extras Seg a Sexta / Extras Dom e Feriado 07:20"));
     EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios f JOIN dbo.parametros p ON p.par_ind = f.func_tabparam "
                     "WHERE p.par_grupo = 1000 AND rtrim(f.func_reg) IN ('1', '2')"),
               2);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fer_data::date::text FROM dbo.feriados WHERE fer_grupo = 1000 "
-                                         "AND fer_descricao = 'Carnaval'")).toString(),
+                                         "AND fer_descricao = 'Carnaval'"))
+                  .toString(),
               "2012-02-21");
 
     db().exec(QStringLiteral(
         "DELETE FROM dbo.funcionarios; DELETE FROM dbo.eventos WHERE eve_grupo IN (1000, 1001);"
-        "DELETE FROM dbo.motivos WHERE mot_grupo IN (1000, 1001); DELETE FROM dbo.feriados WHERE fer_grupo IN (1000, 1001);"
-        "DELETE FROM dbo.faixas WHERE fai_grupo IN (1000, 1001); DELETE FROM dbo.parametros WHERE par_grupo IN (1000, 1001);"
+        "DELETE FROM dbo.motivos WHERE mot_grupo IN (1000, 1001); DELETE FROM dbo.feriados WHERE fer_grupo IN (1000, "
+        "1001);"
+        "DELETE FROM dbo.faixas WHERE fai_grupo IN (1000, 1001); DELETE FROM dbo.parametros WHERE par_grupo IN (1000, "
+        "1001);"
         "DELETE FROM dbo.empresas WHERE emp_grupo = 1001; DELETE FROM dbo.grupos WHERE gru_ind = 1001;"));
 }
 
@@ -469,7 +513,9 @@ TEST_F(SheetImport, RowsAboveTheStartLineAreSilver)
     ASSERT_TRUE(b.CarregarArquivo(file));
     w.show();
     b.show();
-    for (auto [grid, apartir] : {std::pair{Controle<TWStringGrid>(w, "sgPlanilha"), Controle<QSpinBox>(w, "cbApartir")}, std::pair{Controle<TWStringGrid>(b, "sgPlanilha"), Controle<QSpinBox>(b, "cbApartir")}}) {
+    for (auto [grid, apartir] :
+         {std::pair{Controle<TWStringGrid>(w, "sgPlanilha"), Controle<QSpinBox>(w, "cbApartir")},
+          std::pair{Controle<TWStringGrid>(b, "sgPlanilha"), Controle<QSpinBox>(b, "cbApartir")}}) {
         for (auto [linha, esperado] : {std::pair{1, "S...."}, std::pair{3, "SSS.."}, std::pair{1, "S...."}}) {
             apartir->setValue(linha);
             QApplication::processEvents();
@@ -485,10 +531,11 @@ QString ownEmployeeExport(const QString& file)
 {
     TWStringGrid grid;
     const QStringList titles{"Nome", "Registro", "Cargo", "Departamento", "CNPJ", "Admissão", "PIS", "Crachá"};
-    const QList<QStringList> rows{{"Ana Souza", "101", "Operador", "2", "11222333000181", "02/03/2020", "12345678901", "1234"},
-                                  {"Bruno Lima", "102", "Soldador", "3", "11222333000181", "01/06/2021", "10987654321", ""},
-                                  {"Carla Dias", "103", "Operador", "4", "11222333000181", "10/01/2022", "12000000003", "5678"},
-                                  {"Davi Rocha", "104", "Operador", "5", "11222333000181", "15/02/2023", "12000000004", "9012"}};
+    const QList<QStringList> rows{
+        {"Ana Souza", "101", "Operador", "2", "11222333000181", "02/03/2020", "12345678901", "1234"},
+        {"Bruno Lima", "102", "Soldador", "3", "11222333000181", "01/06/2021", "10987654321", ""},
+        {"Carla Dias", "103", "Operador", "4", "11222333000181", "10/01/2022", "12000000003", "5678"},
+        {"Davi Rocha", "104", "Operador", "5", "11222333000181", "15/02/2023", "12000000004", "9012"}};
     grid.setColCount(int(titles.size()));
     grid.setRowCount(int(rows.size()) + 1);
     for (int c = 0; c < titles.size(); ++c)
@@ -502,14 +549,15 @@ QString ownEmployeeExport(const QString& file)
 
 TEST_F(SheetImport, SheetsThatDoNotReadAsTheLayoutAreRefusedAndStoreNothing)
 {
-    const QVector<QStringList> exportRows = readIntoGrid(ownEmployeeExport(dir.filePath(QStringLiteral("funcionarios_grade.xlsx"))));
+    const QVector<QStringList> exportRows =
+        readIntoGrid(ownEmployeeExport(dir.filePath(QStringLiteral("funcionarios_grade.xlsx"))));
     ASSERT_EQ(exportRows.value(1).value(3), "2");
     const QStringList title{"Registro", "Nome", "Cargo", "Departamento", "CNPJ", "Admissão", "PIS", "Crachá", "Ent1"};
     const QString prefix = QString::fromUtf8("A planilha não está no formato da importação: a célula ");
     const QString suffix = QStringLiteral(". Nada foi importado.");
-    const QString control = QString::fromUtf8(
-        " traz uma quebra de linha, tabulação ou outro caractere de controle, que desalinharia os arquivos do ponto e da "
-        "folha. Corrija a célula na planilha; nada foi importado.");
+    const QString control = QString::fromUtf8(" traz uma quebra de linha, tabulação ou outro caractere de controle, "
+                                              "que desalinharia os arquivos do ponto e da "
+                                              "folha. Corrija a célula na planilha; nada foi importado.");
     struct Case {
         const char* what;
         QVector<QStringList> rows;
@@ -518,27 +566,60 @@ TEST_F(SheetImport, SheetsThatDoNotReadAsTheLayoutAreRefusedAndStoreNothing)
     };
     const Case cases[] = {
         {"own grid export", exportRows, 1,
-         prefix + QString::fromUtf8("A1 traz o título \"Nome\", mas a coluna A deve trazer o registro do funcionário") + suffix},
+         prefix + QString::fromUtf8("A1 traz o título \"Nome\", mas a coluna A deve trazer o registro do funcionário") +
+             suffix},
         {"own grid export without its title line", exportRows, 2,
-         prefix + QString::fromUtf8("D3 traz \"3\", mas a coluna D deve trazer o nome do departamento (não o código)") + suffix},
-        {"titles of other columns", {{"Nome", "Registro"}, {"101", "Ana"}}, 1,
-         prefix + QString::fromUtf8("A1 traz o título \"Nome\", mas a coluna A deve trazer o registro do funcionário") + suffix},
-        {"department code", {title, {"101", "Ana", "Operador", "001.002"}}, 1,
-         prefix + QString::fromUtf8("D2 traz \"001.002\", mas a coluna D deve trazer o nome do departamento (não o código)") + suffix},
-        {"date column without a date", {title, {"101", "Ana", "", "Produção", "", "Produção"}}, 1,
-         prefix + QString::fromUtf8("F2 traz \"Produção\", mas a coluna F deve trazer a data de admissão (dd/mm/aaaa)") + suffix},
-        {"PIS column without a PIS", {title, {"101", "Ana", "", "", "", "02/03/2020", "02/03/2020"}}, 1,
-         prefix + QString::fromUtf8("G2 traz \"02/03/2020\", mas a coluna G deve trazer o PIS (só números, até 11 dígitos)") + suffix},
-        {"PIS too long", {title, {"101", "Ana"}, {"102", "Bia", "", "", "", "", "120.00000.00-11"}}, 1,
-         prefix + QString::fromUtf8("G3 traz \"120.00000.00-11\", mas a coluna G deve trazer o PIS (só números, até 11 dígitos)")
-             + suffix},
-        {"time column without a time", {title, {"101", "Ana", "", "", "", "", "", "", "8h"}}, 1,
-         prefix + QString::fromUtf8("I2 traz \"8h\", mas a coluna I deve trazer o 1º horário de segunda a sexta (hh:mm)") + suffix},
-        {"line break in the register (Alt+Enter)", {title, {"10001\n99", "Ana"}}, 1,
+         prefix + QString::fromUtf8("D3 traz \"3\", mas a coluna D deve trazer o nome do departamento (não o código)") +
+             suffix},
+        {"titles of other columns",
+         {{"Nome", "Registro"}, {"101", "Ana"}},
+         1,
+         prefix + QString::fromUtf8("A1 traz o título \"Nome\", mas a coluna A deve trazer o registro do funcionário") +
+             suffix},
+        {"department code",
+         {title, {"101", "Ana", "Operador", "001.002"}},
+         1,
+         prefix +
+             QString::fromUtf8(
+                 "D2 traz \"001.002\", mas a coluna D deve trazer o nome do departamento (não o código)") +
+             suffix},
+        {"date column without a date",
+         {title, {"101", "Ana", "", "Produção", "", "Produção"}},
+         1,
+         prefix +
+             QString::fromUtf8("F2 traz \"Produção\", mas a coluna F deve trazer a data de admissão (dd/mm/aaaa)") +
+             suffix},
+        {"PIS column without a PIS",
+         {title, {"101", "Ana", "", "", "", "02/03/2020", "02/03/2020"}},
+         1,
+         prefix +
+             QString::fromUtf8(
+                 "G2 traz \"02/03/2020\", mas a coluna G deve trazer o PIS (só números, até 11 dígitos)") +
+             suffix},
+        {"PIS too long",
+         {title, {"101", "Ana"}, {"102", "Bia", "", "", "", "", "120.00000.00-11"}},
+         1,
+         prefix +
+             QString::fromUtf8(
+                 "G3 traz \"120.00000.00-11\", mas a coluna G deve trazer o PIS (só números, até 11 dígitos)") +
+             suffix},
+        {"time column without a time",
+         {title, {"101", "Ana", "", "", "", "", "", "", "8h"}},
+         1,
+         prefix +
+             QString::fromUtf8("I2 traz \"8h\", mas a coluna I deve trazer o 1º horário de segunda a sexta (hh:mm)") +
+             suffix},
+        {"line break in the register (Alt+Enter)",
+         {title, {"10001\n99", "Ana"}},
+         1,
          QString::fromUtf8("A célula A2 (linha 2, coluna A: o registro do funcionário)") + control},
-        {"tab in the name", {title, {"101", "Ana\tSouza"}}, 1,
+        {"tab in the name",
+         {title, {"101", "Ana\tSouza"}},
+         1,
          QString::fromUtf8("A célula B2 (linha 2, coluna B: o nome do funcionário)") + control},
-        {"carriage return in the department", {title, {"101", "Ana"}, {"102", "Bia", "", "Produção\rSul"}}, 1,
+        {"carriage return in the department",
+         {title, {"101", "Ana"}, {"102", "Bia", "", "Produção\rSul"}},
+         1,
          QString::fromUtf8("A célula D3 (linha 3, coluna D: o nome do departamento (não o código))") + control},
     };
     for (const Case& c : cases) {
@@ -559,13 +640,25 @@ TEST_F(SheetImport, SheetsThatDoNotReadAsTheLayoutAreRefusedAndStoreNothing)
     const QStringList bankTitle{"Registro", "PIS", "Nome", "Saldo"};
     const Case bank[] = {
         {"own grid export", exportRows, 1,
-         prefix + QString::fromUtf8("A1 traz o título \"Nome\", mas a coluna A deve trazer o registro do funcionário") + suffix},
-        {"balance as a number", {bankTitle, {"101", "", "Ana", "1,5"}}, 1,
-         prefix + QString::fromUtf8("D2 traz \"1,5\", mas a coluna D deve trazer o saldo em horas (hh:mm, com \"-\" antes de um "
-                                    "saldo negativo)") + suffix},
-        {"PIS column with names", {bankTitle, {"", "Ana Souza", "Ana", "1:00"}}, 1,
-         prefix + QString::fromUtf8("B2 traz \"Ana Souza\", mas a coluna B deve trazer o PIS (só números, até 11 dígitos)") + suffix},
-        {"line break in the register", {bankTitle, {"101\n2", "", "Ana", "1:00"}}, 1,
+         prefix + QString::fromUtf8("A1 traz o título \"Nome\", mas a coluna A deve trazer o registro do funcionário") +
+             suffix},
+        {"balance as a number",
+         {bankTitle, {"101", "", "Ana", "1,5"}},
+         1,
+         prefix +
+             QString::fromUtf8(
+                 "D2 traz \"1,5\", mas a coluna D deve trazer o saldo em horas (hh:mm, com \"-\" antes de um "
+                 "saldo negativo)") +
+             suffix},
+        {"PIS column with names",
+         {bankTitle, {"", "Ana Souza", "Ana", "1:00"}},
+         1,
+         prefix +
+             QString::fromUtf8("B2 traz \"Ana Souza\", mas a coluna B deve trazer o PIS (só números, até 11 dígitos)") +
+             suffix},
+        {"line break in the register",
+         {bankTitle, {"101\n2", "", "Ana", "1:00"}},
+         1,
          QString::fromUtf8("A célula A2 (linha 2, coluna A: o registro do funcionário)") + control},
     };
     for (const Case& c : bank) {
@@ -577,15 +670,17 @@ TEST_F(SheetImport, SheetsThatDoNotReadAsTheLayoutAreRefusedAndStoreNothing)
     // Titles and cells that do fit pass: other words for the same columns, empty cells, "24:00", a punctuated PIS.
     auto o = options();
     EXPECT_EQ(errorOf([&] {
-                  VerificarPlanilhaFuncionarios({{"Código", "Funcionário", "Nome do Cargo", "Nome da Empresa"}, {"101", "Ana"}}, o);
+                  VerificarPlanilhaFuncionarios(
+                      {{"Código", "Funcionário", "Nome do Cargo", "Nome da Empresa"}, {"101", "Ana"}}, o);
               }),
               QString());
     EXPECT_EQ(errorOf([&] {
-                  VerificarPlanilhaFuncionarios({{"Matrícula", "Nome do Funcionário", "Função", "Setor", "CNPJ", "Data de Admissão",
-                                                  "PIS/PASEP", "Cartão", "Entrada", "Saída", "Horário 3", "", "SabEnt1"},
-                                                 {"101", "Ana", "", "", "", "", "120.00000.00-1", "", "8:00", "24:00"},
-                                                 {"", "sem registro: não é lida", "", "2", "", "x"}},
-                                                o);
+                  VerificarPlanilhaFuncionarios(
+                      {{"Matrícula", "Nome do Funcionário", "Função", "Setor", "CNPJ", "Data de Admissão", "PIS/PASEP",
+                        "Cartão", "Entrada", "Saída", "Horário 3", "", "SabEnt1"},
+                       {"101", "Ana", "", "", "", "", "120.00000.00-1", "", "8:00", "24:00"},
+                       {"", "sem registro: não é lida", "", "2", "", "x"}},
+                      o);
               }),
               QString());
 }
@@ -607,11 +702,12 @@ TEST_F(SheetImport, PreviewCountsWhatTheImportWillCreate)
     EXPECT_EQ(p.NovosDepartamentos, QStringList{QString::fromUtf8("Expedição")});
     EXPECT_EQ(p.NovosCargos, QStringList{QStringLiteral("Soldador")});
     EXPECT_EQ(TextoPreviaFuncionarios(p, true),
-              QString::fromUtf8("A importação vai gravar:\n- 2 funcionário(s) novo(s);\n- 1 funcionário(s) já cadastrado(s) "
-                                "atualizado(s): os dados ficam como estão e cada um recebe só os horários e o crachá que ainda não "
-                                "tiver;\n- 1 departamento(s) novo(s): Expedição;\n- 1 cargo(s) novo(s): Soldador.\n\n"
-                                "Os eventos, faixas, feriados, parâmetros e motivos do grupo serão substituídos pelos padrões.\n\n"
-                                "Deseja importar?"));
+              QString::fromUtf8(
+                  "A importação vai gravar:\n- 2 funcionário(s) novo(s);\n- 1 funcionário(s) já cadastrado(s) "
+                  "atualizado(s): os dados ficam como estão e cada um recebe só os horários e o crachá que ainda não "
+                  "tiver;\n- 1 departamento(s) novo(s): Expedição;\n- 1 cargo(s) novo(s): Soldador.\n\n"
+                  "Os eventos, faixas, feriados, parâmetros e motivos do grupo serão substituídos pelos padrões.\n\n"
+                  "Deseja importar?"));
     // Every row inserts when existing registers are not ignored.
     auto todos = options();
     todos.IgnorarRepetidos = false;
@@ -624,7 +720,8 @@ TEST_F(SheetImport, PreviewCountsWhatTheImportWillCreate)
     const int cargos = count("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 1000 AND rtrim(car_descricao) <> ''");
     ImportarFuncionariosPlanilha(db(), rows, options());
     EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), funcionarios + p.Novos);
-    EXPECT_EQ(count("SELECT count(*) FROM dbo.empresas WHERE emp_grupo = 1000"), departamentos + int(p.NovosDepartamentos.size()));
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.empresas WHERE emp_grupo = 1000"),
+              departamentos + int(p.NovosDepartamentos.size()));
     EXPECT_EQ(count("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 1000 AND rtrim(car_descricao) <> ''"),
               cargos + int(p.NovosCargos.size()));
     p = PreviaImportacaoFuncionarios(db(), rows, options());
@@ -665,9 +762,10 @@ protected:
             openssl.setStandardOutputFile(QProcess::nullDevice());
             openssl.setStandardErrorFile(QProcess::nullDevice());
             openssl.start(QStringLiteral("openssl"),
-                          {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                           "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", certs->filePath(QString::fromLatin1(name) + ".key"),
-                           "-out", certs->filePath(QString::fromLatin1(name) + ".pem")});
+                          {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                           "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout",
+                           certs->filePath(QString::fromLatin1(name) + ".key"), "-out",
+                           certs->filePath(QString::fromLatin1(name) + ".pem")});
             openssl.waitForFinished(60000);
         }
     }
@@ -690,8 +788,8 @@ protected:
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
         page.write("<html>manutencao</html>");
         page.close();
-        server = std::make_unique<TestLocalServer>(QStringLiteral(INTERNET_SERVERS),
-                                                   QStringList{"https", cert("servidor"), key("servidor"), site.path()});
+        server = std::make_unique<TestLocalServer>(
+            QStringLiteral(INTERNET_SERVERS), QStringList{"https", cert("servidor"), key("servidor"), site.path()});
         ASSERT_GT(server->port(), 0);
         base = QStringLiteral("https://127.0.0.1:%1").arg(server->port());
     }
@@ -713,7 +811,8 @@ TEST_F(SheetTemplate, DownloadsOnlyAWholeWorkbookFromAVerifiedServer)
 {
     EXPECT_EQ(EnderecoPlanilhaModelo(base + "/", TModeloPlanilha::Funcionarios),
               base + "/suporte/arquivos/implantacao/modeloimplantacao.xlsx");
-    EXPECT_EQ(EnderecoPlanilhaModelo(base, TModeloPlanilha::BancoHoras), base + "/suporte/arquivos/implantacao/ModeloBancoHoras.xlsx");
+    EXPECT_EQ(EnderecoPlanilhaModelo(base, TModeloPlanilha::BancoHoras),
+              base + "/suporte/arquivos/implantacao/ModeloBancoHoras.xlsx");
     const QString target = home.filePath(QStringLiteral("Documentos/Horvane/Arquivos/ModeloImplantacao.xlsx"));
     BaixarPlanilhaModelo(base, cert("servidor"), TModeloPlanilha::Funcionarios, target);
     const QByteArray good = bytes(site.filePath(QStringLiteral("suporte/arquivos/implantacao/modeloimplantacao.xlsx")));
@@ -728,25 +827,28 @@ TEST_F(SheetTemplate, DownloadsOnlyAWholeWorkbookFromAVerifiedServer)
         QString error;  // the message begins so
     } cases[] = {
         {"404", base + "/vazio", cert("servidor"), TModeloPlanilha::Funcionarios,
-         QString::fromUtf8("Não foi possível baixar a planilha modelo de ") + base
-             + "/vazio/suporte/arquivos/implantacao/modeloimplantacao.xlsx: o servidor respondeu 404."},
+         QString::fromUtf8("Não foi possível baixar a planilha modelo de ") + base +
+             "/vazio/suporte/arquivos/implantacao/modeloimplantacao.xlsx: o servidor respondeu 404."},
         {"certificate of another server", base, cert("outro"), TModeloPlanilha::Funcionarios,
          QString::fromUtf8("Não foi possível baixar a planilha modelo de ") + url + ": "},
         {"system authorities only", base, QString(), TModeloPlanilha::Funcionarios,
          QString::fromUtf8("Não foi possível baixar a planilha modelo de ") + url + ": "},
         {"not a workbook", base, cert("servidor"), TModeloPlanilha::BancoHoras,
-         QString::fromUtf8("O arquivo recebido de ") + base
-             + QString::fromUtf8("/suporte/arquivos/implantacao/ModeloBancoHoras.xlsx não é uma planilha do Excel: a planilha "
-                                 "modelo não foi gravada.")},
-        {"plain HTTP", "http://127.0.0.1:" + QString::number(server->port()), cert("servidor"), TModeloPlanilha::Funcionarios,
-         QString::fromUtf8("O endereço do servidor de suporte (http://127.0.0.1:") + QString::number(server->port())
-             + QString::fromUtf8(") não usa HTTPS: a planilha modelo não foi baixada.")},
+         QString::fromUtf8("O arquivo recebido de ") + base +
+             QString::fromUtf8(
+                 "/suporte/arquivos/implantacao/ModeloBancoHoras.xlsx não é uma planilha do Excel: a planilha "
+                 "modelo não foi gravada.")},
+        {"plain HTTP", "http://127.0.0.1:" + QString::number(server->port()), cert("servidor"),
+         TModeloPlanilha::Funcionarios,
+         QString::fromUtf8("O endereço do servidor de suporte (http://127.0.0.1:") + QString::number(server->port()) +
+             QString::fromUtf8(") não usa HTTPS: a planilha modelo não foi baixada.")},
     };
     for (const Case& c : cases) {
         const QString err = errorOf([&] { BaixarPlanilhaModelo(c.servidor, c.ca, c.modelo, target); });
         EXPECT_TRUE(err.startsWith(c.error)) << c.what << ": " << err.toStdString();
         EXPECT_EQ(bytes(target), good) << c.what;  // the earlier file stays as it was
-        EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files), QStringList{"ModeloImplantacao.xlsx"}) << c.what;
+        EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files), QStringList{"ModeloImplantacao.xlsx"})
+            << c.what;
     }
 }
 
@@ -787,7 +889,8 @@ TEST_F(SheetTemplate, TheLinkSavesIntoTheDocumentsFolderAndOpensOrSaysWhere)
         // The hour-bank window's template is a page on this site: refused, nothing saved or opened.
         TfrmImportacaoPlanilhaBancoHoras w(sessao);
         EXPECT_FALSE(w.BaixarModelo());
-        EXPECT_TRUE(messages.texts.value(1).contains(QString::fromUtf8("não é uma planilha do Excel"))) << messages.texts.value(1).toStdString();
+        EXPECT_TRUE(messages.texts.value(1).contains(QString::fromUtf8("não é uma planilha do Excel")))
+            << messages.texts.value(1).toStdString();
         EXPECT_EQ(messages.icons.value(1), QMessageBox::Critical);
         EXPECT_FALSE(QFile::exists(ArquivoPlanilhaModelo(TModeloPlanilha::BancoHoras)));
         EXPECT_EQ(opened.size(), 2);

@@ -46,9 +46,11 @@ protected:
         static const bool registrados = (RegistrarLancadoresCadastros(Lancadores()), true);
         (void)registrados;
         db().exec(QStringLiteral(
-            "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (7101, 'Padaria Central'), (7102, 'Outra') ON CONFLICT DO NOTHING;"
+            "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (7101, 'Padaria Central'), (7102, 'Outra') ON "
+            "CONFLICT DO NOTHING;"
             "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES "
-            "(7111, 7101, '710', 'Matriz'), (7112, 7101, '710.001', 'Padaria'), (7113, 7101, '710.002', 'Confeitaria'), "
+            "(7111, 7101, '710', 'Matriz'), (7112, 7101, '710.001', 'Padaria'), (7113, 7101, '710.002', "
+            "'Confeitaria'), "
             "(7114, 7101, '7100', 'Depósito'), (7121, 7102, '720', 'Outra Matriz') ON CONFLICT DO NOTHING"));
         sessao.Conn = &db();
         sessao.Grupo = 7101;
@@ -141,8 +143,9 @@ TEST_F(SmallRegisters, EachRegisterNewEditRequiredDelete)
         int refreshed = 0;
         QStringList announced;
         QObject ctx;
-        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, &ctx,
-                         [&announced](const QString& table, const QVariant& key) { announced << table + "=" + key.toString(); });
+        QObject::connect(
+            &sessao.Notificador(), &TWNotificador::alterado, &ctx,
+            [&announced](const QString& table, const QVariant& key) { announced << table + "=" + key.toString(); });
         auto dialog = [&] { return std::make_unique<TfrmCadastroEdicao>(sessao, c.dialog([&] { ++refreshed; })); };
 
         // a blank description is refused by name and saves nothing
@@ -171,8 +174,9 @@ TEST_F(SmallRegisters, EachRegisterNewEditRequiredDelete)
             EXPECT_GT(key, 0);
             EXPECT_EQ(refreshed, 1);
             EXPECT_EQ(announced, QStringList{t + "=" + QString::number(key)}) << "the save announces its table";
-            EXPECT_EQ(rows("SELECT " + p + "_descricao, " + p + "_grupo FROM " + t + " WHERE " + p + "_ind = $1", {key}),
-                      "Atendente de balcão,7101");
+            EXPECT_EQ(
+                rows("SELECT " + p + "_descricao, " + p + "_grupo FROM " + t + " WHERE " + p + "_ind = $1", {key}),
+                "Atendente de balcão,7101");
         }
         // edit: the heading shows the row, the change is written
         {
@@ -217,8 +221,10 @@ TEST_F(SmallRegisters, EachRegisterNewEditRequiredDelete)
 TEST_F(SmallRegisters, JobTitleCountLeavesOutDismissed)
 {
     db().exec(QStringLiteral(
-        "INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (7131, 7101, 'Padeiro'), (7132, 7101, 'Caixa');"
-        "INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_dt_dem, func_pwd, func_cargo, func_marcado_exclusao) VALUES "
+        "INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (7131, 7101, 'Padeiro'), (7132, 7101, "
+        "'Caixa');"
+        "INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_dt_dem, func_pwd, func_cargo, "
+        "func_marcado_exclusao) VALUES "
         "(7112, 'Ana', '2020-01-02', NULL, '', 7131, 0), (7112, 'Bruno', '2020-01-02', '2024-05-31', '', 7131, 0), "
         "(7112, 'Carla', '2020-01-02', NULL, '', 7131, 1), (7113, 'Davi', '2020-01-02', NULL, '', 7132, 0)"));
     TWListWindow list(DescritorCargos(sessao));
@@ -258,7 +264,8 @@ TEST_F(SmallRegisters, HolidaysByKindAndDepartment)
         natal = w.Indice();
         EXPECT_EQ(refreshed, 1);
     }
-    EXPECT_EQ(rows("SELECT fer_descricao, fer_dia, fer_mes, fer_data, fer_empresa, fer_grupo FROM dbo.feriados ORDER BY fer_ind"),
+    EXPECT_EQ(rows("SELECT fer_descricao, fer_dia, fer_mes, fer_data, fer_empresa, fer_grupo FROM dbo.feriados ORDER "
+                   "BY fer_ind"),
               "Natal,25,12,,7111,7101|Natal,25,12,,7112,7101|Natal,25,12,,7113,7101");
 
     // the day is checked against the month; nothing is written
@@ -286,7 +293,9 @@ TEST_F(SmallRegisters, HolidaysByKindAndDepartment)
         type(w.edData, "24/12/2026");
         EXPECT_TRUE(ok(w));
     }
-    EXPECT_EQ(rows("SELECT fer_dia, fer_mes, to_char(fer_data, 'YYYY-MM-DD'), fer_empresa FROM dbo.feriados WHERE fer_ind = $1", {natal}),
+    EXPECT_EQ(rows("SELECT fer_dia, fer_mes, to_char(fer_data, 'YYYY-MM-DD'), fer_empresa FROM dbo.feriados WHERE "
+                   "fer_ind = $1",
+                   {natal}),
               "25,12,2026-12-24,7111");
     EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.feriados").toInt(), 3);
     // read back as movable
@@ -301,7 +310,8 @@ TEST_F(SmallRegisters, HolidaysByKindAndDepartment)
                              "(7101, 'Confraternização Universal', 1, 1), (7102, 'De outro grupo', 2, 2)"));
     TWListWindow list(DescritorFeriados(sessao));
     list.CarregarLista();
-    EXPECT_EQ(column(list.sgLista, 0), QStringList({"Confraternização Universal", "Natal (Matriz)", "Natal (Padaria)", "Natal (Confeitaria)"}));
+    EXPECT_EQ(column(list.sgLista, 0),
+              QStringList({"Confraternização Universal", "Natal (Matriz)", "Natal (Padaria)", "Natal (Confeitaria)"}));
     EXPECT_EQ(column(list.sgLista, 1), QStringList({"", "24/12/2026", "", ""}));
     EXPECT_EQ(list.pmLista->actions().first()->text(), "Novo Feriado");
     db().exec(QStringLiteral("DELETE FROM dbo.feriados"));
@@ -404,7 +414,8 @@ TEST_F(SmallRegisters, TerminalsAssignedOnceAndProgramPerGroup)
         "(7151, 7112, 'Ana', '2020-01-02', ''), (7152, 7112, 'Bruno', '2020-01-02', '')"));
     int refreshed = 0;
     for (int pass = 0; pass < 2; ++pass) {
-        TfrmTerminalAssociarFuncionario w(sessao, {7151, 7152}, QStringLiteral("2 funcionários selecionados"), [&] { ++refreshed; });
+        TfrmTerminalAssociarFuncionario w(sessao, {7151, 7152}, QStringLiteral("2 funcionários selecionados"),
+                                          [&] { ++refreshed; });
         EXPECT_EQ(w.windowTitle(), "Associar Terminal");
         EXPECT_EQ(w.lbTituloVista->text(), "2 funcionários selecionados");
         ASSERT_EQ(w.lbTerminais->count(), 2);
@@ -431,7 +442,8 @@ TEST_F(SmallRegisters, TerminalsAssignedOnceAndProgramPerGroup)
     }
     EXPECT_EQ(rows("SELECT cfg_grupo, cfg_terminal_executavel_path FROM dbo.config WHERE cfg_grupo IN (7101, 7102)"),
               "7101,/opt/relogio/novo");
-    db().exec(QStringLiteral("DELETE FROM dbo.terminaisfuncionarios; DELETE FROM dbo.funcionarios; DELETE FROM dbo.terminais"));
+    db().exec(QStringLiteral(
+        "DELETE FROM dbo.terminaisfuncionarios; DELETE FROM dbo.funcionarios; DELETE FROM dbo.terminais"));
 }
 
 }  // namespace

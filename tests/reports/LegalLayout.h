@@ -56,7 +56,8 @@ inline QList<Field> trailer() { return {{"NSR", 1, 9, Kind::Numeric}, {"tipo", 1
 inline QList<RecordType> afdt()
 {
     return {{'1', 215, header()},
-            {'2', 155,
+            {'2',
+             155,
              {{"NSR", 1, 9, Kind::Numeric},
               {"tipo", 10, 1, Kind::Fixed, "2"},
               {"data da marcação", 11, 8, Kind::Date},
@@ -97,7 +98,8 @@ inline QList<RecordType> acjef()
             {"sinal do saldo", 87, 1, Kind::OneOf, "12"},
             {"saldo de horas", 88, 4, Kind::Hours}};
     return {{'1', 215, header()},
-            {'2', 30,
+            {'2',
+             30,
              {{"NSR", 1, 9, Kind::Numeric},
               {"tipo", 10, 1, Kind::Fixed, "2"},
               {"código do horário", 11, 4, Kind::Numeric},
@@ -126,9 +128,11 @@ inline QString checkField(const Field& f, const QByteArray& v)
         return digits(v) ? QString() : QStringLiteral("não numérico");
     case Kind::Date:
         return digits(v) && QDate::fromString(QString::fromLatin1(v), QStringLiteral("ddMMyyyy")).isValid()
-                   ? QString() : QStringLiteral("data inválida");
+                   ? QString()
+                   : QStringLiteral("data inválida");
     case Kind::Time:
-        return digits(v) && v.left(2).toInt() < 24 && v.mid(2).toInt() < 60 ? QString() : QStringLiteral("hora inválida");
+        return digits(v) && v.left(2).toInt() < 24 && v.mid(2).toInt() < 60 ? QString()
+                                                                            : QStringLiteral("hora inválida");
     case Kind::Hours:
         return digits(v) && v.mid(2).toInt() < 60 ? QString() : QStringLiteral("horas inválidas");
     case Kind::Alpha:
@@ -139,8 +143,9 @@ inline QString checkField(const Field& f, const QByteArray& v)
     case Kind::Fixed:
         return v == QByteArray(f.text) ? QString() : QStringLiteral("diferente de \"%1\"").arg(QLatin1String(f.text));
     case Kind::OneOf:
-        return v.size() == 1 && QByteArray(f.text).contains(v[0]) ? QString()
-                                                                    : QStringLiteral("fora de \"%1\"").arg(QLatin1String(f.text));
+        return v.size() == 1 && QByteArray(f.text).contains(v[0])
+                   ? QString()
+                   : QStringLiteral("fora de \"%1\"").arg(QLatin1String(f.text));
     }
     return {};
 }

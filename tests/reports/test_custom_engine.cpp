@@ -44,8 +44,12 @@ QStringList linhasDaGrade(const TWStringGrid& g, int colTexto)
     QStringList out;
     for (int r = g.FixedRows(); r < g.RowCount(); ++r) {
         switch (g.RowKind(r)) {
-        case TWRowKind::Group: out << "G:" + g.Cells(g.ColGroup, r); break;
-        case TWRowKind::Total: out << "T:" + g.Cells(g.ColGroup, r); break;
+        case TWRowKind::Group:
+            out << "G:" + g.Cells(g.ColGroup, r);
+            break;
+        case TWRowKind::Total:
+            out << "T:" + g.Cells(g.ColGroup, r);
+            break;
         case TWRowKind::Data: {
             const QString t = g.Cells(colTexto, r);
             out << (t.isEmpty() ? QStringLiteral("-") : "D:" + t);
@@ -58,9 +62,11 @@ QStringList linhasDaGrade(const TWStringGrid& g, int colTexto)
 
 TEST(CustomReportGrid, GroupsTotalsWidthsAndTheExtraColumn)
 {
-    const TResultadoRelatorio res = resultado({{"setor", 30}, {"nome", 0}, {"horas", 5}},
-                                              {{"A", "Ana", "8:00"}, {"A", "Bruno", "7:00"}, {"A", "Carla", "6:00"},
-                                               {"B", "Davi", "5:00"}, {"B", "Elisa", "4:00"}});
+    const TResultadoRelatorio res = resultado({{"setor", 30}, {"nome", 0}, {"horas", 5}}, {{"A", "Ana", "8:00"},
+                                                                                           {"A", "Bruno", "7:00"},
+                                                                                           {"A", "Carla", "6:00"},
+                                                                                           {"B", "Davi", "5:00"},
+                                                                                           {"B", "Elisa", "4:00"}});
     struct Case {
         const char* texto;
         QStringList linhas;
@@ -77,10 +83,12 @@ TEST(CustomReportGrid, GroupsTotalsWidthsAndTheExtraColumn)
          {"G:A", "D:Ana", "D:Bruno", "D:Carla", "G:B", "D:Davi", "D:Elisa", "-", "-"},
          {"0", "20", "30"}},
         // no directives at all: no grouping, computed widths (10 X's for a column of no declared size)
-        {"SELECT 1", {"D:Ana", "D:Bruno", "D:Carla", "D:Davi", "D:Elisa", "-", "-"},
+        {"SELECT 1",
+         {"D:Ana", "D:Bruno", "D:Carla", "D:Davi", "D:Elisa", "-", "-"},
          {QString::number(x * 30), QString::number(x * 10), QString::number(x * 5)}},
         // a group column that is no number means no grouping
-        {"--COLUNAGRUPO#um#", {"D:Ana", "D:Bruno", "D:Carla", "D:Davi", "D:Elisa", "-", "-"},
+        {"--COLUNAGRUPO#um#",
+         {"D:Ana", "D:Bruno", "D:Carla", "D:Davi", "D:Elisa", "-", "-"},
          {QString::number(x * 30), QString::number(x * 10), QString::number(x * 5)}},
     };
     for (const Case& c : cases) {
@@ -102,11 +110,11 @@ TEST(CustomReportGrid, GroupsTotalsWidthsAndTheExtraColumn)
 TEST(CustomReportGrid, TheGroupTestLooksAtTheRowAbove)
 {
     // an empty group text joins the running group; the same text after it opens a new group row
-    const TResultadoRelatorio res =
-        resultado({{"g", 0}, {"n", 0}}, {{"A", "1"}, {"", "2"}, {"A", "3"}, {"A", "4"}});
+    const TResultadoRelatorio res = resultado({{"g", 0}, {"n", 0}}, {{"A", "1"}, {"", "2"}, {"A", "3"}, {"A", "4"}});
     TWStringGrid g;
     MontarGradeRelatorio(&g, LerDiretivasRelatorio("--COLUNAGRUPO#0#--GRUPONREGISTROS#1#"), {}, res);
-    EXPECT_EQ(linhasDaGrade(g, 1), QStringList({"G:A", "D:1", "D:2", "T:_Total 2", "G:A", "D:3", "D:4", "T:_Total 2", "-", "-"}));
+    EXPECT_EQ(linhasDaGrade(g, 1),
+              QStringList({"G:A", "D:1", "D:2", "T:_Total 2", "G:A", "D:3", "D:4", "T:_Total 2", "-", "-"}));
 }
 
 TEST(CustomReportGrid, AWidthThatIsNoIntegerRaisesAndTheGridKeepsItsRows)
@@ -116,7 +124,8 @@ TEST(CustomReportGrid, AWidthThatIsNoIntegerRaisesAndTheGridKeepsItsRows)
     MontarGradeRelatorio(&g, LerDiretivasRelatorio("--TITULO#T#"), {}, res);
     const QStringList antes = linhasDaGrade(g, 0);
     for (const char* larguras : {"--LARGURA#70%,10#", "--LARGURA#10,x#"})
-        EXPECT_THROW(MontarGradeRelatorio(&g, LerDiretivasRelatorio(larguras), {}, resultado({{"c", 0}, {"d", 0}}, {{"9", "9"}})),
+        EXPECT_THROW(MontarGradeRelatorio(&g, LerDiretivasRelatorio(larguras), {},
+                                          resultado({{"c", 0}, {"d", 0}}, {{"9", "9"}})),
                      WError);
     EXPECT_EQ(linhasDaGrade(g, 0), antes);
     EXPECT_EQ(g.Cells(0, 0), "a");
@@ -148,9 +157,11 @@ TEST(CustomReportGrid, PageBreaksComeBeforeGroupsAndTotalsStayWithTheirRows)
                 linhas << QStringList{grupo, QStringLiteral("nome %1").arg(i)};
         for (const char* quebra : {"1", "0"}) {
             TWStringGrid g;
-            MontarGradeRelatorio(&g,
-                                 LerDiretivasRelatorio(QStringLiteral("--COLUNAGRUPO#0#--GRUPONREGISTROS#1#--GRUPOQUEBRA#%1#--LARGURA#,200#").arg(quebra)),
-                                 {}, resultado({{"setor", 0}, {"nome", 0}}, linhas));
+            MontarGradeRelatorio(
+                &g,
+                LerDiretivasRelatorio(
+                    QStringLiteral("--COLUNAGRUPO#0#--GRUPONREGISTROS#1#--GRUPOQUEBRA#%1#--LARGURA#,200#").arg(quebra)),
+                {}, resultado({{"setor", 0}, {"nome", 0}}, linhas));
             TQRStringgridReport rep;
             rep.StringGrid = &g;
             rep.ReportTitle = "Relatório";
@@ -169,7 +180,8 @@ TEST(CustomReportGrid, PageBreaksComeBeforeGroupsAndTotalsStayWithTheirRows)
                     // a page opened by a break starts with its group row; one opened because the page was
                     // full goes on with rows (and the total) of the same group
                     const bool group = t.contains("B") || t.contains("C");
-                    const bool rows = std::any_of(t.begin(), t.end(), [](const QString& s) { return s.startsWith("nome"); });
+                    const bool rows =
+                        std::any_of(t.begin(), t.end(), [](const QString& s) { return s.startsWith("nome"); });
                     EXPECT_TRUE(group || rows) << porGrupo << " page " << i;
                 }
         }
@@ -183,14 +195,17 @@ protected:
     void SetUp() override
     {
         DbSuite::SetUp();
-        grupo = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Empresa Teste') RETURNING gru_ind").toInt();
-        db().exec("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES ($1, 'Operador'), ($1, 'Conferente'), ($1, 'Gerente')",
+        grupo =
+            db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Empresa Teste') RETURNING gru_ind").toInt();
+        db().exec("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES ($1, 'Operador'), ($1, 'Conferente'), ($1, "
+                  "'Gerente')",
                   {grupo});
         WorkingContext().GrupoAtivo = {grupo, QStringLiteral("Empresa Teste")};
     }
     void relatorio(const QString& descricao, const QString& sql)
     {
-        db().exec("INSERT INTO dbo.relatorios (rel_grupo, rel_descricao, rel_sql) VALUES ($1, $2, $3)", {grupo, descricao, sql});
+        db().exec("INSERT INTO dbo.relatorios (rel_grupo, rel_descricao, rel_sql) VALUES ($1, $2, $3)",
+                  {grupo, descricao, sql});
     }
     int cargos() { return db().scalar("SELECT count(*) FROM dbo.cargos").toInt(); }
     QString erro(const QString& sql)
@@ -207,14 +222,18 @@ protected:
 
 TEST_F(CustomReportDb, ADirectiveTextIntoAGridAndAPdf)
 {
-    relatorio("Cargos por grupo",
-              "--TITULO#Cargos de %GRUPO%#\r\n--SUBTITULO#Lista 'completa'#\r\n--COLUNAGRUPO#0#\r\n--GRUPONREGISTROS#1#\r\n"
-              "--ORIENTACAO#paisagem#\r\n--LARGURA#,200#\r\n"
-              "SELECT CASE WHEN car_descricao LIKE 'G%' THEN 'Chefia' ELSE 'Equipe' END AS \"Grupo\", car_descricao AS \"Cargo\" "
-              "FROM dbo.cargos WHERE car_grupo = %GRUPO% ORDER BY 1, 2");
+    relatorio(
+        "Cargos por grupo",
+        "--TITULO#Cargos de %GRUPO%#\r\n--SUBTITULO#Lista 'completa'#\r\n--COLUNAGRUPO#0#\r\n--GRUPONREGISTROS#1#\r\n"
+        "--ORIENTACAO#paisagem#\r\n--LARGURA#,200#\r\n"
+        "SELECT CASE WHEN car_descricao LIKE 'G%' THEN 'Chefia' ELSE 'Equipe' END AS \"Grupo\", car_descricao AS "
+        "\"Cargo\" "
+        "FROM dbo.cargos WHERE car_grupo = %GRUPO% ORDER BY 1, 2");
     TWStringGrid g;
     QString titulo, subtitulo;
-    const TPlaceholderRelatorio placeholder = [&](const QString& s) { return QString(s).replace("%GRUPO%", QString::number(grupo)); };
+    const TPlaceholderRelatorio placeholder = [&](const QString& s) {
+        return QString(s).replace("%GRUPO%", QString::number(grupo));
+    };
     PreencherGradeRelatorio(db(), &g, grupo, "Cargos por grupo", placeholder, titulo, subtitulo);
     EXPECT_EQ(titulo, QStringLiteral("Cargos de %1").arg(grupo));
     EXPECT_EQ(subtitulo, "Lista completa");
@@ -237,8 +256,8 @@ TEST_F(CustomReportDb, ADirectiveTextIntoAGridAndAPdf)
     p.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    for (const QString& s : {QStringLiteral("Cargos de %1").arg(grupo), QStringLiteral("Lista completa"), QStringLiteral("Equipe"),
-                             QStringLiteral("Gerente"), QStringLiteral("Total 2")})
+    for (const QString& s : {QStringLiteral("Cargos de %1").arg(grupo), QStringLiteral("Lista completa"),
+                             QStringLiteral("Equipe"), QStringLiteral("Gerente"), QStringLiteral("Total 2")})
         EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
 
     // a report that is not there ends with a message and leaves the grid as it was
@@ -256,10 +275,12 @@ TEST_F(CustomReportDb, WritesAndSecondStatementsAreRefusedAndChangeNothing)
     db().exec("SELECT set_config('teste.x', '1', false)");
     ConcederUsuarioRelatorios(db());  // the new function gets its grant
     // the report role belongs only to the group the server's sign-in rules name
-    EXPECT_EQ(db().scalar("SELECT string_agg(g.rolname, ',') FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid "
-                          "JOIN pg_roles r ON r.oid = m.member "
-                          "WHERE r.rolname = (SELECT usuario FROM privado.usuario_relatorios)").toString(),
-              "tavrino_relatorios");
+    EXPECT_EQ(
+        db().scalar("SELECT string_agg(g.rolname, ',') FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid "
+                    "JOIN pg_roles r ON r.oid = m.member "
+                    "WHERE r.rolname = (SELECT usuario FROM privado.usuario_relatorios)")
+            .toString(),
+        "tavrino_relatorios");
     const int antes = cargos();
     struct Case {
         const char* sql;
@@ -297,14 +318,17 @@ TEST_F(CustomReportDb, WritesAndSecondStatementsAreRefusedAndChangeNothing)
     EXPECT_THROW(rel.exec("UPDATE dbo.cargos SET car_obs = 'x'"), PgError);
     EXPECT_THROW(rel.exec("CREATE TABLE dbo.outra (a integer)"), PgError);
     EXPECT_THROW(rel.exec("SELECT senha FROM privado.usuario_relatorios"), PgError);
-    EXPECT_FALSE(rel.scalar("SELECT rolsuper OR rolcreaterole OR rolcreatedb FROM pg_roles WHERE rolname = current_user").toBool());
+    EXPECT_FALSE(
+        rel.scalar("SELECT rolsuper OR rolcreaterole OR rolcreatedb FROM pg_roles WHERE rolname = current_user")
+            .toBool());
     // a temporary table is allowed to the role (outside the report's read-only transaction)
     EXPECT_NO_THROW(rel.exec("CREATE TEMP TABLE t (a integer)"));
     EXPECT_EQ(cargos(), antes);
 
     // reading works, and the time-out is set
-    const TResultadoRelatorio ok = ExecutarSqlRelatorio(db(), "SELECT car_descricao, current_setting('statement_timeout') AS t "
-                                                                "FROM dbo.cargos ORDER BY 1");
+    const TResultadoRelatorio ok =
+        ExecutarSqlRelatorio(db(), "SELECT car_descricao, current_setting('statement_timeout') AS t "
+                                   "FROM dbo.cargos ORDER BY 1");
     ASSERT_EQ(ok.Linhas.size(), antes);
     EXPECT_EQ(ok.Linhas[0][0], "Conferente");
     EXPECT_EQ(ok.Linhas[0][1], "2min");
@@ -317,11 +341,13 @@ TEST_F(CustomReportDb, WritesAndSecondStatementsAreRefusedAndChangeNothing)
 TEST_F(CustomReportDb, TheReportRoleReadsNoSecretColumn)
 {
     // The list covers every column whose name says it is a password.
-    EXPECT_EQ(db().scalar("SELECT string_agg(c.table_name || '.' || c.column_name, ', ') FROM information_schema.columns c "
-                          "WHERE c.table_schema = 'dbo' AND c.column_name ~* '(password|senha|pwd)' AND NOT EXISTS ("
-                          "SELECT 1 FROM dbo.fn_colunas_sigilosas() s WHERE s.tabela = c.table_name AND s.coluna = c.column_name)")
-                  .toString(),
-              QString());
+    EXPECT_EQ(
+        db().scalar("SELECT string_agg(c.table_name || '.' || c.column_name, ', ') FROM information_schema.columns c "
+                    "WHERE c.table_schema = 'dbo' AND c.column_name ~* '(password|senha|pwd)' AND NOT EXISTS ("
+                    "SELECT 1 FROM dbo.fn_colunas_sigilosas() s WHERE s.tabela = c.table_name AND s.coluna = "
+                    "c.column_name)")
+            .toString(),
+        QString());
     const PgResult lista = db().exec("SELECT tabela::text, coluna::text FROM dbo.fn_colunas_sigilosas() ORDER BY 1, 2");
     ASSERT_GE(lista.rowCount(), 10);
     // A database whose report role could read whole tables (as earlier ones could) is put right.
@@ -348,11 +374,12 @@ TEST_F(CustomReportDb, TheReportRoleReadsNoSecretColumn)
         EXPECT_THROW(rel.exec("SELECT * FROM dbo." + tabela + " LIMIT 1"), PgError) << "not through *";
         EXPECT_THROW(ExecutarSqlRelatorio(db(), "SELECT " + coluna + " FROM dbo." + tabela), WError);
         // the other columns of the table stay readable
-        const QString outra = db().scalar("SELECT column_name FROM information_schema.columns WHERE table_schema = 'dbo' "
-                                          "AND table_name = $1 AND NOT EXISTS (SELECT 1 FROM dbo.fn_colunas_sigilosas() s "
-                                          "WHERE s.tabela = $1 AND s.coluna = column_name) ORDER BY ordinal_position LIMIT 1",
-                                          {tabela})
-                                  .toString();
+        const QString outra =
+            db().scalar("SELECT column_name FROM information_schema.columns WHERE table_schema = 'dbo' "
+                        "AND table_name = $1 AND NOT EXISTS (SELECT 1 FROM dbo.fn_colunas_sigilosas() s "
+                        "WHERE s.tabela = $1 AND s.coluna = column_name) ORDER BY ordinal_position LIMIT 1",
+                        {tabela})
+                .toString();
         EXPECT_NO_THROW(rel.exec("SELECT " + outra + " FROM dbo." + tabela + " LIMIT 1")) << outra.toStdString();
     }
     // tables without a secret are read whole
@@ -368,8 +395,10 @@ TEST_F(CustomReportDb, RowsPastTheLimitAreRefusedAndTheLimitsAreSettings)
         ExecutarSqlRelatorio(db(), "SELECT g, repeat('x', 1000) FROM generate_series(1, 250000) g", l);
         ADD_FAILURE() << "more rows than the limit";
     } catch (const WError& e) {
-        EXPECT_EQ(e.message(), QString::fromUtf8("O relatório tem mais de 10 linhas, o limite dos relatórios personalizados. "
-                                                 "Restrinja a consulta (um período, departamento ou grupo menor) e tente novamente."));
+        EXPECT_EQ(
+            e.message(),
+            QString::fromUtf8("O relatório tem mais de 10 linhas, o limite dos relatórios personalizados. "
+                              "Restrinja a consulta (um período, departamento ou grupo menor) e tente novamente."));
     }
     // a text that is no query still runs and is still bounded
     EXPECT_EQ(ExecutarSqlRelatorio(db(), "SHOW statement_timeout", l).Linhas.value(0).value(0), "2min");
@@ -395,9 +424,10 @@ TEST_F(CustomReportDb, RowsPastTheLimitAreRefusedAndTheLimitsAreSettings)
 
 TEST_F(CustomReportDb, AQuoteInAPlaceholderValueRuns)
 {
-    const int d = db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '001', $2) RETURNING emp_ind",
-                              {grupo, QStringLiteral("Expedição D'Ávila")})
-                      .toInt();
+    const int d =
+        db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '001', $2) RETURNING emp_ind",
+                    {grupo, QStringLiteral("Expedição D'Ávila")})
+            .toInt();
     WorkingContext().DepartamentoAtual = {d, QStringLiteral("Expedição D'Ávila")};
     relatorio("Departamento", "--TITULO#Depto %DEPSELECIONADONOME%#\r\n"
                               "SELECT emp_nome AS \"Nome\" FROM dbo.empresas WHERE emp_nome = '%DEPSELECIONADONOME%' "
@@ -406,9 +436,11 @@ TEST_F(CustomReportDb, AQuoteInAPlaceholderValueRuns)
     login.UserId = 1;
     TWStringGrid g;
     QString titulo, subtitulo;
-    PreencherGradeRelatorio(db(), &g, grupo, "Departamento",
-                            [&](const QString& s) { return ReplaceSqlVariables(db(), login, s); }, titulo, subtitulo);
-    const QString nome = db().scalar("SELECT emp_nome FROM dbo.empresas WHERE emp_ind = $1", {d}).toString().trimmed();  // as stored
+    PreencherGradeRelatorio(
+        db(), &g, grupo, "Departamento", [&](const QString& s) { return ReplaceSqlVariables(db(), login, s); }, titulo,
+        subtitulo);
+    const QString nome =
+        db().scalar("SELECT emp_nome FROM dbo.empresas WHERE emp_ind = $1", {d}).toString().trimmed();  // as stored
     ASSERT_TRUE(nome.contains('\''));
     EXPECT_EQ(g.Cells(0, 1), nome);
     EXPECT_EQ(titulo, "Depto " + QString(nome).remove('\''));  // quotes never reach the title

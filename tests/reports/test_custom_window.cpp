@@ -68,12 +68,15 @@ protected:
     void SetUp() override
     {
         DbSuite::SetUp();
-        grupo = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Empresa Teste') RETURNING gru_ind").toInt();
+        grupo =
+            db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Empresa Teste') RETURNING gru_ind").toInt();
         outro = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Outra') RETURNING gru_ind").toInt();
-        db().exec("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES ($1, 'Operador'), ($1, 'Conferente')", {grupo});
+        db().exec("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES ($1, 'Operador'), ($1, 'Conferente')",
+                  {grupo});
         // made as the editor saves them: directive lines, then the query
-        relatorio(grupo, "Cargos", "--TITULO#Cargos da empresa#\r\n--LARGURA#200#\r\nSELECT car_descricao AS \"Cargo\" "
-                                   "FROM dbo.cargos WHERE car_grupo = %GRUPO% ORDER BY 1");
+        relatorio(grupo, "Cargos",
+                  "--TITULO#Cargos da empresa#\r\n--LARGURA#200#\r\nSELECT car_descricao AS \"Cargo\" "
+                  "FROM dbo.cargos WHERE car_grupo = %GRUPO% ORDER BY 1");
         relatorio(grupo, "Apaga", "DELETE FROM dbo.cargos");
         relatorio(grupo, "Bancos", "SELECT current_database() AS \"Banco\"");
         relatorio(outro, "De outro grupo", "SELECT 1");
@@ -81,15 +84,18 @@ protected:
         sessao.Grupo = grupo;
         sessao.Registry = &registry;
         placeholder = [this](const QString& s) { return QString(s).replace("%GRUPO%", QString::number(grupo)); };
-        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [this](const QString& tabela, const QVariant&) {
-            if (tabela == "dbo.relatorios")
-                ++atualizados;
-        });
+        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado,
+                         [this](const QString& tabela, const QVariant&) {
+                             if (tabela == "dbo.relatorios")
+                                 ++atualizados;
+                         });
     }
     int relatorio(int g, const QString& descricao, const QString& sql)
     {
-        return db().scalar("INSERT INTO dbo.relatorios (rel_grupo, rel_descricao, rel_sql) VALUES ($1, $2, $3) RETURNING rel_ind",
-                           {g, descricao, sql})
+        return db()
+            .scalar(
+                "INSERT INTO dbo.relatorios (rel_grupo, rel_descricao, rel_sql) VALUES ($1, $2, $3) RETURNING rel_ind",
+                {g, descricao, sql})
             .toInt();
     }
     int chave(const QString& descricao)
@@ -150,7 +156,8 @@ TEST_F(CustomReportsWindow, ListEnablingAndHooks)
         QStringList selecao;
         bool um, algum;
     };
-    for (const Case& c : QList<Case>{{{}, false, false}, {{"Bancos"}, true, true}, {{"Bancos", "Cargos"}, false, true}}) {
+    for (const Case& c :
+         QList<Case>{{{}, false, false}, {{"Bancos"}, true, true}, {{"Bancos", "Cargos"}, false, true}}) {
         selecionar(w, c.selecao);
         EXPECT_EQ(Controle<QAction>(w, "btPropriedades")->isEnabled(), c.um) << c.selecao.join(',').toStdString();
         EXPECT_EQ(Controle<QAction>(w, "btExecutar")->isEnabled(), c.um);
@@ -178,8 +185,11 @@ TEST_F(CustomReportsWindow, ListEnablingAndHooks)
         const char* banco;
         bool visivel;
     };
-    for (const Pub& p : QList<Pub>{{true, "horvane4", true}, {true, "LUMBO7", true}, {true, "horvane", false},
-                                   {false, "horvane4", false}, {true, "", false}})
+    for (const Pub& p : QList<Pub>{{true, "horvane4", true},
+                                   {true, "LUMBO7", true},
+                                   {true, "horvane", false},
+                                   {false, "horvane4", false},
+                                   {true, "", false}})
         EXPECT_EQ(TfrmRelatorios::PublicarVisivel(p.dev, p.banco), p.visivel) << p.banco;
 }
 
@@ -275,8 +285,10 @@ TEST_F(CustomReportsWindow, DeleteAfterTheQuestion)
     }
     EXPECT_EQ(lista(w), QStringList({"Cargos"}));
     EXPECT_EQ(lista(outra), QStringList({"Cargos"}));
-    EXPECT_EQ(db().scalar("SELECT string_agg(rel_descricao, ',' ORDER BY rel_descricao) FROM dbo.relatorios WHERE rel_grupo IN ($1, $2)",
-                          {grupo, outro}).toString(),
+    EXPECT_EQ(db().scalar("SELECT string_agg(rel_descricao, ',' ORDER BY rel_descricao) FROM dbo.relatorios WHERE "
+                          "rel_grupo IN ($1, $2)",
+                          {grupo, outro})
+                  .toString(),
               "Cargos,De outro grupo");
     EXPECT_EQ(atualizados, 1);
     EXPECT_FALSE(Controle<QAction>(w, "btExcluir")->isEnabled());

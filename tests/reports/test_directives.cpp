@@ -33,10 +33,10 @@ TEST(ReportDirectives, ReadsOneKey)
 
 TEST(ReportDirectives, ReadsTheSet)
 {
-    const TDiretivasRelatorio d = LerDiretivasRelatorio(QStringLiteral(
-        "--TITULO#Horas por departamento#\r\n--SUBTITULO#Janeiro#\r\n--LARGURA#0,120,60#\r\n"
-        "--ALINHAMENTO#-,L,R#\r\n--ORIENTACAO#paisagem#\r\n--COLUNAGRUPO#0#\r\n--GRUPOQUEBRA#1#\r\n"
-        "--GRUPONREGISTROS#2#\r\n--SELECAO#qualquer#\r\nSELECT 1"));
+    const TDiretivasRelatorio d = LerDiretivasRelatorio(
+        QStringLiteral("--TITULO#Horas por departamento#\r\n--SUBTITULO#Janeiro#\r\n--LARGURA#0,120,60#\r\n"
+                       "--ALINHAMENTO#-,L,R#\r\n--ORIENTACAO#paisagem#\r\n--COLUNAGRUPO#0#\r\n--GRUPOQUEBRA#1#\r\n"
+                       "--GRUPONREGISTROS#2#\r\n--SELECAO#qualquer#\r\nSELECT 1"));
     EXPECT_EQ(d.Titulo, QStringLiteral("Horas por departamento"));
     EXPECT_EQ(d.Subtitulo, QStringLiteral("Janeiro"));
     EXPECT_EQ(d.Larguras, QStringLiteral("0,120,60"));

@@ -92,16 +92,19 @@ TEST(ReportDirectivesWriter, WritesTheOptions)
         {"every option: new lines at the top, the last written topmost", sql,
          opcoes("Horas", "0,200,60", "-,L,R", "paisagem", 0, true, false),
          "--GRUPOQUEBRA#0#\r\n--GRUPONREGISTROS#1#\r\n--COLUNAGRUPO#0#\r\n--ORIENTACAO#paisagem#\r\n"
-         "--ALINHAMENTO#-,L,R#\r\n--LARGURA#0,200,60#\r\n--TITULO#Horas#\r\n" + sql},
+         "--ALINHAMENTO#-,L,R#\r\n--LARGURA#0,200,60#\r\n--TITULO#Horas#\r\n" +
+             sql},
         {"portrait and no group write nothing", sql, opcoes("", "", "", "retrato", -1, true, true), sql},
         {"only exactly paisagem is landscape", "--ORIENTACAO#paisagem#\r\n" + sql,
          opcoes("", "", "", "Paisagem", -1, false, false), sql},
         {"lines in place are replaced where they stand, empty ones removed",
-         "--TITULO#Velho#\r\n--LARGURA#10,20#\r\n--COLUNAGRUPO#1#\r\n--GRUPONREGISTROS#1#\r\n--GRUPOQUEBRA#1#\r\n" + sql,
+         "--TITULO#Velho#\r\n--LARGURA#10,20#\r\n--COLUNAGRUPO#1#\r\n--GRUPONREGISTROS#1#\r\n--GRUPOQUEBRA#1#\r\n" +
+             sql,
          opcoes("Novo", "", "", "retrato", 1, false, true),
          "--TITULO#Novo#\r\n--COLUNAGRUPO#1#\r\n--GRUPONREGISTROS#0#\r\n--GRUPOQUEBRA#1#\r\n" + sql},
         {"Não agrupar removes the three group keys, subtitle and selection stay",
-         "--SUBTITULO#Janeiro#\r\n--COLUNAGRUPO#2#\r\n--GRUPONREGISTROS#1#\r\n--SELECAO#x#\r\n--GRUPOQUEBRA#0#\r\n" + sql,
+         "--SUBTITULO#Janeiro#\r\n--COLUNAGRUPO#2#\r\n--GRUPONREGISTROS#1#\r\n--SELECAO#x#\r\n--GRUPOQUEBRA#0#\r\n" +
+             sql,
          opcoes("", "", "", "", -1, true, true), "--SUBTITULO#Janeiro#\r\n--SELECAO#x#\r\n" + sql},
         {"no SELECT or EXEC: unchanged", QStringLiteral("-- rascunho do relatório"),
          opcoes("Horas", "1", "R", "paisagem", 0, true, true), QStringLiteral("-- rascunho do relatório")},

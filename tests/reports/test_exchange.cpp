@@ -68,7 +68,8 @@ struct Site {
         for (const QString& n : list)
             listText += n.toUtf8() + "\r\n";
         write(path("arquivos.txt"), listText);
-        QByteArray manifest = "serial;" + QByteArray::number(serial) + ";" + expires.toString("yyyy-MM-dd").toLatin1() + "\n";
+        QByteArray manifest =
+            "serial;" + QByteArray::number(serial) + ";" + expires.toString("yyyy-MM-dd").toLatin1() + "\n";
         auto add = [&](const QString& n, const QByteArray& data) {
             manifest += n.toUtf8() + ";" + QByteArray::number(data.size()) + ";" +
                         QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex() + "\n";
@@ -117,8 +118,8 @@ protected:
     QStringList rows()
     {
         QStringList out;
-        const PgResult r = db().exec(
-            QStringLiteral("SELECT rel_grupo, rel_descricao, rel_sql FROM dbo.relatorios ORDER BY rel_ind"));
+        const PgResult r =
+            db().exec(QStringLiteral("SELECT rel_grupo, rel_descricao, rel_sql FROM dbo.relatorios ORDER BY rel_ind"));
         for (int i = 0; i < r.rowCount(); ++i)
             out << r.value(i, 0).toString() + "|" + r.value(i, 1).toString() + "|" + r.value(i, 2).toString();
         return out;
@@ -168,15 +169,12 @@ TEST_F(Exchange, OffersTheSiteReportsNoGroupHasAndStoresTheReviewedOnesInTheActi
     addLocal(2, "faltas");           // differs only in case
     Site site;
     const QByteArray novo = "--TITULO#Novo relatório#\r\nSELECT 'ç' AS \"Coluna\"\r\n  FROM dbo.funcionarios\r\n";
-    site.files = {{"Horas Extras.txt", "SELECT 2\r\n"},
-                  {"FaltasAtrasos.txt", "SELECT 3\r\n"},
-                  {"_Banco de Horas.txt", "SELECT 4\r\n"},
-                  {"Faltas.txt", "SELECT 5\r\n"},
-                  {"Novo #1 com espaço?.txt", novo},
-                  {"Só no índice.txt", "SELECT 6\r\n"}};
+    site.files = {{"Horas Extras.txt", "SELECT 2\r\n"},    {"FaltasAtrasos.txt", "SELECT 3\r\n"},
+                  {"_Banco de Horas.txt", "SELECT 4\r\n"}, {"Faltas.txt", "SELECT 5\r\n"},
+                  {"Novo #1 com espaço?.txt", novo},       {"Só no índice.txt", "SELECT 6\r\n"}};
     site.unsigned_ = {"Só no índice.txt"};
-    site.list = {"Novo #1 com espaço?.txt", "Horas Extras.txt", "FaltasAtrasos.txt", "_Banco de Horas.txt",
-                 "Faltas.txt", "Só no índice.txt"};
+    site.list = {"Novo #1 com espaço?.txt", "Horas Extras.txt", "FaltasAtrasos.txt",
+                 "_Banco de Horas.txt",     "Faltas.txt",       "Só no índice.txt"};
     site.publish();
     TestHttpsServer server(site.root.path());
     ASSERT_GT(server.port(), 0);
@@ -185,7 +183,8 @@ TEST_F(Exchange, OffersTheSiteReportsNoGroupHasAndStoresTheReviewedOnesInTheActi
     QStringList messages;
     w.Mensagem = [&](const QString& m) { messages << m; };
     w.Verificar();
-    EXPECT_EQ(items(Controle<QListWidget>(w, "lbRelatorios")), (QStringList{"Novo #1 com espaço?", "_Banco de Horas", "Faltas"}));
+    EXPECT_EQ(items(Controle<QListWidget>(w, "lbRelatorios")),
+              (QStringList{"Novo #1 com espaço?", "_Banco de Horas", "Faltas"}));
     EXPECT_EQ(Controle<QLabel>(w, "lbMensagem")->text(), QStringLiteral("Selecione os relatórios para download"));
     for (int i = 0; i < Controle<QListWidget>(w, "lbRelatorios")->count(); ++i)
         EXPECT_EQ(Controle<QListWidget>(w, "lbRelatorios")->item(i)->checkState(), Qt::Unchecked);
@@ -226,7 +225,9 @@ TEST_F(Exchange, OffersTheSiteReportsNoGroupHasAndStoresTheReviewedOnesInTheActi
 TEST_F(Exchange, ErrorPagesAndTamperedFilesAreNeverStored)
 {
     Site site;
-    site.files = {{"Protegido.txt", "<401>"}, {"Sumido.txt", "<404>"}, {"Alterado.txt", "SELECT 1\r\n"},
+    site.files = {{"Protegido.txt", "<401>"},
+                  {"Sumido.txt", "<404>"},
+                  {"Alterado.txt", "SELECT 1\r\n"},
                   {"Bom d'Ávila.txt", "SELECT 'a''b' AS \"x\"\r\n"}};
     site.list = {"Protegido.txt", "Sumido.txt", "Alterado.txt", "Bom d'Ávila.txt"};
     site.publish();
@@ -241,8 +242,9 @@ TEST_F(Exchange, ErrorPagesAndTamperedFilesAreNeverStored)
     mark(Controle<QListWidget>(w, "lbRelatorios"), {"Protegido", "Sumido", "Alterado", "Bom d'Ávila"});
     w.WButtonsDialog1->clickOk();
     // 401 and 404 are skipped silently; the tampered file is refused aloud.
-    EXPECT_EQ(messages, QStringList{QStringLiteral(
-                            "O relatório \"Alterado\" baixado não confere com a lista assinada do site e foi recusado.")});
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral(
+                  "O relatório \"Alterado\" baixado não confere com a lista assinada do site e foi recusado.")});
     ASSERT_TRUE(w.Revisando());
     EXPECT_EQ(items(Controle<QListWidget>(w, "lbRelatorios")), QStringList{"Bom d'Ávila"});
     w.WButtonsDialog1->clickOk();
@@ -275,8 +277,7 @@ TEST_F(Exchange, TheListIsRefusedUnlessItsSignatureAndHashesHold)
         {"untrusted certificate", [](Site&, TTrocaConfig& c) { c.CaFile.clear(); }, none},
         {"list changed", [](Site& s, TTrocaConfig&) { write(s.path("arquivos.txt"), "Bom.txt\r\nOutro.txt\r\n"); },
          "A lista arquivos.txt do site não confere com a lista assinada. Nenhum relatório foi oferecido."},
-        {"other key",
-         [](Site&, TTrocaConfig& c) { c.ChavePublica = fixtures::KeyPair().publicKey(); },
+        {"other key", [](Site&, TTrocaConfig& c) { c.ChavePublica = fixtures::KeyPair().publicKey(); },
          "A assinatura da lista de relatórios do site não confere. Nenhum relatório foi oferecido."},
         {"no signature", [](Site& s, TTrocaConfig&) { QFile::remove(s.path("manifesto.sha256.sig")); },
          "A assinatura da lista de relatórios do site não confere. Nenhum relatório foi oferecido."},
@@ -297,7 +298,8 @@ TEST_F(Exchange, TheListIsRefusedUnlessItsSignatureAndHashesHold)
         TfrmRelatoriosDownload w(sessao, cfg);
         w.Verificar();
         EXPECT_EQ(Controle<QLabel>(w, "lbMensagem")->text(), c.message) << c.what;
-        EXPECT_EQ(Controle<QListWidget>(w, "lbRelatorios")->count(), c.message.startsWith("Selecione") ? 1 : 0) << c.what;
+        EXPECT_EQ(Controle<QListWidget>(w, "lbRelatorios")->count(), c.message.startsWith("Selecione") ? 1 : 0)
+            << c.what;
     }
     // The program's own entry point without a built-in key refuses at once.
     if (TTrocaConfig::Ler(&registry).ChavePublica.isEmpty()) {

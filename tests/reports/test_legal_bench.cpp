@@ -21,9 +21,12 @@ class LegalBench : public testdb::DbSuite {};
 TEST_F(LegalBench, EveryRecordOfTheGeneratedCompanyReads)
 {
     benchco::generate(db(), 60);
-    db().exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_numero_fabricacao_rep) VALUES ($1, '00004000010000123')"),
-              {benchco::Grupo});
-    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = (10000000000 + func_ind)::text WHERE func_pis IS NULL"));
+    db().exec(
+        QStringLiteral(
+            "INSERT INTO dbo.configponto (cfgp_grupo, cfgp_numero_fabricacao_rep) VALUES ($1, '00004000010000123')"),
+        {benchco::Grupo});
+    db().exec(
+        QStringLiteral("UPDATE dbo.funcionarios SET func_pis = (10000000000 + func_ind)::text WHERE func_pis IS NULL"));
     TTestSessao ctx;
     ctx.Conn = &db();
     ctx.Grupo = benchco::Grupo;
@@ -34,9 +37,11 @@ TEST_F(LegalBench, EveryRecordOfTheGeneratedCompanyReads)
 
     QTemporaryDir dir;
     for (ArquivoLegal tipo : {ArquivoLegal::Afdt, ArquivoLegal::Acjef}) {
-        db().exec(QStringLiteral("DROP TABLE IF EXISTS pg_temp.dbtfuncionarios; CREATE TEMP TABLE dbtfuncionarios (func integer)"));
+        db().exec(QStringLiteral(
+            "DROP TABLE IF EXISTS pg_temp.dbtfuncionarios; CREATE TEMP TABLE dbtfuncionarios (func integer)"));
         db().exec(QStringLiteral("INSERT INTO dbtfuncionarios SELECT func_ind FROM dbo.funcionarios "
-                                 "WHERE dbo.fn_departamentopertencente(func_empresa, $1) = 1"), {benchco::Empresa});
+                                 "WHERE dbo.fn_departamentopertencente(func_empresa, $1) = 1"),
+                  {benchco::Empresa});
         GeracaoLegal g;
         g.tipo = tipo;
         g.departamento = benchco::Empresa;
@@ -53,7 +58,8 @@ TEST_F(LegalBench, EveryRecordOfTheGeneratedCompanyReads)
         EXPECT_GT(r.registros, 1000);
         // nobody is left out for a field the file cannot carry
         EXPECT_EQ(r.log.filter(QStringLiteral("INCLUÍDO")), QStringList()) << r.log.mid(0, 5).join(u'\n').toStdString();
-        QStringList problems = legallayout::Check(file, tipo == ArquivoLegal::Afdt ? legallayout::afdt() : legallayout::acjef());
+        QStringList problems =
+            legallayout::Check(file, tipo == ArquivoLegal::Afdt ? legallayout::afdt() : legallayout::acjef());
         const qsizetype n = problems.size();
         if (n > 20)
             problems = problems.mid(0, 20) << QStringLiteral("... %1 in all").arg(n);

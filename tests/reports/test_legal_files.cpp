@@ -27,7 +27,8 @@ protected:
     {
         DaySuite::SetUp();
         db().exec(QStringLiteral(
-            "UPDATE dbo.empresas SET emp_cnpj = '12.345.678/0001-90', emp_nome = 'Indústria Ação Ltda' WHERE emp_ind = 1000;"
+            "UPDATE dbo.empresas SET emp_cnpj = '12.345.678/0001-90', emp_nome = 'Indústria Ação Ltda' WHERE emp_ind = "
+            "1000;"
             "INSERT INTO dbo.configponto (cfgp_grupo, cfgp_numero_fabricacao_rep) VALUES (1000, '00004000010000123');"
             "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao, eve_porcentagem) VALUES "
             " (5001, 1000, 1, 'Extra 50%', 50), (5002, 1000, 2, 'Extra 100%', 100);"
@@ -39,7 +40,8 @@ protected:
             "INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao) VALUES "
             " (1001, '2019-01-17', '-8:30', 72, 'Compensação');"));
         typePunches(E1, QDate(2019, 1, 14), QStringLiteral("13:00"));
-        db().exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_motivo = 4000 WHERE mrc_func = 1001 AND mrc_cracha IS NULL"));
+        db().exec(
+            QStringLiteral("UPDATE dbo.marcacoes SET mrc_motivo = 4000 WHERE mrc_func = 1001 AND mrc_cracha IS NULL"));
         build(E1, QDate(2019, 1, 14), QDate(2019, 1, 18));
         build(E2, QDate(2019, 1, 14), QDate(2019, 1, 18));
         for (const char* t : {"08:00", "12:00", "17:00"})
@@ -90,11 +92,13 @@ protected:
 // and day records (overtime split 2:00 at 50% and 2:30 at 100%, the -8:30 compensation), trailer.
 TEST_F(LegalFiles, GoldenFiles)
 {
-    for (const auto& [tipo, golden] : {std::pair{ArquivoLegal::Afdt, "afdt.txt"}, std::pair{ArquivoLegal::Acjef, "acjef.txt"}}) {
+    for (const auto& [tipo, golden] :
+         {std::pair{ArquivoLegal::Afdt, "afdt.txt"}, std::pair{ArquivoLegal::Acjef, "acjef.txt"}}) {
         const ResultadoLegal r = GerarArquivoLegal(db(), geracao(tipo));
         ASSERT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
         EXPECT_TRUE(r.log.isEmpty()) << r.log.join(u'\n').toStdString();
-        EXPECT_EQ(QFileInfo(r.arquivo).fileName(), tipo == ArquivoLegal::Afdt ? "afdt2019-02-07.txt" : "acjef2019-02-07.txt");
+        EXPECT_EQ(QFileInfo(r.arquivo).fileName(),
+                  tipo == ArquivoLegal::Afdt ? "afdt2019-02-07.txt" : "acjef2019-02-07.txt");
         EXPECT_EQ(readAll(r.arquivo), readAll(QStringLiteral(TK_LEGAL_DIR "/") + QLatin1String(golden))) << golden;
     }
 }
@@ -103,38 +107,47 @@ TEST_F(LegalFiles, GoldenFiles)
 TEST_F(LegalFiles, AfdtPairsAndLeftOutPunches)
 {
     auto day = [&](const char* d) {
-        return rows(QStringLiteral("SELECT concat_ws(' ', \"APO_TIPOMARCACAO\", \"APO_MARCACAO\", \"APO_SEQUENCIA\", "
-                                   "\"APO_TIPOREGISTRO\", \"APO_MOTIVO\") FROM dbo.rst_afdt(p_func => 1001, "
-                                   "p_datainicial => '2019-01-14', p_datafinal => '2019-01-18') WHERE \"APO_DATA\" = '%1'")
-                        .arg(QLatin1String(d)));
+        return rows(
+            QStringLiteral("SELECT concat_ws(' ', \"APO_TIPOMARCACAO\", \"APO_MARCACAO\", \"APO_SEQUENCIA\", "
+                           "\"APO_TIPOREGISTRO\", \"APO_MOTIVO\") FROM dbo.rst_afdt(p_func => 1001, "
+                           "p_datainicial => '2019-01-14', p_datafinal => '2019-01-18') WHERE \"APO_DATA\" = '%1'")
+                .arg(QLatin1String(d)));
     };
-    EXPECT_EQ(day("2019-01-14"), (QStringList{"E 08:00 1 O", "S 12:00 1 O", "E 13:00 2 I Esqueceu o crachá", "S 17:00 2 O"}));
+    EXPECT_EQ(day("2019-01-14"),
+              (QStringList{"E 08:00 1 O", "S 12:00 1 O", "E 13:00 2 I Esqueceu o crachá", "S 17:00 2 O"}));
     // a second pair with only its entry gives only the first pair
-    db().exec(QStringLiteral("UPDATE dbo.aponta SET apo_marcacao4 = NULL WHERE apo_func = 1001 AND apo_data = '2019-01-16'"));
+    db().exec(
+        QStringLiteral("UPDATE dbo.aponta SET apo_marcacao4 = NULL WHERE apo_func = 1001 AND apo_data = '2019-01-16'"));
     EXPECT_EQ(day("2019-01-16"), (QStringList{"E 08:00 1 O", "S 12:00 1 O", "D 03:00 O MARCAÇÃO IGNORADA"}));
     // disregarded punches on the last day: typed (neither badge nor PIS) "I", from an AFD file (PIS only) "O",
     // from a clock (badge) "O"; the note wins over the chosen reason
-    db().exec(QStringLiteral(
-        "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_pis, mrc_datahora, mrc_dataap, mrc_status, mrc_obs, mrc_motivo) VALUES "
-        " (1000, 1001, NULL, NULL, '2019-01-18 15:00', '2019-01-18', 5, 'Digitada por engano', 4000), "
-        " (1000, 1001, NULL, '12345678901', '2019-01-18 15:10', '2019-01-18', 5, NULL, 4000), "
-        " (1000, 1001, 501, NULL, '2019-01-18 15:20', '2019-01-18', 5, 'Duplicada', NULL), "
-        " (1000, 1001, 501, NULL, '2019-01-19 00:10', '2019-01-19', 5, 'Fora do período', NULL)"));
-    EXPECT_EQ(day("2019-01-18"), (QStringList{"D 15:00 I Digitada por engano", "D 15:10 O Esqueceu o crachá",
-                                              "D 15:20 O Duplicada"}));
+    db().exec(
+        QStringLiteral("INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_pis, mrc_datahora, mrc_dataap, "
+                       "mrc_status, mrc_obs, mrc_motivo) VALUES "
+                       " (1000, 1001, NULL, NULL, '2019-01-18 15:00', '2019-01-18', 5, 'Digitada por engano', 4000), "
+                       " (1000, 1001, NULL, '12345678901', '2019-01-18 15:10', '2019-01-18', 5, NULL, 4000), "
+                       " (1000, 1001, 501, NULL, '2019-01-18 15:20', '2019-01-18', 5, 'Duplicada', NULL), "
+                       " (1000, 1001, 501, NULL, '2019-01-19 00:10', '2019-01-19', 5, 'Fora do período', NULL)"));
+    EXPECT_EQ(day("2019-01-18"),
+              (QStringList{"D 15:00 I Digitada por engano", "D 15:10 O Esqueceu o crachá", "D 15:20 O Duplicada"}));
 }
 
 TEST_F(LegalFiles, AfdtNightExitCarriesItsOwnDate)
 {
-    EXPECT_EQ(rows(QStringLiteral("SELECT concat_ws(' ', \"FUNC_PIS\", \"APO_DATA\", \"APO_TIPOMARCACAO\", \"APO_MARCACAO\") "
-                                  "FROM dbo.rst_afdt(p_func => 1002, p_datainicial => '2019-01-14', p_datafinal => '2019-01-18')")),
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT concat_ws(' ', \"FUNC_PIS\", \"APO_DATA\", \"APO_TIPOMARCACAO\", \"APO_MARCACAO\") "
+                  "FROM dbo.rst_afdt(p_func => 1002, p_datainicial => '2019-01-14', p_datafinal => '2019-01-18')")),
               (QStringList{"98765432100 2019-01-14 E 22:00", "98765432100 2019-01-15 S 06:00"}));
 }
 
 // Band pieces: "amount pct event" per piece and what no band took.
 TEST_F(LegalFiles, OvertimeSplitByBands)
 {
-    struct Case { const char* extra; int noturno; const char* pieces; };
+    struct Case {
+        const char* extra;
+        int noturno;
+        const char* pieces;
+    };
     const Case cases[] = {
         {"4:30", 0, "2:00 50 5001|2:30 100 5002|||"},
         {"6:00", 0, "2:00 50 5001|3:00 100 5002|||1:00"},
@@ -142,14 +155,17 @@ TEST_F(LegalFiles, OvertimeSplitByBands)
         {"3:00", 1, "2:00 50 5001||||1:00"},
     };
     for (const Case& c : cases) {
-        const QStringList r = rows(QStringLiteral(
-            "SELECT concat_ws(' ', dbo.fn_minutetohourlong(dbo.sdt_minutes(r_extrafaixa1)), r_porcentagem1, r_evento1), "
-            " concat_ws(' ', dbo.fn_minutetohourlong(dbo.sdt_minutes(r_extrafaixa2)), r_porcentagem2, r_evento2), "
-            " concat_ws(' ', dbo.fn_minutetohourlong(dbo.sdt_minutes(r_extrafaixa3)), r_porcentagem3, r_evento3), "
-            " concat_ws(' ', dbo.fn_minutetohourlong(dbo.sdt_minutes(r_extrafaixa4)), r_porcentagem4, r_evento4), "
-            " dbo.fn_minutetohourlong(dbo.sdt_minutes(r_restante)) "
-            "FROM dbo.extras_diarias_decompor_faixa(1001, timestamp '1900-01-01' + '%1'::interval, 6001, %2)")
-                                   .arg(QLatin1String(c.extra)).arg(c.noturno));
+        const QStringList r = rows(
+            QStringLiteral(
+                "SELECT concat_ws(' ', dbo.fn_minutetohourlong(dbo.sdt_minutes(r_extrafaixa1)), r_porcentagem1, "
+                "r_evento1), "
+                " concat_ws(' ', dbo.fn_minutetohourlong(dbo.sdt_minutes(r_extrafaixa2)), r_porcentagem2, r_evento2), "
+                " concat_ws(' ', dbo.fn_minutetohourlong(dbo.sdt_minutes(r_extrafaixa3)), r_porcentagem3, r_evento3), "
+                " concat_ws(' ', dbo.fn_minutetohourlong(dbo.sdt_minutes(r_extrafaixa4)), r_porcentagem4, r_evento4), "
+                " dbo.fn_minutetohourlong(dbo.sdt_minutes(r_restante)) "
+                "FROM dbo.extras_diarias_decompor_faixa(1001, timestamp '1900-01-01' + '%1'::interval, 6001, %2)")
+                .arg(QLatin1String(c.extra))
+                .arg(c.noturno));
         EXPECT_EQ(r, QStringList{QLatin1String(c.pieces)}) << c.extra;
     }
 }
@@ -159,14 +175,16 @@ TEST_F(LegalFiles, OvertimeSplitByBands)
 // the schedule's.
 TEST_F(LegalFiles, AcjefHolidayBandOfTheSchedule)
 {
-    db().exec(QStringLiteral(
-        "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao, eve_porcentagem) VALUES "
-        " (5003, 1000, 3, 'Extra feriado', 75), (5004, 1000, 4, 'Extra feriado noturna', 80);"
-        "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_evento1, fai_not_ate1, fai_not_evento1) "
-        " VALUES (6002, 1000, 'Feriados', '9:00', 5003, '9:00', 5004);"
-        "UPDATE dbo.expedientes SET int_faixa_extraf = 6002 WHERE int_ind = 1001;"
-        "UPDATE dbo.calculo SET cal_extra = '1900-01-01 01:00', cal_extraf = '1900-01-01 01:10', "
-        " cal_extran = '1900-01-01 00:20', cal_extranf = '1900-01-01 00:30' WHERE cal_func = 1001 AND cal_data = '2019-01-16'"));
+    db().exec(
+        QStringLiteral("INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao, eve_porcentagem) VALUES "
+                       " (5003, 1000, 3, 'Extra feriado', 75), (5004, 1000, 4, 'Extra feriado noturna', 80);"
+                       "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_evento1, "
+                       "fai_not_ate1, fai_not_evento1) "
+                       " VALUES (6002, 1000, 'Feriados', '9:00', 5003, '9:00', 5004);"
+                       "UPDATE dbo.expedientes SET int_faixa_extraf = 6002 WHERE int_ind = 1001;"
+                       "UPDATE dbo.calculo SET cal_extra = '1900-01-01 01:00', cal_extraf = '1900-01-01 01:10', "
+                       " cal_extran = '1900-01-01 00:20', cal_extranf = '1900-01-01 00:30' WHERE cal_func = 1001 AND "
+                       "cal_data = '2019-01-16'"));
     EXPECT_EQ(rows(QStringLiteral(
                   "SELECT concat_ws(' ', \"APO_EXTRAS1\", \"APO_EXTRAS1_PORCENTO\", \"APO_EXTRAS1_MODALIDADE\", "
                   " \"APO_EXTRAS2\", \"APO_EXTRAS2_PORCENTO\", \"APO_EXTRAS2_MODALIDADE\", "
@@ -180,7 +198,11 @@ TEST_F(LegalFiles, AcjefHolidayBandOfTheSchedule)
 // others stay in the file.
 TEST_F(LegalFiles, ValuesThatDoNotFitLeaveTheEmployeeOut)
 {
-    struct Case { const char* pis; const char* written; const char* log; };
+    struct Case {
+        const char* pis;
+        const char* written;
+        const char* log;
+    };
     const Case cases[] = {
         {"12345678901", "012345678901", ""},
         {" 123456789012 ", "123456789012", ""},
@@ -190,33 +212,39 @@ TEST_F(LegalFiles, ValuesThatDoNotFitLeaveTheEmployeeOut)
         {"123.456.789-0", nullptr, "Ana Teste: PIS \"123.456.789-0\" NÃO CABE NO CAMPO; FUNCIONÁRIO NÃO INCLUÍDO"},
     };
     for (const Case& c : cases) {
-        db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = $1 WHERE func_ind = 1001"), {QString::fromUtf8(c.pis)});
+        db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = $1 WHERE func_ind = 1001"),
+                  {QString::fromUtf8(c.pis)});
         for (ArquivoLegal t : {ArquivoLegal::Afdt, ArquivoLegal::Acjef}) {
             const ResultadoLegal r = GerarArquivoLegal(db(), geracao(t));
             const QByteArray file = readAll(r.arquivo);
             EXPECT_EQ(r.log.join(u'\n'), QString::fromUtf8(c.log)) << c.pis;
             if (c.written) {
-                EXPECT_TRUE(file.contains(QByteArray(t == ArquivoLegal::Afdt ? "2140120190800" : "3") + c.written)) << c.pis;
+                EXPECT_TRUE(file.contains(QByteArray(t == ArquivoLegal::Afdt ? "2140120190800" : "3") + c.written))
+                    << c.pis;
             }
             // Bruno is always there
             EXPECT_TRUE(file.contains("098765432100")) << c.pis;
-            EXPECT_EQ(c.written ? file.count(c.written) : file.count("012345678901"), c.written ? (t == ArquivoLegal::Afdt ? 13 : 5) : 0)
+            EXPECT_EQ(c.written ? file.count(c.written) : file.count("012345678901"),
+                      c.written ? (t == ArquivoLegal::Afdt ? 13 : 5) : 0)
                 << c.pis;
         }
     }
     // a day's hour-bank movement of 100:00 does not fit four positions
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = '12345678901' WHERE func_ind = 1001;"
-                             "INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES (1001, '2019-01-18', '108:30', 72)"));
+                             "INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES (1001, "
+                             "'2019-01-18', '108:30', 72)"));
     const ResultadoLegal r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Acjef));
-    EXPECT_EQ(r.log, QStringList{"Ana Teste: saldo do banco de horas \"10830\" NÃO CABE NO CAMPO; FUNCIONÁRIO NÃO INCLUÍDO"});
+    EXPECT_EQ(r.log,
+              QStringList{"Ana Teste: saldo do banco de horas \"10830\" NÃO CABE NO CAMPO; FUNCIONÁRIO NÃO INCLUÍDO"});
     EXPECT_FALSE(readAll(r.arquivo).contains("012345678901"));
 }
 
 TEST_F(LegalFiles, MissingPercentageAndOvertimeBeyondTheBands)
 {
-    db().exec(QStringLiteral("UPDATE dbo.eventos SET eve_porcentagem = NULL WHERE eve_ind = 5002;"
-                             "UPDATE dbo.calculo SET cal_extra = '1900-01-01 03:00' WHERE cal_func = 1001 AND cal_data = '2019-01-16';"
-                             "UPDATE dbo.calculo SET cal_extra = '1900-01-01 06:15' WHERE cal_func = 1001 AND cal_data = '2019-01-18'"));
+    db().exec(QStringLiteral(
+        "UPDATE dbo.eventos SET eve_porcentagem = NULL WHERE eve_ind = 5002;"
+        "UPDATE dbo.calculo SET cal_extra = '1900-01-01 03:00' WHERE cal_func = 1001 AND cal_data = '2019-01-16';"
+        "UPDATE dbo.calculo SET cal_extra = '1900-01-01 06:15' WHERE cal_func = 1001 AND cal_data = '2019-01-18'"));
     const ResultadoLegal r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Acjef));
     // the percentage text once, after the employees' lines
     EXPECT_EQ(r.log, (QStringList{"Ana Teste: 18/01/2019: 1:15 DE HORAS EXTRAS FORA DAS QUATRO FAIXAS",
@@ -267,9 +295,13 @@ TEST_F(LegalFiles, CancelLeavesNoFile)
 
 TEST_F(LegalFiles, DismissedEmployees)
 {
-    struct Case { const char* dem; bool in; };
+    struct Case {
+        const char* dem;
+        bool in;
+    };
     for (const Case& c : {Case{"2019-01-13", false}, Case{"2019-01-14", true}, Case{"2019-01-16", true}}) {
-        db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = $1 WHERE func_ind = 1002"), {QString::fromLatin1(c.dem)});
+        db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = $1 WHERE func_ind = 1002"),
+                  {QString::fromLatin1(c.dem)});
         const ResultadoLegal r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Afdt));
         EXPECT_EQ(readAll(r.arquivo).contains("098765432100"), c.in) << c.dem;
     }
@@ -281,7 +313,8 @@ TEST_F(LegalFiles, DismissedEmployees)
 TEST_F(LegalFiles, EveryRecordReadsByTheLayout)
 {
     db().exec(QStringLiteral(
-        "UPDATE dbo.expedientes SET int_hora1_fiscalizacao = '8:00', int_hora2_fiscalizacao = '17:00' WHERE int_ind = 1008;"
+        "UPDATE dbo.expedientes SET int_hora1_fiscalizacao = '8:00', int_hora2_fiscalizacao = '17:00' WHERE int_ind = "
+        "1008;"
         "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 0, '2019-01-17', 1008);"));
     build(E1, QDate(2019, 1, 17), QDate(2019, 1, 18));
     for (ArquivoLegal t : {ArquivoLegal::Afdt, ArquivoLegal::Acjef}) {
@@ -301,7 +334,8 @@ TEST_F(LegalFiles, EveryRecordReadsByTheLayout)
 TEST_F(LegalFiles, AcjefScheduleAndDayFields)
 {
     db().exec(QStringLiteral(
-        "UPDATE dbo.expedientes SET int_hora1_fiscalizacao = '8:00', int_hora2_fiscalizacao = '17:00' WHERE int_ind = 1008;"
+        "UPDATE dbo.expedientes SET int_hora1_fiscalizacao = '8:00', int_hora2_fiscalizacao = '17:00' WHERE int_ind = "
+        "1008;"
         "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 0, '2019-01-18', 1008);"));
     build(E1, QDate(2019, 1, 18), QDate(2019, 1, 18));
     const QList<QByteArray> lines = readAll(GerarArquivoLegal(db(), geracao(ArquivoLegal::Acjef)).arquivo).split('\n');
@@ -349,7 +383,8 @@ TEST_F(LegalFiles, EmployerOfADepartmentIsItsCompany)
 // reason the employee is left out; the log names who and which field.
 TEST_F(LegalFiles, ControlCharactersAreNeverWritten)
 {
-    db().exec(QStringLiteral("UPDATE dbo.motivos SET mot_descricao = E'Esqueceu\\r\\no crach\u00e1' WHERE mot_ind = 4000"));
+    db().exec(
+        QStringLiteral("UPDATE dbo.motivos SET mot_descricao = E'Esqueceu\\r\\no crach\u00e1' WHERE mot_ind = 4000"));
     ResultadoLegal r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Afdt));
     EXPECT_EQ(r.log, QStringList{"Ana Teste: motivo COM CARACTERE DE CONTROLE; FUNCIONÁRIO NÃO INCLUÍDO"});
     const QByteArray file = readAll(r.arquivo);
@@ -358,7 +393,8 @@ TEST_F(LegalFiles, ControlCharactersAreNeverWritten)
     EXPECT_TRUE(file.contains("098765432100"));
 
     QFile::remove(r.arquivo);
-    db().exec(QStringLiteral("UPDATE dbo.empresas SET emp_nome = E'Ind\u00fastria\\r\\nA\u00e7\u00e3o' WHERE emp_ind = 1000"));
+    db().exec(QStringLiteral(
+        "UPDATE dbo.empresas SET emp_nome = E'Ind\u00fastria\\r\\nA\u00e7\u00e3o' WHERE emp_ind = 1000"));
     for (ArquivoLegal t : {ArquivoLegal::Afdt, ArquivoLegal::Acjef}) {
         r = GerarArquivoLegal(db(), geracao(t));
         EXPECT_TRUE(r.arquivo.isEmpty());

@@ -34,9 +34,9 @@ protected:
     void SetUp() override
     {
         DaySuite::SetUp();
-        db().exec(QStringLiteral(
-            "UPDATE dbo.empresas SET emp_cnpj = '12.345.678/0001-90' WHERE emp_ind = 1000;"
-            "INSERT INTO dbo.configponto (cfgp_grupo, cfgp_numero_fabricacao_rep) VALUES (1000, '00004000010000123');"));
+        db().exec(QStringLiteral("UPDATE dbo.empresas SET emp_cnpj = '12.345.678/0001-90' WHERE emp_ind = 1000;"
+                                 "INSERT INTO dbo.configponto (cfgp_grupo, cfgp_numero_fabricacao_rep) VALUES (1000, "
+                                 "'00004000010000123');"));
         build(E1, QDate(2019, 1, 1), QDate(2019, 1, 31));
         build(E2, QDate(2019, 1, 1), QDate(2019, 1, 31));
         for (const char* t : {"08:00", "12:00", "13:00", "17:00"})
@@ -59,7 +59,10 @@ protected:
         auto w = std::make_unique<TfrmArquivosPortaria>(
             sessao, 1000, PastasPortaria{dir.path() + "/Afd/", dir.path() + "/Acjef/", dir.path() + "/Logs/"},
             [this] { db().exec(QStringLiteral("INSERT INTO dbtfuncionarios VALUES (1001), (1002)")); });
-        w->Pergunta = [this](const QString& q) { perguntas << q; return false; };
+        w->Pergunta = [this](const QString& q) {
+            perguntas << q;
+            return false;
+        };
         w->Mensagem = [this](const QString& m) { mensagens << m; };
         w->Abrir = [this](const QString& p) { abertos << p; };
         w->Relogio = [] { return QDateTime(QDate(2019, 2, 7), QTime(14, 36)); };
@@ -102,7 +105,10 @@ TEST_F(LegalWindow, OkWritesTheChosenFileAndOffersIt)
     // the AFDT for January and February; Bruno without PIS: the log is offered and opened on Yes
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = NULL WHERE func_ind = 1002"));
     perguntas.clear();
-    w->Pergunta = [this](const QString& q) { perguntas << q; return true; };
+    w->Pergunta = [this](const QString& q) {
+        perguntas << q;
+        return true;
+    };
     Controle<TWRadioButton>(w, "rbAfdt")->click();
     Controle<TWMonthYear>(w, "myPeriodoFinal")->setDateSelected(QDate(2019, 2, 1));
     w->WButtonsDialog1->clickOk();
@@ -114,7 +120,11 @@ TEST_F(LegalWindow, OkWritesTheChosenFileAndOffersIt)
     const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines[0].contains("Bruno Teste: PIS NÃO INFORMADO")) << lines[0].toStdString();
-    const QByteArray afdt = [&] { QFile f(dir.path() + "/Afd/afdt2019-02-07.txt"); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray afdt = [&] {
+        QFile f(dir.path() + "/Afd/afdt2019-02-07.txt");
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     // header with 01/01/2019 to 28/02/2019, Ana's four punches, trailer
     EXPECT_EQ(afdt.mid(187, 16), QByteArray("0101201928022019"));
     EXPECT_EQ(afdt.count('\n'), 6);
@@ -142,7 +152,8 @@ TEST_F(LegalWindow, RefusedRunsSayWhy)
     Controle<TWMonthYear>(w, "myPeriodoInicial")->setDateSelected(QDate(2019, 1, 1));
     db().exec(QStringLiteral("DELETE FROM dbo.configponto"));
     w->WButtonsDialog1->clickOk();
-    EXPECT_EQ(mensagens, QStringList{"O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações"});
+    EXPECT_EQ(mensagens,
+              QStringList{"O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações"});
     EXPECT_FALSE(QDir(dir.path() + "/Afd").exists());
 }
 
@@ -158,7 +169,8 @@ TEST_F(LegalWindow, ViewItOpensTheProgramsViewerWhenTheDesktopHasNone)
     w->show();
     auto shown = [&] {
         QList<TfrmVisualizarTexto*> out = w->findChildren<TfrmVisualizarTexto*>();
-        out.erase(std::remove_if(out.begin(), out.end(), [](TfrmVisualizarTexto* v) { return !v->isVisible(); }), out.end());
+        out.erase(std::remove_if(out.begin(), out.end(), [](TfrmVisualizarTexto* v) { return !v->isVisible(); }),
+                  out.end());
         return out;
     };
     auto readFile = [](const QString& p) {
@@ -178,7 +190,8 @@ TEST_F(LegalWindow, ViewItOpensTheProgramsViewerWhenTheDesktopHasNone)
         EXPECT_EQ(v[0]->Arquivo(), c.file);
         EXPECT_TRUE(Controle<QPlainTextEdit>(v[0], "mmTexto")->isReadOnly());
         EXPECT_TRUE(QFontInfo(Controle<QPlainTextEdit>(v[0], "mmTexto")->font()).fixedPitch());
-        EXPECT_EQ(Controle<QPlainTextEdit>(v[0], "mmTexto")->toPlainText(), Decode1252(readFile(c.file)).replace("\r\n", "\n"));
+        EXPECT_EQ(Controle<QPlainTextEdit>(v[0], "mmTexto")->toPlainText(),
+                  Decode1252(readFile(c.file)).replace("\r\n", "\n"));
         v[0]->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -62,7 +62,7 @@ TEST(ReportTexts, OptionsGiveTheirTexts)
     struct Case {
         const char* what;
         TTextoRelatorio texto;
-        QStringList contains;   // fragments, the first one the text's start
+        QStringList contains;  // fragments, the first one the text's start
         QStringList absent;
         QStringList params;
     };
@@ -91,15 +91,18 @@ TEST(ReportTexts, OptionsGiveTheirTexts)
     const QList<Case> cases{
         {"totals: every item marked, yet no schedule or punch column",
          ap([](TOpcoesApontamento&) {}),
-         {"--LARGURA#0,300,0,0,48,48,48,48,48,48,48,48,48,48,48,48,48,290,290#--ORIENTACAO#retrato#--TITULO#Apontamento#"
-          "--COLUNAGRUPO#0#--GRUPOQUEBRA#0#" + CRLF +
-              "SELECT * FROM dbo.rst_relatorio_apontamento_totais(p_departamento => $1, p_trab => 1, p_atrb => 1, "
-              "p_extra => 1, p_extran => 1, p_extraf => 1, p_extranf => 1, p_desconto => 1, p_faltahora => 1, "
-              "p_faltadia => 1, p_abono => 1, p_noturno => 1, p_dsr => 1, p_ddsr => 1, p_datainicial => $2, "
-              "p_datafinal => $3, p_tipo_exibicao_funcionario => 0)"},
+         {"--LARGURA#0,300,0,0,48,48,48,48,48,48,48,48,48,48,48,48,48,290,290#--ORIENTACAO#retrato#--TITULO#"
+          "Apontamento#"
+          "--COLUNAGRUPO#0#--GRUPOQUEBRA#0#" +
+          CRLF +
+          "SELECT * FROM dbo.rst_relatorio_apontamento_totais(p_departamento => $1, p_trab => 1, p_atrb => 1, "
+          "p_extra => 1, p_extran => 1, p_extraf => 1, p_extranf => 1, p_desconto => 1, p_faltahora => 1, "
+          "p_faltadia => 1, p_abono => 1, p_noturno => 1, p_dsr => 1, p_ddsr => 1, p_datainicial => $2, "
+          "p_datafinal => $3, p_tipo_exibicao_funcionario => 0)"},
          {"p_exibir_cargo"},
          {"1000", "2019-01-01", "2019-01-31"}},
-        {"details of the selected employees: the items' own widths, flags, landscape, page break, register first, job title",
+        {"details of the selected employees: the items' own widths, flags, landscape, page break, register first, job "
+         "title",
          ap([](TOpcoesApontamento& o) {
              o.Totalizado = false;
              o.Campos[2] = false;   // worked hours
@@ -123,12 +126,14 @@ TEST(ReportTexts, OptionsGiveTheirTexts)
          {"1000", "2019-01-01", "2019-01-31"}},
         {"justifications without dates nor reasons: the widest period and every reason",
          TextoRelatorioJustificativas({{}, {}, QStringLiteral("Justificativas"), {}}),
-         {"--COLUNAGRUPO#0#--LARGURA#0,90,80,100,200,400#--TITULO#Justificativas#" + CRLF + "SELECT \"Nome\", \"Registro\", ",
+         {"--COLUNAGRUPO#0#--LARGURA#0,90,80,100,200,400#--TITULO#Justificativas#" + CRLF +
+              "SELECT \"Nome\", \"Registro\", ",
           "FROM dbo.rst_relatorios_justificativas(p_datainicial => $1, p_datafinal => $2, p_motivo => $3)"},
          {},
          {"1900-01-01", "2050-01-01", "NULL"}},
         {"reasons marked travel as one bound text, quotes and \"##\" untouched",
-         TextoRelatorioJustificativas({Ini, Fim, QStringLiteral("J"), {QStringLiteral("Atestado"), QStringLiteral("Curso ##x## d'água")}}),
+         TextoRelatorioJustificativas(
+             {Ini, Fim, QStringLiteral("J"), {QStringLiteral("Atestado"), QStringLiteral("Curso ##x## d'água")}}),
          {"--COLUNAGRUPO#0#"},
          {"Atestado", "Curso"},
          {"2019-01-01", "2019-01-31", "Atestado,Curso ##x## d'água"}},
@@ -138,7 +143,8 @@ TEST(ReportTexts, OptionsGiveTheirTexts)
               "SELECT (CASE WHEN func_nome IS NULL THEN 'Crachá Inválido' ELSE func_nome END) AS \"Nome\", "
               "dbo.fn_getdatetime(mrc_datahora) AS \"Marcação\", ",
           "CASE mrc_status   WHEN 1 THEN 'Entrada'   WHEN 2 THEN 'Saída'   WHEN 3 THEN 'Fora do Intervalo Permitido' ",
-          "  WHEN 8 THEN 'Pis Inválido'   END AS \"Status\", usu_login AS \"PASS_1#Responsável\", mrc_obs AS \"Justificativa\" ",
+          "  WHEN 8 THEN 'Pis Inválido'   END AS \"Status\", usu_login AS \"PASS_1#Responsável\", mrc_obs AS "
+          "\"Justificativa\" ",
           "WHERE (mrc_func IN (SELECT func FROM dbtfuncionarios) ) AND mrc_datahora >= $1 AND mrc_datahora <= $2 "
           "ORDER BY func_nome, mrc_datahora "},
          {"##", "mrc_func IS NULL", "mrc_status = $"},
@@ -183,7 +189,8 @@ TEST(ReportTexts, OptionsGiveTheirTexts)
          {"2019-01-01", "2019-01-31"}},
         {"hour-bank totals by register and name",
          bank([](TOpcoesBancoHoras& o) { o.Exibicao = efRegistroNome; }),
-         {"--LARGURA#80,260,200,260,60#", "SELECT \"Registro\", \"Nome\", \"Cargo\", ", "p_tipo_exibicao_funcionario => 2)"},
+         {"--LARGURA#80,260,200,260,60#", "SELECT \"Registro\", \"Nome\", \"Cargo\", ",
+          "p_tipo_exibicao_funcionario => 2)"},
          {"%"},
          {"2019-01-01", "2019-01-31"}},
         {"hour-bank entries of one kind with the day's punches",
@@ -192,10 +199,11 @@ TEST(ReportTexts, OptionsGiveTheirTexts)
              o.ExibirMarcacoes = true;
              o.Status = 71;
          }),
-         {"--LARGURA#0,120,110,110,240,110,0,0,140#--ORIENTACAO#paisagem#--TITULO#Banco de Horas#--COLUNAGRUPO#0#" + CRLF +
-              "SELECT \"Nome\", dbo.fn_getdate(\"Data\") AS \"Data\", \"Crédito\", \"Débito\", \"Descrição\", \"Saldo\", "
-              "\"Status\", \"BCO_IND\", \"Marcações\" FROM dbo.rst_banco_horas_detalhado(p_datainicial => $1, "
-              "p_datafinal => $2, p_marcacoes => 1, p_status => $3)"},
+         {"--LARGURA#0,120,110,110,240,110,0,0,140#--ORIENTACAO#paisagem#--TITULO#Banco de Horas#--COLUNAGRUPO#0#" +
+          CRLF +
+          "SELECT \"Nome\", dbo.fn_getdate(\"Data\") AS \"Data\", \"Crédito\", \"Débito\", \"Descrição\", \"Saldo\", "
+          "\"Status\", \"BCO_IND\", \"Marcações\" FROM dbo.rst_banco_horas_detalhado(p_datainicial => $1, "
+          "p_datafinal => $2, p_marcacoes => 1, p_status => $3)"},
          {},
          {"2019-01-01", "2019-01-31", "71"}},
         {"hour-bank entries of every kind without punches",
@@ -242,11 +250,14 @@ protected:
         DaySuite::SetUp();
         db().exec(QStringLiteral(
             "UPDATE dbo.funcionarios SET func_reg = CASE func_ind WHEN 1001 THEN '20' ELSE '10' END;"
-            "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_reg, func_dt_adm, func_dt_dem, func_pwd, "
-            " func_tabparam, func_valordsr) VALUES (1003, 1000, 'Davi Demitido', '30', '2018-01-01', '2018-12-31', '', 1000, "
+            "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_reg, func_dt_adm, func_dt_dem, "
+            "func_pwd, "
+            " func_tabparam, func_valordsr) VALUES (1003, 1000, 'Davi Demitido', '30', '2018-01-01', '2018-12-31', '', "
+            "1000, "
             " '1900-01-01 07:20');"
             // events and the parameter table's worked-hours event; a premium typed for January
-            "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao) VALUES (2010, 1000, 10, 'TRABALHADAS'), "
+            "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao) VALUES (2010, 1000, 10, "
+            "'TRABALHADAS'), "
             " (2090, 1000, 90, 'PREMIO');"
             "UPDATE dbo.parametros SET par_tipo_lancamento_trab = 'M', par_eventotrab = 2010 WHERE par_ind = 1000;"
             "INSERT INTO dbo.variaveis (var_func, var_evento, var_hora, var_mes, var_ano, var_lancadopor) VALUES "
@@ -254,26 +265,28 @@ protected:
             "INSERT INTO dbo.motivos (mot_ind, mot_grupo, mot_descricao) VALUES (4001, 1000, 'Atestado médico'), "
             " (4002, 1000, 'Curso ##interno## d''água'), (4003, 1000, 'Consulta');"
             "INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao) VALUES "
-            " (1001, '2018-12-20', '4:00', 71, 'Extra de dezembro'), (1001, '2019-01-14', '1:30', 71, 'Extra do dia 14'), "
+            " (1001, '2018-12-20', '4:00', 71, 'Extra de dezembro'), (1001, '2019-01-14', '1:30', 71, 'Extra do dia "
+            "14'), "
             " (1001, '2019-01-15', '-2:00', 80, 'Falta parcial'), (1002, '2019-01-21', '0:45', 72, 'Extra noturna'), "
             " (1003, '2019-01-10', '5:00', 71, 'Depois da demissão');"));
         for (int d = 2; d <= 31; ++d) {
             const QDate day(2019, 1, d);
             if (day.dayOfWeek() >= 6 || d == 8)
                 continue;
-            typePunches(E1, day, d == 9 ? QStringLiteral("08:00 12:00 13:00 19:00") : QStringLiteral("08:00 12:00 13:00 17:00"));
+            typePunches(E1, day,
+                        d == 9 ? QStringLiteral("08:00 12:00 13:00 19:00") : QStringLiteral("08:00 12:00 13:00 17:00"));
             typePunches(E2, day, QStringLiteral("08:10 12:00 13:00 17:00"));
         }
         build(E1, Ini, Fim);
         build(E2, Ini, Fim);
         closeBracket();
         // the badge of nobody, punched on the 7th
-        db().exec(QStringLiteral(
-            "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_cracha, mrc_datahora, mrc_status) VALUES (1000, 999, '2019-01-07 08:02', 4);"
-            "INSERT INTO dbo.justificativas (jus_func, jus_data, jus_valor, jus_descricao) VALUES "
-            " (1001, '2019-01-08', '1900-01-01 08:00', 'Atestado médico'), "
-            " (1002, '2019-01-10', '1900-01-01 02:00', 'Curso ##interno## d''água'), "
-            " (1002, '2019-01-11', '1900-01-01 01:00', 'Consulta')"));
+        db().exec(QStringLiteral("INSERT INTO dbo.marcacoes (mrc_grupo, mrc_cracha, mrc_datahora, mrc_status) VALUES "
+                                 "(1000, 999, '2019-01-07 08:02', 4);"
+                                 "INSERT INTO dbo.justificativas (jus_func, jus_data, jus_valor, jus_descricao) VALUES "
+                                 " (1001, '2019-01-08', '1900-01-01 08:00', 'Atestado médico'), "
+                                 " (1002, '2019-01-10', '1900-01-01 02:00', 'Curso ##interno## d''água'), "
+                                 " (1002, '2019-01-11', '1900-01-01 01:00', 'Consulta')"));
         sessao.Conn = &db();
         sessao.Grupo = Group;
         sessao.Ap1 = Ini;
@@ -282,8 +295,9 @@ protected:
         selecao.Selecionados = [this] { return selecionados; };
         selecao.PreencherDepartamento = [this](bool somenteAtivos) {
             ++preenchimentos;
-            db().exec(QStringLiteral("INSERT INTO dbtfuncionarios SELECT func_ind FROM dbo.funcionarios WHERE func_empresa = $1 "
-                                     "AND ($2 = 0 OR func_dt_dem IS NULL OR func_dt_dem > $3::timestamp)"),
+            db().exec(QStringLiteral(
+                          "INSERT INTO dbtfuncionarios SELECT func_ind FROM dbo.funcionarios WHERE func_empresa = $1 "
+                          "AND ($2 = 0 OR func_dt_dem IS NULL OR func_dt_dem > $3::timestamp)"),
                       {sessao.Departamento, somenteAtivos ? 1 : 0, sessao.Ap2});
         };
     }
@@ -317,7 +331,9 @@ protected:
         EXPECT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 0) << "pdftotext";
         // the PDF's font joins "fi" and "fl"
-        return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), QLatin1String("fi")).replace(QChar(0xFB02), QLatin1String("fl"));
+        return QString::fromUtf8(p.readAllStandardOutput())
+            .replace(QChar(0xFB01), QLatin1String("fi"))
+            .replace(QChar(0xFB02), QLatin1String("fl"));
     }
 
     bool tableGone()
@@ -349,10 +365,11 @@ protected:
 
 TEST_F(ReportDialogs, DirectivesLayOutTheReportAndValuesAreBound)
 {
-    const QString sql = QStringLiteral(
-        "--LARGURA#0,200,150#--ORIENTACAO#paisagem#--TITULO#Lista de teste#--SUBTITULO#Janeiro de 2019#--COLUNAGRUPO#0#\r\n"
-        "SELECT 'Grupo ' || (func_ind - 1000) AS g, func_nome AS \"Nome\", $1::text AS \"Observação\" "
-        "FROM dbo.funcionarios WHERE func_ind IN (1001, 1002) ORDER BY 1");
+    const QString sql =
+        QStringLiteral("--LARGURA#0,200,150#--ORIENTACAO#paisagem#--TITULO#Lista de teste#--SUBTITULO#Janeiro de "
+                       "2019#--COLUNAGRUPO#0#\r\n"
+                       "SELECT 'Grupo ' || (func_ind - 1000) AS g, func_nome AS \"Nome\", $1::text AS \"Observação\" "
+                       "FROM dbo.funcionarios WHERE func_ind IN (1001, 1002) ORDER BY 1");
     const WReport r = MontarRelatorioSql(nullptr, db(), sql, {QStringLiteral("d'Ávila ##x##")},
                                          QDateTime(QDate(2019, 2, 1), QTime(9, 30)));
     ASSERT_EQ(r.pages.size(), 1);
@@ -367,8 +384,9 @@ TEST_F(ReportDialogs, DirectivesLayOutTheReportAndValuesAreBound)
 TEST_F(ReportDialogs, AServerErrorRaisesAndShowsNoEmptyReport)
 {
     testui::Messages boxes;
-    EXPECT_THROW(MontarRelatorioSql(nullptr, db(), QStringLiteral("--TITULO#Nada#\r\nSELECT * FROM dbo.tabela_que_nao_existe")),
-                 WError);
+    EXPECT_THROW(
+        MontarRelatorioSql(nullptr, db(), QStringLiteral("--TITULO#Nada#\r\nSELECT * FROM dbo.tabela_que_nao_existe")),
+        WError);
     EXPECT_EQ(boxes.texts, QStringList()) << "the error is raised, not shown by the grid filler";
 }
 
@@ -388,7 +406,8 @@ TEST_F(ReportDialogs, Apontamento)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Relatório"));
     EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Apontamento"));
     EXPECT_EQ(Controle<TWCheckListBox>(w, "cbCampos")->count(), 17);
-    EXPECT_EQ(Controle<TWCheckListBox>(w, "cbCampos")->item(7)->text(), QStringLiteral("Horas Extras Noturnas em Folgas/Feriados"));
+    EXPECT_EQ(Controle<TWCheckListBox>(w, "cbCampos")->item(7)->text(),
+              QStringLiteral("Horas Extras Noturnas em Folgas/Feriados"));
     EXPECT_TRUE(Controle<TWRadioButton>(w, "rbTipoTotalizado")->isChecked());
     EXPECT_TRUE(Controle<TWRadioButton>(w, "rbRetrato")->isChecked());
     EXPECT_TRUE(Controle<TWRadioButton>(w, "edFuncNome")->isChecked());
@@ -396,7 +415,8 @@ TEST_F(ReportDialogs, Apontamento)
     EXPECT_EQ(Controle<TWComboDate>(w, "edDataInicial")->date(), Ini);
     EXPECT_EQ(Controle<TWComboDate>(w, "edDataFinal")->date(), Fim);
     EXPECT_EQ(Controle<TWRadioButton>(w, "rbTipoDeptoSelecionado")->text(), QStringLiteral("Empresa"));
-    EXPECT_EQ(Controle<TWRadioButton>(w, "rbTipoFuncSelecionado")->text(), QStringLiteral("Nenhum funcionário selecionado"));
+    EXPECT_EQ(Controle<TWRadioButton>(w, "rbTipoFuncSelecionado")->text(),
+              QStringLiteral("Nenhum funcionário selecionado"));
 
     // totals of the department: both employees, the department's total and the general total
     const QString totals = okPdf(w);

@@ -34,16 +34,16 @@ namespace {
 using testui::Messages;
 
 // A grouped report as the editor writes one, on the time-keeping tables.
-const QString HorasPorDepartamento = QStringLiteral(
-    "--TITULO#Horas por departamento#\r\n"
-    "--LARGURA#220,70,0#\r\n"
-    "--ALINHAMENTO#L,R,-#\r\n"
-    "--COLUNAGRUPO#2#\r\n"
-    "--GRUPONREGISTROS#1#\r\n"
-    "--GRUPOQUEBRA#0#\r\n"
-    "SELECT f.func_nome AS \"Funcionário\", count(*) AS \"Dias\", e.emp_nome AS \"Departamento\"\r\n"
-    "FROM dbo.funcionarios f JOIN dbo.empresas e ON e.emp_ind = f.func_empresa\r\n"
-    "GROUP BY e.emp_nome, f.func_nome ORDER BY e.emp_nome, f.func_nome");
+const QString HorasPorDepartamento =
+    QStringLiteral("--TITULO#Horas por departamento#\r\n"
+                   "--LARGURA#220,70,0#\r\n"
+                   "--ALINHAMENTO#L,R,-#\r\n"
+                   "--COLUNAGRUPO#2#\r\n"
+                   "--GRUPONREGISTROS#1#\r\n"
+                   "--GRUPOQUEBRA#0#\r\n"
+                   "SELECT f.func_nome AS \"Funcionário\", count(*) AS \"Dias\", e.emp_nome AS \"Departamento\"\r\n"
+                   "FROM dbo.funcionarios f JOIN dbo.empresas e ON e.emp_ind = f.func_empresa\r\n"
+                   "GROUP BY e.emp_nome, f.func_nome ORDER BY e.emp_nome, f.func_nome");
 
 class ReportEditor : public testdb::DbSuite {
 protected:
@@ -73,13 +73,17 @@ protected:
         return !w;
     }
 
-    static void pagina(TfrmRelatorioEdicao& w, QWidget* page) { Controle<QTabWidget>(w, "pcRelatorio")->setCurrentWidget(page); }
+    static void pagina(TfrmRelatorioEdicao& w, QWidget* page)
+    {
+        Controle<QTabWidget>(w, "pcRelatorio")->setCurrentWidget(page);
+    }
 
     int inserir(int grupo, const QString& descricao, const QString& sql)
     {
-        return db().scalar(QStringLiteral("INSERT INTO dbo.Relatorios (REL_GRUPO, REL_DESCRICAO, REL_SQL) "
-                                          "VALUES ($1, $2, $3) RETURNING REL_IND"),
-                           {grupo, descricao, sql})
+        return db()
+            .scalar(QStringLiteral("INSERT INTO dbo.Relatorios (REL_GRUPO, REL_DESCRICAO, REL_SQL) "
+                                   "VALUES ($1, $2, $3) RETURNING REL_IND"),
+                    {grupo, descricao, sql})
             .toInt();
     }
 
@@ -88,10 +92,7 @@ protected:
         return db().scalar(QStringLiteral("SELECT REL_SQL FROM dbo.Relatorios WHERE REL_IND = $1"), {chave}).toString();
     }
 
-    int contar()
-    {
-        return db().scalar(QStringLiteral("SELECT count(*) FROM dbo.Relatorios")).toInt();
-    }
+    int contar() { return db().scalar(QStringLiteral("SELECT count(*) FROM dbo.Relatorios")).toInt(); }
 
     // The text as the editor holds it: line feeds only.
     static QString lf(QString s) { return s.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
@@ -131,7 +132,8 @@ TEST_F(ReportEditor, NewReportIsSavedInTheGroupItWasOpenedFor)
     QTest::keyClicks(Controle<QPlainTextEdit>(w, "edSqlAdv"), QStringLiteral("FROM dbo.funcionarios"));
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_NEAR(Controle<QPlainTextEdit>(w, "edSqlAdv")->tabStopDistance(), 4 * QFontMetricsF(Controle<QPlainTextEdit>(w, "edSqlAdv")->font()).horizontalAdvance(u' '), 0.01);
+    EXPECT_NEAR(Controle<QPlainTextEdit>(w, "edSqlAdv")->tabStopDistance(),
+                4 * QFontMetricsF(Controle<QPlainTextEdit>(w, "edSqlAdv")->font()).horizontalAdvance(u' '), 0.01);
     sessao.Grupo = 7302;  // another group chosen in the main window meanwhile
     ASSERT_TRUE(ok(w));
     EXPECT_EQ(gravados, 1);
@@ -147,7 +149,8 @@ TEST_F(ReportEditor, OptionsOfANewReportAreWrittenInOrderWhenOkIsPressedOnTheirP
     QPointer<TfrmRelatorioEdicao> w = abrir(0);
     ASSERT_TRUE(w);
     QTest::keyClicks(Controle<TWEdit>(w, "edDescricao"), QStringLiteral("Funcionarios por departamento"));
-    Controle<QPlainTextEdit>(w, "edSqlAdv")->setPlainText(QStringLiteral("SELECT e.emp_nome, f.func_nome FROM dbo.funcionarios f"));
+    Controle<QPlainTextEdit>(w, "edSqlAdv")
+        ->setPlainText(QStringLiteral("SELECT e.emp_nome, f.func_nome FROM dbo.funcionarios f"));
     pagina(*w, Controle<QWidget>(w, "tsOpcoes"));
     EXPECT_TRUE(Controle<TWRadioButton>(w, "rbOriRetrato")->isChecked());
     EXPECT_TRUE(Controle<TWRadioButton>(w, "rbAgruparNao")->isChecked());
@@ -242,7 +245,8 @@ TEST_F(ReportEditor, NaoAgruparRemovesTheGroupKeysAndShowsOnReopening)
     const QString salvo = sqlDe(chave);
     for (const char* key : {"COLUNAGRUPO#", "GRUPONREGISTROS#", "GRUPOQUEBRA#"})
         EXPECT_FALSE(salvo.contains(QLatin1String(key))) << key;
-    EXPECT_TRUE(salvo.startsWith(QLatin1String("--SUBTITULO#Janeiro#\n--SELECAO#todos#\n--TITULO#Horas por departamento#\n")))
+    EXPECT_TRUE(
+        salvo.startsWith(QLatin1String("--SUBTITULO#Janeiro#\n--SELECAO#todos#\n--TITULO#Horas por departamento#\n")))
         << salvo.toStdString();
 
     w = abrir(chave);
@@ -286,12 +290,14 @@ TEST_F(ReportEditor, RefusalsSayWhyAndSaveNothing)
         QString sql;
         QString mensagem;
     } casos[] = {
-        {"empty description", QString(), QStringLiteral("SELECT 1"), QStringLiteral("Informe a descrição do relatório.")},
+        {"empty description", QString(), QStringLiteral("SELECT 1"),
+         QStringLiteral("Informe a descrição do relatório.")},
         {"blank description", QStringLiteral("   "), QStringLiteral("SELECT 1"),
          QStringLiteral("Informe a descrição do relatório.")},
         {"description over 100 characters", QString(101, QLatin1Char('a')), QStringLiteral("SELECT 1"),
          QStringLiteral("A descrição do relatório pode ter no máximo 100 caracteres.")},
-        {"empty text", QStringLiteral("Horas"), QStringLiteral("\n  \n"), QStringLiteral("Digite o texto SQL do relatório.")},
+        {"empty text", QStringLiteral("Horas"), QStringLiteral("\n  \n"),
+         QStringLiteral("Digite o texto SQL do relatório.")},
         {"a description the group has already", QStringLiteral("Faltas do mês"), QStringLiteral("SELECT 2"),
          QStringLiteral("Já existe um relatório com a descrição \"Faltas do mês\" neste grupo.")},
     };
@@ -342,7 +348,8 @@ TEST_F(ReportEditor, AReportDeletedWhileEditedIsSavedAnew)
     db().exec(QStringLiteral("DELETE FROM dbo.Relatorios"));
     Controle<QPlainTextEdit>(w, "edSqlAdv")->setPlainText(QStringLiteral("SELECT 1"));
     ASSERT_TRUE(ok(w));
-    const PgResult r = db().exec(QStringLiteral("SELECT REL_IND, REL_GRUPO, REL_DESCRICAO, REL_SQL FROM dbo.Relatorios"));
+    const PgResult r =
+        db().exec(QStringLiteral("SELECT REL_IND, REL_GRUPO, REL_DESCRICAO, REL_SQL FROM dbo.Relatorios"));
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_NE(r.value(0, 0).toInt(), chave);
     EXPECT_EQ(r.value(0, 1).toInt(), 7301);
@@ -382,14 +389,14 @@ TEST(ReportEditorColouring, CommentsAndKeyWords)
         return QTextCharFormat();
     };
     const QColor verde(0, 128, 0);
-    EXPECT_EQ(formatAt(0, 3).foreground().color(), verde);         // the directive line
-    EXPECT_EQ(formatAt(1, 0).fontWeight(), int(QFont::Bold));      // SELECT
-    EXPECT_NE(formatAt(1, 9).foreground().color(), verde);         // "--" inside a literal
-    EXPECT_EQ(formatAt(1, 13).foreground().color(), verde);        // the block comment
-    EXPECT_EQ(formatAt(2, 2).foreground().color(), verde);         // its second line
-    EXPECT_EQ(formatAt(2, 15).fontWeight(), int(QFont::Bold));     // FROM after it
-    EXPECT_EQ(formatAt(2, 24).foreground().color(), verde);        // the closing line comment
-    EXPECT_NE(formatAt(2, 19).fontWeight(), int(QFont::Bold));     // a name
+    EXPECT_EQ(formatAt(0, 3).foreground().color(), verde);      // the directive line
+    EXPECT_EQ(formatAt(1, 0).fontWeight(), int(QFont::Bold));   // SELECT
+    EXPECT_NE(formatAt(1, 9).foreground().color(), verde);      // "--" inside a literal
+    EXPECT_EQ(formatAt(1, 13).foreground().color(), verde);     // the block comment
+    EXPECT_EQ(formatAt(2, 2).foreground().color(), verde);      // its second line
+    EXPECT_EQ(formatAt(2, 15).fontWeight(), int(QFont::Bold));  // FROM after it
+    EXPECT_EQ(formatAt(2, 24).foreground().color(), verde);     // the closing line comment
+    EXPECT_NE(formatAt(2, 19).fontWeight(), int(QFont::Bold));  // a name
 }
 
 }  // namespace

@@ -26,21 +26,27 @@ protected:
         DaySuite::SetUp();
         // 29 more employees on S1, with clock punches on most working days
         db().exec(QStringLiteral(
-            "UPDATE dbo.empresas SET emp_endereco = 'Rua das Flores, 100', emp_cep = '01000-000', emp_bairro = 'Centro', "
+            "UPDATE dbo.empresas SET emp_endereco = 'Rua das Flores, 100', emp_cep = '01000-000', emp_bairro = "
+            "'Centro', "
             " emp_cidade = 'São Paulo', emp_uf = 'SP', emp_cnpj = '12.345.678/0001-90' WHERE emp_ind = 1000;"
-            "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_reg, func_dt_adm, func_pwd, func_tabparam, func_pis) "
-            "SELECT 1100 + n, 1000, 'Funcionário ' || lpad(n::text, 2, '0'), lpad(n::text, 5, '0'), '2018-01-01', '', 1000, "
+            "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_reg, func_dt_adm, func_pwd, "
+            "func_tabparam, func_pis) "
+            "SELECT 1100 + n, 1000, 'Funcionário ' || lpad(n::text, 2, '0'), lpad(n::text, 5, '0'), '2018-01-01', '', "
+            "1000, "
             " lpad((20000000000 + n)::text, 11, '0') FROM generate_series(1, 29) n;"
-            "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) SELECT 1100 + n, 0, '2018-01-01', 1001 FROM generate_series(1, 29) n;"
+            "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) SELECT 1100 + n, 0, '2018-01-01', "
+            "1001 FROM generate_series(1, 29) n;"
             "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_dataap, mrc_status) "
             "SELECT 1000, f, 600 + f, d + t, d, 1 FROM generate_series(1100, 1129) f "
             " CROSS JOIN generate_series('2019-01-02'::timestamp, '2019-01-31', '1 day') d "
-            " CROSS JOIN (VALUES (interval '8 hours'), (interval '12 hours'), (interval '13 hours'), (interval '17 hours 20 minutes')) x(t) "
+            " CROSS JOIN (VALUES (interval '8 hours'), (interval '12 hours'), (interval '13 hours'), (interval '17 "
+            "hours 20 minutes')) x(t) "
             " WHERE f > 1100 AND extract(isodow FROM d) < 6 AND extract(day FROM d)::integer % 7 <> f % 7;"));
         for (int f : {1001, 1002})
             build(f, Ini, Fim);
-        db().exec(QStringLiteral("SELECT dbo.criar_apontamento(p_func => f, p_data1 => '2019-01-01', p_data2 => '2019-01-31') "
-                                 "FROM generate_series(1101, 1129) f"));
+        db().exec(QStringLiteral(
+            "SELECT dbo.criar_apontamento(p_func => f, p_data1 => '2019-01-01', p_data2 => '2019-01-31') "
+            "FROM generate_series(1101, 1129) f"));
         closeBracket();
         db().exec(QStringLiteral("CREATE TEMP TABLE dbtfuncionarios (func integer)"));
     }
@@ -71,7 +77,9 @@ protected:
 
     void employees(const QString& where)
     {
-        db().exec(QStringLiteral("DELETE FROM dbtfuncionarios; INSERT INTO dbtfuncionarios SELECT func_ind FROM dbo.funcionarios WHERE ") + where);
+        db().exec(QStringLiteral("DELETE FROM dbtfuncionarios; INSERT INTO dbtfuncionarios SELECT func_ind FROM "
+                                 "dbo.funcionarios WHERE ") +
+                  where);
     }
 
     QTemporaryDir m_tmp;
@@ -96,13 +104,29 @@ TEST_F(TimesheetPdf, RegulationLayout)
     const QStringList one = pdfPages(cfg, QStringLiteral("espelho1_um"));
     ASSERT_EQ(one.size(), 1);
     const QString& t = one[0];
-    for (const char* s : {"Espelho de Ponto", "Período: 01/01/2019 - 31/01/2019", "Emissão: 01/02/2019 09:30",
-                          "Funcionário: Funcionário 01", "Rua das Flores, 100", "01000-000  Centro  São Paulo  SP",
-                          "12.345.678/0001-90", "Horários Contratuais", "0001  08:00  12:00  13:00  17:00",
-                          "Marcações no REP", "Jornada Realizada", "1° Período", "2° Período",
-                          "Tratamento sobre os dados originais", "Extras e/ou", "Banco Horas", "Resultados",
-                          "Horas Trabalhadas", "Horas A Trabalhar", "Reconheço a exatidão dessas anotações",
-                          "08:00  12:00  13:00  17:20", "17:00 17:20", "Demissão:"})
+    for (const char* s : {"Espelho de Ponto",
+                          "Período: 01/01/2019 - 31/01/2019",
+                          "Emissão: 01/02/2019 09:30",
+                          "Funcionário: Funcionário 01",
+                          "Rua das Flores, 100",
+                          "01000-000  Centro  São Paulo  SP",
+                          "12.345.678/0001-90",
+                          "Horários Contratuais",
+                          "0001  08:00  12:00  13:00  17:00",
+                          "Marcações no REP",
+                          "Jornada Realizada",
+                          "1° Período",
+                          "2° Período",
+                          "Tratamento sobre os dados originais",
+                          "Extras e/ou",
+                          "Banco Horas",
+                          "Resultados",
+                          "Horas Trabalhadas",
+                          "Horas A Trabalhar",
+                          "Reconheço a exatidão dessas anotações",
+                          "08:00  12:00  13:00  17:20",
+                          "17:00 17:20",
+                          "Demissão:"})
         EXPECT_TRUE(t.simplified().contains(QString::fromUtf8(s).simplified())) << s;
     expectEveryDay(t, false);
     // the signature line carries the name after the caption
@@ -125,7 +149,8 @@ TEST_F(TimesheetPdf, RegulationLayout)
         expectEveryDay(page, false);
     }
     QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
     EXPECT_EQ(names, sorted);
     EXPECT_EQ(names.first(), QStringLiteral("Ana Teste"));
 
@@ -139,10 +164,11 @@ TEST_F(TimesheetPdf, RegulationLayout)
 
 TEST_F(TimesheetPdf, VariablesPrintTheEventCodeOnce)
 {
-    db().exec(QStringLiteral("INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao) VALUES (2010, 1000, 10, 'TRABALHADAS'), "
-                             "(2040, 1000, 150, 'Horas extras 50%');"
-                             "UPDATE dbo.parametros SET par_eventotrab = 2010, par_eventofaltas = 2040, par_tipolancamentofaltas = 'H' "
-                             "WHERE par_ind = 1000"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao) VALUES (2010, 1000, 10, 'TRABALHADAS'), "
+        "(2040, 1000, 150, 'Horas extras 50%');"
+        "UPDATE dbo.parametros SET par_eventotrab = 2010, par_eventofaltas = 2040, par_tipolancamentofaltas = 'H' "
+        "WHERE par_ind = 1000"));
     const EspelhoPares vars = PreencherVariaveisEspelho(db(), 1001, Ini, Fim, 20);
     ASSERT_FALSE(vars.isEmpty());
     const QRegularExpression once(QStringLiteral("^\\d{3} \\S"));
@@ -157,16 +183,17 @@ TEST_F(TimesheetPdf, CompactLayout)
 {
     EspelhoConfig cfg;
     cfg.tipo = 2;
-    db().exec(QStringLiteral("UPDATE dbo.parametros SET par_emp_usar_emp_grupo = 0, par_emp_razao_social = 'Empregadora Ltda', "
-                             "par_emp_endereco = 'Av. Central, 5', par_emp_cep = '02000-000', par_emp_bairro = 'Bela Vista', "
-                             "par_emp_cidade = 'Campinas', par_emp_uf = 'SP' WHERE par_ind = 1000"));
+    db().exec(QStringLiteral(
+        "UPDATE dbo.parametros SET par_emp_usar_emp_grupo = 0, par_emp_razao_social = 'Empregadora Ltda', "
+        "par_emp_endereco = 'Av. Central, 5', par_emp_cep = '02000-000', par_emp_bairro = 'Bela Vista', "
+        "par_emp_cidade = 'Campinas', par_emp_uf = 'SP' WHERE par_ind = 1000"));
     employees(QStringLiteral("func_ind = 1101"));
     const QStringList one = pdfPages(cfg, QStringLiteral("espelho2_um"));
     ASSERT_EQ(one.size(), 1);
     for (const char* s : {"Espelho de Ponto", "Período: 01/01/2019 - 31/01/2019", "Empregadora Ltda",
-                          "02000-000  Bela Vista  Campinas  SP", "Funcionário: 00001 - Funcionário 01", "Departamento: Empresa",
-                          "Dia", "Ent", "Sai", "Trab", "Ext", "Atr", "Jus", "Resultados", "Horas Trabalhadas",
-                          "Reconheço a exatidão dessas anotações"})
+                          "02000-000  Bela Vista  Campinas  SP", "Funcionário: 00001 - Funcionário 01",
+                          "Departamento: Empresa", "Dia", "Ent", "Sai", "Trab", "Ext", "Atr", "Jus", "Resultados",
+                          "Horas Trabalhadas", "Reconheço a exatidão dessas anotações"})
         EXPECT_TRUE(one[0].simplified().contains(QString::fromUtf8(s).simplified())) << s;
     expectEveryDay(one[0], true);
     // the short results block counts the lines it shows: overtime (the 11th result) still appears
@@ -174,7 +201,8 @@ TEST_F(TimesheetPdf, CompactLayout)
     EXPECT_LE(PreencherResultadosEspelho(db(), 1101, Ini, Fim, 2).size(), 3);
     // days 1-15 on the left block, 16-31 on the right: day 16 shares the line of day 01
     const QStringList lines = one[0].split(u'\n');
-    const auto line01 = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains(QStringLiteral("01 ter")); });
+    const auto line01 =
+        std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains(QStringLiteral("01 ter")); });
     ASSERT_NE(line01, lines.end());
     EXPECT_TRUE(line01->contains(QStringLiteral("16 qua"))) << line01->toStdString();
 
@@ -249,8 +277,8 @@ TEST_F(TimesheetPdf, StreamedEqualsCollected)
         }
         ASSERT_EQ(alone.size(), rep.pages.size());
         for (int i = 0; i < alone.size(); ++i)
-            EXPECT_TRUE(alone[i].items == rep.pages[i].items) << "page " << i + 1 << ": "
-                                                              << alone[i].texts().join(u'|').left(300).toStdString();
+            EXPECT_TRUE(alone[i].items == rep.pages[i].items)
+                << "page " << i + 1 << ": " << alone[i].texts().join(u'|').left(300).toStdString();
     }
 }
 

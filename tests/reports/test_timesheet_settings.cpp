@@ -47,15 +47,18 @@ protected:
     {
         DbSuite::SetUp();
         testui::LoadCompanyFixture(db());
-        db().exec(QStringLiteral("UPDATE dbo.config SET cfg_espelho_tipo = 1, cfg_espelho_exibir_resultados = 1, "
-                                 "cfg_espelho_exibir_variaveis = 1, cfg_espelho_dois_por_folha = 0 WHERE cfg_grupo = 1000"));
+        db().exec(
+            QStringLiteral("UPDATE dbo.config SET cfg_espelho_tipo = 1, cfg_espelho_exibir_resultados = 1, "
+                           "cfg_espelho_exibir_variaveis = 1, cfg_espelho_dois_por_folha = 0 WHERE cfg_grupo = 1000"));
     }
     QString config(int grupo)
     {
-        return db().scalar(QStringLiteral("SELECT string_agg(concat(cfg_espelho_tipo, ' r', cfg_espelho_exibir_resultados, ' v', "
-                                          "cfg_espelho_exibir_variaveis, ' d', cfg_espelho_dois_por_folha), '; ') "
-                                          "FROM dbo.config WHERE cfg_grupo = $1"),
-                           {grupo})
+        return db()
+            .scalar(
+                QStringLiteral("SELECT string_agg(concat(cfg_espelho_tipo, ' r', cfg_espelho_exibir_resultados, ' v', "
+                               "cfg_espelho_exibir_variaveis, ' d', cfg_espelho_dois_por_folha), '; ') "
+                               "FROM dbo.config WHERE cfg_grupo = $1"),
+                {grupo})
             .toString();
     }
 };
@@ -91,7 +94,8 @@ TEST_F(TimesheetSettings, WindowStoresTheGroupsRow)
     }
     EXPECT_EQ(config(1000), "2 r1 v0 d1");
     // the rest of the row is left alone
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT cfg_apontamentomes FROM dbo.config WHERE cfg_grupo = 1000")).toInt(), 1000);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT cfg_apontamentomes FROM dbo.config WHERE cfg_grupo = 1000")).toInt(),
+              1000);
     const EspelhoConfig cfg = ReadEspelhoConfig(db(), 1000);
     EXPECT_EQ(cfg.tipo, 2);
     EXPECT_TRUE(cfg.exibirResultados);
@@ -108,7 +112,9 @@ TEST_F(TimesheetSettings, WindowStoresTheGroupsRow)
     }
 
     // a group without a row gets one with the defaults and its choice
-    const int novo = db().scalar(QStringLiteral("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Outro') RETURNING gru_ind")).toInt();
+    const int novo =
+        db().scalar(QStringLiteral("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Outro') RETURNING gru_ind"))
+            .toInt();
     EXPECT_EQ(TfrmConfigEspelho::ChaveConfig(db(), novo), 0);
     {
         TfrmConfigEspelho w(db(), novo);
@@ -175,8 +181,9 @@ TEST_F(TimesheetLaunchers, RightsAndTheChosenLayout)
         EXPECT_EQ(lancador->Direitos, QStringList{"003.017"}) << l;
     }
     TfrmPrincipal main;
-    const TListaFuncionarios entries{ItemFuncionario(QStringLiteral("Ana Teste"), {}, QStringLiteral("900"), 1001, 1000, {}),
-                                     ItemFuncionario(QStringLiteral("Bruno Teste"), {}, QStringLiteral("900"), 1002, 1000, {})};
+    const TListaFuncionarios entries{
+        ItemFuncionario(QStringLiteral("Ana Teste"), {}, QStringLiteral("900"), 1001, 1000, {}),
+        ItemFuncionario(QStringLiteral("Bruno Teste"), {}, QStringLiteral("900"), 1002, 1000, {})};
     const QVariantMap args{{"funcionarios", QVariant::fromValue(entries)}};
     {
         Messages m;

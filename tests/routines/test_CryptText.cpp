@@ -36,7 +36,7 @@ TEST(CryptText, AlphabetNumbers)
 {
     EXPECT_EQ(AlphabetIndex(crypttext::Alphabet().front()), 32);
     EXPECT_EQ(AlphabetIndex(crypttext::Alphabet().back()), 166);
-    EXPECT_EQ(AlphabetIndex(QChar(0x20AC)), 31); // outside the alphabet
+    EXPECT_EQ(AlphabetIndex(QChar(0x20AC)), 31);  // outside the alphabet
     EXPECT_EQ(AlphabetIndex(QChar(u'\t')), 31);
     EXPECT_TRUE(AlphabetChar(31).isNull());
     EXPECT_TRUE(AlphabetChar(167).isNull());
@@ -60,7 +60,8 @@ TEST(CryptText, GoldenVectors)
         {u"Jo\u00E3o Concei\u00E7\u00E3o", 4, u"$R%RL\u00B0RSF5>\u00BA%R\u00BCk^\u00B8"},
         {u"ADMIN", 5, u";>K ~\u00AF8\\\u00A4"},
         {u"ftp;senha=\"x\"\\y", 6, u":=}')T4Z\u00EDfScSdu\u00B5t\u00B0\u00BC"},
-        {u"abcdefghijklmnopqrstuvwxyz", 10, u"9$,~Wdcjs\u00B01D\u00A7\u00E9\u00EA#\u00B5-o\u00CA\u00C2@}F.R\u00B7]\u00FC\u00BD"},
+        {u"abcdefghijklmnopqrstuvwxyz", 10,
+         u"9$,~Wdcjs\u00B01D\u00A7\u00E9\u00EA#\u00B5-o\u00CA\u00C2@}F.R\u00B7]\u00FC\u00BD"},
     };
     for (const auto& c : cases) {
         const QString plain = QString::fromUtf16(c.plain);
@@ -110,4 +111,4 @@ TEST(CryptText, EdgeCases)
     const QString euro = QString::fromUtf8("10€ de tarifa");
     EXPECT_EQ(CryptText(CryptText(euro, 2), -2), QString::fromUtf8("10 de tarifa"));
 }
-}
+}  // namespace

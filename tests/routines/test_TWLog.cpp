@@ -67,10 +67,10 @@ TEST_F(LogTest, FileNameAndLineForms)
     log->Add("primeiro");
     now = now.addSecs(70);
     log->Add(QString::fromUtf8("com \"aspas\" e ação"));
-    log->SetSection("Importação");      // same title: no second heading
+    log->SetSection("Importação");  // same title: no second heading
     log->setIncludeHour(false);
     log->Add("sem hora");
-    log->SetSection("");                // empty title: never written
+    log->SetSection("");  // empty title: never written
     log->Add("depois");
     log->SetSection("Fim");
     log->SetSection("Fim");
@@ -80,8 +80,8 @@ TEST_F(LogTest, FileNameAndLineForms)
     log->Save();
     EXPECT_EQ(fileLines(logs() + "/LOG2019-02-07 1435.txt"),
               QStringList({"Importação", "----------", "", "14:35  \"primeiro\"",
-                           QString::fromUtf8("14:36  \"com \"aspas\" e ação\""), "sem hora", "depois", "Fim", "---",
-                           "", "x"}));
+                           QString::fromUtf8("14:36  \"com \"aspas\" e ação\""), "sem hora", "depois", "Fim", "---", "",
+                           "x"}));
     EXPECT_FALSE(log->HasPendingLines());
 }
 
@@ -92,14 +92,13 @@ TEST_F(LogTest, SameMinuteContinuesTheFile)
         log->Add("run 1");
         log->Save();
     }
-    now = now.addSecs(30); // 14:35:42, same minute
+    now = now.addSecs(30);  // 14:35:42, same minute
     {
         auto log = makeLog(logs());
         log->setPrefixoFile("LOG");
         log->Add("run 2");
-    } // destruction saves
-    EXPECT_EQ(fileLines(logs() + "/LOG2019-02-07 1435.txt"),
-              QStringList({"14:35  \"run 1\"", "14:35  \"run 2\""}));
+    }  // destruction saves
+    EXPECT_EQ(fileLines(logs() + "/LOG2019-02-07 1435.txt"), QStringList({"14:35  \"run 1\"", "14:35  \"run 2\""}));
     now = now.addSecs(60);
     {
         auto log = makeLog(logs());
@@ -120,7 +119,7 @@ TEST_F(LogTest, SameMinuteContinuesTheFile)
 TEST_F(LogTest, Show)
 {
     auto log = makeLog(logs());
-    log->Show("Ver o log?"); // no message: nothing asked, nothing opened, no file
+    log->Show("Ver o log?");  // no message: nothing asked, nothing opened, no file
     log->Show();
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_TRUE(opened.isEmpty());
@@ -140,7 +139,7 @@ TEST_F(LogTest, Show)
     EXPECT_TRUE(QFileInfo::exists(log->FileName()));
     EXPECT_FALSE(log->HasPendingLines());
 
-    log->Show(); // no question: save (nothing pending) and open
+    log->Show();  // no question: save (nothing pending) and open
     EXPECT_EQ(opened.size(), 2);
 }
 
@@ -212,6 +211,6 @@ TEST_F(LogTest, SaveErrorsReachTheCaller)
     auto log = makeLog(dir.path() + "/arquivo/logs");
     log->Add("x");
     EXPECT_THROW(log->Save(), WError);
-    log.reset(); // destruction does not throw
+    log.reset();  // destruction does not throw
 }
-}
+}  // namespace

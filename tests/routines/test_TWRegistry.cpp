@@ -47,7 +47,7 @@ TEST_F(RegistryTest, FileLocationAndPermissions)
     EXPECT_EQ(modeOf(reg.FileName()), mode_t(0600));
     EXPECT_EQ(modeOf(configDir() + "/Tervalis"), mode_t(0700));
     EXPECT_EQ(modeOf(configDir()), mode_t(0700));
-    reg.WriteValue("Login", "D", "banco"); // rewriting keeps the mode
+    reg.WriteValue("Login", "D", "banco");  // rewriting keeps the mode
     EXPECT_EQ(modeOf(reg.FileName()), mode_t(0600));
 }
 
@@ -62,12 +62,11 @@ TEST_F(RegistryTest, ReadValue)
         bool defaultIfEmpty;
         const char* result;
     } cases[] = {
-        {"Opcoes", "Nunca", "padrao", false, "padrao"}, // never written
-        {"Nada", "Nunca", "padrao", true, "padrao"},    // section missing
-        {"Opcoes", "Vazio", "padrao", false, ""},       // stored empty stays empty
-        {"Opcoes", "Vazio", "padrao", true, "padrao"},
-        {"Opcoes", "Cheio", "padrao", true, "x"},
-        {"opcoes", "CHEIO", "padrao", false, "x"},      // names without regard to case
+        {"Opcoes", "Nunca", "padrao", false, "padrao"},  // never written
+        {"Nada", "Nunca", "padrao", true, "padrao"},     // section missing
+        {"Opcoes", "Vazio", "padrao", false, ""},        // stored empty stays empty
+        {"Opcoes", "Vazio", "padrao", true, "padrao"},  {"Opcoes", "Cheio", "padrao", true, "x"},
+        {"opcoes", "CHEIO", "padrao", false, "x"},  // names without regard to case
         {"OPCOES", "vazio", "padrao", true, "padrao"},
     };
     for (const auto& c : cases)
@@ -78,7 +77,7 @@ TEST_F(RegistryTest, ReadValue)
 TEST_F(RegistryTest, CaseInsensitiveNamesWriteOneValue)
 {
     reg.WriteValue("Opcoes", "Ultimo Login", "a");
-    reg.WriteValue("OPCOES", "ultimo login", "b"); // some names are spelled two ways
+    reg.WriteValue("OPCOES", "ultimo login", "b");  // some names are spelled two ways
     EXPECT_EQ(reg.ReadValue("Opcoes", "Ultimo Login"), "b");
     QFile f(reg.FileName());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -102,7 +101,7 @@ TEST_F(RegistryTest, ValuesAreTextInFixedFormats)
     reg.WriteValue("T", "Double", 2.5);
     reg.WriteValue("T", "Date", QDate(2019, 3, 5));
     reg.WriteValue("T", "DateTime", QDateTime(QDate(2019, 3, 5), QTime(8, 5)));
-    reg.WriteValue("T", "List", "a,b,c"); // no QSettings list magic
+    reg.WriteValue("T", "List", "a,b,c");  // no QSettings list magic
     EXPECT_EQ(reg.ReadValue("T", "Int"), "42");
     EXPECT_EQ(reg.ReadValue("T", "Big"), "1099511627776");
     EXPECT_EQ(reg.ReadValue("T", "Double"), "2,5");
@@ -114,9 +113,25 @@ TEST_F(RegistryTest, ValuesAreTextInFixedFormats)
 TEST_F(RegistryTest, AwkwardValuesRoundTrip)
 {
     const QString values[] = {
-        "a,b", "a;b;", "x=y", "\"quoted\"", "back\\slash", "@at", "@", "#hash", ";comment", "  blanks  ",
-        " ", QString::fromUtf8("ação Ñ €"), "a\nb", "%20", "[Section]", "C:\\Pasta\\", "tab\there",
-        CryptText(QString::fromUtf8("s3nh@ Forte!"), 4), CryptText("servidor;db=x", 2),
+        "a,b",
+        "a;b;",
+        "x=y",
+        "\"quoted\"",
+        "back\\slash",
+        "@at",
+        "@",
+        "#hash",
+        ";comment",
+        "  blanks  ",
+        " ",
+        QString::fromUtf8("ação Ñ €"),
+        "a\nb",
+        "%20",
+        "[Section]",
+        "C:\\Pasta\\",
+        "tab\there",
+        CryptText(QString::fromUtf8("s3nh@ Forte!"), 4),
+        CryptText("servidor;db=x", 2),
         QString::fromUtf16(u"\u00A4\u00A6\u00AF\u00B5\u00B6\u00B7\u00B8\u00BC\u00BD\u00BE"),
     };
     int i = 0;
@@ -144,7 +159,7 @@ TEST_F(RegistryTest, Lists)
     QStringList target{"old"};
     reg.ReadList("L", "Ausente", ';', "", target);
     EXPECT_TRUE(target.isEmpty()) << "cleared first";
-    reg.WriteList("L", "Virgulas", ',', {"1,5", "x"}); // items are not escaped: "1,5" splits
+    reg.WriteList("L", "Virgulas", ',', {"1,5", "x"});  // items are not escaped: "1,5" splits
     EXPECT_EQ(reg.ReadList("L", "Virgulas", ','), QStringList({"1", "5", "x"}));
 }
 
@@ -192,7 +207,7 @@ TEST_F(RegistryTest, UnwritableFolderIsSilent)
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     QFile::setPermissions(reg.FileName(), QFileDevice::ReadOwner);
     EXPECT_NO_THROW(reg.WriteValue("Opcoes", "A", "2"));
-    if (::geteuid() != 0) { // root writes anyway
+    if (::geteuid() != 0) {  // root writes anyway
         EXPECT_EQ(reg.ReadValue("Opcoes", "A"), "1");
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -201,7 +216,7 @@ TEST_F(RegistryTest, UnwritableFolderIsSilent)
 
 TEST_F(RegistryTest, TwoWritersKeepEachOthersValues)
 {
-    TWRegistry other(QStringLiteral("Tervalis\\Horvane4")); // the updater opens the same file
+    TWRegistry other(QStringLiteral("Tervalis\\Horvane4"));  // the updater opens the same file
     for (int i = 0; i < 20; ++i) {
         reg.WriteValue("Opcoes", QString("a%1").arg(i), i);
         other.WriteValue("Atualizacoes", QString("b%1").arg(i), i);
@@ -238,7 +253,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
     EXPECT_EQ(fresh.ReadValue("Opcoes", "Inicio"), "1");
     EXPECT_EQ(modeOf(reg.FileName()), mode_t(0600));
 }
-}
+}  // namespace
 
 TEST_F(RegistryTest, TypedOptionsReadAndWriteTheStoredFormats)
 {
@@ -258,7 +273,7 @@ TEST_F(RegistryTest, TypedOptionsReadAndWriteTheStoredFormats)
         reg.WriteValue("Opcoes", "Agrupamento funcionarios", stored);
         EXPECT_EQ(numero.Ler(reg), read) << stored.toStdString();
     }
-    const QList<std::pair<QString, bool>> flags{{"1", true}, {"0", false}, {"True", true}, {"-1", true},
+    const QList<std::pair<QString, bool>> flags{{"1", true},   {"0", false}, {"True", true}, {"-1", true},
                                                 {" 1 ", true}, {"2", false}, {"", false}};
     for (const auto& [stored, read] : flags) {
         reg.WriteValue("Visualizacao", "Exibir marcacoes preassinaladas", stored);

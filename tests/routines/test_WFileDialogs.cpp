@@ -15,8 +15,7 @@
 
 namespace {
 // Runs f on the first modal window of type T once it is shown.
-template <typename T, typename F>
-void whenShown(F f)
+template <typename T, typename F> void whenShown(F f)
 {
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, f] {
@@ -67,8 +66,8 @@ TEST_F(DialogsTest, OpenFileDialog)
         d->reject();
     });
     QString file;
-    EXPECT_FALSE(OpenFileDialog(dir.path(), "Abrir backup", "bak", file,
-                                "Arquivos de Backup|*.bak|Todos os Arquivos|*.*"));
+    EXPECT_FALSE(
+        OpenFileDialog(dir.path(), "Abrir backup", "bak", file, "Arquivos de Backup|*.bak|Todos os Arquivos|*.*"));
     EXPECT_TRUE(file.isEmpty());
 
     whenShown<QFileDialog>([&](QFileDialog* d) {
@@ -96,7 +95,7 @@ TEST_F(DialogsTest, MissingPictureRaises)
     QLabel label;
     EXPECT_THROW(LoadResourceJpeg("LOGIN_JPG_INEXISTENTE", &label), WError);
     QStringList list{"x"};
-    EXPECT_NO_THROW(LoadResourceStrings("LOGIN_JPG_INEXISTENTE", list)); // the string list does not raise
+    EXPECT_NO_THROW(LoadResourceStrings("LOGIN_JPG_INEXISTENTE", list));  // the string list does not raise
     EXPECT_EQ(list, QStringList{"x"});
 }
-}
+}  // namespace

@@ -102,7 +102,7 @@ TEST_F(FilesTest, FileDateAndNames)
         const char* path;
         const char* name;
     } cases[] = {
-        {"/x/relatorio.xls", "relatorio"}, {"/x/a.tar.gz", "a.tar"}, {"semext", "semext"},
+        {"/x/relatorio.xls", "relatorio"}, {"/x/a.tar.gz", "a.tar"},    {"semext", "semext"},
         {"/x.d/semext", "semext"},         {"/x/Update.EXE", "Update"}, {"", ""},
     };
     for (const auto& c : cases)
@@ -153,8 +153,8 @@ TEST_F(FilesTest, FilterIndexOfExtension)
         {backup, "bak", 1},
         {backup, "xls", 0},
         {"Todos|*.*|Planilhas|*.xls", "xls", 2},
-        {"Arquivos *.txt|*.txt", "txt", 0},         // a description ending in the extension in first place
-        {"Textos|*.txt|Arquivos *.csv|*.csv", "csv", 1}, // the description (field 3) wins: 3 div 2
+        {"Arquivos *.txt|*.txt", "txt", 0},               // a description ending in the extension in first place
+        {"Textos|*.txt|Arquivos *.csv|*.csv", "csv", 1},  // the description (field 3) wins: 3 div 2
         {"", "txt", 0},
     };
     for (const auto& c : cases)
@@ -167,8 +167,7 @@ TEST_F(FilesTest, QtDialogFilter)
         const char* filter;
         const char* qt;
     } cases[] = {
-        {"Arquivos de Backup|*.bak|Todos os Arquivos|*.*",
-         "Arquivos de Backup (*.bak *.BAK);;Todos os Arquivos (*)"},
+        {"Arquivos de Backup|*.bak|Todos os Arquivos|*.*", "Arquivos de Backup (*.bak *.BAK);;Todos os Arquivos (*)"},
         {"Planilhas|*.xls;*.xlsx", "Planilhas (*.xls *.XLS *.xlsx *.XLSX)"},
         {"Imagens|*.JPG", "Imagens (*.JPG *.jpg)"},
         {"", ""},
@@ -187,7 +186,7 @@ TEST_F(FilesTest, ShellDeletePath)
 
     writeFile(path("f.txt"));
     answer = false;
-    EXPECT_FALSE(ShellDeletePath(path("f.txt"), 0)); // the user said No
+    EXPECT_FALSE(ShellDeletePath(path("f.txt"), 0));  // the user said No
     EXPECT_TRUE(QFileInfo::exists(path("f.txt")));
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].startsWith(QString::fromUtf8("Confirmação: "))) << questions[0].toStdString();
@@ -232,9 +231,11 @@ TEST_F(FilesTest, OpenDocumentRefusesPrograms)
 
     writeFile(path("anexo.pdf"), "#!/bin/sh\necho\n");
     writeFile(path("atalho.desktop"), "[Desktop Entry]\nExec=sh\n");
-    writeFile(path("prog.pdf"), "\x7f" "ELF....");
+    writeFile(path("prog.pdf"), "\x7f"
+                                "ELF....");
     writeFile(path("marcado.txt"), "texto");
-    QFile::setPermissions(path("marcado.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(path("marcado.txt"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     writeFile(path("setup.EXE"), "MZ");
     for (const char* name : {"anexo.pdf", "atalho.desktop", "prog.pdf", "marcado.txt", "setup.EXE"})
         EXPECT_THROW(OpenDocument(path(name)), WError) << name;
@@ -285,7 +286,7 @@ TEST_F(FilesTest, VersionInfo)
         {"", "ProductName", TAVRINO_PRODUCT_NAME},
         {"", "LegalTradeMarks", ""},
         {"", "Author", "?????"},
-        {"/bin/sh", "CompanyName", ""},      // a file without our version data
+        {"/bin/sh", "CompanyName", ""},  // a file without our version data
         {"/bin/sh", "Author", "?????"},
         {"/nao/existe", "FileVersion", ""},
     };
@@ -295,8 +296,9 @@ TEST_F(FilesTest, VersionInfo)
     EXPECT_EQ(GetInternalName(), TAVRINO_INTERNAL_NAME);
     EXPECT_EQ(GetCompanyFirstWord(), QString(TAVRINO_COMPANY_NAME).section(' ', 0, 0));
     EXPECT_EQ(FormatFileVersion("", "%d.%d.%d.%d"), TAVRINO_FILE_VERSION);
-    EXPECT_EQ(FormatFileVersion("", "v%d.%d (%d) 100%%"),
-              "v" + QString(TAVRINO_FILE_VERSION).section('.', 0, 1) + " (" + QString(TAVRINO_FILE_VERSION).section('.', 2, 2) + ") 100%");
+    EXPECT_EQ(FormatFileVersion("", "v%d.%d (%d) 100%%"), "v" + QString(TAVRINO_FILE_VERSION).section('.', 0, 1) +
+                                                              " (" + QString(TAVRINO_FILE_VERSION).section('.', 2, 2) +
+                                                              ") 100%");
     EXPECT_EQ(FormatFileVersion("/bin/sh", "%d.%d.%d.%d"), "");
 }
 
@@ -312,4 +314,4 @@ TEST_F(FilesTest, Resources)
     EXPECT_TRUE(LoadResourceStrings(":/teste/LISTA_TESTE", list));
     EXPECT_EQ(ResourcePath(""), "");
 }
-}
+}  // namespace

@@ -13,11 +13,19 @@ TEST(WHours, NormalizeHourString)
         bool allowEmpty;
         const char* result;
     } cases[] = {
-        {"  08:30 ", false, "8:30"}, {":45", false, "0:45"},  {"-0:00", false, "0:00"},
-        {"", false, "0:00"},         {"", true, ""},          {"0:00", true, ""},
-        {"-00:15", false, "-0:15"},  {"-0:00", true, "0:00"}, {"8", false, "8"},
-        {"   ", true, ""},           {"0:00", false, "0:00"}, {"00:00", true, ""},
-        {"12345:00", false, "12345:0"}, // stored form: 7 characters
+        {"  08:30 ", false, "8:30"},
+        {":45", false, "0:45"},
+        {"-0:00", false, "0:00"},
+        {"", false, "0:00"},
+        {"", true, ""},
+        {"0:00", true, ""},
+        {"-00:15", false, "-0:15"},
+        {"-0:00", true, "0:00"},
+        {"8", false, "8"},
+        {"   ", true, ""},
+        {"0:00", false, "0:00"},
+        {"00:00", true, ""},
+        {"12345:00", false, "12345:0"},  // stored form: 7 characters
         {"-", false, "-"},
     };
     for (const auto& c : cases)
@@ -30,9 +38,9 @@ TEST(WHours, HourStringToMinutes)
         const char* s;
         int minutes;
     } cases[] = {
-        {"1:30", 90},   {"-1:30", -90}, {"45", 45},        {"-", 0},        {"x:10", 0},  {"", 0},
-        {"1:75", 135},  {"0:00", 0},    {"10000:0", 600000}, {"1:", 0},     {"-45", -45}, {"8:30:15", 510},
-        {"99999999:00", 0}, // beyond 32 bits: unreadable
+        {"1:30", 90},       {"-1:30", -90}, {"45", 45},          {"-", 0},  {"x:10", 0},  {"", 0},
+        {"1:75", 135},      {"0:00", 0},    {"10000:0", 600000}, {"1:", 0}, {"-45", -45}, {"8:30:15", 510},
+        {"99999999:00", 0},  // beyond 32 bits: unreadable
     };
     for (const auto& c : cases)
         EXPECT_EQ(HourStringToMinutes(c.s), c.minutes) << c.s;
@@ -44,9 +52,9 @@ TEST(WHours, MinutesToHourString)
         qint64 minutes;
         const char* text;
     } cases[] = {
-        {0, "0:00"},           {605, "10:05"},         {-90, "-1:30"},     {59, "0:59"},
-        {599999, "9999:59"},   {600000, "10000:0"},    {600005, "10000:0"}, // the 7-character cut
-        {-59999, "-999:59"},   {-60005, "-1000:0"},    {-5, "-0:05"},
+        {0, "0:00"},         {605, "10:05"},      {-90, "-1:30"},      {59, "0:59"},
+        {599999, "9999:59"}, {600000, "10000:0"}, {600005, "10000:0"},  // the 7-character cut
+        {-59999, "-999:59"}, {-60005, "-1000:0"}, {-5, "-0:05"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MinutesToHourString(c.minutes), QString(c.text)) << c.minutes;
@@ -64,7 +72,7 @@ TEST(WHours, AddHourStrings)
         const char* b;
         const char* sum;
     } cases[] = {
-        {"2:00", "-3:15", "-1:15"}, {"1:45", "0:30", "2:15"}, {"", "", "0:00"},
+        {"2:00", "-3:15", "-1:15"},     {"1:45", "0:30", "2:15"},  {"", "", "0:00"},
         {"9999:59", "0:01", "10000:0"}, {"-1:00", "1:00", "0:00"}, {"x", "0:10", "0:10"},
     };
     for (const auto& c : cases)
@@ -78,13 +86,11 @@ TEST(WHours, HourStringGreater)
         const char* b;
         bool greater;
     } cases[] = {
-        {"-1:00", "-2:00", true},  {"-2:00", "-1:00", false}, {"0:30", "-5:00", true},
-        {"-5:00", "0:30", false},  {"--1:00", "0:59", true},  {"--1:00", "1:00", false},
-        {"30", "0:29", true},      {"30", "0:30", false},     {"0:30", "30", false},
-        {"1:00", "1:00", false},   {"-1:00", "-1:00", false}, {"-1:00", "-01:00", false},
-        {"-01:00", "-1:00", false}, {"", "-", false},         {"", "-0:01", true},
-        {"10:00", "9:59", true},   {"2:05", "2:10", false},   {"-30", "-0:30", false},
-        {"-0:29", "-30", true},
+        {"-1:00", "-2:00", true},   {"-2:00", "-1:00", false}, {"0:30", "-5:00", true},   {"-5:00", "0:30", false},
+        {"--1:00", "0:59", true},   {"--1:00", "1:00", false}, {"30", "0:29", true},      {"30", "0:30", false},
+        {"0:30", "30", false},      {"1:00", "1:00", false},   {"-1:00", "-1:00", false}, {"-1:00", "-01:00", false},
+        {"-01:00", "-1:00", false}, {"", "-", false},          {"", "-0:01", true},       {"10:00", "9:59", true},
+        {"2:05", "2:10", false},    {"-30", "-0:30", false},   {"-0:29", "-30", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HourStringGreater(c.a, c.b), c.greater) << c.a << " > " << c.b;
@@ -108,8 +114,9 @@ TEST(WHours, DecimalHours)
         double hours;
         const char* text;
     } cases[] = {
-        {1.5, "1:30"},  {0, "0:00"},  {-1.25, "-1:15"}, {8.0 + 1.0 / 120, "8:00"}, // 480.5 min: half to even
-        {8.025, "8:01"}, // single precision: 481.49997 (double would give 481.5 -> 482)
+        {1.5, "1:30"},     {0, "0:00"},
+        {-1.25, "-1:15"},  {8.0 + 1.0 / 120, "8:00"},  // 480.5 min: half to even
+        {8.025, "8:01"},                               // single precision: 481.49997 (double would give 481.5 -> 482)
         {1e12, "1000000"}, {std::numeric_limits<double>::quiet_NaN(), "NAN"},
     };
     for (const auto& c : cases)
@@ -121,8 +128,8 @@ TEST(WHours, DecimalHours)
         const char* text;
     } texts[] = {
         {"8:30", ',', "8,50"}, {"8:05", ',', "8,08"}, {"8:30", QChar(), "850"}, {"8:05", QChar(), "808"},
-        {"7:45", ',', "7,75"}, {"0:59", ',', "0,98"}, {"-1:30", ',', "-1,50"}, {"-0:30", ',', "-0,50"},
-        {"8", ',', "8"},       {"x:10", ',', "x:10"}, {"1:75", ',', "1,12"},  {"1:75", QChar(), "1125"},
+        {"7:45", ',', "7,75"}, {"0:59", ',', "0,98"}, {"-1:30", ',', "-1,50"},  {"-0:30", ',', "-0,50"},
+        {"8", ',', "8"},       {"x:10", ',', "x:10"}, {"1:75", ',', "1,12"},    {"1:75", QChar(), "1125"},
     };
     for (const auto& c : texts)
         EXPECT_EQ(HourStringToDecimalText(c.s, c.sep), QString(c.text)) << c.s;
@@ -135,13 +142,10 @@ TEST(WHours, ScaleTimeByReferenceHour)
         const char* ref;
         QTime result;
     } cases[] = {
-        {"0:50", "0:50:00", QTime(1, 0)},
-        {"1:00", "1:00:00", QTime(1, 0)},
-        {"2:00", "0:30:00", QTime(4, 0)},
-        {"0:52", "0:52:30", QTime(0, 59)},
-        {"7:00", "0:52:30", QTime(8, 0)},   // clock hours to night hours
-        {"23:59", "0:52:30", QTime(23, 59)}, // 27:24 would not fit a day: T itself
-        {"13:00", "0:30:00", QTime(13, 0)}, // 26 h would not fit a day: T itself
+        {"0:50", "0:50:00", QTime(1, 0)},    {"1:00", "1:00:00", QTime(1, 0)}, {"2:00", "0:30:00", QTime(4, 0)},
+        {"0:52", "0:52:30", QTime(0, 59)},   {"7:00", "0:52:30", QTime(8, 0)},  // clock hours to night hours
+        {"23:59", "0:52:30", QTime(23, 59)},                                    // 27:24 would not fit a day: T itself
+        {"13:00", "0:30:00", QTime(13, 0)},                                     // 26 h would not fit a day: T itself
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScaleTimeByReferenceHour(c.t, c.ref), c.result) << c.t << " / " << c.ref;
@@ -159,9 +163,12 @@ TEST(WHours, FindWeekday)
         QDate from;
         QDate result;
     } cases[] = {
-        {1, true, sunday, sunday},          {1, false, monday, sunday},
-        {1, true, monday, QDate(2019, 2, 10)}, {7, false, sunday, QDate(2019, 2, 2)},
-        {2, true, sunday, monday},          {4, false, monday, QDate(2019, 1, 30)},
+        {1, true, sunday, sunday},
+        {1, false, monday, sunday},
+        {1, true, monday, QDate(2019, 2, 10)},
+        {7, false, sunday, QDate(2019, 2, 2)},
+        {2, true, sunday, monday},
+        {4, false, monday, QDate(2019, 1, 30)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindWeekday(c.weekday, c.forward, c.from), c.result) << c.weekday;
@@ -171,4 +178,4 @@ TEST(WHours, FindWeekday)
     EXPECT_THROW(FindWeekday(0, true, sunday), WError);
     EXPECT_THROW(FindWeekday(8, true, sunday), WError);
 }
-}
+}  // namespace

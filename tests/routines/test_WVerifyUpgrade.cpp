@@ -68,7 +68,10 @@ public:
         check.ProgramFolder = prog;
         registry.WriteValue("Atualizacoes", "Ultima verificacao", "antes");
     }
-    void publish(const QByteArray& list) { writeFile(root->filePath("www/suporte/relayqk594vn/Horvane4/arquivos.txt"), list); }
+    void publish(const QByteArray& list)
+    {
+        writeFile(root->filePath("www/suporte/relayqk594vn/Horvane4/arquivos.txt"), list);
+    }
 
     static inline QTemporaryDir* root = nullptr;
     static inline TestHttpsServer* server = nullptr;
@@ -102,7 +105,8 @@ TEST_F(UpdateCheck, OffersMissingAndOlderFilesOnly)
               "tavrino4;16/12/2026 08:05;Programa principal | ajuda.pdf;15/12/2026 9:30;Manual | "
               "relatorios/folha.rtm;02/12/2026 07:00;Folha");
     EXPECT_EQ(TWVerifyAppUpgrade::EntryField(check.Entries().value(0), 3), "Programa principal");
-    const QDateTime last = QDateTime::fromString(registry.ReadValue("Atualizacoes", "Ultima verificacao"), "dd/MM/yyyy H:mm");
+    const QDateTime last =
+        QDateTime::fromString(registry.ReadValue("Atualizacoes", "Ultima verificacao"), "dd/MM/yyyy H:mm");
     EXPECT_LE(qAbs(last.secsTo(QDateTime::currentDateTime())), 120);
 
     // Accepting writes the download list and starts the updater with the program's names.

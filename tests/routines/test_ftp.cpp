@@ -14,8 +14,6 @@
 
 namespace {
 
-
-
 class LocalServer : public TestLocalServer {
 public:
     explicit LocalServer(const QStringList& args) : TestLocalServer(QStringLiteral(INTERNET_SERVERS), args) {}
@@ -101,7 +99,8 @@ TEST_F(Ftp, FilesArriveByteExactUnderTheirNamesAndTheListTurnsUpperCase)
     TWFtp ftp;
     settings(ftp, server->port());
     ftp.Connect();
-    FtpPublishFiles(ftp, list, [&](const QString& s) { status << s; }, true);
+    FtpPublishFiles(
+        ftp, list, [&](const QString& s) { status << s; }, true);
     ftp.Disconnect();
 
     for (qsizetype i = 0; i < cases.size(); ++i) {
@@ -158,7 +157,12 @@ TEST_F(Ftp, ConnectionFailuresHaveClearMessagesWithoutThePassword)
         {"wrong password", [](TWFtp& f) { f.Password = QStringLiteral("errada-XYZ"); }, "recusou o login"},
         {"missing folder", [](TWFtp& f) { f.Folder = QStringLiteral("www/nao-existe"); }, "recusou o acesso"},
         {"certificate not trusted", [](TWFtp& f) { f.CaFile.clear(); }, "não pôde ser verificada"},
-        {"self-signed allowed", [](TWFtp& f) { f.CaFile.clear(); f.AllowSelfSigned = true; }, ""},
+        {"self-signed allowed",
+         [](TWFtp& f) {
+             f.CaFile.clear();
+             f.AllowSelfSigned = true;
+         },
+         ""},
         {"host name checked", [](TWFtp& f) { f.Host = QStringLiteral("localhost"); }, "não pôde ser verificada"},
     };
     for (const Case& c : cases) {

@@ -55,8 +55,8 @@ protected:
         openssl.setStandardOutputFile(QProcess::nullDevice());
         openssl.setStandardErrorFile(QProcess::nullDevice());
         openssl.start(QStringLiteral("openssl"),
-                          {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
-                           "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key, "-out", cert});
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key, "-out", cert});
         openssl.waitForFinished(60000);
     }
     static void TearDownTestSuite() { delete dir; }
@@ -128,7 +128,8 @@ TEST_F(Internet, MessageAsAMailReaderSeesIt)
     EXPECT_FALSE(m[u"bare_lf"].toBool());
     EXPECT_EQ(m[u"defects"].toInt(), 0);
     EXPECT_EQ(m[u"body_type"].toString(), QStringLiteral("text/html"));
-    EXPECT_EQ(m[u"body"].toString(), QStringLiteral("<p>Olá Ana Júlia, segue o espelho de março.</p>\r\n. linha com ponto\r\nfim"));
+    EXPECT_EQ(m[u"body"].toString(),
+              QStringLiteral("<p>Olá Ana Júlia, segue o espelho de março.</p>\r\n. linha com ponto\r\nfim"));
     const QJsonArray att = m[u"attachments"].toArray();
     ASSERT_EQ(att.size(), 1);
     EXPECT_EQ(att[0][u"name"].toString(), QStringLiteral("espelho ação.pdf"));
@@ -172,12 +173,20 @@ TEST_F(Internet, FailuresAreNeverAcceptance)
         const char* message;
     } cases[] = {
         {"no_port", [](TWSendEmail& x) { x.Port.clear(); }, "Configurações para envio de e-mail não definidas"},
-        {"no_sender", [](TWSendEmail& x) { x.FromAddress = QStringLiteral(" "); }, "Configurações para envio de e-mail não definidas"},
-        {"no_sender_name", [](TWSendEmail& x) { x.FromName.clear(); }, "Configurações para envio de e-mail não definidas"},
-        {"server_down", [](TWSendEmail& x) { x.Port = QString::number(closedPort()); }, "Não foi possível conectar ao servidor de e-mail"},
+        {"no_sender", [](TWSendEmail& x) { x.FromAddress = QStringLiteral(" "); },
+         "Configurações para envio de e-mail não definidas"},
+        {"no_sender_name", [](TWSendEmail& x) { x.FromName.clear(); },
+         "Configurações para envio de e-mail não definidas"},
+        {"server_down", [](TWSendEmail& x) { x.Port = QString::number(closedPort()); },
+         "Não foi possível conectar ao servidor de e-mail"},
         // the plain sink offers no STARTTLS: required TLS fails instead of sending in clear
-        {"tls_not_offered", [](TWSendEmail& x) { x.CriptographMethod = TMetodoCriptografia::mcTLS; }, "Não foi possível conectar"},
-        {"login_without_tls", [](TWSendEmail& x) { x.UserName = QStringLiteral("usuario"); x.Password = QStringLiteral("s3gr3d0"); },
+        {"tls_not_offered", [](TWSendEmail& x) { x.CriptographMethod = TMetodoCriptografia::mcTLS; },
+         "Não foi possível conectar"},
+        {"login_without_tls",
+         [](TWSendEmail& x) {
+             x.UserName = QStringLiteral("usuario");
+             x.Password = QStringLiteral("s3gr3d0");
+         },
          "O servidor de e-mail pede usuário e senha"},
     };
     for (const Case& c : cases) {

@@ -69,18 +69,25 @@ int seedCompany(PgConnection& c)
                              QStringLiteral("001.002;Produção")};
     QList<int> ids;
     for (const QString& d : deptos)
-        ids << c.scalar(QStringLiteral("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, $2, $3) RETURNING emp_ind"),
+        ids << c.scalar(QStringLiteral("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, $2, $3) "
+                                       "RETURNING emp_ind"),
                         {grupo, d.section(';', 0, 0), d.section(';', 1)})
                    .toInt();
-    const int cargo = c.scalar(QStringLiteral("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES ($1, 'Operador') RETURNING car_ind"),
-                               {grupo})
-                          .toInt();
-    const char* names[] = {"Ana Ribeiro", "Bruno Tavares", "Carla Mendes", "Diego Souza", "Elisa Prado",
+    const int cargo =
+        c.scalar(QStringLiteral(
+                     "INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES ($1, 'Operador') RETURNING car_ind"),
+                 {grupo})
+            .toInt();
+    const char* names[] = {"Ana Ribeiro", "Bruno Tavares", "Carla Mendes",  "Diego Souza",  "Elisa Prado",
                            "Fábio Nunes", "Gabriela Lima", "Heitor Campos", "Iara Fonseca", "João Pereira"};
     for (int i = 0; i < 10; ++i)
-        c.exec(QStringLiteral("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_reg, func_cargo) "
-                              "VALUES ($1, $2, '2024-02-01', $3, $4)"),
-               {ids[i < 2 ? 0 : i < 6 ? 1 : 2], QString::fromUtf8(names[i]), QString::number(i + 1), i % 2 ? QVariant(cargo) : QVariant()});
+        c.exec(
+            QStringLiteral("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_reg, func_cargo) "
+                           "VALUES ($1, $2, '2024-02-01', $3, $4)"),
+            {ids[i < 2   ? 0
+                 : i < 6 ? 1
+                         : 2],
+             QString::fromUtf8(names[i]), QString::number(i + 1), i % 2 ? QVariant(cargo) : QVariant()});
 
     return user;
 }
@@ -105,8 +112,9 @@ int seedMonth(PgConnection& c)
         if (d.dayOfWeek() >= 6 || d.day() == 22)  // weekends; an absence on the 22nd
             continue;
         const int j = jitter[d.day() % 10];
-        QStringList times{QTime(7, 58).addSecs(60 * j).toString("HH:mm"), QTime(12, 1).addSecs(60 * j).toString("HH:mm"),
-                          QTime(12, 59).addSecs(-60 * j).toString("HH:mm"), QTime(17, 2).addSecs(60 * j).toString("HH:mm")};
+        QStringList times{
+            QTime(7, 58).addSecs(60 * j).toString("HH:mm"), QTime(12, 1).addSecs(60 * j).toString("HH:mm"),
+            QTime(12, 59).addSecs(-60 * j).toString("HH:mm"), QTime(17, 2).addSecs(60 * j).toString("HH:mm")};
         if (d.day() == 9)
             times[0] = QStringLiteral("08:47");  // late
         if (d.day() == 16)
@@ -121,7 +129,8 @@ int seedMonth(PgConnection& c)
     c.exec(QStringLiteral("INSERT INTO dbo.justificativas (jus_func, jus_data, jus_descricao) "
                           "VALUES (1001, '2019-01-09', 'Consulta médica')"));
     c.exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()"));
-    c.exec(QStringLiteral("SELECT dbo.criar_apontamento(p_func => 1001, p_data1 => '2019-01-01', p_data2 => '2019-01-31')"));
+    c.exec(QStringLiteral(
+        "SELECT dbo.criar_apontamento(p_func => 1001, p_data1 => '2019-01-01', p_data2 => '2019-01-31')"));
     c.exec(QStringLiteral("SELECT dbo.dsr_calcular_desconto_lote()"));
     c.exec(QStringLiteral("DROP TABLE pg_temp.dbtdescdsr"));
 

@@ -63,5 +63,5 @@ struct RegisterScreen {
 // TAVRINO_SCREEN("users", [](const QString& file) { ...; return screens::save(&w, file); });
 // Registered windows are saved by `tavrino4_screens registered <folder>` as <name>.png, with the
 // test cluster running.
-#define TAVRINO_SCREEN(name, ...) \
+#define TAVRINO_SCREEN(name, ...)                                                                                      \
     static const screens::RegisterScreen TAVRINO_SCREEN_CAT(registerScreen_, __LINE__)(name, __VA_ARGS__)

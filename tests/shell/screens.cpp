@@ -79,7 +79,8 @@ bool shootMonth(const QString& file)
         if (!w.acao(QString::fromLatin1(a))->isChecked())
             w.acao(QString::fromLatin1(a))->trigger();
     TWorkingContext& ctx = WorkingContext();
-    ctx.FuncionarioAtual = {1001, QStringLiteral("Ana Ribeiro"), 1000, QStringLiteral("Empresa Teste"), QStringLiteral("900")};
+    ctx.FuncionarioAtual = {1001, QStringLiteral("Ana Ribeiro"), 1000, QStringLiteral("Empresa Teste"),
+                            QStringLiteral("900")};
     ctx.DataSelecionada = QDate();
     w.ExibirFuncionario();
     return save(&w, file);
@@ -102,9 +103,13 @@ bool shootImport(const QString& name, const QString& file)
         TfrmConfigMarcacoes w(none, 1, nullptr);
         w.ftConfigPonto->setIndice(0);
         w.CarregarArquivo(amostras);
-        const std::pair<TWSpinEdit*, int> pos[] = {{Controle<TWSpinEdit>(w, "edCraP"), 1},  {Controle<TWSpinEdit>(w, "edCraT"), 6},  {Controle<TWSpinEdit>(w, "edDiaP"), 8},  {Controle<TWSpinEdit>(w, "edDiaT"), 2},
-                                                   {Controle<TWSpinEdit>(w, "edMesP"), 10}, {Controle<TWSpinEdit>(w, "edMesT"), 2},  {Controle<TWSpinEdit>(w, "edAnoP"), 12}, {Controle<TWSpinEdit>(w, "edAnoT"), 2},
-                                                   {Controle<TWSpinEdit>(w, "edHorP"), 15}, {Controle<TWSpinEdit>(w, "edHorT"), 2},  {Controle<TWSpinEdit>(w, "edMinP"), 17}, {Controle<TWSpinEdit>(w, "edMinT"), 2}};
+        const std::pair<TWSpinEdit*, int> pos[] = {
+            {Controle<TWSpinEdit>(w, "edCraP"), 1},  {Controle<TWSpinEdit>(w, "edCraT"), 6},
+            {Controle<TWSpinEdit>(w, "edDiaP"), 8},  {Controle<TWSpinEdit>(w, "edDiaT"), 2},
+            {Controle<TWSpinEdit>(w, "edMesP"), 10}, {Controle<TWSpinEdit>(w, "edMesT"), 2},
+            {Controle<TWSpinEdit>(w, "edAnoP"), 12}, {Controle<TWSpinEdit>(w, "edAnoT"), 2},
+            {Controle<TWSpinEdit>(w, "edHorP"), 15}, {Controle<TWSpinEdit>(w, "edHorT"), 2},
+            {Controle<TWSpinEdit>(w, "edMinP"), 17}, {Controle<TWSpinEdit>(w, "edMinT"), 2}};
         for (const auto& [s, v] : pos)
             s->setPosition(v);
         w.setLinhaAtual(1);
@@ -128,8 +133,9 @@ bool shootImport(const QString& name, const QString& file)
         Controle<TWEdit>(w, "edNumero")->setText(QStringLiteral("501"));
     } else if (name == QLatin1String("import-check")) {
         Controle<QStackedWidget>(w, "Notebook")->setCurrentIndex(2);
-        Controle<QListWidget>(w, "edResultado")->addItems({QStringLiteral("DATA/HORA INVÁLIDA: 000502 16011 1201"),
-                                  QStringLiteral("CRACHA INVÁLIDO: 503")});
+        Controle<QListWidget>(w, "edResultado")
+            ->addItems(
+                {QStringLiteral("DATA/HORA INVÁLIDA: 000502 16011 1201"), QStringLiteral("CRACHA INVÁLIDO: 503")});
         Controle<QListWidget>(w, "edResultado")->setVisible(true);
         Controle<QLabel>(w, "lbVerificarNovamente")->setVisible(true);
     } else if (name == QLatin1String("import-summary")) {
@@ -143,8 +149,10 @@ bool shootImport(const QString& name, const QString& file)
         w->MostrarConclusao(r);
     } else {
         delete w;
-        std::fprintf(stderr, "unknown window %s (import-layout, import-file, import-filter, import-check, "
-                             "import-summary)\n", qPrintable(name));
+        std::fprintf(stderr,
+                     "unknown window %s (import-layout, import-file, import-filter, import-check, "
+                     "import-summary)\n",
+                     qPrintable(name));
         return false;
     }
     const bool ok = save(w, file);
@@ -203,8 +211,10 @@ bool shoot(const QString& name, const QString& file)
         w.SetIndice(0);
         return save(&w, file);
     }
-    std::fprintf(stderr, "unknown window %s (wizard, login, main, main-seeded, main-month, period, variables, "
-                         "timesheet-settings)\n", qPrintable(name));
+    std::fprintf(stderr,
+                 "unknown window %s (wizard, login, main, main-seeded, main-month, period, variables, "
+                 "timesheet-settings)\n",
+                 qPrintable(name));
     return false;
 }
 
@@ -237,7 +247,9 @@ int main(int argc, char* argv[])
         QDir().mkpath(args[1]);
         bool ok = true;
         for (const char* n : {"wizard", "login", "main", "period", "variables", "timesheet-settings"})
-            ok = shoot(QString::fromLatin1(n), args[1] + QLatin1Char('/') + QString::fromLatin1(n) + QStringLiteral(".png")) && ok;
+            ok = shoot(QString::fromLatin1(n),
+                       args[1] + QLatin1Char('/') + QString::fromLatin1(n) + QStringLiteral(".png")) &&
+                 ok;
         return ok ? 0 : 1;
     }
     return shoot(args[0], args[1]) ? 0 : 1;

@@ -24,10 +24,12 @@ TAVRINO_SCREEN("custom-reports", [](const QString& file) {
                        "JOIN dbo.empresas e ON e.emp_ind = f.func_empresa WHERE e.emp_grupo = %GRUPO% "
                        "AND f.func_dt_dem IS NULL ORDER BY 1, 3"),
         QStringLiteral("Cargos cadastrados"),
-        QStringLiteral("--TITULO#Cargos#\r\nSELECT car_descricao AS \"Cargo\" FROM dbo.cargos WHERE car_grupo = %GRUPO%"),
+        QStringLiteral(
+            "--TITULO#Cargos#\r\nSELECT car_descricao AS \"Cargo\" FROM dbo.cargos WHERE car_grupo = %GRUPO%"),
         QStringLiteral("Departamentos"),
-        QStringLiteral("--TITULO#Departamentos#\r\nSELECT emp_cod AS \"Código\", emp_nome AS \"Nome\" FROM dbo.empresas "
-                       "WHERE emp_grupo = %GRUPO% ORDER BY 1"),
+        QStringLiteral(
+            "--TITULO#Departamentos#\r\nSELECT emp_cod AS \"Código\", emp_nome AS \"Nome\" FROM dbo.empresas "
+            "WHERE emp_grupo = %GRUPO% ORDER BY 1"),
     };
     for (int i = 0; i < relatorios.size(); i += 2)
         c.exec(QStringLiteral("INSERT INTO dbo.relatorios (rel_grupo, rel_descricao, rel_sql) VALUES ($1, $2, $3)"),
@@ -38,7 +40,9 @@ TAVRINO_SCREEN("custom-reports", [](const QString& file) {
     sessao.Conn = &c;
     sessao.Grupo = grupo;
     sessao.LoginUsuario = &login;
-    TfrmRelatorios w(sessao, [grupo](const QString& s) { return QString(s).replace(QStringLiteral("%GRUPO%"), QString::number(grupo)); });
+    TfrmRelatorios w(sessao, [grupo](const QString& s) {
+        return QString(s).replace(QStringLiteral("%GRUPO%"), QString::number(grupo));
+    });
     w.AtualizarLista();
     for (int r = 0; r < Controle<TWStringGrid>(w, "sgSql")->RowCount(); ++r)
         if (Controle<TWStringGrid>(w, "sgSql")->Cells(0, r) == relatorios[0])

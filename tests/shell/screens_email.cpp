@@ -24,10 +24,13 @@ bool shootConfigEmail(const QString& file)
     const int user = seedCompany(db.dm.Conn);
     TfrmPrincipal main;
     logIn(main, db, user);
-    db.dm.Conn.exec(QStringLiteral("UPDATE dbo.usuarios SET usu_email = 'rh@padariacentral.com.br', usu_email_host = 'smtp.padariacentral.com.br', "
-                                   "usu_email_porta = 587, usu_email_remetente = 'Departamento Pessoal', usu_email_criptografia = 2 "
-                                   "WHERE usu_ind = $1"),
-                    {user});
+    db.dm.Conn.exec(
+        QStringLiteral(
+            "UPDATE dbo.usuarios SET usu_email = 'rh@padariacentral.com.br', usu_email_host = "
+            "'smtp.padariacentral.com.br', "
+            "usu_email_porta = 587, usu_email_remetente = 'Departamento Pessoal', usu_email_criptografia = 2 "
+            "WHERE usu_ind = $1"),
+        {user});
     OpEmailCertificadoProprio.Gravar(main.WRegistry1, true);
     TfrmConfigEmail w(SessaoAtual());
     Controle<TWEdit>(w, "edEmailUsuario")->setText(QStringLiteral("rh@padariacentral.com.br"));
@@ -42,9 +45,11 @@ bool shootEmailEnvio(const QString& file)
     TfrmPrincipal main;
     logIn(main, db, user);
     PgConnection& c = db.dm.Conn;
-    c.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_email = translate(lower(split_part(rtrim(func_nome), ' ', 1)), 'áéíóúãõç', 'aeiouaoc') || '@padariacentral.com.br' "
+    c.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_email = translate(lower(split_part(rtrim(func_nome), ' ', "
+                          "1)), 'áéíóúãõç', 'aeiouaoc') || '@padariacentral.com.br' "
                           "WHERE func_ind % 4 <> 0"));
-    c.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_email_enviadoem = '2019-02-01 08:15' WHERE func_ind % 3 = 0 AND func_email IS NOT NULL"));
+    c.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_email_enviadoem = '2019-02-01 08:15' WHERE func_ind % 3 = "
+                          "0 AND func_email IS NOT NULL"));
     TListaFuncionarios lista;
     const PgResult r = c.exec(QStringLiteral("SELECT func_ind FROM dbo.funcionarios ORDER BY func_nome"));
     for (int i = 0; i < r.rowCount(); ++i)

@@ -24,10 +24,13 @@ void seedEmployee(PgConnection& c)
 {
     c.exec(QStringLiteral(
         "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES "
-        "(1001, 1000, '900.001', 'Administrativo'), (1002, 1000, '900.002', 'Produção'), (1003, 1000, '900.002.001', 'Expedição');"
-        "INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (1101, 1000, 'Analista de Departamento Pessoal'), "
+        "(1001, 1000, '900.001', 'Administrativo'), (1002, 1000, '900.002', 'Produção'), (1003, 1000, '900.002.001', "
+        "'Expedição');"
+        "INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (1101, 1000, 'Analista de Departamento "
+        "Pessoal'), "
         "(1102, 1000, 'Operador de Máquinas');"
-        "UPDATE dbo.funcionarios SET func_reg = '104', func_cargo = 1101, func_empresa = 1001, func_localtrabalho = 'Matriz - Campinas', "
+        "UPDATE dbo.funcionarios SET func_reg = '104', func_cargo = 1101, func_empresa = 1001, func_localtrabalho = "
+        "'Matriz - Campinas', "
         "func_email = 'ana.ribeiro@empresateste.com.br', func_descdsr = 1, func_bcohoras = 1 WHERE func_ind = 1001;"
         "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 1, '2018-01-01', -999), "
         "(1001, 7, '2018-01-01', -990), (1001, 6, '2018-03-05', 1003);"
@@ -103,18 +106,23 @@ bool shootRegister(const QString& file, int page)
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     foto.save(&buffer, "JPEG", 90);
-    db.dm.Conn.exec(QStringLiteral(
-        "INSERT INTO dbo.registro (reg_func, reg_dom_logradouro, reg_dom_numero, reg_dom_bairro, reg_dom_cidade, reg_dom_uf, reg_dom_cep, "
-        "reg_dom_tel1, reg_sexo, reg_est_civil, reg_instrucao, reg_nasc_data, reg_nasc_natural, reg_nasc_nacional, reg_fil_pai, reg_fil_mae, "
-        "reg_foto) VALUES (1001, 'Rua Barão de Jaguara', '1250', 'Centro', 'Campinas', 'SP', '13015-002', '(19) 3232-4410', 'F', 'C', 'S', "
-        "'1988-07-14', 'Piracicaba', 'Brasileira', 'José Ribeiro', 'Marta Ribeiro', $1);"),
-        {jpeg});
+    db.dm.Conn.exec(QStringLiteral("INSERT INTO dbo.registro (reg_func, reg_dom_logradouro, reg_dom_numero, "
+                                   "reg_dom_bairro, reg_dom_cidade, reg_dom_uf, reg_dom_cep, "
+                                   "reg_dom_tel1, reg_sexo, reg_est_civil, reg_instrucao, reg_nasc_data, "
+                                   "reg_nasc_natural, reg_nasc_nacional, reg_fil_pai, reg_fil_mae, "
+                                   "reg_foto) VALUES (1001, 'Rua Barão de Jaguara', '1250', 'Centro', 'Campinas', "
+                                   "'SP', '13015-002', '(19) 3232-4410', 'F', 'C', 'S', "
+                                   "'1988-07-14', 'Piracicaba', 'Brasileira', 'José Ribeiro', 'Marta Ribeiro', $1);"),
+                    {jpeg});
     db.dm.Conn.exec(QStringLiteral(
         "INSERT INTO dbo.alteracoes (alt_func, alt_data, alt_cargo, alt_salario, alt_contribuicaosindical) VALUES "
         "(1001, '2018-01-01', 1101, 3200, 106.67), (1001, '2019-01-01', 1101, 3550, 118.33);"
-        "INSERT INTO dbo.ferias (fer_func, fer_data1, fer_data2, fer_descricao_espelho, fer_descricao_sistema, fer_tipo) VALUES "
-        "(1001, '2019-02-04', '2019-02-23', 'FERIAS', 'Férias 2018/2019', 'C'), (1001, '2018-01-01', '2018-12-31', 'AQUISITIVO', 'Período 2018', 'A');"
-        "INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, afa_descricao_sistema) VALUES "
+        "INSERT INTO dbo.ferias (fer_func, fer_data1, fer_data2, fer_descricao_espelho, fer_descricao_sistema, "
+        "fer_tipo) VALUES "
+        "(1001, '2019-02-04', '2019-02-23', 'FERIAS', 'Férias 2018/2019', 'C'), (1001, '2018-01-01', '2018-12-31', "
+        "'AQUISITIVO', 'Período 2018', 'A');"
+        "INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, afa_descricao_sistema) "
+        "VALUES "
         "(1001, '2018-08-06', '2018-08-10', 'ATESTADO', 'Atestado médico');"));
     TTestSessao sessao;
     sessao.Conn = &db.dm.Conn;

@@ -36,10 +36,13 @@ bool seedBank(screens::ScreenDatabase& db, TTestSessao& sessao)
     c.exec(QStringLiteral("INSERT INTO dbo.motivos (mot_grupo, mot_descricao) VALUES (1000, 'Atestado médico'), "
                           "(1000, 'Consulta médica'), (1000, 'Doação de sangue')"));
     c.exec(QStringLiteral("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao) VALUES "
-                          "(1001, '2018-12-14', '6:30', 0, 'Saldo de novembro'), (1001, '2018-12-21', '-2:00', 0, 'Saída antecipada combinada')"));
+                          "(1001, '2018-12-14', '6:30', 0, 'Saldo de novembro'), (1001, '2018-12-21', '-2:00', 0, "
+                          "'Saída antecipada combinada')"));
     LancarBancoHoras(sessao, 1001, QDate(2019, 1, 9), QStringLiteral("1:00"), 71, QString());
-    LancarBancoHoras(sessao, 1001, QDate(2019, 1, 22), QStringLiteral("-1:30"), 0, QStringLiteral("Compensação de feriado"));
-    LancarBancoHoras(sessao, 1001, QDate(2019, 1, 28), QStringLiteral("2:15"), 0, QStringLiteral("Treinamento no sábado"));
+    LancarBancoHoras(sessao, 1001, QDate(2019, 1, 22), QStringLiteral("-1:30"), 0,
+                     QStringLiteral("Compensação de feriado"));
+    LancarBancoHoras(sessao, 1001, QDate(2019, 1, 28), QStringLiteral("2:15"), 0,
+                     QStringLiteral("Treinamento no sábado"));
     return true;
 }
 

@@ -130,7 +130,9 @@ bool shootReconexao(const QString& file)
         admin.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                                   "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
         for (int i = 0; i < 50 && admin.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
-                                                              "current_database() AND pid <> pg_backend_pid()")).toInt() > 0; ++i)
+                                                              "current_database() AND pid <> pg_backend_pid()"))
+                                          .toInt() > 0;
+             ++i)
             QThread::msleep(100);
         QThread::msleep(200);
     }
@@ -140,8 +142,10 @@ bool shootReconexao(const QString& file)
         QCoreApplication::processEvents();
     bool ok = check(boxes.texts.contains(PgConnection::ReconnectedNotice()), "the reconnection is told");
     ok = check(soDoFuncionario(w, 1002), "the grid holds the new employee's rows only") && ok;
-    ok = check(w.lbNome->text() == QLatin1String("Bruno Tavares") && w.lbFuncCargo->text() == QString::fromUtf8("Cargo não definido"),
-               "the header names him, with his job title") && ok;
+    ok = check(w.lbNome->text() == QLatin1String("Bruno Tavares") &&
+                   w.lbFuncCargo->text() == QString::fromUtf8("Cargo não definido"),
+               "the header names him, with his job title") &&
+         ok;
     ok = check(linhaDoDia(w, QStringLiteral("02/01/2019")) > 0, "his days are shown") && ok;
     return save(&w, file) && ok;
 }
@@ -167,8 +171,8 @@ bool shootImportacao(const QString& file)
 
     QTemporaryDir dir;
     QByteArray afd = QByteArray("0000000001") + "1" + QByteArray(14, '1') + QByteArray(12, '0') +
-                     QByteArray("EMPRESA TESTE").leftJustified(150, ' ') + QByteArray("00004003650000001") + "01012019" +
-                     "31012019" + "010220191200" + "\r\n";
+                     QByteArray("EMPRESA TESTE").leftJustified(150, ' ') + QByteArray("00004003650000001") +
+                     "01012019" + "31012019" + "010220191200" + "\r\n";
     int nsr = 2;
     for (const char* day : {"02012019", "03012019"})
         for (const char* t : {"0801", "1159", "1302", "1705"})
@@ -183,7 +187,8 @@ bool shootImportacao(const QString& file)
     f.close();
 
     Boxes boxes;
-    QPointer<TfrmImportacaoMarcacoes> wiz = qobject_cast<TfrmImportacaoMarcacoes*>(SessaoAtual().Abrir("AbrirImportacaoMarcacoes").Janela);
+    QPointer<TfrmImportacaoMarcacoes> wiz =
+        qobject_cast<TfrmImportacaoMarcacoes*>(SessaoAtual().Abrir("AbrirImportacaoMarcacoes").Janela);
     if (!check(!wiz.isNull(), "the import window opens"))
         return false;
     Controle<TWComboFile>(wiz, "edArquivo")->setFileName(path);
@@ -192,7 +197,9 @@ bool shootImportacao(const QString& file)
     Controle<TWWizard>(wiz, "WWizard1")->btAvancar()->click();
     bool ok = check(wiz->Importado(), "the file is imported");
     const int d2 = linhaDoDia(w, QStringLiteral("02/01/2019"));
-    ok = check(d2 > 0 && !w.sgAponta->Cells(TPunchGrid::colMarcacao1, d2).isEmpty(), "the grid shows the new punches") && ok;
+    ok =
+        check(d2 > 0 && !w.sgAponta->Cells(TPunchGrid::colMarcacao1, d2).isEmpty(), "the grid shows the new punches") &&
+        ok;
     ok = check(w.lbFaltas->text().toInt() == antes - 2, "the absences counted again") && ok;
     Controle<TWWizard>(wiz, "WWizard1")->btConcluir()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -208,7 +215,9 @@ bool shootExcluir(const QString& file)
     logIn(w, db, user);
     w.show();
     w.AtualizarTudo();
-    const int id = db.dm.Conn.scalar(QStringLiteral("SELECT func_ind FROM dbo.funcionarios WHERE func_nome = 'Ana Ribeiro'")).toInt();
+    const int id =
+        db.dm.Conn.scalar(QStringLiteral("SELECT func_ind FROM dbo.funcionarios WHERE func_nome = 'Ana Ribeiro'"))
+            .toInt();
     int linha = -1;
     for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
         if (w.sgFuncionarios->Cells(3, r).toInt() == id)
@@ -219,17 +228,21 @@ bool shootExcluir(const QString& file)
     QCoreApplication::processEvents();
     Boxes boxes(QMessageBox::Yes);
     QAction* excluir = w.acao(QStringLiteral("acExcluirFunc"));
-    bool ok = check(w.pmFuncionarios->actions().contains(excluir) && excluir->isEnabled(), "the list's menu offers Excluir");
+    bool ok =
+        check(w.pmFuncionarios->actions().contains(excluir) && excluir->isEnabled(), "the list's menu offers Excluir");
     excluir->trigger();
     QCoreApplication::processEvents();
     bool listada = false;
     for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
         listada = listada || w.sgFuncionarios->Cells(3, r).toInt() == id;
     ok = check(!listada, "she is no longer listed") && ok;
-    ok = check(!w.HTMLViewer1->toPlainText().contains(QStringLiteral("Ana Ribeiro")) && WorkingContext().FuncionarioAtual.Id != id,
-               "nothing of her stays on screen") && ok;
+    ok = check(!w.HTMLViewer1->toPlainText().contains(QStringLiteral("Ana Ribeiro")) &&
+                   WorkingContext().FuncionarioAtual.Id != id,
+               "nothing of her stays on screen") &&
+         ok;
     ok = check(!w.edFuncionarios->items().contains(QStringLiteral("Ana Ribeiro")) && w.edFuncionarios->text().isEmpty(),
-               "the recent employees no longer offer her") && ok;
+               "the recent employees no longer offer her") &&
+         ok;
     return save(&w, file) && ok;
 }
 
@@ -245,13 +258,15 @@ bool shootMensagemServidor(const QString& file)
     Boxes boxes(QMessageBox::Ok);
     // the same code twice, as a second workstation could have saved it meanwhile
     GuardedCall([&db] {
-        db.dm.Conn.exec(QStringLiteral("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) "
-                                       "SELECT emp_grupo, emp_cod, 'Cópia' FROM dbo.empresas ORDER BY emp_ind LIMIT 1"));
+        db.dm.Conn.exec(
+            QStringLiteral("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) "
+                           "SELECT emp_grupo, emp_cod, 'Cópia' FROM dbo.empresas ORDER BY emp_ind LIMIT 1"));
     });
     const QString texto = boxes.texts.value(0);
     bool ok = check(!texto.isEmpty(), "the refusal is shown");
     ok = check(!texto.startsWith(QLatin1String("duplicate key")) && !texto.startsWith(QLatin1String("ERROR")),
-               "it begins in Portuguese") && ok;
+               "it begins in Portuguese") &&
+         ok;
     std::printf("message: %s\n", qPrintable(texto.left(200)));
     return boxes.save(file) && ok;
 }
@@ -272,7 +287,8 @@ bool shootPesquisa(const QString& file)
     for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
         if (!w.sgFuncionarios->Cells(3, r).trimmed().isEmpty())
             nomes << w.sgFuncionarios->Cells(0, r).trimmed();
-    const bool ok = check(nomes == QStringList{QStringLiteral("João Pereira")}, "the search without accents finds João");
+    const bool ok =
+        check(nomes == QStringList{QStringLiteral("João Pereira")}, "the search without accents finds João");
     return save(&w, file) && ok;
 }
 
@@ -304,9 +320,11 @@ bool shootApontamentoNovo(const QString& file)
     w.acao(QStringLiteral("acAbrirApontamento"))->trigger();
     poll.stop();
     bool ok = check(janela, "the period window opened");
-    ok = check(boxes.texts.value(0) == QString::fromUtf8("O apontamento de 01/03/2019 a 31/03/2019 nunca foi iniciado.\n\n"
-                                                          "Deseja iniciá-lo agora?"),
-               "it asks whether to start the month") && ok;
+    ok = check(boxes.texts.value(0) ==
+                   QString::fromUtf8("O apontamento de 01/03/2019 a 31/03/2019 nunca foi iniciado.\n\n"
+                                     "Deseja iniciá-lo agora?"),
+               "it asks whether to start the month") &&
+         ok;
     if (!boxes.texts.isEmpty())
         return boxes.save(file) && ok;
     return save(&w, file) && ok;

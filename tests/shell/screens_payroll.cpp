@@ -17,11 +17,14 @@ const char* const kLayout =
     "INSERT INTO dbo.configvariaveis (lva_grupo, lva_iniemp, lva_tamemp, lva_aliemp, lva_zeremp, "
     " lva_inireg, lva_tamreg, lva_alireg, lva_zerreg, lva_inieve, lva_tameve, lva_alieve, lva_zereve, "
     " lva_inivalor, lva_tamvalor, lva_alivalor, lva_zervalor, lva_inihoras, lva_tamhoras, lva_alihoras, lva_zerhoras, "
-    " lva_inimov1, lva_tammov1, lva_alimov1, lva_inimov2, lva_tammov2, lva_alimov2, lva_iniinfovalor, lva_taminfovalor, lva_aliinfovalor, "
+    " lva_inimov1, lva_tammov1, lva_alimov1, lva_inimov2, lva_tammov2, lva_alimov2, lva_iniinfovalor, "
+    "lva_taminfovalor, lva_aliinfovalor, "
     " lva_decimal, lva_horfordec, lva_formatodatamov, lva_infovalhoras, lva_infovaldeci, lva_infovaldias, "
     " lva_inifixo1, lva_tamfixo1, lva_fixo1cont, lva_inifixo2, lva_tamfixo2, lva_fixo2cont, "
-    " lva_falta_inifixo1, lva_falta_tamfixo1, lva_falta_fixo1cont, lva_falta_inidata, lva_falta_tamdata, lva_falta_formato) VALUES "
-    "(1000, 1, 4, 'D', 1,  5, 10, 'D', 1,  15, 4, 'D', 1,  19, 11, 'D', 1,  30, 8, 'D', 1,  38, 6, 'D', 44, 6, 'D', 50, 1, 'D', "
+    " lva_falta_inifixo1, lva_falta_tamfixo1, lva_falta_fixo1cont, lva_falta_inidata, lva_falta_tamdata, "
+    "lva_falta_formato) VALUES "
+    "(1000, 1, 4, 'D', 1,  5, 10, 'D', 1,  15, 4, 'D', 1,  19, 11, 'D', 1,  30, 8, 'D', 1,  38, 6, 'D', 44, 6, 'D', "
+    "50, 1, 'D', "
     " ',', 1, 'MMAAAA', 'H', 'V', 'D',  51, 2, '01', 53, 3, 'FOL',  1, 2, 'FA', 3, 8, 'DDMMAAAA')";
 
 TfrmConfigVariaveis* layoutWindow(screens::ScreenDatabase& db, TTestSessao& sessao)
@@ -62,8 +65,11 @@ TAVRINO_SCREEN("visualizar-texto", [](const QString& file) {
     if (!f.open(QIODevice::WriteOnly))
         return false;
     QString lines;
-    const char* events[][2] = {{"0010", "00000000030,00D"}, {"0020", "00000000000,50H"}, {"0030", "00000000007,33H"},
-                               {"0071", "00000000002,00H"}, {"0090", "00000001500,00V"}};
+    const char* events[][2] = {{"0010", "00000000030,00D"},
+                               {"0020", "00000000000,50H"},
+                               {"0030", "00000000007,33H"},
+                               {"0071", "00000000002,00H"},
+                               {"0090", "00000001500,00V"}};
     for (const char* reg : {"0000000123", "0000004567", "0000000815"})
         for (const auto& e : events)
             lines += QStringLiteral("0077") + QLatin1String(reg) + QLatin1String(e[0]) + QLatin1String(e[1]) +

@@ -30,7 +30,8 @@ bool shootImportacao(const QString& file)
     Controle<QLineEdit>(w, "edServidor")->setText(QStringLiteral("SRV-RH\\SQLEXPRESS"));
     Controle<QLineEdit>(w, "edLogin")->setText(QStringLiteral("horvane"));
     Controle<QLineEdit>(w, "edSenha")->setText(QStringLiteral("********"));
-    Controle<TListCombo>(w, "edDatabase")->addItems({QStringLiteral("HORVANE3_CONTABIL"), QStringLiteral("HORVANE3_LOJAS")});
+    Controle<TListCombo>(w, "edDatabase")
+        ->addItems({QStringLiteral("HORVANE3_CONTABIL"), QStringLiteral("HORVANE3_LOJAS")});
     Controle<TListCombo>(w, "edDatabase")->setEditText(QStringLiteral("HORVANE3_CONTABIL"));
     Controle<QCheckBox>(w, "cbImportarBcoHoras")->setChecked(true);
     Controle<TWComboDate>(w, "edBancoDataSaldo")->setDate(QDate(2026, 11, 30));

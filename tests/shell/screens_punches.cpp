@@ -21,7 +21,8 @@ namespace {
 void mostrarFuncionario(TfrmPrincipal& w)
 {
     TWorkingContext& ctx = WorkingContext();
-    ctx.FuncionarioAtual = {1001, QStringLiteral("Ana Ribeiro"), 1000, QStringLiteral("Empresa Teste"), QStringLiteral("900")};
+    ctx.FuncionarioAtual = {1001, QStringLiteral("Ana Ribeiro"), 1000, QStringLiteral("Empresa Teste"),
+                            QStringLiteral("900")};
     ctx.DataSelecionada = QDate();
 }
 }  // namespace
@@ -73,8 +74,10 @@ TAVRINO_SCREEN("punch-list", [](const QString& file) {
     mostrarFuncionario(w);
     // a forgotten exit typed and a doubled entry disregarded, so the list shows each kind
     TEdicaoDia edicao(SessaoAtual());
-    edicao.Desconsiderar(1001, QDate(2019, 1, 16), {{4, QDateTime(QDate(2019, 1, 16), QTime(19, 10)), QStringLiteral("Saída sem autorização")}});
-    edicao.Digitar(1001, QDate(2019, 1, 16), {{4, QDateTime(QDate(2019, 1, 16), QTime(17, 0)), QStringLiteral("Relógio com defeito")}});
+    edicao.Desconsiderar(1001, QDate(2019, 1, 16),
+                         {{4, QDateTime(QDate(2019, 1, 16), QTime(19, 10)), QStringLiteral("Saída sem autorização")}});
+    edicao.Digitar(1001, QDate(2019, 1, 16),
+                   {{4, QDateTime(QDate(2019, 1, 16), QTime(17, 0)), QStringLiteral("Relógio com defeito")}});
     TfrmMarcacoes l(SessaoAtual());
     l.SetFiltro(1001, QStringLiteral("Ana Ribeiro"), TfrmMarcacoes::TodasMarcacoes, QDate(2019, 1, 16));
     l.resize(900, 300);

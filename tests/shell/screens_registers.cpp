@@ -20,22 +20,28 @@ namespace {
 void seedRegisters(PgConnection& c)
 {
     const int grupo = WorkingContext().GrupoAtivo.Id;
-    c.exec(QStringLiteral("UPDATE dbo.empresas SET emp_endereco = 'Rua das Palmeiras, 1200', emp_bairro = 'Distrito Industrial', "
-                          "emp_cidade = 'Campinas', emp_uf = 'SP', emp_cep = '13069-320', emp_ddd = '19', emp_tel = '3245-8800', "
-                          "emp_cnpj = '12.345.678/0001-90', emp_codfolha = '1' WHERE emp_cod = '001';"
-                          "UPDATE dbo.empresas SET emp_endereco = 'Rua das Palmeiras, 1200 - Galpão 2', emp_bairro = 'Distrito Industrial', "
-                          "emp_cidade = 'Campinas', emp_uf = 'SP', emp_cep = '13069-320', emp_ddd = '19', emp_tel = '3245-8812', "
-                          "emp_codfolha = '12' WHERE emp_cod = '001.002'"));
-    c.exec(QStringLiteral("INSERT INTO dbo.grupos (gru_descricao, gru_cidade, gru_uf) VALUES ('Transportes Serra Azul', 'Jundiaí', 'SP')"));
+    c.exec(QStringLiteral(
+        "UPDATE dbo.empresas SET emp_endereco = 'Rua das Palmeiras, 1200', emp_bairro = 'Distrito Industrial', "
+        "emp_cidade = 'Campinas', emp_uf = 'SP', emp_cep = '13069-320', emp_ddd = '19', emp_tel = '3245-8800', "
+        "emp_cnpj = '12.345.678/0001-90', emp_codfolha = '1' WHERE emp_cod = '001';"
+        "UPDATE dbo.empresas SET emp_endereco = 'Rua das Palmeiras, 1200 - Galpão 2', emp_bairro = 'Distrito "
+        "Industrial', "
+        "emp_cidade = 'Campinas', emp_uf = 'SP', emp_cep = '13069-320', emp_ddd = '19', emp_tel = '3245-8812', "
+        "emp_codfolha = '12' WHERE emp_cod = '001.002'"));
+    c.exec(QStringLiteral("INSERT INTO dbo.grupos (gru_descricao, gru_cidade, gru_uf) VALUES ('Transportes Serra "
+                          "Azul', 'Jundiaí', 'SP')"));
     const int producao = c.scalar(QStringLiteral("SELECT emp_ind FROM dbo.empresas WHERE emp_cod = '001.002'")).toInt();
-    c.exec(QStringLiteral("INSERT INTO dbo.feriados (fer_grupo, fer_descricao, fer_dia, fer_mes, fer_data, fer_empresa) VALUES "
-                          "($1, 'Confraternização Universal', 1, 1, NULL, NULL), ($1, 'Tiradentes', 21, 4, NULL, NULL), "
-                          "($1, 'Dia do Trabalho', 1, 5, NULL, NULL), ($1, 'Aniversário de Campinas', 14, 7, NULL, $2), "
-                          "($1, 'Independência do Brasil', 7, 9, NULL, NULL), ($1, 'Nossa Senhora Aparecida', 12, 10, NULL, NULL), "
-                          "($1, 'Finados', 2, 11, NULL, NULL), ($1, 'Proclamação da República', 15, 11, NULL, NULL), "
-                          "($1, 'Natal', 25, 12, NULL, NULL), ($1, 'Carnaval', NULL, NULL, '2026-02-17', NULL), "
-                          "($1, 'Sexta-Feira Santa', NULL, NULL, '2026-04-03', NULL), ($1, 'Corpus Christi', NULL, NULL, '2026-06-04', NULL)"),
-           {grupo, producao});
+    c.exec(
+        QStringLiteral(
+            "INSERT INTO dbo.feriados (fer_grupo, fer_descricao, fer_dia, fer_mes, fer_data, fer_empresa) VALUES "
+            "($1, 'Confraternização Universal', 1, 1, NULL, NULL), ($1, 'Tiradentes', 21, 4, NULL, NULL), "
+            "($1, 'Dia do Trabalho', 1, 5, NULL, NULL), ($1, 'Aniversário de Campinas', 14, 7, NULL, $2), "
+            "($1, 'Independência do Brasil', 7, 9, NULL, NULL), ($1, 'Nossa Senhora Aparecida', 12, 10, NULL, NULL), "
+            "($1, 'Finados', 2, 11, NULL, NULL), ($1, 'Proclamação da República', 15, 11, NULL, NULL), "
+            "($1, 'Natal', 25, 12, NULL, NULL), ($1, 'Carnaval', NULL, NULL, '2026-02-17', NULL), "
+            "($1, 'Sexta-Feira Santa', NULL, NULL, '2026-04-03', NULL), ($1, 'Corpus Christi', NULL, NULL, "
+            "'2026-06-04', NULL)"),
+        {grupo, producao});
 }
 
 bool shootDepartamento(const QString& file)
@@ -46,7 +52,8 @@ bool shootDepartamento(const QString& file)
     logIn(main, db, user);
     seedRegisters(db.dm.Conn);
     TfrmPropEmpresa w(SessaoAtual());
-    w.SetDepartamento(db.dm.Conn.scalar(QStringLiteral("SELECT emp_ind FROM dbo.empresas WHERE emp_cod = '001.002'")).toInt());
+    w.SetDepartamento(
+        db.dm.Conn.scalar(QStringLiteral("SELECT emp_ind FROM dbo.empresas WHERE emp_cod = '001.002'")).toInt());
     return save(&w, file);
 }
 
@@ -86,7 +93,10 @@ bool shootFeriadoEdicao(const QString& file)
     logIn(main, db, user);
     seedRegisters(db.dm.Conn);
     TfrmFeriadoEdicao w(SessaoAtual());
-    w.SetIndice(db.dm.Conn.scalar(QStringLiteral("SELECT fer_ind FROM dbo.feriados WHERE fer_descricao = 'Aniversário de Campinas'")).toInt());
+    w.SetIndice(
+        db.dm.Conn
+            .scalar(QStringLiteral("SELECT fer_ind FROM dbo.feriados WHERE fer_descricao = 'Aniversário de Campinas'"))
+            .toInt());
     return save(&w, file);
 }
 

@@ -25,8 +25,10 @@ bool seedReports(PgConnection& c)
     c.exec(QStringLiteral(
         "INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (3001, 1000, 'Analista de RH'), "
         " (3002, 1000, 'Operador de Produção'), (3003, 1000, 'Auxiliar Administrativo');"
-        "UPDATE dbo.funcionarios SET func_reg = '0' || (func_ind - 1000), func_cargo = 3001 WHERE func_ind IN (1001, 1002);"
-        "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_reg, func_cargo, func_dt_adm, func_pwd, func_tabparam) "
+        "UPDATE dbo.funcionarios SET func_reg = '0' || (func_ind - 1000), func_cargo = 3001 WHERE func_ind IN (1001, "
+        "1002);"
+        "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_reg, func_cargo, func_dt_adm, func_pwd, "
+        "func_tabparam) "
         "VALUES (1101, 1000, 'Carla Mendes', '0103', 3002, '2018-01-01', '', 1000), "
         " (1102, 1000, 'Diego Almeida', '0104', 3002, '2018-01-01', '', 1000), "
         " (1103, 1000, 'Elisa Fonseca', '0105', 3003, '2018-01-01', '', 1000), "
@@ -49,11 +51,16 @@ bool seedReports(PgConnection& c)
         "SELECT dbo.dsr_calcular_desconto_lote();"
         "DROP TABLE pg_temp.dbtdescdsr;"
         "INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao) VALUES "
-        " (1001, '2019-01-16', '2:08', 71, 'Extra Diurna Lançada no Banco'), (1001, '2019-01-22', '-8:00', 80, 'Falta Lançada no Banco'), "
-        " (1101, '2019-01-08', '1:25', 71, 'Extra Diurna Lançada no Banco'), (1101, '2019-01-24', '1:25', 71, 'Extra Diurna Lançada no Banco'), "
-        " (1102, '2019-01-12', '-8:00', 80, 'Falta Lançada no Banco'), (1103, '2019-01-10', '4:15', 71, 'Extra Diurna Lançada no Banco'), "
-        " (1103, '2019-01-30', '-1:00', 81, 'Desconto Lançado no Banco'), (1104, '2019-01-14', '0:45', 72, 'Extra Noturna Lançada no Banco'), "
-        " (1105, '2019-01-21', '3:30', 71, 'Extra Diurna Lançada no Banco'), (1106, '2019-01-18', '-2:20', 81, 'Desconto Lançado no Banco')"));
+        " (1001, '2019-01-16', '2:08', 71, 'Extra Diurna Lançada no Banco'), (1001, '2019-01-22', '-8:00', 80, 'Falta "
+        "Lançada no Banco'), "
+        " (1101, '2019-01-08', '1:25', 71, 'Extra Diurna Lançada no Banco'), (1101, '2019-01-24', '1:25', 71, 'Extra "
+        "Diurna Lançada no Banco'), "
+        " (1102, '2019-01-12', '-8:00', 80, 'Falta Lançada no Banco'), (1103, '2019-01-10', '4:15', 71, 'Extra Diurna "
+        "Lançada no Banco'), "
+        " (1103, '2019-01-30', '-1:00', 81, 'Desconto Lançado no Banco'), (1104, '2019-01-14', '0:45', 72, 'Extra "
+        "Noturna Lançada no Banco'), "
+        " (1105, '2019-01-21', '3:30', 71, 'Extra Diurna Lançada no Banco'), (1106, '2019-01-18', '-2:20', 81, "
+        "'Desconto Lançado no Banco')"));
     return true;
 }
 
@@ -68,7 +75,8 @@ struct ReportScreen {
         sessao.Departamento = 1000;
         selecao.Selecionados = [] { return QList<int>{1001, 1101, 1103}; };
         selecao.PreencherDepartamento = [this](bool) {
-            db.dm.Conn.exec(QStringLiteral("INSERT INTO dbtfuncionarios SELECT func_ind FROM dbo.funcionarios WHERE func_empresa = 1000"));
+            db.dm.Conn.exec(QStringLiteral(
+                "INSERT INTO dbtfuncionarios SELECT func_ind FROM dbo.funcionarios WHERE func_empresa = 1000"));
         };
     }
     // Runs the dialog's report and saves its first page as the preview shows it.

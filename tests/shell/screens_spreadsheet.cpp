@@ -31,7 +31,8 @@ struct Tela {
         login.IsAdmin = true;
         sessao.Conn = &db.dm.Conn;
         sessao.Grupo = db.dm.Conn.scalar(QStringLiteral("SELECT min(gru_ind) FROM dbo.grupos")).toInt();
-        sessao.Departamento = db.dm.Conn.scalar(QStringLiteral("SELECT emp_ind FROM dbo.empresas WHERE emp_cod = '001'")).toInt();
+        sessao.Departamento =
+            db.dm.Conn.scalar(QStringLiteral("SELECT emp_ind FROM dbo.empresas WHERE emp_cod = '001'")).toInt();
         sessao.LoginUsuario = &login;
     }
 };
@@ -45,13 +46,15 @@ QString staffSheet(const QTemporaryDir& dir)
     format_set_num_format(date, "dd/mm/yyyy");
     lxw_format* time = workbook_add_format(wb);
     format_set_num_format(time, "hh:mm");
-    const char* titles[] = {"Registro", "Nome", "Cargo", "Departamento", "CNPJ", "Admissão", "PIS", "Crachá",
-                            "Entrada 1", "Saída 1", "Entrada 2", "Saída 2", "Sáb Entrada 1", "Sáb Saída 1"};
+    const char* titles[] = {"Registro",  "Nome",    "Cargo",         "Departamento", "CNPJ",
+                            "Admissão",  "PIS",     "Crachá",        "Entrada 1",    "Saída 1",
+                            "Entrada 2", "Saída 2", "Sáb Entrada 1", "Sáb Saída 1"};
     for (int c = 0; c < 14; ++c)
         worksheet_write_string(ws, 0, lxw_col_t(c), titles[c], nullptr);
-    const char* names[] = {"Ana Paula Ribeiro", "Bruno Carvalho", "Carla Mendes", "Diego Santos", "Elaine Rocha",
-                           "Fábio Nogueira", "Gabriela Lima", "Henrique Alves", "Isabela Costa", "João Pedro Martins",
-                           "Karina Duarte", "Leandro Pires", "Marina Teixeira", "Natália Fernandes"};
+    const char* names[] = {"Ana Paula Ribeiro", "Bruno Carvalho",     "Carla Mendes",  "Diego Santos",
+                           "Elaine Rocha",      "Fábio Nogueira",     "Gabriela Lima", "Henrique Alves",
+                           "Isabela Costa",     "João Pedro Martins", "Karina Duarte", "Leandro Pires",
+                           "Marina Teixeira",   "Natália Fernandes"};
     const char* jobs[] = {"Operadora de Máquinas", "Soldador", "Auxiliar Administrativo", "Conferente"};
     const char* depts[] = {"Produção", "Produção", "Administrativo", "Expedição"};
     for (int i = 0; i < 14; ++i) {
@@ -84,9 +87,10 @@ QString balanceSheet(const QTemporaryDir& dir)
     const char* titles[] = {"Registro", "PIS", "Nome", "Saldo"};
     for (int c = 0; c < 4; ++c)
         worksheet_write_string(ws, 0, lxw_col_t(c), titles[c], nullptr);
-    const char* rows[][4] = {{"1001", "12045678900", "Ana Paula Ribeiro", "12:30"}, {"1002", "", "Bruno Carvalho", "-3:15"},
-                             {"1003", "12045678922", "Carla Mendes", "0:45"}, {"1004", "", "Diego Santos", "21:10"},
-                             {"1005", "12045678944", "Elaine Rocha", "-8:00"}, {"1006", "", "Fábio Nogueira", "4:20"}};
+    const char* rows[][4] = {
+        {"1001", "12045678900", "Ana Paula Ribeiro", "12:30"}, {"1002", "", "Bruno Carvalho", "-3:15"},
+        {"1003", "12045678922", "Carla Mendes", "0:45"},       {"1004", "", "Diego Santos", "21:10"},
+        {"1005", "12045678944", "Elaine Rocha", "-8:00"},      {"1006", "", "Fábio Nogueira", "4:20"}};
     for (int i = 0; i < 6; ++i)
         for (int c = 0; c < 4; ++c)
             worksheet_write_string(ws, lxw_row_t(i + 1), lxw_col_t(c), rows[i][c], nullptr);

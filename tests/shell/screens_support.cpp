@@ -26,13 +26,15 @@ bool shootSuporte(const QString& file)
     const int user = seedCompany(db.dm.Conn);
     TfrmPrincipal main;
     logIn(main, db, user);
-    const MessageHook old = SetMessageHook([](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) { return QMessageBox::Yes; });
+    const MessageHook old = SetMessageHook(
+        [](QMessageBox::Icon, const QString&, QMessageBox::StandardButtons) { return QMessageBox::Yes; });
     QTemporaryDir logs;  // the run log's folder is made the user's alone: never a shared one
     TfrmSuporte w(SessaoAtual(), QStringLiteral("servidor-rh"), QStringLiteral("ponto"), logs.path());
-    Controle<QPlainTextEdit>(w, "mmSql")->setPlainText(QStringLiteral("-- Corrige o PIS digitado com pontos\n"
-                                         "UPDATE dbo.funcionarios SET func_pis = replace(func_pis, '.', '')\n"
-                                         " WHERE func_pis LIKE '%.%';\nGO\n"
-                                         "SELECT count(*) FROM dbo.funcionarios;\nGO\n"));
+    Controle<QPlainTextEdit>(w, "mmSql")
+        ->setPlainText(QStringLiteral("-- Corrige o PIS digitado com pontos\n"
+                                      "UPDATE dbo.funcionarios SET func_pis = replace(func_pis, '.', '')\n"
+                                      " WHERE func_pis LIKE '%.%';\nGO\n"
+                                      "SELECT count(*) FROM dbo.funcionarios;\nGO\n"));
     w.acExecutarExecute();
     SetMessageHook(old);
     return save(&w, file);
@@ -44,8 +46,10 @@ bool shootPis(const QString& file)
     const int user = seedCompany(db.dm.Conn);
     TfrmPrincipal main;
     logIn(main, db, user);
-    db.dm.Conn.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = lpad((func_ind * 7919 + 10000000000)::text, 11, '0')"));
-    db.dm.Conn.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_marcado_exclusao = 1 WHERE func_ind = (SELECT max(func_ind) FROM dbo.funcionarios)"));
+    db.dm.Conn.exec(
+        QStringLiteral("UPDATE dbo.funcionarios SET func_pis = lpad((func_ind * 7919 + 10000000000)::text, 11, '0')"));
+    db.dm.Conn.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_marcado_exclusao = 1 WHERE func_ind = (SELECT "
+                                   "max(func_ind) FROM dbo.funcionarios)"));
     TWListWindow w(DescritorPis(SessaoAtual()));
     w.resize(520, 480);
     w.CarregarLista();

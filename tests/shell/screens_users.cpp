@@ -25,10 +25,12 @@ struct UsersScene {
         PgConnection& c = db.dm.Conn;
         admin = screens::seedCompany(c);
         const int grupo = c.scalar(QStringLiteral("SELECT min(gru_ind) FROM dbo.grupos")).toInt();
-        c.exec(QStringLiteral("UPDATE dbo.usuarios SET usu_login = $2, usu_adm = $3, usu_email = 'ti@empresateste.com.br', "
-                              "usu_ultimo_acesso = '2026-12-15 17:42' WHERE usu_ind = $1"),
+        c.exec(QStringLiteral(
+                   "UPDATE dbo.usuarios SET usu_login = $2, usu_adm = $3, usu_email = 'ti@empresateste.com.br', "
+                   "usu_ultimo_acesso = '2026-12-15 17:42' WHERE usu_ind = $1"),
                {admin, LoginKey(QStringLiteral("ADMIN")), CryptText(QStringLiteral("ADMIN"), 5)});
-        const int producao = c.scalar(QStringLiteral("SELECT emp_ind FROM dbo.empresas WHERE emp_cod = '001.002'")).toInt();
+        const int producao =
+            c.scalar(QStringLiteral("SELECT emp_ind FROM dbo.empresas WHERE emp_cod = '001.002'")).toInt();
         struct U {
             const char* login;
             const char* nome;
@@ -38,11 +40,21 @@ struct UsersScene {
             QStringList direitos;
             int depto;
         } users[] = {
-            {"MARINA", "Marina Costa", "marina.costa@empresateste.com.br", "2026-12-16 08:03", false,
-             {"001.001", "001.002", "002", "002.002", "002.002.001", "003", "003.001", "003.002", "003.003"}, 0},
+            {"MARINA",
+             "Marina Costa",
+             "marina.costa@empresateste.com.br",
+             "2026-12-16 08:03",
+             false,
+             {"001.001", "001.002", "002", "002.002", "002.002.001", "003", "003.001", "003.002", "003.003"},
+             0},
             {"ROBERTO", "Roberto Almeida", "roberto@empresateste.com.br", "2026-12-14 11:27", true, {}, 0},
-            {"JOÃO D'ÁVILA", "João D'Ávila", "joao.davila@empresateste.com.br", "2026-12-10 07:58", false,
-             {"003", "003.002", "003.015"}, producao},
+            {"JOÃO D'ÁVILA",
+             "João D'Ávila",
+             "joao.davila@empresateste.com.br",
+             "2026-12-10 07:58",
+             false,
+             {"003", "003.002", "003.015"},
+             producao},
             {"LUCIANA", "Luciana Ferreira", "", nullptr, false, {"003.017"}, 0},
         };
         for (const U& u : users) {

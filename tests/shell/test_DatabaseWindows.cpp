@@ -80,7 +80,8 @@ TEST_F(DatabaseWindows, TestAnswersAndOkStoresOnlyAChangedDatabase)
     Controle<TListCombo>(w, "edDatabase")->setEditText("no_such_db_" + QString::number(::getpid()));
     w.btTestarClick();
     EXPECT_EQ(msgs.texts.value(0),
-              QString::fromUtf8("A Base de dados não existe.\n\nDeseja abrir o assistente de configuração do banco de dados?"));
+              QString::fromUtf8(
+                  "A Base de dados não existe.\n\nDeseja abrir o assistente de configuração do banco de dados?"));
 
     // A database of another product is refused.
     const QString foreign = "foreign_" + QString::number(::getpid());
@@ -108,10 +109,11 @@ TEST_F(DatabaseWindows, TestAnswersAndOkStoresOnlyAChangedDatabase)
     validate = true;
     EXPECT_THROW(w.WButtonsDialog1Ok(validate), WAbort);
     EXPECT_FALSE(validate);
-    EXPECT_EQ(msgs.texts.value(0),
-              QString::fromUtf8("O usuário %1 é administrador do servidor (superusuário) e não pode ser gravado como login "
-                                "do programa. Informe o usuário do programa (sem direitos de administrador) e a senha dele.")
-                  .arg(dbParams().user));
+    EXPECT_EQ(
+        msgs.texts.value(0),
+        QString::fromUtf8("O usuário %1 é administrador do servidor (superusuário) e não pode ser gravado como login "
+                          "do programa. Informe o usuário do programa (sem direitos de administrador) e a senha dele.")
+            .arg(dbParams().user));
     EXPECT_EQ(LoadConnectionSettings(reg, false).database, dbParams().database);
     EXPECT_EQ(restarts, 0);
 
@@ -179,7 +181,8 @@ TEST_F(DatabaseWindows, OpenExistingRestoresUnderAFreeName)
         return true;
     };
     ASSERT_TRUE(OpenExistingDatabase(reg, serverText(admin), admin.user, admin.password, ui));
-    EXPECT_EQ(questions.value(0), "Já existe um banco de dados com o nome " + base + "\r\rDeseja renomear o banco de dados?");
+    EXPECT_EQ(questions.value(0),
+              "Já existe um banco de dados com o nome " + base + "\r\rDeseja renomear o banco de dados?");
     EXPECT_EQ(proposed, QStringList{"horvane"});
     const TConnectionSettings stored = LoadConnectionSettings(reg, false);
     EXPECT_EQ(stored.database, renamed);
@@ -194,8 +197,9 @@ TEST_F(DatabaseWindows, OpenExistingRestoresUnderAFreeName)
         PgConnection c;
         c.open(p);
         EXPECT_EQ(c.scalar("SELECT count(*) FROM dbo.grupos WHERE gru_descricao = 'Da copia'").toInt(), 1);
-        EXPECT_EQ(c.scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()").toString(),
-                  role);
+        EXPECT_EQ(
+            c.scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()").toString(),
+            role);
         EXPECT_FALSE(c.scalar("SELECT rolsuper FROM pg_roles WHERE rolname = current_user").toBool());
     }
     // Now a daily role is stored: it is used without asking.
@@ -242,7 +246,8 @@ TEST_F(DatabaseWindows, LoginWarnsWhenTheStoredLoginIsASuperuser)
         TfrmLogin frm(dm.Conn, reg, login);
         frm.OnFirstUser = [](PgConnection&) { return true; };
         frm.Timer1Timer();
-        ASSERT_EQ(Controle<QStackedWidget>(frm, "Notebook1")->currentWidget(), Controle<QWidget>(frm, "Login")) << msgs.texts.join("|").toStdString();
+        ASSERT_EQ(Controle<QStackedWidget>(frm, "Notebook1")->currentWidget(), Controle<QWidget>(frm, "Login"))
+            << msgs.texts.join("|").toStdString();
         auto* warning = frm.findChild<QLabel*>("lbAvisoAdministrador");
         ASSERT_NE(warning, nullptr);
         EXPECT_EQ(!warning->isHidden(), superuser);
@@ -279,7 +284,8 @@ TEST_F(DatabaseWindows, BackupWindowBacksUpAndRestores)
     w.btBackupClick();
     EXPECT_EQ(w.LastBackupFile, dir.path() + "/" + dbParams().database + "_0001.bak");
     EXPECT_EQ(msgs.texts.last(), "Backup Finalizado\n" + w.LastBackupFile);
-    conn.exec("DELETE FROM dbo.empresas; DELETE FROM dbo.config; DELETE FROM dbo.grupos WHERE gru_descricao = 'Original'");
+    conn.exec(
+        "DELETE FROM dbo.empresas; DELETE FROM dbo.config; DELETE FROM dbo.grupos WHERE gru_descricao = 'Original'");
     const QString first = dir.path() + "/" + dbParams().database + ".bak";
     w.OnSelectBackupFile = [&](const QString& folder) {
         EXPECT_EQ(folder, dir.path() + "/");
@@ -287,8 +293,9 @@ TEST_F(DatabaseWindows, BackupWindowBacksUpAndRestores)
     };
     // the live database is replaced only after one question naming the file, its date and the database
     const QFileInfo f(first);
-    const QString question = "Restaurar o backup " + f.fileName() + " de " + f.lastModified().toString("dd/MM/yyyy hh:mm") +
-                             " sobre o banco de dados " + dbParams().database + "? Os dados atuais serão substituídos.";
+    const QString question = "Restaurar o backup " + f.fileName() + " de " +
+                             f.lastModified().toString("dd/MM/yyyy hh:mm") + " sobre o banco de dados " +
+                             dbParams().database + "? Os dados atuais serão substituídos.";
     msgs.texts.clear();
     msgs.answers = {QMessageBox::No};
     w.btRestaurarClick();

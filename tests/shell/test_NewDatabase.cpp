@@ -97,7 +97,8 @@ TEST_F(NewDatabase, CreatedOwnedByTheDailyRoleWithUserAndCompany)
     msgs.texts.clear();
     ASSERT_TRUE(ok(w)) << msgs.texts.join(" | ").toStdString();
     EXPECT_EQ(restarts, 1) << "restarted once, after the company";
-    EXPECT_EQ(admin.scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = $1", {name}).toString(), role);
+    EXPECT_EQ(admin.scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = $1", {name}).toString(),
+              role);
     EXPECT_FALSE(admin.scalar("SELECT rolsuper OR rolcreatedb FROM pg_roles WHERE rolname = $1", {role}).toBool());
 
     const TConnectionSettings s = LoadConnectionSettings(reg, false);
@@ -109,12 +110,16 @@ TEST_F(NewDatabase, CreatedOwnedByTheDailyRoleWithUserAndCompany)
 
     PgConnection daily;
     daily.open(ServerParams({s.server, s.user, s.password, {}}, name));
-    EXPECT_EQ(daily.scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'dbo' AND tableowner <> $1", {role}).toInt(), 0);
+    EXPECT_EQ(
+        daily.scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'dbo' AND tableowner <> $1", {role}).toInt(),
+        0);
     EXPECT_GT(daily.scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'dbo'").toInt(), 10);
     EXPECT_EQ(daily.scalar("SELECT count(*) FROM dbo.usuarios WHERE trim(usu_nome) = 'Mestre de Acesso'").toInt(), 1);
     EXPECT_EQ(daily.scalar("SELECT string_agg(trim(gru_descricao), ',') FROM dbo.grupos").toString(), "Empresa Nova");
-    EXPECT_EQ(daily.scalar("SELECT string_agg(trim(emp_nome) || '/' || trim(emp_cod) || '/' || "
-                           "(emp_grupo = (SELECT min(gru_ind) FROM dbo.grupos)), ',') FROM dbo.empresas").toString(),
+    EXPECT_EQ(daily
+                  .scalar("SELECT string_agg(trim(emp_nome) || '/' || trim(emp_cod) || '/' || "
+                          "(emp_grupo = (SELECT min(gru_ind) FROM dbo.grupos)), ',') FROM dbo.empresas")
+                  .toString(),
               "Empresa Nova/1/true");
     daily.close();
 
@@ -154,7 +159,8 @@ TEST_F(NewDatabase, AStoredSuperuserIsNeverKeptForTheNewDatabase)
     TfrmtemplateBancoDadosNovo w(&reg, false);
     fill(w, name);
     EXPECT_FALSE(ok(w));
-    EXPECT_TRUE(msgs.texts.last().contains(QString::fromUtf8("é administrador do servidor"))) << msgs.texts.last().toStdString();
+    EXPECT_TRUE(msgs.texts.last().contains(QString::fromUtf8("é administrador do servidor")))
+        << msgs.texts.last().toStdString();
     EXPECT_EQ(CheckDatabase({server, a.user, a.password, {}}, name), -4) << "nothing created";
     EXPECT_EQ(LoadConnectionSettings(reg, false).database, "postgres");
 }

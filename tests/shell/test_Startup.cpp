@@ -129,25 +129,29 @@ TEST(TraduzirExcecao, ServerErrorsBySqlState)
         const char* detail;
         const char* out;
     } cases[] = {
-        {"42P01", "relation \"Funcionarios\" does not exist", "", "Nome de objeto inválido\n\nrelation \"Funcionarios\" does not exist"},
+        {"42P01", "relation \"Funcionarios\" does not exist", "",
+         "Nome de objeto inválido\n\nrelation \"Funcionarios\" does not exist"},
         {"42703", "column \"X\" does not exist", "", "Nome de campo inválido\n\ncolumn \"X\" does not exist"},
         {"28P01", "password authentication failed for user \"ana\"", "",
          "Falha de logon do usuário\n\npassword authentication failed for user \"ana\""},
         {"55006", "database \"h\" is being accessed by other users", "There is 1 other session using the database.",
-         "Não foi possível obter acesso exclusivo. Motivo: Banco de dados em uso\n\ndatabase \"h\" is being accessed by "
+         "Não foi possível obter acesso exclusivo. Motivo: Banco de dados em uso\n\ndatabase \"h\" is being accessed "
+         "by "
          "other users\nThere is 1 other session using the database."},
-        {"08001",
-         "connection to server on socket \"/tmp/PgSock/.s.PGSQL.5432\" failed: No such file or directory",
-         "",
-         "Não foi possível conectar ao servidor de banco de dados. Verifique se o servidor está ligado e se a configuração "
-         "do banco de dados está correta.\n\nconnection to server on socket \"/tmp/PgSock/.s.PGSQL.5432\" failed: No such "
+        {"08001", "connection to server on socket \"/tmp/PgSock/.s.PGSQL.5432\" failed: No such file or directory", "",
+         "Não foi possível conectar ao servidor de banco de dados. Verifique se o servidor está ligado e se a "
+         "configuração "
+         "do banco de dados está correta.\n\nconnection to server on socket \"/tmp/PgSock/.s.PGSQL.5432\" failed: No "
+         "such "
          "file or directory"},
         {"08006", "A conexão com o servidor de banco de dados foi perdida durante a operação.",
          "server closed the connection unexpectedly",
-         "Falha na comunicação com o servidor de banco de dados.\n\nA conexão com o servidor de banco de dados foi perdida "
+         "Falha na comunicação com o servidor de banco de dados.\n\nA conexão com o servidor de banco de dados foi "
+         "perdida "
          "durante a operação.\nserver closed the connection unexpectedly"},
         {"57P01", "terminating connection due to administrator command", "",
-         "O servidor de banco de dados encerrou a conexão (o servidor foi parado ou reiniciado).\n\nterminating connection due "
+         "O servidor de banco de dados encerrou a conexão (o servidor foi parado ou reiniciado).\n\nterminating "
+         "connection due "
          "to administrator command"},
         {"23505", "duplicate key value violates unique constraint \"PK_Cargos\"", "Key (car_ind)=(1) already exists.",
          "Já existe um registro com estes dados.\n\nduplicate key value violates unique constraint \"PK_Cargos\"\nKey "
@@ -159,7 +163,8 @@ TEST(TraduzirExcecao, ServerErrorsBySqlState)
         {"", "Coluna não encontrada no resultado: X", "", "Coluna não encontrada no resultado: X"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TraduzirExcecao(QString::fromUtf8(c.in), c.state, QString::fromUtf8(c.detail)), QString::fromUtf8(c.out))
+        EXPECT_EQ(TraduzirExcecao(QString::fromUtf8(c.in), c.state, QString::fromUtf8(c.detail)),
+                  QString::fromUtf8(c.out))
             << c.state;
         try {
             throw PgError(QString::fromUtf8(c.in), c.state, QString::fromUtf8(c.detail));
@@ -189,7 +194,8 @@ TEST(TraduzirExcecao, FailedConnectionKeepsTheSocketPathAsWritten)
     } catch (const PgError& e) {
         EXPECT_EQ(e.sqlState(), "08001");
         const QString shown = TraduzirExcecaoAtual(e.message());
-        EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Não foi possível conectar ao servidor de banco de dados."))) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Não foi possível conectar ao servidor de banco de dados.")))
+            << shown.toStdString();
         EXPECT_TRUE(shown.contains(QStringLiteral("/tmp/Tavrino_NoServer_Here/.s.PGSQL.5999"))) << shown.toStdString();
     }
 }

@@ -78,11 +78,13 @@ TEST_F(Startup, EveryConnectionUpgradesAndInitializes)
     dm.OnPeriodLabel = [&](const QString& t) { label = t; };
     EXPECT_EQ(dm.LoadApontamentoPeriod(), "Nenhum Apontamento Definido");
     EXPECT_FALSE(WorkingContext().DataAp1.isValid());
-    const int ap = dm.Conn
-                       .scalar("INSERT INTO dbo.apontamentomeses (apom_grupo, apom_datainicial, apom_datafinal, apom_iniciado_em, "
-                               "apom_iniciado_por) VALUES ($1, '2024-03-01', '2024-03-31', LOCALTIMESTAMP(0), 0) RETURNING apom_ind",
-                               {g})
-                       .toInt();
+    const int ap =
+        dm.Conn
+            .scalar(
+                "INSERT INTO dbo.apontamentomeses (apom_grupo, apom_datainicial, apom_datafinal, apom_iniciado_em, "
+                "apom_iniciado_por) VALUES ($1, '2024-03-01', '2024-03-31', LOCALTIMESTAMP(0), 0) RETURNING apom_ind",
+                {g})
+            .toInt();
     dm.Conn.exec("UPDATE dbo.config SET cfg_apontamentomes = $1 WHERE cfg_grupo = $2", {ap, g});
     EXPECT_EQ(dm.LoadApontamentoPeriod(), "01/03/2024   31/03/2024");
     EXPECT_EQ(label, "01/03/2024   31/03/2024");
@@ -116,7 +118,8 @@ TEST_F(Startup, LoginWindowFirstUserThenLogin)
     frm.Timer1Timer();
     EXPECT_TRUE(asked);
     EXPECT_EQ(Controle<QStackedWidget>(frm, "Notebook1")->currentWidget(), Controle<QWidget>(frm, "Login"));
-    EXPECT_EQ(Controle<TLinkLabel>(frm, "btConfigurar")->text(), QString::fromUtf8("Configurar Conexão com o Banco de Dados"));
+    EXPECT_EQ(Controle<TLinkLabel>(frm, "btConfigurar")->text(),
+              QString::fromUtf8("Configurar Conexão com o Banco de Dados"));
     EXPECT_EQ(login.Database, dbParams().database);
 
     msgs.texts.clear();
@@ -153,7 +156,8 @@ TEST_F(Startup, LoginWindowFailuresEndOrOfferSettings)
     SetShowErrorHook({});
     EXPECT_EQ(Controle<QStackedWidget>(frm, "Notebook1")->currentWidget(), Controle<QWidget>(frm, "Conectando"));
     EXPECT_EQ(Controle<QLabel>(frm, "lbMensagem")->text(), "Ocorreu um erro no acesso ao banco de dados");
-    EXPECT_EQ(Controle<TLinkLabel>(frm, "btLink")->text(), QString::fromUtf8("Clique aqui para rever as configurações de acesso ao banco de dados"));
+    EXPECT_EQ(Controle<TLinkLabel>(frm, "btLink")->text(),
+              QString::fromUtf8("Clique aqui para rever as configurações de acesso ao banco de dados"));
     EXPECT_FALSE(frm.quitRequested());
     EXPECT_EQ(shown.size(), 1);
 }
@@ -194,7 +198,8 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
         Controle<QLineEdit>(w, "edSenhaPrograma")->setText("diaria;'x");
         Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
         ASSERT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 1) << msgs.texts.join("|").toStdString();
-        EXPECT_TRUE(msgs.texts.contains("O banco de dados " + dbName + QString::fromUtf8(" não existe. Deseja cria-lo?")));
+        EXPECT_TRUE(
+            msgs.texts.contains("O banco de dados " + dbName + QString::fromUtf8(" não existe. Deseja cria-lo?")));
         Controle<QLineEdit>(w, "edNovoLogin")->setText("dono");
         Controle<QLineEdit>(w, "edNovaSenha")->setText("d0n0");
         Controle<QLineEdit>(w, "edNovoNome")->setText("Dono");
@@ -205,7 +210,9 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
         ASSERT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 3);
         // without the spreadsheet import here, its button says where it is
         EXPECT_FALSE(Controle<QPushButton>(w, "btPlanilha")->isEnabled());
-        EXPECT_TRUE(Controle<QPushButton>(w, "btPlanilha")->toolTip().contains(QString::fromUtf8("Importação de Planilha"))) << Controle<QPushButton>(w, "btPlanilha")->toolTip().toStdString();
+        EXPECT_TRUE(
+            Controle<QPushButton>(w, "btPlanilha")->toolTip().contains(QString::fromUtf8("Importação de Planilha")))
+            << Controle<QPushButton>(w, "btPlanilha")->toolTip().toStdString();
         Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
         ASSERT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 4);
         Controle<TWWizard>(w, "WWizard1")->btConcluir()->click();
@@ -219,8 +226,11 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
         PgConnection c;
         c.open(ServerParams(s.login(), dbName));
         EXPECT_FALSE(c.scalar("SELECT rolsuper OR rolcreatedb FROM pg_roles WHERE rolname = current_user").toBool());
-        EXPECT_EQ(c.scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()").toString(), role);
-        EXPECT_EQ(c.scalar("SELECT count(*) FROM dbo.grupos WHERE rtrim(gru_descricao) ILIKE 'mercado central'").toInt(), 1);
+        EXPECT_EQ(
+            c.scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()").toString(),
+            role);
+        EXPECT_EQ(
+            c.scalar("SELECT count(*) FROM dbo.grupos WHERE rtrim(gru_descricao) ILIKE 'mercado central'").toInt(), 1);
         EXPECT_EQ(CountUsers(c), 1);
         TWLogin l;
         l.Connection = &c;
@@ -288,7 +298,8 @@ TEST_F(Startup, LastLoginRememberedUnlessUnremembered)
     reg.WriteValue("Opcoes", "Ultimo Login", CryptText("CHEFE", 3));
     bool prefilled = false;
     whenLoginPage([&](TfrmLogin* frm) {
-        prefilled = Controle<QLineEdit>(frm, "edLogin")->text() == "CHEFE" && frm->focusWidget() == Controle<QLineEdit>(frm, "edSenha");
+        prefilled = Controle<QLineEdit>(frm, "edLogin")->text() == "CHEFE" &&
+                    frm->focusWidget() == Controle<QLineEdit>(frm, "edSenha");
         Controle<QLineEdit>(frm, "edLogin")->setText("chefe");
         Controle<QLineEdit>(frm, "edSenha")->setText("1");
         frm->EnterPressed();
@@ -304,7 +315,8 @@ TEST_F(Startup, LastLoginRememberedUnlessUnremembered)
         frm->EnterPressed();
     });
     ASSERT_TRUE(ExecuteLogin(dm, reg, "MOVRA4826", nullptr, "HoraEscala", login));
-    EXPECT_EQ(CryptText(reg.ReadValue("Opcoes", "Ultimo Login"), -3), "chefe") << "the unremembered login is not stored";
+    EXPECT_EQ(CryptText(reg.ReadValue("Opcoes", "Ultimo Login"), -3), "chefe")
+        << "the unremembered login is not stored";
 
     // Cancelled: false, nothing stored.
     whenLoginPage([&](TfrmLogin* frm) { frm->reject(); });

@@ -54,7 +54,10 @@ public:
         registry.WriteValue("Atualizacoes", "Certificados", server->certificate());
         registry.WriteValue("Atualizacoes", "Verificar automaticamente", "1");
     }
-    void publish(const QByteArray& list) { writeFile(root->filePath("www/suporte/relayqk594vn/Horvane4/arquivos.txt"), list); }
+    void publish(const QByteArray& list)
+    {
+        writeFile(root->filePath("www/suporte/relayqk594vn/Horvane4/arquivos.txt"), list);
+    }
 
     // Runs the check; when the window comes up, what it lists is kept and act drives it.
     bool run(const std::function<void(TfrmVerifyUpgrade&)>& act)
@@ -103,7 +106,8 @@ TEST_F(StartupUpdateCheck, OfferedFilesAcceptDeclineAndDisable)
     publish("tavrino4;01/01/2020 10:00;Programa principal\n"
             "ajuda.pdf;15/12/2026 9:30;Manual do usuário\n"
             "relatorios/espelho.rtm;14/12/2026 17:45;Espelho de ponto\n");
-    const QString offered = "ajuda.pdf;15/12/2026 9:30;Manual do usuário | relatorios/espelho.rtm;14/12/2026 17:45;Espelho de ponto";
+    const QString offered =
+        "ajuda.pdf;15/12/2026 9:30;Manual do usuário | relatorios/espelho.rtm;14/12/2026 17:45;Espelho de ponto";
 
     // Accepting starts the updater with the files offered; the program must end.
     EXPECT_TRUE(run([](TfrmVerifyUpgrade& w) {
@@ -112,7 +116,8 @@ TEST_F(StartupUpdateCheck, OfferedFilesAcceptDeclineAndDisable)
         EXPECT_EQ(Controle<QLabel>(w, "lbTitulo")->text(), "Há uma atualização disponível para os seguintes arquivos:");
         EXPECT_EQ(Controle<QPushButton>(w, "btAtualizar")->text(), "Atualizar Agora");
         EXPECT_EQ(Controle<TLinkLabel>(w, "btAtualizarDepois")->text(), "Atualizar depois");
-        EXPECT_EQ(Controle<TLinkLabel>(w, "btDesabilitarPermanente")->text(), "Desabilitar verificação automática permanentemente");
+        EXPECT_EQ(Controle<TLinkLabel>(w, "btDesabilitarPermanente")->text(),
+                  "Desabilitar verificação automática permanentemente");
         Controle<QPushButton>(w, "btAtualizar")->click();
     }));
     EXPECT_TRUE(windowSeen);
@@ -151,7 +156,8 @@ TEST_F(StartupUpdateCheck, UpdaterThatCannotStartLetsTheProgramGoOn)
     EXPECT_FALSE(w.UpdateStarted());
     EXPECT_FALSE(w.isVisible());
     ASSERT_EQ(messages.texts.size(), 1);
-    EXPECT_TRUE(messages.texts[0].contains("Não foi possível iniciar o atualizador")) << messages.texts[0].toStdString();
+    EXPECT_TRUE(messages.texts[0].contains("Não foi possível iniciar o atualizador"))
+        << messages.texts[0].toStdString();
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ namespace {
 // The local SMTP server, keeping what it receives in dir.
 struct Sink : TestLocalServer {
     explicit Sink(const QString& dir)
-        : TestLocalServer(QStringLiteral(INTERNET_SERVERS), {QStringLiteral("smtp"), dir}), port(TestLocalServer::port()) {}
+        : TestLocalServer(QStringLiteral(INTERNET_SERVERS), {QStringLiteral("smtp"), dir}),
+          port(TestLocalServer::port())
+    {}
     const int port;
 };
 
@@ -53,13 +55,18 @@ protected:
         DbSuite::SetUp();
         static int n = 0;
         ++n;
-        grupo = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Padaria Central') RETURNING gru_ind").toInt();
-        depto = db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, $2, 'Loja') RETURNING emp_ind",
-                            {grupo, QString::number(870 + n)})
-                    .toInt();
-        usuario = db().scalar("INSERT INTO dbo.usuarios (usu_login, usu_pwd, usu_grupo) VALUES ($1, 'x', $2) RETURNING usu_ind",
-                              {QStringLiteral("rh%1").arg(n), grupo})
-                      .toInt();
+        grupo =
+            db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Padaria Central') RETURNING gru_ind").toInt();
+        depto =
+            db().scalar(
+                    "INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, $2, 'Loja') RETURNING emp_ind",
+                    {grupo, QString::number(870 + n)})
+                .toInt();
+        usuario =
+            db().scalar(
+                    "INSERT INTO dbo.usuarios (usu_login, usu_pwd, usu_grupo) VALUES ($1, 'x', $2) RETURNING usu_ind",
+                    {QStringLiteral("rh%1").arg(n), grupo})
+                .toInt();
         sessao.Conn = &db();
         sessao.Registry = &reg;
         sessao.Grupo = grupo;
@@ -69,16 +76,18 @@ protected:
     }
     int func(const QString& nome, const QString& email)
     {
-        return db().scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_email) "
-                           "VALUES ($1, $2, '2018-01-02', nullif($3, '')) RETURNING func_ind",
-                           {depto, nome, email})
+        return db()
+            .scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_email) "
+                    "VALUES ($1, $2, '2018-01-02', nullif($3, '')) RETURNING func_ind",
+                    {depto, nome, email})
             .toInt();
     }
     PgResult linhaUsuario()
     {
-        return db().exec("SELECT usu_email_host, usu_email_porta, usu_email, usu_email_remetente, usu_email_u, usu_email_p, "
-                         "usu_email_criptografia FROM dbo.usuarios WHERE usu_ind = $1",
-                         {usuario});
+        return db().exec(
+            "SELECT usu_email_host, usu_email_porta, usu_email, usu_email_remetente, usu_email_u, usu_email_p, "
+            "usu_email_criptografia FROM dbo.usuarios WHERE usu_ind = $1",
+            {usuario});
     }
     SettingsFolder folder;
     TWRegistry reg{HorvaneRegistryRoot};
@@ -193,7 +202,8 @@ protected:
         carla = func("Carla Dias", "");
         for (int f : {carla, ana, bruno})
             lista << TItemFuncionario{QString(), QString(), QString(), f, depto, QString()};
-        db().exec("UPDATE dbo.usuarios SET usu_email_host = '127.0.0.1', usu_email_porta = $2, usu_email = 'rh@padaria.com.br', "
+        db().exec("UPDATE dbo.usuarios SET usu_email_host = '127.0.0.1', usu_email_porta = $2, usu_email = "
+                  "'rh@padaria.com.br', "
                   "usu_email_remetente = 'Departamento Pessoal', usu_email_criptografia = 0 WHERE usu_ind = $1",
                   {usuario, sink->port});
     }
@@ -229,8 +239,9 @@ TEST_F(EmailList, SendsToTheListedAndShowsWhoGotIt)
     TWListWindow& w = *janela;
     EXPECT_EQ(w.windowTitle(), "Apontamento");
     EXPECT_EQ(w.sgLista->objectName(), "sgFuncs");
-    EXPECT_EQ(linhas(w.sgLista), (QStringList{"Carla Dias|E-mail não cadastrado|Não enviad", "Ana Souza|ana@example.com|Não enviad",
-                                               "Bruno Lima|bruno@example.com|Não enviad"}));
+    EXPECT_EQ(linhas(w.sgLista),
+              (QStringList{"Carla Dias|E-mail não cadastrado|Não enviad", "Ana Souza|ana@example.com|Não enviad",
+                           "Bruno Lima|bruno@example.com|Não enviad"}));
     w.sgLista->SelectRow(w.sgLista->FixedRows() + 1);
     w.acPropriedades->trigger();
     ASSERT_EQ(sessao.Abertos, QStringList{"AbrirPropFuncionario"});
@@ -247,8 +258,9 @@ TEST_F(EmailList, SendsToTheListedAndShowsWhoGotIt)
     EXPECT_TRUE(m.texts[0].contains("E-mail não cadastrado: Carla Dias")) << m.texts[0].toStdString();
     EXPECT_EQ(recebidos(), 2);
     EXPECT_EQ(atualizados, 1);
-    EXPECT_EQ(linhas(w.sgLista), (QStringList{"Carla Dias|E-mail não cadastrado|Não enviad", "Ana Souza|ana@example.com|Enviado em",
-                                               "Bruno Lima|bruno@example.com|Enviado em"}));
+    EXPECT_EQ(linhas(w.sgLista),
+              (QStringList{"Carla Dias|E-mail não cadastrado|Não enviad", "Ana Souza|ana@example.com|Enviado em",
+                           "Bruno Lima|bruno@example.com|Enviado em"}));
     EXPECT_EQ(OpEmailInterrompido.Ler(reg), "");  // the run ended: nothing to resume
 }
 
@@ -256,15 +268,20 @@ TEST_F(EmailList, MissingSettingsStopBeforeAnyMessage)
 {
     for (const char* coluna : {"usu_email_porta", "usu_email"}) {
         SCOPED_TRACE(coluna);
-        db().exec(QStringLiteral("UPDATE dbo.usuarios SET %1 = NULL WHERE usu_ind = $1").arg(QString::fromLatin1(coluna)), {usuario});
+        db().exec(
+            QStringLiteral("UPDATE dbo.usuarios SET %1 = NULL WHERE usu_ind = $1").arg(QString::fromLatin1(coluna)),
+            {usuario});
         std::unique_ptr<TWListWindow> w(NovaListaEmailEnvio(sessao, lista));
         Messages m;
         w->findChild<QAction*>("acEnviar")->trigger();
         ASSERT_FALSE(m.texts.isEmpty());
         EXPECT_EQ(m.texts.last(), "Configurações para envio de e-mail não definidas");
         EXPECT_EQ(recebidos(), 0);
-        EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.funcionarios WHERE func_empresa = $1 AND func_email_enviadoem IS NOT NULL",
-                              {depto}).toInt(), 0);
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.funcionarios WHERE func_empresa = $1 AND func_email_enviadoem "
+                              "IS NOT NULL",
+                              {depto})
+                      .toInt(),
+                  0);
         db().exec("UPDATE dbo.usuarios SET usu_email_porta = $2, usu_email = 'rh@padaria.com.br' WHERE usu_ind = $1",
                   {usuario, sink->port});
     }

@@ -45,16 +45,19 @@ protected:
         dm.Conn.open(dbParams());
         DM() = &dm;
         db().exec("DELETE FROM dbo.usuariosfuncoes; DELETE FROM dbo.usuarios; DELETE FROM dbo.empresas");
-        grupo = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Empresa Teste') RETURNING gru_ind").toInt();
-        departamento = db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '901', 'Matriz') "
-                                   "RETURNING emp_ind",
-                                   {grupo})
-                           .toInt();
+        grupo =
+            db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Empresa Teste') RETURNING gru_ind").toInt();
+        departamento =
+            db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '901', 'Matriz') "
+                        "RETURNING emp_ind",
+                        {grupo})
+                .toInt();
         funcionario = db().scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm) "
                                   "VALUES ($1, 'Ana Souza', '2020-01-02') RETURNING func_ind",
                                   {departamento})
                           .toInt();
-        usuario = db().scalar("INSERT INTO dbo.usuarios (usu_grupo, usu_login, usu_nome, usu_pwd) VALUES ($1, $2, 'Operador', $3) "
+        usuario = db().scalar("INSERT INTO dbo.usuarios (usu_grupo, usu_login, usu_nome, usu_pwd) VALUES ($1, $2, "
+                              "'Operador', $3) "
                               "RETURNING usu_ind",
                               {grupo, LoginKey("OPERADOR"), HashPassword("senha", 1000)})
                       .toInt();
@@ -90,7 +93,8 @@ protected:
     {
         db().exec("DELETE FROM dbo.usuariosfuncoes WHERE usuf_usuario = $1", {usuario});
         for (const QString& d : direitos)
-            db().exec("INSERT INTO dbo.usuariosfuncoes (usuf_usuario, usuf_funcao) VALUES ($1, $2)", {usuario, CryptText(d, 3)});
+            db().exec("INSERT INTO dbo.usuariosfuncoes (usuf_usuario, usuf_funcao) VALUES ($1, $2)",
+                      {usuario, CryptText(d, 3)});
         main->WLogin1.LoadUserFunctions();
     }
     QStringList todos() const { return main->WLogin1.FunctionIds(); }
@@ -182,7 +186,8 @@ protected:
             ADD_FAILURE() << nome.toStdString() << ": a list with New names no edit right";
         auto selecionarUma = [&lista] {
             for (int r = lista.sgLista->FixedRows(); r < lista.sgLista->RowCount(); ++r)
-                if (lista.sgLista->RowKind(r) == TWRowKind::Data && lista.sgLista->Cells(lista.Descriptor().KeyColumn, r).trimmed().toInt() > 0) {
+                if (lista.sgLista->RowKind(r) == TWRowKind::Data &&
+                    lista.sgLista->Cells(lista.Descriptor().KeyColumn, r).trimmed().toInt() > 0) {
                     lista.sgLista->SelectRow(r);
                     lista.UpdateActions();
                     return true;
@@ -202,7 +207,8 @@ protected:
             if (viva && lista.acPropriedades && selecionarUma())
                 aceito([&] { lista.acPropriedadesExecute(); }, nome + " Properties");
         }
-        if (viva && lista.acExcluir && !l.DireitoExcluir.isEmpty() && !l.Direitos.contains(l.DireitoExcluir) && selecionarUma()) {
+        if (viva && lista.acExcluir && !l.DireitoExcluir.isEmpty() && !l.Direitos.contains(l.DireitoExcluir) &&
+            selecionarUma()) {
             conceder(semDireito(l.DireitoExcluir));
             recusado([&] { lista.acExcluirExecute(); }, nome + " Delete");
             conceder(todos());

@@ -53,23 +53,28 @@ protected:
     {
         DbSuite::SetUp();
         db().exec("DELETE FROM dbo.empresas");
-        grupo = int(db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Empresa Teste') RETURNING gru_ind").toInt());
+        grupo = int(
+            db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Empresa Teste') RETURNING gru_ind").toInt());
         TWorkingContext& ctx = WorkingContext();
         ctx = TWorkingContext();
         ctx.GrupoAtivo = {grupo, QStringLiteral("Empresa Teste")};
     }
     int depto(const QString& code, const QString& name)
     {
-        return db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, $2, $3) RETURNING emp_ind",
-                           {grupo, code, name})
+        return db()
+            .scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, $2, $3) RETURNING emp_ind",
+                    {grupo, code, name})
             .toInt();
     }
-    int func(int dep, const QString& name, const QDate& adm, const QDate& dem = {}, int deleted = 0, const QString& reg = {})
+    int func(int dep, const QString& name, const QDate& adm, const QDate& dem = {}, int deleted = 0,
+             const QString& reg = {})
     {
-        return db().scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_dt_dem, func_marcado_exclusao, func_reg) "
-                           "VALUES ($1, $2, $3, $4, $5, $6) RETURNING func_ind",
-                           {dep, name, adm, dem.isValid() ? QVariant(dem) : QVariant(), deleted,
-                            reg.isEmpty() ? QVariant() : QVariant(reg)})
+        return db()
+            .scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_dt_dem, "
+                    "func_marcado_exclusao, func_reg) "
+                    "VALUES ($1, $2, $3, $4, $5, $6) RETURNING func_ind",
+                    {dep, name, adm, dem.isValid() ? QVariant(dem) : QVariant(), deleted,
+                     reg.isEmpty() ? QVariant() : QVariant(reg)})
             .toInt();
     }
     QStringList names(TWStringGrid* g)
@@ -104,15 +109,20 @@ using MainGroups = MainSuite;
 TEST_F(MainGroups, UserGroupOrFirstOrNewMinhaEmpresa)
 {
     const int other = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Outra') RETURNING gru_ind").toInt();
-    const int user = db().scalar("INSERT INTO dbo.usuarios (usu_login, usu_nome, usu_pwd, usu_grupo) VALUES ('X', 'X', '', $1) RETURNING usu_ind", {other}).toInt();
+    const int user = db().scalar("INSERT INTO dbo.usuarios (usu_login, usu_nome, usu_pwd, usu_grupo) VALUES ('X', 'X', "
+                                 "'', $1) RETURNING usu_ind",
+                                 {other})
+                         .toInt();
     TWLogin login;
     login.UserId = user;
     SelecionarGrupoAtivo(db(), login);
     EXPECT_EQ(WorkingContext().GrupoAtivo.Id, other);
     EXPECT_EQ(WorkingContext().GrupoAtivo.Descricao, "Outra");
     // the group had no department: its first one is made with the next top-level code
-    EXPECT_EQ(db().scalar("SELECT rtrim(emp_cod) || ':' || rtrim(emp_nome) FROM dbo.empresas WHERE emp_grupo = $1", {other}).toString(),
-              "001:Minha Empresa");
+    EXPECT_EQ(
+        db().scalar("SELECT rtrim(emp_cod) || ':' || rtrim(emp_nome) FROM dbo.empresas WHERE emp_grupo = $1", {other})
+            .toString(),
+        "001:Minha Empresa");
 
     // a group that is gone moves the user to the first group (a database whose users outlived
     // their group: the key is not enforced there)
@@ -131,8 +141,12 @@ TEST_F(MainGroups, UserGroupOrFirstOrNewMinhaEmpresa)
     TfrmPrincipal w;
     SelecionarGrupoAtivo(db(), login);
     EXPECT_EQ(WorkingContext().GrupoAtivo.Descricao, "Minha Empresa");
-    EXPECT_EQ(db().scalar("SELECT usu_grupo FROM dbo.usuarios WHERE usu_ind = $1", {user}).toInt(), WorkingContext().GrupoAtivo.Id);
-    EXPECT_EQ(db().scalar("SELECT rtrim(emp_cod) FROM dbo.empresas WHERE emp_grupo = $1", {WorkingContext().GrupoAtivo.Id}).toString(), "001");
+    EXPECT_EQ(db().scalar("SELECT usu_grupo FROM dbo.usuarios WHERE usu_ind = $1", {user}).toInt(),
+              WorkingContext().GrupoAtivo.Id);
+    EXPECT_EQ(
+        db().scalar("SELECT rtrim(emp_cod) FROM dbo.empresas WHERE emp_grupo = $1", {WorkingContext().GrupoAtivo.Id})
+            .toString(),
+        "001");
     EXPECT_EQ(w.windowTitle(), "Horvane4 - [Minha Empresa]");
     // Window state keepers of every window use the main window's store.
     EXPECT_EQ(MainRegistry(), &w.WRegistry1);
@@ -192,9 +206,10 @@ TEST_F(MainGroups, DeleteDepartmentRefusesWhileEmployeesExistEvenDeleted)
     ExcluirDepartamento(db(), login);
     EXPECT_EQ(db().scalar("SELECT string_agg(rtrim(emp_cod), ',') FROM dbo.empresas").toString(), "002");
 
-    EXPECT_EQ(MensagemDepartamentoComFuncionarios("X", 2, 1, 0),
-              "Existem funcionários associados ao departamento selecionado.\rNão é possível excluir este departamento sem "
-              "excluir os funcionários antes.\r\rDepartamento: X\r\rFuncionários ativos: 2\r\rFuncionários inativos: 1");
+    EXPECT_EQ(
+        MensagemDepartamentoComFuncionarios("X", 2, 1, 0),
+        "Existem funcionários associados ao departamento selecionado.\rNão é possível excluir este departamento sem "
+        "excluir os funcionários antes.\r\rDepartamento: X\r\rFuncionários ativos: 2\r\rFuncionários inativos: 1");
 }
 
 TEST_F(MainGroups, UserDepartmentLimit)
@@ -312,11 +327,8 @@ TEST_F(MainEmployees, SearchIgnoresAccents)
     login.DepartmentId = 0;
     TWStringGrid grid;
     const QList<QPair<QString, QStringList>> cases{
-        {"joao", {"João Conceição"}},
-        {"CONCEICAO", {"João Conceição"}},
-        {"joão", {"João Conceição"}},
-        {"Ção", {"João Conceição"}},
-        {"joa", {"Joana Silva", "João Conceição"}},
+        {"joao", {"João Conceição"}}, {"CONCEICAO", {"João Conceição"}},          {"joão", {"João Conceição"}},
+        {"Ção", {"João Conceição"}},  {"joa", {"Joana Silva", "João Conceição"}},
     };
     for (const auto& [search, expected] : cases) {
         SCOPED_TRACE(search.toStdString());
@@ -330,14 +342,16 @@ TEST_F(MainEmployees, SearchIgnoresAccents)
 TEST_F(MainEmployees, ColumnsGroupingAndOrder)
 {
     periodo();
-    db().exec("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES ($1, 111, '2020-01-01'), ($1, 222, '2025-01-01')",
+    db().exec("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES ($1, 111, '2020-01-01'), ($1, "
+              "222, '2025-01-01')",
               {ana});
     TWStringGrid grid;
     CarregarGradeFuncionarios(db(), login, a, &grid, 1, 1, "");
     // grouped by department: a group row before each department; within it by register text
     QStringList rows;
     for (int r = grid.FixedRows(); r < grid.RowCount(); ++r)
-        rows << (grid.RowKind(r) == TWRowKind::Data ? grid.Cells(0, r).trimmed() : "[" + grid.Cells(5, r).trimmed() + "]");
+        rows << (grid.RowKind(r) == TWRowKind::Data ? grid.Cells(0, r).trimmed()
+                                                    : "[" + grid.Cells(5, r).trimmed() + "]");
     EXPECT_EQ(rows, (QStringList{"[Alfa]", "Carla", "Ana", "[Alfa Um]", "Elisa O'Neil"}));
     const int row = grid.FixedRows() + 2;  // Ana
     EXPECT_EQ(grid.ColCount(), 14);
@@ -368,8 +382,9 @@ TEST_F(MainEmployees, ColumnsGroupingAndOrder)
 TEST_F(MainEmployees, EmployeeSetFilledAndDropped)
 {
     periodo();
-    InserirFuncionariosTabela(db(), {ItemFuncionario("Ana", "", "001", ana, a, "Alfa"),
-                                     ItemFuncionario("Elisa", "", "001.001", elisa, a1, "Alfa Um")},
+    InserirFuncionariosTabela(db(),
+                              {ItemFuncionario("Ana", "", "001", ana, a, "Alfa"),
+                               ItemFuncionario("Elisa", "", "001.001", elisa, a1, "Alfa Um")},
                               true);
     EXPECT_EQ(db().scalar("SELECT string_agg(func::text, ',' ORDER BY func) FROM dbtfuncionarios").toString(),
               QString::number(ana) + "," + QString::number(elisa));
@@ -386,7 +401,8 @@ TEST_F(MainEmployees, EmployeeSetFilledAndDropped)
     EXPECT_TRUE(set.contains("," + QString::number(elisa) + ","));  // the subtree
     ApagarTabelaFuncionarios(db());
     InserirFuncionariosDepartamento(db(), a, a1, true, false);
-    EXPECT_EQ(db().scalar("SELECT string_agg(func::text, ',') FROM dbtfuncionarios").toString(), QString::number(elisa));
+    EXPECT_EQ(db().scalar("SELECT string_agg(func::text, ',') FROM dbtfuncionarios").toString(),
+              QString::number(elisa));
     ApagarTabelaFuncionarios(db());
 }
 
@@ -402,7 +418,8 @@ TEST_F(MainEmployees, LookUps)
     TListaFuncionarios dados;
     DadosFuncionario(db(), dados, elisa);
     EXPECT_EQ(dados, TListaFuncionarios{ItemFuncionario("Elisa O'Neil", "", "001.001", elisa, a1, "Alfa Um")});
-    db().exec("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES ($1, 555, '2020-01-01')", {elisa});
+    db().exec("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES ($1, 555, '2020-01-01')",
+              {elisa});
     EXPECT_EQ(FuncionarioPorCracha(db(), {2026, 3, 2}, 555), elisa);
     EXPECT_EQ(FuncionarioPorCracha(db(), {2026, 3, 2}, 556), -1);
 }
@@ -453,10 +470,16 @@ TEST_F(MainPlaceholders, ReplacedInOrderCaseSensitive)
     TWLogin login;
     login.UserId = 9;
     login.DepartmentId = d;
-    EXPECT_EQ(ReplaceSqlVariables(db(), login, "%FUNCIONARIO% %DATAINICIAL% %DATAFINAL% %GRUPO% %DEPSELECIONADO% "
-                                               "%DEPSELECIONADOIND% '%DEPSELECIONADONOME%' %USUARIO% '%DEPUSUARIONOME%' %funcionario%")
-                  .toStdString(),
-              QString("42 '' '' %1 001 %2 '%3' 9 '%3' %funcionario%").arg(grupo).arg(d).arg(QString(nome).replace("'", "''")).toStdString());
+    EXPECT_EQ(
+        ReplaceSqlVariables(db(), login,
+                            "%FUNCIONARIO% %DATAINICIAL% %DATAFINAL% %GRUPO% %DEPSELECIONADO% "
+                            "%DEPSELECIONADOIND% '%DEPSELECIONADONOME%' %USUARIO% '%DEPUSUARIONOME%' %funcionario%")
+            .toStdString(),
+        QString("42 '' '' %1 001 %2 '%3' 9 '%3' %funcionario%")
+            .arg(grupo)
+            .arg(d)
+            .arg(QString(nome).replace("'", "''"))
+            .toStdString());
     // a name with a quote stays inside its literal
     EXPECT_EQ(db().scalar(ReplaceSqlVariables(db(), login, "SELECT '%DEPSELECIONADONOME%'")).toString(), nome);
     ctx.DataAp1 = {2026, 3, 1};
@@ -537,8 +560,8 @@ TEST_F(MainWindow, DefaultsTreeListAndSelection)
     // a command whose window is not built yet is there, disabled
     ASSERT_NE(w.acaoPorTexto("Video Explicativo"), nullptr);
     EXPECT_FALSE(w.acaoPorTexto("Video Explicativo")->isEnabled());
-    for (const char* c : {"Iniciar Novo Apontamento", "Importar Marcações", "Backup", "Reativar Avisos Ocultos", "Eventos da Folha",
-                          "Dados do Sistema", "Relação de PIS", "Suporte"})
+    for (const char* c : {"Iniciar Novo Apontamento", "Importar Marcações", "Backup", "Reativar Avisos Ocultos",
+                          "Eventos da Folha", "Dados do Sistema", "Relação de PIS", "Suporte"})
         EXPECT_TRUE(w.acaoPorTexto(c) && w.acaoPorTexto(c)->isEnabled()) << c;
 
     w.AtualizarTudo();
@@ -575,7 +598,8 @@ TEST_F(MainWindow, DefaultsTreeListAndSelection)
     w.tvDeptosClick();
     EXPECT_EQ(WorkingContext().DepartamentoAtual.Id, b);
     EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, 0);
-    EXPECT_EQ(w.sgFuncionarios->RowCount() > 0 ? w.sgFuncionarios->Cells(0, w.sgFuncionarios->RowCount() - 1) : "", "Bia");
+    EXPECT_EQ(w.sgFuncionarios->RowCount() > 0 ? w.sgFuncionarios->Cells(0, w.sgFuncionarios->RowCount() - 1) : "",
+              "Bia");
 
     // a recent employee of another department is shown although the list does not hold it
     w.edFuncionarios->setItemIndex(0);
@@ -632,17 +656,20 @@ TEST(MainAdmDem, Texts)
     const QDate p1(2026, 3, 1), p2(2026, 3, 31);
     EXPECT_EQ(TfrmPrincipal::TextoAdmDem({2020, 1, 1}, {2026, 4, 2}, p1, p2), "");
     EXPECT_EQ(TfrmPrincipal::TextoAdmDem({2026, 3, 1}, {2026, 4, 2}, p1, p2), "admitido em 01/03/2026");
-    EXPECT_EQ(TfrmPrincipal::TextoAdmDem({2026, 3, 2}, {2026, 3, 31}, p1, p2), "admitido em 02/03/2026 demitido em 31/03/2026");
+    EXPECT_EQ(TfrmPrincipal::TextoAdmDem({2026, 3, 2}, {2026, 3, 31}, p1, p2),
+              "admitido em 02/03/2026 demitido em 31/03/2026");
 }
 
 TEST_F(MainWindow, LaunchersCheckTheirRight)
 {
     // the right of each launcher, as one table
     const QList<std::pair<QString, QString>> rights{
-        {"AbrirParametros", "001.003"}, {"AbrirApontamentoIniciar", "003.001"}, {"AbrirImportacaoMarcacoes", "003.002"},
-        {"AbrirCalendario", ""},        {"AbrirSelecaoGrupo", "002.005"},      {"AbrirConfigTerminal", "004.003"},
-        {"AbrirConfigEmail", "004.005"}, {"AbrirSuporteHorvane", "004.006"},   {"AbrirImportacaoPlanilha", "004.008"},
-        {"AbrirFuncionariosDemitidos", "002.002.002"}, {"AbrirConfigEspelho", "003.017"}, {"AbrirBackup", "004.004"},
+        {"AbrirParametros", "001.003"},          {"AbrirApontamentoIniciar", "003.001"},
+        {"AbrirImportacaoMarcacoes", "003.002"}, {"AbrirCalendario", ""},
+        {"AbrirSelecaoGrupo", "002.005"},        {"AbrirConfigTerminal", "004.003"},
+        {"AbrirConfigEmail", "004.005"},         {"AbrirSuporteHorvane", "004.006"},
+        {"AbrirImportacaoPlanilha", "004.008"},  {"AbrirFuncionariosDemitidos", "002.002.002"},
+        {"AbrirConfigEspelho", "003.017"},       {"AbrirBackup", "004.004"},
     };
     // the launchers keep their rights in the registry
     for (const auto& [launcher, right] : rights)
@@ -675,8 +702,10 @@ TEST_F(MainWindow, LauncherTableOpensEachWindowOnlyWithItsRight)
     Messages m;
     w.WLogin1.IsAdmin = true;
     // the e-mail settings are a logged-in user's own
-    w.WLogin1.UserId =
-        db().scalar("INSERT INTO dbo.usuarios (usu_grupo, usu_login, usu_nome, usu_pwd) VALUES ($1, 'ana', 'Ana', '') RETURNING usu_ind", {grupo}).toInt();
+    w.WLogin1.UserId = db().scalar("INSERT INTO dbo.usuarios (usu_grupo, usu_login, usu_nome, usu_pwd) VALUES ($1, "
+                                   "'ana', 'Ana', '') RETURNING usu_ind",
+                                   {grupo})
+                           .toInt();
     // A modal window is recorded and cancelled as soon as it is up.
     QString modal;
     QTimer closer;
@@ -695,9 +724,14 @@ TEST_F(MainWindow, LauncherTableOpensEachWindowOnlyWithItsRight)
     closer.start();
 
     // the main window's commands that open a window without inputs
-    const QStringList names{"AbrirCalendario", "AbrirImportacaoMarcacoes", "AbrirEventos", "AbrirMotivos", "AbrirCargos",
-                            "AbrirFeriados", "AbrirCrachas", "AbrirPis", "AbrirFaixas", "AbrirParametros",
-                            "AbrirExpedientes", "AbrirEscalas", "AbrirGrupos", "AbrirCalculadora", "AbrirConfigMarcacoes"};
+    const QStringList names{"AbrirCalendario",     "AbrirImportacaoMarcacoes",
+                            "AbrirEventos",        "AbrirMotivos",
+                            "AbrirCargos",         "AbrirFeriados",
+                            "AbrirCrachas",        "AbrirPis",
+                            "AbrirFaixas",         "AbrirParametros",
+                            "AbrirExpedientes",    "AbrirEscalas",
+                            "AbrirGrupos",         "AbrirCalculadora",
+                            "AbrirConfigMarcacoes"};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(Lancadores().Procurar(name));
@@ -756,7 +790,8 @@ void expectDisabledSayWhy(const TfrmPrincipal& w, const char* where)
         if (a->isEnabled() || !a->isVisible() || a->isSeparator() || a->text().isEmpty())
             continue;
         const QString why = a->toolTip();
-        EXPECT_FALSE(why.isEmpty() || why == QString(a->text()).remove(u'&')) << where << ": " << a->text().toStdString();
+        EXPECT_FALSE(why.isEmpty() || why == QString(a->text()).remove(u'&'))
+            << where << ": " << a->text().toStdString();
     }
 }
 
@@ -781,7 +816,8 @@ TEST_F(MainWindow, NoCommandIsDisabledWithoutSayingWhy)
             w.sgFuncionarios->SelectRow(r);
     ASSERT_EQ(WorkingContext().FuncionarioAtual.Id, ana);
     EXPECT_TRUE(w.acao("acRegistro")->isEnabled());
-    EXPECT_TRUE(w.acao("acRegistro")->toolTip() == "Registro Eletrônico") << "enabled: the tooltip is the caption again";
+    EXPECT_TRUE(w.acao("acRegistro")->toolTip() == "Registro Eletrônico")
+        << "enabled: the tooltip is the caption again";
     EXPECT_TRUE(w.acao("acExcluirFunc")->isEnabled());
     expectDisabledSayWhy(w, "with an employee");
 }
@@ -800,8 +836,9 @@ TEST_F(MainWindow, AddressCommandsOpenTheirSettingOrSayWhichToSet)
         QProcess openssl;
         openssl.setStandardOutputFile(QProcess::nullDevice());
         openssl.setStandardErrorFile(QProcess::nullDevice());
-        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
-                                  "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key, "-out", cert});
+        openssl.start("openssl",
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key, "-out", cert});
         openssl.waitForFinished(60000);
     }
     TestLocalServer https(QStringLiteral(INTERNET_SERVERS), {"https", cert, key});
@@ -833,7 +870,8 @@ TEST_F(MainWindow, AddressCommandsOpenTheirSettingOrSayWhichToSet)
         {"Página da Tervalis", "Pagina Tervalis", pagina, pagina + " -> relatório ok"},
         {"Perguntas e Respostas", "Perguntas e Respostas", pagina, pagina + " -> relatório ok"},
         {"Video Explicativo", "Video Explicativo", pagina, pagina + " -> relatório ok"},
-        {"Portaria 1510", "Portaria 1510", documento, QUrl::fromLocalFile(documento).toString() + " -> %PDF-1.4\n% Portaria 1510"},
+        {"Portaria 1510", "Portaria 1510", documento,
+         QUrl::fromLocalFile(documento).toString() + " -> %PDF-1.4\n% Portaria 1510"},
     };
     Messages m;
     TfrmPrincipal w;
@@ -887,8 +925,10 @@ TEST_F(MainWindow, EmailSettingsWithoutAUserSayLogInBeforeTheWindowOpens)
     EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
 
     // with a user the window opens
-    const int usuario = db().scalar("INSERT INTO dbo.usuarios (usu_grupo, usu_login, usu_nome, usu_pwd) VALUES ($1, 'bia', 'Bia', '') RETURNING usu_ind",
-                                    {grupo}).toInt();
+    const int usuario = db().scalar("INSERT INTO dbo.usuarios (usu_grupo, usu_login, usu_nome, usu_pwd) VALUES ($1, "
+                                    "'bia', 'Bia', '') RETURNING usu_ind",
+                                    {grupo})
+                            .toInt();
     w.WLogin1.UserId = usuario;
     m.texts.clear();
     w.acaoPorTexto("Configurações de E-mail")->trigger();

@@ -21,8 +21,7 @@
 namespace {
 const QDate Jan1(2019, 1, 1), Jan31(2019, 1, 31);
 
-template <class W>
-W* aberta()
+template <class W> W* aberta()
 {
     for (QWidget* t : QApplication::topLevelWidgets())
         if (auto* w = qobject_cast<W*>(t); w && w->isVisible())
@@ -37,8 +36,9 @@ protected:
     {
         DbSuite::SetUp();
         testui::LoadCompanyFixture(db());
-        db().exec("DELETE FROM dbo.aponta; DELETE FROM dbo.calculo; DELETE FROM dbo.preaponta; DELETE FROM dbo.marcacoes;"
-                  "DELETE FROM dbo.observacoes");
+        db().exec(
+            "DELETE FROM dbo.aponta; DELETE FROM dbo.calculo; DELETE FROM dbo.preaponta; DELETE FROM dbo.marcacoes;"
+            "DELETE FROM dbo.observacoes");
         dm.Conn.open(dbParams());
         DM() = &dm;
         TWorkingContext& ctx = WorkingContext();
@@ -48,8 +48,10 @@ protected:
         ctx.DataAp2 = Jan31;
         ctx.DepartamentoAtual = {1000, QStringLiteral("Empresa")};
         for (const char* h : {"08:00", "12:00", "13:00", "17:00"})
-            db().exec("SELECT * FROM dbo.importar_marcacao(p_func => 1001, p_data => '14/01/2019', p_hora => $1, p_digitado => 1, "
-                      "p_calcular => 0)", {QString::fromLatin1(h)});
+            db().exec("SELECT * FROM dbo.importar_marcacao(p_func => 1001, p_data => '14/01/2019', p_hora => $1, "
+                      "p_digitado => 1, "
+                      "p_calcular => 0)",
+                      {QString::fromLatin1(h)});
         db().exec("SELECT dbo.dsr_criar_tabela()");
         db().exec("SELECT dbo.criar_apontamento(p_func => 1001, p_data1 => '2019-01-01', p_data2 => '2019-01-31')");
         db().exec("SELECT dbo.dsr_calcular_desconto_lote()");
@@ -73,7 +75,8 @@ TEST_F(MainDayEdits, CommandsOpenTheirWindowsAndResultsModeShowsThePage)
 {
     TfrmPrincipal w;
     w.WLogin1.IsAdmin = true;
-    WorkingContext().FuncionarioAtual = {1001, QStringLiteral("Ana Teste"), 1000, QStringLiteral("Empresa"), QStringLiteral("900")};
+    WorkingContext().FuncionarioAtual = {1001, QStringLiteral("Ana Teste"), 1000, QStringLiteral("Empresa"),
+                                         QStringLiteral("900")};
     WorkingContext().DataSelecionada = QDate();
     w.ExibirFuncionario();
     TPunchGrid* g = w.sgAponta;
@@ -85,9 +88,9 @@ TEST_F(MainDayEdits, CommandsOpenTheirWindowsAndResultsModeShowsThePage)
     g->ClearSelection();
     g->AddRowToSelection(d14);
 
-    for (const char* name : {"acApInclusaoMarcacoes", "acApDesconsiderarMarcacoes", "acInclusaoMarcacoes",
-                             "acDesconsiderarMarcacoes", "acObservacao", "acDesconsiderarExtras", "acApMarcacoesDia",
-                             "acApAutomaticaPadrao", "acTodasMarcacoes"})
+    for (const char* name :
+         {"acApInclusaoMarcacoes", "acApDesconsiderarMarcacoes", "acInclusaoMarcacoes", "acDesconsiderarMarcacoes",
+          "acObservacao", "acDesconsiderarExtras", "acApMarcacoesDia", "acApAutomaticaPadrao", "acTodasMarcacoes"})
         EXPECT_TRUE(w.acao(QString::fromLatin1(name))->property("pronto").toBool()) << name;
 
     w.acao("acApInclusaoMarcacoes")->trigger();

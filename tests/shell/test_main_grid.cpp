@@ -56,9 +56,11 @@ protected:
     {
         DbSuite::SetUp();
         testui::LoadCompanyFixture(db());
-        db().exec("DELETE FROM dbo.aponta; DELETE FROM dbo.calculo; DELETE FROM dbo.preaponta; DELETE FROM dbo.marcacoes;"
-                  "DELETE FROM dbo.justificativas; DELETE FROM dbo.observacoes; DELETE FROM dbo.hmovel; DELETE FROM dbo.bcohoras;"
-                  "UPDATE dbo.funcionarios SET func_marcado_exclusao = 0");
+        db().exec(
+            "DELETE FROM dbo.aponta; DELETE FROM dbo.calculo; DELETE FROM dbo.preaponta; DELETE FROM dbo.marcacoes;"
+            "DELETE FROM dbo.justificativas; DELETE FROM dbo.observacoes; DELETE FROM dbo.hmovel; DELETE FROM "
+            "dbo.bcohoras;"
+            "UPDATE dbo.funcionarios SET func_marcado_exclusao = 0");
         dm.Conn.open(dbParams());
         DM() = &dm;
         TWorkingContext& ctx = WorkingContext();
@@ -77,7 +79,8 @@ protected:
     void typePunches(int func, const QDate& day, const QString& punches)
     {
         for (const QString& p : punches.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            db().exec("SELECT * FROM dbo.importar_marcacao(p_func => $1, p_data => $2, p_hora => $3, p_digitado => 1, p_calcular => 0)",
+            db().exec("SELECT * FROM dbo.importar_marcacao(p_func => $1, p_data => $2, p_hora => $3, p_digitado => 1, "
+                      "p_calcular => 0)",
                       {func, dayText(day), p});
     }
     void build(int func, const QDate& d1, const QDate& d2)
@@ -92,14 +95,17 @@ protected:
     {
         typePunches(Ana, QDate(2019, 1, 14), "08:00 12:00 13:00 17:00");
         typePunches(Ana, QDate(2019, 1, 15), "08:30 12:00 13:00 17:00");
-        db().exec("INSERT INTO dbo.observacoes (obs_func, obs_data, obs_descricao) VALUES (1001, '2019-01-16', 'Consulta')");
-        db().exec("INSERT INTO dbo.justificativas (jus_func, jus_data, jus_descricao) VALUES (1001, '2019-01-17', 'Atestado')");
+        db().exec(
+            "INSERT INTO dbo.observacoes (obs_func, obs_data, obs_descricao) VALUES (1001, '2019-01-16', 'Consulta')");
+        db().exec("INSERT INTO dbo.justificativas (jus_func, jus_data, jus_descricao) VALUES (1001, '2019-01-17', "
+                  "'Atestado')");
         build(Ana, Jan1, Jan31);
         build(Bruno, Jan1, Jan31);
     }
     void showAna(TfrmPrincipal& w)
     {
-        WorkingContext().FuncionarioAtual = {Ana, QStringLiteral("Ana Teste"), 1000, QStringLiteral("Empresa"), QStringLiteral("900")};
+        WorkingContext().FuncionarioAtual = {Ana, QStringLiteral("Ana Teste"), 1000, QStringLiteral("Empresa"),
+                                             QStringLiteral("900")};
         WorkingContext().DataSelecionada = QDate();
         w.ExibirFuncionario();
     }
@@ -128,10 +134,10 @@ protected:
     {
         w.pmApontaPrepare();
         QStringList out;
-        for (const char* n : {"acApJustificar", "acApAbrirExpediente", "acApDefinirAlternativo", "acApExcluirAlternativo",
-                              "acApIrPara", "acApMarcarApontado", "acApDesmarcarApontado", "acApMarcarAteHoje",
-                              "acApAbrirAnexo", "acApExcluirJustificativa", "acApInclusaoMarcacoes",
-                              "acApDesconsiderarMarcacoes", "mnApBancoHoras"})
+        for (const char* n :
+             {"acApJustificar", "acApAbrirExpediente", "acApDefinirAlternativo", "acApExcluirAlternativo", "acApIrPara",
+              "acApMarcarApontado", "acApDesmarcarApontado", "acApMarcarAteHoje", "acApAbrirAnexo",
+              "acApExcluirJustificativa", "acApInclusaoMarcacoes", "acApDesconsiderarMarcacoes", "mnApBancoHoras"})
             if (w.acao(QString::fromLatin1(n))->isVisible())
                 out << QString::fromLatin1(n).mid(4);
         return out;
@@ -182,7 +188,8 @@ TEST_F(MainGrid, CaptionsFollowTheSelectionAndTheResultPanelShowsThePeriod)
     EXPECT_FALSE(w.acao("acEditarObservacao")->isVisible());
 
     // the result panel reads the period's summary of the current employee
-    const PgResult r = db().exec("SELECT trim(extras), trim(descontos), faltas FROM dbo.resultados_resumo(1001, '2019-01-01', '2019-01-31')");
+    const PgResult r = db().exec(
+        "SELECT trim(extras), trim(descontos), faltas FROM dbo.resultados_resumo(1001, '2019-01-01', '2019-01-31')");
     EXPECT_EQ(w.lbDescontos->text(), r.value(0, 1).toString());
     EXPECT_EQ(w.lbExtras->text(), r.value(0, 0).toString());
     EXPECT_EQ(w.lbFaltas->text(), r.value(0, 2).toString());
@@ -241,25 +248,38 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
         QString expected;
     } cases[] = {
         {"nothing", {}, "MarcarAteHoje"},
-        {"a punched day", {d14}, "Justificar,AbrirExpediente,DefinirAlternativo,MarcarApontado,DesmarcarApontado,MarcarAteHoje,"
-                                 "InclusaoMarcacoes,DesconsiderarMarcacoes,mnApBancoHoras"},
-        {"a day without punches", {d16}, "Justificar,AbrirExpediente,DefinirAlternativo,MarcarApontado,DesmarcarApontado,"
-                                         "MarcarAteHoje,InclusaoMarcacoes,mnApBancoHoras"},
-        {"two days", {d14, d16}, "Justificar,DefinirAlternativo,MarcarApontado,DesmarcarApontado,MarcarAteHoje,"
-                                 "DesconsiderarMarcacoes,mnApBancoHoras"},
-        {"an alternative schedule", {d21}, "Justificar,AbrirExpediente,DefinirAlternativo,ExcluirAlternativo,MarcarApontado,"
-                                           "DesmarcarApontado,MarcarAteHoje,InclusaoMarcacoes,mnApBancoHoras"},
+        {"a punched day",
+         {d14},
+         "Justificar,AbrirExpediente,DefinirAlternativo,MarcarApontado,DesmarcarApontado,MarcarAteHoje,"
+         "InclusaoMarcacoes,DesconsiderarMarcacoes,mnApBancoHoras"},
+        {"a day without punches",
+         {d16},
+         "Justificar,AbrirExpediente,DefinirAlternativo,MarcarApontado,DesmarcarApontado,"
+         "MarcarAteHoje,InclusaoMarcacoes,mnApBancoHoras"},
+        {"two days",
+         {d14, d16},
+         "Justificar,DefinirAlternativo,MarcarApontado,DesmarcarApontado,MarcarAteHoje,"
+         "DesconsiderarMarcacoes,mnApBancoHoras"},
+        {"an alternative schedule",
+         {d21},
+         "Justificar,AbrirExpediente,DefinirAlternativo,ExcluirAlternativo,MarcarApontado,"
+         "DesmarcarApontado,MarcarAteHoje,InclusaoMarcacoes,mnApBancoHoras"},
         {"a day off", {sab}, "DefinirAlternativo,MarcarApontado,DesmarcarApontado,MarcarAteHoje,mnApBancoHoras"},
-        {"a justification with a file", {jus}, "DefinirAlternativo,MarcarApontado,DesmarcarApontado,MarcarAteHoje,AbrirAnexo,"
-                                               "ExcluirJustificativa,mnApBancoHoras"},
-        {"a justification and an observation", {jus, obs}, "DefinirAlternativo,MarcarApontado,DesmarcarApontado,MarcarAteHoje,"
-                                                           "mnApBancoHoras"},
+        {"a justification with a file",
+         {jus},
+         "DefinirAlternativo,MarcarApontado,DesmarcarApontado,MarcarAteHoje,AbrirAnexo,"
+         "ExcluirJustificativa,mnApBancoHoras"},
+        {"a justification and an observation",
+         {jus, obs},
+         "DefinirAlternativo,MarcarApontado,DesmarcarApontado,MarcarAteHoje,"
+         "mnApBancoHoras"},
     };
     for (const Case& c : cases) {
         g->ClearSelection();
         for (int r : c.rows)
             g->AddRowToSelection(r);
-        EXPECT_EQ(shown(w).join(','), c.expected.split(',').join(',').replace("mnApBancoHoras", "BancoHoras")) << c.what;
+        EXPECT_EQ(shown(w).join(','), c.expected.split(',').join(',').replace("mnApBancoHoras", "BancoHoras"))
+            << c.what;
     }
     select(g, {d14});
     w.pmApontaPrepare();
@@ -269,12 +289,14 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
     w.AtualizarApontamento({}, QDate(2019, 1, 14));
     int first = g->FixedRows();
     select(g, {first});
-    EXPECT_EQ(shown(w).join(','), "Justificar,AbrirExpediente,DefinirAlternativo,IrPara,MarcarApontado,DesmarcarApontado,"
-                                  "InclusaoMarcacoes,DesconsiderarMarcacoes,BancoHoras");
+    EXPECT_EQ(shown(w).join(','),
+              "Justificar,AbrirExpediente,DefinirAlternativo,IrPara,MarcarApontado,DesmarcarApontado,"
+              "InclusaoMarcacoes,DesconsiderarMarcacoes,BancoHoras");
     EXPECT_EQ(w.acao("acApIrPara")->text(), "Ir para Ana Teste");
     // every item of the menu has its window now
-    for (const char* n : {"acApDefinirAlternativo", "acApJustificar", "acJustificar", "acJustificativasFunc", "acBarraBcoHoras", "acLancarExtras", "acLancarDescontos",
-                          "acApLancarTudo", "acApDesconsiderarBanco", "acApBancoExtras", "acApBancoDescontos"})
+    for (const char* n : {"acApDefinirAlternativo", "acApJustificar", "acJustificar", "acJustificativasFunc",
+                          "acBarraBcoHoras", "acLancarExtras", "acLancarDescontos", "acApLancarTudo",
+                          "acApDesconsiderarBanco", "acApBancoExtras", "acApBancoDescontos"})
         EXPECT_TRUE(w.acao(QString::fromLatin1(n))->isEnabled()) << n;
     EXPECT_TRUE(w.acao("acApIrPara")->isEnabled());
 }
@@ -318,7 +340,8 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     // until today: every day of the grid, none of the previous period
     w.MarcarApontadoAteDataAtual();
     EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_apontado = 1"),
-              count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_data BETWEEN '2019-01-01' AND '2019-01-31'"));
+              count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_data BETWEEN '2019-01-01' AND "
+                    "'2019-01-31'"));
     EXPECT_GT(count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_apontado = 1"), 25);
     EXPECT_EQ(count("SELECT cal_apontado FROM dbo.calculo WHERE cal_func = 1001 AND cal_data = '2018-12-31'"), 0);
     db().exec("UPDATE dbo.calculo SET cal_apontado = 0");
@@ -335,9 +358,11 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     // a punch's note: only punch rows change, though a justification's key may be a punch's key too
     const int shared = count("SELECT min(mrc_ind) FROM dbo.marcacoes");
     db().exec("UPDATE dbo.justificativas SET jus_ind = $1", {shared});
-    const QString sharedObs = db().scalar("SELECT coalesce(mrc_obs, '-') FROM dbo.marcacoes WHERE mrc_ind = $1", {shared}).toString();
+    const QString sharedObs =
+        db().scalar("SELECT coalesce(mrc_obs, '-') FROM dbo.marcacoes WHERE mrc_ind = $1", {shared}).toString();
     w.AtualizarApontamento();
-    const int p1 = rowOf(g, "15/01/2019", TPunchGrid::tpOcorrencia), jus = rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa);
+    const int p1 = rowOf(g, "15/01/2019", TPunchGrid::tpOcorrencia),
+              jus = rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa);
     ASSERT_TRUE(p1 > 0 && jus > 0);
     const int punch = g->Cells(TPunchGrid::colOcorrenciaInd, p1).toInt();
     ASSERT_NE(punch, shared);
@@ -351,7 +376,8 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     w.EditarJustificativaMarcacao();
     EXPECT_EQ(asked.value(0), "Alteração de Justificativa");
     EXPECT_EQ(asked.value(1), "Informe a nova descrição para a marcação do dia 15/01/2019");
-    EXPECT_EQ(db().scalar("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1", {punch}).toString(), "Esqueceu o crachá");
+    EXPECT_EQ(db().scalar("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1", {punch}).toString(),
+              "Esqueceu o crachá");
     EXPECT_EQ(g->Cells(TPunchGrid::colOcorrenciaObs, p1), "Esqueceu o crachá");
     asked.clear();
     select(g, {p1, jus});
@@ -363,7 +389,8 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     EXPECT_EQ(asked.value(0), "Informe a nova descrição para as datas selecionadas");
     EXPECT_EQ(asked.value(1), "Esqueceu o crachá");
     EXPECT_EQ(db().scalar("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1", {punch}).toString(), "Outra");
-    EXPECT_EQ(db().scalar("SELECT coalesce(mrc_obs, '-') FROM dbo.marcacoes WHERE mrc_ind = $1", {shared}).toString(), sharedObs);
+    EXPECT_EQ(db().scalar("SELECT coalesce(mrc_obs, '-') FROM dbo.marcacoes WHERE mrc_ind = $1", {shared}).toString(),
+              sharedObs);
     EXPECT_EQ(g->Cells(TPunchGrid::colOcorrenciaObs, jus), "Atestado");
     w.PerguntarTexto = [](const QString&, const QString&, const QString&) { return QString(); };  // cancelled
     select(g, {p1});
@@ -388,7 +415,8 @@ TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
 {
     for (int f : {Ana, Bruno})
         db().exec("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES "
-                  "($1, '2018-12-10', '1:00', 71), ($1, '2019-01-10', '2:00', 71)", {f});
+                  "($1, '2018-12-10', '1:00', 71), ($1, '2019-01-10', '2:00', 71)",
+                  {f});
     TfrmPrincipal w;
     w.WLogin1.IsAdmin = true;
     w.AtualizarTudo();
@@ -408,7 +436,8 @@ TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 2);
     // without an open period nothing lies before the limit
     WorkingContext().DataAp1 = QDate();
-    db().exec("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES (1001, '1900-01-01', '1:00', 71)");
+    db().exec(
+        "INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES (1001, '1900-01-01', '1:00', 71)");
     w.ApagarBancoHoras(1);
     EXPECT_EQ(m.texts.value(1), "Excluir o banco de horas anterior à 30/12/1899 dos funcionários selecionados?");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 2);
@@ -521,12 +550,16 @@ TEST_F(MainGrid, CommandsActOnTheSelectedEmployeeWhateverItsTexts)
                    "DELETE FROM dbo.cargos WHERE car_grupo = 1000");
         }
     } restore{db()};
-    const int cargo = db().scalar("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES (1000, 'Aux.; Administrativo') "
-                                  "RETURNING car_ind").toInt();
+    const int cargo =
+        db().scalar("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES (1000, 'Aux.; Administrativo') "
+                    "RETURNING car_ind")
+            .toInt();
     db().exec("UPDATE dbo.funcionarios SET func_nome = 'Ana; Teste', func_cargo = $1 WHERE func_ind = 1001", {cargo});
     db().exec("UPDATE dbo.empresas SET emp_nome = 'Empresa; Sede' WHERE emp_ind = 1000");
     for (int f : {Ana, Bruno})
-        db().exec("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES ($1, '2019-01-10', '2:00', 71)", {f});
+        db().exec("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES ($1, '2019-01-10', "
+                  "'2:00', 71)",
+                  {f});
     TfrmPrincipal w;
     w.WLogin1.IsAdmin = true;
     w.AtualizarTudo();
@@ -556,7 +589,8 @@ TEST_F(MainGrid, DayEditBehindAnotherSessionStopsWithAMessageAndChangesNothing)
     w.WLogin1.IsAdmin = true;
     showAna(w);
     TPunchGrid* g = w.sgAponta;
-    db().exec("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-14', 1002), (1001, '2019-01-16', 1002)");
+    db().exec("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-14', 1002), (1001, "
+              "'2019-01-16', 1002)");
     // the other session holds the day row of the 16th and the justification of the 17th; it lets go
     // after 60 s at the latest
     PgConnection other;
@@ -586,8 +620,9 @@ TEST_F(MainGrid, DayEditBehindAnotherSessionStopsWithAMessageAndChangesNothing)
         ~Release() { f(); }
     } atEnd{release};
 
-    const QString busy = "Os dias de Ana Teste estão em uso por outra sessão (processamento do apontamento ou importação "
-                         "de marcações em andamento). Nada foi alterado; tente novamente em instantes.";
+    const QString busy =
+        "Os dias de Ana Teste estão em uso por outra sessão (processamento do apontamento ou importação "
+        "de marcações em andamento). Nada foi alterado; tente novamente em instantes.";
     const struct {
         const char* what;
         std::function<void()> run;
@@ -595,15 +630,21 @@ TEST_F(MainGrid, DayEditBehindAnotherSessionStopsWithAMessageAndChangesNothing)
         const char* unchanged;
         int expected;
     } cases[] = {
-        {"closing the days", [&] { w.MarcarApontado(1); },
+        {"closing the days",
+         [&] { w.MarcarApontado(1); },
          {rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "16/01/2019", TPunchGrid::tpDia)},
-         "SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1", 0},
-        {"deleting the alternative schedules", [&] { w.ExcluirExpedienteAlternativo(); },
+         "SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1",
+         0},
+        {"deleting the alternative schedules",
+         [&] { w.ExcluirExpedienteAlternativo(); },
          {rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "16/01/2019", TPunchGrid::tpDia)},
-         "SELECT count(*) FROM dbo.hmovel WHERE hrm_func = 1001", 2},
-        {"deleting a justification", [&] { w.ExcluirJustificativa(); },
+         "SELECT count(*) FROM dbo.hmovel WHERE hrm_func = 1001",
+         2},
+        {"deleting a justification",
+         [&] { w.ExcluirJustificativa(); },
          {rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa)},
-         "SELECT count(*) FROM dbo.justificativas WHERE jus_func = 1001", 1},
+         "SELECT count(*) FROM dbo.justificativas WHERE jus_func = 1001",
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

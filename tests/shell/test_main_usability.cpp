@@ -90,9 +90,10 @@ protected:
     {
         DbSuite::SetUp();
         testui::LoadCompanyFixture(db());
-        db().exec("DELETE FROM dbo.aponta; DELETE FROM dbo.calculo; DELETE FROM dbo.preaponta; DELETE FROM dbo.marcacoes;"
-                  "DELETE FROM dbo.justificativas; DELETE FROM dbo.observacoes; DELETE FROM dbo.bcohoras;"
-                  "UPDATE dbo.funcionarios SET func_marcado_exclusao = 0");
+        db().exec(
+            "DELETE FROM dbo.aponta; DELETE FROM dbo.calculo; DELETE FROM dbo.preaponta; DELETE FROM dbo.marcacoes;"
+            "DELETE FROM dbo.justificativas; DELETE FROM dbo.observacoes; DELETE FROM dbo.bcohoras;"
+            "UPDATE dbo.funcionarios SET func_marcado_exclusao = 0");
         dm.Conn.open(dbParams());
         DM() = &dm;
         TWorkingContext& ctx = WorkingContext();
@@ -116,7 +117,8 @@ protected:
     }
     void show(TfrmPrincipal& w, int func, const char* nome)
     {
-        WorkingContext().FuncionarioAtual = {func, QString::fromUtf8(nome), 1000, QStringLiteral("Empresa"), QStringLiteral("900")};
+        WorkingContext().FuncionarioAtual = {func, QString::fromUtf8(nome), 1000, QStringLiteral("Empresa"),
+                                             QStringLiteral("900")};
         WorkingContext().DataSelecionada = QDate();
         w.ExibirFuncionario();
     }
@@ -213,8 +215,8 @@ TEST_F(MainUsability, ImportShowsTheNewPunchesAndTotalsAtOnce)
     // an AFD with Ana's four punches on the 2nd and the 3rd
     QTemporaryDir dir;
     QByteArray afd = QByteArray("0000000001") + "1" + QByteArray(14, '1') + QByteArray(12, '0') +
-                     QByteArray("EMPRESA TESTE").leftJustified(150, ' ') + QByteArray("00004003650000001") + "01012019" +
-                     "31012019" + "010220191200" + "\r\n";
+                     QByteArray("EMPRESA TESTE").leftJustified(150, ' ') + QByteArray("00004003650000001") +
+                     "01012019" + "31012019" + "010220191200" + "\r\n";
     int nsr = 2;
     for (const char* day : {"02012019", "03012019"})
         for (const char* t : {"0800", "1200", "1300", "1700"})
@@ -228,7 +230,8 @@ TEST_F(MainUsability, ImportShowsTheNewPunchesAndTotalsAtOnce)
     f.close();
 
     Messages m;
-    QPointer<TfrmImportacaoMarcacoes> wiz = qobject_cast<TfrmImportacaoMarcacoes*>(SessaoAtual().Abrir("AbrirImportacaoMarcacoes").Janela);
+    QPointer<TfrmImportacaoMarcacoes> wiz =
+        qobject_cast<TfrmImportacaoMarcacoes*>(SessaoAtual().Abrir("AbrirImportacaoMarcacoes").Janela);
     ASSERT_FALSE(wiz.isNull());
     Controle<TWComboFile>(wiz, "edArquivo")->setFileName(path);
     Controle<QCheckBox>(wiz, "cbIsAfd")->setChecked(true);
@@ -292,7 +295,8 @@ TEST_F(MainUsability, RightClickSelectsTheRowAndDeletingLeavesNothingOnScreen)
     EXPECT_EQ(w.pcPrincipal->currentWidget(), w.HTMLViewer1);
     EXPECT_FALSE(w.acao("acExcluirFunc")->isEnabled());
     // nor do the recent employees offer him
-    EXPECT_FALSE(w.edFuncionarios->itemsValues().contains(QString::number(Bruno))) << w.edFuncionarios->itemsValues().join(",").toStdString();
+    EXPECT_FALSE(w.edFuncionarios->itemsValues().contains(QString::number(Bruno)))
+        << w.edFuncionarios->itemsValues().join(",").toStdString();
     EXPECT_FALSE(w.edFuncionarios->items().contains("Bruno Teste"));
     EXPECT_TRUE(w.edFuncionarios->text().isEmpty());
 }
@@ -312,13 +316,18 @@ TEST_F(MainUsability, OpeningAMonthNeverStartedOffersToStartIt)
         return SessaoAtual().Abrir("AbrirApontamentoIniciar").Ok;
     };
     auto march = [&] {
-        return db().scalar("SELECT count(*) FROM dbo.apontamentomeses WHERE apom_grupo = 1000 AND apom_datainicial = '2019-03-01'").toInt();
+        return db()
+            .scalar(
+                "SELECT count(*) FROM dbo.apontamentomeses WHERE apom_grupo = 1000 AND apom_datainicial = '2019-03-01'")
+            .toInt();
     };
     // No: nothing is opened or started
     m.answer = QMessageBox::No;
     EXPECT_FALSE(openMarch());
     ASSERT_EQ(m.texts.size(), 1);
-    EXPECT_EQ(m.texts[0], QString::fromUtf8("O apontamento de 01/03/2019 a 31/03/2019 nunca foi iniciado.\n\nDeseja iniciá-lo agora?"));
+    EXPECT_EQ(
+        m.texts[0],
+        QString::fromUtf8("O apontamento de 01/03/2019 a 31/03/2019 nunca foi iniciado.\n\nDeseja iniciá-lo agora?"));
     EXPECT_EQ(march(), 0);
     EXPECT_EQ(WorkingContext().DataAp1, Jan1);
     // Yes: started and processed, as "Iniciar Novo Apontamento" would
@@ -327,7 +336,10 @@ TEST_F(MainUsability, OpeningAMonthNeverStartedOffersToStartIt)
     EXPECT_TRUE(openMarch());
     EXPECT_EQ(march(), 1);
     EXPECT_EQ(WorkingContext().DataAp1, QDate(2019, 3, 1));
-    EXPECT_GT(db().scalar("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1001 AND apo_data BETWEEN '2019-03-01' AND '2019-03-31'").toInt(), 0);
+    EXPECT_GT(db().scalar("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1001 AND apo_data BETWEEN '2019-03-01' AND "
+                          "'2019-03-31'")
+                  .toInt(),
+              0);
     // a month already started opens without a question
     const int questions = m.texts.size();
     onModal([](QWidget* modal) {
@@ -489,7 +501,9 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
                 return a;
         return nullptr;
     };
-    for (auto [menu, text] : {std::pair{w.pmFuncionarios, "Novo..."}, {w.pmFuncionarios, "Propriedades..."}, {w.pmDeptos, "Novo Funcionário..."}}) {
+    for (auto [menu, text] : {std::pair{w.pmFuncionarios, "Novo..."},
+                              {w.pmFuncionarios, "Propriedades..."},
+                              {w.pmDeptos, "Novo Funcionário..."}}) {
         QAction* a = item(menu, text);
         ASSERT_NE(a, nullptr) << text;
         EXPECT_TRUE(a->isEnabled()) << text;
@@ -506,8 +520,10 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
     // The header's name opens the employee shown; a save reloads the list and selects him.
     show(w, Bruno, "Bruno Teste");
     const QPointF at(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w.lbNome->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w.lbNome->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w.lbNome->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w.lbNome->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(w.lbNome, &press);
     QApplication::sendEvent(w.lbNome, &release);
     ASSERT_EQ(employeeWindows().size(), 1);
@@ -542,12 +558,14 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
     });
     demissao->trigger();
     EXPECT_EQ(heading, "Bruno Teste");
-    EXPECT_EQ(db().scalar("SELECT func_dt_dem::date::text FROM dbo.funcionarios WHERE func_ind = 1002").toString(), "2019-01-25");
+    EXPECT_EQ(db().scalar("SELECT func_dt_dem::date::text FROM dbo.funcionarios WHERE func_ind = 1002").toString(),
+              "2019-01-25");
     for (const char* n : {"acFuncDemitidos", "acFuncExcluidos"}) {
         w.acao(n)->trigger();
         int found = 0;
         for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* l = qobject_cast<TWListWindow*>(t); l && l->isVisible() && l->objectName() == "frmFuncionariosInativos") {
+            if (auto* l = qobject_cast<TWListWindow*>(t);
+                l && l->isVisible() && l->objectName() == "frmFuncionariosInativos") {
                 ++found;
                 if (l->Command("acDesfazerDemissao")->isVisible()) {
                     EXPECT_EQ(Controle<QLabel>(l, "lbStatus")->text(), QString::fromUtf8("1 Funcionário"));

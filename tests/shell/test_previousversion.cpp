@@ -71,12 +71,15 @@ protected:
         DbSuite::SetUp();
         grupo = db().scalar("SELECT coalesce(min(gru_ind), 0) FROM dbo.grupos").toInt();
         if (grupo == 0)
-            grupo = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Escritório Contábil') RETURNING gru_ind").toInt();
+            grupo =
+                db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Escritório Contábil') RETURNING gru_ind")
+                    .toInt();
         sessao.Conn = &db();
         sessao.Registry = &reg;
         sessao.Grupo = grupo;
-        db().exec("DELETE FROM dbo.marcacoes; DELETE FROM dbo.bcohoras; DELETE FROM dbo.empresas; DELETE FROM dbo.cargos; "
-                  "DELETE FROM dbo.expedientes; DELETE FROM dbo.escalas; DELETE FROM dbo.eventos");
+        db().exec(
+            "DELETE FROM dbo.marcacoes; DELETE FROM dbo.bcohoras; DELETE FROM dbo.empresas; DELETE FROM dbo.cargos; "
+            "DELETE FROM dbo.expedientes; DELETE FROM dbo.escalas; DELETE FROM dbo.eventos");
     }
     // The window pointed at the stand-in database.
     std::unique_ptr<TfrmImportacaoHorvane3> janela()
@@ -99,7 +102,10 @@ protected:
         QFile f(arquivo);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-    std::string um(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params).toString().toStdString(); }
+    std::string um(const QString& sql, const QVariantList& params = {})
+    {
+        return db().scalar(sql, params).toString().toStdString();
+    }
 
     SettingsFolder folder;
     TWRegistry reg{HorvaneRegistryRoot};
@@ -118,8 +124,14 @@ TEST(PreviousVersionRules, HourTextsAndDepartmentCodes)
         qint64 minutos;
         bool ok;
     };
-    for (const Hora& h : QList<Hora>{{"2:30", 150, true}, {"-0:45", -45, true}, {" 10:05 ", 605, true}, {"7", 0, true},
-                                     {"", 0, true}, {"1:234", 83, true}, {":30", 30, true}, {"a:10", 0, false}}) {
+    for (const Hora& h : QList<Hora>{{"2:30", 150, true},
+                                     {"-0:45", -45, true},
+                                     {" 10:05 ", 605, true},
+                                     {"7", 0, true},
+                                     {"", 0, true},
+                                     {"1:234", 83, true},
+                                     {":30", 30, true},
+                                     {"a:10", 0, false}}) {
         bool ok = true;
         EXPECT_EQ(MinutosHoraAnterior(h.texto, &ok), h.minutos) << h.texto.toStdString();
         EXPECT_EQ(ok, h.ok) << h.texto.toStdString();
@@ -133,7 +145,8 @@ TEST(PreviousVersionRules, HourTextsAndDepartmentCodes)
     EXPECT_EQ(CodigoDepartamentoHorvane3("1.1", true), "001.001.001");
     EXPECT_EQ(CodigoDepartamentoHorvane3("12.345", false), "012.345");
     // Names reach the source's SELECT only as plain identifiers.
-    EXPECT_EQ(TFonteVersaoAnterior::TextoSelect("Func", {"FUNC_INC", "FUNC_NOME"}), "SELECT FUNC_INC, FUNC_NOME FROM Func");
+    EXPECT_EQ(TFonteVersaoAnterior::TextoSelect("Func", {"FUNC_INC", "FUNC_NOME"}),
+              "SELECT FUNC_INC, FUNC_NOME FROM Func");
     EXPECT_THROW(TFonteVersaoAnterior::TextoSelect("Func; DROP TABLE x", {"FUNC_INC"}), WError);
     EXPECT_THROW(TFonteVersaoAnterior::TextoSelect("Func", {"1) FROM x --"}), WError);
 }
@@ -150,51 +163,68 @@ TEST_F(PreviousVersion, EveryTableLandsWithItsRulesAndARefusedRowIsLogged)
     m.answers = {QMessageBox::Yes, QMessageBox::No};  // confirm; do not open the log
     ASSERT_TRUE(w->btImportarClick());
     ASSERT_EQ(m.texts.size(), 2) << m.texts.join(" | ").toStdString();
-    EXPECT_TRUE(m.texts[0].contains(fonteNome()) && m.texts[0].contains("APAGADOS") && m.texts[0].contains("todos os grupos"))
+    EXPECT_TRUE(m.texts[0].contains(fonteNome()) && m.texts[0].contains("APAGADOS") &&
+                m.texts[0].contains("todos os grupos"))
         << m.texts[0].toStdString();
     EXPECT_EQ(m.texts[1], "Ocorreram erros na importação.\n\nAbrir o arquivo de log?");
     EXPECT_TRUE(abertos.isEmpty());
 
     // Departments: a root for the codes without a dot, the rest padded under it.
-    EXPECT_EQ(um("SELECT string_agg(emp_ind || '=' || rtrim(emp_cod) || ' ' || rtrim(emp_nome) || ' ' || (emp_grupo = $1), ', ' "
-                  "ORDER BY emp_ind) FROM dbo.empresas",
-                  {grupo}),
-              "1=001.001 Matriz true, 2=001.001.001 Produção true, 3=001.001.002 Escritório true, 10000=001 Minha Empresa true");
+    EXPECT_EQ(um("SELECT string_agg(emp_ind || '=' || rtrim(emp_cod) || ' ' || rtrim(emp_nome) || ' ' || (emp_grupo = "
+                 "$1), ', ' "
+                 "ORDER BY emp_ind) FROM dbo.empresas",
+                 {grupo}),
+              "1=001.001 Matriz true, 2=001.001.001 Produção true, 3=001.001.002 Escritório true, 10000=001 Minha "
+              "Empresa true");
     EXPECT_EQ(um("SELECT string_agg(car_ind || '=' || rtrim(car_descricao), ', ' ORDER BY car_ind) FROM dbo.cargos"),
               "1=Operador, 2=Auxiliar administrativo");
-    EXPECT_EQ(um("SELECT int_ind || ' ' || int_cod || ' ' || rtrim(int_descricao) || ' ' || to_char(int_hora1, 'HH24:MI') || '-' || "
-                 "to_char(int_hora4, 'HH24:MI') || ' ' || int_minatr1 || ' ' || int_calcextra || int_calcextrafer || ' ' || "
-                 "(int_faixa11 IS NULL) FROM dbo.expedientes"),
-              "5 1 Comercial 08:00-17:00 0:10 10 true");
-    EXPECT_EQ(um("SELECT esc_ind || ' ' || esc_descricao || ' ' || esc_ndias || ' ' || esc_dia1 || ' ' || esc_dia2 || ' ' || "
-                 "(esc_dia3 IS NULL) || ' ' || esc_sobreporfer FROM dbo.escalas"),
-              "3 12x36 2 5 -1 true 1");
+    EXPECT_EQ(
+        um("SELECT int_ind || ' ' || int_cod || ' ' || rtrim(int_descricao) || ' ' || to_char(int_hora1, 'HH24:MI') || "
+           "'-' || "
+           "to_char(int_hora4, 'HH24:MI') || ' ' || int_minatr1 || ' ' || int_calcextra || int_calcextrafer || ' ' || "
+           "(int_faixa11 IS NULL) FROM dbo.expedientes"),
+        "5 1 Comercial 08:00-17:00 0:10 10 true");
+    EXPECT_EQ(
+        um("SELECT esc_ind || ' ' || esc_descricao || ' ' || esc_ndias || ' ' || esc_dia1 || ' ' || esc_dia2 || ' ' || "
+           "(esc_dia3 IS NULL) || ' ' || esc_sobreporfer FROM dbo.escalas"),
+        "3 12x36 2 5 -1 true 1");
 
     // Employees: 0 skipped, 22 refused (no such department) and logged, the others with their rules.
-    EXPECT_EQ(um("SELECT string_agg(func_ind || ' ' || rtrim(func_nome) || ' dep=' || func_empresa || ' esc=' || coalesce(func_escala::text, '-') "
-                 "|| ' cargo=' || coalesce(func_cargo::text, '-') || ' dem=' || coalesce(func_dt_dem::date::text, '-') || ' dsr=' || "
-                 "to_char(func_valordsr, 'YYYY-MM-DD HH24:MI') || ' ' || func_recextra || func_descdsr || func_bcohoras || "
-                 "func_avulso || ' pis=' || coalesce(rtrim(func_pis), '-'), '; ' ORDER BY func_ind) FROM dbo.funcionarios"),
-              "20 Ana Souza dep=2 esc=3 cargo=1 dem=- dsr=1900-01-01 07:20 1010 pis=12345678901; "
-              "21 Bruno Lima dep=3 esc=- cargo=- dem=2023-05-31 dsr=1900-01-01 07:20 0100 pis=10987654321");
-    EXPECT_EQ(um("SELECT string_agg(cra_ind || ' ' || cra_func || ' ' || cra_numero || ' ' || coalesce(cra_datafinal::date::text, '-'), ', ' "
+    EXPECT_EQ(
+        um("SELECT string_agg(func_ind || ' ' || rtrim(func_nome) || ' dep=' || func_empresa || ' esc=' || "
+           "coalesce(func_escala::text, '-') "
+           "|| ' cargo=' || coalesce(func_cargo::text, '-') || ' dem=' || coalesce(func_dt_dem::date::text, '-') || ' "
+           "dsr=' || "
+           "to_char(func_valordsr, 'YYYY-MM-DD HH24:MI') || ' ' || func_recextra || func_descdsr || func_bcohoras || "
+           "func_avulso || ' pis=' || coalesce(rtrim(func_pis), '-'), '; ' ORDER BY func_ind) FROM dbo.funcionarios"),
+        "20 Ana Souza dep=2 esc=3 cargo=1 dem=- dsr=1900-01-01 07:20 1010 pis=12345678901; "
+        "21 Bruno Lima dep=3 esc=- cargo=- dem=2023-05-31 dsr=1900-01-01 07:20 0100 pis=10987654321");
+    EXPECT_EQ(um("SELECT string_agg(cra_ind || ' ' || cra_func || ' ' || cra_numero || ' ' || "
+                 "coalesce(cra_datafinal::date::text, '-'), ', ' "
                  "ORDER BY cra_ind) FROM dbo.crachas"),
               "7 20 1234 -, 8 21 5678 2023-05-31");
-    EXPECT_EQ(um("SELECT string_agg(eve_ind || ' ' || eve_cod || ' ' || eve_descricao || ' ' || (eve_grupo = $1), ', ') FROM dbo.eventos",
+    EXPECT_EQ(um("SELECT string_agg(eve_ind || ' ' || eve_cod || ' ' || eve_descricao || ' ' || (eve_grupo = $1), ', "
+                 "') FROM dbo.eventos",
                  {grupo}),
               "4 100 Falta justificada true");
     // The assignment to schedule 9, which did not come over, is gone; the day code stays.
-    EXPECT_EQ(um("SELECT string_agg(hr_func || ':' || hr_horario, ', ' ORDER BY hr_func, hr_tipo) FROM dbo.hora"), "20:5, 21:-1");
-    EXPECT_EQ(um("SELECT string_agg(reg_func || ' ' || rtrim(reg_cpf_numero) || ' ' || coalesce(reg_salario::text, '-') || ' ' || "
-                 "coalesce(reg_nasc_data::date::text, '-') || ' ' || coalesce(reg_obs, '-'), '; ' ORDER BY reg_func) FROM dbo.registro"),
+    EXPECT_EQ(um("SELECT string_agg(hr_func || ':' || hr_horario, ', ' ORDER BY hr_func, hr_tipo) FROM dbo.hora"),
+              "20:5, 21:-1");
+    EXPECT_EQ(um("SELECT string_agg(reg_func || ' ' || rtrim(reg_cpf_numero) || ' ' || coalesce(reg_salario::text, "
+                 "'-') || ' ' || "
+                 "coalesce(reg_nasc_data::date::text, '-') || ' ' || coalesce(reg_obs, '-'), '; ' ORDER BY reg_func) "
+                 "FROM dbo.registro"),
               "20 123.456.789-09 2500.5000 1990-04-15 Registro da Ana; 21 987.654.321-00 - - -");
-    EXPECT_EQ(um("SELECT alt_func || ' ' || alt_data::date || ' ' || alt_cargo || ' ' || alt_salario || ' ' || alt_contribuicaosindical || ' ' "
+    EXPECT_EQ(um("SELECT alt_func || ' ' || alt_data::date || ' ' || alt_cargo || ' ' || alt_salario || ' ' || "
+                 "alt_contribuicaosindical || ' ' "
                  "|| alt_obs FROM dbo.alteracoes"),
               "20 2022-01-01 1 2750.2500 35.1000 Reajuste");
-    EXPECT_EQ(um("SELECT fer_func || ' ' || fer_data1::date || ' ' || fer_data2::date || ' ' || fer_descricao_sistema || ' ' || "
+    EXPECT_EQ(um("SELECT fer_func || ' ' || fer_data1::date || ' ' || fer_data2::date || ' ' || fer_descricao_sistema "
+                 "|| ' ' || "
                  "fer_descricao_espelho || ' ' || fer_tipo || ' ' || fer_obs FROM dbo.ferias"),
               "20 2023-01-02 2023-01-31 FÉRIAS FÉRIAS C Férias de janeiro");
-    EXPECT_EQ(um("SELECT afa_func || ' ' || afa_evento || ' ' || afa_descricao_espelho || ' ' || afa_descricao_sistema FROM dbo.afastamentos"),
+    EXPECT_EQ(um("SELECT afa_func || ' ' || afa_evento || ' ' || afa_descricao_espelho || ' ' || afa_descricao_sistema "
+                 "FROM dbo.afastamentos"),
               "21 4 ATESTADO ATESTADO");
 
     // The log holds the refused employee and the department whose key is the root's; nothing else was refused.
@@ -205,15 +235,36 @@ TEST_F(PreviousVersion, EveryTableLandsWithItsRulesAndARefusedRowIsLogged)
     EXPECT_EQ(log.count("INSERT INTO"), 2) << log.toStdString();
 
     // The next ordinary insert of every table whose keys were kept gets a fresh key.
-    EXPECT_EQ(db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '002', 'Nova') RETURNING emp_ind", {grupo}).toInt(), 10001);
-    EXPECT_EQ(db().scalar("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES ($1, 'Novo') RETURNING car_ind", {grupo}).toInt(), 3);
-    EXPECT_EQ(db().scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm) VALUES (1, 'Nova', '2024-01-01') "
-                          "RETURNING func_ind").toInt(),
-              22);
-    EXPECT_EQ(db().scalar("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES (20, 99, '2024-01-01') RETURNING cra_ind").toInt(), 9);
-    EXPECT_EQ(db().scalar("INSERT INTO dbo.eventos (eve_grupo, eve_cod, eve_descricao) VALUES ($1, 101, 'Novo') RETURNING eve_ind", {grupo}).toInt(), 5);
+    EXPECT_EQ(
+        db().scalar(
+                "INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '002', 'Nova') RETURNING emp_ind",
+                {grupo})
+            .toInt(),
+        10001);
+    EXPECT_EQ(
+        db().scalar("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES ($1, 'Novo') RETURNING car_ind", {grupo})
+            .toInt(),
+        3);
+    EXPECT_EQ(
+        db().scalar(
+                "INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm) VALUES (1, 'Nova', '2024-01-01') "
+                "RETURNING func_ind")
+            .toInt(),
+        22);
+    EXPECT_EQ(db().scalar("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES (20, 99, "
+                          "'2024-01-01') RETURNING cra_ind")
+                  .toInt(),
+              9);
+    EXPECT_EQ(db().scalar("INSERT INTO dbo.eventos (eve_grupo, eve_cod, eve_descricao) VALUES ($1, 101, 'Novo') "
+                          "RETURNING eve_ind",
+                          {grupo})
+                  .toInt(),
+              5);
     EXPECT_EQ(db().scalar("INSERT INTO dbo.escalas (esc_grupo, esc_descricao, esc_inicio, esc_ndias, esc_sobreporfer) "
-                          "VALUES ($1, 'Nova', '2024-01-01', 7, 1) RETURNING esc_ind", {grupo}).toInt(), 4);
+                          "VALUES ($1, 'Nova', '2024-01-01', 7, 1) RETURNING esc_ind",
+                          {grupo})
+                  .toInt(),
+              4);
     const int expediente = db().scalar("SELECT nextval(pg_get_serial_sequence('dbo.expedientes', 'int_ind'))").toInt();
     EXPECT_EQ(expediente, 6);
 }
@@ -225,8 +276,10 @@ TEST_F(PreviousVersion, ControlCharactersInTextsRefuseTheirRowAndNameIt)
     fonte.open(testdb::adminParams(fonteNome()));
     const QString alterar = QStringLiteral(
         "UPDATE Func SET FUNC_REG = CASE FUNC_INC WHEN 21 THEN '0002' || chr(10) || '99' ELSE FUNC_REG END;"
-        "UPDATE Cargos SET CAR_DESC = CASE CAR_INC WHEN 2 THEN 'Auxiliar' || chr(9) || 'administrativo' ELSE CAR_DESC END;"
-        "UPDATE Registro SET REG_OBS = CASE REG_FUNC WHEN 20 THEN 'Registro' || chr(13) || chr(10) || 'da Ana' ELSE REG_OBS END");
+        "UPDATE Cargos SET CAR_DESC = CASE CAR_INC WHEN 2 THEN 'Auxiliar' || chr(9) || 'administrativo' ELSE CAR_DESC "
+        "END;"
+        "UPDATE Registro SET REG_OBS = CASE REG_FUNC WHEN 20 THEN 'Registro' || chr(13) || chr(10) || 'da Ana' ELSE "
+        "REG_OBS END");
     fonte.exec(alterar);
     auto w = janela();
     Messages m;
@@ -238,15 +291,20 @@ TEST_F(PreviousVersion, ControlCharactersInTextsRefuseTheirRowAndNameIt)
     ASSERT_TRUE(importou);
     EXPECT_EQ(m.texts.value(1), "Ocorreram erros na importação.\n\nAbrir o arquivo de log?");
     const QString log = logText(w->ArquivoLog);
-    for (const char* linha : {"Func (linha com FUNC_INC = 21), coluna FUNC_REG: o texto traz uma quebra de linha, tabulação ou outro "
-                              "caractere de controle",
-                              "Cargos (linha com CAR_INC = 2), coluna CAR_DESC: o texto traz uma quebra de linha"})
+    for (const char* linha :
+         {"Func (linha com FUNC_INC = 21), coluna FUNC_REG: o texto traz uma quebra de linha, tabulação ou outro "
+          "caractere de controle",
+          "Cargos (linha com CAR_INC = 2), coluna CAR_DESC: o texto traz uma quebra de linha"})
         EXPECT_TRUE(log.contains(QString::fromUtf8(linha))) << linha << "\n" << log.toStdString();
     // Nothing with a control character was stored; the rest came over, the note with its line break.
-    EXPECT_EQ(um("SELECT string_agg(func_ind || '=' || rtrim(func_reg), ', ' ORDER BY func_ind) FROM dbo.funcionarios"), "20=0001");
+    EXPECT_EQ(um("SELECT string_agg(func_ind || '=' || rtrim(func_reg), ', ' ORDER BY func_ind) FROM dbo.funcionarios"),
+              "20=0001");
     EXPECT_EQ(um("SELECT string_agg(rtrim(car_descricao), ', ' ORDER BY car_ind) FROM dbo.cargos"), "Operador");
     EXPECT_EQ(um("SELECT reg_obs FROM dbo.registro WHERE reg_func = 20"), "Registro\r\nda Ana");
-    EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.funcionarios WHERE func_reg ~ '[[:cntrl:]]' OR func_nome ~ '[[:cntrl:]]'").toInt(), 0);
+    EXPECT_EQ(
+        db().scalar("SELECT count(*) FROM dbo.funcionarios WHERE func_reg ~ '[[:cntrl:]]' OR func_nome ~ '[[:cntrl:]]'")
+            .toInt(),
+        0);
 }
 
 TEST_F(PreviousVersion, BalanceGivesOneEntryAndAZeroBalanceKeepsTheEntries)
@@ -268,7 +326,8 @@ TEST_F(PreviousVersion, BalanceGivesOneEntryAndAZeroBalanceKeepsTheEntries)
     ASSERT_TRUE(w->btImportarClick());
     ASSERT_EQ(m.texts, QStringList{"Importação Finalizada"});
     EXPECT_EQ(m.icons.value(0), QMessageBox::Information);
-    EXPECT_EQ(um("SELECT string_agg(bco_func || ' ' || bco_data::date || ' ' || rtrim(bco_valor) || ' ' || bco_status || ' ' || bco_descricao, "
+    EXPECT_EQ(um("SELECT string_agg(bco_func || ' ' || bco_data::date || ' ' || rtrim(bco_valor) || ' ' || bco_status "
+                 "|| ' ' || bco_descricao, "
                  "'; ' ORDER BY bco_func, bco_data) FROM dbo.bcohoras"),
               "20 2024-06-30 1:45 0 Saldo Importado; 21 2024-01-05 2:00 0 Mantido; 21 2024-02-05 -0:30 0 Mantido");
     EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.funcionarios").toInt(), 2);  // registers untouched
@@ -276,9 +335,12 @@ TEST_F(PreviousVersion, BalanceGivesOneEntryAndAZeroBalanceKeepsTheEntries)
     const QString senha = Controle<QLineEdit>(w, "edSenha")->text();
     ASSERT_FALSE(senha.isEmpty());
     EXPECT_EQ(reg.ReadValue("Opcoes", "Importacao Horvane 3 Database", QString(), true), fonteNome());
-    EXPECT_EQ(reg.ReadValue("Opcoes", "Importacao Horvane 3 Login", QString(), true), Controle<QLineEdit>(w, "edLogin")->text());
-    EXPECT_EQ(reg.ReadValue("Opcoes", "Importacao Horvane 3 Servidor", QString(), true), Controle<QLineEdit>(w, "edServidor")->text());
-    QDirIterator arquivos(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")), QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_EQ(reg.ReadValue("Opcoes", "Importacao Horvane 3 Login", QString(), true),
+              Controle<QLineEdit>(w, "edLogin")->text());
+    EXPECT_EQ(reg.ReadValue("Opcoes", "Importacao Horvane 3 Servidor", QString(), true),
+              Controle<QLineEdit>(w, "edServidor")->text());
+    QDirIterator arquivos(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")), QDir::Files,
+                          QDirIterator::Subdirectories);
     int lidos = 0;
     while (arquivos.hasNext()) {
         QFile f(arquivos.next());
@@ -295,9 +357,16 @@ TEST_F(PreviousVersion, BalanceGivesOneEntryAndAZeroBalanceKeepsTheEntries)
 
 TEST_F(PreviousVersion, DatabaseWithPunchesOrDeclinedQuestionKeepsEverything)
 {
-    const int depto = db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '500', 'Loja') RETURNING emp_ind", {grupo}).toInt();
-    const int func = db().scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm) VALUES ($1, 'Daniel', '2024-01-01') "
-                                 "RETURNING func_ind", {depto}).toInt();
+    const int depto =
+        db().scalar(
+                "INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '500', 'Loja') RETURNING emp_ind",
+                {grupo})
+            .toInt();
+    const int func = db().scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm) VALUES ($1, "
+                                 "'Daniel', '2024-01-01') "
+                                 "RETURNING func_ind",
+                                 {depto})
+                         .toInt();
     {
         auto w = janela();
         Messages m(QMessageBox::No);
@@ -306,13 +375,15 @@ TEST_F(PreviousVersion, DatabaseWithPunchesOrDeclinedQuestionKeepsEverything)
         EXPECT_TRUE(m.texts[0].contains("APAGADOS"));
         EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.funcionarios").toInt(), 1);
     }
-    db().exec("INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_datahora) VALUES ($1, $2, '2024-03-01 08:00')", {grupo, func});
+    db().exec("INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_datahora) VALUES ($1, $2, '2024-03-01 08:00')",
+              {grupo, func});
     auto w = janela();
     Messages m;
     EXPECT_FALSE(w->btImportarClick());
     ASSERT_EQ(m.texts.size(), 1);
     EXPECT_EQ(m.icons.value(0), QMessageBox::Critical);
-    EXPECT_TRUE(m.texts[0].contains("marcacoes", Qt::CaseInsensitive) && m.texts[0].contains("banco de dados novo")) << m.texts[0].toStdString();
+    EXPECT_TRUE(m.texts[0].contains("marcacoes", Qt::CaseInsensitive) && m.texts[0].contains("banco de dados novo"))
+        << m.texts[0].toStdString();
     EXPECT_EQ(um("SELECT string_agg(rtrim(func_nome), ',') FROM dbo.funcionarios"), "Daniel");
     EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.marcacoes").toInt(), 1);
 }
@@ -357,7 +428,8 @@ TEST_F(PreviousVersion, UnreachableSourceGivesAClearMessageQuickly)
             c.nova()->Conectar(con);
             ADD_FAILURE() << c.nome << ": connected";
         } catch (const WError& e) {
-            EXPECT_TRUE(e.message().startsWith("Não foi possível conectar ao servidor 127.0.0.1:")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith("Não foi possível conectar ao servidor 127.0.0.1:"))
+                << e.message().toStdString();
             EXPECT_FALSE(e.message().contains("segredo")) << c.nome;
         }
         EXPECT_LT(t.elapsed(), 5000) << c.nome;

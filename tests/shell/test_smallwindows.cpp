@@ -36,7 +36,8 @@ protected:
     void SetUp() override
     {
         DbSuite::SetUp();
-        grupo = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Padaria Central') RETURNING gru_ind").toInt();
+        grupo =
+            db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Padaria Central') RETURNING gru_ind").toInt();
         depto = novoDepto(grupo, "Loja");
         sessao.Conn = &db();
         sessao.Registry = &reg;
@@ -47,15 +48,18 @@ protected:
     int novoDepto(int g, const QString& nome)
     {
         static int codigo = 950;
-        return db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, $2, $3) RETURNING emp_ind",
-                           {g, QString::number(++codigo), nome})
+        return db()
+            .scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, $2, $3) RETURNING emp_ind",
+                    {g, QString::number(++codigo), nome})
             .toInt();
     }
     int func(const QString& nome, const QString& pis, int excluido = 0)
     {
-        return db().scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_pis, func_marcado_exclusao) "
-                           "VALUES ($1, $2, '2024-01-02', $3, $4) RETURNING func_ind",
-                           {depto, nome, pis, excluido})
+        return db()
+            .scalar(
+                "INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_pis, func_marcado_exclusao) "
+                "VALUES ($1, $2, '2024-01-02', $3, $4) RETURNING func_ind",
+                {depto, nome, pis, excluido})
             .toInt();
     }
     QStringList linhas(TWStringGrid* g)
@@ -82,7 +86,8 @@ TEST_F(SmallWindows, NoticeCloseRecordsNumberAndChoice)
         bool naoExibir;
         QString numeroDepois, naoExibirDepois;
     };
-    const QList<Caso> casos{{"", false, "2", "0"}, {"1", true, "2", "1"}, {"2", false, "2", "0"}, {"5", true, "5", "1"}};
+    const QList<Caso> casos{
+        {"", false, "2", "0"}, {"1", true, "2", "1"}, {"2", false, "2", "0"}, {"5", true, "5", "1"}};
     for (const Caso& c : casos) {
         reg.WriteValue("Opcoes", "Aviso numero", c.numeroAntes);
         auto* w = new TfrmAviso(sessao);
@@ -214,14 +219,16 @@ TEST_F(SmallWindows, PisListMarksDeletedAndSearchesByNameOrPis)
     func("Carla Lima", "11122233344");
     const int outro = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Outra') RETURNING gru_ind").toInt();
     const int dOutro = novoDepto(outro, "X");
-    db().exec("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_pis) VALUES ($1, 'Ana Outra', '2024-01-02', '555')",
+    db().exec("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_pis) VALUES ($1, 'Ana Outra', "
+              "'2024-01-02', '555')",
               {dOutro});
 
     TWListWindow w(DescritorPis(sessao));
     w.CarregarLista();
     EXPECT_EQ(w.objectName(), "frmPis");
     EXPECT_EQ(w.sgLista->objectName(), "sgPis");
-    EXPECT_EQ(linhas(w.sgLista), (QStringList{"Ana Souza|12345678901", "Bruno D'Ávila [Excluído]|98765432100", "Carla Lima|11122233344"}));
+    EXPECT_EQ(linhas(w.sgLista),
+              (QStringList{"Ana Souza|12345678901", "Bruno D'Ávila [Excluído]|98765432100", "Carla Lima|11122233344"}));
     auto* painel = w.findChild<QWidget*>("pnPesquisa");
     auto* edPesquisa = w.findChild<QLineEdit*>("edPesquisa");
     auto* btPesquisar = w.findChild<QPushButton*>("btPesquisar");
@@ -235,9 +242,9 @@ TEST_F(SmallWindows, PisListMarksDeletedAndSearchesByNameOrPis)
     };
     const QList<Caso> casos{
         {"d'á", {"Bruno D'Ávila [Excluído]|98765432100"}},  // a quote, in any case
-        {"222", {"Carla Lima|11122233344"}},                 // part of the PIS
-        {"ana", {"Ana Souza|12345678901"}},                  // only the active group
-        {"%", {}},                                           // no pattern characters
+        {"222", {"Carla Lima|11122233344"}},                // part of the PIS
+        {"ana", {"Ana Souza|12345678901"}},                 // only the active group
+        {"%", {}},                                          // no pattern characters
         {"", {"Ana Souza|12345678901", "Bruno D'Ávila [Excluído]|98765432100", "Carla Lima|11122233344"}},
     };
     w.findChild<QAction*>("acPesquisar")->trigger();
@@ -259,7 +266,9 @@ TEST_F(SmallWindows, PisListMarksDeletedAndSearchesByNameOrPis)
     ASSERT_EQ(sessao.Abertos, QStringList{"AbrirPropFuncionario"});
     const TListaFuncionarios abertos = sessao.Argumentos[0].value("funcionarios").value<TListaFuncionarios>();
     ASSERT_EQ(abertos.size(), 1);
-    EXPECT_EQ(db().scalar("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1", {abertos[0].Id}).toString(), "Carla Lima");
+    EXPECT_EQ(
+        db().scalar("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1", {abertos[0].Id}).toString(),
+        "Carla Lima");
 
     // the panel closed filters nothing; a change of the employees is heard
     btFechar->click();
@@ -281,12 +290,14 @@ TEST_F(SmallWindows, SystemDataShowsVersionServerSizeAndKeepsUpdateChoice)
         EXPECT_EQ(w.windowTitle(), "Dados do Sistema");
         EXPECT_FALSE(Controle<QPushButton>(w, "btVerificar")->isEnabled());
         EXPECT_FALSE(Controle<QPushButton>(w, "btVerificar")->toolTip().isEmpty()) << "disabled, it says why";
-        EXPECT_TRUE(Controle<QLabel>(w, "lbVersao")->text().contains(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))) << Controle<QLabel>(w, "lbVersao")->text().toStdString();
+        EXPECT_TRUE(Controle<QLabel>(w, "lbVersao")->text().contains(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$")))
+            << Controle<QLabel>(w, "lbVersao")->text().toStdString();
         EXPECT_EQ(Controle<QLabel>(w, "lbUltimaVerificacao")->text(), "15/12/2026 08:10");
         EXPECT_EQ(Controle<QLabel>(w, "lbUltimoDownload")->text(), "-");
         EXPECT_EQ(Controle<QLabel>(w, "lbServidor")->text(), "SERVIDOR-RH");
         EXPECT_EQ(Controle<QLabel>(w, "lbDatabase")->text(), "PONTO_LOJA");
-        EXPECT_TRUE(Controle<QLabel>(w, "lbEspaco")->text().contains(QRegularExpression("^\\d+ (bytes|kB|MB|GB)$"))) << Controle<QLabel>(w, "lbEspaco")->text().toStdString();
+        EXPECT_TRUE(Controle<QLabel>(w, "lbEspaco")->text().contains(QRegularExpression("^\\d+ (bytes|kB|MB|GB)$")))
+            << Controle<QLabel>(w, "lbEspaco")->text().toStdString();
         EXPECT_TRUE(Controle<QCheckBox>(w, "cbVerificar")->isChecked());  // the default
         Controle<QCheckBox>(w, "cbVerificar")->setChecked(false);
     }

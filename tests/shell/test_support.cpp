@@ -76,11 +76,13 @@ TEST_F(Support, ScriptRunsAllBatchesInOneTransactionOrLeavesNothing)
         int notas;          // rows of dbo.notas_suporte afterwards (-1: no such table)
     };
     const QList<Caso> casos{
-        {"two batches", "CREATE TABLE dbo.notas_suporte (n int);\nINSERT INTO dbo.notas_suporte VALUES (1);\nGO\n"
-                        "INSERT INTO dbo.notas_suporte VALUES (2)\nGO\n",
+        {"two batches",
+         "CREATE TABLE dbo.notas_suporte (n int);\nINSERT INTO dbo.notas_suporte VALUES (1);\nGO\n"
+         "INSERT INTO dbo.notas_suporte VALUES (2)\nGO\n",
          true, "Script executado com sucesso", 2},
-        {"second batch fails", "CREATE TABLE dbo.notas_suporte (n int);\nINSERT INTO dbo.notas_suporte VALUES (1);\nGO\n"
-                               "INSERT INTO dbo.tabela_inexistente VALUES (2)\nGO\n",
+        {"second batch fails",
+         "CREATE TABLE dbo.notas_suporte (n int);\nINSERT INTO dbo.notas_suporte VALUES (1);\nGO\n"
+         "INSERT INTO dbo.tabela_inexistente VALUES (2)\nGO\n",
          false, "tabela_inexistente", -1},
     };
     for (const Caso& c : casos) {
@@ -90,14 +92,17 @@ TEST_F(Support, ScriptRunsAllBatchesInOneTransactionOrLeavesNothing)
         Controle<QPlainTextEdit>(w, "mmSql")->setPlainText(c.script);
         EXPECT_EQ(w.acExecutarExecute(), c.ok) << c.nome;
         ASSERT_EQ(m.texts.size(), 1) << c.nome;
-        EXPECT_TRUE(m.texts[0].contains("servidor-rh") && m.texts[0].contains("ponto_loja")) << m.texts[0].toStdString();
+        EXPECT_TRUE(m.texts[0].contains("servidor-rh") && m.texts[0].contains("ponto_loja"))
+            << m.texts[0].toStdString();
         EXPECT_FALSE(Controle<QPlainTextEdit>(w, "mmResult")->isHidden());
         const QStringList linhas = Controle<QPlainTextEdit>(w, "mmResult")->toPlainText().split('\n');
-        EXPECT_TRUE(linhas.last().contains(c.resultado)) << c.nome << ": " << Controle<QPlainTextEdit>(w, "mmResult")->toPlainText().toStdString();
+        EXPECT_TRUE(linhas.last().contains(c.resultado))
+            << c.nome << ": " << Controle<QPlainTextEdit>(w, "mmResult")->toPlainText().toStdString();
         const bool existe = db().scalar("SELECT to_regclass('dbo.notas_suporte') IS NOT NULL").toBool();
         EXPECT_EQ(existe ? db().scalar("SELECT count(*) FROM dbo.notas_suporte").toInt() : -1, c.notas) << c.nome;
         const QString log = logText(w);
-        EXPECT_TRUE(log.contains("TECNICO") && log.contains("servidor-rh") && log.contains("ponto_loja")) << log.toStdString();
+        EXPECT_TRUE(log.contains("TECNICO") && log.contains("servidor-rh") && log.contains("ponto_loja"))
+            << log.toStdString();
         EXPECT_TRUE(log.contains("INSERT INTO dbo.notas_suporte VALUES (1)")) << log.toStdString();
         EXPECT_TRUE(log.contains("Resultado: ") && log.contains(c.resultado)) << log.toStdString();
     }
@@ -126,7 +131,10 @@ TEST_F(Support, FilesFindAndGeneratedScriptWithoutUsers)
     w.acNovoExecute();
     EXPECT_TRUE(Controle<QPlainTextEdit>(w, "mmSql")->toPlainText().isEmpty());
     QString pasta;
-    w.OnEscolherArquivoAbrir = [&](const QString& p) { pasta = p; return arquivo; };
+    w.OnEscolherArquivoAbrir = [&](const QString& p) {
+        pasta = p;
+        return arquivo;
+    };
     w.acAbrirExecute();
     EXPECT_EQ(pasta, logs.path());  // the folder of the last file
     EXPECT_TRUE(Controle<QPlainTextEdit>(w, "mmSql")->toPlainText().startsWith("SELECT 1\nGO"));

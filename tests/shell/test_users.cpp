@@ -43,7 +43,9 @@ protected:
         // The suite's database lives for all its tests: the company is made once.
         grupo = db().scalar("SELECT gru_ind FROM dbo.grupos WHERE gru_descricao = 'Metalúrgica Andrade'").toInt();
         if (grupo == 0) {
-            grupo = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Metalúrgica Andrade') RETURNING gru_ind").toInt();
+            grupo =
+                db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Metalúrgica Andrade') RETURNING gru_ind")
+                    .toInt();
             db().exec("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '901', 'Matriz'), "
                       "($1, '901.001', 'Produção')",
                       {grupo});
@@ -72,7 +74,8 @@ protected:
     QStringList direitos(int id)
     {
         QStringList out;
-        PgResult r = db().exec("SELECT usuf_funcao FROM dbo.usuariosfuncoes WHERE usuf_usuario = $1 ORDER BY usuf_ind", {id});
+        PgResult r =
+            db().exec("SELECT usuf_funcao FROM dbo.usuariosfuncoes WHERE usuf_usuario = $1 ORDER BY usuf_ind", {id});
         for (int i = 0; i < r.rowCount(); ++i)
             out << CryptText(r.value(i, 0).toString(), -3);
         return out;
@@ -177,7 +180,8 @@ TEST_F(Users, RightsByLevelAndUnrestrictedUsers)
     EXPECT_EQ(Controle<TWCheckListBox>(dlg, "lbPermissoes")->item(n002003)->text(), "Administrar Usuários");
 
     // An unrestricted user: ticked, list disabled, rights marked changed, so saving drops its rows.
-    db().exec("INSERT INTO dbo.usuariosfuncoes (usuf_usuario, usuf_funcao) VALUES ($1, $2)", {admin, CryptText("001.001", 3)});
+    db().exec("INSERT INTO dbo.usuariosfuncoes (usuf_usuario, usuf_funcao) VALUES ($1, $2)",
+              {admin, CryptText("001.001", 3)});
     TfrmLoginUserForm again(sessao, admin);
     EXPECT_TRUE(Controle<QCheckBox>(again, "cbAcessoIrrestrito")->isChecked());
     EXPECT_FALSE(Controle<TWCheckListBox>(again, "lbPermissoes")->isEnabled());
@@ -207,7 +211,8 @@ TEST_F(Users, SavingWithoutTouchingRightsKeepsThemAndANewPasswordIsHashed)
     }
     EXPECT_EQ(direitos(ana), (QStringList{"001.001", "003.002"}));
     EXPECT_EQ(db().scalar("SELECT usu_pwd FROM dbo.usuarios WHERE usu_ind = $1", {ana}).toString(), antes);
-    EXPECT_EQ(db().scalar("SELECT trim(usu_nome) FROM dbo.usuarios WHERE usu_ind = $1", {ana}).toString(), "Ana Paula Souza");
+    EXPECT_EQ(db().scalar("SELECT trim(usu_nome) FROM dbo.usuarios WHERE usu_ind = $1", {ana}).toString(),
+              "Ana Paula Souza");
     {
         TfrmLoginUserForm dlg(sessao, ana);
         Controle<TWEdit>(dlg, "edSenha")->setText("nova-senha");

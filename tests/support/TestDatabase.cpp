@@ -10,10 +10,7 @@ namespace testdb {
 
 namespace {
 
-QString env(const char* name)
-{
-    return QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(name));
-}
+QString env(const char* name) { return QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(name)); }
 
 QString suiteName()
 {

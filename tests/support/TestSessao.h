@@ -17,7 +17,7 @@ struct TTestSessao : TWSessao {
     QDate Ap2;
     int Funcionario = 0;
     int Departamento = 0;
-    QStringList Abertos;  // the launchers asked for, in order
+    QStringList Abertos;            // the launchers asked for, in order
     QList<QVariantMap> Argumentos;  // their inputs
     // Open through the program's registered launchers (rights checked) instead of only recording.
     bool UsarLancadores = false;

@@ -24,26 +24,21 @@ namespace testui {
 
 // The window's child of type T named `nome` (the object name of its .ui form). A missing control fails
 // the test and throws, so that the test stops there instead of using a null pointer.
-template <class T>
-T* Controle(const QObject& janela, const char* nome)
+template <class T> T* Controle(const QObject& janela, const char* nome)
 {
     // By dynamic_cast, so that any class of control will do, with a meta-object of its own or not.
     for (QObject* o : janela.findChildren<QObject*>(QLatin1String(nome)))
         if (auto* c = dynamic_cast<T*>(o))
             return c;
-    const std::string erro = "no control " + std::string(nome) + " of the wanted type in " + janela.metaObject()->className();
+    const std::string erro =
+        "no control " + std::string(nome) + " of the wanted type in " + janela.metaObject()->className();
     ADD_FAILURE() << erro;
     throw std::runtime_error(erro);
 }
 
-template <class T>
-T* Controle(const QObject* janela, const char* nome)
-{
-    return Controle<T>(*janela, nome);
-}
+template <class T> T* Controle(const QObject* janela, const char* nome) { return Controle<T>(*janela, nome); }
 
-template <class T, class W>
-T* Controle(const std::unique_ptr<W>& janela, const char* nome)
+template <class T, class W> T* Controle(const std::unique_ptr<W>& janela, const char* nome)
 {
     return Controle<T>(*janela, nome);
 }

@@ -47,10 +47,7 @@ protected:
         DbSuite::TearDown();
     }
 
-    void openBracket()
-    {
-        db().exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()"));
-    }
+    void openBracket() { db().exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()")); }
     void closeBracket()
     {
         db().exec(QStringLiteral("SELECT dbo.dsr_calcular_desconto_lote()"));
@@ -72,9 +69,11 @@ protected:
     // Imports one punch as a clock would (badge), calculating its day; returns the status.
     int importBadge(qint64 badge, const QDate& day, const QString& time)
     {
-        return db().scalar(QStringLiteral("SELECT ret FROM dbo.importar_marcacao(p_grupo => $1, p_cracha => $2, "
-                                          "p_data => $3, p_hora => $4)"),
-                           {Group, badge, dayText(day), time}).toInt();
+        return db()
+            .scalar(QStringLiteral("SELECT ret FROM dbo.importar_marcacao(p_grupo => $1, p_cracha => $2, "
+                                   "p_data => $3, p_hora => $4)"),
+                    {Group, badge, dayText(day), time})
+            .toInt();
     }
 
     void build(int func, const QDate& d1, const QDate& d2)
@@ -84,25 +83,27 @@ protected:
     }
     void calculate(int func, const QDate& d)
     {
-        db().exec(QStringLiteral("SELECT dbo.calcular_apontamento(p_func => $1, p_data1 => $2, p_data2 => $2)"), {func, d});
+        db().exec(QStringLiteral("SELECT dbo.calcular_apontamento(p_func => $1, p_data1 => $2, p_data2 => $2)"),
+                  {func, d});
     }
 
     // The day's Calculo row: "TEMPO=8:00 ATRB=8:00 ... MARCAS=EEEEAAAA".
     QString totals(int func, const QDate& d)
     {
-        const PgResult r = db().exec(QStringLiteral(
-            "SELECT dbo.sdt_minutes(cal_tempo), dbo.sdt_minutes(cal_atrb), dbo.sdt_minutes(cal_trab), "
-            "dbo.sdt_minutes(cal_trabn), dbo.sdt_minutes(cal_extra), dbo.sdt_minutes(cal_extran), "
-            "dbo.sdt_minutes(cal_extraf), dbo.sdt_minutes(cal_extranf), dbo.sdt_minutes(cal_desconto), "
-            "dbo.sdt_minutes(cal_faltahora), dbo.sdt_minutes(cal_abono), dbo.sdt_minutes(cal_noturno), "
-            "dbo.sdt_minutes(cal_dsr), dbo.sdt_minutes(cal_ddsr), "
-            "concat(cal_marc_extra1, cal_marc_extra2, cal_marc_extra3, cal_marc_extra4, "
-            "       cal_marc_atraso1, cal_marc_atraso2, cal_marc_atraso3, cal_marc_atraso4) "
-            "FROM dbo.calculo WHERE cal_func = $1 AND cal_data = $2"), {func, d});
+        const PgResult r = db().exec(
+            QStringLiteral("SELECT dbo.sdt_minutes(cal_tempo), dbo.sdt_minutes(cal_atrb), dbo.sdt_minutes(cal_trab), "
+                           "dbo.sdt_minutes(cal_trabn), dbo.sdt_minutes(cal_extra), dbo.sdt_minutes(cal_extran), "
+                           "dbo.sdt_minutes(cal_extraf), dbo.sdt_minutes(cal_extranf), dbo.sdt_minutes(cal_desconto), "
+                           "dbo.sdt_minutes(cal_faltahora), dbo.sdt_minutes(cal_abono), dbo.sdt_minutes(cal_noturno), "
+                           "dbo.sdt_minutes(cal_dsr), dbo.sdt_minutes(cal_ddsr), "
+                           "concat(cal_marc_extra1, cal_marc_extra2, cal_marc_extra3, cal_marc_extra4, "
+                           "       cal_marc_atraso1, cal_marc_atraso2, cal_marc_atraso3, cal_marc_atraso4) "
+                           "FROM dbo.calculo WHERE cal_func = $1 AND cal_data = $2"),
+            {func, d});
         if (r.isEmpty())
             return QStringLiteral("(no row)");
-        static const char* names[] = {"TEMPO", "ATRB", "TRAB", "TRABN", "EXTRA", "EXTRAN", "EXTRAF", "EXTRANF",
-                                      "DESC", "FALTA", "ABONO", "NOT", "DSR", "DDSR"};
+        static const char* names[] = {"TEMPO",   "ATRB", "TRAB",  "TRABN", "EXTRA", "EXTRAN", "EXTRAF",
+                                      "EXTRANF", "DESC", "FALTA", "ABONO", "NOT",   "DSR",    "DDSR"};
         QStringList parts;
         for (int i = 0; i < 14; ++i)
             parts << QStringLiteral("%1=%2").arg(QLatin1String(names[i]), hhmm(r.value(0, i).toInt()));
@@ -114,8 +115,8 @@ protected:
     static QString expected(const QString& overrides, const QString& hours = QStringLiteral("8:00"))
     {
         QMap<QString, QString> v;
-        static const char* names[] = {"TEMPO", "ATRB", "TRAB", "TRABN", "EXTRA", "EXTRAN", "EXTRAF", "EXTRANF",
-                                      "DESC", "FALTA", "ABONO", "NOT", "DSR", "DDSR"};
+        static const char* names[] = {"TEMPO",   "ATRB", "TRAB",  "TRABN", "EXTRA", "EXTRAN", "EXTRAF",
+                                      "EXTRANF", "DESC", "FALTA", "ABONO", "NOT",   "DSR",    "DDSR"};
         for (const char* n : names)
             v[QLatin1String(n)] = QStringLiteral("0:00");
         v[QStringLiteral("TEMPO")] = hours;
@@ -135,13 +136,14 @@ protected:
     // Every column of the employee's computed rows, to compare two builds.
     QString snapshot(int func)
     {
-        const PgResult r = db().exec(QStringLiteral(
-            "SELECT string_agg(t, E'\\n' ORDER BY t) FROM ("
-            " SELECT (c.*)::text AS t FROM dbo.calculo c WHERE cal_func = $1"
-            " UNION ALL SELECT (a.*)::text FROM dbo.aponta a WHERE apo_func = $1"
-            " UNION ALL SELECT (p.*)::text FROM dbo.preaponta p WHERE papo_func = $1"
-            " UNION ALL SELECT (b.*)::text FROM dbo.bcohoras b WHERE bco_func = $1"
-            " UNION ALL SELECT (m.*)::text FROM dbo.marcacoes m WHERE mrc_func = $1) s"), {func});
+        const PgResult r =
+            db().exec(QStringLiteral("SELECT string_agg(t, E'\\n' ORDER BY t) FROM ("
+                                     " SELECT (c.*)::text AS t FROM dbo.calculo c WHERE cal_func = $1"
+                                     " UNION ALL SELECT (a.*)::text FROM dbo.aponta a WHERE apo_func = $1"
+                                     " UNION ALL SELECT (p.*)::text FROM dbo.preaponta p WHERE papo_func = $1"
+                                     " UNION ALL SELECT (b.*)::text FROM dbo.bcohoras b WHERE bco_func = $1"
+                                     " UNION ALL SELECT (m.*)::text FROM dbo.marcacoes m WHERE mrc_func = $1) s"),
+                      {func});
         return r.value(0, 0).toString();
     }
 };

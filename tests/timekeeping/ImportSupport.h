@@ -77,12 +77,13 @@ protected:
     // Extra employees 2001.. with PIS 200000000nn and badge 2000+n on schedule S1.
     void addEmployees(int n)
     {
-        db().exec(QStringLiteral(
-                      "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam, "
-                      "func_valordsr, func_pis) SELECT 2000 + g, 1000, 'Extra ' || g, '2018-01-01', '', 1000, "
-                      "'1900-01-01 07:20', '200000000' || lpad(g::text, 2, '0') FROM generate_series(1, $1) g "
-                      "ON CONFLICT DO NOTHING"),
-                  {n});
+        db().exec(
+            QStringLiteral("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, "
+                           "func_tabparam, "
+                           "func_valordsr, func_pis) SELECT 2000 + g, 1000, 'Extra ' || g, '2018-01-01', '', 1000, "
+                           "'1900-01-01 07:20', '200000000' || lpad(g::text, 2, '0') FROM generate_series(1, $1) g "
+                           "ON CONFLICT DO NOTHING"),
+            {n});
         db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
                                  "SELECT 2000 + g, 0, '2018-01-01', 1001 FROM generate_series(1, $1) g "
                                  "WHERE NOT EXISTS (SELECT 1 FROM dbo.hora WHERE hr_func = 2000 + g)"),
@@ -122,12 +123,12 @@ protected:
     // Everything an import may change, to compare two states.
     QString state()
     {
-        return db().scalar(QStringLiteral(
-                               "SELECT md5(string_agg(t, E'\\n' ORDER BY t)) FROM ("
-                               " SELECT (m.*)::text AS t FROM dbo.marcacoes m"
-                               " UNION ALL SELECT (a.*)::text FROM dbo.aponta a"
-                               " UNION ALL SELECT (c.*)::text FROM dbo.calculo c"
-                               " UNION ALL SELECT (p.*)::text FROM dbo.preaponta p) s"))
+        return db()
+            .scalar(QStringLiteral("SELECT md5(string_agg(t, E'\\n' ORDER BY t)) FROM ("
+                                   " SELECT (m.*)::text AS t FROM dbo.marcacoes m"
+                                   " UNION ALL SELECT (a.*)::text FROM dbo.aponta a"
+                                   " UNION ALL SELECT (c.*)::text FROM dbo.calculo c"
+                                   " UNION ALL SELECT (p.*)::text FROM dbo.preaponta p) s"))
             .toString();
     }
 
@@ -136,42 +137,47 @@ protected:
     void expectInvariants()
     {
         EXPECT_FALSE(TDescDsrBracket::tableExists(db())) << "the weekly-rest table was left on the connection";
-        EXPECT_EQ(db().scalar(QStringLiteral(
-                                  "SELECT count(*) FROM (SELECT 1 FROM dbo.marcacoes WHERE mrc_cracha IS NOT NULL "
-                                  "GROUP BY mrc_grupo, mrc_cracha, mrc_datahora HAVING count(*) > 1) d"))
-                      .toInt(),
-                  0);
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM dbo.marcacoes WHERE mrc_pis IS NOT NULL "
-                                             "GROUP BY mrc_grupo, mrc_pis, mrc_datahora HAVING count(*) > 1) d"))
-                      .toInt(),
-                  0);
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM dbo.marcacoes WHERE mrc_func IS NOT NULL "
-                                             "GROUP BY mrc_func, mrc_datahora HAVING count(*) > 1) d"))
-                      .toInt(),
-                  0)
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM dbo.marcacoes WHERE mrc_cracha IS NOT NULL "
+                                       "GROUP BY mrc_grupo, mrc_cracha, mrc_datahora HAVING count(*) > 1) d"))
+                .toInt(),
+            0);
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM dbo.marcacoes WHERE mrc_pis IS NOT NULL "
+                                       "GROUP BY mrc_grupo, mrc_pis, mrc_datahora HAVING count(*) > 1) d"))
+                .toInt(),
+            0);
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM dbo.marcacoes WHERE mrc_func IS NOT NULL "
+                                       "GROUP BY mrc_func, mrc_datahora HAVING count(*) > 1) d"))
+                .toInt(),
+            0)
             << "one employee's punch stored twice";
-        EXPECT_EQ(db().scalar(QStringLiteral(
-                                  "SELECT count(*) FROM dbo.marcacoes m WHERE m.mrc_status IN (1, 2) AND ("
-                                  " SELECT count(*) FROM dbo.aponta a CROSS JOIN LATERAL unnest(ARRAY[a.apo_marcacao1, "
-                                  " a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5, a.apo_marcacao6, "
-                                  " a.apo_marcacao7, a.apo_marcacao8], ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2, "
-                                  " a.apo_ocorrencia3, a.apo_ocorrencia4, a.apo_ocorrencia5, a.apo_ocorrencia6, "
-                                  " a.apo_ocorrencia7, a.apo_ocorrencia8]) s(t, o)"
-                                  " WHERE a.apo_func = m.mrc_func AND s.t = m.mrc_datahora AND s.o IN ('O', 'I')"
-                                  "   AND a.apo_data = m.mrc_dataap) <> 1"))
-                      .toInt(),
-                  0)
+        EXPECT_EQ(
+            db().scalar(QStringLiteral(
+                            "SELECT count(*) FROM dbo.marcacoes m WHERE m.mrc_status IN (1, 2) AND ("
+                            " SELECT count(*) FROM dbo.aponta a CROSS JOIN LATERAL unnest(ARRAY[a.apo_marcacao1, "
+                            " a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5, a.apo_marcacao6, "
+                            " a.apo_marcacao7, a.apo_marcacao8], ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2, "
+                            " a.apo_ocorrencia3, a.apo_ocorrencia4, a.apo_ocorrencia5, a.apo_ocorrencia6, "
+                            " a.apo_ocorrencia7, a.apo_ocorrencia8]) s(t, o)"
+                            " WHERE a.apo_func = m.mrc_func AND s.t = m.mrc_datahora AND s.o IN ('O', 'I')"
+                            "   AND a.apo_data = m.mrc_dataap) <> 1"))
+                .toInt(),
+            0)
             << "a filed punch is not in exactly one slot of its day";
-        EXPECT_EQ(db().scalar(QStringLiteral(
-                                  "SELECT count(*) FROM dbo.aponta a CROSS JOIN LATERAL unnest(ARRAY[a.apo_marcacao1, "
-                                  " a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5, a.apo_marcacao6, "
-                                  " a.apo_marcacao7, a.apo_marcacao8], ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2, "
-                                  " a.apo_ocorrencia3, a.apo_ocorrencia4, a.apo_ocorrencia5, a.apo_ocorrencia6, "
-                                  " a.apo_ocorrencia7, a.apo_ocorrencia8]) s(t, o)"
-                                  " WHERE s.o IN ('O', 'I') AND (SELECT count(*) FROM dbo.marcacoes m WHERE m.mrc_func = "
-                                  " a.apo_func AND m.mrc_datahora = s.t AND m.mrc_status IN (1, 2) AND m.mrc_dataap = a.apo_data) <> 1"))
-                      .toInt(),
-                  0)
+        EXPECT_EQ(
+            db().scalar(QStringLiteral(
+                            "SELECT count(*) FROM dbo.aponta a CROSS JOIN LATERAL unnest(ARRAY[a.apo_marcacao1, "
+                            " a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5, a.apo_marcacao6, "
+                            " a.apo_marcacao7, a.apo_marcacao8], ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2, "
+                            " a.apo_ocorrencia3, a.apo_ocorrencia4, a.apo_ocorrencia5, a.apo_ocorrencia6, "
+                            " a.apo_ocorrencia7, a.apo_ocorrencia8]) s(t, o)"
+                            " WHERE s.o IN ('O', 'I') AND (SELECT count(*) FROM dbo.marcacoes m WHERE m.mrc_func = "
+                            " a.apo_func AND m.mrc_datahora = s.t AND m.mrc_status IN (1, 2) AND m.mrc_dataap = "
+                            "a.apo_data) <> 1"))
+                .toInt(),
+            0)
             << "a slot holds a punch that is not filed there";
     }
 

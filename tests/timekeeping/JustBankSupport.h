@@ -40,7 +40,8 @@ protected:
     void build(int func, const QDate& d1, const QDate& d2)
     {
         db().exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()"));
-        db().exec(QStringLiteral("SELECT dbo.criar_apontamento(p_func => $1, p_data1 => $2, p_data2 => $3)"), {func, d1, d2});
+        db().exec(QStringLiteral("SELECT dbo.criar_apontamento(p_func => $1, p_data1 => $2, p_data2 => $3)"),
+                  {func, d1, d2});
         db().exec(QStringLiteral("SELECT dbo.dsr_calcular_desconto_lote()"));
         db().exec(QStringLiteral("DROP TABLE pg_temp.dbtdescdsr"));
     }
@@ -56,29 +57,34 @@ protected:
     // "DESC=.. FALTA=.. ABONO=.." of a day.
     QString day(int func, const QDate& d)
     {
-        const PgResult r = db().exec(QStringLiteral(
-            "SELECT dbo.sdt_minutes(cal_desconto), dbo.sdt_minutes(cal_faltahora), dbo.sdt_minutes(cal_abono), "
-            "dbo.sdt_minutes(cal_extra) FROM dbo.calculo WHERE cal_func = $1 AND cal_data = $2"), {func, d});
+        const PgResult r = db().exec(
+            QStringLiteral(
+                "SELECT dbo.sdt_minutes(cal_desconto), dbo.sdt_minutes(cal_faltahora), dbo.sdt_minutes(cal_abono), "
+                "dbo.sdt_minutes(cal_extra) FROM dbo.calculo WHERE cal_func = $1 AND cal_data = $2"),
+            {func, d});
         if (r.isEmpty())
             return QStringLiteral("(no row)");
         return QStringLiteral("DESC=%1 FALTA=%2 ABONO=%3 EXTRA=%4")
-            .arg(hhmm(r.value(0, 0).toInt()), hhmm(r.value(0, 1).toInt()), hhmm(r.value(0, 2).toInt()), hhmm(r.value(0, 3).toInt()));
+            .arg(hhmm(r.value(0, 0).toInt()), hhmm(r.value(0, 1).toInt()), hhmm(r.value(0, 2).toInt()),
+                 hhmm(r.value(0, 3).toInt()));
     }
     QString dsr(int func, const QDate& d)
     {
-        const PgResult r = db().exec(QStringLiteral(
-            "SELECT dbo.sdt_minutes(cal_dsr), dbo.sdt_minutes(cal_ddsr) FROM dbo.calculo WHERE cal_func = $1 AND cal_data = $2"),
-            {func, d});
-        return r.isEmpty() ? QStringLiteral("(no row)")
-                           : QStringLiteral("DSR=%1 DDSR=%2").arg(hhmm(r.value(0, 0).toInt()), hhmm(r.value(0, 1).toInt()));
+        const PgResult r = db().exec(QStringLiteral("SELECT dbo.sdt_minutes(cal_dsr), dbo.sdt_minutes(cal_ddsr) FROM "
+                                                    "dbo.calculo WHERE cal_func = $1 AND cal_data = $2"),
+                                     {func, d});
+        return r.isEmpty()
+                   ? QStringLiteral("(no row)")
+                   : QStringLiteral("DSR=%1 DDSR=%2").arg(hhmm(r.value(0, 0).toInt()), hhmm(r.value(0, 1).toInt()));
     }
     // The day's hour-bank entries: "status value description; ...".
     QString bank(int func, const QDate& d)
     {
-        return db().scalar(QStringLiteral(
-                               "SELECT coalesce(string_agg(concat_ws(' ', bco_status, rtrim(bco_valor), bco_descricao), '; ' "
-                               "ORDER BY bco_status), '') FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data::date = $2"),
-                           {func, d})
+        return db()
+            .scalar(QStringLiteral(
+                        "SELECT coalesce(string_agg(concat_ws(' ', bco_status, rtrim(bco_valor), bco_descricao), '; ' "
+                        "ORDER BY bco_status), '') FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data::date = $2"),
+                    {func, d})
             .toString();
     }
 

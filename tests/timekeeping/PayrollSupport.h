@@ -22,11 +22,14 @@ protected:
         DaySuite::SetUp();
         db().exec(QStringLiteral(
             "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao, eve_porcentagem) VALUES "
-            "(2010, 1000, 10, 'TRABALHADAS', NULL), (2020, 1000, 20, 'ATRASOS', NULL), (2030, 1000, 30, 'DESC DSR', NULL), "
+            "(2010, 1000, 10, 'TRABALHADAS', NULL), (2020, 1000, 20, 'ATRASOS', NULL), (2030, 1000, 30, 'DESC DSR', "
+            "NULL), "
             "(2040, 1000, 40, 'FALTAS', NULL), (2060, 1000, 60, 'NOTURNO', 20), "
-            "(2071, 1000, 71, 'EXTRA 50%', 50), (2072, 1000, 72, 'EXTRA 60%', 60), (2073, 1000, 73, 'EXTRA 100%', 100), "
+            "(2071, 1000, 71, 'EXTRA 50%', 50), (2072, 1000, 72, 'EXTRA 60%', 60), (2073, 1000, 73, 'EXTRA 100%', "
+            "100), "
             "(2090, 1000, 90, 'PREMIO', NULL);"
-            "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_ate2, fai_ate3, fai_evento1, fai_evento2, fai_evento3) "
+            "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_ate2, fai_ate3, fai_evento1, "
+            "fai_evento2, fai_evento3) "
             "VALUES (3000, 1000, 'F', '2:00', '2:00', '1:00', 2071, 2072, 2073);"
             "UPDATE dbo.parametros SET par_tipo_lancamento_trab = 'M', par_eventotrab = 2010, par_eventoatr = 2020, "
             " par_eventoddsr = 2030, par_eventofaltas = 2040, par_tipolancamentofaltas = 'D', "
@@ -36,12 +39,14 @@ protected:
             "UPDATE dbo.empresas SET emp_codfolha = '77' WHERE emp_ind = 1000;"
             "UPDATE dbo.funcionarios SET func_reg = '123' WHERE func_ind = 1001;"
             "UPDATE dbo.funcionarios SET func_reg = '4567' WHERE func_ind = 1002;"
-            "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam, func_reg) "
+            "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam, "
+            "func_reg) "
             "VALUES (1003, 1000, 'Carla Sem Variáveis', '2018-01-01', '', 1001, '999');"
             // the whole layout; its columns are listed with the expected file
             "INSERT INTO dbo.configvariaveis (lva_grupo, lva_iniemp, lva_tamemp, lva_aliemp, lva_zeremp, "
             " lva_inireg, lva_tamreg, lva_alireg, lva_zerreg, lva_inieve, lva_tameve, lva_alieve, lva_zereve, "
-            " lva_inihoras, lva_tamhoras, lva_alihoras, lva_zerhoras, lva_inivalor, lva_tamvalor, lva_alivalor, lva_zervalor, "
+            " lva_inihoras, lva_tamhoras, lva_alihoras, lva_zerhoras, lva_inivalor, lva_tamvalor, lva_alivalor, "
+            "lva_zervalor, "
             " lva_decimal, lva_horfordec, lva_semprepreencherzeros, "
             " lva_iniinfovalor, lva_taminfovalor, lva_infovalhoras, lva_infovaldeci, lva_infovaldias, "
             " lva_inimov1, lva_tammov1, lva_inimov2, lva_tammov2, lva_formatodatamov, "
@@ -68,9 +73,10 @@ protected:
     // Lines and warnings of one employee, "|" between lines.
     std::pair<QString, QString> employee(int func)
     {
-        const PgResult r = db().exec(QStringLiteral("SELECT \"TVAR_LINHA\", \"TVAR_AVISO\" FROM dbo.rst_variaveis_texto("
-                                                    "p_func => $1, p_datainicial => '2019-01-01', p_datafinal => '2019-01-31')"),
-                                     {func});
+        const PgResult r =
+            db().exec(QStringLiteral("SELECT \"TVAR_LINHA\", \"TVAR_AVISO\" FROM dbo.rst_variaveis_texto("
+                                     "p_func => $1, p_datainicial => '2019-01-01', p_datafinal => '2019-01-31')"),
+                      {func});
         QStringList lines, warnings;
         for (int i = 0; i < r.rowCount(); ++i) {
             if (!r.value(i, 0).isNull())
@@ -87,9 +93,10 @@ protected:
         day(E1, 3, "DESCONTO=8:00 FALTAHORA=8:00");
         day(E1, 4, "EXTRA=3:00 DDSR=7:20");
         day(E1, 5, "EXTRA=3:30");
-        db().exec(QStringLiteral(
-            "INSERT INTO dbo.variaveis (var_func, var_evento, var_hora, var_valor, var_mes, var_ano, var_lancadopor) VALUES "
-            "(1001, 2090, NULL, 1234567.89, 1, 2019, 1), (1002, 2090, '-1:00', NULL, 1, 2019, 1)"));
+        db().exec(
+            QStringLiteral("INSERT INTO dbo.variaveis (var_func, var_evento, var_hora, var_valor, var_mes, var_ano, "
+                           "var_lancadopor) VALUES "
+                           "(1001, 2090, NULL, 1234567.89, 1, 2019, 1), (1002, 2090, '-1:00', NULL, 1, 2019, 1)"));
     }
 };
 

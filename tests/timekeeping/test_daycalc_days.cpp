@@ -8,23 +8,25 @@ using namespace daycalc;
 namespace {
 
 // Assign a schedule to E1 from 01/01/2019 (it then replaces S1, assigned from 2018).
-#define ON(key) "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 0, '2019-01-01', " #key ");"
+#define ON(key)                                                                                                        \
+    "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 0, '2019-01-01', " #key ");"
 
 struct DayCase {
     const char* name;
-    const char* setup;    // SQL run before the punches
-    const char* punches;  // typed punches, "+hh:mm" on the next day
-    const char* expected; // overrides of the defaults (TEMPO = ATRB = hours, the rest 0:00)
+    const char* setup;     // SQL run before the punches
+    const char* punches;   // typed punches, "+hh:mm" on the next day
+    const char* expected;  // overrides of the defaults (TEMPO = ATRB = hours, the rest 0:00)
     const char* hours = "8:00";
     QDate day = QDate(2019, 1, 16);
-    QDate to = QDate();   // last day built (the day itself when empty)
+    QDate to = QDate();     // last day built (the day itself when empty)
     const char* late = "";  // punches of the clock (badge 501) imported after the build, "+hh:mm" on the next day
 };
 
 // Thursday 17/01 on S4 22:00-06:00, Friday 18/01 on S1: the exit at 06:00 lies in Thursday's exit
 // window and in Friday's entry window.
-#define NIGHT_THEN_DAY "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES " \
-                       "(1001, 0, '2019-01-17', 1004), (1001, 0, '2019-01-18', 1001);"
+#define NIGHT_THEN_DAY                                                                                                 \
+    "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES "                                      \
+    "(1001, 0, '2019-01-17', 1004), (1001, 0, '2019-01-18', 1001);"
 
 // Derivations: minutes of the spans of the pre-calculation, then the day's rules. Night
 // minutes are converted m * 3600 / 3150, truncated (60 -> 68 = 1:08, 90 -> 102 = 1:42, 420 -> 480).
@@ -40,7 +42,8 @@ const DayCase cases[] = {
     {"early_entry_within_tolerance", "UPDATE dbo.expedientes SET int_minext1 = '0:20' WHERE int_ind = 1001;",
      "07:40 12:00 13:00 17:00", "TRAB=8:00"},
     // Late 15 min (> 10) at entry and 10 min early (> 5) at exit: discount 0:25, worked 7:35.
-    {"lateness_over_tolerance", "UPDATE dbo.expedientes SET int_minatr1 = '0:10', int_minatr4 = '0:05' WHERE int_ind = 1001;",
+    {"lateness_over_tolerance",
+     "UPDATE dbo.expedientes SET int_minatr1 = '0:10', int_minatr4 = '0:05' WHERE int_ind = 1001;",
      "08:15 12:00 13:00 16:50", "TRAB=7:35 DESC=0:25 MARCAS=00001001"},
     // 10 min late with tolerance 10: ignored ("greater than").
     {"lateness_within_tolerance", "UPDATE dbo.expedientes SET int_minatr1 = '0:10' WHERE int_ind = 1001;",
@@ -57,11 +60,13 @@ const DayCase cases[] = {
     // S2 14-22, exit 23:30: night overtime 22:00-23:30 = 90 -> 1:42; night hours 1:30 -> 1:42.
     {"night_overtime_after_22", ON(1002), "14:00 23:30", "TRAB=8:00 EXTRAN=1:42 NOT=1:42 MARCAS=01000000"},
     // S3 06-14, entry 04:00: night 04:00-05:00 (1:08) and day 05:00-06:00.
-    {"early_entry_before_night_end", ON(1003), "04:00 14:00", "TRAB=8:00 EXTRA=1:00 EXTRAN=1:08 NOT=1:08 MARCAS=10000000"},
+    {"early_entry_before_night_end", ON(1003), "04:00 14:00",
+     "TRAB=8:00 EXTRA=1:00 EXTRAN=1:08 NOT=1:08 MARCAS=10000000"},
     // S4 22:00-06:00: 7:00 of night work (clock), night bonus 8:00.
     {"night_shift_22_to_06", ON(1004), "22:00 +06:00", "TRAB=8:00 TRABN=7:00 NOT=8:00"},
     // Night end 6:00: the whole shift is night, 480 -> 548 = 9:08.
-    {"night_end_parameter", ON(1004) "UPDATE dbo.parametros SET par_noturno_termino = '1900-01-01 06:00' WHERE par_ind = 1000;",
+    {"night_end_parameter",
+     ON(1004) "UPDATE dbo.parametros SET par_noturno_termino = '1900-01-01 06:00' WHERE par_ind = 1000;",
      "22:00 +06:00", "TRAB=8:00 TRABN=8:00 NOT=9:08"},
     // The same shift on the period's last day ends on the first day after the period.
     {"night_shift_ending_after_period", ON(1004), "22:00 +06:00", "TRAB=8:00 TRABN=7:00 NOT=8:00", "8:00",
@@ -80,24 +85,29 @@ const DayCase cases[] = {
     {"daily_compensation", "UPDATE dbo.parametros SET par_tipocompensacao = 'D' WHERE par_ind = 1000;",
      "08:20 12:00 13:00 17:50", "TRAB=7:40 EXTRA=0:30 MARCAS=00011000"},
     // Daily tolerance 0:10 (inclusive): 10 min late -> no discount.
-    {"daily_tolerance_within", "UPDATE dbo.expedientes SET int_tolerancia_diaria = 1, int_minatr_diaria = '0:10' WHERE int_ind = 1001;",
+    {"daily_tolerance_within",
+     "UPDATE dbo.expedientes SET int_tolerancia_diaria = 1, int_minatr_diaria = '0:10' WHERE int_ind = 1001;",
      "08:10 12:00 13:00 17:00", "TRAB=7:50 MARCAS=00001000"},
     // 11 min: the discount stays.
-    {"daily_tolerance_over", "UPDATE dbo.expedientes SET int_tolerancia_diaria = 1, int_minatr_diaria = '0:10' WHERE int_ind = 1001;",
+    {"daily_tolerance_over",
+     "UPDATE dbo.expedientes SET int_tolerancia_diaria = 1, int_minatr_diaria = '0:10' WHERE int_ind = 1001;",
      "08:11 12:00 13:00 17:00", "TRAB=7:49 DESC=0:11 MARCAS=00001000"},
     // Daily overtime tolerance 0:05: 4 min of overtime are dropped with their spans and marks.
-    {"daily_tolerance_overtime", "UPDATE dbo.expedientes SET int_tolerancia_diaria = 1, int_minext_diaria = '0:05' WHERE int_ind = 1001;",
+    {"daily_tolerance_overtime",
+     "UPDATE dbo.expedientes SET int_tolerancia_diaria = 1, int_minext_diaria = '0:05' WHERE int_ind = 1001;",
      "08:00 12:00 13:00 17:04", "TRAB=8:00"},
     // Daily tolerance 0:05 after compensation 0:20/0:20: both end at 0 and stay so on recalculation.
     {"tolerance_after_compensation",
      "UPDATE dbo.parametros SET par_tipocompensacao = 'D' WHERE par_ind = 1000;"
-     "UPDATE dbo.expedientes SET int_tolerancia_diaria = 1, int_minatr_diaria = '0:05', int_minext_diaria = '0:05' WHERE int_ind = 1001;",
+     "UPDATE dbo.expedientes SET int_tolerancia_diaria = 1, int_minatr_diaria = '0:05', int_minext_diaria = '0:05' "
+     "WHERE int_ind = 1001;",
      "08:20 12:00 13:00 17:20", "TRAB=7:40 MARCAS=00011000"},
     // Night minimum 1:00: 0:44 of night is 0:50 converted, below the minimum -> no night bonus.
     {"night_minimum", ON(1002) "UPDATE dbo.parametros SET par_minnot = '1900-01-01 01:00' WHERE par_ind = 1000;",
      "14:00 22:44", "TRAB=8:00 EXTRAN=0:50 MARCAS=01000000"},
     // Justification of the whole discount: 2:00 late -> allowance 2:00, no discount.
-    {"justified_whole_discount", "INSERT INTO dbo.justificativas (jus_func, jus_data, jus_tudo) VALUES (1001, '2019-01-16', 1);",
+    {"justified_whole_discount",
+     "INSERT INTO dbo.justificativas (jus_func, jus_data, jus_tudo) VALUES (1001, '2019-01-16', 1);",
      "10:00 12:00 13:00 17:00", "TRAB=6:00 ABONO=2:00 MARCAS=00001000"},
     // Justification of 3:00 on a 2:00 discount: the hour more becomes overtime.
     {"justified_more_than_discount",
@@ -113,10 +123,12 @@ const DayCase cases[] = {
      "08:00 12:00 13:00 19:00", "TRAB=8:00 EXTRA=1:00 MARCAS=00010000"},
     // S5 12-20, exit 06:00 next day: overtime 20:00-06:00 = 2:00 before 22:00 + 7:00 night +
     // 1:00 after 05:00; the 2:00 before the night stay day overtime (3:00 in all).
-    {"overtime_through_the_night", ON(1005), "12:00 +06:00", "TRAB=8:00 EXTRA=3:00 EXTRAN=8:00 NOT=8:00 MARCAS=01000000"},
+    {"overtime_through_the_night", ON(1005), "12:00 +06:00",
+     "TRAB=8:00 EXTRA=3:00 EXTRAN=8:00 NOT=8:00 MARCAS=01000000"},
     // S7 23:00-07:00, entry 21:00: the early entry is split against the night ending on the
     // morning of the date only, so 21:00-23:00 stays day overtime; night work 23:00-05:00.
-    {"early_entry_before_late_schedule", ON(1007), "21:00 +07:00", "TRAB=8:00 TRABN=6:00 EXTRA=2:00 NOT=8:00 MARCAS=10000000"},
+    {"early_entry_before_late_schedule", ON(1007), "21:00 +07:00",
+     "TRAB=8:00 TRABN=6:00 EXTRA=2:00 NOT=8:00 MARCAS=10000000"},
     // An 'E' exception makes every tolerance 0: 5 min late counts, 7:55 of overtime.
     {"exception_overtime_day_zeroes_tolerances",
      "UPDATE dbo.expedientes SET int_minatr1 = '0:10' WHERE int_ind = 1001;"
@@ -164,13 +176,18 @@ TEST_F(DayCalcDays, GoldenDays)
             }
             EXPECT_EQ(totals(E1, c.day), expected(QString::fromUtf8(c.expected), QString::fromUtf8(c.hours)));
             // every filed punch has its slot stored (0 on a variable day), so a rebuild finds it there
-            EXPECT_EQ(db().scalar(QStringLiteral(
-                          "SELECT count(*) FROM dbo.marcacoes m JOIN dbo.aponta a ON a.apo_func = m.mrc_func AND a.apo_data = m.mrc_dataap "
-                          "WHERE m.mrc_func = 1001 AND m.mrc_status IN (1, 2) AND CASE WHEN a.apo_hv IS NOT NULL THEN m.mrc_marc_index <> 0 "
-                          "ELSE (ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5, "
-                          "a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])[m.mrc_marc_index] IS DISTINCT FROM m.mrc_datahora END"))
-                          .toInt(),
-                      0) << "a filed punch without its slot";
+            EXPECT_EQ(
+                db().scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes m JOIN dbo.aponta a ON a.apo_func = "
+                                           "m.mrc_func AND a.apo_data = m.mrc_dataap "
+                                           "WHERE m.mrc_func = 1001 AND m.mrc_status IN (1, 2) AND CASE WHEN a.apo_hv "
+                                           "IS NOT NULL THEN m.mrc_marc_index <> 0 "
+                                           "ELSE (ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, "
+                                           "a.apo_marcacao4, a.apo_marcacao5, "
+                                           "a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])[m.mrc_marc_index] IS "
+                                           "DISTINCT FROM m.mrc_datahora END"))
+                    .toInt(),
+                0)
+                << "a filed punch without its slot";
             const QString first = snapshot(E1);
             build(E1, c.day, to);
             EXPECT_EQ(snapshot(E1), first) << "a second build changed the day";

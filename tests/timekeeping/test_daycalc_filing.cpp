@@ -20,20 +20,30 @@ protected:
     };
     Filed import(const QString& how, const QVariant& who, const QString& time, const QDate& day = Wed)
     {
-        const QString sql = how == QLatin1String("badge")
-            ? QStringLiteral("SELECT ret, rtrim(r_statusdescricao), rtrim(r_funcnome) FROM dbo.importar_marcacao(p_grupo => $1, p_cracha => $2, p_data => $3, p_hora => $4)")
+        const QString sql =
+            how == QLatin1String("badge")
+                ? QStringLiteral("SELECT ret, rtrim(r_statusdescricao), rtrim(r_funcnome) FROM "
+                                 "dbo.importar_marcacao(p_grupo => $1, p_cracha => $2, p_data => $3, p_hora => $4)")
             : how == QLatin1String("pis")
-            ? QStringLiteral("SELECT ret, rtrim(r_statusdescricao), rtrim(r_funcnome) FROM dbo.importar_marcacao(p_grupo => $1, p_pis => $2, p_data => $3, p_hora => $4)")
-            : QStringLiteral("SELECT ret, rtrim(r_statusdescricao), rtrim(r_funcnome) FROM dbo.importar_marcacao(p_grupo => $1, p_func => $2, p_data => $3, p_hora => $4, p_digitado => 1)");
+                ? QStringLiteral("SELECT ret, rtrim(r_statusdescricao), rtrim(r_funcnome) FROM "
+                                 "dbo.importar_marcacao(p_grupo => $1, p_pis => $2, p_data => $3, p_hora => $4)")
+                : QStringLiteral(
+                      "SELECT ret, rtrim(r_statusdescricao), rtrim(r_funcnome) FROM dbo.importar_marcacao(p_grupo => "
+                      "$1, p_func => $2, p_data => $3, p_hora => $4, p_digitado => 1)");
         const PgResult r = db().exec(sql, {Group, who, dayText(day), time});
         return {r.value(0, 0).toInt(), r.value(0, 1).toString(), r.value(0, 2).toString()};
     }
     QString punchSlots(int func, const QDate& d)
     {
-        return db().exec(QStringLiteral(
-            "SELECT concat_ws(' ', to_char(apo_marcacao1, 'HH24:MI') || apo_ocorrencia1, to_char(apo_marcacao2, 'HH24:MI') || apo_ocorrencia2, "
-            " to_char(apo_marcacao3, 'HH24:MI') || apo_ocorrencia3, to_char(apo_marcacao4, 'HH24:MI') || apo_ocorrencia4) "
-            "FROM dbo.aponta WHERE apo_func = $1 AND apo_data = $2"), {func, d}).value(0, 0).toString();
+        return db()
+            .exec(QStringLiteral("SELECT concat_ws(' ', to_char(apo_marcacao1, 'HH24:MI') || apo_ocorrencia1, "
+                                 "to_char(apo_marcacao2, 'HH24:MI') || apo_ocorrencia2, "
+                                 " to_char(apo_marcacao3, 'HH24:MI') || apo_ocorrencia3, to_char(apo_marcacao4, "
+                                 "'HH24:MI') || apo_ocorrencia4) "
+                                 "FROM dbo.aponta WHERE apo_func = $1 AND apo_data = $2"),
+                  {func, d})
+            .value(0, 0)
+            .toString();
     }
     int count(const QString& sql) { return db().scalar(sql).toInt(); }
 };
@@ -74,9 +84,15 @@ TEST_F(DayCalcFiling, StatusesAndDuplicates)
     // each punch stored once; the second import changed nothing
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes")), 7);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 501 AND mrc_status = 1 "
-                                   "AND mrc_dataap = '2019-01-16'")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 999 AND mrc_func IS NULL AND mrc_status = 4")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 501 AND mrc_status = 3 AND mrc_dataap IS NULL")), 1);
+                                   "AND mrc_dataap = '2019-01-16'")),
+              1);
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 999 AND mrc_func IS NULL AND mrc_status = 4")),
+              1);
+    EXPECT_EQ(
+        count(QStringLiteral(
+            "SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 501 AND mrc_status = 3 AND mrc_dataap IS NULL")),
+        1);
     // a punch that came by PIS records its employee
     EXPECT_EQ(count(QStringLiteral("SELECT mrc_func FROM dbo.marcacoes WHERE mrc_pis = '12345678901'")), E1);
     EXPECT_EQ(punchSlots(E1, Wed), QStringLiteral("08:00O 12:00O 13:00O 17:00I"));
@@ -105,13 +121,16 @@ TEST_F(DayCalcFiling, SlotChoiceAndPreAssignedInterval)
     const QDate thu = Wed.addDays(1);
     build(E2, thu, thu);
     for (const auto& [t, slot] : {std::pair{"12:00", 1}, std::pair{"08:00", 2}})
-        db().exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_func => 1002, p_data => '17/01/2019', p_hora => $1, "
-                                 "p_digitado => 1, p_mrc_index => $2, p_dataap => '2019-01-17')"), {QLatin1String(t), slot});
+        db().exec(
+            QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_func => 1002, p_data => '17/01/2019', p_hora => $1, "
+                           "p_digitado => 1, p_mrc_index => $2, p_dataap => '2019-01-17')"),
+            {QLatin1String(t), slot});
     EXPECT_EQ(punchSlots(E2, thu), QStringLiteral("08:00I 12:00I"));
     EXPECT_EQ(totals(E2, thu), expected(QStringLiteral("TRAB=4:00 DESC=4:00")));
 
     // the night shift's exit on the next morning goes to the day row whose band holds it
-    db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 0, '2019-01-20', 1004)"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 0, '2019-01-20', 1004)"));
     build(E1, QDate(2019, 1, 21), QDate(2019, 1, 22));
     import(QStringLiteral("badge"), 501, QStringLiteral("22:00"), QDate(2019, 1, 21));
     import(QStringLiteral("badge"), 501, QStringLiteral("06:00"), QDate(2019, 1, 22));
@@ -173,25 +192,31 @@ TEST_F(DayCalcFiling, RebuildFilesClockPunchesByTheCorrectedSchedule)
 {
     // "slot=hh:mm" of the filled slots
     const auto filled = [this](const QDate& d) {
-        return db().scalar(QStringLiteral(
-            "SELECT concat_ws(' ', '1=' || to_char(apo_marcacao1, 'HH24:MI'), '2=' || to_char(apo_marcacao2, 'HH24:MI'), "
-            " '3=' || to_char(apo_marcacao3, 'HH24:MI'), '4=' || to_char(apo_marcacao4, 'HH24:MI')) "
-            "FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = $1"), {d}).toString();
+        return db()
+            .scalar(
+                QStringLiteral("SELECT concat_ws(' ', '1=' || to_char(apo_marcacao1, 'HH24:MI'), '2=' || "
+                               "to_char(apo_marcacao2, 'HH24:MI'), "
+                               " '3=' || to_char(apo_marcacao3, 'HH24:MI'), '4=' || to_char(apo_marcacao4, 'HH24:MI')) "
+                               "FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = $1"),
+                {d})
+            .toString();
     };
     build(E1, Wed, Wed);
     import(QStringLiteral("badge"), 501, QStringLiteral("14:00"));
     import(QStringLiteral("badge"), 501, QStringLiteral("22:00"));
     EXPECT_EQ(filled(Wed), QStringLiteral("3=14:00 4=22:00"));
     // Wednesday on S2 14:00-22:00 instead, one period
-    db().exec(QStringLiteral("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-16', 1002)"));
+    db().exec(
+        QStringLiteral("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-16', 1002)"));
     build(E1, Wed, Wed);
     EXPECT_EQ(filled(Wed), QStringLiteral("1=14:00 2=22:00"));
     EXPECT_EQ(totals(E1, Wed), expected(QStringLiteral("TRAB=8:00")));
 
     // typed into slot 1 before its band opens (05:00): kept there
     build(E1, Fri, Fri);
-    db().exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_func => 1001, p_data => '18/01/2019', p_hora => '04:30', "
-                             "p_digitado => 1, p_mrc_index => 1, p_dataap => '2019-01-18')"));
+    db().exec(
+        QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_func => 1001, p_data => '18/01/2019', p_hora => '04:30', "
+                       "p_digitado => 1, p_mrc_index => 1, p_dataap => '2019-01-18')"));
     build(E1, Fri, Fri);
     EXPECT_EQ(filled(Fri), QStringLiteral("1=04:30"));
 
@@ -202,10 +227,11 @@ TEST_F(DayCalcFiling, RebuildFilesClockPunchesByTheCorrectedSchedule)
     EXPECT_EQ(import(QStringLiteral("badge"), 501, QStringLiteral("07:50"), Mon).status, 3);
     build(E1, Mon, Mon);
     EXPECT_EQ(filled(Mon), QStringLiteral("1=07:50"));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes m JOIN dbo.aponta a ON a.apo_func = m.mrc_func "
-                                   "AND a.apo_data = m.mrc_dataap WHERE m.mrc_func = 1001 AND m.mrc_status IN (1, 2) "
-                                   "AND NOT EXISTS (SELECT 1 FROM unnest(ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, "
-                                   "a.apo_marcacao4]) x WHERE x = m.mrc_datahora)")),
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT count(*) FROM dbo.marcacoes m JOIN dbo.aponta a ON a.apo_func = m.mrc_func "
+                  "AND a.apo_data = m.mrc_dataap WHERE m.mrc_func = 1001 AND m.mrc_status IN (1, 2) "
+                  "AND NOT EXISTS (SELECT 1 FROM unnest(ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, "
+                  "a.apo_marcacao4]) x WHERE x = m.mrc_datahora)")),
               0);
 }
 
@@ -214,7 +240,8 @@ TEST_F(DayCalcFiling, ClosedDayNeverChanges)
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_descdsr = 1, func_bcohoras = 1 WHERE func_ind = 1001"));
     typePunches(E1, Wed, QStringLiteral("08:00 12:00 13:00 17:40"));
     build(E1, Mon, Fri);
-    db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 1001 AND cal_data = '2019-01-16'"));
+    db().exec(
+        QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 1001 AND cal_data = '2019-01-16'"));
     const QString dayRows = QStringLiteral(
         "SELECT string_agg(t, E'\\n' ORDER BY t) FROM ("
         " SELECT (c.*)::text t FROM dbo.calculo c WHERE cal_func = 1001 AND cal_data = '2019-01-16'"
@@ -226,7 +253,8 @@ TEST_F(DayCalcFiling, ClosedDayNeverChanges)
 
     // no punch is filed into it, no rebuild, calculation or DSR batch touches it
     EXPECT_EQ(import(QStringLiteral("badge"), 501, QStringLiteral("18:30")).status, 3);
-    db().exec(QStringLiteral("INSERT INTO dbo.justificativas (jus_func, jus_data, jus_tudo) VALUES (1001, '2019-01-16', 1)"));
+    db().exec(
+        QStringLiteral("INSERT INTO dbo.justificativas (jus_func, jus_data, jus_tudo) VALUES (1001, '2019-01-16', 1)"));
     build(E1, Mon, Fri);
     calculate(E1, Wed);
     closeBracket();
@@ -239,11 +267,14 @@ TEST_F(DayCalcFiling, RefilingKeepsIdentityAndRebuildIsIdempotent)
     build(E1, QDate(2019, 1, 1), QDate(2019, 1, 31));
     for (const QDate& d : {Mon, Wed, Fri}) {
         for (const char* t : {"08:05", "12:00", "13:00", "17:30"})
-            db().exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_grupo => 1000, p_cracha => 501, p_data => $1, "
-                                     "p_hora => $2, p_log => 77)"), {dayText(d), QLatin1String(t)});
+            db().exec(
+                QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_grupo => 1000, p_cracha => 501, p_data => $1, "
+                               "p_hora => $2, p_log => 77)"),
+                {dayText(d), QLatin1String(t)});
     }
-    const QString keys = QStringLiteral("SELECT string_agg(concat_ws(',', mrc_ind, mrc_importacao_log, mrc_status, mrc_dataap::date), ';' "
-                                        "ORDER BY mrc_ind) FROM dbo.marcacoes");
+    const QString keys = QStringLiteral(
+        "SELECT string_agg(concat_ws(',', mrc_ind, mrc_importacao_log, mrc_status, mrc_dataap::date), ';' "
+        "ORDER BY mrc_ind) FROM dbo.marcacoes");
     const QString filed = db().scalar(keys).toString();
     build(E1, QDate(2019, 1, 1), QDate(2019, 1, 31));
     EXPECT_EQ(db().scalar(keys).toString(), filed);
@@ -256,13 +287,17 @@ TEST_F(DayCalcFiling, RefilingKeepsIdentityAndRebuildIsIdempotent)
 TEST_F(DayCalcFiling, AdmissionDismissalAndMissingEmployee)
 {
     build(E2, QDate(2019, 1, 1), QDate(2019, 1, 31));
-    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_adm = '2019-01-10', func_dt_dem = '2019-01-25' WHERE func_ind = 1002"));
+    db().exec(QStringLiteral(
+        "UPDATE dbo.funcionarios SET func_dt_adm = '2019-01-10', func_dt_dem = '2019-01-25' WHERE func_ind = 1002"));
     build(E2, QDate(2019, 1, 1), QDate(2019, 1, 31));
-    EXPECT_EQ(db().exec(QStringLiteral("SELECT concat_ws('|', min(apo_data)::date, max(apo_data)::date, count(*)) FROM dbo.aponta WHERE apo_func = 1002"))
-                  .value(0, 0).toString(),
+    EXPECT_EQ(db().exec(QStringLiteral("SELECT concat_ws('|', min(apo_data)::date, max(apo_data)::date, count(*)) FROM "
+                                       "dbo.aponta WHERE apo_func = 1002"))
+                  .value(0, 0)
+                  .toString(),
               QStringLiteral("2019-01-10|2019-01-25|16"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1002")), 16);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.criar_apontamento(9999, '2019-01-01', '2019-01-31')")).toInt(), -1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.criar_apontamento(9999, '2019-01-01', '2019-01-31')")).toInt(),
+              -1);
 }
 
 // Two workstations filing the same punches at once store each punch once.
@@ -272,7 +307,8 @@ TEST_F(DayCalcFiling, ConcurrentImportsStoreOnce)
     PgConnection a, b;
     a.open(dbParams());
     b.open(dbParams());
-    const QString sql = QStringLiteral("SELECT ret FROM dbo.importar_marcacao(p_grupo => 1000, p_cracha => 502, p_data => '23/01/2019', p_hora => $1)");
+    const QString sql = QStringLiteral("SELECT ret FROM dbo.importar_marcacao(p_grupo => 1000, p_cracha => 502, p_data "
+                                       "=> '23/01/2019', p_hora => $1)");
     a.begin();
     EXPECT_EQ(a.scalar(sql, {QStringLiteral("08:00")}).toInt(), 3);
     std::atomic<int> second{-1};
@@ -298,8 +334,10 @@ TEST_F(DayCalcFiling, RegisterPunch)
 {
     closeBracket();
     build(E1, Wed, Wed);
-    const QString sql = QStringLiteral("SELECT descricao FROM dbo.registrar_marcacao(p_func => 1001, p_data => '16/01/2019', p_hora => $1)");
-    EXPECT_EQ(db().scalar(sql, {QStringLiteral("08:00")}).toString(), QStringLiteral("Marcação Registrada Com Sucesso"));
+    const QString sql = QStringLiteral(
+        "SELECT descricao FROM dbo.registrar_marcacao(p_func => 1001, p_data => '16/01/2019', p_hora => $1)");
+    EXPECT_EQ(db().scalar(sql, {QStringLiteral("08:00")}).toString(),
+              QStringLiteral("Marcação Registrada Com Sucesso"));
     EXPECT_EQ(db().scalar(sql, {QStringLiteral("08:00")}).toString(), QStringLiteral("Marcação Já Importada"));
     EXPECT_TRUE(db().scalar(QStringLiteral("SELECT to_regclass('pg_temp.dbtdescdsr')")).isNull());
     EXPECT_EQ(punchSlots(E1, Wed), QStringLiteral("08:00O"));
@@ -309,12 +347,15 @@ TEST_F(DayCalcFiling, RegisterPunch)
 // manual bank entry, so the day is calculated) has no night hours left.
 TEST_F(DayCalcFiling, RebuildLeavesNoStaleSpans)
 {
-    db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 0, '2019-01-01', 1002)"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 0, '2019-01-01', 1002)"));
     typePunches(E1, Wed, QStringLiteral("14:00 23:30"));
     build(E1, Wed, Wed);
     EXPECT_EQ(totals(E1, Wed), expected(QStringLiteral("TRAB=8:00 EXTRAN=1:42 NOT=1:42 MARCAS=01000000")));
-    db().exec(QStringLiteral("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-16', -990)"));
-    db().exec(QStringLiteral("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES (1001, '2019-01-16', '1:00', 71)"));
+    db().exec(
+        QStringLiteral("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-16', -990)"));
+    db().exec(QStringLiteral("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES (1001, "
+                             "'2019-01-16', '1:00', 71)"));
     build(E1, Wed, Wed);
     EXPECT_EQ(totals(E1, Wed), expected(QString(), QStringLiteral("0:00")));
     // and back to the schedule: the punches are filed again

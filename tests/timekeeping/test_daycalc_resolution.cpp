@@ -12,12 +12,18 @@ struct ResolutionCase {
     const char* expected;  // "schedule extra-type dsr source-kind"
 };
 
-#define LEAVE "INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, afa_descricao_sistema) VALUES (1001, '2019-01-14', '2019-01-18', 'A', 'A');"
-#define VACATION "INSERT INTO dbo.ferias (fer_func, fer_data1, fer_data2, fer_descricao_sistema, fer_descricao_espelho, fer_tipo) VALUES (1001, '2019-01-15', '2019-01-17', 'F', 'F', 'C');"
+#define LEAVE                                                                                                          \
+    "INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, afa_descricao_sistema) "     \
+    "VALUES (1001, '2019-01-14', '2019-01-18', 'A', 'A');"
+#define VACATION                                                                                                       \
+    "INSERT INTO dbo.ferias (fer_func, fer_data1, fer_data2, fer_descricao_sistema, fer_descricao_espelho, fer_tipo) " \
+    "VALUES (1001, '2019-01-15', '2019-01-17', 'F', 'F', 'C');"
 #define HOLIDAY "INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (1000, '2019-01-16', 'Feriado');"
 // Two-day rotation from Monday 14/01: day 1 S2, day 2 day off.
-#define ROTATION(override) "INSERT INTO dbo.escalas (esc_ind, esc_grupo, esc_descricao, esc_inicio, esc_ndias, esc_dia1, esc_dia2, esc_sobreporfer) " \
-    "VALUES (1000, 1000, 'R', '2019-01-14', 2, 1002, -990, " #override ");" \
+#define ROTATION(override)                                                                                             \
+    "INSERT INTO dbo.escalas (esc_ind, esc_grupo, esc_descricao, esc_inicio, esc_ndias, esc_dia1, esc_dia2, "          \
+    "esc_sobreporfer) "                                                                                                \
+    "VALUES (1000, 1000, 'R', '2019-01-14', 2, 1002, -990, " #override ");"                                            \
     "INSERT INTO dbo.horaescala (hre_func, hre_datainicial, hre_escala) VALUES (1001, '2019-01-01', 1000);"
 
 // Wednesday 16/01/2019; Saturday 19, Sunday 20. Source kinds: 1 assignment, 2 exception, 3 rotation.
@@ -27,11 +33,14 @@ const ResolutionCase cases[] = {
     {"sunday_without_row_is_dsr", "", "2019-01-20", "-999  1 0"},
     {"leave_beats_vacation", LEAVE VACATION, "2019-01-16", "-998  0 0"},
     {"vacation", VACATION, "2019-01-16", "-996  0 0"},
-    {"vacation_of_other_kind_ignored", "UPDATE dbo.ferias SET fer_tipo = 'A';" VACATION "UPDATE dbo.ferias SET fer_tipo = 'A';",
-     "2019-01-16", "1001  0 1"},
-    {"weekday_row_from_its_date", "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 4, '2019-01-10', 1002);",
+    {"vacation_of_other_kind_ignored",
+     "UPDATE dbo.ferias SET fer_tipo = 'A';" VACATION "UPDATE dbo.ferias SET fer_tipo = 'A';", "2019-01-16",
+     "1001  0 1"},
+    {"weekday_row_from_its_date",
+     "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 4, '2019-01-10', 1002);",
      "2019-01-16", "1002  0 1"},
-    {"main_schedule_before_weekday_row", "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 4, '2019-01-10', 1002);",
+    {"main_schedule_before_weekday_row",
+     "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 4, '2019-01-10', 1002);",
      "2019-01-09", "1001  0 1"},
     {"holiday_beats_overtime_schedule", HOLIDAY "UPDATE dbo.expedientes SET int_calcextra = 1 WHERE int_ind = 1001;",
      "2019-01-16", "-994  0 0"},
@@ -44,18 +53,23 @@ const ResolutionCase cases[] = {
     {"rotation_overriding_holiday", HOLIDAY ROTATION(1), "2019-01-16", "1002  0 3"},
     {"holiday_overtime_parameter", HOLIDAY ROTATION(1) "UPDATE dbo.parametros SET par_feriado_pagar_extfer = 1;",
      "2019-01-16", "1002 F 0 3"},
-    {"both_holiday_parameters", HOLIDAY ROTATION(1) "UPDATE dbo.parametros SET par_feriado_pagar_extfer = 1, par_feriado_pagar_ext = 1;",
+    {"both_holiday_parameters",
+     HOLIDAY ROTATION(1) "UPDATE dbo.parametros SET par_feriado_pagar_extfer = 1, par_feriado_pagar_ext = 1;",
      "2019-01-16", "1002 E 0 3"},
     {"exception_without_schedule_on_holiday",
-     HOLIDAY "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario, hrm_tipoextra) VALUES (1001, '2019-01-16', 0, 'E');",
+     HOLIDAY
+     "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario, hrm_tipoextra) VALUES (1001, '2019-01-16', 0, 'E');",
      "2019-01-16", "1001 E 0 1"},
-    {"exception_with_schedule", "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario, hrm_tipoextra, hrm_dsr) VALUES (1001, '2019-01-16', 1003, 'F', 1);",
+    {"exception_with_schedule",
+     "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario, hrm_tipoextra, hrm_dsr) VALUES (1001, '2019-01-16', "
+     "1003, 'F', 1);",
      "2019-01-16", "1003 F 1 2"},
     {"exception_standard_takes_schedule_rules",
      "UPDATE dbo.expedientes SET int_calcextra = 1, int_calcdsr = 1 WHERE int_ind = 1003;"
      "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario, hrm_tipoextra) VALUES (1001, '2019-01-16', 1003, 'P');",
      "2019-01-16", "1003 E 1 2"},
-    {"schedule_dsr_flag", "UPDATE dbo.expedientes SET int_calcdsr = 1 WHERE int_ind = 1001;", "2019-01-16", "1001  1 1"},
+    {"schedule_dsr_flag", "UPDATE dbo.expedientes SET int_calcdsr = 1 WHERE int_ind = 1001;", "2019-01-16",
+     "1001  1 1"},
 };
 
 }  // namespace
@@ -70,9 +84,9 @@ TEST_F(DayCalcResolution, SourcesInOrder)
         try {
             if (*c.setup)
                 db().exec(QString::fromUtf8(c.setup));
-            const PgResult r = db().exec(QStringLiteral(
-                "SELECT concat_ws(' ', ret, rtrim(r_tipoextra), r_dsr, r_tipo_expediente) FROM dbo.expediente_dia($1, $2)"),
-                {E1, QDate::fromString(QString::fromLatin1(c.day), Qt::ISODate)});
+            const PgResult r = db().exec(QStringLiteral("SELECT concat_ws(' ', ret, rtrim(r_tipoextra), r_dsr, "
+                                                        "r_tipo_expediente) FROM dbo.expediente_dia($1, $2)"),
+                                         {E1, QDate::fromString(QString::fromLatin1(c.day), Qt::ISODate)});
             EXPECT_EQ(r.value(0, 0).toString(), QString::fromUtf8(c.expected));
         } catch (const PgError& e) {
             ADD_FAILURE() << "raised: " << qPrintable(e.message());
@@ -111,7 +125,8 @@ TEST_F(DayCalcResolution, LabelsAndKinds)
     };
     for (const auto& [expr, want] : cases) {
         SCOPED_TRACE(expr);
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT (%1)::text").arg(QLatin1String(expr))).toString(), QString::fromUtf8(want));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT (%1)::text").arg(QLatin1String(expr))).toString(),
+                  QString::fromUtf8(want));
     }
 }
 
@@ -130,16 +145,23 @@ TEST_F(DayCalcResolution, NightFunctions)
         {"dbo.fn_noturno('2019-01-16', '2019-01-16 03:00', '2019-01-16 08:00')", "1900-01-01 02:00:00"},
         {"dbo.fn_noturno('2019-01-16', '2019-01-16 08:00', '2019-01-16 17:00')", "1900-01-01 00:00:00"},
         {"dbo.fn_noturno('2019-01-16', '2019-01-16 23:00', '2019-01-17 01:00')", "1900-01-01 02:00:00"},
-        {"dbo.fn_noturno('2019-01-16', '2019-01-16 22:00', '2019-01-17 07:00', 0, '1900-01-01 06:00')", "1900-01-01 08:00:00"},
+        {"dbo.fn_noturno('2019-01-16', '2019-01-16 22:00', '2019-01-17 07:00', 0, '1900-01-01 06:00')",
+         "1900-01-01 08:00:00"},
         {"dbo.fn_noturno('2019-01-16', NULL, '2019-01-17 07:00')", "1900-01-01 00:00:00"},
         // extended night: the end moves 6 hours, then 6 more once night was found
         {"dbo.fn_noturno('2019-01-16', '2019-01-16 22:00', '2019-01-17 13:00', 1)", "1900-01-01 15:00:00"},
-        {"dbo.fn_noturno_trab('2019-01-16', '2019-01-16 21:00', '2019-01-17 06:00', '2019-01-16 23:00', '2019-01-17 07:00')", "1900-01-01 06:00:00"},
-        {"dbo.fn_noturno_trab('2019-01-16', '2019-01-16 22:00', '2019-01-17 08:00', '2019-01-16 22:00', '2019-01-17 08:00', 1)", "1900-01-01 10:00:00"},
-        {"(SELECT concat_ws('|', r_dia_inicio, r_dia_fim, r_noturno_inicio, r_noturno_fim) FROM dbo.noturno_inicio_fim('2019-01-16 20:00', '2019-01-16 23:00', '2019-01-16 22:00'))",
+        {"dbo.fn_noturno_trab('2019-01-16', '2019-01-16 21:00', '2019-01-17 06:00', '2019-01-16 23:00', '2019-01-17 "
+         "07:00')",
+         "1900-01-01 06:00:00"},
+        {"dbo.fn_noturno_trab('2019-01-16', '2019-01-16 22:00', '2019-01-17 08:00', '2019-01-16 22:00', '2019-01-17 "
+         "08:00', 1)",
+         "1900-01-01 10:00:00"},
+        {"(SELECT concat_ws('|', r_dia_inicio, r_dia_fim, r_noturno_inicio, r_noturno_fim) FROM "
+         "dbo.noturno_inicio_fim('2019-01-16 20:00', '2019-01-16 23:00', '2019-01-16 22:00'))",
          "2019-01-16 20:00:00|2019-01-16 22:00:00|2019-01-16 22:00:00|2019-01-16 23:00:00"},
         // a span that starts exactly at 22:00 stays day
-        {"(SELECT concat_ws('|', r_dia_inicio, r_dia_fim, r_noturno_inicio, r_noturno_fim) FROM dbo.noturno_inicio_fim('2019-01-16 22:00', '2019-01-16 23:00', '2019-01-16 22:00'))",
+        {"(SELECT concat_ws('|', r_dia_inicio, r_dia_fim, r_noturno_inicio, r_noturno_fim) FROM "
+         "dbo.noturno_inicio_fim('2019-01-16 22:00', '2019-01-16 23:00', '2019-01-16 22:00'))",
          "2019-01-16 22:00:00|2019-01-16 23:00:00"},
     };
     for (const auto& [expr, want] : cases) {

@@ -24,18 +24,24 @@ namespace {
 // The local SMTP server, keeping what it receives in dir.
 struct Sink : TestLocalServer {
     explicit Sink(const QString& dir)
-        : TestLocalServer(QStringLiteral(INTERNET_SERVERS), {QStringLiteral("smtp"), dir}), port(TestLocalServer::port()) {}
+        : TestLocalServer(QStringLiteral(INTERNET_SERVERS), {QStringLiteral("smtp"), dir}),
+          port(TestLocalServer::port())
+    {}
     const int port;
 };
 
 TEST(EmailBody, BlocksRowsAndSeparators)
 {
-    const QString modelo = QStringLiteral(
-        "A%DETALHEINICIAL%[%DIA% %DIASEMANA% %MARC1% %MARC2% %TRAB% %EXTRA%]%DETALHEFINAL%\n"
-        "B%FALTAINICIAL%{F %DIA% %DIASEMANA% %MARC1%}%FALTAFINAL%\n"
-        "C%SEMANAQUEBRAINICIAL%|%SEMANAQUEBRAFINAL%\nD");
-    TDiaEmail sab{QDate(2019, 1, 5), {QStringLiteral("8:00"), QStringLiteral("12:00")}, QStringLiteral("4:00"),
-                  QStringLiteral("0:00"), QString(), QString()};
+    const QString modelo =
+        QStringLiteral("A%DETALHEINICIAL%[%DIA% %DIASEMANA% %MARC1% %MARC2% %TRAB% %EXTRA%]%DETALHEFINAL%\n"
+                       "B%FALTAINICIAL%{F %DIA% %DIASEMANA% %MARC1%}%FALTAFINAL%\n"
+                       "C%SEMANAQUEBRAINICIAL%|%SEMANAQUEBRAFINAL%\nD");
+    TDiaEmail sab{QDate(2019, 1, 5),
+                  {QStringLiteral("8:00"), QStringLiteral("12:00")},
+                  QStringLiteral("4:00"),
+                  QStringLiteral("0:00"),
+                  QString(),
+                  QString()};
     TDiaEmail dom;
     dom.Data = QDate(2019, 1, 6);
     dom.Faltou = true;
@@ -47,7 +53,9 @@ TEST(EmailBody, BlocksRowsAndSeparators)
         QString expected;
     } cases[] = {
         // the absence row keeps its day and weekday; a separator only after the Sunday
-        {"week", modelo, {sab, dom, seg},
+        {"week",
+         modelo,
+         {sab, dom, seg},
          QStringLiteral("A[05 sáb 8:00 12:00 4:00 &nbsp;]{F 06 dom %MARC1%}|[07 seg &nbsp; &nbsp; &nbsp; 1:30]BCD")},
         {"no_days", modelo, {}, QStringLiteral("ABCD")},
         {"no_markers", QStringLiteral("só texto"), {sab}, QStringLiteral("só texto")},
@@ -86,14 +94,16 @@ protected:
         sink = std::make_unique<Sink>(mail->path());
         ASSERT_GT(sink->port, 0);
         db().exec(QStringLiteral(
-            "UPDATE dbo.funcionarios SET func_email = 'ana@example.com', func_nome = 'Ana <Teste> & Cia' WHERE func_ind = 1001;"
+            "UPDATE dbo.funcionarios SET func_email = 'ana@example.com', func_nome = 'Ana <Teste> & Cia' WHERE "
+            "func_ind = 1001;"
             "UPDATE dbo.funcionarios SET func_email = 'bruno@example.com' WHERE func_ind = 1002;"
             "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam) "
             "VALUES (1003, 1000, 'Carla Sem E-mail', '2018-01-01', '', 1000);"
             "INSERT INTO dbo.aponta (apo_func, apo_data, apo_marcacao1, apo_marcacao2) VALUES "
             "(1001, '2019-01-05', '1900-01-01 08:00', '1900-01-01 12:00'), (1001, '2019-01-06', NULL, NULL);"
             "INSERT INTO dbo.calculo (cal_func, cal_data, cal_trab, cal_faltahora) VALUES "
-            "(1001, '2019-01-06', '1900-01-01 00:00', '1900-01-01 08:00'), (1001, '2019-01-05', '1900-01-01 04:00', '1900-01-01 00:00');"));
+            "(1001, '2019-01-06', '1900-01-01 00:00', '1900-01-01 08:00'), (1001, '2019-01-05', '1900-01-01 04:00', "
+            "'1900-01-01 00:00');"));
         s.Conn = &db();
         s.Ap1 = QDate(2019, 1, 1);
         s.Ap2 = QDate(2019, 1, 31);
@@ -114,7 +124,9 @@ protected:
     }
     bool stamped(int func)
     {
-        return !db().scalar(QStringLiteral("SELECT func_email_enviadoem FROM dbo.funcionarios WHERE func_ind = %1").arg(func)).isNull();
+        return !db().scalar(QStringLiteral("SELECT func_email_enviadoem FROM dbo.funcionarios WHERE func_ind = %1")
+                                .arg(func))
+                    .isNull();
     }
 
     std::unique_ptr<QTemporaryDir> mail;
@@ -136,7 +148,8 @@ TEST_F(EmailRun, SentRefusedAndWithoutAddress)
     EXPECT_EQ(r.Enviados, 1);
     EXPECT_EQ(r.SemEmail, QStringList{QStringLiteral("Carla Sem E-mail")});
     ASSERT_EQ(r.Falhas.size(), 1);
-    EXPECT_TRUE(r.Falhas[0].startsWith(QStringLiteral("Bruno Teste <recusado@example.com>: 550"))) << r.Falhas[0].toStdString();
+    EXPECT_TRUE(r.Falhas[0].startsWith(QStringLiteral("Bruno Teste <recusado@example.com>: 550")))
+        << r.Falhas[0].toStdString();
     EXPECT_TRUE(stamped(1001));
     EXPECT_FALSE(stamped(1002));  // a refused message is never stamped as sent
     EXPECT_FALSE(stamped(1003));
@@ -145,8 +158,9 @@ TEST_F(EmailRun, SentRefusedAndWithoutAddress)
     ASSERT_EQ(received(), 1);
     const QJsonObject m = message(1);
     EXPECT_EQ(m[u"subject"].toString(), QStringLiteral("Envio de Apontamento"));
-    EXPECT_EQ(m[u"body"].toString(), QStringLiteral("<p>Ana &lt;Teste&gt; &amp; Cia (Cargo não definido) 01/01/2019 a 31/01/2019</p>"
-                                                   "<tr>05 sáb 8:00 4:00</tr><tr>06 falta</tr>"));
+    EXPECT_EQ(m[u"body"].toString(),
+              QStringLiteral("<p>Ana &lt;Teste&gt; &amp; Cia (Cargo não definido) 01/01/2019 a 31/01/2019</p>"
+                             "<tr>05 sáb 8:00 4:00</tr><tr>06 falta</tr>"));
 }
 
 TEST_F(EmailRun, ResumeAfterACutSendsNothingTwice)

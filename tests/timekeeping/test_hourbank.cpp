@@ -36,8 +36,9 @@ protected:
     void SetUp() override
     {
         Suite::SetUp();
-        db().exec(QStringLiteral("INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao) VALUES "
-                                 "(2030, 1000, 30, 'BANCO PAGO'), (2031, 1000, 31, 'BANCO DESCONTADO') ON CONFLICT DO NOTHING"));
+        db().exec(QStringLiteral(
+            "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao) VALUES "
+            "(2030, 1000, 30, 'BANCO PAGO'), (2031, 1000, 31, 'BANCO DESCONTADO') ON CONFLICT DO NOTHING"));
     }
     int count(const QString& sql) { return db().scalar(sql).toInt(); }
     QString error(const std::function<void()>& f)
@@ -49,9 +50,11 @@ protected:
         }
         return QStringLiteral("(no error)");
     }
-    void insert(int func, const QString& data, const QString& valor, int status, const QString& desc = QStringLiteral("x"))
+    void insert(int func, const QString& data, const QString& valor, int status,
+                const QString& desc = QStringLiteral("x"))
     {
-        db().exec(QStringLiteral("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao) VALUES ($1, $2, $3, $4, $5)"),
+        db().exec(QStringLiteral("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao) "
+                                 "VALUES ($1, $2, $3, $4, $5)"),
                   {func, data, valor, status, desc});
     }
 };
@@ -89,15 +92,21 @@ TEST_F(HourBank, StatusTexts)
         EXPECT_EQ(DescricaoTipoLancamentoBanco(c.status), QString::fromUtf8(c.tipo));
         EXPECT_EQ(DescricaoEventoBancoAutomatico(c.status), QString::fromUtf8(c.evento));
     }
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(s || '=' || coalesce(dbo.bancohoras_descricao_padrao(s), '-'), '|' ORDER BY s) "
-                                         "FROM unnest(ARRAY[0, 71, 80, 81, 100, 101, 1]) s")).toString(),
-              "0=Valor Avulso Lançado no Banco|1=-|71=Extra Diurna Lançada no Banco|80=Falta Lançada no Banco|"
-              "81=Desconto Lançado no Banco|100=Crédito Avulso Lançado no Banco|101=Débito Avulso Lançado no Banco");
+    EXPECT_EQ(
+        db()
+            .scalar(QStringLiteral(
+                "SELECT string_agg(s || '=' || coalesce(dbo.bancohoras_descricao_padrao(s), '-'), '|' ORDER BY s) "
+                "FROM unnest(ARRAY[0, 71, 80, 81, 100, 101, 1]) s"))
+            .toString(),
+        "0=Valor Avulso Lançado no Banco|1=-|71=Extra Diurna Lançada no Banco|80=Falta Lançada no Banco|"
+        "81=Desconto Lançado no Banco|100=Crédito Avulso Lançado no Banco|101=Débito Avulso Lançado no Banco");
 }
 
 TEST_F(HourBank, ManualEntriesMoveTheDaysResults)
 {
-    month(E1, {{Wed16, QStringLiteral("08:00 12:00 13:00 19:00")}, {Thu17, QString()}, {Fri18, QStringLiteral("09:00 12:00 13:00 17:00")}});
+    month(E1, {{Wed16, QStringLiteral("08:00 12:00 13:00 19:00")},
+               {Thu17, QString()},
+               {Fri18, QStringLiteral("09:00 12:00 13:00 17:00")}});
     ASSERT_EQ(day(E1, Wed16), "DESC=0:00 FALTA=0:00 ABONO=0:00 EXTRA=2:00");
 
     // one entry per status and day: the later value stays; the day keeps what was not moved
@@ -122,14 +131,19 @@ TEST_F(HourBank, ManualEntriesMoveTheDaysResults)
 
     // refusals: nothing of them stays
     const int before = count(QStringLiteral("SELECT count(*) FROM dbo.bcohoras"));
-    EXPECT_EQ(error([&] { LancarBancoHoras(sessao, E1, Wed16, QStringLiteral("0:00"), 0, QString()); }), "Valor nulo não permitido");
-    db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 1001 AND cal_data = '2019-01-16'"));
-    EXPECT_EQ(error([&] { LancarBancoHoras(sessao, E1, Wed16, QStringLiteral("0:30"), 71, QString()); }),
-              "O dia 16/01/2019 está marcado como apontado: seus lançamentos no banco de horas não podem ser alterados.");
+    EXPECT_EQ(error([&] { LancarBancoHoras(sessao, E1, Wed16, QStringLiteral("0:00"), 0, QString()); }),
+              "Valor nulo não permitido");
+    db().exec(
+        QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 1001 AND cal_data = '2019-01-16'"));
+    EXPECT_EQ(
+        error([&] { LancarBancoHoras(sessao, E1, Wed16, QStringLiteral("0:30"), 71, QString()); }),
+        "O dia 16/01/2019 está marcado como apontado: seus lançamentos no banco de horas não podem ser alterados.");
     EXPECT_EQ(bank(E1, Wed16), "71 1:30 Extra Diurna Lançada no Banco");
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.bcohoras")), before);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.bancohoras_manual_lancar_tudo(1001, '2019-01-16', 1, 1)")).toInt(), 0);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.bancohoras_desconsiderar_automatico(1001, '2019-01-16')")).toInt(), -1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.bancohoras_manual_lancar_tudo(1001, '2019-01-16', 1, 1)")).toInt(),
+              0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.bancohoras_desconsiderar_automatico(1001, '2019-01-16')")).toInt(),
+              -1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.bcohorasdesconsiderados")), 0);
 }
 
@@ -175,14 +189,15 @@ TEST_F(HourBank, StatementRunningBalanceAcrossAMonth)
         const char* valor;
         int status;
     };
-    const Entry entries[] = {{"2018-12-10", "5:00", 0}, {"2018-12-20", "-1:30", 0}, {"2018-12-31", "0:45", 100},
+    const Entry entries[] = {{"2018-12-10", "5:00", 0}, {"2018-12-20", "-1:30", 0},  {"2018-12-31", "0:45", 100},
                              {"2019-01-02", "2:15", 0}, {"2019-01-10", "-0:40", 81}, {"2019-01-31", "-3:10", 0}};
     int before = 0, all = 0;
     for (const Entry& e : entries) {
         insert(E1, QLatin1String(e.data), QLatin1String(e.valor), e.status);
         const QString v = QLatin1String(e.valor);
-        const int m = (v.startsWith(u'-') ? -1 : 1) * (v.mid(v.startsWith(u'-') ? 1 : 0).section(u':', 0, 0).toInt() * 60 +
-                                                        v.section(u':', 1, 1).toInt());
+        const int m =
+            (v.startsWith(u'-') ? -1 : 1) *
+            (v.mid(v.startsWith(u'-') ? 1 : 0).section(u':', 0, 0).toInt() * 60 + v.section(u':', 1, 1).toInt());
         all += m;
         if (QLatin1String(e.data) < QLatin1String("2019-01-01"))
             before += m;
@@ -207,11 +222,13 @@ TEST_F(HourBank, StatementRunningBalanceAcrossAMonth)
     for (int r = g->FixedRows(); r < g->RowCount(); ++r) {
         if (g->RowKind(r) != TWRowKind::Data || g->Cells(TfrmBcoHoras::colData, r).isEmpty())
             continue;
-        rows << QStringList({g->Cells(1, r), g->Cells(2, r), g->Cells(3, r), g->Cells(4, r), g->Cells(5, r)}).join(u'|');
+        rows
+            << QStringList({g->Cells(1, r), g->Cells(2, r), g->Cells(3, r), g->Cells(4, r), g->Cells(5, r)}).join(u'|');
         last = r;
     }
-    EXPECT_EQ(rows, QStringList({"31/12/2018|4:15||SALDO ANTERIOR******|4:15", "02/01/2019|2:15||x|6:30", "10/01/2019||0:40|x|5:50",
-                                 "16/01/2019|1:00||Extra Diurna Automática|6:50", "31/01/2019||3:10|x|3:40"}));
+    EXPECT_EQ(rows, QStringList({"31/12/2018|4:15||SALDO ANTERIOR******|4:15", "02/01/2019|2:15||x|6:30",
+                                 "10/01/2019||0:40|x|5:50", "16/01/2019|1:00||Extra Diurna Automática|6:50",
+                                 "31/01/2019||3:10|x|3:40"}));
     EXPECT_EQ(before, 4 * 60 + 15);
     ASSERT_GE(last, 0);
     EXPECT_EQ(g->Cells(TfrmBcoHoras::colSaldo, last), hhmm(all));
@@ -235,7 +252,8 @@ TEST_F(HourBank, StatementRunningBalanceAcrossAMonth)
     w.CarregarExtrato();
     auto rowOf = [&](int status) {
         for (int r = g->FixedRows(); r < g->RowCount(); ++r)
-            if (g->Cells(TfrmBcoHoras::colStatus, r).trimmed().toInt() == status && g->Cells(TfrmBcoHoras::colData, r) == "16/01/2019")
+            if (g->Cells(TfrmBcoHoras::colStatus, r).trimmed().toInt() == status &&
+                g->Cells(TfrmBcoHoras::colData, r) == "16/01/2019")
                 return r;
         return -1;
     };
@@ -328,8 +346,11 @@ TEST_F(HourBank, PayrollPosting)
     w.WButtonsDialog1Ok(validate);
     EXPECT_TRUE(validate);
     EXPECT_EQ(bank(E1, QDate(2019, 1, 10)), "100 -5:00 Crédito lançado em folha");
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT concat_ws(' ', var_func, var_evento, btrim(var_hora), var_mes, var_ano, var_lancadopor) "
-                                         "FROM dbo.variaveis")).toString(),
+    EXPECT_EQ(db()
+                  .scalar(QStringLiteral(
+                      "SELECT concat_ws(' ', var_func, var_evento, btrim(var_hora), var_mes, var_ano, var_lancadopor) "
+                      "FROM dbo.variaveis"))
+                  .toString(),
               "1001 2030 5:00 1 2019 1");
     EXPECT_EQ(reg.ReadValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas evento folha credito")), "2030");
     EXPECT_EQ(SaldoBancoHoras(db(), E1, QDate(2019, 1, 10)), "7:30");
@@ -343,7 +364,8 @@ TEST_F(HourBank, PayrollPosting)
     EXPECT_ANY_THROW(again.WButtonsDialog1Ok(validate));
     EXPECT_FALSE(validate);
     ASSERT_EQ(msgs.texts.size(), 1);
-    EXPECT_TRUE(msgs.texts.first().startsWith("O lançamento em folha não foi gravado")) << msgs.texts.first().toStdString();
+    EXPECT_TRUE(msgs.texts.first().startsWith("O lançamento em folha não foi gravado"))
+        << msgs.texts.first().toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.bcohoras WHERE bco_status = 100")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.variaveis")), 1);
 
@@ -397,7 +419,8 @@ TEST_F(HourBank, ManualEntryDialog)
     a.CarregarLancamento(E1, QDate(), 0);
     EXPECT_EQ(Controle<QLabel>(a, "lbTipoBanco")->text(), "Lançamento Avulso");
     EXPECT_EQ(Controle<TWComboDate>(a, "edData")->date(), QDate(2019, 1, 1));
-    EXPECT_FALSE(Controle<TWRadioButton>(a, "rbCredito")->isChecked() || Controle<TWRadioButton>(a, "rbDebito")->isChecked());
+    EXPECT_FALSE(Controle<TWRadioButton>(a, "rbCredito")->isChecked() ||
+                 Controle<TWRadioButton>(a, "rbDebito")->isChecked());
     Controle<TWHour>(a, "edValor")->setHour(QStringLiteral("4:00"));
     msgs.texts.clear();
     EXPECT_THROW(a.WButtonsDialog1Ok(validate), WAbort);
@@ -412,9 +435,12 @@ TEST_F(HourBank, TimesheetLabelOfAnEntryWithATime)
 {
     month(E1, {{Thu31, QString()}});
     insert(E1, QStringLiteral("2019-01-31 10:00"), QStringLiteral("-8:00"), 80, QStringLiteral("Falta compensada"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT \"ESP_MARCACOES\" FROM dbo.rst_espelho(p_func => 1001, p_datainicial => '2019-01-01', "
-                                         "p_datafinal => '2019-01-31') WHERE \"ESP_DIA\" = 31")).toString(),
-              "Falta compensada");
+    EXPECT_EQ(
+        db().scalar(QStringLiteral(
+                        "SELECT \"ESP_MARCACOES\" FROM dbo.rst_espelho(p_func => 1001, p_datainicial => '2019-01-01', "
+                        "p_datafinal => '2019-01-31') WHERE \"ESP_DIA\" = 31"))
+            .toString(),
+        "Falta compensada");
 }
 
 int main(int argc, char** argv)

@@ -59,21 +59,30 @@ SELECT 1100 + k, 0, '2018-01-01', (ARRAY[1101, 1102, 1103, 1104, 1002, 1003, 100
 QList<int> horarios(int expediente)
 {
     switch (expediente) {
-    case 1002: return {840, 1320};
-    case 1003: return {360, 840};
-    case 1004: return {1320, 1800};
-    case 1005: return {720, 1200};
-    case 1006: return {960, 1440};
-    case 1007: return {1380, 1860};
-    case 1008: return {540, 720, 780, 1110};
-    case 1013: return {480, 720};
-    default: return {480, 720, 780, 1020};
+    case 1002:
+        return {840, 1320};
+    case 1003:
+        return {360, 840};
+    case 1004:
+        return {1320, 1800};
+    case 1005:
+        return {720, 1200};
+    case 1006:
+        return {960, 1440};
+    case 1007:
+        return {1380, 1860};
+    case 1008:
+        return {540, 720, 780, 1110};
+    case 1013:
+        return {480, 720};
+    default:
+        return {480, 720, 780, 1020};
     }
 }
 
 struct Punch {
     int Grupo;
-    QString Pis;  // the small company's file: by PIS
+    QString Pis;    // the small company's file: by PIS
     qint64 Cracha;  // the generated company's: by badge (-1 none)
     QDateTime Momento;
 };
@@ -101,8 +110,7 @@ protected:
         const PgResult r = db.exec(QStringLiteral(
             "SELECT mrc_cracha, to_char(mrc_datahora, 'YYYY-MM-DD HH24:MI') FROM dbo.marcacoes WHERE mrc_grupo = 3000 "
             "ORDER BY mrc_datahora, mrc_ind"));
-        for (int i = 0; i < r.rowCount(); ++i)
-        {
+        for (int i = 0; i < r.rowCount(); ++i) {
             const QString t = r.value(i, 1).toString();
             bench.append({benchco::Grupo, QString(), r.value(i, 0).toInt64(),
                           MinutoRelogio(QDate::fromString(t.left(10), Qt::ISODate),
@@ -135,8 +143,9 @@ protected:
                     c.open(db.params());
                     TDescDsrBracket b(c);
                     for (size_t i = proximo++; i < funcs.size(); i = proximo++)
-                        c.exec(QStringLiteral("SELECT dbo.criar_apontamento(p_func => $1, p_data1 => $2, p_data2 => $3)"),
-                               {funcs[i], Jan1, Jan31});
+                        c.exec(
+                            QStringLiteral("SELECT dbo.criar_apontamento(p_func => $1, p_data1 => $2, p_data2 => $3)"),
+                            {funcs[i], Jan1, Jan31});
                     b.close();
                 } catch (const std::exception& e) {
                     falhas[size_t(w)] = e.what();
@@ -160,12 +169,11 @@ protected:
         for (QDate d(2019, 1, 2); d <= QDate(2019, 1, 30); d = d.addDays(1)) {
             for (int k = -1; k <= 13; ++k) {
                 const int func = k <= 0 ? 1001 + (k + 1) : 1100 + k;
-                const QString pis = func == 1001 ? QStringLiteral("12345678901")
+                const QString pis = func == 1001   ? QStringLiteral("12345678901")
                                     : func == 1002 ? QStringLiteral("98765432100")
                                                    : QString::number(20000000000LL + k);
-                const int hor = func <= 1002 ? 1001
-                                             : QList<int>{1101, 1102, 1103, 1104, 1002, 1003, 1004, 1005, 1006, 1007, 1008,
-                                                          1013, 1101}[k - 1];
+                const int hor = func <= 1002 ? 1001 : QList<int>{1101, 1102, 1103, 1104, 1002, 1003, 1004,
+                                                                 1005, 1006, 1007, 1008, 1013, 1101}[k - 1];
                 if (d.dayOfWeek() == 7 && pct(rng) < 80)
                     continue;
                 QList<int> t = horarios(hor);
@@ -230,7 +238,8 @@ protected:
             " UNION ALL SELECT 'P ' || (to_jsonb(p) - 'papo_ind')::text FROM dbo.preaponta p"
             " UNION ALL SELECT 'B ' || (to_jsonb(b) - 'bco_ind')::text FROM dbo.bcohoras b"
             " UNION ALL SELECT 'M ' || (to_jsonb(m) - 'mrc_ind' || jsonb_build_object('ordem', row_number() OVER ("
-            "       PARTITION BY m.mrc_grupo, m.mrc_func ORDER BY m.mrc_ind)))::text FROM dbo.marcacoes m) s ORDER BY t"));
+            "       PARTITION BY m.mrc_grupo, m.mrc_func ORDER BY m.mrc_ind)))::text FROM dbo.marcacoes m) s ORDER BY "
+            "t"));
         QStringList out;
         out.reserve(r.rowCount());
         for (int i = 0; i < r.rowCount(); ++i)

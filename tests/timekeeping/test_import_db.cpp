@@ -41,8 +41,9 @@ TEST_F(ImportDb, AfdStoresEachPunchOnceAndReimportChangesNothing)
 
     // the records after the trailer are read, and the check says the file is not sound there
     const TResultadoVerificacao check = VerificarArquivo(params(path));
-    EXPECT_EQ(check.Mensagens, (QStringList{QStringLiteral("AVISO: LINHA NÃO RECONHECIDA: 0000000992Company record"),
-                                            QStringLiteral("AVISO: REGISTRO DEPOIS DO TRAILER (TRAILER NA LINHA 60)")}));
+    EXPECT_EQ(check.Mensagens,
+              (QStringList{QStringLiteral("AVISO: LINHA NÃO RECONHECIDA: 0000000992Company record"),
+                           QStringLiteral("AVISO: REGISTRO DEPOIS DO TRAILER (TRAILER NA LINHA 60)")}));
     EXPECT_EQ(check.Linhas, (QList<qint64>{61, 62}));
     EXPECT_FALSE(check.ReferenciasInvalidas);
     EXPECT_EQ(check.Avisos, 2);
@@ -60,7 +61,8 @@ TEST_F(ImportDb, AfdStoresEachPunchOnceAndReimportChangesNothing)
     expectInvariants();
     // the day was computed: four punches of a full day worked
     EXPECT_GT(db().scalar(QStringLiteral("SELECT dbo.sdt_minutes(cal_trab) FROM dbo.calculo WHERE cal_func = 1001 "
-                                         "AND cal_data = '2019-01-02'")).toInt(),
+                                         "AND cal_data = '2019-01-02'"))
+                  .toInt(),
               7 * 60);
 
     const QString before = state();
@@ -95,10 +97,12 @@ TEST_F(ImportDb, PunchOfAWorkerRegisteredLaterIsFiledOnce)
         afd += afdPunch(k + 1, pis, QDateTime(day, times[k])) + "\r\n";
     const QString afdPath = writeFile(QStringLiteral("later.txt"), afd);
 
-    db().exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, "
-                             "cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto) "
-                             "VALUES (1000, 1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2)"));
-    const QString badgePath = writeFile(QStringLiteral("later-badge.txt"), "000778 080119 0802\r\n000778 080119 1201\r\n");
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.configponto (cfgp_grupo, cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, "
+        "cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto) "
+        "VALUES (1000, 1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2)"));
+    const QString badgePath =
+        writeFile(QStringLiteral("later-badge.txt"), "000778 080119 0802\r\n000778 080119 1201\r\n");
 
     QStringList log;
     TResultadoImportacao r = import(params(afdPath), &log);
@@ -106,22 +110,29 @@ TEST_F(ImportDb, PunchOfAWorkerRegisteredLaterIsFiledOnce)
     EXPECT_EQ(log.first(), QStringLiteral(" 12121212121   07/01/2019 08:01    PIS INVÁLIDO"));
     r = import(params(badgePath, false));
     EXPECT_EQ(r.Validas, 0);
-    EXPECT_EQ(count(QStringLiteral("mrc_pis = '12121212121' AND mrc_status = 8 AND mrc_func IS NULL AND mrc_dataap IS NULL")), 4);
-    EXPECT_EQ(count(QStringLiteral("mrc_cracha = 778 AND mrc_status = 4 AND mrc_func IS NULL AND mrc_dataap IS NULL")), 2);
+    EXPECT_EQ(
+        count(QStringLiteral("mrc_pis = '12121212121' AND mrc_status = 8 AND mrc_func IS NULL AND mrc_dataap IS NULL")),
+        4);
+    EXPECT_EQ(count(QStringLiteral("mrc_cracha = 778 AND mrc_status = 4 AND mrc_func IS NULL AND mrc_dataap IS NULL")),
+              2);
 
     // an unknown worker imported twice is still one row per punch
     import(params(afdPath));
     EXPECT_EQ(count(QStringLiteral("mrc_pis = '12121212121'")), 4);
 
     // the PIS becomes a new employee's; badge 778 is given to Bruno
-    db().exec(QStringLiteral("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, "
-                             "func_tabparam, func_valordsr, func_pis) VALUES (2101, 1000, 'Carla Nova', '2018-01-01', '', "
-                             "1000, '1900-01-01 07:20', '012121212121')"));
-    db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (2101, 0, '2018-01-01', 1001)"));
-    db().exec(QStringLiteral("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES (1002, 778, '2019-01-01')"));
+    db().exec(
+        QStringLiteral("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, "
+                       "func_tabparam, func_valordsr, func_pis) VALUES (2101, 1000, 'Carla Nova', '2018-01-01', '', "
+                       "1000, '1900-01-01 07:20', '012121212121')"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (2101, 0, '2018-01-01', 1001)"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES (1002, 778, '2019-01-01')"));
     buildDays(QStringLiteral("SELECT 2101"));
-    const QString keysBefore = db().scalar(QStringLiteral("SELECT string_agg(mrc_ind::text, ',' ORDER BY mrc_ind) FROM dbo.marcacoes"))
-                                   .toString();
+    const QString keysBefore =
+        db().scalar(QStringLiteral("SELECT string_agg(mrc_ind::text, ',' ORDER BY mrc_ind) FROM dbo.marcacoes"))
+            .toString();
 
     log.clear();
     r = import(params(afdPath), &log);
@@ -133,20 +144,28 @@ TEST_F(ImportDb, PunchOfAWorkerRegisteredLaterIsFiledOnce)
     r = import(params(badgePath, false));
     EXPECT_EQ(r.Validas, 2);
     // the stored rows were filed, none added
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(mrc_ind::text, ',' ORDER BY mrc_ind) FROM dbo.marcacoes")).toString(),
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(mrc_ind::text, ',' ORDER BY mrc_ind) FROM dbo.marcacoes"))
+                  .toString(),
               keysBefore);
     EXPECT_EQ(count(QStringLiteral("mrc_pis = '12121212121' AND mrc_func = 2101 AND mrc_dataap = '2019-01-07' "
-                                   "AND mrc_status IN (1, 2)")), 4);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(mrc_marc_index::text, ',' ORDER BY mrc_datahora) FROM dbo.marcacoes "
-                                         "WHERE mrc_func = 2101")).toString(),
+                                   "AND mrc_status IN (1, 2)")),
+              4);
+    EXPECT_EQ(db().scalar(QStringLiteral(
+                              "SELECT string_agg(mrc_marc_index::text, ',' ORDER BY mrc_datahora) FROM dbo.marcacoes "
+                              "WHERE mrc_func = 2101"))
+                  .toString(),
               QStringLiteral("1,2,3,4"));
-    EXPECT_EQ(count(QStringLiteral("mrc_cracha = 778 AND mrc_func = 1002 AND mrc_dataap = '2019-01-08' AND mrc_status IN (1, 2)")), 2);
+    EXPECT_EQ(count(QStringLiteral(
+                  "mrc_cracha = 778 AND mrc_func = 1002 AND mrc_dataap = '2019-01-08' AND mrc_status IN (1, 2)")),
+              2);
     // the day was computed from the four punches
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT apo_marcacao1 FROM dbo.aponta WHERE apo_func = 2101 AND apo_data = '2019-01-07'"))
+    EXPECT_EQ(db().scalar(QStringLiteral(
+                              "SELECT apo_marcacao1 FROM dbo.aponta WHERE apo_func = 2101 AND apo_data = '2019-01-07'"))
                   .toDateTime(),
               QDateTime(day, times[0]));
     EXPECT_GT(db().scalar(QStringLiteral("SELECT dbo.sdt_minutes(cal_trab) FROM dbo.calculo WHERE cal_func = 2101 "
-                                         "AND cal_data = '2019-01-07'")).toInt(),
+                                         "AND cal_data = '2019-01-07'"))
+                  .toInt(),
               7 * 60);
     expectInvariants();
 
@@ -177,10 +196,12 @@ TEST_F(ImportDb, UnreadableFilesAreRefusedBeforeAnything)
                        "00000000132019-01-02T12:00:00-0300123456789012ABCD\r\n",
          true, ImportacaoTextos::AfdNovo},
         // REP-P punches (type 7) only: nothing would be read and the run would look clean
-        {"repp.txt", afdHeader() + "\r\n00000000172019-01-02T08:00:00-0300123456789012\r\n", true, ImportacaoTextos::AfdNovo},
+        {"repp.txt", afdHeader() + "\r\n00000000172019-01-02T08:00:00-0300123456789012\r\n", true,
+         ImportacaoTextos::AfdNovo},
         // an old-layout file with one newer record at its end
         {"mixed.txt",
-         afdPunch(2, P1, QDateTime(QDate(2019, 1, 2), QTime(8, 0))) + "\r\n00000000132019-01-02T12:00:00-0300123456789012ABCD",
+         afdPunch(2, P1, QDateTime(QDate(2019, 1, 2), QTime(8, 0))) +
+             "\r\n00000000132019-01-02T12:00:00-0300123456789012ABCD",
          true, ImportacaoTextos::AfdNovo},
         {"none.txt", afdHeader() + "\r\n0000000022xxxx\r\n999999999000000000000000000000000000000000000009\r\n", true,
          ImportacaoTextos::SemMarcacaoAfd},
@@ -207,14 +228,14 @@ TEST_F(ImportDb, BadLinesGiveTheirMessagesAndLoseNothing)
 {
     QByteArray f = "\xEF\xBB\xBF";  // a UTF-8 mark before the first record
     f += afdPunch(2, P1, QDateTime(QDate(2019, 1, 3), QTime(8, 0))) + "\r\n";
-    f += "0000000033310220190800012345678901\r\n";  // 31/02
-    f += "0000000043030120192461012345678901\r\n";  // 24:61
-    f += "00000000530301201\r\n";                   // short
-    f += "00000000630A0120190800012345678901\r\n";  // non-digit
+    f += "0000000033310220190800012345678901\r\n";                                                        // 31/02
+    f += "0000000043030120192461012345678901\r\n";                                                        // 24:61
+    f += "00000000530301201\r\n";                                                                         // short
+    f += "00000000630A0120190800012345678901\r\n";                                                        // non-digit
     f += afdPunch(7, QStringLiteral("11111111111"), QDateTime(QDate(2019, 1, 3), QTime(8, 0))) + "\r\n";  // unknown PIS
-    f += "0000000083030120190815\r\n";              // no PIS at all
-    f += "\t \r\n\x1A\r\n";                          // blank after trimming, Ctrl-Z
-    f += "'coment\xE1rio \x80\xFF\r\n";             // bytes above 127 in a comment
+    f += "0000000083030120190815\r\n";   // no PIS at all
+    f += "\t \r\n\x1A\r\n";              // blank after trimming, Ctrl-Z
+    f += "'coment\xE1rio \x80\xFF\r\n";  // bytes above 127 in a comment
     QByteArray longLine = afdPunch(9, P1, QDateTime(QDate(2019, 1, 3), QTime(12, 0)));
     longLine += QByteArray(10 * 1024 * 1024, '\xE9');  // a 10 MB line whose start is a good punch
     f += longLine + "\r\n";
@@ -236,7 +257,8 @@ TEST_F(ImportDb, BadLinesGiveTheirMessagesAndLoseNothing)
     EXPECT_EQ(r.Validas, 3);
     EXPECT_EQ(r.Ignoradas, 2);  // the unknown PIS and the punch without one
     EXPECT_TRUE(log.contains(QStringLiteral(" 11111111111   03/01/2019 08:00    PIS INVÁLIDO")));
-    EXPECT_TRUE(log.contains(QStringLiteral(" 12345678901   29/12/1899 00:00    0000000033310220190800012345678901: DATA/HORA INVÁLIDA")));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral(" 12345678901   29/12/1899 00:00    0000000033310220190800012345678901: DATA/HORA INVÁLIDA")));
     EXPECT_TRUE(log.contains(QStringLiteral("               03/01/2019 08:15    PIS INVÁLIDO")));
     EXPECT_EQ(log.size(), 9);
     // the unknown PIS is kept for a later assignment; the line without a PIS stores nothing
@@ -251,8 +273,14 @@ TEST_F(ImportDb, ForeignBytesInsideRecords)
 {
     QByteArray f = afdPunch(1, P1, QDateTime(QDate(2019, 1, 8), QTime(8, 0))) + "\r\n";
     f += QByteArray("0000000023080120190900") + "01234567890\xE9" + "\r\n";  // é in the PIS
-    f += QByteArray("0000000033080120190905") + QByteArray("0123\0" "5678901", 12) + "\r\n";  // NUL in the PIS
-    f += QByteArray("000000004308\x80" "120190800012345678901") + "\r\n";  // a cp1252 byte in the month
+    f += QByteArray("0000000033080120190905") +
+         QByteArray("0123\0"
+                    "5678901",
+                    12) +
+         "\r\n";  // NUL in the PIS
+    f += QByteArray("000000004308\x80"
+                    "120190800012345678901") +
+         "\r\n";  // a cp1252 byte in the month
     const QString path = writeFile(QStringLiteral("bytes.txt"), f);
     const QString accented = QStringLiteral("1234567890\u00E9");
     const QString withNul = QStringLiteral("123") + QChar(u'\0') + QStringLiteral("5678901");
@@ -303,9 +331,10 @@ TEST_F(ImportDb, PeriodLimitsAndNumberFilter)
     EXPECT_EQ(count(QStringLiteral("mrc_datahora = '2019-01-22 00:00' AND mrc_status = 3 AND mrc_dataap IS NULL")), 1);
 
     // Badge layout with the badge filter: only that badge is imported.
-    db().exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, "
-                             "cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto) "
-                             "VALUES (1000, 1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2)"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.configponto (cfgp_grupo, cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, "
+        "cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto) "
+        "VALUES (1000, 1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2)"));
     const QString badges = writeFile(QStringLiteral("badges.txt"), "000501 160119 0800\r\n000502 160119 0800\r\n"
                                                                    "000777 160119 0800\r\n");
     TParametrosImportacao b = params(badges, false);
@@ -340,7 +369,8 @@ TEST_F(ImportDb, FailingFilingIsLoggedAndTheRestGoesOn)
     EXPECT_EQ(r.Validas, 2);
     EXPECT_EQ(r.Ignoradas, 1);
     ASSERT_EQ(log.size(), 3);
-    EXPECT_TRUE(log[1].contains(QStringLiteral("0000000023040120191200012345678901: ERRO>falha de teste"))) << log[1].toStdString();
+    EXPECT_TRUE(log[1].contains(QStringLiteral("0000000023040120191200012345678901: ERRO>falha de teste")))
+        << log[1].toStdString();
     // the failed punch left neither a row nor a slot
     EXPECT_EQ(count(QStringLiteral("mrc_datahora = '2019-01-04 12:00'")), 0);
     expectInvariants();
@@ -428,7 +458,8 @@ TEST_F(ImportDb, StopHalfwayLeavesFiledPunchesConsistent)
 // Two workstations importing the same file at once: two worker processes of this test program
 // (ImportWorker.Run), each on `connections` connections when given; `valid` sums the punches each
 // reports as filed.
-static void importOnTwoWorkstations(const QString& database, const QString& path, const QString& connections, int* valid)
+static void importOnTwoWorkstations(const QString& database, const QString& path, const QString& connections,
+                                    int* valid)
 {
     QProcess a, b;
     for (QProcess* pr : {&a, &b}) {
@@ -478,7 +509,8 @@ TEST_F(ImportDb, TwoWorkstationsOnSeveralConnectionsStoreEachPunchOnce)
     for (int g = 1; g <= 25; ++g)
         pis << QStringLiteral("200000000%1").arg(g, 2, 10, QLatin1Char('0'));
     int n = 0;
-    const QString path = writeFile(QStringLiteral("both3.txt"), afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 12), &n));
+    const QString path =
+        writeFile(QStringLiteral("both3.txt"), afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 12), &n));
     ASSERT_GT(n, 800);
     int valid = 0;
     ASSERT_NO_FATAL_FAILURE(importOnTwoWorkstations(dbParams().database, path, QStringLiteral("3"), &valid));
@@ -564,7 +596,8 @@ protected:
 TEST_F(ImportWizard, CleanFileRunsThroughToTheSummary)
 {
     int n = 0;
-    const QString path = writeFile(QStringLiteral("w.txt"), afdFile({P1, P2}, QDate(2019, 1, 2), QDate(2019, 1, 3), &n));
+    const QString path =
+        writeFile(QStringLiteral("w.txt"), afdFile({P1, P2}, QDate(2019, 1, 2), QDate(2019, 1, 3), &n));
     QPointer<TfrmImportacaoMarcacoes> w = open(path, true);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Importação de Marcações"));
     Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
@@ -573,9 +606,10 @@ TEST_F(ImportWizard, CleanFileRunsThroughToTheSummary)
     EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 4);
     EXPECT_TRUE(w->Importado());
     EXPECT_EQ(Controle<TWWizard>(w, "WWizard1")->CaptionCancel(), QStringLiteral("Fechar"));
-    EXPECT_EQ(Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText(),
-              QStringLiteral("TOTAL DE MARCAÇÕES: 16\nTOTAL DE MARCAÇÕES VÁLIDAS: 16\nTOTAL DE MARCAÇÕES IGNORADAS: 0\n\n"
-                             "DATAS IMPORTADAS:\n02/01/2019\n03/01/2019"));
+    EXPECT_EQ(
+        Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText(),
+        QStringLiteral("TOTAL DE MARCAÇÕES: 16\nTOTAL DE MARCAÇÕES VÁLIDAS: 16\nTOTAL DE MARCAÇÕES IGNORADAS: 0\n\n"
+                       "DATAS IMPORTADAS:\n02/01/2019\n03/01/2019"));
     EXPECT_EQ(Controle<QPlainTextEdit>(w, "edResultadoImportacao")->toPlainText().split(QLatin1Char('\n')).size(), n);
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('|')).toStdString();
     Controle<TWWizard>(w, "WWizard1")->btConcluir()->click();
@@ -608,17 +642,21 @@ TEST_F(ImportWizard, MissingFileAndUnknownPisStopAndAsk)
     m_answer = QMessageBox::Yes;
     Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
     EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 4);
-    EXPECT_EQ(m_messages.last(), QStringLiteral("Existem marcações inválidas (PIS ou crachás) que não estão associados a "
-                                                "nenhum funcionário.\n\nContinuar com a importação?"));
-    EXPECT_TRUE(Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText().startsWith(
-        QStringLiteral("TOTAL DE MARCAÇÕES: 2\nTOTAL DE MARCAÇÕES VÁLIDAS: 1\nTOTAL DE MARCAÇÕES IGNORADAS: 1")));
+    EXPECT_EQ(m_messages.last(),
+              QStringLiteral("Existem marcações inválidas (PIS ou crachás) que não estão associados a "
+                             "nenhum funcionário.\n\nContinuar com a importação?"));
+    EXPECT_TRUE(Controle<QPlainTextEdit>(w, "edResultadoConclusao")
+                    ->toPlainText()
+                    .startsWith(QStringLiteral(
+                        "TOTAL DE MARCAÇÕES: 2\nTOTAL DE MARCAÇÕES VÁLIDAS: 1\nTOTAL DE MARCAÇÕES IGNORADAS: 1")));
     w->close();
     expectInvariants();
 }
 
 TEST_F(ImportWizard, RefusedFileStaysOnTheCheck)
 {
-    const QString path = writeFile(QStringLiteral("n.txt"), afdHeader() + "\r\n00000000132019-01-02T08:00:00-0300123456789012ABCD\r\n");
+    const QString path =
+        writeFile(QStringLiteral("n.txt"), afdHeader() + "\r\n00000000132019-01-02T08:00:00-0300123456789012ABCD\r\n");
     QPointer<TfrmImportacaoMarcacoes> w = open(path, true);
     Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
     Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
@@ -655,7 +693,8 @@ TEST_F(ImportWizard, CancelDuringTheImportClosesAndKeepsWhatWasFiled)
     QTimer press;
     press.setInterval(0);
     QObject::connect(&press, &QTimer::timeout, [&] {
-        if (w && w->Ocupado() && Controle<QStackedWidget>(w, "Notebook")->currentIndex() == 3 && Controle<QProgressBar>(w, "pbImportacao")->value() > 100)
+        if (w && w->Ocupado() && Controle<QStackedWidget>(w, "Notebook")->currentIndex() == 3 &&
+            Controle<QProgressBar>(w, "pbImportacao")->value() > 100)
             Controle<TWWizard>(w, "WWizard1")->btCancelar()->click();
     });
     press.start();
@@ -673,9 +712,10 @@ TEST_F(ImportWizard, CancelDuringTheImportClosesAndKeepsWhatWasFiled)
 
 TEST_F(ImportWizard, BadgeLayoutOffersToAssociateAndCopy)
 {
-    db().exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, "
-                             "cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto) "
-                             "VALUES (1000, 1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2)"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.configponto (cfgp_grupo, cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, "
+        "cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto) "
+        "VALUES (1000, 1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2)"));
     const QString path = writeFile(QStringLiteral("b.txt"), "000501 160119 0800\r\n000777 160119 0800\r\n");
     sessao.Conn = &db();
     sessao.Grupo = Group;

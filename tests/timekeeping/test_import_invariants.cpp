@@ -15,7 +15,6 @@ using namespace importtest;
 
 namespace {
 
-
 QByteArray lines(const QList<QByteArray>& ls)
 {
     QByteArray out;
@@ -45,28 +44,30 @@ protected:
     // the day rows with their slots, the day results, the pre-calculation and the hour bank.
     QString filing()
     {
-        return db().scalar(QStringLiteral(
-                               "SELECT md5(string_agg(t, E'\\n' ORDER BY t)) FROM ("
-                               " SELECT concat_ws('|', m.mrc_grupo, m.mrc_func, m.mrc_cracha, m.mrc_pis, m.mrc_datahora,"
-                               "   m.mrc_dataap, m.mrc_status, m.mrc_marc_index) AS t FROM dbo.marcacoes m"
-                               " UNION ALL SELECT (to_jsonb(a) - 'apo_ind')::text FROM dbo.aponta a"
-                               " UNION ALL SELECT (to_jsonb(c) - 'cal_ind')::text FROM dbo.calculo c"
-                               " UNION ALL SELECT (to_jsonb(p) - 'papo_ind')::text FROM dbo.preaponta p"
-                               " UNION ALL SELECT (to_jsonb(b) - 'bco_ind')::text FROM dbo.bcohoras b) s"))
+        return db()
+            .scalar(QStringLiteral(
+                "SELECT md5(string_agg(t, E'\\n' ORDER BY t)) FROM ("
+                " SELECT concat_ws('|', m.mrc_grupo, m.mrc_func, m.mrc_cracha, m.mrc_pis, m.mrc_datahora,"
+                "   m.mrc_dataap, m.mrc_status, m.mrc_marc_index) AS t FROM dbo.marcacoes m"
+                " UNION ALL SELECT (to_jsonb(a) - 'apo_ind')::text FROM dbo.aponta a"
+                " UNION ALL SELECT (to_jsonb(c) - 'cal_ind')::text FROM dbo.calculo c"
+                " UNION ALL SELECT (to_jsonb(p) - 'papo_ind')::text FROM dbo.preaponta p"
+                " UNION ALL SELECT (to_jsonb(b) - 'bco_ind')::text FROM dbo.bcohoras b) s"))
             .toString();
     }
 
     // The slots of the day rows and where each punch row is filed.
     QString slotState()
     {
-        return db().scalar(QStringLiteral(
-                               "SELECT string_agg(t, E'\\n' ORDER BY t) FROM ("
-                               " SELECT concat_ws('|', a.apo_func, a.apo_data, a.apo_marcacao1, a.apo_ocorrencia1,"
-                               "   a.apo_marcacao2, a.apo_ocorrencia2, a.apo_marcacao3, a.apo_ocorrencia3, a.apo_marcacao4,"
-                               "   a.apo_ocorrencia4, a.apo_marcacao5, a.apo_ocorrencia5, a.apo_marcacao6, a.apo_ocorrencia6,"
-                               "   a.apo_marcacao7, a.apo_ocorrencia7, a.apo_marcacao8, a.apo_ocorrencia8) AS t FROM dbo.aponta a"
-                               " UNION ALL SELECT concat_ws('|', 'M', m.mrc_func, m.mrc_datahora, m.mrc_dataap, m.mrc_status,"
-                               "   m.mrc_marc_index) FROM dbo.marcacoes m) s"))
+        return db()
+            .scalar(QStringLiteral(
+                "SELECT string_agg(t, E'\\n' ORDER BY t) FROM ("
+                " SELECT concat_ws('|', a.apo_func, a.apo_data, a.apo_marcacao1, a.apo_ocorrencia1,"
+                "   a.apo_marcacao2, a.apo_ocorrencia2, a.apo_marcacao3, a.apo_ocorrencia3, a.apo_marcacao4,"
+                "   a.apo_ocorrencia4, a.apo_marcacao5, a.apo_ocorrencia5, a.apo_marcacao6, a.apo_ocorrencia6,"
+                "   a.apo_marcacao7, a.apo_ocorrencia7, a.apo_marcacao8, a.apo_ocorrencia8) AS t FROM dbo.aponta a"
+                " UNION ALL SELECT concat_ws('|', 'M', m.mrc_func, m.mrc_datahora, m.mrc_dataap, m.mrc_status,"
+                "   m.mrc_marc_index) FROM dbo.marcacoes m) s"))
             .toString();
     }
 
@@ -74,12 +75,13 @@ protected:
     QStringList daySlots(int func, const QDate& day)
     {
         const PgResult r = db().exec(
-            QStringLiteral("SELECT to_char(s.t, 'HH24:MI') || ' ' || s.o FROM dbo.aponta a CROSS JOIN LATERAL unnest("
-                           "ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5,"
-                           " a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8], ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2,"
-                           " a.apo_ocorrencia3, a.apo_ocorrencia4, a.apo_ocorrencia5, a.apo_ocorrencia6, a.apo_ocorrencia7,"
-                           " a.apo_ocorrencia8]) WITH ORDINALITY s(t, o, k) WHERE a.apo_func = $1 AND a.apo_data = $2"
-                           " AND s.t IS NOT NULL ORDER BY s.k"),
+            QStringLiteral(
+                "SELECT to_char(s.t, 'HH24:MI') || ' ' || s.o FROM dbo.aponta a CROSS JOIN LATERAL unnest("
+                "ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5,"
+                " a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8], ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2,"
+                " a.apo_ocorrencia3, a.apo_ocorrencia4, a.apo_ocorrencia5, a.apo_ocorrencia6, a.apo_ocorrencia7,"
+                " a.apo_ocorrencia8]) WITH ORDINALITY s(t, o, k) WHERE a.apo_func = $1 AND a.apo_data = $2"
+                " AND s.t IS NOT NULL ORDER BY s.k"),
             {func, day});
         QStringList out;
         for (int i = 0; i < r.rowCount(); ++i)
@@ -89,9 +91,10 @@ protected:
 
     int typePunch(int func, const QDate& day, const QString& hhmm)
     {
-        return db().scalar(QStringLiteral("SELECT ret FROM dbo.importar_marcacao(p_func => $1, p_data => $2, p_hora => $3, "
-                                          "p_digitado => 1)"),
-                           {func, day.toString(QStringLiteral("dd/MM/yyyy")), hhmm})
+        return db()
+            .scalar(QStringLiteral("SELECT ret FROM dbo.importar_marcacao(p_func => $1, p_data => $2, p_hora => $3, "
+                                   "p_digitado => 1)"),
+                    {func, day.toString(QStringLiteral("dd/MM/yyyy")), hhmm})
             .toInt();
     }
 };
@@ -144,9 +147,10 @@ TEST_F(ImportInvariants, PisChangingHandsDoesNotFileAPunchTwice)
 TEST_F(ImportInvariants, BadgeChangingHandsDoesNotUnfileOrMoveAPunch)
 {
     // badge at 1-6, day 8, month 10, year 12 (two digits), hour 15, minute 17
-    db().exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, "
-                             "cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto) "
-                             "VALUES (1000, 1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2)"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.configponto (cfgp_grupo, cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, "
+        "cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto) "
+        "VALUES (1000, 1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2)"));
     const QString path = writeFile(QStringLiteral("badge.txt"), "000501 070119 0800\r\n000501 070119 1200\r\n");
     ASSERT_EQ(import(params(path, false)).Validas, 2);
     const QString before = state();
@@ -174,10 +178,10 @@ TEST_F(ImportInvariants, TypedPunchAtAnImportedMinute)
     const QDate d1(2019, 1, 9);
     const QDate d2(2019, 1, 10);
     ASSERT_EQ(typePunch(E1, d2, QStringLiteral("08:00")), 1);
-    const QString path = writeFile(
-        QStringLiteral("typed.txt"),
-        lines({afdPunch(1, P1, QDateTime(d1, QTime(8, 0))), afdPunch(2, P1, QDateTime(d1, QTime(12, 0))),
-               afdPunch(3, P1, QDateTime(d2, QTime(8, 0))), afdPunch(4, P1, QDateTime(d2, QTime(12, 0)))}));
+    const QString path =
+        writeFile(QStringLiteral("typed.txt"),
+                  lines({afdPunch(1, P1, QDateTime(d1, QTime(8, 0))), afdPunch(2, P1, QDateTime(d1, QTime(12, 0))),
+                         afdPunch(3, P1, QDateTime(d2, QTime(8, 0))), afdPunch(4, P1, QDateTime(d2, QTime(12, 0)))}));
     QStringList log;
     const TResultadoImportacao r = import(params(path), &log);
     EXPECT_EQ(r.Validas, 3);
@@ -201,38 +205,44 @@ TEST_F(ImportInvariants, TypedPunchAtAnImportedMinute)
         // every filed punch in exactly one slot of its day and every clock or typed slot backed by
         // exactly one filed punch; no minute of an employee filed twice; typed punches unique
         EXPECT_FALSE(TDescDsrBracket::tableExists(db()));
-        EXPECT_EQ(db().scalar(QStringLiteral(
-                                  "SELECT count(*) FROM (SELECT 1 FROM dbo.marcacoes WHERE mrc_status IN (1, 2) "
-                                  "GROUP BY mrc_func, mrc_datahora HAVING count(*) > 1) d"))
-                      .toInt(),
-                  0);
-        EXPECT_EQ(db().scalar(QStringLiteral(
-                                  "SELECT count(*) FROM (SELECT 1 FROM dbo.marcacoes WHERE mrc_pis IS NULL AND mrc_cracha IS NULL "
-                                  "GROUP BY mrc_func, mrc_datahora HAVING count(*) > 1) d"))
-                      .toInt(),
-                  0);
-        EXPECT_EQ(db().scalar(QStringLiteral(
-                                  "SELECT count(*) FROM (SELECT 1 FROM dbo.marcacoes WHERE mrc_pis IS NOT NULL "
-                                  "GROUP BY mrc_grupo, mrc_pis, mrc_datahora HAVING count(*) > 1) d"))
-                      .toInt(),
-                  0);
-        EXPECT_EQ(db().scalar(QStringLiteral(
-                                  "SELECT count(*) FROM dbo.marcacoes m WHERE m.mrc_status IN (1, 2) AND ("
-                                  " SELECT count(*) FROM dbo.aponta a CROSS JOIN LATERAL unnest(ARRAY[a.apo_marcacao1, "
-                                  " a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5, a.apo_marcacao6, "
-                                  " a.apo_marcacao7, a.apo_marcacao8]) s(t) WHERE a.apo_func = m.mrc_func AND s.t = m.mrc_datahora) <> 1"))
-                      .toInt(),
-                  0);
-        EXPECT_EQ(db().scalar(QStringLiteral(
-                                  "SELECT count(*) FROM dbo.aponta a CROSS JOIN LATERAL unnest(ARRAY[a.apo_marcacao1, "
-                                  " a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5, a.apo_marcacao6, "
-                                  " a.apo_marcacao7, a.apo_marcacao8], ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2, "
-                                  " a.apo_ocorrencia3, a.apo_ocorrencia4, a.apo_ocorrencia5, a.apo_ocorrencia6, "
-                                  " a.apo_ocorrencia7, a.apo_ocorrencia8]) s(t, o)"
-                                  " WHERE s.o IN ('O', 'I') AND (SELECT count(*) FROM dbo.marcacoes m WHERE m.mrc_func = "
-                                  " a.apo_func AND m.mrc_datahora = s.t AND m.mrc_status IN (1, 2) AND m.mrc_dataap = a.apo_data) <> 1"))
-                      .toInt(),
-                  0);
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM dbo.marcacoes WHERE mrc_status IN (1, 2) "
+                                       "GROUP BY mrc_func, mrc_datahora HAVING count(*) > 1) d"))
+                .toInt(),
+            0);
+        EXPECT_EQ(
+            db()
+                .scalar(QStringLiteral(
+                    "SELECT count(*) FROM (SELECT 1 FROM dbo.marcacoes WHERE mrc_pis IS NULL AND mrc_cracha IS NULL "
+                    "GROUP BY mrc_func, mrc_datahora HAVING count(*) > 1) d"))
+                .toInt(),
+            0);
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM dbo.marcacoes WHERE mrc_pis IS NOT NULL "
+                                       "GROUP BY mrc_grupo, mrc_pis, mrc_datahora HAVING count(*) > 1) d"))
+                .toInt(),
+            0);
+        EXPECT_EQ(
+            db().scalar(QStringLiteral(
+                            "SELECT count(*) FROM dbo.marcacoes m WHERE m.mrc_status IN (1, 2) AND ("
+                            " SELECT count(*) FROM dbo.aponta a CROSS JOIN LATERAL unnest(ARRAY[a.apo_marcacao1, "
+                            " a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5, a.apo_marcacao6, "
+                            " a.apo_marcacao7, a.apo_marcacao8]) s(t) WHERE a.apo_func = m.mrc_func AND s.t = "
+                            "m.mrc_datahora) <> 1"))
+                .toInt(),
+            0);
+        EXPECT_EQ(
+            db().scalar(QStringLiteral(
+                            "SELECT count(*) FROM dbo.aponta a CROSS JOIN LATERAL unnest(ARRAY[a.apo_marcacao1, "
+                            " a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5, a.apo_marcacao6, "
+                            " a.apo_marcacao7, a.apo_marcacao8], ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2, "
+                            " a.apo_ocorrencia3, a.apo_ocorrencia4, a.apo_ocorrencia5, a.apo_ocorrencia6, "
+                            " a.apo_ocorrencia7, a.apo_ocorrencia8]) s(t, o)"
+                            " WHERE s.o IN ('O', 'I') AND (SELECT count(*) FROM dbo.marcacoes m WHERE m.mrc_func = "
+                            " a.apo_func AND m.mrc_datahora = s.t AND m.mrc_status IN (1, 2) AND m.mrc_dataap = "
+                            "a.apo_data) <> 1"))
+                .toInt(),
+            0);
     };
     consistent();
 
@@ -255,15 +265,17 @@ TEST_F(ImportInvariants, TypedPunchAtAnImportedMinute)
 TEST_F(ImportInvariants, OnePisSpelledSeveralWaysIsOneWorker)
 {
     // PIS at 1-14, day 16, month 18, year 20 (two digits), hour 23, minute 25
-    db().exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_icracha, cfgp_tcracha, cfgp_ipis, cfgp_tpis, "
-                             "cfgp_idia, cfgp_tdia, cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, "
-                             "cfgp_iminuto, cfgp_tminuto) VALUES (1000, 0, 0, 1, 14, 16, 2, 18, 2, 20, 2, 23, 2, 25, 2)"));
+    db().exec(
+        QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_icracha, cfgp_tcracha, cfgp_ipis, cfgp_tpis, "
+                       "cfgp_idia, cfgp_tdia, cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, cfgp_thora, "
+                       "cfgp_iminuto, cfgp_tminuto) VALUES (1000, 0, 0, 1, 14, 16, 2, 18, 2, 20, 2, 23, 2, 25, 2)"));
     const QList<QByteArray> spellings{"123.45678.90-1", "012345678901  ", "  12345678901 ", "12345678901   ",
                                       "01234567890-1 "};
     // one moment in a band of its own for each spelling
-    const QList<QDateTime> moments{QDateTime(QDate(2019, 1, 8), QTime(8, 0)), QDateTime(QDate(2019, 1, 8), QTime(12, 0)),
-                                   QDateTime(QDate(2019, 1, 8), QTime(13, 0)), QDateTime(QDate(2019, 1, 8), QTime(17, 0)),
-                                   QDateTime(QDate(2019, 1, 9), QTime(8, 0))};
+    const QList<QDateTime> moments{
+        QDateTime(QDate(2019, 1, 8), QTime(8, 0)), QDateTime(QDate(2019, 1, 8), QTime(12, 0)),
+        QDateTime(QDate(2019, 1, 8), QTime(13, 0)), QDateTime(QDate(2019, 1, 8), QTime(17, 0)),
+        QDateTime(QDate(2019, 1, 9), QTime(8, 0))};
     const auto line = [](const QByteArray& pis, const QDateTime& t) {
         return pis + t.toString(QStringLiteral(" ddMMyy hhmm")).toLatin1() + "\r\n";
     };
@@ -278,7 +290,8 @@ TEST_F(ImportInvariants, OnePisSpelledSeveralWaysIsOneWorker)
             f += line(spellings[i], moments[k]);
         const QString path = writeFile(QStringLiteral("sp%1.txt").arg(i), f);
         const TResultadoVerificacao check = VerificarArquivo(params(path, false));
-        EXPECT_TRUE(check.Mensagens.isEmpty()) << spellings[i].constData() << ": " << check.Mensagens.join('|').toStdString();
+        EXPECT_TRUE(check.Mensagens.isEmpty())
+            << spellings[i].constData() << ": " << check.Mensagens.join('|').toStdString();
         QStringList log;
         const TResultadoImportacao r = import(params(path, false), &log);
         EXPECT_EQ(r.Validas, 1) << spellings[i].constData();
@@ -321,7 +334,8 @@ TEST_F(ImportInvariants, KilledConnectionLeavesFiledPunchesConsistentAndTheRestC
     // their weekly rests are discounted for absences: the weeks a run files are settled again
     db().exec(QStringLiteral("INSERT INTO dbo.parametros (par_ind, par_grupo, par_descricao, par_minddsr) "
                              "VALUES (1001, 1000, 'P1', '4:00') ON CONFLICT DO NOTHING"));
-    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_descdsr = 1, func_tabparam = 1001 WHERE func_ind > 2000"));
+    db().exec(
+        QStringLiteral("UPDATE dbo.funcionarios SET func_descdsr = 1, func_tabparam = 1001 WHERE func_ind > 2000"));
     buildDays(QStringLiteral("SELECT func_ind FROM dbo.funcionarios WHERE func_ind > 2000"));
 
     // what one uninterrupted import gives
@@ -330,7 +344,9 @@ TEST_F(ImportInvariants, KilledConnectionLeavesFiledPunchesConsistentAndTheRestC
     const QString reference = filing();
     // weekly rests paid once their weeks are worked: a week left unsettled shows in the comparison
     EXPECT_GT(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.calculo WHERE cal_func > 2000 "
-                                         "AND dbo.sdt_minutes(cal_dsr) > 0")).toInt(), 0);
+                                         "AND dbo.sdt_minutes(cal_dsr) > 0"))
+                  .toInt(),
+              0);
     db().exec(QStringLiteral("DELETE FROM dbo.marcacoes"));
     buildDays(QStringLiteral("SELECT func_ind FROM dbo.funcionarios"));
 
@@ -346,8 +362,9 @@ TEST_F(ImportInvariants, KilledConnectionLeavesFiledPunchesConsistentAndTheRestC
         // wait for some runs to be committed, then kill while the import is busy on the server
         while (t.elapsed() < 120000 && !killed) {
             const bool enough = admin.scalar(QStringLiteral("SELECT count(*) >= 1000 FROM dbo.marcacoes")).toBool();
-            const bool busy = admin.scalar(QStringLiteral("SELECT state = 'active' FROM pg_stat_activity WHERE pid = $1"),
-                                           {pid}).toBool();
+            const bool busy =
+                admin.scalar(QStringLiteral("SELECT state = 'active' FROM pg_stat_activity WHERE pid = $1"), {pid})
+                    .toBool();
             if (enough && busy)
                 killed = admin.scalar(QStringLiteral("SELECT pg_terminate_backend($1)"), {pid}).toBool();
             else
@@ -412,8 +429,8 @@ TEST_F(ImportInvariants, RebuildingThePeriodLeavesEverySlotUnchanged)
         f += afdPunch(nsr++, P2, QDateTime(d.addDays(1), QTime(6, 3))) + "\r\n";
         n += 4;
     }
-    f += afdPunch(nsr++, P1, QDateTime(QDate(2019, 1, 21), QTime(3, 0))) + "\r\n";     // outside every band
-    f += afdPunch(nsr++, P1, QDateTime(QDate(2018, 12, 31), QTime(8, 0))) + "\r\n";    // no day row for it
+    f += afdPunch(nsr++, P1, QDateTime(QDate(2019, 1, 21), QTime(3, 0))) + "\r\n";   // outside every band
+    f += afdPunch(nsr++, P1, QDateTime(QDate(2018, 12, 31), QTime(8, 0))) + "\r\n";  // no day row for it
     n += 2;
     const QString path = writeFile(QStringLiteral("period.txt"), f);
     const TResultadoImportacao r = import(params(path));
@@ -421,7 +438,9 @@ TEST_F(ImportInvariants, RebuildingThePeriodLeavesEverySlotUnchanged)
     EXPECT_EQ(r.Ignoradas, 2);
     ASSERT_EQ(typePunch(E1, QDate(2019, 1, 22), QStringLiteral("08:10")), 1);
     EXPECT_EQ(daySlots(E2, QDate(2019, 1, 15)), (QStringList{"21:55 O", "06:03 O"}));
-    EXPECT_EQ(count(QStringLiteral("mrc_func = 1002 AND mrc_datahora = '2019-01-16 06:03' AND mrc_dataap = '2019-01-15'")), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("mrc_func = 1002 AND mrc_datahora = '2019-01-16 06:03' AND mrc_dataap = '2019-01-15'")),
+        1);
     expectInvariants();
 
     const QString filed = slotState();

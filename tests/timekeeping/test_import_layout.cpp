@@ -188,17 +188,22 @@ TEST_F(LayoutWindow, SamplesReadAsThePositionsAreSet)
     Controle<QAction>(w, "menuCra")->trigger();
     EXPECT_EQ(Controle<TWSpinEdit>(w, "edCraP")->position(), 1);
     EXPECT_EQ(Controle<TWSpinEdit>(w, "edCraT")->position(), 6);
-    EXPECT_TRUE(Controle<TWSpinEdit>(w, "edCraP")->changedByUser() && Controle<TWSpinEdit>(w, "edCraT")->changedByUser());
+    EXPECT_TRUE(Controle<TWSpinEdit>(w, "edCraP")->changedByUser() &&
+                Controle<TWSpinEdit>(w, "edCraT")->changedByUser());
     EXPECT_EQ(Controle<QLineEdit>(w, "edCraExe")->text(), QStringLiteral("000501"));
     EXPECT_EQ(Controle<QLabel>(w, "lbVerificacao")->text(), QStringLiteral("MARCAÇÃO CONFIGURADA INCORRETAMENTE"));
 
     // the rest: day from the menu, the others typed; the examples follow each change
     atribuir(w, Controle<QAction>(w, "menuDia"), 8, 2);
     const std::tuple<TWSpinEdit*, TWSpinEdit*, int, int, QLineEdit*, QString> typed[] = {
-        {Controle<TWSpinEdit>(w, "edMesP"), Controle<TWSpinEdit>(w, "edMesT"), 10, 2, Controle<QLineEdit>(w, "edMesExe"), "01"},
-        {Controle<TWSpinEdit>(w, "edAnoP"), Controle<TWSpinEdit>(w, "edAnoT"), 12, 2, Controle<QLineEdit>(w, "edAnoExe"), "19"},
-        {Controle<TWSpinEdit>(w, "edHorP"), Controle<TWSpinEdit>(w, "edHorT"), 15, 2, Controle<QLineEdit>(w, "edHorExe"), "08"},
-        {Controle<TWSpinEdit>(w, "edMinP"), Controle<TWSpinEdit>(w, "edMinT"), 17, 2, Controle<QLineEdit>(w, "edMinExe"), "00"},
+        {Controle<TWSpinEdit>(w, "edMesP"), Controle<TWSpinEdit>(w, "edMesT"), 10, 2,
+         Controle<QLineEdit>(w, "edMesExe"), "01"},
+        {Controle<TWSpinEdit>(w, "edAnoP"), Controle<TWSpinEdit>(w, "edAnoT"), 12, 2,
+         Controle<QLineEdit>(w, "edAnoExe"), "19"},
+        {Controle<TWSpinEdit>(w, "edHorP"), Controle<TWSpinEdit>(w, "edHorT"), 15, 2,
+         Controle<QLineEdit>(w, "edHorExe"), "08"},
+        {Controle<TWSpinEdit>(w, "edMinP"), Controle<TWSpinEdit>(w, "edMinT"), 17, 2,
+         Controle<QLineEdit>(w, "edMinExe"), "00"},
     };
     for (const auto& [p, t, ini, tam, exe, exemplo] : typed) {
         digitar(p, ini);
@@ -234,7 +239,8 @@ TEST_F(LayoutWindow, SamplesReadAsThePositionsAreSet)
     // a click on the preview makes its line current
     w.show();
     Controle<QTableView>(w, "sgAmostras")->scrollTo(Controle<QTableView>(w, "sgAmostras")->model()->index(4, 1));
-    const QRect cell = Controle<QTableView>(w, "sgAmostras")->visualRect(Controle<QTableView>(w, "sgAmostras")->model()->index(4, 1));
+    const QRect cell =
+        Controle<QTableView>(w, "sgAmostras")->visualRect(Controle<QTableView>(w, "sgAmostras")->model()->index(4, 1));
     QTest::mouseClick(Controle<QTableView>(w, "sgAmostras")->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(w.LinhaAtual(), 4);
     EXPECT_EQ(Controle<QLineEdit>(w, "edCraExe")->text(), QStringLiteral("000502"));
@@ -243,8 +249,9 @@ TEST_F(LayoutWindow, SamplesReadAsThePositionsAreSet)
     w.setLinhaAtual(6);
     atribuir(w, Controle<QAction>(w, "menuMin"), 106, 3);
     ASSERT_EQ(m.texts.size(), 1);
-    EXPECT_EQ(m.texts[0], QStringLiteral("A seleção começa na posição 106 e tem 3 caracteres. Um campo deve começar até "
-                                         "a posição 100 e ter no máximo 100 caracteres."));
+    EXPECT_EQ(m.texts[0],
+              QStringLiteral("A seleção começa na posição 106 e tem 3 caracteres. Um campo deve começar até "
+                             "a posição 100 e ter no máximo 100 caracteres."));
     EXPECT_EQ(Controle<TWSpinEdit>(w, "edMinP")->position(), 17);
     EXPECT_EQ(Controle<TWSpinEdit>(w, "edMinT")->position(), 2);
 }
@@ -278,7 +285,8 @@ TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
     }
     Controle<TWWizard>(wiz, "WWizard1")->btAvancar()->click();
     Controle<TWWizard>(wiz, "WWizard1")->btAvancar()->click();
-    ASSERT_EQ(Controle<QStackedWidget>(wiz, "Notebook")->currentIndex(), 2);  // the group has no layout: the first line does not read
+    ASSERT_EQ(Controle<QStackedWidget>(wiz, "Notebook")->currentIndex(),
+              2);  // the group has no layout: the first line does not read
 
     // Cancel in the layout window: nothing stored, the wizard stays on the check
     {
@@ -314,8 +322,10 @@ TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
 
     // the check reads the file in the saved layout and the import follows
     ASSERT_EQ(Controle<QStackedWidget>(wiz, "Notebook")->currentIndex(), 4);
-    EXPECT_TRUE(Controle<QPlainTextEdit>(wiz, "edResultadoConclusao")->toPlainText().startsWith(
-        QStringLiteral("TOTAL DE MARCAÇÕES: 3\nTOTAL DE MARCAÇÕES VÁLIDAS: 3\nTOTAL DE MARCAÇÕES IGNORADAS: 0")))
+    EXPECT_TRUE(Controle<QPlainTextEdit>(wiz, "edResultadoConclusao")
+                    ->toPlainText()
+                    .startsWith(QStringLiteral(
+                        "TOTAL DE MARCAÇÕES: 3\nTOTAL DE MARCAÇÕES VÁLIDAS: 3\nTOTAL DE MARCAÇÕES IGNORADAS: 0")))
         << Controle<QPlainTextEdit>(wiz, "edResultadoConclusao")->toPlainText().toStdString();
     EXPECT_EQ(count(QStringLiteral("mrc_cracha = 501 AND mrc_func = 1001")), 2);
     EXPECT_EQ(count(QStringLiteral("mrc_cracha = 502 AND mrc_func = 1002")), 1);
@@ -336,17 +346,19 @@ TEST_F(LayoutWindow, ReopenedOnTheGroupsRowSavesOnlyWhatChanged)
         EXPECT_TRUE(w.Amostras().isEmpty());
         digitar(Controle<TWSpinEdit>(w, "edHorP"), 20);
         // another client changes the day meanwhile: an unchanged control does not write it back
-        w.ftConfigPonto->Connection()->exec(QStringLiteral("UPDATE dbo.configponto SET cfgp_idia = 14 WHERE cfgp_grupo = $1"),
-                                            {Group});
+        w.ftConfigPonto->Connection()->exec(
+            QStringLiteral("UPDATE dbo.configponto SET cfgp_idia = 14 WHERE cfgp_grupo = $1"), {Group});
         w.WButtonsDialog1->btOk()->click();
     });
     EXPECT_TRUE(ExecutarConfigMarcacoes(db(), Group, nullptr));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.configponto WHERE cfgp_grupo = $1"), {Group}).toInt(), 1);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT cfgp_ipis || '/' || cfgp_tpis || '/' || cfgp_idia || '/' || cfgp_ihora "
-                                         "FROM dbo.configponto WHERE cfgp_grupo = $1"),
-                          {Group})
-                  .toString(),
-              QStringLiteral("1/11/14/20"));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT count(*) FROM dbo.configponto WHERE cfgp_grupo = $1"), {Group}).toInt(), 1);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT cfgp_ipis || '/' || cfgp_tpis || '/' || cfgp_idia || '/' || cfgp_ihora "
+                                   "FROM dbo.configponto WHERE cfgp_grupo = $1"),
+                    {Group})
+            .toString(),
+        QStringLiteral("1/11/14/20"));
 }
 
 // Two first saves of a group at once: the second one is told, and the first row stays alone.
@@ -356,16 +368,18 @@ TEST_F(LayoutWindow, SecondFirstSaveOfAGroupIsToldAndStoresNothing)
     bool aberta = false;
     QuandoAbrir salvar([&](TfrmConfigMarcacoes& w) {
         digitar(Controle<TWSpinEdit>(w, "edHorP"), 20);
-        w.ftConfigPonto->Connection()->exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_ihora) VALUES ($1, 5)"),
-                                            {Group});
+        w.ftConfigPonto->Connection()->exec(
+            QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_ihora) VALUES ($1, 5)"), {Group});
         w.WButtonsDialog1->btOk()->click();
         aberta = w.isVisible();
     });
     EXPECT_FALSE(ExecutarConfigMarcacoes(db(), Group, nullptr));
     EXPECT_TRUE(aberta) << "the window closed on a failed save";
-    EXPECT_EQ(box.texts, QStringList{QStringLiteral("A configuração de importação deste grupo acabou de ser gravada em outra "
-                                                    "estação. Feche esta janela e abra-a de novo para alterá-la.")});
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(cfgp_ihora::text, ',') FROM dbo.configponto WHERE cfgp_grupo = $1"),
+    EXPECT_EQ(box.texts,
+              QStringList{QStringLiteral("A configuração de importação deste grupo acabou de ser gravada em outra "
+                                         "estação. Feche esta janela e abra-a de novo para alterá-la.")});
+    EXPECT_EQ(db().scalar(QStringLiteral(
+                              "SELECT string_agg(cfgp_ihora::text, ',') FROM dbo.configponto WHERE cfgp_grupo = $1"),
                           {Group})
                   .toString(),
               QStringLiteral("5"));
@@ -382,12 +396,14 @@ TEST_F(LayoutWindow, ExchangeFileBothWays)
         TfrmConfigMarcacoes w(db(), Group, &reg);
         w.ftConfigPonto->setIndice(0);
         // samples from "Ler Arquivo de Marcações", starting in the last import folder
-        reg.WriteValue(QStringLiteral("Apontamento"), QStringLiteral("Ultima pasta importacao"), QStringLiteral("/nao/existe/"));
+        reg.WriteValue(QStringLiteral("Apontamento"), QStringLiteral("Ultima pasta importacao"),
+                       QStringLiteral("/nao/existe/"));
         d.answer = writeFile(QStringLiteral("s.txt"), kArquivo);
         emit Controle<TWLabel>(w, "WLabel1")->OnClick();
         EXPECT_EQ(d.titles.last(), QStringLiteral("Selecionar arquivo de marcações"));
         EXPECT_EQ(d.initialDirs.last(), QStringLiteral("/nao/existe/"));
-        EXPECT_EQ(reg.ReadValue(QStringLiteral("Apontamento"), QStringLiteral("Ultima pasta importacao")), m_dir.path() + "/");
+        EXPECT_EQ(reg.ReadValue(QStringLiteral("Apontamento"), QStringLiteral("Ultima pasta importacao")),
+                  m_dir.path() + "/");
         EXPECT_EQ(w.Amostras().size(), 5);
         w.setLinhaAtual(1);
         layoutCracha(w);
@@ -396,8 +412,10 @@ TEST_F(LayoutWindow, ExchangeFileBothWays)
         d.answer = ini;
         emit Controle<TWLabel>(w, "btSalvar")->OnClick();
         EXPECT_EQ(d.titles.last(), QStringLiteral("Salvar Arquivo de Configuração"));
-        EXPECT_EQ(reg.ReadValue(QStringLiteral("Opcoes"), QStringLiteral("Pasta arquivo config marcacoes")), m_dir.path() + "/");
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.configponto")).toInt(), 0) << "the file is not the row";
+        EXPECT_EQ(reg.ReadValue(QStringLiteral("Opcoes"), QStringLiteral("Pasta arquivo config marcacoes")),
+                  m_dir.path() + "/");
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.configponto")).toInt(), 0)
+            << "the file is not the row";
     }
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -421,8 +439,9 @@ TEST_F(LayoutWindow, ExchangeFileBothWays)
     EXPECT_EQ(d.titles.last(), QStringLiteral("Ler Arquivo de Configuração"));
     EXPECT_EQ(Controle<TWSpinEdit>(w, "edCraP")->position(), 0);
     // a value the spin edits cannot hold refuses the whole file
-    const QString grande = writeFile(QStringLiteral("grande.ini"),
-                                     "[ponto eletronico]\r\nArquivo Posicao Inicial2=1\r\nArquivo Posicao Inicial3 = 150\r\n");
+    const QString grande =
+        writeFile(QStringLiteral("grande.ini"),
+                  "[ponto eletronico]\r\nArquivo Posicao Inicial2=1\r\nArquivo Posicao Inicial3 = 150\r\n");
     d.answer = grande;
     emit Controle<TWLabel>(w, "btLer")->OnClick();
     ASSERT_EQ(m.texts.size(), 1);
@@ -435,8 +454,12 @@ TEST_F(LayoutWindow, ExchangeFileBothWays)
     emit Controle<TWLabel>(w, "btLer")->OnClick();
     EXPECT_EQ(d.initialDirs.last(), m_dir.path() + "/");
     const std::tuple<TWSpinEdit*, int> esperado[] = {
-        {Controle<TWSpinEdit>(w, "edCraP"), 1}, {Controle<TWSpinEdit>(w, "edCraT"), 6},  {Controle<TWSpinEdit>(w, "edDiaP"), 8},  {Controle<TWSpinEdit>(w, "edDiaT"), 2},  {Controle<TWSpinEdit>(w, "edMesP"), 10}, {Controle<TWSpinEdit>(w, "edMesT"), 2},
-        {Controle<TWSpinEdit>(w, "edAnoP"), 12}, {Controle<TWSpinEdit>(w, "edAnoT"), 2}, {Controle<TWSpinEdit>(w, "edHorP"), 15}, {Controle<TWSpinEdit>(w, "edHorT"), 2}, {Controle<TWSpinEdit>(w, "edMinP"), 17}, {Controle<TWSpinEdit>(w, "edMinT"), 2}};
+        {Controle<TWSpinEdit>(w, "edCraP"), 1},  {Controle<TWSpinEdit>(w, "edCraT"), 6},
+        {Controle<TWSpinEdit>(w, "edDiaP"), 8},  {Controle<TWSpinEdit>(w, "edDiaT"), 2},
+        {Controle<TWSpinEdit>(w, "edMesP"), 10}, {Controle<TWSpinEdit>(w, "edMesT"), 2},
+        {Controle<TWSpinEdit>(w, "edAnoP"), 12}, {Controle<TWSpinEdit>(w, "edAnoT"), 2},
+        {Controle<TWSpinEdit>(w, "edHorP"), 15}, {Controle<TWSpinEdit>(w, "edHorT"), 2},
+        {Controle<TWSpinEdit>(w, "edMinP"), 17}, {Controle<TWSpinEdit>(w, "edMinT"), 2}};
     for (const auto& [s, v] : esperado) {
         EXPECT_EQ(s->position(), v) << s->objectName().toStdString();
         EXPECT_TRUE(s->changedByUser()) << s->objectName().toStdString();
@@ -454,7 +477,9 @@ protected:
     void SetUp() override
     {
         DbSuite::SetUp();
-        grupo = db().scalar(QStringLiteral("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Empresa Teste') RETURNING gru_ind")).toInt();
+        grupo = db().scalar(QStringLiteral(
+                                "INSERT INTO dbo.grupos (gru_descricao) VALUES ('Empresa Teste') RETURNING gru_ind"))
+                    .toInt();
         dm.Conn.open(dbParams());
         DM() = &dm;
         TWorkingContext& ctx = WorkingContext();
@@ -475,7 +500,8 @@ protected:
 TEST_F(LayoutLauncher, RefusesWithoutTheRightThenSavesForTheActiveGroup)
 {
     TfrmPrincipal main;
-    EXPECT_EQ(Lancadores().Procurar(QStringLiteral("AbrirConfigMarcacoes"))->Direitos, QStringList{QStringLiteral("004.001")});
+    EXPECT_EQ(Lancadores().Procurar(QStringLiteral("AbrirConfigMarcacoes"))->Direitos,
+              QStringList{QStringLiteral("004.001")});
     WorkingContext().GrupoAtivo = {grupo, QStringLiteral("Empresa Teste")};
     Messages m;
     main.WLogin1.IsAdmin = false;

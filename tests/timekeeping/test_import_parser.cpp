@@ -17,7 +17,7 @@ namespace {
 QString parsed(const TImportacaoMarcacoes& p, const QString& line, TMarcacao m = {})
 {
     p.LerLinha(line, m);
-    const QString kind = m.Tipo == TMarcacao::Punch ? m.DataHora.toString(QStringLiteral("dd/MM/yyyy hh:mm"))
+    const QString kind = m.Tipo == TMarcacao::Punch     ? m.DataHora.toString(QStringLiteral("dd/MM/yyyy hh:mm"))
                          : m.Tipo == TMarcacao::Invalid ? QStringLiteral("-1")
                                                         : QStringLiteral("0");
     return QStringLiteral("%1|%2|%3").arg(m.Cracha).arg(m.Pis, kind);
@@ -72,10 +72,10 @@ TEST(ImportParser, AfdRecords)
         {"0000000013251220182461012345678901", "-1|12345678901|-1"},  // 24:61
         {"0000000013251320180815012345678901", "-1|12345678901|-1"},  // month 13
         {"00000000132512A0180815012345678901", "-1|12345678901|-1"},  // non-digit
-        {"000000001325122018081", "-1||-1"},                         // cut short inside the minute
+        {"000000001325122018081", "-1||-1"},                          // cut short inside the minute
         {"0000000013251220180815", "-1||25/12/2018 08:15"},           // no PIS
-        {"000000003", "7||0"},                                       // type at 10 missing
-        {"0000000013+2122018-815012345678901", "-1|12345678901|-1"},   // a sign is no date
+        {"000000003", "7||0"},                                        // type at 10 missing
+        {"0000000013+2122018-815012345678901", "-1|12345678901|-1"},  // a sign is no date
     };
     for (const Case& c : cases) {
         TMarcacao m;
@@ -93,14 +93,14 @@ TEST(ImportParser, ConfiguredLayout)
         const char* expected;
     } cases[] = {
         {"000501 020119 0801", "501||02/01/2019 08:01"},
-        {"  12 3 020119 0801", "12||02/01/2019 08:01"},    // the badge stops at its first blank
-        {"001A02 020119 0801", "-1||02/01/2019 08:01"},    // a letter: no badge
-        {"000501 020119 2401", "501||-1"},                  // hour 24
-        {"000501 021319 0801", "501||-1"},                  // month 13
-        {"000501 310219 0801", "501||-1"},                  // 31/02
+        {"  12 3 020119 0801", "12||02/01/2019 08:01"},  // the badge stops at its first blank
+        {"001A02 020119 0801", "-1||02/01/2019 08:01"},  // a letter: no badge
+        {"000501 020119 2401", "501||-1"},               // hour 24
+        {"000501 021319 0801", "501||-1"},               // month 13
+        {"000501 310219 0801", "501||-1"},               // 31/02
         {"000501 29021\t0801", "501||-1"},
         {"000501", "501||-1"},
-        {"000501 020119 080", "501||-1"},                   // cut short inside the minute
+        {"000501 020119 080", "501||-1"},  // cut short inside the minute
         {"1234567890123456789012 020119 0801", "123456||-1"},
     };
     for (const Case& c : cases)
@@ -116,7 +116,8 @@ TEST(ImportParser, ConfiguredLayout)
     l.Minuto = {28, 2};
     const TImportacaoMarcacoes pis(false, l);
     EXPECT_FALSE(pis.TemCracha());
-    EXPECT_EQ(parsed(pis, QStringLiteral("012345678901 02/01/2019 08:01")), QStringLiteral("-1|012345678901|02/01/2019 08:01"));
+    EXPECT_EQ(parsed(pis, QStringLiteral("012345678901 02/01/2019 08:01")),
+              QStringLiteral("-1|012345678901|02/01/2019 08:01"));
     EXPECT_EQ(parsed(pis, QStringLiteral("0123 5678901 02/01/0019 08:01")), QStringLiteral("-1|0123|02/01/2019 08:01"));
 
     // No layout at all: nothing reads.
@@ -136,7 +137,8 @@ TEST(ImportParser, ConfiguredLayout)
 
 TEST(ImportParser, NewerAfdLayoutIsRecognised)
 {
-    EXPECT_TRUE(TImportacaoMarcacoes::LinhaAfdNova(QStringLiteral("00000000132024-05-10T08:15:00-0300123456789012ABCD")));
+    EXPECT_TRUE(
+        TImportacaoMarcacoes::LinhaAfdNova(QStringLiteral("00000000132024-05-10T08:15:00-0300123456789012ABCD")));
     EXPECT_TRUE(TImportacaoMarcacoes::LinhaAfdNova(QStringLiteral("00000000172024-05-10T08:15:00-0300123456789012")));
     EXPECT_FALSE(TImportacaoMarcacoes::LinhaAfdNova(QStringLiteral("0000000013251220180815012345678901")));
     EXPECT_FALSE(TImportacaoMarcacoes::LinhaAfdNova(QStringLiteral("00000000142024-05-10T08:15:00-0300")));
@@ -150,7 +152,10 @@ TEST(ImportParser, ReaderLineEndsAndBytes)
     EXPECT_EQ(readAll(writeFile(dir, "b.txt", "a\r\n\r\nb\r\n")), (QStringList{"a", "", "b"}));
     EXPECT_EQ(readAll(writeFile(dir, "c.txt", "")), QStringList());
     // UTF-8 byte-order mark: dropped, the rest read as UTF-8
-    EXPECT_EQ(readAll(writeFile(dir, "d.txt", "\xEF\xBB\xBF" "ab\xC3\xA7\n")), (QStringList{QStringLiteral("abç")}));
+    EXPECT_EQ(readAll(writeFile(dir, "d.txt",
+                                "\xEF\xBB\xBF"
+                                "ab\xC3\xA7\n")),
+              (QStringList{QStringLiteral("abç")}));
     // Windows-1252 above 127, NUL and Ctrl-Z kept as characters
     const QStringList cp = readAll(writeFile(dir, "e.txt", QByteArray("\xE7\x80\x81\x00z\x1A", 6)));
     ASSERT_EQ(cp.size(), 1);
@@ -241,9 +246,16 @@ TEST(ImportParser, LogAndSummaryTexts)
     struct Case {
         int status;
         const char* text;
-    } cases[] = {{1, "Ana: ENTRADA OK"}, {2, "Ana: SAIDA OK"}, {3, "Ana: MARCAÇÃO FORA DA FAIXA"},
-                 {4, "CRACHÁ INVÁLIDO"}, {5, ""}, {6, ""}, {7, "Ana: MARCAÇÃO JÁ IMPORTADA"},
-                 {8, "PIS INVÁLIDO"}, {9, ""}, {20, "linha: ERRO>falhou"}};
+    } cases[] = {{1, "Ana: ENTRADA OK"},
+                 {2, "Ana: SAIDA OK"},
+                 {3, "Ana: MARCAÇÃO FORA DA FAIXA"},
+                 {4, "CRACHÁ INVÁLIDO"},
+                 {5, ""},
+                 {6, ""},
+                 {7, "Ana: MARCAÇÃO JÁ IMPORTADA"},
+                 {8, "PIS INVÁLIDO"},
+                 {9, ""},
+                 {20, "linha: ERRO>falhou"}};
     for (const Case& c : cases)
         EXPECT_EQ(TextoStatus(c.status, QStringLiteral("Ana"), QStringLiteral("linha"), QStringLiteral("falhou")),
                   QString::fromUtf8(c.text));
@@ -251,9 +263,10 @@ TEST(ImportParser, LogAndSummaryTexts)
     TResultadoImportacao r;
     r.Validas = 3;
     r.Ignoradas = 2;
-    EXPECT_EQ(Conclusao(r), (QStringList{QStringLiteral("TOTAL DE MARCAÇÕES: 5"), QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: 3"),
-                                         QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 2")}));
+    EXPECT_EQ(Conclusao(r),
+              (QStringList{QStringLiteral("TOTAL DE MARCAÇÕES: 5"), QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: 3"),
+                           QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 2")}));
     r.Datas = QStringList{QStringLiteral("03/01/2019"), QStringLiteral("02/01/2019")};
-    EXPECT_EQ(Conclusao(r).mid(3), (QStringList{QString(), QStringLiteral("DATAS IMPORTADAS:"), QStringLiteral("03/01/2019"),
-                                                QStringLiteral("02/01/2019")}));
+    EXPECT_EQ(Conclusao(r).mid(3), (QStringList{QString(), QStringLiteral("DATAS IMPORTADAS:"),
+                                                QStringLiteral("03/01/2019"), QStringLiteral("02/01/2019")}));
 }

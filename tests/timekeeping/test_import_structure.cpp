@@ -45,9 +45,21 @@ QByteArray trailer(int n2, int n3, int n4 = 0, int n5 = 0)
 // records (type 3, 91 positions), then the trailer.
 QByteArray acjef()
 {
-    QByteArray f = "000000001" "1" "1" + QByteArray(14, '1') + QByteArray(12, '0') +
-                   QByteArray("EMPRESA TESTE").leftJustified(150, ' ') + "01012019" "31012019" "010220191200\r\n";
-    f += "000000002" "2" "0001" "0800" "1200" "1300" "1700" "\r\n";
+    QByteArray f = "000000001"
+                   "1"
+                   "1" +
+                   QByteArray(14, '1') + QByteArray(12, '0') + QByteArray("EMPRESA TESTE").leftJustified(150, ' ') +
+                   "01012019"
+                   "31012019"
+                   "010220191200\r\n";
+    f += "000000002"
+         "2"
+         "0001"
+         "0800"
+         "1200"
+         "1300"
+         "1700"
+         "\r\n";
     for (int d = 2; d <= 4; ++d)
         f += QByteArray("00000000") + QByteArray::number(d + 1) + "3" + "0" + P1.toLatin1() +
              QByteArray::number(d).rightJustified(2, '0') + "012019" + "0800" + "0001" + "0800" + "0000" +
@@ -106,8 +118,9 @@ TEST_F(ImportStructure, FilesThatAreNotAnAfdAreRefused)
     EXPECT_TRUE(ImportacaoTextos::NaoAfd.startsWith(QStringLiteral("O arquivo não é um AFD")));
 
     // The 595 variant: each punch record carries a four-character CRC.
-    const QByteArray crc = afdHeader() + "\r\n" + afdPunch(2, P1, QDateTime(QDate(2019, 1, 2), QTime(8, 0))) + "1A2B\r\n" +
-                           afdPunch(3, P2, QDateTime(QDate(2019, 1, 2), QTime(8, 1))) + "ffe0\r\n" + trailer(0, 2);
+    const QByteArray crc = afdHeader() + "\r\n" + afdPunch(2, P1, QDateTime(QDate(2019, 1, 2), QTime(8, 0))) +
+                           "1A2B\r\n" + afdPunch(3, P2, QDateTime(QDate(2019, 1, 2), QTime(8, 1))) + "ffe0\r\n" +
+                           trailer(0, 2);
     const QString path = writeFile(QStringLiteral("595.txt"), crc);
     EXPECT_TRUE(VerificarArquivo(params(path)).Mensagens.isEmpty());
     EXPECT_EQ(import(params(path)).Validas, 2);
@@ -117,8 +130,9 @@ TEST_F(ImportStructure, FilesThatAreNotAnAfdAreRefused)
 TEST_F(ImportStructure, NewerLayoutIsRefusedWhateverTheAfdBox)
 {
     // a configured layout that would read dates out of the newer records
-    insertLayout(db(), QStringLiteral("cfgp_ipis, cfgp_tpis, cfgp_iano, cfgp_tano, cfgp_imes, cfgp_tmes, cfgp_idia, "
-                                      "cfgp_tdia, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto"),
+    insertLayout(db(),
+                 QStringLiteral("cfgp_ipis, cfgp_tpis, cfgp_iano, cfgp_tano, cfgp_imes, cfgp_tmes, cfgp_idia, "
+                                "cfgp_tdia, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto"),
                  QStringLiteral("35, 12, 11, 4, 16, 2, 19, 2, 22, 2, 25, 2"));
     const QByteArray nova = afdHeader() + "\r\n00000000132019-01-02T08:00:00-0300012345678901ABCD\r\n"
                                           "00000000132019-01-02T12:00:00-0300012345678901ABCD\r\n";
@@ -127,7 +141,8 @@ TEST_F(ImportStructure, NewerLayoutIsRefusedWhateverTheAfdBox)
     expectRefused(params(path, true), ImportacaoTextos::AfdNovo, "671 with the box ticked");
 
     // what is plainly an AFD of the 1510 layout, and what is not
-    EXPECT_TRUE(ArquivoPareceAfd(writeFile(QStringLiteral("a.txt"), afdFile({P1}, QDate(2019, 1, 2), QDate(2019, 1, 2)))));
+    EXPECT_TRUE(
+        ArquivoPareceAfd(writeFile(QStringLiteral("a.txt"), afdFile({P1}, QDate(2019, 1, 2), QDate(2019, 1, 2)))));
     EXPECT_TRUE(ArquivoPareceAfd(writeFile(QStringLiteral("b.txt"), at(5, P1, 2, 8) + at(6, P1, 2, 12))));
     EXPECT_FALSE(ArquivoPareceAfd(path));
     EXPECT_FALSE(ArquivoPareceAfd(writeFile(QStringLiteral("c.txt"), acjef())));
@@ -141,32 +156,54 @@ TEST_F(ImportStructure, DamagedAfdIsImportedWithWarnings)
     struct Case {
         const char* name;
         QByteArray bytes;
-        int validas;       // punches filed
+        int validas;         // punches filed
         QStringList avisos;  // "line|text"
         qint64 naoLidas;
     } cases[] = {
         {"sound", h + at(2, P1, 2, 8) + at(3, P1, 2, 12) + trailer(0, 2), 2, {}, 0},
         {"punches alone", at(2, P1, 2, 8) + at(3, P1, 2, 12), 2, {}, 0},
-        {"no trailer", h + at(2, P1, 2, 8) + at(3, P1, 2, 12), 2,
-         {"3|AVISO: ARQUIVO SEM TRAILER: O ARQUIVO PODE ESTAR INCOMPLETO (CÓPIA FEITA ENQUANTO O RELÓGIO GRAVAVA?)"}, 0},
-        {"NSR out of order", h + at(2, P1, 2, 8) + at(4, P1, 2, 12) + at(3, P1, 2, 13) + trailer(0, 3), 3,
-         {"4|AVISO: NSR 000000003 FORA DE ORDEM (DEPOIS DO NSR 000000004)"}, 0},
-        {"NSR repeated", h + at(2, P1, 2, 8) + at(3, P1, 2, 12) + at(3, P1, 2, 13) + trailer(0, 3), 3,
-         {"4|AVISO: NSR 000000003 REPETIDO"}, 0},
-        {"second header", h + at(2, P1, 2, 8) + h + at(3, P1, 2, 12) + trailer(0, 2), 2,
-         {"3|AVISO: SEGUNDO CABEÇALHO (O PRIMEIRO ESTÁ NA LINHA 1)"}, 0},
-        {"records after the trailer", h + at(2, P1, 2, 8) + trailer(0, 1) + at(3, P1, 2, 12) + at(4, P1, 2, 13), 3,
-         {"4|AVISO: REGISTRO DEPOIS DO TRAILER (TRAILER NA LINHA 3)"}, 0},
-        {"trailer counts", h + at(2, P1, 2, 8) + at(3, P1, 2, 12) + trailer(1, 5), 2,
+        {"no trailer",
+         h + at(2, P1, 2, 8) + at(3, P1, 2, 12),
+         2,
+         {"3|AVISO: ARQUIVO SEM TRAILER: O ARQUIVO PODE ESTAR INCOMPLETO (CÓPIA FEITA ENQUANTO O RELÓGIO GRAVAVA?)"},
+         0},
+        {"NSR out of order",
+         h + at(2, P1, 2, 8) + at(4, P1, 2, 12) + at(3, P1, 2, 13) + trailer(0, 3),
+         3,
+         {"4|AVISO: NSR 000000003 FORA DE ORDEM (DEPOIS DO NSR 000000004)"},
+         0},
+        {"NSR repeated",
+         h + at(2, P1, 2, 8) + at(3, P1, 2, 12) + at(3, P1, 2, 13) + trailer(0, 3),
+         3,
+         {"4|AVISO: NSR 000000003 REPETIDO"},
+         0},
+        {"second header",
+         h + at(2, P1, 2, 8) + h + at(3, P1, 2, 12) + trailer(0, 2),
+         2,
+         {"3|AVISO: SEGUNDO CABEÇALHO (O PRIMEIRO ESTÁ NA LINHA 1)"},
+         0},
+        {"records after the trailer",
+         h + at(2, P1, 2, 8) + trailer(0, 1) + at(3, P1, 2, 12) + at(4, P1, 2, 13),
+         3,
+         {"4|AVISO: REGISTRO DEPOIS DO TRAILER (TRAILER NA LINHA 3)"},
+         0},
+        {"trailer counts",
+         h + at(2, P1, 2, 8) + at(3, P1, 2, 12) + trailer(1, 5),
+         2,
          {"4|AVISO: TOTAIS DO TRAILER NÃO CONFEREM (TIPO 2: 1 NO TRAILER, 0 NO ARQUIVO; TIPO 3: 5 NO TRAILER, 2 NO "
           "ARQUIVO)"},
          0},
-        {"record shifted one column", h + at(2, P1, 2, 8) + shifted + at(10, P1, 2, 12) + trailer(0, 3), 2,
+        {"record shifted one column",
+         h + at(2, P1, 2, 8) + shifted + at(10, P1, 2, 12) + trailer(0, 3),
+         2,
          {"3|AVISO: LINHA NÃO RECONHECIDA: " + QString::fromLatin1(shifted.trimmed()),
           "5|AVISO: TOTAIS DO TRAILER NÃO CONFEREM (TIPO 3: 3 NO TRAILER, 2 NO ARQUIVO)"},
          1},
-        {"unknown record type", h + at(2, P1, 2, 8) + "0000000036020120190800\r\n" + at(4, P1, 2, 12) + trailer(0, 2), 2,
-         {"3|AVISO: LINHA NÃO RECONHECIDA: 0000000036020120190800"}, 1},
+        {"unknown record type",
+         h + at(2, P1, 2, 8) + "0000000036020120190800\r\n" + at(4, P1, 2, 12) + trailer(0, 2),
+         2,
+         {"3|AVISO: LINHA NÃO RECONHECIDA: 0000000036020120190800"},
+         1},
     };
     for (const Case& c : cases) {
         db().exec(QStringLiteral("DELETE FROM dbo.marcacoes"));
@@ -185,7 +222,8 @@ TEST_F(ImportStructure, DamagedAfdIsImportedWithWarnings)
         const TResultadoImportacao r = import(params(path));
         EXPECT_EQ(r.Validas, c.validas) << c.name;
         EXPECT_EQ(r.LinhasNaoLidas, c.naoLidas) << c.name;
-        EXPECT_EQ(Conclusao(r).contains(QStringLiteral("LINHAS NÃO LIDAS: %1 (veja a verificação do arquivo)").arg(c.naoLidas)),
+        EXPECT_EQ(Conclusao(r).contains(
+                      QStringLiteral("LINHAS NÃO LIDAS: %1 (veja a verificação do arquivo)").arg(c.naoLidas)),
                   c.naoLidas > 0)
             << c.name;
         expectInvariants();
@@ -227,7 +265,8 @@ TEST_F(ImportStructure, LaterClockFileIsSound)
     for (int n : {1, 16, 1, 2, 2})
         t += QByteArray::number(n).rightJustified(9, '0');
     t += "9\r\n";
-    const TResultadoVerificacao semCabecalho = VerificarArquivo(params(writeFile(QStringLiteral("t.txt"), registros + t)));
+    const TResultadoVerificacao semCabecalho =
+        VerificarArquivo(params(writeFile(QStringLiteral("t.txt"), registros + t)));
     EXPECT_EQ(semCabecalho.Mensagens,
               QStringList{QStringLiteral("AVISO: ARQUIVO SEM CABEÇALHO: O INÍCIO DO ARQUIVO PODE TER SIDO PERDIDO")});
     EXPECT_EQ(semCabecalho.Linhas, QList<qint64>{23});
@@ -281,7 +320,8 @@ TEST(AfdStructure, RecordsOfBothLayoutsAndUnknownLinesOncePerKind)
     TEstruturaAfd nova;
     EXPECT_TRUE(nova.Linha(1, registro(0, '1', QStringLiteral("1"), 302)));
     EXPECT_TRUE(nova.Linha(2, registro(1, '2', iso, 331)));
-    EXPECT_TRUE(nova.Linha(3, QStringLiteral("999999999") + QStringLiteral("000000001") + QString(45, QLatin1Char('0')) + "9"));
+    EXPECT_TRUE(
+        nova.Linha(3, QStringLiteral("999999999") + QStringLiteral("000000001") + QString(45, QLatin1Char('0')) + "9"));
     nova.Fim(3);
     EXPECT_TRUE(nova.Avisos().isEmpty()) << nova.Avisos().value(0).Texto.toStdString();
 
@@ -321,11 +361,12 @@ TEST_F(ImportStructure, CutPisIsNoPis)
     // A configured layout whose PIS field ends the line: fewer than eleven digits at the end are a cut PIS.
     db().exec(QStringLiteral("DELETE FROM dbo.marcacoes"));
     buildDays(QStringLiteral("SELECT func_ind FROM dbo.funcionarios"));
-    insertLayout(db(), QStringLiteral("cfgp_idia, cfgp_tdia, cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, "
-                                      "cfgp_thora, cfgp_iminuto, cfgp_tminuto, cfgp_ipis, cfgp_tpis"),
+    insertLayout(db(),
+                 QStringLiteral("cfgp_idia, cfgp_tdia, cfgp_imes, cfgp_tmes, cfgp_iano, cfgp_tano, cfgp_ihora, "
+                                "cfgp_thora, cfgp_iminuto, cfgp_tminuto, cfgp_ipis, cfgp_tpis"),
                  QStringLiteral("1, 2, 3, 2, 5, 2, 8, 2, 10, 2, 13, 12"));
     const QString cfg = writeFile(QStringLiteral("cfg.txt"), "070119 0800 12345678901\r\n070119 1200 1234567\r\n"
-                                                              "070119 1300 012345678901\r\n");
+                                                             "070119 1300 012345678901\r\n");
     EXPECT_EQ(VerificarArquivo(params(cfg, false)).Mensagens, QStringList{QStringLiteral("PIS INVÁLIDO: 1234567")});
     EXPECT_EQ(import(params(cfg, false)).Validas, 2);
     EXPECT_EQ(count(QStringLiteral("mrc_pis = '1234567'")), 0);
@@ -340,27 +381,31 @@ TEST_F(ImportStructure, SummaryTellsWhatToDo)
     const QString path = writeFile(QStringLiteral("s.txt"), f);
     // every message carries the line it was first met on
     const TResultadoVerificacao check = VerificarArquivo(params(path));
-    EXPECT_EQ(check.Mensagens, (QStringList{QStringLiteral("PIS INVÁLIDO: 11111111111"), QStringLiteral("PIS INVÁLIDO: 22222222222"),
-                                            QStringLiteral("DATA/HORA INVÁLIDA: 0000000063310220190800012345678901")}));
+    EXPECT_EQ(check.Mensagens,
+              (QStringList{QStringLiteral("PIS INVÁLIDO: 11111111111"), QStringLiteral("PIS INVÁLIDO: 22222222222"),
+                           QStringLiteral("DATA/HORA INVÁLIDA: 0000000063310220190800012345678901")}));
     EXPECT_EQ(check.Linhas, (QList<qint64>{3, 4, 6}));
 
     TResultadoImportacao r = import(params(path));
-    EXPECT_EQ(Conclusao(r), (QStringList{QStringLiteral("TOTAL DE MARCAÇÕES: 5"), QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: 2"),
-                                         QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 3"),
-                                         QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: 2 (cadastre o PIS no funcionário e "
-                                                        "importe o arquivo novamente)"),
-                                         QStringLiteral("LINHAS NÃO LIDAS: 1 (veja a verificação do arquivo)"), QString(),
-                                         QStringLiteral("DATAS IMPORTADAS:"), QStringLiteral("07/01/2019")}));
+    EXPECT_EQ(Conclusao(r),
+              (QStringList{QStringLiteral("TOTAL DE MARCAÇÕES: 5"), QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: 2"),
+                           QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 3"),
+                           QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: 2 (cadastre o PIS no funcionário e "
+                                          "importe o arquivo novamente)"),
+                           QStringLiteral("LINHAS NÃO LIDAS: 1 (veja a verificação do arquivo)"), QString(),
+                           QStringLiteral("DATAS IMPORTADAS:"), QStringLiteral("07/01/2019")}));
     r = import(params(path));
-    EXPECT_EQ(Conclusao(r).mid(2, 4),
-              (QStringList{QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 5"), QStringLiteral("   2 já importadas"),
-                           QStringLiteral("   3 ignoradas por outros motivos"),
-                           QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: 2 (cadastre o PIS no funcionário e importe o "
-                                          "arquivo novamente)")}));
+    EXPECT_EQ(
+        Conclusao(r).mid(2, 4),
+        (QStringList{QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 5"), QStringLiteral("   2 já importadas"),
+                     QStringLiteral("   3 ignoradas por outros motivos"),
+                     QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: 2 (cadastre o PIS no funcionário e importe o "
+                                    "arquivo novamente)")}));
 
     // by badge: the badges nobody holds
-    insertLayout(db(), QStringLiteral("cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, cfgp_imes, cfgp_tmes, cfgp_iano, "
-                                      "cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto"),
+    insertLayout(db(),
+                 QStringLiteral("cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, cfgp_imes, cfgp_tmes, cfgp_iano, "
+                                "cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto"),
                  QStringLiteral("1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2"));
     const QString badges = writeFile(QStringLiteral("b.txt"), "000501 160119 0800\r\n000777 160119 0800\r\n"
                                                               "000777 160119 1200\r\n000778 160119 0800\r\n");
@@ -373,8 +418,9 @@ TEST_F(ImportStructure, SummaryTellsWhatToDo)
 TEST_F(ImportStructure, BadgeFieldFromPositionZeroIsABadgeField)
 {
     // start 0 with a length: the parser cuts from position 1, the check and the import read a badge
-    insertLayout(db(), QStringLiteral("cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, cfgp_imes, cfgp_tmes, cfgp_iano, "
-                                      "cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto"),
+    insertLayout(db(),
+                 QStringLiteral("cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, cfgp_imes, cfgp_tmes, cfgp_iano, "
+                                "cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto"),
                  QStringLiteral("0, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2"));
     const QString path = writeFile(QStringLiteral("b0.txt"), "000501 160119 0800\r\n000777 160119 0800\r\n");
     EXPECT_EQ(VerificarArquivo(params(path, false)).Mensagens, QStringList{QStringLiteral("CRACHA INVÁLIDO: 777")});
@@ -393,7 +439,8 @@ TEST_F(ImportStructure, OneLayoutRowPerGroup)
     db().exec(QStringLiteral("DROP INDEX IF EXISTS dbo.ix_configponto"));
     insertLayout(db(), QStringLiteral("cfgp_icracha, cfgp_tcracha"), QStringLiteral("1, 6"));
     insertLayout(db(), QStringLiteral("cfgp_icracha, cfgp_tcracha"), QStringLiteral("2, 7"));
-    const int lowest = db().scalar(QStringLiteral("SELECT min(cfgp_ind) FROM dbo.configponto WHERE cfgp_grupo = 1000")).toInt();
+    const int lowest =
+        db().scalar(QStringLiteral("SELECT min(cfgp_ind) FROM dbo.configponto WHERE cfgp_grupo = 1000")).toInt();
     // the tables script, as every upgrade runs it
     const QString text = CarriedScriptText(QStringLiteral("sqlscript_tables"));
     ASSERT_FALSE(text.isEmpty());
@@ -413,7 +460,8 @@ TEST_F(ImportStructure, OneLayoutRowPerGroup)
     if (!batch.join(QString()).trimmed().isEmpty())
         db().exec(batch.join(QLatin1Char('\n')));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(cfgp_ind || ':' || cfgp_icracha, ',') FROM dbo.configponto "
-                                         "WHERE cfgp_grupo = 1000")).toString(),
+                                         "WHERE cfgp_grupo = 1000"))
+                  .toString(),
               QStringLiteral("%1:1").arg(lowest));
     try {
         insertLayout(db(), QStringLiteral("cfgp_icracha"), QStringLiteral("3"));
@@ -422,7 +470,8 @@ TEST_F(ImportStructure, OneLayoutRowPerGroup)
         EXPECT_TRUE(e.message().contains(QStringLiteral("ix_configponto"))) << e.message().toStdString();
     }
     // another group has its own row
-    db().exec(QStringLiteral("INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (1999, 'Outro') ON CONFLICT DO NOTHING"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (1999, 'Outro') ON CONFLICT DO NOTHING"));
     db().exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo) VALUES (1999)"));
     db().exec(QStringLiteral("DELETE FROM dbo.grupos WHERE gru_ind = 1999"));
 }
@@ -456,8 +505,9 @@ protected:
 
 TEST_F(ImportStructureWizard, RefusedFilesNeverReachTheSummary)
 {
-    insertLayout(db(), QStringLiteral("cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, cfgp_imes, cfgp_tmes, cfgp_iano, "
-                                      "cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto"),
+    insertLayout(db(),
+                 QStringLiteral("cfgp_icracha, cfgp_tcracha, cfgp_idia, cfgp_tdia, cfgp_imes, cfgp_tmes, cfgp_iano, "
+                                "cfgp_tano, cfgp_ihora, cfgp_thora, cfgp_iminuto, cfgp_tminuto"),
                  QStringLiteral("1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2"));
     struct Case {
         const char* name;
@@ -466,7 +516,8 @@ TEST_F(ImportStructureWizard, RefusedFilesNeverReachTheSummary)
         QString message;
     } cases[] = {
         {"acjef.txt", acjef(), true, ImportacaoTextos::NaoAfd},
-        {"671.txt", afdHeader() + "\r\n00000000132019-01-02T08:00:00-0300012345678901ABCD\r\n", false, ImportacaoTextos::AfdNovo},
+        {"671.txt", afdHeader() + "\r\n00000000132019-01-02T08:00:00-0300012345678901ABCD\r\n", false,
+         ImportacaoTextos::AfdNovo},
     };
     for (const Case& c : cases) {
         testui::Messages box;
@@ -498,8 +549,9 @@ TEST_F(ImportStructureWizard, FocusChainStartsOnTheWizardBar)
 
 TEST_F(ImportStructureWizard, PlainAfdWithTheBoxUntickedIsOfferedTheBox)
 {
-    const QString question = QStringLiteral("O arquivo selecionado é um AFD, mas a opção \"O arquivo selecionado é um AFD\" "
-                                            "não está marcada.\n\nMarcar a opção agora?");
+    const QString question =
+        QStringLiteral("O arquivo selecionado é um AFD, mas a opção \"O arquivo selecionado é um AFD\" "
+                       "não está marcada.\n\nMarcar a opção agora?");
     const QString path = writeFile(QStringLiteral("afd.txt"), afdFile({P1, P2}, QDate(2019, 1, 2), QDate(2019, 1, 2)));
     {
         testui::Messages box;
@@ -542,15 +594,17 @@ TEST_F(ImportStructureWizard, WarningsStopTheCheckAndTheLogIsKept)
     ASSERT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 2) << "a damaged file does not run on by itself";
     ASSERT_EQ(Controle<QListWidget>(w, "edResultado")->count(), 2);
     EXPECT_EQ(w->TextoVerificacao(0), QStringLiteral("Linha 3: AVISO: LINHA NÃO RECONHECIDA: 0000000036020120190800"));
-    EXPECT_EQ(w->TextoVerificacao(1), QStringLiteral("Linha 4: AVISO: ARQUIVO SEM TRAILER: O ARQUIVO PODE ESTAR INCOMPLETO "
-                                                     "(CÓPIA FEITA ENQUANTO O RELÓGIO GRAVAVA?)"));
+    EXPECT_EQ(w->TextoVerificacao(1),
+              QStringLiteral("Linha 4: AVISO: ARQUIVO SEM TRAILER: O ARQUIVO PODE ESTAR INCOMPLETO "
+                             "(CÓPIA FEITA ENQUANTO O RELÓGIO GRAVAVA?)"));
     EXPECT_TRUE(box.texts.isEmpty());
     box.answers = {QMessageBox::No};
     next(w);
     EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 2);
     ASSERT_EQ(box.texts.size(), 1);
-    EXPECT_EQ(box.texts[0], QStringLiteral("O arquivo parece danificado ou incompleto (veja os avisos da verificação). As "
-                                           "marcações legíveis serão importadas.\n\nContinuar com a importação?"));
+    EXPECT_EQ(box.texts[0],
+              QStringLiteral("O arquivo parece danificado ou incompleto (veja os avisos da verificação). As "
+                             "marcações legíveis serão importadas.\n\nContinuar com a importação?"));
     next(w);
     ASSERT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 4);
     const QString log = Controle<QPlainTextEdit>(w, "edResultadoImportacao")->toPlainText();
@@ -561,7 +615,8 @@ TEST_F(ImportStructureWizard, WarningsStopTheCheckAndTheLogIsKept)
     ASSERT_FALSE(w->ArquivoLog().isEmpty());
     EXPECT_TRUE(w->ArquivoLog().startsWith(logs.path()));
     // the summary says where
-    EXPECT_EQ(Controle<QLabel>(w, "lbArquivoLog")->text(), QStringLiteral("Log da importação gravado em ") + w->ArquivoLog());
+    EXPECT_EQ(Controle<QLabel>(w, "lbArquivoLog")->text(),
+              QStringLiteral("Log da importação gravado em ") + w->ArquivoLog());
     QFile file(w->ArquivoLog());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
@@ -570,7 +625,8 @@ TEST_F(ImportStructureWizard, WarningsStopTheCheckAndTheLogIsKept)
 
     // going back shows the same log and summary, and nothing runs again
     const QString before = state();
-    while (Controle<TWWizard>(w, "WWizard1")->btRecuar()->isEnabled() && Controle<QStackedWidget>(w, "Notebook")->currentIndex() > 0)
+    while (Controle<TWWizard>(w, "WWizard1")->btRecuar()->isEnabled() &&
+           Controle<QStackedWidget>(w, "Notebook")->currentIndex() > 0)
         Controle<TWWizard>(w, "WWizard1")->btRecuar()->click();
     next(w);
     next(w);

@@ -63,8 +63,12 @@ TEST_F(Justifications, JustifiedAbsenceRemovesItAndRestoresTheWeeksDsr)
     EXPECT_EQ(Justificar(sessao, {E2}, {Wed16}, tudo(QStringLiteral("Atestado médico"))), 1);
     EXPECT_EQ(day(E2, Wed16), "DESC=0:00 FALTA=0:00 ABONO=8:00 EXTRA=0:00");
     EXPECT_EQ(dsr(E2, Sun20), "DSR=7:20 DDSR=0:00");
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT concat(btrim(jus_descricao), '|', jus_tudo, '|', jus_abonadopor) FROM dbo.justificativas")).toString(),
-              "Atestado médico|1|1");
+    EXPECT_EQ(
+        db()
+            .scalar(QStringLiteral(
+                "SELECT concat(btrim(jus_descricao), '|', jus_tudo, '|', jus_abonadopor) FROM dbo.justificativas"))
+            .toString(),
+        "Atestado médico|1|1");
 
     // deleting it brings the absence and the discounted DSR back
     const int key = db().scalar(QStringLiteral("SELECT jus_ind FROM dbo.justificativas")).toInt();
@@ -90,7 +94,10 @@ TEST_F(Justifications, PartialJustificationAndReplacement)
     j.Descricao = QString(60, QLatin1Char('x'));
     Justificar(sessao, {E1}, {Thu17}, j);
     EXPECT_EQ(day(E1, Thu17), "DESC=0:00 FALTA=0:00 ABONO=2:00 EXTRA=0:00");
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(length(btrim(jus_descricao))::text, ',') FROM dbo.justificativas")).toString(), "50");
+    EXPECT_EQ(db().scalar(QStringLiteral(
+                              "SELECT string_agg(length(btrim(jus_descricao))::text, ',') FROM dbo.justificativas"))
+                  .toString(),
+              "50");
 }
 
 TEST_F(Justifications, RangeAcrossAWeekForTwoEmployees)
@@ -130,17 +137,28 @@ TEST_F(Justifications, AbsenceAndDiscountEntriesOfTheBankGo)
 TEST_F(Justifications, ClosedDaysAndTheWholePeriod)
 {
     month(E1, {{Wed16, QString()}, {Thu17, QString()}});
-    db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 1001 AND cal_data = '2019-01-17'"));
+    db().exec(
+        QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 1001 AND cal_data = '2019-01-17'"));
     // an earlier justification of a day without discount goes
-    db().exec(QStringLiteral("INSERT INTO dbo.justificativas (jus_func, jus_data, jus_descricao) VALUES (1001, '2019-01-15', 'antiga')"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.justificativas (jus_func, jus_data, jus_descricao) VALUES (1001, '2019-01-15', 'antiga')"));
 
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.justificar(p_func => 1001, p_data => '2019-01-17', p_descricao => 'x', p_abonadopor => 1)")).toInt(), 0);
+    EXPECT_EQ(
+        db()
+            .scalar(QStringLiteral(
+                "SELECT dbo.justificar(p_func => 1001, p_data => '2019-01-17', p_descricao => 'x', p_abonadopor => 1)"))
+            .toInt(),
+        0);
     EXPECT_EQ(day(E1, Thu17), "DESC=8:00 FALTA=8:00 ABONO=0:00 EXTRA=0:00");
 
     EXPECT_EQ(AbonarPeriodo(sessao, {E1}, QStringLiteral("Abono geral")), 1);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(to_char(jus_data, 'DD') || ' ' || btrim(jus_descricao), ',' ORDER BY jus_data) "
-                                         "FROM dbo.justificativas")).toString(),
-              "16 Abono geral");
+    EXPECT_EQ(
+        db()
+            .scalar(QStringLiteral(
+                "SELECT string_agg(to_char(jus_data, 'DD') || ' ' || btrim(jus_descricao), ',' ORDER BY jus_data) "
+                "FROM dbo.justificativas"))
+            .toString(),
+        "16 Abono geral");
     EXPECT_EQ(day(E1, Wed16), "DESC=0:00 FALTA=0:00 ABONO=8:00 EXTRA=0:00");
     EXPECT_EQ(day(E1, Thu17), "DESC=8:00 FALTA=8:00 ABONO=0:00 EXTRA=0:00");
 }
@@ -183,7 +201,8 @@ TEST_F(Justifications, DialogRefusalsWriteNothing)
     Controle<TWCheckBox>(w, "edAbonarTudo")->setChecked(true);
     EXPECT_FALSE(Controle<TWHour>(w, "edValor")->isEnabled());
     try {
-        db().exec(QStringLiteral("SELECT dbo.justificar(p_func => 1001, p_data => '2019-01-16', p_valor => '24:00', p_tudo => 0)"));
+        db().exec(QStringLiteral(
+            "SELECT dbo.justificar(p_func => 1001, p_data => '2019-01-16', p_valor => '24:00', p_tudo => 0)"));
         ADD_FAILURE() << "24:00 accepted";
     } catch (const PgError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("deve ficar entre 0:00 e 23:59"))) << e.message().toStdString();
@@ -200,7 +219,8 @@ TEST_F(Justifications, DialogRefusalsWriteNothing)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.justificativas")), 0);
 
     // through the dialog: the reasons of the group are offered, the days recomputed at once
-    db().exec(QStringLiteral("INSERT INTO dbo.motivos (mot_grupo, mot_descricao) VALUES (1000, 'Atestado médico'), (1000, 'Consulta')"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.motivos (mot_grupo, mot_descricao) VALUES (1000, 'Atestado médico'), (1000, 'Consulta')"));
     int depois = 0;
     QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [&](const QString& tabela, const QVariant&) {
         depois += tabela == QLatin1String("dbo.justificativas");
@@ -273,21 +293,26 @@ TEST_F(Justifications, ListValuesAttachmentsAndDelete)
         opened << u.toLocalFile();
         return true;
     });
-    const int ana = db().scalar(QStringLiteral("SELECT jus_ind FROM dbo.justificativas WHERE jus_func = 1001 AND jus_data = '2019-01-16'")).toInt();
+    const int ana =
+        db().scalar(QStringLiteral(
+                        "SELECT jus_ind FROM dbo.justificativas WHERE jus_func = 1001 AND jus_data = '2019-01-16'"))
+            .toInt();
     const QString path = AbrirArquivoJustificativa(db(), ana);
     ASSERT_EQ(opened, QStringList{path});
     EXPECT_EQ(QFileInfo(path).fileName(), "atestado ana.pdf");
     EXPECT_TRUE(path.startsWith(GetTempFolder()));
-    EXPECT_EQ(QFileInfo(QFileInfo(path).path()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther), 0);
+    EXPECT_EQ(
+        QFileInfo(QFileInfo(path).path()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther), 0);
     QFile back(path);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), QByteArray("%PDF-1.4 test"));
     testui::Messages msgs;
     for (const char* bad : {"sh", "desktop", ""}) {
         SCOPED_TRACE(bad);
-        db().exec(QStringLiteral("UPDATE dbo.justificativas SET jus_arquivo_nome = $1, "
-                                 "jus_arquivo_extensao = CASE WHEN length($2) > 5 THEN NULL ELSE $2 END WHERE jus_ind = $3"),
-                  {QStringLiteral("../../x.") + QLatin1String(bad), QLatin1String(bad), ana});
+        db().exec(
+            QStringLiteral("UPDATE dbo.justificativas SET jus_arquivo_nome = $1, "
+                           "jus_arquivo_extensao = CASE WHEN length($2) > 5 THEN NULL ELSE $2 END WHERE jus_ind = $3"),
+            {QStringLiteral("../../x.") + QLatin1String(bad), QLatin1String(bad), ana});
         opened.clear();
         EXPECT_THROW(AbrirArquivoJustificativa(db(), ana), WAbort);
         EXPECT_TRUE(opened.isEmpty());
@@ -303,13 +328,15 @@ TEST_F(Justifications, ListValuesAttachmentsAndDelete)
     EXPECT_EQ(w.toolBar()->actions().value(0)->objectName(), "acExcluir");
     w.SelectKeys({ana});
     EXPECT_TRUE(w.Command(QStringLiteral("acAbrirArquivo"))->isVisible());
-    w.SelectKeys({db().scalar(QStringLiteral("SELECT jus_ind FROM dbo.justificativas WHERE jus_data = '2019-01-17'")).toInt()});
+    w.SelectKeys(
+        {db().scalar(QStringLiteral("SELECT jus_ind FROM dbo.justificativas WHERE jus_data = '2019-01-17'")).toInt()});
     EXPECT_FALSE(w.Command(QStringLiteral("acAbrirArquivo"))->isVisible());
 
     // deleting two days of two employees recomputes both
     msgs.answer = QMessageBox::Yes;
     msgs.texts.clear();
-    w.SelectKeys(QList<int>{ana, db().scalar(QStringLiteral("SELECT jus_ind FROM dbo.justificativas WHERE jus_func = 1002")).toInt()});
+    w.SelectKeys(QList<int>{
+        ana, db().scalar(QStringLiteral("SELECT jus_ind FROM dbo.justificativas WHERE jus_func = 1002")).toInt()});
     ASSERT_EQ(w.SelectedKeys().size(), 2);
     w.Command(QStringLiteral("acExcluir"))->trigger();
     EXPECT_EQ(msgs.texts, QStringList{"Excluir os 2 registros selecionados?"});
@@ -330,8 +357,8 @@ TEST_F(Justifications, ABusyEmployeeLosesNothing)
     testui::Messages msgs;
     EXPECT_THROW(Justificar(sessao, {E2, E1}, {Wed16}, tudo(QStringLiteral("Atestado"))), WAbort);
     ASSERT_EQ(msgs.texts.size(), 1);
-    EXPECT_TRUE(msgs.texts.first().startsWith(QStringLiteral("Os dias de Ana Teste estão em uso por outra sessão"))
-                    || msgs.texts.first().startsWith(QStringLiteral("Os dias dos funcionários selecionados estão em uso")))
+    EXPECT_TRUE(msgs.texts.first().startsWith(QStringLiteral("Os dias de Ana Teste estão em uso por outra sessão")) ||
+                msgs.texts.first().startsWith(QStringLiteral("Os dias dos funcionários selecionados estão em uso")))
         << msgs.texts.first().toStdString();
     other.rollback();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.justificativas")), 0);

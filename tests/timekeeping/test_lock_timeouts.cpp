@@ -42,13 +42,25 @@ struct Outcome {
 TEST_F(LockTimeouts, EveryWriterBehindAHeldLockIsBusyWithinTheBound)
 {
     const QList<Writer> writers{
-        {"hour-bank entry", {}, "SELECT dbo.bancohoras_manual(p_func => 1001, p_data => '2019-01-10', p_valor => '1:00', p_status => 71)"},
-        {"posting everything to the hour bank", {}, "SELECT dbo.bancohoras_manual_lancar_tudo(p_func => 1001, p_data => '2019-01-10')"},
+        {"hour-bank entry",
+         {},
+         "SELECT dbo.bancohoras_manual(p_func => 1001, p_data => '2019-01-10', p_valor => '1:00', p_status => 71)"},
+        {"posting everything to the hour bank",
+         {},
+         "SELECT dbo.bancohoras_manual_lancar_tudo(p_func => 1001, p_data => '2019-01-10')"},
         {"justification", {}, "SELECT dbo.justificar(p_func => 1001, p_data => '2019-01-10', p_valor => '1:00')"},
-        {"punch filed alone", {}, "SELECT * FROM dbo.importar_marcacao(p_grupo => 1000, p_cracha => 501, p_data => '10/01/2019', p_hora => '08:00')"},
+        {"punch filed alone",
+         {},
+         "SELECT * FROM dbo.importar_marcacao(p_grupo => 1000, p_cracha => 501, p_data => '10/01/2019', p_hora => "
+         "'08:00')"},
         {"import's one-by-one filing", {}, QString()},
-        {"weekly-rest settlement", {"INSERT INTO pg_temp.dbtdescdsr (tdsr_func, tdsr_anterior, tdsr_posterior) VALUES (1001, '2019-01-06', '2019-01-13')"}, "SELECT dbo.dsr_calcular_desconto_lote()"},
-        {"other client's hour-bank entry", {}, "SELECT dbo.bancohoras_manual_w(p_func => 1001, p_data => '2019-01-10', p_valor => '1:00')"},
+        {"weekly-rest settlement",
+         {"INSERT INTO pg_temp.dbtdescdsr (tdsr_func, tdsr_anterior, tdsr_posterior) VALUES (1001, '2019-01-06', "
+          "'2019-01-13')"},
+         "SELECT dbo.dsr_calcular_desconto_lote()"},
+        {"other client's hour-bank entry",
+         {},
+         "SELECT dbo.bancohoras_manual_w(p_func => 1001, p_data => '2019-01-10', p_valor => '1:00')"},
         {"other client's justification removal", {}, "SELECT dbo.justificativa_excluir(1001, '2019-01-10')"},
     };
     PgConnection holder;
@@ -99,7 +111,8 @@ TEST_F(LockTimeouts, EveryWriterBehindAHeldLockIsBusyWithinTheBound)
         SCOPED_TRACE(writers[i].name);
         const Outcome& o = outcomes[size_t(i)];
         EXPECT_EQ(o.state, "55P03") << o.message.toStdString();
-        EXPECT_TRUE(o.message.startsWith(QString::fromUtf8("Os dias de Ana Teste estão em uso por outra sessão"))) << o.message.toStdString();
+        EXPECT_TRUE(o.message.startsWith(QString::fromUtf8("Os dias de Ana Teste estão em uso por outra sessão")))
+            << o.message.toStdString();
         EXPECT_GE(o.ms, 7000);
         EXPECT_LT(o.ms, 15000);
     }

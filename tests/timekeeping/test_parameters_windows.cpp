@@ -51,11 +51,14 @@ const char* const Eventos =
 // table P0 of the fixture with the hour bank at most 1:00 a day in two increase bands, the night
 // up to 6:00, a DSR tolerance of 0:30 and payroll events.
 const char* const TabelasOuro =
-    "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_ate2, fai_ate3, fai_evento1, fai_evento2, "
-    " fai_evento3, fai_not_ate1, fai_not_evento1) VALUES (3000, 1000, 'Ouro', '2:00', '2:00', '1:00', 2071, 2072, 2073, '5:00', 2081);"
+    "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_ate2, fai_ate3, fai_evento1, "
+    "fai_evento2, "
+    " fai_evento3, fai_not_ate1, fai_not_evento1) VALUES (3000, 1000, 'Ouro', '2:00', '2:00', '1:00', 2071, 2072, "
+    "2073, '5:00', 2081);"
     "UPDATE dbo.parametros SET par_extras_faixa = 3000, par_tipo_faixa_extra = 'M', par_tipocompensacao = 'N', "
     " par_eventoatr = 2020, par_bco_tipo = 'M', par_bco_limite_ext = '1:00', par_bco_pcento_ext = 50, "
-    " par_bco_pcento_ext_faixa = '0:30', par_bco_pcento_ext2 = 100, par_eventofaltas = 2040, par_tipolancamentofaltas = 'H', "
+    " par_bco_pcento_ext_faixa = '0:30', par_bco_pcento_ext2 = 100, par_eventofaltas = 2040, par_tipolancamentofaltas "
+    "= 'H', "
     " par_eventotrab = 2010, par_tipo_lancamento_trab = 'M', par_eventodsr = 2050, par_eventoddsr = 2030, "
     " par_minddsr = '0:30', par_eventoferias = 2070, par_pagar_dsr_em_feriados = 1, par_eventonot1 = 2060, "
     " par_noturno_termino = '1900-01-01 06:00', par_bco_desc_auto_extd = 'Extra do dia' WHERE par_ind = 1000;";
@@ -72,7 +75,10 @@ protected:
         sessao.LoginUsuario = &login;
     }
 
-    int count(const char* table) { return db().scalar(QStringLiteral("SELECT count(*) FROM dbo.%1").arg(QLatin1String(table))).toInt(); }
+    int count(const char* table)
+    {
+        return db().scalar(QStringLiteral("SELECT count(*) FROM dbo.%1").arg(QLatin1String(table))).toInt();
+    }
 
     // The row of a table as text, without the columns that differ between two tables by nature.
     QString row(const char* table, const char* key, int ind, const QStringList& without)
@@ -86,8 +92,11 @@ protected:
 
     int keyOf(const char* table, const char* prefix, const QString& descricao)
     {
-        return db().scalar(QStringLiteral("SELECT %2_ind FROM dbo.%1 WHERE btrim(%2_descricao) = $1")
-                               .arg(QLatin1String(table), QLatin1String(prefix)), {descricao}).toInt();
+        return db()
+            .scalar(QStringLiteral("SELECT %2_ind FROM dbo.%1 WHERE btrim(%2_descricao) = $1")
+                        .arg(QLatin1String(table), QLatin1String(prefix)),
+                    {descricao})
+            .toInt();
     }
 
     // The golden band table typed into the editor.
@@ -149,14 +158,19 @@ protected:
         openBracket();
         for (int func : {E1, E2}) {
             for (QDate d = Mon; d <= Sun; d = d.addDays(1))
-                out << QStringLiteral("%1 %2 %3 | %4").arg(func).arg(dayText(d), totals(func, d),
-                                                             db().scalar(QStringLiteral(
-                                                                 "SELECT string_agg(concat_ws(' ', bco_status, rtrim(bco_valor), bco_descricao), '; ' "
-                                                                 "ORDER BY bco_status, bco_divisao) FROM dbo.bcohoras WHERE bco_func = $1 AND bco_data = $2"),
-                                                                 {func, d}).toString());
-            const PgResult v = db().exec(QStringLiteral("SELECT \"EVE_COD\", \"VAR_VALOR\" FROM dbo.rst_variaveis(p_func => $1, "
-                                                        "p_datainicial => $2, p_datafinal => $3)"),
-                                         {func, Mon, Sun});
+                out << QStringLiteral("%1 %2 %3 | %4")
+                           .arg(func)
+                           .arg(dayText(d), totals(func, d),
+                                db().scalar(QStringLiteral("SELECT string_agg(concat_ws(' ', bco_status, "
+                                                           "rtrim(bco_valor), bco_descricao), '; ' "
+                                                           "ORDER BY bco_status, bco_divisao) FROM dbo.bcohoras WHERE "
+                                                           "bco_func = $1 AND bco_data = $2"),
+                                            {func, d})
+                                    .toString());
+            const PgResult v =
+                db().exec(QStringLiteral("SELECT \"EVE_COD\", \"VAR_VALOR\" FROM dbo.rst_variaveis(p_func => $1, "
+                                         "p_datainicial => $2, p_datafinal => $3)"),
+                          {func, Mon, Sun});
             QStringList vars;
             for (int i = 0; i < v.rowCount(); ++i)
                 vars << v.value(i, 0).toString() + u'=' + v.value(i, 1).toString();
@@ -227,14 +241,30 @@ TEST_F(ParametersWindows, RefusalsNameTheirRuleAndSaveNothing)
     const Case cases[] = {
         {"night_end_3_59", [](auto& w) { Controle<TWHour>(w, "edNoturnoTermino")->setHour(QStringLiteral("3:59")); },
          "Não é possível definir o término para antes de 04:00"},
-        {"night_end_4_00", [](auto& w) { Controle<TWHour>(w, "edNoturnoTermino")->setHour(QStringLiteral("4:00")); }, ""},
-        {"night_end_15_00", [](auto& w) { Controle<TWHour>(w, "edNoturnoTermino")->setHour(QStringLiteral("15:00")); }, ""},
+        {"night_end_4_00", [](auto& w) { Controle<TWHour>(w, "edNoturnoTermino")->setHour(QStringLiteral("4:00")); },
+         ""},
+        {"night_end_15_00", [](auto& w) { Controle<TWHour>(w, "edNoturnoTermino")->setHour(QStringLiteral("15:00")); },
+         ""},
         {"night_end_15_01", [](auto& w) { Controle<TWHour>(w, "edNoturnoTermino")->setHour(QStringLiteral("15:01")); },
          "Não é possível definir o término para depois de 15:00"},
-        {"days_mode_zero", [](auto& w) { Controle<TWRadioButton>(w, "rbDdsrDias")->click(); Controle<TWSpinEdit>(w, "edMinDdsrDias")->setPosition(0); },
+        {"days_mode_zero",
+         [](auto& w) {
+             Controle<TWRadioButton>(w, "rbDdsrDias")->click();
+             Controle<TWSpinEdit>(w, "edMinDdsrDias")->setPosition(0);
+         },
          "A tolerância em dias do desconto de DSR deve ser de ao menos 1 dia."},
-        {"days_mode_one", [](auto& w) { Controle<TWRadioButton>(w, "rbDdsrDias")->click(); Controle<TWSpinEdit>(w, "edMinDdsrDias")->setPosition(1); }, ""},
-        {"hours_mode_zero", [](auto& w) { Controle<TWRadioButton>(w, "rbDdsrHoras")->click(); Controle<TWSpinEdit>(w, "edMinDdsrDias")->setPosition(0); }, ""},
+        {"days_mode_one",
+         [](auto& w) {
+             Controle<TWRadioButton>(w, "rbDdsrDias")->click();
+             Controle<TWSpinEdit>(w, "edMinDdsrDias")->setPosition(1);
+         },
+         ""},
+        {"hours_mode_zero",
+         [](auto& w) {
+             Controle<TWRadioButton>(w, "rbDdsrHoras")->click();
+             Controle<TWSpinEdit>(w, "edMinDdsrDias")->setPosition(0);
+         },
+         ""},
         {"fixed_hours_without_value", [](auto& w) { Controle<TWRadioButton>(w, "rbTrabHoristaFixas")->click(); },
          "Informe o valor a lançar das horas fixas."},
     };
@@ -262,7 +292,7 @@ TEST_F(ParametersWindows, BandTablesInOrderWithTheirEvents)
 {
     struct Case {
         const char* name;
-        int set;  // 0 day, 1 night
+        int set;             // 0 day, 1 night
         const char* limits;  // four limits, "-" = empty
         const char* events;  // four events, "-" = none
         const char* message;
@@ -271,11 +301,16 @@ TEST_F(ParametersWindows, BandTablesInOrderWithTheirEvents)
         {"two_bands", 0, "2:00 1:00 - -", "2071 2072 - -", ""},
         {"four_bands", 1, "1:00 1:00 1:00 1:00", "2071 2072 2073 2081", ""},
         {"zero_without_event_is_empty", 0, "2:00 0:00 - -", "2071 - - -", ""},
-        {"gap", 0, "2:00 - 1:00 -", "2071 - 2073 -", "Faixa 3 das Horas Extras Normais: preencha as faixas em ordem; a faixa 2 está vazia."},
-        {"first_empty", 1, "- 1:00 - -", "- 2081 - -", "Faixa 2 das Horas Extras Noturnas: preencha as faixas em ordem; a faixa 1 está vazia."},
-        {"limit_without_event", 0, "2:00 1:00 - -", "2071 - - -", "Faixa 2 das Horas Extras Normais: escolha o evento da faixa."},
-        {"event_without_limit", 1, "- - - -", "2081 - - -", "Faixa 1 das Horas Extras Noturnas: informe o limite da faixa."},
-        {"zero_limit_with_event", 0, "2:00 0:00 - -", "2071 2072 - -", "Faixa 2 das Horas Extras Normais: o limite da faixa deve ser maior que 0:00."},
+        {"gap", 0, "2:00 - 1:00 -", "2071 - 2073 -",
+         "Faixa 3 das Horas Extras Normais: preencha as faixas em ordem; a faixa 2 está vazia."},
+        {"first_empty", 1, "- 1:00 - -", "- 2081 - -",
+         "Faixa 2 das Horas Extras Noturnas: preencha as faixas em ordem; a faixa 1 está vazia."},
+        {"limit_without_event", 0, "2:00 1:00 - -", "2071 - - -",
+         "Faixa 2 das Horas Extras Normais: escolha o evento da faixa."},
+        {"event_without_limit", 1, "- - - -", "2081 - - -",
+         "Faixa 1 das Horas Extras Noturnas: informe o limite da faixa."},
+        {"zero_limit_with_event", 0, "2:00 0:00 - -", "2071 2072 - -",
+         "Faixa 2 das Horas Extras Normais: o limite da faixa deve ser maior que 0:00."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,7 +341,8 @@ TEST_F(ParametersWindows, BandTablesInOrderWithTheirEvents)
 
 TEST_F(ParametersWindows, BandWithoutAnyEventRegisteredSaysWhereToRegisterThem)
 {
-    const int vazio = db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Sem Eventos') RETURNING gru_ind").toInt();
+    const int vazio =
+        db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Sem Eventos') RETURNING gru_ind").toInt();
     sessao.Grupo = vazio;
     TfrmFaixaEdicao w(sessao);
     w.SetIndice(0);
@@ -314,8 +350,9 @@ TEST_F(ParametersWindows, BandWithoutAnyEventRegisteredSaysWhereToRegisterThem)
     w.edAte[0][0]->setHour(QStringLiteral("2:00"));
     Messages messages;
     EXPECT_THROW(w.WButtonsDialog1->clickOk(), WAbort);
-    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Faixa 1 das Horas Extras Normais: escolha o evento da faixa. Nenhum evento "
-                                                         "cadastrado: cadastre-os em Tabelas > Eventos da Folha.")});
+    EXPECT_EQ(messages.texts,
+              QStringList{QStringLiteral("Faixa 1 das Horas Extras Normais: escolha o evento da faixa. Nenhum evento "
+                                         "cadastrado: cadastre-os em Tabelas > Eventos da Folha.")});
     sessao.Grupo = Group;
 }
 
@@ -337,7 +374,9 @@ TEST_F(ParametersWindows, PagesDefaultsAndCopy)
     const struct {
         TWRadioButton* mode;
         QWidget* editor;
-    } modes[] = {{Controle<TWRadioButton>(w, "rbBcoMaxLancar"), Controle<TWHour>(w, "edBcoLimiteExt")}, {Controle<TWRadioButton>(w, "rbBcoMaxPagar"), Controle<TWHour>(w, "edBcoMaxExt")}, {Controle<TWRadioButton>(w, "rbBcoPorcentagem"), Controle<TWSpinEdit>(w, "edBcoPorcentoExt")}};
+    } modes[] = {{Controle<TWRadioButton>(w, "rbBcoMaxLancar"), Controle<TWHour>(w, "edBcoLimiteExt")},
+                 {Controle<TWRadioButton>(w, "rbBcoMaxPagar"), Controle<TWHour>(w, "edBcoMaxExt")},
+                 {Controle<TWRadioButton>(w, "rbBcoPorcentagem"), Controle<TWSpinEdit>(w, "edBcoPorcentoExt")}};
     Controle<QTabWidget>(w, "pcParametros")->setCurrentIndex(1);
     for (const auto& m : modes) {
         m.mode->click();
@@ -386,10 +425,13 @@ TEST_F(ParametersWindows, PagesDefaultsAndCopy)
     copy.SetIndiceCopia(1000);
     EXPECT_EQ(copy.Indice(), 0);
     copy.WButtonsDialog1->clickOk();
-    const int copia = db().scalar(QStringLiteral("SELECT par_ind FROM dbo.parametros WHERE par_ind <> 1000 AND par_grupo = 1000")).toInt();
+    const int copia =
+        db().scalar(QStringLiteral("SELECT par_ind FROM dbo.parametros WHERE par_ind <> 1000 AND par_grupo = 1000"))
+            .toInt();
     ASSERT_GT(copia, 0);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT par_descricao FROM dbo.parametros WHERE par_ind = $1"), {copia}).toString(),
-              (QStringLiteral("Cópia de ") + QString(48, u'x')).left(50));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT par_descricao FROM dbo.parametros WHERE par_ind = $1"), {copia}).toString(),
+        (QStringLiteral("Cópia de ") + QString(48, u'x')).left(50));
     EXPECT_EQ(row("parametros", "par_ind", copia, {"par_ind", "par_descricao"}),
               row("parametros", "par_ind", 1000, {"par_ind", "par_descricao"}));
 }
@@ -401,14 +443,20 @@ TEST_F(ParametersWindows, SavingATableInUseRecomputesNothingAndClosedDaysKeepThe
     typePunches(E1, Tue, QStringLiteral("08:00 12:00 13:00 18:00"));
     build(E1, Mon, Tue);
     auto bank = [this](const QDate& d) {
-        return db().scalar(QStringLiteral("SELECT string_agg(rtrim(bco_valor), ' ') FROM dbo.bcohoras WHERE bco_func = 1001 AND bco_data = $1"),
-                           {d}).toString();
+        return db()
+            .scalar(QStringLiteral("SELECT string_agg(rtrim(bco_valor), ' ') FROM dbo.bcohoras WHERE bco_func = 1001 "
+                                   "AND bco_data = $1"),
+                    {d})
+            .toString();
     };
     EXPECT_EQ(bank(Mon), QStringLiteral("2:30"));
     EXPECT_EQ(bank(Tue), QStringLiteral("1:00"));
     db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 1001 AND cal_data = $1"), {Tue});
     const QString computed = snapshot(E1);
-    const QString closed = db().scalar(QStringLiteral("SELECT (c.*)::text FROM dbo.calculo c WHERE cal_func = 1001 AND cal_data = $1"), {Tue}).toString();
+    const QString closed =
+        db().scalar(QStringLiteral("SELECT (c.*)::text FROM dbo.calculo c WHERE cal_func = 1001 AND cal_data = $1"),
+                    {Tue})
+            .toString();
 
     TfrmParametroEdicao w(sessao);
     w.SetIndice(1000);
@@ -422,21 +470,26 @@ TEST_F(ParametersWindows, SavingATableInUseRecomputesNothingAndClosedDaysKeepThe
     build(E1, Mon, Tue);
     EXPECT_EQ(bank(Mon), QStringLiteral("0:10"));
     EXPECT_EQ(bank(Tue), QStringLiteral("1:00"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT (c.*)::text FROM dbo.calculo c WHERE cal_func = 1001 AND cal_data = $1"), {Tue}).toString(),
-              closed);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT (c.*)::text FROM dbo.calculo c WHERE cal_func = 1001 AND cal_data = $1"),
+                    {Tue})
+            .toString(),
+        closed);
 }
 
 TEST_F(ParametersWindows, ListsJoinTheBandsCopyOneTableAndDeleteKeepsTheKeys)
 {
     db().exec(QString::fromUtf8(TabelasOuro));
-    db().exec(QStringLiteral("INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_ate2, fai_evento1, fai_evento2) "
-                             "VALUES (3001, 1000, 'Duas', '1:00', '1:00', 2071, 2073), (3900, 1001, 'Outro grupo', '1:00', NULL, 2071, NULL)"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_ate2, fai_evento1, fai_evento2) "
+        "VALUES (3001, 1000, 'Duas', '1:00', '1:00', 2071, 2073), (3900, 1001, 'Outro grupo', '1:00', NULL, 2071, "
+        "NULL)"));
     // what the lists open, by launcher and key
     auto edited = [this] {
         QStringList out;
         for (int i = 0; i < sessao.Abertos.size(); ++i)
-            out << sessao.Abertos[i] + u' ' + sessao.Argumentos[i].value("chave").toString()
-                       + (sessao.Argumentos[i].value("copia").toBool() ? QStringLiteral(" copia") : QString());
+            out << sessao.Abertos[i] + u' ' + sessao.Argumentos[i].value("chave").toString() +
+                       (sessao.Argumentos[i].value("copia").toBool() ? QStringLiteral(" copia") : QString());
         return out;
     };
     int refreshed = 0;
@@ -450,7 +503,8 @@ TEST_F(ParametersWindows, ListsJoinTheBandsCopyOneTableAndDeleteKeepsTheKeys)
     const int duas = g->FixedRows();
     EXPECT_EQ(g->Cells(ColunasFaixas::colDescricao, duas), QStringLiteral("Duas"));
     EXPECT_EQ(g->Cells(ColunasFaixas::colEvento1, duas), QStringLiteral("071 EXTRA 50% | 073 EXTRA 100%"));
-    EXPECT_EQ(g->Cells(ColunasFaixas::colEvento1, duas + 1), QStringLiteral("071 EXTRA 50% | 072 EXTRA 60% | 073 EXTRA 100%"));
+    EXPECT_EQ(g->Cells(ColunasFaixas::colEvento1, duas + 1),
+              QStringLiteral("071 EXTRA 50% | 072 EXTRA 60% | 073 EXTRA 100%"));
     faixas.acNovo->trigger();
     g->SelectRow(duas);
     faixas.acPropriedades->trigger();
@@ -464,9 +518,11 @@ TEST_F(ParametersWindows, ListsJoinTheBandsCopyOneTableAndDeleteKeepsTheKeys)
     }
     EXPECT_EQ(g->RowCount() - g->FixedRows(), 1);
     EXPECT_EQ(refreshed, 1);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT par_extras_faixa FROM dbo.parametros WHERE par_ind = 1000")).toInt(), 3000);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT par_extras_faixa FROM dbo.parametros WHERE par_ind = 1000")).toInt(),
+              3000);
 
-    db().exec(QStringLiteral("INSERT INTO dbo.parametros (par_ind, par_grupo, par_descricao) VALUES (1001, 1000, 'A & B')"));
+    db().exec(
+        QStringLiteral("INSERT INTO dbo.parametros (par_ind, par_grupo, par_descricao) VALUES (1001, 1000, 'A & B')"));
     sessao.Abertos.clear();
     sessao.Argumentos.clear();
     TWListWindow parametros(DescritorParametros(sessao));

@@ -45,15 +45,17 @@ TEST_F(Payroll, ControlCharactersLeaveTheEmployeeOut)
         EXPECT_EQ(l.size(), l.isEmpty() ? 0 : l.indexOf('\r') + 1) << l.toStdString();
     EXPECT_EQ(r.Linhas, 10);
     ASSERT_GE(r.Avisos.size(), 2);
-    EXPECT_EQ(r.Avisos[1], QStringLiteral("Funcionário 45  67 (Bruno Teste), evento 10: Registro com caractere de controle: "
-                                          "linha não gerada"));
+    EXPECT_EQ(r.Avisos[1],
+              QStringLiteral("Funcionário 45  67 (Bruno Teste), evento 10: Registro com caractere de controle: "
+                             "linha não gerada"));
 }
 
 TEST_F(Payroll, OneEmployeeGetsTheLinesOfTheDepartmentFile)
 {
     goldenMonth();
     // Ana's lines of the department's file, her absence-date line included
-    QStringList expected = QString::fromLatin1(readAll(QStringLiteral(TK_PAYROLL_EXPECTED))).split(QStringLiteral("\r\n"));
+    QStringList expected =
+        QString::fromLatin1(readAll(QStringLiteral(TK_PAYROLL_EXPECTED))).split(QStringLiteral("\r\n"));
     expected = expected.mid(0, 10);
     ASSERT_EQ(expected.last(), QStringLiteral("FA03012019040"));
     EXPECT_EQ(employee(E1).first, expected.join(u'|'));
@@ -62,10 +64,10 @@ TEST_F(Payroll, OneEmployeeGetsTheLinesOfTheDepartmentFile)
 TEST_F(Payroll, FieldRules)
 {
     // only a typed 8:30 of event 90 for Ana
-    db().exec(QStringLiteral(
-        "UPDATE dbo.funcionarios SET func_tabparam = 1001 WHERE func_ind = 1001;"
-        "INSERT INTO dbo.variaveis (var_func, var_evento, var_hora, var_mes, var_ano, var_lancadopor) "
-        "VALUES (1001, 2090, '8:30', 1, 2019, 1)"));
+    db().exec(
+        QStringLiteral("UPDATE dbo.funcionarios SET func_tabparam = 1001 WHERE func_ind = 1001;"
+                       "INSERT INTO dbo.variaveis (var_func, var_evento, var_hora, var_mes, var_ano, var_lancadopor) "
+                       "VALUES (1001, 2090, '8:30', 1, 2019, 1)"));
     const char* base =
         "UPDATE dbo.configvariaveis SET lva_iniemp = 0, lva_inireg = 0, lva_inivalor = 0, lva_iniinfovalor = 0, "
         "lva_inimov1 = 0, lva_inimov2 = 0, lva_inifixo1 = 0, lva_inifixo2 = 0, lva_semprepreencherzeros = 0, "
@@ -85,20 +87,24 @@ TEST_F(Payroll, FieldRules)
         {"hours_with_empty_separator", "lva_horfordec = 0, lva_separadorhoras = NULL", "0090  830", ""},
         {"hours_with_separator", "lva_horfordec = 0, lva_separadorhoras = ':'", "0090 8:30", ""},
         {"hours_left_aligned", "lva_alihoras = 'E', lva_inifixo1 = 10, lva_tamfixo1 = 1", "00908,50 X", ""},
-        {"hours_into_the_value_field", "lva_inihoras = 0, lva_inivalor = 5, lva_tamvalor = 6, lva_alivalor = 'D', lva_zervalor = 1",
-         "0090008,50", ""},
+        {"hours_into_the_value_field",
+         "lva_inihoras = 0, lva_inivalor = 5, lva_tamvalor = 6, lva_alivalor = 'D', lva_zervalor = 1", "0090008,50",
+         ""},
         {"hours_cut_keep_the_right_end", "lva_tamhoras = 3", "0090,50",
          "Funcionário 123 (Ana Teste), evento 90: Horas \"8,50\" cortado para \",50\" (tamanho 3)"},
         {"field_past_the_line", "lva_inifixo1 = 201, lva_tamfixo1 = 1", "0090 8,50",
-         "Funcionário 123 (Ana Teste), evento 90: Fixo 1 \"X\" não escrito: o campo começa na coluna 201, depois do fim da linha (200)"},
-        {"field_across_the_end", "lva_inifixo1 = 199, lva_tamfixo1 = 5, lva_fixo1cont = 'ABCDE'",
-         "0090 8,50~AB",
+         "Funcionário 123 (Ana Teste), evento 90: Fixo 1 \"X\" não escrito: o campo começa na coluna 201, depois do "
+         "fim da linha (200)"},
+        {"field_across_the_end", "lva_inifixo1 = 199, lva_tamfixo1 = 5, lva_fixo1cont = 'ABCDE'", "0090 8,50~AB",
          "Funcionário 123 (Ana Teste), evento 90: Fixo 1 \"ABCDE\" cortado para \"AB\": a linha termina na coluna 200"},
-        {"movement_year_and_month", "lva_inihoras = 0, lva_inimov1 = 5, lva_tammov1 = 6, lva_inimov2 = 11, lva_tammov2 = 6, "
-                                    "lva_formatodatamov = 'aaaamm'", "0090201901201901", ""},
+        {"movement_year_and_month",
+         "lva_inihoras = 0, lva_inimov1 = 5, lva_tammov1 = 6, lva_inimov2 = 11, lva_tammov2 = 6, "
+         "lva_formatodatamov = 'aaaamm'",
+         "0090201901201901", ""},
         {"movement_other_format", "lva_inihoras = 0, lva_inimov1 = 5, lva_tammov1 = 10, lva_formatodatamov = 'X'",
          "009001/01/2019", ""},
-        {"kind_zero_padded", "lva_inihoras = 0, lva_iniinfovalor = 5, lva_taminfovalor = 3, lva_infovalhoras = 'H'", "009000H", ""},
+        {"kind_zero_padded", "lva_inihoras = 0, lva_iniinfovalor = 5, lva_taminfovalor = 3, lva_infovalhoras = 'H'",
+         "009000H", ""},
         {"nothing_configured", "lva_inieve = 0, lva_inihoras = 0", "",
          "Funcionário 123 (Ana Teste), evento 90: linha vazia na configuração do grupo: não gerada"},
     };
@@ -157,7 +163,8 @@ TEST_F(Payroll, ExportCommandWritesOrKeepsTheOldFile)
     // a generation that fails leaves the earlier file whole and asks nothing
     questions.clear();
     db().exec(QStringLiteral("SAVEPOINT f"));
-    db().exec(QStringLiteral("ALTER FUNCTION dbo.rst_variaveis_texto(integer, integer, timestamp, timestamp) RENAME TO sem_texto"));
+    db().exec(QStringLiteral(
+        "ALTER FUNCTION dbo.rst_variaveis_texto(integer, integer, timestamp, timestamp) RENAME TO sem_texto"));
     EXPECT_THROW(ExportarVariaveisFolha(s, nullptr, [&](const QString&) { return file; }), WAbort);
     db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT f"));
     EXPECT_EQ(readAll(file), readAll(QStringLiteral(TK_PAYROLL_EXPECTED)));

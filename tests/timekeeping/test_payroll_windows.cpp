@@ -59,7 +59,10 @@ void typeText(QWidget* w, const QString& text)
     }
 }
 
-TWSpinEdit* spin(TfrmConfigVariaveis& w, const char* name) { return w.findChild<TWSpinEdit*>(QString::fromLatin1(name)); }
+TWSpinEdit* spin(TfrmConfigVariaveis& w, const char* name)
+{
+    return w.findChild<TWSpinEdit*>(QString::fromLatin1(name));
+}
 
 void typeNumber(TfrmConfigVariaveis& w, const char* name, int n)
 {
@@ -225,8 +228,8 @@ TEST_F(PayrollWindows, PagesAndControls)
     EXPECT_EQ(Controle<TWEdit>(w, "FIXO1CONT")->maxLength(), 20);
     EXPECT_EQ(Controle<TWEdit>(w, "DECIMAL")->maxLength(), 1);
     EXPECT_EQ(Controle<TWEdit>(w, "FORMATODATAMOV")->maxLength(), 10);
-    for (const char* t : {"Mês do Movimento ::", "Mês e Ano do Movimento ::", "Dia, Mês e Ano do Movimento ::", "MM", "MMAAAA",
-                          "DDMMAAAA", "Formato Data Movimento*"}) {
+    for (const char* t : {"Mês do Movimento ::", "Mês e Ano do Movimento ::", "Dia, Mês e Ano do Movimento ::", "MM",
+                          "MMAAAA", "DDMMAAAA", "Formato Data Movimento*"}) {
         bool found = false;
         for (QLabel* l : Controle<QWidget>(w, "tsOutros")->findChildren<QLabel*>())
             found = found || l->text() == QString::fromUtf8(t);
@@ -264,7 +267,8 @@ TEST_F(PayrollWindows, TypedLayoutGivesTheHandWrittenFileAlsoAfterTheExchangeFil
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(alive);  // Ok saves and closes
     }
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.configvariaveis WHERE lva_grupo = 1000")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.configvariaveis WHERE lva_grupo = 1000")).toInt(),
+              1);
     EXPECT_EQ(generated(), readAll(kGolden));
 
     // the exchange file: sections, keys by control name, indexes, flags and texts, Windows-1252
@@ -293,7 +297,8 @@ TEST_F(PayrollWindows, TypedLayoutGivesTheHandWrittenFileAlsoAfterTheExchangeFil
         EXPECT_EQ(Controle<TWEdit>(w, "FIXO3CONT")->text(), "SÃO");
         Controle<QPushButton>(w, "btOk")->click();
     }
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.configvariaveis WHERE lva_grupo = 1000")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.configvariaveis WHERE lva_grupo = 1000")).toInt(),
+              1);
     EXPECT_EQ(generated(), readAll(kGolden));
 }
 
@@ -308,7 +313,8 @@ TEST_F(PayrollWindows, ExchangeFileWithControlCharactersIsRefusedWhole)
     w.SetIndice(0);
     testui::OkMessages m;
     EXPECT_THROW(w.AbrirArquivo(ini), WAbort);
-    EXPECT_EQ(m.texts, QStringList{"O arquivo " + ini + " não foi lido: o valor de FIXO1CONT contém caracteres de controle."});
+    EXPECT_EQ(m.texts,
+              QStringList{"O arquivo " + ini + " não foi lido: o valor de FIXO1CONT contém caracteres de controle."});
     EXPECT_EQ(spin(w, "INIEMP")->position(), 0);
     EXPECT_TRUE(Controle<TWEdit>(w, "FIXO1CONT")->text().isEmpty());
 }
@@ -320,8 +326,16 @@ TEST_F(PayrollWindows, ExportWithoutLayoutSaysSoBeforeAnyDialogAndWritesNothing)
     int chosen = 0;
     const QString file = dir.filePath(QStringLiteral("folha.txt"));
     QStringList questions;
-    SetQuestionHandler([&](const QString& c, const QString& q) { questions << c + u':' + q; return false; });
-    EXPECT_THROW(ExportarVariaveisFolha(sessao, nullptr, [&](const QString&) { ++chosen; return file; }), WAbort);
+    SetQuestionHandler([&](const QString& c, const QString& q) {
+        questions << c + u':' + q;
+        return false;
+    });
+    EXPECT_THROW(ExportarVariaveisFolha(sessao, nullptr,
+                                        [&](const QString&) {
+                                            ++chosen;
+                                            return file;
+                                        }),
+                 WAbort);
     EXPECT_EQ(chosen, 0);
     EXPECT_EQ(m.texts, QStringList{"O grupo Grupo não tem configuração de exportação de variáveis. Configure em "
                                    "Utilitários > Configuração Exportação de Variáveis."});
@@ -331,15 +345,23 @@ TEST_F(PayrollWindows, ExportWithoutLayoutSaysSoBeforeAnyDialogAndWritesNothing)
     // a layout that places no field: no line, no file, no success
     m.texts.clear();
     db().exec(QStringLiteral("INSERT INTO dbo.configvariaveis (lva_grupo) VALUES (1000)"));
-    ExportarVariaveisFolha(sessao, nullptr, [&](const QString&) { ++chosen; return file; }, dir.filePath("Logs"));
+    ExportarVariaveisFolha(
+        sessao, nullptr,
+        [&](const QString&) {
+            ++chosen;
+            return file;
+        },
+        dir.filePath("Logs"));
     EXPECT_EQ(chosen, 1);
     EXPECT_FALSE(QFileInfo::exists(file));
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].startsWith("Log:11 aviso(s) na exportação")) << questions[0].toStdString();  // one per row
-    EXPECT_TRUE(questions[0].contains("O log foi gravado em " + dir.filePath("Logs") + "/Exportacao Folha ")) << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].contains("O log foi gravado em " + dir.filePath("Logs") + "/Exportacao Folha "))
+        << questions[0].toStdString();
     for (const QString& q : questions)
         EXPECT_FALSE(q.contains("sucesso"));
-    EXPECT_EQ(m.texts, QStringList{"Nenhuma linha foi gerada para o departamento no período: o arquivo " + file + " não foi gravado."});
+    EXPECT_EQ(m.texts, QStringList{"Nenhuma linha foi gerada para o departamento no período: o arquivo " + file +
+                                   " não foi gravado."});
     SetQuestionHandler({});
 }
 
@@ -349,14 +371,16 @@ TEST_F(PayrollWindows, ViewItOpensTheProgramsViewerWhenTheDesktopHasNone)
     NoDesktopViewer noViewer;
     const QString file = dir.filePath(QStringLiteral("folha.txt"));
     SetQuestionHandler([](const QString&, const QString&) { return true; });
-    ExportarVariaveisFolha(sessao, nullptr, [&](const QString&) { return file; }, dir.filePath("Logs"));
+    ExportarVariaveisFolha(
+        sessao, nullptr, [&](const QString&) { return file; }, dir.filePath("Logs"));
     SetQuestionHandler({});
     QList<TfrmVisualizarTexto*> shown = viewers();
     ASSERT_EQ(shown.size(), 2);
     // the log and the file, each in its own encoding
     if (shown[0]->Arquivo() == file)
         std::swap(shown[0], shown[1]);
-    EXPECT_TRUE(shown[0]->Arquivo().startsWith(dir.filePath("Logs") + "/Exportacao Folha ")) << shown[0]->Arquivo().toStdString();
+    EXPECT_TRUE(shown[0]->Arquivo().startsWith(dir.filePath("Logs") + "/Exportacao Folha "))
+        << shown[0]->Arquivo().toStdString();
     EXPECT_TRUE(Controle<QPlainTextEdit>(shown[0], "mmTexto")->toPlainText().contains("cortado para \"234567,89\""));
     EXPECT_EQ(shown[1]->Arquivo(), file);
     EXPECT_EQ(shown[1]->windowTitle(), "folha.txt");
@@ -406,8 +430,9 @@ TEST_F(PayrollMenu, UtilitiesCommandOpensTheGroupsLayout)
     RegistrarTodosLancadores();
     ASSERT_NE(Lancadores().Procurar("AbrirConfigVariaveis"), nullptr);
     EXPECT_EQ(Lancadores().Procurar("AbrirConfigVariaveis")->Direitos, QStringList{"004.002"});
-    db().exec(QStringLiteral("DELETE FROM dbo.configvariaveis; "
-                             "INSERT INTO dbo.configvariaveis (lva_grupo, lva_inieve, lva_tameve) VALUES (1000, 12, 4)"));
+    db().exec(
+        QStringLiteral("DELETE FROM dbo.configvariaveis; "
+                       "INSERT INTO dbo.configvariaveis (lva_grupo, lva_inieve, lva_tameve) VALUES (1000, 12, 4)"));
     TfrmPrincipal main;
     QAction* a = main.acaoPorTexto("Configuração Exportação de Variáveis");
     ASSERT_TRUE(a);

@@ -83,7 +83,8 @@ protected:
         DbSuite::SetUp();
         // the suite's tests share one database: each starts from the company alone
         db().exec(QStringLiteral(
-            "TRUNCATE dbo.aponta, dbo.calculo, dbo.preaponta, dbo.bcohoras, dbo.bcohorasdesconsiderados, dbo.marcacoes, "
+            "TRUNCATE dbo.aponta, dbo.calculo, dbo.preaponta, dbo.bcohoras, dbo.bcohorasdesconsiderados, "
+            "dbo.marcacoes, "
             "dbo.justificativas, dbo.apontamentomeses, dbo.config, dbo.hora, dbo.horaescala, dbo.feriados, "
             "dbo.funcionarios, dbo.expedientes, dbo.parametros, dbo.empresas, dbo.grupos CASCADE"));
         db().exec(QString::fromUtf8(Company));
@@ -118,12 +119,15 @@ protected:
     // "dd/mm code ATRB TRAB FALTA DESC EXTRA EXTRAN DSR DDSR" of one day.
     QString day(int func, const QDate& d)
     {
-        const PgResult r = db().exec(QStringLiteral(
-            "SELECT a.apo_h, dbo.sdt_minutes(c.cal_atrb), dbo.sdt_minutes(c.cal_trab), dbo.sdt_minutes(c.cal_faltahora), "
-            "dbo.sdt_minutes(c.cal_desconto), dbo.sdt_minutes(c.cal_extra), dbo.sdt_minutes(c.cal_extran), "
-            "dbo.sdt_minutes(c.cal_dsr), dbo.sdt_minutes(c.cal_ddsr) "
-            "FROM dbo.aponta a JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data "
-            "WHERE a.apo_func = $1 AND a.apo_data = $2"), {func, d});
+        const PgResult r = db().exec(
+            QStringLiteral(
+                "SELECT a.apo_h, dbo.sdt_minutes(c.cal_atrb), dbo.sdt_minutes(c.cal_trab), "
+                "dbo.sdt_minutes(c.cal_faltahora), "
+                "dbo.sdt_minutes(c.cal_desconto), dbo.sdt_minutes(c.cal_extra), dbo.sdt_minutes(c.cal_extran), "
+                "dbo.sdt_minutes(c.cal_dsr), dbo.sdt_minutes(c.cal_ddsr) "
+                "FROM dbo.aponta a JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data "
+                "WHERE a.apo_func = $1 AND a.apo_data = $2"),
+            {func, d});
         if (r.isEmpty())
             return QStringLiteral("(no row)");
         QStringList parts{QString::number(r.value(0, 0).toInt())};
@@ -138,32 +142,37 @@ protected:
     }
     QString span(int func)
     {
-        return db().scalar(QStringLiteral("SELECT to_char(min(apo_data), 'DD/MM') || '-' || to_char(max(apo_data), 'DD/MM') "
-                                          "FROM dbo.aponta WHERE apo_func = $1"), {func}).toString();
+        return db()
+            .scalar(QStringLiteral("SELECT to_char(min(apo_data), 'DD/MM') || '-' || to_char(max(apo_data), 'DD/MM') "
+                                   "FROM dbo.aponta WHERE apo_func = $1"),
+                    {func})
+            .toString();
     }
 
     // Every stored column of the employees' day rows and punches.
     QString snapshot()
     {
-        return db().scalar(QStringLiteral(
-            "SELECT string_agg(t, E'\\n' ORDER BY t) FROM ("
-            " SELECT (c.*)::text AS t FROM dbo.calculo c"
-            " UNION ALL SELECT (a.*)::text FROM dbo.aponta a"
-            " UNION ALL SELECT (p.*)::text FROM dbo.preaponta p"
-            " UNION ALL SELECT (b.*)::text FROM dbo.bcohoras b"
-            " UNION ALL SELECT (m.*)::text FROM dbo.marcacoes m) s")).toString();
+        return db()
+            .scalar(QStringLiteral("SELECT string_agg(t, E'\\n' ORDER BY t) FROM ("
+                                   " SELECT (c.*)::text AS t FROM dbo.calculo c"
+                                   " UNION ALL SELECT (a.*)::text FROM dbo.aponta a"
+                                   " UNION ALL SELECT (p.*)::text FROM dbo.preaponta p"
+                                   " UNION ALL SELECT (b.*)::text FROM dbo.bcohoras b"
+                                   " UNION ALL SELECT (m.*)::text FROM dbo.marcacoes m) s"))
+            .toString();
     }
     bool bracketLeft() { return TDescDsrBracket::tableExists(db()); }
     // The same without the keys rows get when they are written, to compare separate runs.
     QString rows_()
     {
-        return db().scalar(QStringLiteral(
-            "SELECT string_agg(t, E'\\n' ORDER BY t) FROM ("
-            " SELECT (to_jsonb(c) - 'cal_ind')::text AS t FROM dbo.calculo c"
-            " UNION ALL SELECT (to_jsonb(a) - 'apo_ind')::text FROM dbo.aponta a"
-            " UNION ALL SELECT (to_jsonb(p) - 'papo_ind')::text FROM dbo.preaponta p"
-            " UNION ALL SELECT (to_jsonb(b) - 'bco_ind')::text FROM dbo.bcohoras b"
-            " UNION ALL SELECT to_jsonb(m)::text FROM dbo.marcacoes m) s")).toString();
+        return db()
+            .scalar(QStringLiteral("SELECT string_agg(t, E'\\n' ORDER BY t) FROM ("
+                                   " SELECT (to_jsonb(c) - 'cal_ind')::text AS t FROM dbo.calculo c"
+                                   " UNION ALL SELECT (to_jsonb(a) - 'apo_ind')::text FROM dbo.aponta a"
+                                   " UNION ALL SELECT (to_jsonb(p) - 'papo_ind')::text FROM dbo.preaponta p"
+                                   " UNION ALL SELECT (to_jsonb(b) - 'bco_ind')::text FROM dbo.bcohoras b"
+                                   " UNION ALL SELECT to_jsonb(m)::text FROM dbo.marcacoes m) s"))
+            .toString();
     }
 };
 
@@ -207,7 +216,8 @@ TEST_F(PeriodSuite, StartingUpdatesTheRowOfTheSameMonthAndMakesItCurrent)
     EXPECT_EQ(ctx.Ap2, QDate(2019, 1, 31));
     const QString current = QStringLiteral(
         "SELECT to_char(am.apom_datainicial, 'DD/MM/YYYY') || ' ' || to_char(am.apom_datafinal, 'DD/MM/YYYY') "
-        "FROM dbo.config c JOIN dbo.apontamentomeses am ON am.apom_ind = c.cfg_apontamentomes WHERE c.cfg_grupo = 2000");
+        "FROM dbo.config c JOIN dbo.apontamentomeses am ON am.apom_ind = c.cfg_apontamentomes WHERE c.cfg_grupo = "
+        "2000");
     const QString count = QStringLiteral("SELECT count(*) FROM dbo.apontamentomeses WHERE apom_grupo = 2000");
     EXPECT_EQ(db().scalar(current).toString(), "01/01/2019 31/01/2019");
     EXPECT_EQ(db().scalar(count).toInt(), 1);
@@ -225,10 +235,13 @@ TEST_F(PeriodSuite, StartingUpdatesTheRowOfTheSameMonthAndMakesItCurrent)
     EXPECT_EQ(ctx.Ap2, QDate(2019, 3, 27));
     EXPECT_FALSE(bracketLeft());
     // the other group keeps no period
-    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT cfg_apontamentomes FROM dbo.config WHERE cfg_grupo = 2900")).isNull());
+    EXPECT_TRUE(
+        db().scalar(QStringLiteral("SELECT cfg_apontamentomes FROM dbo.config WHERE cfg_grupo = 2900")).isNull());
     // the started rows name who and when
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.apontamentomeses WHERE apom_grupo = 2000 "
-                                         "AND apom_iniciado_em >= localtimestamp - interval '1 hour'")).toInt(), 2);
+                                         "AND apom_iniciado_em >= localtimestamp - interval '1 hour'"))
+                  .toInt(),
+              2);
 }
 
 TEST_F(PeriodSuite, ProcessingWithoutAnOpenPeriodSaysSoAndChangesNothing)
@@ -250,7 +263,8 @@ TEST_F(PeriodSuite, EmployeesOfThePeriod)
     // Davi left before the period, Edu is marked for deletion, Hugo is of another group
     EXPECT_EQ(ids.join(QLatin1Char(' ')), "2001 2002 2003 2006 2007");
     EXPECT_EQ(ListaFuncionariosApontamento(ctx, 2010),
-              TListaFuncionarios{ItemFuncionario(QStringLiteral("Gil"), {}, QStringLiteral("910.001"), 2007, 2010, QStringLiteral("Filial"))});
+              TListaFuncionarios{ItemFuncionario(QStringLiteral("Gil"), {}, QStringLiteral("910.001"), 2007, 2010,
+                                                 QStringLiteral("Filial"))});
     EXPECT_EQ(ListaFuncionariosApontamento(ctx, 2000).size(), 5);  // the department and the ones under it
 }
 
@@ -261,7 +275,8 @@ TEST_F(PeriodSuite, ProcessedDaysEqualTheGoldenFigures)
     type(2001, QStringLiteral("04/01/2019"), QStringLiteral("08:30 12:00 13:00 17:00"));
     type(2001, QStringLiteral("07/01/2019"), QStringLiteral("08:00 12:00 13:00 22:00"));
     for (int d : {2, 4, 7, 8, 9, 10, 11})
-        type(2006, QStringLiteral("%1/01/2019").arg(d, 2, 10, QLatin1Char('0')), QStringLiteral("08:00 12:00 13:00 17:00"));
+        type(2006, QStringLiteral("%1/01/2019").arg(d, 2, 10, QLatin1Char('0')),
+             QStringLiteral("08:00 12:00 13:00 17:00"));
     // a row before Bruno's admission is left from an earlier build: it goes
     db().exec(QStringLiteral("INSERT INTO dbo.aponta (apo_func, apo_data, apo_h) VALUES (2002, '2019-01-10', 2001)"));
     db().exec(QStringLiteral("INSERT INTO dbo.calculo (cal_func, cal_data) VALUES (2002, '2019-01-10')"));
@@ -324,9 +339,11 @@ TEST_F(PeriodSuite, ClosedDayStaysAsItIs)
 {
     TTestSessao ctx = startedJanuary();
     type(2001, QStringLiteral("02/01/2019"), QStringLiteral("08:00 12:00 13:00 17:00"));
-    const TListaFuncionarios one{ItemFuncionario(QStringLiteral("Ana"), {}, QStringLiteral("910"), 2001, 2000, QStringLiteral("Matriz"))};
+    const TListaFuncionarios one{
+        ItemFuncionario(QStringLiteral("Ana"), {}, QStringLiteral("910"), 2001, 2000, QStringLiteral("Matriz"))};
     ProcessarApontamento(ctx, opcoes, 0, &one);
-    db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 2001 AND cal_data = '2019-01-02'"));
+    db().exec(
+        QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 2001 AND cal_data = '2019-01-02'"));
     const QString closed = QStringLiteral(
         "SELECT (a.*)::text || (c.*)::text FROM dbo.aponta a JOIN dbo.calculo c ON c.cal_func = a.apo_func "
         "AND c.cal_data = a.apo_data WHERE a.apo_func = 2001 AND a.apo_data = '2019-01-02'");
@@ -372,7 +389,8 @@ TEST_F(PeriodSuite, CancelMidwayKeepsTheDoneAndLeavesNoTable)
     const TResultadoProcessamento r = ProcessarApontamento(ctx, opcoes);
     EXPECT_TRUE(r.Cancelado);
     EXPECT_EQ(r.Processados, 3);
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Processamento cancelado: 3 de 5 funcionário(s) processado(s).")});
+    EXPECT_EQ(boxes.texts,
+              QStringList{QStringLiteral("Processamento cancelado: 3 de 5 funcionário(s) processado(s).")});
     EXPECT_FALSE(bracketLeft());
     // Ana, Bruno, Carla done; Fabi and Gil untouched
     EXPECT_EQ(rows(2001), 31);
@@ -382,8 +400,8 @@ TEST_F(PeriodSuite, CancelMidwayKeepsTheDoneAndLeavesNoTable)
     EXPECT_EQ(rows(2007), 0);
 
     // what was done is what a full run gives: finishing the period does not change it
-    const QString done = QStringLiteral(
-        "SELECT string_agg((c.*)::text, '|' ORDER BY cal_func, cal_data) FROM dbo.calculo c WHERE cal_func IN (2001, 2002, 2003)");
+    const QString done = QStringLiteral("SELECT string_agg((c.*)::text, '|' ORDER BY cal_func, cal_data) FROM "
+                                        "dbo.calculo c WHERE cal_func IN (2001, 2002, 2003)");
     const QString before = db().scalar(done).toString();
     opcoes.MostrarResumo = false;
     const TResultadoProcessamento all = ProcessarApontamento(ctx, opcoes);
@@ -400,7 +418,8 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
     // forty more employees, every third with a discounted weekly rest, with punches and absences
     db().exec(QStringLiteral(
         "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam, "
-        "func_valordsr, func_descdsr) SELECT 2100 + i, 2000, 'Extra ' || lpad(i::text, 2, '0'), '2018-01-01', '', 2000, "
+        "func_valordsr, func_descdsr) SELECT 2100 + i, 2000, 'Extra ' || lpad(i::text, 2, '0'), '2018-01-01', '', "
+        "2000, "
         "'1900-01-01 07:20', CASE WHEN i % 3 = 0 THEN 1 ELSE 0 END FROM generate_series(1, 40) i;"
         "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
         "SELECT 2100 + i, 0, '2018-01-01', 2001 FROM generate_series(1, 40) i;"
@@ -413,9 +432,9 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
     type(2006, QStringLiteral("02/01/2019"), QStringLiteral("08:00 12:00 13:00 17:00"));
     const TListaFuncionarios all = ListaFuncionariosApontamento(ctx, 0);
     ASSERT_EQ(all.size(), 45);
-    const QString reset = QStringLiteral(
-        "TRUNCATE dbo.aponta, dbo.calculo, dbo.preaponta, dbo.bcohoras, dbo.bcohorasdesconsiderados;"
-        "UPDATE dbo.marcacoes SET mrc_status = 0, mrc_dataap = NULL");
+    const QString reset =
+        QStringLiteral("TRUNCATE dbo.aponta, dbo.calculo, dbo.preaponta, dbo.bcohoras, dbo.bcohorasdesconsiderados;"
+                       "UPDATE dbo.marcacoes SET mrc_status = 0, mrc_dataap = NULL");
 
     // one after the other on the one connection
     {
@@ -437,7 +456,8 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
     EXPECT_FALSE(r.Cancelado);
     EXPECT_EQ(rows_(), expected);
     EXPECT_FALSE(bracketLeft());
-    EXPECT_EQ(day(2106, QDate(2019, 1, 6)).section(QLatin1Char(' '), 7), "0:00 7:20") << "an absence discounts the rest";
+    EXPECT_EQ(day(2106, QDate(2019, 1, 6)).section(QLatin1Char(' '), 7), "0:00 7:20")
+        << "an absence discounts the rest";
 
     // a failing employee among them
     db().exec(reset);
@@ -470,21 +490,23 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
     EXPECT_GE(c.Processados, 5);
     EXPECT_LT(c.Processados, 45);
     EXPECT_FALSE(bracketLeft());
-    const PgResult built = db().exec(QStringLiteral(
-        "SELECT f.func_ind, count(a.apo_data) FROM dbo.funcionarios f LEFT JOIN dbo.aponta a ON a.apo_func = f.func_ind "
-        "WHERE f.func_ind BETWEEN 2100 AND 2140 GROUP BY f.func_ind"));
+    const PgResult built = db().exec(QStringLiteral("SELECT f.func_ind, count(a.apo_data) FROM dbo.funcionarios f LEFT "
+                                                    "JOIN dbo.aponta a ON a.apo_func = f.func_ind "
+                                                    "WHERE f.func_ind BETWEEN 2100 AND 2140 GROUP BY f.func_ind"));
     int whole = 0;
     for (int i = 0; i < built.rowCount(); ++i) {
         const int n = built.value(i, 1).toInt();
         EXPECT_TRUE(n == 0 || n == 31) << built.value(i, 0).toInt() << ": " << n;
         whole += n == 31 ? 1 : 0;
     }
-    const int others = db().scalar(QStringLiteral("SELECT count(DISTINCT apo_func) FROM dbo.aponta WHERE apo_func < 2100")).toInt();
+    const int others =
+        db().scalar(QStringLiteral("SELECT count(DISTINCT apo_func) FROM dbo.aponta WHERE apo_func < 2100")).toInt();
     EXPECT_EQ(whole + others, c.Processados);
-    const QString done = QStringLiteral(
-        "SELECT string_agg((c.*)::text, '|' ORDER BY cal_func, cal_data) FROM dbo.calculo c "
-        "WHERE cal_func = ANY (string_to_array($1, ',')::integer[])");
-    const QString ids = db().scalar(QStringLiteral("SELECT string_agg(DISTINCT apo_func::text, ',') FROM dbo.aponta")).toString();
+    const QString done =
+        QStringLiteral("SELECT string_agg((c.*)::text, '|' ORDER BY cal_func, cal_data) FROM dbo.calculo c "
+                       "WHERE cal_func = ANY (string_to_array($1, ',')::integer[])");
+    const QString ids =
+        db().scalar(QStringLiteral("SELECT string_agg(DISTINCT apo_func::text, ',') FROM dbo.aponta")).toString();
     const QString partial = db().scalar(done, {ids}).toString();
     opcoes.MostrarResumo = false;
     EXPECT_EQ(ProcessarApontamento(ctx, opcoes).Processados, 45);
@@ -498,7 +520,8 @@ TEST_F(PeriodSuite, ARunBuildsThePeriodOfItsStart)
 {
     db().exec(QStringLiteral(
         "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam, "
-        "func_valordsr, func_descdsr) SELECT 2100 + i, 2000, 'Extra ' || lpad(i::text, 2, '0'), '2018-01-01', '', 2000, "
+        "func_valordsr, func_descdsr) SELECT 2100 + i, 2000, 'Extra ' || lpad(i::text, 2, '0'), '2018-01-01', '', "
+        "2000, "
         "'1900-01-01 07:20', 0 FROM generate_series(1, 40) i;"
         "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
         "SELECT 2100 + i, 0, '2018-01-01', 2001 FROM generate_series(1, 40) i"));
@@ -514,11 +537,13 @@ TEST_F(PeriodSuite, ARunBuildsThePeriodOfItsStart)
         Moving s;
         s.Conn = &db();
         s.Grupo = G;
-        const TListaFuncionarios one{ItemFuncionario(QStringLiteral("Ana"), {}, QStringLiteral("910"), 2001, 2000, QStringLiteral("Matriz"))};
+        const TListaFuncionarios one{
+            ItemFuncionario(QStringLiteral("Ana"), {}, QStringLiteral("910"), 2001, 2000, QStringLiteral("Matriz"))};
         Boxes boxes;
         const TResultadoProcessamento r = ProcessarApontamento(s, opcoes, 0, longList ? nullptr : &one);
         EXPECT_EQ(r.Processados, longList ? 45 : 1);
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.aponta WHERE apo_data >= '2019-02-01'")).toInt(), 0);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.aponta WHERE apo_data >= '2019-02-01'")).toInt(),
+                  0);
         EXPECT_EQ(rows(2001), 31);
         EXPECT_EQ(rows(2140), longList ? 31 : 0);
     }
@@ -530,7 +555,8 @@ TEST_F(PeriodSuite, ALostConnectionHandsItsEmployeeBackAndNoneLeftEndsTheRunOnce
 {
     db().exec(QStringLiteral(
         "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam, "
-        "func_valordsr, func_descdsr) SELECT 2100 + i, 2000, 'Extra ' || lpad(i::text, 2, '0'), '2018-01-01', '', 2000, "
+        "func_valordsr, func_descdsr) SELECT 2100 + i, 2000, 'Extra ' || lpad(i::text, 2, '0'), '2018-01-01', '', "
+        "2000, "
         "'1900-01-01 07:20', CASE WHEN i % 3 = 0 THEN 1 ELSE 0 END FROM generate_series(1, 40) i;"
         "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
         "SELECT 2100 + i, 0, '2018-01-01', 2001 FROM generate_series(1, 40) i;"
@@ -540,9 +566,9 @@ TEST_F(PeriodSuite, ALostConnectionHandsItsEmployeeBackAndNoneLeftEndsTheRunOnce
         "unnest(ARRAY[interval '8 hours', interval '12 hours', interval '13 hours', interval '17 hours']) t "
         "WHERE extract(isodow FROM d) < 6 AND (i + extract(day FROM d)::integer) % 4 <> 0"));
     TTestSessao ctx = startedJanuary();
-    const QString reset = QStringLiteral(
-        "TRUNCATE dbo.aponta, dbo.calculo, dbo.preaponta, dbo.bcohoras, dbo.bcohorasdesconsiderados;"
-        "UPDATE dbo.marcacoes SET mrc_status = 0, mrc_dataap = NULL");
+    const QString reset =
+        QStringLiteral("TRUNCATE dbo.aponta, dbo.calculo, dbo.preaponta, dbo.bcohoras, dbo.bcohorasdesconsiderados;"
+                       "UPDATE dbo.marcacoes SET mrc_status = 0, mrc_dataap = NULL");
     {
         Boxes quiet;
         ASSERT_EQ(ProcessarApontamento(ctx, opcoes).Processados, 45);
@@ -571,11 +597,15 @@ TEST_F(PeriodSuite, ALostConnectionHandsItsEmployeeBackAndNoneLeftEndsTheRunOnce
         watcher.setInterval(0);
         QObject::connect(&watcher, &QTimer::timeout, [&] {
             if (TfrmProgressoForm* f = TWProgress::form(); f && f->PB->value() >= 5) {
-                killed = admin.scalar(QStringLiteral(
-                    "SELECT count(pg_terminate_backend(pid)) FROM (SELECT pid FROM pg_stat_activity "
-                    "WHERE datname = current_database() AND backend_type = 'client backend' AND pid NOT IN ($1, $4) "
-                    "AND ($2 OR pid <> $3) ORDER BY pid LIMIT CASE WHEN $2 THEN NULL ELSE 1 END) s"),
-                    {self, c.all, main, test}).toInt();
+                killed =
+                    admin
+                        .scalar(QStringLiteral(
+                                    "SELECT count(pg_terminate_backend(pid)) FROM (SELECT pid FROM pg_stat_activity "
+                                    "WHERE datname = current_database() AND backend_type = 'client backend' AND pid "
+                                    "NOT IN ($1, $4) "
+                                    "AND ($2 OR pid <> $3) ORDER BY pid LIMIT CASE WHEN $2 THEN NULL ELSE 1 END) s"),
+                                {self, c.all, main, test})
+                        .toInt();
                 watcher.stop();
             }
         });
@@ -595,11 +625,13 @@ TEST_F(PeriodSuite, ALostConnectionHandsItsEmployeeBackAndNoneLeftEndsTheRunOnce
             ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(QLatin1Char('|')).toStdString();
             EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("conexão"))) << boxes.texts[0].toStdString();
             // each employee is whole or untouched
-            const PgResult built = db().exec(QStringLiteral(
-                "SELECT f.func_ind, count(a.apo_data) FROM dbo.funcionarios f LEFT JOIN dbo.aponta a ON a.apo_func = f.func_ind "
-                "WHERE f.func_ind BETWEEN 2100 AND 2140 GROUP BY f.func_ind"));
+            const PgResult built =
+                db().exec(QStringLiteral("SELECT f.func_ind, count(a.apo_data) FROM dbo.funcionarios f LEFT JOIN "
+                                         "dbo.aponta a ON a.apo_func = f.func_ind "
+                                         "WHERE f.func_ind BETWEEN 2100 AND 2140 GROUP BY f.func_ind"));
             for (int i = 0; i < built.rowCount(); ++i)
-                EXPECT_TRUE(built.value(i, 1).toInt() == 0 || built.value(i, 1).toInt() == 31) << built.value(i, 0).toInt();
+                EXPECT_TRUE(built.value(i, 1).toInt() == 0 || built.value(i, 1).toInt() == 31)
+                    << built.value(i, 0).toInt();
         }
     }
 }
@@ -623,8 +655,11 @@ TEST_F(PeriodSuite, AnImportRunLocksInKeyOrderAndGivesUpOnABusyEmployee)
     other.open(dbParams());
     admin.open(dbParams());
     const auto holds = [&](int func) {
-        return admin.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = 9101 "
-                                           "AND objid = $1 AND objsubid = 2 AND pid = $2 AND granted"), {func, self}).toInt();
+        return admin
+            .scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = 9101 "
+                                   "AND objid = $1 AND objsubid = 2 AND pid = $2 AND granted"),
+                    {func, self})
+            .toInt();
     };
 
     // a period build holds Ana: the run waits for her holding nobody after her
@@ -633,8 +668,9 @@ TEST_F(PeriodSuite, AnImportRunLocksInKeyOrderAndGivesUpOnABusyEmployee)
         other.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9101, 2001)"));
         int heldBruno = -1;
         const PgConnection::WaitHook hook = [&] {
-            if (heldBruno < 0 && admin.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = $1 AND NOT granted"),
-                                              {self}).toInt() > 0) {
+            if (heldBruno < 0 &&
+                admin.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = $1 AND NOT granted"), {self})
+                        .toInt() > 0) {
                 heldBruno = holds(2002);
                 other.rollback();
             }
@@ -682,7 +718,8 @@ TEST_F(PeriodSuite, AnImportRunLocksInKeyOrderAndGivesUpOnABusyEmployee)
     EXPECT_NE(r.value(1, 1).toInt(), 20) << r.value(1, 3).toString().toStdString();
     for (int i : {0, 2}) {
         EXPECT_EQ(r.value(i, 1).toInt(), 20) << i;
-        EXPECT_TRUE(r.value(i, 3).toString().startsWith(QStringLiteral("O funcionário Bruno está em uso por outra sessão")))
+        EXPECT_TRUE(
+            r.value(i, 3).toString().startsWith(QStringLiteral("O funcionário Bruno está em uso por outra sessão")))
             << r.value(i, 3).toString().toStdString();
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 702")).toInt(), 0);
@@ -702,12 +739,16 @@ TEST_F(PeriodSuite, SemicolonsInTheTextsBuildEveryone)
         "UPDATE dbo.empresas SET emp_nome = emp_nome || '; Sede'"));
     for (const int extra : {0, 40}) {
         SCOPED_TRACE(extra);
-        db().exec(QStringLiteral(
-            "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam, "
-            "func_valordsr, func_descdsr, func_cargo) SELECT 2100 + i, 2000, 'Extra; ' || lpad(i::text, 2, '0'), "
-            "'2018-01-01', '', 2000, '1900-01-01 07:20', 0, 2000 FROM generate_series(1, $1::integer) i"), {extra});
+        db().exec(
+            QStringLiteral(
+                "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, "
+                "func_tabparam, "
+                "func_valordsr, func_descdsr, func_cargo) SELECT 2100 + i, 2000, 'Extra; ' || lpad(i::text, 2, '0'), "
+                "'2018-01-01', '', 2000, '1900-01-01 07:20', 0, 2000 FROM generate_series(1, $1::integer) i"),
+            {extra});
         db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
-                                 "SELECT 2100 + i, 0, '2018-01-01', 2001 FROM generate_series(1, $1::integer) i"), {extra});
+                                 "SELECT 2100 + i, 0, '2018-01-01', 2001 FROM generate_series(1, $1::integer) i"),
+                  {extra});
         TTestSessao ctx = startedJanuary();
         Boxes boxes;
         const TResultadoProcessamento r = ProcessarApontamento(ctx, opcoes);
@@ -717,9 +758,12 @@ TEST_F(PeriodSuite, SemicolonsInTheTextsBuildEveryone)
         EXPECT_EQ(span(2002), "15/01-31/01");
         EXPECT_EQ(rows(2001), 31);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(DISTINCT apo_func) FROM dbo.aponta")).toInt(), 5 + extra);
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.aponta WHERE apo_func NOT IN "
-                                             "(SELECT func_ind FROM dbo.funcionarios WHERE func_marcado_exclusao = 0 "
-                                             "AND (func_dt_dem IS NULL OR func_dt_dem >= '2019-01-01') AND func_ind < 2900)")).toInt(), 0);
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("SELECT count(*) FROM dbo.aponta WHERE apo_func NOT IN "
+                                       "(SELECT func_ind FROM dbo.funcionarios WHERE func_marcado_exclusao = 0 "
+                                       "AND (func_dt_dem IS NULL OR func_dt_dem >= '2019-01-01') AND func_ind < 2900)"))
+                .toInt(),
+            0);
     }
 }
 

@@ -65,22 +65,25 @@ protected:
             for (const QString& x : f)
                 if (x.startsWith(QLatin1Char('k')))
                     kept = x.mid(1).toInt();
-            db().exec(QStringLiteral("INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status, "
-                                     "mrc_marc_index, mrc_dataap) VALUES (1000, 1001, $1, $2::timestamp, 0, $3::integer, "
-                                     "CASE WHEN $3::integer > 0 THEN $2::timestamp::date END)"),
-                      {typed ? QVariant() : QVariant(501), when, kept});
+            db().exec(
+                QStringLiteral("INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status, "
+                               "mrc_marc_index, mrc_dataap) VALUES (1000, 1001, $1, $2::timestamp, 0, $3::integer, "
+                               "CASE WHEN $3::integer > 0 THEN $2::timestamp::date END)"),
+                {typed ? QVariant() : QVariant(501), when, kept});
         }
     }
     // The employee's rows without the keys they get when written.
     QString rows()
     {
-        return db().scalar(QStringLiteral(
-            "SELECT string_agg(t, E'\\n' ORDER BY t) FROM ("
-            " SELECT (to_jsonb(c) - 'cal_ind')::text AS t FROM dbo.calculo c WHERE cal_func = 1001"
-            " UNION ALL SELECT (to_jsonb(a) - 'apo_ind')::text FROM dbo.aponta a WHERE apo_func = 1001"
-            " UNION ALL SELECT (to_jsonb(p) - 'papo_ind')::text FROM dbo.preaponta p WHERE papo_func = 1001"
-            " UNION ALL SELECT (to_jsonb(b) - 'bco_ind')::text FROM dbo.bcohoras b WHERE bco_func = 1001"
-            " UNION ALL SELECT (to_jsonb(m) - 'mrc_ind')::text FROM dbo.marcacoes m WHERE mrc_func = 1001) s")).toString();
+        return db()
+            .scalar(QStringLiteral(
+                "SELECT string_agg(t, E'\\n' ORDER BY t) FROM ("
+                " SELECT (to_jsonb(c) - 'cal_ind')::text AS t FROM dbo.calculo c WHERE cal_func = 1001"
+                " UNION ALL SELECT (to_jsonb(a) - 'apo_ind')::text FROM dbo.aponta a WHERE apo_func = 1001"
+                " UNION ALL SELECT (to_jsonb(p) - 'papo_ind')::text FROM dbo.preaponta p WHERE papo_func = 1001"
+                " UNION ALL SELECT (to_jsonb(b) - 'bco_ind')::text FROM dbo.bcohoras b WHERE bco_func = 1001"
+                " UNION ALL SELECT (to_jsonb(m) - 'mrc_ind')::text FROM dbo.marcacoes m WHERE mrc_func = 1001) s"))
+            .toString();
     }
     // Two builds of 02..04/01 (the second over the rows of the first, with a punch typed in between).
     QString twoBuilds()
@@ -98,17 +101,20 @@ TEST_F(RefileSuite, RefilingADayGivesWhatFilingEachPunchGives)
     const Case cases[] = {
         {"in order", "", "02 08:00, 02 12:00, 02 13:00, 02 17:00, 03 08:10, 03 11:50, 03 13:10, 03 17:45"},
         {"first punch missing", "", "02 11:00, 02 13:05, 02 17:10, 03 12:30, 03 16:00"},
-        {"strays and doubles", "", "02 07:50, 02 08:05, 02 08:05, 02 12:00, 02 13:00, 02 17:00, 02 17:20, 02 23:30, 03 04:00"},
+        {"strays and doubles", "",
+         "02 07:50, 02 08:05, 02 08:05, 02 12:00, 02 13:00, 02 17:00, 02 17:20, 02 23:30, 03 04:00"},
         {"typed, odd count", "", "02 08:00 t, 02 12:00 t, 02 13:00 t, 03 08:00 t"},
         {"kept slots", "", "02 08:00 k3, 02 12:00, 02 13:00 k1, 02 17:00, 03 08:00 k4, 03 17:00 k2"},
         {"typed kept slots", "", "02 08:00 t k3, 02 12:00, 02 13:00 t k1, 02 17:00, 03 08:00 t k4, 03 17:00 t k2"},
-        {"tolerances", "UPDATE dbo.expedientes SET int_minext1 = '0:10', int_minatr1 = '0:05', int_minext4 = '0:10', "
-                       "int_minatr4 = '0:05', int_minext2 = '0:03', int_minatr3 = '0:03' WHERE int_ind = 1001",
+        {"tolerances",
+         "UPDATE dbo.expedientes SET int_minext1 = '0:10', int_minatr1 = '0:05', int_minext4 = '0:10', "
+         "int_minatr4 = '0:05', int_minext2 = '0:03', int_minatr3 = '0:03' WHERE int_ind = 1001",
          "02 07:52, 02 12:04, 02 12:58, 02 17:15, 03 08:20, 03 11:40, 03 13:30, 03 16:30"},
         {"compensated interval", "UPDATE dbo.expedientes SET int_compensarintervalo = 1 WHERE int_ind = 1001",
          "02 08:00, 02 17:00, 03 07:40, 03 11:30, 03 12:10, 03 17:20, 04 08:00, 04 12:00, 04 17:00"},
-        {"daily tolerance", "UPDATE dbo.expedientes SET int_tolerancia_diaria = 1, int_minatr_diaria = '0:10', "
-                            "int_minext_diaria = '0:10' WHERE int_ind = 1001",
+        {"daily tolerance",
+         "UPDATE dbo.expedientes SET int_tolerancia_diaria = 1, int_minatr_diaria = '0:10', "
+         "int_minext_diaria = '0:10' WHERE int_ind = 1001",
          "02 08:05, 02 12:00, 02 13:00, 02 17:08, 03 07:30, 03 12:00, 03 13:00, 03 17:00"},
         {"assumed lunch break", "UPDATE dbo.expedientes SET int_intervalo_auto = 1 WHERE int_ind = 1001",
          "02 08:00, 02 17:00, 03 08:10, 03 12:00, 03 13:00, 03 17:30"},
@@ -208,21 +214,32 @@ protected:
     // Every row of the group's employees without the keys rows get when written.
     QString rows()
     {
-        return db().scalar(QStringLiteral(
-            "WITH f AS (SELECT func_ind FROM dbo.funcionarios WHERE func_empresa = 1000) "
-            "SELECT md5(string_agg(t, E'\\n' ORDER BY t)) || ' ' || count(*) FROM ("
-            " SELECT (to_jsonb(c) - 'cal_ind')::text AS t FROM dbo.calculo c WHERE cal_func IN (SELECT * FROM f)"
-            " UNION ALL SELECT (to_jsonb(a) - 'apo_ind')::text FROM dbo.aponta a WHERE apo_func IN (SELECT * FROM f)"
-            " UNION ALL SELECT (to_jsonb(p) - 'papo_ind')::text FROM dbo.preaponta p WHERE papo_func IN (SELECT * FROM f)"
-            " UNION ALL SELECT (to_jsonb(b) - 'bco_ind')::text FROM dbo.bcohoras b WHERE bco_func IN (SELECT * FROM f)"
-            " UNION ALL SELECT (to_jsonb(m) - 'mrc_ind')::text FROM dbo.marcacoes m WHERE mrc_func IN (SELECT * FROM f)) s")).toString();
+        return db()
+            .scalar(QStringLiteral(
+                "WITH f AS (SELECT func_ind FROM dbo.funcionarios WHERE func_empresa = 1000) "
+                "SELECT md5(string_agg(t, E'\\n' ORDER BY t)) || ' ' || count(*) FROM ("
+                " SELECT (to_jsonb(c) - 'cal_ind')::text AS t FROM dbo.calculo c WHERE cal_func IN (SELECT * FROM f)"
+                " UNION ALL SELECT (to_jsonb(a) - 'apo_ind')::text FROM dbo.aponta a WHERE apo_func IN (SELECT * FROM "
+                "f)"
+                " UNION ALL SELECT (to_jsonb(p) - 'papo_ind')::text FROM dbo.preaponta p WHERE papo_func IN (SELECT * "
+                "FROM f)"
+                " UNION ALL SELECT (to_jsonb(b) - 'bco_ind')::text FROM dbo.bcohoras b WHERE bco_func IN (SELECT * "
+                "FROM f)"
+                " UNION ALL SELECT (to_jsonb(m) - 'mrc_ind')::text FROM dbo.marcacoes m WHERE mrc_func IN (SELECT * "
+                "FROM f)) s"))
+            .toString();
     }
     // The day rows the last statements rewrote, by the row versions they leave.
-    void markRows() { db().exec(QStringLiteral("CREATE TEMP TABLE versoes ON COMMIT DROP AS SELECT apo_ind, ctid::text AS v FROM dbo.aponta")); }
+    void markRows()
+    {
+        db().exec(QStringLiteral(
+            "CREATE TEMP TABLE versoes ON COMMIT DROP AS SELECT apo_ind, ctid::text AS v FROM dbo.aponta"));
+    }
     int rewritten()
     {
         const int n = db().scalar(QStringLiteral("SELECT count(*) FROM dbo.aponta a JOIN versoes v USING (apo_ind) "
-                                                 "WHERE a.ctid::text <> v.v")).toInt();
+                                                 "WHERE a.ctid::text <> v.v"))
+                          .toInt();
         db().exec(QStringLiteral("DROP TABLE versoes"));
         return n;
     }
@@ -237,7 +254,8 @@ TEST_F(FingerprintSuite, SkippingUnchangedDaysGivesTheRowsOfAFullRun)
     const int days = 202 * 8;
     run();
     // closed days stay as they are in either run
-    db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE (cal_func + extract(day FROM cal_data)::integer) % 17 = 0"));
+    db().exec(QStringLiteral(
+        "UPDATE dbo.calculo SET cal_apontado = 1 WHERE (cal_func + extract(day FROM cal_data)::integer) % 17 = 0"));
     run();
     const int kept = db().scalar(QStringLiteral("SELECT count(*) FROM dbo.apontaimpressao")).toInt();
     EXPECT_GT(kept, 202 / 2) << "most employees keep a fingerprint after a build that changed nothing";
@@ -263,15 +281,18 @@ TEST_F(FingerprintSuite, SkippingUnchangedDaysGivesTheRowsOfAFullRun)
         const char* name;
         const char* sql;
     } changes[] = {
-        {"punch edit", "UPDATE dbo.marcacoes SET mrc_datahora = mrc_datahora + interval '40 minutes' "
-                       "WHERE mrc_func IN (1001, 1105, 1114) AND mrc_datahora::date = '2019-01-08' AND mrc_datahora::time > '16:00'; "
-                       "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status) "
-                       "VALUES (1000, 1120, 600020, '2019-01-04 10:30', 0), (1000, 1116, 600016, '2019-01-09 21:00', 0)"},
-        {"schedule change", "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
-                            "VALUES (1108, 0, '2019-01-07', 1004), (1002, 0, '2019-01-08', 1021); "
-                            "UPDATE dbo.expedientes SET int_minatr1 = '0:20', int_minext4 = '0:40' WHERE int_ind = 1023"},
+        {"punch edit",
+         "UPDATE dbo.marcacoes SET mrc_datahora = mrc_datahora + interval '40 minutes' "
+         "WHERE mrc_func IN (1001, 1105, 1114) AND mrc_datahora::date = '2019-01-08' AND mrc_datahora::time > '16:00'; "
+         "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status) "
+         "VALUES (1000, 1120, 600020, '2019-01-04 10:30', 0), (1000, 1116, 600016, '2019-01-09 21:00', 0)"},
+        {"schedule change",
+         "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
+         "VALUES (1108, 0, '2019-01-07', 1004), (1002, 0, '2019-01-08', 1021); "
+         "UPDATE dbo.expedientes SET int_minatr1 = '0:20', int_minext4 = '0:40' WHERE int_ind = 1023"},
         {"justification", "INSERT INTO dbo.justificativas (jus_func, jus_data, jus_valor, jus_abonadoem) "
-                          "VALUES (1101, '2019-01-08', '1900-01-01 01:00', '2019-01-20'), (1001, '2019-01-03', '1900-01-01 00:30', '2019-01-20')"},
+                          "VALUES (1101, '2019-01-08', '1900-01-01 01:00', '2019-01-20'), (1001, '2019-01-03', "
+                          "'1900-01-01 00:30', '2019-01-20')"},
         {"parameter change", "UPDATE dbo.parametros SET par_tipocompensacao = 'D' WHERE par_ind = 1000"},
     };
     for (const Change& c : changes) {
@@ -289,19 +310,22 @@ TEST_F(FingerprintSuite, SkippingUnchangedDaysGivesTheRowsOfAFullRun)
     }
 }
 
-
 // The rows a period run leaves, table by table: a digest of every row without the keys rows get
 // when written, and the count.
 QString digests(PgConnection& db, const QString& funcs)
 {
-    const char* tables[][3] = {{"aponta", "apo_func", "apo_ind"},   {"calculo", "cal_func", "cal_ind"},
-                               {"preaponta", "papo_func", "papo_ind"}, {"bcohoras", "bco_func", "bco_ind"},
-                               {"bcohorasdesconsiderados", "bcod_func", "bcod_ind"}, {"marcacoes", "mrc_func", "mrc_ind"}};
+    const char* tables[][3] = {{"aponta", "apo_func", "apo_ind"},
+                               {"calculo", "cal_func", "cal_ind"},
+                               {"preaponta", "papo_func", "papo_ind"},
+                               {"bcohoras", "bco_func", "bco_ind"},
+                               {"bcohorasdesconsiderados", "bcod_func", "bcod_ind"},
+                               {"marcacoes", "mrc_func", "mrc_ind"}};
     QStringList out;
     for (const auto& t : tables)
-        out << db.scalar(QStringLiteral("SELECT '%1 ' || coalesce(md5(string_agg(x, E'\\n' ORDER BY x)), '-') || ' ' || count(*) "
-                                            "FROM (SELECT (to_jsonb(r) - '%3')::text AS x FROM dbo.%1 r WHERE r.%2 IN (%4)) s")
-                                 .arg(QLatin1String(t[0]), QLatin1String(t[1]), QLatin1String(t[2]), funcs))
+        out << db.scalar(QStringLiteral(
+                             "SELECT '%1 ' || coalesce(md5(string_agg(x, E'\\n' ORDER BY x)), '-') || ' ' || count(*) "
+                             "FROM (SELECT (to_jsonb(r) - '%3')::text AS x FROM dbo.%1 r WHERE r.%2 IN (%4)) s")
+                             .arg(QLatin1String(t[0]), QLatin1String(t[1]), QLatin1String(t[2]), funcs))
                    .toString();
     return out.join(QLatin1Char('\n'));
 }
@@ -314,17 +338,19 @@ TEST_F(FingerprintSuite, StoredResultsOfBothCompaniesStayAsTheyAre)
 {
     db().exec(QString::fromUtf8(Company));
     run();
-    db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE (cal_func + extract(day FROM cal_data)::integer) % 17 = 0"));
+    db().exec(QStringLiteral(
+        "UPDATE dbo.calculo SET cal_apontado = 1 WHERE (cal_func + extract(day FROM cal_data)::integer) % 17 = 0"));
     db().exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_datahora = mrc_datahora + interval '7 minutes' "
                              "WHERE mrc_func % 5 = 0 AND mrc_datahora::date = '2019-01-07'"));
     fullRun();
-    EXPECT_EQ(digests(db(), QStringLiteral("SELECT func_ind FROM dbo.funcionarios WHERE func_empresa = 1000")).toStdString(),
-              "aponta 74b3e649b0abb1bc5787e7887642ae4f 1616\n"
-              "calculo eeec7cdaf8c8809ef188e64d7a351fc6 1616\n"
-              "preaponta babb6b551d6ced1f7f3a22e8d3c2e0d8 1077\n"
-              "bcohoras 54d375780fc302343abda5e975607f65 158\n"
-              "bcohorasdesconsiderados - 0\n"
-              "marcacoes 7bc4cccf324c1e4b8d26770d6b414a67 5478");
+    EXPECT_EQ(
+        digests(db(), QStringLiteral("SELECT func_ind FROM dbo.funcionarios WHERE func_empresa = 1000")).toStdString(),
+        "aponta 74b3e649b0abb1bc5787e7887642ae4f 1616\n"
+        "calculo eeec7cdaf8c8809ef188e64d7a351fc6 1616\n"
+        "preaponta babb6b551d6ced1f7f3a22e8d3c2e0d8 1077\n"
+        "bcohoras 54d375780fc302343abda5e975607f65 158\n"
+        "bcohorasdesconsiderados - 0\n"
+        "marcacoes 7bc4cccf324c1e4b8d26770d6b414a67 5478");
 
     benchco::generate(db(), 200);
     db().exec(QStringLiteral(
@@ -334,7 +360,8 @@ TEST_F(FingerprintSuite, StoredResultsOfBothCompaniesStayAsTheyAre)
         "PERFORM dbo.criar_apontamento(f, '2019-01-01', '2019-01-31'); END LOOP; "
         "PERFORM dbo.dsr_calcular_desconto_lote(); DELETE FROM pg_temp.dbtdescdsr; END $$"));
     EXPECT_EQ(digests(db(), QStringLiteral("SELECT fu.func_ind FROM dbo.funcionarios fu JOIN dbo.empresas e "
-                                            "ON e.emp_ind = fu.func_empresa WHERE e.emp_grupo = 3000")).toStdString(),
+                                           "ON e.emp_ind = fu.func_empresa WHERE e.emp_grupo = 3000"))
+                  .toStdString(),
               "aponta 20bbd2945c13a90f53bb37ac79735cf5 6160\n"
               "calculo c0f020b6d378bf5dd1cddd94ef1eca1f 6160\n"
               "preaponta d88c28e5d6f363cfed4652579304d38b 3903\n"

@@ -154,49 +154,69 @@ struct RangeCase {
 
 // Department 1001 under the fixture's company (which has the tax number), a company of its own
 // (1002) and the employee moved into the department.
-#define DEPARTMENT "UPDATE dbo.empresas SET emp_cnpj = '11222333000181' WHERE emp_ind = 1000;" \
-    "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1001, 1000, '900.1', 'Depto');" \
-    "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome, emp_cnpj) VALUES (1002, 1000, '901', 'Outra', '99888777000166');" \
+#define DEPARTMENT                                                                                                     \
+    "UPDATE dbo.empresas SET emp_cnpj = '11222333000181' WHERE emp_ind = 1000;"                                        \
+    "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1001, 1000, '900.1', 'Depto');"          \
+    "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome, emp_cnpj) VALUES (1002, 1000, '901', 'Outra', "  \
+    "'99888777000166');"                                                                                               \
     "UPDATE dbo.funcionarios SET func_empresa = 1001 WHERE func_ind = 1001;"
-#define ROTATION(ind, start, days, override, list) "INSERT INTO dbo.escalas (esc_ind, esc_grupo, esc_descricao, esc_inicio, esc_ndias, " \
-    "esc_dia1, esc_dia2, esc_dia3, esc_dia4, esc_dia5, esc_dia6, esc_dia7, esc_dia8, esc_dia9, esc_dia10, esc_dia11, esc_dia12, " \
-    "esc_dia13, esc_dia14, esc_sobreporfer) VALUES (" #ind ", 1000, 'R', '" start "', " #days ", " list ", " #override ");"
+#define ROTATION(ind, start, days, override, list)                                                                     \
+    "INSERT INTO dbo.escalas (esc_ind, esc_grupo, esc_descricao, esc_inicio, esc_ndias, "                              \
+    "esc_dia1, esc_dia2, esc_dia3, esc_dia4, esc_dia5, esc_dia6, esc_dia7, esc_dia8, esc_dia9, esc_dia10, esc_dia11, " \
+    "esc_dia12, "                                                                                                      \
+    "esc_dia13, esc_dia14, esc_sobreporfer) VALUES (" #ind ", 1000, 'R', '" start "', " #days ", " list ", " #override \
+    ");"
 
 const RangeCase cases[] = {
     {"main_schedule_only", ""},
-    {"holidays_by_date_yearly_and_company",
-     DEPARTMENT
+    {"holidays_by_date_yearly_and_company", DEPARTMENT
      "INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (1000, '2019-01-16', 'Data');"
      "INSERT INTO dbo.feriados (fer_grupo, fer_mes, fer_dia, fer_descricao) VALUES (1000, 1, 25, 'Todo ano');"
-     "INSERT INTO dbo.feriados (fer_grupo, fer_mes, fer_dia, fer_descricao, fer_empresa) VALUES (1000, 2, 4, 'Empresa', 1000);"
-     "INSERT INTO dbo.feriados (fer_grupo, fer_mes, fer_dia, fer_descricao, fer_empresa) VALUES (1000, 2, 5, 'Depto', 1001);"
-     "INSERT INTO dbo.feriados (fer_grupo, fer_mes, fer_dia, fer_descricao, fer_empresa) VALUES (1000, 2, 6, 'Outra', 1002);"
+     "INSERT INTO dbo.feriados (fer_grupo, fer_mes, fer_dia, fer_descricao, fer_empresa) VALUES (1000, 2, 4, "
+     "'Empresa', 1000);"
+     "INSERT INTO dbo.feriados (fer_grupo, fer_mes, fer_dia, fer_descricao, fer_empresa) VALUES (1000, 2, 5, 'Depto', "
+     "1001);"
+     "INSERT INTO dbo.feriados (fer_grupo, fer_mes, fer_dia, fer_descricao, fer_empresa) VALUES (1000, 2, 6, 'Outra', "
+     "1002);"
      "UPDATE dbo.parametros SET par_pagar_dsr_em_feriados = 1, par_feriado_pagar_extfer = 1;"},
     {"leaves_and_vacations",
-     "INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, afa_descricao_sistema) VALUES "
+     "INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, afa_descricao_sistema) "
+     "VALUES "
      "(1001, '2019-01-07', '2019-01-09', 'A', 'A'), (1001, '2019-02-20', NULL, 'A', 'A');"
-     "INSERT INTO dbo.ferias (fer_func, fer_data1, fer_data2, fer_descricao_sistema, fer_descricao_espelho, fer_tipo) VALUES "
+     "INSERT INTO dbo.ferias (fer_func, fer_data1, fer_data2, fer_descricao_sistema, fer_descricao_espelho, fer_tipo) "
+     "VALUES "
      "(1001, '2019-01-08', '2019-01-18', 'F', 'F', 'C'), (1001, '2019-01-28', '2019-01-30', 'F', 'F', 'A');"},
     {"weekday_rows_and_main_schedule_changes",
      "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1001, 4, '2019-01-10', 1002), "
-     "(1001, 4, '2019-02-01', 1003), (1001, 7, '2019-01-15', 1013), (1001, 1, '2019-01-20', 1008), (1001, 0, '2019-01-21', 1002);"
+     "(1001, 4, '2019-02-01', 1003), (1001, 7, '2019-01-15', 1013), (1001, 1, '2019-01-20', 1008), (1001, 0, "
+     "'2019-01-21', 1002);"
      "UPDATE dbo.expedientes SET int_calcdsr = 1 WHERE int_ind = 1003;"},
     {"rotations_in_turn_on_holidays",
-     "INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (1000, '2019-01-16', 'F'), (1000, '2019-02-13', 'G');"
-     ROTATION(1000, "2019-01-14", 3, 0, "1002, -990, 1013, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL")
-     ROTATION(1001, "2019-02-01", 16, 1, "1001, 1002, 1003, 1008, -990, -999, 1013, 1001, 1002, 1003, 1008, -990, -999, 1001")
-     ROTATION(1002, "2019-01-01", 0, 1, "1001, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL")
-     "INSERT INTO dbo.horaescala (hre_func, hre_datainicial, hre_datafinal, hre_escala) VALUES "
-     "(1001, '2019-01-05', '2019-01-31', 1000), (1001, '2019-01-20', '2019-01-22', 1002), (1001, '2019-02-01', NULL, 1001), "
-     "(1001, '2019-02-20', '2019-02-21', 1000);"
-     "UPDATE dbo.parametros SET par_feriado_pagar_ext = 1;"},
+     "INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (1000, "
+     "'2019-01-16', 'F'), (1000, '2019-02-13', 'G');" ROTATION(
+         1000, "2019-01-14", 3, 0,
+         "1002, -990, 1013, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+         "NULL, NULL") ROTATION(1001, "2019-02-01", 16, 1,
+                                "1001, 1002, 1003, 1008, -990, -999, 1013, 1001, "
+                                "1002, 1003, 1008, -990, -999, 1001")
+         ROTATION(1002, "2019-01-01", 0, 1,
+                  "1001, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                  "NULL, NULL") "INSERT INTO dbo.horaescala (hre_func, hre_datainicial, "
+                                "hre_datafinal, hre_escala) VALUES "
+                                "(1001, '2019-01-05', '2019-01-31', 1000), (1001, "
+                                "'2019-01-20', '2019-01-22', 1002), (1001, '2019-02-01', "
+                                "NULL, 1001), "
+                                "(1001, '2019-02-20', '2019-02-21', 1000);"
+                                "UPDATE dbo.parametros SET par_feriado_pagar_ext = 1;"},
     {"exceptions_of_every_kind",
-     "INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (1000, '2019-01-16', 'F'), (1000, '2019-01-17', 'G');"
+     "INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (1000, '2019-01-16', 'F'), (1000, "
+     "'2019-01-17', 'G');"
      "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario, hrm_tipoextra, hrm_dsr) VALUES "
      "(1001, '2019-01-16', 0, 'E', 0), (1001, '2019-01-17', 1003, 'P', 0), (1001, '2019-01-18', 1003, 'F', 1), "
      "(1001, '2019-01-19', NULL, '', 0), (1001, '2019-01-20', 1013, '', 0), (1001, '2019-01-21', 4242, 'P', 0), "
      "(1001, '2019-01-09', 0, '', 1);"
-     "INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, afa_descricao_sistema) VALUES "
+     "INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, afa_descricao_sistema) "
+     "VALUES "
      "(1001, '2019-01-09', '2019-01-09', 'A', 'A');"
      "UPDATE dbo.expedientes SET int_calcextrafer = 1, int_calcdsr = 1 WHERE int_ind = 1003;"},
 };
@@ -209,19 +229,26 @@ TEST_F(PeriodSchedules, RangeResolvesEachDayAsTheDayAlone)
 {
     const QString differences = QStringLiteral(
         "SELECT count(*) FILTER (WHERE t.dia IS NULL OR x.ret IS NULL "
-        "         OR (t.ret, t.r_tipoextra, t.r_tipo_expediente, t.r_dsr, t.r_expediente_periodo_tipo) IS DISTINCT FROM "
+        "         OR (t.ret, t.r_tipoextra, t.r_tipo_expediente, t.r_dsr, t.r_expediente_periodo_tipo) IS DISTINCT "
+        "FROM "
         "            (x.ret, x.r_tipoextra, x.r_tipo_expediente, x.r_dsr, x.r_expediente_periodo_tipo) "
         "         OR t.r_feriado IS DISTINCT FROM (dbo.fn_data_eh_feriado($1, g) = 1) "
-        "         OR (y.ret, y.r_tipoextra, y.r_tipo_expediente, y.r_dsr, y.r_expediente_periodo_tipo) IS DISTINCT FROM "
+        "         OR (y.ret, y.r_tipoextra, y.r_tipo_expediente, y.r_dsr, y.r_expediente_periodo_tipo) IS DISTINCT "
+        "FROM "
         "            (x.ret, x.r_tipoextra, x.r_tipo_expediente, x.r_dsr, x.r_expediente_periodo_tipo)), "
-        "       count(DISTINCT (x.ret, x.r_tipoextra, x.r_tipo_expediente, x.r_dsr)), count(*) FILTER (WHERE t.r_feriado) "
+        "       count(DISTINCT (x.ret, x.r_tipoextra, x.r_tipo_expediente, x.r_dsr)), count(*) FILTER (WHERE "
+        "t.r_feriado) "
         "  FROM generate_series('2019-01-01'::timestamp, '2019-02-28', '1 day') g "
         "  CROSS JOIN LATERAL dbo.tk_teste_expediente_dia($1, g) x CROSS JOIN LATERAL dbo.expediente_dia($1, g) y "
         "  FULL JOIN dbo.tk_expediente_periodo($1, '2019-01-01', '2019-02-28') t ON t.dia = g::date");
     db().exec(QString::fromUtf8(OneDay));
     // a call without a date
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT (x.*)::text = (y.*)::text FROM dbo.tk_teste_expediente_dia($1, NULL) x, "
-                                         "dbo.expediente_dia($1, NULL) y"), {E1}).toBool(), true);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT (x.*)::text = (y.*)::text FROM dbo.tk_teste_expediente_dia($1, NULL) x, "
+                                   "dbo.expediente_dia($1, NULL) y"),
+                    {E1})
+            .toBool(),
+        true);
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.name);
         db().exec(QStringLiteral("SAVEPOINT r"));
@@ -246,10 +273,18 @@ TEST_F(PeriodSchedules, RangeResolvesEachDayAsTheDayAlone)
 // A range of one day, and a range that ends before it starts.
 TEST_F(PeriodSchedules, RangeBounds)
 {
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.tk_expediente_periodo($1, '2019-01-20', '2019-01-20')"), {E1})
-                  .toInt(), 1);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ret FROM dbo.tk_expediente_periodo($1, '2019-01-20', '2019-01-20')"), {E1})
-                  .toInt(), -999);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.tk_expediente_periodo($1, '2019-01-21', '2019-01-20')"), {E1})
-                  .toInt(), 0);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT count(*) FROM dbo.tk_expediente_periodo($1, '2019-01-20', '2019-01-20')"),
+                    {E1})
+            .toInt(),
+        1);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT ret FROM dbo.tk_expediente_periodo($1, '2019-01-20', '2019-01-20')"), {E1})
+            .toInt(),
+        -999);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT count(*) FROM dbo.tk_expediente_periodo($1, '2019-01-21', '2019-01-20')"),
+                    {E1})
+            .toInt(),
+        0);
 }

@@ -58,7 +58,8 @@ TEST(PeriodWindow, ProposesTheOpenPeriodAndPreviewsTheChoice)
     EXPECT_EQ(Controle<QLabel>(w, "lbPeriodo")->text(), "15/DEZ/2020 - 14/JAN/2021");
     // a click on the grid itself picks the month under the mouse
     w.show();
-    const QRect cell = Controle<QTableWidget>(w, "sgMeses")->visualItemRect(Controle<QTableWidget>(w, "sgMeses")->item(1, 0));
+    const QRect cell =
+        Controle<QTableWidget>(w, "sgMeses")->visualItemRect(Controle<QTableWidget>(w, "sgMeses")->item(1, 0));
     QTest::mouseClick(Controle<QTableWidget>(w, "sgMeses")->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(w.mes(), 4);
     EXPECT_EQ(Controle<QLabel>(w, "lbPeriodo")->text(), "15/ABR/2020 - 14/MAI/2020");
@@ -72,8 +73,9 @@ TEST(PeriodWindow, WithoutAPeriodDayOneOfTheCurrentMonth)
     EXPECT_EQ(w.mes(), today.month());
     EXPECT_EQ(w.ano(), today.year());
     const QDate end = QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1);
-    EXPECT_EQ(Controle<QLabel>(w, "lbPeriodo")->text(), TfrmApontamentoIniciar::dataPeriodo(QDate(today.year(), today.month(), 1)) +
-                                       " - " + TfrmApontamentoIniciar::dataPeriodo(end));
+    EXPECT_EQ(Controle<QLabel>(w, "lbPeriodo")->text(),
+              TfrmApontamentoIniciar::dataPeriodo(QDate(today.year(), today.month(), 1)) + " - " +
+                  TfrmApontamentoIniciar::dataPeriodo(end));
 }
 
 TEST(PeriodWindow, LimitsAndLaterMonthsInSilver)

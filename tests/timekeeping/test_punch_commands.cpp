@@ -33,17 +33,24 @@ TEST_F(PunchCommands, ClosingMarksExactlyTheDaysGiven)
     build(E2, Jan1, Jan31);
     comandos().MarcarApontado({{E1, QDate(2019, 1, 14)}, {E1, QDate(2019, 1, 15)}, {E2, QDate(2019, 1, 15)}}, true);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 3);
-    EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1 AND cal_func = 1002 AND cal_data = '2019-01-15'"), 1);
+    EXPECT_EQ(
+        count(
+            "SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1 AND cal_func = 1002 AND cal_data = '2019-01-15'"),
+        1);
     comandos().MarcarApontado({{E1, QDate(2019, 1, 14)}}, false);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1 AND cal_func = 1001"), 1);
-    EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1 AND cal_func = 1001 AND cal_data = '2019-01-15'"), 1);
+    EXPECT_EQ(
+        count(
+            "SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1 AND cal_func = 1001 AND cal_data = '2019-01-15'"),
+        1);
 }
 
 TEST_F(PunchCommands, HourBankLimitIsThePeriodStartOrTheZeroDate)
 {
     for (int f : {E1, E2})
-        db().exec(QStringLiteral("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES "
-                                 "($1, '1900-01-01', '1:00', 71), ($1, '2018-12-10', '1:00', 71), ($1, '2019-01-10', '2:00', 71)"),
+        db().exec(QStringLiteral(
+                      "INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES "
+                      "($1, '1900-01-01', '1:00', 71), ($1, '2018-12-10', '1:00', 71), ($1, '2019-01-10', '2:00', 71)"),
                   {f});
     // no open period: nothing lies before the zero date
     EXPECT_EQ(comandos(QDate(), QDate()).InicioBancoHoras(), QDate(1899, 12, 30));
@@ -63,8 +70,9 @@ TEST_F(PunchCommands, HourBankLimitIsThePeriodStartOrTheZeroDate)
 TEST_F(PunchCommands, AlternativeScheduleGoesAndTheDayIsRebuiltOnTheMainOne)
 {
     const QDate d(2019, 1, 21);
-    db().exec(QStringLiteral("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-21', 1002), "
-                             "(1001, '2019-01-22', 1002)"));
+    db().exec(
+        QStringLiteral("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-21', 1002), "
+                       "(1001, '2019-01-22', 1002)"));
     build(E1, d, d.addDays(1));
     ASSERT_EQ(count("SELECT apo_h FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = '2019-01-21'"), 1002);
     // a date that does not parse is skipped, the other day keeps its schedule
@@ -93,7 +101,11 @@ TEST_F(PunchCommands, JustificationsObservationsAndPunchNotesByKey)
     EXPECT_EQ(count("SELECT count(*) FROM dbo.justificativas WHERE jus_data = '2019-01-18'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.observacoes WHERE obs_data = '2019-01-17'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.observacoes"), 1);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1"), {mrc}).toString().trimmed(),
-              QStringLiteral("Esqueceu o crachá"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_obs = $1"), {QStringLiteral("Esqueceu o crachá")}).toInt(), 1);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1"), {mrc}).toString().trimmed(),
+        QStringLiteral("Esqueceu o crachá"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_obs = $1"),
+                          {QStringLiteral("Esqueceu o crachá")})
+                  .toInt(),
+              1);
 }

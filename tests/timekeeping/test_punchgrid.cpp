@@ -13,9 +13,30 @@ const QDate Jan1(2019, 1, 1), Jan31(2019, 1, 31);
 
 // Column positions the grid relies on.
 enum Col {
-    Data = 0, Nome = 1, Func = 2, Descricao = 3, H1 = 4, M1 = 8, M2 = 9, Trab = 16, Atrb = 18, Atraso = 23,
-    Abono = 24, Credito = 28, Debito = 29, Saldo = 30, Hcod = 32, IntInd = 33, Tipo = 34, TipoExp = 35,
-    OcInd = 36, OcMarc = 37, OcStatus = 38, OcObs = 39, Apontado = 40, Arquivo = 49
+    Data = 0,
+    Nome = 1,
+    Func = 2,
+    Descricao = 3,
+    H1 = 4,
+    M1 = 8,
+    M2 = 9,
+    Trab = 16,
+    Atrb = 18,
+    Atraso = 23,
+    Abono = 24,
+    Credito = 28,
+    Debito = 29,
+    Saldo = 30,
+    Hcod = 32,
+    IntInd = 33,
+    Tipo = 34,
+    TipoExp = 35,
+    OcInd = 36,
+    OcMarc = 37,
+    OcStatus = 38,
+    OcObs = 39,
+    Apontado = 40,
+    Arquivo = 49
 };
 
 }  // namespace
@@ -30,7 +51,8 @@ protected:
     }
     PgResult day(const QDate& d, int depto = 1000)
     {
-        return db().exec(QStringLiteral("SELECT * FROM dbo.rst_apontamento_data(p_data => $1, p_depto => $2)"), {d, depto});
+        return db().exec(QStringLiteral("SELECT * FROM dbo.rst_apontamento_data(p_data => $1, p_depto => $2)"),
+                         {d, depto});
     }
     // "dd/MM kind" of every row.
     static QStringList kinds(const PgResult& r)
@@ -38,7 +60,7 @@ protected:
         QStringList out;
         for (int i = 0; i < r.rowCount(); ++i)
             out << QStringLiteral("%1 %2").arg(r.value(i, Data).toDate().toString(QStringLiteral("dd/MM")),
-                                              r.value(i, Tipo).toString());
+                                               r.value(i, Tipo).toString());
         return out;
     }
     static int rowOf(const PgResult& r, const QDate& d, int kind, int nth = 0)
@@ -95,18 +117,22 @@ TEST_F(PunchGrid, EmployeeMonthRowsAndWeekTotals)
     EXPECT_EQ(cells(r, rowOf(r, QDate(2019, 1, 14), 3, 3), {OcMarc}), QStringLiteral("18:15"));
 
     // a day row: schedule, punches, durations ("" for zero), code, kind of schedule
-    EXPECT_EQ(cells(r, rowOf(r, QDate(2019, 1, 7), 1), {Descricao, H1, 5, 6, 7, M1, M2, 10, 11, 12, Trab, Atrb, Atraso, Hcod, IntInd, TipoExp}),
+    EXPECT_EQ(cells(r, rowOf(r, QDate(2019, 1, 7), 1),
+                    {Descricao, H1, 5, 6, 7, M1, M2, 10, 11, 12, Trab, Atrb, Atraso, Hcod, IntInd, TipoExp}),
               QStringLiteral("|08:00|12:00|13:00|17:00|08:00|12:00|13:00|17:00|-|8:00|8:00|-|1    |1001|1"));
     // the week 07-13: five days of 8:00
-    EXPECT_EQ(cells(r, rowOf(r, QDate(2019, 1, 13), 5), {Trab, Atrb, Atraso, Descricao, M1}), QStringLiteral("40:00|40:00|-|-|-"));
+    EXPECT_EQ(cells(r, rowOf(r, QDate(2019, 1, 13), 5), {Trab, Atrb, Atraso, Descricao, M1}),
+              QStringLiteral("40:00|40:00|-|-|-"));
     // the week 14-20: the sums agree with the day rows, minute by minute
     const QString dayRow14 = cells(r, rowOf(r, QDate(2019, 1, 14), 1), {Trab, 19, Atraso});
     const QString total20 = cells(r, rowOf(r, QDate(2019, 1, 20), 5), {Trab, 19, Atraso});
-    const PgResult sums = db().exec(QStringLiteral(
-        "SELECT dbo.fn_minutetohourlong(sum(dbo.sdt_minutes(cal_trab))), dbo.fn_minutetohourlong(sum(dbo.sdt_minutes(cal_extra))), "
-        "       dbo.fn_minutetohourlong(sum(dbo.sdt_minutes(cal_desconto))) "
-        "FROM dbo.calculo WHERE cal_func = 1001 AND cal_data BETWEEN '2019-01-14' AND '2019-01-20'"));
-    EXPECT_EQ(total20, QStringLiteral("%1|%2|%3").arg(sums.value(0, 0).toString(), sums.value(0, 1).toString(), sums.value(0, 2).toString()));
+    const PgResult sums = db().exec(
+        QStringLiteral("SELECT dbo.fn_minutetohourlong(sum(dbo.sdt_minutes(cal_trab))), "
+                       "dbo.fn_minutetohourlong(sum(dbo.sdt_minutes(cal_extra))), "
+                       "       dbo.fn_minutetohourlong(sum(dbo.sdt_minutes(cal_desconto))) "
+                       "FROM dbo.calculo WHERE cal_func = 1001 AND cal_data BETWEEN '2019-01-14' AND '2019-01-20'"));
+    EXPECT_EQ(total20, QStringLiteral("%1|%2|%3")
+                           .arg(sums.value(0, 0).toString(), sums.value(0, 1).toString(), sums.value(0, 2).toString()));
     EXPECT_NE(dayRow14, QStringLiteral("-|-|-"));
     // 28-31 January stand after the last Sunday: no total
     EXPECT_EQ(rowOf(r, QDate(2019, 1, 31), 5), -1);
@@ -153,7 +179,8 @@ TEST_F(PunchGrid, OccurrencesHolidaysAndHourBank)
     closeBracket();
     db().exec(QStringLiteral(
         // a badge punch of the 15th disregarded (status 5) but filed into the 16th; one out of band
-        "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_dataap, mrc_status, mrc_obs) VALUES"
+        "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_dataap, mrc_status, mrc_obs) "
+        "VALUES"
         " (1000, 1001, 501, '2019-01-15 19:00', '2019-01-16', 5, 'Desconsiderada'),"
         " (1000, 1001, 501, '2019-01-17 03:10', NULL, 3, NULL),"
         " (1000, 1001, 501, '2019-01-16 21:00', '2019-01-16', 0, NULL);"
@@ -163,7 +190,8 @@ TEST_F(PunchGrid, OccurrencesHolidaysAndHourBank)
         "INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (2000, 'Outro');"
         "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1901, 1000, '901', 'Filial');"
         "INSERT INTO dbo.feriados (fer_grupo, fer_empresa, fer_mes, fer_dia, fer_data, fer_descricao) VALUES"
-        " (2000, NULL, NULL, NULL, '2019-01-21', 'De outro grupo'), (1000, 1901, NULL, NULL, '2019-01-21', 'Da filial'),"
+        " (2000, NULL, NULL, NULL, '2019-01-21', 'De outro grupo'), (1000, 1901, NULL, NULL, '2019-01-21', 'Da "
+        "filial'),"
         " (1000, NULL, 1, 21, NULL, 'Anual'), (1000, NULL, NULL, NULL, '2019-01-21', 'Datado');"
         "UPDATE dbo.aponta SET apo_h = -994 WHERE apo_func = 1001 AND apo_data IN ('2019-01-21', '2019-01-22');"
         "INSERT INTO dbo.feriados (fer_grupo, fer_mes, fer_dia, fer_descricao) VALUES (2000, 1, 22, 'So do outro');"
@@ -195,7 +223,8 @@ TEST_F(PunchGrid, OccurrencesHolidaysAndHourBank)
     EXPECT_EQ(cells(r, rowOf(r, QDate(2019, 1, 8), 1), {M1, Credito, Debito, Saldo}),
               QStringLiteral("Falta compensada|0:30|0:10|1:20"));
     EXPECT_EQ(cells(r, rowOf(r, QDate(2019, 1, 9), 1), {M1, Saldo}), QStringLiteral("DSR|-"));
-    EXPECT_EQ(cells(r, rowOf(r, QDate(2019, 1, 10), 1), {M1, Credito, Debito, Saldo}), QStringLiteral("-|-|2:00|-0:40"));
+    EXPECT_EQ(cells(r, rowOf(r, QDate(2019, 1, 10), 1), {M1, Credito, Debito, Saldo}),
+              QStringLiteral("-|-|2:00|-0:40"));
     EXPECT_EQ(cells(r, rowOf(r, QDate(2019, 1, 13), 5), {Credito, Debito}), QStringLiteral("0:30|2:10"));
     // the day closes and its overtime/lateness flags come with the day rows
     EXPECT_EQ(cells(r, rowOf(r, d16, 1), {Apontado, 41, 45}), QStringLiteral("0|0|0"));
@@ -226,7 +255,8 @@ TEST_F(PunchGrid, DepartmentDay)
     EXPECT_EQ(r.value(0, Data).toDate(), d);
     EXPECT_EQ(cells(r, 0, {M1, Trab, Saldo}), QStringLiteral("08:00|8:00|-"));
     EXPECT_EQ(cells(r, 5, {Descricao, Abono}), QStringLiteral("AFASTAMENTO|8:00"));
-    EXPECT_EQ(cells(r, 6, {OcObs, OcMarc, OcInd}).section(QLatin1Char('|'), 0, 1), QStringLiteral("Justificativa: Atestado|08:00"));
+    EXPECT_EQ(cells(r, 6, {OcObs, OcMarc, OcInd}).section(QLatin1Char('|'), 0, 1),
+              QStringLiteral("Justificativa: Atestado|08:00"));
 
     // the employee's month carries the attachment's name on every row of that date
     const PgResult m = month(E2, d, d);
@@ -238,7 +268,8 @@ TEST_F(PunchGrid, DepartmentDay)
     EXPECT_EQ(cells(m, rowOf(m, d, 2), {OcObs}), QStringLiteral("Atestado"));
 
     // another department (a sub-department of nothing here) has no rows
-    db().exec(QStringLiteral("INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1100, 1000, '901', 'Outra')"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1100, 1000, '901', 'Outra')"));
     EXPECT_EQ(day(d, 1100).rowCount(), 0);
 }
 
@@ -249,7 +280,8 @@ TEST_F(PunchGrid, DepartmentDayKindsAreEachEmployees)
     db().exec(QStringLiteral(
         "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1001, 1000, '900.001', 'Filial');"
         "UPDATE dbo.funcionarios SET func_empresa = 1001 WHERE func_ind = 1002;"
-        "INSERT INTO dbo.feriados (fer_grupo, fer_descricao, fer_data, fer_empresa) VALUES (1000, 'Da filial', '2019-01-17', 1001);"
+        "INSERT INTO dbo.feriados (fer_grupo, fer_descricao, fer_data, fer_empresa) VALUES (1000, 'Da filial', "
+        "'2019-01-17', 1001);"
         "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-16', 1001);"
         "INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, afa_descricao_sistema) "
         "VALUES (1002, '2019-01-16', '2019-01-16', 'A', 'A');"));
@@ -260,7 +292,9 @@ TEST_F(PunchGrid, DepartmentDayKindsAreEachEmployees)
         QDate day;
         const char* kinds;  // "Ana|Bruno"
     };
-    const Case cases[] = {{QDate(2019, 1, 15), "1|1"}, {QDate(2019, 1, 16), "2|0"}, {QDate(2019, 1, 17), "1|0"},
+    const Case cases[] = {{QDate(2019, 1, 15), "1|1"},
+                          {QDate(2019, 1, 16), "2|0"},
+                          {QDate(2019, 1, 17), "1|0"},
                           {QDate(2019, 1, 20), "0|0"}};
     for (const Case& c : cases) {
         const PgResult r = day(c.day);
@@ -269,9 +303,12 @@ TEST_F(PunchGrid, DepartmentDayKindsAreEachEmployees)
             if (r.value(i, Tipo).toInt() == 1) {
                 kinds << r.value(i, TipoExp).toString();
                 EXPECT_EQ(r.value(i, TipoExp).toInt(),
-                          db().scalar(QStringLiteral("SELECT dbo.fn_get_tipo_expediente($1, $2)"), {r.value(i, Func).toInt(), c.day}).toInt());
+                          db().scalar(QStringLiteral("SELECT dbo.fn_get_tipo_expediente($1, $2)"),
+                                      {r.value(i, Func).toInt(), c.day})
+                              .toInt());
             }
-        EXPECT_EQ(kinds.join(QLatin1Char('|')), QString::fromLatin1(c.kinds)) << qPrintable(c.day.toString(Qt::ISODate));
+        EXPECT_EQ(kinds.join(QLatin1Char('|')), QString::fromLatin1(c.kinds))
+            << qPrintable(c.day.toString(Qt::ISODate));
     }
 }
 
@@ -280,10 +317,12 @@ TEST_F(PunchGrid, DepartmentDayKindsAreEachEmployees)
 TEST_F(PunchGrid, Summary)
 {
     auto summary = [&](const QDate& d1, const QDate& d2) {
-        const PgResult r = db().exec(QStringLiteral(
-            "SELECT extras, descontos, faltas FROM dbo.resultados_resumo(p_func => $1, p_datainicial => $2, p_datafinal => $3)"),
-            {E1, d1, d2});
-        return QStringLiteral("[%1][%2]%3").arg(r.value(0, 0).toString(), r.value(0, 1).toString(), r.value(0, 2).toString());
+        const PgResult r =
+            db().exec(QStringLiteral("SELECT extras, descontos, faltas FROM dbo.resultados_resumo(p_func => $1, "
+                                     "p_datainicial => $2, p_datafinal => $3)"),
+                      {E1, d1, d2});
+        return QStringLiteral("[%1][%2]%3")
+            .arg(r.value(0, 0).toString(), r.value(0, 1).toString(), r.value(0, 2).toString());
     };
     EXPECT_EQ(summary(Jan1, Jan31), QStringLiteral("[0:00   ][0:00   ]0"));
 

@@ -46,7 +46,8 @@ TEST_F(PunchGridWidget, EmployeeMonthFilledAndDrawn)
     closeBracket();
     // the 14th: punch 1 both overtime and late (as flags), the 16th absent, the 17th absent with justified time
     db().exec(QStringLiteral(
-        "UPDATE dbo.calculo SET cal_marc_extra1 = 1, cal_marc_atraso1 = 1 WHERE cal_func = 1001 AND cal_data = '2019-01-14';"
+        "UPDATE dbo.calculo SET cal_marc_extra1 = 1, cal_marc_atraso1 = 1 WHERE cal_func = 1001 AND cal_data = "
+        "'2019-01-14';"
         "UPDATE dbo.calculo SET cal_abono = '1900-01-01 02:00' WHERE cal_func = 1001 AND cal_data = '2019-01-17';"
         "UPDATE dbo.aponta SET apo_marcacao5 = '2019-01-14 18:00', apo_marcacao6 = '2019-01-14 19:00' "
         " WHERE apo_func = 1001 AND apo_data = '2019-01-14';"
@@ -135,7 +136,8 @@ TEST_F(PunchGridWidget, FifthPunchFillsSlotFiveOnlyOnVariableDays)
     EXPECT_EQ(fixed.RowHeights(d1), 58);
     QStringList apart;
     for (int r = fixed.FixedRows(); r < fixed.RowCount(); ++r)
-        if (fixed.RowTipo(r) == TPunchGrid::tpOcorrencia && fixed.Cells(TPunchGrid::colOcorrenciaStatus, r) == QLatin1String("3"))
+        if (fixed.RowTipo(r) == TPunchGrid::tpOcorrencia &&
+            fixed.Cells(TPunchGrid::colOcorrenciaStatus, r) == QLatin1String("3"))
             apart << fixed.Cells(TPunchGrid::colOcorrenciaMarcacao, r);
     EXPECT_EQ(apart, (QStringList{QStringLiteral("18:00"), QStringLiteral("20:00")}));
 

@@ -39,11 +39,13 @@ protected:
         importBadge(999, Mon, QStringLiteral("12:00"));  // a badge nobody holds
         TEdicaoDia(sessao).Digitar(E2, Tue, {{1, QDateTime(Tue, QTime(8, 0)), QStringLiteral("Esquecimento")}});
         // the edges of the open period's list: up to 00:00 two days after its end
-        db().exec(QStringLiteral("INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status) VALUES "
-                                 "(1000, 1001, 501, '2019-02-02 00:00', 3), (1000, 1001, 501, '2019-02-02 00:01', 3), "
-                                 "(1000, 1001, 501, '2018-12-31 23:59', 3)"));
+        db().exec(QStringLiteral(
+            "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status) VALUES "
+            "(1000, 1001, 501, '2019-02-02 00:00', 3), (1000, 1001, 501, '2019-02-02 00:01', 3), "
+            "(1000, 1001, 501, '2018-12-31 23:59', 3)"));
     }
-    std::unique_ptr<TfrmMarcacoes> lista(int func, int status, const QDate& dia = {}, std::function<int()> escolher = {})
+    std::unique_ptr<TfrmMarcacoes> lista(int func, int status, const QDate& dia = {},
+                                         std::function<int()> escolher = {})
     {
         auto w = std::make_unique<TfrmMarcacoes>(sessao);
         if (escolher)
@@ -100,7 +102,7 @@ TEST_F(PunchList, FiltersTitlesAndThePeriodsEdges)
     const QList<Case> cases{
         {E1, 100, {}, "Ana Teste", 5},  // four of the 14th and 00:00 of 02/02; not 00:01, not 2018
         {E1, 101, {}, "Ana Teste", 0},
-        {E1, 5, {}, "Ana Teste", 5},     // with an employee only "typed" narrows the list
+        {E1, 5, {}, "Ana Teste", 5},  // with an employee only "typed" narrows the list
         {E2, 101, {}, "Bruno Teste", 1},
         {E1, 100, Mon, "Ana Teste 14/01/2019", 4},
         {0, 100, {}, "Todas as Marcações", 8},
@@ -118,12 +120,12 @@ TEST_F(PunchList, FiltersTitlesAndThePeriodsEdges)
         EXPECT_EQ(dataRows(w->sgMarcacoes), c.rows);
     }
     auto w = lista(0, 100, Mon);
-    EXPECT_EQ(rows(w->sgMarcacoes),
-              QStringList({"# Ana Teste", "14/01/2019 08:00|14/01/2019|501|Entrada||Ana Teste",
-                           "14/01/2019 12:00|14/01/2019|501|Saída||Ana Teste", "14/01/2019 13:00|14/01/2019|501|Entrada||Ana Teste",
-                           "14/01/2019 17:00|14/01/2019|501|Saída||Ana Teste", "# Bruno Teste",
-                           "14/01/2019 08:05|14/01/2019|502|Entrada||Bruno Teste", "# Inválido",
-                           "14/01/2019 12:00||999|Crachá Inválido||Inválido"}));
+    EXPECT_EQ(rows(w->sgMarcacoes), QStringList({"# Ana Teste", "14/01/2019 08:00|14/01/2019|501|Entrada||Ana Teste",
+                                                 "14/01/2019 12:00|14/01/2019|501|Saída||Ana Teste",
+                                                 "14/01/2019 13:00|14/01/2019|501|Entrada||Ana Teste",
+                                                 "14/01/2019 17:00|14/01/2019|501|Saída||Ana Teste", "# Bruno Teste",
+                                                 "14/01/2019 08:05|14/01/2019|502|Entrada||Bruno Teste", "# Inválido",
+                                                 "14/01/2019 12:00||999|Crachá Inválido||Inválido"}));
     for (int s : {1, 2, 3, 4, 5, 6, 8, 9})
         EXPECT_FALSE(TfrmMarcacoes::TextoStatus(s).isEmpty()) << s;
     EXPECT_EQ(TfrmMarcacoes::TextoStatus(6), QStringLiteral("Pré-Assinalada no Intervalo de Descanso"));
@@ -156,12 +158,13 @@ TEST_F(PunchList, SortModesBadgeOrPisAndSearch)
     // PIS: typed punches still read "Inclusão"
     w->SetExibir(2);
     EXPECT_EQ(w->sgMarcacoes->Cells(TfrmMarcacoes::colCracha, 0), QStringLiteral("Pis"));
-    EXPECT_TRUE(rows(w->sgMarcacoes).contains(QStringLiteral("15/01/2019 08:00|15/01/2019|Inclusão|Entrada|Esquecimento|Bruno Teste")));
+    EXPECT_TRUE(rows(w->sgMarcacoes)
+                    .contains(QStringLiteral("15/01/2019 08:00|15/01/2019|Inclusão|Entrada|Esquecimento|Bruno Teste")));
     w->SetExibir(1);
     // the search: part of a name in any case, a badge, and a text that is only a text
     w->pnPesquisa->show();
-    const QList<std::pair<const char*, int>> searches{{"ana", 5}, {"BRUNO", 2}, {"999", 1}, {"##) OR 1=1 --", 0},
-                                                      {"') OR 1=1 --", 0}, {"%", 7}};
+    const QList<std::pair<const char*, int>> searches{{"ana", 5},           {"BRUNO", 2},        {"999", 1},
+                                                      {"##) OR 1=1 --", 0}, {"') OR 1=1 --", 0}, {"%", 7}};
     for (const auto& [text, n] : searches) {
         w->edPesquisa->setText(QString::fromUtf8(text));
         w->CarregarLista();
@@ -177,7 +180,9 @@ TEST_F(PunchList, DeleteTypedOnlyReconsiderAndForceFiling)
     testui::Messages box(QMessageBox::Yes);
     auto w = lista(0, 100, {});
     // one typed and one imported punch selected: the question counts both, only the typed goes
-    selectWhere(*w, [](const QString& m) { return m == QLatin1String("15/01/2019 08:00") || m == QLatin1String("14/01/2019 08:05"); });
+    selectWhere(*w, [](const QString& m) {
+        return m == QLatin1String("15/01/2019 08:00") || m == QLatin1String("14/01/2019 08:05");
+    });
     EXPECT_EQ(w->sgMarcacoes->Selection().size(), 2) << rows(w->sgMarcacoes).join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(w->acExcluirLancada->isEnabled());
     EXPECT_FALSE(w->acReconsiderar->isEnabled());
@@ -186,7 +191,8 @@ TEST_F(PunchList, DeleteTypedOnlyReconsiderAndForceFiling)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha IS NULL")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 502")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1002 AND apo_data = '2019-01-15' "
-                                   "AND apo_marcacao1 IS NOT NULL")), 0);
+                                   "AND apo_marcacao1 IS NOT NULL")),
+              0);
 
     // a disregarded punch reconsidered is filed again into its slot
     TEdicaoDia(sessao).Desconsiderar(E1, Mon, {{4, QDateTime(Mon, QTime(17, 0)), QStringLiteral("x")}});
@@ -198,10 +204,12 @@ TEST_F(PunchList, DeleteTypedOnlyReconsiderAndForceFiling)
     EXPECT_EQ(box.texts.value(1), QStringLiteral("Reconsiderar a marcação selecionada?"));
     EXPECT_EQ(count(QStringLiteral("SELECT mrc_status FROM dbo.marcacoes WHERE mrc_datahora = '2019-01-14 17:00'")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = '2019-01-14' "
-                                   "AND apo_marcacao4 = '2019-01-14 17:00'")), 1);
+                                   "AND apo_marcacao4 = '2019-01-14 17:00'")),
+              1);
 
     // forcing the filing of the unknown badge once it is registered files it under its holder
-    db().exec(QStringLiteral("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES (1002, 999, '2018-01-01')"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES (1002, 999, '2018-01-01')"));
     w->sgMarcacoes->ClearSelection();
     for (int r = w->sgMarcacoes->FixedRows(); r < w->sgMarcacoes->RowCount(); ++r)
         if (w->sgMarcacoes->Cells(TfrmMarcacoes::colCracha, r).trimmed() == QLatin1String("999"))
@@ -232,18 +240,27 @@ TEST_F(PunchList, MovingPunchesToAnotherEmployee)
 {
     testui::Messages box(QMessageBox::Ok);
     auto w = lista(E1, 100, Mon, [] { return E2; });
-    selectWhere(*w, [](const QString& m) { return m.endsWith(QLatin1String("12:00")) || m.endsWith(QLatin1String("13:00")); });
+    selectWhere(
+        *w, [](const QString& m) { return m.endsWith(QLatin1String("12:00")) || m.endsWith(QLatin1String("13:00")); });
     w->acMover->trigger();
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_func = 1002 AND mrc_datahora::date = '2019-01-14' "
-                                   "AND mrc_status IN (1, 2)")), 3);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT concat_ws(' ', to_char(apo_marcacao1, 'HH24:MI'), to_char(apo_marcacao2, 'HH24:MI'), "
-                                         "to_char(apo_marcacao3, 'HH24:MI'), to_char(apo_marcacao4, 'HH24:MI')) FROM dbo.aponta "
-                                         "WHERE apo_func = 1001 AND apo_data = '2019-01-14'")).toString(),
-              QStringLiteral("08:00 17:00"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT concat_ws(' ', to_char(apo_marcacao1, 'HH24:MI'), to_char(apo_marcacao2, 'HH24:MI'), "
-                                         "to_char(apo_marcacao3, 'HH24:MI')) FROM dbo.aponta "
-                                         "WHERE apo_func = 1002 AND apo_data = '2019-01-14'")).toString(),
-              QStringLiteral("08:05 12:00 13:00"));
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT count(*) FROM dbo.marcacoes WHERE mrc_func = 1002 AND mrc_datahora::date = '2019-01-14' "
+                  "AND mrc_status IN (1, 2)")),
+              3);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral(
+                        "SELECT concat_ws(' ', to_char(apo_marcacao1, 'HH24:MI'), to_char(apo_marcacao2, 'HH24:MI'), "
+                        "to_char(apo_marcacao3, 'HH24:MI'), to_char(apo_marcacao4, 'HH24:MI')) FROM dbo.aponta "
+                        "WHERE apo_func = 1001 AND apo_data = '2019-01-14'"))
+            .toString(),
+        QStringLiteral("08:00 17:00"));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral(
+                        "SELECT concat_ws(' ', to_char(apo_marcacao1, 'HH24:MI'), to_char(apo_marcacao2, 'HH24:MI'), "
+                        "to_char(apo_marcacao3, 'HH24:MI')) FROM dbo.aponta "
+                        "WHERE apo_func = 1002 AND apo_data = '2019-01-14'"))
+            .toString(),
+        QStringLiteral("08:05 12:00 13:00"));
     EXPECT_EQ(dataRows(w->sgMarcacoes), 2);
 
     // without recalculation: the punches wait, status 0, and the message says both must be processed
@@ -251,7 +268,9 @@ TEST_F(PunchList, MovingPunchesToAnotherEmployee)
     selectWhere(*b, [](const QString& m) { return m.endsWith(QLatin1String("12:00")); });
     b->acMoverSemCalcular->trigger();
     EXPECT_TRUE(box.texts.value(0).startsWith(QStringLiteral("O funcionário em que a marcação estava alocada")));
-    EXPECT_EQ(count(QStringLiteral("SELECT mrc_status FROM dbo.marcacoes WHERE mrc_func = 1001 AND mrc_datahora = '2019-01-14 12:00'")), 0);
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT mrc_status FROM dbo.marcacoes WHERE mrc_func = 1001 AND mrc_datahora = '2019-01-14 12:00'")),
+              0);
 
     // an error halfway (a punch row the database refuses to move) moves none
     db().rollback();
@@ -263,18 +282,22 @@ TEST_F(PunchList, MovingPunchesToAnotherEmployee)
     }
     importBadge(501, Tue, QStringLiteral("08:00"));
     importBadge(501, Tue, QStringLiteral("12:00"));
-    db().exec(QStringLiteral("CREATE FUNCTION pg_temp.recusar() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                             "IF NEW.mrc_datahora = '2019-01-15 12:00' AND NEW.mrc_func = 1002 THEN RAISE EXCEPTION 'recusada'; END IF; "
-                             "RETURN NEW; END $$; CREATE TRIGGER recusar BEFORE UPDATE ON dbo.marcacoes FOR EACH ROW "
-                             "EXECUTE FUNCTION pg_temp.recusar()"));
+    db().exec(QStringLiteral(
+        "CREATE FUNCTION pg_temp.recusar() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.mrc_datahora = '2019-01-15 12:00' AND NEW.mrc_func = 1002 THEN RAISE EXCEPTION 'recusada'; END IF; "
+        "RETURN NEW; END $$; CREATE TRIGGER recusar BEFORE UPDATE ON dbo.marcacoes FOR EACH ROW "
+        "EXECUTE FUNCTION pg_temp.recusar()"));
     auto c = lista(E1, 100, Tue, [] { return E2; });
     selectWhere(*c, [](const QString&) { return true; });
     EXPECT_THROW(c->MoverMarcacoes(true), PgError);
-    const int moved = count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_datahora::date = '2019-01-15' AND mrc_func = 1002"));
-    const int left = count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_datahora::date = '2019-01-15' AND mrc_func = 1001 "
-                                          "AND mrc_status IN (1, 2)"));
-    db().exec(QStringLiteral("DROP TRIGGER recusar ON dbo.marcacoes; DELETE FROM dbo.marcacoes; DELETE FROM dbo.aponta; "
-                             "DELETE FROM dbo.calculo; DELETE FROM dbo.preaponta"));
+    const int moved = count(QStringLiteral(
+        "SELECT count(*) FROM dbo.marcacoes WHERE mrc_datahora::date = '2019-01-15' AND mrc_func = 1002"));
+    const int left = count(
+        QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_datahora::date = '2019-01-15' AND mrc_func = 1001 "
+                       "AND mrc_status IN (1, 2)"));
+    db().exec(
+        QStringLiteral("DROP TRIGGER recusar ON dbo.marcacoes; DELETE FROM dbo.marcacoes; DELETE FROM dbo.aponta; "
+                       "DELETE FROM dbo.calculo; DELETE FROM dbo.preaponta"));
     db().begin();
     EXPECT_EQ(moved, 0);
     EXPECT_EQ(left, 2);

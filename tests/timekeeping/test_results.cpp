@@ -43,9 +43,15 @@ TEST(ResultsPage, HeadingsLinesAndTotalsFollowTheFigures)
          {"Horas Extras", "Horas Extras na Saída", "Total Horas Extras Normais", "TOTAL DE HORAS EXTRAS"},
          {"Horas Extras na Entrada", "Período"}},
         {"overtime and lateness at lunch",
-         {{"RES_EXTRA", "0:40"}, {"RES_EXTRA_SAIDA1", "0:30"}, {"RES_EXTRAN_ENTRADA2", "0:10"}, {"RES_EXTRATOTAL", "0:40"},
-          {"RES_SAIDA_ANTECIPADA1", "0:15"}, {"RES_ATRASO_ENTRADA2", "0:20"}, {"RES_ATRASO_INTERVALO", "0:05"},
-          {"RES_AUSENCIA_PERIODO", "4:00"}, {"RES_DESCONTO", "4:40"}},
+         {{"RES_EXTRA", "0:40"},
+          {"RES_EXTRA_SAIDA1", "0:30"},
+          {"RES_EXTRAN_ENTRADA2", "0:10"},
+          {"RES_EXTRATOTAL", "0:40"},
+          {"RES_SAIDA_ANTECIPADA1", "0:15"},
+          {"RES_ATRASO_ENTRADA2", "0:20"},
+          {"RES_ATRASO_INTERVALO", "0:05"},
+          {"RES_AUSENCIA_PERIODO", "4:00"},
+          {"RES_DESCONTO", "4:40"}},
          {"Horas Extras na Saída do 1° Período", "Horas Extras Noturnas na Entrada do 2° Período",
           "Saídas Antecipadas do 1° Período", "Atrasos na Entrada do 2° Período", "Atrasos no Intervalo",
           "Períodos Ausentes", "TOTAL DE DESCONTOS", "4:40"},
@@ -63,10 +69,13 @@ TEST(ResultsPage, HeadingsLinesAndTotalsFollowTheFigures)
          {"Resultados"},
          {"Descontos", "Descanso Semanal Remunerado", "Banco de Horas"}},
         {"night, weekly rest and hour bank",
-         {{"RES_NOTURNO", "8:00"}, {"RES_DSR", "7:20"}, {"RES_SALDOANTERIOR", "-1:00"}, {"RES_CREDITO", "2:00"},
+         {{"RES_NOTURNO", "8:00"},
+          {"RES_DSR", "7:20"},
+          {"RES_SALDOANTERIOR", "-1:00"},
+          {"RES_CREDITO", "2:00"},
           {"RES_SALDOATUAL", "1:00"}},
-         {"Noturno", "Adicionais Noturnos", "Descanso Semanal Remunerado", "DSR Pago", "Banco de Horas", "Saldo Anterior",
-          "-1:00", "Créditos", "Saldo Final"},
+         {"Noturno", "Adicionais Noturnos", "Descanso Semanal Remunerado", "DSR Pago", "Banco de Horas",
+          "Saldo Anterior", "-1:00", "Créditos", "Saldo Final"},
          {"DSR Descontado", "Débitos"}},
     };
     for (const Case& c : cases) {
@@ -82,7 +91,8 @@ TEST(ResultsPage, HeadingsLinesAndTotalsFollowTheFigures)
 
 TEST(ResultsPage, VariablesAlternateTheirRowsAndAreEscaped)
 {
-    const QString html = pagina({}, {{" 010", "Horas <extras> 50% ", "2:00"}, {"020", "Faltas", "1"}, {"030", "Prêmio", "150,00"}});
+    const QString html =
+        pagina({}, {{" 010", "Horas <extras> 50% ", "2:00"}, {"020", "Faltas", "1"}, {"030", "Prêmio", "150,00"}});
     const int a = html.indexOf(QStringLiteral("#F7F7F7")), b = html.indexOf(QStringLiteral("#FFFFFF")),
               c = html.lastIndexOf(QStringLiteral("#F7F7F7"));
     EXPECT_TRUE(a >= 0 && a < b && b < c) << html.toStdString();
@@ -110,9 +120,9 @@ TEST(ResultsPage, EventCodeShownOnceBesideItsDescription)
 TEST(Attachments, ExtensionsKeptAndDocumentTypes)
 {
     const QList<std::pair<const char*, const char*>> names{
-        {"laudo.pdf", "pdf"}, {"Atestado.PDF  ", "PDF"}, {"copia.tar.gz", "gz"}, {"semextensao", ""},
-        {"x.sh;rm -rf", ""}, {"a.toolong", ""}, {"a. jpg", "jpg"}, {"atalho.desktop", ""}, {"..", ""},
-        {"a.exe", "exe"}, {"a/../../b.txt", "txt"}};
+        {"laudo.pdf", "pdf"}, {"Atestado.PDF  ", "PDF"}, {"copia.tar.gz", "gz"},  {"semextensao", ""},
+        {"x.sh;rm -rf", ""},  {"a.toolong", ""},         {"a. jpg", "jpg"},       {"atalho.desktop", ""},
+        {"..", ""},           {"a.exe", "exe"},          {"a/../../b.txt", "txt"}};
     for (const auto& [name, ext] : names)
         EXPECT_EQ(ExtensaoAnexo(QString::fromUtf8(name)), QString::fromUtf8(ext)) << name;
     for (const char* doc : {"pdf", "PDF", "jpg", "png", "docx", "txt"})
@@ -135,9 +145,10 @@ protected:
     {
         static int dia = 0;
         ++dia;
-        return db().scalar(QStringLiteral("INSERT INTO dbo.justificativas (jus_func, jus_data, jus_descricao, jus_arquivo, "
-                                          "jus_arquivo_nome) VALUES (1001, $3, 'Atestado', $1, $2) RETURNING jus_ind"),
-                           {conteudo, nome, QDate(2019, 2, 1).addDays(dia)})
+        return db()
+            .scalar(QStringLiteral("INSERT INTO dbo.justificativas (jus_func, jus_data, jus_descricao, jus_arquivo, "
+                                   "jus_arquivo_nome) VALUES (1001, $3, 'Atestado', $1, $2) RETURNING jus_ind"),
+                    {conteudo, nome, QDate(2019, 2, 1).addDays(dia)})
             .toInt();
     }
     TTestSessao sessao;
@@ -146,8 +157,9 @@ protected:
 // The page's overtime and discount totals are the figures of the results summary beside it.
 TEST_F(Results, PageFiguresAgreeWithTheSummary)
 {
-    db().exec(QStringLiteral("UPDATE dbo.expedientes SET int_minext1 = '0:10', int_minext4 = '0:10' WHERE int_ind = 1001; "
-                             "INSERT INTO dbo.eventos (eve_grupo, eve_cod, eve_descricao) VALUES (1000, 10, 'Horas extras 50%')"));
+    db().exec(QStringLiteral(
+        "UPDATE dbo.expedientes SET int_minext1 = '0:10', int_minext4 = '0:10' WHERE int_ind = 1001; "
+        "INSERT INTO dbo.eventos (eve_grupo, eve_cod, eve_descricao) VALUES (1000, 10, 'Horas extras 50%')"));
     build(E1, Jan1, Jan31);
     for (const char* h : {"07:00", "12:00", "13:00", "17:00"})
         importBadge(501, Mon, QString::fromLatin1(h));
@@ -181,18 +193,26 @@ TEST_F(Results, LunchPunchesHaveTheirLinesAndTheLinesAddUp)
     QTextBrowser viewer;
     ExibirResultadosHtml(&viewer, db(), E1, Mon, Tue);
     const QString text = viewer.toPlainText();
-    const QStringList esperado{
-        "Horas Extras",
-        "Horas Extras na Saída do 1° Período", "0:30",
-        "Horas Extras na Entrada do 2° Período", "0:10",
-        "Horas Extras na Saída", "0:30",
-        "Total Horas Extras Normais", "1:10",
-        "TOTAL DE HORAS EXTRAS", "1:10",
-        "Descontos",
-        "Atrasos na Entrada", "0:05",
-        "Saídas Antecipadas do 1° Período", "0:15",
-        "Atrasos na Entrada do 2° Período", "0:20",
-        "TOTAL DE DESCONTOS", "0:40"};
+    const QStringList esperado{"Horas Extras",
+                               "Horas Extras na Saída do 1° Período",
+                               "0:30",
+                               "Horas Extras na Entrada do 2° Período",
+                               "0:10",
+                               "Horas Extras na Saída",
+                               "0:30",
+                               "Total Horas Extras Normais",
+                               "1:10",
+                               "TOTAL DE HORAS EXTRAS",
+                               "1:10",
+                               "Descontos",
+                               "Atrasos na Entrada",
+                               "0:05",
+                               "Saídas Antecipadas do 1° Período",
+                               "0:15",
+                               "Atrasos na Entrada do 2° Período",
+                               "0:20",
+                               "TOTAL DE DESCONTOS",
+                               "0:40"};
     QStringList linhas;
     for (const QString& l : text.split(QLatin1Char('\n')))
         if (!l.trimmed().isEmpty())
@@ -211,10 +231,11 @@ TEST_F(Results, DayTotalsByHourBankStatus)
     for (const char* h : {"07:00", "12:00", "13:00", "17:00"})
         importBadge(501, Mon, QString::fromLatin1(h));
     const QList<std::tuple<int, QDate, const char*>> cases{
-        {1, Mon, "1:00"}, {71, Mon, "1:00"}, {2, Mon, "0:00"}, {10, Mon, "0:00"}, {11, Tue, "8:00"}, {80, Tue, "8:00"},
-        {5, Mon, ""}, {1, QDate(2019, 3, 1), ""}};
+        {1, Mon, "1:00"},  {71, Mon, "1:00"}, {2, Mon, "0:00"}, {10, Mon, "0:00"},
+        {11, Tue, "8:00"}, {80, Tue, "8:00"}, {5, Mon, ""},     {1, QDate(2019, 3, 1), ""}};
     for (const auto& [status, day, value] : cases)
-        EXPECT_EQ(TotaisCalculoDia(db(), E1, status, day), QString::fromLatin1(value)) << status << " " << dayText(day).toStdString();
+        EXPECT_EQ(TotaisCalculoDia(db(), E1, status, day), QString::fromLatin1(value))
+            << status << " " << dayText(day).toStdString();
 }
 
 // Automatic punches: the schedule's times into the empty slots, a pre-assigned interval left to
@@ -227,8 +248,9 @@ TEST_F(Results, AutomaticPunches)
     importBadge(501, Mon, QStringLiteral("08:03"));
     TEdicaoDia edicao(sessao);
     EXPECT_EQ(edicao.PreencherMarcacoesAutomaticas({E1}, {Mon}, {}), 3);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(to_char(mrc_datahora, 'HH24:MI') || coalesce('=' || mrc_obs, ''), ' ' "
-                                         "ORDER BY mrc_datahora) FROM dbo.marcacoes WHERE mrc_func = 1001"))
+    EXPECT_EQ(db().scalar(QStringLiteral(
+                              "SELECT string_agg(to_char(mrc_datahora, 'HH24:MI') || coalesce('=' || mrc_obs, ''), ' ' "
+                              "ORDER BY mrc_datahora) FROM dbo.marcacoes WHERE mrc_func = 1001"))
                   .toString(),
               QStringLiteral("08:03 12:00=Jornada padrão 13:00=Jornada padrão 17:00=Jornada padrão"));
     EXPECT_EQ(totals(E1, Mon), expected(QStringLiteral("TRAB=7:57 DESC=0:03 MARCAS=00001000")));
@@ -237,14 +259,21 @@ TEST_F(Results, AutomaticPunches)
                              "UPDATE dbo.parametros SET par_mrc_automatica = NULL WHERE par_ind = 1000"));
     build(E2, Tue, Tue);
     EXPECT_EQ(edicao.PreencherMarcacoesAutomaticas({E2}, {Tue}, {}), 2);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(to_char(mrc_datahora, 'HH24:MI') || '=' || mrc_obs, ' ' ORDER BY mrc_datahora) "
-                                         "FROM dbo.marcacoes WHERE mrc_func = 1002")).toString(),
-              QStringLiteral("08:00=PREENCHIMENTO AUTOMÁTICO 17:00=PREENCHIMENTO AUTOMÁTICO"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT concat(apo_ocorrencia1, apo_ocorrencia2, apo_ocorrencia3, apo_ocorrencia4) "
-                                         "FROM dbo.aponta WHERE apo_func = 1002 AND apo_data = '2019-01-15'")).toString(),
-              QStringLiteral("IPPI"));
+    EXPECT_EQ(
+        db()
+            .scalar(QStringLiteral(
+                "SELECT string_agg(to_char(mrc_datahora, 'HH24:MI') || '=' || mrc_obs, ' ' ORDER BY mrc_datahora) "
+                "FROM dbo.marcacoes WHERE mrc_func = 1002"))
+            .toString(),
+        QStringLiteral("08:00=PREENCHIMENTO AUTOMÁTICO 17:00=PREENCHIMENTO AUTOMÁTICO"));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT concat(apo_ocorrencia1, apo_ocorrencia2, apo_ocorrencia3, apo_ocorrencia4) "
+                                   "FROM dbo.aponta WHERE apo_func = 1002 AND apo_data = '2019-01-15'"))
+            .toString(),
+        QStringLiteral("IPPI"));
     // a closed day is left as it is
-    db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 1002 AND cal_data = '2019-01-16'"));
+    db().exec(
+        QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 1002 AND cal_data = '2019-01-16'"));
     EXPECT_EQ(edicao.PreencherMarcacoesAutomaticas({E2}, {QDate(2019, 1, 16)}, QStringLiteral("x")), 0);
 }
 
@@ -281,7 +310,8 @@ TEST_F(Results, AttachedFilesAreWrittenPrivatelyAndOnlyDocumentsOpened)
         QFile f(a.Arquivo);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArrayLiteral("#!/bin/sh\necho\n"));
-        EXPECT_EQ(f.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther | QFile::ReadOther | QFile::ReadGroup),
+        EXPECT_EQ(f.permissions() &
+                      (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther | QFile::ReadOther | QFile::ReadGroup),
                   QFile::Permissions());
         const QFileInfo dir(fi.absolutePath());
         EXPECT_EQ(dir.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther |
@@ -294,7 +324,8 @@ TEST_F(Results, AttachedFilesAreWrittenPrivatelyAndOnlyDocumentsOpened)
     }
     // a justification without a file
     const int none = db().scalar(QStringLiteral("INSERT INTO dbo.justificativas (jus_func, jus_data, jus_descricao) "
-                                                "VALUES (1001, '2019-01-21', 'x') RETURNING jus_ind")).toInt();
+                                                "VALUES (1001, '2019-01-21', 'x') RETURNING jus_ind"))
+                         .toInt();
     EXPECT_TRUE(AbrirArquivoJustificativa(db(), none, [](const QUrl&) { return true; }).Arquivo.isEmpty());
 }
 

@@ -47,11 +47,14 @@ using testui::Messages;
 // The columns the day computation reads of a schedule, as one text.
 const char* const kColunas =
     "int_tipotempo, int_periodo_unico, int_hv, int_hora1, int_hora2, int_hora3, int_hora4, int_faixa11, int_faixa12, "
-    "int_faixa21, int_faixa22, int_faixa31, int_faixa32, int_faixa41, int_faixa42, int_minext1, int_minatr1, int_minext2, "
+    "int_faixa21, int_faixa22, int_faixa31, int_faixa32, int_faixa41, int_faixa42, int_minext1, int_minatr1, "
+    "int_minext2, "
     "int_minatr2, int_minext3, int_minatr3, int_minext4, int_minatr4, int_calcextra, int_calcextrafer, int_calcdsr, "
     "int_compensarintervalo, int_intervalo_auto, int_tolerancia_diaria, int_minext_diaria, int_minatr_diaria, "
-    "int_noturno_extendido, int_ant_hora1, int_ant_hora2, int_ant_hora3, int_ant_hora4, int_ant_faixa11, int_ant_faixa12, "
-    "int_ant_faixa21, int_ant_faixa22, int_ant_faixa31, int_ant_faixa32, int_ant_faixa41, int_ant_faixa42, int_faixa_extra, "
+    "int_noturno_extendido, int_ant_hora1, int_ant_hora2, int_ant_hora3, int_ant_hora4, int_ant_faixa11, "
+    "int_ant_faixa12, "
+    "int_ant_faixa21, int_ant_faixa22, int_ant_faixa31, int_ant_faixa32, int_ant_faixa41, int_ant_faixa42, "
+    "int_faixa_extra, "
     "int_faixa_extraf";
 
 class SchedulesEditors : public DaySuite {
@@ -69,14 +72,19 @@ protected:
 
     QString linha(int chave)
     {
-        return db().scalar(QStringLiteral("SELECT concat_ws('|', %1) FROM dbo.expedientes WHERE int_ind = $1")
-                               .arg(QLatin1String(kColunas)), {chave}).toString();
+        return db()
+            .scalar(QStringLiteral("SELECT concat_ws('|', %1) FROM dbo.expedientes WHERE int_ind = $1")
+                        .arg(QLatin1String(kColunas)),
+                    {chave})
+            .toString();
     }
     int contar() { return db().scalar(QStringLiteral("SELECT count(*) FROM dbo.expedientes")).toInt(); }
     int chaveDoCodigo(int codigo)
     {
-        return db().scalar(QStringLiteral("SELECT int_ind FROM dbo.expedientes WHERE int_grupo = $1 AND int_cod = $2"),
-                           {Group, codigo}).toInt();
+        return db()
+            .scalar(QStringLiteral("SELECT int_ind FROM dbo.expedientes WHERE int_grupo = $1 AND int_cod = $2"),
+                    {Group, codigo})
+            .toInt();
     }
     static void horas(TfrmHorarioFixo& w, const QStringList& h)
     {
@@ -118,11 +126,14 @@ TEST_F(SchedulesEditors, FixedScheduleTypedInTheEditorReadsAndComputesAsTheFixtu
     EXPECT_EQ(db().scalar("SELECT int_grupo FROM dbo.expedientes WHERE int_ind = $1", {chave}).toInt(), Group);
 
     // E2 on the typed schedule from the second week: its days resolve and compute as E1's on S1.
-    db().exec("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES ($1, 0, '2019-01-07', $2)", {E2, chave});
+    db().exec("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES ($1, 0, '2019-01-07', $2)",
+              {E2, chave});
     const QDate seg(2019, 1, 7);
     EXPECT_EQ(db().scalar("SELECT ret FROM dbo.expediente_dia($1, $2)", {E2, seg}).toInt(), chave);
-    EXPECT_EQ(db().scalar("SELECT ret FROM dbo.expediente_dia($1, $2)", {E2, seg.addDays(-3)}).toInt(), 1001);  // the Friday before
-    const QStringList batidas{"8:00 12:00 13:00 17:00", "8:10 12:00 13:05 17:30", "7:40 12:00 13:00 16:50", "", "9:00 12:00"};
+    EXPECT_EQ(db().scalar("SELECT ret FROM dbo.expediente_dia($1, $2)", {E2, seg.addDays(-3)}).toInt(),
+              1001);  // the Friday before
+    const QStringList batidas{"8:00 12:00 13:00 17:00", "8:10 12:00 13:05 17:30", "7:40 12:00 13:00 16:50", "",
+                              "9:00 12:00"};
     for (int d = 0; d < 5; ++d) {
         typePunches(E1, seg.addDays(d), batidas[d]);
         typePunches(E2, seg.addDays(d), batidas[d]);
@@ -146,7 +157,8 @@ TEST_F(SchedulesEditors, NightScheduleNeedsItsNextDayMark)
         const int antes = contar();
         ok(w);
         ASSERT_EQ(m.texts.size(), 1);
-        EXPECT_TRUE(m.texts[0].startsWith("O horário de saída deve ser maior que o horário de entrada (22:00:00, 06:00:00)"))
+        EXPECT_TRUE(
+            m.texts[0].startsWith("O horário de saída deve ser maior que o horário de entrada (22:00:00, 06:00:00)"))
             << m.texts[0].toStdString();
         EXPECT_TRUE(m.texts[0].contains("Campo: Saída (1° Período)"));
         EXPECT_EQ(contar(), antes);
@@ -160,7 +172,9 @@ TEST_F(SchedulesEditors, NightScheduleNeedsItsNextDayMark)
     ok(w);
     ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
     EXPECT_EQ(db().scalar("SELECT concat_ws('|', int_hora1, int_hora2, int_faixa21, int_faixa22) FROM dbo.expedientes "
-                          "WHERE int_ind = $1", {w.Chave()}).toString(),
+                          "WHERE int_ind = $1",
+                          {w.Chave()})
+                  .toString(),
               "1900-01-01 22:00:00|1900-01-02 06:00:00|1900-01-02 04:00:00|1900-01-02 09:00:00");
     // Read again, the marks come back from the stored dates.
     TfrmHorarioFixo w2(sessao);
@@ -180,24 +194,42 @@ TEST_F(SchedulesEditors, ChecksBeforeSavingNameTheFieldAndWriteNothing)
     };
     const QStringList s1f{"5:00", "10:00", "10:01", "12:40", "12:41", "15:00", "15:01", "23:59"};
     const QList<Caso> casos{
-        {"exit before entry", {"12:00", "8:00", "13:00", "17:00"}, s1f,
-         "O horário de saída deve ser maior que o horário de entrada (12:00:00, 08:00:00)", "Saída (1° Período)"},
-        {"second period before the first", {"8:00", "12:00", "11:00", "17:00"}, s1f,
-         "Os horários do 2º período devem ser maiores que os horários do 1º período (12:00:00, 11:00:00)", "Entrada (2° Período)"},
-        {"window ending before it starts", {"8:00", "12:00", "13:00", "17:00"},
+        {"exit before entry",
+         {"12:00", "8:00", "13:00", "17:00"},
+         s1f,
+         "O horário de saída deve ser maior que o horário de entrada (12:00:00, 08:00:00)",
+         "Saída (1° Período)"},
+        {"second period before the first",
+         {"8:00", "12:00", "11:00", "17:00"},
+         s1f,
+         "Os horários do 2º período devem ser maiores que os horários do 1º período (12:00:00, 11:00:00)",
+         "Entrada (2° Período)"},
+        {"window ending before it starts",
+         {"8:00", "12:00", "13:00", "17:00"},
          {"10:00", "5:00", "10:01", "12:40", "12:41", "15:00", "15:01", "23:59"},
-         "A faixas permitidas devem estar ordenadas (10:00:00, 05:00:00)", "Faixa Permitida da Entrada, fim (1° Período)"},
-        {"exit window starting before the entry window", {"8:00", "12:00", "13:00", "17:00"},
+         "A faixas permitidas devem estar ordenadas (10:00:00, 05:00:00)",
+         "Faixa Permitida da Entrada, fim (1° Período)"},
+        {"exit window starting before the entry window",
+         {"8:00", "12:00", "13:00", "17:00"},
          {"5:00", "10:00", "4:00", "12:40", "12:41", "15:00", "15:01", "23:59"},
-         "A faixas permitidas devem estar ordenadas (05:00:00, 04:00:00)", "Faixa Permitida da Saída, início (1° Período)"},
-        {"second period's exit window starting before its entry window", {"8:00", "12:00", "13:00", "17:00"},
+         "A faixas permitidas devem estar ordenadas (05:00:00, 04:00:00)",
+         "Faixa Permitida da Saída, início (1° Período)"},
+        {"second period's exit window starting before its entry window",
+         {"8:00", "12:00", "13:00", "17:00"},
          {"5:00", "10:00", "10:01", "12:40", "12:41", "15:00", "12:00", "23:59"},
-         "A faixas permitidas devem estar ordenadas (12:41:00, 12:00:00)", "Faixa Permitida da Saída, início (2° Período)"},
-        {"windows of neighbouring slots overlapping pass", {"8:00", "12:00", "13:00", "17:00"},
-         {"5:00", "11:00", "10:01", "13:00", "12:00", "15:00", "14:00", "23:59"}, nullptr, nullptr},
+         "A faixas permitidas devem estar ordenadas (12:41:00, 12:00:00)",
+         "Faixa Permitida da Saída, início (2° Período)"},
+        {"windows of neighbouring slots overlapping pass",
+         {"8:00", "12:00", "13:00", "17:00"},
+         {"5:00", "11:00", "10:01", "13:00", "12:00", "15:00", "14:00", "23:59"},
+         nullptr,
+         nullptr},
         {"an empty time", {"8:00", "", "13:00", "17:00"}, s1f, "Informe o horário.", "Saída (1° Período)"},
-        {"equal values pass", {"8:00", "12:00", "12:00", "17:00"},
-         {"5:00", "10:00", "10:00", "12:00", "12:00", "15:00", "15:00", "23:59"}, nullptr, nullptr},
+        {"equal values pass",
+         {"8:00", "12:00", "12:00", "17:00"},
+         {"5:00", "10:00", "10:00", "12:00", "12:00", "15:00", "15:00", "23:59"},
+         nullptr,
+         nullptr},
     };
     for (const Caso& c : casos) {
         TfrmHorarioFixo w(sessao);
@@ -213,7 +245,8 @@ TEST_F(SchedulesEditors, ChecksBeforeSavingNameTheFieldAndWriteNothing)
             continue;
         }
         ASSERT_EQ(m.texts.size(), 1) << c.nome;
-        EXPECT_EQ(m.texts[0], QStringLiteral("%1\nCampo: %2").arg(QString::fromUtf8(c.mensagem), QString::fromUtf8(c.campo)))
+        EXPECT_EQ(m.texts[0],
+                  QStringLiteral("%1\nCampo: %2").arg(QString::fromUtf8(c.mensagem), QString::fromUtf8(c.campo)))
             << c.nome;
         EXPECT_EQ(contar(), antes) << c.nome;
         EXPECT_TRUE(w.isVisible() || !w.result()) << c.nome;
@@ -226,22 +259,21 @@ TEST_F(SchedulesEditors, AutomaticBandsOfOrdinarySchedulesSave)
 {
     struct Caso {
         const char* nome;
-        QStringList horas;  // "+" before a time of the next day
+        QStringList horas;   // "+" before a time of the next day
         const char* faixas;  // the stored bands 11..42, "-" after a band of the previous day
     };
     const QList<Caso> casos{
-        {"day", {"8:00", "12:00", "13:00", "17:00"},
-         "07:00 09:00 11:00 13:00 12:00 14:00 16:00 18:00"},
-        {"short lunch", {"7:00", "11:00", "11:15", "15:15"},
-         "06:00 08:00 10:00 12:00 10:15 12:15 14:15 16:15"},
+        {"day", {"8:00", "12:00", "13:00", "17:00"}, "07:00 09:00 11:00 13:00 12:00 14:00 16:00 18:00"},
+        {"short lunch", {"7:00", "11:00", "11:15", "15:15"}, "06:00 08:00 10:00 12:00 10:15 12:15 14:15 16:15"},
         {"single period", {"8:00", "14:00"}, "07:00 09:00 13:00 15:00"},
         {"night", {"22:00", "+6:00"}, "21:00 23:00 +05:00 +07:00"},
-        {"night in two periods", {"22:00", "+2:00", "+3:00", "+6:00"},
+        {"night in two periods",
+         {"22:00", "+2:00", "+3:00", "+6:00"},
          "21:00 23:00 +01:00 +03:00 +02:00 +04:00 +05:00 +07:00"},
-        {"from half past midnight", {"0:30", "4:30", "5:30", "9:30"},
+        {"from half past midnight",
+         {"0:30", "4:30", "5:30", "9:30"},
          "23:30- 01:30 03:30 05:30 04:30 06:30 08:30 10:30"},
-        {"until midnight", {"16:00", "20:00", "20:30", "+0:00"},
-         "15:00 17:00 19:00 21:00 19:30 21:30 23:00 +01:00"},
+        {"until midnight", {"16:00", "20:00", "20:30", "+0:00"}, "15:00 17:00 19:00 21:00 19:30 21:30 23:00 +01:00"},
     };
     int codigo = 40;
     for (const Caso& c : casos) {
@@ -269,22 +301,29 @@ TEST_F(SchedulesEditors, AutomaticBandsOfOrdinarySchedulesSave)
             for (int k = 1; k <= 2; ++k)
                 colunas << QStringLiteral("CASE WHEN int_faixa%1%2::date = '1900-01-02' THEN '+' ELSE '' END || "
                                           "to_char(int_faixa%1%2, 'HH24:MI') || "
-                                          "CASE WHEN int_ant_faixa%1%2 = 1 THEN '-' ELSE '' END").arg(s).arg(k);
+                                          "CASE WHEN int_ant_faixa%1%2 = 1 THEN '-' ELSE '' END")
+                               .arg(s)
+                               .arg(k);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT concat_ws(' ', %1) FROM dbo.expedientes WHERE int_ind = $1")
-                                  .arg(colunas.join(QStringLiteral(", "))), {w.Chave()}).toString(),
-                  QString::fromUtf8(c.faixas)) << c.nome;
+                                  .arg(colunas.join(QStringLiteral(", "))),
+                              {w.Chave()})
+                      .toString(),
+                  QString::fromUtf8(c.faixas))
+            << c.nome;
     }
 
     // E2 on the day schedule: the lunch punches are in both neighbouring bands and file in order.
     const int dia = chaveDoCodigo(41);
-    db().exec("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES ($1, 0, '2019-01-07', $2)", {E2, dia});
+    db().exec("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES ($1, 0, '2019-01-07', $2)",
+              {E2, dia});
     const QDate seg(2019, 1, 7);
     typePunches(E2, seg, "8:00 12:10 12:50 17:00");
     typePunches(E2, seg.addDays(1), "8:00 12:30 13:00 17:00");
     build(E2, seg, seg.addDays(1));
-    const QString filaSql = QStringLiteral("SELECT concat_ws(' ', to_char(apo_marcacao1, 'HH24:MI'), to_char(apo_marcacao2, 'HH24:MI'), "
-                                         "to_char(apo_marcacao3, 'HH24:MI'), to_char(apo_marcacao4, 'HH24:MI')) "
-                                         "FROM dbo.aponta WHERE apo_func = $1 AND apo_data = $2");
+    const QString filaSql =
+        QStringLiteral("SELECT concat_ws(' ', to_char(apo_marcacao1, 'HH24:MI'), to_char(apo_marcacao2, 'HH24:MI'), "
+                       "to_char(apo_marcacao3, 'HH24:MI'), to_char(apo_marcacao4, 'HH24:MI')) "
+                       "FROM dbo.aponta WHERE apo_func = $1 AND apo_data = $2");
     EXPECT_EQ(db().scalar(filaSql, {E2, seg}).toString(), "08:00 12:10 12:50 17:00");
     EXPECT_EQ(db().scalar(filaSql, {E2, seg.addDays(1)}).toString(), "08:00 12:30 13:00 17:00");
 }
@@ -364,9 +403,10 @@ TEST_F(SchedulesEditors, VariableScheduleSharesItsWindowAndNeedsItsHours)
     ok(w);
     ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
     // As V8 of the fixture, and every slot with the system window.
-    const PgResult r = db().exec("SELECT int_tipotempo, btrim(int_hv), int_faixa11, int_faixa12, int_faixa21, int_faixa22, "
-                                 "int_faixa31, int_faixa32, int_faixa41, int_faixa42 FROM dbo.expedientes WHERE int_ind = $1",
-                                 {w.Chave()});
+    const PgResult r =
+        db().exec("SELECT int_tipotempo, btrim(int_hv), int_faixa11, int_faixa12, int_faixa21, int_faixa22, "
+                  "int_faixa31, int_faixa32, int_faixa41, int_faixa42 FROM dbo.expedientes WHERE int_ind = $1",
+                  {w.Chave()});
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.value(0, 0).toString(), "V");
     EXPECT_EQ(r.value(0, 1).toString(), "8:00");
@@ -375,7 +415,8 @@ TEST_F(SchedulesEditors, VariableScheduleSharesItsWindowAndNeedsItsHours)
         EXPECT_EQ(r.value(0, c + 1).toString(), "1900-01-01 23:59:00");
     }
     db().exec("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES ($1, 0, '2019-01-07', 1008), "
-              "($2, 0, '2019-01-07', $3)", {E1, E2, w.Chave()});
+              "($2, 0, '2019-01-07', $3)",
+              {E1, E2, w.Chave()});
     const QDate d(2019, 1, 8);
     typePunches(E1, d, "7:00 11:00 12:00 17:30");
     typePunches(E2, d, "7:00 11:00 12:00 17:30");
@@ -393,7 +434,9 @@ protected:
     {
         QStringList out;
         for (int i = 0; i < sessao.Abertos.size(); ++i)
-            out << QStringLiteral("%1 %2%3").arg(sessao.Abertos[i]).arg(sessao.Argumentos[i].value("chave").toInt())
+            out << QStringLiteral("%1 %2%3")
+                       .arg(sessao.Abertos[i])
+                       .arg(sessao.Argumentos[i].value("chave").toInt())
                        .arg(sessao.Argumentos[i].value("copia").toBool() ? " copia" : "");
         return out;
     }
@@ -408,8 +451,9 @@ TEST_F(SchedulesList, GroupsByKindAndShowsTimesAndOptions)
     for (int r = g->FixedRows(); r < g->RowCount(); ++r)
         linhas << (g->RowKind(r) == TWRowKind::Group
                        ? "# " + g->Cells(TfrmExpedientes::colGrupo, r)
-                       : g->Cells(0, r) + " " + g->Cells(1, r) + " " + g->Cells(TfrmExpedientes::colHorarios, r) + " "
-                             + g->Cells(TfrmExpedientes::colOpcoes, r)).trimmed();
+                       : g->Cells(0, r) + " " + g->Cells(1, r) + " " + g->Cells(TfrmExpedientes::colHorarios, r) + " " +
+                             g->Cells(TfrmExpedientes::colOpcoes, r))
+                      .trimmed();
     EXPECT_EQ(linhas.first(), "# Expediente Fixo");
     EXPECT_TRUE(linhas.contains("001 S1 [08:00  12:00]   [13:00  17:00]")) << linhas.join('\n').toStdString();
     EXPECT_TRUE(linhas.contains("013 SE [08:00  12:00] Extra")) << linhas.join('\n').toStdString();
@@ -450,9 +494,11 @@ TEST_F(SchedulesList, DeleteIsRefusedWhileAnythingNamesTheSchedule)
     db().exec("INSERT INTO dbo.expedientes (int_ind, int_grupo, int_cod, int_descricao, int_tipotempo) VALUES "
               "(1050, 1000, 50, 'Livre', 'F'), (1051, 1000, 51, 'Demitido', 'F'), (1052, 1000, 52, 'Movel', 'F'), "
               "(1053, 1000, 53, 'Escala', 'F')");
-    db().exec("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_dt_dem, func_pwd, func_tabparam) "
+    db().exec("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_dt_dem, func_pwd, "
+              "func_tabparam) "
               "VALUES (1009, 1000, 'Caio Saiu', '2018-01-01', '2018-06-30', '', 1000)");
-    db().exec("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1009, 0, '2018-01-01', 1051)");
+    db().exec(
+        "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1009, 0, '2018-01-01', 1051)");
     db().exec("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-05', 1052)");
     db().exec("INSERT INTO dbo.escalas (esc_grupo, esc_descricao, esc_inicio, esc_ndias, esc_dia1, esc_dia2) "
               "VALUES (1000, '12x36', '2019-01-01', 2, 1053, -990)");
@@ -468,7 +514,8 @@ TEST_F(SchedulesList, DeleteIsRefusedWhileAnythingNamesTheSchedule)
         Messages m;
         GuardedCall([&] { w.acExcluir->trigger(); });
         ASSERT_EQ(m.texts.size(), 1) << c.uso;
-        EXPECT_TRUE(m.texts[0].startsWith("Os funcionários a seguir usam o expediente, não é possível excluir")) << c.uso;
+        EXPECT_TRUE(m.texts[0].startsWith("Os funcionários a seguir usam o expediente, não é possível excluir"))
+            << c.uso;
         EXPECT_TRUE(m.texts[0].contains(QString::fromUtf8(c.uso))) << m.texts[0].toStdString();
         EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.expedientes WHERE int_ind IN (1050, $1)", {c.chave}).toInt(), 2)
             << c.uso;
@@ -489,8 +536,10 @@ TEST_F(SchedulesList, IntervalOptionsChangeOnlyFixedTwoPeriodSchedules)
     Messages m;
     w.acCompensarSim->trigger();
     EXPECT_EQ(m.texts, QStringList{"Confirma a alteração?"});
-    EXPECT_EQ(db().scalar("SELECT string_agg(int_ind || '=' || int_compensarintervalo, ' ' ORDER BY int_ind) FROM dbo.expedientes "
-                          "WHERE int_ind IN (1001, 1002, 1008)").toString(),
+    EXPECT_EQ(db().scalar("SELECT string_agg(int_ind || '=' || int_compensarintervalo, ' ' ORDER BY int_ind) FROM "
+                          "dbo.expedientes "
+                          "WHERE int_ind IN (1001, 1002, 1008)")
+                  .toString(),
               "1001=1 1002=0 1008=0");
     m.answer = QMessageBox::No;
     w.acCompensarNao->trigger();
@@ -499,8 +548,11 @@ TEST_F(SchedulesList, IntervalOptionsChangeOnlyFixedTwoPeriodSchedules)
 
 TEST_F(SchedulesList, WritingFromTheListAsksForTheEditRight)
 {
-    const QString antes = db().scalar("SELECT string_agg(concat_ws(':', int_ind, int_cod, int_compensarintervalo, int_intervalo_auto), ' ' "
-                                      "ORDER BY int_ind) FROM dbo.expedientes").toString();
+    const QString antes =
+        db().scalar(
+                "SELECT string_agg(concat_ws(':', int_ind, int_cod, int_compensarintervalo, int_intervalo_auto), ' ' "
+                "ORDER BY int_ind) FROM dbo.expedientes")
+            .toString();
     TfrmExpedientes w(sessao);
     w.CarregarLista();
     login.IsAdmin = false;  // sees the list, may not edit schedules
@@ -512,9 +564,12 @@ TEST_F(SchedulesList, WritingFromTheListAsksForTheEditRight)
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado: ")) << m.texts[0].toStdString();
     }
-    EXPECT_EQ(db().scalar("SELECT string_agg(concat_ws(':', int_ind, int_cod, int_compensarintervalo, int_intervalo_auto), ' ' "
-                          "ORDER BY int_ind) FROM dbo.expedientes").toString(),
-              antes);
+    EXPECT_EQ(
+        db().scalar(
+                "SELECT string_agg(concat_ws(':', int_ind, int_cod, int_compensarintervalo, int_intervalo_auto), ' ' "
+                "ORDER BY int_ind) FROM dbo.expedientes")
+            .toString(),
+        antes);
 }
 
 // Every launcher of the schedule, band, parameter and variable windows opens by its name with plain
@@ -526,12 +581,26 @@ TEST_F(SchedulesEditors, LaunchersOpenByNameWithPlainInputs)
         return true;
     }();
     (void)registrados;
-    const QStringList nomes = {"AbrirParametros", "AbrirParametroEdicao", "AbrirParametroEdicaoFuncionario", "AbrirFaixas",
-                               "AbrirFaixaEdicao", "AbrirVariaveisFuncionario", "AbrirVariaveisDepartamento",
-                               "AbrirVariaveisDigitacao", "AbrirConfigVariaveis", "AbrirExpedientes", "AbrirExpediente",
-                               "AbrirHorarioFixo", "AbrirHorarioVariavel", "AbrirEscalas", "AbrirEscala",
-                               "AbrirNovoHorarioPeriodo", "AbrirNovoHorarioPeriodoEscala", "AbrirHorariosPeriodos",
-                               "AbrirExpedienteDefinir", "AbrirCalendarioHorarios"};
+    const QStringList nomes = {"AbrirParametros",
+                               "AbrirParametroEdicao",
+                               "AbrirParametroEdicaoFuncionario",
+                               "AbrirFaixas",
+                               "AbrirFaixaEdicao",
+                               "AbrirVariaveisFuncionario",
+                               "AbrirVariaveisDepartamento",
+                               "AbrirVariaveisDigitacao",
+                               "AbrirConfigVariaveis",
+                               "AbrirExpedientes",
+                               "AbrirExpediente",
+                               "AbrirHorarioFixo",
+                               "AbrirHorarioVariavel",
+                               "AbrirEscalas",
+                               "AbrirEscala",
+                               "AbrirNovoHorarioPeriodo",
+                               "AbrirNovoHorarioPeriodoEscala",
+                               "AbrirHorariosPeriodos",
+                               "AbrirExpedienteDefinir",
+                               "AbrirCalendarioHorarios"};
     sessao.UsarLancadores = true;
     for (const QString& nome : nomes) {
         SCOPED_TRACE(nome.toStdString());
@@ -544,7 +613,8 @@ TEST_F(SchedulesEditors, LaunchersOpenByNameWithPlainInputs)
         EXPECT_EQ(int(QApplication::topLevelWidgets().size()), antes);
         login.IsAdmin = true;
         // the parameter table of an employee: the first one's
-        const QVariantMap args = nome == "AbrirParametroEdicaoFuncionario" ? QVariantMap{{"funcionario", E1}} : QVariantMap{{"chave", 0}};
+        const QVariantMap args =
+            nome == "AbrirParametroEdicaoFuncionario" ? QVariantMap{{"funcionario", E1}} : QVariantMap{{"chave", 0}};
         QPointer<QWidget> janela = sessao.Abrir(nome, args).Janela;
         ASSERT_TRUE(janela);
         EXPECT_TRUE(janela->isVisible());
@@ -594,8 +664,8 @@ TEST_F(SchedulesEditors, RotationCycleEndsAtTheFirstEmptyDay)
     Messages m;
     ok(w);
     ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
-    const PgResult r = db().exec("SELECT esc_ndias, esc_grupo, esc_dia5, esc_sobreporfer FROM dbo.escalas WHERE esc_ind = $1",
-                                 {w.Chave()});
+    const PgResult r = db().exec(
+        "SELECT esc_ndias, esc_grupo, esc_dia5, esc_sobreporfer FROM dbo.escalas WHERE esc_ind = $1", {w.Chave()});
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.value(0, 0).toInt(), 3);
     EXPECT_EQ(r.value(0, 1).toInt(), Group);
@@ -603,7 +673,8 @@ TEST_F(SchedulesEditors, RotationCycleEndsAtTheFirstEmptyDay)
     EXPECT_EQ(r.value(0, 3).toInt(), 1);
 
     // Assigned to E2 from mid-month, the cycle runs on over the month's end.
-    db().exec("INSERT INTO dbo.horaescala (hre_func, hre_datainicial, hre_escala) VALUES ($1, '2019-01-28', $2)", {E2, w.Chave()});
+    db().exec("INSERT INTO dbo.horaescala (hre_func, hre_datainicial, hre_escala) VALUES ($1, '2019-01-28', $2)",
+              {E2, w.Chave()});
     QStringList dias;
     // Sunday 27/01 still on the main schedule (its weekly rest), then the cycle from 28/01.
     for (QDate d(2019, 1, 27); d <= QDate(2019, 2, 3); d = d.addDays(1))
@@ -619,13 +690,14 @@ TEST_F(SchedulesEditors, RotationCycleEndsAtTheFirstEmptyDay)
 
 TEST_F(SchedulesEditors, RotationListShowsTheCycleDays)
 {
-    db().exec("INSERT INTO dbo.escalas (esc_ind, esc_grupo, esc_descricao, esc_inicio, esc_ndias, esc_dia1, esc_dia2, esc_dia3) "
+    db().exec("INSERT INTO dbo.escalas (esc_ind, esc_grupo, esc_descricao, esc_inicio, esc_ndias, esc_dia1, esc_dia2, "
+              "esc_dia3) "
               "VALUES (1100, 1000, '12x36', '2019-01-01', 3, 1001, -990, -999)");
     TWListWindow w(DescritorEscalas(sessao));
     w.CarregarLista();
     ASSERT_EQ(w.sgLista->RowCount(), 2);
-    EXPECT_EQ(w.sgLista->Cells(0, 1) + "|" + w.sgLista->Cells(1, 1) + "|" + w.sgLista->Cells(2, 1) + "|" + w.sgLista->Cells(3, 1)
-                  + "|" + w.sgLista->Cells(15, 1),
+    EXPECT_EQ(w.sgLista->Cells(0, 1) + "|" + w.sgLista->Cells(1, 1) + "|" + w.sgLista->Cells(2, 1) + "|" +
+                  w.sgLista->Cells(3, 1) + "|" + w.sgLista->Cells(15, 1),
               "12x36|001|Folga|DSR|1100");
 }
 
@@ -634,15 +706,18 @@ TEST_F(SchedulesEditors, RotationDeleteIsRefusedWhileEmployeesAreAssigned)
     db().exec("INSERT INTO dbo.escalas (esc_ind, esc_grupo, esc_descricao, esc_inicio, esc_ndias, esc_dia1) VALUES "
               "(1100, 1000, 'Livre', '2019-01-01', 1, 1001), (1101, 1000, 'Ativa', '2019-01-01', 1, 1001), "
               "(1102, 1000, 'Antiga', '2018-01-01', 1, 1001)");
-    db().exec("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_dt_dem, func_pwd, func_tabparam) "
+    db().exec("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_dt_dem, func_pwd, "
+              "func_tabparam) "
               "VALUES (1009, 1000, 'Caio Saiu', '2018-01-01', '2018-06-30', '', 1000)");
     db().exec("INSERT INTO dbo.horaescala (hre_func, hre_datainicial, hre_datafinal, hre_escala) VALUES "
-              "($1, '2019-01-28', NULL, 1101), (1009, '2018-01-01', '2018-06-30', 1102)", {E2});
+              "($1, '2019-01-28', NULL, 1101), (1009, '2018-01-01', '2018-06-30', 1102)",
+              {E2});
     struct Caso {
         int chave;
         const char* uso;
     };
-    for (const Caso& c : {Caso{1101, "Ativa:\nDesde 28/01/2019: Bruno Teste"}, Caso{1102, "Antiga:\n01/01/2018 a 30/06/2018: Caio Saiu"}}) {
+    for (const Caso& c : {Caso{1101, "Ativa:\nDesde 28/01/2019: Bruno Teste"},
+                          Caso{1102, "Antiga:\n01/01/2018 a 30/06/2018: Caio Saiu"}}) {
         TWListWindow w(DescritorEscalas(sessao));
         w.CarregarLista();
         w.SelectKeys({1100, c.chave});
@@ -651,7 +726,8 @@ TEST_F(SchedulesEditors, RotationDeleteIsRefusedWhileEmployeesAreAssigned)
         ASSERT_EQ(m.texts.size(), 1) << c.uso;
         EXPECT_TRUE(m.texts[0].startsWith("Os funcionários a seguir usam a escala, não é possível excluir")) << c.uso;
         EXPECT_TRUE(m.texts[0].contains(QString::fromUtf8(c.uso))) << m.texts[0].toStdString();
-        EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.escalas WHERE esc_ind IN (1100, $1)", {c.chave}).toInt(), 2) << c.uso;
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.escalas WHERE esc_ind IN (1100, $1)", {c.chave}).toInt(), 2)
+            << c.uso;
     }
     TWListWindow w(DescritorEscalas(sessao));
     w.CarregarLista();
@@ -661,7 +737,6 @@ TEST_F(SchedulesEditors, RotationDeleteIsRefusedWhileEmployeesAreAssigned)
     EXPECT_EQ(m.texts, QStringList{"Excluir o registro selecionado?"});
     EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.escalas").toInt(), 2);
 }
-
 
 // ---------------------------------------------------------------- assignments
 
@@ -681,7 +756,8 @@ TEST_F(SchedulesEditors, AssignmentFromMidPeriodReplacesTheSameKindAndDate)
         ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
     }
     EXPECT_EQ(db().scalar("SELECT string_agg(hr_func || ':' || hr_horario, ' ' ORDER BY hr_func) FROM dbo.hora "
-                          "WHERE hr_datainicial = '2019-01-14'").toString(),
+                          "WHERE hr_datainicial = '2019-01-14'")
+                  .toString(),
               "1001:1002 1002:1002");
     EXPECT_EQ(db().scalar("SELECT ret FROM dbo.expediente_dia($1, '2019-01-11')", {E1}).toInt(), 1001);
     EXPECT_EQ(db().scalar("SELECT ret FROM dbo.expediente_dia($1, '2019-01-15')", {E1}).toInt(), 1002);
@@ -704,7 +780,8 @@ TEST_F(SchedulesEditors, AssignmentFromMidPeriodReplacesTheSameKindAndDate)
     TWListWindow h(DescritorHorariosPeriodos(sessao, E1, "Ana Teste", 0));
     h.CarregarLista();
     ASSERT_GE(h.sgLista->RowCount(), 3);
-    EXPECT_EQ(h.sgLista->Cells(0, 1) + "|" + h.sgLista->Cells(2, 1) + "|" + h.sgLista->Cells(3, 1), "S2|14:00 22:00|14/01/2019");
+    EXPECT_EQ(h.sgLista->Cells(0, 1) + "|" + h.sgLista->Cells(2, 1) + "|" + h.sgLista->Cells(3, 1),
+              "S2|14:00 22:00|14/01/2019");
     h.sgLista->SelectRow(1);
     Messages m;
     h.acExcluir->trigger();
@@ -714,9 +791,11 @@ TEST_F(SchedulesEditors, AssignmentFromMidPeriodReplacesTheSameKindAndDate)
 
 TEST_F(SchedulesEditors, RotationAssignmentWithoutEndAndItsPreview)
 {
-    db().exec("INSERT INTO dbo.escalas (esc_ind, esc_grupo, esc_descricao, esc_inicio, esc_ndias, esc_sobreporfer, esc_dia1, esc_dia2) "
+    db().exec("INSERT INTO dbo.escalas (esc_ind, esc_grupo, esc_descricao, esc_inicio, esc_ndias, esc_sobreporfer, "
+              "esc_dia1, esc_dia2) "
               "VALUES (1100, 1000, '12x36', '2019-01-01', 2, 0, 1007, -990)");
-    db().exec("INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (1000, '2019-01-25', 'Aniversário da cidade')");
+    db().exec("INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (1000, '2019-01-25', 'Aniversário "
+              "da cidade')");
     TfrmNovoHorarioPeriodoEscala w(sessao);
     w.SetFuncionarios({E2}, "Bruno Teste");
     EXPECT_TRUE(Controle<TWStringGrid>(w, "sgCalendario")->isHidden());
@@ -739,20 +818,27 @@ TEST_F(SchedulesEditors, RotationAssignmentWithoutEndAndItsPreview)
     Messages m;
     ok(w);
     ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
-    EXPECT_EQ(db().scalar("SELECT concat(hre_escala, ' ', coalesce(hre_datafinal::text, 'NULL')) FROM dbo.horaescala WHERE hre_func = $1",
-                          {E2}).toString(),
+    EXPECT_EQ(db().scalar("SELECT concat(hre_escala, ' ', coalesce(hre_datafinal::text, 'NULL')) FROM dbo.horaescala "
+                          "WHERE hre_func = $1",
+                          {E2})
+                  .toString(),
               "1100 NULL");
 }
 
 TEST_F(SchedulesEditors, PerDayExceptionWritesOnlyWhatItIsGiven)
 {
     auto linhaMovel = [this] {
-        return db().scalar("SELECT coalesce(string_agg(concat_ws('|', coalesce(hrm_horario::text, 'NULL'), '[' || hrm_tipoextra || ']', hrm_dsr), ' '), '-') "
-                           "FROM dbo.hmovel WHERE hrm_func = $1 AND hrm_data = '2019-01-09'", {E1}).toString();
+        return db()
+            .scalar("SELECT coalesce(string_agg(concat_ws('|', coalesce(hrm_horario::text, 'NULL'), '[' || "
+                    "hrm_tipoextra || ']', hrm_dsr), ' '), '-') "
+                    "FROM dbo.hmovel WHERE hrm_func = $1 AND hrm_data = '2019-01-09'",
+                    {E1})
+            .toString();
     };
     auto salvar = [this](const QVariantList& v) {
         db().exec("SELECT dbo.horario_movel_funcionario_salvar(p_func => $1, p_data => '2019-01-09', p_horario => $2, "
-                  "p_tipoextra => $3, p_dsr => $4)", QVariantList{E1} + v);
+                  "p_tipoextra => $3, p_dsr => $4)",
+                  QVariantList{E1} + v);
     };
     salvar({QVariant(), QVariant(), 1});
     EXPECT_EQ(linhaMovel(), "NULL|[]|1");  // a DSR-only exception
@@ -760,8 +846,10 @@ TEST_F(SchedulesEditors, PerDayExceptionWritesOnlyWhatItIsGiven)
     EXPECT_EQ(linhaMovel(), "1003|[]|1");  // "Dia Normal": the column's default
     salvar({QVariant(), "E", QVariant()});
     EXPECT_EQ(linhaMovel(), "1003|[E]|1");
-    EXPECT_EQ(db().scalar("SELECT concat(ret, ' ', r_tipoextra, ' ', r_tipo_expediente) FROM dbo.expediente_dia($1, '2019-01-09')",
-                          {E1}).toString(),
+    EXPECT_EQ(db().scalar("SELECT concat(ret, ' ', r_tipoextra, ' ', r_tipo_expediente) FROM dbo.expediente_dia($1, "
+                          "'2019-01-09')",
+                          {E1})
+                  .toString(),
               "1003 E 2");
     salvar({0, QVariant(), QVariant()});
     EXPECT_EQ(linhaMovel(), "-");
@@ -794,8 +882,10 @@ TEST_F(SchedulesEditors, PerDayDefinitionRebuildsTheDaysAndLeavesClosedOnesAlone
         ok(w);
         ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
     }
-    EXPECT_EQ(db().scalar("SELECT string_agg(hrm_func || '@' || to_char(hrm_data, 'DD') || '=' || hrm_horario || '[' || hrm_tipoextra || ']', ' ' "
-                          "ORDER BY hrm_func, hrm_data) FROM dbo.hmovel").toString(),
+    EXPECT_EQ(db().scalar("SELECT string_agg(hrm_func || '@' || to_char(hrm_data, 'DD') || '=' || hrm_horario || '[' "
+                          "|| hrm_tipoextra || ']', ' ' "
+                          "ORDER BY hrm_func, hrm_data) FROM dbo.hmovel")
+                  .toString(),
               "1001@08=-990[] 1001@09=-990[] 1001@10=-990[] 1002@08=-990[] 1002@09=-990[] 1002@10=-990[]");
     // Rebuilt at once: the worked day off is overtime now; the closed day is as it was.
     EXPECT_NE(totals(E1, QDate(2019, 1, 9)), expected(""));
@@ -811,8 +901,11 @@ TEST_F(SchedulesEditors, PerDayDefinitionRebuildsTheDaysAndLeavesClosedOnesAlone
     Messages m;
     ok(w);
     ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
-    EXPECT_EQ(db().scalar("SELECT concat_ws('|', coalesce(hrm_horario::text, 'NULL'), '[' || hrm_tipoextra || ']', hrm_dsr) FROM dbo.hmovel "
-                          "WHERE hrm_func = $1 AND hrm_data = '2019-01-11'", {E1}).toString(),
+    EXPECT_EQ(db().scalar("SELECT concat_ws('|', coalesce(hrm_horario::text, 'NULL'), '[' || hrm_tipoextra || ']', "
+                          "hrm_dsr) FROM dbo.hmovel "
+                          "WHERE hrm_func = $1 AND hrm_data = '2019-01-11'",
+                          {E1})
+                  .toString(),
               "NULL|[P]|1");
     openBracket();
 }
@@ -861,7 +954,8 @@ TEST_F(SchedulesEditors, PerDayWindowsFilterTheirPickerByTimes)
 
 TEST_F(SchedulesEditors, CalendarMergesEmployeesAndEditsDaysWithoutRebuildingThem)
 {
-    db().exec("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES ($1, 0, '2019-01-14', 1002)", {E2});
+    db().exec("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES ($1, 0, '2019-01-14', 1002)",
+              {E2});
     typePunches(E1, QDate(2019, 1, 16), "8:00 12:00 13:00 17:00");
     build(E1, QDate(2019, 1, 16), QDate(2019, 1, 16));
     const QString antes = totals(E1, QDate(2019, 1, 16));
@@ -882,7 +976,8 @@ TEST_F(SchedulesEditors, CalendarMergesEmployeesAndEditsDaysWithoutRebuildingThe
     EXPECT_EQ(w.TextoCelula(2, 3), "16/01/2019;3;;0;2");
     w.DefinirTipoExtra("E");
     EXPECT_EQ(w.TextoCelula(2, 3), "16/01/2019;3;E;0;2");
-    EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.hmovel WHERE hrm_horario = 1003 AND hrm_tipoextra = 'E'").toInt(), 4);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.hmovel WHERE hrm_horario = 1003 AND hrm_tipoextra = 'E'").toInt(),
+              4);
     EXPECT_EQ(totals(E1, QDate(2019, 1, 16)), antes);
     Messages m;
     w.ExcluirHorarios();

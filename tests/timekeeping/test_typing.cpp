@@ -32,7 +32,10 @@ const QDate Mon(2019, 1, 14), Tue(2019, 1, 15), Wed(2019, 1, 16);
 
 bool contem(const QString& text, const char* part) { return text.contains(QString::fromUtf8(part)); }
 
-QDateTime at(const QDate& d, const char* hhmm) { return QDateTime(d, QTime::fromString(QString::fromLatin1(hhmm), QStringLiteral("HH:mm"))); }
+QDateTime at(const QDate& d, const char* hhmm)
+{
+    return QDateTime(d, QTime::fromString(QString::fromLatin1(hhmm), QStringLiteral("HH:mm")));
+}
 }  // namespace
 
 class Typing : public DaySuite {
@@ -52,8 +55,9 @@ protected:
             // a test that worked on committed rows leaves the company as the fixture made it
             if (!restaurar.isEmpty())
                 db().exec(restaurar, restaurarValores);
-            db().exec(QStringLiteral("DELETE FROM dbo.marcacoes; DELETE FROM dbo.aponta; DELETE FROM dbo.calculo; "
-                                     "DELETE FROM dbo.preaponta; DELETE FROM dbo.observacoes; DELETE FROM dbo.bcohoras"));
+            db().exec(
+                QStringLiteral("DELETE FROM dbo.marcacoes; DELETE FROM dbo.aponta; DELETE FROM dbo.calculo; "
+                               "DELETE FROM dbo.preaponta; DELETE FROM dbo.observacoes; DELETE FROM dbo.bcohoras"));
             db().begin();
         }
         DaySuite::TearDown();
@@ -125,10 +129,11 @@ TEST_F(Typing, TypedPunchesGiveTheDayOfTheSamePunchesImported)
         edicao().Digitar(E1, Mon, typed);
         EXPECT_EQ(totals(E1, Mon), totals(E2, Mon));
         EXPECT_EQ(marcas(E1, Mon), QString(marcas(E2, Mon)).replace(QLatin1Char('O'), QLatin1Char('I')));
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_func = 1001 AND mrc_cracha IS NULL "
-                                       "AND mrc_pis IS NULL AND mrc_obs = 'Esquecimento' AND mrc_obs_usuario = 1 "
-                                       "AND mrc_status IN (1, 2)")),
-                  c.times.size());
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_func = 1001 AND mrc_cracha IS NULL "
+                                 "AND mrc_pis IS NULL AND mrc_obs = 'Esquecimento' AND mrc_obs_usuario = 1 "
+                                 "AND mrc_status IN (1, 2)")),
+            c.times.size());
         // the same day recreated from the stored punches is the same day
         const QString before = snapshot(E1);
         build(E1, Mon, Mon);
@@ -150,9 +155,11 @@ TEST_F(Typing, RefusalsLeaveTheDayAsItWas)
         const char* says;
     };
     const QList<Case> cases{
-        {"a minute a clock punch holds", {{2, at(Mon, "12:00"), "x"}, {3, at(Mon, "08:00"), "x"}},
+        {"a minute a clock punch holds",
+         {{2, at(Mon, "12:00"), "x"}, {3, at(Mon, "08:00"), "x"}},
          "Já existe uma marcação do funcionário em 14/01/2019 08:00"},
-        {"a slot filled meanwhile", {{4, at(Mon, "17:00"), "x"}, {1, at(Mon, "07:55"), "x"}},
+        {"a slot filled meanwhile",
+         {{4, at(Mon, "17:00"), "x"}, {1, at(Mon, "07:55"), "x"}},
          "A 1ª marcação do dia 14/01/2019 já foi preenchida"},
         {"a moment two days away", {{2, at(Wed, "12:00"), "x"}}, "no dia do apontamento, no anterior ou no seguinte"},
     };
@@ -162,7 +169,8 @@ TEST_F(Typing, RefusalsLeaveTheDayAsItWas)
         EXPECT_EQ(snapshot(E1), before);
     }
     // a closed day refuses typing and disregarding, and its overtime stays
-    db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 1001 AND cal_data = '2019-01-14'"));
+    db().exec(
+        QStringLiteral("UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 1001 AND cal_data = '2019-01-14'"));
     const QString closed = snapshot(E1);
     const char* says = "O dia 14/01/2019 está marcado como apontado e não pode ser alterado";
     EXPECT_PRED2(contem, message([&] { edicao().Digitar(E1, Mon, {{2, at(Mon, "12:00"), "x"}}); }), says);
@@ -185,9 +193,10 @@ TEST_F(Typing, EditWaitsForAnImportOfTheSameEmployee)
         PgConnection other;
         other.open(dbParams());
         other.begin();
-        other.exec(QStringLiteral("SELECT ret FROM dbo.importar_marcacao(p_grupo => 1000, p_cracha => 501, p_data => $1, "
-                                  "p_hora => '07:58')"),
-                   {dayText(d)});
+        other.exec(
+            QStringLiteral("SELECT ret FROM dbo.importar_marcacao(p_grupo => 1000, p_cracha => 501, p_data => $1, "
+                           "p_hora => '07:58')"),
+            {dayText(d)});
         std::atomic<bool> committedByOther{false};
         std::thread t([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -195,7 +204,9 @@ TEST_F(Typing, EditWaitsForAnImportOfTheSameEmployee)
             other.commit();
         });
         const int slot = sameSlot ? 1 : 2;
-        const QString got = message([&] { edicao().Digitar(E1, d, {{slot, at(d, sameSlot ? "08:00" : "12:00"), "x"}}); });
+        const QString got = message([&] {
+            edicao().Digitar(E1, d, {{slot, at(d, sameSlot ? "08:00" : "12:00"), "x"}});
+        });
         t.join();
         EXPECT_TRUE(committedByOther.load());
         if (sameSlot) {
@@ -205,7 +216,8 @@ TEST_F(Typing, EditWaitsForAnImportOfTheSameEmployee)
             EXPECT_EQ(got, QStringLiteral("(nothing raised)"));
             EXPECT_EQ(marcas(E1, d), QStringLiteral("07:58O 12:00I"));
         }
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_datahora::date = $1"), {d}), sameSlot ? 1 : 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_datahora::date = $1"), {d}),
+                  sameSlot ? 1 : 2);
     }
 }
 
@@ -219,11 +231,16 @@ TEST_F(Typing, DisregardReconsiderAndUndoTyping)
     const QString fullTotals = totals(E1, Mon);
     edicao().Desconsiderar(E1, Mon, {{4, at(Mon, "17:00"), QStringLiteral("Saída errada")}});
     EXPECT_EQ(marcas(E1, Mon), QStringLiteral("08:00O 12:00O 13:00O"));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_status = 5 AND mrc_obs = 'Saída errada' "
-                                   "AND mrc_obs_usuario = 1 AND mrc_datahora = '2019-01-14 17:00'")), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_status = 5 AND mrc_obs = 'Saída errada' "
+                             "AND mrc_obs_usuario = 1 AND mrc_datahora = '2019-01-14 17:00'")),
+        1);
     EXPECT_NE(totals(E1, Mon), fullTotals);
     // disregarding what is no longer there says so
-    EXPECT_PRED2(contem, message([&] { edicao().Desconsiderar(E1, Mon, {{4, at(Mon, "17:00"), "x"}}); }), "não está mais no dia 14/01/2019");
+    EXPECT_PRED2(contem, message([&] {
+                     edicao().Desconsiderar(E1, Mon, {{4, at(Mon, "17:00"), "x"}});
+                 }),
+                 "não está mais no dia 14/01/2019");
     const int key = count(QStringLiteral("SELECT mrc_ind FROM dbo.marcacoes WHERE mrc_status = 5"));
     EXPECT_EQ(edicao().Reconsiderar({key}, true), QList<int>{E1});
     EXPECT_EQ(marcas(E1, Mon), QStringLiteral("08:00O 12:00O 13:00O 17:00O"));
@@ -236,7 +253,8 @@ TEST_F(Typing, DisregardReconsiderAndUndoTyping)
     edicao().Digitar(E1, Tue, {{2, at(Tue, "12:00"), "x"}, {3, at(Tue, "13:00"), "x"}});
     EXPECT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00I 13:00I 17:00O"));
     QList<int> keys;
-    const PgResult r = db().exec(QStringLiteral("SELECT mrc_ind FROM dbo.marcacoes WHERE mrc_datahora::date = '2019-01-15' ORDER BY 1"));
+    const PgResult r = db().exec(
+        QStringLiteral("SELECT mrc_ind FROM dbo.marcacoes WHERE mrc_datahora::date = '2019-01-15' ORDER BY 1"));
     for (int i = 0; i < r.rowCount(); ++i)
         keys << r.value(i, 0).toInt();
     EXPECT_EQ(edicao().ExcluirDigitadas(keys), 2);  // the clock's punches stay
@@ -249,11 +267,13 @@ TEST_F(Typing, DisregardReconsiderAndUndoTyping)
 TEST_F(Typing, DisregardingOvertimeTypesTheScheduleTimes)
 {
     // overtime counts beyond 10 minutes at the entry and the exit
-    const PgResult antes = db().exec(QStringLiteral("SELECT int_minext1, int_minext4 FROM dbo.expedientes WHERE int_ind = 1001"));
+    const PgResult antes =
+        db().exec(QStringLiteral("SELECT int_minext1, int_minext4 FROM dbo.expedientes WHERE int_ind = 1001"));
     db().rollback();
     restaurar = QStringLiteral("UPDATE dbo.expedientes SET int_minext1 = $1, int_minext4 = $2 WHERE int_ind = 1001");
     restaurarValores = {antes.value(0, 0).toVariant(), antes.value(0, 1).toVariant()};
-    db().exec(QStringLiteral("UPDATE dbo.expedientes SET int_minext1 = '0:10', int_minext4 = '0:10' WHERE int_ind = 1001"));
+    db().exec(
+        QStringLiteral("UPDATE dbo.expedientes SET int_minext1 = '0:10', int_minext4 = '0:10' WHERE int_ind = 1001"));
     db().begin();
     committed();
     for (const char* h : {"07:00", "12:00", "13:00", "18:30"})
@@ -265,9 +285,14 @@ TEST_F(Typing, DisregardingOvertimeTypesTheScheduleTimes)
     EXPECT_EQ(edicao().DesconsiderarExtras({E1}, {Mon, Tue}, QStringLiteral("Hora extra não autorizada")), 2);
     EXPECT_EQ(marcas(E1, Mon), QStringLiteral("08:00I 12:00O 13:00O 17:00I"));
     EXPECT_EQ(totals(E1, Mon), expected(QStringLiteral("TRAB=8:00")));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_status = 5 AND mrc_obs = 'Hora extra não autorizada' "
-                                   "AND mrc_datahora IN ('2019-01-14 07:00', '2019-01-14 18:30')")), 2);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha IS NULL AND mrc_obs = 'Hora extra não autorizada'")), 2);
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT count(*) FROM dbo.marcacoes WHERE mrc_status = 5 AND mrc_obs = 'Hora extra não autorizada' "
+                  "AND mrc_datahora IN ('2019-01-14 07:00', '2019-01-14 18:30')")),
+              2);
+    EXPECT_EQ(
+        count(QStringLiteral(
+            "SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha IS NULL AND mrc_obs = 'Hora extra não autorizada'")),
+        2);
     EXPECT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00O 17:00O"));
     EXPECT_EQ(totals(E1, Tue), tuesday);
 }
@@ -275,12 +300,14 @@ TEST_F(Typing, DisregardingOvertimeTypesTheScheduleTimes)
 // An observation for two employees on three days creates or replaces six rows.
 TEST_F(Typing, ObservationsForEmployeesAndDays)
 {
-    db().exec(QStringLiteral("INSERT INTO dbo.observacoes (obs_func, obs_data, obs_descricao) VALUES (1001, '2019-01-15', 'antiga')"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.observacoes (obs_func, obs_data, obs_descricao) VALUES (1001, '2019-01-15', 'antiga')"));
     edicao().GravarObservacoes({E1, E2}, {Mon, Tue, Wed}, QStringLiteral("Consulta médica"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.observacoes")), 6);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.observacoes WHERE obs_descricao = 'Consulta médica'")), 6);
     EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT (obs_func, obs_data)) FROM dbo.observacoes")), 6);
-    const int key = count(QStringLiteral("SELECT obs_ind FROM dbo.observacoes WHERE obs_func = 1001 AND obs_data = '2019-01-15'"));
+    const int key =
+        count(QStringLiteral("SELECT obs_ind FROM dbo.observacoes WHERE obs_func = 1001 AND obs_data = '2019-01-15'"));
     TfrmObservacaoEdicao w(sessao);
     w.SetObservacao(key);
     EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Ana Teste"));
@@ -289,7 +316,9 @@ TEST_F(Typing, ObservationsForEmployeesAndDays)
     bool ok = false;
     w.WButtonsDialog1Ok(ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT obs_descricao FROM dbo.observacoes WHERE obs_ind = $1"), {key}).toString(), "Retorno");
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT obs_descricao FROM dbo.observacoes WHERE obs_ind = $1"), {key}).toString(),
+        "Retorno");
 }
 
 // Without any reason registered, the message says where to register one.
@@ -304,8 +333,9 @@ TEST_F(Typing, TypedPunchWithoutRegisteredReasonsSaysWhereToRegisterThem)
     bool ok = true;
     w.WButtonsDialog1Ok(ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(box.texts.value(0), QStringLiteral("Informe uma descrição para as marcações digitadas. Nenhum motivo cadastrado: "
-                                                 "cadastre-os em Tabelas > Motivos de Justificativas."));
+    EXPECT_EQ(box.texts.value(0),
+              QStringLiteral("Informe uma descrição para as marcações digitadas. Nenhum motivo cadastrado: "
+                             "cadastre-os em Tabelas > Motivos de Justificativas."));
 }
 
 // The typing dialog: which slots can be typed, the day buttons, the fill from the schedule, the
@@ -313,7 +343,8 @@ TEST_F(Typing, TypedPunchWithoutRegisteredReasonsSaysWhereToRegisterThem)
 TEST_F(Typing, TypingDialog)
 {
     testui::Messages box(QMessageBox::Ok);
-    db().exec(QStringLiteral("INSERT INTO dbo.motivos (mot_grupo, mot_descricao) VALUES (1000, 'Esquecimento'), (1000, 'Atestado')"));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.motivos (mot_grupo, mot_descricao) VALUES (1000, 'Esquecimento'), (1000, 'Atestado')"));
     build(E1, Jan1, Jan31);
     importBadge(501, Mon, QStringLiteral("08:02"));
     {
@@ -353,9 +384,9 @@ TEST_F(Typing, TypingDialog)
         EXPECT_EQ(w.edObs[3]->value(), QStringLiteral("Esquecimento"));
         EXPECT_EQ(w.edObs[0]->value(), QStringLiteral("Marcação Apontada"));
         int saved = 0;
-        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, &w, [&](const QString& tabela, const QVariant&) {
-            saved += tabela == QLatin1String("dbo.marcacoes");
-        });
+        QObject::connect(
+            &sessao.Notificador(), &TWNotificador::alterado, &w,
+            [&](const QString& tabela, const QVariant&) { saved += tabela == QLatin1String("dbo.marcacoes"); });
         w.WButtonsDialog1Ok(ok);
         EXPECT_TRUE(ok);
         EXPECT_EQ(saved, 1);
@@ -381,8 +412,10 @@ TEST_F(Typing, TypingDialog)
         "INSERT INTO dbo.expedientes (int_ind, int_grupo, int_cod, int_descricao, int_tipotempo, int_periodo_unico, "
         "int_hora1, int_hora2, int_hora3, int_hora4, int_faixa11, int_faixa12, int_faixa21, int_faixa22, "
         "int_faixa31, int_faixa32, int_faixa41, int_faixa42) VALUES (1020, 1000, 20, 'N', 'F', 0, "
-        "'1900-01-01 18:00', '1900-01-01 22:00', '1900-01-01 23:00', '1900-01-02 02:00', '1900-01-01 16:00', '1900-01-01 20:00', "
-        "'1900-01-01 20:01', '1900-01-01 22:30', '1900-01-01 22:31', '1900-01-02 00:30', '1900-01-02 00:31', '1900-01-02 06:00'); "
+        "'1900-01-01 18:00', '1900-01-01 22:00', '1900-01-01 23:00', '1900-01-02 02:00', '1900-01-01 16:00', "
+        "'1900-01-01 20:00', "
+        "'1900-01-01 20:01', '1900-01-01 22:30', '1900-01-01 22:31', '1900-01-02 00:30', '1900-01-02 00:31', "
+        "'1900-01-02 06:00'); "
         "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-16', 1020)"));
     build(E1, Wed, Wed);
     {

@@ -46,12 +46,14 @@ protected:
     {
         DbSuite::SetUp();
         if (testui::LoadCompanyFixture(db())) {
-            db().exec(QStringLiteral(
-                "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao) VALUES "
-                "(2020, 1000, 20, 'ATRASOS'), (2050, 1000, 50, 'DSR'), (2090, 1000, 90, 'PREMIO');"
-                "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1001, 1000, '900.001', 'Filial');"
-                "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam) "
-                "VALUES (1003, 1001, 'Carla Filial', '2018-01-01', '', 1000), (1004, 1000, 'Davi Saiu', '2018-01-01', '', 1000)"));
+            db().exec(QStringLiteral("INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao) VALUES "
+                                     "(2020, 1000, 20, 'ATRASOS'), (2050, 1000, 50, 'DSR'), (2090, 1000, 90, 'PREMIO');"
+                                     "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES (1001, "
+                                     "1000, '900.001', 'Filial');"
+                                     "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, "
+                                     "func_pwd, func_tabparam) "
+                                     "VALUES (1003, 1001, 'Carla Filial', '2018-01-01', '', 1000), (1004, 1000, 'Davi "
+                                     "Saiu', '2018-01-01', '', 1000)"));
         }
         db().exec(QStringLiteral("DELETE FROM dbo.variaveis"));
         sessao.Conn = &db();
@@ -60,18 +62,20 @@ protected:
         sessao.UsuarioId = 7;
         login.IsAdmin = true;
         sessao.LoginUsuario = &login;
-        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, [this](const QString& tabela, const QVariant&) {
-            if (tabela == QLatin1String("dbo.variaveis"))
-                ++refreshed;
-        });
+        QObject::connect(&sessao.Notificador(), &TWNotificador::alterado,
+                         [this](const QString& tabela, const QVariant&) {
+                             if (tabela == QLatin1String("dbo.variaveis"))
+                                 ++refreshed;
+                         });
     }
 
     QString stored()
     {
-        return db().scalar(QStringLiteral(
-                               "SELECT coalesce(string_agg(concat(var_func, ':', var_evento, '=', btrim(var_hora), var_valor, '@', "
-                               "coalesce(var_mes || '/' || var_ano, 'I'), ' by ', var_lancadopor), ' ' "
-                               "ORDER BY var_func, var_evento, var_mes), '') FROM dbo.variaveis"))
+        return db()
+            .scalar(QStringLiteral(
+                "SELECT coalesce(string_agg(concat(var_func, ':', var_evento, '=', btrim(var_hora), var_valor, '@', "
+                "coalesce(var_mes || '/' || var_ano, 'I'), ' by ', var_lancadopor), ' ' "
+                "ORDER BY var_func, var_evento, var_mes), '') FROM dbo.variaveis"))
             .toString();
     }
 
@@ -140,14 +144,18 @@ TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
     w2.edHora[1]->setHour(QStringLiteral("1:15"));
     w2.WButtonsDialog1->clickOk();
     // both rows of the same event land in the one row of every period
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(concat(btrim(var_hora), var_mes, var_ano), ' ') FROM dbo.variaveis "
-                                         "WHERE var_func = 1002 AND var_mes IS NULL")).toString(), "2:00");
+    EXPECT_EQ(db().scalar(QStringLiteral(
+                              "SELECT string_agg(concat(btrim(var_hora), var_mes, var_ano), ' ') FROM dbo.variaveis "
+                              "WHERE var_func = 1002 AND var_mes IS NULL"))
+                  .toString(),
+              "2:00");
 }
 
 TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
 {
-    db().exec(QStringLiteral("INSERT INTO dbo.variaveis (var_func, var_evento, var_valor, var_mes, var_ano, var_lancadopor) "
-                             "VALUES (1001, 2090, 100, 1, 2019, 1)"));
+    db().exec(
+        QStringLiteral("INSERT INTO dbo.variaveis (var_func, var_evento, var_valor, var_mes, var_ano, var_lancadopor) "
+                       "VALUES (1001, 2090, 100, 1, 2019, 1)"));
     {
         // the same event twice in one typing and once already stored: one row holding the sum
         TfrmVariaveisDigitacao w(sessao);
@@ -194,10 +202,11 @@ TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
 
 TEST_F(VariablesWindows, ListOfAnEmployeeOrADepartment)
 {
-    db().exec(QStringLiteral(
-        "INSERT INTO dbo.variaveis (var_func, var_evento, var_hora, var_valor, var_mes, var_ano, var_lancadopor) VALUES "
-        "(1001, 2090, NULL, 12.5, 1, 2019, 1), (1001, 2020, '2:30', NULL, NULL, NULL, 1), (1001, 2020, '1:00', NULL, 12, 2018, 1), "
-        "(1002, 2050, '7:20', NULL, 2, 2019, 1), (1003, 2090, NULL, 1000, NULL, NULL, 1)"));
+    db().exec(QStringLiteral("INSERT INTO dbo.variaveis (var_func, var_evento, var_hora, var_valor, var_mes, var_ano, "
+                             "var_lancadopor) VALUES "
+                             "(1001, 2090, NULL, 12.5, 1, 2019, 1), (1001, 2020, '2:30', NULL, NULL, NULL, 1), (1001, "
+                             "2020, '1:00', NULL, 12, 2018, 1), "
+                             "(1002, 2050, '7:20', NULL, 2, 2019, 1), (1003, 2090, NULL, 1000, NULL, NULL, 1)"));
     // as its launcher builds it: the name is the print's subtitle
     TWListDescriptor d = DescritorVariaveis(sessao);
     d.PrintSubtitle = [] { return QStringLiteral("Ana Teste"); };
@@ -215,9 +224,9 @@ TEST_F(VariablesWindows, ListOfAnEmployeeOrADepartment)
         titles << grade->Cells(c, 0);
     EXPECT_EQ(titles, QStringList({"Evento", "Código", "Período", "Horas", "Valor", "", "Funcionário"}));
     // every stored row, whatever its period, by event code
-    EXPECT_EQ(rows(grade), QStringList({"# Ana Teste", "ATRASOS|020|Indeterminado|2:30||Digitado",
-                                                 "ATRASOS|020|Dezembro/2018|1:00||Digitado",
-                                                 "PREMIO|090|Janeiro/2019||12,50|Digitado"}));
+    EXPECT_EQ(rows(grade),
+              QStringList({"# Ana Teste", "ATRASOS|020|Indeterminado|2:30||Digitado",
+                           "ATRASOS|020|Dezembro/2018|1:00||Digitado", "PREMIO|090|Janeiro/2019||12,50|Digitado"}));
     EXPECT_TRUE(digitacao->isEnabled());
     digitacao->trigger();
     EXPECT_EQ(sessao.Abertos, QStringList{"AbrirVariaveisDigitacao"});
@@ -298,7 +307,8 @@ protected:
 TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
 {
     TWSessao& programa = SessaoAtual();
-    const char* const direitos[][2] = {{"AbrirVariaveisFuncionario", "003.013"}, {"AbrirVariaveisDepartamento", "003.013"},
+    const char* const direitos[][2] = {{"AbrirVariaveisFuncionario", "003.013"},
+                                       {"AbrirVariaveisDepartamento", "003.013"},
                                        {"AbrirVariaveisDigitacao", "003.008"}};
     for (const auto& d : direitos) {
         const TWLancador* l = Lancadores().Procurar(QLatin1String(d[0]));
@@ -310,14 +320,19 @@ TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
     ana.Id = 1001;
     ana.Nome = QStringLiteral("Ana Teste");
     const TDepartamento empresa{1000, QStringLiteral("Empresa")};
-    const TListaFuncionarios entries{ItemFuncionario(QStringLiteral("Ana Teste"), {}, QStringLiteral("900"), 1001, 1000, {})};
+    const TListaFuncionarios entries{
+        ItemFuncionario(QStringLiteral("Ana Teste"), {}, QStringLiteral("900"), 1001, 1000, {})};
     {
         Messages m;
         main.WLogin1.IsAdmin = false;
         const int before = QApplication::topLevelWidgets().size();
-        EXPECT_THROW(programa.Abrir("AbrirVariaveisFuncionario", {{"funcionario", ana.Id}, {"nome", ana.Nome}}), WAbort);
-        EXPECT_THROW(programa.Abrir("AbrirVariaveisDepartamento", {{"departamento", empresa.Id}, {"nome", empresa.Nome}}), WAbort);
-        EXPECT_THROW(programa.Abrir("AbrirVariaveisDigitacao", {{"funcionarios", QVariant::fromValue(entries)}}), WAbort);
+        EXPECT_THROW(programa.Abrir("AbrirVariaveisFuncionario", {{"funcionario", ana.Id}, {"nome", ana.Nome}}),
+                     WAbort);
+        EXPECT_THROW(
+            programa.Abrir("AbrirVariaveisDepartamento", {{"departamento", empresa.Id}, {"nome", empresa.Nome}}),
+            WAbort);
+        EXPECT_THROW(programa.Abrir("AbrirVariaveisDigitacao", {{"funcionarios", QVariant::fromValue(entries)}}),
+                     WAbort);
         EXPECT_EQ(m.texts.size(), 3);
         for (const QString& t : m.texts)
             EXPECT_TRUE(t.startsWith("Acesso Não Liberado: ")) << t.toStdString();

@@ -43,7 +43,8 @@ s.serve_forever()
 )";
         m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // Debian's interpreter directly: a version manager's shim in PATH is slow to start on a loaded machine.
-        m_proc.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3", {"-c", script, root, m_cert, m_key});
+        m_proc.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+                     {"-c", script, root, m_cert, m_key});
         QByteArray out;
         QDeadlineTimer deadline(30000);
         while (!out.contains('\n') && !deadline.hasExpired() && m_proc.waitForReadyRead(int(deadline.remainingTime())))

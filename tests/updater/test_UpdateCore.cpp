@@ -36,10 +36,13 @@ TEST(UpdaterNames, RelativeNamesOnly)
         const char* name;
         bool ok;
     } cases[] = {
-        {"tavrino4", true},        {"relatorios/folha.rtm", true}, {"libx.so.6", true}, {"", false},
-        {"/etc/passwd", false},    {"../tavrino4", false},         {"a/../b", false},   {"a//b", false},
-        {"a/./b", false},          {"C:\\x", false},               {"a b", false},      {"a\\..\\b", false},
-        {"a/", false},             {"..", false},
+        {"tavrino4", true},     {"relatorios/folha.rtm", true},
+        {"libx.so.6", true},    {"", false},
+        {"/etc/passwd", false}, {"../tavrino4", false},
+        {"a/../b", false},      {"a//b", false},
+        {"a/./b", false},       {"C:\\x", false},
+        {"a b", false},         {"a\\..\\b", false},
+        {"a/", false},          {"..", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ValidRelativeName(QString::fromUtf8(c.name)), c.ok) << c.name;

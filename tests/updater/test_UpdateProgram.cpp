@@ -184,9 +184,16 @@ TEST_F(UpdaterProgram, RefusedReleasesLeaveTheOldFiles)
         {"assinatura", 0, [&](Release& r) { r.key = otherKey; }, nullptr, "assinatura"},
         {"serial", 6, nullptr, nullptr, "mais antiga"},
         {"vencido", 0, [](Release& r) { r.expires = QDate::currentDate().addDays(-1); }, nullptr, "venceu"},
-        {"zipslip", 0, [](Release& r) { r.tavrino4 = {{"../tavrino4", kNewStub}}; }, nullptr, "fora da pasta"},
-        {"link", 0, [](Release& r) { r.tavrino4 = {{"tavrino4", "/bin/sh", true}}; }, nullptr,
-         "não é um arquivo comum"},
+        {"zipslip", 0,
+         [](Release& r) {
+             r.tavrino4 = {{"../tavrino4", kNewStub}};
+         },
+         nullptr, "fora da pasta"},
+        {"link", 0,
+         [](Release& r) {
+             r.tavrino4 = {{"tavrino4", "/bin/sh", true}};
+         },
+         nullptr, "não é um arquivo comum"},
         {"404", 0, nullptr, [](Release& r) { QFile::remove(r.dir + "/relatorios/folha.zip"); }, "404"},
         {"fora da lista", 0, nullptr,
          [](Release& r) {
@@ -272,9 +279,10 @@ TEST_F(UpdaterProgram, NextStartFinishesACutOffSet)
         if (renames == 1)
             throw Cut{};  // the process ends here: nothing after this rename runs
     });
-    EXPECT_THROW(upd::InstallSet(stage, {{stage + "/tavrino4", prog + "tavrino4"},
-                                         {stage + "/relatorios/folha.rtm", prog + "relatorios/folha.rtm"},
-                                         *serial},
+    EXPECT_THROW(upd::InstallSet(stage,
+                                 {{stage + "/tavrino4", prog + "tavrino4"},
+                                  {stage + "/relatorios/folha.rtm", prog + "relatorios/folha.rtm"},
+                                  *serial},
                                  {"tavrino4"}, nullptr),
                  Cut);
     upd::SetInstallStepHook({});
@@ -358,10 +366,11 @@ TEST(UpdaterWindow, ShowsTheDownloadAndCancels)
     w.show();
     EXPECT_EQ(w.windowTitle(), "Baixando");
     QStringList captions;
-    for (const char* name : {"lblArquivoTitulo", "lblDeTitulo", "lblParaTitulo", "lblProgressoTitulo",
-                             "lblTaxaTitulo", "lblTempoTitulo"})
+    for (const char* name :
+         {"lblArquivoTitulo", "lblDeTitulo", "lblParaTitulo", "lblProgressoTitulo", "lblTaxaTitulo", "lblTempoTitulo"})
         captions << w.findChild<QLabel*>(name)->text();
-    EXPECT_EQ(captions, QStringList({"Arquivo:", "de", "Para", "Progresso:", "Taxa de Transferência:", "Tempo Estimado:"}));
+    EXPECT_EQ(captions,
+              QStringList({"Arquivo:", "de", "Para", "Progresso:", "Taxa de Transferência:", "Tempo Estimado:"}));
     auto* cancel = w.findChild<QPushButton*>("btnCancelar");
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->text(), "Cancelar");
@@ -374,8 +383,8 @@ TEST(UpdaterWindow, ShowsTheDownloadAndCancels)
         const char *rate, *left, *state;
     };
     const Step steps[] = {
-        {0, 0, 0, 0, "", "", "Baixando"},                                 // nothing known yet
-        {512, 0, 1000, 0, "512 bytes/s", "", "Baixando"},                 // size unknown: no estimate
+        {0, 0, 0, 0, "", "", "Baixando"},                  // nothing known yet
+        {512, 0, 1000, 0, "512 bytes/s", "", "Baixando"},  // size unknown: no estimate
         {1 << 20, 4 << 20, 2000, 25, "512,0 KB/s", "00:00:06", "Baixando"},
         {3 << 20, 4 << 20, 3000, 75, "1,0 MB/s", "00:00:01", "Baixando"},
         {4 << 20, 4 << 20, 4000, 100, "1,0 MB/s", "00:00:00", "Completo"},
