@@ -261,6 +261,20 @@ inline void createDatabase(PgConnection& admin, const QString& name)
     UpgradeDatabase(db);
 }
 
+// The benchmark's database at the end: kept for profiling (its name printed) or dropped; a failure
+// to drop is reported and changes nothing of the run's result.
+inline void encerrar(PgConnection& admin, const QString& name, bool keep, const char* bench)
+{
+    try {
+        if (keep)
+            std::printf("database kept: %s\n", qPrintable(name));
+        else if (admin.isOpen())
+            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(admin.quoteIdentifier(name)));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: cleaning up: %s\n", bench, e.what());
+    }
+}
+
 // The checks every benchmark starts with: a positive employee count and a running test cluster
 // (a message on stderr and false otherwise); then no message box may wait for an answer.
 inline bool iniciar(const char* bench, int employees)

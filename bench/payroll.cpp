@@ -128,15 +128,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_payroll: %s\n", e.what());
         rc = 1;
     }
-    if (keep) {
-        std::printf("database kept: %s\n", qPrintable(name));
-        return rc;
-    }
-    try {
-        if (admin.isOpen())
-            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(admin.quoteIdentifier(name)));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_payroll: cleaning up: %s\n", e.what());
-    }
+    benchco::encerrar(admin, name, keep, "bench_payroll");
     return rc;
 }

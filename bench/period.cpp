@@ -168,13 +168,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_period: %s\n", e.what());
         rc = 1;
     }
-    try {
-        if (keep)
-            std::printf("database kept: %s\n", qPrintable(name));
-        else if (admin.isOpen())
-            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(admin.quoteIdentifier(name)));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_period: cleaning up: %s\n", e.what());
-    }
+    benchco::encerrar(admin, name, keep, "bench_period");
     return rc;
 }
