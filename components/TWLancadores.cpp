@@ -3,6 +3,8 @@
 #include "TWLogin.h"
 #include "WErrors.h"
 
+#include <QWidget>
+
 void TWLancadores::Registrar(TWLancador lancador)
 {
     if (lancador.Nome.isEmpty() || !lancador.Fabrica)
@@ -40,4 +42,19 @@ TWLancadores& Lancadores()
 {
     static TWLancadores lancadores;
     return lancadores;
+}
+
+TWAberto MostrarJanela(QWidget* janela)
+{
+    janela->setAttribute(Qt::WA_DeleteOnClose);
+    janela->show();
+    janela->raise();
+    return {janela, true, {}};
+}
+
+PgConnection& ConexaoLancador(const TWSessao& sessao)
+{
+    if (!sessao.Conexao())
+        throw WError(QStringLiteral("Sem conexão com o banco de dados"));
+    return *sessao.Conexao();
 }

@@ -15,6 +15,9 @@
 
 #include <functional>
 
+class PgConnection;
+class QWidget;
+
 struct TWLancador;
 using TWFabricaJanela = std::function<TWAberto(TWSessao& sessao, const QVariantMap& args, const TWLancador& lancador)>;
 
@@ -42,6 +45,11 @@ public:
 private:
     QMap<QString, TWLancador> m_lancadores;
 };
+
+// What the factories share: a modeless window shown on top and freed when closed; the session's
+// connection, refused with a message when there is none.
+TWAberto MostrarJanela(QWidget* janela);
+PgConnection& ConexaoLancador(const TWSessao& sessao);
 
 // The program's launchers; each library adds its own at start-up.
 TWLancadores& Lancadores();

@@ -19,22 +19,6 @@
 
 namespace {
 
-// A modeless window of its own: freed when closed.
-TWAberto mostrar(QWidget* w)
-{
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-    w->raise();
-    return {w, true, {}};
-}
-
-PgConnection& conexao(TWSessao& sessao)
-{
-    if (!sessao.Conexao())
-        throw WError(QStringLiteral("Sem conexão com o banco de dados"));
-    return *sessao.Conexao();
-}
-
 int chave(const QVariantMap& args) { return args.value(QStringLiteral("chave")).toInt(); }
 int funcionario(const QVariantMap& args) { return args.value(QStringLiteral("funcionario")).toInt(); }
 TListaFuncionarios funcionarios(const QVariantMap& args)
@@ -45,7 +29,7 @@ TListaFuncionarios funcionarios(const QVariantMap& args)
 TWAberto lista(TWListWindow* w)
 {
     w->CarregarLista();
-    return mostrar(w);
+    return MostrarJanela(w);
 }
 
 // The list of a small register, the rights of its descriptor as the launcher's.
@@ -58,7 +42,7 @@ void registrarLista(TWLancadores& l, const char* nome, const char* direito, cons
                  QString::fromLatin1(editar),
                  QString::fromLatin1(editar),
                  [descritor](TWSessao& s, const QVariantMap&, const TWLancador&) {
-                     conexao(s);
+                     ConexaoLancador(s);
                      return lista(new TWListWindow(descritor(s)));
                  }});
 }
@@ -67,7 +51,7 @@ void registrarLista(TWLancadores& l, const char* nome, const char* direito, cons
 TWAberto edicao(TfrmCadastroEdicao* w, const QVariantMap& args)
 {
     w->SetIndice(chave(args));
-    return mostrar(w);
+    return MostrarJanela(w);
 }
 
 void registrarEdicao(TWLancadores& l, const char* nome, const char* direito,
@@ -78,7 +62,7 @@ void registrarEdicao(TWLancadores& l, const char* nome, const char* direito,
                  QString::fromLatin1(direito),
                  {},
                  [descritor](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-                     conexao(s);
+                     ConexaoLancador(s);
                      return edicao(new TfrmCadastroEdicao(s, descritor({}), s.JanelaPrincipal()), a);
                  }});
 }
@@ -100,13 +84,13 @@ TWAberto propEmpresa(TWSessao& s, bool novo, int departamento)
 {
     if (!novo && departamento <= 0)
         return {};  // no department selected
-    conexao(s);
+    ConexaoLancador(s);
     auto* w = new TfrmPropEmpresa(s, {}, s.JanelaPrincipal());
     if (novo)
         w->SetNovoDepartamento(departamento);
     else
         w->SetDepartamento(departamento);
-    return mostrar(w);
+    return MostrarJanela(w);
 }
 
 void registrarEmpresas(TWLancadores& l)
@@ -114,13 +98,13 @@ void registrarEmpresas(TWLancadores& l)
     l.Registrar(lancador(
         "AbrirGrupos", "002.005",
         [](TWSessao& s, const QVariantMap&, const TWLancador&) {
-            conexao(s);
+            ConexaoLancador(s);
             return lista(NovaListaGrupos(s));
         },
         "002.005"));
     // The saved key answers; 0 when cancelled.
     l.Registrar(lancador("AbrirGrupoEdicao", "", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-        conexao(s);
+        ConexaoLancador(s);
         TfrmCadastroEdicao w(s, DescritorGrupoEdicao(), s.JanelaPrincipal());
         w.SetIndice(chave(a));
         const bool ok = w.exec() == QDialog::Accepted;
@@ -128,7 +112,7 @@ void registrarEmpresas(TWLancadores& l)
     }));
     // The caller makes the chosen group active.
     l.Registrar(lancador("AbrirSelecaoGrupo", "002.005", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
-        conexao(s);
+        ConexaoLancador(s);
         TfrmSelecaoGrupo w(s, {}, s.JanelaPrincipal());
         return modal(w);
     }));
@@ -150,17 +134,17 @@ void registrarTerminais(TWLancadores& l)
         "AbrirConfigTerminal", "004.003",
         [](TWSessao& s, const QVariantMap&, const TWLancador&) {
             TfrmCadastroEdicao w(s, DescritorConfigTerminal({}), s.JanelaPrincipal());
-            w.SetIndice(ChaveConfigGrupo(conexao(s), s.GrupoAtivo()));
+            w.SetIndice(ChaveConfigGrupo(ConexaoLancador(s), s.GrupoAtivo()));
             return modal(w);
         },
         "004.003"));
     l.Registrar(
         lancador("AbrirTerminalAssociarFuncionario", "", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-            conexao(s);
+            ConexaoLancador(s);
             const TListaFuncionarios funcionarios = ListaFuncionariosArgumento(a.value(QStringLiteral("funcionarios")));
-            return mostrar(new TfrmTerminalAssociarFuncionario(s, IdsFuncionarios(funcionarios),
-                                                               LegendaFuncionariosSelecionados(funcionarios), {},
-                                                               s.JanelaPrincipal()));
+            return MostrarJanela(new TfrmTerminalAssociarFuncionario(s, IdsFuncionarios(funcionarios),
+                                                                     LegendaFuncionariosSelecionados(funcionarios), {},
+                                                                     s.JanelaPrincipal()));
         }));
 }
 
@@ -180,7 +164,7 @@ void registrarImportacoes(TWLancadores& l)
 // The dismissed or the deleted employees of "departamento" (its name: "nome").
 TWAberto inativos(TWSessao& s, TModoInativos modo, const QVariantMap& a)
 {
-    conexao(s);
+    ConexaoLancador(s);
     return lista(NovaListaFuncionariosInativos(s, modo, a.value(QStringLiteral("departamento")).toInt(),
                                                a.value(QStringLiteral("nome")).toString()));
 }
@@ -188,10 +172,10 @@ TWAberto inativos(TWSessao& s, TModoInativos modo, const QVariantMap& a)
 // A history dialog of the register: "chave" (0 = a new row) of "funcionario".
 template <class Dialogo> TWAberto historico(TWSessao& s, const QVariantMap& a, const TWLancador&)
 {
-    conexao(s);
+    ConexaoLancador(s);
     auto* w = new Dialogo(s, s.JanelaPrincipal());
     w->Abrir(chave(a), funcionario(a));
-    return mostrar(w);
+    return MostrarJanela(w);
 }
 
 void registrarFuncionarios(TWLancadores& l)
@@ -218,16 +202,16 @@ void registrarFuncionarios(TWLancadores& l)
     l.Registrar(lancador(
         "AbrirCrachaNovo", "001.008",
         [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-            conexao(s);
+            ConexaoLancador(s);
             auto* w = new TfrmCrachaNovo(s, s.JanelaPrincipal());
             w->Abrir(chave(a), funcionario(a));
-            return mostrar(w);
+            return MostrarJanela(w);
         },
         "001.008"));
     l.Registrar(lancador(
         "AbrirCrachas", "001.007",
         [](TWSessao& s, const QVariantMap&, const TWLancador&) {
-            conexao(s);
+            ConexaoLancador(s);
             return lista(NovaListaCrachas(s));
         },
         "001.008", "001.008"));
@@ -236,10 +220,10 @@ void registrarFuncionarios(TWLancadores& l)
             ShowMessageFocus(QStringLiteral("Selecione um funcionário."));
             return TWAberto{};
         }
-        conexao(s);
+        ConexaoLancador(s);
         auto* w = new TfrmRegistro(s);
         w->Abrir(funcionario(a));
-        return mostrar(w);
+        return MostrarJanela(w);
     }));
     // The change and accident dialogs are opened from the register window without a further check.
     l.Registrar(lancador("AbrirAlteracaoEdicao", "", historico<TfrmAlteracaoEdicao>));
@@ -252,10 +236,10 @@ void registrarFuncionarios(TWLancadores& l)
             ShowMessageFocus(QStringLiteral("Selecione o(s) funcionário(s) para lançar as férias."));
             return TWAberto{};
         }
-        conexao(s);
+        ConexaoLancador(s);
         auto* w = new TfrmFeriasEdicao(s, s.JanelaPrincipal());
         w->AbrirLista(IdsFuncionarios(lista), LegendaFuncionariosSelecionados(lista));
-        return mostrar(w);
+        return MostrarJanela(w);
     }));
 }
 
@@ -271,7 +255,7 @@ void RegistrarLancadoresCadastros(TWLancadores& l)
                  QStringLiteral("001.002"),
                  QStringLiteral("001.002"),
                  [](TWSessao& s, const QVariantMap&, const TWLancador&) {
-                     conexao(s);
+                     ConexaoLancador(s);
                      return lista(NovaListaEventos(s));
                  }});
     registrarEdicao(l, "AbrirCargoEdicao", "001.010", DescritorCargoEdicao);
@@ -283,7 +267,7 @@ void RegistrarLancadoresCadastros(TWLancadores& l)
                  QStringLiteral("001.006"),
                  {},
                  [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-                     conexao(s);
+                     ConexaoLancador(s);
                      return edicao(new TfrmFeriadoEdicao(s, {}, s.JanelaPrincipal()), a);
                  }});
     registrarEmpresas(l);

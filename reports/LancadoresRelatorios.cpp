@@ -13,14 +13,6 @@ namespace {
 const QString TabelaRelatorios = QStringLiteral("dbo.relatorios");
 // The custom reports window's rights; its editor and exchange are its commands.
 const QStringList DireitosPersonalizados{QStringLiteral("005.007"), QStringLiteral("003.010")};
-
-PgConnection& conexao(const TWSessao& sessao)
-{
-    if (!sessao.Conexao())
-        throw WError(QStringLiteral("Sem conexão com o banco de dados"));
-    return *sessao.Conexao();
-}
-
 }  // namespace
 
 void RegistrarLancadoresRelatorios(TWLancadores& lancadores)
@@ -30,7 +22,7 @@ void RegistrarLancadoresRelatorios(TWLancadores& lancadores)
                           {},
                           {},
                           [](TWSessao& s, const QVariantMap&, const TWLancador&) -> TWAberto {
-                              PgConnection& conn = conexao(s);
+                              PgConnection& conn = ConexaoLancador(s);
                               TfrmConfigEspelho w(conn, s.GrupoAtivo(), s.JanelaPrincipal());
                               w.SetIndice(TfrmConfigEspelho::ChaveConfig(conn, s.GrupoAtivo()));
                               return {nullptr, w.exec() == QDialog::Accepted, {}};
@@ -41,7 +33,7 @@ void RegistrarLancadoresRelatorios(TWLancadores& lancadores)
                           {},
                           {},
                           [](TWSessao& s, const QVariantMap& a, const TWLancador&) -> TWAberto {
-                              conexao(s);
+                              ConexaoLancador(s);
                               QWidget* w = AbrirRelatorioEdicao(s, a.value(QStringLiteral("chave")).toInt(),
                                                                 [&s] { s.Notificador().Alterado(TabelaRelatorios); });
                               return {w, true, {}};
@@ -51,7 +43,7 @@ void RegistrarLancadoresRelatorios(TWLancadores& lancadores)
                           {},
                           {},
                           [](TWSessao& s, const QVariantMap&, const TWLancador&) -> TWAberto {
-                              conexao(s);
+                              ConexaoLancador(s);
                               const bool gravados = BaixarRelatoriosDoSite(s, s.JanelaPrincipal());
                               if (gravados)
                                   s.Notificador().Alterado(TabelaRelatorios);
@@ -62,7 +54,7 @@ void RegistrarLancadoresRelatorios(TWLancadores& lancadores)
                           {},
                           {},
                           [](TWSessao& s, const QVariantMap&, const TWLancador&) -> TWAberto {
-                              conexao(s);
+                              ConexaoLancador(s);
                               PublicarRelatorios(s, s.JanelaPrincipal());
                               return {nullptr, false, {}};  // it reports no Ok
                           }});

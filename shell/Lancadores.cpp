@@ -97,15 +97,6 @@ public:
 }  // namespace
 
 namespace {
-// A modeless window of its own: top-level, freed when closed.
-QWidget* mostrar(QWidget* w)
-{
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-    w->raise();
-    return w;
-}
-
 QList<int> idsFuncionarios(const TListaFuncionarios& funcionarios)
 {
     QList<int> ids;
@@ -119,7 +110,7 @@ QWidget* propFuncionario(const QList<int>& funcionarios, int departamento)
     ConexaoAtual();  // refuses when there is no connection
     auto* w = new TfrmPropFuncionario(SessaoAtual(), MainForm());
     w->Abrir(funcionarios, departamento);
-    return mostrar(w);
+    return MostrarJanela(w).Janela;
 }
 
 // The employee window: the listed employees ("002.002"; nothing for an empty list) or a new employee

@@ -43,13 +43,6 @@
 namespace {
 using TArgs = QVariantMap;
 
-PgConnection& conexao(const TWSessao& s)
-{
-    if (!s.Conexao())
-        throw WError(QStringLiteral("Sem conexão com o banco de dados"));
-    return *s.Conexao();
-}
-
 const TWRegistry& configuracoes(const TWSessao& s)
 {
     if (!s.Configuracoes())
@@ -72,15 +65,6 @@ QList<int> chaves(const TListaFuncionarios& lista)
     return ids;
 }
 
-// A window of its own: top-level, freed when closed.
-TWAberto mostrar(QWidget* w)
-{
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-    w->raise();
-    return {w, true, {}};
-}
-
 template <class Dialogo> TWAberto modal(Dialogo& w) { return {nullptr, w.exec() == QDialog::Accepted, {}}; }
 
 void registrar(TWLancadores& l, const char* nome, QStringList direitos, TWFabricaJanela fabrica)
@@ -96,7 +80,7 @@ TSelecaoRelatorio selecaoRelatorio(TWSessao& s, const TArgs& a)
     const QList<int> ids = chaves(funcionarios(a));
     selecao.Selecionados = [ids] { return ids; };
     selecao.PreencherDepartamento = [&s](bool somenteAtivos) {
-        InserirFuncionariosDepartamento(conexao(s), s.DepartamentoAtual(), departamentoUsuario(s), false,
+        InserirFuncionariosDepartamento(ConexaoLancador(s), s.DepartamentoAtual(), departamentoUsuario(s), false,
                                         somenteAtivos);
     };
     return selecao;
@@ -105,7 +89,7 @@ TSelecaoRelatorio selecaoRelatorio(TWSessao& s, const TArgs& a)
 // A report dialog: modal; it stays open after each report until Cancel.
 template <class Dialogo> TWAberto relatorioPadrao(TWSessao& s, const TArgs& a)
 {
-    conexao(s);
+    ConexaoLancador(s);
     Dialogo w(s, selecaoRelatorio(s, a), s.JanelaPrincipal());
     return modal(w);
 }
@@ -113,7 +97,7 @@ template <class Dialogo> TWAberto relatorioPadrao(TWSessao& s, const TArgs& a)
 // The timesheets of the listed employees for the open period in a layout (1 the regulation's, 2 compact).
 TWAberto espelho(TWSessao& s, const TArgs& a, int tipo)
 {
-    PgConnection& conn = conexao(s);
+    PgConnection& conn = ConexaoLancador(s);
     EspelhoConfig cfg = ReadEspelhoConfig(conn, s.GrupoAtivo());
     cfg.tipo = tipo;
     AbrirEspelho(conn, chaves(funcionarios(a)), s.DataAp2(), s.DataAp1(), cfg, s.JanelaPrincipal());
@@ -147,7 +131,7 @@ TPlaceholderRelatorio placeholders(const TWSessao& s)
     return [&s](const QString& sql) {
         if (!s.Login())
             throw WError(QStringLiteral("Não há um usuário para os relatórios personalizados."));
-        return ReplaceSqlVariables(conexao(s), *s.Login(), sql);
+        return ReplaceSqlVariables(ConexaoLancador(s), *s.Login(), sql);
     };
 }
 }  // namespace
@@ -168,12 +152,12 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
               });
     registrar(l, "AbrirConfiguracaoBancoDados", {QStringLiteral("004.007")},
               [](TWSessao& s, const TArgs&, const TWLancador&) {
-                  ShowDatabaseSettings(&conexao(s), configuracoes(s), QStringLiteral("HoraEscala"), nullptr);
+                  ShowDatabaseSettings(&ConexaoLancador(s), configuracoes(s), QStringLiteral("HoraEscala"), nullptr);
                   return TWAberto{};  // it reports no Ok
               });
     registrar(l, "AbrirBackup", {QStringLiteral("004.004")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
         const TWLogin* login = s.Login();
-        ShowBackupDialog(conexao(s), configuracoes(s), login ? login->Server : QString(),
+        ShowBackupDialog(ConexaoLancador(s), configuracoes(s), login ? login->Server : QString(),
                          login ? login->Database : QString());
         return TWAberto{};  // it reports no Ok
     });
@@ -188,7 +172,7 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
                   return aberto;
               });
     registrar(l, "AbrirSuporteHorvane", {QStringLiteral("004.006")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
-        conexao(s);
+        ConexaoLancador(s);
         const TWLogin* login = s.Login();
         TfrmSuporte w(s, login ? login->Server : QString(), login ? login->Database : QString(), PastaLogs(),
                       s.JanelaPrincipal());
@@ -196,7 +180,7 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
         return TWAberto{};  // it reports no Ok
     });
     registrar(l, "AbrirConfigEmail", {QStringLiteral("004.005")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
-        conexao(s);
+        ConexaoLancador(s);
         // The settings are the logged-in user's own: without one there is nothing to edit.
         if (s.Usuario() <= 0)
             ShowError(QStringLiteral("É necessário logar como um usuário válido para alterar estas configurações"));
@@ -212,23 +196,23 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
         return modal(w);
     });
     registrar(l, "AbrirAviso", {},
-              [](TWSessao& s, const TArgs&, const TWLancador&) { return mostrar(new TfrmAviso(s)); });
+              [](TWSessao& s, const TArgs&, const TWLancador&) { return MostrarJanela(new TfrmAviso(s)); });
     registrar(l, "AbrirCalculadora", {},
-              [](TWSessao&, const TArgs&, const TWLancador&) { return mostrar(new TfrmCalculadora(nullptr)); });
+              [](TWSessao&, const TArgs&, const TWLancador&) { return MostrarJanela(new TfrmCalculadora(nullptr)); });
     registrar(l, "AbrirPis", {QStringLiteral("001.019")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
-        conexao(s);
+        ConexaoLancador(s);
         auto* w = new TWListWindow(DescritorPis(s));
         w->resize(520, 480);
         w->CarregarLista();
-        return mostrar(w);
+        return MostrarJanela(w);
     });
     // The list of messages to send for the listed employees; nothing for an empty list.
     registrar(l, "AbrirEmailEnvio", {}, [](TWSessao& s, const TArgs& a, const TWLancador&) {
         const TListaFuncionarios lista = funcionarios(a);
         if (lista.isEmpty())
             return TWAberto{};
-        conexao(s);
-        return mostrar(NovaListaEmailEnvio(s, lista));
+        ConexaoLancador(s);
+        return MostrarJanela(NovaListaEmailEnvio(s, lista));
     });
 
     // The standard report dialogs: period results, hour bank, justifications, punches, payroll variables.
@@ -250,12 +234,12 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
         [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioVariaveis>(s, a); });
     registrar(l, "AbrirRelatorios", {QStringLiteral("005.007"), QStringLiteral("003.010")},
               [](TWSessao& s, const TArgs&, const TWLancador&) {
-                  conexao(s);
-                  return mostrar(AbrirRelatorios(s, placeholders(s), nullptr));
+                  ConexaoLancador(s);
+                  return MostrarJanela(AbrirRelatorios(s, placeholders(s), nullptr));
               });
     // The legal files of the department chosen in the main window, with the employees the user may see.
     registrar(l, "AbrirArquivosPortaria", {}, [](TWSessao& s, const TArgs&, const TWLancador&) {
-        PgConnection& conn = conexao(s);
+        PgConnection& conn = ConexaoLancador(s);
         const int departamento = s.DepartamentoAtual();
         const int usuario = departamentoUsuario(s);
         TfrmArquivosPortaria w(

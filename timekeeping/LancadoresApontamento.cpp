@@ -21,23 +21,6 @@
 
 namespace {
 
-PgConnection& conexao(TWSessao& s)
-{
-    PgConnection* conn = s.Conexao();
-    if (!conn)
-        throw WError(QStringLiteral("Sem conexão com o banco de dados"));
-    return *conn;
-}
-
-// A modeless window of its own: freed when closed.
-TWAberto mostrar(QWidget* w)
-{
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-    w->raise();
-    return {w, true, {}};
-}
-
 TListaFuncionarios funcionariosArgs(const QVariantMap& a)
 {
     return a.value(QStringLiteral("funcionarios")).value<TListaFuncionarios>();
@@ -79,7 +62,8 @@ QString nomeFuncionario(TWSessao& s, const QVariantMap& a, int funcionario)
 {
     if (a.contains(QStringLiteral("nome")))
         return a.value(QStringLiteral("nome")).toString();
-    return QueryValue(conexao(s), QStringLiteral("SELECT btrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"),
+    return QueryValue(ConexaoLancador(s),
+                      QStringLiteral("SELECT btrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"),
                       {funcionario});
 }
 
@@ -87,7 +71,7 @@ QString nomeDepartamento(TWSessao& s, const QVariantMap& a, int departamento)
 {
     if (a.contains(QStringLiteral("nome")))
         return a.value(QStringLiteral("nome")).toString();
-    return QueryValue(conexao(s), QStringLiteral("SELECT btrim(emp_nome) FROM dbo.empresas WHERE emp_ind = $1"),
+    return QueryValue(ConexaoLancador(s), QStringLiteral("SELECT btrim(emp_nome) FROM dbo.empresas WHERE emp_ind = $1"),
                       {departamento});
 }
 
@@ -96,11 +80,11 @@ QDate data(const QVariantMap& a, const char* chave) { return a.value(QString::fr
 
 TWAberto marcacoes(TWSessao& s, int funcionario, const QString& nome, int status, const QDate& dia)
 {
-    conexao(s);
+    ConexaoLancador(s);
     auto* w = new TfrmMarcacoes(s);
     w->SetFiltro(funcionario, nome, status, dia);
     w->CarregarLista();
-    return mostrar(w);
+    return MostrarJanela(w);
 }
 
 }  // namespace
@@ -111,13 +95,13 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
     const auto S = [](const char* s) { return QString::fromUtf8(s); };
 
     lancadores.Registrar({S("AbrirCalendario"), {}, {}, {}, [](TWSessao&, const QVariantMap&, const L&) {
-                              return mostrar(new TfrmCalendario(nullptr));
+                              return MostrarJanela(new TfrmCalendario(nullptr));
                           }});
 
     // "novo": start a period; else open one of the started ones.
     lancadores.Registrar(
         {S("AbrirApontamentoIniciar"), {S("003.001")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-             conexao(s);
+             ConexaoLancador(s);
              const bool novo = a.value(QStringLiteral("novo")).toBool();
              return TWAberto{nullptr, ExecutarApontamentoIniciar(s, {}, !novo, s.JanelaPrincipal()), {}};
          }});
@@ -126,23 +110,23 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
     lancadores.Registrar(
         {S("AbrirConfigMarcacoes"), {S("004.001")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
              const bool ok =
-                 ExecutarConfigMarcacoes(conexao(s), s.GrupoAtivo(), s.Configuracoes(),
+                 ExecutarConfigMarcacoes(ConexaoLancador(s), s.GrupoAtivo(), s.Configuracoes(),
                                          a.value(QStringLiteral("arquivo")).toString(), s.JanelaPrincipal());
              return TWAberto{nullptr, ok, {}};
          }});
 
     lancadores.Registrar(
         {S("AbrirImportacaoMarcacoes"), {S("003.002")}, {}, {}, [](TWSessao& s, const QVariantMap&, const L&) {
-             conexao(s);
+             ConexaoLancador(s);
              TImportacaoOpcoes opcoes;
              opcoes.PastaDados = PastaDados();
              opcoes.PastaLogs = PastaLogs();
-             return mostrar(new TfrmImportacaoMarcacoes(s, opcoes, nullptr));
+             return MostrarJanela(new TfrmImportacaoMarcacoes(s, opcoes, nullptr));
          }});
 
     // Justifying "dias" of "funcionarios"; excusing every discount of the open period.
     lancadores.Registrar({S("AbrirAbono"), {S("003.003")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-                              conexao(s);
+                              ConexaoLancador(s);
                               const TListaFuncionarios funcionarios = funcionariosArgs(a);
                               const QList<QDate> dias = diasArgs(a);
                               TfrmAbono w(s, s.JanelaPrincipal());
@@ -151,7 +135,7 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
                               return TWAberto{nullptr, w.exec() == QDialog::Accepted, {}};
                           }});
     lancadores.Registrar({S("AbrirAbonoTudo"), {S("003.003")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-                              conexao(s);
+                              ConexaoLancador(s);
                               const TListaFuncionarios funcionarios = funcionariosArgs(a);
                               QStringList nomes;
                               for (const TItemFuncionario& item : funcionarios)
@@ -164,33 +148,33 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
     // One employee's day ("funcionario", "nome", "dia").
     lancadores.Registrar(
         {S("AbrirMarcacoesDigitar"), {S("003.004")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-             conexao(s);
+             ConexaoLancador(s);
              const int f = inteiro(a, "funcionario");
              auto* w = new TfrmMarcacoesDigitar(s, s.JanelaPrincipal());
              w->CarregarMarcacoes(f, nomeFuncionario(s, a, f), data(a, "dia"));
-             return mostrar(w);
+             return MostrarJanela(w);
          }});
     lancadores.Registrar(
         {S("AbrirMarcacoesDesconsiderar"), {S("003.005")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-             conexao(s);
+             ConexaoLancador(s);
              const int f = inteiro(a, "funcionario");
              auto* w = new TfrmMarcacoesDesconsiderar(s, s.JanelaPrincipal());
              w->CarregarMarcacoes(f, nomeFuncionario(s, a, f), data(a, "dia"));
-             return mostrar(w);
+             return MostrarJanela(w);
          }});
     // "funcionarios" on "dias".
     lancadores.Registrar({S("AbrirExtrasDesconsiderar"), {}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-                              conexao(s);
+                              ConexaoLancador(s);
                               const TListaFuncionarios funcionarios = funcionariosArgs(a);
                               const QList<QDate> dias = diasArgs(a);
                               auto* w = new TfrmExtrasDesconsiderar(s, s.JanelaPrincipal());
                               w->SetDias(ids(funcionarios), LegendaFuncionariosSelecionados(funcionarios), dias,
                                          SelectedDaysCaption(textosDias(dias)));
-                              return mostrar(w);
+                              return MostrarJanela(w);
                           }});
     // A stored observation ("chave"), else a new one for "funcionarios" on "dias".
     lancadores.Registrar({S("AbrirObservacaoEdicao"), {}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-                              conexao(s);
+                              ConexaoLancador(s);
                               auto* w = new TfrmObservacaoEdicao(s, s.JanelaPrincipal());
                               if (const int chave = inteiro(a, "chave"); chave > 0) {
                                   w->SetObservacao(chave);
@@ -200,7 +184,7 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
                                   w->SetDias(ids(funcionarios), LegendaFuncionariosSelecionados(funcionarios), dias,
                                              SelectedDaysCaption(textosDias(dias)));
                               }
-                              return mostrar(w);
+                              return MostrarJanela(w);
                           }});
 
     // The punch list: one employee's ("funcionario", "status", "dia") or the group's of a "status".
@@ -221,26 +205,26 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
     // Justifications of one employee or of a department ("funcionario" or "departamento", "nome").
     lancadores.Registrar(
         {S("AbrirJustificativasFuncionario"), {S("003.014")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-             conexao(s);
+             ConexaoLancador(s);
              const int f = inteiro(a, "funcionario");
              TWListWindow* w = NovaListaJustificativas(s);
              w->SetEscopoFuncionario(f, nomeFuncionario(s, a, f));
-             return mostrar(w);
+             return MostrarJanela(w);
          }});
     lancadores.Registrar(
         {S("AbrirJustificativasDepartamento"), {S("003.014")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-             conexao(s);
+             ConexaoLancador(s);
              const int d = inteiro(a, "departamento");
              TWListWindow* w = NovaListaJustificativas(s);
              w->SetEscopoDepartamento(d, nomeDepartamento(s, a, d));
-             return mostrar(w);
+             return MostrarJanela(w);
          }});
 
     // The hour bank: an entry by hand ("funcionario", "status" 71 to 74 or 81, 0 loose; "dia"),
     // the statement of an employee, posting a balance to payroll.
     lancadores.Registrar(
         {S("AbrirBancoHorasManual"), {S("003.007")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-             conexao(s);
+             ConexaoLancador(s);
              const int f = inteiro(a, "funcionario");
              if (f <= 0)
                  return TWAberto{};
@@ -251,15 +235,15 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
     // Deleting entries of the statement administers the bank.
     lancadores.Registrar(
         {S("AbrirBcoHoras"), {S("003.006")}, {}, {S("003.007")}, [](TWSessao& s, const QVariantMap& a, const L& l) {
-             conexao(s);
+             ConexaoLancador(s);
              const int f = inteiro(a, "funcionario");
              auto* w = new TfrmBcoHoras(s);
              w->DireitoExcluir = l.DireitoExcluir;
              w->SetFuncionario(f, nomeFuncionario(s, a, f));
-             return mostrar(w);
+             return MostrarJanela(w);
          }});
     lancadores.Registrar({S("AbrirBancoHorasFolha"), {}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
-                              conexao(s);
+                              ConexaoLancador(s);
                               TfrmBancoHorasFolha w(s, s.JanelaPrincipal());
                               w.Preparar(inteiro(a, "funcionario"), data(a, "dia"));
                               return TWAberto{nullptr, w.exec() == QDialog::Accepted, {}};

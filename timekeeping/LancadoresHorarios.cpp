@@ -24,22 +24,6 @@
 #include "WErrors.h"
 
 namespace {
-// A modeless window: freed when closed.
-TWAberto mostrar(QWidget* w)
-{
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-    w->raise();
-    return {w, true, {}};
-}
-
-PgConnection& conexao(TWSessao& sessao)
-{
-    if (!sessao.Conexao())
-        throw WError(QStringLiteral("Sem conexão com o banco de dados"));
-    return *sessao.Conexao();
-}
-
 // A list of the registry: the launcher's rights on its commands, reloaded when its tables change.
 TWAberto lista(TWSessao& sessao, TWListDescriptor d, const TWLancador& l)
 {
@@ -48,7 +32,7 @@ TWAberto lista(TWSessao& sessao, TWListDescriptor d, const TWLancador& l)
     d.Notifier = &sessao.Notificador();
     auto* w = new TWListWindow(d);
     w->CarregarLista();
-    return mostrar(w);
+    return MostrarJanela(w);
 }
 
 // The employees of the inputs: "funcionarios" (the items), else the one "funcionario".
@@ -59,7 +43,7 @@ struct TFuncionariosArgs {
 
 QString nomeFuncionario(TWSessao& sessao, int funcionario)
 {
-    return conexao(sessao)
+    return ConexaoLancador(sessao)
         .scalar(QStringLiteral("SELECT btrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"), {funcionario})
         .toString();
 }
@@ -105,7 +89,7 @@ TWAberto editorExpediente(TWSessao& sessao, const QString& tipo, int chave, bool
         w = new TfrmHorarioFixo(sessao, sessao.JanelaPrincipal());
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->Abrir(chave, copia);
-    return mostrar(w);
+    return MostrarJanela(w);
 }
 
 TWAberto parametroEdicao(TWSessao& sessao, int chave, bool copia)
@@ -116,7 +100,7 @@ TWAberto parametroEdicao(TWSessao& sessao, int chave, bool copia)
         w->SetIndiceCopia(chave);
     else
         w->SetIndice(chave);
-    return mostrar(w);
+    return MostrarJanela(w);
 }
 
 // The payroll variables of one employee or of a department; the name is the title and the print's subtitle.
@@ -126,7 +110,7 @@ TWAberto variaveis(TWSessao& sessao, const QVariantMap& args, const TWLancador& 
     QString nome = args.value(QStringLiteral("nome")).toString();
     if (nome.isEmpty() && key > 0)
         nome = departamento
-                   ? conexao(sessao)
+                   ? ConexaoLancador(sessao)
                          .scalar(QStringLiteral("SELECT btrim(emp_nome) FROM dbo.empresas WHERE emp_ind = $1"), {key})
                          .toString()
                    : nomeFuncionario(sessao, key);
@@ -139,7 +123,7 @@ TWAberto variaveis(TWSessao& sessao, const QVariantMap& args, const TWLancador& 
         w->SetEscopoDepartamento(key, nome);
     else
         w->SetEscopoFuncionario(key, nome);
-    return mostrar(w);
+    return MostrarJanela(w);
 }
 }  // namespace
 
@@ -167,7 +151,7 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               const TFuncionariosArgs f = funcionarios(s, a);
                               if (f.Ids.isEmpty())
                                   return TWAberto{};
-                              const PgValue tabela = conexao(s).scalar(
+                              const PgValue tabela = ConexaoLancador(s).scalar(
                                   QStringLiteral("SELECT func_tabparam FROM dbo.funcionarios WHERE func_ind = $1"),
                                   {f.Ids.first()});
                               if (tabela.isNull() || tabela.toInt() <= 0)
@@ -190,7 +174,7 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               auto* w = new TfrmFaixaEdicao(s, s.JanelaPrincipal());
                               w->setAttribute(Qt::WA_DeleteOnClose);
                               w->SetIndice(chave(a));
-                              return mostrar(w);
+                              return MostrarJanela(w);
                           }});
 
     // Payroll variables: the stored ones of an employee or a department; typing for employees; the
@@ -216,18 +200,18 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               auto* w = new TfrmVariaveisDigitacao(s, s.JanelaPrincipal());
                               w->setAttribute(Qt::WA_DeleteOnClose);
                               w->SetFuncionarios(f.Ids, f.Legenda);
-                              return mostrar(w);
+                              return MostrarJanela(w);
                           }});
     lancadores.Registrar({QStringLiteral("AbrirConfigVariaveis"),
                           {QStringLiteral("004.002")},
                           {},
                           {},
                           [](TWSessao& s, const QVariantMap&, const TWLancador&) {
-                              PgConnection& conn = conexao(s);
+                              PgConnection& conn = ConexaoLancador(s);
                               auto* w = new TfrmConfigVariaveis(s);
                               w->setAttribute(Qt::WA_DeleteOnClose);
                               w->SetIndice(TfrmConfigVariaveis::ChaveConfig(conn, s.GrupoAtivo()));
-                              return mostrar(w);
+                              return MostrarJanela(w);
                           }});
 
     // Schedules: the list; a schedule by key in the editor of its kind (0 = a new fixed one); the
@@ -239,7 +223,7 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                           [](TWSessao& s, const QVariantMap&, const TWLancador& l) {
                               auto* w = new TfrmExpedientes(s);
                               w->CarregarLista();
-                              return mostrar(w);
+                              return MostrarJanela(w);
                           }});
     lancadores.Registrar({QStringLiteral("AbrirExpediente"),
                           {QStringLiteral("001.012")},
@@ -248,7 +232,7 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                           [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
                               if (chave(a) <= 0)
                                   return editorExpediente(s, QStringLiteral("F"), 0, false);
-                              const QString tipo = TipoExpediente(conexao(s), chave(a));
+                              const QString tipo = TipoExpediente(ConexaoLancador(s), chave(a));
                               if (tipo.isEmpty())
                                   throw WError(QStringLiteral("O expediente não existe mais."));
                               return editorExpediente(s, tipo, chave(a), copia(a));
@@ -283,7 +267,7 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               auto* w = new TfrmEscalaEdicao(s, s.JanelaPrincipal());
                               w->setAttribute(Qt::WA_DeleteOnClose);
                               w->Abrir(chave(a));
-                              return mostrar(w);
+                              return MostrarJanela(w);
                           }});
 
     // Assignments: a schedule of a kind ("tipo" 0 main, 1 to 7 a weekday) from a date, a rotation
@@ -297,7 +281,7 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               auto* w = new TfrmNovoHorarioPeriodo(s, s.JanelaPrincipal());
                               w->setAttribute(Qt::WA_DeleteOnClose);
                               w->SetFuncionarios(f.Ids, f.Legenda, a.value(QStringLiteral("tipo")).toInt());
-                              return mostrar(w);
+                              return MostrarJanela(w);
                           }});
     lancadores.Registrar({QStringLiteral("AbrirNovoHorarioPeriodoEscala"),
                           {QStringLiteral("003.012")},
@@ -308,7 +292,7 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               auto* w = new TfrmNovoHorarioPeriodoEscala(s, s.JanelaPrincipal());
                               w->setAttribute(Qt::WA_DeleteOnClose);
                               w->SetFuncionarios(f.Ids, f.Legenda);
-                              return mostrar(w);
+                              return MostrarJanela(w);
                           }});
     lancadores.Registrar({QStringLiteral("AbrirHorariosPeriodos"),
                           {QStringLiteral("003.012")},
@@ -331,7 +315,7 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               auto* w = new TfrmExpedienteDefinir(s, s.JanelaPrincipal());
                               w->setAttribute(Qt::WA_DeleteOnClose);
                               w->SetDias(f.Ids, f.Legenda, dias(a));
-                              return mostrar(w);
+                              return MostrarJanela(w);
                           }});
     lancadores.Registrar({QStringLiteral("AbrirCalendarioHorarios"),
                           {QStringLiteral("003.012")},
@@ -342,6 +326,6 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               auto* w = new TfrmHMovel(s, s.JanelaPrincipal());
                               w->setAttribute(Qt::WA_DeleteOnClose);
                               w->SetFuncionarios(f.Ids, f.Legenda);
-                              return mostrar(w);
+                              return MostrarJanela(w);
                           }});
 }
