@@ -72,8 +72,10 @@ GO
 -- here when not given) and the DSR window registered. Returns the totals the bank left: hours due,
 -- worked, night worked, allowance, absence, discount, overtime, night overtime, holiday overtime,
 -- holiday night overtime, night hours (minutes), then the overtime and lateness marks of slots 1
--- to 4. p_inicio NULL: they are written into the row p_cal_ind; else the day builder writes them
--- (its rows of the range at once, with what it started them with: p_inicio).
+-- to 4, and last 1 when the daily tolerance took the day's overtime spans away. p_inicio NULL:
+-- they are written into the row p_cal_ind, and the spans taken away from the PreAponta row; else
+-- the day builder writes them (its rows of the range at once, with what it started them with:
+-- p_inicio) and takes the spans away from the row it keeps.
 CREATE FUNCTION dbo.tk_totais_dia(p_func integer, p_dia date, p_tempdsr integer, p_cal_ind integer, p_inicio integer[],
                                   p_tempo integer, p_fu integer[], p_justif boolean, p_bco boolean[], p_ap text[],
                                   pa dbo.preaponta, p_par dbo.parametros DEFAULT NULL)
@@ -96,8 +98,10 @@ DECLARE
     b record;
     v_ret integer;
     v_tot integer[];
+    v_sem_extras integer := 0;
 BEGIN
-    v_has_pa := pa.papo_ind IS NOT NULL;
+    -- a row the day builder keeps in memory has no key yet
+    v_has_pa := pa.papo_func IS NOT NULL;
     v_tipo := coalesce(p_ap[1], '');
     v_atrb := coalesce(p_tempo, 0);
     v_compensated := false;
@@ -235,12 +239,16 @@ BEGIN
         -- the spans go only when the tolerance itself dropped the overtime; overtime used up by
         -- compensation must stay visible to the next calculation of the day
         IF v_has_pa AND v_extra_before > 0 AND v_extra = 0 AND NOT v_compensated THEN
-            UPDATE dbo.preaponta SET
-                papo_extra1_inicio = NULL, papo_extra1_fim = NULL, papo_extra2_inicio = NULL, papo_extra2_fim = NULL,
-                papo_extra3_inicio = NULL, papo_extra3_fim = NULL, papo_extra4_inicio = NULL, papo_extra4_fim = NULL,
-                papo_extrareal1_inicio = NULL, papo_extrareal1_fim = NULL, papo_extrareal2_inicio = NULL, papo_extrareal2_fim = NULL,
-                papo_extrareal3_inicio = NULL, papo_extrareal3_fim = NULL, papo_extrareal4_inicio = NULL, papo_extrareal4_fim = NULL
-             WHERE papo_func = p_func AND papo_data = p_dia;
+            v_sem_extras := 1;
+            IF p_inicio IS NULL THEN
+                UPDATE dbo.preaponta SET
+                    papo_extra1_inicio = NULL, papo_extra1_fim = NULL, papo_extra2_inicio = NULL, papo_extra2_fim = NULL,
+                    papo_extra3_inicio = NULL, papo_extra3_fim = NULL, papo_extra4_inicio = NULL, papo_extra4_fim = NULL,
+                    papo_extrareal1_inicio = NULL, papo_extrareal1_fim = NULL, papo_extrareal2_inicio = NULL,
+                    papo_extrareal2_fim = NULL, papo_extrareal3_inicio = NULL, papo_extrareal3_fim = NULL,
+                    papo_extrareal4_inicio = NULL, papo_extrareal4_fim = NULL
+                 WHERE papo_func = p_func AND papo_data = p_dia;
+            END IF;
             -- the marks follow the spans that are left, as the next calculation will see them
             mk_e := mk_n;
         END IF;
@@ -335,7 +343,7 @@ BEGIN
         PERFORM dbo.dsr_adicionar_data(p_func, p_dia::timestamp);
     END IF;
     RETURN ARRAY[v_atrb, v_trab, v_trabn, v_abono, v_falta, v_desc, v_extra, v_extran, v_extraf, v_extranf, v_not]
-           || mk_e || mk_a;
+           || mk_e || mk_a || v_sem_extras;
 END
 $$;
 GO

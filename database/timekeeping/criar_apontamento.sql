@@ -51,441 +51,237 @@ END
 $$;
 GO
 
--- Files again the employee's punches that belong to the day: those not filed yet (0, 3) from
--- the day before to two days after, and those already filed into this day (not disregarded).
--- Each punch takes the slot a refiling by importar_marcacao gives it (its stored slot on its own
--- open day row, for a clock punch while that slot's band holds it; else the free slot
--- tk_marcacao_slot gives) and is written as that refiling writes it, its slot with it, before
--- the day's punches are put in order.
--- The pre-calculation of a day waits while the day's punches arrive in slot order 1, 2, 3 ...
--- on a row that had none, computed once over all of them when they are in: each slot's spans
--- depend only on its own punch and on whether its pair is there, and every other value is
--- written last by the slot that sees the whole day, so this gives what one computation after
--- each punch gives. Any other arrival (a kept slot, an assumed lunch break, a row that already
--- held punches, a slot out of order) brings the day up to date and from then on computes after
--- each punch, exactly as the filing does.
---
--- The day rows the punches can reach are read once into arrays and the slots are chosen there
--- (a punch outside every open row's bands takes none without a look). The slots filed into a
--- day row wait in those arrays and each row is written once, before a pre-calculation (it reads
--- the day row and the day's punches and may swap their slots: the row is read again after it)
--- and at the end. A punch row is written when its punch is filed, as one UPDATE by key per
--- punch: cheaper here than one joined UPDATE of the day's punches.
---
--- A punch that finds no slot while its row still reads "not filed yet" (no day, this employee)
--- only changes its status from 0 to 3, which no step of the refiling tells apart: that write
--- waits in pr_pendentes, the next refiling of the punch takes it over, and the caller writes
--- what is left once at the end.
-CREATE FUNCTION dbo.tk_reimportar_marcacoes(p_func integer, p_data timestamp, INOUT pr_pendentes integer[],
-                                            OUT r_temmarcacao integer)
+-- Files again the employee's punches that belong to the day, one by one through importar_marcacao
+-- as a refiling without calculation: those not filed yet (0, 3) from the day before to two days
+-- after, and those already filed into this day (not disregarded), in the order of their moments.
+-- Each goes with its stored slot and filing day; r_temmarcacao = 1 when one of them was filed.
+CREATE FUNCTION dbo.reimportar_marcacoes(p_func integer, p_data timestamp, OUT r_temmarcacao integer)
 LANGUAGE plpgsql AS $$
 DECLARE
     v_dia date := p_data::date;
-    -- the punches in filing order: key, moment, stored day (and its date), status, employee,
-    -- slot, typed
-    pind integer[];
-    pdh timestamp[];
-    pda timestamp[];
-    pdd date[];
-    pst integer[];
-    pfu integer[];
-    pidx integer[];
-    pdig boolean[];
-    np integer;
-    q integer;
-    -- the day rows from the day before the first punch to the day after the last, by date: date,
-    -- closed, variable day, assumed lunch break and its two punches, compensated interval,
-    -- earliest band start and latest band end; by row and slot: bands, punch, occurrence; the
-    -- rows written since read
-    rd date[];
-    rcl boolean[];
-    rhv boolean[];
-    rauto boolean[];
-    ra2 timestamp[];
-    ra3 timestamp[];
-    rcomp boolean[];
-    rlo timestamp[];
-    rhi timestamp[];
-    rf1 timestamp[];
-    rf2 timestamp[];
-    rm timestamp[];
-    ro character(1)[];
-    rsujo boolean[];
-    nr integer;
-    -- the bands of all open rows
-    v_blo timestamp;
-    v_bhi timestamp;
-    v_pm timestamp;
-    v_pd date;
-    v_idx integer;
-    v_n integer;
-    v_day date;
-    v_r integer;
+    v_inds integer[];
+    v_ind integer;
+    r record;
     v_st integer;
-    v_ocor text;
-    v_slot integer;
-    v_rank integer;
-    v_best integer;
-    v_u integer;
-    v_calc date;
-    v_ns integer[];
-    v_hv boolean;
-    v_auto boolean;
-    v_passo integer;
-    t timestamp[];
-    o character(1)[];
-    r integer;
-    k integer;
-    j integer;
-    -- the slots of this day's row that hold a punch (ordering moves punches only among them)
-    occ boolean[] := array_fill(false, ARRAY[8]);
-    v_status integer;
-    -- a computation ran: it may have swapped the slot indexes of stored punches
-    v_moved boolean := false;
-    -- the days that took punches: the slot filed last while in order (-1: computed after each
-    -- punch), the day's row
-    dd date[] := '{}';
-    dk integer[] := '{}';
-    dr integer[] := '{}';
-    i integer;
 BEGIN
     r_temmarcacao := 0;
     PERFORM pg_advisory_xact_lock(9101, p_func);
-    SELECT p.ind, p.dh, p.da, p.dd, p.st, p.fu, p.ix, p.dig,
-           r.d, r.cl, r.hv, r.auto, r.a2, r.a3, r.comp, r.lo, r.hi, r.blo, r.bhi, r.sujo, r.f1, r.f2, r.m, r.o
-      INTO pind, pdh, pda, pdd, pst, pfu, pidx, pdig,
-           rd, rcl, rhv, rauto, ra2, ra3, rcomp, rlo, rhi, v_blo, v_bhi, rsujo, rf1, rf2, rm, ro
-      FROM (SELECT array_agg(m.mrc_ind) AS ind,
-                   array_agg(m.mrc_datahora) AS dh,
-                   array_agg(m.mrc_dataap) AS da,
-                   array_agg(m.mrc_dataap::date) AS dd,
-                   array_agg(m.mrc_status) AS st,
-                   array_agg(m.mrc_func) AS fu,
-                   array_agg(coalesce(m.mrc_marc_index, 0)) AS ix,
-                   array_agg(m.mrc_cracha IS NULL AND m.mrc_pis IS NULL) AS dig,
-                   least(v_dia, min(m.mrc_datahora::date), min(m.mrc_dataap::date)) - 1 AS lo,
-                   greatest(v_dia, max(m.mrc_datahora::date), max(m.mrc_dataap::date)) + 1 AS hi
-              FROM (SELECT m.* FROM dbo.marcacoes m
-                     WHERE m.mrc_func = p_func
-                       AND ((m.mrc_datahora BETWEEN (v_dia - 1)::timestamp AND (v_dia + 2)::timestamp AND m.mrc_status IN (0, 3))
-                            OR (m.mrc_dataap = v_dia AND m.mrc_status <> 5))
-                     ORDER BY m.mrc_datahora, m.mrc_ind) m) p
-     CROSS JOIN LATERAL (
-            SELECT array_agg(a.apo_data::date) AS d,
-                   array_agg(a.fechado) AS cl,
-                   array_agg(a.apo_hv IS NOT NULL) AS hv,
-                   array_agg(coalesce(a.int_intervalo_auto = 1, false)) AS auto,
-                   array_agg(CASE WHEN a.int_intervalo_auto = 1
-                                  THEN dbo.sdt_add(a.apo_data::date::timestamp, dbo.sdt_minutes(a.int_hora2)) END) AS a2,
-                   array_agg(CASE WHEN a.int_intervalo_auto = 1
-                                  THEN dbo.sdt_add(a.apo_data::date::timestamp, dbo.sdt_minutes(a.int_hora3)) END) AS a3,
-                   array_agg(coalesce(a.int_compensarintervalo = 1, false)) AS comp,
-                   array_agg(a.lo) AS lo,
-                   array_agg(a.hi) AS hi,
-                   min(a.lo) FILTER (WHERE NOT a.fechado) AS blo,
-                   max(a.hi) FILTER (WHERE NOT a.fechado) AS bhi,
-                   array_agg(false) AS sujo,
-                   array_agg(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
-                                   a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81]::timestamp[]) AS f1,
-                   array_agg(ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
-                                   a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82]::timestamp[]) AS f2,
-                   array_agg(ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
-                                   a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]::timestamp[]) AS m,
-                   array_agg(ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2, a.apo_ocorrencia3, a.apo_ocorrencia4,
-                                   a.apo_ocorrencia5, a.apo_ocorrencia6, a.apo_ocorrencia7, a.apo_ocorrencia8]) AS o
-              FROM (SELECT a.*, e.int_intervalo_auto, e.int_compensarintervalo, e.int_hora2, e.int_hora3,
-                           EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = a.apo_data
-                                                                 AND c.cal_apontado = 1) AS fechado,
-                           least(a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
-                                 a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81) AS lo,
-                           greatest(a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
-                                    a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82) AS hi
-                      FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
-                     WHERE a.apo_func = p_func AND a.apo_data BETWEEN p.lo AND p.hi AND p.ind IS NOT NULL
-                     ORDER BY a.apo_data) a) r;
-    np := coalesce(array_length(pind, 1), 0);
-    IF np = 0 THEN
+    SELECT array_agg(m.mrc_ind ORDER BY m.mrc_datahora, m.mrc_ind) INTO v_inds
+      FROM dbo.marcacoes m
+     WHERE m.mrc_func = p_func
+       AND ((m.mrc_datahora BETWEEN (v_dia - 1)::timestamp AND (v_dia + 2)::timestamp AND m.mrc_status IN (0, 3))
+            OR (m.mrc_dataap = v_dia AND m.mrc_status <> 5));
+    IF v_inds IS NULL THEN
         RETURN;
     END IF;
-    nr := coalesce(array_length(rd, 1), 0);
-
-    FOR q IN 1..np LOOP
-        v_pm := pdh[q];
-        IF pda[q] IS NULL AND NOT coalesce(v_pm BETWEEN v_blo AND v_bhi, false) THEN
-            -- outside every open row's bands and no stored slot: no slot, as below
-            IF pfu[q] = p_func AND pidx[q] = 0 THEN
-                IF pst[q] <> 3 THEN
-                    pr_pendentes := array_remove(pr_pendentes, pind[q]) || pind[q];
-                ELSE
-                    pr_pendentes := array_remove(pr_pendentes, pind[q]);
-                END IF;
-            ELSE
-                pr_pendentes := array_remove(pr_pendentes, pind[q]);
-                UPDATE dbo.marcacoes SET mrc_dataap = NULL, mrc_status = 3, mrc_func = p_func, mrc_marc_index = 0
-                 WHERE mrc_ind = pind[q];
-            END IF;
-            CONTINUE;
-        END IF;
-        -- a status 3 still waiting to be written counts as written
-        v_status := pst[q];
-        IF pind[q] = ANY (pr_pendentes) THEN
-            pr_pendentes := array_remove(pr_pendentes, pind[q]);
-            v_status := 3;
-        END IF;
-        v_idx := pidx[q];
-        IF v_moved AND pda[q] IS NOT NULL THEN
-            -- only the punches of a computed day have their slots swapped
-            SELECT coalesce(m.mrc_marc_index, 0) INTO v_idx FROM dbo.marcacoes m WHERE m.mrc_ind = pind[q];
-        END IF;
-        v_n := 0;
-        -- a stored slot is kept on its open day row while it is free: a typed punch's always, a
-        -- clock punch's while that slot's band holds it (this day's row was just written and is open)
-        IF v_idx BETWEEN 1 AND 8 AND pda[q] IS NOT NULL THEN
-            r := array_position(rd, pdd[q]);
-            IF pdd[q] = v_dia THEN
-                IF NOT occ[v_idx] AND (pdig[q] OR coalesce(v_pm BETWEEN rf1[r][v_idx] AND rf2[r][v_idx], false)) THEN
-                    v_n := v_idx;
-                    v_day := v_dia;
-                END IF;
-            ELSIF r IS NOT NULL AND rm[r][v_idx] IS NULL AND NOT rcl[r]
-                  AND (pdig[q] OR coalesce(v_pm BETWEEN rf1[r][v_idx] AND rf2[r][v_idx], false)) THEN
-                v_n := v_idx;
-                v_day := pdd[q];
-            END IF;
-        END IF;
-        IF v_n = 0 AND v_pm BETWEEN v_blo AND v_bhi THEN
-            -- tk_marcacao_slot's choice among the free slots whose band holds the punch on the open
-            -- rows from the day before it to the day after: its stored day first; then the day
-            -- before when the slot closes that day's last entry (before it, the other rows; last,
-            -- that day's row without punches); then by slot and day
-            v_pd := v_pm::date;
-            v_best := 99;
-            r := array_position(rd, v_pd - 1);
-            IF r IS NOT NULL AND NOT rcl[r] AND v_pm BETWEEN rlo[r] AND rhi[r] THEN
-                v_u := CASE WHEN rm[r][8] IS NOT NULL THEN 8 WHEN rm[r][7] IS NOT NULL THEN 7 WHEN rm[r][6] IS NOT NULL THEN 6
-                            WHEN rm[r][5] IS NOT NULL THEN 5 WHEN rm[r][4] IS NOT NULL THEN 4 WHEN rm[r][3] IS NOT NULL THEN 3
-                            WHEN rm[r][2] IS NOT NULL THEN 2 WHEN rm[r][1] IS NOT NULL THEN 1 END;
-                IF v_u % 2 = 1 AND v_pm BETWEEN rf1[r][v_u + 1] AND rf2[r][v_u + 1] THEN
-                    k := v_u + 1;
-                    v_best := CASE WHEN pdd[q] IS NULL OR rd[r] = pdd[q] THEN 0 ELSE 27 END + k;
-                ELSE
-                    k := CASE WHEN rm[r][1] IS NULL AND v_pm BETWEEN rf1[r][1] AND rf2[r][1] THEN 1
-                              WHEN rm[r][2] IS NULL AND v_pm BETWEEN rf1[r][2] AND rf2[r][2] THEN 2
-                              WHEN rm[r][3] IS NULL AND v_pm BETWEEN rf1[r][3] AND rf2[r][3] THEN 3
-                              WHEN rm[r][4] IS NULL AND v_pm BETWEEN rf1[r][4] AND rf2[r][4] THEN 4
-                              WHEN rm[r][5] IS NULL AND v_pm BETWEEN rf1[r][5] AND rf2[r][5] THEN 5
-                              WHEN rm[r][6] IS NULL AND v_pm BETWEEN rf1[r][6] AND rf2[r][6] THEN 6
-                              WHEN rm[r][7] IS NULL AND v_pm BETWEEN rf1[r][7] AND rf2[r][7] THEN 7
-                              WHEN rm[r][8] IS NULL AND v_pm BETWEEN rf1[r][8] AND rf2[r][8] THEN 8 END;
-                    v_best := coalesce(CASE WHEN pdd[q] IS NULL OR rd[r] = pdd[q] THEN 0 ELSE 27 END
-                                       + CASE WHEN v_u IS NULL THEN 18 ELSE 9 END + k, 99);
-                END IF;
-                IF v_best < 99 THEN
-                    v_n := k;
-                    v_day := rd[r];
-                END IF;
-            END IF;
-            FOR j IN 0..1 LOOP
-                r := array_position(rd, v_pd + j);
-                IF r IS NOT NULL AND NOT rcl[r] AND v_pm BETWEEN rlo[r] AND rhi[r] THEN
-                    k := CASE WHEN rm[r][1] IS NULL AND v_pm BETWEEN rf1[r][1] AND rf2[r][1] THEN 1
-                              WHEN rm[r][2] IS NULL AND v_pm BETWEEN rf1[r][2] AND rf2[r][2] THEN 2
-                              WHEN rm[r][3] IS NULL AND v_pm BETWEEN rf1[r][3] AND rf2[r][3] THEN 3
-                              WHEN rm[r][4] IS NULL AND v_pm BETWEEN rf1[r][4] AND rf2[r][4] THEN 4
-                              WHEN rm[r][5] IS NULL AND v_pm BETWEEN rf1[r][5] AND rf2[r][5] THEN 5
-                              WHEN rm[r][6] IS NULL AND v_pm BETWEEN rf1[r][6] AND rf2[r][6] THEN 6
-                              WHEN rm[r][7] IS NULL AND v_pm BETWEEN rf1[r][7] AND rf2[r][7] THEN 7
-                              WHEN rm[r][8] IS NULL AND v_pm BETWEEN rf1[r][8] AND rf2[r][8] THEN 8 END;
-                    v_rank := CASE WHEN pdd[q] IS NULL OR rd[r] = pdd[q] THEN 0 ELSE 27 END + 9 + k;
-                    IF v_rank < v_best THEN
-                        v_best := v_rank;
-                        v_n := k;
-                        v_day := rd[r];
-                    END IF;
-                END IF;
-            END LOOP;
-        END IF;
-        IF v_n > 0 THEN
-            v_st := CASE WHEN v_n % 2 = 1 THEN 1 ELSE 2 END;
-            -- no row only for a typed punch kept on a day without one
-            v_r := array_position(rd, v_day);
-            v_hv := rhv[v_r];
-            v_auto := rauto[v_r];
-            i := array_position(dd, v_day);
-            IF i IS NULL THEN
-                dd := dd || v_day;
-                dr := dr || v_r;
-                dk := dk || CASE WHEN v_r IS NOT NULL AND NOT v_auto
-                                      AND rm[v_r][1] IS NULL AND rm[v_r][2] IS NULL AND rm[v_r][3] IS NULL
-                                      AND rm[v_r][4] IS NULL AND rm[v_r][5] IS NULL AND rm[v_r][6] IS NULL
-                                      AND rm[v_r][7] IS NULL AND rm[v_r][8] IS NULL THEN 0 ELSE -1 END;
-                i := array_length(dd, 1);
-            END IF;
-            IF dk[i] >= 0 AND v_n = dk[i] + 1 AND (v_n <= 4 OR v_hv) THEN
-                -- the day stays in order (no assumed lunch break there): the punch is filed, the day
-                -- computed later
-                rm[v_r][v_n] := v_pm;
-                ro[v_r][v_n] := CASE WHEN pdig[q] THEN 'I' ELSE 'O' END;
-                rsujo[v_r] := true;
-                IF v_day = v_dia THEN
-                    occ[v_n] := true;
-                END IF;
-                v_slot := CASE WHEN v_hv THEN 0 ELSE v_n END;
-                IF pda[q] IS DISTINCT FROM v_day::timestamp OR v_status IS DISTINCT FROM v_st
-                   OR pfu[q] IS DISTINCT FROM p_func OR v_idx <> v_slot THEN
-                    UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_st, mrc_func = p_func, mrc_marc_index = v_slot
-                     WHERE mrc_ind = pind[q];
-                END IF;
-                dk[i] := v_n;
-            ELSE
-                -- step 1: the day leaves the order, its earlier punches are computed first; step 2: this
-                -- punch is filed, and computed after as the filing computes it when the day is out of order
-                FOR v_passo IN 1..2 LOOP
-                    v_calc := NULL;
-                    IF v_passo = 1 THEN
-                        IF dk[i] >= 0 AND (v_n <> dk[i] + 1 OR (v_n > 4 AND NOT v_hv)) THEN
-                            IF dk[i] > 0 THEN
-                                v_calc := v_day;
-                                v_ns := CASE WHEN v_hv THEN ARRAY[0] ELSE (ARRAY[1, 2, 3, 4, 5, 6, 7, 8])[1:dk[i]] END;
-                            END IF;
-                            dk[i] := -1;
-                        END IF;
-                    ELSE
-                        v_ocor := CASE WHEN pdig[q] THEN 'I' ELSE 'O' END;
-                        IF v_r IS NOT NULL THEN
-                            rm[v_r][v_n] := v_pm;
-                            ro[v_r][v_n] := v_ocor;
-                            rsujo[v_r] := true;
-                        END IF;
-                        IF v_day = v_dia THEN
-                            occ[v_n] := true;
-                            IF v_n = 1 AND v_auto THEN
-                                occ[2] := true;
-                                occ[3] := true;
-                            END IF;
-                        END IF;
-                        IF v_n = 1 AND v_auto THEN
-                            -- the lunch break is assumed
-                            rm[v_r][2] := ra2[v_r];
-                            ro[v_r][2] := 'P';
-                            rm[v_r][3] := ra3[v_r];
-                            ro[v_r][3] := 'P';
-                        END IF;
-
-                        -- the punch row, before any computation swaps the slots of the day's rows (a
-                        -- variable day stores slot 0)
-                        v_slot := CASE WHEN v_hv THEN 0 ELSE v_n END;
-                        IF pda[q] IS DISTINCT FROM v_day::timestamp OR v_status IS DISTINCT FROM v_st
-                           OR pfu[q] IS DISTINCT FROM p_func OR v_idx <> v_slot THEN
-                            UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_st, mrc_func = p_func, mrc_marc_index = v_slot
-                             WHERE mrc_ind = pind[q];
-                        END IF;
-
-                        IF dk[i] >= 0 THEN
-                            dk[i] := v_n;
-                        ELSE
-                            v_calc := v_day;
-                            IF v_hv THEN
-                                v_ns := ARRAY[0];
-                            ELSIF v_n = 1 THEN
-                                v_ns := ARRAY[1];
-                            ELSIF v_n = 2 THEN
-                                v_ns := ARRAY[1, 2];
-                            ELSIF v_n = 3 THEN
-                                v_ns := ARRAY[3];
-                            ELSIF v_n = 4 THEN
-                                IF rcomp[v_r] AND rm[v_r][1] IS NOT NULL AND rm[v_r][2] IS NULL THEN
-                                    v_ns := ARRAY[1, 4];
-                                ELSE
-                                    v_ns := ARRAY[3, 4];
-                                END IF;
-                            ELSE
-                                v_ns := ARRAY[v_n];
-                            END IF;
-                        END IF;
-                    END IF;
-                    IF v_calc IS NOT NULL THEN
-                        -- the filed slots are written before the computation reads them
-                        FOR r IN 1..nr LOOP
-                            IF rsujo[r] THEN
-                                UPDATE dbo.aponta SET
-                                    apo_marcacao1 = rm[r][1], apo_ocorrencia1 = ro[r][1], apo_marcacao2 = rm[r][2], apo_ocorrencia2 = ro[r][2],
-                                    apo_marcacao3 = rm[r][3], apo_ocorrencia3 = ro[r][3], apo_marcacao4 = rm[r][4], apo_ocorrencia4 = ro[r][4],
-                                    apo_marcacao5 = rm[r][5], apo_ocorrencia5 = ro[r][5], apo_marcacao6 = rm[r][6], apo_ocorrencia6 = ro[r][6],
-                                    apo_marcacao7 = rm[r][7], apo_ocorrencia7 = ro[r][7], apo_marcacao8 = rm[r][8], apo_ocorrencia8 = ro[r][8]
-                                 WHERE apo_func = p_func AND apo_data = rd[r];
-                                rsujo[r] := false;
-                            END IF;
-                        END LOOP;
-                        PERFORM dbo.tk_pre_apontamento(p_func, v_calc::timestamp, v_ns);
-                        v_moved := true;
-                        -- the computation may have put the row's punches in order
-                        IF v_r IS NOT NULL THEN
-                            SELECT ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
-                                         a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]::timestamp[],
-                                   ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2, a.apo_ocorrencia3, a.apo_ocorrencia4,
-                                         a.apo_ocorrencia5, a.apo_ocorrencia6, a.apo_ocorrencia7, a.apo_ocorrencia8]
-                              INTO t, o
-                              FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_calc;
-                            FOR k IN 1..8 LOOP
-                                rm[v_r][k] := t[k];
-                                ro[v_r][k] := o[k];
-                            END LOOP;
-                        END IF;
-                    END IF;
-                END LOOP;
-            END IF;
+    FOREACH v_ind IN ARRAY v_inds LOOP
+        SELECT m.mrc_cracha, m.mrc_pis, m.mrc_marc_index, m.mrc_dataap INTO r FROM dbo.marcacoes m WHERE m.mrc_ind = v_ind;
+        SELECT x.ret INTO v_st FROM dbo.importar_marcacao(
+            p_func => p_func, p_mrc_ind => v_ind, p_calcular => 0, p_reimportando => 1,
+            p_digitado => CASE WHEN r.mrc_cracha IS NULL AND r.mrc_pis IS NULL THEN 1 ELSE 0 END,
+            p_mrc_index => coalesce(r.mrc_marc_index, 0), p_dataap => r.mrc_dataap) x;
+        IF v_st IN (1, 2) THEN
             r_temmarcacao := 1;
-        ELSE
-            -- no slot: the punch row, which keeps its identity and its import-log key
-            IF pda[q] IS NOT NULL OR v_status IS DISTINCT FROM 3 OR pfu[q] IS DISTINCT FROM p_func
-               OR v_idx <> 0 THEN
-                IF pda[q] IS NULL AND pfu[q] = p_func AND v_idx = 0 THEN
-                    pr_pendentes := pr_pendentes || pind[q];
-                ELSE
-                    UPDATE dbo.marcacoes SET mrc_dataap = NULL, mrc_status = 3, mrc_func = p_func, mrc_marc_index = 0
-                     WHERE mrc_ind = pind[q];
-                END IF;
-            ELSIF v_status <> pst[q] THEN
-                -- already 3 by a write still waiting: it stays waiting
-                pr_pendentes := pr_pendentes || pind[q];
-            END IF;
-        END IF;
-    END LOOP;
-
-    -- the filed slots
-    FOR r IN 1..nr LOOP
-        IF rsujo[r] THEN
-            UPDATE dbo.aponta SET
-                apo_marcacao1 = rm[r][1], apo_ocorrencia1 = ro[r][1], apo_marcacao2 = rm[r][2], apo_ocorrencia2 = ro[r][2],
-                apo_marcacao3 = rm[r][3], apo_ocorrencia3 = ro[r][3], apo_marcacao4 = rm[r][4], apo_ocorrencia4 = ro[r][4],
-                apo_marcacao5 = rm[r][5], apo_ocorrencia5 = ro[r][5], apo_marcacao6 = rm[r][6], apo_ocorrencia6 = ro[r][6],
-                apo_marcacao7 = rm[r][7], apo_ocorrencia7 = ro[r][7], apo_marcacao8 = rm[r][8], apo_ocorrencia8 = ro[r][8]
-             WHERE apo_func = p_func AND apo_data = rd[r];
-        END IF;
-    END LOOP;
-
-    -- the days still in order: computed once over all their punches
-    FOR i IN 1..coalesce(array_length(dd, 1), 0) LOOP
-        IF dk[i] > 0 THEN
-            PERFORM dbo.tk_pre_apontamento(p_func, dd[i]::timestamp,
-                CASE WHEN rhv[dr[i]] THEN ARRAY[0] ELSE (ARRAY[1, 2, 3, 4, 5, 6, 7, 8])[1:dk[i]] END);
         END IF;
     END LOOP;
 END
 $$;
 GO
 
-CREATE FUNCTION dbo.reimportar_marcacoes(p_func integer, p_data timestamp, OUT r_temmarcacao integer)
-LANGUAGE plpgsql AS $$
+-- What a build of the days p_d1 to p_d2 works on, read at once. The punches it may file or put in
+-- order, in filing order (moment, key): those from the day before p_d1 to two days after p_d2 and
+-- those filed into the days of the rows below; of each its key, moment, filing day, status, slot
+-- and whether it was typed. The day rows, one entry a day from r_de on (r_nr days: those the
+-- punches can reach, at least from two days before p_d1 to three days after p_d2): whether it
+-- stands, is closed, its schedule, overtime type, weekly rest, hours 1 to 4 and variable hours
+-- (minutes), the starts and ends of its bands, the punches and occurrences of slots 1 to 8 (these
+-- four a day by slot), whether the day has a day-off or extra-day exception, its pre-calculation
+-- row; and for the filing, its schedule's assumed lunch break (on, and its two punches), the
+-- compensated interval, its earliest band start and latest band end. sk, se: the schedules of
+-- the rows and of p_horarios, by key.
+CREATE FUNCTION dbo.tk_dias_ler(p_func integer, p_d1 date, p_d2 date, p_horarios integer[],
+    OUT r_de date, OUT r_nr integer,
+    OUT pind integer[], OUT pdh timestamp[], OUT pdd date[], OUT pst integer[], OUT pidx integer[], OUT pdig boolean[],
+    OUT rex boolean[], OUT rcl boolean[], OUT rh integer[], OUT rtx text[], OUT rdsr integer[], OUT rhh integer[],
+    OUT rhv integer[], OUT rf1 timestamp[], OUT rf2 timestamp[], OUT rm timestamp[], OUT ro character(1)[],
+    OUT rexc boolean[], OUT rpa dbo.preaponta[], OUT rauto boolean[], OUT ra2 timestamp[], OUT ra3 timestamp[],
+    OUT rcomp boolean[], OUT rlo timestamp[], OUT rhi timestamp[], OUT sk integer[], OUT se dbo.expedientes[])
+LANGUAGE plpgsql STABLE SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
-    x record;
+    v_ate date;
 BEGIN
-    x := dbo.tk_reimportar_marcacoes(p_func, p_data, '{}'::integer[]);
-    r_temmarcacao := x.r_temmarcacao;
-    IF x.pr_pendentes <> '{}' THEN
-        UPDATE dbo.marcacoes SET mrc_status = 3 WHERE mrc_ind = ANY (x.pr_pendentes);
+    SELECT least(p_d1 - 2, min(m.mrc_dataap::date), min(m.mrc_datahora::date) - 1),
+           greatest(p_d2 + 3, max(m.mrc_dataap::date), max(m.mrc_datahora::date) + 1)
+      INTO r_de, v_ate
+      FROM dbo.marcacoes m
+     WHERE m.mrc_func = p_func
+       AND (m.mrc_datahora BETWEEN (p_d1 - 1)::timestamp AND (p_d2 + 2)::timestamp
+            OR m.mrc_dataap BETWEEN p_d1::timestamp AND p_d2::timestamp);
+    r_nr := v_ate - r_de + 1;
+    SELECT coalesce(array_agg(m.mrc_ind), '{}'), coalesce(array_agg(m.mrc_datahora), '{}'),
+           coalesce(array_agg(m.mrc_dataap::date), '{}'), coalesce(array_agg(m.mrc_status), '{}'),
+           coalesce(array_agg(coalesce(m.mrc_marc_index, 0)), '{}'),
+           coalesce(array_agg(m.mrc_cracha IS NULL AND m.mrc_pis IS NULL), '{}')
+      INTO pind, pdh, pdd, pst, pidx, pdig
+      FROM (SELECT m.mrc_ind, m.mrc_datahora, m.mrc_dataap, m.mrc_status, m.mrc_marc_index, m.mrc_cracha, m.mrc_pis
+              FROM dbo.marcacoes m
+             WHERE m.mrc_func = p_func
+               AND (m.mrc_datahora BETWEEN (p_d1 - 1)::timestamp AND (p_d2 + 2)::timestamp
+                    OR m.mrc_dataap BETWEEN r_de::timestamp AND v_ate::timestamp)
+             ORDER BY m.mrc_datahora, m.mrc_ind) m;
+    SELECT array_agg(a.apo_ind IS NOT NULL),
+           array_agg(EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = r_de + a.k
+                                                           AND c.cal_apontado = 1)),
+           array_agg(a.apo_h),
+           array_agg(a.apo_tipoextra::text),
+           array_agg(a.apo_dsr),
+           array_agg(ARRAY[dbo.sdt_minutes(a.apo_h1), dbo.sdt_minutes(a.apo_h2), dbo.sdt_minutes(a.apo_h3),
+                           dbo.sdt_minutes(a.apo_h4)]),
+           array_agg(dbo.sdt_minutes(a.apo_hv)),
+           array_agg(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                           a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81]::timestamp[]),
+           array_agg(ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
+                           a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82]::timestamp[]),
+           array_agg(ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
+                           a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]::timestamp[]),
+           array_agg(ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2, a.apo_ocorrencia3, a.apo_ocorrencia4,
+                           a.apo_ocorrencia5, a.apo_ocorrencia6, a.apo_ocorrencia7, a.apo_ocorrencia8]),
+           array_agg(EXISTS (SELECT 1 FROM dbo.hmovel hm WHERE hm.hrm_func = p_func AND hm.hrm_data = r_de + a.k
+                                                          AND trim(hm.hrm_tipoextra) IN ('E', 'F'))),
+           array_agg(a.pa),
+           array_agg(coalesce(a.int_intervalo_auto = 1, false)),
+           array_agg(CASE WHEN a.int_intervalo_auto = 1
+                          THEN dbo.sdt_add((r_de + a.k)::timestamp, dbo.sdt_minutes(a.int_hora2)) END),
+           array_agg(CASE WHEN a.int_intervalo_auto = 1
+                          THEN dbo.sdt_add((r_de + a.k)::timestamp, dbo.sdt_minutes(a.int_hora3)) END),
+           array_agg(coalesce(a.int_compensarintervalo = 1, false)),
+           array_agg(least(a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                           a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81)),
+           array_agg(greatest(a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
+                              a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82))
+      INTO rex, rcl, rh, rtx, rdsr, rhh, rhv, rf1, rf2, rm, ro, rexc, rpa, rauto, ra2, ra3, rcomp, rlo, rhi
+      FROM (SELECT g.k, a.*, e.int_intervalo_auto, e.int_compensarintervalo, e.int_hora2, e.int_hora3, pa
+              FROM generate_series(0, r_nr - 1) g(k)
+              LEFT JOIN (SELECT * FROM dbo.aponta a WHERE a.apo_func = p_func
+                            AND a.apo_data BETWEEN r_de::timestamp AND v_ate::timestamp) a
+                     ON a.apo_data = (r_de + g.k)::timestamp
+              LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
+              LEFT JOIN dbo.preaponta pa ON pa.papo_func = p_func AND pa.papo_data = (r_de + g.k)::timestamp
+                                          AND pa.papo_data BETWEEN r_de::timestamp AND v_ate::timestamp
+             ORDER BY g.k) a;
+    SELECT coalesce(array_agg(e.int_ind ORDER BY e.int_ind), '{}'), coalesce(array_agg(e ORDER BY e.int_ind), '{}')
+      INTO sk, se
+      FROM dbo.expedientes e WHERE e.int_ind = ANY (rh || p_horarios);
+END
+$$;
+GO
+
+-- Writes back what a build changed in the state tk_dias_ler read (the originals pdd0, pst0, pidx0
+-- tell the punches that changed): the pre-calculation rows taken away (rpdel), the day rows written
+-- (rsujo; rnovo: new, added in day order), the pre-calculation rows written (rpsujo; new rows are
+-- added in the order they were made, p_pa_ordem) and each punch whose day, status or slot changed.
+CREATE FUNCTION dbo.tk_dias_gravar(p_func integer, p_de date,
+    pind integer[], pdd date[], pst integer[], pidx integer[], pdd0 date[], pst0 integer[], pidx0 integer[],
+    rnovo boolean[], rsujo boolean[], rh integer[], rtx text[], rdsr integer[], rhh integer[], rhv integer[],
+    rf1 timestamp[], rf2 timestamp[], rm timestamp[], ro character(1)[],
+    rpa dbo.preaponta[], rpsujo boolean[], rpdel boolean[], p_pa_ordem integer[])
+RETURNS integer
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
+DECLARE
+    v_dias integer[];
+    v_novos integer[];
+    v_pre integer[];
+    v_marc integer[];
+BEGIN
+    -- the entries to write, by their places in the arrays
+    SELECT array_agg(g.r) FILTER (WHERE rsujo[g.r] AND NOT rnovo[g.r]), array_agg(g.r) FILTER (WHERE rnovo[g.r]),
+           array_agg(g.r) FILTER (WHERE rpsujo[g.r] AND (rpa[g.r]).papo_ind IS NOT NULL)
+      INTO v_dias, v_novos, v_pre
+      FROM generate_subscripts(rsujo, 1) g(r);
+    SELECT array_agg(g.q) INTO v_marc FROM generate_subscripts(pind, 1) g(q)
+     WHERE pdd[g.q] IS DISTINCT FROM pdd0[g.q] OR pst[g.q] <> pst0[g.q] OR pidx[g.q] <> pidx0[g.q];
+
+    IF true = ANY (rpdel) THEN
+        DELETE FROM dbo.preaponta pa USING unnest(rpdel) WITH ORDINALITY d(apagar, r)
+         WHERE d.apagar AND pa.papo_func = p_func AND pa.papo_data = (p_de + d.r::integer - 1)::timestamp;
     END IF;
+    IF v_dias IS NOT NULL THEN
+        UPDATE dbo.aponta a SET
+            apo_h = rh[g.r], apo_tipoextra = rtx[g.r], apo_dsr = rdsr[g.r],
+            apo_h1 = dbo.sdt_from_minutes(rhh[g.r][1]), apo_h2 = dbo.sdt_from_minutes(rhh[g.r][2]),
+            apo_h3 = dbo.sdt_from_minutes(rhh[g.r][3]), apo_h4 = dbo.sdt_from_minutes(rhh[g.r][4]),
+            apo_hv = dbo.sdt_from_minutes(rhv[g.r]),
+            apo_faixa11 = rf1[g.r][1], apo_faixa12 = rf2[g.r][1], apo_faixa21 = rf1[g.r][2], apo_faixa22 = rf2[g.r][2],
+            apo_faixa31 = rf1[g.r][3], apo_faixa32 = rf2[g.r][3], apo_faixa41 = rf1[g.r][4], apo_faixa42 = rf2[g.r][4],
+            apo_faixa51 = rf1[g.r][5], apo_faixa52 = rf2[g.r][5], apo_faixa61 = rf1[g.r][6], apo_faixa62 = rf2[g.r][6],
+            apo_faixa71 = rf1[g.r][7], apo_faixa72 = rf2[g.r][7], apo_faixa81 = rf1[g.r][8], apo_faixa82 = rf2[g.r][8],
+            apo_marcacao1 = rm[g.r][1], apo_marcacao2 = rm[g.r][2], apo_marcacao3 = rm[g.r][3], apo_marcacao4 = rm[g.r][4],
+            apo_marcacao5 = rm[g.r][5], apo_marcacao6 = rm[g.r][6], apo_marcacao7 = rm[g.r][7], apo_marcacao8 = rm[g.r][8],
+            apo_ocorrencia1 = ro[g.r][1], apo_ocorrencia2 = ro[g.r][2], apo_ocorrencia3 = ro[g.r][3],
+            apo_ocorrencia4 = ro[g.r][4], apo_ocorrencia5 = ro[g.r][5], apo_ocorrencia6 = ro[g.r][6],
+            apo_ocorrencia7 = ro[g.r][7], apo_ocorrencia8 = ro[g.r][8]
+          FROM unnest(v_dias) g(r)
+         WHERE a.apo_func = p_func AND a.apo_data = (p_de + g.r - 1)::timestamp;
+    END IF;
+    IF v_novos IS NOT NULL THEN
+        INSERT INTO dbo.aponta (apo_func, apo_data, apo_h, apo_tipoextra, apo_dsr, apo_h1, apo_h2, apo_h3, apo_h4, apo_hv,
+            apo_faixa11, apo_faixa12, apo_faixa21, apo_faixa22, apo_faixa31, apo_faixa32, apo_faixa41, apo_faixa42,
+            apo_faixa51, apo_faixa52, apo_faixa61, apo_faixa62, apo_faixa71, apo_faixa72, apo_faixa81, apo_faixa82,
+            apo_marcacao1, apo_marcacao2, apo_marcacao3, apo_marcacao4, apo_marcacao5, apo_marcacao6, apo_marcacao7,
+            apo_marcacao8, apo_ocorrencia1, apo_ocorrencia2, apo_ocorrencia3, apo_ocorrencia4, apo_ocorrencia5,
+            apo_ocorrencia6, apo_ocorrencia7, apo_ocorrencia8)
+        SELECT p_func, p_de + g.r - 1, rh[g.r], rtx[g.r], rdsr[g.r],
+               dbo.sdt_from_minutes(rhh[g.r][1]), dbo.sdt_from_minutes(rhh[g.r][2]), dbo.sdt_from_minutes(rhh[g.r][3]),
+               dbo.sdt_from_minutes(rhh[g.r][4]), dbo.sdt_from_minutes(rhv[g.r]),
+               rf1[g.r][1], rf2[g.r][1], rf1[g.r][2], rf2[g.r][2], rf1[g.r][3], rf2[g.r][3], rf1[g.r][4], rf2[g.r][4],
+               rf1[g.r][5], rf2[g.r][5], rf1[g.r][6], rf2[g.r][6], rf1[g.r][7], rf2[g.r][7], rf1[g.r][8], rf2[g.r][8],
+               rm[g.r][1], rm[g.r][2], rm[g.r][3], rm[g.r][4], rm[g.r][5], rm[g.r][6], rm[g.r][7], rm[g.r][8],
+               ro[g.r][1], ro[g.r][2], ro[g.r][3], ro[g.r][4], ro[g.r][5], ro[g.r][6], ro[g.r][7], ro[g.r][8]
+          FROM unnest(v_novos) WITH ORDINALITY g(r, n)
+         ORDER BY g.n;
+    END IF;
+    IF v_pre IS NOT NULL THEN
+        UPDATE dbo.preaponta pa SET
+            papo_extrareal1_inicio = u.papo_extrareal1_inicio, papo_extrareal1_fim = u.papo_extrareal1_fim,
+            papo_extrareal2_inicio = u.papo_extrareal2_inicio, papo_extrareal2_fim = u.papo_extrareal2_fim,
+            papo_extrareal3_inicio = u.papo_extrareal3_inicio, papo_extrareal3_fim = u.papo_extrareal3_fim,
+            papo_extrareal4_inicio = u.papo_extrareal4_inicio, papo_extrareal4_fim = u.papo_extrareal4_fim,
+            papo_extra1_inicio = u.papo_extra1_inicio, papo_extra1_fim = u.papo_extra1_fim,
+            papo_extra2_inicio = u.papo_extra2_inicio, papo_extra2_fim = u.papo_extra2_fim,
+            papo_extra3_inicio = u.papo_extra3_inicio, papo_extra3_fim = u.papo_extra3_fim,
+            papo_extra4_inicio = u.papo_extra4_inicio, papo_extra4_fim = u.papo_extra4_fim,
+            papo_extran1_inicio = u.papo_extran1_inicio, papo_extran1_fim = u.papo_extran1_fim,
+            papo_extran2_inicio = u.papo_extran2_inicio, papo_extran2_fim = u.papo_extran2_fim,
+            papo_extran3_inicio = u.papo_extran3_inicio, papo_extran3_fim = u.papo_extran3_fim,
+            papo_extran4_inicio = u.papo_extran4_inicio, papo_extran4_fim = u.papo_extran4_fim,
+            papo_atraso1_inicio = u.papo_atraso1_inicio, papo_atraso1_fim = u.papo_atraso1_fim,
+            papo_atraso2_inicio = u.papo_atraso2_inicio, papo_atraso2_fim = u.papo_atraso2_fim,
+            papo_atraso3_inicio = u.papo_atraso3_inicio, papo_atraso3_fim = u.papo_atraso3_fim,
+            papo_atraso4_inicio = u.papo_atraso4_inicio, papo_atraso4_fim = u.papo_atraso4_fim,
+            papo_periodo1_ausente = u.papo_periodo1_ausente, papo_periodo2_ausente = u.papo_periodo2_ausente,
+            papo_periodo1_noturno = u.papo_periodo1_noturno, papo_periodo2_noturno = u.papo_periodo2_noturno,
+            papo_periodo3_noturno = u.papo_periodo3_noturno, papo_periodo4_noturno = u.papo_periodo4_noturno,
+            papo_intervalo_noturno = u.papo_intervalo_noturno,
+            papo_periodo1_noturnotrab = u.papo_periodo1_noturnotrab, papo_periodo2_noturnotrab = u.papo_periodo2_noturnotrab,
+            papo_periodo3_noturnotrab = u.papo_periodo3_noturnotrab, papo_periodo4_noturnotrab = u.papo_periodo4_noturnotrab,
+            papo_periodo_extra = u.papo_periodo_extra, papo_intervalo_extra = u.papo_intervalo_extra,
+            papo_intervalo_atraso = u.papo_intervalo_atraso, papo_intervalo_extran = u.papo_intervalo_extran,
+            papo_periodo1_trab = u.papo_periodo1_trab, papo_periodo2_trab = u.papo_periodo2_trab
+          FROM unnest(v_pre) g(r) CROSS JOIN LATERAL (SELECT (rpa[g.r]).*) u
+         WHERE pa.papo_ind = u.papo_ind;
+    END IF;
+    IF p_pa_ordem <> '{}' THEN
+        INSERT INTO dbo.preaponta OVERRIDING USER VALUE
+        SELECT u.* FROM unnest(p_pa_ordem) WITH ORDINALITY o(r, n) CROSS JOIN LATERAL (SELECT (rpa[o.r]).*) u
+         WHERE u.papo_func IS NOT NULL
+         ORDER BY o.n;
+    END IF;
+    IF v_marc IS NOT NULL THEN
+        UPDATE dbo.marcacoes m SET mrc_dataap = pdd[g.q], mrc_status = pst[g.q], mrc_marc_index = pidx[g.q]
+          FROM unnest(v_marc) g(q)
+         WHERE m.mrc_ind = pind[g.q];
+    END IF;
+    RETURN 0;
 END
 $$;
 GO
@@ -581,8 +377,29 @@ END
 $$;
 GO
 
-CREATE FUNCTION dbo.criar_apontamento(p_func integer, p_data1 timestamp, p_data2 timestamp DEFAULT NULL,
-                                      p_tempdsr integer DEFAULT 1)
+-- The day builder over an employee's days p_data1 to p_data2 (see criar_apontamento). The days it
+-- may touch are read once (tk_dias_ler) and built in memory, day after day in date order, with
+-- the steps and rules a day-by-day build on the tables has, and what changed is written back once
+-- at the end (tk_dias_gravar): each row is written once, with its final values.
+--
+-- Each day's punches are filed again as importar_marcacao refiles them, without the badge and PIS
+-- look-ups: those not filed yet (0, 3) from the day before to two days after, and those already
+-- filed into this day (not disregarded), in the order of their moments. Each takes the slot a
+-- refiling gives it (its stored slot on its own open day row, for a clock punch while that slot's
+-- band holds it; else the free slot tk_marcacao_slot gives). The pre-calculation of a day waits
+-- while the day's punches arrive in slot order 1, 2, 3 ... on a row that had none, computed once
+-- over all of them when they are in: each slot's spans depend only on its own punch and on
+-- whether its pair is there, and every other value is written last by the slot that sees the
+-- whole day, so this gives what one computation after each punch gives. Any other arrival (a kept
+-- slot, an assumed lunch break, a row that already held punches, a slot out of order) brings the
+-- day up to date and from then on computes after each punch, exactly as the filing does.
+--
+-- p_por_marcacao: each day's punches are filed through reimportar_marcacoes instead, one by one
+-- on the tables (the state is written before and read again after), as the reference the filing
+-- in memory is held to. A weekly rest counted in days reads the day rows on the tables: for an
+-- employee with such a discounted rest the state is also written and read again every day.
+CREATE FUNCTION dbo.tk_construir_dias(p_func integer, p_data1 timestamp, p_data2 timestamp, p_tempdsr integer,
+                                      p_por_marcacao boolean)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -591,8 +408,7 @@ DECLARE
     v_d2 date;
     v_dia date;
     d integer;
-    x record;
-    e record;
+    e dbo.expedientes;
     v_h integer;
     v_tipoextra text;
     v_dsr integer;
@@ -616,12 +432,9 @@ DECLARE
     v_tem integer;
     v_justif boolean;
     k integer;
-    rm record;
-    v_pendentes integer[] := '{}';
     v_fechados timestamp[];
     v_com_calculo timestamp[];
     v_com_aponta timestamp[];
-    v_found boolean;
     -- fingerprints: kept only for employees outside the hour bank and the discounted weekly rest
     -- (their days also write entries other rows point at, and windows the batch settles)
     v_impressoes boolean;
@@ -634,13 +447,13 @@ DECLARE
     xs_dsr integer[];
     xs_feriado boolean[];
     v_i integer;
-    v_com_pre timestamp[];
     v_justificados timestamp[];
     v_bco_auto timestamp[];
     v_bco_manual timestamp[];
     v_desconsiderados timestamp[];
     -- schedules met so far, and their times: 4 of the slots, 16 of the bands, variable hours, hours
-    -- due, absent periods
+    -- due, absent periods; the assumed lunch break (on), the compensated interval (on) and the
+    -- lunch break's two times
     ce_h integer[] := '{}';
     ce_min integer[] := '{}';
     -- and their daily tolerance (on, lateness, overtime)
@@ -652,14 +465,70 @@ DECLARE
     v_inicio integer[];
     v_ap text[];
     v_pa dbo.preaponta;
-    -- the parameter table, for the hour bank
+    -- the parameter table, for the hour bank; its night end and interval payment, for the
+    -- pre-calculation
     v_par dbo.parametros;
+    v_parn integer[];
     v_tot integer[];
     -- the range's Calculo rows, written at once after the loop (nothing the loop runs reads them
     -- but for a closed day, and no day of the loop is closed): 25 values a row, the day's offset in
     -- the range, whether the row is new (1) or stands (0), its start (p_inicio of tk_totais_dia)
     -- and its totals (as tk_totais_dia returns them)
     cb integer[] := '{}';
+    v_modo text;
+    -- the state (tk_dias_ler): the punches in filing order, with the day, status and slot they
+    -- were read with
+    s record;
+    pind integer[]; pdh timestamp[]; pdd date[]; pst integer[]; pidx integer[]; pdig boolean[];
+    pdd0 date[]; pst0 integer[]; pidx0 integer[];
+    np integer;
+    -- some punch filed on a day away from its moment (a typed punch kept in its slot)
+    v_longe boolean;
+    -- the first punch of the window of the day
+    q0 integer;
+    -- the day rows from s_de on, and what the build changed: row written, row new, pre-calculation
+    -- row written, taken away, and the new ones in the order they were made
+    s_de date;
+    rex boolean[]; rcl boolean[]; rh integer[]; rtx text[]; rdsr integer[]; rhh integer[]; rhv integer[];
+    rf1 timestamp[]; rf2 timestamp[]; rm timestamp[]; ro character(1)[]; rexc boolean[]; rpa dbo.preaponta[];
+    rauto boolean[]; ra2 timestamp[]; ra3 timestamp[]; rcomp boolean[]; rlo timestamp[]; rhi timestamp[];
+    sk integer[]; se dbo.expedientes[];
+    rsujo boolean[]; rnovo boolean[]; rpsujo boolean[]; rpdel boolean[];
+    pa_ordem integer[];
+    v_sincronizar boolean;
+    r0 integer;
+    -- filing one day's punches
+    sel integer[];
+    q integer;
+    v_pm timestamp;
+    v_pd date;
+    v_pdd date;
+    v_idx integer;
+    v_n integer;
+    v_day date;
+    v_r integer;
+    v_st integer;
+    v_ocor text;
+    v_slot integer;
+    v_rank integer;
+    v_best integer;
+    v_u integer;
+    v_calc date;
+    v_ns integer[];
+    v_hvb boolean;
+    v_auto boolean;
+    v_passo integer;
+    r integer;
+    jj integer;
+    di integer;
+    x record;
+    -- the slots of this day's row that hold a punch (ordering moves punches only among them)
+    occ boolean[];
+    -- the days that took punches: the slot filed last while in order (-1: computed after each
+    -- punch), the day's row
+    dd date[];
+    dk integer[];
+    dr integer[];
 BEGIN
     SELECT * INTO f FROM dbo.funcionarios WHERE func_ind = p_func;
     IF NOT FOUND THEN
@@ -710,9 +579,12 @@ BEGIN
         END IF;
     END IF;
 
-    v_fu := ARRAY[f.func_bcohoras, f.func_descdsr]
-            || (SELECT ARRAY[(pr.par_tipocompensacao = 'D')::integer, dbo.sdt_minutes(pr.par_minnot)]
-                  FROM dbo.parametros pr WHERE pr.par_ind = f.func_tabparam);
+    SELECT ARRAY[f.func_bcohoras, f.func_descdsr, (pr.par_tipocompensacao = 'D')::integer, dbo.sdt_minutes(pr.par_minnot)],
+           ARRAY[dbo.sdt_minutes(pr.par_noturno_termino) % 1440, pr.par_pagar_noturno_intervalo],
+           p_tempdsr = 1 AND f.func_descdsr = 1 AND coalesce(pr.par_modo_calculo_ddsr, 0) <> 0
+      INTO v_fu, v_parn, v_sincronizar
+      FROM (SELECT 1) um LEFT JOIN dbo.parametros pr ON pr.par_ind = f.func_tabparam;
+    v_sincronizar := coalesce(v_sincronizar, false) OR p_por_marcacao;
     IF f.func_bcohoras = 1 THEN
         SELECT pr.* INTO v_par FROM dbo.parametros pr WHERE pr.par_ind = f.func_tabparam;
     END IF;
@@ -720,10 +592,6 @@ BEGIN
            array_agg(t.r_feriado ORDER BY t.dia)
       INTO xs_h, xs_tipoextra, xs_dsr, xs_feriado
       FROM dbo.tk_expediente_periodo(p_func, v_d1, v_d2) t;
-    -- no step of a day writes these rows for another day of the range, except the pre-calculation of
-    -- a day whose Aponta row stood before the build (a punch may file into it from the day before)
-    SELECT coalesce(array_agg(pa.papo_data), '{}') INTO v_com_pre
-      FROM dbo.preaponta pa WHERE pa.papo_func = p_func AND pa.papo_data BETWEEN v_d1 AND v_d2;
     SELECT coalesce(array_agg(js.jus_data), '{}') INTO v_justificados
       FROM dbo.justificativas js WHERE js.jus_func = p_func AND js.jus_data BETWEEN v_d1 AND v_d2;
     SELECT coalesce(array_agg(b.bco_data) FILTER (WHERE b.bco_status BETWEEN 1 AND 11), '{}'),
@@ -733,12 +601,28 @@ BEGIN
     SELECT coalesce(array_agg(x2.bcod_data), '{}') INTO v_desconsiderados
       FROM dbo.bcohorasdesconsiderados x2 WHERE x2.bcod_func = p_func AND x2.bcod_data BETWEEN v_d1 AND v_d2;
 
+    -- the state (also read again below, after it was written mid-way)
+    s := dbo.tk_dias_ler(p_func, v_d1, v_d2, xs_h);
+    s_de := s.r_de;
+    pind := s.pind; pdh := s.pdh; pdd := s.pdd; pst := s.pst; pidx := s.pidx; pdig := s.pdig;
+    rex := s.rex; rcl := s.rcl; rh := s.rh; rtx := s.rtx; rdsr := s.rdsr; rhh := s.rhh; rhv := s.rhv;
+    rf1 := s.rf1; rf2 := s.rf2; rm := s.rm; ro := s.ro; rexc := s.rexc; rpa := s.rpa;
+    rauto := s.rauto; ra2 := s.ra2; ra3 := s.ra3; rcomp := s.rcomp; rlo := s.rlo; rhi := s.rhi; sk := s.sk; se := s.se;
+    pdd0 := pdd; pst0 := pst; pidx0 := pidx;
+    np := coalesce(array_length(pind, 1), 0);
+    rsujo := array_fill(false, ARRAY[s.r_nr]); rnovo := rsujo; rpsujo := rsujo; rpdel := rsujo;
+    pa_ordem := '{}';
+    q0 := 1;
+    v_longe := EXISTS (SELECT 1 FROM generate_subscripts(pind, 1) g
+                        WHERE pdh[g] NOT BETWEEN (pdd[g] - 1)::timestamp AND (pdd[g] + 2)::timestamp);
+
     FOR v_dia IN SELECT g::date FROM generate_series(v_d1::timestamp, v_d2::timestamp, interval '1 day') g LOOP
         IF v_dia::timestamp = ANY (v_fechados) THEN
             CONTINUE;
         END IF;
         d := dbo.sdt_minutes(v_dia::timestamp);
         v_i := v_dia - v_d1 + 1;
+        r0 := v_dia - s_de + 1;
         v_h := xs_h[v_i];
         v_tipoextra := coalesce(trim(xs_tipoextra[v_i]), '');
         v_dsr := coalesce(xs_dsr[v_i], 0);
@@ -751,14 +635,16 @@ BEGIN
         v_atrb := 0;
         v_abs1 := 0;
         v_abs2 := NULL;
+        o := NULL;
 
         IF v_h > 0 THEN
             k := array_position(ce_h, v_h);
             IF k IS NULL THEN
-                SELECT * INTO e FROM dbo.expedientes WHERE int_ind = v_h;
-                IF NOT FOUND THEN
+                k := array_position(sk, v_h);
+                IF k IS NULL THEN
                     RAISE EXCEPTION 'O expediente % do dia % não existe.', v_h, to_char(v_dia, 'DD/MM/YYYY');
                 END IF;
+                e := se[k];
                 -- the schedule's times in minutes from its day's start, worked out once
                 IF e.int_tipotempo = 'V' THEN
                     fx[1] := dbo.sdt_minutes(e.int_faixa11) - CASE WHEN e.int_ant_faixa11 = 1 THEN 1440 ELSE 0 END;
@@ -797,11 +683,13 @@ BEGIN
                     END IF;
                 END IF;
                 ce_h := ce_h || v_h;
-                ce_min := ce_min || hh || fx || ARRAY[v_hv, v_atrb, v_abs1, v_abs2];
+                ce_min := ce_min || hh || fx || ARRAY[v_hv, v_atrb, v_abs1, v_abs2,
+                    coalesce((e.int_intervalo_auto = 1)::integer, 0), coalesce((e.int_compensarintervalo = 1)::integer, 0),
+                    dbo.sdt_minutes(e.int_hora2), dbo.sdt_minutes(e.int_hora3)];
                 ce_tol := ce_tol || ARRAY[e.int_tolerancia_diaria::text, e.int_minatr_diaria::text, e.int_minext_diaria::text];
                 k := array_length(ce_h, 1);
             END IF;
-            o := (k - 1) * 24;
+            o := (k - 1) * 28;
             hh := ARRAY[d + ce_min[o + 1], d + ce_min[o + 2], d + ce_min[o + 3], d + ce_min[o + 4]];
             fx := ARRAY[d + ce_min[o + 5], d + ce_min[o + 6], d + ce_min[o + 7], d + ce_min[o + 8],
                         d + ce_min[o + 9], d + ce_min[o + 10], d + ce_min[o + 11], d + ce_min[o + 12],
@@ -812,30 +700,25 @@ BEGIN
             v_abs1 := ce_min[o + 23];
             v_abs2 := ce_min[o + 24];
             -- a rebuilt day starts from a clean pre-calculation row
-            IF v_dia::timestamp = ANY (v_com_pre) OR v_dia::timestamp = ANY (v_com_aponta) THEN
-            UPDATE dbo.preaponta SET
-                papo_extrareal1_inicio = NULL, papo_extrareal1_fim = NULL, papo_extrareal2_inicio = NULL, papo_extrareal2_fim = NULL,
-                papo_extrareal3_inicio = NULL, papo_extrareal3_fim = NULL, papo_extrareal4_inicio = NULL, papo_extrareal4_fim = NULL,
-                papo_extra1_inicio = NULL, papo_extra1_fim = NULL, papo_extra2_inicio = NULL, papo_extra2_fim = NULL,
-                papo_extra3_inicio = NULL, papo_extra3_fim = NULL, papo_extra4_inicio = NULL, papo_extra4_fim = NULL,
-                papo_extran1_inicio = NULL, papo_extran1_fim = NULL, papo_extran2_inicio = NULL, papo_extran2_fim = NULL,
-                papo_extran3_inicio = NULL, papo_extran3_fim = NULL, papo_extran4_inicio = NULL, papo_extran4_fim = NULL,
-                papo_atraso1_inicio = NULL, papo_atraso1_fim = NULL, papo_atraso2_inicio = NULL, papo_atraso2_fim = NULL,
-                papo_atraso3_inicio = NULL, papo_atraso3_fim = NULL, papo_atraso4_inicio = NULL, papo_atraso4_fim = NULL,
-                papo_periodo1_ausente = dbo.sdt_from_minutes(coalesce(v_abs1, 0)),
-                papo_periodo2_ausente = dbo.sdt_from_minutes(v_abs2),
-                papo_periodo1_noturno = NULL, papo_periodo2_noturno = NULL, papo_periodo3_noturno = NULL, papo_periodo4_noturno = NULL,
-                papo_intervalo_noturno = dbo.sdt_from_minutes(0),
-                papo_periodo1_noturnotrab = dbo.sdt_from_minutes(0), papo_periodo2_noturnotrab = dbo.sdt_from_minutes(0),
-                papo_periodo3_noturnotrab = dbo.sdt_from_minutes(0), papo_periodo4_noturnotrab = dbo.sdt_from_minutes(0),
-                papo_periodo_extra = dbo.sdt_from_minutes(0), papo_intervalo_extra = dbo.sdt_from_minutes(0),
-                papo_intervalo_atraso = dbo.sdt_from_minutes(0), papo_intervalo_extran = dbo.sdt_from_minutes(0),
-                papo_periodo1_trab = dbo.sdt_from_minutes(0), papo_periodo2_trab = dbo.sdt_from_minutes(0)
-             WHERE papo_func = p_func AND papo_data = v_dia;
+            v_pa := rpa[r0];
+            IF v_pa.papo_func IS NOT NULL THEN
+                rpa[r0] := ROW(v_pa.papo_ind, v_pa.papo_func, v_pa.papo_data,
+                    NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+                    NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+                    dbo.sdt_from_minutes(coalesce(v_abs1, 0)), dbo.sdt_from_minutes(v_abs2),
+                    NULL, NULL, NULL, NULL, dbo.sdt_from_minutes(0),
+                    dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(0),
+                    dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(0),
+                    dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(0))::dbo.preaponta;
+                rpsujo[r0] := true;
             END IF;
-        ELSIF v_dia::timestamp = ANY (v_com_pre) OR v_dia::timestamp = ANY (v_com_aponta) THEN
+        ELSIF (rpa[r0]).papo_func IS NOT NULL THEN
             -- a day code takes no punches: nothing of an earlier build may linger
-            DELETE FROM dbo.preaponta WHERE papo_func = p_func AND papo_data = v_dia;
+            IF (rpa[r0]).papo_ind IS NOT NULL THEN
+                rpdel[r0] := true;
+            END IF;
+            rpa[r0] := NULL;
+            rpsujo[r0] := false;
         END IF;
 
         -- DSR value
@@ -886,46 +769,296 @@ BEGIN
         -- the day's start of its Calculo row: hours due, night allowance, DSR, discounted DSR
         v_inicio := ARRAY[v_tem, v_abono_not, v_cal_dsr, v_cal_ddsr];
 
-        v_found := false;
-        IF v_dia::timestamp = ANY (v_com_aponta) THEN
-        UPDATE dbo.aponta SET
-            apo_h = v_h, apo_tipoextra = v_tipoextra, apo_dsr = v_dsr,
-            apo_h1 = dbo.sdt_from_minutes(hh[1]), apo_h2 = dbo.sdt_from_minutes(hh[2]),
-            apo_h3 = dbo.sdt_from_minutes(hh[3]), apo_h4 = dbo.sdt_from_minutes(hh[4]),
-            apo_hv = dbo.sdt_from_minutes(v_hv),
-            apo_faixa11 = dbo.sdt_from_minutes(fx[1]), apo_faixa12 = dbo.sdt_from_minutes(fx[2]),
-            apo_faixa21 = dbo.sdt_from_minutes(fx[3]), apo_faixa22 = dbo.sdt_from_minutes(fx[4]),
-            apo_faixa31 = dbo.sdt_from_minutes(fx[5]), apo_faixa32 = dbo.sdt_from_minutes(fx[6]),
-            apo_faixa41 = dbo.sdt_from_minutes(fx[7]), apo_faixa42 = dbo.sdt_from_minutes(fx[8]),
-            apo_faixa51 = dbo.sdt_from_minutes(fx[9]), apo_faixa52 = dbo.sdt_from_minutes(fx[10]),
-            apo_faixa61 = dbo.sdt_from_minutes(fx[11]), apo_faixa62 = dbo.sdt_from_minutes(fx[12]),
-            apo_faixa71 = dbo.sdt_from_minutes(fx[13]), apo_faixa72 = dbo.sdt_from_minutes(fx[14]),
-            apo_faixa81 = dbo.sdt_from_minutes(fx[15]), apo_faixa82 = dbo.sdt_from_minutes(fx[16]),
-            apo_marcacao1 = NULL, apo_marcacao2 = NULL, apo_marcacao3 = NULL, apo_marcacao4 = NULL,
-            apo_marcacao5 = NULL, apo_marcacao6 = NULL, apo_marcacao7 = NULL, apo_marcacao8 = NULL,
-            apo_ocorrencia1 = NULL, apo_ocorrencia2 = NULL, apo_ocorrencia3 = NULL, apo_ocorrencia4 = NULL,
-            apo_ocorrencia5 = NULL, apo_ocorrencia6 = NULL, apo_ocorrencia7 = NULL, apo_ocorrencia8 = NULL
-         WHERE apo_func = p_func AND apo_data = v_dia;
-            v_found := FOUND;
+        -- the day row, its punches emptied
+        rh[r0] := v_h;
+        rtx[r0] := v_tipoextra;
+        rdsr[r0] := v_dsr;
+        rhh[r0:r0][1:4] := ARRAY[ARRAY[hh[1], hh[2], hh[3], hh[4]]];
+        rhv[r0] := v_hv;
+        rf1[r0:r0][1:8] := ARRAY[ARRAY[dbo.sdt_from_minutes(fx[1]), dbo.sdt_from_minutes(fx[3]), dbo.sdt_from_minutes(fx[5]),
+            dbo.sdt_from_minutes(fx[7]), dbo.sdt_from_minutes(fx[9]), dbo.sdt_from_minutes(fx[11]),
+            dbo.sdt_from_minutes(fx[13]), dbo.sdt_from_minutes(fx[15])]];
+        rf2[r0:r0][1:8] := ARRAY[ARRAY[dbo.sdt_from_minutes(fx[2]), dbo.sdt_from_minutes(fx[4]), dbo.sdt_from_minutes(fx[6]),
+            dbo.sdt_from_minutes(fx[8]), dbo.sdt_from_minutes(fx[10]), dbo.sdt_from_minutes(fx[12]),
+            dbo.sdt_from_minutes(fx[14]), dbo.sdt_from_minutes(fx[16])]];
+        rm[r0:r0][1:8] := ARRAY[ARRAY[NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL]::timestamp[]];
+        ro[r0:r0][1:8] := ARRAY[ARRAY[NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL]::character(1)[]];
+        rlo[r0] := dbo.sdt_from_minutes(least(fx[1], fx[3], fx[5], fx[7], fx[9], fx[11], fx[13], fx[15]));
+        rhi[r0] := dbo.sdt_from_minutes(greatest(fx[2], fx[4], fx[6], fx[8], fx[10], fx[12], fx[14], fx[16]));
+        rauto[r0] := coalesce(ce_min[o + 25] = 1, false);
+        rcomp[r0] := coalesce(ce_min[o + 26] = 1, false);
+        ra2[r0] := CASE WHEN ce_min[o + 25] = 1 THEN dbo.sdt_add(v_dia::timestamp, ce_min[o + 27]) END;
+        ra3[r0] := CASE WHEN ce_min[o + 25] = 1 THEN dbo.sdt_add(v_dia::timestamp, ce_min[o + 28]) END;
+        IF NOT rex[r0] THEN
+            rex[r0] := true;
+            rnovo[r0] := true;
         END IF;
-        IF NOT v_found THEN
-            INSERT INTO dbo.aponta (apo_func, apo_data, apo_h, apo_tipoextra, apo_dsr, apo_h1, apo_h2, apo_h3, apo_h4, apo_hv,
-                apo_faixa11, apo_faixa12, apo_faixa21, apo_faixa22, apo_faixa31, apo_faixa32, apo_faixa41, apo_faixa42,
-                apo_faixa51, apo_faixa52, apo_faixa61, apo_faixa62, apo_faixa71, apo_faixa72, apo_faixa81, apo_faixa82)
-            VALUES (p_func, v_dia, v_h, v_tipoextra, v_dsr,
-                dbo.sdt_from_minutes(hh[1]), dbo.sdt_from_minutes(hh[2]), dbo.sdt_from_minutes(hh[3]), dbo.sdt_from_minutes(hh[4]),
-                dbo.sdt_from_minutes(v_hv),
-                dbo.sdt_from_minutes(fx[1]), dbo.sdt_from_minutes(fx[2]), dbo.sdt_from_minutes(fx[3]), dbo.sdt_from_minutes(fx[4]),
-                dbo.sdt_from_minutes(fx[5]), dbo.sdt_from_minutes(fx[6]), dbo.sdt_from_minutes(fx[7]), dbo.sdt_from_minutes(fx[8]),
-                dbo.sdt_from_minutes(fx[9]), dbo.sdt_from_minutes(fx[10]), dbo.sdt_from_minutes(fx[11]), dbo.sdt_from_minutes(fx[12]),
-                dbo.sdt_from_minutes(fx[13]), dbo.sdt_from_minutes(fx[14]), dbo.sdt_from_minutes(fx[15]), dbo.sdt_from_minutes(fx[16]));
-        END IF;
+        rsujo[r0] := true;
 
         v_tem := 0;
-        IF v_h > 0 THEN
-            rm := dbo.tk_reimportar_marcacoes(p_func, v_dia::timestamp, v_pendentes);
-            v_pendentes := rm.pr_pendentes;
-            v_tem := rm.r_temmarcacao;
+        IF v_h > 0 AND NOT p_por_marcacao THEN
+            -- the day's punches in filing order
+            WHILE q0 <= np AND pdh[q0] < (v_dia - 1)::timestamp LOOP
+                q0 := q0 + 1;
+            END LOOP;
+            sel := '{}';
+            q := q0;
+            WHILE q <= np AND pdh[q] <= (v_dia + 2)::timestamp LOOP
+                IF pst[q] IN (0, 3) OR (pdd[q] = v_dia AND pst[q] <> 5) THEN
+                    sel := sel || q;
+                END IF;
+                q := q + 1;
+            END LOOP;
+            IF v_longe THEN
+                sel := ARRAY(SELECT DISTINCT g FROM (SELECT unnest(sel) UNION ALL
+                                                     SELECT g FROM generate_subscripts(pind, 1) g
+                                                      WHERE pdd[g] = v_dia AND pst[g] <> 5) t(g) ORDER BY g);
+            END IF;
+            occ := array_fill(false, ARRAY[8]);
+            dd := '{}';
+            dk := '{}';
+            dr := '{}';
+            FOREACH q IN ARRAY sel LOOP
+                v_pm := pdh[q];
+                v_pdd := pdd[q];
+                v_idx := pidx[q];
+                v_n := 0;
+                -- a stored slot is kept on its open day row while it is free: a typed punch's always, a
+                -- clock punch's while that slot's band holds it (this day's row was just emptied and is open)
+                IF v_idx BETWEEN 1 AND 8 AND v_pdd IS NOT NULL THEN
+                    r := v_pdd - s_de + 1;
+                    IF v_pdd = v_dia THEN
+                        IF NOT occ[v_idx] AND (pdig[q] OR coalesce(v_pm BETWEEN rf1[r][v_idx] AND rf2[r][v_idx], false)) THEN
+                            v_n := v_idx;
+                            v_day := v_dia;
+                        END IF;
+                    ELSIF rex[r] AND rm[r][v_idx] IS NULL AND NOT rcl[r]
+                          AND (pdig[q] OR coalesce(v_pm BETWEEN rf1[r][v_idx] AND rf2[r][v_idx], false)) THEN
+                        v_n := v_idx;
+                        v_day := v_pdd;
+                    END IF;
+                END IF;
+                IF v_n = 0 THEN
+                    -- tk_marcacao_slot's choice among the free slots whose band holds the punch on the open
+                    -- rows from the day before it to the day after: its stored day first; then the day
+                    -- before when the slot closes that day's last entry (before it, the other rows; last,
+                    -- that day's row without punches); then by slot and day
+                    v_pd := v_pm::date;
+                    v_best := 99;
+                    r := v_pd - s_de;
+                    IF rex[r] AND NOT rcl[r] AND v_pm BETWEEN rlo[r] AND rhi[r] THEN
+                        v_u := CASE WHEN rm[r][8] IS NOT NULL THEN 8 WHEN rm[r][7] IS NOT NULL THEN 7 WHEN rm[r][6] IS NOT NULL THEN 6
+                                    WHEN rm[r][5] IS NOT NULL THEN 5 WHEN rm[r][4] IS NOT NULL THEN 4 WHEN rm[r][3] IS NOT NULL THEN 3
+                                    WHEN rm[r][2] IS NOT NULL THEN 2 WHEN rm[r][1] IS NOT NULL THEN 1 END;
+                        IF v_u % 2 = 1 AND v_pm BETWEEN rf1[r][v_u + 1] AND rf2[r][v_u + 1] THEN
+                            k := v_u + 1;
+                            v_best := CASE WHEN v_pdd IS NULL OR v_pd - 1 = v_pdd THEN 0 ELSE 27 END + k;
+                        ELSE
+                            k := CASE WHEN rm[r][1] IS NULL AND v_pm BETWEEN rf1[r][1] AND rf2[r][1] THEN 1
+                                      WHEN rm[r][2] IS NULL AND v_pm BETWEEN rf1[r][2] AND rf2[r][2] THEN 2
+                                      WHEN rm[r][3] IS NULL AND v_pm BETWEEN rf1[r][3] AND rf2[r][3] THEN 3
+                                      WHEN rm[r][4] IS NULL AND v_pm BETWEEN rf1[r][4] AND rf2[r][4] THEN 4
+                                      WHEN rm[r][5] IS NULL AND v_pm BETWEEN rf1[r][5] AND rf2[r][5] THEN 5
+                                      WHEN rm[r][6] IS NULL AND v_pm BETWEEN rf1[r][6] AND rf2[r][6] THEN 6
+                                      WHEN rm[r][7] IS NULL AND v_pm BETWEEN rf1[r][7] AND rf2[r][7] THEN 7
+                                      WHEN rm[r][8] IS NULL AND v_pm BETWEEN rf1[r][8] AND rf2[r][8] THEN 8 END;
+                            v_best := coalesce(CASE WHEN v_pdd IS NULL OR v_pd - 1 = v_pdd THEN 0 ELSE 27 END
+                                               + CASE WHEN v_u IS NULL THEN 18 ELSE 9 END + k, 99);
+                        END IF;
+                        IF v_best < 99 THEN
+                            v_n := k;
+                            v_day := v_pd - 1;
+                        END IF;
+                    END IF;
+                    FOR jj IN 0..1 LOOP
+                        r := v_pd + jj - s_de + 1;
+                        IF rex[r] AND NOT rcl[r] AND v_pm BETWEEN rlo[r] AND rhi[r] THEN
+                            k := CASE WHEN rm[r][1] IS NULL AND v_pm BETWEEN rf1[r][1] AND rf2[r][1] THEN 1
+                                      WHEN rm[r][2] IS NULL AND v_pm BETWEEN rf1[r][2] AND rf2[r][2] THEN 2
+                                      WHEN rm[r][3] IS NULL AND v_pm BETWEEN rf1[r][3] AND rf2[r][3] THEN 3
+                                      WHEN rm[r][4] IS NULL AND v_pm BETWEEN rf1[r][4] AND rf2[r][4] THEN 4
+                                      WHEN rm[r][5] IS NULL AND v_pm BETWEEN rf1[r][5] AND rf2[r][5] THEN 5
+                                      WHEN rm[r][6] IS NULL AND v_pm BETWEEN rf1[r][6] AND rf2[r][6] THEN 6
+                                      WHEN rm[r][7] IS NULL AND v_pm BETWEEN rf1[r][7] AND rf2[r][7] THEN 7
+                                      WHEN rm[r][8] IS NULL AND v_pm BETWEEN rf1[r][8] AND rf2[r][8] THEN 8 END;
+                            v_rank := CASE WHEN v_pdd IS NULL OR v_pd + jj = v_pdd THEN 0 ELSE 27 END + 9 + k;
+                            IF v_rank < v_best THEN
+                                v_best := v_rank;
+                                v_n := k;
+                                v_day := v_pd + jj;
+                            END IF;
+                        END IF;
+                    END LOOP;
+                END IF;
+                IF v_n > 0 THEN
+                    v_st := CASE WHEN v_n % 2 = 1 THEN 1 ELSE 2 END;
+                    -- no row only for a typed punch kept on a day without one
+                    v_r := v_day - s_de + 1;
+                    IF NOT rex[v_r] THEN
+                        v_r := NULL;
+                    END IF;
+                    v_hvb := CASE WHEN v_r IS NOT NULL THEN rhv[v_r] IS NOT NULL END;
+                    v_auto := rauto[v_r];
+                    di := array_position(dd, v_day);
+                    IF di IS NULL THEN
+                        dd := dd || v_day;
+                        dr := dr || v_r;
+                        dk := dk || CASE WHEN v_r IS NOT NULL AND NOT v_auto
+                                              AND rm[v_r][1] IS NULL AND rm[v_r][2] IS NULL AND rm[v_r][3] IS NULL
+                                              AND rm[v_r][4] IS NULL AND rm[v_r][5] IS NULL AND rm[v_r][6] IS NULL
+                                              AND rm[v_r][7] IS NULL AND rm[v_r][8] IS NULL THEN 0 ELSE -1 END;
+                        di := array_length(dd, 1);
+                    END IF;
+                    v_slot := CASE WHEN v_hvb THEN 0 ELSE v_n END;
+                    IF dk[di] >= 0 AND v_n = dk[di] + 1 AND (v_n <= 4 OR v_hvb) THEN
+                        -- the day stays in order (no assumed lunch break there): the punch is filed, the day
+                        -- computed later
+                        rm[v_r][v_n] := v_pm;
+                        ro[v_r][v_n] := CASE WHEN pdig[q] THEN 'I' ELSE 'O' END;
+                        rsujo[v_r] := true;
+                        IF v_day = v_dia THEN
+                            occ[v_n] := true;
+                        END IF;
+                        pdd[q] := v_day; pst[q] := v_st; pidx[q] := v_slot;
+                        dk[di] := v_n;
+                    ELSE
+                        -- step 1: the day leaves the order, its earlier punches are computed first; step 2: this
+                        -- punch is filed, and computed after as the filing computes it when the day is out of order
+                        FOR v_passo IN 1..2 LOOP
+                            v_calc := NULL;
+                            IF v_passo = 1 THEN
+                                IF dk[di] >= 0 AND (v_n <> dk[di] + 1 OR (v_n > 4 AND NOT v_hvb)) THEN
+                                    IF dk[di] > 0 THEN
+                                        v_calc := v_day;
+                                        v_ns := CASE WHEN v_hvb THEN ARRAY[0] ELSE (ARRAY[1, 2, 3, 4, 5, 6, 7, 8])[1:dk[di]] END;
+                                    END IF;
+                                    dk[di] := -1;
+                                END IF;
+                            ELSE
+                                v_ocor := CASE WHEN pdig[q] THEN 'I' ELSE 'O' END;
+                                IF v_r IS NOT NULL THEN
+                                    rm[v_r][v_n] := v_pm;
+                                    ro[v_r][v_n] := v_ocor;
+                                    rsujo[v_r] := true;
+                                END IF;
+                                IF v_day = v_dia THEN
+                                    occ[v_n] := true;
+                                    IF v_n = 1 AND v_auto THEN
+                                        occ[2] := true;
+                                        occ[3] := true;
+                                    END IF;
+                                END IF;
+                                IF v_n = 1 AND v_auto THEN
+                                    -- the lunch break is assumed
+                                    rm[v_r][2] := ra2[v_r];
+                                    ro[v_r][2] := 'P';
+                                    rm[v_r][3] := ra3[v_r];
+                                    ro[v_r][3] := 'P';
+                                END IF;
+                                -- the punch row, before any computation swaps the slots of the day's rows (a
+                                -- variable day stores slot 0)
+                                pdd[q] := v_day; pst[q] := v_st; pidx[q] := v_slot;
+                                IF dk[di] >= 0 THEN
+                                    dk[di] := v_n;
+                                ELSE
+                                    v_calc := v_day;
+                                    IF v_hvb THEN
+                                        v_ns := ARRAY[0];
+                                    ELSIF v_n = 1 THEN
+                                        v_ns := ARRAY[1];
+                                    ELSIF v_n = 2 THEN
+                                        v_ns := ARRAY[1, 2];
+                                    ELSIF v_n = 3 THEN
+                                        v_ns := ARRAY[3];
+                                    ELSIF v_n = 4 THEN
+                                        IF rcomp[v_r] AND rm[v_r][1] IS NOT NULL AND rm[v_r][2] IS NULL THEN
+                                            v_ns := ARRAY[1, 4];
+                                        ELSE
+                                            v_ns := ARRAY[3, 4];
+                                        END IF;
+                                    ELSE
+                                        v_ns := ARRAY[v_n];
+                                    END IF;
+                                END IF;
+                            END IF;
+                            -- the pre-calculation of the open day row (a closed one, one without a row or
+                            -- without a schedule is left alone)
+                            r := v_calc - s_de + 1;
+                            IF rex[r] AND NOT rcl[r] AND rh[r] = ANY (sk) THEN
+                                x := dbo.tk_pre_dia(p_func, v_calc, v_ns, se[array_position(sk, rh[r])],
+                                    ARRAY[rhh[r][1], rhh[r][2], rhh[r][3], rhh[r][4]], rexc[r], v_parn, rpa[r],
+                                    pind, pdh, pdd, pidx,
+                                    ARRAY[rm[r][1], rm[r][2], rm[r][3], rm[r][4], rm[r][5], rm[r][6], rm[r][7], rm[r][8]]);
+                                IF x.r_moveu THEN
+                                    pidx := x.pidx;
+                                    rm[r:r][1:8] := ARRAY[x.r_marcas];
+                                    rsujo[r] := true;
+                                END IF;
+                                IF (x.r_pa).papo_func IS NOT NULL THEN
+                                    IF (rpa[r]).papo_func IS NULL AND NOT r = ANY (pa_ordem) THEN
+                                        pa_ordem := pa_ordem || r;
+                                    END IF;
+                                    rpa[r] := x.r_pa;
+                                    rpsujo[r] := true;
+                                END IF;
+                            END IF;
+                        END LOOP;
+                    END IF;
+                    v_tem := 1;
+                ELSE
+                    -- no slot
+                    pdd[q] := NULL; pst[q] := 3; pidx[q] := 0;
+                END IF;
+            END LOOP;
+
+            -- the days still in order: computed once over all their punches
+            FOR di IN 1..coalesce(array_length(dd, 1), 0) LOOP
+                IF dk[di] > 0 THEN
+                    r := dr[di];
+                    v_ns := CASE WHEN rhv[r] IS NOT NULL THEN ARRAY[0] ELSE (ARRAY[1, 2, 3, 4, 5, 6, 7, 8])[1:dk[di]] END;
+                    IF NOT rcl[r] AND rh[r] = ANY (sk) THEN
+                        x := dbo.tk_pre_dia(p_func, dd[di], v_ns, se[array_position(sk, rh[r])],
+                            ARRAY[rhh[r][1], rhh[r][2], rhh[r][3], rhh[r][4]], rexc[r], v_parn, rpa[r],
+                            pind, pdh, pdd, pidx,
+                            ARRAY[rm[r][1], rm[r][2], rm[r][3], rm[r][4], rm[r][5], rm[r][6], rm[r][7], rm[r][8]]);
+                        IF x.r_moveu THEN
+                            pidx := x.pidx;
+                            rm[r:r][1:8] := ARRAY[x.r_marcas];
+                            rsujo[r] := true;
+                        END IF;
+                        IF (x.r_pa).papo_func IS NOT NULL THEN
+                            IF (rpa[r]).papo_func IS NULL AND NOT r = ANY (pa_ordem) THEN
+                                pa_ordem := pa_ordem || r;
+                            END IF;
+                            rpa[r] := x.r_pa;
+                            rpsujo[r] := true;
+                        END IF;
+                    END IF;
+                END IF;
+            END LOOP;
+        END IF;
+
+        IF v_sincronizar THEN
+            -- the tables take the state, for the filing one by one or for the weekly rest that reads them
+            PERFORM dbo.tk_dias_gravar(p_func, s_de, pind, pdd, pst, pidx, pdd0, pst0, pidx0, rnovo, rsujo, rh, rtx, rdsr,
+                                       rhh, rhv, rf1, rf2, rm, ro, rpa, rpsujo, rpdel, pa_ordem);
+            IF v_h > 0 AND p_por_marcacao THEN
+                v_tem := dbo.reimportar_marcacoes(p_func, v_dia::timestamp);
+            END IF;
+            s := dbo.tk_dias_ler(p_func, v_d1, v_d2, xs_h);
+            s_de := s.r_de;
+            pind := s.pind; pdh := s.pdh; pdd := s.pdd; pst := s.pst; pidx := s.pidx; pdig := s.pdig;
+            rex := s.rex; rcl := s.rcl; rh := s.rh; rtx := s.rtx; rdsr := s.rdsr; rhh := s.rhh; rhv := s.rhv;
+            rf1 := s.rf1; rf2 := s.rf2; rm := s.rm; ro := s.ro; rexc := s.rexc; rpa := s.rpa;
+            rauto := s.rauto; ra2 := s.ra2; ra3 := s.ra3; rcomp := s.rcomp; rlo := s.rlo; rhi := s.rhi; sk := s.sk; se := s.se;
+            pdd0 := pdd; pst0 := pst; pidx0 := pidx;
+            np := coalesce(array_length(pind, 1), 0);
+            rsujo := array_fill(false, ARRAY[s.r_nr]); rnovo := rsujo; rpsujo := rsujo; rpdel := rsujo;
+            pa_ordem := '{}';
+            q0 := 1;
+            v_longe := EXISTS (SELECT 1 FROM generate_subscripts(pind, 1) g
+                                WHERE pdh[g] NOT BETWEEN (pdd[g] - 1)::timestamp AND (pdd[g] + 2)::timestamp);
+            r0 := v_dia - s_de + 1;
         END IF;
 
         IF v_tem IS DISTINCT FROM 1 THEN
@@ -940,10 +1073,24 @@ BEGIN
                         || (SELECT ARRAY[t0.int_tolerancia_diaria::text, t0.int_minatr_diaria::text, t0.int_minext_diaria::text]
                               FROM dbo.expedientes t0 WHERE t0.int_ind = v_h);
             END IF;
-            SELECT p0.* INTO v_pa FROM dbo.preaponta p0 WHERE p0.papo_func = p_func AND p0.papo_data = v_dia;
+            v_pa := rpa[r0];
             v_tot := dbo.tk_totais_dia(p_func, v_dia, p_tempdsr, NULL, v_inicio, v_inicio[1], v_fu, v_justif,
                                        ARRAY[v_dia::timestamp = ANY (v_bco_manual), v_dia::timestamp = ANY (v_bco_auto)],
                                        v_ap, v_pa, v_par);
+            IF v_tot[20] = 1 THEN
+                -- the daily tolerance took the overtime spans away
+                v_pa.papo_extra1_inicio := NULL; v_pa.papo_extra1_fim := NULL;
+                v_pa.papo_extra2_inicio := NULL; v_pa.papo_extra2_fim := NULL;
+                v_pa.papo_extra3_inicio := NULL; v_pa.papo_extra3_fim := NULL;
+                v_pa.papo_extra4_inicio := NULL; v_pa.papo_extra4_fim := NULL;
+                v_pa.papo_extrareal1_inicio := NULL; v_pa.papo_extrareal1_fim := NULL;
+                v_pa.papo_extrareal2_inicio := NULL; v_pa.papo_extrareal2_fim := NULL;
+                v_pa.papo_extrareal3_inicio := NULL; v_pa.papo_extrareal3_fim := NULL;
+                v_pa.papo_extrareal4_inicio := NULL; v_pa.papo_extrareal4_fim := NULL;
+                rpa[r0] := v_pa;
+                rpsujo[r0] := true;
+            END IF;
+            v_tot := v_tot[1:19];
         ELSE
             -- the weekly-rest windows are only kept for employees whose rest is discounted
             IF p_tempdsr = 1 AND ((v_justif AND f.func_descdsr = 1) OR v_dsr = 1) AND f.func_descdsr = 1 THEN
@@ -972,8 +1119,14 @@ BEGIN
         cb := cb || (v_dia - v_d1) || CASE WHEN v_dia::timestamp = ANY (v_com_calculo) THEN 0 ELSE 1 END || v_inicio || v_tot;
 
     END LOOP;
-    -- the Calculo rows: those that stand, then the new ones in day order
+    -- the day rows, pre-calculations and punches the build changed
+    PERFORM dbo.tk_dias_gravar(p_func, s_de, pind, pdd, pst, pidx, pdd0, pst0, pidx0, rnovo, rsujo, rh, rtx, rdsr,
+                               rhh, rhv, rf1, rf2, rm, ro, rpa, rpsujo, rpdel, pa_ordem);
+    -- the Calculo rows: those that stand, then the new ones in day order. Their plans are kept:
+    -- planned for each range's array they cost more than the writes
     IF cb <> '{}' THEN
+        v_modo := current_setting('plan_cache_mode');
+        PERFORM set_config('plan_cache_mode', 'force_generic_plan', true);
         UPDATE dbo.calculo cc SET
             cal_atrb = dbo.sdt_from_minutes(cb[gk + 7]), cal_tempo = dbo.sdt_from_minutes(cb[gk + 3]),
             cal_trab = dbo.sdt_from_minutes(cb[gk + 8]), cal_trabn = dbo.sdt_from_minutes(cb[gk + 9]),
@@ -1002,10 +1155,7 @@ BEGIN
          WHERE cb[gk + 2] = 1
             OR NOT EXISTS (SELECT 1 FROM dbo.calculo cc WHERE cc.cal_func = p_func AND cc.cal_data = v_d1 + cb[gk + 1])
          ORDER BY gk;
-    END IF;
-    -- punches no day took
-    IF v_pendentes <> '{}' THEN
-        UPDATE dbo.marcacoes SET mrc_status = 3 WHERE mrc_ind = ANY (v_pendentes);
+        PERFORM set_config('plan_cache_mode', v_modo, true);
     END IF;
     IF v_impressoes THEN
         IF dbo.tk_impressao_periodo(p_func, v_d1, v_d2, v_imp_func) = v_imp_antes THEN
@@ -1016,6 +1166,16 @@ BEGIN
         END IF;
     END IF;
     RETURN 0;
+END
+$$;
+GO
+
+CREATE FUNCTION dbo.criar_apontamento(p_func integer, p_data1 timestamp, p_data2 timestamp DEFAULT NULL,
+                                      p_tempdsr integer DEFAULT 1)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+BEGIN
+    RETURN dbo.tk_construir_dias(p_func, p_data1, p_data2, p_tempdsr, false);
 END
 $$;
 GO

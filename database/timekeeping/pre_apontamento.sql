@@ -40,36 +40,57 @@ END
 $$;
 GO
 
+-- Punches 1 to 4 (a fixed day) or 1 to 8 (a variable day) in ascending order: the pairs (1,2),
+-- (1,3), ... (i < j, i ascending, then j) swap when the first is later (an empty slot never takes
+-- part). r_trocas lists the two moments of each swap of a fixed day, in order: the punch rows
+-- filed on the day at those moments exchange their slot indexes.
+CREATE FUNCTION dbo.tk_ordem_marcacoes(p_m timestamp[], p_fixo boolean, OUT r_m timestamp[], OUT r_trocas timestamp[])
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    n integer := CASE WHEN p_fixo THEN 4 ELSE 8 END;
+    i integer;
+    j integer;
+    t timestamp;
+BEGIN
+    r_m := p_m;
+    r_trocas := '{}';
+    FOR i IN 1..n - 1 LOOP
+        FOR j IN i + 1..n LOOP
+            IF r_m[i] > r_m[j] THEN
+                IF p_fixo THEN
+                    r_trocas := r_trocas || r_m[i] || r_m[j];
+                END IF;
+                t := r_m[i];
+                r_m[i] := r_m[j];
+                r_m[j] := t;
+            END IF;
+        END LOOP;
+    END LOOP;
+END
+$$;
+GO
+
 -- Puts punches 1 to 4 of a fixed day in ascending order (the occurrence letters stay in their slots).
 CREATE FUNCTION dbo.ajustar_ordem_marcacoes_fixas(p_func integer, p_data timestamp)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     m timestamp[];
-    i integer;
-    j integer;
-    moved boolean := false;
-    a timestamp;
-    b timestamp;
+    o record;
+    k integer;
 BEGIN
     SELECT ARRAY[apo_marcacao1, apo_marcacao2, apo_marcacao3, apo_marcacao4] INTO m
       FROM dbo.aponta WHERE apo_func = p_func AND apo_data = p_data::date;
     IF NOT FOUND THEN
         RETURN 0;
     END IF;
-    FOR i IN 1..3 LOOP
-        FOR j IN i + 1..4 LOOP
-            IF m[i] > m[j] THEN
-                SELECT x.r_marcacao1, x.r_marcacao2 INTO a, b
-                  FROM dbo.inverter_marcacoes_funcionario_data(p_func, p_data, m[i], m[j]) x;
-                m[i] := a;
-                m[j] := b;
-                moved := true;
-            END IF;
+    o := dbo.tk_ordem_marcacoes(m, true);
+    IF o.r_trocas <> '{}' THEN
+        FOR k IN 1..array_length(o.r_trocas, 1) / 2 LOOP
+            PERFORM dbo.inverter_marcacoes_funcionario_data(p_func, p_data, o.r_trocas[2 * k - 1], o.r_trocas[2 * k]);
         END LOOP;
-    END LOOP;
-    IF moved THEN
-        UPDATE dbo.aponta SET apo_marcacao1 = m[1], apo_marcacao2 = m[2], apo_marcacao3 = m[3], apo_marcacao4 = m[4]
+        UPDATE dbo.aponta SET apo_marcacao1 = o.r_m[1], apo_marcacao2 = o.r_m[2], apo_marcacao3 = o.r_m[3],
+                              apo_marcacao4 = o.r_m[4]
          WHERE apo_func = p_func AND apo_data = p_data::date;
     END IF;
     RETURN 0;
@@ -83,10 +104,7 @@ RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     m timestamp[];
-    i integer;
-    j integer;
-    t timestamp;
-    moved boolean := false;
+    o record;
 BEGIN
     SELECT ARRAY[apo_marcacao1, apo_marcacao2, apo_marcacao3, apo_marcacao4,
                  apo_marcacao5, apo_marcacao6, apo_marcacao7, apo_marcacao8] INTO m
@@ -94,19 +112,11 @@ BEGIN
     IF NOT FOUND THEN
         RETURN 0;
     END IF;
-    FOR i IN 1..7 LOOP
-        FOR j IN i + 1..8 LOOP
-            IF m[i] > m[j] THEN
-                t := m[i];
-                m[i] := m[j];
-                m[j] := t;
-                moved := true;
-            END IF;
-        END LOOP;
-    END LOOP;
-    IF moved THEN
-        UPDATE dbo.aponta SET apo_marcacao1 = m[1], apo_marcacao2 = m[2], apo_marcacao3 = m[3], apo_marcacao4 = m[4],
-                              apo_marcacao5 = m[5], apo_marcacao6 = m[6], apo_marcacao7 = m[7], apo_marcacao8 = m[8]
+    o := dbo.tk_ordem_marcacoes(m, false);
+    IF o.r_m IS DISTINCT FROM m THEN
+        UPDATE dbo.aponta SET apo_marcacao1 = o.r_m[1], apo_marcacao2 = o.r_m[2], apo_marcacao3 = o.r_m[3],
+                              apo_marcacao4 = o.r_m[4], apo_marcacao5 = o.r_m[5], apo_marcacao6 = o.r_m[6],
+                              apo_marcacao7 = o.r_m[7], apo_marcacao8 = o.r_m[8]
          WHERE apo_func = p_func AND apo_data = p_data::date;
     END IF;
     RETURN 0;
@@ -246,18 +256,21 @@ END
 $$;
 GO
 
--- The pre-calculation of a day for a list of punch slots in one pass: the same as one
--- pre_apontamento call per slot in that order over the same punches, with the rows read and
--- written once. Slot 0 (a variable day) comes alone.
-CREATE FUNCTION dbo.tk_pre_apontamento(p_func integer, p_data timestamp, p_ns integer[])
-RETURNS integer
-LANGUAGE plpgsql AS $$
+-- The pre-calculation of a day for a list of punch slots in one pass, worked out from the values
+-- given: the same as one pre_apontamento call per slot in that order over the same punches. Slot 0
+-- (a variable day) comes alone. e: the day's schedule; m: its punches 1 to 8 in order and h: its
+-- hours 1 to 4 (minutes from 1900-01-01); p_exc: the day has a day-off or extra-day exception;
+-- p_par: the parameter table's night end (minutes of the day) and interval payment; pa: the day's
+-- row as it stands (none: a day computed for the first time). Returns the row to write (its key
+-- kept), or nothing when the day has nothing to write.
+CREATE FUNCTION dbo.tk_pre_calculo(p_func integer, p_dia date, p_ns integer[], e dbo.expedientes, m integer[],
+                                   h integer[], p_exc boolean, p_par integer[], pa dbo.preaponta)
+RETURNS dbo.preaponta
+LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-    p_n integer := p_ns[1];
-    v_dia date := p_data::date;
+    v_dia date := p_dia;
+    p_n integer;
     d integer;
-    x record;
-    e dbo.expedientes;
     v_fim integer;
     v_pagar_int integer;
     v_ext integer := 0;
@@ -268,9 +281,6 @@ DECLARE
     v_ext_flag integer;
     v_exc boolean;
     v_tol_dia boolean;
-    m integer[];
-    v_moved boolean;
-    h integer[];
     p integer;
     s integer;
     v_ind integer;
@@ -309,72 +319,14 @@ DECLARE
     v_txt text;
     c_txt text;
     c_min integer;
-    v_novo boolean;
     w dbo.preaponta;
 BEGIN
-    -- each row is read once, by its key: the day row with, beside it, the closed mark, the day's
-    -- exception, the key of the pre-calculation row, the parameter table's night end and interval
-    -- payment and the day's schedule (lookups side by side cost less than joins or one statement
-    -- each)
-    SELECT ap.apo_h, ap.apo_marcacao1, ap.apo_marcacao2, ap.apo_marcacao3, ap.apo_marcacao4,
-           ap.apo_marcacao5, ap.apo_marcacao6, ap.apo_marcacao7, ap.apo_marcacao8,
-           ap.apo_h1, ap.apo_h2, ap.apo_h3, ap.apo_h4,
-           EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = v_dia AND c.cal_apontado = 1) AS fechado,
-           EXISTS (SELECT 1 FROM dbo.hmovel hm WHERE hm.hrm_func = p_func AND hm.hrm_data = v_dia
-                                                  AND trim(hm.hrm_tipoextra) IN ('E', 'F')) AS exc,
-           (SELECT pa.papo_ind FROM dbo.preaponta pa WHERE pa.papo_func = p_func AND pa.papo_data = v_dia) AS papo_ind,
-           (SELECT ARRAY[dbo.sdt_minutes(pr.par_noturno_termino) % 1440, pr.par_pagar_noturno_intervalo]
-              FROM dbo.parametros pr
-             WHERE pr.par_ind = (SELECT f.func_tabparam FROM dbo.funcionarios f WHERE f.func_ind = p_func)) AS par,
-           (SELECT ex FROM dbo.expedientes ex WHERE ex.int_ind = ap.apo_h) AS e
-      INTO x FROM dbo.aponta ap WHERE ap.apo_func = p_func AND ap.apo_data = v_dia;
-    IF NOT FOUND OR x.fechado THEN
-        RETURN 0;
-    END IF;
-    e := x.e;
-    IF e.int_ind IS NULL THEN
-        RETURN 0;
-    END IF;
     d := dbo.sdt_minutes(v_dia::timestamp);
-    v_fim := coalesce(x.par[1], 300);
-    v_pagar_int := coalesce(x.par[2], 0);
+    v_fim := coalesce(p_par[1], 300);
+    v_pagar_int := coalesce(p_par[2], 0);
     v_ext_flag := coalesce(e.int_noturno_extendido, 0);
     v_comp := coalesce(e.int_compensarintervalo, 0) = 1;
 
-    -- 3. order the punches, then read them again (only when some pair is out of order:
-    -- the usual case files them in order and nothing moves)
-    IF p_n = 0 THEN
-        v_moved := coalesce(x.apo_marcacao2 < x.apo_marcacao1
-            OR x.apo_marcacao3 < greatest(x.apo_marcacao1, x.apo_marcacao2)
-            OR x.apo_marcacao4 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3)
-            OR x.apo_marcacao5 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4)
-            OR x.apo_marcacao6 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4,
-                                          x.apo_marcacao5)
-            OR x.apo_marcacao7 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4,
-                                          x.apo_marcacao5, x.apo_marcacao6)
-            OR x.apo_marcacao8 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4,
-                                          x.apo_marcacao5, x.apo_marcacao6, x.apo_marcacao7), false);
-    ELSE
-        v_moved := coalesce(x.apo_marcacao2 < x.apo_marcacao1
-            OR x.apo_marcacao3 < greatest(x.apo_marcacao1, x.apo_marcacao2)
-            OR x.apo_marcacao4 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3), false);
-    END IF;
-    IF v_moved THEN
-        IF p_n = 0 THEN
-            PERFORM dbo.ajustar_ordem_marcacoes_variaveis(p_func, p_data);
-        ELSE
-            PERFORM dbo.ajustar_ordem_marcacoes_fixas(p_func, p_data);
-        END IF;
-        SELECT ARRAY[dbo.sdt_minutes(a.apo_marcacao1), dbo.sdt_minutes(a.apo_marcacao2), dbo.sdt_minutes(a.apo_marcacao3),
-                     dbo.sdt_minutes(a.apo_marcacao4), dbo.sdt_minutes(a.apo_marcacao5), dbo.sdt_minutes(a.apo_marcacao6),
-                     dbo.sdt_minutes(a.apo_marcacao7), dbo.sdt_minutes(a.apo_marcacao8)]
-          INTO m FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_dia;
-    ELSE
-        m := ARRAY[dbo.sdt_minutes(x.apo_marcacao1), dbo.sdt_minutes(x.apo_marcacao2), dbo.sdt_minutes(x.apo_marcacao3),
-                   dbo.sdt_minutes(x.apo_marcacao4), dbo.sdt_minutes(x.apo_marcacao5), dbo.sdt_minutes(x.apo_marcacao6),
-                   dbo.sdt_minutes(x.apo_marcacao7), dbo.sdt_minutes(x.apo_marcacao8)];
-    END IF;
-    h := ARRAY[dbo.sdt_minutes(x.apo_h1), dbo.sdt_minutes(x.apo_h2), dbo.sdt_minutes(x.apo_h3), dbo.sdt_minutes(x.apo_h4)];
     -- punches and schedule of periods 1 and 2 all strictly between the night's end and 22:00 of the
     -- day: no span of theirs touches a night, so every night share is 0 and no span is split
     v_diurno := v_ext_flag = 0 AND v_fim >= 0
@@ -382,31 +334,32 @@ BEGIN
                      AND greatest(m[1], m[2], m[3], m[4], h[1], h[2], h[3], h[4]) < d + 1320, true);
 
     -- 4. tolerances (those of the day; each slot's below)
-    v_exc := x.exc;
+    v_exc := p_exc;
     v_tol_dia := coalesce(e.int_tolerancia_diaria, 0) = 1;
 
     -- the row as it stands: what this filing does not write is kept (a day computed for the
     -- first time has none)
-    v_ind := x.papo_ind;
-    IF v_ind IS NOT NULL THEN
-        SELECT pa.papo_ind,
-               ARRAY[dbo.sdt_minutes(papo_extrareal1_inicio), dbo.sdt_minutes(papo_extrareal2_inicio), dbo.sdt_minutes(papo_extrareal3_inicio), dbo.sdt_minutes(papo_extrareal4_inicio)],
-               ARRAY[dbo.sdt_minutes(papo_extrareal1_fim), dbo.sdt_minutes(papo_extrareal2_fim), dbo.sdt_minutes(papo_extrareal3_fim), dbo.sdt_minutes(papo_extrareal4_fim)],
-               ARRAY[dbo.sdt_minutes(papo_extra1_inicio), dbo.sdt_minutes(papo_extra2_inicio), dbo.sdt_minutes(papo_extra3_inicio), dbo.sdt_minutes(papo_extra4_inicio)],
-               ARRAY[dbo.sdt_minutes(papo_extra1_fim), dbo.sdt_minutes(papo_extra2_fim), dbo.sdt_minutes(papo_extra3_fim), dbo.sdt_minutes(papo_extra4_fim)],
-               ARRAY[dbo.sdt_minutes(papo_extran1_inicio), dbo.sdt_minutes(papo_extran2_inicio), dbo.sdt_minutes(papo_extran3_inicio), dbo.sdt_minutes(papo_extran4_inicio)],
-               ARRAY[dbo.sdt_minutes(papo_extran1_fim), dbo.sdt_minutes(papo_extran2_fim), dbo.sdt_minutes(papo_extran3_fim), dbo.sdt_minutes(papo_extran4_fim)],
-               ARRAY[dbo.sdt_minutes(papo_atraso1_inicio), dbo.sdt_minutes(papo_atraso2_inicio), dbo.sdt_minutes(papo_atraso3_inicio), dbo.sdt_minutes(papo_atraso4_inicio)],
-               ARRAY[dbo.sdt_minutes(papo_atraso1_fim), dbo.sdt_minutes(papo_atraso2_fim), dbo.sdt_minutes(papo_atraso3_fim), dbo.sdt_minutes(papo_atraso4_fim)],
-               dbo.sdt_minutes(papo_periodo1_ausente), dbo.sdt_minutes(papo_periodo2_ausente),
-               ARRAY[dbo.sdt_minutes(papo_periodo1_noturno), dbo.sdt_minutes(papo_periodo2_noturno), dbo.sdt_minutes(papo_periodo3_noturno), dbo.sdt_minutes(papo_periodo4_noturno)],
-               ARRAY[dbo.sdt_minutes(papo_periodo1_noturnotrab), dbo.sdt_minutes(papo_periodo2_noturnotrab), dbo.sdt_minutes(papo_periodo3_noturnotrab), dbo.sdt_minutes(papo_periodo4_noturnotrab)],
-               dbo.sdt_minutes(papo_intervalo_extra), dbo.sdt_minutes(papo_intervalo_extran), dbo.sdt_minutes(papo_intervalo_atraso),
-               dbo.sdt_minutes(papo_intervalo_noturno), dbo.sdt_minutes(papo_periodo_extra),
-               dbo.sdt_minutes(papo_periodo1_trab), dbo.sdt_minutes(papo_periodo2_trab)
-          INTO v_ind, er_a, er_b, ex_a, ex_b, en_a, en_b, at_a, at_b, v_abs1, v_abs2, pn, pnt,
-               v_iex, v_iexn, v_iatr, v_inot, v_pextra, v_ptrab1, v_ptrab2
-          FROM dbo.preaponta pa WHERE pa.papo_ind = v_ind;
+    IF pa.papo_func IS NOT NULL THEN
+        v_ind := pa.papo_ind;
+        er_a := ARRAY[dbo.sdt_minutes(pa.papo_extrareal1_inicio), dbo.sdt_minutes(pa.papo_extrareal2_inicio), dbo.sdt_minutes(pa.papo_extrareal3_inicio), dbo.sdt_minutes(pa.papo_extrareal4_inicio)];
+        er_b := ARRAY[dbo.sdt_minutes(pa.papo_extrareal1_fim), dbo.sdt_minutes(pa.papo_extrareal2_fim), dbo.sdt_minutes(pa.papo_extrareal3_fim), dbo.sdt_minutes(pa.papo_extrareal4_fim)];
+        ex_a := ARRAY[dbo.sdt_minutes(pa.papo_extra1_inicio), dbo.sdt_minutes(pa.papo_extra2_inicio), dbo.sdt_minutes(pa.papo_extra3_inicio), dbo.sdt_minutes(pa.papo_extra4_inicio)];
+        ex_b := ARRAY[dbo.sdt_minutes(pa.papo_extra1_fim), dbo.sdt_minutes(pa.papo_extra2_fim), dbo.sdt_minutes(pa.papo_extra3_fim), dbo.sdt_minutes(pa.papo_extra4_fim)];
+        en_a := ARRAY[dbo.sdt_minutes(pa.papo_extran1_inicio), dbo.sdt_minutes(pa.papo_extran2_inicio), dbo.sdt_minutes(pa.papo_extran3_inicio), dbo.sdt_minutes(pa.papo_extran4_inicio)];
+        en_b := ARRAY[dbo.sdt_minutes(pa.papo_extran1_fim), dbo.sdt_minutes(pa.papo_extran2_fim), dbo.sdt_minutes(pa.papo_extran3_fim), dbo.sdt_minutes(pa.papo_extran4_fim)];
+        at_a := ARRAY[dbo.sdt_minutes(pa.papo_atraso1_inicio), dbo.sdt_minutes(pa.papo_atraso2_inicio), dbo.sdt_minutes(pa.papo_atraso3_inicio), dbo.sdt_minutes(pa.papo_atraso4_inicio)];
+        at_b := ARRAY[dbo.sdt_minutes(pa.papo_atraso1_fim), dbo.sdt_minutes(pa.papo_atraso2_fim), dbo.sdt_minutes(pa.papo_atraso3_fim), dbo.sdt_minutes(pa.papo_atraso4_fim)];
+        v_abs1 := dbo.sdt_minutes(pa.papo_periodo1_ausente);
+        v_abs2 := dbo.sdt_minutes(pa.papo_periodo2_ausente);
+        pn := ARRAY[dbo.sdt_minutes(pa.papo_periodo1_noturno), dbo.sdt_minutes(pa.papo_periodo2_noturno), dbo.sdt_minutes(pa.papo_periodo3_noturno), dbo.sdt_minutes(pa.papo_periodo4_noturno)];
+        pnt := ARRAY[dbo.sdt_minutes(pa.papo_periodo1_noturnotrab), dbo.sdt_minutes(pa.papo_periodo2_noturnotrab), dbo.sdt_minutes(pa.papo_periodo3_noturnotrab), dbo.sdt_minutes(pa.papo_periodo4_noturnotrab)];
+        v_iex := dbo.sdt_minutes(pa.papo_intervalo_extra);
+        v_iexn := dbo.sdt_minutes(pa.papo_intervalo_extran);
+        v_iatr := dbo.sdt_minutes(pa.papo_intervalo_atraso);
+        v_inot := dbo.sdt_minutes(pa.papo_intervalo_noturno);
+        v_pextra := dbo.sdt_minutes(pa.papo_periodo_extra);
+        v_ptrab1 := dbo.sdt_minutes(pa.papo_periodo1_trab);
+        v_ptrab2 := dbo.sdt_minutes(pa.papo_periodo2_trab);
     ELSE
         v_ind := NULL;
         er_a := ARRAY[NULL, NULL, NULL, NULL]::integer[]; er_b := er_a; ex_a := er_a; ex_b := er_a;
@@ -468,7 +421,7 @@ BEGIN
             FOR k IN 1..4 LOOP
                 IF m[2 * k - 1] IS NOT NULL AND m[2 * k] IS NOT NULL THEN
                     any_pair := true;
-                    hv := dbo.calcular_horario_variavel(p_data,
+                    hv := dbo.calcular_horario_variavel(v_dia::timestamp,
                         dbo.sdt_from_minutes(m[2 * k - 1]), dbo.sdt_from_minutes(m[2 * k]), v_ext, v_atr,
                         dbo.sdt_from_minutes(v_fim), dbo.sdt_from_minutes(r));
                     r := dbo.sdt_minutes(hv.r_tempo);
@@ -488,7 +441,7 @@ BEGIN
                 lat_b := NULL;
             END IF;
             IF NOT any_pair THEN
-                RETURN 0;
+                RETURN NULL;
             END IF;
             ex_a := ARRAY[dbo.sdt_minutes(vx_a[1]), dbo.sdt_minutes(vx_a[2]), dbo.sdt_minutes(vx_a[3]), dbo.sdt_minutes(vx_a[4])];
             ex_b := ARRAY[dbo.sdt_minutes(vx_b[1]), dbo.sdt_minutes(vx_b[2]), dbo.sdt_minutes(vx_b[3]), dbo.sdt_minutes(vx_b[4])];
@@ -531,7 +484,7 @@ BEGIN
             END IF;
 
             IF e.int_tipotempo <> 'F' THEN
-                RETURN 0;
+                RETURN NULL;
             END IF;
 
             IF NOT v_dia_feito THEN
@@ -669,7 +622,6 @@ BEGIN
 
     -- the whole row in column order; the row keeps its key: refiling a punch rewrites it in
     -- place, a new row takes the next key of its column
-    v_novo := v_ind IS NULL;
     w := ROW(v_ind, p_func, v_dia,
         dbo.sdt_from_minutes(er_a[1]), dbo.sdt_from_minutes(er_b[1]), dbo.sdt_from_minutes(er_a[2]), dbo.sdt_from_minutes(er_b[2]),
         dbo.sdt_from_minutes(er_a[3]), dbo.sdt_from_minutes(er_b[3]), dbo.sdt_from_minutes(er_a[4]), dbo.sdt_from_minutes(er_b[4]),
@@ -687,7 +639,89 @@ BEGIN
         dbo.sdt_from_minutes(coalesce(v_pextra, 0)), dbo.sdt_from_minutes(coalesce(v_iex, 0)),
         dbo.sdt_from_minutes(coalesce(v_iatr, 0)), dbo.sdt_from_minutes(coalesce(v_iexn, 0)),
         dbo.sdt_from_minutes(coalesce(v_ptrab1, 0)), dbo.sdt_from_minutes(coalesce(v_ptrab2, 0)));
-    IF v_novo THEN
+    RETURN w;
+END
+$$;
+GO
+
+-- The pre-calculation of a day for a list of punch slots, on the stored rows: the day row is read
+-- (closed days and days without a schedule are left alone), its punches put in order, and the
+-- pre-calculation row written (a new row takes the next key of its column).
+CREATE FUNCTION dbo.tk_pre_apontamento(p_func integer, p_data timestamp, p_ns integer[])
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    p_n integer := p_ns[1];
+    v_dia date := p_data::date;
+    x record;
+    e dbo.expedientes;
+    m integer[];
+    v_moved boolean;
+    w dbo.preaponta;
+BEGIN
+    -- each row is read once, by its key: the day row with, beside it, the closed mark, the day's
+    -- exception, the pre-calculation row, the parameter table's night end and interval
+    -- payment and the day's schedule (lookups side by side cost less than joins or one statement
+    -- each)
+    SELECT ap.apo_h, ap.apo_marcacao1, ap.apo_marcacao2, ap.apo_marcacao3, ap.apo_marcacao4,
+           ap.apo_marcacao5, ap.apo_marcacao6, ap.apo_marcacao7, ap.apo_marcacao8,
+           ap.apo_h1, ap.apo_h2, ap.apo_h3, ap.apo_h4,
+           EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = v_dia AND c.cal_apontado = 1) AS fechado,
+           EXISTS (SELECT 1 FROM dbo.hmovel hm WHERE hm.hrm_func = p_func AND hm.hrm_data = v_dia
+                                                  AND trim(hm.hrm_tipoextra) IN ('E', 'F')) AS exc,
+           (SELECT pa FROM dbo.preaponta pa WHERE pa.papo_func = p_func AND pa.papo_data = v_dia) AS pa,
+           (SELECT ARRAY[dbo.sdt_minutes(pr.par_noturno_termino) % 1440, pr.par_pagar_noturno_intervalo]
+              FROM dbo.parametros pr
+             WHERE pr.par_ind = (SELECT f.func_tabparam FROM dbo.funcionarios f WHERE f.func_ind = p_func)) AS par,
+           (SELECT ex FROM dbo.expedientes ex WHERE ex.int_ind = ap.apo_h) AS e
+      INTO x FROM dbo.aponta ap WHERE ap.apo_func = p_func AND ap.apo_data = v_dia;
+    IF NOT FOUND OR x.fechado THEN
+        RETURN 0;
+    END IF;
+    e := x.e;
+    IF e.int_ind IS NULL THEN
+        RETURN 0;
+    END IF;
+    -- 3. order the punches, then read them again (only when some pair is out of order:
+    -- the usual case files them in order and nothing moves)
+    IF p_n = 0 THEN
+        v_moved := coalesce(x.apo_marcacao2 < x.apo_marcacao1
+            OR x.apo_marcacao3 < greatest(x.apo_marcacao1, x.apo_marcacao2)
+            OR x.apo_marcacao4 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3)
+            OR x.apo_marcacao5 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4)
+            OR x.apo_marcacao6 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4,
+                                          x.apo_marcacao5)
+            OR x.apo_marcacao7 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4,
+                                          x.apo_marcacao5, x.apo_marcacao6)
+            OR x.apo_marcacao8 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4,
+                                          x.apo_marcacao5, x.apo_marcacao6, x.apo_marcacao7), false);
+    ELSE
+        v_moved := coalesce(x.apo_marcacao2 < x.apo_marcacao1
+            OR x.apo_marcacao3 < greatest(x.apo_marcacao1, x.apo_marcacao2)
+            OR x.apo_marcacao4 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3), false);
+    END IF;
+    IF v_moved THEN
+        IF p_n = 0 THEN
+            PERFORM dbo.ajustar_ordem_marcacoes_variaveis(p_func, p_data);
+        ELSE
+            PERFORM dbo.ajustar_ordem_marcacoes_fixas(p_func, p_data);
+        END IF;
+        SELECT ARRAY[dbo.sdt_minutes(a.apo_marcacao1), dbo.sdt_minutes(a.apo_marcacao2), dbo.sdt_minutes(a.apo_marcacao3),
+                     dbo.sdt_minutes(a.apo_marcacao4), dbo.sdt_minutes(a.apo_marcacao5), dbo.sdt_minutes(a.apo_marcacao6),
+                     dbo.sdt_minutes(a.apo_marcacao7), dbo.sdt_minutes(a.apo_marcacao8)]
+          INTO m FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_dia;
+    ELSE
+        m := ARRAY[dbo.sdt_minutes(x.apo_marcacao1), dbo.sdt_minutes(x.apo_marcacao2), dbo.sdt_minutes(x.apo_marcacao3),
+                   dbo.sdt_minutes(x.apo_marcacao4), dbo.sdt_minutes(x.apo_marcacao5), dbo.sdt_minutes(x.apo_marcacao6),
+                   dbo.sdt_minutes(x.apo_marcacao7), dbo.sdt_minutes(x.apo_marcacao8)];
+    END IF;
+    w := dbo.tk_pre_calculo(p_func, v_dia, p_ns, e, m,
+        ARRAY[dbo.sdt_minutes(x.apo_h1), dbo.sdt_minutes(x.apo_h2), dbo.sdt_minutes(x.apo_h3), dbo.sdt_minutes(x.apo_h4)],
+        x.exc, x.par, x.pa);
+    IF w.papo_func IS NULL THEN
+        RETURN 0;
+    END IF;
+    IF (x.pa).papo_ind IS NULL THEN
         INSERT INTO dbo.preaponta OVERRIDING USER VALUE VALUES (w.*);
         RETURN 0;
     END IF;
@@ -717,8 +751,68 @@ BEGIN
         papo_periodo_extra = w.papo_periodo_extra, papo_intervalo_extra = w.papo_intervalo_extra,
         papo_intervalo_atraso = w.papo_intervalo_atraso, papo_intervalo_extran = w.papo_intervalo_extran,
         papo_periodo1_trab = w.papo_periodo1_trab, papo_periodo2_trab = w.papo_periodo2_trab
-     WHERE papo_ind = v_ind;
+     WHERE papo_ind = (x.pa).papo_ind;
     RETURN 0;
+END
+$$;
+GO
+
+-- The same pre-calculation on a day kept in memory by the day builder: its punches (r_marcas, slots
+-- 1 to 8) are put in order as ajustar_ordem_marcacoes_fixas or _variaveis put them, the punch rows of
+-- the day (pind, pdh, pdd: key, moment and filing day of each, in filing order) exchanging their
+-- slot indexes (pidx) as those of the table do; then tk_pre_calculo. r_pa: the row to keep, or
+-- nothing; r_moveu: the punches moved.
+CREATE FUNCTION dbo.tk_pre_dia(p_func integer, p_dia date, p_ns integer[], e dbo.expedientes, p_h integer[],
+                               p_exc boolean, p_par integer[], pa dbo.preaponta, pind integer[], pdh timestamp[],
+                               pdd date[], INOUT pidx integer[], INOUT r_marcas timestamp[], OUT r_pa dbo.preaponta,
+                               OUT r_moveu boolean)
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    m timestamp[] := r_marcas;
+    o record;
+    k integer;
+    a integer;
+    b integer;
+    t integer;
+BEGIN
+    IF p_ns[1] = 0 THEN
+        r_moveu := coalesce(m[2] < m[1] OR m[3] < greatest(m[1], m[2]) OR m[4] < greatest(m[1], m[2], m[3])
+            OR m[5] < greatest(m[1], m[2], m[3], m[4]) OR m[6] < greatest(m[1], m[2], m[3], m[4], m[5])
+            OR m[7] < greatest(m[1], m[2], m[3], m[4], m[5], m[6])
+            OR m[8] < greatest(m[1], m[2], m[3], m[4], m[5], m[6], m[7]), false);
+    ELSE
+        r_moveu := coalesce(m[2] < m[1] OR m[3] < greatest(m[1], m[2]) OR m[4] < greatest(m[1], m[2], m[3]), false);
+    END IF;
+    IF r_moveu THEN
+        o := dbo.tk_ordem_marcacoes(m, p_ns[1] <> 0);
+        r_marcas := o.r_m;
+        FOR k IN 1..coalesce(array_length(o.r_trocas, 1), 0) / 2 LOOP
+            -- as inverter_marcacoes_funcionario_data: the first row (lowest key) filed on the day at
+            -- each moment; both found and not both without a slot
+            a := NULL;
+            b := NULL;
+            FOREACH t IN ARRAY coalesce(array_positions(pdh, o.r_trocas[2 * k - 1]), '{}') LOOP
+                IF pdd[t] = p_dia AND (a IS NULL OR pind[t] < pind[a]) THEN
+                    a := t;
+                END IF;
+            END LOOP;
+            FOREACH t IN ARRAY coalesce(array_positions(pdh, o.r_trocas[2 * k]), '{}') LOOP
+                IF pdd[t] = p_dia AND (b IS NULL OR pind[t] < pind[b]) THEN
+                    b := t;
+                END IF;
+            END LOOP;
+            IF a IS NOT NULL AND b IS NOT NULL AND NOT (pidx[a] = 0 AND pidx[b] = 0) THEN
+                t := pidx[a];
+                pidx[a] := pidx[b];
+                pidx[b] := t;
+            END IF;
+        END LOOP;
+    END IF;
+    r_pa := dbo.tk_pre_calculo(p_func, p_dia, p_ns, e,
+        ARRAY[dbo.sdt_minutes(r_marcas[1]), dbo.sdt_minutes(r_marcas[2]), dbo.sdt_minutes(r_marcas[3]),
+              dbo.sdt_minutes(r_marcas[4]), dbo.sdt_minutes(r_marcas[5]), dbo.sdt_minutes(r_marcas[6]),
+              dbo.sdt_minutes(r_marcas[7]), dbo.sdt_minutes(r_marcas[8])],
+        p_h, p_exc, p_par, pa);
 END
 $$;
 GO

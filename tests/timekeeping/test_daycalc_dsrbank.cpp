@@ -69,6 +69,12 @@ TEST_F(DayCalcDsrBank, WeeklyRestWindows)
          {{3, "08:31 12:00 13:00 17:00"}},
          "DSR=0:00 DDSR=7:20",
          "DSR=0:00 DDSR=7:20"},
+        // the window ends on the DSR day the build has just written: the rest is paid
+        {"dsr_to_dsr_mode_paid",
+         "UPDATE dbo.parametros SET par_minddsr = '0:30', par_modo_calculo_ddsr = 1;",
+         {{3, "08:30 12:00 13:00 17:00"}},
+         "DSR=0:00 DDSR=7:20",
+         "DSR=7:20 DDSR=0:00"},
         // counting days with absence: one absent day with a limit of 1 discounts
         {"days_mode_absent_day",
          "UPDATE dbo.parametros SET par_calculo_ddsr_em_dias = 1, par_minddsr_dias = 1;",

@@ -1,8 +1,9 @@
-// The day builder files a day's punches itself and pre-calculates a day once when its punches
-// arrive in slot order; these cases compare its rows with those of a builder that hands every
-// punch to importar_marcacao, which pre-calculates after each one. Orders that leave the slot
-// order (a missing first punch, strays, kept slots, an assumed lunch break, night shifts over
-// two day rows, a rebuild over rows that hold punches) are among them.
+// The day builder files a day's punches itself, in memory, and pre-calculates a day once when its
+// punches arrive in slot order; these cases compare its rows with those of the same builder
+// filing every punch through reimportar_marcacoes, which hands each one to importar_marcacao on
+// the tables and pre-calculates after each one. Orders that leave the slot order (a missing first
+// punch, strays, kept slots, an assumed lunch break, night shifts over two day rows, a rebuild
+// over rows that hold punches) are among them.
 #include "BenchCompany.h"
 #include "DayCalcSupport.h"
 
@@ -12,45 +13,13 @@ namespace {
 
 using namespace daycalc;
 
-// The refiling as importar_marcacao does it, one call per punch.
-const char* PerPunch = R"SQL(
-CREATE OR REPLACE FUNCTION dbo.tk_reimportar_marcacoes(p_func integer, p_data timestamp, INOUT pr_pendentes integer[],
-                                                       OUT r_temmarcacao integer)
-LANGUAGE plpgsql AS $$
-DECLARE
-    v_dia date := p_data::date;
-    v_inds integer[];
-    v_ind integer;
-    r record;
-    v_st integer;
-BEGIN
-    r_temmarcacao := 0;
-    SELECT array_agg(m.mrc_ind ORDER BY m.mrc_datahora, m.mrc_ind) INTO v_inds
-      FROM dbo.marcacoes m
-     WHERE m.mrc_func = p_func
-       AND ((m.mrc_datahora BETWEEN (v_dia - 1)::timestamp AND (v_dia + 2)::timestamp AND m.mrc_status IN (0, 3))
-            OR (m.mrc_dataap = v_dia AND m.mrc_status <> 5));
-    IF v_inds IS NULL THEN
-        RETURN;
-    END IF;
-    FOREACH v_ind IN ARRAY v_inds LOOP
-        SELECT m.mrc_cracha, m.mrc_pis, m.mrc_marc_index, m.mrc_dataap INTO r FROM dbo.marcacoes m WHERE m.mrc_ind = v_ind;
-        SELECT x.ret INTO v_st FROM dbo.importar_marcacao(
-            p_func => p_func, p_mrc_ind => v_ind, p_calcular => 0, p_reimportando => 1,
-            p_digitado => CASE WHEN r.mrc_cracha IS NULL AND r.mrc_pis IS NULL THEN 1 ELSE 0 END,
-            p_mrc_index => coalesce(r.mrc_marc_index, 0), p_dataap => r.mrc_dataap) x;
-        IF v_st IN (1, 2) THEN
-            r_temmarcacao := 1;
-        END IF;
-    END LOOP;
-END
-$$;
-)SQL";
-
 struct Case {
     const char* name;
     const char* setup;    // schedule changes of the case
-    const char* punches;  // "dd hh:mm" on January 2019; "t" typed (no badge); "kN" kept in slot N of its day
+    // "dd hh:mm" on January 2019; "t" typed (no badge); "kN" kept in slot N of its day ("kN@dd": of day dd)
+    const char* punches;
+    // stored between the two builds
+    const char* between = "03 10:30 t";
 };
 
 class RefileSuite : public DaySuite {
@@ -62,14 +31,19 @@ protected:
             const QString when = QStringLiteral("2019-01-%1 %2").arg(f[0], f[1]);
             const bool typed = f.contains(QStringLiteral("t"));
             int kept = 0;
+            QString day = f[0];
             for (const QString& x : f)
-                if (x.startsWith(QLatin1Char('k')))
-                    kept = x.mid(1).toInt();
+                if (x.startsWith(QLatin1Char('k'))) {
+                    const QStringList k = x.mid(1).split(QLatin1Char('@'));
+                    kept = k[0].toInt();
+                    if (k.size() > 1)
+                        day = k[1];
+                }
             db().exec(
                 QStringLiteral("INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status, "
                                "mrc_marc_index, mrc_dataap) VALUES (1000, 1001, $1, $2::timestamp, 0, $3::integer, "
-                               "CASE WHEN $3::integer > 0 THEN $2::timestamp::date END)"),
-                {typed ? QVariant() : QVariant(501), when, kept});
+                               "CASE WHEN $3::integer > 0 THEN $4::date END)"),
+                {typed ? QVariant() : QVariant(501), when, kept, QStringLiteral("2019-01-%1").arg(day)});
         }
     }
     // The employee's rows without the keys they get when written.
@@ -85,13 +59,18 @@ protected:
                 " UNION ALL SELECT (to_jsonb(m) - 'mrc_ind')::text FROM dbo.marcacoes m WHERE mrc_func = 1001) s"))
             .toString();
     }
-    // Two builds of 02..04/01 (the second over the rows of the first, with a punch typed in between).
-    QString twoBuilds()
+    // The builder, its punches filed in memory or one by one on the tables.
+    void buildDays(bool byPunch)
     {
-        build(E1, QDate(2019, 1, 2), QDate(2019, 1, 4));
+        db().exec(QStringLiteral("SELECT dbo.tk_construir_dias($1, '2019-01-02', '2019-01-04', 1, $2)"), {E1, byPunch});
+    }
+    // Two builds of 02..04/01 (the second over the rows of the first, with punches stored in between).
+    QString twoBuilds(bool byPunch, const char* between)
+    {
+        buildDays(byPunch);
         const QString first = rows();
-        punches(QStringLiteral("03 10:30 t"));
-        build(E1, QDate(2019, 1, 2), QDate(2019, 1, 4));
+        punches(QString::fromUtf8(between));
+        buildDays(byPunch);
         return first + QStringLiteral("\n--\n") + rows();
     }
 };
@@ -106,6 +85,11 @@ TEST_F(RefileSuite, RefilingADayGivesWhatFilingEachPunchGives)
         {"typed, odd count", "", "02 08:00 t, 02 12:00 t, 02 13:00 t, 03 08:00 t"},
         {"kept slots", "", "02 08:00 k3, 02 12:00, 02 13:00 k1, 02 17:00, 03 08:00 k4, 03 17:00 k2"},
         {"typed kept slots", "", "02 08:00 t k3, 02 12:00, 02 13:00 t k1, 02 17:00, 03 08:00 t k4, 03 17:00 t k2"},
+        // not filed yet, on the next day's row standing from the first build
+        {"kept slots on built rows", "", "02 08:00, 02 12:00, 02 13:00, 02 17:00, 03 12:00, 03 13:00",
+         "03 07:40 t k4, 03 17:30 k1, 04 08:00 k1"},
+        // typed punches kept on days away from their moments
+        {"kept away from their moments", "", "02 08:00, 02 12:00, 03 08:00, 06 09:00 t k2@03, 28 12:00 t k3@02"},
         {"tolerances",
          "UPDATE dbo.expedientes SET int_minext1 = '0:10', int_minatr1 = '0:05', int_minext4 = '0:10', "
          "int_minatr4 = '0:05', int_minext2 = '0:03', int_minatr3 = '0:03' WHERE int_ind = 1001",
@@ -136,10 +120,9 @@ TEST_F(RefileSuite, RefilingADayGivesWhatFilingEachPunchGives)
             db().exec(QString::fromUtf8(c.setup));
         punches(QString::fromUtf8(c.punches));
         db().exec(QStringLiteral("SAVEPOINT built"));
-        const QString byDay = twoBuilds();
+        const QString byDay = twoBuilds(false, c.between);
         db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT built"));
-        db().exec(QString::fromUtf8(PerPunch));
-        const QString byPunch = twoBuilds();
+        const QString byPunch = twoBuilds(true, c.between);
         EXPECT_EQ(byDay, byPunch);
         EXPECT_TRUE(byDay.contains(QStringLiteral("\"mrc_status\": 1"))) << "some punch was filed";
         db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT c"));
