@@ -15,7 +15,7 @@ using namespace daycalc;
 
 struct Case {
     const char* name;
-    const char* setup;    // schedule changes of the case
+    const char* setup;  // schedule changes of the case
     // "dd hh:mm" on January 2019; "t" typed (no badge); "kN" kept in slot N of its day ("kN@dd": of day dd)
     const char* punches;
     // stored between the two builds
