@@ -525,7 +525,11 @@ DECLARE
     -- the slots of this day's row that hold a punch (ordering moves punches only among them)
     occ boolean[];
     -- the days that took punches: the slot filed last while in order (-1: computed after each
-    -- punch), the day's row
+    -- punch), the day's row; the steps over the punches and those days, and the computations a step
+    -- makes
+    ns integer;
+    it integer;
+    v_passos integer;
     dd date[];
     dk integer[];
     dr integer[];
@@ -818,206 +822,200 @@ BEGIN
             dd := '{}';
             dk := '{}';
             dr := '{}';
-            FOREACH q IN ARRAY sel LOOP
-                v_pm := pdh[q];
-                v_pdd := pdd[q];
-                v_idx := pidx[q];
-                v_n := 0;
-                -- a stored slot is kept on its open day row while it is free: a typed punch's always, a
-                -- clock punch's while that slot's band holds it (this day's row was just emptied and is open)
-                IF v_idx BETWEEN 1 AND 8 AND v_pdd IS NOT NULL THEN
-                    r := v_pdd - s_de + 1;
-                    IF v_pdd = v_dia THEN
-                        IF NOT occ[v_idx] AND (pdig[q] OR coalesce(v_pm BETWEEN rf1[r][v_idx] AND rf2[r][v_idx], false)) THEN
+            -- the punches in filing order, then the days that stayed in order, computed once over all their
+            -- punches (both through the one computation below)
+            ns := coalesce(array_length(sel, 1), 0);
+            it := 0;
+            WHILE it < ns + coalesce(array_length(dd, 1), 0) LOOP
+                it := it + 1;
+                v_passos := 0;
+                IF it > ns THEN
+                    di := it - ns;
+                    IF dk[di] > 0 THEN
+                        v_passos := 1;
+                    END IF;
+                ELSE
+                    q := sel[it];
+                    v_pm := pdh[q];
+                    v_pdd := pdd[q];
+                    v_idx := pidx[q];
+                    v_n := 0;
+                    -- a stored slot is kept on its open day row while it is free: a typed punch's always, a
+                    -- clock punch's while that slot's band holds it (this day's row was just emptied and is open)
+                    IF v_idx BETWEEN 1 AND 8 AND v_pdd IS NOT NULL THEN
+                        r := v_pdd - s_de + 1;
+                        IF v_pdd = v_dia THEN
+                            IF NOT occ[v_idx] AND (pdig[q] OR coalesce(v_pm BETWEEN rf1[r][v_idx] AND rf2[r][v_idx], false)) THEN
+                                v_n := v_idx;
+                                v_day := v_dia;
+                            END IF;
+                        ELSIF rex[r] AND rm[r][v_idx] IS NULL AND NOT rcl[r]
+                              AND (pdig[q] OR coalesce(v_pm BETWEEN rf1[r][v_idx] AND rf2[r][v_idx], false)) THEN
                             v_n := v_idx;
-                            v_day := v_dia;
-                        END IF;
-                    ELSIF rex[r] AND rm[r][v_idx] IS NULL AND NOT rcl[r]
-                          AND (pdig[q] OR coalesce(v_pm BETWEEN rf1[r][v_idx] AND rf2[r][v_idx], false)) THEN
-                        v_n := v_idx;
-                        v_day := v_pdd;
-                    END IF;
-                END IF;
-                IF v_n = 0 THEN
-                    -- tk_marcacao_slot's choice among the free slots whose band holds the punch on the open
-                    -- rows from the day before it to the day after: its stored day first; then the day
-                    -- before when the slot closes that day's last entry (before it, the other rows; last,
-                    -- that day's row without punches); then by slot and day
-                    v_pd := v_pm::date;
-                    v_best := 99;
-                    r := v_pd - s_de;
-                    IF rex[r] AND NOT rcl[r] AND v_pm BETWEEN rlo[r] AND rhi[r] THEN
-                        v_u := CASE WHEN rm[r][8] IS NOT NULL THEN 8 WHEN rm[r][7] IS NOT NULL THEN 7 WHEN rm[r][6] IS NOT NULL THEN 6
-                                    WHEN rm[r][5] IS NOT NULL THEN 5 WHEN rm[r][4] IS NOT NULL THEN 4 WHEN rm[r][3] IS NOT NULL THEN 3
-                                    WHEN rm[r][2] IS NOT NULL THEN 2 WHEN rm[r][1] IS NOT NULL THEN 1 END;
-                        IF v_u % 2 = 1 AND v_pm BETWEEN rf1[r][v_u + 1] AND rf2[r][v_u + 1] THEN
-                            k := v_u + 1;
-                            v_best := CASE WHEN v_pdd IS NULL OR v_pd - 1 = v_pdd THEN 0 ELSE 27 END + k;
-                        ELSE
-                            k := CASE WHEN rm[r][1] IS NULL AND v_pm BETWEEN rf1[r][1] AND rf2[r][1] THEN 1
-                                      WHEN rm[r][2] IS NULL AND v_pm BETWEEN rf1[r][2] AND rf2[r][2] THEN 2
-                                      WHEN rm[r][3] IS NULL AND v_pm BETWEEN rf1[r][3] AND rf2[r][3] THEN 3
-                                      WHEN rm[r][4] IS NULL AND v_pm BETWEEN rf1[r][4] AND rf2[r][4] THEN 4
-                                      WHEN rm[r][5] IS NULL AND v_pm BETWEEN rf1[r][5] AND rf2[r][5] THEN 5
-                                      WHEN rm[r][6] IS NULL AND v_pm BETWEEN rf1[r][6] AND rf2[r][6] THEN 6
-                                      WHEN rm[r][7] IS NULL AND v_pm BETWEEN rf1[r][7] AND rf2[r][7] THEN 7
-                                      WHEN rm[r][8] IS NULL AND v_pm BETWEEN rf1[r][8] AND rf2[r][8] THEN 8 END;
-                            v_best := coalesce(CASE WHEN v_pdd IS NULL OR v_pd - 1 = v_pdd THEN 0 ELSE 27 END
-                                               + CASE WHEN v_u IS NULL THEN 18 ELSE 9 END + k, 99);
-                        END IF;
-                        IF v_best < 99 THEN
-                            v_n := k;
-                            v_day := v_pd - 1;
+                            v_day := v_pdd;
                         END IF;
                     END IF;
-                    FOR jj IN 0..1 LOOP
-                        r := v_pd + jj - s_de + 1;
+                    IF v_n = 0 THEN
+                        -- tk_marcacao_slot's choice among the free slots whose band holds the punch on the open
+                        -- rows from the day before it to the day after: its stored day first; then the day
+                        -- before when the slot closes that day's last entry (before it, the other rows; last,
+                        -- that day's row without punches); then by slot and day
+                        v_pd := v_pm::date;
+                        v_best := 99;
+                        r := v_pd - s_de;
                         IF rex[r] AND NOT rcl[r] AND v_pm BETWEEN rlo[r] AND rhi[r] THEN
-                            k := CASE WHEN rm[r][1] IS NULL AND v_pm BETWEEN rf1[r][1] AND rf2[r][1] THEN 1
-                                      WHEN rm[r][2] IS NULL AND v_pm BETWEEN rf1[r][2] AND rf2[r][2] THEN 2
-                                      WHEN rm[r][3] IS NULL AND v_pm BETWEEN rf1[r][3] AND rf2[r][3] THEN 3
-                                      WHEN rm[r][4] IS NULL AND v_pm BETWEEN rf1[r][4] AND rf2[r][4] THEN 4
-                                      WHEN rm[r][5] IS NULL AND v_pm BETWEEN rf1[r][5] AND rf2[r][5] THEN 5
-                                      WHEN rm[r][6] IS NULL AND v_pm BETWEEN rf1[r][6] AND rf2[r][6] THEN 6
-                                      WHEN rm[r][7] IS NULL AND v_pm BETWEEN rf1[r][7] AND rf2[r][7] THEN 7
-                                      WHEN rm[r][8] IS NULL AND v_pm BETWEEN rf1[r][8] AND rf2[r][8] THEN 8 END;
-                            v_rank := CASE WHEN v_pdd IS NULL OR v_pd + jj = v_pdd THEN 0 ELSE 27 END + 9 + k;
-                            IF v_rank < v_best THEN
-                                v_best := v_rank;
-                                v_n := k;
-                                v_day := v_pd + jj;
-                            END IF;
-                        END IF;
-                    END LOOP;
-                END IF;
-                IF v_n > 0 THEN
-                    v_st := CASE WHEN v_n % 2 = 1 THEN 1 ELSE 2 END;
-                    -- no row only for a typed punch kept on a day without one
-                    v_r := v_day - s_de + 1;
-                    IF NOT rex[v_r] THEN
-                        v_r := NULL;
-                    END IF;
-                    v_hvb := CASE WHEN v_r IS NOT NULL THEN rhv[v_r] IS NOT NULL END;
-                    v_auto := rauto[v_r];
-                    di := array_position(dd, v_day);
-                    IF di IS NULL THEN
-                        dd := dd || v_day;
-                        dr := dr || v_r;
-                        dk := dk || CASE WHEN v_r IS NOT NULL AND NOT v_auto
-                                              AND rm[v_r][1] IS NULL AND rm[v_r][2] IS NULL AND rm[v_r][3] IS NULL
-                                              AND rm[v_r][4] IS NULL AND rm[v_r][5] IS NULL AND rm[v_r][6] IS NULL
-                                              AND rm[v_r][7] IS NULL AND rm[v_r][8] IS NULL THEN 0 ELSE -1 END;
-                        di := array_length(dd, 1);
-                    END IF;
-                    v_slot := CASE WHEN v_hvb THEN 0 ELSE v_n END;
-                    IF dk[di] >= 0 AND v_n = dk[di] + 1 AND (v_n <= 4 OR v_hvb) THEN
-                        -- the day stays in order (no assumed lunch break there): the punch is filed, the day
-                        -- computed later
-                        rm[v_r][v_n] := v_pm;
-                        ro[v_r][v_n] := CASE WHEN pdig[q] THEN 'I' ELSE 'O' END;
-                        rsujo[v_r] := true;
-                        IF v_day = v_dia THEN
-                            occ[v_n] := true;
-                        END IF;
-                        pdd[q] := v_day; pst[q] := v_st; pidx[q] := v_slot;
-                        dk[di] := v_n;
-                    ELSE
-                        -- step 1: the day leaves the order, its earlier punches are computed first; step 2: this
-                        -- punch is filed, and computed after as the filing computes it when the day is out of order
-                        FOR v_passo IN 1..2 LOOP
-                            v_calc := NULL;
-                            IF v_passo = 1 THEN
-                                IF dk[di] >= 0 AND (v_n <> dk[di] + 1 OR (v_n > 4 AND NOT v_hvb)) THEN
-                                    IF dk[di] > 0 THEN
-                                        v_calc := v_day;
-                                        v_ns := CASE WHEN v_hvb THEN ARRAY[0] ELSE (ARRAY[1, 2, 3, 4, 5, 6, 7, 8])[1:dk[di]] END;
-                                    END IF;
-                                    dk[di] := -1;
-                                END IF;
+                            v_u := CASE WHEN rm[r][8] IS NOT NULL THEN 8 WHEN rm[r][7] IS NOT NULL THEN 7 WHEN rm[r][6] IS NOT NULL THEN 6
+                                        WHEN rm[r][5] IS NOT NULL THEN 5 WHEN rm[r][4] IS NOT NULL THEN 4 WHEN rm[r][3] IS NOT NULL THEN 3
+                                        WHEN rm[r][2] IS NOT NULL THEN 2 WHEN rm[r][1] IS NOT NULL THEN 1 END;
+                            IF v_u % 2 = 1 AND v_pm BETWEEN rf1[r][v_u + 1] AND rf2[r][v_u + 1] THEN
+                                k := v_u + 1;
+                                v_best := CASE WHEN v_pdd IS NULL OR v_pd - 1 = v_pdd THEN 0 ELSE 27 END + k;
                             ELSE
-                                v_ocor := CASE WHEN pdig[q] THEN 'I' ELSE 'O' END;
-                                IF v_r IS NOT NULL THEN
-                                    rm[v_r][v_n] := v_pm;
-                                    ro[v_r][v_n] := v_ocor;
-                                    rsujo[v_r] := true;
-                                END IF;
-                                IF v_day = v_dia THEN
-                                    occ[v_n] := true;
-                                    IF v_n = 1 AND v_auto THEN
-                                        occ[2] := true;
-                                        occ[3] := true;
-                                    END IF;
-                                END IF;
-                                IF v_n = 1 AND v_auto THEN
-                                    -- the lunch break is assumed
-                                    rm[v_r][2] := ra2[v_r];
-                                    ro[v_r][2] := 'P';
-                                    rm[v_r][3] := ra3[v_r];
-                                    ro[v_r][3] := 'P';
-                                END IF;
-                                -- the punch row, before any computation swaps the slots of the day's rows (a
-                                -- variable day stores slot 0)
-                                pdd[q] := v_day; pst[q] := v_st; pidx[q] := v_slot;
-                                IF dk[di] >= 0 THEN
-                                    dk[di] := v_n;
-                                ELSE
-                                    v_calc := v_day;
-                                    IF v_hvb THEN
-                                        v_ns := ARRAY[0];
-                                    ELSIF v_n = 1 THEN
-                                        v_ns := ARRAY[1];
-                                    ELSIF v_n = 2 THEN
-                                        v_ns := ARRAY[1, 2];
-                                    ELSIF v_n = 3 THEN
-                                        v_ns := ARRAY[3];
-                                    ELSIF v_n = 4 THEN
-                                        IF rcomp[v_r] AND rm[v_r][1] IS NOT NULL AND rm[v_r][2] IS NULL THEN
-                                            v_ns := ARRAY[1, 4];
-                                        ELSE
-                                            v_ns := ARRAY[3, 4];
-                                        END IF;
-                                    ELSE
-                                        v_ns := ARRAY[v_n];
-                                    END IF;
-                                END IF;
+                                k := CASE WHEN rm[r][1] IS NULL AND v_pm BETWEEN rf1[r][1] AND rf2[r][1] THEN 1
+                                          WHEN rm[r][2] IS NULL AND v_pm BETWEEN rf1[r][2] AND rf2[r][2] THEN 2
+                                          WHEN rm[r][3] IS NULL AND v_pm BETWEEN rf1[r][3] AND rf2[r][3] THEN 3
+                                          WHEN rm[r][4] IS NULL AND v_pm BETWEEN rf1[r][4] AND rf2[r][4] THEN 4
+                                          WHEN rm[r][5] IS NULL AND v_pm BETWEEN rf1[r][5] AND rf2[r][5] THEN 5
+                                          WHEN rm[r][6] IS NULL AND v_pm BETWEEN rf1[r][6] AND rf2[r][6] THEN 6
+                                          WHEN rm[r][7] IS NULL AND v_pm BETWEEN rf1[r][7] AND rf2[r][7] THEN 7
+                                          WHEN rm[r][8] IS NULL AND v_pm BETWEEN rf1[r][8] AND rf2[r][8] THEN 8 END;
+                                v_best := coalesce(CASE WHEN v_pdd IS NULL OR v_pd - 1 = v_pdd THEN 0 ELSE 27 END
+                                                   + CASE WHEN v_u IS NULL THEN 18 ELSE 9 END + k, 99);
                             END IF;
-                            -- the pre-calculation of the open day row (a closed one, one without a row or
-                            -- without a schedule is left alone)
-                            r := v_calc - s_de + 1;
-                            IF rex[r] AND NOT rcl[r] AND rh[r] = ANY (sk) THEN
-                                x := dbo.tk_pre_dia(p_func, v_calc, v_ns, se[array_position(sk, rh[r])],
-                                    ARRAY[rhh[r][1], rhh[r][2], rhh[r][3], rhh[r][4]], rexc[r], v_parn, rpa[r],
-                                    pind, pdh, pdd, pidx,
-                                    ARRAY[rm[r][1], rm[r][2], rm[r][3], rm[r][4], rm[r][5], rm[r][6], rm[r][7], rm[r][8]]);
-                                IF x.r_moveu THEN
-                                    pidx := x.pidx;
-                                    rm[r:r][1:8] := ARRAY[x.r_marcas];
-                                    rsujo[r] := true;
-                                END IF;
-                                IF (x.r_pa).papo_func IS NOT NULL THEN
-                                    IF (rpa[r]).papo_func IS NULL AND NOT r = ANY (pa_ordem) THEN
-                                        pa_ordem := pa_ordem || r;
-                                    END IF;
-                                    rpa[r] := x.r_pa;
-                                    rpsujo[r] := true;
+                            IF v_best < 99 THEN
+                                v_n := k;
+                                v_day := v_pd - 1;
+                            END IF;
+                        END IF;
+                        FOR jj IN 0..1 LOOP
+                            r := v_pd + jj - s_de + 1;
+                            IF rex[r] AND NOT rcl[r] AND v_pm BETWEEN rlo[r] AND rhi[r] THEN
+                                k := CASE WHEN rm[r][1] IS NULL AND v_pm BETWEEN rf1[r][1] AND rf2[r][1] THEN 1
+                                          WHEN rm[r][2] IS NULL AND v_pm BETWEEN rf1[r][2] AND rf2[r][2] THEN 2
+                                          WHEN rm[r][3] IS NULL AND v_pm BETWEEN rf1[r][3] AND rf2[r][3] THEN 3
+                                          WHEN rm[r][4] IS NULL AND v_pm BETWEEN rf1[r][4] AND rf2[r][4] THEN 4
+                                          WHEN rm[r][5] IS NULL AND v_pm BETWEEN rf1[r][5] AND rf2[r][5] THEN 5
+                                          WHEN rm[r][6] IS NULL AND v_pm BETWEEN rf1[r][6] AND rf2[r][6] THEN 6
+                                          WHEN rm[r][7] IS NULL AND v_pm BETWEEN rf1[r][7] AND rf2[r][7] THEN 7
+                                          WHEN rm[r][8] IS NULL AND v_pm BETWEEN rf1[r][8] AND rf2[r][8] THEN 8 END;
+                                v_rank := CASE WHEN v_pdd IS NULL OR v_pd + jj = v_pdd THEN 0 ELSE 27 END + 9 + k;
+                                IF v_rank < v_best THEN
+                                    v_best := v_rank;
+                                    v_n := k;
+                                    v_day := v_pd + jj;
                                 END IF;
                             END IF;
                         END LOOP;
                     END IF;
-                    v_tem := 1;
-                ELSE
-                    -- no slot
-                    pdd[q] := NULL; pst[q] := 3; pidx[q] := 0;
+                    IF v_n > 0 THEN
+                        v_st := CASE WHEN v_n % 2 = 1 THEN 1 ELSE 2 END;
+                        -- no row only for a typed punch kept on a day without one
+                        v_r := v_day - s_de + 1;
+                        IF NOT rex[v_r] THEN
+                            v_r := NULL;
+                        END IF;
+                        v_hvb := CASE WHEN v_r IS NOT NULL THEN rhv[v_r] IS NOT NULL END;
+                        v_auto := rauto[v_r];
+                        di := array_position(dd, v_day);
+                        IF di IS NULL THEN
+                            dd := dd || v_day;
+                            dr := dr || v_r;
+                            dk := dk || CASE WHEN v_r IS NOT NULL AND NOT v_auto
+                                                  AND rm[v_r][1] IS NULL AND rm[v_r][2] IS NULL AND rm[v_r][3] IS NULL
+                                                  AND rm[v_r][4] IS NULL AND rm[v_r][5] IS NULL AND rm[v_r][6] IS NULL
+                                                  AND rm[v_r][7] IS NULL AND rm[v_r][8] IS NULL THEN 0 ELSE -1 END;
+                            di := array_length(dd, 1);
+                        END IF;
+                        v_slot := CASE WHEN v_hvb THEN 0 ELSE v_n END;
+                        IF dk[di] >= 0 AND v_n = dk[di] + 1 AND (v_n <= 4 OR v_hvb) THEN
+                            -- the day stays in order (no assumed lunch break there): the punch is filed, the day
+                            -- computed later
+                            rm[v_r][v_n] := v_pm;
+                            ro[v_r][v_n] := CASE WHEN pdig[q] THEN 'I' ELSE 'O' END;
+                            rsujo[v_r] := true;
+                            IF v_day = v_dia THEN
+                                occ[v_n] := true;
+                            END IF;
+                            pdd[q] := v_day; pst[q] := v_st; pidx[q] := v_slot;
+                            dk[di] := v_n;
+                        ELSE
+                            -- step 1: the day leaves the order, its earlier punches are computed first; step 2:
+                            -- this punch is filed, and computed after as the filing computes it when the day is out
+                            -- of order
+                            v_passos := 2;
+                        END IF;
+                        v_tem := 1;
+                    ELSE
+                        -- no slot
+                        pdd[q] := NULL; pst[q] := 3; pidx[q] := 0;
+                    END IF;
                 END IF;
-            END LOOP;
-
-            -- the days still in order: computed once over all their punches
-            FOR di IN 1..coalesce(array_length(dd, 1), 0) LOOP
-                IF dk[di] > 0 THEN
-                    r := dr[di];
-                    v_ns := CASE WHEN rhv[r] IS NOT NULL THEN ARRAY[0] ELSE (ARRAY[1, 2, 3, 4, 5, 6, 7, 8])[1:dk[di]] END;
-                    IF NOT rcl[r] AND rh[r] = ANY (sk) THEN
-                        x := dbo.tk_pre_dia(p_func, dd[di], v_ns, se[array_position(sk, rh[r])],
+                FOR v_passo IN 1..v_passos LOOP
+                    v_calc := NULL;
+                    IF it > ns THEN
+                        v_calc := dd[di];
+                        v_ns := CASE WHEN rhv[dr[di]] IS NOT NULL THEN ARRAY[0]
+                                     ELSE (ARRAY[1, 2, 3, 4, 5, 6, 7, 8])[1:dk[di]] END;
+                    ELSIF v_passo = 1 THEN
+                        IF dk[di] >= 0 AND (v_n <> dk[di] + 1 OR (v_n > 4 AND NOT v_hvb)) THEN
+                            IF dk[di] > 0 THEN
+                                v_calc := v_day;
+                                v_ns := CASE WHEN v_hvb THEN ARRAY[0] ELSE (ARRAY[1, 2, 3, 4, 5, 6, 7, 8])[1:dk[di]] END;
+                            END IF;
+                            dk[di] := -1;
+                        END IF;
+                    ELSE
+                        v_ocor := CASE WHEN pdig[q] THEN 'I' ELSE 'O' END;
+                        IF v_r IS NOT NULL THEN
+                            rm[v_r][v_n] := v_pm;
+                            ro[v_r][v_n] := v_ocor;
+                            rsujo[v_r] := true;
+                        END IF;
+                        IF v_day = v_dia THEN
+                            occ[v_n] := true;
+                            IF v_n = 1 AND v_auto THEN
+                                occ[2] := true;
+                                occ[3] := true;
+                            END IF;
+                        END IF;
+                        IF v_n = 1 AND v_auto THEN
+                            -- the lunch break is assumed
+                            rm[v_r][2] := ra2[v_r];
+                            ro[v_r][2] := 'P';
+                            rm[v_r][3] := ra3[v_r];
+                            ro[v_r][3] := 'P';
+                        END IF;
+                        -- the punch row, before any computation swaps the slots of the day's rows (a
+                        -- variable day stores slot 0)
+                        pdd[q] := v_day; pst[q] := v_st; pidx[q] := v_slot;
+                        IF dk[di] >= 0 THEN
+                            dk[di] := v_n;
+                        ELSE
+                            v_calc := v_day;
+                            IF v_hvb THEN
+                                v_ns := ARRAY[0];
+                            ELSIF v_n = 1 THEN
+                                v_ns := ARRAY[1];
+                            ELSIF v_n = 2 THEN
+                                v_ns := ARRAY[1, 2];
+                            ELSIF v_n = 3 THEN
+                                v_ns := ARRAY[3];
+                            ELSIF v_n = 4 THEN
+                                IF rcomp[v_r] AND rm[v_r][1] IS NOT NULL AND rm[v_r][2] IS NULL THEN
+                                    v_ns := ARRAY[1, 4];
+                                ELSE
+                                    v_ns := ARRAY[3, 4];
+                                END IF;
+                            ELSE
+                                v_ns := ARRAY[v_n];
+                            END IF;
+                        END IF;
+                    END IF;
+                    -- the pre-calculation of the open day row (a closed one, one without a row or
+                    -- without a schedule is left alone)
+                    r := v_calc - s_de + 1;
+                    IF rex[r] AND NOT rcl[r] AND rh[r] = ANY (sk) THEN
+                        x := dbo.tk_pre_dia(p_func, v_calc, v_ns, se[array_position(sk, rh[r])],
                             ARRAY[rhh[r][1], rhh[r][2], rhh[r][3], rhh[r][4]], rexc[r], v_parn, rpa[r],
                             pind, pdh, pdd, pidx,
                             ARRAY[rm[r][1], rm[r][2], rm[r][3], rm[r][4], rm[r][5], rm[r][6], rm[r][7], rm[r][8]]);
@@ -1034,7 +1032,7 @@ BEGIN
                             rpsujo[r] := true;
                         END IF;
                     END IF;
-                END IF;
+                END LOOP;
             END LOOP;
         END IF;
 
