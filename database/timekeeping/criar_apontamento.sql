@@ -592,10 +592,9 @@ BEGIN
     IF f.func_bcohoras = 1 THEN
         SELECT pr.* INTO v_par FROM dbo.parametros pr WHERE pr.par_ind = f.func_tabparam;
     END IF;
-    SELECT array_agg(t.ret ORDER BY t.dia), array_agg(t.r_tipoextra ORDER BY t.dia), array_agg(t.r_dsr ORDER BY t.dia),
-           array_agg(t.r_feriado ORDER BY t.dia)
+    SELECT array_agg(t.ret), array_agg(t.r_tipoextra), array_agg(t.r_dsr), array_agg(t.r_feriado)
       INTO xs_h, xs_tipoextra, xs_dsr, xs_feriado
-      FROM dbo.tk_expediente_periodo(p_func, v_d1, v_d2) t;
+      FROM (SELECT * FROM dbo.tk_expediente_periodo(p_func, v_d1, v_d2) ORDER BY dia) t;
     SELECT coalesce(array_agg(js.jus_data), '{}') INTO v_justificados
       FROM dbo.justificativas js WHERE js.jus_func = p_func AND js.jus_data BETWEEN v_d1 AND v_d2;
     SELECT coalesce(array_agg(b.bco_data) FILTER (WHERE b.bco_status BETWEEN 1 AND 11), '{}'),
@@ -620,12 +619,12 @@ BEGIN
     v_longe := EXISTS (SELECT 1 FROM generate_subscripts(pind, 1) g
                         WHERE pdh[g] NOT BETWEEN (pdd[g] - 1)::timestamp AND (pdd[g] + 2)::timestamp);
 
-    FOR v_dia IN SELECT g::date FROM generate_series(v_d1::timestamp, v_d2::timestamp, interval '1 day') g LOOP
+    FOR v_i IN 1..v_d2 - v_d1 + 1 LOOP
+        v_dia := v_d1 + v_i - 1;
         IF v_dia::timestamp = ANY (v_fechados) THEN
             CONTINUE;
         END IF;
         d := dbo.sdt_minutes(v_dia::timestamp);
-        v_i := v_dia - v_d1 + 1;
         r0 := v_dia - s_de + 1;
         v_h := xs_h[v_i];
         v_tipoextra := coalesce(trim(xs_tipoextra[v_i]), '');
