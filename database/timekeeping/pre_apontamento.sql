@@ -70,6 +70,19 @@ END
 $$;
 GO
 
+-- Whether punches 1 to 4 (a fixed day) or 1 to 8 (a variable day) are out of order: some punch
+-- earlier than one in a slot before it (an empty slot takes no part). The usual day is in order
+-- and is not sorted at all.
+CREATE FUNCTION dbo.tk_marcacoes_fora_de_ordem(m timestamp[], p_fixo boolean)
+RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT coalesce(m[2] < m[1] OR m[3] < greatest(m[1], m[2]) OR m[4] < greatest(m[1], m[2], m[3])
+        OR (NOT p_fixo AND (m[5] < greatest(m[1], m[2], m[3], m[4]) OR m[6] < greatest(m[1], m[2], m[3], m[4], m[5])
+                            OR m[7] < greatest(m[1], m[2], m[3], m[4], m[5], m[6])
+                            OR m[8] < greatest(m[1], m[2], m[3], m[4], m[5], m[6], m[7]))), false)
+$$;
+GO
+
 -- Puts punches 1 to 4 of a fixed day in ascending order (the occurrence letters stay in their slots).
 CREATE FUNCTION dbo.ajustar_ordem_marcacoes_fixas(p_func integer, p_data timestamp)
 RETURNS integer
@@ -656,6 +669,7 @@ DECLARE
     x record;
     e dbo.expedientes;
     m integer[];
+    mt timestamp[];
     v_moved boolean;
     w dbo.preaponta;
 BEGIN
@@ -684,22 +698,9 @@ BEGIN
     END IF;
     -- 3. order the punches, then read them again (only when some pair is out of order:
     -- the usual case files them in order and nothing moves)
-    IF p_n = 0 THEN
-        v_moved := coalesce(x.apo_marcacao2 < x.apo_marcacao1
-            OR x.apo_marcacao3 < greatest(x.apo_marcacao1, x.apo_marcacao2)
-            OR x.apo_marcacao4 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3)
-            OR x.apo_marcacao5 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4)
-            OR x.apo_marcacao6 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4,
-                                          x.apo_marcacao5)
-            OR x.apo_marcacao7 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4,
-                                          x.apo_marcacao5, x.apo_marcacao6)
-            OR x.apo_marcacao8 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4,
-                                          x.apo_marcacao5, x.apo_marcacao6, x.apo_marcacao7), false);
-    ELSE
-        v_moved := coalesce(x.apo_marcacao2 < x.apo_marcacao1
-            OR x.apo_marcacao3 < greatest(x.apo_marcacao1, x.apo_marcacao2)
-            OR x.apo_marcacao4 < greatest(x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3), false);
-    END IF;
+    mt := ARRAY[x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4,
+                x.apo_marcacao5, x.apo_marcacao6, x.apo_marcacao7, x.apo_marcacao8];
+    v_moved := dbo.tk_marcacoes_fora_de_ordem(mt, p_n <> 0);
     IF v_moved THEN
         IF p_n = 0 THEN
             PERFORM dbo.ajustar_ordem_marcacoes_variaveis(p_func, p_data);
@@ -775,14 +776,7 @@ DECLARE
     b integer;
     t integer;
 BEGIN
-    IF p_ns[1] = 0 THEN
-        r_moveu := coalesce(m[2] < m[1] OR m[3] < greatest(m[1], m[2]) OR m[4] < greatest(m[1], m[2], m[3])
-            OR m[5] < greatest(m[1], m[2], m[3], m[4]) OR m[6] < greatest(m[1], m[2], m[3], m[4], m[5])
-            OR m[7] < greatest(m[1], m[2], m[3], m[4], m[5], m[6])
-            OR m[8] < greatest(m[1], m[2], m[3], m[4], m[5], m[6], m[7]), false);
-    ELSE
-        r_moveu := coalesce(m[2] < m[1] OR m[3] < greatest(m[1], m[2]) OR m[4] < greatest(m[1], m[2], m[3]), false);
-    END IF;
+    r_moveu := dbo.tk_marcacoes_fora_de_ordem(m, p_ns[1] <> 0);
     IF r_moveu THEN
         o := dbo.tk_ordem_marcacoes(m, p_ns[1] <> 0);
         r_marcas := o.r_m;
