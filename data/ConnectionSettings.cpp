@@ -171,8 +171,16 @@ void ListDatabases(const TServerLogin& login, QStringList& list)
     TBusyCursor busy;
     PgConnection conn;
     conn.open(ServerParams(login));
+    ListDatabases(conn, list);
+}
+
+void ListDatabases(PgConnection& conn, QStringList& list)
+{
+    list.clear();
+    // By oid, not by name: a database dropped by someone else while the catalog is read gives NULL (left
+    // out) instead of the name look-up's "does not exist" error.
     PgResult r = conn.exec(QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate "
-                                          "AND has_database_privilege(datname, 'CONNECT') ORDER BY datname"));
+                                          "AND has_database_privilege(oid, 'CONNECT') ORDER BY datname"));
     for (int i = 0; i < r.rowCount(); ++i)
         list << r.value(i, 0).toString();
 }

@@ -54,6 +54,8 @@ QString LastConnectError();
 // The databases of the server a user may connect to, without templates, in name order.
 // A failed connection raises.
 void ListDatabases(const TServerLogin& login, QStringList& list);
+// The same on an open connection of the server.
+void ListDatabases(PgConnection& conn, QStringList& list);
 // The tables of the connected database (schema dbo), in name order, without those in exclude
 // (compared without regard to case).
 void ListTables(PgConnection& conn, QStringList& list, const QStringList& exclude = QStringList());

@@ -241,6 +241,21 @@ TEST_F(ConnectionTest, ListsDatabasesWithoutTemplatesAndTablesWithoutExcluded)
     bad.password = "errada";
     EXPECT_THROW(ListDatabases(bad, list), PgError);
 
+    // A database another session drops while the catalog is read is left out, not an error: the list's
+    // snapshot is taken first, the drop commits, then the list is read in that snapshot.
+    const QString gone = "sumida_" + QString::number(::getpid());
+    testdb::dropDatabase(gone);
+    testdb::createDatabase(gone);
+    PgConnection reader;
+    reader.open(testdb::adminParams());
+    reader.exec("BEGIN ISOLATION LEVEL REPEATABLE READ");
+    reader.exec("SELECT 1");
+    testdb::dropDatabase(gone);
+    ASSERT_NO_THROW(ListDatabases(reader, list));
+    EXPECT_FALSE(list.contains(gone));
+    EXPECT_TRUE(list.contains(dbParams().database));
+    reader.exec("ROLLBACK");
+
     db().exec("CREATE TABLE dbo.zz_ultima (x integer); CREATE TABLE dbo.aa_primeira (x integer); "
               "CREATE TABLE public.fora_do_dbo (x integer)");
     QStringList tables;
