@@ -44,11 +44,6 @@ inline PgConnectionParams params(const QString& database)
     return p;
 }
 
-inline QString arrayText(const QStringList& items)
-{
-    return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
 inline const char* Schema = R"SQL(
 INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (3000, 'Bench');
 INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome, emp_cnpj) VALUES
@@ -118,12 +113,12 @@ inline Company generate(PgConnection& db, int n)
     std::uniform_int_distribution<int> pct(0, 99);
     auto j = [&] { return std::clamp(int(std::lround(jitter(rng))), -25, 25); };
 
-    QStringList fId, fEmp, fNome, fAdm, fDem, fDesc, fBco;
-    QStringList hFunc, hHor, eFunc;
-    QStringList cFunc, cNum;
-    QStringList aFunc, aD1, aD2;
-    QStringList vFunc, vD1, vD2;
-    QStringList mFunc, mCracha, mHora;
+    QVariantList fId, fEmp, fNome, fAdm, fDem, fDesc, fBco;
+    QVariantList hFunc, hHor, eFunc;
+    QVariantList cFunc, cNum;
+    QVariantList aFunc, aD1, aD2;
+    QVariantList vFunc, vD1, vD2;
+    QVariantList mFunc, mCracha, mHora;
     Company co;
     co.employees = n;
     for (int i = 0; i < n; ++i) {
@@ -134,38 +129,38 @@ inline Company generate(PgConnection& db, int n)
             adm = QDate(2019, 1, 10);
         if (i % 100 == 2)
             dem = QDate(2019, 1, 20);
-        fId << QString::number(id);
-        fEmp << QString::number(3001 + i % 4);
-        fNome << QStringLiteral("\"Funcionário %1\"").arg(i + 1, 5, 10, QLatin1Char('0'));
-        fAdm << adm.toString(Qt::ISODate);
-        fDem << (dem.isValid() ? dem.toString(Qt::ISODate) : QStringLiteral("NULL"));
-        fDesc << QString::number(i % 7 == 0 ? 1 : 0);
-        fBco << QString::number(i % 6 == 0 ? 1 : 0);
-        cFunc << QString::number(id);
-        cNum << QString::number(500000 + i);
+        fId << id;
+        fEmp << 3001 + i % 4;
+        fNome << QStringLiteral("Funcionário %1").arg(i + 1, 5, 10, QLatin1Char('0'));
+        fAdm << adm;
+        fDem << (dem.isValid() ? QVariant(dem) : QVariant());
+        fDesc << (i % 7 == 0 ? 1 : 0);
+        fBco << (i % 6 == 0 ? 1 : 0);
+        cFunc << id;
+        cNum << qint64(500000 + i);
         if (kind == Escala) {
-            eFunc << QString::number(id);
+            eFunc << id;
         } else {
-            hFunc << QString::number(id);
-            hHor << QString::number(kind == Comercial  ? 3001
-                                    : kind == Manha    ? 3002
-                                    : kind == Noturno  ? 3003
-                                    : kind == Variavel ? 3004
-                                                       : 3005);
+            hFunc << id;
+            hHor << (kind == Comercial  ? 3001
+                     : kind == Manha    ? 3002
+                     : kind == Noturno  ? 3003
+                     : kind == Variavel ? 3004
+                                        : 3005);
         }
         QDate leaveFrom, leaveTo;
         if (i % 50 == 7) {
             leaveFrom = QDate(2019, 1, 10);
             leaveTo = QDate(2019, 1, 14);
-            aFunc << QString::number(id);
-            aD1 << leaveFrom.toString(Qt::ISODate);
-            aD2 << leaveTo.toString(Qt::ISODate);
+            aFunc << id;
+            aD1 << leaveFrom;
+            aD2 << leaveTo;
         } else if (i % 80 == 9) {
             leaveFrom = QDate(2019, 1, 15);
             leaveTo = QDate(2019, 1, 25);
-            vFunc << QString::number(id);
-            vD1 << leaveFrom.toString(Qt::ISODate);
-            vD2 << leaveTo.toString(Qt::ISODate);
+            vFunc << id;
+            vD1 << leaveFrom;
+            vD2 << leaveTo;
         }
         for (QDate d = Inicio; d <= Fim; d = d.addDays(1)) {
             if (d < adm || (dem.isValid() && d > dem) || (leaveFrom.isValid() && d >= leaveFrom && d <= leaveTo))
@@ -195,10 +190,9 @@ inline Company generate(PgConnection& db, int n)
                 times.last() += 60;
             const QDateTime base(d, QTime(0, 0));
             for (int t : times) {
-                mFunc << QString::number(id);
-                mCracha << QString::number(500000 + i);
-                mHora << QStringLiteral("\"%1\"").arg(
-                    base.addSecs(qint64(t + j()) * 60).toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+                mFunc << id;
+                mCracha << qint64(500000 + i);
+                mHora << base.addSecs(qint64(t + j()) * 60);
             }
         }
     }
@@ -209,34 +203,36 @@ inline Company generate(PgConnection& db, int n)
             "func_valordsr, func_descdsr, func_bcohoras) "
             "SELECT i, e, n, a, d, '', 3000, '1900-01-01 07:20', x, b FROM unnest($1::int[], $2::int[], $3::text[], "
             "$4::timestamp[], $5::timestamp[], $6::int[], $7::int[]) AS t(i, e, n, a, d, x, b)"),
-        {arrayText(fId), arrayText(fEmp), arrayText(fNome), arrayText(fAdm), arrayText(fDem), arrayText(fDesc),
-         arrayText(fBco)});
+        {PgArray(PgArray::Integer, fId), PgArray(PgArray::Integer, fEmp), PgArray(PgArray::Text, fNome),
+         PgArray(PgArray::Date, fAdm), PgArray(PgArray::Date, fDem), PgArray(PgArray::Integer, fDesc),
+         PgArray(PgArray::Integer, fBco)});
     db.exec(QStringLiteral("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) "
                            "SELECT f, c, '2015-03-02' FROM unnest($1::int[], $2::bigint[]) AS t(f, c)"),
-            {arrayText(cFunc), arrayText(cNum)});
+            {PgArray(PgArray::Integer, cFunc), PgArray(PgArray::Bigint, cNum)});
     db.exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
                            "SELECT f, 0, '2015-03-02', h FROM unnest($1::int[], $2::int[]) AS t(f, h)"),
-            {arrayText(hFunc), arrayText(hHor)});
+            {PgArray(PgArray::Integer, hFunc), PgArray(PgArray::Integer, hHor)});
     db.exec(QStringLiteral("INSERT INTO dbo.horaescala (hre_func, hre_datainicial, hre_escala) "
                            "SELECT f, '2018-12-01', 3000 FROM unnest($1::int[]) AS t(f)"),
-            {arrayText(eFunc)});
+            {PgArray(PgArray::Integer, eFunc)});
     db.exec(QStringLiteral("INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, "
                            "afa_descricao_sistema) "
                            "SELECT f, a, b, 'Atestado', 'Atestado' FROM unnest($1::int[], $2::timestamp[], "
                            "$3::timestamp[]) AS t(f, a, b)"),
-            {arrayText(aFunc), arrayText(aD1), arrayText(aD2)});
+            {PgArray(PgArray::Integer, aFunc), PgArray(PgArray::Date, aD1), PgArray(PgArray::Date, aD2)});
     db.exec(QStringLiteral("INSERT INTO dbo.ferias (fer_func, fer_data1, fer_data2, fer_tipo, fer_descricao_sistema, "
                            "fer_descricao_espelho) "
                            "SELECT f, a, b, 'C', 'Férias', 'Férias' FROM unnest($1::int[], $2::timestamp[], "
                            "$3::timestamp[]) AS t(f, a, b)"),
-            {arrayText(vFunc), arrayText(vD1), arrayText(vD2)});
+            {PgArray(PgArray::Integer, vFunc), PgArray(PgArray::Date, vD1), PgArray(PgArray::Date, vD2)});
     // punches as a clock file leaves them: read, not filed yet
     constexpr int chunk = 20000;
     for (int k = 0; k < mFunc.size(); k += chunk)
         db.exec(QStringLiteral(
                     "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status) "
                     "SELECT 3000, f, c, h, 0 FROM unnest($1::int[], $2::bigint[], $3::timestamp[]) AS t(f, c, h)"),
-                {arrayText(mFunc.mid(k, chunk)), arrayText(mCracha.mid(k, chunk)), arrayText(mHora.mid(k, chunk))});
+                {PgArray(PgArray::Integer, mFunc.mid(k, chunk)), PgArray(PgArray::Bigint, mCracha.mid(k, chunk)),
+                 PgArray(PgArray::Timestamp, mHora.mid(k, chunk))});
     // Only the registers and the punches: statistics saying the day tables are empty make the
     // day procedures' cached plans scan them whole as they fill (four times slower at 100 employees).
     db.exec(QStringLiteral("ANALYZE dbo.funcionarios, dbo.marcacoes, dbo.hora, dbo.horaescala, dbo.crachas"));

@@ -6,7 +6,9 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -66,6 +68,13 @@ QByteArray paramText(const QVariant& v, bool* binary)
     }
 }
 
+// Bytes of a number in network order.
+template <typename T> void appendBigEndian(QByteArray& out, T value)
+{
+    const T be = qToBigEndian(value);
+    out.append(reinterpret_cast<const char*>(&be), sizeof(be));
+}
+
 const QString ConnectionLost =
     QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a operação.");
 // libpq reads text parameters and statements up to their first NUL: a value holding one would be cut silently.
@@ -78,6 +87,76 @@ void refuseNul(const QByteArray& text)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- PgArray
+
+unsigned PgArray::arrayType() const
+{
+    switch (m_element) {
+    case Integer:
+        return 1007;
+    case Bigint:
+        return 1016;
+    case Date:
+        return 1182;
+    case Timestamp:
+        return 1115;
+    case Text:
+        return 1009;
+    }
+    return 0;
+}
+
+QByteArray PgArray::encode() const
+{
+    // dates and timestamps count from 2000-01-01 (days; microseconds, whole seconds here)
+    constexpr qint64 Epoch = 2451545;  // Julian day of 2000-01-01
+    const bool nulls =
+        std::any_of(m_values.begin(), m_values.end(), [](const QVariant& v) { return v.isNull() || !v.isValid(); });
+    QByteArray out;
+    appendBigEndian<qint32>(out, m_values.isEmpty() ? 0 : 1);  // dimensions
+    appendBigEndian<qint32>(out, nulls ? 1 : 0);
+    appendBigEndian<quint32>(out, m_element);
+    if (!m_values.isEmpty()) {
+        appendBigEndian<qint32>(out, qint32(m_values.size()));
+        appendBigEndian<qint32>(out, 1);  // lower bound
+    }
+    for (const QVariant& v : m_values) {
+        if (v.isNull() || !v.isValid()) {
+            appendBigEndian<qint32>(out, -1);
+            continue;
+        }
+        switch (m_element) {
+        case Integer:
+            appendBigEndian<qint32>(out, 4);
+            appendBigEndian<qint32>(out, v.toInt());
+            break;
+        case Bigint:
+            appendBigEndian<qint32>(out, 8);
+            appendBigEndian<qint64>(out, v.toLongLong());
+            break;
+        case Date:
+            appendBigEndian<qint32>(out, 4);
+            appendBigEndian<qint32>(out, qint32(v.toDate().toJulianDay() - Epoch));
+            break;
+        case Timestamp: {
+            const QDateTime t = v.toDateTime();
+            const qint64 seconds = (t.date().toJulianDay() - Epoch) * 86400 + t.time().msecsSinceStartOfDay() / 1000;
+            appendBigEndian<qint32>(out, 8);
+            appendBigEndian<qint64>(out, seconds * 1000000);
+            break;
+        }
+        case Text: {
+            const QByteArray text = v.toString().toUtf8();
+            refuseNul(text);
+            appendBigEndian<qint32>(out, qint32(text.size()));
+            out.append(text);
+            break;
+        }
+        }
+    }
+    return out;
+}
 
 PgError::PgError(QString message, QString sqlState, QString detail, QString statement)
     : WError(std::move(message)), m_sqlState(std::move(sqlState)), m_detail(std::move(detail)),
@@ -464,10 +543,17 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
         QVector<QByteArray> store(n);
         QVector<const char*> values(n);
         QVector<int> lengths(n), formats(n);
+        QVector<Oid> types(n, 0);  // 0: the server infers the type, but for typed arrays
         for (int i = 0; i < n; ++i) {
             const QVariant& p = params->at(i);
             bool binary = false;
-            if (p.isNull() || !p.isValid()) {
+            if (p.metaType() == QMetaType::fromType<PgArray>()) {
+                const PgArray a = p.value<PgArray>();
+                store[i] = a.encode();
+                types[i] = a.arrayType();
+                binary = true;
+                values[i] = store[i].constData();
+            } else if (p.isNull() || !p.isValid()) {
                 values[i] = nullptr;
             } else {
                 store[i] = paramText(p, &binary);
@@ -478,8 +564,8 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
             lengths[i] = static_cast<int>(store[i].size());
             formats[i] = binary ? 1 : 0;
         }
-        sent = PQsendQueryParams(m_conn, text.constData(), n, nullptr, values.constData(), lengths.constData(),
-                                 formats.constData(), 0);
+        sent = PQsendQueryParams(m_conn, text.constData(), n, types.constData(), values.constData(),
+                                 lengths.constData(), formats.constData(), 0);
     } else {
         sent = PQsendQuery(m_conn, text.constData());
     }

@@ -36,6 +36,38 @@ constexpr unsigned OidTimestampTz = 1184;
 constexpr unsigned OidNumeric = 1700;
 }  // namespace PgOid
 
+// An array bound as one typed parameter: its elements (a null QVariant is NULL) of one element type,
+// sent in the server's binary array format, so no element is quoted, escaped or parsed from text.
+// Integers and bigints come from numbers, dates from QDate, timestamps from QDateTime (the wall
+// time, to the second, as single timestamp parameters travel), texts from QString (refused with a
+// NUL, as text parameters are).
+class PgArray {
+public:
+    enum Element : unsigned {
+        Integer = PgOid::OidInt4,
+        Bigint = PgOid::OidInt8,
+        Date = PgOid::OidDate,
+        Timestamp = PgOid::OidTimestamp,
+        Text = PgOid::OidText
+    };
+    PgArray() = default;
+    PgArray(Element element, QVariantList values) : m_element(element), m_values(std::move(values)) {}
+
+    Element element() const { return m_element; }
+    const QVariantList& values() const { return m_values; }
+    // The array type's OID (int4[], int8[], date[], timestamp[], text[]).
+    unsigned arrayType() const;
+    // The binary wire form the server's array_recv reads.
+    QByteArray encode() const;
+    // A QVariant holding the array, for a parameter list.
+    operator QVariant() const { return QVariant::fromValue(*this); }
+
+private:
+    Element m_element = Integer;
+    QVariantList m_values;
+};
+Q_DECLARE_METATYPE(PgArray)
+
 // A server or client error: libpq's primary message, with its SQLSTATE.
 class PgError : public WError {
 public:

@@ -59,12 +59,13 @@ void FecharCrachasNaDemissao(PgConnection& conn, int funcionario)
 }
 
 namespace {
-QString listaChaves(const QList<int>& chaves)
+// The keys as one integer[] parameter.
+QVariant listaChaves(const QList<int>& chaves)
 {
-    QStringList s;
+    QVariantList v;
     for (int k : chaves)
-        s << QString::number(k);
-    return s.join(u',');
+        v << k;
+    return PgArray(PgArray::Integer, v);
 }
 }  // namespace
 
@@ -73,7 +74,7 @@ void DefinirDemissao(PgConnection& conn, const QList<int>& funcionarios, const Q
     if (funcionarios.isEmpty())
         return;
     conn.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = $1::timestamp "
-                             "WHERE func_ind = ANY(string_to_array($2, ',')::integer[])"),
+                             "WHERE func_ind = ANY($2::integer[])"),
               {data.isValid() ? QVariant(data) : QVariant(), listaChaves(funcionarios)});
 }
 
@@ -107,10 +108,10 @@ void ExcluirFuncionariosDefinitivamente(PgConnection& conn, const QList<int>& fu
         {"dbo.emails", "email_funcionario"},
         {"dbo.funcionarios", "func_ind"},
     };
-    const QString chaves = listaChaves(funcionarios);
+    const QVariant chaves = listaChaves(funcionarios);
     PgTransaction tx(conn);
     for (const auto& t : tabelas)
-        conn.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ANY(string_to_array($1, ',')::integer[])")
+        conn.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ANY($1::integer[])")
                       .arg(QLatin1String(t[0]), QLatin1String(t[1])),
                   {chaves});
     tx.commit();

@@ -321,12 +321,12 @@ void TfrmPropFuncionario::Abrir(const QList<int>& funcionarios, int departamento
 
     QHash<int, QString> nomes;
     {
-        QStringList chaves;
+        QVariantList chaves;
         for (int f : m_funcionarios)
-            chaves << QString::number(f);
+            chaves << f;
         PgResult r = conn->exec(QStringLiteral("SELECT func_ind, rtrim(func_nome) FROM dbo.funcionarios "
-                                               "WHERE func_ind = ANY(string_to_array($1, ',')::integer[])"),
-                                {chaves.join(u',')});
+                                               "WHERE func_ind = ANY($1)"),
+                                {PgArray(PgArray::Integer, chaves)});
         for (int i = 0; i < r.rowCount(); ++i)
             nomes.insert(r.value(i, 0).toInt(), r.value(i, 1).toString().trimmed());
     }

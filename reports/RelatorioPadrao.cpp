@@ -78,9 +78,9 @@ void TTabelaFuncionariosRelatorio::Inserir(const QList<int>& funcionarios)
 {
     if (funcionarios.isEmpty())
         return;
-    QStringList ids;
+    QVariantList ids;
     for (int f : funcionarios)
-        ids << QString::number(f);
+        ids << f;
     m_conn.exec(QStringLiteral("INSERT INTO dbtfuncionarios SELECT unnest($1::integer[])"),
-                {QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')});
+                {PgArray(PgArray::Integer, ids)});
 }

@@ -117,12 +117,13 @@ QHash<int, Linhas> porFuncionario(const PgResult& r)
     return out;
 }
 
-QString arrayText(const QList<int>& ids)
+// The employees' keys as one integer[] parameter.
+QVariant chaves(const QList<int>& ids)
 {
-    QStringList s;
+    QVariantList v;
     for (int id : ids)
-        s << QString::number(id);
-    return u'{' + s.join(u',') + u'}';
+        v << id;
+    return PgArray(PgArray::Integer, v);
 }
 
 struct Funcionario {
@@ -288,7 +289,7 @@ const char* const Campos1[] = {"ESP_DIA_C",
 void carregar(Lote& l, PgConnection& db, const QList<int>& ids, const QList<int>& grupos, const QDate& ini,
               const QDate& fim, const EspelhoConfig& cfg)
 {
-    const QVariantList p{arrayText(ids), ini, fim};
+    const QVariantList p{chaves(ids), ini, fim};
     if (cfg.tipo == 2) {
         l.dias = db.exec(SqlDias2, p);
         l.porDias = porFuncionario(l.dias);
@@ -316,7 +317,7 @@ void carregar(Lote& l, PgConnection& db, const QList<int>& ids, const QList<int>
             for (qsizetype i = 0; i < ids.size(); ++i)
                 if (grupos[i] == g)
                     doGrupo << ids[i];
-            l.variaveis.push_back(db.exec(SqlVariaveis, {arrayText(doGrupo), ini, fim}));
+            l.variaveis.push_back(db.exec(SqlVariaveis, {chaves(doGrupo), ini, fim}));
             l.porVariaveis.insert(porFuncionario(l.variaveis.back()));
         }
     }
@@ -539,7 +540,7 @@ EspelhoConfig ReadEspelhoConfig(PgConnection& db, int grupo)
 
 EspelhoPares PreencherResultadosEspelho(PgConnection& db, int func, const QDate& ini, const QDate& fim, int limit)
 {
-    const PgResult lote = db.exec(SqlResultados, {arrayText({func}), ini, fim});
+    const PgResult lote = db.exec(SqlResultados, {chaves({func}), ini, fim});
     return resultadosEspelho(porFuncionario(lote).value(func), limit);
 }
 
@@ -569,7 +570,7 @@ EspelhoPares resultadosEspelho(const Linhas& r, int limit)
 
 EspelhoPares PreencherVariaveisEspelho(PgConnection& db, int func, const QDate& ini, const QDate& fim, int limit)
 {
-    const PgResult lote = db.exec(SqlVariaveis, {arrayText({func}), ini, fim});
+    const PgResult lote = db.exec(SqlVariaveis, {chaves({func}), ini, fim});
     return variaveisEspelho(porFuncionario(lote).value(func), limit);
 }
 
@@ -589,7 +590,7 @@ EspelhoPares variaveisEspelho(const Linhas& r, int limit)
 
 QStringList PreencherJornadasEspelho(PgConnection& db, int func, const QDate& ini, const QDate& fim)
 {
-    const PgResult lote = db.exec(SqlJornadas, {arrayText({func}), ini, fim});
+    const PgResult lote = db.exec(SqlJornadas, {chaves({func}), ini, fim});
     return jornadasEspelho(porFuncionario(lote).value(func));
 }
 
@@ -774,11 +775,7 @@ void AbrirEspelho(PgConnection& db, const QList<int>& funcionarios, const QDate&
             }
         }
     } drop{db};
-    QStringList list;
-    for (int f : funcionarios)
-        list << QString::number(f);
-    db.exec(QStringLiteral("INSERT INTO dbtfuncionarios SELECT unnest(string_to_array($1, ',')::integer[])"),
-            {list.join(u',')});
+    db.exec(QStringLiteral("INSERT INTO dbtfuncionarios SELECT unnest($1::integer[])"), {chaves(funcionarios)});
     TWPreview preview(parent);
     preview.SetSource(EspelhoPaginas(db, ini, fim, cfg, QDateTime::currentDateTime()));
     preview.exec();

@@ -152,7 +152,8 @@ QString ImpedimentoImportacaoHorvane3(PgConnection& destino)
     // Tables outside the replaced ones that would refuse the delete (no cascade), and tables that
     // name an employee without a foreign key (their rows would stay and reattach to whoever gets
     // that key next).
-    const PgResult res = destino.exec(QStringLiteral(R"SQL(
+    const PgResult res =
+        destino.exec(QStringLiteral(R"SQL(
         SELECT DISTINCT c.relname
           FROM pg_constraint k
           JOIN pg_class c ON c.oid = k.conrelid
@@ -169,7 +170,7 @@ QString ImpedimentoImportacaoHorvane3(PgConnection& destino)
            AND NOT lower(c.relname) = ANY ($1::text[])
            AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conrelid = c.oid AND k.contype = 'f' AND a.attnum = ANY (k.conkey))
          ORDER BY 1)SQL"),
-                                      {QStringLiteral("{%1}").arg(substituidas.join(u','))});
+                     {PgArray(PgArray::Text, QVariantList(substituidas.cbegin(), substituidas.cend()))});
     QStringList comDados;
     for (int i = 0; i < res.rowCount(); ++i) {
         const QString tabela = res.value(i, 0).toString();

@@ -1,4 +1,5 @@
 #include "TfrmEmailEnvio.h"
+#include "PgConnection.h"
 
 #include "EmailApontamento.h"
 #include "Funcionarios.h"
@@ -32,9 +33,9 @@ TWListDescriptor DescritorEmailEnvio(TWSessao& sessao, const TListaFuncionarios&
     d.Conn = sessao.Conexao();
     d.Login = sessao.Login();
     const QList<int> ids = chaves(funcionarios);
-    QStringList textos;
+    QVariantList chaves;
     for (int id : ids)
-        textos << QString::number(id);
+        chaves << id;
     // in the order of the list; the state is the last sending's stamp
     d.Sql = QStringLiteral(
         "SELECT rtrim(f.func_nome), coalesce(nullif(btrim(f.func_email), ''), $2), "
@@ -42,7 +43,7 @@ TWListDescriptor DescritorEmailEnvio(TWSessao& sessao, const TListaFuncionarios&
         "ELSE 'Enviado em ' || to_char(f.func_email_enviadoem, 'DD/MM/YYYY HH24:MI') END, f.func_ind "
         "FROM unnest($1::integer[]) WITH ORDINALITY AS l(chave, n) JOIN dbo.funcionarios f ON f.func_ind = l.chave "
         "ORDER BY l.n");
-    d.Params = {QLatin1Char('{') + textos.join(u',') + QLatin1Char('}'), EmailEnvioSemEmail()};
+    d.Params = {PgArray(PgArray::Integer, chaves), EmailEnvioSemEmail()};
     d.Columns = {{QStringLiteral("Funcionário"), QStringLiteral("45%"), QStringLiteral("L")},
                  {QStringLiteral("E-mail"), QStringLiteral("55%"), QStringLiteral("L")},
                  {QStringLiteral("Situação"), QStringLiteral("200"), QStringLiteral("L")},

@@ -168,16 +168,16 @@ QList<int> TEdicaoDia::Reconsiderar(const QList<int>& marcacoes, bool somenteDes
     QList<int> funcionarios;
     if (marcacoes.isEmpty())
         return funcionarios;
-    QStringList chaves;
+    QVariantList chaves;
     for (int k : marcacoes)
-        chaves << QString::number(k);
-    const QString lista = chaves.join(u',');
+        chaves << k;
+    const PgArray lista(PgArray::Integer, chaves);
     // the employees of the punches, those without one found again by badge or PIS
     const PgResult r = conn.exec(
         QStringLiteral("SELECT DISTINCT coalesce(m.mrc_func, CASE WHEN m.mrc_cracha IS NOT NULL "
                        "  THEN dbo.fn_funcionario_cracha(m.mrc_grupo, m.mrc_cracha, m.mrc_datahora::date::timestamp) "
                        "  ELSE dbo.fn_funcionario_pis(m.mrc_grupo, m.mrc_pis, m.mrc_datahora::date::timestamp) END) "
-                       "FROM dbo.marcacoes m WHERE m.mrc_ind = ANY (string_to_array($1, ',')::integer[]) "
+                       "FROM dbo.marcacoes m WHERE m.mrc_ind = ANY ($1::integer[]) "
                        "AND ($2 = 0 OR m.mrc_status = 5)"),
         {lista, somenteDesconsideradas ? 1 : 0});
     for (int i = 0; i < r.rowCount(); ++i)
@@ -191,7 +191,7 @@ QList<int> TEdicaoDia::Reconsiderar(const QList<int>& marcacoes, bool somenteDes
                       "  CASE WHEN m.mrc_cracha IS NOT NULL "
                       "  THEN dbo.fn_funcionario_cracha(m.mrc_grupo, m.mrc_cracha, m.mrc_datahora::date::timestamp) "
                       "  ELSE dbo.fn_funcionario_pis(m.mrc_grupo, m.mrc_pis, m.mrc_datahora::date::timestamp) END) "
-                      "WHERE m.mrc_ind = ANY (string_to_array($1, ',')::integer[]) AND ($2 = 0 OR m.mrc_status = 5)"),
+                      "WHERE m.mrc_ind = ANY ($1::integer[]) AND ($2 = 0 OR m.mrc_status = 5)"),
                   {lista, somenteDesconsideradas ? 1 : 0});
         if (d1.isValid())
             for (int f : funcionarios)
@@ -206,11 +206,11 @@ QList<int> TEdicaoDia::Reconsiderar(const QList<int>& marcacoes, bool somenteDes
 int TEdicaoDia::ExcluirDigitadas(const QList<int>& marcacoes)
 {
     PgConnection& conn = this->conn();
-    QStringList chaves;
+    QVariantList chaves;
     for (int k : marcacoes)
-        chaves << QString::number(k);
-    const QString lista = chaves.join(u',');
-    const QString digitadas = QStringLiteral("m.mrc_ind = ANY (string_to_array($1, ',')::integer[]) "
+        chaves << k;
+    const PgArray lista(PgArray::Integer, chaves);
+    const QString digitadas = QStringLiteral("m.mrc_ind = ANY ($1::integer[]) "
                                              "AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL");
     const PgResult r =
         conn.exec(QStringLiteral("SELECT DISTINCT m.mrc_func, m.mrc_dataap::date FROM dbo.marcacoes m WHERE ") +
@@ -280,14 +280,13 @@ void TEdicaoDia::MoverMarcacoes(const QList<int>& marcacoes, int novoFuncionario
     PgConnection& conn = this->conn();
     if (marcacoes.isEmpty() || novoFuncionario <= 0)
         return;
-    QStringList chaves;
+    QVariantList chaves;
     for (int k : marcacoes)
-        chaves << QString::number(k);
-    const QString lista = chaves.join(u',');
-    const PgResult r =
-        conn.exec(QStringLiteral("SELECT DISTINCT mrc_func FROM dbo.marcacoes "
-                                 "WHERE mrc_ind = ANY (string_to_array($1, ',')::integer[]) AND mrc_func IS NOT NULL"),
-                  {lista});
+        chaves << k;
+    const PgArray lista(PgArray::Integer, chaves);
+    const PgResult r = conn.exec(QStringLiteral("SELECT DISTINCT mrc_func FROM dbo.marcacoes "
+                                                "WHERE mrc_ind = ANY ($1::integer[]) AND mrc_func IS NOT NULL"),
+                                 {lista});
     QList<int> antigos;
     for (int i = 0; i < r.rowCount(); ++i)
         antigos << r.value(i, 0).toInt();

@@ -133,13 +133,13 @@ int DefinirOpcaoIntervalo(PgConnection& conn, const QList<int>& expedientes, TOp
         return 0;
     const QString coluna = opcao == TOpcaoIntervalo::Compensar ? QStringLiteral("int_compensarintervalo")
                                                                : QStringLiteral("int_intervalo_auto");
-    QStringList chaves;
+    QVariantList chaves;
     for (int e : expedientes)
-        chaves << QString::number(e);
+        chaves << e;
     const PgResult r = conn.exec(QStringLiteral("UPDATE dbo.expedientes SET %1 = $1 WHERE int_ind = ANY($2::integer[]) "
                                                 "AND int_periodo_unico = 0 AND int_tipotempo = 'F'")
                                      .arg(coluna),
-                                 {valor ? 1 : 0, QStringLiteral("{%1}").arg(chaves.join(QLatin1Char(',')))});
+                                 {valor ? 1 : 0, PgArray(PgArray::Integer, chaves)});
     return int(r.affectedRows());
 }
 

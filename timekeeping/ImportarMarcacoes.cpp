@@ -101,9 +101,8 @@ int ImportarMarcacao(PgConnection& conn, int grupo, const QString& pis, const QD
     const QVariant vCracha = cracha == -1 ? QVariant() : QVariant(cracha);
     const PgResult r = conn.exec(
         QStringLiteral("SELECT ret, r_funcnome FROM dbo.importar_marcacao(p_grupo => $1, p_pis => $2, p_cracha => $3, "
-                       "p_data => $4, p_hora => $5, p_digitado => 0)"),
-        {grupo, vPis, vCracha, dataHora.date().toString(QStringLiteral("dd/MM/yyyy")),
-         dataHora.time().toString(QStringLiteral("hh:mm"))});
+                       "p_momento => $4::timestamp, p_digitado => 0)"),
+        {grupo, vPis, vCracha, dataHora.isValid() ? QVariant(dataHora) : QVariant()});
     if (r.isEmpty())
         return MARCACAO_STATUS_ERRO;
     nome = r.value(0, 1).toString().trimmed();
@@ -358,27 +357,20 @@ struct TLinhaImportacao {
     QString Nome, Erro;
 };
 
-// Text array literal for a bound parameter: every item quoted, NULL for a missing one.
-QString arrayLiteral(const QStringList& items, const QList<bool>& nulls)
-{
-    QString out = QStringLiteral("{");
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (i)
-            out += QLatin1Char(',');
-        if (nulls[i]) {
-            out += QStringLiteral("NULL");
-            continue;
+// The punches of a run as the typed arrays the server takes: PIS (text; NULL for a badge's punch),
+// badge (bigint; NULL for a PIS's) and the clock's minute (timestamp).
+struct TLoteMarcacoes {
+    QVariantList Pis, Cracha, Momento;
+    explicit TLoteMarcacoes(const QList<TLinhaImportacao*>& linhas)
+    {
+        for (const TLinhaImportacao* l : linhas) {
+            const TMarcacao& m = l->Marcacao;
+            Pis << (m.Cracha == -1 ? QVariant(pisEnvio(m.Pis)) : QVariant());
+            Cracha << (m.Cracha == -1 ? QVariant() : QVariant(m.Cracha));
+            Momento << (m.DataHora.isValid() ? QVariant(m.DataHora) : QVariant());
         }
-        out += QLatin1Char('"');
-        for (QChar c : items[i]) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-                out += QLatin1Char('\\');
-            out += c;
-        }
-        out += QLatin1Char('"');
     }
-    return out + QLatin1Char('}');
-}
+};
 
 // Files the punches of the run (one transaction on the server, importar_marcacoes_lote). A run the
 // server ends early because of a deadlock with other work is sent again without the punches it
@@ -389,25 +381,13 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>&
     QList<TLinhaImportacao*> resto = lote;
     int vazias = 0;
     while (!resto.isEmpty() && vazias < 5) {
-        QStringList pis, cracha, data, hora;
-        QList<bool> pisNulo, crachaNulo, nenhum;
-        for (const TLinhaImportacao* l : resto) {
-            const TMarcacao& m = l->Marcacao;
-            pis << (m.Cracha == -1 ? pisEnvio(m.Pis) : QString());
-            pisNulo << (m.Cracha != -1);
-            cracha << (m.Cracha == -1 ? QString() : QString::number(m.Cracha));
-            crachaNulo << (m.Cracha == -1);
-            data << m.DataHora.date().toString(QStringLiteral("dd/MM/yyyy"));
-            hora << m.DataHora.time().toString(QStringLiteral("hh:mm"));
-            nenhum << false;
-        }
+        const TLoteMarcacoes a(resto);
         PgResult r;
         try {
-            r = conn.exec(
-                QStringLiteral("SELECT ordem, ret, r_funcnome, erro FROM dbo.importar_marcacoes_lote($1, $2::text[], "
-                               "$3::bigint[], $4::text[], $5::text[], $6) ORDER BY ordem"),
-                {grupo, arrayLiteral(pis, pisNulo), arrayLiteral(cracha, crachaNulo), arrayLiteral(data, nenhum),
-                 arrayLiteral(hora, nenhum), grupoBloqueado});
+            r = conn.exec(QStringLiteral("SELECT ordem, ret, r_funcnome, erro FROM dbo.importar_marcacoes_lote($1, $2, "
+                                         "$3, $4, $5) ORDER BY ordem"),
+                          {grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
+                           PgArray(PgArray::Timestamp, a.Momento), grupoBloqueado});
         } catch (const WError&) {
             if (!conn.isOpen())
                 throw;
@@ -549,17 +529,7 @@ private:
     {
         if (m_grupo == 0)
             return {};
-        QStringList pis, cracha, momento;
-        QList<bool> pisNulo, crachaNulo, nenhum;
-        for (const TLinhaImportacao* l : lote) {
-            const TMarcacao& m = l->Marcacao;
-            pis << (m.Cracha == -1 ? pisEnvio(m.Pis) : QString());
-            pisNulo << (m.Cracha != -1);
-            cracha << (m.Cracha == -1 ? QString() : QString::number(m.Cracha));
-            crachaNulo << (m.Cracha == -1);
-            momento << m.DataHora.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
-            nenhum << false;
-        }
+        const TLoteMarcacoes a(lote);
         std::vector<int> out;
         try {
             const PgResult r = m_conn.exec(
@@ -568,7 +538,7 @@ private:
                     "  SELECT u.i, u.c IS NOT NULL AS tc, coalesce(u.c, 0) AS c,"
                     "         CASE WHEN u.c IS NULL THEN coalesce(nullif(dbo.fn_pis_trim(u.p), ''), u.p) ELSE '' END "
                     "AS p, u.m"
-                    "    FROM unnest($2::text[], $3::bigint[], $4::timestamp[]) WITH ORDINALITY AS u(p, c, m, i)),"
+                    "    FROM unnest($2, $3, $4) WITH ORDINALITY AS u(p, c, m, i)),"
                     " s AS MATERIALIZED ("
                     "  SELECT t.*, coalesce(sc.mrc_func, sp.mrc_func) AS guardada FROM t"
                     "    LEFT JOIN LATERAL (SELECT m.mrc_func FROM dbo.marcacoes m"
@@ -585,7 +555,8 @@ private:
                     " SELECT s.i, k.f, s.guardada, coalesce(rtrim(fu.func_nome), '')"
                     "   FROM s LEFT JOIN k ON k.tc = s.tc AND k.c = s.c AND k.p = s.p AND k.d = s.m::date"
                     "   LEFT JOIN dbo.funcionarios fu ON fu.func_ind = s.guardada"),
-                {m_grupo, arrayLiteral(pis, pisNulo), arrayLiteral(cracha, crachaNulo), arrayLiteral(momento, nenhum)});
+                {m_grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
+                 PgArray(PgArray::Timestamp, a.Momento)});
             out.assign(size_t(lote.size()), 0);
             std::vector<bool> visto(size_t(lote.size()), false);
             for (int k = 0; k < r.rowCount(); ++k) {

@@ -177,9 +177,9 @@ void TfrmHMovel::Atualizar()
     m_campos = QVector<QStringList>(Semanas * 7);
     PgConnection* conn = m_sessao.Conexao();
     if (conn && !m_funcionarios.isEmpty()) {
-        QStringList ids;
+        QVariantList ids;
         for (int f : m_funcionarios)
-            ids << QString::number(f);
+            ids << f;
         // Every employee and day in one call.
         const PgResult r = conn->exec(
             QStringLiteral(
@@ -187,7 +187,7 @@ void TfrmHMovel::Atualizar()
                 "coalesce(x.r_tipo_expediente, 0) FROM unnest($1::integer[]) f "
                 "CROSS JOIN generate_series($2::timestamp, $3::timestamp, interval '1 day') d "
                 "CROSS JOIN LATERAL dbo.expediente_dia_codigo(f, d) x ORDER BY 1, f"),
-            {QStringLiteral("{%1}").arg(ids.join(QLatin1Char(','))), m_inicio, fim});
+            {PgArray(PgArray::Integer, ids), m_inicio, fim});
         QVector<bool> visto(Semanas * 7, false);
         for (int i = 0; i < r.rowCount(); ++i) {
             const int cell = r.value(i, 0).toInt();

@@ -55,17 +55,18 @@ void TfrmVariaveisDigitacao::salvar()
     if (!conn)
         return;
     // The rows with an event; an hour other than "0:00" is stored as hours, else the value.
-    QStringList eventos, valores, horas;
+    QVariantList eventos, valores, horas;
     for (int i = 0; i < Linhas; ++i) {
         const int evento = edEvento[i]->GetValueAsInteger();
         if (evento <= 0)
             continue;
         const QString hora = edHora[i]->hour();
         const bool comHora = !hora.isEmpty() && hora != QLatin1String("0:00");
-        eventos << QString::number(evento);
-        // The value as typed ("1.234,56"), written with "." as the decimal point.
-        valores << (comHora ? QString() : CurrencyToSqlText(edValor[i]->value()));
-        horas << (comHora ? hora : QString());
+        eventos << evento;
+        // The value as typed ("1.234,56"), written with "." as the decimal point; none: NULL.
+        const QString valor = comHora ? QString() : CurrencyToSqlText(edValor[i]->value());
+        valores << (valor.isEmpty() ? QVariant() : QVariant(valor));
+        horas << (comHora ? QVariant(hora) : QVariant());
     }
     if (eventos.isEmpty() || m_funcionarios.isEmpty())
         return;
@@ -79,17 +80,15 @@ void TfrmVariaveisDigitacao::salvar()
         mes = dataAp1.month();
         ano = dataAp1.year();
     }
-    QStringList funcs;
+    QVariantList funcs;
     for (int f : m_funcionarios)
-        funcs << QString::number(f);
+        funcs << f;
     try {
         // One statement: every employee and row is stored, or none; the same event and period
         // typed again is added to the stored row.
-        conn->exec(
-            QStringLiteral("SELECT dbo.variaveis_digitar(string_to_array($1, ',')::integer[], "
-                           "string_to_array($2, ',')::integer[], string_to_array($3, ',', '')::numeric[], "
-                           "string_to_array($4, ',', ''), $5, $6, $7)"),
-            {funcs.join(u','), eventos.join(u','), valores.join(u','), horas.join(u','), mes, ano, m_sessao.Usuario()});
+        conn->exec(QStringLiteral("SELECT dbo.variaveis_digitar($1, $2, $3::numeric[], $4, $5, $6, $7)"),
+                   {PgArray(PgArray::Integer, funcs), PgArray(PgArray::Integer, eventos),
+                    PgArray(PgArray::Text, valores), PgArray(PgArray::Text, horas), mes, ano, m_sessao.Usuario()});
     } catch (const PgError& e) {
         QString motivo;
         if (e.sqlState() == QLatin1String("23503"))

@@ -206,12 +206,12 @@ END
 $$;
 GO
 
--- The automatic entries of one computed day from its totals p_tot (minutes: absence, discount,
--- overtime, night overtime, holiday overtime, holiday night overtime) and the employee's parameter
--- table: each kind is posted, replaced or removed, and p_tot comes back without what was posted.
+-- The automatic entries of one computed day from its totals p_tot (absence, discount, overtime,
+-- night overtime, holiday overtime, holiday night overtime) and the employee's parameter table:
+-- each kind is posted, replaced or removed, and p_tot comes back without what was posted.
 -- p_calculo: the day's Calculo row holds p_tot and the posted amounts leave it too.
 CREATE FUNCTION dbo.tk_bancohoras_dia(p_func integer, p_dia date, p dbo.parametros, p_calculo boolean,
-                                      INOUT p_tot integer[])
+                                      INOUT p_tot dbo.tk_totais)
 LANGUAGE plpgsql AS $$
 DECLARE
     v_dia date := p_dia;
@@ -227,43 +227,43 @@ BEGIN
 
     -- a kind with nothing to post and no entry to replace is left alone; each kind is worked out
     -- from the totals as they came (each moves columns of its own)
-    IF p_tot[1] > 0 THEN
+    IF p_tot.faltahora > 0 THEN
         IF coalesce(p.par_bco_naolancarfaltas, 0) = 1 THEN
             IF 10 = ANY (v_sts) THEN
                 DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 10;
             END IF;
         ELSE
-            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot[1]), 10, p.par_ind, p,
+            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.faltahora), 10, p.par_ind, p,
                                           v_edits[array_position(v_sts, 10)], 10 = ANY (v_sts), p_calculo);
             IF v > 0 THEN
-                p_tot[1] := greatest(p_tot[1] - v, 0);
-                p_tot[2] := greatest(p_tot[2] - v, 0);
+                p_tot.faltahora := greatest(p_tot.faltahora - v, 0);
+                p_tot.desconto := greatest(p_tot.desconto - v, 0);
             END IF;
         END IF;
         IF 11 = ANY (v_sts)
            AND NOT EXISTS (SELECT 1 FROM dbo.justificativas j WHERE j.jus_func = p_func AND j.jus_data = v_dia) THEN
             DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 11;
         END IF;
-    ELSIF coalesce(p_tot[2], 0) > 0 OR 10 = ANY (v_sts) OR 11 = ANY (v_sts) THEN
-        v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot[2]), 11, p.par_ind, p,
+    ELSIF coalesce(p_tot.desconto, 0) > 0 OR 10 = ANY (v_sts) OR 11 = ANY (v_sts) THEN
+        v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.desconto), 11, p.par_ind, p,
                                       v_edits[array_position(v_sts, 11)], 10 = ANY (v_sts) OR 11 = ANY (v_sts), p_calculo);
         IF v > 0 THEN
-            p_tot[1] := 0;
-            p_tot[2] := greatest(p_tot[2] - v, 0);
+            p_tot.faltahora := 0;
+            p_tot.desconto := greatest(p_tot.desconto - v, 0);
         END IF;
     END IF;
-    IF coalesce(p_tot[3], 0) > 0 OR 1 = ANY (v_sts) THEN
-        v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot[3]), 1, p.par_ind, p,
+    IF coalesce(p_tot.extra, 0) > 0 OR 1 = ANY (v_sts) THEN
+        v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.extra), 1, p.par_ind, p,
                                       v_edits[array_position(v_sts, 1)], 1 = ANY (v_sts), p_calculo);
         IF v > 0 THEN
-            p_tot[3] := greatest(p_tot[3] - v, 0);
+            p_tot.extra := greatest(p_tot.extra - v, 0);
         END IF;
     END IF;
-    IF coalesce(p_tot[4], 0) > 0 OR 2 = ANY (v_sts) THEN
-        v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot[4]), 2, p.par_ind, p,
+    IF coalesce(p_tot.extran, 0) > 0 OR 2 = ANY (v_sts) THEN
+        v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.extran), 2, p.par_ind, p,
                                       v_edits[array_position(v_sts, 2)], 2 = ANY (v_sts), p_calculo);
         IF v > 0 THEN
-            p_tot[4] := greatest(p_tot[4] - v, 0);
+            p_tot.extran := greatest(p_tot.extran - v, 0);
         END IF;
     END IF;
     IF coalesce(p.par_bco_naolancarextraf, 0) = 1 THEN
@@ -271,18 +271,18 @@ BEGIN
             DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status IN (3, 4);
         END IF;
     ELSE
-        IF coalesce(p_tot[5], 0) > 0 OR 3 = ANY (v_sts) THEN
-            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot[5]), 3, p.par_ind, p,
+        IF coalesce(p_tot.extraf, 0) > 0 OR 3 = ANY (v_sts) THEN
+            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.extraf), 3, p.par_ind, p,
                                           v_edits[array_position(v_sts, 3)], 3 = ANY (v_sts), p_calculo);
             IF v > 0 THEN
-                p_tot[5] := greatest(p_tot[5] - v, 0);
+                p_tot.extraf := greatest(p_tot.extraf - v, 0);
             END IF;
         END IF;
-        IF coalesce(p_tot[6], 0) > 0 OR 4 = ANY (v_sts) THEN
-            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot[6]), 4, p.par_ind, p,
+        IF coalesce(p_tot.extranf, 0) > 0 OR 4 = ANY (v_sts) THEN
+            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.extranf), 4, p.par_ind, p,
                                           v_edits[array_position(v_sts, 4)], 4 = ANY (v_sts), p_calculo);
             IF v > 0 THEN
-                p_tot[6] := greatest(p_tot[6] - v, 0);
+                p_tot.extranf := greatest(p_tot.extranf - v, 0);
             END IF;
         END IF;
     END IF;
@@ -298,6 +298,7 @@ DECLARE
     v_dia date := p_data::date;
     c record;
     p dbo.parametros;
+    t dbo.tk_totais;
 BEGIN
     SELECT * INTO c FROM dbo.calculo WHERE cal_func = p_func AND cal_data = v_dia;
     IF NOT FOUND THEN
@@ -305,9 +306,13 @@ BEGIN
     END IF;
     SELECT pr.* INTO p FROM dbo.funcionarios f JOIN dbo.parametros pr ON pr.par_ind = f.func_tabparam
      WHERE f.func_ind = p_func;
-    PERFORM dbo.tk_bancohoras_dia(p_func, v_dia, p, true,
-        ARRAY[dbo.sdt_minutes(c.cal_faltahora), dbo.sdt_minutes(c.cal_desconto), dbo.sdt_minutes(c.cal_extra),
-              dbo.sdt_minutes(c.cal_extran), dbo.sdt_minutes(c.cal_extraf), dbo.sdt_minutes(c.cal_extranf)]);
+    t.faltahora := dbo.sdt_minutes(c.cal_faltahora);
+    t.desconto := dbo.sdt_minutes(c.cal_desconto);
+    t.extra := dbo.sdt_minutes(c.cal_extra);
+    t.extran := dbo.sdt_minutes(c.cal_extran);
+    t.extraf := dbo.sdt_minutes(c.cal_extraf);
+    t.extranf := dbo.sdt_minutes(c.cal_extranf);
+    PERFORM dbo.tk_bancohoras_dia(p_func, v_dia, p, true, t);
     RETURN 0;
 END
 $$;

@@ -43,76 +43,54 @@ END
 $$;
 GO
 
-CREATE FUNCTION dbo.importar_marcacao(
-    p_grupo integer DEFAULT NULL, p_cracha bigint DEFAULT NULL, p_data text DEFAULT NULL, p_hora text DEFAULT NULL,
-    p_func integer DEFAULT NULL, p_pis text DEFAULT NULL, p_calcular integer DEFAULT 1, p_digitado integer DEFAULT 0,
-    p_reimportando integer DEFAULT 0, p_mrc_ind integer DEFAULT NULL, p_dataap timestamp DEFAULT NULL,
-    p_mrc_index integer DEFAULT 0, p_usuario integer DEFAULT NULL, p_obs text DEFAULT NULL, p_motivo integer DEFAULT NULL,
-    p_log integer DEFAULT NULL, p_rep integer DEFAULT NULL, p_latitude double precision DEFAULT NULL,
-    p_longitude double precision DEFAULT NULL, p_origem integer DEFAULT NULL,
-    p_adiado_dia date DEFAULT NULL, p_adiado_slot integer DEFAULT NULL, p_adiado_ultima timestamp DEFAULT NULL,
-    p_nova boolean DEFAULT false,
-    OUT ret integer, OUT r_funcnome char(50), OUT r_funcind integer, OUT r_statusdescricao char(25),
-    OUT r_adiado_dia date, OUT r_adiado_slot integer, OUT r_adiado_ultima timestamp)
+-- Steps 1 to 5 of importar_marcacao: who and when the punch is. r_momento: its moment (a stored
+-- punch's; p_momento to the minute; else p_data and p_hora, today and now when missing); r_func:
+-- its employee (given, else the group's holder of its badge or PIS on its day; -1 none) and r_grupo
+-- his group; his lock (without an employee, the group's, badge's and PIS's) is taken; r_status: 7 a
+-- punch already stored, 4 or 8 an unknown badge or PIS, 3 to be filed; r_key: the stored row of the
+-- punch, when there is one (r_procurada: it was looked for).
+CREATE FUNCTION dbo.tk_marcacao_identificar(p_grupo integer, p_cracha bigint, p_data text, p_hora text,
+    p_momento timestamp, p_func integer, p_pis text, p_reimportando boolean, p_mrc_ind integer, p_dataap date,
+    p_nova boolean,
+    OUT r_reimp boolean, OUT r_grupo integer, OUT r_momento timestamp, OUT r_dataap date, OUT r_func integer,
+    OUT r_cracha bigint, OUT r_pis text, OUT r_status integer, OUT r_key integer, OUT r_procurada boolean,
+    OUT r_nova boolean)
 LANGUAGE plpgsql AS $$
 DECLARE
-    v_grupo integer := nullif(p_grupo, 0);
-    v_cracha bigint := p_cracha;
-    v_pis text := nullif(btrim(p_pis), '');
-    v_func integer := p_func;
-    v_reimp boolean := coalesce(p_reimportando, 0) = 1;
-    v_dataap date := p_dataap::date;
-    v_index integer := coalesce(p_mrc_index, 0);
+    mr record;
     v_dia date;
     v_min integer;
-    v_momento timestamp;
-    mr record;
-    v_status integer;
-    n integer := 0;
-    v_ocor text;
-    v_day date;
-    x dbo.expedientes%ROWTYPE;
-    v_hv boolean;
-    v_comp integer;
-    v_m1 timestamp;
-    v_m2 timestamp;
-    v_nome text;
-    v_slot integer;
     v_key integer;
-    v_looked boolean := false;
-    v_written boolean := false;
-    v_h integer;
-    -- a run of one employee's punches waits with the pre-calculation of a day (see below)
-    v_adiar boolean := p_adiado_slot IS NOT NULL AND p_mrc_ind IS NULL;
+BEGIN
+    r_grupo := nullif(p_grupo, 0);
+    r_cracha := p_cracha;
+    r_pis := nullif(btrim(p_pis), '');
+    r_func := p_func;
+    r_reimp := p_reimportando;
+    r_dataap := p_dataap;
+    r_procurada := false;
     -- the caller found no row of this punch under its group, badge or PIS and moment (see
     -- importar_marcacoes_lote): neither the duplicate check nor the look-up of its row is needed
-    v_nova boolean := coalesce(p_nova, false) AND p_mrc_ind IS NULL AND NOT coalesce(p_reimportando, 0) = 1
-                      AND (p_cracha IS NOT NULL OR nullif(btrim(p_pis), '') IS NOT NULL);
-    v_esperar boolean := false;
-    v_vazio boolean;
-    v_auto boolean;
-    -- the schedule of the day row as read before the filing (v_xh), so it is read once
-    v_xh integer;
-    v_xlido boolean := false;
-BEGIN
-    r_adiado_dia := p_adiado_dia;
-    r_adiado_slot := p_adiado_slot;
-    r_adiado_ultima := p_adiado_ultima;
+    r_nova := coalesce(p_nova, false) AND p_mrc_ind IS NULL AND NOT p_reimportando
+              AND (p_cracha IS NOT NULL OR r_pis IS NOT NULL);
     -- 1. refiling a stored punch
     IF p_mrc_ind IS NOT NULL THEN
         SELECT * INTO mr FROM dbo.marcacoes WHERE mrc_ind = p_mrc_ind;
         IF NOT FOUND THEN
             RAISE EXCEPTION 'A marcação % não existe.', p_mrc_ind;
         END IF;
-        v_reimp := true;
-        v_grupo := mr.mrc_grupo;
-        v_momento := mr.mrc_datahora;
-        v_dataap := coalesce(v_dataap, mr.mrc_dataap::date);
-        v_func := coalesce(v_func, mr.mrc_func);
-        v_cracha := mr.mrc_cracha;
-        v_pis := mr.mrc_pis;
+        r_reimp := true;
+        r_grupo := mr.mrc_grupo;
+        r_momento := mr.mrc_datahora;
+        r_dataap := coalesce(r_dataap, mr.mrc_dataap::date);
+        r_func := coalesce(r_func, mr.mrc_func);
+        r_cracha := mr.mrc_cracha;
+        r_pis := mr.mrc_pis;
+    ELSIF p_momento IS NOT NULL THEN
+        -- 2. the moment of the punch, to the minute
+        r_momento := date_trunc('minute', p_momento);
     ELSE
-        -- 2. date and time of the punch
+        -- 2. date and time of the punch as texts
         IF p_data IS NULL OR btrim(p_data) = '' THEN
             v_dia := current_date;
         ELSE
@@ -129,38 +107,39 @@ BEGIN
                 RAISE EXCEPTION 'Hora inválida: %', p_hora;
             END IF;
         END IF;
-        v_momento := v_dia::timestamp + v_min * interval '1 minute';
+        r_momento := v_dia::timestamp + v_min * interval '1 minute';
     END IF;
-    v_dia := v_momento::date;
+    v_dia := r_momento::date;
     -- A PIS is kept and compared as fn_pis_trim gives it, whatever its spelling (leading zeros,
     -- the dots and dash of its printed form): one worker's punch has one identity. A PIS that
     -- trims to nothing identifies nobody and is kept as read.
-    IF v_pis IS NOT NULL THEN
-        v_pis := coalesce(nullif(dbo.fn_pis_trim(v_pis), ''), v_pis);
+    IF r_pis IS NOT NULL THEN
+        r_pis := coalesce(nullif(dbo.fn_pis_trim(r_pis), ''), r_pis);
     END IF;
 
     -- 3. the employee
-    IF v_func IS NULL THEN
-        IF v_cracha IS NOT NULL THEN
-            v_func := dbo.fn_funcionario_cracha(v_grupo, v_cracha, v_dia::timestamp);
-        ELSIF v_pis IS NOT NULL THEN
+    IF r_func IS NULL THEN
+        IF r_cracha IS NOT NULL THEN
+            r_func := dbo.fn_funcionario_cracha(r_grupo, r_cracha, v_dia::timestamp);
+        ELSIF r_pis IS NOT NULL THEN
             -- the group's employee with that PIS; nobody of the group has it when nobody at all has it
-            v_func := dbo.fn_funcionario_pis(v_grupo, v_pis, v_dia::timestamp);
+            r_func := dbo.fn_funcionario_pis(r_grupo, r_pis, v_dia::timestamp);
         ELSE
-            v_func := -1;
+            r_func := -1;
         END IF;
     END IF;
-    v_func := coalesce(v_func, -1);
-    IF v_grupo IS NULL AND v_func > 0 THEN
-        SELECT em.emp_grupo INTO v_grupo FROM dbo.funcionarios f JOIN dbo.empresas em ON em.emp_ind = f.func_empresa
-         WHERE f.func_ind = v_func;
+    r_func := coalesce(r_func, -1);
+    IF r_grupo IS NULL AND r_func > 0 THEN
+        SELECT em.emp_grupo INTO r_grupo FROM dbo.funcionarios f JOIN dbo.empresas em ON em.emp_ind = f.func_empresa
+         WHERE f.func_ind = r_func;
     END IF;
 
     -- two imports of the same punch at once: the duplicate check and the insert run under one lock
-    IF v_func > 0 THEN
-        PERFORM dbo.tk_bloquear_funcionario(v_func);
+    IF r_func > 0 THEN
+        PERFORM dbo.tk_bloquear_funcionario(r_func);
     ELSE
-        PERFORM pg_advisory_xact_lock(9102, hashtext(coalesce(v_grupo::text, '') || '|' || coalesce(v_cracha::text, '') || '|' || coalesce(v_pis, '')));
+        PERFORM pg_advisory_xact_lock(9102, hashtext(coalesce(r_grupo::text, '') || '|' || coalesce(r_cracha::text, '') || '|'
+                                                     || coalesce(r_pis, '')));
     END IF;
 
     -- 4., 5. A punch of the clock is known by its group, badge or PIS and moment, whoever holds
@@ -168,187 +147,321 @@ BEGIN
     -- PIS, 4 or 8, which importing again files once the worker is registered) makes it status 7,
     -- also when the badge or PIS has since passed to another employee or to nobody, so the row
     -- stays filed where it is. Its employee is then the row's.
-    v_status := 3;
-    IF NOT v_reimp AND NOT v_nova AND (v_cracha IS NOT NULL OR v_pis IS NOT NULL) THEN
-        IF v_cracha IS NOT NULL THEN
+    r_status := 3;
+    IF NOT r_reimp AND NOT r_nova AND (r_cracha IS NOT NULL OR r_pis IS NOT NULL) THEN
+        IF r_cracha IS NOT NULL THEN
             SELECT m.mrc_func INTO v_key FROM dbo.marcacoes m
-             WHERE m.mrc_grupo = v_grupo AND m.mrc_cracha = v_cracha AND m.mrc_datahora = v_momento
+             WHERE m.mrc_grupo = r_grupo AND m.mrc_cracha = r_cracha AND m.mrc_datahora = r_momento
                AND m.mrc_status NOT IN (4, 8)
              ORDER BY m.mrc_ind LIMIT 1;
         ELSE
             SELECT m.mrc_func INTO v_key FROM dbo.marcacoes m
-             WHERE m.mrc_grupo = v_grupo AND m.mrc_pis = v_pis AND m.mrc_datahora = v_momento
+             WHERE m.mrc_grupo = r_grupo AND m.mrc_pis = r_pis AND m.mrc_datahora = r_momento
                AND m.mrc_status NOT IN (4, 8)
              ORDER BY m.mrc_ind LIMIT 1;
         END IF;
         IF FOUND THEN
-            v_status := 7;
-            v_func := coalesce(v_key, v_func);
+            r_status := 7;
+            r_func := coalesce(v_key, r_func);
         END IF;
-        v_key := NULL;
     END IF;
-    IF v_status = 7 THEN
-        NULL;
-    ELSIF v_func = -1 THEN
-        v_status := CASE WHEN v_cracha IS NOT NULL THEN 4 ELSE 8 END;
+    IF r_status = 7 THEN
+        RETURN;
+    ELSIF r_func = -1 THEN
+        r_status := CASE WHEN r_cracha IS NOT NULL THEN 4 ELSE 8 END;
+        RETURN;
+    END IF;
+    IF NOT r_reimp AND r_cracha IS NULL AND r_pis IS NULL
+       AND EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_func = r_func AND m.mrc_datahora = r_momento) THEN
+        r_status := 7;
+        RETURN;
+    END IF;
+
+    -- the stored row of this punch, when there is one: it is written with the day (below)
+    r_procurada := true;
+    IF p_mrc_ind IS NOT NULL THEN
+        r_key := p_mrc_ind;
+    ELSIF r_nova THEN
+        r_key := NULL;
+    ELSIF r_cracha IS NOT NULL THEN
+        SELECT m.mrc_ind INTO r_key FROM dbo.marcacoes m
+         WHERE m.mrc_grupo = r_grupo AND m.mrc_cracha = r_cracha AND m.mrc_datahora = r_momento
+         ORDER BY m.mrc_ind LIMIT 1;
+    ELSIF r_pis IS NOT NULL THEN
+        SELECT m.mrc_ind INTO r_key FROM dbo.marcacoes m
+         WHERE m.mrc_grupo = r_grupo AND m.mrc_pis = r_pis AND m.mrc_datahora = r_momento
+         ORDER BY m.mrc_ind LIMIT 1;
     ELSE
-        IF NOT v_reimp AND v_cracha IS NULL AND v_pis IS NULL
-           AND EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_func = v_func AND m.mrc_datahora = v_momento) THEN
-            v_status := 7;
+        SELECT m.mrc_ind INTO r_key FROM dbo.marcacoes m
+         WHERE m.mrc_func = r_func AND m.mrc_datahora = r_momento
+           AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL
+         ORDER BY m.mrc_ind LIMIT 1;
+    END IF;
+END
+$$;
+GO
+
+-- Step 6 of importar_marcacao: the punch of p_func at p_momento filed into the slot the filing rule
+-- gives it (tk_marcacao_slot) on his stored day rows, the assumed lunch break put in, its stored row
+-- (p_key) given its day and slot (r_gravada), and the day pre-calculated for the slots the punch
+-- touches. r_status: 1 entry, 2 exit, 3 outside every band; r_slot: the slot stored (0 on a variable
+-- day); r_dia: the day.
+-- A run of one employee's punches (p_adiar; p_adiado_*: the day it keeps waiting, the slot filed
+-- last into it and that punch's moment; slot 0 = none) computes a day once while its punches
+-- arrive in slot order 1, 2, 3 ... and in time order on a row that had none, as the refiling of a
+-- day does: each slot's spans depend only on its own punch and on whether its pair is there, and
+-- nothing is moved among slots in order. Any other arrival, or a punch of another day, first brings
+-- the waiting day up to date (pre-calculation and calculation, as after its last punch); a day that
+-- did not start in order is computed after each punch, as a punch filed alone is. So is a day of an
+-- assumed lunch break or of a daily tolerance: the calculation after each punch drops the overtime
+-- spans that tolerance takes, which the next punches keep. r_esperar: the day waits.
+CREATE FUNCTION dbo.tk_marcacao_no_dia(p_func integer, p_momento timestamp, p_digitado boolean, p_reimp boolean,
+    p_digitada boolean, p_index integer, p_dataap date, p_key integer, p_log integer, p_adiar boolean,
+    p_adiado_dia date, p_adiado_slot integer, p_adiado_ultima timestamp,
+    OUT r_status integer, OUT r_slot integer, OUT r_dia date, OUT r_gravada boolean, OUT r_esperar boolean,
+    OUT r_adiado_dia date, OUT r_adiado_slot integer, OUT r_adiado_ultima timestamp)
+LANGUAGE plpgsql AS $$
+DECLARE
+    d date := p_momento::date;
+    x record;
+    s record;
+    v dbo.tk_dia;
+    n integer;
+    v_ocor text;
+    v_m1 timestamp;
+    v_m2 timestamp;
+BEGIN
+    r_status := 3;
+    r_slot := 0;
+    r_gravada := false;
+    r_esperar := false;
+    r_adiado_dia := p_adiado_dia;
+    r_adiado_slot := p_adiado_slot;
+    r_adiado_ultima := p_adiado_ultima;
+    -- the rows the filing rule reads: the stored day's (for a stored slot), the day before, the
+    -- punch's day and the day after, with the closed marks and their schedules
+    SELECT (SELECT dbo.tk_dia_linha(p_dataap, a, EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func
+                                                             AND c.cal_data = a.apo_data AND c.cal_apontado = 1), e, NULL, NULL)
+              FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
+             WHERE p_index BETWEEN 1 AND 8 AND a.apo_func = p_func AND a.apo_data = p_dataap) AS g,
+           (SELECT dbo.tk_dia_linha(d - 1, a, EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func
+                                                          AND c.cal_data = a.apo_data AND c.cal_apontado = 1), e, NULL, NULL)
+              FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
+             WHERE a.apo_func = p_func AND a.apo_data = d - 1) AS a,
+           (SELECT dbo.tk_dia_linha(d, a, EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func
+                                                      AND c.cal_data = a.apo_data AND c.cal_apontado = 1), e, NULL, NULL)
+              FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
+             WHERE a.apo_func = p_func AND a.apo_data = d) AS b,
+           (SELECT dbo.tk_dia_linha(d + 1, a, EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func
+                                                          AND c.cal_data = a.apo_data AND c.cal_apontado = 1), e, NULL, NULL)
+              FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
+             WHERE a.apo_func = p_func AND a.apo_data = d + 1) AS c
+      INTO x;
+    s := dbo.tk_marcacao_slot(p_momento, p_digitada, p_reimp, p_index, p_dataap, x.g, x.a, x.b, x.c);
+    n := s.r_slot;
+    IF n = 0 THEN
+        RETURN;
+    END IF;
+    r_dia := s.r_dia;
+    v := CASE r_dia WHEN d - 1 THEN x.a WHEN d THEN x.b WHEN d + 1 THEN x.c ELSE x.g END;
+
+    IF p_adiar THEN
+        IF p_adiado_dia IS NOT DISTINCT FROM r_dia AND p_adiado_slot >= 1 AND n = p_adiado_slot + 1
+           AND (n <= 4 OR v.hv IS NOT NULL) AND p_momento >= p_adiado_ultima THEN
+            r_esperar := true;
+        ELSE
+            IF p_adiado_dia IS NOT NULL THEN
+                PERFORM dbo.tk_importacao_calcular_dia(p_func, p_adiado_dia, p_adiado_slot);
+            END IF;
+            r_esperar := n = 1 AND array_remove(v.marcacao, NULL) = '{}' AND NOT (v.intervalo_auto OR v.tolerancia_diaria);
         END IF;
+        r_adiado_dia := r_dia;
+        r_adiado_slot := CASE WHEN r_esperar THEN n ELSE 0 END;
+        r_adiado_ultima := p_momento;
+    END IF;
 
-        -- the stored row of this punch, when there is one: it is written with the day (below)
-        IF v_status = 3 THEN
-            v_looked := true;
-            IF p_mrc_ind IS NOT NULL THEN
-                v_key := p_mrc_ind;
-            ELSIF v_nova THEN
-                v_key := NULL;
-            ELSIF v_cracha IS NOT NULL THEN
-                SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
-                 WHERE m.mrc_grupo = v_grupo AND m.mrc_cracha = v_cracha AND m.mrc_datahora = v_momento
-                 ORDER BY m.mrc_ind LIMIT 1;
-            ELSIF v_pis IS NOT NULL THEN
-                SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
-                 WHERE m.mrc_grupo = v_grupo AND m.mrc_pis = v_pis AND m.mrc_datahora = v_momento
-                 ORDER BY m.mrc_ind LIMIT 1;
-            ELSE
-                SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
-                 WHERE m.mrc_func = v_func AND m.mrc_datahora = v_momento
-                   AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL
-                 ORDER BY m.mrc_ind LIMIT 1;
-            END IF;
+    r_status := CASE WHEN n % 2 = 1 THEN 1 ELSE 2 END;
+    v_ocor := CASE WHEN p_digitado THEN 'I' ELSE 'O' END;
+    UPDATE dbo.aponta SET
+        apo_marcacao1 = CASE WHEN n = 1 THEN p_momento ELSE apo_marcacao1 END,
+        apo_ocorrencia1 = CASE WHEN n = 1 THEN v_ocor ELSE apo_ocorrencia1 END,
+        apo_marcacao2 = CASE WHEN n = 2 THEN p_momento ELSE apo_marcacao2 END,
+        apo_ocorrencia2 = CASE WHEN n = 2 THEN v_ocor ELSE apo_ocorrencia2 END,
+        apo_marcacao3 = CASE WHEN n = 3 THEN p_momento ELSE apo_marcacao3 END,
+        apo_ocorrencia3 = CASE WHEN n = 3 THEN v_ocor ELSE apo_ocorrencia3 END,
+        apo_marcacao4 = CASE WHEN n = 4 THEN p_momento ELSE apo_marcacao4 END,
+        apo_ocorrencia4 = CASE WHEN n = 4 THEN v_ocor ELSE apo_ocorrencia4 END,
+        apo_marcacao5 = CASE WHEN n = 5 THEN p_momento ELSE apo_marcacao5 END,
+        apo_ocorrencia5 = CASE WHEN n = 5 THEN v_ocor ELSE apo_ocorrencia5 END,
+        apo_marcacao6 = CASE WHEN n = 6 THEN p_momento ELSE apo_marcacao6 END,
+        apo_ocorrencia6 = CASE WHEN n = 6 THEN v_ocor ELSE apo_ocorrencia6 END,
+        apo_marcacao7 = CASE WHEN n = 7 THEN p_momento ELSE apo_marcacao7 END,
+        apo_ocorrencia7 = CASE WHEN n = 7 THEN v_ocor ELSE apo_ocorrencia7 END,
+        apo_marcacao8 = CASE WHEN n = 8 THEN p_momento ELSE apo_marcacao8 END,
+        apo_ocorrencia8 = CASE WHEN n = 8 THEN v_ocor ELSE apo_ocorrencia8 END
+     WHERE apo_func = p_func AND apo_data = r_dia
+    RETURNING apo_marcacao1, apo_marcacao2 INTO v_m1, v_m2;
+    IF n = 1 AND v.intervalo_auto THEN
+        -- the lunch break is assumed
+        UPDATE dbo.aponta SET apo_marcacao2 = v.intervalo_saida, apo_ocorrencia2 = 'P',
+                              apo_marcacao3 = v.intervalo_volta, apo_ocorrencia3 = 'P'
+         WHERE apo_func = p_func AND apo_data = r_dia;
+    END IF;
+
+    -- a stored row takes its day and slot (0 on a variable day) before the day's punches are put in
+    -- order, which swaps the slots of the rows it moves
+    r_slot := CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END;
+    IF p_key IS NOT NULL THEN
+        UPDATE dbo.marcacoes SET mrc_dataap = r_dia, mrc_status = r_status, mrc_func = coalesce(p_func, mrc_func),
+               mrc_marc_index = r_slot, mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
+         WHERE mrc_ind = p_key
+           AND (mrc_dataap IS DISTINCT FROM r_dia::timestamp OR mrc_status IS DISTINCT FROM r_status
+                OR mrc_func IS DISTINCT FROM p_func OR mrc_marc_index IS DISTINCT FROM r_slot
+                OR (p_log IS NOT NULL AND mrc_importacao_log IS DISTINCT FROM p_log));
+        r_gravada := true;
+    END IF;
+
+    -- the day's pre-calculation for the slots the punch touches, in one pass
+    IF NOT r_esperar THEN
+        PERFORM dbo.tk_pre_apontamento(p_func, r_dia::timestamp, CASE
+            WHEN v.hv IS NOT NULL THEN ARRAY[0]
+            WHEN n = 2 THEN ARRAY[1, 2]
+            -- slots 1 and 2 as the filing left them
+            WHEN n = 4 THEN ARRAY[CASE WHEN v.compensarintervalo AND v_m1 IS NOT NULL AND v_m2 IS NULL THEN 1 ELSE 3 END, 4]
+            ELSE ARRAY[n] END);
+    END IF;
+END
+$$;
+GO
+
+-- Step 9 of importar_marcacao: the punch row. A refiling keeps its identity and its import-log
+-- key and mostly finds the row as it was (then it is not written again); a punch already written
+-- with its day (p_gravada) or a duplicate (status 7) writes nothing; otherwise the row of the
+-- punch (p_key, looked for unless p_procurada) is updated or a new one inserted.
+CREATE FUNCTION dbo.tk_marcacao_gravar(p_mrc_ind integer, p_status integer, p_gravada boolean, p_grupo integer,
+    p_func integer, p_cracha bigint, p_pis text, p_momento timestamp, p_dia date, p_slot integer, p_procurada boolean,
+    p_key integer, p_log integer, p_rep integer, p_origem integer, p_usuario integer, p_digitado boolean, p_obs text,
+    p_motivo integer, p_latitude double precision, p_longitude double precision)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_key integer := p_key;
+BEGIN
+    IF p_status = 7 OR p_gravada THEN
+        RETURN 0;
+    END IF;
+    IF p_mrc_ind IS NOT NULL THEN
+        UPDATE dbo.marcacoes SET mrc_dataap = p_dia, mrc_status = p_status,
+               mrc_func = coalesce(p_func, mrc_func), mrc_marc_index = p_slot,
+               mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
+         WHERE mrc_ind = p_mrc_ind
+           AND (mrc_dataap IS DISTINCT FROM p_dia::timestamp OR mrc_status IS DISTINCT FROM p_status
+                OR (p_func IS NOT NULL AND mrc_func IS DISTINCT FROM p_func) OR mrc_marc_index IS DISTINCT FROM p_slot
+                OR (p_log IS NOT NULL AND mrc_importacao_log IS DISTINCT FROM p_log));
+        RETURN 0;
+    END IF;
+    IF NOT p_procurada THEN
+        IF p_cracha IS NOT NULL THEN
+            SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
+             WHERE m.mrc_grupo = p_grupo AND m.mrc_cracha = p_cracha AND m.mrc_datahora = p_momento
+             ORDER BY m.mrc_ind LIMIT 1;
+        ELSIF p_pis IS NOT NULL THEN
+            SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
+             WHERE m.mrc_grupo = p_grupo AND m.mrc_pis = p_pis AND m.mrc_datahora = p_momento
+             ORDER BY m.mrc_ind LIMIT 1;
+        ELSE
+            SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
+             WHERE m.mrc_func IS NOT DISTINCT FROM p_func AND m.mrc_datahora = p_momento
+               AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL
+             ORDER BY m.mrc_ind LIMIT 1;
         END IF;
-
-        -- 6. the slot: a forced one on its own day row while it is free (a refiled clock punch's
-        -- stored slot while its band holds the punch), else the first band that holds the punch (a
-        -- refiled punch's own day first)
-        IF v_status = 3 THEN
-            v_day := NULL;
-            IF v_index BETWEEN 1 AND 8 AND v_dataap IS NOT NULL
-               AND EXISTS (SELECT 1 FROM dbo.aponta a WHERE a.apo_func = v_func AND a.apo_data = v_dataap
-                              AND (ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
-                                         a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])[v_index] IS NULL
-                              AND (NOT v_reimp OR (v_cracha IS NULL AND v_pis IS NULL)
-                                   OR v_momento BETWEEN
-                                      (ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
-                                             a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81])[v_index]
-                                  AND (ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42,
-                                             a.apo_faixa52, a.apo_faixa62, a.apo_faixa72, a.apo_faixa82])[v_index]))
-               AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = v_func AND c.cal_data = v_dataap
-                                                            AND c.cal_apontado = 1) THEN
-                n := v_index;
-                v_day := v_dataap;
-            ELSE
-                SELECT t.r_slot, t.r_dia INTO n, v_day
-                  FROM dbo.tk_marcacao_slot(v_func, v_momento, CASE WHEN v_reimp THEN v_dataap END) t;
-            END IF;
-
-            -- A run of one employee's punches (p_adiado_*: the day it keeps waiting, the slot
-            -- filed last into it and that punch's moment; slot 0 = none) computes a day once
-            -- while its punches arrive in slot order 1, 2, 3 ... and in time order on a row that
-            -- had none, as the refiling of a day does: each slot's spans depend only on its own
-            -- punch and on whether its pair is there, and nothing is moved among slots in order.
-            -- Any other arrival, or a punch of another day, first brings the waiting day up to
-            -- date (pre-calculation and calculation, as after its last punch); a day that did
-            -- not start in order is computed after each punch, as a punch filed alone is. So is a
-            -- day of an assumed lunch break or of a daily tolerance: the calculation after each
-            -- punch drops the overtime spans that tolerance takes, which the next punches keep.
-            IF n > 0 AND v_adiar THEN
-                SELECT a.apo_hv IS NOT NULL,
-                       coalesce(e.int_intervalo_auto = 1 OR e.int_tolerancia_diaria = 1, false),
-                       a.apo_marcacao1 IS NULL AND a.apo_marcacao2 IS NULL AND a.apo_marcacao3 IS NULL
-                       AND a.apo_marcacao4 IS NULL AND a.apo_marcacao5 IS NULL AND a.apo_marcacao6 IS NULL
-                       AND a.apo_marcacao7 IS NULL AND a.apo_marcacao8 IS NULL,
-                       a.apo_h, e.int_intervalo_auto, e.int_compensarintervalo, e.int_hora2, e.int_hora3
-                  INTO v_hv, v_auto, v_vazio, v_xh, x.int_intervalo_auto, x.int_compensarintervalo, x.int_hora2, x.int_hora3
-                  FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
-                 WHERE a.apo_func = v_func AND a.apo_data = v_day;
-                v_xlido := FOUND;
-                IF p_adiado_dia IS NOT DISTINCT FROM v_day AND p_adiado_slot >= 1 AND n = p_adiado_slot + 1
-                   AND (n <= 4 OR v_hv) AND v_momento >= p_adiado_ultima THEN
-                    v_esperar := true;
-                ELSE
-                    IF p_adiado_dia IS NOT NULL THEN
-                        PERFORM dbo.tk_importacao_calcular_dia(v_func, p_adiado_dia, p_adiado_slot);
-                    END IF;
-                    v_esperar := n = 1 AND v_vazio AND NOT v_auto;
-                END IF;
-                r_adiado_dia := v_day;
-                r_adiado_slot := CASE WHEN v_esperar THEN n ELSE 0 END;
-                r_adiado_ultima := v_momento;
-            END IF;
-
-            IF n > 0 THEN
-                v_status := CASE WHEN n % 2 = 1 THEN 1 ELSE 2 END;
-                v_ocor := CASE WHEN coalesce(p_digitado, 0) = 1 THEN 'I' ELSE 'O' END;
-                UPDATE dbo.aponta SET
-                    apo_marcacao1 = CASE WHEN n = 1 THEN v_momento ELSE apo_marcacao1 END,
-                    apo_ocorrencia1 = CASE WHEN n = 1 THEN v_ocor ELSE apo_ocorrencia1 END,
-                    apo_marcacao2 = CASE WHEN n = 2 THEN v_momento ELSE apo_marcacao2 END,
-                    apo_ocorrencia2 = CASE WHEN n = 2 THEN v_ocor ELSE apo_ocorrencia2 END,
-                    apo_marcacao3 = CASE WHEN n = 3 THEN v_momento ELSE apo_marcacao3 END,
-                    apo_ocorrencia3 = CASE WHEN n = 3 THEN v_ocor ELSE apo_ocorrencia3 END,
-                    apo_marcacao4 = CASE WHEN n = 4 THEN v_momento ELSE apo_marcacao4 END,
-                    apo_ocorrencia4 = CASE WHEN n = 4 THEN v_ocor ELSE apo_ocorrencia4 END,
-                    apo_marcacao5 = CASE WHEN n = 5 THEN v_momento ELSE apo_marcacao5 END,
-                    apo_ocorrencia5 = CASE WHEN n = 5 THEN v_ocor ELSE apo_ocorrencia5 END,
-                    apo_marcacao6 = CASE WHEN n = 6 THEN v_momento ELSE apo_marcacao6 END,
-                    apo_ocorrencia6 = CASE WHEN n = 6 THEN v_ocor ELSE apo_ocorrencia6 END,
-                    apo_marcacao7 = CASE WHEN n = 7 THEN v_momento ELSE apo_marcacao7 END,
-                    apo_ocorrencia7 = CASE WHEN n = 7 THEN v_ocor ELSE apo_ocorrencia7 END,
-                    apo_marcacao8 = CASE WHEN n = 8 THEN v_momento ELSE apo_marcacao8 END,
-                    apo_ocorrencia8 = CASE WHEN n = 8 THEN v_ocor ELSE apo_ocorrencia8 END
-                 WHERE apo_func = v_func AND apo_data = v_day
-                RETURNING apo_hv IS NOT NULL, apo_h, apo_marcacao1, apo_marcacao2 INTO v_hv, v_h, v_m1, v_m2;
-
-                IF NOT v_xlido OR v_xh IS DISTINCT FROM v_h THEN
-                    SELECT e.* INTO x
-                      FROM dbo.expedientes e
-                     WHERE e.int_ind = v_h;
-                END IF;
-                IF n = 1 AND x.int_intervalo_auto = 1 THEN
-                    -- the lunch break is assumed
-                    UPDATE dbo.aponta SET
-                        apo_marcacao2 = dbo.sdt_add(v_day::timestamp, dbo.sdt_minutes(x.int_hora2)), apo_ocorrencia2 = 'P',
-                        apo_marcacao3 = dbo.sdt_add(v_day::timestamp, dbo.sdt_minutes(x.int_hora3)), apo_ocorrencia3 = 'P'
-                     WHERE apo_func = v_func AND apo_data = v_day;
-                END IF;
-
-                -- a stored row takes its day and slot (0 on a variable day) before the day's punches
-                -- are put in order, which swaps the slots of the rows it moves
-                IF v_key IS NOT NULL THEN
-                    v_slot := CASE WHEN v_hv THEN 0 ELSE n END;
-                    UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_status,
-                           mrc_func = coalesce(v_func, mrc_func), mrc_marc_index = v_slot,
-                           mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
-                     WHERE mrc_ind = v_key
-                       AND (mrc_dataap IS DISTINCT FROM v_day::timestamp OR mrc_status IS DISTINCT FROM v_status
-                            OR mrc_func IS DISTINCT FROM v_func OR mrc_marc_index IS DISTINCT FROM v_slot
-                            OR (p_log IS NOT NULL AND mrc_importacao_log IS DISTINCT FROM p_log));
-                    v_written := true;
-                END IF;
-
-                -- the day's pre-calculation for the slots the punch touches, in one pass
-                IF NOT v_esperar THEN
-                PERFORM dbo.tk_pre_apontamento(v_func, v_day::timestamp, CASE
-                    WHEN v_hv THEN ARRAY[0]
-                    WHEN n = 2 THEN ARRAY[1, 2]
-                    -- slots 1 and 2 as the filing left them
-                    WHEN n = 4 THEN ARRAY[CASE WHEN x.int_compensarintervalo = 1 AND v_m1 IS NOT NULL AND v_m2 IS NULL
-                                               THEN 1 ELSE 3 END, 4]
-                    ELSE ARRAY[n] END);
-                END IF;
-                IF v_hv THEN
-                    n := 0;
-                END IF;
-            END IF;
+    END IF;
+    IF v_key IS NOT NULL THEN
+        IF p_cracha IS NOT NULL OR p_pis IS NOT NULL THEN
+            UPDATE dbo.marcacoes SET mrc_dataap = p_dia, mrc_status = p_status, mrc_func = coalesce(p_func, mrc_func),
+                   mrc_marc_index = p_slot, mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
+             WHERE mrc_ind = v_key;
+        ELSE
+            UPDATE dbo.marcacoes SET mrc_status = p_status, mrc_dataap = p_dia, mrc_marc_index = p_slot,
+                   mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
+             WHERE mrc_ind = v_key;
         END IF;
+    ELSIF p_cracha IS NOT NULL THEN
+        INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_dataap, mrc_status, mrc_marc_index,
+                                   mrc_importacao_log, mrc_rep, mrc_origem)
+        VALUES (p_grupo, p_func, p_cracha, p_momento, p_dia, p_status, p_slot, p_log, p_rep, p_origem);
+    ELSIF p_pis IS NOT NULL THEN
+        INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_pis, mrc_datahora, mrc_dataap, mrc_status, mrc_marc_index,
+                                   mrc_importacao_log, mrc_rep, mrc_origem)
+        VALUES (p_grupo, p_func, p_pis, p_momento, p_dia, p_status, p_slot, p_log, p_rep, p_origem);
+    ELSE
+        INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_datahora, mrc_dataap, mrc_status, mrc_obs_usuario, mrc_obs_data,
+                                   mrc_obs, mrc_motivo, mrc_marc_index, mrc_importacao_log, mrc_rep, mrc_latitude,
+                                   mrc_longitude, mrc_origem)
+        VALUES (p_grupo, p_func, p_momento, p_dia, p_status, p_usuario,
+                CASE WHEN p_digitado THEN date_trunc('minute', localtimestamp) END,
+                p_obs, p_motivo, p_slot, p_log, p_rep, p_latitude, p_longitude, p_origem);
+    END IF;
+    RETURN 0;
+END
+$$;
+GO
+
+-- Files one punch: finds its employee, refuses a duplicate, puts it into the slot of the day row
+-- the filing rule gives it, writes its row and pre-calculates (and, with p_calcular, calculates)
+-- the day. The punch: a stored one refiled (p_mrc_ind), or one given by its moment (p_momento, or
+-- p_data "DD/MM/YYYY" and p_hora "hh:mm"; today and now when missing) with its badge, PIS or
+-- employee. p_adiado_*: see tk_marcacao_no_dia.
+CREATE FUNCTION dbo.importar_marcacao(
+    p_grupo integer DEFAULT NULL, p_cracha bigint DEFAULT NULL, p_data text DEFAULT NULL, p_hora text DEFAULT NULL,
+    p_func integer DEFAULT NULL, p_pis text DEFAULT NULL, p_calcular integer DEFAULT 1, p_digitado integer DEFAULT 0,
+    p_reimportando integer DEFAULT 0, p_mrc_ind integer DEFAULT NULL, p_dataap timestamp DEFAULT NULL,
+    p_mrc_index integer DEFAULT 0, p_usuario integer DEFAULT NULL, p_obs text DEFAULT NULL, p_motivo integer DEFAULT NULL,
+    p_log integer DEFAULT NULL, p_rep integer DEFAULT NULL, p_latitude double precision DEFAULT NULL,
+    p_longitude double precision DEFAULT NULL, p_origem integer DEFAULT NULL,
+    p_adiado_dia date DEFAULT NULL, p_adiado_slot integer DEFAULT NULL, p_adiado_ultima timestamp DEFAULT NULL,
+    p_nova boolean DEFAULT false, p_momento timestamp DEFAULT NULL,
+    OUT ret integer, OUT r_funcnome char(50), OUT r_funcind integer, OUT r_statusdescricao char(25),
+    OUT r_adiado_dia date, OUT r_adiado_slot integer, OUT r_adiado_ultima timestamp)
+LANGUAGE plpgsql AS $$
+DECLARE
+    i record;
+    j record;
+    v_func integer;
+    v_status integer;
+    v_dia date;
+    v_slot integer := 0;
+    v_gravada boolean := false;
+    v_esperar boolean := false;
+    v_nome text;
+BEGIN
+    r_adiado_dia := p_adiado_dia;
+    r_adiado_slot := p_adiado_slot;
+    r_adiado_ultima := p_adiado_ultima;
+    -- 1. to 5.
+    i := dbo.tk_marcacao_identificar(p_grupo, p_cracha, p_data, p_hora, p_momento, p_func, p_pis,
+                                     coalesce(p_reimportando, 0) = 1, p_mrc_ind, p_dataap::date, p_nova);
+    v_func := i.r_func;
+    v_status := i.r_status;
+    -- 6.
+    IF v_status = 3 THEN
+        j := dbo.tk_marcacao_no_dia(v_func, i.r_momento, coalesce(p_digitado, 0) = 1, i.r_reimp,
+                                    i.r_cracha IS NULL AND i.r_pis IS NULL, coalesce(p_mrc_index, 0), i.r_dataap, i.r_key,
+                                    p_log, p_adiado_slot IS NOT NULL AND p_mrc_ind IS NULL, p_adiado_dia, p_adiado_slot,
+                                    p_adiado_ultima);
+        v_status := j.r_status;
+        v_dia := j.r_dia;
+        v_slot := j.r_slot;
+        v_gravada := j.r_gravada;
+        v_esperar := j.r_esperar;
+        r_adiado_dia := j.r_adiado_dia;
+        r_adiado_slot := j.r_adiado_slot;
+        r_adiado_ultima := j.r_adiado_ultima;
     END IF;
 
     -- 7.
     IF v_status IN (1, 2) AND coalesce(p_calcular, 1) = 1 AND NOT v_esperar THEN
-        PERFORM dbo.calcular_apontamento(v_func, v_day::timestamp, v_day::timestamp);
+        PERFORM dbo.calcular_apontamento(v_func, v_dia::timestamp, v_dia::timestamp);
     END IF;
 
     -- 8.
@@ -360,74 +473,15 @@ BEGIN
         r_funcnome := coalesce(v_nome, '');
     END IF;
     r_funcind := v_func;
-    v_slot := CASE WHEN v_status IN (1, 2) THEN n ELSE 0 END;
     IF v_status NOT IN (1, 2) THEN
-        v_day := NULL;
+        v_dia := NULL;
+        v_slot := 0;
     END IF;
 
-    -- 9. the punch row; a refiling keeps its identity and its import-log key; a duplicate
-    -- (status 7) writes nothing
-    IF v_status = 7 OR v_written THEN
-        NULL;
-    ELSIF p_mrc_ind IS NOT NULL THEN
-        -- refiling mostly finds the row as it was: then it is not written again
-        UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_status,
-               mrc_func = coalesce(v_func, mrc_func), mrc_marc_index = v_slot,
-               mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
-         WHERE mrc_ind = p_mrc_ind
-           AND (mrc_dataap IS DISTINCT FROM v_day::timestamp OR mrc_status IS DISTINCT FROM v_status
-                OR (v_func IS NOT NULL AND mrc_func IS DISTINCT FROM v_func) OR mrc_marc_index IS DISTINCT FROM v_slot
-                OR (p_log IS NOT NULL AND mrc_importacao_log IS DISTINCT FROM p_log));
-    ELSIF v_cracha IS NOT NULL THEN
-        IF NOT v_looked THEN
-            SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
-             WHERE m.mrc_grupo = v_grupo AND m.mrc_cracha = v_cracha AND m.mrc_datahora = v_momento
-             ORDER BY m.mrc_ind LIMIT 1;
-        END IF;
-        IF v_key IS NULL THEN
-            INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_dataap, mrc_status, mrc_marc_index,
-                                       mrc_importacao_log, mrc_rep, mrc_origem)
-            VALUES (v_grupo, v_func, v_cracha, v_momento, v_day, v_status, v_slot, p_log, p_rep, p_origem);
-        ELSIF v_status <> 7 THEN
-            UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_status, mrc_func = coalesce(v_func, mrc_func),
-                   mrc_marc_index = v_slot, mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
-             WHERE mrc_ind = v_key;
-        END IF;
-    ELSIF v_pis IS NOT NULL THEN
-        IF NOT v_looked THEN
-            SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
-             WHERE m.mrc_grupo = v_grupo AND m.mrc_pis = v_pis AND m.mrc_datahora = v_momento
-             ORDER BY m.mrc_ind LIMIT 1;
-        END IF;
-        IF v_key IS NULL THEN
-            INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_pis, mrc_datahora, mrc_dataap, mrc_status, mrc_marc_index,
-                                       mrc_importacao_log, mrc_rep, mrc_origem)
-            VALUES (v_grupo, v_func, v_pis, v_momento, v_day, v_status, v_slot, p_log, p_rep, p_origem);
-        ELSIF v_status <> 7 THEN
-            UPDATE dbo.marcacoes SET mrc_dataap = v_day, mrc_status = v_status, mrc_func = coalesce(v_func, mrc_func),
-                   mrc_marc_index = v_slot, mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
-             WHERE mrc_ind = v_key;
-        END IF;
-    ELSE
-        IF NOT v_looked THEN
-            SELECT m.mrc_ind INTO v_key FROM dbo.marcacoes m
-             WHERE m.mrc_func IS NOT DISTINCT FROM v_func AND m.mrc_datahora = v_momento
-               AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL
-             ORDER BY m.mrc_ind LIMIT 1;
-        END IF;
-        IF v_key IS NULL THEN
-            INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_datahora, mrc_dataap, mrc_status, mrc_obs_usuario, mrc_obs_data,
-                                       mrc_obs, mrc_motivo, mrc_marc_index, mrc_importacao_log, mrc_rep, mrc_latitude,
-                                       mrc_longitude, mrc_origem)
-            VALUES (v_grupo, v_func, v_momento, v_day, v_status, p_usuario,
-                    CASE WHEN coalesce(p_digitado, 0) = 1 THEN date_trunc('minute', localtimestamp) END,
-                    p_obs, p_motivo, v_slot, p_log, p_rep, p_latitude, p_longitude, p_origem);
-        ELSIF v_status <> 7 THEN
-            UPDATE dbo.marcacoes SET mrc_status = v_status, mrc_dataap = v_day, mrc_marc_index = v_slot,
-                   mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
-             WHERE mrc_ind = v_key;
-        END IF;
-    END IF;
+    -- 9.
+    PERFORM dbo.tk_marcacao_gravar(p_mrc_ind, v_status, v_gravada, i.r_grupo, v_func, i.r_cracha, i.r_pis, i.r_momento,
+                                   v_dia, v_slot, i.r_procurada, i.r_key, p_log, p_rep, p_origem, p_usuario,
+                                   coalesce(p_digitado, 0) = 1, p_obs, p_motivo, p_latitude, p_longitude);
 
     -- 10.
     r_statusdescricao := dbo.tk_marcacao_status_texto(v_status);
@@ -455,14 +509,155 @@ END
 $$;
 GO
 
+-- The employee of each punch of a run (importar_marcacoes_lote), as importar_marcacao looks it up:
+-- by badge, or by PIS, and the punch's day; one look-up per badge or PIS and day. When that one
+-- statement fails, each punch is looked up alone (a failure there leaves it to the filing, which
+-- tells what is wrong with the punch).
+CREATE FUNCTION dbo.tk_lote_funcionarios(p_grupo integer, p_pis text[], p_cracha bigint[], p_momento timestamp[])
+RETURNS integer[]
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_n integer := coalesce(array_length(p_momento, 1), 0);
+    v_funcs integer[];
+    v_f integer;
+    i integer;
+BEGIN
+    BEGIN
+        WITH t AS MATERIALIZED (
+            SELECT u.i::integer AS i, u.c IS NOT NULL AS tc, coalesce(u.c, 0) AS c,
+                   CASE WHEN u.c IS NULL THEN coalesce(btrim(u.p), '') ELSE '' END AS p, u.m::date AS d
+              FROM unnest(p_cracha, p_pis, p_momento) WITH ORDINALITY AS u(c, p, m, i)
+             WHERE u.i <= v_n),
+        r AS MATERIALIZED (
+            SELECT k.tc, k.c, k.p, k.d,
+                   CASE WHEN k.tc THEN dbo.fn_funcionario_cracha(p_grupo, k.c, k.d::timestamp)
+                        WHEN k.p <> '' THEN dbo.fn_funcionario_pis(p_grupo, coalesce(nullif(dbo.fn_pis_trim(k.p), ''), k.p),
+                                                                  k.d::timestamp)
+                   END AS f
+              FROM (SELECT DISTINCT t.tc, t.c, t.p, t.d FROM t) k)
+        SELECT array_agg(r.f ORDER BY t.i) INTO v_funcs
+          FROM t JOIN r ON r.tc = t.tc AND r.c = t.c AND r.p = t.p AND r.d IS NOT DISTINCT FROM t.d;
+    EXCEPTION WHEN OTHERS THEN
+        v_funcs := NULL;
+    END;
+    IF coalesce(array_length(v_funcs, 1), 0) = v_n THEN
+        RETURN coalesce(v_funcs, '{}');
+    END IF;
+    v_funcs := '{}';
+    FOR i IN 1 .. v_n LOOP
+        v_f := NULL;
+        BEGIN
+            IF p_cracha[i] IS NOT NULL THEN
+                v_f := dbo.fn_funcionario_cracha(p_grupo, p_cracha[i], p_momento[i]::date::timestamp);
+            ELSIF nullif(btrim(p_pis[i]), '') IS NOT NULL THEN
+                v_f := dbo.fn_funcionario_pis(p_grupo, coalesce(nullif(dbo.fn_pis_trim(btrim(p_pis[i])), ''), btrim(p_pis[i])),
+                                              p_momento[i]::date::timestamp);
+            END IF;
+        EXCEPTION WHEN OTHERS THEN
+            v_f := NULL;  -- the filing itself tells what is wrong with the punch
+        END;
+        v_funcs := v_funcs || v_f;
+    END LOOP;
+    RETURN v_funcs;
+END
+$$;
+GO
+
+-- The punches of a run already stored under their group, badge or PIS and moment (not with an
+-- unknown badge or PIS): the employee the filing would name (r_func, -1 none) and his name, as
+-- the filing gives status 7, in one look-up; and the punches of which no row at all is stored (any
+-- status) and which are the first of the run with their badge or PIS and moment (r_nova: their
+-- filing skips the look-ups of their row; a later one of the same key and moment finds the row the
+-- first one wrote). A look-up that fails leaves those punches to the filing.
+CREATE FUNCTION dbo.tk_lote_guardadas(p_grupo integer, p_pis text[], p_cracha bigint[], p_momento timestamp[],
+    OUT r_func integer[], OUT r_nome text[], OUT r_nova boolean[])
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_n integer := coalesce(array_length(p_momento, 1), 0);
+    x record;
+BEGIN
+    r_func := array_fill(NULL::integer, ARRAY[v_n]);
+    r_nome := array_fill(NULL::text, ARRAY[v_n]);
+    r_nova := array_fill(false, ARRAY[v_n]);
+    IF p_grupo IS NULL OR v_n = 0 THEN
+        RETURN;
+    END IF;
+    BEGIN
+        FOR x IN
+            WITH t AS MATERIALIZED (
+                SELECT u.i::integer AS i, u.c,
+                       CASE WHEN u.c IS NULL AND nullif(btrim(u.p), '') IS NOT NULL
+                            THEN coalesce(nullif(dbo.fn_pis_trim(btrim(u.p)), ''), btrim(u.p)) END AS p,
+                       date_trunc('minute', u.m) AS momento
+                  FROM unnest(p_cracha, p_pis, p_momento) WITH ORDINALITY AS u(c, p, m, i)
+                 WHERE u.i <= v_n),
+            d AS (
+                SELECT t.i, s.mrc_func AS f
+                  FROM t CROSS JOIN LATERAL (
+                       SELECT m.mrc_func FROM dbo.marcacoes m
+                        WHERE m.mrc_grupo = p_grupo AND m.mrc_cracha = t.c AND m.mrc_datahora = t.momento
+                          AND m.mrc_status NOT IN (4, 8)
+                        ORDER BY m.mrc_ind LIMIT 1) s
+                 WHERE t.c IS NOT NULL
+                UNION ALL
+                SELECT t.i, s.mrc_func
+                  FROM t CROSS JOIN LATERAL (
+                       SELECT m.mrc_func FROM dbo.marcacoes m
+                        WHERE m.mrc_grupo = p_grupo AND m.mrc_pis = t.p AND m.mrc_datahora = t.momento
+                          AND m.mrc_status NOT IN (4, 8)
+                        ORDER BY m.mrc_ind LIMIT 1) s
+                 WHERE t.c IS NULL AND t.p IS NOT NULL)
+            SELECT d.i, d.f, rtrim(coalesce(rtrim(fu.func_nome), '')::char(50)) AS nome
+              FROM d LEFT JOIN dbo.funcionarios fu ON fu.func_ind = d.f
+             WHERE d.f IS NOT NULL
+        LOOP
+            r_func[x.i] := x.f;
+            r_nome[x.i] := x.nome;
+        END LOOP;
+    EXCEPTION WHEN OTHERS THEN
+        r_func := array_fill(NULL::integer, ARRAY[v_n]);
+        r_nome := array_fill(NULL::text, ARRAY[v_n]);
+    END;
+    BEGIN
+        FOR x IN
+            WITH t AS MATERIALIZED (
+                SELECT u.i::integer AS i, u.c,
+                       CASE WHEN u.c IS NULL AND nullif(btrim(u.p), '') IS NOT NULL
+                            THEN coalesce(nullif(dbo.fn_pis_trim(btrim(u.p)), ''), btrim(u.p)) END AS p,
+                       date_trunc('minute', u.m) AS momento
+                  FROM unnest(p_cracha, p_pis, p_momento) WITH ORDINALITY AS u(c, p, m, i)
+                 WHERE u.i <= v_n),
+            k AS (
+                SELECT t.*, row_number() OVER (PARTITION BY t.c, t.p, t.momento ORDER BY t.i) AS r
+                  FROM t
+                 WHERE t.momento IS NOT NULL AND (t.c IS NOT NULL OR t.p IS NOT NULL))
+            SELECT k.i FROM k
+             WHERE k.r = 1
+               AND (k.c IS NULL OR NOT EXISTS (
+                    SELECT 1 FROM dbo.marcacoes m
+                     WHERE m.mrc_grupo = p_grupo AND m.mrc_cracha = k.c AND m.mrc_datahora = k.momento))
+               AND (k.c IS NOT NULL OR NOT EXISTS (
+                    SELECT 1 FROM dbo.marcacoes m
+                     WHERE m.mrc_grupo = p_grupo AND m.mrc_pis = k.p AND m.mrc_datahora = k.momento))
+        LOOP
+            r_nova[x.i] := r_func[x.i] IS NULL;
+        END LOOP;
+    EXCEPTION WHEN OTHERS THEN
+        r_nova := array_fill(false, ARRAY[v_n]);
+    END;
+END
+$$;
+GO
+
 -- A run of punches of one file import, each filed as importar_marcacao files it alone, in one
--- transaction: setting up a transaction per punch costs about as much as filing it. Each punch
--- runs in a subtransaction of its own, so one that fails gives status 20 with its message and
--- leaves nothing behind, and the rest goes on. Runs of one group are taken one at a time, so two
--- workstations importing at once never hold employees the other waits for (p_grupo_bloqueado:
--- the caller holds that turn for the connections of its import, which share the employees among
--- them); a deadlock with other work ends the run early (the rows tell which punches were filed)
--- and the caller sends the rest again.
+-- transaction: setting up a transaction per punch costs about as much as filing it. The punches
+-- come as typed arrays of one element each: PIS, badge and moment. Each punch runs in a
+-- subtransaction of its own, so one that fails gives status 20 with its message and leaves nothing
+-- behind, and the rest goes on. Runs of one group are taken one at a time, so two workstations
+-- importing at once never hold employees the other waits for (p_grupo_bloqueado: the caller holds
+-- that turn for the connections of its import, which share the employees among them); a deadlock
+-- with other work ends the run early (the rows tell which punches were filed) and the caller sends
+-- the rest again.
 -- A day is computed once when its punches arrive in slot order (importar_marcacao, p_adiado_*):
 -- when the employee's next punch goes to another day, or at the end of the run. Filing and
 -- computing touch only the employee's own rows, so the other employees' punches in between change
@@ -471,25 +666,21 @@ GO
 -- The weekly rests of the windows the run touched are settled in the same transaction and the
 -- windows cleared, so a run that is committed is complete: when the import's connection is lost
 -- halfway, no week it filed waits for a settlement that will never come.
-CREATE FUNCTION dbo.importar_marcacoes_lote(p_grupo integer, p_pis text[], p_cracha bigint[], p_data text[],
-    p_hora text[], p_grupo_bloqueado boolean DEFAULT false)
+CREATE FUNCTION dbo.importar_marcacoes_lote(p_grupo integer, p_pis text[], p_cracha bigint[], p_momento timestamp[],
+    p_grupo_bloqueado boolean DEFAULT false)
 RETURNS TABLE(ordem integer, ret integer, r_funcnome text, erro text)
 LANGUAGE plpgsql AS $$
 DECLARE
     i integer;
     k integer;
-    x record;
     y record;
     v_g integer := nullif(p_grupo, 0);
-    v_n integer := coalesce(array_length(p_data, 1), 0);
+    v_n integer := coalesce(array_length(p_momento, 1), 0);
     v_funcs integer[];
     v_ocupados integer[] := '{}';
     v_f integer;
-    -- punches already stored: the employee the filing would name (-1 none) and his name
-    v_dup integer[] := array_fill(NULL::integer, ARRAY[v_n]);
-    v_dupnome text[] := array_fill(NULL::text, ARRAY[v_n]);
-    -- punches of which no row is stored at all, the first of the run with their key and moment
-    v_nova boolean[] := array_fill(false, ARRAY[v_n]);
+    -- punches already stored, and punches of which no row is stored at all (tk_lote_guardadas)
+    g record;
     -- the employees of the run, each punch's place among them and the day each one's punches
     -- keep waiting (see importar_marcacao)
     v_emps integer[];
@@ -509,44 +700,7 @@ BEGIN
     IF v_n = 0 THEN
         RETURN;
     END IF;
-    -- The employee of each punch, one look-up per badge or PIS and day; a punch whose date the
-    -- look-up cannot read makes each punch be looked up alone.
-    BEGIN
-        WITH t AS MATERIALIZED (
-            SELECT u.i::integer AS i, u.c IS NOT NULL AS tc, coalesce(u.c, 0) AS c,
-                   CASE WHEN u.c IS NULL THEN coalesce(btrim(u.p), '') ELSE '' END AS p, coalesce(btrim(u.d), '') AS d
-              FROM unnest(p_cracha, p_pis, p_data) WITH ORDINALITY AS u(c, p, d, i)
-             WHERE u.i <= v_n),
-        r AS MATERIALIZED (
-            SELECT k.tc, k.c, k.p, k.d,
-                   CASE WHEN k.tc THEN dbo.fn_funcionario_cracha(v_g, k.c, to_date(k.d, 'DD/MM/YYYY')::timestamp)
-                        WHEN k.p <> '' THEN dbo.fn_funcionario_pis(v_g, coalesce(nullif(dbo.fn_pis_trim(k.p), ''), k.p),
-                                                                  to_date(k.d, 'DD/MM/YYYY')::timestamp)
-                   END AS f
-              FROM (SELECT DISTINCT t.tc, t.c, t.p, t.d FROM t) k)
-        SELECT array_agg(r.f ORDER BY t.i) INTO v_funcs
-          FROM t JOIN r ON r.tc = t.tc AND r.c = t.c AND r.p = t.p AND r.d = t.d;
-    EXCEPTION WHEN OTHERS THEN
-        v_funcs := NULL;
-    END;
-    IF coalesce(array_length(v_funcs, 1), 0) <> v_n THEN
-        v_funcs := '{}';
-        FOR i IN 1 .. v_n LOOP
-            v_f := NULL;
-            BEGIN
-                IF p_cracha[i] IS NOT NULL THEN
-                    v_f := dbo.fn_funcionario_cracha(v_g, p_cracha[i], to_date(btrim(p_data[i]), 'DD/MM/YYYY')::timestamp);
-                ELSIF nullif(btrim(p_pis[i]), '') IS NOT NULL THEN
-                    v_f := dbo.fn_funcionario_pis(v_g,
-                        coalesce(nullif(dbo.fn_pis_trim(btrim(p_pis[i])), ''), btrim(p_pis[i])),
-                        to_date(btrim(p_data[i]), 'DD/MM/YYYY')::timestamp);
-                END IF;
-            EXCEPTION WHEN OTHERS THEN
-                v_f := NULL;  -- the filing itself tells what is wrong with the punch
-            END;
-            v_funcs := v_funcs || v_f;
-        END LOOP;
-    END IF;
+    v_funcs := dbo.tk_lote_funcionarios(v_g, p_pis, p_cracha, p_momento);
     -- The employees of the run are locked before any punch is filed, in key order, the order in
     -- which every writer of day rows takes them, so a run and a period build never wait for each
     -- other in a circle. One still held elsewhere when the wait ends is busy: his punches are
@@ -558,86 +712,7 @@ BEGIN
             v_ocupados := v_ocupados || v_f;
         END;
     END LOOP;
-    -- Punches of a clock already stored under their group, badge or PIS and moment (not with an
-    -- unknown badge or PIS): status 7, as the filing gives them, in one look-up. Those the look-up
-    -- cannot read, or stored without an employee, go to the filing.
-    IF v_g IS NOT NULL THEN
-        BEGIN
-            FOR x IN
-                WITH t AS MATERIALIZED (
-                    SELECT u.i::integer AS i, u.c,
-                           CASE WHEN u.c IS NULL AND nullif(btrim(u.p), '') IS NOT NULL
-                                THEN coalesce(nullif(dbo.fn_pis_trim(btrim(u.p)), ''), btrim(u.p)) END AS p,
-                           CASE WHEN btrim(u.h) ~ '^[0-9]{1,2}:[0-9]{2}$' AND btrim(u.d) <> '' THEN
-                               to_date(btrim(u.d), 'DD/MM/YYYY')::timestamp
-                               + (split_part(btrim(u.h), ':', 1)::integer * 60 + split_part(btrim(u.h), ':', 2)::integer)
-                                 * interval '1 minute' END AS momento,
-                           CASE WHEN btrim(u.h) ~ '^[0-9]{1,2}:[0-9]{2}$' THEN
-                               split_part(btrim(u.h), ':', 1)::integer * 60 + split_part(btrim(u.h), ':', 2)::integer < 1440
-                               AND split_part(btrim(u.h), ':', 2)::integer < 60 END AS hora_ok
-                      FROM unnest(p_cracha, p_pis, p_data, p_hora) WITH ORDINALITY AS u(c, p, d, h, i)
-                     WHERE u.i <= v_n),
-                d AS (
-                    SELECT t.i, s.mrc_func AS f
-                      FROM t CROSS JOIN LATERAL (
-                           SELECT m.mrc_func FROM dbo.marcacoes m
-                            WHERE m.mrc_grupo = v_g AND m.mrc_cracha = t.c AND m.mrc_datahora = t.momento
-                              AND m.mrc_status NOT IN (4, 8)
-                            ORDER BY m.mrc_ind LIMIT 1) s
-                     WHERE t.c IS NOT NULL AND t.hora_ok
-                    UNION ALL
-                    SELECT t.i, s.mrc_func
-                      FROM t CROSS JOIN LATERAL (
-                           SELECT m.mrc_func FROM dbo.marcacoes m
-                            WHERE m.mrc_grupo = v_g AND m.mrc_pis = t.p AND m.mrc_datahora = t.momento
-                              AND m.mrc_status NOT IN (4, 8)
-                            ORDER BY m.mrc_ind LIMIT 1) s
-                     WHERE t.c IS NULL AND t.p IS NOT NULL AND t.hora_ok)
-                SELECT d.i, d.f, rtrim(coalesce(rtrim(fu.func_nome), '')::char(50)) AS nome
-                  FROM d LEFT JOIN dbo.funcionarios fu ON fu.func_ind = d.f
-                 WHERE d.f IS NOT NULL
-            LOOP
-                v_dup[x.i] := x.f;
-                v_dupnome[x.i] := x.nome;
-            END LOOP;
-        EXCEPTION WHEN OTHERS THEN
-            v_dup := array_fill(NULL::integer, ARRAY[v_n]);
-            v_dupnome := array_fill(NULL::text, ARRAY[v_n]);
-        END;
-        -- A punch of which no row at all is stored (any status), and which is the first of the
-        -- run with its badge or PIS and moment, is new: its filing skips the look-ups of its row.
-        -- A later one of the same key and moment finds the row the first one wrote.
-        BEGIN
-            FOR x IN
-                WITH t AS MATERIALIZED (
-                    SELECT u.i::integer AS i, u.c,
-                           CASE WHEN u.c IS NULL AND nullif(btrim(u.p), '') IS NOT NULL
-                                THEN coalesce(nullif(dbo.fn_pis_trim(btrim(u.p)), ''), btrim(u.p)) END AS p,
-                           CASE WHEN btrim(u.h) ~ '^[0-9]{1,2}:[0-9]{2}$' AND btrim(u.d) <> '' THEN
-                               to_date(btrim(u.d), 'DD/MM/YYYY')::timestamp
-                               + (split_part(btrim(u.h), ':', 1)::integer * 60 + split_part(btrim(u.h), ':', 2)::integer)
-                                 * interval '1 minute' END AS momento
-                      FROM unnest(p_cracha, p_pis, p_data, p_hora) WITH ORDINALITY AS u(c, p, d, h, i)
-                     WHERE u.i <= v_n),
-                k AS (
-                    SELECT t.*, row_number() OVER (PARTITION BY t.c, t.p, t.momento ORDER BY t.i) AS r
-                      FROM t
-                     WHERE t.momento IS NOT NULL AND (t.c IS NOT NULL OR t.p IS NOT NULL))
-                SELECT k.i FROM k
-                 WHERE k.r = 1
-                   AND (k.c IS NULL OR NOT EXISTS (
-                        SELECT 1 FROM dbo.marcacoes m
-                         WHERE m.mrc_grupo = v_g AND m.mrc_cracha = k.c AND m.mrc_datahora = k.momento))
-                   AND (k.c IS NOT NULL OR NOT EXISTS (
-                        SELECT 1 FROM dbo.marcacoes m
-                         WHERE m.mrc_grupo = v_g AND m.mrc_pis = k.p AND m.mrc_datahora = k.momento))
-            LOOP
-                v_nova[x.i] := v_dup[x.i] IS NULL;
-            END LOOP;
-        EXCEPTION WHEN OTHERS THEN
-            v_nova := array_fill(false, ARRAY[v_n]);
-        END;
-    END IF;
+    g := dbo.tk_lote_guardadas(v_g, p_pis, p_cracha, p_momento);
 
     -- in the order of the run; each employee's waiting day is kept apart (v_emps: his place)
     v_emps := ARRAY(SELECT DISTINCT f FROM unnest(v_funcs) f WHERE f > 0 ORDER BY f);
@@ -658,9 +733,9 @@ BEGIN
             RETURN NEXT;
             CONTINUE;
         END IF;
-        IF v_dup[i] IS NOT NULL THEN
+        IF (g.r_func)[i] IS NOT NULL THEN
             ret := 7;
-            r_funcnome := v_dupnome[i];
+            r_funcnome := (g.r_nome)[i];
             erro := NULL;
             RETURN NEXT;
             CONTINUE;
@@ -669,12 +744,11 @@ BEGIN
         BEGIN
             SELECT m.ret, m.r_funcnome, m.r_adiado_dia, m.r_adiado_slot, m.r_adiado_ultima INTO y
               FROM dbo.importar_marcacao(p_grupo => p_grupo, p_pis => p_pis[i], p_cracha => p_cracha[i],
-                                         p_data => p_data[i], p_hora => p_hora[i], p_digitado => 0,
-                                         -- the employee looked up above (a punch without a date is dated today there)
-                                         p_func => CASE WHEN v_funcs[i] > 0 AND coalesce(btrim(p_data[i]), '') <> ''
-                                                        THEN v_funcs[i] END,
+                                         p_momento => p_momento[i], p_digitado => 0,
+                                         -- the employee looked up above (a punch without a moment is dated now there)
+                                         p_func => CASE WHEN v_funcs[i] > 0 AND p_momento[i] IS NOT NULL THEN v_funcs[i] END,
                                          p_adiado_dia => s_dia[k], p_adiado_slot => CASE WHEN k IS NOT NULL THEN s_slot[k] END,
-                                         p_adiado_ultima => s_ultima[k], p_nova => v_nova[i]) m;
+                                         p_adiado_ultima => s_ultima[k], p_nova => (g.r_nova)[i]) m;
             ret := y.ret;
             r_funcnome := rtrim(y.r_funcnome);
             erro := NULL;

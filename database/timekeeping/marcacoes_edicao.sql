@@ -49,9 +49,9 @@ BEGIN
         RAISE EXCEPTION 'Já existe uma marcação do funcionário em %. Nada foi gravado.', to_char(v_momento, 'DD/MM/YYYY HH24:MI');
     END IF;
     SELECT t.ret INTO v_ret
-      FROM dbo.importar_marcacao(p_data => to_char(v_momento, 'DD/MM/YYYY'), p_hora => to_char(v_momento, 'HH24:MI'),
-                                 p_func => p_func, p_digitado => 1, p_dataap => p_data, p_mrc_index => p_marcacao_index,
-                                 p_usuario => p_usuario, p_obs => p_obs, p_motivo => p_motivo) t;
+      FROM dbo.importar_marcacao(p_momento => v_momento, p_func => p_func, p_digitado => 1, p_dataap => p_data,
+                                 p_mrc_index => p_marcacao_index, p_usuario => p_usuario, p_obs => p_obs,
+                                 p_motivo => p_motivo) t;
     IF v_ret NOT IN (1, 2) THEN
         RAISE EXCEPTION 'A marcação de % não pôde ser incluída (%).', to_char(v_momento, 'DD/MM/YYYY HH24:MI'),
             rtrim(coalesce(dbo.tk_marcacao_status_texto(v_ret), v_ret::text));

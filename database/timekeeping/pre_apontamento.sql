@@ -269,153 +269,233 @@ END
 $$;
 GO
 
+-- The night hours of a day's two fixed periods and what a compensated interval gives, worked out
+-- once for the whole day (every slot's computation reads them alike): d the day's start, m its
+-- punches and h its hours (minutes from 1900-01-01), e its schedule, p_diurno: nothing of the day
+-- touches a night (every night share is 0), p_fim the night's end (minutes of the day).
+CREATE FUNCTION dbo.tk_pre_noturno_dia(d integer, m integer[], h integer[], e dbo.tk_expediente, p_diurno boolean,
+    p_exc boolean, p_fim integer, p_pagar_intervalo integer,
+    OUT q1n integer, OUT q1nt integer, OUT q2n integer, OUT q2nt integer, OUT q1n_c integer,
+    OUT k_iex integer, OUT k_iexn integer, OUT k_iatr integer, OUT k_abs1 integer, OUT k_abs2 integer,
+    OUT q_inot integer)
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v_comp boolean := e.compensarintervalo;
+    v_ext_flag integer := e.noturno_extendido;
+    v_ext2 integer;
+    v_atr2 integer;
+    i_len integer;
+    taken integer;
+BEGIN
+    -- 8. night hours of the two periods
+    q1nt := 0; q2nt := 0;
+    IF m[1] IS NOT NULL AND m[2] IS NOT NULL THEN
+        IF p_diurno THEN
+            q1n := 0;
+        ELSE
+            q1nt := dbo.tk_noturno_trab_min(d, m[1], m[2], h[1], CASE WHEN v_comp THEN m[2] ELSE h[2] END, v_ext_flag, p_fim);
+            q1n := dbo.tk_noturno_min(d, m[1], m[2], v_ext_flag, p_fim);
+        END IF;
+    END IF;
+    IF m[3] IS NOT NULL AND m[4] IS NOT NULL THEN
+        IF p_diurno THEN
+            q2n := 0;
+        ELSE
+            q2nt := dbo.tk_noturno_trab_min(d, m[3], m[4], CASE WHEN v_comp THEN m[3] ELSE h[3] END, h[4], v_ext_flag, p_fim);
+            q2n := dbo.tk_noturno_min(d, m[3], m[4], v_ext_flag, p_fim);
+        END IF;
+    END IF;
+
+    -- 9.1
+    IF m[1] IS NOT NULL AND m[4] IS NOT NULL AND (m[2] IS NULL OR m[3] IS NULL) AND v_comp THEN
+        IF p_diurno THEN
+            q1nt := 0;
+            q2nt := 0;
+        ELSE
+            q1nt := dbo.tk_noturno_trab_min(d, m[1], h[2], h[1], h[2], v_ext_flag, p_fim);
+            q2nt := dbo.tk_noturno_trab_min(d, h[3], m[4], h[3], h[4], v_ext_flag, p_fim);
+        END IF;
+    END IF;
+
+    IF v_comp THEN
+        -- 9.4 compensated interval
+        q1n_c := q1n;
+        i_len := e.intervalo;
+        v_ext2 := coalesce(e.minext[2], 0);
+        v_atr2 := coalesce(e.minatr[2], 0);
+        IF p_exc THEN
+            v_ext2 := 0;
+            v_atr2 := 0;
+        END IF;
+        k_iex := 0; k_iexn := 0; k_iatr := 0;
+        IF m[1] IS NOT NULL AND m[4] IS NOT NULL THEN
+            IF m[2] IS NULL AND m[3] IS NULL THEN
+                k_iex := i_len;
+                IF p_diurno THEN
+                    k_iexn := 0;
+                    q1n_c := 0;
+                ELSE
+                    k_iexn := dbo.tk_noturno_min(d, h[2], h[3], 0, p_fim);
+                    q1n_c := dbo.tk_noturno_min(d, m[1], m[4], v_ext_flag, p_fim);
+                END IF;
+                k_iex := k_iex - k_iexn;
+            ELSIF m[2] IS NOT NULL AND m[3] IS NOT NULL THEN
+                taken := m[3] - m[2];
+                IF taken > i_len AND taken - i_len > v_atr2 THEN
+                    k_iatr := taken - i_len;
+                ELSIF taken < i_len AND i_len - taken > v_ext2 THEN
+                    k_iex := i_len - taken;
+                END IF;
+            END IF;
+        END IF;
+        IF k_iex > 0 OR k_iexn > 0 THEN
+            k_abs1 := 0;
+            k_abs2 := 0;
+        ELSE
+            k_abs1 := CASE WHEN m[1] IS NOT NULL AND m[2] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
+            k_abs2 := CASE WHEN m[3] IS NOT NULL AND m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
+        END IF;
+    END IF;
+
+    -- 9.6
+    IF p_pagar_intervalo = 1 AND m[2] IS NOT NULL AND m[3] IS NOT NULL AND NOT p_diurno THEN
+        q_inot := dbo.tk_noturno_min(d, m[2], m[3], 0, p_fim);
+    ELSE
+        q_inot := 0;
+    END IF;
+END
+$$;
+GO
+
+-- The spans of a variable day (slot 0): its punched pairs in order use up the hours due p_horas,
+-- with the overtime and lateness tolerances p_ext and p_atr. r_par: some pair is punched.
+CREATE FUNCTION dbo.tk_pre_variavel(d integer, m integer[], p_horas integer, p_ext integer, p_atr integer,
+    p_fim integer, OUT r_par boolean, OUT er_a integer[], OUT er_b integer[], OUT ex_a integer[], OUT ex_b integer[],
+    OUT en_a integer[], OUT en_b integer[], OUT at_a integer[], OUT at_b integer[], OUT pn integer[], OUT pnt integer[])
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    r integer := p_horas;
+    k integer;
+    hv record;
+    fx record;
+    vx_a timestamp[]; vx_b timestamp[]; vn_a timestamp[]; vn_b timestamp[];
+    lat_a integer; lat_b integer;
+BEGIN
+    r_par := false;
+    er_a := ARRAY[NULL, NULL, NULL, NULL]::integer[]; er_b := er_a;
+    vx_a := ARRAY[NULL, NULL, NULL, NULL]::timestamp[]; vx_b := vx_a; vn_a := vx_a; vn_b := vx_a;
+    pn := ARRAY[NULL, NULL, NULL, NULL]::integer[];
+    pnt := ARRAY[0, 0, 0, 0];
+    FOR k IN 1..4 LOOP
+        IF m[2 * k - 1] IS NOT NULL AND m[2 * k] IS NOT NULL THEN
+            r_par := true;
+            hv := dbo.calcular_horario_variavel(dbo.sdt_from_minutes(d), dbo.sdt_from_minutes(m[2 * k - 1]),
+                dbo.sdt_from_minutes(m[2 * k]), p_ext, p_atr, dbo.sdt_from_minutes(p_fim), dbo.sdt_from_minutes(r));
+            r := dbo.sdt_minutes(hv.r_tempo);
+            er_a[k] := dbo.sdt_minutes(hv.r_extra_inicio);
+            er_b[k] := dbo.sdt_minutes(hv.r_extra_fim);
+            lat_a := dbo.sdt_minutes(hv.r_atraso_inicio);
+            lat_b := dbo.sdt_minutes(hv.r_atraso_fim);
+            pn[k] := dbo.sdt_minutes(hv.r_noturno);
+            pnt[k] := coalesce(dbo.sdt_minutes(hv.r_noturnotrab), 0);
+            fx := dbo.calcular_horario_variavel_inicio_fim(hv.r_extra_inicio, hv.r_extra_fim,
+                dbo.sdt_from_minutes(d + 1320), vx_a, vx_b, vn_a, vn_b);
+            vx_a := fx.r_extra_inicio; vx_b := fx.r_extra_fim; vn_a := fx.r_extran_inicio; vn_b := fx.r_extran_fim;
+        END IF;
+    END LOOP;
+    IF r = 0 THEN
+        lat_a := NULL;
+        lat_b := NULL;
+    END IF;
+    ex_a := ARRAY[dbo.sdt_minutes(vx_a[1]), dbo.sdt_minutes(vx_a[2]), dbo.sdt_minutes(vx_a[3]), dbo.sdt_minutes(vx_a[4])];
+    ex_b := ARRAY[dbo.sdt_minutes(vx_b[1]), dbo.sdt_minutes(vx_b[2]), dbo.sdt_minutes(vx_b[3]), dbo.sdt_minutes(vx_b[4])];
+    en_a := ARRAY[dbo.sdt_minutes(vn_a[1]), dbo.sdt_minutes(vn_a[2]), dbo.sdt_minutes(vn_a[3]), dbo.sdt_minutes(vn_a[4])];
+    en_b := ARRAY[dbo.sdt_minutes(vn_b[1]), dbo.sdt_minutes(vn_b[2]), dbo.sdt_minutes(vn_b[3]), dbo.sdt_minutes(vn_b[4])];
+    at_a := ARRAY[lat_a, NULL, NULL, NULL];
+    at_b := ARRAY[lat_b, NULL, NULL, NULL];
+END
+$$;
+GO
+
 -- The pre-calculation of a day for a list of punch slots in one pass, worked out from the values
 -- given: the same as one pre_apontamento call per slot in that order over the same punches. Slot 0
 -- (a variable day) comes alone. e: the day's schedule; m: its punches 1 to 8 in order and h: its
 -- hours 1 to 4 (minutes from 1900-01-01); p_exc: the day has a day-off or extra-day exception;
--- p_par: the parameter table's night end (minutes of the day) and interval payment; pa: the day's
--- row as it stands (none: a day computed for the first time). Returns the row to write (its key
--- kept), or nothing when the day has nothing to write.
-CREATE FUNCTION dbo.tk_pre_calculo(p_func integer, p_dia date, p_ns integer[], e dbo.expedientes, m integer[],
-                                   h integer[], p_exc boolean, p_par integer[], pa dbo.preaponta)
-RETURNS dbo.preaponta
+-- f: the employee's settings (the night's end and the interval payment); pa: the day's row as it
+-- stands (none: a day computed for the first time). Returns the row to keep (its key kept), or
+-- nothing when the day has nothing to write.
+CREATE FUNCTION dbo.tk_pre_calculo(p_func integer, p_dia date, p_ns integer[], e dbo.tk_expediente, m integer[],
+                                   h integer[], p_exc boolean, f dbo.tk_funcionario_calculo, pa dbo.tk_pre)
+RETURNS dbo.tk_pre
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-    v_dia date := p_dia;
+    d integer := dbo.sdt_minutes(p_dia::timestamp);
+    v_fim integer := coalesce(f.noturno_termino, 300);
+    v_comp boolean := e.compensarintervalo;
+    v_ext_flag integer := e.noturno_extendido;
     p_n integer;
-    d integer;
-    v_fim integer;
-    v_pagar_int integer;
-    v_ext integer := 0;
-    v_atr integer := 0;
-    v_ext2 integer;
-    v_atr2 integer;
-    v_comp boolean;
-    v_ext_flag integer;
-    v_exc boolean;
-    v_tol_dia boolean;
+    v_ext integer;
+    v_atr integer;
+    v_diurno boolean;
     p integer;
     s integer;
-    v_ind integer;
-    -- spans of the row, slots 1 to 4
-    er_a integer[]; er_b integer[];
-    ex_a integer[]; ex_b integer[];
-    en_a integer[]; en_b integer[];
-    at_a integer[]; at_b integer[];
-    v_abs1 integer; v_abs2 integer;
+    w dbo.tk_pre;
+    -- spans of the row, slots 1 to 4, and its other values
+    er_a integer[]; er_b integer[]; ex_a integer[]; ex_b integer[];
+    en_a integer[]; en_b integer[]; at_a integer[]; at_b integer[];
     pn integer[]; pnt integer[];
+    v_abs1 integer; v_abs2 integer; w_abs2 integer;
     v_iex integer; v_iexn integer; v_iatr integer; v_inot integer;
-    v_pextra integer; v_ptrab1 integer; v_ptrab2 integer;
-    -- this punch
+    -- the punch under study
     c_er_a integer; c_er_b integer; c_ex_a integer; c_ex_b integer;
     c_en_a integer; c_en_b integer; c_at_a integer; c_at_b integer;
     sp record;
-    -- night of the fixed periods
-    p1n integer; p1nt integer; p2n integer; p2nt integer;
-    i_len integer;
-    taken integer;
-    w_abs2 integer;
-    -- what the punches and the schedule give every slot alike, worked out at the first slot
+    -- what the punches and the schedule give every slot alike (tk_pre_noturno_dia), and a variable day
+    q record;
     v_dia_feito boolean := false;
-    v_diurno boolean;
-    q1n integer; q1nt integer; q2n integer; q2nt integer; q1n_c integer;
-    k_iex integer; k_iexn integer; k_iatr integer; k_abs1 integer; k_abs2 integer;
-    q_inot integer;
-    -- variable day
-    r integer;
-    k integer;
-    any_pair boolean := false;
-    hv record;
-    vx_a timestamp[]; vx_b timestamp[]; vn_a timestamp[]; vn_b timestamp[];
-    fx record;
-    lat_a integer; lat_b integer;
-    v_txt text;
-    c_txt text;
-    c_min integer;
-    w dbo.preaponta;
+    vd record;
+    v_nulos integer[] := ARRAY[NULL, NULL, NULL, NULL]::integer[];
 BEGIN
-    d := dbo.sdt_minutes(v_dia::timestamp);
-    v_fim := coalesce(p_par[1], 300);
-    v_pagar_int := coalesce(p_par[2], 0);
-    v_ext_flag := coalesce(e.int_noturno_extendido, 0);
-    v_comp := coalesce(e.int_compensarintervalo, 0) = 1;
-
     -- punches and schedule of periods 1 and 2 all strictly between the night's end and 22:00 of the
     -- day: no span of theirs touches a night, so every night share is 0 and no span is split
     v_diurno := v_ext_flag = 0 AND v_fim >= 0
         AND coalesce(least(m[1], m[2], m[3], m[4], h[1], h[2], h[3], h[4]) > d + v_fim
                      AND greatest(m[1], m[2], m[3], m[4], h[1], h[2], h[3], h[4]) < d + 1320, true);
 
-    -- 4. tolerances (those of the day; each slot's below)
-    v_exc := p_exc;
-    v_tol_dia := coalesce(e.int_tolerancia_diaria, 0) = 1;
-
-    -- the row as it stands: what this filing does not write is kept (a day computed for the
-    -- first time has none)
+    -- the row as it stands: what this filing does not write is kept (a day computed for the first
+    -- time has none, and starts as the day builder starts one: every scheduled period absent)
     IF pa.papo_func IS NOT NULL THEN
-        v_ind := pa.papo_ind;
-        er_a := ARRAY[dbo.sdt_minutes(pa.papo_extrareal1_inicio), dbo.sdt_minutes(pa.papo_extrareal2_inicio), dbo.sdt_minutes(pa.papo_extrareal3_inicio), dbo.sdt_minutes(pa.papo_extrareal4_inicio)];
-        er_b := ARRAY[dbo.sdt_minutes(pa.papo_extrareal1_fim), dbo.sdt_minutes(pa.papo_extrareal2_fim), dbo.sdt_minutes(pa.papo_extrareal3_fim), dbo.sdt_minutes(pa.papo_extrareal4_fim)];
-        ex_a := ARRAY[dbo.sdt_minutes(pa.papo_extra1_inicio), dbo.sdt_minutes(pa.papo_extra2_inicio), dbo.sdt_minutes(pa.papo_extra3_inicio), dbo.sdt_minutes(pa.papo_extra4_inicio)];
-        ex_b := ARRAY[dbo.sdt_minutes(pa.papo_extra1_fim), dbo.sdt_minutes(pa.papo_extra2_fim), dbo.sdt_minutes(pa.papo_extra3_fim), dbo.sdt_minutes(pa.papo_extra4_fim)];
-        en_a := ARRAY[dbo.sdt_minutes(pa.papo_extran1_inicio), dbo.sdt_minutes(pa.papo_extran2_inicio), dbo.sdt_minutes(pa.papo_extran3_inicio), dbo.sdt_minutes(pa.papo_extran4_inicio)];
-        en_b := ARRAY[dbo.sdt_minutes(pa.papo_extran1_fim), dbo.sdt_minutes(pa.papo_extran2_fim), dbo.sdt_minutes(pa.papo_extran3_fim), dbo.sdt_minutes(pa.papo_extran4_fim)];
-        at_a := ARRAY[dbo.sdt_minutes(pa.papo_atraso1_inicio), dbo.sdt_minutes(pa.papo_atraso2_inicio), dbo.sdt_minutes(pa.papo_atraso3_inicio), dbo.sdt_minutes(pa.papo_atraso4_inicio)];
-        at_b := ARRAY[dbo.sdt_minutes(pa.papo_atraso1_fim), dbo.sdt_minutes(pa.papo_atraso2_fim), dbo.sdt_minutes(pa.papo_atraso3_fim), dbo.sdt_minutes(pa.papo_atraso4_fim)];
-        v_abs1 := dbo.sdt_minutes(pa.papo_periodo1_ausente);
-        v_abs2 := dbo.sdt_minutes(pa.papo_periodo2_ausente);
-        pn := ARRAY[dbo.sdt_minutes(pa.papo_periodo1_noturno), dbo.sdt_minutes(pa.papo_periodo2_noturno), dbo.sdt_minutes(pa.papo_periodo3_noturno), dbo.sdt_minutes(pa.papo_periodo4_noturno)];
-        pnt := ARRAY[dbo.sdt_minutes(pa.papo_periodo1_noturnotrab), dbo.sdt_minutes(pa.papo_periodo2_noturnotrab), dbo.sdt_minutes(pa.papo_periodo3_noturnotrab), dbo.sdt_minutes(pa.papo_periodo4_noturnotrab)];
-        v_iex := dbo.sdt_minutes(pa.papo_intervalo_extra);
-        v_iexn := dbo.sdt_minutes(pa.papo_intervalo_extran);
-        v_iatr := dbo.sdt_minutes(pa.papo_intervalo_atraso);
-        v_inot := dbo.sdt_minutes(pa.papo_intervalo_noturno);
-        v_pextra := dbo.sdt_minutes(pa.papo_periodo_extra);
-        v_ptrab1 := dbo.sdt_minutes(pa.papo_periodo1_trab);
-        v_ptrab2 := dbo.sdt_minutes(pa.papo_periodo2_trab);
+        w := pa;
     ELSE
-        v_ind := NULL;
-        er_a := ARRAY[NULL, NULL, NULL, NULL]::integer[]; er_b := er_a; ex_a := er_a; ex_b := er_a;
-        en_a := er_a; en_b := er_a; at_a := er_a; at_b := er_a; pn := er_a;
-        pnt := ARRAY[0, 0, 0, 0];
-        -- a new row starts as the day builder starts one: every scheduled period absent
-        IF e.int_tipotempo = 'V' THEN
-            v_abs1 := coalesce(dbo.fn_hourlongtominute(e.int_hv), 0);
-            v_abs2 := NULL;
-        ELSE
-            v_abs1 := coalesce(h[2] - h[1], 0);
-            v_abs2 := h[4] - h[3];
-        END IF;
-        v_iex := 0; v_iexn := 0; v_iatr := 0; v_inot := 0; v_pextra := 0;
-        v_ptrab1 := 0; v_ptrab2 := 0;
+        w := ROW(NULL, p_func, p_dia, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+                 CASE WHEN e.tipotempo = 'V' THEN e.hv ELSE coalesce(h[2] - h[1], 0) END,
+                 CASE WHEN e.tipotempo = 'V' THEN NULL ELSE h[4] - h[3] END,
+                 NULL, 0, ARRAY[0, 0, 0, 0], 0, 0, 0, 0, 0, 0)::dbo.tk_pre;
     END IF;
+    er_a := coalesce(w.extrareal_inicio, v_nulos); er_b := coalesce(w.extrareal_fim, v_nulos);
+    ex_a := coalesce(w.extra_inicio, v_nulos); ex_b := coalesce(w.extra_fim, v_nulos);
+    en_a := coalesce(w.extran_inicio, v_nulos); en_b := coalesce(w.extran_fim, v_nulos);
+    at_a := coalesce(w.atraso_inicio, v_nulos); at_b := coalesce(w.atraso_fim, v_nulos);
+    pn := coalesce(w.periodo_noturno, v_nulos); pnt := coalesce(w.periodo_noturnotrab, v_nulos);
+    v_abs1 := w.periodo1_ausente; v_abs2 := w.periodo2_ausente;
+    v_iex := w.intervalo_extra; v_iexn := w.intervalo_extran; v_iatr := w.intervalo_atraso; v_inot := w.intervalo_noturno;
 
     FOREACH p_n IN ARRAY p_ns LOOP
-        v_ext := 0; v_atr := 0; p := NULL; s := NULL; any_pair := false;
+        p := NULL; s := NULL;
         c_er_a := NULL; c_er_b := NULL; c_ex_a := NULL; c_ex_b := NULL;
         c_en_a := NULL; c_en_b := NULL; c_at_a := NULL; c_at_b := NULL;
-        -- 4. tolerances of the slot
+        -- 4. tolerances of the slot (none on an exception day, nor on a fixed one of a daily tolerance)
+        v_ext := 0; v_atr := 0;
         IF p_n = 0 THEN
-            v_ext := dbo.fn_hourlongtominute(e.int_minext1);
-            v_atr := dbo.fn_hourlongtominute(e.int_minatr1);
+            v_ext := e.minext[1];
+            v_atr := e.minatr[1];
         ELSIF p_n BETWEEN 1 AND 4 THEN
-            -- the schedule's tolerance texts are mostly one and the same: each text read once
-            v_txt := (ARRAY[e.int_minext1, e.int_minext2, e.int_minext3, e.int_minext4])[p_n];
-            IF v_txt IS DISTINCT FROM c_txt OR c_min IS NULL THEN
-                c_txt := v_txt;
-                c_min := dbo.fn_hourlongtominute(v_txt);
-            END IF;
-            v_ext := c_min;
-            v_txt := (ARRAY[e.int_minatr1, e.int_minatr2, e.int_minatr3, e.int_minatr4])[p_n];
-            IF v_txt IS DISTINCT FROM c_txt OR c_min IS NULL THEN
-                c_txt := v_txt;
-                c_min := dbo.fn_hourlongtominute(v_txt);
-            END IF;
-            v_atr := c_min;
+            v_ext := e.minext[p_n];
+            v_atr := e.minatr[p_n];
             p := m[p_n];
             s := h[p_n];
         END IF;
-        IF v_exc OR (p_n > 0 AND v_tol_dia) THEN
+        IF p_exc OR (p_n > 0 AND e.tolerancia_diaria) THEN
             v_ext := 0;
             v_atr := 0;
         ELSE
@@ -425,234 +505,114 @@ BEGIN
 
         IF p_n = 0 THEN
             -- 5. variable day
-            r := coalesce(dbo.fn_hourlongtominute(e.int_hv), 0);
-            er_a := ARRAY[NULL, NULL, NULL, NULL]::integer[]; er_b := er_a;
-            vx_a := ARRAY[NULL, NULL, NULL, NULL]::timestamp[]; vx_b := vx_a; vn_a := vx_a; vn_b := vx_a;
-            pn := ARRAY[NULL, NULL, NULL, NULL]::integer[];
-            pnt := ARRAY[0, 0, 0, 0];
-            lat_a := NULL; lat_b := NULL;
-            FOR k IN 1..4 LOOP
-                IF m[2 * k - 1] IS NOT NULL AND m[2 * k] IS NOT NULL THEN
-                    any_pair := true;
-                    hv := dbo.calcular_horario_variavel(v_dia::timestamp,
-                        dbo.sdt_from_minutes(m[2 * k - 1]), dbo.sdt_from_minutes(m[2 * k]), v_ext, v_atr,
-                        dbo.sdt_from_minutes(v_fim), dbo.sdt_from_minutes(r));
-                    r := dbo.sdt_minutes(hv.r_tempo);
-                    er_a[k] := dbo.sdt_minutes(hv.r_extra_inicio);
-                    er_b[k] := dbo.sdt_minutes(hv.r_extra_fim);
-                    lat_a := dbo.sdt_minutes(hv.r_atraso_inicio);
-                    lat_b := dbo.sdt_minutes(hv.r_atraso_fim);
-                    pn[k] := dbo.sdt_minutes(hv.r_noturno);
-                    pnt[k] := coalesce(dbo.sdt_minutes(hv.r_noturnotrab), 0);
-                    fx := dbo.calcular_horario_variavel_inicio_fim(hv.r_extra_inicio, hv.r_extra_fim,
-                        dbo.sdt_from_minutes(d + 1320), vx_a, vx_b, vn_a, vn_b);
-                    vx_a := fx.r_extra_inicio; vx_b := fx.r_extra_fim; vn_a := fx.r_extran_inicio; vn_b := fx.r_extran_fim;
-                END IF;
-            END LOOP;
-            IF r = 0 THEN
-                lat_a := NULL;
-                lat_b := NULL;
-            END IF;
-            IF NOT any_pair THEN
+            vd := dbo.tk_pre_variavel(d, m, coalesce(e.hv, 0), v_ext, v_atr, v_fim);
+            IF NOT vd.r_par THEN
                 RETURN NULL;
             END IF;
-            ex_a := ARRAY[dbo.sdt_minutes(vx_a[1]), dbo.sdt_minutes(vx_a[2]), dbo.sdt_minutes(vx_a[3]), dbo.sdt_minutes(vx_a[4])];
-            ex_b := ARRAY[dbo.sdt_minutes(vx_b[1]), dbo.sdt_minutes(vx_b[2]), dbo.sdt_minutes(vx_b[3]), dbo.sdt_minutes(vx_b[4])];
-            en_a := ARRAY[dbo.sdt_minutes(vn_a[1]), dbo.sdt_minutes(vn_a[2]), dbo.sdt_minutes(vn_a[3]), dbo.sdt_minutes(vn_a[4])];
-            en_b := ARRAY[dbo.sdt_minutes(vn_b[1]), dbo.sdt_minutes(vn_b[2]), dbo.sdt_minutes(vn_b[3]), dbo.sdt_minutes(vn_b[4])];
-            at_a := ARRAY[lat_a, NULL, NULL, NULL]; at_b := ARRAY[lat_b, NULL, NULL, NULL];
+            er_a := vd.er_a; er_b := vd.er_b; ex_a := vd.ex_a; ex_b := vd.ex_b; en_a := vd.en_a; en_b := vd.en_b;
+            at_a := vd.at_a; at_b := vd.at_b; pn := vd.pn; pnt := vd.pnt;
             v_abs1 := 0;
             v_iex := 0; v_iexn := 0; v_iatr := 0;
-        ELSE
-            -- 6. the punch under study: entries and exits of a fixed day
-            IF p_n BETWEEN 1 AND 4 AND p IS NOT NULL AND s IS NOT NULL THEN
-                IF (p_n = 1 AND m[2] IS NOT NULL) OR (p_n = 3 AND NOT v_comp AND m[4] IS NOT NULL)
-                   OR (p_n = 1 AND v_comp AND m[4] IS NOT NULL) THEN
-                    IF p < s AND s - p > v_ext THEN
-                        c_er_a := p; c_er_b := s;
-                        IF v_diurno THEN
-                            c_ex_a := p; c_ex_b := s;
-                        ELSE
-                            sp := dbo.tk_dividir_extra(p, s, d - 1440 + 1320, d + v_fim, true);
-                            c_ex_a := sp.da; c_ex_b := sp.db; c_en_a := sp.na; c_en_b := sp.nb;
-                        END IF;
-                    ELSIF p > s AND p - s > v_atr THEN
-                        c_at_a := s; c_at_b := p;
-                    END IF;
-                ELSIF (p_n = 4 AND m[3] IS NOT NULL) OR (p_n = 2 AND NOT v_comp AND m[1] IS NOT NULL)
-                      OR (p_n = 4 AND v_comp AND m[1] IS NOT NULL) THEN
-                    IF p > s AND p - s > v_ext THEN
-                        c_er_a := s; c_er_b := p;
-                        IF v_diurno THEN
-                            c_ex_a := s; c_ex_b := p;
-                        ELSE
-                            sp := dbo.tk_dividir_extra(s, p, d + 1320,
-                                d + 1440 + v_fim + CASE WHEN v_ext_flag = 1 THEN 1440 ELSE 0 END, false);
-                            c_ex_a := sp.da; c_ex_b := sp.db; c_en_a := sp.na; c_en_b := sp.nb;
-                        END IF;
-                    ELSIF p < s AND s - p > v_atr THEN
-                        c_at_a := p; c_at_b := s;
-                    END IF;
-                END IF;
-            END IF;
-
-            IF e.int_tipotempo <> 'F' THEN
-                RETURN NULL;
-            END IF;
-
-            IF NOT v_dia_feito THEN
-                v_dia_feito := true;
-                -- 8. night hours of the two periods
-                q1n := NULL; q1nt := 0; q2n := NULL; q2nt := 0;
-                IF m[1] IS NOT NULL AND m[2] IS NOT NULL THEN
-                    IF v_diurno THEN
-                        q1n := 0;
-                    ELSE
-                        q1nt := dbo.tk_noturno_trab_min(d, m[1], m[2], h[1], CASE WHEN v_comp THEN m[2] ELSE h[2] END, v_ext_flag, v_fim);
-                        q1n := dbo.tk_noturno_min(d, m[1], m[2], v_ext_flag, v_fim);
-                    END IF;
-                END IF;
-                IF m[3] IS NOT NULL AND m[4] IS NOT NULL THEN
-                    IF v_diurno THEN
-                        q2n := 0;
-                    ELSE
-                        q2nt := dbo.tk_noturno_trab_min(d, m[3], m[4], CASE WHEN v_comp THEN m[3] ELSE h[3] END, h[4], v_ext_flag, v_fim);
-                        q2n := dbo.tk_noturno_min(d, m[3], m[4], v_ext_flag, v_fim);
-                    END IF;
-                END IF;
-
-                -- 9.1
-                IF m[1] IS NOT NULL AND m[4] IS NOT NULL AND (m[2] IS NULL OR m[3] IS NULL) AND v_comp THEN
-                    IF v_diurno THEN
-                        q1nt := 0;
-                        q2nt := 0;
-                    ELSE
-                        q1nt := dbo.tk_noturno_trab_min(d, m[1], h[2], h[1], h[2], v_ext_flag, v_fim);
-                        q2nt := dbo.tk_noturno_trab_min(d, h[3], m[4], h[3], h[4], v_ext_flag, v_fim);
-                    END IF;
-                END IF;
-
-                IF v_comp THEN
-                    -- 9.4 compensated interval
-                    q1n_c := q1n;
-                    i_len := coalesce(dbo.sdt_minutes(e.int_hora3) - dbo.sdt_minutes(e.int_hora2), 0);
-                    v_ext2 := coalesce(dbo.fn_hourlongtominute(e.int_minext2), 0);
-                    v_atr2 := coalesce(dbo.fn_hourlongtominute(e.int_minatr2), 0);
-                    IF v_exc THEN
-                        v_ext2 := 0;
-                        v_atr2 := 0;
-                    END IF;
-                    k_iex := 0; k_iexn := 0; k_iatr := 0;
-                    IF m[1] IS NOT NULL AND m[4] IS NOT NULL THEN
-                        IF m[2] IS NULL AND m[3] IS NULL THEN
-                            k_iex := i_len;
-                            IF v_diurno THEN
-                                k_iexn := 0;
-                                q1n_c := 0;
-                            ELSE
-                                k_iexn := dbo.tk_noturno_min(d, h[2], h[3], 0, v_fim);
-                                q1n_c := dbo.tk_noturno_min(d, m[1], m[4], v_ext_flag, v_fim);
-                            END IF;
-                            k_iex := k_iex - k_iexn;
-                        ELSIF m[2] IS NOT NULL AND m[3] IS NOT NULL THEN
-                            taken := m[3] - m[2];
-                            IF taken > i_len AND taken - i_len > v_atr2 THEN
-                                k_iatr := taken - i_len;
-                            ELSIF taken < i_len AND i_len - taken > v_ext2 THEN
-                                k_iex := i_len - taken;
-                            END IF;
-                        END IF;
-                    END IF;
-                    IF k_iex > 0 OR k_iexn > 0 THEN
-                        k_abs1 := 0;
-                        k_abs2 := 0;
-                    ELSE
-                        k_abs1 := CASE WHEN m[1] IS NOT NULL AND m[2] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
-                        k_abs2 := CASE WHEN m[3] IS NOT NULL AND m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
-                    END IF;
-                END IF;
-
-                -- 9.6
-                IF v_pagar_int = 1 AND m[2] IS NOT NULL AND m[3] IS NOT NULL AND NOT v_diurno THEN
-                    q_inot := dbo.tk_noturno_min(d, m[2], m[3], 0, v_fim);
-                ELSE
-                    q_inot := 0;
-                END IF;
-            END IF;
-            p1n := q1n; p1nt := q1nt; p2n := q2n; p2nt := q2nt;
-
-            -- 9.2
-            IF p_n = 1 THEN
-                v_abs1 := CASE WHEN m[2] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
-                -- a period already punched in full is not absent
-                v_abs2 := CASE WHEN m[3] IS NOT NULL AND m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
-                v_iex := 0; v_iexn := 0; v_iatr := 0;
-                er_a[1] := c_er_a; er_b[1] := c_er_b; ex_a[1] := c_ex_a; ex_b[1] := c_ex_b;
-                en_a[1] := c_en_a; en_b[1] := c_en_b; at_a[1] := c_at_a; at_b[1] := c_at_b;
-                pn[1] := p1n; pnt[1] := p1nt; pn[2] := p2n; pnt[2] := p2nt;
-            END IF;
-
-            IF NOT v_comp THEN
-                -- 9.3
-                IF p_n = 2 THEN
-                    v_abs1 := CASE WHEN m[1] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
-                    v_iex := 0; v_iexn := 0; v_iatr := 0;
-                    er_a[2] := c_er_a; er_b[2] := c_er_b; ex_a[2] := c_ex_a; ex_b[2] := c_ex_b;
-                    en_a[2] := c_en_a; en_b[2] := c_en_b; at_a[2] := c_at_a; at_b[2] := c_at_b;
-                    pn[1] := p1n; pnt[1] := p1nt;
-                ELSIF p_n = 3 THEN
-                    v_abs2 := CASE WHEN m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
-                    er_a[3] := c_er_a; er_b[3] := c_er_b; ex_a[3] := c_ex_a; ex_b[3] := c_ex_b;
-                    en_a[3] := c_en_a; en_b[3] := c_en_b; at_a[3] := c_at_a; at_b[3] := c_at_b;
-                    pn[2] := p2n; pnt[2] := p2nt;
-                END IF;
-                w_abs2 := h[4] - h[3];
-            ELSE
-                -- 9.4 compensated interval
-                p1n := q1n_c;
-                v_iex := k_iex; v_iexn := k_iexn; v_iatr := k_iatr;
-                v_abs1 := k_abs1;
-                v_abs2 := k_abs2;
-                w_abs2 := v_abs2;
-                ex_a[2] := NULL; ex_b[2] := NULL; ex_a[3] := NULL; ex_b[3] := NULL;
-                en_a[2] := NULL; en_b[2] := NULL; en_a[3] := NULL; en_b[3] := NULL;
-                at_a[2] := NULL; at_b[2] := NULL; at_a[3] := NULL; at_b[3] := NULL;
-                pn[1] := p1n; pnt[1] := p1nt; pn[2] := p2n; pnt[2] := p2nt;
-            END IF;
-
-            -- 9.5
-            IF p_n = 4 THEN
-                v_abs2 := CASE WHEN m[3] IS NOT NULL THEN 0 ELSE w_abs2 END;
-                er_a[4] := c_er_a; er_b[4] := c_er_b; ex_a[4] := c_ex_a; ex_b[4] := c_ex_b;
-                en_a[4] := c_en_a; en_b[4] := c_en_b; at_a[4] := c_at_a; at_b[4] := c_at_b;
-                pn[2] := p2n; pnt[2] := p2nt;
-            END IF;
-
-            -- 9.6
-            v_inot := q_inot;
+            CONTINUE;
         END IF;
+
+        -- 6. the punch under study: entries and exits of a fixed day
+        IF p_n BETWEEN 1 AND 4 AND p IS NOT NULL AND s IS NOT NULL THEN
+            IF (p_n = 1 AND m[2] IS NOT NULL) OR (p_n = 3 AND NOT v_comp AND m[4] IS NOT NULL)
+               OR (p_n = 1 AND v_comp AND m[4] IS NOT NULL) THEN
+                IF p < s AND s - p > v_ext THEN
+                    c_er_a := p; c_er_b := s;
+                    IF v_diurno THEN
+                        c_ex_a := p; c_ex_b := s;
+                    ELSE
+                        sp := dbo.tk_dividir_extra(p, s, d - 1440 + 1320, d + v_fim, true);
+                        c_ex_a := sp.da; c_ex_b := sp.db; c_en_a := sp.na; c_en_b := sp.nb;
+                    END IF;
+                ELSIF p > s AND p - s > v_atr THEN
+                    c_at_a := s; c_at_b := p;
+                END IF;
+            ELSIF (p_n = 4 AND m[3] IS NOT NULL) OR (p_n = 2 AND NOT v_comp AND m[1] IS NOT NULL)
+                  OR (p_n = 4 AND v_comp AND m[1] IS NOT NULL) THEN
+                IF p > s AND p - s > v_ext THEN
+                    c_er_a := s; c_er_b := p;
+                    IF v_diurno THEN
+                        c_ex_a := s; c_ex_b := p;
+                    ELSE
+                        sp := dbo.tk_dividir_extra(s, p, d + 1320,
+                            d + 1440 + v_fim + CASE WHEN v_ext_flag = 1 THEN 1440 ELSE 0 END, false);
+                        c_ex_a := sp.da; c_ex_b := sp.db; c_en_a := sp.na; c_en_b := sp.nb;
+                    END IF;
+                ELSIF p < s AND s - p > v_atr THEN
+                    c_at_a := p; c_at_b := s;
+                END IF;
+            END IF;
+        END IF;
+
+        IF e.tipotempo <> 'F' THEN
+            RETURN NULL;
+        END IF;
+        IF NOT v_dia_feito THEN
+            v_dia_feito := true;
+            q := dbo.tk_pre_noturno_dia(d, m, h, e, v_diurno, p_exc, v_fim, coalesce(f.pagar_noturno_intervalo, 0));
+        END IF;
+
+        -- 9.2
+        IF p_n = 1 THEN
+            v_abs1 := CASE WHEN m[2] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
+            -- a period already punched in full is not absent
+            v_abs2 := CASE WHEN m[3] IS NOT NULL AND m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
+            v_iex := 0; v_iexn := 0; v_iatr := 0;
+            er_a[1] := c_er_a; er_b[1] := c_er_b; ex_a[1] := c_ex_a; ex_b[1] := c_ex_b;
+            en_a[1] := c_en_a; en_b[1] := c_en_b; at_a[1] := c_at_a; at_b[1] := c_at_b;
+            pn[1] := q.q1n; pnt[1] := q.q1nt; pn[2] := q.q2n; pnt[2] := q.q2nt;
+        END IF;
+
+        IF NOT v_comp THEN
+            -- 9.3
+            IF p_n = 2 THEN
+                v_abs1 := CASE WHEN m[1] IS NOT NULL THEN 0 ELSE h[2] - h[1] END;
+                v_iex := 0; v_iexn := 0; v_iatr := 0;
+                er_a[2] := c_er_a; er_b[2] := c_er_b; ex_a[2] := c_ex_a; ex_b[2] := c_ex_b;
+                en_a[2] := c_en_a; en_b[2] := c_en_b; at_a[2] := c_at_a; at_b[2] := c_at_b;
+                pn[1] := q.q1n; pnt[1] := q.q1nt;
+            ELSIF p_n = 3 THEN
+                v_abs2 := CASE WHEN m[4] IS NOT NULL THEN 0 ELSE h[4] - h[3] END;
+                er_a[3] := c_er_a; er_b[3] := c_er_b; ex_a[3] := c_ex_a; ex_b[3] := c_ex_b;
+                en_a[3] := c_en_a; en_b[3] := c_en_b; at_a[3] := c_at_a; at_b[3] := c_at_b;
+                pn[2] := q.q2n; pnt[2] := q.q2nt;
+            END IF;
+            w_abs2 := h[4] - h[3];
+        ELSE
+            -- 9.4 compensated interval
+            v_iex := q.k_iex; v_iexn := q.k_iexn; v_iatr := q.k_iatr;
+            v_abs1 := q.k_abs1;
+            v_abs2 := q.k_abs2;
+            w_abs2 := v_abs2;
+            ex_a[2] := NULL; ex_b[2] := NULL; ex_a[3] := NULL; ex_b[3] := NULL;
+            en_a[2] := NULL; en_b[2] := NULL; en_a[3] := NULL; en_b[3] := NULL;
+            at_a[2] := NULL; at_b[2] := NULL; at_a[3] := NULL; at_b[3] := NULL;
+            pn[1] := q.q1n_c; pnt[1] := q.q1nt; pn[2] := q.q2n; pnt[2] := q.q2nt;
+        END IF;
+
+        -- 9.5
+        IF p_n = 4 THEN
+            v_abs2 := CASE WHEN m[3] IS NOT NULL THEN 0 ELSE w_abs2 END;
+            er_a[4] := c_er_a; er_b[4] := c_er_b; ex_a[4] := c_ex_a; ex_b[4] := c_ex_b;
+            en_a[4] := c_en_a; en_b[4] := c_en_b; at_a[4] := c_at_a; at_b[4] := c_at_b;
+            pn[2] := q.q2n; pnt[2] := q.q2nt;
+        END IF;
+
+        -- 9.6
+        v_inot := q.q_inot;
     END LOOP;
 
-    -- the whole row in column order; the row keeps its key: refiling a punch rewrites it in
-    -- place, a new row takes the next key of its column
-    w := ROW(v_ind, p_func, v_dia,
-        dbo.sdt_from_minutes(er_a[1]), dbo.sdt_from_minutes(er_b[1]), dbo.sdt_from_minutes(er_a[2]), dbo.sdt_from_minutes(er_b[2]),
-        dbo.sdt_from_minutes(er_a[3]), dbo.sdt_from_minutes(er_b[3]), dbo.sdt_from_minutes(er_a[4]), dbo.sdt_from_minutes(er_b[4]),
-        dbo.sdt_from_minutes(ex_a[1]), dbo.sdt_from_minutes(ex_b[1]), dbo.sdt_from_minutes(ex_a[2]), dbo.sdt_from_minutes(ex_b[2]),
-        dbo.sdt_from_minutes(ex_a[3]), dbo.sdt_from_minutes(ex_b[3]), dbo.sdt_from_minutes(ex_a[4]), dbo.sdt_from_minutes(ex_b[4]),
-        dbo.sdt_from_minutes(en_a[1]), dbo.sdt_from_minutes(en_b[1]), dbo.sdt_from_minutes(en_a[2]), dbo.sdt_from_minutes(en_b[2]),
-        dbo.sdt_from_minutes(en_a[3]), dbo.sdt_from_minutes(en_b[3]), dbo.sdt_from_minutes(en_a[4]), dbo.sdt_from_minutes(en_b[4]),
-        dbo.sdt_from_minutes(at_a[1]), dbo.sdt_from_minutes(at_b[1]), dbo.sdt_from_minutes(at_a[2]), dbo.sdt_from_minutes(at_b[2]),
-        dbo.sdt_from_minutes(at_a[3]), dbo.sdt_from_minutes(at_b[3]), dbo.sdt_from_minutes(at_a[4]), dbo.sdt_from_minutes(at_b[4]),
-        dbo.sdt_from_minutes(coalesce(v_abs1, 0)), dbo.sdt_from_minutes(v_abs2),
-        dbo.sdt_from_minutes(pn[1]), dbo.sdt_from_minutes(pn[2]), dbo.sdt_from_minutes(pn[3]), dbo.sdt_from_minutes(pn[4]),
-        dbo.sdt_from_minutes(coalesce(v_inot, 0)),
-        dbo.sdt_from_minutes(coalesce(pnt[1], 0)), dbo.sdt_from_minutes(coalesce(pnt[2], 0)),
-        dbo.sdt_from_minutes(coalesce(pnt[3], 0)), dbo.sdt_from_minutes(coalesce(pnt[4], 0)),
-        dbo.sdt_from_minutes(coalesce(v_pextra, 0)), dbo.sdt_from_minutes(coalesce(v_iex, 0)),
-        dbo.sdt_from_minutes(coalesce(v_iatr, 0)), dbo.sdt_from_minutes(coalesce(v_iexn, 0)),
-        dbo.sdt_from_minutes(coalesce(v_ptrab1, 0)), dbo.sdt_from_minutes(coalesce(v_ptrab2, 0)));
-    RETURN w;
+    -- the whole row, as it is stored: the row keeps its key (refiling a punch rewrites it in place,
+    -- a new row takes the next key of its column when written)
+    RETURN ROW(w.papo_ind, p_func, p_dia, er_a, er_b, ex_a, ex_b, en_a, en_b, at_a, at_b,
+        coalesce(v_abs1, 0), v_abs2, pn, coalesce(v_inot, 0),
+        ARRAY[coalesce(pnt[1], 0), coalesce(pnt[2], 0), coalesce(pnt[3], 0), coalesce(pnt[4], 0)],
+        coalesce(w.periodo_extra, 0), coalesce(v_iex, 0), coalesce(v_iatr, 0), coalesce(v_iexn, 0),
+        coalesce(w.periodo1_trab, 0), coalesce(w.periodo2_trab, 0))::dbo.tk_pre;
 END
 $$;
 GO
@@ -667,146 +627,155 @@ DECLARE
     p_n integer := p_ns[1];
     v_dia date := p_data::date;
     x record;
-    e dbo.expedientes;
-    m integer[];
     mt timestamp[];
-    v_moved boolean;
-    w dbo.preaponta;
+    w dbo.tk_pre;
+    l dbo.preaponta;
 BEGIN
     -- each row is read once, by its key: the day row with, beside it, the closed mark, the day's
-    -- exception, the pre-calculation row, the parameter table's night end and interval
-    -- payment and the day's schedule (lookups side by side cost less than joins or one statement
-    -- each)
-    SELECT ap.apo_h, ap.apo_marcacao1, ap.apo_marcacao2, ap.apo_marcacao3, ap.apo_marcacao4,
+    -- exception, the pre-calculation row, the employee's settings and the day's schedule (lookups
+    -- side by side cost less than joins or one statement each)
+    SELECT ap.apo_marcacao1, ap.apo_marcacao2, ap.apo_marcacao3, ap.apo_marcacao4,
            ap.apo_marcacao5, ap.apo_marcacao6, ap.apo_marcacao7, ap.apo_marcacao8,
            ap.apo_h1, ap.apo_h2, ap.apo_h3, ap.apo_h4,
            EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = v_dia AND c.cal_apontado = 1) AS fechado,
            EXISTS (SELECT 1 FROM dbo.hmovel hm WHERE hm.hrm_func = p_func AND hm.hrm_data = v_dia
                                                   AND trim(hm.hrm_tipoextra) IN ('E', 'F')) AS exc,
-           (SELECT pa FROM dbo.preaponta pa WHERE pa.papo_func = p_func AND pa.papo_data = v_dia) AS pa,
-           (SELECT ARRAY[dbo.sdt_minutes(pr.par_noturno_termino) % 1440, pr.par_pagar_noturno_intervalo]
-              FROM dbo.parametros pr
-             WHERE pr.par_ind = (SELECT f.func_tabparam FROM dbo.funcionarios f WHERE f.func_ind = p_func)) AS par,
-           (SELECT ex FROM dbo.expedientes ex WHERE ex.int_ind = ap.apo_h) AS e
+           (SELECT dbo.tk_pre_de(pa) FROM dbo.preaponta pa WHERE pa.papo_func = p_func AND pa.papo_data = v_dia) AS pa,
+           dbo.tk_funcionario_calculo_de(p_func) AS f,
+           (SELECT dbo.tk_expediente_de(ex) FROM dbo.expedientes ex WHERE ex.int_ind = ap.apo_h) AS e
       INTO x FROM dbo.aponta ap WHERE ap.apo_func = p_func AND ap.apo_data = v_dia;
-    IF NOT FOUND OR x.fechado THEN
-        RETURN 0;
-    END IF;
-    e := x.e;
-    IF e.int_ind IS NULL THEN
+    IF NOT FOUND OR x.fechado OR x.e IS NULL THEN
         RETURN 0;
     END IF;
     -- 3. order the punches, then read them again (only when some pair is out of order:
     -- the usual case files them in order and nothing moves)
     mt := ARRAY[x.apo_marcacao1, x.apo_marcacao2, x.apo_marcacao3, x.apo_marcacao4,
                 x.apo_marcacao5, x.apo_marcacao6, x.apo_marcacao7, x.apo_marcacao8];
-    v_moved := dbo.tk_marcacoes_fora_de_ordem(mt, p_n <> 0);
-    IF v_moved THEN
+    IF dbo.tk_marcacoes_fora_de_ordem(mt, p_n <> 0) THEN
         IF p_n = 0 THEN
             PERFORM dbo.ajustar_ordem_marcacoes_variaveis(p_func, p_data);
         ELSE
             PERFORM dbo.ajustar_ordem_marcacoes_fixas(p_func, p_data);
         END IF;
-        SELECT ARRAY[dbo.sdt_minutes(a.apo_marcacao1), dbo.sdt_minutes(a.apo_marcacao2), dbo.sdt_minutes(a.apo_marcacao3),
-                     dbo.sdt_minutes(a.apo_marcacao4), dbo.sdt_minutes(a.apo_marcacao5), dbo.sdt_minutes(a.apo_marcacao6),
-                     dbo.sdt_minutes(a.apo_marcacao7), dbo.sdt_minutes(a.apo_marcacao8)]
-          INTO m FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_dia;
-    ELSE
-        m := ARRAY[dbo.sdt_minutes(x.apo_marcacao1), dbo.sdt_minutes(x.apo_marcacao2), dbo.sdt_minutes(x.apo_marcacao3),
-                   dbo.sdt_minutes(x.apo_marcacao4), dbo.sdt_minutes(x.apo_marcacao5), dbo.sdt_minutes(x.apo_marcacao6),
-                   dbo.sdt_minutes(x.apo_marcacao7), dbo.sdt_minutes(x.apo_marcacao8)];
+        SELECT ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
+                     a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]
+          INTO mt FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_dia;
     END IF;
-    w := dbo.tk_pre_calculo(p_func, v_dia, p_ns, e, m,
+    w := dbo.tk_pre_calculo(p_func, v_dia, p_ns, x.e,
+        ARRAY[dbo.sdt_minutes(mt[1]), dbo.sdt_minutes(mt[2]), dbo.sdt_minutes(mt[3]), dbo.sdt_minutes(mt[4]),
+              dbo.sdt_minutes(mt[5]), dbo.sdt_minutes(mt[6]), dbo.sdt_minutes(mt[7]), dbo.sdt_minutes(mt[8])],
         ARRAY[dbo.sdt_minutes(x.apo_h1), dbo.sdt_minutes(x.apo_h2), dbo.sdt_minutes(x.apo_h3), dbo.sdt_minutes(x.apo_h4)],
-        x.exc, x.par, x.pa);
+        x.exc, x.f, x.pa);
     IF w.papo_func IS NULL THEN
         RETURN 0;
     END IF;
-    IF (x.pa).papo_ind IS NULL THEN
-        INSERT INTO dbo.preaponta OVERRIDING USER VALUE VALUES (w.*);
+    l := dbo.tk_pre_linha(w);
+    IF w.papo_ind IS NULL THEN
+        INSERT INTO dbo.preaponta OVERRIDING USER VALUE VALUES (l.*);
         RETURN 0;
     END IF;
     UPDATE dbo.preaponta SET
-        papo_extrareal1_inicio = w.papo_extrareal1_inicio, papo_extrareal1_fim = w.papo_extrareal1_fim,
-        papo_extrareal2_inicio = w.papo_extrareal2_inicio, papo_extrareal2_fim = w.papo_extrareal2_fim,
-        papo_extrareal3_inicio = w.papo_extrareal3_inicio, papo_extrareal3_fim = w.papo_extrareal3_fim,
-        papo_extrareal4_inicio = w.papo_extrareal4_inicio, papo_extrareal4_fim = w.papo_extrareal4_fim,
-        papo_extra1_inicio = w.papo_extra1_inicio, papo_extra1_fim = w.papo_extra1_fim,
-        papo_extra2_inicio = w.papo_extra2_inicio, papo_extra2_fim = w.papo_extra2_fim,
-        papo_extra3_inicio = w.papo_extra3_inicio, papo_extra3_fim = w.papo_extra3_fim,
-        papo_extra4_inicio = w.papo_extra4_inicio, papo_extra4_fim = w.papo_extra4_fim,
-        papo_extran1_inicio = w.papo_extran1_inicio, papo_extran1_fim = w.papo_extran1_fim,
-        papo_extran2_inicio = w.papo_extran2_inicio, papo_extran2_fim = w.papo_extran2_fim,
-        papo_extran3_inicio = w.papo_extran3_inicio, papo_extran3_fim = w.papo_extran3_fim,
-        papo_extran4_inicio = w.papo_extran4_inicio, papo_extran4_fim = w.papo_extran4_fim,
-        papo_atraso1_inicio = w.papo_atraso1_inicio, papo_atraso1_fim = w.papo_atraso1_fim,
-        papo_atraso2_inicio = w.papo_atraso2_inicio, papo_atraso2_fim = w.papo_atraso2_fim,
-        papo_atraso3_inicio = w.papo_atraso3_inicio, papo_atraso3_fim = w.papo_atraso3_fim,
-        papo_atraso4_inicio = w.papo_atraso4_inicio, papo_atraso4_fim = w.papo_atraso4_fim,
-        papo_periodo1_ausente = w.papo_periodo1_ausente, papo_periodo2_ausente = w.papo_periodo2_ausente,
-        papo_periodo1_noturno = w.papo_periodo1_noturno, papo_periodo2_noturno = w.papo_periodo2_noturno,
-        papo_periodo3_noturno = w.papo_periodo3_noturno, papo_periodo4_noturno = w.papo_periodo4_noturno,
-        papo_intervalo_noturno = w.papo_intervalo_noturno,
-        papo_periodo1_noturnotrab = w.papo_periodo1_noturnotrab, papo_periodo2_noturnotrab = w.papo_periodo2_noturnotrab,
-        papo_periodo3_noturnotrab = w.papo_periodo3_noturnotrab, papo_periodo4_noturnotrab = w.papo_periodo4_noturnotrab,
-        papo_periodo_extra = w.papo_periodo_extra, papo_intervalo_extra = w.papo_intervalo_extra,
-        papo_intervalo_atraso = w.papo_intervalo_atraso, papo_intervalo_extran = w.papo_intervalo_extran,
-        papo_periodo1_trab = w.papo_periodo1_trab, papo_periodo2_trab = w.papo_periodo2_trab
-     WHERE papo_ind = (x.pa).papo_ind;
+        papo_extrareal1_inicio = l.papo_extrareal1_inicio, papo_extrareal1_fim = l.papo_extrareal1_fim,
+        papo_extrareal2_inicio = l.papo_extrareal2_inicio, papo_extrareal2_fim = l.papo_extrareal2_fim,
+        papo_extrareal3_inicio = l.papo_extrareal3_inicio, papo_extrareal3_fim = l.papo_extrareal3_fim,
+        papo_extrareal4_inicio = l.papo_extrareal4_inicio, papo_extrareal4_fim = l.papo_extrareal4_fim,
+        papo_extra1_inicio = l.papo_extra1_inicio, papo_extra1_fim = l.papo_extra1_fim,
+        papo_extra2_inicio = l.papo_extra2_inicio, papo_extra2_fim = l.papo_extra2_fim,
+        papo_extra3_inicio = l.papo_extra3_inicio, papo_extra3_fim = l.papo_extra3_fim,
+        papo_extra4_inicio = l.papo_extra4_inicio, papo_extra4_fim = l.papo_extra4_fim,
+        papo_extran1_inicio = l.papo_extran1_inicio, papo_extran1_fim = l.papo_extran1_fim,
+        papo_extran2_inicio = l.papo_extran2_inicio, papo_extran2_fim = l.papo_extran2_fim,
+        papo_extran3_inicio = l.papo_extran3_inicio, papo_extran3_fim = l.papo_extran3_fim,
+        papo_extran4_inicio = l.papo_extran4_inicio, papo_extran4_fim = l.papo_extran4_fim,
+        papo_atraso1_inicio = l.papo_atraso1_inicio, papo_atraso1_fim = l.papo_atraso1_fim,
+        papo_atraso2_inicio = l.papo_atraso2_inicio, papo_atraso2_fim = l.papo_atraso2_fim,
+        papo_atraso3_inicio = l.papo_atraso3_inicio, papo_atraso3_fim = l.papo_atraso3_fim,
+        papo_atraso4_inicio = l.papo_atraso4_inicio, papo_atraso4_fim = l.papo_atraso4_fim,
+        papo_periodo1_ausente = l.papo_periodo1_ausente, papo_periodo2_ausente = l.papo_periodo2_ausente,
+        papo_periodo1_noturno = l.papo_periodo1_noturno, papo_periodo2_noturno = l.papo_periodo2_noturno,
+        papo_periodo3_noturno = l.papo_periodo3_noturno, papo_periodo4_noturno = l.papo_periodo4_noturno,
+        papo_intervalo_noturno = l.papo_intervalo_noturno,
+        papo_periodo1_noturnotrab = l.papo_periodo1_noturnotrab, papo_periodo2_noturnotrab = l.papo_periodo2_noturnotrab,
+        papo_periodo3_noturnotrab = l.papo_periodo3_noturnotrab, papo_periodo4_noturnotrab = l.papo_periodo4_noturnotrab,
+        papo_periodo_extra = l.papo_periodo_extra, papo_intervalo_extra = l.papo_intervalo_extra,
+        papo_intervalo_atraso = l.papo_intervalo_atraso, papo_intervalo_extran = l.papo_intervalo_extran,
+        papo_periodo1_trab = l.papo_periodo1_trab, papo_periodo2_trab = l.papo_periodo2_trab
+     WHERE papo_ind = w.papo_ind;
     RETURN 0;
 END
 $$;
 GO
 
--- The same pre-calculation on a day kept in memory by the day builder: its punches (r_marcas, slots
--- 1 to 8) are put in order as ajustar_ordem_marcacoes_fixas or _variaveis put them, the punch rows of
--- the day (pind, pdh, pdd: key, moment and filing day of each, in filing order) exchanging their
--- slot indexes (pidx) as those of the table do; then tk_pre_calculo. r_pa: the row to keep, or
--- nothing; r_moveu: the punches moved.
-CREATE FUNCTION dbo.tk_pre_dia(p_func integer, p_dia date, p_ns integer[], e dbo.expedientes, p_h integer[],
-                               p_exc boolean, p_par integer[], pa dbo.preaponta, pind integer[], pdh timestamp[],
-                               pdd date[], INOUT pidx integer[], INOUT r_marcas timestamp[], OUT r_pa dbo.preaponta,
-                               OUT r_moveu boolean)
+-- The same pre-calculation on a day row the day builder keeps in memory (d, with its schedule e):
+-- its punches are put in order as ajustar_ordem_marcacoes_fixas or _variaveis put them, the punch
+-- rows filed on the day at the moments swapped exchanging their slots as the table's do
+-- (inverter_marcacoes_funcionario_data: of each moment the row of lowest key, both found and not
+-- both without a slot); then tk_pre_calculo. A closed day, one without a row or without a schedule
+-- (p_horarios, p_expedientes: the build's schedules by key) is left alone. p_marcacoes: the punches
+-- of the build. r_dia: the row as it is kept after; r_novo: its pre-calculation row was made now;
+-- r_posicoes and r_slots: the punches (by place in p_marcacoes) whose slot may have changed, and
+-- their slots.
+CREATE FUNCTION dbo.tk_pre_dia(p_func integer, d dbo.tk_dia, p_ns integer[], p_horarios integer[],
+                               p_expedientes dbo.tk_expediente[], f dbo.tk_funcionario_calculo,
+                               p_marcacoes dbo.tk_marcacao[],
+                               OUT r_dia dbo.tk_dia, OUT r_novo boolean, OUT r_posicoes integer[], OUT r_slots integer[])
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-    m timestamp[] := r_marcas;
+    e integer := array_position(p_horarios, d.apo_h);
     o record;
+    w dbo.tk_pre;
     k integer;
     a integer;
     b integer;
     t integer;
 BEGIN
-    r_moveu := dbo.tk_marcacoes_fora_de_ordem(m, p_ns[1] <> 0);
-    IF r_moveu THEN
-        o := dbo.tk_ordem_marcacoes(m, p_ns[1] <> 0);
-        r_marcas := o.r_m;
-        FOR k IN 1..coalesce(array_length(o.r_trocas, 1), 0) / 2 LOOP
-            -- as inverter_marcacoes_funcionario_data: the first row (lowest key) filed on the day at
-            -- each moment; both found and not both without a slot
-            a := NULL;
-            b := NULL;
-            FOREACH t IN ARRAY coalesce(array_positions(pdh, o.r_trocas[2 * k - 1]), '{}') LOOP
-                IF pdd[t] = p_dia AND (a IS NULL OR pind[t] < pind[a]) THEN
-                    a := t;
-                END IF;
-            END LOOP;
-            FOREACH t IN ARRAY coalesce(array_positions(pdh, o.r_trocas[2 * k]), '{}') LOOP
-                IF pdd[t] = p_dia AND (b IS NULL OR pind[t] < pind[b]) THEN
-                    b := t;
-                END IF;
-            END LOOP;
-            IF a IS NOT NULL AND b IS NOT NULL AND NOT (pidx[a] = 0 AND pidx[b] = 0) THEN
-                t := pidx[a];
-                pidx[a] := pidx[b];
-                pidx[b] := t;
-            END IF;
-        END LOOP;
+    r_dia := d;
+    r_novo := false;
+    r_posicoes := '{}';
+    r_slots := '{}';
+    IF NOT (d.existe AND NOT d.apontado) OR e IS NULL THEN
+        RETURN;
     END IF;
-    r_pa := dbo.tk_pre_calculo(p_func, p_dia, p_ns, e,
-        ARRAY[dbo.sdt_minutes(r_marcas[1]), dbo.sdt_minutes(r_marcas[2]), dbo.sdt_minutes(r_marcas[3]),
-              dbo.sdt_minutes(r_marcas[4]), dbo.sdt_minutes(r_marcas[5]), dbo.sdt_minutes(r_marcas[6]),
-              dbo.sdt_minutes(r_marcas[7]), dbo.sdt_minutes(r_marcas[8])],
-        p_h, p_exc, p_par, pa);
+    IF dbo.tk_marcacoes_fora_de_ordem(d.marcacao, p_ns[1] <> 0) THEN
+        o := dbo.tk_ordem_marcacoes(d.marcacao, p_ns[1] <> 0);
+        r_dia.marcacao := o.r_m;
+        r_dia.alterado := true;
+        IF o.r_trocas <> '{}' THEN
+            -- the punches filed on the day at the moments swapped, lowest key first
+            SELECT coalesce(array_agg(u.ordinality::integer ORDER BY u.mrc_ind), '{}'),
+                   coalesce(array_agg(u.marc_index ORDER BY u.mrc_ind), '{}')
+              INTO r_posicoes, r_slots
+              FROM unnest(p_marcacoes) WITH ORDINALITY u
+             WHERE u.dataap = d.apo_data AND u.datahora = ANY (o.r_trocas);
+            FOR k IN 1..array_length(o.r_trocas, 1) / 2 LOOP
+                a := NULL;
+                b := NULL;
+                FOR t IN 1..coalesce(array_length(r_posicoes, 1), 0) LOOP
+                    IF a IS NULL AND p_marcacoes[r_posicoes[t]].datahora = o.r_trocas[2 * k - 1] THEN
+                        a := t;
+                    END IF;
+                    IF b IS NULL AND p_marcacoes[r_posicoes[t]].datahora = o.r_trocas[2 * k] THEN
+                        b := t;
+                    END IF;
+                END LOOP;
+                IF a IS NOT NULL AND b IS NOT NULL AND NOT (r_slots[a] = 0 AND r_slots[b] = 0) THEN
+                    t := r_slots[a];
+                    r_slots[a] := r_slots[b];
+                    r_slots[b] := t;
+                END IF;
+            END LOOP;
+        END IF;
+    END IF;
+    w := dbo.tk_pre_calculo(p_func, d.apo_data, p_ns, p_expedientes[e],
+        ARRAY[dbo.sdt_minutes(r_dia.marcacao[1]), dbo.sdt_minutes(r_dia.marcacao[2]), dbo.sdt_minutes(r_dia.marcacao[3]),
+              dbo.sdt_minutes(r_dia.marcacao[4]), dbo.sdt_minutes(r_dia.marcacao[5]), dbo.sdt_minutes(r_dia.marcacao[6]),
+              dbo.sdt_minutes(r_dia.marcacao[7]), dbo.sdt_minutes(r_dia.marcacao[8])],
+        d.hora, d.excecao, f, d.pre);
+    IF w.papo_func IS NOT NULL THEN
+        r_novo := (d.pre).papo_func IS NULL;
+        r_dia.pre := w;
+        r_dia.pre_alterado := true;
+    END IF;
 END
 $$;
 GO

@@ -131,6 +131,57 @@ TEST_F(PgConnectionTest, ProcedureCallBuilderUsesNamedBoundParameters)
     EXPECT_EQ(r.value(0, "r_texto").toString(), "ok");
 }
 
+// Integer, bigint, date, timestamp and text arrays travel as one typed binary parameter each, through
+// exec and the procedure call builder: NULL elements, quotes, backslashes, braces, commas, blanks and
+// empty arrays arrive element by element as they were; a text element with a NUL is refused.
+TEST_F(PgConnectionTest, TypedArraysArriveElementByElement)
+{
+    const QDateTime t1(QDate(2019, 1, 2), QTime(8, 30, 15, 700));
+    struct Case {
+        const char* name;
+        PgArray array;
+        const char* expected;  // type, elements as JSON, count
+    } cases[] = {
+        {"integers", PgArray(PgArray::Integer, {1, QVariant(), -2147483647 - 1, 2147483647}),
+         "integer[] [1,null,-2147483648,2147483647] 4"},
+        {"bigints", PgArray(PgArray::Bigint, {qint64(500001), QVariant(), qint64(9007199254740993)}),
+         "bigint[] [500001,null,9007199254740993] 3"},
+        {"dates", PgArray(PgArray::Date, {QDate(2019, 1, 31), QVariant(), QDate(1900, 1, 1), QDate(2079, 6, 6)}),
+         "date[] [\"2019-01-31\",null,\"1900-01-01\",\"2079-06-06\"] 4"},
+        {"timestamps", PgArray(PgArray::Timestamp, {t1, QVariant(), QDateTime(QDate(1900, 1, 1), QTime(23, 59))}),
+         "timestamp without time zone[] [\"2019-01-02T08:30:15\",null,\"1900-01-01T23:59:00\"] 3"},
+        {"texts",
+         PgArray(PgArray::Text, {QString("a\"b"), QString("c\\d"), QVariant(), QString("{x,y}"), QString(""),
+                                 QString(" NULL "), QString::fromUtf8("Joã'o")}),
+         "text[] [\"a\\\"b\",\"c\\\\d\",null,\"{x,y}\",\"\",\" NULL \",\"Joã'o\"] 7"},
+        {"empty", PgArray(PgArray::Bigint, {}), "bigint[] [] 0"},
+        {"only NULLs", PgArray(PgArray::Text, {QVariant(), QVariant()}), "text[] [null,null] 2"},
+    };
+    db().exec("CREATE FUNCTION dbo.eco(p_a anyarray, OUT r_texto text) LANGUAGE sql AS "
+              "$$ SELECT pg_typeof(p_a)::text || ' ' || coalesce(array_to_json(p_a)::text, 'NULL') || ' ' || "
+              "cardinality(p_a) $$");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db().scalar("SELECT r_texto FROM dbo.eco($1)", {c.array}).toString().toStdString(),
+                  std::string(c.expected));
+        EXPECT_EQ(db().callProc("eco", {{"P_A", QVariant(c.array)}}).value(0, 0).toString().toStdString(),
+                  std::string(c.expected));
+    }
+    // the elements by position, as unnest gives them
+    const PgResult r = db().exec("SELECT u.n, u.x IS NULL FROM unnest($1) WITH ORDINALITY u(x, n) ORDER BY n",
+                                 {PgArray(PgArray::Text, {QString("a"), QVariant(), QString("")})});
+    ASSERT_EQ(r.rowCount(), 3);
+    EXPECT_FALSE(r.value(0, 1).toBool());
+    EXPECT_TRUE(r.value(1, 1).toBool());
+    EXPECT_FALSE(r.value(2, 1).toBool()) << "an empty text is not NULL";
+    try {
+        db().exec("SELECT $1", {PgArray(PgArray::Text, {QString("antes") + QChar(0) + QString("depois")})});
+        ADD_FAILURE() << "a NUL must be refused";
+    } catch (const WError& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("caractere nulo"))) << e.message().toStdString();
+    }
+}
+
 TEST_F(PgConnectionTest, TransactionsCommitAndRollBack)
 {
     db().exec("CREATE TABLE t (a integer)");

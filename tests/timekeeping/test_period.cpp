@@ -648,8 +648,12 @@ TEST_F(PeriodSuite, AnImportRunLocksInKeyOrderAndGivesUpOnABusyEmployee)
     // Bruno, Ana, Bruno
     const QString run = QStringLiteral(
         "SELECT ordem, ret, coalesce(r_funcnome, ''), coalesce(erro, '') FROM dbo.importar_marcacoes_lote(2000, "
-        "'{NULL,NULL,NULL}'::text[], '{702,701,702}'::bigint[], '{15/01/2019,15/01/2019,15/01/2019}'::text[], "
-        "'{08:00,08:00,12:00}'::text[]) ORDER BY ordem");
+        "$1, $2, $3) ORDER BY ordem");
+    const QDate dia(2019, 1, 15);
+    const QVariantList punches{PgArray(PgArray::Text, {QVariant(), QVariant(), QVariant()}),
+                               PgArray(PgArray::Bigint, {702, 701, 702}),
+                               PgArray(PgArray::Timestamp, {QDateTime(dia, QTime(8, 0)), QDateTime(dia, QTime(8, 0)),
+                                                            QDateTime(dia, QTime(12, 0))})};
     const int self = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
     PgConnection other, admin;
     other.open(dbParams());
@@ -677,7 +681,7 @@ TEST_F(PeriodSuite, AnImportRunLocksInKeyOrderAndGivesUpOnABusyEmployee)
             return false;
         };
         TDescDsrBracket bracket(db());
-        const PgResult r = db().execAsync(run, {}, hook);
+        const PgResult r = db().execAsync(run, punches, hook);
         bracket.close();
         EXPECT_EQ(heldBruno, 0);
         ASSERT_EQ(r.rowCount(), 3);
@@ -703,7 +707,7 @@ TEST_F(PeriodSuite, AnImportRunLocksInKeyOrderAndGivesUpOnABusyEmployee)
     PgResult r;
     {
         TDescDsrBracket bracket(db());
-        r = db().exec(run);
+        r = db().exec(run, punches);
         bracket.close();
     }
     const qint64 waited = clock.elapsed();
