@@ -35,6 +35,44 @@ END
 $$;
 GO
 
+-- The order of the best free slot of day row a for a punch at p_momento in the filing rule's band
+-- search (tk_marcacao_slot): NULL when the row is missing or closed or no free slot's band holds the
+-- punch. The order is the slot, plus 9 for any slot but the exit closing the day before's entry
+-- (p_antes: a is the day before; its last filed punch an entry and the punch in the band of the
+-- exit slot right after it), 9 more on the day before without any punch, plus 27 for a row other
+-- than a refiled punch's own day (p_outro): the lowest order goes first, and the slot is the order's
+-- place within its block of nine.
+CREATE FUNCTION dbo.tk_marcacao_ordem(p_momento timestamp, a dbo.tk_dia, p_antes boolean, p_outro boolean)
+RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN a.existe AND NOT a.apontado AND p_momento BETWEEN a.faixa_menor AND a.faixa_maior THEN
+        CASE WHEN p_outro THEN 27 ELSE 0 END
+        + CASE WHEN p_antes AND a.marcacao[2] IS NULL AND a.marcacao[1] IS NOT NULL
+                    AND array_remove(a.marcacao[3:8], NULL) = '{}'
+                    AND p_momento BETWEEN a.faixa_inicio[2] AND a.faixa_fim[2] THEN 2
+               WHEN p_antes AND a.marcacao[4] IS NULL AND a.marcacao[3] IS NOT NULL
+                    AND array_remove(a.marcacao[5:8], NULL) = '{}'
+                    AND p_momento BETWEEN a.faixa_inicio[4] AND a.faixa_fim[4] THEN 4
+               WHEN p_antes AND a.marcacao[6] IS NULL AND a.marcacao[5] IS NOT NULL
+                    AND a.marcacao[7] IS NULL AND a.marcacao[8] IS NULL
+                    AND p_momento BETWEEN a.faixa_inicio[6] AND a.faixa_fim[6] THEN 6
+               WHEN p_antes AND a.marcacao[8] IS NULL AND a.marcacao[7] IS NOT NULL
+                    AND p_momento BETWEEN a.faixa_inicio[8] AND a.faixa_fim[8] THEN 8
+               ELSE CASE WHEN p_antes AND array_remove(a.marcacao, NULL) = '{}' THEN 18 ELSE 9 END
+                    + CASE WHEN a.marcacao[1] IS NULL AND p_momento BETWEEN a.faixa_inicio[1] AND a.faixa_fim[1] THEN 1
+                           WHEN a.marcacao[2] IS NULL AND p_momento BETWEEN a.faixa_inicio[2] AND a.faixa_fim[2] THEN 2
+                           WHEN a.marcacao[3] IS NULL AND p_momento BETWEEN a.faixa_inicio[3] AND a.faixa_fim[3] THEN 3
+                           WHEN a.marcacao[4] IS NULL AND p_momento BETWEEN a.faixa_inicio[4] AND a.faixa_fim[4] THEN 4
+                           WHEN a.marcacao[5] IS NULL AND p_momento BETWEEN a.faixa_inicio[5] AND a.faixa_fim[5] THEN 5
+                           WHEN a.marcacao[6] IS NULL AND p_momento BETWEEN a.faixa_inicio[6] AND a.faixa_fim[6] THEN 6
+                           WHEN a.marcacao[7] IS NULL AND p_momento BETWEEN a.faixa_inicio[7] AND a.faixa_fim[7] THEN 7
+                           WHEN a.marcacao[8] IS NULL AND p_momento BETWEEN a.faixa_inicio[8] AND a.faixa_fim[8] THEN 8
+                      END
+          END
+    END
+$$;
+GO
+
 -- The one filing rule: the slot (1 to 8) and the day row a punch is filed into; r_slot 0 and r_dia
 -- NULL when none takes it. The day builder, importar_marcacao (and through it reimportar_marcacoes
 -- and the objects for other clients) all file by it. Given: the punch's moment, whether it was typed
@@ -47,18 +85,16 @@ GO
 --      day before when the punch lies in the band of the exit slot right after that day's last
 --      filed punch and that punch is an entry (a night shift's exit closes its shift rather than
 --      open the next day's); then by slot, and for a slot the earliest day; the day before without
---      any punch comes after the other two rows.
+--      any punch comes after the other two rows (tk_marcacao_ordem).
 CREATE FUNCTION dbo.tk_marcacao_slot(p_momento timestamp, p_digitada boolean, p_reimportando boolean, p_slot integer,
     p_dia date, p_guardado dbo.tk_dia, p_antes dbo.tk_dia, p_no_dia dbo.tk_dia, p_depois dbo.tk_dia,
     OUT r_slot integer, OUT r_dia date)
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-    a dbo.tk_dia;
-    i integer;
-    k integer;
-    u integer;
-    v_ordem integer;
-    v_melhor integer := 99;
+    o1 integer;
+    o2 integer;
+    o3 integer;
+    v integer;
 BEGIN
     r_slot := 0;
     -- 1.
@@ -70,42 +106,15 @@ BEGIN
         r_dia := p_dia;
         RETURN;
     END IF;
-    -- 2. each row ranked by its best slot: 0 for the day before's exit closing its entry, 9 for any
-    -- other slot, 18 on the day before without punches, plus the slot, plus 27 for a row other than
-    -- a refiled punch's own day; ties go to the earlier day
-    FOR i IN 1..3 LOOP
-        a := CASE i WHEN 1 THEN p_antes WHEN 2 THEN p_no_dia ELSE p_depois END;
-        IF NOT coalesce(a.existe AND NOT a.apontado AND p_momento BETWEEN a.faixa_menor AND a.faixa_maior, false) THEN
-            CONTINUE;
-        END IF;
-        u := NULL;
-        IF i = 1 THEN
-            u := CASE WHEN a.marcacao[8] IS NOT NULL THEN 8 WHEN a.marcacao[7] IS NOT NULL THEN 7
-                      WHEN a.marcacao[6] IS NOT NULL THEN 6 WHEN a.marcacao[5] IS NOT NULL THEN 5
-                      WHEN a.marcacao[4] IS NOT NULL THEN 4 WHEN a.marcacao[3] IS NOT NULL THEN 3
-                      WHEN a.marcacao[2] IS NOT NULL THEN 2 WHEN a.marcacao[1] IS NOT NULL THEN 1 END;
-        END IF;
-        IF u % 2 = 1 AND p_momento BETWEEN a.faixa_inicio[u + 1] AND a.faixa_fim[u + 1] THEN
-            k := u + 1;
-            v_ordem := k;
-        ELSE
-            k := CASE WHEN a.marcacao[1] IS NULL AND p_momento BETWEEN a.faixa_inicio[1] AND a.faixa_fim[1] THEN 1
-                      WHEN a.marcacao[2] IS NULL AND p_momento BETWEEN a.faixa_inicio[2] AND a.faixa_fim[2] THEN 2
-                      WHEN a.marcacao[3] IS NULL AND p_momento BETWEEN a.faixa_inicio[3] AND a.faixa_fim[3] THEN 3
-                      WHEN a.marcacao[4] IS NULL AND p_momento BETWEEN a.faixa_inicio[4] AND a.faixa_fim[4] THEN 4
-                      WHEN a.marcacao[5] IS NULL AND p_momento BETWEEN a.faixa_inicio[5] AND a.faixa_fim[5] THEN 5
-                      WHEN a.marcacao[6] IS NULL AND p_momento BETWEEN a.faixa_inicio[6] AND a.faixa_fim[6] THEN 6
-                      WHEN a.marcacao[7] IS NULL AND p_momento BETWEEN a.faixa_inicio[7] AND a.faixa_fim[7] THEN 7
-                      WHEN a.marcacao[8] IS NULL AND p_momento BETWEEN a.faixa_inicio[8] AND a.faixa_fim[8] THEN 8 END;
-            v_ordem := CASE WHEN i = 1 AND u IS NULL THEN 18 ELSE 9 END + k;
-        END IF;
-        v_ordem := v_ordem + CASE WHEN p_reimportando AND p_dia IS NOT NULL AND a.apo_data <> p_dia THEN 27 ELSE 0 END;
-        IF v_ordem < v_melhor THEN
-            v_melhor := v_ordem;
-            r_slot := k;
-            r_dia := a.apo_data;
-        END IF;
-    END LOOP;
+    -- 2. the lowest order of the three rows; on a tie the earlier day
+    o1 := dbo.tk_marcacao_ordem(p_momento, p_antes, true, p_reimportando AND p_antes.apo_data <> p_dia);
+    o2 := dbo.tk_marcacao_ordem(p_momento, p_no_dia, false, p_reimportando AND p_no_dia.apo_data <> p_dia);
+    o3 := dbo.tk_marcacao_ordem(p_momento, p_depois, false, p_reimportando AND p_depois.apo_data <> p_dia);
+    v := least(o1, o2, o3);
+    IF v IS NOT NULL THEN
+        r_slot := (v - 1) % 9 + 1;
+        r_dia := CASE v WHEN o1 THEN p_antes.apo_data WHEN o2 THEN p_no_dia.apo_data ELSE p_depois.apo_data END;
+    END IF;
 END
 $$;
 GO
@@ -202,67 +211,88 @@ END
 $$;
 GO
 
--- Writes back what a build changed in its state (steps 4 and the days the tables take it): the
+-- A day row kept in memory as its stored row (without a key: a new row takes the next one).
+CREATE FUNCTION dbo.tk_dia_aponta(p_func integer, d dbo.tk_dia)
+RETURNS dbo.aponta
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT ROW(NULL, p_func, d.apo_data, dbo.sdt_from_minutes(d.hv), dbo.sdt_from_minutes(d.hora[1]),
+        dbo.sdt_from_minutes(d.hora[2]), dbo.sdt_from_minutes(d.hora[3]), dbo.sdt_from_minutes(d.hora[4]), d.apo_h,
+        d.faixa_inicio[1], d.faixa_fim[1], d.faixa_inicio[2], d.faixa_fim[2], d.faixa_inicio[3], d.faixa_fim[3],
+        d.faixa_inicio[4], d.faixa_fim[4], d.faixa_inicio[5], d.faixa_fim[5], d.faixa_inicio[6], d.faixa_fim[6],
+        d.faixa_inicio[7], d.faixa_fim[7], d.faixa_inicio[8], d.faixa_fim[8],
+        d.marcacao[1], d.marcacao[2], d.marcacao[3], d.marcacao[4], d.marcacao[5], d.marcacao[6], d.marcacao[7],
+        d.marcacao[8], d.ocorrencia[1], d.ocorrencia[2], d.ocorrencia[3], d.ocorrencia[4], d.ocorrencia[5],
+        d.ocorrencia[6], d.ocorrencia[7], d.ocorrencia[8], d.apo_tipoextra, d.apo_dsr)::dbo.aponta
+$$;
+GO
+
+-- Writes back what a build changed in its state (step 4, and each day the tables take it): the
 -- pre-calculation rows taken away, the day rows written (new ones added in day order), the
 -- pre-calculation rows written (new ones added in the order they were made, p_pre_ordem: the
--- places of their days) and each punch whose day, status or slot changed.
+-- places of their days) and each punch whose day, status or slot changed. The rows go to each
+-- statement as arrays of the tables' own rows.
 CREATE FUNCTION dbo.tk_dias_gravar(p_func integer, p_dias dbo.tk_dia[], p_marcacoes dbo.tk_marcacao[],
                                    p_pre_ordem integer[])
 RETURNS integer
 LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
-    x record;
+    d dbo.tk_dia;
+    pa dbo.tk_pre;
+    r integer;
+    v_apagar timestamp[] := '{}';
+    v_alterados dbo.aponta[] := '{}';
+    v_novos dbo.aponta[] := '{}';
+    v_pre dbo.preaponta[] := '{}';
+    v_pre_novos dbo.preaponta[] := '{}';
 BEGIN
-    SELECT coalesce(bool_or(d.pre_apagar), false) AS apagar, coalesce(bool_or(d.alterado AND NOT d.novo), false) AS alterados,
-           coalesce(bool_or(d.novo), false) AS novos,
-           coalesce(bool_or(d.pre_alterado AND (d.pre).papo_ind IS NOT NULL), false) AS pre_alterados
-      INTO x FROM unnest(p_dias) d;
-    IF x.apagar THEN
-        DELETE FROM dbo.preaponta pa USING unnest(p_dias) d
-         WHERE d.pre_apagar AND pa.papo_func = p_func AND pa.papo_data = d.apo_data::timestamp;
+    -- the rows as the tables keep them (each row read into a variable once: its fields are then
+    -- read without going through the array again)
+    FOREACH d IN ARRAY p_dias LOOP
+        IF d.pre_apagar THEN
+            v_apagar := v_apagar || d.apo_data::timestamp;
+        END IF;
+        IF d.novo THEN
+            v_novos := v_novos || dbo.tk_dia_aponta(p_func, d);
+        ELSIF d.alterado THEN
+            v_alterados := v_alterados || dbo.tk_dia_aponta(p_func, d);
+        END IF;
+        IF d.pre_alterado AND (d.pre).papo_ind IS NOT NULL THEN
+            pa := d.pre;
+            v_pre := v_pre || dbo.tk_pre_linha(pa);
+        END IF;
+    END LOOP;
+    FOREACH r IN ARRAY p_pre_ordem LOOP
+        pa := p_dias[r].pre;
+        IF pa.papo_func IS NOT NULL THEN
+            v_pre_novos := v_pre_novos || dbo.tk_pre_linha(pa);
+        END IF;
+    END LOOP;
+
+    IF v_apagar <> '{}' THEN
+        DELETE FROM dbo.preaponta pa WHERE pa.papo_func = p_func AND pa.papo_data = ANY (v_apagar);
     END IF;
-    IF x.alterados THEN
+    IF v_alterados <> '{}' THEN
         UPDATE dbo.aponta a SET
-            apo_h = d.apo_h, apo_tipoextra = d.apo_tipoextra, apo_dsr = d.apo_dsr,
-            apo_h1 = dbo.sdt_from_minutes(d.hora[1]), apo_h2 = dbo.sdt_from_minutes(d.hora[2]),
-            apo_h3 = dbo.sdt_from_minutes(d.hora[3]), apo_h4 = dbo.sdt_from_minutes(d.hora[4]),
-            apo_hv = dbo.sdt_from_minutes(d.hv),
-            apo_faixa11 = d.faixa_inicio[1], apo_faixa12 = d.faixa_fim[1], apo_faixa21 = d.faixa_inicio[2],
-            apo_faixa22 = d.faixa_fim[2], apo_faixa31 = d.faixa_inicio[3], apo_faixa32 = d.faixa_fim[3],
-            apo_faixa41 = d.faixa_inicio[4], apo_faixa42 = d.faixa_fim[4], apo_faixa51 = d.faixa_inicio[5],
-            apo_faixa52 = d.faixa_fim[5], apo_faixa61 = d.faixa_inicio[6], apo_faixa62 = d.faixa_fim[6],
-            apo_faixa71 = d.faixa_inicio[7], apo_faixa72 = d.faixa_fim[7], apo_faixa81 = d.faixa_inicio[8],
-            apo_faixa82 = d.faixa_fim[8],
-            apo_marcacao1 = d.marcacao[1], apo_marcacao2 = d.marcacao[2], apo_marcacao3 = d.marcacao[3],
-            apo_marcacao4 = d.marcacao[4], apo_marcacao5 = d.marcacao[5], apo_marcacao6 = d.marcacao[6],
-            apo_marcacao7 = d.marcacao[7], apo_marcacao8 = d.marcacao[8],
-            apo_ocorrencia1 = d.ocorrencia[1], apo_ocorrencia2 = d.ocorrencia[2], apo_ocorrencia3 = d.ocorrencia[3],
-            apo_ocorrencia4 = d.ocorrencia[4], apo_ocorrencia5 = d.ocorrencia[5], apo_ocorrencia6 = d.ocorrencia[6],
-            apo_ocorrencia7 = d.ocorrencia[7], apo_ocorrencia8 = d.ocorrencia[8]
-          FROM unnest(p_dias) d
-         WHERE d.alterado AND NOT d.novo AND a.apo_func = p_func AND a.apo_data = d.apo_data::timestamp;
+            apo_h = u.apo_h, apo_tipoextra = u.apo_tipoextra, apo_dsr = u.apo_dsr, apo_h1 = u.apo_h1, apo_h2 = u.apo_h2,
+            apo_h3 = u.apo_h3, apo_h4 = u.apo_h4, apo_hv = u.apo_hv,
+            apo_faixa11 = u.apo_faixa11, apo_faixa12 = u.apo_faixa12, apo_faixa21 = u.apo_faixa21, apo_faixa22 = u.apo_faixa22,
+            apo_faixa31 = u.apo_faixa31, apo_faixa32 = u.apo_faixa32, apo_faixa41 = u.apo_faixa41, apo_faixa42 = u.apo_faixa42,
+            apo_faixa51 = u.apo_faixa51, apo_faixa52 = u.apo_faixa52, apo_faixa61 = u.apo_faixa61, apo_faixa62 = u.apo_faixa62,
+            apo_faixa71 = u.apo_faixa71, apo_faixa72 = u.apo_faixa72, apo_faixa81 = u.apo_faixa81, apo_faixa82 = u.apo_faixa82,
+            apo_marcacao1 = u.apo_marcacao1, apo_marcacao2 = u.apo_marcacao2, apo_marcacao3 = u.apo_marcacao3,
+            apo_marcacao4 = u.apo_marcacao4, apo_marcacao5 = u.apo_marcacao5, apo_marcacao6 = u.apo_marcacao6,
+            apo_marcacao7 = u.apo_marcacao7, apo_marcacao8 = u.apo_marcacao8,
+            apo_ocorrencia1 = u.apo_ocorrencia1, apo_ocorrencia2 = u.apo_ocorrencia2, apo_ocorrencia3 = u.apo_ocorrencia3,
+            apo_ocorrencia4 = u.apo_ocorrencia4, apo_ocorrencia5 = u.apo_ocorrencia5, apo_ocorrencia6 = u.apo_ocorrencia6,
+            apo_ocorrencia7 = u.apo_ocorrencia7, apo_ocorrencia8 = u.apo_ocorrencia8
+          FROM unnest(v_alterados) u
+         WHERE a.apo_func = p_func AND a.apo_data = u.apo_data;
     END IF;
-    IF x.novos THEN
-        INSERT INTO dbo.aponta (apo_func, apo_data, apo_h, apo_tipoextra, apo_dsr, apo_h1, apo_h2, apo_h3, apo_h4, apo_hv,
-            apo_faixa11, apo_faixa12, apo_faixa21, apo_faixa22, apo_faixa31, apo_faixa32, apo_faixa41, apo_faixa42,
-            apo_faixa51, apo_faixa52, apo_faixa61, apo_faixa62, apo_faixa71, apo_faixa72, apo_faixa81, apo_faixa82,
-            apo_marcacao1, apo_marcacao2, apo_marcacao3, apo_marcacao4, apo_marcacao5, apo_marcacao6, apo_marcacao7,
-            apo_marcacao8, apo_ocorrencia1, apo_ocorrencia2, apo_ocorrencia3, apo_ocorrencia4, apo_ocorrencia5,
-            apo_ocorrencia6, apo_ocorrencia7, apo_ocorrencia8)
-        SELECT p_func, d.apo_data, d.apo_h, d.apo_tipoextra, d.apo_dsr,
-               dbo.sdt_from_minutes(d.hora[1]), dbo.sdt_from_minutes(d.hora[2]), dbo.sdt_from_minutes(d.hora[3]),
-               dbo.sdt_from_minutes(d.hora[4]), dbo.sdt_from_minutes(d.hv),
-               d.faixa_inicio[1], d.faixa_fim[1], d.faixa_inicio[2], d.faixa_fim[2], d.faixa_inicio[3], d.faixa_fim[3],
-               d.faixa_inicio[4], d.faixa_fim[4], d.faixa_inicio[5], d.faixa_fim[5], d.faixa_inicio[6], d.faixa_fim[6],
-               d.faixa_inicio[7], d.faixa_fim[7], d.faixa_inicio[8], d.faixa_fim[8],
-               d.marcacao[1], d.marcacao[2], d.marcacao[3], d.marcacao[4], d.marcacao[5], d.marcacao[6], d.marcacao[7],
-               d.marcacao[8], d.ocorrencia[1], d.ocorrencia[2], d.ocorrencia[3], d.ocorrencia[4], d.ocorrencia[5],
-               d.ocorrencia[6], d.ocorrencia[7], d.ocorrencia[8]
-          FROM unnest(p_dias) WITH ORDINALITY d
-         WHERE d.novo
-         ORDER BY d.ordinality;
+    IF v_novos <> '{}' THEN
+        -- in the order of the arrays: new rows take their keys in that order
+        INSERT INTO dbo.aponta OVERRIDING USER VALUE SELECT u.* FROM unnest(v_novos) u;
     END IF;
-    IF x.pre_alterados THEN
+    IF v_pre <> '{}' THEN
         UPDATE dbo.preaponta pa SET
             papo_extrareal1_inicio = u.papo_extrareal1_inicio, papo_extrareal1_fim = u.papo_extrareal1_fim,
             papo_extrareal2_inicio = u.papo_extrareal2_inicio, papo_extrareal2_fim = u.papo_extrareal2_fim,
@@ -289,17 +319,11 @@ BEGIN
             papo_periodo_extra = u.papo_periodo_extra, papo_intervalo_extra = u.papo_intervalo_extra,
             papo_intervalo_atraso = u.papo_intervalo_atraso, papo_intervalo_extran = u.papo_intervalo_extran,
             papo_periodo1_trab = u.papo_periodo1_trab, papo_periodo2_trab = u.papo_periodo2_trab
-          FROM unnest(p_dias) d CROSS JOIN LATERAL (SELECT (dbo.tk_pre_linha(d.pre)).*) u
-         WHERE d.pre_alterado AND (d.pre).papo_ind IS NOT NULL AND pa.papo_ind = (d.pre).papo_ind;
+          FROM unnest(v_pre) u
+         WHERE pa.papo_ind = u.papo_ind;
     END IF;
-    IF p_pre_ordem <> '{}' THEN
-        INSERT INTO dbo.preaponta OVERRIDING USER VALUE
-        SELECT u.*
-          FROM unnest(p_pre_ordem) WITH ORDINALITY o(r, n)
-          JOIN unnest(p_dias) WITH ORDINALITY d ON d.ordinality = o.r
-         CROSS JOIN LATERAL (SELECT (dbo.tk_pre_linha(d.pre)).*) u
-         WHERE (d.pre).papo_func IS NOT NULL
-         ORDER BY o.n;
+    IF v_pre_novos <> '{}' THEN
+        INSERT INTO dbo.preaponta OVERRIDING USER VALUE SELECT u.* FROM unnest(v_pre_novos) u;
     END IF;
     UPDATE dbo.marcacoes m SET mrc_dataap = u.dataap, mrc_status = u.status, mrc_marc_index = u.marc_index
       FROM unnest(p_marcacoes) u
@@ -538,97 +562,84 @@ CREATE FUNCTION dbo.tk_dia_iniciar(p_func integer, d dbo.tk_dia, h dbo.tk_dia_ho
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     d0 integer := dbo.sdt_minutes(d.apo_data::timestamp);
-    t dbo.tk_totais;
-    v_valor integer;
-    j record;
+    v_tipoextra text := coalesce(trim(h.tipoextra), '');
+    v_faixa1 timestamp[];
+    v_faixa2 timestamp[];
+    v_pre dbo.tk_pre := d.pre;
+    v_pre_alterado boolean := d.pre_alterado;
+    v_atrb integer := 0;
+    v_ddsr integer := 0;
+    v_dsr integer := 0;
     v_nulos integer[] := ARRAY[NULL, NULL, NULL, NULL]::integer[];
+    j record;
 BEGIN
-    r_dia := d;
-    r_dia.apo_h := h.horario;
-    r_dia.apo_tipoextra := coalesce(trim(h.tipoextra), '');
-    r_dia.apo_dsr := coalesce(h.dsr, 0);
-    t := ROW(d.apo_data, NULL, NULL, 0, 0, 0, 0, 0, NULL, NULL, 0, 0, 0, 0, 0, 0, 0,
-             ARRAY[0, 0, 0, 0], ARRAY[0, 0, 0, 0], false)::dbo.tk_totais;
     IF h.horario > 0 THEN
-        t.atrb := e.atrb;
-        r_dia.hora := ARRAY[d0 + e.hora[1], d0 + e.hora[2], d0 + e.hora[3], d0 + e.hora[4]];
-        r_dia.hv := CASE WHEN e.tipotempo = 'V' THEN e.hv END;
-        r_dia.faixa_inicio := ARRAY[dbo.sdt_from_minutes(d0 + e.faixa_inicio[1]), dbo.sdt_from_minutes(d0 + e.faixa_inicio[2]),
+        v_atrb := e.atrb;
+        v_faixa1 := ARRAY[dbo.sdt_from_minutes(d0 + e.faixa_inicio[1]), dbo.sdt_from_minutes(d0 + e.faixa_inicio[2]),
             dbo.sdt_from_minutes(d0 + e.faixa_inicio[3]), dbo.sdt_from_minutes(d0 + e.faixa_inicio[4]),
             dbo.sdt_from_minutes(d0 + e.faixa_inicio[5]), dbo.sdt_from_minutes(d0 + e.faixa_inicio[6]),
             dbo.sdt_from_minutes(d0 + e.faixa_inicio[7]), dbo.sdt_from_minutes(d0 + e.faixa_inicio[8])];
-        r_dia.faixa_fim := ARRAY[dbo.sdt_from_minutes(d0 + e.faixa_fim[1]), dbo.sdt_from_minutes(d0 + e.faixa_fim[2]),
+        v_faixa2 := ARRAY[dbo.sdt_from_minutes(d0 + e.faixa_fim[1]), dbo.sdt_from_minutes(d0 + e.faixa_fim[2]),
             dbo.sdt_from_minutes(d0 + e.faixa_fim[3]), dbo.sdt_from_minutes(d0 + e.faixa_fim[4]),
             dbo.sdt_from_minutes(d0 + e.faixa_fim[5]), dbo.sdt_from_minutes(d0 + e.faixa_fim[6]),
             dbo.sdt_from_minutes(d0 + e.faixa_fim[7]), dbo.sdt_from_minutes(d0 + e.faixa_fim[8])];
-        r_dia.faixa_menor := least(r_dia.faixa_inicio[1], r_dia.faixa_inicio[2], r_dia.faixa_inicio[3], r_dia.faixa_inicio[4],
-            r_dia.faixa_inicio[5], r_dia.faixa_inicio[6], r_dia.faixa_inicio[7], r_dia.faixa_inicio[8]);
-        r_dia.faixa_maior := greatest(r_dia.faixa_fim[1], r_dia.faixa_fim[2], r_dia.faixa_fim[3], r_dia.faixa_fim[4],
-            r_dia.faixa_fim[5], r_dia.faixa_fim[6], r_dia.faixa_fim[7], r_dia.faixa_fim[8]);
         -- a rebuilt day starts from a clean pre-calculation row
-        IF (d.pre).papo_func IS NOT NULL THEN
-            r_dia.pre := ROW((d.pre).papo_ind, (d.pre).papo_func, (d.pre).papo_data,
+        IF v_pre.papo_func IS NOT NULL THEN
+            v_pre := ROW(v_pre.papo_ind, v_pre.papo_func, v_pre.papo_data,
                 v_nulos, v_nulos, v_nulos, v_nulos, v_nulos, v_nulos, v_nulos, v_nulos,
                 coalesce(e.periodo1_ausente, 0), e.periodo2_ausente, v_nulos, 0, ARRAY[0, 0, 0, 0], 0, 0, 0, 0, 0, 0)::dbo.tk_pre;
-            r_dia.pre_alterado := true;
+            v_pre_alterado := true;
         END IF;
     ELSE
-        r_dia.hora := v_nulos;
-        r_dia.hv := NULL;
-        r_dia.faixa_inicio := array_fill(NULL::timestamp, ARRAY[8]);
-        r_dia.faixa_fim := r_dia.faixa_inicio;
-        r_dia.faixa_menor := NULL;
-        r_dia.faixa_maior := NULL;
-        IF (d.pre).papo_func IS NOT NULL THEN
+        v_faixa1 := array_fill(NULL::timestamp, ARRAY[8]);
+        v_faixa2 := v_faixa1;
+        IF v_pre.papo_func IS NOT NULL THEN
             -- a day code takes no punches: nothing of an earlier build may linger
-            r_dia.pre_apagar := r_dia.pre_apagar OR (d.pre).papo_ind IS NOT NULL;
-            r_dia.pre := NULL;
-            r_dia.pre_alterado := false;
+            d.pre_apagar := d.pre_apagar OR v_pre.papo_ind IS NOT NULL;
+            v_pre := NULL;
+            v_pre_alterado := false;
         END IF;
     END IF;
-    r_dia.marcacao := array_fill(NULL::timestamp, ARRAY[8]);
-    r_dia.ocorrencia := array_fill(NULL::character(1), ARRAY[8]);
-    r_dia.intervalo_auto := coalesce(e.intervalo_auto, false);
-    r_dia.compensarintervalo := coalesce(e.compensarintervalo, false);
-    r_dia.tolerancia_diaria := coalesce(e.tolerancia_diaria, false);
-    r_dia.intervalo_saida := CASE WHEN e.intervalo_auto THEN dbo.sdt_add(d.apo_data::timestamp, e.intervalo_saida) END;
-    r_dia.intervalo_volta := CASE WHEN e.intervalo_auto THEN dbo.sdt_add(d.apo_data::timestamp, e.intervalo_volta) END;
-    r_dia.novo := r_dia.novo OR NOT r_dia.existe;
-    r_dia.existe := true;
-    r_dia.alterado := true;
+    r_dia := ROW(d.apo_data, true, d.apontado, h.horario, v_tipoextra, coalesce(h.dsr, 0),
+        ARRAY[d0 + e.hora[1], d0 + e.hora[2], d0 + e.hora[3], d0 + e.hora[4]],
+        CASE WHEN e.tipotempo = 'V' THEN e.hv END, v_faixa1, v_faixa2,
+        least(v_faixa1[1], v_faixa1[2], v_faixa1[3], v_faixa1[4], v_faixa1[5], v_faixa1[6], v_faixa1[7], v_faixa1[8]),
+        greatest(v_faixa2[1], v_faixa2[2], v_faixa2[3], v_faixa2[4], v_faixa2[5], v_faixa2[6], v_faixa2[7], v_faixa2[8]),
+        array_fill(NULL::timestamp, ARRAY[8]), array_fill(NULL::character(1), ARRAY[8]), d.excecao,
+        coalesce(e.intervalo_auto, false),
+        CASE WHEN e.intervalo_auto THEN dbo.sdt_add(d.apo_data::timestamp, e.intervalo_saida) END,
+        CASE WHEN e.intervalo_auto THEN dbo.sdt_add(d.apo_data::timestamp, e.intervalo_volta) END,
+        coalesce(e.compensarintervalo, false), coalesce(e.tolerancia_diaria, false), v_pre,
+        d.novo OR NOT d.existe, true, v_pre_alterado, d.pre_apagar)::dbo.tk_dia;
 
     -- the weekly rest's value
     IF r_dia.apo_dsr = 1 THEN
-        v_valor := coalesce(CASE WHEN h.feriado THEN f.valor_dsr_feriado END, f.valordsr);
-        IF v_valor IS NOT NULL THEN
-            IF f.descdsr THEN
-                t.ddsr := v_valor;
-            ELSE
-                t.dsr := v_valor;
-            END IF;
+        IF f.descdsr THEN
+            v_ddsr := coalesce(CASE WHEN h.feriado THEN f.valor_dsr_feriado END, f.valordsr, 0);
+        ELSE
+            v_dsr := coalesce(CASE WHEN h.feriado THEN f.valor_dsr_feriado END, f.valordsr, 0);
         END IF;
     END IF;
-    -- a workday starts as a full absence until punches arrive
-    t.tempo := t.atrb;
-    IF r_dia.apo_tipoextra IN ('E', 'F') THEN
-        t.faltahora := 0; t.desconto := 0; t.atrb := 0;
-    ELSE
-        t.faltahora := t.atrb; t.desconto := t.atrb;
-    END IF;
+    -- a workday starts as a full absence until punches arrive (hours due, night allowance, weekly
+    -- rest and its discounted value; hours to work, worked, night worked, allowance, absence,
+    -- discount, overtime ...)
+    r_inicio := ROW(d.apo_data, NULL, v_atrb, CASE WHEN v_tipoextra IN ('E', 'F') THEN 0 ELSE v_atrb END, 0, 0, 0, 0,
+                    CASE WHEN v_tipoextra IN ('E', 'F') THEN 0 ELSE v_atrb END,
+                    CASE WHEN v_tipoextra IN ('E', 'F') THEN 0 ELSE v_atrb END, 0, 0, 0, 0, 0, v_dsr, v_ddsr,
+                    ARRAY[0, 0, 0, 0], ARRAY[0, 0, 0, 0], false)::dbo.tk_totais;
     IF h.horario > 0 AND p_justificado THEN
         j := dbo.calcular_justificativa(p_func, d.apo_data::timestamp, dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(0),
-            dbo.sdt_from_minutes(t.desconto), dbo.sdt_from_minutes(t.faltahora), dbo.sdt_from_minutes(0));
-        t.abono := coalesce(dbo.sdt_minutes(j.r_abono), 0);
-        t.extra := coalesce(dbo.sdt_minutes(j.r_extra), 0);
-        t.extran := coalesce(dbo.sdt_minutes(j.r_extran), 0);
-        t.desconto := coalesce(dbo.sdt_minutes(j.r_desconto), 0);
-        t.faltahora := coalesce(dbo.sdt_minutes(j.r_faltahora), 0);
-        t.abono_noturno := coalesce(dbo.sdt_minutes(j.r_noturno), 0);
-        IF t.abono_noturno > 0 THEN
-            t.noturno := t.noturno + t.abono_noturno;
+            dbo.sdt_from_minutes(r_inicio.desconto), dbo.sdt_from_minutes(r_inicio.faltahora), dbo.sdt_from_minutes(0));
+        r_inicio.abono := coalesce(dbo.sdt_minutes(j.r_abono), 0);
+        r_inicio.extra := coalesce(dbo.sdt_minutes(j.r_extra), 0);
+        r_inicio.extran := coalesce(dbo.sdt_minutes(j.r_extran), 0);
+        r_inicio.desconto := coalesce(dbo.sdt_minutes(j.r_desconto), 0);
+        r_inicio.faltahora := coalesce(dbo.sdt_minutes(j.r_faltahora), 0);
+        r_inicio.abono_noturno := coalesce(dbo.sdt_minutes(j.r_noturno), 0);
+        IF r_inicio.abono_noturno > 0 THEN
+            r_inicio.noturno := r_inicio.abono_noturno;
         END IF;
     END IF;
-    r_inicio := t;
 END
 $$;
 GO
