@@ -237,7 +237,7 @@ RETURNS integer
 LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
     d dbo.tk_dia;
-    pa dbo.tk_pre;
+    v_pa dbo.tk_pre;
     r integer;
     v_apagar timestamp[] := '{}';
     v_alterados dbo.aponta[] := '{}';
@@ -257,14 +257,14 @@ BEGIN
             v_alterados := v_alterados || dbo.tk_dia_aponta(p_func, d);
         END IF;
         IF d.pre_alterado AND (d.pre).papo_ind IS NOT NULL THEN
-            pa := d.pre;
-            v_pre := v_pre || dbo.tk_pre_linha(pa);
+            v_pa := d.pre;
+            v_pre := v_pre || dbo.tk_pre_linha(v_pa);
         END IF;
     END LOOP;
     FOREACH r IN ARRAY p_pre_ordem LOOP
-        pa := p_dias[r].pre;
-        IF pa.papo_func IS NOT NULL THEN
-            v_pre_novos := v_pre_novos || dbo.tk_pre_linha(pa);
+        v_pa := p_dias[r].pre;
+        IF v_pa.papo_func IS NOT NULL THEN
+            v_pre_novos := v_pre_novos || dbo.tk_pre_linha(v_pa);
         END IF;
     END LOOP;
 

@@ -104,6 +104,66 @@ END
 $$;
 GO
 
+-- What tk_expediente_periodo resolves each day of a range from, read with one query: the day's
+-- per-day exception, whether it is a holiday of the employee, a leave or a vacation day, the
+-- rotation in force with its days, the weekday's and the main schedule assignments.
+CREATE FUNCTION dbo.tk_expediente_periodo_dias(p_func integer, p_d1 date, p_d2 date)
+RETURNS TABLE (dia date, m_achou boolean, hrm_horario integer, m_tipoextra text, m_dsr integer, feriado boolean,
+               afastado boolean, em_ferias boolean, he_achou boolean, esc_ind integer, esc_sobreporfer integer,
+               esc_inicio timestamp, esc_ndias integer, esc_dias integer[], weekday integer, hw_achou boolean,
+               hw_horario integer, h0_achou boolean, h0_horario integer)
+LANGUAGE sql STABLE AS $$
+    WITH fe AS MATERIALIZED (
+        SELECT h.fer_mes, h.fer_dia, h.fer_data
+          FROM dbo.funcionarios f
+          JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
+          JOIN dbo.feriados h ON h.fer_grupo = e.emp_grupo
+         WHERE f.func_ind = p_func
+           AND (h.fer_empresa IS NULL OR h.fer_empresa = f.func_empresa
+                OR h.fer_empresa = dbo.fn_getempresa(f.func_empresa))),
+    hre AS MATERIALIZED (
+        SELECT h.hre_datainicial, h.hre_datafinal, h.hre_ind, h.hre_escala
+          FROM dbo.horaescala h WHERE h.hre_func = p_func),
+    hr AS MATERIALIZED (
+        SELECT h.hr_tipo, h.hr_datainicial, h.hr_horario FROM dbo.hora h WHERE h.hr_func = p_func)
+    SELECT g::date AS dia, m.achou AS m_achou, m.hrm_horario, m.tipoextra AS m_tipoextra, m.dsr::integer AS m_dsr,
+           EXISTS (SELECT 1 FROM fe
+                    WHERE (fe.fer_mes = extract(month FROM g) AND fe.fer_dia = extract(day FROM g))
+                          OR fe.fer_data::date = g::date) AS feriado,
+           EXISTS (SELECT 1 FROM dbo.afastamentos a
+                    WHERE a.afa_func = p_func AND a.afa_data1 <= g::date
+                      AND (a.afa_data2 IS NULL OR g::date <= a.afa_data2)) AS afastado,
+           EXISTS (SELECT 1 FROM dbo.ferias v
+                    WHERE v.fer_func = p_func AND v.fer_tipo = 'C'
+                      AND v.fer_data1 <= g::date AND g::date <= v.fer_data2) AS em_ferias,
+           he.achou AS he_achou, es.esc_ind, es.esc_sobreporfer::integer, es.esc_inicio::timestamp, es.esc_ndias,
+           ARRAY[es.esc_dia1, es.esc_dia2, es.esc_dia3, es.esc_dia4, es.esc_dia5, es.esc_dia6, es.esc_dia7,
+                 es.esc_dia8, es.esc_dia9, es.esc_dia10, es.esc_dia11, es.esc_dia12, es.esc_dia13, es.esc_dia14] AS esc_dias,
+           extract(dow FROM g)::integer + 1 AS weekday,
+           hw.achou AS hw_achou, hw.hr_horario AS hw_horario, h0.achou AS h0_achou, h0.hr_horario AS h0_horario
+      FROM generate_series(p_d1::timestamp, p_d2::timestamp, interval '1 day') g
+      LEFT JOIN LATERAL (SELECT true AS achou, mm.hrm_horario, coalesce(trim(mm.hrm_tipoextra), '') AS tipoextra,
+                                coalesce(mm.hrm_dsr, 0) AS dsr
+                           FROM dbo.hmovel mm WHERE mm.hrm_func = p_func AND mm.hrm_data = g::date LIMIT 1) m ON true
+      LEFT JOIN LATERAL (SELECT true AS achou, h.hre_escala
+                           FROM hre h
+                          WHERE h.hre_datainicial <= g::date
+                            AND (h.hre_datafinal IS NULL OR h.hre_datafinal >= g::date)
+                          ORDER BY h.hre_datainicial DESC, h.hre_ind DESC
+                          LIMIT 1) he ON true
+      LEFT JOIN dbo.escalas es ON es.esc_ind = he.hre_escala
+      LEFT JOIN LATERAL (SELECT true AS achou, h.hr_horario FROM hr h
+                          WHERE h.hr_tipo = extract(dow FROM g)::integer + 1 AND h.hr_datainicial <= g::date
+                          ORDER BY h.hr_datainicial DESC
+                          LIMIT 1) hw ON true
+      LEFT JOIN LATERAL (SELECT true AS achou, h.hr_horario FROM hr h
+                          WHERE h.hr_tipo = 0 AND h.hr_datainicial <= g::date
+                          ORDER BY h.hr_datainicial DESC
+                          LIMIT 1) h0 ON true
+     ORDER BY g
+$$;
+GO
+
 -- The schedule of every day of a range, read with one query (the builder's days), plus whether
 -- the day is a holiday of the employee. Per day, in this order: a per-day exception; else a leave,
 -- a vacation, a rotation, a holiday, the weekday's assignment, the main assignment (Sunday and
@@ -141,55 +201,7 @@ BEGIN
      WHERE f.func_ind = p_func;
 
     FOR q IN
-        -- the employee's holidays, rotations and weekday assignments, read once for the range
-        WITH fe AS MATERIALIZED (
-            SELECT h.fer_mes, h.fer_dia, h.fer_data
-              FROM dbo.funcionarios f
-              JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
-              JOIN dbo.feriados h ON h.fer_grupo = e.emp_grupo
-             WHERE f.func_ind = p_func
-               AND (h.fer_empresa IS NULL OR h.fer_empresa = f.func_empresa
-                    OR h.fer_empresa = dbo.fn_getempresa(f.func_empresa))),
-        hre AS MATERIALIZED (
-            SELECT h.hre_datainicial, h.hre_datafinal, h.hre_ind, h.hre_escala
-              FROM dbo.horaescala h WHERE h.hre_func = p_func),
-        hr AS MATERIALIZED (
-            SELECT h.hr_tipo, h.hr_datainicial, h.hr_horario FROM dbo.hora h WHERE h.hr_func = p_func)
-        SELECT g::date AS dia, m.achou AS m_achou, m.hrm_horario, m.tipoextra AS m_tipoextra, m.dsr AS m_dsr,
-               EXISTS (SELECT 1 FROM fe
-                        WHERE (fe.fer_mes = extract(month FROM g) AND fe.fer_dia = extract(day FROM g))
-                              OR fe.fer_data::date = g::date) AS feriado,
-               EXISTS (SELECT 1 FROM dbo.afastamentos a
-                        WHERE a.afa_func = p_func AND a.afa_data1 <= g::date
-                          AND (a.afa_data2 IS NULL OR g::date <= a.afa_data2)) AS afastado,
-               EXISTS (SELECT 1 FROM dbo.ferias v
-                        WHERE v.fer_func = p_func AND v.fer_tipo = 'C'
-                          AND v.fer_data1 <= g::date AND g::date <= v.fer_data2) AS em_ferias,
-               he.achou AS he_achou, es.esc_ind, es.esc_sobreporfer, es.esc_inicio, es.esc_ndias,
-               ARRAY[es.esc_dia1, es.esc_dia2, es.esc_dia3, es.esc_dia4, es.esc_dia5, es.esc_dia6, es.esc_dia7,
-                     es.esc_dia8, es.esc_dia9, es.esc_dia10, es.esc_dia11, es.esc_dia12, es.esc_dia13, es.esc_dia14] AS esc_dias,
-               extract(dow FROM g)::integer + 1 AS weekday,
-               hw.achou AS hw_achou, hw.hr_horario AS hw_horario, h0.achou AS h0_achou, h0.hr_horario AS h0_horario
-          FROM generate_series(p_d1::timestamp, p_d2::timestamp, interval '1 day') g
-          LEFT JOIN LATERAL (SELECT true AS achou, mm.hrm_horario, coalesce(trim(mm.hrm_tipoextra), '') AS tipoextra,
-                                    coalesce(mm.hrm_dsr, 0) AS dsr
-                               FROM dbo.hmovel mm WHERE mm.hrm_func = p_func AND mm.hrm_data = g::date LIMIT 1) m ON true
-          LEFT JOIN LATERAL (SELECT true AS achou, h.hre_escala
-                               FROM hre h
-                              WHERE h.hre_datainicial <= g::date
-                                AND (h.hre_datafinal IS NULL OR h.hre_datafinal >= g::date)
-                              ORDER BY h.hre_datainicial DESC, h.hre_ind DESC
-                              LIMIT 1) he ON true
-          LEFT JOIN dbo.escalas es ON es.esc_ind = he.hre_escala
-          LEFT JOIN LATERAL (SELECT true AS achou, h.hr_horario FROM hr h
-                              WHERE h.hr_tipo = extract(dow FROM g)::integer + 1 AND h.hr_datainicial <= g::date
-                              ORDER BY h.hr_datainicial DESC
-                              LIMIT 1) hw ON true
-          LEFT JOIN LATERAL (SELECT true AS achou, h.hr_horario FROM hr h
-                              WHERE h.hr_tipo = 0 AND h.hr_datainicial <= g::date
-                              ORDER BY h.hr_datainicial DESC
-                              LIMIT 1) h0 ON true
-         ORDER BY g
+        SELECT * FROM dbo.tk_expediente_periodo_dias(p_func, p_d1, p_d2) x ORDER BY x.dia
     LOOP
         dia := q.dia;
         r_tipo_expediente := 0;

@@ -178,6 +178,40 @@ END
 $$;
 GO
 
+-- The employees whose payroll variables rst_variaveis computes, in key order, and their group: one
+-- employee, a list of employees of one group, the employees of a department (not dismissed before
+-- the period's first day), or those of the caller's dbtfuncionarios; neither loose employees nor
+-- those marked for deletion from a department or the caller's table.
+CREATE FUNCTION dbo.tk_variaveis_funcionarios(p_depto integer, p_func integer, p_funcs integer[], p_d1 date,
+    OUT r_funcs integer[], OUT r_grupo integer)
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    IF p_func IS NOT NULL THEN
+        r_funcs := ARRAY[p_func];
+        r_grupo := dbo.fn_get_grupo_funcionario(p_func);
+    ELSIF p_funcs IS NOT NULL THEN
+        -- a list of employees of one group, each computed as on its own (the timesheet's batches)
+        r_funcs := p_funcs;
+        r_grupo := dbo.fn_get_grupo_funcionario(p_funcs[1]);
+    ELSIF p_depto IS NOT NULL THEN
+        SELECT array_agg(f.func_ind ORDER BY f.func_ind) INTO r_funcs
+          FROM dbo.funcionarios f
+         WHERE dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
+           AND (f.func_dt_dem IS NULL OR f.func_dt_dem::date > p_d1)
+           AND coalesce(f.func_avulso, 0) = 0 AND coalesce(f.func_marcado_exclusao, 0) = 0;
+        SELECT e.emp_grupo INTO r_grupo FROM dbo.empresas e WHERE e.emp_ind = p_depto;
+    ELSIF to_regclass('pg_temp.dbtfuncionarios') IS NOT NULL THEN
+        SELECT array_agg(f.func_ind ORDER BY f.func_ind) INTO r_funcs
+          FROM dbtfuncionarios t JOIN dbo.funcionarios f ON f.func_ind = t.func
+         WHERE coalesce(f.func_avulso, 0) = 0 AND coalesce(f.func_marcado_exclusao, 0) = 0;
+        IF cardinality(r_funcs) > 0 THEN
+            r_grupo := dbo.fn_get_grupo_funcionario(r_funcs[1]);
+        END IF;
+    END IF;
+END
+$$;
+GO
+
 -- Computes the payroll variables of the period into dbtvariaveis: one employee, a list of employees
 -- of one group, the employees of a department, or those of the caller's dbtfuncionarios. With
 -- p_criartmp = 1 the rows are returned and the table, when this call made it, is dropped again.
@@ -209,28 +243,7 @@ BEGIN
         PERFORM dbo.variavel_criar_tabela();
     END IF;
 
-    IF p_func IS NOT NULL THEN
-        v_funcs := ARRAY[p_func];
-        v_grupo := dbo.fn_get_grupo_funcionario(p_func);
-    ELSIF p_funcs IS NOT NULL THEN
-        -- a list of employees of one group, each computed as on its own (the timesheet's batches)
-        v_funcs := p_funcs;
-        v_grupo := dbo.fn_get_grupo_funcionario(p_funcs[1]);
-    ELSIF p_depto IS NOT NULL THEN
-        SELECT array_agg(f.func_ind ORDER BY f.func_ind) INTO v_funcs
-          FROM dbo.funcionarios f
-         WHERE dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
-           AND (f.func_dt_dem IS NULL OR f.func_dt_dem::date > d1)
-           AND coalesce(f.func_avulso, 0) = 0 AND coalesce(f.func_marcado_exclusao, 0) = 0;
-        SELECT e.emp_grupo INTO v_grupo FROM dbo.empresas e WHERE e.emp_ind = p_depto;
-    ELSIF to_regclass('pg_temp.dbtfuncionarios') IS NOT NULL THEN
-        SELECT array_agg(f.func_ind ORDER BY f.func_ind) INTO v_funcs
-          FROM dbtfuncionarios t JOIN dbo.funcionarios f ON f.func_ind = t.func
-         WHERE coalesce(f.func_avulso, 0) = 0 AND coalesce(f.func_marcado_exclusao, 0) = 0;
-        IF cardinality(v_funcs) > 0 THEN
-            v_grupo := dbo.fn_get_grupo_funcionario(v_funcs[1]);
-        END IF;
-    END IF;
+    SELECT x.r_funcs, x.r_grupo INTO v_funcs, v_grupo FROM dbo.tk_variaveis_funcionarios(p_depto, p_func, p_funcs, d1) x;
 
     IF v_grupo IS NOT NULL AND EXISTS (SELECT 1 FROM dbo.configvariaveis l WHERE l.lva_grupo = v_grupo
                                           AND l.lva_falta_inidata > 0 AND l.lva_falta_tamdata > 0) THEN

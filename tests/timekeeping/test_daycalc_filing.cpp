@@ -139,6 +139,230 @@ TEST_F(DayCalcFiling, SlotChoiceAndPreAssignedInterval)
     EXPECT_EQ(totals(E1, QDate(2019, 1, 21)), expected(QStringLiteral("TRAB=8:00 TRABN=7:00 NOT=8:00")));
 }
 
+// The one filing rule, called directly over day rows described in the case: the slot and day a punch
+// goes into. Rows of Monday 14, Tuesday 15 and Wednesday 16 January: "day" shift bands 05:00-10:00,
+// 10:01-12:40, 12:41-15:00, 15:01-23:59; "night" bands 19:00-01:00 and 04:00-09:00 of the next day;
+// "wide" bands 05:00 to 23:00 of the next day for every slot; "-" no row; "x" a closed row.
+// Punches filed in a row: its slots in order ("." empty).
+TEST_F(DayCalcFiling, TheFilingRuleOverATableOfCases)
+{
+    db().exec(QStringLiteral(R"SQL(
+        CREATE FUNCTION pg_temp.dia(p_data date, p_faixas text, p_marcas text) RETURNS dbo.tk_dia LANGUAGE plpgsql AS $$
+        DECLARE
+            f1 timestamp[] := array_fill(NULL::timestamp, ARRAY[8]);
+            f2 timestamp[] := f1;
+            m timestamp[] := f1;
+            k integer;
+            t text[];
+        BEGIN
+            IF p_faixas = '-' THEN
+                RETURN NULL;
+            END IF;
+            FOR k IN 1..8 LOOP
+                IF btrim(p_faixas, 'x') = 'day' AND k <= 4 THEN
+                    t := (ARRAY['05:00,10:00', '10:01,12:40', '12:41,15:00', '15:01,23:59'])[k:k];
+                    f1[k] := p_data + split_part(t[1], ',', 1)::time;
+                    f2[k] := p_data + split_part(t[1], ',', 2)::time;
+                ELSIF btrim(p_faixas, 'x') = 'night' AND k <= 2 THEN
+                    f1[k] := p_data + CASE k WHEN 1 THEN time '19:00' ELSE time '04:00' END + (k - 1) * interval '1 day';
+                    f2[k] := p_data + CASE k WHEN 1 THEN time '01:00' ELSE time '09:00' END + interval '1 day';
+                ELSIF btrim(p_faixas, 'x') = 'wide' THEN
+                    f1[k] := p_data + time '05:00';
+                    f2[k] := p_data + time '23:00' + interval '1 day';
+                END IF;
+            END LOOP;
+            t := string_to_array(p_marcas, ' ');
+            FOR k IN 1..coalesce(array_length(t, 1), 0) LOOP
+                IF t[k] <> '.' THEN
+                    m[k] := p_data + replace(t[k], '+', '')::time + CASE WHEN t[k] LIKE '%+' THEN interval '1 day' ELSE interval '0' END;
+                END IF;
+            END LOOP;
+            RETURN ROW(p_data, true, p_faixas LIKE '%x', 1, '', 0, NULL, NULL, f1, f2,
+                       least(f1[1], f1[2], f1[3], f1[4], f1[5], f1[6], f1[7], f1[8]),
+                       greatest(f2[1], f2[2], f2[3], f2[4], f2[5], f2[6], f2[7], f2[8]),
+                       m, array_fill(NULL::character(1), ARRAY[8]), false, false, NULL, NULL, false, false, NULL,
+                       false, false, false, false)::dbo.tk_dia;
+        END $$)SQL"));
+    struct Case {
+        const char* name;
+        const char* punch;      // "dd hh:mm"
+        const char* how;        // "new", "refiled" (by the clock), "typed" (refiled, no badge nor PIS)
+        int storedSlot;         // mrc_marc_index
+        const char* storedDay;  // mrc_dataap, "" none
+        const char* rows[3][2];
+        const char* expected;  // "slot@dd", "0"
+    } cases[] = {
+        {"in its band", "15 08:02", "new", 0, "", {{"day", ""}, {"day", ""}, {"day", ""}}, "1@15"},
+        {"the next free slot", "15 12:01", "new", 0, "", {{"day", ""}, {"day", "08:00"}, {"day", ""}}, "2@15"},
+        {"a stray outside every band",
+         "15 04:30",
+         "new",
+         0,
+         "",
+         {{"day", "08:00 12:00 13:00 17:00"}, {"day", ""}, {"day", ""}},
+         "0"},
+        {"a slot out of order: the first still empty",
+         "15 13:05",
+         "new",
+         0,
+         "",
+         {{"day", ""}, {"day", ""}, {"day", ""}},
+         "3@15"},
+        {"the slot of its band taken, the next band holding it",
+         "15 12:00",
+         "new",
+         0,
+         "",
+         {{"-", ""}, {"wide", "08:00 11:58"}, {"-", ""}},
+         "3@15"},
+        {"the only band that holds it taken",
+         "15 12:05",
+         "new",
+         0,
+         "",
+         {{"day", ""}, {"day", "08:00 12:00"}, {"day", ""}},
+         "0"},
+        {"a night's exit closes the day before's entry",
+         "15 06:00",
+         "new",
+         0,
+         "",
+         {{"night", "22:00"}, {"day", ""}, {"day", ""}},
+         "2@14"},
+        {"the day before ended with an exit: the morning entry opens the day",
+         "15 07:00",
+         "new",
+         0,
+         "",
+         {{"night", "22:00 06:00+"}, {"day", ""}, {"day", ""}},
+         "1@15"},
+        {"two night shifts: the exit closes the open one",
+         "15 06:00",
+         "new",
+         0,
+         "",
+         {{"night", "22:00"}, {"night", ""}, {"night", ""}},
+         "2@14"},
+        {"the day before without punches comes after its own day",
+         "15 08:00",
+         "new",
+         0,
+         "",
+         {{"wide", ""}, {"wide", ""}, {"-", ""}},
+         "1@15"},
+        {"the day before's entry open: a punch in its exit band closes it",
+         "15 08:00",
+         "new",
+         0,
+         "",
+         {{"wide", "07:00+"}, {"wide", ""}, {"-", ""}},
+         "2@14"},
+        {"the same free slot on two days: the earlier day",
+         "15 08:00",
+         "new",
+         0,
+         "",
+         {{"wide", "07:00+ 07:30+"}, {"wide", "07:10 07:20"}, {"-", ""}},
+         "3@14"},
+        {"a refiled punch stays on its own day",
+         "15 08:00",
+         "refiled",
+         0,
+         "14",
+         {{"wide", ""}, {"wide", ""}, {"-", ""}},
+         "1@14"},
+        {"a refiled punch leaves its day when no band there holds it",
+         "15 08:00",
+         "refiled",
+         0,
+         "14",
+         {{"day", ""}, {"day", ""}, {"day", ""}},
+         "1@15"},
+        {"a typed punch keeps its stored slot outside its band",
+         "15 20:00",
+         "typed",
+         3,
+         "15",
+         {{"day", ""}, {"day", "08:00 12:00"}, {"day", ""}},
+         "3@15"},
+        {"a clock punch keeps its stored slot while that band holds it",
+         "15 12:30",
+         "refiled",
+         2,
+         "15",
+         {{"day", ""}, {"day", "08:00"}, {"day", ""}},
+         "2@15"},
+        {"a clock punch outside its stored slot's band is filed by band",
+         "15 20:00",
+         "refiled",
+         3,
+         "15",
+         {{"day", ""}, {"day", "08:00 12:00"}, {"day", ""}},
+         "4@15"},
+        {"a stored slot already taken: filed by band",
+         "15 13:10",
+         "typed",
+         2,
+         "15",
+         {{"day", ""}, {"day", "08:00 12:00"}, {"day", ""}},
+         "3@15"},
+        {"a stored slot on a closed day: filed by band",
+         "15 08:00",
+         "typed",
+         1,
+         "14",
+         {{"dayx", ""}, {"day", ""}, {"day", ""}},
+         "1@15"},
+        {"a new punch typed into a slot keeps it",
+         "15 20:00",
+         "new",
+         2,
+         "15",
+         {{"day", ""}, {"day", "08:00"}, {"day", ""}},
+         "2@15"},
+        {"a closed day takes nothing", "15 08:00", "new", 0, "", {{"day", ""}, {"dayx", ""}, {"day", ""}}, "0"},
+        {"an assumed lunch break: the exit goes to slot 4",
+         "15 17:00",
+         "new",
+         0,
+         "",
+         {{"day", ""}, {"day", "08:00 12:00 13:00"}, {"day", ""}},
+         "4@15"},
+        {"an assumed lunch break: a lunch punch finds its slot taken",
+         "15 12:05",
+         "new",
+         0,
+         "",
+         {{"day", ""}, {"day", "08:00 12:00 13:00"}, {"day", ""}},
+         "0"},
+        {"no rows at all", "15 08:00", "new", 0, "", {{"-", ""}, {"-", ""}, {"-", ""}}, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString punch = QString::fromLatin1(c.punch);
+        const QDateTime at(QDate(2019, 1, punch.left(2).toInt()),
+                           QTime::fromString(punch.mid(3), QStringLiteral("hh:mm")));
+        const QString how = QString::fromLatin1(c.how);
+        const QDate stored = *c.storedDay ? QDate(2019, 1, QString::fromLatin1(c.storedDay).toInt()) : QDate();
+        QVariantList p{at, how == QLatin1String("typed"), how != QLatin1String("new"), c.storedSlot,
+                       stored.isValid() ? QVariant(stored) : QVariant()};
+        for (int k = 0; k < 3; ++k)
+            p << QDate(2019, 1, 14 + k) << QString::fromLatin1(c.rows[k][0]) << QString::fromLatin1(c.rows[k][1]);
+        const PgResult r = db().exec(
+            QStringLiteral("WITH d AS (SELECT pg_temp.dia($6, $7, $8) a, pg_temp.dia($9, $10, $11) b, "
+                           "pg_temp.dia($12, $13, $14) c) "
+                           "SELECT s.r_slot, to_char(s.r_dia, 'DD') FROM d CROSS JOIN LATERAL dbo.tk_marcacao_slot("
+                           "$1::timestamp, $2::boolean, $3::boolean, $4::integer, $5::date, "
+                           "CASE $5::date WHEN $6::date THEN d.a WHEN $9::date THEN d.b WHEN $12::date THEN d.c END, "
+                           "d.a, d.b, d.c) s"),
+            p);
+        const QString got = r.value(0, 0).toInt() == 0
+                                ? QStringLiteral("0")
+                                : QStringLiteral("%1@%2").arg(r.value(0, 0).toInt()).arg(r.value(0, 1).toString());
+        EXPECT_EQ(got.toStdString(), std::string(c.expected));
+    }
+}
+
 // Thursday 17/01 on the night shift S4 (exit window Friday 04:00-09:00), Friday on S1 (entry
 // window 05:00-10:00): a punch in both windows closes Thursday's open shift and only then.
 TEST_F(DayCalcFiling, NightExitClosesTheShiftLeftOpenTheDayBefore)
