@@ -70,8 +70,12 @@ struct TEmpregadoConcluido {
     int indice = 0;
     bool ok = false;
     bool cancelado = false;
+    bool ocupado = false;  // another session held the employee's days past the lock's time-out
     QString erro;
 };
+
+// The build of an employee behind a lock another session held past the time-out (it built nothing).
+bool funcionarioOcupado(const PgError& e) { return e.sqlState() == QLatin1String("55P03"); }
 
 // Whether the error left the connection unusable (the server ended the session, the link broke).
 bool conexaoPerdida(const PgConnection& conn, const QString& sqlState)
@@ -82,19 +86,26 @@ bool conexaoPerdida(const PgConnection& conn, const QString& sqlState)
 
 // What happened to each employee of the list so far; an employee built again after its
 // connection was lost is counted once.
-enum class TEstado : signed char { Pendente, Feito, Erro };
+enum class TEstado : signed char { Pendente, Feito, Erro, Ocupado };
 
-// Counts one employee's outcome and moves the progress the first time it is known.
-void contar(TResultadoProcessamento& res, std::vector<TEstado>& estado, int i, bool ok)
+// Counts one employee's outcome the first time it is known (a build that later failed or found
+// the employee busy counts as that); returns whether it was counted now.
+bool contar(TResultadoProcessamento& res, std::vector<TEstado>& estado, int i, TEstado resultado,
+            const QString& nome = {})
 {
-    if (estado[i] == TEstado::Pendente) {
-        estado[i] = ok ? TEstado::Feito : TEstado::Erro;
-        ++(ok ? res.Processados : res.Erros);
-    } else if (estado[i] == TEstado::Feito && !ok) {
-        estado[i] = TEstado::Erro;
+    const TEstado antes = estado[i];
+    if (antes == resultado || (antes != TEstado::Pendente && antes != TEstado::Feito))
+        return false;
+    if (antes == TEstado::Feito)
         --res.Processados;
+    estado[i] = resultado;
+    if (resultado == TEstado::Feito)
+        ++res.Processados;
+    else if (resultado == TEstado::Erro)
         ++res.Erros;
-    }
+    else
+        res.Ocupados << nome;
+    return true;
 }
 
 void criarApontamentoFuncionario(PgConnection& conn, const TPeriodoRun& ctx, int funcionario,
@@ -192,6 +203,8 @@ std::vector<int> processarParalelo(PgConnection& conn, const TPeriodoRun& ctx, c
                             r.cancelado = true;
                         else if (conexaoPerdida(c, e.sqlState()) || bracket->sessionLost())
                             perdida = true;
+                        else if (funcionarioOcupado(e))
+                            r.ocupado = true;
                         else
                             r.erro = e.message();
                     } catch (const WError& e) {
@@ -245,9 +258,8 @@ std::vector<int> processarParalelo(PgConnection& conn, const TPeriodoRun& ctx, c
             }
             if (estado[r.indice] == TEstado::Pendente)
                 progress.StepDetails({item.Nome, item.DepartamentoNome});
-            const bool erroNovo = !r.ok && estado[r.indice] != TEstado::Erro;
-            contar(res, estado, r.indice, r.ok);
-            if (erroNovo)
+            const TEstado resultado = r.ok ? TEstado::Feito : r.ocupado ? TEstado::Ocupado : TEstado::Erro;
+            if (contar(res, estado, r.indice, resultado, item.Nome) && resultado == TEstado::Erro)
                 ShowError(item.Nome + QStringLiteral(": ") + r.erro, false);
         }
         if (!parar.load() && hook()) {
@@ -379,7 +391,7 @@ TResultadoProcessamento processarPeriodo(const TPeriodoRun& ctx, const TApontame
             }
             try {
                 criarApontamentoFuncionario(conn, ctx, item.Id, hook);
-                contar(res, estado, k, true);
+                contar(res, estado, k, TEstado::Feito);
             } catch (const PgError& e) {
                 // Cancel pressed while this employee was built: the call is undone as a whole
                 if (e.isCancel() && TWProgress::Cancelled()) {
@@ -390,15 +402,20 @@ TResultadoProcessamento processarPeriodo(const TPeriodoRun& ctx, const TApontame
                     perdida = true;
                     break;
                 }
-                contar(res, estado, k, false);
-                ShowError(nome + QStringLiteral(": ") + e.message(), false);
+                // busy: left as he was and named at the end; the run goes on
+                if (funcionarioOcupado(e)) {
+                    contar(res, estado, k, TEstado::Ocupado, nome);
+                    continue;
+                }
+                if (contar(res, estado, k, TEstado::Erro))
+                    ShowError(nome + QStringLiteral(": ") + e.message(), false);
             } catch (const WError& e) {
                 if (conexaoPerdida(conn, {}) || bracket.sessionLost()) {
                     perdida = true;
                     break;
                 }
-                contar(res, estado, k, false);
-                ShowError(nome + QStringLiteral(": ") + e.message(), false);
+                if (contar(res, estado, k, TEstado::Erro))
+                    ShowError(nome + QStringLiteral(": ") + e.message(), false);
             }
         }
         if (perdida) {
@@ -523,5 +540,9 @@ QString TextoResultadoProcessamento(const TResultadoProcessamento& r)
         text = QStringLiteral("Apontamento processado: %1 funcionário(s).").arg(r.Processados);
     if (r.Erros > 0)
         text += QStringLiteral("\n%1 funcionário(s) com erro.").arg(r.Erros);
+    if (!r.Ocupados.isEmpty())
+        text += QStringLiteral("\nNão processado(s), em uso por outra sessão (importação de marcações ou alteração de "
+                               "dias em andamento): %1. Processe-o(s) novamente em instantes.")
+                    .arg(r.Ocupados.join(QStringLiteral(", ")));
     return text;
 }

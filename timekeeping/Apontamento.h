@@ -34,6 +34,9 @@ struct TResultadoProcessamento {
     int Total = 0;        // employees in the list
     int Processados = 0;  // employees whose days were built
     int Erros = 0;        // employees whose build failed (each shown in a box)
+    // employees left as they were because another session held their days past the lock's
+    // time-out (an import, an edit of days): named once, in the summary
+    QStringList Ocupados;
     bool Cancelado = false;
 };
 

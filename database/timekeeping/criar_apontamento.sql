@@ -133,7 +133,7 @@ DECLARE
     v_st integer;
 BEGIN
     r_temmarcacao := 0;
-    PERFORM pg_advisory_xact_lock(9101, p_func);
+    PERFORM dbo.tk_bloquear_funcionario(p_func);
     SELECT array_agg(m.mrc_ind ORDER BY m.mrc_datahora, m.mrc_ind) INTO v_inds
       FROM dbo.marcacoes m
      WHERE m.mrc_func = p_func
@@ -491,8 +491,9 @@ BEGIN
         RETURN p;
     END IF;
 
-    -- one builder per employee at a time; punch filing takes the same lock
-    PERFORM pg_advisory_xact_lock(9101, p_func);
+    -- one builder per employee at a time; punch filing takes the same lock, and as every writer with
+    -- a bounded wait: an employee another session holds longer is busy (nothing of his is built)
+    PERFORM dbo.tk_bloquear_funcionario(p_func);
 
     p.d1 := p_data1::date;
     p.d2 := coalesce(p_data2, p_data1)::date;

@@ -62,6 +62,8 @@ TEST_F(LockTimeouts, EveryWriterBehindAHeldLockIsBusyWithinTheBound)
          {},
          "SELECT dbo.bancohoras_manual_w(p_func => 1001, p_data => '2019-01-10', p_valor => '1:00')"},
         {"other client's justification removal", {}, "SELECT dbo.justificativa_excluir(1001, '2019-01-10')"},
+        {"period build", {}, "SELECT dbo.criar_apontamento(1001, '2019-01-01', '2019-01-31')"},
+        {"a day's punches filed again", {}, "SELECT dbo.reimportar_marcacoes(1001, '2019-01-10')"},
     };
     PgConnection holder;
     holder.open(dbParams());

@@ -731,6 +731,78 @@ TEST_F(PeriodSuite, AnImportRunLocksInKeyOrderAndGivesUpOnABusyEmployee)
     EXPECT_EQ(db().scalar(QStringLiteral("SHOW lock_timeout")).toString(), "0") << "the bound ends with the run";
 }
 
+// A period run behind an employee's lock that another session holds past the lock's time-out (an
+// import, an edit of his days) leaves him as he was, goes on with the others, shows no box for him
+// and names him at its end; on the one connection (a short list) and shared among connections (a
+// long one). Without the bound the run would wait for the other session (here at most 30 s).
+TEST_F(PeriodSuite, ABusyEmployeeIsLeftAsHeWasAndNamedAtTheEnd)
+{
+    for (const int extra : {0, 40}) {
+        SCOPED_TRACE(extra);
+        db().exec(
+            QStringLiteral(
+                "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, "
+                "func_tabparam, func_valordsr, func_descdsr) SELECT 2100 + i, 2000, 'Extra ' || lpad(i::text, 2, '0'), "
+                "'2018-01-01', '', 2000, '1900-01-01 07:20', 0 FROM generate_series(1, $1::integer) i "
+                "ON CONFLICT (func_ind) DO NOTHING"),
+            {extra});
+        db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
+                                 "SELECT 2100 + i, 0, '2018-01-01', 2001 FROM generate_series(1, $1::integer) i"),
+                  {extra});
+        TTestSessao ctx = startedJanuary();
+        ProcessarApontamento(ctx, opcoes);
+        const QString bruno = QStringLiteral("SELECT md5(string_agg(x, ',' ORDER BY x)) FROM (SELECT a::text AS x FROM "
+                                             "dbo.aponta a WHERE apo_func = 2002 "
+                                             "UNION ALL SELECT c::text FROM dbo.calculo c WHERE cal_func = 2002) s");
+        const QString antes = db().scalar(bruno).toString();
+        // his punch of the 16th, and a schedule change of everyone: every day is to be built again
+        db().exec(QStringLiteral("INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_datahora, mrc_status) "
+                                 "VALUES (2000, 2002, '2019-01-16 08:00', 0)"));
+        db().exec(QStringLiteral("UPDATE dbo.expedientes SET int_minatr1 = '0:07' WHERE int_ind = 2001"));
+
+        PgConnection other;
+        other.open(dbParams());
+        other.begin();
+        other.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9101, 2002)"));
+        std::mutex mx;
+        std::condition_variable cv;
+        bool done = false;
+        std::thread holder([&] {
+            std::unique_lock<std::mutex> lock(mx);
+            cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
+            other.rollback();
+        });
+        Boxes boxes;
+        QElapsedTimer clock;
+        clock.start();
+        const TResultadoProcessamento r = ProcessarApontamento(ctx, opcoes);
+        const qint64 waited = clock.elapsed();
+        {
+            std::lock_guard<std::mutex> lock(mx);
+            done = true;
+        }
+        cv.notify_all();
+        holder.join();
+
+        EXPECT_LT(waited, 20000);
+        EXPECT_EQ(boxes.texts, QStringList{});
+        EXPECT_EQ(r.Ocupados, QStringList{QStringLiteral("Bruno")});
+        EXPECT_EQ(r.Erros, 0);
+        EXPECT_EQ(r.Processados, r.Total - 1);
+        EXPECT_EQ(db().scalar(bruno).toString(), antes) << "nothing of his is built";
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_func = 2002 AND "
+                                             "mrc_datahora = '2019-01-16 08:00' AND mrc_status = 0"))
+                      .toInt(),
+                  1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.calculo WHERE cal_func = 2001")).toInt(), 31)
+            << "the others are built";
+        const QString fim = TextoResultadoProcessamento(r);
+        EXPECT_TRUE(fim.contains(QStringLiteral("em uso por outra sessão")) && fim.contains(QStringLiteral("Bruno")))
+            << fim.toStdString();
+        db().exec(QStringLiteral("UPDATE dbo.expedientes SET int_minatr1 = '0:00' WHERE int_ind = 2001"));
+    }
+}
+
 // Names, job titles and department names holding ";" build every employee, on the one connection
 // (a short list) and shared among connections (a long one).
 TEST_F(PeriodSuite, SemicolonsInTheTextsBuildEveryone)
