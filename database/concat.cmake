@@ -1,9 +1,10 @@
 # Joins the parts named in one list file (paths relative to the database folder); each part ends with a line break.
 # A line "@drop-step" in the list stands for one batch generated from the CREATE lines of all the parts: it drops
 # their views, the triggers they create that call their functions, their indexes built on their functions, every
-# function of theirs in schema dbo whatever its argument list, and then their composite types (in one statement, so
-# types made of each other go together). Nothing else is dropped and nothing cascades: any other object that depends
-# on one of the functions or types stops the script, and the upgrade leaves the old objects.
+# function of theirs in schema dbo whatever its argument list, any other function of dbo made on their composite
+# types, and then those types (in one statement, so types made of each other go together). Nothing else is dropped
+# and nothing cascades: any other object that depends on one of the functions or types stops the script, and the
+# upgrade leaves the old objects.
 file(STRINGS ${LIST} _lines)
 set(_parts)
 set(_step OFF)
@@ -114,6 +115,18 @@ BEGIN
         SELECT p.oid::regprocedure AS f
         FROM pg_proc p
         WHERE p.pronamespace = 'dbo'::regnamespace AND p.proname = ANY (v_funcoes)
+    LOOP
+        EXECUTE 'DROP FUNCTION ' || r.f::text;
+    END LOOP;
+    -- a function of dbo made on one of the types (one this script no longer carries) goes with them
+    FOR r IN
+        SELECT DISTINCT p.oid::regprocedure AS f
+        FROM pg_depend d
+        JOIN pg_proc p ON p.oid = d.objid
+        JOIN pg_type t ON t.oid = d.refobjid
+        WHERE d.classid = 'pg_proc'::regclass AND d.refclassid = 'pg_type'::regclass
+          AND p.pronamespace = 'dbo'::regnamespace AND t.typnamespace = 'dbo'::regnamespace
+          AND (t.typname = ANY (v_tipos) OR (t.typelem <> 0 AND (SELECT e.typname FROM pg_type e WHERE e.oid = t.typelem) = ANY (v_tipos)))
     LOOP
         EXECUTE 'DROP FUNCTION ' || r.f::text;
     END LOOP;

@@ -364,7 +364,8 @@ BEGIN
         -- its schedule's daily tolerance, and the pre-calculation row: one statement of lookups by
         -- key (nothing below writes any of them before they are used)
         SELECT c0.cal_ind, c0.cal_apontado, c0.cal_tempo,
-               dbo.tk_funcionario_calculo_de(p_func) AS f,
+               (SELECT dbo.tk_funcionario_calculo_linha(f0, pr) FROM dbo.funcionarios f0
+                 LEFT JOIN dbo.parametros pr ON pr.par_ind = f0.func_tabparam WHERE f0.func_ind = p_func) AS f,
                EXISTS (SELECT 1 FROM dbo.justificativas jx WHERE jx.jus_func = p_func AND jx.jus_data = v_dia) AS justif,
                (SELECT ARRAY[coalesce(bool_or(bm.bco_status BETWEEN 71 AND 81), false),
                              coalesce(bool_or(bm.bco_status BETWEEN 1 AND 11), false)]

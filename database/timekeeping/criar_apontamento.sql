@@ -942,7 +942,8 @@ BEGIN
     IF p.ret IS NOT NULL THEN
         RETURN p.ret;
     END IF;
-    f := dbo.tk_funcionario_calculo_de(p_func);
+    f := (SELECT dbo.tk_funcionario_calculo_linha(fu, pr) FROM dbo.funcionarios fu
+           LEFT JOIN dbo.parametros pr ON pr.par_ind = fu.func_tabparam WHERE fu.func_ind = p_func);
     IF f.bcohoras THEN
         SELECT pr.* INTO v_par FROM dbo.funcionarios fu JOIN dbo.parametros pr ON pr.par_ind = fu.func_tabparam
          WHERE fu.func_ind = p_func;

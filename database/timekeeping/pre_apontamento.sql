@@ -641,7 +641,8 @@ BEGIN
            EXISTS (SELECT 1 FROM dbo.hmovel hm WHERE hm.hrm_func = p_func AND hm.hrm_data = v_dia
                                                   AND trim(hm.hrm_tipoextra) IN ('E', 'F')) AS exc,
            (SELECT dbo.tk_pre_de(pa) FROM dbo.preaponta pa WHERE pa.papo_func = p_func AND pa.papo_data = v_dia) AS pa,
-           dbo.tk_funcionario_calculo_de(p_func) AS f,
+           (SELECT dbo.tk_funcionario_calculo_linha(f0, pr) FROM dbo.funcionarios f0
+             LEFT JOIN dbo.parametros pr ON pr.par_ind = f0.func_tabparam WHERE f0.func_ind = p_func) AS f,
            (SELECT dbo.tk_expediente_de(ex) FROM dbo.expedientes ex WHERE ex.int_ind = ap.apo_h) AS e
       INTO x FROM dbo.aponta ap WHERE ap.apo_func = p_func AND ap.apo_data = v_dia;
     IF NOT FOUND OR x.fechado OR x.e IS NULL THEN

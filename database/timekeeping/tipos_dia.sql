@@ -180,13 +180,15 @@ CREATE TYPE dbo.tk_periodo AS (
 );
 GO
 
--- The schedule resolved from its row (see tk_expediente).
+-- The schedule resolved from its row (see tk_expediente): a variable schedule repeats band 1 in
+-- every slot and owes its hours; a fixed one its periods (the second period only when it has two).
+-- Each time of the schedule counts a day back when its previous-day flag is set.
 CREATE FUNCTION dbo.tk_expediente_de(e dbo.expedientes)
 RETURNS dbo.tk_expediente
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     x dbo.tk_expediente;
-    k integer;
+    dois boolean := coalesce(e.int_periodo_unico, 0) = 0;
 BEGIN
     IF e.int_ind IS NULL THEN
         RETURN NULL;
@@ -194,38 +196,35 @@ BEGIN
     x.int_ind := e.int_ind;
     x.tipotempo := e.int_tipotempo;
     x.hv := coalesce(dbo.fn_hourlongtominute(e.int_hv), 0);
-    x.hora := ARRAY[NULL, NULL, NULL, NULL]::integer[];
-    x.faixa_inicio := array_fill(NULL::integer, ARRAY[8]);
-    x.faixa_fim := x.faixa_inicio;
     IF e.int_tipotempo = 'V' THEN
-        x.faixa_inicio[1] := dbo.sdt_minutes(e.int_faixa11) - CASE WHEN e.int_ant_faixa11 = 1 THEN 1440 ELSE 0 END;
-        x.faixa_fim[1] := dbo.sdt_minutes(e.int_faixa12) - CASE WHEN e.int_ant_faixa12 = 1 THEN 1440 ELSE 0 END;
-        FOR k IN 2..8 LOOP
-            x.faixa_inicio[k] := x.faixa_inicio[1];
-            x.faixa_fim[k] := x.faixa_fim[1];
-        END LOOP;
+        x.hora := ARRAY[NULL, NULL, NULL, NULL]::integer[];
+        x.faixa_inicio := array_fill(dbo.sdt_minutes(e.int_faixa11) - CASE WHEN e.int_ant_faixa11 = 1 THEN 1440 ELSE 0 END,
+                                     ARRAY[8]);
+        x.faixa_fim := array_fill(dbo.sdt_minutes(e.int_faixa12) - CASE WHEN e.int_ant_faixa12 = 1 THEN 1440 ELSE 0 END,
+                                  ARRAY[8]);
         x.atrb := x.hv;
         x.periodo1_ausente := x.hv;
     ELSE
-        x.hora[1] := dbo.sdt_minutes(e.int_hora1) - CASE WHEN e.int_ant_hora1 = 1 THEN 1440 ELSE 0 END;
-        x.hora[2] := dbo.sdt_minutes(e.int_hora2) - CASE WHEN e.int_ant_hora2 = 1 THEN 1440 ELSE 0 END;
+        x.hora := ARRAY[dbo.sdt_minutes(e.int_hora1) - CASE WHEN e.int_ant_hora1 = 1 THEN 1440 ELSE 0 END,
+                        dbo.sdt_minutes(e.int_hora2) - CASE WHEN e.int_ant_hora2 = 1 THEN 1440 ELSE 0 END,
+                        CASE WHEN dois THEN dbo.sdt_minutes(e.int_hora3) - CASE WHEN e.int_ant_hora3 = 1 THEN 1440 ELSE 0 END END,
+                        CASE WHEN dois THEN dbo.sdt_minutes(e.int_hora4) - CASE WHEN e.int_ant_hora4 = 1 THEN 1440 ELSE 0 END END];
         IF x.hora[2] < x.hora[1] THEN
             x.hora[2] := x.hora[2] + 1440;
         END IF;
-        x.faixa_inicio[1] := dbo.sdt_minutes(e.int_faixa11) - CASE WHEN e.int_ant_faixa11 = 1 THEN 1440 ELSE 0 END;
-        x.faixa_fim[1] := dbo.sdt_minutes(e.int_faixa12) - CASE WHEN e.int_ant_faixa12 = 1 THEN 1440 ELSE 0 END;
-        x.faixa_inicio[2] := dbo.sdt_minutes(e.int_faixa21) - CASE WHEN e.int_ant_faixa21 = 1 THEN 1440 ELSE 0 END;
-        x.faixa_fim[2] := dbo.sdt_minutes(e.int_faixa22) - CASE WHEN e.int_ant_faixa22 = 1 THEN 1440 ELSE 0 END;
-        x.atrb := x.hora[2] - x.hora[1];
+        x.faixa_inicio := ARRAY[dbo.sdt_minutes(e.int_faixa11) - CASE WHEN e.int_ant_faixa11 = 1 THEN 1440 ELSE 0 END,
+            dbo.sdt_minutes(e.int_faixa21) - CASE WHEN e.int_ant_faixa21 = 1 THEN 1440 ELSE 0 END,
+            CASE WHEN dois THEN dbo.sdt_minutes(e.int_faixa31) - CASE WHEN e.int_ant_faixa31 = 1 THEN 1440 ELSE 0 END END,
+            CASE WHEN dois THEN dbo.sdt_minutes(e.int_faixa41) - CASE WHEN e.int_ant_faixa41 = 1 THEN 1440 ELSE 0 END END,
+            NULL, NULL, NULL, NULL];
+        x.faixa_fim := ARRAY[dbo.sdt_minutes(e.int_faixa12) - CASE WHEN e.int_ant_faixa12 = 1 THEN 1440 ELSE 0 END,
+            dbo.sdt_minutes(e.int_faixa22) - CASE WHEN e.int_ant_faixa22 = 1 THEN 1440 ELSE 0 END,
+            CASE WHEN dois THEN dbo.sdt_minutes(e.int_faixa32) - CASE WHEN e.int_ant_faixa32 = 1 THEN 1440 ELSE 0 END END,
+            CASE WHEN dois THEN dbo.sdt_minutes(e.int_faixa42) - CASE WHEN e.int_ant_faixa42 = 1 THEN 1440 ELSE 0 END END,
+            NULL, NULL, NULL, NULL];
+        x.atrb := x.hora[2] - x.hora[1] + CASE WHEN dois THEN coalesce(x.hora[4] - x.hora[3], 0) ELSE 0 END;
         x.periodo1_ausente := x.hora[2] - x.hora[1];
-        IF coalesce(e.int_periodo_unico, 0) = 0 THEN
-            x.hora[3] := dbo.sdt_minutes(e.int_hora3) - CASE WHEN e.int_ant_hora3 = 1 THEN 1440 ELSE 0 END;
-            x.hora[4] := dbo.sdt_minutes(e.int_hora4) - CASE WHEN e.int_ant_hora4 = 1 THEN 1440 ELSE 0 END;
-            x.faixa_inicio[3] := dbo.sdt_minutes(e.int_faixa31) - CASE WHEN e.int_ant_faixa31 = 1 THEN 1440 ELSE 0 END;
-            x.faixa_fim[3] := dbo.sdt_minutes(e.int_faixa32) - CASE WHEN e.int_ant_faixa32 = 1 THEN 1440 ELSE 0 END;
-            x.faixa_inicio[4] := dbo.sdt_minutes(e.int_faixa41) - CASE WHEN e.int_ant_faixa41 = 1 THEN 1440 ELSE 0 END;
-            x.faixa_fim[4] := dbo.sdt_minutes(e.int_faixa42) - CASE WHEN e.int_ant_faixa42 = 1 THEN 1440 ELSE 0 END;
-            x.atrb := x.atrb + coalesce(x.hora[4] - x.hora[3], 0);
+        IF dois THEN
             -- the second period's length as the schedule stores it
             x.periodo2_ausente := dbo.sdt_minutes(e.int_hora4) - dbo.sdt_minutes(e.int_hora3);
         END IF;
@@ -233,7 +232,7 @@ BEGIN
     x.intervalo_auto := coalesce(e.int_intervalo_auto = 1, false);
     x.intervalo_saida := dbo.sdt_minutes(e.int_hora2);
     x.intervalo_volta := dbo.sdt_minutes(e.int_hora3);
-    x.intervalo := coalesce(dbo.sdt_minutes(e.int_hora3) - dbo.sdt_minutes(e.int_hora2), 0);
+    x.intervalo := coalesce(x.intervalo_volta - x.intervalo_saida, 0);
     x.compensarintervalo := coalesce(e.int_compensarintervalo = 1, false);
     x.noturno_extendido := coalesce(e.int_noturno_extendido, 0);
     x.minext := ARRAY[dbo.fn_hourlongtominute(e.int_minext1), dbo.fn_hourlongtominute(e.int_minext2),
@@ -248,25 +247,16 @@ END
 $$;
 GO
 
--- The employee's settings as the day computation reads them (NULL for an employee who does not
--- exist); a missing parameter table leaves its fields NULL.
-CREATE FUNCTION dbo.tk_funcionario_calculo_de(p_func integer)
+-- The employee's settings as the day computation reads them, from his row and his parameter table
+-- (NULL when he has none: its fields are NULL).
+CREATE FUNCTION dbo.tk_funcionario_calculo_linha(f dbo.funcionarios, pr dbo.parametros)
 RETURNS dbo.tk_funcionario_calculo
-LANGUAGE plpgsql STABLE AS $$
-DECLARE
-    x dbo.tk_funcionario_calculo;
-BEGIN
-    SELECT f.func_ind, f.func_bcohoras = 1, f.func_descdsr = 1, pr.par_tipocompensacao = 'D', dbo.sdt_minutes(pr.par_minnot),
-           dbo.sdt_minutes(pr.par_noturno_termino) % 1440, pr.par_pagar_noturno_intervalo, dbo.sdt_minutes(f.func_valordsr),
-           CASE WHEN trim(pr.par_valor_dsr_feriado) <> '' THEN dbo.fn_hourlongtominute(pr.par_valor_dsr_feriado) END
-      INTO x
-      FROM dbo.funcionarios f LEFT JOIN dbo.parametros pr ON pr.par_ind = f.func_tabparam
-     WHERE f.func_ind = p_func;
-    IF NOT FOUND THEN
-        RETURN NULL;
-    END IF;
-    RETURN x;
-END
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT ROW(f.func_ind, f.func_bcohoras = 1, f.func_descdsr = 1, pr.par_tipocompensacao = 'D',
+               dbo.sdt_minutes(pr.par_minnot), dbo.sdt_minutes(pr.par_noturno_termino) % 1440,
+               pr.par_pagar_noturno_intervalo, dbo.sdt_minutes(f.func_valordsr),
+               CASE WHEN trim(pr.par_valor_dsr_feriado) <> '' THEN dbo.fn_hourlongtominute(pr.par_valor_dsr_feriado)::integer END
+           )::dbo.tk_funcionario_calculo
 $$;
 GO
 
