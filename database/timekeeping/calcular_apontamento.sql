@@ -352,6 +352,9 @@ DECLARE
     v_dia date;
     v_k integer;
     c record;
+    f dbo.tk_funcionario_calculo;
+    pa dbo.tk_pre;
+    v_tol boolean;
 BEGIN
     IF p_data1 IS NULL THEN
         RETURN 0;
@@ -359,44 +362,50 @@ BEGIN
 
     FOR v_k IN 0 .. coalesce(p_data2, p_data1)::date - p_data1::date LOOP
         v_dia := p_data1::date + v_k;
-        -- the day's result row with, beside it, the employee's settings, whether the day has a
-        -- justification and manual or automatic hour-bank entries, the day row's overtime type with
-        -- its schedule's daily tolerance, and the pre-calculation row: one statement of lookups by
-        -- key (nothing below writes any of them before they are used)
+        -- the day's result row with, beside it, the employee's row and his parameter table's,
+        -- whether the day has a justification and manual or automatic hour-bank entries, the day
+        -- row's overtime type with its schedule's daily tolerance, and the pre-calculation row: one
+        -- statement of lookups by key (nothing below writes any of them before they are used). The
+        -- rows come whole and are converted in variables, where their fields are read cheaply.
         SELECT c0.cal_ind, c0.cal_apontado, c0.cal_tempo,
-               (SELECT dbo.tk_funcionario_calculo_linha(f0, pr) FROM dbo.funcionarios f0
-                 LEFT JOIN dbo.parametros pr ON pr.par_ind = f0.func_tabparam WHERE f0.func_ind = p_func) AS f,
+               (SELECT f0 FROM dbo.funcionarios f0 WHERE f0.func_ind = p_func) AS fu,
+               (SELECT pr FROM dbo.parametros pr
+                 WHERE pr.par_ind = (SELECT f1.func_tabparam FROM dbo.funcionarios f1 WHERE f1.func_ind = p_func)) AS pr,
                EXISTS (SELECT 1 FROM dbo.justificativas jx WHERE jx.jus_func = p_func AND jx.jus_data = v_dia) AS justif,
                (SELECT ARRAY[coalesce(bool_or(bm.bco_status BETWEEN 71 AND 81), false),
                              coalesce(bool_or(bm.bco_status BETWEEN 1 AND 11), false)]
                   FROM dbo.bcohoras bm WHERE bm.bco_func = p_func AND bm.bco_data = v_dia) AS bco,
-               ap.tipoextra, ap.tol, ap.tol_atr, ap.tol_ext,
-               (SELECT dbo.tk_pre_de(p0) FROM dbo.preaponta p0 WHERE p0.papo_func = p_func AND p0.papo_data = v_dia) AS pa
+               (SELECT ARRAY[coalesce(trim(a.apo_tipoextra), '')]
+                       || (SELECT ARRAY[x.int_tolerancia_diaria::text, x.int_minatr_diaria::text, x.int_minext_diaria::text]
+                             FROM dbo.expedientes x WHERE x.int_ind = a.apo_h)
+                  FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_dia) AS ap,
+               (SELECT p0 FROM dbo.preaponta p0 WHERE p0.papo_func = p_func AND p0.papo_data = v_dia) AS pa
           INTO c
           FROM dbo.calculo c0
-          LEFT JOIN LATERAL (
-               SELECT coalesce(trim(a.apo_tipoextra), '') AS tipoextra, x.int_tolerancia_diaria = 1 AS tol,
-                      CASE WHEN x.int_tolerancia_diaria = 1 THEN dbo.fn_hourlongtominute(x.int_minatr_diaria)::integer END AS tol_atr,
-                      CASE WHEN x.int_tolerancia_diaria = 1 THEN dbo.fn_hourlongtominute(x.int_minext_diaria)::integer END AS tol_ext
-                 FROM dbo.aponta a LEFT JOIN dbo.expedientes x ON x.int_ind = a.apo_h
-                WHERE a.apo_func = p_func AND a.apo_data = v_dia) ap ON true
          WHERE c0.cal_func = p_func AND c0.cal_data = v_dia;
         IF NOT FOUND THEN
             CONTINUE;
         END IF;
-        IF c.f IS NULL THEN
+        IF (c.fu).func_ind IS NULL THEN
             RETURN 0;
         END IF;
+        f := dbo.tk_funcionario_calculo_linha(c.fu, c.pr);
         IF c.cal_apontado = 1 THEN
             -- a closed day keeps its totals; only its DSR window is registered (a weekly rest that is
             -- not discounted has none)
-            IF p_tempdsr = 1 AND (c.f).descdsr THEN
+            IF p_tempdsr = 1 AND f.descdsr THEN
                 PERFORM dbo.dsr_adicionar_data(p_func, v_dia::timestamp);
             END IF;
             CONTINUE;
         END IF;
-        PERFORM dbo.tk_totais_dia(p_func, v_dia, p_tempdsr, c.cal_ind, dbo.sdt_minutes(c.cal_tempo), c.f, c.justif,
-                                  c.bco[1], c.bco[2], c.tipoextra, coalesce(c.tol, false), c.tol_atr, c.tol_ext, c.pa);
+        -- converted in a variable: PERFORM passes its arguments flattened, and reading fifty fields out of a
+        -- flat row costs ten times more
+        pa := dbo.tk_pre_de(c.pa);
+        v_tol := coalesce(c.ap[2] = '1', false);
+        PERFORM dbo.tk_totais_dia(p_func, v_dia, p_tempdsr, c.cal_ind, dbo.sdt_minutes(c.cal_tempo), f, c.justif,
+                                  c.bco[1], c.bco[2], c.ap[1], v_tol,
+                                  CASE WHEN v_tol THEN dbo.fn_hourlongtominute(c.ap[3])::integer END,
+                                  CASE WHEN v_tol THEN dbo.fn_hourlongtominute(c.ap[4])::integer END, pa);
     END LOOP;
     RETURN 0;
 END

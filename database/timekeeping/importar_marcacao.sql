@@ -223,7 +223,11 @@ CREATE FUNCTION dbo.tk_marcacao_no_dia(p_func integer, p_momento timestamp, p_di
 LANGUAGE plpgsql AS $$
 DECLARE
     d date := p_momento::date;
-    x record;
+    v_dias dbo.tk_dia[];
+    v_guardado dbo.tk_dia;
+    v_antes dbo.tk_dia;
+    v_no_dia dbo.tk_dia;
+    v_depois dbo.tk_dia;
     s record;
     v dbo.tk_dia;
     n integer;
@@ -238,32 +242,40 @@ BEGIN
     r_adiado_dia := p_adiado_dia;
     r_adiado_slot := p_adiado_slot;
     r_adiado_ultima := p_adiado_ultima;
-    -- the rows the filing rule reads: the stored day's (for a stored slot), the day before, the
-    -- punch's day and the day after, with the closed marks and their schedules
-    SELECT (SELECT dbo.tk_dia_linha(p_dataap, a, EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func
-                                                             AND c.cal_data = a.apo_data AND c.cal_apontado = 1), e, NULL, NULL)
-              FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
-             WHERE p_index BETWEEN 1 AND 8 AND a.apo_func = p_func AND a.apo_data = p_dataap) AS g,
-           (SELECT dbo.tk_dia_linha(d - 1, a, EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func
-                                                          AND c.cal_data = a.apo_data AND c.cal_apontado = 1), e, NULL, NULL)
-              FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
-             WHERE a.apo_func = p_func AND a.apo_data = d - 1) AS a,
-           (SELECT dbo.tk_dia_linha(d, a, EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func
-                                                      AND c.cal_data = a.apo_data AND c.cal_apontado = 1), e, NULL, NULL)
-              FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
-             WHERE a.apo_func = p_func AND a.apo_data = d) AS b,
-           (SELECT dbo.tk_dia_linha(d + 1, a, EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func
-                                                          AND c.cal_data = a.apo_data AND c.cal_apontado = 1), e, NULL, NULL)
-              FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
-             WHERE a.apo_func = p_func AND a.apo_data = d + 1) AS c
-      INTO x;
-    s := dbo.tk_marcacao_slot(p_momento, p_digitada, p_reimp, p_index, p_dataap, x.g, x.a, x.b, x.c);
+    -- the rows the filing rule reads, with their closed marks and schedules: the day before the
+    -- punch, its day and the day after (in one scan; a missing row stays NULL), and the stored day's
+    -- for a stored slot
+    v_dias := (SELECT array_agg(dbo.tk_dia_linha(a.apo_data::date, a,
+                                                 EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func
+                                                            AND c.cal_data = a.apo_data AND c.cal_apontado = 1),
+                                                 e, NULL, NULL))
+                 FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
+                WHERE a.apo_func = p_func AND a.apo_data BETWEEN (d - 1)::timestamp AND (d + 1)::timestamp);
+    FOR k IN 1..coalesce(array_length(v_dias, 1), 0) LOOP
+        CASE v_dias[k].apo_data - d
+            WHEN -1 THEN v_antes := v_dias[k];
+            WHEN 0 THEN v_no_dia := v_dias[k];
+            ELSE v_depois := v_dias[k];
+        END CASE;
+    END LOOP;
+    IF p_index BETWEEN 1 AND 8 AND p_dataap IS NOT NULL THEN
+        v_guardado := CASE p_dataap - d WHEN -1 THEN v_antes WHEN 0 THEN v_no_dia WHEN 1 THEN v_depois END;
+        IF p_dataap NOT BETWEEN d - 1 AND d + 1 THEN
+            v_guardado := (SELECT dbo.tk_dia_linha(p_dataap, a,
+                                                   EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func
+                                                              AND c.cal_data = a.apo_data AND c.cal_apontado = 1),
+                                                   e, NULL, NULL)
+                             FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
+                            WHERE a.apo_func = p_func AND a.apo_data = p_dataap);
+        END IF;
+    END IF;
+    s := dbo.tk_marcacao_slot(p_momento, p_digitada, p_reimp, p_index, p_dataap, v_guardado, v_antes, v_no_dia, v_depois);
     n := s.r_slot;
     IF n = 0 THEN
         RETURN;
     END IF;
     r_dia := s.r_dia;
-    v := CASE r_dia WHEN d - 1 THEN x.a WHEN d THEN x.b WHEN d + 1 THEN x.c ELSE x.g END;
+    v := CASE r_dia - d WHEN -1 THEN v_antes WHEN 0 THEN v_no_dia WHEN 1 THEN v_depois ELSE v_guardado END;
 
     IF p_adiar THEN
         IF p_adiado_dia IS NOT DISTINCT FROM r_dia AND p_adiado_slot >= 1 AND n = p_adiado_slot + 1

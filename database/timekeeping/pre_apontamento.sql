@@ -628,24 +628,28 @@ DECLARE
     v_dia date := p_data::date;
     x record;
     mt timestamp[];
+    e dbo.tk_expediente;
+    f dbo.tk_funcionario_calculo;
     w dbo.tk_pre;
     l dbo.preaponta;
 BEGIN
     -- each row is read once, by its key: the day row with, beside it, the closed mark, the day's
-    -- exception, the pre-calculation row, the employee's settings and the day's schedule (lookups
-    -- side by side cost less than joins or one statement each)
+    -- exception, the pre-calculation row, the employee's row and his parameter table's and the
+    -- day's schedule (lookups side by side cost less than joins or one statement each); the rows
+    -- come whole and are converted in variables (see calcular_apontamento)
     SELECT ap.apo_marcacao1, ap.apo_marcacao2, ap.apo_marcacao3, ap.apo_marcacao4,
            ap.apo_marcacao5, ap.apo_marcacao6, ap.apo_marcacao7, ap.apo_marcacao8,
            ap.apo_h1, ap.apo_h2, ap.apo_h3, ap.apo_h4,
            EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = v_dia AND c.cal_apontado = 1) AS fechado,
            EXISTS (SELECT 1 FROM dbo.hmovel hm WHERE hm.hrm_func = p_func AND hm.hrm_data = v_dia
                                                   AND trim(hm.hrm_tipoextra) IN ('E', 'F')) AS exc,
-           (SELECT dbo.tk_pre_de(pa) FROM dbo.preaponta pa WHERE pa.papo_func = p_func AND pa.papo_data = v_dia) AS pa,
-           (SELECT dbo.tk_funcionario_calculo_linha(f0, pr) FROM dbo.funcionarios f0
-             LEFT JOIN dbo.parametros pr ON pr.par_ind = f0.func_tabparam WHERE f0.func_ind = p_func) AS f,
-           (SELECT dbo.tk_expediente_de(ex) FROM dbo.expedientes ex WHERE ex.int_ind = ap.apo_h) AS e
+           (SELECT pa FROM dbo.preaponta pa WHERE pa.papo_func = p_func AND pa.papo_data = v_dia) AS pa,
+           (SELECT f0 FROM dbo.funcionarios f0 WHERE f0.func_ind = p_func) AS fu,
+           (SELECT pr FROM dbo.parametros pr
+             WHERE pr.par_ind = (SELECT f1.func_tabparam FROM dbo.funcionarios f1 WHERE f1.func_ind = p_func)) AS pr,
+           (SELECT ex FROM dbo.expedientes ex WHERE ex.int_ind = ap.apo_h) AS e
       INTO x FROM dbo.aponta ap WHERE ap.apo_func = p_func AND ap.apo_data = v_dia;
-    IF NOT FOUND OR x.fechado OR x.e IS NULL THEN
+    IF NOT FOUND OR x.fechado OR (x.e).int_ind IS NULL THEN
         RETURN 0;
     END IF;
     -- 3. order the punches, then read them again (only when some pair is out of order:
@@ -662,11 +666,14 @@ BEGIN
                      a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]
           INTO mt FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_dia;
     END IF;
-    w := dbo.tk_pre_calculo(p_func, v_dia, p_ns, x.e,
+    e := dbo.tk_expediente_de(x.e);
+    f := dbo.tk_funcionario_calculo_linha(x.fu, x.pr);
+    w := dbo.tk_pre_de(x.pa);
+    w := dbo.tk_pre_calculo(p_func, v_dia, p_ns, e,
         ARRAY[dbo.sdt_minutes(mt[1]), dbo.sdt_minutes(mt[2]), dbo.sdt_minutes(mt[3]), dbo.sdt_minutes(mt[4]),
               dbo.sdt_minutes(mt[5]), dbo.sdt_minutes(mt[6]), dbo.sdt_minutes(mt[7]), dbo.sdt_minutes(mt[8])],
         ARRAY[dbo.sdt_minutes(x.apo_h1), dbo.sdt_minutes(x.apo_h2), dbo.sdt_minutes(x.apo_h3), dbo.sdt_minutes(x.apo_h4)],
-        x.exc, x.f, x.pa);
+        x.exc, f, w);
     IF w.papo_func IS NULL THEN
         RETURN 0;
     END IF;

@@ -189,6 +189,7 @@ LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     x dbo.tk_expediente;
     dois boolean := coalesce(e.int_periodo_unico, 0) = 0;
+    m integer;
 BEGIN
     IF e.int_ind IS NULL THEN
         RETURN NULL;
@@ -235,13 +236,19 @@ BEGIN
     x.intervalo := coalesce(x.intervalo_volta - x.intervalo_saida, 0);
     x.compensarintervalo := coalesce(e.int_compensarintervalo = 1, false);
     x.noturno_extendido := coalesce(e.int_noturno_extendido, 0);
-    x.minext := ARRAY[dbo.fn_hourlongtominute(e.int_minext1), dbo.fn_hourlongtominute(e.int_minext2),
-                      dbo.fn_hourlongtominute(e.int_minext3), dbo.fn_hourlongtominute(e.int_minext4)];
-    x.minatr := ARRAY[dbo.fn_hourlongtominute(e.int_minatr1), dbo.fn_hourlongtominute(e.int_minatr2),
-                      dbo.fn_hourlongtominute(e.int_minatr3), dbo.fn_hourlongtominute(e.int_minatr4)];
+    -- the tolerances: a schedule mostly gives them all one value, whose text is read once
+    m := dbo.fn_hourlongtominute(e.int_minext1);
+    x.minext := ARRAY[m,
+        CASE WHEN e.int_minext2 = e.int_minext1 THEN m ELSE dbo.fn_hourlongtominute(e.int_minext2) END,
+        CASE WHEN e.int_minext3 = e.int_minext1 THEN m ELSE dbo.fn_hourlongtominute(e.int_minext3) END,
+        CASE WHEN e.int_minext4 = e.int_minext1 THEN m ELSE dbo.fn_hourlongtominute(e.int_minext4) END];
+    x.minatr := ARRAY[CASE WHEN e.int_minatr1 = e.int_minext1 THEN m ELSE dbo.fn_hourlongtominute(e.int_minatr1) END,
+        CASE WHEN e.int_minatr2 = e.int_minext1 THEN m ELSE dbo.fn_hourlongtominute(e.int_minatr2) END,
+        CASE WHEN e.int_minatr3 = e.int_minext1 THEN m ELSE dbo.fn_hourlongtominute(e.int_minatr3) END,
+        CASE WHEN e.int_minatr4 = e.int_minext1 THEN m ELSE dbo.fn_hourlongtominute(e.int_minatr4) END];
     x.tolerancia_diaria := coalesce(e.int_tolerancia_diaria = 1, false);
-    x.minatr_diaria := dbo.fn_hourlongtominute(e.int_minatr_diaria);
-    x.minext_diaria := dbo.fn_hourlongtominute(e.int_minext_diaria);
+    x.minatr_diaria := CASE WHEN e.int_minatr_diaria = e.int_minext1 THEN m ELSE dbo.fn_hourlongtominute(e.int_minatr_diaria) END;
+    x.minext_diaria := CASE WHEN e.int_minext_diaria = e.int_minext1 THEN m ELSE dbo.fn_hourlongtominute(e.int_minext_diaria) END;
     RETURN x;
 END
 $$;
