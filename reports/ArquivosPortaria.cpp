@@ -372,15 +372,11 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
 
     int nsr = 1;
     if (!afdt) {
-        QList<int> lista(codigos.begin(), codigos.end());
-        const PgResult h =
-            db.exec(QStringLiteral("SELECT * FROM dbo.rst_acjef_horarios($1, string_to_array($2, ',')::integer[])"),
-                    {g.grupo, [&] {
-                         QStringList s;
-                         for (int c : lista)
-                             s << QString::number(c);
-                         return s.join(u',');
-                     }()});
+        QVariantList lista;
+        for (int c : codigos)
+            lista << c;
+        const PgResult h = db.exec(QStringLiteral("SELECT * FROM dbo.rst_acjef_horarios($1, $2)"),
+                                   {g.grupo, PgArray(PgArray::Integer, lista)});
         for (int i = 0; i < h.rowCount(); ++i) {
             Registro r(30);
             r.numero(10, 1, QStringLiteral("2"), QStringLiteral("tipo"));

@@ -743,10 +743,11 @@ TEST_F(SchemaOlderDatabase, LookUpsByBadgeOrPisUseThePartialIndexes)
         const QString name = QStringLiteral("busca%1").arg(++n);
         const QString sql = QString::fromLatin1(c.sql);
         db().exec(QStringLiteral("PREPARE %1 AS %2").arg(name, sql));
-        const PgResult r = db().exec(QStringLiteral("EXPLAIN EXECUTE %1(1, %2)")
-                                         .arg(name, sql.contains(QLatin1String("unnest"))
-                                                        ? QStringLiteral("'{1}', '{2024-02-01 08:00}'")
-                                                        : QStringLiteral("'1', '2024-02-01 08:00'")));
+        const PgResult r =
+            db().exec(QStringLiteral("EXPLAIN EXECUTE %1(1, %2)")
+                          .arg(name, sql.contains(QLatin1String("unnest"))
+                                         ? QStringLiteral("ARRAY[1], ARRAY[timestamp '2024-02-01 08:00']")
+                                         : QStringLiteral("'1', '2024-02-01 08:00'")));
         QString plan;
         for (int i = 0; i < r.rowCount(); ++i)
             plan += r.value(i, 0).toString() + QLatin1Char('\n');

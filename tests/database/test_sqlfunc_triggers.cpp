@@ -190,8 +190,8 @@ TEST_F(SqlFuncTriggers, StoredCodeDropsEveryOverloadAndStopsAtObjectsNotItsOwn)
     const auto signatures = [this] {
         return db()
             .scalar("SELECT string_agg(p.oid::regprocedure::text, ',' ORDER BY 1) FROM pg_proc p "
-                    "WHERE p.pronamespace = 'dbo'::regnamespace AND p.proname = ANY "
-                    "('{fn_capital,rst_espelho,trg_empresas}')")
+                    "WHERE p.pronamespace = 'dbo'::regnamespace AND p.proname IN "
+                    "('fn_capital', 'rst_espelho', 'trg_empresas')")
             .toString()
             .toStdString();
     };

@@ -504,9 +504,12 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
     EXPECT_EQ(whole + others, c.Processados);
     const QString done =
         QStringLiteral("SELECT string_agg((c.*)::text, '|' ORDER BY cal_func, cal_data) FROM dbo.calculo c "
-                       "WHERE cal_func = ANY (string_to_array($1, ',')::integer[])");
-    const QString ids =
-        db().scalar(QStringLiteral("SELECT string_agg(DISTINCT apo_func::text, ',') FROM dbo.aponta")).toString();
+                       "WHERE cal_func = ANY ($1)");
+    QVariantList funcs;
+    const PgResult comDias = db().exec(QStringLiteral("SELECT DISTINCT apo_func FROM dbo.aponta"));
+    for (int i = 0; i < comDias.rowCount(); ++i)
+        funcs << comDias.value(i, 0).toInt();
+    const PgArray ids(PgArray::Integer, funcs);
     const QString partial = db().scalar(done, {ids}).toString();
     opcoes.MostrarResumo = false;
     EXPECT_EQ(ProcessarApontamento(ctx, opcoes).Processados, 45);
