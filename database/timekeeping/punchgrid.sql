@@ -235,7 +235,9 @@ RETURNS TABLE (apo_data timestamp, func_nome text, func_ind integer, apo_descric
                apo_tipo_detalhe smallint, apo_tipo_expediente integer, apo_ocorrencia_ind integer,
                apo_ocorrencia_marcacao text, apo_ocorrencia_status text, apo_ocorrencia_obs text,
                apo_apontado integer)
-LANGUAGE plpgsql STABLE AS $$
+-- a short statement whose estimate (many index look-ups) would start the JIT compiler, which
+-- costs far more than the statement
+LANGUAGE plpgsql STABLE SET jit = off AS $$
 #variable_conflict use_column
 DECLARE
     v_dia date := p_data::date;
