@@ -3,24 +3,10 @@
 # FIXTURE (relative to the calling CMakeLists.txt) reaches the test as the absolute path TK_FIXTURE.
 # DB tests get the private cluster's settings from the environment (scripts/test.sh sets them)
 # and depend on the fixture that builds the template database.
-# GoogleTest and the Qt headers nearly every test reads are compiled once into a precompiled header
-# that all the tests reuse: about a third of a test file's compile time, with over a hundred test
-# executables. The tests link Qt Widgets so that a header the compiler refuses to reuse (it says
-# so) is read as text. The fuzz build keeps plain headers.
-if(NOT TAVRINO_FUZZ)
-  add_library(tavrino_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/TestPch.cpp)
-  target_link_libraries(tavrino_test_pch PRIVATE GTest::gtest Qt6::Widgets)
-  target_precompile_headers(tavrino_test_pch PRIVATE <gtest/gtest.h> <QtWidgets>)
-endif()
-
 function(tavrino_add_test)
   cmake_parse_arguments(T "DB;GUI" "NAME;FIXTURE" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gtest_main)
-  if(TARGET tavrino_test_pch)
-    target_link_libraries(${T_NAME} PRIVATE Qt6::Widgets)
-    target_precompile_headers(${T_NAME} REUSE_FROM tavrino_test_pch)
-  endif()
   if(T_FIXTURE)
     get_filename_component(fixture ${T_FIXTURE} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(${T_NAME} PRIVATE TK_FIXTURE="${fixture}")
