@@ -9,8 +9,9 @@
 -- The small SQL functions are declared so that the planner puts their bodies into the calling
 -- statement instead of calling them row by row (a call costs several times the work): a STRICT
 -- function whose body holds CASE, COALESCE or NULLIF is not put inline, so those that give NULL
--- for NULL anyway are not STRICT; and a function reading the session (to_char of a timestamp
--- is STABLE) is declared STABLE, not IMMUTABLE.
+-- for NULL anyway are not STRICT; and an IMMUTABLE function calling a STABLE one (to_char of a
+-- timestamp) is not put inline either: the hot time texts are built from date_part, which is
+-- IMMUTABLE, and the other to_char texts are declared STABLE.
 
 -- Base-day arithmetic. Times of day and durations are timestamps counted from 1900-01-01 00:00;
 -- every computation goes through whole minutes.
@@ -164,15 +165,16 @@ GO
 -- 'h:mm': '09:05' gives '9:05', '00:30' gives '0:30'.
 CREATE FUNCTION dbo.fn_gettime(p_data timestamp)
 RETURNS text
-LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$
-    SELECT to_char(p_data, 'FMHH24:MI')
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT date_part('hour', p_data)::integer::text || ':' || lpad(date_part('minute', p_data)::integer::text, 2, '0')
 $$;
 GO
 
 CREATE FUNCTION dbo.fn_gettimefull(p_data timestamp)
 RETURNS text
-LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$
-    SELECT to_char(p_data, 'HH24:MI')
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT lpad(date_part('hour', p_data)::integer::text, 2, '0') || ':'
+        || lpad(date_part('minute', p_data)::integer::text, 2, '0')
 $$;
 GO
 
