@@ -148,13 +148,22 @@ void TPunchGrid::fill(const PgResult& r, bool dateMode)
     setDefaultRowHeight(dateMode ? 70 : 40);
     setRowCount(FixedRows() + r.rowCount());
     const int cols = std::min<int>(r.columnCount(), colCount);
+    // consecutive rows mostly share their date (all of them in date mode): written once per date
+    QString dataTexto, dataLida;
     for (int i = 0; i < r.rowCount(); ++i) {
         const int row = FixedRows() + i;
         for (int c = 0; c < colCount; ++c) {
             QString t;
-            if (c < cols && !r.value(i, c).isNull())
-                t = c == colData ? r.value(i, c).toDate().toString(QStringLiteral("dd/MM/yyyy"))
-                                 : r.value(i, c).toString();
+            if (c < cols && !r.isNull(i, c)) {
+                t = r.text(i, c);
+                if (c == colData) {
+                    if (t != dataLida) {
+                        dataLida = t;
+                        dataTexto = r.value(i, c).toDate().toString(QStringLiteral("dd/MM/yyyy"));
+                    }
+                    t = dataTexto;
+                }
+            }
             setCells(c, row, t);
         }
         const int tipo = RowTipo(row);
