@@ -51,18 +51,22 @@ LANGUAGE sql STABLE AS $$
           FROM unnest(p_funcs) WITH ORDINALITY AS x(func, ord)
           JOIN dbo.funcionarios fu ON fu.func_ind = x.func
     ),
+    -- each employee's day rows and punches through his (employee, date) indexes (kept apart by
+    -- OFFSET 0): a batch costs its own rows, never a scan of every employee's period
     pares AS (
         SELECT f.func, f.ord, f.pis, a.apo_data::date AS dia, p.k, p.m1, p.o1, p.m2, p.o2,
                row_number() OVER (PARTITION BY f.ord, a.apo_data ORDER BY p.k)::integer AS seq
           FROM f
-          JOIN dbo.aponta a ON a.apo_func = f.func
+         CROSS JOIN LATERAL (
+                SELECT a.* FROM dbo.aponta a
+                 WHERE a.apo_func = f.func AND a.apo_data >= p_datainicial::date AND a.apo_data <= p_datafinal::date
+                OFFSET 0) a
          CROSS JOIN LATERAL (VALUES (1, a.apo_marcacao1, a.apo_ocorrencia1, a.apo_marcacao2, a.apo_ocorrencia2),
                                     (2, a.apo_marcacao3, a.apo_ocorrencia3, a.apo_marcacao4, a.apo_ocorrencia4),
                                     (3, a.apo_marcacao5, a.apo_ocorrencia5, a.apo_marcacao6, a.apo_ocorrencia6),
                                     (4, a.apo_marcacao7, a.apo_ocorrencia7, a.apo_marcacao8, a.apo_ocorrencia8))
                     AS p(k, m1, o1, m2, o2)
-         WHERE a.apo_data >= p_datainicial::date AND a.apo_data <= p_datafinal::date
-           AND p.m1 IS NOT NULL AND p.m2 IS NOT NULL AND p.o1 IN ('O', 'I') AND p.o2 IN ('O', 'I')
+         WHERE p.m1 IS NOT NULL AND p.m2 IS NOT NULL AND p.o1 IN ('O', 'I') AND p.o2 IN ('O', 'I')
     ),
     linhas AS (
         SELECT pr.func, pr.ord, pr.pis, pr.dia AS base, 0 AS grupo, pr.seq AS ordem, s.slot,
@@ -74,9 +78,11 @@ LANGUAGE sql STABLE AS $$
         SELECT f.func, f.ord, f.pis, m.mrc_datahora::date, 1, m.mrc_ind, NULL, m.mrc_datahora::date, m.mrc_datahora,
                'D', CASE WHEN m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL THEN 'I' ELSE 'O' END
           FROM f
-          JOIN dbo.marcacoes m ON m.mrc_func = f.func
-         WHERE m.mrc_status IN (3, 5)
-           AND m.mrc_datahora >= p_datainicial::date AND m.mrc_datahora < p_datafinal::date + 1
+         CROSS JOIN LATERAL (
+                SELECT m.* FROM dbo.marcacoes m
+                 WHERE m.mrc_func = f.func AND m.mrc_status IN (3, 5)
+                   AND m.mrc_datahora >= p_datainicial::date AND m.mrc_datahora < p_datafinal::date + 1
+                OFFSET 0) m
     )
     SELECT l.ord::integer, l.func, l.pis, l.data, CASE WHEN l.grupo = 0 THEN l.ordem END, to_char(l.hora, 'HH24:MI')::char(5),
            l.tipo::char(1), l.registro::char(1),
