@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <exception>
 #include <cstring>
 
 namespace {
@@ -68,6 +69,9 @@ QByteArray paramText(const QVariant& v, bool* binary)
 
 const QString ConnectionLost =
     QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a operação.");
+const QString CopyRefused = QStringLiteral(
+    "O comando COPY que lê ou escreve dados pela conexão (COPY ... FROM STDIN ou TO STDOUT) não é aceito pelo "
+    "programa: use SELECT para ler dados e INSERT para gravá-los.");
 // libpq reads text parameters and statements up to their first NUL: a value holding one would be cut silently.
 void refuseNul(const QByteArray& text)
 {
@@ -265,6 +269,13 @@ PgValue PgResult::value(int row, int col) const
     return PgValue(QByteArray(PQgetvalue(r, row, col), PQgetlength(r, row, col)), false, PQftype(r, col));
 }
 
+qsizetype PgResult::valueLength(int row, int col) const
+{
+    if (!m_res || row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        return 0;
+    return PQgetlength(m_res.get(), row, col);
+}
+
 PgValue PgResult::value(int row, const QString& column) const
 {
     const int col = columnIndex(column);
@@ -451,7 +462,8 @@ PgResult PgConnection::execAsync(const QString& sql, const QVariantList& params,
     return run(sql, &params, &hook);
 }
 
-PgResult PgConnection::run(const QString& sql, const QVariantList* params, const WaitHook* hook)
+PgResult PgConnection::run(const QString& sql, const QVariantList* params, const WaitHook* hook,
+                           const RowHandler* onRow)
 {
     if (prepareStatement(sql))
         return PgResult();
@@ -492,33 +504,63 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
         throw errorOf(nullptr, m_conn, sql);
     }
 
-    // Wait for the results, letting the hook run (and cancel) while the server works.
+    if (onRow)
+        PQsetSingleRowMode(m_conn);
+
+    // Before each result: wait until it can be read, letting the hook run (and cancel) while the server works.
     QElapsedTimer sinceHook;
     sinceHook.start();
     bool cancelSent = false;
-    while (PQisBusy(m_conn)) {
-        pollfd pfd{PQsocket(m_conn), POLLIN, 0};
-        const int timeout = hook ? 50 : -1;
-        int rc = poll(&pfd, 1, timeout);
-        if (rc < 0 && errno != EINTR)
-            break;
-        if (!PQconsumeInput(m_conn))
-            break;
-        if (hook && *hook && !cancelSent && sinceHook.elapsed() >= 40) {
-            sinceHook.restart();
-            if ((*hook)()) {
-                cancel();
-                cancelSent = true;
+    auto waitReady = [&] {
+        while (PQisBusy(m_conn)) {
+            pollfd pfd{PQsocket(m_conn), POLLIN, 0};
+            const int timeout = hook ? 50 : -1;
+            int rc = poll(&pfd, 1, timeout);
+            if (rc < 0 && errno != EINTR)
+                return;
+            if (!PQconsumeInput(m_conn))
+                return;
+            if (hook && *hook && !cancelSent && sinceHook.elapsed() >= 40) {
+                sinceHook.restart();
+                if ((*hook)()) {
+                    cancel();
+                    cancelSent = true;
+                }
             }
         }
-    }
+    };
 
     // Every statement of the text gives its own result: the first error wins, the last result is returned.
     PGresult* last = nullptr;
     PGresult* failure = nullptr;
-    while (PGresult* r = PQgetResult(m_conn)) {
+    bool copyRefused = false;
+    bool stopped = false;
+    std::exception_ptr rowError;
+    for (;;) {
+        waitReady();
+        PGresult* r = PQgetResult(m_conn);
+        if (!r)
+            break;
         const ExecStatusType st = PQresultStatus(r);
-        if (st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR) {
+        if (st == PGRES_COPY_IN || st == PGRES_COPY_OUT || st == PGRES_COPY_BOTH) {
+            // libpq answers a COPY state again and again until it is ended: ended here, as an error.
+            PQclear(r);
+            copyRefused = true;
+            endCopy(st);
+        } else if (st == PGRES_SINGLE_TUPLE) {
+            const PgResult row(r);
+            if (!stopped && !failure) {
+                // The caller's error too ends the statement here, so the connection is left ready.
+                try {
+                    stopped = !(*onRow)(row);
+                } catch (...) {
+                    rowError = std::current_exception();
+                    stopped = true;
+                }
+                if (stopped)
+                    cancel();
+            }
+        } else if (st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR) {
             if (!failure)
                 failure = r;
             else
@@ -536,6 +578,26 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
         m_transactionLost = m_transactionLost || m_inTransaction;
     else
         m_inTransaction = inTransaction();
+    // The cancel that stopped the rows is no error of the caller's.
+    if (failure && stopped && fieldText(failure, PG_DIAG_SQLSTATE) == u"57014") {
+        PQclear(failure);
+        failure = nullptr;
+    }
+    if (rowError) {
+        if (failure)
+            PQclear(failure);
+        if (last)
+            PQclear(last);
+        std::rethrow_exception(rowError);
+    }
+    if (copyRefused && !dropped) {
+        const QString detail = failure ? fieldText(failure, PG_DIAG_MESSAGE_PRIMARY) : QString();
+        if (failure)
+            PQclear(failure);
+        if (last)
+            PQclear(last);
+        throw PgError(CopyRefused, QStringLiteral("0A000"), detail, sql);
+    }
     if (failure) {
         PgError err = errorOf(failure, m_conn, sql);
         PQclear(failure);
@@ -553,6 +615,38 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
                       sql);
     }
     return PgResult(last);
+}
+
+void PgConnection::endCopy(int state)
+{
+    const auto st = static_cast<ExecStatusType>(state);
+    // COPY FROM STDIN: ended with a failure, so the server undoes the statement and says so.
+    if (st == PGRES_COPY_IN || st == PGRES_COPY_BOTH)
+        PQputCopyEnd(m_conn, "COPY pela conexão não é aceito pelo programa");
+    if (st != PGRES_COPY_OUT && st != PGRES_COPY_BOTH)
+        return;
+    // COPY TO STDOUT: the server is stopped and what it already sent is read and dropped.
+    cancel();
+    for (;;) {
+        char* buffer = nullptr;
+        const int n = PQgetCopyData(m_conn, &buffer, 1);
+        if (buffer)
+            PQfreemem(buffer);
+        if (n > 0)
+            continue;
+        if (n < 0)
+            return;  // the copy ended (-1) or the connection failed (-2)
+        pollfd pfd{PQsocket(m_conn), POLLIN, 0};
+        if (poll(&pfd, 1, 1000) < 0 && errno != EINTR)
+            return;
+        if (!PQconsumeInput(m_conn))
+            return;
+    }
+}
+
+PgResult PgConnection::execRows(const QString& sql, const QVariantList& params, const RowHandler& onRow)
+{
+    return run(sql, &params, nullptr, &onRow);
 }
 
 QString PgConnection::procCallText(const QString& name, const PgNamedParams& params, QVariantList* values)
