@@ -8,11 +8,22 @@
 #include "PgConnection.h"
 #include "SqlScripts.h"
 
+#include <QList>
 #include <QString>
 
 // Every report role belongs to this group, which holds no rights: the server's sign-in rules name it
 // ("+tavrino_relatorios") to let report roles in by password.
 inline constexpr char GrupoUsuariosRelatorios[] = "tavrino_relatorios";
+
+// A column of dbo that holds a secret (names in lower case).
+struct TColunaSigilosa {
+    QString Tabela;
+    QString Coluna;
+    bool operator==(const TColunaSigilosa&) const = default;
+};
+// The secret columns: the list database/schema/colunas_sigilosas.txt built into the program. No database
+// decides it (a restored one holds whatever its archive put there).
+const QList<TColunaSigilosa>& ColunasSigilosas();
 
 // The role's name for a database: "rel_" + the name, or "rel_" + a hash of it when that would pass the
 // server's 63 bytes.
@@ -37,9 +48,10 @@ void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, 
 void RestringirFuncoesSessoes(PgConnection& conn, const QString& owner);
 
 // Run by the database's owner (each connection, after the upgrade): SELECT on every table and view of
-// dbo, except the columns of dbo.fn_colunas_sigilosas() (their tables get SELECT on their other
-// columns only), and EXECUTE on the rst_ functions for the report role, when some grant is missing
-// or too wide. Nothing when the database has no report role or no list yet.
+// dbo, except the columns of ColunasSigilosas() (their tables get SELECT on their other columns only,
+// for the report role and for PUBLIC no table-wide SELECT at all), and EXECUTE on the rst_ functions
+// for the report role, when some grant is missing or too wide. Only pg_catalog's names are looked up.
+// Nothing when the database has no report role.
 void ConcederUsuarioRelatorios(PgConnection& conn);
 
 // True when the database holds a report role.
