@@ -1,5 +1,6 @@
 #include "SqlScripts.h"
 
+#include "DatabaseAdmin.h"
 #include "UsuarioRelatorios.h"
 
 #include "CarriedScripts.h"
@@ -764,14 +765,26 @@ void CreateDatabase(const TServerLogin& admin, const QString& database, bool wit
 bool DatabaseBelongsToApp(const TServerLogin& login, const QString& database, const TScriptSource& source)
 {
     TBusyCursor busy;
+    // An administrator's session reads no table of a database: the policies of a table, the function
+    // behind a view or an operator the database defines would run with the administrator's rights.
+    const QString refusal = AdministratorLoginRefusal(login, database);
+    if (!refusal.isEmpty())
+        throw WError(refusal);
     PgConnection conn;
     conn.open(ServerParams(login, database));
-    if (!hasVersionTable(conn))
+    conn.exec(QStringLiteral("SET search_path = pg_catalog"));
+    // BD must be an ordinary table; a view or anything else of that name is no database of the program.
+    const PgResult bd = conn.exec(
+        QStringLiteral("SELECT c.relkind = 'r', EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = c.oid "
+                       "AND a.attname = 'bd_app' AND a.attnum > 0 AND NOT a.attisdropped) "
+                       "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = 'dbo' AND c.relname = 'bd'"));
+    if (bd.isEmpty() || !bd.value(0, 0).toBool())
         return false;
-    if (!hasBdAppColumn(conn))
+    if (!bd.value(0, 1).toBool())
         return true;
     const QString app =
-        conn.scalar(QStringLiteral("SELECT bd_app FROM dbo.bd ORDER BY bd_ind LIMIT 1")).toString().trimmed();
+        conn.scalar(QStringLiteral("SELECT bd_app::text FROM dbo.bd ORDER BY bd_ind LIMIT 1")).toString().trimmed();
     if (app.isEmpty())
         return true;
     return app == ReadScriptVersions(source).appMarker;
@@ -796,9 +809,11 @@ int CheckDatabase(const TServerLogin& login, const QString& database, const QStr
     if (markerTable.isEmpty())
         return 0;
 
-    // No USE on PostgreSQL: the database's own catalog through a connection to it.
+    // No USE on PostgreSQL: the database's own catalog through a connection to it. The login may be the
+    // administrator's: only pg_catalog's names are looked up, so nothing the database defines runs.
     PgConnection conn;
     conn.open(ServerParams(login, database));
+    conn.exec(QStringLiteral("SET search_path = pg_catalog"));
     const int tables =
         conn.scalar(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                    "WHERE c.relkind IN ('r', 'p') AND n.nspname <> 'information_schema' "

@@ -119,7 +119,8 @@ void CreateDatabase(const TServerLogin& admin, const QString& database, bool wit
                     TScriptProgress* progress = nullptr, const QString& owner = QString(),
                     const TScriptSource& source = {});
 
-// True unless the database has no BD table or its BD_APP names another product.
+// True unless the database has no BD table, its BD is no ordinary table or its BD_APP names another
+// product. An administrator's login (IsAdministratorRole) is refused with a message: it reads nothing.
 bool DatabaseBelongsToApp(const TServerLogin& login, const QString& database, const TScriptSource& source = {});
 
 // 0 exists (with the marker table when given); -2 the list of databases could not be read;

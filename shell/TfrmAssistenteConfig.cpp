@@ -221,11 +221,18 @@ void TfrmAssistenteConfig::leaveDatabasePage(int& next)
     const QString database = edDatabase->currentText().trimmed();
     if (database.isEmpty())
         ShowErrorFocus(QStringLiteral("Informe o nome do banco de dados"), edDatabase);
+    // A login that may create roles acts as the administrator here; any other administrator (a member of
+    // a superuser's role, say) would be taken for the program's own role, and is refused.
+    QString refusal;
     try {
         m_isAdmin = IsServerAdministrator(admin);
+        if (!m_isAdmin)
+            refusal = AdministratorLoginRefusal(admin, database);
     } catch (const PgError& e) {
         ShowError(ServerNotFound + QStringLiteral("\r\r") + e.message());
     }
+    if (!refusal.isEmpty())
+        ShowErrorFocus(refusal, ui.edLogin);
     QString owner;
     if (m_isAdmin) {
         if (ui.edUsuarioPrograma->text().trimmed().isEmpty() || ui.edSenhaPrograma->text().isEmpty())

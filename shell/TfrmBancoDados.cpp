@@ -23,6 +23,13 @@
 
 namespace {
 
+bool isAdministratorRole(const TServerLogin& admin, const QString& role)
+{
+    PgConnection c;
+    c.open(ServerParams(admin));
+    return IsAdministratorRole(c, role);
+}
+
 QString chooseBackupFile(QWidget* parent)
 {
     return QFileDialog::getOpenFileName(
@@ -152,16 +159,13 @@ void TfrmBancoDadosAvancado::WButtonsDialog1Ok(bool& validate)
     validate = false;
     const TServerLogin login{ui.edServidor->text().trimmed(), ui.edLogin->text().trimmed(), ui.edSenha->text(), {}};
     const QString database = ui.edDatabase->currentText().trimmed();
+    // Decided before the database is looked at: an administrator's session would run what a restored
+    // archive left in it, and the stored login is the program's daily one.
+    const QString refusal = AdministratorLoginRefusal(login, database);
+    if (!refusal.isEmpty())
+        ShowErrorFocus(refusal, ui.edLogin);
     if (!DatabaseBelongsToApp(login, database))
         ShowError(QStringLiteral("Banco de dados incorreto"));
-    // The stored login is the program's daily one: a superuser's password would sit in the settings file
-    // and every command would run with the server's full rights.
-    if (IsSuperuserRole(login, login.user))
-        ShowErrorFocus(QStringLiteral("O usuário %1 é administrador do servidor (superusuário) e não pode ser gravado "
-                                      "como login do programa. Informe o usuário do programa (sem direitos de "
-                                      "administrador) e a senha dele.")
-                           .arg(login.user),
-                       ui.edLogin);
     if (!ShowQuestion(QStringLiteral("Salvar as configurações e reinicializar o sistema agora?")))
         return;
     SaveConnectionSettings(m_registry, login.server, database, login.password, login.user);
@@ -225,7 +229,7 @@ bool OpenExistingDatabase(const TWRegistry& registry, const QString& server, con
     if (IsServerAdministrator(admin)) {
         role = stored.user;
         rolePassword = stored.password;
-        if (role.isEmpty() || role == adminUser || IsSuperuserRole(admin, role)) {
+        if (role.isEmpty() || role == adminUser || isAdministratorRole(admin, role)) {
             role = QStringLiteral("horvane");
             rolePassword.clear();
             if (!ui.askDailyRole || !ui.askDailyRole(role, rolePassword))

@@ -109,8 +109,8 @@ bool TfrmtemplateBancoDadosNovo::Execute()
         EnsureDailyRole(admin, daily.user, daily.password);
         owner = daily.user;
     }
-    // Without a separate daily role the stored login is kept, and that must not be a superuser.
-    if (owner.isEmpty() && IsSuperuserRole(admin, daily.user))
+    // Without a separate daily role the stored login is kept, and that must be no administrator.
+    if (owner.isEmpty() && IsAdministratorLogin(admin))
         ShowError(
             QStringLiteral("O login guardado (") + daily.user +
             QStringLiteral(") é administrador do servidor: configure primeiro a conexão com o usuário do programa"));
