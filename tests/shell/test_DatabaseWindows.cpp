@@ -12,8 +12,11 @@
 #include "TestDatabase.h"
 #include "TfrmBackup.h"
 #include "TfrmBancoDados.h"
+#include "TfrmAssistenteConfig.h"
+#include "TWWizard.h"
 #include "TfrmLoginUserChangePassForm.h"
 #include "UserRoutines.h"
+#include "UsuarioRelatorios.h"
 #include "WDialogs.h"
 #include "TListCombo.h"
 
@@ -21,6 +24,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +87,21 @@ TEST_F(DatabaseWindows, TestAnswersAndOkStoresOnlyAChangedDatabase)
               QString::fromUtf8(
                   "A Base de dados não existe.\n\nDeseja abrir o assistente de configuração do banco de dados?"));
 
+    // The program's own role, no administrator; the databases below let it read their BD.
+    const QString role = "janela_diaria_" + QString::number(::getpid());
+    PgConnection a;
+    a.open(testdb::adminParams());
+    a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(role));
+    a.exec("CREATE ROLE " + a.quoteIdentifier(role) + " LOGIN PASSWORD 'pw'");
+    auto readable = [&](const QString& database) {
+        PgConnectionParams p = dbParams();
+        p.database = database;
+        PgConnection c;
+        c.open(p);
+        c.exec("GRANT USAGE ON SCHEMA dbo TO " + c.quoteIdentifier(role));
+        c.exec("GRANT SELECT ON dbo.bd TO " + c.quoteIdentifier(role));
+    };
+
     // A database of another product is refused.
     const QString foreign = "foreign_" + QString::number(::getpid());
     testdb::createDatabase(foreign);
@@ -93,6 +112,9 @@ TEST_F(DatabaseWindows, TestAnswersAndOkStoresOnlyAChangedDatabase)
         c.open(fp);
         c.exec("UPDATE dbo.bd SET bd_app = 'OutroProduto'");
     }
+    readable(foreign);
+    Controle<QLineEdit>(w, "edLogin")->setText(role);
+    Controle<QLineEdit>(w, "edSenha")->setText("pw");
     Controle<TListCombo>(w, "edDatabase")->setEditText(foreign);
     msgs.texts.clear();
     validate = true;
@@ -100,9 +122,13 @@ TEST_F(DatabaseWindows, TestAnswersAndOkStoresOnlyAChangedDatabase)
     EXPECT_EQ(msgs.texts.value(0), "Banco de dados incorreto");
     testdb::dropDatabase(foreign);
 
-    // Another database of this system with the server's superuser as login: refused, nothing stored.
+    // Another database of this system with the server's superuser as login: refused before the database
+    // is looked at, nothing stored.
     const QString other = "other_" + QString::number(::getpid());
     testdb::createDatabase(other);
+    readable(other);
+    Controle<QLineEdit>(w, "edLogin")->setText(dbParams().user);
+    Controle<QLineEdit>(w, "edSenha")->setText(dbParams().password);
     Controle<TListCombo>(w, "edDatabase")->setEditText(other);
     msgs.texts.clear();
     msgs.answer = QMessageBox::Yes;
@@ -111,19 +137,16 @@ TEST_F(DatabaseWindows, TestAnswersAndOkStoresOnlyAChangedDatabase)
     EXPECT_FALSE(validate);
     EXPECT_EQ(
         msgs.texts.value(0),
-        QString::fromUtf8("O usuário %1 é administrador do servidor (superusuário) e não pode ser gravado como login "
-                          "do programa. Informe o usuário do programa (sem direitos de administrador) e a senha dele.")
+        QString::fromUtf8("O usuário %1 é administrador do servidor de banco de dados, e o programa não trabalha "
+                          "com um administrador: o que o banco de dados contém rodaria com os direitos dele sobre "
+                          "o servidor. Use o usuário do programa (o dono do banco de dados, sem direitos de "
+                          "administrador) e a senha dele; com o superusuário do servidor, o assistente de "
+                          "configuração cria esse usuário.")
             .arg(dbParams().user));
     EXPECT_EQ(LoadConnectionSettings(reg, false).database, dbParams().database);
     EXPECT_EQ(restarts, 0);
 
     // With the program's own role: asked, stored, restarted.
-    const QString role = "janela_diaria_" + QString::number(::getpid());
-    PgConnection a;
-    a.open(testdb::adminParams());
-    a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(role));
-    a.exec("CREATE ROLE " + a.quoteIdentifier(role) + " LOGIN PASSWORD 'pw'");
-    a.exec("GRANT " + a.quoteIdentifier(dbParams().user) + " TO " + a.quoteIdentifier(role));
     Controle<QLineEdit>(w, "edLogin")->setText(role);
     Controle<QLineEdit>(w, "edSenha")->setText("pw");
     msgs.texts.clear();
@@ -224,43 +247,292 @@ TEST_F(DatabaseWindows, OpenExistingRestoresUnderAFreeName)
     a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(role));
 }
 
-TEST_F(DatabaseWindows, LoginWarnsWhenTheStoredLoginIsASuperuser)
-{
-    // The fixture stores the cluster's superuser; then the program's own role.
-    const PgConnectionParams admin = testdb::adminParams();
-    const QString role = "aviso_diaria_" + QString::number(::getpid());
-    {
-        PgConnection a;
-        a.open(admin);
-        a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(role));
-        a.exec("CREATE ROLE " + a.quoteIdentifier(role) + " LOGIN PASSWORD 'pw'");
-        a.exec("GRANT " + a.quoteIdentifier(dbParams().user) + " TO " + a.quoteIdentifier(role));
-    }
-    for (bool superuser : {true, false}) {
-        SCOPED_TRACE(superuser ? "superuser" : "daily role");
-        if (!superuser)
-            SaveConnectionSettings(reg, serverText(dbParams()), dbParams().database, "pw", role);
-        Messages msgs;
-        TDM dm(reg);
-        TWLogin login;
-        TfrmLogin frm(dm.Conn, reg, login);
-        frm.OnFirstUser = [](PgConnection&) { return true; };
-        frm.Timer1Timer();
-        ASSERT_EQ(Controle<QStackedWidget>(frm, "Notebook1")->currentWidget(), Controle<QWidget>(frm, "Login"))
-            << msgs.texts.join("|").toStdString();
-        auto* warning = frm.findChild<QLabel*>("lbAvisoAdministrador");
-        ASSERT_NE(warning, nullptr);
-        EXPECT_EQ(!warning->isHidden(), superuser);
-        if (superuser) {
-            EXPECT_TRUE(warning->text().contains(QString::fromUtf8("é administrador do servidor")));
-        }
-        EXPECT_TRUE(msgs.texts.isEmpty()) << "a warning, not a box in the way";
-        dm.Conn.close();
-    }
+namespace {
+
+const QString AdministratorWord = QString::fromUtf8("é administrador do servidor");
+
+// The program's connection refuses an administrator while this lives (the suites otherwise work as one).
+struct RefusingAdministrators {
+    RefusingAdministrators() { SetAdministratorSessionAllowed(false); }
+    ~RefusingAdministrators() { SetAdministratorSessionAllowed(true); }
+};
+
+// Roles made for one test, dropped (with what they own) at its end.
+struct TestRoles {
+    QStringList names;
+    QStringList databases;
     PgConnection a;
-    a.open(admin);
-    a.exec("DROP OWNED BY " + a.quoteIdentifier(role));
-    a.exec("DROP ROLE " + a.quoteIdentifier(role));
+    TestRoles() { a.open(testdb::adminParams()); }
+    void make(const QString& name, const QString& attributes)
+    {
+        a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(name));
+        a.exec("CREATE ROLE " + a.quoteIdentifier(name) + " " + attributes);
+        names.prepend(name);
+    }
+    ~TestRoles()
+    {
+        for (const QString& d : databases)
+            testdb::dropDatabase(d);
+        for (const QString& n : names) {
+            const PgResult left = a.exec("SELECT datname FROM pg_database WHERE pg_get_userbyid(datdba) = $1", {n});
+            for (int i = 0; i < left.rowCount(); ++i)
+                testdb::dropDatabase(left.value(i, 0).toString());
+            a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(n));
+        }
+    }
+};
+
+// The login window on the stored settings: whether it reached its login page, and the errors it showed.
+bool loginWindowConnects(const TWRegistry& reg, QStringList& shown)
+{
+    SetShowErrorHook([&](const QString& m) { shown << m; });
+    TDM dm(reg);
+    TWLogin login;
+    TfrmLogin frm(dm.Conn, reg, login);
+    frm.OnFirstUser = [](PgConnection&) { return true; };
+    frm.Timer1Timer();
+    SetShowErrorHook({});
+    const bool connected =
+        Controle<QStackedWidget>(frm, "Notebook1")->currentWidget() == Controle<QWidget>(frm, "Login");
+    EXPECT_EQ(connected, dm.Conn.isOpen());
+    dm.Conn.close();
+    return connected;
+}
+
+}  // namespace
+
+TEST_F(DatabaseWindows, TheLoginRefusesAnAdministratorAndNamesTheLoginToUse)
+{
+    RefusingAdministrators refusing;
+    const PgConnectionParams admin = testdb::adminParams();
+    const TServerLogin adminLogin{serverText(admin), admin.user, admin.password, {}};
+    TestRoles roles;
+    const QString role = "login_dono_" + QString::number(::getpid());
+    const QString name = "login_db_" + QString::number(::getpid());
+    testdb::dropDatabase(name);
+    roles.databases << name;
+    EnsureDailyRole(adminLogin, role, "pw-dono");
+    roles.names << role << NomeUsuarioRelatorios(name);
+    CreateDatabase(adminLogin, name, false, nullptr, role);
+    struct Case {
+        const char* what;
+        QString user, password;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"the superuser, from the settings", admin.user, admin.password, false},
+        {"the database's own role", role, "pw-dono", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveConnectionSettings(reg, serverText(admin), name, c.password, c.user);
+        Messages msgs;
+        QStringList shown;
+        EXPECT_EQ(loginWindowConnects(reg, shown), c.connects) << shown.join("|").toStdString();
+        if (!c.connects) {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown[0].contains(AdministratorWord)) << shown[0].toStdString();
+            EXPECT_TRUE(shown[0].contains(QString::fromUtf8("Use o usuário do programa, %1").arg(role)))
+                << "names the login to use: " << shown[0].toStdString();
+        }
+    }
+    // The same on the command line.
+    SaveConnectionSettings(reg, serverText(admin), name, "pw-dono", role);
+    SetProgramParameters({"User=" + admin.user, "Password=" + admin.password});
+    QStringList shown;
+    EXPECT_FALSE(loginWindowConnects(reg, shown));
+    SetProgramParameters({});
+    EXPECT_TRUE(shown.value(0).contains(AdministratorWord)) << shown.join("|").toStdString();
+}
+
+// An archive of a database of the program, made by its own role, in which dbo.bd is a view whose bd_app
+// calls a function of the archive and "NOT LIKE" on names is an operator of the archive: each writes a
+// file when it runs as a superuser. Restored, then looked at through every window that takes the
+// administrator's login: nothing of it runs as the administrator.
+TEST_F(DatabaseWindows, ACraftedArchiveRunsNothingAsTheAdministrator)
+{
+    RefusingAdministrators refusing;
+    const PgConnectionParams admin = testdb::adminParams();
+    const TServerLogin adminLogin{serverText(admin), admin.user, admin.password, {}};
+    const QString pid = QString::number(::getpid());
+    const QString role = "trama_dono_" + pid, source = "trama_origem_" + pid, name = "trama_" + pid;
+    TestRoles roles;
+    roles.databases << source << name;
+    testdb::dropDatabase(source);
+    testdb::dropDatabase(name);
+    EnsureDailyRole(adminLogin, role, "pw-trama");
+    roles.names << role << NomeUsuarioRelatorios(source) << NomeUsuarioRelatorios(name);
+    TServerLogin own = adminLogin;
+    own.user = role;
+    own.password = "pw-trama";
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+                                          QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+    const QString marker = dir.path() + "/marca";
+    CreateDatabase(adminLogin, source, false, nullptr, role);
+    {
+        PgConnection c;
+        c.open(ServerParams(own, source));
+        c.exec("CREATE FUNCTION dbo.marca() RETURNS boolean LANGUAGE plpgsql AS $f$ BEGIN "
+               "IF (SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = current_user) THEN "
+               "EXECUTE format('COPY (SELECT current_user) TO %L', " +
+               c.quoteLiteral(marker) + "); END IF; RETURN true; END $f$");
+        c.exec("CREATE FUNCTION dbo.app_marca() RETURNS char(40) LANGUAGE sql AS "
+               "$$SELECT CASE WHEN dbo.marca() THEN 'Horvane' END::char(40)$$");
+        c.exec("ALTER TABLE dbo.bd RENAME TO bd_dados");
+        c.exec("CREATE VIEW dbo.bd AS SELECT bd_ind, bd_versao_tbl, bd_versao_stp, bd_versao_manutencao, "
+               "dbo.app_marca() AS bd_app FROM dbo.bd_dados");
+        c.exec("CREATE FUNCTION dbo.nao_parece(name, name) RETURNS boolean LANGUAGE sql AS "
+               "$$SELECT dbo.marca() AND NOT ($1::text LIKE $2::text)$$");
+        c.exec("CREATE OPERATOR dbo.!~~ (LEFTARG = name, RIGHTARG = name, FUNCTION = dbo.nao_parece)");
+        EXPECT_EQ(c.scalar("SELECT bd_app FROM dbo.bd").toString().trimmed(), "Horvane");
+    }
+    const QString file = BackupDatabase(ServerParams(own, source), dir.path() + "/trama.bak");
+    RestoreIntoNewDatabase(adminLogin, name, file, role, "pw-trama");
+    ASSERT_FALSE(QFileInfo::exists(marker)) << "ran while restoring";
+
+    // The connection window with the administrator's login: its test, then Ok.
+    Messages msgs;
+    TfrmBancoDadosAvancado w(nullptr, reg, "HoraEscala", nullptr);
+    Controle<QLineEdit>(w, "edServidor")->setText(serverText(admin));
+    Controle<QLineEdit>(w, "edLogin")->setText(admin.user);
+    Controle<QLineEdit>(w, "edSenha")->setText(admin.password);
+    Controle<TListCombo>(w, "edDatabase")->setEditText(name);
+    w.btTestarClick();
+    EXPECT_EQ(msgs.texts.value(0), "Conexão Ok");
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "ran in the window's test";
+    msgs.texts.clear();
+    bool validate = true;
+    EXPECT_THROW(w.WButtonsDialog1Ok(validate), WAbort);
+    EXPECT_FALSE(validate);
+    EXPECT_TRUE(msgs.texts.value(0).contains(AdministratorWord)) << msgs.texts.join("|").toStdString();
+    EXPECT_TRUE(msgs.texts.value(0).contains(role)) << "names the database's own role";
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "ran when Ok looked at the database";
+    EXPECT_EQ(LoadConnectionSettings(reg, false).database, dbParams().database) << "nothing stored";
+
+    // The first-access wizard with the administrator on the existing database.
+    {
+        SettingsFolder fresh;
+        TWRegistry reg2(HorvaneRegistryRoot);
+        TDM dm2(reg2);
+        TfrmAssistenteConfig wizard(dm2, reg2);
+        Controle<QLineEdit>(wizard, "edServidor")->setText(serverText(admin));
+        Controle<QLineEdit>(wizard, "edLogin")->setText(admin.user);
+        Controle<QLineEdit>(wizard, "edSenha")->setText(admin.password);
+        wizard.edDatabase->setEditText(name);
+        Controle<QLineEdit>(wizard, "edUsuarioPrograma")->setText(role);
+        Controle<QLineEdit>(wizard, "edSenhaPrograma")->setText("pw-trama");
+        Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
+        EXPECT_FALSE(QFileInfo::exists(marker)) << "ran in the wizard";
+    }
+
+    // The login, with the administrator's login stored.
+    SaveConnectionSettings(reg, serverText(admin), name, admin.password, admin.user);
+    QStringList shown;
+    EXPECT_FALSE(loginWindowConnects(reg, shown));
+    EXPECT_TRUE(shown.value(0).contains(AdministratorWord)) << shown.join("|").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "ran at the start-up";
+}
+
+// A login that is an administrator only through a role it belongs to, or through the roles that reach the
+// server's files, is refused wherever an administrator is: by both restores, the connection window, the
+// wizard and the login.
+TEST_F(DatabaseWindows, AnAdministratorByMembershipIsRefusedOnEveryRoad)
+{
+    RefusingAdministrators refusing;
+    const PgConnectionParams admin = testdb::adminParams();
+    const QString pid = QString::number(::getpid());
+    TestRoles roles;
+    const QString group = "grupo_admin_" + pid;
+    roles.make(group, "NOLOGIN");
+    roles.a.exec("GRANT " + roles.a.quoteIdentifier(admin.user) + " TO " + roles.a.quoteIdentifier(group));
+    struct Case {
+        const char* what;
+        QString attributes;
+        QString member;  // the role it is granted, "" for none
+    };
+    const Case cases[] = {
+        {"member of the superuser", "CREATEDB", admin.user},
+        {"member of the superuser, not inheriting", "CREATEDB NOINHERIT", admin.user},
+        {"member through another role", "CREATEDB", group},
+        {"reads the server's files", "CREATEDB", "pg_read_server_files"},
+        {"writes the server's files, not inheriting", "CREATEDB NOINHERIT", "pg_write_server_files"},
+        {"replicates", "CREATEDB REPLICATION", ""},
+        {"bypasses row security", "CREATEDB BYPASSRLS", ""},
+    };
+    QTemporaryDir dir;
+    // the name a restore of it proposes is free
+    const QString file = BackupDatabase(dbParams(), dir.path() + "/adm_membro_" + pid + ".bak");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString login = "adm_membro_" + QString::number(++n) + "_" + pid;
+        roles.make(login, "LOGIN PASSWORD 'pw-membro' " + c.attributes);
+        if (!c.member.isEmpty())
+            roles.a.exec("GRANT " + roles.a.quoteIdentifier(c.member) + " TO " + roles.a.quoteIdentifier(login));
+        auto refused = [&](const QStringList& texts) {
+            return !texts.isEmpty() && texts.last().contains(AdministratorWord);
+        };
+
+        // "Restaurar Backup" of the connection window, over the suite's database.
+        SaveConnectionSettings(reg, serverText(admin), dbParams().database, admin.password, admin.user);
+        Messages msgs;
+        TfrmBancoDadosAvancado w(nullptr, reg, "HoraEscala", nullptr);
+        Controle<QLineEdit>(w, "edLogin")->setText(login);
+        Controle<QLineEdit>(w, "edSenha")->setText("pw-membro");
+        w.OnSelectBackupFile = [&] { return file; };
+        try {
+            w.lbRestaurarLocalClick();
+            ADD_FAILURE() << "restored";
+        } catch (const WError& e) {
+            EXPECT_TRUE(e.message().contains(AdministratorWord)) << e.message().toStdString();
+        }
+
+        // "Abrir Banco de Dados Existente": the login would restore for itself.
+        TOpenExisting open;
+        open.selectFile = [&] { return file; };
+        open.ask = [](const QString&) { return true; };
+        open.askDailyRole = [](QString&, QString&) { return false; };
+        try {
+            EXPECT_FALSE(OpenExistingDatabase(reg, serverText(admin), login, "pw-membro", open));
+        } catch (const WError& e) {
+            EXPECT_TRUE(e.message().contains(AdministratorWord)) << e.message().toStdString();
+        }
+        EXPECT_EQ(CheckDatabase({serverText(admin), admin.user, admin.password, {}}, DatabaseNameFromFile(file)), -4)
+            << "no database made";
+
+        // The connection window's Ok.
+        msgs.texts.clear();
+        Controle<TListCombo>(w, "edDatabase")->setEditText(dbParams().database + "_outra");
+        bool validate = true;
+        EXPECT_THROW(w.WButtonsDialog1Ok(validate), WAbort);
+        EXPECT_TRUE(refused(msgs.texts)) << msgs.texts.join("|").toStdString();
+        EXPECT_EQ(LoadConnectionSettings(reg, false).user, admin.user) << "nothing stored";
+
+        // The first-access wizard.
+        {
+            SettingsFolder fresh;
+            TWRegistry reg2(HorvaneRegistryRoot);
+            TDM dm2(reg2);
+            TfrmAssistenteConfig wizard(dm2, reg2);
+            Controle<QLineEdit>(wizard, "edServidor")->setText(serverText(admin));
+            Controle<QLineEdit>(wizard, "edLogin")->setText(login);
+            Controle<QLineEdit>(wizard, "edSenha")->setText("pw-membro");
+            wizard.edDatabase->setEditText(dbParams().database);
+            msgs.texts.clear();
+            Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
+            EXPECT_EQ(Controle<TWWizard>(wizard, "WWizard1")->Page(), 0);
+            EXPECT_TRUE(refused(msgs.texts)) << msgs.texts.join("|").toStdString();
+            EXPECT_TRUE(LoadConnectionSettings(reg2, false).user.isEmpty()) << "nothing stored";
+        }
+
+        // The login.
+        SaveConnectionSettings(reg, serverText(admin), dbParams().database, "pw-membro", login);
+        QStringList shown;
+        EXPECT_FALSE(loginWindowConnects(reg, shown));
+        EXPECT_TRUE(refused(shown)) << shown.join("|").toStdString();
+    }
 }
 
 TEST_F(DatabaseWindows, BackupWindowBacksUpAndRestores)
