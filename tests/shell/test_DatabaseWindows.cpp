@@ -380,6 +380,10 @@ TEST_F(DatabaseWindows, ACraftedArchiveRunsNothingAsTheAdministrator)
                c.quoteLiteral(marker) + "); END IF; RETURN true; END $f$");
         c.exec("CREATE FUNCTION dbo.app_marca() RETURNS char(40) LANGUAGE sql AS "
                "$$SELECT CASE WHEN dbo.marca() THEN 'Horvane' END::char(40)$$");
+        if (c.scalar("SELECT count(*) FROM dbo.bd").toInt() == 0) {
+            const TScriptVersions v = ReadScriptVersions();
+            c.exec("INSERT INTO dbo.bd (bd_versao_tbl, bd_versao_stp) VALUES ($1, $2)", {v.tables, v.procedures});
+        }
         c.exec("ALTER TABLE dbo.bd RENAME TO bd_dados");
         c.exec("CREATE VIEW dbo.bd AS SELECT bd_ind, bd_versao_tbl, bd_versao_stp, bd_versao_manutencao, "
                "dbo.app_marca() AS bd_app FROM dbo.bd_dados");
