@@ -271,13 +271,18 @@ struct TestRoles {
     }
     ~TestRoles()
     {
-        for (const QString& d : databases)
-            testdb::dropDatabase(d);
-        for (const QString& n : names) {
-            const PgResult left = a.exec("SELECT datname FROM pg_database WHERE pg_get_userbyid(datdba) = $1", {n});
-            for (int i = 0; i < left.rowCount(); ++i)
-                testdb::dropDatabase(left.value(i, 0).toString());
-            a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(n));
+        // A failed test may leave what a refused login made; the clean-up never raises.
+        try {
+            for (const QString& d : databases)
+                testdb::dropDatabase(d);
+            for (const QString& n : names) {
+                const PgResult left = a.exec("SELECT datname FROM pg_database WHERE pg_get_userbyid(datdba) = $1", {n});
+                for (int i = 0; i < left.rowCount(); ++i)
+                    testdb::dropDatabase(left.value(i, 0).toString());
+                a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(n));
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "clean-up: " << e.what();
         }
     }
 };
