@@ -193,12 +193,22 @@ TEST(CheckDatabase, CodesForMissingEmptyForeignAndOwnDatabases)
 TEST(DatabaseBelongsToApp, DecidedByTheMarkerInBd)
 {
     const QString name = unique("belongs");
-    Cleanup cleanup{{name}, {}};
+    const QString role = unique("belongs_role");
+    Cleanup cleanup{{name}, {role}};
+    {
+        AdminConnection a("postgres");
+        a.exec("CREATE ROLE " + a.quoteIdentifier(role) + " LOGIN PASSWORD 'pw-belongs'");
+    }
     testdb::createDatabase(name, "template0");
-    const TServerLogin login = adminLogin();
+    // Asked with the program's own role, the database's owner.
+    TServerLogin login = adminLogin();
+    login.user = role;
+    login.password = "pw-belongs";
     const TScriptSource src = mapSource({{"sqlscript_versao", versionFile(1, 1, "Horvane")}});
 
     AdminConnection db(name);
+    db.exec("ALTER DATABASE " + db.quoteIdentifier(name) + " OWNER TO " + db.quoteIdentifier(role));
+    db.exec("SET ROLE " + db.quoteIdentifier(role));
     EXPECT_FALSE(DatabaseBelongsToApp(login, name, src)) << "no BD table";
     db.exec("CREATE SCHEMA dbo; CREATE TABLE dbo.bd (bd_ind integer, bd_versao_tbl integer, bd_versao_stp integer); "
             "INSERT INTO dbo.bd VALUES (1, 1, 1)");
@@ -213,4 +223,18 @@ TEST(DatabaseBelongsToApp, DecidedByTheMarkerInBd)
         db.exec("UPDATE dbo.bd SET bd_app = $1", {c.app ? QVariant(QString::fromUtf8(c.app)) : QVariant()});
         EXPECT_EQ(DatabaseBelongsToApp(login, name, src), c.belongs) << (c.app ? c.app : "NULL");
     }
+
+    // An administrator's login looks at nothing of it: refused with a message.
+    try {
+        DatabaseBelongsToApp(adminLogin(), name, src);
+        ADD_FAILURE() << "an administrator read BD";
+    } catch (const WError& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("é administrador do servidor")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(role)) << "names the database's owner";
+    }
+    // A BD that is no ordinary table is no database of the program, whatever it holds.
+    db.exec("UPDATE dbo.bd SET bd_app = 'Horvane'");
+    db.exec("ALTER TABLE dbo.bd RENAME TO bd_dados; CREATE VIEW dbo.bd AS SELECT * FROM dbo.bd_dados");
+    EXPECT_FALSE(DatabaseBelongsToApp(login, name, src)) << "a view";
 }
