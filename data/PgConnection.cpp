@@ -77,6 +77,72 @@ void refuseNul(const QByteArray& text)
                            "banco de dados. Remova esse caractere e tente de novo."));
 }
 
+// What the person at the workstation must fix when the TLS link to the server failed; "" for any other
+// failure. libpq's own text stays below it as the detail.
+QString tlsFailure(const QString& msg, const PgConnectionParams& p)
+{
+    const QString server = p.port > 0 ? p.host + QLatin1Char(':') + QString::number(p.port) : p.host;
+    const QString ca = p.sslRootCert.isEmpty() ? QStringLiteral("padrão (~/.postgresql/root.crt)")
+                                               : QStringLiteral("\"%1\"").arg(p.sslRootCert);
+    static const QRegularExpression missingCa(QStringLiteral("root certificate file \"([^\"]*)\" does not exist"));
+    static const QRegularExpression unreadableCa(
+        QStringLiteral("could not (?:read|load) root certificate file \"([^\"]*)\": ([^\n]*)"));
+    static const QRegularExpression mismatch(QStringLiteral("server certificate for \"([^\"]*)\"(?: \\(and (\\d+) "
+                                                            "other names?\\))? does not match host name \"([^\"]*)\""));
+    if (const auto m = missingCa.match(msg); m.hasMatch() && p.sslRootCert.isEmpty())
+        return QStringLiteral("A segurança da conexão (%1) confere o certificado do servidor, mas nenhum arquivo do "
+                              "certificado da autoridade certificadora (CA) foi informado (nem existe \"%2\"). "
+                              "Informe no campo \"Certificado da CA\" da configuração do banco de dados o arquivo "
+                              ".crt da CA que emitiu o certificado do servidor (peça-o a quem cuida do servidor).")
+            .arg(p.sslMode, m.captured(1));
+    if (const auto m = missingCa.match(msg); m.hasMatch())
+        return QStringLiteral("O arquivo do certificado da autoridade certificadora (CA) \"%1\" não existe. Informe no "
+                              "campo \"Certificado da CA\" da configuração do banco de dados o arquivo .crt da CA que "
+                              "emitiu o certificado do servidor (peça-o a quem cuida do servidor).")
+            .arg(m.captured(1));
+    if (const auto m = unreadableCa.match(msg); m.hasMatch())
+        return QStringLiteral("O arquivo do certificado da autoridade certificadora (CA) \"%1\" não pôde ser lido: "
+                              "%2. Informe no campo \"Certificado da CA\" um arquivo .crt legível, no formato PEM, da "
+                              "CA que emitiu o certificado do servidor.")
+            .arg(m.captured(1), m.captured(2).trimmed());
+    if (const auto m = mismatch.match(msg); m.hasMatch()) {
+        QString names = QStringLiteral("\"%1\"").arg(m.captured(1));
+        if (!m.captured(2).isEmpty())
+            names += QStringLiteral(" e mais %1 nome(s)").arg(m.captured(2));
+        return QStringLiteral("O certificado do servidor não vale para o nome \"%1\" (foi emitido para %2). No campo "
+                              "\"Servidor\", use o nome ou o endereço que consta no certificado do servidor, ou peça a "
+                              "quem cuida do servidor um certificado que inclua \"%1\".")
+            .arg(m.captured(3), names);
+    }
+    if (msg.contains(QLatin1String("does not match host name")) ||
+        msg.contains(QLatin1String("could not get server's host name from server certificate")))
+        return QStringLiteral(
+                   "O certificado do servidor não vale para o nome \"%1\". No campo \"Servidor\", use o nome "
+                   "ou o endereço que consta no certificado do servidor, ou peça a quem cuida do servidor um "
+                   "certificado que inclua \"%1\".")
+            .arg(p.host);
+    if (msg.contains(QLatin1String("certificate verify failed")))
+        return QStringLiteral("O certificado do servidor %1 não foi emitido pela autoridade certificadora (CA) do "
+                              "arquivo %2: este computador não pode ter certeza de que fala com o servidor do "
+                              "escritório. Confira no campo \"Certificado da CA\" se o arquivo é o da CA que emitiu o "
+                              "certificado do servidor (peça-o a quem cuida do servidor) e se o campo \"Servidor\" "
+                              "aponta para o servidor certo.")
+            .arg(server, ca);
+    if (msg.contains(QLatin1String("server does not support SSL, but SSL was required")))
+        return QStringLiteral("O servidor %1 não aceita conexões criptografadas (TLS), e a segurança escolhida para "
+                              "esta conexão as exige. No servidor, ative ssl = on no postgresql.conf, com o "
+                              "certificado e a chave dele (ssl_cert_file, ssl_key_file), e reinicie o PostgreSQL; "
+                              "confira também se o campo \"Servidor\" aponta para o servidor certo.")
+            .arg(server);
+    if (msg.contains(QLatin1String("channel binding")))
+        return QStringLiteral("O servidor %1 não autenticou a conexão com SCRAM (scram-sha-256) ligado ao canal "
+                              "criptografado, e a senha não é enviada de outra forma. No pg_hba.conf do servidor, use "
+                              "o método scram-sha-256 na linha hostssl deste computador e grave de novo a senha do "
+                              "usuário com password_encryption = scram-sha-256.")
+            .arg(server);
+    return {};
+}
+
 }  // namespace
 
 PgError::PgError(QString message, QString sqlState, QString detail, QString statement)
@@ -299,6 +365,8 @@ void PgConnection::open(const PgConnectionParams& params)
     add("user", params.user);
     add("password", params.password);
     add("sslmode", params.sslMode);
+    add("sslrootcert", params.sslRootCert);
+    add("channel_binding", params.channelBinding);
     add("application_name", params.applicationName.isEmpty() ? QStringLiteral("tavrino4") : params.applicationName);
     add("connect_timeout", QString::number(params.connectTimeout > 0 ? params.connectTimeout : 15));
     add("client_encoding", QStringLiteral("UTF8"));
@@ -316,6 +384,11 @@ void PgConnection::open(const PgConnectionParams& params)
         throw PgError(QStringLiteral("Sem memória para abrir a conexão"));
     if (PQstatus(conn) != CONNECTION_OK) {
         QString msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        const QString tls = tlsFailure(msg, params);
+        if (!tls.isEmpty()) {
+            PQfinish(conn);
+            throw PgError(tls, QStringLiteral("08001"), msg);
+        }
         // libpq prefixes its messages with the address it tried; keep the reason.
         static const QRegularExpression fatal(QStringLiteral("FATAL:\\s*(.*)$"),
                                               QRegularExpression::DotMatchesEverythingOption);
