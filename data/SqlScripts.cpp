@@ -651,13 +651,15 @@ PgConnectionParams ServerParams(const TServerLogin& login, const QString& databa
         throw WError(QStringLiteral("Segurança da conexão inválida: \"%1\" (valor SSLMode da seção Login). Use um "
                                     "destes: %2.")
                          .arg(login.sslMode.trimmed(), SslModes().join(QStringLiteral(", "))));
-    p.sslRootCert = login.sslRootCert.trimmed();
+    const bool tlsRequired = p.sslMode == QLatin1String("require") || SslModeChecksServer(p.sslMode);
+    // The CA file counts only where TLS is required (libpq checks the chain under "require" too then).
+    if (tlsRequired)
+        p.sslRootCert = login.sslRootCert.trimmed();
     // With TLS required the password never leaves this machine: SCRAM proves it without sending it,
     // and the binding to the TLS channel stops a server in the middle from relaying the login. A
     // server asking for md5, a password in clear or no password at all is refused before anything
     // is sent. A Unix socket has no TLS to bind to.
-    if (placeOfHost(host) != TServerPlace::Socket &&
-        (p.sslMode == QLatin1String("require") || SslModeChecksServer(p.sslMode)))
+    if (tlsRequired && placeOfHost(host) != TServerPlace::Socket)
         p.channelBinding = QStringLiteral("require");
     p.applicationName = QStringLiteral("tavrino4");
     return p;

@@ -81,8 +81,8 @@ struct TServerLogin {
     QString server;  // "host", "host:port", "[ipv6]:port" or a Unix-socket folder ("/run/postgresql[:port]")
     QString user;
     QString password;
-    QString sslMode;      // empty = DefaultSslMode of the server
-    QString sslRootCert;  // the CA file of the server's certificate; empty = libpq's ~/.postgresql/root.crt
+    QString sslMode{};      // empty = DefaultSslMode of the server
+    QString sslRootCert{};  // the CA file of the server's certificate; empty = libpq's ~/.postgresql/root.crt
 };
 // Connection parameters for a database of that server ("" = the maintenance database "postgres").
 // Whenever TLS is required over TCP, only SCRAM bound to the TLS channel may log in (channel_binding).

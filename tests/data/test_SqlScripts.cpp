@@ -288,13 +288,14 @@ TEST(ServerField, HostPortSocketFolderAndIpv6)
         const char* stored;
         const char* sslMode;
         const char* channelBinding;
+        const char* rootCert;  // the CA file counts where TLS is required
     } chosen[] = {
-        {"db.example.com", "prefer", "prefer", ""},
-        {"db.example.com", "disable", "disable", ""},
-        {"db.example.com", " Require ", "require", "require"},
-        {"db.example.com", "verify-ca", "verify-ca", "require"},
-        {"127.0.0.1:5432", "verify-full", "verify-full", "require"},
-        {"/run/postgresql", "verify-full", "verify-full", ""},
+        {"db.example.com", "prefer", "prefer", "", ""},
+        {"db.example.com", "disable", "disable", "", ""},
+        {"db.example.com", " Require ", "require", "require", "/etc/ssl/escritorio-ca.crt"},
+        {"db.example.com", "verify-ca", "verify-ca", "require", "/etc/ssl/escritorio-ca.crt"},
+        {"127.0.0.1:5432", "verify-full", "verify-full", "require", "/etc/ssl/escritorio-ca.crt"},
+        {"/run/postgresql", "verify-full", "verify-full", "", "/etc/ssl/escritorio-ca.crt"},
     };
     for (const auto& c : chosen) {
         TServerLogin l;
@@ -304,7 +305,7 @@ TEST(ServerField, HostPortSocketFolderAndIpv6)
         const PgConnectionParams p = ServerParams(l);
         EXPECT_EQ(p.sslMode, c.sslMode) << c.server << " " << c.stored;
         EXPECT_EQ(p.channelBinding, c.channelBinding) << c.server << " " << c.stored;
-        EXPECT_EQ(p.sslRootCert, "/etc/ssl/escritorio-ca.crt");
+        EXPECT_EQ(p.sslRootCert, c.rootCert) << c.server << " " << c.stored;
     }
     {
         TServerLogin l;
