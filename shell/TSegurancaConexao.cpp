@@ -15,20 +15,38 @@
 
 namespace {
 
-// What each of libpq's modes means for the person choosing it.
+// What each of libpq's modes means for the person choosing it: a short caption and, as its tip, what it does.
 QString descricao(const QString& mode)
 {
     if (mode == QLatin1String("verify-full"))
-        return QStringLiteral("Conferir o certificado e o nome do servidor (verify-full)");
+        return QStringLiteral("Conferir certificado e nome (verify-full)");
     if (mode == QLatin1String("verify-ca"))
-        return QStringLiteral("Conferir só o certificado do servidor (verify-ca)");
+        return QStringLiteral("Conferir só o certificado (verify-ca)");
     if (mode == QLatin1String("require"))
-        return QStringLiteral("Criptografar sem conferir o servidor (require)");
+        return QStringLiteral("Criptografar sem conferir (require)");
     if (mode == QLatin1String("prefer"))
-        return QStringLiteral("Criptografar quando o servidor aceitar (prefer)");
+        return QStringLiteral("Criptografar se possível (prefer)");
     if (mode == QLatin1String("allow"))
-        return QStringLiteral("Criptografar só quando o servidor exigir (allow)");
+        return QStringLiteral("Criptografar se exigido (allow)");
     return QStringLiteral("Sem criptografia (disable)");
+}
+
+QString dica(const QString& mode)
+{
+    if (mode == QLatin1String("verify-full"))
+        return QStringLiteral("Criptografa a conexão e confere se o certificado do servidor foi emitido pela CA "
+                              "informada e vale para o nome ou endereço do campo Servidor.");
+    if (mode == QLatin1String("verify-ca"))
+        return QStringLiteral("Criptografa a conexão e confere se o certificado do servidor foi emitido pela CA "
+                              "informada, sem conferir o nome.");
+    if (mode == QLatin1String("require"))
+        return QStringLiteral("Criptografa a conexão sem conferir quem é o servidor.");
+    if (mode == QLatin1String("prefer"))
+        return QStringLiteral("Criptografa quando o servidor aceitar, sem conferir quem ele é; para o servidor deste "
+                              "computador.");
+    if (mode == QLatin1String("allow"))
+        return QStringLiteral("Só criptografa quando o servidor exigir.");
+    return QStringLiteral("Nunca criptografa: os dados passam abertos pela rede.");
 }
 
 }  // namespace
@@ -37,8 +55,10 @@ TSegurancaConexao::TSegurancaConexao(QLineEdit* servidor, QComboBox* modo, QLine
                                      QPushButton* procurar)
     : QObject(modo), m_servidor(servidor), m_modo(modo), m_certificado(certificado), m_procurar(procurar)
 {
-    for (const QString& m : SslModes())
+    for (const QString& m : SslModes()) {
         m_modo->addItem(descricao(m), m);
+        m_modo->setItemData(m_modo->count() - 1, dica(m), Qt::ToolTipRole);
+    }
     // the descriptions are long: the list shows them whole, the box keeps the window's width
     m_modo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_modo->setMinimumContentsLength(20);

@@ -51,7 +51,7 @@ TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegis
         ui.edDatabase->addItems(list);
         ui.edDatabase->setEditText(current);
     };
-    resize(420, 474);
+    resize(440, 474);
 
     Seguranca = new TSegurancaConexao(ui.edServidor, ui.cbSeguranca, ui.edCertificadoCA, ui.btCertificadoCA);
     const TConnectionSettings s = LoadConnectionSettings(m_registry, false);
