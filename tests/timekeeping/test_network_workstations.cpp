@@ -166,7 +166,10 @@ int typingWorkstation()
             });
             retrying([&] { LancarBancoHoras(w.sessao, f, Overtime, QStringLiteral("1:00"), 71, QString()); });
         }
-        // every employee's lock at once, while the other workstation builds one of them
+        // every employee's lock at once, once the other workstation is building one of them
+        say(QStringLiteral("GRANDE"));
+        std::string go;
+        std::getline(std::cin, go);
         retrying([&] {
             TJustificativa j;
             j.Tudo = true;
@@ -191,17 +194,22 @@ protected:
         DbSuite::SetUp();
         ASSERT_TRUE(testui::LoadCompanyFixture(db()));
         // thirty more employees like Ana on the same schedule, punching Monday to Friday at the
-        // clock; the days the other workstation edits are set up for it
+        // clock; the days the other workstation edits are set up for it. Their names sort against
+        // their keys: the period build walks them by name, every edit locks them by key, so the two
+        // meet halfway whenever they run at once.
         db().exec(
-            QStringLiteral("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, "
-                           "func_tabparam, "
-                           "func_valordsr) SELECT f, 1000, 'Estacao ' || f, '2018-01-01', '', 1000, '1900-01-01 07:20' "
-                           "FROM generate_series(1003, %1) f;"
-                           "INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) "
-                           "SELECT f, f - 500, '2018-01-01' FROM generate_series(1003, %1) f;"
-                           "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
-                           "SELECT f, 0, '2018-01-01', 1001 FROM generate_series(1003, %1) f;"
-                           "UPDATE dbo.funcionarios SET func_descdsr = 0, func_bcohoras = 0;")
+            QStringLiteral(
+                "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, "
+                "func_tabparam, "
+                "func_valordsr) SELECT f, 1000, 'Estacao ' || (2100 - f), '2018-01-01', '', 1000, '1900-01-01 07:20' "
+                "FROM generate_series(1003, %1) f;"
+                "INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) "
+                "SELECT f, f - 500, '2018-01-01' FROM generate_series(1003, %1) f;"
+                "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
+                "SELECT f, 0, '2018-01-01', 1001 FROM generate_series(1003, %1) f;"
+                "UPDATE dbo.funcionarios SET func_descdsr = 0, func_bcohoras = 0;"
+                "UPDATE dbo.funcionarios SET func_nome = 'Zulmira Teste' WHERE func_ind = 1001;"
+                "UPDATE dbo.funcionarios SET func_nome = 'Zoe Teste' WHERE func_ind = 1002;")
                 .arg(FirstEmployee + Employees - 1));
         db().exec(QStringLiteral(
                       "SELECT (dbo.importar_marcacao(p_func => f, p_data => to_char(d, 'DD/MM/YYYY'), "
@@ -312,7 +320,7 @@ TEST_F(NetworkWorkstations, PeriodBuildAndTypingAtOnceLoseNothingAndMatchARebuil
                                "WHERE NOT l.granted AND l.locktype = 'advisory' AND a.datname = current_database()"));
             periodWaited += r.value(0, 0).toInt();
             typingWaited += r.value(0, 1).toInt();
-            QThread::msleep(5);
+            QThread::msleep(2);
         }
     });
     struct Join {
@@ -327,8 +335,23 @@ TEST_F(NetworkWorkstations, PeriodBuildAndTypingAtOnceLoseNothingAndMatchARebuil
     } join{watcher, watching};
 
     start(typing, QStringLiteral("digitacao"), settingsFolder("localhost:" + port));
+    const QString oneByOne = line(typing, 300000);
+    ASSERT_EQ(oneByOne, "GRANDE") << oneByOne.toStdString();
+    // the edits of every employee at once start while the period build is inside an employee
+    {
+        PgConnection c;
+        c.open(dbParams());
+        QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired() &&
+               c.scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND state = "
+                        "'active' AND query ILIKE 'SELECT * FROM dbo.criar_apontamento%' AND pid <> pg_backend_pid()")
+                       .toInt() == 0)
+            QThread::msleep(2);
+    }
+    typing.write("vai\n");
+    typing.closeWriteChannel();
     ASSERT_TRUE(typing.waitForFinished(300000)) << "the typing workstation did not finish";
-    const QString typed = QString::fromUtf8(typing.readAllStandardOutput()).trimmed();
+    const QString typed = QString::fromUtf8(typing.readAllStandardOutput()).trimmed();  // after GRANDE
     EXPECT_EQ(typing.exitCode(), 0) << typed.toStdString();
     period.write("fim\n");
     period.closeWriteChannel();
