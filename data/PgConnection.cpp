@@ -1,4 +1,5 @@
 #include "PgConnection.h"
+#include "PgPipeline.h"
 
 #include <libpq-fe.h>
 
@@ -141,6 +142,31 @@ QString tlsFailure(const QString& msg, const PgConnectionParams& p)
                               "usuário com password_encryption = scram-sha-256.")
             .arg(server);
     return {};
+}
+
+// Sends one statement with its bound parameters (the results are read by the caller).
+int sendParams(PGconn* conn, const QByteArray& text, const QVariantList& params)
+{
+    const int n = static_cast<int>(params.size());
+    QVector<QByteArray> store(n);
+    QVector<const char*> values(n);
+    QVector<int> lengths(n), formats(n);
+    for (int i = 0; i < n; ++i) {
+        const QVariant& p = params.at(i);
+        bool binary = false;
+        if (p.isNull() || !p.isValid()) {
+            values[i] = nullptr;
+        } else {
+            store[i] = paramText(p, &binary);
+            if (!binary)
+                refuseNul(store[i]);
+            values[i] = store[i].constData();
+        }
+        lengths[i] = static_cast<int>(store[i].size());
+        formats[i] = binary ? 1 : 0;
+    }
+    return PQsendQueryParams(conn, text.constData(), n, nullptr, values.constData(), lengths.constData(),
+                             formats.constData(), 0);
 }
 
 }  // namespace
@@ -526,36 +552,15 @@ PgResult PgConnection::execAsync(const QString& sql, const QVariantList& params,
 
 PgResult PgConnection::run(const QString& sql, const QVariantList* params, const WaitHook* hook)
 {
+    if (m_conn && PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF)  // a PgPipeline's statements hold it
+        throw PgError(QStringLiteral("A conexão ainda aguarda resultados de consultas enviadas antes."),
+                      QStringLiteral("55000"), {}, sql);
     if (prepareStatement(sql))
         return PgResult();
     ensureOpen();
     const QByteArray text = sql.toUtf8();
     refuseNul(text);
-    int sent;
-    if (params) {
-        const int n = static_cast<int>(params->size());
-        QVector<QByteArray> store(n);
-        QVector<const char*> values(n);
-        QVector<int> lengths(n), formats(n);
-        for (int i = 0; i < n; ++i) {
-            const QVariant& p = params->at(i);
-            bool binary = false;
-            if (p.isNull() || !p.isValid()) {
-                values[i] = nullptr;
-            } else {
-                store[i] = paramText(p, &binary);
-                if (!binary)
-                    refuseNul(store[i]);
-                values[i] = store[i].constData();
-            }
-            lengths[i] = static_cast<int>(store[i].size());
-            formats[i] = binary ? 1 : 0;
-        }
-        sent = PQsendQueryParams(m_conn, text.constData(), n, nullptr, values.constData(), lengths.constData(),
-                                 formats.constData(), 0);
-    } else {
-        sent = PQsendQuery(m_conn, text.constData());
-    }
+    const int sent = params ? sendParams(m_conn, text, *params) : PQsendQuery(m_conn, text.constData());
     if (!sent) {
         if (PQstatus(m_conn) != CONNECTION_OK) {
             m_transactionLost = m_transactionLost || m_inTransaction;
@@ -742,6 +747,119 @@ QStringList PgConnection::takeNotices()
 }
 
 // ---------------------------------------------------------------- PgTransaction
+
+// ---- PgPipeline ----------------------------------------------------------------------------
+
+PgPipeline::PgPipeline(PgConnection& conn) : m_conn(conn) {}
+
+PgPipeline::~PgPipeline() { finish(); }
+
+void PgPipeline::add(const QString& sql, const QVariantList& params)
+{
+    if (m_synced)  // one batch of statements per object: add them all before send()
+        throw PgError(QStringLiteral("Consultas já enviadas: aguarde os resultados antes de enviar outras."),
+                      QStringLiteral("55000"), {}, sql);
+    PGconn* c = m_conn.handle();
+    if (!m_active) {
+        if (!m_conn.isOpen())
+            throw PgError(ConnectionLost, QStringLiteral("08006"), {}, sql);
+        if (PQpipelineStatus(c) != PQ_PIPELINE_OFF)
+            throw PgError(QStringLiteral("A conexão ainda aguarda resultados de consultas enviadas antes."),
+                          QStringLiteral("55000"), {}, sql);
+        if (!PQenterPipelineMode(c))
+            throw errorOf(nullptr, c, sql);
+        m_active = true;
+    }
+    const QByteArray text = sql.toUtf8();
+    try {
+        refuseNul(text);
+        if (!sendParams(c, text, params))
+            throw errorOf(nullptr, c, sql);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    m_statements.append(sql);
+}
+
+void PgPipeline::send()
+{
+    if (!m_active || m_synced)
+        return;
+    m_synced = true;
+    if (!PQpipelineSync(m_conn.handle())) {
+        const PgError err = errorOf(nullptr, m_conn.handle(), m_statements.value(0));
+        finish();
+        throw err;
+    }
+}
+
+void PgPipeline::poll()
+{
+    if (m_active && m_synced)
+        PQconsumeInput(m_conn.handle());
+}
+
+PgResult PgPipeline::take()
+{
+    if (m_statements.isEmpty())
+        throw PgError(QStringLiteral("Nenhuma consulta aguarda resultado."), QStringLiteral("55000"));
+    send();
+    PGconn* c = m_conn.handle();
+    const QString sql = m_statements.takeFirst();
+    PGresult* r = PQgetResult(c);
+    // the statement's results end with a null one
+    while (PGresult* extra = r ? PQgetResult(c) : nullptr)
+        PQclear(extra);
+    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (PQstatus(c) != CONNECTION_OK || !r || st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE ||
+        st == PGRES_NONFATAL_ERROR || st == PGRES_PIPELINE_ABORTED) {
+        const bool dropped = PQstatus(c) != CONNECTION_OK;
+        PgError err =
+            st == PGRES_PIPELINE_ABORTED
+                ? PgError(QStringLiteral("Consulta não executada: uma consulta anterior do mesmo envio falhou."),
+                          QStringLiteral("25P02"), {}, sql)
+                : errorOf(r, c, sql);
+        if (r)
+            PQclear(r);
+        if (dropped)
+            err = PgError(ConnectionLost, QStringLiteral("08006"), err.message(), sql);
+        finish();
+        throw err;
+    }
+    if (m_statements.isEmpty())
+        finish();
+    return PgResult(r);
+}
+
+void PgPipeline::finish() noexcept
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    PGconn* c = m_conn.handle();
+    if (c && PQstatus(c) == CONNECTION_OK) {
+        if (!m_synced)
+            PQpipelineSync(c);
+        // what was not taken is read and dropped up to the sync point
+        int nulls = 0;
+        while (PQstatus(c) == CONNECTION_OK) {
+            PGresult* r = PQgetResult(c);
+            if (!r) {
+                if (++nulls > m_statements.size() + 2)
+                    break;
+                continue;
+            }
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync)
+                break;
+        }
+        PQexitPipelineMode(c);
+    }
+    m_statements.clear();
+    m_synced = false;
+}
 
 PgTransaction::PgTransaction(PgConnection& conn) : m_conn(conn)
 {
