@@ -25,8 +25,8 @@ namespace {
 QProcessEnvironment toolEnvironment(const PgConnectionParams& p)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* k : {"PGHOST", "PGPORT", "PGUSER", "PGPASSWORD", "PGDATABASE", "PGSSLMODE", "PGSERVICE",
-                          "PGPASSFILE", "PGOPTIONS"})
+    for (const char* k : {"PGHOST", "PGPORT", "PGUSER", "PGPASSWORD", "PGDATABASE", "PGSSLMODE", "PGSSLROOTCERT",
+                          "PGCHANNELBINDING", "PGSERVICE", "PGPASSFILE", "PGOPTIONS"})
         env.remove(QString::fromLatin1(k));
     auto set = [&](const char* k, const QString& v) {
         if (!v.isEmpty())
@@ -39,6 +39,8 @@ QProcessEnvironment toolEnvironment(const PgConnectionParams& p)
     set("PGPASSWORD", p.password);
     set("PGDATABASE", p.database);
     set("PGSSLMODE", p.sslMode);
+    set("PGSSLROOTCERT", p.sslRootCert);
+    set("PGCHANNELBINDING", p.channelBinding);
     set("PGCONNECT_TIMEOUT", QString::number(p.connectTimeout > 0 ? p.connectTimeout : 15));
     env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("tavrino4"));
     return env;

@@ -58,6 +58,8 @@ struct PgConnectionParams {
     QString user;
     QString password;
     QString sslMode;          // empty = libpq's default ("prefer")
+    QString sslRootCert;      // the CA file the server's certificate must chain to; empty = libpq's default
+    QString channelBinding;   // "require": only SCRAM bound to the TLS channel logs in; empty = libpq's default
     QString applicationName;  // shown in pg_stat_activity
     int connectTimeout = 15;  // seconds
 };

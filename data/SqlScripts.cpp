@@ -14,6 +14,9 @@
 #include <memory>
 #include <utility>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 namespace {
 
 // Advisory-lock key of the upgrade ("Horvane4"); advisory locks are per database already.
@@ -544,12 +547,14 @@ bool RunSqlStatements(PgConnection& conn, const QStringList& statements, const Q
     return RunSqlScript(conn, script, run);
 }
 
-PgConnectionParams ServerParams(const TServerLogin& login, const QString& database)
+namespace {
+
+// "host", "host:port", "[ipv6]:port" or "/socket/folder:port" into host and port ("" for none).
+void splitServer(const QString& field, QString& host, QString& port)
 {
-    PgConnectionParams p;
-    const QString server = login.server.trimmed();
-    QString host = server;
-    QString port;
+    const QString server = field.trimmed();
+    host = server;
+    port.clear();
     if (server.startsWith(QLatin1Char('['))) {
         // [ipv6] or [ipv6]:port
         const int close = server.indexOf(QLatin1Char(']'));
@@ -570,6 +575,66 @@ PgConnectionParams ServerParams(const TServerLogin& login, const QString& databa
             port = m.captured(2);
         }
     }
+}
+
+TServerPlace placeOfHost(const QString& host)
+{
+    // libpq takes an empty host, an absolute path and an abstract name ("@...") as a Unix socket.
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@')))
+        return TServerPlace::Socket;
+    const QString h = host.toLower();
+    if (h == QLatin1String("localhost") || h.endsWith(QLatin1String(".localhost")))
+        return TServerPlace::ThisMachine;
+    // A loopback address as libpq reads it: 127.0.0.0/8, ::1, or 127.x mapped into IPv6.
+    const QByteArray text = h.toLatin1();
+    in_addr v4{};
+    in6_addr v6{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127 ? TServerPlace::ThisMachine : TServerPlace::Network;
+    if (inet_pton(AF_INET6, text.constData(), &v6) == 1) {
+        if (IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127))
+            return TServerPlace::ThisMachine;
+    }
+    return TServerPlace::Network;
+}
+
+}  // namespace
+
+TServerPlace ServerPlace(const QString& server)
+{
+    QString host, port;
+    try {
+        splitServer(server, host, port);
+    } catch (const WError&) {
+        return TServerPlace::Network;
+    }
+    return placeOfHost(host);
+}
+
+QString DefaultSslMode(const QString& server)
+{
+    return ServerPlace(server) == TServerPlace::Network ? QStringLiteral("verify-full") : QStringLiteral("prefer");
+}
+
+const QStringList& SslModes()
+{
+    static const QStringList modes{QStringLiteral("verify-full"), QStringLiteral("verify-ca"),
+                                   QStringLiteral("require"),     QStringLiteral("prefer"),
+                                   QStringLiteral("allow"),       QStringLiteral("disable")};
+    return modes;
+}
+
+bool SslModeChecksServer(const QString& mode)
+{
+    return mode == QLatin1String("verify-full") || mode == QLatin1String("verify-ca");
+}
+
+PgConnectionParams ServerParams(const TServerLogin& login, const QString& database)
+{
+    PgConnectionParams p;
+    const QString server = login.server.trimmed();
+    QString host, port;
+    splitServer(server, host, port);
     if (!port.isEmpty()) {
         bool ok = false;
         const int n = port.toInt(&ok);
@@ -581,7 +646,22 @@ PgConnectionParams ServerParams(const TServerLogin& login, const QString& databa
     p.database = database.isEmpty() ? QStringLiteral("postgres") : database;
     p.user = login.user;
     p.password = login.password;
-    p.sslMode = login.sslMode.trimmed().isEmpty() ? QStringLiteral("prefer") : login.sslMode.trimmed();
+    const QString mode = login.sslMode.trimmed().toLower();
+    p.sslMode = mode.isEmpty() ? DefaultSslMode(server) : mode;
+    if (!SslModes().contains(p.sslMode))
+        throw WError(QStringLiteral("Segurança da conexão inválida: \"%1\" (valor SSLMode da seção Login). Use um "
+                                    "destes: %2.")
+                         .arg(login.sslMode.trimmed(), SslModes().join(QStringLiteral(", "))));
+    const bool tlsRequired = p.sslMode == QLatin1String("require") || SslModeChecksServer(p.sslMode);
+    // The CA file counts only where TLS is required (libpq checks the chain under "require" too then).
+    if (tlsRequired)
+        p.sslRootCert = login.sslRootCert.trimmed();
+    // With TLS required the password never leaves this machine: SCRAM proves it without sending it,
+    // and the binding to the TLS channel stops a server in the middle from relaying the login. A
+    // server asking for md5, a password in clear or no password at all is refused before anything
+    // is sent. A Unix socket has no TLS to bind to.
+    if (tlsRequired && placeOfHost(host) != TServerPlace::Socket)
+        p.channelBinding = QStringLiteral("require");
     p.applicationName = QStringLiteral("tavrino4");
     return p;
 }

@@ -81,10 +81,25 @@ struct TServerLogin {
     QString server;  // "host", "host:port", "[ipv6]:port" or a Unix-socket folder ("/run/postgresql[:port]")
     QString user;
     QString password;
-    QString sslMode;  // empty = "prefer"
+    QString sslMode{};      // empty = DefaultSslMode of the server
+    QString sslRootCert{};  // the CA file of the server's certificate; empty = libpq's ~/.postgresql/root.crt
 };
 // Connection parameters for a database of that server ("" = the maintenance database "postgres").
+// Whenever TLS is required over TCP, only SCRAM bound to the TLS channel may log in (channel_binding).
+// Raises on a port or a TLS mode that is not valid.
 PgConnectionParams ServerParams(const TServerLogin& login, const QString& database = QString());
+
+// Where the server field points: a Unix-socket folder, this machine over TCP (localhost, a loopback
+// address) or another machine of the network.
+enum class TServerPlace { Socket, ThisMachine, Network };
+TServerPlace ServerPlace(const QString& server);
+// The TLS mode when none is stored: a network server's certificate is checked ("verify-full"); on this
+// machine the traffic never leaves it ("prefer").
+QString DefaultSslMode(const QString& server);
+// libpq's TLS modes, the checked ones first.
+const QStringList& SslModes();
+// The modes that check the server's certificate against the CA file.
+bool SslModeChecksServer(const QString& mode);
 
 // Opens a connection of its own to the server (and database, when given) and runs the script on it.
 bool RunScriptOnServer(const TServerLogin& login, const QString& database, const QStringList& script,

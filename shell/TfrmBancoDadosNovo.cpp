@@ -78,12 +78,14 @@ bool TfrmtemplateBancoDadosNovo::Execute()
         ShowErrorFocus(QStringLiteral("Informe o Login e Senha para continuar"), ui.edL);
 
     const TConnectionSettings stored = LoadConnectionSettings(*m_registry, false);
-    TServerLogin admin{stored.server, ui.edAdmLogin->text().trimmed(), ui.edAdmSenha->text(), stored.sslMode};
+    TServerLogin admin = stored.login();
+    admin.user = ui.edAdmLogin->text().trimmed();
+    admin.password = ui.edAdmSenha->text();
     if (admin.user.isEmpty()) {
         admin.user = stored.user;
         admin.password = stored.password;
     }
-    const TServerLogin daily{stored.server, stored.user, stored.password, stored.sslMode};
+    const TServerLogin daily = stored.login();
     // Without a daily role the administrator's password would end up in the settings.
     if (daily.server.isEmpty() || daily.user.isEmpty())
         ShowError(QStringLiteral("Configure primeiro a conexão do programa com o servidor (Servidor, Login e Senha)"));
@@ -159,7 +161,7 @@ bool TfrmBancoDadosNovoHorvane::Execute()
         return false;
     const TConnectionSettings s = LoadConnectionSettings(*m_registry, false);
     PgConnection conn;
-    conn.open(ServerParams({s.server, s.user, s.password, s.sslMode}, m_createdDatabase));
+    conn.open(ServerParams(s.login(), m_createdDatabase));
     CreateFirstCompany(conn, edEmpresa->text());
     conn.close();
     if (OnRestart)

@@ -1,3 +1,4 @@
+#include "PgPipeline.h"
 #include "TestDatabase.h"
 
 #include <functional>
@@ -431,4 +432,63 @@ TEST_F(PgConnectionTest, RolePasswordTravelsOnlyAsServerHash)
     EXPECT_EQ(c.scalar("SELECT current_user").toString(), role);
     c.close();
     db().exec("DROP ROLE " + db().quoteIdentifier(role));
+}
+
+// Statements sent together come back in their order; the connection refuses other statements
+// while they are out and is usable again afterwards.
+TEST_F(PgConnectionTest, PipelineResultsInOrderAndConnectionHeldMeanwhile)
+{
+    {
+        PgPipeline p(db());
+        p.add("SELECT $1::integer * 2", {21});
+        p.add("SELECT g FROM generate_series(1, $1::integer) g", {50000});
+        p.add("SELECT $1::text || '!'", {QStringLiteral("fim")});
+        p.send();
+        EXPECT_EQ(p.pending(), 3);
+        try {
+            db().scalar("SELECT 1");
+            FAIL() << "a statement while a pipeline holds the connection must be refused";
+        } catch (const PgError& e) {
+            EXPECT_EQ(e.sqlState(), "55000");
+        }
+        p.poll();
+        EXPECT_EQ(p.take().value(0, 0).toInt(), 42);
+        EXPECT_EQ(p.take().rowCount(), 50000);
+        EXPECT_EQ(p.take().value(0, 0).toString(), "fim!");
+        EXPECT_EQ(p.pending(), 0);
+    }
+    EXPECT_EQ(db().scalar("SELECT 1").toInt(), 1);
+
+    // results not taken are read and dropped when the pipeline ends
+    {
+        PgPipeline p(db());
+        p.add("SELECT g FROM generate_series(1, 100000) g", {});
+        p.add("SELECT 2", {});
+        p.send();
+        EXPECT_EQ(p.take().rowCount(), 100000);
+    }
+    EXPECT_EQ(db().scalar("SELECT 3").toInt(), 3);
+}
+
+// A failed statement raises its error when its result is taken; those after it do not run.
+TEST_F(PgConnectionTest, PipelineFailedStatementStopsTheRest)
+{
+    db().exec("CREATE TABLE pipe (a integer)");
+    {
+        PgPipeline p(db());
+        p.add("INSERT INTO pipe VALUES (1)", {});
+        p.add("SELECT * FROM nowhere", {});
+        p.add("INSERT INTO pipe VALUES (2)", {});
+        p.send();
+        EXPECT_NO_THROW(p.take());
+        try {
+            p.take();
+            FAIL() << "the failing statement must raise";
+        } catch (const PgError& e) {
+            EXPECT_EQ(e.sqlState(), "42P01");
+        }
+    }
+    // the statements of one send are one transaction: the first insert went with the failure
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM pipe").toInt(), 0);
+    EXPECT_EQ(db().scalar("SELECT 1").toInt(), 1);
 }

@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <memory>
+
 #include <unistd.h>
 
 using testui::Controle;
@@ -161,6 +163,117 @@ TEST_F(DatabaseWindows, TestAnswersAndOkStoresOnlyAChangedDatabase)
     a.exec("DROP ROLE " + a.quoteIdentifier(role));
 }
 
+// The TLS fields of the connection window: the mode follows where the server is until one is chosen, a
+// checking mode needs the CA file before anything connects, an unchecked network server is asked, and
+// the cluster over TCP is tested and stored with the run's CA.
+TEST_F(DatabaseWindows, ConnectionWindowChecksTheServersCertificate)
+{
+    const QString tcpPort = qEnvironmentVariable("TAVRINO_TEST_PGTCPPORT");
+    const QString ca = qEnvironmentVariable("TAVRINO_TEST_PGSSLROOTCERT");
+    ASSERT_FALSE(tcpPort.isEmpty() || ca.isEmpty()) << "no TLS listener of the test cluster (scripts/test.sh)";
+    const QString role = "janela_tls_" + QString::number(::getpid());
+    PgConnection a;
+    a.open(dbParams());
+    a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(role));
+    a.exec("CREATE ROLE " + a.quoteIdentifier(role) + " LOGIN PASSWORD 'pw'");
+    a.exec("GRANT USAGE ON SCHEMA dbo TO " + a.quoteIdentifier(role));
+    a.exec("GRANT SELECT ON dbo.bd TO " + a.quoteIdentifier(role));
+
+    Messages msgs;
+    int restarts = 0;
+    auto w = std::make_unique<TfrmBancoDadosAvancado>(nullptr, reg, "HoraEscala", nullptr);
+    w->OnRestart = [&] { ++restarts; };
+    auto* servidor = Controle<QLineEdit>(w, "edServidor");
+    auto* modo = Controle<QComboBox>(w, "cbSeguranca");
+    auto* certificado = Controle<QLineEdit>(w, "edCertificadoCA");
+    auto mode = [&] { return modo->currentData().toString(); };
+    EXPECT_EQ(mode(), "prefer") << "a socket folder";
+    EXPECT_FALSE(certificado->isEnabled());
+
+    servidor->setText("servidor.escritorio:5432");
+    EXPECT_EQ(mode(), "verify-full");
+    EXPECT_TRUE(certificado->isEnabled());
+    EXPECT_TRUE(Controle<QPushButton>(w, "btCertificadoCA")->isEnabled());
+    bool validate = true;
+    EXPECT_THROW(w->WButtonsDialog1Ok(validate), WAbort);
+    EXPECT_FALSE(validate);
+    ASSERT_EQ(msgs.texts.size(), 1) << "nothing connected before the CA file was asked";
+    EXPECT_TRUE(msgs.texts[0].startsWith(QString::fromUtf8("Informe em \"Certificado da CA\"")))
+        << msgs.texts[0].toStdString();
+    certificado->setText("/nao/existe/ca.crt");
+    msgs.texts.clear();
+    EXPECT_THROW(w->WButtonsDialog1Ok(validate), WAbort);
+    EXPECT_EQ(msgs.texts.value(0),
+              QString::fromUtf8("O arquivo do certificado da CA \"/nao/existe/ca.crt\" não existe. Informe o arquivo "
+                                ".crt da autoridade certificadora que emitiu o certificado do servidor."));
+
+    // unchecked: asked first; No keeps the window and stores nothing
+    modo->setCurrentIndex(modo->findData("require"));
+    certificado->clear();
+    msgs.texts.clear();
+    msgs.answer = QMessageBox::No;
+    EXPECT_THROW(w->WButtonsDialog1Ok(validate), WAbort);
+    EXPECT_TRUE(msgs.texts.value(0).startsWith(
+        QString::fromUtf8("O servidor servidor.escritorio:5432 está em outro computador da rede")))
+        << msgs.texts.value(0).toStdString();
+    EXPECT_TRUE(msgs.texts.value(0).endsWith("Deseja continuar assim mesmo?"));
+    EXPECT_EQ(LoadConnectionSettings(reg, false).server, serverText(dbParams()));
+    // a chosen mode stays when the server changes
+    servidor->setText("outro.escritorio");
+    EXPECT_EQ(mode(), "require");
+
+    // the cluster over TCP, its certificate checked: tested, stored, restarted
+    servidor->setText("127.0.0.1:" + tcpPort);
+    modo->setCurrentIndex(modo->findData("verify-full"));
+    certificado->setText(qEnvironmentVariable("TAVRINO_TEST_PGTLSDIR") + "/outra-ca.crt");
+    Controle<QLineEdit>(w, "edLogin")->setText(role);
+    Controle<QLineEdit>(w, "edSenha")->setText("pw");
+    msgs.texts.clear();
+    msgs.answer = QMessageBox::Yes;
+    Controle<QPushButton>(w, "btTestar")->click();
+    ASSERT_EQ(msgs.texts.size(), 1);
+    EXPECT_TRUE(msgs.texts[0].contains(QString::fromUtf8("não foi emitido pela autoridade certificadora (CA)")))
+        << msgs.texts[0].toStdString();
+    certificado->setText(ca);
+    msgs.texts.clear();
+    Controle<QPushButton>(w, "btTestar")->click();
+    EXPECT_EQ(msgs.texts.value(0), "Conexão Ok");
+    msgs.texts.clear();
+    validate = true;
+    w->WButtonsDialog1Ok(validate);
+    EXPECT_TRUE(validate);
+    EXPECT_EQ(msgs.texts.value(0), "Salvar as configurações e reinicializar o sistema agora?");
+    EXPECT_EQ(restarts, 1);
+    const TConnectionSettings s = LoadConnectionSettings(reg, false);
+    EXPECT_EQ(s.server, "127.0.0.1:" + tcpPort);
+    EXPECT_EQ(s.sslMode, "verify-full") << "chosen over this machine's default";
+    EXPECT_EQ(s.sslRootCert, ca);
+    {
+        PgConnection c;
+        ASSERT_EQ(ConnectFromSettings(c, reg, nullptr, true), 0) << LastConnectError().toStdString();
+        EXPECT_TRUE(c.scalar("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()").toBool());
+    }
+
+    // Reopened, the window shows them; only the CA file changed is a change for Ok.
+    w = std::make_unique<TfrmBancoDadosAvancado>(nullptr, reg, "HoraEscala", nullptr);
+    w->OnRestart = [&] { ++restarts; };
+    EXPECT_EQ(Controle<QComboBox>(w, "cbSeguranca")->currentData().toString(), "verify-full");
+    EXPECT_EQ(Controle<QLineEdit>(w, "edCertificadoCA")->text(), ca);
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("ca do escritório.crt");
+    ASSERT_TRUE(QFile::copy(ca, copy));
+    Controle<QLineEdit>(w, "edCertificadoCA")->setText(copy);
+    msgs.texts.clear();
+    validate = true;
+    w->WButtonsDialog1Ok(validate);
+    EXPECT_EQ(msgs.texts.value(0), "Salvar as configurações e reinicializar o sistema agora?");
+    EXPECT_EQ(LoadConnectionSettings(reg, false).sslRootCert, copy);
+    EXPECT_EQ(restarts, 2);
+    w.reset();
+    a.exec("DROP OWNED BY " + a.quoteIdentifier(role));
+    a.exec("DROP ROLE " + a.quoteIdentifier(role));
+}
+
 TEST_F(DatabaseWindows, SettingsViewMasksThePassword)
 {
     TWLogin l;
@@ -203,7 +316,7 @@ TEST_F(DatabaseWindows, OpenExistingRestoresUnderAFreeName)
         pw = "pw-diaria";
         return true;
     };
-    ASSERT_TRUE(OpenExistingDatabase(reg, serverText(admin), admin.user, admin.password, ui));
+    ASSERT_TRUE(OpenExistingDatabase(reg, {serverText(admin), admin.user, admin.password}, ui));
     EXPECT_EQ(questions.value(0),
               "Já existe um banco de dados com o nome " + base + "\r\rDeseja renomear o banco de dados?");
     EXPECT_EQ(proposed, QStringList{"horvane"});
@@ -228,18 +341,18 @@ TEST_F(DatabaseWindows, OpenExistingRestoresUnderAFreeName)
     // Now a daily role is stored: it is used without asking.
     testdb::dropDatabase(renamed);
     proposed.clear();
-    ASSERT_TRUE(OpenExistingDatabase(reg, serverText(admin), admin.user, admin.password, ui));
+    ASSERT_TRUE(OpenExistingDatabase(reg, {serverText(admin), admin.user, admin.password}, ui));
     EXPECT_TRUE(proposed.isEmpty());
     EXPECT_EQ(LoadConnectionSettings(reg, false).user, role);
     testdb::dropDatabase(renamed);
     // Giving up the role question restores nothing.
     SaveConnectionSettings(reg, serverText(admin), base, admin.password, admin.user);
     ui.askDailyRole = [](QString&, QString&) { return false; };
-    EXPECT_FALSE(OpenExistingDatabase(reg, serverText(admin), admin.user, admin.password, ui));
+    EXPECT_FALSE(OpenExistingDatabase(reg, {serverText(admin), admin.user, admin.password}, ui));
     EXPECT_EQ(CheckDatabase({serverText(admin), admin.user, admin.password, {}}, renamed), -4);
     // Declining the rename ends without restoring.
     ui.ask = [](const QString&) { return false; };
-    EXPECT_FALSE(OpenExistingDatabase(reg, serverText(admin), admin.user, admin.password, ui));
+    EXPECT_FALSE(OpenExistingDatabase(reg, {serverText(admin), admin.user, admin.password}, ui));
     testdb::dropDatabase(renamed);
     testdb::dropDatabase(base);
     PgConnection a;
@@ -504,7 +617,7 @@ TEST_F(DatabaseWindows, AnAdministratorByMembershipIsRefusedOnEveryRoad)
         open.ask = [](const QString&) { return true; };
         open.askDailyRole = [](QString&, QString&) { return false; };
         try {
-            EXPECT_FALSE(OpenExistingDatabase(reg, serverText(admin), login, "pw-membro", open));
+            EXPECT_FALSE(OpenExistingDatabase(reg, {serverText(admin), login, "pw-membro"}, open));
         } catch (const WError& e) {
             EXPECT_TRUE(e.message().contains(AdministratorWord)) << e.message().toStdString();
         }
