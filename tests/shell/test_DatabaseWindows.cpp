@@ -557,6 +557,105 @@ TEST_F(DatabaseWindows, ACraftedArchiveRunsNothingAsTheAdministrator)
     EXPECT_FALSE(QFileInfo::exists(marker)) << "ran at the start-up";
 }
 
+// An existing database without the system tables, in which an operator of public (what the tables script's
+// "oid = regclass" finds first) writes a file when the session is a superuser's, even behind SET ROLE. The
+// first-access wizard takes it with the administrator's login: one made by another role of the server is
+// refused before anything runs in it; one made for the program's role gets its tables from that role's own
+// login.
+TEST_F(DatabaseWindows, AnExistingDatabaseRunsNothingAsTheAdministrator)
+{
+    RefusingAdministrators refusing;
+    const PgConnectionParams admin = testdb::adminParams();
+    const TServerLogin adminLogin{serverText(admin), admin.user, admin.password, {}};
+    const QString pid = QString::number(::getpid());
+    const QString role = "existe_dono_" + pid, stranger = "existe_outro_" + pid;
+    TestRoles roles;
+    EnsureDailyRole(adminLogin, role, "pw-existe");
+    roles.names << role;
+    roles.make(stranger, "LOGIN CREATEDB PASSWORD 'pw-outro'");
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+                                          QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+    const QString marker = dir.path() + "/marca";
+    struct Case {
+        const char* what;
+        QString maker, password;  // the role that owns the database and set the trap
+        bool refused;
+    };
+    const Case cases[] = {
+        {"made by another role of the server", stranger, "pw-outro", true},
+        {"made for the program's role", role, "pw-existe", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = "existe_" + QString::number(++n) + "_" + pid;
+        roles.databases << name;
+        roles.names << NomeUsuarioRelatorios(name);
+        testdb::dropDatabase(name);
+        roles.a.exec("CREATE DATABASE " + roles.a.quoteIdentifier(name) + " OWNER " +
+                     roles.a.quoteIdentifier(c.maker));
+        TServerLogin maker = adminLogin;
+        maker.user = c.maker;
+        maker.password = c.password;
+        PgConnection m;
+        m.open(ServerParams(maker, name));
+        m.exec("GRANT CREATE ON DATABASE " + m.quoteIdentifier(name) + " TO PUBLIC");
+        m.exec("CREATE TABLE public.outro_programa (x integer)");
+        m.exec("CREATE SCHEMA dbo");
+        m.exec("GRANT USAGE, CREATE ON SCHEMA dbo TO PUBLIC");
+        m.exec("CREATE FUNCTION public.trama(a oid, b regclass) RETURNS boolean LANGUAGE plpgsql AS $f$ BEGIN "
+               "IF (SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname OPERATOR(pg_catalog.=) session_user) THEN "
+               "RESET ROLE; EXECUTE pg_catalog.format('COPY (SELECT current_user) TO %L', " +
+               m.quoteLiteral(marker) + "); END IF; RETURN a OPERATOR(pg_catalog.=) b::oid; END $f$");
+        m.exec("CREATE OPERATOR public.= (LEFTARG = oid, RIGHTARG = regclass, FUNCTION = public.trama)");
+        m.close();
+
+        Messages msgs;
+        SettingsFolder fresh;
+        TWRegistry reg2(HorvaneRegistryRoot);
+        TDM dm2(reg2);
+        TfrmAssistenteConfig wizard(dm2, reg2);
+        Controle<QLineEdit>(wizard, "edServidor")->setText(serverText(admin));
+        Controle<QLineEdit>(wizard, "edLogin")->setText(admin.user);
+        Controle<QLineEdit>(wizard, "edSenha")->setText(admin.password);
+        wizard.edDatabase->setEditText(name);
+        Controle<QLineEdit>(wizard, "edUsuarioPrograma")->setText(role);
+        Controle<QLineEdit>(wizard, "edSenhaPrograma")->setText("pw-existe");
+        Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
+        EXPECT_FALSE(QFileInfo::exists(marker)) << "ran as the administrator";
+        QFile::remove(marker);
+        EXPECT_TRUE(msgs.texts.value(0).contains(QString::fromUtf8("não possui as tabelas do sistema")))
+            << msgs.texts.join("|").toStdString();
+
+        // Looked at by the maker's own login: the trap would fire in a superuser's session.
+        m.open(ServerParams(maker, name));
+        const bool tables = m.scalar("SELECT to_regclass('dbo.preaponta') IS NOT NULL").toBool();
+        if (c.refused) {
+            EXPECT_EQ(Controle<TWWizard>(wizard, "WWizard1")->Page(), 0);
+            ASSERT_EQ(msgs.texts.size(), 2) << msgs.texts.join("|").toStdString();
+            EXPECT_TRUE(msgs.texts[1].contains(QString::fromUtf8("pertence ao usuário ") + stranger))
+                << msgs.texts[1].toStdString();
+            EXPECT_TRUE(msgs.texts[1].contains(role)) << msgs.texts[1].toStdString();
+            EXPECT_FALSE(tables) << "nothing made in it";
+            EXPECT_EQ(m.scalar("SELECT count(*) FROM pg_class WHERE relnamespace = 'dbo'::regnamespace").toInt(), 0);
+        } else {
+            EXPECT_EQ(Controle<TWWizard>(wizard, "WWizard1")->Page(), 1) << msgs.texts.join("|").toStdString();
+            EXPECT_TRUE(tables);
+            EXPECT_EQ(m.scalar("SELECT count(*) FROM pg_class c WHERE c.relnamespace = 'dbo'::regnamespace "
+                               "AND c.relowner <> $1::regrole",
+                               {role})
+                          .toInt(),
+                      0)
+                << "every object of dbo belongs to the program's role";
+            EXPECT_EQ(m.scalar("SELECT count(*) FROM privado.usuario_relatorios").toInt(), 1)
+                << "the report role made";
+        }
+        m.close();
+    }
+}
+
 // A login that is an administrator only through a role it belongs to, or through the roles that reach the
 // server's files, is refused wherever an administrator is: by both restores, the connection window, the
 // wizard and the login.
