@@ -370,7 +370,7 @@ void RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, 
         }
     }
     try {
-        CreateEmptyDatabase(admin, database, nullptr, owner);
+        CreateEmptyDatabase(admin, database, nullptr, owner, ownerPassword);
         const PgConnectionParams p = ServerParams(restorer, database);
         checkRestoreLogin(p);
         TBusyCursor busy;

@@ -750,21 +750,48 @@ void UpgradeDatabase(PgConnection& conn, TScriptProgress* progress, const TScrip
 
 namespace {
 
-// The database itself, its defaults and schema dbo; returns a connection to it (as the owner when given).
+// The login that runs everything inside the database: the owner's own (an administrator's session behind
+// SET ROLE is still the administrator's: code of the database can RESET ROLE), or the caller's when no
+// owner is given (the caller is then the owner).
+TServerLogin ownerLogin(const TServerLogin& admin, const QString& owner, const QString& ownerPassword)
+{
+    if (owner.isEmpty())
+        return admin;
+    if (ownerPassword.isEmpty())
+        throw WError(QStringLiteral("Informe a senha do usuário do programa ") + owner);
+    TServerLogin own = admin;
+    own.user = owner;
+    own.password = ownerPassword;
+    return own;
+}
+
+// The database itself (made now from template0, or one that exists and belongs to the role that will own
+// it), its defaults and schema dbo; returns a connection to it on the owner's login.
 std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, const QString& database,
                                                   TScriptProgress* progress, const QString& owner,
-                                                  const TScriptSource& src)
+                                                  const QString& ownerPassword, const TScriptSource& src)
 {
     checkDatabaseName(database);
+    const TServerLogin own = ownerLogin(admin, owner, ownerPassword);
     QString quoted;
     {
         PgConnection server;
         server.open(ServerParams(admin));
         quoted = server.quoteIdentifier(database);
-        const bool exists =
-            server.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_database WHERE datname = $1)"), {database})
-                .toBool();
-        if (!exists) {
+        const PgResult found = server.exec(
+            QStringLiteral("SELECT pg_get_userbyid(datdba), session_user FROM pg_database WHERE datname = $1"),
+            {database});
+        if (!found.isEmpty()) {
+            // A database of unknown origin may hold functions and operators that the scripts' names find
+            // first; they run only as its owner, and only when that is the role the scripts are for.
+            const QString dono = found.value(0, 0).toString();
+            const QString programa = owner.isEmpty() ? found.value(0, 1).toString() : owner;
+            if (dono != programa)
+                throw WError(QStringLiteral("O banco de dados %1 já existe e pertence ao usuário %2 do servidor, não "
+                                            "ao usuário do programa (%3): nada foi feito nele. Informe outro nome de "
+                                            "banco de dados, e o programa cria um novo para %3.")
+                                 .arg(database, dono, programa));
+        } else {
             if (progress && progress->hasStatus()) {
                 progress->showStatus(QStringLiteral("Criando banco de dados ") + database);
                 LetMessagesThrough();
@@ -790,12 +817,15 @@ std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, con
 
     const QStringList creation = LoadScript(QStringLiteral("sqlscript_database"), quoted, true, src);
 
+    {
+        // The administrator's only statements inside the database: pg_catalog's, the search path pinned.
+        PgConnection a;
+        a.open(ServerParams(admin, database));
+        a.exec(QStringLiteral("SET search_path = pg_catalog"));
+        RestringirFuncoesSessoes(a, owner);
+    }
     auto conn = std::make_unique<PgConnection>();
-    conn->open(ServerParams(admin, database));
-    RestringirFuncoesSessoes(*conn, owner);
-    // Objects the administrator makes for the daily role belong to that role.
-    if (!owner.isEmpty())
-        conn->exec(QStringLiteral("SET ROLE ") + conn->quoteIdentifier(owner));
+    conn->open(ServerParams(own, database));
     if (!hasDboSchema(*conn))
         conn->exec(QStringLiteral("CREATE SCHEMA dbo"));
     if (!creation.isEmpty()) {
@@ -809,16 +839,16 @@ std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, con
 }  // namespace
 
 void CreateEmptyDatabase(const TServerLogin& admin, const QString& database, TScriptProgress* progress,
-                         const QString& owner, const TScriptSource& source)
+                         const QString& owner, const QString& ownerPassword, const TScriptSource& source)
 {
     LetMessagesThrough();
     TBusyCursor busy;
     HideStatus hide{progress};
-    createDatabaseShell(admin, database, progress, owner, sourceOr(source));
+    createDatabaseShell(admin, database, progress, owner, ownerPassword, sourceOr(source));
 }
 
 void CreateDatabase(const TServerLogin& admin, const QString& database, bool withData, TScriptProgress* progress,
-                    const QString& owner, const TScriptSource& source)
+                    const QString& owner, const QString& ownerPassword, const TScriptSource& source)
 {
     LetMessagesThrough();
     checkDatabaseName(database);
@@ -831,7 +861,7 @@ void CreateDatabase(const TServerLogin& admin, const QString& database, bool wit
 
     TBusyCursor busy;
     HideStatus hide{progress};
-    std::unique_ptr<PgConnection> conn = createDatabaseShell(admin, database, progress, owner, src);
+    std::unique_ptr<PgConnection> conn = createDatabaseShell(admin, database, progress, owner, ownerPassword, src);
     TScriptRun run;
     run.progress = progress;
     for (const QStringList* script : {&tables, &procedures, &data}) {
@@ -839,7 +869,7 @@ void CreateDatabase(const TServerLogin& admin, const QString& database, bool wit
             RunSqlScript(*conn, *script, run);
     }
     conn->close();
-    CriarUsuarioRelatorios(admin, database, owner);
+    CriarUsuarioRelatorios(admin, database, owner, ownerPassword);
 }
 
 bool DatabaseBelongsToApp(const TServerLogin& login, const QString& database, const TScriptSource& source)

@@ -129,10 +129,13 @@ void UpgradeDatabase(PgConnection& conn, TScriptProgress* progress = nullptr, co
 
 // Creates the database (UTF8; ICU pt-BR ordering when the server has ICU), its schema dbo and its
 // session defaults, then runs the database, tables and stored-code scripts in it (and the seed data
-// when withData). With owner given, the database and every object in it belong to that role.
+// when withData). With owner given (and its password, required then), the database and every object in
+// it belong to that role: the scripts run on the owner's own login, and the administrator's session in
+// the database runs only RestringirFuncoesSessoes. A database of that name that exists already is used
+// only when it belongs to the owner (to admin's login without owner); otherwise a WError says whose it is.
 void CreateDatabase(const TServerLogin& admin, const QString& database, bool withData,
                     TScriptProgress* progress = nullptr, const QString& owner = QString(),
-                    const TScriptSource& source = {});
+                    const QString& ownerPassword = QString(), const TScriptSource& source = {});
 
 // True unless the database has no BD table, its BD is no ordinary table or its BD_APP names another
 // product. An administrator's login (IsAdministratorRole) is refused with a message: it reads nothing.
@@ -144,6 +147,7 @@ bool DatabaseBelongsToApp(const TServerLogin& login, const QString& database, co
 int CheckDatabase(const TServerLogin& login, const QString& database, const QString& markerTable = QString());
 
 // The database, its session defaults, schema dbo and the database script, without tables or stored
-// code (the upgrade of the first connection brings those).
+// code (the upgrade of the first connection brings those); owner as for CreateDatabase.
 void CreateEmptyDatabase(const TServerLogin& admin, const QString& database, TScriptProgress* progress = nullptr,
-                         const QString& owner = QString(), const TScriptSource& source = {});
+                         const QString& owner = QString(), const QString& ownerPassword = QString(),
+                         const TScriptSource& source = {});

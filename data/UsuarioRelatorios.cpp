@@ -69,10 +69,10 @@ bool TemUsuarioRelatorios(PgConnection& conn) { return temTabela(conn); }
 void RestringirFuncoesSessoes(PgConnection& conn, const QString& owner)
 {
     // Only a superuser owns these grants; the catalog is named in full and nothing of the database runs.
-    if (!conn.scalar(QStringLiteral("SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user")).toBool())
-        return;
     PgTransaction t(conn);
     conn.exec(QStringLiteral("SET LOCAL search_path TO pg_catalog, pg_temp"));
+    if (!conn.scalar(QStringLiteral("SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user")).toBool())
+        return;
     const PgResult f = conn.exec(
         QStringLiteral("SELECT p.oid::pg_catalog.regprocedure::pg_catalog.text FROM pg_catalog.pg_proc p "
                        "WHERE p.pronamespace = 'pg_catalog'::pg_catalog.regnamespace "
@@ -91,6 +91,10 @@ void RestringirFuncoesSessoes(PgConnection& conn, const QString& owner)
 void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, const QString& owner,
                             const QString& ownerPassword)
 {
+    // The database's part is the owner's work, on its own login: an administrator's session, even behind
+    // SET ROLE, would run whatever the database holds (a restored one holds what the archive put there).
+    if (!owner.isEmpty() && ownerPassword.isEmpty())
+        throw WError(QStringLiteral("Informe a senha do usuário do programa ") + owner);
     const QString role = NomeUsuarioRelatorios(database);
     const QString senha = senhaAleatoria();
     {
@@ -129,14 +133,11 @@ void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, 
         server.exec(QStringLiteral("GRANT %1 TO %2").arg(grupo, quoted));
     }
 
-    // The database's part is the owner's work: by its own login when its password is known (a restored
-    // database holds what the archive put there, which an administrator's session must not run),
-    // else by the administrator as the owner.
     PgConnection db;
     db.open(ServerParams(admin, database));
     db.exec(QStringLiteral("SET search_path = pg_catalog"));  // an administrator's session: pg_catalog's names only
     RestringirFuncoesSessoes(db, owner);
-    if (!owner.isEmpty() && !ownerPassword.isEmpty()) {
+    if (!owner.isEmpty()) {
         TServerLogin own = admin;
         own.user = owner;
         own.password = ownerPassword;
@@ -150,10 +151,8 @@ void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, 
         server.exec(QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2")
                         .arg(server.quoteIdentifier(database), server.quoteIdentifier(role)));
     }
-    PgTransaction t(db);
     // The owner makes and grants everything, so the program's own role keeps it up to date.
-    if (!owner.isEmpty() && ownerPassword.isEmpty())
-        db.exec(QStringLiteral("SET LOCAL ROLE ") + db.quoteIdentifier(owner));
+    PgTransaction t(db);
     db.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS privado"));
     db.exec(QStringLiteral("REVOKE ALL ON SCHEMA privado FROM PUBLIC"));
     db.exec(QStringLiteral(

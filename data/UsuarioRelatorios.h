@@ -34,14 +34,14 @@ QString NomeUsuarioRelatorios(const QString& database);
 // password stored for the owner, then the grants of ConcederUsuarioRelatorios. An existing role of
 // that name that is a superuser, may create roles or databases, replicate, skip row security or
 // belongs to another role than the group is refused. owner: the program's role that owns the database ("" = the
-// administrator owns it). ownerPassword given: the database's part runs on the owner's own login,
-// so no administrator's session runs what the database holds (a restored one); without it the
-// administrator does it as the owner. RestringirFuncoesSessoes comes first in both cases. Nothing happens when the
-// administrator may not create roles.
+// administrator owns it), with its password (required with an owner): the database's part runs on the owner's
+// own login, so no administrator's session runs what the database holds; the administrator's session there
+// runs only RestringirFuncoesSessoes. Nothing happens when the administrator may not create roles.
 void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, const QString& owner = QString(),
                             const QString& ownerPassword = QString());
 
-// Run by a superuser on a connection to the database (nothing when the session is none): the
+// Run by a superuser on a connection to the database (nothing when the session is none), with the search
+// path pinned to pg_catalog whatever the session's: the
 // advisory-lock functions and those that signal other sessions (pg_terminate_backend,
 // pg_cancel_backend) lose their EXECUTE for PUBLIC and keep it for owner only, so a custom report
 // can neither hold the employees' locks nor end another session.

@@ -263,14 +263,14 @@ void TfrmAssistenteConfig::leaveDatabasePage(int& next)
             if (!ShowQuestion(QStringLiteral("O banco de dados ") + database +
                               QStringLiteral(" não existe. Deseja cria-lo?")))
                 Abort();
-            CreateDatabase(admin, database, true, this, owner);
+            CreateDatabase(admin, database, true, this, owner, ui.edSenhaPrograma->text());
             MarcarAvisoVisto(m_registry);
         }
     } else if (r == -3) {
         if (!ShowQuestion(QStringLiteral("O banco de dados ") + database +
                           QStringLiteral(" existe, porém não possui as tabelas do sistema. Deseja cria-las?")))
             Abort();
-        CreateDatabase(admin, database, true, this, owner);
+        CreateDatabase(admin, database, true, this, owner, ui.edSenhaPrograma->text());
         MarcarAvisoVisto(m_registry);
     } else if (r != 0) {
         ShowError(ServerNotFound);

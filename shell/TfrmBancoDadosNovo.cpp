@@ -116,7 +116,7 @@ bool TfrmtemplateBancoDadosNovo::Execute()
         ShowError(
             QStringLiteral("O login guardado (") + daily.user +
             QStringLiteral(") é administrador do servidor: configure primeiro a conexão com o usuário do programa"));
-    CreateDatabase(admin, database, true, this, owner);
+    CreateDatabase(admin, database, true, this, owner, daily.password);
     if (m_registry)
         MarcarAvisoVisto(*m_registry);
     const TServerLogin user = owner.isEmpty() ? admin : daily;

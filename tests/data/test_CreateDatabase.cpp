@@ -59,7 +59,7 @@ TEST(CreateDatabase, NameIsAQuotedIdentifierAndTheDatabaseGetsItsDefaults)
     RecordingProgress p;
     p.log = false;
     p.bar = false;
-    CreateDatabase(adminLogin(), name, true, &p, QString(), mapSource(creationScripts()));
+    CreateDatabase(adminLogin(), name, true, &p, QString(), QString(), mapSource(creationScripts()));
     EXPECT_TRUE(p.events.contains("status:Criando banco de dados " + name)) << p.events.join("|").toStdString();
     EXPECT_EQ(p.events.last(), "hideStatus");
 
@@ -98,7 +98,8 @@ TEST(CreateDatabase, NameIsAQuotedIdentifierAndTheDatabaseGetsItsDefaults)
 
     // Creating it again runs the scripts on the existing database (every statement is guarded or not:
     // the unguarded CREATE TABLE fails as any failed batch).
-    EXPECT_THROW(CreateDatabase(adminLogin(), name, false, nullptr, QString(), mapSource(creationScripts())), PgError);
+    EXPECT_THROW(CreateDatabase(adminLogin(), name, false, nullptr, QString(), QString(), mapSource(creationScripts())),
+                 PgError);
     EXPECT_TRUE(LastScriptError().contains("horaescala")) << LastScriptError().toStdString();
 }
 
@@ -108,20 +109,21 @@ TEST(CreateDatabase, MissingScriptOrBadNameCreatesNothing)
     Cleanup cleanup{{name}, {}};
     auto s = creationScripts();
     s.remove("sqlscript_storedprocedure");
-    EXPECT_THROW(CreateDatabase(adminLogin(), name, true, nullptr, QString(), mapSource(s)), WError);
+    EXPECT_THROW(CreateDatabase(adminLogin(), name, true, nullptr, QString(), QString(), mapSource(s)), WError);
     s = creationScripts();
     s["sqlscript_tables"] = "";
-    EXPECT_THROW(CreateDatabase(adminLogin(), name, true, nullptr, QString(), mapSource(s)), WError);
+    EXPECT_THROW(CreateDatabase(adminLogin(), name, true, nullptr, QString(), QString(), mapSource(s)), WError);
     EXPECT_EQ(CheckDatabase(adminLogin(), name), -4);
 
     for (const QString& bad : {QString(), QStringLiteral("   "), QString(64, QLatin1Char('x'))})
-        EXPECT_THROW(CreateDatabase(adminLogin(), bad, false, nullptr, QString(), mapSource(creationScripts())),
-                     WError);
+        EXPECT_THROW(
+            CreateDatabase(adminLogin(), bad, false, nullptr, QString(), QString(), mapSource(creationScripts())),
+            WError);
 
     // The seed data is optional: an empty one is nothing to run.
     s = creationScripts();
     s["sqlscript_data"] = "";
-    CreateDatabase(adminLogin(), name, true, nullptr, QString(), mapSource(s));
+    CreateDatabase(adminLogin(), name, true, nullptr, QString(), QString(), mapSource(s));
     EXPECT_EQ(CheckDatabase(adminLogin(), name, "HoraEscala"), 0);
 }
 
@@ -138,7 +140,11 @@ TEST(CreateDatabase, DailyRoleOwnsTheDatabaseAndUpgradesIt)
                a.quoteLiteral(password));
         a.exec("CREATE ROLE " + a.quoteIdentifier(stranger) + " LOGIN PASSWORD 'x'");
     }
-    CreateDatabase(adminLogin(), name, false, nullptr, role, mapSource(creationScripts()));
+    // The scripts run on the owner's own login: without its password nothing is made.
+    EXPECT_THROW(CreateDatabase(adminLogin(), name, false, nullptr, role, QString(), mapSource(creationScripts())),
+                 WError);
+    EXPECT_EQ(CheckDatabase(adminLogin(), name), -4);
+    CreateDatabase(adminLogin(), name, false, nullptr, role, password, mapSource(creationScripts()));
 
     AdminConnection db(name);
     EXPECT_EQ(

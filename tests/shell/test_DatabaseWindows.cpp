@@ -431,7 +431,7 @@ TEST_F(DatabaseWindows, TheLoginRefusesAnAdministratorAndNamesTheLoginToUse)
     roles.databases << name;
     EnsureDailyRole(adminLogin, role, "pw-dono");
     roles.names << role << NomeUsuarioRelatorios(name);
-    CreateDatabase(adminLogin, name, false, nullptr, role);
+    CreateDatabase(adminLogin, name, false, nullptr, role, "pw-dono");
     struct Case {
         const char* what;
         QString user, password;
@@ -488,7 +488,7 @@ TEST_F(DatabaseWindows, ACraftedArchiveRunsNothingAsTheAdministrator)
                                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
                                           QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
     const QString marker = dir.path() + "/marca";
-    CreateDatabase(adminLogin, source, false, nullptr, role);
+    CreateDatabase(adminLogin, source, false, nullptr, role, "pw-trama");
     {
         PgConnection c;
         c.open(ServerParams(own, source));
@@ -560,8 +560,8 @@ TEST_F(DatabaseWindows, ACraftedArchiveRunsNothingAsTheAdministrator)
 // An existing database without the system tables, in which an operator of public (what the tables script's
 // "oid = regclass" finds first) writes a file when the session is a superuser's, even behind SET ROLE. The
 // first-access wizard takes it with the administrator's login: one made by another role of the server is
-// refused before anything runs in it; one made for the program's role gets its tables from that role's own
-// login.
+// refused before anything runs in it (also when the wizard is given the program's role itself); one made
+// for the program's role gets its tables from that role's own login.
 TEST_F(DatabaseWindows, AnExistingDatabaseRunsNothingAsTheAdministrator)
 {
     RefusingAdministrators refusing;
@@ -582,10 +582,12 @@ TEST_F(DatabaseWindows, AnExistingDatabaseRunsNothingAsTheAdministrator)
         const char* what;
         QString maker, password;  // the role that owns the database and set the trap
         bool refused;
+        bool asTheRole;  // the wizard's login is the program's role, not the administrator
     };
     const Case cases[] = {
-        {"made by another role of the server", stranger, "pw-outro", true},
-        {"made for the program's role", role, "pw-existe", false},
+        {"made by another role of the server", stranger, "pw-outro", true, false},
+        {"made by another role, the wizard given the program's role", stranger, "pw-outro", true, true},
+        {"made for the program's role", role, "pw-existe", false, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -594,8 +596,7 @@ TEST_F(DatabaseWindows, AnExistingDatabaseRunsNothingAsTheAdministrator)
         roles.databases << name;
         roles.names << NomeUsuarioRelatorios(name);
         testdb::dropDatabase(name);
-        roles.a.exec("CREATE DATABASE " + roles.a.quoteIdentifier(name) + " OWNER " +
-                     roles.a.quoteIdentifier(c.maker));
+        roles.a.exec("CREATE DATABASE " + roles.a.quoteIdentifier(name) + " OWNER " + roles.a.quoteIdentifier(c.maker));
         TServerLogin maker = adminLogin;
         maker.user = c.maker;
         maker.password = c.password;
@@ -618,8 +619,8 @@ TEST_F(DatabaseWindows, AnExistingDatabaseRunsNothingAsTheAdministrator)
         TDM dm2(reg2);
         TfrmAssistenteConfig wizard(dm2, reg2);
         Controle<QLineEdit>(wizard, "edServidor")->setText(serverText(admin));
-        Controle<QLineEdit>(wizard, "edLogin")->setText(admin.user);
-        Controle<QLineEdit>(wizard, "edSenha")->setText(admin.password);
+        Controle<QLineEdit>(wizard, "edLogin")->setText(c.asTheRole ? role : admin.user);
+        Controle<QLineEdit>(wizard, "edSenha")->setText(c.asTheRole ? QString("pw-existe") : admin.password);
         wizard.edDatabase->setEditText(name);
         Controle<QLineEdit>(wizard, "edUsuarioPrograma")->setText(role);
         Controle<QLineEdit>(wizard, "edSenhaPrograma")->setText("pw-existe");
@@ -649,8 +650,7 @@ TEST_F(DatabaseWindows, AnExistingDatabaseRunsNothingAsTheAdministrator)
                           .toInt(),
                       0)
                 << "every object of dbo belongs to the program's role";
-            EXPECT_EQ(m.scalar("SELECT count(*) FROM privado.usuario_relatorios").toInt(), 1)
-                << "the report role made";
+            EXPECT_EQ(m.scalar("SELECT count(*) FROM privado.usuario_relatorios").toInt(), 1) << "the report role made";
         }
         m.close();
     }
@@ -806,7 +806,7 @@ TEST_F(DatabaseWindows, BackupWindowBacksUpAndRestores)
     const QString name = "janela_backup_db_" + QString::number(::getpid());
     testdb::dropDatabase(name);
     EnsureDailyRole(adminLogin, role, "pw-backup");
-    CreateEmptyDatabase(adminLogin, name, nullptr, role);
+    CreateEmptyDatabase(adminLogin, name, nullptr, role, "pw-backup");
     TServerLogin daily = adminLogin;
     daily.user = role;
     daily.password = "pw-backup";
