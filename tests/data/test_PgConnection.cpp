@@ -243,6 +243,84 @@ TEST_F(PgConnectionTest, LongCallIsCancelledFromTheWaitHook)
     EXPECT_EQ(db().scalar("SELECT 2").toInt(), 2);
 }
 
+// libpq answers a COPY through the connection again and again until it is ended: every way of running a
+// statement ends it as an error, soon, and the connection goes on.
+TEST_F(PgConnectionTest, CopyThroughTheConnectionEndsAsAnErrorAndTheConnectionGoesOn)
+{
+    db().exec("CREATE TABLE copiados (a integer)");
+    struct Case {
+        const char* sql;
+        bool bound;   // sent with (no) bound parameters
+        bool undone;  // the server refuses the COPY itself, so the whole text is undone
+    };
+    const Case cases[] = {
+        {"COPY (SELECT g FROM generate_series(1, 300000) g) TO STDOUT", false, true},
+        {"COPY (SELECT pg_sleep(1)) TO STDOUT", false, true},
+        {"COPY (SELECT g FROM generate_series(1, 1000) g) TO STDOUT", true, true},
+        {"COPY copiados FROM STDIN", false, true},
+        {"COPY copiados FROM STDIN", true, true},
+        {"INSERT INTO copiados VALUES (3); COPY copiados FROM STDIN; INSERT INTO copiados VALUES (4)", false, true},
+        // a COPY TO STDOUT that ends before it is stopped lets the rest of its text run
+        {"SELECT 1; COPY (SELECT 1) TO STDOUT; SELECT 2", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        QElapsedTimer timer;
+        timer.start();
+        testdb::mustFinishWithin(60, c.sql, [&] {
+            try {
+                if (c.bound)
+                    db().exec(c.sql, QVariantList{});
+                else
+                    db().exec(c.sql);
+                ADD_FAILURE() << "a COPY through the connection must raise";
+            } catch (const PgError& e) {
+                EXPECT_EQ(e.sqlState(), "0A000");
+                EXPECT_TRUE(e.message().contains("COPY")) << e.message().toStdString();
+            }
+        });
+        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_EQ(db().scalar("SELECT 2").toInt(), 2) << "the connection goes on";
+        if (c.undone) {
+            EXPECT_EQ(db().scalar("SELECT count(*) FROM copiados").toInt(), 0) << "the text is undone as a whole";
+        }
+    }
+}
+
+TEST_F(PgConnectionTest, RowsArriveOneAtATimeAndTheReadCanStop)
+{
+    QList<int> seen;
+    const PgResult end = db().execRows("SELECT g AS numero FROM generate_series(1, 5) g", {}, [&](const PgResult& r) {
+        EXPECT_EQ(r.rowCount(), 1);
+        seen << r.value(0, "numero").toInt();
+        return true;
+    });
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(end.rowCount(), 0);
+    EXPECT_EQ(end.columnName(0), "numero") << "the closing result describes the columns";
+
+    // A stop ends a long statement at once; so does the caller's own error.
+    QElapsedTimer timer;
+    timer.start();
+    seen.clear();
+    testdb::mustFinishWithin(60, "a stopped read", [&] {
+        db().execRows("SELECT g, pg_sleep(CASE WHEN g > 3 THEN 0.01 ELSE 0 END) FROM generate_series(1, 100000) g", {},
+                      [&](const PgResult& r) {
+                          seen << r.value(0, 0).toInt();
+                          return seen.size() < 3;
+                      });
+    });
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3}));
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(db().scalar("SELECT 3").toInt(), 3);
+    EXPECT_THROW(db().execRows("SELECT g FROM generate_series(1, 100000) g", {},
+                               [](const PgResult&) -> bool { throw WError(QStringLiteral("parou")); }),
+                 WError);
+    EXPECT_EQ(db().scalar("SELECT 4").toInt(), 4);
+    EXPECT_THROW(db().execRows("SELECT 1/0", {}, [](const PgResult&) { return true; }), PgError);
+}
+
 TEST_F(PgConnectionTest, QuotingAndNotices)
 {
     EXPECT_EQ(db().quoteIdentifier("a\"b"), "\"a\"\"b\"");
