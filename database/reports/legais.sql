@@ -45,7 +45,9 @@ CREATE FUNCTION dbo.rst_afdt_lote(p_funcs integer[], p_datainicial timestamp, p_
 RETURNS TABLE ("ORDEM" integer, "FUNC" integer, "FUNC_PIS" text, "APO_DATA" date, "APO_SEQUENCIA" integer, "APO_MARCACAO" char(5),
                "APO_TIPOMARCACAO" char(1), "APO_TIPOREGISTRO" char(1), "APO_MOTIVO" varchar(100),
                "APO_REPNSERIE" varchar(17))
-LANGUAGE sql STABLE AS $$
+-- a batch's estimate (a reason looked up for every row) would start the JIT compiler, which costs
+-- several times the statement
+LANGUAGE sql STABLE SET jit = off AS $$
     WITH f AS (
         SELECT x.func, x.ord, btrim(fu.func_pis) AS pis
           FROM unnest(p_funcs) WITH ORDINALITY AS x(func, ord)
