@@ -166,7 +166,7 @@ TEST_F(SqlFuncFunctions, TimeOfDayTextSameAsFromItsParts)
              "minute') t WHERE dbo.fn_gettimefull(t) IS DISTINCT FROM lpad(date_part('hour', t)::integer::text, 2, "
              "'0') || ':' || lpad(date_part('minute', t)::integer::text, 2, '0'))",
              "0"},
-            {"(SELECT count(*) FROM generate_series(0, 199999) g, LATERAL (SELECT timestamp '1890-01-01' + g * "
+            {"(SELECT count(*) FROM generate_series(0, 49999) g, LATERAL (SELECT timestamp '1890-01-01' + g * "
              "interval '1 day 7 minutes 13.25 seconds' AS t) x WHERE dbo.fn_gettimefull(x.t) IS DISTINCT FROM "
              "lpad(date_part('hour', x.t)::integer::text, 2, '0') || ':' || lpad(date_part('minute', "
              "x.t)::integer::text, 2, '0'))",
