@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -29,6 +30,7 @@ class TWComboBox;
 class TWComboDate;
 class TWStringGrid;
 class TPunchGrid;
+class TComandosGrade;
 
 // A command that opens an address of the settings (section "Atualizacoes", beside the support
 // server): a web page, or for "Portaria 1510" also a document file.
@@ -141,54 +143,14 @@ public:
     void edDataApChange();
     void timerAvisoTimer();
 
-    // --- the punch grid's selection and its commands ---------------------------------------------
-    void sgApontaAfterSelectRow();
-    // The distinct non-empty dates of the selected grid rows, in selection order.
-    QStringList DiasSelecionados() const;
-    // The day of the punch grid's first selected row; invalid without a selection.
-    QDate DiaPrimeiraLinha() const;
-    // The employees a grid command works on: date mode the grid's selected employees, employee
-    // mode the selected employees of the list, or the current employee when none is selected there.
-    TListaFuncionarios FuncionariosComando() const;
-    // The context menu: right "003.019" (a refusal shows its message and no menu), then the items
-    // for the selection; true when the menu was shown.
-    bool pmApontaAbrir(const QPoint& globalPos);
-    void pmApontaPrepare();
-    void ExcluirExpedienteAlternativo();
-    void IrPara();
-    void MarcarApontado(int tag);
-    void MarcarApontadoAteDataAtual();
-    void ExcluirJustificativa();
-    void EditarJustificativaMarcacao();
-    void VisualizacaoColunas();
-    void ExcluirObservacao();
-    // The day edits: typing and disregarding punches on the current employee's day of the first
-    // selected row; a new observation for the command's employees and days, or the selected one.
-    void InclusaoMarcacoes();
-    void DesconsiderarMarcacoes();
-    void NovaObservacao();
-    void EditarObservacao();
-    // Overtime disregarded (tag 1) on the selected days, or (tag 2) on every day of the grid
-    // with overtime; date mode: the grid's selected employees on the day shown.
-    void DesconsiderarExtras(int tag);
-    // The file of the selected justification, opened when it is a document.
-    void AbrirAnexoJustificativa();
-    // Automatic punches on the selected days of the command's employees, with the group's
-    // description or one asked for (remembered).
-    void MarcacoesAutomaticas(bool personalizada);
-    // The punch list of the current employee on the first selected row's day.
-    void MarcacoesDoDia();
+    // The punch grid's commands and its context menu.
+    TComandosGrade& Grade() { return *m_grade; }
     void ApagarBancoHoras(int tag);
     void ExcluirFuncionarios();
-    void ReprocessarApontamento();
-    // The search bar of date mode: the next row whose employee name holds the text, or the first one.
-    void LocalizarFuncData(bool doInicio);
     void ExibirResumoResultados();
     // The time-clock maker's program of the group's settings, started with the user's key; only an
     // executable file named by its full path is started, with an argument list and no shell.
     void AbrirTerminal();
-    // The text asked by the grid commands (a modal input box); tests replace it.
-    std::function<QString(const QString& caption, const QString& message, const QString& defaultText)> PerguntarTexto;
 
     void setAgrupamento(int n);
     void setClassificacao(int n);
@@ -220,15 +182,6 @@ private:
     void criarMenuRelatorios(QMenuBar* bar);
     void criarBarras();
     void criarMenusContexto();
-    void criarMenuAponta();
-    void recarregarAposMarcar();
-    // "Justificar": the command's employees and the selected days, in the justification dialog.
-    void justificarDias();
-    // The hour-bank entry of the current employee for the first selected day, of that status.
-    void bancoHorasManual(int status);
-    // "Lançar Extras e Descontos" and "Desconsiderar Banco Horas Automático" on the selected days.
-    void lancarTudoBanco();
-    void desconsiderarBancoAutomatico();
     // Checks the one command of the option group "<prefixo>0".."<prefixo><quantas-1>" that is n.
     void marcarOpcao(const char* prefixo, int quantas, int n);
     QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run = {});
@@ -238,6 +191,8 @@ private:
     void desenharFuncionario(class QPainter* p, int col, int row, QRect& rect);
     bool m_shown = false;
     bool m_carregando = false;
+    std::unique_ptr<TComandosGrade> m_grade;
+    friend class TComandosGrade;
 };
 
 // The one main window (nullptr before it exists).

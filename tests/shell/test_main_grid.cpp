@@ -10,6 +10,7 @@
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
 #include "TfrmPrincipal.h"
+#include "ComandosGrade.h"
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WorkingContext.h"
@@ -132,7 +133,7 @@ protected:
     // The pmAponta items shown for the selection, by object name without "acAp".
     QStringList shown(TfrmPrincipal& w)
     {
-        w.pmApontaPrepare();
+        w.Grade().pmApontaPrepare();
         QStringList out;
         for (const char* n :
              {"acApJustificar", "acApAbrirExpediente", "acApDefinirAlternativo", "acApExcluirAlternativo", "acApIrPara",
@@ -175,7 +176,7 @@ TEST_F(MainGrid, CaptionsFollowTheSelectionAndTheResultPanelShowsThePeriod)
     EXPECT_EQ(aExtras->text(), "Desconsiderar Horas Extras em 2 Dias Selecionados");
     EXPECT_FALSE(w.acao("acExcluirObservacao")->isVisible());
     g->ClearSelection();
-    w.sgApontaAfterSelectRow();
+    w.Grade().sgApontaAfterSelectRow();
     EXPECT_FALSE(aObs->isVisible());
     EXPECT_FALSE(aExtras->isVisible());
 
@@ -225,13 +226,13 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
     {
         Messages m;
         w.WLogin1.IsAdmin = false;
-        EXPECT_THROW(w.pmApontaAbrir(QPoint(10, 10)), WAbort);
+        EXPECT_THROW(w.Grade().pmApontaAbrir(QPoint(10, 10)), WAbort);
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado")) << m.texts[0].toStdString();
         EXPECT_FALSE(w.pmAponta->isVisible());
     }
     w.WLogin1.IsAdmin = true;
-    EXPECT_TRUE(w.pmApontaAbrir(QPoint(10, 10)));
+    EXPECT_TRUE(w.Grade().pmApontaAbrir(QPoint(10, 10)));
     EXPECT_TRUE(w.pmAponta->isVisible());
     w.pmAponta->hide();
 
@@ -282,7 +283,7 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
             << c.what;
     }
     select(g, {d14});
-    w.pmApontaPrepare();
+    w.Grade().pmApontaPrepare();
     EXPECT_EQ(w.acao("acApAbrirExpediente")->text(), "Abrir Expediente 001...");
 
     // date mode: "Ir para" the first selected employee, no "until today"
@@ -316,11 +317,11 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     // the alternative schedule: No keeps it, Yes deletes it and rebuilds the day on the main one
     select(g, {rowOf(g, "21/01/2019", TPunchGrid::tpDia)});
     m.answer = QMessageBox::No;
-    w.ExcluirExpedienteAlternativo();
+    w.Grade().ExcluirExpedienteAlternativo();
     EXPECT_EQ(m.texts.value(0), "Excluir o expediente alternativo dos dias selecionados?");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.hmovel"), 1);
     m.answer = QMessageBox::Yes;
-    w.ExcluirExpedienteAlternativo();
+    w.Grade().ExcluirExpedienteAlternativo();
     EXPECT_EQ(count("SELECT count(*) FROM dbo.hmovel"), 0);
     EXPECT_EQ(count("SELECT apo_h FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = '2019-01-21'"), 1001);
     EXPECT_EQ(g->Cells(TPunchGrid::colTipoExpediente, rowOf(g, "21/01/2019", TPunchGrid::tpDia)).trimmed(), "1");
@@ -330,15 +331,15 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     const int head = rowOf(g, "31/12/2018", TPunchGrid::tpMes);
     ASSERT_GT(head, 0);
     select(g, {head, rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "14/01/2019", TPunchGrid::tpOcorrencia)});
-    w.MarcarApontado(1);
+    w.Grade().MarcarApontado(1);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_apontado = 1"), 1);
     EXPECT_EQ(count("SELECT cal_apontado FROM dbo.calculo WHERE cal_func = 1001 AND cal_data = '2019-01-14'"), 1);
     EXPECT_EQ(g->Cells(TPunchGrid::colApontado, rowOf(g, "14/01/2019", TPunchGrid::tpDia)).trimmed(), "1");
     select(g, {rowOf(g, "14/01/2019", TPunchGrid::tpDia)});
-    w.MarcarApontado(0);
+    w.Grade().MarcarApontado(0);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 0);
     // until today: every day of the grid, none of the previous period
-    w.MarcarApontadoAteDataAtual();
+    w.Grade().MarcarApontadoAteDataAtual();
     EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_apontado = 1"),
               count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_data BETWEEN '2019-01-01' AND "
                     "'2019-01-31'"));
@@ -348,8 +349,8 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     {
         w.WLogin1.IsAdmin = false;
         const int before = m.texts.size();
-        EXPECT_THROW(w.MarcarApontado(1), WAbort);
-        EXPECT_THROW(w.MarcarApontadoAteDataAtual(), WAbort);
+        EXPECT_THROW(w.Grade().MarcarApontado(1), WAbort);
+        EXPECT_THROW(w.Grade().MarcarApontadoAteDataAtual(), WAbort);
         EXPECT_TRUE(m.texts.value(before).startsWith("Acesso Não Liberado"));
         EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 0);
         w.WLogin1.IsAdmin = true;
@@ -368,12 +369,12 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     ASSERT_NE(punch, shared);
     EXPECT_EQ(g->Cells(TPunchGrid::colOcorrenciaInd, jus).toInt(), shared);
     QStringList asked;
-    w.PerguntarTexto = [&](const QString& caption, const QString& msg, const QString& def) {
+    w.Grade().PerguntarTexto = [&](const QString& caption, const QString& msg, const QString& def) {
         asked << caption << msg << def;
         return QStringLiteral("Esqueceu o crachá");
     };
     select(g, {p1});
-    w.EditarJustificativaMarcacao();
+    w.Grade().EditarJustificativaMarcacao();
     EXPECT_EQ(asked.value(0), "Alteração de Justificativa");
     EXPECT_EQ(asked.value(1), "Informe a nova descrição para a marcação do dia 15/01/2019");
     EXPECT_EQ(db().scalar("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1", {punch}).toString(),
@@ -381,31 +382,31 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     EXPECT_EQ(g->Cells(TPunchGrid::colOcorrenciaObs, p1), "Esqueceu o crachá");
     asked.clear();
     select(g, {p1, jus});
-    w.PerguntarTexto = [&](const QString&, const QString& msg, const QString& def) {
+    w.Grade().PerguntarTexto = [&](const QString&, const QString& msg, const QString& def) {
         asked << msg << def;
         return QStringLiteral("Outra");
     };
-    w.EditarJustificativaMarcacao();
+    w.Grade().EditarJustificativaMarcacao();
     EXPECT_EQ(asked.value(0), "Informe a nova descrição para as datas selecionadas");
     EXPECT_EQ(asked.value(1), "Esqueceu o crachá");
     EXPECT_EQ(db().scalar("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1", {punch}).toString(), "Outra");
     EXPECT_EQ(db().scalar("SELECT coalesce(mrc_obs, '-') FROM dbo.marcacoes WHERE mrc_ind = $1", {shared}).toString(),
               sharedObs);
     EXPECT_EQ(g->Cells(TPunchGrid::colOcorrenciaObs, jus), "Atestado");
-    w.PerguntarTexto = [](const QString&, const QString&, const QString&) { return QString(); };  // cancelled
+    w.Grade().PerguntarTexto = [](const QString&, const QString&, const QString&) { return QString(); };  // cancelled
     select(g, {p1});
-    w.EditarJustificativaMarcacao();
+    w.Grade().EditarJustificativaMarcacao();
     EXPECT_EQ(db().scalar("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1", {punch}).toString(), "Outra");
 
     // the justification and the observation rows
     m.texts.clear();
     select(g, {rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa)});
-    w.ExcluirJustificativa();
+    w.Grade().ExcluirJustificativa();
     EXPECT_EQ(m.texts.value(0), "Excluir a justificativa selecionada?");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.justificativas"), 0);
     EXPECT_LT(rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa), 0);
     select(g, {rowOf(g, "16/01/2019", TPunchGrid::tpObservacao)});
-    w.ExcluirObservacao();
+    w.Grade().ExcluirObservacao();
     EXPECT_EQ(m.texts.value(1), "Excluir o registro selecionado?");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.observacoes"), 0);
     EXPECT_LT(rowOf(g, "16/01/2019", TPunchGrid::tpObservacao), 0);
@@ -481,12 +482,12 @@ TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
 
     // the search bar: the next row holding the name, case aside; from the top again
     w.edPesquisarFuncData->setText("bruno");
-    w.LocalizarFuncData(false);
+    w.Grade().LocalizarFuncData(false);
     ASSERT_EQ(g->SelectedCount(), 1);
     const int bruno = g->Selection().first();
     EXPECT_EQ(g->Cells(TPunchGrid::colNome, bruno), "Bruno Teste");
     w.edPesquisarFuncData->setText("TESTE");
-    w.LocalizarFuncData(false);
+    w.Grade().LocalizarFuncData(false);
     EXPECT_EQ(g->Selection().value(0), bruno);  // nothing after Bruno's only row
     w.findChild<QPushButton*>("btLocalizarInicio")->click();
     EXPECT_EQ(g->Cells(TPunchGrid::colNome, g->Selection().value(0)), "Ana Teste");
@@ -494,7 +495,7 @@ TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
 
     // "Ir para": the employee's month with the day selected
     select(g, {bruno});
-    w.IrPara();
+    w.Grade().IrPara();
     EXPECT_FALSE(g->DateMode());
     EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, Bruno);
     EXPECT_FALSE(WorkingContext().DataSelecionada.isValid());
@@ -631,17 +632,17 @@ TEST_F(MainGrid, DayEditBehindAnotherSessionStopsWithAMessageAndChangesNothing)
         int expected;
     } cases[] = {
         {"closing the days",
-         [&] { w.MarcarApontado(1); },
+         [&] { w.Grade().MarcarApontado(1); },
          {rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "16/01/2019", TPunchGrid::tpDia)},
          "SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1",
          0},
         {"deleting the alternative schedules",
-         [&] { w.ExcluirExpedienteAlternativo(); },
+         [&] { w.Grade().ExcluirExpedienteAlternativo(); },
          {rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "16/01/2019", TPunchGrid::tpDia)},
          "SELECT count(*) FROM dbo.hmovel WHERE hrm_func = 1001",
          2},
         {"deleting a justification",
-         [&] { w.ExcluirJustificativa(); },
+         [&] { w.Grade().ExcluirJustificativa(); },
          {rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa)},
          "SELECT count(*) FROM dbo.justificativas WHERE jus_func = 1001",
          1},

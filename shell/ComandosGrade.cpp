@@ -1,0 +1,625 @@
+#include "ComandosGrade.h"
+
+#include "BancoHoras.h"
+#include "EdicaoDia.h"
+#include "Funcionarios.h"
+#include "InputDialogs.h"
+#include "ItemFuncionario.h"
+#include "Lancadores.h"
+#include "ResultadosHtml.h"
+#include "TWOpcao.h"
+#include "SqlHelpers.h"
+#include "TComandosApontamento.h"
+#include "TPunchGrid.h"
+#include "TWComboBox.h"
+#include "TWComboDate.h"
+#include "TWLogin.h"
+#include "TWNotificador.h"
+#include "TWSessao.h"
+#include "TWStringGrid.h"
+#include "TfrmPrincipal.h"
+#include "WDialogs.h"
+#include "WGridSql.h"
+#include "WorkingContext.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QSet>
+
+namespace {
+const TWOpcaoTexto OpDescricaoAutomatica{"Opcoes", "Ultima descricao marcacao automatica", ""};
+
+// A launcher of one employee, with its name.
+void abrirFuncionario(const char* launcher, const TFuncionario& f, QVariantMap args = {})
+{
+    args.insert(QStringLiteral("funcionario"), f.Id);
+    args.insert(QStringLiteral("nome"), f.Nome);
+    SessaoAtual().Abrir(QString::fromLatin1(launcher), args);
+}
+
+QVariantList datasArgs(const QList<QDate>& dias)
+{
+    QVariantList out;
+    for (const QDate& d : dias)
+        out << d;
+    return out;
+}
+}  // namespace
+
+TComandosGrade::TComandosGrade(TfrmPrincipal& janela)
+    : w(janela), sgAponta(janela.sgAponta), sgFuncionarios(janela.sgFuncionarios), WLogin1(janela.WLogin1),
+      WRegistry1(janela.WRegistry1), pmAponta(janela.pmAponta)
+{
+    PerguntarTexto = [](const QString& caption, const QString& message, const QString& def) {
+        return ShowInputBox(caption, message, def);
+    };
+}
+
+QAction* TComandosGrade::acao(const QString& name) const { return w.acao(name); }
+
+QAction* TComandosGrade::comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run)
+{
+    return w.comando(menu, name, caption, std::move(run));
+}
+
+// ------------------------------------------------------------------ the punch grid's selection
+
+QStringList TComandosGrade::DiasSelecionados() const
+{
+    QStringList out;
+    for (int row : sgAponta->Selection()) {
+        const QString d = sgAponta->Cells(TPunchGrid::colData, row).trimmed();
+        if (!d.isEmpty() && !out.contains(d))
+            out << d;
+    }
+    return out;
+}
+
+TListaFuncionarios TComandosGrade::FuncionariosComando() const
+{
+    TListaFuncionarios out;
+    if (sgAponta->DateMode()) {
+        for (const TItemFuncionario& item : FuncionariosSelecionadosApontamento(ConexaoAtual(), sgAponta))
+            if (!out.contains(item))
+                out << item;
+        return out;
+    }
+    out = FuncionariosSelecionados(sgFuncionarios);
+    const TFuncionario& f = WorkingContext().FuncionarioAtual;
+    if (out.isEmpty() && f.Id > 0)
+        out << ItemFuncionario(f.Nome, QString(), f.DepartamentoCodigo, f.Id, f.DepartamentoId, f.DepartamentoNome);
+    return out;
+}
+
+void TComandosGrade::sgApontaAfterSelectRow()
+{
+    TWorkingContext& ctx = WorkingContext();
+    QAction* obs = acao("acObservacao");
+    QAction* extras = acao("acDesconsiderarExtras");
+    const QVector<int>& sel = sgAponta->Selection();
+    if (sgAponta->DateMode()) {
+        const QString d = ctx.DataSelecionada.toString(QStringLiteral("dd/MM/yyyy"));
+        obs->setText(d);
+        extras->setText(d);
+        obs->setVisible(true);
+        extras->setVisible(true);
+        if (!sel.isEmpty()) {
+            const int row = sel.first();
+            ctx.FuncionarioAtual.Id = sgAponta->Cells(TPunchGrid::colFunc, row).trimmed().toInt();
+            ctx.FuncionarioAtual.Nome = sgAponta->Cells(TPunchGrid::colNome, row).trimmed();
+        }
+    } else {
+        const QString caption = SelectedDaysCaption(DiasSelecionados());
+        obs->setText(QStringLiteral("Para ") + caption);
+        extras->setText(QStringLiteral("Desconsiderar Horas Extras em ") + caption);
+        obs->setVisible(!caption.isEmpty());
+        extras->setVisible(!caption.isEmpty());
+    }
+    bool algumaObs = false;
+    for (int row : sel)
+        algumaObs = algumaObs || sgAponta->RowTipo(row) == TPunchGrid::tpObservacao;
+    acao("acExcluirObservacao")->setVisible(algumaObs);
+    acao("acEditarObservacao")
+        ->setVisible(sel.size() == 1 && sgAponta->RowTipo(sel.first()) == TPunchGrid::tpObservacao);
+}
+
+void TComandosGrade::CriarMenu()
+{
+    auto S = [](const char* s) { return QString::fromUtf8(s); };
+    pmAponta = new QMenu(&w);
+    pmAponta->setObjectName(QStringLiteral("pmAponta"));
+    QMenu* m = pmAponta;
+    comando(m, "acApJustificar", S("Justificar..."), [this] { justificarDias(); });
+    comando(m, "acApAbrirExpediente", S("Abrir Expediente..."), [this] {
+        const int expediente =
+            sgAponta->Selection().isEmpty()
+                ? 0
+                : sgAponta->Cells(TPunchGrid::colIntInd, sgAponta->Selection().first()).trimmed().toInt();
+        if (expediente > 0)
+            SessaoAtual().Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), expediente}});
+    });
+    comando(m, "acApDefinirAlternativo", S("Definir Expediente Alternativo..."), [this] {
+        const TListaFuncionarios funcionarios = FuncionariosComando();
+        const QStringList dias = DiasSelecionados();
+        if (!funcionarios.isEmpty() && !dias.isEmpty())
+            SessaoAtual().Abrir(
+                QStringLiteral("AbrirExpedienteDefinir"),
+                {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), dias}});
+    });
+    comando(m, "acApExcluirAlternativo", S("Excluir Expediente Alternativo"),
+            [this] { ExcluirExpedienteAlternativo(); });
+    m->addSeparator();
+    comando(m, "acApIrPara", S("Ir para"), [this] { IrPara(); });
+    comando(m, "acApMarcarApontado", S("Marcar como Apontado"), [this] { MarcarApontado(1); });
+    comando(m, "acApDesmarcarApontado", S("Desmarcar como Apontado"), [this] { MarcarApontado(0); });
+    comando(m, "acApMarcarAteHoje", S("Marcar como Apontado até a Data Atual"),
+            [this] { MarcarApontadoAteDataAtual(); });
+    m->addSeparator();
+    comando(m, "acApAbrirAnexo", S("Abrir Arquivo Anexo de Justificativa"), [this] { AbrirAnexoJustificativa(); });
+    comando(m, "acApExcluirJustificativa", S("Excluir Justificativa"), [this] { ExcluirJustificativa(); });
+    m->addSeparator();
+    comando(m, "acApMarcacoesDia", S("Marcações do Dia..."), [this] { MarcacoesDoDia(); });
+    comando(m, "acApInclusaoMarcacoes", S("Inclusão de Marcações..."), [this] { InclusaoMarcacoes(); });
+    comando(m, "acApDesconsiderarMarcacoes", S("Desconsiderar Marcações..."), [this] { DesconsiderarMarcacoes(); });
+    QMenu* sub = m->addMenu(S("Marcações Automáticas"));
+    sub->setObjectName(QStringLiteral("mnApMarcacoesAutomaticas"));
+    comando(sub, "acApAutomaticaPadrao", S("Usando Descrição Padrão"), [this] { MarcacoesAutomaticas(false); });
+    comando(sub, "acApAutomaticaPersonalizada", S("Descrição Personalizada..."),
+            [this] { MarcacoesAutomaticas(true); });
+    comando(m, "acApEditarJustificativaMarcacao", S("Editar Justificativa de Marcação..."),
+            [this] { EditarJustificativaMarcacao(); });
+    sub = m->addMenu(S("Banco de Horas"));
+    sub->setObjectName(QStringLiteral("mnApBancoHoras"));
+    w.Acoes.insert(QStringLiteral("mnApBancoHoras"), sub->menuAction());
+    comando(sub, "acApDesconsiderarBanco", S("Desconsiderar Banco Horas Automático"),
+            [this] { desconsiderarBancoAutomatico(); });
+    comando(sub, "acApLancarTudo", S("Lançar Extras e Descontos"), [this] { lancarTudoBanco(); });
+    sub->addSeparator();
+    comando(sub, "acApBancoExtras", S("Horas Extras..."), [this] { bancoHorasManual(71); });
+    comando(sub, "acApBancoExtrasN", S("Horas Extras Noturnas..."), [this] { bancoHorasManual(72); });
+    comando(sub, "acApBancoExtrasF", S("Horas Extras em Folgas/Feriados..."), [this] { bancoHorasManual(73); });
+    comando(sub, "acApBancoExtrasNF", S("Horas Extras Noturnas em Folgas/Feriados..."),
+            [this] { bancoHorasManual(74); });
+    comando(sub, "acApBancoDescontos", S("Descontos..."), [this] { bancoHorasManual(81); });
+    m->addSeparator();
+    comando(m, "acApColunas", S("Visualização de Colunas..."), [this] { VisualizacaoColunas(); });
+}
+
+bool TComandosGrade::pmApontaAbrir(const QPoint& globalPos)
+{
+    WLogin1.CheckAccess(QStringLiteral("003.019"));
+    pmApontaPrepare();
+    pmAponta->popup(globalPos);
+    return true;
+}
+
+void TComandosGrade::pmApontaPrepare()
+{
+    const QVector<int>& sel = sgAponta->Selection();
+    const bool dateMode = sgAponta->DateMode();
+    const int n = sel.size();
+    auto intInd = [this](int row) { return sgAponta->Cells(TPunchGrid::colIntInd, row).trimmed().toInt(); };
+    bool comExpediente = false, alternativo = false, comMarcacao = false;
+    for (int row : sel) {
+        const bool exp = intInd(row) > 0;
+        comExpediente = comExpediente || exp;
+        alternativo =
+            alternativo || sgAponta->Cells(TPunchGrid::colTipoExpediente, row).trimmed() == QLatin1String("2");
+        if (exp)
+            for (int i = 0; i < 4; ++i)
+                comMarcacao = comMarcacao || !sgAponta->Cells(TPunchGrid::colMarcacao1 + i, row).trimmed().isEmpty();
+    }
+    const int first = n > 0 ? sel.first() : -1;
+    const bool umComExpediente = n == 1 && intInd(first) > 0;
+    const bool umaJustificativa = n == 1 && sgAponta->RowTipo(first) == TPunchGrid::tpJustificativa;
+
+    QAction* ir = acao("acApIrPara");
+    ir->setVisible(dateMode);
+    ir->setText(QStringLiteral("Ir para ") +
+                (first >= 0 ? sgAponta->Cells(TPunchGrid::colNome, first).trimmed() : QString()));
+    acao("acApMarcarAteHoje")->setVisible(!dateMode);
+    QAction* abrir = acao("acApAbrirExpediente");
+    abrir->setVisible(umComExpediente);
+    if (umComExpediente)
+        abrir->setText(QStringLiteral("Abrir Expediente ") + sgAponta->CodigoExpediente(first) + QStringLiteral("..."));
+    acao("acApInclusaoMarcacoes")->setVisible(umComExpediente);
+    acao("acApJustificar")->setVisible(comExpediente);
+    acao("acApExcluirAlternativo")->setVisible(alternativo);
+    acao("acApDesconsiderarMarcacoes")->setVisible(comMarcacao);
+    for (const char* name : {"acApDefinirAlternativo", "mnApBancoHoras", "acApMarcarApontado", "acApDesmarcarApontado"})
+        acao(QString::fromLatin1(name))->setVisible(n > 0);
+    acao("acApAbrirAnexo")
+        ->setVisible(umaJustificativa && !sgAponta->Cells(TPunchGrid::colArquivo, first).trimmed().isEmpty());
+    acao("acApExcluirJustificativa")->setVisible(umaJustificativa);
+}
+
+// ------------------------------------------------------------------ commands of the punch grid
+
+void TComandosGrade::ExcluirExpedienteAlternativo()
+{
+    const TListaFuncionarios funcionarios = FuncionariosComando();
+    const QStringList dias = DiasSelecionados();
+    if (funcionarios.isEmpty() || dias.isEmpty())
+        return;
+    if (!ShowQuestion(QStringLiteral("Excluir o expediente alternativo dos dias selecionados?")))
+        return;
+    QList<QDate> datas;
+    for (const QString& dia : dias)
+        datas << QDate::fromString(dia, QStringLiteral("dd/MM/yyyy"));
+    TComandosApontamento(SessaoAtual()).ExcluirExpedienteAlternativo(funcionarios, datas);
+    w.AtualizarApontamento();
+}
+
+void TComandosGrade::IrPara()
+{
+    if (!sgAponta->DateMode() || sgAponta->SelectedCount() == 0)
+        return;
+    const int row = sgAponta->Selection().first();
+    const int func = sgAponta->Cells(TPunchGrid::colFunc, row).trimmed().toInt();
+    const QString dia = sgAponta->Cells(TPunchGrid::colData, row).trimmed();
+    if (func <= 0)
+        return;
+    int listRow = -1;
+    for (int r = sgFuncionarios->FixedRows(); r < sgFuncionarios->RowCount(); ++r)
+        if (sgFuncionarios->Cells(3, r).trimmed().toInt() == func)
+            listRow = r;
+    if (listRow >= 0) {
+        sgFuncionarios->SelectRow(listRow);  // shows the employee's period
+    } else {
+        // an employee of a sub-department the list does not show: the same view without the list row
+        TWorkingContext& ctx = WorkingContext();
+        const TListaFuncionarios items = FuncionariosSelecionadosApontamento(ConexaoAtual(), sgAponta);
+        const TItemFuncionario item = items.value(0);
+        TFuncionario& f = ctx.FuncionarioAtual;
+        f.Id = func;
+        f.Nome = item.Nome;
+        f.DepartamentoCodigo = item.DepartamentoCodigo;
+        f.DepartamentoId = item.DepartamentoId;
+        f.DepartamentoNome = item.DepartamentoNome;
+        ctx.DataSelecionada = QDate();
+        w.edDataAp->setText(QString());
+        ComboRecentesFuncionario(w.edFuncionarios, f);
+        w.ExibirFuncionario();
+    }
+    if (sgAponta->DateMode())
+        return;
+    for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
+        if (sgAponta->RowTipo(r) == TPunchGrid::tpDia && sgAponta->Cells(TPunchGrid::colData, r) == dia) {
+            sgAponta->SelectRow(r);
+            break;
+        }
+}
+
+void TComandosGrade::recarregarAposMarcar()
+{
+    const TListaFuncionarios entries = FuncionariosSelecionados(sgFuncionarios);
+    w.AtualizarApontamento();
+    w.CarregarFuncionarios();
+    w.m_carregando = true;
+    w.SelecionarFuncionarios(entries);
+    w.m_carregando = false;
+}
+
+void TComandosGrade::justificarDias()
+{
+    const TListaFuncionarios funcionarios = FuncionariosComando();
+    const QStringList dias = DiasSelecionados();
+    if (funcionarios.isEmpty() || dias.isEmpty())
+        return;
+    SessaoAtual().Abrir(
+        QStringLiteral("AbrirAbono"),
+        {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), dias}});
+}
+
+void TComandosGrade::bancoHorasManual(int status)
+{
+    const QVector<int>& sel = sgAponta->Selection();
+    QDate dia;
+    int func = WorkingContext().FuncionarioAtual.Id;
+    if (!sel.isEmpty()) {
+        dia = DiaPrimeiraLinha();
+        if (sgAponta->DateMode())
+            func = sgAponta->Cells(TPunchGrid::colFunc, sel.first()).trimmed().toInt();
+    }
+    SessaoAtual().Abrir(
+        QStringLiteral("AbrirBancoHorasManual"),
+        {{QStringLiteral("funcionario"), func}, {QStringLiteral("status"), status}, {QStringLiteral("dia"), dia}});
+}
+
+void TComandosGrade::lancarTudoBanco()
+{
+    WLogin1.CheckAccess(QStringLiteral("003.007"));
+    QList<int> ids;
+    for (const TItemFuncionario& item : FuncionariosComando())
+        ids << item.Id;
+    QList<QDate> dias;
+    for (const QString& d : DiasSelecionados())
+        dias << QDate::fromString(d, QStringLiteral("dd/MM/yyyy"));
+    if (ids.isEmpty() || dias.isEmpty())
+        return;
+    LancarTudoBancoHoras(SessaoAtual(), ids, dias);
+    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.bcohoras"));
+}
+
+void TComandosGrade::desconsiderarBancoAutomatico()
+{
+    WLogin1.CheckAccess(QStringLiteral("003.007"));
+    QList<int> ids;
+    for (const TItemFuncionario& item : FuncionariosComando())
+        ids << item.Id;
+    QList<QDate> dias;
+    for (const QString& d : DiasSelecionados())
+        dias << QDate::fromString(d, QStringLiteral("dd/MM/yyyy"));
+    if (ids.isEmpty() || dias.isEmpty())
+        return;
+    if (!ShowQuestion(QStringLiteral("Desconsiderar o banco de horas automático nos dias selecionados?")))
+        return;
+    DesconsiderarBancoHorasAutomatico(SessaoAtual(), ids, dias);
+    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.bcohoras"));
+}
+
+namespace {
+// The employee-day pairs of grid rows, each once; month headings stand on a day that is not theirs.
+TListaDiasApontamento diasDasLinhas(const TPunchGrid* g, const QList<int>& rows, const QDate& ate = {})
+{
+    TListaDiasApontamento out;
+    for (int row : rows) {
+        const int tipo = g->RowTipo(row);
+        if (tipo == TPunchGrid::tpMes || (ate.isValid() && tipo != TPunchGrid::tpDia))
+            continue;
+        const int func = g->Cells(TPunchGrid::colFunc, row).trimmed().toInt();
+        const QDate d = QDate::fromString(g->Cells(TPunchGrid::colData, row).trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (func <= 0 || !d.isValid() || (ate.isValid() && d > ate))
+            continue;
+        const TDiaApontamento p{func, d};
+        if (!out.contains(p))
+            out << p;
+    }
+    return out;
+}
+
+// The occurrence keys (justification, observation) of the selected rows of one kind.
+QList<int> chavesSelecionadas(const TPunchGrid* g, int tipo)
+{
+    QList<int> keys;
+    for (int row : g->Selection())
+        if (g->RowTipo(row) == tipo) {
+            const int k = g->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt();
+            if (k > 0)
+                keys << k;
+        }
+    return keys;
+}
+}  // namespace
+
+void TComandosGrade::MarcarApontado(int tag)
+{
+    WLogin1.CheckAccess(QStringLiteral("003.022"));
+    const QVector<int>& sel = sgAponta->Selection();
+    TComandosApontamento(SessaoAtual())
+        .MarcarApontado(diasDasLinhas(sgAponta, QList<int>(sel.begin(), sel.end())), tag != 0);
+    recarregarAposMarcar();
+}
+
+void TComandosGrade::MarcarApontadoAteDataAtual()
+{
+    WLogin1.CheckAccess(QStringLiteral("003.022"));
+    TWorkingContext& ctx = WorkingContext();
+    ctx.DataAtual = QDate::currentDate();
+    QList<int> rows;
+    for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
+        rows << r;
+    TComandosApontamento(SessaoAtual()).MarcarApontado(diasDasLinhas(sgAponta, rows, ctx.DataAtual), true);
+    recarregarAposMarcar();
+}
+
+void TComandosGrade::ExcluirJustificativa()
+{
+    const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpJustificativa);
+    if (keys.isEmpty() || !ShowQuestion(QStringLiteral("Excluir a justificativa selecionada?")))
+        return;
+    QList<int> ids;
+    for (int row : sgAponta->Selection())
+        if (sgAponta->RowTipo(row) == TPunchGrid::tpJustificativa)
+            ids << sgAponta->Cells(TPunchGrid::colFunc, row).trimmed().toInt();
+    TComandosApontamento(SessaoAtual()).ExcluirJustificativas(ids, keys);
+    w.AtualizarApontamento();
+}
+
+void TComandosGrade::EditarJustificativaMarcacao()
+{
+    // only punch rows: the occurrence key of other rows is a justification or an observation
+    QList<int> rows;
+    for (int row : sgAponta->Selection())
+        if (sgAponta->RowTipo(row) == TPunchGrid::tpOcorrencia &&
+            sgAponta->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt() > 0)
+            rows << row;
+    if (rows.isEmpty())
+        return;
+    QSet<QString> datas;
+    for (int row : sgAponta->Selection())
+        datas.insert(sgAponta->Cells(TPunchGrid::colData, row).trimmed());
+    const QString msg = datas.size() == 1
+                            ? QStringLiteral("Informe a nova descrição para a marcação do dia ") + *datas.begin()
+                            : QStringLiteral("Informe a nova descrição para as datas selecionadas");
+    QString def = sgAponta->Cells(TPunchGrid::colOcorrenciaObs, sgAponta->Selection().first());
+    def.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    const QString texto = PerguntarTexto(QStringLiteral("Alteração de Justificativa"), msg, def).trimmed();
+    if (texto.isEmpty())
+        return;
+    QList<int> marcacoes;
+    for (int row : rows)
+        marcacoes << sgAponta->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt();
+    TComandosApontamento(SessaoAtual()).AlterarJustificativaMarcacoes(marcacoes, texto);
+    for (int row : rows)
+        sgAponta->setCells(TPunchGrid::colOcorrenciaObs, row, texto);
+    sgAponta->viewport()->update();
+}
+
+void TComandosGrade::VisualizacaoColunas() { sgAponta->ChooseColumns(QStringLiteral("Visualização de Colunas")); }
+
+void TComandosGrade::ExcluirObservacao()
+{
+    const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpObservacao);
+    if (keys.isEmpty() || !ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(),
+                                                          QStringLiteral("registros"), QStringLiteral("registro"))))
+        return;
+    TComandosApontamento(SessaoAtual()).ExcluirObservacoes(keys);
+    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.observacoes"));
+}
+
+namespace {
+QList<QDate> datas(const QStringList& dias)
+{
+    QList<QDate> out;
+    for (const QString& d : dias) {
+        const QDate x = QDate::fromString(d, QStringLiteral("dd/MM/yyyy"));
+        if (x.isValid())
+            out << x;
+    }
+    return out;
+}
+}  // namespace
+
+QDate TComandosGrade::DiaPrimeiraLinha() const
+{
+    const QVector<int>& sel = sgAponta->Selection();
+    if (sel.isEmpty())
+        return {};
+    return QDate::fromString(sgAponta->Cells(TPunchGrid::colData, sel.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+void TComandosGrade::InclusaoMarcacoes()
+{
+    const TFuncionario& f = WorkingContext().FuncionarioAtual;
+    const QDate dia = DiaPrimeiraLinha();
+    if (f.Id > 0 && dia.isValid())
+        abrirFuncionario("AbrirMarcacoesDigitar", f, {{QStringLiteral("dia"), dia}});
+}
+
+void TComandosGrade::DesconsiderarMarcacoes()
+{
+    const TFuncionario& f = WorkingContext().FuncionarioAtual;
+    const QDate dia = DiaPrimeiraLinha();
+    if (f.Id > 0 && dia.isValid())
+        abrirFuncionario("AbrirMarcacoesDesconsiderar", f, {{QStringLiteral("dia"), dia}});
+}
+
+void TComandosGrade::NovaObservacao()
+{
+    const TListaFuncionarios funcionarios = FuncionariosComando();
+    const QList<QDate> dias =
+        sgAponta->DateMode() ? QList<QDate>{WorkingContext().DataSelecionada} : datas(DiasSelecionados());
+    if (!funcionarios.isEmpty() && !dias.isEmpty())
+        SessaoAtual().Abrir(QStringLiteral("AbrirObservacaoEdicao"),
+                            {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
+                             {QStringLiteral("dias"), datasArgs(dias)}});
+}
+
+void TComandosGrade::EditarObservacao()
+{
+    const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpObservacao);
+    if (keys.size() == 1)
+        SessaoAtual().Abrir(QStringLiteral("AbrirObservacaoEdicao"), {{QStringLiteral("chave"), keys.first()}});
+}
+
+void TComandosGrade::DesconsiderarExtras(int tag)
+{
+    WLogin1.CheckAccess(QStringLiteral("003.020"));
+    const TListaFuncionarios funcionarios = FuncionariosComando();
+    QList<QDate> dias;
+    if (sgAponta->DateMode()) {
+        dias << WorkingContext().DataSelecionada;
+    } else if (tag == 1) {
+        dias = datas(DiasSelecionados());
+    } else {
+        // every day of the grid with overtime (APO_EXTRA, APO_EXTRAN); week totals are no day
+        constexpr int colExtra = 19, colExtraN = 20;
+        QStringList todos;
+        for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r) {
+            const QString d = sgAponta->Cells(TPunchGrid::colData, r).trimmed();
+            if (d.isEmpty() || sgAponta->RowTipo(r) == TPunchGrid::tpSemana || todos.contains(d))
+                continue;
+            if (sgAponta->Cells(colExtra, r).trimmed().isEmpty() && sgAponta->Cells(colExtraN, r).trimmed().isEmpty())
+                continue;
+            todos << d;
+        }
+        dias = datas(todos);
+    }
+    if (!funcionarios.isEmpty() && !dias.isEmpty())
+        SessaoAtual().Abrir(QStringLiteral("AbrirExtrasDesconsiderar"),
+                            {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
+                             {QStringLiteral("dias"), datasArgs(dias)}});
+}
+
+void TComandosGrade::AbrirAnexoJustificativa()
+{
+    const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpJustificativa);
+    if (keys.isEmpty())
+        return;
+    const TAnexoAberto a = AbrirArquivoJustificativa(ConexaoAtual(), keys.first());
+    if (a.Arquivo.isEmpty())
+        ShowMessageFocus(QStringLiteral("A justificativa não tem arquivo anexo."));
+    else if (!a.Aberto)
+        ShowMessageFocus(
+            QStringLiteral("O arquivo anexo foi salvo em %1. Arquivos deste tipo não são abertos pelo sistema.")
+                .arg(QDir::toNativeSeparators(a.Arquivo)));
+}
+
+void TComandosGrade::MarcacoesAutomaticas(bool personalizada)
+{
+    WLogin1.CheckAccess(QStringLiteral("003.004"));
+    const TListaFuncionarios funcionarios = FuncionariosComando();
+    const QList<QDate> dias = datas(DiasSelecionados());
+    if (funcionarios.isEmpty() || dias.isEmpty())
+        return;
+    QString obs;
+    if (personalizada) {
+        obs = PerguntarTexto(QStringLiteral("Marcações Automáticas"),
+                             QStringLiteral("Informe a descrição das marcações"), OpDescricaoAutomatica.Ler(WRegistry1))
+                  .trimmed();
+        if (obs.isEmpty())
+            return;
+        OpDescricaoAutomatica.Gravar(WRegistry1, obs);
+    }
+    QList<int> ids;
+    for (const TItemFuncionario& f : funcionarios)
+        ids << f.Id;
+    TEdicaoDia(SessaoAtual()).PreencherMarcacoesAutomaticas(ids, dias, obs);
+    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.marcacoes"));
+}
+
+void TComandosGrade::MarcacoesDoDia()
+{
+    const TFuncionario& f = WorkingContext().FuncionarioAtual;
+    const QDate dia = DiaPrimeiraLinha();
+    if (f.Id > 0 && dia.isValid())
+        abrirFuncionario("AbrirMarcacoesFuncionario", f,
+                         {{QStringLiteral("status"), 100}, {QStringLiteral("dia"), dia}});
+}
+
+void TComandosGrade::ReprocessarApontamento()
+{
+    TListaFuncionarios lista = FuncionariosSelecionados(sgFuncionarios);
+    const TFuncionario& f = WorkingContext().FuncionarioAtual;
+    if (lista.isEmpty() && f.Id > 0)
+        lista << ItemFuncionario(f.Nome, QString(), f.DepartamentoCodigo, f.Id, f.DepartamentoId, f.DepartamentoNome);
+    if (lista.isEmpty())
+        return;
+    TComandosApontamento(SessaoAtual()).Reprocessar(lista);
+    if (WorkingContext().DataSelecionada.isValid())
+        w.AtualizarApontamento();
+    else if (WorkingContext().FuncionarioAtual.Id > 0)
+        w.ExibirFuncionario();
+}
+
+void TComandosGrade::LocalizarFuncData(bool doInicio)
+{
+    const QString text = w.edPesquisarFuncData->text().trimmed();
+    if (text.isEmpty())
+        return;
+    if (doInicio)
+        sgAponta->ClearSelection();
+    sgAponta->FindText(TPunchGrid::colNome, text, true);
+}
