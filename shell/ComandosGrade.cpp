@@ -38,13 +38,6 @@ void abrirFuncionario(const char* launcher, const TFuncionario& f, QVariantMap a
     SessaoAtual().Abrir(QString::fromLatin1(launcher), args);
 }
 
-QVariantList datasArgs(const QList<QDate>& dias)
-{
-    QVariantList out;
-    for (const QDate& d : dias)
-        out << d;
-    return out;
-}
 }  // namespace
 
 TComandosGrade::TComandosGrade(TfrmPrincipal& janela)
@@ -65,26 +58,31 @@ QAction* TComandosGrade::comando(QMenu* menu, const QString& name, const QString
 
 // ------------------------------------------------------------------ the punch grid's selection
 
-QStringList TComandosGrade::DiasSelecionados() const
+QList<QDate> TComandosGrade::DiasSelecionados() const
 {
-    QStringList out;
+    QList<QDate> out;
     for (int row : sgAponta->Selection()) {
-        const QString d = sgAponta->Cells(TPunchGrid::colData, row).trimmed();
-        if (!d.isEmpty() && !out.contains(d))
+        const QDate d = sgAponta->Data(row);
+        if (d.isValid() && !out.contains(d))
             out << d;
     }
+    return out;
+}
+
+QList<int> TComandosGrade::funcionariosSelecionados() const
+{
+    QList<int> out;
+    for (int row : sgAponta->Selection())
+        if (const int f = sgAponta->Funcionario(row); f > 0 && !out.contains(f))
+            out << f;
     return out;
 }
 
 TListaFuncionarios TComandosGrade::FuncionariosComando() const
 {
     TListaFuncionarios out;
-    if (sgAponta->DateMode()) {
-        for (const TItemFuncionario& item : FuncionariosSelecionadosApontamento(ConexaoAtual(), sgAponta))
-            if (!out.contains(item))
-                out << item;
-        return out;
-    }
+    if (sgAponta->DateMode())
+        return ListaFuncionariosPorChave(ConexaoAtual(), funcionariosSelecionados());
     out = FuncionariosSelecionados(sgFuncionarios);
     const TFuncionario& f = WorkingContext().FuncionarioAtual;
     if (out.isEmpty() && f.Id > 0)
@@ -106,7 +104,7 @@ void TComandosGrade::sgApontaAfterSelectRow()
         extras->setVisible(true);
         if (!sel.isEmpty()) {
             const int row = sel.first();
-            ctx.FuncionarioAtual.Id = sgAponta->Cells(TPunchGrid::colFunc, row).trimmed().toInt();
+            ctx.FuncionarioAtual.Id = sgAponta->Funcionario(row);
             ctx.FuncionarioAtual.Nome = sgAponta->Cells(TPunchGrid::colNome, row).trimmed();
         }
     } else {
@@ -133,19 +131,17 @@ void TComandosGrade::CriarMenu()
     comando(m, "acApJustificar", S("Justificar..."), [this] { justificarDias(); });
     comando(m, "acApAbrirExpediente", S("Abrir Expediente..."), [this] {
         const int expediente =
-            sgAponta->Selection().isEmpty()
-                ? 0
-                : sgAponta->Cells(TPunchGrid::colIntInd, sgAponta->Selection().first()).trimmed().toInt();
+            sgAponta->Selection().isEmpty() ? 0 : sgAponta->Linha(sgAponta->Selection().first()).Expediente;
         if (expediente > 0)
             SessaoAtual().Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), expediente}});
     });
     comando(m, "acApDefinirAlternativo", S("Definir Expediente Alternativo..."), [this] {
         const TListaFuncionarios funcionarios = FuncionariosComando();
-        const QStringList dias = DiasSelecionados();
+        const QList<QDate> dias = DiasSelecionados();
         if (!funcionarios.isEmpty() && !dias.isEmpty())
-            SessaoAtual().Abrir(
-                QStringLiteral("AbrirExpedienteDefinir"),
-                {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), dias}});
+            SessaoAtual().Abrir(QStringLiteral("AbrirExpedienteDefinir"),
+                                {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
+                                 {QStringLiteral("dias"), QVariant::fromValue(dias)}});
     });
     comando(m, "acApExcluirAlternativo", S("Excluir Expediente Alternativo"),
             [this] { ExcluirExpedienteAlternativo(); });
@@ -199,13 +195,12 @@ void TComandosGrade::pmApontaPrepare()
     const QVector<int>& sel = sgAponta->Selection();
     const bool dateMode = sgAponta->DateMode();
     const int n = sel.size();
-    auto intInd = [this](int row) { return sgAponta->Cells(TPunchGrid::colIntInd, row).trimmed().toInt(); };
+    auto intInd = [this](int row) { return sgAponta->Linha(row).Expediente; };
     bool comExpediente = false, alternativo = false, comMarcacao = false;
     for (int row : sel) {
         const bool exp = intInd(row) > 0;
         comExpediente = comExpediente || exp;
-        alternativo =
-            alternativo || sgAponta->Cells(TPunchGrid::colTipoExpediente, row).trimmed() == QLatin1String("2");
+        alternativo = alternativo || sgAponta->Linha(row).TipoExpediente == 2;
         if (exp)
             for (int i = 0; i < 4; ++i)
                 comMarcacao = comMarcacao || !sgAponta->Cells(TPunchGrid::colMarcacao1 + i, row).trimmed().isEmpty();
@@ -239,15 +234,12 @@ void TComandosGrade::pmApontaPrepare()
 void TComandosGrade::ExcluirExpedienteAlternativo()
 {
     const TListaFuncionarios funcionarios = FuncionariosComando();
-    const QStringList dias = DiasSelecionados();
+    const QList<QDate> dias = DiasSelecionados();
     if (funcionarios.isEmpty() || dias.isEmpty())
         return;
     if (!ShowQuestion(QStringLiteral("Excluir o expediente alternativo dos dias selecionados?")))
         return;
-    QList<QDate> datas;
-    for (const QString& dia : dias)
-        datas << QDate::fromString(dia, QStringLiteral("dd/MM/yyyy"));
-    TComandosApontamento(SessaoAtual()).ExcluirExpedienteAlternativo(funcionarios, datas);
+    TComandosApontamento(SessaoAtual()).ExcluirExpedienteAlternativo(funcionarios, dias);
     w.AtualizarApontamento();
 }
 
@@ -256,8 +248,8 @@ void TComandosGrade::IrPara()
     if (!sgAponta->DateMode() || sgAponta->SelectedCount() == 0)
         return;
     const int row = sgAponta->Selection().first();
-    const int func = sgAponta->Cells(TPunchGrid::colFunc, row).trimmed().toInt();
-    const QString dia = sgAponta->Cells(TPunchGrid::colData, row).trimmed();
+    const int func = sgAponta->Funcionario(row);
+    const QDate dia = sgAponta->Data(row);
     if (func <= 0)
         return;
     int listRow = -1;
@@ -269,8 +261,7 @@ void TComandosGrade::IrPara()
     } else {
         // an employee of a sub-department the list does not show: the same view without the list row
         TWorkingContext& ctx = WorkingContext();
-        const TListaFuncionarios items = FuncionariosSelecionadosApontamento(ConexaoAtual(), sgAponta);
-        const TItemFuncionario item = items.value(0);
+        const TItemFuncionario item = ListaFuncionariosPorChave(ConexaoAtual(), {func}).value(0);
         TFuncionario& f = ctx.FuncionarioAtual;
         f.Id = func;
         f.Nome = item.Nome;
@@ -285,7 +276,7 @@ void TComandosGrade::IrPara()
     if (sgAponta->DateMode())
         return;
     for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
-        if (sgAponta->RowTipo(r) == TPunchGrid::tpDia && sgAponta->Cells(TPunchGrid::colData, r) == dia) {
+        if (sgAponta->RowTipo(r) == TPunchGrid::tpDia && sgAponta->Data(r) == dia) {
             sgAponta->SelectRow(r);
             break;
         }
@@ -304,12 +295,12 @@ void TComandosGrade::recarregarAposMarcar()
 void TComandosGrade::justificarDias()
 {
     const TListaFuncionarios funcionarios = FuncionariosComando();
-    const QStringList dias = DiasSelecionados();
+    const QList<QDate> dias = DiasSelecionados();
     if (funcionarios.isEmpty() || dias.isEmpty())
         return;
-    SessaoAtual().Abrir(
-        QStringLiteral("AbrirAbono"),
-        {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}, {QStringLiteral("dias"), dias}});
+    SessaoAtual().Abrir(QStringLiteral("AbrirAbono"),
+                        {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
+                         {QStringLiteral("dias"), QVariant::fromValue(dias)}});
 }
 
 void TComandosGrade::bancoHorasManual(int status)
@@ -320,7 +311,7 @@ void TComandosGrade::bancoHorasManual(int status)
     if (!sel.isEmpty()) {
         dia = DiaPrimeiraLinha();
         if (sgAponta->DateMode())
-            func = sgAponta->Cells(TPunchGrid::colFunc, sel.first()).trimmed().toInt();
+            func = sgAponta->Funcionario(sel.first());
     }
     SessaoAtual().Abrir(
         QStringLiteral("AbrirBancoHorasManual"),
@@ -330,12 +321,8 @@ void TComandosGrade::bancoHorasManual(int status)
 void TComandosGrade::lancarTudoBanco()
 {
     WLogin1.CheckAccess(QStringLiteral("003.007"));
-    QList<int> ids;
-    for (const TItemFuncionario& item : FuncionariosComando())
-        ids << item.Id;
-    QList<QDate> dias;
-    for (const QString& d : DiasSelecionados())
-        dias << QDate::fromString(d, QStringLiteral("dd/MM/yyyy"));
+    const QList<int> ids = IdsFuncionarios(FuncionariosComando());
+    const QList<QDate> dias = DiasSelecionados();
     if (ids.isEmpty() || dias.isEmpty())
         return;
     LancarTudoBancoHoras(SessaoAtual(), ids, dias);
@@ -345,12 +332,8 @@ void TComandosGrade::lancarTudoBanco()
 void TComandosGrade::desconsiderarBancoAutomatico()
 {
     WLogin1.CheckAccess(QStringLiteral("003.007"));
-    QList<int> ids;
-    for (const TItemFuncionario& item : FuncionariosComando())
-        ids << item.Id;
-    QList<QDate> dias;
-    for (const QString& d : DiasSelecionados())
-        dias << QDate::fromString(d, QStringLiteral("dd/MM/yyyy"));
+    const QList<int> ids = IdsFuncionarios(FuncionariosComando());
+    const QList<QDate> dias = DiasSelecionados();
     if (ids.isEmpty() || dias.isEmpty())
         return;
     if (!ShowQuestion(QStringLiteral("Desconsiderar o banco de horas automático nos dias selecionados?")))
@@ -368,8 +351,8 @@ TListaDiasApontamento diasDasLinhas(const TPunchGrid* g, const QList<int>& rows,
         const int tipo = g->RowTipo(row);
         if (tipo == TPunchGrid::tpMes || (ate.isValid() && tipo != TPunchGrid::tpDia))
             continue;
-        const int func = g->Cells(TPunchGrid::colFunc, row).trimmed().toInt();
-        const QDate d = QDate::fromString(g->Cells(TPunchGrid::colData, row).trimmed(), QStringLiteral("dd/MM/yyyy"));
+        const int func = g->Funcionario(row);
+        const QDate d = g->Data(row);
         if (func <= 0 || !d.isValid() || (ate.isValid() && d > ate))
             continue;
         const TDiaApontamento p{func, d};
@@ -385,7 +368,7 @@ QList<int> chavesSelecionadas(const TPunchGrid* g, int tipo)
     QList<int> keys;
     for (int row : g->Selection())
         if (g->RowTipo(row) == tipo) {
-            const int k = g->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt();
+            const int k = g->Ocorrencia(row);
             if (k > 0)
                 keys << k;
         }
@@ -422,7 +405,7 @@ void TComandosGrade::ExcluirJustificativa()
     QList<int> ids;
     for (int row : sgAponta->Selection())
         if (sgAponta->RowTipo(row) == TPunchGrid::tpJustificativa)
-            ids << sgAponta->Cells(TPunchGrid::colFunc, row).trimmed().toInt();
+            ids << sgAponta->Funcionario(row);
     TComandosApontamento(SessaoAtual()).ExcluirJustificativas(ids, keys);
     w.AtualizarApontamento();
 }
@@ -432,17 +415,16 @@ void TComandosGrade::EditarJustificativaMarcacao()
     // only punch rows: the occurrence key of other rows is a justification or an observation
     QList<int> rows;
     for (int row : sgAponta->Selection())
-        if (sgAponta->RowTipo(row) == TPunchGrid::tpOcorrencia &&
-            sgAponta->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt() > 0)
+        if (sgAponta->RowTipo(row) == TPunchGrid::tpOcorrencia && sgAponta->Ocorrencia(row) > 0)
             rows << row;
     if (rows.isEmpty())
         return;
-    QSet<QString> datas;
+    QSet<QDate> datas;
     for (int row : sgAponta->Selection())
-        datas.insert(sgAponta->Cells(TPunchGrid::colData, row).trimmed());
-    const QString msg = datas.size() == 1
-                            ? QStringLiteral("Informe a nova descrição para a marcação do dia ") + *datas.begin()
-                            : QStringLiteral("Informe a nova descrição para as datas selecionadas");
+        datas.insert(sgAponta->Data(row));
+    const QString msg = datas.size() == 1 ? QStringLiteral("Informe a nova descrição para a marcação do dia ") +
+                                                datas.begin()->toString(QStringLiteral("dd/MM/yyyy"))
+                                          : QStringLiteral("Informe a nova descrição para as datas selecionadas");
     QString def = sgAponta->Cells(TPunchGrid::colOcorrenciaObs, sgAponta->Selection().first());
     def.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     const QString texto = PerguntarTexto(QStringLiteral("Alteração de Justificativa"), msg, def).trimmed();
@@ -450,7 +432,7 @@ void TComandosGrade::EditarJustificativaMarcacao()
         return;
     QList<int> marcacoes;
     for (int row : rows)
-        marcacoes << sgAponta->Cells(TPunchGrid::colOcorrenciaInd, row).trimmed().toInt();
+        marcacoes << sgAponta->Ocorrencia(row);
     TComandosApontamento(SessaoAtual()).AlterarJustificativaMarcacoes(marcacoes, texto);
     for (int row : rows)
         sgAponta->setCells(TPunchGrid::colOcorrenciaObs, row, texto);
@@ -469,25 +451,12 @@ void TComandosGrade::ExcluirObservacao()
     SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.observacoes"));
 }
 
-namespace {
-QList<QDate> datas(const QStringList& dias)
-{
-    QList<QDate> out;
-    for (const QString& d : dias) {
-        const QDate x = QDate::fromString(d, QStringLiteral("dd/MM/yyyy"));
-        if (x.isValid())
-            out << x;
-    }
-    return out;
-}
-}  // namespace
-
 QDate TComandosGrade::DiaPrimeiraLinha() const
 {
     const QVector<int>& sel = sgAponta->Selection();
     if (sel.isEmpty())
         return {};
-    return QDate::fromString(sgAponta->Cells(TPunchGrid::colData, sel.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return sgAponta->Data(sel.first());
 }
 
 void TComandosGrade::InclusaoMarcacoes()
@@ -510,11 +479,11 @@ void TComandosGrade::NovaObservacao()
 {
     const TListaFuncionarios funcionarios = FuncionariosComando();
     const QList<QDate> dias =
-        sgAponta->DateMode() ? QList<QDate>{WorkingContext().DataSelecionada} : datas(DiasSelecionados());
+        sgAponta->DateMode() ? QList<QDate>{WorkingContext().DataSelecionada} : DiasSelecionados();
     if (!funcionarios.isEmpty() && !dias.isEmpty())
         SessaoAtual().Abrir(QStringLiteral("AbrirObservacaoEdicao"),
                             {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
-                             {QStringLiteral("dias"), datasArgs(dias)}});
+                             {QStringLiteral("dias"), QVariant::fromValue(dias)}});
 }
 
 void TComandosGrade::EditarObservacao()
@@ -532,25 +501,23 @@ void TComandosGrade::DesconsiderarExtras(int tag)
     if (sgAponta->DateMode()) {
         dias << WorkingContext().DataSelecionada;
     } else if (tag == 1) {
-        dias = datas(DiasSelecionados());
+        dias = DiasSelecionados();
     } else {
         // every day of the grid with overtime (APO_EXTRA, APO_EXTRAN); week totals are no day
         constexpr int colExtra = 19, colExtraN = 20;
-        QStringList todos;
         for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r) {
-            const QString d = sgAponta->Cells(TPunchGrid::colData, r).trimmed();
-            if (d.isEmpty() || sgAponta->RowTipo(r) == TPunchGrid::tpSemana || todos.contains(d))
+            const QDate d = sgAponta->Data(r);
+            if (!d.isValid() || sgAponta->RowTipo(r) == TPunchGrid::tpSemana || dias.contains(d))
                 continue;
             if (sgAponta->Cells(colExtra, r).trimmed().isEmpty() && sgAponta->Cells(colExtraN, r).trimmed().isEmpty())
                 continue;
-            todos << d;
+            dias << d;
         }
-        dias = datas(todos);
     }
     if (!funcionarios.isEmpty() && !dias.isEmpty())
         SessaoAtual().Abrir(QStringLiteral("AbrirExtrasDesconsiderar"),
                             {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
-                             {QStringLiteral("dias"), datasArgs(dias)}});
+                             {QStringLiteral("dias"), QVariant::fromValue(dias)}});
 }
 
 void TComandosGrade::AbrirAnexoJustificativa()
@@ -571,7 +538,7 @@ void TComandosGrade::MarcacoesAutomaticas(bool personalizada)
 {
     WLogin1.CheckAccess(QStringLiteral("003.004"));
     const TListaFuncionarios funcionarios = FuncionariosComando();
-    const QList<QDate> dias = datas(DiasSelecionados());
+    const QList<QDate> dias = DiasSelecionados();
     if (funcionarios.isEmpty() || dias.isEmpty())
         return;
     QString obs;
@@ -583,10 +550,7 @@ void TComandosGrade::MarcacoesAutomaticas(bool personalizada)
             return;
         OpDescricaoAutomatica.Gravar(WRegistry1, obs);
     }
-    QList<int> ids;
-    for (const TItemFuncionario& f : funcionarios)
-        ids << f.Id;
-    TEdicaoDia(SessaoAtual()).PreencherMarcacoesAutomaticas(ids, dias, obs);
+    TEdicaoDia(SessaoAtual()).PreencherMarcacoesAutomaticas(IdsFuncionarios(funcionarios), dias, obs);
     SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.marcacoes"));
 }
 

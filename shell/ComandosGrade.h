@@ -28,8 +28,8 @@ public:
     // The context menu (pmAponta) and its commands; the menus' grid items are made here too.
     void CriarMenu();
 
-    // The distinct non-empty dates of the selected grid rows, in selection order.
-    QStringList DiasSelecionados() const;
+    // The distinct days of the selected grid rows, in selection order.
+    QList<QDate> DiasSelecionados() const;
     // The day of the punch grid's first selected row; invalid without a selection.
     QDate DiaPrimeiraLinha() const;
     // The employees a grid command works on: date mode the grid's selected employees, employee
@@ -80,6 +80,8 @@ public:
     std::function<QString(const QString& caption, const QString& message, const QString& defaultText)> PerguntarTexto;
 
 private:
+    // The distinct employees of the selected grid rows, in selection order.
+    QList<int> funcionariosSelecionados() const;
     void recarregarAposMarcar();
     QAction* acao(const QString& name) const;
     QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run = {});

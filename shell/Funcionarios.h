@@ -30,10 +30,7 @@ int CarregarGradeFuncionarios(PgConnection& conn, const TWLogin& login, int depa
 
 // The selected rows of the employee grid as employee items, in selection order (rows without a key skipped).
 TListaFuncionarios FuncionariosSelecionados(const TWStringGrid* grid);
-// The day-mode punch grid: employee key in column 2.
-TListaFuncionarios FuncionariosSelecionadosApontamento(PgConnection& conn, const TWStringGrid* grid);
 void SelecionarFuncionarioGrid(TWStringGrid* grid, int funcionario);
-void SelecionarFuncionarioEDataGrid(TWStringGrid* grid, TWStringGrid* dateGrid, int funcionario, const QDate& data);
 
 QString NomeItemFuncionario(const TItemFuncionario& item);
 int IdItemFuncionario(const TItemFuncionario& item);

@@ -757,8 +757,7 @@ void TfrmPrincipal::AtualizarApontamento(const TListaFuncionarios& entries, cons
             keys.insert(e.Id);
         sgAponta->ClearSelection();
         for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
-            if (const QString key = sgAponta->Cells(TPunchGrid::colFunc, r).trimmed();
-                !key.isEmpty() && keys.contains(key.toInt()))
+            if (const int f = sgAponta->Funcionario(r); f > 0 && keys.contains(f))
                 sgAponta->AddRowToSelection(r);
     }
     if (sgAponta->SelectedCount() > 0 || data) {
@@ -809,7 +808,7 @@ void TfrmPrincipal::TabelaAlterada(const QString& tabela, const QVariant& chave)
         // the rows of the date keep their selection
         TListaFuncionarios selecionados;
         for (int row : sgAponta->Selection())
-            if (const int f = sgAponta->Cells(TPunchGrid::colFunc, row).trimmed().toInt(); f > 0)
+            if (const int f = sgAponta->Funcionario(row); f > 0)
                 selecionados << ItemFuncionario(QString(), QString(), QString(), f, 0, QString());
         ExibirDia(selecionados);
     }

@@ -39,6 +39,8 @@ QList<QDate> diasArgs(const QVariantMap& a)
 {
     QList<QDate> out;
     const QVariant v = a.value(QStringLiteral("dias"));
+    if (v.metaType() == QMetaType::fromType<QList<QDate>>())
+        return v.value<QList<QDate>>();
     if (v.metaType().id() == QMetaType::QStringList) {
         for (const QString& d : v.toStringList())
             out << QDate::fromString(d.trimmed(), QStringLiteral("dd/MM/yyyy"));
@@ -46,14 +48,6 @@ QList<QDate> diasArgs(const QVariantMap& a)
     }
     for (const QVariant& d : v.toList())
         out << d.toDate();
-    return out;
-}
-
-QStringList textosDias(const QList<QDate>& dias)
-{
-    QStringList out;
-    for (const QDate& d : dias)
-        out << d.toString(QStringLiteral("dd/MM/yyyy"));
     return out;
 }
 
@@ -131,7 +125,7 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
                               const QList<QDate> dias = diasArgs(a);
                               TfrmAbono w(s, s.JanelaPrincipal());
                               w.SetFuncionarios(ids(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
-                              w.SetDias(dias, SelectedDaysCaption(textosDias(dias)));
+                              w.SetDias(dias, SelectedDaysCaption(dias));
                               return TWAberto{nullptr, w.exec() == QDialog::Accepted, {}};
                           }});
     lancadores.Registrar({S("AbrirAbonoTudo"), {S("003.003")}, {}, {}, [](TWSessao& s, const QVariantMap& a, const L&) {
@@ -169,7 +163,7 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
                               const QList<QDate> dias = diasArgs(a);
                               auto* w = new TfrmExtrasDesconsiderar(s, s.JanelaPrincipal());
                               w->SetDias(ids(funcionarios), LegendaFuncionariosSelecionados(funcionarios), dias,
-                                         SelectedDaysCaption(textosDias(dias)));
+                                         SelectedDaysCaption(dias));
                               return MostrarJanela(w);
                           }});
     // A stored observation ("chave"), else a new one for "funcionarios" on "dias".
@@ -182,7 +176,7 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
                                   const TListaFuncionarios funcionarios = funcionariosArgs(a);
                                   const QList<QDate> dias = diasArgs(a);
                                   w->SetDias(ids(funcionarios), LegendaFuncionariosSelecionados(funcionarios), dias,
-                                             SelectedDaysCaption(textosDias(dias)));
+                                             SelectedDaysCaption(dias));
                               }
                               return MostrarJanela(w);
                           }});

@@ -68,6 +68,8 @@ TFuncionariosArgs funcionarios(TWSessao& sessao, const QVariantMap& args)
 // "dias": texts "dd/mm/yyyy" or dates.
 QList<QDate> dias(const QVariantMap& args)
 {
+    if (const QVariant d = args.value(QStringLiteral("dias")); d.metaType() == QMetaType::fromType<QList<QDate>>())
+        return d.value<QList<QDate>>();
     QList<QDate> out;
     for (const QVariant& v : args.value(QStringLiteral("dias")).toList())
         out << (v.userType() == QMetaType::QDate

@@ -513,8 +513,8 @@ TEST_F(MainPlaceholders, ConfigValuesAndCaptions)
     EXPECT_EQ(ReadConfigValue(db(), "CFG_TERMINAL_EXECUTAVEL_PATH"), "/opt/t");
     EXPECT_THROW(ReadConfigValue(db(), "1; DROP TABLE x"), WError);
     EXPECT_EQ(SelectedDaysCaption({}), "");
-    EXPECT_EQ(SelectedDaysCaption({"01/03/2026"}), "01/03/2026");
-    EXPECT_EQ(SelectedDaysCaption({"a", "b", "c"}), "3 Dias Selecionados");
+    EXPECT_EQ(SelectedDaysCaption({QDate(2026, 3, 1)}), "01/03/2026");
+    EXPECT_EQ(SelectedDaysCaption({QDate(2026, 3, 1), QDate(2026, 3, 2), QDate(2026, 3, 3)}), "3 Dias Selecionados");
     db().exec("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES ($1, 'Zelador'), ($1, 'Analista')", {grupo});
     TWComboBox combo;
     CarregarComboCargos(db(), &combo);

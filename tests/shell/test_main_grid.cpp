@@ -412,6 +412,56 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     EXPECT_LT(rowOf(g, "16/01/2019", TPunchGrid::tpObservacao), 0);
 }
 
+// The rows keep their employee, day and detail key beside the texts drawn: the commands act on those
+// even when the texts say otherwise.
+TEST_F(MainGrid, GridCommandsReadTheRowsKeysNotTheirTexts)
+{
+    month();
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    showAna(w);
+    TPunchGrid* g = w.sgAponta;
+    const int d14 = rowOf(g, "14/01/2019", TPunchGrid::tpDia),
+              jus = rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa);
+    ASSERT_TRUE(d14 > 0 && jus > 0);
+    EXPECT_EQ(g->Funcionario(d14), Ana);
+    EXPECT_EQ(g->Data(d14), QDate(2019, 1, 14));
+    EXPECT_EQ(g->Ocorrencia(jus), count("SELECT jus_ind FROM dbo.justificativas"));
+    EXPECT_EQ(g->Linha(0).Funcionario, 0);  // the title row stands for nobody
+    for (int r : {d14, jus}) {
+        g->setCells(TPunchGrid::colFunc, r, QString::number(Bruno));
+        g->setCells(TPunchGrid::colData, r, "01/01/2019");
+        g->setCells(TPunchGrid::colOcorrenciaInd, r, "0");
+    }
+    select(g, {d14});
+    EXPECT_EQ(w.Grade().DiasSelecionados(), QList<QDate>{QDate(2019, 1, 14)});
+    EXPECT_EQ(w.Grade().DiaPrimeiraLinha(), QDate(2019, 1, 14));
+    w.Grade().MarcarApontado(1);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 1);
+    EXPECT_EQ(count("SELECT cal_apontado FROM dbo.calculo WHERE cal_func = 1001 AND cal_data = '2019-01-14'"), 1);
+    Messages m;
+    select(g, {rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa)});
+    for (int r : g->Selection())
+        g->setCells(TPunchGrid::colOcorrenciaInd, r, "0");
+    w.Grade().ExcluirJustificativa();
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.justificativas"), 0);
+
+    // date mode: the employees of the selected rows
+    w.AtualizarApontamento({}, QDate(2019, 1, 14));
+    ASSERT_TRUE(g->DateMode());
+    int bruno = -1;
+    for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+        if (g->Funcionario(r) == Bruno && bruno < 0)
+            bruno = r;
+    ASSERT_GT(bruno, 0);
+    g->setCells(TPunchGrid::colFunc, bruno, QString::number(Ana));
+    select(g, {bruno});
+    const TListaFuncionarios sel = w.Grade().FuncionariosComando();
+    ASSERT_EQ(sel.size(), 1);
+    EXPECT_EQ(sel.first().Id, Bruno);
+    EXPECT_EQ(sel.first().Nome, "Bruno Teste");
+}
+
 TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
 {
     for (int f : {Ana, Bruno})
