@@ -51,9 +51,10 @@ TComandosGrade::TComandosGrade(TfrmPrincipal& janela)
 
 QAction* TComandosGrade::acao(const QString& name) const { return w.acao(name); }
 
-QAction* TComandosGrade::comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run)
+QAction* TComandosGrade::comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run,
+                                 const char* direito)
 {
-    return w.comando(menu, name, caption, std::move(run));
+    return w.comando(menu, name, caption, std::move(run), direito);
 }
 
 // ------------------------------------------------------------------ the punch grid's selection
@@ -122,69 +123,159 @@ void TComandosGrade::sgApontaAfterSelectRow()
         ->setVisible(sel.size() == 1 && sgAponta->RowTipo(sel.first()) == TPunchGrid::tpObservacao);
 }
 
+namespace {
+// A command of the grid: its action's name and caption, the right checked before it runs ("": the
+// window it opens checks its own) and what it runs.
+struct TComandoGrade {
+    const char* Nome;
+    const char* Legenda;
+    const char* Direito;
+    void (*Executar)(TComandosGrade& g);
+};
+
+const TComandoGrade Comandos[] = {
+    // the context menu
+    {"acApJustificar", "Justificar...", "", [](TComandosGrade& g) { g.justificarDias(); }},
+    {"acApAbrirExpediente", "Abrir Expediente...", "", [](TComandosGrade& g) { g.AbrirExpediente(); }},
+    {"acApDefinirAlternativo", "Definir Expediente Alternativo...", "",
+     [](TComandosGrade& g) { g.DefinirExpedienteAlternativo(); }},
+    {"acApExcluirAlternativo", "Excluir Expediente Alternativo", "",
+     [](TComandosGrade& g) { g.ExcluirExpedienteAlternativo(); }},
+    {"acApIrPara", "Ir para", "", [](TComandosGrade& g) { g.IrPara(); }},
+    {"acApMarcarApontado", "Marcar como Apontado", "003.022", [](TComandosGrade& g) { g.MarcarApontado(1); }},
+    {"acApDesmarcarApontado", "Desmarcar como Apontado", "003.022", [](TComandosGrade& g) { g.MarcarApontado(0); }},
+    {"acApMarcarAteHoje", "Marcar como Apontado até a Data Atual", "003.022",
+     [](TComandosGrade& g) { g.MarcarApontadoAteDataAtual(); }},
+    {"acApAbrirAnexo", "Abrir Arquivo Anexo de Justificativa", "",
+     [](TComandosGrade& g) { g.AbrirAnexoJustificativa(); }},
+    {"acApExcluirJustificativa", "Excluir Justificativa", "", [](TComandosGrade& g) { g.ExcluirJustificativa(); }},
+    {"acApMarcacoesDia", "Marcações do Dia...", "", [](TComandosGrade& g) { g.MarcacoesDoDia(); }},
+    {"acApInclusaoMarcacoes", "Inclusão de Marcações...", "", [](TComandosGrade& g) { g.InclusaoMarcacoes(); }},
+    {"acApDesconsiderarMarcacoes", "Desconsiderar Marcações...", "",
+     [](TComandosGrade& g) { g.DesconsiderarMarcacoes(); }},
+    {"acApAutomaticaPadrao", "Usando Descrição Padrão", "003.004",
+     [](TComandosGrade& g) { g.MarcacoesAutomaticas(false); }},
+    {"acApAutomaticaPersonalizada", "Descrição Personalizada...", "003.004",
+     [](TComandosGrade& g) { g.MarcacoesAutomaticas(true); }},
+    {"acApEditarJustificativaMarcacao", "Editar Justificativa de Marcação...", "",
+     [](TComandosGrade& g) { g.EditarJustificativaMarcacao(); }},
+    {"acApDesconsiderarBanco", "Desconsiderar Banco Horas Automático", "003.007",
+     [](TComandosGrade& g) { g.desconsiderarBancoAutomatico(); }},
+    {"acApLancarTudo", "Lançar Extras e Descontos", "003.007", [](TComandosGrade& g) { g.lancarTudoBanco(); }},
+    {"acApBancoExtras", "Horas Extras...", "", [](TComandosGrade& g) { g.bancoHorasManual(71); }},
+    {"acApBancoExtrasN", "Horas Extras Noturnas...", "", [](TComandosGrade& g) { g.bancoHorasManual(72); }},
+    {"acApBancoExtrasF", "Horas Extras em Folgas/Feriados...", "", [](TComandosGrade& g) { g.bancoHorasManual(73); }},
+    {"acApBancoExtrasNF", "Horas Extras Noturnas em Folgas/Feriados...", "",
+     [](TComandosGrade& g) { g.bancoHorasManual(74); }},
+    {"acApBancoDescontos", "Descontos...", "", [](TComandosGrade& g) { g.bancoHorasManual(81); }},
+    {"acApColunas", "Visualização de Colunas...", "", [](TComandosGrade& g) { g.VisualizacaoColunas(); }},
+    // the employee menu
+    {"acObservacao", "Observação", "", [](TComandosGrade& g) { g.NovaObservacao(); }},
+    {"acEditarObservacao", "Editar Observação", "", [](TComandosGrade& g) { g.EditarObservacao(); }},
+    {"acExcluirObservacao", "Excluir Observação", "", [](TComandosGrade& g) { g.ExcluirObservacao(); }},
+    {"acDesconsiderarExtras", "Desconsiderar Horas Extras", "003.020",
+     [](TComandosGrade& g) { g.DesconsiderarExtras(1); }},
+    {"acDesconsiderarQualquerExtra", "Desconsiderar Qualquer Hora Extra", "003.020",
+     [](TComandosGrade& g) { g.DesconsiderarExtras(2); }},
+    // the first tool bar
+    {"acReprocessarApontamento", "Reprocessar Apontamento", "", [](TComandosGrade& g) { g.ReprocessarApontamento(); }},
+    {"acInclusaoMarcacoes", "Inclusão de Marcações", "", [](TComandosGrade& g) { g.InclusaoMarcacoes(); }},
+    {"acDesconsiderarMarcacoes", "Desconsiderar Marcações", "", [](TComandosGrade& g) { g.DesconsiderarMarcacoes(); }},
+    {"acJustificar", "Justificar", "", [](TComandosGrade& g) { g.justificarDias(); }},
+    {"acLancarExtras", "Lançar Extras no Banco", "", [](TComandosGrade& g) { g.bancoHorasManual(71); }},
+    {"acLancarDescontos", "Lançar Descontos no Banco", "", [](TComandosGrade& g) { g.bancoHorasManual(81); }},
+};
+
+// The context menu by command name: "-" a separator, ">" a submenu (its object name, "|", its caption)
+// that runs to "<".
+const char* const MenuAponta[] = {"acApJustificar",
+                                  "acApAbrirExpediente",
+                                  "acApDefinirAlternativo",
+                                  "acApExcluirAlternativo",
+                                  "-",
+                                  "acApIrPara",
+                                  "acApMarcarApontado",
+                                  "acApDesmarcarApontado",
+                                  "acApMarcarAteHoje",
+                                  "-",
+                                  "acApAbrirAnexo",
+                                  "acApExcluirJustificativa",
+                                  "-",
+                                  "acApMarcacoesDia",
+                                  "acApInclusaoMarcacoes",
+                                  "acApDesconsiderarMarcacoes",
+                                  ">mnApMarcacoesAutomaticas|Marcações Automáticas",
+                                  "acApAutomaticaPadrao",
+                                  "acApAutomaticaPersonalizada",
+                                  "<",
+                                  "acApEditarJustificativaMarcacao",
+                                  ">mnApBancoHoras|Banco de Horas",
+                                  "acApDesconsiderarBanco",
+                                  "acApLancarTudo",
+                                  "-",
+                                  "acApBancoExtras",
+                                  "acApBancoExtrasN",
+                                  "acApBancoExtrasF",
+                                  "acApBancoExtrasNF",
+                                  "acApBancoDescontos",
+                                  "<",
+                                  "-",
+                                  "acApColunas"};
+
+// Opening the context menu at all.
+const char* const DireitoMenu = "003.019";
+}  // namespace
+
+void TComandosGrade::CriarComandos()
+{
+    for (const TComandoGrade& c : Comandos)
+        comando(
+            nullptr, QString::fromLatin1(c.Nome), QString::fromUtf8(c.Legenda),
+            [this, run = c.Executar] { run(*this); }, c.Direito);
+}
+
 void TComandosGrade::CriarMenu()
 {
-    auto S = [](const char* s) { return QString::fromUtf8(s); };
     pmAponta = new QMenu(&w);
     pmAponta->setObjectName(QStringLiteral("pmAponta"));
     QMenu* m = pmAponta;
-    comando(m, "acApJustificar", S("Justificar..."), [this] { justificarDias(); });
-    comando(m, "acApAbrirExpediente", S("Abrir Expediente..."), [this] {
-        const int expediente =
-            sgAponta->Selection().isEmpty() ? 0 : sgAponta->Linha(sgAponta->Selection().first()).Expediente;
-        if (expediente > 0)
-            SessaoAtual().Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), expediente}});
-    });
-    comando(m, "acApDefinirAlternativo", S("Definir Expediente Alternativo..."), [this] {
-        const TListaFuncionarios funcionarios = FuncionariosComando();
-        const QList<QDate> dias = DiasSelecionados();
-        if (!funcionarios.isEmpty() && !dias.isEmpty())
-            SessaoAtual().Abrir(QStringLiteral("AbrirExpedienteDefinir"),
-                                {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
-                                 {QStringLiteral("dias"), QVariant::fromValue(dias)}});
-    });
-    comando(m, "acApExcluirAlternativo", S("Excluir Expediente Alternativo"),
-            [this] { ExcluirExpedienteAlternativo(); });
-    m->addSeparator();
-    comando(m, "acApIrPara", S("Ir para"), [this] { IrPara(); });
-    comando(m, "acApMarcarApontado", S("Marcar como Apontado"), [this] { MarcarApontado(1); });
-    comando(m, "acApDesmarcarApontado", S("Desmarcar como Apontado"), [this] { MarcarApontado(0); });
-    comando(m, "acApMarcarAteHoje", S("Marcar como Apontado até a Data Atual"),
-            [this] { MarcarApontadoAteDataAtual(); });
-    m->addSeparator();
-    comando(m, "acApAbrirAnexo", S("Abrir Arquivo Anexo de Justificativa"), [this] { AbrirAnexoJustificativa(); });
-    comando(m, "acApExcluirJustificativa", S("Excluir Justificativa"), [this] { ExcluirJustificativa(); });
-    m->addSeparator();
-    comando(m, "acApMarcacoesDia", S("Marcações do Dia..."), [this] { MarcacoesDoDia(); });
-    comando(m, "acApInclusaoMarcacoes", S("Inclusão de Marcações..."), [this] { InclusaoMarcacoes(); });
-    comando(m, "acApDesconsiderarMarcacoes", S("Desconsiderar Marcações..."), [this] { DesconsiderarMarcacoes(); });
-    QMenu* sub = m->addMenu(S("Marcações Automáticas"));
-    sub->setObjectName(QStringLiteral("mnApMarcacoesAutomaticas"));
-    comando(sub, "acApAutomaticaPadrao", S("Usando Descrição Padrão"), [this] { MarcacoesAutomaticas(false); });
-    comando(sub, "acApAutomaticaPersonalizada", S("Descrição Personalizada..."),
-            [this] { MarcacoesAutomaticas(true); });
-    comando(m, "acApEditarJustificativaMarcacao", S("Editar Justificativa de Marcação..."),
-            [this] { EditarJustificativaMarcacao(); });
-    sub = m->addMenu(S("Banco de Horas"));
-    sub->setObjectName(QStringLiteral("mnApBancoHoras"));
-    w.Acoes.insert(QStringLiteral("mnApBancoHoras"), sub->menuAction());
-    comando(sub, "acApDesconsiderarBanco", S("Desconsiderar Banco Horas Automático"),
-            [this] { desconsiderarBancoAutomatico(); });
-    comando(sub, "acApLancarTudo", S("Lançar Extras e Descontos"), [this] { lancarTudoBanco(); });
-    sub->addSeparator();
-    comando(sub, "acApBancoExtras", S("Horas Extras..."), [this] { bancoHorasManual(71); });
-    comando(sub, "acApBancoExtrasN", S("Horas Extras Noturnas..."), [this] { bancoHorasManual(72); });
-    comando(sub, "acApBancoExtrasF", S("Horas Extras em Folgas/Feriados..."), [this] { bancoHorasManual(73); });
-    comando(sub, "acApBancoExtrasNF", S("Horas Extras Noturnas em Folgas/Feriados..."),
-            [this] { bancoHorasManual(74); });
-    comando(sub, "acApBancoDescontos", S("Descontos..."), [this] { bancoHorasManual(81); });
-    m->addSeparator();
-    comando(m, "acApColunas", S("Visualização de Colunas..."), [this] { VisualizacaoColunas(); });
+    for (const char* item : MenuAponta) {
+        const QString nome = QString::fromUtf8(item);
+        if (nome == QLatin1String("-")) {
+            m->addSeparator();
+        } else if (nome.startsWith(QLatin1Char('>'))) {
+            m = pmAponta->addMenu(nome.section(QLatin1Char('|'), 1));
+            m->setObjectName(nome.mid(1).section(QLatin1Char('|'), 0, 0));
+            w.Acoes.insert(m->objectName(), m->menuAction());
+        } else if (nome == QLatin1String("<")) {
+            m = pmAponta;
+        } else {
+            w.adicionar(m, acao(nome));
+        }
+    }
+}
+
+void TComandosGrade::AbrirExpediente()
+{
+    const int expediente =
+        sgAponta->Selection().isEmpty() ? 0 : sgAponta->Linha(sgAponta->Selection().first()).Expediente;
+    if (expediente > 0)
+        SessaoAtual().Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), expediente}});
+}
+
+void TComandosGrade::DefinirExpedienteAlternativo()
+{
+    const TListaFuncionarios funcionarios = FuncionariosComando();
+    const QList<QDate> dias = DiasSelecionados();
+    if (!funcionarios.isEmpty() && !dias.isEmpty())
+        SessaoAtual().Abrir(QStringLiteral("AbrirExpedienteDefinir"),
+                            {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
+                             {QStringLiteral("dias"), QVariant::fromValue(dias)}});
 }
 
 bool TComandosGrade::pmApontaAbrir(const QPoint& globalPos)
 {
-    WLogin1.CheckAccess(QStringLiteral("003.019"));
+    WLogin1.CheckAccess(QString::fromLatin1(DireitoMenu));
     pmApontaPrepare();
     pmAponta->popup(globalPos);
     return true;
@@ -320,7 +411,6 @@ void TComandosGrade::bancoHorasManual(int status)
 
 void TComandosGrade::lancarTudoBanco()
 {
-    WLogin1.CheckAccess(QStringLiteral("003.007"));
     const QList<int> ids = IdsFuncionarios(FuncionariosComando());
     const QList<QDate> dias = DiasSelecionados();
     if (ids.isEmpty() || dias.isEmpty())
@@ -331,7 +421,6 @@ void TComandosGrade::lancarTudoBanco()
 
 void TComandosGrade::desconsiderarBancoAutomatico()
 {
-    WLogin1.CheckAccess(QStringLiteral("003.007"));
     const QList<int> ids = IdsFuncionarios(FuncionariosComando());
     const QList<QDate> dias = DiasSelecionados();
     if (ids.isEmpty() || dias.isEmpty())
@@ -378,7 +467,6 @@ QList<int> chavesSelecionadas(const TPunchGrid* g, int tipo)
 
 void TComandosGrade::MarcarApontado(int tag)
 {
-    WLogin1.CheckAccess(QStringLiteral("003.022"));
     const QVector<int>& sel = sgAponta->Selection();
     TComandosApontamento(SessaoAtual())
         .MarcarApontado(diasDasLinhas(sgAponta, QList<int>(sel.begin(), sel.end())), tag != 0);
@@ -387,7 +475,6 @@ void TComandosGrade::MarcarApontado(int tag)
 
 void TComandosGrade::MarcarApontadoAteDataAtual()
 {
-    WLogin1.CheckAccess(QStringLiteral("003.022"));
     TWorkingContext& ctx = WorkingContext();
     ctx.DataAtual = QDate::currentDate();
     QList<int> rows;
@@ -495,7 +582,6 @@ void TComandosGrade::EditarObservacao()
 
 void TComandosGrade::DesconsiderarExtras(int tag)
 {
-    WLogin1.CheckAccess(QStringLiteral("003.020"));
     const TListaFuncionarios funcionarios = FuncionariosComando();
     QList<QDate> dias;
     if (sgAponta->DateMode()) {
@@ -536,7 +622,6 @@ void TComandosGrade::AbrirAnexoJustificativa()
 
 void TComandosGrade::MarcacoesAutomaticas(bool personalizada)
 {
-    WLogin1.CheckAccess(QStringLiteral("003.004"));
     const TListaFuncionarios funcionarios = FuncionariosComando();
     const QList<QDate> dias = DiasSelecionados();
     if (funcionarios.isEmpty() || dias.isEmpty())

@@ -25,7 +25,9 @@ class TComandosGrade {
 public:
     explicit TComandosGrade(TfrmPrincipal& janela);
 
-    // The context menu (pmAponta) and its commands; the menus' grid items are made here too.
+    // The commands of the grid, each with its right, among the window's commands (the menus and
+    // tool bars place them by name); then the context menu (pmAponta) of them.
+    void CriarComandos();
     void CriarMenu();
 
     // The distinct days of the selected grid rows, in selection order.
@@ -37,10 +39,12 @@ public:
     TListaFuncionarios FuncionariosComando() const;
 
     void sgApontaAfterSelectRow();
-    // The context menu: right "003.019" (a refusal shows its message and no menu), then the items
+    // The context menu: its right (a refusal shows its message and no menu), then the items
     // for the selection; true when the menu was shown.
     bool pmApontaAbrir(const QPoint& globalPos);
     void pmApontaPrepare();
+    void AbrirExpediente();
+    void DefinirExpedienteAlternativo();
     void ExcluirExpedienteAlternativo();
     void IrPara();
     void MarcarApontado(int tag);
@@ -84,7 +88,8 @@ private:
     QList<int> funcionariosSelecionados() const;
     void recarregarAposMarcar();
     QAction* acao(const QString& name) const;
-    QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run = {});
+    QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run,
+                     const char* direito);
 
     TfrmPrincipal& w;
     TPunchGrid* const sgAponta;

@@ -17,6 +17,7 @@
 #include "TWSessao.h"
 #include "TWStringGrid.h"
 #include "WDialogs.h"
+#include "WErrors.h"
 #include "WFiles.h"
 #include "WInternet.h"
 #include "WorkingContext.h"
@@ -163,21 +164,39 @@ void TfrmPrincipal::AbrirEndereco(const TEnderecoComando& e)
         ShowError(QStringLiteral("Não foi possível abrir o arquivo ") + arquivo);
 }
 
-QAction* TfrmPrincipal::comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run)
+QAction* TfrmPrincipal::comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run,
+                                const char* direito)
 {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
     if (run)
-        connect(a, &QAction::triggered, this, [run] { GuardedCall(run); });
+        connect(a, &QAction::triggered, this, [this, name] { GuardedCall([this, &name] { Executar(name); }); });
     else
         Habilitar(a, false, QStringLiteral("Comando não disponível nesta versão do programa"));
     a->setProperty("pronto", bool(run));
-    if (menu) {
-        menu->addAction(a);
-        menu->setToolTipsVisible(true);  // a disabled item says why
-    }
+    a->setProperty("direito", QString::fromLatin1(direito));
+    m_execucoes.insert(name, std::move(run));
+    adicionar(menu, a);
     Acoes.insert(name, a);
     return a;
+}
+
+void TfrmPrincipal::adicionar(QMenu* menu, QAction* a)
+{
+    if (!menu)
+        return;
+    menu->addAction(a);
+    menu->setToolTipsVisible(true);  // a disabled item says why
+}
+
+void TfrmPrincipal::Executar(const QString& name)
+{
+    const std::function<void()> run = m_execucoes.value(name);
+    if (!run)
+        throw WError(QStringLiteral("Comando não disponível: %1").arg(name));
+    if (const QString direito = acao(name)->property("direito").toString(); !direito.isEmpty())
+        WLogin1.CheckAccess(direito);
+    run();
 }
 
 void TfrmPrincipal::Habilitar(QAction* a, bool on, const QString& motivo)
@@ -199,6 +218,7 @@ void TfrmPrincipal::criarComandos()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("dxBarManager1"));
+    m_grade->CriarComandos();
     criarMenuTabelas(bar);
     criarMenuEmpresa(bar);
     criarMenuFuncionario(bar);
@@ -261,7 +281,8 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
         SessaoAtual().Abrir(QStringLiteral("AbrirPropFuncionario"),
                             argsFuncionarios(FuncionariosSelecionados(sgFuncionarios)));
     });
-    comando(m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); });
+    comando(
+        m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); }, "002.002");
     comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"), [this] {
         abrirComFuncionarios("AbrirParametroEdicaoFuncionario", FuncionariosSelecionados(sgFuncionarios));
     });
@@ -274,22 +295,18 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"),
             [this] { abrirComFuncionarios("AbrirVariaveisDigitacao", FuncionariosSelecionados(sgFuncionarios)); });
     sub = m->addMenu(S("Observações"));
-    comando(sub, "acObservacao", S("Observação"), [this] { m_grade->NovaObservacao(); })->setVisible(false);
-    comando(sub, "acEditarObservacao", S("Editar Observação"), [this] {
-        m_grade->EditarObservacao();
-    })->setVisible(false);
-    comando(sub, "acExcluirObservacao", S("Excluir Observação"), [this] {
-        m_grade->ExcluirObservacao();
-    })->setVisible(false);
+    for (const char* n : {"acObservacao", "acEditarObservacao", "acExcluirObservacao"}) {
+        adicionar(sub, acao(QString::fromLatin1(n)));
+        acao(QString::fromLatin1(n))->setVisible(false);
+    }
     comando(m, "acAbonoTudo", S("Justificar Todo o Período"), [this] {
         const TListaFuncionarios entries = FuncionariosSelecionados(sgFuncionarios);
         if (!entries.isEmpty())
             SessaoAtual().Abrir(QStringLiteral("AbrirAbonoTudo"),
                                 {{QStringLiteral("funcionarios"), QVariant::fromValue(entries)}});
     });
-    comando(m, "acDesconsiderarExtras", S("Desconsiderar Horas Extras"), [this] { m_grade->DesconsiderarExtras(1); });
-    comando(m, "acDesconsiderarQualquerExtra", S("Desconsiderar Qualquer Hora Extra"),
-            [this] { m_grade->DesconsiderarExtras(2); });
+    adicionar(m, acao(QStringLiteral("acDesconsiderarExtras")));
+    adicionar(m, acao(QStringLiteral("acDesconsiderarQualquerExtra")));
     comando(m, "acRegistro", S("Registro Eletrônico"), [] {
         SessaoAtual().Abrir(QStringLiteral("AbrirRegistro"),
                             {{QStringLiteral("funcionario"), WorkingContext().FuncionarioAtual.Id}});
@@ -301,8 +318,10 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     sub = m->addMenu(S("Banco de Horas"));
     comando(sub, "acBcoHoras", S("Histórico"),
             [] { abrirFuncionario("AbrirBcoHoras", WorkingContext().FuncionarioAtual); });
-    comando(sub, "acApagarBcoAnterior", S("Apagar Lançamentos Anteriores"), [this] { ApagarBancoHoras(1); });
-    comando(sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"), [this] { ApagarBancoHoras(2); });
+    comando(
+        sub, "acApagarBcoAnterior", S("Apagar Lançamentos Anteriores"), [this] { ApagarBancoHoras(1); }, "003.007");
+    comando(
+        sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"), [this] { ApagarBancoHoras(2); }, "003.007");
     comando(m, "acVariaveisFunc", S("Variáveis Lançadas"), [] { abrirDoFuncionario("AbrirVariaveisFuncionario"); });
     comando(m, "acJustificativasFunc", S("Justificativas"),
             [] { abrirFuncionario("AbrirJustificativasFuncionario", WorkingContext().FuncionarioAtual); });
@@ -353,10 +372,9 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
     comando(m, "acProcessarDepto", S("Processar Departamento"), [processar] { processar(true); });
     comando(m, "acEspelho", S("Espelho de Ponto"),
             [this] { ImprimirEspelhoPonto(FuncionariosSelecionados(sgFuncionarios)); });
-    comando(m, "acExportarFolha", S("Exportar para Folha"), [this] {
-        WLogin1.CheckAccess(QStringLiteral("003.011"));
-        ExportarVariaveisFolha(SessaoAtual(), this, {}, PastaLogs());
-    });
+    comando(
+        m, "acExportarFolha", S("Exportar para Folha"),
+        [this] { ExportarVariaveisFolha(SessaoAtual(), this, {}, PastaLogs()); }, "003.011");
     comando(m, "acArquivosPortaria", S("Arquivos da Portaria 1510"), lancador("AbrirArquivosPortaria"));
     sub = m->addMenu(S("Exibir"));
     QAction* a = comando(sub, "acDestacarExtras", S("Destacar Extras em Azul"), [this] {
@@ -410,7 +428,9 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
         if (SessaoAtual().Abrir(QStringLiteral("AbrirConfigTerminal")).Ok)
             AtualizarBotaoTerminal();
     });
-    comando(m, "acTerminal", S("Terminal"), [this] { AbrirTerminal(); })->setVisible(false);
+    comando(
+        m, "acTerminal", S("Terminal"), [this] { AbrirTerminal(); }, "004.003")
+        ->setVisible(false);
     m->addSeparator();
     comando(m, "acUsuarios", S("Usuários"), lancador("AbrirUsuarios"));
     comando(m, "acAlterarSenha", S("Alterar Senha de Usuário"), [this] { WLogin1.ChangePassword(); });
@@ -459,28 +479,9 @@ void TfrmPrincipal::criarBarras()
     Barra1->addAction(comando(nullptr, "acBarraBcoHoras", S("Banco de Horas"),
                               [] { abrirFuncionario("AbrirBcoHoras", WorkingContext().FuncionarioAtual); }));
     Barra1->addAction(acao("acJustificativasFunc"));
-    for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"acReprocessarApontamento", "Reprocessar Apontamento"},
-             {"acInclusaoMarcacoes", "Inclusão de Marcações"},
-             {"acDesconsiderarMarcacoes", "Desconsiderar Marcações"},
-             {"acJustificar", "Justificar"},
-             {"acLancarExtras", "Lançar Extras no Banco"},
-             {"acLancarDescontos", "Lançar Descontos no Banco"}}) {
-        std::function<void()> run;
-        if (QLatin1String(name) == QLatin1String("acReprocessarApontamento"))
-            run = [this] { m_grade->ReprocessarApontamento(); };
-        else if (QLatin1String(name) == QLatin1String("acJustificar"))
-            run = [this] { m_grade->justificarDias(); };
-        else if (QLatin1String(name) == QLatin1String("acLancarExtras"))
-            run = [this] { m_grade->bancoHorasManual(71); };
-        else if (QLatin1String(name) == QLatin1String("acLancarDescontos"))
-            run = [this] { m_grade->bancoHorasManual(81); };
-        else if (QLatin1String(name) == QLatin1String("acInclusaoMarcacoes"))
-            run = [this] { m_grade->InclusaoMarcacoes(); };
-        else if (QLatin1String(name) == QLatin1String("acDesconsiderarMarcacoes"))
-            run = [this] { m_grade->DesconsiderarMarcacoes(); };
-        Barra1->addAction(comando(nullptr, S(name), S(caption), run));
-    }
+    for (const char* name : {"acReprocessarApontamento", "acInclusaoMarcacoes", "acDesconsiderarMarcacoes",
+                             "acJustificar", "acLancarExtras", "acLancarDescontos"})
+        Barra1->addAction(acao(QString::fromLatin1(name)));
 
     SetReadableDisabledText(Barra1);
     addToolBarBreak();
@@ -562,7 +563,8 @@ void TfrmPrincipal::criarMenusContexto()
     QAction* del = new QAction(this);
     del->setShortcut(QKeySequence(Qt::Key_Delete));
     del->setShortcutContext(Qt::WidgetShortcut);
-    connect(del, &QAction::triggered, this, [this] { GuardedCall([this] { ExcluirFuncionarios(); }); });
+    connect(del, &QAction::triggered, this,
+            [this] { GuardedCall([this] { Executar(QStringLiteral("acExcluirFunc")); }); });
     sgFuncionarios->addAction(del);
     pmFuncionarios->addAction(S("Demissão de Funcionário..."), this, [this] {
         GuardedCall([this] {

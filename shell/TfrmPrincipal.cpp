@@ -828,7 +828,6 @@ void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios)
 
 void TfrmPrincipal::ApagarBancoHoras(int tag)
 {
-    WLogin1.CheckAccess(QStringLiteral("003.007"));
     TComandosApontamento comandos = TComandosApontamento(SessaoAtual());
     const QDate inicio = comandos.InicioBancoHoras();
     const QString msg = tag == 1 ? QStringLiteral("Excluir o banco de horas anterior à ") +
@@ -842,7 +841,6 @@ void TfrmPrincipal::ApagarBancoHoras(int tag)
 
 void TfrmPrincipal::ExcluirFuncionarios()
 {
-    WLogin1.CheckAccess(QStringLiteral("002.002"));
     bool atualExcluido = false;
     QSet<QString> chaves;
     for (int row : sgFuncionarios->Selection()) {
@@ -877,7 +875,6 @@ void TfrmPrincipal::ExcluirFuncionarios()
 
 void TfrmPrincipal::AbrirTerminal()
 {
-    WLogin1.CheckAccess(QStringLiteral("004.003"));
     const QString path = GetTerminalProgramPath(ConexaoAtual()).trimmed();
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists()) {

@@ -96,6 +96,8 @@ public:
     // Every command by its object name ("acEventos", ...).
     QHash<QString, QAction*> Acoes;
     QAction* acao(const QString& name) const { return Acoes.value(name); }
+    // Runs the command of that name as its action does, after its right (a refusal raises WAbort).
+    void Executar(const QString& name);
     // The command whose caption is the text (menus and bars); nullptr when none.
     QAction* acaoPorTexto(const QString& caption) const;
     // Enables the command, or disables it with the reason as its tooltip.
@@ -184,7 +186,11 @@ private:
     void criarMenusContexto();
     // Checks the one command of the option group "<prefixo>0".."<prefixo><quantas-1>" that is n.
     void marcarOpcao(const char* prefixo, int quantas, int n);
-    QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run = {});
+    // A command: its action, what it runs and the right checked before (none: the window it opens
+    // checks its own); placed on the menu when given.
+    QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run = {},
+                     const char* direito = "");
+    void adicionar(QMenu* menu, QAction* a);
     void habilitarComandosFuncionario(bool on);
     void habilitarComandosSelecao();
     void ajustarColunasFuncionarios();
@@ -192,6 +198,7 @@ private:
     bool m_shown = false;
     bool m_carregando = false;
     std::unique_ptr<TComandosGrade> m_grade;
+    QHash<QString, std::function<void()>> m_execucoes;
     friend class TComandosGrade;
 };
 

@@ -302,6 +302,51 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
     EXPECT_TRUE(w.acao("acApIrPara")->isEnabled());
 }
 
+// The commands' rights are data of the command table: each is checked before its command runs, by
+// the action and by name, and a login without it is refused with the login's box.
+TEST_F(MainGrid, CommandsCheckTheRightOfTheirTable)
+{
+    month();
+    TfrmPrincipal w;
+    showAna(w);
+    const QList<std::pair<const char*, const char*>> direitos{{"acApMarcarApontado", "003.022"},
+                                                              {"acApDesmarcarApontado", "003.022"},
+                                                              {"acApMarcarAteHoje", "003.022"},
+                                                              {"acApAutomaticaPadrao", "003.004"},
+                                                              {"acApAutomaticaPersonalizada", "003.004"},
+                                                              {"acApDesconsiderarBanco", "003.007"},
+                                                              {"acApLancarTudo", "003.007"},
+                                                              {"acDesconsiderarExtras", "003.020"},
+                                                              {"acDesconsiderarQualquerExtra", "003.020"},
+                                                              {"acApagarBcoAnterior", "003.007"},
+                                                              {"acApagarBcoTodos", "003.007"},
+                                                              {"acExcluirFunc", "002.002"},
+                                                              {"acExportarFolha", "003.011"},
+                                                              {"acTerminal", "004.003"},
+                                                              {"acApJustificar", ""},
+                                                              {"acApColunas", ""}};
+    w.WLogin1.IsAdmin = false;
+    select(w.sgAponta, {rowOf(w.sgAponta, "14/01/2019", TPunchGrid::tpDia)});
+    for (const auto& [nome, direito] : direitos) {
+        SCOPED_TRACE(nome);
+        ASSERT_NE(w.acao(nome), nullptr);
+        EXPECT_EQ(w.acao(nome)->property("direito").toString(), direito);
+        if (!*direito)
+            continue;
+        Messages m;
+        EXPECT_THROW(w.Executar(nome), WAbort);
+        ASSERT_EQ(m.texts.size(), 1);
+        EXPECT_EQ(m.texts[0], w.WLogin1.RefusalText(direito));
+        if (!w.acao(nome)->isEnabled())
+            continue;  // the list's commands wait for a selected employee
+        m.texts.clear();
+        w.acao(nome)->trigger();  // the menu's way: the same refusal, silently ended
+        EXPECT_EQ(m.texts, QStringList{w.WLogin1.RefusalText(direito)});
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 0);
+    EXPECT_THROW(w.Executar("acNenhum"), WError);
+}
+
 TEST_F(MainGrid, GridCommandsChangeTheDatabase)
 {
     month();
@@ -317,11 +362,11 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     // the alternative schedule: No keeps it, Yes deletes it and rebuilds the day on the main one
     select(g, {rowOf(g, "21/01/2019", TPunchGrid::tpDia)});
     m.answer = QMessageBox::No;
-    w.Grade().ExcluirExpedienteAlternativo();
+    w.Executar("acApExcluirAlternativo");
     EXPECT_EQ(m.texts.value(0), "Excluir o expediente alternativo dos dias selecionados?");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.hmovel"), 1);
     m.answer = QMessageBox::Yes;
-    w.Grade().ExcluirExpedienteAlternativo();
+    w.Executar("acApExcluirAlternativo");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.hmovel"), 0);
     EXPECT_EQ(count("SELECT apo_h FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = '2019-01-21'"), 1001);
     EXPECT_EQ(g->Cells(TPunchGrid::colTipoExpediente, rowOf(g, "21/01/2019", TPunchGrid::tpDia)).trimmed(), "1");
@@ -331,15 +376,15 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     const int head = rowOf(g, "31/12/2018", TPunchGrid::tpMes);
     ASSERT_GT(head, 0);
     select(g, {head, rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "14/01/2019", TPunchGrid::tpOcorrencia)});
-    w.Grade().MarcarApontado(1);
+    w.Executar("acApMarcarApontado");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_apontado = 1"), 1);
     EXPECT_EQ(count("SELECT cal_apontado FROM dbo.calculo WHERE cal_func = 1001 AND cal_data = '2019-01-14'"), 1);
     EXPECT_EQ(g->Cells(TPunchGrid::colApontado, rowOf(g, "14/01/2019", TPunchGrid::tpDia)).trimmed(), "1");
     select(g, {rowOf(g, "14/01/2019", TPunchGrid::tpDia)});
-    w.Grade().MarcarApontado(0);
+    w.Executar("acApDesmarcarApontado");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 0);
     // until today: every day of the grid, none of the previous period
-    w.Grade().MarcarApontadoAteDataAtual();
+    w.Executar("acApMarcarAteHoje");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_apontado = 1"),
               count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_data BETWEEN '2019-01-01' AND "
                     "'2019-01-31'"));
@@ -349,8 +394,8 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     {
         w.WLogin1.IsAdmin = false;
         const int before = m.texts.size();
-        EXPECT_THROW(w.Grade().MarcarApontado(1), WAbort);
-        EXPECT_THROW(w.Grade().MarcarApontadoAteDataAtual(), WAbort);
+        EXPECT_THROW(w.Executar("acApMarcarApontado"), WAbort);
+        EXPECT_THROW(w.Executar("acApMarcarAteHoje"), WAbort);
         EXPECT_TRUE(m.texts.value(before).startsWith("Acesso Não Liberado"));
         EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 0);
         w.WLogin1.IsAdmin = true;
@@ -374,7 +419,7 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
         return QStringLiteral("Esqueceu o crachá");
     };
     select(g, {p1});
-    w.Grade().EditarJustificativaMarcacao();
+    w.Executar("acApEditarJustificativaMarcacao");
     EXPECT_EQ(asked.value(0), "Alteração de Justificativa");
     EXPECT_EQ(asked.value(1), "Informe a nova descrição para a marcação do dia 15/01/2019");
     EXPECT_EQ(db().scalar("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1", {punch}).toString(),
@@ -386,7 +431,7 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
         asked << msg << def;
         return QStringLiteral("Outra");
     };
-    w.Grade().EditarJustificativaMarcacao();
+    w.Executar("acApEditarJustificativaMarcacao");
     EXPECT_EQ(asked.value(0), "Informe a nova descrição para as datas selecionadas");
     EXPECT_EQ(asked.value(1), "Esqueceu o crachá");
     EXPECT_EQ(db().scalar("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1", {punch}).toString(), "Outra");
@@ -395,18 +440,18 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     EXPECT_EQ(g->Cells(TPunchGrid::colOcorrenciaObs, jus), "Atestado");
     w.Grade().PerguntarTexto = [](const QString&, const QString&, const QString&) { return QString(); };  // cancelled
     select(g, {p1});
-    w.Grade().EditarJustificativaMarcacao();
+    w.Executar("acApEditarJustificativaMarcacao");
     EXPECT_EQ(db().scalar("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1", {punch}).toString(), "Outra");
 
     // the justification and the observation rows
     m.texts.clear();
     select(g, {rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa)});
-    w.Grade().ExcluirJustificativa();
+    w.Executar("acApExcluirJustificativa");
     EXPECT_EQ(m.texts.value(0), "Excluir a justificativa selecionada?");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.justificativas"), 0);
     EXPECT_LT(rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa), 0);
     select(g, {rowOf(g, "16/01/2019", TPunchGrid::tpObservacao)});
-    w.Grade().ExcluirObservacao();
+    w.Executar("acExcluirObservacao");
     EXPECT_EQ(m.texts.value(1), "Excluir o registro selecionado?");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.observacoes"), 0);
     EXPECT_LT(rowOf(g, "16/01/2019", TPunchGrid::tpObservacao), 0);
@@ -481,7 +526,7 @@ TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
     w.sgFuncionarios->SelectRow(ana);
 
     // before the open period: Ana's December entry only
-    w.ApagarBancoHoras(1);
+    w.Executar("acApagarBcoAnterior");
     EXPECT_EQ(m.texts.value(0), "Excluir o banco de horas anterior à 01/01/2019 dos funcionários selecionados?");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 2);
@@ -489,30 +534,30 @@ TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
     WorkingContext().DataAp1 = QDate();
     db().exec(
         "INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES (1001, '1900-01-01', '1:00', 71)");
-    w.ApagarBancoHoras(1);
+    w.Executar("acApagarBcoAnterior");
     EXPECT_EQ(m.texts.value(1), "Excluir o banco de horas anterior à 30/12/1899 dos funcionários selecionados?");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 2);
     // all of it; No changes nothing
     m.answer = QMessageBox::No;
-    w.ApagarBancoHoras(2);
+    w.Executar("acApagarBcoTodos");
     EXPECT_EQ(m.texts.value(2), "Excluir todo o banco de horas dos funcionários selecionados?");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 2);
     m.answer = QMessageBox::Yes;
-    w.ApagarBancoHoras(2);
+    w.Executar("acApagarBcoTodos");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 2);
 
     // the rights: "003.007" for the hour bank, "002.002" for deleting employees
     w.WLogin1.IsAdmin = false;
-    EXPECT_THROW(w.ApagarBancoHoras(2), WAbort);
-    EXPECT_THROW(w.ExcluirFuncionarios(), WAbort);
+    EXPECT_THROW(w.Executar("acApagarBcoTodos"), WAbort);
+    EXPECT_THROW(w.Executar("acExcluirFunc"), WAbort);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 2);
     w.WLogin1.IsAdmin = true;
 
     // deleting marks the employee and the list forgets him
     m.texts.clear();
     w.sgFuncionarios->SelectRow(listRow(w, Bruno));
-    w.ExcluirFuncionarios();
+    w.Executar("acExcluirFunc");
     EXPECT_EQ(m.texts.value(0), "Excluir o funcionário selecionado?");
     EXPECT_EQ(count("SELECT func_marcado_exclusao FROM dbo.funcionarios WHERE func_ind = 1002"), 1);
     EXPECT_LT(listRow(w, Bruno), 0);
@@ -545,7 +590,7 @@ TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
 
     // "Ir para": the employee's month with the day selected
     select(g, {bruno});
-    w.Grade().IrPara();
+    w.Executar("acApIrPara");
     EXPECT_FALSE(g->DateMode());
     EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, Bruno);
     EXPECT_FALSE(WorkingContext().DataSelecionada.isValid());
@@ -620,7 +665,7 @@ TEST_F(MainGrid, CommandsActOnTheSelectedEmployeeWhateverItsTexts)
     w.sgFuncionarios->SelectRow(ana);
     ASSERT_EQ(w.sgFuncionarios->Cells(1, ana), "Aux.; Administrativo");
 
-    w.ApagarBancoHoras(2);
+    w.Executar("acApagarBcoTodos");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 1);
 
@@ -682,17 +727,17 @@ TEST_F(MainGrid, DayEditBehindAnotherSessionStopsWithAMessageAndChangesNothing)
         int expected;
     } cases[] = {
         {"closing the days",
-         [&] { w.Grade().MarcarApontado(1); },
+         [&] { w.Executar("acApMarcarApontado"); },
          {rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "16/01/2019", TPunchGrid::tpDia)},
          "SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1",
          0},
         {"deleting the alternative schedules",
-         [&] { w.Grade().ExcluirExpedienteAlternativo(); },
+         [&] { w.Executar("acApExcluirAlternativo"); },
          {rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "16/01/2019", TPunchGrid::tpDia)},
          "SELECT count(*) FROM dbo.hmovel WHERE hrm_func = 1001",
          2},
         {"deleting a justification",
-         [&] { w.Grade().ExcluirJustificativa(); },
+         [&] { w.Executar("acApExcluirJustificativa"); },
          {rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa)},
          "SELECT count(*) FROM dbo.justificativas WHERE jus_func = 1001",
          1},
@@ -740,21 +785,21 @@ TEST_F(MainGrid, TerminalStartsOnlyAProgramNamedInFull)
     set(dir.path() + "/nada.exe");
     w.AtualizarBotaoTerminal();
     EXPECT_TRUE(w.acao("acTerminal")->isVisible());
-    w.AbrirTerminal();
+    w.Executar("acTerminal");
     EXPECT_EQ(m.texts.value(0), "O arquivo " + dir.path() + "/nada.exe não foi encontrado");
     set(dir.path() + "/leia.txt");  // there, but no program
-    w.AbrirTerminal();
+    w.Executar("acTerminal");
     EXPECT_TRUE(m.texts.value(1).endsWith("não é um programa executável informado com o caminho completo"));
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(dir.path());
     set("terminal.sh");  // found only from the folder this workstation happens to be in
-    w.AbrirTerminal();
+    w.Executar("acTerminal");
     QDir::setCurrent(cwd);
     EXPECT_TRUE(m.texts.value(2).startsWith("O arquivo terminal.sh não é um programa executável"));
     EXPECT_FALSE(QFile::exists(out));
 
     set(prog);
-    w.AbrirTerminal();
+    w.Executar("acTerminal");
     EXPECT_EQ(m.texts.size(), 3);
     for (int i = 0; i < 100 && !QFile::exists(out); ++i)
         QThread::msleep(50);
@@ -763,7 +808,7 @@ TEST_F(MainGrid, TerminalStartsOnlyAProgramNamedInFull)
     EXPECT_EQ(QString::fromUtf8(r.readAll()).trimmed(), "USUARIO:7");
 
     w.WLogin1.IsAdmin = false;
-    EXPECT_THROW(w.AbrirTerminal(), WAbort);
+    EXPECT_THROW(w.Executar("acTerminal"), WAbort);
     set(QString());
     w.AtualizarBotaoTerminal();
     EXPECT_FALSE(w.acao("acTerminal")->isVisible());
