@@ -3,6 +3,7 @@
 
 #include "Apontamento.h"
 #include "Funcionarios.h"
+#include "ItemFuncionario.h"
 #include "LancadoresApontamento.h"
 #include "LancadoresCadastros.h"
 #include "LancadoresHorarios.h"
@@ -97,14 +98,6 @@ public:
 }  // namespace
 
 namespace {
-QList<int> idsFuncionarios(const TListaFuncionarios& funcionarios)
-{
-    QList<int> ids;
-    for (const TItemFuncionario& item : funcionarios)
-        ids << item.Id;
-    return ids;
-}
-
 QWidget* propFuncionario(const QList<int>& funcionarios, int departamento)
 {
     ConexaoAtual();  // refuses when there is no connection
@@ -121,19 +114,18 @@ void registrarFuncionario(TWLancadores& l)
                  {QStringLiteral("002.002")},
                  {},
                  {},
-                 [](TWSessao&, const QVariantMap& args, const TWLancador&) -> TWAberto {
-                     const TListaFuncionarios funcionarios =
-                         args.value(QStringLiteral("funcionarios")).value<TListaFuncionarios>();
+                 [](TWSessao&, const TWArgumentos& args, const TWLancador&) -> TWAberto {
+                     const TListaFuncionarios funcionarios = FuncionariosArgumento(args);
                      if (funcionarios.isEmpty())
                          return {};
-                     return {propFuncionario(idsFuncionarios(funcionarios), 0), true, {}};
+                     return {propFuncionario(IdsFuncionarios(funcionarios), 0), true, {}};
                  }});
     l.Registrar({QStringLiteral("AbrirNovoFuncionario"),
                  {QStringLiteral("002.002.001")},
                  {},
                  {},
-                 [](TWSessao&, const QVariantMap& args, const TWLancador&) -> TWAberto {
-                     return {propFuncionario({}, args.value(QStringLiteral("departamento")).toInt()), true, {}};
+                 [](TWSessao&, const TWArgumentos& args, const TWLancador&) -> TWAberto {
+                     return {propFuncionario({}, args.Inteiro(QStringLiteral("departamento"))), true, {}};
                  }});
 }
 }  // namespace

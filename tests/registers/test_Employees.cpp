@@ -88,7 +88,7 @@ protected:
                 out << std::make_tuple(a.value("tipo").toInt(), QList<int>{a.value("funcionario").toInt()}, true);
             else if (sessao.Abertos[i] == QLatin1String("AbrirNovoHorarioPeriodo"))
                 out << std::make_tuple(a.value("tipo").toInt(),
-                                       IdsFuncionarios(ListaFuncionariosArgumento(a.value("funcionarios"))), false);
+                                       IdsFuncionarios(a.value("funcionarios").value<TListaFuncionarios>()), false);
         }
         return out;
     }
