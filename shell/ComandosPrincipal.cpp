@@ -252,9 +252,11 @@ void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
 {
     QMenu* m = bar->addMenu(S("Empresa"));
     comando(m, "acGrupos", S("Grupos de Empresas"), lancador("AbrirGrupos"));
-    comando(m, "acAlterarGrupo", S("Alterar Grupo de Empresas"), [] {
-        if (SessaoAtual().Abrir(QStringLiteral("AbrirSelecaoGrupo")).Ok)
+    comando(m, "acAlterarGrupo", S("Alterar Grupo de Empresas"), [this] {
+        if (SessaoAtual().Abrir(QStringLiteral("AbrirSelecaoGrupo")).Ok) {
             TrocarGrupoAtivo();
+            AtualizarTudo();
+        }
     });
     m->addSeparator();
     comando(m, "acNovoDepto", S("Novo Departamento"), [] { abrirDepartamento("AbrirPropEmpresaNovo"); });

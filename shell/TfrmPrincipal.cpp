@@ -100,6 +100,8 @@ private:
 const QString TabelaFuncionarios = QStringLiteral("dbo.funcionarios");
 const QString TabelaDepartamentos = QStringLiteral("dbo.empresas");
 const QString TabelaRelatorios = QStringLiteral("dbo.relatorios");
+// Another period became the open one.
+const QString TabelaPeriodos = QStringLiteral("dbo.apontamentomeses");
 const QStringList TabelasApontamento{QStringLiteral("dbo.marcacoes"), QStringLiteral("dbo.aponta"),
                                      QStringLiteral("dbo.justificativas"), QStringLiteral("dbo.observacoes"),
                                      QStringLiteral("dbo.bcohoras")};
@@ -133,9 +135,10 @@ QVariantMap argsFuncionarios(const TListaFuncionarios& funcionarios)
 }
 }  // namespace principal
 
-TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
+TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent), WRegistry1(RegistroAtual()), WLogin1(LoginAtual())
 {
     instance() = this;
+    WLogin1 = TWLogin();  // a new main window starts with nobody logged in
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(ApplicationTitle());
     criarLayout();
@@ -166,6 +169,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
 TfrmPrincipal::~TfrmPrincipal()
 {
     FormDestroy();
+    WLogin1 = TWLogin();  // its handlers were this window's
     if (MainForm() == this) {
         SetMainForm(nullptr);
         SetMainRegistry(nullptr);
@@ -795,6 +799,8 @@ void TfrmPrincipal::TabelaAlterada(const QString& tabela, const QVariant& chave)
         }
     } else if (tabela == TabelaDepartamentos)
         CarregarDepartamentos();
+    else if (tabela == TabelaPeriodos)
+        tvDeptosClick();  // the current employee of the old period goes: his department again
     else if (tabela == TabelaRelatorios)
         CarregarRelatoriosPersonalizados();
     else if (TabelasApontamento.contains(tabela)) {

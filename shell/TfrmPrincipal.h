@@ -1,7 +1,8 @@
 #pragma once
 // The main window: department tree and employee list on the left; on the right the punch-grid
 // area (employee or date mode) or an HTML page (department summary, messages); the menus and
-// tool bars from which every command starts. Owns the login component and the settings store.
+// tool bars from which every command starts. It takes the login component and the settings store
+// from the session, which owns them.
 #include "Apontamento.h"
 #include "TWLogin.h"
 #include "TWRegistry.h"
@@ -49,8 +50,9 @@ public:
     explicit TfrmPrincipal(QWidget* parent = nullptr);
     ~TfrmPrincipal() override;
 
-    TWRegistry WRegistry1{HorvaneRegistryRoot};
-    TWLogin WLogin1;
+    // The session's settings store and login component, which every window uses.
+    TWRegistry& WRegistry1;
+    TWLogin& WLogin1;
 
     // status line
     QLabel* lbNFuncionarios;
