@@ -107,6 +107,11 @@ struct TWListDescriptor {
 
     // The edit launcher: 0 for a new row, else the selected row's key. None: no Properties command.
     std::function<void(int key)> Edit;
+    // Lists whose rows stand for one thing and edit another (the badge list: an employee's row edits
+    // his badge, or a new one for him): Properties and the double-click hand the row here instead of
+    // its key to Edit, and Delete takes the keys of DeleteKeyColumn (-1: KeyColumn).
+    std::function<void(const TWListWindow& w, int row)> EditRow;
+    int DeleteKeyColumn = -1;
     // New (toolbar and menu) when a caption is given: New when set, else Edit(0); NewEnabled decides
     // when it can run (always when unset).
     QString NewCaption;
@@ -142,6 +147,8 @@ public:
 
     // Keys of the selected rows, in selection order; selecting by keys (rows not listed are skipped).
     QList<int> SelectedKeys() const;
+    // What Delete takes: the keys of DeleteKeyColumn (or KeyColumn) of the selected rows.
+    QList<int> DeleteKeys() const;
     void SelectKeys(const QList<int>& keys);
 
     void acNovoExecute();

@@ -332,6 +332,7 @@ void TComandosGrade::ExcluirExpedienteAlternativo()
         return;
     TComandosApontamento(SessaoAtual()).ExcluirExpedienteAlternativo(funcionarios, dias);
     w.AtualizarApontamento();
+    anunciar({QStringLiteral("dbo.hmovel"), QStringLiteral("dbo.aponta")});
 }
 
 void TComandosGrade::IrPara()
@@ -371,6 +372,14 @@ void TComandosGrade::IrPara()
             sgAponta->SelectRow(r);
             break;
         }
+}
+
+void TComandosGrade::anunciar(const QStringList& tabelas)
+{
+    w.m_anunciando = true;
+    for (const QString& t : tabelas)
+        SessaoAtual().Notificador().Alterado(t);
+    w.m_anunciando = false;
 }
 
 void TComandosGrade::recarregarAposMarcar()
@@ -471,6 +480,7 @@ void TComandosGrade::MarcarApontado(int tag)
     TComandosApontamento(SessaoAtual())
         .MarcarApontado(diasDasLinhas(sgAponta, QList<int>(sel.begin(), sel.end())), tag != 0);
     recarregarAposMarcar();
+    anunciar({QStringLiteral("dbo.calculo")});
 }
 
 void TComandosGrade::MarcarApontadoAteDataAtual()
@@ -482,6 +492,7 @@ void TComandosGrade::MarcarApontadoAteDataAtual()
         rows << r;
     TComandosApontamento(SessaoAtual()).MarcarApontado(diasDasLinhas(sgAponta, rows, ctx.DataAtual), true);
     recarregarAposMarcar();
+    anunciar({QStringLiteral("dbo.calculo")});
 }
 
 void TComandosGrade::ExcluirJustificativa()
@@ -495,6 +506,7 @@ void TComandosGrade::ExcluirJustificativa()
             ids << sgAponta->Funcionario(row);
     TComandosApontamento(SessaoAtual()).ExcluirJustificativas(ids, keys);
     w.AtualizarApontamento();
+    anunciar({QStringLiteral("dbo.justificativas")});
 }
 
 void TComandosGrade::EditarJustificativaMarcacao()
@@ -524,6 +536,7 @@ void TComandosGrade::EditarJustificativaMarcacao()
     for (int row : rows)
         sgAponta->setCells(TPunchGrid::colOcorrenciaObs, row, texto);
     sgAponta->viewport()->update();
+    anunciar({QStringLiteral("dbo.marcacoes")});
 }
 
 void TComandosGrade::VisualizacaoColunas() { sgAponta->ChooseColumns(QStringLiteral("Visualização de Colunas")); }

@@ -87,6 +87,9 @@ private:
     // The distinct employees of the selected grid rows, in selection order.
     QList<int> funcionariosSelecionados() const;
     void recarregarAposMarcar();
+    // Tells the other windows what a command wrote; the main window, shown again by the command
+    // itself, does not reload for it.
+    void anunciar(const QStringList& tabelas);
     QAction* acao(const QString& name) const;
     QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run,
                      const char* direito);

@@ -786,8 +786,8 @@ void TfrmPrincipal::AtualizarAposImportacao()
 
 void TfrmPrincipal::TabelaAlterada(const QString& tabela, const QVariant& chave)
 {
-    if (!DM())
-        return;  // nothing loaded to refresh
+    if (!DM() || m_anunciando)
+        return;  // nothing loaded to refresh, or a command of this window that showed it already
     if (tabela == TabelaFuncionarios) {
         CarregarFuncionarios();
         // the employee window's save names whom it saved: they become the selection
@@ -843,6 +843,7 @@ void TfrmPrincipal::ApagarBancoHoras(int tag)
     if (!ShowQuestion(msg))
         return;
     comandos.ApagarBancoHoras(FuncionariosSelecionados(sgFuncionarios), tag == 1);
+    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.bcohoras"));
 }
 
 void TfrmPrincipal::ExcluirFuncionarios()

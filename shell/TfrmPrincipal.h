@@ -199,6 +199,7 @@ private:
     void desenharFuncionario(class QPainter* p, int col, int row, QRect& rect);
     bool m_shown = false;
     bool m_carregando = false;
+    bool m_anunciando = false;  // a command announces what it already showed here
     std::unique_ptr<TComandosGrade> m_grade;
     QHash<QString, std::function<void()>> m_execucoes;
     friend class TComandosGrade;

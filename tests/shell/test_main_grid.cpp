@@ -10,6 +10,8 @@
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
 #include "TfrmPrincipal.h"
+#include "Lancadores.h"
+#include "TWSessao.h"
 #include "ComandosGrade.h"
 #include "WDialogs.h"
 #include "WErrors.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -505,6 +508,49 @@ TEST_F(MainGrid, GridCommandsReadTheRowsKeysNotTheirTexts)
     ASSERT_EQ(sel.size(), 1);
     EXPECT_EQ(sel.first().Id, Bruno);
     EXPECT_EQ(sel.first().Nome, "Bruno Teste");
+}
+
+// What the grid and the list delete is announced: an open justification list and an open hour-bank
+// statement of the employee follow, while the main window keeps what it shows.
+TEST_F(MainGrid, GridAndListDeletesReachTheOtherOpenWindows)
+{
+    month();
+    db().exec(
+        "INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES (1001, '2019-01-10', '2:00', "
+        "71)");
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    w.AtualizarTudo();
+    showAna(w);
+    TPunchGrid* g = w.sgAponta;
+    const QVariantMap ana{{"funcionario", Ana}, {"nome", QStringLiteral("Ana Teste")}};
+    QPointer<QWidget> justificativas = SessaoAtual().Abrir("AbrirJustificativasFuncionario", ana).Janela;
+    QPointer<QWidget> banco = SessaoAtual().Abrir("AbrirBcoHoras", ana).Janela;
+    ASSERT_TRUE(justificativas && banco);
+    auto linhas = [](QWidget* janela, const char* grade, int chave) {
+        auto* l = janela->findChild<TWStringGrid*>(grade);
+        int n = 0;
+        for (int r = l->FixedRows(); r < l->RowCount(); ++r)
+            n += l->RowKind(r) == TWRowKind::Data && l->Cells(chave, r).trimmed().toInt() > 0;
+        return n;
+    };
+    const int jusCol = justificativas->findChild<TWStringGrid*>("sgJustificativas")->ColIndice;
+    EXPECT_EQ(linhas(justificativas, "sgJustificativas", jusCol), 1);
+    EXPECT_EQ(linhas(banco, "sgBanco", 7), 1);
+
+    Messages m;
+    select(g, {rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa)});
+    w.Executar("acApExcluirJustificativa");
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.justificativas"), 0);
+    EXPECT_EQ(linhas(justificativas, "sgJustificativas", jusCol), 0) << "the open list still shows it";
+
+    w.sgFuncionarios->SelectRow(listRow(w, Ana));
+    w.Executar("acApagarBcoTodos");
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 0);
+    EXPECT_EQ(linhas(banco, "sgBanco", 7), 0) << "the open statement still shows it";
+    for (QWidget* x : {justificativas.data(), banco.data()})
+        x->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
