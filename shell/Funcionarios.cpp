@@ -289,13 +289,6 @@ void ComboRecentesTexto(TWComboBox* combo)
     combo->AddItem(text, QString(), 0);
 }
 
-void DefinirDemissaoFuncionarios(PgConnection& conn, const TListaFuncionarios& list, const QDate& data)
-{
-    for (const TItemFuncionario& item : list)
-        conn.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = $1::timestamp WHERE func_ind = $2"),
-                  {data.isValid() ? QVariant(data) : QVariant(), IdItemFuncionario(item)});
-}
-
 bool MarcarExclusaoFuncionariosSelecionados(PgConnection& conn, TWStringGrid* grid)
 {
     return MarkSelectedGridRows(conn, grid, QStringLiteral("dbo.funcionarios"), 1, QStringLiteral("funcionários"),

@@ -1,7 +1,7 @@
 #pragma once
 // Employees as rows, as items and as sets: the main window's list query, the employee item that
 // travels between windows (TItemFuncionario, timekeeping/Apontamento.h), single-value look-ups,
-// badge look-up, combos, the dbtfuncionarios set, recent lists and the dismissal updates.
+// badge look-up, combos, the dbtfuncionarios set and the recent lists.
 #include "Apontamento.h"
 #include "WorkingContext.h"
 
@@ -61,8 +61,6 @@ void InserirFuncionariosDepartamento(PgConnection& conn, int departamento, int d
 // Recent lists (at most 10, newest first).
 void ComboRecentesFuncionario(TWComboBox* combo, const TFuncionario& funcionario);
 void ComboRecentesTexto(TWComboBox* combo);
-
-void DefinirDemissaoFuncionarios(PgConnection& conn, const TListaFuncionarios& list, const QDate& data);
 
 // Marks the employees selected on the grid (key in column 3) for deletion, after its question;
 // true when done.

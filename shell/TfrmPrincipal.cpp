@@ -580,9 +580,8 @@ void TfrmPrincipal::ajustarColunasFuncionarios()
 
 void TfrmPrincipal::SelecionarFuncionarios(const TListaFuncionarios& entries)
 {
-    QSet<int> keys;
-    for (const TItemFuncionario& e : entries)
-        keys.insert(e.Id);
+    const QList<int> ids = IdsFuncionarios(entries);
+    const QSet<int> keys(ids.begin(), ids.end());
     sgFuncionarios->ClearSelection();
     for (int row = sgFuncionarios->FixedRows(); row < sgFuncionarios->RowCount(); ++row)
         if (const QString key = sgFuncionarios->Cells(3, row).trimmed(); !key.isEmpty() && keys.contains(key.toInt()))
@@ -756,9 +755,8 @@ void TfrmPrincipal::AtualizarApontamento(const TListaFuncionarios& entries, cons
     else
         sgAponta->FillEmployee(ConexaoAtual(), ctx.FuncionarioAtual.Id, ctx.DataAp1, ctx.DataAp2, ExibirPreAssinaladas);
     if (!entries.isEmpty()) {
-        QSet<int> keys;
-        for (const TItemFuncionario& e : entries)
-            keys.insert(e.Id);
+        const QList<int> ids = IdsFuncionarios(entries);
+        const QSet<int> keys(ids.begin(), ids.end());
         sgAponta->ClearSelection();
         for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
             if (const int f = sgAponta->Funcionario(r); f > 0 && keys.contains(f))

@@ -1,6 +1,7 @@
 // The main window's routines and window on the test cluster: active group, department tree,
 // employee list with its filters, the employee set, placeholders, launchers and refresh.
 #include "WindowTestSupport.h"
+#include "CadastroFuncionarios.h"
 #include "Departamentos.h"
 #include "Funcionarios.h"
 #include "Lancadores.h"
@@ -426,9 +427,9 @@ TEST_F(MainEmployees, LookUps)
 
 TEST_F(MainEmployees, DismissalDateIsSetAndCleared)
 {
-    DefinirDemissaoFuncionarios(db(), {ItemFuncionario("Ana", "", "001", ana, a, "Alfa")}, {2026, 5, 10});
+    DefinirDemissao(db(), {ana}, {2026, 5, 10});
     EXPECT_EQ(DemissaoFuncionario(db(), ana), QDate(2026, 5, 10));
-    DefinirDemissaoFuncionarios(db(), {ItemFuncionario("Ana", "", "001", ana, a, "Alfa")}, {});
+    DefinirDemissao(db(), {ana}, {});
     EXPECT_FALSE(DemissaoFuncionario(db(), ana).isValid());
 }
 
