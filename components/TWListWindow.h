@@ -5,11 +5,13 @@
 // double-click on a row), Delete with its question, Print through the preview, the grid's pop-up
 // menu, and a reload that keeps the selected rows by key. A register's list is then a descriptor:
 //     TWListDescriptor d;
-//     d.Name = "frmCargos"; d.Caption = "Cargos"; d.Conn = &conn;
+//     d.Name = "frmCargos"; d.Caption = "Cargos"; d.Conn = sessao.Conexao(); d.Login = sessao.Login();
 //     d.Sql = "SELECT car_descricao, ..., car_ind FROM dbo.cargos WHERE car_grupo = $1 ORDER BY car_descricao";
-//     d.Params = {grupo}; d.Columns = {{"Descrição", "100%", "L"}, ..., {"", "0", "R"}}; d.KeyColumn = 2;
-//     d.Table = "dbo.cargos"; d.KeyField = "car_ind"; d.DeleteRight = "001.010"; d.Login = &login;
-//     d.NewCaption = "Novo Cargo"; d.Edit = [](int key) { AbrirCargoEdicao(key); };
+//     d.LiveParams = [&sessao] { return QVariantList{sessao.GrupoAtivo()}; };
+//     d.Columns = {{"Descrição", "100%", "L"}, ..., {"", "0", "R"}}; d.KeyColumn = 2;
+//     d.Table = "dbo.cargos"; d.KeyField = "car_ind"; d.EditRight = d.DeleteRight = "001.010";
+//     d.NewCaption = "Novo Cargo"; d.Notifier = &sessao.Notificador();
+//     d.Edit = [&sessao](int key) { sessao.Abrir("AbrirCargoEdicao", {{"chave", key}}); };
 //     auto* w = new TWListWindow(d); w->CarregarLista(); w->show();
 
 #include "BaseWindows.h"
