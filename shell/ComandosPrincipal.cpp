@@ -530,6 +530,7 @@ void TfrmPrincipal::criarBarras()
 void TfrmPrincipal::criarMenusContexto()
 {
     pmDeptos = new QMenu(this);
+    pmDeptos->setObjectName(QStringLiteral("pmDeptos"));
     comando(pmDeptos, "pmNovoDepto", S("Novo Departamento..."), [] { abrirDepartamento("AbrirPropEmpresaNovo"); });
     comando(pmDeptos, "pmPropDepto", S("Propriedades..."), [] { abrirDepartamento("AbrirPropEmpresa"); });
     pmDeptos->addAction(acao("acExcluirDepto"));
@@ -546,6 +547,7 @@ void TfrmPrincipal::criarMenusContexto()
             [this](const QPoint& p) { pmDeptos->popup(tvDeptos->viewport()->mapToGlobal(p)); });
 
     pmFuncionarios = new QMenu(this);
+    pmFuncionarios->setObjectName(QStringLiteral("pmFuncionarios"));
     pmFuncionarios->addAction(S("Novo..."), this, [] {
         GuardedCall([] {
             SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"),

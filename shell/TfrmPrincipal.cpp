@@ -71,12 +71,6 @@
 using namespace principal;
 
 namespace {
-TfrmPrincipal*& instance()
-{
-    static TfrmPrincipal* p = nullptr;
-    return p;
-}
-
 // Grid column of each second-line field.
 const int ColunaCampo[] = {1, 5, 8, 9, 11, 10, 6, 12};
 
@@ -107,8 +101,6 @@ const QStringList TabelasApontamento{QStringLiteral("dbo.marcacoes"), QStringLit
                                      QStringLiteral("dbo.bcohoras")};
 }  // namespace
 
-TfrmPrincipal* frmPrincipal() { return instance(); }
-
 namespace principal {
 QLabel* label(QWidget* parent, const char* name, const QString& text)
 {
@@ -137,7 +129,6 @@ QVariantMap argsFuncionarios(const TListaFuncionarios& funcionarios)
 
 TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent), WRegistry1(RegistroAtual()), WLogin1(LoginAtual())
 {
-    instance() = this;
     WLogin1 = TWLogin();  // a new main window starts with nobody logged in
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(ApplicationTitle());
@@ -174,8 +165,6 @@ TfrmPrincipal::~TfrmPrincipal()
         SetMainForm(nullptr);
         SetMainRegistry(nullptr);
     }
-    if (instance() == this)
-        instance() = nullptr;
 }
 
 void TfrmPrincipal::criarLayout()

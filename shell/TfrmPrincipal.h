@@ -54,47 +54,6 @@ public:
     TWRegistry& WRegistry1;
     TWLogin& WLogin1;
 
-    // status line
-    QLabel* lbNFuncionarios;
-    QLabel* lbDataAp;
-    QLabel* lbUsuario;
-    QLabel* lbDatabase;
-    // left panel
-    QSplitter* Splitter1;
-    QWidget* pnFuncionarios;
-    QTreeWidget* tvDeptos;
-    QWidget* pnPesquisar;
-    TWComboBox* edPesquisar;
-    TWStringGrid* sgFuncionarios;
-    // right panel
-    QWidget* lbTitulo;  // employee header
-    QLabel* lbNome;
-    QLabel* lbFuncCargo;
-    QLabel* lbFuncDepto;
-    QLabel* lbAdmDem;
-    QLabel* lbExtras;
-    QLabel* lbDescontos;
-    QLabel* lbFaltas;
-    QLabel* imFoto;
-    QWidget* lbData;  // date header
-    QLabel* lbTitData;
-    QStackedWidget* pcPrincipal;
-    QWidget* pnAponta;  // page 0: the punch grid's place
-    QWidget* pnPesquisarFuncData;
-    QLineEdit* edPesquisarFuncData;
-    TPunchGrid* sgAponta;
-    QMenu* pmAponta;
-    QTextBrowser* HTMLViewer1;  // page 1
-    // tool bars
-    QToolBar* Barra1;
-    QToolBar* Barra2;
-    TWComboBox* edFuncionarios;
-    TWComboDate* edDataAp;
-    QTimer* timerAviso;
-    QMenu* pmDeptos;
-    QMenu* pmFuncionarios;
-    QMenu* mnPersonalizados;
-
     // Every command by its object name ("acEventos", ...).
     QHash<QString, QAction*> Acoes;
     QAction* acao(const QString& name) const { return Acoes.value(name); }
@@ -175,6 +134,48 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The controls the window builds; tests reach them by name, as they do a form's.
+    // status line
+    QLabel* lbNFuncionarios;
+    QLabel* lbDataAp;
+    QLabel* lbUsuario;
+    QLabel* lbDatabase;
+    // left panel
+    QSplitter* Splitter1;
+    QWidget* pnFuncionarios;
+    QTreeWidget* tvDeptos;
+    QWidget* pnPesquisar;
+    TWComboBox* edPesquisar;
+    TWStringGrid* sgFuncionarios;
+    // right panel
+    QWidget* lbTitulo;  // employee header
+    QLabel* lbNome;
+    QLabel* lbFuncCargo;
+    QLabel* lbFuncDepto;
+    QLabel* lbAdmDem;
+    QLabel* lbExtras;
+    QLabel* lbDescontos;
+    QLabel* lbFaltas;
+    QLabel* imFoto;
+    QWidget* lbData;  // date header
+    QLabel* lbTitData;
+    QStackedWidget* pcPrincipal;
+    QWidget* pnAponta;  // page 0: the punch grid's place
+    QWidget* pnPesquisarFuncData;
+    QLineEdit* edPesquisarFuncData;
+    TPunchGrid* sgAponta;
+    QMenu* pmAponta;
+    QTextBrowser* HTMLViewer1;  // page 1
+    // tool bars
+    QToolBar* Barra1;
+    QToolBar* Barra2;
+    TWComboBox* edFuncionarios;
+    TWComboDate* edDataAp;
+    QTimer* timerAviso;
+    QMenu* pmDeptos;
+    QMenu* pmFuncionarios;
+    QMenu* mnPersonalizados;
+
     void criarLayout();
     // The menus, tool bars and context menus with their commands, one function each.
     void criarComandos();
@@ -205,8 +206,6 @@ private:
     friend class TComandosGrade;
 };
 
-// The one main window (nullptr before it exists).
 // "Espelho de Ponto": the employees' timesheets in the layout chosen for the active group, for the
 // open period; asks for a selection when the list is empty.
 void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios);
-TfrmPrincipal* frmPrincipal();

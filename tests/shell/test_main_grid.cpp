@@ -128,8 +128,8 @@ protected:
     }
     int listRow(TfrmPrincipal& w, int func)
     {
-        for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
-            if (w.sgFuncionarios->Cells(3, r).trimmed().toInt() == func)
+        for (int r = 0; r < w.findChild<TWStringGrid*>("sgFuncionarios")->RowCount(); ++r)
+            if (w.findChild<TWStringGrid*>("sgFuncionarios")->Cells(3, r).trimmed().toInt() == func)
                 return r;
         return -1;
     }
@@ -159,7 +159,7 @@ TEST_F(MainGrid, CaptionsFollowTheSelectionAndTheResultPanelShowsThePeriod)
     TfrmPrincipal w;
     w.WLogin1.IsAdmin = true;
     showAna(w);
-    TPunchGrid* g = w.sgAponta;
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     ASSERT_FALSE(g->DateMode());
     const int d14 = rowOf(g, "14/01/2019", TPunchGrid::tpDia), d15 = rowOf(g, "15/01/2019", TPunchGrid::tpDia);
     const int obs = rowOf(g, "16/01/2019", TPunchGrid::tpObservacao);
@@ -194,11 +194,11 @@ TEST_F(MainGrid, CaptionsFollowTheSelectionAndTheResultPanelShowsThePeriod)
     // the result panel reads the period's summary of the current employee
     const PgResult r = db().exec(
         "SELECT trim(extras), trim(descontos), faltas FROM dbo.resultados_resumo(1001, '2019-01-01', '2019-01-31')");
-    EXPECT_EQ(w.lbDescontos->text(), r.value(0, 1).toString());
-    EXPECT_EQ(w.lbExtras->text(), r.value(0, 0).toString());
-    EXPECT_EQ(w.lbFaltas->text(), r.value(0, 2).toString());
-    EXPECT_GT(w.lbFaltas->text().toInt(), 10);  // January's workdays without punches
-    EXPECT_NE(w.lbDescontos->text(), "0:00");   // the 15th's half hour
+    EXPECT_EQ(w.findChild<QLabel*>("lbDescontos")->text(), r.value(0, 1).toString());
+    EXPECT_EQ(w.findChild<QLabel*>("lbExtras")->text(), r.value(0, 0).toString());
+    EXPECT_EQ(w.findChild<QLabel*>("lbFaltas")->text(), r.value(0, 2).toString());
+    EXPECT_GT(w.findChild<QLabel*>("lbFaltas")->text().toInt(), 10);  // January's workdays without punches
+    EXPECT_NE(w.findChild<QLabel*>("lbDescontos")->text(), "0:00");   // the 15th's half hour
 
     // date mode: the day as caption, the first selected row's employee becomes the current one
     w.AtualizarApontamento({}, QDate(2019, 1, 14));
@@ -223,7 +223,7 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
     build(Ana, QDate(2019, 1, 21), QDate(2019, 1, 21));
     TfrmPrincipal w;
     showAna(w);
-    TPunchGrid* g = w.sgAponta;
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
 
     // without "003.019": the refusal and no menu
     {
@@ -232,12 +232,12 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
         EXPECT_THROW(w.Grade().pmApontaAbrir(QPoint(10, 10)), WAbort);
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado")) << m.texts[0].toStdString();
-        EXPECT_FALSE(w.pmAponta->isVisible());
+        EXPECT_FALSE(w.findChild<QMenu*>("pmAponta")->isVisible());
     }
     w.WLogin1.IsAdmin = true;
     EXPECT_TRUE(w.Grade().pmApontaAbrir(QPoint(10, 10)));
-    EXPECT_TRUE(w.pmAponta->isVisible());
-    w.pmAponta->hide();
+    EXPECT_TRUE(w.findChild<QMenu*>("pmAponta")->isVisible());
+    w.findChild<QMenu*>("pmAponta")->hide();
 
     const int d14 = rowOf(g, "14/01/2019", TPunchGrid::tpDia), d16 = rowOf(g, "16/01/2019", TPunchGrid::tpDia);
     const int d21 = rowOf(g, "21/01/2019", TPunchGrid::tpDia), sab = rowOf(g, "19/01/2019", TPunchGrid::tpDia);
@@ -329,7 +329,8 @@ TEST_F(MainGrid, CommandsCheckTheRightOfTheirTable)
                                                               {"acApJustificar", ""},
                                                               {"acApColunas", ""}};
     w.WLogin1.IsAdmin = false;
-    select(w.sgAponta, {rowOf(w.sgAponta, "14/01/2019", TPunchGrid::tpDia)});
+    select(w.findChild<TPunchGrid*>("sgAponta"),
+           {rowOf(w.findChild<TPunchGrid*>("sgAponta"), "14/01/2019", TPunchGrid::tpDia)});
     for (const auto& [nome, direito] : direitos) {
         SCOPED_TRACE(nome);
         ASSERT_NE(w.acao(nome), nullptr);
@@ -359,7 +360,7 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     TfrmPrincipal w;
     w.WLogin1.IsAdmin = true;
     showAna(w);
-    TPunchGrid* g = w.sgAponta;
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     Messages m;
 
     // the alternative schedule: No keeps it, Yes deletes it and rebuilds the day on the main one
@@ -468,7 +469,7 @@ TEST_F(MainGrid, GridCommandsReadTheRowsKeysNotTheirTexts)
     TfrmPrincipal w;
     w.WLogin1.IsAdmin = true;
     showAna(w);
-    TPunchGrid* g = w.sgAponta;
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     const int d14 = rowOf(g, "14/01/2019", TPunchGrid::tpDia),
               jus = rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa);
     ASSERT_TRUE(d14 > 0 && jus > 0);
@@ -522,7 +523,7 @@ TEST_F(MainGrid, GridAndListDeletesReachTheOtherOpenWindows)
     w.WLogin1.IsAdmin = true;
     w.AtualizarTudo();
     showAna(w);
-    TPunchGrid* g = w.sgAponta;
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     const QVariantMap ana{{"funcionario", Ana}, {"nome", QStringLiteral("Ana Teste")}};
     QPointer<QWidget> justificativas = SessaoAtual().Abrir("AbrirJustificativasFuncionario", ana).Janela;
     QPointer<QWidget> banco = SessaoAtual().Abrir("AbrirBcoHoras", ana).Janela;
@@ -544,7 +545,7 @@ TEST_F(MainGrid, GridAndListDeletesReachTheOtherOpenWindows)
     EXPECT_EQ(count("SELECT count(*) FROM dbo.justificativas"), 0);
     EXPECT_EQ(linhas(justificativas, "sgJustificativas", jusCol), 0) << "the open list still shows it";
 
-    w.sgFuncionarios->SelectRow(listRow(w, Ana));
+    w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(listRow(w, Ana));
     w.Executar("acApagarBcoTodos");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 0);
     EXPECT_EQ(linhas(banco, "sgBanco", 7), 0) << "the open statement still shows it";
@@ -569,7 +570,7 @@ TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
     m.texts.clear();
     const int ana = listRow(w, Ana);
     ASSERT_GE(ana, 0);
-    w.sgFuncionarios->SelectRow(ana);
+    w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(ana);
 
     // before the open period: Ana's December entry only
     w.Executar("acApagarBcoAnterior");
@@ -602,12 +603,12 @@ TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
 
     // deleting marks the employee and the list forgets him
     m.texts.clear();
-    w.sgFuncionarios->SelectRow(listRow(w, Bruno));
+    w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(listRow(w, Bruno));
     w.Executar("acExcluirFunc");
     EXPECT_EQ(m.texts.value(0), "Excluir o funcionário selecionado?");
     EXPECT_EQ(count("SELECT func_marcado_exclusao FROM dbo.funcionarios WHERE func_ind = 1002"), 1);
     EXPECT_LT(listRow(w, Bruno), 0);
-    EXPECT_EQ(w.lbNFuncionarios->text(), "1 funcionário");
+    EXPECT_EQ(w.findChild<QLabel*>("lbNFuncionarios")->text(), "1 funcionário");
 }
 
 TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
@@ -617,17 +618,17 @@ TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
     w.WLogin1.IsAdmin = true;
     w.AtualizarTudo();
     w.AtualizarApontamento({}, QDate(2019, 1, 14));
-    TPunchGrid* g = w.sgAponta;
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     ASSERT_TRUE(g->DateMode());
-    EXPECT_FALSE(w.pnPesquisarFuncData->isHidden());
+    EXPECT_FALSE(w.findChild<QWidget*>("pnPesquisarFuncData")->isHidden());
 
     // the search bar: the next row holding the name, case aside; from the top again
-    w.edPesquisarFuncData->setText("bruno");
+    w.findChild<QLineEdit*>("edPesquisarFuncData")->setText("bruno");
     w.Grade().LocalizarFuncData(false);
     ASSERT_EQ(g->SelectedCount(), 1);
     const int bruno = g->Selection().first();
     EXPECT_EQ(g->Cells(TPunchGrid::colNome, bruno), "Bruno Teste");
-    w.edPesquisarFuncData->setText("TESTE");
+    w.findChild<QLineEdit*>("edPesquisarFuncData")->setText("TESTE");
     w.Grade().LocalizarFuncData(false);
     EXPECT_EQ(g->Selection().value(0), bruno);  // nothing after Bruno's only row
     w.findChild<QPushButton*>("btLocalizarInicio")->click();
@@ -674,9 +675,10 @@ TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
     EXPECT_EQ(g->ColWidths(TPunchGrid::colTrab), 0);
     EXPECT_TRUE(reg.ReadValue("Colunas\\Apontamento", "Colunas exibicao").startsWith("17;18;"));
     TfrmPrincipal w2;
-    EXPECT_EQ(w2.sgAponta->ColWidths(TPunchGrid::colTrab), 0);
-    EXPECT_EQ(w2.sgAponta->ColWidths(TPunchGrid::colTrab + 1), TPunchGrid().ColWidths(TPunchGrid::colTrab + 1));
-    EXPECT_GE(w2.sgAponta->ColWidths(TPunchGrid::colTrab + 1), 55);
+    EXPECT_EQ(w2.findChild<TPunchGrid*>("sgAponta")->ColWidths(TPunchGrid::colTrab), 0);
+    EXPECT_EQ(w2.findChild<TPunchGrid*>("sgAponta")->ColWidths(TPunchGrid::colTrab + 1),
+              TPunchGrid().ColWidths(TPunchGrid::colTrab + 1));
+    EXPECT_GE(w2.findChild<TPunchGrid*>("sgAponta")->ColWidths(TPunchGrid::colTrab + 1), 55);
 }
 
 // Texts holding ";" (name, job title, department name) never change which employee a command of
@@ -708,14 +710,14 @@ TEST_F(MainGrid, CommandsActOnTheSelectedEmployeeWhateverItsTexts)
     Messages m;
     const int ana = listRow(w, Ana);
     ASSERT_GE(ana, 0);
-    w.sgFuncionarios->SelectRow(ana);
-    ASSERT_EQ(w.sgFuncionarios->Cells(1, ana), "Aux.; Administrativo");
+    w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(ana);
+    ASSERT_EQ(w.findChild<TWStringGrid*>("sgFuncionarios")->Cells(1, ana), "Aux.; Administrativo");
 
     w.Executar("acApagarBcoTodos");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 1);
 
-    w.sgFuncionarios->SelectRow(ana);
+    w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(ana);
     w.acao("acReprocessarApontamento")->trigger();
     EXPECT_EQ(count("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1001"), 31);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1002"), 0);
@@ -730,7 +732,7 @@ TEST_F(MainGrid, DayEditBehindAnotherSessionStopsWithAMessageAndChangesNothing)
     TfrmPrincipal w;
     w.WLogin1.IsAdmin = true;
     showAna(w);
-    TPunchGrid* g = w.sgAponta;
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     db().exec("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-14', 1002), (1001, "
               "'2019-01-16', 1002)");
     // the other session holds the day row of the 16th and the justification of the 17th; it lets go
