@@ -5,26 +5,18 @@
 #include "ComandosGrade.h"
 #include "PrincipalComum.h"
 #include "Apontamento.h"
-#include "EmailApontamento.h"
 #include "TWNotificador.h"
 #include "TWSessao.h"
-#include "ExportacaoFolha.h"
 #include "BaseWindows.h"
-#include "Cadastros.h"
 #include "Departamentos.h"
-#include "EdicaoDia.h"
 #include "Funcionarios.h"
-#include "BancoHoras.h"
 #include "Lancadores.h"
 #include "LoginFuncoes.h"
 #include "ResultadosHtml.h"
-#include "SqlHelpers.h"
 #include "SqlVariables.h"
 #include "TDM.h"
-#include "InputDialogs.h"
 #include "TComandosApontamento.h"
 #include "TPunchGrid.h"
-#include "WGridSql.h"
 #include "TWComboBox.h"
 #include "TWComboDate.h"
 #include "TWFormState.h"
@@ -32,29 +24,22 @@
 #include "TWStringGrid.h"
 #include "TfrmAviso.h"
 #include "TfrmLoginUserChangePassForm.h"
-#include "TfrmRelatorios.h"
 #include "TrelEspelho.h"
-#include "TWNotificador.h"
 #include "TraduzirExcecao.h"
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WFiles.h"
-#include "WInternet.h"
 #include "WorkingContext.h"
 
 #include <QAction>
-#include <QActionGroup>
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QLineEdit>
 #include <QSet>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QMouseEvent>
@@ -65,7 +50,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace principal;
