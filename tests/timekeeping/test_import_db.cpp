@@ -323,7 +323,10 @@ TEST_F(ImportDb, PeriodLimitsAndNumberFilter)
     const TResultadoImportacao r = import(p, &log);
     EXPECT_EQ(log, (QStringList{QStringLiteral(" 12345678901   09/01/2019 08:00    Ana Teste: ENTRADA OK"),
                                 QStringLiteral(" 12345678901   08/01/2019 23:59    : DATA FORA DO PERÍODO"),
-                                QStringLiteral(" 12345678901   22/01/2019 00:00    Ana Teste: MARCAÇÃO FORA DA FAIXA"),
+                                // after the exit band of the day before
+                                QStringLiteral(" 12345678901   22/01/2019 00:00    Ana Teste: MARCAÇÃO FORA DA FAIXA "
+                                               "(depois das faixas do expediente 001 de 21/01/2019: 05:00-10:00, "
+                                               "10:01-12:40, 12:41-15:00, 15:01-23:59)"),
                                 QStringLiteral(" 12345678901   22/01/2019 00:01    : DATA FORA DO PERÍODO"),
                                 QStringLiteral(" 12345678901   15/01/2019 08:00    Ana Teste: ENTRADA OK"),
                                 QStringLiteral(" 11111111111   09/01/2019 09:00    PIS INVÁLIDO")}));
