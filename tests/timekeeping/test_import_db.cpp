@@ -268,6 +268,36 @@ TEST_F(ImportDb, BadLinesGiveTheirMessagesAndLoseNothing)
     expectInvariants();
 }
 
+// Date and time fields with blanks, signs or a year of two digits in its four positions: read
+// leniently they are minutes of January that the file does not hold. Each is a damaged line, listed
+// by the check and logged by the import, and nothing of it is stored.
+TEST_F(ImportDb, DamagedDateFieldsAreDamagedLines)
+{
+    QByteArray f = afdPunch(1, P1, QDateTime(QDate(2019, 1, 8), QTime(8, 0))) + "\r\n";
+    f += "000000002310 1 0190800012345678901\r\n";  // blanks: 10, " 1", " 019"
+    f += "0000000033+3+120190800012345678901\r\n";  // signs: "+3", "+1"
+    f += "0000000043030100190800012345678901\r\n";  // year 0019
+    const QString path = writeFile(QStringLiteral("damaged.txt"), f);
+
+    const TResultadoVerificacao check = VerificarArquivo(params(path));
+    EXPECT_TRUE(check.ReferenciasInvalidas);
+    EXPECT_EQ(check.Mensagens, (QStringList{QStringLiteral("DATA/HORA INVÁLIDA: 000000002310 1 0190800012345678901"),
+                                            QStringLiteral("DATA/HORA INVÁLIDA: 0000000033+3+120190800012345678901"),
+                                            QStringLiteral("DATA/HORA INVÁLIDA: 0000000043030100190800012345678901")}));
+    EXPECT_EQ(check.LinhasNaoLidas, 3);
+
+    QStringList log;
+    const TResultadoImportacao r = import(params(path), &log);
+    EXPECT_EQ(r.Validas, 1);
+    EXPECT_EQ(r.Ignoradas, 0);
+    EXPECT_EQ(r.LinhasNaoLidas, 3);
+    EXPECT_TRUE(log.contains(
+        QStringLiteral(" 12345678901   29/12/1899 00:00    0000000043030100190800012345678901: DATA/HORA INVÁLIDA")));
+    EXPECT_EQ(count(QStringLiteral("true")), 1);
+    EXPECT_EQ(count(QStringLiteral("mrc_datahora <> '2019-01-08 08:00'")), 0);
+    expectInvariants();
+}
+
 // Bytes above 127 and a NUL inside the fields of punch records (not only in comments).
 TEST_F(ImportDb, ForeignBytesInsideRecords)
 {
