@@ -651,6 +651,37 @@ TEST_F(ImportWizard, CleanFileRunsThroughToTheSummary)
     expectInvariants();
 }
 
+// The line being read, shown while the check runs, is up to 200 characters: the window keeps its
+// width through a check of long lines and after it.
+TEST_F(ImportWizard, LongLinesDoNotWidenTheWindow)
+{
+    // the first line read is shown at once
+    QByteArray f;
+    for (int i = 1; i <= 30; ++i)
+        f += afdPunch(i, P1, QDateTime(QDate(2019, 1, 7), QTime(8, i))) + QByteArray(240, 'X') + "\r\n";
+    f += afdPunch(31, P1, QDateTime(QDate(2019, 1, 7), QTime(9, 0))) + "\r\n";
+    QPointer<TfrmImportacaoMarcacoes> w = open(writeFile(QStringLiteral("longas.txt"), f), true);
+    QCoreApplication::processEvents();
+    const int width = w->width();
+    int widest = width;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (w)
+            widest = std::max({widest, w->width(), w->minimumSizeHint().width()});
+    });
+    watch.start();
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();  // the check, then the import
+    QCoreApplication::processEvents();
+    watch.stop();
+    EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 4);
+    EXPECT_EQ(widest, width);
+    EXPECT_EQ(w->width(), width);
+    EXPECT_LE(w->minimumSizeHint().width(), width);
+    w->close();
+}
+
 TEST_F(ImportWizard, MissingFileAndUnknownPisStopAndAsk)
 {
     QPointer<TfrmImportacaoMarcacoes> w = open(m_dir.filePath(QStringLiteral("nao.txt")), true);
