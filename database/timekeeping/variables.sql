@@ -847,27 +847,33 @@ $$;
 GO
 
 -- What the payroll file of the period will lack for these employees (of one group), one text
--- each: the hours that reach no event (rst_variaveis_sem_evento), the punches left out of the days
--- (rst_marcacoes_fora_faixa) and, when the group has a payroll layout, the variables whose figure
--- the layout writes nowhere (hours without an hours or value field, values and days without a
--- value field), whose lines then go out without their number.
+-- each: the punches left out of the days (rst_marcacoes_fora_faixa) and, when the group exports
+-- to the payroll (it has a payroll layout), the hours that reach no event
+-- (rst_variaveis_sem_evento) and the variables whose figure the layout writes nowhere (hours
+-- without an hours or value field, values and days without a value field), whose lines then go
+-- out without their number.
 CREATE FUNCTION dbo.rst_variaveis_avisos(p_funcs integer[], p_datainicial timestamp, p_datafinal timestamp)
 RETURNS TABLE (func integer, texto text)
 LANGUAGE plpgsql AS $$
 DECLARE
     l record;
+    v_layout boolean;
     v_criada integer;
     v_horas boolean;
     v_valor boolean;
 BEGIN
-    RETURN QUERY SELECT x.func, x.texto FROM dbo.rst_variaveis_sem_evento(p_funcs, p_datainicial, p_datafinal) x;
-    RETURN QUERY SELECT y.func, y.texto FROM dbo.rst_marcacoes_fora_faixa(p_funcs, p_datainicial, p_datafinal) y;
     IF coalesce(cardinality(p_funcs), 0) = 0 THEN
         RETURN;
     END IF;
+    -- the payroll's own notices only for a group that exports to the payroll (it has a layout)
     SELECT * INTO l FROM dbo.configvariaveis x WHERE x.lva_grupo = dbo.fn_get_grupo_funcionario(p_funcs[1])
      ORDER BY x.lva_ind LIMIT 1;
-    IF NOT FOUND THEN
+    v_layout := FOUND;
+    IF v_layout THEN
+        RETURN QUERY SELECT x.func, x.texto FROM dbo.rst_variaveis_sem_evento(p_funcs, p_datainicial, p_datafinal) x;
+    END IF;
+    RETURN QUERY SELECT y.func, y.texto FROM dbo.rst_marcacoes_fora_faixa(p_funcs, p_datainicial, p_datafinal) y;
+    IF NOT v_layout THEN
         RETURN;
     END IF;
     v_valor := coalesce(l.lva_inivalor, 0) > 0 AND coalesce(l.lva_tamvalor, 0) > 0;
