@@ -143,7 +143,7 @@ TfrmImportacaoPlanilha::TfrmImportacaoPlanilha(TWSessao& sessao, QWidget* parent
     setObjectName(QStringLiteral("frmImportacaoPlanilha"));
     setWindowTitle(QStringLiteral("Importação"));
     lbTituloVista->setText(QStringLiteral("Importação de Planilha"));
-    clientArea()->setMinimumSize(608, 578);
+    clientArea()->setMinimumSize(608, 592);
     // what the sheet must hold, without the template from the maker's server
     ui.lbColunas->setText(ColunasPlanilha(TModeloPlanilha::Funcionarios));
     QSpinBox* faixas[8] = {ui.edFaixa11, ui.edFaixa12, ui.edFaixa21, ui.edFaixa22,
