@@ -146,6 +146,18 @@ const TListaRelatoriosWeb::Entrada* TListaRelatoriosWeb::Procurar(const QString&
     return nullptr;
 }
 
+qint64 UltimoSerieRelatorios(PgConnection& conn)
+{
+    return conn.scalar(QStringLiteral("SELECT COALESCE(max(bd_relatorios_serie), 0) FROM dbo.bd")).toInt64();
+}
+
+void GravarSerieRelatorios(PgConnection& conn, qint64 serie)
+{
+    // Two workstations at once: each keeps the greater serial, never the one it read before.
+    conn.exec(QStringLiteral("UPDATE dbo.bd SET bd_relatorios_serie = GREATEST(COALESCE(bd_relatorios_serie, 0), $1)"),
+              {serie});
+}
+
 QString MensagemSemChave()
 {
     return QStringLiteral("Esta cópia do programa não tem a chave de verificação dos relatórios publicados no site. "

@@ -122,7 +122,7 @@ bool bancoDadosExistente(const TWSessao& sessao)
             .trimmed();
     };
     ui.restart = [] { RestartProgram(); };
-    return OpenExistingDatabase(registry, s.server, s.user, s.password, ui);
+    return OpenExistingDatabase(registry, s.login(), ui);
 }
 
 // The placeholders of the working context in a custom report's SQL.

@@ -2,10 +2,11 @@
 -- (ACJEF). Durations leave here as hhmm texts built from minutes, so a value wider than its field
 -- stays wider and the writer refuses it instead of the file showing a wrong hour.
 
--- Minutes as "hhmm" (hours at least two digits, never cut); NULL when NULL.
+-- Minutes as "hhmm" (hours at least two digits, never cut); NULL when NULL (not STRICT, so that
+-- the planner puts it inline: it is called for every field of every day).
 CREATE FUNCTION dbo.fn_legal_hhmm(p_minutos bigint)
 RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN abs(p_minutos) < 600 THEN '0' ELSE '' END || (abs(p_minutos) / 60)::text
         || lpad((abs(p_minutos) % 60)::text, 2, '0')
 $$;
@@ -208,7 +209,8 @@ DECLARE
     v_eve text[];
     v_resto bigint;
     v_saldo bigint;
-    v_kind record;
+    v_k integer;
+    v_valor timestamp;
     v_n integer;
 BEGIN
     FOR d IN
@@ -231,14 +233,15 @@ BEGIN
     LOOP
         v_amt := '{}'; v_pct := '{}'; v_mod := '{}'; v_eve := '{}';
         v_resto := 0;
-        FOR v_kind IN
-            SELECT * FROM (VALUES (1, d.cal_extra, d.faixa_normal, 0, 'D'), (2, d.cal_extraf, d.faixa_feriado, 0, 'D'),
-                                  (3, d.cal_extran, d.faixa_normal, 1, 'N'), (4, d.cal_extranf, d.faixa_feriado, 1, 'N'))
-                          AS k(n, valor, faixa, noturno, modalidade)
-             WHERE coalesce(dbo.sdt_minutes(k.valor), 0) > 0
-             ORDER BY k.n
-        LOOP
-            r := dbo.extras_diarias_decompor_faixa(d.func, v_kind.valor, v_kind.faixa, v_kind.noturno);
+        -- the four kinds of overtime in their order (day, holiday, night, night holiday), walked
+        -- without a statement per day
+        FOR v_k IN 1..4 LOOP
+            v_valor := CASE v_k WHEN 1 THEN d.cal_extra WHEN 2 THEN d.cal_extraf WHEN 3 THEN d.cal_extran
+                                ELSE d.cal_extranf END;
+            CONTINUE WHEN coalesce(dbo.sdt_minutes(v_valor), 0) <= 0;
+            r := dbo.extras_diarias_decompor_faixa(d.func, v_valor,
+                                                   CASE WHEN v_k IN (1, 3) THEN d.faixa_normal ELSE d.faixa_feriado END,
+                                                   CASE WHEN v_k >= 3 THEN 1 ELSE 0 END);
             FOR v_n IN 1..4 LOOP
                 DECLARE
                     v_peca timestamp := CASE v_n WHEN 1 THEN r.r_extrafaixa1 WHEN 2 THEN r.r_extrafaixa2
@@ -254,7 +257,7 @@ BEGIN
                     ELSE
                         v_amt := v_amt || dbo.sdt_minutes(v_peca)::bigint;
                         v_pct := v_pct || (dbo.fn_zerodigit(v_p, 3) || '0');
-                        v_mod := v_mod || v_kind.modalidade::text;
+                        v_mod := v_mod || CASE WHEN v_k >= 3 THEN 'N' ELSE 'D' END;
                         v_eve := v_eve || (SELECT eve_descricao::text FROM dbo.eventos WHERE eve_ind = v_e);
                     END IF;
                 END;

@@ -39,7 +39,7 @@ struct DailyDatabase {
         EnsureDailyRole(adminLogin(), role, password);
         if (name.isEmpty())
             return;
-        CreateEmptyDatabase(adminLogin(), name, nullptr, role);
+        CreateEmptyDatabase(adminLogin(), name, nullptr, role, password);
         PgConnection c;
         c.open(params());
         c.exec("CREATE TABLE dbo.plantio (a integer)");
@@ -356,7 +356,7 @@ TEST(BackupDailyRole, TheProgramsOwnRoleBacksUpAndRestores)
         c.exec("DROP ROLE IF EXISTS " + c.quoteIdentifier(role));
     }
     EnsureDailyRole(admin, role, "pw-daily");
-    CreateDatabase(admin, name, false, nullptr, role);
+    CreateDatabase(admin, name, false, nullptr, role, "pw-daily");
     TServerLogin daily = admin;
     daily.user = role;
     daily.password = "pw-daily";

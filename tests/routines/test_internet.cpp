@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <memory>
 
 #include <arpa/inet.h>
@@ -348,7 +350,8 @@ TEST_F(Internet, FailedDownloadsSayWhyInPortuguese)
     SetInternetLogFolder(QString());
 }
 
-// Every header takes its text on one line: a line break in any field would add headers of its own.
+// Every header takes its text on one line: a line break in any field would add headers of its own, and a
+// NUL would reach the header raw (and end the text libcurl reads).
 TEST(EmailMessage, LineBreaksInHeaderFieldsAreRefused)
 {
     TEmailMessage m;
@@ -359,6 +362,43 @@ TEST(EmailMessage, LineBreaksInHeaderFieldsAreRefused)
     EXPECT_NO_THROW(TWSendEmail::BuildMessage(m));
     m.MessageId = QStringLiteral("1@example.com>\r\nBcc: x@example.com");
     EXPECT_THROW(TWSendEmail::BuildMessage(m), WError);
+
+    const QString nul(QChar(0));
+    const QList<std::pair<const char*, std::function<void(TEmailMessage&, const QString&)>>> fields{
+        {"To", [](TEmailMessage& e, const QString& v) { e.To = {v}; }},
+        {"Cc", [](TEmailMessage& e, const QString& v) { e.Cc = {v}; }},
+        {"From", [](TEmailMessage& e, const QString& v) { e.FromAddress = v; }},
+        {"From name", [](TEmailMessage& e, const QString& v) { e.FromName = v; }},
+        {"Subject", [](TEmailMessage& e, const QString& v) { e.Subject = v; }},
+    };
+    for (const auto& [field, set] : fields)
+        for (const QString& bad : {QStringLiteral("\r"), QStringLiteral("\n"), nul}) {
+            TEmailMessage e;
+            e.FromAddress = QStringLiteral("rh@example.com");
+            e.FromName = QStringLiteral("RH");
+            e.To = {QStringLiteral("ana@example.com")};
+            e.Subject = QStringLiteral("Marcações");
+            set(e, QStringLiteral("ana@example.com") + bad + QStringLiteral("Bcc: x@example.com"));
+            try {
+                const QByteArray out = TWSendEmail::BuildMessage(e);
+                ADD_FAILURE() << field << " took a character " << int(bad[0].unicode()) << ":\n"
+                              << out.left(400).constData();
+            } catch (const WError& err) {
+                EXPECT_FALSE(err.message().contains(QChar(0))) << field;
+            }
+        }
+    // Sending refuses it before any connection is tried.
+    TWSendEmail s;
+    for (const QString& to : {QStringLiteral("ana@example.com") + nul + QStringLiteral("x"),
+                              QStringLiteral("ana@example.com\nBcc: x@example.com")}) {
+        try {
+            s.Send(to, {}, {});
+            ADD_FAILURE() << "sent";
+        } catch (const WError& err) {
+            EXPECT_TRUE(err.message().startsWith(QString::fromUtf8("Destinatário do e-mail com ")))
+                << err.message().toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // small company of fixture.sql with its January 2019 period.
 #include "DayCalcSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 using namespace daycalc;
@@ -310,6 +313,98 @@ TEST_F(PunchGrid, DepartmentDayKindsAreEachEmployees)
         EXPECT_EQ(kinds.join(QLatin1Char('|')), QString::fromLatin1(c.kinds))
             << qPrintable(c.day.toString(Qt::ISODate));
     }
+}
+
+// The department day read employee by employee through the day tables' indexes gives, row for
+// row and column for column, what it gave when it read the day by an array of every employee
+// (the former function, kept in data/punchgrid_dia_antes.sql): every day of a month, for the
+// company, a department, a department below it and a department without employees.
+TEST_F(PunchGrid, DepartmentDaySameRowsAsBefore)
+{
+    QFile antes(QFileInfo(QStringLiteral(TK_FIXTURE)).dir().filePath(QStringLiteral("data/punchgrid_dia_antes.sql")));
+    ASSERT_TRUE(antes.open(QIODevice::ReadOnly)) << qPrintable(antes.fileName());
+    db().exec(QString::fromUtf8(antes.readAll()));
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome) VALUES"
+        " (1001, 1000, '900.001', 'Filial'), (1002, 1000, '900.001.001', 'Setor'), (1100, 1000, '901', 'Outra');"
+        "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, func_tabparam, "
+        "func_valordsr, func_pis) VALUES"
+        " (1003, 1001, 'Carla Teste', '2018-01-01', '', 1000, '1900-01-01 07:20', '11111111111'),"
+        " (1004, 1002, 'Ana Teste', '2019-01-08', '', 1000, '1900-01-01 07:20', '22222222222'),"
+        " (1005, 1100, 'Davi Teste', '2018-01-01', '', 1000, '1900-01-01 07:20', '33333333333');"
+        "INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES"
+        " (1003, 503, '2018-01-01'), (1004, 504, '2018-01-01'), (1005, 505, '2018-01-01');"
+        "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES"
+        " (1003, 0, '2018-01-01', 1002), (1004, 0, '2018-01-01', 1008), (1005, 0, '2018-01-01', 1001);"
+        // clock punches of every workday (badge), a few of them missing or late
+        "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status)"
+        " SELECT 1000, f.f, f.c, d + t, 0"
+        "   FROM (VALUES (1002, 502), (1003, 503), (1004, 504), (1005, 505)) f(f, c)"
+        "  CROSS JOIN generate_series('2019-01-02'::timestamp, '2019-01-31', '1 day') d"
+        "  CROSS JOIN LATERAL (SELECT unnest(CASE f.f WHEN 1003 THEN ARRAY[interval '14:05', '22:10']"
+        "                                    ELSE ARRAY[interval '08:02', '12:00', '13:01', '17:20'] END) t) x"
+        "  WHERE extract(isodow FROM d) < 6 AND (extract(day FROM d)::int + f.f) % 9 <> 0;"
+        "INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, afa_descricao_sistema) "
+        "VALUES (1003, '2019-01-21', '2019-01-23', 'Atestado', 'Atestado');"
+        "INSERT INTO dbo.feriados (fer_grupo, fer_empresa, fer_data, fer_descricao) VALUES"
+        " (1000, 1001, '2019-01-17', 'Da filial'), (1000, NULL, '2019-01-25', 'Da cidade');"
+        "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1002, '2019-01-16', 1003);"));
+    workdays(E1, QDate(2019, 1, 7), QDate(2019, 1, 18), QStringLiteral("08:00 12:00 13:00 17:00"));
+    typePunches(1004, QDate(2019, 1, 15), QStringLiteral("09:00 18:00"));
+    for (int f : {E1, E2, 1003, 1004, 1005})
+        build(f, Jan1, Jan31);
+    closeBracket();
+    db().exec(QStringLiteral(
+        // disregarded, out of band (filed into no day) and typed punches after the build
+        "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_dataap, mrc_status, mrc_obs) "
+        "VALUES (1000, 1002, 502, '2019-01-09 19:00', '2019-01-10', 5, 'Desconsiderada'),"
+        " (1000, 1003, 503, '2019-01-11 03:10', NULL, 3, NULL), (1000, 1002, 502, '2019-01-11 23:50', NULL, 3, NULL),"
+        " (1000, 1004, NULL, '2019-01-14 07:00', '2019-01-14', 1, 'Esquecida');"
+        "INSERT INTO dbo.justificativas (jus_func, jus_data, jus_valor, jus_descricao) VALUES"
+        " (1002, '2019-01-09', '1900-01-01 08:00', 'Atestado'), (1003, '2019-01-14', '1900-01-01 02:00', 'Consulta'),"
+        " (1005, '2019-01-14', '1900-01-01 01:00', 'Banco');"
+        "UPDATE dbo.calculo SET cal_abono = '1900-01-01 02:00' WHERE cal_func = 1003 AND cal_data = '2019-01-14';"
+        "INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao) VALUES"
+        " (1001, '2019-01-08', '0:30', 1, NULL), (1001, '2019-01-08', '-0:10', 10, 'Falta compensada'),"
+        " (1003, '2019-01-10', '-2:00', 1, NULL);"
+        "UPDATE dbo.aponta SET apo_h = -994 WHERE apo_data IN ('2019-01-17', '2019-01-25') AND apo_func IN (1001, "
+        "1003);"
+        "UPDATE dbo.calculo SET cal_apontado = 1 WHERE cal_func = 1001 AND cal_data = '2019-01-15';"
+        "ANALYZE dbo.aponta, dbo.calculo, dbo.marcacoes"));
+
+    auto rows = [&](const char* function, const QDate& d, int depto) {
+        const PgResult r =
+            db().exec(QStringLiteral("SELECT * FROM dbo.%1(p_data => $1, p_depto => $2)").arg(QLatin1String(function)),
+                      {d, depto});
+        QStringList out;
+        for (int i = 0; i < r.rowCount(); ++i) {
+            QStringList c;
+            for (int k = 0; k < r.columnCount(); ++k)
+                c << (r.value(i, k).isNull() ? QStringLiteral("NULL") : r.value(i, k).toString());
+            out << c.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    int compared = 0;
+    for (QDate d = Jan1; d <= Jan31; d = d.addDays(1))
+        for (int depto : {1000, 1001, 1002, 1100, 1200}) {
+            const QStringList now = rows("rst_apontamento_data", d, depto);
+            EXPECT_EQ(now, rows("rst_apontamento_data_antes", d, depto))
+                << qPrintable(d.toString(Qt::ISODate)) << " " << depto;
+            compared += int(now.size());
+        }
+    // the month had every kind of row to compare
+    EXPECT_GT(compared, 300);
+    // day rows, justifications and punches shown apart, holidays named: all of them compared
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(DISTINCT r.apo_tipo_detalhe::text, ' ') "
+                                         "FROM generate_series('2019-01-01'::timestamp, '2019-01-31', '1 day') d "
+                                         "CROSS JOIN LATERAL dbo.rst_apontamento_data(d, 1000) r"))
+                  .toString(),
+              QStringLiteral("1 2 3"));
+    EXPECT_GT(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.rst_apontamento_data('2019-01-17', 1000) r "
+                                         "WHERE r.apo_descricao LIKE 'FERIADO: %'"))
+                  .toInt(),
+              0);
 }
 
 // The result panel: overtime of the four kinds, the lateness of days without an absence, the
