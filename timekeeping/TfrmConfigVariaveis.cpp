@@ -86,7 +86,9 @@ TfrmConfigVariaveis::TfrmConfigVariaveis(TWSessao& sessao, QWidget* parent) : TW
                                                          {ui.edAliEve, ui.cbZerEve},
                                                          {ui.edAliValor, ui.cbZerValor},
                                                          {ui.edAliHoras, ui.cbZerHoras}};
-    for (const auto& [alinhamento, caixa] : zeros) {
+    for (const auto& par : zeros) {
+        TWComboBox* alinhamento = par.first;
+        TWCheckBox* caixa = par.second;
         caixa->setToolTip(QStringLiteral("Zeros à esquerda valem apenas para campos alinhados à direita."));
         auto atualizar = [alinhamento, caixa] {
             const qsizetype direito = alinhamento->itemsValues().indexOf(QStringLiteral("D"));
