@@ -403,34 +403,28 @@ END
 $$;
 GO
 
--- The hours of the period that reach no payroll event, one text per employee and kind of hours
--- (per day for overtime split over daily bands), as rst_variaveis posts them: an employee without
--- a parameter table; lateness, absences, discounted or paid weekly rest, night hours or hours
--- worked whose event the parameter table does not name; overtime that no band with an event takes
--- (no band table for that kind of day, or bands without an event). Days are not hours: the worked
--- days of a monthly employee are not looked at.
+-- The hours of the period that reach no payroll event, one text per employee, kind of hours and
+-- reason, as rst_variaveis posts them: an employee without a parameter table; lateness, absences,
+-- discounted or paid weekly rest, night hours or hours worked whose event the parameter table does
+-- not name; overtime that no band with an event takes (no band table for that kind of day, or bands
+-- without an event), with the days it fell on when it is split over daily bands. Days are not hours:
+-- the worked days of a monthly employee are not looked at. Every table is read once for all the
+-- employees (each day row with its employee, parameter table and schedule).
 CREATE FUNCTION dbo.rst_variaveis_sem_evento(p_funcs integer[], p_datainicial timestamp, p_datafinal timestamp)
 RETURNS TABLE (func integer, dia date, texto text)
 LANGUAGE sql STABLE AS $$
-WITH fu AS (
-    SELECT f.func_ind,
+WITH d AS MATERIALIZED (
+    SELECT v.cal_func AS func, v.cal_data::date AS dia,
            format('Funcionário %s (%s)', coalesce(regexp_replace(btrim(f.func_reg), '[[:cntrl:]]', ' ', 'g'), ''),
                   btrim(regexp_replace(f.func_nome, '[[:cntrl:]]', ' ', 'g'))) AS quem,
-           p.par_ind, btrim(p.par_descricao) AS par_nome, p.par_tipo_lancamento_trab AS trab, p.par_tipolancamentofaltas,
-           p.par_tipo_faixa_extra, p.par_horasfixaslancar, p.par_extras_faixa, p.par_extrasf_faixa,
-           EXISTS (SELECT 1 FROM dbo.faixas x WHERE x.fai_ind = p.par_extras_faixa AND x.fai_not_evento1 IS NOT NULL) AS notn,
-           EXISTS (SELECT 1 FROM dbo.faixas x WHERE x.fai_ind = p.par_extrasf_faixa AND x.fai_not_evento1 IS NOT NULL) AS notf,
-           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = p.par_eventotrab) AS ev_trab,
-           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = p.par_eventoatr) AS ev_atr,
-           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = p.par_eventoddsr) AS ev_ddsr,
-           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = p.par_eventofaltas) AS ev_faltas,
-           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = p.par_eventodsr) AS ev_dsr,
-           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = p.par_eventonot1) AS ev_not
-      FROM dbo.funcionarios f LEFT JOIN dbo.parametros p ON p.par_ind = f.func_tabparam
-     WHERE f.func_ind = ANY (coalesce(p_funcs, '{}'::integer[]))),
-d AS (
-    SELECT v.cal_func, v.cal_data::date AS dia,
-           coalesce(dbo.sdt_minutes(v.cal_trab), 0) AS trab, coalesce(dbo.sdt_minutes(v.cal_trabn), 0) AS trabn,
+           p.par_ind, btrim(p.par_descricao) AS par_nome, p.par_tipo_lancamento_trab AS trab,
+           p.par_tipolancamentofaltas AS tfaltas, p.par_tipo_faixa_extra AS tfaixa, p.par_horasfixaslancar AS fixas,
+           p.par_extras_faixa, p.par_extrasf_faixa, p.par_eventotrab, p.par_eventoatr, p.par_eventoddsr,
+           p.par_eventofaltas, p.par_eventodsr, p.par_eventonot1,
+           fn.fai_not_evento1 IS NOT NULL AS notn, ff.fai_not_evento1 IS NOT NULL AS notf,
+           -- the day's own band tables (its schedule's), else the parameter table's
+           coalesce(x.int_faixa_extra, p.par_extras_faixa) AS b0, coalesce(x.int_faixa_extraf, p.par_extrasf_faixa) AS b1,
+           coalesce(dbo.sdt_minutes(v.cal_trab), 0) AS trab_m, coalesce(dbo.sdt_minutes(v.cal_trabn), 0) AS trabn,
            coalesce(dbo.sdt_minutes(v.cal_abono), 0) AS abono, coalesce(dbo.sdt_minutes(v.cal_desconto), 0) AS desconto,
            coalesce(dbo.sdt_minutes(v.cal_ddsr), 0) AS ddsr, coalesce(dbo.sdt_minutes(v.cal_faltahora), 0) AS falta,
            coalesce(dbo.sdt_minutes(v.cal_dsr), 0) AS dsr, coalesce(dbo.sdt_minutes(v.cal_noturno), 0) AS noturno,
@@ -438,45 +432,60 @@ d AS (
            coalesce(dbo.sdt_minutes(v.cal_extra), 0) AS ex, coalesce(dbo.sdt_minutes(v.cal_extran), 0) AS exn,
            coalesce(dbo.sdt_minutes(v.cal_extraf), 0) AS exf, coalesce(dbo.sdt_minutes(v.cal_extranf), 0) AS exnf
       FROM dbo.calculo v
+      JOIN dbo.funcionarios f ON f.func_ind = v.cal_func
+      LEFT JOIN dbo.parametros p ON p.par_ind = f.func_tabparam
+      LEFT JOIN dbo.faixas fn ON fn.fai_ind = p.par_extras_faixa
+      LEFT JOIN dbo.faixas ff ON ff.fai_ind = p.par_extrasf_faixa
+      LEFT JOIN dbo.aponta a ON a.apo_func = v.cal_func AND a.apo_data = v.cal_data
+      LEFT JOIN dbo.expedientes x ON x.int_ind = a.apo_h
      WHERE v.cal_func = ANY (coalesce(p_funcs, '{}'::integer[]))
        AND v.cal_data BETWEEN p_datainicial::date AND p_datafinal::date),
-c AS (
-    SELECT d.cal_func, sum(d.trab) FILTER (WHERE d.trab > d.trabn) AS trab_t, sum(d.abono) AS abono,
-           sum(d.desconto) FILTER (WHERE d.falta = 0) AS atr, sum(d.ddsr) AS ddsr, sum(d.falta) AS falta,
+c AS MATERIALIZED (
+    SELECT d.func, d.quem, d.par_ind, d.par_nome, d.trab, d.tfaltas, d.tfaixa, d.fixas, d.par_extras_faixa,
+           d.par_extrasf_faixa, d.notn, d.notf,
+           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = d.par_eventotrab) AS ev_trab,
+           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = d.par_eventoatr) AS ev_atr,
+           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = d.par_eventoddsr) AS ev_ddsr,
+           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = d.par_eventofaltas) AS ev_faltas,
+           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = d.par_eventodsr) AS ev_dsr,
+           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = d.par_eventonot1) AS ev_not,
+           coalesce(sum(d.trab_m) FILTER (WHERE d.trab_m > d.trabn), 0) AS trab_t, sum(d.abono) AS abono,
+           coalesce(sum(d.desconto) FILTER (WHERE d.falta = 0), 0) AS atr, sum(d.ddsr) AS ddsr, sum(d.falta) AS falta,
            count(*) FILTER (WHERE d.falta > 0) AS faltadias, sum(d.dsr) AS dsr,
            sum(d.noturno) + sum(greatest(d.abonon, 0)) AS noturno,
            sum(d.ex) AS ex, sum(d.exn) AS exn, sum(d.exf) AS exf, sum(d.exnf) AS exnf
-      FROM d GROUP BY d.cal_func),
+      FROM d
+     GROUP BY d.func, d.quem, d.par_ind, d.par_nome, d.trab, d.tfaltas, d.tfaixa, d.fixas, d.par_extras_faixa,
+              d.par_extrasf_faixa, d.notn, d.notf, d.par_eventotrab, d.par_eventoatr, d.par_eventoddsr,
+              d.par_eventofaltas, d.par_eventodsr, d.par_eventonot1),
 -- overtime amounts and the band table each one is split over: the period's, or each day's
 ext AS (
-    SELECT fu.func_ind, NULL::date AS dia, s.*
-      FROM fu JOIN c ON c.cal_func = fu.func_ind
-     CROSS JOIN LATERAL (VALUES
-           (1, CASE WHEN fu.notn THEN c.ex ELSE c.ex + c.exn END, fu.par_extras_faixa, 0),
-           (2, CASE WHEN fu.notn THEN c.exn END, fu.par_extras_faixa, 1),
-           (3, CASE WHEN fu.notf THEN c.exf ELSE c.exf + c.exnf END, fu.par_extrasf_faixa, 0),
-           (4, CASE WHEN fu.notf THEN c.exnf END, fu.par_extrasf_faixa, 1)) AS s(k, mins, faixa, noturno)
-     WHERE fu.par_ind IS NOT NULL AND coalesce(fu.par_tipo_faixa_extra, 'M') <> 'D'
+    SELECT c.func, NULL::date AS dia, c.quem, c.par_nome, s.*
+      FROM c CROSS JOIN LATERAL (VALUES
+           (1, CASE WHEN c.notn THEN c.ex ELSE c.ex + c.exn END, c.par_extras_faixa, 0),
+           (2, CASE WHEN c.notn THEN c.exn END, c.par_extras_faixa, 1),
+           (3, CASE WHEN c.notf THEN c.exf ELSE c.exf + c.exnf END, c.par_extrasf_faixa, 0),
+           (4, CASE WHEN c.notf THEN c.exnf END, c.par_extrasf_faixa, 1)) AS s(k, mins, faixa, noturno)
+     WHERE c.par_ind IS NOT NULL AND coalesce(c.tfaixa, 'M') <> 'D'
     UNION ALL
-    SELECT fu.func_ind, d.dia, s.*
-      FROM fu JOIN d ON d.cal_func = fu.func_ind
-     CROSS JOIN LATERAL (SELECT coalesce(dbo.fn_get_faixa_calculo_data(fu.func_ind, d.dia, 0), fu.par_extras_faixa) AS b0,
-                                coalesce(dbo.fn_get_faixa_calculo_data(fu.func_ind, d.dia, 1), fu.par_extrasf_faixa) AS b1) b
-     CROSS JOIN LATERAL (VALUES
-           (1, CASE WHEN fu.notn THEN d.ex ELSE d.ex + d.exn END, b.b0, 0),
-           (2, CASE WHEN fu.notn THEN d.exn END, b.b0, 1),
-           (3, CASE WHEN fu.notf THEN d.exf ELSE d.exf + d.exnf END, b.b1, 0),
-           (4, CASE WHEN fu.notf THEN d.exnf END, b.b1, 1)) AS s(k, mins, faixa, noturno)
-     WHERE fu.par_ind IS NOT NULL AND fu.par_tipo_faixa_extra = 'D' AND (d.ex + d.exn + d.exf + d.exnf) > 0),
+    SELECT d.func, d.dia, d.quem, d.par_nome, s.*
+      FROM d CROSS JOIN LATERAL (VALUES
+           (1, CASE WHEN d.notn THEN d.ex ELSE d.ex + d.exn END, d.b0, 0),
+           (2, CASE WHEN d.notn THEN d.exn END, d.b0, 1),
+           (3, CASE WHEN d.notf THEN d.exf ELSE d.exf + d.exnf END, d.b1, 0),
+           (4, CASE WHEN d.notf THEN d.exnf END, d.b1, 1)) AS s(k, mins, faixa, noturno)
+     WHERE d.par_ind IS NOT NULL AND d.tfaixa = 'D' AND d.ex + d.exn + d.exf + d.exnf > 0),
 fora AS (
-    SELECT e.func_ind, e.dia, e.k, e.faixa,
-           e.mins - coalesce((SELECT sum(p.minutos) FROM dbo.variavel_faixa_pecas(e.mins, e.faixa, e.noturno) p
-                               WHERE p.evento IS NOT NULL), 0)::bigint AS mins
-      FROM ext e WHERE e.mins > 0),
+    SELECT e.func, e.dia, e.quem, e.par_nome, e.k, e.faixa, e.mins - coalesce(dentro.mins, 0) AS mins
+      FROM ext e
+      LEFT JOIN LATERAL (SELECT sum(p.minutos)::bigint AS mins
+                           FROM dbo.variavel_faixa_pecas(e.mins, e.faixa, e.noturno) p
+                          WHERE p.evento IS NOT NULL) dentro ON e.faixa IS NOT NULL
+     WHERE e.mins > 0),
 t AS (
     -- no parameter table: nothing of the employee's period goes to the payroll
-    SELECT fu.func_ind, NULL::date AS dia, 0 AS k,
-           fu.quem || ': sem tabela de parâmetros, nada do período vai para a folha'
+    SELECT c.func, NULL::date AS dia, 0 AS k,
+           c.quem || ': sem tabela de parâmetros, nada do período vai para a folha'
            || coalesce(' (' || nullif(concat_ws(', ',
                   CASE WHEN c.ex + c.exn + c.exf + c.exnf > 0
                        THEN dbo.fn_minutetohourlong(c.ex + c.exn + c.exf + c.exnf) || ' de horas extras' END,
@@ -484,45 +493,46 @@ t AS (
                   CASE WHEN c.falta > 0 THEN dbo.fn_minutetohourlong(c.falta) || ' de faltas' END,
                   CASE WHEN c.noturno > 0 THEN dbo.fn_minutetohourlong(c.noturno) || ' de adicional noturno' END), '')
                   || ')', '') AS texto
-      FROM fu JOIN c ON c.cal_func = fu.func_ind
-     WHERE fu.par_ind IS NULL
+      FROM c
+     WHERE c.par_ind IS NULL
     UNION ALL
     -- kinds of hours whose event the parameter table does not name
-    SELECT fu.func_ind, NULL, x.k,
+    SELECT c.func, NULL, x.k,
            format('%s: %s de %s sem evento na folha: a tabela de parâmetros %s não tem o evento de %s',
-                  fu.quem, x.quanto, x.nome, fu.par_nome, x.nome)
-      FROM fu JOIN c ON c.cal_func = fu.func_ind
-     CROSS JOIN LATERAL (VALUES
-           (1, fu.trab = 'T' AND NOT fu.ev_trab AND coalesce(c.trab_t, 0) + greatest(coalesce(c.abono, 0), 0) > 0,
-               dbo.fn_minutetohourlong(coalesce(c.trab_t, 0) + greatest(coalesce(c.abono, 0), 0)), 'horas trabalhadas'),
-           (1, fu.trab = 'F' AND NOT fu.ev_trab AND coalesce(dbo.fn_hourlongtominute(btrim(fu.par_horasfixaslancar)), 0) > 0,
-               btrim(fu.par_horasfixaslancar), 'horas trabalhadas'),
-           (2, fu.trab IN ('M', 'F') AND NOT fu.ev_atr AND c.atr > 0, dbo.fn_minutetohourlong(c.atr), 'atrasos'),
-           (3, fu.trab IN ('M', 'F') AND NOT fu.ev_ddsr AND c.ddsr > 0, dbo.fn_minutetohourlong(c.ddsr), 'DSR descontado'),
-           (4, fu.trab IN ('M', 'F') AND NOT fu.ev_faltas AND fu.par_tipolancamentofaltas = 'H' AND c.falta > 0,
+                  c.quem, x.quanto, x.nome, c.par_nome, x.nome)
+      FROM c CROSS JOIN LATERAL (VALUES
+           (1, c.trab = 'T' AND NOT c.ev_trab AND c.trab_t + greatest(c.abono, 0) > 0,
+               dbo.fn_minutetohourlong(c.trab_t + greatest(c.abono, 0)), 'horas trabalhadas'),
+           (1, c.trab = 'F' AND NOT c.ev_trab AND coalesce(dbo.fn_hourlongtominute(btrim(c.fixas)), 0) > 0,
+               btrim(c.fixas), 'horas trabalhadas'),
+           (2, c.trab IN ('M', 'F') AND NOT c.ev_atr AND c.atr > 0, dbo.fn_minutetohourlong(c.atr), 'atrasos'),
+           (3, c.trab IN ('M', 'F') AND NOT c.ev_ddsr AND c.ddsr > 0, dbo.fn_minutetohourlong(c.ddsr), 'DSR descontado'),
+           (4, c.trab IN ('M', 'F') AND NOT c.ev_faltas AND c.tfaltas = 'H' AND c.falta > 0,
                dbo.fn_minutetohourlong(c.falta), 'faltas'),
-           (5, fu.trab IN ('M', 'F') AND NOT fu.ev_faltas AND fu.par_tipolancamentofaltas = 'D' AND c.faltadias > 0,
+           (5, c.trab IN ('M', 'F') AND NOT c.ev_faltas AND c.tfaltas = 'D' AND c.faltadias > 0,
                c.faltadias || ' dia(s)', 'faltas'),
-           (6, fu.trab = 'T' AND NOT fu.ev_dsr AND c.dsr > 0, dbo.fn_minutetohourlong(c.dsr), 'DSR'),
-           (7, NOT fu.ev_not AND c.noturno > 0, dbo.fn_minutetohourlong(c.noturno), 'adicional noturno'))
+           (6, c.trab = 'T' AND NOT c.ev_dsr AND c.dsr > 0, dbo.fn_minutetohourlong(c.dsr), 'DSR'),
+           (7, NOT c.ev_not AND c.noturno > 0, dbo.fn_minutetohourlong(c.noturno), 'adicional noturno'))
            AS x(k, falta_evento, quanto, nome)
-     WHERE fu.par_ind IS NOT NULL AND x.falta_evento
+     WHERE c.par_ind IS NOT NULL AND x.falta_evento
     UNION ALL
-    -- overtime no band with an event takes
-    SELECT o.func_ind, o.dia, 10 + o.k,
-           fu.quem || coalesce(', ' || to_char(o.dia, 'DD/MM/YYYY'), '') || ': ' || dbo.fn_minutetohourlong(o.mins) || ' de '
+    -- overtime no band with an event takes, summed per kind and band table, with its days
+    SELECT o.func, min(o.dia), 10 + o.k,
+           min(o.quem) || ': ' || dbo.fn_minutetohourlong(sum(o.mins)::bigint) || ' de '
            || CASE o.k WHEN 1 THEN 'horas extras' WHEN 2 THEN 'horas extras noturnas'
                        WHEN 3 THEN 'horas extras em folga ou feriado' ELSE 'horas extras noturnas em folga ou feriado' END
-           || ' sem evento na folha: '
+           || ' sem evento na folha'
+           || coalesce(' (' || string_agg(to_char(o.dia, 'DD/MM/YYYY'), ', ' ORDER BY o.dia) || ')', '') || ': '
            || CASE WHEN b.fai_ind IS NULL
-                   THEN format('a tabela de parâmetros %s não tem tabela de faixas de horas extras%s', fu.par_nome,
+                   THEN format('a tabela de parâmetros %s não tem tabela de faixas de horas extras%s', min(o.par_nome),
                                CASE WHEN o.k >= 3 THEN ' em folgas e feriados' ELSE '' END)
                    ELSE format('a tabela de faixas %s não tem faixa%s com evento para elas', btrim(b.fai_descricao),
                                CASE WHEN o.k IN (2, 4) THEN ' noturna' ELSE '' END) END
-      FROM fora o JOIN fu ON fu.func_ind = o.func_ind
+      FROM fora o
       LEFT JOIN dbo.faixas b ON b.fai_ind = o.faixa
-     WHERE o.mins > 0)
-SELECT t.func_ind, t.dia, t.texto FROM t ORDER BY t.func_ind, t.dia NULLS FIRST, t.k
+     WHERE o.mins > 0
+     GROUP BY o.func, o.k, b.fai_ind, b.fai_descricao)
+SELECT t.func, t.dia, t.texto FROM t ORDER BY t.func, t.k, t.dia NULLS FIRST
 $$;
 GO
 

@@ -301,7 +301,7 @@ TEST_F(NewCompany, FirstMonthSaysWhyOvertimeIsMissingThenPaysItOnceTheSetupGives
     const QStringList noEvent{
         "Funcionário 103 (Carlos Souza): 3:02 de adicional noturno sem evento na folha: a tabela de parâmetros Geral "
         "não tem o evento de adicional noturno",
-        "Funcionário 104 (Daniela Rocha), 21/11/2020: 4:05 de horas extras em folga ou feriado sem evento na folha: a "
+        "Funcionário 104 (Daniela Rocha): 4:05 de horas extras em folga ou feriado sem evento na folha (21/11/2020): a "
         "tabela de parâmetros Geral não tem tabela de faixas de horas extras em folgas e feriados"};
     EXPECT_EQ(process().Avisos, noEvent);
     payroll(&avisos);
