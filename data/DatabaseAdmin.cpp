@@ -369,8 +369,13 @@ void RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, 
             throw;
         }
     }
+    bool made = false;
     try {
-        CreateEmptyDatabase(admin, database, nullptr, owner, ownerPassword);
+        CreateEmptyDatabase(admin, database, nullptr, owner, ownerPassword, {}, &made);
+        // Another session may have made a database of that name since the check above: it is not ours to
+        // restore over, nor to drop.
+        if (!made)
+            throw WError(QStringLiteral("Já existe um banco de dados com o nome ") + database);
         const PgConnectionParams p = ServerParams(restorer, database);
         checkRestoreLogin(p);
         TBusyCursor busy;
@@ -385,6 +390,8 @@ void RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, 
     } catch (...) {
         // The database was made for this restore only: a failed one leaves nothing behind, so a retry
         // under the same name is possible.
+        if (!made)
+            throw;
         try {
             PgConnection c;
             c.open(ServerParams(admin));

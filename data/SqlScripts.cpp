@@ -769,7 +769,8 @@ TServerLogin ownerLogin(const TServerLogin& admin, const QString& owner, const Q
 // it), its defaults and schema dbo; returns a connection to it on the owner's login.
 std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, const QString& database,
                                                   TScriptProgress* progress, const QString& owner,
-                                                  const QString& ownerPassword, const TScriptSource& src)
+                                                  const QString& ownerPassword, const TScriptSource& src,
+                                                  bool* made = nullptr)
 {
     checkDatabaseName(database);
     const TServerLogin own = ownerLogin(admin, owner, ownerPassword);
@@ -802,6 +803,8 @@ std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, con
                 sql += QStringLiteral(" OWNER ") + server.quoteIdentifier(owner);
             // Alone: CREATE DATABASE cannot run inside a transaction.
             server.exec(sql);
+            if (made)
+                *made = true;
             // Only the program's role (and administrators) may connect, not every role of the cluster.
             server.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(quoted));
             server.exec(
@@ -839,12 +842,14 @@ std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, con
 }  // namespace
 
 void CreateEmptyDatabase(const TServerLogin& admin, const QString& database, TScriptProgress* progress,
-                         const QString& owner, const QString& ownerPassword, const TScriptSource& source)
+                         const QString& owner, const QString& ownerPassword, const TScriptSource& source, bool* made)
 {
     LetMessagesThrough();
     TBusyCursor busy;
     HideStatus hide{progress};
-    createDatabaseShell(admin, database, progress, owner, ownerPassword, sourceOr(source));
+    if (made)
+        *made = false;
+    createDatabaseShell(admin, database, progress, owner, ownerPassword, sourceOr(source), made);
 }
 
 void CreateDatabase(const TServerLogin& admin, const QString& database, bool withData, TScriptProgress* progress,

@@ -147,7 +147,8 @@ bool DatabaseBelongsToApp(const TServerLogin& login, const QString& database, co
 int CheckDatabase(const TServerLogin& login, const QString& database, const QString& markerTable = QString());
 
 // The database, its session defaults, schema dbo and the database script, without tables or stored
-// code (the upgrade of the first connection brings those); owner as for CreateDatabase.
+// code (the upgrade of the first connection brings those); owner as for CreateDatabase. made, when given,
+// tells whether the database was created by this call (true as soon as CREATE DATABASE succeeded).
 void CreateEmptyDatabase(const TServerLogin& admin, const QString& database, TScriptProgress* progress = nullptr,
                          const QString& owner = QString(), const QString& ownerPassword = QString(),
-                         const TScriptSource& source = {});
+                         const TScriptSource& source = {}, bool* made = nullptr);

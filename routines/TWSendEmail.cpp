@@ -1,5 +1,6 @@
 #include "TWSendEmail.h"
 
+#include "WCodec.h"
 #include "WErrors.h"
 
 #include <QFile>
@@ -153,10 +154,8 @@ void TWSendEmail::setHtmlFile(const QString& fileName)
     const QByteArray bytes = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder cp("windows-1252");
-        text = cp.isValid() ? cp(bytes) : QString::fromLatin1(bytes);
-    }
+    if (utf8.hasError())
+        text = Decode1252(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Template = text.split(u'\n');
     BodyType = TBodyType::btHtml;

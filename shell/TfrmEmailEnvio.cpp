@@ -1,5 +1,7 @@
 #include "TfrmEmailEnvio.h"
 
+#include "ItemFuncionario.h"
+
 #include "EmailApontamento.h"
 #include "Funcionarios.h"
 #include "TWSessao.h"
@@ -11,13 +13,6 @@ namespace {
 constexpr int colEmail = 1;
 constexpr int colChave = 3;
 
-QList<int> chaves(const TListaFuncionarios& funcionarios)
-{
-    QList<int> ids;
-    for (const TItemFuncionario& f : funcionarios)
-        ids << f.Id;
-    return ids;
-}
 }  // namespace
 
 QString EmailEnvioSemEmail() { return QStringLiteral("E-mail não cadastrado"); }
@@ -31,7 +26,7 @@ TWListDescriptor DescritorEmailEnvio(TWSessao& sessao, const TListaFuncionarios&
     d.GridName = QStringLiteral("sgFuncs");
     d.Conn = sessao.Conexao();
     d.Login = sessao.Login();
-    const QList<int> ids = chaves(funcionarios);
+    const QList<int> ids = IdsFuncionarios(funcionarios);
     QStringList textos;
     for (int id : ids)
         textos << QString::number(id);

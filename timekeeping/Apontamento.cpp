@@ -289,12 +289,12 @@ void CalcularPeriodoApontamento(int dia, int mes, int ano, QDate& inicio, QDate&
     fim = inicio.addMonths(1).addDays(-1);
 }
 
-QString SelectedDaysCaption(const QStringList& days)
+QString SelectedDaysCaption(const QList<QDate>& days)
 {
     if (days.isEmpty())
         return {};
     if (days.size() == 1)
-        return days.first();
+        return days.first().toString(QStringLiteral("dd/MM/yyyy"));
     return QString::number(days.size()) + QStringLiteral(" Dias Selecionados");
 }
 

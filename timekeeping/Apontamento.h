@@ -44,7 +44,7 @@ struct TResultadoProcessamento {
 void CalcularPeriodoApontamento(int dia, int mes, int ano, QDate& inicio, QDate& fim);
 
 // "" for none, the day for one, "n Dias Selecionados" for more.
-QString SelectedDaysCaption(const QStringList& days);
+QString SelectedDaysCaption(const QList<QDate>& days);
 
 TItemFuncionario ItemFuncionario(const QString& nome, const QString& cargo, const QString& codigoDepto, int funcionario,
                                  int departamento, const QString& nomeDepto);

@@ -93,14 +93,12 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 GO
 
--- The employee's justified hours of the period: the day's excused hours for whole-day
--- justifications, else the justification's value.
+-- The employee's justified hours of the period.
 CREATE FUNCTION dbo.fn_funcionario_justificativas_total(p_func integer, p_datainicial timestamp, p_datafinal timestamp,
     p_motivo text DEFAULT NULL)
 RETURNS char(7)
 LANGUAGE sql STABLE AS $$
-    SELECT dbo.fn_minutetohourlong(coalesce(sum(CASE WHEN j.jus_tudo = 1 THEN dbo.fn_smalldatetimetominute(c.cal_abono)
-                                                     ELSE dbo.fn_smalldatetimetominute(j.jus_valor) END), 0))
+    SELECT dbo.fn_minutetohourlong(coalesce(sum(dbo.fn_justificativa_minutos(j.jus_tudo, c.cal_abono, j.jus_valor)), 0))
       FROM dbo.justificativas j
       LEFT JOIN dbo.calculo c ON c.cal_func = j.jus_func AND c.cal_data = j.jus_data
      WHERE j.jus_func = p_func AND j.jus_data BETWEEN p_datainicial::date AND p_datafinal::date
@@ -255,8 +253,7 @@ BEGIN
     WITH j AS (
         SELECT f.func_ind, btrim(f.func_nome) AS nome, btrim(f.func_reg) AS reg, x.jus_data, x.jus_abonadoem,
                rtrim(x.jus_descricao) AS descricao,
-               CASE WHEN x.jus_tudo = 1 THEN dbo.fn_smalldatetimetominute(c.cal_abono)
-                    ELSE dbo.fn_smalldatetimetominute(x.jus_valor) END AS minutos
+               dbo.fn_justificativa_minutos(x.jus_tudo, c.cal_abono, x.jus_valor) AS minutos
           FROM dbo.funcionarios f
           JOIN dbo.justificativas x ON x.jus_func = f.func_ind
           LEFT JOIN dbo.calculo c ON c.cal_func = x.jus_func AND c.cal_data = x.jus_data

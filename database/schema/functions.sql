@@ -145,6 +145,17 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
 $$;
 GO
 
+-- The minutes a justification excuses: the day's whole excused time when it covers the whole day
+-- (the day computation hands the day's discount, the reports the day's stored excused hours), else
+-- its own value. The day computation and every report of justified time read it here.
+CREATE FUNCTION dbo.fn_justificativa_minutos(p_jus_tudo integer, p_dia timestamp, p_jus_valor timestamp)
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN p_jus_tudo = 1 THEN dbo.fn_smalldatetimetominute(p_dia)
+                ELSE dbo.fn_smalldatetimetominute(p_jus_valor) END
+$$;
+GO
+
 CREATE FUNCTION dbo.fn_smalldatetimetohourlong(p_hora timestamp)
 RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$

@@ -334,6 +334,28 @@ TEST_F(Backup, FailedRestoreIntoANewDatabaseDropsIt)
     testdb::dropDatabase(name);
 }
 
+// A restore may only drop, or write over, the database it made itself: the empty database it asks
+// for says whether this call made it, also when the owner's own database of that name turned up in
+// the meantime.
+TEST_F(Backup, TheEmptyDatabaseOfARestoreSaysWhetherThisCallMadeIt)
+{
+    const DailyDatabase existing("restauro_seu_" + QString::number(::getpid()));
+    bool made = true;
+    CreateEmptyDatabase(adminLogin(), existing.name, nullptr, existing.role, existing.password, {}, &made);
+    EXPECT_FALSE(made);
+    PgConnection c;
+    c.open(existing.params());
+    EXPECT_EQ(c.scalar("SELECT count(*) FROM dbo.plantio").toInt(), 1) << "the owner's table is untouched";
+    c.close();
+
+    const QString name = "restauro_novo_" + QString::number(::getpid());
+    testdb::dropDatabase(name);
+    made = false;
+    CreateEmptyDatabase(adminLogin(), name, nullptr, existing.role, existing.password, {}, &made);
+    EXPECT_TRUE(made);
+    testdb::dropDatabase(name);
+}
+
 TEST(BackupNames, ProposedDatabaseName)
 {
     EXPECT_EQ(DatabaseNameFromFile("/x/empresa_data.bak"), "empresa");
