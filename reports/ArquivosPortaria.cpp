@@ -1,5 +1,6 @@
 #include "ArquivosPortaria.h"
 
+#include "Documentos.h"
 #include "PgConnection.h"
 #include "WCodec.h"
 
@@ -359,6 +360,15 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
     if (semPontuacao(cnpj).isEmpty()) {
         res.erro = afdt ? QStringLiteral("O CNPJ do empregador deve estar informado em propriedades da empresa")
                         : QStringLiteral("O CNPJ do empregador deve estar informado");
+        return res;
+    }
+    // a CNPJ stored before the company window checked it: the inspector would get a wrong employer
+    if (const QString invalido = MensagemCnpjInvalido(cnpj); !invalido.isEmpty()) {
+        const QString nome = emp.value(0, 1).toString().trimmed();
+        res.erro =
+            QStringLiteral("%1 Corrija o CNPJ do empregador na janela da empresa (Empresa > Propriedades de %2); "
+                           "nenhum arquivo foi gerado.")
+                .arg(invalido, nome);
         return res;
     }
     const Empregador empregador{semPontuacao(cnpj), emp.value(0, 1).toString()};

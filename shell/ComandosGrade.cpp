@@ -303,7 +303,7 @@ void TComandosGrade::pmApontaPrepare()
     QAction* ir = acao("acApIrPara");
     ir->setVisible(dateMode);
     ir->setText(QStringLiteral("Ir para ") +
-                (first >= 0 ? sgAponta->Cells(TPunchGrid::colNome, first).trimmed() : QString()));
+                (first >= 0 ? TextoComoRotulo(sgAponta->Cells(TPunchGrid::colNome, first).trimmed()) : QString()));
     acao("acApMarcarAteHoje")->setVisible(!dateMode);
     QAction* abrir = acao("acApAbrirExpediente");
     abrir->setVisible(umComExpediente);

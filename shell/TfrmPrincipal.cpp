@@ -493,10 +493,12 @@ void TfrmPrincipal::tvDeptosClick()
     ctx.DepartamentoAtual.Nome = item ? item->text(0) : QString();
     ctx.FuncionarioAtual.Id = 0;
     const QString nome = ctx.DepartamentoAtual.Nome;
-    acao("acNovoDepto")->setText(QStringLiteral("Novo Departamento em ") + nome);
-    acao("acPropDepto")->setText(QStringLiteral("Propriedades de ") + nome);
-    acao("acExcluirDepto")->setText(QStringLiteral("Excluir ") + nome);
-    acao("acProcessarDepto")->setText(QStringLiteral("Reprocessar ") + nome);
+    // a "&" of the name is no shortcut key
+    const QString rotulo = TextoComoRotulo(nome);
+    acao("acNovoDepto")->setText(QStringLiteral("Novo Departamento em ") + rotulo);
+    acao("acPropDepto")->setText(QStringLiteral("Propriedades de ") + rotulo);
+    acao("acExcluirDepto")->setText(QStringLiteral("Excluir ") + rotulo);
+    acao("acProcessarDepto")->setText(QStringLiteral("Reprocessar ") + rotulo);
     pcPrincipal->setCurrentWidget(HTMLViewer1);
     lbTitulo->hide();
     lbData->hide();

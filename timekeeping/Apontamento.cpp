@@ -411,6 +411,13 @@ TResultadoProcessamento processarPeriodo(const TPeriodoRun& ctx, const TApontame
         if (!res.Cancelado && TWProgress::form())
             progress.setSubTitle(QStringLiteral("Calculando DSR"));
         bracket.close();
+        if (opcoes.MostrarResumo && !res.Cancelado && !perdida && conn.isOpen()) {
+            QList<int> feitos;
+            for (int k = 0; k < res.Total; ++k)
+                if (estado[k] == TEstado::Feito)
+                    feitos << (*lista)[k].Id;
+            res.Avisos = AvisosApontamento(conn, feitos, ctx.DataAp1, ctx.DataAp2);
+        }
         progress.Finish();
     }
     if (opcoes.MostrarResumo)
@@ -512,6 +519,22 @@ void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const s
     }
 }
 
+QStringList AvisosApontamento(PgConnection& conn, const QList<int>& funcionarios, const QDate& inicio, const QDate& fim)
+{
+    QStringList out;
+    if (funcionarios.isEmpty())
+        return out;
+    QStringList chaves;
+    for (const int f : funcionarios)
+        chaves << QString::number(f);
+    const QString lista = QLatin1Char('{') + chaves.join(QLatin1Char(',')) + QLatin1Char('}');
+    const PgResult v = conn.exec(QStringLiteral("SELECT texto FROM dbo.rst_variaveis_avisos($1::integer[], $2, $3)"),
+                                 {lista, inicio, fim});
+    for (int i = 0; i < v.rowCount(); ++i)
+        out << v.value(i, 0).toString();
+    return out;
+}
+
 QString TextoResultadoProcessamento(const TResultadoProcessamento& r)
 {
     QString text;
@@ -523,5 +546,14 @@ QString TextoResultadoProcessamento(const TResultadoProcessamento& r)
         text = QStringLiteral("Apontamento processado: %1 funcionário(s).").arg(r.Processados);
     if (r.Erros > 0)
         text += QStringLiteral("\n%1 funcionário(s) com erro.").arg(r.Erros);
+    if (!r.Avisos.isEmpty()) {
+        // a long list would not fit the box; the payroll export's log lists its own in full
+        constexpr int kMostrados = 12;
+        text += QStringLiteral("\n\nO que não vai para a folha de pagamento (%1 aviso(s)):").arg(r.Avisos.size());
+        for (qsizetype i = 0; i < std::min<qsizetype>(kMostrados, r.Avisos.size()); ++i)
+            text += QStringLiteral("\n- ") + r.Avisos[i];
+        if (r.Avisos.size() > kMostrados)
+            text += QStringLiteral("\n... e mais %1.").arg(r.Avisos.size() - kMostrados);
+    }
     return text;
 }

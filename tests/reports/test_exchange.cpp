@@ -272,10 +272,16 @@ TEST_F(Exchange, TheListIsRefusedUnlessItsSignatureAndHashesHold)
     const QString none = QStringLiteral("Não há novos relatórios para download");
     const QList<Case> cases{
         {"as published", [](Site&, TTrocaConfig&) {}, "Selecione os relatórios para download"},
-        {"no site", [](Site&, TTrocaConfig& c) { c.Servidor = "https://127.0.0.1:1"; }, none},
+        // a site that cannot be reached says why, in Portuguese
+        {"no site", [](Site&, TTrocaConfig& c) { c.Servidor = "https://127.0.0.1:1"; },
+         "Não foi possível ler a lista de relatórios do site: o servidor 127.0.0.1 recusou a conexão ou não pôde ser "
+         "alcançado."},
         {"no manifest", [](Site& s, TTrocaConfig&) { QFile::remove(s.path("manifesto.sha256")); }, none},
-        {"plain http", [](Site&, TTrocaConfig& c) { c.Servidor.replace("https:", "http:"); }, none},
-        {"untrusted certificate", [](Site&, TTrocaConfig& c) { c.CaFile.clear(); }, none},
+        {"plain http", [](Site&, TTrocaConfig& c) { c.Servidor.replace("https:", "http:"); },
+         "Não foi possível ler a lista de relatórios do site: o endereço não usa HTTPS."},
+        {"untrusted certificate", [](Site&, TTrocaConfig& c) { c.CaFile.clear(); },
+         "Não foi possível ler a lista de relatórios do site: o certificado do servidor 127.0.0.1 não pôde ser "
+         "verificado: a conexão protegida foi recusada."},
         {"list changed", [](Site& s, TTrocaConfig&) { write(s.path("arquivos.txt"), "Bom.txt\r\nOutro.txt\r\n"); },
          "A lista arquivos.txt do site não confere com a lista assinada. Nenhum relatório foi oferecido."},
         {"other key", [](Site&, TTrocaConfig& c) { c.ChavePublica = fixtures::KeyPair().publicKey(); },

@@ -27,7 +27,7 @@ protected:
     {
         DaySuite::SetUp();
         db().exec(QStringLiteral(
-            "UPDATE dbo.empresas SET emp_cnpj = '12.345.678/0001-90', emp_nome = 'Indústria Ação Ltda' WHERE emp_ind = "
+            "UPDATE dbo.empresas SET emp_cnpj = '12.345.678/0001-95', emp_nome = 'Indústria Ação Ltda' WHERE emp_ind = "
             "1000;"
             "INSERT INTO dbo.configponto (cfgp_grupo, cfgp_numero_fabricacao_rep) VALUES (1000, '00004000010000123');"
             "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao, eve_porcentagem) VALUES "
@@ -267,6 +267,29 @@ TEST_F(LegalFiles, SettingsThatStopTheRun)
     r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Afdt));
     EXPECT_EQ(r.erro, "O CNPJ do empregador deve estar informado em propriedades da empresa");
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/afd")));
+
+    // A CNPJ stored with wrong check digits (before the company window checked them), or of another
+    // size: both files stop, pointing to the company window, and nothing is written.
+    const struct {
+        const char* cnpj;
+        const char* erro;
+    } wrong[] = {
+        {"12.345.678/0001-90", "O CNPJ \"12.345.678/0001-90\" não é válido: os dígitos verificadores não conferem."},
+        {"1234567800019", "O CNPJ \"1234567800019\" deve ter 14 dígitos."},
+    };
+    for (const auto& w : wrong) {
+        db().exec(QStringLiteral("UPDATE dbo.empresas SET emp_cnpj = $1 WHERE emp_ind = 1000"),
+                  {QString::fromLatin1(w.cnpj)});
+        for (ArquivoLegal t : {ArquivoLegal::Afdt, ArquivoLegal::Acjef}) {
+            r = GerarArquivoLegal(db(), geracao(t));
+            EXPECT_EQ(r.erro, QString::fromUtf8(w.erro) +
+                                  QStringLiteral(" Corrija o CNPJ do empregador na janela da empresa (Empresa > "
+                                                 "Propriedades de Indústria Ação Ltda); nenhum arquivo foi gerado."))
+                << w.cnpj;
+            EXPECT_TRUE(r.arquivo.isEmpty()) << w.cnpj;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/afd")));
 }
 
 TEST_F(LegalFiles, CancelLeavesNoFile)
@@ -409,7 +432,7 @@ TEST_F(LegalFiles, EmployerOfADepartmentIsItsCompany)
             const ResultadoLegal r = GerarArquivoLegal(db(), g);
             ASSERT_TRUE(r.erro.isEmpty()) << depto << " " << r.erro.toStdString();
             const QByteArray file = readAll(r.arquivo);
-            EXPECT_EQ(file.mid(11, 14), "12345678000190") << depto;
+            EXPECT_EQ(file.mid(11, 14), "12345678000195") << depto;
             EXPECT_EQ(file.mid(37, 19), QByteArray("Ind\xfastria A\xe7\xe3o Ltda")) << depto;
         }
     }

@@ -543,6 +543,22 @@ protected:
     TDM dm{reg};
 };
 
+// An "&" in a department's or an employee's name shows as typed in the commands that carry the name
+// and marks no shortcut key.
+TEST_F(MainWindow, AmpersandsInNamesAreNoShortcuts)
+{
+    depto("001", "Ferraz & Filhos Ltda");
+    TfrmPrincipal w;
+    w.AtualizarTudo();
+    for (const char* c : {"acNovoDepto", "acPropDepto", "acExcluirDepto", "acProcessarDepto"}) {
+        const QAction* a = w.acao(c);
+        EXPECT_TRUE(a->text().endsWith("Ferraz && Filhos Ltda")) << c << ": " << a->text().toStdString();
+        // what a menu shows: the name as typed
+        EXPECT_TRUE(a->iconText().endsWith("Ferraz & Filhos Ltda")) << c << ": " << a->iconText().toStdString();
+    }
+    EXPECT_EQ(w.acao("acNovoDepto")->text(), "Novo Departamento em Ferraz && Filhos Ltda");
+}
+
 TEST_F(MainWindow, DefaultsTreeListAndSelection)
 {
     const int a = depto("001", "Alfa");
