@@ -121,6 +121,58 @@ inline Company generate(PgConnection& db, int n)
     QVariantList mFunc, mCracha, mHora;
     Company co;
     co.employees = n;
+    // The rows go out in chunks as they are made, employees before their punches, so the
+    // generator holds one chunk whatever the number of employees; every table still gets its rows
+    // in employee order, the same company as one insert per table would make.
+    constexpr int chunk = 20000;  // punches
+    auto flush = [&] {
+        if (fId.isEmpty())
+            return;
+        db.exec(
+            QStringLiteral(
+                "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_dt_dem, func_pwd, "
+                "func_tabparam, "
+                "func_valordsr, func_descdsr, func_bcohoras) "
+                "SELECT i, e, n, a, d, '', 3000, '1900-01-01 07:20', x, b FROM unnest($1::int[], $2::int[], "
+                "$3::text[], "
+                "$4::timestamp[], $5::timestamp[], $6::int[], $7::int[]) AS t(i, e, n, a, d, x, b)"),
+            {PgArray(PgArray::Integer, fId), PgArray(PgArray::Integer, fEmp), PgArray(PgArray::Text, fNome),
+             PgArray(PgArray::Date, fAdm), PgArray(PgArray::Date, fDem), PgArray(PgArray::Integer, fDesc),
+             PgArray(PgArray::Integer, fBco)});
+        db.exec(QStringLiteral("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) "
+                               "SELECT f, c, '2015-03-02' FROM unnest($1::int[], $2::bigint[]) AS t(f, c)"),
+                {PgArray(PgArray::Integer, cFunc), PgArray(PgArray::Bigint, cNum)});
+        db.exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
+                               "SELECT f, 0, '2015-03-02', h FROM unnest($1::int[], $2::int[]) AS t(f, h)"),
+                {PgArray(PgArray::Integer, hFunc), PgArray(PgArray::Integer, hHor)});
+        db.exec(QStringLiteral("INSERT INTO dbo.horaescala (hre_func, hre_datainicial, hre_escala) "
+                               "SELECT f, '2018-12-01', 3000 FROM unnest($1::int[]) AS t(f)"),
+                {PgArray(PgArray::Integer, eFunc)});
+        db.exec(QStringLiteral("INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, "
+                               "afa_descricao_sistema) "
+                               "SELECT f, a, b, 'Atestado', 'Atestado' FROM unnest($1::int[], $2::timestamp[], "
+                               "$3::timestamp[]) AS t(f, a, b)"),
+                {PgArray(PgArray::Integer, aFunc), PgArray(PgArray::Date, aD1), PgArray(PgArray::Date, aD2)});
+        db.exec(
+            QStringLiteral("INSERT INTO dbo.ferias (fer_func, fer_data1, fer_data2, fer_tipo, fer_descricao_sistema, "
+                           "fer_descricao_espelho) "
+                           "SELECT f, a, b, 'C', 'Férias', 'Férias' FROM unnest($1::int[], $2::timestamp[], "
+                           "$3::timestamp[]) AS t(f, a, b)"),
+            {PgArray(PgArray::Integer, vFunc), PgArray(PgArray::Date, vD1), PgArray(PgArray::Date, vD2)});
+        for (QVariantList* l : {&fId, &fEmp, &fNome, &fAdm, &fDem, &fDesc, &fBco, &hFunc, &hHor, &eFunc, &cFunc, &cNum,
+                                &aFunc, &aD1, &aD2, &vFunc, &vD1, &vD2})
+            l->clear();
+        // punches as a clock file leaves them: read, not filed yet
+        db.exec(
+            QStringLiteral(
+                "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status) "
+                "SELECT 3000, f, c, h, 0 FROM unnest($1::int[], $2::bigint[], $3::timestamp[]) AS t(f, c, h)"),
+            {PgArray(PgArray::Integer, mFunc), PgArray(PgArray::Bigint, mCracha), PgArray(PgArray::Timestamp, mHora)});
+        co.punches += int(mFunc.size());
+        mFunc.clear();
+        mCracha.clear();
+        mHora.clear();
+    };
     for (int i = 0; i < n; ++i) {
         const int id = 100000 + i;
         const Kind kind = Kind(i % 10 < 5 ? Comercial : i % 10 - 4);
@@ -195,48 +247,13 @@ inline Company generate(PgConnection& db, int n)
                 mHora << base.addSecs(qint64(t + j()) * 60);
             }
         }
+        if (mFunc.size() >= chunk)
+            flush();
     }
-    db.exec(
-        QStringLiteral(
-            "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_dt_dem, func_pwd, "
-            "func_tabparam, "
-            "func_valordsr, func_descdsr, func_bcohoras) "
-            "SELECT i, e, n, a, d, '', 3000, '1900-01-01 07:20', x, b FROM unnest($1::int[], $2::int[], $3::text[], "
-            "$4::timestamp[], $5::timestamp[], $6::int[], $7::int[]) AS t(i, e, n, a, d, x, b)"),
-        {PgArray(PgArray::Integer, fId), PgArray(PgArray::Integer, fEmp), PgArray(PgArray::Text, fNome),
-         PgArray(PgArray::Date, fAdm), PgArray(PgArray::Date, fDem), PgArray(PgArray::Integer, fDesc),
-         PgArray(PgArray::Integer, fBco)});
-    db.exec(QStringLiteral("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) "
-                           "SELECT f, c, '2015-03-02' FROM unnest($1::int[], $2::bigint[]) AS t(f, c)"),
-            {PgArray(PgArray::Integer, cFunc), PgArray(PgArray::Bigint, cNum)});
-    db.exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
-                           "SELECT f, 0, '2015-03-02', h FROM unnest($1::int[], $2::int[]) AS t(f, h)"),
-            {PgArray(PgArray::Integer, hFunc), PgArray(PgArray::Integer, hHor)});
-    db.exec(QStringLiteral("INSERT INTO dbo.horaescala (hre_func, hre_datainicial, hre_escala) "
-                           "SELECT f, '2018-12-01', 3000 FROM unnest($1::int[]) AS t(f)"),
-            {PgArray(PgArray::Integer, eFunc)});
-    db.exec(QStringLiteral("INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, "
-                           "afa_descricao_sistema) "
-                           "SELECT f, a, b, 'Atestado', 'Atestado' FROM unnest($1::int[], $2::timestamp[], "
-                           "$3::timestamp[]) AS t(f, a, b)"),
-            {PgArray(PgArray::Integer, aFunc), PgArray(PgArray::Date, aD1), PgArray(PgArray::Date, aD2)});
-    db.exec(QStringLiteral("INSERT INTO dbo.ferias (fer_func, fer_data1, fer_data2, fer_tipo, fer_descricao_sistema, "
-                           "fer_descricao_espelho) "
-                           "SELECT f, a, b, 'C', 'Férias', 'Férias' FROM unnest($1::int[], $2::timestamp[], "
-                           "$3::timestamp[]) AS t(f, a, b)"),
-            {PgArray(PgArray::Integer, vFunc), PgArray(PgArray::Date, vD1), PgArray(PgArray::Date, vD2)});
-    // punches as a clock file leaves them: read, not filed yet
-    constexpr int chunk = 20000;
-    for (int k = 0; k < mFunc.size(); k += chunk)
-        db.exec(QStringLiteral(
-                    "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status) "
-                    "SELECT 3000, f, c, h, 0 FROM unnest($1::int[], $2::bigint[], $3::timestamp[]) AS t(f, c, h)"),
-                {PgArray(PgArray::Integer, mFunc.mid(k, chunk)), PgArray(PgArray::Bigint, mCracha.mid(k, chunk)),
-                 PgArray(PgArray::Timestamp, mHora.mid(k, chunk))});
+    flush();
     // Only the registers and the punches: statistics saying the day tables are empty make the
     // day procedures' cached plans scan them whole as they fill (four times slower at 100 employees).
     db.exec(QStringLiteral("ANALYZE dbo.funcionarios, dbo.marcacoes, dbo.hora, dbo.horaescala, dbo.crachas"));
-    co.punches = int(mFunc.size());
     return co;
 }
 

@@ -7,6 +7,7 @@
 //   bench_spreadsheet [--employees N]       (connection: TAVRINO_TEST_PGHOST/PORT/USER/PASSWORD)
 
 #include "BenchOptions.h"
+#include "Documentos.h"
 #include "BenchCompany.h"
 #include "ImportacaoPlanilha.h"
 #include "PgConnection.h"
@@ -77,7 +78,8 @@ int main(int argc, char** argv)
                 worksheet_write_string(ws, r, 2, QStringLiteral("Cargo %1").arg(i % 15).toUtf8().constData(), nullptr);
                 worksheet_write_string(ws, r, 3, QStringLiteral("Setor %1").arg(i % 20).toUtf8().constData(), nullptr);
                 worksheet_write_number(ws, r, 5, 40000 + i % 3000, date);
-                worksheet_write_string(ws, r, 6, QByteArray::number(10000000000LL + i).constData(), nullptr);
+                worksheet_write_string(ws, r, 6, PisComDigito(QString::number(1000000000LL + i)).toLatin1().constData(),
+                                       nullptr);
                 worksheet_write_number(ws, r, 7, 100000 + i, nullptr);
                 for (int k = 0; k < 4; ++k)
                     worksheet_write_number(ws, r, lxw_col_t(8 + k), times[k], time);

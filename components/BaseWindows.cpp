@@ -15,6 +15,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QFrame* lineOf(QWidget* parent, const QColor& color)
@@ -125,6 +127,78 @@ bool IsSizeableForm(const QWidget* window)
     return window->minimumSize() != window->maximumSize();
 }
 
+// ---------------------------------------------------------------- placement
+
+namespace {
+
+// A window whose keeper puts it where it was left (or over the main window).
+bool keeperPlaces(const QWidget* w)
+{
+    const auto* state = w->findChild<TWFormState*>(QString(), Qt::FindDirectChildrenOnly);
+    return state && state->SaveForm() && state->WRegistry();
+}
+
+}  // namespace
+
+QRect KeptInside(const QRect& frame, const QRect& area)
+{
+    QRect r = frame;
+    if (r.width() > area.width())
+        r.setWidth(area.width());
+    if (r.height() > area.height())
+        r.setHeight(area.height());
+    r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width() + 1));
+    r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height() + 1));
+    return r;
+}
+
+QScreen* ScreenOfPlace(const QRect& frame)
+{
+    QScreen* best = nullptr;
+    qint64 most = 0;
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect part = frame.intersected(s->geometry());
+        const qint64 area = qint64(part.width()) * part.height();
+        if (!part.isEmpty() && area > most) {
+            most = area;
+            best = s;
+        }
+    }
+    return best;
+}
+
+void PlaceOverMainWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    const QWidget* main = MainForm();
+    const bool overMain = main && main != window && main->isVisible() && !main->isMinimized();
+    // the middle of a rectangle as x + width / 2, so a window centred on the screen starts at
+    // screen width / 2 - window width / 2
+    auto middle = [](const QRect& r) { return QPoint(r.x() + r.width() / 2, r.y() + r.height() / 2); };
+    QScreen* screen = nullptr;
+    QPoint centre;
+    if (overMain) {
+        centre = middle(main->frameGeometry());
+        screen = QGuiApplication::screenAt(centre);
+    }
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    if (!overMain)
+        centre = middle(area);
+    QRect frame = window->frameGeometry();
+    frame.moveTopLeft(centre - QPoint(frame.width() / 2, frame.height() / 2));
+    frame = KeptInside(frame, area);
+    // move() places the frame's corner; resize() the client area
+    const QSize extra = window->frameGeometry().size() - window->size();
+    if (frame.size() != window->frameGeometry().size() && window->minimumSize() != window->maximumSize())
+        window->resize(frame.size() - extra);
+    window->move(frame.topLeft());
+}
+
 // ---------------------------------------------------------------- TWForm
 
 TWForm::TWForm(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -137,6 +211,15 @@ TWForm::TWForm(QWidget* parent) : QWidget(parent, Qt::Window)
     m_client->setObjectName(QStringLiteral("clientArea"));
     lay->addWidget(m_client);
     new TWFormFocusMainForm(this);
+}
+
+void TWForm::showEvent(QShowEvent* e)
+{
+    if (!m_placed && !e->spontaneous() && isWindow() && !keeperPlaces(this)) {
+        m_placed = true;
+        PlaceOverMainWindow(this);
+    }
+    QWidget::showEvent(e);
 }
 
 // ---------------------------------------------------------------- TfrmTemplateJanelas
@@ -231,15 +314,10 @@ void TWDialogBase::reject()
 
 void TWDialogBase::showEvent(QShowEvent* e)
 {
-    // Centred on the desktop the first time it shows, unless its state keeper places it.
-    const auto* state = findChild<TWFormState*>(QString(), Qt::FindDirectChildrenOnly);
-    const bool keeperPlaces = state && state->SaveForm() && state->WRegistry();
-    if (!m_placed && !e->spontaneous() && !keeperPlaces) {
+    // Over the main window the first time it shows, unless its state keeper places it.
+    if (!m_placed && !e->spontaneous() && !keeperPlaces(this)) {
         m_placed = true;
-        if (QScreen* s = QGuiApplication::primaryScreen()) {
-            const QRect g = s->availableGeometry();
-            move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
-        }
+        PlaceOverMainWindow(this);
     }
     QDialog::showEvent(e);
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QScreen;
 class QToolBar;
 class TWButtonsDialog;
 class TWFormState;
@@ -47,15 +48,28 @@ enum class TFormBorderStyle { bsSizeable, bsSingle, bsDialog, bsToolWindow, bsSi
 void SetFormBorderStyle(QWidget* window, TFormBorderStyle style);
 bool IsSizeableForm(const QWidget* window);
 
-// Plain base: white, 472 x 245.
+// Where a window opens that has no place of its own yet: centred over the main window (over the
+// screen while there is none), kept inside the screen it lands on.
+void PlaceOverMainWindow(QWidget* window);
+// The screen a window placed at frame is still on (the one holding most of it), or null when it
+// lies on none (a screen that was there is gone, or the place is beyond every screen).
+QScreen* ScreenOfPlace(const QRect& frame);
+// frame moved (and, when it is larger, cut) to lie inside area.
+QRect KeptInside(const QRect& frame, const QRect& area);
+
+// Plain base: white, 472 x 245. Opens over the main window unless its state keeper places it.
 class TWForm : public QWidget {
     Q_OBJECT
 public:
     explicit TWForm(QWidget* parent = nullptr);
     QWidget* clientArea() const { return m_client; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     QWidget* m_client;
+    bool m_placed = false;
 };
 
 // Base of every list window: title band, toolbar, client panel; keeps its placement and frees itself on close.

@@ -60,13 +60,6 @@ int toIntStrict(const QString& text)
     return v;
 }
 
-QRect screenGeometry()
-{
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        return s->geometry();
-    return QRect(0, 0, 1024, 768);
-}
-
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
 }  // namespace
@@ -130,43 +123,27 @@ void TWFormState::RestoreFormPlacement()
     if (!reg || !w)
         return;
     const QString sec = section();
-    const QRect screen = screenGeometry();
     const int state =
         toIntStrict(regRead(reg, sec, QStringLiteral("State"), QString::number(w->isMaximized() ? 2 : 0)));
-    const QRect frame = w->frameGeometry();
-    const QSize extra = frame.size() - w->size();  // frame around the client area
-    int width = w->width(), height = w->height();
-    int left =
-        toIntStrict(regRead(reg, sec, QStringLiteral("Left"), QString::number(screen.width() / 2 - frame.width() / 2)));
-    w->move(left, frame.y());
-    int top = toIntStrict(
-        regRead(reg, sec, QStringLiteral("Top"), QString::number(screen.height() / 2 - frame.height() / 2)));
-    w->move(left, top);
-    if (IsSizeableForm(w)) {
-        width = toIntStrict(regRead(reg, sec, QStringLiteral("Width"), QString::number(width)));
-        height = toIntStrict(regRead(reg, sec, QStringLiteral("Height"), QString::number(height)));
-    }
-    // Keep it on the screen, in this order.
-    const int fw = width + extra.width(), fh = height + extra.height();
-    if (top > screen.height())
-        top = screen.height() - fh;
-    if (left > screen.width())
-        left = screen.width() - fw;
-    if (left < 0)
-        left = 0;
-    if (top < 0)
-        top = 0;
-    if (fw > screen.width()) {
-        width = screen.width() - extra.width();
-        left = 0;
-    }
-    if (fh > screen.height()) {
-        height = screen.height() - extra.height();
-        top = 0;
-    }
+    const QSize extra = w->frameGeometry().size() - w->size();  // frame around the client area
     if (IsSizeableForm(w))
-        w->resize(width, height);
-    w->move(left, top);
+        w->resize(toIntStrict(regRead(reg, sec, QStringLiteral("Width"), QString::number(w->width()))),
+                  toIntStrict(regRead(reg, sec, QStringLiteral("Height"), QString::number(w->height()))));
+    const QString left = regRead(reg, sec, QStringLiteral("Left"), QString());
+    const QString top = regRead(reg, sec, QStringLiteral("Top"), QString());
+    // Where it was left while that place is still on a screen, kept wholly on that screen; a
+    // window seen for the first time, or left on a screen that is gone, opens over the main window.
+    QRect frame(left.isEmpty() ? 0 : toIntStrict(left), top.isEmpty() ? 0 : toIntStrict(top),
+                w->width() + extra.width(), w->height() + extra.height());
+    QScreen* screen = left.isEmpty() || top.isEmpty() ? nullptr : ScreenOfPlace(frame);
+    if (screen) {
+        frame = KeptInside(frame, screen->geometry());
+        if (IsSizeableForm(w))
+            w->resize(frame.size() - extra);
+        w->move(frame.topLeft());
+    } else {
+        PlaceOverMainWindow(w);
+    }
     if (state == 2)
         w->setWindowState(w->windowState() | Qt::WindowMaximized);
 }

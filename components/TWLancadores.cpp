@@ -35,7 +35,42 @@ TWAberto TWLancadores::Abrir(TWSessao& sessao, const QString& nome, const QVaria
         for (const QString& direito : lancador->Direitos)
             login->CheckAccess(direito);
     }
-    return lancador->Fabrica(sessao, args, *lancador);
+    return lancador->Fabrica(sessao, TWArgumentos(nome, args), *lancador);
+}
+
+const QVariant* TWArgumentos::valor(const QString& nome, QMetaType tipo, const char* forma, bool obrigatorio) const
+{
+    const auto it = m_args.constFind(nome);
+    if (it == m_args.constEnd()) {
+        if (obrigatorio)
+            throw WError(QStringLiteral("A janela %1 não recebeu o argumento \"%2\".").arg(m_lancador, nome));
+        return nullptr;
+    }
+    if (it->metaType() != tipo)
+        throw WError(QStringLiteral("A janela %1 recebeu o argumento \"%2\" em outra forma: espera %3.")
+                         .arg(m_lancador, nome, QString::fromUtf8(forma)));
+    return &it.value();
+}
+
+int TWArgumentos::Inteiro(const QString& nome) const { return Valor<int>(nome, "um número inteiro"); }
+int TWArgumentos::Inteiro(const QString& nome, int padrao) const
+{
+    return Valor<int>(nome, "um número inteiro", padrao);
+}
+bool TWArgumentos::Opcao(const QString& nome, bool padrao) const { return Valor<bool>(nome, "sim ou não", padrao); }
+QDate TWArgumentos::Data(const QString& nome) const { return Valor<QDate>(nome, "uma data"); }
+QDate TWArgumentos::Data(const QString& nome, const QDate& padrao) const
+{
+    return Valor<QDate>(nome, "uma data", padrao);
+}
+QList<QDate> TWArgumentos::Datas(const QString& nome) const { return Valor<QList<QDate>>(nome, "uma lista de datas"); }
+QList<QDate> TWArgumentos::Datas(const QString& nome, const QList<QDate>& padrao) const
+{
+    return Valor<QList<QDate>>(nome, "uma lista de datas", padrao);
+}
+QString TWArgumentos::Texto(const QString& nome, const QString& padrao) const
+{
+    return Valor<QString>(nome, "um texto", padrao);
 }
 
 TWLancadores& Lancadores()

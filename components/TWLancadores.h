@@ -3,10 +3,11 @@
 // only through TWSessao::Abrir(name, args), which ends here: the rights are checked before the factory
 // runs, and a name nobody registered is refused, never opened unchecked.
 //     lancadores.Registrar({"AbrirCargoEdicao", {"001.010"}, {}, {},
-//                           [](TWSessao& s, const QVariantMap& a, const TWLancador&) { ... }});
+//                           [](TWSessao& s, const TWArgumentos& a, const TWLancador&) { ... a.Inteiro("chave", 0) ... }});
 
 #include "TWSessao.h"
 
+#include <QDate>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -18,8 +19,47 @@
 class PgConnection;
 class QWidget;
 
+// The inputs of a launcher, read by name in the one form each has: keys, codes and kinds int; flags
+// bool; a day QDate (an invalid date: no day); days QList<QDate>; texts QString; the libraries' own
+// types (the employee items) as they declared them. Read without a default, an input is required.
+// A required input missing, or any input of another form, is refused (WError) with the launcher's
+// name and the input's; the factories read their inputs before they build a window.
+class TWArgumentos {
+public:
+    TWArgumentos(const QString& lancador, const QVariantMap& args) : m_lancador(lancador), m_args(args) {}
+
+    bool Tem(const QString& nome) const { return m_args.contains(nome); }
+    int Inteiro(const QString& nome) const;
+    int Inteiro(const QString& nome, int padrao) const;
+    bool Opcao(const QString& nome, bool padrao = false) const;
+    QDate Data(const QString& nome) const;
+    QDate Data(const QString& nome, const QDate& padrao) const;
+    QList<QDate> Datas(const QString& nome) const;
+    QList<QDate> Datas(const QString& nome, const QList<QDate>& padrao) const;
+    QString Texto(const QString& nome, const QString& padrao = {}) const;
+    // A row's key ("chave"; 0 = a new row) and whether the new row copies it ("copia").
+    int Chave() const { return Inteiro(QStringLiteral("chave"), 0); }
+    bool Copia() const { return Opcao(QStringLiteral("copia")); }
+    template <class T> T Valor(const QString& nome, const char* forma) const
+    {
+        return valor(nome, QMetaType::fromType<T>(), forma, true)->template value<T>();
+    }
+    template <class T> T Valor(const QString& nome, const char* forma, const T& padrao) const
+    {
+        const QVariant* v = valor(nome, QMetaType::fromType<T>(), forma, false);
+        return v ? v->template value<T>() : padrao;
+    }
+
+private:
+    // The input in that form; none when it is missing and not required.
+    const QVariant* valor(const QString& nome, QMetaType tipo, const char* forma, bool obrigatorio) const;
+
+    QString m_lancador;
+    QVariantMap m_args;
+};
+
 struct TWLancador;
-using TWFabricaJanela = std::function<TWAberto(TWSessao& sessao, const QVariantMap& args, const TWLancador& lancador)>;
+using TWFabricaJanela = std::function<TWAberto(TWSessao& sessao, const TWArgumentos& args, const TWLancador& lancador)>;
 
 struct TWLancador {
     QString Nome;

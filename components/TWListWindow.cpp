@@ -83,7 +83,7 @@ void TWListWindow::Configure(const TWListDescriptor& descriptor)
             GuardedCall([this] { CarregarLista(); });
         });
     }
-    if (m_d.Edit)
+    if (m_d.Edit || m_d.EditRow)
         acPropriedades = command(QStringLiteral("acPropriedades"), QStringLiteral("Propriedades"),
                                  &TWListWindow::acPropriedadesExecute);
     if (!m_d.Table.isEmpty()) {
@@ -248,6 +248,11 @@ QList<int> TWListWindow::SelectedKeys() const
     return m_d.KeyColumn < 0 ? QList<int>() : ::SelectedKeys(sgLista, m_d.KeyColumn);
 }
 
+QList<int> TWListWindow::DeleteKeys() const
+{
+    return m_d.DeleteKeyColumn < 0 ? SelectedKeys() : ::SelectedKeys(sgLista, m_d.DeleteKeyColumn);
+}
+
 void TWListWindow::SelectKeys(const QList<int>& keys)
 {
     if (m_d.KeyColumn < 0)
@@ -275,7 +280,7 @@ void TWListWindow::UpdateActions()
     if (acPropriedades)
         acPropriedades->setEnabled(n == 1);
     if (acExcluir)
-        acExcluir->setEnabled(n > 0);
+        acExcluir->setEnabled(!DeleteKeys().isEmpty());
     for (int i = 0; i < m_commands.size(); ++i) {
         const TWListCommand& c = m_d.Commands[i];
         const bool rows = c.Selection == TWListCommand::Rows::Any ||
@@ -304,7 +309,14 @@ void TWListWindow::acNovoExecute()
 void TWListWindow::acPropriedadesExecute()
 {
     const QList<int> keys = SelectedKeys();
-    if (m_d.Edit && !keys.isEmpty()) {
+    if (m_d.EditRow && !keys.isEmpty()) {
+        checkRight(m_d.EditRight);
+        for (int row : sgLista->Selection())
+            if (sgLista->Cells(m_d.KeyColumn, row).trimmed().toInt() == keys.first()) {
+                m_d.EditRow(*this, row);
+                return;
+            }
+    } else if (m_d.Edit && !keys.isEmpty()) {
         checkRight(m_d.EditRight);
         m_d.Edit(keys.first());
     }
@@ -312,19 +324,23 @@ void TWListWindow::acPropriedadesExecute()
 
 void TWListWindow::rowDoubleClicked(int row)
 {
-    if (!m_d.Edit || m_d.KeyColumn < 0 || row < sgLista->FixedRows() || sgLista->RowKind(row) != TWRowKind::Data)
+    if ((!m_d.Edit && !m_d.EditRow) || m_d.KeyColumn < 0 || row < sgLista->FixedRows() ||
+        sgLista->RowKind(row) != TWRowKind::Data)
         return;
     const int key = sgLista->Cells(m_d.KeyColumn, row).trimmed().toInt();
     if (key <= 0)
         return;
     sgLista->SelectRow(row);
     checkRight(m_d.EditRight);
-    m_d.Edit(key);
+    if (m_d.EditRow)
+        m_d.EditRow(*this, row);
+    else
+        m_d.Edit(key);
 }
 
 void TWListWindow::acExcluirExecute()
 {
-    const QList<int> keys = SelectedKeys();
+    const QList<int> keys = DeleteKeys();
     if (!m_d.Conn || m_d.Table.isEmpty() || keys.isEmpty())
         return;
     if (!m_d.DeleteRight.isEmpty() && !m_d.Login)

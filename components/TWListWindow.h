@@ -5,11 +5,13 @@
 // double-click on a row), Delete with its question, Print through the preview, the grid's pop-up
 // menu, and a reload that keeps the selected rows by key. A register's list is then a descriptor:
 //     TWListDescriptor d;
-//     d.Name = "frmCargos"; d.Caption = "Cargos"; d.Conn = &conn;
+//     d.Name = "frmCargos"; d.Caption = "Cargos"; d.Conn = sessao.Conexao(); d.Login = sessao.Login();
 //     d.Sql = "SELECT car_descricao, ..., car_ind FROM dbo.cargos WHERE car_grupo = $1 ORDER BY car_descricao";
-//     d.Params = {grupo}; d.Columns = {{"Descrição", "100%", "L"}, ..., {"", "0", "R"}}; d.KeyColumn = 2;
-//     d.Table = "dbo.cargos"; d.KeyField = "car_ind"; d.DeleteRight = "001.010"; d.Login = &login;
-//     d.NewCaption = "Novo Cargo"; d.Edit = [](int key) { AbrirCargoEdicao(key); };
+//     d.LiveParams = [&sessao] { return QVariantList{sessao.GrupoAtivo()}; };
+//     d.Columns = {{"Descrição", "100%", "L"}, ..., {"", "0", "R"}}; d.KeyColumn = 2;
+//     d.Table = "dbo.cargos"; d.KeyField = "car_ind"; d.EditRight = d.DeleteRight = "001.010";
+//     d.NewCaption = "Novo Cargo"; d.Notifier = &sessao.Notificador();
+//     d.Edit = [&sessao](int key) { sessao.Abrir("AbrirCargoEdicao", {{"chave", key}}); };
 //     auto* w = new TWListWindow(d); w->CarregarLista(); w->show();
 
 #include "BaseWindows.h"
@@ -107,6 +109,11 @@ struct TWListDescriptor {
 
     // The edit launcher: 0 for a new row, else the selected row's key. None: no Properties command.
     std::function<void(int key)> Edit;
+    // Lists whose rows stand for one thing and edit another (the badge list: an employee's row edits
+    // his badge, or a new one for him): Properties and the double-click hand the row here instead of
+    // its key to Edit, and Delete takes the keys of DeleteKeyColumn (-1: KeyColumn).
+    std::function<void(const TWListWindow& w, int row)> EditRow;
+    int DeleteKeyColumn = -1;
     // New (toolbar and menu) when a caption is given: New when set, else Edit(0); NewEnabled decides
     // when it can run (always when unset).
     QString NewCaption;
@@ -142,6 +149,8 @@ public:
 
     // Keys of the selected rows, in selection order; selecting by keys (rows not listed are skipped).
     QList<int> SelectedKeys() const;
+    // What Delete takes: the keys of DeleteKeyColumn (or KeyColumn) of the selected rows.
+    QList<int> DeleteKeys() const;
     void SelectKeys(const QList<int>& keys);
 
     void acNovoExecute();

@@ -138,6 +138,12 @@ bool ShowQuestion(const QString& msg, const QString& caption)
 }
 
 void SetMainForm(QWidget* form) { mainForm() = form; }
+QString TextoComoRotulo(const QString& nome)
+{
+    QString out = nome;
+    return out.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 QWidget* MainForm() { return mainForm().data(); }
 bool IsMainForm(const QWidget* form) { return form && form == mainForm().data(); }
 

@@ -43,6 +43,10 @@ void ShowErrorFocus(const QString& msg, QWidget* edit, bool doAbort = true);
 // Yes/No question with the caption "Confirmação"; true for Yes.
 bool ShowQuestion(const QString& msg, const QString& caption = QStringLiteral("Confirmação"));
 
+// A name (of a company, department, employee, report ...) as the caption of a menu item, button or
+// tab: each "&" doubled, so that it shows as typed and marks no shortcut key.
+QString TextoComoRotulo(const QString& nome);
+
 // The application's main window; shell sets it once it exists.
 void SetMainForm(QWidget* form);
 QWidget* MainForm();

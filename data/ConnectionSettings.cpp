@@ -51,6 +51,12 @@ void SaveConnectionSettings(const TWRegistry& registry, const QString& server, c
     writeScrambled(registry, QStringLiteral("P"), password, PasswordFactor);
 }
 
+void SaveConnectionTls(const TWRegistry& registry, const QString& sslMode, const QString& sslRootCert)
+{
+    registry.WriteValue(LoginSection, QStringLiteral("SSLMode"), sslMode.trimmed());
+    registry.WriteValue(LoginSection, QStringLiteral("SSLRootCert"), sslRootCert.trimmed());
+}
+
 TConnectionSettings LoadConnectionSettings(const TWRegistry& registry, bool useCommandLine)
 {
     TConnectionSettings s;
@@ -58,9 +64,8 @@ TConnectionSettings LoadConnectionSettings(const TWRegistry& registry, bool useC
     s.database = readScrambled(registry, QStringLiteral("D"), DatabaseFactor);
     s.user = readScrambled(registry, QStringLiteral("U"), UserFactor);
     s.password = readScrambled(registry, QStringLiteral("P"), PasswordFactor);
-    const QString ssl = registry.ReadValue(LoginSection, QStringLiteral("SSLMode")).trimmed();
-    if (!ssl.isEmpty())
-        s.sslMode = ssl;
+    s.sslMode = registry.ReadValue(LoginSection, QStringLiteral("SSLMode")).trimmed();
+    s.sslRootCert = registry.ReadValue(LoginSection, QStringLiteral("SSLRootCert")).trimmed();
     if (useCommandLine) {
         const QStringList params = ProgramParameters();
         auto take = [&](const char* name, QString& value) {

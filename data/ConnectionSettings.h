@@ -17,16 +17,20 @@ struct TConnectionSettings {
     QString database;
     QString user;
     QString password;
-    QString sslMode = QStringLiteral("prefer");  // "Login"/"SSLMode"; "verify-full" where the site has a certificate
-    bool fromCommandLine = false;                // at least one of the four came from the command line
+    QString sslMode;               // "Login"/"SSLMode"; empty = DefaultSslMode of the server
+    QString sslRootCert;           // "Login"/"SSLRootCert": the CA file of the server's certificate
+    bool fromCommandLine = false;  // at least one of the four came from the command line
 
     bool complete() const { return !server.isEmpty() && !database.isEmpty() && !user.isEmpty() && !password.isEmpty(); }
-    TServerLogin login() const { return {server, user, password, sslMode}; }
+    TServerLogin login() const { return {server, user, password, sslMode, sslRootCert}; }
 };
 
 // Writes "S", "D", "U", "P" of section "Login", each scrambled with its own factor.
 void SaveConnectionSettings(const TWRegistry& registry, const QString& server, const QString& database,
                             const QString& password, const QString& user);
+// Writes "SSLMode" and "SSLRootCert" of section "Login" in plain text (neither is a secret); an empty
+// mode stands for the server's default.
+void SaveConnectionTls(const TWRegistry& registry, const QString& sslMode, const QString& sslRootCert);
 // Reads them back (trimmed); with useCommandLine, "Servidor", "Database", "User" and "Password"
 // given with a non-empty value on the command line replace the stored ones.
 TConnectionSettings LoadConnectionSettings(const TWRegistry& registry, bool useCommandLine);

@@ -2,6 +2,7 @@
 
 #include "SqlHelpers.h"
 #include "SqlScripts.h"
+#include "UsuarioRelatorios.h"
 #include "WErrors.h"
 
 #include <QDateTime>
@@ -15,6 +16,7 @@ constexpr int WrapWidth = 200;
 
 struct TableInfo {
     qint64 oid = 0;
+    QString name;       // as the catalog holds it
     QString qualified;  // dbo."name", as the script writes it
     QString filter;
     QStringList columns;    // the columns the INSERTs carry
@@ -96,7 +98,9 @@ QString valueLiteral(PgConnection& conn, const PgValue& value, unsigned baseType
     }
 }
 
-QList<TableInfo> readTables(PgConnection& conn, const QStringList& tables, const QStringList& filters)
+// The secret columns of the tables (ColunasSigilosas) are left out and named in secrets.
+QList<TableInfo> readTables(PgConnection& conn, const QStringList& tables, const QStringList& filters,
+                            QStringList& secrets)
 {
     QList<TableInfo> infos;
     QSet<qint64> seen;
@@ -114,7 +118,8 @@ QList<TableInfo> readTables(PgConnection& conn, const QStringList& tables, const
         if (seen.contains(info.oid))
             continue;
         seen.insert(info.oid);
-        info.qualified = QStringLiteral("dbo.") + conn.quoteIdentifier(t.value(0, 1).toString());
+        info.name = t.value(0, 1).toString();
+        info.qualified = QStringLiteral("dbo.") + conn.quoteIdentifier(info.name);
         info.filter = i < filters.size() ? filters[i] : QString();
 
         const PgResult cols = conn.exec(
@@ -129,6 +134,10 @@ QList<TableInfo> readTables(PgConnection& conn, const QStringList& tables, const
             const auto type = static_cast<unsigned>(cols.value(r, 1).toInt64());
             if (cols.value(r, 2).toBool() || leftOut(name, type))
                 continue;
+            if (ColunasSigilosas().contains(TColunaSigilosa{info.name.toLower(), name.toLower()})) {
+                secrets << info.name.toLower() + QLatin1Char('.') + name.toLower();
+                continue;
+            }
             info.columns << name;
             info.types << type;
             if (cols.value(r, 3).toBool())
@@ -176,12 +185,16 @@ QList<TableInfo> parentsFirst(QList<TableInfo> pending)
 void GenerateDataScript(PgConnection& conn, const QStringList& tables, QStringList& script, const QStringList& filters)
 {
     TBusyCursor busy;
-    const QList<TableInfo> infos = parentsFirst(readTables(conn, tables, filters));
+    QStringList secrets;
+    const QList<TableInfo> infos = parentsFirst(readTables(conn, tables, filters, secrets));
 
     QStringList out;
     if (script.isEmpty())
         out << QStringLiteral("--Script gerado em ") +
                    QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    if (!secrets.isEmpty())
+        out << QStringLiteral("-- Colunas sigilosas não incluídas (senhas e PIN): ") +
+                   secrets.join(QStringLiteral(", "));
     out << QStringLiteral("SET DateStyle = 'ISO, DMY'") << QStringLiteral("GO");
 
     // Children are emptied before their parents.

@@ -13,6 +13,7 @@
 // may be empty or shorter than tables. Rows are deleted children first and inserted parents first;
 // user triggers are off while the rows go in; identity sequences continue after the greatest key.
 // Binary and text(MAX) columns, columns named "_..." and FUNC_AUTOMATICO, FUNC_AUTOMATICO_DESCRICAO
-// and REG_FOTO are left out. A table that does not exist raises.
+// and REG_FOTO are left out, and so is every secret column (ColunasSigilosas), which a comment at the
+// top of this part names. A table that does not exist raises.
 void GenerateDataScript(PgConnection& conn, const QStringList& tables, QStringList& script,
                         const QStringList& filters = {});

@@ -25,8 +25,8 @@ namespace {
 QProcessEnvironment toolEnvironment(const PgConnectionParams& p)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* k : {"PGHOST", "PGPORT", "PGUSER", "PGPASSWORD", "PGDATABASE", "PGSSLMODE", "PGSERVICE",
-                          "PGPASSFILE", "PGOPTIONS"})
+    for (const char* k : {"PGHOST", "PGPORT", "PGUSER", "PGPASSWORD", "PGDATABASE", "PGSSLMODE", "PGSSLROOTCERT",
+                          "PGCHANNELBINDING", "PGSERVICE", "PGPASSFILE", "PGOPTIONS"})
         env.remove(QString::fromLatin1(k));
     auto set = [&](const char* k, const QString& v) {
         if (!v.isEmpty())
@@ -39,18 +39,53 @@ QProcessEnvironment toolEnvironment(const PgConnectionParams& p)
     set("PGPASSWORD", p.password);
     set("PGDATABASE", p.database);
     set("PGSSLMODE", p.sslMode);
+    set("PGSSLROOTCERT", p.sslRootCert);
+    set("PGCHANNELBINDING", p.channelBinding);
     set("PGCONNECT_TIMEOUT", QString::number(p.connectTimeout > 0 ? p.connectTimeout : 15));
     env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("tavrino4"));
     return env;
 }
 
-// The rights that let a session's SQL reach the server's machine or every database: a superuser, a
-// role that may create roles (it can grant itself the rest), or a member of the roles that run
-// programs and write files on the server.
-const QString RolePoderosa = QStringLiteral("SELECT r.rolsuper OR r.rolcreaterole "
-                                            "OR pg_catalog.pg_has_role(r.oid, 'pg_execute_server_program', 'USAGE') "
-                                            "OR pg_catalog.pg_has_role(r.oid, 'pg_write_server_files', 'USAGE') "
-                                            "FROM pg_catalog.pg_roles r WHERE r.rolname = %1");
+// The one definition of an administrator (see the header). Every name is pg_catalog's, written in full,
+// operators too: a database's own schemas can hold functions and operators of the same names.
+const QString AdministratorQuery = QStringLiteral(
+    "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_roles u, pg_catalog.pg_roles r "
+    "WHERE u.rolname OPERATOR(pg_catalog.=) COALESCE($1::pg_catalog.name, SESSION_USER) "
+    "AND pg_catalog.pg_has_role(u.oid, r.oid, 'MEMBER') "
+    "AND (r.rolsuper OR r.rolcreaterole OR r.rolreplication OR r.rolbypassrls "
+    "OR r.rolname OPERATOR(pg_catalog.=) ANY (ARRAY['pg_execute_server_program', 'pg_write_server_files', "
+    "'pg_read_server_files']::pg_catalog.name[])))");
+
+QString administratorRefusal(const QString& user, const QString& owner)
+{
+    const QString text = QStringLiteral("O usuário %1 é administrador do servidor de banco de dados, e o programa não "
+                                        "trabalha com um administrador: o que o banco de dados contém rodaria com os "
+                                        "direitos dele sobre o servidor. ")
+                             .arg(user);
+    if (!owner.isEmpty())
+        return text +
+               QStringLiteral("Use o usuário do programa, %1 (o dono do banco de dados), e a senha dele.").arg(owner);
+    return text + QStringLiteral("Use o usuário do programa (o dono do banco de dados, sem direitos de administrador) "
+                                 "e a senha dele; com o superusuário do servidor, o assistente de configuração cria "
+                                 "esse usuário.");
+}
+
+// The owner of database, when it is no administrator itself; "" otherwise.
+QString ownerToName(PgConnection& conn, const QString& database)
+{
+    const PgResult r =
+        conn.exec(QStringLiteral("SELECT pg_catalog.pg_get_userbyid(d.datdba) FROM pg_catalog.pg_database d "
+                                 "WHERE d.datname OPERATOR(pg_catalog.=) $1::pg_catalog.name"),
+                  {database});
+    const QString owner = r.value(0, 0).toString();
+    return owner.isEmpty() || IsAdministratorRole(conn, owner) ? QString() : owner;
+}
+
+bool& administratorSessionAllowed()
+{
+    static bool allowed = false;
+    return allowed;
+}
 
 int serverVersionOf(const PgConnectionParams& p)
 {
@@ -65,7 +100,7 @@ void checkRestoreLogin(const PgConnectionParams& p)
 {
     PgConnection c;
     c.open(p);
-    if (c.scalar(RolePoderosa.arg(QStringLiteral("session_user"))).toBool())
+    if (IsAdministratorRole(c))
         throw WError(
             QStringLiteral("O backup não pode ser restaurado com o usuário %1, que é administrador do servidor: "
                            "restaure-o com o usuário do programa (o dono do banco de dados) e a senha dele.")
@@ -106,26 +141,45 @@ QString dbnameConninfo(const QString& database)
 
 }  // namespace
 
+bool IsAdministratorRole(PgConnection& conn, const QString& role)
+{
+    return conn.scalar(AdministratorQuery, {role.isEmpty() ? QVariant() : QVariant(role)}).toBool();
+}
+
+bool IsAdministratorLogin(const TServerLogin& login)
+{
+    PgConnection c;
+    c.open(ServerParams(login));
+    return IsAdministratorRole(c);
+}
+
+QString AdministratorLoginRefusal(const TServerLogin& login, const QString& database)
+{
+    PgConnection c;
+    c.open(ServerParams(login));
+    if (!IsAdministratorRole(c))
+        return {};
+    return administratorRefusal(login.user, database.isEmpty() ? QString() : ownerToName(c, database));
+}
+
+void RefuseAdministratorSession(PgConnection& conn)
+{
+    if (administratorSessionAllowed() || !IsAdministratorRole(conn))
+        return;
+    const QString user = conn.scalar(QStringLiteral("SELECT SESSION_USER")).toString();
+    throw WError(administratorRefusal(user, ownerToName(conn, conn.databaseName())));
+}
+
+void SetAdministratorSessionAllowed(bool allowed) { administratorSessionAllowed() = allowed; }
+
 bool IsServerAdministrator(const TServerLogin& login)
 {
     PgConnection c;
     c.open(ServerParams(login));
-    return c.scalar(QStringLiteral("SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user"))
-        .toBool();
-}
-
-bool IsSuperuserRole(const TServerLogin& login, const QString& role)
-{
-    PgConnection c;
-    c.open(ServerParams(login));
     return c
-        .scalar(QStringLiteral("SELECT coalesce((SELECT rolsuper FROM pg_roles WHERE rolname = $1), false)"), {role})
+        .scalar(QStringLiteral("SELECT rolsuper OR rolcreaterole FROM pg_catalog.pg_roles "
+                               "WHERE rolname OPERATOR(pg_catalog.=) SESSION_USER"))
         .toBool();
-}
-
-bool IsSuperuserSession(PgConnection& conn)
-{
-    return conn.scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = session_user")).toBool();
 }
 
 void EnsureDailyRole(const TServerLogin& admin, const QString& role, const QString& password)
@@ -134,14 +188,13 @@ void EnsureDailyRole(const TServerLogin& admin, const QString& role, const QStri
         throw WError(QStringLiteral("Informe o usuário e a senha do programa no servidor"));
     PgConnection c;
     c.open(ServerParams(admin));
-    PgResult r = c.exec(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = $1"), {role});
-    if (r.isEmpty()) {
+    if (!c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1)"), {role}).toBool()) {
         c.exec(QStringLiteral("CREATE ROLE ") + c.quoteIdentifier(role) +
                QStringLiteral(" LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD ") +
                c.quoteLiteral(c.encryptPassword(password, role)));
         return;
     }
-    if (r.value(0, 0).toBool())
+    if (IsAdministratorRole(c, role))
         throw WError(QStringLiteral("O usuário ") + role +
                      QStringLiteral(" é administrador do servidor: informe outro usuário para o programa"));
     // An existing role keeps its password (other workstations use it): the one typed must be right.
@@ -299,9 +352,7 @@ void RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, 
         c.open(ServerParams(admin));
         if (c.scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = $1"), {database}).toInt() > 0)
             throw WError(QStringLiteral("Já existe um banco de dados com o nome ") + database);
-        const QString who = owner.isEmpty() ? QStringLiteral("session_user") : QStringLiteral("$1");
-        const PgResult r = owner.isEmpty() ? c.exec(RolePoderosa.arg(who)) : c.exec(RolePoderosa.arg(who), {owner});
-        if (!r.isEmpty() && r.value(0, 0).toBool())
+        if (IsAdministratorRole(c, owner))
             throw WError(
                 QStringLiteral("O backup não pode ser restaurado com o usuário %1, que é administrador do servidor: "
                                "informe o usuário do programa (que não tem esses direitos) e a senha dele.")
@@ -318,8 +369,13 @@ void RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, 
             throw;
         }
     }
+    bool made = false;
     try {
-        CreateEmptyDatabase(admin, database, nullptr, owner);
+        CreateEmptyDatabase(admin, database, nullptr, owner, ownerPassword, {}, &made);
+        // Another session may have made a database of that name since the check above: it is not ours to
+        // restore over, nor to drop.
+        if (!made)
+            throw WError(QStringLiteral("Já existe um banco de dados com o nome ") + database);
         const PgConnectionParams p = ServerParams(restorer, database);
         checkRestoreLogin(p);
         TBusyCursor busy;
@@ -334,6 +390,8 @@ void RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, 
     } catch (...) {
         // The database was made for this restore only: a failed one leaves nothing behind, so a retry
         // under the same name is possible.
+        if (!made)
+            throw;
         try {
             PgConnection c;
             c.open(ServerParams(admin));

@@ -8,14 +8,33 @@
 
 #include <QString>
 
-// True when the login may create roles and databases (a superuser or a role with CREATEROLE).
+// What the program counts as an administrator: a role that is, or is a member of (directly or through
+// other roles, inheriting their rights or not), a role that is a superuser, may create roles, may
+// replicate or bypass row security, or is pg_execute_server_program, pg_write_server_files or
+// pg_read_server_files. Its SQL can reach the server's programs and files or every database, so the
+// program never works, restores or stores the login with it, and never runs what a database holds in its
+// session. This is the program's one test of it; it names only pg_catalog's objects, so nothing of the
+// database conn is in runs. An empty role asks about the login of conn's session; a role that does not
+// exist is none.
+bool IsAdministratorRole(PgConnection& conn, const QString& role = QString());
+// The same for login itself, asked on a connection of its own to the maintenance database, before any
+// database of the server is opened with it.
+bool IsAdministratorLogin(const TServerLogin& login);
+// The Portuguese refusal of login when it is an administrator, "" when it is none (asked on the
+// maintenance database); it names the owner of database as the login to use when that owner is no
+// administrator.
+QString AdministratorLoginRefusal(const TServerLogin& login, const QString& database = QString());
+// The same about conn's own session and database: the first thing the program's connection does.
+// Test suites that work on their cluster as its superuser switch this one refusal off for themselves.
+void RefuseAdministratorSession(PgConnection& conn);
+void SetAdministratorSessionAllowed(bool allowed);
+
+// True when the login itself may create roles (a superuser, or CREATEROLE): what creating the
+// program's role and its database takes. Membership in such a role does not count (its attributes are
+// not inherited); such a login is still an administrator, and refused where one is.
 bool IsServerAdministrator(const TServerLogin& login);
-// True when the role exists on the server and is a superuser (asked through login).
-bool IsSuperuserRole(const TServerLogin& login, const QString& role);
-// True when the connection's session role is a superuser.
-bool IsSuperuserSession(PgConnection& conn);
-// Makes sure the daily role exists: a login role that is not a superuser and creates no databases
-// or roles. A new role gets the password; an existing one must accept it (raises otherwise).
+// Makes sure the daily role exists: a login role that is no administrator and creates no databases.
+// A new role gets the password; an existing one must accept it (raises otherwise).
 void EnsureDailyRole(const TServerLogin& admin, const QString& role, const QString& password);
 
 // The folder of the PostgreSQL client tools matching the server's major version, "" = the PATH.
@@ -28,8 +47,7 @@ QString BackupDatabase(const PgConnectionParams& params, const QString& fileName
 // Restores the dump over the database in one transaction (a failure leaves the old data).
 // When conn is given it is closed first (so the database is free) and opened again afterwards,
 // also when the restore fails. The archive's SQL runs with the rights of params' login (a statement
-// in it can undo a SET ROLE), so a login with administrator rights (superuser, CREATEROLE, or a
-// member of the roles that run programs or write files on the server) is refused.
+// in it can undo a SET ROLE), so an administrator (IsAdministratorRole) is refused.
 void RestoreDatabase(PgConnection* conn, const PgConnectionParams& params, const QString& fileName);
 
 // Creates the database as the administrator (owned by owner when given), then restores the dump into

@@ -1,4 +1,5 @@
 #include "PgConnection.h"
+#include "PgPipeline.h"
 
 #include <libpq-fe.h>
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <cstring>
 
 namespace {
@@ -77,6 +79,9 @@ template <typename T> void appendBigEndian(QByteArray& out, T value)
 
 const QString ConnectionLost =
     QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a operação.");
+const QString CopyRefused = QStringLiteral(
+    "O comando COPY que lê ou escreve dados pela conexão (COPY ... FROM STDIN ou TO STDOUT) não é aceito pelo "
+    "programa: use SELECT para ler dados e INSERT para gravá-los.");
 // libpq reads text parameters and statements up to their first NUL: a value holding one would be cut silently.
 void refuseNul(const QByteArray& text)
 {
@@ -84,6 +89,124 @@ void refuseNul(const QByteArray& text)
         throw WError(
             QStringLiteral("O texto informado contém um caractere nulo (código 0), que não pode ser gravado no "
                            "banco de dados. Remova esse caractere e tente de novo."));
+}
+
+// What the person at the workstation must fix when the TLS link to the server failed; "" for any other
+// failure. libpq's own text stays below it as the detail.
+QString tlsFailure(const QString& msg, const PgConnectionParams& p)
+{
+    const QString server = p.port > 0 ? p.host + QLatin1Char(':') + QString::number(p.port) : p.host;
+    const QString ca = p.sslRootCert.isEmpty() ? QStringLiteral("padrão (~/.postgresql/root.crt)")
+                                               : QStringLiteral("\"%1\"").arg(p.sslRootCert);
+    static const QRegularExpression missingCa(QStringLiteral("root certificate file \"([^\"]*)\" does not exist"));
+    static const QRegularExpression unreadableCa(
+        QStringLiteral("could not (?:read|load) root certificate file \"([^\"]*)\": ([^\n]*)"));
+    static const QRegularExpression mismatch(QStringLiteral("server certificate for \"([^\"]*)\"(?: \\(and (\\d+) "
+                                                            "other names?\\))? does not match host name \"([^\"]*)\""));
+    if (const auto m = missingCa.match(msg); m.hasMatch() && p.sslRootCert.isEmpty())
+        return QStringLiteral("A segurança da conexão (%1) confere o certificado do servidor, mas nenhum arquivo do "
+                              "certificado da autoridade certificadora (CA) foi informado (nem existe \"%2\"). "
+                              "Informe no campo \"Certificado da CA\" da configuração do banco de dados o arquivo "
+                              ".crt da CA que emitiu o certificado do servidor (peça-o a quem cuida do servidor).")
+            .arg(p.sslMode, m.captured(1));
+    if (const auto m = missingCa.match(msg); m.hasMatch())
+        return QStringLiteral("O arquivo do certificado da autoridade certificadora (CA) \"%1\" não existe. Informe no "
+                              "campo \"Certificado da CA\" da configuração do banco de dados o arquivo .crt da CA que "
+                              "emitiu o certificado do servidor (peça-o a quem cuida do servidor).")
+            .arg(m.captured(1));
+    if (const auto m = unreadableCa.match(msg); m.hasMatch())
+        return QStringLiteral("O arquivo do certificado da autoridade certificadora (CA) \"%1\" não pôde ser lido: "
+                              "%2. Informe no campo \"Certificado da CA\" um arquivo .crt legível, no formato PEM, da "
+                              "CA que emitiu o certificado do servidor.")
+            .arg(m.captured(1), m.captured(2).trimmed());
+    if (const auto m = mismatch.match(msg); m.hasMatch()) {
+        QString names = QStringLiteral("\"%1\"").arg(m.captured(1));
+        if (!m.captured(2).isEmpty())
+            names += QStringLiteral(" e mais %1 nome(s)").arg(m.captured(2));
+        return QStringLiteral("O certificado do servidor não vale para o nome \"%1\" (foi emitido para %2). No campo "
+                              "\"Servidor\", use o nome ou o endereço que consta no certificado do servidor, ou peça a "
+                              "quem cuida do servidor um certificado que inclua \"%1\".")
+            .arg(m.captured(3), names);
+    }
+    if (msg.contains(QLatin1String("does not match host name")) ||
+        msg.contains(QLatin1String("could not get server's host name from server certificate")))
+        return QStringLiteral(
+                   "O certificado do servidor não vale para o nome \"%1\". No campo \"Servidor\", use o nome "
+                   "ou o endereço que consta no certificado do servidor, ou peça a quem cuida do servidor um "
+                   "certificado que inclua \"%1\".")
+            .arg(p.host);
+    if (msg.contains(QLatin1String("certificate verify failed")))
+        return QStringLiteral("O certificado do servidor %1 não foi emitido pela autoridade certificadora (CA) do "
+                              "arquivo %2: este computador não pode ter certeza de que fala com o servidor do "
+                              "escritório. Confira no campo \"Certificado da CA\" se o arquivo é o da CA que emitiu o "
+                              "certificado do servidor (peça-o a quem cuida do servidor) e se o campo \"Servidor\" "
+                              "aponta para o servidor certo.")
+            .arg(server, ca);
+    if (msg.contains(QLatin1String("server does not support SSL, but SSL was required")))
+        return QStringLiteral("O servidor %1 não aceita conexões criptografadas (TLS), e a segurança escolhida para "
+                              "esta conexão as exige. No servidor, ative ssl = on no postgresql.conf, com o "
+                              "certificado e a chave dele (ssl_cert_file, ssl_key_file), e reinicie o PostgreSQL; "
+                              "confira também se o campo \"Servidor\" aponta para o servidor certo.")
+            .arg(server);
+    if (msg.contains(QLatin1String("channel binding")))
+        return QStringLiteral("O servidor %1 não autenticou a conexão com SCRAM (scram-sha-256) ligado ao canal "
+                              "criptografado, e a senha não é enviada de outra forma. No pg_hba.conf do servidor, use "
+                              "o método scram-sha-256 na linha hostssl deste computador e grave de novo a senha do "
+                              "usuário com password_encryption = scram-sha-256.")
+            .arg(server);
+    return {};
+}
+
+// Sends one statement with its bound parameters (the results are read by the caller). A typed array
+// goes in binary with its array type; every other parameter's type the server infers.
+int sendParams(PGconn* conn, const QByteArray& text, const QVariantList& params)
+{
+    const int n = static_cast<int>(params.size());
+    QVector<QByteArray> store(n);
+    QVector<const char*> values(n);
+    QVector<int> lengths(n), formats(n);
+    QVector<Oid> types(n, 0);
+    for (int i = 0; i < n; ++i) {
+        const QVariant& p = params.at(i);
+        bool binary = false;
+        if (p.metaType() == QMetaType::fromType<PgArray>()) {
+            const PgArray a = p.value<PgArray>();
+            store[i] = a.encode();
+            types[i] = a.arrayType();
+            binary = true;
+            values[i] = store[i].constData();
+        } else if (p.isNull() || !p.isValid()) {
+            values[i] = nullptr;
+        } else {
+            store[i] = paramText(p, &binary);
+            if (!binary)
+                refuseNul(store[i]);
+            values[i] = store[i].constData();
+        }
+        lengths[i] = static_cast<int>(store[i].size());
+        formats[i] = binary ? 1 : 0;
+    }
+    return PQsendQueryParams(conn, text.constData(), n, types.constData(), values.constData(), lengths.constData(),
+                             formats.constData(), 0);
+}
+
+// The ISO date "yyyy-mm-dd" at the start of a text, read digit by digit; an invalid date when the
+// text does not start so. QDate::fromString with a format goes through the date-time parser,
+// which asks for the local time zone on every call (a status of the zone file each time), and a
+// grid reads a date in every row.
+QDate isoDate(const char* p, qsizetype n)
+{
+    if (n < 10 || p[4] != '-' || p[7] != '-')
+        return {};
+    int v[8];
+    const int at[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+    for (int i = 0; i < 8; ++i) {
+        const char c = p[at[i]];
+        if (c < '0' || c > '9')
+            return {};
+        v[i] = c - '0';
+    }
+    return QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
 }
 
 }  // namespace
@@ -221,6 +344,11 @@ QDate PgValue::toDate() const
 {
     if (m_null)
         return {};
+    // what the parser gives for a date in the server's own form, without the parser; anything else
+    // still goes to it
+    const QDate d = isoDate(m_raw.constData(), m_raw.size());
+    if (d.isValid())
+        return d;
     return QDate::fromString(QString::fromLatin1(m_raw.left(10)), QStringLiteral("yyyy-MM-dd"));
 }
 
@@ -230,7 +358,7 @@ QDateTime PgValue::toDateTime() const
         return {};
     // ISO output: "yyyy-mm-dd hh:mm:ss[.frac][+tz]"; a date alone reads as midnight.
     const QString s = QString::fromLatin1(m_raw);
-    const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate d = toDate();
     if (!d.isValid())
         return {};
     QTime t(0, 0);
@@ -344,6 +472,31 @@ PgValue PgResult::value(int row, int col) const
     return PgValue(QByteArray(PQgetvalue(r, row, col), PQgetlength(r, row, col)), false, PQftype(r, col));
 }
 
+qsizetype PgResult::valueLength(int row, int col) const
+{
+    if (!m_res || row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        return 0;
+    return PQgetlength(m_res.get(), row, col);
+}
+
+bool PgResult::isNull(int row, int col) const
+{
+    if (!m_res || row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        return true;
+    return PQgetisnull(m_res.get(), row, col) != 0;
+}
+
+QString PgResult::text(int row, int col) const
+{
+    if (isNull(row, col))
+        return {};
+    pg_result* r = m_res.get();
+    const char* v = PQgetvalue(r, row, col);
+    if (PQftype(r, col) == OidBool)
+        return std::strcmp(v, "t") == 0 ? QStringLiteral("1") : QStringLiteral("0");
+    return QString::fromUtf8(v, PQgetlength(r, row, col));
+}
+
 PgValue PgResult::value(int row, const QString& column) const
 {
     const int col = columnIndex(column);
@@ -378,6 +531,8 @@ void PgConnection::open(const PgConnectionParams& params)
     add("user", params.user);
     add("password", params.password);
     add("sslmode", params.sslMode);
+    add("sslrootcert", params.sslRootCert);
+    add("channel_binding", params.channelBinding);
     add("application_name", params.applicationName.isEmpty() ? QStringLiteral("tavrino4") : params.applicationName);
     add("connect_timeout", QString::number(params.connectTimeout > 0 ? params.connectTimeout : 15));
     add("client_encoding", QStringLiteral("UTF8"));
@@ -395,6 +550,11 @@ void PgConnection::open(const PgConnectionParams& params)
         throw PgError(QStringLiteral("Sem memória para abrir a conexão"));
     if (PQstatus(conn) != CONNECTION_OK) {
         QString msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        const QString tls = tlsFailure(msg, params);
+        if (!tls.isEmpty()) {
+            PQfinish(conn);
+            throw PgError(tls, QStringLiteral("08001"), msg);
+        }
         // libpq prefixes its messages with the address it tried; keep the reason.
         static const QRegularExpression fatal(QStringLiteral("FATAL:\\s*(.*)$"),
                                               QRegularExpression::DotMatchesEverythingOption);
@@ -530,45 +690,18 @@ PgResult PgConnection::execAsync(const QString& sql, const QVariantList& params,
     return run(sql, &params, &hook);
 }
 
-PgResult PgConnection::run(const QString& sql, const QVariantList* params, const WaitHook* hook)
+PgResult PgConnection::run(const QString& sql, const QVariantList* params, const WaitHook* hook,
+                           const RowHandler* onRow)
 {
+    if (m_conn && PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF)  // a PgPipeline's statements hold it
+        throw PgError(QStringLiteral("A conexão ainda aguarda resultados de consultas enviadas antes."),
+                      QStringLiteral("55000"), {}, sql);
     if (prepareStatement(sql))
         return PgResult();
     ensureOpen();
     const QByteArray text = sql.toUtf8();
     refuseNul(text);
-    int sent;
-    if (params) {
-        const int n = static_cast<int>(params->size());
-        QVector<QByteArray> store(n);
-        QVector<const char*> values(n);
-        QVector<int> lengths(n), formats(n);
-        QVector<Oid> types(n, 0);  // 0: the server infers the type, but for typed arrays
-        for (int i = 0; i < n; ++i) {
-            const QVariant& p = params->at(i);
-            bool binary = false;
-            if (p.metaType() == QMetaType::fromType<PgArray>()) {
-                const PgArray a = p.value<PgArray>();
-                store[i] = a.encode();
-                types[i] = a.arrayType();
-                binary = true;
-                values[i] = store[i].constData();
-            } else if (p.isNull() || !p.isValid()) {
-                values[i] = nullptr;
-            } else {
-                store[i] = paramText(p, &binary);
-                if (!binary)
-                    refuseNul(store[i]);
-                values[i] = store[i].constData();
-            }
-            lengths[i] = static_cast<int>(store[i].size());
-            formats[i] = binary ? 1 : 0;
-        }
-        sent = PQsendQueryParams(m_conn, text.constData(), n, types.constData(), values.constData(),
-                                 lengths.constData(), formats.constData(), 0);
-    } else {
-        sent = PQsendQuery(m_conn, text.constData());
-    }
+    const int sent = params ? sendParams(m_conn, text, *params) : PQsendQuery(m_conn, text.constData());
     if (!sent) {
         if (PQstatus(m_conn) != CONNECTION_OK) {
             m_transactionLost = m_transactionLost || m_inTransaction;
@@ -578,33 +711,63 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
         throw errorOf(nullptr, m_conn, sql);
     }
 
-    // Wait for the results, letting the hook run (and cancel) while the server works.
+    if (onRow)
+        PQsetSingleRowMode(m_conn);
+
+    // Before each result: wait until it can be read, letting the hook run (and cancel) while the server works.
     QElapsedTimer sinceHook;
     sinceHook.start();
     bool cancelSent = false;
-    while (PQisBusy(m_conn)) {
-        pollfd pfd{PQsocket(m_conn), POLLIN, 0};
-        const int timeout = hook ? 50 : -1;
-        int rc = poll(&pfd, 1, timeout);
-        if (rc < 0 && errno != EINTR)
-            break;
-        if (!PQconsumeInput(m_conn))
-            break;
-        if (hook && *hook && !cancelSent && sinceHook.elapsed() >= 40) {
-            sinceHook.restart();
-            if ((*hook)()) {
-                cancel();
-                cancelSent = true;
+    auto waitReady = [&] {
+        while (PQisBusy(m_conn)) {
+            pollfd pfd{PQsocket(m_conn), POLLIN, 0};
+            const int timeout = hook ? 50 : -1;
+            int rc = poll(&pfd, 1, timeout);
+            if (rc < 0 && errno != EINTR)
+                return;
+            if (!PQconsumeInput(m_conn))
+                return;
+            if (hook && *hook && !cancelSent && sinceHook.elapsed() >= 40) {
+                sinceHook.restart();
+                if ((*hook)()) {
+                    cancel();
+                    cancelSent = true;
+                }
             }
         }
-    }
+    };
 
     // Every statement of the text gives its own result: the first error wins, the last result is returned.
     PGresult* last = nullptr;
     PGresult* failure = nullptr;
-    while (PGresult* r = PQgetResult(m_conn)) {
+    bool copyRefused = false;
+    bool stopped = false;
+    std::exception_ptr rowError;
+    for (;;) {
+        waitReady();
+        PGresult* r = PQgetResult(m_conn);
+        if (!r)
+            break;
         const ExecStatusType st = PQresultStatus(r);
-        if (st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR) {
+        if (st == PGRES_COPY_IN || st == PGRES_COPY_OUT || st == PGRES_COPY_BOTH) {
+            // libpq answers a COPY state again and again until it is ended: ended here, as an error.
+            PQclear(r);
+            copyRefused = true;
+            endCopy(st);
+        } else if (st == PGRES_SINGLE_TUPLE) {
+            const PgResult row(r);
+            if (!stopped && !failure) {
+                // The caller's error too ends the statement here, so the connection is left ready.
+                try {
+                    stopped = !(*onRow)(row);
+                } catch (...) {
+                    rowError = std::current_exception();
+                    stopped = true;
+                }
+                if (stopped)
+                    cancel();
+            }
+        } else if (st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR) {
             if (!failure)
                 failure = r;
             else
@@ -622,6 +785,26 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
         m_transactionLost = m_transactionLost || m_inTransaction;
     else
         m_inTransaction = inTransaction();
+    // The cancel that stopped the rows is no error of the caller's.
+    if (failure && stopped && fieldText(failure, PG_DIAG_SQLSTATE) == u"57014") {
+        PQclear(failure);
+        failure = nullptr;
+    }
+    if (rowError) {
+        if (failure)
+            PQclear(failure);
+        if (last)
+            PQclear(last);
+        std::rethrow_exception(rowError);
+    }
+    if (copyRefused && !dropped) {
+        const QString detail = failure ? fieldText(failure, PG_DIAG_MESSAGE_PRIMARY) : QString();
+        if (failure)
+            PQclear(failure);
+        if (last)
+            PQclear(last);
+        throw PgError(CopyRefused, QStringLiteral("0A000"), detail, sql);
+    }
     if (failure) {
         PgError err = errorOf(failure, m_conn, sql);
         PQclear(failure);
@@ -639,6 +822,38 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
                       sql);
     }
     return PgResult(last);
+}
+
+void PgConnection::endCopy(int state)
+{
+    const auto st = static_cast<ExecStatusType>(state);
+    // COPY FROM STDIN: ended with a failure, so the server undoes the statement and says so.
+    if (st == PGRES_COPY_IN || st == PGRES_COPY_BOTH)
+        PQputCopyEnd(m_conn, "COPY pela conexão não é aceito pelo programa");
+    if (st != PGRES_COPY_OUT && st != PGRES_COPY_BOTH)
+        return;
+    // COPY TO STDOUT: the server is stopped and what it already sent is read and dropped.
+    cancel();
+    for (;;) {
+        char* buffer = nullptr;
+        const int n = PQgetCopyData(m_conn, &buffer, 1);
+        if (buffer)
+            PQfreemem(buffer);
+        if (n > 0)
+            continue;
+        if (n < 0)
+            return;  // the copy ended (-1) or the connection failed (-2)
+        pollfd pfd{PQsocket(m_conn), POLLIN, 0};
+        if (poll(&pfd, 1, 1000) < 0 && errno != EINTR)
+            return;
+        if (!PQconsumeInput(m_conn))
+            return;
+    }
+}
+
+PgResult PgConnection::execRows(const QString& sql, const QVariantList& params, const RowHandler& onRow)
+{
+    return run(sql, &params, nullptr, &onRow);
 }
 
 QString PgConnection::procCallText(const QString& name, const PgNamedParams& params, QVariantList* values)
@@ -755,6 +970,119 @@ QStringList PgConnection::takeNotices()
 }
 
 // ---------------------------------------------------------------- PgTransaction
+
+// ---- PgPipeline ----------------------------------------------------------------------------
+
+PgPipeline::PgPipeline(PgConnection& conn) : m_conn(conn) {}
+
+PgPipeline::~PgPipeline() { finish(); }
+
+void PgPipeline::add(const QString& sql, const QVariantList& params)
+{
+    if (m_synced)  // one batch of statements per object: add them all before send()
+        throw PgError(QStringLiteral("Consultas já enviadas: aguarde os resultados antes de enviar outras."),
+                      QStringLiteral("55000"), {}, sql);
+    PGconn* c = m_conn.handle();
+    if (!m_active) {
+        if (!m_conn.isOpen())
+            throw PgError(ConnectionLost, QStringLiteral("08006"), {}, sql);
+        if (PQpipelineStatus(c) != PQ_PIPELINE_OFF)
+            throw PgError(QStringLiteral("A conexão ainda aguarda resultados de consultas enviadas antes."),
+                          QStringLiteral("55000"), {}, sql);
+        if (!PQenterPipelineMode(c))
+            throw errorOf(nullptr, c, sql);
+        m_active = true;
+    }
+    const QByteArray text = sql.toUtf8();
+    try {
+        refuseNul(text);
+        if (!sendParams(c, text, params))
+            throw errorOf(nullptr, c, sql);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    m_statements.append(sql);
+}
+
+void PgPipeline::send()
+{
+    if (!m_active || m_synced)
+        return;
+    m_synced = true;
+    if (!PQpipelineSync(m_conn.handle())) {
+        const PgError err = errorOf(nullptr, m_conn.handle(), m_statements.value(0));
+        finish();
+        throw err;
+    }
+}
+
+void PgPipeline::poll()
+{
+    if (m_active && m_synced)
+        PQconsumeInput(m_conn.handle());
+}
+
+PgResult PgPipeline::take()
+{
+    if (m_statements.isEmpty())
+        throw PgError(QStringLiteral("Nenhuma consulta aguarda resultado."), QStringLiteral("55000"));
+    send();
+    PGconn* c = m_conn.handle();
+    const QString sql = m_statements.takeFirst();
+    PGresult* r = PQgetResult(c);
+    // the statement's results end with a null one
+    while (PGresult* extra = r ? PQgetResult(c) : nullptr)
+        PQclear(extra);
+    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (PQstatus(c) != CONNECTION_OK || !r || st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE ||
+        st == PGRES_NONFATAL_ERROR || st == PGRES_PIPELINE_ABORTED) {
+        const bool dropped = PQstatus(c) != CONNECTION_OK;
+        PgError err =
+            st == PGRES_PIPELINE_ABORTED
+                ? PgError(QStringLiteral("Consulta não executada: uma consulta anterior do mesmo envio falhou."),
+                          QStringLiteral("25P02"), {}, sql)
+                : errorOf(r, c, sql);
+        if (r)
+            PQclear(r);
+        if (dropped)
+            err = PgError(ConnectionLost, QStringLiteral("08006"), err.message(), sql);
+        finish();
+        throw err;
+    }
+    if (m_statements.isEmpty())
+        finish();
+    return PgResult(r);
+}
+
+void PgPipeline::finish() noexcept
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    PGconn* c = m_conn.handle();
+    if (c && PQstatus(c) == CONNECTION_OK) {
+        if (!m_synced)
+            PQpipelineSync(c);
+        // what was not taken is read and dropped up to the sync point
+        int nulls = 0;
+        while (PQstatus(c) == CONNECTION_OK) {
+            PGresult* r = PQgetResult(c);
+            if (!r) {
+                if (++nulls > m_statements.size() + 2)
+                    break;
+                continue;
+            }
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync)
+                break;
+        }
+        PQexitPipelineMode(c);
+    }
+    m_statements.clear();
+    m_synced = false;
+}
 
 PgTransaction::PgTransaction(PgConnection& conn) : m_conn(conn)
 {

@@ -90,6 +90,8 @@ struct PgConnectionParams {
     QString user;
     QString password;
     QString sslMode;          // empty = libpq's default ("prefer")
+    QString sslRootCert;      // the CA file the server's certificate must chain to; empty = libpq's default
+    QString channelBinding;   // "require": only SCRAM bound to the TLS channel logs in; empty = libpq's default
     QString applicationName;  // shown in pg_stat_activity
     int connectTimeout = 15;  // seconds
 };
@@ -140,7 +142,12 @@ public:
     qint64 affectedRows() const;
 
     PgValue value(int row, int col) const;
+    qsizetype valueLength(int row, int col) const;        // bytes of the value as received; 0 for NULL
     PgValue value(int row, const QString& column) const;  // raises when the column is missing
+    // value(row, col).isNull() and value(row, col).toString() without copying the value first: a
+    // grid filled from thousands of rows reads every cell so.
+    bool isNull(int row, int col) const;
+    QString text(int row, int col) const;
 
     // Cursor
     bool eof() const { return m_row >= rowCount(); }
@@ -182,12 +189,20 @@ public:
     int serverVersion() const;
 
     // Runs a text of one or more statements; raises the error of whichever statement fails.
-    // Returns the last statement's result.
+    // Returns the last statement's result. Here and in every call below, a COPY that reads or writes
+    // through the connection (FROM STDIN, TO STDOUT) is ended as an error: libpq would otherwise keep
+    // answering its state and the call never return.
     PgResult exec(const QString& sql);
     // One statement with bound parameters ($1, $2, ...). NULL QVariants are sent as NULL.
     PgResult exec(const QString& sql, const QVariantList& params);
     // The same, waiting through the hook so the user can cancel (sends PQcancel).
     PgResult execAsync(const QString& sql, const QVariantList& params, const WaitHook& hook);
+    // One statement with bound parameters whose rows reach onRow one at a time as they arrive (libpq's
+    // single-row mode: nothing piles up here); onRow answers false to stop the statement (it is
+    // cancelled and the rows still on the way are dropped). Returns the statement's closing result,
+    // which has the columns but no rows.
+    using RowHandler = std::function<bool(const PgResult& row)>;
+    PgResult execRows(const QString& sql, const QVariantList& params, const RowHandler& onRow);
 
     // SELECT * FROM dbo.<name>(p_a => $1, ...). Parameter names lose a leading "@" and fold to lower case.
     PgResult callProc(const QString& name, const PgNamedParams& params = {});
@@ -225,7 +240,9 @@ public:
     quint64 sessionSerial() const { return m_sessionSerial; }
 
 private:
-    PgResult run(const QString& sql, const QVariantList* params, const WaitHook* hook);
+    PgResult run(const QString& sql, const QVariantList* params, const WaitHook* hook,
+                 const RowHandler* onRow = nullptr);
+    void endCopy(int state);
     void ensureOpen() const;
     // Before a statement: reopens a dropped connection and refuses statements of a lost transaction.
     // True when the statement is a ROLLBACK with nothing left to undo.

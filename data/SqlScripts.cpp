@@ -1,5 +1,6 @@
 #include "SqlScripts.h"
 
+#include "DatabaseAdmin.h"
 #include "UsuarioRelatorios.h"
 
 #include "CarriedScripts.h"
@@ -12,6 +13,9 @@
 
 #include <memory>
 #include <utility>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 namespace {
 
@@ -543,12 +547,14 @@ bool RunSqlStatements(PgConnection& conn, const QStringList& statements, const Q
     return RunSqlScript(conn, script, run);
 }
 
-PgConnectionParams ServerParams(const TServerLogin& login, const QString& database)
+namespace {
+
+// "host", "host:port", "[ipv6]:port" or "/socket/folder:port" into host and port ("" for none).
+void splitServer(const QString& field, QString& host, QString& port)
 {
-    PgConnectionParams p;
-    const QString server = login.server.trimmed();
-    QString host = server;
-    QString port;
+    const QString server = field.trimmed();
+    host = server;
+    port.clear();
     if (server.startsWith(QLatin1Char('['))) {
         // [ipv6] or [ipv6]:port
         const int close = server.indexOf(QLatin1Char(']'));
@@ -569,6 +575,66 @@ PgConnectionParams ServerParams(const TServerLogin& login, const QString& databa
             port = m.captured(2);
         }
     }
+}
+
+TServerPlace placeOfHost(const QString& host)
+{
+    // libpq takes an empty host, an absolute path and an abstract name ("@...") as a Unix socket.
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@')))
+        return TServerPlace::Socket;
+    const QString h = host.toLower();
+    if (h == QLatin1String("localhost") || h.endsWith(QLatin1String(".localhost")))
+        return TServerPlace::ThisMachine;
+    // A loopback address as libpq reads it: 127.0.0.0/8, ::1, or 127.x mapped into IPv6.
+    const QByteArray text = h.toLatin1();
+    in_addr v4{};
+    in6_addr v6{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127 ? TServerPlace::ThisMachine : TServerPlace::Network;
+    if (inet_pton(AF_INET6, text.constData(), &v6) == 1) {
+        if (IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127))
+            return TServerPlace::ThisMachine;
+    }
+    return TServerPlace::Network;
+}
+
+}  // namespace
+
+TServerPlace ServerPlace(const QString& server)
+{
+    QString host, port;
+    try {
+        splitServer(server, host, port);
+    } catch (const WError&) {
+        return TServerPlace::Network;
+    }
+    return placeOfHost(host);
+}
+
+QString DefaultSslMode(const QString& server)
+{
+    return ServerPlace(server) == TServerPlace::Network ? QStringLiteral("verify-full") : QStringLiteral("prefer");
+}
+
+const QStringList& SslModes()
+{
+    static const QStringList modes{QStringLiteral("verify-full"), QStringLiteral("verify-ca"),
+                                   QStringLiteral("require"),     QStringLiteral("prefer"),
+                                   QStringLiteral("allow"),       QStringLiteral("disable")};
+    return modes;
+}
+
+bool SslModeChecksServer(const QString& mode)
+{
+    return mode == QLatin1String("verify-full") || mode == QLatin1String("verify-ca");
+}
+
+PgConnectionParams ServerParams(const TServerLogin& login, const QString& database)
+{
+    PgConnectionParams p;
+    const QString server = login.server.trimmed();
+    QString host, port;
+    splitServer(server, host, port);
     if (!port.isEmpty()) {
         bool ok = false;
         const int n = port.toInt(&ok);
@@ -580,7 +646,22 @@ PgConnectionParams ServerParams(const TServerLogin& login, const QString& databa
     p.database = database.isEmpty() ? QStringLiteral("postgres") : database;
     p.user = login.user;
     p.password = login.password;
-    p.sslMode = login.sslMode.trimmed().isEmpty() ? QStringLiteral("prefer") : login.sslMode.trimmed();
+    const QString mode = login.sslMode.trimmed().toLower();
+    p.sslMode = mode.isEmpty() ? DefaultSslMode(server) : mode;
+    if (!SslModes().contains(p.sslMode))
+        throw WError(QStringLiteral("Segurança da conexão inválida: \"%1\" (valor SSLMode da seção Login). Use um "
+                                    "destes: %2.")
+                         .arg(login.sslMode.trimmed(), SslModes().join(QStringLiteral(", "))));
+    const bool tlsRequired = p.sslMode == QLatin1String("require") || SslModeChecksServer(p.sslMode);
+    // The CA file counts only where TLS is required (libpq checks the chain under "require" too then).
+    if (tlsRequired)
+        p.sslRootCert = login.sslRootCert.trimmed();
+    // With TLS required the password never leaves this machine: SCRAM proves it without sending it,
+    // and the binding to the TLS channel stops a server in the middle from relaying the login. A
+    // server asking for md5, a password in clear or no password at all is refused before anything
+    // is sent. A Unix socket has no TLS to bind to.
+    if (tlsRequired && placeOfHost(host) != TServerPlace::Socket)
+        p.channelBinding = QStringLiteral("require");
     p.applicationName = QStringLiteral("tavrino4");
     return p;
 }
@@ -669,21 +750,49 @@ void UpgradeDatabase(PgConnection& conn, TScriptProgress* progress, const TScrip
 
 namespace {
 
-// The database itself, its defaults and schema dbo; returns a connection to it (as the owner when given).
+// The login that runs everything inside the database: the owner's own (an administrator's session behind
+// SET ROLE is still the administrator's: code of the database can RESET ROLE), or the caller's when no
+// owner is given (the caller is then the owner).
+TServerLogin ownerLogin(const TServerLogin& admin, const QString& owner, const QString& ownerPassword)
+{
+    if (owner.isEmpty())
+        return admin;
+    if (ownerPassword.isEmpty())
+        throw WError(QStringLiteral("Informe a senha do usuário do programa ") + owner);
+    TServerLogin own = admin;
+    own.user = owner;
+    own.password = ownerPassword;
+    return own;
+}
+
+// The database itself (made now from template0, or one that exists and belongs to the role that will own
+// it), its defaults and schema dbo; returns a connection to it on the owner's login.
 std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, const QString& database,
                                                   TScriptProgress* progress, const QString& owner,
-                                                  const TScriptSource& src)
+                                                  const QString& ownerPassword, const TScriptSource& src,
+                                                  bool* made = nullptr)
 {
     checkDatabaseName(database);
+    const TServerLogin own = ownerLogin(admin, owner, ownerPassword);
     QString quoted;
     {
         PgConnection server;
         server.open(ServerParams(admin));
         quoted = server.quoteIdentifier(database);
-        const bool exists =
-            server.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_database WHERE datname = $1)"), {database})
-                .toBool();
-        if (!exists) {
+        const PgResult found = server.exec(
+            QStringLiteral("SELECT pg_get_userbyid(datdba), session_user FROM pg_database WHERE datname = $1"),
+            {database});
+        if (!found.isEmpty()) {
+            // A database of unknown origin may hold functions and operators that the scripts' names find
+            // first; they run only as its owner, and only when that is the role the scripts are for.
+            const QString dono = found.value(0, 0).toString();
+            const QString programa = owner.isEmpty() ? found.value(0, 1).toString() : owner;
+            if (dono != programa)
+                throw WError(QStringLiteral("O banco de dados %1 já existe e pertence ao usuário %2 do servidor, não "
+                                            "ao usuário do programa (%3): nada foi feito nele. Informe outro nome de "
+                                            "banco de dados, e o programa cria um novo para %3.")
+                                 .arg(database, dono, programa));
+        } else {
             if (progress && progress->hasStatus()) {
                 progress->showStatus(QStringLiteral("Criando banco de dados ") + database);
                 LetMessagesThrough();
@@ -694,6 +803,8 @@ std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, con
                 sql += QStringLiteral(" OWNER ") + server.quoteIdentifier(owner);
             // Alone: CREATE DATABASE cannot run inside a transaction.
             server.exec(sql);
+            if (made)
+                *made = true;
             // Only the program's role (and administrators) may connect, not every role of the cluster.
             server.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(quoted));
             server.exec(
@@ -709,12 +820,15 @@ std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, con
 
     const QStringList creation = LoadScript(QStringLiteral("sqlscript_database"), quoted, true, src);
 
+    {
+        // The administrator's only statements inside the database: pg_catalog's, the search path pinned.
+        PgConnection a;
+        a.open(ServerParams(admin, database));
+        a.exec(QStringLiteral("SET search_path = pg_catalog"));
+        RestringirFuncoesSessoes(a, owner);
+    }
     auto conn = std::make_unique<PgConnection>();
-    conn->open(ServerParams(admin, database));
-    RestringirFuncoesSessoes(*conn, owner);
-    // Objects the administrator makes for the daily role belong to that role.
-    if (!owner.isEmpty())
-        conn->exec(QStringLiteral("SET ROLE ") + conn->quoteIdentifier(owner));
+    conn->open(ServerParams(own, database));
     if (!hasDboSchema(*conn))
         conn->exec(QStringLiteral("CREATE SCHEMA dbo"));
     if (!creation.isEmpty()) {
@@ -728,16 +842,18 @@ std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, con
 }  // namespace
 
 void CreateEmptyDatabase(const TServerLogin& admin, const QString& database, TScriptProgress* progress,
-                         const QString& owner, const TScriptSource& source)
+                         const QString& owner, const QString& ownerPassword, const TScriptSource& source, bool* made)
 {
     LetMessagesThrough();
     TBusyCursor busy;
     HideStatus hide{progress};
-    createDatabaseShell(admin, database, progress, owner, sourceOr(source));
+    if (made)
+        *made = false;
+    createDatabaseShell(admin, database, progress, owner, ownerPassword, sourceOr(source), made);
 }
 
 void CreateDatabase(const TServerLogin& admin, const QString& database, bool withData, TScriptProgress* progress,
-                    const QString& owner, const TScriptSource& source)
+                    const QString& owner, const QString& ownerPassword, const TScriptSource& source)
 {
     LetMessagesThrough();
     checkDatabaseName(database);
@@ -750,7 +866,7 @@ void CreateDatabase(const TServerLogin& admin, const QString& database, bool wit
 
     TBusyCursor busy;
     HideStatus hide{progress};
-    std::unique_ptr<PgConnection> conn = createDatabaseShell(admin, database, progress, owner, src);
+    std::unique_ptr<PgConnection> conn = createDatabaseShell(admin, database, progress, owner, ownerPassword, src);
     TScriptRun run;
     run.progress = progress;
     for (const QStringList* script : {&tables, &procedures, &data}) {
@@ -758,20 +874,32 @@ void CreateDatabase(const TServerLogin& admin, const QString& database, bool wit
             RunSqlScript(*conn, *script, run);
     }
     conn->close();
-    CriarUsuarioRelatorios(admin, database, owner);
+    CriarUsuarioRelatorios(admin, database, owner, ownerPassword);
 }
 
 bool DatabaseBelongsToApp(const TServerLogin& login, const QString& database, const TScriptSource& source)
 {
     TBusyCursor busy;
+    // An administrator's session reads no table of a database: the policies of a table, the function
+    // behind a view or an operator the database defines would run with the administrator's rights.
+    const QString refusal = AdministratorLoginRefusal(login, database);
+    if (!refusal.isEmpty())
+        throw WError(refusal);
     PgConnection conn;
     conn.open(ServerParams(login, database));
-    if (!hasVersionTable(conn))
+    conn.exec(QStringLiteral("SET search_path = pg_catalog"));
+    // BD must be an ordinary table; a view or anything else of that name is no database of the program.
+    const PgResult bd = conn.exec(
+        QStringLiteral("SELECT c.relkind = 'r', EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = c.oid "
+                       "AND a.attname = 'bd_app' AND a.attnum > 0 AND NOT a.attisdropped) "
+                       "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = 'dbo' AND c.relname = 'bd'"));
+    if (bd.isEmpty() || !bd.value(0, 0).toBool())
         return false;
-    if (!hasBdAppColumn(conn))
+    if (!bd.value(0, 1).toBool())
         return true;
     const QString app =
-        conn.scalar(QStringLiteral("SELECT bd_app FROM dbo.bd ORDER BY bd_ind LIMIT 1")).toString().trimmed();
+        conn.scalar(QStringLiteral("SELECT bd_app::text FROM dbo.bd ORDER BY bd_ind LIMIT 1")).toString().trimmed();
     if (app.isEmpty())
         return true;
     return app == ReadScriptVersions(source).appMarker;
@@ -796,9 +924,11 @@ int CheckDatabase(const TServerLogin& login, const QString& database, const QStr
     if (markerTable.isEmpty())
         return 0;
 
-    // No USE on PostgreSQL: the database's own catalog through a connection to it.
+    // No USE on PostgreSQL: the database's own catalog through a connection to it. The login may be the
+    // administrator's: only pg_catalog's names are looked up, so nothing the database defines runs.
     PgConnection conn;
     conn.open(ServerParams(login, database));
+    conn.exec(QStringLiteral("SET search_path = pg_catalog"));
     const int tables =
         conn.scalar(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                    "WHERE c.relkind IN ('r', 'p') AND n.nspname <> 'information_schema' "

@@ -81,10 +81,25 @@ struct TServerLogin {
     QString server;  // "host", "host:port", "[ipv6]:port" or a Unix-socket folder ("/run/postgresql[:port]")
     QString user;
     QString password;
-    QString sslMode;  // empty = "prefer"
+    QString sslMode{};      // empty = DefaultSslMode of the server
+    QString sslRootCert{};  // the CA file of the server's certificate; empty = libpq's ~/.postgresql/root.crt
 };
 // Connection parameters for a database of that server ("" = the maintenance database "postgres").
+// Whenever TLS is required over TCP, only SCRAM bound to the TLS channel may log in (channel_binding).
+// Raises on a port or a TLS mode that is not valid.
 PgConnectionParams ServerParams(const TServerLogin& login, const QString& database = QString());
+
+// Where the server field points: a Unix-socket folder, this machine over TCP (localhost, a loopback
+// address) or another machine of the network.
+enum class TServerPlace { Socket, ThisMachine, Network };
+TServerPlace ServerPlace(const QString& server);
+// The TLS mode when none is stored: a network server's certificate is checked ("verify-full"); on this
+// machine the traffic never leaves it ("prefer").
+QString DefaultSslMode(const QString& server);
+// libpq's TLS modes, the checked ones first.
+const QStringList& SslModes();
+// The modes that check the server's certificate against the CA file.
+bool SslModeChecksServer(const QString& mode);
 
 // Opens a connection of its own to the server (and database, when given) and runs the script on it.
 bool RunScriptOnServer(const TServerLogin& login, const QString& database, const QStringList& script,
@@ -114,12 +129,16 @@ void UpgradeDatabase(PgConnection& conn, TScriptProgress* progress = nullptr, co
 
 // Creates the database (UTF8; ICU pt-BR ordering when the server has ICU), its schema dbo and its
 // session defaults, then runs the database, tables and stored-code scripts in it (and the seed data
-// when withData). With owner given, the database and every object in it belong to that role.
+// when withData). With owner given (and its password, required then), the database and every object in
+// it belong to that role: the scripts run on the owner's own login, and the administrator's session in
+// the database runs only RestringirFuncoesSessoes. A database of that name that exists already is used
+// only when it belongs to the owner (to admin's login without owner); otherwise a WError says whose it is.
 void CreateDatabase(const TServerLogin& admin, const QString& database, bool withData,
                     TScriptProgress* progress = nullptr, const QString& owner = QString(),
-                    const TScriptSource& source = {});
+                    const QString& ownerPassword = QString(), const TScriptSource& source = {});
 
-// True unless the database has no BD table or its BD_APP names another product.
+// True unless the database has no BD table, its BD is no ordinary table or its BD_APP names another
+// product. An administrator's login (IsAdministratorRole) is refused with a message: it reads nothing.
 bool DatabaseBelongsToApp(const TServerLogin& login, const QString& database, const TScriptSource& source = {});
 
 // 0 exists (with the marker table when given); -2 the list of databases could not be read;
@@ -128,6 +147,8 @@ bool DatabaseBelongsToApp(const TServerLogin& login, const QString& database, co
 int CheckDatabase(const TServerLogin& login, const QString& database, const QString& markerTable = QString());
 
 // The database, its session defaults, schema dbo and the database script, without tables or stored
-// code (the upgrade of the first connection brings those).
+// code (the upgrade of the first connection brings those); owner as for CreateDatabase. made, when given,
+// tells whether the database was created by this call (true as soon as CREATE DATABASE succeeded).
 void CreateEmptyDatabase(const TServerLogin& admin, const QString& database, TScriptProgress* progress = nullptr,
-                         const QString& owner = QString(), const TScriptSource& source = {});
+                         const QString& owner = QString(), const QString& ownerPassword = QString(),
+                         const TScriptSource& source = {}, bool* made = nullptr);

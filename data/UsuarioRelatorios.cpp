@@ -1,7 +1,10 @@
 #include "UsuarioRelatorios.h"
 
+#include "CarriedScripts.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 
@@ -20,7 +23,36 @@ bool temTabela(PgConnection& conn)
         .toBool();
 }
 
+const QRegularExpression& nomeSimples()
+{
+    static const QRegularExpression re(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+    return re;
+}
+
 }  // namespace
+
+const QList<TColunaSigilosa>& ColunasSigilosas()
+{
+    // Read once; a program without its list (or with a line it cannot read) refuses rather than grant.
+    static const QList<TColunaSigilosa> lista = [] {
+        QList<TColunaSigilosa> out;
+        const QString texto = CarriedScriptText(QStringLiteral("colunas_sigilosas"));
+        for (const QString& bruta : texto.split(QLatin1Char('\n'))) {
+            const QString linha = bruta.trimmed();
+            if (linha.isEmpty() || linha.startsWith(QLatin1Char('#')))
+                continue;
+            const QStringList partes = linha.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (partes.size() != 2 || !nomeSimples().match(partes[0]).hasMatch() ||
+                !nomeSimples().match(partes[1]).hasMatch())
+                throw WError(QStringLiteral("Linha inválida na lista de colunas sigilosas do programa: ") + linha);
+            out.append({partes[0], partes[1]});
+        }
+        if (out.isEmpty())
+            throw WError(QStringLiteral("A lista de colunas sigilosas do programa está vazia ou não foi encontrada."));
+        return out;
+    }();
+    return lista;
+}
 
 QString NomeUsuarioRelatorios(const QString& database)
 {
@@ -37,10 +69,10 @@ bool TemUsuarioRelatorios(PgConnection& conn) { return temTabela(conn); }
 void RestringirFuncoesSessoes(PgConnection& conn, const QString& owner)
 {
     // Only a superuser owns these grants; the catalog is named in full and nothing of the database runs.
-    if (!conn.scalar(QStringLiteral("SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user")).toBool())
-        return;
     PgTransaction t(conn);
     conn.exec(QStringLiteral("SET LOCAL search_path TO pg_catalog, pg_temp"));
+    if (!conn.scalar(QStringLiteral("SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user")).toBool())
+        return;
     const PgResult f = conn.exec(
         QStringLiteral("SELECT p.oid::pg_catalog.regprocedure::pg_catalog.text FROM pg_catalog.pg_proc p "
                        "WHERE p.pronamespace = 'pg_catalog'::pg_catalog.regnamespace "
@@ -59,6 +91,10 @@ void RestringirFuncoesSessoes(PgConnection& conn, const QString& owner)
 void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, const QString& owner,
                             const QString& ownerPassword)
 {
+    // The database's part is the owner's work, on its own login: an administrator's session, even behind
+    // SET ROLE, would run whatever the database holds (a restored one holds what the archive put there).
+    if (!owner.isEmpty() && ownerPassword.isEmpty())
+        throw WError(QStringLiteral("Informe a senha do usuário do programa ") + owner);
     const QString role = NomeUsuarioRelatorios(database);
     const QString senha = senhaAleatoria();
     {
@@ -97,13 +133,11 @@ void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, 
         server.exec(QStringLiteral("GRANT %1 TO %2").arg(grupo, quoted));
     }
 
-    // The database's part is the owner's work: by its own login when its password is known (a restored
-    // database holds what the archive put there, which an administrator's session must not run),
-    // else by the administrator as the owner.
     PgConnection db;
     db.open(ServerParams(admin, database));
+    db.exec(QStringLiteral("SET search_path = pg_catalog"));  // an administrator's session: pg_catalog's names only
     RestringirFuncoesSessoes(db, owner);
-    if (!owner.isEmpty() && !ownerPassword.isEmpty()) {
+    if (!owner.isEmpty()) {
         TServerLogin own = admin;
         own.user = owner;
         own.password = ownerPassword;
@@ -117,10 +151,8 @@ void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, 
         server.exec(QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2")
                         .arg(server.quoteIdentifier(database), server.quoteIdentifier(role)));
     }
-    PgTransaction t(db);
     // The owner makes and grants everything, so the program's own role keeps it up to date.
-    if (!owner.isEmpty() && ownerPassword.isEmpty())
-        db.exec(QStringLiteral("SET LOCAL ROLE ") + db.quoteIdentifier(owner));
+    PgTransaction t(db);
     db.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS privado"));
     db.exec(QStringLiteral("REVOKE ALL ON SCHEMA privado FROM PUBLIC"));
     db.exec(QStringLiteral(
@@ -134,54 +166,87 @@ void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, 
 
 void ConcederUsuarioRelatorios(PgConnection& conn)
 {
-    if (!temTabela(conn))
+    // The list is the program's; the database only answers what its tables and grants are, through
+    // pg_catalog alone (its own schemas can hold functions and operators of the same names).
+    QVariantList tabelas, colunas;
+    for (const TColunaSigilosa& c : ColunasSigilosas()) {
+        tabelas << c.Tabela;
+        colunas << c.Coluna;
+    }
+    const PgArray listaTabelas(PgArray::Text, tabelas);
+    const PgArray listaColunas(PgArray::Text, colunas);
+    PgTransaction t(conn);
+    conn.exec(QStringLiteral("SET LOCAL search_path TO pg_catalog, pg_temp"));
+    if (!temTabela(conn)) {
+        t.commit();
         return;
+    }
     const QString role =
         conn.scalar(QStringLiteral("SELECT usuario FROM privado.usuario_relatorios LIMIT 1")).toString();
     if (role.isEmpty() ||
-        !conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1)"), {role}).toBool())
+        !conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1)"), {role}).toBool()) {
+        t.commit();
         return;
-    // The secret columns are read from their list in the stored code; a database without the list yet
-    // gets no grant until its stored code is installed.
-    if (!conn.scalar(QStringLiteral("SELECT to_regprocedure('dbo.fn_colunas_sigilosas()') IS NOT NULL")).toBool())
-        return;
-    // Tables without a secret: SELECT on the table. Tables with one: no table-wide SELECT, and SELECT on
-    // exactly their other columns.
-    const QString tabelas = QStringLiteral("SELECT c.oid, c.relname, EXISTS (SELECT 1 FROM dbo.fn_colunas_sigilosas() "
-                                           "s WHERE s.tabela = c.relname) AS sigilosa "
-                                           "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                           "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'p', 'v', 'm', 'f')");
-    const bool missing =
-        conn.scalar(QStringLiteral("WITH t AS (") + tabelas +
+    }
+    // The secrets of the list: s(tabela, coluna). Tables without a secret: SELECT on the table. Tables with
+    // one: no table-wide SELECT for the report role, for PUBLIC or for the report roles' group (the report
+    // role may act as either), and SELECT for the report role on exactly their other columns.
+    const QString sigilos = QStringLiteral("unnest($1::text[], $2::text[]) AS s(tabela, coluna)");
+    const QString tabelasDbo =
+        QStringLiteral(
+            "SELECT c.oid, c.relname, EXISTS (SELECT 1 FROM %1 WHERE s.tabela = c.relname::text) AS sigilosa "
+            "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'p', 'v', 'm', 'f')")
+            .arg(sigilos);
+    const bool temGrupo = conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1)"),
+                                      {QString::fromLatin1(GrupoUsuariosRelatorios)})
+                              .toBool();
+    // The roles whose grants the report role has or can take: itself, PUBLIC and the group.
+    const QString papeis = QStringLiteral("(SELECT $3::text UNION ALL SELECT 'public' UNION ALL SELECT rolname::text "
+                                          "FROM pg_roles WHERE rolname = $4) AS g(papel)");
+    const bool refazer =
+        conn.scalar(QStringLiteral("WITH t AS (") + tabelasDbo +
                         QStringLiteral(
-                            ") SELECT NOT has_schema_privilege($1, 'dbo', 'USAGE') OR EXISTS ("
-                            "SELECT 1 FROM t WHERE NOT t.sigilosa AND NOT has_table_privilege($1, t.oid, 'SELECT')) "
-                            "OR EXISTS (SELECT 1 FROM t WHERE t.sigilosa AND has_table_privilege($1, t.oid, 'SELECT')) "
+                            ") SELECT NOT has_schema_privilege($3, 'dbo', 'USAGE') OR EXISTS ("
+                            "SELECT 1 FROM t WHERE NOT t.sigilosa AND NOT has_table_privilege($3, t.oid, 'SELECT')) "
+                            "OR EXISTS (SELECT 1 FROM t, %2 WHERE t.sigilosa AND has_table_privilege(g.papel, t.oid, "
+                            "'SELECT')) "
                             "OR EXISTS (SELECT 1 FROM t JOIN pg_attribute a ON a.attrelid = t.oid "
                             "WHERE t.sigilosa AND a.attnum > 0 AND NOT a.attisdropped "
-                            "AND has_column_privilege($1, t.oid, a.attnum, 'SELECT') = EXISTS ("
-                            "SELECT 1 FROM dbo.fn_colunas_sigilosas() s WHERE s.tabela = t.relname "
-                            "AND s.coluna = a.attname))"),
-                    {role})
+                            "AND NOT has_column_privilege($3, t.oid, a.attnum, 'SELECT') AND NOT EXISTS ("
+                            "SELECT 1 FROM %1 WHERE s.tabela = t.relname::text AND s.coluna = a.attname::text)) "
+                            "OR EXISTS (SELECT 1 FROM t JOIN pg_attribute a ON a.attrelid = t.oid, %2 "
+                            "WHERE t.sigilosa AND a.attnum > 0 AND NOT a.attisdropped "
+                            "AND has_column_privilege(g.papel, t.oid, a.attnum, 'SELECT') AND EXISTS ("
+                            "SELECT 1 FROM %1 WHERE s.tabela = t.relname::text AND s.coluna = a.attname::text))")
+                            .arg(sigilos, papeis),
+                    {listaTabelas, listaColunas, role, QString::fromLatin1(GrupoUsuariosRelatorios)})
             .toBool();
-    if (!missing)
+    if (!refazer) {
+        t.commit();
         return;
+    }
     const QString quoted = conn.quoteIdentifier(role);
+    QString revogar = quoted + QStringLiteral(", PUBLIC");
+    if (temGrupo)
+        revogar += QStringLiteral(", ") + conn.quoteIdentifier(QString::fromLatin1(GrupoUsuariosRelatorios));
     conn.exec(QStringLiteral("GRANT USAGE ON SCHEMA dbo TO ") + quoted);
     conn.exec(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA dbo TO ") + quoted);
-    const PgResult s =
-        conn.exec(QStringLiteral("WITH t AS (") + tabelas +
-                  QStringLiteral(
-                      ") SELECT t.relname, string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) "
-                      "FROM t JOIN pg_attribute a ON a.attrelid = t.oid "
-                      "WHERE t.sigilosa AND a.attnum > 0 AND NOT a.attisdropped AND NOT EXISTS ("
-                      "SELECT 1 FROM dbo.fn_colunas_sigilosas() s WHERE s.tabela = t.relname AND s.coluna = a.attname) "
-                      "GROUP BY t.relname ORDER BY 1"));
+    const PgResult s = conn.exec(
+        QStringLiteral("WITH t AS (") + tabelasDbo +
+            QStringLiteral(") SELECT t.relname, string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) "
+                           "FROM t LEFT JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum > 0 "
+                           "AND NOT a.attisdropped AND NOT EXISTS (SELECT 1 FROM %1 WHERE s.tabela = t.relname::text "
+                           "AND s.coluna = a.attname::text) "
+                           "WHERE t.sigilosa GROUP BY t.relname ORDER BY 1")
+                .arg(sigilos),
+        {listaTabelas, listaColunas});
     for (int i = 0; i < s.rowCount(); ++i) {
         const QString tabela = QStringLiteral("dbo.") + conn.quoteIdentifier(s.value(i, 0).toString());
         // Revoking the table's SELECT also takes every column grant of it; the others are given again.
-        conn.exec(QStringLiteral("REVOKE SELECT ON %1 FROM %2").arg(tabela, quoted));
-        conn.exec(QStringLiteral("GRANT SELECT (%1) ON %2 TO %3").arg(s.value(i, 1).toString(), tabela, quoted));
+        conn.exec(QStringLiteral("REVOKE SELECT ON %1 FROM %2").arg(tabela, revogar));
+        if (!s.value(i, 1).isNull())
+            conn.exec(QStringLiteral("GRANT SELECT (%1) ON %2 TO %3").arg(s.value(i, 1).toString(), tabela, quoted));
     }
     // regprocedure gives each signature quoted as the server reads it back.
     const PgResult f = conn.exec(
@@ -189,6 +254,7 @@ void ConcederUsuarioRelatorios(PgConnection& conn)
                        "WHERE n.nspname = 'dbo' AND p.prokind = 'f' AND p.proname LIKE 'rst\\_%' ORDER BY 1"));
     for (int i = 0; i < f.rowCount(); ++i)
         conn.exec(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(f.value(i, 0).toString(), quoted));
+    t.commit();
 }
 
 void AbrirConexaoRelatorios(PgConnection& main, PgConnection& report)

@@ -8,11 +8,22 @@
 #include "PgConnection.h"
 #include "SqlScripts.h"
 
+#include <QList>
 #include <QString>
 
 // Every report role belongs to this group, which holds no rights: the server's sign-in rules name it
 // ("+tavrino_relatorios") to let report roles in by password.
 inline constexpr char GrupoUsuariosRelatorios[] = "tavrino_relatorios";
+
+// A column of dbo that holds a secret (names in lower case).
+struct TColunaSigilosa {
+    QString Tabela;
+    QString Coluna;
+    bool operator==(const TColunaSigilosa&) const = default;
+};
+// The secret columns: the list database/schema/colunas_sigilosas.txt built into the program. No database
+// decides it (a restored one holds whatever its archive put there).
+const QList<TColunaSigilosa>& ColunasSigilosas();
 
 // The role's name for a database: "rel_" + the name, or "rel_" + a hash of it when that would pass the
 // server's 63 bytes.
@@ -23,23 +34,24 @@ QString NomeUsuarioRelatorios(const QString& database);
 // password stored for the owner, then the grants of ConcederUsuarioRelatorios. An existing role of
 // that name that is a superuser, may create roles or databases, replicate, skip row security or
 // belongs to another role than the group is refused. owner: the program's role that owns the database ("" = the
-// administrator owns it). ownerPassword given: the database's part runs on the owner's own login,
-// so no administrator's session runs what the database holds (a restored one); without it the
-// administrator does it as the owner. RestringirFuncoesSessoes comes first in both cases. Nothing happens when the
-// administrator may not create roles.
+// administrator owns it), with its password (required with an owner): the database's part runs on the owner's
+// own login, so no administrator's session runs what the database holds; the administrator's session there
+// runs only RestringirFuncoesSessoes. Nothing happens when the administrator may not create roles.
 void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, const QString& owner = QString(),
                             const QString& ownerPassword = QString());
 
-// Run by a superuser on a connection to the database (nothing when the session is none): the
+// Run by a superuser on a connection to the database (nothing when the session is none), with the search
+// path pinned to pg_catalog whatever the session's: the
 // advisory-lock functions and those that signal other sessions (pg_terminate_backend,
 // pg_cancel_backend) lose their EXECUTE for PUBLIC and keep it for owner only, so a custom report
 // can neither hold the employees' locks nor end another session.
 void RestringirFuncoesSessoes(PgConnection& conn, const QString& owner);
 
 // Run by the database's owner (each connection, after the upgrade): SELECT on every table and view of
-// dbo, except the columns of dbo.fn_colunas_sigilosas() (their tables get SELECT on their other
-// columns only), and EXECUTE on the rst_ functions for the report role, when some grant is missing
-// or too wide. Nothing when the database has no report role or no list yet.
+// dbo, except the columns of ColunasSigilosas() (their tables get SELECT on their other columns only,
+// for the report role and for PUBLIC no table-wide SELECT at all), and EXECUTE on the rst_ functions
+// for the report role, when some grant is missing or too wide. Only pg_catalog's names are looked up.
+// Nothing when the database has no report role.
 void ConcederUsuarioRelatorios(PgConnection& conn);
 
 // True when the database holds a report role.

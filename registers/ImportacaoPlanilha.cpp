@@ -1,5 +1,7 @@
 #include "ImportacaoPlanilha.h"
 
+#include "Documentos.h"
+
 #include "PgConnection.h"
 #include "TWLogin.h"
 #include "TWStringGrid.h"
@@ -320,6 +322,14 @@ void verificarPlanilha(const QVector<QStringList>& linhas, int linhaInicial, con
                         .arg(letraColuna(c), layout[c].espera));
             if (!celulaCabe(t, layout[c].tipo, hexadecimal))
                 foraDoFormato(c, r, t, layout[c], false);
+            // a PIS whose check digit is wrong would reach the legal files: the row is refused
+            if (layout[c].tipo == TTipoColuna::Pis)
+                if (const QString erro = MensagemPisInvalido(t); !erro.isEmpty())
+                    throw WError(QStringLiteral("A célula %1 (linha %2, coluna %3, o PIS) não foi aceita: %4 Corrija a "
+                                                "célula na planilha; nada foi importado.")
+                                     .arg(ReferenciaCelula(c, r))
+                                     .arg(r + 1)
+                                     .arg(letraColuna(c), erro));
         }
     }
 }
@@ -440,6 +450,18 @@ QString TextoPreviaFuncionarios(const TPreviaFuncionarios& p, bool gerarRegistro
 
 namespace {
 const QString PastaModelos = QStringLiteral("Horvane/Arquivos/");
+}
+
+QString ColunasPlanilha(TModeloPlanilha modelo)
+{
+    // the same columns the layout checks read (layoutFuncionarios, layoutBancoHoras)
+    if (modelo == TModeloPlanilha::BancoHoras)
+        return QStringLiteral("Colunas da planilha, da coluna A em diante: A registro; B PIS (11 dígitos); C nome; "
+                              "D saldo (hh:mm, com \"-\" antes de um saldo negativo).");
+    return QStringLiteral(
+        "Colunas da planilha, da coluna A em diante: A registro; B nome; C cargo; D departamento (o nome); E CNPJ do "
+        "departamento; F admissão (dd/mm/aaaa); G PIS (11 dígitos); H crachá; I a L: entrada, saída, entrada e saída "
+        "de segunda a sexta (hh:mm); M a P: as de sábado; Q a T: as de domingo.");
 }
 
 QString EnderecoPlanilhaModelo(const QString& servidor, TModeloPlanilha modelo)

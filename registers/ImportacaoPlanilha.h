@@ -91,6 +91,9 @@ QString TextoPreviaFuncionarios(const TPreviaFuncionarios& previa, bool gerarReg
 
 // The spreadsheet templates, fetched over HTTPS from the support server.
 enum class TModeloPlanilha { Funcionarios, BancoHoras };
+// The columns a sheet of the model holds, in order from column A, with the form of each, as the
+// import windows show them.
+QString ColunasPlanilha(TModeloPlanilha modelo);
 QString EnderecoPlanilhaModelo(const QString& servidor, TModeloPlanilha modelo);
 // <documents>/Horvane/Arquivos/ModeloImplantacao.xlsx or ModeloBancoHoras.xlsx.
 QString ArquivoPlanilhaModelo(TModeloPlanilha modelo);

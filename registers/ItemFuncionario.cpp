@@ -1,6 +1,8 @@
 #include "ItemFuncionario.h"
 
 #include "PgConnection.h"
+#include "TWLancadores.h"
+#include "WErrors.h"
 
 QString LegendaFuncionariosSelecionados(const TListaFuncionarios& list)
 {
@@ -17,7 +19,35 @@ QList<int> IdsFuncionarios(const TListaFuncionarios& list)
     return ids;
 }
 
-TListaFuncionarios ListaFuncionariosArgumento(const QVariant& valor) { return valor.value<TListaFuncionarios>(); }
+namespace {
+const char* const FormaFuncionarios = "uma lista de funcionários";
+}
+
+TListaFuncionarios FuncionariosArgumento(const TWArgumentos& args)
+{
+    return args.Valor<TListaFuncionarios>(QStringLiteral("funcionarios"), FormaFuncionarios);
+}
+
+TListaFuncionarios FuncionariosArgumento(const TWArgumentos& args, PgConnection* conn)
+{
+    if (args.Tem(QStringLiteral("funcionarios")) || !args.Tem(QStringLiteral("funcionario")))
+        return args.Valor<TListaFuncionarios>(QStringLiteral("funcionarios"), FormaFuncionarios, {});
+    const int funcionario = args.Inteiro(QStringLiteral("funcionario"));
+    if (funcionario <= 0)
+        return {};
+    if (!conn)
+        throw WError(QStringLiteral("Sem conexão com o banco de dados"));
+    return ListaFuncionariosPorChave(*conn, {funcionario});
+}
+
+QString NomeFuncionarioArgumento(const TWArgumentos& args, PgConnection& conn, int funcionario)
+{
+    if (const QString nome = args.Texto(QStringLiteral("nome")); !nome.isEmpty() || funcionario <= 0)
+        return nome;
+    return conn
+        .scalar(QStringLiteral("SELECT btrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"), {funcionario})
+        .toString();
+}
 
 TListaFuncionarios ListaFuncionariosPorChave(PgConnection& conn, const QList<int>& funcionarios)
 {

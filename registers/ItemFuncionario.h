@@ -24,5 +24,10 @@ QList<int> IdsFuncionarios(const TListaFuncionarios& list);
 class PgConnection;
 // The employees by key with their names, job titles and departments; keys not found are left out.
 TListaFuncionarios ListaFuncionariosPorChave(PgConnection& conn, const QList<int>& funcionarios);
-// The launcher's "funcionarios" argument.
-TListaFuncionarios ListaFuncionariosArgumento(const QVariant& valor);
+class TWArgumentos;
+// A launcher's employees: the items of "funcionarios" (required). In the second form the list may be
+// missing: then the one employee of "funcionario" by key (his item read on the connection), or none.
+TListaFuncionarios FuncionariosArgumento(const TWArgumentos& args);
+TListaFuncionarios FuncionariosArgumento(const TWArgumentos& args, PgConnection* conn);
+// The "nome" handed to a launcher with its employee, else the stored one (trimmed); "" for no employee.
+QString NomeFuncionarioArgumento(const TWArgumentos& args, PgConnection& conn, int funcionario);

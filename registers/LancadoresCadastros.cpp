@@ -19,13 +19,6 @@
 
 namespace {
 
-int chave(const QVariantMap& args) { return args.value(QStringLiteral("chave")).toInt(); }
-int funcionario(const QVariantMap& args) { return args.value(QStringLiteral("funcionario")).toInt(); }
-TListaFuncionarios funcionarios(const QVariantMap& args)
-{
-    return ListaFuncionariosArgumento(args.value(QStringLiteral("funcionarios")));
-}
-
 TWAberto lista(TWListWindow* w)
 {
     w->CarregarLista();
@@ -41,16 +34,16 @@ void registrarLista(TWLancadores& l, const char* nome, const char* direito, cons
                  {QString::fromLatin1(direito)},
                  QString::fromLatin1(editar),
                  QString::fromLatin1(editar),
-                 [descritor](TWSessao& s, const QVariantMap&, const TWLancador&) {
+                 [descritor](TWSessao& s, const TWArgumentos&, const TWLancador&) {
                      ConexaoLancador(s);
                      return lista(new TWListWindow(descritor(s)));
                  }});
 }
 
 // The edit dialog of a small register with its row key (0 = new).
-TWAberto edicao(TfrmCadastroEdicao* w, const QVariantMap& args)
+TWAberto edicao(TfrmCadastroEdicao* w, int chave)
 {
-    w->SetIndice(chave(args));
+    w->SetIndice(chave);
     return MostrarJanela(w);
 }
 
@@ -61,9 +54,10 @@ void registrarEdicao(TWLancadores& l, const char* nome, const char* direito,
                  {QString::fromLatin1(direito)},
                  QString::fromLatin1(direito),
                  {},
-                 [descritor](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                 [descritor](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
                      ConexaoLancador(s);
-                     return edicao(new TfrmCadastroEdicao(s, descritor({}), s.JanelaPrincipal()), a);
+                     const int key = a.Chave();
+                     return edicao(new TfrmCadastroEdicao(s, descritor({}), s.JanelaPrincipal()), key);
                  }});
 }
 
@@ -97,21 +91,22 @@ void registrarEmpresas(TWLancadores& l)
 {
     l.Registrar(lancador(
         "AbrirGrupos", "002.005",
-        [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+        [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
             ConexaoLancador(s);
             return lista(NovaListaGrupos(s));
         },
         "002.005"));
     // The saved key answers; 0 when cancelled.
-    l.Registrar(lancador("AbrirGrupoEdicao", "", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+    l.Registrar(lancador("AbrirGrupoEdicao", "", [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
         ConexaoLancador(s);
+        const int key = a.Chave();
         TfrmCadastroEdicao w(s, DescritorGrupoEdicao(), s.JanelaPrincipal());
-        w.SetIndice(chave(a));
+        w.SetIndice(key);
         const bool ok = w.exec() == QDialog::Accepted;
         return TWAberto{nullptr, ok, ok ? w.Indice() : 0};
     }));
     // The caller makes the chosen group active.
-    l.Registrar(lancador("AbrirSelecaoGrupo", "002.005", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+    l.Registrar(lancador("AbrirSelecaoGrupo", "002.005", [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
         ConexaoLancador(s);
         TfrmSelecaoGrupo w(s, {}, s.JanelaPrincipal());
         return modal(w);
@@ -119,11 +114,11 @@ void registrarEmpresas(TWLancadores& l)
     // A department by "chave"; a new one below "chave" (0 = a new top-level company).
     l.Registrar(lancador(
         "AbrirPropEmpresa", "002.001",
-        [](TWSessao& s, const QVariantMap& a, const TWLancador&) { return propEmpresa(s, false, chave(a)); },
+        [](TWSessao& s, const TWArgumentos& a, const TWLancador&) { return propEmpresa(s, false, a.Chave()); },
         "002.001"));
     l.Registrar(lancador(
         "AbrirPropEmpresaNovo", "002.001",
-        [](TWSessao& s, const QVariantMap& a, const TWLancador&) { return propEmpresa(s, true, chave(a)); },
+        [](TWSessao& s, const TWArgumentos& a, const TWLancador&) { return propEmpresa(s, true, a.Chave()); },
         "002.001"));
 }
 
@@ -132,16 +127,16 @@ void registrarTerminais(TWLancadores& l)
     // The active group's terminal program (modal).
     l.Registrar(lancador(
         "AbrirConfigTerminal", "004.003",
-        [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+        [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
             TfrmCadastroEdicao w(s, DescritorConfigTerminal({}), s.JanelaPrincipal());
             w.SetIndice(ChaveConfigGrupo(ConexaoLancador(s), s.GrupoAtivo()));
             return modal(w);
         },
         "004.003"));
     l.Registrar(
-        lancador("AbrirTerminalAssociarFuncionario", "", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        lancador("AbrirTerminalAssociarFuncionario", "", [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
             ConexaoLancador(s);
-            const TListaFuncionarios funcionarios = ListaFuncionariosArgumento(a.value(QStringLiteral("funcionarios")));
+            const TListaFuncionarios funcionarios = FuncionariosArgumento(a);
             return MostrarJanela(new TfrmTerminalAssociarFuncionario(s, IdsFuncionarios(funcionarios),
                                                                      LegendaFuncionariosSelecionados(funcionarios), {},
                                                                      s.JanelaPrincipal()));
@@ -150,31 +145,32 @@ void registrarTerminais(TWLancadores& l)
 
 void registrarImportacoes(TWLancadores& l)
 {
-    l.Registrar(lancador("AbrirImportacaoPlanilha", "004.008", [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+    l.Registrar(lancador("AbrirImportacaoPlanilha", "004.008", [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
         TfrmImportacaoPlanilha w(s, s.JanelaPrincipal());
         return modal(w);
     }));
     l.Registrar(lancador("AbrirImportacaoPlanilhaBancoHoras", "004.008",
-                         [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+                         [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
                              TfrmImportacaoPlanilhaBancoHoras w(s, s.JanelaPrincipal());
                              return modal(w);
                          }));
 }
 
 // The dismissed or the deleted employees of "departamento" (its name: "nome").
-TWAberto inativos(TWSessao& s, TModoInativos modo, const QVariantMap& a)
+TWAberto inativos(TWSessao& s, TModoInativos modo, const TWArgumentos& a)
 {
     ConexaoLancador(s);
-    return lista(NovaListaFuncionariosInativos(s, modo, a.value(QStringLiteral("departamento")).toInt(),
-                                               a.value(QStringLiteral("nome")).toString()));
+    return lista(NovaListaFuncionariosInativos(s, modo, a.Inteiro(QStringLiteral("departamento")),
+                                               a.Texto(QStringLiteral("nome"))));
 }
 
 // A history dialog of the register: "chave" (0 = a new row) of "funcionario".
-template <class Dialogo> TWAberto historico(TWSessao& s, const QVariantMap& a, const TWLancador&)
+template <class Dialogo> TWAberto historico(TWSessao& s, const TWArgumentos& a, const TWLancador&)
 {
     ConexaoLancador(s);
+    const int key = a.Chave(), f = a.Inteiro(QStringLiteral("funcionario"), 0);
     auto* w = new Dialogo(s, s.JanelaPrincipal());
-    w->Abrir(chave(a), funcionario(a));
+    w->Abrir(key, f);
     return MostrarJanela(w);
 }
 
@@ -182,16 +178,16 @@ void registrarFuncionarios(TWLancadores& l)
 {
     l.Registrar(lancador(
         "AbrirFuncionariosDemitidos", "002.002.002",
-        [](TWSessao& s, const QVariantMap& a, const TWLancador&) { return inativos(s, InativosDemitidos, a); }, "",
+        [](TWSessao& s, const TWArgumentos& a, const TWLancador&) { return inativos(s, InativosDemitidos, a); }, "",
         "002.002"));
     l.Registrar(lancador(
         "AbrirFuncionariosExcluidos", "002.002",
-        [](TWSessao& s, const QVariantMap& a, const TWLancador&) { return inativos(s, InativosExcluidos, a); }, "",
+        [](TWSessao& s, const TWArgumentos& a, const TWLancador&) { return inativos(s, InativosExcluidos, a); }, "",
         "002.002"));
     // A dismissal changes the employee (modal; nothing for an empty list).
     l.Registrar(
-        lancador("AbrirFuncionarioDemissao", "002.002", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-            const TListaFuncionarios lista = funcionarios(a);
+        lancador("AbrirFuncionarioDemissao", "002.002", [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
+            const TListaFuncionarios lista = FuncionariosArgumento(a);
             if (lista.isEmpty())
                 return TWAberto{};
             TfrmFuncionarioDemissao w(s, s.JanelaPrincipal());
@@ -201,28 +197,30 @@ void registrarFuncionarios(TWLancadores& l)
     // A badge by "chave", else a new badge of "funcionario" (0: chosen in the dialog).
     l.Registrar(lancador(
         "AbrirCrachaNovo", "001.008",
-        [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+        [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
             ConexaoLancador(s);
+            const int key = a.Chave(), f = a.Inteiro(QStringLiteral("funcionario"), 0);
             auto* w = new TfrmCrachaNovo(s, s.JanelaPrincipal());
-            w->Abrir(chave(a), funcionario(a));
+            w->Abrir(key, f);
             return MostrarJanela(w);
         },
         "001.008"));
     l.Registrar(lancador(
         "AbrirCrachas", "001.007",
-        [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+        [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
             ConexaoLancador(s);
             return lista(NovaListaCrachas(s));
         },
         "001.008", "001.008"));
-    l.Registrar(lancador("AbrirRegistro", "002.004", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-        if (funcionario(a) <= 0) {
+    l.Registrar(lancador("AbrirRegistro", "002.004", [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
+        const int f = a.Inteiro(QStringLiteral("funcionario"));
+        if (f <= 0) {
             ShowMessageFocus(QStringLiteral("Selecione um funcionário."));
             return TWAberto{};
         }
         ConexaoLancador(s);
         auto* w = new TfrmRegistro(s);
-        w->Abrir(funcionario(a));
+        w->Abrir(f);
         return MostrarJanela(w);
     }));
     // The change and accident dialogs are opened from the register window without a further check.
@@ -230,17 +228,18 @@ void registrarFuncionarios(TWLancadores& l)
     l.Registrar(lancador("AbrirAcidenteEdicao", "", historico<TfrmAcidenteEdicao>));
     l.Registrar(lancador("AbrirFeriasEdicao", "002.004", historico<TfrmFeriasEdicao>));
     l.Registrar(lancador("AbrirAfastamentoEdicao", "002.004", historico<TfrmAfastamentoEdicao>));
-    l.Registrar(lancador("AbrirFeriasEdicaoLista", "002.004", [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-        const TListaFuncionarios lista = funcionarios(a);
-        if (lista.isEmpty()) {
-            ShowMessageFocus(QStringLiteral("Selecione o(s) funcionário(s) para lançar as férias."));
-            return TWAberto{};
-        }
-        ConexaoLancador(s);
-        auto* w = new TfrmFeriasEdicao(s, s.JanelaPrincipal());
-        w->AbrirLista(IdsFuncionarios(lista), LegendaFuncionariosSelecionados(lista));
-        return MostrarJanela(w);
-    }));
+    l.Registrar(
+        lancador("AbrirFeriasEdicaoLista", "002.004", [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
+            const TListaFuncionarios lista = FuncionariosArgumento(a);
+            if (lista.isEmpty()) {
+                ShowMessageFocus(QStringLiteral("Selecione o(s) funcionário(s) para lançar as férias."));
+                return TWAberto{};
+            }
+            ConexaoLancador(s);
+            auto* w = new TfrmFeriasEdicao(s, s.JanelaPrincipal());
+            w->AbrirLista(IdsFuncionarios(lista), LegendaFuncionariosSelecionados(lista));
+            return MostrarJanela(w);
+        }));
 }
 
 }  // namespace
@@ -254,7 +253,7 @@ void RegistrarLancadoresCadastros(TWLancadores& l)
                  {QStringLiteral("001.001")},
                  QStringLiteral("001.002"),
                  QStringLiteral("001.002"),
-                 [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+                 [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
                      ConexaoLancador(s);
                      return lista(NovaListaEventos(s));
                  }});
@@ -266,9 +265,10 @@ void RegistrarLancadoresCadastros(TWLancadores& l)
                  {QStringLiteral("001.006")},
                  QStringLiteral("001.006"),
                  {},
-                 [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                 [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
                      ConexaoLancador(s);
-                     return edicao(new TfrmFeriadoEdicao(s, {}, s.JanelaPrincipal()), a);
+                     const int key = a.Chave();
+                     return edicao(new TfrmFeriadoEdicao(s, {}, s.JanelaPrincipal()), key);
                  }});
     registrarEmpresas(l);
     registrarTerminais(l);

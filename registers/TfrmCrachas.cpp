@@ -111,35 +111,20 @@ TWListDescriptor DescritorCrachas(TWSessao& sessao)
         desc.Title = semCracha ? QStringLiteral("Funcionários sem Crachá") : QStringLiteral("Crachás");
     };
 
-    TWListCommand novo;
-    novo.Name = QStringLiteral("acNovoCracha");
-    novo.Caption = QStringLiteral("Novo Crachá");
-    novo.Run = [&sessao](TWListWindow&) { abrirCracha(sessao, 0, 0); };
-    TWListCommand propriedades;
-    propriedades.Name = QStringLiteral("acPropriedadesCracha");
-    propriedades.Caption = QStringLiteral("Propriedades");
-    propriedades.Selection = TWListCommand::Rows::One;
-    propriedades.Run = [&sessao](TWListWindow& w) {
-        abrirCracha(sessao, qMax(0, w.sgLista->SelectedKey(craCracha)), w.sgLista->SelectedKey(craFunc));
+    // New, Properties and Delete are the list base's, behind the badge right: a row stands for its
+    // employee (so one without a badge can be chosen for a new one) and deletes its badge.
+    d.NewCaption = QStringLiteral("Novo Crachá");
+    d.New = [&sessao] { abrirCracha(sessao, 0, 0); };
+    d.EditRow = [&sessao](const TWListWindow& w, int row) {
+        abrirCracha(sessao, qMax(0, w.sgLista->Cells(craCracha, row).trimmed().toInt()),
+                    w.sgLista->Cells(craFunc, row).trimmed().toInt());
     };
-    TWListCommand excluir;
-    excluir.Name = QStringLiteral("acExcluirCracha");
-    excluir.Caption = QStringLiteral("Excluir");
-    excluir.Enabled = [](const TWListWindow& w) { return !::SelectedKeys(w.sgLista, craCracha).isEmpty(); };
-    excluir.Run = [&sessao](TWListWindow& w) {
-        PgConnection* conn = sessao.Conexao();
-        if (!conn)
-            return;
-        if (const TWLogin* l = sessao.Login())
-            l->CheckAccess(QStringLiteral("001.008"));
-        PgTransaction tx(*conn);
-        if (!DeleteSelectedGridRows(*conn, w.sgLista, QStringLiteral("dbo.crachas"), QString(),
-                                    QStringLiteral("registros"), QStringLiteral("registro"), craCracha,
-                                    QStringLiteral("cra_ind")))
-            return;
-        tx.commit();
-        w.CarregarLista();
-    };
+    d.Table = QStringLiteral("dbo.crachas");
+    d.KeyField = QStringLiteral("cra_ind");
+    d.DeleteKeyColumn = craCracha;
+    d.EditRight = QStringLiteral("001.008");
+    d.DeleteRight = d.EditRight;
+
     // Toggles between the badges and the employees without one.
     TWListCommand exibir;
     exibir.Name = QStringLiteral("acExibir");
@@ -153,10 +138,7 @@ TWListDescriptor DescritorCrachas(TWSessao& sessao)
 
     TWRegistry* reg = sessao.Configuracoes();
     const bool naoAgrupar = reg && OpAgrupamentoCrachas.Ler(*reg) == 2;
-    d.Commands = {novo,
-                  propriedades,
-                  excluir,
-                  exibir,
+    d.Commands = {exibir,
                   agrupamento(sessao, "acAgruparDepartamento", QStringLiteral("Por Departamento"), 1, !naoAgrupar),
                   agrupamento(sessao, "acNaoAgrupar", QStringLiteral("Não Agrupar"), 2, naoAgrupar)};
     return d;
@@ -167,15 +149,11 @@ TWListWindow* NovaListaCrachas(TWSessao& sessao, QWidget* parent)
     auto* w = new TWListWindow(DescritorCrachas(sessao), parent);
     w->resize(640, 440);
     w->sgLista->ColGroupDisplay = craFuncionario;
-    QAction* novo = w->Command(QStringLiteral("acNovoCracha"));
-    QAction* propriedades = w->Command(QStringLiteral("acPropriedadesCracha"));
-    QAction* excluir = w->Command(QStringLiteral("acExcluirCracha"));
     QAction* exibir = w->Command(QStringLiteral("acExibir"));
 
-    // the badge's commands before Print, as the tool bar always showed them
-    for (QAction* a : {novo, propriedades, excluir, exibir})
-        w->toolBar()->removeAction(a);
-    w->toolBar()->insertActions(w->toolBar()->actions().value(0), {novo, propriedades, excluir, exibir});
+    // the display toggle before Print, as the tool bar always showed it
+    w->toolBar()->removeAction(exibir);
+    w->toolBar()->insertAction(w->acImprimir, exibir);
 
     auto* agrupar = new QMenu(QStringLiteral("Agrupar"), w);
     agrupar->addAction(w->Command(QStringLiteral("acAgruparDepartamento")));
@@ -186,14 +164,12 @@ TWListWindow* NovaListaCrachas(TWSessao& sessao, QWidget* parent)
     botao->setPopupMode(QToolButton::InstantPopup);
     w->toolBar()->addWidget(botao);
     w->pmLista->clear();
-    w->pmLista->addAction(QStringLiteral("Novo Crachá..."), novo, &QAction::trigger);
-    w->pmLista->addAction(QStringLiteral("Propriedades..."), propriedades, &QAction::trigger);
-    w->pmLista->addAction(excluir);
+    w->pmLista->addAction(QStringLiteral("Novo Crachá..."), w->acNovo, &QAction::trigger);
+    w->pmLista->addAction(QStringLiteral("Propriedades..."), w->acPropriedades, &QAction::trigger);
+    w->pmLista->addAction(w->acExcluir);
     w->pmLista->addSeparator();
     w->pmLista->addMenu(agrupar);
 
-    // A double-click opens the row's badge (or a new one for an employee without).
-    QObject::connect(w->sgLista, &QAbstractItemView::doubleClicked, propriedades, &QAction::trigger);
     QObject::connect(w->sgLista->horizontalHeader(), &QHeaderView::sectionClicked, w, [w, &sessao](int section) {
         if (section != craFuncionario && section != craNumero)
             return;

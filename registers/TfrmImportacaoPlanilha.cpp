@@ -143,7 +143,9 @@ TfrmImportacaoPlanilha::TfrmImportacaoPlanilha(TWSessao& sessao, QWidget* parent
     setObjectName(QStringLiteral("frmImportacaoPlanilha"));
     setWindowTitle(QStringLiteral("Importação"));
     lbTituloVista->setText(QStringLiteral("Importação de Planilha"));
-    clientArea()->setMinimumSize(608, 520);
+    clientArea()->setMinimumSize(608, 592);
+    // what the sheet must hold, without the template from the maker's server
+    ui.lbColunas->setText(ColunasPlanilha(TModeloPlanilha::Funcionarios));
     QSpinBox* faixas[8] = {ui.edFaixa11, ui.edFaixa12, ui.edFaixa21, ui.edFaixa22,
                            ui.edFaixa31, ui.edFaixa32, ui.edFaixa41, ui.edFaixa42};
     std::copy(std::begin(faixas), std::end(faixas), edFaixa);
@@ -259,6 +261,7 @@ TfrmImportacaoPlanilhaBancoHoras::TfrmImportacaoPlanilhaBancoHoras(TWSessao& ses
     setWindowTitle(QStringLiteral("Importação"));
     lbTituloVista->setText(QStringLiteral("Importação de Banco de Horas"));
     clientArea()->setMinimumSize(608, 520);
+    ui.lbColunas->setText(ColunasPlanilha(TModeloPlanilha::BancoHoras));
     ui.pbProgresso->hide();
     ui.sgPlanilha->setFixedRows(0);
     linhasIgnoradasEmPrata(ui.sgPlanilha, ui.cbApartir, {ui.cbApartir});

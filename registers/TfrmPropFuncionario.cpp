@@ -219,11 +219,12 @@ void TfrmPropFuncionario::ligarComandos()
         connect(grid, &QWidget::customContextMenuRequested, grid,
                 [grid, m](const QPoint& p) { m->popup(grid->viewport()->mapToGlobal(p)); });
     };
+    // The selected rows deleted and announced: every window showing the table reloads, this one too.
     auto excluir = [this](TWStringGrid* grid, const char* tabela, int coluna, const char* chave) {
         PgConnection* conn = m_sessao.Conexao();
-        return conn &&
-               DeleteSelectedGridRows(*conn, grid, QLatin1String(tabela), QString(), QStringLiteral("registros"),
-                                      QStringLiteral("registro"), coluna, QLatin1String(chave));
+        if (conn && DeleteSelectedGridRows(*conn, grid, QLatin1String(tabela), QString(), QStringLiteral("registros"),
+                                           QStringLiteral("registro"), coluna, QLatin1String(chave)))
+            m_sessao.Notificador().Alterado(QLatin1String(tabela));
     };
     auto abrirEscala = [this] {
         if (ui.sgEscalas->SelectedCount() == 1 && ui.sgEscalas->SelectedKey(5) > 0)
@@ -235,10 +236,8 @@ void TfrmPropFuncionario::ligarComandos()
                                  abrirComFuncionarios("AbrirNovoHorarioPeriodoEscala");
                          }},
                         {QStringLiteral("Abrir Escala..."), abrirEscala},
-                        {QStringLiteral("Excluir Escala"), [this, excluir] {
-                             if (excluir(ui.sgEscalas, "dbo.horaescala", 4, "hre_ind"))
-                                 CarregarEscalas();
-                         }}});
+                        {QStringLiteral("Excluir Escala"),
+                         [this, excluir] { excluir(ui.sgEscalas, "dbo.horaescala", 4, "hre_ind"); }}});
     auto propCracha = [this] {
         if (ui.sgCrachas->SelectedCount() == 1 && !m_funcionarios.isEmpty())
             m_sessao.Abrir(QStringLiteral("AbrirCrachaNovo"),
@@ -249,8 +248,7 @@ void TfrmPropFuncionario::ligarComandos()
         // Every change of a badge needs the badge right, deleting one too.
         if (const TWLogin* login = m_sessao.Login())
             login->CheckAccess(QStringLiteral("001.008"));
-        if (excluir(ui.sgCrachas, "dbo.crachas", 3, "cra_ind"))
-            CarregarCrachas(0);
+        excluir(ui.sgCrachas, "dbo.crachas", 3, "cra_ind");
     };
     menu(ui.sgCrachas, {{QStringLiteral("Associar Crachá..."), [this] { btAssociarCrachaClick(); }},
                         {QStringLiteral("Propriedades..."), propCracha},
@@ -260,10 +258,8 @@ void TfrmPropFuncionario::ligarComandos()
                                if (!m_funcionarios.isEmpty())
                                    abrirComFuncionarios("AbrirTerminalAssociarFuncionario");
                            }},
-                          {QStringLiteral("Excluir Terminal"), [this, excluir] {
-                               if (excluir(ui.sgTerminais, "dbo.terminaisfuncionarios", 1, "trmf_ind"))
-                                   CarregarTerminais();
-                           }}});
+                          {QStringLiteral("Excluir Terminal"),
+                           [this, excluir] { excluir(ui.sgTerminais, "dbo.terminaisfuncionarios", 1, "trmf_ind"); }}});
     connect(ui.sgEscalas, &QAbstractItemView::doubleClicked, this, [abrirEscala] { GuardedCall(abrirEscala); });
     connect(ui.sgCrachas, &QAbstractItemView::doubleClicked, this, [propCracha] { GuardedCall(propCracha); });
 }

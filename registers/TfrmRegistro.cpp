@@ -82,19 +82,13 @@ TfrmRegistro::TfrmRegistro(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista
         const char* campo;
         const char* lancar;
         const char* abrir;
-        void (TfrmRegistro::*recarregar)();
     };
     const Historico historicos[] = {
-        {ui.sgAlteracoes, 4, "dbo.alteracoes", "alt_ind", "Lançar Alteração...", "AbrirAlteracaoEdicao",
-         &TfrmRegistro::CarregarAlteracoes},
-        {ui.sgAcidentes, 3, "dbo.acidentes", "aci_ind", "Lançar Acidente do Trabalho...", "AbrirAcidenteEdicao",
-         &TfrmRegistro::CarregarAcidentes},
-        {ui.sgFeriasC, 3, "dbo.ferias", "fer_ind", "Lançar Férias...", "AbrirFeriasEdicao",
-         &TfrmRegistro::CarregarFerias},
-        {ui.sgFeriasA, 3, "dbo.ferias", "fer_ind", "Lançar Férias...", "AbrirFeriasEdicao",
-         &TfrmRegistro::CarregarFerias},
-        {ui.sgAfastamentos, 3, "dbo.afastamentos", "afa_ind", "Lançar Afastamento...", "AbrirAfastamentoEdicao",
-         &TfrmRegistro::CarregarAfastamentos},
+        {ui.sgAlteracoes, 4, "dbo.alteracoes", "alt_ind", "Lançar Alteração...", "AbrirAlteracaoEdicao"},
+        {ui.sgAcidentes, 3, "dbo.acidentes", "aci_ind", "Lançar Acidente do Trabalho...", "AbrirAcidenteEdicao"},
+        {ui.sgFeriasC, 3, "dbo.ferias", "fer_ind", "Lançar Férias...", "AbrirFeriasEdicao"},
+        {ui.sgFeriasA, 3, "dbo.ferias", "fer_ind", "Lançar Férias...", "AbrirFeriasEdicao"},
+        {ui.sgAfastamentos, 3, "dbo.afastamentos", "afa_ind", "Lançar Afastamento...", "AbrirAfastamentoEdicao"},
     };
     for (const Historico& h : historicos) {
         h.grid->ColIndice = h.chave;
@@ -108,13 +102,14 @@ TfrmRegistro::TfrmRegistro(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista
         auto* menu = new QMenu(h.grid);
         menu->addAction(QString::fromUtf8(h.lancar), this, [abrir] { GuardedCall([abrir] { abrir(true); }); });
         menu->addAction(QStringLiteral("Propriedades..."), this, [abrir] { GuardedCall([abrir] { abrir(false); }); });
+        // Announced when deleted: every register showing the history reloads, this one too.
         menu->addAction(QStringLiteral("Excluir"), this, [this, h] {
             GuardedCall([this, h] {
                 PgConnection* conn = m_sessao.Conexao();
                 if (conn && DeleteSelectedGridRows(*conn, h.grid, QLatin1String(h.tabela), QString(),
                                                    QStringLiteral("registros"), QStringLiteral("registro"), h.chave,
                                                    QLatin1String(h.campo)))
-                    (this->*(h.recarregar))();
+                    m_sessao.Notificador().Alterado(QLatin1String(h.tabela));
             });
         });
         h.grid->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -21,7 +21,7 @@ void RegistrarLancadoresRelatorios(TWLancadores& lancadores)
                           {QStringLiteral("003.017")},
                           {},
                           {},
-                          [](TWSessao& s, const QVariantMap&, const TWLancador&) -> TWAberto {
+                          [](TWSessao& s, const TWArgumentos&, const TWLancador&) -> TWAberto {
                               PgConnection& conn = ConexaoLancador(s);
                               TfrmConfigEspelho w(conn, s.GrupoAtivo(), s.JanelaPrincipal());
                               w.SetIndice(TfrmConfigEspelho::ChaveConfig(conn, s.GrupoAtivo()));
@@ -32,9 +32,9 @@ void RegistrarLancadoresRelatorios(TWLancadores& lancadores)
                           DireitosPersonalizados,
                           {},
                           {},
-                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) -> TWAberto {
+                          [](TWSessao& s, const TWArgumentos& a, const TWLancador&) -> TWAberto {
                               ConexaoLancador(s);
-                              QWidget* w = AbrirRelatorioEdicao(s, a.value(QStringLiteral("chave")).toInt(),
+                              QWidget* w = AbrirRelatorioEdicao(s, a.Chave(),
                                                                 [&s] { s.Notificador().Alterado(TabelaRelatorios); });
                               return {w, true, {}};
                           }});
@@ -42,7 +42,7 @@ void RegistrarLancadoresRelatorios(TWLancadores& lancadores)
                           DireitosPersonalizados,
                           {},
                           {},
-                          [](TWSessao& s, const QVariantMap&, const TWLancador&) -> TWAberto {
+                          [](TWSessao& s, const TWArgumentos&, const TWLancador&) -> TWAberto {
                               ConexaoLancador(s);
                               const bool gravados = BaixarRelatoriosDoSite(s, s.JanelaPrincipal());
                               if (gravados)
@@ -53,7 +53,7 @@ void RegistrarLancadoresRelatorios(TWLancadores& lancadores)
                           DireitosPersonalizados,
                           {},
                           {},
-                          [](TWSessao& s, const QVariantMap&, const TWLancador&) -> TWAberto {
+                          [](TWSessao& s, const TWArgumentos&, const TWLancador&) -> TWAberto {
                               ConexaoLancador(s);
                               PublicarRelatorios(s, s.JanelaPrincipal());
                               return {nullptr, false, {}};  // it reports no Ok

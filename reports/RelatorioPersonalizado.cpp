@@ -27,6 +27,10 @@ QString CarregarRelatorioPersonalizado(PgConnection& conn, int grupo, const QStr
 namespace {
 const TWOpcaoInt OpTempoLimiteRelatorio{"Relatorios", "Tempo limite", 120};
 const TWOpcaoInt OpMaximoLinhasRelatorio{"Relatorios", "Maximo de linhas", 100000};
+const TWOpcaoInt OpMaximoMegabytesRelatorio{"Relatorios", "Maximo de megabytes", 64};
+
+// The blanks of SQL as the server reads them.
+bool brancoSql(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v'; }
 }  // namespace
 
 TLimitesRelatorio LerLimitesRelatorio(const TWRegistry& reg)
@@ -36,7 +40,45 @@ TLimitesRelatorio LerLimitesRelatorio(const TWRegistry& reg)
         l.TempoLimiteSegundos = t;
     if (const int n = OpMaximoLinhasRelatorio.Ler(reg); n > 0)
         l.MaximoLinhas = n;
+    if (const int m = OpMaximoMegabytesRelatorio.Ler(reg); m > 0)
+        l.MaximoMegabytes = m;
     return l;
+}
+
+bool ConsultaRelatorio(const QString& sql)
+{
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (brancoSql(sql[i]) || sql[i] == u'(') {
+            ++i;
+        } else if (sql[i] == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n' && sql[i] != u'\r')
+                ++i;
+        } else if (sql[i] == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            // Block comments nest, as the server reads them; one left open ends the text.
+            int nivel = 0;
+            while (i < n) {
+                if (sql[i] == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+                    ++nivel;
+                    i += 2;
+                } else if (sql[i] == u'*' && i + 1 < n && sql[i + 1] == u'/') {
+                    i += 2;
+                    if (--nivel == 0)
+                        break;
+                } else {
+                    ++i;
+                }
+            }
+        } else {
+            break;
+        }
+    }
+    qsizetype j = i;
+    while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_' || sql[j] == u'$'))
+        ++j;
+    const QString palavra = sql.mid(i, j - i).toUpper();
+    return palavra == u"SELECT" || palavra == u"WITH" || palavra == u"VALUES" || palavra == u"TABLE";
 }
 
 TResultadoRelatorio ExecutarSqlRelatorio(PgConnection& conn, const QString& sql)
@@ -48,30 +90,48 @@ TResultadoRelatorio ExecutarSqlRelatorio(PgConnection& conn, const QString& sql,
 {
     if (sql.trimmed().isEmpty())
         throw WError(QStringLiteral("O relatório não tem comando SQL."));
+    // Only a query: any other command (COPY, SHOW, SET, CALL, ...) has no place in a report.
+    if (!ConsultaRelatorio(sql))
+        throw WError(QStringLiteral("O relatório personalizado tem de ser uma consulta: o seu SQL deve começar, depois "
+                                    "dos comentários, por SELECT, WITH, VALUES ou TABLE."));
     const int maximo = std::max(1, limites.MaximoLinhas);
+    const int megabytes = std::max(1, limites.MaximoMegabytes);
+    const qint64 maximoBytes = qint64(megabytes) << 20;
     PgConnection report;
     AbrirConexaoRelatorios(conn, report);
     report.exec(QStringLiteral("BEGIN READ ONLY"));
     report.exec(QStringLiteral("SET LOCAL statement_timeout = '%1s'").arg(std::max(1, limites.TempoLimiteSegundos)));
-    PgResult r;
-    try {
-        // Bound form (no parameters): the extended protocol takes exactly one statement. A query is read
-        // through a cursor, one row past the limit at most; a text the cursor does not take (it is no
-        // query) runs as it stands and gets the server's own answer.
-        report.exec(QStringLiteral("SAVEPOINT relatorio"));
-        bool cursor = true;
-        try {
-            report.exec(QStringLiteral("DECLARE relatorio NO SCROLL CURSOR FOR ") + sql, QVariantList{});
-        } catch (const PgError& e) {
-            if (!e.sqlState().startsWith(QLatin1String("42")) && e.sqlState() != QLatin1String("0A000"))
-                throw;
-            report.exec(QStringLiteral("ROLLBACK TO SAVEPOINT relatorio"));
-            cursor = false;
+
+    // Rows arrive one at a time and are counted in rows and in bytes of text as they come: the read
+    // stops (the statement is cancelled) at the first row past either limit.
+    TResultadoRelatorio out;
+    qint64 bytes = 0;
+    bool linhasDemais = false, bytesDemais = false;
+    const SqlColumnRule plain;
+    const PgConnection::RowHandler linha = [&](const PgResult& r) {
+        if (out.Linhas.size() >= maximo) {
+            linhasDemais = true;
+            return false;
         }
-        if (cursor)
-            r = report.exec(QStringLiteral("FETCH FORWARD %1 FROM relatorio").arg(qint64(maximo) + 1));
-        else
-            r = report.exec(sql, QVariantList{});
+        for (int c = 0; c < r.columnCount(); ++c)
+            bytes += r.valueLength(0, c);
+        if (bytes > maximoBytes) {
+            bytesDemais = true;
+            return false;
+        }
+        QStringList row;
+        row.reserve(r.columnCount());
+        for (int c = 0; c < r.columnCount(); ++c)
+            row << SqlDisplayText(plain, r.value(0, c)).trimmed();
+        out.Linhas.append(row);
+        return true;
+    };
+    PgResult colunas;
+    try {
+        // Bound form (no parameters): the extended protocol takes exactly one statement. No cursor: a FETCH
+        // makes all the rows it asks for before it sends the first, where the query itself sends each row
+        // as it is made and stops when the read does.
+        colunas = report.execRows(sql, QVariantList{}, linha);
     } catch (...) {
         try {
             report.exec(QStringLiteral("ROLLBACK"));
@@ -80,23 +140,18 @@ TResultadoRelatorio ExecutarSqlRelatorio(PgConnection& conn, const QString& sql,
         throw;
     }
     report.exec(QStringLiteral("ROLLBACK"));
-    if (r.rowCount() > maximo)
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    if (linhasDemais)
         throw WError(QStringLiteral("O relatório tem mais de %1 linhas, o limite dos relatórios personalizados. "
                                     "Restrinja a consulta (um período, departamento ou grupo menor) e tente novamente.")
-                         .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(maximo)));
-
-    TResultadoRelatorio out;
-    const SqlColumnRule plain;
-    for (int c = 0; c < r.columnCount(); ++c)
-        out.Colunas.append({r.columnName(c), r.columnDeclaredSize(c)});
-    out.Linhas.reserve(r.rowCount());
-    for (int i = 0; i < r.rowCount(); ++i) {
-        QStringList row;
-        row.reserve(r.columnCount());
-        for (int c = 0; c < r.columnCount(); ++c)
-            row << SqlDisplayText(plain, r.value(i, c)).trimmed();
-        out.Linhas.append(row);
-    }
+                         .arg(brasil.toString(maximo)));
+    if (bytesDemais)
+        throw WError(QStringLiteral("O resultado do relatório passa de %1 MB, o limite dos relatórios personalizados. "
+                                    "Restrinja a consulta (menos colunas, um período, departamento ou grupo menor) e "
+                                    "tente novamente.")
+                         .arg(brasil.toString(megabytes)));
+    for (int c = 0; c < colunas.columnCount(); ++c)
+        out.Colunas.append({colunas.columnName(c), colunas.columnDeclaredSize(c)});
     return out;
 }
 

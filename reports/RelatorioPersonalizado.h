@@ -24,13 +24,15 @@ using TPlaceholderRelatorio = std::function<QString(const QString& texto)>;
 
 class TWRegistry;
 
-// Bounds of a custom report run: its statement time-out and the rows it may bring to this machine.
+// Bounds of a custom report run: its statement time-out and the rows and the text it may bring to this
+// machine.
 struct TLimitesRelatorio {
     int TempoLimiteSegundos = 120;
     int MaximoLinhas = 100000;
+    int MaximoMegabytes = 64;  // of result text, as the server sends it
 };
-// Read from the settings "Relatorios/Tempo limite" (seconds) and "Relatorios/Maximo de linhas"; a
-// value that is no number above zero reads as the default.
+// Read from the settings "Relatorios/Tempo limite" (seconds), "Relatorios/Maximo de linhas" and
+// "Relatorios/Maximo de megabytes"; a value that is no number above zero reads as the default.
 TLimitesRelatorio LerLimitesRelatorio(const TWRegistry& reg);
 
 struct TColunaResultado {
@@ -47,11 +49,16 @@ struct TResultadoRelatorio {
 // REL_SQL of the first row of the group with that description; "" when there is none.
 QString CarregarRelatorioPersonalizado(PgConnection& conn, int grupo, const QString& descricao);
 
-// Runs the text under the guard described above; raises with the server's message, and with a
-// message of its own when the result passes limites.MaximoLinhas (rows are fetched through a cursor,
-// so no more than that are read). Without limites, the user's settings give them.
+// Runs the text under the guard described above; raises with the server's message, with a message of
+// its own when the text is no query (its first word after comments is not SELECT, WITH, VALUES or
+// TABLE), and when the result passes limites.MaximoLinhas or limites.MaximoMegabytes (rows are read one
+// at a time as they arrive and the read stops at the first row past a limit). Without limites, the
+// user's settings give them.
 TResultadoRelatorio ExecutarSqlRelatorio(PgConnection& conn, const QString& sql);
 TResultadoRelatorio ExecutarSqlRelatorio(PgConnection& conn, const QString& sql, const TLimitesRelatorio& limites);
+// True when the first word of sql after blanks, comments and opening parentheses is SELECT, WITH, VALUES
+// or TABLE (any case).
+bool ConsultaRelatorio(const QString& sql);
 
 // Pixel width of result column k: the k-th item of LARGURA# as an integer (raises when it is none),
 // else the width of "X" in the report font times the declared size (10 for none).

@@ -8,6 +8,7 @@
 #include "TWFormState.h"
 #include "TWPreview.h"
 #include "TWSessao.h"
+#include "WDialogs.h"
 #include "WStrings.h"
 
 #include <optional>
@@ -62,7 +63,7 @@ void TfrmRelatorioDialogo::atualizarLegendas()
         nome = conn->scalar(QStringLiteral("SELECT rtrim(emp_nome) FROM dbo.empresas WHERE emp_ind = $1"),
                             {m_sessao.DepartamentoAtual()})
                    .toString();
-    m_depto->setText(nome.isEmpty() ? QStringLiteral("Depto Selecionado") : nome);
+    m_depto->setText(nome.isEmpty() ? QStringLiteral("Depto Selecionado") : TextoComoRotulo(nome));
     const int n = m_selecao.Selecionados ? int(m_selecao.Selecionados().size()) : 0;
     m_funcionarios->setText(FormatCount(QStringLiteral("Nenhum funcionário selecionado"),
                                         QStringLiteral("1 funcionário selecionado"),

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 
+#include <algorithm>
+
 namespace {
 struct CursorEspera {
     CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -52,11 +54,18 @@ void TfrmRelatoriosDownload::Verificar()
     QApplication::processEvents();
     QString erro;
     QStringList novos;
-    if (BaixarListaRelatoriosWeb(m_cfg, m_lista, &erro)) {
+    // The newest set accepted for this database, by any of its users, or by this user anywhere.
+    PgConnection* conn = m_sessao.Conexao();
+    TTrocaConfig cfg = m_cfg;
+    if (conn)
+        cfg.UltimoSerie = std::max(cfg.UltimoSerie, UltimoSerieRelatorios(*conn));
+    if (BaixarListaRelatoriosWeb(cfg, m_lista, &erro)) {
         if (TWRegistry* reg = m_sessao.Configuracoes(); reg && m_lista.Serie > m_cfg.UltimoSerie)
             reg->WriteValue(QStringLiteral("Relatorios"), QStringLiteral("Ultimo numero de serie"), m_lista.Serie);
-        if (PgConnection* conn = m_sessao.Conexao())
+        if (conn) {
+            GravarSerieRelatorios(*conn, m_lista.Serie);
             novos = RelatoriosNovos(m_lista.Nomes, NomesRelatoriosLocais(*conn));
+        }
     }
     for (const QString& nome : novos) {
         auto* item = new QListWidgetItem(nome.chopped(4), ui.lbRelatorios);

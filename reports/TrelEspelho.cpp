@@ -1,6 +1,7 @@
 #include "TrelEspelho.h"
 
 #include "PgConnection.h"
+#include "PgPipeline.h"
 #include "TWPreview.h"
 #include "WErrors.h"
 
@@ -229,9 +230,8 @@ void signature(Pages& pg, const QString& nome)
 const QString SqlLinhas = QStringLiteral("SELECT e.\"ESP_FUNC\", e.* FROM dbo.rst_espelho_lote(p_funcs => "
                                          "$1::integer[], p_datainicial => $2, p_datafinal => $3) e");
 const QString SqlResultados = QStringLiteral(
-    "SELECT u.f, x.\"DESCRICAO\", x.\"VALOR\" FROM unnest($1::integer[]) u(f) "
-    "CROSS JOIN LATERAL dbo.rst_resultados_detalhes(p_func => u.f, p_datainicial => $2, p_datafinal => $3, "
-    "p_return_select_new => 1) WITH ORDINALITY x ORDER BY u.f, x.ordinality");
+    "SELECT r.func, r.\"DESCRICAO\", r.\"VALOR\" FROM dbo.rst_resultados_detalhes_lote(p_funcs => $1::integer[], "
+    "p_datainicial => $2, p_datafinal => $3) r");
 // The variables of employees of one group in one computation: each employee's rows as on its own.
 const QString SqlVariaveis = QStringLiteral(
     "SELECT v.\"VAR_FUNC\", v.\"EVE_COD\", v.\"EVE_DESCRICAO\", v.\"VAR_VALOR\", v.\"VAR_HORAS\" "
@@ -286,40 +286,66 @@ const char* const Campos1[] = {"ESP_DIA_C",
                                "ESP_EXTRA4_INICIO",
                                "ESP_EXTRA4_FIM"};
 
-void carregar(Lote& l, PgConnection& db, const QList<int>& ids, const QList<int>& grupos, const QDate& ini,
-              const QDate& fim, const EspelhoConfig& cfg)
+// The statements of a batch, on their way to the server: sent before the batch before it is laid
+// out, so the server computes these rows while the client lays out those pages.
+struct Pedido {
+    explicit Pedido(PgConnection& db) : p(db) {}
+    PgPipeline p;
+    QList<int> grupos;  // the groups of the batch, one variables statement each
+};
+
+std::unique_ptr<Pedido> enviar(PgConnection& db, const QList<int>& ids, const QList<int>& grupos, const QDate& ini,
+                               const QDate& fim, const EspelhoConfig& cfg)
 {
+    auto e = std::make_unique<Pedido>(db);
     const QVariantList p{chaves(ids), ini, fim};
     if (cfg.tipo == 2) {
-        l.dias = db.exec(SqlDias2, p);
-        l.porDias = porFuncionario(l.dias);
+        e->p.add(SqlDias2, p);
     } else {
-        l.linhas = db.exec(SqlLinhas, p);
-        l.porLinhas = porFuncionario(l.linhas);
-        for (int c = 0; c < 14; ++c)
-            l.campos[c] = std::max(0, l.linhas.columnIndex(QString::fromLatin1(Campos1[c])) - 1);
-        l.data = std::max(0, l.linhas.columnIndex(QStringLiteral("ESP_DATA")) - 1);
-        l.jornadas = db.exec(SqlJornadas, p);
-        l.porJornadas = porFuncionario(l.jornadas);
+        e->p.add(SqlLinhas, p);
+        e->p.add(SqlJornadas, p);
     }
-    if (cfg.tipo == 2 || cfg.exibirResultados) {
-        l.resultados = db.exec(SqlResultados, p);
-        l.porResultados = porFuncionario(l.resultados);
-    }
+    if (cfg.tipo == 2 || cfg.exibirResultados)
+        e->p.add(SqlResultados, p);
     if (cfg.tipo == 2 || cfg.exibirVariaveis) {
         // the variables are computed per group (the group's settings apply to all of its list)
-        QList<int> feitos;
         for (int g : grupos) {
-            if (feitos.contains(g))
+            if (e->grupos.contains(g))
                 continue;
-            feitos << g;
+            e->grupos << g;
             QList<int> doGrupo;
             for (qsizetype i = 0; i < ids.size(); ++i)
                 if (grupos[i] == g)
                     doGrupo << ids[i];
-            l.variaveis.push_back(db.exec(SqlVariaveis, {chaves(doGrupo), ini, fim}));
-            l.porVariaveis.insert(porFuncionario(l.variaveis.back()));
+            e->p.add(SqlVariaveis, {chaves(doGrupo), ini, fim});
         }
+    }
+    e->p.send();
+    return e;
+}
+
+// The batch's rows, in the order enviar sent their statements.
+void receber(Lote& l, Pedido& e, const EspelhoConfig& cfg)
+{
+    if (cfg.tipo == 2) {
+        l.dias = e.p.take();
+        l.porDias = porFuncionario(l.dias);
+    } else {
+        l.linhas = e.p.take();
+        l.porLinhas = porFuncionario(l.linhas);
+        for (int c = 0; c < 14; ++c)
+            l.campos[c] = std::max(0, l.linhas.columnIndex(QString::fromLatin1(Campos1[c])) - 1);
+        l.data = std::max(0, l.linhas.columnIndex(QStringLiteral("ESP_DATA")) - 1);
+        l.jornadas = e.p.take();
+        l.porJornadas = porFuncionario(l.jornadas);
+    }
+    if (cfg.tipo == 2 || cfg.exibirResultados) {
+        l.resultados = e.p.take();
+        l.porResultados = porFuncionario(l.resultados);
+    }
+    for (qsizetype g = 0; g < e.grupos.size(); ++g) {
+        l.variaveis.push_back(e.p.take());
+        l.porVariaveis.insert(porFuncionario(l.variaveis.back()));
     }
 }
 
@@ -652,15 +678,24 @@ void escrever(const Corrida& c, const QVector<Funcionario>& fs, qsizetype from, 
     qsizetype atual = from;
     if (abriu)
         pg.onOpen = [&] { abriu(atual); };
-    for (qsizetype k = from; k < fs.size(); k += lote) {
+    auto pedir = [&](qsizetype k) {
         const qsizetype fimLote = std::min<qsizetype>(fs.size(), k + lote);
         QList<int> ids, grupos;
         for (qsizetype i = k; i < fimLote; ++i) {
             ids << fs[i].ind;
             grupos << fs[i].grupo;
         }
+        return enviar(c.db, ids, grupos, c.ini, c.fim, c.cfg);
+    };
+    std::unique_ptr<Pedido> proximo = from < fs.size() ? pedir(from) : nullptr;
+    for (qsizetype k = from; k < fs.size(); k += lote) {
+        const qsizetype fimLote = std::min<qsizetype>(fs.size(), k + lote);
         Lote l;
-        carregar(l, c.db, ids, grupos, c.ini, c.fim, c.cfg);
+        receber(l, *proximo, c.cfg);
+        proximo.reset();
+        // the next batch is computed while this one is laid out
+        if (fimLote < fs.size())
+            proximo = pedir(fimLote);
         for (atual = k; atual < fimLote; ++atual) {
             const Funcionario& f = fs[atual];
             if (c.cfg.tipo == 2)
@@ -669,6 +704,8 @@ void escrever(const Corrida& c, const QVector<Funcionario>& fs, qsizetype from, 
                 espelho1(pg, l, f, c.cfg, c.periodo, c.quando);
             if (parar && parar())
                 return;
+            if (proximo)
+                proximo->p.poll();
         }
     }
     pg.flush();

@@ -146,6 +146,18 @@ const TListaRelatoriosWeb::Entrada* TListaRelatoriosWeb::Procurar(const QString&
     return nullptr;
 }
 
+qint64 UltimoSerieRelatorios(PgConnection& conn)
+{
+    return conn.scalar(QStringLiteral("SELECT COALESCE(max(bd_relatorios_serie), 0) FROM dbo.bd")).toInt64();
+}
+
+void GravarSerieRelatorios(PgConnection& conn, qint64 serie)
+{
+    // Two workstations at once: each keeps the greater serial, never the one it read before.
+    conn.exec(QStringLiteral("UPDATE dbo.bd SET bd_relatorios_serie = GREATEST(COALESCE(bd_relatorios_serie, 0), $1)"),
+              {serie});
+}
+
 QString MensagemSemChave()
 {
     return QStringLiteral("Esta cópia do programa não tem a chave de verificação dos relatórios publicados no site. "
@@ -170,10 +182,22 @@ bool BaixarListaRelatoriosWeb(const TTrocaConfig& cfg, TListaRelatoriosWeb& list
         return false;
     }
     QByteArray manifesto, assinatura, arquivos;
-    if (!HttpsGet(cfg.Url(kManifesto), cfg.CaFile, &manifesto, {}, cfg.TempoConexao, cfg.TempoTotal, 1 << 20).ok)
-        return false;  // the site did not answer: nothing to offer
-    if (!HttpsGet(cfg.Url(kAssinatura), cfg.CaFile, &assinatura, {}, cfg.TempoConexao, cfg.TempoTotal, 4096).ok ||
-        !upd::SignatureValid(manifesto, assinatura, cfg.ChavePublica)) {
+    // the site could not be reached: nothing to offer, and why (a site that answers without the
+    // list has nothing published)
+    const auto semResposta = [&](const FetchResult& r) {
+        if (r.status == 0)
+            setErro(erro, QStringLiteral("Não foi possível ler a lista de relatórios do site: %1.").arg(r.error));
+        return false;
+    };
+    if (const FetchResult r =
+            HttpsGet(cfg.Url(kManifesto), cfg.CaFile, &manifesto, {}, cfg.TempoConexao, cfg.TempoTotal, 1 << 20);
+        !r.ok)
+        return semResposta(r);
+    const FetchResult sig =
+        HttpsGet(cfg.Url(kAssinatura), cfg.CaFile, &assinatura, {}, cfg.TempoConexao, cfg.TempoTotal, 4096);
+    if (!sig.ok && sig.status == 0)
+        return semResposta(sig);
+    if (!sig.ok || !upd::SignatureValid(manifesto, assinatura, cfg.ChavePublica)) {
         setErro(erro, QStringLiteral("A assinatura da lista de relatórios do site não confere. Nenhum relatório foi "
                                      "oferecido."));
         return false;
@@ -196,8 +220,10 @@ bool BaixarListaRelatoriosWeb(const TTrocaConfig& cfg, TListaRelatoriosWeb& list
     l.Serie = m->serial;
     for (const upd::ManifestEntry& e : m->entries)
         l.Manifesto << TListaRelatoriosWeb::Entrada{e.name, e.size, e.sha256};
-    if (!HttpsGet(cfg.Url(kLista), cfg.CaFile, &arquivos, {}, cfg.TempoConexao, cfg.TempoTotal, 1 << 20).ok)
-        return false;
+    if (const FetchResult r =
+            HttpsGet(cfg.Url(kLista), cfg.CaFile, &arquivos, {}, cfg.TempoConexao, cfg.TempoTotal, 1 << 20);
+        !r.ok)
+        return semResposta(r);
     const TListaRelatoriosWeb::Entrada* e = l.Procurar(kLista);
     if (!e || e->Tamanho != arquivos.size() ||
         QCryptographicHash::hash(arquivos, QCryptographicHash::Sha256).toHex() != e->Sha256) {
@@ -228,8 +254,15 @@ bool BaixarRelatorioWeb(const TTrocaConfig& cfg, const TListaRelatoriosWeb& list
         return false;
     }
     QByteArray corpo;
-    if (!HttpsGet(cfg.Url(arquivo), cfg.CaFile, &corpo, {}, cfg.TempoConexao, cfg.TempoTotal, kMaxRelatorio).ok)
+    if (const FetchResult r =
+            HttpsGet(cfg.Url(arquivo), cfg.CaFile, &corpo, {}, cfg.TempoConexao, cfg.TempoTotal, kMaxRelatorio);
+        !r.ok) {
+        // a report the site keeps to itself (401, 404) is skipped; one it could not send is said
+        if (r.status == 0)
+            setErro(erro, QStringLiteral("Não foi possível baixar o relatório \"%1\" do site: %2.")
+                              .arg(QFileInfo(arquivo).completeBaseName(), r.error));
         return false;
+    }
     if (corpo.size() != e->Tamanho ||
         QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex() != e->Sha256) {
         setErro(erro, QStringLiteral("O relatório \"%1\" baixado não confere com a lista assinada do site e foi "

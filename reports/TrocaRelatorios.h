@@ -31,7 +31,7 @@ struct TTrocaConfig {
     QString Servidor;
     QString CaFile;           // authorities trusted instead of the system's ("" = the system's)
     QByteArray ChavePublica;  // raw 32-byte Ed25519 key; empty = the exchange is refused
-    qint64 UltimoSerie = 0;   // serial of the last manifest accepted; an older one is refused
+    qint64 UltimoSerie = 0;   // serial of the last manifest accepted here; an older one is refused
     QString HostFtp;
     int PortaFtp = 21;
     QString PastaFtp = QStringLiteral("www/suporte/programas/horvane4/relatorios");
@@ -44,6 +44,11 @@ struct TTrocaConfig {
     // The address of one file of the report folder, its name percent-encoded.
     QString Url(const QString& arquivo) const;
 };
+
+// The serial of the newest manifest accepted for the database (0 for none): kept in the database, so every
+// user of it refuses an older set, whatever that user's own settings hold. Storing keeps the greater one.
+qint64 UltimoSerieRelatorios(PgConnection& conn);
+void GravarSerieRelatorios(PgConnection& conn, qint64 serie);
 
 // The message shown when the program carries no key to check published reports with.
 QString MensagemSemChave();

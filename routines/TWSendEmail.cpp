@@ -1,5 +1,6 @@
 #include "TWSendEmail.h"
 
+#include "WCodec.h"
 #include "WErrors.h"
 
 #include <QFile>
@@ -15,11 +16,16 @@ const char kNaoDefinidas[] = "Configurações para envio de e-mail não definida
 
 bool hasLineBreak(const QString& s) { return s.contains(u'\r') || s.contains(u'\n'); }
 
+// A header field takes one line; a NUL is refused as well: libcurl and the server read the text only up to
+// it, and it would reach the header raw.
 void refuseLineBreak(const QString& s, const char* what)
 {
     if (hasLineBreak(s))
         throw WError(
             QStringLiteral("%1 do e-mail com quebra de linha: \"%2\"").arg(QString::fromUtf8(what), s.simplified()));
+    if (s.contains(QChar(0)))
+        throw WError(QStringLiteral("%1 do e-mail com caractere nulo (código 0): \"%2\"")
+                         .arg(QString::fromUtf8(what), QString(s).remove(QChar(0))));
 }
 
 bool isAscii(const QString& s)
@@ -148,10 +154,8 @@ void TWSendEmail::setHtmlFile(const QString& fileName)
     const QByteArray bytes = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder cp("windows-1252");
-        text = cp.isValid() ? cp(bytes) : QString::fromLatin1(bytes);
-    }
+    if (utf8.hasError())
+        text = Decode1252(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Template = text.split(u'\n');
     BodyType = TBodyType::btHtml;

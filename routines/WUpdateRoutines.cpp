@@ -1,9 +1,11 @@
 #include "WUpdateRoutines.h"
 
+#include "TWLog.h"
 #include "WFiles.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -60,7 +62,72 @@ int transferInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, c
     const auto* progress = static_cast<const TFetchProgress*>(user);
     return (*progress)(qint64(dlnow), qint64(dltotal)) ? 0 : 1;
 }
+
+QString& internetLogFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// What went wrong, as the user can act on it; libcurl's words stay for the log.
+QString causa(CURLcode code, const QString& host, bool tooLarge)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("o nome do servidor %1 não foi encontrado (verifique a conexão com a internet e o "
+                              "endereço do servidor)")
+            .arg(host);
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("o nome do servidor proxy não foi encontrado (verifique a configuração de proxy)");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("o servidor %1 recusou a conexão ou não pôde ser alcançado").arg(host);
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("o servidor %1 não respondeu a tempo").arg(host);
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+        return QStringLiteral("o certificado do servidor %1 não pôde ser verificado: a conexão protegida foi recusada")
+            .arg(host);
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("a conexão protegida (TLS) com o servidor %1 falhou").arg(host);
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return QStringLiteral("o endereço não usa HTTPS");
+    case CURLE_URL_MALFORMAT:
+        return QStringLiteral("o endereço do servidor não é válido");
+    case CURLE_WRITE_ERROR:
+        return tooLarge ? QStringLiteral("o arquivo recebido passa do tamanho esperado")
+                        : QStringLiteral("o arquivo recebido não pôde ser gravado");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("a conexão com o servidor %1 caiu durante a transferência").arg(host);
+    default:
+        return QStringLiteral("falha de rede ao falar com o servidor %1").arg(host);
+    }
+}
+
+// The failure, with libcurl's words, in the downloads' run log of the day.
+QString registrar(const QString& url, const QString& detail)
+{
+    TWLog log;
+    if (!internetLogFolder().isEmpty())
+        log.setDirectory(internetLogFolder());
+    log.setPrefixoFile(QStringLiteral("Internet "));
+    log.setIncludeHour(false);
+    log.Add(url + QStringLiteral(": ") + detail);
+    try {
+        log.Save();
+    } catch (const std::exception&) {
+        return {};  // a log that cannot be written does not hide the failure itself
+    }
+    return log.FileName();
+}
 }  // namespace
+
+void SetInternetLogFolder(const QString& folder) { internetLogFolder() = folder; }
 
 FetchResult HttpsGet(const QString& url, const QString& caFile, QByteArray* body, const QString& toFile,
                      long connectTimeout, long totalTimeout, qint64 maxBytes, const TFetchProgress& progress)
@@ -118,12 +185,23 @@ FetchResult HttpsGet(const QString& url, const QString& caFile, QByteArray* body
     if (code == CURLE_ABORTED_BY_CALLBACK) {
         r.cancelled = true;
         r.error = QStringLiteral("cancelado pelo usuário");
-    } else if (r.status != 0 && r.status != 200)
+        return r;
+    }
+    if (r.status != 0 && r.status != 200) {
         r.error = QStringLiteral("o servidor respondeu %1").arg(r.status);
-    else if (code != CURLE_OK || sink.failed)
-        r.error = message[0] ? QString::fromUtf8(message) : QString::fromUtf8(curl_easy_strerror(code));
-    else
+        r.detail = QStringLiteral("HTTP %1").arg(r.status);
+    } else if (code != CURLE_OK || sink.failed) {
+        const bool tooLarge = sink.total > sink.max;
+        const CURLcode why = code == CURLE_OK ? CURLE_WRITE_ERROR : code;
+        r.error = causa(why, QUrl(url).host(), tooLarge);
+        r.detail = QStringLiteral("%1 (%2)").arg(message[0] ? QString::fromUtf8(message).trimmed()
+                                                            : QString::fromUtf8(curl_easy_strerror(why)),
+                                                 QString::number(int(why)));
+    } else {
         r.ok = true;
+        return r;
+    }
+    r.log = registrar(url, r.detail);
     return r;
 }
 

@@ -14,13 +14,20 @@ bool ValidRelativeName(const QString& name);
 // when toFile is set, to that file (created 0600, never following a link).
 // progress, when set, hears the bytes received and the expected total (0 while unknown) as the body
 // arrives; returning false stops the transfer, and the fetch then fails with cancelled set.
+// A failure's error says in Portuguese what went wrong (the server's name not found, the
+// connection refused, no answer in time, a certificate that does not verify, ...); libcurl's own
+// words go to detail and, with the address, to the run log of the downloads (log: its file).
 struct FetchResult {
     bool ok = false;
     bool cancelled = false;
     long status = 0;
     QString error;
+    QString detail;
+    QString log;
 };
 using TFetchProgress = std::function<bool(qint64 received, qint64 total)>;
+// The folder of the downloads' run log ("Internet" and the day); empty = the private temporary folder.
+void SetInternetLogFolder(const QString& folder);
 FetchResult HttpsGet(const QString& url, const QString& caFile, QByteArray* body, const QString& toFile = {},
                      long connectTimeout = 10, long totalTimeout = 120, qint64 maxBytes = 256ll << 20,
                      const TFetchProgress& progress = {});

@@ -14,6 +14,7 @@ PACKAGES=(
   python3-aiosmtpd
   freetds-dev
   python3-pyftpdlib
+  openssl
 )
 
 missing=()

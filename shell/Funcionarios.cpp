@@ -115,45 +115,12 @@ TListaFuncionarios FuncionariosSelecionados(const TWStringGrid* grid)
     return out;
 }
 
-TListaFuncionarios FuncionariosSelecionadosApontamento(PgConnection& conn, const TWStringGrid* grid)
-{
-    TListaFuncionarios out;
-    for (int row : grid->Selection()) {
-        const QString key = grid->Cells(2, row).trimmed();
-        if (key.isEmpty())
-            continue;
-        PgResult r = conn.exec(QStringLiteral("SELECT rtrim(func_nome), coalesce(rtrim(car_descricao), ''), "
-                                              "rtrim(emp_cod), func_ind, emp_ind, rtrim(emp_nome) "
-                                              "FROM dbo.funcionarios INNER JOIN dbo.empresas ON emp_ind = func_empresa "
-                                              "LEFT JOIN dbo.cargos ON car_ind = func_cargo WHERE func_ind = $1"),
-                               {key.toInt()});
-        if (r.isEmpty())
-            continue;
-        out << ItemFuncionario(r.value(0, 0).toString(), r.value(0, 1).toString(), r.value(0, 2).toString(),
-                               r.value(0, 3).toInt(), r.value(0, 4).toInt(), r.value(0, 5).toString());
-    }
-    return out;
-}
-
 void SelecionarFuncionarioGrid(TWStringGrid* grid, int funcionario)
 {
     const QString key = QString::number(funcionario);
     for (int row = grid->FixedRows(); row < grid->RowCount(); ++row) {
         if (grid->Cells(3, row).trimmed() == key) {
             grid->SelectRow(row);
-            return;
-        }
-    }
-}
-
-void SelecionarFuncionarioEDataGrid(TWStringGrid* grid, TWStringGrid* dateGrid, int funcionario, const QDate& data)
-{
-    SelecionarFuncionarioGrid(grid, funcionario);
-    if (!data.isValid() || !dateGrid)
-        return;
-    for (int row = dateGrid->FixedRows(); row < dateGrid->RowCount(); ++row) {
-        if (QDate::fromString(dateGrid->Cells(0, row).trimmed(), QStringLiteral("dd/MM/yyyy")) == data) {
-            dateGrid->SelectRow(row);
             return;
         }
     }
@@ -320,13 +287,6 @@ void ComboRecentesTexto(TWComboBox* combo)
     while (combo->items().size() >= 10)
         combo->DeleteItem(int(combo->items().size()) - 1);
     combo->AddItem(text, QString(), 0);
-}
-
-void DefinirDemissaoFuncionarios(PgConnection& conn, const TListaFuncionarios& list, const QDate& data)
-{
-    for (const TItemFuncionario& item : list)
-        conn.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = $1::timestamp WHERE func_ind = $2"),
-                  {data.isValid() ? QVariant(data) : QVariant(), IdItemFuncionario(item)});
 }
 
 bool MarcarExclusaoFuncionariosSelecionados(PgConnection& conn, TWStringGrid* grid)

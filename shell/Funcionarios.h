@@ -1,7 +1,7 @@
 #pragma once
 // Employees as rows, as items and as sets: the main window's list query, the employee item that
 // travels between windows (TItemFuncionario, timekeeping/Apontamento.h), single-value look-ups,
-// badge look-up, combos, the dbtfuncionarios set, recent lists and the dismissal updates.
+// badge look-up, combos, the dbtfuncionarios set and the recent lists.
 #include "Apontamento.h"
 #include "WorkingContext.h"
 
@@ -30,10 +30,7 @@ int CarregarGradeFuncionarios(PgConnection& conn, const TWLogin& login, int depa
 
 // The selected rows of the employee grid as employee items, in selection order (rows without a key skipped).
 TListaFuncionarios FuncionariosSelecionados(const TWStringGrid* grid);
-// The day-mode punch grid: employee key in column 2.
-TListaFuncionarios FuncionariosSelecionadosApontamento(PgConnection& conn, const TWStringGrid* grid);
 void SelecionarFuncionarioGrid(TWStringGrid* grid, int funcionario);
-void SelecionarFuncionarioEDataGrid(TWStringGrid* grid, TWStringGrid* dateGrid, int funcionario, const QDate& data);
 
 QString NomeItemFuncionario(const TItemFuncionario& item);
 int IdItemFuncionario(const TItemFuncionario& item);
@@ -64,8 +61,6 @@ void InserirFuncionariosDepartamento(PgConnection& conn, int departamento, int d
 // Recent lists (at most 10, newest first).
 void ComboRecentesFuncionario(TWComboBox* combo, const TFuncionario& funcionario);
 void ComboRecentesTexto(TWComboBox* combo);
-
-void DefinirDemissaoFuncionarios(PgConnection& conn, const TListaFuncionarios& list, const QDate& data);
 
 // Marks the employees selected on the grid (key in column 3) for deletion, after its question;
 // true when done.

@@ -4,6 +4,7 @@
 #include "ImportacaoPlanilha.h"
 #include "PgConnection.h"
 #include "TWLog.h"
+#include "Documentos.h"
 #include "WErrors.h"
 
 #include <QCoreApplication>
@@ -351,6 +352,18 @@ private:
                         .arg(t.origem, chave, fonte(chave).toString().trimmed(), coluna),
                     {});
                 continue;
+            }
+            // a PIS whose check digit is wrong would reach the employee and the legal files
+            if (const int iPis = int(colunas.indexOf(QStringLiteral("REG_PIS_NUMERO"))); iPis >= 0) {
+                if (const QString erro = MensagemPisInvalido(linha.value(iPis).toString()); !erro.isEmpty()) {
+                    const QString chave = colunaChave(t);
+                    registrarErro(QStringLiteral("%1 (linha com %2 = %3), coluna REG_PIS_NUMERO: %4 A linha não foi "
+                                                 "importada. Corrija o PIS no banco de dados do Horvane 3 e importe de "
+                                                 "novo.")
+                                      .arg(t.origem, chave, fonte(chave).toString().trimmed(), erro),
+                                  {});
+                    continue;
+                }
             }
             QVariantList valores;
             for (const TCampo& c : t.campos)

@@ -3,6 +3,7 @@
 
 #include "Apontamento.h"
 #include "Funcionarios.h"
+#include "ItemFuncionario.h"
 #include "LancadoresApontamento.h"
 #include "LancadoresCadastros.h"
 #include "LancadoresHorarios.h"
@@ -11,8 +12,8 @@
 #include "TDM.h"
 #include "TWLancadores.h"
 #include "TWLogin.h"
+#include "TWRegistry.h"
 #include "TWSessao.h"
-#include "TfrmPrincipal.h"
 #include "TfrmPropFuncionario.h"
 #include "TfrmSuporte.h"
 #include "WDialogs.h"
@@ -26,14 +27,6 @@ QString DireitoLancador(const QString& launcher)
     return l ? l->Direitos.join(u',') : QString();
 }
 
-TWLogin& LoginAtual()
-{
-    TfrmPrincipal* main = frmPrincipal();
-    if (!main)
-        throw WError(QStringLiteral("A janela principal não está aberta"));
-    return main->WLogin1;
-}
-
 PgConnection& ConexaoAtual()
 {
     if (!DM())
@@ -41,35 +34,17 @@ PgConnection& ConexaoAtual()
     return DM()->Conn;
 }
 
-const TWRegistry& RegistroAtual()
-{
-    TfrmPrincipal* main = frmPrincipal();
-    if (!main)
-        throw WError(QStringLiteral("A janela principal não está aberta"));
-    return main->WRegistry1;
-}
-
 namespace {
-// The running program as windows see it: the data module's connection, the main window's login and
-// settings, the working context; read at each call, so a window sees the group and period of now.
+// The running program as windows see it: the data module's connection, the login component and the
+// settings store it owns (the main window takes them from here), the working context; read at each
+// call, so a window sees the group and period of now.
 class TSessaoPrograma final : public TWSessao {
 public:
     PgConnection* Conexao() const override { return DM() ? &DM()->Conn : nullptr; }
-    const TWLogin* Login() const override
-    {
-        TfrmPrincipal* main = frmPrincipal();
-        return main ? &main->WLogin1 : nullptr;
-    }
-    int Usuario() const override
-    {
-        const TWLogin* login = Login();
-        return login ? login->UserId : 0;
-    }
-    TWRegistry* Configuracoes() const override
-    {
-        TfrmPrincipal* main = frmPrincipal();
-        return main ? &main->WRegistry1 : nullptr;
-    }
+    const TWLogin* Login() const override { return &m_login; }
+    int Usuario() const override { return m_login.UserId; }
+    TWRegistry* Configuracoes() const override { return &m_registro; }
+    TWLogin& LoginPrograma() const { return m_login; }
     int GrupoAtivo() const override { return WorkingContext().GrupoAtivo.Id; }
     QDate DataAp1() const override { return WorkingContext().DataAp1; }
     QDate DataAp2() const override { return WorkingContext().DataAp2; }
@@ -78,8 +53,7 @@ public:
         // the data module reads the group's period back and shows it on the main window
         if (DM()) {
             // the current employee of the old period goes: the main window shows its department again
-            if (TfrmPrincipal* main = frmPrincipal())
-                main->tvDeptosClick();
+            Notificador().Alterado(QStringLiteral("dbo.apontamentomeses"));
             DM()->LoadApontamentoPeriod();
             return;
         }
@@ -93,18 +67,25 @@ public:
         return Lancadores().Abrir(*this, launcher, args);
     }
     QWidget* JanelaPrincipal() const override { return MainForm(); }
+
+private:
+    mutable TWRegistry m_registro{HorvaneRegistryRoot};
+    mutable TWLogin m_login;
 };
+
+TSessaoPrograma& sessaoPrograma()
+{
+    RegistrarTodosLancadores();
+    static TSessaoPrograma sessao;
+    return sessao;
+}
 }  // namespace
 
-namespace {
-QList<int> idsFuncionarios(const TListaFuncionarios& funcionarios)
-{
-    QList<int> ids;
-    for (const TItemFuncionario& item : funcionarios)
-        ids << item.Id;
-    return ids;
-}
+TWLogin& LoginAtual() { return sessaoPrograma().LoginPrograma(); }
 
+TWRegistry& RegistroAtual() { return *sessaoPrograma().Configuracoes(); }
+
+namespace {
 QWidget* propFuncionario(const QList<int>& funcionarios, int departamento)
 {
     ConexaoAtual();  // refuses when there is no connection
@@ -121,19 +102,18 @@ void registrarFuncionario(TWLancadores& l)
                  {QStringLiteral("002.002")},
                  {},
                  {},
-                 [](TWSessao&, const QVariantMap& args, const TWLancador&) -> TWAberto {
-                     const TListaFuncionarios funcionarios =
-                         args.value(QStringLiteral("funcionarios")).value<TListaFuncionarios>();
+                 [](TWSessao&, const TWArgumentos& args, const TWLancador&) -> TWAberto {
+                     const TListaFuncionarios funcionarios = FuncionariosArgumento(args);
                      if (funcionarios.isEmpty())
                          return {};
-                     return {propFuncionario(idsFuncionarios(funcionarios), 0), true, {}};
+                     return {propFuncionario(IdsFuncionarios(funcionarios), 0), true, {}};
                  }});
     l.Registrar({QStringLiteral("AbrirNovoFuncionario"),
                  {QStringLiteral("002.002.001")},
                  {},
                  {},
-                 [](TWSessao&, const QVariantMap& args, const TWLancador&) -> TWAberto {
-                     return {propFuncionario({}, args.value(QStringLiteral("departamento")).toInt()), true, {}};
+                 [](TWSessao&, const TWArgumentos& args, const TWLancador&) -> TWAberto {
+                     return {propFuncionario({}, args.Inteiro(QStringLiteral("departamento"))), true, {}};
                  }});
 }
 }  // namespace
@@ -153,12 +133,7 @@ void RegistrarTodosLancadores()
     (void)feito;
 }
 
-TWSessao& SessaoAtual()
-{
-    RegistrarTodosLancadores();
-    static TSessaoPrograma sessao;
-    return sessao;
-}
+TWSessao& SessaoAtual() { return sessaoPrograma(); }
 
 void TrocarGrupoAtivo()
 {
@@ -167,8 +142,6 @@ void TrocarGrupoAtivo()
         DM()->AfterGroupChange();
         DM()->LoadApontamentoPeriod();
     }
-    if (TfrmPrincipal* main = frmPrincipal())
-        main->AtualizarTudo();
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // The program's session and its launchers: every window opens by name through `SessaoAtual().Abrir`
 // (components/TWLancadores.h), each library registering its own launchers with their rights; this
-// file joins them, keeps the shell's session over the data module and the main window, and opens the
-// employee window.
+// file joins them, keeps the shell's session (the login component and the settings store it owns, the
+// data module's connection, the working context) and opens the employee window.
 #include "Apontamento.h"
 #include "RelatorioPersonalizado.h"
 
@@ -18,17 +18,18 @@ class TWSessao;
 // The rights a registered launcher needs to open, joined by ","; "" for none or an unknown name.
 QString DireitoLancador(const QString& launcher);
 
-// What the launchers work with: the main window's login and settings, the data module's connection.
+// What the launchers work with: the session's login component and settings store (the main window
+// takes them from here), the data module's connection.
 TWLogin& LoginAtual();
 PgConnection& ConexaoAtual();
-const TWRegistry& RegistroAtual();
+TWRegistry& RegistroAtual();
 // The session handed to windows and routines: reads the above and the working context at each call.
 TWSessao& SessaoAtual();
 // The shell's own launchers; every library's launchers joined to the program's registry (once).
 void RegistrarLancadoresPrograma(TWLancadores& lancadores);
 void RegistrarTodosLancadores();
-// The group the user chose ("AbrirSelecaoGrupo", its USU_GRUPO already written) becomes active and the
-// main window follows.
+// The group the user chose ("AbrirSelecaoGrupo", its USU_GRUPO already written) becomes active; the
+// main window then shows it.
 void TrocarGrupoAtivo();
 // The placeholders of the working context in a custom report's SQL, for the session's login.
 TPlaceholderRelatorio PlaceholdersRelatorios(const TWSessao& sessao);

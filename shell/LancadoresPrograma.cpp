@@ -5,6 +5,7 @@
 
 #include "ConnectionSettings.h"
 #include "Funcionarios.h"
+#include "ItemFuncionario.h"
 #include "PgConnection.h"
 #include "SqlVariables.h"
 #include "TWLancadores.h"
@@ -41,7 +42,7 @@
 #include <QLineEdit>
 
 namespace {
-using TArgs = QVariantMap;
+using TArgs = TWArgumentos;
 
 const TWRegistry& configuracoes(const TWSessao& s)
 {
@@ -51,19 +52,6 @@ const TWRegistry& configuracoes(const TWSessao& s)
 }
 
 int departamentoUsuario(const TWSessao& s) { return s.Login() ? s.Login()->DepartmentId : 0; }
-
-TListaFuncionarios funcionarios(const TArgs& a)
-{
-    return a.value(QStringLiteral("funcionarios")).value<TListaFuncionarios>();
-}
-
-QList<int> chaves(const TListaFuncionarios& lista)
-{
-    QList<int> ids;
-    for (const TItemFuncionario& item : lista)
-        ids << item.Id;
-    return ids;
-}
 
 template <class Dialogo> TWAberto modal(Dialogo& w) { return {nullptr, w.exec() == QDialog::Accepted, {}}; }
 
@@ -77,7 +65,8 @@ void registrar(TWLancadores& l, const char* nome, QStringList direitos, TWFabric
 TSelecaoRelatorio selecaoRelatorio(TWSessao& s, const TArgs& a)
 {
     TSelecaoRelatorio selecao;
-    const QList<int> ids = chaves(funcionarios(a));
+    const QList<int> ids =
+        IdsFuncionarios(a.Valor<TListaFuncionarios>(QStringLiteral("funcionarios"), "uma lista de funcionários", {}));
     selecao.Selecionados = [ids] { return ids; };
     selecao.PreencherDepartamento = [&s](bool somenteAtivos) {
         InserirFuncionariosDepartamento(ConexaoLancador(s), s.DepartamentoAtual(), departamentoUsuario(s), false,
@@ -97,10 +86,11 @@ template <class Dialogo> TWAberto relatorioPadrao(TWSessao& s, const TArgs& a)
 // The timesheets of the listed employees for the open period in a layout (1 the regulation's, 2 compact).
 TWAberto espelho(TWSessao& s, const TArgs& a, int tipo)
 {
+    const QList<int> ids = IdsFuncionarios(FuncionariosArgumento(a));
     PgConnection& conn = ConexaoLancador(s);
     EspelhoConfig cfg = ReadEspelhoConfig(conn, s.GrupoAtivo());
     cfg.tipo = tipo;
-    AbrirEspelho(conn, chaves(funcionarios(a)), s.DataAp2(), s.DataAp1(), cfg, s.JanelaPrincipal());
+    AbrirEspelho(conn, ids, s.DataAp2(), s.DataAp1(), cfg, s.JanelaPrincipal());
     return {nullptr, true, {}};
 }
 
@@ -122,7 +112,7 @@ bool bancoDadosExistente(const TWSessao& sessao)
             .trimmed();
     };
     ui.restart = [] { RestartProgram(); };
-    return OpenExistingDatabase(registry, s.server, s.user, s.password, ui);
+    return OpenExistingDatabase(registry, s.login(), ui);
 }
 
 // The placeholders of the working context in a custom report's SQL.
@@ -208,7 +198,7 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
     });
     // The list of messages to send for the listed employees; nothing for an empty list.
     registrar(l, "AbrirEmailEnvio", {}, [](TWSessao& s, const TArgs& a, const TWLancador&) {
-        const TListaFuncionarios lista = funcionarios(a);
+        const TListaFuncionarios lista = FuncionariosArgumento(a);
         if (lista.isEmpty())
             return TWAberto{};
         ConexaoLancador(s);

@@ -16,6 +16,7 @@
 #include "WDialogs.h"
 #include "WFileDialogs.h"
 #include "WFiles.h"
+#include "WUpdateRoutines.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -32,6 +33,7 @@ void PrepareApplication(TWApplication& app)
     InstallPortugueseTranslations(app);
     InstallGuiRoutines();
     InstallTextViewer();
+    SetInternetLogFolder(PastaLogs());  // what a failed download said, in libcurl's words
     SetBusyCursorHook([](bool busy) {
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);

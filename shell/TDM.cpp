@@ -1,6 +1,7 @@
 #include "TDM.h"
 
 #include "ConnectionSettings.h"
+#include "DatabaseAdmin.h"
 #include "TWRegistry.h"
 #include "UserRoutines.h"
 #include "UsuarioRelatorios.h"
@@ -19,6 +20,9 @@ TDM::TDM(const TWRegistry& registry) : m_registry(registry)
 
 void TDM::ConnAfterConnect(PgConnection& conn)
 {
+    // Before anything of the database runs: the program never works as an administrator, whether the
+    // login came from the settings, the command line or the connection window.
+    RefuseAdministratorSession(conn);
     // DateStyle and the search path are set by the connection itself; weekdays come from one function.
     UpgradeDatabase(conn, StatusLabel);
     ConcederUsuarioRelatorios(conn);  // tables an upgrade added become readable by custom reports

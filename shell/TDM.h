@@ -20,8 +20,8 @@ public:
     // Writes the main window's period label.
     std::function<void(const QString&)> OnPeriodLabel;
 
-    // After every opening of Conn: the upgrade, the start-up procedure, the old-login migration and
-    // the schedule view option. A failing step fails the connection.
+    // After every opening of Conn: the refusal of an administrator's login, the upgrade, the start-up
+    // procedure, the old-login migration and the schedule view option. A failing step fails the connection.
     void ConnAfterConnect(PgConnection& conn);
     // DataAp1/DataAp2 of the active group; returns the label text (also sent to OnPeriodLabel).
     QString LoadApontamentoPeriod();

@@ -5,6 +5,7 @@
 #include "ConnectionSettings.h"
 #include "DatabaseAdmin.h"
 #include "TDM.h"
+#include "TSegurancaConexao.h"
 #include "TWRegistry.h"
 #include "TWWizard.h"
 #include "TfrmLogin.h"
@@ -89,6 +90,8 @@ TfrmAssistenteConfig::TfrmAssistenteConfig(TDM& dm, const TWRegistry& registry, 
     lbAbrirArquivo->setText(QStringLiteral("Restaurar banco de dados de um arquivo de backup"));
     lbAbrirArquivo->setStyleSheet(QStringLiteral("color: rgb(0,0,160);"));
     ui.layConfiguracaoBD->insertWidget(ui.layConfiguracaoBD->indexOf(ui.lbArquivo), lbAbrirArquivo);
+    QWidget::setTabOrder(ui.edSenhaPrograma, ui.cbSeguranca);
+    Seguranca = new TSegurancaConexao(ui.edServidor, ui.cbSeguranca, ui.edCertificadoCA, ui.btCertificadoCA);
     ui.lbStatus->hide();
     ui.pbProgresso->hide();
     ForceUpperCase(ui.edNovoLogin);
@@ -109,6 +112,8 @@ TfrmAssistenteConfig::TfrmAssistenteConfig(TDM& dm, const TWRegistry& registry, 
         s.database = edDatabase->currentText().trimmed();
         s.user = d.user;
         s.password = d.password;
+        s.sslMode = d.sslMode;
+        s.sslRootCert = d.sslRootCert;
         return ConnectDatabase(m_dm.Conn, s, false);
     };
     connect(ui.btPlanilha, &QPushButton::clicked, this, [this, toolConnect] {
@@ -152,7 +157,8 @@ TServerLogin TfrmAssistenteConfig::adminLogin() const
     l.server = ui.edServidor->text().trimmed();
     l.user = ui.edLogin->text().trimmed();
     l.password = ui.edSenha->text();
-    l.sslMode = QStringLiteral("prefer");
+    l.sslMode = Seguranca->Modo();
+    l.sslRootCert = Seguranca->Certificado();
     return l;
 }
 
@@ -162,6 +168,7 @@ void TfrmAssistenteConfig::SetConexao(const TServerLogin& login, const QString& 
     edDatabase->setEditText(database);
     ui.edLogin->setText(login.user);
     ui.edSenha->setText(login.password);
+    Seguranca->Carregar(login.sslMode, login.sslRootCert);
 }
 
 TServerLogin TfrmAssistenteConfig::dailyLogin() const
@@ -221,11 +228,19 @@ void TfrmAssistenteConfig::leaveDatabasePage(int& next)
     const QString database = edDatabase->currentText().trimmed();
     if (database.isEmpty())
         ShowErrorFocus(QStringLiteral("Informe o nome do banco de dados"), edDatabase);
+    Seguranca->Validar();
+    // A login that may create roles acts as the administrator here; any other administrator (a member of
+    // a superuser's role, say) would be taken for the program's own role, and is refused.
+    QString refusal;
     try {
         m_isAdmin = IsServerAdministrator(admin);
+        if (!m_isAdmin)
+            refusal = AdministratorLoginRefusal(admin, database);
     } catch (const PgError& e) {
         ShowError(ServerNotFound + QStringLiteral("\r\r") + e.message());
     }
+    if (!refusal.isEmpty())
+        ShowErrorFocus(refusal, ui.edLogin);
     QString owner;
     if (m_isAdmin) {
         if (ui.edUsuarioPrograma->text().trimmed().isEmpty() || ui.edSenhaPrograma->text().isEmpty())
@@ -248,14 +263,14 @@ void TfrmAssistenteConfig::leaveDatabasePage(int& next)
             if (!ShowQuestion(QStringLiteral("O banco de dados ") + database +
                               QStringLiteral(" não existe. Deseja cria-lo?")))
                 Abort();
-            CreateDatabase(admin, database, true, this, owner);
+            CreateDatabase(admin, database, true, this, owner, ui.edSenhaPrograma->text());
             MarcarAvisoVisto(m_registry);
         }
     } else if (r == -3) {
         if (!ShowQuestion(QStringLiteral("O banco de dados ") + database +
                           QStringLiteral(" existe, porém não possui as tabelas do sistema. Deseja cria-las?")))
             Abort();
-        CreateDatabase(admin, database, true, this, owner);
+        CreateDatabase(admin, database, true, this, owner, ui.edSenhaPrograma->text());
         MarcarAvisoVisto(m_registry);
     } else if (r != 0) {
         ShowError(ServerNotFound);
@@ -296,6 +311,7 @@ void TfrmAssistenteConfig::Finished()
 {
     const TServerLogin d = dailyLogin();
     SaveConnectionSettings(m_registry, d.server, edDatabase->currentText().trimmed(), d.password, d.user);
+    SaveConnectionTls(m_registry, Seguranca->ModoGravado(), d.sslRootCert);
 }
 
 void TfrmAssistenteConfig::showStatus(const QString& text)

@@ -13,6 +13,7 @@ class frmAssistenteConfig;
 
 class QComboBox;
 class TDM;
+class TSegurancaConexao;
 class TLinkLabel;
 class TWRegistry;
 
@@ -71,4 +72,6 @@ public:
     // takes its hover colour.
     QComboBox* edDatabase;
     TLinkLabel* lbAbrirArquivo;
+    // The TLS mode and CA file of the server.
+    TSegurancaConexao* Seguranca;
 };

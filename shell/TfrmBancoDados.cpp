@@ -3,10 +3,12 @@
 #include "ui_TfrmConexaoDados.h"
 
 #include "ConnectionSettings.h"
+#include "SqlScripts.h"
 #include "DatabaseAdmin.h"
 #include "PgConnection.h"
 #include "TWButtonsDialog.h"
 #include "TWLogin.h"
+#include "TSegurancaConexao.h"
 #include "TWRegistry.h"
 #include "TfrmAssistenteConfig.h"
 #include "TfrmBackup.h"
@@ -22,6 +24,13 @@
 #include <QLineEdit>
 
 namespace {
+
+bool isAdministratorRole(const TServerLogin& admin, const QString& role)
+{
+    PgConnection c;
+    c.open(ServerParams(admin));
+    return IsAdministratorRole(c, role);
+}
 
 QString chooseBackupFile(QWidget* parent)
 {
@@ -43,19 +52,21 @@ TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegis
     lbTituloVista->setText(QStringLiteral("Conexão"));
     ui.edDatabase->fill = [this] {
         QStringList list;
-        ListDatabases({ui.edServidor->text().trimmed(), ui.edLogin->text().trimmed(), ui.edSenha->text(), {}}, list);
+        ListDatabases(typedLogin(), list);
         const QString current = ui.edDatabase->currentText();
         ui.edDatabase->clear();
         ui.edDatabase->addItems(list);
         ui.edDatabase->setEditText(current);
     };
-    resize(420, 414);
+    resize(440, 474);
 
+    Seguranca = new TSegurancaConexao(ui.edServidor, ui.cbSeguranca, ui.edCertificadoCA, ui.btCertificadoCA);
     const TConnectionSettings s = LoadConnectionSettings(m_registry, false);
     ui.edServidor->setText(s.server);
     ui.edLogin->setText(s.user);
     ui.edSenha->setText(s.password);
     ui.edDatabase->setEditText(s.database);
+    Seguranca->Carregar(s.sslMode, s.sslRootCert);
     m_server = s.server;
     m_database = s.database;
 
@@ -89,8 +100,7 @@ TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegis
                 return ok && !password.isEmpty();
             };
             ui.restart = OnRestart;
-            OpenExistingDatabase(m_registry, this->ui.edServidor->text().trimmed(), this->ui.edLogin->text().trimmed(),
-                                 this->ui.edSenha->text(), ui);
+            OpenExistingDatabase(m_registry, typedLogin(), ui);
         });
     });
     connect(ui.lbNovoBanco, &TLinkLabel::clicked, this, [this] {
@@ -103,6 +113,12 @@ TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegis
     WButtonsDialog1->OnOk = [this](bool& v) { WButtonsDialog1Ok(v); };
 }
 
+TServerLogin TfrmBancoDadosAvancado::typedLogin() const
+{
+    return {ui.edServidor->text().trimmed(), ui.edLogin->text().trimmed(), ui.edSenha->text(), Seguranca->Modo(),
+            Seguranca->Certificado()};
+}
+
 bool TfrmBancoDadosAvancado::serverOrDatabaseChanged() const
 {
     return m_databaseChangedByWizard || ui.edServidor->text().trimmed() != m_server ||
@@ -111,7 +127,7 @@ bool TfrmBancoDadosAvancado::serverOrDatabaseChanged() const
 
 void TfrmBancoDadosAvancado::btTestarClick()
 {
-    const TServerLogin login{ui.edServidor->text().trimmed(), ui.edLogin->text().trimmed(), ui.edSenha->text(), {}};
+    const TServerLogin login = typedLogin();
     const QString database = ui.edDatabase->currentText().trimmed();
     const int r = CheckDatabase(login, database, m_marker);
     if (r == 0) {
@@ -120,7 +136,9 @@ void TfrmBancoDadosAvancado::btTestarClick()
         if (ShowQuestion(QStringLiteral(
                 "A Base de dados não existe.\r\rDeseja abrir o assistente de configuração do banco de dados?")) &&
             m_wizard) {
-            m_wizard->SetConexao(login, database);
+            TServerLogin proposta = login;
+            proposta.sslMode = Seguranca->ModoGravado();
+            m_wizard->SetConexao(proposta, database);
             if (m_wizard->exec() == QDialog::Accepted)
                 m_databaseChangedByWizard = true;
         }
@@ -137,7 +155,7 @@ void TfrmBancoDadosAvancado::lbRestaurarLocalClick()
     const QString file = OnSelectBackupFile ? OnSelectBackupFile() : QString();
     if (file.isEmpty())
         return;
-    const TServerLogin login{ui.edServidor->text().trimmed(), ui.edLogin->text().trimmed(), ui.edSenha->text(), {}};
+    const TServerLogin login = typedLogin();
     if (QFileInfo(file).isFile() &&
         !ShowQuestion(PerguntaRestaurarBackup(file, ui.edDatabase->currentText().trimmed())))
         return;
@@ -147,24 +165,23 @@ void TfrmBancoDadosAvancado::lbRestaurarLocalClick()
 
 void TfrmBancoDadosAvancado::WButtonsDialog1Ok(bool& validate)
 {
-    if (!serverOrDatabaseChanged())
+    if (!serverOrDatabaseChanged() && !Seguranca->Alterado())
         return;
     validate = false;
-    const TServerLogin login{ui.edServidor->text().trimmed(), ui.edLogin->text().trimmed(), ui.edSenha->text(), {}};
+    Seguranca->Validar();
+    const TServerLogin login = typedLogin();
     const QString database = ui.edDatabase->currentText().trimmed();
+    // Decided before the database is looked at: an administrator's session would run what a restored
+    // archive left in it, and the stored login is the program's daily one.
+    const QString refusal = AdministratorLoginRefusal(login, database);
+    if (!refusal.isEmpty())
+        ShowErrorFocus(refusal, ui.edLogin);
     if (!DatabaseBelongsToApp(login, database))
         ShowError(QStringLiteral("Banco de dados incorreto"));
-    // The stored login is the program's daily one: a superuser's password would sit in the settings file
-    // and every command would run with the server's full rights.
-    if (IsSuperuserRole(login, login.user))
-        ShowErrorFocus(QStringLiteral("O usuário %1 é administrador do servidor (superusuário) e não pode ser gravado "
-                                      "como login do programa. Informe o usuário do programa (sem direitos de "
-                                      "administrador) e a senha dele.")
-                           .arg(login.user),
-                       ui.edLogin);
     if (!ShowQuestion(QStringLiteral("Salvar as configurações e reinicializar o sistema agora?")))
         return;
     SaveConnectionSettings(m_registry, login.server, database, login.password, login.user);
+    SaveConnectionTls(m_registry, Seguranca->ModoGravado(), login.sslRootCert);
     validate = true;
     if (OnRestart)
         OnRestart();
@@ -197,14 +214,15 @@ void ShowConnectionData(const TWLogin& login)
     w.exec();
 }
 
-bool OpenExistingDatabase(const TWRegistry& registry, const QString& server, const QString& adminUser,
-                          const QString& adminPassword, const TOpenExisting& ui)
+bool OpenExistingDatabase(const TWRegistry& registry, const TServerLogin& admin, const TOpenExisting& ui)
 {
     const QString file = ui.selectFile ? ui.selectFile() : QString();
     if (file.isEmpty())
         return false;
     const TConnectionSettings stored = LoadConnectionSettings(registry, false);
-    const TServerLogin admin{server, adminUser, adminPassword, {}};
+    const QString& server = admin.server;
+    const QString& adminUser = admin.user;
+    const QString& adminPassword = admin.password;
     QString name = DatabaseNameFromFile(file);
     QStringList list;
     ListDatabases(admin, list);
@@ -225,7 +243,7 @@ bool OpenExistingDatabase(const TWRegistry& registry, const QString& server, con
     if (IsServerAdministrator(admin)) {
         role = stored.user;
         rolePassword = stored.password;
-        if (role.isEmpty() || role == adminUser || IsSuperuserRole(admin, role)) {
+        if (role.isEmpty() || role == adminUser || isAdministratorRole(admin, role)) {
             role = QStringLiteral("horvane");
             rolePassword.clear();
             if (!ui.askDailyRole || !ui.askDailyRole(role, rolePassword))
@@ -238,6 +256,7 @@ bool OpenExistingDatabase(const TWRegistry& registry, const QString& server, con
     if (!ui.ask(QStringLiteral("Salvar as configurações e reinicializar o sistema agora?")))
         return true;
     SaveConnectionSettings(registry, server, name, rolePassword, role);
+    SaveConnectionTls(registry, admin.sslMode == DefaultSslMode(server) ? QString() : admin.sslMode, admin.sslRootCert);
     if (ui.restart)
         ui.restart();
     return true;

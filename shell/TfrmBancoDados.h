@@ -12,6 +12,8 @@ class frmConexaoDados;
 }  // namespace Ui
 
 class PgConnection;
+struct TServerLogin;
+class TSegurancaConexao;
 class TWLogin;
 class TWRegistry;
 class TfrmAssistenteConfig;
@@ -36,6 +38,9 @@ public:
     void lbRestaurarLocalClick();
     void WButtonsDialog1Ok(bool& validate);
     bool serverOrDatabaseChanged() const;
+    // The server, login and password typed, with the TLS mode and CA file chosen.
+    TServerLogin typedLogin() const;
+    TSegurancaConexao* Seguranca;
 
 private:
     PgConnection* m_conn;
@@ -72,5 +77,5 @@ struct TOpenExisting {
     std::function<bool(QString& role, QString& password)> askDailyRole;
     std::function<void()> restart;
 };
-bool OpenExistingDatabase(const TWRegistry& registry, const QString& server, const QString& adminUser,
-                          const QString& adminPassword, const TOpenExisting& ui);
+// admin: the server (with its TLS settings, stored with the new database) and the login typed.
+bool OpenExistingDatabase(const TWRegistry& registry, const TServerLogin& admin, const TOpenExisting& ui);

@@ -78,12 +78,14 @@ bool TfrmtemplateBancoDadosNovo::Execute()
         ShowErrorFocus(QStringLiteral("Informe o Login e Senha para continuar"), ui.edL);
 
     const TConnectionSettings stored = LoadConnectionSettings(*m_registry, false);
-    TServerLogin admin{stored.server, ui.edAdmLogin->text().trimmed(), ui.edAdmSenha->text(), stored.sslMode};
+    TServerLogin admin = stored.login();
+    admin.user = ui.edAdmLogin->text().trimmed();
+    admin.password = ui.edAdmSenha->text();
     if (admin.user.isEmpty()) {
         admin.user = stored.user;
         admin.password = stored.password;
     }
-    const TServerLogin daily{stored.server, stored.user, stored.password, stored.sslMode};
+    const TServerLogin daily = stored.login();
     // Without a daily role the administrator's password would end up in the settings.
     if (daily.server.isEmpty() || daily.user.isEmpty())
         ShowError(QStringLiteral("Configure primeiro a conexão do programa com o servidor (Servidor, Login e Senha)"));
@@ -109,12 +111,12 @@ bool TfrmtemplateBancoDadosNovo::Execute()
         EnsureDailyRole(admin, daily.user, daily.password);
         owner = daily.user;
     }
-    // Without a separate daily role the stored login is kept, and that must not be a superuser.
-    if (owner.isEmpty() && IsSuperuserRole(admin, daily.user))
+    // Without a separate daily role the stored login is kept, and that must be no administrator.
+    if (owner.isEmpty() && IsAdministratorLogin(admin))
         ShowError(
             QStringLiteral("O login guardado (") + daily.user +
             QStringLiteral(") é administrador do servidor: configure primeiro a conexão com o usuário do programa"));
-    CreateDatabase(admin, database, true, this, owner);
+    CreateDatabase(admin, database, true, this, owner, daily.password);
     if (m_registry)
         MarcarAvisoVisto(*m_registry);
     const TServerLogin user = owner.isEmpty() ? admin : daily;
@@ -159,7 +161,7 @@ bool TfrmBancoDadosNovoHorvane::Execute()
         return false;
     const TConnectionSettings s = LoadConnectionSettings(*m_registry, false);
     PgConnection conn;
-    conn.open(ServerParams({s.server, s.user, s.password, s.sslMode}, m_createdDatabase));
+    conn.open(ServerParams(s.login(), m_createdDatabase));
     CreateFirstCompany(conn, edEmpresa->text());
     conn.close();
     if (OnRestart)

@@ -1,4 +1,6 @@
 #include "TfrmEmailEnvio.h"
+
+#include "ItemFuncionario.h"
 #include "PgConnection.h"
 
 #include "EmailApontamento.h"
@@ -12,13 +14,6 @@ namespace {
 constexpr int colEmail = 1;
 constexpr int colChave = 3;
 
-QList<int> chaves(const TListaFuncionarios& funcionarios)
-{
-    QList<int> ids;
-    for (const TItemFuncionario& f : funcionarios)
-        ids << f.Id;
-    return ids;
-}
 }  // namespace
 
 QString EmailEnvioSemEmail() { return QStringLiteral("E-mail não cadastrado"); }
@@ -32,7 +27,7 @@ TWListDescriptor DescritorEmailEnvio(TWSessao& sessao, const TListaFuncionarios&
     d.GridName = QStringLiteral("sgFuncs");
     d.Conn = sessao.Conexao();
     d.Login = sessao.Login();
-    const QList<int> ids = chaves(funcionarios);
+    const QList<int> ids = IdsFuncionarios(funcionarios);
     QVariantList chaves;
     for (int id : ids)
         chaves << id;

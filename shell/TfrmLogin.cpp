@@ -2,7 +2,6 @@
 #include "ui_TfrmLogin.h"
 
 #include "ConnectionSettings.h"
-#include "DatabaseAdmin.h"
 #include "CryptText.h"
 #include "TDM.h"
 #include "TWLogin.h"
@@ -143,14 +142,6 @@ bool TfrmLogin::ConnectAndPrepare()
     m_login.User = s.user;
     m_login.Password = s.password;
     m_login.SettingsFromCommandLine = s.fromCommandLine;
-    // The program should never work as a superuser: say so, without stopping the person.
-    const bool superuser = IsSuperuserSession(m_conn);
-    ui.lbAvisoAdministrador->setText(superuser
-                                         ? QStringLiteral("Atenção: o login do banco de dados (") + s.user +
-                                               QStringLiteral(") é administrador do servidor. Configure a conexão "
-                                                              "com o usuário próprio do programa.")
-                                         : QString());
-    ui.lbAvisoAdministrador->setVisible(superuser);
     if (!EnsureUserExists(m_conn, false, [this] { return OnFirstUser && OnFirstUser(m_conn); })) {
         m_quit = true;
         return false;

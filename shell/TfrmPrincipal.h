@@ -1,7 +1,8 @@
 #pragma once
 // The main window: department tree and employee list on the left; on the right the punch-grid
 // area (employee or date mode) or an HTML page (department summary, messages); the menus and
-// tool bars from which every command starts. Owns the login component and the settings store.
+// tool bars from which every command starts. It takes the login component and the settings store
+// from the session, which owns them.
 #include "Apontamento.h"
 #include "TWLogin.h"
 #include "TWRegistry.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -29,6 +31,7 @@ class TWComboBox;
 class TWComboDate;
 class TWStringGrid;
 class TPunchGrid;
+class TComandosGrade;
 
 // A command that opens an address of the settings (section "Atualizacoes", beside the support
 // server): a web page, or for "Portaria 1510" also a document file.
@@ -47,53 +50,15 @@ public:
     explicit TfrmPrincipal(QWidget* parent = nullptr);
     ~TfrmPrincipal() override;
 
-    TWRegistry WRegistry1{HorvaneRegistryRoot};
-    TWLogin WLogin1;
-
-    // status line
-    QLabel* lbNFuncionarios;
-    QLabel* lbDataAp;
-    QLabel* lbUsuario;
-    QLabel* lbDatabase;
-    // left panel
-    QSplitter* Splitter1;
-    QWidget* pnFuncionarios;
-    QTreeWidget* tvDeptos;
-    QWidget* pnPesquisar;
-    TWComboBox* edPesquisar;
-    TWStringGrid* sgFuncionarios;
-    // right panel
-    QWidget* lbTitulo;  // employee header
-    QLabel* lbNome;
-    QLabel* lbFuncCargo;
-    QLabel* lbFuncDepto;
-    QLabel* lbAdmDem;
-    QLabel* lbExtras;
-    QLabel* lbDescontos;
-    QLabel* lbFaltas;
-    QLabel* imFoto;
-    QWidget* lbData;  // date header
-    QLabel* lbTitData;
-    QStackedWidget* pcPrincipal;
-    QWidget* pnAponta;  // page 0: the punch grid's place
-    QWidget* pnPesquisarFuncData;
-    QLineEdit* edPesquisarFuncData;
-    TPunchGrid* sgAponta;
-    QMenu* pmAponta;
-    QTextBrowser* HTMLViewer1;  // page 1
-    // tool bars
-    QToolBar* Barra1;
-    QToolBar* Barra2;
-    TWComboBox* edFuncionarios;
-    TWComboDate* edDataAp;
-    QTimer* timerAviso;
-    QMenu* pmDeptos;
-    QMenu* pmFuncionarios;
-    QMenu* mnPersonalizados;
+    // The session's settings store and login component, which every window uses.
+    TWRegistry& WRegistry1;
+    TWLogin& WLogin1;
 
     // Every command by its object name ("acEventos", ...).
     QHash<QString, QAction*> Acoes;
     QAction* acao(const QString& name) const { return Acoes.value(name); }
+    // Runs the command of that name as its action does, after its right (a refusal raises WAbort).
+    void Executar(const QString& name);
     // The command whose caption is the text (menus and bars); nullptr when none.
     QAction* acaoPorTexto(const QString& caption) const;
     // Enables the command, or disables it with the reason as its tooltip.
@@ -141,54 +106,14 @@ public:
     void edDataApChange();
     void timerAvisoTimer();
 
-    // --- the punch grid's selection and its commands ---------------------------------------------
-    void sgApontaAfterSelectRow();
-    // The distinct non-empty dates of the selected grid rows, in selection order.
-    QStringList DiasSelecionados() const;
-    // The day of the punch grid's first selected row; invalid without a selection.
-    QDate DiaPrimeiraLinha() const;
-    // The employees a grid command works on: date mode the grid's selected employees, employee
-    // mode the selected employees of the list, or the current employee when none is selected there.
-    TListaFuncionarios FuncionariosComando() const;
-    // The context menu: right "003.019" (a refusal shows its message and no menu), then the items
-    // for the selection; true when the menu was shown.
-    bool pmApontaAbrir(const QPoint& globalPos);
-    void pmApontaPrepare();
-    void ExcluirExpedienteAlternativo();
-    void IrPara();
-    void MarcarApontado(int tag);
-    void MarcarApontadoAteDataAtual();
-    void ExcluirJustificativa();
-    void EditarJustificativaMarcacao();
-    void VisualizacaoColunas();
-    void ExcluirObservacao();
-    // The day edits: typing and disregarding punches on the current employee's day of the first
-    // selected row; a new observation for the command's employees and days, or the selected one.
-    void InclusaoMarcacoes();
-    void DesconsiderarMarcacoes();
-    void NovaObservacao();
-    void EditarObservacao();
-    // Overtime disregarded (tag 1) on the selected days, or (tag 2) on every day of the grid
-    // with overtime; date mode: the grid's selected employees on the day shown.
-    void DesconsiderarExtras(int tag);
-    // The file of the selected justification, opened when it is a document.
-    void AbrirAnexoJustificativa();
-    // Automatic punches on the selected days of the command's employees, with the group's
-    // description or one asked for (remembered).
-    void MarcacoesAutomaticas(bool personalizada);
-    // The punch list of the current employee on the first selected row's day.
-    void MarcacoesDoDia();
+    // The punch grid's commands and its context menu.
+    TComandosGrade& Grade() { return *m_grade; }
     void ApagarBancoHoras(int tag);
     void ExcluirFuncionarios();
-    void ReprocessarApontamento();
-    // The search bar of date mode: the next row whose employee name holds the text, or the first one.
-    void LocalizarFuncData(bool doInicio);
     void ExibirResumoResultados();
     // The time-clock maker's program of the group's settings, started with the user's key; only an
     // executable file named by its full path is started, with an argument list and no shell.
     void AbrirTerminal();
-    // The text asked by the grid commands (a modal input box); tests replace it.
-    std::function<QString(const QString& caption, const QString& message, const QString& defaultText)> PerguntarTexto;
 
     void setAgrupamento(int n);
     void setClassificacao(int n);
@@ -209,6 +134,48 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The controls the window builds; tests reach them by name, as they do a form's.
+    // status line
+    QLabel* lbNFuncionarios;
+    QLabel* lbDataAp;
+    QLabel* lbUsuario;
+    QLabel* lbDatabase;
+    // left panel
+    QSplitter* Splitter1;
+    QWidget* pnFuncionarios;
+    QTreeWidget* tvDeptos;
+    QWidget* pnPesquisar;
+    TWComboBox* edPesquisar;
+    TWStringGrid* sgFuncionarios;
+    // right panel
+    QWidget* lbTitulo;  // employee header
+    QLabel* lbNome;
+    QLabel* lbFuncCargo;
+    QLabel* lbFuncDepto;
+    QLabel* lbAdmDem;
+    QLabel* lbExtras;
+    QLabel* lbDescontos;
+    QLabel* lbFaltas;
+    QLabel* imFoto;
+    QWidget* lbData;  // date header
+    QLabel* lbTitData;
+    QStackedWidget* pcPrincipal;
+    QWidget* pnAponta;  // page 0: the punch grid's place
+    QWidget* pnPesquisarFuncData;
+    QLineEdit* edPesquisarFuncData;
+    TPunchGrid* sgAponta;
+    QMenu* pmAponta;
+    QTextBrowser* HTMLViewer1;  // page 1
+    // tool bars
+    QToolBar* Barra1;
+    QToolBar* Barra2;
+    TWComboBox* edFuncionarios;
+    TWComboDate* edDataAp;
+    QTimer* timerAviso;
+    QMenu* pmDeptos;
+    QMenu* pmFuncionarios;
+    QMenu* mnPersonalizados;
+
     void criarLayout();
     // The menus, tool bars and context menus with their commands, one function each.
     void criarComandos();
@@ -220,28 +187,25 @@ private:
     void criarMenuRelatorios(QMenuBar* bar);
     void criarBarras();
     void criarMenusContexto();
-    void criarMenuAponta();
-    void recarregarAposMarcar();
-    // "Justificar": the command's employees and the selected days, in the justification dialog.
-    void justificarDias();
-    // The hour-bank entry of the current employee for the first selected day, of that status.
-    void bancoHorasManual(int status);
-    // "Lançar Extras e Descontos" and "Desconsiderar Banco Horas Automático" on the selected days.
-    void lancarTudoBanco();
-    void desconsiderarBancoAutomatico();
     // Checks the one command of the option group "<prefixo>0".."<prefixo><quantas-1>" that is n.
     void marcarOpcao(const char* prefixo, int quantas, int n);
-    QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run = {});
+    // A command: its action, what it runs and the right checked before (none: the window it opens
+    // checks its own); placed on the menu when given.
+    QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run = {},
+                     const char* direito = "");
+    void adicionar(QMenu* menu, QAction* a);
     void habilitarComandosFuncionario(bool on);
     void habilitarComandosSelecao();
     void ajustarColunasFuncionarios();
     void desenharFuncionario(class QPainter* p, int col, int row, QRect& rect);
     bool m_shown = false;
     bool m_carregando = false;
+    bool m_anunciando = false;  // a command announces what it already showed here
+    std::unique_ptr<TComandosGrade> m_grade;
+    QHash<QString, std::function<void()>> m_execucoes;
+    friend class TComandosGrade;
 };
 
-// The one main window (nullptr before it exists).
 // "Espelho de Ponto": the employees' timesheets in the layout chosen for the active group, for the
 // open period; asks for a selection when the list is empty.
 void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios);
-TfrmPrincipal* frmPrincipal();

@@ -47,11 +47,17 @@ private:
 
 QStringList TfrmSuporte::TabelasScript()
 {
-    // The users' rows stay out: they carry the scrambled login and SMTP passwords, which a file
-    // handed to support must not hold.
+    // The users' rows stay out (the script's header says so): they carry the scrambled login and SMTP
+    // passwords, which a file handed to support must not hold.
     return QStringList{"Grupos",  "Eventos",    "Cargos",  "Config",   "ConfigPonto", "ConfigVariaveis", "Expedientes",
                        "Escalas", "Empresas",   "Faixas",  "Feriados", "Parametros",  "Funcionarios",    "Crachas",
                        "Hora",    "HoraEscala", "Motivos", "Registro", "Ferias",      "Afastamentos",    "Alteracoes"};
+}
+
+void TfrmSuporte::NotaUsuariosFora(QStringList& script)
+{
+    script.insert(script.isEmpty() ? 0 : 1,
+                  QStringLiteral("-- Não incluídos: os usuários do programa e seus direitos (logins e senhas)"));
 }
 
 TfrmSuporte::TfrmSuporte(TWSessao& sessao, const QString& servidor, const QString& banco, const QString& pastaLog,
@@ -152,6 +158,7 @@ void TfrmSuporte::acGerarBancoExecute()
         throw WError(QStringLiteral("Sem conexão com o banco de dados"));
     QStringList script;
     GenerateDataScript(*conn, TabelasScript(), script);
+    NotaUsuariosFora(script);
     ui.mmSql->setPlainText(script.join(u'\n'));
     ShowMessageFocus(QStringLiteral("O script contém dados pessoais dos funcionários. Guarde o arquivo com cuidado e "
                                     "envie-o somente ao suporte."));
@@ -179,6 +186,7 @@ void TfrmSuporte::btGerarScriptClick()
         throw WError(QStringLiteral("Sem conexão com o banco de dados"));
     QStringList script;
     GenerateDataScript(*conn, TabelasScript(), script);
+    NotaUsuariosFora(script);
     if (ui.cbApontamento->isChecked()) {
         const int funcionario = ui.edFuncionario->GetValueAsInteger();
         if (funcionario <= 0)

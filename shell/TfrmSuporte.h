@@ -22,6 +22,8 @@ public:
 
     // The tables of "Gerar Script Banco de Dados".
     static QStringList TabelasScript();
+    // The header line of a script of TabelasScript that says the users' tables were left out.
+    static void NotaUsuariosFora(QStringList& script);
 
     void acNovoExecute();
     void acAbrirExecute();

@@ -301,12 +301,12 @@ void CalcularPeriodoApontamento(int dia, int mes, int ano, QDate& inicio, QDate&
     fim = inicio.addMonths(1).addDays(-1);
 }
 
-QString SelectedDaysCaption(const QStringList& days)
+QString SelectedDaysCaption(const QList<QDate>& days)
 {
     if (days.isEmpty())
         return {};
     if (days.size() == 1)
-        return days.first();
+        return days.first().toString(QStringLiteral("dd/MM/yyyy"));
     return QString::number(days.size()) + QStringLiteral(" Dias Selecionados");
 }
 
@@ -428,6 +428,13 @@ TResultadoProcessamento processarPeriodo(const TPeriodoRun& ctx, const TApontame
         if (!res.Cancelado && TWProgress::form())
             progress.setSubTitle(QStringLiteral("Calculando DSR"));
         bracket.close();
+        if (opcoes.MostrarResumo && !res.Cancelado && !perdida && conn.isOpen()) {
+            QList<int> feitos;
+            for (int k = 0; k < res.Total; ++k)
+                if (estado[k] == TEstado::Feito)
+                    feitos << (*lista)[k].Id;
+            res.Avisos = AvisosApontamento(conn, feitos, ctx.DataAp1, ctx.DataAp2);
+        }
         progress.Finish();
     }
     if (opcoes.MostrarResumo)
@@ -529,6 +536,21 @@ void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const s
     }
 }
 
+QStringList AvisosApontamento(PgConnection& conn, const QList<int>& funcionarios, const QDate& inicio, const QDate& fim)
+{
+    QStringList out;
+    if (funcionarios.isEmpty())
+        return out;
+    QVariantList chaves;
+    for (const int f : funcionarios)
+        chaves << f;
+    const PgResult v = conn.exec(QStringLiteral("SELECT texto FROM dbo.rst_variaveis_avisos($1::integer[], $2, $3)"),
+                                 {PgArray(PgArray::Integer, chaves), inicio, fim});
+    for (int i = 0; i < v.rowCount(); ++i)
+        out << v.value(i, 0).toString();
+    return out;
+}
+
 QString TextoResultadoProcessamento(const TResultadoProcessamento& r)
 {
     QString text;
@@ -544,5 +566,14 @@ QString TextoResultadoProcessamento(const TResultadoProcessamento& r)
         text += QStringLiteral("\nNão processado(s), em uso por outra sessão (importação de marcações ou alteração de "
                                "dias em andamento): %1. Processe-o(s) novamente em instantes.")
                     .arg(r.Ocupados.join(QStringLiteral(", ")));
+    if (!r.Avisos.isEmpty()) {
+        // a long list would not fit the box; the payroll export's log lists its own in full
+        constexpr int kMostrados = 12;
+        text += QStringLiteral("\n\nO que não vai para a folha de pagamento (%1 aviso(s)):").arg(r.Avisos.size());
+        for (qsizetype i = 0; i < std::min<qsizetype>(kMostrados, r.Avisos.size()); ++i)
+            text += QStringLiteral("\n- ") + r.Avisos[i];
+        if (r.Avisos.size() > kMostrados)
+            text += QStringLiteral("\n... e mais %1.").arg(r.Avisos.size() - kMostrados);
+    }
     return text;
 }

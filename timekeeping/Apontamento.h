@@ -19,7 +19,8 @@ class TWSessao;
 
 // What the period routines take beside the session.
 struct TApontamentoOpcoes {
-    // Shows the closing summary box of ProcessarApontamento.
+    // Shows the closing summary box of ProcessarApontamento, with what the payroll of the period
+    // will lack (AvisosApontamento).
     bool MostrarResumo = true;
     // The most connections ProcessarApontamento shares a long list among; 0 = one per core, up to 8.
     int Conexoes = 0;
@@ -38,6 +39,7 @@ struct TResultadoProcessamento {
     // time-out (an import, an edit of days): named once, in the summary
     QStringList Ocupados;
     bool Cancelado = false;
+    QStringList Avisos;  // AvisosApontamento of the employees built, when the summary is shown
 };
 
 // From the base day, month and year: the start (the day lowered up to three times until the date
@@ -45,7 +47,7 @@ struct TResultadoProcessamento {
 void CalcularPeriodoApontamento(int dia, int mes, int ano, QDate& inicio, QDate& fim);
 
 // "" for none, the day for one, "n Dias Selecionados" for more.
-QString SelectedDaysCaption(const QStringList& days);
+QString SelectedDaysCaption(const QList<QDate>& days);
 
 TItemFuncionario ItemFuncionario(const QString& nome, const QString& cargo, const QString& codigoDepto, int funcionario,
                                  int departamento, const QString& nomeDepto);
@@ -79,5 +81,11 @@ void CriarApontamentoDia(PgConnection& conn, int funcionario, const QDate& data)
 // nothing of the edit stays and one message names who is busy.
 void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const std::function<void()>& edicao);
 
-// The summary shown at the end of processing.
+// What the payroll of the period will lack for these employees (of one group), one text each: their
+// hours that reach no payroll event, the punches of the period filed into no day (outside every
+// band of their days) and the variables the group's payroll layout writes without their number.
+QStringList AvisosApontamento(PgConnection& conn, const QList<int>& funcionarios, const QDate& inicio,
+                              const QDate& fim);
+
+// The summary shown at the end of processing: the counts, then the first notices.
 QString TextoResultadoProcessamento(const TResultadoProcessamento& r);

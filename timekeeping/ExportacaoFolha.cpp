@@ -121,7 +121,8 @@ void ExportarVariaveisFolha(TWSessao& sessao, QWidget* owner, TEscolherArquivoFo
             log.Add(a);
         log.Save();
         log.Show(
-            QStringLiteral("%1 aviso(s) na exportação: valores cortados ao tamanho do campo ou linhas não geradas.\n\n"
+            QStringLiteral("%1 aviso(s) na exportação: valores cortados ao tamanho do campo, linhas não geradas ou "
+                           "sem o número, horas sem evento na folha.\n\n"
                            "O log foi gravado em %2.\n\nDeseja ver o log?")
                 .arg(r.Avisos.size())
                 .arg(QDir::toNativeSeparators(log.FileName())));

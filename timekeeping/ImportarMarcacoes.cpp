@@ -145,8 +145,18 @@ QStringList Conclusao(const TResultadoImportacao& r)
                     QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: %1").arg(r.Ignoradas)};
     // what the clerk can act on, only when there is something
     if (r.JaImportadas > 0)
-        out << QStringLiteral("   %1 já importadas").arg(r.JaImportadas)
-            << QStringLiteral("   %1 ignoradas por outros motivos").arg(r.Ignoradas - r.JaImportadas);
+        out << QStringLiteral("   %1 já importadas").arg(r.JaImportadas);
+    if (r.ForaFaixa > 0)
+        out << QStringLiteral("   %1 fora das faixas dos dias, fora do cálculo (o log diz de cada uma o dia e as "
+                              "faixas: amplie as faixas do expediente ou inclua a marcação no dia)")
+                   .arg(r.ForaFaixa);
+    if (r.SemDia > 0)
+        out << QStringLiteral("   %1 em dias que o apontamento ainda não tem (entram nos dias quando o período for "
+                              "processado)")
+                   .arg(r.SemDia);
+    if (r.JaImportadas > 0 || r.ForaFaixa > 0 || r.SemDia > 0)
+        out << QStringLiteral("   %1 ignoradas por outros motivos")
+                   .arg(r.Ignoradas - r.JaImportadas - r.ForaFaixa - r.SemDia);
     if (r.PisSemFuncionario > 0)
         out << QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: %1 (cadastre o PIS no funcionário e importe o arquivo "
                               "novamente)")
@@ -355,6 +365,8 @@ struct TLinhaImportacao {
     QString Linha;        // what an error's log text shows of the file line
     int Status = MARCACAO_STATUS_ERRO;
     QString Nome, Erro;
+    QString Motivo;       // a punch filed into no day: why, said after its log text
+    bool SemDia = false;  // ... because its day is not in the period's rows yet
 };
 
 // The punches of a run as the typed arrays the server takes: PIS (text; NULL for a badge's punch),
@@ -371,6 +383,84 @@ struct TLoteMarcacoes {
         }
     }
 };
+
+// Why each punch of the run filed into no day (status 3) stayed out, from the day row of its date
+// as filing left it: no row (the period not processed there), a closed day, a day without schedule
+// (day off, weekly rest, holiday, ...), a band that already holds a punch, or the bands of the day
+// (of the day before for a punch ahead of the day's first band) that leave it out.
+void motivosForaFaixa(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>& linhas)
+{
+    QList<TLinhaImportacao*> fora;
+    for (TLinhaImportacao* l : linhas)
+        if (l->Status == MARCACAO_STATUS_FORA_FAIXA)
+            fora << l;
+    if (fora.isEmpty())
+        return;
+    const TLoteMarcacoes a(fora);
+    // the bands of a day row in slot order, each once, a time of another day with its date
+    static const QString faixas = QStringLiteral(
+        "(SELECT string_agg(t.txt, ', ' ORDER BY t.n) FROM (SELECT min(b.n) AS n, b.txt FROM ("
+        "  SELECT x.n, to_char(x.i, 'HH24:MI') || CASE WHEN x.i::date <> %1.apo_data::date THEN to_char(x.i, ' "
+        "(DD/MM)') "
+        "         ELSE '' END || '-' || to_char(x.f, 'HH24:MI') || CASE WHEN x.f::date <> %1.apo_data::date "
+        "         THEN to_char(x.f, ' (DD/MM)') ELSE '' END AS txt"
+        "    FROM unnest(ARRAY[%1.apo_faixa11, %1.apo_faixa21, %1.apo_faixa31, %1.apo_faixa41, %1.apo_faixa51, "
+        "                      %1.apo_faixa61, %1.apo_faixa71, %1.apo_faixa81],"
+        "                ARRAY[%1.apo_faixa12, %1.apo_faixa22, %1.apo_faixa32, %1.apo_faixa42, %1.apo_faixa52, "
+        "                      %1.apo_faixa62, %1.apo_faixa72, %1.apo_faixa82]) WITH ORDINALITY AS x(i, f, n)"
+        "   WHERE x.i IS NOT NULL AND x.f IS NOT NULL) b GROUP BY b.txt) t)");
+    try {
+        const PgResult r = conn.exec(
+            QStringLiteral(
+                "SELECT u.n, mm.mrc_func IS NOT NULL AND a.apo_func IS NULL, CASE"
+                "  WHEN mm.mrc_func IS NULL THEN NULL"
+                "  WHEN a.apo_func IS NULL THEN format('o dia %s não está no apontamento: processe o período', "
+                "       to_char(u.m, 'DD/MM/YYYY'))"
+                "  WHEN c.cal_apontado = 1 THEN format('o dia %s está fechado', to_char(u.m, 'DD/MM/YYYY'))"
+                "  WHEN coalesce(a.apo_h, 0) <= 0 THEN format('o dia %s é %s, sem expediente', "
+                "       to_char(u.m, 'DD/MM/YYYY'), coalesce(nullif(dbo.fn_get_codigo_expediente(a.apo_h), ''), "
+                "       'sem expediente'))"
+                "  WHEN ocupada.txt IS NOT NULL THEN format('a faixa %s de %s já tem marcação', ocupada.txt, "
+                "       to_char(u.m, 'DD/MM/YYYY'))"
+                "  WHEN ant.apo_h > 0 AND u.m < primeira.i THEN format('depois das faixas do expediente %s de %s: %s', "
+                "       dbo.fn_get_codigo_expediente(ant.apo_h), to_char(ant.apo_data, 'DD/MM/YYYY'), %2)"
+                "  ELSE format('fora das faixas do expediente %s de %s: %s', dbo.fn_get_codigo_expediente(a.apo_h), "
+                "       to_char(a.apo_data, 'DD/MM/YYYY'), %3) END"
+                " FROM unnest($2::text[], $3::bigint[], $4::timestamp[]) WITH ORDINALITY AS u(p, c, m, n)"
+                " LEFT JOIN LATERAL (SELECT x.mrc_func FROM dbo.marcacoes x WHERE x.mrc_grupo = $1 "
+                "    AND x.mrc_datahora = u.m AND ((u.c IS NOT NULL AND x.mrc_cracha = u.c) "
+                "    OR (u.c IS NULL AND x.mrc_pis = u.p)) ORDER BY x.mrc_ind LIMIT 1) mm ON true"
+                " LEFT JOIN dbo.aponta a ON a.apo_func = mm.mrc_func AND a.apo_data = u.m::date"
+                " LEFT JOIN dbo.aponta ant ON ant.apo_func = mm.mrc_func AND ant.apo_data = u.m::date - 1"
+                " LEFT JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data"
+                " LEFT JOIN LATERAL (SELECT min(x.i) AS i FROM unnest(ARRAY[a.apo_faixa11, a.apo_faixa21, "
+                "    a.apo_faixa31, a.apo_faixa41, a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81]) "
+                "    AS x(i)) primeira ON true"
+                " LEFT JOIN LATERAL (SELECT to_char(x.i, 'HH24:MI') || '-' || to_char(x.f, 'HH24:MI') AS txt"
+                "    FROM unnest(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41, a.apo_faixa51, "
+                "                      a.apo_faixa61, a.apo_faixa71, a.apo_faixa81],"
+                "                ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42, a.apo_faixa52, "
+                "                      a.apo_faixa62, a.apo_faixa72, a.apo_faixa82],"
+                "                ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, "
+                "                      a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]) "
+                "         WITH ORDINALITY AS x(i, f, mc, k)"
+                "   WHERE u.m BETWEEN x.i AND x.f AND x.mc IS NOT NULL ORDER BY x.k LIMIT 1) ocupada ON true")
+                .arg(faixas.arg(QStringLiteral("ant")), faixas.arg(QStringLiteral("a"))),
+            {grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
+             PgArray(PgArray::Timestamp, a.Momento)});
+        for (int k = 0; k < r.rowCount(); ++k) {
+            const int i = r.value(k, 0).toInt(0) - 1;
+            if (i < 0 || i >= fora.size())
+                continue;
+            fora[i]->SemDia = r.value(k, 1).toBool();
+            fora[i]->Motivo = r.value(k, 2).toString();
+        }
+    } catch (const WError&) {
+        if (!conn.isOpen())
+            throw;
+        // the log then says what the filing said, without the why
+    }
+}
 
 // Files the punches of the run (one transaction on the server, importar_marcacoes_lote). A run the
 // server ends early because of a deadlock with other work is sent again without the punches it
@@ -643,6 +733,7 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
             else
                 arquivarLote(*p.Conn, p.Grupo, lote);
             estatisticas.Arquivadas(lote.size());
+            motivosForaFaixa(*p.Conn, p.Grupo, lote);
         }
         for (const TLinhaImportacao& l : pendentes) {
             for (const QString& t : l.Textos)
@@ -661,12 +752,16 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
                 ++r.Ignoradas;
                 if (l.Status == MARCACAO_STATUS_JAIMPORTADA)
                     ++r.JaImportadas;
+                else if (l.Status == MARCACAO_STATUS_FORA_FAIXA)
+                    ++(l.SemDia ? r.SemDia : r.ForaFaixa);
                 else if (l.Status == MARCACAO_STATUS_PIS_INVALIDO)
                     pisSemFuncionario.insert(pisUtilizavel(l.Marcacao.Pis) ? pisEnvio(l.Marcacao.Pis) : l.Marcacao.Pis);
                 else if (l.Status == MARCACAO_STATUS_CRACHA_INVALIDO)
                     crachasSemFuncionario.insert(l.Marcacao.Cracha);
             }
-            const QString texto = TextoStatus(l.Status, l.Nome, l.Linha, l.Erro);
+            QString texto = TextoStatus(l.Status, l.Nome, l.Linha, l.Erro);
+            if (!l.Motivo.isEmpty())
+                texto += QStringLiteral(" (") + l.Motivo + QLatin1Char(')');
             if (!texto.isEmpty() && registrar)
                 registrar(LinhaResultado(l.Marcacao, texto));
         }

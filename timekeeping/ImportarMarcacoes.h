@@ -80,6 +80,8 @@ struct TResultadoImportacao {
     QStringList Datas;  // "dd/mm/yyyy", in the order first met
     bool Interrompida = false;
     int JaImportadas = 0;       // of the ignored: stored before
+    int ForaFaixa = 0;          // of the ignored: outside every band of their days
+    int SemDia = 0;             // of the ignored: on days the period's rows do not have yet
     int PisSemFuncionario = 0;  // distinct PIS of the file that no registered employee holds
     int CrachasSemFuncionario = 0;
     qint64 LinhasNaoLidas = 0;  // lines that are no record, or a record whose date or time is invalid

@@ -1,6 +1,8 @@
 #include "LancadoresHorarios.h"
 
 #include "Apontamento.h"
+#include "ArvoreDepartamentos.h"
+#include "ItemFuncionario.h"
 #include "Expedientes.h"
 #include "PgConnection.h"
 #include "TWLancadores.h"
@@ -41,43 +43,11 @@ struct TFuncionariosArgs {
     QString Legenda;
 };
 
-QString nomeFuncionario(TWSessao& sessao, int funcionario)
+TFuncionariosArgs funcionarios(TWSessao& sessao, const TWArgumentos& args)
 {
-    return ConexaoLancador(sessao)
-        .scalar(QStringLiteral("SELECT btrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"), {funcionario})
-        .toString();
+    const TListaFuncionarios lista = FuncionariosArgumento(args, sessao.Conexao());
+    return {IdsFuncionarios(lista), LegendaFuncionariosSelecionados(lista)};
 }
-
-TFuncionariosArgs funcionarios(TWSessao& sessao, const QVariantMap& args)
-{
-    TListaFuncionarios lista = args.value(QStringLiteral("funcionarios")).value<TListaFuncionarios>();
-    const int um = args.value(QStringLiteral("funcionario")).toInt();
-    if (lista.isEmpty() && um > 0) {
-        TItemFuncionario item;
-        item.Id = um;
-        item.Nome = nomeFuncionario(sessao, um);
-        lista << item;
-    }
-    TFuncionariosArgs out;
-    for (const TItemFuncionario& item : lista)
-        out.Ids << item.Id;
-    out.Legenda = LegendaFuncionariosSelecionados(lista);
-    return out;
-}
-
-// "dias": texts "dd/mm/yyyy" or dates.
-QList<QDate> dias(const QVariantMap& args)
-{
-    QList<QDate> out;
-    for (const QVariant& v : args.value(QStringLiteral("dias")).toList())
-        out << (v.userType() == QMetaType::QDate
-                    ? v.toDate()
-                    : QDate::fromString(v.toString().trimmed(), QStringLiteral("dd/MM/yyyy")));
-    return out;
-}
-
-int chave(const QVariantMap& args) { return args.value(QStringLiteral("chave")).toInt(); }
-bool copia(const QVariantMap& args) { return args.value(QStringLiteral("copia")).toBool(); }
 
 // The fixed ('F') or variable ('V') editor on a schedule (0 = a new one).
 TWAberto editorExpediente(TWSessao& sessao, const QString& tipo, int chave, bool copia)
@@ -104,16 +74,13 @@ TWAberto parametroEdicao(TWSessao& sessao, int chave, bool copia)
 }
 
 // The payroll variables of one employee or of a department; the name is the title and the print's subtitle.
-TWAberto variaveis(TWSessao& sessao, const QVariantMap& args, const TWLancador& l, bool departamento)
+TWAberto variaveis(TWSessao& sessao, const TWArgumentos& args, const TWLancador& l, bool departamento)
 {
-    const int key = args.value(departamento ? QStringLiteral("departamento") : QStringLiteral("funcionario")).toInt();
-    QString nome = args.value(QStringLiteral("nome")).toString();
+    const int key = args.Inteiro(departamento ? QStringLiteral("departamento") : QStringLiteral("funcionario"), 0);
+    QString nome = args.Texto(QStringLiteral("nome"));
     if (nome.isEmpty() && key > 0)
-        nome = departamento
-                   ? ConexaoLancador(sessao)
-                         .scalar(QStringLiteral("SELECT btrim(emp_nome) FROM dbo.empresas WHERE emp_ind = $1"), {key})
-                         .toString()
-                   : nomeFuncionario(sessao, key);
+        nome = departamento ? NomeDepartamento(ConexaoLancador(sessao), key).trimmed()
+                            : NomeFuncionarioArgumento(args, ConexaoLancador(sessao), key);
     TWListDescriptor d = DescritorVariaveis(sessao);
     d.EditRight = l.DireitoEditar;
     d.DeleteRight = l.DireitoExcluir;
@@ -136,18 +103,19 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
          {QStringLiteral("001.003")},
          QStringLiteral("001.004"),
          QStringLiteral("001.004"),
-         [](TWSessao& s, const QVariantMap&, const TWLancador& l) { return lista(s, DescritorParametros(s), l); }});
-    lancadores.Registrar(
-        {QStringLiteral("AbrirParametroEdicao"),
-         {QStringLiteral("001.004")},
-         {},
-         {},
-         [](TWSessao& s, const QVariantMap& a, const TWLancador&) { return parametroEdicao(s, chave(a), copia(a)); }});
+         [](TWSessao& s, const TWArgumentos&, const TWLancador& l) { return lista(s, DescritorParametros(s), l); }});
+    lancadores.Registrar({QStringLiteral("AbrirParametroEdicao"),
+                          {QStringLiteral("001.004")},
+                          {},
+                          {},
+                          [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
+                              return parametroEdicao(s, a.Chave(), a.Copia());
+                          }});
     lancadores.Registrar({QStringLiteral("AbrirParametroEdicaoFuncionario"),
                           {QStringLiteral("001.004")},
                           {},
                           {},
-                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                          [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
                               const TFuncionariosArgs f = funcionarios(s, a);
                               if (f.Ids.isEmpty())
                                   return TWAberto{};
@@ -165,15 +133,16 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
          {QStringLiteral("001.015")},
          QStringLiteral("001.016"),
          QStringLiteral("001.016"),
-         [](TWSessao& s, const QVariantMap&, const TWLancador& l) { return lista(s, DescritorFaixas(s), l); }});
+         [](TWSessao& s, const TWArgumentos&, const TWLancador& l) { return lista(s, DescritorFaixas(s), l); }});
     lancadores.Registrar({QStringLiteral("AbrirFaixaEdicao"),
                           {QStringLiteral("001.016")},
                           {},
                           {},
-                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                          [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
+                              const int chave = a.Chave();
                               auto* w = new TfrmFaixaEdicao(s, s.JanelaPrincipal());
                               w->setAttribute(Qt::WA_DeleteOnClose);
-                              w->SetIndice(chave(a));
+                              w->SetIndice(chave);
                               return MostrarJanela(w);
                           }});
 
@@ -184,18 +153,18 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
          {QStringLiteral("003.013")},
          {},
          {},
-         [](TWSessao& s, const QVariantMap& a, const TWLancador& l) { return variaveis(s, a, l, false); }});
+         [](TWSessao& s, const TWArgumentos& a, const TWLancador& l) { return variaveis(s, a, l, false); }});
     lancadores.Registrar(
         {QStringLiteral("AbrirVariaveisDepartamento"),
          {QStringLiteral("003.013")},
          {},
          {},
-         [](TWSessao& s, const QVariantMap& a, const TWLancador& l) { return variaveis(s, a, l, true); }});
+         [](TWSessao& s, const TWArgumentos& a, const TWLancador& l) { return variaveis(s, a, l, true); }});
     lancadores.Registrar({QStringLiteral("AbrirVariaveisDigitacao"),
                           {QStringLiteral("003.008")},
                           {},
                           {},
-                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                          [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
                               const TFuncionariosArgs f = funcionarios(s, a);
                               auto* w = new TfrmVariaveisDigitacao(s, s.JanelaPrincipal());
                               w->setAttribute(Qt::WA_DeleteOnClose);
@@ -206,7 +175,7 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                           {QStringLiteral("004.002")},
                           {},
                           {},
-                          [](TWSessao& s, const QVariantMap&, const TWLancador&) {
+                          [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
                               PgConnection& conn = ConexaoLancador(s);
                               auto* w = new TfrmConfigVariaveis(s);
                               w->setAttribute(Qt::WA_DeleteOnClose);
@@ -220,7 +189,7 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                           {QStringLiteral("001.011")},
                           QStringLiteral("001.012"),
                           QStringLiteral("001.012"),
-                          [](TWSessao& s, const QVariantMap&, const TWLancador& l) {
+                          [](TWSessao& s, const TWArgumentos&, const TWLancador& l) {
                               auto* w = new TfrmExpedientes(s);
                               w->CarregarLista();
                               return MostrarJanela(w);
@@ -229,27 +198,27 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                           {QStringLiteral("001.012")},
                           {},
                           {},
-                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-                              if (chave(a) <= 0)
+                          [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
+                              if (a.Chave() <= 0)
                                   return editorExpediente(s, QStringLiteral("F"), 0, false);
-                              const QString tipo = TipoExpediente(ConexaoLancador(s), chave(a));
+                              const QString tipo = TipoExpediente(ConexaoLancador(s), a.Chave());
                               if (tipo.isEmpty())
                                   throw WError(QStringLiteral("O expediente não existe mais."));
-                              return editorExpediente(s, tipo, chave(a), copia(a));
+                              return editorExpediente(s, tipo, a.Chave(), a.Copia());
                           }});
     lancadores.Registrar({QStringLiteral("AbrirHorarioFixo"),
                           {QStringLiteral("001.012")},
                           {},
                           {},
-                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-                              return editorExpediente(s, QStringLiteral("F"), chave(a), copia(a));
+                          [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
+                              return editorExpediente(s, QStringLiteral("F"), a.Chave(), a.Copia());
                           }});
     lancadores.Registrar({QStringLiteral("AbrirHorarioVariavel"),
                           {QStringLiteral("001.012")},
                           {},
                           {},
-                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
-                              return editorExpediente(s, QStringLiteral("V"), chave(a), copia(a));
+                          [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
+                              return editorExpediente(s, QStringLiteral("V"), a.Chave(), a.Copia());
                           }});
 
     // Rotations: the list and the editor (0 = a new rotation).
@@ -258,15 +227,16 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
          {QStringLiteral("001.013")},
          QStringLiteral("001.014"),
          QStringLiteral("001.014"),
-         [](TWSessao& s, const QVariantMap&, const TWLancador& l) { return lista(s, DescritorEscalas(s), l); }});
+         [](TWSessao& s, const TWArgumentos&, const TWLancador& l) { return lista(s, DescritorEscalas(s), l); }});
     lancadores.Registrar({QStringLiteral("AbrirEscala"),
                           {QStringLiteral("001.014")},
                           {},
                           {},
-                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                          [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
+                              const int chave = a.Chave();
                               auto* w = new TfrmEscalaEdicao(s, s.JanelaPrincipal());
                               w->setAttribute(Qt::WA_DeleteOnClose);
-                              w->Abrir(chave(a));
+                              w->Abrir(chave);
                               return MostrarJanela(w);
                           }});
 
@@ -276,18 +246,19 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                           {QStringLiteral("003.012")},
                           {},
                           {},
-                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                          [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
                               const TFuncionariosArgs f = funcionarios(s, a);
+                              const int tipo = a.Inteiro(QStringLiteral("tipo"), 0);
                               auto* w = new TfrmNovoHorarioPeriodo(s, s.JanelaPrincipal());
                               w->setAttribute(Qt::WA_DeleteOnClose);
-                              w->SetFuncionarios(f.Ids, f.Legenda, a.value(QStringLiteral("tipo")).toInt());
+                              w->SetFuncionarios(f.Ids, f.Legenda, tipo);
                               return MostrarJanela(w);
                           }});
     lancadores.Registrar({QStringLiteral("AbrirNovoHorarioPeriodoEscala"),
                           {QStringLiteral("003.012")},
                           {},
                           {},
-                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                          [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
                               const TFuncionariosArgs f = funcionarios(s, a);
                               auto* w = new TfrmNovoHorarioPeriodoEscala(s, s.JanelaPrincipal());
                               w->setAttribute(Qt::WA_DeleteOnClose);
@@ -298,11 +269,11 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                           {QStringLiteral("003.012")},
                           QStringLiteral("003.012"),
                           QStringLiteral("003.012"),
-                          [](TWSessao& s, const QVariantMap& a, const TWLancador& l) {
-                              const int f = a.value(QStringLiteral("funcionario")).toInt();
-                              const QString nome = f > 0 ? nomeFuncionario(s, f) : QString();
-                              return lista(
-                                  s, DescritorHorariosPeriodos(s, f, nome, a.value(QStringLiteral("tipo")).toInt()), l);
+                          [](TWSessao& s, const TWArgumentos& a, const TWLancador& l) {
+                              const int f = a.Inteiro(QStringLiteral("funcionario"), 0);
+                              const int tipo = a.Inteiro(QStringLiteral("tipo"), 0);
+                              const QString nome = NomeFuncionarioArgumento(a, ConexaoLancador(s), f);
+                              return lista(s, DescritorHorariosPeriodos(s, f, nome, tipo), l);
                           }});
 
     // Per-day schedules: one definition for employees on days (rebuilt at once); the calendar.
@@ -310,18 +281,19 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                           {QStringLiteral("003.012")},
                           {},
                           {},
-                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                          [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
                               const TFuncionariosArgs f = funcionarios(s, a);
+                              const QList<QDate> dias = a.Datas(QStringLiteral("dias"), {});
                               auto* w = new TfrmExpedienteDefinir(s, s.JanelaPrincipal());
                               w->setAttribute(Qt::WA_DeleteOnClose);
-                              w->SetDias(f.Ids, f.Legenda, dias(a));
+                              w->SetDias(f.Ids, f.Legenda, dias);
                               return MostrarJanela(w);
                           }});
     lancadores.Registrar({QStringLiteral("AbrirCalendarioHorarios"),
                           {QStringLiteral("003.012")},
                           {},
                           {},
-                          [](TWSessao& s, const QVariantMap& a, const TWLancador&) {
+                          [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
                               const TFuncionariosArgs f = funcionarios(s, a);
                               auto* w = new TfrmHMovel(s, s.JanelaPrincipal());
                               w->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,6 @@
 #include "TComandosApontamento.h"
 
+#include "ItemFuncionario.h"
 #include "SqlHelpers.h"
 #include "TDescDsrBracket.h"
 #include "TWSessao.h"
@@ -33,9 +34,7 @@ void TComandosApontamento::ExcluirExpedienteAlternativo(const TListaFuncionarios
 {
     PgConnection& conn = this->conn();
     TDescDsrBracket bracket(conn);
-    QList<int> ids;
-    for (const TItemFuncionario& item : funcionarios)
-        ids << item.Id;
+    const QList<int> ids = IdsFuncionarios(funcionarios);
     EditarDiasFuncionarios(conn, ids, [&] {
         for (const int func : ids) {
             for (const QDate& d : dias) {

@@ -212,20 +212,29 @@ void TImportacaoMarcacoes::LerLinha(const QString& linha, TMarcacao& m) const
         m.PisCortado = ps < 0 && !m.Pis.isEmpty() && m.Pis.size() < 11 && campoCortado(linha, m_layout.Pis);
     }
     // A date or time field must stand whole in the line: a line cut inside "0815" would
-    // otherwise read as 08:01 and file a punch at the wrong minute.
-    const auto numero = [&linha](const TCampoMarcacao& campo) -> qint64 {
-        if (campo.Tamanho > 0 && qsizetype(std::max(campo.Inicio, 1) - 1) + campo.Tamanho > linha.size())
+    // otherwise read as 08:01 and file a punch at the wrong minute. It holds digits only: a blank
+    // or a sign inside it ("19 2 011", "+1+22011") is damage, not a date; the AFD's fixed fields
+    // are digits in every position.
+    const auto numero = [this, &linha](const TCampoMarcacao& campo) -> qint64 {
+        const qsizetype inicio = std::max(campo.Inicio, 1) - 1;
+        if (campo.Tamanho > 0 && inicio + campo.Tamanho > linha.size())
             return -1;
-        return ComoInteiro(Cortar(linha, campo));
+        const QString texto = m_afd ? linha.mid(inicio, campo.Tamanho) : Cortar(linha, campo);
+        if (texto.isEmpty() || !digitos(texto, 0, texto.size()))
+            return -1;
+        return ComoInteiro(texto);
     };
     qint64 ano = numero(m_layout.Ano);
     const qint64 hora = numero(m_layout.Hora);
     const qint64 minuto = numero(m_layout.Minuto);
     const qint64 dia = numero(m_layout.Dia);
     const qint64 mes = numero(m_layout.Mes);
-    if (ano >= 0 && ano <= 99)
+    // a configured layout may write the year with two digits; the AFD writes all four ("0011" is
+    // no year of a punch)
+    if (!m_afd && ano >= 0 && ano <= 99)
         ano += 2000;
-    const bool ok = ano >= 1 && ano <= 9999 && mes >= 1 && mes <= 12 && dia >= 1 && dia <= 31 && hora >= 0 &&
+    // a real date is one the day tables hold (1900 to 2078)
+    const bool ok = ano >= 1900 && ano <= 2078 && mes >= 1 && mes <= 12 && dia >= 1 && dia <= 31 && hora >= 0 &&
                     hora <= 23 && minuto >= 0 && minuto <= 59 && QDate::isValid(int(ano), int(mes), int(dia));
     if (ok) {
         m.Tipo = TMarcacao::Punch;

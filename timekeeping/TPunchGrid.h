@@ -5,6 +5,7 @@
 #include "TWStringGrid.h"
 
 #include <QDate>
+#include <QVector>
 
 class PgConnection;
 class TWRegistry;
@@ -64,6 +65,23 @@ public:
     void Esvaziar();
 
     bool DateMode() const { return m_dateMode; }
+
+    // What a row stands for, kept beside its cells as the server gave it: the employee, the day, the
+    // row's kind, the key of its detail (the punch, justification or observation) and the day's
+    // schedule with its kind (1 main, 2 alternative, 3 rotation). Commands read these, never the
+    // texts shown; the title row and a blank row give an empty one (no employee, no day).
+    struct TLinha {
+        int Funcionario = 0;
+        QDate Data;
+        int Tipo = -1;
+        int Ocorrencia = 0;
+        int Expediente = 0;
+        int TipoExpediente = 0;
+    };
+    const TLinha& Linha(int row) const;
+    int Funcionario(int row) const { return Linha(row).Funcionario; }
+    QDate Data(int row) const { return Linha(row).Data; }
+    int Ocorrencia(int row) const { return Linha(row).Ocorrencia; }
     // The total columns the user chose to see, kept in the settings store; edited by ChooseColumns.
     void ConfigurarColunas(TWRegistry* registry);
     // The day's schedule code padded to three digits ("001"), or the code text as it is when it
@@ -88,4 +106,5 @@ private:
     void clearBlankRow();
     void paintCell(QPainter* p, int col, int row, QRect& rect);
     bool m_dateMode = false;
+    QVector<TLinha> m_linhas;  // one per data row, from FixedRows()
 };

@@ -4,6 +4,7 @@
 #include "PgConnection.h"
 #include "TWDataControl.h"
 #include "TWCheckBox.h"
+#include "TWComboBox.h"
 #include "TWEdit.h"
 #include "TWSpinEdit.h"
 #include "TWFileDialogs.h"
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+
+#include <utility>
 
 namespace {
 
@@ -74,6 +77,26 @@ TfrmConfigVariaveis::TfrmConfigVariaveis(TWSessao& sessao, QWidget* parent) : TW
     ftConfigVariaveis->OnBeforeSave = [this] {
         ftConfigVariaveis->SetFieldValue(QStringLiteral("LVA_GRUPO"), QString::number(m_sessao.GrupoAtivo()));
     };
+
+    // Zeros fill only a right-aligned field (a left-aligned one is padded with blanks behind it):
+    // the box is open only while its field is right-aligned, whatever set the alignment (a pick,
+    // the row read, the exchange file).
+    const std::pair<TWComboBox*, TWCheckBox*> zeros[] = {{ui.edAliEmp, ui.cbZerEmp},
+                                                         {ui.edAliReg, ui.cbZerReg},
+                                                         {ui.edAliEve, ui.cbZerEve},
+                                                         {ui.edAliValor, ui.cbZerValor},
+                                                         {ui.edAliHoras, ui.cbZerHoras}};
+    for (const auto& par : zeros) {
+        TWComboBox* alinhamento = par.first;
+        TWCheckBox* caixa = par.second;
+        caixa->setToolTip(QStringLiteral("Zeros à esquerda valem apenas para campos alinhados à direita."));
+        auto atualizar = [alinhamento, caixa] {
+            const qsizetype direito = alinhamento->itemsValues().indexOf(QStringLiteral("D"));
+            caixa->setEnabled(direito >= 0 && alinhamento->text() == alinhamento->items().value(direito));
+        };
+        connect(alinhamento, &QLineEdit::textChanged, caixa, atualizar);
+        atualizar();
+    }
 
     connect(ui.btOk, &QPushButton::clicked, this, [this] { GuardedCall([this] { btOkClick(); }); });
     connect(ui.btCancelar, &QPushButton::clicked, this, &QWidget::close);

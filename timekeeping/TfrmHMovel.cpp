@@ -307,4 +307,5 @@ void TfrmHMovel::ExcluirHorarios()
             t->commit();
     }
     Atualizar();
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.hmovel"));
 }

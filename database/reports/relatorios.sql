@@ -93,14 +93,12 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 GO
 
--- The employee's justified hours of the period: the day's excused hours for whole-day
--- justifications, else the justification's value.
+-- The employee's justified hours of the period.
 CREATE FUNCTION dbo.fn_funcionario_justificativas_total(p_func integer, p_datainicial timestamp, p_datafinal timestamp,
     p_motivo text DEFAULT NULL)
 RETURNS char(7)
 LANGUAGE sql STABLE AS $$
-    SELECT dbo.fn_minutetohourlong(coalesce(sum(CASE WHEN j.jus_tudo = 1 THEN dbo.fn_smalldatetimetominute(c.cal_abono)
-                                                     ELSE dbo.fn_smalldatetimetominute(j.jus_valor) END), 0))
+    SELECT dbo.fn_minutetohourlong(coalesce(sum(dbo.fn_justificativa_minutos(j.jus_tudo, c.cal_abono, j.jus_valor)), 0))
       FROM dbo.justificativas j
       LEFT JOIN dbo.calculo c ON c.cal_func = j.jus_func AND c.cal_data = j.jus_data
      WHERE j.jus_func = p_func AND j.jus_data BETWEEN p_datainicial::date AND p_datafinal::date
@@ -111,7 +109,9 @@ GO
 -- Kind of schedule of an employee's day (weekday 1 = Sunday), given whether the day is a holiday
 -- for the employee: 2 per-day schedule, 3 rotation, 1 weekly assignment, 0 none (leave, vacation,
 -- holiday, weekend without assignment). One row. A query over many employees' days takes it
--- LATERAL: the planner then runs it inside that one statement.
+-- LATERAL: the planner then runs it inside that one statement. Given one date for all of them (not
+-- a column of each row), every register is asked about the employee alone, and the planner may
+-- read its rows of that date once and hash them.
 CREATE FUNCTION dbo.tk_tipo_expediente(p_func integer, p_data timestamp, p_feriado boolean)
 RETURNS TABLE (tipo integer)
 LANGUAGE sql STABLE AS $$
@@ -255,8 +255,7 @@ BEGIN
     WITH j AS (
         SELECT f.func_ind, btrim(f.func_nome) AS nome, btrim(f.func_reg) AS reg, x.jus_data, x.jus_abonadoem,
                rtrim(x.jus_descricao) AS descricao,
-               CASE WHEN x.jus_tudo = 1 THEN dbo.fn_smalldatetimetominute(c.cal_abono)
-                    ELSE dbo.fn_smalldatetimetominute(x.jus_valor) END AS minutos
+               dbo.fn_justificativa_minutos(x.jus_tudo, c.cal_abono, x.jus_valor) AS minutos
           FROM dbo.funcionarios f
           JOIN dbo.justificativas x ON x.jus_func = f.func_ind
           LEFT JOIN dbo.calculo c ON c.cal_func = x.jus_func AND c.cal_data = x.jus_data
@@ -382,6 +381,108 @@ END
 $$;
 GO
 
+-- Period results of a list of employees, one row per employee of the list: each result as an hour
+-- text, in the column order of rst_resultados_detalhes. One statement for the whole list: every
+-- table is read by the employee's index ranges.
+CREATE FUNCTION dbo.rst_resultados_lote(p_funcs integer[], p_datainicial timestamp, p_datafinal timestamp)
+RETURNS TABLE (func integer, r text[])
+LANGUAGE sql STABLE AS $$
+    SELECT u.f,
+           ARRAY[dbo.fn_minutetohourlong(c.trab), dbo.fn_minutetohourlong(c.trabn), dbo.fn_minutetohourlong(c.trab),
+                 dbo.fn_minutetohourlong(c.trabnconv), dbo.fn_minutetohourlong(c.atrb),
+                 dbo.fn_minutetohourlong(c.extra + c.extraf + c.extran + c.extranf), dbo.fn_minutetohourlong(c.extra),
+                 dbo.fn_minutetohourlong(c.extraf), dbo.fn_minutetohourlong(c.extran), dbo.fn_minutetohourlong(c.extranf),
+                 dbo.fn_minutetohourlong(c.descto), dbo.fn_minutetohourlong(c.abono), dbo.fn_minutetohourlong(c.noturno),
+                 dbo.fn_minutetohourlong(c.dsr + c.ddsr), dbo.fn_minutetohourlong(c.dsr), dbo.fn_minutetohourlong(c.ddsr),
+                 dbo.fn_minutetohourlong(b.ant), dbo.fn_minutetohourlong(c.cred), dbo.fn_minutetohourlong(c.deb),
+                 dbo.fn_minutetohourlong(c.cred - c.deb), dbo.fn_minutetohourlong(b.ant + b.per),
+                 dbo.fn_minutetohourlong(c.falta), c.faltadia::text,
+                 dbo.fn_minutetohourlong(pa.ex_ent), dbo.fn_minutetohourlong(pa.exn_ent), dbo.fn_minutetohourlong(pa.ex_sai),
+                 dbo.fn_minutetohourlong(pa.exn_sai), dbo.fn_minutetohourlong(pa.ex_int), dbo.fn_minutetohourlong(pa.atraso),
+                 dbo.fn_minutetohourlong(pa.antecipada),
+                 dbo.fn_minutetohourlong(pa.ex_sai1), dbo.fn_minutetohourlong(pa.exn_sai1), dbo.fn_minutetohourlong(pa.ex_ent2),
+                 dbo.fn_minutetohourlong(pa.exn_ent2), dbo.fn_minutetohourlong(pa.exn_int),
+                 dbo.fn_minutetohourlong(pa.antecipada1), dbo.fn_minutetohourlong(pa.atraso2),
+                 dbo.fn_minutetohourlong(pa.at_int), dbo.fn_minutetohourlong(pa.ausente)]
+      FROM unnest(p_funcs) WITH ORDINALITY u(f, n)
+     CROSS JOIN LATERAL (
+        SELECT coalesce(sum(dbo.fn_hourlongtominute(bh.bco_valor)) FILTER (WHERE bh.bco_data::date < p_datainicial::date), 0)::bigint AS ant,
+               coalesce(sum(dbo.fn_hourlongtominute(bh.bco_valor))
+                        FILTER (WHERE bh.bco_data::date BETWEEN p_datainicial::date AND p_datafinal::date), 0)::bigint AS per
+          FROM dbo.bcohoras bh WHERE bh.bco_func = u.f AND bh.bco_data < p_datafinal::date + 1) b
+     CROSS JOIN LATERAL (
+        -- a computed day's hour-bank credits and debits are those of its date
+        SELECT coalesce(sum(dbo.sdt_minutes(x.cal_trab)), 0) AS trab, coalesce(sum(dbo.sdt_minutes(x.cal_trabn)), 0) AS trabn,
+               coalesce(sum(dbo.sdt_minutes(dbo.fn_horanoturna(x.cal_trabn))), 0) AS trabnconv,
+               coalesce(sum(dbo.sdt_minutes(x.cal_atrb)), 0) AS atrb,
+               coalesce(sum(dbo.sdt_minutes(x.cal_extra)), 0) AS extra, coalesce(sum(dbo.sdt_minutes(x.cal_extraf)), 0) AS extraf,
+               coalesce(sum(dbo.sdt_minutes(x.cal_extran)), 0) AS extran, coalesce(sum(dbo.sdt_minutes(x.cal_extranf)), 0) AS extranf,
+               coalesce(sum(dbo.sdt_minutes(x.cal_abono)), 0) AS abono, coalesce(sum(dbo.sdt_minutes(x.cal_noturno)), 0) AS noturno,
+               coalesce(sum(dbo.sdt_minutes(x.cal_dsr)), 0) AS dsr, coalesce(sum(dbo.sdt_minutes(x.cal_ddsr)), 0) AS ddsr,
+               coalesce(sum(dbo.sdt_minutes(x.cal_faltahora)), 0) AS falta,
+               count(*) FILTER (WHERE dbo.sdt_minutes(x.cal_faltahora) > 0) AS faltadia,
+               coalesce(sum(dbo.sdt_minutes(x.cal_desconto) - dbo.sdt_minutes(x.cal_faltahora))
+                        FILTER (WHERE dbo.sdt_minutes(x.cal_faltahora) = 0), 0) AS descto,
+               coalesce(sum(bd.cred), 0)::bigint AS cred, coalesce(sum(bd.deb), 0)::bigint AS deb
+          FROM dbo.calculo x
+          LEFT JOIN (SELECT bh.bco_data::date AS dia, sum(y.m) FILTER (WHERE y.m > 0) AS cred,
+                            abs(sum(y.m) FILTER (WHERE y.m < 0)) AS deb
+                       FROM dbo.bcohoras bh CROSS JOIN LATERAL (SELECT dbo.fn_hourlongtominute(bh.bco_valor) AS m) y
+                      WHERE bh.bco_func = u.f AND bh.bco_data >= p_datainicial::date AND bh.bco_data < p_datafinal::date + 1
+                      GROUP BY bh.bco_data::date) bd ON bd.dia = x.cal_data::date
+         WHERE x.cal_func = u.f AND x.cal_data BETWEEN p_datainicial::date AND p_datafinal::date) c
+     -- The spans of each punch as the day calculation sums them: lateness only on days without an
+     -- absence (an absent day is counted as such) and, in an absent period, the period instead of
+     -- its spans; so the page's lines add up to the totals.
+     CROSS JOIN LATERAL (
+        SELECT coalesce(sum(dbo.sdt_minutes(y.papo_atraso1_fim) - dbo.sdt_minutes(y.papo_atraso1_inicio))
+                        FILTER (WHERE y.pres AND y.abs1 = 0), 0) AS atraso,
+               coalesce(sum(dbo.sdt_minutes(y.papo_atraso2_fim) - dbo.sdt_minutes(y.papo_atraso2_inicio))
+                        FILTER (WHERE y.pres AND y.abs1 = 0), 0) AS antecipada1,
+               coalesce(sum(dbo.sdt_minutes(y.papo_atraso3_fim) - dbo.sdt_minutes(y.papo_atraso3_inicio))
+                        FILTER (WHERE y.pres AND y.abs2 = 0), 0) AS atraso2,
+               coalesce(sum(dbo.sdt_minutes(y.papo_atraso4_fim) - dbo.sdt_minutes(y.papo_atraso4_inicio))
+                        FILTER (WHERE y.pres AND y.abs2 = 0), 0) AS antecipada,
+               coalesce(sum(dbo.sdt_minutes(y.papo_intervalo_atraso)) FILTER (WHERE y.pres), 0) AS at_int,
+               coalesce(sum(y.abs1 + y.abs2) FILTER (WHERE y.pres), 0) AS ausente,
+               coalesce(sum(dbo.sdt_minutes(y.papo_extra1_fim) - dbo.sdt_minutes(y.papo_extra1_inicio)), 0) AS ex_ent,
+               coalesce(sum(dbo.sdt_minutes(y.papo_extran1_fim) - dbo.sdt_minutes(y.papo_extran1_inicio)), 0) AS exn_ent,
+               coalesce(sum(dbo.sdt_minutes(y.papo_extra2_fim) - dbo.sdt_minutes(y.papo_extra2_inicio)), 0) AS ex_sai1,
+               coalesce(sum(dbo.sdt_minutes(y.papo_extran2_fim) - dbo.sdt_minutes(y.papo_extran2_inicio)), 0) AS exn_sai1,
+               coalesce(sum(dbo.sdt_minutes(y.papo_extra3_fim) - dbo.sdt_minutes(y.papo_extra3_inicio)), 0) AS ex_ent2,
+               coalesce(sum(dbo.sdt_minutes(y.papo_extran3_fim) - dbo.sdt_minutes(y.papo_extran3_inicio)), 0) AS exn_ent2,
+               coalesce(sum(dbo.sdt_minutes(y.papo_extra4_fim) - dbo.sdt_minutes(y.papo_extra4_inicio)), 0) AS ex_sai,
+               coalesce(sum(dbo.sdt_minutes(y.papo_extran4_fim) - dbo.sdt_minutes(y.papo_extran4_inicio)), 0) AS exn_sai,
+               coalesce(sum(dbo.sdt_minutes(y.papo_intervalo_extra)), 0) AS ex_int,
+               coalesce(sum(dbo.sdt_minutes(y.papo_intervalo_extran)), 0) AS exn_int
+          FROM (SELECT z.*, coalesce(dbo.sdt_minutes(z.papo_periodo1_ausente), 0) AS abs1,
+                       coalesce(dbo.sdt_minutes(z.papo_periodo2_ausente), 0) AS abs2,
+                       NOT EXISTS (SELECT 1 FROM dbo.calculo x WHERE x.cal_func = z.papo_func AND x.cal_data = z.papo_data
+                                                                AND dbo.sdt_minutes(x.cal_faltahora) > 0) AS pres
+                  FROM dbo.preaponta z WHERE z.papo_func = u.f AND z.papo_data BETWEEN p_datainicial::date AND p_datafinal::date) y) pa
+     ORDER BY u.n
+$$;
+GO
+
+-- The timesheet's caption and value pairs of the period results, in the timesheet's order, for
+-- each employee of a list (one run of rows per employee, in the list's order).
+CREATE FUNCTION dbo.rst_resultados_detalhes_lote(p_funcs integer[], p_datainicial timestamp, p_datafinal timestamp)
+RETURNS TABLE (func integer, "DESCRICAO" text, "VALOR" text)
+LANGUAGE sql STABLE AS $$
+    SELECT l.func, x.cap, x.val
+      FROM dbo.rst_resultados_lote(p_funcs, p_datainicial, p_datafinal) WITH ORDINALITY l
+     CROSS JOIN LATERAL (VALUES (1, 'Horas Trabalhadas', l.r[3]), (2, 'Horas A Trabalhar', l.r[5]), (3, 'DSR Total', l.r[14]),
+                       (4, 'DSR Pago', l.r[15]), (5, 'DSR Descontado', l.r[16]), (6, 'Adicionais Noturnos', l.r[13]),
+                       (7, 'Faltas em Horas', l.r[22]), (8, 'Faltas em Dias', l.r[23]), (9, 'Descontos', l.r[11]),
+                       (10, 'Abonos', l.r[12]), (11, 'Extras Normais', l.r[7]), (12, 'Extras Noturnas', l.r[9]),
+                       (13, 'Extras em Folgas/Feriados', l.r[8]), (14, 'Extras Noturnas em Folgas/Feriados', l.r[10]),
+                       (15, 'Saldo Anterior', l.r[17]), (16, 'Créditos', l.r[18]), (17, 'Débitos', l.r[19]),
+                       (18, 'Saldo Período (Créditos - Débitos)', l.r[20]),
+                       (19, 'Saldo Atual (Saldo Anterior + Saldo Período)', l.r[21])) AS x(n, cap, val)
+     ORDER BY l.ordinality, x.n
+$$;
+GO
+
 -- Period results of one employee: one row of every result, or caption and value pairs in the
 -- order of the timesheet.
 CREATE FUNCTION dbo.rst_resultados_detalhes(p_func integer, p_datainicial timestamp, p_datafinal timestamp,
@@ -397,103 +498,22 @@ RETURNS TABLE ("RES_TRAB" text, "RES_TRABN" text, "RES_TRABTOTAL" text, "RES_TRA
                "RES_EXTRAN_INTERVALO" text, "RES_SAIDA_ANTECIPADA1" text, "RES_ATRASO_ENTRADA2" text,
                "RES_ATRASO_INTERVALO" text, "RES_AUSENCIA_PERIODO" text)
 LANGUAGE plpgsql STABLE AS $$
-DECLARE
-    d1 date := p_datainicial::date;
-    d2 date := p_datafinal::date;
-    c record;
-    pa record;
-    v_ant bigint;
-    v_per bigint;
-    v_cred bigint;
-    v_deb bigint;
-    r text[];
 BEGIN
-    SELECT coalesce(sum(dbo.fn_hourlongtominute(b.bco_valor))::bigint, 0) INTO v_ant
-      FROM dbo.bcohoras b WHERE b.bco_func = p_func AND b.bco_data::date < d1;
-    SELECT coalesce(sum(dbo.fn_hourlongtominute(b.bco_valor))::bigint, 0) INTO v_per
-      FROM dbo.bcohoras b WHERE b.bco_func = p_func AND b.bco_data::date BETWEEN d1 AND d2;
-    SELECT coalesce(sum(dbo.sdt_minutes(x.cal_trab)), 0) AS trab, coalesce(sum(dbo.sdt_minutes(x.cal_trabn)), 0) AS trabn,
-           coalesce(sum(dbo.sdt_minutes(dbo.fn_horanoturna(x.cal_trabn))), 0) AS trabnconv,
-           coalesce(sum(dbo.sdt_minutes(x.cal_atrb)), 0) AS atrb,
-           coalesce(sum(dbo.sdt_minutes(x.cal_extra)), 0) AS extra, coalesce(sum(dbo.sdt_minutes(x.cal_extraf)), 0) AS extraf,
-           coalesce(sum(dbo.sdt_minutes(x.cal_extran)), 0) AS extran, coalesce(sum(dbo.sdt_minutes(x.cal_extranf)), 0) AS extranf,
-           coalesce(sum(dbo.sdt_minutes(x.cal_abono)), 0) AS abono, coalesce(sum(dbo.sdt_minutes(x.cal_noturno)), 0) AS noturno,
-           coalesce(sum(dbo.sdt_minutes(x.cal_dsr)), 0) AS dsr, coalesce(sum(dbo.sdt_minutes(x.cal_ddsr)), 0) AS ddsr,
-           coalesce(sum(dbo.sdt_minutes(x.cal_faltahora)), 0) AS falta,
-           count(*) FILTER (WHERE dbo.sdt_minutes(x.cal_faltahora) > 0) AS faltadia,
-           coalesce(sum(dbo.sdt_minutes(x.cal_desconto) - dbo.sdt_minutes(x.cal_faltahora))
-                    FILTER (WHERE dbo.sdt_minutes(x.cal_faltahora) = 0), 0) AS descto,
-           coalesce(sum(dbo.fn_hourlongtominute(dbo.fn_get_banco_creditos_dia(p_func, x.cal_data))), 0) AS cred,
-           coalesce(sum(dbo.fn_get_banco_debitos_dia_minutos(p_func, x.cal_data)), 0) AS deb
-      INTO c
-      FROM dbo.calculo x WHERE x.cal_func = p_func AND x.cal_data BETWEEN d1 AND d2;
-    -- The spans of each punch as the day calculation sums them: lateness only on days without an
-    -- absence (an absent day is counted as such) and, in an absent period, the period instead of
-    -- its spans; so the page's lines add up to the totals.
-    SELECT coalesce(sum(dbo.sdt_minutes(y.papo_atraso1_fim) - dbo.sdt_minutes(y.papo_atraso1_inicio))
-                    FILTER (WHERE y.pres AND y.abs1 = 0), 0) AS atraso,
-           coalesce(sum(dbo.sdt_minutes(y.papo_atraso2_fim) - dbo.sdt_minutes(y.papo_atraso2_inicio))
-                    FILTER (WHERE y.pres AND y.abs1 = 0), 0) AS antecipada1,
-           coalesce(sum(dbo.sdt_minutes(y.papo_atraso3_fim) - dbo.sdt_minutes(y.papo_atraso3_inicio))
-                    FILTER (WHERE y.pres AND y.abs2 = 0), 0) AS atraso2,
-           coalesce(sum(dbo.sdt_minutes(y.papo_atraso4_fim) - dbo.sdt_minutes(y.papo_atraso4_inicio))
-                    FILTER (WHERE y.pres AND y.abs2 = 0), 0) AS antecipada,
-           coalesce(sum(dbo.sdt_minutes(y.papo_intervalo_atraso)) FILTER (WHERE y.pres), 0) AS at_int,
-           coalesce(sum(y.abs1 + y.abs2) FILTER (WHERE y.pres), 0) AS ausente,
-           coalesce(sum(dbo.sdt_minutes(y.papo_extra1_fim) - dbo.sdt_minutes(y.papo_extra1_inicio)), 0) AS ex_ent,
-           coalesce(sum(dbo.sdt_minutes(y.papo_extran1_fim) - dbo.sdt_minutes(y.papo_extran1_inicio)), 0) AS exn_ent,
-           coalesce(sum(dbo.sdt_minutes(y.papo_extra2_fim) - dbo.sdt_minutes(y.papo_extra2_inicio)), 0) AS ex_sai1,
-           coalesce(sum(dbo.sdt_minutes(y.papo_extran2_fim) - dbo.sdt_minutes(y.papo_extran2_inicio)), 0) AS exn_sai1,
-           coalesce(sum(dbo.sdt_minutes(y.papo_extra3_fim) - dbo.sdt_minutes(y.papo_extra3_inicio)), 0) AS ex_ent2,
-           coalesce(sum(dbo.sdt_minutes(y.papo_extran3_fim) - dbo.sdt_minutes(y.papo_extran3_inicio)), 0) AS exn_ent2,
-           coalesce(sum(dbo.sdt_minutes(y.papo_extra4_fim) - dbo.sdt_minutes(y.papo_extra4_inicio)), 0) AS ex_sai,
-           coalesce(sum(dbo.sdt_minutes(y.papo_extran4_fim) - dbo.sdt_minutes(y.papo_extran4_inicio)), 0) AS exn_sai,
-           coalesce(sum(dbo.sdt_minutes(y.papo_intervalo_extra)), 0) AS ex_int,
-           coalesce(sum(dbo.sdt_minutes(y.papo_intervalo_extran)), 0) AS exn_int
-      INTO pa
-      FROM (SELECT z.*, coalesce(dbo.sdt_minutes(z.papo_periodo1_ausente), 0) AS abs1,
-                   coalesce(dbo.sdt_minutes(z.papo_periodo2_ausente), 0) AS abs2,
-                   NOT EXISTS (SELECT 1 FROM dbo.calculo x WHERE x.cal_func = z.papo_func AND x.cal_data = z.papo_data
-                                                            AND dbo.sdt_minutes(x.cal_faltahora) > 0) AS pres
-              FROM dbo.preaponta z WHERE z.papo_func = p_func AND z.papo_data BETWEEN d1 AND d2) y;
-    v_cred := c.cred;
-    v_deb := c.deb;
-    r := ARRAY[dbo.fn_minutetohourlong(c.trab), dbo.fn_minutetohourlong(c.trabn), dbo.fn_minutetohourlong(c.trab),
-               dbo.fn_minutetohourlong(c.trabnconv), dbo.fn_minutetohourlong(c.atrb),
-               dbo.fn_minutetohourlong(c.extra + c.extraf + c.extran + c.extranf), dbo.fn_minutetohourlong(c.extra),
-               dbo.fn_minutetohourlong(c.extraf), dbo.fn_minutetohourlong(c.extran), dbo.fn_minutetohourlong(c.extranf),
-               dbo.fn_minutetohourlong(c.descto), dbo.fn_minutetohourlong(c.abono), dbo.fn_minutetohourlong(c.noturno),
-               dbo.fn_minutetohourlong(c.dsr + c.ddsr), dbo.fn_minutetohourlong(c.dsr), dbo.fn_minutetohourlong(c.ddsr),
-               dbo.fn_minutetohourlong(v_ant), dbo.fn_minutetohourlong(v_cred), dbo.fn_minutetohourlong(v_deb),
-               dbo.fn_minutetohourlong(v_cred - v_deb), dbo.fn_minutetohourlong(v_ant + v_per),
-               dbo.fn_minutetohourlong(c.falta), c.faltadia::text,
-               dbo.fn_minutetohourlong(pa.ex_ent), dbo.fn_minutetohourlong(pa.exn_ent), dbo.fn_minutetohourlong(pa.ex_sai),
-               dbo.fn_minutetohourlong(pa.exn_sai), dbo.fn_minutetohourlong(pa.ex_int), dbo.fn_minutetohourlong(pa.atraso),
-               dbo.fn_minutetohourlong(pa.antecipada),
-               dbo.fn_minutetohourlong(pa.ex_sai1), dbo.fn_minutetohourlong(pa.exn_sai1), dbo.fn_minutetohourlong(pa.ex_ent2),
-               dbo.fn_minutetohourlong(pa.exn_ent2), dbo.fn_minutetohourlong(pa.exn_int),
-               dbo.fn_minutetohourlong(pa.antecipada1), dbo.fn_minutetohourlong(pa.atraso2),
-               dbo.fn_minutetohourlong(pa.at_int), dbo.fn_minutetohourlong(pa.ausente)];
     IF p_return_select_new = 0 THEN
-        RETURN QUERY SELECT r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11], r[12], r[13], r[14], r[15],
-                            r[16], r[17], r[18], r[19], r[20], r[21], r[22], r[23], r[24], r[25], r[26], r[27], r[28], r[29],
-                            r[30], NULL::text, NULL::text, r[31], r[32], r[33], r[34], r[35], r[36], r[37], r[38], r[39];
+        RETURN QUERY
+        SELECT l.r[1], l.r[2], l.r[3], l.r[4], l.r[5], l.r[6], l.r[7], l.r[8], l.r[9], l.r[10], l.r[11], l.r[12], l.r[13],
+               l.r[14], l.r[15], l.r[16], l.r[17], l.r[18], l.r[19], l.r[20], l.r[21], l.r[22], l.r[23], l.r[24], l.r[25],
+               l.r[26], l.r[27], l.r[28], l.r[29], l.r[30], NULL::text, NULL::text, l.r[31], l.r[32], l.r[33], l.r[34],
+               l.r[35], l.r[36], l.r[37], l.r[38], l.r[39]
+          FROM dbo.rst_resultados_lote(ARRAY[p_func], p_datainicial, p_datafinal) l;
     ELSE
         RETURN QUERY
         SELECT NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text,
                NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text,
                NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text, NULL::text,
-               NULL::text, NULL::text, NULL::text, x.cap, x.val, NULL::text, NULL::text, NULL::text, NULL::text,
+               NULL::text, NULL::text, NULL::text, d."DESCRICAO", d."VALOR", NULL::text, NULL::text, NULL::text, NULL::text,
                NULL::text, NULL::text, NULL::text, NULL::text, NULL::text
-          FROM (VALUES (1, 'Horas Trabalhadas', r[3]), (2, 'Horas A Trabalhar', r[5]), (3, 'DSR Total', r[14]),
-                       (4, 'DSR Pago', r[15]), (5, 'DSR Descontado', r[16]), (6, 'Adicionais Noturnos', r[13]),
-                       (7, 'Faltas em Horas', r[22]), (8, 'Faltas em Dias', r[23]), (9, 'Descontos', r[11]),
-                       (10, 'Abonos', r[12]), (11, 'Extras Normais', r[7]), (12, 'Extras Noturnas', r[9]),
-                       (13, 'Extras em Folgas/Feriados', r[8]), (14, 'Extras Noturnas em Folgas/Feriados', r[10]),
-                       (15, 'Saldo Anterior', r[17]), (16, 'Créditos', r[18]), (17, 'Débitos', r[19]),
-                       (18, 'Saldo Período (Créditos - Débitos)', r[20]),
-                       (19, 'Saldo Atual (Saldo Anterior + Saldo Período)', r[21])) AS x(n, cap, val)
-         ORDER BY x.n;
+          FROM dbo.rst_resultados_detalhes_lote(ARRAY[p_func], p_datainicial, p_datafinal) d;
     END IF;
 END
 $$;

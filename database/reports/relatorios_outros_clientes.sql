@@ -2,6 +2,15 @@
 -- and mobile front ends) call them. Departments come as a key (with their sub-departments),
 -- employees marked for deletion are left out, dates are formatted for display where named so.
 
+-- An employee of the department or one of its sub-departments, not marked for deletion: the
+-- employees of a department in every report below.
+CREATE FUNCTION dbo.fn_funcionario_do_departamento_w(p_empresa integer, p_marcado_exclusao integer, p_depto integer)
+RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT p_marcado_exclusao = 0 AND dbo.fn_departamentopertencente(p_empresa, p_depto) = 1
+$$;
+GO
+
 -- Day labels and punch texts --------------------------------------------------------------------
 
 -- A schedule or day code as text: the code's name, a fixed schedule's times, a variable one's hours.
@@ -422,8 +431,7 @@ CREATE FUNCTION dbo.fn_funcionario_justificativas_total_w(p_func integer, p_data
     p_motivo text DEFAULT NULL)
 RETURNS char(7)
 LANGUAGE sql STABLE AS $$
-    SELECT dbo.fn_minutetohourlong(coalesce(sum(CASE WHEN j.jus_tudo = 1 THEN dbo.fn_smalldatetimetominute(c.cal_abono)
-                                                     ELSE dbo.fn_smalldatetimetominute(j.jus_valor) END), 0))
+    SELECT dbo.fn_minutetohourlong(coalesce(sum(dbo.fn_justificativa_minutos(j.jus_tudo, c.cal_abono, j.jus_valor)), 0))
       FROM dbo.justificativas j
       LEFT JOIN dbo.calculo c ON c.cal_func = j.jus_func AND c.cal_data = j.jus_data
      WHERE j.jus_func = p_func AND j.jus_data BETWEEN p_datainicial::date AND p_datafinal::date
@@ -437,14 +445,13 @@ RETURNS TABLE ("Nome" text, "Registro" text, "Data" text, "Valor" text, "Abonado
                "Total" text, "FUNC_IND" integer)
 LANGUAGE sql STABLE AS $$
     SELECT btrim(f.func_nome), btrim(f.func_reg), dbo.fn_getdate(x.jus_data)::text,
-           dbo.fn_minutetohourlong(CASE WHEN x.jus_tudo = 1 THEN dbo.fn_smalldatetimetominute(c.cal_abono)
-                                        ELSE dbo.fn_smalldatetimetominute(x.jus_valor) END),
+           dbo.fn_minutetohourlong(dbo.fn_justificativa_minutos(x.jus_tudo, c.cal_abono, x.jus_valor)),
            dbo.fn_getdatetime(x.jus_abonadoem)::text, rtrim(x.jus_descricao),
            rtrim(dbo.fn_funcionario_justificativas_total_w(f.func_ind, p_datainicial, p_datafinal, p_motivo)), f.func_ind
       FROM dbo.funcionarios f
       JOIN dbo.justificativas x ON x.jus_func = f.func_ind
       LEFT JOIN dbo.calculo c ON c.cal_func = x.jus_func AND c.cal_data = x.jus_data
-     WHERE f.func_marcado_exclusao = 0 AND dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
+     WHERE dbo.fn_funcionario_do_departamento_w(f.func_empresa, f.func_marcado_exclusao, p_depto)
        AND x.jus_data BETWEEN p_datainicial::date AND p_datafinal::date
        AND (dbo.tk_lista_inteiros(p_motivo) IS NULL OR x.jus_motivo = ANY (dbo.tk_lista_inteiros(p_motivo)))
      ORDER BY f.func_nome, f.func_ind, x.jus_data
@@ -505,7 +512,7 @@ LANGUAGE sql STABLE AS $$
                      ORDER BY m.mrc_datahora, m.mrc_ind LIMIT 1) x ON true
       LEFT JOIN dbo.terminais t ON t.trm_ind = x.rep
       LEFT JOIN dbo.cargos g ON g.car_ind = f.func_cargo
-     WHERE f.func_marcado_exclusao = 0 AND dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
+     WHERE dbo.fn_funcionario_do_departamento_w(f.func_empresa, f.func_marcado_exclusao, p_depto)
      GROUP BY f.func_ind, f.func_nome, g.car_descricao, t.trm_descricao, x.rep
      ORDER BY f.func_nome, f.func_ind, 3
 $$;
@@ -513,13 +520,12 @@ GO
 
 -- Period reports of a department -----------------------------------------------------------------
 
--- The employees of a department and its sub-departments, those marked for deletion left out; none
--- without a department.
+-- The keys of the employees of a department; none without a department.
 CREATE FUNCTION dbo.fn_funcionarios_departamento_w(p_depto integer)
 RETURNS integer[]
 LANGUAGE sql STABLE AS $$
     SELECT ARRAY(SELECT f.func_ind FROM dbo.funcionarios f
-                  WHERE f.func_marcado_exclusao = 0 AND dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1)
+                  WHERE dbo.fn_funcionario_do_departamento_w(f.func_empresa, f.func_marcado_exclusao, p_depto))
 $$;
 GO
 
@@ -639,7 +645,7 @@ RETURNS TABLE (func_nome text, func_ind integer, apo_descricao text, faltou inte
                apo_ocorrencia5 text, apo_ocorrencia6 text, apo_ocorrencia7 text, apo_ocorrencia8 text)
 LANGUAGE sql STABLE AS $$
     SELECT btrim(f.func_nome)::text, f.func_ind, dbo.fn_expediente_descricao(a.apo_h), dbo.fn_faltou(c.cal_faltahora),
-           CASE WHEN j.jus_tudo = 1 THEN 1 ELSE 0 END, rtrim(j.jus_descricao),
+           coalesce(j.jus_tudo, 0)::integer, rtrim(j.jus_descricao),
            dbo.fn_gettimefull(a.apo_h1), dbo.fn_gettimefull(a.apo_h2), dbo.fn_gettimefull(a.apo_h3), dbo.fn_gettimefull(a.apo_h4),
            dbo.fn_gettimefull(a.apo_marcacao1), dbo.fn_gettimefull(a.apo_marcacao2), dbo.fn_gettimefull(a.apo_marcacao3),
            dbo.fn_gettimefull(a.apo_marcacao4), dbo.fn_gettimefull(a.apo_marcacao5), dbo.fn_gettimefull(a.apo_marcacao6),
@@ -650,7 +656,7 @@ LANGUAGE sql STABLE AS $$
       JOIN dbo.aponta a ON a.apo_func = f.func_ind AND a.apo_data = p_data::date
       LEFT JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data
       LEFT JOIN dbo.justificativas j ON j.jus_func = a.apo_func AND j.jus_data = a.apo_data
-     WHERE f.func_marcado_exclusao = 0 AND dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
+     WHERE dbo.fn_funcionario_do_departamento_w(f.func_empresa, f.func_marcado_exclusao, p_depto)
        AND (coalesce(p_divergencia_tipo, 0) = 0
             OR dbo.fn_funcionario_tem_divergencias(f.func_ind, p_data::date::timestamp, p_data::date::timestamp) = 1)
      ORDER BY f.func_nome, f.func_ind
@@ -674,7 +680,7 @@ LANGUAGE sql STABLE AS $$
           FROM dbo.funcionarios f CROSS JOIN meses m
           LEFT JOIN dbo.bcohoras b ON b.bco_func = f.func_ind AND (b.bco_status BETWEEN 1 AND 4 OR b.bco_status BETWEEN 71 AND 74)
                                   AND b.bco_data >= m.inicio AND b.bco_data < (m.inicio + interval '1 month')
-         WHERE f.func_marcado_exclusao = 0 AND dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
+         WHERE dbo.fn_funcionario_do_departamento_w(f.func_empresa, f.func_marcado_exclusao, p_depto)
          GROUP BY f.func_ind, m.k
     )
     SELECT btrim(f.func_reg)::text, btrim(f.func_nome)::text, btrim(g.car_descricao)::text,

@@ -5,6 +5,13 @@
 -- Parameters that hold short codes and texts are text here: PostgreSQL
 -- ignores a parameter's length, and truncating them would lose characters (a formatted PIS,
 -- deep department codes). Small-integer parameters are integer so integer literals match.
+--
+-- The small SQL functions are declared so that the planner puts their bodies into the calling
+-- statement instead of calling them row by row (a call costs several times the work): a STRICT
+-- function whose body holds CASE, COALESCE or NULLIF is not put inline, so those that give NULL
+-- for NULL anyway are not STRICT; and an IMMUTABLE function calling a STABLE one (to_char of a
+-- timestamp) is not put inline either: the hot time texts are built from date_part or from the
+-- time of day's text, both IMMUTABLE, and the other to_char texts are declared STABLE.
 
 -- Base-day arithmetic. Times of day and durations are timestamps counted from 1900-01-01 00:00;
 -- every computation goes through whole minutes.
@@ -74,7 +81,7 @@ GO
 -- Hour text of a number of minutes: 0 gives '0:00', 61 '1:01', -61 '-1:01'.
 CREATE FUNCTION dbo.fn_minutetohourlong(p_minutos bigint)
 RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN p_minutos < 0 THEN '-' ELSE '' END
         || (abs(p_minutos) / 60)::text || ':' || lpad((abs(p_minutos) % 60)::text, 2, '0')
 $$;
@@ -138,6 +145,17 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
 $$;
 GO
 
+-- The minutes a justification excuses: the day's whole excused time when it covers the whole day
+-- (the day computation hands the day's discount, the reports the day's stored excused hours), else
+-- its own value. The day computation and every report of justified time read it here.
+CREATE FUNCTION dbo.fn_justificativa_minutos(p_jus_tudo integer, p_dia timestamp, p_jus_valor timestamp)
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN p_jus_tudo = 1 THEN dbo.fn_smalldatetimetominute(p_dia)
+                ELSE dbo.fn_smalldatetimetominute(p_jus_valor) END
+$$;
+GO
+
 CREATE FUNCTION dbo.fn_smalldatetimetohourlong(p_hora timestamp)
 RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
@@ -159,55 +177,58 @@ GO
 CREATE FUNCTION dbo.fn_gettime(p_data timestamp)
 RETURNS text
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-    SELECT to_char(p_data, 'FMHH24:MI')
+    SELECT date_part('hour', p_data)::integer::text || ':' || lpad(date_part('minute', p_data)::integer::text, 2, '0')
 $$;
 GO
 
+-- 'hh:mm': the time of day's own text (always hh:mm:ss, whatever the session's DateStyle) cut
+-- after the minutes; a third of the work of building it from its parts, and grids show it for
+-- every punch and schedule time of thousands of rows.
 CREATE FUNCTION dbo.fn_gettimefull(p_data timestamp)
 RETURNS text
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-    SELECT to_char(p_data, 'HH24:MI')
+    SELECT left(p_data::time::text, 5)
 $$;
 GO
 
 CREATE FUNCTION dbo.fn_gettime5nullzero(p_data timestamp)
 RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT nullif(to_char(p_data, 'HH24:MI'), '00:00')
 $$;
 GO
 
 CREATE FUNCTION dbo.fn_gettimenullzero(p_data timestamp)
 RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT nullif(to_char(p_data, 'HH24:MI'), '00:00')
 $$;
 GO
 
 CREATE FUNCTION dbo.fn_timetostr(p_datahora timestamp)
 RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$
     SELECT to_char(p_datahora, 'FMHH24:MI')
 $$;
 GO
 
 CREATE FUNCTION dbo.fn_getdate(p_data timestamp)
 RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$
     SELECT to_char(p_data, 'DD/MM/YYYY')
 $$;
 GO
 
 CREATE FUNCTION dbo.fn_getdatetime(p_datahora timestamp)
 RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$
     SELECT to_char(p_datahora, 'DD/MM/YYYY HH24:MI')
 $$;
 GO
 
 CREATE FUNCTION dbo.fn_format_ddmmyyyy(p_data timestamp)
 RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$
     SELECT to_char(p_data, 'DDMMYYYY')
 $$;
 GO
@@ -323,7 +344,7 @@ GO
 -- before it); a longer number is left whole, never cut.
 CREATE FUNCTION dbo.fn_zerodigit(p_numero bigint, p_digitos integer)
 RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN length(p_numero::text) >= p_digitos THEN p_numero::text
                 ELSE lpad(p_numero::text, p_digitos, '0') END
 $$;

@@ -18,12 +18,10 @@ BEGIN
         r_abono := dbo.sdt_from_minutes(0);
         RETURN;
     END IF;
-    v_abono := coalesce(dbo.sdt_minutes(j.jus_valor), 0);
+    -- a whole-day justification excuses the day's discount
+    v_abono := dbo.fn_justificativa_minutos(j.jus_tudo, dbo.sdt_from_minutes(v_desc), j.jus_valor);
     r_noturno := dbo.sdt_from_minutes(coalesce(dbo.sdt_minutes(r_noturno), 0) + coalesce(dbo.sdt_minutes(j.jus_valornoturno), 0));
     r_extran := dbo.sdt_from_minutes(coalesce(dbo.sdt_minutes(r_extran), 0) + coalesce(dbo.sdt_minutes(j.jus_extran), 0));
-    IF j.jus_tudo = 1 THEN
-        v_abono := v_desc;
-    END IF;
     IF v_abono > v_desc THEN
         r_extra := dbo.sdt_from_minutes(coalesce(dbo.sdt_minutes(r_extra), 0) + v_abono - v_desc);
         v_desc := 0;

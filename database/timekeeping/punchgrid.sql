@@ -235,64 +235,87 @@ RETURNS TABLE (apo_data timestamp, func_nome text, func_ind integer, apo_descric
                apo_tipo_detalhe smallint, apo_tipo_expediente integer, apo_ocorrencia_ind integer,
                apo_ocorrencia_marcacao text, apo_ocorrencia_status text, apo_ocorrencia_obs text,
                apo_apontado integer)
--- planned for each call's employees: a plan kept for any list of them reads every row of the day
-LANGUAGE plpgsql STABLE SET plan_cache_mode = force_custom_plan AS $$
+-- a short statement whose estimate (many index look-ups) would start the JIT compiler, which
+-- costs far more than the statement
+LANGUAGE plpgsql STABLE SET jit = off AS $$
 #variable_conflict use_column
 DECLARE
     v_dia date := p_data::date;
     v_grupo integer := (SELECT e.emp_grupo FROM dbo.empresas e WHERE e.emp_ind = p_depto);
-    v_funcs integer[];
 BEGIN
-    -- the employees: the departments that belong first (far fewer than employees), then theirs
-    SELECT coalesce(array_agg(fu.func_ind), '{}') INTO v_funcs
-      FROM dbo.funcionarios fu
-     WHERE fu.func_empresa = p_depto
-        OR fu.func_empresa IN (SELECT e.emp_ind FROM dbo.empresas e
-                                WHERE dbo.fn_departamentopertencente(e.emp_ind, p_depto) = 1);
-
+    -- The day rows are read employee by employee through the (employee, date) indexes: each
+    -- LATERAL read below is kept apart (OFFSET 0), so the planner cannot turn it into a scan of the
+    -- whole table, and one day costs in proportion to the department's employees, not to the
+    -- months the tables hold. What is rare on a day (punches shown apart, justifications) is read
+    -- for the day once, through an index on the day, and joined to the employees.
     RETURN QUERY
-    WITH fer AS MATERIALIZED (
-        -- the holiday flag depends on the employee's department alone: asked once per department
-        SELECT d.depto, dbo.fn_data_eh_feriado(d.func, v_dia::timestamp) = 1 AS feriado
-          FROM (SELECT DISTINCT ON (fu.func_empresa) fu.func_empresa AS depto, fu.func_ind AS func
-                  FROM dbo.funcionarios fu WHERE fu.func_ind = ANY (v_funcs)
-                 ORDER BY fu.func_empresa, fu.func_ind) d
-    ), oc AS MATERIALIZED (
-        -- punches shown apart: filed into the day, or of the day and filed into none (two index
-        -- ranges rather than one test over every punch of the department)
-        SELECT m.* FROM dbo.marcacoes m
-         WHERE m.mrc_func = ANY (v_funcs) AND m.mrc_dataap >= v_dia AND m.mrc_dataap < v_dia + 1
-        UNION ALL
-        SELECT m.* FROM dbo.marcacoes m
-         WHERE m.mrc_func = ANY (v_funcs) AND m.mrc_dataap IS NULL
-           AND m.mrc_datahora >= v_dia AND m.mrc_datahora < v_dia + 1
+    WITH fu AS MATERIALIZED (
+        -- the employees: the departments that belong first (far fewer than employees), then theirs
+        SELECT f.func_ind AS fi, f.func_empresa AS depto, rtrim(f.func_nome) AS nome
+          FROM dbo.funcionarios f
+         WHERE f.func_empresa = p_depto
+            OR f.func_empresa IN (SELECT e.emp_ind FROM dbo.empresas e
+                                   WHERE dbo.fn_departamentopertencente(e.emp_ind, p_depto) = 1)
+    ), fer AS MATERIALIZED (
+        -- the holiday flag and name depend on the employee's department alone: asked once per department
+        SELECT d.depto, dbo.fn_data_eh_feriado(d.fi, v_dia::timestamp) = 1 AS feriado,
+               dbo.tk_grade_feriado(v_grupo, v_dia, d.depto) AS descricao
+          FROM (SELECT fu.depto, min(fu.fi) AS fi FROM fu GROUP BY fu.depto) d
     ), dia AS (
-        SELECT a.apo_data::date AS dt, a.*,
-               dbo.sdt_minutes(c.cal_trab) AS m_trab, dbo.sdt_minutes(c.cal_trabn) AS m_trabn,
-               dbo.sdt_minutes(c.cal_atrb) AS m_atrb, dbo.sdt_minutes(c.cal_extra) AS m_extra,
-               dbo.sdt_minutes(c.cal_extran) AS m_extran, dbo.sdt_minutes(c.cal_extraf) AS m_extraf,
-               dbo.sdt_minutes(c.cal_extranf) AS m_extranf, dbo.sdt_minutes(c.cal_desconto) AS m_desconto,
-               dbo.sdt_minutes(c.cal_abono) + dbo.sdt_minutes(c.cal_abono_noturno) AS m_abono,
-               dbo.sdt_minutes(c.cal_noturno) AS m_noturno, dbo.sdt_minutes(c.cal_dsr) AS m_dsr,
-               dbo.sdt_minutes(c.cal_ddsr) AS m_ddsr, c.cal_apontado,
-               e.int_cod, e.int_tipotempo, s.cred, s.deb, tp.tipo AS tipo_exp
-          FROM dbo.aponta a
-          LEFT JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data
+        SELECT fu.fi, fu.nome, v_dia AS dt, a.*, e.int_cod, e.int_tipotempo, tp.tipo AS tipo_exp,
+               fer.descricao AS fer_descricao
+          FROM fu
+          JOIN fer ON fer.depto = fu.depto
+          CROSS JOIN LATERAL (
+                SELECT a.apo_func, a.apo_data, a.apo_h, a.apo_hv, a.apo_h1, a.apo_h2, a.apo_h3, a.apo_h4,
+                       a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5,
+                       a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8,
+                       dbo.sdt_minutes(c.cal_trab) AS m_trab, dbo.sdt_minutes(c.cal_trabn) AS m_trabn,
+                       dbo.sdt_minutes(c.cal_atrb) AS m_atrb, dbo.sdt_minutes(c.cal_extra) AS m_extra,
+                       dbo.sdt_minutes(c.cal_extran) AS m_extran, dbo.sdt_minutes(c.cal_extraf) AS m_extraf,
+                       dbo.sdt_minutes(c.cal_extranf) AS m_extranf, dbo.sdt_minutes(c.cal_desconto) AS m_desconto,
+                       dbo.sdt_minutes(c.cal_abono) + dbo.sdt_minutes(c.cal_abono_noturno) AS m_abono,
+                       dbo.sdt_minutes(c.cal_noturno) AS m_noturno, dbo.sdt_minutes(c.cal_dsr) AS m_dsr,
+                       dbo.sdt_minutes(c.cal_ddsr) AS m_ddsr, c.cal_apontado, s.cred, s.deb
+                  FROM dbo.aponta a
+                  LEFT JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data
+                  LEFT JOIN LATERAL (
+                        SELECT sum(CASE WHEN x.m > 0 THEN x.m END) AS cred,
+                               abs(sum(CASE WHEN x.m < 0 THEN x.m END)) AS deb
+                          FROM dbo.bcohoras b CROSS JOIN LATERAL (SELECT dbo.fn_hourlongtominute(b.bco_valor) AS m) x
+                         WHERE b.bco_func = a.apo_func AND b.bco_data >= v_dia AND b.bco_data < v_dia + 1) s ON true
+                 WHERE a.apo_func = fu.fi AND a.apo_data >= v_dia AND a.apo_data < v_dia + 1
+                OFFSET 0) a
+          -- few schedules for many days: joined once, not looked up in every day's read
           LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
-          LEFT JOIN LATERAL (
-                SELECT sum(CASE WHEN x.m > 0 THEN x.m END) AS cred, abs(sum(CASE WHEN x.m < 0 THEN x.m END)) AS deb
-                  FROM dbo.bcohoras b CROSS JOIN LATERAL (SELECT dbo.fn_hourlongtominute(b.bco_valor) AS m) x
-                 WHERE b.bco_func = a.apo_func AND b.bco_data >= v_dia AND b.bco_data < v_dia + 1) s ON true
-          LEFT JOIN dbo.funcionarios fe ON fe.func_ind = a.apo_func
-          LEFT JOIN fer ON fer.depto = fe.func_empresa
-          CROSS JOIN LATERAL dbo.tk_tipo_expediente(a.apo_func, a.apo_data, fer.feriado) tp
-         WHERE a.apo_func = ANY (v_funcs) AND a.apo_data >= v_dia AND a.apo_data < v_dia + 1
+          -- the day given as the date, not as the row's column: each register's rows on the day are
+          -- then read once and hashed, not looked up for every employee
+          CROSS JOIN LATERAL dbo.tk_tipo_expediente(a.apo_func, v_dia::timestamp, fer.feriado) tp
+    ), oc AS (
+        -- punches shown apart, whose day is the date: the day they were filed into, or their own
+        -- date when filed into none (the index of such punches by that day)
+        SELECT fu.fi, fu.nome, m.mrc_ind, m.mrc_datahora, m.mrc_dataap, m.mrc_status
+          FROM dbo.marcacoes m
+          JOIN fu ON fu.fi = m.mrc_func
+         WHERE coalesce(m.mrc_dataap, m.mrc_datahora) >= v_dia AND coalesce(m.mrc_dataap, m.mrc_datahora) < v_dia + 1
+           AND ((m.mrc_status IN (1, 2) AND m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL)
+                OR m.mrc_status IN (3, 5))
+    ), jus AS (
+        SELECT fu.fi, fu.nome, j.jus_ind, j.jus_data, j.jus_descricao,
+               (SELECT dbo.fn_gettimefull(dbo.sdt_from_minutes(dbo.sdt_minutes(c.cal_abono)
+                                                               + dbo.sdt_minutes(c.cal_abono_noturno)))
+                  FROM dbo.calculo c
+                 WHERE c.cal_func = j.jus_func AND c.cal_data >= j.jus_data::date
+                   AND c.cal_data < j.jus_data::date + 1
+                 LIMIT 1) AS abono
+          FROM dbo.justificativas j
+          JOIN fu ON fu.fi = j.jus_func
+         WHERE j.jus_data >= v_dia AND j.jus_data < v_dia + 1
     ), linhas AS (
         SELECT d.dt AS l_data, 1 AS l_tipo, 0::bigint AS l_ord,
                CASE d.apo_h WHEN -990 THEN 'FOLGA' WHEN -996 THEN 'FÉRIAS'
                     WHEN -998 THEN 'AFASTAMENTO'
-                    WHEN -994 THEN 'FERIADO: ' || dbo.tk_grade_feriado(v_grupo, d.dt,
-                        (SELECT fu.func_empresa FROM dbo.funcionarios fu WHERE fu.func_ind = d.apo_func))
+                    WHEN -994 THEN 'FERIADO: ' || d.fer_descricao
                     ELSE '' END AS l_descricao,
                CASE WHEN d.int_tipotempo = 'V' THEN '[' || dbo.fn_gettimefull(d.apo_hv) || ']' ELSE dbo.fn_gettimefull(d.apo_h1) END AS l_h1,
                dbo.fn_gettimefull(d.apo_h2) AS l_h2, dbo.fn_gettimefull(d.apo_h3) AS l_h3,
@@ -308,9 +331,7 @@ BEGIN
                NULL::bigint AS s_saldo, CASE WHEN d.apo_h = -999 THEN 'DSR' ELSE rpad(d.int_cod::text, 5) END AS l_h,
                d.apo_h AS l_int_ind, d.tipo_exp AS l_tipo_exp,
                NULL::integer AS l_oc_ind, NULL::text AS l_oc_marc, NULL::text AS l_oc_status, NULL::text AS l_oc_obs,
-               d.cal_apontado::integer AS l_apontado, NULL::integer AS x1, NULL::integer AS x2, NULL::integer AS x3,
-               NULL::integer AS x4, NULL::integer AS a1, NULL::integer AS a2, NULL::integer AS a3,
-               NULL::integer AS a4, d.apo_func AS fi
+               d.cal_apontado::integer AS l_apontado, d.fi, d.nome
           FROM dia d
         UNION ALL
         SELECT coalesce(m.mrc_dataap, m.mrc_datahora)::date, 3,
@@ -318,23 +339,16 @@ BEGIN
                NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
                NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, m.mrc_ind,
                dbo.fn_gettimefull(m.mrc_datahora), m.mrc_status::text, dbo.fn_marcacao_observacao(m.mrc_ind)::text,
-               NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, m.mrc_func
+               NULL, m.fi, m.nome
           FROM oc m
-         WHERE (m.mrc_status IN (1, 2) AND m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL)
-            OR m.mrc_status IN (3, 5)
         UNION ALL
         SELECT j.jus_data::date, 2, j.jus_ind, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
                NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
-               NULL, NULL, NULL, j.jus_ind,
-               (SELECT dbo.fn_gettimefull(dbo.sdt_from_minutes(dbo.sdt_minutes(c.cal_abono)
-                                                               + dbo.sdt_minutes(c.cal_abono_noturno)))
-                  FROM dbo.calculo c WHERE c.cal_func = j.jus_func AND c.cal_data::date = j.jus_data::date LIMIT 1),
-               NULL, 'Justificativa: ' || j.jus_descricao, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
-               j.jus_func
-          FROM dbo.justificativas j
-         WHERE j.jus_func = ANY (v_funcs) AND j.jus_data >= v_dia AND j.jus_data < v_dia + 1
+               NULL, NULL, NULL, j.jus_ind, j.abono, NULL, 'Justificativa: ' || j.jus_descricao, NULL, j.fi,
+               j.nome
+          FROM jus j
     )
-    SELECT p_data::date::timestamp, rtrim(fu.func_nome), fu.func_ind, l.l_descricao, l.l_h1, l.l_h2, l.l_h3, l.l_h4,
+    SELECT p_data::date::timestamp, l.nome, l.fi, l.l_descricao, l.l_h1, l.l_h2, l.l_h3, l.l_h4,
            l.l_m1, l.l_m2, l.l_m3, l.l_m4, l.l_m5, l.l_m6, l.l_m7, l.l_m8,
            dbo.tk_grade_hora(l.s_trab), dbo.tk_grade_hora(l.s_trabn), dbo.tk_grade_hora(l.s_atrb),
            dbo.tk_grade_hora(l.s_extra), dbo.tk_grade_hora(l.s_extran), dbo.tk_grade_hora(l.s_extraf),
@@ -343,9 +357,9 @@ BEGIN
            dbo.tk_grade_hora(l.s_credito), dbo.tk_grade_hora(l.s_debito), NULL::text,
            NULL::text, l.l_h, l.l_int_ind, l.l_tipo::smallint, l.l_tipo_exp, l.l_oc_ind, l.l_oc_marc,
            l.l_oc_status, l.l_oc_obs, l.l_apontado
-      -- every row is of an employee of the department: the name by key, not a second pass over the set
-      FROM linhas l JOIN dbo.funcionarios fu ON fu.func_ind = l.fi
-     ORDER BY rtrim(fu.func_nome), fu.func_ind, l.l_oc_obs NULLS FIRST, l.l_tipo, l.l_ord;
+      -- every row carries its employee's name from the list read first
+      FROM linhas l
+     ORDER BY l.nome, l.fi, l.l_oc_obs NULLS FIRST, l.l_tipo, l.l_ord;
 END
 $$;
 GO

@@ -178,10 +178,22 @@ END
 $$;
 GO
 
+-- The employees of a department (and its sub-departments) whose payroll variables a period has:
+-- not dismissed on or before its first day, not free-lance, not marked for deletion; by key.
+CREATE FUNCTION dbo.fn_variaveis_funcionarios(p_depto integer, p_datainicial timestamp)
+RETURNS integer[]
+LANGUAGE sql STABLE AS $$
+    SELECT array_agg(f.func_ind ORDER BY f.func_ind)
+      FROM dbo.funcionarios f
+     WHERE dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
+       AND (f.func_dt_dem IS NULL OR f.func_dt_dem::date > p_datainicial::date)
+       AND coalesce(f.func_avulso, 0) = 0 AND coalesce(f.func_marcado_exclusao, 0) = 0
+$$;
+GO
+
 -- The employees whose payroll variables rst_variaveis computes, in key order, and their group: one
--- employee, a list of employees of one group, the employees of a department (not dismissed before
--- the period's first day), or those of the caller's dbtfuncionarios; neither loose employees nor
--- those marked for deletion from a department or the caller's table.
+-- employee, a list of employees of one group, the employees of a department (fn_variaveis_funcionarios),
+-- or those of the caller's dbtfuncionarios (neither free-lance employees nor those marked for deletion).
 CREATE FUNCTION dbo.tk_variaveis_funcionarios(p_depto integer, p_func integer, p_funcs integer[], p_d1 date,
     OUT r_funcs integer[], OUT r_grupo integer)
 LANGUAGE plpgsql STABLE AS $$
@@ -194,11 +206,7 @@ BEGIN
         r_funcs := p_funcs;
         r_grupo := dbo.fn_get_grupo_funcionario(p_funcs[1]);
     ELSIF p_depto IS NOT NULL THEN
-        SELECT array_agg(f.func_ind ORDER BY f.func_ind) INTO r_funcs
-          FROM dbo.funcionarios f
-         WHERE dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
-           AND (f.func_dt_dem IS NULL OR f.func_dt_dem::date > p_d1)
-           AND coalesce(f.func_avulso, 0) = 0 AND coalesce(f.func_marcado_exclusao, 0) = 0;
+        r_funcs := dbo.fn_variaveis_funcionarios(p_depto, p_d1::timestamp);
         SELECT e.emp_grupo INTO r_grupo FROM dbo.empresas e WHERE e.emp_ind = p_depto;
     ELSIF to_regclass('pg_temp.dbtfuncionarios') IS NOT NULL THEN
         SELECT array_agg(f.func_ind ORDER BY f.func_ind) INTO r_funcs
@@ -407,6 +415,158 @@ END
 $$;
 GO
 
+-- The hours of the period that reach no payroll event, one text per employee, kind of hours and
+-- reason, as rst_variaveis posts them: an employee without a parameter table; lateness, absences,
+-- discounted or paid weekly rest, night hours or hours worked whose event the parameter table does
+-- not name; overtime that no band with an event takes (no band table for that kind of day, or bands
+-- without an event), with the days it fell on when it is split over daily bands. Days are not hours:
+-- the worked days of a monthly employee are not looked at. Every table is read once for all the
+-- employees (each day row with its employee, parameter table and schedule).
+CREATE FUNCTION dbo.rst_variaveis_sem_evento(p_funcs integer[], p_datainicial timestamp, p_datafinal timestamp)
+RETURNS TABLE (func integer, dia date, texto text)
+LANGUAGE sql STABLE AS $$
+WITH d AS MATERIALIZED (
+    SELECT v.cal_func AS func, v.cal_data::date AS dia,
+           format('Funcionário %s (%s)', coalesce(regexp_replace(btrim(f.func_reg), '[[:cntrl:]]', ' ', 'g'), ''),
+                  btrim(regexp_replace(f.func_nome, '[[:cntrl:]]', ' ', 'g'))) AS quem,
+           p.par_ind, btrim(p.par_descricao) AS par_nome, p.par_tipo_lancamento_trab AS trab,
+           p.par_tipolancamentofaltas AS tfaltas, p.par_tipo_faixa_extra AS tfaixa, p.par_horasfixaslancar AS fixas,
+           p.par_extras_faixa, p.par_extrasf_faixa, p.par_eventotrab, p.par_eventoatr, p.par_eventoddsr,
+           p.par_eventofaltas, p.par_eventodsr, p.par_eventonot1,
+           fn.fai_not_evento1 IS NOT NULL AS notn, ff.fai_not_evento1 IS NOT NULL AS notf,
+           -- the day's own band tables (its schedule's), else the parameter table's
+           coalesce(x.int_faixa_extra, p.par_extras_faixa) AS b0, coalesce(x.int_faixa_extraf, p.par_extrasf_faixa) AS b1,
+           coalesce(dbo.sdt_minutes(v.cal_trab), 0) AS trab_m, coalesce(dbo.sdt_minutes(v.cal_trabn), 0) AS trabn,
+           coalesce(dbo.sdt_minutes(v.cal_abono), 0) AS abono, coalesce(dbo.sdt_minutes(v.cal_desconto), 0) AS desconto,
+           coalesce(dbo.sdt_minutes(v.cal_ddsr), 0) AS ddsr, coalesce(dbo.sdt_minutes(v.cal_faltahora), 0) AS falta,
+           coalesce(dbo.sdt_minutes(v.cal_dsr), 0) AS dsr, coalesce(dbo.sdt_minutes(v.cal_noturno), 0) AS noturno,
+           coalesce(dbo.sdt_minutes(v.cal_abono_noturno), 0) AS abonon,
+           coalesce(dbo.sdt_minutes(v.cal_extra), 0) AS ex, coalesce(dbo.sdt_minutes(v.cal_extran), 0) AS exn,
+           coalesce(dbo.sdt_minutes(v.cal_extraf), 0) AS exf, coalesce(dbo.sdt_minutes(v.cal_extranf), 0) AS exnf
+      FROM dbo.calculo v
+      JOIN dbo.funcionarios f ON f.func_ind = v.cal_func
+      LEFT JOIN dbo.parametros p ON p.par_ind = f.func_tabparam
+      LEFT JOIN dbo.faixas fn ON fn.fai_ind = p.par_extras_faixa
+      LEFT JOIN dbo.faixas ff ON ff.fai_ind = p.par_extrasf_faixa
+      LEFT JOIN dbo.aponta a ON a.apo_func = v.cal_func AND a.apo_data = v.cal_data
+      LEFT JOIN dbo.expedientes x ON x.int_ind = a.apo_h
+     WHERE v.cal_func = ANY (coalesce(p_funcs, '{}'::integer[]))
+       AND v.cal_data BETWEEN p_datainicial::date AND p_datafinal::date),
+c AS MATERIALIZED (
+    SELECT d.func, d.quem, d.par_ind, d.par_nome, d.trab, d.tfaltas, d.tfaixa, d.fixas, d.par_extras_faixa,
+           d.par_extrasf_faixa, d.notn, d.notf,
+           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = d.par_eventotrab) AS ev_trab,
+           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = d.par_eventoatr) AS ev_atr,
+           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = d.par_eventoddsr) AS ev_ddsr,
+           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = d.par_eventofaltas) AS ev_faltas,
+           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = d.par_eventodsr) AS ev_dsr,
+           EXISTS (SELECT 1 FROM dbo.eventos x WHERE x.eve_ind = d.par_eventonot1) AS ev_not,
+           coalesce(sum(d.trab_m) FILTER (WHERE d.trab_m > d.trabn), 0) AS trab_t, sum(d.abono) AS abono,
+           coalesce(sum(d.desconto) FILTER (WHERE d.falta = 0), 0) AS atr, sum(d.ddsr) AS ddsr, sum(d.falta) AS falta,
+           count(*) FILTER (WHERE d.falta > 0) AS faltadias, sum(d.dsr) AS dsr,
+           sum(d.noturno) + sum(greatest(d.abonon, 0)) AS noturno,
+           sum(d.ex) AS ex, sum(d.exn) AS exn, sum(d.exf) AS exf, sum(d.exnf) AS exnf
+      FROM d
+     GROUP BY d.func, d.quem, d.par_ind, d.par_nome, d.trab, d.tfaltas, d.tfaixa, d.fixas, d.par_extras_faixa,
+              d.par_extrasf_faixa, d.notn, d.notf, d.par_eventotrab, d.par_eventoatr, d.par_eventoddsr,
+              d.par_eventofaltas, d.par_eventodsr, d.par_eventonot1),
+-- overtime amounts and the band table each one is split over: the period's, or each day's
+ext AS (
+    SELECT c.func, NULL::date AS dia, c.quem, c.par_nome, s.*
+      FROM c CROSS JOIN LATERAL (VALUES
+           (1, CASE WHEN c.notn THEN c.ex ELSE c.ex + c.exn END, c.par_extras_faixa, 0),
+           (2, CASE WHEN c.notn THEN c.exn END, c.par_extras_faixa, 1),
+           (3, CASE WHEN c.notf THEN c.exf ELSE c.exf + c.exnf END, c.par_extrasf_faixa, 0),
+           (4, CASE WHEN c.notf THEN c.exnf END, c.par_extrasf_faixa, 1)) AS s(k, mins, faixa, noturno)
+     WHERE c.par_ind IS NOT NULL AND coalesce(c.tfaixa, 'M') <> 'D'
+    UNION ALL
+    SELECT d.func, d.dia, d.quem, d.par_nome, s.*
+      FROM d CROSS JOIN LATERAL (VALUES
+           (1, CASE WHEN d.notn THEN d.ex ELSE d.ex + d.exn END, d.b0, 0),
+           (2, CASE WHEN d.notn THEN d.exn END, d.b0, 1),
+           (3, CASE WHEN d.notf THEN d.exf ELSE d.exf + d.exnf END, d.b1, 0),
+           (4, CASE WHEN d.notf THEN d.exnf END, d.b1, 1)) AS s(k, mins, faixa, noturno)
+     WHERE d.par_ind IS NOT NULL AND d.tfaixa = 'D' AND d.ex + d.exn + d.exf + d.exnf > 0),
+fora AS (
+    SELECT e.func, e.dia, e.quem, e.par_nome, e.k, e.faixa, e.mins - coalesce(dentro.mins, 0) AS mins
+      FROM ext e
+      LEFT JOIN LATERAL (SELECT sum(p.minutos)::bigint AS mins
+                           FROM dbo.variavel_faixa_pecas(e.mins, e.faixa, e.noturno) p
+                          WHERE p.evento IS NOT NULL) dentro ON e.faixa IS NOT NULL
+     WHERE e.mins > 0),
+t AS (
+    -- no parameter table: nothing of the employee's period goes to the payroll
+    SELECT c.func, NULL::date AS dia, 0 AS k,
+           c.quem || ': sem tabela de parâmetros, nada do período vai para a folha'
+           || coalesce(' (' || nullif(concat_ws(', ',
+                  CASE WHEN c.ex + c.exn + c.exf + c.exnf > 0
+                       THEN dbo.fn_minutetohourlong(c.ex + c.exn + c.exf + c.exnf) || ' de horas extras' END,
+                  CASE WHEN c.atr > 0 THEN dbo.fn_minutetohourlong(c.atr) || ' de atrasos' END,
+                  CASE WHEN c.falta > 0 THEN dbo.fn_minutetohourlong(c.falta) || ' de faltas' END,
+                  CASE WHEN c.noturno > 0 THEN dbo.fn_minutetohourlong(c.noturno) || ' de adicional noturno' END), '')
+                  || ')', '') AS texto
+      FROM c
+     WHERE c.par_ind IS NULL
+    UNION ALL
+    -- kinds of hours whose event the parameter table does not name
+    SELECT c.func, NULL, x.k,
+           format('%s: %s de %s sem evento na folha: a tabela de parâmetros %s não tem o evento de %s',
+                  c.quem, x.quanto, x.nome, c.par_nome, x.nome)
+      FROM c CROSS JOIN LATERAL (VALUES
+           (1, c.trab = 'T' AND NOT c.ev_trab AND c.trab_t + greatest(c.abono, 0) > 0,
+               dbo.fn_minutetohourlong(c.trab_t + greatest(c.abono, 0)), 'horas trabalhadas'),
+           (1, c.trab = 'F' AND NOT c.ev_trab AND coalesce(dbo.fn_hourlongtominute(btrim(c.fixas)), 0) > 0,
+               btrim(c.fixas), 'horas trabalhadas'),
+           (2, c.trab IN ('M', 'F') AND NOT c.ev_atr AND c.atr > 0, dbo.fn_minutetohourlong(c.atr), 'atrasos'),
+           (3, c.trab IN ('M', 'F') AND NOT c.ev_ddsr AND c.ddsr > 0, dbo.fn_minutetohourlong(c.ddsr), 'DSR descontado'),
+           (4, c.trab IN ('M', 'F') AND NOT c.ev_faltas AND c.tfaltas = 'H' AND c.falta > 0,
+               dbo.fn_minutetohourlong(c.falta), 'faltas'),
+           (5, c.trab IN ('M', 'F') AND NOT c.ev_faltas AND c.tfaltas = 'D' AND c.faltadias > 0,
+               c.faltadias || ' dia(s)', 'faltas'),
+           (6, c.trab = 'T' AND NOT c.ev_dsr AND c.dsr > 0, dbo.fn_minutetohourlong(c.dsr), 'DSR'),
+           (7, NOT c.ev_not AND c.noturno > 0, dbo.fn_minutetohourlong(c.noturno), 'adicional noturno'))
+           AS x(k, falta_evento, quanto, nome)
+     WHERE c.par_ind IS NOT NULL AND x.falta_evento
+    UNION ALL
+    -- overtime no band with an event takes, summed per kind and band table, with its days
+    SELECT o.func, min(o.dia), 10 + o.k,
+           min(o.quem) || ': ' || dbo.fn_minutetohourlong(sum(o.mins)::bigint) || ' de '
+           || CASE o.k WHEN 1 THEN 'horas extras' WHEN 2 THEN 'horas extras noturnas'
+                       WHEN 3 THEN 'horas extras em folga ou feriado' ELSE 'horas extras noturnas em folga ou feriado' END
+           || ' sem evento na folha'
+           || coalesce(' (' || string_agg(to_char(o.dia, 'DD/MM/YYYY'), ', ' ORDER BY o.dia) || ')', '') || ': '
+           || CASE WHEN b.fai_ind IS NULL
+                   THEN format('a tabela de parâmetros %s não tem tabela de faixas de horas extras%s', min(o.par_nome),
+                               CASE WHEN o.k >= 3 THEN ' em folgas e feriados' ELSE '' END)
+                   ELSE format('a tabela de faixas %s não tem faixa%s com evento para elas', btrim(b.fai_descricao),
+                               CASE WHEN o.k IN (2, 4) THEN ' noturna' ELSE '' END) END
+      FROM fora o
+      LEFT JOIN dbo.faixas b ON b.fai_ind = o.faixa
+     WHERE o.mins > 0
+     GROUP BY o.func, o.k, b.fai_ind, b.fai_descricao)
+SELECT t.func, t.dia, t.texto FROM t ORDER BY t.func, t.k, t.dia NULLS FIRST
+$$;
+GO
+
+-- The punches of the period that stayed outside every band of their days (status 3), one text per
+-- employee: the days are computed without them, so neither their hours nor their overtime reach
+-- the payroll.
+CREATE FUNCTION dbo.rst_marcacoes_fora_faixa(p_funcs integer[], p_datainicial timestamp, p_datafinal timestamp)
+RETURNS TABLE (func integer, texto text)
+LANGUAGE sql STABLE AS $$
+    SELECT f.func_ind,
+           format('Funcionário %s (%s): %s marcação(ões) fora das faixas dos dias, fora do cálculo: %s',
+                  coalesce(regexp_replace(btrim(f.func_reg), '[[:cntrl:]]', ' ', 'g'), ''),
+                  btrim(regexp_replace(f.func_nome, '[[:cntrl:]]', ' ', 'g')), count(*),
+                  string_agg(to_char(m.mrc_datahora, 'DD/MM/YYYY HH24:MI'), ', ' ORDER BY m.mrc_datahora))
+      FROM dbo.marcacoes m JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func
+     WHERE m.mrc_func = ANY (coalesce(p_funcs, '{}'::integer[])) AND m.mrc_status = 3
+       AND m.mrc_datahora >= p_datainicial::date AND m.mrc_datahora < p_datafinal::date + 1
+     GROUP BY f.func_ind, f.func_reg, f.func_nome
+     ORDER BY f.func_ind
+$$;
+GO
+
 -- Stores typed variables of several employees at once: every row is saved or none. A row for an
 -- employee, event and period that already exists is added to it (hours to hours, value to value),
 -- so typing the same event twice keeps both amounts. Rows come as arrays of equal length.
@@ -550,6 +710,9 @@ DECLARE
     v_inifixo integer[];
     v_tamfixo integer[];
     v_fixo text[];
+    v_semnumero text;
+    v_funcs integer[];
+    s record;
 BEGIN
     IF p_depto IS NOT NULL THEN
         SELECT e.emp_grupo INTO v_grupo FROM dbo.empresas e WHERE e.emp_ind = p_depto;
@@ -587,6 +750,7 @@ BEGIN
               ORDER BY t.var_func, t.var_ordem, e.eve_cod, t.var_faltadata LOOP
         v_linha := repeat(' ', 200);
         v_avisos := '{}';
+        v_semnumero := NULL;
         IF r.var_ordem = 2 THEN
             v_quem := format('Funcionário %s (%s), falta de %s', coalesce(regexp_replace(r.func_reg, '[[:cntrl:]]', ' ', 'g'), ''),
                              btrim(regexp_replace(r.func_nome, '[[:cntrl:]]', ' ', 'g')),
@@ -640,12 +804,20 @@ BEGIN
                 END IF;
                 c := dbo.variavel_texto_campo(v_linha, v_ini, v_tam, v_horas, v_ali, v_zer, 'Horas');
                 v_linha := c.linha; v_avisos := v_avisos || c.aviso;
+                IF coalesce(v_ini, 0) <= 0 OR coalesce(v_tam, 0) <= 0 THEN
+                    v_semnumero := format('Horas "%s" não escritas: a configuração não tem campo de horas nem de valor, '
+                                          'a linha vai sem o número', v_horas);
+                END IF;
             ELSIF r.var_valor IS NOT NULL OR r.var_dias IS NOT NULL THEN
-                c := dbo.variavel_texto_campo(v_linha, l.lva_inivalor, l.lva_tamvalor,
-                    replace(to_char(round(coalesce(r.var_valor, r.var_dias), 2), 'FM999999999999990.00'), '.',
-                            coalesce(l.lva_decimal::text, '')),
+                v_horas := replace(to_char(round(coalesce(r.var_valor, r.var_dias), 2), 'FM999999999999990.00'), '.',
+                                   coalesce(l.lva_decimal::text, ''));
+                c := dbo.variavel_texto_campo(v_linha, l.lva_inivalor, l.lva_tamvalor, v_horas,
                     l.lva_alivalor, l.lva_zervalor, 'Valor');
                 v_linha := c.linha; v_avisos := v_avisos || c.aviso;
+                IF coalesce(l.lva_inivalor, 0) <= 0 OR coalesce(l.lva_tamvalor, 0) <= 0 THEN
+                    v_semnumero := format('%s "%s" não escrito: a configuração não tem campo de valor, a linha vai sem o '
+                                          'número', CASE WHEN r.var_dias IS NOT NULL THEN 'Dias' ELSE 'Valor' END, v_horas);
+                END IF;
             END IF;
 
             c := dbo.variavel_texto_campo(v_linha, l.lva_iniinfovalor, l.lva_taminfovalor,
@@ -671,6 +843,8 @@ BEGIN
             v_linha := NULL;
         ELSIF v_linha IS NULL THEN
             v_avisos := v_avisos || 'linha vazia na configuração do grupo: não gerada'::text;
+        ELSE
+            v_avisos := v_avisos || v_semnumero;
         END IF;
         v_avisos := array_remove(v_avisos, NULL);
         "TVAR_LINHA" := v_linha;
@@ -678,8 +852,81 @@ BEGIN
         RETURN NEXT;
     END LOOP;
 
+    -- after the lines: the hours that reach no event and the punches left out of the days
+    v_funcs := CASE WHEN p_func IS NOT NULL THEN ARRAY[p_func] ELSE dbo.fn_variaveis_funcionarios(p_depto, d1) END;
+    FOR s IN SELECT x.texto FROM dbo.rst_variaveis_sem_evento(v_funcs, d1, d2) x
+             UNION ALL SELECT y.texto FROM dbo.rst_marcacoes_fora_faixa(v_funcs, d1, d2) y LOOP
+        "TVAR_LINHA" := NULL;
+        "TVAR_AVISO" := s.texto;
+        RETURN NEXT;
+    END LOOP;
+
     IF v_criada = 1 THEN
         DROP TABLE pg_temp.dbtvariaveis;
+    END IF;
+END
+$$;
+GO
+
+-- What the payroll file of the period will lack for these employees (of one group), one text
+-- each: the punches left out of the days (rst_marcacoes_fora_faixa) and, when the group exports
+-- to the payroll (it has a payroll layout), the hours that reach no event
+-- (rst_variaveis_sem_evento) and the variables whose figure the layout writes nowhere (hours
+-- without an hours or value field, values and days without a value field), whose lines then go
+-- out without their number.
+CREATE FUNCTION dbo.rst_variaveis_avisos(p_funcs integer[], p_datainicial timestamp, p_datafinal timestamp)
+RETURNS TABLE (func integer, texto text)
+LANGUAGE plpgsql AS $$
+DECLARE
+    l record;
+    v_layout boolean;
+    v_criada integer;
+    v_horas boolean;
+    v_valor boolean;
+BEGIN
+    IF coalesce(cardinality(p_funcs), 0) = 0 THEN
+        RETURN;
+    END IF;
+    -- the payroll's own notices only for a group that exports to the payroll (it has a layout)
+    SELECT * INTO l FROM dbo.configvariaveis x WHERE x.lva_grupo = dbo.fn_get_grupo_funcionario(p_funcs[1])
+     ORDER BY x.lva_ind LIMIT 1;
+    v_layout := FOUND;
+    IF v_layout THEN
+        RETURN QUERY SELECT x.func, x.texto FROM dbo.rst_variaveis_sem_evento(p_funcs, p_datainicial, p_datafinal) x;
+    END IF;
+    RETURN QUERY SELECT y.func, y.texto FROM dbo.rst_marcacoes_fora_faixa(p_funcs, p_datainicial, p_datafinal) y;
+    IF NOT v_layout THEN
+        RETURN;
+    END IF;
+    v_valor := coalesce(l.lva_inivalor, 0) > 0 AND coalesce(l.lva_tamvalor, 0) > 0;
+    v_horas := v_valor OR (coalesce(l.lva_inihoras, 0) > 0 AND coalesce(l.lva_tamhoras, 0) > 0);
+    IF v_valor AND v_horas THEN
+        RETURN;
+    END IF;
+    v_criada := dbo.variavel_criar_tabela();
+    IF v_criada = 0 THEN
+        DELETE FROM dbtvariaveis;
+    END IF;
+    PERFORM * FROM dbo.rst_variaveis(p_funcs => p_funcs, p_datainicial => p_datainicial, p_datafinal => p_datafinal,
+                                     p_criartmp => 0);
+    RETURN QUERY
+        SELECT t.var_func,
+               format('Funcionário %s (%s), evento %s: %s sem campo na configuração de exportação para a folha (%s): '
+                      'a linha vai sem o número',
+                      coalesce(regexp_replace(btrim(f.func_reg), '[[:cntrl:]]', ' ', 'g'), ''),
+                      btrim(regexp_replace(f.func_nome, '[[:cntrl:]]', ' ', 'g')), e.eve_cod,
+                      coalesce(btrim(t.var_horas), t.var_dias || ' dia(s)', replace(round(t.var_valor, 2)::text, '.', ',')),
+                      CASE WHEN nullif(btrim(t.var_horas), '') IS NOT NULL THEN 'Horas ou Valor' ELSE 'Valor' END)
+          FROM dbtvariaveis t
+          JOIN dbo.funcionarios f ON f.func_ind = t.var_func
+          LEFT JOIN dbo.eventos e ON e.eve_ind = t.var_evento
+         WHERE t.var_evento IS NOT NULL
+           AND CASE WHEN nullif(btrim(t.var_horas), '') IS NOT NULL THEN NOT v_horas ELSE NOT v_valor END
+         ORDER BY t.var_func, t.var_ordem, e.eve_cod;
+    IF v_criada = 1 THEN
+        DROP TABLE pg_temp.dbtvariaveis;
+    ELSE
+        DELETE FROM dbtvariaveis;
     END IF;
 END
 $$;

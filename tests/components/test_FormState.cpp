@@ -149,7 +149,8 @@ TEST_F(FormStateTest, FirstOpeningIsCentredThenPlacementComesBack)
 
 TEST_F(FormStateTest, PlacementIsKeptOnTheScreen)
 {
-    reg.WriteValue("Forms\\frmListaTeste", "Left", "3000");
+    // partly past the screen's right and top edges: moved wholly onto it
+    reg.WriteValue("Forms\\frmListaTeste", "Left", QString::number(screen.width() - 100));
     reg.WriteValue("Forms\\frmListaTeste", "Top", "-40");
     reg.WriteValue("Forms\\frmListaTeste", "Width", "300");
     reg.WriteValue("Forms\\frmListaTeste", "Height", "200");
@@ -171,6 +172,86 @@ TEST_F(FormStateTest, PlacementIsKeptOnTheScreen)
     EXPECT_EQ(w->frameGeometry().width(), screen.width());
     w->close();
     settle();
+}
+
+// Every window opens over the main window: a list window and a dialog seen for the first time, a
+// plain window, and a window left on a screen that is no longer there (beyond every screen); a
+// window whose place is still on a screen opens there. Centred over the main window, a window is
+// kept inside the screen.
+TEST_F(FormStateTest, WindowsOpenOverTheMainWindowOrWhereTheyWereLeft)
+{
+    QWidget main;
+    main.setWindowTitle("principal");
+    main.resize(420, 300);
+    main.move(60, 40);
+    main.show();
+    settle();
+    SetMainForm(&main);
+    const QRect m = main.frameGeometry();
+    auto centred = [&](QWidget* w) {
+        const QRect f = w->frameGeometry();
+        return f.x() == m.x() + m.width() / 2 - f.width() / 2 && f.y() == m.y() + m.height() / 2 - f.height() / 2;
+    };
+
+    QPointer<ListWindow> list = new ListWindow;
+    list->resize(300, 200);
+    list->show();
+    settle();
+    EXPECT_TRUE(centred(list)) << "a list window seen for the first time";
+    list->close();
+    settle();
+
+    auto* dialog = new FixedDialog;
+    dialog->show();
+    settle();
+    EXPECT_TRUE(centred(dialog)) << "a dialog seen for the first time";
+    dialog->WButtonsDialog1->btCancel()->click();
+    settle();
+
+    auto* plain = new TWForm;
+    plain->setAttribute(Qt::WA_DeleteOnClose);
+    plain->resize(200, 120);
+    plain->show();
+    settle();
+    EXPECT_TRUE(centred(plain)) << "a window without a state keeper";
+    plain->close();
+    settle();
+
+    // left beyond every screen: over the main window
+    reg.WriteValue("Forms\\frmListaTeste", "Left", QString::number(screen.right() + 3000));
+    reg.WriteValue("Forms\\frmListaTeste", "Top", "20");
+    reg.WriteValue("Forms\\frmListaTeste", "Width", "300");
+    reg.WriteValue("Forms\\frmListaTeste", "Height", "200");
+    list = new ListWindow;
+    list->show();
+    settle();
+    EXPECT_TRUE(centred(list)) << "left on a screen that is gone";
+    list->close();
+    settle();
+
+    // still on the screen: where it was left
+    reg.WriteValue("Forms\\frmListaTeste", "Left", "25");
+    reg.WriteValue("Forms\\frmListaTeste", "Top", "35");
+    list = new ListWindow;
+    list->show();
+    settle();
+    EXPECT_EQ(list->frameGeometry().topLeft(), QPoint(25, 35));
+    list->close();
+    settle();
+
+    // the main window at the screen's bottom-left corner: the window stays inside the screen
+    main.move(screen.left(), screen.bottom() - main.frameGeometry().height() + 1);
+    settle();
+    plain = new TWForm;
+    plain->setAttribute(Qt::WA_DeleteOnClose);
+    plain->resize(500, 400);
+    plain->show();
+    settle();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(plain->frameGeometry())) << "kept inside the screen";
+    plain->close();
+    settle();
+    SetMainForm(nullptr);
 }
 
 TEST_F(FormStateTest, MinimisedWindowSavesNothingAndFixedBorderKeepsNoSize)

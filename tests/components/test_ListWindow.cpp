@@ -525,20 +525,20 @@ TEST_F(ListWindow, LauncherRegistryChecksRightsAndNames)
     } sessao;
     sessao.l = &login;
     TWLancadores r;
-    QList<QVariantMap> recebidos;
+    QList<int> recebidos;
     r.Registrar({QStringLiteral("AbrirCargoEdicao"),
                  {QStringLiteral("001.010")},
                  {},
                  {},
-                 [&recebidos](TWSessao&, const QVariantMap& a, const TWLancador& l) {
-                     recebidos << a;
-                     return TWAberto{nullptr, l.Nome == QLatin1String("AbrirCargoEdicao"), a.value("chave")};
+                 [&recebidos](TWSessao&, const TWArgumentos& a, const TWLancador& l) {
+                     recebidos << a.Chave();
+                     return TWAberto{nullptr, l.Nome == QLatin1String("AbrirCargoEdicao"), a.Chave()};
                  }});
     EXPECT_THROW(r.Registrar({QStringLiteral("AbrirCargoEdicao"),
                               {},
                               {},
                               {},
-                              [](TWSessao&, const QVariantMap&, const TWLancador&) { return TWAberto{}; }}),
+                              [](TWSessao&, const TWArgumentos&, const TWLancador&) { return TWAberto{}; }}),
                  WError);
     EXPECT_THROW(r.Abrir(sessao, QStringLiteral("AbrirCargosQueNaoExiste")), WError);
 
@@ -555,5 +555,89 @@ TEST_F(ListWindow, LauncherRegistryChecksRightsAndNames)
     EXPECT_TRUE(a.Ok);
     EXPECT_EQ(a.Valor.toInt(), 12);
     ASSERT_EQ(recebidos.size(), 1);
-    EXPECT_EQ(recebidos.first().value("chave").toInt(), 12);
+    EXPECT_EQ(recebidos.first(), 12);
+}
+
+// A launcher's inputs have one form each: a required one missing, or any one in another form, is
+// refused naming the launcher and the input, and the window is not built.
+TEST_F(ListWindow, LauncherArgumentsAreReadInTheirOneForm)
+{
+    struct Sessao final : TWSessao {
+        PgConnection* Conexao() const override { return nullptr; }
+        const TWLogin* Login() const override { return nullptr; }
+        int Usuario() const override { return 0; }
+        TWRegistry* Configuracoes() const override { return nullptr; }
+        int GrupoAtivo() const override { return 0; }
+        QDate DataAp1() const override { return {}; }
+        QDate DataAp2() const override { return {}; }
+        void PeriodoIniciado(const QDate&, const QDate&) override {}
+        int FuncionarioAtual() const override { return 0; }
+        int DepartamentoAtual() const override { return 0; }
+        TWAberto Abrir(const QString&, const QVariantMap&) override { return {}; }
+    } sessao;
+    TWLancadores r;
+    int construidas = 0;
+    QString lido;
+    r.Registrar({QStringLiteral("AbrirDias"), {}, {}, {}, [&](TWSessao&, const TWArgumentos& a, const TWLancador&) {
+                     const QList<QDate> dias = a.Datas(QStringLiteral("dias"));
+                     const int chave = a.Chave();
+                     const bool copia = a.Copia();
+                     const QDate dia = a.Data(QStringLiteral("dia"), QDate());
+                     const QString nome = a.Texto(QStringLiteral("nome"));
+                     ++construidas;
+                     lido = QStringLiteral("%1 dias, chave %2, copia %3, dia %4, nome %5")
+                                .arg(dias.size())
+                                .arg(chave)
+                                .arg(copia)
+                                .arg(dia.toString(QStringLiteral("dd/MM/yyyy")), nome);
+                     return TWAberto{nullptr, true, {}};
+                 }});
+    const QList<QDate> dois{QDate(2019, 1, 14), QDate(2019, 1, 15)};
+    const QVariant dias = QVariant::fromValue(dois);
+    struct Caso {
+        const char* what;
+        QVariantMap args;
+        QString erro;  // empty: opens
+    } casos[] = {
+        {"only the required input", {{"dias", dias}}, {}},
+        {"all of them",
+         {{"dias", dias}, {"chave", 7}, {"copia", true}, {"dia", QDate(2019, 1, 2)}, {"nome", "Ana"}},
+         {}},
+        {"no day is a day of no date", {{"dias", dias}, {"dia", QDate()}}, {}},
+        {"the required input missing", {{"chave", 7}}, "A janela AbrirDias não recebeu o argumento \"dias\"."},
+        {"days as texts",
+         {{"dias", QStringList{"14/01/2019"}}},
+         "A janela AbrirDias recebeu o argumento \"dias\" em outra forma: espera uma lista de datas."},
+        {"days as a list of values",
+         {{"dias", QVariantList{QDate(2019, 1, 14)}}},
+         "A janela AbrirDias recebeu o argumento \"dias\" em outra forma: espera uma lista de datas."},
+        {"a key as text",
+         {{"dias", dias}, {"chave", "7"}},
+         "A janela AbrirDias recebeu o argumento \"chave\" em outra forma: espera um número inteiro."},
+        {"a flag as a number",
+         {{"dias", dias}, {"copia", 1}},
+         "A janela AbrirDias recebeu o argumento \"copia\" em outra forma: espera sim ou não."},
+        {"a day as text",
+         {{"dias", dias}, {"dia", "02/01/2019"}},
+         "A janela AbrirDias recebeu o argumento \"dia\" em outra forma: espera uma data."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.what);
+        construidas = 0;
+        if (c.erro.isEmpty()) {
+            EXPECT_TRUE(r.Abrir(sessao, QStringLiteral("AbrirDias"), c.args).Ok);
+            EXPECT_EQ(construidas, 1);
+            continue;
+        }
+        try {
+            r.Abrir(sessao, QStringLiteral("AbrirDias"), c.args);
+            ADD_FAILURE() << "not refused";
+        } catch (const WError& e) {
+            EXPECT_EQ(e.message(), c.erro);
+        }
+        EXPECT_EQ(construidas, 0);
+    }
+    r.Abrir(sessao, QStringLiteral("AbrirDias"),
+            {{"dias", dias}, {"chave", 7}, {"copia", true}, {"dia", QDate(2019, 1, 2)}, {"nome", "Ana"}});
+    EXPECT_EQ(lido, "2 dias, chave 7, copia 1, dia 02/01/2019, nome Ana");
 }

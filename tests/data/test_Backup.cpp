@@ -39,7 +39,7 @@ struct DailyDatabase {
         EnsureDailyRole(adminLogin(), role, password);
         if (name.isEmpty())
             return;
-        CreateEmptyDatabase(adminLogin(), name, nullptr, role);
+        CreateEmptyDatabase(adminLogin(), name, nullptr, role, password);
         PgConnection c;
         c.open(params());
         c.exec("CREATE TABLE dbo.plantio (a integer)");
@@ -334,6 +334,28 @@ TEST_F(Backup, FailedRestoreIntoANewDatabaseDropsIt)
     testdb::dropDatabase(name);
 }
 
+// A restore may only drop, or write over, the database it made itself: the empty database it asks
+// for says whether this call made it, also when the owner's own database of that name turned up in
+// the meantime.
+TEST_F(Backup, TheEmptyDatabaseOfARestoreSaysWhetherThisCallMadeIt)
+{
+    const DailyDatabase existing("restauro_seu_" + QString::number(::getpid()));
+    bool made = true;
+    CreateEmptyDatabase(adminLogin(), existing.name, nullptr, existing.role, existing.password, {}, &made);
+    EXPECT_FALSE(made);
+    PgConnection c;
+    c.open(existing.params());
+    EXPECT_EQ(c.scalar("SELECT count(*) FROM dbo.plantio").toInt(), 1) << "the owner's table is untouched";
+    c.close();
+
+    const QString name = "restauro_novo_" + QString::number(::getpid());
+    testdb::dropDatabase(name);
+    made = false;
+    CreateEmptyDatabase(adminLogin(), name, nullptr, existing.role, existing.password, {}, &made);
+    EXPECT_TRUE(made);
+    testdb::dropDatabase(name);
+}
+
 TEST(BackupNames, ProposedDatabaseName)
 {
     EXPECT_EQ(DatabaseNameFromFile("/x/empresa_data.bak"), "empresa");
@@ -356,7 +378,7 @@ TEST(BackupDailyRole, TheProgramsOwnRoleBacksUpAndRestores)
         c.exec("DROP ROLE IF EXISTS " + c.quoteIdentifier(role));
     }
     EnsureDailyRole(admin, role, "pw-daily");
-    CreateDatabase(admin, name, false, nullptr, role);
+    CreateDatabase(admin, name, false, nullptr, role, "pw-daily");
     TServerLogin daily = admin;
     daily.user = role;
     daily.password = "pw-daily";

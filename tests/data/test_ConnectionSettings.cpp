@@ -51,12 +51,25 @@ TEST(ConnectionSettings, StoredScrambledAndReadBackTrimmed)
     EXPECT_EQ(s.database, "Tavrino");
     EXPECT_EQ(s.user, "operador");
     EXPECT_EQ(s.password, "p;a'ss=w") << "a trailing blank is dropped";
-    EXPECT_EQ(s.sslMode, "prefer");
+    EXPECT_EQ(s.sslMode, "") << "no mode stored: the server's default";
+    EXPECT_EQ(ServerParams(s.login()).sslMode, "verify-full") << "srv01 is a server of the network";
     EXPECT_FALSE(s.fromCommandLine);
 
     reg.WriteValue("Login", "SSLMode", "verify-full");
     EXPECT_EQ(LoadConnectionSettings(reg, false).sslMode, "verify-full");
     EXPECT_EQ(LoadConnectionSettings(reg, false).login().sslMode, "verify-full");
+
+    // The TLS values are no secret: stored as typed, read back with the rest.
+    SaveConnectionTls(reg, "verify-ca", " /srv/certificados/ca do escritório.crt ");
+    const TConnectionSettings t = LoadConnectionSettings(reg, true);
+    EXPECT_EQ(t.sslMode, "verify-ca");
+    EXPECT_EQ(t.sslRootCert, QString::fromUtf8("/srv/certificados/ca do escritório.crt"));
+    EXPECT_EQ(t.login().sslRootCert, t.sslRootCert);
+    EXPECT_EQ(t.server, "srv01:5433") << "the four values are left as they were";
+    EXPECT_EQ(t.password, "p;a'ss=w");
+    SaveConnectionTls(reg, "", "");
+    EXPECT_EQ(LoadConnectionSettings(reg, false).sslMode, "");
+    EXPECT_EQ(LoadConnectionSettings(reg, false).sslRootCert, "");
 }
 
 TEST(ConnectionSettings, CommandLineOverridesOneByOne)

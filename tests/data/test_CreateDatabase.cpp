@@ -59,7 +59,7 @@ TEST(CreateDatabase, NameIsAQuotedIdentifierAndTheDatabaseGetsItsDefaults)
     RecordingProgress p;
     p.log = false;
     p.bar = false;
-    CreateDatabase(adminLogin(), name, true, &p, QString(), mapSource(creationScripts()));
+    CreateDatabase(adminLogin(), name, true, &p, QString(), QString(), mapSource(creationScripts()));
     EXPECT_TRUE(p.events.contains("status:Criando banco de dados " + name)) << p.events.join("|").toStdString();
     EXPECT_EQ(p.events.last(), "hideStatus");
 
@@ -98,7 +98,8 @@ TEST(CreateDatabase, NameIsAQuotedIdentifierAndTheDatabaseGetsItsDefaults)
 
     // Creating it again runs the scripts on the existing database (every statement is guarded or not:
     // the unguarded CREATE TABLE fails as any failed batch).
-    EXPECT_THROW(CreateDatabase(adminLogin(), name, false, nullptr, QString(), mapSource(creationScripts())), PgError);
+    EXPECT_THROW(CreateDatabase(adminLogin(), name, false, nullptr, QString(), QString(), mapSource(creationScripts())),
+                 PgError);
     EXPECT_TRUE(LastScriptError().contains("horaescala")) << LastScriptError().toStdString();
 }
 
@@ -108,20 +109,21 @@ TEST(CreateDatabase, MissingScriptOrBadNameCreatesNothing)
     Cleanup cleanup{{name}, {}};
     auto s = creationScripts();
     s.remove("sqlscript_storedprocedure");
-    EXPECT_THROW(CreateDatabase(adminLogin(), name, true, nullptr, QString(), mapSource(s)), WError);
+    EXPECT_THROW(CreateDatabase(adminLogin(), name, true, nullptr, QString(), QString(), mapSource(s)), WError);
     s = creationScripts();
     s["sqlscript_tables"] = "";
-    EXPECT_THROW(CreateDatabase(adminLogin(), name, true, nullptr, QString(), mapSource(s)), WError);
+    EXPECT_THROW(CreateDatabase(adminLogin(), name, true, nullptr, QString(), QString(), mapSource(s)), WError);
     EXPECT_EQ(CheckDatabase(adminLogin(), name), -4);
 
     for (const QString& bad : {QString(), QStringLiteral("   "), QString(64, QLatin1Char('x'))})
-        EXPECT_THROW(CreateDatabase(adminLogin(), bad, false, nullptr, QString(), mapSource(creationScripts())),
-                     WError);
+        EXPECT_THROW(
+            CreateDatabase(adminLogin(), bad, false, nullptr, QString(), QString(), mapSource(creationScripts())),
+            WError);
 
     // The seed data is optional: an empty one is nothing to run.
     s = creationScripts();
     s["sqlscript_data"] = "";
-    CreateDatabase(adminLogin(), name, true, nullptr, QString(), mapSource(s));
+    CreateDatabase(adminLogin(), name, true, nullptr, QString(), QString(), mapSource(s));
     EXPECT_EQ(CheckDatabase(adminLogin(), name, "HoraEscala"), 0);
 }
 
@@ -138,7 +140,11 @@ TEST(CreateDatabase, DailyRoleOwnsTheDatabaseAndUpgradesIt)
                a.quoteLiteral(password));
         a.exec("CREATE ROLE " + a.quoteIdentifier(stranger) + " LOGIN PASSWORD 'x'");
     }
-    CreateDatabase(adminLogin(), name, false, nullptr, role, mapSource(creationScripts()));
+    // The scripts run on the owner's own login: without its password nothing is made.
+    EXPECT_THROW(CreateDatabase(adminLogin(), name, false, nullptr, role, QString(), mapSource(creationScripts())),
+                 WError);
+    EXPECT_EQ(CheckDatabase(adminLogin(), name), -4);
+    CreateDatabase(adminLogin(), name, false, nullptr, role, password, mapSource(creationScripts()));
 
     AdminConnection db(name);
     EXPECT_EQ(
@@ -193,12 +199,22 @@ TEST(CheckDatabase, CodesForMissingEmptyForeignAndOwnDatabases)
 TEST(DatabaseBelongsToApp, DecidedByTheMarkerInBd)
 {
     const QString name = unique("belongs");
-    Cleanup cleanup{{name}, {}};
+    const QString role = unique("belongs_role");
+    Cleanup cleanup{{name}, {role}};
+    {
+        AdminConnection a("postgres");
+        a.exec("CREATE ROLE " + a.quoteIdentifier(role) + " LOGIN PASSWORD 'pw-belongs'");
+    }
     testdb::createDatabase(name, "template0");
-    const TServerLogin login = adminLogin();
+    // Asked with the program's own role, the database's owner.
+    TServerLogin login = adminLogin();
+    login.user = role;
+    login.password = "pw-belongs";
     const TScriptSource src = mapSource({{"sqlscript_versao", versionFile(1, 1, "Horvane")}});
 
     AdminConnection db(name);
+    db.exec("ALTER DATABASE " + db.quoteIdentifier(name) + " OWNER TO " + db.quoteIdentifier(role));
+    db.exec("SET ROLE " + db.quoteIdentifier(role));
     EXPECT_FALSE(DatabaseBelongsToApp(login, name, src)) << "no BD table";
     db.exec("CREATE SCHEMA dbo; CREATE TABLE dbo.bd (bd_ind integer, bd_versao_tbl integer, bd_versao_stp integer); "
             "INSERT INTO dbo.bd VALUES (1, 1, 1)");
@@ -213,4 +229,18 @@ TEST(DatabaseBelongsToApp, DecidedByTheMarkerInBd)
         db.exec("UPDATE dbo.bd SET bd_app = $1", {c.app ? QVariant(QString::fromUtf8(c.app)) : QVariant()});
         EXPECT_EQ(DatabaseBelongsToApp(login, name, src), c.belongs) << (c.app ? c.app : "NULL");
     }
+
+    // An administrator's login looks at nothing of it: refused with a message.
+    try {
+        DatabaseBelongsToApp(adminLogin(), name, src);
+        ADD_FAILURE() << "an administrator read BD";
+    } catch (const WError& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("é administrador do servidor")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(role)) << "names the database's owner";
+    }
+    // A BD that is no ordinary table is no database of the program, whatever it holds.
+    db.exec("UPDATE dbo.bd SET bd_app = 'Horvane'");
+    db.exec("ALTER TABLE dbo.bd RENAME TO bd_dados; CREATE VIEW dbo.bd AS SELECT * FROM dbo.bd_dados");
+    EXPECT_FALSE(DatabaseBelongsToApp(login, name, src)) << "a view";
 }

@@ -1,3 +1,4 @@
+#include "PgPipeline.h"
 #include "TestDatabase.h"
 
 #include <functional>
@@ -92,6 +93,43 @@ TEST_F(PgConnectionTest, BoundParametersKeepOutsideTextInert)
     EXPECT_TRUE(r.value(1, "nome").isNull());
     EXPECT_TRUE(r.value(1, "nasc").isNull());
     EXPECT_FALSE(r.value(1, "nasc").toDate().isValid());
+}
+
+// Dates are read by hand when the server writes them in its own form: the same dates the
+// date-time parser gives for them (and for anything else the parser is still asked), and a cell's
+// text and NULL read without copying the value are what the value gives.
+TEST_F(PgConnectionTest, DatesAndCellTextsReadAsTheValueReadsThem)
+{
+    const PgResult r =
+        db().exec("SELECT v FROM unnest(ARRAY['2019-01-15', '2020-02-29', '0001-01-01', '9999-12-31', '1899-12-30', "
+                  "'0044-03-15 BC', 'infinity', '-infinity', '2019-01-15 08:07:09', '2019-13-01', '2019-02-30', "
+                  "'20190115', NULL]::text[]) v");
+    ASSERT_EQ(r.rowCount(), 13);
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const PgValue v = r.value(i, 0);
+        SCOPED_TRACE(v.raw().constData());
+        EXPECT_EQ(v.toDate(),
+                  v.isNull() ? QDate()
+                             : QDate::fromString(QString::fromLatin1(v.raw().left(10)), QStringLiteral("yyyy-MM-dd")));
+    }
+    EXPECT_EQ(r.value(0, 0).toDate(), QDate(2019, 1, 15));
+    EXPECT_EQ(r.value(5, 0).toDate(), QDate(44, 3, 15));
+    EXPECT_FALSE(r.value(6, 0).toDate().isValid());
+    EXPECT_FALSE(r.value(10, 0).toDate().isValid());
+    EXPECT_EQ(r.value(8, 0).toDateTime(), QDateTime(QDate(2019, 1, 15), QTime(8, 7, 9)));
+
+    const PgResult c = db().exec("SELECT 'Ação'::text, NULL::text, true, false, 42, ''::text, NULL::boolean, "
+                                 "'2019-01-15'::date, 1.5::numeric");
+    for (int k = 0; k < c.columnCount(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(c.isNull(0, k), c.value(0, k).isNull());
+        EXPECT_EQ(c.text(0, k), c.value(0, k).toString());
+    }
+    EXPECT_EQ(c.text(0, 0), QString::fromUtf8("Ação"));
+    EXPECT_EQ(c.text(0, 2), QStringLiteral("1"));
+    EXPECT_TRUE(c.isNull(0, 1));
+    EXPECT_TRUE(c.isNull(1, 0));
+    EXPECT_TRUE(c.text(0, 99).isNull());
 }
 
 TEST_F(PgConnectionTest, TextWithANulIsRefusedNotCut)
@@ -256,6 +294,84 @@ TEST_F(PgConnectionTest, LongCallIsCancelledFromTheWaitHook)
     EXPECT_EQ(db().scalar("SELECT 2").toInt(), 2);
 }
 
+// libpq answers a COPY through the connection again and again until it is ended: every way of running a
+// statement ends it as an error, soon, and the connection goes on.
+TEST_F(PgConnectionTest, CopyThroughTheConnectionEndsAsAnErrorAndTheConnectionGoesOn)
+{
+    db().exec("CREATE TABLE copiados (a integer)");
+    struct Case {
+        const char* sql;
+        bool bound;   // sent with (no) bound parameters
+        bool undone;  // the server refuses the COPY itself, so the whole text is undone
+    };
+    const Case cases[] = {
+        {"COPY (SELECT g FROM generate_series(1, 300000) g) TO STDOUT", false, true},
+        {"COPY (SELECT pg_sleep(1)) TO STDOUT", false, true},
+        {"COPY (SELECT g FROM generate_series(1, 1000) g) TO STDOUT", true, true},
+        {"COPY copiados FROM STDIN", false, true},
+        {"COPY copiados FROM STDIN", true, true},
+        {"INSERT INTO copiados VALUES (3); COPY copiados FROM STDIN; INSERT INTO copiados VALUES (4)", false, true},
+        // a COPY TO STDOUT that ends before it is stopped lets the rest of its text run
+        {"SELECT 1; COPY (SELECT 1) TO STDOUT; SELECT 2", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        QElapsedTimer timer;
+        timer.start();
+        testdb::mustFinishWithin(60, c.sql, [&] {
+            try {
+                if (c.bound)
+                    db().exec(c.sql, QVariantList{});
+                else
+                    db().exec(c.sql);
+                ADD_FAILURE() << "a COPY through the connection must raise";
+            } catch (const PgError& e) {
+                EXPECT_EQ(e.sqlState(), "0A000");
+                EXPECT_TRUE(e.message().contains("COPY")) << e.message().toStdString();
+            }
+        });
+        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_EQ(db().scalar("SELECT 2").toInt(), 2) << "the connection goes on";
+        if (c.undone) {
+            EXPECT_EQ(db().scalar("SELECT count(*) FROM copiados").toInt(), 0) << "the text is undone as a whole";
+        }
+    }
+}
+
+TEST_F(PgConnectionTest, RowsArriveOneAtATimeAndTheReadCanStop)
+{
+    QList<int> seen;
+    const PgResult end = db().execRows("SELECT g AS numero FROM generate_series(1, 5) g", {}, [&](const PgResult& r) {
+        EXPECT_EQ(r.rowCount(), 1);
+        seen << r.value(0, "numero").toInt();
+        return true;
+    });
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(end.rowCount(), 0);
+    EXPECT_EQ(end.columnName(0), "numero") << "the closing result describes the columns";
+
+    // A stop ends a long statement at once; so does the caller's own error.
+    QElapsedTimer timer;
+    timer.start();
+    seen.clear();
+    testdb::mustFinishWithin(60, "a stopped read", [&] {
+        db().execRows("SELECT g, pg_sleep(CASE WHEN g > 3 THEN 0.01 ELSE 0 END) FROM generate_series(1, 100000) g", {},
+                      [&](const PgResult& r) {
+                          seen << r.value(0, 0).toInt();
+                          return seen.size() < 3;
+                      });
+    });
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3}));
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(db().scalar("SELECT 3").toInt(), 3);
+    EXPECT_THROW(db().execRows("SELECT g FROM generate_series(1, 100000) g", {},
+                               [](const PgResult&) -> bool { throw WError(QStringLiteral("parou")); }),
+                 WError);
+    EXPECT_EQ(db().scalar("SELECT 4").toInt(), 4);
+    EXPECT_THROW(db().execRows("SELECT 1/0", {}, [](const PgResult&) { return true; }), PgError);
+}
+
 TEST_F(PgConnectionTest, QuotingAndNotices)
 {
     EXPECT_EQ(db().quoteIdentifier("a\"b"), "\"a\"\"b\"");
@@ -404,4 +520,63 @@ TEST_F(PgConnectionTest, RolePasswordTravelsOnlyAsServerHash)
     EXPECT_EQ(c.scalar("SELECT current_user").toString(), role);
     c.close();
     db().exec("DROP ROLE " + db().quoteIdentifier(role));
+}
+
+// Statements sent together come back in their order; the connection refuses other statements
+// while they are out and is usable again afterwards.
+TEST_F(PgConnectionTest, PipelineResultsInOrderAndConnectionHeldMeanwhile)
+{
+    {
+        PgPipeline p(db());
+        p.add("SELECT $1::integer * 2", {21});
+        p.add("SELECT g FROM generate_series(1, $1::integer) g", {50000});
+        p.add("SELECT $1::text || '!'", {QStringLiteral("fim")});
+        p.send();
+        EXPECT_EQ(p.pending(), 3);
+        try {
+            db().scalar("SELECT 1");
+            FAIL() << "a statement while a pipeline holds the connection must be refused";
+        } catch (const PgError& e) {
+            EXPECT_EQ(e.sqlState(), "55000");
+        }
+        p.poll();
+        EXPECT_EQ(p.take().value(0, 0).toInt(), 42);
+        EXPECT_EQ(p.take().rowCount(), 50000);
+        EXPECT_EQ(p.take().value(0, 0).toString(), "fim!");
+        EXPECT_EQ(p.pending(), 0);
+    }
+    EXPECT_EQ(db().scalar("SELECT 1").toInt(), 1);
+
+    // results not taken are read and dropped when the pipeline ends
+    {
+        PgPipeline p(db());
+        p.add("SELECT g FROM generate_series(1, 100000) g", {});
+        p.add("SELECT 2", {});
+        p.send();
+        EXPECT_EQ(p.take().rowCount(), 100000);
+    }
+    EXPECT_EQ(db().scalar("SELECT 3").toInt(), 3);
+}
+
+// A failed statement raises its error when its result is taken; those after it do not run.
+TEST_F(PgConnectionTest, PipelineFailedStatementStopsTheRest)
+{
+    db().exec("CREATE TABLE pipe (a integer)");
+    {
+        PgPipeline p(db());
+        p.add("INSERT INTO pipe VALUES (1)", {});
+        p.add("SELECT * FROM nowhere", {});
+        p.add("INSERT INTO pipe VALUES (2)", {});
+        p.send();
+        EXPECT_NO_THROW(p.take());
+        try {
+            p.take();
+            FAIL() << "the failing statement must raise";
+        } catch (const PgError& e) {
+            EXPECT_EQ(e.sqlState(), "42P01");
+        }
+    }
+    // the statements of one send are one transaction: the first insert went with the failure
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM pipe").toInt(), 0);
+    EXPECT_EQ(db().scalar("SELECT 1").toInt(), 1);
 }

@@ -14,8 +14,8 @@ QStringList lines(const char* text) { return QString::fromUtf8(text).split(QLati
 TEST(ScriptVersions, FixedPositionsOfTheVersionFile)
 {
     const TScriptVersions carried = ReadScriptVersions();
-    EXPECT_EQ(carried.tables, 167);
-    EXPECT_EQ(carried.procedures, 457);
+    EXPECT_EQ(carried.tables, 168);
+    EXPECT_EQ(carried.procedures, 461);
     EXPECT_EQ(carried.appMarker, "Horvane");
 
     // The text before "=" is not checked: only the positions count. CRLF files read the same.
@@ -249,20 +249,27 @@ TEST_F(ScriptRunnerTest, ScriptOnServerUsesAConnectionOfItsOwn)
 
 TEST(ServerField, HostPortSocketFolderAndIpv6)
 {
+    // Without a stored mode, a server of the network has its certificate checked and its login bound
+    // to the TLS channel; this machine (a socket, localhost, a loopback address) keeps "prefer".
     struct Case {
         const char* server;
         const char* host;
         int port;
+        const char* sslMode;
+        const char* channelBinding;
     } cases[] = {
-        {"db.example.com", "db.example.com", 0},
-        {"db.example.com:5433", "db.example.com", 5433},
-        {" 10.0.0.5:6543 ", "10.0.0.5", 6543},
-        {"/run/postgresql", "/run/postgresql", 0},
-        {"/tmp/pg sock:5439", "/tmp/pg sock", 5439},
-        {"[::1]:5444", "::1", 5444},
-        {"[fe80::1]", "fe80::1", 0},
-        {"fe80::1", "fe80::1", 0},
-        {"", "", 0},
+        {"db.example.com", "db.example.com", 0, "verify-full", "require"},
+        {"db.example.com:5433", "db.example.com", 5433, "verify-full", "require"},
+        {" 10.0.0.5:6543 ", "10.0.0.5", 6543, "verify-full", "require"},
+        {"/run/postgresql", "/run/postgresql", 0, "prefer", ""},
+        {"/tmp/pg sock:5439", "/tmp/pg sock", 5439, "prefer", ""},
+        {"[::1]:5444", "::1", 5444, "prefer", ""},
+        {"[fe80::1]", "fe80::1", 0, "verify-full", "require"},
+        {"fe80::1", "fe80::1", 0, "verify-full", "require"},
+        {"localhost:5432", "localhost", 5432, "prefer", ""},
+        {"127.0.0.2", "127.0.0.2", 0, "prefer", ""},
+        {"127.example.com", "127.example.com", 0, "verify-full", "require"},
+        {"", "", 0, "prefer", ""},
     };
     for (const auto& c : cases) {
         TServerLogin l;
@@ -270,8 +277,47 @@ TEST(ServerField, HostPortSocketFolderAndIpv6)
         const PgConnectionParams p = ServerParams(l, "x");
         EXPECT_EQ(p.host, QString::fromUtf8(c.host)) << c.server;
         EXPECT_EQ(p.port, c.port) << c.server;
-        EXPECT_EQ(p.sslMode, "prefer");
+        EXPECT_EQ(p.sslMode, c.sslMode) << c.server;
+        EXPECT_EQ(p.channelBinding, c.channelBinding) << c.server;
+        EXPECT_EQ(DefaultSslMode(l.server), c.sslMode) << c.server;
         EXPECT_EQ(p.database, "x");
+    }
+    // A stored mode is the user's choice; TLS required over TCP always binds the login to the channel.
+    struct Chosen {
+        const char* server;
+        const char* stored;
+        const char* sslMode;
+        const char* channelBinding;
+        const char* rootCert;  // the CA file counts where TLS is required
+    } chosen[] = {
+        {"db.example.com", "prefer", "prefer", "", ""},
+        {"db.example.com", "disable", "disable", "", ""},
+        {"db.example.com", " Require ", "require", "require", "/etc/ssl/escritorio-ca.crt"},
+        {"db.example.com", "verify-ca", "verify-ca", "require", "/etc/ssl/escritorio-ca.crt"},
+        {"127.0.0.1:5432", "verify-full", "verify-full", "require", "/etc/ssl/escritorio-ca.crt"},
+        {"/run/postgresql", "verify-full", "verify-full", "", "/etc/ssl/escritorio-ca.crt"},
+    };
+    for (const auto& c : chosen) {
+        TServerLogin l;
+        l.server = QString::fromUtf8(c.server);
+        l.sslMode = QString::fromUtf8(c.stored);
+        l.sslRootCert = " /etc/ssl/escritorio-ca.crt ";
+        const PgConnectionParams p = ServerParams(l);
+        EXPECT_EQ(p.sslMode, c.sslMode) << c.server << " " << c.stored;
+        EXPECT_EQ(p.channelBinding, c.channelBinding) << c.server << " " << c.stored;
+        EXPECT_EQ(p.sslRootCert, c.rootCert) << c.server << " " << c.stored;
+    }
+    {
+        TServerLogin l;
+        l.server = "db.example.com";
+        l.sslMode = "sim";
+        try {
+            ServerParams(l);
+            ADD_FAILURE() << "an unknown TLS mode was accepted";
+        } catch (const WError& e) {
+            EXPECT_TRUE(e.message().contains("SSLMode")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("verify-full")) << e.message().toStdString();
+        }
     }
     TServerLogin l;
     l.server = "host:99999";

@@ -17,6 +17,10 @@
 #include "TestSessao.h"
 #include "TfrmCrachaNovo.h"
 #include "TfrmCrachas.h"
+#include "WErrors.h"
+#include "TfrmPropFuncionario.h"
+#include "TWListWindow.h"
+#include <QMenu>
 
 #include <QAction>
 #include <QApplication>
@@ -260,13 +264,75 @@ TEST_F(Badges, ListShowsTheDepartmentsBadgesOrItsEmployeesWithout)
     login.DepartmentId = 0;
     login.IsAdmin = true;
     sessao.LoginUsuario = &login;
-    w.CarregarLista();
+    std::unique_ptr<TWListWindow> comLogin(NovaListaCrachas(sessao));
+    comLogin->CarregarLista();
     const int hexa = db().scalar(QStringLiteral("SELECT cra_ind FROM dbo.crachas WHERE cra_numero = 6699")).toInt();
-    w.sgLista->SelectRowByKey(craCracha, hexa);
+    comLogin->sgLista->SelectRowByKey(craCracha, hexa);
     Messages m;
-    w.Command("acExcluirCracha")->trigger();
+    comLogin->acExcluir->trigger();
     EXPECT_EQ(m.texts, QStringList{"Excluir o registro selecionado?"});
     EXPECT_EQ(badge(6699).rowCount(), 0);
+    sessao.LoginUsuario = nullptr;
+}
+
+// Two windows showing the badges: one deleted from a list leaves the other list and the employee's
+// window; the list's commands are the list base's (its right on Delete, New and Properties).
+TEST_F(Badges, ADeleteInOneListLeavesEveryOtherWindowOfTheBadges)
+{
+    TWLogin login;
+    login.IsAdmin = true;
+    sessao.LoginUsuario = &login;
+    sessao.Ap2 = QDate(2019, 1, 31);
+    std::unique_ptr<TWListWindow> a(NovaListaCrachas(sessao)), b(NovaListaCrachas(sessao));
+    TfrmPropFuncionario ana(sessao);
+    ana.Abrir({1001});
+    ana.CarregarCrachas();
+    a->CarregarLista();
+    b->CarregarLista();
+    auto numeros = [](TWStringGrid* g, int col) {
+        QStringList out;
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            if (g->RowKind(r) == TWRowKind::Data && !g->Cells(col, r).trimmed().isEmpty())
+                out << g->Cells(col, r).trimmed();
+        return out;
+    };
+    EXPECT_EQ(numeros(b->sgLista, craNumero), (QStringList{"501", "502"}));
+    EXPECT_EQ(numeros(Controle<TWStringGrid>(ana, "sgCrachas"), 0), QStringList{"501"});
+    a->sgLista->SelectRowByKey(craCracha, badge(501).value(0, 3).toInt());
+    QAction* excluir = nullptr;
+    for (QAction* x : a->pmLista->actions())
+        if (x->text() == QLatin1String("Excluir"))
+            excluir = x;
+    ASSERT_NE(excluir, nullptr);
+    {
+        Messages m;
+        excluir->trigger();
+        EXPECT_EQ(m.texts, QStringList{"Excluir o registro selecionado?"});
+    }
+    EXPECT_EQ(badge(501).rowCount(), 0);
+    EXPECT_EQ(numeros(a->sgLista, craNumero), QStringList{"502"});
+    EXPECT_EQ(numeros(b->sgLista, craNumero), QStringList{"502"}) << "the other list still shows the badge";
+    EXPECT_TRUE(numeros(Controle<TWStringGrid>(ana, "sgCrachas"), 0).isEmpty()) << "the employee window too";
+
+    // the right of the badges guards the list's commands
+    login.IsAdmin = false;
+    QStringList recusas;
+    login.OnAccessRefused = [&recusas](const QString& t) { recusas << t; };
+    b->sgLista->SelectRowByKey(craCracha, badge(502).value(0, 3).toInt());
+    b->UpdateActions();
+    for (QAction* x : {b->acNovo, b->acPropriedades, b->acExcluir}) {
+        ASSERT_NE(x, nullptr);
+        SCOPED_TRACE(x->text().toStdString());
+        EXPECT_TRUE(x->isEnabled());
+        recusas.clear();
+        sessao.Abertos.clear();
+        EXPECT_THROW(x->trigger(), WAbort);
+        EXPECT_EQ(recusas, QStringList{login.RefusalText(QStringLiteral("001.008"))});
+        EXPECT_TRUE(sessao.Abertos.isEmpty());
+    }
+    EXPECT_EQ(badge(502).rowCount(), 1);
+    db().exec(QStringLiteral("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES (1001, 501, "
+                             "'2018-01-01')"));
     sessao.LoginUsuario = nullptr;
 }
 

@@ -315,8 +315,8 @@ TEST_F(Companies, GroupSwitchMakesTheMainWindowFollow)
         EXPECT_EQ(value("SELECT usu_grupo FROM dbo.usuarios WHERE usu_ind = 7231"), "7202");
         EXPECT_EQ(WorkingContext().GrupoAtivo.Id, 7202);
         EXPECT_EQ(main.windowTitle(), "Horvane4 - [Mercado Bom Preço]");
-        ASSERT_EQ(main.tvDeptos->topLevelItemCount(), 1);
-        EXPECT_EQ(main.tvDeptos->topLevelItem(0)->text(0), "Loja");
+        ASSERT_EQ(main.findChild<QTreeWidget*>("tvDeptos")->topLevelItemCount(), 1);
+        EXPECT_EQ(main.findChild<QTreeWidget*>("tvDeptos")->topLevelItem(0)->text(0), "Loja");
     }
     DM() = nullptr;
 }

@@ -18,7 +18,9 @@
 #include "ItemFuncionario.h"
 #include "TfrmPropFuncionario.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -88,7 +90,7 @@ protected:
                 out << std::make_tuple(a.value("tipo").toInt(), QList<int>{a.value("funcionario").toInt()}, true);
             else if (sessao.Abertos[i] == QLatin1String("AbrirNovoHorarioPeriodo"))
                 out << std::make_tuple(a.value("tipo").toInt(),
-                                       IdsFuncionarios(ListaFuncionariosArgumento(a.value("funcionarios"))), false);
+                                       IdsFuncionarios(a.value("funcionarios").value<TListaFuncionarios>()), false);
         }
         return out;
     }
@@ -363,6 +365,71 @@ TEST_F(EmployeeWindow, NewEmployeeIsSavedBeforeItsFirstSchedule)
     ok(w);
     EXPECT_EQ(count(QStringLiteral("func_nome = 'Elias Novo'")), 1);
     db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {novo});
+}
+
+// Two windows of one employee: a row deleted from a grid of one (rotation, badge, terminal) leaves
+// the same grid of the other, as a row saved elsewhere shows in both.
+TEST_F(EmployeeWindow, ADeleteInOneWindowsGridLeavesTheOtherWindow)
+{
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.escalas (esc_ind, esc_grupo, esc_descricao, esc_inicio, esc_ndias) VALUES (1201, 1000, "
+        "'Revezamento', '2019-01-01', 1);"
+        "INSERT INTO dbo.horaescala (hre_func, hre_escala, hre_datainicial) VALUES (1001, 1201, '2019-01-01');"
+        "INSERT INTO dbo.terminais (trm_ind, trm_grupo, trm_numero, trm_descricao) VALUES (1301, 1000, 1, 'Portaria');"
+        "INSERT INTO dbo.terminaisfuncionarios (trmf_func, trmf_terminal) VALUES (1001, 1301)"));
+    struct Restore {
+        PgConnection& d;
+        ~Restore()
+        {
+            d.exec(QStringLiteral("DELETE FROM dbo.horaescala; DELETE FROM dbo.escalas WHERE esc_ind = 1201;"
+                                  "DELETE FROM dbo.terminaisfuncionarios; DELETE FROM dbo.terminais;"
+                                  "DELETE FROM dbo.crachas WHERE cra_func = 1001 AND cra_numero <> 501;"
+                                  "INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) SELECT 1001, 501, "
+                                  "'2018-01-01' WHERE NOT EXISTS (SELECT 1 FROM dbo.crachas WHERE cra_numero = 501)"));
+        }
+    } restore{db()};
+    TWLogin login;
+    login.IsAdmin = true;
+    sessao.LoginUsuario = &login;
+    TfrmPropFuncionario a(sessao), b(sessao);
+    for (TfrmPropFuncionario* w : {&a, &b}) {
+        w->Abrir({1001});
+        w->CarregarCrachas();
+        w->CarregarTerminais();
+    }
+    const struct {
+        const char* grade;
+        int chave;  // the key column
+        const char* item;
+    } grades[] = {
+        {"sgEscalas", 4, "Excluir Escala"}, {"sgCrachas", 3, "Excluir"}, {"sgTerminais", 1, "Excluir Terminal"}};
+    for (const auto& g : grades) {
+        SCOPED_TRACE(g.grade);
+        auto linhas = [&g](TfrmPropFuncionario& w, const char* nome) {
+            auto* grade = Controle<TWStringGrid>(w, nome);
+            int n = 0;
+            for (int r = grade->FixedRows(); r < grade->RowCount(); ++r)
+                n += grade->Cells(g.chave, r).trimmed().toInt() > 0;
+            return n;
+        };
+        ASSERT_EQ(linhas(a, g.grade), 1);
+        ASSERT_EQ(linhas(b, g.grade), 1);
+        auto* grade = Controle<TWStringGrid>(a, g.grade);
+        for (int r = grade->FixedRows(); r < grade->RowCount(); ++r)
+            if (grade->Cells(g.chave, r).trimmed().toInt() > 0)
+                grade->SelectRow(r);
+        QAction* excluir = nullptr;
+        for (QAction* x : grade->findChild<QMenu*>()->actions())
+            if (x->text() == QString::fromUtf8(g.item))
+                excluir = x;
+        ASSERT_NE(excluir, nullptr);
+        Messages m;
+        excluir->trigger();
+        EXPECT_EQ(m.texts, QStringList{"Excluir o registro selecionado?"});
+        EXPECT_EQ(linhas(a, g.grade), 0);
+        EXPECT_EQ(linhas(b, g.grade), 0) << "the other window still shows the deleted row";
+    }
+    sessao.LoginUsuario = nullptr;
 }
 
 TEST_F(EmployeeWindow, DismissalInTheWindowClosesTheBadges)

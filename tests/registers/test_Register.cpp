@@ -17,7 +17,9 @@
 #include "TfrmRegistro.h"
 #include "TfrmRegistroEdicoes.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -216,6 +218,49 @@ TEST_F(Register, HistoryDialogsAndGrids)
     EXPECT_EQ(salvos, 1);
     // the open register shows the saved row
     EXPECT_EQ(column(Controle<TWStringGrid>(w, "sgAfastamentos"), 1), (QStringList{"18/01/2019", "10/03/2018"}));
+}
+
+// Two register windows of one employee: a history row deleted in one leaves the other's grid, for
+// every history grid.
+TEST_F(Register, ADeleteInOneRegisterLeavesTheOtherWindow)
+{
+    db().exec(QStringLiteral(
+        "DELETE FROM dbo.alteracoes;"
+        "INSERT INTO dbo.alteracoes (alt_func, alt_data, alt_obs) VALUES (1001, '2019-01-02', 'Promoção');"
+        "INSERT INTO dbo.acidentes (aci_func, aci_data, aci_causa) VALUES (1001, '2019-01-08', 'Corte');"
+        "INSERT INTO dbo.ferias (fer_func, fer_tipo, fer_data1, fer_data2, fer_descricao_espelho, "
+        "fer_descricao_sistema) VALUES (1001, 'C', '2019-02-01', '2019-02-20', 'FERIAS', 'Férias'), "
+        "(1001, 'A', '2018-01-01', '2018-12-31', 'AQUISITIVO', 'Período');"
+        "INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_descricao_espelho, afa_descricao_sistema) VALUES "
+        "(1001, '2019-01-14', 'AFASTADO', 'Licença')"));
+    // the rows of a history grid: those with a key (the grid keeps a blank row when empty)
+    auto linhas = [](TWStringGrid* g) {
+        int n = 0;
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            n += g->Cells(g->ColIndice, r).trimmed().toInt() > 0;
+        return n;
+    };
+    TfrmRegistro a(sessao), b(sessao);
+    a.Abrir(1001);
+    b.Abrir(1001);
+    for (const char* grade : {"sgAlteracoes", "sgAcidentes", "sgFeriasC", "sgFeriasA", "sgAfastamentos"}) {
+        SCOPED_TRACE(grade);
+        ASSERT_EQ(linhas(Controle<TWStringGrid>(a, grade)), 1);
+        ASSERT_EQ(linhas(Controle<TWStringGrid>(b, grade)), 1);
+        auto* g = Controle<TWStringGrid>(a, grade);
+        g->SelectRow(g->FixedRows());
+        QAction* excluir = nullptr;
+        for (QAction* x : g->findChild<QMenu*>()->actions())
+            if (x->text() == QLatin1String("Excluir"))
+                excluir = x;
+        ASSERT_NE(excluir, nullptr);
+        Messages m;
+        excluir->trigger();
+        EXPECT_EQ(m.texts, QStringList{"Excluir o registro selecionado?"});
+        EXPECT_EQ(linhas(Controle<TWStringGrid>(a, grade)), 0);
+        EXPECT_EQ(linhas(Controle<TWStringGrid>(b, grade)), 0) << "the other register still shows it";
+    }
+    db().exec(QStringLiteral("DELETE FROM dbo.alteracoes"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Spreadsheet imports on the test cluster: a staff sheet written with libxlsxwriter read through the
 // spreadsheet reader into a grid and imported (employees, departments, titles, badges, weekly
 // schedules), a bad line that leaves nothing behind, and hour-bank balances.
+#include "Documentos.h"
 #include "ImportacaoPlanilha.h"
 #include "TWButtonsDialog.h"
 #include "TWLogin.h"
@@ -94,7 +95,7 @@ protected:
             worksheet_write_string(ws, r, 2, i % 2 ? "Operador" : "Soldador", nullptr);
             worksheet_write_string(ws, r, 3, i % 3 ? "Produção" : "Expedição", nullptr);
             worksheet_write_number(ws, r, 5, 43831 + i, date);
-            worksheet_write_string(ws, r, 6, QByteArray::number(12000000000LL + i).constData(), nullptr);
+            worksheet_write_string(ws, r, 6, pis(i).toLatin1().constData(), nullptr);
             worksheet_write_string(ws, r, 7, QByteArray::number(0x1A + i, 16).toUpper().constData(), nullptr);
             // Times as Excel times, as plain fractions of a day and as texts.
             worksheet_write_number(ws, r, 8, 8.0 / 24, time);
@@ -117,6 +118,9 @@ protected:
         ReescreverHorasPlanilha(grid);
         return LinhasDaGrade(grid);
     }
+
+    // A PIS with its check digit.
+    static QString pis(int n) { return PisComDigito(QString::number(1200000000LL + n)); }
 
     TOpcoesImportacaoFuncionarios options()
     {
@@ -157,7 +161,7 @@ TEST_F(SheetImport, StaffSheetCreatesEmployeesDepartmentsTitlesBadgesAndSchedule
     ASSERT_EQ(f.rowCount(), 1);
     EXPECT_EQ(f.value(0, 0).toString(), QString::fromUtf8("Funcionário 1"));
     EXPECT_EQ(f.value(0, 1).toString(), "2020-01-02");
-    EXPECT_EQ(f.value(0, 2).toString(), "12000000001");
+    EXPECT_EQ(f.value(0, 2).toString(), pis(1));
     EXPECT_EQ(f.value(0, 3).toInt(), 0x1B);  // "1B" in hexadecimal
     EXPECT_EQ(f.value(0, 4).toString(), QString::fromUtf8("Produção"));
     // Weekday schedules for all, Saturday for the odd lines.
@@ -186,7 +190,8 @@ TEST_F(SheetImport, BadgesRegistersAndDatesOfARow)
         auto o = options();
         o.Hexadecimal = b.hex;
         const QString r = QString::number(++reg);
-        ImportarFuncionariosPlanilha(db(), {title, {r, "Ana", "", "", "", "", "1", QString::fromLatin1(b.badge)}}, o);
+        ImportarFuncionariosPlanilha(db(), {title, {r, "Ana", "", "", "", "", pis(1), QString::fromLatin1(b.badge)}},
+                                     o);
         const PgValue v =
             db().scalar(QStringLiteral("SELECT c.cra_numero FROM dbo.funcionarios f LEFT JOIN dbo.crachas c "
                                        "ON c.cra_func = f.func_ind WHERE rtrim(f.func_reg) = $1"),
@@ -272,7 +277,7 @@ TEST_F(SheetImport, TwoWorkstationsWithTheSameSheetTakeTurns)
 TEST_F(SheetImport, HourBankBalances)
 {
     ImportarFuncionariosPlanilha(
-        db(), {{"Registro"}, {"1", "Ana", "", "", "", "", "11"}, {"2", "Bia", "", "", "", "", "22"}}, options());
+        db(), {{"Registro"}, {"1", "Ana", "", "", "", "", pis(11)}, {"2", "Bia", "", "", "", "", pis(22)}}, options());
     TOpcoesImportacaoBancoHoras o;
     o.Grupo = 1000;
     o.Depto = 1000;
@@ -282,7 +287,7 @@ TEST_F(SheetImport, HourBankBalances)
     // By PIS, then a line with a register and no PIS after one with a PIS; no balance or no key: skipped;
     // an unknown employee is listed.
     const QVector<QStringList> rows{{"Registro", "PIS", "Nome", "Saldo"},
-                                    {"", "11", "Ana", "-2:30"},
+                                    {"", pis(11), "Ana", "-2:30"},
                                     {"2", "", "Bia", "10:15"},
                                     {"1", "", "Ana", ""},
                                     {"", "", "Ninguém", "1:00"},
@@ -355,6 +360,22 @@ TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
         TfrmImportacaoPlanilha w(sessao);
         EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Importação"));
         EXPECT_EQ(Controle<QLabel>(w, "lbEmpresaNome")->text(), QString::fromUtf8("Metalúrgica Horizonte"));
+        // the columns the sheet must hold, in order, with the form of each: no template needed
+        w.show();
+        const QLabel* colunas = Controle<QLabel>(w, "lbColunas");
+        EXPECT_TRUE(colunas->isVisible());
+        EXPECT_EQ(colunas->text(), ColunasPlanilha(TModeloPlanilha::Funcionarios));
+        qsizetype at = 0;
+        for (const char* c :
+             {"A registro", "B nome", "C cargo", "D departamento (o nome)", "E CNPJ", "F admissão (dd/mm/aaaa)",
+              "G PIS (11 dígitos)", "H crachá", "I a L: entrada, saída, entrada e saída de segunda a sexta (hh:mm)",
+              "M a P: as de sábado", "Q a T: as de domingo"}) {
+            const qsizetype next = colunas->text().indexOf(QString::fromUtf8(c), at);
+            EXPECT_GT(next, at - 1) << c;
+            at = std::max(at, next);
+        }
+        EXPECT_GE(colunas->geometry().top(), Controle<QWidget>(w, "cbGerarRegistros")->geometry().bottom());
+        EXPECT_LE(colunas->geometry().bottom(), Controle<QWidget>(w, "sgPlanilha")->geometry().top());
         ASSERT_TRUE(w.CarregarArquivo(file));
         EXPECT_EQ(Controle<TWStringGrid>(w, "sgPlanilha")->RowCount(), 15);
         EXPECT_EQ(Controle<TWStringGrid>(w, "sgPlanilha")->Cells(9, 1), "12:00");
@@ -390,6 +411,9 @@ TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
     {
         TfrmImportacaoPlanilhaBancoHoras w(sessao);
         EXPECT_EQ(Controle<QLineEdit>(w, "edDescricao")->text(), QString::fromUtf8("Lançamento importado"));
+        EXPECT_EQ(Controle<QLabel>(w, "lbColunas")->text(),
+                  QString::fromUtf8("Colunas da planilha, da coluna A em diante: A registro; B PIS (11 dígitos); C "
+                                    "nome; D saldo (hh:mm, com \"-\" antes de um saldo negativo)."));
         w.WButtonsDialog1->btOk()->click();
         EXPECT_EQ(messages.texts.value(0),
                   QString::fromUtf8("Para importar é necessário logar com um usuário válido."));
@@ -416,10 +440,10 @@ TEST_F(SheetImport, DefaultRegistersReplaceOnlyTheActiveGroupInTheImportTransact
               "INSERT INTO dbo.feriados (fer_grupo, fer_dia, fer_mes, fer_descricao) VALUES ($1, 3, 3, 'Próprio')",
               "INSERT INTO dbo.faixas (fai_grupo, fai_descricao) VALUES ($1, 'Própria')"})
             db().exec(QString::fromUtf8(sql), {g});
-    ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"1", "Ana", "", "", "", "", "11"}}, options());
+    ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"1", "Ana", "", "", "", "", pis(11)}}, options());
     TOpcoesImportacaoFuncionarios outro = options();
     outro.Grupo = outro.Empresa = 1001;
-    ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"5", "Edu", "", "", "", "", "55"}}, outro);
+    ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"5", "Edu", "", "", "", "", pis(55)}}, outro);
     const QString registrosDoGrupo =
         QStringLiteral("SELECT (SELECT count(*) FROM dbo.eventos WHERE eve_grupo = $1) || '/' || "
                        "(SELECT count(*) FROM dbo.faixas WHERE fai_grupo = $1) || '/' || "
@@ -440,7 +464,7 @@ TEST_F(SheetImport, DefaultRegistersReplaceOnlyTheActiveGroupInTheImportTransact
 
     // The load and the import commit together: the default set replaces the active group's registers only.
     const TResultadoPlanilha r =
-        ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"2", "Bia", "", "", "", "", "22"}}, o);
+        ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"2", "Bia", "", "", "", "", pis(22)}}, o);
     EXPECT_EQ(r.Importadas, 1);
     EXPECT_EQ(db().scalar(registrosDoGrupo, {1000}).toString(), "16/2/12/1/41/0");
     EXPECT_EQ(db().scalar(registrosDoGrupo, {1001}).toString(), "1/1/1/1/1/1");
@@ -603,6 +627,12 @@ TEST_F(SheetImport, SheetsThatDoNotReadAsTheLayoutAreRefusedAndStoreNothing)
              QString::fromUtf8(
                  "G3 traz \"120.00000.00-11\", mas a coluna G deve trazer o PIS (só números, até 11 dígitos)") +
              suffix},
+        {"PIS with a wrong check digit",
+         {title, {"101", "Ana"}, {"102", "Bia", "", "", "", "", "120.00000.00-1"}},
+         1,
+         QString::fromUtf8("A célula G3 (linha 3, coluna G, o PIS) não foi aceita: O Pis \"120.00000.00-1\" não é "
+                           "válido: o dígito verificador não confere. Corrija a célula na planilha; nada foi "
+                           "importado.")},
         {"time column without a time",
          {title, {"101", "Ana", "", "", "", "", "", "", "8h"}},
          1,
@@ -656,6 +686,12 @@ TEST_F(SheetImport, SheetsThatDoNotReadAsTheLayoutAreRefusedAndStoreNothing)
          prefix +
              QString::fromUtf8("B2 traz \"Ana Souza\", mas a coluna B deve trazer o PIS (só números, até 11 dígitos)") +
              suffix},
+        {"PIS with a wrong check digit",
+         {bankTitle, {"", "12000000001", "Ana", "1:00"}},
+         1,
+         QString::fromUtf8("A célula B2 (linha 2, coluna B, o PIS) não foi aceita: O Pis \"12000000001\" não é "
+                           "válido: o dígito verificador não confere. Corrija a célula na planilha; nada foi "
+                           "importado.")},
         {"line break in the register",
          {bankTitle, {"101\n2", "", "Ana", "1:00"}},
          1,
@@ -678,7 +714,7 @@ TEST_F(SheetImport, SheetsThatDoNotReadAsTheLayoutAreRefusedAndStoreNothing)
                   VerificarPlanilhaFuncionarios(
                       {{"Matrícula", "Nome do Funcionário", "Função", "Setor", "CNPJ", "Data de Admissão", "PIS/PASEP",
                         "Cartão", "Entrada", "Saída", "Horário 3", "", "SabEnt1"},
-                       {"101", "Ana", "", "", "", "", "120.00000.00-1", "", "8:00", "24:00"},
+                       {"101", "Ana", "", "", "", "", "120.00000.00-4", "", "8:00", "24:00"},
                        {"", "sem registro: não é lida", "", "2", "", "x"}},
                       o);
               }),
@@ -829,10 +865,21 @@ TEST_F(SheetTemplate, DownloadsOnlyAWholeWorkbookFromAVerifiedServer)
         {"404", base + "/vazio", cert("servidor"), TModeloPlanilha::Funcionarios,
          QString::fromUtf8("Não foi possível baixar a planilha modelo de ") + base +
              "/vazio/suporte/arquivos/implantacao/modeloimplantacao.xlsx: o servidor respondeu 404."},
+        // the cause in Portuguese (libcurl's words only in the downloads' log)
         {"certificate of another server", base, cert("outro"), TModeloPlanilha::Funcionarios,
-         QString::fromUtf8("Não foi possível baixar a planilha modelo de ") + url + ": "},
+         QString::fromUtf8("Não foi possível baixar a planilha modelo de ") + url +
+             QString::fromUtf8(": o certificado do servidor 127.0.0.1 não pôde ser verificado: a conexão protegida foi "
+                               "recusada.")},
         {"system authorities only", base, QString(), TModeloPlanilha::Funcionarios,
-         QString::fromUtf8("Não foi possível baixar a planilha modelo de ") + url + ": "},
+         QString::fromUtf8("Não foi possível baixar a planilha modelo de ") + url +
+             QString::fromUtf8(": o certificado do servidor 127.0.0.1 não pôde ser verificado: a conexão protegida foi "
+                               "recusada.")},
+        {"name not found", "https://suporte-que-nao-existe.invalid", cert("servidor"), TModeloPlanilha::Funcionarios,
+         QString::fromUtf8(
+             "Não foi possível baixar a planilha modelo de https://suporte-que-nao-existe.invalid/suporte/"
+             "arquivos/implantacao/modeloimplantacao.xlsx: o nome do servidor "
+             "suporte-que-nao-existe.invalid não foi encontrado (verifique a conexão com a internet e o "
+             "endereço do servidor).")},
         {"not a workbook", base, cert("servidor"), TModeloPlanilha::BancoHoras,
          QString::fromUtf8("O arquivo recebido de ") + base +
              QString::fromUtf8(

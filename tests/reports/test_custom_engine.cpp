@@ -16,6 +16,7 @@
 #include "WorkingContext.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QProcess>
@@ -287,14 +288,14 @@ TEST_F(CustomReportDb, WritesAndSecondStatementsAreRefusedAndChangeNothing)
         const char* mensagem;  // a part of the server's message
     };
     const QList<Case> cases{
-        {"DELETE FROM dbo.cargos", "read-only transaction"},
+        {"DELETE FROM dbo.cargos", "tem de ser uma consulta"},
         {"SELECT 1; DELETE FROM dbo.cargos", "multiple commands"},
         {"SELECT car_ind FROM dbo.cargos; DELETE FROM dbo.cargos;", "multiple commands"},
         {"SELECT dbo.rst_teste_apaga()", "read-only transaction"},
         {"SELECT dbo.teste_apaga_dono()", "read-only transaction"},
         {"SELECT set_config('transaction_read_only', 'off', true), dbo.rst_teste_apaga()", "read-write"},
         {"WITH x AS (DELETE FROM dbo.cargos RETURNING 1) SELECT * FROM x", "read-only transaction"},
-        {"CREATE TABLE dbo.outra (a integer)", "read-only transaction"},
+        {"CREATE TABLE dbo.outra (a integer)", "tem de ser uma consulta"},
         {"SELECT senha FROM privado.usuario_relatorios", "permission denied"},
         {"SELECT pg_sleep(0.01); COMMIT", "multiple commands"},
         // the employees' locks and the other sessions are out of a report's reach
@@ -340,50 +341,77 @@ TEST_F(CustomReportDb, WritesAndSecondStatementsAreRefusedAndChangeNothing)
 
 TEST_F(CustomReportDb, TheReportRoleReadsNoSecretColumn)
 {
-    // The list covers every column whose name says it is a password.
+    // The program's list covers every column whose name says it is a password or a PIN.
+    const QList<TColunaSigilosa>& lista = ColunasSigilosas();
+    ASSERT_GE(lista.size(), 11);
+    QVariantList tabelas, colunas;
+    for (const TColunaSigilosa& c : lista) {
+        tabelas << c.Tabela;
+        colunas << c.Coluna;
+    }
+    const PgArray listaTabelas(PgArray::Text, tabelas), listaColunas(PgArray::Text, colunas);
     EXPECT_EQ(
         db().scalar("SELECT string_agg(c.table_name || '.' || c.column_name, ', ') FROM information_schema.columns c "
-                    "WHERE c.table_schema = 'dbo' AND c.column_name ~* '(password|senha|pwd)' AND NOT EXISTS ("
-                    "SELECT 1 FROM dbo.fn_colunas_sigilosas() s WHERE s.tabela = c.table_name AND s.coluna = "
-                    "c.column_name)")
+                    "WHERE c.table_schema = 'dbo' AND c.column_name ~* '(password|senha|pwd|(^|_)pin($|_))' "
+                    "AND NOT EXISTS (SELECT 1 FROM unnest($1::text[], $2::text[]) AS s(tabela, coluna) "
+                    "WHERE s.tabela = c.table_name AND s.coluna = c.column_name)",
+                    {listaTabelas, listaColunas})
             .toString(),
         QString());
-    const PgResult lista = db().exec("SELECT tabela::text, coluna::text FROM dbo.fn_colunas_sigilosas() ORDER BY 1, 2");
-    ASSERT_GE(lista.rowCount(), 10);
-    // A database whose report role could read whole tables (as earlier ones could) is put right.
+    EXPECT_TRUE(lista.contains(TColunaSigilosa{"terminais", "trm_pin"}));
+    EXPECT_FALSE(db().scalar("SELECT to_regprocedure('dbo.fn_colunas_sigilosas()') IS NOT NULL").toBool())
+        << "no list of the database's own";
+
     const QString role = db().scalar("SELECT usuario FROM privado.usuario_relatorios").toString();
-    db().exec("GRANT SELECT ON ALL TABLES IN SCHEMA dbo TO " + db().quoteIdentifier(role));
-    ConcederUsuarioRelatorios(db());
-    PgConnection rel;
-    AbrirConexaoRelatorios(db(), rel);
-    for (int i = 0; i < lista.rowCount(); ++i) {
-        const QString tabela = lista.value(i, 0).toString(), coluna = lista.value(i, 1).toString();
-        SCOPED_TRACE((tabela + "." + coluna).toStdString());
-        EXPECT_EQ(db().scalar("SELECT count(*) FROM information_schema.columns WHERE table_schema = 'dbo' "
-                              "AND table_name = $1 AND column_name = $2",
-                              {tabela, coluna})
-                      .toInt(),
-                  1)
-            << "the list names a column of the schema";
-        try {
-            rel.exec("SELECT " + coluna + " FROM dbo." + tabela + " LIMIT 1");
-            ADD_FAILURE() << "the report role read it";
-        } catch (const PgError& e) {
-            EXPECT_EQ(e.sqlState(), "42501") << e.message().toStdString();
+    const QString grupo = db().quoteIdentifier(QString::fromLatin1(GrupoUsuariosRelatorios));
+    // Databases whose report role, or every role, could read whole tables (as earlier ones could, or as a
+    // restored archive may leave them), and one whose own list of secrets says there are none: all put
+    // right from the program's list.
+    const QStringList casos{
+        "GRANT SELECT ON ALL TABLES IN SCHEMA dbo TO " + db().quoteIdentifier(role),
+        "GRANT SELECT ON ALL TABLES IN SCHEMA dbo TO PUBLIC",
+        "GRANT SELECT (trm_pin) ON dbo.terminais TO PUBLIC; GRANT SELECT (usu_pwd) ON dbo.usuarios TO PUBLIC",
+        "GRANT SELECT ON dbo.usuarios TO " + grupo,
+        "CREATE FUNCTION dbo.fn_colunas_sigilosas() RETURNS TABLE (tabela name, coluna name) LANGUAGE sql AS "
+        "$$SELECT NULL::name, NULL::name WHERE false$$; "
+        "GRANT SELECT ON ALL TABLES IN SCHEMA dbo TO " +
+            db().quoteIdentifier(role),
+    };
+    for (const QString& caso : casos) {
+        SCOPED_TRACE(caso.toStdString());
+        db().exec(caso);
+        ConcederUsuarioRelatorios(db());
+        PgConnection rel;
+        AbrirConexaoRelatorios(db(), rel);
+        for (const TColunaSigilosa& c : lista) {
+            SCOPED_TRACE((c.Tabela + "." + c.Coluna).toStdString());
+            EXPECT_EQ(db().scalar("SELECT count(*) FROM information_schema.columns WHERE table_schema = 'dbo' "
+                                  "AND table_name = $1 AND column_name = $2",
+                                  {c.Tabela, c.Coluna})
+                          .toInt(),
+                      1)
+                << "the list names a column of the schema";
+            try {
+                rel.exec("SELECT " + c.Coluna + " FROM dbo." + c.Tabela + " LIMIT 1");
+                ADD_FAILURE() << "the report role read it";
+            } catch (const PgError& e) {
+                EXPECT_EQ(e.sqlState(), "42501") << e.message().toStdString();
+            }
+            EXPECT_THROW(rel.exec("SELECT * FROM dbo." + c.Tabela + " LIMIT 1"), PgError) << "not through *";
+            EXPECT_THROW(ExecutarSqlRelatorio(db(), "SELECT " + c.Coluna + " FROM dbo." + c.Tabela), WError);
+            // the other columns of the table stay readable
+            const QString outra =
+                db().scalar("SELECT column_name FROM information_schema.columns WHERE table_schema = 'dbo' "
+                            "AND table_name = $1 AND column_name NOT IN (SELECT unnest($2::text[])) "
+                            "ORDER BY ordinal_position LIMIT 1",
+                            {c.Tabela, listaColunas})
+                    .toString();
+            EXPECT_NO_THROW(rel.exec("SELECT " + outra + " FROM dbo." + c.Tabela + " LIMIT 1")) << outra.toStdString();
         }
-        EXPECT_THROW(rel.exec("SELECT * FROM dbo." + tabela + " LIMIT 1"), PgError) << "not through *";
-        EXPECT_THROW(ExecutarSqlRelatorio(db(), "SELECT " + coluna + " FROM dbo." + tabela), WError);
-        // the other columns of the table stay readable
-        const QString outra =
-            db().scalar("SELECT column_name FROM information_schema.columns WHERE table_schema = 'dbo' "
-                        "AND table_name = $1 AND NOT EXISTS (SELECT 1 FROM dbo.fn_colunas_sigilosas() s "
-                        "WHERE s.tabela = $1 AND s.coluna = column_name) ORDER BY ordinal_position LIMIT 1",
-                        {tabela})
-                .toString();
-        EXPECT_NO_THROW(rel.exec("SELECT " + outra + " FROM dbo." + tabela + " LIMIT 1")) << outra.toStdString();
+        // tables without a secret are read whole
+        EXPECT_NO_THROW(rel.exec("SELECT * FROM dbo.cargos"));
+        db().exec("DROP FUNCTION IF EXISTS dbo.fn_colunas_sigilosas()");
     }
-    // tables without a secret are read whole
-    EXPECT_NO_THROW(rel.exec("SELECT * FROM dbo.cargos"));
 }
 
 TEST_F(CustomReportDb, RowsPastTheLimitAreRefusedAndTheLimitsAreSettings)
@@ -400,8 +428,13 @@ TEST_F(CustomReportDb, RowsPastTheLimitAreRefusedAndTheLimitsAreSettings)
             QString::fromUtf8("O relatório tem mais de 10 linhas, o limite dos relatórios personalizados. "
                               "Restrinja a consulta (um período, departamento ou grupo menor) e tente novamente."));
     }
-    // a text that is no query still runs and is still bounded
-    EXPECT_EQ(ExecutarSqlRelatorio(db(), "SHOW statement_timeout", l).Linhas.value(0).value(0), "2min");
+    // a text that is no query does not run; a query is still bounded
+    try {
+        ExecutarSqlRelatorio(db(), "SHOW statement_timeout", l);
+        ADD_FAILURE() << "SHOW ran as a report";
+    } catch (const WError& e) {
+        EXPECT_TRUE(e.message().contains("tem de ser uma consulta")) << e.message().toStdString();
+    }
     l.TempoLimiteSegundos = 1;
     try {
         ExecutarSqlRelatorio(db(), "SELECT pg_sleep(5)", l);
@@ -414,12 +447,96 @@ TEST_F(CustomReportDb, RowsPastTheLimitAreRefusedAndTheLimitsAreSettings)
     const TWRegistry reg{HorvaneRegistryRoot};
     EXPECT_EQ(LerLimitesRelatorio(reg).TempoLimiteSegundos, 120);
     EXPECT_EQ(LerLimitesRelatorio(reg).MaximoLinhas, 100000);
+    EXPECT_EQ(LerLimitesRelatorio(reg).MaximoMegabytes, 64);
     reg.WriteValue("Relatorios", "Tempo limite", 30);
     reg.WriteValue("Relatorios", "Maximo de linhas", "500");
+    reg.WriteValue("Relatorios", "Maximo de megabytes", "8");
     EXPECT_EQ(LerLimitesRelatorio(reg).TempoLimiteSegundos, 30);
     EXPECT_EQ(LerLimitesRelatorio(reg).MaximoLinhas, 500);
+    EXPECT_EQ(LerLimitesRelatorio(reg).MaximoMegabytes, 8);
     reg.WriteValue("Relatorios", "Maximo de linhas", "0");
+    reg.WriteValue("Relatorios", "Maximo de megabytes", "muito");
     EXPECT_EQ(LerLimitesRelatorio(reg).MaximoLinhas, 100000);
+    EXPECT_EQ(LerLimitesRelatorio(reg).MaximoMegabytes, 64);
+}
+
+TEST_F(CustomReportDb, TheResultTextPastTheLimitIsRefusedWithoutBeingRead)
+{
+    TLimitesRelatorio l;
+    l.MaximoMegabytes = 2;
+    // under the limit: read whole
+    EXPECT_EQ(ExecutarSqlRelatorio(db(), "SELECT repeat('x', 100000) FROM generate_series(1, 15)", l).Linhas.size(),
+              15);
+    const QString mensagem =
+        QString::fromUtf8("O resultado do relatório passa de 2 MB, o limite dos relatórios personalizados. Restrinja a "
+                          "consulta (menos colunas, um período, departamento ou grupo menor) e tente novamente.");
+    // A few rows of very long text (the row limit is far off): stopped at the first row past the limit,
+    // long before the rest is made or sent.
+    for (const char* sql :
+         {"SELECT g, repeat('x', 900000) FROM generate_series(1, 4) g",
+          "SELECT repeat(md5(g::text), 1000000) FROM generate_series(1, 1000) g", "VALUES (repeat('y', 3000000))"}) {
+        SCOPED_TRACE(sql);
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            ExecutarSqlRelatorio(db(), sql, l);
+            ADD_FAILURE() << "more text than the limit";
+        } catch (const WError& e) {
+            EXPECT_EQ(e.message(), mensagem);
+        }
+        EXPECT_LT(timer.elapsed(), 20000);
+    }
+    // the connection's own work goes on
+    EXPECT_EQ(db().scalar("SELECT 1").toInt(), 1);
+}
+
+TEST(CustomReportText, OnlyAQueryRunsAsAReport)
+{
+    const QList<std::pair<const char*, bool>> cases{
+        {"SELECT 1", true},
+        {"  select 1", true},
+        {"--TITULO#x#\r\n--LARGURA#10#\r\nSELECT 1", true},
+        {"/* a /* nested */ comment */ WITH x AS (SELECT 1) SELECT * FROM x", true},
+        {"((SELECT 1) UNION (SELECT 2))", true},
+        {"VALUES (1), (2)", true},
+        {"TABLE dbo.cargos", true},
+        {"COPY (SELECT 1) TO STDOUT", false},
+        {"-- SELECT\nCOPY dbo.cargos TO STDOUT", false},
+        {"/* SELECT */ COPY dbo.cargos FROM STDIN", false},
+        {"/* unclosed SELECT", false},
+        {"SHOW statement_timeout", false},
+        {"SET statement_timeout = 0", false},
+        {"EXPLAIN ANALYZE SELECT 1", false},
+        {"CALL dbo.x()", false},
+        {"DECLARE c CURSOR FOR SELECT 1", false},
+        {"SELECTX 1", false},
+        {"SELECT_1", false},
+        {"\"SELECT\" 1", false},
+        {"", false},
+    };
+    for (const auto& [sql, query] : cases)
+        EXPECT_EQ(ConsultaRelatorio(QString::fromUtf8(sql)), query) << sql;
+}
+
+TEST_F(CustomReportDb, ACopyAsAReportEndsWithAMessage)
+{
+    TLimitesRelatorio l;
+    l.TempoLimiteSegundos = 3;
+    for (const char* sql : {"COPY (SELECT g FROM generate_series(1, 100000) g) TO STDOUT",
+                            "--TITULO#Cópia#\r\nCOPY (SELECT pg_sleep(60)) TO STDOUT", "COPY dbo.cargos FROM STDIN"}) {
+        SCOPED_TRACE(sql);
+        QElapsedTimer timer;
+        timer.start();
+        testdb::mustFinishWithin(60, sql, [&] {
+            try {
+                ExecutarSqlRelatorio(db(), QString::fromUtf8(sql), l);
+                ADD_FAILURE() << "a COPY ran as a report";
+            } catch (const WError& e) {
+                EXPECT_TRUE(e.message().contains("tem de ser uma consulta")) << e.message().toStdString();
+            }
+        });
+        EXPECT_LT(timer.elapsed(), 3000 + 5000) << "within the report's time-out";
+    }
 }
 
 TEST_F(CustomReportDb, AQuoteInAPlaceholderValueRuns)

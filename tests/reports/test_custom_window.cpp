@@ -77,7 +77,7 @@ protected:
         relatorio(grupo, "Cargos",
                   "--TITULO#Cargos da empresa#\r\n--LARGURA#200#\r\nSELECT car_descricao AS \"Cargo\" "
                   "FROM dbo.cargos WHERE car_grupo = %GRUPO% ORDER BY 1");
-        relatorio(grupo, "Apaga", "DELETE FROM dbo.cargos");
+        relatorio(grupo, "Apaga", "WITH x AS (DELETE FROM dbo.cargos RETURNING 1) SELECT * FROM x");
         relatorio(grupo, "Bancos", "SELECT current_database() AS \"Banco\"");
         relatorio(outro, "De outro grupo", "SELECT 1");
         sessao.Conn = &db();

@@ -94,6 +94,7 @@ protected:
     {
         DbSuite::SetUp();
         db().exec(QStringLiteral("DELETE FROM dbo.relatorios"));
+        db().exec(QStringLiteral("UPDATE dbo.bd SET bd_relatorios_serie = NULL"));
         sessao.Conn = &db();
         sessao.Grupo = 2;
         sessao.Registry = &registry;
@@ -271,10 +272,16 @@ TEST_F(Exchange, TheListIsRefusedUnlessItsSignatureAndHashesHold)
     const QString none = QStringLiteral("Não há novos relatórios para download");
     const QList<Case> cases{
         {"as published", [](Site&, TTrocaConfig&) {}, "Selecione os relatórios para download"},
-        {"no site", [](Site&, TTrocaConfig& c) { c.Servidor = "https://127.0.0.1:1"; }, none},
+        // a site that cannot be reached says why, in Portuguese
+        {"no site", [](Site&, TTrocaConfig& c) { c.Servidor = "https://127.0.0.1:1"; },
+         "Não foi possível ler a lista de relatórios do site: o servidor 127.0.0.1 recusou a conexão ou não pôde ser "
+         "alcançado."},
         {"no manifest", [](Site& s, TTrocaConfig&) { QFile::remove(s.path("manifesto.sha256")); }, none},
-        {"plain http", [](Site&, TTrocaConfig& c) { c.Servidor.replace("https:", "http:"); }, none},
-        {"untrusted certificate", [](Site&, TTrocaConfig& c) { c.CaFile.clear(); }, none},
+        {"plain http", [](Site&, TTrocaConfig& c) { c.Servidor.replace("https:", "http:"); },
+         "Não foi possível ler a lista de relatórios do site: o endereço não usa HTTPS."},
+        {"untrusted certificate", [](Site&, TTrocaConfig& c) { c.CaFile.clear(); },
+         "Não foi possível ler a lista de relatórios do site: o certificado do servidor 127.0.0.1 não pôde ser "
+         "verificado: a conexão protegida foi recusada."},
         {"list changed", [](Site& s, TTrocaConfig&) { write(s.path("arquivos.txt"), "Bom.txt\r\nOutro.txt\r\n"); },
          "A lista arquivos.txt do site não confere com a lista assinada. Nenhum relatório foi oferecido."},
         {"other key", [](Site&, TTrocaConfig& c) { c.ChavePublica = fixtures::KeyPair().publicKey(); },
@@ -306,6 +313,59 @@ TEST_F(Exchange, TheListIsRefusedUnlessItsSignatureAndHashesHold)
         testui::OkMessages boxes;
         EXPECT_FALSE(BaixarRelatoriosDoSite(sessao, nullptr));
         EXPECT_EQ(boxes.texts, QStringList{MensagemSemChave()});
+    }
+}
+
+// The newest set accepted is the database's: an older signed set replayed to another user of it, whose own
+// settings never saw the newer one, is refused too.
+TEST_F(Exchange, TheLastSerialIsSharedByEveryUserOfTheDatabase)
+{
+    Site site;
+    site.files = {{"Bom.txt", "SELECT 7\r\n"}};
+    site.list = {"Bom.txt"};
+    site.publish(QDate::currentDate().addDays(30), 6);
+    TestHttpsServer server(site.root.path());
+    {
+        TfrmRelatoriosDownload w(sessao, config(server, site));
+        w.Verificar();
+        EXPECT_EQ(Controle<QLabel>(w, "lbMensagem")->text(), QStringLiteral("Selecione os relatórios para download"));
+    }
+    EXPECT_EQ(registry.ReadValue("Relatorios", "Ultimo numero de serie"), QStringLiteral("6"));
+    EXPECT_EQ(UltimoSerieRelatorios(db()), 6);
+
+    site.publish(QDate::currentDate().addDays(30), 5);
+    struct Case {
+        const char* what;
+        qint64 serial;
+        const char* message;
+        qint64 kept;  // the database's serial afterwards
+    };
+    const Case cases[] = {
+        {"an older set", 5, "A lista de relatórios do site é mais antiga que a já recebida.", 6},
+        {"the same set", 6, "Selecione os relatórios para download", 6},
+        {"a newer set", 9, "Selecione os relatórios para download", 9},
+        {"the older one again", 8, "A lista de relatórios do site é mais antiga que a já recebida.", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        site.publish(QDate::currentDate().addDays(30), c.serial);
+        // another user: settings of its own, holding no serial
+        testui::SettingsFolder other;
+        TWRegistry otherRegistry(HorvaneRegistryRoot);
+        TTestSessao otherSession;
+        otherSession.Conn = &db();
+        otherSession.Grupo = 2;
+        otherSession.Registry = &otherRegistry;
+        TTrocaConfig cfg = TTrocaConfig::Ler(&otherRegistry);
+        EXPECT_EQ(cfg.UltimoSerie, 0);
+        const TTrocaConfig publicado = config(server, site);
+        cfg.Servidor = publicado.Servidor;
+        cfg.CaFile = publicado.CaFile;
+        cfg.ChavePublica = publicado.ChavePublica;
+        TfrmRelatoriosDownload w(otherSession, cfg);
+        w.Verificar();
+        EXPECT_EQ(Controle<QLabel>(w, "lbMensagem")->text(), QString::fromUtf8(c.message));
+        EXPECT_EQ(UltimoSerieRelatorios(db()), c.kept);
     }
 }
 

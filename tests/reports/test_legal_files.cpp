@@ -27,7 +27,7 @@ protected:
     {
         DaySuite::SetUp();
         db().exec(QStringLiteral(
-            "UPDATE dbo.empresas SET emp_cnpj = '12.345.678/0001-90', emp_nome = 'Indústria Ação Ltda' WHERE emp_ind = "
+            "UPDATE dbo.empresas SET emp_cnpj = '12.345.678/0001-95', emp_nome = 'Indústria Ação Ltda' WHERE emp_ind = "
             "1000;"
             "INSERT INTO dbo.configponto (cfgp_grupo, cfgp_numero_fabricacao_rep) VALUES (1000, '00004000010000123');"
             "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao, eve_porcentagem) VALUES "
@@ -267,6 +267,29 @@ TEST_F(LegalFiles, SettingsThatStopTheRun)
     r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Afdt));
     EXPECT_EQ(r.erro, "O CNPJ do empregador deve estar informado em propriedades da empresa");
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/afd")));
+
+    // A CNPJ stored with wrong check digits (before the company window checked them), or of another
+    // size: both files stop, pointing to the company window, and nothing is written.
+    const struct {
+        const char* cnpj;
+        const char* erro;
+    } wrong[] = {
+        {"12.345.678/0001-90", "O CNPJ \"12.345.678/0001-90\" não é válido: os dígitos verificadores não conferem."},
+        {"1234567800019", "O CNPJ \"1234567800019\" deve ter 14 dígitos."},
+    };
+    for (const auto& w : wrong) {
+        db().exec(QStringLiteral("UPDATE dbo.empresas SET emp_cnpj = $1 WHERE emp_ind = 1000"),
+                  {QString::fromLatin1(w.cnpj)});
+        for (ArquivoLegal t : {ArquivoLegal::Afdt, ArquivoLegal::Acjef}) {
+            r = GerarArquivoLegal(db(), geracao(t));
+            EXPECT_EQ(r.erro, QString::fromUtf8(w.erro) +
+                                  QStringLiteral(" Corrija o CNPJ do empregador na janela da empresa (Empresa > "
+                                                 "Propriedades de Indústria Ação Ltda); nenhum arquivo foi gerado."))
+                << w.cnpj;
+            EXPECT_TRUE(r.arquivo.isEmpty()) << w.cnpj;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/afd")));
 }
 
 TEST_F(LegalFiles, CancelLeavesNoFile)
@@ -291,6 +314,42 @@ TEST_F(LegalFiles, CancelLeavesNoFile)
     g.passo = [](int n, int total, const QString&) { return n < total; };
     EXPECT_TRUE(GerarArquivoLegal(db(), g).cancelado);
     EXPECT_EQ(readAll(g.pasta + QStringLiteral("/afdt2019-02-07.txt")), QByteArray("anterior"));
+}
+
+// The AFDT reads its employees' punches in batches; a batch the server fails is read again
+// employee by employee, so the log names the one whose punches failed and those before him are
+// written, as when each employee is read alone.
+TEST_F(LegalFiles, AfdtBatchThatFailsIsReadEmployeeByEmployee)
+{
+    // Bruno's disregarded punch cannot be described
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_dataap, mrc_status) VALUES "
+        " (1000, 1002, 502, '2019-01-16 10:00', '2019-01-16', 5);"
+        "ALTER FUNCTION dbo.fn_marcacao_observacao(integer) RENAME TO fn_marcacao_observacao_teste;"
+        "CREATE FUNCTION dbo.fn_marcacao_observacao(p_marcacao integer) RETURNS varchar(100) LANGUAGE plpgsql STABLE "
+        "AS $$ BEGIN IF (SELECT m.mrc_func FROM dbo.marcacoes m WHERE m.mrc_ind = p_marcacao) = 1002 THEN "
+        "RAISE EXCEPTION 'falha de teste'; END IF; RETURN dbo.fn_marcacao_observacao_teste(p_marcacao); END $$"));
+    QByteArray sozinhos;
+    for (int lote : {1, 200}) {
+        SCOPED_TRACE(lote);
+        GeracaoLegal g = geracao(ArquivoLegal::Afdt);
+        g.lote = lote;
+        ResultadoLegal r;
+        {
+            // the test's transaction is the caller's: the failed read leaves it aborted
+            PgTransaction chamador(db());
+            r = GerarArquivoLegal(db(), g);
+        }
+        ASSERT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+        EXPECT_EQ(r.log, QStringList{QStringLiteral("Bruno Teste: falha de teste")});
+        const QByteArray file = readAll(r.arquivo);
+        EXPECT_TRUE(file.contains("012345678901")) << "Ana's records";
+        EXPECT_FALSE(file.contains("098765432100")) << "Bruno's records";
+        if (lote == 1)
+            sozinhos = file;
+        else
+            EXPECT_EQ(file, sozinhos);
+    }
 }
 
 TEST_F(LegalFiles, DismissedEmployees)
@@ -373,7 +432,7 @@ TEST_F(LegalFiles, EmployerOfADepartmentIsItsCompany)
             const ResultadoLegal r = GerarArquivoLegal(db(), g);
             ASSERT_TRUE(r.erro.isEmpty()) << depto << " " << r.erro.toStdString();
             const QByteArray file = readAll(r.arquivo);
-            EXPECT_EQ(file.mid(11, 14), "12345678000190") << depto;
+            EXPECT_EQ(file.mid(11, 14), "12345678000195") << depto;
             EXPECT_EQ(file.mid(37, 19), QByteArray("Ind\xfastria A\xe7\xe3o Ltda")) << depto;
         }
     }

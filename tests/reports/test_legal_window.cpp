@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         DaySuite::SetUp();
-        db().exec(QStringLiteral("UPDATE dbo.empresas SET emp_cnpj = '12.345.678/0001-90' WHERE emp_ind = 1000;"
+        db().exec(QStringLiteral("UPDATE dbo.empresas SET emp_cnpj = '12.345.678/0001-95' WHERE emp_ind = 1000;"
                                  "INSERT INTO dbo.configponto (cfgp_grupo, cfgp_numero_fabricacao_rep) VALUES (1000, "
                                  "'00004000010000123');"));
         build(E1, QDate(2019, 1, 1), QDate(2019, 1, 31));

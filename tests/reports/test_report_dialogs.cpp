@@ -453,6 +453,14 @@ TEST_F(ReportDialogs, Apontamento)
     EXPECT_FALSE(w.isVisible());
 }
 
+// The department's name on its choice shows an "&" as typed, not as a shortcut key.
+TEST_F(ReportDialogs, DepartmentChoiceShowsAnAmpersandAsTyped)
+{
+    db().exec(QStringLiteral("UPDATE dbo.empresas SET emp_nome = 'Ferraz & Filhos' WHERE emp_ind = 1000"));
+    TfrmRelatorioApontamento w(sessao, selecao);
+    EXPECT_EQ(Controle<TWRadioButton>(w, "rbTipoDeptoSelecionado")->text(), "Ferraz && Filhos");
+}
+
 TEST_F(ReportDialogs, NobodySelectedGivesAnEmptyReport)
 {
     TfrmRelatorioApontamento w(sessao, selecao);

@@ -5,6 +5,7 @@
 #include "TWSendEmail.h"
 #include "WErrors.h"
 #include "WInternet.h"
+#include "WUpdateRoutines.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <memory>
 
@@ -294,7 +297,61 @@ TEST_F(Internet, HttpRoutines)
     SetInternetCaFile(QString());
 }
 
-// Every header takes its text on one line: a line break in any field would add headers of its own.
+// A download that fails says why in Portuguese: the server's name not found, the connection
+// refused, no answer in time, a certificate that does not verify, an answer other than 200. libcurl's
+// own words go only to the downloads' run log, with the address.
+TEST_F(Internet, FailedDownloadsSayWhyInPortuguese)
+{
+    LocalServer web({QStringLiteral("https"), cert, key});
+    ASSERT_GT(web.port(), 0);
+    QTemporaryDir logs;
+    SetInternetLogFolder(logs.path());
+    // a server that takes the connection and never answers
+    const int mute = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(mute, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(mute, 4), 0);
+    getsockname(mute, reinterpret_cast<sockaddr*>(&a), &len);
+    const int mutePort = ntohs(a.sin_port);
+
+    struct Case {
+        const char* what;
+        QString url, ca, error;
+    } cases[] = {
+        {"name not found", "https://servidor-que-nao-existe.invalid/modelo.xlsx", cert,
+         "o nome do servidor servidor-que-nao-existe.invalid não foi encontrado (verifique a conexão com a internet "
+         "e o endereço do servidor)"},
+        {"connection refused", QStringLiteral("https://127.0.0.1:%1/modelo.xlsx").arg(closedPort()), cert,
+         "o servidor 127.0.0.1 recusou a conexão ou não pôde ser alcançado"},
+        {"time-out", QStringLiteral("https://127.0.0.1:%1/modelo.xlsx").arg(mutePort), cert,
+         "o servidor 127.0.0.1 não respondeu a tempo"},
+        {"certificate", QStringLiteral("https://127.0.0.1:%1/ok").arg(web.port()), QString(),
+         "o certificado do servidor 127.0.0.1 não pôde ser verificado: a conexão protegida foi recusada"},
+        {"not found on the server", QStringLiteral("https://127.0.0.1:%1/404").arg(web.port()), cert,
+         "o servidor respondeu 404"},
+    };
+    for (const Case& c : cases) {
+        QByteArray body;
+        const FetchResult r = HttpsGet(c.url, c.ca, &body, {}, 2, 2);
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.error, c.error) << c.what;
+        EXPECT_FALSE(r.detail.isEmpty()) << c.what;
+        ASSERT_FALSE(r.log.isEmpty()) << c.what;
+        QFile f(r.log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
+        const QString log = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(log.contains(c.url + QStringLiteral(": ") + r.detail)) << c.what << ": " << log.toStdString();
+        EXPECT_FALSE(log.contains(c.error)) << "the log keeps the technical text";
+    }
+    close(mute);
+    SetInternetLogFolder(QString());
+}
+
+// Every header takes its text on one line: a line break in any field would add headers of its own, and a
+// NUL would reach the header raw (and end the text libcurl reads).
 TEST(EmailMessage, LineBreaksInHeaderFieldsAreRefused)
 {
     TEmailMessage m;
@@ -305,6 +362,43 @@ TEST(EmailMessage, LineBreaksInHeaderFieldsAreRefused)
     EXPECT_NO_THROW(TWSendEmail::BuildMessage(m));
     m.MessageId = QStringLiteral("1@example.com>\r\nBcc: x@example.com");
     EXPECT_THROW(TWSendEmail::BuildMessage(m), WError);
+
+    const QString nul(QChar(0));
+    const QList<std::pair<const char*, std::function<void(TEmailMessage&, const QString&)>>> fields{
+        {"To", [](TEmailMessage& e, const QString& v) { e.To = {v}; }},
+        {"Cc", [](TEmailMessage& e, const QString& v) { e.Cc = {v}; }},
+        {"From", [](TEmailMessage& e, const QString& v) { e.FromAddress = v; }},
+        {"From name", [](TEmailMessage& e, const QString& v) { e.FromName = v; }},
+        {"Subject", [](TEmailMessage& e, const QString& v) { e.Subject = v; }},
+    };
+    for (const auto& [field, set] : fields)
+        for (const QString& bad : {QStringLiteral("\r"), QStringLiteral("\n"), nul}) {
+            TEmailMessage e;
+            e.FromAddress = QStringLiteral("rh@example.com");
+            e.FromName = QStringLiteral("RH");
+            e.To = {QStringLiteral("ana@example.com")};
+            e.Subject = QStringLiteral("Marcações");
+            set(e, QStringLiteral("ana@example.com") + bad + QStringLiteral("Bcc: x@example.com"));
+            try {
+                const QByteArray out = TWSendEmail::BuildMessage(e);
+                ADD_FAILURE() << field << " took a character " << int(bad[0].unicode()) << ":\n"
+                              << out.left(400).constData();
+            } catch (const WError& err) {
+                EXPECT_FALSE(err.message().contains(QChar(0))) << field;
+            }
+        }
+    // Sending refuses it before any connection is tried.
+    TWSendEmail s;
+    for (const QString& to : {QStringLiteral("ana@example.com") + nul + QStringLiteral("x"),
+                              QStringLiteral("ana@example.com\nBcc: x@example.com")}) {
+        try {
+            s.Send(to, {}, {});
+            ADD_FAILURE() << "sent";
+        } catch (const WError& err) {
+            EXPECT_TRUE(err.message().startsWith(QString::fromUtf8("Destinatário do e-mail com ")))
+                << err.message().toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -185,9 +185,9 @@ bool shoot(const QString& name, const QString& file)
     }
     if (name == QLatin1String("main")) {
         TfrmPrincipal w;
-        w.lbUsuario->setText(QStringLiteral("Administrador"));
-        w.lbDatabase->setText(QStringLiteral("horvane4"));
-        w.lbDataAp->setText(QStringLiteral("Nenhum Apontamento Definido"));
+        w.findChild<QLabel*>("lbUsuario")->setText(QStringLiteral("Administrador"));
+        w.findChild<QLabel*>("lbDatabase")->setText(QStringLiteral("horvane4"));
+        w.findChild<QLabel*>("lbDataAp")->setText(QStringLiteral("Nenhum Apontamento Definido"));
         return save(&w, file);
     }
     if (name == QLatin1String("period")) {

@@ -88,8 +88,9 @@ void mostrarFuncionario(TfrmPrincipal& w, int id, const QString& nome)
 bool soDoFuncionario(const TfrmPrincipal& w, int id)
 {
     int linhas = 0;
-    for (int r = w.sgAponta->FixedRows(); r < w.sgAponta->RowCount(); ++r) {
-        const QString f = w.sgAponta->Cells(TPunchGrid::colFunc, r).trimmed();
+    for (int r = w.findChild<TPunchGrid*>("sgAponta")->FixedRows();
+         r < w.findChild<TPunchGrid*>("sgAponta")->RowCount(); ++r) {
+        const QString f = w.findChild<TPunchGrid*>("sgAponta")->Cells(TPunchGrid::colFunc, r).trimmed();
         if (f.isEmpty())
             continue;
         if (f.toInt() != id)
@@ -101,8 +102,10 @@ bool soDoFuncionario(const TfrmPrincipal& w, int id)
 
 int linhaDoDia(const TfrmPrincipal& w, const QString& dia)
 {
-    for (int r = w.sgAponta->FixedRows(); r < w.sgAponta->RowCount(); ++r)
-        if (w.sgAponta->Cells(TPunchGrid::colData, r).trimmed() == dia && w.sgAponta->RowTipo(r) == TPunchGrid::tpDia)
+    for (int r = w.findChild<TPunchGrid*>("sgAponta")->FixedRows();
+         r < w.findChild<TPunchGrid*>("sgAponta")->RowCount(); ++r)
+        if (w.findChild<TPunchGrid*>("sgAponta")->Cells(TPunchGrid::colData, r).trimmed() == dia &&
+            w.findChild<TPunchGrid*>("sgAponta")->RowTipo(r) == TPunchGrid::tpDia)
             return r;
     return -1;
 }
@@ -142,8 +145,8 @@ bool shootReconexao(const QString& file)
         QCoreApplication::processEvents();
     bool ok = check(boxes.texts.contains(PgConnection::ReconnectedNotice()), "the reconnection is told");
     ok = check(soDoFuncionario(w, 1002), "the grid holds the new employee's rows only") && ok;
-    ok = check(w.lbNome->text() == QLatin1String("Bruno Tavares") &&
-                   w.lbFuncCargo->text() == QString::fromUtf8("Cargo não definido"),
+    ok = check(w.findChild<QLabel*>("lbNome")->text() == QLatin1String("Bruno Tavares") &&
+                   w.findChild<QLabel*>("lbFuncCargo")->text() == QString::fromUtf8("Cargo não definido"),
                "the header names him, with his job title") &&
          ok;
     ok = check(linhaDoDia(w, QStringLiteral("02/01/2019")) > 0, "his days are shown") && ok;
@@ -166,7 +169,7 @@ bool shootImportacao(const QString& file)
         w.acao(QStringLiteral("acReprocessarTodos"))->trigger();
     }
     mostrarFuncionario(w, 1002, QStringLiteral("Bruno Tavares"));
-    const int antes = w.lbFaltas->text().toInt();
+    const int antes = w.findChild<QLabel*>("lbFaltas")->text().toInt();
     check(antes > 2, "his absent days are counted");
 
     QTemporaryDir dir;
@@ -197,10 +200,10 @@ bool shootImportacao(const QString& file)
     Controle<TWWizard>(wiz, "WWizard1")->btAvancar()->click();
     bool ok = check(wiz->Importado(), "the file is imported");
     const int d2 = linhaDoDia(w, QStringLiteral("02/01/2019"));
-    ok =
-        check(d2 > 0 && !w.sgAponta->Cells(TPunchGrid::colMarcacao1, d2).isEmpty(), "the grid shows the new punches") &&
-        ok;
-    ok = check(w.lbFaltas->text().toInt() == antes - 2, "the absences counted again") && ok;
+    ok = check(d2 > 0 && !w.findChild<TPunchGrid*>("sgAponta")->Cells(TPunchGrid::colMarcacao1, d2).isEmpty(),
+               "the grid shows the new punches") &&
+         ok;
+    ok = check(w.findChild<QLabel*>("lbFaltas")->text().toInt() == antes - 2, "the absences counted again") && ok;
     Controle<TWWizard>(wiz, "WWizard1")->btConcluir()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return save(&w, file) && ok;
@@ -219,28 +222,29 @@ bool shootExcluir(const QString& file)
         db.dm.Conn.scalar(QStringLiteral("SELECT func_ind FROM dbo.funcionarios WHERE func_nome = 'Ana Ribeiro'"))
             .toInt();
     int linha = -1;
-    for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
-        if (w.sgFuncionarios->Cells(3, r).toInt() == id)
+    for (int r = 0; r < w.findChild<TWStringGrid*>("sgFuncionarios")->RowCount(); ++r)
+        if (w.findChild<TWStringGrid*>("sgFuncionarios")->Cells(3, r).toInt() == id)
             linha = r;
     if (!check(linha >= 0, "Ana is listed"))
         return false;
-    w.sgFuncionarios->SelectRow(linha);
+    w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(linha);
     QCoreApplication::processEvents();
     Boxes boxes(QMessageBox::Yes);
     QAction* excluir = w.acao(QStringLiteral("acExcluirFunc"));
-    bool ok =
-        check(w.pmFuncionarios->actions().contains(excluir) && excluir->isEnabled(), "the list's menu offers Excluir");
+    bool ok = check(w.findChild<QMenu*>("pmFuncionarios")->actions().contains(excluir) && excluir->isEnabled(),
+                    "the list's menu offers Excluir");
     excluir->trigger();
     QCoreApplication::processEvents();
     bool listada = false;
-    for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
-        listada = listada || w.sgFuncionarios->Cells(3, r).toInt() == id;
+    for (int r = 0; r < w.findChild<TWStringGrid*>("sgFuncionarios")->RowCount(); ++r)
+        listada = listada || w.findChild<TWStringGrid*>("sgFuncionarios")->Cells(3, r).toInt() == id;
     ok = check(!listada, "she is no longer listed") && ok;
-    ok = check(!w.HTMLViewer1->toPlainText().contains(QStringLiteral("Ana Ribeiro")) &&
+    ok = check(!w.findChild<QTextBrowser*>("HTMLViewer1")->toPlainText().contains(QStringLiteral("Ana Ribeiro")) &&
                    WorkingContext().FuncionarioAtual.Id != id,
                "nothing of her stays on screen") &&
          ok;
-    ok = check(!w.edFuncionarios->items().contains(QStringLiteral("Ana Ribeiro")) && w.edFuncionarios->text().isEmpty(),
+    ok = check(!w.findChild<TWComboBox*>("edFuncionarios")->items().contains(QStringLiteral("Ana Ribeiro")) &&
+                   w.findChild<TWComboBox*>("edFuncionarios")->text().isEmpty(),
                "the recent employees no longer offer her") &&
          ok;
     return save(&w, file) && ok;
@@ -280,13 +284,13 @@ bool shootPesquisa(const QString& file)
     logIn(w, db, user);
     w.show();
     w.AtualizarTudo();
-    w.pnPesquisar->show();
-    w.edPesquisar->setText(QStringLiteral("joao"));
+    w.findChild<QWidget*>("pnPesquisar")->show();
+    w.findChild<TWComboBox*>("edPesquisar")->setText(QStringLiteral("joao"));
     w.edPesquisarEnter();
     QStringList nomes;
-    for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
-        if (!w.sgFuncionarios->Cells(3, r).trimmed().isEmpty())
-            nomes << w.sgFuncionarios->Cells(0, r).trimmed();
+    for (int r = 0; r < w.findChild<TWStringGrid*>("sgFuncionarios")->RowCount(); ++r)
+        if (!w.findChild<TWStringGrid*>("sgFuncionarios")->Cells(3, r).trimmed().isEmpty())
+            nomes << w.findChild<TWStringGrid*>("sgFuncionarios")->Cells(0, r).trimmed();
     const bool ok =
         check(nomes == QStringList{QStringLiteral("João Pereira")}, "the search without accents finds João");
     return save(&w, file) && ok;

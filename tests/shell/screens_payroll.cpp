@@ -23,7 +23,7 @@ const char* const kLayout =
     " lva_inifixo1, lva_tamfixo1, lva_fixo1cont, lva_inifixo2, lva_tamfixo2, lva_fixo2cont, "
     " lva_falta_inifixo1, lva_falta_tamfixo1, lva_falta_fixo1cont, lva_falta_inidata, lva_falta_tamdata, "
     "lva_falta_formato) VALUES "
-    "(1000, 1, 4, 'D', 1,  5, 10, 'D', 1,  15, 4, 'D', 1,  19, 11, 'D', 1,  30, 8, 'D', 1,  38, 6, 'D', 44, 6, 'D', "
+    "(1000, 1, 4, 'D', 1,  5, 10, 'E', 0,  15, 4, 'D', 1,  19, 11, 'D', 1,  30, 8, 'D', 1,  38, 6, 'D', 44, 6, 'D', "
     "50, 1, 'D', "
     " ',', 1, 'MMAAAA', 'H', 'V', 'D',  51, 2, '01', 53, 3, 'FOL',  1, 2, 'FA', 3, 8, 'DDMMAAAA')";
 

@@ -273,6 +273,60 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
     a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(role));
 }
 
+// The wizard's TLS fields: a network server is proposed with its certificate checked and the CA file
+// asked before anything connects; what Concluir stores.
+TEST_F(Startup, WizardAsksTheCaFileOfANetworkServer)
+{
+    Messages msgs;
+    SettingsFolder fresh;
+    TWRegistry reg2(HorvaneRegistryRoot);
+    TDM dm2(reg2);
+    TfrmAssistenteConfig w(dm2, reg2);
+    auto* servidor = Controle<QLineEdit>(w, "edServidor");
+    auto* modo = Controle<QComboBox>(w, "cbSeguranca");
+    auto* certificado = Controle<QLineEdit>(w, "edCertificadoCA");
+    EXPECT_EQ(modo->currentData().toString(), "prefer") << "the proposed server is this machine's socket";
+    EXPECT_FALSE(certificado->isEnabled());
+
+    servidor->setText("192.168.0.10");
+    EXPECT_EQ(modo->currentData().toString(), "verify-full");
+    EXPECT_TRUE(certificado->isEnabled());
+    Controle<QLineEdit>(w, "edSenha")->setText("x");
+    Controle<QLineEdit>(w, "edSenhaPrograma")->setText("y");
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    EXPECT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 0);
+    ASSERT_EQ(msgs.texts.size(), 1) << msgs.texts.join("|").toStdString();
+    EXPECT_TRUE(msgs.texts[0].startsWith(QString::fromUtf8("Informe em \"Certificado da CA\"")))
+        << "no connection tried: " << msgs.texts[0].toStdString();
+
+    // An unchecked choice for it is asked; No stays on the page without connecting.
+    modo->setCurrentIndex(modo->findData("disable"));
+    msgs.texts.clear();
+    msgs.answer = QMessageBox::No;
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    EXPECT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 0);
+    ASSERT_EQ(msgs.texts.size(), 1) << msgs.texts.join("|").toStdString();
+    EXPECT_TRUE(msgs.texts[0].contains("Deseja continuar assim mesmo?")) << msgs.texts[0].toStdString();
+
+    // Stored as shown: the chosen mode and the CA file; the server's default is stored empty.
+    modo->setCurrentIndex(modo->findData("verify-full"));
+    certificado->setText("/etc/tavrino/ca.crt");
+    w.Finished();
+    EXPECT_EQ(LoadConnectionSettings(reg2, false).sslMode, "") << "verify-full is this server's default";
+    EXPECT_EQ(LoadConnectionSettings(reg2, false).sslRootCert, "/etc/tavrino/ca.crt");
+    EXPECT_EQ(ServerParams(LoadConnectionSettings(reg2, false).login()).sslMode, "verify-full");
+    modo->setCurrentIndex(modo->findData("verify-ca"));
+    w.Finished();
+    EXPECT_EQ(LoadConnectionSettings(reg2, false).sslMode, "verify-ca");
+
+    // The connection window hands the wizard its server with the TLS chosen there.
+    w.SetConexao({"/run/postgresql", "u", "p", "require", "/x/ca.crt"}, "db");
+    EXPECT_EQ(modo->currentData().toString(), "require");
+    EXPECT_EQ(certificado->text(), "/x/ca.crt");
+    w.SetConexao({"servidor.escritorio", "u", "p", "", ""}, "db");
+    EXPECT_EQ(modo->currentData().toString(), "verify-full");
+}
+
 namespace {
 // Acts on the login window once it shows its login page (ExecuteLogin runs it modally).
 void whenLoginPage(const std::function<void(TfrmLogin*)>& act)

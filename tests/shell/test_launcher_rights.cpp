@@ -114,7 +114,7 @@ protected:
                       {"departamento", departamento},
                       {"funcionarios", QVariant::fromValue(funcionarios)},
                       {"dia", dia},
-                      {"dias", QStringList{dia.toString("dd/MM/yyyy")}},
+                      {"dias", QVariant::fromValue(QList<QDate>{dia})},
                       {"status", 100},
                       {"tipo", 0}};
         // where the fixture is not enough
@@ -280,6 +280,48 @@ TEST_F(LauncherRights, EveryLauncherOpensOnlyWithItsRightsAndItsListsGuardTheirC
         }
         fecharNovas();
     }
+}
+
+// The days of the punch grid travel as dates: the texts an older caller handed are refused by every
+// launcher that takes days, naming it and the argument, and no window opens; so is a missing one.
+TEST_F(LauncherRights, DaysInAnotherFormOrMissingAreRefusedNamingTheLauncher)
+{
+    conceder(todos());
+    for (const QString nome :
+         {"AbrirAbono", "AbrirExtrasDesconsiderar", "AbrirObservacaoEdicao", "AbrirExpedienteDefinir"}) {
+        SCOPED_TRACE(nome.toStdString());
+        QVariantMap a = args(nome);
+        a.insert("dias", QStringList{WorkingContext().DataAp1.toString("dd/MM/yyyy")});
+        marcarJanelas();
+        try {
+            SessaoAtual().Abrir(nome, a);
+            ADD_FAILURE() << "texts taken as days";
+        } catch (const WError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("A janela %1 recebeu o argumento \"dias\" em outra forma: espera uma "
+                                                  "lista de datas.")
+                                       .arg(nome));
+        }
+        EXPECT_EQ(novasVisiveis(), 0);
+    }
+    QVariantMap a = args("AbrirAbono");
+    a.remove("dias");
+    try {
+        SessaoAtual().Abrir("AbrirAbono", a);
+        ADD_FAILURE() << "no days";
+    } catch (const WError& e) {
+        EXPECT_EQ(e.message(), "A janela AbrirAbono não recebeu o argumento \"dias\".");
+    }
+    a = args("AbrirMarcacoesDigitar");
+    a.insert("funcionario", QString::number(funcionario));
+    try {
+        SessaoAtual().Abrir("AbrirMarcacoesDigitar", a);
+        ADD_FAILURE() << "a key as text";
+    } catch (const WError& e) {
+        EXPECT_EQ(e.message(),
+                  "A janela AbrirMarcacoesDigitar recebeu o argumento \"funcionario\" em outra forma: espera um número "
+                  "inteiro.");
+    }
+    EXPECT_EQ(novasVisiveis(), 0);
 }
 
 TEST_F(LauncherRights, AnUnregisteredNameIsRefused)

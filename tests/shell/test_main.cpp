@@ -1,6 +1,7 @@
 // The main window's routines and window on the test cluster: active group, department tree,
 // employee list with its filters, the employee set, placeholders, launchers and refresh.
 #include "WindowTestSupport.h"
+#include "CadastroFuncionarios.h"
 #include "Departamentos.h"
 #include "Funcionarios.h"
 #include "Lancadores.h"
@@ -426,9 +427,9 @@ TEST_F(MainEmployees, LookUps)
 
 TEST_F(MainEmployees, DismissalDateIsSetAndCleared)
 {
-    DefinirDemissaoFuncionarios(db(), {ItemFuncionario("Ana", "", "001", ana, a, "Alfa")}, {2026, 5, 10});
+    DefinirDemissao(db(), {ana}, {2026, 5, 10});
     EXPECT_EQ(DemissaoFuncionario(db(), ana), QDate(2026, 5, 10));
-    DefinirDemissaoFuncionarios(db(), {ItemFuncionario("Ana", "", "001", ana, a, "Alfa")}, {});
+    DefinirDemissao(db(), {ana}, {});
     EXPECT_FALSE(DemissaoFuncionario(db(), ana).isValid());
 }
 
@@ -513,8 +514,8 @@ TEST_F(MainPlaceholders, ConfigValuesAndCaptions)
     EXPECT_EQ(ReadConfigValue(db(), "CFG_TERMINAL_EXECUTAVEL_PATH"), "/opt/t");
     EXPECT_THROW(ReadConfigValue(db(), "1; DROP TABLE x"), WError);
     EXPECT_EQ(SelectedDaysCaption({}), "");
-    EXPECT_EQ(SelectedDaysCaption({"01/03/2026"}), "01/03/2026");
-    EXPECT_EQ(SelectedDaysCaption({"a", "b", "c"}), "3 Dias Selecionados");
+    EXPECT_EQ(SelectedDaysCaption({QDate(2026, 3, 1)}), "01/03/2026");
+    EXPECT_EQ(SelectedDaysCaption({QDate(2026, 3, 1), QDate(2026, 3, 2), QDate(2026, 3, 3)}), "3 Dias Selecionados");
     db().exec("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES ($1, 'Zelador'), ($1, 'Analista')", {grupo});
     TWComboBox combo;
     CarregarComboCargos(db(), &combo);
@@ -542,6 +543,22 @@ protected:
     TDM dm{reg};
 };
 
+// An "&" in a department's or an employee's name shows as typed in the commands that carry the name
+// and marks no shortcut key.
+TEST_F(MainWindow, AmpersandsInNamesAreNoShortcuts)
+{
+    depto("001", "Ferraz & Filhos Ltda");
+    TfrmPrincipal w;
+    w.AtualizarTudo();
+    for (const char* c : {"acNovoDepto", "acPropDepto", "acExcluirDepto", "acProcessarDepto"}) {
+        const QAction* a = w.acao(c);
+        EXPECT_TRUE(a->text().endsWith("Ferraz && Filhos Ltda")) << c << ": " << a->text().toStdString();
+        // what a menu shows: the name as typed
+        EXPECT_TRUE(a->iconText().endsWith("Ferraz & Filhos Ltda")) << c << ": " << a->iconText().toStdString();
+    }
+    EXPECT_EQ(w.acao("acNovoDepto")->text(), "Novo Departamento em Ferraz && Filhos Ltda");
+}
+
 TEST_F(MainWindow, DefaultsTreeListAndSelection)
 {
     const int a = depto("001", "Alfa");
@@ -565,50 +582,53 @@ TEST_F(MainWindow, DefaultsTreeListAndSelection)
         EXPECT_TRUE(w.acaoPorTexto(c) && w.acaoPorTexto(c)->isEnabled()) << c;
 
     w.AtualizarTudo();
-    EXPECT_EQ(treeShape(w.tvDeptos).join(",").toStdString(), "001,  001.001,002");
+    EXPECT_EQ(treeShape(w.findChild<QTreeWidget*>("tvDeptos")).join(",").toStdString(), "001,  001.001,002");
     EXPECT_EQ(WorkingContext().DepartamentoAtual.Id, a);
     EXPECT_EQ(w.acao("acExcluirDepto")->text(), "Excluir Alfa");
     EXPECT_EQ(w.acao("acNovoDepto")->text(), "Novo Departamento em Alfa");
     EXPECT_EQ(w.acao("acProcessarDepto")->text(), "Reprocessar Alfa");
-    EXPECT_EQ(w.lbNFuncionarios->text(), "1 funcionário");
-    EXPECT_TRUE(w.HTMLViewer1->toPlainText().contains("Alfa"));
+    EXPECT_EQ(w.findChild<QLabel*>("lbNFuncionarios")->text(), "1 funcionário");
+    EXPECT_TRUE(w.findChild<QTextBrowser*>("HTMLViewer1")->toPlainText().contains("Alfa"));
     EXPECT_EQ(TfrmPrincipal::TextoContagem(0), "Nenhum funcionário");
     EXPECT_EQ(TfrmPrincipal::TextoContagem(3), "3 funcionários");
 
     // selecting the employee: the header, the recent list; no period: the message page
     int row = -1;
-    for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
-        if (w.sgFuncionarios->Cells(3, r).toInt() == ana)
+    for (int r = 0; r < w.findChild<TWStringGrid*>("sgFuncionarios")->RowCount(); ++r)
+        if (w.findChild<TWStringGrid*>("sgFuncionarios")->Cells(3, r).toInt() == ana)
             row = r;
     ASSERT_GE(row, 0);
-    EXPECT_FALSE(w.sgFuncionarios->IsRowSelectable(row - 1));  // the group row
-    w.sgFuncionarios->SelectRow(row);
+    EXPECT_FALSE(w.findChild<TWStringGrid*>("sgFuncionarios")->IsRowSelectable(row - 1));  // the group row
+    w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(row);
     EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, ana);
-    EXPECT_EQ(w.lbNome->text(), "Ana");
-    EXPECT_EQ(w.lbFuncCargo->text(), "Cargo não definido");
-    EXPECT_TRUE(w.HTMLViewer1->toPlainText().contains("Apontamento não definido"));
-    EXPECT_EQ(w.edFuncionarios->items(), QStringList{"Ana"});
+    EXPECT_EQ(w.findChild<QLabel*>("lbNome")->text(), "Ana");
+    EXPECT_EQ(w.findChild<QLabel*>("lbFuncCargo")->text(), "Cargo não definido");
+    EXPECT_TRUE(w.findChild<QTextBrowser*>("HTMLViewer1")->toPlainText().contains("Apontamento não definido"));
+    EXPECT_EQ(w.findChild<TWComboBox*>("edFuncionarios")->items(), QStringList{"Ana"});
 
     // several selected keep the current employee
     WorkingContext().FuncionarioAtual.Id = ana;
-    w.sgFuncionarios->AddRowToSelection(row);
+    w.findChild<TWStringGrid*>("sgFuncionarios")->AddRowToSelection(row);
 
     // the department click returns to the department page
-    w.tvDeptos->setCurrentItem(w.tvDeptos->topLevelItem(1));
+    w.findChild<QTreeWidget*>("tvDeptos")->setCurrentItem(w.findChild<QTreeWidget*>("tvDeptos")->topLevelItem(1));
     w.tvDeptosClick();
     EXPECT_EQ(WorkingContext().DepartamentoAtual.Id, b);
     EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, 0);
-    EXPECT_EQ(w.sgFuncionarios->RowCount() > 0 ? w.sgFuncionarios->Cells(0, w.sgFuncionarios->RowCount() - 1) : "",
+    EXPECT_EQ(w.findChild<TWStringGrid*>("sgFuncionarios")->RowCount() > 0
+                  ? w.findChild<TWStringGrid*>("sgFuncionarios")
+                        ->Cells(0, w.findChild<TWStringGrid*>("sgFuncionarios")->RowCount() - 1)
+                  : "",
               "Bia");
 
     // a recent employee of another department is shown although the list does not hold it
-    w.edFuncionarios->setItemIndex(0);
+    w.findChild<TWComboBox*>("edFuncionarios")->setItemIndex(0);
     w.edFuncionariosChange();
     EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, ana);
     EXPECT_EQ(WorkingContext().FuncionarioAtual.DepartamentoId, a);
-    EXPECT_EQ(w.lbNome->text(), "Ana");
-    EXPECT_EQ(w.lbFuncDepto->text(), "Alfa");
-    EXPECT_FALSE(w.lbTitulo->isHidden());
+    EXPECT_EQ(w.findChild<QLabel*>("lbNome")->text(), "Ana");
+    EXPECT_EQ(w.findChild<QLabel*>("lbFuncDepto")->text(), "Alfa");
+    EXPECT_FALSE(w.findChild<QWidget*>("lbTitulo")->isHidden());
 
     // options are written and read back; the spellings of one setting are one
     w.setAgrupamento(0);
@@ -625,15 +645,15 @@ TEST_F(MainWindow, LeftOptionsAndRecentListsPersist)
         w.setAgrupamento(2);
         w.setClassificacao(1);
         w.setPendentesVermelho(true);
-        ComboRecentesFuncionario(w.edFuncionarios, {3, "Caio", 7, "Alfa", "001"});
-        ComboRecentesFuncionario(w.edFuncionarios, {4, "Dora", 7, "Alfa", "001"});
+        ComboRecentesFuncionario(w.findChild<TWComboBox*>("edFuncionarios"), {3, "Caio", 7, "Alfa", "001"});
+        ComboRecentesFuncionario(w.findChild<TWComboBox*>("edFuncionarios"), {4, "Dora", 7, "Alfa", "001"});
     }
     EXPECT_EQ(reg.ReadValue("Funcionarios", "FuncItems"), "Dora|Caio|");
     TfrmPrincipal w2;
     EXPECT_EQ(w2.Agrupamento, 2);
     EXPECT_EQ(w2.Classificacao, 1);
     EXPECT_TRUE(w2.PendentesVermelho);
-    EXPECT_EQ(w2.edFuncionarios->itemsValues(), (QStringList{"4", "3"}));
+    EXPECT_EQ(w2.findChild<TWComboBox*>("edFuncionarios")->itemsValues(), (QStringList{"4", "3"}));
     EXPECT_TRUE(w2.acao("FuncAgrupamento2")->isChecked());
 }
 
@@ -643,12 +663,12 @@ TEST_F(MainWindow, NoticeNumberBelowTwoResetsHidden)
     TfrmPrincipal w;
     w.FormShow();
     EXPECT_EQ(reg.ReadValue("Opcoes", "Nao Exibir aviso"), "0");
-    EXPECT_TRUE(w.timerAviso->isActive());
+    EXPECT_TRUE(w.findChild<QTimer*>("timerAviso")->isActive());
     reg.WriteValue("Opcoes", "Aviso numero", "2");
     reg.WriteValue("Opcoes", "Nao Exibir aviso", "1");
     TfrmPrincipal w2;
     w2.FormShow();
-    EXPECT_FALSE(w2.timerAviso->isActive());
+    EXPECT_FALSE(w2.findChild<QTimer*>("timerAviso")->isActive());
 }
 
 TEST(MainAdmDem, Texts)
@@ -773,14 +793,14 @@ TEST_F(MainWindow, RefreshReloadsOpenWindows)
     func(a, "Ana", {2020, 1, 1});
     TfrmPrincipal w;
     w.AtualizarTudo();
-    EXPECT_EQ(w.lbNFuncionarios->text(), "1 funcionário");
+    EXPECT_EQ(w.findChild<QLabel*>("lbNFuncionarios")->text(), "1 funcionário");
     // what the main window shows follows the announcements of its tables
     func(a, "Caio", {2020, 1, 1});
     SessaoAtual().Notificador().Alterado("dbo.funcionarios");
-    EXPECT_EQ(w.lbNFuncionarios->text(), "2 funcionários");
+    EXPECT_EQ(w.findChild<QLabel*>("lbNFuncionarios")->text(), "2 funcionários");
     depto("003", "Gama");
     SessaoAtual().Notificador().Alterado("dbo.empresas", 0);
-    EXPECT_EQ(w.tvDeptos->topLevelItemCount(), 2);
+    EXPECT_EQ(w.findChild<QTreeWidget*>("tvDeptos")->topLevelItemCount(), 2);
 }
 
 // Every command of the window that is disabled says why in its tooltip.
@@ -811,9 +831,9 @@ TEST_F(MainWindow, NoCommandIsDisabledWithoutSayingWhy)
     }
 
     w.AtualizarTudo();
-    for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
-        if (w.sgFuncionarios->Cells(3, r).toInt() == ana)
-            w.sgFuncionarios->SelectRow(r);
+    for (int r = 0; r < w.findChild<TWStringGrid*>("sgFuncionarios")->RowCount(); ++r)
+        if (w.findChild<TWStringGrid*>("sgFuncionarios")->Cells(3, r).toInt() == ana)
+            w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(r);
     ASSERT_EQ(WorkingContext().FuncionarioAtual.Id, ana);
     EXPECT_TRUE(w.acao("acRegistro")->isEnabled());
     EXPECT_TRUE(w.acao("acRegistro")->toolTip() == "Registro Eletrônico")
@@ -960,13 +980,14 @@ TEST_F(MainWindow, NamesWithMarkupShowAsTyped)
     TfrmPrincipal w;
     w.AtualizarTudo();
     int row = -1;
-    for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
-        if (w.sgFuncionarios->Cells(3, r).toInt() == ana)
+    for (int r = 0; r < w.findChild<TWStringGrid*>("sgFuncionarios")->RowCount(); ++r)
+        if (w.findChild<TWStringGrid*>("sgFuncionarios")->Cells(3, r).toInt() == ana)
             row = r;
     ASSERT_GE(row, 0);
-    w.sgFuncionarios->SelectRow(row);
-    ASSERT_EQ(w.lbNome->text(), empName);
-    ASSERT_EQ(w.lbFuncDepto->text().toLower(), deptName.toLower());  // stored capitalised word by word
+    w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(row);
+    ASSERT_EQ(w.findChild<QLabel*>("lbNome")->text(), empName);
+    ASSERT_EQ(w.findChild<QLabel*>("lbFuncDepto")->text().toLower(),
+              deptName.toLower());  // stored capitalised word by word
     for (const QLabel* l : w.findChildren<QLabel*>()) {
         if (Qt::mightBeRichText(l->text())) {
             EXPECT_EQ(l->textFormat(), Qt::PlainText) << qPrintable(l->objectName()) << ": " << qPrintable(l->text());

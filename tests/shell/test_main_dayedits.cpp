@@ -79,7 +79,7 @@ TEST_F(MainDayEdits, CommandsOpenTheirWindowsAndResultsModeShowsThePage)
                                          QStringLiteral("900")};
     WorkingContext().DataSelecionada = QDate();
     w.ExibirFuncionario();
-    TPunchGrid* g = w.sgAponta;
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     int d14 = -1;
     for (int r = g->FixedRows(); r < g->RowCount(); ++r)
         if (g->Cells(TPunchGrid::colData, r) == QLatin1String("14/01/2019") && g->RowTipo(r) == TPunchGrid::tpDia)
@@ -121,13 +121,13 @@ TEST_F(MainDayEdits, CommandsOpenTheirWindowsAndResultsModeShowsThePage)
     // "Resultados": the page of the period in place of the grid
     w.acao("acModoResultados")->setChecked(true);
     w.acao("acModoResultados")->trigger();
-    EXPECT_EQ(w.pcPrincipal->currentWidget(), w.HTMLViewer1);
-    const QString text = w.HTMLViewer1->toPlainText();
+    EXPECT_EQ(w.findChild<QStackedWidget*>("pcPrincipal")->currentWidget(), w.findChild<QTextBrowser*>("HTMLViewer1"));
+    const QString text = w.findChild<QTextBrowser*>("HTMLViewer1")->toPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("Resultados"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Horas Trabalhadas"))) << text.toStdString();
     w.acao("acModoApontamento")->setChecked(true);
     w.acao("acModoApontamento")->trigger();
-    EXPECT_EQ(w.pcPrincipal->currentWidget()->objectName(), QStringLiteral("pnAponta"));
+    EXPECT_EQ(w.findChild<QStackedWidget*>("pcPrincipal")->currentWidget()->objectName(), QStringLiteral("pnAponta"));
 }
 
 int main(int argc, char** argv)

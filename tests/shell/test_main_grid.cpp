@@ -10,6 +10,9 @@
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
 #include "TfrmPrincipal.h"
+#include "Lancadores.h"
+#include "TWSessao.h"
+#include "ComandosGrade.h"
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WorkingContext.h"
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -124,15 +128,15 @@ protected:
     }
     int listRow(TfrmPrincipal& w, int func)
     {
-        for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
-            if (w.sgFuncionarios->Cells(3, r).trimmed().toInt() == func)
+        for (int r = 0; r < w.findChild<TWStringGrid*>("sgFuncionarios")->RowCount(); ++r)
+            if (w.findChild<TWStringGrid*>("sgFuncionarios")->Cells(3, r).trimmed().toInt() == func)
                 return r;
         return -1;
     }
     // The pmAponta items shown for the selection, by object name without "acAp".
     QStringList shown(TfrmPrincipal& w)
     {
-        w.pmApontaPrepare();
+        w.Grade().pmApontaPrepare();
         QStringList out;
         for (const char* n :
              {"acApJustificar", "acApAbrirExpediente", "acApDefinirAlternativo", "acApExcluirAlternativo", "acApIrPara",
@@ -155,7 +159,7 @@ TEST_F(MainGrid, CaptionsFollowTheSelectionAndTheResultPanelShowsThePeriod)
     TfrmPrincipal w;
     w.WLogin1.IsAdmin = true;
     showAna(w);
-    TPunchGrid* g = w.sgAponta;
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     ASSERT_FALSE(g->DateMode());
     const int d14 = rowOf(g, "14/01/2019", TPunchGrid::tpDia), d15 = rowOf(g, "15/01/2019", TPunchGrid::tpDia);
     const int obs = rowOf(g, "16/01/2019", TPunchGrid::tpObservacao);
@@ -175,7 +179,7 @@ TEST_F(MainGrid, CaptionsFollowTheSelectionAndTheResultPanelShowsThePeriod)
     EXPECT_EQ(aExtras->text(), "Desconsiderar Horas Extras em 2 Dias Selecionados");
     EXPECT_FALSE(w.acao("acExcluirObservacao")->isVisible());
     g->ClearSelection();
-    w.sgApontaAfterSelectRow();
+    w.Grade().sgApontaAfterSelectRow();
     EXPECT_FALSE(aObs->isVisible());
     EXPECT_FALSE(aExtras->isVisible());
 
@@ -190,11 +194,11 @@ TEST_F(MainGrid, CaptionsFollowTheSelectionAndTheResultPanelShowsThePeriod)
     // the result panel reads the period's summary of the current employee
     const PgResult r = db().exec(
         "SELECT trim(extras), trim(descontos), faltas FROM dbo.resultados_resumo(1001, '2019-01-01', '2019-01-31')");
-    EXPECT_EQ(w.lbDescontos->text(), r.value(0, 1).toString());
-    EXPECT_EQ(w.lbExtras->text(), r.value(0, 0).toString());
-    EXPECT_EQ(w.lbFaltas->text(), r.value(0, 2).toString());
-    EXPECT_GT(w.lbFaltas->text().toInt(), 10);  // January's workdays without punches
-    EXPECT_NE(w.lbDescontos->text(), "0:00");   // the 15th's half hour
+    EXPECT_EQ(w.findChild<QLabel*>("lbDescontos")->text(), r.value(0, 1).toString());
+    EXPECT_EQ(w.findChild<QLabel*>("lbExtras")->text(), r.value(0, 0).toString());
+    EXPECT_EQ(w.findChild<QLabel*>("lbFaltas")->text(), r.value(0, 2).toString());
+    EXPECT_GT(w.findChild<QLabel*>("lbFaltas")->text().toInt(), 10);  // January's workdays without punches
+    EXPECT_NE(w.findChild<QLabel*>("lbDescontos")->text(), "0:00");   // the 15th's half hour
 
     // date mode: the day as caption, the first selected row's employee becomes the current one
     w.AtualizarApontamento({}, QDate(2019, 1, 14));
@@ -219,21 +223,21 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
     build(Ana, QDate(2019, 1, 21), QDate(2019, 1, 21));
     TfrmPrincipal w;
     showAna(w);
-    TPunchGrid* g = w.sgAponta;
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
 
     // without "003.019": the refusal and no menu
     {
         Messages m;
         w.WLogin1.IsAdmin = false;
-        EXPECT_THROW(w.pmApontaAbrir(QPoint(10, 10)), WAbort);
+        EXPECT_THROW(w.Grade().pmApontaAbrir(QPoint(10, 10)), WAbort);
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado")) << m.texts[0].toStdString();
-        EXPECT_FALSE(w.pmAponta->isVisible());
+        EXPECT_FALSE(w.findChild<QMenu*>("pmAponta")->isVisible());
     }
     w.WLogin1.IsAdmin = true;
-    EXPECT_TRUE(w.pmApontaAbrir(QPoint(10, 10)));
-    EXPECT_TRUE(w.pmAponta->isVisible());
-    w.pmAponta->hide();
+    EXPECT_TRUE(w.Grade().pmApontaAbrir(QPoint(10, 10)));
+    EXPECT_TRUE(w.findChild<QMenu*>("pmAponta")->isVisible());
+    w.findChild<QMenu*>("pmAponta")->hide();
 
     const int d14 = rowOf(g, "14/01/2019", TPunchGrid::tpDia), d16 = rowOf(g, "16/01/2019", TPunchGrid::tpDia);
     const int d21 = rowOf(g, "21/01/2019", TPunchGrid::tpDia), sab = rowOf(g, "19/01/2019", TPunchGrid::tpDia);
@@ -282,7 +286,7 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
             << c.what;
     }
     select(g, {d14});
-    w.pmApontaPrepare();
+    w.Grade().pmApontaPrepare();
     EXPECT_EQ(w.acao("acApAbrirExpediente")->text(), "Abrir Expediente 001...");
 
     // date mode: "Ir para" the first selected employee, no "until today"
@@ -301,6 +305,52 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
     EXPECT_TRUE(w.acao("acApIrPara")->isEnabled());
 }
 
+// The commands' rights are data of the command table: each is checked before its command runs, by
+// the action and by name, and a login without it is refused with the login's box.
+TEST_F(MainGrid, CommandsCheckTheRightOfTheirTable)
+{
+    month();
+    TfrmPrincipal w;
+    showAna(w);
+    const QList<std::pair<const char*, const char*>> direitos{{"acApMarcarApontado", "003.022"},
+                                                              {"acApDesmarcarApontado", "003.022"},
+                                                              {"acApMarcarAteHoje", "003.022"},
+                                                              {"acApAutomaticaPadrao", "003.004"},
+                                                              {"acApAutomaticaPersonalizada", "003.004"},
+                                                              {"acApDesconsiderarBanco", "003.007"},
+                                                              {"acApLancarTudo", "003.007"},
+                                                              {"acDesconsiderarExtras", "003.020"},
+                                                              {"acDesconsiderarQualquerExtra", "003.020"},
+                                                              {"acApagarBcoAnterior", "003.007"},
+                                                              {"acApagarBcoTodos", "003.007"},
+                                                              {"acExcluirFunc", "002.002"},
+                                                              {"acExportarFolha", "003.011"},
+                                                              {"acTerminal", "004.003"},
+                                                              {"acApJustificar", ""},
+                                                              {"acApColunas", ""}};
+    w.WLogin1.IsAdmin = false;
+    select(w.findChild<TPunchGrid*>("sgAponta"),
+           {rowOf(w.findChild<TPunchGrid*>("sgAponta"), "14/01/2019", TPunchGrid::tpDia)});
+    for (const auto& [nome, direito] : direitos) {
+        SCOPED_TRACE(nome);
+        ASSERT_NE(w.acao(nome), nullptr);
+        EXPECT_EQ(w.acao(nome)->property("direito").toString(), direito);
+        if (!*direito)
+            continue;
+        Messages m;
+        EXPECT_THROW(w.Executar(nome), WAbort);
+        ASSERT_EQ(m.texts.size(), 1);
+        EXPECT_EQ(m.texts[0], w.WLogin1.RefusalText(direito));
+        if (!w.acao(nome)->isEnabled())
+            continue;  // the list's commands wait for a selected employee
+        m.texts.clear();
+        w.acao(nome)->trigger();  // the menu's way: the same refusal, silently ended
+        EXPECT_EQ(m.texts, QStringList{w.WLogin1.RefusalText(direito)});
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 0);
+    EXPECT_THROW(w.Executar("acNenhum"), WError);
+}
+
 TEST_F(MainGrid, GridCommandsChangeTheDatabase)
 {
     month();
@@ -310,17 +360,17 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     TfrmPrincipal w;
     w.WLogin1.IsAdmin = true;
     showAna(w);
-    TPunchGrid* g = w.sgAponta;
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     Messages m;
 
     // the alternative schedule: No keeps it, Yes deletes it and rebuilds the day on the main one
     select(g, {rowOf(g, "21/01/2019", TPunchGrid::tpDia)});
     m.answer = QMessageBox::No;
-    w.ExcluirExpedienteAlternativo();
+    w.Executar("acApExcluirAlternativo");
     EXPECT_EQ(m.texts.value(0), "Excluir o expediente alternativo dos dias selecionados?");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.hmovel"), 1);
     m.answer = QMessageBox::Yes;
-    w.ExcluirExpedienteAlternativo();
+    w.Executar("acApExcluirAlternativo");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.hmovel"), 0);
     EXPECT_EQ(count("SELECT apo_h FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = '2019-01-21'"), 1001);
     EXPECT_EQ(g->Cells(TPunchGrid::colTipoExpediente, rowOf(g, "21/01/2019", TPunchGrid::tpDia)).trimmed(), "1");
@@ -330,15 +380,15 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     const int head = rowOf(g, "31/12/2018", TPunchGrid::tpMes);
     ASSERT_GT(head, 0);
     select(g, {head, rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "14/01/2019", TPunchGrid::tpOcorrencia)});
-    w.MarcarApontado(1);
+    w.Executar("acApMarcarApontado");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_apontado = 1"), 1);
     EXPECT_EQ(count("SELECT cal_apontado FROM dbo.calculo WHERE cal_func = 1001 AND cal_data = '2019-01-14'"), 1);
     EXPECT_EQ(g->Cells(TPunchGrid::colApontado, rowOf(g, "14/01/2019", TPunchGrid::tpDia)).trimmed(), "1");
     select(g, {rowOf(g, "14/01/2019", TPunchGrid::tpDia)});
-    w.MarcarApontado(0);
+    w.Executar("acApDesmarcarApontado");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 0);
     // until today: every day of the grid, none of the previous period
-    w.MarcarApontadoAteDataAtual();
+    w.Executar("acApMarcarAteHoje");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_apontado = 1"),
               count("SELECT count(*) FROM dbo.calculo WHERE cal_func = 1001 AND cal_data BETWEEN '2019-01-01' AND "
                     "'2019-01-31'"));
@@ -348,8 +398,8 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     {
         w.WLogin1.IsAdmin = false;
         const int before = m.texts.size();
-        EXPECT_THROW(w.MarcarApontado(1), WAbort);
-        EXPECT_THROW(w.MarcarApontadoAteDataAtual(), WAbort);
+        EXPECT_THROW(w.Executar("acApMarcarApontado"), WAbort);
+        EXPECT_THROW(w.Executar("acApMarcarAteHoje"), WAbort);
         EXPECT_TRUE(m.texts.value(before).startsWith("Acesso Não Liberado"));
         EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 0);
         w.WLogin1.IsAdmin = true;
@@ -368,12 +418,12 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     ASSERT_NE(punch, shared);
     EXPECT_EQ(g->Cells(TPunchGrid::colOcorrenciaInd, jus).toInt(), shared);
     QStringList asked;
-    w.PerguntarTexto = [&](const QString& caption, const QString& msg, const QString& def) {
+    w.Grade().PerguntarTexto = [&](const QString& caption, const QString& msg, const QString& def) {
         asked << caption << msg << def;
         return QStringLiteral("Esqueceu o crachá");
     };
     select(g, {p1});
-    w.EditarJustificativaMarcacao();
+    w.Executar("acApEditarJustificativaMarcacao");
     EXPECT_EQ(asked.value(0), "Alteração de Justificativa");
     EXPECT_EQ(asked.value(1), "Informe a nova descrição para a marcação do dia 15/01/2019");
     EXPECT_EQ(db().scalar("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1", {punch}).toString(),
@@ -381,34 +431,127 @@ TEST_F(MainGrid, GridCommandsChangeTheDatabase)
     EXPECT_EQ(g->Cells(TPunchGrid::colOcorrenciaObs, p1), "Esqueceu o crachá");
     asked.clear();
     select(g, {p1, jus});
-    w.PerguntarTexto = [&](const QString&, const QString& msg, const QString& def) {
+    w.Grade().PerguntarTexto = [&](const QString&, const QString& msg, const QString& def) {
         asked << msg << def;
         return QStringLiteral("Outra");
     };
-    w.EditarJustificativaMarcacao();
+    w.Executar("acApEditarJustificativaMarcacao");
     EXPECT_EQ(asked.value(0), "Informe a nova descrição para as datas selecionadas");
     EXPECT_EQ(asked.value(1), "Esqueceu o crachá");
     EXPECT_EQ(db().scalar("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1", {punch}).toString(), "Outra");
     EXPECT_EQ(db().scalar("SELECT coalesce(mrc_obs, '-') FROM dbo.marcacoes WHERE mrc_ind = $1", {shared}).toString(),
               sharedObs);
     EXPECT_EQ(g->Cells(TPunchGrid::colOcorrenciaObs, jus), "Atestado");
-    w.PerguntarTexto = [](const QString&, const QString&, const QString&) { return QString(); };  // cancelled
+    w.Grade().PerguntarTexto = [](const QString&, const QString&, const QString&) { return QString(); };  // cancelled
     select(g, {p1});
-    w.EditarJustificativaMarcacao();
+    w.Executar("acApEditarJustificativaMarcacao");
     EXPECT_EQ(db().scalar("SELECT mrc_obs FROM dbo.marcacoes WHERE mrc_ind = $1", {punch}).toString(), "Outra");
 
     // the justification and the observation rows
     m.texts.clear();
     select(g, {rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa)});
-    w.ExcluirJustificativa();
+    w.Executar("acApExcluirJustificativa");
     EXPECT_EQ(m.texts.value(0), "Excluir a justificativa selecionada?");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.justificativas"), 0);
     EXPECT_LT(rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa), 0);
     select(g, {rowOf(g, "16/01/2019", TPunchGrid::tpObservacao)});
-    w.ExcluirObservacao();
+    w.Executar("acExcluirObservacao");
     EXPECT_EQ(m.texts.value(1), "Excluir o registro selecionado?");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.observacoes"), 0);
     EXPECT_LT(rowOf(g, "16/01/2019", TPunchGrid::tpObservacao), 0);
+}
+
+// The rows keep their employee, day and detail key beside the texts drawn: the commands act on those
+// even when the texts say otherwise.
+TEST_F(MainGrid, GridCommandsReadTheRowsKeysNotTheirTexts)
+{
+    month();
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    showAna(w);
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
+    const int d14 = rowOf(g, "14/01/2019", TPunchGrid::tpDia),
+              jus = rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa);
+    ASSERT_TRUE(d14 > 0 && jus > 0);
+    EXPECT_EQ(g->Funcionario(d14), Ana);
+    EXPECT_EQ(g->Data(d14), QDate(2019, 1, 14));
+    EXPECT_EQ(g->Ocorrencia(jus), count("SELECT jus_ind FROM dbo.justificativas"));
+    EXPECT_EQ(g->Linha(0).Funcionario, 0);  // the title row stands for nobody
+    for (int r : {d14, jus}) {
+        g->setCells(TPunchGrid::colFunc, r, QString::number(Bruno));
+        g->setCells(TPunchGrid::colData, r, "01/01/2019");
+        g->setCells(TPunchGrid::colOcorrenciaInd, r, "0");
+    }
+    select(g, {d14});
+    EXPECT_EQ(w.Grade().DiasSelecionados(), QList<QDate>{QDate(2019, 1, 14)});
+    EXPECT_EQ(w.Grade().DiaPrimeiraLinha(), QDate(2019, 1, 14));
+    w.Grade().MarcarApontado(1);
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 1);
+    EXPECT_EQ(count("SELECT cal_apontado FROM dbo.calculo WHERE cal_func = 1001 AND cal_data = '2019-01-14'"), 1);
+    Messages m;
+    select(g, {rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa)});
+    for (int r : g->Selection())
+        g->setCells(TPunchGrid::colOcorrenciaInd, r, "0");
+    w.Grade().ExcluirJustificativa();
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.justificativas"), 0);
+
+    // date mode: the employees of the selected rows
+    w.AtualizarApontamento({}, QDate(2019, 1, 14));
+    ASSERT_TRUE(g->DateMode());
+    int bruno = -1;
+    for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+        if (g->Funcionario(r) == Bruno && bruno < 0)
+            bruno = r;
+    ASSERT_GT(bruno, 0);
+    g->setCells(TPunchGrid::colFunc, bruno, QString::number(Ana));
+    select(g, {bruno});
+    const TListaFuncionarios sel = w.Grade().FuncionariosComando();
+    ASSERT_EQ(sel.size(), 1);
+    EXPECT_EQ(sel.first().Id, Bruno);
+    EXPECT_EQ(sel.first().Nome, "Bruno Teste");
+}
+
+// What the grid and the list delete is announced: an open justification list and an open hour-bank
+// statement of the employee follow, while the main window keeps what it shows.
+TEST_F(MainGrid, GridAndListDeletesReachTheOtherOpenWindows)
+{
+    month();
+    db().exec(
+        "INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES (1001, '2019-01-10', '2:00', "
+        "71)");
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    w.AtualizarTudo();
+    showAna(w);
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
+    const QVariantMap ana{{"funcionario", Ana}, {"nome", QStringLiteral("Ana Teste")}};
+    QPointer<QWidget> justificativas = SessaoAtual().Abrir("AbrirJustificativasFuncionario", ana).Janela;
+    QPointer<QWidget> banco = SessaoAtual().Abrir("AbrirBcoHoras", ana).Janela;
+    ASSERT_TRUE(justificativas && banco);
+    auto linhas = [](QWidget* janela, const char* grade, int chave) {
+        auto* l = janela->findChild<TWStringGrid*>(grade);
+        int n = 0;
+        for (int r = l->FixedRows(); r < l->RowCount(); ++r)
+            n += l->RowKind(r) == TWRowKind::Data && l->Cells(chave, r).trimmed().toInt() > 0;
+        return n;
+    };
+    const int jusCol = justificativas->findChild<TWStringGrid*>("sgJustificativas")->ColIndice;
+    EXPECT_EQ(linhas(justificativas, "sgJustificativas", jusCol), 1);
+    EXPECT_EQ(linhas(banco, "sgBanco", 7), 1);
+
+    Messages m;
+    select(g, {rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa)});
+    w.Executar("acApExcluirJustificativa");
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.justificativas"), 0);
+    EXPECT_EQ(linhas(justificativas, "sgJustificativas", jusCol), 0) << "the open list still shows it";
+
+    w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(listRow(w, Ana));
+    w.Executar("acApagarBcoTodos");
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 0);
+    EXPECT_EQ(linhas(banco, "sgBanco", 7), 0) << "the open statement still shows it";
+    for (QWidget* x : {justificativas.data(), banco.data()})
+        x->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
@@ -427,10 +570,10 @@ TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
     m.texts.clear();
     const int ana = listRow(w, Ana);
     ASSERT_GE(ana, 0);
-    w.sgFuncionarios->SelectRow(ana);
+    w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(ana);
 
     // before the open period: Ana's December entry only
-    w.ApagarBancoHoras(1);
+    w.Executar("acApagarBcoAnterior");
     EXPECT_EQ(m.texts.value(0), "Excluir o banco de horas anterior à 01/01/2019 dos funcionários selecionados?");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 2);
@@ -438,34 +581,34 @@ TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
     WorkingContext().DataAp1 = QDate();
     db().exec(
         "INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status) VALUES (1001, '1900-01-01', '1:00', 71)");
-    w.ApagarBancoHoras(1);
+    w.Executar("acApagarBcoAnterior");
     EXPECT_EQ(m.texts.value(1), "Excluir o banco de horas anterior à 30/12/1899 dos funcionários selecionados?");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 2);
     // all of it; No changes nothing
     m.answer = QMessageBox::No;
-    w.ApagarBancoHoras(2);
+    w.Executar("acApagarBcoTodos");
     EXPECT_EQ(m.texts.value(2), "Excluir todo o banco de horas dos funcionários selecionados?");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 2);
     m.answer = QMessageBox::Yes;
-    w.ApagarBancoHoras(2);
+    w.Executar("acApagarBcoTodos");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 2);
 
     // the rights: "003.007" for the hour bank, "002.002" for deleting employees
     w.WLogin1.IsAdmin = false;
-    EXPECT_THROW(w.ApagarBancoHoras(2), WAbort);
-    EXPECT_THROW(w.ExcluirFuncionarios(), WAbort);
+    EXPECT_THROW(w.Executar("acApagarBcoTodos"), WAbort);
+    EXPECT_THROW(w.Executar("acExcluirFunc"), WAbort);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 2);
     w.WLogin1.IsAdmin = true;
 
     // deleting marks the employee and the list forgets him
     m.texts.clear();
-    w.sgFuncionarios->SelectRow(listRow(w, Bruno));
-    w.ExcluirFuncionarios();
+    w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(listRow(w, Bruno));
+    w.Executar("acExcluirFunc");
     EXPECT_EQ(m.texts.value(0), "Excluir o funcionário selecionado?");
     EXPECT_EQ(count("SELECT func_marcado_exclusao FROM dbo.funcionarios WHERE func_ind = 1002"), 1);
     EXPECT_LT(listRow(w, Bruno), 0);
-    EXPECT_EQ(w.lbNFuncionarios->text(), "1 funcionário");
+    EXPECT_EQ(w.findChild<QLabel*>("lbNFuncionarios")->text(), "1 funcionário");
 }
 
 TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
@@ -475,18 +618,18 @@ TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
     w.WLogin1.IsAdmin = true;
     w.AtualizarTudo();
     w.AtualizarApontamento({}, QDate(2019, 1, 14));
-    TPunchGrid* g = w.sgAponta;
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     ASSERT_TRUE(g->DateMode());
-    EXPECT_FALSE(w.pnPesquisarFuncData->isHidden());
+    EXPECT_FALSE(w.findChild<QWidget*>("pnPesquisarFuncData")->isHidden());
 
     // the search bar: the next row holding the name, case aside; from the top again
-    w.edPesquisarFuncData->setText("bruno");
-    w.LocalizarFuncData(false);
+    w.findChild<QLineEdit*>("edPesquisarFuncData")->setText("bruno");
+    w.Grade().LocalizarFuncData(false);
     ASSERT_EQ(g->SelectedCount(), 1);
     const int bruno = g->Selection().first();
     EXPECT_EQ(g->Cells(TPunchGrid::colNome, bruno), "Bruno Teste");
-    w.edPesquisarFuncData->setText("TESTE");
-    w.LocalizarFuncData(false);
+    w.findChild<QLineEdit*>("edPesquisarFuncData")->setText("TESTE");
+    w.Grade().LocalizarFuncData(false);
     EXPECT_EQ(g->Selection().value(0), bruno);  // nothing after Bruno's only row
     w.findChild<QPushButton*>("btLocalizarInicio")->click();
     EXPECT_EQ(g->Cells(TPunchGrid::colNome, g->Selection().value(0)), "Ana Teste");
@@ -494,7 +637,7 @@ TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
 
     // "Ir para": the employee's month with the day selected
     select(g, {bruno});
-    w.IrPara();
+    w.Executar("acApIrPara");
     EXPECT_FALSE(g->DateMode());
     EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, Bruno);
     EXPECT_FALSE(WorkingContext().DataSelecionada.isValid());
@@ -532,9 +675,10 @@ TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
     EXPECT_EQ(g->ColWidths(TPunchGrid::colTrab), 0);
     EXPECT_TRUE(reg.ReadValue("Colunas\\Apontamento", "Colunas exibicao").startsWith("17;18;"));
     TfrmPrincipal w2;
-    EXPECT_EQ(w2.sgAponta->ColWidths(TPunchGrid::colTrab), 0);
-    EXPECT_EQ(w2.sgAponta->ColWidths(TPunchGrid::colTrab + 1), TPunchGrid().ColWidths(TPunchGrid::colTrab + 1));
-    EXPECT_GE(w2.sgAponta->ColWidths(TPunchGrid::colTrab + 1), 55);
+    EXPECT_EQ(w2.findChild<TPunchGrid*>("sgAponta")->ColWidths(TPunchGrid::colTrab), 0);
+    EXPECT_EQ(w2.findChild<TPunchGrid*>("sgAponta")->ColWidths(TPunchGrid::colTrab + 1),
+              TPunchGrid().ColWidths(TPunchGrid::colTrab + 1));
+    EXPECT_GE(w2.findChild<TPunchGrid*>("sgAponta")->ColWidths(TPunchGrid::colTrab + 1), 55);
 }
 
 // Texts holding ";" (name, job title, department name) never change which employee a command of
@@ -566,14 +710,14 @@ TEST_F(MainGrid, CommandsActOnTheSelectedEmployeeWhateverItsTexts)
     Messages m;
     const int ana = listRow(w, Ana);
     ASSERT_GE(ana, 0);
-    w.sgFuncionarios->SelectRow(ana);
-    ASSERT_EQ(w.sgFuncionarios->Cells(1, ana), "Aux.; Administrativo");
+    w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(ana);
+    ASSERT_EQ(w.findChild<TWStringGrid*>("sgFuncionarios")->Cells(1, ana), "Aux.; Administrativo");
 
-    w.ApagarBancoHoras(2);
+    w.Executar("acApagarBcoTodos");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 1);
 
-    w.sgFuncionarios->SelectRow(ana);
+    w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(ana);
     w.acao("acReprocessarApontamento")->trigger();
     EXPECT_EQ(count("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1001"), 31);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1002"), 0);
@@ -588,7 +732,7 @@ TEST_F(MainGrid, DayEditBehindAnotherSessionStopsWithAMessageAndChangesNothing)
     TfrmPrincipal w;
     w.WLogin1.IsAdmin = true;
     showAna(w);
-    TPunchGrid* g = w.sgAponta;
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     db().exec("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-14', 1002), (1001, "
               "'2019-01-16', 1002)");
     // the other session holds the day row of the 16th and the justification of the 17th; it lets go
@@ -631,17 +775,17 @@ TEST_F(MainGrid, DayEditBehindAnotherSessionStopsWithAMessageAndChangesNothing)
         int expected;
     } cases[] = {
         {"closing the days",
-         [&] { w.MarcarApontado(1); },
+         [&] { w.Executar("acApMarcarApontado"); },
          {rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "16/01/2019", TPunchGrid::tpDia)},
          "SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1",
          0},
         {"deleting the alternative schedules",
-         [&] { w.ExcluirExpedienteAlternativo(); },
+         [&] { w.Executar("acApExcluirAlternativo"); },
          {rowOf(g, "14/01/2019", TPunchGrid::tpDia), rowOf(g, "16/01/2019", TPunchGrid::tpDia)},
          "SELECT count(*) FROM dbo.hmovel WHERE hrm_func = 1001",
          2},
         {"deleting a justification",
-         [&] { w.ExcluirJustificativa(); },
+         [&] { w.Executar("acApExcluirJustificativa"); },
          {rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa)},
          "SELECT count(*) FROM dbo.justificativas WHERE jus_func = 1001",
          1},
@@ -689,21 +833,21 @@ TEST_F(MainGrid, TerminalStartsOnlyAProgramNamedInFull)
     set(dir.path() + "/nada.exe");
     w.AtualizarBotaoTerminal();
     EXPECT_TRUE(w.acao("acTerminal")->isVisible());
-    w.AbrirTerminal();
+    w.Executar("acTerminal");
     EXPECT_EQ(m.texts.value(0), "O arquivo " + dir.path() + "/nada.exe não foi encontrado");
     set(dir.path() + "/leia.txt");  // there, but no program
-    w.AbrirTerminal();
+    w.Executar("acTerminal");
     EXPECT_TRUE(m.texts.value(1).endsWith("não é um programa executável informado com o caminho completo"));
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(dir.path());
     set("terminal.sh");  // found only from the folder this workstation happens to be in
-    w.AbrirTerminal();
+    w.Executar("acTerminal");
     QDir::setCurrent(cwd);
     EXPECT_TRUE(m.texts.value(2).startsWith("O arquivo terminal.sh não é um programa executável"));
     EXPECT_FALSE(QFile::exists(out));
 
     set(prog);
-    w.AbrirTerminal();
+    w.Executar("acTerminal");
     EXPECT_EQ(m.texts.size(), 3);
     for (int i = 0; i < 100 && !QFile::exists(out); ++i)
         QThread::msleep(50);
@@ -712,7 +856,7 @@ TEST_F(MainGrid, TerminalStartsOnlyAProgramNamedInFull)
     EXPECT_EQ(QString::fromUtf8(r.readAll()).trimmed(), "USUARIO:7");
 
     w.WLogin1.IsAdmin = false;
-    EXPECT_THROW(w.AbrirTerminal(), WAbort);
+    EXPECT_THROW(w.Executar("acTerminal"), WAbort);
     set(QString());
     w.AtualizarBotaoTerminal();
     EXPECT_FALSE(w.acao("acTerminal")->isVisible());

@@ -140,8 +140,8 @@ protected:
     }
     int listRow(TfrmPrincipal& w, int func)
     {
-        for (int r = 0; r < w.sgFuncionarios->RowCount(); ++r)
-            if (w.sgFuncionarios->Cells(3, r).trimmed().toInt() == func)
+        for (int r = 0; r < w.findChild<TWStringGrid*>("sgFuncionarios")->RowCount(); ++r)
+            if (w.findChild<TWStringGrid*>("sgFuncionarios")->Cells(3, r).trimmed().toInt() == func)
                 return r;
         return -1;
     }
@@ -158,16 +158,17 @@ TEST_F(MainUsability, NoRowsOfAnotherEmployeeOrDateStayOnScreen)
     TfrmPrincipal w;
     w.WLogin1.IsAdmin = true;
     show(w, Ana, "Ana Teste");
-    TPunchGrid* g = w.sgAponta;
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
     ASSERT_GT(rowOf(g, "02/01/2019"), 0);
-    ASSERT_FALSE(w.lbFaltas->text().isEmpty());
+    ASSERT_FALSE(w.findChild<QLabel*>("lbFaltas")->text().isEmpty());
 
     // the connection is gone: the next employee's name comes with an empty grid and no totals
     dm.Conn.close();
     EXPECT_THROW(show(w, Bruno, "Bruno Teste"), PgError);
-    EXPECT_EQ(w.lbNome->text(), "Bruno Teste");
+    EXPECT_EQ(w.findChild<QLabel*>("lbNome")->text(), "Bruno Teste");
     EXPECT_TRUE(blank(g)) << g->Cells(TPunchGrid::colData, 1).toStdString();
-    for (QLabel* l : {w.lbExtras, w.lbDescontos, w.lbFaltas, w.lbFuncCargo})
+    for (QLabel* l : {w.findChild<QLabel*>("lbExtras"), w.findChild<QLabel*>("lbDescontos"),
+                      w.findChild<QLabel*>("lbFaltas"), w.findChild<QLabel*>("lbFuncCargo")})
         EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString() << ": " << l->text().toStdString();
 
     // date mode on a failing query, and on a date of the period without day rows
@@ -188,16 +189,18 @@ TEST_F(MainUsability, NoRowsOfAnotherEmployeeOrDateStayOnScreen)
     WorkingContext().DataSelecionada = QDate(2019, 1, 20);
     w.ExibirDia();
     EXPECT_TRUE(blank(g)) << "no day rows: nothing of the 14th under the 20th's heading";
-    EXPECT_EQ(w.pcPrincipal->currentWidget(), w.pnAponta);
+    EXPECT_EQ(w.findChild<QStackedWidget*>("pcPrincipal")->currentWidget(), w.findChild<QWidget*>("pnAponta"));
 
     // a date outside the open period says so instead of showing an empty grid
     WorkingContext().DataSelecionada = QDate(2019, 2, 10);
     w.ExibirDia();
     EXPECT_TRUE(blank(g));
-    EXPECT_EQ(w.pcPrincipal->currentWidget(), w.HTMLViewer1);
-    EXPECT_TRUE(w.HTMLViewer1->toPlainText().contains(
-        QString::fromUtf8("A data 10/02/2019 está fora do período de apontamento aberto (01/01/2019 a 31/01/2019)")))
-        << w.HTMLViewer1->toPlainText().toStdString();
+    EXPECT_EQ(w.findChild<QStackedWidget*>("pcPrincipal")->currentWidget(), w.findChild<QTextBrowser*>("HTMLViewer1"));
+    EXPECT_TRUE(w.findChild<QTextBrowser*>("HTMLViewer1")
+                    ->toPlainText()
+                    .contains(QString::fromUtf8(
+                        "A data 10/02/2019 está fora do período de apontamento aberto (01/01/2019 a 31/01/2019)")))
+        << w.findChild<QTextBrowser*>("HTMLViewer1")->toPlainText().toStdString();
 }
 
 TEST_F(MainUsability, ImportShowsTheNewPunchesAndTotalsAtOnce)
@@ -207,8 +210,8 @@ TEST_F(MainUsability, ImportShowsTheNewPunchesAndTotalsAtOnce)
     TfrmPrincipal w;
     w.WLogin1.IsAdmin = true;
     show(w, Ana, "Ana Teste");
-    TPunchGrid* g = w.sgAponta;
-    const int faltas = w.lbFaltas->text().toInt();
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
+    const int faltas = w.findChild<QLabel*>("lbFaltas")->text().toInt();
     ASSERT_GT(faltas, 10);
     ASSERT_TRUE(g->FaltaColor(rowOf(g, "02/01/2019")).isValid());
 
@@ -249,7 +252,7 @@ TEST_F(MainUsability, ImportShowsTheNewPunchesAndTotalsAtOnce)
     ASSERT_GT(d2, 0);
     EXPECT_FALSE(g->FaltaColor(d2).isValid());
     EXPECT_FALSE(g->Cells(TPunchGrid::colMarcacao1, d2).isEmpty());
-    EXPECT_EQ(w.lbFaltas->text().toInt(), faltas - 2);
+    EXPECT_EQ(w.findChild<QLabel*>("lbFaltas")->text().toInt(), faltas - 2);
     Controle<TWWizard>(wiz, "WWizard1")->btConcluir()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -261,7 +264,7 @@ TEST_F(MainUsability, RightClickSelectsTheRowAndDeletingLeavesNothingOnScreen)
     w.show();
     w.AtualizarTudo();
     QCoreApplication::processEvents();
-    TWStringGrid* list = w.sgFuncionarios;
+    TWStringGrid* list = w.findChild<TWStringGrid*>("sgFuncionarios");
     // nothing selected: the commands that delete are off
     list->ClearSelection();
     for (const char* n : {"acExcluirFunc", "acApagarBcoAnterior", "acApagarBcoTodos"}) {
@@ -280,9 +283,9 @@ TEST_F(MainUsability, RightClickSelectsTheRowAndDeletingLeavesNothingOnScreen)
     QApplication::sendEvent(list->viewport(), &e);
     EXPECT_EQ(list->Selection(), QVector<int>{bruno});
     EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, Bruno);
-    EXPECT_EQ(w.lbNome->text(), "Bruno Teste");
+    EXPECT_EQ(w.findChild<QLabel*>("lbNome")->text(), "Bruno Teste");
     EXPECT_TRUE(w.acao("acExcluirFunc")->isEnabled());
-    w.pmFuncionarios->hide();
+    w.findChild<QMenu*>("pmFuncionarios")->hide();
 
     // "Excluir" marks him, and the right-hand pane no longer shows him
     Messages m;
@@ -291,14 +294,14 @@ TEST_F(MainUsability, RightClickSelectsTheRowAndDeletingLeavesNothingOnScreen)
     EXPECT_EQ(db().scalar("SELECT func_marcado_exclusao FROM dbo.funcionarios WHERE func_ind = 1002").toInt(), 1);
     EXPECT_LT(listRow(w, Bruno), 0);
     EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, 0);
-    EXPECT_TRUE(w.lbTitulo->isHidden());
-    EXPECT_EQ(w.pcPrincipal->currentWidget(), w.HTMLViewer1);
+    EXPECT_TRUE(w.findChild<QWidget*>("lbTitulo")->isHidden());
+    EXPECT_EQ(w.findChild<QStackedWidget*>("pcPrincipal")->currentWidget(), w.findChild<QTextBrowser*>("HTMLViewer1"));
     EXPECT_FALSE(w.acao("acExcluirFunc")->isEnabled());
     // nor do the recent employees offer him
-    EXPECT_FALSE(w.edFuncionarios->itemsValues().contains(QString::number(Bruno)))
-        << w.edFuncionarios->itemsValues().join(",").toStdString();
-    EXPECT_FALSE(w.edFuncionarios->items().contains("Bruno Teste"));
-    EXPECT_TRUE(w.edFuncionarios->text().isEmpty());
+    EXPECT_FALSE(w.findChild<TWComboBox*>("edFuncionarios")->itemsValues().contains(QString::number(Bruno)))
+        << w.findChild<TWComboBox*>("edFuncionarios")->itemsValues().join(",").toStdString();
+    EXPECT_FALSE(w.findChild<TWComboBox*>("edFuncionarios")->items().contains("Bruno Teste"));
+    EXPECT_TRUE(w.findChild<TWComboBox*>("edFuncionarios")->text().isEmpty());
 }
 
 TEST_F(MainUsability, OpeningAMonthNeverStartedOffersToStartIt)
@@ -365,7 +368,7 @@ TEST(MainLayout, GridTitlesAndToolBarsFitTheirFont)
     SettingsFolder folder;
     TfrmPrincipal w;
     const int screen = w.screen()->availableGeometry().width();
-    for (QToolBar* bar : {w.Barra1, w.Barra2})
+    for (QToolBar* bar : {w.findChild<QToolBar*>("Barra1"), w.findChild<QToolBar*>("Barra2")})
         EXPECT_GE(w.width(), std::min(screen, bar->sizeHint().width())) << bar->objectName().toStdString();
 }
 
@@ -389,7 +392,7 @@ TEST_F(MainUsability, EscapeClosesListWindowsF5ReloadsTheTreeAndEmptySubmenusHid
     ASSERT_NE(f5, nullptr);
     auto items = [&] {
         int n = 0;
-        for (QTreeWidgetItemIterator it(w.tvDeptos); *it; ++it)
+        for (QTreeWidgetItemIterator it(w.findChild<QTreeWidget*>("tvDeptos")); *it; ++it)
             ++n;
         return n;
     };
@@ -411,7 +414,7 @@ TEST_F(MainUsability, EscapeClosesListWindowsF5ReloadsTheTreeAndEmptySubmenusHid
     }
     ASSERT_TRUE(funcionario && relatorios);
     emit relatorios->aboutToShow();
-    EXPECT_FALSE(w.mnPersonalizados->menuAction()->isVisible());
+    EXPECT_FALSE(w.findChild<QMenu*>("mnPersonalizados")->menuAction()->isVisible());
     emit funcionario->aboutToShow();
     for (QAction* a : funcionario->actions())
         if (QMenu* sub = a->menu(); sub && sub->title() == QString::fromUtf8("Observações")) {
@@ -501,14 +504,14 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
                 return a;
         return nullptr;
     };
-    for (auto [menu, text] : {std::pair{w.pmFuncionarios, "Novo..."},
-                              {w.pmFuncionarios, "Propriedades..."},
-                              {w.pmDeptos, "Novo Funcionário..."}}) {
+    for (auto [menu, text] : {std::pair{w.findChild<QMenu*>("pmFuncionarios"), "Novo..."},
+                              {w.findChild<QMenu*>("pmFuncionarios"), "Propriedades..."},
+                              {w.findChild<QMenu*>("pmDeptos"), "Novo Funcionário..."}}) {
         QAction* a = item(menu, text);
         ASSERT_NE(a, nullptr) << text;
         EXPECT_TRUE(a->isEnabled()) << text;
     }
-    EXPECT_EQ(item(w.pmFuncionarios, "Propriedades...")->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(item(w.findChild<QMenu*>("pmFuncionarios"), "Propriedades...")->shortcut(), QKeySequence(Qt::Key_F2));
 
     // A new employee in the department shown.
     cadastrar->trigger();
@@ -520,32 +523,32 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
     // The header's name opens the employee shown; a save reloads the list and selects him.
     show(w, Bruno, "Bruno Teste");
     const QPointF at(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w.lbNome->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w.lbNome->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w.lbNome, &press);
-    QApplication::sendEvent(w.lbNome, &release);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w.findChild<QLabel*>("lbNome")->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w.findChild<QLabel*>("lbNome")->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.findChild<QLabel*>("lbNome"), &press);
+    QApplication::sendEvent(w.findChild<QLabel*>("lbNome"), &release);
     ASSERT_EQ(employeeWindows().size(), 1);
     TfrmPropFuncionario* p = employeeWindows()[0];
     EXPECT_EQ(p->Funcionarios(), QList<int>{Bruno});
     EXPECT_EQ(Controle<TWEdit>(p, "edNome")->text(), "Bruno Teste");
-    w.sgFuncionarios->ClearSelection();
+    w.findChild<TWStringGrid*>("sgFuncionarios")->ClearSelection();
     p->WButtonsDialog1->btOk()->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(employeeWindows().isEmpty());
     const int bruno = listRow(w, Bruno);
     ASSERT_GE(bruno, 0);
-    EXPECT_EQ(w.sgFuncionarios->Selection(), QVector<int>{bruno});
+    EXPECT_EQ(w.findChild<TWStringGrid*>("sgFuncionarios")->Selection(), QVector<int>{bruno});
 
     // "Propriedades..." on the selected rows.
-    item(w.pmFuncionarios, "Propriedades...")->trigger();
+    item(w.findChild<QMenu*>("pmFuncionarios"), "Propriedades...")->trigger();
     ASSERT_EQ(employeeWindows().size(), 1);
     EXPECT_EQ(employeeWindows()[0]->Funcionarios(), QList<int>{Bruno});
     closeEmployeeWindows();
 
     // The dismissal dialog for the selected rows, then the lists of dismissed and deleted employees.
-    QAction* demissao = item(w.pmFuncionarios, "Demissão de Funcionário...");
+    QAction* demissao = item(w.findChild<QMenu*>("pmFuncionarios"), "Demissão de Funcionário...");
     ASSERT_NE(demissao, nullptr);
     EXPECT_TRUE(demissao->isEnabled());
     QString heading;
@@ -594,7 +597,7 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
             r->close();
         }
     EXPECT_EQ(registers, 1);
-    w.sgFuncionarios->SelectRow(listRow(w, Bruno));
+    w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(listRow(w, Bruno));
 
     // Without the rights: the refusal and no window.
     Messages m;

@@ -197,8 +197,8 @@ TEST_F(PreviousVersion, EveryTableLandsWithItsRulesAndARefusedRowIsLogged)
            "dsr=' || "
            "to_char(func_valordsr, 'YYYY-MM-DD HH24:MI') || ' ' || func_recextra || func_descdsr || func_bcohoras || "
            "func_avulso || ' pis=' || coalesce(rtrim(func_pis), '-'), '; ' ORDER BY func_ind) FROM dbo.funcionarios"),
-        "20 Ana Souza dep=2 esc=3 cargo=1 dem=- dsr=1900-01-01 07:20 1010 pis=12345678901; "
-        "21 Bruno Lima dep=3 esc=- cargo=- dem=2023-05-31 dsr=1900-01-01 07:20 0100 pis=10987654321");
+        "20 Ana Souza dep=2 esc=3 cargo=1 dem=- dsr=1900-01-01 07:20 1010 pis=12345678900; "
+        "21 Bruno Lima dep=3 esc=- cargo=- dem=2023-05-31 dsr=1900-01-01 07:20 0100 pis=-");
     EXPECT_EQ(um("SELECT string_agg(cra_ind || ' ' || cra_func || ' ' || cra_numero || ' ' || "
                  "coalesce(cra_datafinal::date::text, '-'), ', ' "
                  "ORDER BY cra_ind) FROM dbo.crachas"),
@@ -214,7 +214,7 @@ TEST_F(PreviousVersion, EveryTableLandsWithItsRulesAndARefusedRowIsLogged)
                  "'-') || ' ' || "
                  "coalesce(reg_nasc_data::date::text, '-') || ' ' || coalesce(reg_obs, '-'), '; ' ORDER BY reg_func) "
                  "FROM dbo.registro"),
-              "20 123.456.789-09 2500.5000 1990-04-15 Registro da Ana; 21 987.654.321-00 - - -");
+              "20 123.456.789-09 2500.5000 1990-04-15 Registro da Ana");
     EXPECT_EQ(um("SELECT alt_func || ' ' || alt_data::date || ' ' || alt_cargo || ' ' || alt_salario || ' ' || "
                  "alt_contribuicaosindical || ' ' "
                  "|| alt_obs FROM dbo.alteracoes"),
@@ -227,11 +227,15 @@ TEST_F(PreviousVersion, EveryTableLandsWithItsRulesAndARefusedRowIsLogged)
                  "FROM dbo.afastamentos"),
               "21 4 ATESTADO ATESTADO");
 
-    // The log holds the refused employee and the department whose key is the root's; nothing else was refused.
+    // The log holds the refused employee and the department whose key is the root's; nothing else was refused
     const QString log = logText(w->ArquivoLog);
     EXPECT_TRUE(log.contains("Funcionarios") && log.contains("Empresas")) << log.toStdString();
     EXPECT_TRUE(log.contains("Carla Dias")) << log.toStdString();
     EXPECT_TRUE(log.contains("Filial")) << log.toStdString();
+    // ... and the personal record whose PIS has a wrong check digit, naming the row and the column
+    EXPECT_TRUE(log.contains("Registro (linha com REG_FUNC = 21), coluna REG_PIS_NUMERO: O Pis \"10987654321\" não é "
+                             "válido: o dígito verificador não confere. A linha não foi importada."))
+        << log.toStdString();
     EXPECT_EQ(log.count("INSERT INTO"), 2) << log.toStdString();
 
     // The next ordinary insert of every table whose keys were kept gets a fresh key.

@@ -143,9 +143,9 @@ TEST_F(SmallWindows, MainWindowOpensNoticeAfterStartUntilSuppressed)
     {
         TfrmPrincipal w;
         w.FormShow();
-        ASSERT_TRUE(w.timerAviso->isActive());
-        EXPECT_EQ(w.timerAviso->interval(), 3000);
-        w.timerAviso->setInterval(0);  // the same one-shot, without the wait
+        ASSERT_TRUE(w.findChild<QTimer*>("timerAviso")->isActive());
+        EXPECT_EQ(w.findChild<QTimer*>("timerAviso")->interval(), 3000);
+        w.findChild<QTimer*>("timerAviso")->setInterval(0);  // the same one-shot, without the wait
         TfrmAviso* aviso = nullptr;
         for (int i = 0; i < 100 && !aviso; ++i) {
             QApplication::processEvents();
@@ -162,7 +162,7 @@ TEST_F(SmallWindows, MainWindowOpensNoticeAfterStartUntilSuppressed)
         // "don't show again" sticks: the next start starts no timer
         TfrmPrincipal w;
         w.FormShow();
-        EXPECT_FALSE(w.timerAviso->isActive());
+        EXPECT_FALSE(w.findChild<QTimer*>("timerAviso")->isActive());
     }
     DM() = nullptr;
 }
@@ -193,21 +193,21 @@ TEST_F(SmallWindows, ADatabaseCreatedByTheProgramStartsWithTheNoticeSeen)
         // a user of a database of an earlier version: the notice comes
         TfrmPrincipal w;
         w.FormShow();
-        EXPECT_TRUE(w.timerAviso->isActive());
+        EXPECT_TRUE(w.findChild<QTimer*>("timerAviso")->isActive());
     }
     MarcarAvisoVisto(reg);
     EXPECT_EQ(reg.ReadValue("Opcoes", "Aviso numero"), QString::number(NumeroAvisoAtual));
     {
         TfrmPrincipal w;
         w.FormShow();
-        EXPECT_FALSE(w.timerAviso->isActive());
+        EXPECT_FALSE(w.findChild<QTimer*>("timerAviso")->isActive());
     }
     // "Reativar Avisos Ocultos" still brings it back
     reg.WriteValue("Opcoes", "Nao Exibir aviso", "0");
     {
         TfrmPrincipal w;
         w.FormShow();
-        EXPECT_TRUE(w.timerAviso->isActive());
+        EXPECT_TRUE(w.findChild<QTimer*>("timerAviso")->isActive());
     }
     DM() = nullptr;
 }

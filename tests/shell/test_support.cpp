@@ -12,6 +12,7 @@
 #include "TfrmPrincipal.h"
 #include "TfrmSuporte.h"
 #include "UserRoutines.h"
+#include "UsuarioRelatorios.h"
 #include "WErrors.h"
 #include "WorkingContext.h"
 
@@ -154,6 +155,60 @@ TEST_F(Support, FilesFindAndGeneratedScriptWithoutUsers)
     EXPECT_FALSE(script.contains("usuarios", Qt::CaseInsensitive));  // no password of any kind goes out
     ASSERT_EQ(m.texts.size(), 1);
     EXPECT_TRUE(m.texts[0].contains("dados pessoais"));
+}
+
+// The generated scripts carry no column of the program's secret list (employees' and badges' keyboard
+// passwords among them), and their header says what was left out.
+TEST_F(Support, GeneratedScriptsHoldNoSecretColumn)
+{
+    const int grupo =
+        db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Segredos') RETURNING gru_ind").toInt();
+    const int empresa = db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '77', "
+                                    "'Loja') RETURNING emp_ind",
+                                    {grupo})
+                            .toInt();
+    const int func = db().scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_pwd) "
+                                 "VALUES ($1, 'Ana Segredo', '2024-01-02', 'SENHAFUNC1') RETURNING func_ind",
+                                 {empresa})
+                         .toInt();
+    db().exec("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial, cra_teclado_password) "
+              "VALUES ($1, 9876, '2024-01-02', 'TECLA42')",
+              {func});
+    sessao.Grupo = grupo;
+    sessao.Ap1 = QDate(2024, 3, 1);
+    sessao.Ap2 = QDate(2024, 3, 31);
+    TfrmSuporte w(sessao, "srv", "db", logs.path());
+    Messages m;
+    QStringList scripts;
+    w.acGerarBancoExecute();
+    scripts << Controle<QPlainTextEdit>(w, "mmSql")->toPlainText();
+    w.acScriptPersonalizadoExecute(true);
+    w.btGerarScriptClick();  // "Gerar Script", the employee's time data not asked for
+    scripts << Controle<QPlainTextEdit>(w, "mmSql")->toPlainText();
+    for (const QString& script : scripts) {
+        EXPECT_TRUE(script.contains("Ana Segredo")) << "the employee's row is there";
+        for (const char* segredo : {"SENHAFUNC1", "TECLA42"})
+            EXPECT_FALSE(script.contains(segredo)) << segredo;
+        const QStringList linhas = script.split('\n');
+        ASSERT_GE(linhas.size(), 3);
+        EXPECT_TRUE(linhas[0].startsWith("--Script gerado em"));
+        const QString cabecalho = linhas.mid(0, 4).join('\n');
+        EXPECT_TRUE(cabecalho.contains(QString::fromUtf8("Não incluídos: os usuários do programa")))
+            << cabecalho.toStdString();
+        EXPECT_TRUE(cabecalho.contains(QString::fromUtf8("Colunas sigilosas não incluídas (senhas e PIN): ")))
+            << cabecalho.toStdString();
+        for (const TColunaSigilosa& c : ColunasSigilosas()) {
+            const bool naTabela = script.contains("INSERT INTO dbo." + c.Tabela + " (", Qt::CaseInsensitive);
+            if (naTabela) {
+                EXPECT_TRUE(cabecalho.contains(c.Tabela + "." + c.Coluna)) << c.Coluna.toStdString();
+            }
+            for (const QString& l : linhas) {
+                if (l.startsWith("INSERT INTO")) {
+                    EXPECT_FALSE(l.contains(c.Coluna, Qt::CaseInsensitive)) << l.left(120).toStdString();
+                }
+            }
+        }
+    }
 }
 
 TEST_F(Support, OpensOnlyWithTheRightOrFromAFirstAccessWithoutUsers)

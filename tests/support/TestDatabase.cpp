@@ -1,14 +1,27 @@
 #include "TestDatabase.h"
 
+#include "DatabaseAdmin.h"
+
 #include <QCoreApplication>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include <unistd.h>
 
 namespace testdb {
 
 namespace {
+
+// The suites work on the cluster as its superuser, which the program's own connection refuses; a test of
+// that refusal switches it back on for itself.
+[[maybe_unused]] const bool administratorSessionAllowed = (SetAdministratorSessionAllowed(true), true);
 
 QString env(const char* name) { return QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(name)); }
 
@@ -45,6 +58,36 @@ QString uniqueName(const QString& suite)
     QString n = QStringLiteral("t_%1_%2_%3").arg(prog, suite).arg(getpid()).toLower();
     n.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
     return n.left(63);
+}
+
+void mustFinishWithin(int seconds, const char* what, const std::function<void()>& fn)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(seconds), [&] { return done; })) {
+            std::fprintf(stderr, "FAILED: %s did not end within %d s\n", what, seconds);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    });
+    auto finish = [&] {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            done = true;
+        }
+        cv.notify_one();
+        watchdog.join();
+    };
+    try {
+        fn();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
 }
 
 void dropDatabase(const QString& name)

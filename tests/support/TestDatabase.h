@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace testdb {
@@ -22,6 +23,10 @@ void dropDatabase(const QString& name);
 
 // A database name unique to this test program and suite.
 QString uniqueName(const QString& suite);
+
+// Runs fn on this thread; when it has not returned within seconds, the test program ends at once with
+// a message naming what (a call that never returns can fail no other way).
+void mustFinishWithin(int seconds, const char* what, const std::function<void()>& fn);
 
 // Each suite derived from this gets its own fresh copy of the template, dropped at the end.
 class DbSuite : public ::testing::Test {

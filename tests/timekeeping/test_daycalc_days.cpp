@@ -199,3 +199,28 @@ TEST_F(DayCalcDays, GoldenDays)
         db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT golden"));
     }
 }
+
+// Exit overtime from 20:00 to 06:00 of the next day, the night ending at 05:00 (S5 12:00-20:00 with
+// the exit punched at 06:00). Split as the rule is written, the night part is 22:00-05:00 and the
+// day part only 05:00-06:00: the two hours worked from 20:00 to 22:00 would be lost. They are kept:
+// the day part keeps the span's whole day length (3:00) and ends at the exit.
+TEST_F(DayCalcDays, ExitOvertimeThroughTheNightKeepsTheHoursBefore22)
+{
+    db().exec(QStringLiteral(ON(1005)));
+    const QDate d(2019, 1, 16);
+    typePunches(E1, d, QStringLiteral("12:00 +06:00"));
+    build(E1, d, d);
+    const PgResult r = db().exec(QStringLiteral(
+        "SELECT to_char(papo_extrareal2_inicio, 'DD HH24:MI') || '-' || to_char(papo_extrareal2_fim, 'DD HH24:MI'), "
+        "       to_char(papo_extran2_inicio, 'DD HH24:MI') || '-' || to_char(papo_extran2_fim, 'DD HH24:MI'), "
+        "       dbo.sdt_minutes(papo_extra2_fim) - dbo.sdt_minutes(papo_extra2_inicio), "
+        "       to_char(papo_extra2_fim, 'DD HH24:MI') "
+        "FROM dbo.preaponta WHERE papo_func = 1001 AND papo_data = '2019-01-16'"));
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, 0).toString(), "16 20:00-17 06:00");  // the whole overtime span
+    EXPECT_EQ(r.value(0, 1).toString(), "16 22:00-17 05:00");  // its night part
+    EXPECT_EQ(r.value(0, 2).toInt(), 180) << "the day part keeps 20:00-22:00 and 05:00-06:00 (3:00), not 1:00";
+    EXPECT_EQ(r.value(0, 3).toString(), "17 06:00");
+    // the day: 3:00 of day overtime and the night's 7:00 as 8:00 of night hours
+    EXPECT_EQ(totals(E1, d), expected(QStringLiteral("TRAB=8:00 EXTRA=3:00 EXTRAN=8:00 NOT=8:00 MARCAS=01000000")));
+}

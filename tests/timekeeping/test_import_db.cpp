@@ -268,6 +268,36 @@ TEST_F(ImportDb, BadLinesGiveTheirMessagesAndLoseNothing)
     expectInvariants();
 }
 
+// Date and time fields with blanks, signs or a year of two digits in its four positions: read
+// leniently they are minutes of January that the file does not hold. Each is a damaged line, listed
+// by the check and logged by the import, and nothing of it is stored.
+TEST_F(ImportDb, DamagedDateFieldsAreDamagedLines)
+{
+    QByteArray f = afdPunch(1, P1, QDateTime(QDate(2019, 1, 8), QTime(8, 0))) + "\r\n";
+    f += "000000002310 1 0190800012345678901\r\n";  // blanks: 10, " 1", " 019"
+    f += "0000000033+3+120190800012345678901\r\n";  // signs: "+3", "+1"
+    f += "0000000043030100190800012345678901\r\n";  // year 0019
+    const QString path = writeFile(QStringLiteral("damaged.txt"), f);
+
+    const TResultadoVerificacao check = VerificarArquivo(params(path));
+    EXPECT_TRUE(check.ReferenciasInvalidas);
+    EXPECT_EQ(check.Mensagens, (QStringList{QStringLiteral("DATA/HORA INVÁLIDA: 000000002310 1 0190800012345678901"),
+                                            QStringLiteral("DATA/HORA INVÁLIDA: 0000000033+3+120190800012345678901"),
+                                            QStringLiteral("DATA/HORA INVÁLIDA: 0000000043030100190800012345678901")}));
+    EXPECT_EQ(check.LinhasNaoLidas, 3);
+
+    QStringList log;
+    const TResultadoImportacao r = import(params(path), &log);
+    EXPECT_EQ(r.Validas, 1);
+    EXPECT_EQ(r.Ignoradas, 0);
+    EXPECT_EQ(r.LinhasNaoLidas, 3);
+    EXPECT_TRUE(log.contains(
+        QStringLiteral(" 12345678901   29/12/1899 00:00    0000000043030100190800012345678901: DATA/HORA INVÁLIDA")));
+    EXPECT_EQ(count(QStringLiteral("true")), 1);
+    EXPECT_EQ(count(QStringLiteral("mrc_datahora <> '2019-01-08 08:00'")), 0);
+    expectInvariants();
+}
+
 // Bytes above 127 and a NUL inside the fields of punch records (not only in comments).
 TEST_F(ImportDb, ForeignBytesInsideRecords)
 {
@@ -323,7 +353,10 @@ TEST_F(ImportDb, PeriodLimitsAndNumberFilter)
     const TResultadoImportacao r = import(p, &log);
     EXPECT_EQ(log, (QStringList{QStringLiteral(" 12345678901   09/01/2019 08:00    Ana Teste: ENTRADA OK"),
                                 QStringLiteral(" 12345678901   08/01/2019 23:59    : DATA FORA DO PERÍODO"),
-                                QStringLiteral(" 12345678901   22/01/2019 00:00    Ana Teste: MARCAÇÃO FORA DA FAIXA"),
+                                // after the exit band of the day before
+                                QStringLiteral(" 12345678901   22/01/2019 00:00    Ana Teste: MARCAÇÃO FORA DA FAIXA "
+                                               "(depois das faixas do expediente 001 de 21/01/2019: 05:00-10:00, "
+                                               "10:01-12:40, 12:41-15:00, 15:01-23:59)"),
                                 QStringLiteral(" 12345678901   22/01/2019 00:01    : DATA FORA DO PERÍODO"),
                                 QStringLiteral(" 12345678901   15/01/2019 08:00    Ana Teste: ENTRADA OK"),
                                 QStringLiteral(" 11111111111   09/01/2019 09:00    PIS INVÁLIDO")}));
@@ -616,6 +649,37 @@ TEST_F(ImportWizard, CleanFileRunsThroughToTheSummary)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
     expectInvariants();
+}
+
+// The line being read, shown while the check runs, is up to 200 characters: the window keeps its
+// width through a check of long lines and after it.
+TEST_F(ImportWizard, LongLinesDoNotWidenTheWindow)
+{
+    // the first line read is shown at once
+    QByteArray f;
+    for (int i = 1; i <= 30; ++i)
+        f += afdPunch(i, P1, QDateTime(QDate(2019, 1, 7), QTime(8, i))) + QByteArray(240, 'X') + "\r\n";
+    f += afdPunch(31, P1, QDateTime(QDate(2019, 1, 7), QTime(9, 0))) + "\r\n";
+    QPointer<TfrmImportacaoMarcacoes> w = open(writeFile(QStringLiteral("longas.txt"), f), true);
+    QCoreApplication::processEvents();
+    const int width = w->width();
+    int widest = width;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (w)
+            widest = std::max({widest, w->width(), w->minimumSizeHint().width()});
+    });
+    watch.start();
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();  // the check, then the import
+    QCoreApplication::processEvents();
+    watch.stop();
+    EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 4);
+    EXPECT_EQ(widest, width);
+    EXPECT_EQ(w->width(), width);
+    EXPECT_LE(w->minimumSizeHint().width(), width);
+    w->close();
 }
 
 TEST_F(ImportWizard, MissingFileAndUnknownPisStopAndAsk)

@@ -76,6 +76,12 @@ TEST(ImportParser, AfdRecords)
         {"0000000013251220180815", "-1||25/12/2018 08:15"},           // no PIS
         {"000000003", "7||0"},                                        // type at 10 missing
         {"0000000013+2122018-815012345678901", "-1|12345678901|-1"},  // a sign is no date
+        // damaged records: every date and time position a digit, the year a real one
+        {"000000001319 2 0110815012345678901", "-1|12345678901|-1"},  // blanks in the date
+        {"0000000013+1+220110815012345678901", "-1|12345678901|-1"},  // signs in the date
+        {"0000000013251200110815012345678901", "-1|12345678901|-1"},  // year 0011
+        {"000000001325122018 815012345678901", "-1|12345678901|-1"},  // a blank in the hour
+        {"0000000013251218990815012345678901", "-1|12345678901|-1"},  // before the first year the day tables hold
     };
     for (const Case& c : cases) {
         TMarcacao m;

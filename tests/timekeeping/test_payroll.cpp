@@ -73,6 +73,9 @@ TEST_F(Payroll, FieldRules)
         "lva_inimov1 = 0, lva_inimov2 = 0, lva_inifixo1 = 0, lva_inifixo2 = 0, lva_semprepreencherzeros = 0, "
         "lva_inieve = 1, lva_tameve = 4, lva_alieve = 'D', lva_zereve = 1, "
         "lva_inihoras = 5, lva_tamhoras = 5, lva_alihoras = 'D', lva_zerhoras = 0, lva_fixo1cont = 'X'";
+    // a line written without its figure says so
+    static const char* kSemHoras = "Funcionário 123 (Ana Teste), evento 90: Horas \"8,50\" não escritas: a "
+                                   "configuração não tem campo de horas nem de valor, a linha vai sem o número";
     struct Case {
         const char* name;
         const char* change;
@@ -100,11 +103,11 @@ TEST_F(Payroll, FieldRules)
         {"movement_year_and_month",
          "lva_inihoras = 0, lva_inimov1 = 5, lva_tammov1 = 6, lva_inimov2 = 11, lva_tammov2 = 6, "
          "lva_formatodatamov = 'aaaamm'",
-         "0090201901201901", ""},
+         "0090201901201901", kSemHoras},
         {"movement_other_format", "lva_inihoras = 0, lva_inimov1 = 5, lva_tammov1 = 10, lva_formatodatamov = 'X'",
-         "009001/01/2019", ""},
+         "009001/01/2019", kSemHoras},
         {"kind_zero_padded", "lva_inihoras = 0, lva_iniinfovalor = 5, lva_taminfovalor = 3, lva_infovalhoras = 'H'",
-         "009000H", ""},
+         "009000H", kSemHoras},
         {"nothing_configured", "lva_inieve = 0, lva_inihoras = 0", "",
          "Funcionário 123 (Ana Teste), evento 90: linha vazia na configuração do grupo: não gerada"},
     };

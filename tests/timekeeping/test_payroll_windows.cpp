@@ -302,6 +302,51 @@ TEST_F(PayrollWindows, TypedLayoutGivesTheHandWrittenFileAlsoAfterTheExchangeFil
     EXPECT_EQ(generated(), readAll(kGolden));
 }
 
+// "Zeros à esquerda" fills only a right-aligned field: its box is open while the field's alignment is
+// "Direito" and closed for "Esquerdo" or none, whether the alignment was picked, read with the row or
+// read from an exchange file; a click on a closed box changes nothing.
+TEST_F(PayrollWindows, ZerosOnlyForRightAlignedFields)
+{
+    // the row of the golden file: company right-aligned, event left-aligned, the rest right
+    TfrmConfigVariaveis w(sessao);
+    w.SetIndice(TfrmConfigVariaveis::ChaveConfig(db(), 1000));
+    w.show();
+    Controle<QTabWidget>(w, "pcConfig")->setCurrentIndex(0);
+    const char* pairs[][2] = {{"edAliEmp", "cbZerEmp"},
+                              {"edAliReg", "cbZerReg"},
+                              {"edAliEve", "cbZerEve"},
+                              {"edAliValor", "cbZerValor"},
+                              {"edAliHoras", "cbZerHoras"}};
+    auto box = [&](const char* name) { return w.findChild<TWCheckBox*>(QString::fromLatin1(name)); };
+    EXPECT_TRUE(box("cbZerEmp")->isEnabled());
+    EXPECT_FALSE(box("cbZerEve")->isEnabled()) << "left-aligned in the stored row";
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p[0]);
+        TWCheckBox* b = box(p[1]);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->toolTip(), "Zeros à esquerda valem apenas para campos alinhados à direita.");
+        pick(w, p[0], 0);  // "Esquerdo"
+        EXPECT_FALSE(b->isEnabled());
+        const bool before = b->isChecked();
+        clickBox(w, p[1]);
+        EXPECT_EQ(b->isChecked(), before) << "a closed box does not change";
+        pick(w, p[0], 1);  // "Direito"
+        EXPECT_TRUE(b->isEnabled());
+        clickBox(w, p[1]);
+        EXPECT_NE(b->isChecked(), before);
+    }
+    // an exchange file that makes the company field left-aligned closes its box
+    const QString ini = dir.filePath(QStringLiteral("esquerdo.ini"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Composicao]\r\nedAliEmp=0\r\nedAliReg=1\r\n");
+    f.close();
+    pick(w, "edAliReg", 0);
+    w.AbrirArquivo(ini);
+    EXPECT_FALSE(box("cbZerEmp")->isEnabled());
+    EXPECT_TRUE(box("cbZerReg")->isEnabled());
+}
+
 TEST_F(PayrollWindows, ExchangeFileWithControlCharactersIsRefusedWhole)
 {
     const QString ini = dir.filePath(QStringLiteral("ruim.ini"));

@@ -70,8 +70,9 @@ INSERT INTO Crachas VALUES (7, 20, 1234, '2020-03-02', '1900-01-01'), (8, 21, 56
 INSERT INTO Eventos VALUES (4, 100, 'Falta justificada');
 -- Schedule 5 exists; schedule 9 did not come over (removed); the day code -1 stays.
 INSERT INTO Hora VALUES (20, 0, '2020-03-02', 5), (21, 0, '2021-06-01', 9), (21, 1, '2021-07-01', -1);
+-- Bruno's PIS has a wrong check digit: his row is refused and logged.
 INSERT INTO Registro (REG_FUNC, REG_SEXO, REG_DOC_CIC, REG_SALARIO, REG_PIS_NUMERO, REG_NASC_DATA, REG_OBS) VALUES
-    (20, 'F', '123.456.789-09', 2500.5000, '12345678901', '1990-04-15', 'Registro da Ana'),
+    (20, 'F', '123.456.789-09', 2500.5000, '12345678900', '1990-04-15', 'Registro da Ana'),
     (21, 'M', '987.654.321-00', NULL, '10987654321', NULL, NULL),
     (0, 'M', '', NULL, '', NULL, NULL);
 INSERT INTO Altera VALUES (20, '2022-01-01', 1, 2750.2500, 35.1000, 'Reajuste');

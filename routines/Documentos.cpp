@@ -46,6 +46,14 @@ bool PisValido(const QString& d)
     return digito(d, p, 10) == d[10].unicode() - u'0';
 }
 
+QString PisComDigito(const QString& d)
+{
+    static const int p[] = {3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+    if (d.size() != 10 || SomenteDigitos(d) != d)
+        return {};
+    return d + QString::number(digito(d, p, 10));
+}
+
 QString MensagemCnpjInvalido(const QString& cnpj)
 {
     const QString t = cnpj.trimmed();

@@ -1,6 +1,7 @@
 #pragma once
 // Check digits of the numbers the legal files carry: the employer's CNPJ and the employee's PIS.
-// Each check answers the message to show, or "" when the number is good.
+// Each check answers the message to show, or "" when the number is good. Windows, imports and the
+// legal-file writers all check with these.
 
 #include <QString>
 
@@ -9,6 +10,8 @@ QString SomenteDigitos(const QString& texto);
 
 bool CnpjValido(const QString& digitos);
 bool PisValido(const QString& digitos);
+// The PIS of these ten digits: they and their check digit.
+QString PisComDigito(const QString& dezDigitos);
 
 // An empty CNPJ is allowed (a department without one belongs to the company above it).
 QString MensagemCnpjInvalido(const QString& cnpj);

@@ -1,0 +1,193 @@
+// Connecting to a server of the network through the program's own connection code: the test cluster
+// listens on 127.0.0.1 with TLS only (a certificate for localhost and 127.0.0.1 signed by a CA of the
+// run), and on 127.0.0.2 under a name its certificate does not hold. Stand-in servers play the
+// server without TLS and the one that asks for the password in clear.
+#include "ConnectionSettings.h"
+#include "LocalServer.h"
+#include "PgConnection.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString env(const char* name) { return QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(name)); }
+
+// The cluster's TLS settings; a missing one fails the test (scripts/test.sh sets them).
+struct Cluster {
+    QString tcpHost = env("TAVRINO_TEST_PGTCPHOST");
+    QString tcpPort = env("TAVRINO_TEST_PGTCPPORT");
+    QString socket = env("TAVRINO_TEST_PGHOST");
+    QString socketPort = env("TAVRINO_TEST_PGPORT");
+    QString ca = env("TAVRINO_TEST_PGSSLROOTCERT");
+    QString tls = env("TAVRINO_TEST_PGTLSDIR");
+    QString user = env("TAVRINO_TEST_PGUSER");
+    QString password = env("TAVRINO_TEST_PGPASSWORD");
+    bool ok() const { return !tcpHost.isEmpty() && !tcpPort.isEmpty() && !ca.isEmpty() && !tls.isEmpty(); }
+};
+
+TConnectionSettings settings(const Cluster& c, const QString& server, const QString& mode, const QString& ca)
+{
+    TConnectionSettings s;
+    s.server = server;
+    s.database = QStringLiteral("postgres");
+    s.user = c.user;
+    s.password = c.password;
+    s.sslMode = mode;
+    s.sslRootCert = ca;
+    return s;
+}
+
+// Connects as the program does; "" when connected, else the message a failure shows.
+QString connect(const TConnectionSettings& s, bool* tls = nullptr)
+{
+    PgConnection conn;
+    if (!ConnectDatabase(conn, s, true))
+        return LastConnectError();
+    if (tls)
+        *tls = conn.scalar(QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")).toBool();
+    return {};
+}
+
+QString readLog(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class HomeFolder {
+public:
+    HomeFolder() : m_old(qgetenv("HOME")) { qputenv("HOME", m_dir.path().toUtf8()); }
+    ~HomeFolder() { qputenv("HOME", m_old); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+}  // namespace
+
+TEST(NetworkTls, CheckedCertificateConnectsAndEveryWrongOneIsRefusedWithItsFix)
+{
+    const Cluster c;
+    ASSERT_TRUE(c.ok()) << "no TLS listener of the test cluster: run the tests through scripts/test.sh";
+    // libpq's default CA file lives in the home folder: an empty one, so that nothing is found there
+    const HomeFolder home;
+    const QString server = c.tcpHost + ':' + c.tcpPort;
+    const QString otherCa = c.tls + QStringLiteral("/outra-ca.crt");
+    struct Case {
+        const char* name;
+        QString server, mode, ca;
+        QStringList says;  // empty: connects, with TLS
+    } cases[] = {
+        {"verify-full with the run's CA", server, "verify-full", c.ca, {}},
+        {"the certificate's name instead of the address", "localhost:" + c.tcpPort, "verify-full", c.ca, {}},
+        {"verify-ca", server, "verify-ca", c.ca, {}},
+        {"this machine without a stored mode", server, "", "", {}},
+        {"a CA that did not sign the server's certificate",
+         server,
+         "verify-full",
+         otherCa,
+         {QString::fromUtf8("não foi emitido pela autoridade certificadora (CA)"), otherCa,
+          QString::fromUtf8("Certificado da CA")}},
+        {"a name the certificate does not hold",
+         "127.0.0.2:" + c.tcpPort,
+         "verify-full",
+         c.ca,
+         {QString::fromUtf8("não vale para o nome \"127.0.0.2\""), "\"localhost\"", "campo \"Servidor\""}},
+        {"the other CA under verify-ca", server, "verify-ca", otherCa, {QString::fromUtf8("não foi emitido")}},
+        {"no CA file given",
+         server,
+         "verify-full",
+         "",
+         {QString::fromUtf8("nenhum arquivo do certificado da autoridade certificadora (CA) foi informado"),
+          "Certificado da CA"}},
+        {"a CA file that does not exist",
+         server,
+         "verify-full",
+         c.tls + "/nao-existe.crt",
+         {c.tls + "/nao-existe.crt", QString::fromUtf8("não existe")}},
+        {"an unreadable CA file",
+         server,
+         "verify-full",
+         c.tls + "/openssl.log",
+         {QString::fromUtf8("não pôde ser lido"), "PEM"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        bool tls = false;
+        const QString message = connect(settings(c, k.server, k.mode, k.ca), &tls);
+        if (k.says.isEmpty()) {
+            EXPECT_EQ(message, "") << message.toStdString();
+            EXPECT_TRUE(tls) << "connected without TLS";
+            continue;
+        }
+        ASSERT_FALSE(message.isEmpty()) << "connected";
+        for (const QString& part : k.says)
+            EXPECT_TRUE(message.contains(part)) << message.toStdString() << "\n  lacks: " << part.toStdString();
+    }
+    // The server's own words stay available below the message.
+    PgConnection conn;
+    try {
+        conn.open(ServerParams(settings(c, server, "verify-full", otherCa).login(), "postgres"));
+        ADD_FAILURE() << "connected with another CA";
+    } catch (const PgError& e) {
+        EXPECT_EQ(e.sqlState(), "08001");
+        EXPECT_TRUE(e.detail().contains("certificate verify failed")) << e.detail().toStdString();
+    }
+}
+
+TEST(NetworkTls, ASocketFolderStillConnectsWhateverTheMode)
+{
+    const Cluster c;
+    ASSERT_FALSE(c.socket.isEmpty());
+    const HomeFolder home;
+    for (const char* mode : {"", "prefer", "verify-full"}) {
+        SCOPED_TRACE(mode);
+        bool tls = true;
+        EXPECT_EQ(connect(settings(c, c.socket + ':' + c.socketPort, mode, ""), &tls), "");
+        EXPECT_FALSE(tls) << "no TLS on a Unix socket";
+    }
+}
+
+TEST(NetworkTls, AServerWithoutTlsIsRefusedWhenTlsIsRequired)
+{
+    const Cluster c;
+    QTemporaryDir dir;
+    const QString log = dir.filePath("stub.log");
+    TestLocalServer stub(QStringLiteral(PG_STUB_SERVER), {"plain", log});
+    ASSERT_GT(stub.port(), 0);
+    for (const char* mode : {"require", "verify-full"}) {
+        SCOPED_TRACE(mode);
+        const QString message = connect(settings(c, "127.0.0.1:" + QString::number(stub.port()), mode, c.ca));
+        EXPECT_TRUE(message.contains(QString::fromUtf8("não aceita conexões criptografadas (TLS)")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains("ssl = on")) << message.toStdString();
+    }
+    EXPECT_TRUE(readLog(log).contains("tls-refused"));
+    EXPECT_FALSE(readLog(log).contains("startup")) << "nothing was sent after the refusal";
+}
+
+TEST(NetworkTls, ThePasswordIsNeverSentInClear)
+{
+    // A server with a valid certificate that asks for the password in clear instead of SCRAM gets
+    // nothing: the login must be bound to the TLS channel.
+    const Cluster c;
+    QTemporaryDir dir;
+    const QString log = dir.filePath("stub.log");
+    TestLocalServer stub(QStringLiteral(PG_STUB_SERVER),
+                         {"tls-clear", c.tls + "/server.crt", c.tls + "/server.key", log});
+    ASSERT_GT(stub.port(), 0);
+    for (const char* mode : {"verify-full", "require"}) {
+        SCOPED_TRACE(mode);
+        const QString message = connect(settings(c, "127.0.0.1:" + QString::number(stub.port()), mode, c.ca));
+        EXPECT_TRUE(message.contains("SCRAM")) << message.toStdString();
+        EXPECT_TRUE(message.contains("pg_hba.conf")) << message.toStdString();
+    }
+    const QString seen = readLog(log);
+    EXPECT_EQ(seen.count("startup"), 2) << seen.toStdString();
+    EXPECT_FALSE(seen.contains("password ")) << "the password reached the server: " << seen.toStdString();
+}

@@ -1,0 +1,378 @@
+// A company set up as a new user sets it up, and its first month: two departments, job titles,
+// events, overtime bands on events 150 and 200, one parameter table, a fixed schedule whose bands
+// were made by "Definir Faixa Automaticamente" (an hour either side of each time), four employees
+// typed in their window and six from the employee spreadsheet, the period of November 2020 started
+// and processed, an AFD of that month read by the punch import, the payroll layout and the payroll
+// file. Four overtime periods of the month reach the payroll only once the setup gives them a
+// place: until then the import, the period run and the payroll export say why each is missing.
+#include "Apontamento.h"
+#include "ExportacaoFolha.h"
+#include "ImportarMarcacoes.h"
+#include "TestDatabase.h"
+#include "TestSessao.h"
+#include "WindowTestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+constexpr int G = 3000;
+
+// A PIS: ten digits and the check digit.
+QString pis(const QString& ten)
+{
+    static const int w[10] = {3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+    int s = 0;
+    for (int i = 0; i < 10; ++i)
+        s += (ten[i].unicode() - '0') * w[i];
+    const int r = 11 - s % 11;
+    return ten + QString::number(r >= 10 ? 0 : r);
+}
+
+// The registers as their windows store them. The layout writes the company code, the register
+// (both left-aligned), the event and the hours; it has no value field.
+const char* Company = R"SQL(
+INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES (3000, 'Ferraz');
+INSERT INTO dbo.config (cfg_grupo) VALUES (3000);
+INSERT INTO dbo.empresas (emp_ind, emp_grupo, emp_cod, emp_nome, emp_cnpj, emp_codfolha) VALUES
+  (3000, 3000, '001', 'Ferraz & Filhos Ltda', '11.222.333/0001-81', '10'),
+  (3001, 3000, '001.001', 'Produção', NULL, NULL),
+  (3002, 3000, '001.002', 'Escritório', NULL, NULL);
+INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (3001, 3000, 'Operador'), (3002, 3000, 'Auxiliar');
+INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao, eve_porcentagem) VALUES
+  (3150, 3000, 150, 'Horas extras 50%', 50), (3200, 3000, 200, 'Horas extras 100%', 100),
+  (3300, 3000, 300, 'Atrasos', NULL), (3400, 3000, 400, 'Faltas', NULL);
+INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_evento1, fai_ate2, fai_evento2)
+VALUES (3000, 3000, 'Extras', '2:00', 3150, '99:00', 3200);
+-- as the parameter window makes a table: daily bands, weekly rest paid on holidays
+INSERT INTO dbo.parametros (par_ind, par_grupo, par_descricao, par_tipo_faixa_extra, par_pagar_dsr_em_feriados,
+    par_eventoatr, par_eventofaltas, par_tipolancamentofaltas, par_extras_faixa)
+VALUES (3000, 3000, 'Geral', 'D', 1, 3300, 3400, 'D', 3000);
+INSERT INTO dbo.expedientes (int_ind, int_grupo, int_cod, int_descricao, int_tipotempo, int_periodo_unico,
+    int_hora1, int_hora2, int_hora3, int_hora4, int_faixa11, int_faixa12, int_faixa21, int_faixa22,
+    int_faixa31, int_faixa32, int_faixa41, int_faixa42, int_minext1, int_minatr1, int_minext2, int_minatr2,
+    int_minext3, int_minatr3, int_minext4, int_minatr4, int_ativo) VALUES
+ (3001, 3000, 1, 'Comercial', 'F', 0, '1900-01-01 08:00', '1900-01-01 12:00', '1900-01-01 13:00', '1900-01-01 17:00',
+  '1900-01-01 07:00', '1900-01-01 09:00', '1900-01-01 11:00', '1900-01-01 13:00',
+  '1900-01-01 12:00', '1900-01-01 14:00', '1900-01-01 16:00', '1900-01-01 18:00',
+  '0:10', '0:05', '0:10', '0:05', '0:10', '0:05', '0:10', '0:05', 1);
+INSERT INTO dbo.configvariaveis (lva_grupo, lva_iniemp, lva_tamemp, lva_aliemp, lva_zeremp,
+    lva_inireg, lva_tamreg, lva_alireg, lva_zerreg, lva_inieve, lva_tameve, lva_alieve, lva_zereve,
+    lva_inihoras, lva_tamhoras, lva_alihoras, lva_zerhoras, lva_inivalor, lva_tamvalor, lva_decimal, lva_horfordec)
+VALUES (3000, 1, 4, 'E', 0, 5, 6, 'E', 0, 11, 3, 'D', 1, 14, 6, 'D', 1, 0, 0, ',', 1);
+)SQL";
+
+struct Employee {
+    int key;
+    const char* name;
+    int dept;
+    QString pis;
+};
+
+const QDate D1(2020, 11, 1), D2(2020, 11, 30);
+
+class NewCompany : public testdb::DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        // the suite's tests share one database: each starts from the registers alone
+        db().exec(QStringLiteral(
+            "TRUNCATE dbo.aponta, dbo.calculo, dbo.preaponta, dbo.bcohoras, dbo.bcohorasdesconsiderados, "
+            "dbo.marcacoes, dbo.apontaimpressao, dbo.justificativas, dbo.apontamentomeses, dbo.config, dbo.hora, "
+            "dbo.hmovel, dbo.crachas, dbo.funcionarios, dbo.expedientes, dbo.configvariaveis, dbo.parametros, "
+            "dbo.faixas, dbo.eventos, dbo.cargos, dbo.empresas, dbo.grupos CASCADE"));
+        db().exec(QString::fromUtf8(Company));
+        s.Conn = &db();
+        s.Grupo = G;
+        s.Departamento = 3000;
+    }
+
+    // Every workday of November 08:00 12:00 13:00 17:00 within the tolerances, and the walk's days:
+    // Ana to 19:05 on 17/11, Bruno to 18:30 on 05/11 and absent on 10/11, Carlos past midnight on
+    // 24-25/11, Daniela on Saturday 21/11 (a day off) from 07:58 to 12:03, the sixth of the
+    // spreadsheet 20 minutes late on 12/11.
+    QString afd(const QStringList& people)
+    {
+        QByteArray out = QByteArray("0000000001") + "1" + "11222333000181" + QByteArray(12, '0') +
+                         QByteArray("FERRAZ & FILHOS LTDA").leftJustified(150, ' ') + "01112020" + "30112020" +
+                         "011220200800" + "\r\n";
+        int nsr = 2;
+        auto punch = [&](int e, const QDate& d, const QString& hhmm) {
+            out += QStringLiteral("%1").arg(nsr++, 9, 10, QLatin1Char('0')).toLatin1() + "3" +
+                   d.toString(QStringLiteral("ddMMyyyy")).toLatin1() + QString(hhmm).remove(u':').toLatin1() + "0" +
+                   people[e].toLatin1() + "\r\n";
+        };
+        for (QDate d = D1; d <= D2; d = d.addDays(1)) {
+            for (int e = 0; e < people.size(); ++e) {
+                if (e == 3 && d == QDate(2020, 11, 21)) {
+                    punch(e, d, QStringLiteral("07:58"));
+                    punch(e, d, QStringLiteral("12:03"));
+                }
+                if (d.dayOfWeek() >= 6 || (e == 1 && d == QDate(2020, 11, 10)))
+                    continue;
+                const int j = (e * 7 + d.day() * 3) % 9 - 4;  // -4 .. +4 minutes
+                QString exit = QTime(17, 0).addSecs(j * 60).toString(QStringLiteral("hh:mm"));
+                if (e == 0 && d == QDate(2020, 11, 17))
+                    exit = QStringLiteral("19:05");
+                if (e == 1 && d == QDate(2020, 11, 5))
+                    exit = QStringLiteral("18:30");
+                punch(e, d,
+                      e == 9 && d == QDate(2020, 11, 12)
+                          ? QStringLiteral("08:20")
+                          : QTime(8, 0).addSecs(j * 60).toString(QStringLiteral("hh:mm")));
+                punch(e, d, QTime(12, 0).addSecs(-j * 60).toString(QStringLiteral("hh:mm")));
+                punch(e, d, QTime(13, 0).addSecs(j * 30).toString(QStringLiteral("hh:mm")));
+                if (e == 2 && d == QDate(2020, 11, 24))
+                    punch(e, d.addDays(1), QStringLiteral("00:40"));
+                else
+                    punch(e, d, exit);
+            }
+        }
+        out += "999999999000000000" + QByteArray::number(nsr - 2).rightJustified(9, '0') + "0000000000000000009\r\n";
+        const QString file = dir.filePath(QStringLiteral("afd_novembro.txt"));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(out);
+        return file;
+    }
+
+    QStringList payroll(QStringList* avisos)
+    {
+        const QString out = dir.filePath(QStringLiteral("folha.txt"));
+        QFile::remove(out);
+        const TArquivoFolha f = GerarArquivoVariaveisFolha(db(), 3000, D1, D2, out);
+        if (avisos)
+            *avisos = f.Avisos;
+        QFile ff(out);
+        if (!ff.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(ff.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+
+    // The period run as the main window's "Reprocessar Todos" makes it, with its closing summary.
+    TResultadoProcessamento process(QString* box = nullptr)
+    {
+        testui::OkMessages boxes;
+        TApontamentoOpcoes op;
+        const TResultadoProcessamento r = ProcessarApontamento(s, op);
+        if (box)
+            *box = boxes.texts.join(u'\n');
+        return r;
+    }
+
+    // The lines of one register, its event and hours only.
+    static QStringList of(const QStringList& lines, const QString& reg)
+    {
+        QStringList out;
+        for (const QString& l : lines)
+            if (l.mid(4, 6).trimmed() == reg)
+                out << l.mid(10).trimmed();
+        return out;
+    }
+
+    TTestSessao s;
+    QTemporaryDir dir;
+};
+
+TEST_F(NewCompany, FirstMonthSaysWhyOvertimeIsMissingThenPaysItOnceTheSetupGivesItAPlace)
+{
+    const QList<Employee> typed{{3001, "Ana Ferraz", 3001, pis("1203456789")},
+                                {3002, "Bruno Lima", 3001, pis("1204567890")},
+                                {3003, "Carlos Souza", 3001, pis("1205678901")},
+                                {3004, "Daniela Rocha", 3002, pis("1206789012")}};
+    QStringList people;
+    for (const Employee& e : typed) {
+        db().exec(
+            QStringLiteral("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_reg, func_cargo, "
+                           "func_dt_adm, func_pwd, func_tabparam, func_valordsr, func_pis) VALUES "
+                           "($1, $2, $3, $4, 3001, '2020-10-01', '', 3000, '1900-01-01 07:20', $5)"),
+            {e.key, e.dept, QString::fromUtf8(e.name), QString::number(e.key - 2900), e.pis});
+        db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
+                                 "VALUES ($1, 0, '2020-10-01', 3001)"),
+                  {e.key});
+        people << e.pis;
+    }
+    // the spreadsheet's six, on the schedule its times make (it finds the one above)
+    for (int i = 0; i < 6; ++i) {
+        people << pis(QStringLiteral("13%1").arg(i, 8, 10, QLatin1Char('0')));
+        db().exec(QStringLiteral("SELECT dbo.importar_funcionarios(p_grupo => 3000, p_empresa => 3001, "
+                                 "p_registro => $1, p_nome => $2, p_cargo => 'Operador', p_admissao => '2020-10-01', "
+                                 "p_pis => $3, p_hora1 => '08:00', p_hora2 => '12:00', p_hora3 => '13:00', "
+                                 "p_hora4 => '17:00')"),
+                  {QString::number(200 + i), QStringLiteral("Planilha %1").arg(i + 1), people.last()});
+    }
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT count(DISTINCT hr_horario) FROM dbo.hora")).toInt(), 1);
+    // one of them left without a parameter table
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_tabparam = NULL WHERE func_reg = '205'"));
+
+    TApontamentoOpcoes quiet;
+    quiet.MostrarResumo = false;
+    IniciarApontamento(s, quiet, 1, 11, 2020, true);
+    ASSERT_EQ(s.Ap1, D1);
+    ASSERT_EQ(s.Ap2, D2);
+
+    // The import: the punches filed outside every band are counted and named with their day and bands.
+    TParametrosImportacao p;
+    p.Conn = &db();
+    p.Grupo = G;
+    p.Afd = true;
+    p.Arquivo = afd(people);
+    p.Inicio = D1;
+    p.Termino = D2;
+    QStringList log;
+    const TResultadoImportacao imported = ImportarArquivo(p, [&](const QString& l) { log << l; });
+    // 21 workdays of 10 employees, Bruno's day of absence, Daniela's Saturday
+    EXPECT_EQ(imported.Validas + imported.Ignoradas, 21 * 10 * 4 - 4 + 2);
+    EXPECT_EQ(imported.Ignoradas, 5);
+    EXPECT_EQ(imported.ForaFaixa, 5);
+    const QStringList summary = Conclusao(imported);
+    EXPECT_TRUE(summary.contains(QStringLiteral(
+        "   5 fora das faixas dos dias, fora do cálculo (o log diz de cada uma o dia e as faixas: amplie "
+        "as faixas do expediente ou inclua a marcação no dia)")))
+        << summary.join(u'\n').toStdString();
+    QStringList outside;
+    for (const QString& l : log)
+        if (l.contains(QStringLiteral("FORA DA FAIXA")))
+            outside << l.mid(15);
+    const QString bands = QStringLiteral("07:00-09:00, 11:00-13:00, 12:00-14:00, 16:00-18:00");
+    EXPECT_EQ(outside, (QStringList{
+                           "05/11/2020 18:30    Bruno Lima: MARCAÇÃO FORA DA FAIXA (fora das faixas do expediente 001 "
+                           "de 05/11/2020: " +
+                               bands + ")",
+                           "17/11/2020 19:05    Ana Ferraz: MARCAÇÃO FORA DA FAIXA (fora das faixas do expediente 001 "
+                           "de 17/11/2020: " +
+                               bands + ")",
+                           "21/11/2020 07:58    Daniela Rocha: MARCAÇÃO FORA DA FAIXA (o dia 21/11/2020 é Folga, sem "
+                           "expediente)",
+                           "21/11/2020 12:03    Daniela Rocha: MARCAÇÃO FORA DA FAIXA (o dia 21/11/2020 é Folga, sem "
+                           "expediente)",
+                           "25/11/2020 00:40    Carlos Souza: MARCAÇÃO FORA DA FAIXA (depois das faixas do expediente "
+                           "001 de 24/11/2020: " +
+                               bands + ")",
+                       }));
+
+    // The period run's end names what the payroll will lack, and why.
+    QString box;
+    const TResultadoProcessamento run = process(&box);
+    EXPECT_EQ(run.Processados, 10);
+    const QStringList notices{
+        "Funcionário 205 (Planilha 6): sem tabela de parâmetros, nada do período vai para a folha (0:20 de atrasos)",
+        "Funcionário 101 (Ana Ferraz): 1 marcação(ões) fora das faixas dos dias, fora do cálculo: 17/11/2020 19:05",
+        "Funcionário 102 (Bruno Lima): 1 marcação(ões) fora das faixas dos dias, fora do cálculo: 05/11/2020 18:30",
+        "Funcionário 103 (Carlos Souza): 1 marcação(ões) fora das faixas dos dias, fora do cálculo: 25/11/2020 00:40",
+        "Funcionário 104 (Daniela Rocha): 2 marcação(ões) fora das faixas dos dias, fora do cálculo: 21/11/2020 07:58, "
+        "21/11/2020 12:03",
+        "Funcionário 102 (Bruno Lima), evento 400: 1 dia(s) sem campo na configuração de exportação para a folha "
+        "(Valor): a linha vai sem o número"};
+    EXPECT_EQ(run.Avisos, notices);
+    EXPECT_TRUE(box.contains(QStringLiteral("O que não vai para a folha de pagamento (6 aviso(s)):\n- ") + notices[0]))
+        << box.toStdString();
+
+    // The payroll file: no overtime line, the afternoons without their exit as lateness, the
+    // absence line without its number; the export's log says what the period run said.
+    QStringList avisos;
+    QStringList lines = payroll(&avisos);
+    EXPECT_EQ(of(lines, QStringLiteral("101")), (QStringList{"300004,00"}));
+    EXPECT_EQ(of(lines, QStringLiteral("102")), (QStringList{"300004,00", "400"}));
+    EXPECT_EQ(of(lines, QStringLiteral("103")), (QStringList{"300004,00"}));
+    EXPECT_TRUE(of(lines, QStringLiteral("104")).isEmpty());
+    EXPECT_TRUE(of(lines, QStringLiteral("205")).isEmpty());
+    QStringList expected{"Funcionário 102 (Bruno Lima), evento 400: Dias \"1,00\" não escrito: a configuração não tem "
+                         "campo de valor, a linha vai sem o número"};
+    expected << notices.mid(0, 5);
+    EXPECT_EQ(avisos, expected);
+
+    // The setup gives each overtime a place: the afternoon exit's band to 01:00 of the next day,
+    // Saturday 21/11 worked as a day of holiday overtime ("Definir Expediente Alternativo"), the
+    // parameter table for the one without, a value field in the layout. Two kinds of hours then
+    // reach no event, and both ends say so: night hours (no night event in the parameter table)
+    // and overtime of a day off (no band table for it).
+    db().exec(QStringLiteral(
+        "UPDATE dbo.expedientes SET int_faixa42 = '1900-01-02 01:00' WHERE int_ind = 3001;"
+        "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario, hrm_tipoextra) VALUES (3004, '2020-11-21', 3001, "
+        "'F');"
+        "UPDATE dbo.funcionarios SET func_tabparam = 3000 WHERE func_reg = '205';"
+        "UPDATE dbo.configvariaveis SET lva_inivalor = 20, lva_tamvalor = 6, lva_alivalor = 'D', lva_zervalor = 1"));
+    const QStringList noEvent{
+        "Funcionário 103 (Carlos Souza): 3:02 de adicional noturno sem evento na folha: a tabela de parâmetros Geral "
+        "não tem o evento de adicional noturno",
+        "Funcionário 104 (Daniela Rocha): 4:05 de horas extras em folga ou feriado sem evento na folha (21/11/2020): a "
+        "tabela de parâmetros Geral não tem tabela de faixas de horas extras em folgas e feriados"};
+    EXPECT_EQ(process().Avisos, noEvent);
+    payroll(&avisos);
+    EXPECT_EQ(avisos, noEvent);
+
+    // ... and their events: everything reaches the payroll
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao) VALUES (3250, 3000, 250, 'Noturno');"
+        "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_evento1) "
+        "VALUES (3001, 3000, 'Extras folga', '99:00', 3200);"
+        "UPDATE dbo.parametros SET par_eventonot1 = 3250, par_extrasf_faixa = 3001 WHERE par_ind = 3000"));
+    const TResultadoProcessamento again = process();
+    EXPECT_EQ(again.Avisos, QStringList());
+    lines = payroll(&avisos);
+    EXPECT_EQ(avisos, QStringList());
+    // 17/11: 17:00-19:05 over the daily bands, 2:00 at 50% and 0:05 at 100% (hours in hundredths)
+    EXPECT_EQ(of(lines, QStringLiteral("101")), (QStringList{"150002,00", "200000,08"}));
+    // 05/11: 17:00-18:30; the absence of 10/11 with its number
+    EXPECT_EQ(of(lines, QStringLiteral("102")), (QStringList{"150001,50", "400      001,00"}));
+    // 24/11: 17:00-00:40, 5:00 by day and 2:40 by night (3:02 as night hours), over the bands
+    EXPECT_EQ(of(lines, QStringLiteral("103")), (QStringList{"150002,00", "200006,03", "250003,03"}));
+    // 21/11: the morning worked on the day off, at 100%
+    EXPECT_EQ(of(lines, QStringLiteral("104")), (QStringList{"200004,08"}));
+    EXPECT_EQ(of(lines, QStringLiteral("205")), (QStringList{"300000,33"}));
+}
+
+// A file imported before the period was processed: its punches wait for their days, and the
+// summary and the log say so instead of counting them as outside the bands.
+TEST_F(NewCompany, PunchesOfDaysNotProcessedYetAreSaidToWaitForTheirDays)
+{
+    const QString p1 = pis(QStringLiteral("1203456789"));
+    db().exec(QStringLiteral("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_reg, func_dt_adm, "
+                             "func_pwd, func_tabparam, func_valordsr, func_pis) VALUES "
+                             "(3001, 3001, 'Ana Ferraz', '101', '2020-10-01', '', 3000, '1900-01-01 07:20', $1)"),
+              {p1});
+    db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
+                             "VALUES (3001, 0, '2020-10-01', 3001)"));
+    TApontamentoOpcoes quiet;
+    quiet.MostrarResumo = false;
+    IniciarApontamento(s, quiet, 1, 11, 2020, false);  // "Abrir Apontamento": no day built yet
+    TParametrosImportacao p;
+    p.Conn = &db();
+    p.Grupo = G;
+    p.Afd = true;
+    p.Arquivo = afd({p1});
+    p.Inicio = D1;
+    p.Termino = D2;
+    QStringList log;
+    const TResultadoImportacao r = ImportarArquivo(p, [&](const QString& l) { log << l; });
+    EXPECT_EQ(r.Validas, 0);
+    EXPECT_EQ(r.SemDia, 84);
+    EXPECT_EQ(r.ForaFaixa, 0);
+    EXPECT_EQ(Conclusao(r).mid(3, 2),
+              (QStringList{"   84 em dias que o apontamento ainda não tem (entram nos dias quando o período for "
+                           "processado)",
+                           "   0 ignoradas por outros motivos"}));
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first().mid(15), QStringLiteral("02/11/2020 08:02    Ana Ferraz: MARCAÇÃO FORA DA FAIXA (o dia "
+                                                  "02/11/2020 não está no apontamento: processe o período)"));
+    // processing files them into their days; the one outside the bands is named then
+    const TResultadoProcessamento run = process();
+    EXPECT_EQ(run.Avisos, QStringList{"Funcionário 101 (Ana Ferraz): 1 marcação(ões) fora das faixas dos dias, fora do "
+                                      "cálculo: 17/11/2020 19:05"});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_status IN (1, 2)")).toInt(), 83);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
