@@ -164,7 +164,7 @@ TfrmConfigMarcacoes::TfrmConfigMarcacoes(PgConnection& conn, int grupo, const TW
     TWBindAssociateLabels(this);
     setObjectName(QStringLiteral("frmConfigMarcacoes"));
     setWindowTitle(QStringLiteral("Marcações"));
-    lbTituloVista->setText(QStringLiteral("Configuração Importação de Marcações"));
+    setTituloVista(QStringLiteral("Configuração Importação de Marcações"));
     resize(720, 680);
 
     // the sample line and what each field cuts from it in one fixed font, the system's where Lucida Console is missing
@@ -214,7 +214,7 @@ TfrmConfigMarcacoes::TfrmConfigMarcacoes(PgConnection& conn, int grupo, const TW
         ftConfigPonto->SetFieldValue(QStringLiteral("CFGP_GRUPO"), QString::number(m_grupo));
     };
     ftConfigPonto->OnAfterReadTable = [this] { AtualizarCampos(); };
-    WButtonsDialog1->OnOk = [this](bool&) {
+    buttons()->OnOk = [this](bool&) {
         try {
             ftConfigPonto->Save();
         } catch (const PgError& e) {

@@ -76,7 +76,7 @@ protected:
                     {func})
             .toString();
     }
-    void ok(TfrmPropFuncionario& w) { w.WButtonsDialog1->btOk()->click(); }
+    void ok(TfrmPropFuncionario& w) { w.buttons()->btOk()->click(); }
 
     TTestSessao sessao;
     QList<int> salvos;

@@ -106,12 +106,12 @@ TEST_F(Startup, LoginWindowFirstUserThenLogin)
     frm.OnFirstUser = [&](PgConnection& c) {
         asked = true;
         TfrmUsuarioNovo dlg(c);
-        dlg.WButtonsDialog1->clickOk();  // empty: refused, stays open
+        dlg.buttons()->clickOk();  // empty: refused, stays open
         EXPECT_EQ(msgs.texts.value(0), "Informe o Login e Senha para continuar");
         Controle<TWEdit>(dlg, "edLogin")->setText("CHEFE");
         Controle<TWEdit>(dlg, "edSenha")->setText("1234");
         Controle<TWEdit>(dlg, "edNome")->setText("Chefe");
-        dlg.WButtonsDialog1->clickOk();
+        dlg.buttons()->clickOk();
         EXPECT_GT(dlg.NewUserId, 0);
         return dlg.result() == QDialog::Accepted;
     };

@@ -199,9 +199,9 @@ TEST_F(ParametersWindows, TablesMadeInTheWindowsComputeTheGoldenWeek)
     });
     TfrmFaixaEdicao bands(sessao);
     bands.SetIndice(0);
-    EXPECT_EQ(bands.lbTituloVista->text(), QStringLiteral("Nova Faixa"));
+    EXPECT_EQ(Controle<QLabel>(bands, "lbTituloVista")->text(), QStringLiteral("Nova Faixa"));
     fillBands(bands);
-    bands.WButtonsDialog1->clickOk();
+    bands.buttons()->clickOk();
     EXPECT_EQ(refreshed, 1);
     const int faixa = keyOf("faixas", "fai", QStringLiteral("Janela"));
     ASSERT_GT(faixa, 0);
@@ -211,7 +211,7 @@ TEST_F(ParametersWindows, TablesMadeInTheWindowsComputeTheGoldenWeek)
     TfrmParametroEdicao parameters(sessao);
     parameters.SetIndice(0);
     fillParameters(parameters, faixa);
-    parameters.WButtonsDialog1->clickOk();
+    parameters.buttons()->clickOk();
     const int tabela = keyOf("parametros", "par", QStringLiteral("Janela"));
     ASSERT_GT(tabela, 0);
     EXPECT_EQ(row("parametros", "par_ind", tabela, {"par_ind", "par_descricao", "par_extras_faixa"}),
@@ -223,7 +223,7 @@ TEST_F(ParametersWindows, TablesMadeInTheWindowsComputeTheGoldenWeek)
     // read back, the window shows what it saved
     TfrmParametroEdicao again(sessao);
     again.SetIndice(tabela);
-    EXPECT_EQ(again.lbTituloVista->text(), QStringLiteral("Janela"));
+    EXPECT_EQ(Controle<QLabel>(again, "lbTituloVista")->text(), QStringLiteral("Janela"));
     EXPECT_TRUE(Controle<TWRadioButton>(again, "rbBcoMaxLancar")->isChecked());
     EXPECT_EQ(Controle<TWHour>(again, "edBcoLimiteExt")->hour(), QStringLiteral("1:00"));
     EXPECT_EQ(Controle<TWHour>(again, "edNoturnoTermino")->hour(), QStringLiteral("6:00"));
@@ -277,11 +277,11 @@ TEST_F(ParametersWindows, RefusalsNameTheirRuleAndSaveNothing)
         c.edit(w);
         Messages messages;
         if (*c.message) {
-            EXPECT_THROW(w.WButtonsDialog1->clickOk(), WAbort);
+            EXPECT_THROW(w.buttons()->clickOk(), WAbort);
             EXPECT_EQ(messages.texts, QStringList{QString::fromUtf8(c.message)});
             EXPECT_EQ(count("parametros"), before);
         } else {
-            w.WButtonsDialog1->clickOk();
+            w.buttons()->clickOk();
             EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u'|').toStdString();
             EXPECT_EQ(count("parametros"), before + 1);
         }
@@ -328,11 +328,11 @@ TEST_F(ParametersWindows, BandTablesInOrderWithTheirEvents)
         }
         Messages messages;
         if (*c.message) {
-            EXPECT_THROW(w.WButtonsDialog1->clickOk(), WAbort);
+            EXPECT_THROW(w.buttons()->clickOk(), WAbort);
             EXPECT_EQ(messages.texts, QStringList{QString::fromUtf8(c.message)});
             EXPECT_EQ(count("faixas"), before);
         } else {
-            w.WButtonsDialog1->clickOk();
+            w.buttons()->clickOk();
             EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u'|').toStdString();
             EXPECT_EQ(count("faixas"), before + 1);
         }
@@ -349,7 +349,7 @@ TEST_F(ParametersWindows, BandWithoutAnyEventRegisteredSaysWhereToRegisterThem)
     Controle<TWEdit>(w, "edDescricao")->setText(QStringLiteral("sem eventos"));
     w.edAte[0][0]->setHour(QStringLiteral("2:00"));
     Messages messages;
-    EXPECT_THROW(w.WButtonsDialog1->clickOk(), WAbort);
+    EXPECT_THROW(w.buttons()->clickOk(), WAbort);
     EXPECT_EQ(messages.texts,
               QStringList{QStringLiteral("Faixa 1 das Horas Extras Normais: escolha o evento da faixa. Nenhum evento "
                                          "cadastrado: cadastre-os em Tabelas > Eventos da Folha.")});
@@ -413,7 +413,7 @@ TEST_F(ParametersWindows, PagesDefaultsAndCopy)
         EXPECT_EQ(Controle<QTabWidget>(first, "pcParametros")->currentIndex(), 0);
         first.show();
         Controle<QTabWidget>(first, "pcParametros")->setCurrentIndex(4);
-        first.WButtonsDialog1->clickCancel();
+        first.buttons()->clickCancel();
     }
     TfrmParametroEdicao next(sessao);
     EXPECT_EQ(Controle<QTabWidget>(next, "pcParametros")->currentIndex(), 4);
@@ -424,7 +424,7 @@ TEST_F(ParametersWindows, PagesDefaultsAndCopy)
     TfrmParametroEdicao copy(sessao);
     copy.SetIndiceCopia(1000);
     EXPECT_EQ(copy.Indice(), 0);
-    copy.WButtonsDialog1->clickOk();
+    copy.buttons()->clickOk();
     const int copia =
         db().scalar(QStringLiteral("SELECT par_ind FROM dbo.parametros WHERE par_ind <> 1000 AND par_grupo = 1000"))
             .toInt();
@@ -462,7 +462,7 @@ TEST_F(ParametersWindows, SavingATableInUseRecomputesNothingAndClosedDaysKeepThe
     w.SetIndice(1000);
     Controle<TWRadioButton>(w, "rbBcoMaxLancar")->click();
     Controle<TWHour>(w, "edBcoLimiteExt")->setHour(QStringLiteral("0:10"));
-    w.WButtonsDialog1->clickOk();
+    w.buttons()->clickOk();
     EXPECT_EQ(snapshot(E1), computed) << "nothing recomputed";
     EXPECT_EQ(bank(Mon), QStringLiteral("2:30"));
 
@@ -498,23 +498,23 @@ TEST_F(ParametersWindows, ListsJoinTheBandsCopyOneTableAndDeleteKeepsTheKeys)
     });
     TWListWindow faixas(DescritorFaixas(sessao));
     faixas.CarregarLista();
-    TWStringGrid* g = faixas.sgLista;
+    TWStringGrid* g = faixas.Grid();
     ASSERT_EQ(g->RowCount() - g->FixedRows(), 2);
     const int duas = g->FixedRows();
     EXPECT_EQ(g->Cells(ColunasFaixas::colDescricao, duas), QStringLiteral("Duas"));
     EXPECT_EQ(g->Cells(ColunasFaixas::colEvento1, duas), QStringLiteral("071 EXTRA 50% | 073 EXTRA 100%"));
     EXPECT_EQ(g->Cells(ColunasFaixas::colEvento1, duas + 1),
               QStringLiteral("071 EXTRA 50% | 072 EXTRA 60% | 073 EXTRA 100%"));
-    faixas.acNovo->trigger();
+    faixas.Command("acNovo")->trigger();
     g->SelectRow(duas);
-    faixas.acPropriedades->trigger();
+    faixas.Command("acPropriedades")->trigger();
     EXPECT_EQ(edited(), (QStringList{"AbrirFaixaEdicao 0", "AbrirFaixaEdicao 3001"}));
 
     // deleting the golden band table: the list loses it, the parameter table keeps its key
     g->SelectRow(duas + 1);
     {
         Messages yes;
-        faixas.acExcluir->trigger();
+        faixas.Command("acExcluir")->trigger();
     }
     EXPECT_EQ(g->RowCount() - g->FixedRows(), 1);
     EXPECT_EQ(refreshed, 1);
@@ -529,7 +529,7 @@ TEST_F(ParametersWindows, ListsJoinTheBandsCopyOneTableAndDeleteKeepsTheKeys)
     parametros.CarregarLista();
     QAction* novaCopia = parametros.Command(QStringLiteral("acNovaCopia"));
     ASSERT_NE(novaCopia, nullptr);
-    TWStringGrid* p = parametros.sgLista;
+    TWStringGrid* p = parametros.Grid();
     ASSERT_EQ(p->RowCount() - p->FixedRows(), 2);
     EXPECT_FALSE(novaCopia->isVisible());
     p->SelectRow(p->FixedRows());
@@ -539,7 +539,7 @@ TEST_F(ParametersWindows, ListsJoinTheBandsCopyOneTableAndDeleteKeepsTheKeys)
     EXPECT_EQ(edited(), QStringList{"AbrirParametroEdicao 1001 copia"});
     p->AddRowToSelection(p->FixedRows() + 1);
     EXPECT_FALSE(novaCopia->isVisible());
-    EXPECT_FALSE(parametros.acPropriedades->isEnabled());
+    EXPECT_FALSE(parametros.Command("acPropriedades")->isEnabled());
 }
 
 TEST(ParametersLaunchers, ListsOpenByNameWithTheirRights)

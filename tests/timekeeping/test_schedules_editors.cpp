@@ -446,7 +446,7 @@ TEST_F(SchedulesList, GroupsByKindAndShowsTimesAndOptions)
 {
     TfrmExpedientes w(sessao);
     w.CarregarLista();
-    const TWStringGrid* g = w.sgLista;
+    const TWStringGrid* g = w.Grid();
     QStringList linhas;
     for (int r = g->FixedRows(); r < g->RowCount(); ++r)
         linhas << (g->RowKind(r) == TWRowKind::Group
@@ -467,8 +467,8 @@ TEST_F(SchedulesList, CopyingSeveralGivesConsecutiveCodesInOneGo)
     TfrmExpedientes w(sessao);
     w.CarregarLista();
     w.SelectKeys({1001, 1002, 1008});
-    EXPECT_EQ(w.acCopiar->text(), "Novos horários copiados de 3 selecionados");
-    w.acCopiar->trigger();
+    EXPECT_EQ(Controle<QAction>(w, "acCopiar")->text(), "Novos horários copiados de 3 selecionados");
+    Controle<QAction>(w, "acCopiar")->trigger();
     const PgResult r = db().exec("SELECT int_cod, rtrim(int_descricao), int_tipotempo FROM dbo.expedientes "
                                  "WHERE int_cod > 13 ORDER BY int_cod");
     ASSERT_EQ(r.rowCount(), 3);
@@ -484,8 +484,8 @@ TEST_F(SchedulesList, CopyingSeveralGivesConsecutiveCodesInOneGo)
 
     // One selected: the editor on a copy.
     w.SelectKeys({1001});
-    EXPECT_EQ(w.acCopiar->text(), "Novo horário copiado de 001...");
-    w.acCopiar->trigger();
+    EXPECT_EQ(Controle<QAction>(w, "acCopiar")->text(), "Novo horário copiado de 001...");
+    Controle<QAction>(w, "acCopiar")->trigger();
     EXPECT_EQ(abertos(), QStringList{"AbrirExpediente 1001 copia"});
 }
 
@@ -512,7 +512,7 @@ TEST_F(SchedulesList, DeleteIsRefusedWhileAnythingNamesTheSchedule)
         w.CarregarLista();
         w.SelectKeys({1050, c.chave});
         Messages m;
-        GuardedCall([&] { w.acExcluir->trigger(); });
+        GuardedCall([&] { w.Command("acExcluir")->trigger(); });
         ASSERT_EQ(m.texts.size(), 1) << c.uso;
         EXPECT_TRUE(m.texts[0].startsWith("Os funcionários a seguir usam o expediente, não é possível excluir"))
             << c.uso;
@@ -524,7 +524,7 @@ TEST_F(SchedulesList, DeleteIsRefusedWhileAnythingNamesTheSchedule)
     w.CarregarLista();
     w.SelectKeys({1050});
     Messages m;
-    w.acExcluir->trigger();
+    w.Command("acExcluir")->trigger();
     EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.expedientes WHERE int_ind = 1050").toInt(), 0);
 }
 
@@ -534,7 +534,7 @@ TEST_F(SchedulesList, IntervalOptionsChangeOnlyFixedTwoPeriodSchedules)
     w.CarregarLista();
     w.SelectKeys({1001, 1002, 1008});
     Messages m;
-    w.acCompensarSim->trigger();
+    Controle<QAction>(w, "acCompensarSim")->trigger();
     EXPECT_EQ(m.texts, QStringList{"Confirma a alteração?"});
     EXPECT_EQ(db().scalar("SELECT string_agg(int_ind || '=' || int_compensarintervalo, ' ' ORDER BY int_ind) FROM "
                           "dbo.expedientes "
@@ -542,7 +542,7 @@ TEST_F(SchedulesList, IntervalOptionsChangeOnlyFixedTwoPeriodSchedules)
                   .toString(),
               "1001=1 1002=0 1008=0");
     m.answer = QMessageBox::No;
-    w.acCompensarNao->trigger();
+    Controle<QAction>(w, "acCompensarNao")->trigger();
     EXPECT_EQ(db().scalar("SELECT int_compensarintervalo FROM dbo.expedientes WHERE int_ind = 1001").toInt(), 1);
 }
 
@@ -648,7 +648,9 @@ TEST_F(SchedulesEditors, RotationCycleEndsAtTheFirstEmptyDay)
 {
     TfrmEscalaEdicao w(sessao);
     w.Abrir(0);
-    EXPECT_EQ(w.findChild<QLabel*>("lbTituloVista") ? w.lbTituloVista->text() : w.lbTituloVista->text(), "Nova Escala");
+    EXPECT_EQ(w.findChild<QLabel*>("lbTituloVista") ? Controle<QLabel>(w, "lbTituloVista")->text()
+                                                    : Controle<QLabel>(w, "lbTituloVista")->text(),
+              "Nova Escala");
     Controle<TWEdit>(w, "edDescricao")->setText("Revezamento 3x1");
     Controle<TWComboDate>(w, "edInicio")->setDate(QDate(2019, 1, 28));
     {
@@ -683,7 +685,7 @@ TEST_F(SchedulesEditors, RotationCycleEndsAtTheFirstEmptyDay)
 
     TfrmEscalaEdicao w2(sessao);
     w2.Abrir(w.Chave());
-    EXPECT_EQ(w2.lbTituloVista->text(), "Revezamento 3x1");
+    EXPECT_EQ(Controle<QLabel>(w2, "lbTituloVista")->text(), "Revezamento 3x1");
     EXPECT_EQ(w2.cbDia[1]->value(), "1003");
     EXPECT_EQ(w2.DiasCiclo(), 3);
 }
@@ -695,9 +697,9 @@ TEST_F(SchedulesEditors, RotationListShowsTheCycleDays)
               "VALUES (1100, 1000, '12x36', '2019-01-01', 3, 1001, -990, -999)");
     TWListWindow w(DescritorEscalas(sessao));
     w.CarregarLista();
-    ASSERT_EQ(w.sgLista->RowCount(), 2);
-    EXPECT_EQ(w.sgLista->Cells(0, 1) + "|" + w.sgLista->Cells(1, 1) + "|" + w.sgLista->Cells(2, 1) + "|" +
-                  w.sgLista->Cells(3, 1) + "|" + w.sgLista->Cells(15, 1),
+    ASSERT_EQ(w.Grid()->RowCount(), 2);
+    EXPECT_EQ(w.Grid()->Cells(0, 1) + "|" + w.Grid()->Cells(1, 1) + "|" + w.Grid()->Cells(2, 1) + "|" +
+                  w.Grid()->Cells(3, 1) + "|" + w.Grid()->Cells(15, 1),
               "12x36|001|Folga|DSR|1100");
 }
 
@@ -722,7 +724,7 @@ TEST_F(SchedulesEditors, RotationDeleteIsRefusedWhileEmployeesAreAssigned)
         w.CarregarLista();
         w.SelectKeys({1100, c.chave});
         Messages m;
-        GuardedCall([&] { w.acExcluir->trigger(); });
+        GuardedCall([&] { w.Command("acExcluir")->trigger(); });
         ASSERT_EQ(m.texts.size(), 1) << c.uso;
         EXPECT_TRUE(m.texts[0].startsWith("Os funcionários a seguir usam a escala, não é possível excluir")) << c.uso;
         EXPECT_TRUE(m.texts[0].contains(QString::fromUtf8(c.uso))) << m.texts[0].toStdString();
@@ -733,7 +735,7 @@ TEST_F(SchedulesEditors, RotationDeleteIsRefusedWhileEmployeesAreAssigned)
     w.CarregarLista();
     w.SelectKeys({1100});
     Messages m;
-    w.acExcluir->trigger();
+    w.Command("acExcluir")->trigger();
     EXPECT_EQ(m.texts, QStringList{"Excluir o registro selecionado?"});
     EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.escalas").toInt(), 2);
 }
@@ -779,12 +781,12 @@ TEST_F(SchedulesEditors, AssignmentFromMidPeriodReplacesTheSameKindAndDate)
     EXPECT_EQ(db().scalar("SELECT ret FROM dbo.expediente_dia($1, '2019-01-19')", {E1}).toInt(), -990);
     TWListWindow h(DescritorHorariosPeriodos(sessao, E1, "Ana Teste", 0));
     h.CarregarLista();
-    ASSERT_GE(h.sgLista->RowCount(), 3);
-    EXPECT_EQ(h.sgLista->Cells(0, 1) + "|" + h.sgLista->Cells(2, 1) + "|" + h.sgLista->Cells(3, 1),
+    ASSERT_GE(h.Grid()->RowCount(), 3);
+    EXPECT_EQ(h.Grid()->Cells(0, 1) + "|" + h.Grid()->Cells(2, 1) + "|" + h.Grid()->Cells(3, 1),
               "S2|14:00 22:00|14/01/2019");
-    h.sgLista->SelectRow(1);
+    h.Grid()->SelectRow(1);
     Messages m;
-    h.acExcluir->trigger();
+    h.Command("acExcluir")->trigger();
     EXPECT_EQ(m.texts, QStringList{"Excluir o expediente selecionado?"});
     EXPECT_EQ(db().scalar("SELECT ret FROM dbo.expediente_dia($1, '2019-01-15')", {E1}).toInt(), 1001);
 }

@@ -310,7 +310,7 @@ TEST_F(Typing, ObservationsForEmployeesAndDays)
         count(QStringLiteral("SELECT obs_ind FROM dbo.observacoes WHERE obs_func = 1001 AND obs_data = '2019-01-15'"));
     TfrmObservacaoEdicao w(sessao);
     w.SetObservacao(key);
-    EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Ana Teste"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), QStringLiteral("Ana Teste"));
     EXPECT_EQ(Controle<QLabel>(w, "lbData")->text(), QStringLiteral("15/01/2019"));
     Controle<TWMemo>(w, "edDescricao")->setPlainText(QStringLiteral("Retorno"));
     bool ok = false;
@@ -350,7 +350,7 @@ TEST_F(Typing, TypingDialog)
     {
         TfrmMarcacoesDigitar w(sessao);
         w.CarregarMarcacoes(E1, QStringLiteral("Ana Teste"), Mon);
-        EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Ana Teste"));
+        EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), QStringLiteral("Ana Teste"));
         EXPECT_FALSE(w.edMarcacao[0]->isEnabled());
         EXPECT_EQ(w.edMarcacao[0]->hour(), QStringLiteral("8:02"));
         EXPECT_EQ(w.edObs[0]->value(), QStringLiteral("Marcação Apontada"));
@@ -367,9 +367,9 @@ TEST_F(Typing, TypingDialog)
         EXPECT_EQ(w.lbDia[1]->text(), QStringLiteral("13/01/2019"));
         w.btMais[1]->click();
         // the fill types the empty slots only
-        EXPECT_FALSE(w.WButtonsDialog1->btOk()->isEnabled());
+        EXPECT_FALSE(w.buttons()->btOk()->isEnabled());
         Controle<QPushButton>(w, "btPreencher")->click();
-        EXPECT_TRUE(w.WButtonsDialog1->btOk()->isEnabled());
+        EXPECT_TRUE(w.buttons()->btOk()->isEnabled());
         EXPECT_EQ(w.edMarcacao[0]->hour(), QStringLiteral("8:02"));
         EXPECT_EQ(w.edMarcacao[3]->hour(), QStringLiteral("17:00"));
         // a reason is required for every typed time
@@ -453,7 +453,7 @@ TEST_F(Typing, DisregardingDialog)
     EXPECT_TRUE(Controle<QGroupBox>(w, "pnPeriodo3")->isHidden());
     w.cbMarcacao[1]->click();
     EXPECT_TRUE(w.edObs[1]->isEnabled());
-    EXPECT_TRUE(w.WButtonsDialog1->btOk()->isEnabled());
+    EXPECT_TRUE(w.buttons()->btOk()->isEnabled());
     w.edObs[1]->setValue(QStringLiteral("Saída errada"));
     bool ok = false;
     w.WButtonsDialog1Ok(ok);

@@ -112,7 +112,7 @@ TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
     for (TWComboBox* e : w.edEvento)
         EXPECT_EQ(e->items(), QStringList({"020 - ATRASOS", "050 - DSR", "090 - PREMIO"}));
     w.SetFuncionarios({1001, 1002}, QStringLiteral("2 funcionários selecionados"));
-    EXPECT_EQ(w.lbTituloVista->text(), "2 funcionários selecionados");
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "2 funcionários selecionados");
     w.show();
 
     // a value typed with the decimal comma, an hour, an event with nothing (value 0), an hour
@@ -128,7 +128,7 @@ TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
     w.edHora[9]->setHour(QStringLiteral("0:00"));
     w.edValor[9]->clear();
     QTest::keyClicks(w.edValor[9], QStringLiteral("0,07"));
-    w.WButtonsDialog1->clickOk();
+    w.buttons()->clickOk();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(stored(), "1001:2020=101:30@1/2019 by 7 1001:2050=0.0700@1/2019 by 7 1001:2090=1234.5600@1/2019 by 7 "
                         "1002:2020=101:30@1/2019 by 7 1002:2050=0.0700@1/2019 by 7 1002:2090=1234.5600@1/2019 by 7");
@@ -142,7 +142,7 @@ TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
     w2.edHora[0]->setHour(QStringLiteral("0:45"));
     w2.edEvento[1]->SetValueAsInteger(2020);
     w2.edHora[1]->setHour(QStringLiteral("1:15"));
-    w2.WButtonsDialog1->clickOk();
+    w2.buttons()->clickOk();
     // both rows of the same event land in the one row of every period
     EXPECT_EQ(db().scalar(QStringLiteral(
                               "SELECT string_agg(concat(btrim(var_hora), var_mes, var_ano), ' ') FROM dbo.variaveis "
@@ -164,7 +164,7 @@ TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
         w.edValor[0]->setValue(105000);  // 10,50
         w.edEvento[1]->SetValueAsInteger(2090);
         w.edValor[1]->setValue(25);  // 0,0025
-        w.WButtonsDialog1->clickOk();
+        w.buttons()->clickOk();
         EXPECT_EQ(stored(), "1001:2090=110.5025@1/2019 by 7");
     }
     const QString before = stored();
@@ -177,7 +177,7 @@ TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
         w.edValor[0]->setValue(10000);
         w.edEvento[1]->SetValueAsInteger(2050);
         w.edHora[1]->setHour(QStringLiteral("1:00"));
-        EXPECT_THROW(w.WButtonsDialog1->clickOk(), WAbort);
+        EXPECT_THROW(w.buttons()->clickOk(), WAbort);
         EXPECT_NE(w.result(), QDialog::Accepted);
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_EQ(m.texts[0], "As variáveis não foram gravadas; nenhuma delas foi salva.\n\n"
@@ -193,7 +193,7 @@ TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
         w.SetFuncionarios({1001}, QStringLiteral("Ana Teste"));
         w.edEvento[0]->SetValueAsInteger(2020);
         w.edHora[0]->setHour(QStringLiteral("1:00"));
-        EXPECT_THROW(w.WButtonsDialog1->clickOk(), WAbort);
+        EXPECT_THROW(w.buttons()->clickOk(), WAbort);
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].startsWith("Não há um apontamento aberto")) << m.texts[0].toStdString();
         EXPECT_EQ(stored(), before);
@@ -215,7 +215,7 @@ TEST_F(VariablesWindows, ListOfAnEmployeeOrADepartment)
     QAction* digitacao = w->Command(QStringLiteral("acDigitacao"));
     ASSERT_NE(digitacao, nullptr);
     TWStringGrid* grade = w->findChild<TWStringGrid*>(QStringLiteral("sgVariaveis"));
-    ASSERT_EQ(grade, w->sgLista);
+    ASSERT_EQ(grade, w->Grid());
     EXPECT_EQ(w->windowTitle(), "Variáveis");
     w->SetEscopoFuncionario(1001, QStringLiteral("Ana Teste"));
     EXPECT_EQ(w->titleLabel()->text(), "Ana Teste");
@@ -246,11 +246,11 @@ TEST_F(VariablesWindows, ListOfAnEmployeeOrADepartment)
     {
         Messages m;
         m.answer = QMessageBox::No;
-        w->acExcluir->trigger();
+        w->Command("acExcluir")->trigger();
         EXPECT_EQ(m.texts, QStringList({"Excluir os 2 registros selecionados?"}));
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.variaveis WHERE var_func = 1001")).toInt(), 3);
         m.answer = QMessageBox::Yes;
-        w->acExcluir->trigger();
+        w->Command("acExcluir")->trigger();
     }
     EXPECT_EQ(rows(grade), QStringList({"# Ana Teste", "PREMIO|090|Janeiro/2019||12,50|Digitado"}));
     EXPECT_EQ(refreshed, 1);
@@ -265,7 +265,7 @@ TEST_F(VariablesWindows, ListOfAnEmployeeOrADepartment)
         }
     });
     w->show();
-    w->acImprimir->trigger();
+    w->Command("acImprimir")->trigger();
     for (const char* t : {"Variáveis", "Ana Teste", "PREMIO", "Janeiro/2019", "12,50"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(t))) << t;
     w->close();
@@ -346,7 +346,7 @@ TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
     auto* lw = qobject_cast<TWListWindow*>(list.data());
     ASSERT_NE(lw, nullptr);
     EXPECT_EQ(lw->titleLabel()->text(), "Ana Teste");
-    EXPECT_EQ(rows(lw->sgLista), QStringList());
+    EXPECT_EQ(rows(lw->Grid()), QStringList());
 
     // the typing dialog of the list's employee: saving reloads the open list
     lw->Command("acDigitacao")->trigger();
@@ -356,11 +356,11 @@ TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
             typing = d;
     ASSERT_TRUE(typing);
     EXPECT_EQ(typing->Funcionarios(), QList<int>({1001}));
-    EXPECT_EQ(typing->lbTituloVista->text(), "Ana Teste");
+    EXPECT_EQ(Controle<QLabel>(typing, "lbTituloVista")->text(), "Ana Teste");
     typing->edEvento[0]->SetValueAsInteger(2090);
     typing->edValor[0]->setValue(20000);
-    typing->WButtonsDialog1->clickOk();
-    EXPECT_EQ(rows(lw->sgLista), QStringList({"# Ana Teste", "PREMIO|090|Janeiro/2019||2,00|Digitado"}));
+    typing->buttons()->clickOk();
+    EXPECT_EQ(rows(lw->Grid()), QStringList({"# Ana Teste", "PREMIO|090|Janeiro/2019||2,00|Digitado"}));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT var_lancadopor FROM dbo.variaveis")).toInt(), 7);
 
     list->close();
