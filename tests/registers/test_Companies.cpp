@@ -123,8 +123,8 @@ TEST_F(Companies, NewDepartmentsTakeTheNextCodeBelowTheirParent)
         w.SetNovoDepartamento(c.parent);
         EXPECT_EQ(w.windowTitle(), "Departamento");
         EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Novo Departamento");
-        EXPECT_EQ(w.lbDepartamentoPai->text(), QString::fromUtf8(c.parentShown));
-        EXPECT_EQ(w.lbResponsavel->isVisibleTo(&w), *c.parentShown != 0);
+        EXPECT_EQ(Controle<QLabel>(w, "lbDepartamentoPai")->text(), QString::fromUtf8(c.parentShown));
+        EXPECT_EQ(Controle<QLabel>(w, "lbResponsavel")->isVisibleTo(&w), *c.parentShown != 0);
         type(w.findChild<TWEdit*>("edNome"), QString::fromUtf8(c.typed));
         w.findChild<TWComboBox*>("cbUF")->setValue("SP");
         EXPECT_TRUE(ok(w));
@@ -146,7 +146,7 @@ TEST_F(Companies, NewDepartmentsTakeTheNextCodeBelowTheirParent)
     TfrmPropEmpresa w(sessao);
     w.SetDepartamento(7213);
     EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Caixa");
-    EXPECT_EQ(w.lbDepartamentoPai->text(), "Filial Centro");
+    EXPECT_EQ(Controle<QLabel>(w, "lbDepartamentoPai")->text(), "Filial Centro");
     EXPECT_EQ(w.Pai(), 7212);
     type(w.findChild<TWEdit*>("edCGC"), "12.345.678/0001-95");
     EXPECT_TRUE(ok(w));
@@ -259,10 +259,10 @@ TEST_F(Companies, GroupChoiceWritesTheUsersGroup)
     TfrmSelecaoGrupo w(sessao, [&](int g) { chosen = g; });
     EXPECT_EQ(w.windowTitle(), "Empresas");
     EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Selecione a Empresa");
-    ASSERT_EQ(w.lbGrupos->count(), 2);
+    ASSERT_EQ(Controle<QListWidget>(w, "lbGrupos")->count(), 2);
     EXPECT_EQ(w.GrupoEscolhido(), 7201);  // the active group preselected
-    EXPECT_EQ(w.lbGrupos->item(1)->data(Qt::UserRole + 1).toInt(), 2);
-    w.lbGrupos->setCurrentRow(0);
+    EXPECT_EQ(Controle<QListWidget>(w, "lbGrupos")->item(1)->data(Qt::UserRole + 1).toInt(), 2);
+    Controle<QListWidget>(w, "lbGrupos")->setCurrentRow(0);
 
     // the support account has no user row to remember the choice in
     sessao.UsuarioId = 0;
@@ -307,7 +307,7 @@ TEST_F(Companies, GroupSwitchMakesTheMainWindowFollow)
             auto* d = qobject_cast<TfrmSelecaoGrupo*>(QApplication::activeModalWidget());
             if (!d)
                 return;
-            d->lbGrupos->setCurrentRow(0);
+            Controle<QListWidget>(d, "lbGrupos")->setCurrentRow(0);
             d->buttons()->clickOk();
         });
         chooser.start();

@@ -252,16 +252,17 @@ TEST_F(SmallRegisters, HolidaysByKindAndDepartment)
         w.SetIndice(0);
         EXPECT_EQ(w.windowTitle(), "Feriados");
         EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Novo Feriado");
-        EXPECT_TRUE(w.rbDataFixa->isChecked());
-        EXPECT_TRUE(w.pnDataFixa->isEnabled());
-        EXPECT_FALSE(w.pnDataMovel->isEnabled());
-        EXPECT_EQ(w.edMes->items().value(11), "Dezembro");
+        EXPECT_TRUE(Controle<QRadioButton>(w, "rbDataFixa")->isChecked());
+        EXPECT_TRUE(Controle<QWidget>(w, "pnDataFixa")->isEnabled());
+        EXPECT_FALSE(Controle<QWidget>(w, "pnDataMovel")->isEnabled());
+        EXPECT_EQ(Controle<TWComboBox>(w, "edMes")->items().value(11), "Dezembro");
         // the whole group, then the departments by code (the neighbour "7100" is no sub-department)
-        EXPECT_EQ(w.edEmpresa->itemsValues(), QStringList({"", "7111", "7112", "7113", "7114"}));
-        type(w.edDescricao, "Natal");
-        w.edMes->SetValueAsInteger(12);
-        w.edDia->setPosition(25);
-        w.edEmpresa->SetValueAsInteger(7111);
+        EXPECT_EQ(Controle<TWComboBox>(w, "edEmpresa")->itemsValues(),
+                  QStringList({"", "7111", "7112", "7113", "7114"}));
+        type(Controle<TWEdit>(w, "edDescricao"), "Natal");
+        Controle<TWComboBox>(w, "edMes")->SetValueAsInteger(12);
+        Controle<TWSpinEdit>(w, "edDia")->setPosition(25);
+        Controle<TWComboBox>(w, "edEmpresa")->SetValueAsInteger(7111);
         EXPECT_TRUE(ok(w));
         natal = w.Indice();
         EXPECT_EQ(refreshed, 1);
@@ -275,9 +276,9 @@ TEST_F(SmallRegisters, HolidaysByKindAndDepartment)
         Messages msgs;
         TfrmFeriadoEdicao w(sessao);
         w.SetIndice(0);
-        type(w.edDescricao, "Inválido");
-        w.edMes->SetValueAsInteger(2);
-        w.edDia->setPosition(30);
+        type(Controle<TWEdit>(w, "edDescricao"), "Inválido");
+        Controle<TWComboBox>(w, "edMes")->SetValueAsInteger(2);
+        Controle<TWSpinEdit>(w, "edDia")->setPosition(30);
         EXPECT_FALSE(ok(w));
         EXPECT_EQ(msgs.texts, QStringList{"O dia 30 não existe em Fevereiro."});
         EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.feriados").toInt(), 3);
@@ -287,12 +288,12 @@ TEST_F(SmallRegisters, HolidaysByKindAndDepartment)
         TfrmFeriadoEdicao w(sessao);
         w.SetIndice(natal);
         EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Natal");
-        EXPECT_TRUE(w.rbDataFixa->isChecked());
-        EXPECT_EQ(w.edEmpresa->GetValueAsInteger(), 7111);
-        w.rbDataMovel->click();
-        EXPECT_FALSE(w.pnDataFixa->isEnabled());
-        EXPECT_TRUE(w.pnDataMovel->isEnabled());
-        type(w.edData, "24/12/2026");
+        EXPECT_TRUE(Controle<QRadioButton>(w, "rbDataFixa")->isChecked());
+        EXPECT_EQ(Controle<TWComboBox>(w, "edEmpresa")->GetValueAsInteger(), 7111);
+        Controle<QRadioButton>(w, "rbDataMovel")->click();
+        EXPECT_FALSE(Controle<QWidget>(w, "pnDataFixa")->isEnabled());
+        EXPECT_TRUE(Controle<QWidget>(w, "pnDataMovel")->isEnabled());
+        type(Controle<TWComboDate>(w, "edData"), "24/12/2026");
         EXPECT_TRUE(ok(w));
     }
     EXPECT_EQ(rows("SELECT fer_dia, fer_mes, to_char(fer_data, 'YYYY-MM-DD'), fer_empresa FROM dbo.feriados WHERE "
@@ -304,7 +305,7 @@ TEST_F(SmallRegisters, HolidaysByKindAndDepartment)
     {
         TfrmFeriadoEdicao w(sessao);
         w.SetIndice(natal);
-        EXPECT_TRUE(w.rbDataMovel->isChecked());
+        EXPECT_TRUE(Controle<QRadioButton>(w, "rbDataMovel")->isChecked());
     }
 
     // the list: the group's holidays by month, day and date, the department after the description
@@ -420,11 +421,11 @@ TEST_F(SmallRegisters, TerminalsAssignedOnceAndProgramPerGroup)
                                           [&] { ++refreshed; });
         EXPECT_EQ(w.windowTitle(), "Associar Terminal");
         EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "2 funcionários selecionados");
-        ASSERT_EQ(w.lbTerminais->count(), 2);
-        EXPECT_EQ(w.lbTerminais->item(0)->text(), "Fábrica");
-        w.lbTerminais->setChecked(1, true);  // Portaria
+        ASSERT_EQ(Controle<TWCheckListBox>(w, "lbTerminais")->count(), 2);
+        EXPECT_EQ(Controle<TWCheckListBox>(w, "lbTerminais")->item(0)->text(), "Fábrica");
+        Controle<TWCheckListBox>(w, "lbTerminais")->setChecked(1, true);  // Portaria
         if (pass == 1)
-            w.lbTerminais->setChecked(0, true);
+            Controle<TWCheckListBox>(w, "lbTerminais")->setChecked(0, true);
         bool saved = false;
         w.WButtonsDialog1Ok(saved);
         EXPECT_TRUE(saved);
