@@ -266,6 +266,8 @@ QStringList TfrmConfigMarcacoes::Verificacao(const QString& linha) const
     return out;
 }
 
+void TfrmConfigMarcacoes::SetIndice(int chave) { ftConfigPonto->setIndice(chave); }
+
 void TfrmConfigMarcacoes::CarregarArquivo(const QString& fileName)
 {
     // the import's own reader: the same encoding, line ends and line limit
@@ -457,7 +459,7 @@ bool ExecutarConfigMarcacoes(PgConnection& conn, int grupo, const TWRegistry* re
         QStringLiteral("SELECT CFGP_IND FROM ConfigPonto WHERE CFGP_GRUPO = $1 ORDER BY CFGP_IND LIMIT 1"), {grupo});
     const int chave = r.isEmpty() ? 0 : r.value(0, 0).toInt(0);
     TfrmConfigMarcacoes w(conn, grupo, registry, parent ? parent : MainForm());
-    w.ftConfigPonto->setIndice(chave);
+    w.SetIndice(chave);
     // a file that cannot be read is reported; the window opens without samples
     if (!arquivo.isEmpty())
         GuardedCall([&] {

@@ -105,7 +105,7 @@ TEST_F(MainDayEdits, CommandsOpenTheirWindowsAndResultsModeShowsThePage)
     w.acao("acDesconsiderarMarcacoes")->trigger();
     auto* desc = aberta<TfrmMarcacoesDesconsiderar>();
     ASSERT_TRUE(desc);
-    EXPECT_EQ(desc->cbMarcacao[0]->text(), QStringLiteral("14/01/2019 08:00"));
+    EXPECT_EQ(Controle<TWCheckBox>(desc, "cbMarcacao1")->text(), QStringLiteral("14/01/2019 08:00"));
     desc->close();
 
     w.acao("acObservacao")->trigger();

@@ -162,7 +162,7 @@ TEST_F(LayoutWindow, SamplesReadAsThePositionsAreSet)
     Messages m;
     const QString path = writeFile(QStringLiteral("a.txt"), kArquivo + "XXXXXX 310219 2461\r\n" + QByteArray(130, 'x'));
     TfrmConfigMarcacoes w(db(), Group, nullptr);
-    w.ftConfigPonto->setIndice(0);
+    w.SetIndice(0);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Marcações"));
     EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), QStringLiteral("Configuração Importação de Marcações"));
     // nothing loaded: the arrows do nothing and raise nothing
@@ -346,8 +346,9 @@ TEST_F(LayoutWindow, ReopenedOnTheGroupsRowSavesOnlyWhatChanged)
         EXPECT_TRUE(w.Amostras().isEmpty());
         digitar(Controle<TWSpinEdit>(w, "edHorP"), 20);
         // another client changes the day meanwhile: an unchanged control does not write it back
-        w.ftConfigPonto->Connection()->exec(
-            QStringLiteral("UPDATE dbo.configponto SET cfgp_idia = 14 WHERE cfgp_grupo = $1"), {Group});
+        Controle<TWFormTable>(w, "ftConfigPonto")
+            ->Connection()
+            ->exec(QStringLiteral("UPDATE dbo.configponto SET cfgp_idia = 14 WHERE cfgp_grupo = $1"), {Group});
         w.buttons()->btOk()->click();
     });
     EXPECT_TRUE(ExecutarConfigMarcacoes(db(), Group, nullptr));
@@ -368,8 +369,9 @@ TEST_F(LayoutWindow, SecondFirstSaveOfAGroupIsToldAndStoresNothing)
     bool aberta = false;
     QuandoAbrir salvar([&](TfrmConfigMarcacoes& w) {
         digitar(Controle<TWSpinEdit>(w, "edHorP"), 20);
-        w.ftConfigPonto->Connection()->exec(
-            QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_ihora) VALUES ($1, 5)"), {Group});
+        Controle<TWFormTable>(w, "ftConfigPonto")
+            ->Connection()
+            ->exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_ihora) VALUES ($1, 5)"), {Group});
         w.buttons()->btOk()->click();
         aberta = w.isVisible();
     });
@@ -394,7 +396,7 @@ TEST_F(LayoutWindow, ExchangeFileBothWays)
     const QString ini = m_dir.filePath(QStringLiteral("layout.ini"));
     {
         TfrmConfigMarcacoes w(db(), Group, &reg);
-        w.ftConfigPonto->setIndice(0);
+        w.SetIndice(0);
         // samples from "Ler Arquivo de Marcações", starting in the last import folder
         reg.WriteValue(QStringLiteral("Apontamento"), QStringLiteral("Ultima pasta importacao"),
                        QStringLiteral("/nao/existe/"));
@@ -430,7 +432,7 @@ TEST_F(LayoutWindow, ExchangeFileBothWays)
                                       "Arquivo Posicao Inicial8=0\r\nArquivo Posicao Tamanho8=0\r\n"));
 
     TfrmConfigMarcacoes w(db(), Group, &reg);
-    w.ftConfigPonto->setIndice(0);
+    w.SetIndice(0);
     Controle<TWSpinEdit>(w, "edPisP")->setPosition(5);
     Controle<TWSpinEdit>(w, "edPisT")->setPosition(7);
     // a cancelled dialog changes nothing

@@ -38,6 +38,16 @@ using testui::Messages;
 
 const QDate Mon(2019, 1, 14), Tue(2019, 1, 15), Sun(2019, 1, 20);
 
+// A band row of the band editor by its set (0 day overtime, 1 night overtime) and band (0 to 3).
+TWHour* ate(const TfrmFaixaEdicao& w, int set, int n)
+{
+    return Controle<TWHour>(w, QString::fromLatin1(set == 0 ? "edAte%1" : "edNotAte%1").arg(n + 1));
+}
+TWComboBox* evento(const TfrmFaixaEdicao& w, int set, int n)
+{
+    return Controle<TWComboBox>(w, QString::fromLatin1(set == 0 ? "cbEvento%1" : "cbNotEvento%1").arg(n + 1));
+}
+
 // Events of the group: 010 worked, 020 lateness, 030 DSR discount, 040 absences, 050 DSR, 060 night,
 // 070 vacation, 071..073 overtime bands, 081 night band.
 const char* const Eventos =
@@ -106,11 +116,11 @@ protected:
         const char* limites[] = {"2:00", "2:00", "1:00"};
         const char* eventos[] = {"2071", "2072", "2073"};
         for (int n = 0; n < 3; ++n) {
-            w.edAte[0][n]->setHour(QLatin1String(limites[n]));
-            w.cbEvento[0][n]->setValue(QLatin1String(eventos[n]));
+            ate(w, 0, n)->setHour(QLatin1String(limites[n]));
+            evento(w, 0, n)->setValue(QLatin1String(eventos[n]));
         }
-        w.edAte[1][0]->setHour(QStringLiteral("5:00"));
-        w.cbEvento[1][0]->setValue(QStringLiteral("2081"));
+        ate(w, 1, 0)->setHour(QStringLiteral("5:00"));
+        evento(w, 1, 0)->setValue(QStringLiteral("2081"));
     }
 
     // The golden parameter table typed into the edit window, over a new table's defaults.
@@ -322,9 +332,9 @@ TEST_F(ParametersWindows, BandTablesInOrderWithTheirEvents)
         const QStringList events = QString::fromLatin1(c.events).split(u' ');
         for (int n = 0; n < 4; ++n) {
             if (limits[n] != QLatin1String("-"))
-                w.edAte[c.set][n]->setHour(limits[n]);
+                ate(w, c.set, n)->setHour(limits[n]);
             if (events[n] != QLatin1String("-"))
-                w.cbEvento[c.set][n]->setValue(events[n]);
+                evento(w, c.set, n)->setValue(events[n]);
         }
         Messages messages;
         if (*c.message) {
@@ -347,7 +357,7 @@ TEST_F(ParametersWindows, BandWithoutAnyEventRegisteredSaysWhereToRegisterThem)
     TfrmFaixaEdicao w(sessao);
     w.SetIndice(0);
     Controle<TWEdit>(w, "edDescricao")->setText(QStringLiteral("sem eventos"));
-    w.edAte[0][0]->setHour(QStringLiteral("2:00"));
+    ate(w, 0, 0)->setHour(QStringLiteral("2:00"));
     Messages messages;
     EXPECT_THROW(w.buttons()->clickOk(), WAbort);
     EXPECT_EQ(messages.texts,

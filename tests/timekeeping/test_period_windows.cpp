@@ -139,8 +139,8 @@ TEST(YearCalendar, TitleAndYear)
     const int year = QDate::currentDate().year();
     EXPECT_EQ(w->windowTitle(), "Calendário");
     EXPECT_EQ(w->titleLabel()->text(), QStringLiteral("Calendário %1").arg(year));
-    EXPECT_EQ(w->WYear1->year(), year);
-    EXPECT_EQ(w->WYear1->monthCalendar(2)->dateCalendar(), QDate(year, 2, 1));
+    EXPECT_EQ(Controle<TWYear>(w, "WYear1")->year(), year);
+    EXPECT_EQ(Controle<TWYear>(w, "WYear1")->monthCalendar(2)->dateCalendar(), QDate(year, 2, 1));
     w->show();
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

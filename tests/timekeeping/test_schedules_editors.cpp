@@ -89,12 +89,12 @@ protected:
     static void horas(TfrmHorarioFixo& w, const QStringList& h)
     {
         for (int i = 0; i < 4; ++i)
-            w.whHora[i]->setHour(h.value(i));
+            Controle<TWHour>(w, QStringLiteral("whHora%1").arg(i + 1))->setHour(h.value(i));
     }
     static void faixas(TfrmHorarioFixo& w, const QStringList& f)
     {
         for (int i = 0; i < 8; ++i)
-            w.whFaixa[i]->setHour(f.value(i));
+            Controle<TWHour>(w, QStringLiteral("whFaixa%1%2").arg(i / 2 + 1).arg(i % 2 + 1))->setHour(f.value(i));
     }
     static void ok(QDialog& w) { w.findChild<TWButtonsDialog*>()->btOk()->click(); }
 
@@ -163,9 +163,9 @@ TEST_F(SchedulesEditors, NightScheduleNeedsItsNextDayMark)
         EXPECT_TRUE(m.texts[0].contains("Campo: Saída (1° Período)"));
         EXPECT_EQ(contar(), antes);
     }
-    w.cbProxDia[1]->setChecked(true);  // exit
-    w.cbProxDia[6]->setChecked(true);  // exit window
-    w.cbProxDia[7]->setChecked(true);
+    Controle<QCheckBox>(w, "cbProxDiaHora2")->setChecked(true);    // exit
+    Controle<QCheckBox>(w, "cbProxDiaFaixa21")->setChecked(true);  // exit window
+    Controle<QCheckBox>(w, "cbProxDiaFaixa22")->setChecked(true);
     EXPECT_EQ(w.HorasTrabalhar(), "08:00");
     EXPECT_EQ(Controle<QLabel>(w, "lbHorasTrab")->text(), "Horas a Trabalhar: 08:00");
     Messages m;
@@ -179,8 +179,8 @@ TEST_F(SchedulesEditors, NightScheduleNeedsItsNextDayMark)
     // Read again, the marks come back from the stored dates.
     TfrmHorarioFixo w2(sessao);
     w2.Abrir(w.Chave());
-    EXPECT_FALSE(w2.cbProxDia[0]->isChecked());
-    EXPECT_TRUE(w2.cbProxDia[1]->isChecked());
+    EXPECT_FALSE(Controle<QCheckBox>(w2, "cbProxDiaHora1")->isChecked());
+    EXPECT_TRUE(Controle<QCheckBox>(w2, "cbProxDiaHora2")->isChecked());
     EXPECT_EQ(w2.HorasTrabalhar(), "08:00");
 }
 
@@ -283,8 +283,10 @@ TEST_F(SchedulesEditors, AutomaticBandsOfOrdinarySchedulesSave)
         const bool unico = c.horas.size() == 2;
         Controle<TWCheckBox>(w, "edPeriodoUnico")->setChecked(unico);
         for (int i = 0; i < c.horas.size(); ++i) {
-            w.cbProxDia[i]->setChecked(c.horas[i].startsWith('+'));
-            w.whHora[i]->setHour(c.horas[i].startsWith('+') ? c.horas[i].mid(1) : c.horas[i]);
+            Controle<QCheckBox>(w, QStringLiteral("cbProxDiaHora%1").arg(i + 1))
+                ->setChecked(c.horas[i].startsWith('+'));
+            Controle<TWHour>(w, QStringLiteral("whHora%1").arg(i + 1))
+                ->setHour(c.horas[i].startsWith('+') ? c.horas[i].mid(1) : c.horas[i]);
         }
         EXPECT_EQ(Controle<TWHour>(w, "whAuto")->hour(), "1:00") << c.nome;
         Controle<QPushButton>(w, "btAuto")->click();
@@ -364,11 +366,11 @@ TEST_F(SchedulesEditors, OptionsThatExcludeEachOtherAndTheirPanels)
     EXPECT_TRUE(Controle<TWCheckBox>(w, "edCompensarIntervalo")->isEnabled());
     Controle<TWCheckBox>(w, "edCompensarIntervalo")->setChecked(true);
     EXPECT_FALSE(Controle<TWCheckBox>(w, "edIntervaloAuto")->isEnabled());
-    EXPECT_TRUE(w.whMinExt[2]->isHidden());
-    EXPECT_FALSE(w.whMinExt[3]->isHidden());
+    EXPECT_TRUE(Controle<TWHour>(w, "edExtMin3")->isHidden());
+    EXPECT_FALSE(Controle<TWHour>(w, "edExtMin4")->isHidden());
     Controle<TWCheckBox>(w, "edToleranciaDiaria")->setChecked(true);
     EXPECT_FALSE(Controle<QWidget>(w, "pnToleranciaDiaria")->isHidden());
-    EXPECT_FALSE(w.whMinAtr[0]->isEnabled());
+    EXPECT_FALSE(Controle<TWHour>(w, "whMinAtr1")->isEnabled());
     Controle<TWCheckBox>(w, "edPeriodoUnico")->setChecked(true);
     EXPECT_FALSE(Controle<QTabWidget>(w, "pcExpediente")->isTabVisible(1));
 
@@ -380,7 +382,7 @@ TEST_F(SchedulesEditors, OptionsThatExcludeEachOtherAndTheirPanels)
     Controle<QPushButton>(a, "btAuto")->click();
     QStringList f;
     for (int i = 0; i < 4; ++i)
-        f << a.whFaixa[i]->hour();
+        f << Controle<TWHour>(a, QStringLiteral("whFaixa%1%2").arg(i / 2 + 1).arg(i % 2 + 1))->hour();
     EXPECT_EQ(f.join(' '), "6:30 9:30 10:30 13:30");
 }
 
@@ -659,10 +661,10 @@ TEST_F(SchedulesEditors, RotationCycleEndsAtTheFirstEmptyDay)
         EXPECT_EQ(m.texts, QStringList{"Defina ao menos um dia para a escala"});
         EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.escalas").toInt(), 0);
     }
-    w.cbDia[0]->setValue("1001");
-    w.cbDia[1]->setValue("1003");
-    w.cbDia[2]->setValue("-999");
-    w.cbDia[4]->setValue("1002");  // after the gap: stored, not used
+    Controle<TWComboBox>(w, "cbDia1")->setValue("1001");
+    Controle<TWComboBox>(w, "cbDia2")->setValue("1003");
+    Controle<TWComboBox>(w, "cbDia3")->setValue("-999");
+    Controle<TWComboBox>(w, "cbDia5")->setValue("1002");  // after the gap: stored, not used
     Messages m;
     ok(w);
     ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
@@ -686,7 +688,7 @@ TEST_F(SchedulesEditors, RotationCycleEndsAtTheFirstEmptyDay)
     TfrmEscalaEdicao w2(sessao);
     w2.Abrir(w.Chave());
     EXPECT_EQ(Controle<QLabel>(w2, "lbTituloVista")->text(), "Revezamento 3x1");
-    EXPECT_EQ(w2.cbDia[1]->value(), "1003");
+    EXPECT_EQ(Controle<TWComboBox>(w2, "cbDia2")->value(), "1003");
     EXPECT_EQ(w2.DiasCiclo(), 3);
 }
 
@@ -925,13 +927,13 @@ TEST_F(SchedulesEditors, PerDayWindowsFilterTheirPickerByTimes)
     EXPECT_FALSE(Controle<QGroupBox>(w, "gbFiltro")->isHidden());
     EXPECT_EQ(w.height(), 585);
     Controle<TWComboBox>(w, "edHorario")->setValue("1001");
-    w.edHora[0]->setHour("7:00");
-    w.edHora[1]->setHour("8:30");
+    Controle<TWHour>(w, "edHora11")->setHour("7:00");
+    Controle<TWHour>(w, "edHora12")->setHour("8:30");
     Controle<QPushButton>(w, "btAplicarFiltro")->click();
     EXPECT_EQ(Controle<TWComboBox>(w, "edHorario")->items(), (QStringList{"001 S1", "013 SE"}));
     EXPECT_EQ(Controle<TWComboBox>(w, "edHorario")->value(), "1001");
-    w.edHora[0]->setHour("");
-    w.edHora[1]->setHour("");
+    Controle<TWHour>(w, "edHora11")->setHour("");
+    Controle<TWHour>(w, "edHora12")->setHour("");
     Controle<QPushButton>(w, "btAplicarFiltro")->click();
     EXPECT_EQ(Controle<TWComboBox>(w, "edHorario")->items(), todos);
 
@@ -944,8 +946,8 @@ TEST_F(SchedulesEditors, PerDayWindowsFilterTheirPickerByTimes)
     EXPECT_FALSE(Controle<QGroupBox>(c, "gbFiltro")->isHidden());
     EXPECT_EQ(Controle<QPushButton>(c, "btFiltragem")->text(), "Ocultar filtro de horários");
     EXPECT_GT(c.height(), altura);
-    c.edHora[0]->setHour("7:00");
-    c.edHora[1]->setHour("8:30");
+    Controle<TWHour>(c, "edHora11")->setHour("7:00");
+    Controle<TWHour>(c, "edHora12")->setHour("8:30");
     Controle<QPushButton>(c, "btAplicarFiltro")->click();
     EXPECT_EQ(Controle<TWComboBox>(c, "edHorario")->items(), (QStringList{"001 S1", "013 SE"}));
     Controle<QPushButton>(c, "btFiltragem")->click();

@@ -109,25 +109,27 @@ TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
     EXPECT_EQ(w.windowTitle(), "Digitação de Variáveis");
     EXPECT_EQ(Controle<QGroupBox>(w, "gbPeriodo")->title(), "Período de Aplicação");
     EXPECT_TRUE(Controle<TWRadioButton>(w, "rbApenasPeriodo")->isChecked());
-    for (TWComboBox* e : w.edEvento)
-        EXPECT_EQ(e->items(), QStringList({"020 - ATRASOS", "050 - DSR", "090 - PREMIO"}));
+    for (int n = 1; n <= TfrmVariaveisDigitacao::Linhas; ++n)
+        EXPECT_EQ(Controle<TWComboBox>(w, QStringLiteral("edEvento%1").arg(n))->items(),
+                  QStringList({"020 - ATRASOS", "050 - DSR", "090 - PREMIO"}))
+            << n;
     w.SetFuncionarios({1001, 1002}, QStringLiteral("2 funcionários selecionados"));
     EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "2 funcionários selecionados");
     w.show();
 
     // a value typed with the decimal comma, an hour, an event with nothing (value 0), an hour
     // without event (skipped); an hour of "0:00" stores the value
-    w.edEvento[0]->SetValueAsInteger(2090);
-    w.edValor[0]->clear();
-    QTest::keyClicks(w.edValor[0], QStringLiteral("1.234,56"));
-    w.edEvento[1]->SetValueAsInteger(2020);
-    w.edHora[1]->setHour(QStringLiteral("101:30"));
-    w.edEvento[4]->SetValueAsInteger(2050);
-    w.edHora[6]->setHour(QStringLiteral("3:00"));
-    w.edEvento[9]->SetValueAsInteger(2050);
-    w.edHora[9]->setHour(QStringLiteral("0:00"));
-    w.edValor[9]->clear();
-    QTest::keyClicks(w.edValor[9], QStringLiteral("0,07"));
+    Controle<TWComboBox>(w, "edEvento1")->SetValueAsInteger(2090);
+    Controle<TWComboCalc>(w, "edValor1")->clear();
+    QTest::keyClicks(Controle<TWComboCalc>(w, "edValor1"), QStringLiteral("1.234,56"));
+    Controle<TWComboBox>(w, "edEvento2")->SetValueAsInteger(2020);
+    Controle<TWHour>(w, "edHora2")->setHour(QStringLiteral("101:30"));
+    Controle<TWComboBox>(w, "edEvento5")->SetValueAsInteger(2050);
+    Controle<TWHour>(w, "edHora7")->setHour(QStringLiteral("3:00"));
+    Controle<TWComboBox>(w, "edEvento10")->SetValueAsInteger(2050);
+    Controle<TWHour>(w, "edHora10")->setHour(QStringLiteral("0:00"));
+    Controle<TWComboCalc>(w, "edValor10")->clear();
+    QTest::keyClicks(Controle<TWComboCalc>(w, "edValor10"), QStringLiteral("0,07"));
     w.buttons()->clickOk();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(stored(), "1001:2020=101:30@1/2019 by 7 1001:2050=0.0700@1/2019 by 7 1001:2090=1234.5600@1/2019 by 7 "
@@ -138,10 +140,10 @@ TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
     TfrmVariaveisDigitacao w2(sessao);
     w2.SetFuncionarios({1002}, QStringLiteral("Bruno Teste"));
     Controle<TWRadioButton>(w2, "rbIndeterminado")->setChecked(true);
-    w2.edEvento[0]->SetValueAsInteger(2020);
-    w2.edHora[0]->setHour(QStringLiteral("0:45"));
-    w2.edEvento[1]->SetValueAsInteger(2020);
-    w2.edHora[1]->setHour(QStringLiteral("1:15"));
+    Controle<TWComboBox>(w2, "edEvento1")->SetValueAsInteger(2020);
+    Controle<TWHour>(w2, "edHora1")->setHour(QStringLiteral("0:45"));
+    Controle<TWComboBox>(w2, "edEvento2")->SetValueAsInteger(2020);
+    Controle<TWHour>(w2, "edHora2")->setHour(QStringLiteral("1:15"));
     w2.buttons()->clickOk();
     // both rows of the same event land in the one row of every period
     EXPECT_EQ(db().scalar(QStringLiteral(
@@ -160,10 +162,10 @@ TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
         // the same event twice in one typing and once already stored: one row holding the sum
         TfrmVariaveisDigitacao w(sessao);
         w.SetFuncionarios({1001}, QStringLiteral("Ana Teste"));
-        w.edEvento[0]->SetValueAsInteger(2090);
-        w.edValor[0]->setValue(105000);  // 10,50
-        w.edEvento[1]->SetValueAsInteger(2090);
-        w.edValor[1]->setValue(25);  // 0,0025
+        Controle<TWComboBox>(w, "edEvento1")->SetValueAsInteger(2090);
+        Controle<TWComboCalc>(w, "edValor1")->setValue(105000);  // 10,50
+        Controle<TWComboBox>(w, "edEvento2")->SetValueAsInteger(2090);
+        Controle<TWComboCalc>(w, "edValor2")->setValue(25);  // 0,0025
         w.buttons()->clickOk();
         EXPECT_EQ(stored(), "1001:2090=110.5025@1/2019 by 7");
     }
@@ -173,10 +175,10 @@ TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
         Messages m;
         TfrmVariaveisDigitacao w(sessao);
         w.SetFuncionarios({1001, 999999}, QStringLiteral("2 funcionários selecionados"));
-        w.edEvento[0]->SetValueAsInteger(2090);
-        w.edValor[0]->setValue(10000);
-        w.edEvento[1]->SetValueAsInteger(2050);
-        w.edHora[1]->setHour(QStringLiteral("1:00"));
+        Controle<TWComboBox>(w, "edEvento1")->SetValueAsInteger(2090);
+        Controle<TWComboCalc>(w, "edValor1")->setValue(10000);
+        Controle<TWComboBox>(w, "edEvento2")->SetValueAsInteger(2050);
+        Controle<TWHour>(w, "edHora2")->setHour(QStringLiteral("1:00"));
         EXPECT_THROW(w.buttons()->clickOk(), WAbort);
         EXPECT_NE(w.result(), QDialog::Accepted);
         ASSERT_EQ(m.texts.size(), 1);
@@ -191,8 +193,8 @@ TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
         semPeriodo.Ap1 = QDate();
         TfrmVariaveisDigitacao w(semPeriodo);
         w.SetFuncionarios({1001}, QStringLiteral("Ana Teste"));
-        w.edEvento[0]->SetValueAsInteger(2020);
-        w.edHora[0]->setHour(QStringLiteral("1:00"));
+        Controle<TWComboBox>(w, "edEvento1")->SetValueAsInteger(2020);
+        Controle<TWHour>(w, "edHora1")->setHour(QStringLiteral("1:00"));
         EXPECT_THROW(w.buttons()->clickOk(), WAbort);
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].startsWith("Não há um apontamento aberto")) << m.texts[0].toStdString();
@@ -357,8 +359,8 @@ TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
     ASSERT_TRUE(typing);
     EXPECT_EQ(typing->Funcionarios(), QList<int>({1001}));
     EXPECT_EQ(Controle<QLabel>(typing, "lbTituloVista")->text(), "Ana Teste");
-    typing->edEvento[0]->SetValueAsInteger(2090);
-    typing->edValor[0]->setValue(20000);
+    Controle<TWComboBox>(typing, "edEvento1")->SetValueAsInteger(2090);
+    Controle<TWComboCalc>(typing, "edValor1")->setValue(20000);
     typing->buttons()->clickOk();
     EXPECT_EQ(rows(lw->Grid()), QStringList({"# Ana Teste", "PREMIO|090|Janeiro/2019||2,00|Digitado"}));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT var_lancadopor FROM dbo.variaveis")).toInt(), 7);
