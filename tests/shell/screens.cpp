@@ -177,7 +177,7 @@ bool shoot(const QString& name, const QString& file)
     if (name == QLatin1String("login")) {
         TWLogin login;
         TfrmLogin w(dm.Conn, reg, login);
-        w.Timer1->setInterval(24 * 3600 * 1000);  // no connection attempt here
+        Controle<QTimer>(w, "Timer1")->setInterval(24 * 3600 * 1000);  // no connection attempt here
         Controle<QStackedWidget>(w, "Notebook1")->setCurrentWidget(Controle<QWidget>(w, "Login"));
         Controle<QLineEdit>(w, "edLogin")->setText(QStringLiteral("ADMIN"));
         Controle<TLinkLabel>(w, "btConfigurar")->setText(QStringLiteral("Configurar Conexão com o Banco de Dados"));

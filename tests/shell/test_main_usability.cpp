@@ -454,7 +454,8 @@ TEST_F(MainUsability, DatabaseLaunchersOpenTheirWindows)
     QString seen;
     onModal([&](QWidget* modal) {
         if (auto* d = qobject_cast<TfrmBancoDadosNovoHorvane*>(modal))
-            seen = d->windowTitle() + QLatin1Char('|') + QString::number(d->edEmpresa != nullptr);
+            seen =
+                d->windowTitle() + QLatin1Char('|') + QString::number(d->findChild<QLineEdit*>("edEmpresa") != nullptr);
         qobject_cast<QDialog*>(modal)->reject();
     });
     novo->trigger();
