@@ -28,7 +28,6 @@ TfrmRelatoriosPublicar::TfrmRelatoriosPublicar(TWSessao& sessao, const TTrocaCon
     resize(440, 240);
     WFormState1 = new TWFormState(this);
     WFormState1->setWRegistry(sessao.Configuracoes());
-    Button1 = buttons()->btOk();
     buttons()->setCaptionOk(QStringLiteral("Publicar"));
     buttons()->setCaptionCancel(QStringLiteral("Fechar"));
     if (const TWRegistry* reg = sessao.Configuracoes()) {

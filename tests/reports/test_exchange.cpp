@@ -445,7 +445,7 @@ TEST_F(Exchange, PublishedReportsComeBackCheckedAndThePasswordIsNeverKept)
     QStringList messages;
     w.Mensagem = [&](const QString& m) { messages << m; };
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Publicar Relatório"));
-    EXPECT_EQ(w.Button1->text(), QStringLiteral("Publicar"));
+    EXPECT_EQ(w.buttons()->btOk()->text(), QStringLiteral("Publicar"));
     Controle<QLineEdit>(w, "edL")->setText("usuario");
     Controle<QLineEdit>(w, "edS")->setText("s3gr3d0");
 
