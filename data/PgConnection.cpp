@@ -173,6 +173,25 @@ int sendParams(PGconn* conn, const QByteArray& text, const QVariantList& params)
                              formats.constData(), 0);
 }
 
+// The ISO date "yyyy-mm-dd" at the start of a text, read digit by digit; an invalid date when the
+// text does not start so. QDate::fromString with a format goes through the date-time parser,
+// which asks for the local time zone on every call (a status of the zone file each time), and a
+// grid reads a date in every row.
+QDate isoDate(const char* p, qsizetype n)
+{
+    if (n < 10 || p[4] != '-' || p[7] != '-')
+        return {};
+    int v[8];
+    const int at[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+    for (int i = 0; i < 8; ++i) {
+        const char c = p[at[i]];
+        if (c < '0' || c > '9')
+            return {};
+        v[i] = c - '0';
+    }
+    return QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+}
+
 }  // namespace
 
 PgError::PgError(QString message, QString sqlState, QString detail, QString statement)
@@ -238,6 +257,11 @@ QDate PgValue::toDate() const
 {
     if (m_null)
         return {};
+    // what the parser gives for a date in the server's own form, without the parser; anything else
+    // still goes to it
+    const QDate d = isoDate(m_raw.constData(), m_raw.size());
+    if (d.isValid())
+        return d;
     return QDate::fromString(QString::fromLatin1(m_raw.left(10)), QStringLiteral("yyyy-MM-dd"));
 }
 
@@ -247,7 +271,7 @@ QDateTime PgValue::toDateTime() const
         return {};
     // ISO output: "yyyy-mm-dd hh:mm:ss[.frac][+tz]"; a date alone reads as midnight.
     const QString s = QString::fromLatin1(m_raw);
-    const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate d = toDate();
     if (!d.isValid())
         return {};
     QTime t(0, 0);
@@ -366,6 +390,24 @@ qsizetype PgResult::valueLength(int row, int col) const
     if (!m_res || row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
         return 0;
     return PQgetlength(m_res.get(), row, col);
+}
+
+bool PgResult::isNull(int row, int col) const
+{
+    if (!m_res || row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        return true;
+    return PQgetisnull(m_res.get(), row, col) != 0;
+}
+
+QString PgResult::text(int row, int col) const
+{
+    if (isNull(row, col))
+        return {};
+    pg_result* r = m_res.get();
+    const char* v = PQgetvalue(r, row, col);
+    if (PQftype(r, col) == OidBool)
+        return std::strcmp(v, "t") == 0 ? QStringLiteral("1") : QStringLiteral("0");
+    return QString::fromUtf8(v, PQgetlength(r, row, col));
 }
 
 PgValue PgResult::value(int row, const QString& column) const

@@ -112,6 +112,10 @@ public:
     PgValue value(int row, int col) const;
     qsizetype valueLength(int row, int col) const;        // bytes of the value as received; 0 for NULL
     PgValue value(int row, const QString& column) const;  // raises when the column is missing
+    // value(row, col).isNull() and value(row, col).toString() without copying the value first: a
+    // grid filled from thousands of rows reads every cell so.
+    bool isNull(int row, int col) const;
+    QString text(int row, int col) const;
 
     // Cursor
     bool eof() const { return m_row >= rowCount(); }

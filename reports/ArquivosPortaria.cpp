@@ -136,38 +136,45 @@ QByteArray cabecalho(const Empregador& e, const GeracaoLegal& g)
 // Records of one employee, numbered later: the NSR is written when the file is assembled.
 using Linhas = QList<Registro>;
 
-void afdtFuncionario(PgConnection& db, int func, const QString& nome, const GeracaoLegal& g, const QString& rep,
-                     Linhas& out, ResultadoLegal& res)
+// The AFDT records of one employee from the rows [de, ate) of a result whose punch columns start at
+// column c0 (the PIS first).
+void afdtRegistros(const PgResult& q, int de, int ate, int c0, const QString& nome, const QString& rep, Linhas& out,
+                   ResultadoLegal& res)
 {
-    const PgResult q = db.exec(
-        QStringLiteral("SELECT \"FUNC_PIS\", \"APO_DATA\", \"APO_SEQUENCIA\", \"APO_MARCACAO\", \"APO_TIPOMARCACAO\", "
-                       "\"APO_TIPOREGISTRO\", \"APO_MOTIVO\" FROM dbo.rst_afdt(p_func => $1, p_datainicial => $2, "
-                       "p_datafinal => $3)"),
-        {func, g.inicio, g.fim});
-    if (q.isEmpty())
+    if (de >= ate)
         return;
-    if (q.value(0, 0).toString().trimmed().isEmpty()) {
+    if (q.text(de, c0).trimmed().isEmpty()) {
         res.log << paraLog(nome) + QStringLiteral(": PIS NÃO INFORMADO");
         return;
     }
-    const QString pis = pisArquivo(q.value(0, 0).toString());
+    // the fields every record of the employee shares, already checked: the PIS by pisArquivo, the
+    // REP number before the first employee
+    Registro modelo(155);
+    modelo.numero(10, 1, QStringLiteral("2"), QStringLiteral("tipo"));
+    modelo.numero(23, 12, pisArquivo(q.text(de, c0)), QStringLiteral("PIS"));
+    modelo.numero(35, 17, rep, QStringLiteral("número de fabricação do REP"));
     Linhas linhas;
     QSet<QString> semMotivo;
-    for (int i = 0; i < q.rowCount(); ++i) {
-        Registro r(155);
-        r.numero(10, 1, QStringLiteral("2"), QStringLiteral("tipo"));
-        const QDate dia = q.value(i, 1).toVariant().toDate();
-        r.numero(11, 8, ddmmyyyy(dia), QStringLiteral("data"));
-        r.numero(19, 4, q.value(i, 3).toString().remove(QLatin1Char(':')), QStringLiteral("hora"));
-        r.numero(23, 12, pis, QStringLiteral("PIS"));
-        r.numero(35, 17, rep, QStringLiteral("número de fabricação do REP"));
-        const QString tipo = q.value(i, 4).toString();
+    // a day's punches come together: its date is read and written once
+    QString diaLido, diaTexto;
+    QDate dia;
+    for (int i = de; i < ate; ++i) {
+        Registro r = modelo;
+        const QString d = q.text(i, c0 + 1);
+        if (d != diaLido || i == de) {
+            diaLido = d;
+            dia = q.value(i, c0 + 1).toVariant().toDate();
+            diaTexto = ddmmyyyy(dia);
+        }
+        r.numero(11, 8, diaTexto, QStringLiteral("data"));
+        r.numero(19, 4, q.text(i, c0 + 3).remove(QLatin1Char(':')), QStringLiteral("hora"));
+        const QString tipo = q.text(i, c0 + 4);
         r.campo(52, 1, tipo, QStringLiteral("tipo de marcação"));
         // a disregarded punch belongs to no pair: its pair number is zero
-        r.numero(53, 2, q.value(i, 2).isNull() ? QString() : q.value(i, 2).toString(), QStringLiteral("sequência"));
-        const QString registro = q.value(i, 5).toString();
+        r.numero(53, 2, q.text(i, c0 + 2), QStringLiteral("sequência"));
+        const QString registro = q.text(i, c0 + 5);
         r.campo(55, 1, registro, QStringLiteral("tipo de registro"));
-        const QString motivo = q.value(i, 6).toString().trimmed();
+        const QString motivo = q.text(i, c0 + 6).trimmed();
         r.texto(56, 100, motivo, QStringLiteral("motivo"));
         if (motivo.isEmpty() && (tipo == QLatin1String("D") || registro == QLatin1String("I")))
             semMotivo << dia.toString(QStringLiteral("dd/MM/yyyy"));
@@ -179,8 +186,47 @@ void afdtFuncionario(PgConnection& db, int func, const QString& nome, const Gera
              return l;
          }())
         res.log << paraLog(nome) + QStringLiteral(": ") + d + QStringLiteral(": MOTIVO NÃO INFORMADO");
-    res.dias += q.rowCount();
+    res.dias += ate - de;
     out += linhas;
+}
+
+void afdtFuncionario(PgConnection& db, int func, const QString& nome, const GeracaoLegal& g, const QString& rep,
+                     Linhas& out, ResultadoLegal& res)
+{
+    const PgResult q = db.exec(
+        QStringLiteral("SELECT \"FUNC_PIS\", \"APO_DATA\", \"APO_SEQUENCIA\", \"APO_MARCACAO\", \"APO_TIPOMARCACAO\", "
+                       "\"APO_TIPOREGISTRO\", \"APO_MOTIVO\" FROM dbo.rst_afdt(p_func => $1, p_datainicial => $2, "
+                       "p_datafinal => $3)"),
+        {func, g.inicio, g.fim});
+    afdtRegistros(q, 0, q.rowCount(), 0, nome, rep, out, res);
+}
+
+// The punches of a batch of employees in one statement, their rows in the batch's order, each with
+// the employee's place in the batch (from 1); empty when the statement failed (the batch is then read employee by employee, so that the log names
+// whose rows failed).
+PgResult afdtLote(PgConnection& db, const QList<int>& funcs, const GeracaoLegal& g, bool& falhou)
+{
+    QStringList ids;
+    for (int f : funcs)
+        ids << QString::number(f);
+    falhou = false;
+    try {
+        // its own transaction, or a savepoint of the caller's: a failure leaves the caller's
+        // transaction fit for the employee-by-employee reads
+        PgTransaction t(db);
+        PgResult r =
+            db.exec(QStringLiteral("SELECT \"ORDEM\", \"FUNC_PIS\", \"APO_DATA\", \"APO_SEQUENCIA\", "
+                                   "\"APO_MARCACAO\", \"APO_TIPOMARCACAO\", \"APO_TIPOREGISTRO\", \"APO_MOTIVO\" "
+                                   "FROM dbo.rst_afdt_lote(string_to_array($1, ',')::integer[], $2, $3)"),
+                    {ids.join(u','), g.inicio, g.fim});
+        t.commit();
+        return r;
+    } catch (const PgError& e) {
+        if (e.isCancel())
+            throw;
+        falhou = true;
+        return {};
+    }
 }
 
 void acjefFuncionario(PgConnection& db, int func, const QString& nome, const GeracaoLegal& g, Linhas& out,
@@ -344,6 +390,10 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
     Linhas corpo;
     QSet<int> codigos;
     QStringList porcentagens;
+    const int porLote = std::max(1, g.lote);
+    PgResult lote;  // the AFDT rows of the batch the current employee belongs to
+    bool loteFalhou = false;
+    int linhaLote = 0;
     for (int i = 0; i < funcs.rowCount(); ++i) {
         const int func = funcs.value(i, 0).toInt();
         const QString nome = funcs.value(i, 1).toString().trimmed();
@@ -352,6 +402,23 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
             return res;
         }
         try {
+            if (afdt && porLote > 1) {
+                if (i % porLote == 0) {
+                    QList<int> ids;
+                    for (int k = i; k < std::min<int>(i + porLote, funcs.rowCount()); ++k)
+                        ids << funcs.value(k, 0).toInt();
+                    lote = afdtLote(db, ids, g, loteFalhou);
+                    linhaLote = 0;
+                }
+                if (!loteFalhou) {
+                    const int ordem = i % porLote + 1;
+                    const int de = linhaLote;
+                    while (linhaLote < lote.rowCount() && lote.text(linhaLote, 0).toInt() == ordem)
+                        ++linhaLote;
+                    afdtRegistros(lote, de, linhaLote, 1, nome, rep, corpo, res);
+                    continue;
+                }
+            }
             if (afdt) {
                 try {
                     afdtFuncionario(db, func, nome, g, rep, corpo, res);

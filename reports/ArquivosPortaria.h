@@ -27,6 +27,9 @@ struct GeracaoLegal {
     // Called before each employee with its position (from 0), the count and the trimmed name;
     // returning false cancels the run.
     std::function<bool(int, int, const QString&)> passo;
+    // AFDT: employees whose punches are read in one statement; 1 reads each employee alone. A
+    // batch the server fails is read again employee by employee, so the log names whose failed.
+    int lote = 200;
 };
 
 struct ResultadoLegal {

@@ -151,23 +151,32 @@ void TPunchGrid::fill(const PgResult& r, bool dateMode)
     const int cols = std::min<int>(r.columnCount(), colCount);
     m_linhas.clear();
     m_linhas.reserve(r.rowCount());
-    auto inteiro = [&r, cols](int i, int c) { return c < cols && !r.value(i, c).isNull() ? r.value(i, c).toInt() : 0; };
+    auto inteiro = [&r, cols](int i, int c) { return c < cols && !r.isNull(i, c) ? r.value(i, c).toInt() : 0; };
+    // consecutive rows mostly share their date (all of them in date mode): read and written once per date
+    QString dataTexto, dataLida;
+    QDate data;
     for (int i = 0; i < r.rowCount(); ++i) {
         const int row = FixedRows() + i;
         TLinha linha;
         linha.Funcionario = inteiro(i, colFunc);
-        if (colData < cols && !r.value(i, colData).isNull())
-            linha.Data = r.value(i, colData).toDate();
-        linha.Tipo = colTipo < cols && !r.value(i, colTipo).isNull() ? r.value(i, colTipo).toInt() : -1;
+        if (colData < cols && !r.isNull(i, colData)) {
+            const QString lida = r.text(i, colData);
+            if (lida != dataLida) {
+                dataLida = lida;
+                data = r.value(i, colData).toDate();
+                dataTexto = data.toString(QStringLiteral("dd/MM/yyyy"));
+            }
+            linha.Data = data;
+        }
+        linha.Tipo = colTipo < cols && !r.isNull(i, colTipo) ? r.value(i, colTipo).toInt() : -1;
         linha.Ocorrencia = inteiro(i, colOcorrenciaInd);
         linha.Expediente = inteiro(i, colIntInd);
         linha.TipoExpediente = inteiro(i, colTipoExpediente);
         m_linhas << linha;
         for (int c = 0; c < colCount; ++c) {
             QString t;
-            if (c < cols && !r.value(i, c).isNull())
-                t = c == colData ? r.value(i, c).toDate().toString(QStringLiteral("dd/MM/yyyy"))
-                                 : r.value(i, c).toString();
+            if (c < cols && !r.isNull(i, c))
+                t = c == colData ? dataTexto : r.text(i, c);
             setCells(c, row, t);
         }
         const int tipo = RowTipo(row);

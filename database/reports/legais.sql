@@ -34,45 +34,59 @@ LANGUAGE sql STABLE AS $$
 $$;
 GO
 
--- The punches of the period as treated: the complete entry/exit pairs of each day row, numbered
--- per day, with the date each punch really fell on (an exit after midnight carries the next day),
--- then the punches left out of the day (outside every band or disregarded). A punch is typed ("I")
--- when it came with neither badge nor PIS; its reason is the note, else the chosen reason.
-CREATE FUNCTION dbo.rst_afdt(p_func integer DEFAULT NULL, p_depto integer DEFAULT NULL,
-                             p_datainicial timestamp DEFAULT NULL, p_datafinal timestamp DEFAULT NULL)
-RETURNS TABLE ("FUNC_PIS" text, "APO_DATA" date, "APO_SEQUENCIA" integer, "APO_MARCACAO" char(5),
+-- The punches of the period as treated, of the employees listed, in the list's order: the
+-- complete entry/exit pairs of each day row, numbered per day, with the date each punch really fell
+-- on (an exit after midnight carries the next day), then the punches left out of the day (outside
+-- every band or disregarded). A punch is typed ("I") when it came with neither badge nor PIS; its
+-- reason is the note, else the chosen reason. Each row carries the employee and his place in the
+-- list (from 1). The AFDT writer reads its employees so, a batch in one statement: planning the
+-- statement costs more than running it for one employee.
+CREATE FUNCTION dbo.rst_afdt_lote(p_funcs integer[], p_datainicial timestamp, p_datafinal timestamp)
+RETURNS TABLE ("ORDEM" integer, "FUNC" integer, "FUNC_PIS" text, "APO_DATA" date, "APO_SEQUENCIA" integer, "APO_MARCACAO" char(5),
                "APO_TIPOMARCACAO" char(1), "APO_TIPOREGISTRO" char(1), "APO_MOTIVO" varchar(100),
                "APO_REPNSERIE" varchar(17))
-LANGUAGE sql STABLE AS $$
-    WITH f AS (SELECT * FROM dbo.fn_legal_funcionarios(p_func, p_depto)),
+-- a batch's estimate (a reason looked up for every row) would start the JIT compiler, which costs
+-- several times the statement
+LANGUAGE sql STABLE SET jit = off AS $$
+    WITH f AS (
+        SELECT x.func, x.ord, btrim(fu.func_pis) AS pis
+          FROM unnest(p_funcs) WITH ORDINALITY AS x(func, ord)
+          JOIN dbo.funcionarios fu ON fu.func_ind = x.func
+    ),
+    -- each employee's day rows and punches through his (employee, date) indexes (kept apart by
+    -- OFFSET 0): a batch costs its own rows, never a scan of every employee's period
     pares AS (
-        SELECT f.func, f.pis, a.apo_data::date AS dia, p.k, p.m1, p.o1, p.m2, p.o2,
-               row_number() OVER (PARTITION BY f.func, a.apo_data ORDER BY p.k)::integer AS seq
+        SELECT f.func, f.ord, f.pis, a.apo_data::date AS dia, p.k, p.m1, p.o1, p.m2, p.o2,
+               row_number() OVER (PARTITION BY f.ord, a.apo_data ORDER BY p.k)::integer AS seq
           FROM f
-          JOIN dbo.aponta a ON a.apo_func = f.func
+         CROSS JOIN LATERAL (
+                SELECT a.* FROM dbo.aponta a
+                 WHERE a.apo_func = f.func AND a.apo_data >= p_datainicial::date AND a.apo_data <= p_datafinal::date
+                OFFSET 0) a
          CROSS JOIN LATERAL (VALUES (1, a.apo_marcacao1, a.apo_ocorrencia1, a.apo_marcacao2, a.apo_ocorrencia2),
                                     (2, a.apo_marcacao3, a.apo_ocorrencia3, a.apo_marcacao4, a.apo_ocorrencia4),
                                     (3, a.apo_marcacao5, a.apo_ocorrencia5, a.apo_marcacao6, a.apo_ocorrencia6),
                                     (4, a.apo_marcacao7, a.apo_ocorrencia7, a.apo_marcacao8, a.apo_ocorrencia8))
                     AS p(k, m1, o1, m2, o2)
-         WHERE a.apo_data >= p_datainicial::date AND a.apo_data <= p_datafinal::date
-           AND p.m1 IS NOT NULL AND p.m2 IS NOT NULL AND p.o1 IN ('O', 'I') AND p.o2 IN ('O', 'I')
+         WHERE p.m1 IS NOT NULL AND p.m2 IS NOT NULL AND p.o1 IN ('O', 'I') AND p.o2 IN ('O', 'I')
     ),
     linhas AS (
-        SELECT pr.func, pr.pis, pr.dia AS base, 0 AS grupo, pr.seq AS ordem, s.slot,
+        SELECT pr.func, pr.ord, pr.pis, pr.dia AS base, 0 AS grupo, pr.seq AS ordem, s.slot,
                CASE WHEN s.m < timestamp '1901-01-01' THEN pr.dia + (s.m::date - date '1900-01-01')
                     ELSE s.m::date END AS data, s.m AS hora, s.tipo, s.o AS registro
           FROM pares pr
          CROSS JOIN LATERAL (VALUES (pr.k * 2 - 1, pr.m1, pr.o1, 'E'), (pr.k * 2, pr.m2, pr.o2, 'S')) AS s(slot, m, o, tipo)
         UNION ALL
-        SELECT f.func, f.pis, m.mrc_datahora::date, 1, m.mrc_ind, NULL, m.mrc_datahora::date, m.mrc_datahora, 'D',
-               CASE WHEN m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL THEN 'I' ELSE 'O' END
+        SELECT f.func, f.ord, f.pis, m.mrc_datahora::date, 1, m.mrc_ind, NULL, m.mrc_datahora::date, m.mrc_datahora,
+               'D', CASE WHEN m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL THEN 'I' ELSE 'O' END
           FROM f
-          JOIN dbo.marcacoes m ON m.mrc_func = f.func
-         WHERE m.mrc_status IN (3, 5)
-           AND m.mrc_datahora >= p_datainicial::date AND m.mrc_datahora < p_datafinal::date + 1
+         CROSS JOIN LATERAL (
+                SELECT m.* FROM dbo.marcacoes m
+                 WHERE m.mrc_func = f.func AND m.mrc_status IN (3, 5)
+                   AND m.mrc_datahora >= p_datainicial::date AND m.mrc_datahora < p_datafinal::date + 1
+                OFFSET 0) m
     )
-    SELECT l.pis, l.data, CASE WHEN l.grupo = 0 THEN l.ordem END, to_char(l.hora, 'HH24:MI')::char(5),
+    SELECT l.ord::integer, l.func, l.pis, l.data, CASE WHEN l.grupo = 0 THEN l.ordem END, to_char(l.hora, 'HH24:MI')::char(5),
            l.tipo::char(1), l.registro::char(1),
            CASE WHEN l.grupo = 1 THEN dbo.fn_marcacao_observacao(l.ordem)
                 WHEN l.registro = 'I' THEN
@@ -83,7 +97,22 @@ LANGUAGE sql STABLE AS $$
                        ORDER BY m.mrc_ind LIMIT 1) END,
            NULL::varchar(17)
       FROM linhas l
-     ORDER BY l.func, l.base, l.grupo, l.ordem, l.slot
+     ORDER BY l.ord, l.base, l.grupo, l.ordem, l.slot
+$$;
+GO
+
+-- The same rows of one employee, or of every employee of the department and the ones below it,
+-- ordered by employee.
+CREATE FUNCTION dbo.rst_afdt(p_func integer DEFAULT NULL, p_depto integer DEFAULT NULL,
+                             p_datainicial timestamp DEFAULT NULL, p_datafinal timestamp DEFAULT NULL)
+RETURNS TABLE ("FUNC_PIS" text, "APO_DATA" date, "APO_SEQUENCIA" integer, "APO_MARCACAO" char(5),
+               "APO_TIPOMARCACAO" char(1), "APO_TIPOREGISTRO" char(1), "APO_MOTIVO" varchar(100),
+               "APO_REPNSERIE" varchar(17))
+LANGUAGE sql STABLE AS $$
+    SELECT l."FUNC_PIS", l."APO_DATA", l."APO_SEQUENCIA", l."APO_MARCACAO", l."APO_TIPOMARCACAO", l."APO_TIPOREGISTRO",
+           l."APO_MOTIVO", l."APO_REPNSERIE"
+      FROM dbo.rst_afdt_lote(ARRAY(SELECT f.func FROM dbo.fn_legal_funcionarios(p_func, p_depto) f ORDER BY f.func),
+                             p_datainicial, p_datafinal) l
 $$;
 GO
 

@@ -109,7 +109,9 @@ GO
 -- Kind of schedule of an employee's day (weekday 1 = Sunday), given whether the day is a holiday
 -- for the employee: 2 per-day schedule, 3 rotation, 1 weekly assignment, 0 none (leave, vacation,
 -- holiday, weekend without assignment). One row. A query over many employees' days takes it
--- LATERAL: the planner then runs it inside that one statement.
+-- LATERAL: the planner then runs it inside that one statement. Given one date for all of them (not
+-- a column of each row), every register is asked about the employee alone, and the planner may
+-- read its rows of that date once and hash them.
 CREATE FUNCTION dbo.tk_tipo_expediente(p_func integer, p_data timestamp, p_feriado boolean)
 RETURNS TABLE (tipo integer)
 LANGUAGE sql STABLE AS $$

@@ -10,8 +10,8 @@
 -- statement instead of calling them row by row (a call costs several times the work): a STRICT
 -- function whose body holds CASE, COALESCE or NULLIF is not put inline, so those that give NULL
 -- for NULL anyway are not STRICT; and an IMMUTABLE function calling a STABLE one (to_char of a
--- timestamp) is not put inline either: the hot time texts are built from date_part, which is
--- IMMUTABLE, and the other to_char texts are declared STABLE.
+-- timestamp) is not put inline either: the hot time texts are built from date_part or from the
+-- time of day's text, both IMMUTABLE, and the other to_char texts are declared STABLE.
 
 -- Base-day arithmetic. Times of day and durations are timestamps counted from 1900-01-01 00:00;
 -- every computation goes through whole minutes.
@@ -181,11 +181,13 @@ LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
 $$;
 GO
 
+-- 'hh:mm': the time of day's own text (always hh:mm:ss, whatever the session's DateStyle) cut
+-- after the minutes; a third of the work of building it from its parts, and grids show it for
+-- every punch and schedule time of thousands of rows.
 CREATE FUNCTION dbo.fn_gettimefull(p_data timestamp)
 RETURNS text
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
-    SELECT lpad(date_part('hour', p_data)::integer::text, 2, '0') || ':'
-        || lpad(date_part('minute', p_data)::integer::text, 2, '0')
+    SELECT left(p_data::time::text, 5)
 $$;
 GO
 

@@ -1,7 +1,8 @@
 -- Indexes that keep every per-day look-up of the day computation an index look-up: punches by
 -- employee and moment, by badge or PIS and moment (the duplicate check of the filing), and by the
 -- day they were filed into (the refiling of a day); an employee's vacations and rotation
--- assignments (the schedule resolution of every day).
+-- assignments (the schedule resolution of every day); the punches shown apart by their day (the
+-- punch grid's department day).
 -- A punch carries a badge or a PIS (or neither, when typed): each of those two indexes holds only
 -- the punches that have its key, so a punch written again touches one of them at most. Every
 -- look-up by badge or PIS compares the key with "=", which the planner reads as "IS NOT NULL".
@@ -24,6 +25,12 @@ BEGIN
             WHERE mrc_cracha IS NOT NULL;
         CREATE INDEX IF NOT EXISTS ix_marcacoes_grupo_pis_datahora ON dbo.marcacoes (mrc_grupo, mrc_pis, mrc_datahora)
             WHERE mrc_pis IS NOT NULL;
+        -- the punches the punch grid shows apart (typed, disregarded, outside every band), by their
+        -- day: the one they were filed into, else their own; few, so a department's day reads them
+        -- in one range
+        CREATE INDEX IF NOT EXISTS ix_marcacoes_ocorrencias_dia ON dbo.marcacoes ((coalesce(mrc_dataap, mrc_datahora)))
+            WHERE (mrc_status IN (1, 2) AND mrc_cracha IS NULL AND nullif(btrim(mrc_pis), '') IS NULL)
+               OR mrc_status IN (3, 5);
     END IF;
     IF to_regclass('dbo.ferias') IS NOT NULL THEN
         CREATE INDEX IF NOT EXISTS ix_ferias_func_data ON dbo.ferias (fer_func, fer_data1);

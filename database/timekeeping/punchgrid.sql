@@ -243,10 +243,11 @@ DECLARE
     v_dia date := p_data::date;
     v_grupo integer := (SELECT e.emp_grupo FROM dbo.empresas e WHERE e.emp_ind = p_depto);
 BEGIN
-    -- The day's rows are read employee by employee through the (employee, date) indexes: each
+    -- The day rows are read employee by employee through the (employee, date) indexes: each
     -- LATERAL read below is kept apart (OFFSET 0), so the planner cannot turn it into a scan of the
     -- whole table, and one day costs in proportion to the department's employees, not to the
-    -- months the tables hold.
+    -- months the tables hold. What is rare on a day (punches shown apart, justifications) is read
+    -- for the day once, through an index on the day, and joined to the employees.
     RETURN QUERY
     WITH fu AS MATERIALIZED (
         -- the employees: the departments that belong first (far fewer than employees), then theirs
@@ -259,9 +260,10 @@ BEGIN
         -- the holiday flag and name depend on the employee's department alone: asked once per department
         SELECT d.depto, dbo.fn_data_eh_feriado(d.fi, v_dia::timestamp) = 1 AS feriado,
                dbo.tk_grade_feriado(v_grupo, v_dia, d.depto) AS descricao
-          FROM (SELECT DISTINCT ON (fu.depto) fu.depto, fu.fi FROM fu ORDER BY fu.depto, fu.fi) d
+          FROM (SELECT fu.depto, min(fu.fi) AS fi FROM fu GROUP BY fu.depto) d
     ), dia AS (
-        SELECT fu.fi, v_dia AS dt, a.*, tp.tipo AS tipo_exp, fer.descricao AS fer_descricao
+        SELECT fu.fi, fu.nome, v_dia AS dt, a.*, e.int_cod, e.int_tipotempo, tp.tipo AS tipo_exp,
+               fer.descricao AS fer_descricao
           FROM fu
           JOIN fer ON fer.depto = fu.depto
           CROSS JOIN LATERAL (
@@ -274,11 +276,9 @@ BEGIN
                        dbo.sdt_minutes(c.cal_extranf) AS m_extranf, dbo.sdt_minutes(c.cal_desconto) AS m_desconto,
                        dbo.sdt_minutes(c.cal_abono) + dbo.sdt_minutes(c.cal_abono_noturno) AS m_abono,
                        dbo.sdt_minutes(c.cal_noturno) AS m_noturno, dbo.sdt_minutes(c.cal_dsr) AS m_dsr,
-                       dbo.sdt_minutes(c.cal_ddsr) AS m_ddsr, c.cal_apontado, e.int_cod, e.int_tipotempo,
-                       s.cred, s.deb
+                       dbo.sdt_minutes(c.cal_ddsr) AS m_ddsr, c.cal_apontado, s.cred, s.deb
                   FROM dbo.aponta a
                   LEFT JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data
-                  LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
                   LEFT JOIN LATERAL (
                         SELECT sum(CASE WHEN x.m > 0 THEN x.m END) AS cred,
                                abs(sum(CASE WHEN x.m < 0 THEN x.m END)) AS deb
@@ -286,38 +286,31 @@ BEGIN
                          WHERE b.bco_func = a.apo_func AND b.bco_data >= v_dia AND b.bco_data < v_dia + 1) s ON true
                  WHERE a.apo_func = fu.fi AND a.apo_data >= v_dia AND a.apo_data < v_dia + 1
                 OFFSET 0) a
-          CROSS JOIN LATERAL dbo.tk_tipo_expediente(a.apo_func, a.apo_data, fer.feriado) tp
+          -- few schedules for many days: joined once, not looked up in every day's read
+          LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
+          -- the day given as the date, not as the row's column: each register's rows on the day are
+          -- then read once and hashed, not looked up for every employee
+          CROSS JOIN LATERAL dbo.tk_tipo_expediente(a.apo_func, v_dia::timestamp, fer.feriado) tp
     ), oc AS (
-        -- punches shown apart: filed into the day, or of the day and filed into none (two index
-        -- ranges rather than one test over every punch of the employee)
-        SELECT fu.fi, m.*
-          FROM fu
-          CROSS JOIN LATERAL (
-                SELECT m.mrc_ind, m.mrc_datahora, m.mrc_dataap, m.mrc_status FROM dbo.marcacoes m
-                 WHERE m.mrc_func = fu.fi AND m.mrc_dataap >= v_dia AND m.mrc_dataap < v_dia + 1
-                   AND ((m.mrc_status IN (1, 2) AND m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL)
-                        OR m.mrc_status IN (3, 5))
-                UNION ALL
-                SELECT m.mrc_ind, m.mrc_datahora, m.mrc_dataap, m.mrc_status FROM dbo.marcacoes m
-                 WHERE m.mrc_func = fu.fi AND m.mrc_dataap IS NULL
-                   AND m.mrc_datahora >= v_dia AND m.mrc_datahora < v_dia + 1
-                   AND ((m.mrc_status IN (1, 2) AND m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL)
-                        OR m.mrc_status IN (3, 5))
-                OFFSET 0) m
+        -- punches shown apart, whose day is the date: the day they were filed into, or their own
+        -- date when filed into none (the index of such punches by that day)
+        SELECT fu.fi, fu.nome, m.mrc_ind, m.mrc_datahora, m.mrc_dataap, m.mrc_status
+          FROM dbo.marcacoes m
+          JOIN fu ON fu.fi = m.mrc_func
+         WHERE coalesce(m.mrc_dataap, m.mrc_datahora) >= v_dia AND coalesce(m.mrc_dataap, m.mrc_datahora) < v_dia + 1
+           AND ((m.mrc_status IN (1, 2) AND m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL)
+                OR m.mrc_status IN (3, 5))
     ), jus AS (
-        SELECT fu.fi, j.*
-          FROM fu
-          CROSS JOIN LATERAL (
-                SELECT j.jus_ind, j.jus_data, j.jus_descricao,
-                       (SELECT dbo.fn_gettimefull(dbo.sdt_from_minutes(dbo.sdt_minutes(c.cal_abono)
-                                                                       + dbo.sdt_minutes(c.cal_abono_noturno)))
-                          FROM dbo.calculo c
-                         WHERE c.cal_func = j.jus_func AND c.cal_data >= j.jus_data::date
-                           AND c.cal_data < j.jus_data::date + 1
-                         LIMIT 1) AS abono
-                  FROM dbo.justificativas j
-                 WHERE j.jus_func = fu.fi AND j.jus_data >= v_dia AND j.jus_data < v_dia + 1
-                OFFSET 0) j
+        SELECT fu.fi, fu.nome, j.jus_ind, j.jus_data, j.jus_descricao,
+               (SELECT dbo.fn_gettimefull(dbo.sdt_from_minutes(dbo.sdt_minutes(c.cal_abono)
+                                                               + dbo.sdt_minutes(c.cal_abono_noturno)))
+                  FROM dbo.calculo c
+                 WHERE c.cal_func = j.jus_func AND c.cal_data >= j.jus_data::date
+                   AND c.cal_data < j.jus_data::date + 1
+                 LIMIT 1) AS abono
+          FROM dbo.justificativas j
+          JOIN fu ON fu.fi = j.jus_func
+         WHERE j.jus_data >= v_dia AND j.jus_data < v_dia + 1
     ), linhas AS (
         SELECT d.dt AS l_data, 1 AS l_tipo, 0::bigint AS l_ord,
                CASE d.apo_h WHEN -990 THEN 'FOLGA' WHEN -996 THEN 'FÉRIAS'
@@ -338,7 +331,7 @@ BEGIN
                NULL::bigint AS s_saldo, CASE WHEN d.apo_h = -999 THEN 'DSR' ELSE rpad(d.int_cod::text, 5) END AS l_h,
                d.apo_h AS l_int_ind, d.tipo_exp AS l_tipo_exp,
                NULL::integer AS l_oc_ind, NULL::text AS l_oc_marc, NULL::text AS l_oc_status, NULL::text AS l_oc_obs,
-               d.cal_apontado::integer AS l_apontado, d.fi
+               d.cal_apontado::integer AS l_apontado, d.fi, d.nome
           FROM dia d
         UNION ALL
         SELECT coalesce(m.mrc_dataap, m.mrc_datahora)::date, 3,
@@ -346,15 +339,16 @@ BEGIN
                NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
                NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, m.mrc_ind,
                dbo.fn_gettimefull(m.mrc_datahora), m.mrc_status::text, dbo.fn_marcacao_observacao(m.mrc_ind)::text,
-               NULL, m.fi
+               NULL, m.fi, m.nome
           FROM oc m
         UNION ALL
         SELECT j.jus_data::date, 2, j.jus_ind, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
                NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
-               NULL, NULL, NULL, j.jus_ind, j.abono, NULL, 'Justificativa: ' || j.jus_descricao, NULL, j.fi
+               NULL, NULL, NULL, j.jus_ind, j.abono, NULL, 'Justificativa: ' || j.jus_descricao, NULL, j.fi,
+               j.nome
           FROM jus j
     )
-    SELECT p_data::date::timestamp, fu.nome, fu.fi, l.l_descricao, l.l_h1, l.l_h2, l.l_h3, l.l_h4,
+    SELECT p_data::date::timestamp, l.nome, l.fi, l.l_descricao, l.l_h1, l.l_h2, l.l_h3, l.l_h4,
            l.l_m1, l.l_m2, l.l_m3, l.l_m4, l.l_m5, l.l_m6, l.l_m7, l.l_m8,
            dbo.tk_grade_hora(l.s_trab), dbo.tk_grade_hora(l.s_trabn), dbo.tk_grade_hora(l.s_atrb),
            dbo.tk_grade_hora(l.s_extra), dbo.tk_grade_hora(l.s_extran), dbo.tk_grade_hora(l.s_extraf),
@@ -363,9 +357,9 @@ BEGIN
            dbo.tk_grade_hora(l.s_credito), dbo.tk_grade_hora(l.s_debito), NULL::text,
            NULL::text, l.l_h, l.l_int_ind, l.l_tipo::smallint, l.l_tipo_exp, l.l_oc_ind, l.l_oc_marc,
            l.l_oc_status, l.l_oc_obs, l.l_apontado
-      -- every row is of an employee of the department: the name from the list read first
-      FROM linhas l JOIN fu ON fu.fi = l.fi
-     ORDER BY fu.nome, fu.fi, l.l_oc_obs NULLS FIRST, l.l_tipo, l.l_ord;
+      -- every row carries its employee's name from the list read first
+      FROM linhas l
+     ORDER BY l.nome, l.fi, l.l_oc_obs NULLS FIRST, l.l_tipo, l.l_ord;
 END
 $$;
 GO

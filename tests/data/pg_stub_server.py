@@ -54,8 +54,9 @@ def serve(conn, mode, context, path):
                 continue
             if code == SSL_REQUEST:
                 if mode == "plain":
-                    conn.sendall(b"N")
+                    # logged before the answer: the client may be gone, and the log read, right after it
                     log(path, "tls-refused")
+                    conn.sendall(b"N")
                     continue
                 conn.sendall(b"S")
                 conn = context.wrap_socket(conn, server_side=True)

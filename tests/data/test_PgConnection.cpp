@@ -95,6 +95,43 @@ TEST_F(PgConnectionTest, BoundParametersKeepOutsideTextInert)
     EXPECT_FALSE(r.value(1, "nasc").toDate().isValid());
 }
 
+// Dates are read by hand when the server writes them in its own form: the same dates the
+// date-time parser gives for them (and for anything else the parser is still asked), and a cell's
+// text and NULL read without copying the value are what the value gives.
+TEST_F(PgConnectionTest, DatesAndCellTextsReadAsTheValueReadsThem)
+{
+    const PgResult r =
+        db().exec("SELECT v FROM unnest(ARRAY['2019-01-15', '2020-02-29', '0001-01-01', '9999-12-31', '1899-12-30', "
+                  "'0044-03-15 BC', 'infinity', '-infinity', '2019-01-15 08:07:09', '2019-13-01', '2019-02-30', "
+                  "'20190115', NULL]::text[]) v");
+    ASSERT_EQ(r.rowCount(), 13);
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const PgValue v = r.value(i, 0);
+        SCOPED_TRACE(v.raw().constData());
+        EXPECT_EQ(v.toDate(),
+                  v.isNull() ? QDate()
+                             : QDate::fromString(QString::fromLatin1(v.raw().left(10)), QStringLiteral("yyyy-MM-dd")));
+    }
+    EXPECT_EQ(r.value(0, 0).toDate(), QDate(2019, 1, 15));
+    EXPECT_EQ(r.value(5, 0).toDate(), QDate(44, 3, 15));
+    EXPECT_FALSE(r.value(6, 0).toDate().isValid());
+    EXPECT_FALSE(r.value(10, 0).toDate().isValid());
+    EXPECT_EQ(r.value(8, 0).toDateTime(), QDateTime(QDate(2019, 1, 15), QTime(8, 7, 9)));
+
+    const PgResult c = db().exec("SELECT 'Ação'::text, NULL::text, true, false, 42, ''::text, NULL::boolean, "
+                                 "'2019-01-15'::date, 1.5::numeric");
+    for (int k = 0; k < c.columnCount(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(c.isNull(0, k), c.value(0, k).isNull());
+        EXPECT_EQ(c.text(0, k), c.value(0, k).toString());
+    }
+    EXPECT_EQ(c.text(0, 0), QString::fromUtf8("Ação"));
+    EXPECT_EQ(c.text(0, 2), QStringLiteral("1"));
+    EXPECT_TRUE(c.isNull(0, 1));
+    EXPECT_TRUE(c.isNull(1, 0));
+    EXPECT_TRUE(c.text(0, 99).isNull());
+}
+
 TEST_F(PgConnectionTest, TextWithANulIsRefusedNotCut)
 {
     db().exec("CREATE TABLE nomes (nome text)");

@@ -126,6 +126,10 @@ TEST_F(SqlFuncFunctions, TimeAndDateTexts)
         {"dbo.fn_gettime('1900-01-01 00:00')", "0:00"},
         {"dbo.fn_gettime(NULL)", nullptr},
         {"dbo.fn_gettimefull('1900-01-01 09:05')", "09:05"},
+        {"dbo.fn_gettimefull('1900-01-02 00:00')", "00:00"},
+        {"dbo.fn_gettimefull('2019-01-15 23:59:59.999999')", "23:59"},
+        {"dbo.fn_gettimefull('1899-12-31 07:30:01')", "07:30"},
+        {"dbo.fn_gettimefull('infinity')", nullptr},
         {"dbo.fn_gettimefull(NULL)", nullptr},
         {"dbo.fn_gettime5nullzero('1900-01-01 00:00')", nullptr},
         {"dbo.fn_gettime5nullzero('1900-01-01 09:05')", "09:05"},
@@ -147,6 +151,28 @@ TEST_F(SqlFuncFunctions, TimeAndDateTexts)
         {"dbo.fn_weekname(7)", "Sáb"},
         {"dbo.fn_weekname(8)", nullptr},
     });
+}
+
+// The time of day as its own text cut after the minutes gives what building it from the hours
+// and minutes gave, for every minute of two days around the base day and of years beyond it (seconds
+// and fractions of them included), whatever the session's date style.
+TEST_F(SqlFuncFunctions, TimeOfDayTextSameAsFromItsParts)
+{
+    for (const char* style : {"ISO, DMY", "SQL, DMY", "German", "Postgres, MDY"}) {
+        SCOPED_TRACE(style);
+        db().exec(QStringLiteral("SET DateStyle = '%1'").arg(QLatin1String(style)));
+        check({
+            {"(SELECT count(*) FROM generate_series(timestamp '1899-12-31', timestamp '1900-01-02', interval '1 "
+             "minute') t WHERE dbo.fn_gettimefull(t) IS DISTINCT FROM lpad(date_part('hour', t)::integer::text, 2, "
+             "'0') || ':' || lpad(date_part('minute', t)::integer::text, 2, '0'))",
+             "0"},
+            {"(SELECT count(*) FROM generate_series(0, 49999) g, LATERAL (SELECT timestamp '1890-01-01' + g * "
+             "interval '1 day 7 minutes 13.25 seconds' AS t) x WHERE dbo.fn_gettimefull(x.t) IS DISTINCT FROM "
+             "lpad(date_part('hour', x.t)::integer::text, 2, '0') || ':' || lpad(date_part('minute', "
+             "x.t)::integer::text, 2, '0'))",
+             "0"},
+        });
+    }
 }
 
 TEST_F(SqlFuncFunctions, Dates)

@@ -64,6 +64,29 @@ TEST_F(LegalBench, EveryRecordOfTheGeneratedCompanyReads)
         if (n > 20)
             problems = problems.mid(0, 20) << QStringLiteral("... %1 in all").arg(n);
         EXPECT_EQ(problems, QStringList()) << (tipo == ArquivoLegal::Afdt ? "afdt" : "acjef");
+        if (tipo != ArquivoLegal::Afdt)
+            continue;
+        // the punches read in batches (one for everyone, several with a short last one) or employee
+        // by employee write the same bytes; an employee listed twice is written twice either way
+        db().exec(QStringLiteral("INSERT INTO dbtfuncionarios SELECT min(func) FROM dbtfuncionarios"));
+        QByteArray sozinhos;
+        QStringList logSozinhos;
+        for (int lote : {1, 7, 200}) {
+            g.lote = lote;
+            g.pasta = dir.path() + QStringLiteral("/lote%1").arg(lote);
+            const ResultadoLegal l = GerarArquivoLegal(db(), g);
+            QFile lf(l.arquivo);
+            ASSERT_TRUE(lf.open(QIODevice::ReadOnly)) << lote;
+            const QByteArray bytes = lf.readAll();
+            EXPECT_GT(bytes.size(), file.size()) << lote;
+            if (lote == 1) {
+                sozinhos = bytes;
+                logSozinhos = l.log;
+            } else {
+                EXPECT_EQ(bytes, sozinhos) << lote;
+                EXPECT_EQ(l.log, logSozinhos) << lote;
+            }
+        }
     }
 }
 

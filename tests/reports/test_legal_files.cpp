@@ -316,6 +316,42 @@ TEST_F(LegalFiles, CancelLeavesNoFile)
     EXPECT_EQ(readAll(g.pasta + QStringLiteral("/afdt2019-02-07.txt")), QByteArray("anterior"));
 }
 
+// The AFDT reads its employees' punches in batches; a batch the server fails is read again
+// employee by employee, so the log names the one whose punches failed and those before him are
+// written, as when each employee is read alone.
+TEST_F(LegalFiles, AfdtBatchThatFailsIsReadEmployeeByEmployee)
+{
+    // Bruno's disregarded punch cannot be described
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_dataap, mrc_status) VALUES "
+        " (1000, 1002, 502, '2019-01-16 10:00', '2019-01-16', 5);"
+        "ALTER FUNCTION dbo.fn_marcacao_observacao(integer) RENAME TO fn_marcacao_observacao_teste;"
+        "CREATE FUNCTION dbo.fn_marcacao_observacao(p_marcacao integer) RETURNS varchar(100) LANGUAGE plpgsql STABLE "
+        "AS $$ BEGIN IF (SELECT m.mrc_func FROM dbo.marcacoes m WHERE m.mrc_ind = p_marcacao) = 1002 THEN "
+        "RAISE EXCEPTION 'falha de teste'; END IF; RETURN dbo.fn_marcacao_observacao_teste(p_marcacao); END $$"));
+    QByteArray sozinhos;
+    for (int lote : {1, 200}) {
+        SCOPED_TRACE(lote);
+        GeracaoLegal g = geracao(ArquivoLegal::Afdt);
+        g.lote = lote;
+        ResultadoLegal r;
+        {
+            // the test's transaction is the caller's: the failed read leaves it aborted
+            PgTransaction chamador(db());
+            r = GerarArquivoLegal(db(), g);
+        }
+        ASSERT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+        EXPECT_EQ(r.log, QStringList{QStringLiteral("Bruno Teste: falha de teste")});
+        const QByteArray file = readAll(r.arquivo);
+        EXPECT_TRUE(file.contains("012345678901")) << "Ana's records";
+        EXPECT_FALSE(file.contains("098765432100")) << "Bruno's records";
+        if (lote == 1)
+            sozinhos = file;
+        else
+            EXPECT_EQ(file, sozinhos);
+    }
+}
+
 TEST_F(LegalFiles, DismissedEmployees)
 {
     struct Case {

@@ -315,10 +315,14 @@ TEST_F(PunchGrid, DepartmentDayKindsAreEachEmployees)
     }
 }
 
-// The department day read employee by employee through the day tables' indexes gives, row for
-// row and column for column, what it gave when it read the day by an array of every employee
-// (the former function, kept in data/punchgrid_dia_antes.sql): every day of a month, for the
-// company, a department, a department below it and a department without employees.
+// The department day read employee by employee through the day tables' indexes, with the
+// registers and the punches shown apart read for the day as sets, gives, row for row and column
+// for column, what it gave when it read the day by an array of every employee and asked each
+// day's kind of schedule with the row's date (the former function, kept in
+// data/punchgrid_dia_antes.sql): every day of a month, for the company, a department, a department
+// below it and a department without employees. The month holds per-day schedules, leaves (one
+// without end), vacations (and a kind that is not one), rotations (one without end), a weekday's
+// own assignment, holidays, days off and rest days, and punches shown apart of every kind.
 TEST_F(PunchGrid, DepartmentDaySameRowsAsBefore)
 {
     QFile antes(QFileInfo(QStringLiteral(TK_FIXTURE)).dir().filePath(QStringLiteral("data/punchgrid_dia_antes.sql")));
@@ -348,7 +352,20 @@ TEST_F(PunchGrid, DepartmentDaySameRowsAsBefore)
         "VALUES (1003, '2019-01-21', '2019-01-23', 'Atestado', 'Atestado');"
         "INSERT INTO dbo.feriados (fer_grupo, fer_empresa, fer_data, fer_descricao) VALUES"
         " (1000, 1001, '2019-01-17', 'Da filial'), (1000, NULL, '2019-01-25', 'Da cidade');"
-        "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1002, '2019-01-16', 1003);"));
+        "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1002, '2019-01-16', 1003);"
+        "INSERT INTO dbo.afastamentos (afa_func, afa_data1, afa_data2, afa_descricao_espelho, afa_descricao_sistema) "
+        "VALUES (1005, '2019-01-29', NULL, 'Licença', 'Licença');"
+        "INSERT INTO dbo.ferias (fer_func, fer_data1, fer_data2, fer_descricao_sistema, fer_descricao_espelho, "
+        "fer_tipo) "
+        "VALUES (1005, '2019-01-02', '2019-01-04', 'Férias', 'Férias', 'C'),"
+        " (1003, '2019-01-28', '2019-01-30', 'Outras', 'Outras', 'A');"
+        // two-day rotation from Monday 14/01 (S2, then a day off): to the 25th, and from the 28th on
+        "INSERT INTO dbo.escalas (esc_ind, esc_grupo, esc_descricao, esc_inicio, esc_ndias, esc_dia1, esc_dia2, "
+        "esc_sobreporfer) VALUES (1000, 1000, 'R', '2019-01-14', 2, 1002, -990, 0);"
+        "INSERT INTO dbo.horaescala (hre_func, hre_datainicial, hre_datafinal, hre_escala) VALUES"
+        " (1005, '2019-01-14', '2019-01-25', 1000), (1004, '2019-01-28', NULL, 1000);"
+        // Saturdays have their own assignment for one employee
+        "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1004, 7, '2018-01-01', 1013);"));
     workdays(E1, QDate(2019, 1, 7), QDate(2019, 1, 18), QStringLiteral("08:00 12:00 13:00 17:00"));
     typePunches(1004, QDate(2019, 1, 15), QStringLiteral("09:00 18:00"));
     for (int f : {E1, E2, 1003, 1004, 1005})
@@ -359,7 +376,14 @@ TEST_F(PunchGrid, DepartmentDaySameRowsAsBefore)
         "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_dataap, mrc_status, mrc_obs) "
         "VALUES (1000, 1002, 502, '2019-01-09 19:00', '2019-01-10', 5, 'Desconsiderada'),"
         " (1000, 1003, 503, '2019-01-11 03:10', NULL, 3, NULL), (1000, 1002, 502, '2019-01-11 23:50', NULL, 3, NULL),"
-        " (1000, 1004, NULL, '2019-01-14 07:00', '2019-01-14', 1, 'Esquecida');"
+        " (1000, 1004, NULL, '2019-01-14 07:00', '2019-01-14', 1, 'Esquecida'),"
+        // typed with a blank PIS, filed into the day before its own date; read by PIS (not shown);
+        // disregarded and filed into no day
+        " (1000, 1003, NULL, '2019-01-16 01:30', '2019-01-15', 2, NULL),"
+        " (1000, 1001, NULL, '2019-01-18 12:05', '2019-01-18', 1, 'Pelo PIS'),"
+        " (1000, 1002, 502, '2019-01-22 15:00', NULL, 5, NULL);"
+        "UPDATE dbo.marcacoes SET mrc_pis = ' ' WHERE mrc_func = 1003 AND mrc_datahora = '2019-01-16 01:30';"
+        "UPDATE dbo.marcacoes SET mrc_pis = '12345678901' WHERE mrc_obs = 'Pelo PIS';"
         "INSERT INTO dbo.justificativas (jus_func, jus_data, jus_valor, jus_descricao) VALUES"
         " (1002, '2019-01-09', '1900-01-01 08:00', 'Atestado'), (1003, '2019-01-14', '1900-01-01 02:00', 'Consulta'),"
         " (1005, '2019-01-14', '1900-01-01 01:00', 'Banco');"
@@ -405,6 +429,15 @@ TEST_F(PunchGrid, DepartmentDaySameRowsAsBefore)
                                          "WHERE r.apo_descricao LIKE 'FERIADO: %'"))
                   .toInt(),
               0);
+    // every kind of schedule and every special day code came up in the days compared
+    const PgResult seen = db().exec(
+        QStringLiteral("SELECT string_agg(DISTINCT r.apo_tipo_expediente::text, ' '), "
+                       "       string_agg(DISTINCT r.apo_int_ind::text, ' ') FILTER (WHERE r.apo_int_ind < 0) "
+                       "  FROM generate_series('2019-01-01'::timestamp, '2019-01-31', '1 day') d "
+                       " CROSS JOIN (VALUES (1000), (1100)) p(depto) "
+                       " CROSS JOIN LATERAL dbo.rst_apontamento_data(d, p.depto) r WHERE r.apo_tipo_detalhe = 1"));
+    EXPECT_EQ(seen.value(0, 0).toString(), QStringLiteral("0 1 2 3"));
+    EXPECT_EQ(seen.value(0, 1).toString(), QStringLiteral("-990 -994 -996 -998 -999"));
 }
 
 // The result panel: overtime of the four kinds, the lateness of days without an absence, the

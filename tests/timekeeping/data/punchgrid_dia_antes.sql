@@ -1,6 +1,14 @@
 -- The department day of the punch grid as it was read before it went through the (employee,
--- date) indexes: every row of the day by an array of the department's employees. The test of
--- the punch grid compares the two over a month.
+-- date) indexes: every row of the day by an array of the department's employees, each day's kind
+-- of schedule asked with the row's own date, the times of day written from their hours and
+-- minutes. The test of the punch grid compares the two over a month.
+CREATE FUNCTION dbo.fn_gettimefull_antes(p_data timestamp)
+RETURNS text
+LANGUAGE sql IMMUTABLE STRICT AS $$
+    SELECT lpad(date_part('hour', p_data)::integer::text, 2, '0') || ':'
+        || lpad(date_part('minute', p_data)::integer::text, 2, '0')
+$$;
+
 CREATE FUNCTION dbo.rst_apontamento_data_antes(p_data timestamp, p_depto integer)
 RETURNS TABLE (apo_data timestamp, func_nome text, func_ind integer, apo_descricao text,
                apo_h1 text, apo_h2 text, apo_h3 text, apo_h4 text,
@@ -71,13 +79,13 @@ BEGIN
                     WHEN -994 THEN 'FERIADO: ' || dbo.tk_grade_feriado(v_grupo, d.dt,
                         (SELECT fu.func_empresa FROM dbo.funcionarios fu WHERE fu.func_ind = d.apo_func))
                     ELSE '' END AS l_descricao,
-               CASE WHEN d.int_tipotempo = 'V' THEN '[' || dbo.fn_gettimefull(d.apo_hv) || ']' ELSE dbo.fn_gettimefull(d.apo_h1) END AS l_h1,
-               dbo.fn_gettimefull(d.apo_h2) AS l_h2, dbo.fn_gettimefull(d.apo_h3) AS l_h3,
-               dbo.fn_gettimefull(d.apo_h4) AS l_h4, dbo.fn_gettimefull(d.apo_marcacao1) AS l_m1,
-               dbo.fn_gettimefull(d.apo_marcacao2) AS l_m2, dbo.fn_gettimefull(d.apo_marcacao3) AS l_m3,
-               dbo.fn_gettimefull(d.apo_marcacao4) AS l_m4, dbo.fn_gettimefull(d.apo_marcacao5) AS l_m5,
-               dbo.fn_gettimefull(d.apo_marcacao6) AS l_m6, dbo.fn_gettimefull(d.apo_marcacao7) AS l_m7,
-               dbo.fn_gettimefull(d.apo_marcacao8) AS l_m8, d.m_trab::bigint AS s_trab, d.m_trabn::bigint AS s_trabn,
+               CASE WHEN d.int_tipotempo = 'V' THEN '[' || dbo.fn_gettimefull_antes(d.apo_hv) || ']' ELSE dbo.fn_gettimefull_antes(d.apo_h1) END AS l_h1,
+               dbo.fn_gettimefull_antes(d.apo_h2) AS l_h2, dbo.fn_gettimefull_antes(d.apo_h3) AS l_h3,
+               dbo.fn_gettimefull_antes(d.apo_h4) AS l_h4, dbo.fn_gettimefull_antes(d.apo_marcacao1) AS l_m1,
+               dbo.fn_gettimefull_antes(d.apo_marcacao2) AS l_m2, dbo.fn_gettimefull_antes(d.apo_marcacao3) AS l_m3,
+               dbo.fn_gettimefull_antes(d.apo_marcacao4) AS l_m4, dbo.fn_gettimefull_antes(d.apo_marcacao5) AS l_m5,
+               dbo.fn_gettimefull_antes(d.apo_marcacao6) AS l_m6, dbo.fn_gettimefull_antes(d.apo_marcacao7) AS l_m7,
+               dbo.fn_gettimefull_antes(d.apo_marcacao8) AS l_m8, d.m_trab::bigint AS s_trab, d.m_trabn::bigint AS s_trabn,
                d.m_atrb::bigint AS s_atrb, d.m_extra::bigint AS s_extra, d.m_extran::bigint AS s_extran,
                d.m_extraf::bigint AS s_extraf, d.m_extranf::bigint AS s_extranf, d.m_desconto::bigint AS s_atraso,
                d.m_abono::bigint AS s_abono, d.m_noturno::bigint AS s_noturno, d.m_dsr::bigint AS s_dsr,
@@ -94,7 +102,7 @@ BEGIN
                (extract(epoch FROM m.mrc_datahora)::bigint / 60) * 10000000000 + m.mrc_ind, NULL, NULL, NULL, NULL,
                NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
                NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, m.mrc_ind,
-               dbo.fn_gettimefull(m.mrc_datahora), m.mrc_status::text, dbo.fn_marcacao_observacao(m.mrc_ind)::text,
+               dbo.fn_gettimefull_antes(m.mrc_datahora), m.mrc_status::text, dbo.fn_marcacao_observacao(m.mrc_ind)::text,
                NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, m.mrc_func
           FROM oc m
          WHERE (m.mrc_status IN (1, 2) AND m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL)
@@ -103,7 +111,7 @@ BEGIN
         SELECT j.jus_data::date, 2, j.jus_ind, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
                NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
                NULL, NULL, NULL, j.jus_ind,
-               (SELECT dbo.fn_gettimefull(dbo.sdt_from_minutes(dbo.sdt_minutes(c.cal_abono)
+               (SELECT dbo.fn_gettimefull_antes(dbo.sdt_from_minutes(dbo.sdt_minutes(c.cal_abono)
                                                                + dbo.sdt_minutes(c.cal_abono_noturno)))
                   FROM dbo.calculo c WHERE c.cal_func = j.jus_func AND c.cal_data::date = j.jus_data::date LIMIT 1),
                NULL, 'Justificativa: ' || j.jus_descricao, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
