@@ -258,7 +258,7 @@ TfrmTemplateJanelas::TfrmTemplateJanelas(QWidget* parent)
 
     WFormState1 = new TWFormState(this);
     WFormState1->setSaveForm(true);
-    WFormFocusMainForm1 = new TWFormFocusMainForm(this);
+    new TWFormFocusMainForm(this);
 }
 
 void TfrmTemplateJanelas::keyPressEvent(QKeyEvent* e)
@@ -302,7 +302,7 @@ TWDialogBase::TWDialogBase(QWidget* parent)
     WButtonsDialog1->setColor(QColor(231, 231, 231));
     WButtonsDialog1->setButtonsMarginRight(10);
     lay->addWidget(WButtonsDialog1);
-    WFormFocusMainForm1 = new TWFormFocusMainForm(this);
+    new TWFormFocusMainForm(this);
 }
 
 void TWDialogBase::setHeading(QWidget* heading) { static_cast<QVBoxLayout*>(layout())->insertWidget(0, heading); }
@@ -347,11 +347,13 @@ TfrmDialogoVista_Parent::TfrmDialogoVista_Parent(QWidget* parent) : TWDialogBase
     setHeading(heading);
 }
 
+void TfrmDialogoVista_Parent::setTituloVista(const QString& texto) { lbTituloVista->setText(texto); }
+
 TfrmDialogo_Parent::TfrmDialogo_Parent(QWidget* parent) : TWDialogBase(parent)
 {
     setObjectName(QStringLiteral("frmDialogo_Parent"));
     SetFormBorderStyle(this, TFormBorderStyle::bsDialog);
-    pnTopo = new TGradientPanel(QColor(185, 207, 244), QColor(129, 172, 237), this);
+    auto* pnTopo = new TGradientPanel(QColor(185, 207, 244), QColor(129, 172, 237), this);
     pnTopo->setObjectName(QStringLiteral("pnTopo"));
     pnTopo->setFixedHeight(80);
     auto* hl = new QVBoxLayout(pnTopo);
@@ -371,3 +373,5 @@ TfrmDialogo_Parent::TfrmDialogo_Parent(QWidget* parent) : TWDialogBase(parent)
     hl->addWidget(lbTitulo);
     setHeading(pnTopo);
 }
+
+void TfrmDialogo_Parent::setTitulo(const QString& texto) { lbTitulo->setText(texto); }

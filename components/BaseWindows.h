@@ -83,14 +83,14 @@ public:
     TWGradientLabel* titleLabel() const { return lbTitulo; }
     TWFormState* formState() const { return WFormState1; }
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
     TWGradientLabel* lbTitulo;
     QWidget* Panel1;
     QToolBar* dxBarManager1Bar1;
     TWFormState* WFormState1;
-    TWFormFocusMainForm* WFormFocusMainForm1;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // Disabled commands of a tool bar drawn in a slate that stays readable on the blue backgrounds.
@@ -106,9 +106,6 @@ public:
     QWidget* clientArea() const { return m_client; }
     TWButtonsDialog* buttons() const { return WButtonsDialog1; }
 
-    TWButtonsDialog* WButtonsDialog1;
-    TWFormFocusMainForm* WFormFocusMainForm1;
-
     // Esc and the window's close button act as Cancel.
     void reject() override;
 
@@ -118,6 +115,7 @@ protected:
 
 private:
     QWidget* m_client;
+    TWButtonsDialog* WButtonsDialog1;
     bool m_placed = false;
 };
 
@@ -126,6 +124,12 @@ class TfrmDialogoVista_Parent : public TWDialogBase {
     Q_OBJECT
 public:
     explicit TfrmDialogoVista_Parent(QWidget* parent = nullptr);
+
+protected:
+    // The heading's text: what the dialog edits (a name, "Novo ...").
+    void setTituloVista(const QString& texto);
+
+private:
     QLabel* lbTituloVista;
 };
 
@@ -134,6 +138,10 @@ class TfrmDialogo_Parent : public TWDialogBase {
     Q_OBJECT
 public:
     explicit TfrmDialogo_Parent(QWidget* parent = nullptr);
-    QWidget* pnTopo;
+
+protected:
+    void setTitulo(const QString& texto);
+
+private:
     QLabel* lbTitulo;
 };

@@ -73,7 +73,7 @@ void TWListWindow::Configure(const TWListDescriptor& descriptor)
         connect(acPesquisar, &QAction::triggered, this, [this](bool on) {
             m_pesquisa->setVisible(on);
             if (on)
-                m_pesquisa->edPesquisa->setFocus();
+                m_pesquisa->FocarTexto();
             else
                 CarregarLista();
         });
@@ -143,6 +143,9 @@ QAction* TWListWindow::Command(const QString& name) const
 {
     for (QAction* a : m_commands)
         if (a->objectName() == name)
+            return a;
+    for (QAction* a : {acNovo, acPropriedades, acExcluir, acImprimir, acPesquisar})
+        if (a && a->objectName() == name)
             return a;
     return nullptr;
 }

@@ -142,8 +142,12 @@ public:
     void SetEscopoDepartamento(int departamento, const QString& nome);
     int EscopoFuncionario() const { return m_funcionario; }
     int EscopoDepartamento() const { return m_departamento; }
-    // A command of the descriptor by its name; null when there is none.
+    // A command by its object name: the base's ("acNovo", "acPropriedades", "acExcluir", "acImprimir",
+    // "acPesquisar") and the descriptor's; null when the window has none.
     QAction* Command(const QString& name) const;
+    // The list's grid and its pop-up menu, for the windows built on the list and the descriptor's hooks.
+    TWStringGrid* Grid() const { return sgLista; }
+    QMenu* PopupMenu() const { return pmLista; }
     // The search panel; null without SearchLabel.
     TWPainelPesquisa* PainelPesquisa() const { return m_pesquisa; }
 
@@ -160,15 +164,6 @@ public:
     // Properties with exactly one row selected, Delete with one or more, New as NewEnabled says.
     void UpdateActions();
 
-    TWStringGrid* sgLista = nullptr;
-    QMenu* pmLista = nullptr;
-    // Null when the descriptor has no such command.
-    QAction* acNovo = nullptr;
-    QAction* acPropriedades = nullptr;
-    QAction* acExcluir = nullptr;
-    QAction* acImprimir = nullptr;
-    QAction* acPesquisar = nullptr;
-
 protected:
     // For windows whose descriptor calls back into them: Configure from their own constructor, once
     // their members are set.
@@ -183,6 +178,14 @@ private:
     void runCommand(int index);
     QString boundSql() const;
 
+    TWStringGrid* sgLista = nullptr;
+    QMenu* pmLista = nullptr;
+    // Null when the descriptor has no such command.
+    QAction* acNovo = nullptr;
+    QAction* acPropriedades = nullptr;
+    QAction* acExcluir = nullptr;
+    QAction* acImprimir = nullptr;
+    QAction* acPesquisar = nullptr;
     TWListDescriptor m_d;
     QList<QAction*> m_commands;
     TWPainelPesquisa* m_pesquisa = nullptr;

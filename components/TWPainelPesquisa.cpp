@@ -39,3 +39,5 @@ TWPainelPesquisa::TWPainelPesquisa(const QString& rotulo, QWidget* parent) : QWi
 }
 
 QString TWPainelPesquisa::Texto() const { return isHidden() ? QString() : edPesquisa->text().trimmed(); }
+
+void TWPainelPesquisa::FocarTexto() { edPesquisa->setFocus(); }

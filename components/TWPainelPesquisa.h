@@ -15,12 +15,15 @@ public:
 
     // The typed text, trimmed; "" while the panel is hidden, so a closed panel filters nothing.
     QString Texto() const;
-
-    QLineEdit* edPesquisa = nullptr;
-    QPushButton* btPesquisar = nullptr;
-    QPushButton* btFechar = nullptr;
+    // The focus to the text, to type the search.
+    void FocarTexto();
 
 signals:
     void pesquisar();
     void fechado();
+
+private:
+    QLineEdit* edPesquisa = nullptr;
+    QPushButton* btPesquisar = nullptr;
+    QPushButton* btFechar = nullptr;
 };

@@ -72,7 +72,6 @@ public:
 
     // Commands of the toolbar (named as in the window's layout).
     QAction* action(const QString& name) const;
-    QLineEdit* PageEdit() const { return m_edPagina; }
 
     static constexpr const char* ReportExtension = "hrp";
 

@@ -23,19 +23,6 @@ class TfrmProgressoForm : public QDialog {
 public:
     explicit TfrmProgressoForm(QWidget* parent = nullptr);
 
-    QLabel* lbTitulo;
-    QLabel* lbSubTitulo;
-    QLabel* lbTitDetalhe[4];
-    QLabel* lbDetalhe[4];
-    QLabel* lbTempoTotal;
-    QLabel* lbTempoDecorrido;
-    QLabel* lbTempoRestante;
-    QLabel* lbTotalRegistros;
-    QLabel* lbRegistrosRestantes;
-    QProgressBar* PB;
-    QPushButton* btCancelar;
-    QTimer* Timer1;
-
     QString pendingSubTitle;
     QString pendingDetail[4];
     QString appTitle;
@@ -54,9 +41,24 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The controls it builds; TWProgress, which drives the window, sets them; tests reach them by name.
+    QLabel* lbTitulo;
+    QLabel* lbSubTitulo;
+    QLabel* lbTitDetalhe[4];
+    QLabel* lbDetalhe[4];
+    QLabel* lbTempoTotal;
+    QLabel* lbTempoDecorrido;
+    QLabel* lbTempoRestante;
+    QLabel* lbTotalRegistros;
+    QLabel* lbRegistrosRestantes;
+    QProgressBar* PB;
+    QPushButton* btCancelar;
+    QTimer* Timer1;
+
     void closing();
     bool m_closed = false;
     QWidget* m_detailsBox;
+    friend class TWProgress;
 };
 
 class TWProgress : public QObject {

@@ -160,8 +160,8 @@ namespace {
 int gruposListados(const TWListWindow& w)
 {
     int grupos = 0;
-    for (int r = w.sgLista->FixedRows(); r < w.sgLista->RowCount(); ++r)
-        if (w.sgLista->Cells(2, r).trimmed().toInt() > 0)
+    for (int r = w.Grid()->FixedRows(); r < w.Grid()->RowCount(); ++r)
+        if (w.Grid()->Cells(2, r).trimmed().toInt() > 0)
             ++grupos;
     return grupos;
 }
@@ -303,7 +303,7 @@ TfrmSelecaoGrupo::TfrmSelecaoGrupo(TWSessao& sessao, std::function<void(int)> gr
     m_form = FormularioCadastro<Ui::frmSelecaoGrupo>()(clientArea());
     setObjectName(QStringLiteral("frmSelecaoGrupo"));
     setWindowTitle(QStringLiteral("Empresas"));
-    lbTituloVista->setText(QStringLiteral("Selecione a Empresa"));
+    setTituloVista(QStringLiteral("Selecione a Empresa"));
     resize(360, 400);
     lbGrupos = findChild<QListWidget*>(QStringLiteral("lbGrupos"));
     lbGrupos->setItemDelegate(new TGrupoDelegate(lbGrupos));
@@ -317,9 +317,8 @@ TfrmSelecaoGrupo::TfrmSelecaoGrupo(TWSessao& sessao, std::function<void(int)> gr
                 lbGrupos->setCurrentItem(item);
         }
     }
-    connect(lbGrupos, &QListWidget::itemDoubleClicked, this,
-            [this] { GuardedCall([this] { WButtonsDialog1->clickOk(); }); });
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    connect(lbGrupos, &QListWidget::itemDoubleClicked, this, [this] { GuardedCall([this] { buttons()->clickOk(); }); });
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 int TfrmSelecaoGrupo::GrupoEscolhido() const

@@ -31,10 +31,9 @@ public:
     void SetNovoDepartamento(int pai);
     int Pai() const { return m_pai; }
 
+private:
     QLabel* lbDepartamentoPai;
     QLabel* lbResponsavel;
-
-private:
     void MostrarPai(const QString& nome);
     int m_pai = 0;
 };
@@ -68,9 +67,8 @@ public:
     int GrupoEscolhido() const;
     void WButtonsDialog1Ok(bool& validate);
 
-    QListWidget* lbGrupos;
-
 private:
+    QListWidget* lbGrupos;
     TWSessao& m_sessao;
     std::function<void(int)> m_selecionado;
     std::shared_ptr<void> m_form;

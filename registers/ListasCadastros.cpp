@@ -124,7 +124,7 @@ TWListWindow* NovaListaEventos(TWSessao& sessao, QWidget* parent)
         return QVariantList{sessao.GrupoAtivo(), *ordem};
     };
     auto* w = new TWListWindow(d, parent);
-    QObject::connect(w->sgLista, &TWStringGrid::OnClickTitle, w, [w, &sessao, ordem](int col, Qt::MouseButton button) {
+    QObject::connect(w->Grid(), &TWStringGrid::OnClickTitle, w, [w, &sessao, ordem](int col, Qt::MouseButton button) {
         if (button != Qt::LeftButton || col < 0 || col > 1)
             return;
         *ordem = col;

@@ -57,7 +57,7 @@ TfrmTerminalAssociarFuncionario::TfrmTerminalAssociarFuncionario(TWSessao& sessa
     m_form = FormularioCadastro<Ui::frmTerminalAssociarFuncionario>()(clientArea());
     setObjectName(QStringLiteral("frmTerminalAssociarFuncionario"));
     setWindowTitle(QStringLiteral("Associar Terminal"));
-    lbTituloVista->setText(legenda);
+    setTituloVista(legenda);
     resize(380, 330);
     lbTerminais = findChild<TWCheckListBox*>(QStringLiteral("lbTerminais"));
     // The selected terminal on the list's amber.
@@ -70,7 +70,7 @@ TfrmTerminalAssociarFuncionario::TfrmTerminalAssociarFuncionario(TWSessao& sessa
         for (int i = 0; i < r.rowCount(); ++i)
             lbTerminais->AddItem(r.value(i, 1).toString(), r.value(i, 0).toString());
     }
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 QList<int> TfrmTerminalAssociarFuncionario::TerminaisMarcados() const

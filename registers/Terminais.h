@@ -32,9 +32,8 @@ public:
     QList<int> TerminaisMarcados() const;
     void WButtonsDialog1Ok(bool& validate);
 
-    TWCheckListBox* lbTerminais;
-
 private:
+    TWCheckListBox* lbTerminais;
     TWSessao& m_sessao;
     QList<int> m_funcionarios;
     std::function<void()> m_alterados;

@@ -24,7 +24,7 @@ TfrmCadastroEdicao::TfrmCadastroEdicao(TWSessao& sessao, TWCadastroDescriptor de
     TWBindAssociateLabels(this);
     setObjectName(m_d.Name);
     setWindowTitle(m_d.Caption);
-    lbTituloVista->setText(m_d.NewHeading);
+    setTituloVista(m_d.NewHeading);
 
     ftCadastro = new TWFormTable(this);
     ftCadastro->setObjectName(QStringLiteral("ftCadastro"));
@@ -33,17 +33,17 @@ TfrmCadastroEdicao::TfrmCadastroEdicao(TWSessao& sessao, TWCadastroDescriptor de
     ftCadastro->setTagField(m_d.KeyField);
     if (!m_d.GroupField.isEmpty())
         ftCadastro->setFields({m_d.GroupField});
-    ftCadastro->OnBeforeNew = [this] { lbTituloVista->setText(m_d.NewHeading); };
+    ftCadastro->OnBeforeNew = [this] { setTituloVista(m_d.NewHeading); };
     ftCadastro->OnAfterReadTable = [this] {
         const TWDataControl* heading = controlOf(clientArea(), m_d.HeadingField);
         const QString text = heading ? heading->fieldValue().toString().trimmed() : QString();
-        lbTituloVista->setText(text.isEmpty() ? m_d.NewHeading : text);
+        setTituloVista(text.isEmpty() ? m_d.NewHeading : text);
     };
     ftCadastro->OnBeforeSave = [this] {
         if (!m_d.GroupField.isEmpty())
             ftCadastro->SetFieldValue(m_d.GroupField, QString::number(m_sessao.GrupoAtivo()));
     };
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmCadastroEdicao::SetIndice(int key) { ftCadastro->setIndice(key); }

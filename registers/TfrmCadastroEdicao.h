@@ -56,9 +56,9 @@ public:
     // Ok: saves the row; a required control left empty says so and keeps the dialog open.
     void WButtonsDialog1Ok(bool& validate);
 
+protected:
     TWFormTable* ftCadastro;
 
-protected:
     // Saves the row; a derived dialog adds what it writes besides (the holiday's copies).
     virtual void Salvar();
     TWSessao& m_sessao;

@@ -26,7 +26,7 @@ TfrmCrachaNovo::TfrmCrachaNovo(TWSessao& sessao, QWidget* parent) : TfrmDialogoV
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmCrachaNovo"));
     setWindowTitle(QStringLiteral("Crachás"));
-    lbTituloVista->setText(QStringLiteral("Novo Crachá"));
+    setTituloVista(QStringLiteral("Novo Crachá"));
     TWBindAssociateLabels(this);
     resize(460, 300);
 
@@ -50,7 +50,7 @@ TfrmCrachaNovo::TfrmCrachaNovo(TWSessao& sessao, QWidget* parent) : TfrmDialogoV
     connect(ui.cbExibirApenasSem, &TWCheckBox::OnUserChange, this,
             [this] { GuardedCall([this] { carregarFuncionarios(); }); });
     connect(ui.cbHexadecimal, &TWCheckBox::OnUserChange, this, [this] { hexadecimalAlterado(); });
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmCrachaNovo::carregarFuncionarios()
@@ -86,13 +86,12 @@ void TfrmCrachaNovo::Abrir(int cracha, int funcionario)
             ftCrachas->SetFieldValue(QStringLiteral("CRA_FUNC"), QString::number(funcionario));
     }
     if (escolher) {
-        lbTituloVista->setText(QStringLiteral("Novo Crachá"));
+        setTituloVista(QStringLiteral("Novo Crachá"));
         carregarFuncionarios();
     } else {
-        lbTituloVista->setText(
-            conn->scalar(QStringLiteral("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"),
-                         {funcionario})
-                .toString());
+        setTituloVista(conn->scalar(QStringLiteral("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"),
+                                    {funcionario})
+                           .toString());
     }
     ui.edNumero->setFocus();
 }

@@ -26,9 +26,9 @@ public:
 
     // After a save (the badge refresh routine).
     std::function<void()> AoSalvar;
-    TWFormTable* ftCrachas = nullptr;
 
 private:
+    TWFormTable* ftCrachas = nullptr;
     TUiForm<Ui::frmCrachaNovo> m_uiForm;
     Ui::frmCrachaNovo& ui = *m_uiForm;
     void carregarFuncionarios();

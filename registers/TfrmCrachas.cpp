@@ -116,8 +116,8 @@ TWListDescriptor DescritorCrachas(TWSessao& sessao)
     d.NewCaption = QStringLiteral("Novo Crachá");
     d.New = [&sessao] { abrirCracha(sessao, 0, 0); };
     d.EditRow = [&sessao](const TWListWindow& w, int row) {
-        abrirCracha(sessao, qMax(0, w.sgLista->Cells(craCracha, row).trimmed().toInt()),
-                    w.sgLista->Cells(craFunc, row).trimmed().toInt());
+        abrirCracha(sessao, qMax(0, w.Grid()->Cells(craCracha, row).trimmed().toInt()),
+                    w.Grid()->Cells(craFunc, row).trimmed().toInt());
     };
     d.Table = QStringLiteral("dbo.crachas");
     d.KeyField = QStringLiteral("cra_ind");
@@ -148,12 +148,12 @@ TWListWindow* NovaListaCrachas(TWSessao& sessao, QWidget* parent)
 {
     auto* w = new TWListWindow(DescritorCrachas(sessao), parent);
     w->resize(640, 440);
-    w->sgLista->ColGroupDisplay = craFuncionario;
+    w->Grid()->ColGroupDisplay = craFuncionario;
     QAction* exibir = w->Command(QStringLiteral("acExibir"));
 
     // the display toggle before Print, as the tool bar always showed it
     w->toolBar()->removeAction(exibir);
-    w->toolBar()->insertAction(w->acImprimir, exibir);
+    w->toolBar()->insertAction(w->Command(QStringLiteral("acImprimir")), exibir);
 
     auto* agrupar = new QMenu(QStringLiteral("Agrupar"), w);
     agrupar->addAction(w->Command(QStringLiteral("acAgruparDepartamento")));
@@ -163,14 +163,16 @@ TWListWindow* NovaListaCrachas(TWSessao& sessao, QWidget* parent)
     botao->setMenu(agrupar);
     botao->setPopupMode(QToolButton::InstantPopup);
     w->toolBar()->addWidget(botao);
-    w->pmLista->clear();
-    w->pmLista->addAction(QStringLiteral("Novo Crachá..."), w->acNovo, &QAction::trigger);
-    w->pmLista->addAction(QStringLiteral("Propriedades..."), w->acPropriedades, &QAction::trigger);
-    w->pmLista->addAction(w->acExcluir);
-    w->pmLista->addSeparator();
-    w->pmLista->addMenu(agrupar);
+    w->PopupMenu()->clear();
+    w->PopupMenu()->addAction(QStringLiteral("Novo Crachá..."), w->Command(QStringLiteral("acNovo")),
+                              &QAction::trigger);
+    w->PopupMenu()->addAction(QStringLiteral("Propriedades..."), w->Command(QStringLiteral("acPropriedades")),
+                              &QAction::trigger);
+    w->PopupMenu()->addAction(w->Command(QStringLiteral("acExcluir")));
+    w->PopupMenu()->addSeparator();
+    w->PopupMenu()->addMenu(agrupar);
 
-    QObject::connect(w->sgLista->horizontalHeader(), &QHeaderView::sectionClicked, w, [w, &sessao](int section) {
+    QObject::connect(w->Grid()->horizontalHeader(), &QHeaderView::sectionClicked, w, [w, &sessao](int section) {
         if (section != craFuncionario && section != craNumero)
             return;
         GuardedCall([w, &sessao, section] {

@@ -21,7 +21,11 @@ public:
     // Only the panel of the checked kind is enabled.
     void AtualizarPaineis();
 
-    // The form's controls by their names, for the launchers and the tests.
+protected:
+    void Salvar() override;
+
+private:
+    // The form's controls by their names; tests reach them by name.
     TWEdit* edDescricao;
     QRadioButton* rbDataFixa;
     QRadioButton* rbDataMovel;
@@ -31,7 +35,4 @@ public:
     TWSpinEdit* edDia;
     TWComboDate* edData;
     TWComboBox* edEmpresa;
-
-protected:
-    void Salvar() override;
 };

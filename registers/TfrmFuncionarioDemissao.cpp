@@ -16,17 +16,17 @@ TfrmFuncionarioDemissao::TfrmFuncionarioDemissao(TWSessao& sessao, QWidget* pare
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmFuncionarioDemissao"));
     setWindowTitle(QStringLiteral("Demissão"));
-    lbTituloVista->setText(QStringLiteral("Demissão"));
+    setTituloVista(QStringLiteral("Demissão"));
     TWBindAssociateLabels(this);
     ui.imAviso->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
     resize(380, 210);
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmFuncionarioDemissao::SetFuncionarios(const QList<int>& funcionarios, const QString& legenda)
 {
     m_funcionarios = funcionarios;
-    lbTituloVista->setText(legenda);
+    setTituloVista(legenda);
 }
 
 void TfrmFuncionarioDemissao::WButtonsDialog1Ok(bool& validate)

@@ -130,7 +130,7 @@ TWListDescriptor DescritorFuncionariosInativos(TWSessao& sessao, TModoInativos m
             if (!conn)
                 return;
             PgTransaction tx(*conn);
-            if (!UndoDismissalSelected(*conn, w.sgLista, inaChave))
+            if (!UndoDismissalSelected(*conn, w.Grid(), inaChave))
                 return;
             tx.commit();
             recarregar(sessao, w);
@@ -141,7 +141,7 @@ TWListDescriptor DescritorFuncionariosInativos(TWSessao& sessao, TModoInativos m
             if (!conn)
                 return;
             PgTransaction tx(*conn);
-            if (!MarkSelectedGridRows(*conn, w.sgLista, QStringLiteral("dbo.funcionarios"), 0,
+            if (!MarkSelectedGridRows(*conn, w.Grid(), QStringLiteral("dbo.funcionarios"), 0,
                                       QStringLiteral("registros"), QStringLiteral("registro"), inaChave,
                                       QStringLiteral("func_marcado_exclusao"), QStringLiteral("func_ind")))
                 return;
@@ -184,7 +184,7 @@ TWListWindow* NovaListaFuncionariosInativos(TWSessao& sessao, TModoInativos modo
 {
     auto* w = new TWListWindow(DescritorFuncionariosInativos(sessao, modo, departamento, nomeDepartamento), parent);
     w->resize(640, 420);
-    w->sgLista->ColGroupDisplay = inaNome;
+    w->Grid()->ColGroupDisplay = inaNome;
     w->Command(QStringLiteral("acDesfazerDemissao"))->setVisible(modo == InativosDemitidos);
     w->Command(QStringLiteral("acRestaurar"))->setVisible(modo == InativosExcluidos);
 
@@ -192,10 +192,10 @@ TWListWindow* NovaListaFuncionariosInativos(TWSessao& sessao, TModoInativos modo
     auto* agrupar = new QMenu(QStringLiteral("Agrupar por"), w);
     for (const char* name : {"acAgruparDepartamento", "acNaoAgrupar"}) {
         QAction* a = w->Command(QString::fromLatin1(name));
-        w->pmLista->removeAction(a);
+        w->PopupMenu()->removeAction(a);
         agrupar->addAction(a);
     }
-    w->pmLista->addMenu(agrupar);
+    w->PopupMenu()->addMenu(agrupar);
     auto* botao = new QToolButton(w->toolBar());
     botao->setText(QStringLiteral("Agrupar por"));
     botao->setMenu(agrupar);
@@ -209,7 +209,7 @@ TWListWindow* NovaListaFuncionariosInativos(TWSessao& sessao, TModoInativos modo
     if (auto* lay = qobject_cast<QVBoxLayout*>(w->clientArea()->layout()))
         lay->addWidget(lbStatus);
     // counted after each fill of the grid
-    TWStringGrid* g = w->sgLista;
+    TWStringGrid* g = w->Grid();
     auto contar = [g, lbStatus] {
         int n = 0;
         for (int r = g->FixedRows(); r < g->RowCount(); ++r)

@@ -142,7 +142,7 @@ TfrmImportacaoPlanilha::TfrmImportacaoPlanilha(TWSessao& sessao, QWidget* parent
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmImportacaoPlanilha"));
     setWindowTitle(QStringLiteral("Importação"));
-    lbTituloVista->setText(QStringLiteral("Importação de Planilha"));
+    setTituloVista(QStringLiteral("Importação de Planilha"));
     clientArea()->setMinimumSize(608, 592);
     // what the sheet must hold, without the template from the maker's server
     ui.lbColunas->setText(ColunasPlanilha(TModeloPlanilha::Funcionarios));
@@ -178,7 +178,7 @@ TfrmImportacaoPlanilha::TfrmImportacaoPlanilha(TWSessao& sessao, QWidget* parent
             CarregarArquivo(f);
     });
     connect(ui.lbBaixarModelo, &QLabel::linkActivated, this, [this] { BaixarModelo(); });
-    WButtonsDialog1->OnOk = [this](bool& validate) { validate = Importar(); };
+    buttons()->OnOk = [this](bool& validate) { validate = Importar(); };
 }
 
 bool TfrmImportacaoPlanilha::BaixarModelo() { return baixarModelo(m_sessao, TModeloPlanilha::Funcionarios); }
@@ -259,7 +259,7 @@ TfrmImportacaoPlanilhaBancoHoras::TfrmImportacaoPlanilhaBancoHoras(TWSessao& ses
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmImportacaoPlanilhaBancoHoras"));
     setWindowTitle(QStringLiteral("Importação"));
-    lbTituloVista->setText(QStringLiteral("Importação de Banco de Horas"));
+    setTituloVista(QStringLiteral("Importação de Banco de Horas"));
     clientArea()->setMinimumSize(608, 520);
     ui.lbColunas->setText(ColunasPlanilha(TModeloPlanilha::BancoHoras));
     ui.pbProgresso->hide();
@@ -284,7 +284,7 @@ TfrmImportacaoPlanilhaBancoHoras::TfrmImportacaoPlanilhaBancoHoras(TWSessao& ses
             CarregarArquivo(f);
     });
     connect(ui.lbBaixarModelo, &QLabel::linkActivated, this, [this] { BaixarModelo(); });
-    WButtonsDialog1->OnOk = [this](bool& validate) { validate = Importar(); };
+    buttons()->OnOk = [this](bool& validate) { validate = Importar(); };
 }
 
 bool TfrmImportacaoPlanilhaBancoHoras::BaixarModelo() { return baixarModelo(m_sessao, TModeloPlanilha::BancoHoras); }

@@ -81,7 +81,7 @@ TfrmPropFuncionario::TfrmPropFuncionario(TWSessao& sessao, QWidget* parent)
             GuardedCall([this] { CarregarParametros(); });
     });
     setWindowTitle(QStringLiteral("Propriedades"));
-    lbTituloVista->setText(QStringLiteral("Propriedades"));
+    setTituloVista(QStringLiteral("Propriedades"));
     TWBindAssociateLabels(this);
     resize(600, 470);
 
@@ -163,7 +163,7 @@ TfrmPropFuncionario::TfrmPropFuncionario(TWSessao& sessao, QWidget* parent)
     }
     ui.cxPageControl1->setCurrentIndex(0);
     ligarComandos();
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmPropFuncionario::abrirComFuncionarios(const char* launcher, QVariantMap args)
@@ -291,7 +291,7 @@ void TfrmPropFuncionario::Abrir(const QList<int>& funcionarios, int departamento
 
     if (m_funcionarios.isEmpty()) {
         setWindowTitle(QStringLiteral("Novo funcionário"));
-        lbTituloVista->setText(QStringLiteral("Novo funcionário"));
+        setTituloVista(QStringLiteral("Novo funcionário"));
         ftFuncionarios->SetIndiceNoRead(0);
         ui.edEmpresa->SetValueAsInteger(departamento);
         ui.edReg->setText(ProximoRegistro(*conn, m_sessao.GrupoAtivo()));
@@ -312,7 +312,7 @@ void TfrmPropFuncionario::Abrir(const QList<int>& funcionarios, int departamento
             w->setEnabled(false);
         }
         ui.cxPageControl1->setTabVisible(ui.cxPageControl1->indexOf(ui.tabsheetCrachas), false);
-        lbTituloVista->setText(QStringLiteral("%1 funcionários selecionados").arg(n));
+        setTituloVista(QStringLiteral("%1 funcionários selecionados").arg(n));
     }
 
     QHash<int, QString> nomes;
@@ -327,7 +327,7 @@ void TfrmPropFuncionario::Abrir(const QList<int>& funcionarios, int departamento
             nomes.insert(r.value(i, 0).toInt(), r.value(i, 1).toString().trimmed());
     }
     if (n == 1)
-        lbTituloVista->setText(nomes.value(m_funcionarios.first()));
+        setTituloVista(nomes.value(m_funcionarios.first()));
 
     WaitCursor cursor;
     TWProgress progresso;
@@ -477,7 +477,7 @@ void TfrmPropFuncionario::salvar()
     if (m_funcionarios.isEmpty()) {
         m_funcionarios = salvos;
         setWindowTitle(QStringLiteral("Propriedades"));
-        lbTituloVista->setText(ui.edNome->text().trimmed());
+        setTituloVista(ui.edNome->text().trimmed());
     }
 }
 

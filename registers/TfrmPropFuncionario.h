@@ -50,17 +50,14 @@ public:
     // True when the last Abrir showed the progress dialog.
     bool ProgressoExibido() const { return m_progresso; }
 
-    TWFormTable* ftFuncionarios = nullptr;
-
 private:
     TUiForm<Ui::frmPropFuncionario> m_uiForm;
     Ui::frmPropFuncionario& ui = *m_uiForm;
-
-public:
+    TWFormTable* ftFuncionarios = nullptr;
+    // The form's schedule rows gathered by kind; tests reach them by name.
     std::array<QPushButton*, 8> btHorario{};
     std::array<QLabel*, 8> lbHorario{};
 
-private:
     // Saves a new employee from a schedule or badge link after the question; false on No.
     bool salvarNovo(const QString& pergunta, const QString& titulo);
     void salvar();

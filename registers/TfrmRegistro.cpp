@@ -48,7 +48,7 @@ TfrmRegistro::TfrmRegistro(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmRegistro"));
     setWindowTitle(QStringLiteral("Registro Eletrônico"));
-    lbTituloVista->setText(QStringLiteral("Registro Eletrônico"));
+    setTituloVista(QStringLiteral("Registro Eletrônico"));
     TWBindAssociateLabels(this);
     resize(760, 560);
 
@@ -144,7 +144,7 @@ TfrmRegistro::TfrmRegistro(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista
     ui.pnTitulo->setAcceptDrops(true);
     ui.pnTitulo->installEventFilter(this);
     ui.imFoto->installEventFilter(this);
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmRegistro::Abrir(int funcionario)
@@ -176,7 +176,7 @@ void TfrmRegistro::carregarCabecalho()
     ui.lbNomeFuncionario->setText(m_nome);
     ui.lbCargoFuncionario->setText(r.isEmpty() ? QString() : r.value(0, 1).toString());
     ui.lbDepartamentoFuncionario->setText(r.isEmpty() ? QString() : r.value(0, 2).toString());
-    lbTituloVista->setText(m_nome.isEmpty() ? QStringLiteral("Registro Eletrônico") : m_nome);
+    setTituloVista(m_nome.isEmpty() ? QStringLiteral("Registro Eletrônico") : m_nome);
     carregarFoto();
 }
 

@@ -47,12 +47,11 @@ public:
     // A drop of files on the header: only exactly one local file is taken.
     bool ReceberArquivos(const QList<QUrl>& urls);
 
-    TWFormTable* ftRegistro = nullptr;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    TWFormTable* ftRegistro = nullptr;
     void abrirHistorico(const char* lancador, int chave);
     TUiForm<Ui::frmRegistro> m_uiForm;
     Ui::frmRegistro& ui = *m_uiForm;

@@ -25,7 +25,7 @@ TfrmRegistroEdicao::TfrmRegistroEdicao(TWSessao& sessao, const QString& nome, co
 {
     setObjectName(nome);
     setWindowTitle(titulo);
-    lbTituloVista->setText(titulo);
+    setTituloVista(titulo);
     ftHistorico = new TWFormTable(this);
     ftHistorico->setObjectName(QStringLiteral("ftHistorico"));
     ftHistorico->setTable(tabela);
@@ -33,7 +33,7 @@ TfrmRegistroEdicao::TfrmRegistroEdicao(TWSessao& sessao, const QString& nome, co
     ftHistorico->setTagField(chave);
     ftHistorico->setFields({colunaFuncionario});
     ftHistorico->setConnection(sessao.Conexao());
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmRegistroEdicao::ligar()
@@ -51,7 +51,7 @@ void TfrmRegistroEdicao::Abrir(int chave, int funcionario)
             const int dono = ftHistorico->GetFieldValue(m_colunaFuncionario).toInt();
             if (dono > 0)
                 m_funcionario = dono;
-            lbTituloVista->setText(
+            setTituloVista(
                 conn->scalar(QStringLiteral("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"),
                              {m_funcionario})
                     .toString());
@@ -108,7 +108,7 @@ void TfrmFeriasEdicao::AbrirLista(const QList<int>& funcionarios, const QString&
     m_lista = funcionarios;
     m_funcionario = funcionarios.value(0);
     ftHistorico->setIndice(0);
-    lbTituloVista->setText(legenda);
+    setTituloVista(legenda);
 }
 
 void TfrmFeriasEdicao::salvar()

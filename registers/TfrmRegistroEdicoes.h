@@ -29,9 +29,9 @@ public:
 
     // After a save, once the table is announced.
     std::function<void()> AoSalvar;
-    TWFormTable* ftHistorico = nullptr;
 
 protected:
+    TWFormTable* ftHistorico = nullptr;
     TfrmRegistroEdicao(TWSessao& sessao, const QString& nome, const QString& titulo, const QString& tabela,
                        const QString& chave, const QString& colunaFuncionario, QWidget* parent);
     // Called once the form is set up.

@@ -22,7 +22,7 @@ TfrmArquivosPortaria::TfrmArquivosPortaria(TWSessao& sessao, int departamento, c
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmArquivosPortaria"));
     setWindowTitle(QStringLiteral("Arquivos da Portaria 1510"));
-    lbTitulo->setText(QStringLiteral("Gerar Arquivos da Portaria 1510"));
+    setTitulo(QStringLiteral("Gerar Arquivos da Portaria 1510"));
     resize(360, 230);
     // room for the longest month name ("fevereiro", "setembro")
     ui.myPeriodoInicial->monthCombo()->setFixedWidth(100);
@@ -39,7 +39,7 @@ TfrmArquivosPortaria::TfrmArquivosPortaria(TWSessao& sessao, int departamento, c
     Abrir = [this](const QString& path) { AbrirArquivoTexto(path, this); };
     Relogio = [] { return QDateTime::currentDateTime(); };
     Cancelado = [] { return TWProgress::Cancelled(); };
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 TfrmArquivosPortaria::~TfrmArquivosPortaria() { delete m_log; }

@@ -12,7 +12,7 @@ TfrmConfigEspelho::TfrmConfigEspelho(PgConnection& conn, int grupo, QWidget* par
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmConfigEspelho"));
     setWindowTitle(QStringLiteral("Configuração"));
-    lbTituloVista->setText(QStringLiteral("Espelho de Ponto"));
+    setTituloVista(QStringLiteral("Espelho de Ponto"));
     resize(400, 300);
 
     // the layout column is no flag (1 or 2): the window reads and writes it itself
@@ -45,7 +45,7 @@ TfrmConfigEspelho::TfrmConfigEspelho(PgConnection& conn, int grupo, QWidget* par
     connect(ui.rbPortaria, &QAbstractButton::clicked, this, [this] { AtualizarPagina(); });
     connect(ui.rbHorvane, &QAbstractButton::clicked, this, [this] { AtualizarPagina(); });
     AtualizarPagina();
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 int TfrmConfigEspelho::ChaveConfig(PgConnection& conn, int grupo)

@@ -30,7 +30,5 @@ private:
     TUiForm<Ui::frmConfigEspelho> m_uiForm;
     Ui::frmConfigEspelho& ui = *m_uiForm;
     int m_grupo;
-
-public:
     TWFormTable* ftConfig;
 };

@@ -25,8 +25,8 @@ TfrmRelatorioDialogo::TfrmRelatorioDialogo(TWSessao& sessao, TSelecaoRelatorio s
     setWindowTitle(QStringLiteral("Relatório"));
     WFormState1 = new TWFormState(this);
     WFormState1->setWRegistry(sessao.Configuracoes());
-    WButtonsDialog1->setAutoClose(false);
-    WButtonsDialog1->OnOk = [this](bool& validate) {
+    buttons()->setAutoClose(false);
+    buttons()->OnOk = [this](bool& validate) {
         validate = false;  // the dialog stays open for the next variant
         Imprimir();
     };
@@ -43,7 +43,7 @@ void TfrmRelatorioDialogo::PrepararSelecao(TWRadioButton* depto, TWRadioButton* 
 {
     m_depto = depto;
     m_funcionarios = funcionarios;
-    lbTituloVista->setText(heading);
+    setTituloVista(heading);
     TWBindAssociateLabels(this);
     atualizarLegendas();
 }

@@ -43,8 +43,6 @@ public:
     // What the last Imprimir ran.
     const TTextoRelatorio& UltimoTexto() const { return m_ultimo; }
 
-    TWFormState* WFormState1;
-
 protected:
     // Called by each dialog after its form is set up.
     void PrepararSelecao(TWRadioButton* depto, TWRadioButton* funcionarios, const QString& heading);
@@ -61,6 +59,7 @@ protected:
 
 private:
     void atualizarLegendas();
+    TWFormState* WFormState1;
     TWRadioButton* m_depto = nullptr;
     TWRadioButton* m_funcionarios = nullptr;
     TTextoRelatorio m_ultimo;

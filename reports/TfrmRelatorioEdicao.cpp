@@ -27,7 +27,7 @@ TfrmRelatorioEdicao::TfrmRelatorioEdicao(TWSessao& sessao, std::function<void()>
     TWBindAssociateLabels(this);
     setObjectName(QStringLiteral("frmRelatorioEdicao"));
     setWindowTitle(QStringLiteral("Relatório Personalizado"));
-    lbTituloVista->setText(QStringLiteral("Novo Relatório"));
+    setTituloVista(QStringLiteral("Novo Relatório"));
     SetFormBorderStyle(this, TFormBorderStyle::bsSizeable);
     setSizeGripEnabled(true);
     resize(760, 560);
@@ -49,9 +49,9 @@ TfrmRelatorioEdicao::TfrmRelatorioEdicao(TWSessao& sessao, std::function<void()>
     ftRelatorios->setFields({CampoGrupo});
     // the text reaches the hidden memo by code, never by typing: both columns are always written
     ftRelatorios->setSaveOnlyChanged(false);
-    ftRelatorios->OnBeforeNew = [this] { lbTituloVista->setText(QStringLiteral("Novo Relatório")); };
+    ftRelatorios->OnBeforeNew = [this] { setTituloVista(QStringLiteral("Novo Relatório")); };
     ftRelatorios->OnAfterReadTable = [this] {
-        lbTituloVista->setText(QStringLiteral("Relatório"));
+        setTituloVista(QStringLiteral("Relatório"));
         ui.edSqlAdv->setPlainText(ui.edSql->toPlainText());
     };
     ftRelatorios->OnBeforeSave = [this] { ftRelatorios->SetFieldValue(CampoGrupo, QString::number(m_grupo)); };
@@ -66,7 +66,7 @@ TfrmRelatorioEdicao::TfrmRelatorioEdicao(TWSessao& sessao, std::function<void()>
     });
     connect(ui.rbAgruparSim, &QAbstractButton::toggled, this, [this] { AtualizarAgrupamento(); });
     AtualizarAgrupamento();
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmRelatorioEdicao::SetIndice(int key) { ftRelatorios->setIndice(key); }

@@ -42,16 +42,12 @@ public:
     // The first reason the row cannot be saved, as its message; empty when it can.
     QString ConferirRelatorio(QWidget** control = nullptr) const;
 
+private:
     TWFormTable* ftRelatorios;
     TRealceSql* realce;
-
-private:
     TUiForm<Ui::frmRelatorioEdicao> m_uiForm;
     Ui::frmRelatorioEdicao& ui = *m_uiForm;
     TWSessao& m_sessao;
     std::function<void()> m_aposGravar;
     int m_grupo;
-
-public:
-    // The form's controls the tests drive.
 };

@@ -25,7 +25,7 @@ TfrmRelatoriosDownload::TfrmRelatoriosDownload(TWSessao& sessao, const TTrocaCon
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmRelatoriosDownload"));
     setWindowTitle(QStringLiteral("Relatórios"));
-    lbTituloVista->setText(QStringLiteral("Download de Relatórios"));
+    setTituloVista(QStringLiteral("Download de Relatórios"));
     resize(640, 440);
     ui.lbMensagem->clear();
     ui.lbRelatorios->setStyleSheet(QStringLiteral("QListWidget::item { padding-left: 2px; }"));
@@ -36,7 +36,7 @@ TfrmRelatoriosDownload::TfrmRelatoriosDownload(TWSessao& sessao, const TTrocaCon
     connect(ui.lbRelatorios, &QListWidget::currentRowChanged, this, [this] { MostrarSql(); });
 
     Mensagem = [](const QString& m) { ShowMessageFocus(m); };
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
@@ -125,7 +125,7 @@ void TfrmRelatoriosDownload::Baixar()
     ui.edSql->show();
     ui.lbMensagem->setText(QStringLiteral("Confira o SQL de cada relatório antes de gravá-lo. Os relatórios marcados "
                                           "serão gravados no grupo ativo."));
-    WButtonsDialog1->setCaptionOk(QStringLiteral("Gravar"));
+    buttons()->setCaptionOk(QStringLiteral("Gravar"));
     ui.lbRelatorios->setCurrentRow(0);
     MostrarSql();
 }

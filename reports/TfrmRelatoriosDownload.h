@@ -33,9 +33,8 @@ public:
     // Replaceable answer for the tests: messages.
     std::function<void(const QString&)> Mensagem;
 
-    QTimer* Timer1;
-
 private:
+    QTimer* Timer1;  // the site's list read once the window shows
     void Baixar();
     void Gravar();
     void MostrarSql();

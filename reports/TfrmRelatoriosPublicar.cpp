@@ -24,13 +24,12 @@ TfrmRelatoriosPublicar::TfrmRelatoriosPublicar(TWSessao& sessao, const TTrocaCon
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmRelatoriosPublicar"));
     setWindowTitle(QStringLiteral("Publicar Relatório"));
-    lbTituloVista->setText(QStringLiteral("Publicar"));
+    setTituloVista(QStringLiteral("Publicar"));
     resize(440, 240);
     WFormState1 = new TWFormState(this);
     WFormState1->setWRegistry(sessao.Configuracoes());
-    Button1 = WButtonsDialog1->btOk();
-    WButtonsDialog1->setCaptionOk(QStringLiteral("Publicar"));
-    WButtonsDialog1->setCaptionCancel(QStringLiteral("Fechar"));
+    buttons()->setCaptionOk(QStringLiteral("Publicar"));
+    buttons()->setCaptionCancel(QStringLiteral("Fechar"));
     if (const TWRegistry* reg = sessao.Configuracoes()) {
         const QString login = reg->ReadValue(kSecao, QStringLiteral("L"));
         ui.edL->setText(login.isEmpty() ? QString() : CryptText(login, -3));
@@ -46,7 +45,7 @@ TfrmRelatoriosPublicar::TfrmRelatoriosPublicar(TWSessao& sessao, const TTrocaCon
         if (!f.isEmpty())
             ui.edChave->setText(f);
     });
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmRelatoriosPublicar::WButtonsDialog1Ok(bool& validate) { validate = Publicar(); }

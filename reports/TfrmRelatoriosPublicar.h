@@ -27,14 +27,10 @@ public:
     std::function<void(const QString&)> Mensagem;
     std::function<QString()> EscolherChave;
 
-    TWFormState* WFormState1;
-
 private:
+    TWFormState* WFormState1;
     TUiForm<Ui::frmRelatoriosPublicar> m_uiForm;
     Ui::frmRelatoriosPublicar& ui = *m_uiForm;
     TWSessao& m_sessao;
     TTrocaConfig m_cfg;
-
-public:
-    QPushButton* Button1;
 };

@@ -15,8 +15,9 @@ public:
 
     PgConnection Conn;
 
-    // The login window's message label while it exists; the upgrade writes its progress there.
-    TScriptProgress* StatusLabel = nullptr;
+    // The login window's message label while it exists (null: none); the upgrade writes its progress there.
+    void SetStatusLabel(TScriptProgress* label) { StatusLabel = label; }
+    TScriptProgress* CurrentStatusLabel() const { return StatusLabel; }
     // Writes the main window's period label.
     std::function<void(const QString&)> OnPeriodLabel;
 
@@ -30,6 +31,7 @@ public:
     bool HasConnectionSettings() const;
 
 private:
+    TScriptProgress* StatusLabel = nullptr;
     const TWRegistry& m_registry;
 };
 

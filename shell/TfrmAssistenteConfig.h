@@ -65,11 +65,8 @@ private:
     TDM& m_dm;
     const TWRegistry& m_registry;
     bool m_isAdmin = false;
-
-public:
-    // The database combo, for the tests and the start-up.
     // Made in the constructor: the database list is read when it drops down, and the link label
-    // takes its hover colour.
+    // takes its hover colour. Tests reach them by name.
     QComboBox* edDatabase;
     TLinkLabel* lbAbrirArquivo;
     // The TLS mode and CA file of the server.

@@ -12,7 +12,7 @@ TfrmAtualizar::TfrmAtualizar(TWSessao& sessao, QWidget* parent) : TfrmDialogo_Pa
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmAtualizar"));
     setWindowTitle(QStringLiteral("Dados do Sistema"));
-    lbTitulo->setText(QStringLiteral("Dados do Sistema"));
+    setTitulo(QStringLiteral("Dados do Sistema"));
     resize(460, 330);
 
     ui.lbVersao->setText(FormatFileVersion(QString(), QStringLiteral("%d.%d.%d.%d")));

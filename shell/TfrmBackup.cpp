@@ -25,11 +25,11 @@ TfrmBackup::TfrmBackup(PgConnection& conn, const TWRegistry& registry, const QSt
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Backup"));
-    lbTitulo->setText(QStringLiteral("Central de Backup"));
+    setTitulo(QStringLiteral("Central de Backup"));
     ui.lbServidor->setText(server);
     ui.lbDatabase->setText(database);
-    WButtonsDialog1->setOkVisible(false);
-    WButtonsDialog1->setCaptionCancel(QStringLiteral("Fechar"));
+    buttons()->setOkVisible(false);
+    buttons()->setCaptionCancel(QStringLiteral("Fechar"));
     resize(460, 380);
 
     ui.edCaminhoLocal->setText(m_registry.ReadValue(Section, QStringLiteral("Caminho local")));

@@ -49,7 +49,7 @@ TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegis
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmBancoDadosAvancado"));
     setWindowTitle(QStringLiteral("Banco de Dados"));
-    lbTituloVista->setText(QStringLiteral("Conexão"));
+    setTituloVista(QStringLiteral("Conexão"));
     ui.edDatabase->fill = [this] {
         QStringList list;
         ListDatabases(typedLogin(), list);
@@ -110,7 +110,7 @@ TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegis
             w.exec();
         });
     });
-    WButtonsDialog1->OnOk = [this](bool& v) { WButtonsDialog1Ok(v); };
+    buttons()->OnOk = [this](bool& v) { WButtonsDialog1Ok(v); };
 }
 
 TServerLogin TfrmBancoDadosAvancado::typedLogin() const
@@ -192,13 +192,13 @@ TfrmConexaoDados::TfrmConexaoDados(const TWLogin& login, QWidget* parent) : Tfrm
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmConexaoDados"));
     setWindowTitle(QStringLiteral("Dados de Conexão"));
-    lbTituloVista->setText(QStringLiteral("Dados de Conexão"));
+    setTituloVista(QStringLiteral("Dados de Conexão"));
     ui.lbServidor->setText(login.Server);
     ui.lbDatabase->setText(login.Database);
     ui.lbUsuario->setText(login.User);
     ui.lbSenha->setText(QString(login.Password.size(), QLatin1Char('*')));
-    WButtonsDialog1->setOkVisible(false);
-    WButtonsDialog1->setCaptionCancel(QStringLiteral("Fechar"));
+    buttons()->setOkVisible(false);
+    buttons()->setCaptionCancel(QStringLiteral("Fechar"));
 }
 
 void ShowDatabaseSettings(PgConnection* conn, const TWRegistry& registry, const QString& markerTable,

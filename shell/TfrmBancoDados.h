@@ -40,9 +40,9 @@ public:
     bool serverOrDatabaseChanged() const;
     // The server, login and password typed, with the TLS mode and CA file chosen.
     TServerLogin typedLogin() const;
-    TSegurancaConexao* Seguranca;
 
 private:
+    TSegurancaConexao* Seguranca;
     PgConnection* m_conn;
     const TWRegistry& m_registry;
     QString m_marker;

@@ -34,7 +34,7 @@ TfrmtemplateBancoDadosNovo::TfrmtemplateBancoDadosNovo(const TWRegistry* registr
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmtemplateBancoDadosNovo"));
     setWindowTitle(QStringLiteral("Banco de Dados"));
-    lbTituloVista->setText(QStringLiteral("Novo Banco de Dados"));
+    setTituloVista(QStringLiteral("Novo Banco de Dados"));
     ui.edAdmLogin->setText(osUserName());
     resize(420, 330);
 
@@ -43,7 +43,7 @@ TfrmtemplateBancoDadosNovo::TfrmtemplateBancoDadosNovo(const TWRegistry* registr
         return ShowInputBox(QStringLiteral("Banco de Dados"), QStringLiteral("Digite o nome do banco de dados"),
                             current);
     };
-    WButtonsDialog1->OnOk = [this](bool& v) { WButtonsDialog1Ok(v); };
+    buttons()->OnOk = [this](bool& v) { WButtonsDialog1Ok(v); };
 }
 
 QWidget* TfrmtemplateBancoDadosNovo::addField(const char* name, const char* caption, int maxLength, bool password)

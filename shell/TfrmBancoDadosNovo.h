@@ -58,6 +58,8 @@ class TfrmBancoDadosNovoHorvane : public TfrmtemplateBancoDadosNovo {
     Q_OBJECT
 public:
     TfrmBancoDadosNovoHorvane(const TWRegistry& registry, QWidget* parent = nullptr);
-    QLineEdit* edEmpresa;
     bool Execute() override;
+
+private:
+    QLineEdit* edEmpresa;
 };

@@ -13,7 +13,7 @@ TfrmConfigEmail::TfrmConfigEmail(TWSessao& sessao, QWidget* parent) : TfrmDialog
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmConfigEmail"));
     setWindowTitle(QStringLiteral("E-mail"));
-    lbTituloVista->setText(QStringLiteral("Configurações de E-mail"));
+    setTituloVista(QStringLiteral("Configurações de E-mail"));
     TWBindAssociateLabels(this);
     resize(440, 390);
 
@@ -42,7 +42,7 @@ TfrmConfigEmail::TfrmConfigEmail(TWSessao& sessao, QWidget* parent) : TfrmDialog
         ui.ckCertificadoProprio->setChecked(OpEmailCertificadoProprio.Ler(*reg));
     ui.lbAvisoCertificado->setVisible(ui.ckCertificadoProprio->isChecked());
     connect(ui.ckCertificadoProprio, &QCheckBox::toggled, ui.lbAvisoCertificado, &QWidget::setVisible);
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmConfigEmail::WButtonsDialog1Ok(bool& validate)

@@ -23,7 +23,5 @@ private:
     TUiForm<Ui::frmConfigEmail> m_uiForm;
     Ui::frmConfigEmail& ui = *m_uiForm;
     TWSessao& m_sessao;
-
-public:
     TWFormTable* ftUsuario = nullptr;
 };

@@ -79,7 +79,7 @@ TWListDescriptor DescritorEmailEnvio(TWSessao& sessao, const TListaFuncionarios&
 TWListWindow* NovaListaEmailEnvio(TWSessao& sessao, const TListaFuncionarios& funcionarios, QWidget* parent)
 {
     auto* w = new TWListWindow(DescritorEmailEnvio(sessao, funcionarios), parent);
-    TWStringGrid* g = w->sgLista;
+    TWStringGrid* g = w->Grid();
     // A row without an address says so in dark red, 3 pixels from the left and 2 from the top.
     g->OnDrawCellValidate = [g](int col, int row, QString& text) {
         if (col == colEmail && row >= g->FixedRows() && text == EmailEnvioSemEmail())

@@ -28,7 +28,7 @@ TfrmImportacaoHorvane3::TfrmImportacaoHorvane3(TWSessao& sessao, const QString& 
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmImportacaoHorvane3"));
     setWindowTitle(QStringLiteral("Importação Horvane 3"));
-    lbTitulo->setText(QStringLiteral("Importação de Dados"));
+    setTitulo(QStringLiteral("Importação de Dados"));
     resize(600, 440);
     // "Importar" is the only action; the window closes itself when an import ends.
     buttons()->setOkVisible(false);

@@ -203,7 +203,6 @@ bool ExecuteLogin(TDM& dm, const TWRegistry& registry, const QString& unremember
 {
     TfrmLogin frm(dm.Conn, registry, login, MainForm());
     frm.MarkerTable = markerTable;
-    frm.Wizard = wizard;
     frm.OnShowConnectionData = [&login] { ShowConnectionData(login); };
     frm.OnShowDatabaseSettings = [&registry, markerTable, wizard] {
         // No connection: the login window opens its own once the settings are stored.
@@ -214,13 +213,13 @@ bool ExecuteLogin(TDM& dm, const TWRegistry& registry, const QString& unremember
     const QString last = registry.ReadValue(QStringLiteral("Opcoes"), QStringLiteral("Ultimo Login"));
     if (!last.isEmpty())
         frm.SetLogin(CryptText(last, -3));
-    dm.StatusLabel = &frm;
+    dm.SetStatusLabel(&frm);
     struct Reset {
         TDM& dm;
         TfrmLogin** w;
         ~Reset()
         {
-            dm.StatusLabel = nullptr;
+            dm.SetStatusLabel(nullptr);
             if (w)
                 *w = nullptr;
         }

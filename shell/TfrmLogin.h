@@ -23,7 +23,6 @@ public:
     TfrmLogin(PgConnection& conn, const TWRegistry& registry, TWLogin& login, QWidget* parent = nullptr);
 
     QString MarkerTable;
-    QDialog* Wizard = nullptr;
     // Opens the connection settings window (a later window of the program); empty = nothing offered.
     std::function<void()> OnShowDatabaseSettings;
     // Shows the settings in use (read-only).
@@ -34,10 +33,9 @@ public:
 private:
     TUiForm<Ui::frmLogin> m_uiForm;
     Ui::frmLogin& ui = *m_uiForm;
+    QTimer* Timer1;  // the connection half a second after the window shows
 
 public:
-    QTimer* Timer1;
-
     bool ConnectAndPrepare();
     void Timer1Timer();
     void EnterPressed();

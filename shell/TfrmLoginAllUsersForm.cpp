@@ -39,10 +39,10 @@ TfrmLoginAllUsersForm::TfrmLoginAllUsersForm(TWSessao& sessao, QWidget* parent)
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmLoginAllUsersForm"));
     setWindowTitle(QStringLiteral("Usuários"));
-    lbTituloVista->setText(QStringLiteral("Usuários"));
+    setTituloVista(QStringLiteral("Usuários"));
     TWBindAssociateLabels(this);
-    WButtonsDialog1->setOkVisible(false);
-    WButtonsDialog1->setCaptionCancel(QStringLiteral("Fechar"));
+    buttons()->setOkVisible(false);
+    buttons()->setCaptionCancel(QStringLiteral("Fechar"));
     setMinimumSize(566, 234);
     resize(720, 360);
     if (TWRegistry* reg = sessao.Configuracoes()) {

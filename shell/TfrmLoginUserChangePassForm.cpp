@@ -10,10 +10,10 @@ TfrmLoginUserChangePassForm::TfrmLoginUserChangePassForm(const QString& login, Q
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmLoginUserChangePassForm"));
     setWindowTitle(QStringLiteral("Alteração de Senha"));
-    lbTituloVista->setText(QStringLiteral("Alteração de Senha"));
+    setTituloVista(QStringLiteral("Alteração de Senha"));
     ui.lbUsuario->setText(login);
     setFixedSize(360, 250);
-    WButtonsDialog1->OnOk = [this](bool& v) { WButtonsDialog1Ok(v); };
+    buttons()->OnOk = [this](bool& v) { WButtonsDialog1Ok(v); };
 }
 
 void TfrmLoginUserChangePassForm::WButtonsDialog1Ok(bool& validate)

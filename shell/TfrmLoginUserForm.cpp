@@ -56,7 +56,7 @@ TfrmLoginUserForm::TfrmLoginUserForm(TWSessao& sessao, int userId, QWidget* pare
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmLoginUserForm"));
     setWindowTitle(QStringLiteral("Usuários"));
-    lbTituloVista->setText(QStringLiteral("Usuários"));
+    setTituloVista(QStringLiteral("Usuários"));
     TWBindAssociateLabels(this);
     ForceUpperCase(ui.edLogin);
     setMinimumWidth(309);
@@ -99,7 +99,7 @@ TfrmLoginUserForm::TfrmLoginUserForm(TWSessao& sessao, int userId, QWidget* pare
     if (userId > 0 && conn)
         carregar();
     ui.lbSenhaDica->setVisible(m_dados.id > 0);
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmLoginUserForm::carregar()

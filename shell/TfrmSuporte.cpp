@@ -67,7 +67,7 @@ TfrmSuporte::TfrmSuporte(TWSessao& sessao, const QString& servidor, const QStrin
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmSuporte"));
     setWindowTitle(QStringLiteral("Suporte"));
-    lbTitulo->setText(QStringLiteral("Suporte"));
+    setTitulo(QStringLiteral("Suporte"));
     resize(820, 600);
     QFont fixa(QStringLiteral("Monospace"));
     fixa.setStyleHint(QFont::TypeWriter);

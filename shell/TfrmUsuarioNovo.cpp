@@ -24,11 +24,11 @@ TfrmUsuarioNovo::TfrmUsuarioNovo(PgConnection& conn, QWidget* parent) : TfrmDial
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmUsuarioNovo"));
     setWindowTitle(QStringLiteral("Usuário"));
-    lbTituloVista->setText(QStringLiteral("Não há um usuário cadastrado"));
+    setTituloVista(QStringLiteral("Não há um usuário cadastrado"));
     TWBindAssociateLabels(this);
     ForceUpperCase(ui.edLogin);
     resize(428, 374);
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmUsuarioNovo::WButtonsDialog1Ok(bool& validate)

@@ -41,7 +41,7 @@ TfrmAbono::TfrmAbono(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Paren
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmAbono"));
     setWindowTitle(QStringLiteral("Justificativa"));
-    lbTituloVista->setText(QStringLiteral("Justificativa"));
+    setTituloVista(QStringLiteral("Justificativa"));
     resize(440, 300);
     for (TWHour* h : {ui.edValor, ui.edValorNoturno, ui.edExtraN})
         h->setHour(QStringLiteral("0:00"));
@@ -51,13 +51,13 @@ TfrmAbono::TfrmAbono(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Paren
         ui.lbValor->setEnabled(!on);
     });
     connect(ui.btAnexar, &QToolButton::clicked, this, [this] { btAnexarClick(); });
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmAbono::SetFuncionarios(const QList<int>& funcionarios, const QString& legenda)
 {
     m_funcionarios = funcionarios;
-    lbTituloVista->setText(legenda);
+    setTituloVista(legenda);
 }
 
 void TfrmAbono::SetDias(const QList<QDate>& dias, const QString& legenda)
@@ -109,10 +109,10 @@ TfrmAbonoTudo::TfrmAbonoTudo(TWSessao& sessao, QWidget* parent) : TfrmDialogoVis
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmAbonoTudo"));
     setWindowTitle(QStringLiteral("Abono"));
-    lbTituloVista->setText(QStringLiteral("Abono"));
+    setTituloVista(QStringLiteral("Abono"));
     resize(440, 360);
     CarregarComboMotivos(m_sessao, ui.edDescricao);
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmAbonoTudo::CarregarFuncionarios(const QList<int>& funcionarios, const QStringList& nomes)

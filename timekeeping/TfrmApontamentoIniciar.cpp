@@ -115,7 +115,7 @@ void TfrmApontamentoIniciar::sgMesesClick(int row, int col)
 void TfrmApontamentoIniciar::sgMesesDblClick(int row, int col)
 {
     sgMesesClick(row, col);
-    WButtonsDialog1->clickOk();
+    buttons()->clickOk();
 }
 
 QColor TfrmApontamentoIniciar::corMes(int mes) const

@@ -26,10 +26,9 @@ public:
 private:
     TUiForm<Ui::frmApontamentoIniciar> m_uiForm;
     Ui::frmApontamentoIniciar& ui = *m_uiForm;
-
-public:
     TWFormState* WFormState1;
 
+public:
     // The caption over the choice ("Abrir Apontamento" when the dialog opens a period).
     void SetTitulo(const QString& titulo);
     int dia() const;
@@ -64,5 +63,7 @@ class TfrmCalendario : public TfrmTemplateJanelas {
     Q_OBJECT
 public:
     explicit TfrmCalendario(QWidget* parent = nullptr);
+
+private:
     TWYear* WYear1;
 };

@@ -37,10 +37,10 @@ TfrmBancoHorasManual::TfrmBancoHorasManual(TWSessao& sessao, QWidget* parent)
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmBancoHorasManual"));
     setWindowTitle(QStringLiteral("Banco de Horas"));
-    lbTituloVista->setText(QStringLiteral("Banco de Horas"));
+    setTituloVista(QStringLiteral("Banco de Horas"));
     resize(440, 260);
     ui.edValor->setHour(QStringLiteral("0:00"));
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmBancoHorasManual::CarregarLancamento(int funcionario, const QDate& dia, int status)
@@ -49,7 +49,7 @@ void TfrmBancoHorasManual::CarregarLancamento(int funcionario, const QDate& dia,
     m_dia = dia;
     m_status = status;
     ui.lbTipoBanco->setText(DescricaoTipoLancamentoBanco(status));
-    lbTituloVista->setText(nomeFuncionario(m_sessao, funcionario));
+    setTituloVista(nomeFuncionario(m_sessao, funcionario));
     const bool comDia = dia.isValid();
     ui.lbData->setVisible(comDia);
     ui.edData->setVisible(!comDia);
@@ -98,19 +98,19 @@ TfrmBancoHorasFolha::TfrmBancoHorasFolha(TWSessao& sessao, QWidget* parent)
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmBancoHorasFolha"));
     setWindowTitle(QStringLiteral("Banco de Horas: Lançamento em Folha"));
-    lbTituloVista->setText(QStringLiteral("Banco de Horas: Lançamento em Folha"));
+    setTituloVista(QStringLiteral("Banco de Horas: Lançamento em Folha"));
     resize(480, 300);
     if (PgConnection* conn = m_sessao.Conexao())
         CarregarComboEventos(*conn, m_sessao.GrupoAtivo(), ui.edEvento, QStringLiteral(" - "), TOrdemEventos::Codigo);
     connect(ui.edPagar, &TWHour::OnChange, this, [this] { edPagarChange(); });
     connect(ui.edPagar, &TWHour::OnUserChange, this, [this] { edPagarChange(); });
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmBancoHorasFolha::Preparar(int funcionario, const QDate& dia)
 {
     m_funcionario = funcionario;
-    lbTituloVista->setText(nomeFuncionario(m_sessao, funcionario));
+    setTituloVista(nomeFuncionario(m_sessao, funcionario));
     ui.lbTitCalculadas->setText(QStringLiteral("Horas Calculadas em ") + dia.toString(QStringLiteral("dd/MM/yyyy")));
     const QString saldo =
         m_sessao.Conexao() ? SaldoBancoHoras(*m_sessao.Conexao(), funcionario, dia) : QStringLiteral("0:00");
@@ -143,7 +143,7 @@ void TfrmBancoHorasFolha::edPagarChange()
     }
     const QString resto = MinutesToHourString(saldo - pagar);
     ui.lbPermanecer->setText(!m_credor && resto != QLatin1String("0:00") ? QStringLiteral("-") + resto : resto);
-    WButtonsDialog1->btOk()->setEnabled(pagar > 0);
+    buttons()->btOk()->setEnabled(pagar > 0);
 }
 
 void TfrmBancoHorasFolha::WButtonsDialog1Ok(bool& validate)

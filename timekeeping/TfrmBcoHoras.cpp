@@ -40,7 +40,7 @@ TfrmBcoHoras::TfrmBcoHoras(TWSessao& sessao, QWidget* parent) : TWListWindow(par
     d.Notifier = &m_sessao.Notificador();
     d.RefreshTables = {QStringLiteral("dbo.bcohoras")};
     Configure(d);
-    sgBanco = sgLista;
+    sgBanco = Grid();
 
     auto acao = [this](const char* name, const QString& caption, auto run) {
         auto* a = new QAction(caption, this);
@@ -63,7 +63,8 @@ TfrmBcoHoras::TfrmBcoHoras(TWSessao& sessao, QWidget* parent) : TWListWindow(par
     acExcluirLancamentos->setShortcutContext(Qt::WindowShortcut);
     addAction(acExcluirLancamentos);
     acPesquisar = acao("acPesquisar", QStringLiteral("Pesquisar"), [this] { acPesquisarExecute(); });
-    QAction* imprimir = acImprimir;
+    QAction* imprimir = Command(QStringLiteral("acImprimir"));
+    QMenu* pmLista = PopupMenu();
     for (QAction* a : {acLancamentoAvulso, acLancarFolha, acEditarDescricao, acExcluirLancamentos, acPesquisar})
         toolBar()->insertAction(imprimir, a);
     for (QAction* a : {acLancamentoAvulso, acLancarFolha, acEditarDescricao, acExcluirLancamentos})
@@ -92,8 +93,8 @@ TfrmBcoHoras::TfrmBcoHoras(TWSessao& sessao, QWidget* parent) : TWListWindow(par
     edData1->setDate(m_sessao.DataAp1());
     edData2->setDate(m_sessao.DataAp2());
     connect(btPesquisar, &QPushButton::clicked, this, [this] { CarregarExtrato(); });
-    connect(sgLista, &TWStringGrid::OnAfterSelectRow, this, [this](int) { AtualizarComandos(); });
-    connect(pmLista, &QMenu::aboutToShow, this, [this] { AtualizarComandos(); });
+    connect(sgBanco, &TWStringGrid::OnAfterSelectRow, this, [this](int) { AtualizarComandos(); });
+    connect(PopupMenu(), &QMenu::aboutToShow, this, [this] { AtualizarComandos(); });
     AtualizarComandos();
 }
 
@@ -128,8 +129,8 @@ void TfrmBcoHoras::CarregarExtrato()
 QList<int> TfrmBcoHoras::linhasSelecionadas() const
 {
     QList<int> rows;
-    for (int r : sgLista->Selection())
-        if (sgLista->RowKind(r) == TWRowKind::Data && sgLista->Cells(colInd, r).trimmed().toInt() > 0)
+    for (int r : sgBanco->Selection())
+        if (sgBanco->RowKind(r) == TWRowKind::Data && sgBanco->Cells(colInd, r).trimmed().toInt() > 0)
             rows << r;
     return rows;
 }
@@ -155,7 +156,7 @@ void TfrmBcoHoras::acLancarFolhaExecute()
     const QList<int> rows = linhasSelecionadas();
     if (rows.size() != 1)
         return;
-    const QDate dia = QDate::fromString(sgLista->Cells(colData, rows.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const QDate dia = QDate::fromString(sgBanco->Cells(colData, rows.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
     m_sessao.Abrir(QStringLiteral("AbrirBancoHorasFolha"),
                    {{QStringLiteral("funcionario"), m_funcionario}, {QStringLiteral("dia"), dia}});
 }
@@ -166,7 +167,7 @@ void TfrmBcoHoras::acEditarDescricaoExecute()
     if (rows.size() != 1 || !m_sessao.Conexao())
         return;
     const int row = rows.first();
-    const QString atual = sgLista->Cells(colDescricao, row);
+    const QString atual = sgBanco->Cells(colDescricao, row);
     const QString texto =
         (PerguntarDescricao
              ? PerguntarDescricao(atual)
@@ -176,9 +177,9 @@ void TfrmBcoHoras::acEditarDescricaoExecute()
     if (texto.isEmpty())
         return;
     // only the chosen entry, by its key
-    EditarDescricaoLancamento(*m_sessao.Conexao(), sgLista->Cells(colInd, row).trimmed().toInt(), texto);
-    sgLista->setCells(colDescricao, row, texto.left(80));
-    sgLista->viewport()->update();
+    EditarDescricaoLancamento(*m_sessao.Conexao(), sgBanco->Cells(colInd, row).trimmed().toInt(), texto);
+    sgBanco->setCells(colDescricao, row, texto.left(80));
+    sgBanco->viewport()->update();
 }
 
 void TfrmBcoHoras::acExcluirLancamentosExecute()

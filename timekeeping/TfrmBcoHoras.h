@@ -39,7 +39,9 @@ public:
 
     enum Cols { colFuncionario, colData, colCredito, colDebito, colDescricao, colSaldo, colStatus, colInd };
 
-    TWStringGrid* sgBanco;
+private:
+    // What the window adds to the base's; tests reach them by name.
+    TWStringGrid* sgBanco;  // the base's grid
     QAction* acLancamentoAvulso;
     QAction* acLancarFolha;
     QAction* acEditarDescricao;
@@ -50,7 +52,6 @@ public:
     TWComboDate* edData2;
     QPushButton* btPesquisar;
 
-private:
     QList<int> linhasSelecionadas() const;
     TWSessao& m_sessao;
     int m_funcionario = 0;

@@ -164,7 +164,7 @@ TfrmConfigMarcacoes::TfrmConfigMarcacoes(PgConnection& conn, int grupo, const TW
     TWBindAssociateLabels(this);
     setObjectName(QStringLiteral("frmConfigMarcacoes"));
     setWindowTitle(QStringLiteral("Marcações"));
-    lbTituloVista->setText(QStringLiteral("Configuração Importação de Marcações"));
+    setTituloVista(QStringLiteral("Configuração Importação de Marcações"));
     resize(720, 680);
 
     // the sample line and what each field cuts from it in one fixed font, the system's where Lucida Console is missing
@@ -214,7 +214,7 @@ TfrmConfigMarcacoes::TfrmConfigMarcacoes(PgConnection& conn, int grupo, const TW
         ftConfigPonto->SetFieldValue(QStringLiteral("CFGP_GRUPO"), QString::number(m_grupo));
     };
     ftConfigPonto->OnAfterReadTable = [this] { AtualizarCampos(); };
-    WButtonsDialog1->OnOk = [this](bool&) {
+    buttons()->OnOk = [this](bool&) {
         try {
             ftConfigPonto->Save();
         } catch (const PgError& e) {
@@ -265,6 +265,8 @@ QStringList TfrmConfigMarcacoes::Verificacao(const QString& linha) const
         out << ImportacaoTextos::MarcacaoIncorreta;
     return out;
 }
+
+void TfrmConfigMarcacoes::SetIndice(int chave) { ftConfigPonto->setIndice(chave); }
 
 void TfrmConfigMarcacoes::CarregarArquivo(const QString& fileName)
 {
@@ -457,7 +459,7 @@ bool ExecutarConfigMarcacoes(PgConnection& conn, int grupo, const TWRegistry* re
         QStringLiteral("SELECT CFGP_IND FROM ConfigPonto WHERE CFGP_GRUPO = $1 ORDER BY CFGP_IND LIMIT 1"), {grupo});
     const int chave = r.isEmpty() ? 0 : r.value(0, 0).toInt(0);
     TfrmConfigMarcacoes w(conn, grupo, registry, parent ? parent : MainForm());
-    w.ftConfigPonto->setIndice(chave);
+    w.SetIndice(chave);
     // a file that cannot be read is reported; the window opens without samples
     if (!arquivo.isEmpty())
         GuardedCall([&] {

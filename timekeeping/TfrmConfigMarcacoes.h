@@ -34,13 +34,14 @@ public:
 private:
     TUiForm<Ui::frmConfigMarcacoes> m_uiForm;
     Ui::frmConfigMarcacoes& ui = *m_uiForm;
-
-public:
     // The pop-up menu of edLinha holds the form's actions menuCra ... menuMin.
     QMenu* pmLinha;
     // What the import reads from each sample line, and what it says about the current one.
     TWFormTable* ftConfigPonto;
 
+public:
+    // Reads the group's layout row (0 = a new one, written on Ok).
+    void SetIndice(int chave);
     // Loads a text file as the sample lines; the first becomes current. Raises WError when the
     // file cannot be read (the samples stay as they were).
     void CarregarArquivo(const QString& fileName);

@@ -34,9 +34,8 @@ public:
     void SalvarArquivo(const QString& fileName);
     void AbrirArquivo(const QString& fileName);
 
-    TWFormTable* ftConfigVariaveis;
-
 private:
+    TWFormTable* ftConfigVariaveis;
     TUiForm<Ui::frmConfigVariaveis> m_uiForm;
     Ui::frmConfigVariaveis& ui = *m_uiForm;
     TWSessao& m_sessao;

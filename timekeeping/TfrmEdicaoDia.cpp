@@ -76,7 +76,7 @@ TfrmMarcacoesDigitar::TfrmMarcacoesDigitar(TWSessao& sessao, QWidget* parent)
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmMarcacoesDigitar"));
     setWindowTitle(QStringLiteral("Apontamento"));
-    lbTituloVista->setText(QStringLiteral("Digitação de Marcações"));
+    setTituloVista(QStringLiteral("Digitação de Marcações"));
     edMarcacao = {ui.edMarcacao1, ui.edMarcacao2, ui.edMarcacao3, ui.edMarcacao4,
                   ui.edMarcacao5, ui.edMarcacao6, ui.edMarcacao7, ui.edMarcacao8};
     edObs = {ui.edObs1, ui.edObs2, ui.edObs3, ui.edObs4, ui.edObs5, ui.edObs6, ui.edObs7, ui.edObs8};
@@ -102,8 +102,8 @@ TfrmMarcacoesDigitar::TfrmMarcacoesDigitar(TWSessao& sessao, QWidget* parent)
     ui.btPreencher->setEnabled(false);
     ui.pnPeriodo3->hide();
     ui.pnPeriodo4->hide();
-    WButtonsDialog1->setOkEnabled(false);
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->setOkEnabled(false);
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmMarcacoesDigitar::CarregarMarcacoes(int funcionario, const QString& nome, const QDate& dia)
@@ -111,7 +111,7 @@ void TfrmMarcacoesDigitar::CarregarMarcacoes(int funcionario, const QString& nom
     m_funcionario = funcionario;
     m_dia = dia;
     m_digitado.fill(false);
-    lbTituloVista->setText(nome);
+    setTituloVista(nome);
     ui.lbData->setText(dia.toString(Dia));
     for (int i = 0; i < 8; ++i) {
         Datas[i] = dia;
@@ -175,13 +175,13 @@ void TfrmMarcacoesDigitar::PreencherExpediente()
         lbDia[i]->setText(Datas[i].toString(Dia));
         m_digitado[i] = true;
     }
-    WButtonsDialog1->setOkEnabled(true);
+    buttons()->setOkEnabled(true);
 }
 
 void TfrmMarcacoesDigitar::alterado(int slot)
 {
     m_digitado[slot] = true;
-    WButtonsDialog1->setOkEnabled(true);
+    buttons()->setOkEnabled(true);
 }
 
 void TfrmMarcacoesDigitar::mesmaDescricao(int origem)
@@ -242,7 +242,7 @@ TfrmMarcacoesDesconsiderar::TfrmMarcacoesDesconsiderar(TWSessao& sessao, QWidget
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmMarcacoesDesconsiderar"));
     setWindowTitle(QStringLiteral("Apontamento"));
-    lbTituloVista->setText(QStringLiteral("Desconsiderar Marcações"));
+    setTituloVista(QStringLiteral("Desconsiderar Marcações"));
     cbMarcacao = {ui.cbMarcacao1, ui.cbMarcacao2, ui.cbMarcacao3, ui.cbMarcacao4,
                   ui.cbMarcacao5, ui.cbMarcacao6, ui.cbMarcacao7, ui.cbMarcacao8};
     edObs = {ui.edObs1, ui.edObs2, ui.edObs3, ui.edObs4, ui.edObs5, ui.edObs6, ui.edObs7, ui.edObs8};
@@ -251,20 +251,20 @@ TfrmMarcacoesDesconsiderar::TfrmMarcacoesDesconsiderar(TWSessao& sessao, QWidget
         cbMarcacao[i]->setEnabled(false);
         connect(cbMarcacao[i], &QCheckBox::clicked, this, [this, i] {
             edObs[i]->setEnabled(cbMarcacao[i]->isChecked());
-            WButtonsDialog1->setOkEnabled(true);
+            buttons()->setOkEnabled(true);
         });
     }
     ui.pnPeriodo3->hide();
     ui.pnPeriodo4->hide();
-    WButtonsDialog1->setOkEnabled(false);
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->setOkEnabled(false);
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmMarcacoesDesconsiderar::CarregarMarcacoes(int funcionario, const QString& nome, const QDate& dia)
 {
     m_funcionario = funcionario;
     m_dia = dia;
-    lbTituloVista->setText(nome);
+    setTituloVista(nome);
     ui.lbData->setText(dia.toString(Dia));
     m_lido = TEdicaoDia(m_sessao).LerDia(funcionario, dia);
     if (!m_lido.Existe)
@@ -320,11 +320,11 @@ TfrmExtrasDesconsiderar::TfrmExtrasDesconsiderar(TWSessao& sessao, QWidget* pare
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmExtrasDesconsiderar"));
     setWindowTitle(QStringLiteral("Desconsiderar Horas Extras"));
-    lbTituloVista->setText(QStringLiteral("Desconsiderar Horas Extras"));
+    setTituloVista(QStringLiteral("Desconsiderar Horas Extras"));
     if (PgConnection* conn = m_sessao.Conexao())
         ui.edMotivo->setItems(MotivosGrupo(*conn, m_sessao.GrupoAtivo()));
     ui.edMotivo->setMaxLength(TamanhoMotivo);
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmExtrasDesconsiderar::SetDias(const QList<int>& funcionarios, const QString& legenda, const QList<QDate>& dias,
@@ -332,7 +332,7 @@ void TfrmExtrasDesconsiderar::SetDias(const QList<int>& funcionarios, const QStr
 {
     m_funcionarios = funcionarios;
     m_dias = dias;
-    lbTituloVista->setText(legenda);
+    setTituloVista(legenda);
     ui.lbData->setText(legendaDias);
 }
 
@@ -354,8 +354,8 @@ TfrmObservacaoEdicao::TfrmObservacaoEdicao(TWSessao& sessao, QWidget* parent)
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmObservacaoEdicao"));
     setWindowTitle(QStringLiteral("Observações"));
-    lbTituloVista->setText(QStringLiteral("Observações"));
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    setTituloVista(QStringLiteral("Observações"));
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmObservacaoEdicao::SetObservacao(int observacao)
@@ -370,7 +370,7 @@ void TfrmObservacaoEdicao::SetObservacao(int observacao)
                    {observacao});
     if (r.isEmpty())
         return;
-    lbTituloVista->setText(r.value(0, 0).toString());
+    setTituloVista(r.value(0, 0).toString());
     ui.lbData->setText(r.value(0, 1).toDate().toString(Dia));
     ui.edDescricao->setPlainText(r.value(0, 2).toString());
 }
@@ -381,7 +381,7 @@ void TfrmObservacaoEdicao::SetDias(const QList<int>& funcionarios, const QString
     m_observacao = 0;
     m_funcionarios = funcionarios;
     m_dias = dias;
-    lbTituloVista->setText(legenda);
+    setTituloVista(legenda);
     ui.lbData->setText(legendaDias);
 }
 

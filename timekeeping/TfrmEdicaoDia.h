@@ -45,16 +45,17 @@ public:
     void PreencherExpediente();
     void WButtonsDialog1Ok(bool& validate);
 
-    std::array<TWHour*, 8> edMarcacao;
-    std::array<TWComboBox*, 8> edObs;
-    std::array<QLabel*, 8> lbDia;
-    std::array<QToolButton*, 8> btMenos;
-    std::array<QToolButton*, 8> btMais;
     std::array<QDate, 8> Datas;
 
 private:
     TUiForm<Ui::frmMarcacoesDigitar> m_uiForm;
     Ui::frmMarcacoesDigitar& ui = *m_uiForm;
+    // The form's slots gathered in order; tests reach them by name (edMarcacao1 ... edMarcacao8, ...).
+    std::array<TWHour*, 8> edMarcacao;
+    std::array<TWComboBox*, 8> edObs;
+    std::array<QLabel*, 8> lbDia;
+    std::array<QToolButton*, 8> btMenos;
+    std::array<QToolButton*, 8> btMais;
     void mesmaDescricao(int origem);
     void alterado(int slot);
     TWSessao& m_sessao;
@@ -72,12 +73,12 @@ public:
     void CarregarMarcacoes(int funcionario, const QString& nome, const QDate& dia);
     void WButtonsDialog1Ok(bool& validate);
 
-    std::array<TWCheckBox*, 8> cbMarcacao;
-    std::array<TWComboBox*, 8> edObs;
-
 private:
     TUiForm<Ui::frmMarcacoesDesconsiderar> m_uiForm;
     Ui::frmMarcacoesDesconsiderar& ui = *m_uiForm;
+    // The form's slots gathered in order; tests reach them by name (cbMarcacao1 ..., edObs1 ...).
+    std::array<TWCheckBox*, 8> cbMarcacao;
+    std::array<TWComboBox*, 8> edObs;
     TWSessao& m_sessao;
     int m_funcionario = 0;
     QDate m_dia;

@@ -20,7 +20,7 @@ TfrmEscalaEdicao::TfrmEscalaEdicao(TWSessao& sessao, QWidget* parent)
     TWBindAssociateLabels(this);
     setObjectName(QStringLiteral("frmEscalaEdicao"));
     setWindowTitle(QStringLiteral("Escala"));
-    lbTituloVista->setText(QStringLiteral("Nova Escala"));
+    setTituloVista(QStringLiteral("Nova Escala"));
     resize(620, 420);
     cbDia = {ui.cbDia1, ui.cbDia2, ui.cbDia3,  ui.cbDia4,  ui.cbDia5,  ui.cbDia6,  ui.cbDia7,
              ui.cbDia8, ui.cbDia9, ui.cbDia10, ui.cbDia11, ui.cbDia12, ui.cbDia13, ui.cbDia14};
@@ -34,7 +34,7 @@ TfrmEscalaEdicao::TfrmEscalaEdicao(TWSessao& sessao, QWidget* parent)
     ftEscala->setSaveOnlyChanged(false);
     ftEscala->OnBeforeNew = [this] { ui.cbSobreporFer->setChecked(true); };
     CarregarDias();
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
     connect(&m_sessao.Notificador(), &TWNotificador::alterado, this, [this](const QString& tabela, const QVariant&) {
         if (tabela == QLatin1String("dbo.expedientes"))
             GuardedCall([this] { CarregarDias(); });
@@ -60,7 +60,7 @@ void TfrmEscalaEdicao::CarregarDias()
 void TfrmEscalaEdicao::Abrir(int chave)
 {
     ftEscala->setIndice(chave);
-    lbTituloVista->setText(chave > 0 ? ui.edDescricao->text().trimmed() : QStringLiteral("Nova Escala"));
+    setTituloVista(chave > 0 ? ui.edDescricao->text().trimmed() : QStringLiteral("Nova Escala"));
 }
 
 int TfrmEscalaEdicao::Chave() const { return ftEscala->Indice(); }

@@ -37,11 +37,8 @@ public:
 private:
     TUiForm<Ui::frmEscalaEdicao> m_uiForm;
     Ui::frmEscalaEdicao& ui = *m_uiForm;
-
-public:
     std::array<TWComboBox*, Dias> cbDia;
     TWFormTable* ftEscala = nullptr;
 
-private:
     TWSessao& m_sessao;
 };

@@ -70,7 +70,7 @@ void TfrmExpediente::configurar(const QString& tipo, const QStringList& camposEx
         if (m_abas->currentWidget() == findChild<QWidget*>(QStringLiteral("tsFuncionarios")))
             GuardedCall([this] { carregarFuncionarios(); });
     });
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmExpediente::addHorario(TWHour* hora, QCheckBox* proxDia, QCheckBox* antDia)
@@ -118,8 +118,7 @@ void TfrmExpediente::Abrir(int chave, bool copia)
         if (m_sessao.Conexao())
             m_codigo->setText(QString::number(ProximoCodigoExpediente(*m_sessao.Conexao(), m_sessao.GrupoAtivo())));
     }
-    lbTituloVista->setText(ftExpediente->Indice() > 0 ? m_descricao->text().trimmed()
-                                                      : QStringLiteral("Novo Expediente"));
+    setTituloVista(ftExpediente->Indice() > 0 ? m_descricao->text().trimmed() : QStringLiteral("Novo Expediente"));
 }
 
 int TfrmExpediente::Chave() const { return ftExpediente->Indice(); }

@@ -33,9 +33,8 @@ public:
     // and the refresh; validate stays false when something stopped it.
     void WButtonsDialog1Ok(bool& validate);
 
-    TWFormTable* ftExpediente = nullptr;
-
 protected:
+    TWFormTable* ftExpediente = nullptr;
     TfrmExpediente(TWSessao& sessao, QWidget* parent);
     // After setupUi: the shared controls by name, the form table with its extra fields.
     void configurar(const QString& tipo, const QStringList& camposExtras);

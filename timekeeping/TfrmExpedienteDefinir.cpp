@@ -70,7 +70,7 @@ TfrmExpedienteDefinir::TfrmExpedienteDefinir(TWSessao& sessao, QWidget* parent)
             });
     });
     atualizar();
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmExpedienteDefinir::FiltrarHorarios()
@@ -99,7 +99,7 @@ void TfrmExpedienteDefinir::SetDias(const QList<int>& funcionarios, const QStrin
 {
     m_funcionarios = funcionarios;
     m_dias = dias;
-    lbTituloVista->setText(legendaFuncionarios);
+    setTituloVista(legendaFuncionarios);
     ui.lbNDiasSelecionados->setText(dias.size() == 1 ? dias.first().toString(QStringLiteral("dd/MM/yyyy"))
                                                      : QStringLiteral("%1 Dias Selecionados").arg(dias.size()));
 }

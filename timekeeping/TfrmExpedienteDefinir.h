@@ -44,13 +44,10 @@ public:
 private:
     TUiForm<Ui::frmExpedienteDefinir> m_uiForm;
     Ui::frmExpedienteDefinir& ui = *m_uiForm;
-
-public:
     // edHora11, edHora12, ..., edHora41, edHora42 and their "+" boxes.
     std::array<TWHour*, 8> edHora;
     std::array<QCheckBox*, 8> cbProxDia;
 
-private:
     void atualizar();
     TWSessao& m_sessao;
     QList<int> m_funcionarios;

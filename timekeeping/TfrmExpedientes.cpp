@@ -111,7 +111,9 @@ TfrmExpedientes::TfrmExpedientes(TWSessao& sessao, QWidget* parent) : TWListWind
     acNovoVariavel = novaAcao(QStringLiteral("acNovoVariavel"), QStringLiteral("Novo Horário Variável"), [this] {
         m_sessao.Abrir(QStringLiteral("AbrirHorarioVariavel"), {{QStringLiteral("chave"), 0}});
     });
-    toolBar()->insertAction(acPropriedades, acNovoVariavel);
+    QMenu* pmLista = PopupMenu();
+    QAction* acExcluir = Command(QStringLiteral("acExcluir"));
+    toolBar()->insertAction(Command(QStringLiteral("acPropriedades")), acNovoVariavel);
     pmLista->insertAction(pmLista->actions().value(1), acNovoVariavel);
 
     acCopiar = novaAcao(QStringLiteral("acCopiar"), QStringLiteral("Novo Copiado..."), [this] { acCopiarExecute(); });
@@ -153,7 +155,7 @@ TfrmExpedientes::TfrmExpedientes(TWSessao& sessao, QWidget* parent) : TWListWind
         b->setPopupMode(QToolButton::InstantPopup);
         toolBar()->addWidget(b);
     }
-    connect(sgLista, &TWStringGrid::OnAfterSelectRow, this, [this] { atualizarCopia(); });
+    connect(Grid(), &TWStringGrid::OnAfterSelectRow, this, [this] { atualizarCopia(); });
     atualizarCopia();
 }
 
@@ -176,6 +178,7 @@ void TfrmExpedientes::atualizarCopia()
         return;
     }
     QString codigo;
+    const TWStringGrid* sgLista = Grid();
     for (int r = sgLista->FixedRows(); keys.size() == 1 && r < sgLista->RowCount(); ++r)
         if (sgLista->RowKind(r) == TWRowKind::Data && sgLista->Cells(colChave, r).trimmed().toInt() == keys.first())
             codigo = sgLista->Cells(colCodigo, r).trimmed();

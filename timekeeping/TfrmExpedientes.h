@@ -42,6 +42,8 @@ public:
     void DefinirIntervalo(bool compensar, bool valor);
     void SetExibicao(int tipo);
 
+private:
+    // The commands the window adds to the base's; tests reach them by name.
     QAction* acNovoVariavel = nullptr;
     QAction* acCopiar = nullptr;
     QAction* acCompensarSim = nullptr;
@@ -51,7 +53,6 @@ public:
     QAction* acExibirDescricao = nullptr;
     QAction* acExibirHorarios = nullptr;
 
-private:
     void atualizarCopia();
     void checarEdicao() const;
     void anunciar();

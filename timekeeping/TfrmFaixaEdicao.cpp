@@ -24,7 +24,7 @@ TfrmFaixaEdicao::TfrmFaixaEdicao(TWSessao& sessao, QWidget* parent) : TfrmDialog
     TWBindAssociateLabels(this);
     setObjectName(QStringLiteral("frmFaixaEdicao"));
     setWindowTitle(QStringLiteral("Tabelas"));
-    lbTituloVista->setText(QStringLiteral("Nova Faixa"));
+    setTituloVista(QStringLiteral("Nova Faixa"));
     resize(540, 600);  // room for the wrapped note under the night bands
     TWHour* const ate[2][4] = {{ui.edAte1, ui.edAte2, ui.edAte3, ui.edAte4},
                                {ui.edNotAte1, ui.edNotAte2, ui.edNotAte3, ui.edNotAte4}};
@@ -47,15 +47,15 @@ TfrmFaixaEdicao::TfrmFaixaEdicao(TWSessao& sessao, QWidget* parent) : TfrmDialog
         for (int s = 0; s < 2; ++s)
             for (int n = 0; n < 4; ++n)
                 edAte[s][n]->setHour(QString());
-        lbTituloVista->setText(QStringLiteral("Nova Faixa"));
+        setTituloVista(QStringLiteral("Nova Faixa"));
     };
-    ftFaixas->OnAfterReadTable = [this] { lbTituloVista->setText(ui.edDescricao->text().trimmed()); };
+    ftFaixas->OnAfterReadTable = [this] { setTituloVista(ui.edDescricao->text().trimmed()); };
     ftFaixas->OnBeforeSave = [this] {
         ftFaixas->SetFieldValue(QStringLiteral("FAI_GRUPO"), QString::number(m_sessao.GrupoAtivo()));
     };
 
     CarregarEventos();
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmFaixaEdicao::CarregarEventos()

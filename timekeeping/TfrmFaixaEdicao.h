@@ -36,8 +36,6 @@ private:
     TUiForm<Ui::frmFaixaEdicao> m_uiForm;
     Ui::frmFaixaEdicao& ui = *m_uiForm;
     TWSessao& m_sessao;
-
-public:
     TWFormTable* ftFaixas;
     // Rows of the two sets: [0] day overtime, [1] night overtime; bands 1 to 4.
     TWHour* edAte[2][4];

@@ -58,10 +58,10 @@ TfrmHMovel::TfrmHMovel(TWSessao& sessao, QWidget* parent) : TfrmDialogoVista_Par
     TWBindAssociateLabels(this);
     setObjectName(QStringLiteral("frmHMovel"));
     setWindowTitle(QStringLiteral("Calendário de Horários"));
-    lbTituloVista->setText(QStringLiteral("Calendário de Horários"));
+    setTituloVista(QStringLiteral("Calendário de Horários"));
     resize(660, 560);
-    WButtonsDialog1->setOkVisible(false);
-    WButtonsDialog1->setCaptionCancel(QStringLiteral("Fechar"));
+    buttons()->setOkVisible(false);
+    buttons()->setCaptionCancel(QStringLiteral("Fechar"));
 
     ui.sgCal->setColumnCount(7);
     ui.sgCal->setRowCount(Semanas);

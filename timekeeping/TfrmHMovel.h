@@ -50,14 +50,11 @@ public:
 private:
     TUiForm<Ui::frmHMovel> m_uiForm;
     Ui::frmHMovel& ui = *m_uiForm;
-
-public:
     // edHora11, edHora12, ..., edHora41, edHora42 and their "+" boxes.
     std::array<TWHour*, 8> edHora;
     std::array<QCheckBox*, 8> cbProxDia;
     QMenu* pmCal = nullptr;
 
-private:
     void salvar(const QVariant& horario, const QVariant& tipoExtra, const QVariant& dsr);
     TWSessao& m_sessao;
     QList<int> m_funcionarios;

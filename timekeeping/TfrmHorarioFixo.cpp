@@ -34,7 +34,7 @@ TfrmHorarioFixo::TfrmHorarioFixo(TWSessao& sessao, QWidget* parent) : TfrmExpedi
     TWBindAssociateLabels(this);
     setObjectName(QStringLiteral("frmHorarioFixo"));
     setWindowTitle(QStringLiteral("Horário Fixo"));
-    lbTituloVista->setText(QStringLiteral("Horário Fixo"));
+    setTituloVista(QStringLiteral("Horário Fixo"));
     resize(600, 500);
 
     whHora = {ui.whHora1, ui.whHora2, ui.whHora3, ui.whHora4};

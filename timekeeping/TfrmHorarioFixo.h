@@ -28,8 +28,6 @@ public:
 private:
     TUiForm<Ui::frmHorarioFixo> m_uiForm;
     Ui::frmHorarioFixo& ui = *m_uiForm;
-
-public:
     // whHora1..4, then whFaixa11, 12, 21, 22, 31, 32, 41, 42, each with its "+" and "-" box.
     std::array<TWHour*, 4> whHora;
     std::array<TWHour*, 8> whFaixa;

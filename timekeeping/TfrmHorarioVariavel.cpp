@@ -25,7 +25,7 @@ TfrmHorarioVariavel::TfrmHorarioVariavel(TWSessao& sessao, QWidget* parent) : Tf
     TWBindAssociateLabels(this);
     setObjectName(QStringLiteral("frmHorarioVariavel"));
     setWindowTitle(QStringLiteral("Horário Variável"));
-    lbTituloVista->setText(QStringLiteral("Horário Variável"));
+    setTituloVista(QStringLiteral("Horário Variável"));
     resize(600, 540);
     addHorario(ui.whFaixa11, ui.cbProxDiaFaixa11, ui.cbAntrDiaFaixa11);
     addHorario(ui.whFaixa12, ui.cbProxDiaFaixa12, ui.cbAntrDiaFaixa12);

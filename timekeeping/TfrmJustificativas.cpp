@@ -47,8 +47,8 @@ int linhaPrimeira(const TWListWindow& w)
     const QList<int> keys = w.SelectedKeys();
     if (keys.isEmpty())
         return -1;
-    for (int r : w.sgLista->Selection())
-        if (w.sgLista->Cells(jusInd, r).trimmed().toInt() == keys.first())
+    for (int r : w.Grid()->Selection())
+        if (w.Grid()->Cells(jusInd, r).trimmed().toInt() == keys.first())
             return r;
     return -1;
 }
@@ -80,7 +80,7 @@ TWListDescriptor DescritorJustificativas(TWSessao& sessao)
                  {QStringLiteral("TemArquivo*"), QStringLiteral("0"), QStringLiteral("L")}};
     d.KeyColumn = jusInd;
     d.GroupColumn = jusFuncionario;
-    d.RowHeight = [](const TWListWindow& w, int row) { return temArquivo(w.sgLista, row) ? AlturaComArquivo : 0; };
+    d.RowHeight = [](const TWListWindow& w, int row) { return temArquivo(w.Grid(), row) ? AlturaComArquivo : 0; };
     d.Notifier = &sessao.Notificador();
     d.RefreshTables = {QStringLiteral("dbo.justificativas")};
     d.PrintTitle = QStringLiteral("Justificativas");
@@ -92,7 +92,7 @@ TWListDescriptor DescritorJustificativas(TWSessao& sessao)
     abrir.Toolbar = false;
     // shown only for a row with a file
     abrir.Enabled = [](const TWListWindow& w) {
-        const bool arquivo = temArquivo(w.sgLista, linhaPrimeira(w));
+        const bool arquivo = temArquivo(w.Grid(), linhaPrimeira(w));
         if (QAction* a = w.Command(QStringLiteral("acAbrirArquivo")))
             a->setVisible(arquivo);
         return arquivo;
@@ -126,7 +126,7 @@ TWListWindow* NovaListaJustificativas(TWSessao& sessao, QWidget* parent)
     d.PrintSubtitle = [janela] { return *janela ? (*janela)->titleLabel()->text() : QString(); };
     auto* w = new TWListWindow(d, parent);
     *janela = w;
-    TWStringGrid* g = w->sgLista;
+    TWStringGrid* g = w->Grid();
 
     // Delete and Open File first, as the menu and tool bar always showed them
     QAction* abrir = w->Command(QStringLiteral("acAbrirArquivo"));
@@ -134,15 +134,15 @@ TWListWindow* NovaListaJustificativas(TWSessao& sessao, QWidget* parent)
     excluir->setShortcut(QKeySequence::Delete);
     excluir->setShortcutContext(Qt::WindowShortcut);
     w->addAction(excluir);
-    for (QAction* a : w->pmLista->actions())
+    for (QAction* a : w->PopupMenu()->actions())
         if (a->isSeparator())
-            w->pmLista->removeAction(a);
-    QAction* primeira = w->pmLista->actions().value(0);
-    w->pmLista->insertAction(primeira, abrir);
-    w->pmLista->insertAction(primeira, excluir);
-    w->pmLista->insertSeparator(primeira);
+            w->PopupMenu()->removeAction(a);
+    QAction* primeira = w->PopupMenu()->actions().value(0);
+    w->PopupMenu()->insertAction(primeira, abrir);
+    w->PopupMenu()->insertAction(primeira, excluir);
+    w->PopupMenu()->insertSeparator(primeira);
     w->toolBar()->insertAction(w->toolBar()->actions().value(0), excluir);
-    QObject::connect(w->pmLista, &QMenu::aboutToShow, w, [w] { w->UpdateActions(); });
+    QObject::connect(w->PopupMenu(), &QMenu::aboutToShow, w, [w] { w->UpdateActions(); });
 
     // the attached file's picture and name under the description
     g->OnDrawCellFinalize = [g](QPainter* p, int col, int row, QRect& rect) {

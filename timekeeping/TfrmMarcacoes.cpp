@@ -91,7 +91,7 @@ TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, QWidget* parent) : TWListWindow(p
     d.SearchLabel = QStringLiteral("Texto de Pesquisa (crachá, PIS ou parte do nome do funcionário)");
     Configure(d);
     EscolherFuncionario = [this] { return escolherFuncionario(m_sessao); };
-    sgMarcacoes = sgLista;
+    sgMarcacoes = Grid();
 
     auto novo = [this](const char* name, const QString& caption, std::function<void()> run) {
         auto* a = new QAction(caption, this);
@@ -118,10 +118,12 @@ TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, QWidget* parent) : TWListWindow(p
     acExibirPis->setCheckable(true);
     acAtualizar = novo("acAtualizar", QStringLiteral("Atualizar"), [this] { CarregarLista(); });
     acAtualizar->setShortcut(QKeySequence(Qt::Key_F5));
+    QAction* acImprimir = Command(QStringLiteral("acImprimir"));
     toolBar()->insertAction(acImprimir, acExcluirLancada);
     toolBar()->insertAction(acImprimir, acReconsiderar);
     toolBar()->insertAction(acImprimir, acForcarImportacao);
-    toolBar()->insertAction(acImprimir, acPesquisar);
+    toolBar()->insertAction(acImprimir, Command(QStringLiteral("acPesquisar")));
+    QMenu* pmLista = PopupMenu();
     pmLista->clear();
     pmLista->addAction(acExcluirLancada);
     pmLista->addAction(acReconsiderar);
@@ -149,12 +151,6 @@ TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, QWidget* parent) : TWListWindow(p
         });
     pmLista->addAction(acTransformar);
 #endif
-
-    // the base's search panel above the grid
-    pnPesquisa = PainelPesquisa();
-    edPesquisa = PainelPesquisa()->edPesquisa;
-    btPesquisar = PainelPesquisa()->btPesquisar;
-    btFechar = PainelPesquisa()->btFechar;
 
     connect(sgMarcacoes, &TWStringGrid::OnClickTitle, this, [this](int col, Qt::MouseButton b) {
         if (b == Qt::LeftButton && (col == colMarcacao || (col >= colCracha && col <= colFuncionario)))

@@ -12,8 +12,6 @@
 
 #include <functional>
 
-class QLineEdit;
-class QPushButton;
 class TWSessao;
 
 class TfrmMarcacoes : public TWListWindow {
@@ -69,6 +67,8 @@ public:
     // in the input box.
     std::function<int()> EscolherFuncionario;
 
+private:
+    // The commands the window adds to the base's; tests reach them by name.
     QAction* acExcluirLancada;
     QAction* acReconsiderar;
     QAction* acForcarImportacao;
@@ -77,14 +77,8 @@ public:
     QAction* acExibirCracha;
     QAction* acExibirPis;
     QAction* acAtualizar;
-    // the base's search panel and its controls
-    QWidget* pnPesquisa;
-    QLineEdit* edPesquisa;
-    QPushButton* btPesquisar;
-    QPushButton* btFechar;
-    TWStringGrid* sgMarcacoes;
+    TWStringGrid* sgMarcacoes;  // the base's grid
 
-private:
     QList<int> chaves(const std::function<bool(int row)>& filtro) const;
     TWSessao& m_sessao;
     int m_funcionario = 0;

@@ -93,14 +93,14 @@ TfrmNovoHorarioPeriodo::TfrmNovoHorarioPeriodo(TWSessao& sessao, QWidget* parent
     connect(ui.btAplicarFiltro, &QPushButton::clicked, this, [this] { GuardedCall([this] { FiltrarHorarios(); }); });
     ui.edDataInicial->setDate(inicioPadrao(m_sessao));
     FiltrarHorarios();
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmNovoHorarioPeriodo::SetFuncionarios(const QList<int>& funcionarios, const QString& legenda, int tipo)
 {
     m_funcionarios = funcionarios;
     m_tipo = tipo;
-    lbTituloVista->setText(legenda);
+    setTituloVista(legenda);
     ui.lbTipo->setText(LegendaTipoHorario(tipo));
 }
 
@@ -169,13 +169,13 @@ TfrmNovoHorarioPeriodoEscala::TfrmNovoHorarioPeriodoEscala(TWSessao& sessao, QWi
     ui.sgCalendario->hide();
     ui.lbCalendarioTitulo->hide();
     connect(ui.edEscala, &TWComboBox::OnUserChange, this, [this] { GuardedCall([this] { DesenharCalendario(); }); });
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmNovoHorarioPeriodoEscala::SetFuncionarios(const QList<int>& funcionarios, const QString& legenda)
 {
     m_funcionarios = funcionarios;
-    lbTituloVista->setText(legenda);
+    setTituloVista(legenda);
     DesenharCalendario();
 }
 

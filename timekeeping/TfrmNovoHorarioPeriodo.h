@@ -42,13 +42,10 @@ public:
 private:
     TUiForm<Ui::frmNovoHorarioPeriodo> m_uiForm;
     Ui::frmNovoHorarioPeriodo& ui = *m_uiForm;
-
-public:
     // edHora11, edHora12, ..., edHora41, edHora42 and their "+" boxes.
     std::array<TWHour*, 8> edHora;
     std::array<QCheckBox*, 8> cbProxDia;
 
-private:
     TWSessao& m_sessao;
     QList<int> m_funcionarios;
     int m_tipo = 0;

@@ -31,7 +31,7 @@ TfrmParametroEdicao::TfrmParametroEdicao(TWSessao& sessao, QWidget* parent)
     TWBindAssociateLabels(this);
     setObjectName(QStringLiteral("frmParametroEdicao"));
     setWindowTitle(QStringLiteral("Parâmetros"));
-    lbTituloVista->setText(QStringLiteral("Nova Tabela"));
+    setTituloVista(QStringLiteral("Nova Tabela"));
     resize(840, 620);  // the seven tabs side by side
     TWComboBox* const eventos[NumEventos] = {ui.cbEventoAtr,  ui.cbEventoFaltas, ui.cbEventoTrab, ui.cbEventoDsr,
                                              ui.cbEventoDdsr, ui.cbEventoFerias, ui.cbEventoNot};
@@ -50,7 +50,7 @@ TfrmParametroEdicao::TfrmParametroEdicao(TWSessao& sessao, QWidget* parent)
     ftParametros->setSaveOnlyChanged(false);
     ftParametros->OnBeforeNew = [this] { padroes(); };
     ftParametros->OnAfterReadTable = [this] {
-        lbTituloVista->setText(ui.edDescricao->text().trimmed());
+        setTituloVista(ui.edDescricao->text().trimmed());
         AtualizarBanco();
         AtualizarNoturno();
         AtualizarTrabalhado();
@@ -94,7 +94,7 @@ TfrmParametroEdicao::TfrmParametroEdicao(TWSessao& sessao, QWidget* parent)
         aba = registry->ReadValue(SecaoOpcoes, ValorAba, QStringLiteral("0")).toInt();
     ui.pcParametros->setCurrentIndex(aba >= 0 && aba < ui.pcParametros->count() ? aba : 0);
     padroes();
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 // What a new table starts with.
@@ -120,7 +120,7 @@ void TfrmParametroEdicao::padroes()
     ui.edMinDdsr->setHour(QStringLiteral("0:00"));
     ui.edMinNot->setHour(QStringLiteral("0:00"));
     ui.edNoturnoTermino->setHour(NoturnoPadrao);
-    lbTituloVista->setText(QStringLiteral("Nova Tabela"));
+    setTituloVista(QStringLiteral("Nova Tabela"));
     AtualizarBanco();
     AtualizarNoturno();
     AtualizarTrabalhado();
@@ -136,7 +136,7 @@ void TfrmParametroEdicao::SetIndiceCopia(int key)
     ftParametros->SetIndiceNoRead(0);
     // the column holds 50 characters: a long description is cut rather than refused at the save
     ui.edDescricao->setText((QStringLiteral("Cópia de ") + ui.edDescricao->text().trimmed()).left(DescricaoMax));
-    lbTituloVista->setText(ui.edDescricao->text());
+    setTituloVista(ui.edDescricao->text());
 }
 
 int TfrmParametroEdicao::Indice() const { return ftParametros->Indice(); }

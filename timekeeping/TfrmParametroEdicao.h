@@ -50,10 +50,7 @@ private:
     TUiForm<Ui::frmParametroEdicao> m_uiForm;
     Ui::frmParametroEdicao& ui = *m_uiForm;
     TWSessao& m_sessao;
-
-public:
     TWFormTable* ftParametros;
     static constexpr int NumEventos = 7;
     TWComboBox* cbEventos[NumEventos];  // the event pickers, filled from one list
-    // The form's controls the tests and the launcher drive.
 };

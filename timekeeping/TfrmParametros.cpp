@@ -38,9 +38,9 @@ TWListDescriptor DescritorParametros(TWSessao& sessao)
         if (keys.size() != 1)
             return QStringLiteral("Nova Tabela Copiada De...");
         QString descricao;
-        for (int r = w.sgLista->FixedRows(); r < w.sgLista->RowCount(); ++r)
-            if (w.sgLista->Cells(ColunasParametros::colIndice, r).trimmed().toInt() == keys.first())
-                descricao = w.sgLista->Cells(ColunasParametros::colDescricao, r).trimmed();
+        for (int r = w.Grid()->FixedRows(); r < w.Grid()->RowCount(); ++r)
+            if (w.Grid()->Cells(ColunasParametros::colIndice, r).trimmed().toInt() == keys.first())
+                descricao = w.Grid()->Cells(ColunasParametros::colDescricao, r).trimmed();
         return QStringLiteral("Nova Tabela Copiada De \"%1\"")
             .arg(descricao.replace(QLatin1Char('&'), QStringLiteral("&&")));
     };

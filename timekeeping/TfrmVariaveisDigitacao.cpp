@@ -18,7 +18,7 @@ TfrmVariaveisDigitacao::TfrmVariaveisDigitacao(TWSessao& sessao, QWidget* parent
     ui.setupUi(clientArea());
     setObjectName(QStringLiteral("frmVariaveisDigitacao"));
     setWindowTitle(QStringLiteral("Digitação de Variáveis"));
-    lbTituloVista->setText(QStringLiteral("Digitação de Variáveis"));
+    setTituloVista(QStringLiteral("Digitação de Variáveis"));
     resize(520, 520);
 
     edEvento = {ui.edEvento1, ui.edEvento2, ui.edEvento3, ui.edEvento4, ui.edEvento5,
@@ -33,13 +33,13 @@ TfrmVariaveisDigitacao::TfrmVariaveisDigitacao(TWSessao& sessao, QWidget* parent
         for (int i = 1; i < Linhas; ++i)
             edEvento[i]->CopyItemsFrom(edEvento[0]);
     }
-    WButtonsDialog1->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
+    buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmVariaveisDigitacao::SetFuncionarios(const QList<int>& funcionarios, const QString& legenda)
 {
     m_funcionarios = funcionarios;
-    lbTituloVista->setText(legenda);
+    setTituloVista(legenda);
 }
 
 void TfrmVariaveisDigitacao::WButtonsDialog1Ok(bool& validate)

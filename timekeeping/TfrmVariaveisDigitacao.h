@@ -40,14 +40,11 @@ public:
 private:
     TUiForm<Ui::frmVariaveisDigitacao> m_uiForm;
     Ui::frmVariaveisDigitacao& ui = *m_uiForm;
-
-public:
-    // The form's rows (edEvento1 ... edEvento10 and so on) and controls, for the loops and the tests.
+    // The form's rows (edEvento1 ... edEvento10 and so on) and controls; tests reach them by name.
     std::array<TWComboBox*, Linhas> edEvento;
     std::array<TWComboCalc*, Linhas> edValor;
     std::array<TWHour*, Linhas> edHora;
 
-private:
     void salvar();
     TWSessao& m_sessao;
     QList<int> m_funcionarios;

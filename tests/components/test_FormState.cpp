@@ -205,7 +205,7 @@ TEST_F(FormStateTest, WindowsOpenOverTheMainWindowOrWhereTheyWereLeft)
     dialog->show();
     settle();
     EXPECT_TRUE(centred(dialog)) << "a dialog seen for the first time";
-    dialog->WButtonsDialog1->btCancel()->click();
+    dialog->buttons()->btCancel()->click();
     settle();
 
     auto* plain = new TWForm;
@@ -272,7 +272,7 @@ TEST_F(FormStateTest, MinimisedWindowSavesNothingAndFixedBorderKeepsNoSize)
     d->show();
     settle();
     d->move(33, 44);
-    d->WButtonsDialog1->btCancel()->click();
+    d->buttons()->btCancel()->click();
     settle();
     EXPECT_EQ(stored("Forms\\frmDialogoTeste", "Left"), "33");
     EXPECT_EQ(stored("Forms\\frmDialogoTeste", "Width"), "<nada>");
@@ -281,7 +281,7 @@ TEST_F(FormStateTest, MinimisedWindowSavesNothingAndFixedBorderKeepsNoSize)
     d->show();
     settle();
     EXPECT_EQ(d->frameGeometry().topLeft(), QPoint(33, 44)) << "the keeper's place wins over centring";
-    d->WButtonsDialog1->btCancel()->click();
+    d->buttons()->btCancel()->click();
     settle();
 }
 

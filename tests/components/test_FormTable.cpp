@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+using testui::Controle;
+
 using testdb::DbSuite;
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -390,12 +392,12 @@ public:
         ui.setupUi(clientArea());
         setObjectName("frmCargoTeste");
         TWBindAssociateLabels(this);
-        lbTituloVista->setText("Cargo");
+        setTituloVista("Cargo");
         WFormTable1 = new TWFormTable(this);
         WFormTable1->setConnection(&conn);
         WFormTable1->setTable("cargos_teste");
         WFormTable1->setTagField("CAR_IND");
-        WButtonsDialog1->OnOk = [this](bool&) { WFormTable1->Save(); };
+        buttons()->OnOk = [this](bool&) { WFormTable1->Save(); };
     }
     Ui::frmCargoTeste ui;
     TWFormTable* WFormTable1;
@@ -409,10 +411,10 @@ TEST_F(FormTableTest, DesignedDialogRefusesThenSavesThroughItsBinder)
     bool openAfterRefusal = false;
     QTimer::singleShot(0, [&] {
         d.ui.ckAtivo->setChecked(true);
-        d.WButtonsDialog1->btOk()->click();
+        d.buttons()->btOk()->click();
         openAfterRefusal = d.isVisible();
         typeInto(d.ui.edNome, "Porteiro");
-        d.WButtonsDialog1->btOk()->click();
+        d.buttons()->btOk()->click();
     });
     EXPECT_EQ(d.exec(), QDialog::Accepted);
     EXPECT_TRUE(openAfterRefusal);
@@ -438,7 +440,7 @@ TEST_F(FormTableTest, ProgressCancelStopsALongCall)
     p.Start("Processando", 10);
     QTimer::singleShot(300, [] {
         if (TfrmProgressoForm* f = TWProgress::form())
-            f->btCancelar->click();
+            Controle<QPushButton>(f, "btCancelar")->click();
     });
     try {
         db().execAsync("SELECT pg_sleep(30)", {}, p.cancelHook());

@@ -5,6 +5,7 @@
 #include "TWStringGrid.h"
 #include "WDialogs.h"
 #include "WErrors.h"
+#include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -505,7 +506,7 @@ TEST(Preview, NavigationStatusAndKeys)
     w.GoToPage(3);
     w.GoToTypedPage("9");
     EXPECT_EQ(w.CurrentPage(), 1);
-    QLineEdit* ed = w.PageEdit();
+    QLineEdit* ed = testui::Controle<QLineEdit>(w, "edPagina");
     ed->setText("3");
     QTest::keyClick(ed, Qt::Key_Return);
     EXPECT_EQ(w.CurrentPage(), 3);

@@ -119,39 +119,39 @@ TEST_F(ListWindow, CommandsFromTheDescriptor)
     EXPECT_EQ(w->objectName(), "frmCargos");
     EXPECT_EQ(w->windowTitle(), "Cargos");
     EXPECT_EQ(w->titleLabel()->text(), "Cargos");
-    EXPECT_EQ(w->sgLista->objectName(), "sgCargos");
+    EXPECT_EQ(w->Grid()->objectName(), "sgCargos");
     EXPECT_EQ(captions(w->toolBar()->actions()), QStringList({"Novo Cargo", "Propriedades", "Excluir", "Imprimir"}));
-    EXPECT_EQ(captions(w->pmLista->actions()), QStringList({"Novo Cargo", "-", "Propriedades", "Excluir", "Imprimir"}));
-    EXPECT_EQ(QStringList({w->sgLista->Cells(0, 0), w->sgLista->Cells(1, 0), w->sgLista->Cells(2, 0)}),
+    EXPECT_EQ(captions(w->PopupMenu()->actions()),
+              QStringList({"Novo Cargo", "-", "Propriedades", "Excluir", "Imprimir"}));
+    EXPECT_EQ(QStringList({w->Grid()->Cells(0, 0), w->Grid()->Cells(1, 0), w->Grid()->Cells(2, 0)}),
               QStringList({"Descrição", "Funcionários", ""}));
-    EXPECT_EQ(names(w->sgLista), QStringList({"Analista", "Motorista", "Zelador"}))
-        << "only the group's rows, in order";
-    EXPECT_EQ(w->sgLista->Cells(1, 1), "0");
-    EXPECT_TRUE(w->sgLista->IsColHidden(2) || w->sgLista->ColWidths(2) == 0);
+    EXPECT_EQ(names(w->Grid()), QStringList({"Analista", "Motorista", "Zelador"})) << "only the group's rows, in order";
+    EXPECT_EQ(w->Grid()->Cells(1, 1), "0");
+    EXPECT_TRUE(w->Grid()->IsColHidden(2) || w->Grid()->ColWidths(2) == 0);
 
     // Properties needs exactly one row, Delete one or more.
-    EXPECT_TRUE(w->acNovo->isEnabled());
-    EXPECT_FALSE(w->acPropriedades->isEnabled());
-    EXPECT_FALSE(w->acExcluir->isEnabled());
-    w->sgLista->SelectRow(rowOf(w->sgLista, "Motorista"));
-    EXPECT_TRUE(w->acPropriedades->isEnabled());
-    EXPECT_TRUE(w->acExcluir->isEnabled());
-    w->sgLista->AddRowToSelection(rowOf(w->sgLista, "Zelador"));
-    EXPECT_FALSE(w->acPropriedades->isEnabled());
-    EXPECT_TRUE(w->acExcluir->isEnabled());
+    EXPECT_TRUE(w->Command("acNovo")->isEnabled());
+    EXPECT_FALSE(w->Command("acPropriedades")->isEnabled());
+    EXPECT_FALSE(w->Command("acExcluir")->isEnabled());
+    w->Grid()->SelectRow(rowOf(w->Grid(), "Motorista"));
+    EXPECT_TRUE(w->Command("acPropriedades")->isEnabled());
+    EXPECT_TRUE(w->Command("acExcluir")->isEnabled());
+    w->Grid()->AddRowToSelection(rowOf(w->Grid(), "Zelador"));
+    EXPECT_FALSE(w->Command("acPropriedades")->isEnabled());
+    EXPECT_TRUE(w->Command("acExcluir")->isEnabled());
 
     // New opens the edit launcher on a new row, Properties and the double-click on the row's key.
-    w->acNovo->trigger();
-    w->sgLista->SelectRow(rowOf(w->sgLista, "Analista"));
-    w->acPropriedades->trigger();
+    w->Command("acNovo")->trigger();
+    w->Grid()->SelectRow(rowOf(w->Grid(), "Analista"));
+    w->Command("acPropriedades")->trigger();
     w->resize(600, 400);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    const int zelador = rowOf(w->sgLista, "Zelador");
-    const QRect cell = w->sgLista->visualRect(w->sgLista->model()->index(w->sgLista->modelRow(zelador), 0));
+    const int zelador = rowOf(w->Grid(), "Zelador");
+    const QRect cell = w->Grid()->visualRect(w->Grid()->model()->index(w->Grid()->modelRow(zelador), 0));
     // The first click of a double-click selects the row, the second opens it.
-    QTest::mouseClick(w->sgLista->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(w->sgLista->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(edited, QList<int>({0, 12, 11}));
     EXPECT_EQ(w->SelectedKeys(), QList<int>({11}));
 
@@ -163,12 +163,12 @@ TEST_F(ListWindow, CommandsFromTheDescriptor)
     bare.NewCaption.clear();
     TWListWindow plain(bare);
     EXPECT_TRUE(plain.toolBar()->actions().isEmpty());
-    EXPECT_EQ(plain.acPropriedades, nullptr);
+    EXPECT_EQ(plain.Command("acPropriedades"), nullptr);
     plain.resize(600, 400);
     plain.show();
     plain.CarregarLista();
-    QTest::mouseClick(plain.sgLista->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(plain.sgLista->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseClick(plain.Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(plain.Grid()->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(plain.SelectedKeys(), QList<int>({11}));
     EXPECT_EQ(edited.size(), 3);
 
@@ -191,7 +191,7 @@ public:
         WFormTable1->setTable(QStringLiteral("dbo.cargos"));
         WFormTable1->setTagField(QStringLiteral("CAR_IND"));
         WFormTable1->setFields({QStringLiteral("CAR_GRUPO")});
-        WButtonsDialog1->OnOk = [this, grupo, refresh](bool&) {
+        buttons()->OnOk = [this, grupo, refresh](bool&) {
             WFormTable1->SetFieldValue(QStringLiteral("CAR_GRUPO"), QString::number(grupo));
             WFormTable1->Save();
             refresh();
@@ -214,7 +214,7 @@ TEST_F(ListWindow, NewAndPropertiesThroughTheEditDialog)
         QTimer::singleShot(0, [&] {
             dialog.ui.edDescricao->clear();
             QTest::keyClicks(dialog.ui.edDescricao, typed);
-            dialog.WButtonsDialog1->clickOk();
+            dialog.buttons()->clickOk();
         });
         dialog.exec();
     };
@@ -223,19 +223,19 @@ TEST_F(ListWindow, NewAndPropertiesThroughTheEditDialog)
     w.CarregarLista();
 
     typed = QStringLiteral("Porteiro");
-    w.acNovo->trigger();
+    w.Command("acNovo")->trigger();
     EXPECT_EQ(shown, "");
-    EXPECT_EQ(names(w.sgLista), QStringList({"Analista", "Motorista", "Porteiro", "Zelador"}));
+    EXPECT_EQ(names(w.Grid()), QStringList({"Analista", "Motorista", "Porteiro", "Zelador"}));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT car_grupo FROM dbo.cargos WHERE car_descricao = 'Porteiro'")).toInt(),
               Grupo);
 
     // Properties edits the selected row; the refresh keeps it selected under its new name.
-    w.sgLista->SelectRow(rowOf(w.sgLista, "Porteiro"));
+    w.Grid()->SelectRow(rowOf(w.Grid(), "Porteiro"));
     typed = QStringLiteral("Almoxarife");
-    w.acPropriedades->trigger();
+    w.Command("acPropriedades")->trigger();
     EXPECT_EQ(shown, "Porteiro");
-    EXPECT_EQ(names(w.sgLista), QStringList({"Almoxarife", "Analista", "Motorista", "Zelador"}));
-    EXPECT_TRUE(w.sgLista->IsRowSelected(rowOf(w.sgLista, "Almoxarife")));
+    EXPECT_EQ(names(w.Grid()), QStringList({"Almoxarife", "Analista", "Motorista", "Zelador"}));
+    EXPECT_TRUE(w.Grid()->IsRowSelected(rowOf(w.Grid(), "Almoxarife")));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 7201")).toInt(), 4);
 }
 
@@ -243,8 +243,8 @@ TEST_F(ListWindow, DeleteChecksTheRightAndAsks)
 {
     TWListWindow w(cargos());
     w.CarregarLista();
-    w.sgLista->SelectRow(rowOf(w.sgLista, "Analista"));
-    w.sgLista->AddRowToSelection(rowOf(w.sgLista, "Zelador"));
+    w.Grid()->SelectRow(rowOf(w.Grid(), "Analista"));
+    w.Grid()->AddRowToSelection(rowOf(w.Grid(), "Zelador"));
     auto count = [this] {
         return db().scalar(QStringLiteral("SELECT count(*) FROM dbo.cargos WHERE car_grupo = 7201")).toInt();
     };
@@ -264,7 +264,7 @@ TEST_F(ListWindow, DeleteChecksTheRightAndAsks)
     unchecked.Login = nullptr;
     TWListWindow u(unchecked);
     u.CarregarLista();
-    u.sgLista->SelectRow(rowOf(u.sgLista, "Analista"));
+    u.Grid()->SelectRow(rowOf(u.Grid(), "Analista"));
     EXPECT_THROW(u.acExcluirExecute(), WError);
     EXPECT_EQ(count(), 3);
 
@@ -272,34 +272,34 @@ TEST_F(ListWindow, DeleteChecksTheRightAndAsks)
     login.IsAdmin = true;
     Messages m;
     m.answers = {QMessageBox::No, QMessageBox::Yes};
-    w.acExcluir->trigger();
+    w.Command("acExcluir")->trigger();
     EXPECT_EQ(m.texts, QStringList({"Excluir os 2 registros selecionados?"}));
     EXPECT_EQ(count(), 3);
     EXPECT_EQ(refreshed, 0);
-    w.acExcluir->trigger();
+    w.Command("acExcluir")->trigger();
     EXPECT_EQ(count(), 1);
-    EXPECT_EQ(names(w.sgLista), QStringList({"Motorista"}));
+    EXPECT_EQ(names(w.Grid()), QStringList({"Motorista"}));
     EXPECT_EQ(refreshed, 1);
-    EXPECT_FALSE(w.acExcluir->isEnabled()) << "the deleted rows are no longer selected";
+    EXPECT_FALSE(w.Command("acExcluir")->isEnabled()) << "the deleted rows are no longer selected";
 
     // A row the database refuses to delete keeps the others of the selection too.
     db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS cargos_em_uso (car integer REFERENCES dbo.cargos (car_ind))"));
     db().exec(QStringLiteral("INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (16, 7201, 'Vigia')"));
     db().exec(QStringLiteral("INSERT INTO cargos_em_uso VALUES (13)"));
     w.CarregarLista();
-    w.sgLista->SelectRow(rowOf(w.sgLista, "Vigia"));
-    w.sgLista->AddRowToSelection(rowOf(w.sgLista, "Motorista"));
+    w.Grid()->SelectRow(rowOf(w.Grid(), "Vigia"));
+    w.Grid()->AddRowToSelection(rowOf(w.Grid(), "Motorista"));
     m.answers = {QMessageBox::Yes};
     EXPECT_THROW(w.acExcluirExecute(), PgError);
     db().exec(QStringLiteral("DELETE FROM cargos_em_uso"));
     EXPECT_EQ(count(), 2);
-    EXPECT_EQ(names(w.sgLista), QStringList({"Motorista", "Vigia"}));
+    EXPECT_EQ(names(w.Grid()), QStringList({"Motorista", "Vigia"}));
     EXPECT_EQ(refreshed, 1);
 
     // One row: the singular question.
-    w.sgLista->SelectRow(rowOf(w.sgLista, "Motorista"));
+    w.Grid()->SelectRow(rowOf(w.Grid(), "Motorista"));
     m.answers = {QMessageBox::No};
-    w.acExcluir->trigger();
+    w.Command("acExcluir")->trigger();
     EXPECT_EQ(m.texts.last(), "Excluir o registro selecionado?");
 }
 
@@ -307,29 +307,29 @@ TEST_F(ListWindow, ReloadKeepsTheSelectionByKey)
 {
     TWListWindow w(cargos());
     w.CarregarLista();
-    w.sgLista->SelectRow(rowOf(w.sgLista, "Zelador"));
-    w.sgLista->AddRowToSelection(rowOf(w.sgLista, "Analista"));
+    w.Grid()->SelectRow(rowOf(w.Grid(), "Zelador"));
+    w.Grid()->AddRowToSelection(rowOf(w.Grid(), "Analista"));
     EXPECT_EQ(w.SelectedKeys(), QList<int>({11, 12}));
 
     // Rows move (a new row sorts first), one selected row goes away elsewhere: the others stay selected.
     db().exec(
         QStringLiteral("INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (15, 7201, 'Almoxarife')"));
     w.CarregarLista();
-    EXPECT_EQ(names(w.sgLista), QStringList({"Almoxarife", "Analista", "Motorista", "Zelador"}));
+    EXPECT_EQ(names(w.Grid()), QStringList({"Almoxarife", "Analista", "Motorista", "Zelador"}));
     EXPECT_EQ(w.SelectedKeys(), QList<int>({11, 12}));
-    EXPECT_TRUE(w.sgLista->IsRowSelected(rowOf(w.sgLista, "Zelador")));
-    EXPECT_TRUE(w.sgLista->IsRowSelected(rowOf(w.sgLista, "Analista")));
-    EXPECT_FALSE(w.acPropriedades->isEnabled());
+    EXPECT_TRUE(w.Grid()->IsRowSelected(rowOf(w.Grid(), "Zelador")));
+    EXPECT_TRUE(w.Grid()->IsRowSelected(rowOf(w.Grid(), "Analista")));
+    EXPECT_FALSE(w.Command("acPropriedades")->isEnabled());
 
     db().exec(QStringLiteral("DELETE FROM dbo.cargos WHERE car_ind = 11"));
     w.CarregarLista();
     EXPECT_EQ(w.SelectedKeys(), QList<int>({12}));
-    EXPECT_TRUE(w.acPropriedades->isEnabled());
+    EXPECT_TRUE(w.Command("acPropriedades")->isEnabled());
 
     // Another query for the same columns (another group): the selection cannot follow.
     w.SetQuery(w.Descriptor().Sql, {7202});
     w.CarregarLista();
-    EXPECT_EQ(names(w.sgLista), QStringList({"Outro"}));
+    EXPECT_EQ(names(w.Grid()), QStringList({"Outro"}));
     EXPECT_TRUE(w.SelectedKeys().isEmpty());
 }
 
@@ -350,7 +350,7 @@ TEST_F(ListWindow, PrintShowsTheGridInThePreview)
         }
     });
     w.show();
-    w.acImprimir->trigger();
+    w.Command("acImprimir")->trigger();
     EXPECT_TRUE(previewed);
     for (const char* t : {"Cargos", "Grupo Um", "Descrição", "Analista", "Motorista", "Zelador"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(t))) << t;
@@ -392,16 +392,16 @@ TEST_F(ListWindow, DescriptorCommandsRightsAndParameters)
     d.Commands = {copiar, exibir};
     TWListWindow w(d);
     w.CarregarLista();
-    EXPECT_EQ(names(w.sgLista), QStringList({"Analista", "Motorista", "Zelador"}));
+    EXPECT_EQ(names(w.Grid()), QStringList({"Analista", "Motorista", "Zelador"}));
 
     QAction* acCopiar = w.Command(QStringLiteral("acCopiar"));
     ASSERT_TRUE(acCopiar);
     ASSERT_TRUE(w.findChild<QAction*>(QStringLiteral("acExibir")));
     EXPECT_TRUE(w.Command(QStringLiteral("acExibir"))->isChecked());
     EXPECT_FALSE(w.toolBar()->actions().contains(w.Command(QStringLiteral("acExibir"))));
-    EXPECT_TRUE(w.pmLista->actions().contains(w.Command(QStringLiteral("acExibir"))));
+    EXPECT_TRUE(w.PopupMenu()->actions().contains(w.Command(QStringLiteral("acExibir"))));
     EXPECT_FALSE(acCopiar->isEnabled()) << "one row needed";
-    w.sgLista->SelectRow(rowOf(w.sgLista, "Zelador"));
+    w.Grid()->SelectRow(rowOf(w.Grid(), "Zelador"));
     EXPECT_TRUE(acCopiar->isEnabled());
 
     // Without the right neither the command nor New nor Properties runs.
@@ -421,7 +421,7 @@ TEST_F(ListWindow, DescriptorCommandsRightsAndParameters)
     // The group is read again at the next reload.
     grupo = 7202;
     w.CarregarLista();
-    EXPECT_EQ(names(w.sgLista), QStringList({"Outro"}));
+    EXPECT_EQ(names(w.Grid()), QStringList({"Outro"}));
 }
 
 TEST_F(ListWindow, SearchPanelBindsTheTypedText)
@@ -433,23 +433,23 @@ TEST_F(ListWindow, SearchPanelBindsTheTypedText)
     TWListWindow w(d);
     w.show();
     w.CarregarLista();
-    ASSERT_TRUE(w.acPesquisar && w.PainelPesquisa());
+    ASSERT_TRUE(w.Command("acPesquisar") && w.PainelPesquisa());
     EXPECT_TRUE(w.PainelPesquisa()->isHidden());
-    w.acPesquisar->trigger();
+    w.Command("acPesquisar")->trigger();
     EXPECT_TRUE(w.PainelPesquisa()->isVisible());
     auto* ed = w.findChild<QLineEdit*>(QStringLiteral("edPesquisa"));
     ASSERT_TRUE(ed);
     ed->setText(QStringLiteral("  tor "));
     QTest::keyClick(ed, Qt::Key_Return);
-    EXPECT_EQ(names(w.sgLista), QStringList({"Motorista"}));
+    EXPECT_EQ(names(w.Grid()), QStringList({"Motorista"}));
     // A quote is only text: bound, never spliced into the query.
     ed->setText(QStringLiteral("'; DELETE FROM dbo.cargos; --"));
     w.findChild<QPushButton*>(QStringLiteral("btPesquisar"))->click();
-    EXPECT_TRUE(names(w.sgLista).isEmpty());
+    EXPECT_TRUE(names(w.Grid()).isEmpty());
     // Closing the panel lists everything again.
     w.findChild<QPushButton*>(QStringLiteral("btFechar"))->click();
-    EXPECT_FALSE(w.acPesquisar->isChecked());
-    EXPECT_EQ(names(w.sgLista).size(), 3);
+    EXPECT_FALSE(w.Command("acPesquisar")->isChecked());
+    EXPECT_EQ(names(w.Grid()).size(), 3);
 }
 
 TEST_F(ListWindow, ScopeOfAnEmployeeOrADepartment)
@@ -466,12 +466,12 @@ TEST_F(ListWindow, ScopeOfAnEmployeeOrADepartment)
     d.ScopeDepartmentColumn = QStringLiteral("f.func_empresa");
     TWListWindow w(d);
     w.CarregarLista();
-    EXPECT_EQ(w.sgLista->RowCount() - w.sgLista->FixedRows() <= 1, true) << "no scope yet: nothing listed";
+    EXPECT_EQ(w.Grid()->RowCount() - w.Grid()->FixedRows() <= 1, true) << "no scope yet: nothing listed";
     w.SetEscopoDepartamento(7201, QStringLiteral("Matriz"));
-    EXPECT_EQ(names(w.sgLista), QStringList({"Ana", "Bruno"})) << "the department with its sub-departments";
+    EXPECT_EQ(names(w.Grid()), QStringList({"Ana", "Bruno"})) << "the department with its sub-departments";
     EXPECT_EQ(w.titleLabel()->text(), "Matriz");
     w.SetEscopoFuncionario(72012, QStringLiteral("Bruno"));
-    EXPECT_EQ(names(w.sgLista), QStringList({"Bruno"}));
+    EXPECT_EQ(names(w.Grid()), QStringList({"Bruno"}));
     EXPECT_EQ(w.EscopoFuncionario(), 72012);
     EXPECT_EQ(w.EscopoDepartamento(), 0);
 }
@@ -492,18 +492,18 @@ TEST_F(ListWindow, ReloadsWhenTheTableIsAnnounced)
     db().exec(
         QStringLiteral("INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES (15, 7201, 'Copeiro')"));
     notificador.Alterado(QStringLiteral("dbo.eventos"));
-    EXPECT_EQ(names(w.sgLista).size(), 3) << "another table: no reload";
+    EXPECT_EQ(names(w.Grid()).size(), 3) << "another table: no reload";
     notificador.Alterado(QStringLiteral("dbo.cargos"), 15);
-    EXPECT_EQ(names(w.sgLista).size(), 4);
+    EXPECT_EQ(names(w.Grid()).size(), 4);
 
     // A delete announces the table once: the other list follows.
     outra.CarregarLista();
-    w.sgLista->SelectRow(rowOf(w.sgLista, "Copeiro"));
+    w.Grid()->SelectRow(rowOf(w.Grid(), "Copeiro"));
     Messages m(QMessageBox::Yes);
     ouvidos.clear();
-    w.acExcluir->trigger();
+    w.Command("acExcluir")->trigger();
     EXPECT_EQ(ouvidos, QStringList({"dbo.cargos:15"}));
-    EXPECT_EQ(names(outra.sgLista).size(), 3);
+    EXPECT_EQ(names(outra.Grid()).size(), 3);
 }
 
 // The launcher registry: a name opens only when registered, and only after every one of its rights.

@@ -152,14 +152,15 @@ TEST(DialogRoutines, InputBoxRequiredKeepsOkOffWhileEmpty)
         QTimer::singleShot(0, [&] {
             auto* d = qobject_cast<TfrmInputBox*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
-            okAtStart = d->WButtonsDialog1->OkEnabled();
-            d->edTexto->selectAll();
-            QTest::keyClicks(d->edTexto, QString::fromLatin1(c.typed));
-            okAfterTyping = d->WButtonsDialog1->OkEnabled();
+            auto* botoes = Controle<TWButtonsDialog>(d, "WButtonsDialog1");
+            okAtStart = botoes->OkEnabled();
+            Controle<TWEdit>(d, "edTexto")->selectAll();
+            QTest::keyClicks(Controle<TWEdit>(d, "edTexto"), QString::fromLatin1(c.typed));
+            okAfterTyping = botoes->OkEnabled();
             if (c.cancel)
                 QTest::keyClick(d, Qt::Key_Escape);
             else
-                d->WButtonsDialog1->btOk()->click();
+                botoes->btOk()->click();
         });
         const QString got = ShowInputBox("Cargo", "Nome do cargo:", "", TWEdit::chALL, c.required);
         EXPECT_EQ(got, QString::fromLatin1(c.expected)) << c.typed;
@@ -173,9 +174,9 @@ TEST(DialogRoutines, InputComboBoxGivesTheChosenValue)
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<TfrmInputComboBox*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->lbTitulo->text(), "Grupo");
-        d->edTexto->pickItem(1);
-        d->WButtonsDialog1->btOk()->click();
+        EXPECT_EQ(Controle<QLabel>(d, "lbTitulo")->text(), "Grupo");
+        Controle<TWComboBox>(d, "edTexto")->pickItem(1);
+        Controle<TWButtonsDialog>(d, "WButtonsDialog1")->btOk()->click();
     });
     EXPECT_EQ(
         ShowInputComboBox("Horvane", "Grupo", "Escolha o grupo:", {"Matriz", "Filial"}, {"1", "2"}, {}, "1", true),
@@ -311,14 +312,14 @@ public:
     {
         setObjectName("frmTeste");
         edNome = new QLineEdit(clientArea());
-        WButtonsDialog1->OnOk = [this](bool& validate) {
+        buttons()->OnOk = [this](bool& validate) {
             ++okCalls;
             if (edNome->text().isEmpty())
                 validate = false;
             else
                 saved = edNome->text();
         };
-        WButtonsDialog1->OnCancel = [this] { ++cancelCalls; };
+        buttons()->OnCancel = [this] { ++cancelCalls; };
     }
     QLineEdit* edNome;
     int okCalls = 0, cancelCalls = 0;
@@ -330,7 +331,7 @@ TEST(BaseWindows, ModalDialogValidatesWithOnOkThenSaves)
     TestDialog d;
     int result = -1;
     QTimer::singleShot(0, [&] {
-        d.WButtonsDialog1->btOk()->click();  // empty: refused, stays open
+        d.buttons()->btOk()->click();  // empty: refused, stays open
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(d.result(), 0);
         d.edNome->setText("Gerente");
@@ -346,10 +347,10 @@ TEST(BaseWindows, ModalDialogValidatesWithOnOkThenSaves)
 TEST(BaseWindows, ModelessDialogFreesItselfAndCancelIgnoresAutoClose)
 {
     QPointer<TestDialog> d = new TestDialog;
-    d->WButtonsDialog1->setAutoClose(false);
+    d->buttons()->setAutoClose(false);
     d->show();
     d->edNome->setText("x");
-    d->WButtonsDialog1->btOk()->click();  // AutoClose off: Ok keeps it open
+    d->buttons()->btOk()->click();  // AutoClose off: Ok keeps it open
     settle();
     ASSERT_TRUE(d);
     EXPECT_TRUE(d->isVisible());
@@ -358,7 +359,7 @@ TEST(BaseWindows, ModelessDialogFreesItselfAndCancelIgnoresAutoClose)
     EXPECT_TRUE(d.isNull()) << "a modeless dialog frees itself when closed";
 
     QPointer<TestDialog> m = new TestDialog;
-    QTimer::singleShot(0, [&] { m->WButtonsDialog1->btCancel()->click(); });
+    QTimer::singleShot(0, [&] { m->buttons()->btCancel()->click(); });
     EXPECT_EQ(m->exec(), QDialog::Rejected);
     settle();
     ASSERT_FALSE(m.isNull()) << "a dialog run modally stays for its caller";
@@ -371,15 +372,15 @@ TEST(BaseWindows, EveryBaseShowsValidatesAndCloses)
     // The gradient-title dialog base, modeless: Ok validates, then the dialog closes and frees itself.
     QPointer<TfrmDialogo_Parent> d = new TfrmDialogo_Parent;
     int tries = 0;
-    d->WButtonsDialog1->OnOk = [&](bool& validate) { validate = ++tries > 1; };
-    d->lbTitulo->setText("Importar planilha");
+    d->buttons()->OnOk = [&](bool& validate) { validate = ++tries > 1; };
+    Controle<QLabel>(d, "lbTitulo")->setText("Importar planilha");
     d->show();
     EXPECT_EQ(d->size(), QSize(505, 323));
-    d->WButtonsDialog1->btOk()->click();
+    d->buttons()->btOk()->click();
     settle();
     ASSERT_FALSE(d.isNull());
     EXPECT_TRUE(d->isVisible());
-    d->WButtonsDialog1->btOk()->click();
+    d->buttons()->btOk()->click();
     settle();
     EXPECT_TRUE(d.isNull());
 
@@ -403,7 +404,7 @@ TEST(BaseWindows, ButtonWidthsFollowCaptionsAndExtraButtonsGoLeft)
 {
     TfrmDialogo_Parent d;
     d.resize(505, 323);
-    TWButtonsDialog* bar = d.WButtonsDialog1;
+    TWButtonsDialog* bar = d.buttons();
     const int okWidth = bar->buttonWidthFor("Gravar");
     bar->setCaptionOk("Gravar");
     EXPECT_EQ(bar->btOk()->width(), okWidth);
@@ -524,7 +525,7 @@ TEST_F(ProgressTest, OneRecordCountsWithoutWindow)
     ASSERT_NE(TWProgress::form(), nullptr);
     EXPECT_FALSE(TWProgress::form()->isVisible());
     p.Step();
-    EXPECT_EQ(TWProgress::form()->PB->value(), 1);
+    EXPECT_EQ(Controle<QProgressBar>(TWProgress::form(), "PB")->value(), 1);
     EXPECT_FALSE(TWProgress::Cancelled());
     p.Finish();
     EXPECT_TRUE(TWProgress::Cancelled()) << "closing sets the flag: callers read it before Finish";
@@ -539,7 +540,7 @@ TEST_F(ProgressTest, CancelClosesAtOnceAndLaterStepsOnlyProcessEvents)
     ASSERT_TRUE(f && f->isVisible());
     p.Step();
     EXPECT_FALSE(TWProgress::Cancelled());
-    QTest::mouseClick(f->btCancelar, Qt::LeftButton);
+    QTest::mouseClick(Controle<QPushButton>(f, "btCancelar"), Qt::LeftButton);
     EXPECT_TRUE(TWProgress::Cancelled());
     EXPECT_EQ(TWProgress::form(), nullptr);
     EXPECT_NO_THROW(p.Step());
@@ -574,38 +575,38 @@ TEST_F(ProgressTest, DetailsTitlePercentageAndTimes)
     p.Start("Gravando", 4, {"Funcionário:", "Data:", "Terceiro:", "Quarto:", "ignorado"}, "arquivo.txt");
     TfrmProgressoForm* f = TWProgress::form();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->lbTitDetalhe[0]->text(), QString::fromUtf8("Funcionário:"));
-    EXPECT_EQ(f->lbTitDetalhe[3]->text(), "Quarto:");
-    EXPECT_EQ(f->lbTotalRegistros->text(), "4");
+    EXPECT_EQ(Controle<QLabel>(f, "lbTitDetalhe1")->text(), QString::fromUtf8("Funcionário:"));
+    EXPECT_EQ(Controle<QLabel>(f, "lbTitDetalhe4")->text(), "Quarto:");
+    EXPECT_EQ(Controle<QLabel>(f, "lbTotalRegistros")->text(), "4");
 
     p.StepDetails({"Ana", "01/02/2026"});
-    EXPECT_EQ(f->lbDetalhe[0]->text(), "") << "values appear at the next tick";
+    EXPECT_EQ(Controle<QLabel>(f, "lbDetalhe1")->text(), "") << "values appear at the next tick";
     EXPECT_THROW(p.StepDetails({"1", "2", "3", "4", "5"}), WError);
-    EXPECT_EQ(f->PB->value(), 2) << "the bar moved before the error";
+    EXPECT_EQ(Controle<QProgressBar>(f, "PB")->value(), 2) << "the bar moved before the error";
     try {
         p.StepDetails({"1", "2", "3", "4", "5"});
     } catch (const WError& e) {
         EXPECT_EQ(e.message(), "Apenas 4 campos de detalhe permitidos");
     }
-    f->PB->setValue(2);
+    Controle<QProgressBar>(f, "PB")->setValue(2);
     f->Timer1Timer();
-    EXPECT_EQ(f->lbDetalhe[0]->text(), "Ana");
-    EXPECT_EQ(f->lbDetalhe[1]->text(), "01/02/2026");
-    EXPECT_EQ(f->lbSubTitulo->text(), "arquivo.txt");
+    EXPECT_EQ(Controle<QLabel>(f, "lbDetalhe1")->text(), "Ana");
+    EXPECT_EQ(Controle<QLabel>(f, "lbDetalhe2")->text(), "01/02/2026");
+    EXPECT_EQ(Controle<QLabel>(f, "lbSubTitulo")->text(), "arquivo.txt");
     EXPECT_EQ(main.windowTitle(), "Horvane - 50,00%");
-    EXPECT_EQ(f->lbRegistrosRestantes->text(), "2");
-    EXPECT_EQ(f->lbTempoTotal->text(), "") << "an estimate of a few milliseconds shows no times";
-    EXPECT_EQ(f->lbTempoDecorrido->text(), "");
+    EXPECT_EQ(Controle<QLabel>(f, "lbRegistrosRestantes")->text(), "2");
+    EXPECT_EQ(Controle<QLabel>(f, "lbTempoTotal")->text(), "") << "an estimate of a few milliseconds shows no times";
+    EXPECT_EQ(Controle<QLabel>(f, "lbTempoDecorrido")->text(), "");
 
     // Halfway after two minutes: four minutes in all, two left.
     f->refresh(2 * 60 * 1000);
-    EXPECT_EQ(f->lbTempoTotal->text(), "0:04");
-    EXPECT_EQ(f->lbTempoDecorrido->text(), "0:02");
-    EXPECT_EQ(f->lbTempoRestante->text(), "0:02");
+    EXPECT_EQ(Controle<QLabel>(f, "lbTempoTotal")->text(), "0:04");
+    EXPECT_EQ(Controle<QLabel>(f, "lbTempoDecorrido")->text(), "0:02");
+    EXPECT_EQ(Controle<QLabel>(f, "lbTempoRestante")->text(), "0:02");
     // The real timer refreshes on its own while events flow.
     f->pendingDetail[2] = "tick";
     QTest::qWait(1200);
-    EXPECT_EQ(f->lbDetalhe[2]->text(), "tick");
+    EXPECT_EQ(Controle<QLabel>(f, "lbDetalhe3")->text(), "tick");
     p.Finish();
     EXPECT_EQ(main.windowTitle(), "Horvane");
 }
@@ -834,15 +835,15 @@ TEST(PlainText, LabelsThatShowNamesShowThemAsTyped)
 {
     const QString name = MarkupNames[1];
     TfrmDialogo_Parent dialog;
-    dialog.lbTitulo->setText(name);
+    Controle<QLabel>(dialog, "lbTitulo")->setText(name);
     TfrmDialogoVista_Parent vista;
-    vista.lbTituloVista->setText(name);
+    Controle<QLabel>(vista, "lbTituloVista")->setText(name);
     TfrmTemplateJanelas list;
     list.titleLabel()->setText(name);
     TWLabel bound;
     bound.setFieldValue(name);
-    for (const QLabel* l :
-         std::initializer_list<const QLabel*>{dialog.lbTitulo, vista.lbTituloVista, list.titleLabel(), &bound})
+    for (const QLabel* l : std::initializer_list<const QLabel*>{
+             Controle<QLabel>(dialog, "lbTitulo"), Controle<QLabel>(vista, "lbTituloVista"), list.titleLabel(), &bound})
         EXPECT_TRUE(literal(l)) << qPrintable(l->objectName());
 
     // the input box's prompt and the progress dialog's title, subtitle and details

@@ -60,7 +60,7 @@ protected:
         sessao.Departamento = 1000;
         sessao.Registry = &reg;
     }
-    void ok(TfrmCrachaNovo& w) { w.WButtonsDialog1->btOk()->click(); }
+    void ok(TfrmCrachaNovo& w) { w.buttons()->btOk()->click(); }
     void type(TWEdit* e, const QString& t)
     {
         e->selectAll();
@@ -86,7 +86,7 @@ TEST_F(Badges, HexadecimalDigitsAreStoredAsTheirValueAndShownAgain)
         TfrmCrachaNovo w(sessao);
         w.AoSalvar = [&] { ++salvos; };
         w.Abrir(0, 1001);
-        EXPECT_EQ(w.lbTituloVista->text(), "Ana Teste");
+        EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Ana Teste");
         EXPECT_TRUE(Controle<TWComboBox>(w, "edFuncionario")->isHidden());
         type(Controle<TWEdit>(w, "edNumero"), QStringLiteral("6699"));
         QTest::mouseClick(Controle<TWCheckBox>(w, "cbHexadecimal"), Qt::LeftButton);
@@ -103,7 +103,7 @@ TEST_F(Badges, HexadecimalDigitsAreStoredAsTheirValueAndShownAgain)
     TfrmCrachaNovo w(sessao);
     w.Abrir(r.value(0, 3).toInt(), 0);
     EXPECT_EQ(Controle<TWEdit>(w, "edNumero")->text(), "1A2B");
-    EXPECT_EQ(w.lbTituloVista->text(), "Ana Teste");
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Ana Teste");
     QTest::mouseClick(Controle<TWCheckBox>(w, "cbHexadecimal"), Qt::LeftButton);
     EXPECT_EQ(Controle<TWEdit>(w, "edNumero")->text(), "6699");
 
@@ -194,7 +194,7 @@ TEST_F(Badges, ANewBadgeWithoutEmployeeNeedsOneAndAnEndAfterItsStart)
     Messages m;
     TfrmCrachaNovo w(sessao);
     w.Abrir(0, 0);
-    EXPECT_EQ(w.lbTituloVista->text(), QString::fromUtf8("Novo Crachá"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), QString::fromUtf8("Novo Crachá"));
     EXPECT_FALSE(Controle<TWComboBox>(w, "edFuncionario")->isHidden());
     // Only Carla has no badge.
     EXPECT_TRUE(Controle<TWCheckBox>(w, "cbExibirApenasSem")->isChecked());
@@ -230,11 +230,11 @@ TEST_F(Badges, ListShowsTheDepartmentsBadgesOrItsEmployeesWithout)
     w.CarregarLista();
     auto rows = [&] {
         QStringList out;
-        for (int r = w.sgLista->FixedRows(); r < w.sgLista->RowCount(); ++r)
-            if (w.sgLista->RowKind(r) != TWRowKind::Data)
-                out << QStringLiteral("# ") + w.sgLista->Cells(0, r).trimmed();
-            else if (!w.sgLista->Cells(craFunc, r).trimmed().isEmpty())
-                out << w.sgLista->Cells(1, r).trimmed() + QLatin1Char(' ') + w.sgLista->Cells(2, r).trimmed();
+        for (int r = w.Grid()->FixedRows(); r < w.Grid()->RowCount(); ++r)
+            if (w.Grid()->RowKind(r) != TWRowKind::Data)
+                out << QStringLiteral("# ") + w.Grid()->Cells(0, r).trimmed();
+            else if (!w.Grid()->Cells(craFunc, r).trimmed().isEmpty())
+                out << w.Grid()->Cells(1, r).trimmed() + QLatin1Char(' ') + w.Grid()->Cells(2, r).trimmed();
         return out;
     };
     EXPECT_EQ(rows(), (QStringList{"# Empresa", "Ana Teste 501", "Bruno Teste 502", "Bruno Teste 1A2B"}));
@@ -244,7 +244,7 @@ TEST_F(Badges, ListShowsTheDepartmentsBadgesOrItsEmployeesWithout)
     w.Command("acExibir")->trigger();
     EXPECT_EQ(w.Command("acExibir")->text(), QString::fromUtf8("Exibir Funcionários sem Crachá"));
     w.Command("acNaoAgrupar")->trigger();
-    emit w.sgLista->horizontalHeader()->sectionClicked(craNumero);
+    emit w.Grid()->horizontalHeader()->sectionClicked(craNumero);
     EXPECT_EQ(rows(), (QStringList{"Ana Teste 501", "Bruno Teste 502", "Bruno Teste 1A2B"}));
 
     // A department-bound user sees only his subtree.
@@ -255,9 +255,9 @@ TEST_F(Badges, ListShowsTheDepartmentsBadgesOrItsEmployeesWithout)
     TWListWindow& sub = *subJanela;
     EXPECT_TRUE(sub.Command("acNaoAgrupar")->isChecked());  // kept in the settings
     sub.CarregarLista();
-    EXPECT_EQ(sub.sgLista->RowCount() - sub.sgLista->FixedRows() <= 1, true);
+    EXPECT_EQ(sub.Grid()->RowCount() - sub.Grid()->FixedRows() <= 1, true);
     sub.Command("acExibir")->trigger();
-    EXPECT_EQ(sub.sgLista->Cells(1, sub.sgLista->FixedRows()).trimmed(), "Carla Filial");
+    EXPECT_EQ(sub.Grid()->Cells(1, sub.Grid()->FixedRows()).trimmed(), "Carla Filial");
     sessao.LoginUsuario = nullptr;
 
     // Deleting needs the badge right and takes the selected badges.
@@ -267,9 +267,9 @@ TEST_F(Badges, ListShowsTheDepartmentsBadgesOrItsEmployeesWithout)
     std::unique_ptr<TWListWindow> comLogin(NovaListaCrachas(sessao));
     comLogin->CarregarLista();
     const int hexa = db().scalar(QStringLiteral("SELECT cra_ind FROM dbo.crachas WHERE cra_numero = 6699")).toInt();
-    comLogin->sgLista->SelectRowByKey(craCracha, hexa);
+    comLogin->Grid()->SelectRowByKey(craCracha, hexa);
     Messages m;
-    comLogin->acExcluir->trigger();
+    comLogin->Command("acExcluir")->trigger();
     EXPECT_EQ(m.texts, QStringList{"Excluir o registro selecionado?"});
     EXPECT_EQ(badge(6699).rowCount(), 0);
     sessao.LoginUsuario = nullptr;
@@ -296,11 +296,11 @@ TEST_F(Badges, ADeleteInOneListLeavesEveryOtherWindowOfTheBadges)
                 out << g->Cells(col, r).trimmed();
         return out;
     };
-    EXPECT_EQ(numeros(b->sgLista, craNumero), (QStringList{"501", "502"}));
+    EXPECT_EQ(numeros(b->Grid(), craNumero), (QStringList{"501", "502"}));
     EXPECT_EQ(numeros(Controle<TWStringGrid>(ana, "sgCrachas"), 0), QStringList{"501"});
-    a->sgLista->SelectRowByKey(craCracha, badge(501).value(0, 3).toInt());
+    a->Grid()->SelectRowByKey(craCracha, badge(501).value(0, 3).toInt());
     QAction* excluir = nullptr;
-    for (QAction* x : a->pmLista->actions())
+    for (QAction* x : a->PopupMenu()->actions())
         if (x->text() == QLatin1String("Excluir"))
             excluir = x;
     ASSERT_NE(excluir, nullptr);
@@ -310,17 +310,17 @@ TEST_F(Badges, ADeleteInOneListLeavesEveryOtherWindowOfTheBadges)
         EXPECT_EQ(m.texts, QStringList{"Excluir o registro selecionado?"});
     }
     EXPECT_EQ(badge(501).rowCount(), 0);
-    EXPECT_EQ(numeros(a->sgLista, craNumero), QStringList{"502"});
-    EXPECT_EQ(numeros(b->sgLista, craNumero), QStringList{"502"}) << "the other list still shows the badge";
+    EXPECT_EQ(numeros(a->Grid(), craNumero), QStringList{"502"});
+    EXPECT_EQ(numeros(b->Grid(), craNumero), QStringList{"502"}) << "the other list still shows the badge";
     EXPECT_TRUE(numeros(Controle<TWStringGrid>(ana, "sgCrachas"), 0).isEmpty()) << "the employee window too";
 
     // the right of the badges guards the list's commands
     login.IsAdmin = false;
     QStringList recusas;
     login.OnAccessRefused = [&recusas](const QString& t) { recusas << t; };
-    b->sgLista->SelectRowByKey(craCracha, badge(502).value(0, 3).toInt());
+    b->Grid()->SelectRowByKey(craCracha, badge(502).value(0, 3).toInt());
     b->UpdateActions();
-    for (QAction* x : {b->acNovo, b->acPropriedades, b->acExcluir}) {
+    for (QAction* x : {b->Command("acNovo"), b->Command("acPropriedades"), b->Command("acExcluir")}) {
         ASSERT_NE(x, nullptr);
         SCOPED_TRACE(x->text().toStdString());
         EXPECT_TRUE(x->isEnabled());

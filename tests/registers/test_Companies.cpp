@@ -29,6 +29,8 @@
 #include <memory>
 #include <QTreeWidget>
 
+using testui::Controle;
+
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
@@ -120,9 +122,9 @@ TEST_F(Companies, NewDepartmentsTakeTheNextCodeBelowTheirParent)
         TfrmPropEmpresa w(sessao, [&] { ++refreshed; });
         w.SetNovoDepartamento(c.parent);
         EXPECT_EQ(w.windowTitle(), "Departamento");
-        EXPECT_EQ(w.lbTituloVista->text(), "Novo Departamento");
-        EXPECT_EQ(w.lbDepartamentoPai->text(), QString::fromUtf8(c.parentShown));
-        EXPECT_EQ(w.lbResponsavel->isVisibleTo(&w), *c.parentShown != 0);
+        EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Novo Departamento");
+        EXPECT_EQ(Controle<QLabel>(w, "lbDepartamentoPai")->text(), QString::fromUtf8(c.parentShown));
+        EXPECT_EQ(Controle<QLabel>(w, "lbResponsavel")->isVisibleTo(&w), *c.parentShown != 0);
         type(w.findChild<TWEdit*>("edNome"), QString::fromUtf8(c.typed));
         w.findChild<TWComboBox*>("cbUF")->setValue("SP");
         EXPECT_TRUE(ok(w));
@@ -143,8 +145,8 @@ TEST_F(Companies, NewDepartmentsTakeTheNextCodeBelowTheirParent)
     }
     TfrmPropEmpresa w(sessao);
     w.SetDepartamento(7213);
-    EXPECT_EQ(w.lbTituloVista->text(), "Caixa");
-    EXPECT_EQ(w.lbDepartamentoPai->text(), "Filial Centro");
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Caixa");
+    EXPECT_EQ(Controle<QLabel>(w, "lbDepartamentoPai")->text(), "Filial Centro");
     EXPECT_EQ(w.Pai(), 7212);
     type(w.findChild<TWEdit*>("edCGC"), "12.345.678/0001-95");
     EXPECT_TRUE(ok(w));
@@ -191,8 +193,8 @@ TEST_F(Companies, GroupListCountsDeletesAndCreates)
     QAction* acExcluir = w.findChild<QAction*>("acExcluir");
     ASSERT_TRUE(acExcluir);
     EXPECT_EQ(w.windowTitle(), "Grupos");
-    EXPECT_EQ(column(w.sgLista, 0), QStringList({"Mercado Bom Preço", "Padaria Central"}));
-    EXPECT_EQ(column(w.sgLista, 1), QStringList({"1", "2"}));  // dismissed employees counted
+    EXPECT_EQ(column(w.Grid(), 0), QStringList({"Mercado Bom Preço", "Padaria Central"}));
+    EXPECT_EQ(column(w.Grid(), 1), QStringList({"1", "2"}));  // dismissed employees counted
 
     // the active group is never deleted
     {
@@ -213,7 +215,7 @@ TEST_F(Companies, GroupListCountsDeletesAndCreates)
     EXPECT_EQ(value("SELECT string_agg(gru_ind::text, ',') FROM dbo.grupos"), "7201");
     EXPECT_EQ(value("SELECT string_agg(usu_login || '=' || usu_grupo, ',' ORDER BY usu_ind) FROM dbo.usuarios"),
               "MARIA=7201,JOAO=7201");
-    EXPECT_EQ(column(w.sgLista, 0), QStringList({"Padaria Central"}));
+    EXPECT_EQ(column(w.Grid(), 0), QStringList({"Padaria Central"}));
     // one group left: no delete
     w.SelectKeys({7201});
     EXPECT_FALSE(acExcluir->isEnabled());
@@ -223,7 +225,7 @@ TEST_F(Companies, GroupListCountsDeletesAndCreates)
         db().scalar("INSERT INTO dbo.grupos (gru_descricao) VALUES ('Oficina Rápida') RETURNING gru_ind").toInt();
     sessao.AbrirOk = true;
     sessao.AbrirValor = nextKey;
-    w.acNovo->trigger();
+    w.Command("acNovo")->trigger();
     sessao.AbrirOk = false;
     sessao.AbrirValor = {};
     EXPECT_EQ(sessao.Abertos, QStringList{"AbrirGrupoEdicao"});
@@ -237,7 +239,7 @@ TEST_F(Companies, GroupDialogTakesFortyCharactersAndNeedsAName)
     TfrmCadastroEdicao w(sessao, DescritorGrupoEdicao());
     w.SetIndice(0);
     EXPECT_EQ(w.windowTitle(), "Grupo");
-    EXPECT_EQ(w.lbTituloVista->text(), "Novo Grupo");
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Novo Grupo");
     auto* nome = w.findChild<TWEdit*>("edDescricao");
     EXPECT_EQ(nome->maxLength(), 40);
     {
@@ -256,11 +258,11 @@ TEST_F(Companies, GroupChoiceWritesTheUsersGroup)
     int chosen = 0;
     TfrmSelecaoGrupo w(sessao, [&](int g) { chosen = g; });
     EXPECT_EQ(w.windowTitle(), "Empresas");
-    EXPECT_EQ(w.lbTituloVista->text(), "Selecione a Empresa");
-    ASSERT_EQ(w.lbGrupos->count(), 2);
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Selecione a Empresa");
+    ASSERT_EQ(Controle<QListWidget>(w, "lbGrupos")->count(), 2);
     EXPECT_EQ(w.GrupoEscolhido(), 7201);  // the active group preselected
-    EXPECT_EQ(w.lbGrupos->item(1)->data(Qt::UserRole + 1).toInt(), 2);
-    w.lbGrupos->setCurrentRow(0);
+    EXPECT_EQ(Controle<QListWidget>(w, "lbGrupos")->item(1)->data(Qt::UserRole + 1).toInt(), 2);
+    Controle<QListWidget>(w, "lbGrupos")->setCurrentRow(0);
 
     // the support account has no user row to remember the choice in
     sessao.UsuarioId = 0;
@@ -305,8 +307,8 @@ TEST_F(Companies, GroupSwitchMakesTheMainWindowFollow)
             auto* d = qobject_cast<TfrmSelecaoGrupo*>(QApplication::activeModalWidget());
             if (!d)
                 return;
-            d->lbGrupos->setCurrentRow(0);
-            d->WButtonsDialog1->clickOk();
+            Controle<QListWidget>(d, "lbGrupos")->setCurrentRow(0);
+            d->buttons()->clickOk();
         });
         chooser.start();
         main.acao("acAlterarGrupo")->trigger();

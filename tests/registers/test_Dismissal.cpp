@@ -48,10 +48,10 @@ protected:
     QStringList names(const TWListWindow& w)
     {
         QStringList out;
-        for (int r = w.sgLista->FixedRows(); r < w.sgLista->RowCount(); ++r)
-            if (w.sgLista->RowKind(r) != TWRowKind::Data || w.sgLista->Cells(inaChave, r).toInt() > 0)
-                out << (w.sgLista->RowKind(r) == TWRowKind::Data ? QString() : QStringLiteral("# ")) +
-                           w.sgLista->Cells(w.sgLista->RowKind(r) == TWRowKind::Data ? 1 : 0, r).trimmed();
+        for (int r = w.Grid()->FixedRows(); r < w.Grid()->RowCount(); ++r)
+            if (w.Grid()->RowKind(r) != TWRowKind::Data || w.Grid()->Cells(inaChave, r).toInt() > 0)
+                out << (w.Grid()->RowKind(r) == TWRowKind::Data ? QString() : QStringLiteral("# ")) +
+                           w.Grid()->Cells(w.Grid()->RowKind(r) == TWRowKind::Data ? 1 : 0, r).trimmed();
         return out;
     }
     void select(TWListWindow& w, const QList<int>& keys) { w.SelectKeys(keys); }
@@ -68,7 +68,7 @@ TEST_F(Dismissal, DialogSetsOrClearsTheDateOfEveryListedEmployeeAndKeepsTheBadge
     EXPECT_EQ(w.windowTitle(), "Demissão");
     EXPECT_EQ(Controle<QLabel>(w, "lbAviso")->text(), "O funcionário não será excluído");
     Controle<TWComboDate>(w, "edData")->setDate(QDate(2019, 1, 15));
-    w.WButtonsDialog1->btOk()->click();
+    w.buttons()->btOk()->click();
     EXPECT_EQ(
         db().scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios WHERE func_dt_dem = '2019-01-15'")).toInt(),
         2);
@@ -77,7 +77,7 @@ TEST_F(Dismissal, DialogSetsOrClearsTheDateOfEveryListedEmployeeAndKeepsTheBadge
 
     TfrmFuncionarioDemissao undo(sessao);
     undo.SetFuncionarios({1001, 1002}, QString());
-    undo.WButtonsDialog1->btOk()->click();
+    undo.buttons()->btOk()->click();
     EXPECT_EQ(
         db().scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios WHERE func_dt_dem IS NOT NULL")).toInt(), 0);
 }

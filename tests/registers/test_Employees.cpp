@@ -76,7 +76,7 @@ protected:
                     {func})
             .toString();
     }
-    void ok(TfrmPropFuncionario& w) { w.WButtonsDialog1->btOk()->click(); }
+    void ok(TfrmPropFuncionario& w) { w.buttons()->btOk()->click(); }
 
     TTestSessao sessao;
     QList<int> salvos;
@@ -106,8 +106,9 @@ TEST_F(EmployeeWindow, NextRegisterIsTheHighestNumberPlusOne)
     EXPECT_EQ(w.windowTitle(), "Novo funcionário");
     EXPECT_EQ(Controle<TWEdit>(w, "edReg")->text(), "13");
     EXPECT_EQ(Controle<TWComboBox>(w, "edEmpresa")->value(), "1001");
-    for (auto* b : w.btHorario)
-        EXPECT_EQ(b->text(), "Definir horário");
+    for (int n = 0; n < 8; ++n)
+        EXPECT_EQ(Controle<QPushButton>(w, qPrintable(QStringLiteral("btHorario%1").arg(n)))->text(),
+                  "Definir horário");
 }
 
 TEST_F(EmployeeWindow, PisNormalisationKeepsEveryDigitOfALongFormattedPis)
@@ -216,7 +217,7 @@ TEST_F(EmployeeWindow, PisCheckDigitOnEverySave)
         Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Pis Errado"));
         Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 10));
         Controle<TWEdit>(w, "edPis")->setText(QStringLiteral("1203456789-0"));
-        w.btHorario[0]->click();
+        Controle<QPushButton>(w, "btHorario0")->click();
         ASSERT_EQ(msgs.texts.size(), 2);
         EXPECT_EQ(msgs.texts[1], wrong);
         EXPECT_EQ(count(QStringLiteral("true")), antes);
@@ -224,7 +225,7 @@ TEST_F(EmployeeWindow, PisCheckDigitOnEverySave)
         EXPECT_TRUE(w.Funcionarios().isEmpty());
         // with the right digit the save goes on
         Controle<TWEdit>(w, "edPis")->setText(QStringLiteral("1203456789-9"));
-        w.btHorario[0]->click();
+        Controle<QPushButton>(w, "btHorario0")->click();
         ASSERT_EQ(w.Funcionarios().size(), 1);
         EXPECT_EQ(value("func_pis", w.Funcionarios()[0]), "12034567899");
         db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {w.Funcionarios()[0]});
@@ -312,32 +313,32 @@ TEST_F(EmployeeWindow, ScheduleLinksShowWhatTheEmployeesShare)
                        "(1002, 0, '2019-02-01', 1002)"));
     TfrmPropFuncionario w(sessao);
     w.Abrir({1001, 1002});
-    EXPECT_EQ(w.btHorario[0]->text(), "S1");
-    EXPECT_EQ(w.lbHorario[0]->text(), "01/01/2018");
-    EXPECT_TRUE(w.btHorario[0]->font().bold());
-    EXPECT_EQ(w.btHorario[1]->text(), "Folga");
-    EXPECT_EQ(w.btHorario[7]->text(), "??");  // only Ana has a Saturday
-    EXPECT_EQ(w.lbHorario[7]->text(), "??");
-    EXPECT_EQ(w.btHorario[2]->text(), "Definir horário");
-    EXPECT_FALSE(w.btHorario[2]->font().bold());
+    EXPECT_EQ(Controle<QPushButton>(w, "btHorario0")->text(), "S1");
+    EXPECT_EQ(Controle<QLabel>(w, "lbHorario0")->text(), "01/01/2018");
+    EXPECT_TRUE(Controle<QPushButton>(w, "btHorario0")->font().bold());
+    EXPECT_EQ(Controle<QPushButton>(w, "btHorario1")->text(), "Folga");
+    EXPECT_EQ(Controle<QPushButton>(w, "btHorario7")->text(), "??");  // only Ana has a Saturday
+    EXPECT_EQ(Controle<QLabel>(w, "lbHorario7")->text(), "??");
+    EXPECT_EQ(Controle<QPushButton>(w, "btHorario2")->text(), "Definir horário");
+    EXPECT_FALSE(Controle<QPushButton>(w, "btHorario2")->font().bold());
     // Without an open period the in-force date is the far future: Bruno's February schedule counts.
     sessao.Ap1 = QDate();
     w.CarregarHorarios(-1);
-    EXPECT_EQ(w.btHorario[0]->text(), "??");
+    EXPECT_EQ(Controle<QPushButton>(w, "btHorario0")->text(), "??");
     w.CarregarHorarios(0);
-    EXPECT_EQ(w.btHorario[7]->text(), "DSR");
+    EXPECT_EQ(Controle<QPushButton>(w, "btHorario7")->text(), "DSR");
     w.CarregarHorarios(-1);
-    EXPECT_EQ(w.btHorario[0]->text(), "??");  // also after a refresh
+    EXPECT_EQ(Controle<QPushButton>(w, "btHorario0")->text(), "??");  // also after a refresh
 
     // A link that shows a schedule opens the periods of one employee, else a new assignment for all.
-    w.btHorario[1]->click();
-    w.btHorario[2]->click();
+    Controle<QPushButton>(w, "btHorario1")->click();
+    Controle<QPushButton>(w, "btHorario2")->click();
     ASSERT_EQ(horarios().size(), 2);
     EXPECT_EQ(horarios()[0], std::make_tuple(1, QList<int>{1001, 1002}, false));
     EXPECT_EQ(horarios()[1], std::make_tuple(2, QList<int>{1001, 1002}, false));
     TfrmPropFuncionario um(sessao);
     um.Abrir({1001});
-    um.btHorario[1]->click();
+    Controle<QPushButton>(um, "btHorario1")->click();
     EXPECT_EQ(horarios().last(), std::make_tuple(1, QList<int>{1001}, true));
     db().exec(QStringLiteral("DELETE FROM dbo.hora WHERE hr_tipo > 0 OR hr_datainicial > '2018-01-01'"));
 }
@@ -349,13 +350,13 @@ TEST_F(EmployeeWindow, NewEmployeeIsSavedBeforeItsFirstSchedule)
     w.Abrir({}, 1000);
     Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Elias Novo"));
     Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 2));
-    w.btHorario[0]->click();
+    Controle<QPushButton>(w, "btHorario0")->click();
     ASSERT_EQ(msgs.texts.size(), 1);
     EXPECT_EQ(msgs.texts[0], "Para definir um horário é necessário salvar este funcionário.\n\nSalvar agora?");
     EXPECT_TRUE(horarios().isEmpty());
     EXPECT_EQ(count(QStringLiteral("func_nome = 'Elias Novo'")), 0);
     msgs.answer = QMessageBox::Yes;
-    w.btHorario[0]->click();
+    Controle<QPushButton>(w, "btHorario0")->click();
     ASSERT_EQ(w.Funcionarios().size(), 1);
     const int novo = w.Funcionarios()[0];
     EXPECT_EQ(value("func_nome", novo), "Elias Novo");

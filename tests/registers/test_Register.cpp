@@ -85,9 +85,9 @@ TEST_F(Register, OneRowByTheFirstSaveOrTheFirstPhotoNeverTwo)
         Controle<TWComboBox>(w, "edSexo")->pickItem(1);
         Controle<TWComboBox>(w, "edEstCivil")->pickItem(3);
         Controle<TWComboBox>(w, "edInstrucao")->pickItem(1);
-        w.WButtonsDialog1->btOk()->click();
+        w.buttons()->btOk()->click();
         Controle<TWMemo>(w, "edObs")->setPlainText(QStringLiteral("Segunda gravação"));
-        w.WButtonsDialog1->btOk()->click();
+        w.buttons()->btOk()->click();
     }
     EXPECT_EQ(count("SELECT count(*) FROM dbo.registro WHERE reg_func = 1001"), 1);
     EXPECT_EQ(
@@ -108,7 +108,7 @@ TEST_F(Register, OneRowByTheFirstSaveOrTheFirstPhotoNeverTwo)
     EXPECT_EQ(fotos, QList<int>{1002});
     EXPECT_FALSE(Controle<QLabel>(w, "imFoto")->pixmap().isNull());
     Controle<TWEdit>(w, "edCidade")->setText(QStringLiteral("Sorocaba"));
-    w.WButtonsDialog1->btOk()->click();
+    w.buttons()->btOk()->click();
     EXPECT_EQ(count("SELECT count(*) FROM dbo.registro WHERE reg_func = 1002"), 1);
     // Stored as JPEG, whatever the file was.
     EXPECT_EQ(
@@ -154,14 +154,14 @@ TEST_F(Register, HistoryDialogsAndGrids)
         TfrmAcidenteEdicao d(sessao);
         d.AoSalvar = [&] { ++salvos; };
         d.Abrir(0, 1001);
-        EXPECT_EQ(d.lbTituloVista->text(), "Acidentes no Trabalho");
+        EXPECT_EQ(Controle<QLabel>(d, "lbTituloVista")->text(), "Acidentes no Trabalho");
         Controle<TWComboDate>(d, "edData")->setDate(QDate(2019, 1, 8));
-        d.WButtonsDialog1->btOk()->click();
+        d.buttons()->btOk()->click();
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].contains(QStringLiteral("Causa"))) << m.texts[0].toStdString();
         EXPECT_EQ(count("SELECT count(*) FROM dbo.acidentes"), 0);
         Controle<TWEdit>(d, "edCausa")->setText(QStringLiteral("Corte na mão"));
-        d.WButtonsDialog1->btOk()->click();
+        d.buttons()->btOk()->click();
         EXPECT_EQ(count("SELECT count(*) FROM dbo.acidentes WHERE aci_func = 1001"), 1);
     }
     // Two leaves, one still open; newest first.
@@ -173,7 +173,7 @@ TEST_F(Register, HistoryDialogsAndGrids)
         Controle<TWComboDate>(d, "edData2")->setDate(fim);
         Controle<TWEdit>(d, "edEspelho")->setText(QStringLiteral("AFASTADO"));
         Controle<TWEdit>(d, "edSistema")->setText(QStringLiteral("Licença ") + ini.toString(QStringLiteral("yyyy")));
-        d.WButtonsDialog1->btOk()->click();
+        d.buttons()->btOk()->click();
     }
     // Vacations for three employees at once: three rows alike; an acquisitive one for Ana alone.
     {
@@ -183,7 +183,7 @@ TEST_F(Register, HistoryDialogsAndGrids)
         Controle<TWComboDate>(d, "edData2")->setDate(QDate(2019, 2, 20));
         Controle<TWEdit>(d, "edEspelho")->setText(QStringLiteral("FERIAS"));
         Controle<TWEdit>(d, "edSistema")->setText(QStringLiteral("Férias 2019"));
-        d.WButtonsDialog1->btOk()->click();
+        d.buttons()->btOk()->click();
         TfrmFeriasEdicao a(sessao);
         a.Abrir(0, 1001);
         Controle<TWRadioButton>(a, "rbAquisitivo")->click();
@@ -191,7 +191,7 @@ TEST_F(Register, HistoryDialogsAndGrids)
         Controle<TWComboDate>(a, "edData2")->setDate(QDate(2018, 12, 31));
         Controle<TWEdit>(a, "edEspelho")->setText(QStringLiteral("AQUISITIVO"));
         Controle<TWEdit>(a, "edSistema")->setText(QStringLiteral("Período 2018"));
-        a.WButtonsDialog1->btOk()->click();
+        a.buttons()->btOk()->click();
     }
     EXPECT_EQ(count("SELECT count(*) FROM dbo.ferias WHERE fer_tipo = 'C' AND fer_data1 = '2019-02-01' AND "
                     "fer_descricao_sistema = 'Férias 2019'"),
@@ -211,9 +211,9 @@ TEST_F(Register, HistoryDialogsAndGrids)
     const int afa = db().scalar(QStringLiteral("SELECT afa_ind FROM dbo.afastamentos WHERE afa_data2 IS NULL")).toInt();
     TfrmAfastamentoEdicao d(sessao);
     d.Abrir(afa, 0);
-    EXPECT_EQ(d.lbTituloVista->text(), "Ana Teste");
+    EXPECT_EQ(Controle<QLabel>(d, "lbTituloVista")->text(), "Ana Teste");
     Controle<TWComboDate>(d, "edData2")->pickDate(QDate(2019, 1, 18));
-    d.WButtonsDialog1->btOk()->click();
+    d.buttons()->btOk()->click();
     EXPECT_EQ(count("SELECT count(*) FROM dbo.afastamentos WHERE afa_func = 1001 AND afa_data2 = '2019-01-18'"), 1);
     EXPECT_EQ(salvos, 1);
     // the open register shows the saved row

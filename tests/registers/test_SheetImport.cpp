@@ -380,7 +380,7 @@ TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
         EXPECT_EQ(Controle<TWStringGrid>(w, "sgPlanilha")->RowCount(), 15);
         EXPECT_EQ(Controle<TWStringGrid>(w, "sgPlanilha")->Cells(9, 1), "12:00");
         Controle<QCheckBox>(w, "cbHexadecimal")->setChecked(true);
-        w.WButtonsDialog1->btOk()->click();  // line 10 fails: nothing imported, the window stays
+        w.buttons()->btOk()->click();  // line 10 fails: nothing imported, the window stays
         ASSERT_EQ(messages.texts.size(), 2);
         EXPECT_EQ(messages.texts[0], previa);
         EXPECT_TRUE(messages.texts[1].contains(QStringLiteral("Linha: \n10"))) << messages.texts[1].toStdString();
@@ -389,11 +389,11 @@ TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
         Controle<TWStringGrid>(w, "sgPlanilha")->setCells(1, 9, QStringLiteral("Nome Curto"));
         // Declined: nothing is stored and the window stays.
         messages.answers = {QMessageBox::No};
-        w.WButtonsDialog1->btOk()->click();
+        w.buttons()->btOk()->click();
         EXPECT_EQ(messages.texts.value(2), previa);
         EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 0);
         EXPECT_NE(w.result(), QDialog::Accepted);
-        w.WButtonsDialog1->btOk()->click();
+        w.buttons()->btOk()->click();
         EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 12);
         EXPECT_EQ(w.result(), QDialog::Accepted);
         EXPECT_EQ(messages.texts.value(4), QString::fromUtf8("Importação concluída: 12 linha(s) importada(s)."));
@@ -414,12 +414,12 @@ TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
         EXPECT_EQ(Controle<QLabel>(w, "lbColunas")->text(),
                   QString::fromUtf8("Colunas da planilha, da coluna A em diante: A registro; B PIS (11 dígitos); C "
                                     "nome; D saldo (hh:mm, com \"-\" antes de um saldo negativo)."));
-        w.WButtonsDialog1->btOk()->click();
+        w.buttons()->btOk()->click();
         EXPECT_EQ(messages.texts.value(0),
                   QString::fromUtf8("Para importar é necessário logar com um usuário válido."));
         login.UserName = QStringLiteral("Maria");
         Controle<QLineEdit>(w, "edDescricao")->clear();
-        w.WButtonsDialog1->btOk()->click();
+        w.buttons()->btOk()->click();
         EXPECT_EQ(messages.texts.value(1), QString::fromUtf8("Informe a descrição do lançamento"));
     }
 }
@@ -777,7 +777,7 @@ TEST_F(SheetImport, TheOwnGridExportIsRefusedByTheWindow)
     sessao.Registry = &registry;
     TfrmImportacaoPlanilha w(sessao);
     ASSERT_TRUE(w.CarregarArquivo(ownEmployeeExport(dir.filePath(QStringLiteral("grade.xlsx")))));
-    w.WButtonsDialog1->btOk()->click();
+    w.buttons()->btOk()->click();
     ASSERT_EQ(messages.texts.size(), 1);  // no question: the sheet is refused first
     EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("A1"))) << messages.texts[0].toStdString();
     EXPECT_EQ(messages.icons.value(0), QMessageBox::Critical);

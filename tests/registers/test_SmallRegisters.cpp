@@ -32,6 +32,8 @@
 #include <functional>
 #include <memory>
 
+using testui::Controle;
+
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
@@ -153,7 +155,7 @@ TEST_F(SmallRegisters, EachRegisterNewEditRequiredDelete)
             Messages msgs;
             auto w = dialog();
             w->SetIndice(0);
-            EXPECT_EQ(w->lbTituloVista->text(), c.heading);
+            EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), c.heading);
             if (c.more)
                 c.more(*w);
             EXPECT_FALSE(ok(*w));
@@ -182,7 +184,7 @@ TEST_F(SmallRegisters, EachRegisterNewEditRequiredDelete)
         {
             auto w = dialog();
             w->SetIndice(key);
-            EXPECT_EQ(w->lbTituloVista->text(), "Atendente de balcão");
+            EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Atendente de balcão");
             type(w->findChild<TWEdit*>("edDescricao"), "Balconista");
             EXPECT_TRUE(ok(*w));
             EXPECT_EQ(rows("SELECT " + p + "_descricao FROM " + t + " WHERE " + p + "_ind = $1", {key}), "Balconista");
@@ -195,11 +197,11 @@ TEST_F(SmallRegisters, EachRegisterNewEditRequiredDelete)
         std::unique_ptr<TWListWindow> list(c.list());
         list->CarregarLista();
         const int descr = p == "eve" ? 1 : 0;
-        EXPECT_EQ(column(list->sgLista, descr), QStringList{"Balconista"});
+        EXPECT_EQ(column(list->Grid(), descr), QStringList{"Balconista"});
         list->SelectKeys({key});
-        ASSERT_TRUE(list->acPropriedades->isEnabled());
-        list->acPropriedades->trigger();
-        list->acNovo->trigger();
+        ASSERT_TRUE(list->Command("acPropriedades")->isEnabled());
+        list->Command("acPropriedades")->trigger();
+        list->Command("acNovo")->trigger();
         EXPECT_EQ(sessao.Abertos, QStringList({c.launcher, c.launcher}));
         ASSERT_EQ(sessao.Argumentos.size(), 2);
         EXPECT_EQ(sessao.Argumentos[0].value("chave").toInt(), key);
@@ -207,12 +209,12 @@ TEST_F(SmallRegisters, EachRegisterNewEditRequiredDelete)
         announced.clear();
         {
             Messages msgs;
-            list->acExcluir->trigger();
+            list->Command("acExcluir")->trigger();
             EXPECT_EQ(msgs.texts, QStringList{"Excluir o registro selecionado?"});
         }
         EXPECT_EQ(announced.size(), 1);
         EXPECT_TRUE(announced.value(0).startsWith(t + "="));
-        EXPECT_TRUE(column(list->sgLista, descr).isEmpty());
+        EXPECT_TRUE(column(list->Grid(), descr).isEmpty());
         EXPECT_EQ(db().scalar("SELECT count(*) FROM " + t).toInt(), 1);
         db().exec("DELETE FROM " + t);
     }
@@ -229,13 +231,13 @@ TEST_F(SmallRegisters, JobTitleCountLeavesOutDismissed)
         "(7112, 'Carla', '2020-01-02', NULL, '', 7131, 1), (7113, 'Davi', '2020-01-02', NULL, '', 7132, 0)"));
     TWListWindow list(DescritorCargos(sessao));
     list.CarregarLista();
-    EXPECT_EQ(column(list.sgLista, 0), QStringList({"Caixa", "Padeiro"}));
-    EXPECT_EQ(column(list.sgLista, 1), QStringList({"1", "2"}));
+    EXPECT_EQ(column(list.Grid(), 0), QStringList({"Caixa", "Padeiro"}));
+    EXPECT_EQ(column(list.Grid(), 1), QStringList({"1", "2"}));
     // a list left open across a group switch reloads the new group's rows
     db().exec(QStringLiteral("INSERT INTO dbo.cargos (car_grupo, car_descricao) VALUES (7102, 'Motorista')"));
     sessao.Grupo = 7102;
     list.CarregarLista();
-    EXPECT_EQ(column(list.sgLista, 0), QStringList{"Motorista"});
+    EXPECT_EQ(column(list.Grid(), 0), QStringList{"Motorista"});
     sessao.Grupo = 7101;
     db().exec(QStringLiteral("DELETE FROM dbo.funcionarios; DELETE FROM dbo.cargos"));
 }
@@ -249,17 +251,18 @@ TEST_F(SmallRegisters, HolidaysByKindAndDepartment)
         TfrmFeriadoEdicao w(sessao, [&] { ++refreshed; });
         w.SetIndice(0);
         EXPECT_EQ(w.windowTitle(), "Feriados");
-        EXPECT_EQ(w.lbTituloVista->text(), "Novo Feriado");
-        EXPECT_TRUE(w.rbDataFixa->isChecked());
-        EXPECT_TRUE(w.pnDataFixa->isEnabled());
-        EXPECT_FALSE(w.pnDataMovel->isEnabled());
-        EXPECT_EQ(w.edMes->items().value(11), "Dezembro");
+        EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Novo Feriado");
+        EXPECT_TRUE(Controle<QRadioButton>(w, "rbDataFixa")->isChecked());
+        EXPECT_TRUE(Controle<QWidget>(w, "pnDataFixa")->isEnabled());
+        EXPECT_FALSE(Controle<QWidget>(w, "pnDataMovel")->isEnabled());
+        EXPECT_EQ(Controle<TWComboBox>(w, "edMes")->items().value(11), "Dezembro");
         // the whole group, then the departments by code (the neighbour "7100" is no sub-department)
-        EXPECT_EQ(w.edEmpresa->itemsValues(), QStringList({"", "7111", "7112", "7113", "7114"}));
-        type(w.edDescricao, "Natal");
-        w.edMes->SetValueAsInteger(12);
-        w.edDia->setPosition(25);
-        w.edEmpresa->SetValueAsInteger(7111);
+        EXPECT_EQ(Controle<TWComboBox>(w, "edEmpresa")->itemsValues(),
+                  QStringList({"", "7111", "7112", "7113", "7114"}));
+        type(Controle<TWEdit>(w, "edDescricao"), "Natal");
+        Controle<TWComboBox>(w, "edMes")->SetValueAsInteger(12);
+        Controle<TWSpinEdit>(w, "edDia")->setPosition(25);
+        Controle<TWComboBox>(w, "edEmpresa")->SetValueAsInteger(7111);
         EXPECT_TRUE(ok(w));
         natal = w.Indice();
         EXPECT_EQ(refreshed, 1);
@@ -273,9 +276,9 @@ TEST_F(SmallRegisters, HolidaysByKindAndDepartment)
         Messages msgs;
         TfrmFeriadoEdicao w(sessao);
         w.SetIndice(0);
-        type(w.edDescricao, "Inválido");
-        w.edMes->SetValueAsInteger(2);
-        w.edDia->setPosition(30);
+        type(Controle<TWEdit>(w, "edDescricao"), "Inválido");
+        Controle<TWComboBox>(w, "edMes")->SetValueAsInteger(2);
+        Controle<TWSpinEdit>(w, "edDia")->setPosition(30);
         EXPECT_FALSE(ok(w));
         EXPECT_EQ(msgs.texts, QStringList{"O dia 30 não existe em Fevereiro."});
         EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.feriados").toInt(), 3);
@@ -284,13 +287,13 @@ TEST_F(SmallRegisters, HolidaysByKindAndDepartment)
     {
         TfrmFeriadoEdicao w(sessao);
         w.SetIndice(natal);
-        EXPECT_EQ(w.lbTituloVista->text(), "Natal");
-        EXPECT_TRUE(w.rbDataFixa->isChecked());
-        EXPECT_EQ(w.edEmpresa->GetValueAsInteger(), 7111);
-        w.rbDataMovel->click();
-        EXPECT_FALSE(w.pnDataFixa->isEnabled());
-        EXPECT_TRUE(w.pnDataMovel->isEnabled());
-        type(w.edData, "24/12/2026");
+        EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Natal");
+        EXPECT_TRUE(Controle<QRadioButton>(w, "rbDataFixa")->isChecked());
+        EXPECT_EQ(Controle<TWComboBox>(w, "edEmpresa")->GetValueAsInteger(), 7111);
+        Controle<QRadioButton>(w, "rbDataMovel")->click();
+        EXPECT_FALSE(Controle<QWidget>(w, "pnDataFixa")->isEnabled());
+        EXPECT_TRUE(Controle<QWidget>(w, "pnDataMovel")->isEnabled());
+        type(Controle<TWComboDate>(w, "edData"), "24/12/2026");
         EXPECT_TRUE(ok(w));
     }
     EXPECT_EQ(rows("SELECT fer_dia, fer_mes, to_char(fer_data, 'YYYY-MM-DD'), fer_empresa FROM dbo.feriados WHERE "
@@ -302,7 +305,7 @@ TEST_F(SmallRegisters, HolidaysByKindAndDepartment)
     {
         TfrmFeriadoEdicao w(sessao);
         w.SetIndice(natal);
-        EXPECT_TRUE(w.rbDataMovel->isChecked());
+        EXPECT_TRUE(Controle<QRadioButton>(w, "rbDataMovel")->isChecked());
     }
 
     // the list: the group's holidays by month, day and date, the department after the description
@@ -310,10 +313,10 @@ TEST_F(SmallRegisters, HolidaysByKindAndDepartment)
                              "(7101, 'Confraternização Universal', 1, 1), (7102, 'De outro grupo', 2, 2)"));
     TWListWindow list(DescritorFeriados(sessao));
     list.CarregarLista();
-    EXPECT_EQ(column(list.sgLista, 0),
+    EXPECT_EQ(column(list.Grid(), 0),
               QStringList({"Confraternização Universal", "Natal (Matriz)", "Natal (Padaria)", "Natal (Confeitaria)"}));
-    EXPECT_EQ(column(list.sgLista, 1), QStringList({"", "24/12/2026", "", ""}));
-    EXPECT_EQ(list.pmLista->actions().first()->text(), "Novo Feriado");
+    EXPECT_EQ(column(list.Grid(), 1), QStringList({"", "24/12/2026", "", ""}));
+    EXPECT_EQ(list.PopupMenu()->actions().first()->text(), "Novo Feriado");
     db().exec(QStringLiteral("DELETE FROM dbo.feriados"));
 }
 
@@ -345,7 +348,7 @@ TEST_F(SmallRegisters, HolidayListEditsOnlyWithTheEditRight)
     sessao.Abertos.clear();
     sessao.Argumentos.clear();
     login.IsAdmin = true;
-    list.acPropriedades->trigger();
+    list.Command("acPropriedades")->trigger();
     EXPECT_EQ(sessao.Abertos, QStringList{"AbrirFeriadoEdicao"});
     EXPECT_EQ(sessao.Argumentos.value(0).value("chave").toInt(), 7161);
     db().exec(QStringLiteral("DELETE FROM dbo.feriados"));
@@ -360,15 +363,15 @@ TEST_F(SmallRegisters, OpenByNameAndTheSaveReloadsTheList)
     auto* list = qobject_cast<TWListWindow*>(lista.Janela);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->objectName(), "frmCargos");
-    EXPECT_EQ(column(list->sgLista, 0), QStringList{"Padeiro"});
+    EXPECT_EQ(column(list->Grid(), 0), QStringList{"Padeiro"});
 
     const TWAberto novo = sessao.Abrir(QStringLiteral("AbrirCargoEdicao"), {{"chave", 0}});
     auto* dialog = qobject_cast<TfrmCadastroEdicao*>(novo.Janela);
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->lbTituloVista->text(), "Novo Cargo");
+    EXPECT_EQ(Controle<QLabel>(dialog, "lbTituloVista")->text(), "Novo Cargo");
     type(dialog->findChild<TWEdit*>("edDescricao"), "Confeiteiro");
     EXPECT_TRUE(ok(*dialog));
-    EXPECT_EQ(column(list->sgLista, 0), QStringList({"Confeiteiro", "Padeiro"}));
+    EXPECT_EQ(column(list->Grid(), 0), QStringList({"Confeiteiro", "Padeiro"}));
 
     EXPECT_THROW(sessao.Abrir(QStringLiteral("AbrirCargosQueNaoExiste"), {}), WError);
     sessao.UsarLancadores = false;
@@ -388,19 +391,19 @@ TEST_F(SmallRegisters, EventOrderSurvivesARestart)
     {
         std::unique_ptr<TWListWindow> w(NovaListaEventos(sessao));
         w->CarregarLista();
-        EXPECT_EQ(column(w->sgLista, 1), QStringList({"ATRASOS", "DSR", "PREMIO"}));
-        emit w->sgLista->OnClickTitle(0, Qt::LeftButton);
-        EXPECT_EQ(column(w->sgLista, 0), QStringList({"005", "020", "090"}));
+        EXPECT_EQ(column(w->Grid(), 1), QStringList({"ATRASOS", "DSR", "PREMIO"}));
+        emit w->Grid()->OnClickTitle(0, Qt::LeftButton);
+        EXPECT_EQ(column(w->Grid(), 0), QStringList({"005", "020", "090"}));
     }
     {
         TWRegistry again{HorvaneRegistryRoot};
         sessao.Registry = &again;
         std::unique_ptr<TWListWindow> w(NovaListaEventos(sessao));
         w->CarregarLista();
-        EXPECT_EQ(column(w->sgLista, 0), QStringList({"005", "020", "090"}));
-        EXPECT_EQ(w->acImprimir->text(), "Imprimir");
-        emit w->sgLista->OnClickTitle(1, Qt::LeftButton);
-        EXPECT_EQ(column(w->sgLista, 1), QStringList({"ATRASOS", "DSR", "PREMIO"}));
+        EXPECT_EQ(column(w->Grid(), 0), QStringList({"005", "020", "090"}));
+        EXPECT_EQ(w->Command("acImprimir")->text(), "Imprimir");
+        emit w->Grid()->OnClickTitle(1, Qt::LeftButton);
+        EXPECT_EQ(column(w->Grid(), 1), QStringList({"ATRASOS", "DSR", "PREMIO"}));
     }
     db().exec(QStringLiteral("DELETE FROM dbo.eventos"));
 }
@@ -417,12 +420,12 @@ TEST_F(SmallRegisters, TerminalsAssignedOnceAndProgramPerGroup)
         TfrmTerminalAssociarFuncionario w(sessao, {7151, 7152}, QStringLiteral("2 funcionários selecionados"),
                                           [&] { ++refreshed; });
         EXPECT_EQ(w.windowTitle(), "Associar Terminal");
-        EXPECT_EQ(w.lbTituloVista->text(), "2 funcionários selecionados");
-        ASSERT_EQ(w.lbTerminais->count(), 2);
-        EXPECT_EQ(w.lbTerminais->item(0)->text(), "Fábrica");
-        w.lbTerminais->setChecked(1, true);  // Portaria
+        EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "2 funcionários selecionados");
+        ASSERT_EQ(Controle<TWCheckListBox>(w, "lbTerminais")->count(), 2);
+        EXPECT_EQ(Controle<TWCheckListBox>(w, "lbTerminais")->item(0)->text(), "Fábrica");
+        Controle<TWCheckListBox>(w, "lbTerminais")->setChecked(1, true);  // Portaria
         if (pass == 1)
-            w.lbTerminais->setChecked(0, true);
+            Controle<TWCheckListBox>(w, "lbTerminais")->setChecked(0, true);
         bool saved = false;
         w.WButtonsDialog1Ok(saved);
         EXPECT_TRUE(saved);
@@ -436,7 +439,7 @@ TEST_F(SmallRegisters, TerminalsAssignedOnceAndProgramPerGroup)
     for (const char* path : {"/opt/relogio/configurar", "/opt/relogio/novo"}) {
         TfrmCadastroEdicao w(sessao, DescritorConfigTerminal([&] { ++refreshed; }));
         w.SetIndice(ChaveConfigGrupo(db(), 7101));
-        EXPECT_EQ(w.lbTituloVista->text(), "Configuração do Terminal");
+        EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Configuração do Terminal");
         type(w.findChild<TWComboFile*>("edTerminalExecutavel"), QString::fromLatin1(path));
         EXPECT_TRUE(ok(w));
     }

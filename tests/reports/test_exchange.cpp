@@ -193,7 +193,7 @@ TEST_F(Exchange, OffersTheSiteReportsNoGroupHasAndStoresTheReviewedOnesInTheActi
 
     // Ok fetches the marked ones and shows them for review; nothing is stored yet.
     mark(Controle<QListWidget>(w, "lbRelatorios"), {"Novo #1 com espaço?", "Faltas"});
-    w.WButtonsDialog1->clickOk();
+    w.buttons()->clickOk();
     ASSERT_TRUE(w.Revisando());
     EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     EXPECT_EQ(items(Controle<QListWidget>(w, "lbRelatorios")), (QStringList{"Novo #1 com espaço?", "Faltas"}));
@@ -203,7 +203,7 @@ TEST_F(Exchange, OffersTheSiteReportsNoGroupHasAndStoresTheReviewedOnesInTheActi
 
     // The one unmarked during review is left out; the other goes to the active group only.
     Controle<QListWidget>(w, "lbRelatorios")->item(1)->setCheckState(Qt::Unchecked);
-    w.WButtonsDialog1->clickOk();
+    w.buttons()->clickOk();
     EXPECT_EQ(w.Gravados(), 1);
     const QStringList r = rows();
     ASSERT_EQ(r.size(), 5);
@@ -241,14 +241,14 @@ TEST_F(Exchange, ErrorPagesAndTamperedFilesAreNeverStored)
     w.Verificar();
     ASSERT_EQ(Controle<QListWidget>(w, "lbRelatorios")->count(), 4);
     mark(Controle<QListWidget>(w, "lbRelatorios"), {"Protegido", "Sumido", "Alterado", "Bom d'Ávila"});
-    w.WButtonsDialog1->clickOk();
+    w.buttons()->clickOk();
     // 401 and 404 are skipped silently; the tampered file is refused aloud.
     EXPECT_EQ(messages,
               QStringList{QStringLiteral(
                   "O relatório \"Alterado\" baixado não confere com a lista assinada do site e foi recusado.")});
     ASSERT_TRUE(w.Revisando());
     EXPECT_EQ(items(Controle<QListWidget>(w, "lbRelatorios")), QStringList{"Bom d'Ávila"});
-    w.WButtonsDialog1->clickOk();
+    w.buttons()->clickOk();
     EXPECT_EQ(rows(), QStringList{"2|Bom d'Ávila|SELECT 'a''b' AS \"x\"\r\n"});
 
     // Only a tampered file fetched: nothing to review, nothing stored.
@@ -257,7 +257,7 @@ TEST_F(Exchange, ErrorPagesAndTamperedFilesAreNeverStored)
     w2.Mensagem = [&](const QString& m) { messages << m; };
     w2.Verificar();
     mark(Controle<QListWidget>(w2, "lbRelatorios"), {"Alterado", "Protegido"});
-    w2.WButtonsDialog1->clickOk();
+    w2.buttons()->clickOk();
     EXPECT_FALSE(w2.Revisando());
     EXPECT_TRUE(rows().isEmpty());
 }
@@ -445,7 +445,7 @@ TEST_F(Exchange, PublishedReportsComeBackCheckedAndThePasswordIsNeverKept)
     QStringList messages;
     w.Mensagem = [&](const QString& m) { messages << m; };
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Publicar Relatório"));
-    EXPECT_EQ(w.Button1->text(), QStringLiteral("Publicar"));
+    EXPECT_EQ(w.buttons()->btOk()->text(), QStringLiteral("Publicar"));
     Controle<QLineEdit>(w, "edL")->setText("usuario");
     Controle<QLineEdit>(w, "edS")->setText("s3gr3d0");
 
@@ -468,7 +468,7 @@ TEST_F(Exchange, PublishedReportsComeBackCheckedAndThePasswordIsNeverKept)
 
     Controle<QLineEdit>(w, "edChave")->setText(keyFile);
     messages.clear();
-    w.WButtonsDialog1->clickOk();
+    w.buttons()->clickOk();
     EXPECT_EQ(messages, QStringList{"Os relatórios foram publicados."});
     EXPECT_TRUE(Controle<QLabel>(w, "lbMensagem")->isHidden());
     EXPECT_EQ(readAll(site.root.filePath("www/" + kPasta + "arquivos.txt")),
@@ -490,8 +490,8 @@ TEST_F(Exchange, PublishedReportsComeBackCheckedAndThePasswordIsNeverKept)
     d.Verificar();
     EXPECT_EQ(items(Controle<QListWidget>(d, "lbRelatorios")), (QStringList{"HorasExtras", "Relatório #2 com espaço"}));
     mark(Controle<QListWidget>(d, "lbRelatorios"), {"HorasExtras", "Relatório #2 com espaço"});
-    d.WButtonsDialog1->clickOk();
-    d.WButtonsDialog1->clickOk();
+    d.buttons()->clickOk();
+    d.buttons()->clickOk();
     EXPECT_EQ(rows(), (QStringList{"2|HorasExtras|SELECT 1\r\nFROM dbo.funcionarios\r\n",
                                    "2|Relatório #2 com espaço|SELECT 2\r\n"}));
 

@@ -79,7 +79,7 @@ TEST_F(LegalWindow, ControlsAtStart)
 {
     auto w = window();
     EXPECT_EQ(w->windowTitle(), "Arquivos da Portaria 1510");
-    EXPECT_EQ(w->lbTitulo->text(), "Gerar Arquivos da Portaria 1510");
+    EXPECT_EQ(Controle<QLabel>(w, "lbTitulo")->text(), "Gerar Arquivos da Portaria 1510");
     EXPECT_EQ(Controle<TWMonthYear>(w, "myPeriodoInicial")->dateSelected(), QDate(2019, 1, 1));
     EXPECT_EQ(Controle<TWMonthYear>(w, "myPeriodoFinal")->dateSelected(), QDate(2019, 1, 1));
     EXPECT_TRUE(Controle<TWRadioButton>(w, "rbAfdt")->isChecked());
@@ -91,7 +91,7 @@ TEST_F(LegalWindow, OkWritesTheChosenFileAndOffersIt)
     auto w = window();
     w->show();
     Controle<TWRadioButton>(w, "rbAcjef")->click();
-    w->WButtonsDialog1->clickOk();
+    w->buttons()->clickOk();
     const QString file = dir.path() + "/Acjef/acjef2019-02-07.txt";
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_TRUE(w->isVisible());  // the window stays for the other file
@@ -111,7 +111,7 @@ TEST_F(LegalWindow, OkWritesTheChosenFileAndOffersIt)
     };
     Controle<TWRadioButton>(w, "rbAfdt")->click();
     Controle<TWMonthYear>(w, "myPeriodoFinal")->setDateSelected(QDate(2019, 2, 1));
-    w->WButtonsDialog1->clickOk();
+    w->buttons()->clickOk();
     EXPECT_EQ(perguntas, QStringList{"Ocorreram erros na criação do AFD.\r\rAbrir o arquivo de log?"});
     ASSERT_EQ(abertos.size(), 1);
     EXPECT_TRUE(abertos[0].startsWith(dir.path() + "/Logs/AFD")) << abertos[0].toStdString();
@@ -135,7 +135,7 @@ TEST_F(LegalWindow, CancelWritesNothing)
     auto w = window();
     int asked = 0;
     w->Cancelado = [&] { return ++asked == 2; };
-    w->WButtonsDialog1->clickOk();
+    w->buttons()->clickOk();
     EXPECT_TRUE(w->Resultado().cancelado);
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/Afd/afdt2019-02-07.txt"));
     EXPECT_TRUE(perguntas.isEmpty());
@@ -146,12 +146,12 @@ TEST_F(LegalWindow, RefusedRunsSayWhy)
 {
     auto w = window();
     Controle<TWMonthYear>(w, "myPeriodoInicial")->setDateSelected(QDate(2019, 2, 1));
-    w->WButtonsDialog1->clickOk();
+    w->buttons()->clickOk();
     EXPECT_EQ(mensagens, QStringList{"O período final deve ser igual ou posterior ao período inicial"});
     mensagens.clear();
     Controle<TWMonthYear>(w, "myPeriodoInicial")->setDateSelected(QDate(2019, 1, 1));
     db().exec(QStringLiteral("DELETE FROM dbo.configponto"));
-    w->WButtonsDialog1->clickOk();
+    w->buttons()->clickOk();
     EXPECT_EQ(mensagens,
               QStringList{"O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações"});
     EXPECT_FALSE(QDir(dir.path() + "/Afd").exists());
@@ -184,7 +184,7 @@ TEST_F(LegalWindow, ViewItOpensTheProgramsViewerWhenTheDesktopHasNone)
     } cases[] = {{true, dir.path() + "/Acjef/acjef2019-02-07.txt"}, {false, dir.path() + "/Afd/afdt2019-02-07.txt"}};
     for (const Case& c : cases) {
         (c.acjef ? Controle<TWRadioButton>(w, "rbAcjef") : Controle<TWRadioButton>(w, "rbAfdt"))->click();
-        w->WButtonsDialog1->clickOk();
+        w->buttons()->clickOk();
         const QList<TfrmVisualizarTexto*> v = shown();
         ASSERT_EQ(v.size(), 1) << c.file.toStdString();
         EXPECT_EQ(v[0]->Arquivo(), c.file);
@@ -197,7 +197,7 @@ TEST_F(LegalWindow, ViewItOpensTheProgramsViewerWhenTheDesktopHasNone)
     }
     // the run log of an employee left out
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_pis = NULL WHERE func_ind = 1002"));
-    w->WButtonsDialog1->clickOk();
+    w->buttons()->clickOk();
     const QList<TfrmVisualizarTexto*> v = shown();
     ASSERT_EQ(v.size(), 1);
     EXPECT_TRUE(v[0]->Arquivo().startsWith(dir.path() + "/Logs/AFD")) << v[0]->Arquivo().toStdString();

@@ -312,7 +312,7 @@ protected:
             shown = true;
         };
         w.show();
-        w.WButtonsDialog1->clickOk();
+        w.buttons()->clickOk();
         EXPECT_TRUE(shown);
         EXPECT_TRUE(w.isVisible()) << "the dialog stays open for the next report";
         EXPECT_TRUE(tableGone());
@@ -404,7 +404,7 @@ TEST_F(ReportDialogs, Apontamento)
 {
     TfrmRelatorioApontamento w(sessao, selecao);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Relatório"));
-    EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Apontamento"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), QStringLiteral("Apontamento"));
     EXPECT_EQ(Controle<TWCheckListBox>(w, "cbCampos")->count(), 17);
     EXPECT_EQ(Controle<TWCheckListBox>(w, "cbCampos")->item(7)->text(),
               QStringLiteral("Horas Extras Noturnas em Folgas/Feriados"));
@@ -449,7 +449,7 @@ TEST_F(ReportDialogs, Apontamento)
     expectNone(details, {"Bruno Teste"});
     EXPECT_TRUE(w.UltimoTexto().Sql.contains(QLatin1String("rst_relatorio_apontamento_detalhes")));
 
-    w.WButtonsDialog1->clickCancel();
+    w.buttons()->clickCancel();
     EXPECT_FALSE(w.isVisible());
 }
 
@@ -476,7 +476,7 @@ TEST_F(ReportDialogs, Justificativas)
 {
     const int before = db().scalar(QStringLiteral("SELECT count(*) FROM dbo.justificativas")).toInt();
     TfrmRelatorioJustificativas w(sessao, selecao);
-    EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Justificativas"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), QStringLiteral("Justificativas"));
     EXPECT_EQ(Controle<TWEdit>(w, "edTitulo")->text(), QStringLiteral("Justificativas"));
     ASSERT_EQ(Controle<TWCheckListBox>(w, "cbMotivos")->count(), 3);
     EXPECT_EQ(Controle<TWCheckListBox>(w, "cbMotivos")->item(1)->text(), QStringLiteral("Curso ##interno## d'água"));
@@ -498,7 +498,7 @@ TEST_F(ReportDialogs, Justificativas)
 TEST_F(ReportDialogs, Marcacoes)
 {
     TfrmRelatorioMarcacoes w(sessao, selecao);
-    EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Marcações"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), QStringLiteral("Marcações"));
     EXPECT_EQ(Controle<TWEdit>(w, "edTitulo")->text(), QStringLiteral("Marcações"));
     EXPECT_TRUE(Controle<TWRadioButton>(w, "rbClassifFunc")->isChecked());
     EXPECT_EQ(Controle<TWComboBox>(w, "cbStatus")->text(), QString());
@@ -526,7 +526,7 @@ TEST_F(ReportDialogs, Marcacoes)
 TEST_F(ReportDialogs, Variaveis)
 {
     TfrmRelatorioVariaveis w(sessao, selecao);
-    EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Variáveis"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), QStringLiteral("Variáveis"));
     EXPECT_TRUE(Controle<TWRadioButton>(w, "rbClassificacaoNome")->isChecked());
     const QString text = okPdf(w);
     EXPECT_EQ(preenchimentos, 0) << "a department goes to the function itself";
@@ -544,7 +544,7 @@ TEST_F(ReportDialogs, Variaveis)
 TEST_F(ReportDialogs, BancoDeHoras)
 {
     TfrmRelatorioBancoHoras w(sessao, selecao);
-    EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Banco de Horas"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), QStringLiteral("Banco de Horas"));
     EXPECT_EQ(Controle<TWEdit>(w, "edTitulo")->text(), QStringLiteral("Banco de Horas"));
     EXPECT_TRUE(Controle<TWRadioButton>(w, "rbTipoTotalizado")->isChecked());
     EXPECT_FALSE(Controle<TWComboBox>(w, "edTipoBco")->isEnabled());
@@ -592,7 +592,7 @@ TEST_F(ReportDialogs, ChoicesAreKeptForTheNextUse)
         Controle<TWRadioButton>(w, "rbTipoDetalhado")->setChecked(true);
         Controle<TWEdit>(w, "edTitulo")->setText(QStringLiteral("Banco de Janeiro"));
         Controle<TWRadioButton>(w, "edFuncNomeReg")->setChecked(true);
-        w.WButtonsDialog1->clickCancel();
+        w.buttons()->clickCancel();
     }
     EXPECT_EQ(reg.ReadValue(QStringLiteral("Relatorios"), QStringLiteral("Banco Horas Tipo"), QString()),
               QStringLiteral("Detalhado"));

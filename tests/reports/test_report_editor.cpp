@@ -114,7 +114,7 @@ TEST_F(ReportEditor, NewReportIsSavedInTheGroupItWasOpenedFor)
     QPointer<TfrmRelatorioEdicao> w = abrir(0);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), "Relatório Personalizado");
-    EXPECT_EQ(w->lbTituloVista->text(), "Novo Relatório");
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Novo Relatório");
     EXPECT_EQ(Controle<QTabWidget>(w, "pcRelatorio")->currentWidget(), Controle<QWidget>(w, "tsSql"));
     EXPECT_EQ(Controle<QTabWidget>(w, "pcRelatorio")->tabText(0), "SQL");
     EXPECT_EQ(Controle<QTabWidget>(w, "pcRelatorio")->tabText(1), "Opções");
@@ -179,7 +179,7 @@ TEST_F(ReportEditor, ExistingReportShowsItsDirectivesAndTakesChangesBack)
     const int chave = inserir(7301, QStringLiteral("Horas por departamento"), HorasPorDepartamento);
     QPointer<TfrmRelatorioEdicao> w = abrir(chave);
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->lbTituloVista->text(), "Relatório");
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Relatório");
     EXPECT_EQ(Controle<TWEdit>(w, "edDescricao")->text(), "Horas por departamento");
     EXPECT_EQ(Controle<QPlainTextEdit>(w, "edSqlAdv")->toPlainText(), lf(HorasPorDepartamento));
 

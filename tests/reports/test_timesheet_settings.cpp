@@ -70,7 +70,7 @@ TEST_F(TimesheetSettings, WindowStoresTheGroupsRow)
     {
         TfrmConfigEspelho w(db(), 1000);
         EXPECT_EQ(w.windowTitle(), "Configuração");
-        EXPECT_EQ(w.lbTituloVista->text(), "Espelho de Ponto");
+        EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Espelho de Ponto");
         EXPECT_EQ(Controle<QGroupBox>(w, "gbTipo")->title(), "Tipo do Espelho");
         EXPECT_EQ(Controle<TWRadioButton>(w, "rbPortaria")->text(), "Portaria 1510");
         EXPECT_EQ(Controle<TWRadioButton>(w, "rbHorvane")->text(), "Horvane 3");
@@ -89,7 +89,7 @@ TEST_F(TimesheetSettings, WindowStoresTheGroupsRow)
         clickBox(Controle<TWCheckBox>(w, "ckExibirVariaveis"));
         Controle<TWRadioButton>(w, "rbHorvane")->click();
         clickBox(Controle<TWCheckBox>(w, "ckDoisPorFolha"));
-        w.WButtonsDialog1->clickOk();
+        w.buttons()->clickOk();
         EXPECT_EQ(w.result(), QDialog::Accepted);
     }
     EXPECT_EQ(config(1000), "2 r1 v0 d1");
@@ -123,7 +123,7 @@ TEST_F(TimesheetSettings, WindowStoresTheGroupsRow)
         EXPECT_TRUE(Controle<TWRadioButton>(w, "rbPortaria")->isChecked());
         EXPECT_FALSE(Controle<TWCheckBox>(w, "ckDoisPorFolha")->isChecked());
         clickBox(Controle<TWCheckBox>(w, "ckExibirResultados"));
-        w.WButtonsDialog1->clickOk();
+        w.buttons()->clickOk();
     }
     EXPECT_EQ(config(novo), "1 r0 v1 d0");
     EXPECT_EQ(config(1000), "2 r1 v0 d1");
@@ -207,7 +207,7 @@ TEST_F(TimesheetLaunchers, RightsAndTheChosenLayout)
         if (auto* w = qobject_cast<TfrmConfigEspelho*>(QApplication::activeModalWidget())) {
             Controle<TWRadioButton>(w, "rbHorvane")->click();
             clickBox(Controle<TWCheckBox>(w, "ckDoisPorFolha"));
-            w->WButtonsDialog1->clickOk();
+            w->buttons()->clickOk();
         }
     });
     EXPECT_TRUE(SessaoAtual().Abrir("AbrirConfigEspelho").Ok);

@@ -101,7 +101,7 @@ bool shootImport(const QString& name, const QString& file)
     if (name == QLatin1String("import-layout")) {
         PgConnection none;  // never opened: a new row only shows its defaults
         TfrmConfigMarcacoes w(none, 1, nullptr);
-        w.ftConfigPonto->setIndice(0);
+        w.SetIndice(0);
         w.CarregarArquivo(amostras);
         const std::pair<TWSpinEdit*, int> pos[] = {
             {Controle<TWSpinEdit>(w, "edCraP"), 1},  {Controle<TWSpinEdit>(w, "edCraT"), 6},
@@ -177,7 +177,7 @@ bool shoot(const QString& name, const QString& file)
     if (name == QLatin1String("login")) {
         TWLogin login;
         TfrmLogin w(dm.Conn, reg, login);
-        w.Timer1->setInterval(24 * 3600 * 1000);  // no connection attempt here
+        Controle<QTimer>(w, "Timer1")->setInterval(24 * 3600 * 1000);  // no connection attempt here
         Controle<QStackedWidget>(w, "Notebook1")->setCurrentWidget(Controle<QWidget>(w, "Login"));
         Controle<QLineEdit>(w, "edLogin")->setText(QStringLiteral("ADMIN"));
         Controle<TLinkLabel>(w, "btConfigurar")->setText(QStringLiteral("Configurar Conexão com o Banco de Dados"));
@@ -198,11 +198,13 @@ bool shoot(const QString& name, const QString& file)
         TTestSessao sessao;
         TfrmVariaveisDigitacao w(sessao);
         w.SetFuncionarios({1}, QStringLiteral("Ana Ribeiro"));
-        for (TWComboBox* e : w.edEvento)
-            e->setItems({QStringLiteral("020 - ATRASOS"), QStringLiteral("050 - DSR"), QStringLiteral("090 - PREMIO")});
-        w.edEvento[0]->setItemIndex(2);
-        w.edEvento[1]->setItemIndex(0);
-        w.edHora[1]->setHour(QStringLiteral("1:30"));
+        for (int n = 1; n <= TfrmVariaveisDigitacao::Linhas; ++n)
+            Controle<TWComboBox>(w, QStringLiteral("edEvento%1").arg(n))
+                ->setItems(
+                    {QStringLiteral("020 - ATRASOS"), QStringLiteral("050 - DSR"), QStringLiteral("090 - PREMIO")});
+        Controle<TWComboBox>(w, "edEvento1")->setItemIndex(2);
+        Controle<TWComboBox>(w, "edEvento2")->setItemIndex(0);
+        Controle<TWHour>(w, "edHora2")->setHour(QStringLiteral("1:30"));
         return save(&w, file);
     }
     if (name == QLatin1String("timesheet-settings")) {

@@ -318,7 +318,7 @@ bool shootApontamentoNovo(const QString& file)
             return;
         janela = true;
         f->sgMesesClick(0, 2);
-        f->WButtonsDialog1->btOk()->click();
+        f->buttons()->btOk()->click();
     });
     poll.start();
     w.acao(QStringLiteral("acAbrirApontamento"))->trigger();

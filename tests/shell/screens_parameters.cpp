@@ -80,7 +80,7 @@ TAVRINO_SCREEN("parameters-list", [](const QString& file) {
         return false;
     TWListWindow w(DescritorParametros(t.sessao));
     w.CarregarLista();
-    w.sgLista->SelectRow(w.sgLista->FixedRows() + 1);
+    w.Grid()->SelectRow(w.Grid()->FixedRows() + 1);
     return screens::save(&w, file);
 });
 

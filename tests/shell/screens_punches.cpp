@@ -42,8 +42,8 @@ TAVRINO_SCREEN("punch-typing", [](const QString& file) {
     d.CarregarMarcacoes(1001, QStringLiteral("Ana Ribeiro"), QDate(2019, 1, 22));
     testui::Controle<QPushButton>(d, "btPreencher")->click();
     testui::Controle<TWCheckBox>(d, "cbMesmaDescricao")->setChecked(true);
-    for (TWComboBox* c : d.edObs)
-        if (c->isEnabled())
+    for (int n = 1; n <= 8; ++n)
+        if (auto* c = testui::Controle<TWComboBox>(d, QStringLiteral("edObs%1").arg(n)); c->isEnabled())
             c->setValue(QStringLiteral("Relógio com defeito"));
     return save(&d, file);
 });

@@ -78,7 +78,7 @@ bool shootReportDownload(const QString& file)
     for (int i = 0; i < Controle<QListWidget>(w, "lbRelatorios")->count(); ++i)
         if (i == 0 || i == 3)
             Controle<QListWidget>(w, "lbRelatorios")->item(i)->setCheckState(Qt::Checked);
-    w.WButtonsDialog1->clickOk();
+    w.buttons()->clickOk();
     w.resize(760, 460);
     return save(&w, file);
 }

@@ -53,7 +53,7 @@ bool shootPis(const QString& file)
     TWListWindow w(DescritorPis(SessaoAtual()));
     w.resize(520, 480);
     w.CarregarLista();
-    w.acPesquisar->trigger();
+    w.Command("acPesquisar")->trigger();
     return save(&w, file);
 }
 

@@ -542,7 +542,7 @@ TEST_F(DatabaseWindows, ACraftedArchiveRunsNothingAsTheAdministrator)
         Controle<QLineEdit>(wizard, "edServidor")->setText(serverText(admin));
         Controle<QLineEdit>(wizard, "edLogin")->setText(admin.user);
         Controle<QLineEdit>(wizard, "edSenha")->setText(admin.password);
-        wizard.edDatabase->setEditText(name);
+        Controle<QComboBox>(wizard, "edDatabase")->setEditText(name);
         Controle<QLineEdit>(wizard, "edUsuarioPrograma")->setText(role);
         Controle<QLineEdit>(wizard, "edSenhaPrograma")->setText("pw-trama");
         Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
@@ -621,7 +621,7 @@ TEST_F(DatabaseWindows, AnExistingDatabaseRunsNothingAsTheAdministrator)
         Controle<QLineEdit>(wizard, "edServidor")->setText(serverText(admin));
         Controle<QLineEdit>(wizard, "edLogin")->setText(c.asTheRole ? role : admin.user);
         Controle<QLineEdit>(wizard, "edSenha")->setText(c.asTheRole ? QString("pw-existe") : admin.password);
-        wizard.edDatabase->setEditText(name);
+        Controle<QComboBox>(wizard, "edDatabase")->setEditText(name);
         Controle<QLineEdit>(wizard, "edUsuarioPrograma")->setText(role);
         Controle<QLineEdit>(wizard, "edSenhaPrograma")->setText("pw-existe");
         Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
@@ -740,7 +740,7 @@ TEST_F(DatabaseWindows, AnAdministratorByMembershipIsRefusedOnEveryRoad)
             Controle<QLineEdit>(wizard, "edServidor")->setText(serverText(admin));
             Controle<QLineEdit>(wizard, "edLogin")->setText(login);
             Controle<QLineEdit>(wizard, "edSenha")->setText("pw-membro");
-            wizard.edDatabase->setEditText(dbParams().database);
+            Controle<QComboBox>(wizard, "edDatabase")->setEditText(dbParams().database);
             msgs.texts.clear();
             Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
             EXPECT_EQ(Controle<TWWizard>(wizard, "WWizard1")->Page(), 0);

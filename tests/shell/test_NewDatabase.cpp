@@ -84,9 +84,9 @@ TEST_F(NewDatabase, CreatedOwnedByTheDailyRoleWithUserAndCompany)
     EXPECT_EQ(w.windowTitle(), "Banco de Dados");
     EXPECT_EQ(Controle<QLineEdit>(w, "edDatabase")->maxLength(), 40);
     EXPECT_EQ(Controle<QLineEdit>(w, "edS")->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(w.edEmpresa->maxLength(), 30);
+    EXPECT_EQ(Controle<QLineEdit>(w, "edEmpresa")->maxLength(), 30);
     fill(w, name);
-    w.edEmpresa->setText("Empresa Nova");
+    Controle<QLineEdit>(w, "edEmpresa")->setText("Empresa Nova");
 
     // No first: nothing happens.
     msgs.answers = {QMessageBox::No};

@@ -106,12 +106,12 @@ TEST_F(Startup, LoginWindowFirstUserThenLogin)
     frm.OnFirstUser = [&](PgConnection& c) {
         asked = true;
         TfrmUsuarioNovo dlg(c);
-        dlg.WButtonsDialog1->clickOk();  // empty: refused, stays open
+        dlg.buttons()->clickOk();  // empty: refused, stays open
         EXPECT_EQ(msgs.texts.value(0), "Informe o Login e Senha para continuar");
         Controle<TWEdit>(dlg, "edLogin")->setText("CHEFE");
         Controle<TWEdit>(dlg, "edSenha")->setText("1234");
         Controle<TWEdit>(dlg, "edNome")->setText("Chefe");
-        dlg.WButtonsDialog1->clickOk();
+        dlg.buttons()->clickOk();
         EXPECT_GT(dlg.NewUserId, 0);
         return dlg.result() == QDialog::Accepted;
     };
@@ -185,12 +185,12 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
         EXPECT_EQ(Controle<QLabel>(w, "lbStatus")->text(), "Criando tabelas...");
         static_cast<TScriptProgress&>(w).showStatus("Criando banco de dados x");
         EXPECT_EQ(Controle<QLabel>(w, "lbStatus")->text(), "Criando banco de dados x");
-        EXPECT_EQ(w.edDatabase->currentText(), "horvane4");
+        EXPECT_EQ(Controle<QComboBox>(w, "edDatabase")->currentText(), "horvane4");
         EXPECT_TRUE(Controle<QLineEdit>(w, "edSenha")->text().isEmpty()) << "no password preset";
         Controle<QLineEdit>(w, "edServidor")->setText(serverText(admin));
         Controle<QLineEdit>(w, "edLogin")->setText(admin.user);
         Controle<QLineEdit>(w, "edSenha")->setText(admin.password);
-        w.edDatabase->setEditText(dbName);
+        Controle<QComboBox>(w, "edDatabase")->setEditText(dbName);
         Controle<QLineEdit>(w, "edUsuarioPrograma")->setText(role);
         Controle<QLineEdit>(w, "edSenhaPrograma")->setText("");
         Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
@@ -245,7 +245,7 @@ TEST_F(Startup, WizardCreatesRoleDatabaseUserAndCompany)
         Controle<QLineEdit>(w, "edServidor")->setText(serverText(admin));
         Controle<QLineEdit>(w, "edLogin")->setText(admin.user);
         Controle<QLineEdit>(w, "edSenha")->setText(admin.password);
-        w.edDatabase->setEditText(dbName);
+        Controle<QComboBox>(w, "edDatabase")->setEditText(dbName);
         Controle<QLineEdit>(w, "edUsuarioPrograma")->setText(role);
         Controle<QLineEdit>(w, "edSenhaPrograma")->setText("not-its-password");
         Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
@@ -361,7 +361,7 @@ TEST_F(Startup, LastLoginRememberedUnlessUnremembered)
     ASSERT_TRUE(ExecuteLogin(dm, reg, "MOVRA4826", nullptr, "HoraEscala", login));
     EXPECT_TRUE(prefilled);
     EXPECT_EQ(CryptText(reg.ReadValue("Opcoes", "Ultimo Login"), -3), "chefe");
-    EXPECT_EQ(dm.StatusLabel, nullptr) << "the upgrade no longer writes into the closed window";
+    EXPECT_EQ(dm.CurrentStatusLabel(), nullptr) << "the upgrade no longer writes into the closed window";
 
     whenLoginPage([&](TfrmLogin* frm) {
         Controle<QLineEdit>(frm, "edLogin")->setText("movra4826");

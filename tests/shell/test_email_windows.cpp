@@ -113,7 +113,7 @@ TEST_F(EmailWindows, SettingsAreStoredScrambledAndComeBack)
         Controle<TWEdit>(w, "edEmailUsuario")->setText("rh@padaria.com.br");
         Controle<TWEdit>(w, "edEmailSenha")->setText(senha);
         Controle<TWRadioButton>(w, "rbTLS")->setChecked(true);
-        w.WButtonsDialog1->clickOk();
+        w.buttons()->clickOk();
         EXPECT_EQ(w.result(), QDialog::Accepted);
     }
     const PgResult r = linhaUsuario();
@@ -145,7 +145,7 @@ TEST_F(EmailWindows, SettingsAreStoredScrambledAndComeBack)
     // emptied fields are saved empty
     Controle<TWEdit>(again, "edEmailSenha")->clear();
     Controle<TWRadioButton>(again, "rbNenhum")->setChecked(true);
-    again.WButtonsDialog1->clickOk();
+    again.buttons()->clickOk();
     EXPECT_TRUE(linhaUsuario().value(0, 5).isNull());
     EXPECT_EQ(linhaUsuario().value(0, 6).toInt(), 0);
 }
@@ -162,7 +162,7 @@ TEST_F(EmailWindows, PortOutOfRangeSavesNothingAndTheOwnCertificateIsStatedPlain
     EXPECT_TRUE(Controle<QLabel>(w, "lbAvisoCertificado")->isVisible());
     EXPECT_TRUE(Controle<QLabel>(w, "lbAvisoCertificado")->text().contains("não será verificado"));
     try {
-        w.WButtonsDialog1->clickOk();
+        w.buttons()->clickOk();
         ADD_FAILURE() << "no refusal";
     } catch (const WError& e) {
         EXPECT_EQ(e.message(), "Porta inválida: informe um número de 1 a 65535.");
@@ -170,7 +170,7 @@ TEST_F(EmailWindows, PortOutOfRangeSavesNothingAndTheOwnCertificateIsStatedPlain
     EXPECT_TRUE(linhaUsuario().value(0, 0).isNull());  // nothing saved
     EXPECT_FALSE(OpEmailCertificadoProprio.Ler(reg));
     Controle<TWEdit>(w, "edEmailPorta")->setText("465");
-    w.WButtonsDialog1->clickOk();
+    w.buttons()->clickOk();
     EXPECT_TRUE(OpEmailCertificadoProprio.Ler(reg));
     TfrmConfigEmail again(sessao);
     again.show();
@@ -181,7 +181,7 @@ TEST_F(EmailWindows, PortOutOfRangeSavesNothingAndTheOwnCertificateIsStatedPlain
     TTestSessao semUsuario = sessao;
     semUsuario.UsuarioId = 0;
     TfrmConfigEmail none(semUsuario);
-    EXPECT_THROW(none.WButtonsDialog1->clickOk(), WError);
+    EXPECT_THROW(none.buttons()->clickOk(), WError);
 }
 
 class EmailList : public EmailWindows {
@@ -238,12 +238,12 @@ TEST_F(EmailList, SendsToTheListedAndShowsWhoGotIt)
     std::unique_ptr<TWListWindow> janela(NovaListaEmailEnvio(sessao, lista));
     TWListWindow& w = *janela;
     EXPECT_EQ(w.windowTitle(), "Apontamento");
-    EXPECT_EQ(w.sgLista->objectName(), "sgFuncs");
-    EXPECT_EQ(linhas(w.sgLista),
+    EXPECT_EQ(w.Grid()->objectName(), "sgFuncs");
+    EXPECT_EQ(linhas(w.Grid()),
               (QStringList{"Carla Dias|E-mail não cadastrado|Não enviad", "Ana Souza|ana@example.com|Não enviad",
                            "Bruno Lima|bruno@example.com|Não enviad"}));
-    w.sgLista->SelectRow(w.sgLista->FixedRows() + 1);
-    w.acPropriedades->trigger();
+    w.Grid()->SelectRow(w.Grid()->FixedRows() + 1);
+    w.Command("acPropriedades")->trigger();
     ASSERT_EQ(sessao.Abertos, QStringList{"AbrirPropFuncionario"});
     const TListaFuncionarios abertos = sessao.Argumentos[0].value("funcionarios").value<TListaFuncionarios>();
     ASSERT_EQ(abertos.size(), 1);
@@ -258,7 +258,7 @@ TEST_F(EmailList, SendsToTheListedAndShowsWhoGotIt)
     EXPECT_TRUE(m.texts[0].contains("E-mail não cadastrado: Carla Dias")) << m.texts[0].toStdString();
     EXPECT_EQ(recebidos(), 2);
     EXPECT_EQ(atualizados, 1);
-    EXPECT_EQ(linhas(w.sgLista),
+    EXPECT_EQ(linhas(w.Grid()),
               (QStringList{"Carla Dias|E-mail não cadastrado|Não enviad", "Ana Souza|ana@example.com|Enviado em",
                            "Bruno Lima|bruno@example.com|Enviado em"}));
     EXPECT_EQ(OpEmailInterrompido.Ler(reg), "");  // the run ended: nothing to resume

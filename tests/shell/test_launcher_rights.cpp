@@ -182,13 +182,13 @@ protected:
     void matrizLista(const TWLancador& l, TWListWindow& lista)
     {
         const QString nome = l.Nome;
-        if (lista.acNovo && l.DireitoEditar.isEmpty())
+        if (lista.Command("acNovo") && l.DireitoEditar.isEmpty())
             ADD_FAILURE() << nome.toStdString() << ": a list with New names no edit right";
         auto selecionarUma = [&lista] {
-            for (int r = lista.sgLista->FixedRows(); r < lista.sgLista->RowCount(); ++r)
-                if (lista.sgLista->RowKind(r) == TWRowKind::Data &&
-                    lista.sgLista->Cells(lista.Descriptor().KeyColumn, r).trimmed().toInt() > 0) {
-                    lista.sgLista->SelectRow(r);
+            for (int r = lista.Grid()->FixedRows(); r < lista.Grid()->RowCount(); ++r)
+                if (lista.Grid()->RowKind(r) == TWRowKind::Data &&
+                    lista.Grid()->Cells(lista.Descriptor().KeyColumn, r).trimmed().toInt() > 0) {
+                    lista.Grid()->SelectRow(r);
                     lista.UpdateActions();
                     return true;
                 }
@@ -197,18 +197,18 @@ protected:
         QPointer<TWListWindow> viva(&lista);
         if (!l.DireitoEditar.isEmpty() && !l.Direitos.contains(l.DireitoEditar)) {
             conceder(semDireito(l.DireitoEditar));
-            if (lista.acNovo)
+            if (lista.Command("acNovo"))
                 recusado([&] { lista.acNovoExecute(); }, nome + " New");
-            if (lista.acPropriedades && selecionarUma())
+            if (lista.Command("acPropriedades") && selecionarUma())
                 recusado([&] { lista.acPropriedadesExecute(); }, nome + " Properties");
             conceder(todos());
-            if (lista.acNovo)
+            if (lista.Command("acNovo"))
                 aceito([&] { lista.acNovoExecute(); }, nome + " New");
-            if (viva && lista.acPropriedades && selecionarUma())
+            if (viva && lista.Command("acPropriedades") && selecionarUma())
                 aceito([&] { lista.acPropriedadesExecute(); }, nome + " Properties");
         }
-        if (viva && lista.acExcluir && !l.DireitoExcluir.isEmpty() && !l.Direitos.contains(l.DireitoExcluir) &&
-            selecionarUma()) {
+        if (viva && lista.Command("acExcluir") && !l.DireitoExcluir.isEmpty() &&
+            !l.Direitos.contains(l.DireitoExcluir) && selecionarUma()) {
             conceder(semDireito(l.DireitoExcluir));
             recusado([&] { lista.acExcluirExecute(); }, nome + " Delete");
             conceder(todos());

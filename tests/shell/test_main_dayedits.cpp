@@ -18,6 +18,8 @@
 #include <QStackedWidget>
 #include <QTextBrowser>
 
+using testui::Controle;
+
 namespace {
 const QDate Jan1(2019, 1, 1), Jan31(2019, 1, 31);
 
@@ -96,14 +98,14 @@ TEST_F(MainDayEdits, CommandsOpenTheirWindowsAndResultsModeShowsThePage)
     w.acao("acApInclusaoMarcacoes")->trigger();
     auto* digitar = aberta<TfrmMarcacoesDigitar>();
     ASSERT_TRUE(digitar);
-    EXPECT_EQ(digitar->lbTituloVista->text(), QStringLiteral("Ana Teste"));
+    EXPECT_EQ(Controle<QLabel>(digitar, "lbTituloVista")->text(), QStringLiteral("Ana Teste"));
     EXPECT_EQ(testui::Controle<QLabel>(digitar, "lbData")->text(), QStringLiteral("14/01/2019"));
     digitar->close();
 
     w.acao("acDesconsiderarMarcacoes")->trigger();
     auto* desc = aberta<TfrmMarcacoesDesconsiderar>();
     ASSERT_TRUE(desc);
-    EXPECT_EQ(desc->cbMarcacao[0]->text(), QStringLiteral("14/01/2019 08:00"));
+    EXPECT_EQ(Controle<TWCheckBox>(desc, "cbMarcacao1")->text(), QStringLiteral("14/01/2019 08:00"));
     desc->close();
 
     w.acao("acObservacao")->trigger();

@@ -314,7 +314,7 @@ TEST_F(MainUsability, OpeningAMonthNeverStartedOffersToStartIt)
             auto* f = qobject_cast<TfrmApontamentoIniciar*>(modal);
             ASSERT_NE(f, nullptr);
             f->sgMesesClick(0, 2);  // March 2019
-            f->WButtonsDialog1->btOk()->click();
+            f->buttons()->btOk()->click();
         });
         return SessaoAtual().Abrir("AbrirApontamentoIniciar").Ok;
     };
@@ -349,7 +349,7 @@ TEST_F(MainUsability, OpeningAMonthNeverStartedOffersToStartIt)
         auto* f = qobject_cast<TfrmApontamentoIniciar*>(modal);
         ASSERT_NE(f, nullptr);
         f->sgMesesClick(0, 0);  // January
-        f->WButtonsDialog1->btOk()->click();
+        f->buttons()->btOk()->click();
     });
     EXPECT_TRUE(SessaoAtual().Abrir("AbrirApontamentoIniciar").Ok);
     EXPECT_EQ(m.texts.size(), questions);
@@ -454,7 +454,8 @@ TEST_F(MainUsability, DatabaseLaunchersOpenTheirWindows)
     QString seen;
     onModal([&](QWidget* modal) {
         if (auto* d = qobject_cast<TfrmBancoDadosNovoHorvane*>(modal))
-            seen = d->windowTitle() + QLatin1Char('|') + QString::number(d->edEmpresa != nullptr);
+            seen =
+                d->windowTitle() + QLatin1Char('|') + QString::number(d->findChild<QLineEdit*>("edEmpresa") != nullptr);
         qobject_cast<QDialog*>(modal)->reject();
     });
     novo->trigger();
@@ -534,7 +535,7 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
     EXPECT_EQ(p->Funcionarios(), QList<int>{Bruno});
     EXPECT_EQ(Controle<TWEdit>(p, "edNome")->text(), "Bruno Teste");
     w.findChild<TWStringGrid*>("sgFuncionarios")->ClearSelection();
-    p->WButtonsDialog1->btOk()->click();
+    p->buttons()->btOk()->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(employeeWindows().isEmpty());
     const int bruno = listRow(w, Bruno);
@@ -555,9 +556,9 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
     onModal([&](QWidget* modal) {
         auto* d = qobject_cast<TfrmFuncionarioDemissao*>(modal);
         ASSERT_NE(d, nullptr);
-        heading = d->lbTituloVista->text();
+        heading = Controle<QLabel>(d, "lbTituloVista")->text();
         Controle<TWComboDate>(d, "edData")->setDate(QDate(2019, 1, 25));
-        d->WButtonsDialog1->btOk()->click();
+        d->buttons()->btOk()->click();
     });
     demissao->trigger();
     EXPECT_EQ(heading, "Bruno Teste");
@@ -583,7 +584,7 @@ TEST_F(MainUsability, EmployeeCommandsOpenTheEmployeeWindowBehindTheirRights)
     for (QWidget* t : QApplication::topLevelWidgets())
         if (auto* l = qobject_cast<TWListWindow*>(t); l && l->isVisible() && l->objectName() == "frmCrachas") {
             ++badgeLists;
-            EXPECT_GT(l->sgLista->RowCount(), 1);
+            EXPECT_GT(l->Grid()->RowCount(), 1);
             l->close();
         }
     EXPECT_EQ(badgeLists, 1);

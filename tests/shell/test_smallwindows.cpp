@@ -226,8 +226,8 @@ TEST_F(SmallWindows, PisListMarksDeletedAndSearchesByNameOrPis)
     TWListWindow w(DescritorPis(sessao));
     w.CarregarLista();
     EXPECT_EQ(w.objectName(), "frmPis");
-    EXPECT_EQ(w.sgLista->objectName(), "sgPis");
-    EXPECT_EQ(linhas(w.sgLista),
+    EXPECT_EQ(w.Grid()->objectName(), "sgPis");
+    EXPECT_EQ(linhas(w.Grid()),
               (QStringList{"Ana Souza|12345678901", "Bruno D'Ávila [Excluído]|98765432100", "Carla Lima|11122233344"}));
     auto* painel = w.findChild<QWidget*>("pnPesquisa");
     auto* edPesquisa = w.findChild<QLineEdit*>("edPesquisa");
@@ -252,17 +252,17 @@ TEST_F(SmallWindows, PisListMarksDeletedAndSearchesByNameOrPis)
     for (const Caso& c : casos) {
         edPesquisa->setText(c.texto);
         btPesquisar->click();
-        EXPECT_EQ(linhas(w.sgLista), c.esperado) << c.texto.toStdString();
+        EXPECT_EQ(linhas(w.Grid()), c.esperado) << c.texto.toStdString();
     }
     edPesquisa->setText("lima");
     emit edPesquisa->returnPressed();
-    EXPECT_EQ(linhas(w.sgLista), (QStringList{"Carla Lima|11122233344"}));
+    EXPECT_EQ(linhas(w.Grid()), (QStringList{"Carla Lima|11122233344"}));
 
     // Properties opens the employee window with the row's employee
-    w.SelectKeys({w.sgLista->Cells(2, w.sgLista->FixedRows()).toInt()});
+    w.SelectKeys({w.Grid()->Cells(2, w.Grid()->FixedRows()).toInt()});
     w.UpdateActions();
-    ASSERT_TRUE(w.acPropriedades->isEnabled());
-    w.acPropriedades->trigger();
+    ASSERT_TRUE(w.Command("acPropriedades")->isEnabled());
+    w.Command("acPropriedades")->trigger();
     ASSERT_EQ(sessao.Abertos, QStringList{"AbrirPropFuncionario"});
     const TListaFuncionarios abertos = sessao.Argumentos[0].value("funcionarios").value<TListaFuncionarios>();
     ASSERT_EQ(abertos.size(), 1);
@@ -274,10 +274,10 @@ TEST_F(SmallWindows, PisListMarksDeletedAndSearchesByNameOrPis)
     btFechar->click();
     EXPECT_TRUE(painel->isHidden());
     EXPECT_FALSE(w.findChild<QAction*>("acPesquisar")->isChecked());
-    EXPECT_EQ(linhas(w.sgLista).size(), 3);
+    EXPECT_EQ(linhas(w.Grid()).size(), 3);
     func("Daniel Rocha", "44455566677");
     sessao.Notificador().Alterado("dbo.funcionarios");
-    EXPECT_EQ(linhas(w.sgLista).size(), 4);
+    EXPECT_EQ(linhas(w.Grid()).size(), 4);
 }
 
 TEST_F(SmallWindows, SystemDataShowsVersionServerSizeAndKeepsUpdateChoice)

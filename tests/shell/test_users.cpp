@@ -113,7 +113,7 @@ TEST_F(Users, NewUserWithRightsAndAQuotedAccentedLogin)
         Controle<TWEdit>(dlg, "edSenha")->setText("S3nh@'forte");
         tick(dlg, "001.001");
         tick(dlg, "002.003");
-        dlg.WButtonsDialog1->clickOk();
+        dlg.buttons()->clickOk();
         EXPECT_EQ(dlg.result(), QDialog::Accepted) << msgs.texts.join(" | ").toStdString();
     }
     const int id = idOf("JOÃO D'ÁVILA");
@@ -160,7 +160,7 @@ TEST_F(Users, RefusalsOfTheDialogSaveNothing)
         TfrmLoginUserForm dlg(sessao, 0);
         Controle<TWEdit>(dlg, "edLogin")->setText(QString::fromUtf8(c.login));
         Controle<TWEdit>(dlg, "edSenha")->setText(QString::fromUtf8(c.senha));
-        dlg.WButtonsDialog1->clickOk();
+        dlg.buttons()->clickOk();
         EXPECT_NE(dlg.result(), QDialog::Accepted) << c.name;
         EXPECT_EQ(msgs.texts, QStringList{QString::fromUtf8(c.message)}) << c.name;
         EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.usuarios").toInt(), 1) << c.name;
@@ -187,7 +187,7 @@ TEST_F(Users, RightsByLevelAndUnrestrictedUsers)
     EXPECT_FALSE(Controle<TWCheckListBox>(again, "lbPermissoes")->isEnabled());
     EXPECT_TRUE(again.DireitosAlterados());
     Messages msgs;
-    again.WButtonsDialog1->clickOk();
+    again.buttons()->clickOk();
     EXPECT_EQ(again.result(), QDialog::Accepted) << msgs.texts.join(" | ").toStdString();
     EXPECT_TRUE(direitos(admin).isEmpty());
     // The password stays when the box is left empty.
@@ -206,7 +206,7 @@ TEST_F(Users, SavingWithoutTouchingRightsKeepsThemAndANewPasswordIsHashed)
     {
         TfrmLoginUserForm dlg(sessao, ana);
         Controle<TWEdit>(dlg, "edNome")->setText("Ana Paula Souza");
-        dlg.WButtonsDialog1->clickOk();
+        dlg.buttons()->clickOk();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
     EXPECT_EQ(direitos(ana), (QStringList{"001.001", "003.002"}));
@@ -216,7 +216,7 @@ TEST_F(Users, SavingWithoutTouchingRightsKeepsThemAndANewPasswordIsHashed)
     {
         TfrmLoginUserForm dlg(sessao, ana);
         Controle<TWEdit>(dlg, "edSenha")->setText("nova-senha");
-        dlg.WButtonsDialog1->clickOk();
+        dlg.buttons()->clickOk();
     }
     const QString depois = db().scalar("SELECT usu_pwd FROM dbo.usuarios WHERE usu_ind = $1", {ana}).toString();
     EXPECT_TRUE(IsPasswordHash(depois));
@@ -237,11 +237,11 @@ TEST_F(Users, DepartmentRestrictionRoundTrip)
         // A department typed that is not in the list is refused.
         Controle<TWComboBox>(dlg, "edGrupo")->setText("Expedição");
         Messages msgs(QMessageBox::Ok);
-        dlg.WButtonsDialog1->clickOk();
+        dlg.buttons()->clickOk();
         EXPECT_NE(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(msgs.texts, QStringList{"Selecione o departamento na lista"});
         Controle<TWComboBox>(dlg, "edGrupo")->setValue(QString::number(producao));
-        dlg.WButtonsDialog1->clickOk();
+        dlg.buttons()->clickOk();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
     EXPECT_EQ(db().scalar("SELECT trim(usu_depto) FROM dbo.usuarios WHERE usu_ind = $1", {ana}).toString(),
@@ -252,7 +252,7 @@ TEST_F(Users, DepartmentRestrictionRoundTrip)
         EXPECT_EQ(Controle<TWComboBox>(dlg, "edGrupo")->text(), "Produção");
         Controle<QRadioButton>(dlg, "rbGrupoTodos")->setChecked(true);
         EXPECT_EQ(Controle<TWComboBox>(dlg, "edGrupo")->value(), "");
-        dlg.WButtonsDialog1->clickOk();
+        dlg.buttons()->clickOk();
     }
     EXPECT_TRUE(db().scalar("SELECT usu_depto FROM dbo.usuarios WHERE usu_ind = $1", {ana}).isNull());
 

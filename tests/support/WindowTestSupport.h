@@ -43,6 +43,14 @@ template <class T, class W> T* Controle(const std::unique_ptr<W>& janela, const 
     return Controle<T>(*janela, nome);
 }
 
+// A control of a numbered row (edHora1, edHora2, ...): the name built at run time.
+template <class T> T* Controle(const QObject& janela, const QString& nome)
+{
+    return Controle<T>(janela, nome.toLatin1().constData());
+}
+
+template <class T> T* Controle(const QObject* janela, const QString& nome) { return Controle<T>(*janela, nome); }
+
 // Points the settings store at an empty folder for the life of the object, with no command-line parameters.
 class SettingsFolder {
 public:

@@ -216,7 +216,7 @@ TEST_F(HourBank, StatementRunningBalanceAcrossAMonth)
     };
     EXPECT_EQ(w.windowTitle(), "Banco de Horas");
     w.SetFuncionario(E1, QStringLiteral("Ana Teste"));
-    const TWStringGrid* g = w.sgBanco;
+    const TWStringGrid* g = w.Grid();
     QStringList rows;
     int last = -1;
     for (int r = g->FixedRows(); r < g->RowCount(); ++r) {
@@ -235,9 +235,9 @@ TEST_F(HourBank, StatementRunningBalanceAcrossAMonth)
 
     // the search panel's period: everything from December on, no opening balance
     w.acPesquisarExecute();
-    w.edData1->setDate(QDate(2018, 12, 1));
-    w.edData2->setDate(QDate(2019, 1, 31));
-    w.btPesquisar->click();
+    Controle<TWComboDate>(w, "edData1")->setDate(QDate(2018, 12, 1));
+    Controle<TWComboDate>(w, "edData2")->setDate(QDate(2019, 1, 31));
+    Controle<QPushButton>(w, "btPesquisar")->click();
     EXPECT_EQ(g->Cells(TfrmBcoHoras::colDescricao, g->FixedRows() + 1), "x");
     int lastAll = -1;
     for (int r = g->FixedRows(); r < g->RowCount(); ++r)
@@ -257,7 +257,7 @@ TEST_F(HourBank, StatementRunningBalanceAcrossAMonth)
                 return r;
         return -1;
     };
-    w.sgBanco->SelectRow(rowOf(71));
+    w.Grid()->SelectRow(rowOf(71));
     w.acEditarDescricaoExecute();
     EXPECT_EQ(asked, QStringList{"Manual"});
     EXPECT_EQ(bank(E1, Wed16), "1 0:40 Extra Diurna Automática; 71 0:20 Acerto combinado");
@@ -290,8 +290,8 @@ TEST_F(HourBank, StatementOpensByNameReloadsOnTheBankAndDeletingNeedsTheAdminist
     EXPECT_EQ(w->DireitoExcluir, QStringLiteral("003.007"));
     auto entries = [&] {
         int n = 0;
-        for (int r = w->sgBanco->FixedRows(); r < w->sgBanco->RowCount(); ++r)
-            n += !w->sgBanco->Cells(TfrmBcoHoras::colInd, r).trimmed().isEmpty();
+        for (int r = w->Grid()->FixedRows(); r < w->Grid()->RowCount(); ++r)
+            n += !w->Grid()->Cells(TfrmBcoHoras::colInd, r).trimmed().isEmpty();
         return n;
     };
     EXPECT_EQ(entries(), 1);
@@ -337,10 +337,10 @@ TEST_F(HourBank, PayrollPosting)
     EXPECT_EQ(Controle<TWHour>(w, "edPagar")->hour(), "12:30");
     Controle<TWHour>(w, "edPagar")->setHour(QStringLiteral("0:00"));
     w.edPagarChange();
-    EXPECT_FALSE(w.WButtonsDialog1->btOk()->isEnabled());
+    EXPECT_FALSE(w.buttons()->btOk()->isEnabled());
     Controle<TWHour>(w, "edPagar")->setHour(QStringLiteral("5:00"));
     w.edPagarChange();
-    EXPECT_TRUE(w.WButtonsDialog1->btOk()->isEnabled());
+    EXPECT_TRUE(w.buttons()->btOk()->isEnabled());
     Controle<TWComboBox>(w, "edEvento")->SetValueAsInteger(2030);
     bool validate = false;
     w.WButtonsDialog1Ok(validate);
@@ -397,7 +397,7 @@ TEST_F(HourBank, ManualEntryDialog)
     });
     TfrmBancoHorasManual w(sessao);
     w.CarregarLancamento(E1, Wed16, 71);
-    EXPECT_EQ(w.lbTituloVista->text(), "Ana Teste");
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "Ana Teste");
     EXPECT_EQ(Controle<QLabel>(w, "lbTipoBanco")->text(), "Horas Extras");
     EXPECT_EQ(Controle<QLabel>(w, "lbData")->text(), "16/01/2019");
     EXPECT_EQ(Controle<TWHour>(w, "edValor")->hour(), "2:00");

@@ -162,9 +162,9 @@ TEST_F(LayoutWindow, SamplesReadAsThePositionsAreSet)
     Messages m;
     const QString path = writeFile(QStringLiteral("a.txt"), kArquivo + "XXXXXX 310219 2461\r\n" + QByteArray(130, 'x'));
     TfrmConfigMarcacoes w(db(), Group, nullptr);
-    w.ftConfigPonto->setIndice(0);
+    w.SetIndice(0);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Marcações"));
-    EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Configuração Importação de Marcações"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), QStringLiteral("Configuração Importação de Marcações"));
     // nothing loaded: the arrows do nothing and raise nothing
     QTest::keyClick(Controle<TWEdit>(w, "edLinha"), Qt::Key_Down);
     EXPECT_EQ(w.LinhaAtual(), -1);
@@ -278,7 +278,7 @@ TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
     {
         QuandoAbrir olhar([](TfrmConfigMarcacoes& w) {
             EXPECT_EQ(w.Amostras().size(), 5);
-            w.WButtonsDialog1->btCancel()->click();
+            w.buttons()->btCancel()->click();
         });
         emit Controle<QLabel>(wiz, "lbConfiguracao")->linkActivated(QStringLiteral("#"));
         EXPECT_EQ(olhar.vezes, 1);
@@ -292,7 +292,7 @@ TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
     {
         QuandoAbrir cancelar([](TfrmConfigMarcacoes& w) {
             layoutCracha(w);
-            w.WButtonsDialog1->btCancel()->click();
+            w.buttons()->btCancel()->click();
         });
         Controle<TWWizard>(wiz, "WWizard1")->btAvancar()->click();
         EXPECT_EQ(cancelar.vezes, 1);
@@ -305,7 +305,7 @@ TEST_F(LayoutWindow, OkFromTheWizardStoresTheLayoutAndTheImportReadsIt)
         QTest::keyClick(Controle<TWEdit>(w, "edLinha"), Qt::Key_Down);
         layoutCracha(w);
         QTest::keyClicks(Controle<TWEdit>(w, "edNumeroRep"), QStringLiteral("00004003650000001"));
-        w.WButtonsDialog1->btOk()->click();
+        w.buttons()->btOk()->click();
     });
     Controle<TWWizard>(wiz, "WWizard1")->btAvancar()->click();
     EXPECT_EQ(ok.vezes, 1);
@@ -346,9 +346,10 @@ TEST_F(LayoutWindow, ReopenedOnTheGroupsRowSavesOnlyWhatChanged)
         EXPECT_TRUE(w.Amostras().isEmpty());
         digitar(Controle<TWSpinEdit>(w, "edHorP"), 20);
         // another client changes the day meanwhile: an unchanged control does not write it back
-        w.ftConfigPonto->Connection()->exec(
-            QStringLiteral("UPDATE dbo.configponto SET cfgp_idia = 14 WHERE cfgp_grupo = $1"), {Group});
-        w.WButtonsDialog1->btOk()->click();
+        Controle<TWFormTable>(w, "ftConfigPonto")
+            ->Connection()
+            ->exec(QStringLiteral("UPDATE dbo.configponto SET cfgp_idia = 14 WHERE cfgp_grupo = $1"), {Group});
+        w.buttons()->btOk()->click();
     });
     EXPECT_TRUE(ExecutarConfigMarcacoes(db(), Group, nullptr));
     EXPECT_EQ(
@@ -368,9 +369,10 @@ TEST_F(LayoutWindow, SecondFirstSaveOfAGroupIsToldAndStoresNothing)
     bool aberta = false;
     QuandoAbrir salvar([&](TfrmConfigMarcacoes& w) {
         digitar(Controle<TWSpinEdit>(w, "edHorP"), 20);
-        w.ftConfigPonto->Connection()->exec(
-            QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_ihora) VALUES ($1, 5)"), {Group});
-        w.WButtonsDialog1->btOk()->click();
+        Controle<TWFormTable>(w, "ftConfigPonto")
+            ->Connection()
+            ->exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_ihora) VALUES ($1, 5)"), {Group});
+        w.buttons()->btOk()->click();
         aberta = w.isVisible();
     });
     EXPECT_FALSE(ExecutarConfigMarcacoes(db(), Group, nullptr));
@@ -394,7 +396,7 @@ TEST_F(LayoutWindow, ExchangeFileBothWays)
     const QString ini = m_dir.filePath(QStringLiteral("layout.ini"));
     {
         TfrmConfigMarcacoes w(db(), Group, &reg);
-        w.ftConfigPonto->setIndice(0);
+        w.SetIndice(0);
         // samples from "Ler Arquivo de Marcações", starting in the last import folder
         reg.WriteValue(QStringLiteral("Apontamento"), QStringLiteral("Ultima pasta importacao"),
                        QStringLiteral("/nao/existe/"));
@@ -430,7 +432,7 @@ TEST_F(LayoutWindow, ExchangeFileBothWays)
                                       "Arquivo Posicao Inicial8=0\r\nArquivo Posicao Tamanho8=0\r\n"));
 
     TfrmConfigMarcacoes w(db(), Group, &reg);
-    w.ftConfigPonto->setIndice(0);
+    w.SetIndice(0);
     Controle<TWSpinEdit>(w, "edPisP")->setPosition(5);
     Controle<TWSpinEdit>(w, "edPisT")->setPosition(7);
     // a cancelled dialog changes nothing
@@ -516,7 +518,7 @@ TEST_F(LayoutLauncher, RefusesWithoutTheRightThenSavesForTheActiveGroup)
 
     main.WLogin1.IsAdmin = true;
     {
-        QuandoAbrir cancelar([](TfrmConfigMarcacoes& w) { w.WButtonsDialog1->btCancel()->click(); });
+        QuandoAbrir cancelar([](TfrmConfigMarcacoes& w) { w.buttons()->btCancel()->click(); });
         EXPECT_FALSE(SessaoAtual().Abrir(QStringLiteral("AbrirConfigMarcacoes")).Ok);
         EXPECT_EQ(cancelar.vezes, 1);
     }
@@ -531,7 +533,7 @@ TEST_F(LayoutLauncher, RefusesWithoutTheRightThenSavesForTheActiveGroup)
         EXPECT_EQ(w.Amostras().size(), 5);
         w.setLinhaAtual(1);
         layoutCracha(w);
-        w.WButtonsDialog1->btOk()->click();
+        w.buttons()->btOk()->click();
     });
     EXPECT_TRUE(SessaoAtual().Abrir(QStringLiteral("AbrirConfigMarcacoes"), {{QStringLiteral("arquivo"), path}}).Ok);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT cfgp_icracha || '/' || cfgp_tcracha || '/' || cfgp_iminuto FROM "

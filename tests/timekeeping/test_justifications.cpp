@@ -268,21 +268,21 @@ TEST_F(Justifications, ListValuesAttachmentsAndDelete)
     TWListWindow& w = *lista;
     w.SetEscopoDepartamento(1000, QStringLiteral("Empresa"));
     QStringList rows;
-    for (int r = w.sgLista->FixedRows(); r < w.sgLista->RowCount(); ++r) {
-        if (w.sgLista->RowKind(r) == TWRowKind::Group) {
-            rows << QStringLiteral("# ") + w.sgLista->Cells(jusFuncionario, r);
+    for (int r = w.Grid()->FixedRows(); r < w.Grid()->RowCount(); ++r) {
+        if (w.Grid()->RowKind(r) == TWRowKind::Group) {
+            rows << QStringLiteral("# ") + w.Grid()->Cells(jusFuncionario, r);
             continue;
         }
-        if (w.sgLista->Cells(jusInd, r).isEmpty())
+        if (w.Grid()->Cells(jusInd, r).isEmpty())
             continue;
         QStringList cells;
         for (int c = jusDescricao; c <= jusNoturno; ++c)
-            cells << w.sgLista->Cells(c, r);
-        cells << w.sgLista->Cells(jusArquivo, r);
-        rows << cells.join(u'|') + QStringLiteral(" h=") + QString::number(w.sgLista->RowHeights(r));
+            cells << w.Grid()->Cells(c, r);
+        cells << w.Grid()->Cells(jusArquivo, r);
+        rows << cells.join(u'|') + QStringLiteral(" h=") + QString::number(w.Grid()->RowHeights(r));
     }
     // the whole-day one shows the day's calculated justified time, the other its own hours
-    const QString h = QString::number(w.sgLista->DefaultRowHeight());
+    const QString h = QString::number(w.Grid()->DefaultRowHeight());
     EXPECT_EQ(rows, QStringList({"# Ana Teste", "Atestado|16/01/2019|08:00|00:00|atestado ana.pdf h=47",
                                  "Consulta|17/01/2019|01:15|00:30| h=" + h, "# Bruno Teste",
                                  "Licença|16/01/2019|08:00|00:00| h=" + h}));
@@ -322,7 +322,7 @@ TEST_F(Justifications, ListValuesAttachmentsAndDelete)
     // Open File and Delete lead the pop-up menu, Delete the tool bar; Open File shows for a row with a file
     w.CarregarLista();
     QStringList menu;
-    for (const QAction* a : w.pmLista->actions())
+    for (const QAction* a : w.PopupMenu()->actions())
         menu << a->objectName();
     EXPECT_EQ(menu, QStringList({"acAbrirArquivo", "acExcluir", "", "acImprimir"}));
     EXPECT_EQ(w.toolBar()->actions().value(0)->objectName(), "acExcluir");

@@ -38,6 +38,16 @@ using testui::Messages;
 
 const QDate Mon(2019, 1, 14), Tue(2019, 1, 15), Sun(2019, 1, 20);
 
+// A band row of the band editor by its set (0 day overtime, 1 night overtime) and band (0 to 3).
+TWHour* ate(const TfrmFaixaEdicao& w, int set, int n)
+{
+    return Controle<TWHour>(w, QString::fromLatin1(set == 0 ? "edAte%1" : "edNotAte%1").arg(n + 1));
+}
+TWComboBox* evento(const TfrmFaixaEdicao& w, int set, int n)
+{
+    return Controle<TWComboBox>(w, QString::fromLatin1(set == 0 ? "cbEvento%1" : "cbNotEvento%1").arg(n + 1));
+}
+
 // Events of the group: 010 worked, 020 lateness, 030 DSR discount, 040 absences, 050 DSR, 060 night,
 // 070 vacation, 071..073 overtime bands, 081 night band.
 const char* const Eventos =
@@ -106,11 +116,11 @@ protected:
         const char* limites[] = {"2:00", "2:00", "1:00"};
         const char* eventos[] = {"2071", "2072", "2073"};
         for (int n = 0; n < 3; ++n) {
-            w.edAte[0][n]->setHour(QLatin1String(limites[n]));
-            w.cbEvento[0][n]->setValue(QLatin1String(eventos[n]));
+            ate(w, 0, n)->setHour(QLatin1String(limites[n]));
+            evento(w, 0, n)->setValue(QLatin1String(eventos[n]));
         }
-        w.edAte[1][0]->setHour(QStringLiteral("5:00"));
-        w.cbEvento[1][0]->setValue(QStringLiteral("2081"));
+        ate(w, 1, 0)->setHour(QStringLiteral("5:00"));
+        evento(w, 1, 0)->setValue(QStringLiteral("2081"));
     }
 
     // The golden parameter table typed into the edit window, over a new table's defaults.
@@ -199,9 +209,9 @@ TEST_F(ParametersWindows, TablesMadeInTheWindowsComputeTheGoldenWeek)
     });
     TfrmFaixaEdicao bands(sessao);
     bands.SetIndice(0);
-    EXPECT_EQ(bands.lbTituloVista->text(), QStringLiteral("Nova Faixa"));
+    EXPECT_EQ(Controle<QLabel>(bands, "lbTituloVista")->text(), QStringLiteral("Nova Faixa"));
     fillBands(bands);
-    bands.WButtonsDialog1->clickOk();
+    bands.buttons()->clickOk();
     EXPECT_EQ(refreshed, 1);
     const int faixa = keyOf("faixas", "fai", QStringLiteral("Janela"));
     ASSERT_GT(faixa, 0);
@@ -211,7 +221,7 @@ TEST_F(ParametersWindows, TablesMadeInTheWindowsComputeTheGoldenWeek)
     TfrmParametroEdicao parameters(sessao);
     parameters.SetIndice(0);
     fillParameters(parameters, faixa);
-    parameters.WButtonsDialog1->clickOk();
+    parameters.buttons()->clickOk();
     const int tabela = keyOf("parametros", "par", QStringLiteral("Janela"));
     ASSERT_GT(tabela, 0);
     EXPECT_EQ(row("parametros", "par_ind", tabela, {"par_ind", "par_descricao", "par_extras_faixa"}),
@@ -223,7 +233,7 @@ TEST_F(ParametersWindows, TablesMadeInTheWindowsComputeTheGoldenWeek)
     // read back, the window shows what it saved
     TfrmParametroEdicao again(sessao);
     again.SetIndice(tabela);
-    EXPECT_EQ(again.lbTituloVista->text(), QStringLiteral("Janela"));
+    EXPECT_EQ(Controle<QLabel>(again, "lbTituloVista")->text(), QStringLiteral("Janela"));
     EXPECT_TRUE(Controle<TWRadioButton>(again, "rbBcoMaxLancar")->isChecked());
     EXPECT_EQ(Controle<TWHour>(again, "edBcoLimiteExt")->hour(), QStringLiteral("1:00"));
     EXPECT_EQ(Controle<TWHour>(again, "edNoturnoTermino")->hour(), QStringLiteral("6:00"));
@@ -277,11 +287,11 @@ TEST_F(ParametersWindows, RefusalsNameTheirRuleAndSaveNothing)
         c.edit(w);
         Messages messages;
         if (*c.message) {
-            EXPECT_THROW(w.WButtonsDialog1->clickOk(), WAbort);
+            EXPECT_THROW(w.buttons()->clickOk(), WAbort);
             EXPECT_EQ(messages.texts, QStringList{QString::fromUtf8(c.message)});
             EXPECT_EQ(count("parametros"), before);
         } else {
-            w.WButtonsDialog1->clickOk();
+            w.buttons()->clickOk();
             EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u'|').toStdString();
             EXPECT_EQ(count("parametros"), before + 1);
         }
@@ -322,17 +332,17 @@ TEST_F(ParametersWindows, BandTablesInOrderWithTheirEvents)
         const QStringList events = QString::fromLatin1(c.events).split(u' ');
         for (int n = 0; n < 4; ++n) {
             if (limits[n] != QLatin1String("-"))
-                w.edAte[c.set][n]->setHour(limits[n]);
+                ate(w, c.set, n)->setHour(limits[n]);
             if (events[n] != QLatin1String("-"))
-                w.cbEvento[c.set][n]->setValue(events[n]);
+                evento(w, c.set, n)->setValue(events[n]);
         }
         Messages messages;
         if (*c.message) {
-            EXPECT_THROW(w.WButtonsDialog1->clickOk(), WAbort);
+            EXPECT_THROW(w.buttons()->clickOk(), WAbort);
             EXPECT_EQ(messages.texts, QStringList{QString::fromUtf8(c.message)});
             EXPECT_EQ(count("faixas"), before);
         } else {
-            w.WButtonsDialog1->clickOk();
+            w.buttons()->clickOk();
             EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u'|').toStdString();
             EXPECT_EQ(count("faixas"), before + 1);
         }
@@ -347,9 +357,9 @@ TEST_F(ParametersWindows, BandWithoutAnyEventRegisteredSaysWhereToRegisterThem)
     TfrmFaixaEdicao w(sessao);
     w.SetIndice(0);
     Controle<TWEdit>(w, "edDescricao")->setText(QStringLiteral("sem eventos"));
-    w.edAte[0][0]->setHour(QStringLiteral("2:00"));
+    ate(w, 0, 0)->setHour(QStringLiteral("2:00"));
     Messages messages;
-    EXPECT_THROW(w.WButtonsDialog1->clickOk(), WAbort);
+    EXPECT_THROW(w.buttons()->clickOk(), WAbort);
     EXPECT_EQ(messages.texts,
               QStringList{QStringLiteral("Faixa 1 das Horas Extras Normais: escolha o evento da faixa. Nenhum evento "
                                          "cadastrado: cadastre-os em Tabelas > Eventos da Folha.")});
@@ -413,7 +423,7 @@ TEST_F(ParametersWindows, PagesDefaultsAndCopy)
         EXPECT_EQ(Controle<QTabWidget>(first, "pcParametros")->currentIndex(), 0);
         first.show();
         Controle<QTabWidget>(first, "pcParametros")->setCurrentIndex(4);
-        first.WButtonsDialog1->clickCancel();
+        first.buttons()->clickCancel();
     }
     TfrmParametroEdicao next(sessao);
     EXPECT_EQ(Controle<QTabWidget>(next, "pcParametros")->currentIndex(), 4);
@@ -424,7 +434,7 @@ TEST_F(ParametersWindows, PagesDefaultsAndCopy)
     TfrmParametroEdicao copy(sessao);
     copy.SetIndiceCopia(1000);
     EXPECT_EQ(copy.Indice(), 0);
-    copy.WButtonsDialog1->clickOk();
+    copy.buttons()->clickOk();
     const int copia =
         db().scalar(QStringLiteral("SELECT par_ind FROM dbo.parametros WHERE par_ind <> 1000 AND par_grupo = 1000"))
             .toInt();
@@ -462,7 +472,7 @@ TEST_F(ParametersWindows, SavingATableInUseRecomputesNothingAndClosedDaysKeepThe
     w.SetIndice(1000);
     Controle<TWRadioButton>(w, "rbBcoMaxLancar")->click();
     Controle<TWHour>(w, "edBcoLimiteExt")->setHour(QStringLiteral("0:10"));
-    w.WButtonsDialog1->clickOk();
+    w.buttons()->clickOk();
     EXPECT_EQ(snapshot(E1), computed) << "nothing recomputed";
     EXPECT_EQ(bank(Mon), QStringLiteral("2:30"));
 
@@ -498,23 +508,23 @@ TEST_F(ParametersWindows, ListsJoinTheBandsCopyOneTableAndDeleteKeepsTheKeys)
     });
     TWListWindow faixas(DescritorFaixas(sessao));
     faixas.CarregarLista();
-    TWStringGrid* g = faixas.sgLista;
+    TWStringGrid* g = faixas.Grid();
     ASSERT_EQ(g->RowCount() - g->FixedRows(), 2);
     const int duas = g->FixedRows();
     EXPECT_EQ(g->Cells(ColunasFaixas::colDescricao, duas), QStringLiteral("Duas"));
     EXPECT_EQ(g->Cells(ColunasFaixas::colEvento1, duas), QStringLiteral("071 EXTRA 50% | 073 EXTRA 100%"));
     EXPECT_EQ(g->Cells(ColunasFaixas::colEvento1, duas + 1),
               QStringLiteral("071 EXTRA 50% | 072 EXTRA 60% | 073 EXTRA 100%"));
-    faixas.acNovo->trigger();
+    faixas.Command("acNovo")->trigger();
     g->SelectRow(duas);
-    faixas.acPropriedades->trigger();
+    faixas.Command("acPropriedades")->trigger();
     EXPECT_EQ(edited(), (QStringList{"AbrirFaixaEdicao 0", "AbrirFaixaEdicao 3001"}));
 
     // deleting the golden band table: the list loses it, the parameter table keeps its key
     g->SelectRow(duas + 1);
     {
         Messages yes;
-        faixas.acExcluir->trigger();
+        faixas.Command("acExcluir")->trigger();
     }
     EXPECT_EQ(g->RowCount() - g->FixedRows(), 1);
     EXPECT_EQ(refreshed, 1);
@@ -529,7 +539,7 @@ TEST_F(ParametersWindows, ListsJoinTheBandsCopyOneTableAndDeleteKeepsTheKeys)
     parametros.CarregarLista();
     QAction* novaCopia = parametros.Command(QStringLiteral("acNovaCopia"));
     ASSERT_NE(novaCopia, nullptr);
-    TWStringGrid* p = parametros.sgLista;
+    TWStringGrid* p = parametros.Grid();
     ASSERT_EQ(p->RowCount() - p->FixedRows(), 2);
     EXPECT_FALSE(novaCopia->isVisible());
     p->SelectRow(p->FixedRows());
@@ -539,7 +549,7 @@ TEST_F(ParametersWindows, ListsJoinTheBandsCopyOneTableAndDeleteKeepsTheKeys)
     EXPECT_EQ(edited(), QStringList{"AbrirParametroEdicao 1001 copia"});
     p->AddRowToSelection(p->FixedRows() + 1);
     EXPECT_FALSE(novaCopia->isVisible());
-    EXPECT_FALSE(parametros.acPropriedades->isEnabled());
+    EXPECT_FALSE(parametros.Command("acPropriedades")->isEnabled());
 }
 
 TEST(ParametersLaunchers, ListsOpenByNameWithTheirRights)

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+using testui::Controle;
+
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
@@ -378,8 +380,8 @@ TEST_F(PeriodSuite, CancelMidwayKeepsTheDoneAndLeavesNoTable)
     QTimer watcher;
     watcher.setInterval(0);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (TfrmProgressoForm* f = TWProgress::form(); f && f->PB->value() >= 4) {
-            f->btCancelar->click();
+        if (TfrmProgressoForm* f = TWProgress::form(); f && Controle<QProgressBar>(f, "PB")->value() >= 4) {
+            Controle<QPushButton>(f, "btCancelar")->click();
             watcher.stop();
         }
     });
@@ -479,8 +481,8 @@ TEST_F(PeriodSuite, ALongListIsSharedAmongConnectionsWithTheSameRows)
     QTimer watcher;
     watcher.setInterval(0);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (TfrmProgressoForm* f = TWProgress::form(); f && f->PB->value() >= 5) {
-            f->btCancelar->click();
+        if (TfrmProgressoForm* f = TWProgress::form(); f && Controle<QProgressBar>(f, "PB")->value() >= 5) {
+            Controle<QPushButton>(f, "btCancelar")->click();
             watcher.stop();
         }
     });
@@ -599,7 +601,7 @@ TEST_F(PeriodSuite, ALostConnectionHandsItsEmployeeBackAndNoneLeftEndsTheRunOnce
         QTimer watcher;
         watcher.setInterval(0);
         QObject::connect(&watcher, &QTimer::timeout, [&] {
-            if (TfrmProgressoForm* f = TWProgress::form(); f && f->PB->value() >= 5) {
+            if (TfrmProgressoForm* f = TWProgress::form(); f && Controle<QProgressBar>(f, "PB")->value() >= 5) {
                 killed =
                     admin
                         .scalar(QStringLiteral(

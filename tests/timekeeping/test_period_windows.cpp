@@ -113,7 +113,7 @@ TEST(PeriodWindow, DoubleClickAcceptsCancelRejects)
     }
     {
         TfrmApontamentoIniciar w(QDate(2019, 1, 1));
-        QTimer::singleShot(0, [&] { w.WButtonsDialog1->btCancel()->click(); });
+        QTimer::singleShot(0, [&] { w.buttons()->btCancel()->click(); });
         EXPECT_EQ(w.exec(), QDialog::Rejected);
     }
 }
@@ -127,7 +127,7 @@ TEST(PeriodWindow, OpeningRunsNoProcessingAndNeedsAConnection)
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* f = qobject_cast<TfrmApontamentoIniciar*>(w); f && f->isVisible()) {
                 EXPECT_EQ(Controle<QLabel>(f, "Label2")->text(), "Abrir Apontamento");
-                f->WButtonsDialog1->btOk()->click();
+                f->buttons()->btOk()->click();
             }
     });
     EXPECT_THROW(ExecutarApontamentoIniciar(ctx, {}, true), WError);
@@ -139,8 +139,8 @@ TEST(YearCalendar, TitleAndYear)
     const int year = QDate::currentDate().year();
     EXPECT_EQ(w->windowTitle(), "Calendário");
     EXPECT_EQ(w->titleLabel()->text(), QStringLiteral("Calendário %1").arg(year));
-    EXPECT_EQ(w->WYear1->year(), year);
-    EXPECT_EQ(w->WYear1->monthCalendar(2)->dateCalendar(), QDate(year, 2, 1));
+    EXPECT_EQ(Controle<TWYear>(w, "WYear1")->year(), year);
+    EXPECT_EQ(Controle<TWYear>(w, "WYear1")->monthCalendar(2)->dateCalendar(), QDate(year, 2, 1));
     w->show();
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

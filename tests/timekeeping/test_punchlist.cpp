@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+using testui::Controle;
+
 using namespace daycalc;
 
 namespace {
@@ -79,7 +81,7 @@ protected:
     }
     void selectWhere(TfrmMarcacoes& w, const std::function<bool(const QString& moment)>& f)
     {
-        TWStringGrid* g = w.sgMarcacoes;
+        TWStringGrid* g = w.Grid();
         g->ClearSelection();
         for (int r = g->FixedRows(); r < g->RowCount(); ++r)
             if (!g->Cells(TfrmMarcacoes::colInd, r).trimmed().isEmpty() && f(g->Cells(TfrmMarcacoes::colMarcacao, r)))
@@ -117,15 +119,15 @@ TEST_F(PunchList, FiltersTitlesAndThePeriodsEdges)
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.func).arg(c.status).arg(c.day.toString()).toStdString());
         auto w = lista(c.func, c.status, c.day);
         EXPECT_EQ(w->titleLabel()->text(), QString::fromUtf8(c.title));
-        EXPECT_EQ(dataRows(w->sgMarcacoes), c.rows);
+        EXPECT_EQ(dataRows(w->Grid()), c.rows);
     }
     auto w = lista(0, 100, Mon);
-    EXPECT_EQ(rows(w->sgMarcacoes), QStringList({"# Ana Teste", "14/01/2019 08:00|14/01/2019|501|Entrada||Ana Teste",
-                                                 "14/01/2019 12:00|14/01/2019|501|Saída||Ana Teste",
-                                                 "14/01/2019 13:00|14/01/2019|501|Entrada||Ana Teste",
-                                                 "14/01/2019 17:00|14/01/2019|501|Saída||Ana Teste", "# Bruno Teste",
-                                                 "14/01/2019 08:05|14/01/2019|502|Entrada||Bruno Teste", "# Inválido",
-                                                 "14/01/2019 12:00||999|Crachá Inválido||Inválido"}));
+    EXPECT_EQ(rows(w->Grid()), QStringList({"# Ana Teste", "14/01/2019 08:00|14/01/2019|501|Entrada||Ana Teste",
+                                            "14/01/2019 12:00|14/01/2019|501|Saída||Ana Teste",
+                                            "14/01/2019 13:00|14/01/2019|501|Entrada||Ana Teste",
+                                            "14/01/2019 17:00|14/01/2019|501|Saída||Ana Teste", "# Bruno Teste",
+                                            "14/01/2019 08:05|14/01/2019|502|Entrada||Bruno Teste", "# Inválido",
+                                            "14/01/2019 12:00||999|Crachá Inválido||Inválido"}));
     for (int s : {1, 2, 3, 4, 5, 6, 8, 9})
         EXPECT_FALSE(TfrmMarcacoes::TextoStatus(s).isEmpty()) << s;
     EXPECT_EQ(TfrmMarcacoes::TextoStatus(6), QStringLiteral("Pré-Assinalada no Intervalo de Descanso"));
@@ -148,31 +150,31 @@ TEST_F(PunchList, SortModesBadgeOrPisAndSearch)
         SCOPED_TRACE(c.sort);
         w->SetClassificacao(c.sort);
         EXPECT_EQ(w->Classificacao(), c.sort);
-        EXPECT_EQ(w->sgMarcacoes->ColGroup, c.hidden);
+        EXPECT_EQ(w->Grid()->ColGroup, c.hidden);
         if (c.firstGroup)
-            EXPECT_EQ(rows(w->sgMarcacoes).value(0), QStringLiteral("# ") + QString::fromUtf8(c.firstGroup));
+            EXPECT_EQ(rows(w->Grid()).value(0), QStringLiteral("# ") + QString::fromUtf8(c.firstGroup));
         else
-            EXPECT_TRUE(rows(w->sgMarcacoes).contains(QStringLiteral("# Esquecimento")));
+            EXPECT_TRUE(rows(w->Grid()).contains(QStringLiteral("# Esquecimento")));
     }
     w->SetClassificacao(0);
     // PIS: typed punches still read "Inclusão"
     w->SetExibir(2);
-    EXPECT_EQ(w->sgMarcacoes->Cells(TfrmMarcacoes::colCracha, 0), QStringLiteral("Pis"));
-    EXPECT_TRUE(rows(w->sgMarcacoes)
-                    .contains(QStringLiteral("15/01/2019 08:00|15/01/2019|Inclusão|Entrada|Esquecimento|Bruno Teste")));
+    EXPECT_EQ(w->Grid()->Cells(TfrmMarcacoes::colCracha, 0), QStringLiteral("Pis"));
+    EXPECT_TRUE(rows(w->Grid()).contains(
+        QStringLiteral("15/01/2019 08:00|15/01/2019|Inclusão|Entrada|Esquecimento|Bruno Teste")));
     w->SetExibir(1);
     // the search: part of a name in any case, a badge, and a text that is only a text
-    w->pnPesquisa->show();
+    Controle<QWidget>(w, "pnPesquisa")->show();
     const QList<std::pair<const char*, int>> searches{{"ana", 5},           {"BRUNO", 2},        {"999", 1},
                                                       {"##) OR 1=1 --", 0}, {"') OR 1=1 --", 0}, {"%", 7}};
     for (const auto& [text, n] : searches) {
-        w->edPesquisa->setText(QString::fromUtf8(text));
+        Controle<QLineEdit>(w, "edPesquisa")->setText(QString::fromUtf8(text));
         w->CarregarLista();
-        EXPECT_EQ(dataRows(w->sgMarcacoes), n) << text;
+        EXPECT_EQ(dataRows(w->Grid()), n) << text;
     }
-    w->pnPesquisa->hide();
+    Controle<QWidget>(w, "pnPesquisa")->hide();
     w->CarregarLista();
-    EXPECT_EQ(dataRows(w->sgMarcacoes), 8);
+    EXPECT_EQ(dataRows(w->Grid()), 8);
 }
 
 TEST_F(PunchList, DeleteTypedOnlyReconsiderAndForceFiling)
@@ -183,10 +185,10 @@ TEST_F(PunchList, DeleteTypedOnlyReconsiderAndForceFiling)
     selectWhere(*w, [](const QString& m) {
         return m == QLatin1String("15/01/2019 08:00") || m == QLatin1String("14/01/2019 08:05");
     });
-    EXPECT_EQ(w->sgMarcacoes->Selection().size(), 2) << rows(w->sgMarcacoes).join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(w->acExcluirLancada->isEnabled());
-    EXPECT_FALSE(w->acReconsiderar->isEnabled());
-    w->acExcluirLancada->trigger();
+    EXPECT_EQ(w->Grid()->Selection().size(), 2) << rows(w->Grid()).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Controle<QAction>(w, "acExcluirLancada")->isEnabled());
+    EXPECT_FALSE(Controle<QAction>(w, "acReconsiderar")->isEnabled());
+    Controle<QAction>(w, "acExcluirLancada")->trigger();
     EXPECT_EQ(box.texts.value(0), QStringLiteral("Excluir os 2 registros selecionados?"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha IS NULL")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_cracha = 502")), 1);
@@ -198,9 +200,9 @@ TEST_F(PunchList, DeleteTypedOnlyReconsiderAndForceFiling)
     TEdicaoDia(sessao).Desconsiderar(E1, Mon, {{4, QDateTime(Mon, QTime(17, 0)), QStringLiteral("x")}});
     w->CarregarLista();
     selectWhere(*w, [](const QString& m) { return m == QLatin1String("14/01/2019 17:00"); });
-    EXPECT_TRUE(w->acReconsiderar->isEnabled());
-    EXPECT_FALSE(w->acExcluirLancada->isEnabled());
-    w->acReconsiderar->trigger();
+    EXPECT_TRUE(Controle<QAction>(w, "acReconsiderar")->isEnabled());
+    EXPECT_FALSE(Controle<QAction>(w, "acExcluirLancada")->isEnabled());
+    Controle<QAction>(w, "acReconsiderar")->trigger();
     EXPECT_EQ(box.texts.value(1), QStringLiteral("Reconsiderar a marcação selecionada?"));
     EXPECT_EQ(count(QStringLiteral("SELECT mrc_status FROM dbo.marcacoes WHERE mrc_datahora = '2019-01-14 17:00'")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = '2019-01-14' "
@@ -210,11 +212,11 @@ TEST_F(PunchList, DeleteTypedOnlyReconsiderAndForceFiling)
     // forcing the filing of the unknown badge once it is registered files it under its holder
     db().exec(QStringLiteral(
         "INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES (1002, 999, '2018-01-01')"));
-    w->sgMarcacoes->ClearSelection();
-    for (int r = w->sgMarcacoes->FixedRows(); r < w->sgMarcacoes->RowCount(); ++r)
-        if (w->sgMarcacoes->Cells(TfrmMarcacoes::colCracha, r).trimmed() == QLatin1String("999"))
-            w->sgMarcacoes->AddRowToSelection(r);
-    w->acForcarImportacao->trigger();
+    w->Grid()->ClearSelection();
+    for (int r = w->Grid()->FixedRows(); r < w->Grid()->RowCount(); ++r)
+        if (w->Grid()->Cells(TfrmMarcacoes::colCracha, r).trimmed() == QLatin1String("999"))
+            w->Grid()->AddRowToSelection(r);
+    Controle<QAction>(w, "acForcarImportacao")->trigger();
     EXPECT_EQ(count(QStringLiteral("SELECT mrc_func FROM dbo.marcacoes WHERE mrc_cracha = 999")), E2);
     EXPECT_EQ(count(QStringLiteral("SELECT mrc_status FROM dbo.marcacoes WHERE mrc_cracha = 999")), 2);
     EXPECT_EQ(box.texts.size(), 2);  // forcing asks nothing
@@ -229,7 +231,7 @@ TEST_F(PunchList, DeleteTypedOnlyReconsiderAndForceFiling)
         }
     });
     w->show();
-    w->acImprimir->trigger();
+    w->Command("acImprimir")->trigger();
     for (const char* t : {"Marcações", "Todas as Marcações", "Ana Teste", "14/01/2019 08:00"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(t))) << t;
 }
@@ -242,7 +244,7 @@ TEST_F(PunchList, MovingPunchesToAnotherEmployee)
     auto w = lista(E1, 100, Mon, [] { return E2; });
     selectWhere(
         *w, [](const QString& m) { return m.endsWith(QLatin1String("12:00")) || m.endsWith(QLatin1String("13:00")); });
-    w->acMover->trigger();
+    Controle<QAction>(w, "acMover")->trigger();
     EXPECT_EQ(count(QStringLiteral(
                   "SELECT count(*) FROM dbo.marcacoes WHERE mrc_func = 1002 AND mrc_datahora::date = '2019-01-14' "
                   "AND mrc_status IN (1, 2)")),
@@ -261,12 +263,12 @@ TEST_F(PunchList, MovingPunchesToAnotherEmployee)
                         "WHERE apo_func = 1002 AND apo_data = '2019-01-14'"))
             .toString(),
         QStringLiteral("08:05 12:00 13:00"));
-    EXPECT_EQ(dataRows(w->sgMarcacoes), 2);
+    EXPECT_EQ(dataRows(w->Grid()), 2);
 
     // without recalculation: the punches wait, status 0, and the message says both must be processed
     auto b = lista(E2, 100, Mon, [] { return E1; });
     selectWhere(*b, [](const QString& m) { return m.endsWith(QLatin1String("12:00")); });
-    b->acMoverSemCalcular->trigger();
+    Controle<QAction>(b, "acMoverSemCalcular")->trigger();
     EXPECT_TRUE(box.texts.value(0).startsWith(QStringLiteral("O funcionário em que a marcação estava alocada")));
     EXPECT_EQ(count(QStringLiteral(
                   "SELECT mrc_status FROM dbo.marcacoes WHERE mrc_func = 1001 AND mrc_datahora = '2019-01-14 12:00'")),

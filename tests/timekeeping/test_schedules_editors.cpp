@@ -89,12 +89,12 @@ protected:
     static void horas(TfrmHorarioFixo& w, const QStringList& h)
     {
         for (int i = 0; i < 4; ++i)
-            w.whHora[i]->setHour(h.value(i));
+            Controle<TWHour>(w, QStringLiteral("whHora%1").arg(i + 1))->setHour(h.value(i));
     }
     static void faixas(TfrmHorarioFixo& w, const QStringList& f)
     {
         for (int i = 0; i < 8; ++i)
-            w.whFaixa[i]->setHour(f.value(i));
+            Controle<TWHour>(w, QStringLiteral("whFaixa%1%2").arg(i / 2 + 1).arg(i % 2 + 1))->setHour(f.value(i));
     }
     static void ok(QDialog& w) { w.findChild<TWButtonsDialog*>()->btOk()->click(); }
 
@@ -163,9 +163,9 @@ TEST_F(SchedulesEditors, NightScheduleNeedsItsNextDayMark)
         EXPECT_TRUE(m.texts[0].contains("Campo: Saída (1° Período)"));
         EXPECT_EQ(contar(), antes);
     }
-    w.cbProxDia[1]->setChecked(true);  // exit
-    w.cbProxDia[6]->setChecked(true);  // exit window
-    w.cbProxDia[7]->setChecked(true);
+    Controle<QCheckBox>(w, "cbProxDiaHora2")->setChecked(true);    // exit
+    Controle<QCheckBox>(w, "cbProxDiaFaixa21")->setChecked(true);  // exit window
+    Controle<QCheckBox>(w, "cbProxDiaFaixa22")->setChecked(true);
     EXPECT_EQ(w.HorasTrabalhar(), "08:00");
     EXPECT_EQ(Controle<QLabel>(w, "lbHorasTrab")->text(), "Horas a Trabalhar: 08:00");
     Messages m;
@@ -179,8 +179,8 @@ TEST_F(SchedulesEditors, NightScheduleNeedsItsNextDayMark)
     // Read again, the marks come back from the stored dates.
     TfrmHorarioFixo w2(sessao);
     w2.Abrir(w.Chave());
-    EXPECT_FALSE(w2.cbProxDia[0]->isChecked());
-    EXPECT_TRUE(w2.cbProxDia[1]->isChecked());
+    EXPECT_FALSE(Controle<QCheckBox>(w2, "cbProxDiaHora1")->isChecked());
+    EXPECT_TRUE(Controle<QCheckBox>(w2, "cbProxDiaHora2")->isChecked());
     EXPECT_EQ(w2.HorasTrabalhar(), "08:00");
 }
 
@@ -283,8 +283,10 @@ TEST_F(SchedulesEditors, AutomaticBandsOfOrdinarySchedulesSave)
         const bool unico = c.horas.size() == 2;
         Controle<TWCheckBox>(w, "edPeriodoUnico")->setChecked(unico);
         for (int i = 0; i < c.horas.size(); ++i) {
-            w.cbProxDia[i]->setChecked(c.horas[i].startsWith('+'));
-            w.whHora[i]->setHour(c.horas[i].startsWith('+') ? c.horas[i].mid(1) : c.horas[i]);
+            Controle<QCheckBox>(w, QStringLiteral("cbProxDiaHora%1").arg(i + 1))
+                ->setChecked(c.horas[i].startsWith('+'));
+            Controle<TWHour>(w, QStringLiteral("whHora%1").arg(i + 1))
+                ->setHour(c.horas[i].startsWith('+') ? c.horas[i].mid(1) : c.horas[i]);
         }
         EXPECT_EQ(Controle<TWHour>(w, "whAuto")->hour(), "1:00") << c.nome;
         Controle<QPushButton>(w, "btAuto")->click();
@@ -364,11 +366,11 @@ TEST_F(SchedulesEditors, OptionsThatExcludeEachOtherAndTheirPanels)
     EXPECT_TRUE(Controle<TWCheckBox>(w, "edCompensarIntervalo")->isEnabled());
     Controle<TWCheckBox>(w, "edCompensarIntervalo")->setChecked(true);
     EXPECT_FALSE(Controle<TWCheckBox>(w, "edIntervaloAuto")->isEnabled());
-    EXPECT_TRUE(w.whMinExt[2]->isHidden());
-    EXPECT_FALSE(w.whMinExt[3]->isHidden());
+    EXPECT_TRUE(Controle<TWHour>(w, "edExtMin3")->isHidden());
+    EXPECT_FALSE(Controle<TWHour>(w, "edExtMin4")->isHidden());
     Controle<TWCheckBox>(w, "edToleranciaDiaria")->setChecked(true);
     EXPECT_FALSE(Controle<QWidget>(w, "pnToleranciaDiaria")->isHidden());
-    EXPECT_FALSE(w.whMinAtr[0]->isEnabled());
+    EXPECT_FALSE(Controle<TWHour>(w, "whMinAtr1")->isEnabled());
     Controle<TWCheckBox>(w, "edPeriodoUnico")->setChecked(true);
     EXPECT_FALSE(Controle<QTabWidget>(w, "pcExpediente")->isTabVisible(1));
 
@@ -380,7 +382,7 @@ TEST_F(SchedulesEditors, OptionsThatExcludeEachOtherAndTheirPanels)
     Controle<QPushButton>(a, "btAuto")->click();
     QStringList f;
     for (int i = 0; i < 4; ++i)
-        f << a.whFaixa[i]->hour();
+        f << Controle<TWHour>(a, QStringLiteral("whFaixa%1%2").arg(i / 2 + 1).arg(i % 2 + 1))->hour();
     EXPECT_EQ(f.join(' '), "6:30 9:30 10:30 13:30");
 }
 
@@ -446,7 +448,7 @@ TEST_F(SchedulesList, GroupsByKindAndShowsTimesAndOptions)
 {
     TfrmExpedientes w(sessao);
     w.CarregarLista();
-    const TWStringGrid* g = w.sgLista;
+    const TWStringGrid* g = w.Grid();
     QStringList linhas;
     for (int r = g->FixedRows(); r < g->RowCount(); ++r)
         linhas << (g->RowKind(r) == TWRowKind::Group
@@ -467,8 +469,8 @@ TEST_F(SchedulesList, CopyingSeveralGivesConsecutiveCodesInOneGo)
     TfrmExpedientes w(sessao);
     w.CarregarLista();
     w.SelectKeys({1001, 1002, 1008});
-    EXPECT_EQ(w.acCopiar->text(), "Novos horários copiados de 3 selecionados");
-    w.acCopiar->trigger();
+    EXPECT_EQ(Controle<QAction>(w, "acCopiar")->text(), "Novos horários copiados de 3 selecionados");
+    Controle<QAction>(w, "acCopiar")->trigger();
     const PgResult r = db().exec("SELECT int_cod, rtrim(int_descricao), int_tipotempo FROM dbo.expedientes "
                                  "WHERE int_cod > 13 ORDER BY int_cod");
     ASSERT_EQ(r.rowCount(), 3);
@@ -484,8 +486,8 @@ TEST_F(SchedulesList, CopyingSeveralGivesConsecutiveCodesInOneGo)
 
     // One selected: the editor on a copy.
     w.SelectKeys({1001});
-    EXPECT_EQ(w.acCopiar->text(), "Novo horário copiado de 001...");
-    w.acCopiar->trigger();
+    EXPECT_EQ(Controle<QAction>(w, "acCopiar")->text(), "Novo horário copiado de 001...");
+    Controle<QAction>(w, "acCopiar")->trigger();
     EXPECT_EQ(abertos(), QStringList{"AbrirExpediente 1001 copia"});
 }
 
@@ -512,7 +514,7 @@ TEST_F(SchedulesList, DeleteIsRefusedWhileAnythingNamesTheSchedule)
         w.CarregarLista();
         w.SelectKeys({1050, c.chave});
         Messages m;
-        GuardedCall([&] { w.acExcluir->trigger(); });
+        GuardedCall([&] { w.Command("acExcluir")->trigger(); });
         ASSERT_EQ(m.texts.size(), 1) << c.uso;
         EXPECT_TRUE(m.texts[0].startsWith("Os funcionários a seguir usam o expediente, não é possível excluir"))
             << c.uso;
@@ -524,7 +526,7 @@ TEST_F(SchedulesList, DeleteIsRefusedWhileAnythingNamesTheSchedule)
     w.CarregarLista();
     w.SelectKeys({1050});
     Messages m;
-    w.acExcluir->trigger();
+    w.Command("acExcluir")->trigger();
     EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.expedientes WHERE int_ind = 1050").toInt(), 0);
 }
 
@@ -534,7 +536,7 @@ TEST_F(SchedulesList, IntervalOptionsChangeOnlyFixedTwoPeriodSchedules)
     w.CarregarLista();
     w.SelectKeys({1001, 1002, 1008});
     Messages m;
-    w.acCompensarSim->trigger();
+    Controle<QAction>(w, "acCompensarSim")->trigger();
     EXPECT_EQ(m.texts, QStringList{"Confirma a alteração?"});
     EXPECT_EQ(db().scalar("SELECT string_agg(int_ind || '=' || int_compensarintervalo, ' ' ORDER BY int_ind) FROM "
                           "dbo.expedientes "
@@ -542,7 +544,7 @@ TEST_F(SchedulesList, IntervalOptionsChangeOnlyFixedTwoPeriodSchedules)
                   .toString(),
               "1001=1 1002=0 1008=0");
     m.answer = QMessageBox::No;
-    w.acCompensarNao->trigger();
+    Controle<QAction>(w, "acCompensarNao")->trigger();
     EXPECT_EQ(db().scalar("SELECT int_compensarintervalo FROM dbo.expedientes WHERE int_ind = 1001").toInt(), 1);
 }
 
@@ -648,7 +650,9 @@ TEST_F(SchedulesEditors, RotationCycleEndsAtTheFirstEmptyDay)
 {
     TfrmEscalaEdicao w(sessao);
     w.Abrir(0);
-    EXPECT_EQ(w.findChild<QLabel*>("lbTituloVista") ? w.lbTituloVista->text() : w.lbTituloVista->text(), "Nova Escala");
+    EXPECT_EQ(w.findChild<QLabel*>("lbTituloVista") ? Controle<QLabel>(w, "lbTituloVista")->text()
+                                                    : Controle<QLabel>(w, "lbTituloVista")->text(),
+              "Nova Escala");
     Controle<TWEdit>(w, "edDescricao")->setText("Revezamento 3x1");
     Controle<TWComboDate>(w, "edInicio")->setDate(QDate(2019, 1, 28));
     {
@@ -657,10 +661,10 @@ TEST_F(SchedulesEditors, RotationCycleEndsAtTheFirstEmptyDay)
         EXPECT_EQ(m.texts, QStringList{"Defina ao menos um dia para a escala"});
         EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.escalas").toInt(), 0);
     }
-    w.cbDia[0]->setValue("1001");
-    w.cbDia[1]->setValue("1003");
-    w.cbDia[2]->setValue("-999");
-    w.cbDia[4]->setValue("1002");  // after the gap: stored, not used
+    Controle<TWComboBox>(w, "cbDia1")->setValue("1001");
+    Controle<TWComboBox>(w, "cbDia2")->setValue("1003");
+    Controle<TWComboBox>(w, "cbDia3")->setValue("-999");
+    Controle<TWComboBox>(w, "cbDia5")->setValue("1002");  // after the gap: stored, not used
     Messages m;
     ok(w);
     ASSERT_TRUE(m.texts.isEmpty()) << m.texts.join(" / ").toStdString();
@@ -683,8 +687,8 @@ TEST_F(SchedulesEditors, RotationCycleEndsAtTheFirstEmptyDay)
 
     TfrmEscalaEdicao w2(sessao);
     w2.Abrir(w.Chave());
-    EXPECT_EQ(w2.lbTituloVista->text(), "Revezamento 3x1");
-    EXPECT_EQ(w2.cbDia[1]->value(), "1003");
+    EXPECT_EQ(Controle<QLabel>(w2, "lbTituloVista")->text(), "Revezamento 3x1");
+    EXPECT_EQ(Controle<TWComboBox>(w2, "cbDia2")->value(), "1003");
     EXPECT_EQ(w2.DiasCiclo(), 3);
 }
 
@@ -695,9 +699,9 @@ TEST_F(SchedulesEditors, RotationListShowsTheCycleDays)
               "VALUES (1100, 1000, '12x36', '2019-01-01', 3, 1001, -990, -999)");
     TWListWindow w(DescritorEscalas(sessao));
     w.CarregarLista();
-    ASSERT_EQ(w.sgLista->RowCount(), 2);
-    EXPECT_EQ(w.sgLista->Cells(0, 1) + "|" + w.sgLista->Cells(1, 1) + "|" + w.sgLista->Cells(2, 1) + "|" +
-                  w.sgLista->Cells(3, 1) + "|" + w.sgLista->Cells(15, 1),
+    ASSERT_EQ(w.Grid()->RowCount(), 2);
+    EXPECT_EQ(w.Grid()->Cells(0, 1) + "|" + w.Grid()->Cells(1, 1) + "|" + w.Grid()->Cells(2, 1) + "|" +
+                  w.Grid()->Cells(3, 1) + "|" + w.Grid()->Cells(15, 1),
               "12x36|001|Folga|DSR|1100");
 }
 
@@ -722,7 +726,7 @@ TEST_F(SchedulesEditors, RotationDeleteIsRefusedWhileEmployeesAreAssigned)
         w.CarregarLista();
         w.SelectKeys({1100, c.chave});
         Messages m;
-        GuardedCall([&] { w.acExcluir->trigger(); });
+        GuardedCall([&] { w.Command("acExcluir")->trigger(); });
         ASSERT_EQ(m.texts.size(), 1) << c.uso;
         EXPECT_TRUE(m.texts[0].startsWith("Os funcionários a seguir usam a escala, não é possível excluir")) << c.uso;
         EXPECT_TRUE(m.texts[0].contains(QString::fromUtf8(c.uso))) << m.texts[0].toStdString();
@@ -733,7 +737,7 @@ TEST_F(SchedulesEditors, RotationDeleteIsRefusedWhileEmployeesAreAssigned)
     w.CarregarLista();
     w.SelectKeys({1100});
     Messages m;
-    w.acExcluir->trigger();
+    w.Command("acExcluir")->trigger();
     EXPECT_EQ(m.texts, QStringList{"Excluir o registro selecionado?"});
     EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.escalas").toInt(), 2);
 }
@@ -779,12 +783,12 @@ TEST_F(SchedulesEditors, AssignmentFromMidPeriodReplacesTheSameKindAndDate)
     EXPECT_EQ(db().scalar("SELECT ret FROM dbo.expediente_dia($1, '2019-01-19')", {E1}).toInt(), -990);
     TWListWindow h(DescritorHorariosPeriodos(sessao, E1, "Ana Teste", 0));
     h.CarregarLista();
-    ASSERT_GE(h.sgLista->RowCount(), 3);
-    EXPECT_EQ(h.sgLista->Cells(0, 1) + "|" + h.sgLista->Cells(2, 1) + "|" + h.sgLista->Cells(3, 1),
+    ASSERT_GE(h.Grid()->RowCount(), 3);
+    EXPECT_EQ(h.Grid()->Cells(0, 1) + "|" + h.Grid()->Cells(2, 1) + "|" + h.Grid()->Cells(3, 1),
               "S2|14:00 22:00|14/01/2019");
-    h.sgLista->SelectRow(1);
+    h.Grid()->SelectRow(1);
     Messages m;
-    h.acExcluir->trigger();
+    h.Command("acExcluir")->trigger();
     EXPECT_EQ(m.texts, QStringList{"Excluir o expediente selecionado?"});
     EXPECT_EQ(db().scalar("SELECT ret FROM dbo.expediente_dia($1, '2019-01-15')", {E1}).toInt(), 1001);
 }
@@ -923,13 +927,13 @@ TEST_F(SchedulesEditors, PerDayWindowsFilterTheirPickerByTimes)
     EXPECT_FALSE(Controle<QGroupBox>(w, "gbFiltro")->isHidden());
     EXPECT_EQ(w.height(), 585);
     Controle<TWComboBox>(w, "edHorario")->setValue("1001");
-    w.edHora[0]->setHour("7:00");
-    w.edHora[1]->setHour("8:30");
+    Controle<TWHour>(w, "edHora11")->setHour("7:00");
+    Controle<TWHour>(w, "edHora12")->setHour("8:30");
     Controle<QPushButton>(w, "btAplicarFiltro")->click();
     EXPECT_EQ(Controle<TWComboBox>(w, "edHorario")->items(), (QStringList{"001 S1", "013 SE"}));
     EXPECT_EQ(Controle<TWComboBox>(w, "edHorario")->value(), "1001");
-    w.edHora[0]->setHour("");
-    w.edHora[1]->setHour("");
+    Controle<TWHour>(w, "edHora11")->setHour("");
+    Controle<TWHour>(w, "edHora12")->setHour("");
     Controle<QPushButton>(w, "btAplicarFiltro")->click();
     EXPECT_EQ(Controle<TWComboBox>(w, "edHorario")->items(), todos);
 
@@ -942,8 +946,8 @@ TEST_F(SchedulesEditors, PerDayWindowsFilterTheirPickerByTimes)
     EXPECT_FALSE(Controle<QGroupBox>(c, "gbFiltro")->isHidden());
     EXPECT_EQ(Controle<QPushButton>(c, "btFiltragem")->text(), "Ocultar filtro de horários");
     EXPECT_GT(c.height(), altura);
-    c.edHora[0]->setHour("7:00");
-    c.edHora[1]->setHour("8:30");
+    Controle<TWHour>(c, "edHora11")->setHour("7:00");
+    Controle<TWHour>(c, "edHora12")->setHour("8:30");
     Controle<QPushButton>(c, "btAplicarFiltro")->click();
     EXPECT_EQ(Controle<TWComboBox>(c, "edHorario")->items(), (QStringList{"001 S1", "013 SE"}));
     Controle<QPushButton>(c, "btFiltragem")->click();

@@ -310,7 +310,7 @@ TEST_F(Typing, ObservationsForEmployeesAndDays)
         count(QStringLiteral("SELECT obs_ind FROM dbo.observacoes WHERE obs_func = 1001 AND obs_data = '2019-01-15'"));
     TfrmObservacaoEdicao w(sessao);
     w.SetObservacao(key);
-    EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Ana Teste"));
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), QStringLiteral("Ana Teste"));
     EXPECT_EQ(Controle<QLabel>(w, "lbData")->text(), QStringLiteral("15/01/2019"));
     Controle<TWMemo>(w, "edDescricao")->setPlainText(QStringLiteral("Retorno"));
     bool ok = false;
@@ -350,28 +350,28 @@ TEST_F(Typing, TypingDialog)
     {
         TfrmMarcacoesDigitar w(sessao);
         w.CarregarMarcacoes(E1, QStringLiteral("Ana Teste"), Mon);
-        EXPECT_EQ(w.lbTituloVista->text(), QStringLiteral("Ana Teste"));
-        EXPECT_FALSE(w.edMarcacao[0]->isEnabled());
-        EXPECT_EQ(w.edMarcacao[0]->hour(), QStringLiteral("8:02"));
-        EXPECT_EQ(w.edObs[0]->value(), QStringLiteral("Marcação Apontada"));
+        EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), QStringLiteral("Ana Teste"));
+        EXPECT_FALSE(Controle<TWHour>(w, "edMarcacao1")->isEnabled());
+        EXPECT_EQ(Controle<TWHour>(w, "edMarcacao1")->hour(), QStringLiteral("8:02"));
+        EXPECT_EQ(Controle<TWComboBox>(w, "edObs1")->value(), QStringLiteral("Marcação Apontada"));
         for (int i = 1; i < 4; ++i)
-            EXPECT_TRUE(w.edMarcacao[i]->isEnabled()) << i;
+            EXPECT_TRUE(Controle<TWHour>(w, QStringLiteral("edMarcacao%1").arg(i + 1))->isEnabled()) << i;
         EXPECT_TRUE(Controle<QGroupBox>(w, "pnPeriodo3")->isHidden());
-        EXPECT_EQ(w.edObs[1]->items(), (QStringList{"Atestado", "Esquecimento"}));
+        EXPECT_EQ(Controle<TWComboBox>(w, "edObs2")->items(), (QStringList{"Atestado", "Esquecimento"}));
         // the day buttons stop a day from the day
         for (int k = 0; k < 3; ++k)
-            w.btMais[1]->click();
-        EXPECT_EQ(w.lbDia[1]->text(), QStringLiteral("15/01/2019"));
+            Controle<QToolButton>(w, "btMais2")->click();
+        EXPECT_EQ(Controle<QLabel>(w, "lbDia2")->text(), QStringLiteral("15/01/2019"));
         for (int k = 0; k < 3; ++k)
-            w.btMenos[1]->click();
-        EXPECT_EQ(w.lbDia[1]->text(), QStringLiteral("13/01/2019"));
-        w.btMais[1]->click();
+            Controle<QToolButton>(w, "btMenos2")->click();
+        EXPECT_EQ(Controle<QLabel>(w, "lbDia2")->text(), QStringLiteral("13/01/2019"));
+        Controle<QToolButton>(w, "btMais2")->click();
         // the fill types the empty slots only
-        EXPECT_FALSE(w.WButtonsDialog1->btOk()->isEnabled());
+        EXPECT_FALSE(w.buttons()->btOk()->isEnabled());
         Controle<QPushButton>(w, "btPreencher")->click();
-        EXPECT_TRUE(w.WButtonsDialog1->btOk()->isEnabled());
-        EXPECT_EQ(w.edMarcacao[0]->hour(), QStringLiteral("8:02"));
-        EXPECT_EQ(w.edMarcacao[3]->hour(), QStringLiteral("17:00"));
+        EXPECT_TRUE(w.buttons()->btOk()->isEnabled());
+        EXPECT_EQ(Controle<TWHour>(w, "edMarcacao1")->hour(), QStringLiteral("8:02"));
+        EXPECT_EQ(Controle<TWHour>(w, "edMarcacao4")->hour(), QStringLiteral("17:00"));
         // a reason is required for every typed time
         bool ok = true;
         w.WButtonsDialog1Ok(ok);
@@ -379,10 +379,10 @@ TEST_F(Typing, TypingDialog)
         EXPECT_EQ(box.texts.value(0), QStringLiteral("Informe uma descrição para as marcações digitadas."));
         // the same reason for all
         Controle<TWCheckBox>(w, "cbMesmaDescricao")->click();
-        w.edObs[1]->setValue(QStringLiteral("Esquecimento"));
-        emit w.edObs[1]->OnUserChange();
-        EXPECT_EQ(w.edObs[3]->value(), QStringLiteral("Esquecimento"));
-        EXPECT_EQ(w.edObs[0]->value(), QStringLiteral("Marcação Apontada"));
+        Controle<TWComboBox>(w, "edObs2")->setValue(QStringLiteral("Esquecimento"));
+        emit Controle<TWComboBox>(w, "edObs2")->OnUserChange();
+        EXPECT_EQ(Controle<TWComboBox>(w, "edObs4")->value(), QStringLiteral("Esquecimento"));
+        EXPECT_EQ(Controle<TWComboBox>(w, "edObs1")->value(), QStringLiteral("Marcação Apontada"));
         int saved = 0;
         QObject::connect(
             &sessao.Notificador(), &TWNotificador::alterado, &w,
@@ -399,13 +399,14 @@ TEST_F(Typing, TypingDialog)
         TfrmMarcacoesDigitar w(sessao);
         w.CarregarMarcacoes(E1, QStringLiteral("Ana Teste"), Tue);
         for (int i : {1, 2}) {
-            EXPECT_FALSE(w.edMarcacao[i]->isEnabled());
-            EXPECT_EQ(w.edObs[i]->value(), QStringLiteral("Pré-Assinalado"));
+            EXPECT_FALSE(Controle<TWHour>(w, QStringLiteral("edMarcacao%1").arg(i + 1))->isEnabled());
+            EXPECT_EQ(Controle<TWComboBox>(w, QStringLiteral("edObs%1").arg(i + 1))->value(),
+                      QStringLiteral("Pré-Assinalado"));
         }
-        EXPECT_EQ(w.edMarcacao[1]->hour(), QStringLiteral("12:00"));
+        EXPECT_EQ(Controle<TWHour>(w, "edMarcacao2")->hour(), QStringLiteral("12:00"));
         Controle<QPushButton>(w, "btPreencher")->click();
-        EXPECT_EQ(w.edMarcacao[0]->hour(), QStringLiteral("8:00"));
-        EXPECT_EQ(w.edMarcacao[3]->hour(), QStringLiteral("17:00"));
+        EXPECT_EQ(Controle<TWHour>(w, "edMarcacao1")->hour(), QStringLiteral("8:00"));
+        EXPECT_EQ(Controle<TWHour>(w, "edMarcacao4")->hour(), QStringLiteral("17:00"));
     }
     // a night schedule: its last time is typed on the next day
     db().exec(QStringLiteral(
@@ -422,10 +423,10 @@ TEST_F(Typing, TypingDialog)
         TfrmMarcacoesDigitar w(sessao);
         w.CarregarMarcacoes(E1, QStringLiteral("Ana Teste"), Wed);
         Controle<QPushButton>(w, "btPreencher")->click();
-        EXPECT_EQ(w.lbDia[3]->text(), QStringLiteral("17/01/2019"));
-        EXPECT_EQ(w.lbDia[2]->text(), QStringLiteral("16/01/2019"));
+        EXPECT_EQ(Controle<QLabel>(w, "lbDia4")->text(), QStringLiteral("17/01/2019"));
+        EXPECT_EQ(Controle<QLabel>(w, "lbDia3")->text(), QStringLiteral("16/01/2019"));
         for (int i = 0; i < 4; ++i)
-            w.edObs[i]->setValue(QStringLiteral("Noite"));
+            Controle<TWComboBox>(w, QStringLiteral("edObs%1").arg(i + 1))->setValue(QStringLiteral("Noite"));
         bool ok = false;
         w.WButtonsDialog1Ok(ok);
         EXPECT_TRUE(ok) << box.texts.join(QLatin1Char('|')).toStdString();
@@ -443,18 +444,18 @@ TEST_F(Typing, DisregardingDialog)
     edicao().Digitar(E1, Mon, {{3, at(Mon, "13:00"), "x"}});
     TfrmMarcacoesDesconsiderar w(sessao);
     w.CarregarMarcacoes(E1, QStringLiteral("Ana Teste"), Mon);
-    EXPECT_EQ(w.cbMarcacao[0]->text(), QStringLiteral("14/01/2019 08:00"));
-    EXPECT_TRUE(w.cbMarcacao[0]->isEnabled());
-    EXPECT_FALSE(w.edObs[0]->isEnabled());
-    EXPECT_EQ(w.edObs[2]->value(), QStringLiteral("[ MARCAÇÃO INCLUÍDA ]"));
-    EXPECT_FALSE(w.cbMarcacao[2]->isEnabled());
-    EXPECT_EQ(w.cbMarcacao[3]->text(), QStringLiteral("[ SEM MARCAÇÃO ]"));
-    EXPECT_FALSE(w.cbMarcacao[3]->isEnabled());
+    EXPECT_EQ(Controle<TWCheckBox>(w, "cbMarcacao1")->text(), QStringLiteral("14/01/2019 08:00"));
+    EXPECT_TRUE(Controle<TWCheckBox>(w, "cbMarcacao1")->isEnabled());
+    EXPECT_FALSE(Controle<TWComboBox>(w, "edObs1")->isEnabled());
+    EXPECT_EQ(Controle<TWComboBox>(w, "edObs3")->value(), QStringLiteral("[ MARCAÇÃO INCLUÍDA ]"));
+    EXPECT_FALSE(Controle<TWCheckBox>(w, "cbMarcacao3")->isEnabled());
+    EXPECT_EQ(Controle<TWCheckBox>(w, "cbMarcacao4")->text(), QStringLiteral("[ SEM MARCAÇÃO ]"));
+    EXPECT_FALSE(Controle<TWCheckBox>(w, "cbMarcacao4")->isEnabled());
     EXPECT_TRUE(Controle<QGroupBox>(w, "pnPeriodo3")->isHidden());
-    w.cbMarcacao[1]->click();
-    EXPECT_TRUE(w.edObs[1]->isEnabled());
-    EXPECT_TRUE(w.WButtonsDialog1->btOk()->isEnabled());
-    w.edObs[1]->setValue(QStringLiteral("Saída errada"));
+    Controle<TWCheckBox>(w, "cbMarcacao2")->click();
+    EXPECT_TRUE(Controle<TWComboBox>(w, "edObs2")->isEnabled());
+    EXPECT_TRUE(w.buttons()->btOk()->isEnabled());
+    Controle<TWComboBox>(w, "edObs2")->setValue(QStringLiteral("Saída errada"));
     bool ok = false;
     w.WButtonsDialog1Ok(ok);
     EXPECT_TRUE(ok) << box.texts.join(QLatin1Char('|')).toStdString();

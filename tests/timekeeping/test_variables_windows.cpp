@@ -109,26 +109,28 @@ TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
     EXPECT_EQ(w.windowTitle(), "Digitação de Variáveis");
     EXPECT_EQ(Controle<QGroupBox>(w, "gbPeriodo")->title(), "Período de Aplicação");
     EXPECT_TRUE(Controle<TWRadioButton>(w, "rbApenasPeriodo")->isChecked());
-    for (TWComboBox* e : w.edEvento)
-        EXPECT_EQ(e->items(), QStringList({"020 - ATRASOS", "050 - DSR", "090 - PREMIO"}));
+    for (int n = 1; n <= TfrmVariaveisDigitacao::Linhas; ++n)
+        EXPECT_EQ(Controle<TWComboBox>(w, QStringLiteral("edEvento%1").arg(n))->items(),
+                  QStringList({"020 - ATRASOS", "050 - DSR", "090 - PREMIO"}))
+            << n;
     w.SetFuncionarios({1001, 1002}, QStringLiteral("2 funcionários selecionados"));
-    EXPECT_EQ(w.lbTituloVista->text(), "2 funcionários selecionados");
+    EXPECT_EQ(Controle<QLabel>(w, "lbTituloVista")->text(), "2 funcionários selecionados");
     w.show();
 
     // a value typed with the decimal comma, an hour, an event with nothing (value 0), an hour
     // without event (skipped); an hour of "0:00" stores the value
-    w.edEvento[0]->SetValueAsInteger(2090);
-    w.edValor[0]->clear();
-    QTest::keyClicks(w.edValor[0], QStringLiteral("1.234,56"));
-    w.edEvento[1]->SetValueAsInteger(2020);
-    w.edHora[1]->setHour(QStringLiteral("101:30"));
-    w.edEvento[4]->SetValueAsInteger(2050);
-    w.edHora[6]->setHour(QStringLiteral("3:00"));
-    w.edEvento[9]->SetValueAsInteger(2050);
-    w.edHora[9]->setHour(QStringLiteral("0:00"));
-    w.edValor[9]->clear();
-    QTest::keyClicks(w.edValor[9], QStringLiteral("0,07"));
-    w.WButtonsDialog1->clickOk();
+    Controle<TWComboBox>(w, "edEvento1")->SetValueAsInteger(2090);
+    Controle<TWComboCalc>(w, "edValor1")->clear();
+    QTest::keyClicks(Controle<TWComboCalc>(w, "edValor1"), QStringLiteral("1.234,56"));
+    Controle<TWComboBox>(w, "edEvento2")->SetValueAsInteger(2020);
+    Controle<TWHour>(w, "edHora2")->setHour(QStringLiteral("101:30"));
+    Controle<TWComboBox>(w, "edEvento5")->SetValueAsInteger(2050);
+    Controle<TWHour>(w, "edHora7")->setHour(QStringLiteral("3:00"));
+    Controle<TWComboBox>(w, "edEvento10")->SetValueAsInteger(2050);
+    Controle<TWHour>(w, "edHora10")->setHour(QStringLiteral("0:00"));
+    Controle<TWComboCalc>(w, "edValor10")->clear();
+    QTest::keyClicks(Controle<TWComboCalc>(w, "edValor10"), QStringLiteral("0,07"));
+    w.buttons()->clickOk();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(stored(), "1001:2020=101:30@1/2019 by 7 1001:2050=0.0700@1/2019 by 7 1001:2090=1234.5600@1/2019 by 7 "
                         "1002:2020=101:30@1/2019 by 7 1002:2050=0.0700@1/2019 by 7 1002:2090=1234.5600@1/2019 by 7");
@@ -138,11 +140,11 @@ TEST_F(VariablesWindows, TypingStoresEveryRowForEveryEmployeeExactly)
     TfrmVariaveisDigitacao w2(sessao);
     w2.SetFuncionarios({1002}, QStringLiteral("Bruno Teste"));
     Controle<TWRadioButton>(w2, "rbIndeterminado")->setChecked(true);
-    w2.edEvento[0]->SetValueAsInteger(2020);
-    w2.edHora[0]->setHour(QStringLiteral("0:45"));
-    w2.edEvento[1]->SetValueAsInteger(2020);
-    w2.edHora[1]->setHour(QStringLiteral("1:15"));
-    w2.WButtonsDialog1->clickOk();
+    Controle<TWComboBox>(w2, "edEvento1")->SetValueAsInteger(2020);
+    Controle<TWHour>(w2, "edHora1")->setHour(QStringLiteral("0:45"));
+    Controle<TWComboBox>(w2, "edEvento2")->SetValueAsInteger(2020);
+    Controle<TWHour>(w2, "edHora2")->setHour(QStringLiteral("1:15"));
+    w2.buttons()->clickOk();
     // both rows of the same event land in the one row of every period
     EXPECT_EQ(db().scalar(QStringLiteral(
                               "SELECT string_agg(concat(btrim(var_hora), var_mes, var_ano), ' ') FROM dbo.variaveis "
@@ -160,11 +162,11 @@ TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
         // the same event twice in one typing and once already stored: one row holding the sum
         TfrmVariaveisDigitacao w(sessao);
         w.SetFuncionarios({1001}, QStringLiteral("Ana Teste"));
-        w.edEvento[0]->SetValueAsInteger(2090);
-        w.edValor[0]->setValue(105000);  // 10,50
-        w.edEvento[1]->SetValueAsInteger(2090);
-        w.edValor[1]->setValue(25);  // 0,0025
-        w.WButtonsDialog1->clickOk();
+        Controle<TWComboBox>(w, "edEvento1")->SetValueAsInteger(2090);
+        Controle<TWComboCalc>(w, "edValor1")->setValue(105000);  // 10,50
+        Controle<TWComboBox>(w, "edEvento2")->SetValueAsInteger(2090);
+        Controle<TWComboCalc>(w, "edValor2")->setValue(25);  // 0,0025
+        w.buttons()->clickOk();
         EXPECT_EQ(stored(), "1001:2090=110.5025@1/2019 by 7");
     }
     const QString before = stored();
@@ -173,11 +175,11 @@ TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
         Messages m;
         TfrmVariaveisDigitacao w(sessao);
         w.SetFuncionarios({1001, 999999}, QStringLiteral("2 funcionários selecionados"));
-        w.edEvento[0]->SetValueAsInteger(2090);
-        w.edValor[0]->setValue(10000);
-        w.edEvento[1]->SetValueAsInteger(2050);
-        w.edHora[1]->setHour(QStringLiteral("1:00"));
-        EXPECT_THROW(w.WButtonsDialog1->clickOk(), WAbort);
+        Controle<TWComboBox>(w, "edEvento1")->SetValueAsInteger(2090);
+        Controle<TWComboCalc>(w, "edValor1")->setValue(10000);
+        Controle<TWComboBox>(w, "edEvento2")->SetValueAsInteger(2050);
+        Controle<TWHour>(w, "edHora2")->setHour(QStringLiteral("1:00"));
+        EXPECT_THROW(w.buttons()->clickOk(), WAbort);
         EXPECT_NE(w.result(), QDialog::Accepted);
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_EQ(m.texts[0], "As variáveis não foram gravadas; nenhuma delas foi salva.\n\n"
@@ -191,9 +193,9 @@ TEST_F(VariablesWindows, SameEventAddsUpAndAFailureSavesNothing)
         semPeriodo.Ap1 = QDate();
         TfrmVariaveisDigitacao w(semPeriodo);
         w.SetFuncionarios({1001}, QStringLiteral("Ana Teste"));
-        w.edEvento[0]->SetValueAsInteger(2020);
-        w.edHora[0]->setHour(QStringLiteral("1:00"));
-        EXPECT_THROW(w.WButtonsDialog1->clickOk(), WAbort);
+        Controle<TWComboBox>(w, "edEvento1")->SetValueAsInteger(2020);
+        Controle<TWHour>(w, "edHora1")->setHour(QStringLiteral("1:00"));
+        EXPECT_THROW(w.buttons()->clickOk(), WAbort);
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].startsWith("Não há um apontamento aberto")) << m.texts[0].toStdString();
         EXPECT_EQ(stored(), before);
@@ -215,7 +217,7 @@ TEST_F(VariablesWindows, ListOfAnEmployeeOrADepartment)
     QAction* digitacao = w->Command(QStringLiteral("acDigitacao"));
     ASSERT_NE(digitacao, nullptr);
     TWStringGrid* grade = w->findChild<TWStringGrid*>(QStringLiteral("sgVariaveis"));
-    ASSERT_EQ(grade, w->sgLista);
+    ASSERT_EQ(grade, w->Grid());
     EXPECT_EQ(w->windowTitle(), "Variáveis");
     w->SetEscopoFuncionario(1001, QStringLiteral("Ana Teste"));
     EXPECT_EQ(w->titleLabel()->text(), "Ana Teste");
@@ -246,11 +248,11 @@ TEST_F(VariablesWindows, ListOfAnEmployeeOrADepartment)
     {
         Messages m;
         m.answer = QMessageBox::No;
-        w->acExcluir->trigger();
+        w->Command("acExcluir")->trigger();
         EXPECT_EQ(m.texts, QStringList({"Excluir os 2 registros selecionados?"}));
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.variaveis WHERE var_func = 1001")).toInt(), 3);
         m.answer = QMessageBox::Yes;
-        w->acExcluir->trigger();
+        w->Command("acExcluir")->trigger();
     }
     EXPECT_EQ(rows(grade), QStringList({"# Ana Teste", "PREMIO|090|Janeiro/2019||12,50|Digitado"}));
     EXPECT_EQ(refreshed, 1);
@@ -265,7 +267,7 @@ TEST_F(VariablesWindows, ListOfAnEmployeeOrADepartment)
         }
     });
     w->show();
-    w->acImprimir->trigger();
+    w->Command("acImprimir")->trigger();
     for (const char* t : {"Variáveis", "Ana Teste", "PREMIO", "Janeiro/2019", "12,50"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(t))) << t;
     w->close();
@@ -346,7 +348,7 @@ TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
     auto* lw = qobject_cast<TWListWindow*>(list.data());
     ASSERT_NE(lw, nullptr);
     EXPECT_EQ(lw->titleLabel()->text(), "Ana Teste");
-    EXPECT_EQ(rows(lw->sgLista), QStringList());
+    EXPECT_EQ(rows(lw->Grid()), QStringList());
 
     // the typing dialog of the list's employee: saving reloads the open list
     lw->Command("acDigitacao")->trigger();
@@ -356,11 +358,11 @@ TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
             typing = d;
     ASSERT_TRUE(typing);
     EXPECT_EQ(typing->Funcionarios(), QList<int>({1001}));
-    EXPECT_EQ(typing->lbTituloVista->text(), "Ana Teste");
-    typing->edEvento[0]->SetValueAsInteger(2090);
-    typing->edValor[0]->setValue(20000);
-    typing->WButtonsDialog1->clickOk();
-    EXPECT_EQ(rows(lw->sgLista), QStringList({"# Ana Teste", "PREMIO|090|Janeiro/2019||2,00|Digitado"}));
+    EXPECT_EQ(Controle<QLabel>(typing, "lbTituloVista")->text(), "Ana Teste");
+    Controle<TWComboBox>(typing, "edEvento1")->SetValueAsInteger(2090);
+    Controle<TWComboCalc>(typing, "edValor1")->setValue(20000);
+    typing->buttons()->clickOk();
+    EXPECT_EQ(rows(lw->Grid()), QStringList({"# Ana Teste", "PREMIO|090|Janeiro/2019||2,00|Digitado"}));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT var_lancadopor FROM dbo.variaveis")).toInt(), 7);
 
     list->close();
