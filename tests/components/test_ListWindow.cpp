@@ -2,6 +2,7 @@
 // gives and their enabling by the selection, new and properties through a bound edit dialog, the
 // delete with its right and question, the print preview and a reload that keeps the selection by key.
 #include "TestDatabase.h"
+#include "TestSessao.h"
 #include "WindowTestSupport.h"
 
 #include "BaseWindows.h"
@@ -509,21 +510,8 @@ TEST_F(ListWindow, ReloadsWhenTheTableIsAnnounced)
 // The launcher registry: a name opens only when registered, and only after every one of its rights.
 TEST_F(ListWindow, LauncherRegistryChecksRightsAndNames)
 {
-    struct Sessao final : TWSessao {
-        const TWLogin* l = nullptr;
-        PgConnection* Conexao() const override { return nullptr; }
-        const TWLogin* Login() const override { return l; }
-        int Usuario() const override { return 0; }
-        TWRegistry* Configuracoes() const override { return nullptr; }
-        int GrupoAtivo() const override { return 0; }
-        QDate DataAp1() const override { return {}; }
-        QDate DataAp2() const override { return {}; }
-        void PeriodoIniciado(const QDate&, const QDate&) override {}
-        int FuncionarioAtual() const override { return 0; }
-        int DepartamentoAtual() const override { return 0; }
-        TWAberto Abrir(const QString&, const QVariantMap&) override { return {}; }
-    } sessao;
-    sessao.l = &login;
+    TTestSessao sessao;
+    sessao.LoginUsuario = &login;
     TWLancadores r;
     QList<int> recebidos;
     r.Registrar({QStringLiteral("AbrirCargoEdicao"),
@@ -546,10 +534,10 @@ TEST_F(ListWindow, LauncherRegistryChecksRightsAndNames)
     EXPECT_THROW(r.Abrir(sessao, QStringLiteral("AbrirCargoEdicao"), {{"chave", 12}}), WAbort);
     EXPECT_EQ(refused, QStringList({"Acesso Não Liberado: Cadastros: Cargos"}));
     EXPECT_TRUE(recebidos.isEmpty());
-    sessao.l = nullptr;
+    sessao.LoginUsuario = nullptr;
     EXPECT_THROW(r.Abrir(sessao, QStringLiteral("AbrirCargoEdicao")), WError) << "no login to grant the right";
 
-    sessao.l = &login;
+    sessao.LoginUsuario = &login;
     login.IsAdmin = true;
     const TWAberto a = r.Abrir(sessao, QStringLiteral("AbrirCargoEdicao"), {{"chave", 12}});
     EXPECT_TRUE(a.Ok);
@@ -562,19 +550,7 @@ TEST_F(ListWindow, LauncherRegistryChecksRightsAndNames)
 // refused naming the launcher and the input, and the window is not built.
 TEST_F(ListWindow, LauncherArgumentsAreReadInTheirOneForm)
 {
-    struct Sessao final : TWSessao {
-        PgConnection* Conexao() const override { return nullptr; }
-        const TWLogin* Login() const override { return nullptr; }
-        int Usuario() const override { return 0; }
-        TWRegistry* Configuracoes() const override { return nullptr; }
-        int GrupoAtivo() const override { return 0; }
-        QDate DataAp1() const override { return {}; }
-        QDate DataAp2() const override { return {}; }
-        void PeriodoIniciado(const QDate&, const QDate&) override {}
-        int FuncionarioAtual() const override { return 0; }
-        int DepartamentoAtual() const override { return 0; }
-        TWAberto Abrir(const QString&, const QVariantMap&) override { return {}; }
-    } sessao;
+    TTestSessao sessao;
     TWLancadores r;
     int construidas = 0;
     QString lido;

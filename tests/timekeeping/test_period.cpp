@@ -32,6 +32,44 @@ namespace {
 
 constexpr int G = 2000;
 
+// Another session holds an employee's lock in its transaction until Soltar() or until the bound
+// passes, so a test that goes wrong cannot hang on it.
+class TTravaDeOutraSessao {
+public:
+    TTravaDeOutraSessao(PgConnection& other, int func, std::chrono::seconds limite) : m_other(other)
+    {
+        m_other.begin();
+        m_other.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9101, %1)").arg(func));
+        m_holder = std::thread([this, limite] {
+            std::unique_lock<std::mutex> lock(m_mx);
+            m_cv.wait_for(lock, limite, [this] { return m_done; });
+            m_other.rollback();
+        });
+    }
+    ~TTravaDeOutraSessao() { Soltar(); }
+    TTravaDeOutraSessao(const TTravaDeOutraSessao&) = delete;
+    TTravaDeOutraSessao& operator=(const TTravaDeOutraSessao&) = delete;
+
+    void Soltar()
+    {
+        if (!m_holder.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mx);
+            m_done = true;
+        }
+        m_cv.notify_all();
+        m_holder.join();
+    }
+
+private:
+    PgConnection& m_other;
+    std::mutex m_mx;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::thread m_holder;
+};
+
 // Group 2000 with a holiday on 01/01, schedule 8:00 (08-12, 13-17) Monday to Friday, and:
 //  2001 Ana     all month, punches on 02/01 (full), 04/01 (30 min late), 07/01 night to 22:00 extra
 //  2002 Bruno   admitted 15/01/2019, rows from that date only (an earlier row is removed)
@@ -697,16 +735,7 @@ TEST_F(PeriodSuite, AnImportRunLocksInKeyOrderAndGivesUpOnABusyEmployee)
 
     // Bruno held past the time-out (the other session lets go after 20 s at the latest)
     db().exec(QStringLiteral("DELETE FROM dbo.marcacoes"));
-    other.begin();
-    other.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9101, 2002)"));
-    std::mutex mx;
-    std::condition_variable cv;
-    bool done = false;
-    std::thread holder([&] {
-        std::unique_lock<std::mutex> lock(mx);
-        cv.wait_for(lock, std::chrono::seconds(20), [&] { return done; });
-        other.rollback();
-    });
+    TTravaDeOutraSessao trava(other, 2002, std::chrono::seconds(20));
     QElapsedTimer clock;
     clock.start();
     PgResult r;
@@ -716,12 +745,7 @@ TEST_F(PeriodSuite, AnImportRunLocksInKeyOrderAndGivesUpOnABusyEmployee)
         bracket.close();
     }
     const qint64 waited = clock.elapsed();
-    {
-        std::lock_guard<std::mutex> lock(mx);
-        done = true;
-    }
-    cv.notify_all();
-    holder.join();
+    trava.Soltar();
     EXPECT_LT(waited, 15000);
     ASSERT_EQ(r.rowCount(), 3);
     EXPECT_NE(r.value(1, 1).toInt(), 20) << r.value(1, 3).toString().toStdString();
@@ -767,27 +791,13 @@ TEST_F(PeriodSuite, ABusyEmployeeIsLeftAsHeWasAndNamedAtTheEnd)
 
         PgConnection other;
         other.open(dbParams());
-        other.begin();
-        other.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9101, 2002)"));
-        std::mutex mx;
-        std::condition_variable cv;
-        bool done = false;
-        std::thread holder([&] {
-            std::unique_lock<std::mutex> lock(mx);
-            cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
-            other.rollback();
-        });
+        TTravaDeOutraSessao trava(other, 2002, std::chrono::seconds(30));
         Boxes boxes;
         QElapsedTimer clock;
         clock.start();
         const TResultadoProcessamento r = ProcessarApontamento(ctx, opcoes);
         const qint64 waited = clock.elapsed();
-        {
-            std::lock_guard<std::mutex> lock(mx);
-            done = true;
-        }
-        cv.notify_all();
-        holder.join();
+        trava.Soltar();
 
         EXPECT_LT(waited, 20000);
         EXPECT_EQ(boxes.texts, QStringList{});
