@@ -91,12 +91,8 @@ CREATE FUNCTION dbo.tk_marcacao_slot(p_momento timestamp, p_digitada boolean, p_
     OUT r_slot integer, OUT r_dia date)
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-    o1 integer;
-    o2 integer;
-    o3 integer;
     v integer;
 BEGIN
-    r_slot := 0;
     -- 1.
     IF p_slot BETWEEN 1 AND 8 AND p_dia IS NOT NULL AND p_guardado.existe AND NOT p_guardado.apontado
        AND p_guardado.marcacao[p_slot] IS NULL
@@ -106,15 +102,13 @@ BEGIN
         r_dia := p_dia;
         RETURN;
     END IF;
-    -- 2. the lowest order of the three rows; on a tie the earlier day
-    o1 := dbo.tk_marcacao_ordem(p_momento, p_antes, true, p_reimportando AND p_antes.apo_data <> p_dia);
-    o2 := dbo.tk_marcacao_ordem(p_momento, p_no_dia, false, p_reimportando AND p_no_dia.apo_data <> p_dia);
-    o3 := dbo.tk_marcacao_ordem(p_momento, p_depois, false, p_reimportando AND p_depois.apo_data <> p_dia);
-    v := least(o1, o2, o3);
-    IF v IS NOT NULL THEN
-        r_slot := (v - 1) % 9 + 1;
-        r_dia := CASE v WHEN o1 THEN p_antes.apo_data WHEN o2 THEN p_no_dia.apo_data ELSE p_depois.apo_data END;
-    END IF;
+    -- 2. the lowest order of the three rows, on a tie the earlier day: each order times four plus
+    -- its row's place (1 to 3), so that one least() gives both
+    v := least(dbo.tk_marcacao_ordem(p_momento, p_antes, true, p_reimportando AND p_antes.apo_data <> p_dia) * 4 + 1,
+               dbo.tk_marcacao_ordem(p_momento, p_no_dia, false, p_reimportando AND p_no_dia.apo_data <> p_dia) * 4 + 2,
+               dbo.tk_marcacao_ordem(p_momento, p_depois, false, p_reimportando AND p_depois.apo_data <> p_dia) * 4 + 3);
+    r_slot := coalesce((v / 4 - 1) % 9 + 1, 0);
+    r_dia := CASE v % 4 WHEN 1 THEN p_antes.apo_data WHEN 2 THEN p_no_dia.apo_data WHEN 3 THEN p_depois.apo_data END;
 END
 $$;
 GO
@@ -654,6 +648,16 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 GO
 
+-- A punch as the filing leaves it: in day p_dia's slot p_slot with status p_status (3, no day and
+-- slot 0: filed nowhere).
+CREATE FUNCTION dbo.tk_marcacao_arquivada(m dbo.tk_marcacao, p_dia date, p_status integer, p_slot integer)
+RETURNS dbo.tk_marcacao
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT ROW(m.mrc_ind, m.datahora, p_dia, p_status, p_slot, m.digitada, m.lida_dataap, m.lido_status,
+               m.lido_marc_index)::dbo.tk_marcacao
+$$;
+GO
+
 -- Step 3b of a build: the punches of day p_dia filed again as importar_marcacao refiles them,
 -- without the badge and PIS look-ups: those not filed yet (0, 3) from the day before to two days
 -- after, and those already filed into this day (not disregarded), in filing order, each into the
@@ -682,7 +686,6 @@ DECLARE
     q integer;
     m dbo.tk_marcacao;
     v dbo.tk_dia;
-    pd date;
     s record;
     x record;
     r integer;
@@ -694,7 +697,6 @@ DECLARE
     dk integer[] := '{}';
     di integer;
 BEGIN
-    r_arquivou := false;
     r_linhas := '{}';
     r_posicoes := '{}';
     r_pre_novos := '{}';
@@ -718,18 +720,17 @@ BEGIN
     r_posicoes := sel;
 
     FOREACH q IN ARRAY sel LOOP
+        -- (of a punch only its day, status and slot change while the day is filed)
         m := p_marcacoes[q];
-        pd := m.datahora::date;
         s := dbo.tk_marcacao_slot(m.datahora, m.digitada, true, m.marc_index, m.dataap,
                                   CASE WHEN m.marc_index BETWEEN 1 AND 8 THEN p_dias[m.dataap - p_de + 1] END,
-                                  p_dias[pd - p_de], p_dias[pd - p_de + 1], p_dias[pd - p_de + 2]);
+                                  p_dias[m.datahora::date - p_de], p_dias[m.datahora::date - p_de + 1],
+                                  p_dias[m.datahora::date - p_de + 2]);
         n := s.r_slot;
         IF n = 0 THEN
-            m.dataap := NULL; m.status := 3; m.marc_index := 0;
-            p_marcacoes[q] := m;
+            p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, NULL, 3, 0);
             CONTINUE;
         END IF;
-        r_arquivou := true;
         r := s.r_dia - p_de + 1;
         IF NOT r = ANY (r_linhas) THEN
             r_linhas := r_linhas || r;
@@ -756,11 +757,8 @@ BEGIN
         END IF;
         -- the punch row, before any computation swaps the slots of the day's rows (a variable day
         -- stores slot 0)
-        m := p_marcacoes[q];
-        m.dataap := s.r_dia;
-        m.status := CASE WHEN n % 2 = 1 THEN 1 ELSE 2 END;
-        m.marc_index := CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END;
-        p_marcacoes[q] := m;
+        p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, s.r_dia, CASE WHEN n % 2 = 1 THEN 1 ELSE 2 END,
+                                                    CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END);
         v.marcacao[n] := m.datahora;
         v.ocorrencia[n] := CASE WHEN m.digitada THEN 'I' ELSE 'O' END;
         v.alterado := true;
@@ -806,6 +804,7 @@ BEGIN
             r_posicoes := r_posicoes || CASE WHEN array_position(r_posicoes, x.r_posicoes[k]) IS NULL THEN x.r_posicoes[k] END;
         END LOOP;
     END LOOP;
+    r_arquivou := r_linhas <> '{}';
     r_pre_novos := array_remove(r_pre_novos, NULL);
     r_posicoes := array_remove(r_posicoes, NULL);
     r_dias := '{}';
