@@ -187,8 +187,10 @@ TfrmMarcacoes::TConsulta TfrmMarcacoes::Consulta() const
     sql += QStringLiteral(" END, CASE m.mrc_status ");
     for (int s : Status)
         sql += QStringLiteral("WHEN %1 THEN ##%2## ").arg(s).arg(TextoStatus(s));
+    // a punch left out of every day without a note of its own shows why, and what gives it a place
     sql += QStringLiteral(
-        "END, m.mrc_obs, coalesce(rtrim(f.func_nome), ##Inválido##), m.mrc_ind, m.mrc_status, m.mrc_func, "
+        "END, coalesce(nullif(m.mrc_obs, ####), CASE WHEN m.mrc_status = 3 THEN dbo.tk_marcacao_motivo(m.mrc_func, "
+        "m.mrc_datahora) END), coalesce(rtrim(f.func_nome), ##Inválido##), m.mrc_ind, m.mrc_status, m.mrc_func, "
         "u.usu_login FROM dbo.marcacoes m LEFT JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func "
         "LEFT JOIN dbo.usuarios u ON u.usu_ind = m.mrc_obs_usuario ");
     auto p = [&](const QVariant& v) {
@@ -236,7 +238,7 @@ TfrmMarcacoes::TConsulta TfrmMarcacoes::Consulta() const
         sql += QStringLiteral(" ORDER BY m.mrc_status, f.func_nome, m.mrc_datahora");
         break;
     case 4:
-        sql += QStringLiteral(" ORDER BY m.mrc_obs NULLS FIRST, f.func_nome, m.mrc_datahora");
+        sql += QStringLiteral(" ORDER BY 5 NULLS FIRST, f.func_nome, m.mrc_datahora");  // the reason shown
         break;
     default:
         sql += QStringLiteral(" ORDER BY f.func_nome, m.mrc_datahora");
