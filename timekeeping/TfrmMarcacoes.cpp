@@ -15,12 +15,14 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,6 +48,33 @@ int escolherFuncionario(TWSessao& sessao)
         lista.items(), lista.itemsValues(), lista.itemsWork(), QString(), true);
     return escolhido.toInt();
 }
+
+// Shows the whole "Motivo" of the cell under the mouse as its tip: a reason is often wider than its
+// column.
+class TDicaMotivo : public QObject {
+public:
+    explicit TDicaMotivo(QTableView* grade) : QObject(grade), m_grade(grade)
+    {
+        grade->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::ToolTip)
+            return false;
+        const auto* h = static_cast<QHelpEvent*>(e);
+        const QModelIndex i = m_grade->indexAt(h->pos());
+        const QString texto =
+            i.isValid() && i.column() == TfrmMarcacoes::colMotivo ? i.data().toString().trimmed() : QString();
+        if (texto.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(h->globalPos(), texto, m_grade->viewport());
+        return true;
+    }
+
+private:
+    QTableView* m_grade;
+};
 
 const TWOpcaoInt OpClassificacao{"Opcoes", "Classificacao marcacoes", 0};
 const TWOpcaoInt OpExibir{"Opcoes", "Marcacaoes exibir", 1};
@@ -92,6 +121,7 @@ TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, QWidget* parent) : TWListWindow(p
     Configure(d);
     EscolherFuncionario = [this] { return escolherFuncionario(m_sessao); };
     sgMarcacoes = Grid();
+    new TDicaMotivo(sgMarcacoes);
 
     auto novo = [this](const char* name, const QString& caption, std::function<void()> run) {
         auto* a = new QAction(caption, this);

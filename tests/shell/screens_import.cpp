@@ -76,8 +76,8 @@ int seedImport(PgConnection& c, const QString& afd)
             const int j = jitter[(d.day() + (ana ? 0 : 3)) % 10];
             punch(pis, d, QTime(7, 58).addSecs(60 * j).toString(QStringLiteral("HH:mm")));
             punch(pis, d, QTime(12, 1).addSecs(60 * j).toString(QStringLiteral("HH:mm")));
-            if (ana && d.day() == 16)
-                punch(pis, d, QStringLiteral("12:01"));  // the clock took the exit twice
+            if (ana && d.day() == 16)  // the clock took the exit twice
+                punch(pis, d, QTime(12, 2).addSecs(60 * j).toString(QStringLiteral("HH:mm")));
             punch(pis, d, QTime(12, 59).addSecs(-60 * j).toString(QStringLiteral("HH:mm")));
             punch(pis, d, QTime(17, 2).addSecs(60 * j).toString(QStringLiteral("HH:mm")));
         }
@@ -105,7 +105,7 @@ bool shootWizard(const QString& file, int page)
     auto* wizard = new TfrmImportacaoMarcacoes(SessaoAtual());
     testui::Controle<TWComboFile>(wizard, "edArquivo")->setFileName(afd);
     testui::Controle<QCheckBox>(wizard, "cbIsAfd")->setChecked(true);
-    wizard->resize(900, 560);
+    wizard->resize(1250, 560);
     wizard->show();
     testui::Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
     testui::Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
@@ -167,7 +167,7 @@ TAVRINO_SCREEN("punch-list-day-off", [](const QString& file) {
     ImportarArquivo(p, {});
     TfrmMarcacoes l(SessaoAtual());
     l.SetFiltro(0, QString(), 3, QDate());
-    l.resize(1100, 300);
+    l.resize(1250, 300);
     l.CarregarLista();
     return save(&l, file);
 });

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QToolTip>
+#include <QHelpEvent>
 
 using testui::Controle;
 
@@ -179,6 +181,19 @@ TEST_F(MainDayEdits, DayOffPunchesCountThroughTheAlternativeScheduleTheirReasonN
         EXPECT_TRUE(m.contains(u'"' + command + u'"')) << m.toStdString();
         EXPECT_TRUE(m.contains(u'"' + overtime + u'"')) << m.toStdString();
     }
+    // a reason wider than its column is read whole in the cell's tip
+    QModelIndex cell;
+    for (int r = 0; r < lista->Grid()->model()->rowCount() && !cell.isValid(); ++r) {
+        const QModelIndex i = lista->Grid()->model()->index(r, TfrmMarcacoes::colMotivo);
+        if (!i.data().toString().trimmed().isEmpty())
+            cell = i;
+    }
+    ASSERT_TRUE(cell.isValid());
+    lista->show();
+    const QPoint at = lista->Grid()->visualRect(cell).center();
+    QHelpEvent tip(QEvent::ToolTip, at, lista->Grid()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(lista->Grid()->viewport(), &tip);
+    EXPECT_EQ(QToolTip::text(), motivos.first());
     lista->close();
 
     // the command it names, in the grid, with that caption
