@@ -61,6 +61,8 @@ private:
     // Saves a new employee from a schedule or badge link after the question; false on No.
     bool salvarNovo(const QString& pergunta, const QString& titulo);
     void salvar();
+    // Ok with no parameter table chosen: proposes the group's only table, else asks before saving.
+    void avisarSemParametro();
     void paginaAlterada(int pagina);
     void ligarComandos();
     // Opens the launcher with the window's employees as "funcionarios" (with their names) and args.
@@ -71,4 +73,5 @@ private:
     QList<int> m_funcionarios;
     int m_departamento = 0;
     bool m_progresso = false;
+    bool m_avisarParametro = false;  // set by Ok for its save
 };
