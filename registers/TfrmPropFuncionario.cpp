@@ -111,21 +111,13 @@ TfrmPropFuncionario::TfrmPropFuncionario(TWSessao& sessao, QWidget* parent)
     ftFuncionarios->OnBeforeSave = [this] {
         // Every save checks the check digit of a PIS it is about to write, a new employee's or a
         // changed one: Ok and the saves asked for by the schedule and badge links alike.
-        if (!ui.edPis->tagField().isEmpty() && (ftFuncionarios->Indice() == 0 || ui.edPis->changedByUser())) {
-            const QString msg = MensagemPisInvalido(ui.edPis->text());
-            if (!msg.isEmpty())
-                ShowErrorFocus(msg, ui.edPis);
-        }
+        const QString invalido = pisInvalidoASalvar();
+        if (!invalido.isEmpty())
+            ShowErrorFocus(invalido, ui.edPis);
         // The PIS is kept as the import keeps it, so that a formatted one matches the clocks' files.
         PgConnection* conn = m_sessao.Conexao();
         if (conn && !ui.edPis->tagField().isEmpty() && !ui.edPis->text().trimmed().isEmpty())
             ui.edPis->setText(PisNormalizado(*conn, ui.edPis->text().trimmed()));
-        // Ok asks once, after the other checks passed and before anything is written
-        if (m_avisarParametro) {
-            m_avisarParametro = false;
-            if (TWMissingRequiredMessage(this, 0).isEmpty())
-                avisarSemParametro();
-        }
     };
 
     ui.sgEscalas->ColIndice = 4;
@@ -487,6 +479,13 @@ void TfrmPropFuncionario::salvar()
     }
 }
 
+QString TfrmPropFuncionario::pisInvalidoASalvar() const
+{
+    if (ui.edPis->tagField().isEmpty() || (ftFuncionarios->Indice() != 0 && !ui.edPis->changedByUser()))
+        return {};
+    return MensagemPisInvalido(ui.edPis->text());
+}
+
 void TfrmPropFuncionario::avisarSemParametro()
 {
     const QString valor = ui.edParametro->value().trimmed();
@@ -535,11 +534,10 @@ void TfrmPropFuncionario::avisarSemParametro()
 void TfrmPropFuncionario::WButtonsDialog1Ok(bool& validate)
 {
     validate = false;
-    m_avisarParametro = true;
-    struct Fim {
-        bool& f;
-        ~Fim() { f = false; }
-    } fim{m_avisarParametro};
+    // Ok asks once, when the save's own checks would pass, and before its transaction opens: the
+    // question may stay on screen for long.
+    if (TWMissingRequiredMessage(this, 0).isEmpty() && pisInvalidoASalvar().isEmpty())
+        avisarSemParametro();
     salvar();
     validate = true;
     anunciarSalvos();

@@ -63,6 +63,8 @@ private:
     void salvar();
     // Ok with no parameter table chosen: proposes the group's only table, else asks before saving.
     void avisarSemParametro();
+    // The check digit's message for a PIS the save is about to write (a new employee's or a changed one).
+    QString pisInvalidoASalvar() const;
     void paginaAlterada(int pagina);
     void ligarComandos();
     // Opens the launcher with the window's employees as "funcionarios" (with their names) and args.
@@ -73,5 +75,4 @@ private:
     QList<int> m_funcionarios;
     int m_departamento = 0;
     bool m_progresso = false;
-    bool m_avisarParametro = false;  // set by Ok for its save
 };
