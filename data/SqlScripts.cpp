@@ -788,6 +788,20 @@ TServerLogin ownerLogin(const TServerLogin& admin, const QString& owner, const Q
     return own;
 }
 
+// What every database of the program gets, whether made now or made by hand before the scripts first run
+// there: no right for PUBLIC (other roles of the cluster may not connect or make temporary tables) and the
+// session settings every connection makes, as the database's defaults. Run on the owner's own login,
+// which may do all of it on its database.
+void applyDatabaseDefaults(PgConnection& conn, const QString& quoted)
+{
+    conn.exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(quoted));
+    conn.exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO CURRENT_USER").arg(quoted));
+    conn.exec(QStringLiteral("ALTER DATABASE %1 SET DateStyle = 'ISO, DMY'").arg(quoted));
+    conn.exec(QStringLiteral("ALTER DATABASE %1 SET search_path = dbo, public").arg(quoted));
+    conn.exec(QStringLiteral("ALTER DATABASE %1 SET client_min_messages = warning").arg(quoted));
+    conn.exec(QStringLiteral("ALTER DATABASE %1 SET statement_timeout = '10000s'").arg(quoted));
+}
+
 // The database itself (made now from template0, or one that exists and belongs to the role that will own
 // it), its defaults and schema dbo; returns a connection to it on the owner's login.
 std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, const QString& database,
@@ -798,6 +812,7 @@ std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, con
     checkDatabaseName(database);
     const TServerLogin own = ownerLogin(admin, owner, ownerPassword);
     QString quoted;
+    bool superuser = false;
     {
         PgConnection server;
         server.open(ServerParams(admin));
@@ -828,23 +843,18 @@ std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, con
             server.exec(sql);
             if (made)
                 *made = true;
-            // Only the program's role (and administrators) may connect, not every role of the cluster.
-            server.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(quoted));
-            server.exec(
-                QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2")
-                    .arg(quoted, owner.isEmpty() ? QStringLiteral("CURRENT_USER") : server.quoteIdentifier(owner)));
-            // The session settings every connection makes, as the database's defaults.
-            server.exec(QStringLiteral("ALTER DATABASE %1 SET DateStyle = 'ISO, DMY'").arg(quoted));
-            server.exec(QStringLiteral("ALTER DATABASE %1 SET search_path = dbo, public").arg(quoted));
-            server.exec(QStringLiteral("ALTER DATABASE %1 SET client_min_messages = warning").arg(quoted));
-            server.exec(QStringLiteral("ALTER DATABASE %1 SET statement_timeout = '10000s'").arg(quoted));
         }
+        superuser = server
+                        .scalar(QStringLiteral("SELECT rolsuper FROM pg_catalog.pg_roles "
+                                               "WHERE rolname OPERATOR(pg_catalog.=) SESSION_USER"))
+                        .toBool();
     }
 
     const QStringList creation = LoadScript(QStringLiteral("sqlscript_database"), quoted, true, src);
 
-    {
-        // The administrator's only statements inside the database: pg_catalog's, the search path pinned.
+    // The administrator's only statements inside the database: pg_catalog's, the search path pinned. Only
+    // a superuser's session has anything to do there.
+    if (superuser) {
         PgConnection a;
         a.open(ServerParams(admin, database));
         a.exec(QStringLiteral("SET search_path = pg_catalog"));
@@ -852,6 +862,7 @@ std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, con
     }
     auto conn = std::make_unique<PgConnection>();
     conn->open(ServerParams(own, database));
+    applyDatabaseDefaults(*conn, quoted);
     if (!hasDboSchema(*conn))
         conn->exec(QStringLiteral("CREATE SCHEMA dbo"));
     if (!creation.isEmpty()) {
@@ -875,8 +886,8 @@ void CreateEmptyDatabase(const TServerLogin& admin, const QString& database, TSc
     createDatabaseShell(admin, database, progress, owner, ownerPassword, sourceOr(source), made);
 }
 
-void CreateDatabase(const TServerLogin& admin, const QString& database, bool withData, TScriptProgress* progress,
-                    const QString& owner, const QString& ownerPassword, const TScriptSource& source)
+QString CreateDatabase(const TServerLogin& admin, const QString& database, bool withData, TScriptProgress* progress,
+                       const QString& owner, const QString& ownerPassword, const TScriptSource& source)
 {
     LetMessagesThrough();
     checkDatabaseName(database);
@@ -897,7 +908,7 @@ void CreateDatabase(const TServerLogin& admin, const QString& database, bool wit
             RunSqlScript(*conn, *script, run);
     }
     conn->close();
-    CriarUsuarioRelatorios(admin, database, owner, ownerPassword);
+    return CriarUsuarioRelatorios(admin, database, owner, ownerPassword);
 }
 
 bool DatabaseBelongsToApp(const TServerLogin& login, const QString& database, const TScriptSource& source)

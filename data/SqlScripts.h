@@ -132,13 +132,16 @@ void UpgradeDatabase(PgConnection& conn, TScriptProgress* progress = nullptr, co
 
 // Creates the database (UTF8; ICU pt-BR ordering when the server has ICU), its schema dbo and its
 // session defaults, then runs the database, tables and stored-code scripts in it (and the seed data
-// when withData). With owner given (and its password, required then), the database and every object in
-// it belong to that role: the scripts run on the owner's own login, and the administrator's session in
-// the database runs only RestringirFuncoesSessoes. A database of that name that exists already is used
-// only when it belongs to the owner (to admin's login without owner); otherwise a WError says whose it is.
-void CreateDatabase(const TServerLogin& admin, const QString& database, bool withData,
-                    TScriptProgress* progress = nullptr, const QString& owner = QString(),
-                    const QString& ownerPassword = QString(), const TScriptSource& source = {});
+// when withData), and makes its report role (CriarUsuarioRelatorios). With owner given (and its password,
+// required then), the database and every object in it belong to that role: the scripts run on the owner's
+// own login, and the administrator's session in the database (a superuser's only) runs only
+// RestringirFuncoesSessoes. A database of that name that exists already is used only when it belongs to the
+// owner (to admin's login without owner); otherwise a WError says whose it is. One that is used gets the
+// rights and session defaults of a new one. Returns what CriarUsuarioRelatorios returns: "" or the
+// statements the server's superuser must run for the report role.
+QString CreateDatabase(const TServerLogin& admin, const QString& database, bool withData,
+                       TScriptProgress* progress = nullptr, const QString& owner = QString(),
+                       const QString& ownerPassword = QString(), const TScriptSource& source = {});
 
 // True unless the database has no BD table, its BD is no ordinary table or its BD_APP names another
 // product. An administrator's login (IsAdministratorRole) is refused with a message: it reads nothing.

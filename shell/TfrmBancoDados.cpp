@@ -254,7 +254,9 @@ bool OpenExistingDatabase(const TWRegistry& registry, const TServerLogin& admin,
         EnsureDailyRole(admin, role, rolePassword);
         owner = role;
     }
-    RestoreIntoNewDatabase(admin, name, file, owner, rolePassword);
+    const QString aviso = RestoreIntoNewDatabase(admin, name, file, owner, rolePassword);
+    if (!aviso.isEmpty())
+        ShowMessageFocus(aviso, nullptr, QMessageBox::Warning);
     if (!ui.ask(QStringLiteral("Salvar as configurações e reinicializar o sistema agora?")))
         return true;
     SaveConnectionSettings(registry, server, name, rolePassword, role);

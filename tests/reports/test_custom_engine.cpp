@@ -20,6 +20,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -337,6 +338,41 @@ TEST_F(CustomReportDb, WritesAndSecondStatementsAreRefusedAndChangeNothing)
     EXPECT_EQ(ok.Colunas[1].Tamanho, 0);
     // the report functions run under the role
     EXPECT_NO_THROW(ExecutarSqlRelatorio(db(), "SELECT * FROM dbo.rst_teste_apaga() WHERE false"));
+}
+
+// A database where the report role could take the employees' locks or end other sessions (the functions
+// open to PUBLIC, or to the report roles' group the role may switch to, as a database whose report role an
+// administrator that is no superuser made) runs no report: the refusal gives the statements to run there.
+TEST_F(CustomReportDb, NoReportRunsWhereTheSessionFunctionsAreOpen)
+{
+    const QString grupo = db().quoteIdentifier(QString::fromLatin1(GrupoUsuariosRelatorios));
+    const QString role = db().quoteIdentifier(NomeUsuarioRelatorios(testdb::TemplateName));
+    struct Case {
+        const char* what;
+        QString funcao, para;
+    };
+    const Case cases[] = {
+        {"a lock open to PUBLIC", "pg_catalog.pg_advisory_lock(bigint)", "PUBLIC"},
+        {"ending sessions open to PUBLIC", "pg_catalog.pg_terminate_backend(integer,bigint)", "PUBLIC"},
+        {"a lock open to the group", "pg_catalog.pg_try_advisory_xact_lock(integer,integer)", grupo},
+        {"a lock open to the report role", "pg_catalog.pg_advisory_lock_shared(bigint)", role},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec("GRANT EXECUTE ON FUNCTION " + c.funcao + " TO " + c.para);
+        const QString m = erro("SELECT 1");
+        EXPECT_TRUE(m.contains("REVOKE EXECUTE ON FUNCTION %s FROM PUBLIC")) << m.toStdString();
+        EXPECT_TRUE(m.contains(dbParams().database)) << "names the database: " << m.toStdString();
+        PgConnection rel;
+        EXPECT_THROW(AbrirConexaoRelatorios(db(), rel), WError);
+        EXPECT_FALSE(rel.isOpen());
+        // what the message says to run puts it right
+        const QRegularExpressionMatch bloco =
+            QRegularExpression("DO (\\$f[0-9]*\\$).*\\1;", QRegularExpression::DotMatchesEverythingOption).match(m);
+        ASSERT_TRUE(bloco.hasMatch()) << m.toStdString();
+        db().exec(bloco.captured(0));
+        EXPECT_EQ(erro("SELECT 1"), QString());
+    }
 }
 
 TEST_F(CustomReportDb, TheReportRoleReadsNoSecretColumn)
