@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QProcess>
@@ -524,6 +525,111 @@ TEST_F(CustomReportDb, TheResultTextPastTheLimitIsRefusedWithoutBeingRead)
     }
     // the connection's own work goes on
     EXPECT_EQ(db().scalar("SELECT 1").toInt(), 1);
+}
+
+// The process's peak resident memory in KiB (VmHWM), started over from what is in use now.
+long picoKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+bool recomecarPico()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// One row larger than the whole limit is refused by the server before it is sent: this machine never holds
+// it (libpq would take the whole row into memory, twice, before the count could look at it).
+TEST_F(CustomReportDb, ARowLargerThanTheLimitIsRefusedBeforeThisMachineHoldsIt)
+{
+    TLimitesRelatorio l;
+    l.MaximoMegabytes = 1;
+    const QString mensagem =
+        QString::fromUtf8("O resultado do relatório passa de 1 MB, o limite dos relatórios personalizados. Restrinja a "
+                          "consulta (menos colunas, um período, departamento ou grupo menor) e tente novamente.");
+    for (const char* sql : {
+             "SELECT repeat('x', 60000000)",
+             "SELECT 1 AS a, repeat('y', 60000000)::varchar AS b;  -- closing note",
+             "SELECT g, CASE WHEN g = 3 THEN repeat('z', 60000000) END FROM generate_series(1, 5) g ORDER BY g",
+             "WITH t AS (SELECT repeat('w', 40000000)::bytea AS b) SELECT * FROM t",
+             "SELECT ARRAY(SELECT repeat('v', 1000) FROM generate_series(1, 50000))",
+             "SELECT repeat('a', 600000) AS a, repeat('b', 600000) AS a",
+         }) {
+        SCOPED_TRACE(sql);
+        ASSERT_TRUE(recomecarPico());
+        const long antes = picoKiB();
+        try {
+            ExecutarSqlRelatorio(db(), QString::fromUtf8(sql), l);
+            ADD_FAILURE() << "a row past the limit";
+        } catch (const WError& e) {
+            EXPECT_EQ(e.message(), mensagem);
+        }
+        EXPECT_LT(picoKiB() - antes, 40 * 1024) << "KiB more at the peak";
+    }
+}
+
+// Under the limit a report gives what its query gives: the same columns (names as written, repeated ones
+// too, declared sizes), the same rows in the same order, the same texts.
+TEST_F(CustomReportDb, AReportUnderTheLimitsGivesItsQueryAsItIs)
+{
+    struct Case {
+        const char* sql;
+        QStringList nomes;
+        QList<int> tamanhos;
+        QVector<QStringList> linhas;
+    };
+    const QList<Case> cases{
+        {"SELECT car_descricao AS \"Cargo\", car_descricao::varchar(20) AS \"Cargo\", 'x'::char(3) AS \"a \"\"b\"\"\", "
+         "true AS ativo, NULL::integer AS nada, 1.50::numeric(5,2) AS valor, '2024-02-29'::date AS \"D_data\", "
+         "'2024-02-29 08:30'::timestamp AS \"DH_hora\", '\\x00ff'::bytea AS b, '10.0.0.1'::inet AS ip "
+         "FROM dbo.cargos WHERE car_grupo = %GRUPO% ORDER BY car_descricao DESC;;  -- fim\n",
+         {"Cargo", "Cargo", "a \"b\"", "ativo", "nada", "valor", "D_data", "DH_hora", "b", "ip"},
+         {50, 20, 3, 0, 0, 0, 0, 0, 0, 0},
+         {{"Operador", "Operador", "x", "1", "", "1,5", "2024-02-29", "2024-02-29 08:30:00", "\\x00ff", "10.0.0.1"},
+          {"Gerente", "Gerente", "x", "1", "", "1,5", "2024-02-29", "2024-02-29 08:30:00", "\\x00ff", "10.0.0.1"},
+          {"Conferente", "Conferente", "x", "1", "", "1,5", "2024-02-29", "2024-02-29 08:30:00", "\\x00ff",
+           "10.0.0.1"}}},
+        {"--TITULO#Lista#\r\n/* nota */ VALUES (1, 'um'), (2, 'dois') ORDER BY 1 DESC",
+         {"column1", "column2"},
+         {0, 0},
+         {{"2", "dois"}, {"1", "um"}}},
+        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) SELECT i, i * 2 FROM n -- x",
+         {"i", "?column?"},
+         {0, 0},
+         {{"1", "2"}, {"2", "4"}, {"3", "6"}}},
+        {"(SELECT 'a' AS l) UNION ALL (SELECT 'b;c')", {"l"}, {0}, {{"a"}, {"b;c"}}},
+        {"SELECT $$x$$ AS \"$1\", E'\\\\' AS e, row(1, 'a') AS r", {"$1", "e", "r"}, {0, 0, 0}, {{"x", "\\", "(1,a)"}}},
+        {"SELECT FROM dbo.cargos WHERE car_grupo = %GRUPO%", {}, {}, {{}, {}, {}}},
+        {"SELECT * FROM dbo.rst_teste_vazia()", {"a"}, {0}, {}},
+    };
+    db().exec("CREATE FUNCTION dbo.rst_teste_vazia() RETURNS TABLE (a integer) LANGUAGE sql AS "
+              "$$SELECT 1 WHERE false$$");
+    ConcederUsuarioRelatorios(db());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const TResultadoRelatorio r =
+            ExecutarSqlRelatorio(db(), QString::fromUtf8(c.sql).replace("%GRUPO%", QString::number(grupo)));
+        QStringList nomes;
+        QList<int> tamanhos;
+        for (const TColunaResultado& col : r.Colunas) {
+            nomes << col.Nome;
+            tamanhos << col.Tamanho;
+        }
+        EXPECT_EQ(nomes, c.nomes);
+        EXPECT_EQ(tamanhos, c.tamanhos);
+        EXPECT_EQ(r.Linhas, c.linhas);
+    }
+    // the byte limit still counts the whole result, row after row
+    TLimitesRelatorio l;
+    l.MaximoMegabytes = 1;
+    EXPECT_THROW(ExecutarSqlRelatorio(db(), "SELECT repeat('x', 300000) FROM generate_series(1, 4)", l), WError);
+    EXPECT_EQ(ExecutarSqlRelatorio(db(), "SELECT repeat('x', 300000) FROM generate_series(1, 3)", l).Linhas.size(), 3);
 }
 
 TEST(CustomReportText, OnlyAQueryRunsAsAReport)
