@@ -72,7 +72,7 @@ TfrmRelatorioEdicao::TfrmRelatorioEdicao(TWSessao& sessao, std::function<void()>
     connect(ui.rbAgruparSim, &QAbstractButton::toggled, this, [this] { AtualizarAgrupamento(); });
     ui.spSql->setStretchFactor(0, 3);
     ui.spSql->setStretchFactor(1, 1);
-    ui.spSql->setSizes({520, 220});
+    ui.spSql->setSizes({570, 330});
     ui.tvTabelas->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     connect(ui.tvTabelas, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if (!item)
@@ -105,7 +105,12 @@ void TfrmRelatorioEdicao::CarregarTabelas()
     for (const TColunaLegivel& c : colunas) {
         if (tabelas.isEmpty() || tabelas.last()->text(0) != c.Tabela)
             tabelas << new QTreeWidgetItem(QStringList{c.Tabela});
-        new QTreeWidgetItem(tabelas.last(), QStringList{c.Coluna, c.Tipo});
+        // the server's long type names in the short forms SQL texts use
+        QString tipo = c.Tipo;
+        tipo.replace(QLatin1String("character varying"), QLatin1String("varchar"))
+            .replace(QLatin1String("timestamp without time zone"), QLatin1String("timestamp"))
+            .replace(QLatin1String("character("), QLatin1String("char("));
+        new QTreeWidgetItem(tabelas.last(), QStringList{c.Coluna, tipo});
     }
     ui.tvTabelas->addTopLevelItems(tabelas);
     FiltrarTabelas();

@@ -100,10 +100,11 @@ private:
             unidade = medida == Medida::Relogio ? QStringLiteral("relógio") : QStringLiteral("reduzida");
         }
         // hour texts never wrap, "9999:59" included
-        return QStringLiteral("<tr><td width=\"240\" style=\"white-space: nowrap\"><font color=\"#000000\">%1</font>"
-                              "</td><td width=\"90\" align=\"right\" style=\"white-space: nowrap\"><b>%2</b></td>"
-                              "<td width=\"60\" style=\"white-space: nowrap\"><font color=\"#808080\" "
-                              "size=\"2\">&nbsp;%3</font></td></tr>")
+        return QStringLiteral(
+                   "<tr><td width=\"240\" style=\"white-space: nowrap\"><font color=\"#000000\">%1</font>"
+                   "</td><td width=\"90\" align=\"right\" style=\"white-space: nowrap\"><b>%2</b></td>"
+                   "<td width=\"60\" valign=\"bottom\" style=\"white-space: nowrap\"><font color=\"#808080\" "
+                   "size=\"2\">&nbsp;%3</font></td></tr>")
             .arg(legenda, valor.toHtmlEscaped(), unidade);
     }
     const QMap<QString, QString>& m_r;

@@ -44,7 +44,7 @@ TPunchGrid::TPunchGrid(QWidget* parent) : TWStringGrid(parent)
     setDefaultRowHeight(35);
     for (int c = 0; c < colCount; ++c)
         setColWidths(c, 0);
-    setColWidths(colDescricao, 280);
+    setColWidths(colDescricao, LarguraDescricao);
     // The total columns are as wide as their longest title (or a long total) in the header's font,
     // never narrower than 55 px: a fixed width cut "Desconto" and "Extra NF".
     const QFontMetrics hfm(horizontalHeader()->font());
@@ -55,7 +55,7 @@ TPunchGrid::TPunchGrid(QWidget* parent) : TWStringGrid(parent)
     total = std::max(55, total + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 8);
     const QString totalText = QString::number(total);
     for (int c = 0; c < colCount; ++c) {
-        ColsWidth << (c == colDescricao               ? QStringLiteral("280")
+        ColsWidth << (c == colDescricao               ? QString::number(LarguraDescricao)
                       : c >= colTrab && c <= colSpace ? totalText
                                                       : QStringLiteral("0"));
         ColsTitles << (c >= colTrab && c < colSpace ? QString::fromUtf8(Titles[c - colTrab]) : QString());
@@ -290,15 +290,18 @@ int TPunchGrid::inicioHorarios(int row) const
 
 void TPunchGrid::alargarDescricao()
 {
-    // A day's description (a holiday's or a leave's name) is drawn whole: the column grows to the
-    // longest one, from where the day row draws it.
+    // A day's description (a holiday's or a leave's name) is drawn whole: the column is as wide as
+    // the longest one needs from where the day row draws it, and never narrower than its own width.
+    // The width list is what every resize applies again, so the width is kept there.
     const QFontMetrics fm(font());
-    int largura = ColWidths(colDescricao);
+    int largura = LarguraDescricao;
     for (int row = FixedRows(); row < RowCount(); ++row)
         if (RowTipo(row) == tpDia && !Cells(colDescricao, row).isEmpty())
             largura = std::max(largura, inicioHorarios(row) + fm.horizontalAdvance(Cells(colDescricao, row)) + 8);
-    if (largura > ColWidths(colDescricao))
-        setColWidths(colDescricao, largura);
+    if (colDescricao < ColsWidth.size() && ColsWidth[colDescricao] != QString::number(largura)) {
+        ColsWidth[colDescricao] = QString::number(largura);
+        ApplyColsWidth();
+    }
 }
 
 void TPunchGrid::paintCell(QPainter* p, int col, int row, QRect& rect)

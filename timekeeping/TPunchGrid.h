@@ -109,6 +109,8 @@ private:
     int inicioDiaSemana(int row) const;
     int inicioHorarios(int row) const;
     void alargarDescricao();
+    // The description column's own width; a longer day description widens it (alargarDescricao).
+    static constexpr int LarguraDescricao = 280;
     bool m_dateMode = false;
     QVector<TLinha> m_linhas;  // one per data row, from FixedRows()
 };

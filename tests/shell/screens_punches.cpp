@@ -90,8 +90,20 @@ TAVRINO_SCREEN("results-page-night", [](const QString& file) {
     if (!user)
         return false;
     noiteEFeriado(db.dm.Conn);
+    // the payroll events of the parameter table, so the variables stand beside the results
+    db.dm.Conn.exec(QStringLiteral(
+        "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao, eve_porcentagem) VALUES "
+        "(2010, 1000, 10, 'Horas trabalhadas', NULL), (2020, 1000, 20, 'Atrasos', NULL), "
+        "(2040, 1000, 40, 'Faltas', NULL), (2060, 1000, 60, 'Adicional noturno', 20), "
+        "(2071, 1000, 71, 'Horas extras 50%', 50), (2081, 1000, 81, 'Horas extras noturnas 50%', 50);"
+        "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_evento1) "
+        "VALUES (3000, 1000, 'Extras', '999:00', 2071);"
+        "UPDATE dbo.parametros SET par_tipo_lancamento_trab = 'T', par_eventotrab = 2010, par_eventoatr = 2020, "
+        "par_eventofaltas = 2040, par_tipolancamentofaltas = 'D', par_eventonot1 = 2060, par_extras_faixa = 3000, "
+        "par_tipo_faixa_extra = 'M' WHERE par_ind = 1000"));
     TfrmPrincipal w;
     logIn(w, db, user);
+    w.resize(1260, 1000);
     w.show();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();

@@ -128,8 +128,10 @@ TEST_F(PunchGridWidget, HolidayNameShownWhole)
     build(E1, QDate(2019, 1, 14), QDate(2019, 1, 17));
     build(E2, QDate(2019, 1, 14), QDate(2019, 1, 17));
     closeBracket();
-    auto conferir = [](const TPunchGrid& g, int row, const QString& nome) {
+    auto conferir = [](TPunchGrid& g, int row, const QString& nome) {
         ASSERT_GT(row, 0);
+        // as wide after the widths are applied again (a resize of the window does it)
+        g.ApplyColsWidth();
         const QString texto = g.Cells(TPunchGrid::colDescricao, row);
         EXPECT_EQ(texto, QStringLiteral("FERIADO: ") + nome);
         EXPECT_GE(g.ColWidths(TPunchGrid::colDescricao), 65 + QFontMetrics(g.font()).horizontalAdvance(texto))
@@ -149,9 +151,15 @@ TEST_F(PunchGridWidget, HolidayNameShownWhole)
         if (dia.RowTipo(i) == TPunchGrid::tpDia)
             r = i;
     conferir(dia, r, longo);
-    // drawing it works
+    // drawing it works; shown and resized, the column keeps its width
     g.show();
+    g.resize(900, 600);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(g.grab().toImage().isNull());
+    conferir(g, rowOf(g, QStringLiteral("16/01/2019"), TPunchGrid::tpDia), longo);
+    // another fill without a long description: the column's own width again
+    g.FillEmployee(db(), E1, QDate(2019, 1, 14), QDate(2019, 1, 14), true);
+    EXPECT_EQ(g.ColWidths(TPunchGrid::colDescricao), 280);
 }
 
 // Six typed punches: a two-period schedule has windows for four slots only, so the fifth and
