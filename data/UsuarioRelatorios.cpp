@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -139,6 +140,37 @@ QString NomeUsuarioRelatorios(const QString& database)
 }
 
 bool TemUsuarioRelatorios(PgConnection& conn) { return temTabela(conn); }
+
+QList<TColunaLegivel> ColunasLegiveisRelatorios(PgConnection& conn)
+{
+    QList<TColunaLegivel> out;
+    if (!temTabela(conn))
+        return out;
+    const QString role =
+        conn.scalar(QStringLiteral("SELECT usuario FROM privado.usuario_relatorios LIMIT 1")).toString();
+    if (role.isEmpty() ||
+        !conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = $1)"), {role})
+             .toBool())
+        return out;
+    QSet<QString> sigilosas;
+    for (const TColunaSigilosa& c : ColunasSigilosas())
+        sigilosas.insert(c.Tabela + QLatin1Char('.') + c.Coluna);
+    const PgResult r = conn.exec(
+        QStringLiteral("SELECT c.relname::text, a.attname::text, pg_catalog.format_type(a.atttypid, a.atttypmod) "
+                       "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                       "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+                       "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
+                       "AND pg_catalog.has_schema_privilege($1, n.oid, 'USAGE') "
+                       "AND pg_catalog.has_column_privilege($1, c.oid, a.attnum, 'SELECT') "
+                       "ORDER BY c.relname, a.attnum"),
+        {role});
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const QString tabela = r.value(i, 0).toString(), coluna = r.value(i, 1).toString();
+        if (!sigilosas.contains(tabela + QLatin1Char('.') + coluna))
+            out.append({tabela, coluna, r.value(i, 2).toString()});
+    }
+    return out;
+}
 
 void RestringirFuncoesSessoes(PgConnection& conn, const QString& owner)
 {

@@ -58,6 +58,18 @@ void RestringirFuncoesSessoes(PgConnection& conn, const QString& owner);
 // Nothing when the database has no report role.
 void ConcederUsuarioRelatorios(PgConnection& conn);
 
+// A column the report role may read, with its type as the server writes it ("integer",
+// "character varying(50)").
+struct TColunaLegivel {
+    QString Tabela;
+    QString Coluna;
+    QString Tipo;
+};
+// The columns of dbo's tables and views the report role may read, as the server grants them, by
+// table name and column order; never a column of ColunasSigilosas(), whatever the grants say. Empty
+// when the database has no report role.
+QList<TColunaLegivel> ColunasLegiveisRelatorios(PgConnection& conn);
+
 // True when the database holds a report role.
 bool TemUsuarioRelatorios(PgConnection& conn);
 

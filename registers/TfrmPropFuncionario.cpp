@@ -195,10 +195,7 @@ void TfrmPropFuncionario::ligarComandos()
                 m_sessao.Abrir(QStringLiteral("AbrirParametroEdicao"), {{QStringLiteral("chave"), parametro}});
             });
     });
-    connect(ui.btDefinirEscala, &QPushButton::clicked, this, [this] {
-        if (!m_funcionarios.isEmpty())
-            GuardedCall([this] { abrirComFuncionarios("AbrirNovoHorarioPeriodoEscala"); });
-    });
+    connect(ui.btDefinirEscala, &QPushButton::clicked, this, [this] { GuardedCall([this] { definirEscala(); }); });
     connect(ui.btAssociarCracha, &QPushButton::clicked, this,
             [this] { GuardedCall([this] { btAssociarCrachaClick(); }); });
     connect(ui.btDefinirTerminal, &QPushButton::clicked, this, [this] {
@@ -228,11 +225,7 @@ void TfrmPropFuncionario::ligarComandos()
         if (ui.sgEscalas->SelectedCount() == 1 && ui.sgEscalas->SelectedKey(5) > 0)
             m_sessao.Abrir(QStringLiteral("AbrirEscala"), {{QStringLiteral("chave"), ui.sgEscalas->SelectedKey(5)}});
     };
-    menu(ui.sgEscalas, {{QStringLiteral("Definir Escala..."),
-                         [this] {
-                             if (!m_funcionarios.isEmpty())
-                                 abrirComFuncionarios("AbrirNovoHorarioPeriodoEscala");
-                         }},
+    menu(ui.sgEscalas, {{QStringLiteral("Definir Escala..."), [this] { definirEscala(); }},
                         {QStringLiteral("Abrir Escala..."), abrirEscala},
                         {QStringLiteral("Excluir Escala"),
                          [this, excluir] { excluir(ui.sgEscalas, "dbo.horaescala", 4, "hre_ind"); }}});
@@ -570,6 +563,16 @@ void TfrmPropFuncionario::btHorarioClick(int tipo)
         return;
     }
     abrirComFuncionarios("AbrirNovoHorarioPeriodo", {{QStringLiteral("tipo"), tipo}});
+}
+
+// A new employee is saved first, as for a schedule: the rotation belongs to his key.
+void TfrmPropFuncionario::definirEscala()
+{
+    if (!salvarNovo(QStringLiteral("Para definir uma escala é necessário salvar este funcionário.\n\nSalvar agora?"),
+                    QStringLiteral("Aviso")))
+        return;
+    if (!m_funcionarios.isEmpty())
+        abrirComFuncionarios("AbrirNovoHorarioPeriodoEscala");
 }
 
 void TfrmPropFuncionario::btAssociarCrachaClick()

@@ -46,6 +46,8 @@ public:
     void WButtonsDialog1Ok(bool& validate);
     void btHorarioClick(int tipo);
     void btAssociarCrachaClick();
+    // "Definir Escala" (link and the rotation grid's menu).
+    void definirEscala();
 
     // True when the last Abrir showed the progress dialog.
     bool ProgressoExibido() const { return m_progresso; }
@@ -58,7 +60,7 @@ private:
     std::array<QPushButton*, 8> btHorario{};
     std::array<QLabel*, 8> lbHorario{};
 
-    // Saves a new employee from a schedule or badge link after the question; false on No.
+    // Saves a new employee from a schedule, rotation or badge link after the question; false on No.
     bool salvarNovo(const QString& pergunta, const QString& titulo);
     void salvar();
     // Ok with no parameter table chosen: proposes the group's only table, else asks before saving.

@@ -226,7 +226,7 @@ TResultadoRelatorio ExecutarSqlRelatorio(PgConnection& conn, const QString& sql,
                                     "tente novamente.")
                          .arg(brasil.toString(megabytes)));
     for (int c = 0; c < colunas.columnCount(); ++c)
-        out.Colunas.append({colunas.columnName(c), colunas.columnDeclaredSize(c)});
+        out.Colunas.append({colunas.columnName(c), colunas.columnDeclaredSize(c), colunas.columnType(c)});
     return out;
 }
 
@@ -272,6 +272,31 @@ void MontarGradeRelatorio(TWStringGrid* grid, const TDiretivasRelatorio& d, cons
     grid->ColsAlignment = d.Alinhamentos.isEmpty() ? QStringList() : d.Alinhamentos.split(QLatin1Char(','));
     grid->ColsTitles = titulos;
     grid->ColsWidth = widths;
+    // the values' kinds travel beside the texts, so a spreadsheet gets numbers and dates
+    grid->ColsKind.clear();
+    for (int k = 0; k < colunas; ++k) {
+        switch (res.Colunas[k].Tipo) {
+        case PgOid::OidInt2:
+        case PgOid::OidInt4:
+        case PgOid::OidInt8:
+            grid->ColsKind << TWColumnKind::Integer;
+            break;
+        case PgOid::OidNumeric:
+        case PgOid::OidFloat4:
+        case PgOid::OidFloat8:
+            grid->ColsKind << TWColumnKind::Number;
+            break;
+        case PgOid::OidDate:
+            grid->ColsKind << TWColumnKind::Date;
+            break;
+        case PgOid::OidTimestamp:
+        case PgOid::OidTimestampTz:
+            grid->ColsKind << TWColumnKind::DateTime;
+            break;
+        default:
+            grid->ColsKind << TWColumnKind::Text;
+        }
+    }
     grid->setColCount(colunas + 1);
     grid->ClearRows();
     grid->ApplyColsTitles();

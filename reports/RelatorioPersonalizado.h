@@ -37,7 +37,8 @@ TLimitesRelatorio LerLimitesRelatorio(const TWRegistry& reg);
 
 struct TColunaResultado {
     QString Nome;
-    int Tamanho = 0;  // declared length; 0 = none
+    int Tamanho = 0;    // declared length; 0 = none
+    unsigned Tipo = 0;  // the server's type (PgOid); 0 = text
 };
 
 // A result read to the end, as texts.

@@ -471,6 +471,60 @@ TEST_F(EmployeeWindow, NewEmployeeIsSavedBeforeItsFirstSchedule)
     db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {novo});
 }
 
+// "Definir Escala" on a new employee asks to save it first, as the schedule links do, by the link
+// and by the rotation grid's menu; No leaves nothing saved and opens nothing.
+TEST_F(EmployeeWindow, NewEmployeeIsSavedBeforeItsFirstRotation)
+{
+    const QString pergunta =
+        QStringLiteral("Para definir uma escala é necessário salvar este funcionário.\n\nSalvar agora?");
+    auto escalas = [this] {
+        QList<QList<int>> out;
+        for (int i = 0; i < sessao.Abertos.size(); ++i)
+            if (sessao.Abertos[i] == QLatin1String("AbrirNovoHorarioPeriodoEscala"))
+                out << IdsFuncionarios(sessao.Argumentos[i].value("funcionarios").value<TListaFuncionarios>());
+        return out;
+    };
+    for (const char* caminho : {"link", "menu"}) {
+        SCOPED_TRACE(caminho);
+        sessao.Abertos.clear();
+        sessao.Argumentos.clear();
+        Messages msgs(QMessageBox::No);
+        TfrmPropFuncionario w(sessao);
+        w.Abrir({}, 1000);
+        Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Fábio Escala"));
+        Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 2));
+        QAction* definir = nullptr;
+        for (QAction* x : Controle<TWStringGrid>(w, "sgEscalas")->findChild<QMenu*>()->actions())
+            if (x->text() == QLatin1String("Definir Escala..."))
+                definir = x;
+        ASSERT_NE(definir, nullptr);
+        auto clicar = [&] {
+            if (QByteArray(caminho) == "link")
+                Controle<QPushButton>(w, "btDefinirEscala")->click();
+            else
+                definir->trigger();
+        };
+        clicar();
+        ASSERT_EQ(msgs.texts.size(), 1);
+        EXPECT_EQ(msgs.texts[0], pergunta);
+        EXPECT_TRUE(escalas().isEmpty());
+        EXPECT_EQ(count(QStringLiteral("func_nome = 'Fábio Escala'")), 0);
+        msgs.answer = QMessageBox::Yes;
+        clicar();
+        ASSERT_EQ(w.Funcionarios().size(), 1);
+        const int novo = w.Funcionarios()[0];
+        EXPECT_EQ(value("func_nome", novo), "Fábio Escala");
+        EXPECT_EQ(escalas(), (QList<QList<int>>{{novo}}));
+        // saved once: asking again opens the window without a question
+        clicar();
+        EXPECT_EQ(msgs.texts.size(), 2);
+        EXPECT_EQ(escalas().size(), 2);
+        ok(w);
+        EXPECT_EQ(count(QStringLiteral("func_nome = 'Fábio Escala'")), 1);
+        db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {novo});
+    }
+}
+
 // Two windows of one employee: a row deleted from a grid of one (rotation, badge, terminal) leaves
 // the same grid of the other, as a row saved elsewhere shows in both.
 TEST_F(EmployeeWindow, ADeleteInOneWindowsGridLeavesTheOtherWindow)

@@ -12,6 +12,7 @@
 #include "TWRegistry.h"
 #include "UsuarioRelatorios.h"
 #include "WindowTestSupport.h"
+#include "WPlanilha.h"
 #include "WReport.h"
 #include "WorkingContext.h"
 
@@ -266,6 +267,57 @@ TEST_F(CustomReportDb, ADirectiveTextIntoAGridAndAPdf)
     // a report that is not there ends with a message and leaves the grid as it was
     EXPECT_THROW(PreencherGradeRelatorio(db(), &g, grupo, "Outro", placeholder, titulo, subtitulo), WError);
     EXPECT_EQ(g.Cells(1, 2), "Gerente");
+}
+
+// "Exportar para Excel" of a report's result: numbers as numbers, dates and moments as dates with
+// their formats, times of the base day as times, a column of hour texts as hours a sheet can add
+// (as they are shown), and a column with a negative hour, codes and PIS numbers as texts.
+TEST_F(CustomReportDb, SpreadsheetOfAResultKeepsTheValuesKinds)
+{
+    relatorio(
+        "Tipos",
+        "--COLUNAGRUPO#0#\r\n"
+        "SELECT x.g AS \"Grupo\", x.nome AS \"Nome\", x.pis AS \"PIS\", x.dias AS \"Dias\", x.valor AS \"Valor\", "
+        "x.adm AS \"Admissão\", x.marcacao AS \"Marcação\", x.entrada AS \"Entrada\", x.horas AS \"Horas\", "
+        "x.saldo AS \"Saldo\", x.dia AS \"Dia\" "
+        "FROM (VALUES ('Vendas', 'Ana', '012908172633', 22, 1250.50::numeric, DATE '2026-11-03', "
+        "TIMESTAMP '2026-11-15 07:58', TIMESTAMP '1900-01-01 08:00', '156:31', '-1:30', "
+        "TIMESTAMP '2026-11-15'), "
+        "('Vendas', 'Bia', '12908172634', 3, 0.25, DATE '2026-01-31', TIMESTAMP '2026-11-16 22:01', "
+        "TIMESTAMP '1900-01-02 06:00', '9999:59', '2:00', TIMESTAMP '2026-11-16')) "
+        "AS x(g, nome, pis, dias, valor, adm, marcacao, entrada, horas, saldo, dia) ORDER BY 2");
+    TWStringGrid g;
+    QString titulo, subtitulo;
+    PreencherGradeRelatorio(
+        db(), &g, grupo, "Tipos", [](const QString& s) { return s; }, titulo, subtitulo);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("tipos.xlsx");
+    GravarGradeExcel(g, file);
+    const TPlanilha p = LerPlanilha(file);
+    // row 0 the titles, row 1 the group, rows 2 and 3 the two employees
+    auto linha = [&](int r) {
+        QStringList out;
+        for (int c = 1; c < 11; ++c)
+            out << p.Celula(c, r);
+        return out;
+    };
+    EXPECT_EQ(linha(0), (QStringList{"Nome", "PIS", "Dias", "Valor", "Admissão", "Marcação", "Entrada", "Horas",
+                                     "Saldo", "Dia"}));
+    EXPECT_EQ(p.Celula(1, 1), QStringLiteral("Vendas"));
+    EXPECT_EQ(linha(2), (QStringList{"Ana", "012908172633", "22", "1250,5", "03/11/2026", "15/11/2026 07:58", "08:00",
+                                     "156:31", "-1:30", "15/11/2026"}));
+    EXPECT_EQ(linha(3), (QStringList{"Bia", "12908172634", "3", "0,25", "31/01/2026", "16/11/2026 22:01", "06:00",
+                                     "9999:59", "2:00", "16/11/2026"}));
+    using T = TTipoCelula;
+    const QList<T> tipos{T::Texto,    T::Texto, T::Numero,        T::Numero, T::Data,
+                         T::DataHora, T::Hora,  T::HoraDecorrida, T::Texto,  T::Data};
+    for (int r : {2, 3})
+        for (int c = 1; c < 11; ++c)
+            EXPECT_EQ(int(p.Tipo(c, r)), int(tipos[c - 1])) << "column " << c << " row " << r;
+    for (int c = 1; c < 11; ++c)
+        EXPECT_EQ(int(p.Tipo(c, 0)), int(T::Texto)) << c;
+    // the hidden group column stays empty
+    EXPECT_TRUE(p.Celula(0, 2).isEmpty());
 }
 
 TEST_F(CustomReportDb, WritesAndSecondStatementsAreRefusedAndChangeNothing)

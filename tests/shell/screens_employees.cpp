@@ -14,9 +14,10 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QPainter>
-
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
 #include <QTabWidget>
 
 using testui::Controle;
@@ -145,6 +146,41 @@ TAVRINO_SCREEN("employee-register", [](const QString& file) { return shootRegist
 TAVRINO_SCREEN("employee-register-history", [](const QString& file) { return shootRegister(file, 3); });
 TAVRINO_SCREEN("badges", [](const QString& file) { return shootBadges(file, false); });
 TAVRINO_SCREEN("badge-new", [](const QString& file) { return shootBadges(file, true); });
+// "Definir Escala" on a new employee: the question to save him first, as the user sees it.
+TAVRINO_SCREEN("employee-rotation-save", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_employee_new"));
+    if (!seedMonth(db.dm.Conn))
+        return false;
+    TTestSessao sessao;
+    sessao.Conn = &db.dm.Conn;
+    sessao.Grupo = 1000;
+    sessao.Ap1 = QDate(2019, 1, 1);
+    sessao.Ap2 = QDate(2019, 1, 31);
+    TfrmPropFuncionario w(sessao);
+    w.Abrir({}, 1000);
+    Controle<QLineEdit>(w, "edNome")->setText(QStringLiteral("Fábio Moreira"));
+    Controle<QTabWidget>(w, "cxPageControl1")->setCurrentIndex(3);
+    QString texto;
+    QMessageBox::Icon icone = QMessageBox::NoIcon;
+    const MessageHook antigo = SetMessageHook([&](QMessageBox::Icon i, const QString& t, QMessageBox::StandardButtons) {
+        texto = t;
+        icone = i;
+        return QMessageBox::No;
+    });
+    Controle<QPushButton>(w, "btDefinirEscala")->click();
+    SetMessageHook(antigo);
+    if (texto.isEmpty())
+        return false;
+    save(&w, QString(file).replace(QStringLiteral(".png"), QStringLiteral("-window.png")));
+    QMessageBox box;
+    PrepareMessageBox(box);
+    box.setWindowTitle(QStringLiteral("Aviso"));
+    box.setIcon(icone);
+    box.setText(texto);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    return save(&box, file);
+});
+
 TAVRINO_SCREEN("employee-properties", [](const QString& file) { return shootProperties(file, 0); });
 TAVRINO_SCREEN("employee-schedules", [](const QString& file) { return shootProperties(file, 2); });
 TAVRINO_SCREEN("employee-badges", [](const QString& file) { return shootProperties(file, 4); });

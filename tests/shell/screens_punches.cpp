@@ -6,6 +6,7 @@
 #include "TfrmEdicaoDia.h"
 #include "TfrmMarcacoes.h"
 #include "TfrmPrincipal.h"
+#include "TPunchGrid.h"
 #include "TWCheckBox.h"
 #include "TWComboBox.h"
 #include "TWComboFile.h"
@@ -68,6 +69,77 @@ TAVRINO_SCREEN("results-page", [](const QString& file) {
     mostrarFuncionario(w);
     w.acao(QStringLiteral("acModoResultados"))->setChecked(true);
     w.ExibirFuncionario();
+    return save(&w, file);
+});
+
+namespace {
+// A night shift's overtime on the 23rd (to 23:30) and the city's holiday on the 25th, the month rebuilt.
+void noiteEFeriado(PgConnection& c)
+{
+    c.exec(QStringLiteral(
+        "DELETE FROM dbo.marcacoes WHERE mrc_func = 1001 AND mrc_datahora = (SELECT max(mrc_datahora) FROM "
+        "dbo.marcacoes WHERE mrc_func = 1001 AND mrc_datahora::date = '2019-01-23');"
+        "INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (1000, '2019-01-25', "
+        "'Aniversário da Cidade de São Paulo')"));
+    c.exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_grupo => 1000, p_pis => '12345678901', "
+                          "p_data => '23/01/2019', p_hora => '23:30', p_calcular => 0)"));
+    c.exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()"));
+    c.exec(QStringLiteral(
+        "SELECT dbo.criar_apontamento(p_func => 1001, p_data1 => '2019-01-01', p_data2 => '2019-01-31')"));
+    c.exec(QStringLiteral("SELECT dbo.dsr_calcular_desconto_lote()"));
+    c.exec(QStringLiteral("DROP TABLE pg_temp.dbtdescdsr"));
+}
+}  // namespace
+
+TAVRINO_SCREEN("results-page-night", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_results_night"));
+    const int user = seedMonth(db.dm.Conn);
+    if (!user)
+        return false;
+    noiteEFeriado(db.dm.Conn);
+    // the payroll events of the parameter table, so the variables stand beside the results
+    db.dm.Conn.exec(QStringLiteral(
+        "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao, eve_porcentagem) VALUES "
+        "(2010, 1000, 10, 'Horas trabalhadas', NULL), (2020, 1000, 20, 'Atrasos', NULL), "
+        "(2040, 1000, 40, 'Faltas', NULL), (2060, 1000, 60, 'Adicional noturno', 20), "
+        "(2071, 1000, 71, 'Horas extras 50%', 50), (2081, 1000, 81, 'Horas extras noturnas 50%', 50);"
+        "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_evento1) "
+        "VALUES (3000, 1000, 'Extras', '999:00', 2071);"
+        "UPDATE dbo.parametros SET par_tipo_lancamento_trab = 'T', par_eventotrab = 2010, par_eventoatr = 2020, "
+        "par_eventofaltas = 2040, par_tipolancamentofaltas = 'D', par_eventonot1 = 2060, par_extras_faixa = 3000, "
+        "par_tipo_faixa_extra = 'M' WHERE par_ind = 1000"));
+    TfrmPrincipal w;
+    logIn(w, db, user);
+    w.resize(1260, 1000);
+    w.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    mostrarFuncionario(w);
+    w.acao(QStringLiteral("acModoResultados"))->setChecked(true);
+    w.ExibirFuncionario();
+    return save(&w, file);
+});
+
+TAVRINO_SCREEN("punch-grid-holiday", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_grid_holiday"));
+    const int user = seedMonth(db.dm.Conn);
+    if (!user)
+        return false;
+    noiteEFeriado(db.dm.Conn);
+    TfrmPrincipal w;
+    logIn(w, db, user);
+    w.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    mostrarFuncionario(w);
+    w.ExibirFuncionario();
+    // the last week of the month in view
+    if (auto* g = w.findChild<TPunchGrid*>())
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            if (g->Cells(TPunchGrid::colData, r) == QLatin1String("25/01/2019")) {
+                g->scrollTo(g->model()->index(r, TPunchGrid::colDescricao), QAbstractItemView::PositionAtCenter);
+                break;
+            }
     return save(&w, file);
 });
 
