@@ -150,13 +150,19 @@ QStringList Conclusao(const TResultadoImportacao& r)
         out << QStringLiteral("   %1 fora das faixas dos dias, fora do cálculo (o log diz de cada uma o dia e as "
                               "faixas: amplie as faixas do expediente ou inclua a marcação no dia)")
                    .arg(r.ForaFaixa);
+    // a day without schedule has no band to widen nor slot to type into
+    if (r.SemExpediente > 0)
+        out << QStringLiteral("   %1 em dias sem expediente (folga, DSR, feriado), fora do cálculo: para que contem, "
+                              "use nesses dias \"Definir Expediente Alternativo...\" da grade com o horário "
+                              "trabalhado e \"Hora Extra em Folga/Feriado\"")
+                   .arg(r.SemExpediente);
     if (r.SemDia > 0)
         out << QStringLiteral("   %1 em dias que o apontamento ainda não tem (entram nos dias quando o período for "
                               "processado)")
                    .arg(r.SemDia);
-    if (r.JaImportadas > 0 || r.ForaFaixa > 0 || r.SemDia > 0)
+    if (r.JaImportadas > 0 || r.ForaFaixa > 0 || r.SemExpediente > 0 || r.SemDia > 0)
         out << QStringLiteral("   %1 ignoradas por outros motivos")
-                   .arg(r.Ignoradas - r.JaImportadas - r.ForaFaixa - r.SemDia);
+                   .arg(r.Ignoradas - r.JaImportadas - r.ForaFaixa - r.SemExpediente - r.SemDia);
     if (r.PisSemFuncionario > 0)
         out << QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: %1 (cadastre o PIS no funcionário e importe o arquivo "
                               "novamente)")
@@ -167,6 +173,16 @@ QStringList Conclusao(const TResultadoImportacao& r)
                    .arg(r.CrachasSemFuncionario);
     if (r.LinhasNaoLidas > 0)
         out << QStringLiteral("LINHAS NÃO LIDAS: %1 (veja a verificação do arquivo)").arg(r.LinhasNaoLidas);
+    if (r.Duplas > 0) {
+        out << QStringLiteral("PROVÁVEIS MARCAÇÕES DUPLAS: %1 (duas marcações de um funcionário com um ou dois minutos "
+                              "entre elas: a repetida toma a faixa de outra marcação ou fica fora do cálculo; "
+                              "desconsidere-a na grade com \"Desconsiderar Marcações...\" quando estiver no dia)")
+                   .arg(r.Duplas);
+        for (const QString& d : r.DuplasTextos)
+            out << QStringLiteral("   ") + d;
+        if (r.Duplas > r.DuplasTextos.size())
+            out << QStringLiteral("   ... e mais %1").arg(r.Duplas - r.DuplasTextos.size());
+    }
     if (!r.Datas.isEmpty()) {
         out << QString() << QStringLiteral("DATAS IMPORTADAS:");
         out += r.Datas;
@@ -365,8 +381,9 @@ struct TLinhaImportacao {
     QString Linha;        // what an error's log text shows of the file line
     int Status = MARCACAO_STATUS_ERRO;
     QString Nome, Erro;
-    QString Motivo;       // a punch filed into no day: why, said after its log text
-    bool SemDia = false;  // ... because its day is not in the period's rows yet
+    QString Motivo;              // a punch filed into no day: why, said after its log text
+    bool SemDia = false;         // ... because its day is not in the period's rows yet
+    bool SemExpediente = false;  // ... because its day has no schedule
 };
 
 // The punches of a run as the typed arrays the server takes: PIS (text; NULL for a badge's punch),
@@ -384,10 +401,9 @@ struct TLoteMarcacoes {
     }
 };
 
-// Why each punch of the run filed into no day (status 3) stayed out, from the day row of its date
-// as filing left it: no row (the period not processed there), a closed day, a day without schedule
-// (day off, weekly rest, holiday, ...), a band that already holds a punch, or the bands of the day
-// (of the day before for a punch ahead of the day's first band) that leave it out.
+// Why each punch of the run filed into no day (status 3) stayed out (tk_marcacao_motivo, from the
+// day row of its date as filing left it), and whether because its day is not in the period's rows
+// yet or has no schedule.
 void motivosForaFaixa(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>& linhas)
 {
     QList<TLinhaImportacao*> fora;
@@ -397,55 +413,18 @@ void motivosForaFaixa(PgConnection& conn, int grupo, const QList<TLinhaImportaca
     if (fora.isEmpty())
         return;
     const TLoteMarcacoes a(fora);
-    // the bands of a day row in slot order, each once, a time of another day with its date
-    static const QString faixas = QStringLiteral(
-        "(SELECT string_agg(t.txt, ', ' ORDER BY t.n) FROM (SELECT min(b.n) AS n, b.txt FROM ("
-        "  SELECT x.n, to_char(x.i, 'HH24:MI') || CASE WHEN x.i::date <> %1.apo_data::date THEN to_char(x.i, ' "
-        "(DD/MM)') "
-        "         ELSE '' END || '-' || to_char(x.f, 'HH24:MI') || CASE WHEN x.f::date <> %1.apo_data::date "
-        "         THEN to_char(x.f, ' (DD/MM)') ELSE '' END AS txt"
-        "    FROM unnest(ARRAY[%1.apo_faixa11, %1.apo_faixa21, %1.apo_faixa31, %1.apo_faixa41, %1.apo_faixa51, "
-        "                      %1.apo_faixa61, %1.apo_faixa71, %1.apo_faixa81],"
-        "                ARRAY[%1.apo_faixa12, %1.apo_faixa22, %1.apo_faixa32, %1.apo_faixa42, %1.apo_faixa52, "
-        "                      %1.apo_faixa62, %1.apo_faixa72, %1.apo_faixa82]) WITH ORDINALITY AS x(i, f, n)"
-        "   WHERE x.i IS NOT NULL AND x.f IS NOT NULL) b GROUP BY b.txt) t)");
     try {
         const PgResult r = conn.exec(
             QStringLiteral(
-                "SELECT u.n, mm.mrc_func IS NOT NULL AND a.apo_func IS NULL, CASE"
-                "  WHEN mm.mrc_func IS NULL THEN NULL"
-                "  WHEN a.apo_func IS NULL THEN format('o dia %s não está no apontamento: processe o período', "
-                "       to_char(u.m, 'DD/MM/YYYY'))"
-                "  WHEN c.cal_apontado = 1 THEN format('o dia %s está fechado', to_char(u.m, 'DD/MM/YYYY'))"
-                "  WHEN coalesce(a.apo_h, 0) <= 0 THEN format('o dia %s é %s, sem expediente', "
-                "       to_char(u.m, 'DD/MM/YYYY'), coalesce(nullif(dbo.fn_get_codigo_expediente(a.apo_h), ''), "
-                "       'sem expediente'))"
-                "  WHEN ocupada.txt IS NOT NULL THEN format('a faixa %s de %s já tem marcação', ocupada.txt, "
-                "       to_char(u.m, 'DD/MM/YYYY'))"
-                "  WHEN ant.apo_h > 0 AND u.m < primeira.i THEN format('depois das faixas do expediente %s de %s: %s', "
-                "       dbo.fn_get_codigo_expediente(ant.apo_h), to_char(ant.apo_data, 'DD/MM/YYYY'), %2)"
-                "  ELSE format('fora das faixas do expediente %s de %s: %s', dbo.fn_get_codigo_expediente(a.apo_h), "
-                "       to_char(a.apo_data, 'DD/MM/YYYY'), %3) END"
+                "SELECT u.n, mm.mrc_func IS NOT NULL AND a.apo_func IS NULL,"
+                "       a.apo_func IS NOT NULL AND coalesce(a.apo_h, 0) <= 0 AND coalesce(c.cal_apontado, 0) <> 1,"
+                "       dbo.tk_marcacao_motivo(mm.mrc_func, u.m)"
                 " FROM unnest($2::text[], $3::bigint[], $4::timestamp[]) WITH ORDINALITY AS u(p, c, m, n)"
                 " LEFT JOIN LATERAL (SELECT x.mrc_func FROM dbo.marcacoes x WHERE x.mrc_grupo = $1 "
                 "    AND x.mrc_datahora = u.m AND ((u.c IS NOT NULL AND x.mrc_cracha = u.c) "
                 "    OR (u.c IS NULL AND x.mrc_pis = u.p)) ORDER BY x.mrc_ind LIMIT 1) mm ON true"
                 " LEFT JOIN dbo.aponta a ON a.apo_func = mm.mrc_func AND a.apo_data = u.m::date"
-                " LEFT JOIN dbo.aponta ant ON ant.apo_func = mm.mrc_func AND ant.apo_data = u.m::date - 1"
-                " LEFT JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data"
-                " LEFT JOIN LATERAL (SELECT min(x.i) AS i FROM unnest(ARRAY[a.apo_faixa11, a.apo_faixa21, "
-                "    a.apo_faixa31, a.apo_faixa41, a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81]) "
-                "    AS x(i)) primeira ON true"
-                " LEFT JOIN LATERAL (SELECT to_char(x.i, 'HH24:MI') || '-' || to_char(x.f, 'HH24:MI') AS txt"
-                "    FROM unnest(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41, a.apo_faixa51, "
-                "                      a.apo_faixa61, a.apo_faixa71, a.apo_faixa81],"
-                "                ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42, a.apo_faixa52, "
-                "                      a.apo_faixa62, a.apo_faixa72, a.apo_faixa82],"
-                "                ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, "
-                "                      a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]) "
-                "         WITH ORDINALITY AS x(i, f, mc, k)"
-                "   WHERE u.m BETWEEN x.i AND x.f AND x.mc IS NOT NULL ORDER BY x.k LIMIT 1) ocupada ON true")
-                .arg(faixas.arg(QStringLiteral("ant")), faixas.arg(QStringLiteral("a"))),
+                " LEFT JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data"),
             {grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
              PgArray(PgArray::Timestamp, a.Momento)});
         for (int k = 0; k < r.rowCount(); ++k) {
@@ -453,13 +432,76 @@ void motivosForaFaixa(PgConnection& conn, int grupo, const QList<TLinhaImportaca
             if (i < 0 || i >= fora.size())
                 continue;
             fora[i]->SemDia = r.value(k, 1).toBool();
-            fora[i]->Motivo = r.value(k, 2).toString();
+            fora[i]->SemExpediente = r.value(k, 2).toBool();
+            fora[i]->Motivo = r.value(k, 3).toString();
         }
     } catch (const WError&) {
         if (!conn.isOpen())
             throw;
         // the log then says what the filing said, without the why
     }
+}
+
+// The likely double punches the run's punches make: a punch of the run (filed or left out) a minute
+// or two from the employee's neighbouring punch, neither disregarded. Each pair is counted once
+// over the whole import (vistas); the first ones are named for the summary.
+void duplasProvaveis(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>& linhas, QSet<QString>& vistas,
+                     TResultadoImportacao& resultado)
+{
+    constexpr int kNomeadas = 50;
+    QList<TLinhaImportacao*> arquivadas;
+    for (TLinhaImportacao* l : linhas)
+        if (l->Status == MARCACAO_STATUS_ENTRADA_OK || l->Status == MARCACAO_STATUS_SAIDA_OK ||
+            l->Status == MARCACAO_STATUS_FORA_FAIXA)
+            arquivadas << l;
+    if (arquivadas.isEmpty())
+        return;
+    const TLoteMarcacoes a(arquivadas);
+    try {
+        const PgResult r = conn.exec(
+            QStringLiteral("SELECT mm.mrc_func, coalesce(rtrim(fu.func_nome), ''), d.t1, d.t2"
+                           " FROM unnest($2::text[], $3::bigint[], $4::timestamp[]) WITH ORDINALITY AS u(p, c, m, n)"
+                           " CROSS JOIN LATERAL (SELECT x.mrc_func FROM dbo.marcacoes x WHERE x.mrc_grupo = $1"
+                           "    AND x.mrc_datahora = u.m AND ((u.c IS NOT NULL AND x.mrc_cracha = u.c)"
+                           "    OR (u.c IS NULL AND x.mrc_pis = u.p)) AND x.mrc_func IS NOT NULL"
+                           "    ORDER BY x.mrc_ind LIMIT 1) mm"
+                           " CROSS JOIN LATERAL ("
+                           "   SELECT p.t AS t1, u.m AS t2 FROM (SELECT max(y.mrc_datahora) AS t FROM dbo.marcacoes y"
+                           "     WHERE y.mrc_func = mm.mrc_func AND y.mrc_status IN (1, 2, 3) AND y.mrc_datahora < u.m"
+                           "       AND y.mrc_datahora >= u.m - interval '2 minutes') p WHERE p.t IS NOT NULL"
+                           "   UNION ALL"
+                           "   SELECT u.m, s.t FROM (SELECT min(y.mrc_datahora) AS t FROM dbo.marcacoes y"
+                           "     WHERE y.mrc_func = mm.mrc_func AND y.mrc_status IN (1, 2, 3) AND y.mrc_datahora > u.m"
+                           "       AND y.mrc_datahora <= u.m + interval '2 minutes') s WHERE s.t IS NOT NULL) d"
+                           " JOIN dbo.funcionarios fu ON fu.func_ind = mm.mrc_func"
+                           " ORDER BY u.n, d.t1"),
+            {grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
+             PgArray(PgArray::Timestamp, a.Momento)});
+        for (int k = 0; k < r.rowCount(); ++k) {
+            const QDateTime t1 = r.value(k, 2).toDateTime();
+            const QDateTime t2 = r.value(k, 3).toDateTime();
+            const QString chave = r.value(k, 0).toString() + QLatin1Char('|') + t1.toString(Qt::ISODate);
+            if (vistas.contains(chave))
+                continue;
+            vistas.insert(chave);
+            ++resultado.Duplas;
+            if (resultado.DuplasTextos.size() < kNomeadas)
+                resultado.DuplasTextos << r.value(k, 1).toString() + QStringLiteral(": ") +
+                                              t1.toString(QStringLiteral("dd/MM/yyyy hh:mm")) + QStringLiteral(" e ") +
+                                              t2.toString(t2.date() == t1.date() ? QStringLiteral("hh:mm")
+                                                                                 : QStringLiteral("dd/MM/yyyy hh:mm"));
+        }
+    } catch (const WError&) {
+        if (!conn.isOpen())
+            throw;
+        // the summary then names no double punch of this run
+    }
+}
+
+// The server's answer when another import of the group keeps the group's turn past the bound.
+bool outraImportacao(const PgError& e)
+{
+    return e.sqlState() == QLatin1String("55P03") && e.message().startsWith(ImportacaoTextos::OutraImportacao);
 }
 
 // Files the punches of the run (one transaction on the server, importar_marcacoes_lote). A run the
@@ -478,10 +520,15 @@ void arquivarLote(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>&
                                          "$3, $4, $5) ORDER BY ordem"),
                           {grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
                            PgArray(PgArray::Timestamp, a.Momento), grupoBloqueado});
+        } catch (const PgError& e) {
+            // another import of the group is running: this one stops, what it filed stays
+            if (!conn.isOpen() || outraImportacao(e))
+                throw;
+            break;  // e.g. a PIS the server cannot take as text: each punch alone says which
         } catch (const WError&) {
             if (!conn.isOpen())
                 throw;
-            break;  // e.g. a PIS the server cannot take as text: each punch alone says which
+            break;
         }
         if (r.rowCount() == 0)
             ++vazias;
@@ -563,7 +610,8 @@ public:
         for (qsizetype i = 0; i < lote.size(); ++i)
             if (func[size_t(i)] != Arquivada)
                 partes[size_t(func[size_t(i)] > 0 ? func[size_t(i)] % n : 0)] << lote[i];
-        m_conn.exec(QStringLiteral("SELECT pg_advisory_lock(9103, $1)"), {m_grupo});
+        // the group's turn, waited for as long as every writer waits
+        m_conn.exec(QStringLiteral("SELECT dbo.tk_bloquear_importacao_grupo($1, true)"), {m_grupo});
         std::vector<std::exception_ptr> falhas(n);
         {
             std::vector<std::thread> threads;
@@ -717,6 +765,7 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
     TEstruturaAfd estrutura;
     QSet<QString> pisSemFuncionario;
     QSet<qint64> crachasSemFuncionario;
+    QSet<QString> duplasVistas;
     std::vector<TLinhaImportacao> pendentes;
     pendentes.reserve(kPendentes);
     int aEnviar = 0;
@@ -734,6 +783,7 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
                 arquivarLote(*p.Conn, p.Grupo, lote);
             estatisticas.Arquivadas(lote.size());
             motivosForaFaixa(*p.Conn, p.Grupo, lote);
+            duplasProvaveis(*p.Conn, p.Grupo, lote, duplasVistas, r);
         }
         for (const TLinhaImportacao& l : pendentes) {
             for (const QString& t : l.Textos)
@@ -753,7 +803,7 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
                 if (l.Status == MARCACAO_STATUS_JAIMPORTADA)
                     ++r.JaImportadas;
                 else if (l.Status == MARCACAO_STATUS_FORA_FAIXA)
-                    ++(l.SemDia ? r.SemDia : r.ForaFaixa);
+                    ++(l.SemDia ? r.SemDia : l.SemExpediente ? r.SemExpediente : r.ForaFaixa);
                 else if (l.Status == MARCACAO_STATUS_PIS_INVALIDO)
                     pisSemFuncionario.insert(pisUtilizavel(l.Marcacao.Pis) ? pisEnvio(l.Marcacao.Pis) : l.Marcacao.Pis);
                 else if (l.Status == MARCACAO_STATUS_CRACHA_INVALIDO)

@@ -81,10 +81,16 @@ struct TResultadoImportacao {
     bool Interrompida = false;
     int JaImportadas = 0;       // of the ignored: stored before
     int ForaFaixa = 0;          // of the ignored: outside every band of their days
+    int SemExpediente = 0;      // of the ignored: on days without schedule (day off, weekly rest, holiday...)
     int SemDia = 0;             // of the ignored: on days the period's rows do not have yet
     int PisSemFuncionario = 0;  // distinct PIS of the file that no registered employee holds
     int CrachasSemFuncionario = 0;
     qint64 LinhasNaoLidas = 0;  // lines that are no record, or a record whose date or time is invalid
+    // Likely double punches: a punch filed by the import a minute or two from the employee's
+    // neighbouring punch (neither disregarded); each pair once, the first ones as "name: dd/mm/yyyy
+    // hh:mm e hh:mm".
+    int Duplas = 0;
+    QStringList DuplasTextos;
 };
 
 // The log line: the PIS (badge -1) or the badge, padded on the left to 12, three blanks, the
@@ -124,6 +130,8 @@ inline const QString NaoAfd = QStringLiteral(
     "O arquivo não é um AFD: nenhum registro de marcação (tipo 3) tem o formato do AFD (34 dígitos, ou 38 "
     "caracteres com o CRC). Verifique se o arquivo escolhido é o AFD do relógio. Nenhuma marcação foi importada.");
 inline const QString Aviso = QStringLiteral("AVISO: ");
+// How the server's message begins when another import of the group keeps the group's turn past the bound.
+inline const QString OutraImportacao = QStringLiteral("Outra importação de marcações do grupo ");
 inline const QString SemMarcacao =
     QStringLiteral("O arquivo não contém nenhuma linha de marcação. Nenhuma marcação foi importada.");
 }  // namespace ImportacaoTextos

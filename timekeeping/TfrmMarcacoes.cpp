@@ -15,12 +15,14 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,10 +54,10 @@ void avisarForaDoApontamento(TWSessao& sessao, const QList<int>& keys)
     if (fora.size() > Mostradas)
         msg += QStringLiteral("\n... e mais %1.").arg(fora.size() - Mostradas);
     const QString todas = fora.join(QLatin1Char('\n'));
+    // a day without schedule: its reason says what gives the punch a place
     if (todas.contains(QStringLiteral(", sem expediente")))
-        msg += QStringLiteral("\n\nTrabalho em folga ou feriado: defina um expediente para o dia (\"Definir Expediente "
-                              "Alternativo...\", com \"Hora Extra em Folga/Feriado\") e force a importação novamente.");
-    if (todas.contains(QStringLiteral("faixas do expediente")) || todas.contains(QStringLiteral("já tem marcação")))
+        msg += QStringLiteral("\n\nDefinido o expediente do dia, force a importação novamente.");
+    if (todas.contains(QStringLiteral("faixas do expediente")) || todas.contains(QStringLiteral("já tem a marcação")))
         msg += QStringLiteral("\n\nFora das faixas: amplie as faixas do expediente do dia ou inclua a marcação no dia "
                               "(\"Inclusão de Marcações...\") e force a importação novamente.");
     ShowMessageFocus(msg);
@@ -76,6 +78,33 @@ int escolherFuncionario(TWSessao& sessao)
         lista.items(), lista.itemsValues(), lista.itemsWork(), QString(), true);
     return escolhido.toInt();
 }
+
+// Shows the whole "Motivo" of the cell under the mouse as its tip: a reason is often wider than its
+// column.
+class TDicaMotivo : public QObject {
+public:
+    explicit TDicaMotivo(QTableView* grade) : QObject(grade), m_grade(grade)
+    {
+        grade->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::ToolTip)
+            return false;
+        const auto* h = static_cast<QHelpEvent*>(e);
+        const QModelIndex i = m_grade->indexAt(h->pos());
+        const QString texto =
+            i.isValid() && i.column() == TfrmMarcacoes::colMotivo ? i.data().toString().trimmed() : QString();
+        if (texto.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(h->globalPos(), texto, m_grade->viewport());
+        return true;
+    }
+
+private:
+    QTableView* m_grade;
+};
 
 const TWOpcaoInt OpClassificacao{"Opcoes", "Classificacao marcacoes", 0};
 const TWOpcaoInt OpExibir{"Opcoes", "Marcacaoes exibir", 1};
@@ -122,6 +151,7 @@ TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, QWidget* parent) : TWListWindow(p
     Configure(d);
     EscolherFuncionario = [this] { return escolherFuncionario(m_sessao); };
     sgMarcacoes = Grid();
+    new TDicaMotivo(sgMarcacoes);
 
     auto novo = [this](const char* name, const QString& caption, std::function<void()> run) {
         auto* a = new QAction(caption, this);
@@ -217,8 +247,10 @@ TfrmMarcacoes::TConsulta TfrmMarcacoes::Consulta() const
     sql += QStringLiteral(" END, CASE m.mrc_status ");
     for (int s : Status)
         sql += QStringLiteral("WHEN %1 THEN ##%2## ").arg(s).arg(TextoStatus(s));
+    // a punch left out of every day without a note of its own shows why, and what gives it a place
     sql += QStringLiteral(
-        "END, m.mrc_obs, coalesce(rtrim(f.func_nome), ##Inválido##), m.mrc_ind, m.mrc_status, m.mrc_func, "
+        "END, coalesce(nullif(m.mrc_obs, ####), CASE WHEN m.mrc_status = 3 THEN dbo.tk_marcacao_motivo(m.mrc_func, "
+        "m.mrc_datahora) END), coalesce(rtrim(f.func_nome), ##Inválido##), m.mrc_ind, m.mrc_status, m.mrc_func, "
         "u.usu_login FROM dbo.marcacoes m LEFT JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func "
         "LEFT JOIN dbo.usuarios u ON u.usu_ind = m.mrc_obs_usuario ");
     auto p = [&](const QVariant& v) {
@@ -266,7 +298,7 @@ TfrmMarcacoes::TConsulta TfrmMarcacoes::Consulta() const
         sql += QStringLiteral(" ORDER BY m.mrc_status, f.func_nome, m.mrc_datahora");
         break;
     case 4:
-        sql += QStringLiteral(" ORDER BY m.mrc_obs NULLS FIRST, f.func_nome, m.mrc_datahora");
+        sql += QStringLiteral(" ORDER BY 5 NULLS FIRST, f.func_nome, m.mrc_datahora");  // the reason shown
         break;
     default:
         sql += QStringLiteral(" ORDER BY f.func_nome, m.mrc_datahora");

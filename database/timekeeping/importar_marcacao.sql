@@ -679,13 +679,178 @@ END
 $$;
 GO
 
+-- The group's turn of punch import: the runs of one group's imports are filed one at a time
+-- (p_sessao: the session keeps the turn until it lets it go, else the transaction until its end).
+-- The wait is bounded as every writer's is, by 8 s unless the session set a bound of its own (which
+-- then holds for the rest of the transaction); a turn still held then ends the statement with
+-- SQLSTATE 55P03 and the message saying another import of the group is running.
+CREATE FUNCTION dbo.tk_bloquear_importacao_grupo(p_grupo integer, p_sessao boolean DEFAULT false)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_g integer := coalesce(p_grupo, 0);
+    v_sessao boolean := coalesce(p_sessao, false);
+    v_nome text;
+BEGIN
+    IF (v_sessao AND pg_try_advisory_lock(9103, v_g)) OR (NOT v_sessao AND pg_try_advisory_xact_lock(9103, v_g)) THEN
+        RETURN 0;
+    END IF;
+    IF current_setting('lock_timeout') = '0' THEN
+        PERFORM set_config('lock_timeout', '8s', true);
+    END IF;
+    BEGIN
+        IF v_sessao THEN
+            PERFORM pg_advisory_lock(9103, v_g);
+        ELSE
+            PERFORM pg_advisory_xact_lock(9103, v_g);
+        END IF;
+    EXCEPTION WHEN lock_not_available THEN
+        SELECT btrim(g.gru_descricao) INTO v_nome FROM dbo.grupos g WHERE g.gru_ind = v_g;
+        RAISE EXCEPTION 'Outra importação de marcações do grupo % está em andamento (em outra estação ou sessão); estas marcações não foram importadas. Importe o arquivo novamente quando ela terminar: as marcações já importadas são reconhecidas.',
+            coalesce(v_nome, v_g::text) USING ERRCODE = 'lock_not_available';
+    END;
+    RETURN 0;
+END
+$$;
+GO
+
+-- A band of a day row as the messages show it, "hh:mm-hh:mm", a time of another day with its date.
+CREATE FUNCTION dbo.tk_faixa_texto(p_inicio timestamp, p_fim timestamp, p_dia timestamp)
+RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT to_char(p_inicio, 'HH24:MI')
+           || CASE WHEN p_inicio::date <> p_dia::date THEN to_char(p_inicio, ' (DD/MM)') ELSE '' END
+           || '-' || to_char(p_fim, 'HH24:MI')
+           || CASE WHEN p_fim::date <> p_dia::date THEN to_char(p_fim, ' (DD/MM)') ELSE '' END
+$$;
+GO
+
+-- The bands of a day row in slot order, each once.
+CREATE FUNCTION dbo.tk_faixas_texto(p_inicios timestamp[], p_fins timestamp[], p_dia timestamp)
+RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT string_agg(t.txt, ', ' ORDER BY t.n)
+      FROM (SELECT min(x.n) AS n, dbo.tk_faixa_texto(x.i, x.f, p_dia) AS txt
+              FROM unnest(p_inicios, p_fins) WITH ORDINALITY AS x(i, f, n)
+             WHERE x.i IS NOT NULL AND x.f IS NOT NULL
+             GROUP BY 2) t
+$$;
+GO
+
+-- What gives the punches of a day without schedule (day off, weekly rest, holiday...) a place: the
+-- day has no band to widen and nothing to type them into, and no parameter makes them count (the
+-- band tables of overtime share out only the overtime of days with a schedule).
+CREATE FUNCTION dbo.tk_texto_dia_sem_expediente()
+RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT 'use no dia "Definir Expediente Alternativo..." da grade com o horário trabalhado e "Hora Extra em '
+           'Folga/Feriado"'::text
+$$;
+GO
+
+-- Why a punch of an employee stays out of every day (status 3), from the day row of its date as
+-- the filing left it: the day not in the period's rows yet, a closed day, a day without schedule
+-- (and what gives it a place), the band the punch belongs to holding another punch (the band whose
+-- schedule time, or middle, lies nearest; a punch a minute or two from the one there makes a
+-- likely double punch, named), or the bands of the day (of the day before for a punch ahead of the
+-- day's first band, as a night exit past the exit band). NULL for a punch of nobody.
+CREATE FUNCTION dbo.tk_marcacao_motivo(p_func integer, p_momento timestamp)
+RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    a record;
+    ant record;
+    o record;
+    v_dia text := to_char(p_momento, 'DD/MM/YYYY');
+    v_rotulo text;
+    v_par timestamp;
+    v_min text;
+BEGIN
+    IF p_func IS NULL OR p_momento IS NULL THEN
+        RETURN NULL;
+    END IF;
+    SELECT * INTO a FROM dbo.aponta x WHERE x.apo_func = p_func AND x.apo_data = p_momento::date;
+    IF NOT FOUND THEN
+        RETURN format('o dia %s não está no apontamento: processe o período', v_dia);
+    END IF;
+    IF EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = a.apo_data AND c.cal_apontado = 1) THEN
+        RETURN format('o dia %s está fechado', v_dia);
+    END IF;
+    IF coalesce(a.apo_h, 0) <= 0 THEN
+        v_rotulo := nullif(dbo.fn_get_codigo_expediente(a.apo_h), '');
+        RETURN CASE WHEN v_rotulo IS NULL THEN format('o dia %s não tem expediente', v_dia)
+                    ELSE format('o dia %s é %s, sem expediente', v_dia, v_rotulo) END
+               || ': para que a marcação conte, ' || dbo.tk_texto_dia_sem_expediente();
+    END IF;
+
+    SELECT x.i, x.f, x.mc INTO o
+      FROM unnest(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41, a.apo_faixa51, a.apo_faixa61,
+                        a.apo_faixa71, a.apo_faixa81],
+                  ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42, a.apo_faixa52, a.apo_faixa62,
+                        a.apo_faixa72, a.apo_faixa82],
+                  ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5,
+                        a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8],
+                  ARRAY[a.apo_h1, a.apo_h2, a.apo_h3, a.apo_h4, NULL, NULL, NULL, NULL]::timestamp[])
+           WITH ORDINALITY AS x(i, f, mc, h, k)
+     WHERE p_momento BETWEEN x.i AND x.f AND x.mc IS NOT NULL
+     ORDER BY abs(extract(epoch FROM p_momento - coalesce(x.h, x.i + (x.f - x.i) / 2))), x.k
+     LIMIT 1;
+    IF FOUND THEN
+        -- the employee's punch nearest the one in the band, when a minute or two from it
+        SELECT m.mrc_datahora INTO v_par FROM dbo.marcacoes m
+         WHERE m.mrc_func = p_func AND m.mrc_status IN (1, 2, 3) AND m.mrc_datahora <> o.mc
+           AND m.mrc_datahora BETWEEN o.mc - interval '2 minutes' AND o.mc + interval '2 minutes'
+         ORDER BY abs(extract(epoch FROM m.mrc_datahora - o.mc)), m.mrc_datahora
+         LIMIT 1;
+        IF v_par IS NULL THEN
+            RETURN format('a faixa %s de %s já tem a marcação de %s', dbo.tk_faixa_texto(o.i, o.f, a.apo_data), v_dia,
+                          to_char(o.mc, 'HH24:MI'));
+        END IF;
+        v_min := CASE WHEN abs(extract(epoch FROM v_par - o.mc)) <= 60 THEN '1 minuto' ELSE '2 minutos' END;
+        IF v_par = date_trunc('minute', p_momento) THEN
+            RETURN format('a faixa %s de %s já tem a marcação de %s, %s %s desta: provável marcação dupla, que pode '
+                          'ficar fora do cálculo', dbo.tk_faixa_texto(o.i, o.f, a.apo_data), v_dia,
+                          to_char(o.mc, 'HH24:MI'), v_min, CASE WHEN o.mc < v_par THEN 'antes' ELSE 'depois' END);
+        END IF;
+        RETURN format('a faixa %s de %s já tem a marcação de %s, %s %s da de %s: provável marcação dupla; '
+                      'desconsidere a de %s na grade com "Desconsiderar Marcações..."',
+                      dbo.tk_faixa_texto(o.i, o.f, a.apo_data), v_dia, to_char(o.mc, 'HH24:MI'), v_min,
+                      CASE WHEN o.mc > v_par THEN 'depois' ELSE 'antes' END, to_char(v_par, 'HH24:MI'),
+                      to_char(greatest(o.mc, v_par), 'HH24:MI'));
+    END IF;
+
+    SELECT * INTO ant FROM dbo.aponta x WHERE x.apo_func = p_func AND x.apo_data = p_momento::date - 1;
+    IF FOUND AND ant.apo_h > 0 AND p_momento < (
+           SELECT min(x.i) FROM unnest(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                                             a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81]) AS x(i)) THEN
+        RETURN format('depois das faixas do expediente %s de %s: %s', dbo.fn_get_codigo_expediente(ant.apo_h),
+                      to_char(ant.apo_data, 'DD/MM/YYYY'),
+                      dbo.tk_faixas_texto(ARRAY[ant.apo_faixa11, ant.apo_faixa21, ant.apo_faixa31, ant.apo_faixa41,
+                                                ant.apo_faixa51, ant.apo_faixa61, ant.apo_faixa71, ant.apo_faixa81],
+                                          ARRAY[ant.apo_faixa12, ant.apo_faixa22, ant.apo_faixa32, ant.apo_faixa42,
+                                                ant.apo_faixa52, ant.apo_faixa62, ant.apo_faixa72, ant.apo_faixa82],
+                                          ant.apo_data));
+    END IF;
+    RETURN format('fora das faixas do expediente %s de %s: %s', dbo.fn_get_codigo_expediente(a.apo_h),
+                  to_char(a.apo_data, 'DD/MM/YYYY'),
+                  dbo.tk_faixas_texto(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41, a.apo_faixa51,
+                                            a.apo_faixa61, a.apo_faixa71, a.apo_faixa81],
+                                      ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42, a.apo_faixa52,
+                                            a.apo_faixa62, a.apo_faixa72, a.apo_faixa82],
+                                      a.apo_data));
+END
+$$;
+GO
+
 -- A run of punches of one file import, each filed as importar_marcacao files it alone, in one
 -- transaction: setting up a transaction per punch costs about as much as filing it. The punches
 -- come as typed arrays of one element each: PIS, badge and moment. Each punch runs in a
 -- subtransaction of its own, so one that fails gives status 20 with its message and leaves nothing
 -- behind, and the rest goes on. Runs of one group are taken one at a time, so two workstations
--- importing at once never hold employees the other waits for (p_grupo_bloqueado: the caller holds
--- that turn for the connections of its import, which share the employees among them); a deadlock
+-- importing at once never hold employees the other waits for (tk_bloquear_importacao_grupo: a turn
+-- another import keeps past the bound ends the run with the message that says so;
+-- p_grupo_bloqueado: the caller holds that turn for the connections of its import, which share the
+-- employees among them); a deadlock
 -- with other work ends the run early (the rows tell which punches were filed) and the caller sends
 -- the rest again.
 -- A day is computed once when its punches arrive in slot order (importar_marcacao, p_adiado_*):
@@ -720,10 +885,10 @@ DECLARE
     s_slot integer[];
     s_ultima timestamp[];
 BEGIN
+    -- the group's turn, and every lock wait of the run, bounded (unless the session set a bound of its own)
     IF NOT coalesce(p_grupo_bloqueado, false) THEN
-        PERFORM pg_advisory_xact_lock(9103, coalesce(p_grupo, 0));
+        PERFORM dbo.tk_bloquear_importacao_grupo(p_grupo);
     END IF;
-    -- lock waits of the run are bounded (unless the session set a bound of its own)
     IF current_setting('lock_timeout') = '0' THEN
         PERFORM set_config('lock_timeout', '8s', true);
     END IF;
@@ -843,84 +1008,27 @@ END
 $$;
 GO
 
--- The bands of a day row in slot order, each once ("05:00-10:00, 10:01-12:40"; a time on another
--- day than the row's with its date).
-CREATE FUNCTION dbo.tk_faixas_texto(a dbo.aponta)
-RETURNS text
-LANGUAGE sql STABLE AS $$
-    SELECT string_agg(t.txt, ', ' ORDER BY t.n)
-      FROM (SELECT min(x.n) AS n, to_char(x.i, 'HH24:MI') || CASE WHEN x.i::date <> a.apo_data::date
-                                                                   THEN to_char(x.i, ' (DD/MM)') ELSE '' END
-                       || '-' || to_char(x.f, 'HH24:MI') || CASE WHEN x.f::date <> a.apo_data::date
-                                                                 THEN to_char(x.f, ' (DD/MM)') ELSE '' END AS txt
-              FROM unnest(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41, a.apo_faixa51,
-                                a.apo_faixa61, a.apo_faixa71, a.apo_faixa81],
-                          ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42, a.apo_faixa52,
-                                a.apo_faixa62, a.apo_faixa72, a.apo_faixa82]) WITH ORDINALITY AS x(i, f, n)
-             WHERE x.i IS NOT NULL AND x.f IS NOT NULL
-             GROUP BY 2) t
-$$;
-GO
-
--- Why a stored punch is in no day, for the clerk: one outside every band (3) from the day rows as
--- the filing left them (its day not built yet, closed, without a schedule, a band that holds it
--- already holding a punch, or the bands of its day, of the day before for a punch ahead of its
--- day's first band); a badge or PIS no employee holds (4, 8); one still to be filed (0). NULL for a
--- punch that is filed or disregarded.
+-- Why a stored punch is in no day, for the clerk: one outside every band (3) as tk_marcacao_motivo
+-- tells it; a badge or PIS no employee holds (4, 8); one still to be filed (0). NULL for a punch
+-- that is filed or disregarded.
 CREATE FUNCTION dbo.fn_marcacao_motivo_fora(p_mrc_ind integer)
 RETURNS text
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     m dbo.marcacoes;
-    a dbo.aponta;
-    ant dbo.aponta;
-    d text;
-    v_ocupada text;
 BEGIN
     SELECT * INTO m FROM dbo.marcacoes WHERE mrc_ind = p_mrc_ind;
     IF NOT FOUND OR m.mrc_status NOT IN (0, 3, 4, 8) THEN
         RETURN NULL;
     END IF;
-    d := to_char(m.mrc_datahora, 'DD/MM/YYYY');
     IF m.mrc_status = 4 THEN
         RETURN format('o crachá %s não pertence a nenhum funcionário', m.mrc_cracha);
     ELSIF m.mrc_status = 8 THEN
         RETURN format('o PIS %s não pertence a nenhum funcionário', m.mrc_pis);
     ELSIF m.mrc_status = 0 OR m.mrc_func IS NULL THEN
-        RETURN format('ainda não arquivada: processe o período do dia %s', d);
+        RETURN format('ainda não arquivada: processe o período do dia %s', to_char(m.mrc_datahora, 'DD/MM/YYYY'));
     END IF;
-    SELECT * INTO a FROM dbo.aponta WHERE apo_func = m.mrc_func AND apo_data = m.mrc_datahora::date;
-    IF NOT FOUND THEN
-        RETURN format('o dia %s não está no apontamento: processe o período', d);
-    END IF;
-    IF EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = a.apo_func AND c.cal_data = a.apo_data AND c.cal_apontado = 1) THEN
-        RETURN format('o dia %s está fechado', d);
-    END IF;
-    IF coalesce(a.apo_h, 0) <= 0 THEN
-        RETURN format('o dia %s é %s, sem expediente', d,
-                      coalesce(nullif(dbo.fn_get_codigo_expediente(a.apo_h), ''), 'dia'));
-    END IF;
-    SELECT to_char(x.i, 'HH24:MI') || '-' || to_char(x.f, 'HH24:MI') INTO v_ocupada
-      FROM unnest(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41, a.apo_faixa51, a.apo_faixa61,
-                        a.apo_faixa71, a.apo_faixa81],
-                  ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42, a.apo_faixa52, a.apo_faixa62,
-                        a.apo_faixa72, a.apo_faixa82],
-                  ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5,
-                        a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8]) WITH ORDINALITY AS x(i, f, mc, k)
-     WHERE m.mrc_datahora BETWEEN x.i AND x.f AND x.mc IS NOT NULL
-     ORDER BY x.k LIMIT 1;
-    IF v_ocupada IS NOT NULL THEN
-        RETURN format('a faixa %s de %s já tem marcação', v_ocupada, d);
-    END IF;
-    SELECT * INTO ant FROM dbo.aponta WHERE apo_func = m.mrc_func AND apo_data = m.mrc_datahora::date - 1;
-    IF FOUND AND ant.apo_h > 0
-       AND m.mrc_datahora < least(a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41, a.apo_faixa51,
-                                  a.apo_faixa61, a.apo_faixa71, a.apo_faixa81) THEN
-        RETURN format('depois das faixas do expediente %s de %s: %s', dbo.fn_get_codigo_expediente(ant.apo_h),
-                      to_char(ant.apo_data, 'DD/MM/YYYY'), dbo.tk_faixas_texto(ant));
-    END IF;
-    RETURN format('fora das faixas do expediente %s de %s: %s', dbo.fn_get_codigo_expediente(a.apo_h), d,
-                  dbo.tk_faixas_texto(a));
+    RETURN dbo.tk_marcacao_motivo(m.mrc_func, m.mrc_datahora);
 END
 $$;
 GO

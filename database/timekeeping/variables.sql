@@ -550,20 +550,94 @@ GO
 
 -- The punches of the period that stayed outside every band of their days (status 3), one text per
 -- employee: the days are computed without them, so neither their hours nor their overtime reach
--- the payroll.
+-- the payroll. Days without schedule among theirs are named with what gives them a place. Then,
+-- one text per employee, the likely double punches of the period: a punch a minute or two after the
+-- employee's previous one (neither disregarded), with what the repeated one did: stayed out, took
+-- the band of punches that then stayed out, or sits in the day as one more punch.
 CREATE FUNCTION dbo.rst_marcacoes_fora_faixa(p_funcs integer[], p_datainicial timestamp, p_datafinal timestamp)
 RETURNS TABLE (func integer, texto text)
 LANGUAGE sql STABLE AS $$
-    SELECT f.func_ind,
-           format('Funcionário %s (%s): %s marcação(ões) fora das faixas dos dias, fora do cálculo: %s',
-                  coalesce(regexp_replace(btrim(f.func_reg), '[[:cntrl:]]', ' ', 'g'), ''),
-                  btrim(regexp_replace(f.func_nome, '[[:cntrl:]]', ' ', 'g')), count(*),
-                  string_agg(to_char(m.mrc_datahora, 'DD/MM/YYYY HH24:MI'), ', ' ORDER BY m.mrc_datahora))
-      FROM dbo.marcacoes m JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func
-     WHERE m.mrc_func = ANY (coalesce(p_funcs, '{}'::integer[])) AND m.mrc_status = 3
-       AND m.mrc_datahora >= p_datainicial::date AND m.mrc_datahora < p_datafinal::date + 1
-     GROUP BY f.func_ind, f.func_reg, f.func_nome
-     ORDER BY f.func_ind
+    WITH quem AS (
+        SELECT f.func_ind,
+               format('Funcionário %s (%s)', coalesce(regexp_replace(btrim(f.func_reg), '[[:cntrl:]]', ' ', 'g'), ''),
+                      btrim(regexp_replace(f.func_nome, '[[:cntrl:]]', ' ', 'g'))) AS nome
+          FROM dbo.funcionarios f
+         WHERE f.func_ind = ANY (coalesce(p_funcs, '{}'::integer[]))),
+    fora AS (
+        SELECT m.mrc_func, m.mrc_datahora, sem.apo_data AS sem_dia, sem.apo_h AS sem_h
+          FROM dbo.marcacoes m
+          LEFT JOIN dbo.aponta sem ON sem.apo_func = m.mrc_func AND sem.apo_data = m.mrc_datahora::date
+               AND coalesce(sem.apo_h, 0) <= 0
+               AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = sem.apo_func AND c.cal_data = sem.apo_data
+                                  AND c.cal_apontado = 1)
+         WHERE m.mrc_func = ANY (coalesce(p_funcs, '{}'::integer[])) AND m.mrc_status = 3
+           AND m.mrc_datahora >= p_datainicial::date AND m.mrc_datahora < p_datafinal::date + 1),
+    sem_dias AS (
+        SELECT d.mrc_func,
+               string_agg(to_char(d.sem_dia, 'DD/MM/YYYY') || ' '
+                          || coalesce(nullif(dbo.fn_get_codigo_expediente(d.sem_h), ''), 'sem expediente'), ', '
+                          ORDER BY d.sem_dia) AS dias
+          FROM (SELECT DISTINCT o.mrc_func, o.sem_dia, o.sem_h FROM fora o WHERE o.sem_dia IS NOT NULL) d
+         GROUP BY d.mrc_func),
+    -- each punch with the employee's previous one (a punch just before the period's first day included)
+    seq AS (
+        SELECT m.mrc_func, m.mrc_datahora AS t, m.mrc_status, m.mrc_dataap,
+               lag(m.mrc_datahora) OVER (PARTITION BY m.mrc_func ORDER BY m.mrc_datahora, m.mrc_ind) AS anterior
+          FROM dbo.marcacoes m
+         WHERE m.mrc_func = ANY (coalesce(p_funcs, '{}'::integer[])) AND m.mrc_status IN (1, 2, 3)
+           AND m.mrc_datahora >= p_datainicial::date - interval '2 minutes'
+           AND m.mrc_datahora < p_datafinal::date + 1),
+    duplas AS (
+        SELECT s.mrc_func, s.t, s.anterior, s.mrc_status IN (1, 2) AS no_dia,
+               to_char(s.anterior, 'DD/MM/YYYY HH24:MI') || ' e '
+               || to_char(s.t, CASE WHEN s.t::date = s.anterior::date THEN 'HH24:MI' ELSE 'DD/MM/YYYY HH24:MI' END)
+               || ', a de ' || to_char(s.t, 'HH24:MI')
+               || CASE WHEN s.mrc_status = 3 THEN ' ficou fora do cálculo'
+                       WHEN b.txt IS NULL THEN ' está no dia como outra marcação'
+                       ELSE ' tomou a faixa ' || b.txt || ' e ' || b.fora
+                            || CASE WHEN b.n = 1 THEN ' ficou' ELSE ' ficaram' END || ' fora do cálculo' END AS txt
+          FROM seq s
+          LEFT JOIN dbo.aponta a ON s.mrc_status IN (1, 2) AND a.apo_func = s.mrc_func AND a.apo_data = s.mrc_dataap
+          -- the band of the slot it holds, and the punches inside that band left out of the day
+          LEFT JOIN LATERAL (
+               SELECT dbo.tk_faixa_texto(x.i, x.f, a.apo_data) AS txt, count(*) AS n,
+                      string_agg(to_char(y.mrc_datahora, 'HH24:MI'), ', ' ORDER BY y.mrc_datahora) AS fora
+                 FROM unnest(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41, a.apo_faixa51,
+                                   a.apo_faixa61, a.apo_faixa71, a.apo_faixa81],
+                             ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42, a.apo_faixa52,
+                                   a.apo_faixa62, a.apo_faixa72, a.apo_faixa82],
+                             ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
+                                   a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])
+                      WITH ORDINALITY AS x(i, f, mc, k)
+                 JOIN dbo.marcacoes y ON y.mrc_func = s.mrc_func AND y.mrc_status = 3
+                      AND y.mrc_datahora BETWEEN x.i AND x.f
+                WHERE x.mc = s.t
+                GROUP BY x.k, x.i, x.f
+                ORDER BY x.k
+                LIMIT 1) b ON true
+         WHERE s.t >= p_datainicial::date
+           AND s.t - s.anterior BETWEEN interval '1 minute' AND interval '2 minutes'),
+    t AS (
+        SELECT q.func_ind AS func, 1 AS k,
+               format('%s: %s marcação(ões) fora das faixas dos dias, fora do cálculo: %s', q.nome, count(*),
+                      string_agg(to_char(o.mrc_datahora, 'DD/MM/YYYY HH24:MI'), ', ' ORDER BY o.mrc_datahora))
+               || coalesce('; em dia sem expediente (' || min(sd.dias) || '): para que contem, '
+                           || dbo.tk_texto_dia_sem_expediente(), '') AS texto
+          FROM fora o
+          JOIN quem q ON q.func_ind = o.mrc_func
+          LEFT JOIN sem_dias sd ON sd.mrc_func = o.mrc_func
+         GROUP BY q.func_ind, q.nome
+        UNION ALL
+        SELECT q.func_ind, 2,
+               format('%s: %s provável(is) marcação(ões) dupla(s), duas marcações com um ou dois minutos entre elas: %s',
+                      q.nome, count(*), string_agg(d.txt, '; ' ORDER BY d.t))
+               || CASE WHEN bool_or(d.no_dia)
+                       THEN '. Desconsidere a repetida que estiver no dia com "Desconsiderar Marcações..." da grade'
+                       ELSE '' END
+          FROM duplas d
+          JOIN quem q ON q.func_ind = d.mrc_func
+         GROUP BY q.func_ind, q.nome)
+    SELECT t.func, t.texto FROM t ORDER BY t.func, t.k
 $$;
 GO
 
@@ -869,7 +943,7 @@ $$;
 GO
 
 -- What the payroll file of the period will lack for these employees (of one group), one text
--- each: the punches left out of the days (rst_marcacoes_fora_faixa) and, when the group exports
+-- each: the punches left out of the days and the likely double punches (rst_marcacoes_fora_faixa) and, when the group exports
 -- to the payroll (it has a payroll layout), the hours that reach no event
 -- (rst_variaveis_sem_evento) and the variables whose figure the layout writes nowhere (hours
 -- without an hours or value field, values and days without a value field), whose lines then go

@@ -5,18 +5,25 @@
 #include "TPunchGrid.h"
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
+#include "TWButtonsDialog.h"
+#include "TWComboBox.h"
 #include "TfrmEdicaoDia.h"
+#include "TfrmExpedienteDefinir.h"
 #include "TfrmMarcacoes.h"
 #include "TfrmPrincipal.h"
 #include "TWCheckBox.h"
 #include "TWRegistry.h"
 #include "WorkingContext.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QToolTip>
+#include <QHelpEvent>
 
 using testui::Controle;
 
@@ -130,6 +137,86 @@ TEST_F(MainDayEdits, CommandsOpenTheirWindowsAndResultsModeShowsThePage)
     w.acao("acModoApontamento")->setChecked(true);
     w.acao("acModoApontamento")->trigger();
     EXPECT_EQ(w.findChild<QStackedWidget*>("pcPrincipal")->currentWidget()->objectName(), QStringLiteral("pnAponta"));
+}
+
+// Clock punches on Saturday 12/01, a day off: the day's punch list says what counts them, and the
+// grid's command of that name, with the schedule worked and "Hora Extra em Folga/Feriado", files
+// them as overtime of a day off.
+TEST_F(MainDayEdits, DayOffPunchesCountThroughTheAlternativeScheduleTheirReasonNames)
+{
+    const QDate sat(2019, 1, 12);
+    for (const char* h : {"08:00", "12:10"})
+        db().exec("SELECT * FROM dbo.importar_marcacao(p_grupo => 1000, p_pis => '12345678901', p_data => "
+                  "'12/01/2019', p_hora => $1)",
+                  {QString::fromLatin1(h)});
+    ASSERT_EQ(db().scalar("SELECT count(*) FROM dbo.marcacoes WHERE mrc_pis IS NOT NULL AND mrc_status = 3").toInt(),
+              2);
+    TfrmPrincipal w;
+    w.WLogin1.IsAdmin = true;
+    WorkingContext().FuncionarioAtual = {1001, QStringLiteral("Ana Teste"), 1000, QStringLiteral("Empresa"),
+                                         QStringLiteral("900")};
+    WorkingContext().DataSelecionada = QDate();
+    w.ExibirFuncionario();
+    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
+    int row = -1;
+    for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+        if (g->Cells(TPunchGrid::colData, r) == QLatin1String("12/01/2019") && g->RowTipo(r) == TPunchGrid::tpDia)
+            row = r;
+    ASSERT_GT(row, 0);
+    g->ClearSelection();
+    g->AddRowToSelection(row);
+
+    // the reason of each punch in the day's list
+    w.acao("acApMarcacoesDia")->trigger();
+    auto* lista = aberta<TfrmMarcacoes>();
+    ASSERT_TRUE(lista);
+    QStringList motivos;
+    for (int r = lista->Grid()->FixedRows(); r < lista->Grid()->RowCount(); ++r)
+        if (!lista->Grid()->Cells(TfrmMarcacoes::colInd, r).trimmed().isEmpty())
+            motivos << lista->Grid()->Cells(TfrmMarcacoes::colMotivo, r).trimmed();
+    const QString command = QStringLiteral("Definir Expediente Alternativo...");
+    const QString overtime = QStringLiteral("Hora Extra em Folga/Feriado");
+    ASSERT_EQ(motivos.size(), 2);
+    for (const QString& m : motivos) {
+        EXPECT_TRUE(m.contains(u'"' + command + u'"')) << m.toStdString();
+        EXPECT_TRUE(m.contains(u'"' + overtime + u'"')) << m.toStdString();
+    }
+    // a reason wider than its column is read whole in the cell's tip
+    QModelIndex cell;
+    for (int r = 0; r < lista->Grid()->model()->rowCount() && !cell.isValid(); ++r) {
+        const QModelIndex i = lista->Grid()->model()->index(r, TfrmMarcacoes::colMotivo);
+        if (!i.data().toString().trimmed().isEmpty())
+            cell = i;
+    }
+    ASSERT_TRUE(cell.isValid());
+    lista->show();
+    const QPoint at = lista->Grid()->visualRect(cell).center();
+    QHelpEvent tip(QEvent::ToolTip, at, lista->Grid()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(lista->Grid()->viewport(), &tip);
+    EXPECT_EQ(QToolTip::text(), motivos.first());
+    lista->close();
+
+    // the command it names, in the grid, with that caption
+    QAction* definir = w.acao("acApDefinirAlternativo");
+    EXPECT_EQ(definir->text(), command);
+    definir->trigger();
+    auto* dia = aberta<TfrmExpedienteDefinir>();
+    ASSERT_TRUE(dia);
+    Controle<TWComboBox>(dia, "edHorario")->setValue(QStringLiteral("1001"));
+    auto* feriado = Controle<QAbstractButton>(dia, "rbHoraExtraFeriado");
+    EXPECT_EQ(feriado->text(), overtime);
+    feriado->setChecked(true);
+    testui::Messages m;
+    dia->findChild<TWButtonsDialog*>()->btOk()->click();
+    EXPECT_TRUE(m.texts.isEmpty()) << m.texts.join(u'|').toStdString();
+    EXPECT_EQ(db().scalar("SELECT string_agg(to_char(mrc_datahora, 'HH24:MI') || '=' || mrc_status, ' ' ORDER BY "
+                          "mrc_datahora) FROM dbo.marcacoes WHERE mrc_pis IS NOT NULL")
+                  .toString(),
+              QStringLiteral("08:00=1 12:10=2"));
+    EXPECT_EQ(db().scalar("SELECT dbo.sdt_minutes(cal_extraf) FROM dbo.calculo WHERE cal_func = 1001 AND cal_data = $1",
+                          {sat})
+                  .toInt(),
+              4 * 60 + 10);
 }
 
 int main(int argc, char** argv)

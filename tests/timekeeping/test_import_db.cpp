@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QCheckBox>
 #include <QListWidget>
@@ -22,6 +23,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+
+#include <future>
+#include <thread>
 
 using testui::Controle;
 
@@ -467,6 +471,129 @@ TEST_F(ImportDb, EmployeeHeldElsewhereEndsInErrorsAndTheRestIsFiled)
     EXPECT_EQ(again.Validas, 4);
     EXPECT_EQ(again.Ignoradas, 4);
     EXPECT_EQ(count(QStringLiteral("mrc_func = 1002 AND mrc_status IN (1, 2)")), 4);
+    expectInvariants();
+}
+
+// Another import of the same group holds the group's turn (a workstation in the middle of its
+// run): an import behind it waits the bound every writer waits (8 s unless the session set its own)
+// and then stops with a message saying that another import of the group is running; what it filed
+// before stays. So for a run called alone, for the import on one connection and for the import on
+// several connections, whose own connection takes the turn for each round of runs.
+TEST_F(ImportDb, AnImportBehindAnotherImportOfItsGroupIsBusyWithinTheBound)
+{
+    addEmployees(25);
+    QStringList pis;
+    for (int g = 1; g <= 25; ++g)
+        pis << QStringLiteral("200000000%1").arg(g, 2, 10, QLatin1Char('0'));
+    int n = 0;
+    const QString many =
+        writeFile(QStringLiteral("turno.txt"), afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 15), &n));
+    const QString few = writeFile(QStringLiteral("turno1.txt"), afdFile({P1}, QDate(2019, 1, 21), QDate(2019, 1, 21)));
+    const QString busy = QStringLiteral("Outra importação de marcações do grupo Grupo está em andamento");
+
+    struct Outcome {
+        QString state, message;
+        qint64 ms = -1;
+    };
+    std::vector<Outcome> outcomes(3);
+    QElapsedTimer held;
+    std::promise<void> firstRunFiled;
+    std::promise<void> turnTaken;
+    std::shared_future<void> taken = turnTaken.get_future().share();
+    auto session = [this](PgConnection& c) {
+        c.open(dbParams());
+        // a wait without a bound ends here instead of hanging the test
+        c.exec(QStringLiteral("SET statement_timeout = '25s'"));
+    };
+    auto importing = [&](Outcome& o, const QString& file, int connections, std::function<bool()> progress) {
+        try {
+            PgConnection c;
+            session(c);
+            TParametrosImportacao p = params(file);
+            p.Conn = &c;
+            p.Conexoes = connections;
+            if (progress)
+                p.Progresso = [progress](qint64, qint64, const QString&) { return progress(); };
+            try {
+                ImportarArquivo(p, {});
+                o.state = QStringLiteral("done");
+            } catch (const PgError& e) {
+                o.state = e.sqlState();
+                o.message = e.message();
+            } catch (const WError& e) {
+                o.state = QStringLiteral("WError");
+                o.message = e.message();
+            }
+        } catch (const std::exception& e) {
+            o.state = QStringLiteral("setup");
+            o.message = QString::fromUtf8(e.what());
+        }
+        o.ms = held.isValid() ? held.elapsed() : -1;
+    };
+
+    // several connections: the turn is taken from it once its first run is filed
+    int lines = 0;
+    bool signalled = false;
+    std::thread several([&] {
+        importing(outcomes[2], many, 3, [&] {
+            if (++lines == 300 && !signalled) {
+                signalled = true;
+                firstRunFiled.set_value();
+                taken.wait();
+            }
+            return true;
+        });
+        if (!signalled)
+            firstRunFiled.set_value();
+    });
+    firstRunFiled.get_future().wait();
+    PgConnection holder;
+    holder.open(dbParams());
+    holder.exec(QStringLiteral("SELECT pg_advisory_lock(9103, $1)"), {Group});
+    held.start();
+    turnTaken.set_value();
+
+    std::thread alone([&] {
+        Outcome& o = outcomes[0];
+        try {
+            PgConnection c;
+            session(c);
+            c.exec(QStringLiteral("SELECT * FROM dbo.importar_marcacoes_lote($1, ARRAY[$2]::text[], "
+                                  "ARRAY[NULL]::bigint[], ARRAY['2019-01-22 08:00']::timestamp[])"),
+                   {Group, P1});
+            o.state = QStringLiteral("done");
+        } catch (const PgError& e) {
+            o.state = e.sqlState();
+            o.message = e.message();
+        }
+        o.ms = held.elapsed();
+    });
+    std::thread one([&] { importing(outcomes[1], few, 1, {}); });
+    for (std::thread* t : {&alone, &one, &several})
+        t->join();
+    holder.exec(QStringLiteral("SELECT pg_advisory_unlock(9103, $1)"), {Group});
+
+    const char* names[] = {"run called alone", "import on one connection", "import on several connections"};
+    const char* states[] = {"55P03", "55P03", "55P03"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        const Outcome& o = outcomes[size_t(i)];
+        EXPECT_EQ(o.state, QString::fromLatin1(states[i])) << o.message.toStdString();
+        EXPECT_TRUE(o.message.startsWith(busy)) << o.message.toStdString();
+        EXPECT_GE(o.ms, 7000);
+        EXPECT_LT(o.ms, 15000);
+    }
+    // the first run of the long file stays filed; nothing of the others
+    const int filed = count(QStringLiteral("mrc_func > 2000"));
+    EXPECT_GT(filed, 0);
+    EXPECT_LT(filed, n);
+    EXPECT_EQ(count(QStringLiteral("mrc_func = 1001")), 0);
+    expectInvariants();
+
+    // the turn free again: the rest of the long file goes in
+    const TResultadoImportacao rest = import(params(many));
+    EXPECT_EQ(rest.Validas + rest.Ignoradas, n);
+    EXPECT_EQ(count(QStringLiteral("mrc_func > 2000 AND mrc_status IN (1, 2)")), n);
     expectInvariants();
 }
 

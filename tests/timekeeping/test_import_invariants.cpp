@@ -188,7 +188,7 @@ TEST_F(ImportInvariants, TypedPunchAtAnImportedMinute)
     EXPECT_EQ(r.Ignoradas, 1);
     ASSERT_EQ(log.size(), 4);
     EXPECT_EQ(log[2], QStringLiteral(" 12345678901   10/01/2019 08:00    Ana Teste: MARCAÇÃO FORA DA FAIXA (a faixa "
-                                     "05:00-10:00 de 10/01/2019 já tem marcação)"));
+                                     "05:00-10:00 de 10/01/2019 já tem a marcação de 08:00)"));
     EXPECT_EQ(daySlots(E1, d2), (QStringList{"08:00 I", "12:00 O"}));
     EXPECT_EQ(count(QStringLiteral("mrc_datahora = '2019-01-10 08:00' AND mrc_pis IS NULL AND mrc_status = 1 "
                                    "AND mrc_dataap = '2019-01-10'")),

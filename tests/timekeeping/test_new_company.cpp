@@ -6,14 +6,29 @@
 // file. Four overtime periods of the month reach the payroll only once the setup gives them a
 // place: until then the import, the period run and the payroll export say why each is missing.
 #include "Apontamento.h"
+#include "EdicaoDia.h"
 #include "ExportacaoFolha.h"
 #include "ImportarMarcacoes.h"
+#include "TWButtonsDialog.h"
+#include "TWComboBox.h"
+#include "TWComboFile.h"
+#include "TWCheckBox.h"
+#include "TWStringGrid.h"
+#include "TWWizard.h"
 #include "TestDatabase.h"
 #include "TestSessao.h"
+#include "TfrmExpedienteDefinir.h"
+#include "TfrmImportacaoMarcacoes.h"
+#include "TfrmMarcacoes.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -74,6 +89,11 @@ struct Employee {
 };
 
 const QDate D1(2020, 11, 1), D2(2020, 11, 30);
+
+// What the import, the period run and the punch list say counts the punches of a day without schedule.
+const QString DayOffWay = QStringLiteral(
+    "use no dia \"Definir Expediente Alternativo...\" da grade com o horário trabalhado e \"Hora Extra em "
+    "Folga/Feriado\"");
 
 class NewCompany : public testdb::DbSuite {
 protected:
@@ -175,6 +195,102 @@ protected:
         return out;
     }
 
+    // Ana alone on the company's schedule, the period of November 2020 started and processed; her PIS.
+    // The group has no payroll layout: the period run names only what the punches leave out.
+    QString ana()
+    {
+        db().exec(QStringLiteral("DELETE FROM dbo.configvariaveis"));
+        const QString p1 = pis(QStringLiteral("1203456789"));
+        db().exec(
+            QStringLiteral("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_reg, func_dt_adm, "
+                           "func_pwd, func_tabparam, func_valordsr, func_pis) VALUES "
+                           "(3001, 3001, 'Ana Ferraz', '101', '2020-10-01', '', 3000, '1900-01-01 07:20', $1)"),
+            {p1});
+        db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
+                                 "VALUES (3001, 0, '2020-10-01', 3001)"));
+        TApontamentoOpcoes quiet;
+        quiet.MostrarResumo = false;
+        IniciarApontamento(s, quiet, 1, 11, 2020, true);
+        return p1;
+    }
+
+    // An AFD of one PIS's punches, each "dd/MM/yyyy hh:mm".
+    QString afdOf(const QString& p, const QStringList& punches)
+    {
+        QByteArray out = QByteArray("0000000001") + "1" + "11222333000181" + QByteArray(12, '0') +
+                         QByteArray("FERRAZ & FILHOS LTDA").leftJustified(150, ' ') + "01112020" + "30112020" +
+                         "011220200800" + "\r\n";
+        int nsr = 2;
+        for (const QString& t : punches) {
+            const QDateTime m = QDateTime::fromString(t, QStringLiteral("dd/MM/yyyy hh:mm"));
+            EXPECT_TRUE(m.isValid()) << t.toStdString();
+            out += QStringLiteral("%1").arg(nsr++, 9, 10, QLatin1Char('0')).toLatin1() + "3" +
+                   m.toString(QStringLiteral("ddMMyyyyhhmm")).toLatin1() + "0" + p.toLatin1() + "\r\n";
+        }
+        out += "999999999000000000" + QByteArray::number(nsr - 2).rightJustified(9, '0') + "0000000000000000009\r\n";
+        const QString file = dir.filePath(QStringLiteral("afd_dia.txt"));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(out);
+        return file;
+    }
+
+    // The import as the wizard runs it: its log (each line from its date on) and its summary, as its
+    // pages show them.
+    void importInWindow(const QString& file, QStringList* log, QString* summary)
+    {
+        testui::Messages answers;
+        QPointer<TfrmImportacaoMarcacoes> w = new TfrmImportacaoMarcacoes(s);
+        testui::Controle<TWComboFile>(w, "edArquivo")->setFileName(file);
+        testui::Controle<QCheckBox>(w, "cbIsAfd")->setChecked(true);
+        w->show();
+        testui::Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+        testui::Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();  // a clean check runs the import
+        ASSERT_EQ(testui::Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 4)
+            << answers.texts.join(u'|').toStdString();
+        for (const QString& l :
+             testui::Controle<QPlainTextEdit>(w, "edResultadoImportacao")->toPlainText().split(u'\n'))
+            *log << l.mid(15);
+        *summary = testui::Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText();
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The slots of one of Ana's days ("08:00 O") and what stays out of it (status 3).
+    QStringList slotsOf(const QDate& day)
+    {
+        const PgResult r = db().exec(
+            QStringLiteral(
+                "SELECT to_char(x.t, 'HH24:MI') || ' ' || x.o FROM dbo.aponta a CROSS JOIN LATERAL unnest("
+                "ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5,"
+                " a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8], ARRAY[a.apo_ocorrencia1, a.apo_ocorrencia2,"
+                " a.apo_ocorrencia3, a.apo_ocorrencia4, a.apo_ocorrencia5, a.apo_ocorrencia6, a.apo_ocorrencia7,"
+                " a.apo_ocorrencia8]) WITH ORDINALITY x(t, o, k) WHERE a.apo_func = 3001 AND a.apo_data = $1"
+                " AND x.t IS NOT NULL ORDER BY x.k"),
+            {day});
+        QStringList out;
+        for (int i = 0; i < r.rowCount(); ++i)
+            out << r.value(i, 0).toString();
+        const PgResult fora =
+            db().exec(QStringLiteral("SELECT to_char(mrc_datahora, 'HH24:MI') FROM dbo.marcacoes WHERE mrc_func = 3001 "
+                                     "AND mrc_datahora::date = $1 AND mrc_status = 3 ORDER BY mrc_datahora"),
+                      {day});
+        for (int i = 0; i < fora.rowCount(); ++i)
+            out << QStringLiteral("fora ") + fora.value(i, 0).toString();
+        return out;
+    }
+
+    // One of Ana's day totals ("0:59"; "0:00" for none).
+    QString total(const char* column, const QDate& day)
+    {
+        return db()
+            .scalar(QStringLiteral("SELECT coalesce(dbo.fn_minutetohourlong(dbo.sdt_minutes(%1)), '0:00') "
+                                   "FROM dbo.calculo WHERE cal_func = 3001 AND cal_data = $1")
+                        .arg(QString::fromLatin1(column)),
+                    {day})
+            .toString();
+    }
+
     TTestSessao s;
     QTemporaryDir dir;
 };
@@ -229,11 +345,16 @@ TEST_F(NewCompany, FirstMonthSaysWhyOvertimeIsMissingThenPaysItOnceTheSetupGives
     // 21 workdays of 10 employees, Bruno's day of absence, Daniela's Saturday
     EXPECT_EQ(imported.Validas + imported.Ignoradas, 21 * 10 * 4 - 4 + 2);
     EXPECT_EQ(imported.Ignoradas, 5);
-    EXPECT_EQ(imported.ForaFaixa, 5);
+    EXPECT_EQ(imported.ForaFaixa, 3);
+    EXPECT_EQ(imported.SemExpediente, 2);
     const QStringList summary = Conclusao(imported);
-    EXPECT_TRUE(summary.contains(QStringLiteral(
-        "   5 fora das faixas dos dias, fora do cálculo (o log diz de cada uma o dia e as faixas: amplie "
-        "as faixas do expediente ou inclua a marcação no dia)")))
+    EXPECT_EQ(summary.mid(3, 3),
+              (QStringList{"   3 fora das faixas dos dias, fora do cálculo (o log diz de cada uma o dia e as faixas: "
+                           "amplie as faixas do expediente ou inclua a marcação no dia)",
+                           "   2 em dias sem expediente (folga, DSR, feriado), fora do cálculo: para que contem, "
+                           "use nesses dias \"Definir Expediente Alternativo...\" da grade com o horário trabalhado "
+                           "e \"Hora Extra em Folga/Feriado\"",
+                           "   0 ignoradas por outros motivos"}))
         << summary.join(u'\n').toStdString();
     QStringList outside;
     for (const QString& l : log)
@@ -248,9 +369,11 @@ TEST_F(NewCompany, FirstMonthSaysWhyOvertimeIsMissingThenPaysItOnceTheSetupGives
                            "de 17/11/2020: " +
                                bands + ")",
                            "21/11/2020 07:58    Daniela Rocha: MARCAÇÃO FORA DA FAIXA (o dia 21/11/2020 é Folga, sem "
-                           "expediente)",
+                           "expediente: para que a marcação conte, " +
+                               DayOffWay + ")",
                            "21/11/2020 12:03    Daniela Rocha: MARCAÇÃO FORA DA FAIXA (o dia 21/11/2020 é Folga, sem "
-                           "expediente)",
+                           "expediente: para que a marcação conte, " +
+                               DayOffWay + ")",
                            "25/11/2020 00:40    Carlos Souza: MARCAÇÃO FORA DA FAIXA (depois das faixas do expediente "
                            "001 de 24/11/2020: " +
                                bands + ")",
@@ -266,7 +389,8 @@ TEST_F(NewCompany, FirstMonthSaysWhyOvertimeIsMissingThenPaysItOnceTheSetupGives
         "Funcionário 102 (Bruno Lima): 1 marcação(ões) fora das faixas dos dias, fora do cálculo: 05/11/2020 18:30",
         "Funcionário 103 (Carlos Souza): 1 marcação(ões) fora das faixas dos dias, fora do cálculo: 25/11/2020 00:40",
         "Funcionário 104 (Daniela Rocha): 2 marcação(ões) fora das faixas dos dias, fora do cálculo: 21/11/2020 07:58, "
-        "21/11/2020 12:03",
+        "21/11/2020 12:03; em dia sem expediente (21/11/2020 Folga): para que contem, " +
+            DayOffWay,
         "Funcionário 102 (Bruno Lima), evento 400: 1 dia(s) sem campo na configuração de exportação para a folha "
         "(Valor): a linha vai sem o número"};
     EXPECT_EQ(run.Avisos, notices);
@@ -366,6 +490,141 @@ TEST_F(NewCompany, PunchesOfDaysNotProcessedYetAreSaidToWaitForTheirDays)
     EXPECT_EQ(run.Avisos, QStringList{"Funcionário 101 (Ana Ferraz): 1 marcação(ões) fora das faixas dos dias, fora do "
                                       "cálculo: 17/11/2020 19:05"});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_status IN (1, 2)")).toInt(), 83);
+}
+
+// A double punch at lunch (12:00 and 12:01) on 12/11: the filing follows its bands, so 12:01 takes
+// the return's band (12:00-14:00) and the real return, 12:59, stays out; the day shows 0:59 of
+// overtime that is not there. On 13/11 the entry is punched twice and the second one stays out. The
+// wizard's log names the band each punch belongs to and the double, its summary and the period
+// run's box name the doubles, and disregarding the repeated punch files the return.
+TEST_F(NewCompany, ADoublePunchIsNamedInTheLogTheSummaryAndThePeriodBox)
+{
+    const QString p1 = ana();
+    const QDate d12(2020, 11, 12), d13(2020, 11, 13);
+    const QString file =
+        afdOf(p1, {"12/11/2020 08:00", "12/11/2020 12:00", "12/11/2020 12:01", "12/11/2020 12:59", "12/11/2020 17:00",
+                   "13/11/2020 08:00", "13/11/2020 08:01", "13/11/2020 12:00", "13/11/2020 13:00", "13/11/2020 17:00"});
+    QStringList log;
+    QString summary;
+    ASSERT_NO_FATAL_FAILURE(importInWindow(file, &log, &summary));
+
+    // the filing as its bands give it
+    EXPECT_EQ(slotsOf(d12), (QStringList{"08:00 O", "12:00 O", "12:01 O", "17:00 O", "fora 12:59"}));
+    EXPECT_EQ(total("cal_extra", d12), QStringLiteral("0:59"));
+    EXPECT_EQ(slotsOf(d13), (QStringList{"08:00 O", "12:00 O", "13:00 O", "17:00 O", "fora 08:01"}));
+
+    EXPECT_EQ(log.value(3),
+              QStringLiteral("12/11/2020 12:59    Ana Ferraz: MARCAÇÃO FORA DA FAIXA (a faixa 12:00-14:00 "
+                             "de 12/11/2020 já tem a marcação de 12:01, 1 minuto depois da de 12:00: "
+                             "provável marcação dupla; desconsidere a de 12:01 na grade com "
+                             "\"Desconsiderar Marcações...\")"));
+    EXPECT_EQ(log.value(6),
+              QStringLiteral("13/11/2020 08:01    Ana Ferraz: MARCAÇÃO FORA DA FAIXA (a faixa 07:00-09:00 "
+                             "de 13/11/2020 já tem a marcação de 08:00, 1 minuto antes desta: provável "
+                             "marcação dupla, que pode ficar fora do cálculo)"));
+    const QString doubles = QStringLiteral(
+        "PROVÁVEIS MARCAÇÕES DUPLAS: 2 (duas marcações de um funcionário com um ou dois minutos entre elas: a "
+        "repetida toma a faixa de outra marcação ou fica fora do cálculo; desconsidere-a na grade com "
+        "\"Desconsiderar Marcações...\" quando estiver no dia)\n"
+        "   Ana Ferraz: 12/11/2020 12:00 e 12:01\n"
+        "   Ana Ferraz: 13/11/2020 08:00 e 08:01\n");
+    EXPECT_TRUE(summary.contains(doubles)) << summary.toStdString();
+
+    // the period run's box names them, and what the repeated punch took
+    QString box;
+    const QStringList notices{
+        "Funcionário 101 (Ana Ferraz): 2 marcação(ões) fora das faixas dos dias, fora do cálculo: 12/11/2020 12:59, "
+        "13/11/2020 08:01",
+        "Funcionário 101 (Ana Ferraz): 2 provável(is) marcação(ões) dupla(s), duas marcações com um ou dois minutos "
+        "entre elas: 12/11/2020 12:00 e 12:01, a de 12:01 tomou a faixa 12:00-14:00 e 12:59 ficou fora do cálculo; "
+        "13/11/2020 08:00 e 08:01, a de 08:01 ficou fora do cálculo. Desconsidere a repetida que estiver no dia com "
+        "\"Desconsiderar Marcações...\" da grade"};
+    EXPECT_EQ(process(&box).Avisos, notices);
+    EXPECT_TRUE(box.contains(QStringLiteral("\n- ") + notices[1])) << box.toStdString();
+
+    // the clerk disregards the repeated punch: the return is filed and the overtime goes
+    TEdicaoDia(s).Desconsiderar(3001, d12, {{3, QDateTime(d12, QTime(12, 1)), QStringLiteral("Marcação dupla")}});
+    EXPECT_EQ(slotsOf(d12), (QStringList{"08:00 O", "12:00 O", "12:59 O", "17:00 O"}));
+    EXPECT_EQ(total("cal_extra", d12), QStringLiteral("0:00"));
+    EXPECT_EQ(process().Avisos,
+              (QStringList{"Funcionário 101 (Ana Ferraz): 1 marcação(ões) fora das faixas dos dias, fora do cálculo: "
+                           "13/11/2020 08:01",
+                           "Funcionário 101 (Ana Ferraz): 1 provável(is) marcação(ões) dupla(s), duas marcações com um "
+                           "ou dois minutos entre elas: 13/11/2020 08:00 e 08:01, a de 08:01 ficou fora do cálculo"}));
+}
+
+// Punches on a day off (Saturday 21/11): no band to widen and nothing to type them into. The
+// parameter table's band table for overtime on days off and holidays, and its "holiday punches are
+// holiday overtime", only share out or type overtime a day with a schedule has: they file nothing.
+// What counts them is "Definir Expediente Alternativo..." with the schedule worked and "Hora Extra em
+// Folga/Feriado", as the log, the period run's box and the punch list say.
+TEST_F(NewCompany, DayOffPunchesNameTheWayThatCountsThem)
+{
+    const QString p1 = ana();
+    const QDate sat(2020, 11, 21);
+    QStringList log;
+    const TResultadoImportacao r = ImportarArquivo(
+        [&] {
+            TParametrosImportacao p;
+            p.Conn = &db();
+            p.Grupo = G;
+            p.Afd = true;
+            p.Arquivo = afdOf(p1, {"21/11/2020 07:58", "21/11/2020 12:03"});
+            return p;
+        }(),
+        [&](const QString& l) { log << l.mid(15); });
+    EXPECT_EQ(r.SemExpediente, 2);
+    EXPECT_EQ(r.ForaFaixa, 0);
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0],
+              "21/11/2020 07:58    Ana Ferraz: MARCAÇÃO FORA DA FAIXA (o dia 21/11/2020 é Folga, sem expediente: "
+              "para que a marcação conte, " +
+                  DayOffWay + ")");
+
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_evento1) "
+        "VALUES (3001, 3000, 'Extras folga', '99:00', 3200);"
+        "UPDATE dbo.parametros SET par_extrasf_faixa = 3001, par_feriado_pagar_extfer = 1 WHERE par_ind = 3000"));
+    const QString notice = "Funcionário 101 (Ana Ferraz): 2 marcação(ões) fora das faixas dos dias, fora do cálculo: "
+                           "21/11/2020 07:58, 21/11/2020 12:03; em dia sem expediente (21/11/2020 Folga): para que "
+                           "contem, " +
+                           DayOffWay;
+    QString box;
+    EXPECT_EQ(process(&box).Avisos, QStringList{notice});
+    EXPECT_TRUE(box.contains(notice)) << box.toStdString();
+    EXPECT_EQ(slotsOf(sat), (QStringList{"fora 07:58", "fora 12:03"}));
+
+    // the punch list: each one's reason
+    {
+        TfrmMarcacoes lista(s);
+        lista.SetFiltro(3001, QStringLiteral("Ana Ferraz"), 100, sat);
+        lista.CarregarLista();
+        QStringList motivos;
+        for (int row = lista.Grid()->FixedRows(); row < lista.Grid()->RowCount(); ++row)
+            if (!lista.Grid()->Cells(TfrmMarcacoes::colInd, row).trimmed().isEmpty())
+                motivos << lista.Grid()->Cells(TfrmMarcacoes::colStatus, row).trimmed() + " | " +
+                               lista.Grid()->Cells(TfrmMarcacoes::colMotivo, row).trimmed();
+        const QString why = "Fora do Intervalo Permitido | o dia 21/11/2020 é Folga, sem expediente: para que a "
+                            "marcação conte, " +
+                            DayOffWay;
+        EXPECT_EQ(motivos, (QStringList{why, why}));
+    }
+
+    // the way they name: the schedule worked and holiday overtime on the day
+    {
+        TfrmExpedienteDefinir w(s);
+        w.SetDias({3001}, QStringLiteral("Ana Ferraz"), {sat});
+        testui::Controle<TWComboBox>(w, "edHorario")->setValue(QStringLiteral("3001"));
+        auto* feriado = testui::Controle<TWRadioButton>(w, "rbHoraExtraFeriado");
+        EXPECT_EQ(feriado->text(), QStringLiteral("Hora Extra em Folga/Feriado"));
+        feriado->setChecked(true);
+        testui::Messages m;
+        w.findChild<TWButtonsDialog*>()->btOk()->click();
+        EXPECT_TRUE(m.texts.isEmpty()) << m.texts.join(u'|').toStdString();
+    }
+    EXPECT_EQ(slotsOf(sat), (QStringList{"07:58 O", "12:03 O"}));
+    EXPECT_EQ(total("cal_extraf", sat), QStringLiteral("4:05"));
+    EXPECT_EQ(process().Avisos, QStringList());
 }
 
 }  // namespace

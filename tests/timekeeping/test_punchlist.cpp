@@ -277,15 +277,16 @@ TEST_F(PunchList, ForcedPunchesEndFiledOrOutsideWithTheirReason)
     EXPECT_EQ(estado(), QStringLiteral("16 04:30=1@16 16 12:00=2@16 19 08:00=3 19 12:05=3"));
     // the command names what stayed out and why, and what the clerk can do on a day off
     ASSERT_EQ(box.texts.size(), 1);
-    EXPECT_EQ(box.texts[0].toStdString(),
-              "2 das 3 marcações não entraram em nenhum dia do apontamento:\n"
-              "19/01/2019 08:00 Ana Teste: o dia 19/01/2019 é Folga, sem expediente\n"
-              "19/01/2019 12:05 Ana Teste: o dia 19/01/2019 é Folga, sem expediente\n\n"
-              "Trabalho em folga ou feriado: defina um expediente para o dia (\"Definir Expediente "
-              "Alternativo...\", com \"Hora Extra em Folga/Feriado\") e force a importação novamente.");
-    // the list shows them outside again
-    EXPECT_TRUE(rows(w->Grid()).contains(
-        QStringLiteral("19/01/2019 08:00||12345678901|Fora do Intervalo Permitido||Ana Teste")))
+    const std::string folga = "o dia 19/01/2019 é Folga, sem expediente: para que a marcação conte, use no dia "
+                              "\"Definir Expediente Alternativo...\" da grade com o horário trabalhado e \"Hora Extra "
+                              "em Folga/Feriado\"";
+    EXPECT_EQ(box.texts[0].toStdString(), "2 das 3 marcações não entraram em nenhum dia do apontamento:\n"
+                                          "19/01/2019 08:00 Ana Teste: " +
+                                              folga + "\n19/01/2019 12:05 Ana Teste: " + folga +
+                                              "\n\nDefinido o expediente do dia, force a importação novamente.");
+    // the list shows them outside again, with their reason
+    EXPECT_TRUE(rows(w->Grid()).contains(QStringLiteral("19/01/2019 08:00||12345678901|Fora do Intervalo Permitido|") +
+                                         QString::fromStdString(folga) + QStringLiteral("|Ana Teste")))
         << rows(w->Grid()).join(QLatin1Char('\n')).toStdString();
     // a rebuild of the period changes none of them
     build(E1, Jan1, Jan31);

@@ -1,0 +1,173 @@
+// Pictures of what the punch import and the period run say of punches left out of the days: the
+// import's log and summary, the period run's closing box and the punch list of a day off, over a
+// month of clock punches with a worked Saturday and a double punch at lunch.
+#include "Apontamento.h"
+#include "Lancadores.h"
+#include "ScreenSupport.h"
+#include "TfrmImportacaoMarcacoes.h"
+#include "TfrmMarcacoes.h"
+#include "TfrmPrincipal.h"
+#include "TWComboFile.h"
+#include "TWWizard.h"
+#include "WDialogs.h"
+#include "WindowTestSupport.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+using namespace screens;
+
+namespace {
+
+// The time-keeping company with its bands made an hour either side of each time (so the lunch
+// bands overlap), Ana's and Bruno's days of January built and an AFD of their month: Ana works
+// Saturday 19/01 (a day off) and punches twice at lunch on the 16th.
+int seedImport(PgConnection& c, const QString& afd)
+{
+    QFile fixture(QStringLiteral(TK_FIXTURE));
+    if (!fixture.open(QIODevice::ReadOnly))
+        return 0;
+    c.exec(QString::fromUtf8(fixture.readAll()));
+    c.exec(QStringLiteral(
+        "UPDATE dbo.grupos SET gru_descricao = 'Empresa Teste' WHERE gru_ind = 1000;"
+        "UPDATE dbo.empresas SET emp_nome = 'Empresa Teste' WHERE emp_ind = 1000;"
+        "UPDATE dbo.funcionarios SET func_nome = 'Ana Ribeiro' WHERE func_ind = 1001;"
+        "UPDATE dbo.funcionarios SET func_nome = 'Bruno Tavares' WHERE func_ind = 1002;"
+        "UPDATE dbo.expedientes SET int_faixa11 = '1900-01-01 07:00', int_faixa12 = '1900-01-01 09:00', "
+        "int_faixa21 = '1900-01-01 11:00', int_faixa22 = '1900-01-01 13:00', int_faixa31 = '1900-01-01 12:00', "
+        "int_faixa32 = '1900-01-01 14:00', int_faixa41 = '1900-01-01 16:00', int_faixa42 = '1900-01-01 18:00' "
+        "WHERE int_ind = 1001"));
+    const int user = c.scalar(QStringLiteral("INSERT INTO dbo.usuarios (usu_login, usu_nome, usu_pwd, usu_grupo) "
+                                             "VALUES ('ADMIN', 'Administrador', '', 1000) RETURNING usu_ind"))
+                         .toInt();
+    c.exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()"));
+    for (int f : {1001, 1002})
+        c.exec(QStringLiteral("SELECT dbo.criar_apontamento(p_func => $1, p_data1 => '2019-01-01', "
+                              "p_data2 => '2019-01-31')"),
+               {f});
+    c.exec(QStringLiteral("SELECT dbo.dsr_calcular_desconto_lote()"));
+    c.exec(QStringLiteral("DROP TABLE pg_temp.dbtdescdsr"));
+
+    QByteArray out = QByteArray("0000000001") + "1" + QByteArray(14, '1') + QByteArray(12, '0') +
+                     QByteArray("EMPRESA TESTE").leftJustified(150, ' ') + QByteArray("00004003650000001") +
+                     "01012019" + "31012019" + "010220191200" + "\r\n";
+    int nsr = 2;
+    auto punch = [&](const char* pis, const QDate& d, const QString& hhmm) {
+        out += QStringLiteral("%1").arg(nsr++, 9, 10, QLatin1Char('0')).toLatin1() + "3" +
+               d.toString(QStringLiteral("ddMMyyyy")).toLatin1() + QString(hhmm).remove(u':').toLatin1() + "0" + pis +
+               "\r\n";
+    };
+    const int jitter[] = {-4, 2, -1, 3, 0, -2, 5, 1, -3, 4};
+    for (QDate d(2019, 1, 14); d <= QDate(2019, 1, 19); d = d.addDays(1)) {
+        for (const char* pis : {"12345678901", "98765432100"}) {
+            const bool ana = pis[0] == '1';
+            if (d.dayOfWeek() == 6) {
+                if (ana) {
+                    punch(pis, d, QStringLiteral("07:56"));
+                    punch(pis, d, QStringLiteral("12:04"));
+                }
+                continue;
+            }
+            const int j = jitter[(d.day() + (ana ? 0 : 3)) % 10];
+            punch(pis, d, QTime(7, 58).addSecs(60 * j).toString(QStringLiteral("HH:mm")));
+            punch(pis, d, QTime(12, 1).addSecs(60 * j).toString(QStringLiteral("HH:mm")));
+            if (ana && d.day() == 16)  // the clock took the exit twice
+                punch(pis, d, QTime(12, 2).addSecs(60 * j).toString(QStringLiteral("HH:mm")));
+            punch(pis, d, QTime(12, 59).addSecs(-60 * j).toString(QStringLiteral("HH:mm")));
+            punch(pis, d, QTime(17, 2).addSecs(60 * j).toString(QStringLiteral("HH:mm")));
+        }
+    }
+    out += "999999999000000000" + QByteArray::number(nsr - 2).rightJustified(9, '0') + "0000000000000000009\r\n";
+    QFile f(afd);
+    if (!f.open(QIODevice::WriteOnly))
+        return 0;
+    f.write(out);
+    return user;
+}
+
+// The wizard run over the file, left on the page asked for (3: the log, 4: the summary).
+bool shootWizard(const QString& file, int page)
+{
+    ScreenDatabase db(QStringLiteral("tavrino_screens_import_%1").arg(page));
+    QTemporaryDir dir;
+    const QString afd = dir.filePath(QStringLiteral("afd_janeiro.txt"));
+    const int user = seedImport(db.dm.Conn, afd);
+    if (!user)
+        return false;
+    TfrmPrincipal w;
+    logIn(w, db, user);
+    testui::Messages answers;
+    auto* wizard = new TfrmImportacaoMarcacoes(SessaoAtual());
+    testui::Controle<TWComboFile>(wizard, "edArquivo")->setFileName(afd);
+    testui::Controle<QCheckBox>(wizard, "cbIsAfd")->setChecked(true);
+    wizard->resize(1250, 560);
+    wizard->show();
+    testui::Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
+    testui::Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
+    testui::Controle<QStackedWidget>(wizard, "Notebook")->setCurrentIndex(page);
+    const bool ok = save(wizard, file);
+    delete wizard;
+    return ok;
+}
+
+}  // namespace
+
+TAVRINO_SCREEN("import-log-reasons", [](const QString& file) { return shootWizard(file, 3); });
+TAVRINO_SCREEN("import-summary-reasons", [](const QString& file) { return shootWizard(file, 4); });
+
+// The period run's closing box after that import, and the punch list of the worked Saturday.
+TAVRINO_SCREEN("period-box-reasons", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_period_box"));
+    QTemporaryDir dir;
+    const QString afd = dir.filePath(QStringLiteral("afd_janeiro.txt"));
+    const int user = seedImport(db.dm.Conn, afd);
+    if (!user)
+        return false;
+    TfrmPrincipal w;
+    logIn(w, db, user);
+    TParametrosImportacao p;
+    p.Conn = &db.dm.Conn;
+    p.Grupo = 1000;
+    p.Afd = true;
+    p.Arquivo = afd;
+    ImportarArquivo(p, {});
+    QString text;
+    {
+        const MessageHook old = SetMessageHook([&](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
+            text = t;
+            return QMessageBox::Ok;
+        });
+        ProcessarApontamento(SessaoAtual(), TApontamentoOpcoes{});
+        SetMessageHook(old);
+    }
+    QMessageBox box(QMessageBox::Information, ApplicationTitle(), text, QMessageBox::Ok);
+    PrepareMessageBox(box);
+    return save(&box, file);
+});
+
+TAVRINO_SCREEN("punch-list-day-off", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_punchlist_dayoff"));
+    QTemporaryDir dir;
+    const QString afd = dir.filePath(QStringLiteral("afd_janeiro.txt"));
+    const int user = seedImport(db.dm.Conn, afd);
+    if (!user)
+        return false;
+    TfrmPrincipal w;
+    logIn(w, db, user);
+    TParametrosImportacao p;
+    p.Conn = &db.dm.Conn;
+    p.Grupo = 1000;
+    p.Afd = true;
+    p.Arquivo = afd;
+    ImportarArquivo(p, {});
+    TfrmMarcacoes l(SessaoAtual());
+    l.SetFiltro(0, QString(), 3, QDate());
+    l.resize(1250, 300);
+    l.CarregarLista();
+    return save(&l, file);
+});
