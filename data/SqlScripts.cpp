@@ -582,11 +582,12 @@ TServerPlace placeOfHost(const QString& host)
     // libpq takes an empty host, an absolute path and an abstract name ("@...") as a Unix socket.
     if (host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@')))
         return TServerPlace::Socket;
-    const QString h = host.toLower();
-    if (h == QLatin1String("localhost") || h.endsWith(QLatin1String(".localhost")))
+    // Only the name "localhost" itself: any other name (one under ".localhost" too) is whatever the
+    // resolver or the hosts file makes of it.
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return TServerPlace::ThisMachine;
     // A loopback address as libpq reads it: 127.0.0.0/8, ::1, or 127.x mapped into IPv6.
-    const QByteArray text = h.toLatin1();
+    const QByteArray text = host.toLatin1();
     in_addr v4{};
     in6_addr v6{};
     if (inet_pton(AF_INET, text.constData(), &v4) == 1)
@@ -600,14 +601,38 @@ TServerPlace placeOfHost(const QString& host)
 
 }  // namespace
 
-TServerPlace ServerPlace(const QString& server)
+QString ServerFieldRefusal(const QString& server)
 {
+    const QString field = server.trimmed();
+    // libpq reads a comma as a list of servers tried in turn, all under the rules chosen for the text as
+    // a whole: a socket folder or this machine first would lend them to a server of the network after it.
+    if (field.contains(QLatin1Char(',')))
+        return QStringLiteral("Servidor inválido: \"%1\". Informe um só servidor: o nome ou o endereço dele, ou a "
+                              "pasta do soquete deste computador, com a porta depois de \":\" quando não for a "
+                              "padrão (uma lista de servidores separados por vírgula não é aceita).")
+            .arg(field);
     QString host, port;
     try {
-        splitServer(server, host, port);
-    } catch (const WError&) {
-        return TServerPlace::Network;
+        splitServer(field, host, port);
+    } catch (const WError& e) {
+        return e.message();
     }
+    if (!port.isEmpty()) {
+        bool ok = false;
+        const int n = port.toInt(&ok);
+        if (!ok || n < 1 || n > 65535)
+            return QStringLiteral("Porta inválida no servidor: %1").arg(field);
+    }
+    return {};
+}
+
+TServerPlace ServerPlace(const QString& server)
+{
+    // A text that cannot be used is taken at its strictest.
+    if (!ServerFieldRefusal(server).isEmpty())
+        return TServerPlace::Network;
+    QString host, port;
+    splitServer(server, host, port);
     return placeOfHost(host);
 }
 
@@ -633,15 +658,13 @@ PgConnectionParams ServerParams(const TServerLogin& login, const QString& databa
 {
     PgConnectionParams p;
     const QString server = login.server.trimmed();
+    const QString refusal = ServerFieldRefusal(server);
+    if (!refusal.isEmpty())
+        throw WError(refusal);
     QString host, port;
     splitServer(server, host, port);
-    if (!port.isEmpty()) {
-        bool ok = false;
-        const int n = port.toInt(&ok);
-        if (!ok || n < 1 || n > 65535)
-            throw WError(QStringLiteral("Porta inválida no servidor: %1").arg(server));
-        p.port = n;
-    }
+    if (!port.isEmpty())
+        p.port = port.toInt();
     p.host = host;
     p.database = database.isEmpty() ? QStringLiteral("postgres") : database;
     p.user = login.user;

@@ -84,13 +84,16 @@ struct TServerLogin {
     QString sslMode{};      // empty = DefaultSslMode of the server
     QString sslRootCert{};  // the CA file of the server's certificate; empty = libpq's ~/.postgresql/root.crt
 };
-// Connection parameters for a database of that server ("" = the maintenance database "postgres").
-// Whenever TLS is required over TCP, only SCRAM bound to the TLS channel may log in (channel_binding).
-// Raises on a port or a TLS mode that is not valid.
+// Connection parameters for a database of that server ("" = the maintenance database "postgres"): the
+// one place where a server field becomes libpq's parameters. Whenever TLS is required over TCP, only
+// SCRAM bound to the TLS channel may log in (channel_binding). Raises with ServerFieldRefusal's message,
+// or on a TLS mode that is not valid.
 PgConnectionParams ServerParams(const TServerLogin& login, const QString& database = QString());
+// Why a server field cannot be used (a list of servers, a bad port or bracket), "" when it can.
+QString ServerFieldRefusal(const QString& server);
 
-// Where the server field points: a Unix-socket folder, this machine over TCP (localhost, a loopback
-// address) or another machine of the network.
+// Where the server field points: a Unix-socket folder, this machine over TCP (the name localhost, a
+// loopback address) or another machine of the network (anything else, a field that cannot be used too).
 enum class TServerPlace { Socket, ThisMachine, Network };
 TServerPlace ServerPlace(const QString& server);
 // The TLS mode when none is stored: a network server's certificate is checked ("verify-full"); on this

@@ -111,11 +111,9 @@ TfrmPropFuncionario::TfrmPropFuncionario(TWSessao& sessao, QWidget* parent)
     ftFuncionarios->OnBeforeSave = [this] {
         // Every save checks the check digit of a PIS it is about to write, a new employee's or a
         // changed one: Ok and the saves asked for by the schedule and badge links alike.
-        if (!ui.edPis->tagField().isEmpty() && (ftFuncionarios->Indice() == 0 || ui.edPis->changedByUser())) {
-            const QString msg = MensagemPisInvalido(ui.edPis->text());
-            if (!msg.isEmpty())
-                ShowErrorFocus(msg, ui.edPis);
-        }
+        const QString invalido = pisInvalidoASalvar();
+        if (!invalido.isEmpty())
+            ShowErrorFocus(invalido, ui.edPis);
         // The PIS is kept as the import keeps it, so that a formatted one matches the clocks' files.
         PgConnection* conn = m_sessao.Conexao();
         if (conn && !ui.edPis->tagField().isEmpty() && !ui.edPis->text().trimmed().isEmpty())
@@ -481,9 +479,65 @@ void TfrmPropFuncionario::salvar()
     }
 }
 
+QString TfrmPropFuncionario::pisInvalidoASalvar() const
+{
+    if (ui.edPis->tagField().isEmpty() || (ftFuncionarios->Indice() != 0 && !ui.edPis->changedByUser()))
+        return {};
+    return MensagemPisInvalido(ui.edPis->text());
+}
+
+void TfrmPropFuncionario::avisarSemParametro()
+{
+    const QString valor = ui.edParametro->value().trimmed();
+    if (!valor.isEmpty() && ui.edParametro->itemsValues().contains(valor))
+        return;
+    // An unchanged combo keeps each employee's own table (several whose tables differ show none): only
+    // when none of them has one is there anything to say.
+    if (!m_funcionarios.isEmpty() && !ui.edParametro->changedByUser()) {
+        PgConnection* conn = m_sessao.Conexao();
+        QVariantList chaves;
+        for (int f : m_funcionarios)
+            chaves << f;
+        if (!conn || conn->scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios f JOIN dbo.parametros p ON "
+                                                 "p.par_ind = f.func_tabparam WHERE f.func_ind = ANY($1)"),
+                                  {PgArray(PgArray::Integer, chaves)})
+                             .toInt() > 0)
+            return;
+    }
+    const QStringList tabelas = ui.edParametro->items();
+    const QString texto =
+        (m_funcionarios.size() > 1 ? QStringLiteral("Os funcionários estão sem tabela de parâmetros")
+                                   : QStringLiteral("O funcionário está sem tabela de parâmetros")) +
+        QStringLiteral(" (\"Tabela de Parâmetros\", na página \"Apontamento\"): sem ela, o apontamento não aplica as "
+                       "regras de horas extras, noturno, DSR e banco de horas da empresa, e nada do período vai para a "
+                       "folha de pagamento.");
+    if (tabelas.size() == 1) {
+        // the group's only table: Yes takes it, No saves without
+        if (ShowQuestion(texto + QStringLiteral("\n\nUsar a tabela \"%1\", a única do grupo? (Não: salvar sem "
+                                                "tabela de parâmetros.)")
+                                     .arg(tabelas.first().trimmed())))
+            ui.edParametro->pickItem(0);
+        return;
+    }
+    const QString onde =
+        tabelas.isEmpty()
+            ? QStringLiteral("\n\nO grupo ainda não tem tabela de parâmetros: crie uma em Tabelas > "
+                             "Parâmetros e escolha-a aqui.")
+            : QStringLiteral("\n\nEscolha uma das %1 tabelas do grupo na página \"Apontamento\".").arg(tabelas.size());
+    if (ShowQuestion(texto + onde + QStringLiteral("\n\nSalvar sem tabela de parâmetros?")))
+        return;
+    ui.cxPageControl1->setCurrentWidget(ui.tabsheetApontamento);
+    ui.edParametro->setFocus();
+    Abort();
+}
+
 void TfrmPropFuncionario::WButtonsDialog1Ok(bool& validate)
 {
     validate = false;
+    // Ok asks once, when the save's own checks would pass, and before its transaction opens: the
+    // question may stay on screen for long.
+    if (TWMissingRequiredMessage(this, 0).isEmpty() && pisInvalidoASalvar().isEmpty())
+        avisarSemParametro();
     salvar();
     validate = true;
     anunciarSalvos();

@@ -61,6 +61,10 @@ private:
     // Saves a new employee from a schedule or badge link after the question; false on No.
     bool salvarNovo(const QString& pergunta, const QString& titulo);
     void salvar();
+    // Ok with no parameter table chosen: proposes the group's only table, else asks before saving.
+    void avisarSemParametro();
+    // The check digit's message for a PIS the save is about to write (a new employee's or a changed one).
+    QString pisInvalidoASalvar() const;
     void paginaAlterada(int pagina);
     void ligarComandos();
     // Opens the launcher with the window's employees as "funcionarios" (with their names) and args.

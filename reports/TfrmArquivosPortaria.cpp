@@ -10,6 +10,7 @@
 #include "TWProgress.h"
 #include "TWSessao.h"
 #include "TfrmVisualizarTexto.h"
+#include "WDialogs.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -32,9 +33,8 @@ TfrmArquivosPortaria::TfrmArquivosPortaria(TWSessao& sessao, int departamento, c
     ui.myPeriodoFinal->setDateSelected(QDate(mes.year(), mes.month(), 1));
     ui.rbAfdt->setChecked(true);
 
-    Pergunta = [this](const QString& q) {
-        return QMessageBox::question(this, QStringLiteral("Confirmação"), q) == QMessageBox::Yes;
-    };
+    // the questions' "\r\r" shown as line breaks, the texts as typed, the buttons in Portuguese
+    Pergunta = [](const QString& q) { return ShowQuestion(q); };
     Mensagem = [this](const QString& m) { QMessageBox::information(this, windowTitle(), m); };
     Abrir = [this](const QString& path) { AbrirArquivoTexto(path, this); };
     Relogio = [] { return QDateTime::currentDateTime(); };
@@ -128,7 +128,16 @@ bool TfrmArquivosPortaria::Gerar()
     for (const QString& l : m_resultado.log)
         m_log->Add(l);
     if (m_log->MessageCount() > 0) {
-        m_log->Show(QStringLiteral("Ocorreram erros na criação do %1.\r\rAbrir o arquivo de log?").arg(nome));
+        // days written without overtime the bands did not take: how many, and that the log says what to set
+        const QString incompletos =
+            m_resultado.diasIncompletos > 0
+                ? QStringLiteral("%1 dia(s) ficaram incompletos no arquivo: horas extras fora das quatro faixas não "
+                                 "foram gravadas. O log diz, em cada dia, qual tabela de faixas ou de parâmetros "
+                                 "ajustar.\r\r")
+                      .arg(m_resultado.diasIncompletos)
+                : QString();
+        m_log->Show(
+            QStringLiteral("Ocorreram erros na criação do %1.\r\r%2Abrir o arquivo de log?").arg(nome, incompletos));
     } else if (QFileInfo::exists(m_resultado.arquivo)) {
         if (Pergunta(QStringLiteral("%1 gerado em %2\r\rDeseja visualiza-lo?").arg(nome, m_resultado.arquivo)))
             Abrir(m_resultado.arquivo);

@@ -311,7 +311,7 @@ void TfrmAssistenteConfig::Finished()
 {
     const TServerLogin d = dailyLogin();
     SaveConnectionSettings(m_registry, d.server, edDatabase->currentText().trimmed(), d.password, d.user);
-    SaveConnectionTls(m_registry, Seguranca->ModoGravado(), d.sslRootCert);
+    SaveConnectionTls(m_registry, Seguranca->ModoGravado(), d.sslRootCert, d.server);
 }
 
 void TfrmAssistenteConfig::showStatus(const QString& text)

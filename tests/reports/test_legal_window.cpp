@@ -130,6 +130,34 @@ TEST_F(LegalWindow, OkWritesTheChosenFileAndOffersIt)
     EXPECT_EQ(afdt.count('\n'), 6);
 }
 
+// A day whose overtime no band takes: the closing question says how many days the file left
+// incomplete, between the texts it always has, and the log says what to set.
+TEST_F(LegalWindow, IncompleteDaysAreCountedAtTheEnd)
+{
+    db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_extran = '1900-01-01 01:42' WHERE cal_func = 1002 AND "
+                             "cal_data = '2019-01-15'"));
+    auto w = window();
+    w->Pergunta = [this](const QString& q) {
+        perguntas << q;
+        return true;
+    };
+    Controle<TWRadioButton>(w, "rbAcjef")->click();
+    w->buttons()->clickOk();
+    EXPECT_EQ(w->Resultado().diasIncompletos, 1);
+    EXPECT_EQ(perguntas, QStringList{"Ocorreram erros na criação do ACJEF.\r\r1 dia(s) ficaram incompletos no "
+                                     "arquivo: horas extras fora das quatro faixas não foram gravadas. O log diz, em "
+                                     "cada dia, qual tabela de faixas ou de parâmetros ajustar.\r\rAbrir o arquivo de "
+                                     "log?"});
+    ASSERT_EQ(abertos.size(), 1);
+    QFile log(abertos[0]);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(texto.contains("Bruno Teste: 15/01/2019: 1:42 DE HORAS EXTRAS FORA DAS QUATRO FAIXAS (noturnas 1:42: "
+                               "a tabela de parâmetros \"P0\" não tem tabela de faixas em \"Horas Extras\""))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains("1 DIA(S) INCOMPLETO(S) NO ACJEF")) << texto.toStdString();
+}
+
 TEST_F(LegalWindow, CancelWritesNothing)
 {
     auto w = window();

@@ -1,5 +1,6 @@
 // Pictures of the punch windows: the typing dialog on a day with missing punches, the employee's
-// results page, the punch list, and the list and its message after forcing punches of a day off.
+// results page, the punch list, the list and its message after forcing punches of a day off, and
+// the import's check page.
 #include "Lancadores.h"
 #include "ScreenSupport.h"
 #include "EdicaoDia.h"
@@ -8,15 +9,22 @@
 #include "TfrmPrincipal.h"
 #include "TWCheckBox.h"
 #include "TWComboBox.h"
+#include "TWComboFile.h"
 #include "TWStringGrid.h"
+#include "TWWizard.h"
+#include "TestSessao.h"
+#include "TfrmImportacaoMarcacoes.h"
 #include "WDialogs.h"
 #include "WindowTestSupport.h"
 #include "WorkingContext.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace screens;
 
@@ -137,3 +145,42 @@ TAVRINO_SCREEN("punch-list", [](const QString& file) {
 
 TAVRINO_SCREEN("punch-list-forced-message", [](const QString& file) { return forcarFolga(file, true); });
 TAVRINO_SCREEN("punch-list-forced", [](const QString& file) { return forcarFolga(file, false); });
+
+// The import's check page over an AFD of the company's clock: Ana's punches, a worker whose PIS is
+// right but not registered yet, a PIS with a wrong check digit and a damaged line.
+TAVRINO_SCREEN("import-check-pis", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_import_check"));
+    if (!seedMonth(db.dm.Conn))
+        return false;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("AFD00004003650000001.txt"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    int nsr = 1;
+    auto punch = [&](const char* pis, const char* dia, const char* hora) {
+        f.write(QStringLiteral("%1").arg(nsr++, 9, 10, QLatin1Char('0')).toLatin1() + "3" + dia + hora + "0" + pis +
+                "\r\n");
+    };
+    punch("12345678901", "04022019", "0758");
+    punch("12908172633", "04022019", "0801");
+    punch("12345678901", "04022019", "1203");
+    punch("11111111111", "04022019", "1205");
+    f.write("00000000530402201912\r\n");
+    punch("12908172633", "04022019", "1207");
+    f.close();
+    TTestSessao sessao;
+    sessao.Conn = &db.dm.Conn;
+    sessao.Grupo = 1000;
+    sessao.Ap1 = QDate(2019, 2, 1);
+    sessao.Ap2 = QDate(2019, 2, 28);
+    auto* w = new TfrmImportacaoMarcacoes(sessao);
+    testui::Controle<TWComboFile>(w, "edArquivo")->setFileName(path);
+    testui::Controle<QCheckBox>(w, "cbIsAfd")->setChecked(true);
+    w->show();
+    testui::Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    testui::Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    const bool ok = save(w, file);
+    delete w;
+    return ok;
+});

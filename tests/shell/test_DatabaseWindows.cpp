@@ -221,6 +221,16 @@ TEST_F(DatabaseWindows, ConnectionWindowChecksTheServersCertificate)
     // a chosen mode stays when the server changes
     servidor->setText("outro.escritorio");
     EXPECT_EQ(mode(), "require");
+    // a list of servers (libpq would try them in turn) is refused on its field before anything connects
+    for (const char* list : {"/nao-existe,servidor.escritorio", "servidor.escritorio,a.localhost"}) {
+        servidor->setText(list);
+        msgs.texts.clear();
+        EXPECT_THROW(w->WButtonsDialog1Ok(validate), WAbort);
+        ASSERT_EQ(msgs.texts.size(), 1) << msgs.texts.join('|').toStdString();
+        EXPECT_TRUE(msgs.texts[0].startsWith(QString::fromUtf8("Servidor inválido: \"") + list))
+            << msgs.texts[0].toStdString();
+        EXPECT_TRUE(msgs.texts[0].contains(QString::fromUtf8("Informe um só servidor")));
+    }
 
     // the cluster over TCP, its certificate checked: tested, stored, restarted
     servidor->setText("127.0.0.1:" + tcpPort);
@@ -253,6 +263,10 @@ TEST_F(DatabaseWindows, ConnectionWindowChecksTheServersCertificate)
         ASSERT_EQ(ConnectFromSettings(c, reg, nullptr, true), 0) << LastConnectError().toStdString();
         EXPECT_TRUE(c.scalar("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()").toBool());
     }
+    // the mode chosen holds for that server only
+    SetProgramParameters({"/Servidor:/run/postgresql"});
+    EXPECT_EQ(LoadConnectionSettings(reg, true).sslMode, "");
+    SetProgramParameters({});
 
     // Reopened, the window shows them; only the CA file changed is a change for Ok.
     w = std::make_unique<TfrmBancoDadosAvancado>(nullptr, reg, "HoraEscala", nullptr);
