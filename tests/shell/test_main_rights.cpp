@@ -20,6 +20,8 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 using testdb::DbSuite;
 using testui::Messages;
 using testui::SettingsFolder;
