@@ -556,8 +556,8 @@ void TfrmPrincipal::ajustarColunasFuncionarios()
     sgFuncionarios->setFixedRows(0);
     const int w = sgFuncionarios->viewport()->width();
     for (int c = 0; c < sgFuncionarios->ColCount(); ++c)
-        sgFuncionarios->setColumnHidden(c, c != 0);
-    sgFuncionarios->setColWidths(0, qMax(w, 100));
+        sgFuncionarios->setColumnHidden(c, c != TGradeFuncionarios::colNome);
+    sgFuncionarios->setColWidths(TGradeFuncionarios::colNome, qMax(w, 100));
     for (int r = 0; r < sgFuncionarios->RowCount(); ++r)
         sgFuncionarios->setRowHeights(r, sgFuncionarios->RowKind(r) == TWRowKind::Data ? 38 : 22);
 }
