@@ -24,8 +24,8 @@ bool shootRestricted(const QString& file, bool menu)
     const int depto = c.scalar(QStringLiteral("SELECT emp_ind FROM dbo.empresas WHERE emp_cod = '001.001'")).toInt();
     const int usuario = c.scalar(QStringLiteral("INSERT INTO dbo.usuarios (usu_grupo, usu_login, usu_nome, usu_pwd, "
                                                 "usu_depto) VALUES ($1, $2, 'Marina Costa', $3, $4) RETURNING usu_ind"),
-                                 {grupo, LoginKey(QStringLiteral("MARINA")), HashPassword(QStringLiteral("marina"), 1000),
-                                  QString::number(depto)})
+                                 {grupo, LoginKey(QStringLiteral("MARINA")),
+                                  HashPassword(QStringLiteral("marina"), 1000), QString::number(depto)})
                             .toInt();
     TfrmPrincipal w;
     w.WLogin1.Connection = &c;
