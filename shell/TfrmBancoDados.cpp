@@ -13,7 +13,6 @@
 #include "TfrmAssistenteConfig.h"
 #include "TfrmBackup.h"
 #include "TfrmBancoDadosNovo.h"
-#include "TfrmLogin.h"
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WFiles.h"

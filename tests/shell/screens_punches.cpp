@@ -1,5 +1,6 @@
 // Pictures of the punch windows: the typing dialog on a day with missing punches, the employee's
-// results page and the punch list.
+// results page, the punch list, the list and its message after forcing punches of a day off, and
+// the import's check page.
 #include "Lancadores.h"
 #include "ScreenSupport.h"
 #include "EdicaoDia.h"
@@ -10,9 +11,11 @@
 #include "TWCheckBox.h"
 #include "TWComboBox.h"
 #include "TWComboFile.h"
+#include "TWStringGrid.h"
 #include "TWWizard.h"
 #include "TestSessao.h"
 #include "TfrmImportacaoMarcacoes.h"
+#include "WDialogs.h"
 #include "WindowTestSupport.h"
 #include "WorkingContext.h"
 
@@ -20,6 +23,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -32,6 +36,53 @@ void mostrarFuncionario(TfrmPrincipal& w)
     ctx.FuncionarioAtual = {1001, QStringLiteral("Ana Ribeiro"), 1000, QStringLiteral("Empresa Teste"),
                             QStringLiteral("900")};
     ctx.DataSelecionada = QDate();
+}
+
+// Four hours of work on Saturday the 19th, a day off, the clock's punches outside the period; the
+// clerk lists the punches outside and forces them. Saves the message the command shows, or the list
+// after it.
+bool forcarFolga(const QString& file, bool mensagem)
+{
+    ScreenDatabase db(QStringLiteral("tavrino_screens_punchforce"));
+    const int user = seedMonth(db.dm.Conn);
+    if (!user)
+        return false;
+    for (const char* h : {"07:56", "12:01"})
+        db.dm.Conn.exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_grupo => 1000, p_pis => '12345678901', "
+                                       "p_data => '19/01/2019', p_hora => $1)"),
+                        {QString::fromLatin1(h)});
+    TfrmPrincipal w;
+    logIn(w, db, user);
+    mostrarFuncionario(w);
+    TfrmMarcacoes l(SessaoAtual());
+    l.SetFiltro(1001, QStringLiteral("Ana Ribeiro"), TfrmMarcacoes::TodasMarcacoes, QDate(2019, 1, 19));
+    l.resize(900, 300);
+    l.CarregarLista();
+    TWStringGrid* g = l.Grid();
+    g->ClearSelection();
+    for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+        if (!g->Cells(TfrmMarcacoes::colInd, r).trimmed().isEmpty())
+            g->AddRowToSelection(r);
+    l.AtualizarComandos();
+    QString texto;
+    QMessageBox::Icon icone = QMessageBox::NoIcon;
+    const MessageHook antes =
+        SetMessageHook([&](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons) {
+            texto = text;
+            icone = icon;
+            return QMessageBox::Ok;
+        });
+    l.findChild<QAction*>(QStringLiteral("acForcarImportacao"))->trigger();
+    SetMessageHook(antes);
+    if (!mensagem)
+        return save(&l, file);
+    if (texto.isEmpty())
+        return false;
+    QMessageBox box;
+    PrepareMessageBox(box);
+    box.setIcon(icone);
+    box.setText(texto);
+    return save(&box, file);
 }
 }  // namespace
 
@@ -163,6 +214,9 @@ TAVRINO_SCREEN("punch-list", [](const QString& file) {
     l.CarregarLista();
     return save(&l, file);
 });
+
+TAVRINO_SCREEN("punch-list-forced-message", [](const QString& file) { return forcarFolga(file, true); });
+TAVRINO_SCREEN("punch-list-forced", [](const QString& file) { return forcarFolga(file, false); });
 
 // The import's check page over an AFD of the company's clock: Ana's punches, a worker whose PIS is
 // right but not registered yet, a PIS with a wrong check digit and a damaged line.

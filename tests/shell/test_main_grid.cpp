@@ -136,7 +136,7 @@ protected:
     // The pmAponta items shown for the selection, by object name without "acAp".
     QStringList shown(TfrmPrincipal& w)
     {
-        w.Grade().pmApontaPrepare();
+        w.pmApontaPrepare();
         QStringList out;
         for (const char* n :
              {"acApJustificar", "acApAbrirExpediente", "acApDefinirAlternativo", "acApExcluirAlternativo", "acApIrPara",
@@ -179,7 +179,7 @@ TEST_F(MainGrid, CaptionsFollowTheSelectionAndTheResultPanelShowsThePeriod)
     EXPECT_EQ(aExtras->text(), "Desconsiderar Horas Extras em 2 Dias Selecionados");
     EXPECT_FALSE(w.acao("acExcluirObservacao")->isVisible());
     g->ClearSelection();
-    w.Grade().sgApontaAfterSelectRow();
+    w.sgApontaAfterSelectRow();
     EXPECT_FALSE(aObs->isVisible());
     EXPECT_FALSE(aExtras->isVisible());
 
@@ -229,13 +229,13 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
     {
         Messages m;
         w.WLogin1.IsAdmin = false;
-        EXPECT_THROW(w.Grade().pmApontaAbrir(QPoint(10, 10)), WAbort);
+        EXPECT_THROW(w.pmApontaAbrir(QPoint(10, 10)), WAbort);
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado")) << m.texts[0].toStdString();
         EXPECT_FALSE(w.findChild<QMenu*>("pmAponta")->isVisible());
     }
     w.WLogin1.IsAdmin = true;
-    EXPECT_TRUE(w.Grade().pmApontaAbrir(QPoint(10, 10)));
+    EXPECT_TRUE(w.pmApontaAbrir(QPoint(10, 10)));
     EXPECT_TRUE(w.findChild<QMenu*>("pmAponta")->isVisible());
     w.findChild<QMenu*>("pmAponta")->hide();
 
@@ -286,7 +286,7 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
             << c.what;
     }
     select(g, {d14});
-    w.Grade().pmApontaPrepare();
+    w.pmApontaPrepare();
     EXPECT_EQ(w.acao("acApAbrirExpediente")->text(), "Abrir Expediente 001...");
 
     // date mode: "Ir para" the first selected employee, no "until today"
@@ -483,16 +483,16 @@ TEST_F(MainGrid, GridCommandsReadTheRowsKeysNotTheirTexts)
         g->setCells(TPunchGrid::colOcorrenciaInd, r, "0");
     }
     select(g, {d14});
-    EXPECT_EQ(w.Grade().DiasSelecionados(), QList<QDate>{QDate(2019, 1, 14)});
-    EXPECT_EQ(w.Grade().DiaPrimeiraLinha(), QDate(2019, 1, 14));
-    w.Grade().MarcarApontado(1);
+    EXPECT_EQ(w.Selecao().Dias(), QList<QDate>{QDate(2019, 1, 14)});
+    EXPECT_EQ(w.Selecao().PrimeiroDia(), QDate(2019, 1, 14));
+    w.Executar("acApMarcarApontado");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 1);
     EXPECT_EQ(count("SELECT cal_apontado FROM dbo.calculo WHERE cal_func = 1001 AND cal_data = '2019-01-14'"), 1);
     Messages m;
     select(g, {rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa)});
     for (int r : g->Selection())
         g->setCells(TPunchGrid::colOcorrenciaInd, r, "0");
-    w.Grade().ExcluirJustificativa();
+    w.Executar("acApExcluirJustificativa");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.justificativas"), 0);
 
     // date mode: the employees of the selected rows
@@ -505,7 +505,7 @@ TEST_F(MainGrid, GridCommandsReadTheRowsKeysNotTheirTexts)
     ASSERT_GT(bruno, 0);
     g->setCells(TPunchGrid::colFunc, bruno, QString::number(Ana));
     select(g, {bruno});
-    const TListaFuncionarios sel = w.Grade().FuncionariosComando();
+    const TListaFuncionarios sel = w.Grade().FuncionariosComando(w.Selecao());
     ASSERT_EQ(sel.size(), 1);
     EXPECT_EQ(sel.first().Id, Bruno);
     EXPECT_EQ(sel.first().Nome, "Bruno Teste");
@@ -624,12 +624,12 @@ TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
 
     // the search bar: the next row holding the name, case aside; from the top again
     w.findChild<QLineEdit*>("edPesquisarFuncData")->setText("bruno");
-    w.Grade().LocalizarFuncData(false);
+    w.LocalizarFuncData(false);
     ASSERT_EQ(g->SelectedCount(), 1);
     const int bruno = g->Selection().first();
     EXPECT_EQ(g->Cells(TPunchGrid::colNome, bruno), "Bruno Teste");
     w.findChild<QLineEdit*>("edPesquisarFuncData")->setText("TESTE");
-    w.Grade().LocalizarFuncData(false);
+    w.LocalizarFuncData(false);
     EXPECT_EQ(g->Selection().value(0), bruno);  // nothing after Bruno's only row
     w.findChild<QPushButton*>("btLocalizarInicio")->click();
     EXPECT_EQ(g->Cells(TPunchGrid::colNome, g->Selection().value(0)), "Ana Teste");
