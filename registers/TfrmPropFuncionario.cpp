@@ -199,10 +199,7 @@ void TfrmPropFuncionario::ligarComandos()
     connect(ui.btDefinirEscala, &QPushButton::clicked, this, [this] { GuardedCall([this] { definirEscala(); }); });
     connect(ui.btAssociarCracha, &QPushButton::clicked, this,
             [this] { GuardedCall([this] { btAssociarCrachaClick(); }); });
-    connect(ui.btDefinirTerminal, &QPushButton::clicked, this, [this] {
-        if (!m_funcionarios.isEmpty())
-            GuardedCall([this] { abrirComFuncionarios("AbrirTerminalAssociarFuncionario"); });
-    });
+    connect(ui.btDefinirTerminal, &QPushButton::clicked, this, [this] { GuardedCall([this] { definirTerminal(); }); });
     connect(ui.cxPageControl1, &QTabWidget::currentChanged, this,
             [this](int p) { GuardedCall([this, p] { paginaAlterada(p); }); });
 
@@ -245,11 +242,7 @@ void TfrmPropFuncionario::ligarComandos()
     menu(ui.sgCrachas, {{QStringLiteral("Associar Crachá..."), [this] { btAssociarCrachaClick(); }},
                         {QStringLiteral("Propriedades..."), propCracha},
                         {QStringLiteral("Excluir"), excluirCracha}});
-    menu(ui.sgTerminais, {{QStringLiteral("Definir Terminal..."),
-                           [this] {
-                               if (!m_funcionarios.isEmpty())
-                                   abrirComFuncionarios("AbrirTerminalAssociarFuncionario");
-                           }},
+    menu(ui.sgTerminais, {{QStringLiteral("Definir Terminal..."), [this] { definirTerminal(); }},
                           {QStringLiteral("Excluir Terminal"),
                            [this, excluir] { excluir(ui.sgTerminais, "dbo.terminaisfuncionarios", 1, "trmf_ind"); }}});
     connect(ui.sgEscalas, &QAbstractItemView::doubleClicked, this, [abrirEscala] { GuardedCall(abrirEscala); });
@@ -574,6 +567,15 @@ void TfrmPropFuncionario::definirEscala()
         return;
     if (!m_funcionarios.isEmpty())
         abrirComFuncionarios("AbrirNovoHorarioPeriodoEscala");
+}
+
+void TfrmPropFuncionario::definirTerminal()
+{
+    if (!salvarNovo(QStringLiteral("Para definir um terminal é necessário salvar este funcionário.\n\nSalvar agora?"),
+                    QStringLiteral("Aviso")))
+        return;
+    if (!m_funcionarios.isEmpty())
+        abrirComFuncionarios("AbrirTerminalAssociarFuncionario");
 }
 
 void TfrmPropFuncionario::btAssociarCrachaClick()

@@ -48,6 +48,7 @@ public:
     void btAssociarCrachaClick();
     // "Definir Escala" (link and the rotation grid's menu).
     void definirEscala();
+    void definirTerminal();
 
     // True when the last Abrir showed the progress dialog.
     bool ProgressoExibido() const { return m_progresso; }

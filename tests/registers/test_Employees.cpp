@@ -471,57 +471,69 @@ TEST_F(EmployeeWindow, NewEmployeeIsSavedBeforeItsFirstSchedule)
     db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {novo});
 }
 
-// "Definir Escala" on a new employee asks to save it first, as the schedule links do, by the link
-// and by the rotation grid's menu; No leaves nothing saved and opens nothing.
-TEST_F(EmployeeWindow, NewEmployeeIsSavedBeforeItsFirstRotation)
+// "Definir Escala" and "Definir Terminal" on a new employee ask to save it first, as the schedule
+// links do, by the link and by the grid's menu; No leaves nothing saved and opens nothing.
+TEST_F(EmployeeWindow, NewEmployeeIsSavedBeforeItsFirstRotationOrTerminal)
 {
-    const QString pergunta =
-        QStringLiteral("Para definir uma escala é necessário salvar este funcionário.\n\nSalvar agora?");
-    auto escalas = [this] {
-        QList<QList<int>> out;
-        for (int i = 0; i < sessao.Abertos.size(); ++i)
-            if (sessao.Abertos[i] == QLatin1String("AbrirNovoHorarioPeriodoEscala"))
-                out << IdsFuncionarios(sessao.Argumentos[i].value("funcionarios").value<TListaFuncionarios>());
-        return out;
+    struct Case {
+        const char* botao;
+        const char* grade;
+        const char* item;
+        const char* lancador;
+        QString pergunta;
+    } casos[] = {
+        {"btDefinirEscala", "sgEscalas", "Definir Escala...", "AbrirNovoHorarioPeriodoEscala",
+         QStringLiteral("Para definir uma escala é necessário salvar este funcionário.\n\nSalvar agora?")},
+        {"btDefinirTerminal", "sgTerminais", "Definir Terminal...", "AbrirTerminalAssociarFuncionario",
+         QStringLiteral("Para definir um terminal é necessário salvar este funcionário.\n\nSalvar agora?")},
     };
-    for (const char* caminho : {"link", "menu"}) {
-        SCOPED_TRACE(caminho);
-        sessao.Abertos.clear();
-        sessao.Argumentos.clear();
-        Messages msgs(QMessageBox::No);
-        TfrmPropFuncionario w(sessao);
-        w.Abrir({}, 1000);
-        Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Fábio Escala"));
-        Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 2));
-        QAction* definir = nullptr;
-        for (QAction* x : Controle<TWStringGrid>(w, "sgEscalas")->findChild<QMenu*>()->actions())
-            if (x->text() == QLatin1String("Definir Escala..."))
-                definir = x;
-        ASSERT_NE(definir, nullptr);
-        auto clicar = [&] {
-            if (QByteArray(caminho) == "link")
-                Controle<QPushButton>(w, "btDefinirEscala")->click();
-            else
-                definir->trigger();
+    for (const Case& c : casos) {
+        auto abertos = [&] {
+            QList<QList<int>> out;
+            for (int i = 0; i < sessao.Abertos.size(); ++i)
+                if (sessao.Abertos[i] == QLatin1String(c.lancador))
+                    out << IdsFuncionarios(sessao.Argumentos[i].value("funcionarios").value<TListaFuncionarios>());
+            return out;
         };
-        clicar();
-        ASSERT_EQ(msgs.texts.size(), 1);
-        EXPECT_EQ(msgs.texts[0], pergunta);
-        EXPECT_TRUE(escalas().isEmpty());
-        EXPECT_EQ(count(QStringLiteral("func_nome = 'Fábio Escala'")), 0);
-        msgs.answer = QMessageBox::Yes;
-        clicar();
-        ASSERT_EQ(w.Funcionarios().size(), 1);
-        const int novo = w.Funcionarios()[0];
-        EXPECT_EQ(value("func_nome", novo), "Fábio Escala");
-        EXPECT_EQ(escalas(), (QList<QList<int>>{{novo}}));
-        // saved once: asking again opens the window without a question
-        clicar();
-        EXPECT_EQ(msgs.texts.size(), 2);
-        EXPECT_EQ(escalas().size(), 2);
-        ok(w);
-        EXPECT_EQ(count(QStringLiteral("func_nome = 'Fábio Escala'")), 1);
-        db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {novo});
+        for (const char* caminho : {"link", "menu"}) {
+            SCOPED_TRACE(std::string(c.item) + " " + caminho);
+            sessao.Abertos.clear();
+            sessao.Argumentos.clear();
+            Messages msgs(QMessageBox::No);
+            TfrmPropFuncionario w(sessao);
+            w.Abrir({}, 1000);
+            Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Fábio Escala"));
+            Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 2));
+            QAction* definir = nullptr;
+            for (QAction* x : Controle<TWStringGrid>(w, c.grade)->findChild<QMenu*>()->actions())
+                if (x->text() == QLatin1String(c.item))
+                    definir = x;
+            ASSERT_NE(definir, nullptr);
+            auto clicar = [&] {
+                if (QByteArray(caminho) == "link")
+                    Controle<QPushButton>(w, c.botao)->click();
+                else
+                    definir->trigger();
+            };
+            clicar();
+            ASSERT_EQ(msgs.texts.size(), 1);
+            EXPECT_EQ(msgs.texts[0], c.pergunta);
+            EXPECT_TRUE(abertos().isEmpty());
+            EXPECT_EQ(count(QStringLiteral("func_nome = 'Fábio Escala'")), 0);
+            msgs.answer = QMessageBox::Yes;
+            clicar();
+            ASSERT_EQ(w.Funcionarios().size(), 1);
+            const int novo = w.Funcionarios()[0];
+            EXPECT_EQ(value("func_nome", novo), "Fábio Escala");
+            EXPECT_EQ(abertos(), (QList<QList<int>>{{novo}}));
+            // saved once: asking again opens the window without a question
+            clicar();
+            EXPECT_EQ(msgs.texts.size(), 2);
+            EXPECT_EQ(abertos().size(), 2);
+            ok(w);
+            EXPECT_EQ(count(QStringLiteral("func_nome = 'Fábio Escala'")), 1);
+            db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {novo});
+        }
     }
 }
 
