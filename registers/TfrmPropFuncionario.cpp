@@ -1,5 +1,6 @@
 #include "TfrmPropFuncionario.h"
 
+#include "Direitos.h"
 #include "ItemFuncionario.h"
 #include "ui_TfrmPropFuncionario.h"
 
@@ -235,7 +236,7 @@ void TfrmPropFuncionario::ligarComandos()
     auto excluirCracha = [this, excluir] {
         // Every change of a badge needs the badge right, deleting one too.
         if (const TWLogin* login = m_sessao.Login())
-            login->CheckAccess(QStringLiteral("001.008"));
+            login->CheckAccess(Direito::EditarCrachas);
         excluir(ui.sgCrachas, "dbo.crachas", 3, "cra_ind");
     };
     menu(ui.sgCrachas, {{QStringLiteral("Associar Crachá..."), [this] { btAssociarCrachaClick(); }},
@@ -580,7 +581,7 @@ void TfrmPropFuncionario::definirTerminal()
 void TfrmPropFuncionario::btAssociarCrachaClick()
 {
     if (const TWLogin* login = m_sessao.Login())
-        login->CheckAccess(QStringLiteral("001.008"));
+        login->CheckAccess(Direito::EditarCrachas);
     if (!salvarNovo(
             QStringLiteral("Para associar o crachá é necessário salvar o funcionário.\r\rDeseja salva-lo agora?"),
             QStringLiteral("Confirmação")))

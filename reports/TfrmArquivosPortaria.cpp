@@ -1,6 +1,7 @@
 #include "TfrmArquivosPortaria.h"
 #include "ui_TfrmArquivosPortaria.h"
 
+#include "Direitos.h"
 #include "PgConnection.h"
 #include "TWButtonsDialog.h"
 #include "TWCalendar.h"
@@ -105,7 +106,7 @@ void TfrmArquivosPortaria::WButtonsDialog1Ok(bool& validate)
 bool TfrmArquivosPortaria::Gerar()
 {
     m_resultado = {};
-    if (const TWLogin* login = m_sessao.Login(); login && !login->CheckAccess(QStringLiteral("003.018")))
+    if (const TWLogin* login = m_sessao.Login(); login && !login->CheckAccess(Direito::GerarAfd))
         return false;
     PgConnection* db = m_sessao.Conexao();
     const QDate i = ui.myPeriodoInicial->dateSelected();

@@ -3,6 +3,7 @@
 #include "Apontamento.h"
 #include "BancoHoras.h"
 #include "Comandos.h"
+#include "Direitos.h"
 #include "EdicaoDia.h"
 #include "ResultadosHtml.h"
 #include "TComandosApontamento.h"
@@ -21,9 +22,6 @@
 
 namespace {
 const TWOpcaoTexto OpDescricaoAutomatica{"Opcoes", "Ultima descricao marcacao automatica", ""};
-
-// Opening the context menu at all.
-const char* const DireitoMenu = "003.019";
 
 QString S(const char* s) { return QString::fromUtf8(s); }
 
@@ -92,10 +90,11 @@ TComandosGrade::TComandosGrade(TWSessao& sessao, std::function<TSelecao()> selec
          [](G& g, Sel s) { g.definirExpedienteAlternativo(s); }},
         {"acApExcluirAlternativo", "Excluir Expediente Alternativo", "", "",
          [](G& g, Sel s) { g.excluirExpedienteAlternativo(s); }},
-        {"acApMarcarApontado", "Marcar como Apontado", "003.022", "", [](G& g, Sel s) { g.marcarApontado(s, true); }},
-        {"acApDesmarcarApontado", "Desmarcar como Apontado", "003.022", "",
+        {"acApMarcarApontado", "Marcar como Apontado", Direito::MarcarComoApontado, "",
+         [](G& g, Sel s) { g.marcarApontado(s, true); }},
+        {"acApDesmarcarApontado", "Desmarcar como Apontado", Direito::MarcarComoApontado, "",
          [](G& g, Sel s) { g.marcarApontado(s, false); }},
-        {"acApMarcarAteHoje", "Marcar como Apontado até a Data Atual", "003.022", "",
+        {"acApMarcarAteHoje", "Marcar como Apontado até a Data Atual", Direito::MarcarComoApontado, "",
          [](G& g, Sel s) { g.marcarApontadoAteHoje(s); }},
         {"acApAbrirAnexo", "Abrir Arquivo Anexo de Justificativa", "", "", [](G& g, Sel s) { g.abrirAnexo(s); }},
         {"acApExcluirJustificativa", "Excluir Justificativa", "", "", [](G& g, Sel s) { g.excluirJustificativa(s); }},
@@ -107,15 +106,16 @@ TComandosGrade::TComandosGrade(TWSessao& sessao, std::function<TSelecao()> selec
          [](G& g, Sel s) { g.abrirDoDia("AbrirMarcacoesDigitar", s); }},
         {"acApDesconsiderarMarcacoes", "Desconsiderar Marcações...", "", "AbrirMarcacoesDesconsiderar",
          [](G& g, Sel s) { g.abrirDoDia("AbrirMarcacoesDesconsiderar", s); }},
-        {"acApAutomaticaPadrao", "Usando Descrição Padrão", "003.004", "",
+        {"acApAutomaticaPadrao", "Usando Descrição Padrão", Direito::InclusaoDeMarcacoes, "",
          [](G& g, Sel s) { g.marcacoesAutomaticas(s, false); }},
-        {"acApAutomaticaPersonalizada", "Descrição Personalizada...", "003.004", "",
+        {"acApAutomaticaPersonalizada", "Descrição Personalizada...", Direito::InclusaoDeMarcacoes, "",
          [](G& g, Sel s) { g.marcacoesAutomaticas(s, true); }},
         {"acApEditarJustificativaMarcacao", "Editar Justificativa de Marcação...", "", "",
          [](G& g, Sel s) { g.editarJustificativaMarcacao(s); }},
-        {"acApDesconsiderarBanco", "Desconsiderar Banco Horas Automático", "003.007", "",
+        {"acApDesconsiderarBanco", "Desconsiderar Banco Horas Automático", Direito::AdministrarBancoDeHoras, "",
          [](G& g, Sel s) { g.desconsiderarBancoAutomatico(s); }},
-        {"acApLancarTudo", "Lançar Extras e Descontos", "003.007", "", [](G& g, Sel s) { g.lancarTudoBanco(s); }},
+        {"acApLancarTudo", "Lançar Extras e Descontos", Direito::AdministrarBancoDeHoras, "",
+         [](G& g, Sel s) { g.lancarTudoBanco(s); }},
         {"acApBancoExtras", "Horas Extras...", "", "AbrirBancoHorasManual",
          [](G& g, Sel s) { g.bancoHorasManual(s, 71); }},
         {"acApBancoExtrasN", "Horas Extras Noturnas...", "", "AbrirBancoHorasManual",
@@ -131,12 +131,13 @@ TComandosGrade::TComandosGrade(TWSessao& sessao, std::function<TSelecao()> selec
         {"acEditarObservacao", "Editar Observação", "", "AbrirObservacaoEdicao",
          [](G& g, Sel s) { g.editarObservacao(s); }},
         {"acExcluirObservacao", "Excluir Observação", "", "", [](G& g, Sel s) { g.excluirObservacao(s); }},
-        {"acDesconsiderarExtras", "Desconsiderar Horas Extras", "003.020", "AbrirExtrasDesconsiderar",
-         [](G& g, Sel s) { g.desconsiderarExtras(s, false); }},
-        {"acDesconsiderarQualquerExtra", "Desconsiderar Qualquer Hora Extra", "003.020", "AbrirExtrasDesconsiderar",
-         [](G& g, Sel s) { g.desconsiderarExtras(s, true); }},
+        {"acDesconsiderarExtras", "Desconsiderar Horas Extras", Direito::DesconsiderarHorasExtras,
+         "AbrirExtrasDesconsiderar", [](G& g, Sel s) { g.desconsiderarExtras(s, false); }},
+        {"acDesconsiderarQualquerExtra", "Desconsiderar Qualquer Hora Extra", Direito::DesconsiderarHorasExtras,
+         "AbrirExtrasDesconsiderar", [](G& g, Sel s) { g.desconsiderarExtras(s, true); }},
         // the first tool bar; reprocessing is the period processing's right
-        {"acReprocessarApontamento", "Reprocessar Apontamento", "003.016", "", [](G& g, Sel s) { g.reprocessar(s); }},
+        {"acReprocessarApontamento", "Reprocessar Apontamento", Direito::ReprocessarApontamento, "",
+         [](G& g, Sel s) { g.reprocessar(s); }},
         {"acInclusaoMarcacoes", "Inclusão de Marcações", "", "AbrirMarcacoesDigitar",
          [](G& g, Sel s) { g.abrirDoDia("AbrirMarcacoesDigitar", s); }},
         {"acDesconsiderarMarcacoes", "Desconsiderar Marcações", "", "AbrirMarcacoesDesconsiderar",
@@ -187,7 +188,7 @@ void TComandosGrade::anunciar(const QStringList& tabelas) const
 void TComandosGrade::VerificarMenu() const
 {
     if (const TWLogin* login = m_sessao.Login())
-        login->CheckAccess(QString::fromLatin1(DireitoMenu));
+        login->CheckAccess(Direito::MenuDeContexto);
 }
 
 void TComandosGrade::PrepararMenu(const TSelecao& s)

@@ -5,6 +5,7 @@
 #include "Comandos.h"
 #include "ComandosGrade.h"
 #include "Departamentos.h"
+#include "Direitos.h"
 #include "ExportacaoFolha.h"
 #include "Funcionarios.h"
 #include "ItemFuncionario.h"
@@ -281,7 +282,8 @@ void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
     janela(m, "acPropDepto", S("Propriedades"), "AbrirPropEmpresa", chaveDoDepartamento);
     comando(
         m, "acExcluirDepto", S("Excluir"),
-        [] { ExcluirDepartamento(SessaoAtual(), WorkingContext().DepartamentoAtual); }, "002.001");
+        [] { ExcluirDepartamento(SessaoAtual(), WorkingContext().DepartamentoAtual); },
+        Direito::AdministrarDepartamentos);
     m->addSeparator();
     janela(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."), "AbrirFuncionariosDemitidos",
            doDepartamento);
@@ -298,7 +300,7 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     janela(m, "acNovoFunc", S("Novo"), "AbrirNovoFuncionario", noDepartamento);
     janela(m, "acPropFunc", S("Propriedades"), "AbrirPropFuncionario", selecionados);
     comando(
-        m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); }, "002.002");
+        m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); }, Direito::AdministrarFuncionarios);
     comando(
         m, "acParametrosFunc", S("Parâmetros do Funcionário"),
         [this] { abrirComFuncionarios("AbrirParametroEdicaoFuncionario", sgFuncionarios->Selecionados()); }, "",
@@ -331,9 +333,11 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     sub = m->addMenu(S("Banco de Horas"));
     janela(sub, "acBcoHoras", S("Histórico"), "AbrirBcoHoras", [] { return doFuncionario(); });
     comando(
-        sub, "acApagarBcoAnterior", S("Apagar Lançamentos Anteriores"), [this] { ApagarBancoHoras(1); }, "003.007");
+        sub, "acApagarBcoAnterior", S("Apagar Lançamentos Anteriores"), [this] { ApagarBancoHoras(1); },
+        Direito::AdministrarBancoDeHoras);
     comando(
-        sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"), [this] { ApagarBancoHoras(2); }, "003.007");
+        sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"), [this] { ApagarBancoHoras(2); },
+        Direito::AdministrarBancoDeHoras);
     janela(m, "acVariaveisFunc", S("Variáveis Lançadas"), "AbrirVariaveisFuncionario", [] { return doFuncionario(); });
     janela(m, "acJustificativasFunc", S("Justificativas"), "AbrirJustificativasFuncionario",
            [] { return doFuncionario(); });
@@ -387,15 +391,18 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
                });
     // processing a period is the period processing's right
     comando(
-        m, "acReprocessarTodos", S("Reprocessar Todos"), [processar] { processar(false); }, "003.016");
+        m, "acReprocessarTodos", S("Reprocessar Todos"), [processar] { processar(false); },
+        Direito::ReprocessarApontamento);
     comando(
-        m, "acProcessarDepto", S("Processar Departamento"), [processar] { processar(true); }, "003.016");
+        m, "acProcessarDepto", S("Processar Departamento"), [processar] { processar(true); },
+        Direito::ReprocessarApontamento);
     comando(
         m, "acEspelho", S("Espelho de Ponto"), [this] { ImprimirEspelhoPonto(sgFuncionarios->Selecionados()); }, "",
         "AbrirEspelho");
     comando(
         m, "acExportarFolha", S("Exportar para Folha"),
-        [this] { ExportarVariaveisFolha(SessaoAtual(), this, {}, PastaLogs()); }, "003.011");
+        [this] { ExportarVariaveisFolha(SessaoAtual(), this, {}, PastaLogs()); },
+        Direito::ExportarParaFolhaDePagamento);
     janela(m, "acArquivosPortaria", S("Arquivos da Portaria 1510"), "AbrirArquivosPortaria");
     sub = m->addMenu(S("Exibir"));
     QAction* a = comando(sub, "acDestacarExtras", S("Destacar Extras em Azul"), [this] {
@@ -452,7 +459,7 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
         },
         "", "AbrirConfigTerminal");
     comando(
-        m, "acTerminal", S("Terminal"), [this] { AbrirTerminal(); }, "004.003")
+        m, "acTerminal", S("Terminal"), [this] { AbrirTerminal(); }, Direito::Terminal)
         ->setVisible(false);
     m->addSeparator();
     janela(m, "acUsuarios", S("Usuários"), "AbrirUsuarios");

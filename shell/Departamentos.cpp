@@ -1,5 +1,6 @@
 #include "Departamentos.h"
 
+#include "Direitos.h"
 #include "TWNotificador.h"
 #include "TWSessao.h"
 #include "PgConnection.h"
@@ -89,7 +90,7 @@ void ExcluirDepartamento(const TWSessao& sessao, const TDepartamento& dep)
 {
     PgConnection& conn = *sessao.Conexao();
     if (const TWLogin* login = sessao.Login()) {
-        login->CheckAccess(QStringLiteral("002.001"));
+        login->CheckAccess(Direito::AdministrarDepartamentos);
         VerificarDepartamentoPermitido(conn, *login, dep.Id);
     }
     PgResult r =

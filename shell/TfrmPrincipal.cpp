@@ -1,5 +1,6 @@
 #include "TfrmPrincipal.h"
 
+#include "Direitos.h"
 #include "ItemFuncionario.h"
 
 #include "Comandos.h"
@@ -12,7 +13,6 @@
 #include "Departamentos.h"
 #include "Funcionarios.h"
 #include "Lancadores.h"
-#include "LoginFuncoes.h"
 #include "ResultadosHtml.h"
 #include "SqlVariables.h"
 #include "TDM.h"
@@ -1002,7 +1002,7 @@ void TfrmPrincipal::CarregarRelatoriosPersonalizados()
         QString caption = n.trimmed();
         caption.replace(QLatin1Char('&'), QLatin1String("&&"));  // a name's "&" is no accelerator
         QAction* a = mnPersonalizados->addAction(caption);
-        DefinirComando(a, true, QStringLiteral("005.007"));
+        DefinirComando(a, true, Direito::RelatoriosPersonalizados);
         if (m_direitosAplicados)
             AplicarDireitosComando(a, WLogin1);
         connect(a, &QAction::triggered, this, [this, n, a] {

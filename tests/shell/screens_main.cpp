@@ -2,6 +2,7 @@
 // and the commands he has no right to are disabled (main-restricted, and its "Apontamento" menu
 // main-restricted-menu).
 #include "CryptText.h"
+#include "Direitos.h"
 #include "Passwords.h"
 #include "ScreenSupport.h"
 #include "TWLogin.h"
@@ -31,7 +32,7 @@ bool shootRestricted(const QString& file, bool menu)
     w.WLogin1.Connection = &c;
     w.WLogin1.Database = db.params.database;
     for (const QString& d : w.WLogin1.FunctionIds())
-        if (d != QLatin1String("003.016") && d != QLatin1String("002.001"))
+        if (d != Direito::ReprocessarApontamento && d != Direito::AdministrarDepartamentos)
             c.exec(QStringLiteral("INSERT INTO dbo.usuariosfuncoes (usuf_usuario, usuf_funcao) VALUES ($1, $2)"),
                    {usuario, CryptText(d, 3)});
     if (!w.WLogin1.Login(QStringLiteral("marina"), QStringLiteral("marina")))

@@ -3,6 +3,7 @@
 #include "WindowTestSupport.h"
 #include "CadastroFuncionarios.h"
 #include "Departamentos.h"
+#include "Direitos.h"
 #include "Funcionarios.h"
 #include "Lancadores.h"
 #include "TWLancadores.h"
@@ -697,12 +698,18 @@ TEST_F(MainWindow, LaunchersCheckTheirRight)
 {
     // the right of each launcher, as one table
     const QList<std::pair<QString, QString>> rights{
-        {"AbrirParametros", "001.003"},          {"AbrirApontamentoIniciar", "003.001"},
-        {"AbrirImportacaoMarcacoes", "003.002"}, {"AbrirCalendario", ""},
-        {"AbrirSelecaoGrupo", "002.005"},        {"AbrirConfigTerminal", "004.003"},
-        {"AbrirConfigEmail", "004.005"},         {"AbrirSuporteHorvane", "004.006"},
-        {"AbrirImportacaoPlanilha", "004.008"},  {"AbrirFuncionariosDemitidos", "002.002.002"},
-        {"AbrirConfigEspelho", "003.017"},       {"AbrirBackup", "004.004"},
+        {"AbrirParametros", Direito::Parametros},
+        {"AbrirApontamentoIniciar", Direito::IniciarApontamentos},
+        {"AbrirImportacaoMarcacoes", Direito::ImportarMarcacoes},
+        {"AbrirCalendario", ""},
+        {"AbrirSelecaoGrupo", Direito::GruposDeEmpresas},
+        {"AbrirConfigTerminal", Direito::Terminal},
+        {"AbrirConfigEmail", Direito::ConfiguracoesDeEmail},
+        {"AbrirSuporteHorvane", Direito::Suporte},
+        {"AbrirImportacaoPlanilha", Direito::ImportacaoDePlanilha},
+        {"AbrirFuncionariosDemitidos", Direito::DemissaoDeFuncionarios},
+        {"AbrirConfigEspelho", Direito::EspelhoDePonto},
+        {"AbrirBackup", Direito::Backup},
     };
     // the launchers keep their rights in the registry
     for (const auto& [launcher, right] : rights)

@@ -3,6 +3,7 @@
 // the main window do to the database. Over the small company of the time-keeping fixture (group
 // 1000, department 1000, Ana 1001 and Bruno 1002 on schedule 001, period January 2019).
 #include "WindowTestSupport.h"
+#include "Direitos.h"
 #include "Funcionarios.h"
 #include "TDM.h"
 #include "TPunchGrid.h"
@@ -225,7 +226,7 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
     showAna(w);
     TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
 
-    // without "003.019": the refusal and no menu
+    // without `Direito::MenuDeContexto`: the refusal and no menu
     {
         Messages m;
         w.WLogin1.IsAdmin = false;
@@ -312,22 +313,23 @@ TEST_F(MainGrid, CommandsCheckTheRightOfTheirTable)
     month();
     TfrmPrincipal w;
     showAna(w);
-    const QList<std::pair<const char*, const char*>> direitos{{"acApMarcarApontado", "003.022"},
-                                                              {"acApDesmarcarApontado", "003.022"},
-                                                              {"acApMarcarAteHoje", "003.022"},
-                                                              {"acApAutomaticaPadrao", "003.004"},
-                                                              {"acApAutomaticaPersonalizada", "003.004"},
-                                                              {"acApDesconsiderarBanco", "003.007"},
-                                                              {"acApLancarTudo", "003.007"},
-                                                              {"acDesconsiderarExtras", "003.020"},
-                                                              {"acDesconsiderarQualquerExtra", "003.020"},
-                                                              {"acApagarBcoAnterior", "003.007"},
-                                                              {"acApagarBcoTodos", "003.007"},
-                                                              {"acExcluirFunc", "002.002"},
-                                                              {"acExportarFolha", "003.011"},
-                                                              {"acTerminal", "004.003"},
-                                                              {"acApJustificar", ""},
-                                                              {"acApColunas", ""}};
+    const QList<std::pair<const char*, const char*>> direitos{
+        {"acApMarcarApontado", Direito::MarcarComoApontado},
+        {"acApDesmarcarApontado", Direito::MarcarComoApontado},
+        {"acApMarcarAteHoje", Direito::MarcarComoApontado},
+        {"acApAutomaticaPadrao", Direito::InclusaoDeMarcacoes},
+        {"acApAutomaticaPersonalizada", Direito::InclusaoDeMarcacoes},
+        {"acApDesconsiderarBanco", Direito::AdministrarBancoDeHoras},
+        {"acApLancarTudo", Direito::AdministrarBancoDeHoras},
+        {"acDesconsiderarExtras", Direito::DesconsiderarHorasExtras},
+        {"acDesconsiderarQualquerExtra", Direito::DesconsiderarHorasExtras},
+        {"acApagarBcoAnterior", Direito::AdministrarBancoDeHoras},
+        {"acApagarBcoTodos", Direito::AdministrarBancoDeHoras},
+        {"acExcluirFunc", Direito::AdministrarFuncionarios},
+        {"acExportarFolha", Direito::ExportarParaFolhaDePagamento},
+        {"acTerminal", Direito::Terminal},
+        {"acApJustificar", ""},
+        {"acApColunas", ""}};
     w.WLogin1.IsAdmin = false;
     select(w.findChild<TPunchGrid*>("sgAponta"),
            {rowOf(w.findChild<TPunchGrid*>("sgAponta"), "14/01/2019", TPunchGrid::tpDia)});
@@ -594,7 +596,7 @@ TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 2);
 
-    // the rights: "003.007" for the hour bank, "002.002" for deleting employees
+    // the rights: the hour bank's administration, and the employees' for deleting them
     w.WLogin1.IsAdmin = false;
     EXPECT_THROW(w.Executar("acApagarBcoTodos"), WAbort);
     EXPECT_THROW(w.Executar("acExcluirFunc"), WAbort);

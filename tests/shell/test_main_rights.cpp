@@ -3,6 +3,7 @@
 // open, and a department deleted or renamed leaves nothing of its old self in the right-hand pane.
 #include "WindowTestSupport.h"
 #include "CryptText.h"
+#include "Direitos.h"
 #include "Passwords.h"
 #include "TDM.h"
 #include "TWLogin.h"
@@ -117,24 +118,24 @@ protected:
 TEST_F(MainRights, CommandsWithoutTheirRightAreDisabledAndSayWhy)
 {
     const QList<std::pair<const char*, const char*>> casos{
-        {"acProcessarDepto", "003.016"},
-        {"acReprocessarTodos", "003.016"},
-        {"acReprocessarApontamento", "003.016"},
-        {"acImportarMarcacoes", "003.002"},
-        {"acEventos", "001.001"},
-        {"acExcluirDepto", "002.001"},
-        {"acPropDepto", "002.001"},
-        {"pmNovoDepto", "002.001"},
-        {"acBackup", "004.004"},
-        {"acUsuarios", "002.003"},
-        {"acExportarFolha", "003.011"},
-        {"acNovoFunc", "002.002.001"},
-        {"acApMarcarApontado", "003.022"},
-        {"acApJustificar", "003.003"},
-        {"acJustificar", "003.003"},
-        {"acApInclusaoMarcacoes", "003.004"},
-        {"acDesconsiderarExtras", "003.020"},
-        {"acLancarExtras", "003.007"},
+        {"acProcessarDepto", Direito::ReprocessarApontamento},
+        {"acReprocessarTodos", Direito::ReprocessarApontamento},
+        {"acReprocessarApontamento", Direito::ReprocessarApontamento},
+        {"acImportarMarcacoes", Direito::ImportarMarcacoes},
+        {"acEventos", Direito::Eventos},
+        {"acExcluirDepto", Direito::AdministrarDepartamentos},
+        {"acPropDepto", Direito::AdministrarDepartamentos},
+        {"pmNovoDepto", Direito::AdministrarDepartamentos},
+        {"acBackup", Direito::Backup},
+        {"acUsuarios", Direito::AdministrarUsuarios},
+        {"acExportarFolha", Direito::ExportarParaFolhaDePagamento},
+        {"acNovoFunc", Direito::CadastrarNovosFuncionarios},
+        {"acApMarcarApontado", Direito::MarcarComoApontado},
+        {"acApJustificar", Direito::Justificar},
+        {"acJustificar", Direito::Justificar},
+        {"acApInclusaoMarcacoes", Direito::InclusaoDeMarcacoes},
+        {"acDesconsiderarExtras", Direito::DesconsiderarHorasExtras},
+        {"acLancarExtras", Direito::AdministrarBancoDeHoras},
     };
     for (const auto& [nome, direito] : casos) {
         SCOPED_TRACE(nome);
@@ -148,7 +149,7 @@ TEST_F(MainRights, CommandsWithoutTheirRightAreDisabledAndSayWhy)
         EXPECT_EQ(m.texts.value(0), w->WLogin1.RefusalText(QString::fromLatin1(direito)));
     }
     // "Reprocessar <department>": the clerk's own department, and refused before the click
-    entrar(loja, sem(QStringLiteral("003.016")));
+    entrar(loja, sem(Direito::ReprocessarApontamento));
     EXPECT_EQ(w->acao("acProcessarDepto")->text(), "Reprocessar Loja");
     EXPECT_FALSE(w->acao("acProcessarDepto")->isEnabled());
     EXPECT_TRUE(w->acao("acImportarMarcacoes")->isEnabled());
