@@ -2,7 +2,7 @@
 // The launchers by name: what builds each window and the rights that guard it. A window opens another
 // only through TWSessao::Abrir(name, args), which ends here: the rights are checked before the factory
 // runs, and a name nobody registered is refused, never opened unchecked.
-//     lancadores.Registrar({"AbrirCargoEdicao", {"001.010"}, {}, {},
+//     lancadores.Registrar({"AbrirCargoEdicao", {Direito::EditarCargos}, {}, {},
 //                           [](TWSessao& s, const TWArgumentos& a, const TWLancador&) { ... a.Inteiro("chave", 0) ... }});
 
 #include "TWSessao.h"

@@ -9,7 +9,7 @@
 //     d.Sql = "SELECT car_descricao, ..., car_ind FROM dbo.cargos WHERE car_grupo = $1 ORDER BY car_descricao";
 //     d.LiveParams = [&sessao] { return QVariantList{sessao.GrupoAtivo()}; };
 //     d.Columns = {{"Descrição", "100%", "L"}, ..., {"", "0", "R"}}; d.KeyColumn = 2;
-//     d.Table = "dbo.cargos"; d.KeyField = "car_ind"; d.EditRight = d.DeleteRight = "001.010";
+//     d.Table = "dbo.cargos"; d.KeyField = "car_ind"; d.EditRight = d.DeleteRight = Direito::EditarCargos;
 //     d.NewCaption = "Novo Cargo"; d.Notifier = &sessao.Notificador();
 //     d.Edit = [&sessao](int key) { sessao.Abrir("AbrirCargoEdicao", {{"chave", key}}); };
 //     auto* w = new TWListWindow(d); w->CarregarLista(); w->show();

@@ -27,6 +27,10 @@ enum class TWRowKind { Data, Group, Total };
 
 enum class TWPrinterOrientation { Portrait, Landscape };
 
+// What the cells of a column hold, for exports that write typed cells: texts, whole numbers, decimal
+// numbers (the grid's "," decimal texts), dates and date-times (the server's ISO texts).
+enum class TWColumnKind { Text, Integer, Number, Date, DateTime };
+
 // Display text of a data cell for a display code (first character of a ColsAlignment entry):
 // "M" money, "F"/"G" %g, "E" %g with at least two decimals; others unchanged. red: negative money.
 QString GridDisplayText(QChar code, const QString& text, bool* red = nullptr);
@@ -89,6 +93,8 @@ public:
 
     // --- per-column lists (only the first ";"-field of an entry counts) --------------------------
     QStringList ColsWidth, ColsTitles, ColsAlignment, ColsEdit, ColsDisplay, ColsDisplayed;
+    // The kind of each column's values; empty (or a column past its end) = text.
+    QVector<TWColumnKind> ColsKind;
     QString DefaultColsDisplayed;
     // First character of the column's display code ('L' when none) and its pixel offset.
     QChar ColCode(int col) const;

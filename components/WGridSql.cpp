@@ -22,6 +22,61 @@ QStringList commaList(const QString& text) { return text.split(QLatin1Char(','))
 
 }  // namespace
 
+namespace {
+
+// The titles, group rows and data rows of a result, from the grid's row `row` on (advanced past the
+// last one filled); `rows`, when given, gets the grid row of each result row.
+void fillRows(const PgResult& r, TWStringGrid* grid, int first, int& row, bool withTitles, bool sizeColumns,
+              const QString& widths, const QString& alignments, QVector<int>* rows)
+{
+    if (sizeColumns)
+        grid->setColCount(r.columnCount());
+    if (!widths.isEmpty())
+        grid->ColsWidth = commaList(widths);
+    if (!alignments.isEmpty())
+        grid->ColsAlignment = commaList(alignments);
+    QVector<SqlColumnRule> rules;
+    for (int c = 0; c < r.columnCount(); ++c)
+        rules << SqlColumnRuleFor(r.columnName(c));
+    if (withTitles && first > 0)
+        for (int c = 0; c < r.columnCount() && c < grid->ColCount(); ++c)
+            grid->setCells(c, first - 1, rules[c].title);
+
+    grid->RecordCount = 0;
+    const int cols = std::min(r.columnCount(), grid->ColCount());
+    auto ensureRow = [&](int needed) {
+        if (needed >= grid->RowCount() - 1)
+            grid->setRowCount(needed + 10);
+    };
+    auto clearRow = [&](int rr) {
+        for (int c = 0; c < grid->ColCount(); ++c)
+            grid->setCells(c, rr, QString());
+    };
+    for (int i = 0; i < r.rowCount(); ++i) {
+        if (grid->ColGroup >= 0 && grid->ColGroup < r.columnCount()) {
+            const QString g = SqlDisplayText(rules[grid->ColGroup], r.value(i, grid->ColGroup)).trimmed();
+            if (!g.isEmpty() && (row == first || g != grid->Cells(grid->ColGroup, row - 1))) {
+                ensureRow(row);
+                clearRow(row);
+                grid->setCells(grid->ColGroup, row, g);
+                grid->setRowKind(row, TWRowKind::Group);
+                grid->setRowHeights(row, grid->RowGroupHeight);
+                ++row;
+            }
+        }
+        ensureRow(row);
+        for (int c = 0; c < cols; ++c)
+            grid->setCells(c, row, SqlDisplayText(rules[c], r.value(i, c)));
+        grid->setRowKind(row, TWRowKind::Data);
+        if (rows)
+            *rows << row;
+        ++row;
+        ++grid->RecordCount;
+    }
+}
+
+}  // namespace
+
 bool FillGridFromSql(PgConnection& conn, const QString& sql, TWStringGrid* grid, const QString& alignments,
                      const QString& widths, bool withTitles, bool sizeColumns, bool clearFirst,
                      const QVariantList& params, bool raiseErrors)
@@ -38,48 +93,7 @@ bool FillGridFromSql(PgConnection& conn, const QString& sql, TWStringGrid* grid,
         // Comments go first, so a quote inside one cannot shift the "##" conversion.
         const QString text = ReplaceSqlQuotes(StripSqlComments(sql));
         const PgResult r = params.isEmpty() ? conn.exec(text) : conn.exec(text, params);
-        if (sizeColumns)
-            grid->setColCount(r.columnCount());
-        if (!widths.isEmpty())
-            grid->ColsWidth = commaList(widths);
-        if (!alignments.isEmpty())
-            grid->ColsAlignment = commaList(alignments);
-        QVector<SqlColumnRule> rules;
-        for (int c = 0; c < r.columnCount(); ++c)
-            rules << SqlColumnRuleFor(r.columnName(c));
-        if (withTitles && first > 0)
-            for (int c = 0; c < r.columnCount() && c < grid->ColCount(); ++c)
-                grid->setCells(c, first - 1, rules[c].title);
-
-        grid->RecordCount = 0;
-        const int cols = std::min(r.columnCount(), grid->ColCount());
-        auto ensureRow = [&](int needed) {
-            if (needed >= grid->RowCount() - 1)
-                grid->setRowCount(needed + 10);
-        };
-        auto clearRow = [&](int rr) {
-            for (int c = 0; c < grid->ColCount(); ++c)
-                grid->setCells(c, rr, QString());
-        };
-        for (int i = 0; i < r.rowCount(); ++i) {
-            if (grid->ColGroup >= 0 && grid->ColGroup < r.columnCount()) {
-                const QString g = SqlDisplayText(rules[grid->ColGroup], r.value(i, grid->ColGroup)).trimmed();
-                if (!g.isEmpty() && (row == first || g != grid->Cells(grid->ColGroup, row - 1))) {
-                    ensureRow(row);
-                    clearRow(row);
-                    grid->setCells(grid->ColGroup, row, g);
-                    grid->setRowKind(row, TWRowKind::Group);
-                    grid->setRowHeights(row, grid->RowGroupHeight);
-                    ++row;
-                }
-            }
-            ensureRow(row);
-            for (int c = 0; c < cols; ++c)
-                grid->setCells(c, row, SqlDisplayText(rules[c], r.value(i, c)));
-            grid->setRowKind(row, TWRowKind::Data);
-            ++row;
-            ++grid->RecordCount;
-        }
+        fillRows(r, grid, first, row, withTitles, sizeColumns, widths, alignments, nullptr);
     } catch (const WError& e) {
         ok = false;
         grid->setRowCount(std::max(row, first + 1));
@@ -92,6 +106,29 @@ bool FillGridFromSql(PgConnection& conn, const QString& sql, TWStringGrid* grid,
     grid->setRowCount(std::max(row, first + 1));
     grid->EndUpdate();
     return ok;
+}
+
+QVector<int> FillGridFromResult(const PgResult& r, TWStringGrid* grid, bool withTitles, bool sizeColumns,
+                                bool clearFirst)
+{
+    if (clearFirst)
+        grid->ClearRows();
+    grid->setDefaultRowHeight(grid->DefaultRowHeight());
+    const int first = grid->FixedRows();
+    int row = first;
+    QVector<int> rows;
+    rows.reserve(r.rowCount());
+    grid->BeginUpdate();
+    try {
+        fillRows(r, grid, first, row, withTitles, sizeColumns, {}, {}, &rows);
+    } catch (...) {
+        grid->setRowCount(std::max(row, first + 1));
+        grid->EndUpdate();
+        throw;
+    }
+    grid->setRowCount(std::max(row, first + 1));
+    grid->EndUpdate();
+    return rows;
 }
 
 void FillComboFromQuery(PgConnection& conn, QObject* combo, const QString& tableOrSql, const QString& where,

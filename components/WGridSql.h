@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 class QLabel;
 class QProgressBar;
@@ -22,6 +23,10 @@ class TWStringGrid;
 bool FillGridFromSql(PgConnection& conn, const QString& sql, TWStringGrid* grid, const QString& alignments = {},
                      const QString& widths = {}, bool withTitles = true, bool sizeColumns = true,
                      bool clearFirst = true, const QVariantList& params = {}, bool raiseErrors = false);
+// The same rows from a result already read, for a grid that keeps what each row stands for beside its
+// cells: returns the grid row of each result row (group rows come between them).
+QVector<int> FillGridFromResult(const PgResult& r, TWStringGrid* grid, bool withTitles = true, bool sizeColumns = true,
+                                bool clearFirst = true);
 
 // FillListsFromQuery into the combo's Items, ItemsValues and ItemsWork properties (TWComboBox).
 void FillComboFromQuery(PgConnection& conn, QObject* combo, const QString& tableOrSql, const QString& where,

@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QMap>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -80,8 +81,9 @@ QString msgNaoPlanilha(const QString& file)
 // Sparse cells while reading; the grid is built once the used range is known.
 struct Coletor {
     QMap<qint64, QString> cells;  // key row * 16384 + col
+    QHash<qint64, TTipoCelula> tipos;
     int rows = 0, cols = 0;
-    void put(int row, int col, const QString& text)
+    void put(int row, int col, const QString& text, TTipoCelula tipo = TTipoCelula::Texto)
     {
         const QString t = text.trimmed();
         if (t.isEmpty())
@@ -93,6 +95,10 @@ struct Coletor {
         if (qint64(rows) * cols > PlanilhaMaxCelulas)
             celulasDemais();
         cells.insert(qint64(row) * 16384 + col, t);
+        if (tipo != TTipoCelula::Texto)
+            tipos.insert(qint64(row) * 16384 + col, tipo);
+        else
+            tipos.remove(qint64(row) * 16384 + col);
     }
     TPlanilha planilha() const
     {
@@ -104,6 +110,7 @@ struct Coletor {
             l.resize(cols);
         for (auto it = cells.cbegin(); it != cells.cend(); ++it)
             p.Celulas[int(it.key() / 16384)][int(it.key() % 16384)] = it.value();
+        p.Tipos = tipos;
         return p;
     }
 };
@@ -471,7 +478,9 @@ private:
                         corrompido(m_file);
                     if (row >= PlanilhaMaxLinhas && !value.trimmed().isEmpty())
                         linhasDemais();
-                    out.put(row, col, cellText(type, style, value));
+                    TTipoCelula tipo = TTipoCelula::Texto;
+                    const QString texto = cellText(type, style, value, &tipo);
+                    out.put(row, col, texto, tipo);
                 }
             } else if (x.isCharacters() && (inValue || (inInline && inText && !inPhonetic))) {
                 value += x.text();
@@ -482,8 +491,9 @@ private:
         return out.planilha();
     }
 
-    QString cellText(const QString& type, int style, const QString& v) const
+    QString cellText(const QString& type, int style, const QString& v, TTipoCelula* tipo) const
     {
+        *tipo = TTipoCelula::Texto;
         if (type == QLatin1String("s")) {
             bool ok = false;
             const int i = v.trimmed().toInt(&ok);
@@ -493,12 +503,15 @@ private:
         }
         if (type == QLatin1String("inlineStr") || type == QLatin1String("str") || type == QLatin1String("e"))
             return v;
-        if (type == QLatin1String("b"))
+        if (type == QLatin1String("b")) {
+            *tipo = TTipoCelula::Logico;
             return v.trimmed() == QLatin1String("1") ? QStringLiteral("Verdadeiro") : QStringLiteral("Falso");
+        }
         if (type == QLatin1String("d")) {
             const QDateTime dt = QDateTime::fromString(v.trimmed(), Qt::ISODate);
             if (!dt.isValid())
                 return v;
+            *tipo = dt.time() == QTime(0, 0) ? TTipoCelula::Data : TTipoCelula::DataHora;
             return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("dd/MM/yyyy"))
                                             : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
         }
@@ -508,7 +521,25 @@ private:
         const double d = v.trimmed().toDouble(&ok);
         if (!ok)
             return v;
-        return textoFormatado(d, m_formats.value(style, Formato::Numero), m_date1904);
+        const Formato f = m_formats.value(style, Formato::Numero);
+        switch (f) {
+        case Formato::Numero:
+            *tipo = TTipoCelula::Numero;
+            break;
+        case Formato::Data:
+            *tipo = TTipoCelula::Data;
+            break;
+        case Formato::Hora:
+            *tipo = TTipoCelula::Hora;
+            break;
+        case Formato::HoraDecorrida:
+            *tipo = TTipoCelula::HoraDecorrida;
+            break;
+        case Formato::DataHora:
+            *tipo = TTipoCelula::DataHora;
+            break;
+        }
+        return textoFormatado(d, f, m_date1904);
     }
 
     QString m_file;
@@ -858,6 +889,121 @@ void AjustarLarguraColunas(TWStringGrid& grid)
     }
 }
 
+namespace {
+
+// How one column of a grid with column kinds goes into the sheet.
+enum class Escrita { Texto, Numero, Data, DataHora, HoraDia, Horas };
+
+struct ColunaPlanilha {
+    Escrita escrita = Escrita::Texto;
+    bool duasCasas = false;  // hours written "[hh]:mm": every hour text had two digits or more
+};
+
+const QRegularExpression& textoHoras()
+{
+    static const QRegularExpression re(QStringLiteral("^(-?)(\\d+):([0-5]\\d)$"));
+    return re;
+}
+
+// A date and a wall-clock time, no time zone.
+struct DataHora {
+    QDate data;
+    QTime hora;
+    bool isValid() const { return data.isValid() && hora.isValid(); }
+    QDate date() const { return data; }
+    QTime time() const { return hora; }
+};
+
+// The server's ISO texts ("2026-11-15", "2026-11-15 07:58:00", with fractions or a zone after them)
+// or the grid's own "dd/mm/yyyy [hh:mm]".
+DataHora lerDataHora(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        d = QDate::fromString(t.left(10), QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        return {};
+    QTime h(0, 0);
+    if (t.size() > 10) {
+        h = QTime::fromString(t.mid(11, 8), QStringLiteral("HH:mm:ss"));
+        if (!h.isValid())
+            h = QTime::fromString(t.mid(11, 5), QStringLiteral("HH:mm"));
+        if (!h.isValid())
+            return {};
+    }
+    return {d, h};
+}
+
+bool diaBase(const QDate& d) { return d == QDate(1900, 1, 1) || d == QDate(1900, 1, 2); }
+
+// Which rows hold values of their columns (not the title, group or total rows).
+bool linhaDeDados(const TWStringGrid& grid, int row)
+{
+    return row >= std::max(1, grid.FixedRows()) && grid.RowKind(row) == TWRowKind::Data;
+}
+
+QVector<ColunaPlanilha> colunasPlanilha(const TWStringGrid& grid)
+{
+    QVector<ColunaPlanilha> out(grid.ColCount());
+    for (int c = 0; c < grid.ColCount() && c < grid.ColsKind.size(); ++c) {
+        const TWColumnKind kind = grid.ColsKind[c];
+        ColunaPlanilha& col = out[c];
+        switch (kind) {
+        case TWColumnKind::Integer:
+        case TWColumnKind::Number:
+            col.escrita = Escrita::Numero;
+            break;
+        case TWColumnKind::Date:
+            col.escrita = Escrita::Data;
+            break;
+        case TWColumnKind::DateTime: {
+            // times of day on the base day, dates at midnight, or moments
+            bool base = true, meiaNoite = true, algum = false;
+            for (int r = 0; r < grid.RowCount(); ++r) {
+                if (!linhaDeDados(grid, r) || grid.Cells(c, r).trimmed().isEmpty())
+                    continue;
+                const DataHora dt = lerDataHora(grid.Cells(c, r));
+                algum = true;
+                base = base && dt.isValid() && diaBase(dt.date());
+                meiaNoite = meiaNoite && dt.isValid() && dt.time() == QTime(0, 0);
+            }
+            col.escrita = !algum      ? Escrita::Texto
+                          : base      ? Escrita::HoraDia
+                          : meiaNoite ? Escrita::Data
+                                      : Escrita::DataHora;
+            break;
+        }
+        case TWColumnKind::Text: {
+            // A column of hour texts is written as hours a sheet can add ("[h]:mm"), unless one of
+            // them is negative: a sheet cannot show a negative time, and a column of hours and
+            // texts would be summed without the texts.
+            bool horas = false, duas = true;
+            for (int r = 0; r < grid.RowCount(); ++r) {
+                const QString t = grid.Cells(c, r).trimmed();
+                if (!linhaDeDados(grid, r) || t.isEmpty())
+                    continue;
+                const QRegularExpressionMatch m = textoHoras().match(t);
+                if (!m.hasMatch() || !m.captured(1).isEmpty()) {
+                    horas = false;
+                    break;
+                }
+                horas = true;
+                duas = duas && m.captured(2).size() >= 2;
+            }
+            if (horas) {
+                col.escrita = Escrita::Horas;
+                col.duasCasas = duas;
+            }
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 void GravarGradeExcel(const TWStringGrid& grid, const QString& fileName)
 {
     const QString temp = fileName + QStringLiteral(".tmp");
@@ -866,13 +1012,23 @@ void GravarGradeExcel(const TWStringGrid& grid, const QString& fileName)
     if (!wb)
         throw WError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    lxw_format* regular = workbook_add_format(wb);
-    format_set_font_name(regular, "Tahoma");
-    format_set_font_size(regular, 8);
-    lxw_format* bold = workbook_add_format(wb);
-    format_set_font_name(bold, "Tahoma");
-    format_set_font_size(bold, 8);
-    format_set_bold(bold);
+    auto formato = [wb](const char* numero = nullptr, bool negrito = false) {
+        lxw_format* f = workbook_add_format(wb);
+        format_set_font_name(f, "Tahoma");
+        format_set_font_size(f, 8);
+        if (negrito)
+            format_set_bold(f);
+        if (numero)
+            format_set_num_format(f, numero);
+        return f;
+    };
+    lxw_format* regular = formato();
+    lxw_format* bold = formato(nullptr, true);
+    lxw_format* fData = formato("dd/mm/yyyy");
+    lxw_format* fDataHora = formato("dd/mm/yyyy hh:mm");
+    lxw_format* fHoraDia = formato("hh:mm");
+    lxw_format* fHoras = formato("[h]:mm");
+    lxw_format* fHoras2 = formato("[hh]:mm");
 
     auto hidden = [&](int col) {
         return !grid.ColsWidth.isEmpty() &&
@@ -881,8 +1037,59 @@ void GravarGradeExcel(const TWStringGrid& grid, const QString& fileName)
     auto write = [&](int row, int col, const QString& text, lxw_format* f) {
         worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), f);
     };
+    const QVector<ColunaPlanilha> colunas = colunasPlanilha(grid);
+    // A value in its column's kind; false when the text does not read as one (it is then written as text).
+    auto writeTyped = [&](int row, int col, const QString& text) {
+        const ColunaPlanilha& k = colunas[col];
+        const auto r = lxw_row_t(row);
+        const auto c = lxw_col_t(col);
+        const QString t = text.trimmed();
+        switch (k.escrita) {
+        case Escrita::Texto:
+            return false;
+        case Escrita::Numero: {
+            bool ok = false;
+            const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            // past 15 digits a sheet's number loses the last ones: those stay as they are
+            if (!ok || !std::isfinite(v) || std::fabs(v) >= 1e15)
+                return false;
+            worksheet_write_number(ws, r, c, v, regular);
+            return true;
+        }
+        case Escrita::Data:
+        case Escrita::DataHora: {
+            const DataHora dt = lerDataHora(t);
+            if (!dt.isValid() || dt.date().year() < 1900 || dt.date().year() > 9999)
+                return false;
+            lxw_datetime x{dt.date().year(), dt.date().month(),  dt.date().day(),
+                           dt.time().hour(), dt.time().minute(), double(dt.time().second())};
+            worksheet_write_datetime(ws, r, c, &x, k.escrita == Escrita::Data ? fData : fDataHora);
+            return true;
+        }
+        case Escrita::HoraDia: {
+            const DataHora dt = lerDataHora(t);
+            if (!dt.isValid() || !diaBase(dt.date()))
+                return false;
+            // the next day's times (a night exit) one day on, shown as their time
+            const double v = (dt.date() == QDate(1900, 1, 2) ? 1.0 : 0.0) +
+                             (dt.time().hour() * 3600 + dt.time().minute() * 60 + dt.time().second()) / 86400.0;
+            worksheet_write_number(ws, r, c, v, fHoraDia);
+            return true;
+        }
+        case Escrita::Horas: {
+            const QRegularExpressionMatch m = textoHoras().match(t);
+            if (!m.hasMatch() || !m.captured(1).isEmpty())
+                return false;
+            const double minutos = m.captured(2).toDouble() * 60 + m.captured(3).toInt();
+            worksheet_write_number(ws, r, c, minutos / 1440.0, k.duasCasas ? fHoras2 : fHoras);
+            return true;
+        }
+        }
+        return false;
+    };
     for (int r = 0; r < grid.RowCount() && r < 1048576; ++r) {
         lxw_format* f = r == 0 ? bold : regular;
+        const bool dados = linhaDeDados(grid, r);
         for (int c = 0; c < grid.ColCount() && c < 16384; ++c) {
             if (r > 0 && grid.ColGroup >= 0 && c == grid.ColGroupDisplay &&
                 grid.Cells(grid.ColGroup, r) != grid.Cells(grid.ColGroup, r - 1) &&
@@ -891,7 +1098,9 @@ void GravarGradeExcel(const TWStringGrid& grid, const QString& fileName)
                 continue;
             }
             const QString text = grid.Cells(c, r);
-            if (!text.isEmpty() && !hidden(c))
+            if (text.isEmpty() || hidden(c))
+                continue;
+            if (!dados || !writeTyped(r, c, text))
                 write(r, c, text, f);
         }
     }

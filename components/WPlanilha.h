@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -17,12 +18,18 @@ inline constexpr int PlanilhaMaxTextoCelula = 32 * 1024;           // characters
 inline constexpr qint64 PlanilhaMaxEntrada = 200LL * 1024 * 1024;  // bytes of one unpacked zip entry
 inline constexpr qint64 PlanilhaMaxCelulas = 4000000;              // rows x columns of the used range
 
+// What a cell of an .xlsx holds: a text (also every cell of an .xls), a number, or a number shown as a
+// date, a time of day, elapsed hours or a date and time; a true/false value.
+enum class TTipoCelula : quint8 { Texto, Numero, Data, Hora, HoraDecorrida, DataHora, Logico };
+
 // The used range of a sheet, from A1 to the last row and column holding a value; every cell trimmed.
 struct TPlanilha {
     int Linhas = 0;
     int Colunas = 0;
-    QVector<QStringList> Celulas;  // Linhas lists of Colunas texts
+    QVector<QStringList> Celulas;      // Linhas lists of Colunas texts
+    QHash<qint64, TTipoCelula> Tipos;  // the cells that are no text, by row * 16384 + col
     QString Celula(int col, int row) const { return row < Celulas.size() ? Celulas[row].value(col) : QString(); }
+    TTipoCelula Tipo(int col, int row) const { return Tipos.value(qint64(row) * 16384 + col, TTipoCelula::Texto); }
 };
 
 // Reads sheet Sheet (its name, or its 1-based number; empty = the first sheet). Throws WError with a

@@ -13,6 +13,8 @@
 namespace {
 
 const QString LoginSection = QStringLiteral("Login");
+// The server the stored TLS mode was chosen for, scrambled like "S".
+const QString ModeServerValue = QStringLiteral("SSLModeServidor");
 
 // Scrambler factors of the four values.
 constexpr int ServerFactor = 2;
@@ -51,10 +53,34 @@ void SaveConnectionSettings(const TWRegistry& registry, const QString& server, c
     writeScrambled(registry, QStringLiteral("P"), password, PasswordFactor);
 }
 
-void SaveConnectionTls(const TWRegistry& registry, const QString& sslMode, const QString& sslRootCert)
+void SaveConnectionTls(const TWRegistry& registry, const QString& sslMode, const QString& sslRootCert,
+                       const QString& server)
 {
-    registry.WriteValue(LoginSection, QStringLiteral("SSLMode"), sslMode.trimmed());
+    const QString mode = sslMode.trimmed();
+    registry.WriteValue(LoginSection, QStringLiteral("SSLMode"), mode);
+    if (mode.isEmpty())
+        registry.WriteValue(LoginSection, ModeServerValue, QString());
+    else
+        writeScrambled(registry, ModeServerValue, server.trimmed(), ServerFactor);
     registry.WriteValue(LoginSection, QStringLiteral("SSLRootCert"), sslRootCert.trimmed());
+}
+
+QString StoredSslMode(const TWRegistry& registry, const QString& server)
+{
+    const QString mode = registry.ReadValue(LoginSection, QStringLiteral("SSLMode")).trimmed();
+    if (mode.isEmpty())
+        return {};
+    QString boundTo = readScrambled(registry, ModeServerValue, ServerFactor);
+    if (boundTo.isEmpty()) {
+        // Written before the mode was stored with its server: it was stored with the server of the
+        // settings. An unchecked mode for a server of the network cannot be told confirmed, and gives way
+        // to the default; any other is kept for that server.
+        boundTo = readScrambled(registry, QStringLiteral("S"), ServerFactor);
+        const QString known = mode.toLower();
+        if (SslModes().contains(known) && !SslModeChecksServer(known) && ServerPlace(boundTo) == TServerPlace::Network)
+            return {};
+    }
+    return boundTo == server.trimmed() ? mode : QString();
 }
 
 TConnectionSettings LoadConnectionSettings(const TWRegistry& registry, bool useCommandLine)
@@ -64,7 +90,6 @@ TConnectionSettings LoadConnectionSettings(const TWRegistry& registry, bool useC
     s.database = readScrambled(registry, QStringLiteral("D"), DatabaseFactor);
     s.user = readScrambled(registry, QStringLiteral("U"), UserFactor);
     s.password = readScrambled(registry, QStringLiteral("P"), PasswordFactor);
-    s.sslMode = registry.ReadValue(LoginSection, QStringLiteral("SSLMode")).trimmed();
     s.sslRootCert = registry.ReadValue(LoginSection, QStringLiteral("SSLRootCert")).trimmed();
     if (useCommandLine) {
         const QStringList params = ProgramParameters();
@@ -80,6 +105,7 @@ TConnectionSettings LoadConnectionSettings(const TWRegistry& registry, bool useC
         take("User", s.user);
         take("Password", s.password);
     }
+    s.sslMode = StoredSslMode(registry, s.server);
     return s;
 }
 

@@ -17,7 +17,7 @@ struct TConnectionSettings {
     QString database;
     QString user;
     QString password;
-    QString sslMode;               // "Login"/"SSLMode"; empty = DefaultSslMode of the server
+    QString sslMode;               // StoredSslMode for server; empty = DefaultSslMode of the server
     QString sslRootCert;           // "Login"/"SSLRootCert": the CA file of the server's certificate
     bool fromCommandLine = false;  // at least one of the four came from the command line
 
@@ -28,11 +28,18 @@ struct TConnectionSettings {
 // Writes "S", "D", "U", "P" of section "Login", each scrambled with its own factor.
 void SaveConnectionSettings(const TWRegistry& registry, const QString& server, const QString& database,
                             const QString& password, const QString& user);
-// Writes "SSLMode" and "SSLRootCert" of section "Login" in plain text (neither is a secret); an empty
-// mode stands for the server's default.
-void SaveConnectionTls(const TWRegistry& registry, const QString& sslMode, const QString& sslRootCert);
+// Writes "SSLMode" and "SSLRootCert" of section "Login" in plain text (neither is a secret) and, with a
+// mode, the server it was chosen for ("SSLModeServidor", scrambled like "S"); an empty mode stands for
+// the server's default.
+void SaveConnectionTls(const TWRegistry& registry, const QString& sslMode, const QString& sslRootCert,
+                       const QString& server);
+// The stored mode where it holds for server: only for the server it was stored with (the same text),
+// every other server gets "" (its default). A mode stored without its server (an older file) counts as
+// stored with "S", except an unchecked one for a server of the network, which counts as none.
+QString StoredSslMode(const TWRegistry& registry, const QString& server);
 // Reads them back (trimmed); with useCommandLine, "Servidor", "Database", "User" and "Password"
-// given with a non-empty value on the command line replace the stored ones.
+// given with a non-empty value on the command line replace the stored ones. The mode is the stored
+// one as it holds for the server read (StoredSslMode).
 TConnectionSettings LoadConnectionSettings(const TWRegistry& registry, bool useCommandLine);
 
 // The program's parameters (the command line without the program's name); tests set their own.

@@ -47,14 +47,20 @@ QProcessEnvironment toolEnvironment(const PgConnectionParams& p)
 }
 
 // The one definition of an administrator (see the header). Every name is pg_catalog's, written in full,
-// operators too: a database's own schemas can hold functions and operators of the same names.
+// operators too: a database's own schemas can hold functions and operators of the same names. The
+// predefined roles named are every one whose rights reach past the database: the server's files and
+// programs, every database's data, other sessions and the server itself. Names a server does not have
+// (roles of later versions) match nothing.
 const QString AdministratorQuery = QStringLiteral(
     "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_roles u, pg_catalog.pg_roles r "
     "WHERE u.rolname OPERATOR(pg_catalog.=) COALESCE($1::pg_catalog.name, SESSION_USER) "
     "AND pg_catalog.pg_has_role(u.oid, r.oid, 'MEMBER') "
     "AND (r.rolsuper OR r.rolcreaterole OR r.rolreplication OR r.rolbypassrls "
     "OR r.rolname OPERATOR(pg_catalog.=) ANY (ARRAY['pg_execute_server_program', 'pg_write_server_files', "
-    "'pg_read_server_files']::pg_catalog.name[])))");
+    "'pg_read_server_files', 'pg_read_all_data', 'pg_write_all_data', 'pg_signal_backend', "
+    "'pg_read_all_stats', 'pg_read_all_settings', 'pg_stat_scan_tables', 'pg_monitor', 'pg_checkpoint', "
+    "'pg_maintain', 'pg_use_reserved_connections', 'pg_create_subscription', "
+    "'pg_signal_autovacuum_worker']::pg_catalog.name[])))");
 
 QString administratorRefusal(const QString& user, const QString& owner)
 {
@@ -334,8 +340,8 @@ void RestoreDatabase(PgConnection* conn, const PgConnectionParams& params, const
     reconnect();
 }
 
-void RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, const QString& fileName,
-                            const QString& owner, const QString& ownerPassword)
+QString RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, const QString& fileName,
+                               const QString& owner, const QString& ownerPassword)
 {
     if (!QFileInfo(fileName).isFile())
         throw WError(QStringLiteral("Arquivo de backup não encontrado: ") + fileName);
@@ -386,7 +392,7 @@ void RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, 
                 p);
         // The dump carries no grants and maybe another cluster's report role: made anew here, its
         // database part by the owner's login.
-        CriarUsuarioRelatorios(admin, database, owner, ownerPassword);
+        return CriarUsuarioRelatorios(admin, database, owner, ownerPassword);
     } catch (...) {
         // The database was made for this restore only: a failed one leaves nothing behind, so a retry
         // under the same name is possible.

@@ -10,8 +10,13 @@
 
 // What the program counts as an administrator: a role that is, or is a member of (directly or through
 // other roles, inheriting their rights or not), a role that is a superuser, may create roles, may
-// replicate or bypass row security, or is pg_execute_server_program, pg_write_server_files or
-// pg_read_server_files. Its SQL can reach the server's programs and files or every database, so the
+// replicate or bypass row security, or is one of the server's predefined roles whose rights reach past
+// one database: pg_execute_server_program, pg_write_server_files, pg_read_server_files (the server's
+// programs and files), pg_read_all_data, pg_write_all_data (every database), pg_signal_backend (other
+// sessions), pg_read_all_stats, pg_read_all_settings, pg_stat_scan_tables, pg_monitor (every session's
+// statements, the server's settings), pg_checkpoint, and those of later servers (pg_maintain,
+// pg_use_reserved_connections, pg_create_subscription, pg_signal_autovacuum_worker). Its SQL can reach
+// the server's programs and files, every database or other offices' sessions, so the
 // program never works, restores or stores the login with it, and never runs what a database holds in its
 // session. This is the program's one test of it; it names only pg_catalog's objects, so nothing of the
 // database conn is in runs. An empty role asks about the login of conn's session; a role that does not
@@ -52,9 +57,10 @@ void RestoreDatabase(PgConnection* conn, const PgConnectionParams& params, const
 
 // Creates the database as the administrator (owned by owner when given), then restores the dump into
 // it logged in as owner itself with ownerPassword, never in the administrator's session. Without owner,
-// admin's login restores for itself and must have no administrator rights (refused as above).
-void RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, const QString& fileName,
-                            const QString& owner = QString(), const QString& ownerPassword = QString());
+// admin's login restores for itself and must have no administrator rights (refused as above). Returns what
+// making its report role returns (CriarUsuarioRelatorios): "" or what the server's superuser must run.
+QString RestoreIntoNewDatabase(const TServerLogin& admin, const QString& database, const QString& fileName,
+                               const QString& owner = QString(), const QString& ownerPassword = QString());
 
 // The proposed database name of a backup file: its name without folder and extension, with every
 // "_data" and "_DATA" removed (other spellings stay).

@@ -1,6 +1,7 @@
 #include "FonteVersaoAnterior.h"
 
 #include "PgConnection.h"
+#include "SqlScripts.h"
 
 #include <QRegularExpression>
 
@@ -53,23 +54,11 @@ class TFontePostgres final : public TFonteVersaoAnterior {
 public:
     void Conectar(const TConexaoAnterior& c) override
     {
-        PgConnectionParams p;
-        p.host = c.servidor;
-        p.port = c.porta;
-        // "host:port", as typed for SQL Server.
-        const int dois = int(c.servidor.lastIndexOf(u':'));
-        bool numero = false;
-        const int porta = dois > 0 ? c.servidor.mid(dois + 1).toInt(&numero) : 0;
-        if (numero && p.port == 0) {
-            p.host = c.servidor.left(dois);
-            p.port = porta;
-        }
-        p.user = c.login;
-        p.password = c.senha;
-        p.database = c.banco.isEmpty() ? QStringLiteral("postgres") : c.banco;
-        p.connectTimeout = c.tempoLimiteLogin;
-        p.applicationName = QStringLiteral("tavrino4 importação");
         try {
+            // The program's own rules for a server field: its TLS mode and CA file, channel binding.
+            PgConnectionParams p = ServerParams({c.servidor, c.login, c.senha, c.sslMode, c.sslRootCert}, c.banco);
+            p.connectTimeout = c.tempoLimiteLogin;
+            p.applicationName = QStringLiteral("tavrino4 importação");
             m_conn.open(p);
         } catch (const WError& e) {
             throw WError(QStringLiteral("Não foi possível conectar ao servidor %1: %2").arg(c.servidor, e.message()));

@@ -30,12 +30,15 @@ struct TTabelaAnterior {
 };
 
 struct TConexaoAnterior {
-    QString servidor;  // SQL Server: "host", "host:porta" or "host\instância"; PostgreSQL: host or socket folder
-    int porta = 0;     // PostgreSQL only; 0 = default
+    // SQL Server: "host", "host:porta" or "host\instância"; PostgreSQL: the program's own server field
+    QString servidor;
     QString login;
     QString senha;
     QString banco;              // may be empty to list databases
     int tempoLimiteLogin = 15;  // seconds
+    // PostgreSQL only, as for the program's own connection: "" = the server's default mode; the CA file
+    QString sslMode{};
+    QString sslRootCert{};
 };
 
 class TFonteVersaoAnterior {

@@ -1,5 +1,6 @@
 #include "PgConnection.h"
 #include "PgPipeline.h"
+#include "PgSqlText.h"
 
 #include <libpq-fe.h>
 
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <exception>
 #include <cstring>
 
@@ -82,6 +85,9 @@ const QString ConnectionLost =
 const QString CopyRefused = QStringLiteral(
     "O comando COPY que lê ou escreve dados pela conexão (COPY ... FROM STDIN ou TO STDOUT) não é aceito pelo "
     "programa: use SELECT para ler dados e INSERT para gravá-los.");
+const QString CommitUndone = QStringLiteral(
+    "A transação foi desfeita pelo servidor em vez de gravada, porque um comando dela falhou antes: nada do que ela "
+    "fez foi gravado. Repita a operação.");
 // libpq reads text parameters and statements up to their first NUL: a value holding one would be cut silently.
 void refuseNul(const QByteArray& text)
 {
@@ -230,10 +236,98 @@ unsigned PgArray::arrayType() const
     return 0;
 }
 
+namespace {
+
+// An element as the refusal names it; dates in full, since ISO text stops at year 9999.
+QString shownElement(const QVariant& v)
+{
+    auto date = [](const QDate& d) {
+        return QStringLiteral("%1-%2-%3")
+            .arg(d.year())
+            .arg(d.month(), 2, 10, QLatin1Char('0'))
+            .arg(d.day(), 2, 10, QLatin1Char('0'));
+    };
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().isValid() ? date(v.toDate()) : QStringLiteral("data inválida");
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime t = v.toDateTime();
+        return t.isValid() ? date(t.date()) + QLatin1Char(' ') + t.time().toString(QStringLiteral("HH:mm:ss"))
+                           : QStringLiteral("data e hora inválidas");
+    }
+    return v.toString();
+}
+
+[[noreturn]] void refuseElement(const QVariant& v, const QString& what, const char* state)
+{
+    throw PgError(QStringLiteral("O valor \"%1\" de uma lista enviada ao banco de dados não é %2: a lista não foi "
+                                 "enviada.")
+                      .arg(shownElement(v), what),
+                  QString::fromLatin1(state));
+}
+
+// The element as a whole number within [low, high], or refused: never a number wrapped, a fraction cut
+// or a text that is no number read as 0.
+qint64 wholeElement(const QVariant& v, qint64 low, qint64 high)
+{
+    bool ok = false;
+    qint64 n = 0;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        n = v.toLongLong(&ok);
+        break;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong(&ok);
+        ok = ok && u <= qulonglong(std::numeric_limits<qint64>::max());
+        n = qint64(u);
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        // 2^63 itself is past a bigint
+        ok = std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+        n = ok ? qint64(d) : 0;
+        break;
+    }
+    default:
+        n = v.toString().trimmed().toLongLong(&ok);
+        break;
+    }
+    if (!ok || n < low || n > high)
+        refuseElement(v, QStringLiteral("um número inteiro entre %1 e %2").arg(low).arg(high), ok ? "22003" : "22P02");
+    return n;
+}
+
+// Julian day of the element's date, within the server's range for the type (the first day of 4713 BC up
+// to its last date), or refused.
+qint64 julianElement(const QVariant& v, const QDate& d, qint64 endJulian, const QString& what)
+{
+    if (!d.isValid())
+        refuseElement(v, what, "22007");
+    const qint64 jd = d.toJulianDay();
+    if (jd < 0 || jd >= endJulian)
+        refuseElement(v, what, "22008");
+    return jd;
+}
+
+}  // namespace
+
 QByteArray PgArray::encode() const
 {
     // dates and timestamps count from 2000-01-01 (days; microseconds, whole seconds here)
-    constexpr qint64 Epoch = 2451545;  // Julian day of 2000-01-01
+    constexpr qint64 Epoch = 2451545;           // Julian day of 2000-01-01
+    constexpr qint64 DateEnd = 2147483494;      // Julian day past the server's last date (5874897-12-31)
+    constexpr qint64 TimestampEnd = 109203528;  // Julian day past its last timestamp (294276-12-31)
     const bool nulls =
         std::any_of(m_values.begin(), m_values.end(), [](const QVariant& v) { return v.isNull() || !v.isValid(); });
     QByteArray out;
@@ -252,19 +346,27 @@ QByteArray PgArray::encode() const
         switch (m_element) {
         case Integer:
             appendBigEndian<qint32>(out, 4);
-            appendBigEndian<qint32>(out, v.toInt());
+            appendBigEndian<qint32>(
+                out, qint32(wholeElement(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())));
             break;
         case Bigint:
             appendBigEndian<qint32>(out, 8);
-            appendBigEndian<qint64>(out, v.toLongLong());
+            appendBigEndian<qint64>(
+                out, wholeElement(v, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()));
             break;
-        case Date:
+        case Date: {
+            const qint64 jd = julianElement(v, v.toDate(), DateEnd, QStringLiteral("uma data válida"));
             appendBigEndian<qint32>(out, 4);
-            appendBigEndian<qint32>(out, qint32(v.toDate().toJulianDay() - Epoch));
+            appendBigEndian<qint32>(out, qint32(jd - Epoch));
             break;
+        }
         case Timestamp: {
             const QDateTime t = v.toDateTime();
-            const qint64 seconds = (t.date().toJulianDay() - Epoch) * 86400 + t.time().msecsSinceStartOfDay() / 1000;
+            const QString what = QStringLiteral("uma data e hora válida");
+            if (!t.isValid())
+                refuseElement(v, what, "22007");
+            const qint64 jd = julianElement(v, t.date(), TimestampEnd, what);
+            const qint64 seconds = (jd - Epoch) * 86400 + t.time().msecsSinceStartOfDay() / 1000;
             appendBigEndian<qint32>(out, 8);
             appendBigEndian<qint64>(out, seconds * 1000000);
             break;
@@ -696,6 +798,10 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
     if (m_conn && PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF)  // a PgPipeline's statements hold it
         throw PgError(QStringLiteral("A conexão ainda aguarda resultados de consultas enviadas antes."),
                       QStringLiteral("55000"), {}, sql);
+    // A text of several statements runs as one transaction, but a COPY TO STDOUT that ends before it is
+    // stopped lets the statements after it run and commit: such a text is refused before anything is sent.
+    if (!params && sql.contains(QLatin1String("copy"), Qt::CaseInsensitive) && PgSqlText::CopiesThroughConnection(sql))
+        throw PgError(CopyRefused, QStringLiteral("0A000"), {}, sql);
     if (prepareStatement(sql))
         return PgResult();
     ensureOpen();
@@ -821,6 +927,16 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
         throw PgError(ConnectionLost, QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(),
                       sql);
     }
+    // The server answers the COMMIT of a transaction that failed earlier (an error caught and let go)
+    // with ROLLBACK: nothing of it was kept, and the caller must not go on as if it had been.
+    if (last && std::strcmp(PQcmdStatus(last), "ROLLBACK") == 0) {
+        const QStringView verb = PgSqlText::FirstWord(sql);
+        if (verb.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0 ||
+            verb.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) {
+            PQclear(last);
+            throw PgError(CommitUndone, QStringLiteral("25P02"), {}, sql);
+        }
+    }
     return PgResult(last);
 }
 
@@ -849,6 +965,35 @@ void PgConnection::endCopy(int state)
         if (!PQconsumeInput(m_conn))
             return;
     }
+}
+
+PgResult PgConnection::describe(const QString& sql)
+{
+    if (m_conn && PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF)
+        throw PgError(QStringLiteral("A conexão ainda aguarda resultados de consultas enviadas antes."),
+                      QStringLiteral("55000"), {}, sql);
+    if (prepareStatement(sql))
+        return PgResult();
+    ensureOpen();
+    const QByteArray text = sql.toUtf8();
+    refuseNul(text);
+    // the unnamed statement: the next statement sent replaces it
+    auto checked = [&](PGresult* r) {
+        if (PQresultStatus(r) == PGRES_COMMAND_OK)
+            return PgResult(r);
+        const bool dropped = PQstatus(m_conn) != CONNECTION_OK;
+        PgError err = errorOf(r, m_conn, sql);
+        PQclear(r);
+        if (dropped) {
+            m_transactionLost = m_transactionLost || m_inTransaction;
+            throw PgError(ConnectionLost, err.sqlState().isEmpty() ? QStringLiteral("08006") : err.sqlState(),
+                          err.message(), sql);
+        }
+        m_inTransaction = inTransaction();
+        throw err;
+    };
+    checked(PQprepare(m_conn, "", text.constData(), 0, nullptr));
+    return checked(PQdescribePrepared(m_conn, ""));
 }
 
 PgResult PgConnection::execRows(const QString& sql, const QVariantList& params, const RowHandler& onRow)

@@ -191,7 +191,8 @@ public:
     // Runs a text of one or more statements; raises the error of whichever statement fails.
     // Returns the last statement's result. Here and in every call below, a COPY that reads or writes
     // through the connection (FROM STDIN, TO STDOUT) is ended as an error: libpq would otherwise keep
-    // answering its state and the call never return.
+    // answering its state and the call never return. A text holding such a COPY is refused before it is
+    // sent, so nothing of it is kept.
     PgResult exec(const QString& sql);
     // One statement with bound parameters ($1, $2, ...). NULL QVariants are sent as NULL.
     PgResult exec(const QString& sql, const QVariantList& params);
@@ -204,6 +205,10 @@ public:
     using RowHandler = std::function<bool(const PgResult& row)>;
     PgResult execRows(const QString& sql, const QVariantList& params, const RowHandler& onRow);
 
+    // The columns one statement would give (names, types, declared sizes), as the server parses it,
+    // without running it; raises the server's error for a text that is no single valid statement.
+    PgResult describe(const QString& sql);
+
     // SELECT * FROM dbo.<name>(p_a => $1, ...). Parameter names lose a leading "@" and fold to lower case.
     PgResult callProc(const QString& name, const PgNamedParams& params = {});
     PgResult callProcAsync(const QString& name, const PgNamedParams& params, const WaitHook& hook);
@@ -213,6 +218,8 @@ public:
     PgValue scalar(const QString& sql, const QVariantList& params = {});
 
     void begin();
+    // Raises (25P02) when the server answers ROLLBACK: the transaction had failed and nothing of it was
+    // kept. The same holds for a COMMIT or END sent as a text.
     void commit();
     void rollback();
     bool inTransaction() const;

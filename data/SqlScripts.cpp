@@ -582,11 +582,12 @@ TServerPlace placeOfHost(const QString& host)
     // libpq takes an empty host, an absolute path and an abstract name ("@...") as a Unix socket.
     if (host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@')))
         return TServerPlace::Socket;
-    const QString h = host.toLower();
-    if (h == QLatin1String("localhost") || h.endsWith(QLatin1String(".localhost")))
+    // Only the name "localhost" itself: any other name (one under ".localhost" too) is whatever the
+    // resolver or the hosts file makes of it.
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return TServerPlace::ThisMachine;
     // A loopback address as libpq reads it: 127.0.0.0/8, ::1, or 127.x mapped into IPv6.
-    const QByteArray text = h.toLatin1();
+    const QByteArray text = host.toLatin1();
     in_addr v4{};
     in6_addr v6{};
     if (inet_pton(AF_INET, text.constData(), &v4) == 1)
@@ -600,14 +601,38 @@ TServerPlace placeOfHost(const QString& host)
 
 }  // namespace
 
-TServerPlace ServerPlace(const QString& server)
+QString ServerFieldRefusal(const QString& server)
 {
+    const QString field = server.trimmed();
+    // libpq reads a comma as a list of servers tried in turn, all under the rules chosen for the text as
+    // a whole: a socket folder or this machine first would lend them to a server of the network after it.
+    if (field.contains(QLatin1Char(',')))
+        return QStringLiteral("Servidor inválido: \"%1\". Informe um só servidor: o nome ou o endereço dele, ou a "
+                              "pasta do soquete deste computador, com a porta depois de \":\" quando não for a "
+                              "padrão (uma lista de servidores separados por vírgula não é aceita).")
+            .arg(field);
     QString host, port;
     try {
-        splitServer(server, host, port);
-    } catch (const WError&) {
-        return TServerPlace::Network;
+        splitServer(field, host, port);
+    } catch (const WError& e) {
+        return e.message();
     }
+    if (!port.isEmpty()) {
+        bool ok = false;
+        const int n = port.toInt(&ok);
+        if (!ok || n < 1 || n > 65535)
+            return QStringLiteral("Porta inválida no servidor: %1").arg(field);
+    }
+    return {};
+}
+
+TServerPlace ServerPlace(const QString& server)
+{
+    // A text that cannot be used is taken at its strictest.
+    if (!ServerFieldRefusal(server).isEmpty())
+        return TServerPlace::Network;
+    QString host, port;
+    splitServer(server, host, port);
     return placeOfHost(host);
 }
 
@@ -633,15 +658,13 @@ PgConnectionParams ServerParams(const TServerLogin& login, const QString& databa
 {
     PgConnectionParams p;
     const QString server = login.server.trimmed();
+    const QString refusal = ServerFieldRefusal(server);
+    if (!refusal.isEmpty())
+        throw WError(refusal);
     QString host, port;
     splitServer(server, host, port);
-    if (!port.isEmpty()) {
-        bool ok = false;
-        const int n = port.toInt(&ok);
-        if (!ok || n < 1 || n > 65535)
-            throw WError(QStringLiteral("Porta inválida no servidor: %1").arg(server));
-        p.port = n;
-    }
+    if (!port.isEmpty())
+        p.port = port.toInt();
     p.host = host;
     p.database = database.isEmpty() ? QStringLiteral("postgres") : database;
     p.user = login.user;
@@ -765,6 +788,20 @@ TServerLogin ownerLogin(const TServerLogin& admin, const QString& owner, const Q
     return own;
 }
 
+// What every database of the program gets, whether made now or made by hand before the scripts first run
+// there: no right for PUBLIC (other roles of the cluster may not connect or make temporary tables) and the
+// session settings every connection makes, as the database's defaults. Run on the owner's own login,
+// which may do all of it on its database.
+void applyDatabaseDefaults(PgConnection& conn, const QString& quoted)
+{
+    conn.exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(quoted));
+    conn.exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO CURRENT_USER").arg(quoted));
+    conn.exec(QStringLiteral("ALTER DATABASE %1 SET DateStyle = 'ISO, DMY'").arg(quoted));
+    conn.exec(QStringLiteral("ALTER DATABASE %1 SET search_path = dbo, public").arg(quoted));
+    conn.exec(QStringLiteral("ALTER DATABASE %1 SET client_min_messages = warning").arg(quoted));
+    conn.exec(QStringLiteral("ALTER DATABASE %1 SET statement_timeout = '10000s'").arg(quoted));
+}
+
 // The database itself (made now from template0, or one that exists and belongs to the role that will own
 // it), its defaults and schema dbo; returns a connection to it on the owner's login.
 std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, const QString& database,
@@ -775,6 +812,7 @@ std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, con
     checkDatabaseName(database);
     const TServerLogin own = ownerLogin(admin, owner, ownerPassword);
     QString quoted;
+    bool superuser = false;
     {
         PgConnection server;
         server.open(ServerParams(admin));
@@ -805,23 +843,18 @@ std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, con
             server.exec(sql);
             if (made)
                 *made = true;
-            // Only the program's role (and administrators) may connect, not every role of the cluster.
-            server.exec(QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM PUBLIC").arg(quoted));
-            server.exec(
-                QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2")
-                    .arg(quoted, owner.isEmpty() ? QStringLiteral("CURRENT_USER") : server.quoteIdentifier(owner)));
-            // The session settings every connection makes, as the database's defaults.
-            server.exec(QStringLiteral("ALTER DATABASE %1 SET DateStyle = 'ISO, DMY'").arg(quoted));
-            server.exec(QStringLiteral("ALTER DATABASE %1 SET search_path = dbo, public").arg(quoted));
-            server.exec(QStringLiteral("ALTER DATABASE %1 SET client_min_messages = warning").arg(quoted));
-            server.exec(QStringLiteral("ALTER DATABASE %1 SET statement_timeout = '10000s'").arg(quoted));
         }
+        superuser = server
+                        .scalar(QStringLiteral("SELECT rolsuper FROM pg_catalog.pg_roles "
+                                               "WHERE rolname OPERATOR(pg_catalog.=) SESSION_USER"))
+                        .toBool();
     }
 
     const QStringList creation = LoadScript(QStringLiteral("sqlscript_database"), quoted, true, src);
 
-    {
-        // The administrator's only statements inside the database: pg_catalog's, the search path pinned.
+    // The administrator's only statements inside the database: pg_catalog's, the search path pinned. Only
+    // a superuser's session has anything to do there.
+    if (superuser) {
         PgConnection a;
         a.open(ServerParams(admin, database));
         a.exec(QStringLiteral("SET search_path = pg_catalog"));
@@ -829,6 +862,7 @@ std::unique_ptr<PgConnection> createDatabaseShell(const TServerLogin& admin, con
     }
     auto conn = std::make_unique<PgConnection>();
     conn->open(ServerParams(own, database));
+    applyDatabaseDefaults(*conn, quoted);
     if (!hasDboSchema(*conn))
         conn->exec(QStringLiteral("CREATE SCHEMA dbo"));
     if (!creation.isEmpty()) {
@@ -852,8 +886,8 @@ void CreateEmptyDatabase(const TServerLogin& admin, const QString& database, TSc
     createDatabaseShell(admin, database, progress, owner, ownerPassword, sourceOr(source), made);
 }
 
-void CreateDatabase(const TServerLogin& admin, const QString& database, bool withData, TScriptProgress* progress,
-                    const QString& owner, const QString& ownerPassword, const TScriptSource& source)
+QString CreateDatabase(const TServerLogin& admin, const QString& database, bool withData, TScriptProgress* progress,
+                       const QString& owner, const QString& ownerPassword, const TScriptSource& source)
 {
     LetMessagesThrough();
     checkDatabaseName(database);
@@ -874,7 +908,7 @@ void CreateDatabase(const TServerLogin& admin, const QString& database, bool wit
             RunSqlScript(*conn, *script, run);
     }
     conn->close();
-    CriarUsuarioRelatorios(admin, database, owner, ownerPassword);
+    return CriarUsuarioRelatorios(admin, database, owner, ownerPassword);
 }
 
 bool DatabaseBelongsToApp(const TServerLogin& login, const QString& database, const TScriptSource& source)

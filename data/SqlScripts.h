@@ -84,13 +84,16 @@ struct TServerLogin {
     QString sslMode{};      // empty = DefaultSslMode of the server
     QString sslRootCert{};  // the CA file of the server's certificate; empty = libpq's ~/.postgresql/root.crt
 };
-// Connection parameters for a database of that server ("" = the maintenance database "postgres").
-// Whenever TLS is required over TCP, only SCRAM bound to the TLS channel may log in (channel_binding).
-// Raises on a port or a TLS mode that is not valid.
+// Connection parameters for a database of that server ("" = the maintenance database "postgres"): the
+// one place where a server field becomes libpq's parameters. Whenever TLS is required over TCP, only
+// SCRAM bound to the TLS channel may log in (channel_binding). Raises with ServerFieldRefusal's message,
+// or on a TLS mode that is not valid.
 PgConnectionParams ServerParams(const TServerLogin& login, const QString& database = QString());
+// Why a server field cannot be used (a list of servers, a bad port or bracket), "" when it can.
+QString ServerFieldRefusal(const QString& server);
 
-// Where the server field points: a Unix-socket folder, this machine over TCP (localhost, a loopback
-// address) or another machine of the network.
+// Where the server field points: a Unix-socket folder, this machine over TCP (the name localhost, a
+// loopback address) or another machine of the network (anything else, a field that cannot be used too).
 enum class TServerPlace { Socket, ThisMachine, Network };
 TServerPlace ServerPlace(const QString& server);
 // The TLS mode when none is stored: a network server's certificate is checked ("verify-full"); on this
@@ -129,13 +132,16 @@ void UpgradeDatabase(PgConnection& conn, TScriptProgress* progress = nullptr, co
 
 // Creates the database (UTF8; ICU pt-BR ordering when the server has ICU), its schema dbo and its
 // session defaults, then runs the database, tables and stored-code scripts in it (and the seed data
-// when withData). With owner given (and its password, required then), the database and every object in
-// it belong to that role: the scripts run on the owner's own login, and the administrator's session in
-// the database runs only RestringirFuncoesSessoes. A database of that name that exists already is used
-// only when it belongs to the owner (to admin's login without owner); otherwise a WError says whose it is.
-void CreateDatabase(const TServerLogin& admin, const QString& database, bool withData,
-                    TScriptProgress* progress = nullptr, const QString& owner = QString(),
-                    const QString& ownerPassword = QString(), const TScriptSource& source = {});
+// when withData), and makes its report role (CriarUsuarioRelatorios). With owner given (and its password,
+// required then), the database and every object in it belong to that role: the scripts run on the owner's
+// own login, and the administrator's session in the database (a superuser's only) runs only
+// RestringirFuncoesSessoes. A database of that name that exists already is used only when it belongs to the
+// owner (to admin's login without owner); otherwise a WError says whose it is. One that is used gets the
+// rights and session defaults of a new one. Returns what CriarUsuarioRelatorios returns: "" or the
+// statements the server's superuser must run for the report role.
+QString CreateDatabase(const TServerLogin& admin, const QString& database, bool withData,
+                       TScriptProgress* progress = nullptr, const QString& owner = QString(),
+                       const QString& ownerPassword = QString(), const TScriptSource& source = {});
 
 // True unless the database has no BD table, its BD is no ordinary table or its BD_APP names another
 // product. An administrator's login (IsAdministratorRole) is refused with a message: it reads nothing.

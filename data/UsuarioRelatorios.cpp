@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -27,6 +28,80 @@ const QRegularExpression& nomeSimples()
 {
     static const QRegularExpression re(QStringLiteral("^[a-z_][a-z0-9_]*$"));
     return re;
+}
+
+// The session-lock and signalling functions of pg_catalog, as a condition on p (pg_proc).
+const char* const FuncoesSessoes =
+    "p.pronamespace OPERATOR(pg_catalog.=) 'pg_catalog'::pg_catalog.regnamespace "
+    "AND (p.proname OPERATOR(pg_catalog.~~) '%advisory%' "
+    "OR p.proname OPERATOR(pg_catalog.=) ANY (ARRAY['pg_terminate_backend', 'pg_cancel_backend', "
+    "'pg_signal_backend']::pg_catalog.name[]))";
+
+// Those of them that PUBLIC, or any of papeis that exists, may run in conn's database: each as
+// "pg_catalog.name(types)", the form GRANT and REVOKE read. Only pg_catalog's names are looked up,
+// whatever the session's search path.
+QStringList funcoesSessoesAbertas(PgConnection& conn, const QStringList& papeis)
+{
+    QVariantList nomes;
+    for (const QString& p : papeis)
+        nomes << p;
+    const PgResult r = conn.exec(
+        QStringLiteral("SELECT 'pg_catalog.' OPERATOR(pg_catalog.||) pg_catalog.quote_ident(p.proname) "
+                       "OPERATOR(pg_catalog.||) '(' OPERATOR(pg_catalog.||) "
+                       "pg_catalog.replace(pg_catalog.oidvectortypes(p.proargtypes), ', ', ',') "
+                       "OPERATOR(pg_catalog.||) ')' FROM pg_catalog.pg_proc p WHERE ") +
+            QLatin1String(FuncoesSessoes) +
+            QStringLiteral(" AND (pg_catalog.has_function_privilege('public'::pg_catalog.name, p.oid, 'EXECUTE') "
+                           "OR EXISTS (SELECT 1 FROM pg_catalog.pg_roles g "
+                           "WHERE g.rolname OPERATOR(pg_catalog.=) ANY ($1::pg_catalog.name[]) "
+                           "AND pg_catalog.has_function_privilege(g.oid, p.oid, 'EXECUTE'))) ORDER BY 1"),
+        {PgArray(PgArray::Text, nomes)});
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << r.value(i, 0).toString();
+    return out;
+}
+
+// What the server's superuser runs once in conn's database so that those functions leave PUBLIC (and the
+// report role and its group, when they exist) and stay with the database's owner, who takes the program's
+// own locks with them: one block that finds them as RestringirFuncoesSessoes does, with the search path
+// pinned first (the database's own operators are never found). Names reach it only as quoted literals,
+// inside a dollar quote that none of them holds.
+QString instrucoesFuncoesSessoes(PgConnection& conn, const QString& role)
+{
+    const PgResult d = conn.exec(QStringLiteral(
+        "SELECT pg_catalog.current_database(), pg_catalog.pg_get_userbyid(d.datdba) FROM pg_catalog.pg_database d "
+        "WHERE d.datname OPERATOR(pg_catalog.=) pg_catalog.current_database()"));
+    const QString database = d.value(0, 0).toString();
+    const QString dono = d.value(0, 1).toString();
+    QString de = QStringLiteral("PUBLIC"), nomes;
+    for (const QString& papel : {QString::fromLatin1(GrupoUsuariosRelatorios), role}) {
+        if (!papel.isEmpty() && conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_roles "
+                                                           "WHERE rolname OPERATOR(pg_catalog.=) $1::pg_catalog.name)"),
+                                            {papel})
+                                    .toBool()) {
+            de += QStringLiteral(", %I");
+            nomes += QStringLiteral(", ") + conn.quoteLiteral(papel);
+        }
+    }
+    const QString corpo =
+        QStringLiteral("\nDECLARE f pg_catalog.regprocedure;\n"
+                       "BEGIN\n"
+                       "  PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);\n"
+                       "  FOR f IN SELECT oid FROM pg_proc WHERE pronamespace = 'pg_catalog'::regnamespace\n"
+                       "      AND (proname LIKE '%advisory%' OR proname IN ('pg_terminate_backend', "
+                       "'pg_cancel_backend')) LOOP\n"
+                       "    EXECUTE format('REVOKE EXECUTE ON FUNCTION %s FROM %1', f%2);\n"
+                       "    EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', f, %3);\n"
+                       "  END LOOP;\n"
+                       "END\n")
+            .arg(de, nomes, conn.quoteLiteral(dono));
+    QString marca = QStringLiteral("$f$");
+    for (int n = 1; corpo.contains(marca); ++n)
+        marca = QStringLiteral("$f%1$").arg(n);
+    return QStringLiteral("O superusuário do servidor deve executar uma vez, conectado ao banco de dados %1:\n\n")
+               .arg(database) +
+           QStringLiteral("DO ") + marca + corpo + marca + QStringLiteral(";");
 }
 
 }  // namespace
@@ -66,6 +141,37 @@ QString NomeUsuarioRelatorios(const QString& database)
 
 bool TemUsuarioRelatorios(PgConnection& conn) { return temTabela(conn); }
 
+QList<TColunaLegivel> ColunasLegiveisRelatorios(PgConnection& conn)
+{
+    QList<TColunaLegivel> out;
+    if (!temTabela(conn))
+        return out;
+    const QString role =
+        conn.scalar(QStringLiteral("SELECT usuario FROM privado.usuario_relatorios LIMIT 1")).toString();
+    if (role.isEmpty() ||
+        !conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = $1)"), {role})
+             .toBool())
+        return out;
+    QSet<QString> sigilosas;
+    for (const TColunaSigilosa& c : ColunasSigilosas())
+        sigilosas.insert(c.Tabela + QLatin1Char('.') + c.Coluna);
+    const PgResult r = conn.exec(
+        QStringLiteral("SELECT c.relname::text, a.attname::text, pg_catalog.format_type(a.atttypid, a.atttypmod) "
+                       "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                       "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+                       "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
+                       "AND pg_catalog.has_schema_privilege($1, n.oid, 'USAGE') "
+                       "AND pg_catalog.has_column_privilege($1, c.oid, a.attnum, 'SELECT') "
+                       "ORDER BY c.relname, a.attnum"),
+        {role});
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const QString tabela = r.value(i, 0).toString(), coluna = r.value(i, 1).toString();
+        if (!sigilosas.contains(tabela + QLatin1Char('.') + coluna))
+            out.append({tabela, coluna, r.value(i, 2).toString()});
+    }
+    return out;
+}
+
 void RestringirFuncoesSessoes(PgConnection& conn, const QString& owner)
 {
     // Only a superuser owns these grants; the catalog is named in full and nothing of the database runs.
@@ -73,12 +179,10 @@ void RestringirFuncoesSessoes(PgConnection& conn, const QString& owner)
     conn.exec(QStringLiteral("SET LOCAL search_path TO pg_catalog, pg_temp"));
     if (!conn.scalar(QStringLiteral("SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = session_user")).toBool())
         return;
-    const PgResult f = conn.exec(
-        QStringLiteral("SELECT p.oid::pg_catalog.regprocedure::pg_catalog.text FROM pg_catalog.pg_proc p "
-                       "WHERE p.pronamespace = 'pg_catalog'::pg_catalog.regnamespace "
-                       "AND (p.proname OPERATOR(pg_catalog.~~) '%advisory%' "
-                       "OR p.proname OPERATOR(pg_catalog.=) ANY (ARRAY['pg_terminate_backend', 'pg_cancel_backend', "
-                       "'pg_signal_backend']::pg_catalog.name[])) ORDER BY 1"));
+    const PgResult f =
+        conn.exec(QStringLiteral("SELECT p.oid::pg_catalog.regprocedure::pg_catalog.text FROM pg_catalog.pg_proc p "
+                                 "WHERE ") +
+                  QLatin1String(FuncoesSessoes) + QStringLiteral(" ORDER BY 1"));
     for (int i = 0; i < f.rowCount(); ++i) {
         const QString fn = QStringLiteral("pg_catalog.") + f.value(i, 0).toString();
         conn.exec(QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(fn));
@@ -88,8 +192,8 @@ void RestringirFuncoesSessoes(PgConnection& conn, const QString& owner)
     t.commit();
 }
 
-void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, const QString& owner,
-                            const QString& ownerPassword)
+QString CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, const QString& owner,
+                               const QString& ownerPassword)
 {
     // The database's part is the owner's work, on its own login: an administrator's session, even behind
     // SET ROLE, would run whatever the database holds (a restored one holds what the archive put there).
@@ -97,13 +201,36 @@ void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, 
         throw WError(QStringLiteral("Informe a senha do usuário do programa ") + owner);
     const QString role = NomeUsuarioRelatorios(database);
     const QString senha = senhaAleatoria();
+    const QString grupoNome = QString::fromLatin1(GrupoUsuariosRelatorios);
+    bool superusuario = false;
     {
         PgConnection server;
         server.open(ServerParams(admin));
-        if (!server
-                 .scalar(QStringLiteral("SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user"))
-                 .toBool())
-            return;
+        const PgResult a = server.exec(
+            QStringLiteral("SELECT rolsuper, rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user"));
+        if (!a.value(0, 1).toBool())
+            return {};
+        superusuario = a.value(0, 0).toBool();
+    }
+    // Only a superuser's session can take the session functions away from PUBLIC; an administrator that
+    // only creates roles has nothing to do inside the database.
+    if (superusuario) {
+        PgConnection a;
+        a.open(ServerParams(admin, database));
+        a.exec(QStringLiteral("SET search_path = pg_catalog"));  // an administrator's session: pg_catalog's names only
+        RestringirFuncoesSessoes(a, owner);
+    }
+    TServerLogin own = admin;
+    if (!owner.isEmpty()) {
+        own.user = owner;
+        own.password = ownerPassword;
+    }
+    PgConnection db;
+    db.open(ServerParams(own, database));
+
+    {
+        PgConnection server;
+        server.open(ServerParams(admin));
         const QString quoted = server.quoteIdentifier(role);
         const QString hash = server.quoteLiteral(server.encryptPassword(senha, role));
         const PgResult r = server.exec(
@@ -111,7 +238,7 @@ void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, 
                            "OR EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid "
                            "           WHERE m.member = r.oid AND g.rolname <> $2) "
                            "FROM pg_roles r WHERE rolname = $1"),
-            {role, QString::fromLatin1(GrupoUsuariosRelatorios)});
+            {role, grupoNome});
         if (r.isEmpty())
             server.exec(QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT "
                                        "NOREPLICATION NOBYPASSRLS PASSWORD %2")
@@ -124,35 +251,25 @@ void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, 
             server.exec(QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD %2").arg(quoted, hash));
         // A group with no rights of its own, only so that the server's sign-in rules can name every
         // report login at once (a password line for "+tavrino_relatorios").
-        const QString grupo = server.quoteIdentifier(QString::fromLatin1(GrupoUsuariosRelatorios));
-        if (!server
-                 .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1)"),
-                         {QString::fromLatin1(GrupoUsuariosRelatorios)})
+        const QString grupo = server.quoteIdentifier(grupoNome);
+        if (!server.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1)"), {grupoNome})
                  .toBool())
             server.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN NOINHERIT").arg(grupo));
         server.exec(QStringLiteral("GRANT %1 TO %2").arg(grupo, quoted));
     }
 
-    PgConnection db;
-    db.open(ServerParams(admin, database));
-    db.exec(QStringLiteral("SET search_path = pg_catalog"));  // an administrator's session: pg_catalog's names only
-    RestringirFuncoesSessoes(db, owner);
-    if (!owner.isEmpty()) {
-        TServerLogin own = admin;
-        own.user = owner;
-        own.password = ownerPassword;
-        db.close();
-        db.open(ServerParams(own, database));
-    }
-    // CONNECT on the database is granted from the server's side.
-    {
-        PgConnection server;
-        server.open(ServerParams(admin));
-        server.exec(QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2")
-                        .arg(server.quoteIdentifier(database), server.quoteIdentifier(role)));
-    }
+    // The role may connect only where it can neither take the employees' locks nor end other sessions.
+    const QStringList abertas = funcoesSessoesAbertas(db, {role, grupoNome});
     // The owner makes and grants everything, so the program's own role keeps it up to date.
     PgTransaction t(db);
+    db.exec(QStringLiteral("SET LOCAL search_path TO pg_catalog, pg_temp"));
+    const QString naBase = QStringLiteral("ON DATABASE %1 ").arg(db.quoteIdentifier(database));
+    if (abertas.isEmpty())
+        db.exec(QStringLiteral("GRANT CONNECT, TEMPORARY ") + naBase + QStringLiteral("TO ") +
+                db.quoteIdentifier(role));
+    else
+        db.exec(QStringLiteral("REVOKE CONNECT, TEMPORARY ") + naBase + QStringLiteral("FROM ") +
+                db.quoteIdentifier(role));
     db.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS privado"));
     db.exec(QStringLiteral("REVOKE ALL ON SCHEMA privado FROM PUBLIC"));
     db.exec(QStringLiteral(
@@ -160,8 +277,20 @@ void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, 
     db.exec(QStringLiteral("REVOKE ALL ON privado.usuario_relatorios FROM PUBLIC"));
     db.exec(QStringLiteral("DELETE FROM privado.usuario_relatorios"));
     db.exec(QStringLiteral("INSERT INTO privado.usuario_relatorios (usuario, senha) VALUES ($1, $2)"), {role, senha});
+    const QString aviso =
+        abertas.isEmpty()
+            ? QString()
+            : QStringLiteral("O usuário de leitura dos relatórios personalizados (%1) foi criado, mas ainda não "
+                             "pode entrar no banco de dados %2: o administrador %3 não é superusuário e não pode "
+                             "tirar de todos os usuários as funções de bloqueio e de encerramento de sessões, com "
+                             "as quais um relatório seguraria os bloqueios do programa ou encerraria outras "
+                             "sessões. ")
+                      .arg(role, database, admin.user) +
+                  instrucoesFuncoesSessoes(db, role) +
+                  QStringLiteral("\n\nDepois disso, os relatórios personalizados passam a funcionar.");
     ConcederUsuarioRelatorios(db);
     t.commit();
+    return aviso;
 }
 
 void ConcederUsuarioRelatorios(PgConnection& conn)
@@ -267,10 +396,30 @@ void AbrirConexaoRelatorios(PgConnection& main, PgConnection& report)
     if (r.isEmpty())
         throw WError(QStringLiteral(
             "O usuário de leitura dos relatórios personalizados não está definido neste banco de dados."));
+    const QString role = r.value(0, 0).toString();
+    // A report that could take the employees' locks or end other sessions does not run at all.
+    const QStringList abertas = funcoesSessoesAbertas(main, {role, QString::fromLatin1(GrupoUsuariosRelatorios)});
+    if (!abertas.isEmpty())
+        throw WError(QStringLiteral("Os relatórios personalizados não rodam neste banco de dados: o usuário dos "
+                                    "relatórios (%1) pode usar as funções de bloqueio e de encerramento de sessões, "
+                                    "com as quais um relatório seguraria os bloqueios do programa ou encerraria "
+                                    "outras sessões. ")
+                         .arg(role) +
+                     instrucoesFuncoesSessoes(main, role));
+    // A role made while those functions were open was left without CONNECT: given now, by the owner.
+    if (main.scalar(QStringLiteral("SELECT NOT pg_catalog.has_database_privilege(r.oid, d.oid, 'CONNECT') "
+                                   "AND pg_catalog.pg_has_role(CURRENT_USER, d.datdba, 'USAGE') "
+                                   "FROM pg_catalog.pg_roles r, pg_catalog.pg_database d "
+                                   "WHERE r.rolname OPERATOR(pg_catalog.=) $1::pg_catalog.name "
+                                   "AND d.datname OPERATOR(pg_catalog.=) pg_catalog.current_database()"),
+                    {role})
+            .toBool())
+        main.exec(QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2")
+                      .arg(main.quoteIdentifier(main.databaseName()), main.quoteIdentifier(role)));
     PgConnectionParams p = main.params();
     if (p.database.isEmpty())
         p.database = main.databaseName();
-    p.user = r.value(0, 0).toString();
+    p.user = role;
     p.password = r.value(0, 1).toString();
     p.applicationName = QStringLiteral("Tavrino4 relatórios");
     try {

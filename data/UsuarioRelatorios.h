@@ -30,15 +30,19 @@ const QList<TColunaSigilosa>& ColunasSigilosas();
 QString NomeUsuarioRelatorios(const QString& database);
 
 // Makes (or renews) the report role of the database through the administrator's login: a login role
-// without any attribute, with a new random password, CONNECT and TEMP on the database, its name and
-// password stored for the owner, then the grants of ConcederUsuarioRelatorios. An existing role of
-// that name that is a superuser, may create roles or databases, replicate, skip row security or
-// belongs to another role than the group is refused. owner: the program's role that owns the database ("" = the
-// administrator owns it), with its password (required with an owner): the database's part runs on the owner's
-// own login, so no administrator's session runs what the database holds; the administrator's session there
-// runs only RestringirFuncoesSessoes. Nothing happens when the administrator may not create roles.
-void CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, const QString& owner = QString(),
-                            const QString& ownerPassword = QString());
+// without any attribute, with a new random password, its name and password stored for the owner, then the
+// grants of ConcederUsuarioRelatorios. An existing role of that name that is a superuser, may create roles
+// or databases, replicate, skip row security or belongs to another role than the group is refused. owner:
+// the program's role that owns the database ("" = the administrator owns it), with its password (required
+// with an owner): the database's part runs on the owner's own login, so no administrator's session runs
+// what the database holds; the administrator's session there (a superuser's only) runs only
+// RestringirFuncoesSessoes. The role gets CONNECT and TEMP on the database only where neither PUBLIC, nor
+// the role, nor its group may run the session-lock and signalling functions there (an administrator that
+// is no superuser cannot take them away): otherwise it is left without CONNECT and the answer is the
+// Portuguese text that says so, with the statements the server's superuser must run once in the database
+// ("" when the role may connect). Nothing happens when the administrator may not create roles.
+QString CriarUsuarioRelatorios(const TServerLogin& admin, const QString& database, const QString& owner = QString(),
+                               const QString& ownerPassword = QString());
 
 // Run by a superuser on a connection to the database (nothing when the session is none), with the search
 // path pinned to pg_catalog whatever the session's: the
@@ -54,9 +58,24 @@ void RestringirFuncoesSessoes(PgConnection& conn, const QString& owner);
 // Nothing when the database has no report role.
 void ConcederUsuarioRelatorios(PgConnection& conn);
 
+// A column the report role may read, with its type as the server writes it ("integer",
+// "character varying(50)").
+struct TColunaLegivel {
+    QString Tabela;
+    QString Coluna;
+    QString Tipo;
+};
+// The columns of dbo's tables and views the report role may read, as the server grants them, by
+// table name and column order; never a column of ColunasSigilosas(), whatever the grants say. Empty
+// when the database has no report role.
+QList<TColunaLegivel> ColunasLegiveisRelatorios(PgConnection& conn);
+
 // True when the database holds a report role.
 bool TemUsuarioRelatorios(PgConnection& conn);
 
 // Opens report on the server of main, under the report role of main's database (whose owner reads its
-// password). Raises in Portuguese when the database has no report role.
+// password). Raises in Portuguese when the database has no report role, and when that role (through
+// PUBLIC, itself or its group) may run the session-lock or signalling functions there, naming the
+// statements that the server's superuser must run once; a role left without CONNECT for that reason gets
+// it then from main, when main's login owns the database.
 void AbrirConexaoRelatorios(PgConnection& main, PgConnection& report);

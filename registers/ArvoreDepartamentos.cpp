@@ -35,7 +35,7 @@ int DepartamentoSelecionadoNaArvore(const QTreeWidget* tree)
     return item->data(0, Qt::UserRole).toString().section(QLatin1Char(';'), 0, 0).toInt();
 }
 
-void CarregarArvoreDepartamentos(PgConnection& conn, int grupo, QTreeWidget* tree)
+void CarregarArvoreDepartamentos(PgConnection& conn, int grupo, QTreeWidget* tree, int restrito)
 {
     const int lembrado = DepartamentoSelecionadoNaArvore(tree);
     WaitCursor wait;
@@ -52,8 +52,9 @@ void CarregarArvoreDepartamentos(PgConnection& conn, int grupo, QTreeWidget* tre
     } cleanup{tree, lembrado};
     PgResult r =
         conn.exec(QStringLiteral("SELECT rtrim(emp_cod), emp_ind, rtrim(emp_nome), dbo.fn_niveldepto(emp_cod) AS nivel "
-                                 "FROM dbo.empresas WHERE emp_grupo = $1 ORDER BY emp_cod"),
-                  {grupo});
+                                 "FROM dbo.empresas WHERE emp_grupo = $1 "
+                                 "AND ($2 = 0 OR dbo.fn_departamentopertencente(emp_ind, $2) = 1) ORDER BY emp_cod"),
+                  {grupo, restrito});
     QList<QTreeWidgetItem*> added;  // in the order they were added
     for (int row = 0; row < r.rowCount(); ++row) {
         const QString code = r.value(row, 0).toString().trimmed();

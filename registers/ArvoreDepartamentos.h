@@ -8,7 +8,8 @@ class QTreeWidget;
 class TWComboBox;
 
 // Node text EMP_NOME; data (Qt::UserRole) "EMP_IND;EMP_COD"; the selection survives a rebuild.
-void CarregarArvoreDepartamentos(PgConnection& conn, int grupo, QTreeWidget* tree);
+// With a restricting department only it and what lies below it are shown, the department as the root.
+void CarregarArvoreDepartamentos(PgConnection& conn, int grupo, QTreeWidget* tree, int restrito = 0);
 void SelecionarDepartamentoNaArvore(QTreeWidget* tree, int departamento);
 // The key before ";" in the data of the selected node; -1 when nothing is selected.
 int DepartamentoSelecionadoNaArvore(const QTreeWidget* tree);

@@ -1,6 +1,7 @@
 #include "Empresas.h"
 
 #include "ArvoreDepartamentos.h"
+#include "Direitos.h"
 #include "Documentos.h"
 #include "PgConnection.h"
 #include "SqlHelpers.h"
@@ -212,7 +213,7 @@ TWListWindow* NovaListaGrupos(TWSessao& sessao, QWidget* parent)
                  {QString(), QStringLiteral("0"), QStringLiteral("R")}};
     d.KeyColumn = 2;
     // the groups' one right guards their edits too
-    d.EditRight = QStringLiteral("002.005");
+    d.EditRight = Direito::GruposDeEmpresas;
     d.NewCaption = QStringLiteral("Novo Grupo");
     d.New = [&sessao, janela] {
         const int key = sessao.Abrir(QStringLiteral("AbrirGrupoEdicao"), {{QStringLiteral("chave"), 0}}).Valor.toInt();

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -416,6 +417,7 @@ TPreviaFuncionarios PreviaImportacaoFuncionarios(PgConnection& conn, const QVect
                           QStringLiteral("SELECT 1 FROM dbo.cargos c WHERE c.car_grupo = $1 "
                                          "AND lower(rtrim(c.car_descricao)) = lower(dbo.fn_capital(x.v))"),
                           cargos);
+    p.AcimaDoInicio = AvisoAcimaDoInicio(LinhasDeFora(linhas, o.LinhaInicial, TModeloPlanilha::Funcionarios));
     return p;
 }
 
@@ -445,6 +447,8 @@ QString TextoPreviaFuncionarios(const TPreviaFuncionarios& p, bool gerarRegistro
     if (gerarRegistros)
         texto += QStringLiteral(
             "\n\nOs eventos, faixas, feriados, parâmetros e motivos do grupo serão substituídos pelos padrões.");
+    if (!p.AcimaDoInicio.isEmpty())
+        texto += QStringLiteral("\n\n") + p.AcimaDoInicio;
     return texto + QStringLiteral("\n\nDeseja importar?");
 }
 
@@ -462,6 +466,145 @@ QString ColunasPlanilha(TModeloPlanilha modelo)
         "Colunas da planilha, da coluna A em diante: A registro; B nome; C cargo; D departamento (o nome); E CNPJ do "
         "departamento; F admissão (dd/mm/aaaa); G PIS (11 dígitos); H crachá; I a L: entrada, saída, entrada e saída "
         "de segunda a sexta (hh:mm); M a P: as de sábado; Q a T: as de domingo.");
+}
+
+QString TextoLinhaInicial(int linhaInicial)
+{
+    const int n = std::max(1, linhaInicial);
+    return QStringLiteral("Conta a partir dos títulos (1 = a primeira linha depois deles): com %1, importa da linha %2 "
+                          "da planilha em diante; %3 (em cinza) %4 de fora.")
+        .arg(n)
+        .arg(n + 1)
+        .arg(n == 1 ? QStringLiteral("a linha 1") : QStringLiteral("as linhas 1 a %1").arg(n))
+        .arg(n == 1 ? QStringLiteral("fica") : QStringLiteral("ficam"));
+}
+
+namespace {
+
+bool linhaVazia(const QStringList& l)
+{
+    return std::all_of(l.cbegin(), l.cend(), [](const QString& c) { return c.trimmed().isEmpty(); });
+}
+
+// A line whose cells read as titles of their columns (one is enough).
+bool linhaDeTitulos(const QStringList& l, const QVector<TColunaLayout>& layout)
+{
+    for (int c = 0; c < layout.size() && c < l.size(); ++c) {
+        const QStringList palavras = palavrasTitulo(celula(l, c));
+        if (!palavras.isEmpty() && tituloDe(palavras, layout[c]))
+            return true;
+    }
+    return false;
+}
+
+// "2", "2 e 5", "2, 5 e 9"; a long list ends with how many more.
+QString listaLinhas(const QList<int>& l)
+{
+    constexpr int Mostradas = 20;
+    QStringList t;
+    for (int i = 0; i < std::min<qsizetype>(Mostradas, l.size()); ++i)
+        t << QString::number(l[i]);
+    QString s = t.size() > 1 ? t.mid(0, t.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") + t.last()
+                             : t.value(0);
+    if (l.size() > Mostradas)
+        s = t.join(QStringLiteral(", ")) + QStringLiteral(" e mais %1").arg(l.size() - Mostradas);
+    return (l.size() == 1 ? QStringLiteral("linha ") : QStringLiteral("linhas ")) + s;
+}
+
+// What the line of an import holds, as the summary names it.
+QString quemNaLinha(const QStringList& l, TModeloPlanilha modelo)
+{
+    if (modelo == TModeloPlanilha::BancoHoras) {
+        const QString chave = !celula(l, 0).isEmpty() ? QStringLiteral("registro ") + celula(l, 0)
+                                                      : QStringLiteral("PIS ") + celula(l, 1);
+        return celula(l, 2).isEmpty() ? chave : chave + QStringLiteral(", ") + celula(l, 2);
+    }
+    return celula(l, 1).isEmpty() ? QStringLiteral("registro ") + celula(l, 0)
+                                  : QStringLiteral("registro %1, %2").arg(celula(l, 0), celula(l, 1));
+}
+
+bool linhaEnviada(const QStringList& l, TModeloPlanilha modelo)
+{
+    if (modelo == TModeloPlanilha::BancoHoras)
+        return !celula(l, 3).isEmpty() && (!celula(l, 0).isEmpty() || !celula(l, 1).isEmpty());
+    return !celula(l, 0).isEmpty();
+}
+
+}  // namespace
+
+TLinhasDeFora LinhasDeFora(const QVector<QStringList>& linhas, int linhaInicial, TModeloPlanilha modelo)
+{
+    static const QVector<TColunaLayout> funcionarios = layoutFuncionarios();
+    static const QVector<TColunaLayout> banco = layoutBancoHoras();
+    const QVector<TColunaLayout>& layout = modelo == TModeloPlanilha::BancoHoras ? banco : funcionarios;
+    TLinhasDeFora d;
+    const int inicio = std::max(0, linhaInicial);
+    for (int r = 0; r < linhas.size(); ++r) {
+        const QStringList& l = linhas[r];
+        if (linhaVazia(l))
+            continue;
+        if (r >= inicio) {
+            if (!linhaEnviada(l, modelo))
+                d.Incompletas << r + 1;
+        } else if (!linhaDeTitulos(l, layout) && linhaEnviada(l, modelo)) {
+            d.AcimaDoInicio << r + 1;
+            d.AcimaDoInicioQuem << quemNaLinha(l, modelo);
+        } else {
+            d.Titulos << r + 1;
+        }
+    }
+    return d;
+}
+
+namespace {
+
+// What the data lines above the start hold and the number that takes them in (the line above the
+// first of them is the title line); the sheet's first line is always the titles.
+QString comoImportarAcima(const TLinhasDeFora& d)
+{
+    const int primeira = d.AcimaDoInicio.first();
+    QStringList quem = d.AcimaDoInicioQuem.mid(0, 5);
+    if (d.AcimaDoInicioQuem.size() > 5)
+        quem << QStringLiteral("e mais %1").arg(d.AcimaDoInicioQuem.size() - 5);
+    const QString s = QStringLiteral("(%1): ").arg(quem.join(QStringLiteral("; ")));
+    if (primeira == 1)
+        return s + QStringLiteral("a linha 1 é sempre a dos títulos; insira os títulos das colunas acima dela");
+    return s + QStringLiteral("para %1, use \"Importar Apartir da Linha\" = %2")
+                   .arg(d.AcimaDoInicio.size() == 1 ? QStringLiteral("importá-la") : QStringLiteral("importá-las"))
+                   .arg(primeira - 1);
+}
+
+}  // namespace
+
+QString TextoLinhasDeFora(const TLinhasDeFora& d, TModeloPlanilha modelo)
+{
+    QStringList itens;
+    // the one title line of a sheet is left out as the window says; more lines above the start are named
+    if (!d.Titulos.isEmpty() && d.Titulos != QList<int>{1})
+        itens << listaLinhas(d.Titulos) + QStringLiteral(": títulos, acima da linha de início");
+    if (!d.AcimaDoInicio.isEmpty())
+        itens << listaLinhas(d.AcimaDoInicio) + QStringLiteral(": acima da linha de início, com dados ") +
+                     comoImportarAcima(d);
+    if (!d.Incompletas.isEmpty())
+        itens << listaLinhas(d.Incompletas) +
+                     (modelo == TModeloPlanilha::BancoHoras
+                          ? QStringLiteral(": sem saldo na coluna D, ou sem registro (A) e sem PIS (B)")
+                          : QStringLiteral(": sem registro na coluna A"));
+    if (itens.isEmpty())
+        return {};
+    return QStringLiteral("Linhas da planilha não importadas:\n- ") + itens.join(QStringLiteral(";\n- ")) + u'.';
+}
+
+QString AvisoAcimaDoInicio(const TLinhasDeFora& d)
+{
+    if (d.AcimaDoInicio.isEmpty())
+        return {};
+    const bool uma = d.AcimaDoInicio.size() == 1;
+    return QStringLiteral("Atenção: %1 da planilha %2 acima da linha de início e não %3 importada%4 ")
+               .arg(listaLinhas(d.AcimaDoInicio).replace(0, 1, u'L'),
+                    uma ? QStringLiteral("fica") : QStringLiteral("ficam"),
+                    uma ? QStringLiteral("será") : QStringLiteral("serão"), uma ? QString() : QStringLiteral("s")) +
+           comoImportarAcima(d) + u'.';
 }
 
 QString EnderecoPlanilhaModelo(const QString& servidor, TModeloPlanilha modelo)
@@ -700,6 +843,7 @@ TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVecto
             ++result.Importadas;
         }
         tx.commit();
+        result.DeFora = LinhasDeFora(linhas, o.LinhaInicial, TModeloPlanilha::Funcionarios);
     } catch (const PgError& e) {
         if (row < 0 || !conn.isOpen())
             throw;
@@ -753,6 +897,7 @@ TResultadoPlanilha ImportarBancoHorasPlanilha(PgConnection& conn, const QVector<
                 result.NaoEncontradas << row + 1;
         }
         tx.commit();
+        result.DeFora = LinhasDeFora(linhas, o.LinhaInicial, TModeloPlanilha::BancoHoras);
     } catch (const WError& e) {
         if (row < 0)
             throw;

@@ -47,9 +47,18 @@ struct TOpcoesImportacaoBancoHoras {
     QString Descricao;
 };
 
+// Sheet lines (1-based) an import did not send, so that its summary can name them.
+struct TLinhasDeFora {
+    QList<int> Titulos;             // above the start line, without data to import (titles, headings)
+    QList<int> AcimaDoInicio;       // above the start line, with data the import would have sent
+    QStringList AcimaDoInicioQuem;  // what each of those holds ("registro 1001, Ana Paula Ribeiro")
+    QList<int> Incompletas;         // from the start line on, without what the import needs
+};
+
 struct TResultadoPlanilha {
     int Importadas = 0;
     QList<int> NaoEncontradas;  // sheet lines (1-based) whose employee was not found
+    TLinhasDeFora DeFora;
 };
 
 using TProgressoImportacao = std::function<void(int done, int total)>;
@@ -83,6 +92,7 @@ struct TPreviaFuncionarios {
     int Existentes = 0;              // registers already in the group (they only get missing schedules and badge)
     QStringList NovosDepartamentos;  // names as in the sheet, in sheet order
     QStringList NovosCargos;
+    QString AcimaDoInicio;  // employees above the start line, which the import leaves out (AvisoAcimaDoInicio)
 };
 TPreviaFuncionarios PreviaImportacaoFuncionarios(PgConnection& conn, const QVector<QStringList>& linhas,
                                                  const TOpcoesImportacaoFuncionarios& opcoes);
@@ -94,6 +104,16 @@ enum class TModeloPlanilha { Funcionarios, BancoHoras };
 // The columns a sheet of the model holds, in order from column A, with the form of each, as the
 // import windows show them.
 QString ColunasPlanilha(TModeloPlanilha modelo);
+
+// "Importar Apartir da Linha" counts from the title line: 1 is the first line after it (the sheet's
+// line 2); the lines above the start are left out. What the window says of the chosen number.
+QString TextoLinhaInicial(int linhaInicial);
+// The lines of the sheet an import leaves out, sorted by why ("" when none): titles above the start,
+// data above the start (with what to choose to import them) and lines without what the import needs.
+TLinhasDeFora LinhasDeFora(const QVector<QStringList>& linhas, int linhaInicial, TModeloPlanilha modelo);
+QString TextoLinhasDeFora(const TLinhasDeFora& deFora, TModeloPlanilha modelo);
+// Before the import: the data above the start line it would leave out ("" when none).
+QString AvisoAcimaDoInicio(const TLinhasDeFora& deFora);
 QString EnderecoPlanilhaModelo(const QString& servidor, TModeloPlanilha modelo);
 // <documents>/Horvane/Arquivos/ModeloImplantacao.xlsx or ModeloBancoHoras.xlsx.
 QString ArquivoPlanilhaModelo(TModeloPlanilha modelo);

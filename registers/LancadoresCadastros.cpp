@@ -1,5 +1,6 @@
 #include "LancadoresCadastros.h"
 
+#include "Direitos.h"
 #include "Empresas.h"
 #include "ItemFuncionario.h"
 #include "ListasCadastros.h"
@@ -90,12 +91,12 @@ TWAberto propEmpresa(TWSessao& s, bool novo, int departamento)
 void registrarEmpresas(TWLancadores& l)
 {
     l.Registrar(lancador(
-        "AbrirGrupos", "002.005",
+        "AbrirGrupos", Direito::GruposDeEmpresas,
         [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
             ConexaoLancador(s);
             return lista(NovaListaGrupos(s));
         },
-        "002.005"));
+        Direito::GruposDeEmpresas));
     // The saved key answers; 0 when cancelled.
     l.Registrar(lancador("AbrirGrupoEdicao", "", [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
         ConexaoLancador(s);
@@ -106,33 +107,34 @@ void registrarEmpresas(TWLancadores& l)
         return TWAberto{nullptr, ok, ok ? w.Indice() : 0};
     }));
     // The caller makes the chosen group active.
-    l.Registrar(lancador("AbrirSelecaoGrupo", "002.005", [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
-        ConexaoLancador(s);
-        TfrmSelecaoGrupo w(s, {}, s.JanelaPrincipal());
-        return modal(w);
-    }));
+    l.Registrar(lancador("AbrirSelecaoGrupo", Direito::GruposDeEmpresas,
+                         [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
+                             ConexaoLancador(s);
+                             TfrmSelecaoGrupo w(s, {}, s.JanelaPrincipal());
+                             return modal(w);
+                         }));
     // A department by "chave"; a new one below "chave" (0 = a new top-level company).
     l.Registrar(lancador(
-        "AbrirPropEmpresa", "002.001",
+        "AbrirPropEmpresa", Direito::AdministrarDepartamentos,
         [](TWSessao& s, const TWArgumentos& a, const TWLancador&) { return propEmpresa(s, false, a.Chave()); },
-        "002.001"));
+        Direito::AdministrarDepartamentos));
     l.Registrar(lancador(
-        "AbrirPropEmpresaNovo", "002.001",
+        "AbrirPropEmpresaNovo", Direito::AdministrarDepartamentos,
         [](TWSessao& s, const TWArgumentos& a, const TWLancador&) { return propEmpresa(s, true, a.Chave()); },
-        "002.001"));
+        Direito::AdministrarDepartamentos));
 }
 
 void registrarTerminais(TWLancadores& l)
 {
     // The active group's terminal program (modal).
     l.Registrar(lancador(
-        "AbrirConfigTerminal", "004.003",
+        "AbrirConfigTerminal", Direito::Terminal,
         [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
             TfrmCadastroEdicao w(s, DescritorConfigTerminal({}), s.JanelaPrincipal());
             w.SetIndice(ChaveConfigGrupo(ConexaoLancador(s), s.GrupoAtivo()));
             return modal(w);
         },
-        "004.003"));
+        Direito::Terminal));
     l.Registrar(
         lancador("AbrirTerminalAssociarFuncionario", "", [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
             ConexaoLancador(s);
@@ -145,11 +147,12 @@ void registrarTerminais(TWLancadores& l)
 
 void registrarImportacoes(TWLancadores& l)
 {
-    l.Registrar(lancador("AbrirImportacaoPlanilha", "004.008", [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
-        TfrmImportacaoPlanilha w(s, s.JanelaPrincipal());
-        return modal(w);
-    }));
-    l.Registrar(lancador("AbrirImportacaoPlanilhaBancoHoras", "004.008",
+    l.Registrar(lancador("AbrirImportacaoPlanilha", Direito::ImportacaoDePlanilha,
+                         [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
+                             TfrmImportacaoPlanilha w(s, s.JanelaPrincipal());
+                             return modal(w);
+                         }));
+    l.Registrar(lancador("AbrirImportacaoPlanilhaBancoHoras", Direito::ImportacaoDePlanilha,
                          [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
                              TfrmImportacaoPlanilhaBancoHoras w(s, s.JanelaPrincipal());
                              return modal(w);
@@ -177,26 +180,26 @@ template <class Dialogo> TWAberto historico(TWSessao& s, const TWArgumentos& a, 
 void registrarFuncionarios(TWLancadores& l)
 {
     l.Registrar(lancador(
-        "AbrirFuncionariosDemitidos", "002.002.002",
+        "AbrirFuncionariosDemitidos", Direito::DemissaoDeFuncionarios,
         [](TWSessao& s, const TWArgumentos& a, const TWLancador&) { return inativos(s, InativosDemitidos, a); }, "",
-        "002.002"));
+        Direito::AdministrarFuncionarios));
     l.Registrar(lancador(
-        "AbrirFuncionariosExcluidos", "002.002",
+        "AbrirFuncionariosExcluidos", Direito::AdministrarFuncionarios,
         [](TWSessao& s, const TWArgumentos& a, const TWLancador&) { return inativos(s, InativosExcluidos, a); }, "",
-        "002.002"));
+        Direito::AdministrarFuncionarios));
     // A dismissal changes the employee (modal; nothing for an empty list).
-    l.Registrar(
-        lancador("AbrirFuncionarioDemissao", "002.002", [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
-            const TListaFuncionarios lista = FuncionariosArgumento(a);
-            if (lista.isEmpty())
-                return TWAberto{};
-            TfrmFuncionarioDemissao w(s, s.JanelaPrincipal());
-            w.SetFuncionarios(IdsFuncionarios(lista), LegendaFuncionariosSelecionados(lista));
-            return modal(w);
-        }));
+    l.Registrar(lancador("AbrirFuncionarioDemissao", Direito::AdministrarFuncionarios,
+                         [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
+                             const TListaFuncionarios lista = FuncionariosArgumento(a);
+                             if (lista.isEmpty())
+                                 return TWAberto{};
+                             TfrmFuncionarioDemissao w(s, s.JanelaPrincipal());
+                             w.SetFuncionarios(IdsFuncionarios(lista), LegendaFuncionariosSelecionados(lista));
+                             return modal(w);
+                         }));
     // A badge by "chave", else a new badge of "funcionario" (0: chosen in the dialog).
     l.Registrar(lancador(
-        "AbrirCrachaNovo", "001.008",
+        "AbrirCrachaNovo", Direito::EditarCrachas,
         [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
             ConexaoLancador(s);
             const int key = a.Chave(), f = a.Inteiro(QStringLiteral("funcionario"), 0);
@@ -204,66 +207,68 @@ void registrarFuncionarios(TWLancadores& l)
             w->Abrir(key, f);
             return MostrarJanela(w);
         },
-        "001.008"));
+        Direito::EditarCrachas));
     l.Registrar(lancador(
-        "AbrirCrachas", "001.007",
+        "AbrirCrachas", Direito::Crachas,
         [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
             ConexaoLancador(s);
             return lista(NovaListaCrachas(s));
         },
-        "001.008", "001.008"));
-    l.Registrar(lancador("AbrirRegistro", "002.004", [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
-        const int f = a.Inteiro(QStringLiteral("funcionario"));
-        if (f <= 0) {
-            ShowMessageFocus(QStringLiteral("Selecione um funcionário."));
-            return TWAberto{};
-        }
-        ConexaoLancador(s);
-        auto* w = new TfrmRegistro(s);
-        w->Abrir(f);
-        return MostrarJanela(w);
-    }));
+        Direito::EditarCrachas, Direito::EditarCrachas));
+    l.Registrar(lancador("AbrirRegistro", Direito::RegistroEletronico,
+                         [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
+                             const int f = a.Inteiro(QStringLiteral("funcionario"));
+                             if (f <= 0) {
+                                 ShowMessageFocus(QStringLiteral("Selecione um funcionário."));
+                                 return TWAberto{};
+                             }
+                             ConexaoLancador(s);
+                             auto* w = new TfrmRegistro(s);
+                             w->Abrir(f);
+                             return MostrarJanela(w);
+                         }));
     // The change and accident dialogs are opened from the register window without a further check.
     l.Registrar(lancador("AbrirAlteracaoEdicao", "", historico<TfrmAlteracaoEdicao>));
     l.Registrar(lancador("AbrirAcidenteEdicao", "", historico<TfrmAcidenteEdicao>));
-    l.Registrar(lancador("AbrirFeriasEdicao", "002.004", historico<TfrmFeriasEdicao>));
-    l.Registrar(lancador("AbrirAfastamentoEdicao", "002.004", historico<TfrmAfastamentoEdicao>));
-    l.Registrar(
-        lancador("AbrirFeriasEdicaoLista", "002.004", [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
-            const TListaFuncionarios lista = FuncionariosArgumento(a);
-            if (lista.isEmpty()) {
-                ShowMessageFocus(QStringLiteral("Selecione o(s) funcionário(s) para lançar as férias."));
-                return TWAberto{};
-            }
-            ConexaoLancador(s);
-            auto* w = new TfrmFeriasEdicao(s, s.JanelaPrincipal());
-            w->AbrirLista(IdsFuncionarios(lista), LegendaFuncionariosSelecionados(lista));
-            return MostrarJanela(w);
-        }));
+    l.Registrar(lancador("AbrirFeriasEdicao", Direito::RegistroEletronico, historico<TfrmFeriasEdicao>));
+    l.Registrar(lancador("AbrirAfastamentoEdicao", Direito::RegistroEletronico, historico<TfrmAfastamentoEdicao>));
+    l.Registrar(lancador("AbrirFeriasEdicaoLista", Direito::RegistroEletronico,
+                         [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
+                             const TListaFuncionarios lista = FuncionariosArgumento(a);
+                             if (lista.isEmpty()) {
+                                 ShowMessageFocus(
+                                     QStringLiteral("Selecione o(s) funcionário(s) para lançar as férias."));
+                                 return TWAberto{};
+                             }
+                             ConexaoLancador(s);
+                             auto* w = new TfrmFeriasEdicao(s, s.JanelaPrincipal());
+                             w->AbrirLista(IdsFuncionarios(lista), LegendaFuncionariosSelecionados(lista));
+                             return MostrarJanela(w);
+                         }));
 }
 
 }  // namespace
 
 void RegistrarLancadoresCadastros(TWLancadores& l)
 {
-    registrarLista(l, "AbrirCargos", "001.009", "001.010", DescritorCargos);
-    registrarLista(l, "AbrirMotivos", "001.017", "001.018", DescritorMotivos);
-    registrarLista(l, "AbrirFeriados", "001.005", "001.006", DescritorFeriados);
+    registrarLista(l, "AbrirCargos", Direito::Cargos, Direito::EditarCargos, DescritorCargos);
+    registrarLista(l, "AbrirMotivos", Direito::Motivos, Direito::EditarMotivos, DescritorMotivos);
+    registrarLista(l, "AbrirFeriados", Direito::Feriados, Direito::EditarFeriados, DescritorFeriados);
     l.Registrar({QStringLiteral("AbrirEventos"),
-                 {QStringLiteral("001.001")},
-                 QStringLiteral("001.002"),
-                 QStringLiteral("001.002"),
+                 {Direito::Eventos},
+                 Direito::EditarEventos,
+                 Direito::EditarEventos,
                  [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
                      ConexaoLancador(s);
                      return lista(NovaListaEventos(s));
                  }});
-    registrarEdicao(l, "AbrirCargoEdicao", "001.010", DescritorCargoEdicao);
-    registrarEdicao(l, "AbrirEventoEdicao", "001.002", DescritorEventoEdicao);
-    registrarEdicao(l, "AbrirMotivoEdicao", "001.018", DescritorMotivoEdicao);
+    registrarEdicao(l, "AbrirCargoEdicao", Direito::EditarCargos, DescritorCargoEdicao);
+    registrarEdicao(l, "AbrirEventoEdicao", Direito::EditarEventos, DescritorEventoEdicao);
+    registrarEdicao(l, "AbrirMotivoEdicao", Direito::EditarMotivos, DescritorMotivoEdicao);
     // "Editar Feriados" guards a new or changed holiday as it guards the delete.
     l.Registrar({QStringLiteral("AbrirFeriadoEdicao"),
-                 {QStringLiteral("001.006")},
-                 QStringLiteral("001.006"),
+                 {Direito::EditarFeriados},
+                 Direito::EditarFeriados,
                  {},
                  [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
                      ConexaoLancador(s);

@@ -1,5 +1,6 @@
 #include "ListasCadastros.h"
 
+#include "Direitos.h"
 #include "TWOpcao.h"
 #include "TWRegistry.h"
 #include "TWSessao.h"
@@ -39,7 +40,7 @@ TWListDescriptor base(TWSessao& sessao, const char* editar, const char* direito)
 
 TWListDescriptor DescritorCargos(TWSessao& sessao)
 {
-    TWListDescriptor d = base(sessao, "AbrirCargoEdicao", "001.010");
+    TWListDescriptor d = base(sessao, "AbrirCargoEdicao", Direito::EditarCargos);
     d.Name = QStringLiteral("frmCargos");
     d.Caption = QStringLiteral("Cargos");
     d.GridName = QStringLiteral("sgCargos");
@@ -57,7 +58,7 @@ TWListDescriptor DescritorCargos(TWSessao& sessao)
 
 TWListDescriptor DescritorMotivos(TWSessao& sessao)
 {
-    TWListDescriptor d = base(sessao, "AbrirMotivoEdicao", "001.018");
+    TWListDescriptor d = base(sessao, "AbrirMotivoEdicao", Direito::EditarMotivos);
     d.Name = QStringLiteral("frmMotivos");
     d.Caption = QStringLiteral("Motivos");
     d.GridName = QStringLiteral("sgMotivos");
@@ -73,7 +74,7 @@ TWListDescriptor DescritorMotivos(TWSessao& sessao)
 
 TWListDescriptor DescritorFeriados(TWSessao& sessao)
 {
-    TWListDescriptor d = base(sessao, "AbrirFeriadoEdicao", "001.006");
+    TWListDescriptor d = base(sessao, "AbrirFeriadoEdicao", Direito::EditarFeriados);
     d.Name = QStringLiteral("frmFeriados");
     d.Caption = QStringLiteral("Feriados");
     d.GridName = QStringLiteral("sgFeriados");
@@ -93,7 +94,7 @@ TWListDescriptor DescritorFeriados(TWSessao& sessao)
 
 TWListDescriptor DescritorEventos(TWSessao& sessao)
 {
-    TWListDescriptor d = base(sessao, "AbrirEventoEdicao", "001.002");
+    TWListDescriptor d = base(sessao, "AbrirEventoEdicao", Direito::EditarEventos);
     d.Name = QStringLiteral("frmEventos");
     d.Caption = QStringLiteral("Eventos");
     d.GridName = QStringLiteral("sgEventos");

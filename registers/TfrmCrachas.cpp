@@ -1,5 +1,6 @@
 #include "TfrmCrachas.h"
 
+#include "Direitos.h"
 #include "PgConnection.h"
 #include "TWLogin.h"
 #include "TWOpcao.h"
@@ -122,7 +123,7 @@ TWListDescriptor DescritorCrachas(TWSessao& sessao)
     d.Table = QStringLiteral("dbo.crachas");
     d.KeyField = QStringLiteral("cra_ind");
     d.DeleteKeyColumn = craCracha;
-    d.EditRight = QStringLiteral("001.008");
+    d.EditRight = Direito::EditarCrachas;
     d.DeleteRight = d.EditRight;
 
     // Toggles between the badges and the employees without one.

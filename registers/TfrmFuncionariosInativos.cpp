@@ -1,5 +1,6 @@
 #include "TfrmFuncionariosInativos.h"
 
+#include "Direitos.h"
 #include "ItemFuncionario.h"
 
 #include "CadastroFuncionarios.h"
@@ -153,7 +154,7 @@ TWListDescriptor DescritorFuncionariosInativos(TWSessao& sessao, TModoInativos m
         if (!conn)
             return;
         if (const TWLogin* l = sessao.Login())
-            l->CheckAccess(QStringLiteral("002.002"));
+            l->CheckAccess(Direito::AdministrarFuncionarios);
         const QList<int> keys = w.SelectedKeys();
         if (keys.isEmpty())
             return;

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPainter>
 #include <QSpinBox>
 
@@ -84,15 +85,21 @@ bool executar(QProgressBar* bar, const std::function<void()>& import)
     return true;
 }
 
-// Rows above the start line, which the import skips, are drawn in silver; the spins repaint the grid.
-void linhasIgnoradasEmPrata(TWStringGrid* grid, QSpinBox* apartir, std::initializer_list<QSpinBox*> spins)
+// Rows above the start line, which the import skips, are drawn in silver (also a selected one: the
+// selection must not hide that it is left out); the spins repaint the grid, and the label says
+// what the number counts and which sheet lines it leaves out.
+void linhasIgnoradasEmPrata(TWStringGrid* grid, QSpinBox* apartir, QLabel* explicacao,
+                            std::initializer_list<QSpinBox*> spins)
 {
-    grid->OnDrawCellInitialize = [grid, apartir](QPainter* p, int, int row, QRect& rect) {
-        if (row < apartir->value() && !grid->IsRowSelected(row))
+    grid->OnDrawCellInitialize = [apartir](QPainter* p, int, int row, QRect& rect) {
+        if (row < apartir->value())
             p->fillRect(rect, QColor(0xC0, 0xC0, 0xC0));
     };
     for (QSpinBox* s : spins)
         QObject::connect(s, &QSpinBox::valueChanged, grid, [grid] { grid->viewport()->update(); });
+    explicacao->setText(TextoLinhaInicial(apartir->value()));
+    QObject::connect(apartir, &QSpinBox::valueChanged, explicacao,
+                     [explicacao](int n) { explicacao->setText(TextoLinhaInicial(n)); });
 }
 
 // The template from the support server of the update settings, with the same trusted authorities.
@@ -134,6 +141,13 @@ QString naoEncontradas(const TResultadoPlanilha& r)
     return QStringLiteral("\n\nFuncionários não encontrados nas linhas: ") + l.join(QStringLiteral(", "));
 }
 
+// The summary's list of the sheet lines the import left out, and why.
+QString deFora(const TResultadoPlanilha& r, TModeloPlanilha modelo)
+{
+    const QString t = TextoLinhasDeFora(r.DeFora, modelo);
+    return t.isEmpty() ? QString() : QStringLiteral("\n\n") + t;
+}
+
 }  // namespace
 
 TfrmImportacaoPlanilha::TfrmImportacaoPlanilha(TWSessao& sessao, QWidget* parent)
@@ -152,7 +166,7 @@ TfrmImportacaoPlanilha::TfrmImportacaoPlanilha(TWSessao& sessao, QWidget* parent
     ui.pbProgresso->hide();
     ui.sgPlanilha->setFixedRows(0);
     linhasIgnoradasEmPrata(
-        ui.sgPlanilha, ui.cbApartir,
+        ui.sgPlanilha, ui.cbApartir, ui.lbApartirInfo,
         {ui.cbApartir, edFaixa[0], edFaixa[1], edFaixa[2], edFaixa[3], edFaixa[4], edFaixa[5], edFaixa[6], edFaixa[7]});
     const int grupo = sessao.Conexao() ? GrupoImportacao(*sessao.Conexao(), sessao.GrupoAtivo()) : sessao.GrupoAtivo();
     ui.lbEmpresaNome->setText(nomeDepartamento(sessao, grupo));
@@ -249,7 +263,8 @@ bool TfrmImportacaoPlanilha::Importar()
     if (!executar(ui.pbProgresso,
                   [&] { Resultado = ImportarFuncionariosPlanilha(*conn, rows, o, progressoEm(ui.pbProgresso)); }))
         return false;
-    ShowMessageFocus(QStringLiteral("Importação concluída: %1 linha(s) importada(s).").arg(Resultado.Importadas));
+    ShowMessageFocus(QStringLiteral("Importação concluída: %1 linha(s) importada(s).").arg(Resultado.Importadas) +
+                     deFora(Resultado, TModeloPlanilha::Funcionarios));
     return true;
 }
 
@@ -264,7 +279,7 @@ TfrmImportacaoPlanilhaBancoHoras::TfrmImportacaoPlanilhaBancoHoras(TWSessao& ses
     ui.lbColunas->setText(ColunasPlanilha(TModeloPlanilha::BancoHoras));
     ui.pbProgresso->hide();
     ui.sgPlanilha->setFixedRows(0);
-    linhasIgnoradasEmPrata(ui.sgPlanilha, ui.cbApartir, {ui.cbApartir});
+    linhasIgnoradasEmPrata(ui.sgPlanilha, ui.cbApartir, ui.lbApartirInfo, {ui.cbApartir});
     ui.edData->setDate(QDate::currentDate());
     const int grupo = sessao.Conexao() ? GrupoImportacao(*sessao.Conexao(), sessao.GrupoAtivo()) : sessao.GrupoAtivo();
     ui.lbEmpresaNome->setText(nomeDepartamento(sessao, grupo));
@@ -334,6 +349,6 @@ bool TfrmImportacaoPlanilhaBancoHoras::Importar()
                   [&] { Resultado = ImportarBancoHorasPlanilha(*conn, rows, o, progressoEm(ui.pbProgresso)); }))
         return false;
     ShowMessageFocus(QStringLiteral("Importação concluída: %1 lançamento(s).").arg(Resultado.Importadas) +
-                     naoEncontradas(Resultado));
+                     naoEncontradas(Resultado) + deFora(Resultado, TModeloPlanilha::BancoHoras));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "TfrmPropFuncionario.h"
 
+#include "Direitos.h"
 #include "ItemFuncionario.h"
 #include "ui_TfrmPropFuncionario.h"
 
@@ -111,11 +112,9 @@ TfrmPropFuncionario::TfrmPropFuncionario(TWSessao& sessao, QWidget* parent)
     ftFuncionarios->OnBeforeSave = [this] {
         // Every save checks the check digit of a PIS it is about to write, a new employee's or a
         // changed one: Ok and the saves asked for by the schedule and badge links alike.
-        if (!ui.edPis->tagField().isEmpty() && (ftFuncionarios->Indice() == 0 || ui.edPis->changedByUser())) {
-            const QString msg = MensagemPisInvalido(ui.edPis->text());
-            if (!msg.isEmpty())
-                ShowErrorFocus(msg, ui.edPis);
-        }
+        const QString invalido = pisInvalidoASalvar();
+        if (!invalido.isEmpty())
+            ShowErrorFocus(invalido, ui.edPis);
         // The PIS is kept as the import keeps it, so that a formatted one matches the clocks' files.
         PgConnection* conn = m_sessao.Conexao();
         if (conn && !ui.edPis->tagField().isEmpty() && !ui.edPis->text().trimmed().isEmpty())
@@ -197,16 +196,10 @@ void TfrmPropFuncionario::ligarComandos()
                 m_sessao.Abrir(QStringLiteral("AbrirParametroEdicao"), {{QStringLiteral("chave"), parametro}});
             });
     });
-    connect(ui.btDefinirEscala, &QPushButton::clicked, this, [this] {
-        if (!m_funcionarios.isEmpty())
-            GuardedCall([this] { abrirComFuncionarios("AbrirNovoHorarioPeriodoEscala"); });
-    });
+    connect(ui.btDefinirEscala, &QPushButton::clicked, this, [this] { GuardedCall([this] { definirEscala(); }); });
     connect(ui.btAssociarCracha, &QPushButton::clicked, this,
             [this] { GuardedCall([this] { btAssociarCrachaClick(); }); });
-    connect(ui.btDefinirTerminal, &QPushButton::clicked, this, [this] {
-        if (!m_funcionarios.isEmpty())
-            GuardedCall([this] { abrirComFuncionarios("AbrirTerminalAssociarFuncionario"); });
-    });
+    connect(ui.btDefinirTerminal, &QPushButton::clicked, this, [this] { GuardedCall([this] { definirTerminal(); }); });
     connect(ui.cxPageControl1, &QTabWidget::currentChanged, this,
             [this](int p) { GuardedCall([this, p] { paginaAlterada(p); }); });
 
@@ -230,11 +223,7 @@ void TfrmPropFuncionario::ligarComandos()
         if (ui.sgEscalas->SelectedCount() == 1 && ui.sgEscalas->SelectedKey(5) > 0)
             m_sessao.Abrir(QStringLiteral("AbrirEscala"), {{QStringLiteral("chave"), ui.sgEscalas->SelectedKey(5)}});
     };
-    menu(ui.sgEscalas, {{QStringLiteral("Definir Escala..."),
-                         [this] {
-                             if (!m_funcionarios.isEmpty())
-                                 abrirComFuncionarios("AbrirNovoHorarioPeriodoEscala");
-                         }},
+    menu(ui.sgEscalas, {{QStringLiteral("Definir Escala..."), [this] { definirEscala(); }},
                         {QStringLiteral("Abrir Escala..."), abrirEscala},
                         {QStringLiteral("Excluir Escala"),
                          [this, excluir] { excluir(ui.sgEscalas, "dbo.horaescala", 4, "hre_ind"); }}});
@@ -247,17 +236,13 @@ void TfrmPropFuncionario::ligarComandos()
     auto excluirCracha = [this, excluir] {
         // Every change of a badge needs the badge right, deleting one too.
         if (const TWLogin* login = m_sessao.Login())
-            login->CheckAccess(QStringLiteral("001.008"));
+            login->CheckAccess(Direito::EditarCrachas);
         excluir(ui.sgCrachas, "dbo.crachas", 3, "cra_ind");
     };
     menu(ui.sgCrachas, {{QStringLiteral("Associar Crachá..."), [this] { btAssociarCrachaClick(); }},
                         {QStringLiteral("Propriedades..."), propCracha},
                         {QStringLiteral("Excluir"), excluirCracha}});
-    menu(ui.sgTerminais, {{QStringLiteral("Definir Terminal..."),
-                           [this] {
-                               if (!m_funcionarios.isEmpty())
-                                   abrirComFuncionarios("AbrirTerminalAssociarFuncionario");
-                           }},
+    menu(ui.sgTerminais, {{QStringLiteral("Definir Terminal..."), [this] { definirTerminal(); }},
                           {QStringLiteral("Excluir Terminal"),
                            [this, excluir] { excluir(ui.sgTerminais, "dbo.terminaisfuncionarios", 1, "trmf_ind"); }}});
     connect(ui.sgEscalas, &QAbstractItemView::doubleClicked, this, [abrirEscala] { GuardedCall(abrirEscala); });
@@ -481,9 +466,65 @@ void TfrmPropFuncionario::salvar()
     }
 }
 
+QString TfrmPropFuncionario::pisInvalidoASalvar() const
+{
+    if (ui.edPis->tagField().isEmpty() || (ftFuncionarios->Indice() != 0 && !ui.edPis->changedByUser()))
+        return {};
+    return MensagemPisInvalido(ui.edPis->text());
+}
+
+void TfrmPropFuncionario::avisarSemParametro()
+{
+    const QString valor = ui.edParametro->value().trimmed();
+    if (!valor.isEmpty() && ui.edParametro->itemsValues().contains(valor))
+        return;
+    // An unchanged combo keeps each employee's own table (several whose tables differ show none): only
+    // when none of them has one is there anything to say.
+    if (!m_funcionarios.isEmpty() && !ui.edParametro->changedByUser()) {
+        PgConnection* conn = m_sessao.Conexao();
+        QVariantList chaves;
+        for (int f : m_funcionarios)
+            chaves << f;
+        if (!conn || conn->scalar(QStringLiteral("SELECT count(*) FROM dbo.funcionarios f JOIN dbo.parametros p ON "
+                                                 "p.par_ind = f.func_tabparam WHERE f.func_ind = ANY($1)"),
+                                  {PgArray(PgArray::Integer, chaves)})
+                             .toInt() > 0)
+            return;
+    }
+    const QStringList tabelas = ui.edParametro->items();
+    const QString texto =
+        (m_funcionarios.size() > 1 ? QStringLiteral("Os funcionários estão sem tabela de parâmetros")
+                                   : QStringLiteral("O funcionário está sem tabela de parâmetros")) +
+        QStringLiteral(" (\"Tabela de Parâmetros\", na página \"Apontamento\"): sem ela, o apontamento não aplica as "
+                       "regras de horas extras, noturno, DSR e banco de horas da empresa, e nada do período vai para a "
+                       "folha de pagamento.");
+    if (tabelas.size() == 1) {
+        // the group's only table: Yes takes it, No saves without
+        if (ShowQuestion(texto + QStringLiteral("\n\nUsar a tabela \"%1\", a única do grupo? (Não: salvar sem "
+                                                "tabela de parâmetros.)")
+                                     .arg(tabelas.first().trimmed())))
+            ui.edParametro->pickItem(0);
+        return;
+    }
+    const QString onde =
+        tabelas.isEmpty()
+            ? QStringLiteral("\n\nO grupo ainda não tem tabela de parâmetros: crie uma em Tabelas > "
+                             "Parâmetros e escolha-a aqui.")
+            : QStringLiteral("\n\nEscolha uma das %1 tabelas do grupo na página \"Apontamento\".").arg(tabelas.size());
+    if (ShowQuestion(texto + onde + QStringLiteral("\n\nSalvar sem tabela de parâmetros?")))
+        return;
+    ui.cxPageControl1->setCurrentWidget(ui.tabsheetApontamento);
+    ui.edParametro->setFocus();
+    Abort();
+}
+
 void TfrmPropFuncionario::WButtonsDialog1Ok(bool& validate)
 {
     validate = false;
+    // Ok asks once, when the save's own checks would pass, and before its transaction opens: the
+    // question may stay on screen for long.
+    if (TWMissingRequiredMessage(this, 0).isEmpty() && pisInvalidoASalvar().isEmpty())
+        avisarSemParametro();
     salvar();
     validate = true;
     anunciarSalvos();
@@ -518,10 +559,29 @@ void TfrmPropFuncionario::btHorarioClick(int tipo)
     abrirComFuncionarios("AbrirNovoHorarioPeriodo", {{QStringLiteral("tipo"), tipo}});
 }
 
+// A new employee is saved first, as for a schedule: the rotation belongs to his key.
+void TfrmPropFuncionario::definirEscala()
+{
+    if (!salvarNovo(QStringLiteral("Para definir uma escala é necessário salvar este funcionário.\n\nSalvar agora?"),
+                    QStringLiteral("Aviso")))
+        return;
+    if (!m_funcionarios.isEmpty())
+        abrirComFuncionarios("AbrirNovoHorarioPeriodoEscala");
+}
+
+void TfrmPropFuncionario::definirTerminal()
+{
+    if (!salvarNovo(QStringLiteral("Para definir um terminal é necessário salvar este funcionário.\n\nSalvar agora?"),
+                    QStringLiteral("Aviso")))
+        return;
+    if (!m_funcionarios.isEmpty())
+        abrirComFuncionarios("AbrirTerminalAssociarFuncionario");
+}
+
 void TfrmPropFuncionario::btAssociarCrachaClick()
 {
     if (const TWLogin* login = m_sessao.Login())
-        login->CheckAccess(QStringLiteral("001.008"));
+        login->CheckAccess(Direito::EditarCrachas);
     if (!salvarNovo(
             QStringLiteral("Para associar o crachá é necessário salvar o funcionário.\r\rDeseja salva-lo agora?"),
             QStringLiteral("Confirmação")))

@@ -46,6 +46,9 @@ public:
     void WButtonsDialog1Ok(bool& validate);
     void btHorarioClick(int tipo);
     void btAssociarCrachaClick();
+    // "Definir Escala" (link and the rotation grid's menu).
+    void definirEscala();
+    void definirTerminal();
 
     // True when the last Abrir showed the progress dialog.
     bool ProgressoExibido() const { return m_progresso; }
@@ -58,9 +61,13 @@ private:
     std::array<QPushButton*, 8> btHorario{};
     std::array<QLabel*, 8> lbHorario{};
 
-    // Saves a new employee from a schedule or badge link after the question; false on No.
+    // Saves a new employee from a schedule, rotation or badge link after the question; false on No.
     bool salvarNovo(const QString& pergunta, const QString& titulo);
     void salvar();
+    // Ok with no parameter table chosen: proposes the group's only table, else asks before saving.
+    void avisarSemParametro();
+    // The check digit's message for a PIS the save is about to write (a new employee's or a changed one).
+    QString pisInvalidoASalvar() const;
     void paginaAlterada(int pagina);
     void ligarComandos();
     // Opens the launcher with the window's employees as "funcionarios" (with their names) and args.

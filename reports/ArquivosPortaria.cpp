@@ -282,9 +282,11 @@ void acjefFuncionario(PgConnection& db, int func, const QString& nome, const Ger
     }
     const int codigo = q.columnIndex(QStringLiteral("APO_HORARIO_CODIGO"));
     const int naoInformadas = q.columnIndex(QStringLiteral("APO_EXTRAS_NAO_INFORMADAS"));
+    const int orientacao = q.columnIndex(QStringLiteral("APO_EXTRAS_ORIENTACAO"));
     Linhas linhas;
     QSet<int> usados;
     QStringList avisos;
+    int incompletos = 0;
     for (int i = 0; i < q.rowCount(); ++i) {
         for (int k = 0; k < 4; ++k) {
             if (!q.value(i, extras[k]).toString().isEmpty() && q.value(i, porcento[k]).toString().isEmpty()) {
@@ -308,14 +310,20 @@ void acjefFuncionario(PgConnection& db, int func, const QString& nome, const Ger
                 r.campo(colunas[c].inicio, colunas[c].largura, v.isEmpty() ? QStringLiteral("D") : v, nomeCampo);
         }
         const QString resto = q.value(i, naoInformadas).toString();
-        if (!resto.isEmpty())
+        if (!resto.isEmpty()) {
+            // the day goes into the file without that overtime: the line says what to set to give it a piece
+            const QString oQue = paraLog(q.value(i, orientacao).toString().trimmed());
             avisos << paraLog(nome) + QStringLiteral(": ") +
                           q.value(i, idx[0]).toString().insert(4, u'/').insert(2, u'/') + QStringLiteral(": ") + resto +
-                          QStringLiteral(" DE HORAS EXTRAS FORA DAS QUATRO FAIXAS");
+                          QStringLiteral(" DE HORAS EXTRAS FORA DAS QUATRO FAIXAS") +
+                          (oQue.isEmpty() ? QString() : QStringLiteral(" (") + oQue + u')');
+            ++incompletos;
+        }
         usados << q.value(i, codigo).toInt();
         linhas << r;
     }
     res.log << avisos;
+    res.diasIncompletos += incompletos;
     res.dias += q.rowCount();
     codigos += usados;
     out += linhas;
@@ -446,6 +454,10 @@ ResultadoLegal GerarArquivoLegal(PgConnection& db, const GeracaoLegal& g)
         return res;
     }
     res.log << porcentagens;
+    if (res.diasIncompletos > 0)
+        res.log << QStringLiteral("%1 DIA(S) INCOMPLETO(S) NO ACJEF: AS HORAS EXTRAS FORA DAS QUATRO FAIXAS NÃO FORAM "
+                                  "GRAVADAS (CADA LINHA ACIMA DIZ O QUE AJUSTAR; GERE O ARQUIVO DE NOVO DEPOIS)")
+                       .arg(res.diasIncompletos);
 
     int nsr = 1;
     if (!afdt) {

@@ -39,6 +39,8 @@ struct ResultadoLegal {
     QStringList log;    // per-employee problems; the file holds the other employees
     int registros = 0;  // records of the file, header and trailer included
     int dias = 0;       // employee-days read
+    // ACJEF: days written without some of their overtime (beyond the bands, or beyond four pieces)
+    int diasIncompletos = 0;
 };
 
 // Reads the employees of the session table dbtfuncionarios employed on some day of the period

@@ -1,5 +1,6 @@
 #include "LancadoresRelatorios.h"
 
+#include "Direitos.h"
 #include "PgConnection.h"
 #include "RelatorioEdicao.h"
 #include "TWLancadores.h"
@@ -12,13 +13,14 @@
 namespace {
 const QString TabelaRelatorios = QStringLiteral("dbo.relatorios");
 // The custom reports window's rights; its editor and exchange are its commands.
-const QStringList DireitosPersonalizados{QStringLiteral("005.007"), QStringLiteral("003.010")};
+const QStringList DireitosPersonalizados{Direito::RelatoriosPersonalizados,
+                                         Direito::ApontamentoRelatoriosPersonalizados};
 }  // namespace
 
 void RegistrarLancadoresRelatorios(TWLancadores& lancadores)
 {
     lancadores.Registrar({QStringLiteral("AbrirConfigEspelho"),
-                          {QStringLiteral("003.017")},
+                          {Direito::EspelhoDePonto},
                           {},
                           {},
                           [](TWSessao& s, const TWArgumentos&, const TWLancador&) -> TWAberto {

@@ -1,6 +1,7 @@
 #include "RelatorioPersonalizado.h"
 
 #include "PgConnection.h"
+#include "PgSqlText.h"
 #include "SqlHelpers.h"
 #include "TQRStringgridReport.h"
 #include "TWStringGrid.h"
@@ -28,6 +29,59 @@ namespace {
 const TWOpcaoInt OpTempoLimiteRelatorio{"Relatorios", "Tempo limite", 120};
 const TWOpcaoInt OpMaximoLinhasRelatorio{"Relatorios", "Maximo de linhas", 100000};
 const TWOpcaoInt OpMaximoMegabytesRelatorio{"Relatorios", "Maximo de megabytes", 64};
+
+// The user's query inside one that makes the server itself refuse a row whose text passes the byte limit,
+// before the row is sent: libpq holds a whole row before the program sees any of it, so one row of a
+// gigabyte would otherwise be in this machine's memory first. The columns keep their names, their order,
+// their types and their declared sizes. A row's text is measured from below (a value's bytes as stored
+// for the texts, which costs nothing however long they are; the value as text for the other types;
+// nothing for booleans and network addresses, a few bytes each), so the server never refuses a row the
+// count here would have taken. Empty for a query without columns.
+QString ConsultaMedida(PgConnection& conn, const QString& sql, const PgResult& colunas, qint64 maximoBytes)
+{
+    const int n = colunas.columnCount();
+    if (n == 0)
+        return {};
+    constexpr unsigned OidBpchar = 1042, OidVarchar = 1043, OidInet = 869, OidCidr = 650;
+    QString lista, nomes, medida;
+    for (int c = 0; c < n; ++c) {
+        const QString v = QStringLiteral("q.c%1").arg(c + 1);
+        if (c) {
+            lista += QStringLiteral(", ");
+            nomes += QStringLiteral(", ");
+        }
+        lista += v + QStringLiteral(" AS ") + conn.quoteIdentifier(colunas.columnName(c));
+        nomes += QStringLiteral("c%1").arg(c + 1);
+        QString bytes;
+        switch (colunas.columnType(c)) {
+        case PgOid::OidBool:
+        case OidInet:
+        case OidCidr:
+            continue;
+        case PgOid::OidText:
+        case OidVarchar:
+        case OidBpchar:
+        case PgOid::OidBytea:
+            bytes = QStringLiteral("octet_length(%1)").arg(v);
+            break;
+        default:
+            bytes = QStringLiteral("octet_length(%1::text)").arg(v);
+            break;
+        }
+        if (!medida.isEmpty())
+            medida += QStringLiteral(" + ");
+        medida += QStringLiteral("coalesce(%1, 0)::bigint").arg(bytes);
+    }
+    if (medida.isEmpty())
+        medida = QStringLiteral("0::bigint");
+    // what follows the statement (semicolons, comments) has no place inside the parentheses
+    const QString consulta = sql.left(PgSqlText::StatementEnd(sql));
+    // OFFSET 0 keeps the query a level of its own, so each value is made once: the planner would otherwise
+    // put the query's expressions (a function call, a long text) into the measure as well
+    return QStringLiteral("SELECT %1 FROM (SELECT * FROM (\n%2\n) AS u(%3) OFFSET 0) AS q WHERE CASE WHEN %4 > %5 "
+                          "THEN dbo.fn_relatorio_linha_grande(%4, %5) ELSE true END")
+        .arg(lista, consulta, nomes, medida, QString::number(maximoBytes));
+}
 
 // The blanks of SQL as the server reads them.
 bool brancoSql(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v'; }
@@ -99,6 +153,22 @@ TResultadoRelatorio ExecutarSqlRelatorio(PgConnection& conn, const QString& sql,
     const qint64 maximoBytes = qint64(megabytes) << 20;
     PgConnection report;
     AbrirConexaoRelatorios(conn, report);
+    // the quotes read here as the server reads them
+    report.exec(QStringLiteral("SET standard_conforming_strings = on"));
+    // Parsed first (one statement only, as the extended protocol takes; nothing runs yet), so that its
+    // columns are known and the server can measure each row before it sends it.
+    QString medida = ConsultaMedida(report, sql, report.describe(sql), maximoBytes);
+    if (!medida.isEmpty()) {
+        try {
+            report.describe(medida);
+        } catch (const PgError& e) {
+            // A query that writes through WITH (... DELETE ...) may stand only at the top: it runs as it is,
+            // and the read-only transaction refuses it before any row.
+            if (e.sqlState() != QLatin1String("0A000"))
+                throw;
+            medida.clear();
+        }
+    }
     report.exec(QStringLiteral("BEGIN READ ONLY"));
     report.exec(QStringLiteral("SET LOCAL statement_timeout = '%1s'").arg(std::max(1, limites.TempoLimiteSegundos)));
 
@@ -128,10 +198,15 @@ TResultadoRelatorio ExecutarSqlRelatorio(PgConnection& conn, const QString& sql,
     };
     PgResult colunas;
     try {
-        // Bound form (no parameters): the extended protocol takes exactly one statement. No cursor: a FETCH
-        // makes all the rows it asks for before it sends the first, where the query itself sends each row
-        // as it is made and stops when the read does.
-        colunas = report.execRows(sql, QVariantList{}, linha);
+        // No cursor: a FETCH makes all the rows it asks for before it sends the first, where the query
+        // itself sends each row as it is made and stops when the read does.
+        try {
+            colunas = report.execRows(medida.isEmpty() ? sql : medida, QVariantList{}, linha);
+        } catch (const PgError& e) {
+            if (e.sqlState() != QLatin1String("54R01"))  // a row past the limit, refused by the server
+                throw;
+            bytesDemais = true;
+        }
     } catch (...) {
         try {
             report.exec(QStringLiteral("ROLLBACK"));
@@ -151,7 +226,7 @@ TResultadoRelatorio ExecutarSqlRelatorio(PgConnection& conn, const QString& sql,
                                     "tente novamente.")
                          .arg(brasil.toString(megabytes)));
     for (int c = 0; c < colunas.columnCount(); ++c)
-        out.Colunas.append({colunas.columnName(c), colunas.columnDeclaredSize(c)});
+        out.Colunas.append({colunas.columnName(c), colunas.columnDeclaredSize(c), colunas.columnType(c)});
     return out;
 }
 
@@ -197,6 +272,31 @@ void MontarGradeRelatorio(TWStringGrid* grid, const TDiretivasRelatorio& d, cons
     grid->ColsAlignment = d.Alinhamentos.isEmpty() ? QStringList() : d.Alinhamentos.split(QLatin1Char(','));
     grid->ColsTitles = titulos;
     grid->ColsWidth = widths;
+    // the values' kinds travel beside the texts, so a spreadsheet gets numbers and dates
+    grid->ColsKind.clear();
+    for (int k = 0; k < colunas; ++k) {
+        switch (res.Colunas[k].Tipo) {
+        case PgOid::OidInt2:
+        case PgOid::OidInt4:
+        case PgOid::OidInt8:
+            grid->ColsKind << TWColumnKind::Integer;
+            break;
+        case PgOid::OidNumeric:
+        case PgOid::OidFloat4:
+        case PgOid::OidFloat8:
+            grid->ColsKind << TWColumnKind::Number;
+            break;
+        case PgOid::OidDate:
+            grid->ColsKind << TWColumnKind::Date;
+            break;
+        case PgOid::OidTimestamp:
+        case PgOid::OidTimestampTz:
+            grid->ColsKind << TWColumnKind::DateTime;
+            break;
+        default:
+            grid->ColsKind << TWColumnKind::Text;
+        }
+    }
     grid->setColCount(colunas + 1);
     grid->ClearRows();
     grid->ApplyColsTitles();

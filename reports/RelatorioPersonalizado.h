@@ -37,7 +37,8 @@ TLimitesRelatorio LerLimitesRelatorio(const TWRegistry& reg);
 
 struct TColunaResultado {
     QString Nome;
-    int Tamanho = 0;  // declared length; 0 = none
+    int Tamanho = 0;    // declared length; 0 = none
+    unsigned Tipo = 0;  // the server's type (PgOid); 0 = text
 };
 
 // A result read to the end, as texts.
@@ -52,8 +53,8 @@ QString CarregarRelatorioPersonalizado(PgConnection& conn, int grupo, const QStr
 // Runs the text under the guard described above; raises with the server's message, with a message of
 // its own when the text is no query (its first word after comments is not SELECT, WITH, VALUES or
 // TABLE), and when the result passes limites.MaximoLinhas or limites.MaximoMegabytes (rows are read one
-// at a time as they arrive and the read stops at the first row past a limit). Without limites, the
-// user's settings give them.
+// at a time as they arrive and the read stops at the first row past a limit; a single row larger than the
+// byte limit the server refuses before sending it). Without limites, the user's settings give them.
 TResultadoRelatorio ExecutarSqlRelatorio(PgConnection& conn, const QString& sql);
 TResultadoRelatorio ExecutarSqlRelatorio(PgConnection& conn, const QString& sql, const TLimitesRelatorio& limites);
 // True when the first word of sql after blanks, comments and opening parentheses is SELECT, WITH, VALUES

@@ -1,6 +1,7 @@
 #include "TfrmArquivosPortaria.h"
 #include "ui_TfrmArquivosPortaria.h"
 
+#include "Direitos.h"
 #include "PgConnection.h"
 #include "TWButtonsDialog.h"
 #include "TWCalendar.h"
@@ -8,11 +9,64 @@
 #include "TWLog.h"
 #include "TWLogin.h"
 #include "TWProgress.h"
+#include "TWRegistry.h"
 #include "TWSessao.h"
 #include "TfrmVisualizarTexto.h"
+#include "WDialogs.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+
+namespace {
+
+bool digitos(const QString& s, qsizetype de, qsizetype n)
+{
+    if (s.size() < de + n)
+        return false;
+    for (qsizetype i = de; i < de + n; ++i)
+        if (s[i] < QLatin1Char('0') || s[i] > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+QString NumeroRepCabecalhoAfd(const QString& linha)
+{
+    if (!linha.startsWith(QLatin1String("0000000001")))
+        return {};
+    // CNPJ or CPF 12-25, CEI 26-37, name 38-187, REP 188-204, then the period and the moment of
+    // the file as ddmmaaaa and hhmm (the later layout, whose files the import refuses, has none here)
+    if (!digitos(linha, 187, 17) || !digitos(linha, 204, 24))
+        return {};
+    const QString rep = linha.mid(187, 17);
+    if (rep.count(QLatin1Char('0')) == rep.size())
+        return {};
+    return rep;
+}
+
+QString NumeroRepArquivoAfd(const QString& arquivo)
+{
+    QFile f(arquivo);
+    if (arquivo.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {};
+    // the header is the first record; a few lines in for files that begin with blank lines
+    for (int i = 0; i < 5 && !f.atEnd(); ++i) {
+        QByteArray l = f.readLine(4096);
+        while (l.endsWith('\n') || l.endsWith('\r'))
+            l.chop(1);
+        if (!l.startsWith("0000000001"))
+            continue;
+        // the company's name is one byte a letter in Windows-1252; a clock that writes UTF-8 shifts
+        // the positions after it
+        QString rep = NumeroRepCabecalhoAfd(QString::fromLatin1(l));
+        if (rep.isEmpty())
+            rep = NumeroRepCabecalhoAfd(QString::fromUtf8(l));
+        return rep;
+    }
+    return {};
+}
 
 TfrmArquivosPortaria::TfrmArquivosPortaria(TWSessao& sessao, int departamento, const PastasPortaria& pastas,
                                            std::function<void()> preencherFuncionarios, QWidget* parent)
@@ -32,9 +86,8 @@ TfrmArquivosPortaria::TfrmArquivosPortaria(TWSessao& sessao, int departamento, c
     ui.myPeriodoFinal->setDateSelected(QDate(mes.year(), mes.month(), 1));
     ui.rbAfdt->setChecked(true);
 
-    Pergunta = [this](const QString& q) {
-        return QMessageBox::question(this, QStringLiteral("Confirmação"), q) == QMessageBox::Yes;
-    };
+    // the questions' "\r\r" shown as line breaks, the texts as typed, the buttons in Portuguese
+    Pergunta = [](const QString& q) { return ShowQuestion(q); };
     Mensagem = [this](const QString& m) { QMessageBox::information(this, windowTitle(), m); };
     Abrir = [this](const QString& path) { AbrirArquivoTexto(path, this); };
     Relogio = [] { return QDateTime::currentDateTime(); };
@@ -53,7 +106,7 @@ void TfrmArquivosPortaria::WButtonsDialog1Ok(bool& validate)
 bool TfrmArquivosPortaria::Gerar()
 {
     m_resultado = {};
-    if (const TWLogin* login = m_sessao.Login(); login && !login->CheckAccess(QStringLiteral("003.018")))
+    if (const TWLogin* login = m_sessao.Login(); login && !login->CheckAccess(Direito::GerarAfd))
         return false;
     PgConnection* db = m_sessao.Conexao();
     const QDate i = ui.myPeriodoInicial->dateSelected();
@@ -69,6 +122,8 @@ bool TfrmArquivosPortaria::Gerar()
     }
     const bool afdt = ui.rbAfdt->isChecked();
     const QString nome = afdt ? QStringLiteral("AFD") : QStringLiteral("ACJEF");
+    if (afdt)
+        proporNumeroRep();
 
     GeracaoLegal g;
     g.tipo = afdt ? ArquivoLegal::Afdt : ArquivoLegal::Acjef;
@@ -128,7 +183,16 @@ bool TfrmArquivosPortaria::Gerar()
     for (const QString& l : m_resultado.log)
         m_log->Add(l);
     if (m_log->MessageCount() > 0) {
-        m_log->Show(QStringLiteral("Ocorreram erros na criação do %1.\r\rAbrir o arquivo de log?").arg(nome));
+        // days written without overtime the bands did not take: how many, and that the log says what to set
+        const QString incompletos =
+            m_resultado.diasIncompletos > 0
+                ? QStringLiteral("%1 dia(s) ficaram incompletos no arquivo: horas extras fora das quatro faixas não "
+                                 "foram gravadas. O log diz, em cada dia, qual tabela de faixas ou de parâmetros "
+                                 "ajustar.\r\r")
+                      .arg(m_resultado.diasIncompletos)
+                : QString();
+        m_log->Show(
+            QStringLiteral("Ocorreram erros na criação do %1.\r\r%2Abrir o arquivo de log?").arg(nome, incompletos));
     } else if (QFileInfo::exists(m_resultado.arquivo)) {
         if (Pergunta(QStringLiteral("%1 gerado em %2\r\rDeseja visualiza-lo?").arg(nome, m_resultado.arquivo)))
             Abrir(m_resultado.arquivo);
@@ -136,4 +200,37 @@ bool TfrmArquivosPortaria::Gerar()
         Mensagem(QStringLiteral("Erro ao gerar o arquivo ") + m_resultado.arquivo);
     }
     return !m_resultado.arquivo.isEmpty();
+}
+
+void TfrmArquivosPortaria::proporNumeroRep()
+{
+    PgConnection* db = m_sessao.Conexao();
+    TWRegistry* registry = m_sessao.Configuracoes();
+    if (!db || !registry)
+        return;
+    const int grupo = m_sessao.GrupoAtivo();
+    const PgResult r = db->exec(QStringLiteral("SELECT cfgp_ind, btrim(coalesce(cfgp_numero_fabricacao_rep, '')) "
+                                               "FROM dbo.configponto WHERE cfgp_grupo = $1 ORDER BY cfgp_ind LIMIT 1"),
+                                {grupo});
+    if (!r.isEmpty() && !r.value(0, 1).toString().isEmpty())
+        return;
+    // the file the punch import read last
+    const QString arquivo =
+        registry->ReadValue(QStringLiteral("Apontamento"), QStringLiteral("Ultimo arquivo de importacao")).trimmed();
+    const QString rep = NumeroRepArquivoAfd(arquivo);
+    if (rep.isEmpty())
+        return;
+    if (!Pergunta(QStringLiteral(
+                      "O número do REP deve ser informado em Utilitários/Configuração Arquivo de "
+                      "Marcações.\r\rO último arquivo de marcações escolhido na importação (%1) traz no cabeçalho o "
+                      "número do REP %2.\r\rGravar este número na configuração e gerar o AFDT com ele?")
+                      .arg(arquivo, rep)))
+        return;
+    if (r.isEmpty())
+        db->exec(QStringLiteral("INSERT INTO dbo.configponto (cfgp_grupo, cfgp_numero_fabricacao_rep) VALUES ($1, $2)"),
+                 {grupo, rep});
+    else
+        db->exec(QStringLiteral("UPDATE dbo.configponto SET cfgp_numero_fabricacao_rep = $2 WHERE cfgp_ind = $1"),
+                 {r.value(0, 0).toInt(), rep});
+    m_sessao.Notificador().Alterado(QStringLiteral("dbo.configponto"));
 }

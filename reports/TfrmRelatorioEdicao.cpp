@@ -9,10 +9,15 @@
 #include "TWFormState.h"
 #include "TWFormTable.h"
 #include "TWSessao.h"
+#include "UsuarioRelatorios.h"
 #include "WDialogs.h"
 
 #include <QFontDatabase>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSplitter>
 #include <QTextCursor>
+#include <QTreeWidget>
 
 namespace {
 constexpr int DescricaoMax = 100;  // REL_DESCRICAO
@@ -30,7 +35,7 @@ TfrmRelatorioEdicao::TfrmRelatorioEdicao(TWSessao& sessao, std::function<void()>
     setTituloVista(QStringLiteral("Novo Relatório"));
     SetFormBorderStyle(this, TFormBorderStyle::bsSizeable);
     setSizeGripEnabled(true);
-    resize(760, 560);
+    resize(940, 580);
     auto* state = new TWFormState(this);
     if (TWRegistry* registry = m_sessao.Configuracoes())
         state->setWRegistry(registry);
@@ -65,11 +70,69 @@ TfrmRelatorioEdicao::TfrmRelatorioEdicao(TWSessao& sessao, std::function<void()>
         });
     });
     connect(ui.rbAgruparSim, &QAbstractButton::toggled, this, [this] { AtualizarAgrupamento(); });
+    ui.spSql->setStretchFactor(0, 3);
+    ui.spSql->setStretchFactor(1, 1);
+    ui.spSql->setSizes({570, 330});
+    ui.tvTabelas->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    connect(ui.tvTabelas, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+        if (!item)
+            return;
+        // a table with its schema, a column as it is
+        ui.edSqlAdv->insertPlainText(item->parent() ? item->text(0) : QStringLiteral("dbo.") + item->text(0));
+        ui.edSqlAdv->setFocus();
+    });
+    connect(ui.edFiltroTabelas, &QLineEdit::textChanged, this, [this] { FiltrarTabelas(); });
+    GuardedCall([this] { CarregarTabelas(); });
     AtualizarAgrupamento();
     buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmRelatorioEdicao::SetIndice(int key) { ftRelatorios->setIndice(key); }
+
+void TfrmRelatorioEdicao::CarregarTabelas()
+{
+    ui.tvTabelas->clear();
+    PgConnection* conn = m_sessao.Conexao();
+    if (!conn)
+        return;
+    const QList<TColunaLegivel> colunas = ColunasLegiveisRelatorios(*conn);
+    if (colunas.isEmpty()) {
+        ui.lbTabelas->setText(QStringLiteral("Este banco de dados não tem o usuário de leitura dos relatórios "
+                                             "personalizados: nenhuma tabela pode ser lida."));
+        return;
+    }
+    QList<QTreeWidgetItem*> tabelas;
+    for (const TColunaLegivel& c : colunas) {
+        if (tabelas.isEmpty() || tabelas.last()->text(0) != c.Tabela)
+            tabelas << new QTreeWidgetItem(QStringList{c.Tabela});
+        // the server's long type names in the short forms SQL texts use
+        QString tipo = c.Tipo;
+        tipo.replace(QLatin1String("character varying"), QLatin1String("varchar"))
+            .replace(QLatin1String("timestamp without time zone"), QLatin1String("timestamp"))
+            .replace(QLatin1String("character("), QLatin1String("char("));
+        new QTreeWidgetItem(tabelas.last(), QStringList{c.Coluna, tipo});
+    }
+    ui.tvTabelas->addTopLevelItems(tabelas);
+    FiltrarTabelas();
+}
+
+void TfrmRelatorioEdicao::FiltrarTabelas()
+{
+    const QString filtro = ui.edFiltroTabelas->text().trimmed();
+    for (int i = 0; i < ui.tvTabelas->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* t = ui.tvTabelas->topLevelItem(i);
+        const bool tabela = t->text(0).contains(filtro, Qt::CaseInsensitive);
+        bool alguma = false;
+        for (int k = 0; k < t->childCount(); ++k) {
+            const bool sim = filtro.isEmpty() || tabela || t->child(k)->text(0).contains(filtro, Qt::CaseInsensitive);
+            t->child(k)->setHidden(!sim);
+            alguma = alguma || sim;
+        }
+        t->setHidden(!alguma);
+        // the columns that match are shown open
+        t->setExpanded(!filtro.isEmpty() && !tabela && alguma);
+    }
+}
 
 int TfrmRelatorioEdicao::Indice() const { return ftRelatorios->Indice(); }
 

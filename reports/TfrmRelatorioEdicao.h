@@ -36,6 +36,11 @@ public:
     // The group controls show only while "Agrupar a coluna" is chosen.
     void AtualizarAgrupamento();
 
+    // Beside the text, the tables and columns the reports' login may read (ColunasLegiveisRelatorios),
+    // those whose name holds the filter's text.
+    void CarregarTabelas();
+    void FiltrarTabelas();
+
     // Ok: options written when their page is active, the text checked and the row saved; a refusal
     // says why and keeps the editor open with nothing saved.
     void WButtonsDialog1Ok(bool& validate);

@@ -1,6 +1,7 @@
 #include "TfrmRelatorios.h"
 #include "ui_TfrmRelatorios.h"
 
+#include "Direitos.h"
 #include "PgConnection.h"
 #include "SqlHelpers.h"
 #include "TWLogin.h"
@@ -216,8 +217,8 @@ void TfrmRelatorios::dxBarButton1Click() { m_sessao.Abrir(QStringLiteral("AbrirR
 TfrmRelatorios* AbrirRelatorios(TWSessao& sessao, TPlaceholderRelatorio placeholder, QWidget* parent)
 {
     if (const TWLogin* login = sessao.Login()) {
-        login->CheckAccess(QStringLiteral("005.007"));
-        login->CheckAccess(QStringLiteral("003.010"));
+        login->CheckAccess(Direito::RelatoriosPersonalizados);
+        login->CheckAccess(Direito::ApontamentoRelatoriosPersonalizados);
     }
     auto* w = new TfrmRelatorios(sessao, std::move(placeholder), parent);
     w->AtualizarLista();

@@ -56,6 +56,7 @@ private:
     bool m_splitterPosto = false;
 };
 
-// Opens the window after checking the rights "005.007" and "003.010" of the session's login (a
-// refusal ends the command) and loads the list; the window frees itself when closed.
+// Opens the window after checking the rights `Direito::RelatoriosPersonalizados` and
+// `Direito::ApontamentoRelatoriosPersonalizados` of the session's login (a refusal ends the command)
+// and loads the list; the window frees itself when closed.
 TfrmRelatorios* AbrirRelatorios(TWSessao& sessao, TPlaceholderRelatorio placeholder = {}, QWidget* parent = nullptr);

@@ -56,7 +56,7 @@ std::shared_ptr<WReportSource> EspelhoPaginas(PgConnection& db, const QDate& ini
 WReport BuildEspelho(PgConnection& db, const QDate& ini, const QDate& fim, const EspelhoConfig& cfg,
                      const QDateTime& emissao);
 
-// Opens the timesheets of the listed employees in the preview (right 003.017 checked by the
-// caller's launcher). The employee set travels in dbtfuncionarios, created and dropped here.
+// Opens the timesheets of the listed employees in the preview (`Direito::EspelhoDePonto` checked by
+// the caller's launcher). The employee set travels in dbtfuncionarios, created and dropped here.
 void AbrirEspelho(PgConnection& db, const QList<int>& funcionarios, const QDate& fim, const QDate& ini,
                   const EspelhoConfig& cfg, QWidget* parent = nullptr);

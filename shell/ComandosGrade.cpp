@@ -1,630 +1,321 @@
 #include "ComandosGrade.h"
 
+#include "Apontamento.h"
 #include "BancoHoras.h"
+#include "Comandos.h"
+#include "Direitos.h"
 #include "EdicaoDia.h"
-#include "Funcionarios.h"
-#include "InputDialogs.h"
-#include "ItemFuncionario.h"
-#include "Lancadores.h"
 #include "ResultadosHtml.h"
-#include "TWOpcao.h"
-#include "SqlHelpers.h"
 #include "TComandosApontamento.h"
-#include "TPunchGrid.h"
-#include "TWComboBox.h"
-#include "TWComboDate.h"
 #include "TWLogin.h"
 #include "TWNotificador.h"
+#include "TWOpcao.h"
 #include "TWSessao.h"
-#include "TWStringGrid.h"
-#include "TfrmPrincipal.h"
 #include "WDialogs.h"
+#include "WErrors.h"
 #include "WGridSql.h"
-#include "WorkingContext.h"
+#include "InputDialogs.h"
 
 #include <QAction>
 #include <QDir>
-#include <QMenu>
 #include <QSet>
 
 namespace {
 const TWOpcaoTexto OpDescricaoAutomatica{"Opcoes", "Ultima descricao marcacao automatica", ""};
 
-// A launcher of one employee, with its name.
-void abrirFuncionario(const char* launcher, const TFuncionario& f, QVariantMap args = {})
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+PgConnection& conexao(const TWSessao& sessao)
 {
-    args.insert(QStringLiteral("funcionario"), f.Id);
-    args.insert(QStringLiteral("nome"), f.Nome);
-    SessaoAtual().Abrir(QString::fromLatin1(launcher), args);
+    PgConnection* c = sessao.Conexao();
+    if (!c)
+        throw WError(QStringLiteral("Sem conexão com o banco de dados"));
+    return *c;
 }
 
-}  // namespace
-
-TComandosGrade::TComandosGrade(TfrmPrincipal& janela)
-    : w(janela), sgAponta(janela.sgAponta), sgFuncionarios(janela.sgFuncionarios), WLogin1(janela.WLogin1),
-      WRegistry1(janela.WRegistry1), pmAponta(janela.pmAponta)
-{
-    PerguntarTexto = [](const QString& caption, const QString& message, const QString& def) {
-        return ShowInputBox(caption, message, def);
-    };
-}
-
-QAction* TComandosGrade::acao(const QString& name) const { return w.acao(name); }
-
-QAction* TComandosGrade::comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run,
-                                 const char* direito)
-{
-    return w.comando(menu, name, caption, std::move(run), direito);
-}
-
-// ------------------------------------------------------------------ the punch grid's selection
-
-QList<QDate> TComandosGrade::DiasSelecionados() const
-{
-    QList<QDate> out;
-    for (int row : sgAponta->Selection()) {
-        const QDate d = sgAponta->Data(row);
-        if (d.isValid() && !out.contains(d))
-            out << d;
-    }
-    return out;
-}
-
-QList<int> TComandosGrade::funcionariosSelecionados() const
-{
-    QList<int> out;
-    for (int row : sgAponta->Selection())
-        if (const int f = sgAponta->Funcionario(row); f > 0 && !out.contains(f))
-            out << f;
-    return out;
-}
-
-TListaFuncionarios TComandosGrade::FuncionariosComando() const
-{
-    TListaFuncionarios out;
-    if (sgAponta->DateMode())
-        return ListaFuncionariosPorChave(ConexaoAtual(), funcionariosSelecionados());
-    out = FuncionariosSelecionados(sgFuncionarios);
-    const TFuncionario& f = WorkingContext().FuncionarioAtual;
-    if (out.isEmpty() && f.Id > 0)
-        out << ItemFuncionario(f.Nome, QString(), f.DepartamentoCodigo, f.Id, f.DepartamentoId, f.DepartamentoNome);
-    return out;
-}
-
-void TComandosGrade::sgApontaAfterSelectRow()
-{
-    TWorkingContext& ctx = WorkingContext();
-    QAction* obs = acao("acObservacao");
-    QAction* extras = acao("acDesconsiderarExtras");
-    const QVector<int>& sel = sgAponta->Selection();
-    if (sgAponta->DateMode()) {
-        const QString d = ctx.DataSelecionada.toString(QStringLiteral("dd/MM/yyyy"));
-        obs->setText(d);
-        extras->setText(d);
-        obs->setVisible(true);
-        extras->setVisible(true);
-        if (!sel.isEmpty()) {
-            const int row = sel.first();
-            ctx.FuncionarioAtual.Id = sgAponta->Funcionario(row);
-            ctx.FuncionarioAtual.Nome = sgAponta->Cells(TPunchGrid::colNome, row).trimmed();
-        }
-    } else {
-        const QString caption = SelectedDaysCaption(DiasSelecionados());
-        obs->setText(QStringLiteral("Para ") + caption);
-        extras->setText(QStringLiteral("Desconsiderar Horas Extras em ") + caption);
-        obs->setVisible(!caption.isEmpty());
-        extras->setVisible(!caption.isEmpty());
-    }
-    bool algumaObs = false;
-    for (int row : sel)
-        algumaObs = algumaObs || sgAponta->RowTipo(row) == TPunchGrid::tpObservacao;
-    acao("acExcluirObservacao")->setVisible(algumaObs);
-    acao("acEditarObservacao")
-        ->setVisible(sel.size() == 1 && sgAponta->RowTipo(sel.first()) == TPunchGrid::tpObservacao);
-}
-
-namespace {
-// A command of the grid: its action's name and caption, the right checked before it runs ("": the
-// window it opens checks its own) and what it runs.
-struct TComandoGrade {
-    const char* Nome;
-    const char* Legenda;
-    const char* Direito;
-    void (*Executar)(TComandosGrade& g);
-};
-
-const TComandoGrade Comandos[] = {
-    // the context menu
-    {"acApJustificar", "Justificar...", "", [](TComandosGrade& g) { g.justificarDias(); }},
-    {"acApAbrirExpediente", "Abrir Expediente...", "", [](TComandosGrade& g) { g.AbrirExpediente(); }},
-    {"acApDefinirAlternativo", "Definir Expediente Alternativo...", "",
-     [](TComandosGrade& g) { g.DefinirExpedienteAlternativo(); }},
-    {"acApExcluirAlternativo", "Excluir Expediente Alternativo", "",
-     [](TComandosGrade& g) { g.ExcluirExpedienteAlternativo(); }},
-    {"acApIrPara", "Ir para", "", [](TComandosGrade& g) { g.IrPara(); }},
-    {"acApMarcarApontado", "Marcar como Apontado", "003.022", [](TComandosGrade& g) { g.MarcarApontado(1); }},
-    {"acApDesmarcarApontado", "Desmarcar como Apontado", "003.022", [](TComandosGrade& g) { g.MarcarApontado(0); }},
-    {"acApMarcarAteHoje", "Marcar como Apontado até a Data Atual", "003.022",
-     [](TComandosGrade& g) { g.MarcarApontadoAteDataAtual(); }},
-    {"acApAbrirAnexo", "Abrir Arquivo Anexo de Justificativa", "",
-     [](TComandosGrade& g) { g.AbrirAnexoJustificativa(); }},
-    {"acApExcluirJustificativa", "Excluir Justificativa", "", [](TComandosGrade& g) { g.ExcluirJustificativa(); }},
-    {"acApMarcacoesDia", "Marcações do Dia...", "", [](TComandosGrade& g) { g.MarcacoesDoDia(); }},
-    {"acApInclusaoMarcacoes", "Inclusão de Marcações...", "", [](TComandosGrade& g) { g.InclusaoMarcacoes(); }},
-    {"acApDesconsiderarMarcacoes", "Desconsiderar Marcações...", "",
-     [](TComandosGrade& g) { g.DesconsiderarMarcacoes(); }},
-    {"acApAutomaticaPadrao", "Usando Descrição Padrão", "003.004",
-     [](TComandosGrade& g) { g.MarcacoesAutomaticas(false); }},
-    {"acApAutomaticaPersonalizada", "Descrição Personalizada...", "003.004",
-     [](TComandosGrade& g) { g.MarcacoesAutomaticas(true); }},
-    {"acApEditarJustificativaMarcacao", "Editar Justificativa de Marcação...", "",
-     [](TComandosGrade& g) { g.EditarJustificativaMarcacao(); }},
-    {"acApDesconsiderarBanco", "Desconsiderar Banco Horas Automático", "003.007",
-     [](TComandosGrade& g) { g.desconsiderarBancoAutomatico(); }},
-    {"acApLancarTudo", "Lançar Extras e Descontos", "003.007", [](TComandosGrade& g) { g.lancarTudoBanco(); }},
-    {"acApBancoExtras", "Horas Extras...", "", [](TComandosGrade& g) { g.bancoHorasManual(71); }},
-    {"acApBancoExtrasN", "Horas Extras Noturnas...", "", [](TComandosGrade& g) { g.bancoHorasManual(72); }},
-    {"acApBancoExtrasF", "Horas Extras em Folgas/Feriados...", "", [](TComandosGrade& g) { g.bancoHorasManual(73); }},
-    {"acApBancoExtrasNF", "Horas Extras Noturnas em Folgas/Feriados...", "",
-     [](TComandosGrade& g) { g.bancoHorasManual(74); }},
-    {"acApBancoDescontos", "Descontos...", "", [](TComandosGrade& g) { g.bancoHorasManual(81); }},
-    {"acApColunas", "Visualização de Colunas...", "", [](TComandosGrade& g) { g.VisualizacaoColunas(); }},
-    // the employee menu
-    {"acObservacao", "Observação", "", [](TComandosGrade& g) { g.NovaObservacao(); }},
-    {"acEditarObservacao", "Editar Observação", "", [](TComandosGrade& g) { g.EditarObservacao(); }},
-    {"acExcluirObservacao", "Excluir Observação", "", [](TComandosGrade& g) { g.ExcluirObservacao(); }},
-    {"acDesconsiderarExtras", "Desconsiderar Horas Extras", "003.020",
-     [](TComandosGrade& g) { g.DesconsiderarExtras(1); }},
-    {"acDesconsiderarQualquerExtra", "Desconsiderar Qualquer Hora Extra", "003.020",
-     [](TComandosGrade& g) { g.DesconsiderarExtras(2); }},
-    // the first tool bar
-    {"acReprocessarApontamento", "Reprocessar Apontamento", "", [](TComandosGrade& g) { g.ReprocessarApontamento(); }},
-    {"acInclusaoMarcacoes", "Inclusão de Marcações", "", [](TComandosGrade& g) { g.InclusaoMarcacoes(); }},
-    {"acDesconsiderarMarcacoes", "Desconsiderar Marcações", "", [](TComandosGrade& g) { g.DesconsiderarMarcacoes(); }},
-    {"acJustificar", "Justificar", "", [](TComandosGrade& g) { g.justificarDias(); }},
-    {"acLancarExtras", "Lançar Extras no Banco", "", [](TComandosGrade& g) { g.bancoHorasManual(71); }},
-    {"acLancarDescontos", "Lançar Descontos no Banco", "", [](TComandosGrade& g) { g.bancoHorasManual(81); }},
-};
-
-// The context menu by command name: "-" a separator, ">" a submenu (its object name, "|", its caption)
-// that runs to "<".
-const char* const MenuAponta[] = {"acApJustificar",
-                                  "acApAbrirExpediente",
-                                  "acApDefinirAlternativo",
-                                  "acApExcluirAlternativo",
-                                  "-",
-                                  "acApIrPara",
-                                  "acApMarcarApontado",
-                                  "acApDesmarcarApontado",
-                                  "acApMarcarAteHoje",
-                                  "-",
-                                  "acApAbrirAnexo",
-                                  "acApExcluirJustificativa",
-                                  "-",
-                                  "acApMarcacoesDia",
-                                  "acApInclusaoMarcacoes",
-                                  "acApDesconsiderarMarcacoes",
-                                  ">mnApMarcacoesAutomaticas|Marcações Automáticas",
-                                  "acApAutomaticaPadrao",
-                                  "acApAutomaticaPersonalizada",
-                                  "<",
-                                  "acApEditarJustificativaMarcacao",
-                                  ">mnApBancoHoras|Banco de Horas",
-                                  "acApDesconsiderarBanco",
-                                  "acApLancarTudo",
-                                  "-",
-                                  "acApBancoExtras",
-                                  "acApBancoExtrasN",
-                                  "acApBancoExtrasF",
-                                  "acApBancoExtrasNF",
-                                  "acApBancoDescontos",
-                                  "<",
-                                  "-",
-                                  "acApColunas"};
-
-// Opening the context menu at all.
-const char* const DireitoMenu = "003.019";
-}  // namespace
-
-void TComandosGrade::CriarComandos()
-{
-    for (const TComandoGrade& c : Comandos)
-        comando(
-            nullptr, QString::fromLatin1(c.Nome), QString::fromUtf8(c.Legenda),
-            [this, run = c.Executar] { run(*this); }, c.Direito);
-}
-
-void TComandosGrade::CriarMenu()
-{
-    pmAponta = new QMenu(&w);
-    pmAponta->setObjectName(QStringLiteral("pmAponta"));
-    QMenu* m = pmAponta;
-    for (const char* item : MenuAponta) {
-        const QString nome = QString::fromUtf8(item);
-        if (nome == QLatin1String("-")) {
-            m->addSeparator();
-        } else if (nome.startsWith(QLatin1Char('>'))) {
-            m = pmAponta->addMenu(nome.section(QLatin1Char('|'), 1));
-            m->setObjectName(nome.mid(1).section(QLatin1Char('|'), 0, 0));
-            w.Acoes.insert(m->objectName(), m->menuAction());
-        } else if (nome == QLatin1String("<")) {
-            m = pmAponta;
-        } else {
-            w.adicionar(m, acao(nome));
-        }
-    }
-}
-
-void TComandosGrade::AbrirExpediente()
-{
-    const int expediente =
-        sgAponta->Selection().isEmpty() ? 0 : sgAponta->Linha(sgAponta->Selection().first()).Expediente;
-    if (expediente > 0)
-        SessaoAtual().Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), expediente}});
-}
-
-void TComandosGrade::DefinirExpedienteAlternativo()
-{
-    const TListaFuncionarios funcionarios = FuncionariosComando();
-    const QList<QDate> dias = DiasSelecionados();
-    if (!funcionarios.isEmpty() && !dias.isEmpty())
-        SessaoAtual().Abrir(QStringLiteral("AbrirExpedienteDefinir"),
-                            {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
-                             {QStringLiteral("dias"), QVariant::fromValue(dias)}});
-}
-
-bool TComandosGrade::pmApontaAbrir(const QPoint& globalPos)
-{
-    WLogin1.CheckAccess(QString::fromLatin1(DireitoMenu));
-    pmApontaPrepare();
-    pmAponta->popup(globalPos);
-    return true;
-}
-
-void TComandosGrade::pmApontaPrepare()
-{
-    const QVector<int>& sel = sgAponta->Selection();
-    const bool dateMode = sgAponta->DateMode();
-    const int n = sel.size();
-    auto intInd = [this](int row) { return sgAponta->Linha(row).Expediente; };
-    bool comExpediente = false, alternativo = false, comMarcacao = false;
-    for (int row : sel) {
-        const bool exp = intInd(row) > 0;
-        comExpediente = comExpediente || exp;
-        alternativo = alternativo || sgAponta->Linha(row).TipoExpediente == 2;
-        if (exp)
-            for (int i = 0; i < 4; ++i)
-                comMarcacao = comMarcacao || !sgAponta->Cells(TPunchGrid::colMarcacao1 + i, row).trimmed().isEmpty();
-    }
-    const int first = n > 0 ? sel.first() : -1;
-    const bool umComExpediente = n == 1 && intInd(first) > 0;
-    const bool umaJustificativa = n == 1 && sgAponta->RowTipo(first) == TPunchGrid::tpJustificativa;
-
-    QAction* ir = acao("acApIrPara");
-    ir->setVisible(dateMode);
-    ir->setText(QStringLiteral("Ir para ") +
-                (first >= 0 ? TextoComoRotulo(sgAponta->Cells(TPunchGrid::colNome, first).trimmed()) : QString()));
-    acao("acApMarcarAteHoje")->setVisible(!dateMode);
-    QAction* abrir = acao("acApAbrirExpediente");
-    abrir->setVisible(umComExpediente);
-    if (umComExpediente)
-        abrir->setText(QStringLiteral("Abrir Expediente ") + sgAponta->CodigoExpediente(first) + QStringLiteral("..."));
-    acao("acApInclusaoMarcacoes")->setVisible(umComExpediente);
-    acao("acApJustificar")->setVisible(comExpediente);
-    acao("acApExcluirAlternativo")->setVisible(alternativo);
-    acao("acApDesconsiderarMarcacoes")->setVisible(comMarcacao);
-    for (const char* name : {"acApDefinirAlternativo", "mnApBancoHoras", "acApMarcarApontado", "acApDesmarcarApontado"})
-        acao(QString::fromLatin1(name))->setVisible(n > 0);
-    acao("acApAbrirAnexo")
-        ->setVisible(umaJustificativa && !sgAponta->Cells(TPunchGrid::colArquivo, first).trimmed().isEmpty());
-    acao("acApExcluirJustificativa")->setVisible(umaJustificativa);
-}
-
-// ------------------------------------------------------------------ commands of the punch grid
-
-void TComandosGrade::ExcluirExpedienteAlternativo()
-{
-    const TListaFuncionarios funcionarios = FuncionariosComando();
-    const QList<QDate> dias = DiasSelecionados();
-    if (funcionarios.isEmpty() || dias.isEmpty())
-        return;
-    if (!ShowQuestion(QStringLiteral("Excluir o expediente alternativo dos dias selecionados?")))
-        return;
-    TComandosApontamento(SessaoAtual()).ExcluirExpedienteAlternativo(funcionarios, dias);
-    w.AtualizarApontamento();
-    anunciar({QStringLiteral("dbo.hmovel"), QStringLiteral("dbo.aponta")});
-}
-
-void TComandosGrade::IrPara()
-{
-    if (!sgAponta->DateMode() || sgAponta->SelectedCount() == 0)
-        return;
-    const int row = sgAponta->Selection().first();
-    const int func = sgAponta->Funcionario(row);
-    const QDate dia = sgAponta->Data(row);
-    if (func <= 0)
-        return;
-    int listRow = -1;
-    for (int r = sgFuncionarios->FixedRows(); r < sgFuncionarios->RowCount(); ++r)
-        if (sgFuncionarios->Cells(3, r).trimmed().toInt() == func)
-            listRow = r;
-    if (listRow >= 0) {
-        sgFuncionarios->SelectRow(listRow);  // shows the employee's period
-    } else {
-        // an employee of a sub-department the list does not show: the same view without the list row
-        TWorkingContext& ctx = WorkingContext();
-        const TItemFuncionario item = ListaFuncionariosPorChave(ConexaoAtual(), {func}).value(0);
-        TFuncionario& f = ctx.FuncionarioAtual;
-        f.Id = func;
-        f.Nome = item.Nome;
-        f.DepartamentoCodigo = item.DepartamentoCodigo;
-        f.DepartamentoId = item.DepartamentoId;
-        f.DepartamentoNome = item.DepartamentoNome;
-        ctx.DataSelecionada = QDate();
-        w.edDataAp->setText(QString());
-        ComboRecentesFuncionario(w.edFuncionarios, f);
-        w.ExibirFuncionario();
-    }
-    if (sgAponta->DateMode())
-        return;
-    for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
-        if (sgAponta->RowTipo(r) == TPunchGrid::tpDia && sgAponta->Data(r) == dia) {
-            sgAponta->SelectRow(r);
-            break;
-        }
-}
-
-void TComandosGrade::anunciar(const QStringList& tabelas)
-{
-    w.m_anunciando = true;
-    for (const QString& t : tabelas)
-        SessaoAtual().Notificador().Alterado(t);
-    w.m_anunciando = false;
-}
-
-void TComandosGrade::recarregarAposMarcar()
-{
-    const TListaFuncionarios entries = FuncionariosSelecionados(sgFuncionarios);
-    w.AtualizarApontamento();
-    w.CarregarFuncionarios();
-    w.m_carregando = true;
-    w.SelecionarFuncionarios(entries);
-    w.m_carregando = false;
-}
-
-void TComandosGrade::justificarDias()
-{
-    const TListaFuncionarios funcionarios = FuncionariosComando();
-    const QList<QDate> dias = DiasSelecionados();
-    if (funcionarios.isEmpty() || dias.isEmpty())
-        return;
-    SessaoAtual().Abrir(QStringLiteral("AbrirAbono"),
-                        {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
-                         {QStringLiteral("dias"), QVariant::fromValue(dias)}});
-}
-
-void TComandosGrade::bancoHorasManual(int status)
-{
-    const QVector<int>& sel = sgAponta->Selection();
-    QDate dia;
-    int func = WorkingContext().FuncionarioAtual.Id;
-    if (!sel.isEmpty()) {
-        dia = DiaPrimeiraLinha();
-        if (sgAponta->DateMode())
-            func = sgAponta->Funcionario(sel.first());
-    }
-    SessaoAtual().Abrir(
-        QStringLiteral("AbrirBancoHorasManual"),
-        {{QStringLiteral("funcionario"), func}, {QStringLiteral("status"), status}, {QStringLiteral("dia"), dia}});
-}
-
-void TComandosGrade::lancarTudoBanco()
-{
-    const QList<int> ids = IdsFuncionarios(FuncionariosComando());
-    const QList<QDate> dias = DiasSelecionados();
-    if (ids.isEmpty() || dias.isEmpty())
-        return;
-    LancarTudoBancoHoras(SessaoAtual(), ids, dias);
-    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.bcohoras"));
-}
-
-void TComandosGrade::desconsiderarBancoAutomatico()
-{
-    const QList<int> ids = IdsFuncionarios(FuncionariosComando());
-    const QList<QDate> dias = DiasSelecionados();
-    if (ids.isEmpty() || dias.isEmpty())
-        return;
-    if (!ShowQuestion(QStringLiteral("Desconsiderar o banco de horas automático nos dias selecionados?")))
-        return;
-    DesconsiderarBancoHorasAutomatico(SessaoAtual(), ids, dias);
-    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.bcohoras"));
-}
-
-namespace {
 // The employee-day pairs of grid rows, each once; month headings stand on a day that is not theirs.
-TListaDiasApontamento diasDasLinhas(const TPunchGrid* g, const QList<int>& rows, const QDate& ate = {})
+// With a last day, day rows only, up to it.
+TListaDiasApontamento diasDasLinhas(const QList<TLinhaGrade>& linhas, const QDate& ate = {})
 {
     TListaDiasApontamento out;
-    for (int row : rows) {
-        const int tipo = g->RowTipo(row);
-        if (tipo == TPunchGrid::tpMes || (ate.isValid() && tipo != TPunchGrid::tpDia))
+    for (const TLinhaGrade& linha : linhas) {
+        const TPunchGrid::TLinha& l = linha.Linha;
+        if (l.Tipo == TPunchGrid::tpMes || (ate.isValid() && l.Tipo != TPunchGrid::tpDia))
             continue;
-        const int func = g->Funcionario(row);
-        const QDate d = g->Data(row);
-        if (func <= 0 || !d.isValid() || (ate.isValid() && d > ate))
+        if (l.Funcionario <= 0 || !l.Data.isValid() || (ate.isValid() && l.Data > ate))
             continue;
-        const TDiaApontamento p{func, d};
+        const TDiaApontamento p{l.Funcionario, l.Data};
         if (!out.contains(p))
             out << p;
     }
     return out;
 }
 
-// The occurrence keys (justification, observation) of the selected rows of one kind.
-QList<int> chavesSelecionadas(const TPunchGrid* g, int tipo)
+TItemFuncionario itemDe(const TFuncionario& f)
 {
-    QList<int> keys;
-    for (int row : g->Selection())
-        if (g->RowTipo(row) == tipo) {
-            const int k = g->Ocorrencia(row);
-            if (k > 0)
-                keys << k;
-        }
-    return keys;
+    return {f.Nome, QString(), f.DepartamentoCodigo, f.Id, f.DepartamentoId, f.DepartamentoNome};
+}
+
+QVariantMap funcionariosEDias(const TListaFuncionarios& funcionarios, const QList<QDate>& dias)
+{
+    return {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
+            {QStringLiteral("dias"), QVariant::fromValue(dias)}};
 }
 }  // namespace
 
-void TComandosGrade::MarcarApontado(int tag)
+// A command of the grid: its action's name and caption, the right checked before it runs ("": none of
+// its own), the launcher of the window it opens (its rights are the command's too) and what it runs.
+struct TComandosGrade::TComando {
+    const char* Nome;
+    const char* Legenda;
+    const char* Direito;
+    const char* Lancador;
+    std::function<void(TComandosGrade& g, const TSelecao& s)> Executar;
+};
+
+TComandosGrade::TComandosGrade(TWSessao& sessao, std::function<TSelecao()> selecao, QObject* parent)
+    : QObject(parent), m_sessao(sessao), m_selecao(std::move(selecao))
 {
-    const QVector<int>& sel = sgAponta->Selection();
-    TComandosApontamento(SessaoAtual())
-        .MarcarApontado(diasDasLinhas(sgAponta, QList<int>(sel.begin(), sel.end())), tag != 0);
-    recarregarAposMarcar();
-    anunciar({QStringLiteral("dbo.calculo")});
+    PerguntarTexto = [](const QString& caption, const QString& message, const QString& def) {
+        return ShowInputBox(caption, message, def);
+    };
+    using G = TComandosGrade;
+    using Sel = const TSelecao&;
+    const TComando comandos[] = {
+        // the context menu
+        {"acApJustificar", "Justificar...", "", "AbrirAbono", [](G& g, Sel s) { g.justificar(s); }},
+        {"acApAbrirExpediente", "Abrir Expediente...", "", "AbrirExpediente",
+         [](G& g, Sel s) { g.abrirExpediente(s); }},
+        {"acApDefinirAlternativo", "Definir Expediente Alternativo...", "", "AbrirExpedienteDefinir",
+         [](G& g, Sel s) { g.definirExpedienteAlternativo(s); }},
+        {"acApExcluirAlternativo", "Excluir Expediente Alternativo", "", "",
+         [](G& g, Sel s) { g.excluirExpedienteAlternativo(s); }},
+        {"acApMarcarApontado", "Marcar como Apontado", Direito::MarcarComoApontado, "",
+         [](G& g, Sel s) { g.marcarApontado(s, true); }},
+        {"acApDesmarcarApontado", "Desmarcar como Apontado", Direito::MarcarComoApontado, "",
+         [](G& g, Sel s) { g.marcarApontado(s, false); }},
+        {"acApMarcarAteHoje", "Marcar como Apontado até a Data Atual", Direito::MarcarComoApontado, "",
+         [](G& g, Sel s) { g.marcarApontadoAteHoje(s); }},
+        {"acApAbrirAnexo", "Abrir Arquivo Anexo de Justificativa", "", "", [](G& g, Sel s) { g.abrirAnexo(s); }},
+        {"acApExcluirJustificativa", "Excluir Justificativa", "", "", [](G& g, Sel s) { g.excluirJustificativa(s); }},
+        {"acApMarcacoesDia", "Marcações do Dia...", "", "AbrirMarcacoesFuncionario",
+         [](G& g, Sel s) {
+             g.abrirDoDia("AbrirMarcacoesFuncionario", s, {{QStringLiteral("status"), 100}});
+         }},
+        {"acApInclusaoMarcacoes", "Inclusão de Marcações...", "", "AbrirMarcacoesDigitar",
+         [](G& g, Sel s) { g.abrirDoDia("AbrirMarcacoesDigitar", s); }},
+        {"acApDesconsiderarMarcacoes", "Desconsiderar Marcações...", "", "AbrirMarcacoesDesconsiderar",
+         [](G& g, Sel s) { g.abrirDoDia("AbrirMarcacoesDesconsiderar", s); }},
+        {"acApAutomaticaPadrao", "Usando Descrição Padrão", Direito::InclusaoDeMarcacoes, "",
+         [](G& g, Sel s) { g.marcacoesAutomaticas(s, false); }},
+        {"acApAutomaticaPersonalizada", "Descrição Personalizada...", Direito::InclusaoDeMarcacoes, "",
+         [](G& g, Sel s) { g.marcacoesAutomaticas(s, true); }},
+        {"acApEditarJustificativaMarcacao", "Editar Justificativa de Marcação...", "", "",
+         [](G& g, Sel s) { g.editarJustificativaMarcacao(s); }},
+        {"acApDesconsiderarBanco", "Desconsiderar Banco Horas Automático", Direito::AdministrarBancoDeHoras, "",
+         [](G& g, Sel s) { g.desconsiderarBancoAutomatico(s); }},
+        {"acApLancarTudo", "Lançar Extras e Descontos", Direito::AdministrarBancoDeHoras, "",
+         [](G& g, Sel s) { g.lancarTudoBanco(s); }},
+        {"acApBancoExtras", "Horas Extras...", "", "AbrirBancoHorasManual",
+         [](G& g, Sel s) { g.bancoHorasManual(s, 71); }},
+        {"acApBancoExtrasN", "Horas Extras Noturnas...", "", "AbrirBancoHorasManual",
+         [](G& g, Sel s) { g.bancoHorasManual(s, 72); }},
+        {"acApBancoExtrasF", "Horas Extras em Folgas/Feriados...", "", "AbrirBancoHorasManual",
+         [](G& g, Sel s) { g.bancoHorasManual(s, 73); }},
+        {"acApBancoExtrasNF", "Horas Extras Noturnas em Folgas/Feriados...", "", "AbrirBancoHorasManual",
+         [](G& g, Sel s) { g.bancoHorasManual(s, 74); }},
+        {"acApBancoDescontos", "Descontos...", "", "AbrirBancoHorasManual",
+         [](G& g, Sel s) { g.bancoHorasManual(s, 81); }},
+        // the employee menu
+        {"acObservacao", "Observação", "", "AbrirObservacaoEdicao", [](G& g, Sel s) { g.novaObservacao(s); }},
+        {"acEditarObservacao", "Editar Observação", "", "AbrirObservacaoEdicao",
+         [](G& g, Sel s) { g.editarObservacao(s); }},
+        {"acExcluirObservacao", "Excluir Observação", "", "", [](G& g, Sel s) { g.excluirObservacao(s); }},
+        {"acDesconsiderarExtras", "Desconsiderar Horas Extras", Direito::DesconsiderarHorasExtras,
+         "AbrirExtrasDesconsiderar", [](G& g, Sel s) { g.desconsiderarExtras(s, false); }},
+        {"acDesconsiderarQualquerExtra", "Desconsiderar Qualquer Hora Extra", Direito::DesconsiderarHorasExtras,
+         "AbrirExtrasDesconsiderar", [](G& g, Sel s) { g.desconsiderarExtras(s, true); }},
+        // the first tool bar; reprocessing is the period processing's right
+        {"acReprocessarApontamento", "Reprocessar Apontamento", Direito::ReprocessarApontamento, "",
+         [](G& g, Sel s) { g.reprocessar(s); }},
+        {"acInclusaoMarcacoes", "Inclusão de Marcações", "", "AbrirMarcacoesDigitar",
+         [](G& g, Sel s) { g.abrirDoDia("AbrirMarcacoesDigitar", s); }},
+        {"acDesconsiderarMarcacoes", "Desconsiderar Marcações", "", "AbrirMarcacoesDesconsiderar",
+         [](G& g, Sel s) { g.abrirDoDia("AbrirMarcacoesDesconsiderar", s); }},
+        {"acJustificar", "Justificar", "", "AbrirAbono", [](G& g, Sel s) { g.justificar(s); }},
+        {"acLancarExtras", "Lançar Extras no Banco", "", "AbrirBancoHorasManual",
+         [](G& g, Sel s) { g.bancoHorasManual(s, 71); }},
+        {"acLancarDescontos", "Lançar Descontos no Banco", "", "AbrirBancoHorasManual",
+         [](G& g, Sel s) { g.bancoHorasManual(s, 81); }},
+    };
+    for (const TComando& c : comandos)
+        criar(c);
 }
 
-void TComandosGrade::MarcarApontadoAteDataAtual()
+void TComandosGrade::criar(const TComando& c)
 {
-    TWorkingContext& ctx = WorkingContext();
-    ctx.DataAtual = QDate::currentDate();
-    QList<int> rows;
-    for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
-        rows << r;
-    TComandosApontamento(SessaoAtual()).MarcarApontado(diasDasLinhas(sgAponta, rows, ctx.DataAtual), true);
-    recarregarAposMarcar();
-    anunciar({QStringLiteral("dbo.calculo")});
+    const QString name = QString::fromLatin1(c.Nome);
+    auto* a = new QAction(S(c.Legenda), this);
+    a->setObjectName(name);
+    DefinirComando(a, true, QString::fromLatin1(c.Direito), QString::fromLatin1(c.Lancador));
+    connect(a, &QAction::triggered, this, [this, name] { GuardedCall([this, &name] { Executar(name); }); });
+    m_execucoes.insert(name, [this, run = c.Executar](const TSelecao& s) { run(*this, s); });
+    m_acoes << a;
+    m_porNome.insert(name, a);
 }
 
-void TComandosGrade::ExcluirJustificativa()
+QAction* TComandosGrade::acao(const char* name) const { return m_porNome.value(QString::fromLatin1(name)); }
+
+bool TComandosGrade::Executar(const QString& name)
 {
-    const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpJustificativa);
-    if (keys.isEmpty() || !ShowQuestion(QStringLiteral("Excluir a justificativa selecionada?")))
-        return;
-    QList<int> ids;
-    for (int row : sgAponta->Selection())
-        if (sgAponta->RowTipo(row) == TPunchGrid::tpJustificativa)
-            ids << sgAponta->Funcionario(row);
-    TComandosApontamento(SessaoAtual()).ExcluirJustificativas(ids, keys);
-    w.AtualizarApontamento();
-    anunciar({QStringLiteral("dbo.justificativas")});
+    const auto run = m_execucoes.constFind(name);
+    if (run == m_execucoes.constEnd())
+        return false;
+    if (const TWLogin* login = m_sessao.Login())
+        VerificarDireitosComando(*login, Acao(name));
+    (*run)(m_selecao());
+    return true;
 }
 
-void TComandosGrade::EditarJustificativaMarcacao()
+void TComandosGrade::anunciar(const QStringList& tabelas) const
 {
-    // only punch rows: the occurrence key of other rows is a justification or an observation
-    QList<int> rows;
-    for (int row : sgAponta->Selection())
-        if (sgAponta->RowTipo(row) == TPunchGrid::tpOcorrencia && sgAponta->Ocorrencia(row) > 0)
-            rows << row;
-    if (rows.isEmpty())
-        return;
-    QSet<QDate> datas;
-    for (int row : sgAponta->Selection())
-        datas.insert(sgAponta->Data(row));
-    const QString msg = datas.size() == 1 ? QStringLiteral("Informe a nova descrição para a marcação do dia ") +
-                                                datas.begin()->toString(QStringLiteral("dd/MM/yyyy"))
-                                          : QStringLiteral("Informe a nova descrição para as datas selecionadas");
-    QString def = sgAponta->Cells(TPunchGrid::colOcorrenciaObs, sgAponta->Selection().first());
-    def.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    const QString texto = PerguntarTexto(QStringLiteral("Alteração de Justificativa"), msg, def).trimmed();
-    if (texto.isEmpty())
-        return;
-    QList<int> marcacoes;
-    for (int row : rows)
-        marcacoes << sgAponta->Ocorrencia(row);
-    TComandosApontamento(SessaoAtual()).AlterarJustificativaMarcacoes(marcacoes, texto);
-    for (int row : rows)
-        sgAponta->setCells(TPunchGrid::colOcorrenciaObs, row, texto);
-    sgAponta->viewport()->update();
-    anunciar({QStringLiteral("dbo.marcacoes")});
+    for (const QString& t : tabelas)
+        m_sessao.Notificador().Alterado(t);
 }
 
-void TComandosGrade::VisualizacaoColunas() { sgAponta->ChooseColumns(QStringLiteral("Visualização de Colunas")); }
+// ------------------------------------------------------------------ what follows the selection
 
-void TComandosGrade::ExcluirObservacao()
+void TComandosGrade::VerificarMenu() const
 {
-    const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpObservacao);
-    if (keys.isEmpty() || !ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), keys.size(),
-                                                          QStringLiteral("registros"), QStringLiteral("registro"))))
-        return;
-    TComandosApontamento(SessaoAtual()).ExcluirObservacoes(keys);
-    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.observacoes"));
+    if (const TWLogin* login = m_sessao.Login())
+        login->CheckAccess(Direito::MenuDeContexto);
 }
 
-QDate TComandosGrade::DiaPrimeiraLinha() const
+void TComandosGrade::PrepararMenu(const TSelecao& s)
 {
-    const QVector<int>& sel = sgAponta->Selection();
-    if (sel.isEmpty())
-        return {};
-    return sgAponta->Data(sel.first());
-}
-
-void TComandosGrade::InclusaoMarcacoes()
-{
-    const TFuncionario& f = WorkingContext().FuncionarioAtual;
-    const QDate dia = DiaPrimeiraLinha();
-    if (f.Id > 0 && dia.isValid())
-        abrirFuncionario("AbrirMarcacoesDigitar", f, {{QStringLiteral("dia"), dia}});
-}
-
-void TComandosGrade::DesconsiderarMarcacoes()
-{
-    const TFuncionario& f = WorkingContext().FuncionarioAtual;
-    const QDate dia = DiaPrimeiraLinha();
-    if (f.Id > 0 && dia.isValid())
-        abrirFuncionario("AbrirMarcacoesDesconsiderar", f, {{QStringLiteral("dia"), dia}});
-}
-
-void TComandosGrade::NovaObservacao()
-{
-    const TListaFuncionarios funcionarios = FuncionariosComando();
-    const QList<QDate> dias =
-        sgAponta->DateMode() ? QList<QDate>{WorkingContext().DataSelecionada} : DiasSelecionados();
-    if (!funcionarios.isEmpty() && !dias.isEmpty())
-        SessaoAtual().Abrir(QStringLiteral("AbrirObservacaoEdicao"),
-                            {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
-                             {QStringLiteral("dias"), QVariant::fromValue(dias)}});
-}
-
-void TComandosGrade::EditarObservacao()
-{
-    const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpObservacao);
-    if (keys.size() == 1)
-        SessaoAtual().Abrir(QStringLiteral("AbrirObservacaoEdicao"), {{QStringLiteral("chave"), keys.first()}});
-}
-
-void TComandosGrade::DesconsiderarExtras(int tag)
-{
-    const TListaFuncionarios funcionarios = FuncionariosComando();
-    QList<QDate> dias;
-    if (sgAponta->DateMode()) {
-        dias << WorkingContext().DataSelecionada;
-    } else if (tag == 1) {
-        dias = DiasSelecionados();
-    } else {
-        // every day of the grid with overtime (APO_EXTRA, APO_EXTRAN); week totals are no day
-        constexpr int colExtra = 19, colExtraN = 20;
-        for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r) {
-            const QDate d = sgAponta->Data(r);
-            if (!d.isValid() || sgAponta->RowTipo(r) == TPunchGrid::tpSemana || dias.contains(d))
-                continue;
-            if (sgAponta->Cells(colExtra, r).trimmed().isEmpty() && sgAponta->Cells(colExtraN, r).trimmed().isEmpty())
-                continue;
-            dias << d;
-        }
+    const QList<TLinhaGrade> sel = s.Linhas();
+    const int n = int(sel.size());
+    bool comExpediente = false, alternativo = false, comMarcacao = false;
+    for (const TLinhaGrade& l : sel) {
+        const bool exp = l.Linha.Expediente > 0;
+        comExpediente = comExpediente || exp;
+        alternativo = alternativo || l.Linha.TipoExpediente == 2;
+        comMarcacao = comMarcacao || (exp && l.ComMarcacao);
     }
-    if (!funcionarios.isEmpty() && !dias.isEmpty())
-        SessaoAtual().Abrir(QStringLiteral("AbrirExtrasDesconsiderar"),
-                            {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
-                             {QStringLiteral("dias"), QVariant::fromValue(dias)}});
+    const TLinhaGrade first = s.Primeira();
+    const bool umComExpediente = n == 1 && first.Linha.Expediente > 0;
+    const bool umaJustificativa = n == 1 && first.Linha.Tipo == TPunchGrid::tpJustificativa;
+
+    acao("acApMarcarAteHoje")->setVisible(!s.ModoData);
+    QAction* abrir = acao("acApAbrirExpediente");
+    abrir->setVisible(umComExpediente);
+    if (umComExpediente)
+        abrir->setText(QStringLiteral("Abrir Expediente ") + first.CodigoExpediente + QStringLiteral("..."));
+    acao("acApInclusaoMarcacoes")->setVisible(umComExpediente);
+    acao("acApJustificar")->setVisible(comExpediente);
+    acao("acApExcluirAlternativo")->setVisible(alternativo);
+    acao("acApDesconsiderarMarcacoes")->setVisible(comMarcacao);
+    for (const char* name : {"acApDefinirAlternativo", "acApMarcarApontado", "acApDesmarcarApontado"})
+        acao(name)->setVisible(n > 0);
+    acao("acApAbrirAnexo")->setVisible(umaJustificativa && first.ComAnexo);
+    acao("acApExcluirJustificativa")->setVisible(umaJustificativa);
 }
 
-void TComandosGrade::AbrirAnexoJustificativa()
+void TComandosGrade::SelecaoAlterada(const TSelecao& s)
 {
-    const QList<int> keys = chavesSelecionadas(sgAponta, TPunchGrid::tpJustificativa);
+    QAction* obs = acao("acObservacao");
+    QAction* extras = acao("acDesconsiderarExtras");
+    if (s.ModoData) {
+        const QString d = s.Dia.toString(QStringLiteral("dd/MM/yyyy"));
+        obs->setText(d);
+        extras->setText(d);
+        obs->setVisible(true);
+        extras->setVisible(true);
+    } else {
+        const QString caption = SelectedDaysCaption(s.Dias());
+        obs->setText(QStringLiteral("Para ") + caption);
+        extras->setText(QStringLiteral("Desconsiderar Horas Extras em ") + caption);
+        obs->setVisible(!caption.isEmpty());
+        extras->setVisible(!caption.isEmpty());
+    }
+    const QList<TLinhaGrade> sel = s.Linhas();
+    bool algumaObs = false;
+    for (const TLinhaGrade& l : sel)
+        algumaObs = algumaObs || l.Linha.Tipo == TPunchGrid::tpObservacao;
+    acao("acExcluirObservacao")->setVisible(algumaObs);
+    acao("acEditarObservacao")->setVisible(sel.size() == 1 && sel.first().Linha.Tipo == TPunchGrid::tpObservacao);
+}
+
+void TComandosGrade::SemSelecao()
+{
+    for (const char* name : {"acObservacao", "acExcluirObservacao", "acEditarObservacao"})
+        acao(name)->setVisible(false);
+}
+
+TListaFuncionarios TComandosGrade::FuncionariosComando(const TSelecao& s) const
+{
+    if (s.ModoData)
+        return ListaFuncionariosPorChave(conexao(m_sessao), s.FuncionariosDasLinhas());
+    TListaFuncionarios out = s.Lista;
+    if (out.isEmpty() && s.Atual.Id > 0)
+        out << itemDe(s.Atual);
+    return out;
+}
+
+// ------------------------------------------------------------------ the commands
+
+void TComandosGrade::justificar(const TSelecao& s)
+{
+    const TListaFuncionarios funcionarios = FuncionariosComando(s);
+    const QList<QDate> dias = s.Dias();
+    if (!funcionarios.isEmpty() && !dias.isEmpty())
+        m_sessao.Abrir(QStringLiteral("AbrirAbono"), funcionariosEDias(funcionarios, dias));
+}
+
+void TComandosGrade::abrirExpediente(const TSelecao& s)
+{
+    if (const int expediente = s.Primeira().Linha.Expediente; expediente > 0)
+        m_sessao.Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), expediente}});
+}
+
+void TComandosGrade::definirExpedienteAlternativo(const TSelecao& s)
+{
+    const TListaFuncionarios funcionarios = FuncionariosComando(s);
+    const QList<QDate> dias = s.Dias();
+    if (!funcionarios.isEmpty() && !dias.isEmpty())
+        m_sessao.Abrir(QStringLiteral("AbrirExpedienteDefinir"), funcionariosEDias(funcionarios, dias));
+}
+
+void TComandosGrade::excluirExpedienteAlternativo(const TSelecao& s)
+{
+    const TListaFuncionarios funcionarios = FuncionariosComando(s);
+    const QList<QDate> dias = s.Dias();
+    if (funcionarios.isEmpty() || dias.isEmpty())
+        return;
+    if (!ShowQuestion(QStringLiteral("Excluir o expediente alternativo dos dias selecionados?")))
+        return;
+    TComandosApontamento(m_sessao).ExcluirExpedienteAlternativo(funcionarios, dias);
+    anunciar({QStringLiteral("dbo.hmovel"), QStringLiteral("dbo.aponta")});
+}
+
+void TComandosGrade::marcarApontado(const TSelecao& s, bool apontado)
+{
+    TComandosApontamento(m_sessao).MarcarApontado(diasDasLinhas(s.Linhas()), apontado);
+    anunciar({QStringLiteral("dbo.calculo")});
+}
+
+void TComandosGrade::marcarApontadoAteHoje(const TSelecao& s)
+{
+    TComandosApontamento(m_sessao).MarcarApontado(diasDasLinhas(s.Grade, QDate::currentDate()), true);
+    anunciar({QStringLiteral("dbo.calculo")});
+}
+
+void TComandosGrade::abrirAnexo(const TSelecao& s)
+{
+    const QList<int> keys = s.Ocorrencias(TPunchGrid::tpJustificativa);
     if (keys.isEmpty())
         return;
-    const TAnexoAberto a = AbrirArquivoJustificativa(ConexaoAtual(), keys.first());
+    const TAnexoAberto a = AbrirArquivoJustificativa(conexao(m_sessao), keys.first());
     if (a.Arquivo.isEmpty())
         ShowMessageFocus(QStringLiteral("A justificativa não tem arquivo anexo."));
     else if (!a.Aberto)
@@ -633,55 +324,164 @@ void TComandosGrade::AbrirAnexoJustificativa()
                 .arg(QDir::toNativeSeparators(a.Arquivo)));
 }
 
-void TComandosGrade::MarcacoesAutomaticas(bool personalizada)
+void TComandosGrade::excluirJustificativa(const TSelecao& s)
 {
-    const TListaFuncionarios funcionarios = FuncionariosComando();
-    const QList<QDate> dias = DiasSelecionados();
+    const QList<int> keys = s.Ocorrencias(TPunchGrid::tpJustificativa);
+    if (keys.isEmpty() || !ShowQuestion(QStringLiteral("Excluir a justificativa selecionada?")))
+        return;
+    QList<int> ids;
+    for (const TLinhaGrade& l : s.Linhas())
+        if (l.Linha.Tipo == TPunchGrid::tpJustificativa)
+            ids << l.Linha.Funcionario;
+    TComandosApontamento(m_sessao).ExcluirJustificativas(ids, keys);
+    anunciar({QStringLiteral("dbo.justificativas")});
+}
+
+void TComandosGrade::abrirDoDia(const char* launcher, const TSelecao& s, QVariantMap args)
+{
+    const QDate dia = s.PrimeiroDia();
+    if (s.Atual.Id <= 0 || !dia.isValid())
+        return;
+    args.insert(QStringLiteral("funcionario"), s.Atual.Id);
+    args.insert(QStringLiteral("nome"), s.Atual.Nome);
+    args.insert(QStringLiteral("dia"), dia);
+    m_sessao.Abrir(QString::fromLatin1(launcher), args);
+}
+
+void TComandosGrade::marcacoesAutomaticas(const TSelecao& s, bool personalizada)
+{
+    const TListaFuncionarios funcionarios = FuncionariosComando(s);
+    const QList<QDate> dias = s.Dias();
     if (funcionarios.isEmpty() || dias.isEmpty())
         return;
     QString obs;
     if (personalizada) {
-        obs = PerguntarTexto(QStringLiteral("Marcações Automáticas"),
-                             QStringLiteral("Informe a descrição das marcações"), OpDescricaoAutomatica.Ler(WRegistry1))
-                  .trimmed();
+        TWRegistry* registro = m_sessao.Configuracoes();
+        obs =
+            PerguntarTexto(QStringLiteral("Marcações Automáticas"), QStringLiteral("Informe a descrição das marcações"),
+                           registro ? OpDescricaoAutomatica.Ler(*registro) : QString())
+                .trimmed();
         if (obs.isEmpty())
             return;
-        OpDescricaoAutomatica.Gravar(WRegistry1, obs);
+        if (registro)
+            OpDescricaoAutomatica.Gravar(*registro, obs);
     }
-    TEdicaoDia(SessaoAtual()).PreencherMarcacoesAutomaticas(IdsFuncionarios(funcionarios), dias, obs);
-    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.marcacoes"));
+    TEdicaoDia(m_sessao).PreencherMarcacoesAutomaticas(IdsFuncionarios(funcionarios), dias, obs);
+    anunciar({QStringLiteral("dbo.marcacoes")});
 }
 
-void TComandosGrade::MarcacoesDoDia()
+void TComandosGrade::editarJustificativaMarcacao(const TSelecao& s)
 {
-    const TFuncionario& f = WorkingContext().FuncionarioAtual;
-    const QDate dia = DiaPrimeiraLinha();
-    if (f.Id > 0 && dia.isValid())
-        abrirFuncionario("AbrirMarcacoesFuncionario", f,
-                         {{QStringLiteral("status"), 100}, {QStringLiteral("dia"), dia}});
+    // only punch rows: the detail key of other rows is a justification or an observation
+    const QList<TLinhaGrade> sel = s.Linhas();
+    QList<int> marcacoes;
+    QSet<QDate> datas;
+    for (const TLinhaGrade& l : sel) {
+        if (l.Linha.Tipo == TPunchGrid::tpOcorrencia && l.Linha.Ocorrencia > 0)
+            marcacoes << l.Linha.Ocorrencia;
+        datas.insert(l.Linha.Data);
+    }
+    if (marcacoes.isEmpty())
+        return;
+    const QString msg = datas.size() == 1 ? QStringLiteral("Informe a nova descrição para a marcação do dia ") +
+                                                datas.begin()->toString(QStringLiteral("dd/MM/yyyy"))
+                                          : QStringLiteral("Informe a nova descrição para as datas selecionadas");
+    QString def = sel.first().Observacao;
+    def.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    const QString texto = PerguntarTexto(QStringLiteral("Alteração de Justificativa"), msg, def).trimmed();
+    if (texto.isEmpty())
+        return;
+    TComandosApontamento(m_sessao).AlterarJustificativaMarcacoes(marcacoes, texto);
+    anunciar({QStringLiteral("dbo.marcacoes")});
 }
 
-void TComandosGrade::ReprocessarApontamento()
+void TComandosGrade::desconsiderarBancoAutomatico(const TSelecao& s)
 {
-    TListaFuncionarios lista = FuncionariosSelecionados(sgFuncionarios);
-    const TFuncionario& f = WorkingContext().FuncionarioAtual;
-    if (lista.isEmpty() && f.Id > 0)
-        lista << ItemFuncionario(f.Nome, QString(), f.DepartamentoCodigo, f.Id, f.DepartamentoId, f.DepartamentoNome);
+    const QList<int> ids = IdsFuncionarios(FuncionariosComando(s));
+    const QList<QDate> dias = s.Dias();
+    if (ids.isEmpty() || dias.isEmpty())
+        return;
+    if (!ShowQuestion(QStringLiteral("Desconsiderar o banco de horas automático nos dias selecionados?")))
+        return;
+    DesconsiderarBancoHorasAutomatico(m_sessao, ids, dias);
+    anunciar({QStringLiteral("dbo.bcohoras")});
+}
+
+void TComandosGrade::lancarTudoBanco(const TSelecao& s)
+{
+    const QList<int> ids = IdsFuncionarios(FuncionariosComando(s));
+    const QList<QDate> dias = s.Dias();
+    if (ids.isEmpty() || dias.isEmpty())
+        return;
+    LancarTudoBancoHoras(m_sessao, ids, dias);
+    anunciar({QStringLiteral("dbo.bcohoras")});
+}
+
+void TComandosGrade::bancoHorasManual(const TSelecao& s, int status)
+{
+    QDate dia;
+    int func = s.Atual.Id;
+    if (!s.Selecionadas.isEmpty()) {
+        dia = s.PrimeiroDia();
+        if (s.ModoData)
+            func = s.Primeira().Linha.Funcionario;
+    }
+    m_sessao.Abrir(
+        QStringLiteral("AbrirBancoHorasManual"),
+        {{QStringLiteral("funcionario"), func}, {QStringLiteral("status"), status}, {QStringLiteral("dia"), dia}});
+}
+
+void TComandosGrade::novaObservacao(const TSelecao& s)
+{
+    const TListaFuncionarios funcionarios = FuncionariosComando(s);
+    const QList<QDate> dias = s.ModoData ? QList<QDate>{s.Dia} : s.Dias();
+    if (!funcionarios.isEmpty() && !dias.isEmpty())
+        m_sessao.Abrir(QStringLiteral("AbrirObservacaoEdicao"), funcionariosEDias(funcionarios, dias));
+}
+
+void TComandosGrade::editarObservacao(const TSelecao& s)
+{
+    const QList<int> keys = s.Ocorrencias(TPunchGrid::tpObservacao);
+    if (keys.size() == 1)
+        m_sessao.Abrir(QStringLiteral("AbrirObservacaoEdicao"), {{QStringLiteral("chave"), keys.first()}});
+}
+
+void TComandosGrade::excluirObservacao(const TSelecao& s)
+{
+    const QList<int> keys = s.Ocorrencias(TPunchGrid::tpObservacao);
+    if (keys.isEmpty() || !ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), int(keys.size()),
+                                                          QStringLiteral("registros"), QStringLiteral("registro"))))
+        return;
+    TComandosApontamento(m_sessao).ExcluirObservacoes(keys);
+    anunciar({QStringLiteral("dbo.observacoes")});
+}
+
+void TComandosGrade::desconsiderarExtras(const TSelecao& s, bool todosOsDias)
+{
+    const TListaFuncionarios funcionarios = FuncionariosComando(s);
+    QList<QDate> dias;
+    if (s.ModoData) {
+        dias << s.Dia;
+    } else if (!todosOsDias) {
+        dias = s.Dias();
+    } else {
+        // every day of the grid with overtime; week totals are no day
+        for (const TLinhaGrade& l : s.Grade)
+            if (l.Linha.Data.isValid() && l.Linha.Tipo != TPunchGrid::tpSemana && l.ComExtras &&
+                !dias.contains(l.Linha.Data))
+                dias << l.Linha.Data;
+    }
+    if (!funcionarios.isEmpty() && !dias.isEmpty())
+        m_sessao.Abrir(QStringLiteral("AbrirExtrasDesconsiderar"), funcionariosEDias(funcionarios, dias));
+}
+
+void TComandosGrade::reprocessar(const TSelecao& s)
+{
+    TListaFuncionarios lista = s.Lista;
+    if (lista.isEmpty() && s.Atual.Id > 0)
+        lista << itemDe(s.Atual);
     if (lista.isEmpty())
         return;
-    TComandosApontamento(SessaoAtual()).Reprocessar(lista);
-    if (WorkingContext().DataSelecionada.isValid())
-        w.AtualizarApontamento();
-    else if (WorkingContext().FuncionarioAtual.Id > 0)
-        w.ExibirFuncionario();
-}
-
-void TComandosGrade::LocalizarFuncData(bool doInicio)
-{
-    const QString text = w.edPesquisarFuncData->text().trimmed();
-    if (text.isEmpty())
-        return;
-    if (doInicio)
-        sgAponta->ClearSelection();
-    sgAponta->FindText(TPunchGrid::colNome, text, true);
+    TComandosApontamento(m_sessao).Reprocessar(lista);
+    anunciar({QStringLiteral("dbo.aponta")});
 }

@@ -1,103 +1,84 @@
 #pragma once
-// The commands of the main window's punch grid: its context menu and the grid's items of the menus
+// The commands of the main window's punch grid: its context menu's and the grid's items of the menus
 // and tool bars (typing and disregarding punches, day edits, observations, justifying, closing days,
-// the hour bank from the grid). They read the grid's selection and the employee list, check their
-// rights, ask their questions and refresh; the SQL is TComandosApontamento's and TEdicaoDia's.
-#include "Apontamento.h"
+// alternative schedules, the hour bank from the grid, reprocessing). The handler owns their actions,
+// each with its right; a command reads only the selection (asked of the window when it runs) and the
+// session, asks its question, writes through TComandosApontamento and TEdicaoDia or opens its window,
+// and announces what it wrote through the session's notifier, on which the main window, like every
+// other window, shows it again. The window places the actions by name.
+#include "ItemFuncionario.h"
+#include "Selecao.h"
 
-#include <QDate>
+#include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
 class QAction;
-class QMenu;
-class QPoint;
-class TfrmPrincipal;
-class TPunchGrid;
-class TWLogin;
-class TWRegistry;
-class TWStringGrid;
+class TWSessao;
 
-class TComandosGrade {
+class TComandosGrade : public QObject {
+    Q_OBJECT
 public:
-    explicit TComandosGrade(TfrmPrincipal& janela);
+    TComandosGrade(TWSessao& sessao, std::function<TSelecao()> selecao, QObject* parent = nullptr);
 
-    // The commands of the grid, each with its right, among the window's commands (the menus and
-    // tool bars place them by name); then the context menu (pmAponta) of them.
-    void CriarComandos();
-    void CriarMenu();
+    // The commands' actions, in the order of their table, and one by its object name (nullptr: none of
+    // them).
+    const QList<QAction*>& Acoes() const { return m_acoes; }
+    QAction* Acao(const QString& name) const { return m_porNome.value(name); }
+    // Runs the command as its action does, after its rights (a refusal raises WAbort); false when the
+    // name is no command of the grid.
+    bool Executar(const QString& name);
 
-    // The distinct days of the selected grid rows, in selection order.
-    QList<QDate> DiasSelecionados() const;
-    // The day of the punch grid's first selected row; invalid without a selection.
-    QDate DiaPrimeiraLinha() const;
-    // The employees a grid command works on: date mode the grid's selected employees, employee
-    // mode the selected employees of the list, or the current employee when none is selected there.
-    TListaFuncionarios FuncionariosComando() const;
+    // The right the context menu needs to open at all: refused with the login's message (WAbort).
+    void VerificarMenu() const;
+    // The items of the context menu for the selection: shown, hidden and captioned.
+    void PrepararMenu(const TSelecao& selecao);
+    // The captions and visibility that follow the grid's selection (the observation and overtime
+    // commands of the employee menu).
+    void SelecaoAlterada(const TSelecao& selecao);
+    // A grid just filled, nothing selected: the observation commands wait for a row.
+    void SemSelecao();
 
-    void sgApontaAfterSelectRow();
-    // The context menu: its right (a refusal shows its message and no menu), then the items
-    // for the selection; true when the menu was shown.
-    bool pmApontaAbrir(const QPoint& globalPos);
-    void pmApontaPrepare();
-    void AbrirExpediente();
-    void DefinirExpedienteAlternativo();
-    void ExcluirExpedienteAlternativo();
-    void IrPara();
-    void MarcarApontado(int tag);
-    void MarcarApontadoAteDataAtual();
-    void ExcluirJustificativa();
-    void EditarJustificativaMarcacao();
-    void VisualizacaoColunas();
-    void ExcluirObservacao();
-    // The day edits: typing and disregarding punches on the current employee's day of the first
-    // selected row; a new observation for the command's employees and days, or the selected one.
-    void InclusaoMarcacoes();
-    void DesconsiderarMarcacoes();
-    void NovaObservacao();
-    void EditarObservacao();
-    // Overtime disregarded (tag 1) on the selected days, or (tag 2) on every day of the grid
-    // with overtime; date mode: the grid's selected employees on the day shown.
-    void DesconsiderarExtras(int tag);
-    // The file of the selected justification, opened when it is a document.
-    void AbrirAnexoJustificativa();
-    // Automatic punches on the selected days of the command's employees, with the group's
-    // description or one asked for (remembered).
-    void MarcacoesAutomaticas(bool personalizada);
-    // The punch list of the current employee on the first selected row's day.
-    void MarcacoesDoDia();
-    void ReprocessarApontamento();
-    // The search bar of date mode: the next row whose employee name holds the text, or the first one.
-    void LocalizarFuncData(bool doInicio);
-    // "Justificar": the command's employees and the selected days, in the justification dialog.
-    void justificarDias();
-    // The hour-bank entry of the current employee for the first selected day, of that status.
-    void bancoHorasManual(int status);
-    // "Lançar Extras e Descontos" and "Desconsiderar Banco Horas Automático" on the selected days.
-    void lancarTudoBanco();
-    void desconsiderarBancoAutomatico();
+    // The employees a command works on: date mode the grid's selected employees, employee mode the
+    // selected employees of the list, or the employee shown when none is selected there.
+    TListaFuncionarios FuncionariosComando(const TSelecao& selecao) const;
 
     // The text asked by the grid commands (a modal input box); tests replace it.
     std::function<QString(const QString& caption, const QString& message, const QString& defaultText)> PerguntarTexto;
 
 private:
-    // The distinct employees of the selected grid rows, in selection order.
-    QList<int> funcionariosSelecionados() const;
-    void recarregarAposMarcar();
-    // Tells the other windows what a command wrote; the main window, shown again by the command
-    // itself, does not reload for it.
-    void anunciar(const QStringList& tabelas);
-    QAction* acao(const QString& name) const;
-    QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run,
-                     const char* direito);
+    struct TComando;
+    void criar(const TComando& c);
+    QAction* acao(const char* name) const;
+    // Tells every window, the main one included, what a command wrote.
+    void anunciar(const QStringList& tabelas) const;
 
-    TfrmPrincipal& w;
-    TPunchGrid* const sgAponta;
-    TWStringGrid* const sgFuncionarios;
-    TWLogin& WLogin1;
-    TWRegistry& WRegistry1;
-    QMenu*& pmAponta;
+    void justificar(const TSelecao& s);
+    void abrirExpediente(const TSelecao& s);
+    void definirExpedienteAlternativo(const TSelecao& s);
+    void excluirExpedienteAlternativo(const TSelecao& s);
+    void marcarApontado(const TSelecao& s, bool apontado);
+    void marcarApontadoAteHoje(const TSelecao& s);
+    void abrirAnexo(const TSelecao& s);
+    void excluirJustificativa(const TSelecao& s);
+    void abrirDoDia(const char* launcher, const TSelecao& s, QVariantMap args = {});
+    void marcacoesAutomaticas(const TSelecao& s, bool personalizada);
+    void editarJustificativaMarcacao(const TSelecao& s);
+    void desconsiderarBancoAutomatico(const TSelecao& s);
+    void lancarTudoBanco(const TSelecao& s);
+    void bancoHorasManual(const TSelecao& s, int status);
+    void novaObservacao(const TSelecao& s);
+    void editarObservacao(const TSelecao& s);
+    void excluirObservacao(const TSelecao& s);
+    void desconsiderarExtras(const TSelecao& s, bool todosOsDias);
+    void reprocessar(const TSelecao& s);
+
+    TWSessao& m_sessao;
+    std::function<TSelecao()> m_selecao;
+    QList<QAction*> m_acoes;
+    QHash<QString, QAction*> m_porNome;
+    QHash<QString, std::function<void(const TSelecao&)>> m_execucoes;
 };

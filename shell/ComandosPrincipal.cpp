@@ -2,14 +2,17 @@
 // function per menu, and the commands that open the maker's pages and documents.
 #include "TfrmPrincipal.h"
 
+#include "Comandos.h"
 #include "ComandosGrade.h"
 #include "Departamentos.h"
+#include "Direitos.h"
 #include "ExportacaoFolha.h"
 #include "Funcionarios.h"
 #include "ItemFuncionario.h"
 #include "Lancadores.h"
 #include "PrincipalComum.h"
 #include "TDM.h"
+#include "TGradeFuncionarios.h"
 #include "TPunchGrid.h"
 #include "TWComboBox.h"
 #include "TWComboDate.h"
@@ -46,7 +49,7 @@ const char* const CamposFunc[] = {"Cargo",
 
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-// Launchers of the selected employees (nothing for none), of the current employee or department.
+// Launchers of the selected employees (nothing for none).
 void abrirComFuncionarios(const char* name, const TListaFuncionarios& funcionarios)
 {
     if (!funcionarios.isEmpty())
@@ -54,54 +57,61 @@ void abrirComFuncionarios(const char* name, const TListaFuncionarios& funcionari
                             {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)}});
 }
 
-void abrirDoFuncionario(const char* name)
+// The inputs of a launcher for what is chosen now: the current employee with his name, the department
+// of the tree with its name, that department as the key of its dialog, or as the place of a new employee.
+QVariantMap doFuncionario(QVariantMap args = {})
 {
     const TFuncionario& f = WorkingContext().FuncionarioAtual;
-    SessaoAtual().Abrir(QString::fromLatin1(name),
-                        {{QStringLiteral("funcionario"), f.Id}, {QStringLiteral("nome"), f.Nome}});
-}
-
-void abrirDoDepartamento(const char* name)
-{
-    const TDepartamento& d = WorkingContext().DepartamentoAtual;
-    SessaoAtual().Abrir(QString::fromLatin1(name),
-                        {{QStringLiteral("departamento"), d.Id}, {QStringLiteral("nome"), d.Nome}});
-}
-
-// A command that opens the launcher's window (its right checked there).
-// A launcher of one employee or department, with its name.
-void abrirFuncionario(const char* launcher, const TFuncionario& f, QVariantMap args = {})
-{
     args.insert(QStringLiteral("funcionario"), f.Id);
     args.insert(QStringLiteral("nome"), f.Nome);
-    SessaoAtual().Abrir(QString::fromLatin1(launcher), args);
+    return args;
 }
 
-void abrirDepartamento(const char* launcher, const TDepartamento& d)
-{
-    SessaoAtual().Abrir(QString::fromLatin1(launcher),
-                        {{QStringLiteral("departamento"), d.Id}, {QStringLiteral("nome"), d.Nome}});
-}
-
-std::function<void()> lancador(const char* name)
-{
-    return [name = QString::fromLatin1(name)] { SessaoAtual().Abrir(name); };
-}
-
-// The dismissed or deleted employees of the department chosen in the tree.
-void abrirInativos(const char* launcher)
+QVariantMap doDepartamento()
 {
     const TDepartamento& d = WorkingContext().DepartamentoAtual;
-    SessaoAtual().Abrir(QString::fromLatin1(launcher),
-                        {{QStringLiteral("departamento"), d.Id}, {QStringLiteral("nome"), d.Nome}});
+    return {{QStringLiteral("departamento"), d.Id}, {QStringLiteral("nome"), d.Nome}};
 }
 
-// The department dialog of (or a new one below) the department chosen in the tree.
-void abrirDepartamento(const char* launcher)
-{
-    SessaoAtual().Abrir(QString::fromLatin1(launcher),
-                        {{QStringLiteral("chave"), WorkingContext().DepartamentoAtual.Id}});
-}
+QVariantMap chaveDoDepartamento() { return {{QStringLiteral("chave"), WorkingContext().DepartamentoAtual.Id}}; }
+
+QVariantMap noDepartamento() { return {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}}; }
+
+// The punch grid's context menu by command name: "-" a separator, ">" a submenu (its object name, "|",
+// its caption) that runs to "<".
+const char* const MenuAponta[] = {"acApJustificar",
+                                  "acApAbrirExpediente",
+                                  "acApDefinirAlternativo",
+                                  "acApExcluirAlternativo",
+                                  "-",
+                                  "acApIrPara",
+                                  "acApMarcarApontado",
+                                  "acApDesmarcarApontado",
+                                  "acApMarcarAteHoje",
+                                  "-",
+                                  "acApAbrirAnexo",
+                                  "acApExcluirJustificativa",
+                                  "-",
+                                  "acApMarcacoesDia",
+                                  "acApInclusaoMarcacoes",
+                                  "acApDesconsiderarMarcacoes",
+                                  ">mnApMarcacoesAutomaticas|Marcações Automáticas",
+                                  "acApAutomaticaPadrao",
+                                  "acApAutomaticaPersonalizada",
+                                  "<",
+                                  "acApEditarJustificativaMarcacao",
+                                  ">mnApBancoHoras|Banco de Horas",
+                                  "acApDesconsiderarBanco",
+                                  "acApLancarTudo",
+                                  "-",
+                                  "acApBancoExtras",
+                                  "acApBancoExtrasN",
+                                  "acApBancoExtrasF",
+                                  "acApBancoExtrasNF",
+                                  "acApBancoDescontos",
+                                  "<",
+                                  "-",
+                                  "acApColunas"};
 }  // namespace
 
 const QList<TEnderecoComando>& EnderecosComandos()
@@ -137,9 +147,9 @@ void TfrmPrincipal::HabilitarEnderecos()
 {
     for (const TEnderecoComando& e : EnderecosComandos())
         if (QAction* a = acao(QString::fromLatin1(e.acao)))
-            Habilitar(a, !EnderecoConfigurado(WRegistry1, e).isEmpty(),
-                      QStringLiteral("Endereço não configurado: defina %1 nas configurações (%2)")
-                          .arg(textoConfiguracao(e), WRegistry1.FileName()));
+            HabilitarComando(a, !EnderecoConfigurado(WRegistry1, e).isEmpty(),
+                             QStringLiteral("Endereço não configurado: defina %1 nas configurações (%2)")
+                                 .arg(textoConfiguracao(e), WRegistry1.FileName()));
 }
 
 void TfrmPrincipal::AbrirEndereco(const TEnderecoComando& e)
@@ -165,20 +175,30 @@ void TfrmPrincipal::AbrirEndereco(const TEnderecoComando& e)
 }
 
 QAction* TfrmPrincipal::comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run,
-                                const char* direito)
+                                const char* direito, const char* lancador)
 {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
     if (run)
         connect(a, &QAction::triggered, this, [this, name] { GuardedCall([this, &name] { Executar(name); }); });
     else
-        Habilitar(a, false, QStringLiteral("Comando não disponível nesta versão do programa"));
-    a->setProperty("pronto", bool(run));
-    a->setProperty("direito", QString::fromLatin1(direito));
+        HabilitarComando(a, false, QStringLiteral("Comando não disponível nesta versão do programa"));
+    DefinirComando(a, bool(run), QString::fromLatin1(direito), QString::fromLatin1(lancador));
     m_execucoes.insert(name, std::move(run));
     adicionar(menu, a);
     Acoes.insert(name, a);
     return a;
+}
+
+QAction* TfrmPrincipal::janela(QMenu* menu, const QString& name, const QString& caption, const char* lancador,
+                               std::function<QVariantMap()> args)
+{
+    return comando(
+        menu, name, caption,
+        [launcher = QString::fromLatin1(lancador), args = std::move(args)] {
+            SessaoAtual().Abrir(launcher, args ? args() : QVariantMap());
+        },
+        "", lancador);
 }
 
 void TfrmPrincipal::adicionar(QMenu* menu, QAction* a)
@@ -191,19 +211,13 @@ void TfrmPrincipal::adicionar(QMenu* menu, QAction* a)
 
 void TfrmPrincipal::Executar(const QString& name)
 {
+    if (m_grade->Executar(name))
+        return;
     const std::function<void()> run = m_execucoes.value(name);
     if (!run)
         throw WError(QStringLiteral("Comando não disponível: %1").arg(name));
-    if (const QString direito = acao(name)->property("direito").toString(); !direito.isEmpty())
-        WLogin1.CheckAccess(direito);
+    VerificarDireitosComando(WLogin1, acao(name));
     run();
-}
-
-void TfrmPrincipal::Habilitar(QAction* a, bool on, const QString& motivo)
-{
-    a->setEnabled(on);
-    // An empty tooltip falls back to the caption; a disabled command names what it lacks.
-    a->setToolTip(on ? QString() : motivo);
 }
 
 QAction* TfrmPrincipal::acaoPorTexto(const QString& caption) const
@@ -218,7 +232,9 @@ void TfrmPrincipal::criarComandos()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("dxBarManager1"));
-    m_grade->CriarComandos();
+    // the punch grid's commands are its handler's; the window places them by name
+    for (QAction* a : m_grade->Acoes())
+        Acoes.insert(a->objectName(), a);
     criarMenuTabelas(bar);
     criarMenuEmpresa(bar);
     criarMenuFuncionario(bar);
@@ -227,7 +243,7 @@ void TfrmPrincipal::criarComandos()
     criarMenuRelatorios(bar);
     criarBarras();
     criarMenusContexto();
-    m_grade->CriarMenu();
+    criarMenuAponta();
     // A submenu with nothing to show now (no custom reports, no observation for the selection) is hidden.
     for (QMenu* menu : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
         connect(menu, &QMenu::aboutToShow, this, [menu] { OcultarSubmenusVazios(menu); });
@@ -236,104 +252,100 @@ void TfrmPrincipal::criarComandos()
 void TfrmPrincipal::criarMenuTabelas(QMenuBar* bar)
 {
     QMenu* m = bar->addMenu(S("Tabelas"));
-    comando(m, "acEventos", S("Eventos da Folha"), lancador("AbrirEventos"));
-    comando(m, "acFaixas", S("Faixas de Cálculo"), lancador("AbrirFaixas"));
-    comando(m, "acParametros", S("Parâmetros"), lancador("AbrirParametros"));
-    comando(m, "acMotivos", S("Motivos de Justificativas"), lancador("AbrirMotivos"));
-    comando(m, "acFeriados", S("Feriados"), lancador("AbrirFeriados"));
-    comando(m, "acCrachas", S("Crachás"), lancador("AbrirCrachas"));
-    comando(m, "acPis", S("Relação de PIS"), lancador("AbrirPis"));
-    comando(m, "acCargos", S("Cargos"), lancador("AbrirCargos"));
-    comando(m, "acExpedientes", S("Expedientes"), lancador("AbrirExpedientes"));
-    comando(m, "acEscalas", S("Escalas"), lancador("AbrirEscalas"));
+    janela(m, "acEventos", S("Eventos da Folha"), "AbrirEventos");
+    janela(m, "acFaixas", S("Faixas de Cálculo"), "AbrirFaixas");
+    janela(m, "acParametros", S("Parâmetros"), "AbrirParametros");
+    janela(m, "acMotivos", S("Motivos de Justificativas"), "AbrirMotivos");
+    janela(m, "acFeriados", S("Feriados"), "AbrirFeriados");
+    janela(m, "acCrachas", S("Crachás"), "AbrirCrachas");
+    janela(m, "acPis", S("Relação de PIS"), "AbrirPis");
+    janela(m, "acCargos", S("Cargos"), "AbrirCargos");
+    janela(m, "acExpedientes", S("Expedientes"), "AbrirExpedientes");
+    janela(m, "acEscalas", S("Escalas"), "AbrirEscalas");
 }
 
 void TfrmPrincipal::criarMenuEmpresa(QMenuBar* bar)
 {
     QMenu* m = bar->addMenu(S("Empresa"));
-    comando(m, "acGrupos", S("Grupos de Empresas"), lancador("AbrirGrupos"));
-    comando(m, "acAlterarGrupo", S("Alterar Grupo de Empresas"), [this] {
-        if (SessaoAtual().Abrir(QStringLiteral("AbrirSelecaoGrupo")).Ok) {
-            TrocarGrupoAtivo();
-            AtualizarTudo();
-        }
-    });
+    janela(m, "acGrupos", S("Grupos de Empresas"), "AbrirGrupos");
+    comando(
+        m, "acAlterarGrupo", S("Alterar Grupo de Empresas"),
+        [this] {
+            if (SessaoAtual().Abrir(QStringLiteral("AbrirSelecaoGrupo")).Ok) {
+                TrocarGrupoAtivo();
+                AtualizarTudo();
+            }
+        },
+        "", "AbrirSelecaoGrupo");
     m->addSeparator();
-    comando(m, "acNovoDepto", S("Novo Departamento"), [] { abrirDepartamento("AbrirPropEmpresaNovo"); });
-    comando(m, "acPropDepto", S("Propriedades"), [] { abrirDepartamento("AbrirPropEmpresa"); });
-    comando(m, "acExcluirDepto", S("Excluir"), [this] { ExcluirDepartamento(ConexaoAtual(), WLogin1); });
+    janela(m, "acNovoDepto", S("Novo Departamento"), "AbrirPropEmpresaNovo", chaveDoDepartamento);
+    janela(m, "acPropDepto", S("Propriedades"), "AbrirPropEmpresa", chaveDoDepartamento);
+    comando(
+        m, "acExcluirDepto", S("Excluir"),
+        [] { ExcluirDepartamento(SessaoAtual(), WorkingContext().DepartamentoAtual); },
+        Direito::AdministrarDepartamentos);
     m->addSeparator();
-    comando(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."),
-            [] { abrirInativos("AbrirFuncionariosDemitidos"); });
-    comando(m, "acFuncExcluidos", S("Funcionários Excluídos"), [] { abrirInativos("AbrirFuncionariosExcluidos"); });
-    comando(m, "acVariaveisDepto", S("Variáveis Lançadas"), [] { abrirDoDepartamento("AbrirVariaveisDepartamento"); });
-    comando(m, "acJustificativasDepto", S("Justificativas"),
-            [] { abrirDepartamento("AbrirJustificativasDepartamento", WorkingContext().DepartamentoAtual); });
+    janela(m, "acFuncDemitidos", S("Funcionários Inativos ou Demitidos..."), "AbrirFuncionariosDemitidos",
+           doDepartamento);
+    janela(m, "acFuncExcluidos", S("Funcionários Excluídos"), "AbrirFuncionariosExcluidos", doDepartamento);
+    janela(m, "acVariaveisDepto", S("Variáveis Lançadas"), "AbrirVariaveisDepartamento", doDepartamento);
+    janela(m, "acJustificativasDepto", S("Justificativas"), "AbrirJustificativasDepartamento", doDepartamento);
 }
 
 void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
 {
+    auto selecionados = [this] { return argsFuncionarios(sgFuncionarios->Selecionados()); };
     QMenu* m = bar->addMenu(S("Funcionário"));
     connect(m, &QMenu::aboutToShow, this, [this] { habilitarComandosSelecao(); });
-    comando(m, "acNovoFunc", S("Novo"), [] {
-        SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"),
-                            {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}});
-    });
-    comando(m, "acPropFunc", S("Propriedades"), [this] {
-        SessaoAtual().Abrir(QStringLiteral("AbrirPropFuncionario"),
-                            argsFuncionarios(FuncionariosSelecionados(sgFuncionarios)));
-    });
+    janela(m, "acNovoFunc", S("Novo"), "AbrirNovoFuncionario", noDepartamento);
+    janela(m, "acPropFunc", S("Propriedades"), "AbrirPropFuncionario", selecionados);
     comando(
-        m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); }, "002.002");
-    comando(m, "acParametrosFunc", S("Parâmetros do Funcionário"), [this] {
-        abrirComFuncionarios("AbrirParametroEdicaoFuncionario", FuncionariosSelecionados(sgFuncionarios));
-    });
+        m, "acExcluirFunc", S("Excluir"), [this] { ExcluirFuncionarios(); }, Direito::AdministrarFuncionarios);
+    comando(
+        m, "acParametrosFunc", S("Parâmetros do Funcionário"),
+        [this] { abrirComFuncionarios("AbrirParametroEdicaoFuncionario", sgFuncionarios->Selecionados()); }, "",
+        "AbrirParametroEdicaoFuncionario");
     QMenu* sub = m->addMenu(S("Lançamentos"));
-    comando(sub, "acFerias", S("Férias"), [this] {
-        SessaoAtual().Abrir(
-            QStringLiteral("AbrirFeriasEdicaoLista"),
-            {{QStringLiteral("funcionarios"), QVariant::fromValue(FuncionariosSelecionados(sgFuncionarios))}});
-    });
-    comando(sub, "acVariaveisAvulsas", S("Variáveis Avulsas"),
-            [this] { abrirComFuncionarios("AbrirVariaveisDigitacao", FuncionariosSelecionados(sgFuncionarios)); });
+    janela(sub, "acFerias", S("Férias"), "AbrirFeriasEdicaoLista", selecionados);
+    comando(
+        sub, "acVariaveisAvulsas", S("Variáveis Avulsas"),
+        [this] { abrirComFuncionarios("AbrirVariaveisDigitacao", sgFuncionarios->Selecionados()); }, "",
+        "AbrirVariaveisDigitacao");
     sub = m->addMenu(S("Observações"));
     for (const char* n : {"acObservacao", "acEditarObservacao", "acExcluirObservacao"}) {
         adicionar(sub, acao(QString::fromLatin1(n)));
         acao(QString::fromLatin1(n))->setVisible(false);
     }
-    comando(m, "acAbonoTudo", S("Justificar Todo o Período"), [this] {
-        const TListaFuncionarios entries = FuncionariosSelecionados(sgFuncionarios);
-        if (!entries.isEmpty())
-            SessaoAtual().Abrir(QStringLiteral("AbrirAbonoTudo"),
-                                {{QStringLiteral("funcionarios"), QVariant::fromValue(entries)}});
-    });
+    comando(
+        m, "acAbonoTudo", S("Justificar Todo o Período"),
+        [this] { abrirComFuncionarios("AbrirAbonoTudo", sgFuncionarios->Selecionados()); }, "", "AbrirAbonoTudo");
     adicionar(m, acao(QStringLiteral("acDesconsiderarExtras")));
     adicionar(m, acao(QStringLiteral("acDesconsiderarQualquerExtra")));
-    comando(m, "acRegistro", S("Registro Eletrônico"), [] {
-        SessaoAtual().Abrir(QStringLiteral("AbrirRegistro"),
-                            {{QStringLiteral("funcionario"), WorkingContext().FuncionarioAtual.Id}});
+    janela(m, "acRegistro", S("Registro Eletrônico"), "AbrirRegistro", [] {
+        return QVariantMap{{QStringLiteral("funcionario"), WorkingContext().FuncionarioAtual.Id}};
     });
-    comando(m, "acCalendarioHorarios", S("Calendário de Horários"),
-            [this] { abrirComFuncionarios("AbrirCalendarioHorarios", FuncionariosSelecionados(sgFuncionarios)); });
+    comando(
+        m, "acCalendarioHorarios", S("Calendário de Horários"),
+        [this] { abrirComFuncionarios("AbrirCalendarioHorarios", sgFuncionarios->Selecionados()); }, "",
+        "AbrirCalendarioHorarios");
     // The employee menu's own "Histórico" stays hidden; the hour-bank one below is the command.
     comando(m, "acHistorico", S("Histórico"))->setVisible(false);
     sub = m->addMenu(S("Banco de Horas"));
-    comando(sub, "acBcoHoras", S("Histórico"),
-            [] { abrirFuncionario("AbrirBcoHoras", WorkingContext().FuncionarioAtual); });
+    janela(sub, "acBcoHoras", S("Histórico"), "AbrirBcoHoras", [] { return doFuncionario(); });
     comando(
-        sub, "acApagarBcoAnterior", S("Apagar Lançamentos Anteriores"), [this] { ApagarBancoHoras(1); }, "003.007");
+        sub, "acApagarBcoAnterior", S("Apagar Lançamentos Anteriores"), [this] { ApagarBancoHoras(1); },
+        Direito::AdministrarBancoDeHoras);
     comando(
-        sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"), [this] { ApagarBancoHoras(2); }, "003.007");
-    comando(m, "acVariaveisFunc", S("Variáveis Lançadas"), [] { abrirDoFuncionario("AbrirVariaveisFuncionario"); });
-    comando(m, "acJustificativasFunc", S("Justificativas"),
-            [] { abrirFuncionario("AbrirJustificativasFuncionario", WorkingContext().FuncionarioAtual); });
-    comando(m, "acTodasMarcacoes", S("Todas as Marcações"), [] {
-        abrirFuncionario("AbrirMarcacoesFuncionario", WorkingContext().FuncionarioAtual,
-                         {{QStringLiteral("status"), 100}});
+        sub, "acApagarBcoTodos", S("Apagar Todos os Lançamentos"), [this] { ApagarBancoHoras(2); },
+        Direito::AdministrarBancoDeHoras);
+    janela(m, "acVariaveisFunc", S("Variáveis Lançadas"), "AbrirVariaveisFuncionario", [] { return doFuncionario(); });
+    janela(m, "acJustificativasFunc", S("Justificativas"), "AbrirJustificativasFuncionario",
+           [] { return doFuncionario(); });
+    janela(m, "acTodasMarcacoes", S("Todas as Marcações"), "AbrirMarcacoesFuncionario", [] {
+        return doFuncionario({{QStringLiteral("status"), 100}});
     });
-    comando(m, "acMarcacoesIncluidas", S("Marcações Incluídas"), [] {
-        abrirFuncionario("AbrirMarcacoesFuncionario", WorkingContext().FuncionarioAtual,
-                         {{QStringLiteral("status"), 101}});
+    janela(m, "acMarcacoesIncluidas", S("Marcações Incluídas"), "AbrirMarcacoesFuncionario", [] {
+        return doFuncionario({{QStringLiteral("status"), 101}});
     });
     comando(m, "acPesquisarFuncionario", S("Pesquisar Funcionário"))->setVisible(false);
 }
@@ -347,15 +359,21 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
     };
 
     QMenu* m = bar->addMenu(S("Apontamento"));
-    comando(m, "acIniciarApontamento", S("Iniciar Novo Apontamento"), [this] {
-        if (SessaoAtual().Abrir(QStringLiteral("AbrirApontamentoIniciar"), {{QStringLiteral("novo"), true}}).Ok)
-            CarregarFuncionarios();
-    });
-    comando(m, "acAbrirApontamento", S("Abrir Apontamento"), [this] {
-        if (SessaoAtual().Abrir(QStringLiteral("AbrirApontamentoIniciar"), {{QStringLiteral("novo"), false}}).Ok)
-            CarregarFuncionarios();
-    });
-    comando(m, "acImportarMarcacoes", S("Importar Marcações"), lancador("AbrirImportacaoMarcacoes"));
+    comando(
+        m, "acIniciarApontamento", S("Iniciar Novo Apontamento"),
+        [this] {
+            if (SessaoAtual().Abrir(QStringLiteral("AbrirApontamentoIniciar"), {{QStringLiteral("novo"), true}}).Ok)
+                CarregarFuncionarios();
+        },
+        "", "AbrirApontamentoIniciar");
+    comando(
+        m, "acAbrirApontamento", S("Abrir Apontamento"),
+        [this] {
+            if (SessaoAtual().Abrir(QStringLiteral("AbrirApontamentoIniciar"), {{QStringLiteral("novo"), false}}).Ok)
+                CarregarFuncionarios();
+        },
+        "", "AbrirApontamentoIniciar");
+    janela(m, "acImportarMarcacoes", S("Importar Marcações"), "AbrirImportacaoMarcacoes");
     QMenu* sub = m->addMenu(S("Marcações"));
     for (const auto& [c, status] :
          std::initializer_list<std::pair<const char*, int>>{{"Todas", 100},
@@ -367,17 +385,25 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
                                                             {"Marcações de Crachás Inválidos", 4},
                                                             {"Marcações de Pis Inválidos", 8},
                                                             {"Marcações Desconsideradas", 5}})
-        comando(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c), [status = status] {
-            SessaoAtual().Abrir(QStringLiteral("AbrirMarcacoesStatus"), {{QStringLiteral("status"), status}});
-        });
-    comando(m, "acReprocessarTodos", S("Reprocessar Todos"), [processar] { processar(false); });
-    comando(m, "acProcessarDepto", S("Processar Departamento"), [processar] { processar(true); });
-    comando(m, "acEspelho", S("Espelho de Ponto"),
-            [this] { ImprimirEspelhoPonto(FuncionariosSelecionados(sgFuncionarios)); });
+        janela(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c), "AbrirMarcacoesStatus",
+               [status = status] {
+                   return QVariantMap{{QStringLiteral("status"), status}};
+               });
+    // processing a period is the period processing's right
+    comando(
+        m, "acReprocessarTodos", S("Reprocessar Todos"), [processar] { processar(false); },
+        Direito::ReprocessarApontamento);
+    comando(
+        m, "acProcessarDepto", S("Processar Departamento"), [processar] { processar(true); },
+        Direito::ReprocessarApontamento);
+    comando(
+        m, "acEspelho", S("Espelho de Ponto"), [this] { ImprimirEspelhoPonto(sgFuncionarios->Selecionados()); }, "",
+        "AbrirEspelho");
     comando(
         m, "acExportarFolha", S("Exportar para Folha"),
-        [this] { ExportarVariaveisFolha(SessaoAtual(), this, {}, PastaLogs()); }, "003.011");
-    comando(m, "acArquivosPortaria", S("Arquivos da Portaria 1510"), lancador("AbrirArquivosPortaria"));
+        [this] { ExportarVariaveisFolha(SessaoAtual(), this, {}, PastaLogs()); },
+        Direito::ExportarParaFolhaDePagamento);
+    janela(m, "acArquivosPortaria", S("Arquivos da Portaria 1510"), "AbrirArquivosPortaria");
     sub = m->addMenu(S("Exibir"));
     QAction* a = comando(sub, "acDestacarExtras", S("Destacar Extras em Azul"), [this] {
         WorkingContext().DestacarExtras = acao("acDestacarExtras")->isChecked();
@@ -399,47 +425,49 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
         AtualizarApontamento();
     });
     a->setCheckable(true);
-    comando(m, "acEmailEnvio", S("Enviar Apontamento por E-mail"), [this] {
-        SessaoAtual().Abrir(QStringLiteral("AbrirEmailEnvio"),
-                            argsFuncionarios(FuncionariosSelecionados(sgFuncionarios)));
-    });
+    janela(m, "acEmailEnvio", S("Enviar Apontamento por E-mail"), "AbrirEmailEnvio",
+           [this] { return argsFuncionarios(sgFuncionarios->Selecionados()); });
 }
 
 void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
 {
     QMenu* m = bar->addMenu(S("Utilitários"));
     QMenu* sub = m->addMenu(S("Banco de Dados"));
-    comando(sub, "acBancoNovo", S("Novo Banco de Dados"), lancador("AbrirBancoDadosNovo"));
-    comando(sub, "acBancoConfiguracao", S("Configuração"), lancador("AbrirConfiguracaoBancoDados"));
-    comando(sub, "acBancoExistente", S("Abrir Banco de Dados Existente"), lancador("AbrirBancoDadosExistente"));
-    comando(sub, "acImportacaoPlanilha", S("Importação de Planilha..."), [this] {
-        if (SessaoAtual().Abrir(QStringLiteral("AbrirImportacaoPlanilha")).Ok)
-            CarregarDepartamentos();
-    });
-    comando(sub, "acImportacaoPlanilhaBcoHoras", S("Importação Banco de Horas..."),
-            lancador("AbrirImportacaoPlanilhaBancoHoras"));
-    comando(sub, "acImportacaoHorvane3", S("Importação Horvane 3"), lancador("AbrirImportacaoHorvane3"));
-    comando(sub, "acImportacaoCadastro", S("Importação de Cadastro"))->setVisible(false);
-    comando(m, "acCalculadora", S("Calculadora"), lancador("AbrirCalculadora"));
-    comando(m, "acCalendario", S("Calendário ") + QString::number(QDate::currentDate().year()),
-            lancador("AbrirCalendario"));
-    m->addSeparator();
-    comando(m, "acConfigMarcacoes", S("Configuração Arquivo de Marcações"), lancador("AbrirConfigMarcacoes"));
-    comando(m, "acConfigVariaveis", S("Configuração Exportação de Variáveis"), lancador("AbrirConfigVariaveis"));
-    comando(m, "acConfigTerminal", S("Configuração Terminal"), [this] {
-        if (SessaoAtual().Abrir(QStringLiteral("AbrirConfigTerminal")).Ok)
-            AtualizarBotaoTerminal();
-    });
+    janela(sub, "acBancoNovo", S("Novo Banco de Dados"), "AbrirBancoDadosNovo");
+    janela(sub, "acBancoConfiguracao", S("Configuração"), "AbrirConfiguracaoBancoDados");
+    janela(sub, "acBancoExistente", S("Abrir Banco de Dados Existente"), "AbrirBancoDadosExistente");
     comando(
-        m, "acTerminal", S("Terminal"), [this] { AbrirTerminal(); }, "004.003")
+        sub, "acImportacaoPlanilha", S("Importação de Planilha..."),
+        [this] {
+            if (SessaoAtual().Abrir(QStringLiteral("AbrirImportacaoPlanilha")).Ok)
+                CarregarDepartamentos();
+        },
+        "", "AbrirImportacaoPlanilha");
+    janela(sub, "acImportacaoPlanilhaBcoHoras", S("Importação Banco de Horas..."), "AbrirImportacaoPlanilhaBancoHoras");
+    janela(sub, "acImportacaoHorvane3", S("Importação Horvane 3"), "AbrirImportacaoHorvane3");
+    comando(sub, "acImportacaoCadastro", S("Importação de Cadastro"))->setVisible(false);
+    janela(m, "acCalculadora", S("Calculadora"), "AbrirCalculadora");
+    janela(m, "acCalendario", S("Calendário ") + QString::number(QDate::currentDate().year()), "AbrirCalendario");
+    m->addSeparator();
+    janela(m, "acConfigMarcacoes", S("Configuração Arquivo de Marcações"), "AbrirConfigMarcacoes");
+    janela(m, "acConfigVariaveis", S("Configuração Exportação de Variáveis"), "AbrirConfigVariaveis");
+    comando(
+        m, "acConfigTerminal", S("Configuração Terminal"),
+        [this] {
+            if (SessaoAtual().Abrir(QStringLiteral("AbrirConfigTerminal")).Ok)
+                AtualizarBotaoTerminal();
+        },
+        "", "AbrirConfigTerminal");
+    comando(
+        m, "acTerminal", S("Terminal"), [this] { AbrirTerminal(); }, Direito::Terminal)
         ->setVisible(false);
     m->addSeparator();
-    comando(m, "acUsuarios", S("Usuários"), lancador("AbrirUsuarios"));
+    janela(m, "acUsuarios", S("Usuários"), "AbrirUsuarios");
     comando(m, "acAlterarSenha", S("Alterar Senha de Usuário"), [this] { WLogin1.ChangePassword(); });
-    comando(m, "acBackup", S("Backup"), lancador("AbrirBackup"));
-    comando(m, "acConfigEmail", S("Configurações de E-mail"), lancador("AbrirConfigEmail"));
-    comando(m, "acDadosSistema", S("Dados do Sistema"), lancador("AbrirAtualizar"));
-    comando(m, "acSuporte", S("Suporte"), lancador("AbrirSuporteHorvane"));
+    janela(m, "acBackup", S("Backup"), "AbrirBackup");
+    janela(m, "acConfigEmail", S("Configurações de E-mail"), "AbrirConfigEmail");
+    janela(m, "acDadosSistema", S("Dados do Sistema"), "AbrirAtualizar");
+    janela(m, "acSuporte", S("Suporte"), "AbrirSuporteHorvane");
     m->addSeparator();
     for (const TEnderecoComando& e : EnderecosComandos())
         comando(m, QString::fromLatin1(e.acao), e.legenda, [this, e] { AbrirEndereco(e); });
@@ -453,22 +481,18 @@ void TfrmPrincipal::criarMenuUtilitarios(QMenuBar* bar)
 void TfrmPrincipal::criarMenuRelatorios(QMenuBar* bar)
 {
     // The standard reports run for the employees selected in the list (or the department).
-    auto relatorio = [this](const char* name) {
-        return [this, name = QString::fromLatin1(name)] {
-            SessaoAtual().Abrir(name, argsFuncionarios(FuncionariosSelecionados(sgFuncionarios)));
-        };
-    };
+    auto selecionados = [this] { return argsFuncionarios(sgFuncionarios->Selecionados()); };
     QMenu* m = bar->addMenu(S("Relatórios"));
     mnPersonalizados = m->addMenu(S("Personalizados"));
     mnPersonalizados->setObjectName(QStringLiteral("mnPersonalizados"));
-    comando(m, "acRelApontamento", S("Apontamento"), relatorio("AbrirRelatorioApontamento"));
-    comando(m, "acRelBancoHoras", S("Banco de Horas"), relatorio("AbrirRelatorioBancoHoras"));
-    comando(m, "acRelJustificativas", S("Justificativas"), relatorio("AbrirRelatorioJustificativas"));
-    comando(m, "acRelMarcacoes", S("Marcações"), relatorio("AbrirRelatorioMarcacoes"));
-    comando(m, "acRelVariaveis", S("Variáveis"), relatorio("AbrirRelatorioVariaveis"));
+    janela(m, "acRelApontamento", S("Apontamento"), "AbrirRelatorioApontamento", selecionados);
+    janela(m, "acRelBancoHoras", S("Banco de Horas"), "AbrirRelatorioBancoHoras", selecionados);
+    janela(m, "acRelJustificativas", S("Justificativas"), "AbrirRelatorioJustificativas", selecionados);
+    janela(m, "acRelMarcacoes", S("Marcações"), "AbrirRelatorioMarcacoes", selecionados);
+    janela(m, "acRelVariaveis", S("Variáveis"), "AbrirRelatorioVariaveis", selecionados);
     comando(m, "acRelRegistro", S("Registro Eletrônico"))->setVisible(false);
-    comando(m, "acRelatorios", S("Relatórios Personalizados"), lancador("AbrirRelatorios"));
-    comando(m, "acConfigEspelho", S("Configurar Espelho de Ponto"), lancador("AbrirConfigEspelho"));
+    janela(m, "acRelatorios", S("Relatórios Personalizados"), "AbrirRelatorios");
+    janela(m, "acConfigEspelho", S("Configurar Espelho de Ponto"), "AbrirConfigEspelho");
 }
 
 void TfrmPrincipal::criarBarras()
@@ -478,8 +502,8 @@ void TfrmPrincipal::criarBarras()
     Barra1->setMovable(false);
     Barra1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     Barra1->addAction(acao("acEspelho"));
-    Barra1->addAction(comando(nullptr, "acBarraBcoHoras", S("Banco de Horas"),
-                              [] { abrirFuncionario("AbrirBcoHoras", WorkingContext().FuncionarioAtual); }));
+    Barra1->addAction(
+        janela(nullptr, "acBarraBcoHoras", S("Banco de Horas"), "AbrirBcoHoras", [] { return doFuncionario(); }));
     Barra1->addAction(acao("acJustificativasFunc"));
     for (const char* name : {"acReprocessarApontamento", "acInclusaoMarcacoes", "acDesconsiderarMarcacoes",
                              "acJustificar", "acLancarExtras", "acLancarDescontos"})
@@ -492,10 +516,8 @@ void TfrmPrincipal::criarBarras()
     Barra2->setMovable(false);
     Barra2->setToolButtonStyle(Qt::ToolButtonTextOnly);
     SetReadableDisabledText(Barra2);
-    Barra2->addAction(comando(nullptr, "acCadastrarFuncionario", S("Cadastrar Funcionário"), [] {
-        SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"),
-                            {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}});
-    }));
+    Barra2->addAction(
+        janela(nullptr, "acCadastrarFuncionario", S("Cadastrar Funcionário"), "AbrirNovoFuncionario", noDepartamento));
     Barra2->addAction(acao("acRegistro"));
     auto* grupo = new QActionGroup(this);
     QAction* ap = comando(nullptr, "acModoApontamento", S("Apontamento"), [this] { ExibirFuncionario(); });
@@ -531,35 +553,21 @@ void TfrmPrincipal::criarMenusContexto()
 {
     pmDeptos = new QMenu(this);
     pmDeptos->setObjectName(QStringLiteral("pmDeptos"));
-    comando(pmDeptos, "pmNovoDepto", S("Novo Departamento..."), [] { abrirDepartamento("AbrirPropEmpresaNovo"); });
-    comando(pmDeptos, "pmPropDepto", S("Propriedades..."), [] { abrirDepartamento("AbrirPropEmpresa"); });
+    janela(pmDeptos, "pmNovoDepto", S("Novo Departamento..."), "AbrirPropEmpresaNovo", chaveDoDepartamento);
+    janela(pmDeptos, "pmPropDepto", S("Propriedades..."), "AbrirPropEmpresa", chaveDoDepartamento);
     pmDeptos->addAction(acao("acExcluirDepto"));
     QAction* atualizar = comando(pmDeptos, "acAtualizarDeptos", S("Atualizar"), [this] { CarregarDepartamentos(); });
     atualizar->setShortcut(QKeySequence(Qt::Key_F5));
     addAction(atualizar);  // F5 anywhere in the window
-    pmDeptos->addAction(S("Novo Funcionário..."), this, [] {
-        GuardedCall([] {
-            SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"),
-                                {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}});
-        });
-    });
+    janela(pmDeptos, "pmNovoFuncDepto", S("Novo Funcionário..."), "AbrirNovoFuncionario", noDepartamento);
     connect(tvDeptos, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmDeptos->popup(tvDeptos->viewport()->mapToGlobal(p)); });
 
     pmFuncionarios = new QMenu(this);
     pmFuncionarios->setObjectName(QStringLiteral("pmFuncionarios"));
-    pmFuncionarios->addAction(S("Novo..."), this, [] {
-        GuardedCall([] {
-            SessaoAtual().Abrir(QStringLiteral("AbrirNovoFuncionario"),
-                                {{QStringLiteral("departamento"), WorkingContext().DepartamentoAtual.Id}});
-        });
-    });
-    QAction* prop = pmFuncionarios->addAction(S("Propriedades..."), this, [this] {
-        GuardedCall([this] {
-            SessaoAtual().Abrir(QStringLiteral("AbrirPropFuncionario"),
-                                argsFuncionarios(FuncionariosSelecionados(sgFuncionarios)));
-        });
-    });
+    janela(pmFuncionarios, "pmNovoFunc", S("Novo..."), "AbrirNovoFuncionario", noDepartamento);
+    QAction* prop = janela(pmFuncionarios, "pmPropFunc", S("Propriedades..."), "AbrirPropFuncionario",
+                           [this] { return argsFuncionarios(sgFuncionarios->Selecionados()); });
     prop->setShortcut(QKeySequence(Qt::Key_F2));
     prop->setShortcutContext(Qt::WidgetShortcut);
     sgFuncionarios->addAction(prop);
@@ -570,17 +578,18 @@ void TfrmPrincipal::criarMenusContexto()
     connect(del, &QAction::triggered, this,
             [this] { GuardedCall([this] { Executar(QStringLiteral("acExcluirFunc")); }); });
     sgFuncionarios->addAction(del);
-    pmFuncionarios->addAction(S("Demissão de Funcionário..."), this, [this] {
-        GuardedCall([this] {
-            const QVariant lista = QVariant::fromValue(FuncionariosSelecionados(sgFuncionarios));
+    comando(
+        pmFuncionarios, "pmDemissaoFunc", S("Demissão de Funcionário..."),
+        [this] {
+            const QVariant lista = QVariant::fromValue(sgFuncionarios->Selecionados());
             if (SessaoAtual()
                     .Abrir(QStringLiteral("AbrirFuncionarioDemissao"), {{QStringLiteral("funcionarios"), lista}})
                     .Ok) {
                 SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.funcionarios"));
                 SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.aponta"));
             }
-        });
-    });
+        },
+        "", "AbrirFuncionarioDemissao");
     QMenu* agrupar = pmFuncionarios->addMenu(S("Agrupar"));
     int i = 0;
     for (const char* c : {"Não Agrupar", "por Departamento", "por Cargo", "por Local de Trabalho"}) {
@@ -610,6 +619,35 @@ void TfrmPrincipal::criarMenusContexto()
         habilitarComandosSelecao();
         pmFuncionarios->popup(sgFuncionarios->viewport()->mapToGlobal(p));
     });
+}
+
+void TfrmPrincipal::criarMenuAponta()
+{
+    // what only the window's view does: go to the row's employee, choose the grid's columns
+    comando(nullptr, "acApIrPara", S("Ir para"), [this] {
+        const TSelecao s = Selecao();
+        if (s.ModoData && !s.Selecionadas.isEmpty())
+            IrPara(s.Primeira().Linha.Funcionario, s.Primeira().Linha.Data);
+    });
+    comando(nullptr, "acApColunas", S("Visualização de Colunas..."),
+            [this] { sgAponta->ChooseColumns(QStringLiteral("Visualização de Colunas")); });
+    pmAponta = new QMenu(this);
+    pmAponta->setObjectName(QStringLiteral("pmAponta"));
+    QMenu* m = pmAponta;
+    for (const char* item : MenuAponta) {
+        const QString nome = QString::fromUtf8(item);
+        if (nome == QLatin1String("-")) {
+            m->addSeparator();
+        } else if (nome.startsWith(QLatin1Char('>'))) {
+            m = pmAponta->addMenu(nome.section(QLatin1Char('|'), 1));
+            m->setObjectName(nome.mid(1).section(QLatin1Char('|'), 0, 0));
+            Acoes.insert(m->objectName(), m->menuAction());
+        } else if (nome == QLatin1String("<")) {
+            m = pmAponta;
+        } else {
+            adicionar(m, acao(nome));
+        }
+    }
 }
 
 void TfrmPrincipal::OcultarSubmenusVazios(QMenu* menu)

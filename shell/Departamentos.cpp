@@ -1,6 +1,6 @@
 #include "Departamentos.h"
 
-#include "Lancadores.h"
+#include "Direitos.h"
 #include "TWNotificador.h"
 #include "TWSessao.h"
 #include "PgConnection.h"
@@ -86,11 +86,13 @@ QString MensagemDepartamentoComFuncionarios(const QString& nome, int ativos, int
     return msg;
 }
 
-void ExcluirDepartamento(PgConnection& conn, const TWLogin& login)
+void ExcluirDepartamento(const TWSessao& sessao, const TDepartamento& dep)
 {
-    login.CheckAccess(QStringLiteral("002.001"));
-    const TDepartamento dep = WorkingContext().DepartamentoAtual;
-    VerificarDepartamentoPermitido(conn, login, dep.Id);
+    PgConnection& conn = *sessao.Conexao();
+    if (const TWLogin* login = sessao.Login()) {
+        login->CheckAccess(Direito::AdministrarDepartamentos);
+        VerificarDepartamentoPermitido(conn, *login, dep.Id);
+    }
     PgResult r =
         conn.exec(QStringLiteral("SELECT count(*) FILTER (WHERE func_dt_dem IS NULL AND func_marcado_exclusao = 0), "
                                  "count(*) FILTER (WHERE func_dt_dem IS NOT NULL AND func_marcado_exclusao = 0), "
@@ -105,7 +107,7 @@ void ExcluirDepartamento(PgConnection& conn, const TWLogin& login)
         Abort();
     conn.exec(QStringLiteral("DELETE FROM dbo.empresas WHERE dbo.fn_departamentopertencente(emp_ind, $1) = 1"),
               {dep.Id});
-    SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.empresas"), dep.Id);
+    sessao.Notificador().Alterado(QStringLiteral("dbo.empresas"), dep.Id);
 }
 
 void VerificarDepartamentoPermitido(PgConnection& conn, const TWLogin& login, int departamento)

@@ -11,6 +11,7 @@
 class PgConnection;
 class QTextBrowser;
 class TWLogin;
+class TWSessao;
 
 // GrupoAtivo from the logged-in user's USU_GRUPO (the first group when it is gone, a new
 // "Minha Empresa" group when there is none), the group's first department when it has none,
@@ -19,10 +20,10 @@ void SelecionarGrupoAtivo(PgConnection& conn, const TWLogin& login);
 // "Horvane4 - [group]" once a group is active.
 QString TituloAplicacao(const TGrupoAtivo& grupo);
 
-// Deletes DepartamentoAtual and its sub-departments after the checks and the question.
-// Refused while any employee of the subtree exists, also one marked as deleted (those are still
-// restorable and the delete would take their punches with them).
-void ExcluirDepartamento(PgConnection& conn, const TWLogin& login);
+// Deletes the department and its sub-departments after the checks and the question, and announces
+// it through the session. Refused while any employee of the subtree exists, also one marked as
+// deleted (those are still restorable and the delete would take their punches with them).
+void ExcluirDepartamento(const TWSessao& sessao, const TDepartamento& dep);
 // The refusal text for a department that still has employees ("" when none).
 QString MensagemDepartamentoComFuncionarios(const QString& nome, int ativos, int inativos, int excluidos);
 // "Departamento não permitido" and a silent end when the user may not see the department.

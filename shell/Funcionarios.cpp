@@ -5,126 +5,12 @@
 #include "SqlVariables.h"
 #include "TWComboBox.h"
 #include "TWLogin.h"
-#include "TWStringGrid.h"
+#include "WDialogs.h"
 #include "WErrors.h"
 #include "WGridSql.h"
 #include "WStrings.h"
 
 #include <QLabel>
-
-TConsultaFuncionarios ConsultaFuncionarios(int departamento, int departamentoUsuario, const QDate& dataAp1,
-                                           const QDate& dataAp2, int ordem, int agrupamento, const QString& pesquisa)
-{
-    TConsultaFuncionarios c;
-    const bool periodo = dataAp1.isValid();
-    auto bind = [&c](const QVariant& v) {
-        c.params << v;
-        return QStringLiteral("$") + QString::number(c.params.size());
-    };
-    QString divergencia = QStringLiteral("-1");
-    QString p1, p2;
-    if (periodo) {
-        p1 = bind(dataAp1);
-        p2 = bind(dataAp2);
-        divergencia =
-            QStringLiteral("dbo.fn_funcionario_tem_divergencias(FUNC_IND, %1::timestamp, %2::timestamp)").arg(p1, p2);
-    }
-    QString sql =
-        QStringLiteral(
-            "SELECT rtrim(FUNC_NOME) AS \"Nome\", "
-            "coalesce(rtrim(CAR_DESCRICAO), ##Cargo não definido##) AS \"Cargo\", "
-            "rtrim(EMP_COD) AS \"DeptoCod\", FUNC_IND AS \"Func\", EMP_IND AS \"DepInd\", rtrim(EMP_NOME) AS "
-            "\"DeptoNome\", "
-            "coalesce(FUNC_LOCALTRABALHO, ##Local não definido##) AS \"Local\", "
-            "%1 AS \"Divergencia\", "
-            "coalesce((SELECT CAST(CRA_NUMERO AS char(20)) FROM Crachas WHERE CRA_FUNC = FUNC_IND "
-            "ORDER BY CRA_DATAINICIAL DESC NULLS LAST, CRA_IND DESC LIMIT 1), ##Sem Crachá##) AS \"Crachá\", "
-            "CASE WHEN EXISTS (SELECT 1 FROM Hora WHERE HR_FUNC = FUNC_IND) THEN "
-            "(SELECT rtrim(INT_DESCRICAO) FROM Hora LEFT JOIN Expedientes ON INT_IND = HR_HORARIO "
-            "WHERE HR_FUNC = FUNC_IND AND HR_TIPO = 0 ORDER BY HR_DATAINICIAL DESC LIMIT 1) "
-            "ELSE ##Sem Horário## END AS \"Horário\", "
-            "to_char(FUNC_DT_ADM, ##DD/MM/YYYY##) AS \"Admissão\", rtrim(FUNC_REG) AS \"Registro\", "
-            "FUNC_EMAIL_ENVIADOEM AS DH_FUNC_EMAIL_ENVIADOEM, "
-            "upper(left(ltrim(FUNC_NOME), 1)) AS INICIAL "
-            "FROM Funcionarios INNER JOIN Empresas ON EMP_IND = FUNC_EMPRESA LEFT JOIN Cargos ON CAR_IND = FUNC_CARGO ")
-            .arg(divergencia);
-    sql += QStringLiteral("WHERE dbo.fn_departamentopertencente(FUNC_EMPRESA, %1) = 1 ").arg(bind(departamento));
-    if (departamentoUsuario != 0)
-        sql +=
-            QStringLiteral("AND dbo.fn_departamentopertencente(FUNC_EMPRESA, %1) = 1 ").arg(bind(departamentoUsuario));
-    sql += QStringLiteral("AND FUNC_MARCADO_EXCLUSAO = 0 ");
-    if (periodo)
-        sql += QStringLiteral("AND (FUNC_DT_DEM IS NULL OR FUNC_DT_DEM >= %1::timestamp) "
-                              "AND (FUNC_DT_ADM IS NULL OR FUNC_DT_ADM <= %2::timestamp) ")
-                   .arg(p1, p2);
-    if (!pesquisa.isEmpty()) {
-        // "joao" finds "João": accents are dropped on both sides (any collation, any case).
-        const QString de = QStringLiteral("áàâãäéèêëíìîïóòôõöúùûüçñÁÀÂÃÄÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑ");
-        const QString para = QStringLiteral("aaaaaeeeeiiiiooooouuuucnAAAAAEEEEIIIIOOOOOUUUUCN");
-        const QString semAcento =
-            QStringLiteral("translate(%1, ##") + de + QStringLiteral("##, ##") + para + QStringLiteral("##)");
-        sql += QStringLiteral("AND ") + semAcento.arg(QStringLiteral("FUNC_NOME")) +
-               QStringLiteral(" ILIKE ##%## || ") + semAcento.arg(bind(LikeEscape(pesquisa))) +
-               QStringLiteral(" || ##%## ESCAPE ##\\## ");
-    }
-    const QString sortCol = ordem == 1 ? QStringLiteral("FUNC_REG") : QStringLiteral("FUNC_NOME");
-    switch (agrupamento) {
-    case 1:
-        sql += QStringLiteral("ORDER BY EMP_NOME, ") + sortCol;
-        c.colGroup = 5;
-        break;
-    case 2:
-        sql += QStringLiteral("ORDER BY CAR_DESCRICAO, ") + sortCol;
-        c.colGroup = 1;
-        break;
-    case 3:
-        sql += QStringLiteral("ORDER BY FUNC_LOCALTRABALHO, ") + sortCol;
-        c.colGroup = 6;
-        break;
-    default:
-        sql += QStringLiteral("ORDER BY ") + sortCol;
-    }
-    c.sql = sql;
-    return c;
-}
-
-int CarregarGradeFuncionarios(PgConnection& conn, const TWLogin& login, int departamento, TWStringGrid* grid, int ordem,
-                              int agrupamento, const QString& pesquisa)
-{
-    const TWorkingContext& ctx = WorkingContext();
-    const TConsultaFuncionarios c =
-        ConsultaFuncionarios(departamento, login.DepartmentId, ctx.DataAp1, ctx.DataAp2, ordem, agrupamento, pesquisa);
-    grid->ColGroup = c.colGroup;
-    grid->ColGroupDisplay = c.colGroup >= 0 ? 0 : -1;
-    grid->setColCount(14);
-    FillGridFromSql(conn, c.sql, grid, {}, {}, true, false, true, c.params);
-    return grid->RecordCount;
-}
-
-TListaFuncionarios FuncionariosSelecionados(const TWStringGrid* grid)
-{
-    TListaFuncionarios out;
-    for (int row : grid->Selection()) {
-        bool ok = false;
-        const int id = grid->Cells(3, row).trimmed().toInt(&ok);
-        if (!ok)
-            continue;  // a group row
-        out << ItemFuncionario(grid->Cells(0, row), grid->Cells(1, row), grid->Cells(2, row), id,
-                               grid->Cells(4, row).trimmed().toInt(), grid->Cells(5, row));
-    }
-    return out;
-}
-
-void SelecionarFuncionarioGrid(TWStringGrid* grid, int funcionario)
-{
-    const QString key = QString::number(funcionario);
-    for (int row = grid->FixedRows(); row < grid->RowCount(); ++row) {
-        if (grid->Cells(3, row).trimmed() == key) {
-            grid->SelectRow(row);
-            return;
-        }
-    }
-}
 
 QString NomeItemFuncionario(const TItemFuncionario& item) { return item.Nome; }
 int IdItemFuncionario(const TItemFuncionario& item) { return item.Id; }
@@ -289,9 +175,14 @@ void ComboRecentesTexto(TWComboBox* combo)
     combo->AddItem(text, QString(), 0);
 }
 
-bool MarcarExclusaoFuncionariosSelecionados(PgConnection& conn, TWStringGrid* grid)
+bool MarcarExclusaoFuncionarios(PgConnection& conn, const QList<int>& funcionarios)
 {
-    return MarkSelectedGridRows(conn, grid, QStringLiteral("dbo.funcionarios"), 1, QStringLiteral("funcionários"),
-                                QStringLiteral("funcionário"), 3, QStringLiteral("func_marcado_exclusao"),
-                                QStringLiteral("func_ind"));
+    if (funcionarios.isEmpty() ||
+        !ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), int(funcionarios.size()),
+                                        QStringLiteral("funcionários"), QStringLiteral("funcionário"))))
+        return false;
+    for (int f : funcionarios)
+        MarkRecord(conn, QStringLiteral("dbo.funcionarios"), QStringLiteral("func_marcado_exclusao"), 1,
+                   QStringLiteral("func_ind"), f);
+    return true;
 }

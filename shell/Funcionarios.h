@@ -1,36 +1,18 @@
 #pragma once
-// Employees as rows, as items and as sets: the main window's list query, the employee item that
-// travels between windows (TItemFuncionario, timekeeping/Apontamento.h), single-value look-ups,
-// badge look-up, combos, the dbtfuncionarios set and the recent lists.
+// Employees as items and as sets: the employee item that travels between windows (TItemFuncionario,
+// registers/ItemFuncionario.h), single-value look-ups, badge look-up, combos, the dbtfuncionarios set
+// and the recent lists. The main window's list and its query are TGradeFuncionarios.
 #include "Apontamento.h"
 #include "WorkingContext.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 
 class PgConnection;
 class QLabel;
 class TWComboBox;
 class TWLogin;
-class TWStringGrid;
-
-// The 14-column list query with its bound values (department, user department, period, search).
-struct TConsultaFuncionarios {
-    QString sql;
-    QVariantList params;
-    int colGroup = -1;
-};
-TConsultaFuncionarios ConsultaFuncionarios(int departamento, int departamentoUsuario, const QDate& dataAp1,
-                                           const QDate& dataAp2, int ordem, int agrupamento, const QString& pesquisa);
-// Fills the grid (group rows when grouping) and returns the number of employees listed.
-int CarregarGradeFuncionarios(PgConnection& conn, const TWLogin& login, int departamento, TWStringGrid* grid, int ordem,
-                              int agrupamento, const QString& pesquisa);
-
-// The selected rows of the employee grid as employee items, in selection order (rows without a key skipped).
-TListaFuncionarios FuncionariosSelecionados(const TWStringGrid* grid);
-void SelecionarFuncionarioGrid(TWStringGrid* grid, int funcionario);
 
 QString NomeItemFuncionario(const TItemFuncionario& item);
 int IdItemFuncionario(const TItemFuncionario& item);
@@ -62,6 +44,6 @@ void InserirFuncionariosDepartamento(PgConnection& conn, int departamento, int d
 void ComboRecentesFuncionario(TWComboBox* combo, const TFuncionario& funcionario);
 void ComboRecentesTexto(TWComboBox* combo);
 
-// Marks the employees selected on the grid (key in column 3) for deletion, after its question;
-// true when done.
-bool MarcarExclusaoFuncionariosSelecionados(PgConnection& conn, TWStringGrid* grid);
+// Marks the employees for deletion, after the question "Excluir o funcionário selecionado?" (or "os n
+// funcionários"); true when done, false for none or No.
+bool MarcarExclusaoFuncionarios(PgConnection& conn, const QList<int>& funcionarios);

@@ -2,6 +2,7 @@
 #include "Departamentos.h"
 
 #include "Apontamento.h"
+#include "Direitos.h"
 #include "Funcionarios.h"
 #include "ItemFuncionario.h"
 #include "LancadoresApontamento.h"
@@ -94,12 +95,12 @@ QWidget* propFuncionario(const QList<int>& funcionarios, int departamento)
     return MostrarJanela(w).Janela;
 }
 
-// The employee window: the listed employees ("002.002"; nothing for an empty list) or a new employee
-// in the department ("002.002.001").
+// The employee window: the listed employees (`Direito::AdministrarFuncionarios`; nothing for an empty
+// list) or a new employee in the department (`Direito::CadastrarNovosFuncionarios`).
 void registrarFuncionario(TWLancadores& l)
 {
     l.Registrar({QStringLiteral("AbrirPropFuncionario"),
-                 {QStringLiteral("002.002")},
+                 {Direito::AdministrarFuncionarios},
                  {},
                  {},
                  [](TWSessao&, const TWArgumentos& args, const TWLancador&) -> TWAberto {
@@ -109,7 +110,7 @@ void registrarFuncionario(TWLancadores& l)
                      return {propFuncionario(IdsFuncionarios(funcionarios), 0), true, {}};
                  }});
     l.Registrar({QStringLiteral("AbrirNovoFuncionario"),
-                 {QStringLiteral("002.002.001")},
+                 {Direito::CadastrarNovosFuncionarios},
                  {},
                  {},
                  [](TWSessao&, const TWArgumentos& args, const TWLancador&) -> TWAberto {

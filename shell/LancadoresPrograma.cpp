@@ -4,6 +4,7 @@
 #include "Lancadores.h"
 
 #include "ConnectionSettings.h"
+#include "Direitos.h"
 #include "Funcionarios.h"
 #include "ItemFuncionario.h"
 #include "PgConnection.h"
@@ -132,26 +133,27 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
 {
     // The database, import, support and e-mail windows carry the right their commands checked, so
     // that no caller can open them without it.
-    registrar(l, "AbrirBancoDadosNovo", {QStringLiteral("004.007")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
-        TfrmBancoDadosNovoHorvane w(configuracoes(s), s.JanelaPrincipal());
-        return modal(w);
-    });
-    registrar(l, "AbrirBancoDadosExistente", {QStringLiteral("004.007")},
+    registrar(l, "AbrirBancoDadosNovo", {Direito::AdministrarOBancoDeDados},
+              [](TWSessao& s, const TArgs&, const TWLancador&) {
+                  TfrmBancoDadosNovoHorvane w(configuracoes(s), s.JanelaPrincipal());
+                  return modal(w);
+              });
+    registrar(l, "AbrirBancoDadosExistente", {Direito::AdministrarOBancoDeDados},
               [](TWSessao& s, const TArgs&, const TWLancador&) {
                   return TWAberto{nullptr, bancoDadosExistente(s), {}};
               });
-    registrar(l, "AbrirConfiguracaoBancoDados", {QStringLiteral("004.007")},
+    registrar(l, "AbrirConfiguracaoBancoDados", {Direito::AdministrarOBancoDeDados},
               [](TWSessao& s, const TArgs&, const TWLancador&) {
                   ShowDatabaseSettings(&ConexaoLancador(s), configuracoes(s), QStringLiteral("HoraEscala"), nullptr);
                   return TWAberto{};  // it reports no Ok
               });
-    registrar(l, "AbrirBackup", {QStringLiteral("004.004")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
+    registrar(l, "AbrirBackup", {Direito::Backup}, [](TWSessao& s, const TArgs&, const TWLancador&) {
         const TWLogin* login = s.Login();
         ShowBackupDialog(ConexaoLancador(s), configuracoes(s), login ? login->Server : QString(),
                          login ? login->Database : QString());
         return TWAberto{};  // it reports no Ok
     });
-    registrar(l, "AbrirImportacaoHorvane3", {QStringLiteral("004.007")},
+    registrar(l, "AbrirImportacaoHorvane3", {Direito::AdministrarOBancoDeDados},
               [](TWSessao& s, const TArgs&, const TWLancador&) {
                   TfrmImportacaoHorvane3 w(s, PastaLogs(), s.JanelaPrincipal());
                   const TWAberto aberto = modal(w);
@@ -161,7 +163,7 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
                   }
                   return aberto;
               });
-    registrar(l, "AbrirSuporteHorvane", {QStringLiteral("004.006")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
+    registrar(l, "AbrirSuporteHorvane", {Direito::Suporte}, [](TWSessao& s, const TArgs&, const TWLancador&) {
         ConexaoLancador(s);
         const TWLogin* login = s.Login();
         TfrmSuporte w(s, login ? login->Server : QString(), login ? login->Database : QString(), PastaLogs(),
@@ -169,7 +171,7 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
         w.exec();
         return TWAberto{};  // it reports no Ok
     });
-    registrar(l, "AbrirConfigEmail", {QStringLiteral("004.005")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
+    registrar(l, "AbrirConfigEmail", {Direito::ConfiguracoesDeEmail}, [](TWSessao& s, const TArgs&, const TWLancador&) {
         ConexaoLancador(s);
         // The settings are the logged-in user's own: without one there is nothing to edit.
         if (s.Usuario() <= 0)
@@ -177,7 +179,7 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
         TfrmConfigEmail w(s, s.JanelaPrincipal());
         return modal(w);
     });
-    registrar(l, "AbrirUsuarios", {QStringLiteral("002.003")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
+    registrar(l, "AbrirUsuarios", {Direito::AdministrarUsuarios}, [](TWSessao& s, const TArgs&, const TWLancador&) {
         AbrirUsuarios(s, s.JanelaPrincipal());
         return TWAberto{};  // it reports no Ok
     });
@@ -189,7 +191,7 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
               [](TWSessao& s, const TArgs&, const TWLancador&) { return MostrarJanela(new TfrmAviso(s)); });
     registrar(l, "AbrirCalculadora", {},
               [](TWSessao&, const TArgs&, const TWLancador&) { return MostrarJanela(new TfrmCalculadora(nullptr)); });
-    registrar(l, "AbrirPis", {QStringLiteral("001.019")}, [](TWSessao& s, const TArgs&, const TWLancador&) {
+    registrar(l, "AbrirPis", {Direito::RelacaoDePis}, [](TWSessao& s, const TArgs&, const TWLancador&) {
         ConexaoLancador(s);
         auto* w = new TWListWindow(DescritorPis(s));
         w->resize(520, 480);
@@ -207,22 +209,22 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
 
     // The standard report dialogs: period results, hour bank, justifications, punches, payroll variables.
     registrar(
-        l, "AbrirRelatorioApontamento", {QStringLiteral("005.001")},
+        l, "AbrirRelatorioApontamento", {Direito::RelatorioDeApontamento},
         [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioApontamento>(s, a); });
     registrar(
-        l, "AbrirRelatorioBancoHoras", {QStringLiteral("005.002")},
+        l, "AbrirRelatorioBancoHoras", {Direito::RelatorioDeBancoDeHoras},
         [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioBancoHoras>(s, a); });
-    registrar(l, "AbrirRelatorioJustificativas", {QStringLiteral("005.003")},
+    registrar(l, "AbrirRelatorioJustificativas", {Direito::RelatorioDeJustificativas},
               [](TWSessao& s, const TArgs& a, const TWLancador&) {
                   return relatorioPadrao<TfrmRelatorioJustificativas>(s, a);
               });
     registrar(
-        l, "AbrirRelatorioMarcacoes", {QStringLiteral("005.004")},
+        l, "AbrirRelatorioMarcacoes", {Direito::RelatorioDeMarcacoes},
         [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioMarcacoes>(s, a); });
     registrar(
-        l, "AbrirRelatorioVariaveis", {QStringLiteral("005.005")},
+        l, "AbrirRelatorioVariaveis", {Direito::RelatorioDeVariaveis},
         [](TWSessao& s, const TArgs& a, const TWLancador&) { return relatorioPadrao<TfrmRelatorioVariaveis>(s, a); });
-    registrar(l, "AbrirRelatorios", {QStringLiteral("005.007"), QStringLiteral("003.010")},
+    registrar(l, "AbrirRelatorios", {Direito::RelatoriosPersonalizados, Direito::ApontamentoRelatoriosPersonalizados},
               [](TWSessao& s, const TArgs&, const TWLancador&) {
                   ConexaoLancador(s);
                   return MostrarJanela(AbrirRelatorios(s, placeholders(s), nullptr));
@@ -241,8 +243,8 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
         return modal(w);
     });
     // The timesheets of the listed employees ("funcionarios") for the open period.
-    registrar(l, "AbrirEspelho", {QStringLiteral("003.017")},
+    registrar(l, "AbrirEspelho", {Direito::EspelhoDePonto},
               [](TWSessao& s, const TArgs& a, const TWLancador&) { return espelho(s, a, 1); });
-    registrar(l, "AbrirEspelho2", {QStringLiteral("003.017")},
+    registrar(l, "AbrirEspelho2", {Direito::EspelhoDePonto},
               [](TWSessao& s, const TArgs& a, const TWLancador&) { return espelho(s, a, 2); });
 }

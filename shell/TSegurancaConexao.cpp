@@ -136,6 +136,9 @@ void TSegurancaConexao::Validar() const
 {
     const QString mode = Modo();
     const QString server = m_servidor->text().trimmed();
+    const QString refusal = ServerFieldRefusal(server);
+    if (!refusal.isEmpty())
+        ShowErrorFocus(refusal, m_servidor);
     if (SslModeChecksServer(mode) && ServerPlace(server) != TServerPlace::Socket) {
         if (Certificado().isEmpty())
             ShowErrorFocus(QStringLiteral("Informe em \"Certificado da CA\" o arquivo da autoridade certificadora "

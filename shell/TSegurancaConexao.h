@@ -24,8 +24,9 @@ public:
     QString Certificado() const;
     // The mode or the CA file differ from what was loaded.
     bool Alterado() const;
-    // Before the settings are used for good: a mode that checks the server needs an existing CA file,
-    // and a network server left unchecked is confirmed. Shows why and raises WAbort otherwise.
+    // Before the settings are used for good: the server field names one server, a mode that checks the
+    // server needs an existing CA file, and a network server left unchecked is confirmed. Shows why and
+    // raises WAbort otherwise.
     void Validar() const;
 
     // Picks the CA file; tests replace it.

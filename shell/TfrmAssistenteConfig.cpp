@@ -5,10 +5,10 @@
 #include "ConnectionSettings.h"
 #include "DatabaseAdmin.h"
 #include "TDM.h"
+#include "TLinkLabel.h"
 #include "TSegurancaConexao.h"
 #include "TWRegistry.h"
 #include "TWWizard.h"
-#include "TfrmLogin.h"
 #include "TfrmUsuarioNovo.h"
 #include "UserRoutines.h"
 #include "UsuarioRelatorios.h"
@@ -251,6 +251,8 @@ void TfrmAssistenteConfig::leaveDatabasePage(int& next)
         EnsureDailyRole(admin, owner, ui.edSenhaPrograma->text());
     }
     int r = 0;
+    // What the server's superuser must still run for the report role ("" = nothing).
+    QString aviso;
     try {
         r = CheckDatabase(admin, database, QStringLiteral("PreAponta"));
     } catch (const PgError& e) {
@@ -258,26 +260,28 @@ void TfrmAssistenteConfig::leaveDatabasePage(int& next)
     }
     if (r == -4) {
         if (!ArquivoBackup.isEmpty()) {
-            RestoreIntoNewDatabase(admin, database, ArquivoBackup, owner, ui.edSenhaPrograma->text());
+            aviso = RestoreIntoNewDatabase(admin, database, ArquivoBackup, owner, ui.edSenhaPrograma->text());
         } else {
             if (!ShowQuestion(QStringLiteral("O banco de dados ") + database +
                               QStringLiteral(" não existe. Deseja cria-lo?")))
                 Abort();
-            CreateDatabase(admin, database, true, this, owner, ui.edSenhaPrograma->text());
+            aviso = CreateDatabase(admin, database, true, this, owner, ui.edSenhaPrograma->text());
             MarcarAvisoVisto(m_registry);
         }
     } else if (r == -3) {
         if (!ShowQuestion(QStringLiteral("O banco de dados ") + database +
                           QStringLiteral(" existe, porém não possui as tabelas do sistema. Deseja cria-las?")))
             Abort();
-        CreateDatabase(admin, database, true, this, owner, ui.edSenhaPrograma->text());
+        aviso = CreateDatabase(admin, database, true, this, owner, ui.edSenhaPrograma->text());
         MarcarAvisoVisto(m_registry);
     } else if (r != 0) {
         ShowError(ServerNotFound);
     } else if (m_isAdmin) {
         // A database made before custom reports ran under their own role gets it now.
-        CriarUsuarioRelatorios(admin, database, owner, ui.edSenhaPrograma->text());
+        aviso = CriarUsuarioRelatorios(admin, database, owner, ui.edSenhaPrograma->text());
     }
+    if (!aviso.isEmpty())
+        ShowMessageFocus(aviso, nullptr, QMessageBox::Warning);
     next = CheckUsersOnServer(dailyLogin(), database, true) ? 4 : 1;
 }
 
@@ -311,7 +315,7 @@ void TfrmAssistenteConfig::Finished()
 {
     const TServerLogin d = dailyLogin();
     SaveConnectionSettings(m_registry, d.server, edDatabase->currentText().trimmed(), d.password, d.user);
-    SaveConnectionTls(m_registry, Seguranca->ModoGravado(), d.sslRootCert);
+    SaveConnectionTls(m_registry, Seguranca->ModoGravado(), d.sslRootCert, d.server);
 }
 
 void TfrmAssistenteConfig::showStatus(const QString& text)

@@ -13,7 +13,6 @@
 #include "TfrmAssistenteConfig.h"
 #include "TfrmBackup.h"
 #include "TfrmBancoDadosNovo.h"
-#include "TfrmLogin.h"
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WFiles.h"
@@ -77,6 +76,8 @@ TfrmBancoDadosAvancado::TfrmBancoDadosAvancado(PgConnection* conn, const TWRegis
             [this] { GuardedCall([this] { lbRestaurarLocalClick(); }); });
     connect(ui.lbAbrirExistente, &TLinkLabel::clicked, this, [this] {
         GuardedCall([this] {
+            // the settings it stores at the end are confirmed as those of Ok are
+            Seguranca->Validar();
             TOpenExisting ui;
             ui.selectFile = OnSelectBackupFile;
             ui.ask = [](const QString& q) { return ShowQuestion(q); };
@@ -181,7 +182,7 @@ void TfrmBancoDadosAvancado::WButtonsDialog1Ok(bool& validate)
     if (!ShowQuestion(QStringLiteral("Salvar as configurações e reinicializar o sistema agora?")))
         return;
     SaveConnectionSettings(m_registry, login.server, database, login.password, login.user);
-    SaveConnectionTls(m_registry, Seguranca->ModoGravado(), login.sslRootCert);
+    SaveConnectionTls(m_registry, Seguranca->ModoGravado(), login.sslRootCert, login.server);
     validate = true;
     if (OnRestart)
         OnRestart();
@@ -252,11 +253,14 @@ bool OpenExistingDatabase(const TWRegistry& registry, const TServerLogin& admin,
         EnsureDailyRole(admin, role, rolePassword);
         owner = role;
     }
-    RestoreIntoNewDatabase(admin, name, file, owner, rolePassword);
+    const QString aviso = RestoreIntoNewDatabase(admin, name, file, owner, rolePassword);
+    if (!aviso.isEmpty())
+        ShowMessageFocus(aviso, nullptr, QMessageBox::Warning);
     if (!ui.ask(QStringLiteral("Salvar as configurações e reinicializar o sistema agora?")))
         return true;
     SaveConnectionSettings(registry, server, name, rolePassword, role);
-    SaveConnectionTls(registry, admin.sslMode == DefaultSslMode(server) ? QString() : admin.sslMode, admin.sslRootCert);
+    SaveConnectionTls(registry, admin.sslMode == DefaultSslMode(server) ? QString() : admin.sslMode, admin.sslRootCert,
+                      server);
     if (ui.restart)
         ui.restart();
     return true;

@@ -116,9 +116,11 @@ bool TfrmtemplateBancoDadosNovo::Execute()
         ShowError(
             QStringLiteral("O login guardado (") + daily.user +
             QStringLiteral(") é administrador do servidor: configure primeiro a conexão com o usuário do programa"));
-    CreateDatabase(admin, database, true, this, owner, daily.password);
+    const QString aviso = CreateDatabase(admin, database, true, this, owner, daily.password);
     if (m_registry)
         MarcarAvisoVisto(*m_registry);
+    if (!aviso.isEmpty())
+        ShowMessageFocus(aviso, nullptr, QMessageBox::Warning);
     const TServerLogin user = owner.isEmpty() ? admin : daily;
     CreateUserOnServer(user, database, ui.edL->text().trimmed(), ui.edS->text(), ui.edNome->text().trimmed());
     SaveConnectionSettings(*m_registry, user.server, database, user.password, user.user);

@@ -1,6 +1,7 @@
 #include "TfrmImportacaoHorvane3.h"
 #include "ui_TfrmImportacaoHorvane3.h"
 
+#include "ConnectionSettings.h"
 #include "FonteVersaoAnterior.h"
 #include "ImportacaoHorvane3.h"
 #include "PgConnection.h"
@@ -75,6 +76,12 @@ std::unique_ptr<TFonteVersaoAnterior> TfrmImportacaoHorvane3::conectar(bool comB
     c.login = ui.edLogin->text().trimmed();
     c.senha = ui.edSenha->text();
     c.banco = comBanco ? ui.edDatabase->currentText().trimmed() : QString();
+    // A PostgreSQL source is reached as the program's own server is: the CA file of the settings, and the
+    // stored mode only when it was chosen for that very server.
+    if (const TWRegistry* reg = m_sessao.Configuracoes()) {
+        c.sslMode = StoredSslMode(*reg, c.servidor);
+        c.sslRootCert = LoadConnectionSettings(*reg, false).sslRootCert;
+    }
     std::unique_ptr<TFonteVersaoAnterior> fonte = NovaFonte();
     try {
         TBusyCursor cursor;

@@ -2,7 +2,7 @@
 #include "ui_TfrmLoginUserForm.h"
 
 #include "ArvoreDepartamentos.h"
-#include "LoginFuncoes.h"
+#include "Direitos.h"
 #include "TWButtonsDialog.h"
 #include "TWFormState.h"
 #include "TWLogin.h"

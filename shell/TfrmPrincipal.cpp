@@ -1,7 +1,9 @@
 #include "TfrmPrincipal.h"
 
+#include "Direitos.h"
 #include "ItemFuncionario.h"
 
+#include "Comandos.h"
 #include "ComandosGrade.h"
 #include "PrincipalComum.h"
 #include "Apontamento.h"
@@ -11,10 +13,10 @@
 #include "Departamentos.h"
 #include "Funcionarios.h"
 #include "Lancadores.h"
-#include "LoginFuncoes.h"
 #include "ResultadosHtml.h"
 #include "SqlVariables.h"
 #include "TDM.h"
+#include "TGradeFuncionarios.h"
 #include "TComandosApontamento.h"
 #include "TPunchGrid.h"
 #include "TWComboBox.h"
@@ -55,8 +57,11 @@
 using namespace principal;
 
 namespace {
-// Grid column of each second-line field.
-const int ColunaCampo[] = {1, 5, 8, 9, 11, 10, 6, 12};
+// The list's column of each second-line field.
+const int ColunaCampo[] = {TGradeFuncionarios::colCargo,    TGradeFuncionarios::colDeptoNome,
+                           TGradeFuncionarios::colCracha,   TGradeFuncionarios::colHorario,
+                           TGradeFuncionarios::colRegistro, TGradeFuncionarios::colAdmissao,
+                           TGradeFuncionarios::colLocal,    TGradeFuncionarios::colEmailData};
 
 // Runs its function on a left click of the watched widget.
 class TClickFilter : public QObject {
@@ -80,6 +85,8 @@ const QString TabelaDepartamentos = QStringLiteral("dbo.empresas");
 const QString TabelaRelatorios = QStringLiteral("dbo.relatorios");
 // Another period became the open one.
 const QString TabelaPeriodos = QStringLiteral("dbo.apontamentomeses");
+// Days closed or opened: the grid's ticks and the list's pending marks.
+const QString TabelaCalculo = QStringLiteral("dbo.calculo");
 const QStringList TabelasApontamento{QStringLiteral("dbo.marcacoes"), QStringLiteral("dbo.aponta"),
                                      QStringLiteral("dbo.justificativas"), QStringLiteral("dbo.observacoes"),
                                      QStringLiteral("dbo.bcohoras")};
@@ -117,7 +124,8 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent), WRegistry1(
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(ApplicationTitle());
     criarLayout();
-    m_grade = std::make_unique<TComandosGrade>(*this);
+    const auto selecao = [this] { return Selecao(); };
+    m_grade = new TComandosGrade(SessaoAtual(), selecao, this);
     criarComandos();
     // Wider than the layout's size when both tool bars need it as their font draws them, within the screen.
     int barras = std::max(Barra1->sizeHint().width(), Barra2->sizeHint().width()) + 12;
@@ -213,18 +221,16 @@ void TfrmPrincipal::criarLayout()
     edPesquisar->setAcceptValuesNotInCombo(true);
     pl->addWidget(edPesquisar, 1);
     ll->addWidget(pnPesquisar);
-    sgFuncionarios = new TWStringGrid(pnFuncionarios);
+    sgFuncionarios = new TGradeFuncionarios(pnFuncionarios);
     sgFuncionarios->setObjectName(QStringLiteral("sgFuncionarios"));
     sgFuncionarios->setSelectionMode(QAbstractItemView::ExtendedSelection);
     sgFuncionarios->setDefaultRowHeight(38);
     sgFuncionarios->setFixedRows(0);
-    sgFuncionarios->setColCount(14);
+    sgFuncionarios->setColCount(TGradeFuncionarios::colCount);
     sgFuncionarios->DrawVerticalLine = false;
     sgFuncionarios->SaveColumns = false;
     sgFuncionarios->setContextMenuPolicy(Qt::CustomContextMenu);
-    sgFuncionarios->OnValidateSelection = [this](int row) {
-        return !sgFuncionarios->Cells(3, row).trimmed().isEmpty();
-    };
+    sgFuncionarios->OnValidateSelection = [this](int row) { return sgFuncionarios->Funcionario(row) > 0; };
     sgFuncionarios->OnDrawCell = [this](QPainter* p, int col, int row, QRect& r) {
         desenharFuncionario(p, col, row, r);
     };
@@ -329,12 +335,10 @@ void TfrmPrincipal::criarLayout()
     btInicio->setObjectName(QStringLiteral("btLocalizarInicio"));
     sl2->addWidget(btProximo);
     sl2->addWidget(btInicio);
-    connect(btProximo, &QPushButton::clicked, this,
-            [this] { GuardedCall([this] { m_grade->LocalizarFuncData(false); }); });
-    connect(btInicio, &QPushButton::clicked, this,
-            [this] { GuardedCall([this] { m_grade->LocalizarFuncData(true); }); });
+    connect(btProximo, &QPushButton::clicked, this, [this] { GuardedCall([this] { LocalizarFuncData(false); }); });
+    connect(btInicio, &QPushButton::clicked, this, [this] { GuardedCall([this] { LocalizarFuncData(true); }); });
     connect(edPesquisarFuncData, &QLineEdit::returnPressed, this,
-            [this] { GuardedCall([this] { m_grade->LocalizarFuncData(false); }); });
+            [this] { GuardedCall([this] { LocalizarFuncData(false); }); });
     pnPesquisarFuncData->hide();
     al->addWidget(pnPesquisarFuncData);
     sgAponta = new TPunchGrid(pnAponta);
@@ -342,12 +346,12 @@ void TfrmPrincipal::criarLayout()
     sgAponta->setContextMenuPolicy(Qt::CustomContextMenu);
     sgAponta->ConfigurarColunas(&WRegistry1);
     connect(sgAponta, &TWStringGrid::OnAfterSelectRow, this,
-            [this] { GuardedCall([this] { m_grade->sgApontaAfterSelectRow(); }); });
+            [this] { GuardedCall([this] { sgApontaAfterSelectRow(); }); });
     connect(sgAponta, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         const QPoint global = sgAponta->viewport()->mapToGlobal(p);
         GuardedCall([this, p, global] {
             selecionarLinhaDoClique(sgAponta, p);
-            m_grade->pmApontaAbrir(global);
+            pmApontaAbrir(global);
         });
     });
     al->addWidget(sgAponta, 1);
@@ -470,6 +474,7 @@ void TfrmPrincipal::WLogin1AfterLogin()
     }
     lbUsuario->setText(WLogin1.UserName);
     lbDatabase->setText(WLogin1.Database);
+    HabilitarDireitos();
 }
 
 void TfrmPrincipal::AtualizarTudo()
@@ -482,7 +487,8 @@ void TfrmPrincipal::AtualizarTudo()
 
 void TfrmPrincipal::CarregarDepartamentos()
 {
-    CarregarArvoreDepartamentos(ConexaoAtual(), WorkingContext().GrupoAtivo.Id, tvDeptos);
+    // a user bound to a department opens nothing above or beside it
+    CarregarArvoreDepartamentos(ConexaoAtual(), WorkingContext().GrupoAtivo.Id, tvDeptos, WLogin1.DepartmentId);
 }
 
 void TfrmPrincipal::tvDeptosClick()
@@ -492,13 +498,7 @@ void TfrmPrincipal::tvDeptosClick()
     ctx.DepartamentoAtual.Id = item ? DepartamentoSelecionadoNaArvore(tvDeptos) : 0;
     ctx.DepartamentoAtual.Nome = item ? item->text(0) : QString();
     ctx.FuncionarioAtual.Id = 0;
-    const QString nome = ctx.DepartamentoAtual.Nome;
-    // a "&" of the name is no shortcut key
-    const QString rotulo = TextoComoRotulo(nome);
-    acao("acNovoDepto")->setText(QStringLiteral("Novo Departamento em ") + rotulo);
-    acao("acPropDepto")->setText(QStringLiteral("Propriedades de ") + rotulo);
-    acao("acExcluirDepto")->setText(QStringLiteral("Excluir ") + rotulo);
-    acao("acProcessarDepto")->setText(QStringLiteral("Reprocessar ") + rotulo);
+    legendasDepartamento();
     pcPrincipal->setCurrentWidget(HTMLViewer1);
     lbTitulo->hide();
     lbData->hide();
@@ -507,6 +507,16 @@ void TfrmPrincipal::tvDeptosClick()
     acao("acDesconsiderarQualquerExtra")->setVisible(false);
     habilitarComandosFuncionario(false);
     CarregarFuncionarios();
+}
+
+void TfrmPrincipal::legendasDepartamento()
+{
+    // a "&" of the name is no shortcut key
+    const QString rotulo = TextoComoRotulo(WorkingContext().DepartamentoAtual.Nome);
+    acao("acNovoDepto")->setText(QStringLiteral("Novo Departamento em ") + rotulo);
+    acao("acPropDepto")->setText(QStringLiteral("Propriedades de ") + rotulo);
+    acao("acExcluirDepto")->setText(QStringLiteral("Excluir ") + rotulo);
+    acao("acProcessarDepto")->setText(QStringLiteral("Reprocessar ") + rotulo);
 }
 
 QString TfrmPrincipal::TextoContagem(int n)
@@ -535,11 +545,10 @@ void TfrmPrincipal::CarregarFuncionarios()
 void TfrmPrincipal::habilitarComandosSelecao()
 {
     // Commands that delete work on the selected employees only: without one they are off.
-    bool algum = false;
-    for (int row : sgFuncionarios->Selection())
-        algum = algum || !sgFuncionarios->Cells(3, row).trimmed().isEmpty();
+    const bool algum = !sgFuncionarios->Selecionados().isEmpty();
     for (const char* n : {"acExcluirFunc", "acApagarBcoAnterior", "acApagarBcoTodos"})
-        Habilitar(acao(QString::fromLatin1(n)), algum, QStringLiteral("Selecione um ou mais funcionários na lista"));
+        HabilitarComando(acao(QString::fromLatin1(n)), algum,
+                         QStringLiteral("Selecione um ou mais funcionários na lista"));
 }
 
 void TfrmPrincipal::ajustarColunasFuncionarios()
@@ -547,20 +556,24 @@ void TfrmPrincipal::ajustarColunasFuncionarios()
     sgFuncionarios->setFixedRows(0);
     const int w = sgFuncionarios->viewport()->width();
     for (int c = 0; c < sgFuncionarios->ColCount(); ++c)
-        sgFuncionarios->setColumnHidden(c, c != 0);
-    sgFuncionarios->setColWidths(0, qMax(w, 100));
+        sgFuncionarios->setColumnHidden(c, c != TGradeFuncionarios::colNome);
+    sgFuncionarios->setColWidths(TGradeFuncionarios::colNome, qMax(w, 100));
     for (int r = 0; r < sgFuncionarios->RowCount(); ++r)
         sgFuncionarios->setRowHeights(r, sgFuncionarios->RowKind(r) == TWRowKind::Data ? 38 : 22);
 }
 
 void TfrmPrincipal::SelecionarFuncionarios(const TListaFuncionarios& entries)
 {
-    const QList<int> ids = IdsFuncionarios(entries);
-    const QSet<int> keys(ids.begin(), ids.end());
-    sgFuncionarios->ClearSelection();
-    for (int row = sgFuncionarios->FixedRows(); row < sgFuncionarios->RowCount(); ++row)
-        if (const QString key = sgFuncionarios->Cells(3, row).trimmed(); !key.isEmpty() && keys.contains(key.toInt()))
-            sgFuncionarios->AddRowToSelection(row);
+    sgFuncionarios->Selecionar(IdsFuncionarios(entries));
+}
+
+void TfrmPrincipal::recarregarFuncionariosMantendoSelecao()
+{
+    const QList<int> selecionados = IdsFuncionarios(sgFuncionarios->Selecionados());
+    CarregarFuncionarios();
+    m_carregando = true;
+    sgFuncionarios->Selecionar(selecionados);
+    m_carregando = false;
 }
 
 void TfrmPrincipal::habilitarComandosFuncionario(bool on)
@@ -569,7 +582,7 @@ void TfrmPrincipal::habilitarComandosFuncionario(bool on)
                           "acJustificativasFunc", "acTodasMarcacoes", "acMarcacoesIncluidas"}) {
         QAction* a = acao(QString::fromLatin1(n));
         if (a->property("pronto").toBool())
-            Habilitar(a, on, QStringLiteral("Selecione um funcionário na lista"));
+            HabilitarComando(a, on, QStringLiteral("Selecione um funcionário na lista"));
         a->setProperty("funcionario", on);
     }
 }
@@ -580,7 +593,8 @@ void TfrmPrincipal::sgFuncionariosAfterSelectRow()
     if (m_carregando || sgFuncionarios->SelectedCount() > 1)
         return;
     const int row = sgFuncionarios->SelectedCount() == 1 ? sgFuncionarios->Selection().first() : -1;
-    const bool tem = row >= 0 && !sgFuncionarios->Cells(3, row).trimmed().isEmpty();
+    const TItemFuncionario item = sgFuncionarios->Linha(row).Funcionario;
+    const bool tem = item.Id > 0;
     habilitarComandosFuncionario(tem);
     if (!tem) {
         tvDeptosClick();
@@ -588,11 +602,11 @@ void TfrmPrincipal::sgFuncionariosAfterSelectRow()
     }
     TWorkingContext& ctx = WorkingContext();
     TFuncionario& f = ctx.FuncionarioAtual;
-    f.Id = sgFuncionarios->Cells(3, row).trimmed().toInt();
-    f.Nome = sgFuncionarios->Cells(0, row).trimmed();
-    f.DepartamentoId = sgFuncionarios->Cells(4, row).trimmed().toInt();
-    f.DepartamentoCodigo = sgFuncionarios->Cells(2, row).trimmed();
-    f.DepartamentoNome = sgFuncionarios->Cells(5, row).trimmed();
+    f.Id = item.Id;
+    f.Nome = item.Nome.trimmed();
+    f.DepartamentoId = item.DepartamentoId;
+    f.DepartamentoCodigo = item.DepartamentoCodigo.trimmed();
+    f.DepartamentoNome = item.DepartamentoNome.trimmed();
     ctx.DataSelecionada = QDate();
     edDataAp->setText(QString());
     ComboRecentesFuncionario(edFuncionarios, f);
@@ -737,13 +751,10 @@ void TfrmPrincipal::AtualizarApontamento(const TListaFuncionarios& entries, cons
             if (const int f = sgAponta->Funcionario(r); f > 0 && keys.contains(f))
                 sgAponta->AddRowToSelection(r);
     }
-    if (sgAponta->SelectedCount() > 0 || data) {
-        m_grade->sgApontaAfterSelectRow();
-    } else {
-        // nothing selected yet: the observation commands wait for a row
-        for (const char* name : {"acObservacao", "acExcluirObservacao", "acEditarObservacao"})
-            acao(QString::fromLatin1(name))->setVisible(false);
-    }
+    if (sgAponta->SelectedCount() > 0 || data)
+        sgApontaAfterSelectRow();
+    else
+        m_grade->SemSelecao();  // nothing selected yet: the observation commands wait for a row
 }
 
 void TfrmPrincipal::AtualizarAposImportacao()
@@ -759,8 +770,8 @@ void TfrmPrincipal::AtualizarAposImportacao()
 
 void TfrmPrincipal::TabelaAlterada(const QString& tabela, const QVariant& chave)
 {
-    if (!DM() || m_anunciando)
-        return;  // nothing loaded to refresh, or a command of this window that showed it already
+    if (!DM())
+        return;  // nothing loaded to refresh
     if (tabela == TabelaFuncionarios) {
         CarregarFuncionarios();
         // the employee window's save names whom it saved: they become the selection
@@ -770,13 +781,26 @@ void TfrmPrincipal::TabelaAlterada(const QString& tabela, const QVariant& chave)
                 ids << k.toInt();
             SelecionarFuncionarios(ListaFuncionariosPorChave(DM()->Conn, ids));
         }
-    } else if (tabela == TabelaDepartamentos)
+    } else if (tabela == TabelaDepartamentos) {
         CarregarDepartamentos();
-    else if (tabela == TabelaPeriodos)
+        // the department shown may be gone or renamed: the pane and the commands follow the tree
+        TDepartamento& atual = WorkingContext().DepartamentoAtual;
+        const QTreeWidgetItem* item = tvDeptos->currentItem();
+        if ((item ? DepartamentoSelecionadoNaArvore(tvDeptos) : 0) != atual.Id) {
+            tvDeptosClick();
+        } else if (item && item->text(0) != atual.Nome) {
+            atual.Nome = item->text(0);
+            legendasDepartamento();
+            if (pcPrincipal->currentWidget() == HTMLViewer1 && lbTitulo->isHidden() && lbData->isHidden())
+                ExibirDepartamentoHtml(HTMLViewer1, atual);
+        }
+    } else if (tabela == TabelaPeriodos)
         tvDeptosClick();  // the current employee of the old period goes: his department again
     else if (tabela == TabelaRelatorios)
         CarregarRelatoriosPersonalizados();
-    else if (TabelasApontamento.contains(tabela)) {
+    else if (TabelasApontamento.contains(tabela) || tabela == TabelaCalculo) {
+        if (tabela == TabelaCalculo)
+            recarregarFuncionariosMantendoSelecao();
         const TWorkingContext& ctx = WorkingContext();
         if (pcPrincipal->currentWidget() != pnAponta && lbTitulo->isHidden())
             return;  // a department page: nothing of the days on screen
@@ -791,6 +815,96 @@ void TfrmPrincipal::TabelaAlterada(const QString& tabela, const QVariant& chave)
                 selecionados << ItemFuncionario(QString(), QString(), QString(), f, 0, QString());
         ExibirDia(selecionados);
     }
+}
+
+TSelecao TfrmPrincipal::Selecao() const
+{
+    const TWorkingContext& ctx = WorkingContext();
+    TSelecao s;
+    LerGrade(*sgAponta, s);
+    LerLista(*sgFuncionarios, s);
+    s.Dia = ctx.DataSelecionada;
+    s.Atual = ctx.FuncionarioAtual;
+    return s;
+}
+
+void TfrmPrincipal::sgApontaAfterSelectRow()
+{
+    if (sgAponta->DateMode() && !sgAponta->Selection().isEmpty()) {
+        TFuncionario& f = WorkingContext().FuncionarioAtual;
+        const int row = sgAponta->Selection().first();
+        f.Id = sgAponta->Funcionario(row);
+        f.Nome = sgAponta->Cells(TPunchGrid::colNome, row).trimmed();
+    }
+    m_grade->SelecaoAlterada(Selecao());
+}
+
+bool TfrmPrincipal::pmApontaAbrir(const QPoint& globalPos)
+{
+    m_grade->VerificarMenu();
+    pmApontaPrepare();
+    pmAponta->popup(globalPos);
+    return true;
+}
+
+void TfrmPrincipal::pmApontaPrepare()
+{
+    const TSelecao s = Selecao();
+    m_grade->PrepararMenu(s);
+    QAction* ir = acao("acApIrPara");
+    ir->setVisible(s.ModoData);
+    ir->setText(QStringLiteral("Ir para ") +
+                (s.Selecionadas.isEmpty() ? QString() : TextoComoRotulo(s.Primeira().Nome)));
+    acao("mnApBancoHoras")->setVisible(!s.Selecionadas.isEmpty());
+}
+
+void TfrmPrincipal::LocalizarFuncData(bool doInicio)
+{
+    const QString text = edPesquisarFuncData->text().trimmed();
+    if (text.isEmpty())
+        return;
+    if (doInicio)
+        sgAponta->ClearSelection();
+    sgAponta->FindText(TPunchGrid::colNome, text, true);
+}
+
+void TfrmPrincipal::IrPara(int funcionario, const QDate& dia)
+{
+    if (funcionario <= 0)
+        return;
+    if (const int listRow = sgFuncionarios->LinhaDoFuncionario(funcionario); listRow >= 0) {
+        sgFuncionarios->SelectRow(listRow);  // shows the employee's period
+    } else {
+        // an employee of a sub-department the list does not show: the same view without the list row
+        TWorkingContext& ctx = WorkingContext();
+        const TItemFuncionario item = ListaFuncionariosPorChave(ConexaoAtual(), {funcionario}).value(0);
+        TFuncionario& f = ctx.FuncionarioAtual;
+        f.Id = funcionario;
+        f.Nome = item.Nome;
+        f.DepartamentoCodigo = item.DepartamentoCodigo;
+        f.DepartamentoId = item.DepartamentoId;
+        f.DepartamentoNome = item.DepartamentoNome;
+        ctx.DataSelecionada = QDate();
+        edDataAp->setText(QString());
+        ComboRecentesFuncionario(edFuncionarios, f);
+        ExibirFuncionario();
+    }
+    if (sgAponta->DateMode())
+        return;
+    for (int r = sgAponta->FixedRows(); r < sgAponta->RowCount(); ++r)
+        if (const TPunchGrid::TLinha& l = sgAponta->Linha(r); l.Tipo == TPunchGrid::tpDia && l.Data == dia) {
+            sgAponta->SelectRow(r);
+            break;
+        }
+}
+
+void TfrmPrincipal::HabilitarDireitos()
+{
+    m_direitosAplicados = true;
+    for (QAction* a : std::as_const(Acoes))
+        AplicarDireitosComando(a, WLogin1);
+    for (QAction* a : mnPersonalizados->actions())
+        AplicarDireitosComando(a, WLogin1);
 }
 
 void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios)
@@ -821,14 +935,12 @@ void TfrmPrincipal::ApagarBancoHoras(int tag)
 
 void TfrmPrincipal::ExcluirFuncionarios()
 {
-    bool atualExcluido = false;
+    const QList<int> ids = IdsFuncionarios(sgFuncionarios->Selecionados());
+    const bool atualExcluido = ids.contains(WorkingContext().FuncionarioAtual.Id);
     QSet<QString> chaves;
-    for (int row : sgFuncionarios->Selection()) {
-        const QString chave = sgFuncionarios->Cells(3, row).trimmed();
-        chaves.insert(chave);
-        atualExcluido = atualExcluido || chave.toInt() == WorkingContext().FuncionarioAtual.Id;
-    }
-    if (!MarcarExclusaoFuncionariosSelecionados(ConexaoAtual(), sgFuncionarios))
+    for (int id : ids)
+        chaves.insert(QString::number(id));
+    if (!MarcarExclusaoFuncionarios(ConexaoAtual(), ids))
         return;
     // Nor do the recent employees offer the deleted ones.
     QStringList itens = edFuncionarios->items(), valores = edFuncionarios->itemsValues(),
@@ -890,9 +1002,12 @@ void TfrmPrincipal::CarregarRelatoriosPersonalizados()
         QString caption = n.trimmed();
         caption.replace(QLatin1Char('&'), QLatin1String("&&"));  // a name's "&" is no accelerator
         QAction* a = mnPersonalizados->addAction(caption);
-        connect(a, &QAction::triggered, this, [this, n] {
-            GuardedCall([this, &n] {
-                WLogin1.CheckAccess(QStringLiteral("005.007"));
+        DefinirComando(a, true, Direito::RelatoriosPersonalizados);
+        if (m_direitosAplicados)
+            AplicarDireitosComando(a, WLogin1);
+        connect(a, &QAction::triggered, this, [this, n, a] {
+            GuardedCall([this, &n, a] {
+                VerificarDireitosComando(WLogin1, a);
                 ImprimirRelatorioPersonalizado(ConexaoAtual(), this, WorkingContext().GrupoAtivo.Id, n,
                                                PlaceholdersRelatorios(SessaoAtual()));
             });
@@ -947,13 +1062,13 @@ QString TfrmPrincipal::SegundaLinha(int row) const
 
 void TfrmPrincipal::desenharFuncionario(QPainter* p, int col, int row, QRect& r)
 {
-    if (col != 0 || sgFuncionarios->RowKind(row) != TWRowKind::Data ||
-        sgFuncionarios->Cells(3, row).trimmed().isEmpty())
+    if (col != TGradeFuncionarios::colNome || sgFuncionarios->RowKind(row) != TWRowKind::Data ||
+        sgFuncionarios->Funcionario(row) <= 0)
         return;  // group rows draw themselves; the blank row the grid keeps has no employee
     const bool selected = sgFuncionarios->IsRowSelected(row);
     QRect full(0, r.top(), sgFuncionarios->viewport()->width(), r.height());
     p->fillRect(full, selected ? sgFuncionarios->ColorSelection : QColor(Qt::white));
-    const int estado = sgFuncionarios->Cells(7, row).trimmed().toInt();
+    const int estado = sgFuncionarios->Linha(row).Divergencia;
     QColor text = selected ? sgFuncionarios->ColorFontSelection : QColor(Qt::black);
     if (PendentesVermelho && (estado == 1 || estado == 2))
         text = Qt::red;
@@ -964,7 +1079,7 @@ void TfrmPrincipal::desenharFuncionario(QPainter* p, int col, int row, QRect& r)
     const QFontMetrics fm(f);
     const int w = full.width() - 20;
     p->drawText(QRect(full.left() + 16, full.top() + 3, w, fm.height()), Qt::AlignLeft | Qt::AlignTop,
-                fm.elidedText(sgFuncionarios->Cells(0, row).trimmed(), Qt::ElideRight, w));
+                fm.elidedText(sgFuncionarios->Cells(TGradeFuncionarios::colNome, row).trimmed(), Qt::ElideRight, w));
     QFont f2 = f;
     f2.setPointSize(9);
     p->setFont(f2);

@@ -3,7 +3,8 @@
 // area (employee or date mode) or an HTML page (department summary, messages); the menus and
 // tool bars from which every command starts. It takes the login component and the settings store
 // from the session, which owns them.
-#include "Apontamento.h"
+#include "ItemFuncionario.h"
+#include "Selecao.h"
 #include "TWLogin.h"
 #include "TWRegistry.h"
 #include "WorkingContext.h"
@@ -11,15 +12,16 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
-#include <memory>
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QPoint;
 class QSplitter;
 class QStackedWidget;
 class QTextBrowser;
@@ -29,7 +31,7 @@ class QTreeWidget;
 class QWidget;
 class TWComboBox;
 class TWComboDate;
-class TWStringGrid;
+class TGradeFuncionarios;
 class TPunchGrid;
 class TComandosGrade;
 
@@ -54,15 +56,16 @@ public:
     TWRegistry& WRegistry1;
     TWLogin& WLogin1;
 
-    // Every command by its object name ("acEventos", ...).
+    // Every command by its object name ("acEventos", ...), the punch grid's among them.
     QHash<QString, QAction*> Acoes;
     QAction* acao(const QString& name) const { return Acoes.value(name); }
-    // Runs the command of that name as its action does, after its right (a refusal raises WAbort).
+    // Runs the command of that name as its action does, after its rights (a refusal raises WAbort).
     void Executar(const QString& name);
     // The command whose caption is the text (menus and bars); nullptr when none.
     QAction* acaoPorTexto(const QString& caption) const;
-    // Enables the command, or disables it with the reason as its tooltip.
-    static void Habilitar(QAction* a, bool on, const QString& motivo);
+    // The logged-in user's rights on every command: one he has no right to is disabled, its tooltip
+    // the refusal (after each login).
+    void HabilitarDireitos();
     // The address commands: enabled when their setting is set, else disabled naming the setting.
     void HabilitarEnderecos();
     // Opens the command's address: an http(s) address through ShowHtmlForm, else a document file
@@ -106,8 +109,22 @@ public:
     void edDataApChange();
     void timerAvisoTimer();
 
-    // The punch grid's commands and its context menu.
+    // What the user chose: the employee list's selected employees, the punch grid's rows and which of
+    // them are selected, the employee shown and the day of date mode.
+    TSelecao Selecao() const;
+    // The punch grid's commands.
     TComandosGrade& Grade() { return *m_grade; }
+    // After the grid's selection changed: in date mode the first selected row's employee becomes the
+    // current one; the commands follow the selection.
+    void sgApontaAfterSelectRow();
+    // The grid's context menu: its right (a refusal shows its message and no menu), then the items
+    // for the selection; true when the menu was shown.
+    bool pmApontaAbrir(const QPoint& globalPos);
+    void pmApontaPrepare();
+    // The search bar of date mode: the next row whose employee name holds the text, or the first one.
+    void LocalizarFuncData(bool doInicio);
+    // "Ir para": the employee's period with the day's row selected (his row of the list when it lists him).
+    void IrPara(int funcionario, const QDate& dia);
     void ApagarBancoHoras(int tag);
     void ExcluirFuncionarios();
     void ExibirResumoResultados();
@@ -146,7 +163,7 @@ private:
     QTreeWidget* tvDeptos;
     QWidget* pnPesquisar;
     TWComboBox* edPesquisar;
-    TWStringGrid* sgFuncionarios;
+    TGradeFuncionarios* sgFuncionarios;
     // right panel
     QWidget* lbTitulo;  // employee header
     QLabel* lbNome;
@@ -189,21 +206,29 @@ private:
     void criarMenusContexto();
     // Checks the one command of the option group "<prefixo>0".."<prefixo><quantas-1>" that is n.
     void marcarOpcao(const char* prefixo, int quantas, int n);
-    // A command: its action, what it runs and the right checked before (none: the window it opens
-    // checks its own); placed on the menu when given.
+    // A command: its action, what it runs, the right checked before and the launcher of the window it
+    // opens (its rights are the command's too); placed on the menu when given.
     QAction* comando(QMenu* menu, const QString& name, const QString& caption, std::function<void()> run = {},
-                     const char* direito = "");
+                     const char* direito = "", const char* lancador = "");
+    // A command that opens the launcher's window with the inputs of the moment.
+    QAction* janela(QMenu* menu, const QString& name, const QString& caption, const char* lancador,
+                    std::function<QVariantMap()> args = {});
     void adicionar(QMenu* menu, QAction* a);
+    // The punch grid's context menu from its items' names.
+    void criarMenuAponta();
+    // The department chosen in the tree: the commands that carry its name.
+    void legendasDepartamento();
+    // The employee list again, its selected employees still selected.
+    void recarregarFuncionariosMantendoSelecao();
     void habilitarComandosFuncionario(bool on);
     void habilitarComandosSelecao();
     void ajustarColunasFuncionarios();
     void desenharFuncionario(class QPainter* p, int col, int row, QRect& rect);
     bool m_shown = false;
     bool m_carregando = false;
-    bool m_anunciando = false;  // a command announces what it already showed here
-    std::unique_ptr<TComandosGrade> m_grade;
+    bool m_direitosAplicados = false;  // a user logged in: commands follow his rights
+    TComandosGrade* m_grade;           // a child of the window
     QHash<QString, std::function<void()>> m_execucoes;
-    friend class TComandosGrade;
 };
 
 // "Espelho de Ponto": the employees' timesheets in the layout chosen for the active group, for the

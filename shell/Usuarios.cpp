@@ -1,6 +1,7 @@
 #include "Usuarios.h"
 
 #include "CryptText.h"
+#include "Direitos.h"
 #include "Passwords.h"
 #include "PgConnection.h"
 #include "TWLogin.h"
@@ -45,7 +46,7 @@ QList<int> irrestritos(PgConnection& conn)
 
 bool podeAdministrar(PgConnection& conn, int id)
 {
-    const QString codigo = CryptText(QString::fromLatin1(DireitoAdministrarUsuarios), 3);
+    const QString codigo = CryptText(QString::fromLatin1(Direito::AdministrarUsuarios), 3);
     return conn.scalar(QStringLiteral(
                            "SELECT count(*) FROM dbo.usuariosfuncoes WHERE usuf_usuario = $1 AND usuf_funcao = $2"),
                        {id, codigo})
@@ -140,7 +141,7 @@ int SalvarUsuario(PgConnection& conn, const TUsuarioDados& dados, int usuarioLog
         if (dados.id == usuarioLogado && !dados.irrestrito) {
             const bool tinha = adms.contains(dados.id) || podeAdministrar(conn, dados.id);
             const bool tera = direitosAlterados
-                                  ? dados.direitos.contains(QString::fromLatin1(DireitoAdministrarUsuarios))
+                                  ? dados.direitos.contains(QString::fromLatin1(Direito::AdministrarUsuarios))
                                   : podeAdministrar(conn, dados.id);
             if (tinha && !tera)
                 throw WError(QStringLiteral("Você não pode retirar de si mesmo o acesso à administração de usuários"));

@@ -13,9 +13,6 @@
 
 class PgConnection;
 
-// The right that opens the users' administration.
-inline const char* const DireitoAdministrarUsuarios = "002.003";
-
 struct TUsuarioLinha {
     int id = 0;
     QString login;

@@ -1,5 +1,6 @@
 #include "Apontamento.h"
 
+#include "Direitos.h"
 #include "TDescDsrBracket.h"
 #include "TWLogin.h"
 #include "TWProgress.h"
@@ -349,7 +350,7 @@ TResultadoProcessamento processarPeriodo(const TPeriodoRun& ctx, const TApontame
     if (!ctx.DataAp1.isValid() || !ctx.DataAp2.isValid())
         ShowError(QStringLiteral("Inicie um apontamento antes de processar."));
     if (ctx.Login)
-        ctx.Login->CheckAccess(QStringLiteral("003.016"));
+        ctx.Login->CheckAccess(Direito::ReprocessarApontamento);
     PgConnection& conn = connOf(ctx);
 
     TResultadoProcessamento res;

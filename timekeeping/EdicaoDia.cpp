@@ -186,12 +186,18 @@ QList<int> TEdicaoDia::Reconsiderar(const QList<int>& marcacoes, bool somenteDes
     const QDate d1 = m_sessao.DataAp1(), d2 = m_sessao.DataAp2();
     TDescDsrBracket bracket(conn);
     EditarDiasFuncionarios(conn, funcionarios, [&] {
+        // to be filed again by band (0), the slot a person gave it cleared; a badge or PIS that
+        // nobody holds yet stays as it was (4, 8): no build would ever take it
         conn.exec(QStringLiteral(
-                      "UPDATE dbo.marcacoes m SET mrc_status = 0, mrc_marc_index = 0, mrc_func = coalesce(m.mrc_func, "
-                      "  CASE WHEN m.mrc_cracha IS NOT NULL "
-                      "  THEN dbo.fn_funcionario_cracha(m.mrc_grupo, m.mrc_cracha, m.mrc_datahora::date::timestamp) "
-                      "  ELSE dbo.fn_funcionario_pis(m.mrc_grupo, m.mrc_pis, m.mrc_datahora::date::timestamp) END) "
-                      "WHERE m.mrc_ind = ANY ($1::integer[]) AND ($2 = 0 OR m.mrc_status = 5)"),
+                      "UPDATE dbo.marcacoes m SET mrc_status = CASE WHEN q.func IS NOT NULL THEN 0 "
+                      "  WHEN m.mrc_cracha IS NOT NULL THEN 4 ELSE 8 END, "
+                      "mrc_marc_index = 0, mrc_index_forcado = 0, mrc_func = q.func "
+                      "FROM (SELECT x.mrc_ind, coalesce(x.mrc_func, nullif(CASE WHEN x.mrc_cracha IS NOT NULL "
+                      "  THEN dbo.fn_funcionario_cracha(x.mrc_grupo, x.mrc_cracha, x.mrc_datahora::date::timestamp) "
+                      "  WHEN x.mrc_pis IS NOT NULL "
+                      "  THEN dbo.fn_funcionario_pis(x.mrc_grupo, x.mrc_pis, x.mrc_datahora::date::timestamp) END, "
+                      "  -1)) AS func FROM dbo.marcacoes x WHERE x.mrc_ind = ANY ($1::integer[])) q "
+                      "WHERE m.mrc_ind = q.mrc_ind AND ($2 = 0 OR m.mrc_status = 5)"),
                   {lista, somenteDesconsideradas ? 1 : 0});
         if (d1.isValid())
             for (int f : funcionarios)
@@ -201,6 +207,25 @@ QList<int> TEdicaoDia::Reconsiderar(const QList<int>& marcacoes, bool somenteDes
     });
     bracket.close();
     return funcionarios;
+}
+
+QStringList TEdicaoDia::ForaDoApontamento(const QList<int>& marcacoes) const
+{
+    QVariantList chaves;
+    for (int k : marcacoes)
+        chaves << k;
+    const PgResult r =
+        conn().exec(QStringLiteral("SELECT to_char(m.mrc_datahora, 'DD/MM/YYYY HH24:MI') || ' ' || "
+                                   "coalesce(rtrim(f.func_nome), 'Inválido') || ': ' || w.motivo "
+                                   "FROM dbo.marcacoes m LEFT JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func "
+                                   "CROSS JOIN LATERAL (SELECT dbo.fn_marcacao_motivo_fora(m.mrc_ind) AS motivo) w "
+                                   "WHERE m.mrc_ind = ANY ($1::integer[]) AND w.motivo IS NOT NULL "
+                                   "ORDER BY m.mrc_datahora, m.mrc_ind"),
+                    {PgArray(PgArray::Integer, chaves)});
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << r.value(i, 0).toString();
+    return out;
 }
 
 int TEdicaoDia::ExcluirDigitadas(const QList<int>& marcacoes)
@@ -296,7 +321,9 @@ void TEdicaoDia::MoverMarcacoes(const QList<int>& marcacoes, int novoFuncionario
     TDescDsrBracket bracket(conn);
     EditarDiasFuncionarios(conn, todos, [&] {
         for (int k : marcacoes) {
-            conn.exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_func = $1, mrc_status = 0 WHERE mrc_ind = $2"),
+            // a slot a person gave the punch was the other employee's
+            conn.exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_func = $1, mrc_status = 0, mrc_index_forcado = 0 "
+                                     "WHERE mrc_ind = $2"),
                       {novoFuncionario, k});
             if (recalcular)
                 conn.exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_mrc_ind => $1)"), {k});

@@ -76,8 +76,12 @@ public:
 
     // Sends the punches (keys) back to filing (only the disregarded ones, or all) and recreates the
     // open period of every employee they belong to; a punch without an employee (unknown badge or
-    // PIS) is looked up again by its badge or PIS. Returns the employees recreated.
+    // PIS) is looked up again by its badge or PIS, and one whose badge or PIS nobody holds yet keeps
+    // its status. Returns the employees recreated.
     QList<int> Reconsiderar(const QList<int>& marcacoes, bool somenteDesconsideradas);
+    // The punches among the keys that are in no day (outside every band, badge or PIS of nobody,
+    // still to be filed), in time order: "dd/mm/yyyy hh:mm name: why" (dbo.fn_marcacao_motivo_fora).
+    QStringList ForaDoApontamento(const QList<int>& marcacoes) const;
     // Moves the punches to another employee in one transaction (all or none): each goes back to
     // filing; with recalcular each is filed under the new employee and the open period of every
     // former employee and of the new one is recreated.

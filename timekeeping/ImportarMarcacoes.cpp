@@ -1,5 +1,6 @@
 #include "ImportarMarcacoes.h"
 
+#include "Documentos.h"
 #include "PgConnection.h"
 #include "TDescDsrBracket.h"
 #include "WErrors.h"
@@ -51,6 +52,13 @@ bool pisUtilizavel(const QString& pis)
 {
     const QString p = pisEnvio(pis);
     return !p.isEmpty() && p.size() <= 12 && !p.contains(QChar(u'\0'));
+}
+
+// A whole PIS of digits whose check digit is right (the file's leading zeros, dots and dash aside).
+bool pisComDigitoCerto(const TMarcacao& m)
+{
+    const QString p = pisEnvio(m.Pis.trimmed());
+    return !m.PisCortado && !p.isEmpty() && p.size() <= 11 && PisValido(p.rightJustified(11, u'0'));
 }
 
 // The filing's plans are kept for the session. Statistics taken while the punch table was (nearly)
@@ -336,8 +344,12 @@ TResultadoVerificacao VerificarArquivo(const TParametrosImportacao& p)
                                             .toInt(-1) > 0;
                         it = pisConhecido.insert(chave, conhecido);
                     }
+                    // a PIS with right check digits is only missing from the register
                     if (!it.value())
-                        adicionar(ImportacaoTextos::PisInvalidoCheck + linhaVisivel(m.Pis), numero);
+                        adicionar((pisComDigitoCerto(m) ? ImportacaoTextos::PisSemFuncionarioCheck
+                                                        : ImportacaoTextos::PisInvalidoCheck) +
+                                      linhaVisivel(m.Pis),
+                                  numero);
                 } else if (naJanela) {
                     const auto key = qMakePair(m.Cracha, m.DataHora.date());
                     auto it = crachaConhecido.find(key);

@@ -116,6 +116,7 @@ inline const QString CrachaOuPisIncorreto = QStringLiteral("CRACHÁ OU PIS CONFI
 inline const QString MarcacaoIncorreta = QStringLiteral("MARCAÇÃO CONFIGURADA INCORRETAMENTE");
 inline const QString DataHoraInvalidaCheck = QStringLiteral("DATA/HORA INVÁLIDA: ");
 inline const QString PisInvalidoCheck = QStringLiteral("PIS INVÁLIDO: ");
+inline const QString PisSemFuncionarioCheck = QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: ");
 inline const QString CrachaInvalidoCheck = QStringLiteral("CRACHA INVÁLIDO: ");
 inline const QString DataHoraInvalida = QStringLiteral(": DATA/HORA INVÁLIDA");
 inline const QString DataForaPeriodo = QStringLiteral(": DATA FORA DO PERÍODO");

@@ -2,6 +2,7 @@
 
 #include "Apontamento.h"
 #include "ArvoreDepartamentos.h"
+#include "Direitos.h"
 #include "ItemFuncionario.h"
 #include "PgConnection.h"
 #include "SqlHelpers.h"
@@ -52,7 +53,11 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
 
     // "novo": start a period; else open one of the started ones.
     lancadores.Registrar(
-        {S("AbrirApontamentoIniciar"), {S("003.001")}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
+        {S("AbrirApontamentoIniciar"),
+         {Direito::IniciarApontamentos},
+         {},
+         {},
+         [](TWSessao& s, const TWArgumentos& a, const L&) {
              ConexaoLancador(s);
              const bool novo = a.Opcao(QStringLiteral("novo"));
              return TWAberto{nullptr, ExecutarApontamentoIniciar(s, {}, !novo, s.JanelaPrincipal()), {}};
@@ -60,34 +65,41 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
 
     // "arquivo": a punch file whose lines are shown as samples.
     lancadores.Registrar(
-        {S("AbrirConfigMarcacoes"), {S("004.001")}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
+        {S("AbrirConfigMarcacoes"),
+         {Direito::ConfiguracaoArquivoDeMarcacoes},
+         {},
+         {},
+         [](TWSessao& s, const TWArgumentos& a, const L&) {
              const bool ok = ExecutarConfigMarcacoes(ConexaoLancador(s), s.GrupoAtivo(), s.Configuracoes(),
                                                      a.Texto(QStringLiteral("arquivo")), s.JanelaPrincipal());
              return TWAberto{nullptr, ok, {}};
          }});
 
-    lancadores.Registrar(
-        {S("AbrirImportacaoMarcacoes"), {S("003.002")}, {}, {}, [](TWSessao& s, const TWArgumentos&, const L&) {
-             ConexaoLancador(s);
-             TImportacaoOpcoes opcoes;
-             opcoes.PastaDados = PastaDados();
-             opcoes.PastaLogs = PastaLogs();
-             return MostrarJanela(new TfrmImportacaoMarcacoes(s, opcoes, nullptr));
-         }});
+    lancadores.Registrar({S("AbrirImportacaoMarcacoes"),
+                          {Direito::ImportarMarcacoes},
+                          {},
+                          {},
+                          [](TWSessao& s, const TWArgumentos&, const L&) {
+                              ConexaoLancador(s);
+                              TImportacaoOpcoes opcoes;
+                              opcoes.PastaDados = PastaDados();
+                              opcoes.PastaLogs = PastaLogs();
+                              return MostrarJanela(new TfrmImportacaoMarcacoes(s, opcoes, nullptr));
+                          }});
 
     // Justifying "dias" of "funcionarios"; excusing every discount of the open period.
-    lancadores.Registrar({S("AbrirAbono"), {S("003.003")}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
-                              ConexaoLancador(s);
-                              const TListaFuncionarios funcionarios = FuncionariosArgumento(a);
-                              const QList<QDate> dias = a.Datas(QStringLiteral("dias"));
-                              TfrmAbono w(s, s.JanelaPrincipal());
-                              w.SetFuncionarios(IdsFuncionarios(funcionarios),
-                                                LegendaFuncionariosSelecionados(funcionarios));
-                              w.SetDias(dias, SelectedDaysCaption(dias));
-                              return TWAberto{nullptr, w.exec() == QDialog::Accepted, {}};
-                          }});
     lancadores.Registrar(
-        {S("AbrirAbonoTudo"), {S("003.003")}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
+        {S("AbrirAbono"), {Direito::Justificar}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
+             ConexaoLancador(s);
+             const TListaFuncionarios funcionarios = FuncionariosArgumento(a);
+             const QList<QDate> dias = a.Datas(QStringLiteral("dias"));
+             TfrmAbono w(s, s.JanelaPrincipal());
+             w.SetFuncionarios(IdsFuncionarios(funcionarios), LegendaFuncionariosSelecionados(funcionarios));
+             w.SetDias(dias, SelectedDaysCaption(dias));
+             return TWAberto{nullptr, w.exec() == QDialog::Accepted, {}};
+         }});
+    lancadores.Registrar(
+        {S("AbrirAbonoTudo"), {Direito::Justificar}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
              ConexaoLancador(s);
              const TListaFuncionarios funcionarios = FuncionariosArgumento(a);
              QStringList nomes;
@@ -99,26 +111,32 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
          }});
 
     // One employee's day ("funcionario", "nome", "dia").
-    lancadores.Registrar(
-        {S("AbrirMarcacoesDigitar"), {S("003.004")}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
-             ConexaoLancador(s);
-             const int f = a.Inteiro(QStringLiteral("funcionario"));
-             const QDate dia = a.Data(QStringLiteral("dia"));
-             const QString nome = NomeFuncionarioArgumento(a, ConexaoLancador(s), f);
-             auto* w = new TfrmMarcacoesDigitar(s, s.JanelaPrincipal());
-             w->CarregarMarcacoes(f, nome, dia);
-             return MostrarJanela(w);
-         }});
-    lancadores.Registrar(
-        {S("AbrirMarcacoesDesconsiderar"), {S("003.005")}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
-             ConexaoLancador(s);
-             const int f = a.Inteiro(QStringLiteral("funcionario"));
-             const QDate dia = a.Data(QStringLiteral("dia"));
-             const QString nome = NomeFuncionarioArgumento(a, ConexaoLancador(s), f);
-             auto* w = new TfrmMarcacoesDesconsiderar(s, s.JanelaPrincipal());
-             w->CarregarMarcacoes(f, nome, dia);
-             return MostrarJanela(w);
-         }});
+    lancadores.Registrar({S("AbrirMarcacoesDigitar"),
+                          {Direito::InclusaoDeMarcacoes},
+                          {},
+                          {},
+                          [](TWSessao& s, const TWArgumentos& a, const L&) {
+                              ConexaoLancador(s);
+                              const int f = a.Inteiro(QStringLiteral("funcionario"));
+                              const QDate dia = a.Data(QStringLiteral("dia"));
+                              const QString nome = NomeFuncionarioArgumento(a, ConexaoLancador(s), f);
+                              auto* w = new TfrmMarcacoesDigitar(s, s.JanelaPrincipal());
+                              w->CarregarMarcacoes(f, nome, dia);
+                              return MostrarJanela(w);
+                          }});
+    lancadores.Registrar({S("AbrirMarcacoesDesconsiderar"),
+                          {Direito::DesconsiderarMarcacoes},
+                          {},
+                          {},
+                          [](TWSessao& s, const TWArgumentos& a, const L&) {
+                              ConexaoLancador(s);
+                              const int f = a.Inteiro(QStringLiteral("funcionario"));
+                              const QDate dia = a.Data(QStringLiteral("dia"));
+                              const QString nome = NomeFuncionarioArgumento(a, ConexaoLancador(s), f);
+                              auto* w = new TfrmMarcacoesDesconsiderar(s, s.JanelaPrincipal());
+                              w->CarregarMarcacoes(f, nome, dia);
+                              return MostrarJanela(w);
+                          }});
     // "funcionarios" on "dias".
     lancadores.Registrar({S("AbrirExtrasDesconsiderar"), {}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
                               ConexaoLancador(s);
@@ -150,30 +168,36 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
                           }});
 
     // The punch list: one employee's ("funcionario", "status", "dia") or the group's of a "status".
+    lancadores.Registrar({S("AbrirMarcacoesFuncionario"),
+                          {Direito::Marcacoes},
+                          {},
+                          {},
+                          [](TWSessao& s, const TWArgumentos& a, const L&) {
+                              const int f = a.Inteiro(QStringLiteral("funcionario"));
+                              const int status = a.Inteiro(QStringLiteral("status"), TfrmMarcacoes::TodasMarcacoes);
+                              const QDate dia = a.Data(QStringLiteral("dia"), QDate());
+                              return marcacoes(s, f, NomeFuncionarioArgumento(a, ConexaoLancador(s), f), status, dia);
+                          }});
     lancadores.Registrar(
-        {S("AbrirMarcacoesFuncionario"), {S("003.015")}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
-             const int f = a.Inteiro(QStringLiteral("funcionario"));
-             const int status = a.Inteiro(QStringLiteral("status"), TfrmMarcacoes::TodasMarcacoes);
-             const QDate dia = a.Data(QStringLiteral("dia"), QDate());
-             return marcacoes(s, f, NomeFuncionarioArgumento(a, ConexaoLancador(s), f), status, dia);
-         }});
-    lancadores.Registrar(
-        {S("AbrirMarcacoesStatus"), {S("003.015")}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
+        {S("AbrirMarcacoesStatus"), {Direito::Marcacoes}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
              const int status = a.Inteiro(QStringLiteral("status"), TfrmMarcacoes::TodasMarcacoes);
              return marcacoes(s, 0, QString(), status, QDate());
          }});
 
     // Justifications of one employee or of a department ("funcionario" or "departamento", "nome").
-    lancadores.Registrar(
-        {S("AbrirJustificativasFuncionario"), {S("003.014")}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
-             const int f = a.Inteiro(QStringLiteral("funcionario"));
-             const QString nome = NomeFuncionarioArgumento(a, ConexaoLancador(s), f);
-             TWListWindow* w = NovaListaJustificativas(s);
-             w->SetEscopoFuncionario(f, nome);
-             return MostrarJanela(w);
-         }});
+    lancadores.Registrar({S("AbrirJustificativasFuncionario"),
+                          {Direito::Justificativas},
+                          {},
+                          {},
+                          [](TWSessao& s, const TWArgumentos& a, const L&) {
+                              const int f = a.Inteiro(QStringLiteral("funcionario"));
+                              const QString nome = NomeFuncionarioArgumento(a, ConexaoLancador(s), f);
+                              TWListWindow* w = NovaListaJustificativas(s);
+                              w->SetEscopoFuncionario(f, nome);
+                              return MostrarJanela(w);
+                          }});
     lancadores.Registrar({S("AbrirJustificativasDepartamento"),
-                          {S("003.014")},
+                          {Direito::Justificativas},
                           {},
                           {},
                           [](TWSessao& s, const TWArgumentos& a, const L&) {
@@ -187,28 +211,34 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
 
     // The hour bank: an entry by hand ("funcionario", "status" 71 to 74 or 81, 0 loose; "dia"),
     // the statement of an employee, posting a balance to payroll.
-    lancadores.Registrar(
-        {S("AbrirBancoHorasManual"), {S("003.007")}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
-             ConexaoLancador(s);
-             const int f = a.Inteiro(QStringLiteral("funcionario"));
-             const QDate dia = a.Data(QStringLiteral("dia"), QDate());
-             const int status = a.Inteiro(QStringLiteral("status"));
-             if (f <= 0)
-                 return TWAberto{};
-             TfrmBancoHorasManual w(s, s.JanelaPrincipal());
-             w.CarregarLancamento(f, dia, status);
-             return TWAberto{nullptr, w.exec() == QDialog::Accepted, {}};
-         }});
+    lancadores.Registrar({S("AbrirBancoHorasManual"),
+                          {Direito::AdministrarBancoDeHoras},
+                          {},
+                          {},
+                          [](TWSessao& s, const TWArgumentos& a, const L&) {
+                              ConexaoLancador(s);
+                              const int f = a.Inteiro(QStringLiteral("funcionario"));
+                              const QDate dia = a.Data(QStringLiteral("dia"), QDate());
+                              const int status = a.Inteiro(QStringLiteral("status"));
+                              if (f <= 0)
+                                  return TWAberto{};
+                              TfrmBancoHorasManual w(s, s.JanelaPrincipal());
+                              w.CarregarLancamento(f, dia, status);
+                              return TWAberto{nullptr, w.exec() == QDialog::Accepted, {}};
+                          }});
     // Deleting entries of the statement administers the bank.
-    lancadores.Registrar(
-        {S("AbrirBcoHoras"), {S("003.006")}, {}, {S("003.007")}, [](TWSessao& s, const TWArgumentos& a, const L& l) {
-             const int f = a.Inteiro(QStringLiteral("funcionario"));
-             const QString nome = NomeFuncionarioArgumento(a, ConexaoLancador(s), f);
-             auto* w = new TfrmBcoHoras(s);
-             w->DireitoExcluir = l.DireitoExcluir;
-             w->SetFuncionario(f, nome);
-             return MostrarJanela(w);
-         }});
+    lancadores.Registrar({S("AbrirBcoHoras"),
+                          {Direito::BancoDeHoras},
+                          {},
+                          {Direito::AdministrarBancoDeHoras},
+                          [](TWSessao& s, const TWArgumentos& a, const L& l) {
+                              const int f = a.Inteiro(QStringLiteral("funcionario"));
+                              const QString nome = NomeFuncionarioArgumento(a, ConexaoLancador(s), f);
+                              auto* w = new TfrmBcoHoras(s);
+                              w->DireitoExcluir = l.DireitoExcluir;
+                              w->SetFuncionario(f, nome);
+                              return MostrarJanela(w);
+                          }});
     lancadores.Registrar({S("AbrirBancoHorasFolha"), {}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
                               ConexaoLancador(s);
                               const int f = a.Inteiro(QStringLiteral("funcionario"));

@@ -2,6 +2,7 @@
 
 #include "Apontamento.h"
 #include "ArvoreDepartamentos.h"
+#include "Direitos.h"
 #include "ItemFuncionario.h"
 #include "Expedientes.h"
 #include "PgConnection.h"
@@ -100,19 +101,19 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
     // the first employee listed.
     lancadores.Registrar(
         {QStringLiteral("AbrirParametros"),
-         {QStringLiteral("001.003")},
-         QStringLiteral("001.004"),
-         QStringLiteral("001.004"),
+         {Direito::Parametros},
+         Direito::EditarParametros,
+         Direito::EditarParametros,
          [](TWSessao& s, const TWArgumentos&, const TWLancador& l) { return lista(s, DescritorParametros(s), l); }});
     lancadores.Registrar({QStringLiteral("AbrirParametroEdicao"),
-                          {QStringLiteral("001.004")},
+                          {Direito::EditarParametros},
                           {},
                           {},
                           [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
                               return parametroEdicao(s, a.Chave(), a.Copia());
                           }});
     lancadores.Registrar({QStringLiteral("AbrirParametroEdicaoFuncionario"),
-                          {QStringLiteral("001.004")},
+                          {Direito::EditarParametros},
                           {},
                           {},
                           [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
@@ -130,12 +131,12 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
     // Overtime band tables.
     lancadores.Registrar(
         {QStringLiteral("AbrirFaixas"),
-         {QStringLiteral("001.015")},
-         QStringLiteral("001.016"),
-         QStringLiteral("001.016"),
+         {Direito::FaixasDeCalculo},
+         Direito::EditarFaixasDeCalculo,
+         Direito::EditarFaixasDeCalculo,
          [](TWSessao& s, const TWArgumentos&, const TWLancador& l) { return lista(s, DescritorFaixas(s), l); }});
     lancadores.Registrar({QStringLiteral("AbrirFaixaEdicao"),
-                          {QStringLiteral("001.016")},
+                          {Direito::EditarFaixasDeCalculo},
                           {},
                           {},
                           [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
@@ -150,18 +151,18 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
     // group's payroll file layout.
     lancadores.Registrar(
         {QStringLiteral("AbrirVariaveisFuncionario"),
-         {QStringLiteral("003.013")},
+         {Direito::VariaveisLancadas},
          {},
          {},
          [](TWSessao& s, const TWArgumentos& a, const TWLancador& l) { return variaveis(s, a, l, false); }});
     lancadores.Registrar(
         {QStringLiteral("AbrirVariaveisDepartamento"),
-         {QStringLiteral("003.013")},
+         {Direito::VariaveisLancadas},
          {},
          {},
          [](TWSessao& s, const TWArgumentos& a, const TWLancador& l) { return variaveis(s, a, l, true); }});
     lancadores.Registrar({QStringLiteral("AbrirVariaveisDigitacao"),
-                          {QStringLiteral("003.008")},
+                          {Direito::LancarVariaveisAvulsas},
                           {},
                           {},
                           [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
@@ -172,7 +173,7 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               return MostrarJanela(w);
                           }});
     lancadores.Registrar({QStringLiteral("AbrirConfigVariaveis"),
-                          {QStringLiteral("004.002")},
+                          {Direito::ConfiguracaoExportacaoDeVariaveis},
                           {},
                           {},
                           [](TWSessao& s, const TWArgumentos&, const TWLancador&) {
@@ -186,16 +187,16 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
     // Schedules: the list; a schedule by key in the editor of its kind (0 = a new fixed one); the
     // fixed and variable editors themselves.
     lancadores.Registrar({QStringLiteral("AbrirExpedientes"),
-                          {QStringLiteral("001.011")},
-                          QStringLiteral("001.012"),
-                          QStringLiteral("001.012"),
+                          {Direito::Expedientes},
+                          Direito::EditarExpedientes,
+                          Direito::EditarExpedientes,
                           [](TWSessao& s, const TWArgumentos&, const TWLancador& l) {
                               auto* w = new TfrmExpedientes(s);
                               w->CarregarLista();
                               return MostrarJanela(w);
                           }});
     lancadores.Registrar({QStringLiteral("AbrirExpediente"),
-                          {QStringLiteral("001.012")},
+                          {Direito::EditarExpedientes},
                           {},
                           {},
                           [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
@@ -207,14 +208,14 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               return editorExpediente(s, tipo, a.Chave(), a.Copia());
                           }});
     lancadores.Registrar({QStringLiteral("AbrirHorarioFixo"),
-                          {QStringLiteral("001.012")},
+                          {Direito::EditarExpedientes},
                           {},
                           {},
                           [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
                               return editorExpediente(s, QStringLiteral("F"), a.Chave(), a.Copia());
                           }});
     lancadores.Registrar({QStringLiteral("AbrirHorarioVariavel"),
-                          {QStringLiteral("001.012")},
+                          {Direito::EditarExpedientes},
                           {},
                           {},
                           [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
@@ -224,12 +225,12 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
     // Rotations: the list and the editor (0 = a new rotation).
     lancadores.Registrar(
         {QStringLiteral("AbrirEscalas"),
-         {QStringLiteral("001.013")},
-         QStringLiteral("001.014"),
-         QStringLiteral("001.014"),
+         {Direito::Escalas},
+         Direito::EditarEscalas,
+         Direito::EditarEscalas,
          [](TWSessao& s, const TWArgumentos&, const TWLancador& l) { return lista(s, DescritorEscalas(s), l); }});
     lancadores.Registrar({QStringLiteral("AbrirEscala"),
-                          {QStringLiteral("001.014")},
+                          {Direito::EditarEscalas},
                           {},
                           {},
                           [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
@@ -243,7 +244,7 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
     // Assignments: a schedule of a kind ("tipo" 0 main, 1 to 7 a weekday) from a date, a rotation
     // for a period, the history of one employee's assignments of a kind.
     lancadores.Registrar({QStringLiteral("AbrirNovoHorarioPeriodo"),
-                          {QStringLiteral("003.012")},
+                          {Direito::AtribuirHorariosAosFuncionarios},
                           {},
                           {},
                           [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
@@ -255,7 +256,7 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               return MostrarJanela(w);
                           }});
     lancadores.Registrar({QStringLiteral("AbrirNovoHorarioPeriodoEscala"),
-                          {QStringLiteral("003.012")},
+                          {Direito::AtribuirHorariosAosFuncionarios},
                           {},
                           {},
                           [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
@@ -266,9 +267,9 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               return MostrarJanela(w);
                           }});
     lancadores.Registrar({QStringLiteral("AbrirHorariosPeriodos"),
-                          {QStringLiteral("003.012")},
-                          QStringLiteral("003.012"),
-                          QStringLiteral("003.012"),
+                          {Direito::AtribuirHorariosAosFuncionarios},
+                          Direito::AtribuirHorariosAosFuncionarios,
+                          Direito::AtribuirHorariosAosFuncionarios,
                           [](TWSessao& s, const TWArgumentos& a, const TWLancador& l) {
                               const int f = a.Inteiro(QStringLiteral("funcionario"), 0);
                               const int tipo = a.Inteiro(QStringLiteral("tipo"), 0);
@@ -278,7 +279,7 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
 
     // Per-day schedules: one definition for employees on days (rebuilt at once); the calendar.
     lancadores.Registrar({QStringLiteral("AbrirExpedienteDefinir"),
-                          {QStringLiteral("003.012")},
+                          {Direito::AtribuirHorariosAosFuncionarios},
                           {},
                           {},
                           [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {
@@ -290,7 +291,7 @@ void RegistrarLancadoresHorarios(TWLancadores& lancadores)
                               return MostrarJanela(w);
                           }});
     lancadores.Registrar({QStringLiteral("AbrirCalendarioHorarios"),
-                          {QStringLiteral("003.012")},
+                          {Direito::AtribuirHorariosAosFuncionarios},
                           {},
                           {},
                           [](TWSessao& s, const TWArgumentos& a, const TWLancador&) {

@@ -27,6 +27,10 @@ const QStringList Noturno{"RES_NOTURNO"};
 const QStringList Dsr{"RES_DSR", "RES_DDSR"};
 const QStringList Banco{"RES_SALDOANTERIOR", "RES_CREDITO", "RES_DEBITO", "RES_SALDOATUAL"};
 
+// Night hours come in two measures: the spans of each punch in clock time, the totals, the converted
+// hours worked and the night premium in reduced hours of 52'30" (what payroll gets).
+enum class Medida { Nenhuma, Relogio, Reduzida };
+
 const QString Espaco330 = QStringLiteral("<tr><td width=\"330\" colspan=\"2\" height=\"10\"></td></tr>");
 
 class Pagina {
@@ -49,13 +53,12 @@ public:
                       "<tr><td width=\"330\" colspan=\"2\"><b><font color=\"#000080\">%1</font></b></td></tr>")
                       .arg(texto);
     }
-    void linha(const QString& legenda, const QString& campo)
+    // medida: how a night figure is counted (Relogio, Reduzida), none for day hours
+    void linha(const QString& legenda, const QString& campo, Medida medida = Medida::Nenhuma)
     {
         if (ValorResultadoZero(valor(campo)))
             return;
-        linhas << QStringLiteral("<tr><td width=\"240\" nowrap><font color=\"#000000\">%1</font></td>"
-                                 "<td width=\"90\" align=\"right\"><b>%2</b></td></tr>")
-                      .arg(legenda, valor(campo).toHtmlEscaped());
+        linhas << linhaHtml(legenda, valor(campo), medida);
     }
     void espaco(const QStringList& campos)
     {
@@ -63,13 +66,11 @@ public:
             linhas << QStringLiteral("<tr><td colspan=\"2\" height=\"10\">&nbsp;</td></tr>");
     }
     // The total of the lines above it, shown whenever one of them is.
-    void total(const QString& legenda, const QString& campo, const QStringList& campos)
+    void total(const QString& legenda, const QString& campo, const QStringList& campos, Medida medida = Medida::Nenhuma)
     {
         if (ValorResultadoZero(valor(campo)) && naoZero(campos) == 0)
             return;
-        linhas << QStringLiteral("<tr><td width=\"240\" nowrap><font color=\"#000000\">%1</font></td>"
-                                 "<td width=\"90\" align=\"right\"><b>%2</b></td></tr>")
-                      .arg(legenda, (valor(campo).isEmpty() ? QStringLiteral("0:00") : valor(campo)).toHtmlEscaped());
+        linhas << linhaHtml(legenda, valor(campo).isEmpty() ? QStringLiteral("0:00") : valor(campo), medida);
         linhas << Espaco330;
     }
     void fechamento(const QStringList& campos)
@@ -77,10 +78,37 @@ public:
         if (naoZero(campos) > 0)
             linhas << Espaco330;
     }
+    // The note under the table when some night figure says how it is counted.
+    void nota()
+    {
+        if (!m_medidas)
+            return;
+        linhas << Espaco330
+               << QStringLiteral("<tr><td colspan=\"3\" width=\"390\"><font color=\"#808080\" size=\"2\">"
+                                 "Horas noturnas: \"relógio\" em horas de 60 minutos, como as marcações; "
+                                 "\"reduzida\" em horas noturnas de 52'30\", como vão para a folha.</font>"
+                                 "</td></tr>");
+    }
     QStringList linhas;
 
 private:
+    QString linhaHtml(const QString& legenda, const QString& valor, Medida medida)
+    {
+        QString unidade;
+        if (medida != Medida::Nenhuma) {
+            m_medidas = true;
+            unidade = medida == Medida::Relogio ? QStringLiteral("relógio") : QStringLiteral("reduzida");
+        }
+        // hour texts never wrap, "9999:59" included
+        return QStringLiteral(
+                   "<tr><td width=\"240\" style=\"white-space: nowrap\"><font color=\"#000000\">%1</font>"
+                   "</td><td width=\"90\" align=\"right\" style=\"white-space: nowrap\"><b>%2</b></td>"
+                   "<td width=\"60\" valign=\"bottom\" style=\"white-space: nowrap\"><font color=\"#808080\" "
+                   "size=\"2\">&nbsp;%3</font></td></tr>")
+            .arg(legenda, valor.toHtmlEscaped(), unidade);
+    }
     const QMap<QString, QString>& m_r;
+    bool m_medidas = false;
 };
 
 const QString Tabela =
@@ -128,29 +156,36 @@ QStringList PaginaResultadosHtml(const QMap<QString, QString>& resultados, const
     p.titulo(QStringLiteral("Jornada"), Jornada);
     p.linha(QStringLiteral("Horas A Trabalhar"), QStringLiteral("RES_ATRB"));
     p.linha(QStringLiteral("Horas Trabalhadas"), QStringLiteral("RES_TRAB"));
-    p.linha(QStringLiteral("Horas Trabalhadas Noturnas"), QStringLiteral("RES_TRABN"));
-    p.linha(QStringLiteral("Horas Trabalhadas Noturnas Convertidas"), QStringLiteral("RES_TRABNCONV"));
+    p.linha(QStringLiteral("Horas Trabalhadas Noturnas"), QStringLiteral("RES_TRABN"), Medida::Relogio);
+    p.linha(QStringLiteral("Horas Trabalhadas Noturnas Convertidas"), QStringLiteral("RES_TRABNCONV"),
+            Medida::Reduzida);
     p.titulo(QStringLiteral("Horas Extras"), ExtrasTotais);
     p.linha(QStringLiteral("Horas Extras na Entrada"), QStringLiteral("RES_EXTRA_ENTRADA"));
-    p.linha(QStringLiteral("Horas Extras Noturnas na Entrada"), QStringLiteral("RES_EXTRAN_ENTRADA"));
+    p.linha(QStringLiteral("Horas Extras Noturnas na Entrada"), QStringLiteral("RES_EXTRAN_ENTRADA"), Medida::Relogio);
     p.espaco(ExtrasEntrada);
     p.linha(QStringLiteral("Horas Extras na Saída do 1° Período"), QStringLiteral("RES_EXTRA_SAIDA1"));
-    p.linha(QStringLiteral("Horas Extras Noturnas na Saída do 1° Período"), QStringLiteral("RES_EXTRAN_SAIDA1"));
+    p.linha(QStringLiteral("Horas Extras Noturnas na Saída do 1° Período"), QStringLiteral("RES_EXTRAN_SAIDA1"),
+            Medida::Relogio);
     p.linha(QStringLiteral("Horas Extras na Entrada do 2° Período"), QStringLiteral("RES_EXTRA_ENTRADA2"));
-    p.linha(QStringLiteral("Horas Extras Noturnas na Entrada do 2° Período"), QStringLiteral("RES_EXTRAN_ENTRADA2"));
+    p.linha(QStringLiteral("Horas Extras Noturnas na Entrada do 2° Período"), QStringLiteral("RES_EXTRAN_ENTRADA2"),
+            Medida::Relogio);
     p.espaco(ExtrasAlmoco);
     p.linha(QStringLiteral("Horas Extras na Saída"), QStringLiteral("RES_EXTRA_SAIDA"));
-    p.linha(QStringLiteral("Horas Extras Noturnas na Saída"), QStringLiteral("RES_EXTRAN_SAIDA"));
+    p.linha(QStringLiteral("Horas Extras Noturnas na Saída"), QStringLiteral("RES_EXTRAN_SAIDA"), Medida::Relogio);
     p.espaco(ExtrasSaida);
     p.linha(QStringLiteral("Horas Extras Intervalo"), QStringLiteral("RES_EXTRA_INTERVALO"));
-    p.linha(QStringLiteral("Horas Extras Noturnas Intervalo"), QStringLiteral("RES_EXTRAN_INTERVALO"));
+    p.linha(QStringLiteral("Horas Extras Noturnas Intervalo"), QStringLiteral("RES_EXTRAN_INTERVALO"), Medida::Relogio);
     p.espaco(ExtrasIntervalo);
     p.linha(QStringLiteral("Total Horas Extras Normais"), QStringLiteral("RES_EXTRA"));
     p.linha(QStringLiteral("Total Horas Extras em Folgas/Feriados"), QStringLiteral("RES_EXTRAF"));
-    p.linha(QStringLiteral("Total Horas Extras Noturnas"), QStringLiteral("RES_EXTRAN"));
+    p.linha(QStringLiteral("Total Horas Extras Noturnas"), QStringLiteral("RES_EXTRAN"), Medida::Reduzida);
     p.espaco(ExtrasEspaco);
-    p.linha(QStringLiteral("Horas Extras Noturnas em Folgas/Feriados"), QStringLiteral("RES_EXTRANF"));
-    p.total(QStringLiteral("TOTAL DE HORAS EXTRAS"), QStringLiteral("RES_EXTRATOTAL"), ExtrasTotais);
+    p.linha(QStringLiteral("Horas Extras Noturnas em Folgas/Feriados"), QStringLiteral("RES_EXTRANF"),
+            Medida::Reduzida);
+    // the night overtime in it counted reduced
+    p.total(QStringLiteral("TOTAL DE HORAS EXTRAS"), QStringLiteral("RES_EXTRATOTAL"), ExtrasTotais,
+            p.naoZero({QStringLiteral("RES_EXTRAN"), QStringLiteral("RES_EXTRANF")}) > 0 ? Medida::Reduzida
+                                                                                         : Medida::Nenhuma);
     p.titulo(QStringLiteral("Descontos"), Descontos);
     p.linha(QStringLiteral("Atrasos na Entrada"), QStringLiteral("RES_ATRASO_ENTRADA"));
     p.linha(QStringLiteral("Saídas Antecipadas do 1° Período"), QStringLiteral("RES_SAIDA_ANTECIPADA1"));
@@ -165,7 +200,7 @@ QStringList PaginaResultadosHtml(const QMap<QString, QString>& resultados, const
     p.espaco({QStringLiteral("RES_FALTAHORA"), QStringLiteral("RES_FALTADIA")});
     p.linha(QStringLiteral("Horas Abonadas"), QStringLiteral("RES_ABONO"));
     p.titulo(QStringLiteral("Noturno"), Noturno);
-    p.linha(QStringLiteral("Adicionais Noturnos"), QStringLiteral("RES_NOTURNO"));
+    p.linha(QStringLiteral("Adicionais Noturnos"), QStringLiteral("RES_NOTURNO"), Medida::Reduzida);
     p.titulo(QStringLiteral("Descanso Semanal Remunerado"), Dsr);
     p.linha(QStringLiteral("DSR Pago"), QStringLiteral("RES_DSR"));
     p.linha(QStringLiteral("DSR Descontado"), QStringLiteral("RES_DDSR"));
@@ -176,6 +211,7 @@ QStringList PaginaResultadosHtml(const QMap<QString, QString>& resultados, const
     p.linha(QStringLiteral("Débitos"), QStringLiteral("RES_DEBITO"));
     p.linha(QStringLiteral("Saldo Final"), QStringLiteral("RES_SALDOATUAL"));
     p.fechamento(Banco);
+    p.nota();
     p.linhas << QStringLiteral("</table>");
     out << p.linhas;
 
@@ -186,8 +222,8 @@ QStringList PaginaResultadosHtml(const QMap<QString, QString>& resultados, const
         for (int i = 0; i < variaveis.size(); ++i) {
             const TVariavelResultado& v = variaveis[i];
             out << QStringLiteral("<tr height=\"22\" bgcolor=\"%1\"><td width=\"3\"></td><td width=\"30\">%2</td>"
-                                  "<td width=\"230\">%3</td><td width=\"50\" align=\"right\"><b>%4</b></td><td "
-                                  "width=\"3\"></td></tr>")
+                                  "<td width=\"230\">%3</td><td width=\"70\" align=\"right\" "
+                                  "style=\"white-space: nowrap\"><b>%4</b></td><td width=\"3\"></td></tr>")
                        .arg(i % 2 == 0 ? QStringLiteral("#F7F7F7") : QStringLiteral("#FFFFFF"),
                             v.Codigo.trimmed().toHtmlEscaped(),
                             DescricaoSemCodigo(v.Codigo, v.Descricao).toHtmlEscaped(),

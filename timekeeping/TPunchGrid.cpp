@@ -44,7 +44,7 @@ TPunchGrid::TPunchGrid(QWidget* parent) : TWStringGrid(parent)
     setDefaultRowHeight(35);
     for (int c = 0; c < colCount; ++c)
         setColWidths(c, 0);
-    setColWidths(colDescricao, 280);
+    setColWidths(colDescricao, LarguraDescricao);
     // The total columns are as wide as their longest title (or a long total) in the header's font,
     // never narrower than 55 px: a fixed width cut "Desconto" and "Extra NF".
     const QFontMetrics hfm(horizontalHeader()->font());
@@ -55,7 +55,7 @@ TPunchGrid::TPunchGrid(QWidget* parent) : TWStringGrid(parent)
     total = std::max(55, total + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 8);
     const QString totalText = QString::number(total);
     for (int c = 0; c < colCount; ++c) {
-        ColsWidth << (c == colDescricao               ? QStringLiteral("280")
+        ColsWidth << (c == colDescricao               ? QString::number(LarguraDescricao)
                       : c >= colTrab && c <= colSpace ? totalText
                                                       : QStringLiteral("0"));
         ColsTitles << (c >= colTrab && c < colSpace ? QString::fromUtf8(Titles[c - colTrab]) : QString());
@@ -195,6 +195,7 @@ void TPunchGrid::fill(const PgResult& r, bool dateMode)
         clearBlankRow();
     RecordCount = r.rowCount();
     EndUpdate();
+    alargarDescricao();
 }
 
 const TPunchGrid::TLinha& TPunchGrid::Linha(int row) const
@@ -272,6 +273,37 @@ QString TPunchGrid::Badge(int row) const
     }
 }
 
+int TPunchGrid::inicioDiaSemana(int row) const
+{
+    // the weekday and code start where the day's digits end in their font
+    return std::max(
+        30, 4 + QFontMetrics(sized(font(), 18, QFont::Light)).horizontalAdvance(Cells(colData, row).left(2)) + 3);
+}
+
+int TPunchGrid::inicioHorarios(int row) const
+{
+    if (m_dateMode)
+        return 65;
+    return std::max(65, inicioDiaSemana(row) +
+                            QFontMetrics(sized(font(), 10)).horizontalAdvance(QStringLiteral("qua")) + 8);
+}
+
+void TPunchGrid::alargarDescricao()
+{
+    // A day's description (a holiday's or a leave's name) is drawn whole: the column is as wide as
+    // the longest one needs from where the day row draws it, and never narrower than its own width.
+    // The width list is what every resize applies again, so the width is kept there.
+    const QFontMetrics fm(font());
+    int largura = LarguraDescricao;
+    for (int row = FixedRows(); row < RowCount(); ++row)
+        if (RowTipo(row) == tpDia && !Cells(colDescricao, row).isEmpty())
+            largura = std::max(largura, inicioHorarios(row) + fm.horizontalAdvance(Cells(colDescricao, row)) + 8);
+    if (colDescricao < ColsWidth.size() && ColsWidth[colDescricao] != QString::number(largura)) {
+        ColsWidth[colDescricao] = QString::number(largura);
+        ApplyColsWidth();
+    }
+}
+
 void TPunchGrid::paintCell(QPainter* p, int col, int row, QRect& rect)
 {
     if (row < FixedRows())
@@ -308,7 +340,7 @@ void TPunchGrid::paintCell(QPainter* p, int col, int row, QRect& rect)
         } else if (tipo == tpDia && !Cells(colData, row).isEmpty()) {
             const QString hcod = CodigoExpediente(row);
             const QDate d = QDate::fromString(Cells(colData, row), QStringLiteral("dd/MM/yyyy"));
-            int x0 = 65;  // where the schedule times and punches start
+            const int x0 = inicioHorarios(row);  // where the schedule times and punches start
             if (m_dateMode) {
                 text(7, 1, Cells(colNome, row), Qt::black, sized(base, 12, QFont::Light));
                 text(7, 25, hcod, Qt::black, sized(base, 10));
@@ -316,12 +348,10 @@ void TPunchGrid::paintCell(QPainter* p, int col, int row, QRect& rect)
                 const QColor dc = d.dayOfWeek() == 7 ? Maroon : QColor(Qt::black);
                 const QFont df = sized(base, 18, QFont::Light);
                 text(4, 0, Cells(colData, row).left(2), dc, df);
-                // the weekday and code start where the day's digits end in this font
-                const int xd = std::max(30, 4 + QFontMetrics(df).horizontalAdvance(Cells(colData, row).left(2)) + 3);
+                const int xd = inicioDiaSemana(row);
                 text(xd, 1, d.isValid() ? QString::fromUtf8(Weekdays[d.dayOfWeek() - 1]) : QString(), dc,
                      sized(base, 10));
                 text(xd + 1, 17, hcod, dc, sized(base, 10));
-                x0 = std::max(x0, xd + QFontMetrics(sized(base, 10)).horizontalAdvance(QStringLiteral("qua")) + 8);
                 const QString tipoExp = Cells(colTipoExpediente, row).trimmed();
                 if (tipoExp == QLatin1String("2") || tipoExp == QLatin1String("3"))
                     text(6, 30, tipoExp == QLatin1String("2") ? QStringLiteral("ALT") : QStringLiteral("ESC"), Navy,

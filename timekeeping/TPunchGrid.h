@@ -105,6 +105,12 @@ private:
     void fill(const class PgResult& r, bool dateMode);
     void clearBlankRow();
     void paintCell(QPainter* p, int col, int row, QRect& rect);
+    // Where a day row draws its weekday, and its schedule times, punches and description.
+    int inicioDiaSemana(int row) const;
+    int inicioHorarios(int row) const;
+    void alargarDescricao();
+    // The description column's own width; a longer day description widens it (alargarDescricao).
+    static constexpr int LarguraDescricao = 280;
     bool m_dateMode = false;
     QVector<TLinha> m_linhas;  // one per data row, from FixedRows()
 };

@@ -1,6 +1,7 @@
 #include "TfrmApontamentoIniciar.h"
 #include "ui_TfrmApontamentoIniciar.h"
 
+#include "Direitos.h"
 #include "PgConnection.h"
 #include "TWButtonsDialog.h"
 #include "TWCalendar.h"
@@ -152,7 +153,7 @@ void TfrmApontamentoIniciar::atualizarPeriodo() { ui.lbPeriodo->setText(textoPer
 bool ExecutarApontamentoIniciar(TWSessao& sessao, const TApontamentoOpcoes& opcoes, bool abrir, QWidget* parent)
 {
     if (const TWLogin* login = sessao.Login())
-        login->CheckAccess(QStringLiteral("003.001"));
+        login->CheckAccess(Direito::IniciarApontamentos);
     TfrmApontamentoIniciar w(sessao.DataAp1(), parent ? parent : MainForm());
     if (abrir)
         w.SetTitulo(QStringLiteral("Abrir Apontamento"));

@@ -55,7 +55,7 @@ private:
 
 // Shows the window (heading "Abrir Apontamento" when abrir) and, on Ok, starts or opens the
 // period; starting a new one also processes every employee. Opening a month the group never
-// started asks whether to start it instead (No opens nothing). Needs right "003.001".
+// started asks whether to start it instead (No opens nothing). Needs `Direito::IniciarApontamentos`.
 bool ExecutarApontamentoIniciar(TWSessao& sessao, const TApontamentoOpcoes& opcoes, bool abrir,
                                 QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "TfrmExpedientes.h"
 
+#include "Direitos.h"
 #include "Expedientes.h"
 #include "PgConnection.h"
 #include "TWLogin.h"
@@ -81,8 +82,8 @@ TWListDescriptor descritor(TWSessao& sessao)
     d.GroupColumn = TfrmExpedientes::colGrupo;
     d.Table = QStringLiteral("dbo.expedientes");
     d.KeyField = QStringLiteral("int_ind");
-    d.EditRight = QStringLiteral("001.012");
-    d.DeleteRight = QStringLiteral("001.012");
+    d.EditRight = Direito::EditarExpedientes;
+    d.DeleteRight = Direito::EditarExpedientes;
     d.Login = sessao.Login();
     d.Notifier = &sessao.Notificador();
     if (PgConnection* conn = sessao.Conexao())
@@ -267,8 +268,8 @@ TWListDescriptor DescritorEscalas(TWSessao& sessao)
     d.KeyColumn = 15;
     d.Table = QStringLiteral("dbo.escalas");
     d.KeyField = QStringLiteral("esc_ind");
-    d.EditRight = QStringLiteral("001.014");
-    d.DeleteRight = QStringLiteral("001.014");
+    d.EditRight = Direito::EditarEscalas;
+    d.DeleteRight = Direito::EditarEscalas;
     d.Login = sessao.Login();
     // the cycle days show the schedules' codes
     d.Notifier = &sessao.Notificador();
@@ -326,7 +327,7 @@ TWListDescriptor DescritorHorariosPeriodos(TWSessao& sessao, int funcionario, co
     d.KeyField = QStringLiteral("hr_ind");
     d.SingularName = QStringLiteral("expediente");
     d.PluralName = QStringLiteral("expedientes");
-    d.DeleteRight = QStringLiteral("003.012");
+    d.DeleteRight = Direito::AtribuirHorariosAosFuncionarios;
     d.Login = sessao.Login();
     d.Notifier = &sessao.Notificador();
     d.RefreshTables = {QStringLiteral("dbo.hora"), QStringLiteral("dbo.expedientes")};

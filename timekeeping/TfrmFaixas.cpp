@@ -1,5 +1,6 @@
 #include "TfrmFaixas.h"
 
+#include "Direitos.h"
 #include "TWSessao.h"
 
 namespace {
@@ -41,8 +42,8 @@ TWListDescriptor DescritorFaixas(TWSessao& sessao)
     d.KeyColumn = ColunasFaixas::colIndice;
     d.Table = QStringLiteral("dbo.faixas");
     d.KeyField = QStringLiteral("fai_ind");
-    d.EditRight = QStringLiteral("001.016");
-    d.DeleteRight = QStringLiteral("001.016");
+    d.EditRight = Direito::EditarFaixasDeCalculo;
+    d.DeleteRight = Direito::EditarFaixasDeCalculo;
     d.Login = sessao.Login();
     d.Notifier = &sessao.Notificador();
     // Schedules and parameter tables that named a deleted table keep its key (they then use none).

@@ -33,6 +33,36 @@ void anunciar(TWSessao& sessao)
     sessao.Notificador().Alterado(QStringLiteral("dbo.aponta"));
 }
 
+// After punches were sent back to filing: those that are in no day, each with why, and what the
+// clerk can do about it. Nothing is said when every one of them was filed.
+void avisarForaDoApontamento(TWSessao& sessao, const QList<int>& keys)
+{
+    const QStringList fora = TEdicaoDia(sessao).ForaDoApontamento(keys);
+    if (fora.isEmpty())
+        return;
+    QString msg =
+        fora.size() == keys.size()
+            ? (keys.size() == 1
+                   ? QStringLiteral("A marcação não entrou em nenhum dia do apontamento:")
+                   : QStringLiteral("As %1 marcações não entraram em nenhum dia do apontamento:").arg(keys.size()))
+            : QStringLiteral("%1 das %2 marcações não entraram em nenhum dia do apontamento:")
+                  .arg(fora.size())
+                  .arg(keys.size());
+    constexpr int Mostradas = 20;
+    for (int i = 0; i < fora.size() && i < Mostradas; ++i)
+        msg += QLatin1Char('\n') + fora[i];
+    if (fora.size() > Mostradas)
+        msg += QStringLiteral("\n... e mais %1.").arg(fora.size() - Mostradas);
+    const QString todas = fora.join(QLatin1Char('\n'));
+    // a day without schedule: its reason says what gives the punch a place
+    if (todas.contains(QStringLiteral(", sem expediente")))
+        msg += QStringLiteral("\n\nDefinido o expediente do dia, force a importação novamente.");
+    if (todas.contains(QStringLiteral("faixas do expediente")) || todas.contains(QStringLiteral("já tem a marcação")))
+        msg += QStringLiteral("\n\nFora das faixas: amplie as faixas do expediente do dia ou inclua a marcação no dia "
+                              "(\"Inclusão de Marcações...\") e force a importação novamente.");
+    ShowMessageFocus(msg);
+}
+
 int escolherFuncionario(TWSessao& sessao)
 {
     PgConnection* conn = sessao.Conexao();
@@ -397,6 +427,7 @@ void TfrmMarcacoes::ReconsiderarSelecionadas()
         return;
     TEdicaoDia(m_sessao).Reconsiderar(keys, true);
     anunciar(m_sessao);
+    avisarForaDoApontamento(m_sessao, keys);
 }
 
 void TfrmMarcacoes::ForcarImportacao()
@@ -406,6 +437,7 @@ void TfrmMarcacoes::ForcarImportacao()
         return;
     TEdicaoDia(m_sessao).Reconsiderar(keys, false);
     anunciar(m_sessao);
+    avisarForaDoApontamento(m_sessao, keys);
 }
 
 void TfrmMarcacoes::MoverMarcacoes(bool recalcular)

@@ -1,5 +1,6 @@
 #include "TfrmParametros.h"
 
+#include "Direitos.h"
 #include "TWSessao.h"
 #include "TWStringGrid.h"
 
@@ -17,8 +18,8 @@ TWListDescriptor DescritorParametros(TWSessao& sessao)
     d.KeyColumn = ColunasParametros::colIndice;
     d.Table = QStringLiteral("dbo.parametros");
     d.KeyField = QStringLiteral("par_ind");
-    d.EditRight = QStringLiteral("001.004");
-    d.DeleteRight = QStringLiteral("001.004");
+    d.EditRight = Direito::EditarParametros;
+    d.DeleteRight = Direito::EditarParametros;
     d.Login = sessao.Login();
     d.Notifier = &sessao.Notificador();
     d.NewCaption = QStringLiteral("Nova Tabela");
@@ -30,7 +31,7 @@ TWListDescriptor DescritorParametros(TWSessao& sessao)
     TWListCommand copia;
     copia.Name = QStringLiteral("acNovaCopia");
     copia.Caption = QStringLiteral("Nova Tabela Copiada De...");
-    copia.Right = QStringLiteral("001.004");
+    copia.Right = Direito::EditarParametros;
     copia.Selection = TWListCommand::Rows::One;
     copia.HideWhenDisabled = true;
     copia.CaptionNow = [](const TWListWindow& w) {

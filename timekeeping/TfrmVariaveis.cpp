@@ -1,5 +1,6 @@
 #include "TfrmVariaveis.h"
 
+#include "Direitos.h"
 #include "TWSessao.h"
 
 namespace {
@@ -49,7 +50,7 @@ TWListDescriptor DescritorVariaveis(TWSessao& sessao)
     TWListCommand digitar;
     digitar.Name = QStringLiteral("acDigitacao");
     digitar.Caption = QStringLiteral("Digitação de Variáveis Avulsas");
-    digitar.Right = QStringLiteral("003.008");
+    digitar.Right = Direito::LancarVariaveisAvulsas;
     digitar.Enabled = [](const TWListWindow& w) { return w.EscopoFuncionario() > 0; };
     digitar.Run = [&sessao](TWListWindow& w) {
         sessao.Abrir(QStringLiteral("AbrirVariaveisDigitacao"),

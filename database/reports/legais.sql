@@ -213,11 +213,78 @@ LANGUAGE sql STABLE AS $$
 $$;
 GO
 
+-- What to set so that overtime no ACJEF piece carried gets one: the band table of that kind of
+-- day (the schedule's own, else the parameter table's), the band the amount ran past, or the
+-- parameter table that names no band table. p_kind: 1 day, 2 day on a day off or holiday, 3
+-- night, 4 night on a day off or holiday.
+CREATE FUNCTION dbo.fn_acjef_orientacao(p_kind integer, p_minutos bigint, p_faixa integer, p_do_expediente boolean,
+                                        p_expediente text, p_par_ind integer, p_par_nome text)
+RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    fx dbo.faixas%ROWTYPE;
+    v_noturno boolean := p_kind >= 3;
+    v_feriado boolean := p_kind IN (2, 4);
+    v_lim text[];
+    v_n integer := 0;
+    v_total bigint := 0;
+    v_limite bigint;
+    v_campo text := CASE WHEN v_feriado THEN 'Horas Extras em Folgas/Feriados' ELSE 'Horas Extras' END;
+    v_grupo text := CASE WHEN v_noturno THEN 'Horas Extras Noturnas' ELSE 'Horas Extras Normais' END;
+    v_origem text;
+    v_texto text;
+BEGIN
+    v_texto := CASE p_kind WHEN 1 THEN 'diurnas' WHEN 2 THEN 'diurnas em folga ou feriado' WHEN 3 THEN 'noturnas'
+                   ELSE 'noturnas em folga ou feriado' END || ' ' || dbo.fn_minutetohourlong(p_minutos) || ': ';
+    IF p_faixa IS NULL THEN
+        IF p_par_ind IS NULL THEN
+            RETURN v_texto || 'o funcionário não tem tabela de parâmetros: escolha uma em "Tabela de Parâmetros", '
+                || 'na página "Apontamento" da janela do funcionário';
+        END IF;
+        RETURN v_texto || format('a tabela de parâmetros "%s" não tem tabela de faixas em "%s": escolha uma em '
+            || 'Tabelas > Parâmetros, aba "Extras/Atrasos"', p_par_nome, v_campo);
+    END IF;
+    SELECT * INTO fx FROM dbo.faixas WHERE fai_ind = p_faixa;
+    IF NOT FOUND THEN
+        IF p_do_expediente THEN
+            RETURN v_texto || format('a tabela de faixas de "%s" do expediente %s não existe mais: escolha outra em '
+                || 'Tabelas > Expedientes', v_campo, p_expediente);
+        END IF;
+        RETURN v_texto || format('a tabela de faixas escolhida em "%s" da tabela de parâmetros "%s" não existe mais: '
+            || 'escolha outra em Tabelas > Parâmetros, aba "Extras/Atrasos"', v_campo, p_par_nome);
+    END IF;
+    v_origem := CASE WHEN p_do_expediente THEN format('do expediente %s', p_expediente)
+                     ELSE format('da tabela de parâmetros "%s"', p_par_nome) END;
+    v_lim := CASE WHEN v_noturno THEN ARRAY[fx.fai_not_ate1, fx.fai_not_ate2, fx.fai_not_ate3, fx.fai_not_ate4]
+                  ELSE ARRAY[fx.fai_ate1, fx.fai_ate2, fx.fai_ate3, fx.fai_ate4] END;
+    -- the bands the split walks: up to the first without a limit
+    FOR k IN 1..4 LOOP
+        v_limite := dbo.fn_hourlongtominute(nullif(btrim(v_lim[k]), ''));
+        EXIT WHEN coalesce(v_limite, 0) <= 0;
+        v_n := k;
+        v_total := v_total + v_limite;
+    END LOOP;
+    IF v_n = 0 THEN
+        RETURN v_texto || format('a tabela de faixas "%s", %s, não tem faixas em "%s": informe ao menos a 1ª em '
+            || 'Tabelas > Faixas de Cálculo', btrim(fx.fai_descricao), v_origem, v_grupo)
+            || CASE WHEN v_noturno THEN '; com elas, a folha passa a separar as extras noturnas por essas faixas'
+                    ELSE '' END;
+    END IF;
+    RETURN v_texto || format('as faixas de "%s" da tabela de faixas "%s", %s, levam até %s: ', v_grupo,
+        btrim(fx.fai_descricao), v_origem, dbo.fn_minutetohourlong(v_total))
+        || CASE WHEN v_n < 4 THEN format('informe a %sª faixa ou aumente a %sª', v_n + 1, v_n)
+                ELSE 'aumente a 4ª faixa' END
+        || ' em Tabelas > Faixas de Cálculo';
+END
+$$;
+GO
+
 -- One ACJEF day row per computed day with a schedule: worked day and night hours, the day's
 -- overtime split by the overtime bands into up to four pieces (day overtime and night overtime
 -- of normal days with the normal band, those of days off and holidays with the holiday band),
 -- absences and lateness, and the day's hour-bank movement with its sign. APO_EXTRAS_NAO_INFORMADAS
--- holds the overtime that no piece could carry (beyond the bands or beyond four pieces).
+-- holds the overtime that no piece could carry (beyond the bands or beyond four pieces), and
+-- APO_EXTRAS_ORIENTACAO, per kind of overtime, what to set so that it gets a piece.
 CREATE FUNCTION dbo.rst_acjef(p_func integer DEFAULT NULL, p_depto integer DEFAULT NULL,
                               p_datainicial timestamp DEFAULT NULL, p_datafinal timestamp DEFAULT NULL)
 RETURNS TABLE ("FUNC_PIS" text, "DATA" text, "APO_PRIMEIRO_HORARIO" text, "APO_HORARIO_CODIGO" text,
@@ -227,7 +294,7 @@ RETURNS TABLE ("FUNC_PIS" text, "DATA" text, "APO_PRIMEIRO_HORARIO" text, "APO_H
                "APO_EXTRAS3" text, "APO_EXTRAS3_PORCENTO" text, "APO_EXTRAS3_MODALIDADE" char(1), "APO_EXTRAS3_EVENTO" text,
                "APO_EXTRAS4" text, "APO_EXTRAS4_PORCENTO" text, "APO_EXTRAS4_MODALIDADE" char(1), "APO_EXTRAS4_EVENTO" text,
                "APO_DESCONTO" text, "APO_BCOHORAS_SINAL" char(1), "APO_BCOHORAS_SALDO_DIA" text,
-               "APO_EXTRAS_NAO_INFORMADAS" text)
+               "APO_EXTRAS_NAO_INFORMADAS" text, "APO_EXTRAS_ORIENTACAO" text)
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     d record;
@@ -237,6 +304,9 @@ DECLARE
     v_mod text[];
     v_eve text[];
     v_resto bigint;
+    v_acima bigint;
+    v_falta bigint;
+    v_orienta text[];
     v_saldo bigint;
     v_k integer;
     v_valor timestamp;
@@ -248,6 +318,9 @@ BEGIN
                dbo.fn_zerodigit(e.int_cod, 4) AS codigo,
                coalesce(e.int_faixa_extra, p.par_extras_faixa) AS faixa_normal,
                coalesce(e.int_faixa_extraf, p.par_extrasf_faixa) AS faixa_feriado,
+               e.int_faixa_extra IS NOT NULL AS normal_do_expediente,
+               e.int_faixa_extraf IS NOT NULL AS feriado_do_expediente,
+               p.par_ind, btrim(p.par_descricao) AS par_nome,
                c.cal_trab, c.cal_trabn, c.cal_extra, c.cal_extran, c.cal_extraf, c.cal_extranf, c.cal_desconto,
                (SELECT sum(dbo.fn_hourlongtominute(b.bco_valor)) FROM dbo.bcohoras b
                  WHERE b.bco_func = f.func AND b.bco_data >= a.apo_data::date
@@ -260,8 +333,9 @@ BEGIN
          WHERE a.apo_data >= p_datainicial::date AND a.apo_data <= p_datafinal::date
          ORDER BY f.func, a.apo_data
     LOOP
-        v_amt := '{}'; v_pct := '{}'; v_mod := '{}'; v_eve := '{}';
+        v_amt := '{}'; v_pct := '{}'; v_mod := '{}'; v_eve := '{}'; v_orienta := '{}';
         v_resto := 0;
+        v_acima := 0;
         -- the four kinds of overtime in their order (day, holiday, night, night holiday), walked
         -- without a statement per day
         FOR v_k IN 1..4 LOOP
@@ -283,6 +357,7 @@ BEGIN
                     CONTINUE WHEN v_peca IS NULL OR dbo.sdt_minutes(v_peca) <= 0;
                     IF cardinality(v_amt) >= 4 THEN
                         v_resto := v_resto + dbo.sdt_minutes(v_peca);
+                        v_acima := v_acima + dbo.sdt_minutes(v_peca);
                     ELSE
                         v_amt := v_amt || dbo.sdt_minutes(v_peca)::bigint;
                         v_pct := v_pct || (dbo.fn_zerodigit(v_p, 3) || '0');
@@ -291,8 +366,20 @@ BEGIN
                     END IF;
                 END;
             END LOOP;
-            v_resto := v_resto + coalesce(dbo.sdt_minutes(r.r_restante), 0);
+            v_falta := coalesce(dbo.sdt_minutes(r.r_restante), 0);
+            v_resto := v_resto + v_falta;
+            IF v_falta > 0 THEN
+                v_orienta := v_orienta || dbo.fn_acjef_orientacao(v_k, v_falta,
+                    CASE WHEN v_k IN (1, 3) THEN d.faixa_normal ELSE d.faixa_feriado END,
+                    CASE WHEN v_k IN (1, 3) THEN d.normal_do_expediente ELSE d.feriado_do_expediente END,
+                    d.codigo, d.par_ind, d.par_nome);
+            END IF;
         END LOOP;
+        IF v_acima > 0 THEN
+            v_orienta := v_orienta || (dbo.fn_minutetohourlong(v_acima) || ' além dos quatro campos de horas extras '
+                || 'do dia: o ACJEF tem só quatro, e as faixas do dia já os ocupam; use menos faixas nas tabelas de '
+                || 'faixas do dia (Tabelas > Faixas de Cálculo)');
+        END IF;
         v_saldo := coalesce(d.saldo, 0);
         "FUNC_PIS" := d.pis;
         "DATA" := to_char(d.dia, 'DDMMYYYY');
@@ -314,6 +401,7 @@ BEGIN
         "APO_BCOHORAS_SINAL" := CASE WHEN v_saldo < 0 THEN '2' ELSE '1' END;
         "APO_BCOHORAS_SALDO_DIA" := dbo.fn_legal_hhmm(v_saldo);
         "APO_EXTRAS_NAO_INFORMADAS" := CASE WHEN v_resto > 0 THEN dbo.fn_minutetohourlong(v_resto) END;
+        "APO_EXTRAS_ORIENTACAO" := nullif(array_to_string(v_orienta, '; '), '');
         RETURN NEXT;
     END LOOP;
 END

@@ -531,3 +531,16 @@ LANGUAGE sql STABLE AS $$
      ORDER BY s.hr_tipo, s.nome, s.func_ind
 $$;
 GO
+
+-- Raised from inside a custom report's query for a row whose text passes the report's byte limit, so the
+-- row is never sent: the program holds a whole row before it can look at it. Volatile, so it is never
+-- evaluated ahead of the row that calls it; safe in a parallel plan.
+CREATE FUNCTION dbo.fn_relatorio_linha_grande(p_bytes bigint, p_maximo bigint)
+RETURNS boolean
+LANGUAGE plpgsql VOLATILE PARALLEL SAFE AS $$
+BEGIN
+    RAISE EXCEPTION 'Uma linha do relatório tem % bytes de texto, mais que o limite de % bytes.', p_bytes, p_maximo
+        USING ERRCODE = '54R01';
+END
+$$;
+GO

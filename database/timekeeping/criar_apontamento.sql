@@ -14,7 +14,8 @@
 --      c. tk_dia_totalizar: its totals (tk_totais_dia), the automatic hour bank and its weekly-rest
 --         window.
 --   4. tk_dias_gravar and tk_calculos_gravar: what changed written once, each row with its final
---      values, new rows in the order a day-by-day build makes them.
+--      values, new rows in the order a day-by-day build makes them; a punch still to be filed that
+--      no day reached is left outside every band (status 3).
 --   5. tk_impressao_guardar: the fingerprint kept when the build changed nothing.
 -- Days are walked in date order because each day's filing takes the punches from the day before to
 -- two days after and may file them into the rows of the day before and after: a night shift's
@@ -75,31 +76,36 @@ GO
 
 -- The one filing rule: the slot (1 to 8) and the day row a punch is filed into; r_slot 0 and r_dia
 -- NULL when none takes it. The day builder, importar_marcacao (and through it reimportar_marcacoes
--- and the objects for other clients) all file by it. Given: the punch's moment, whether it was typed
--- (neither badge nor PIS), whether it is refiled (a stored punch filed again), its stored slot and
--- filing day with that day's row (p_guardado), and the rows of the day before the punch, its day and
--- the day after; a row that does not exist or is closed takes nothing.
---   1. A stored slot stays on its own row while that slot is free: a typed punch's and a new one's
---      always, a clock punch refiled while that slot's band holds it.
+-- and the objects for other clients) all file by it. Given: the punch's moment, whether its stored
+-- slot is a person's (typed into it or moved there; not a band's choice), whether it is refiled (a
+-- stored punch filed again), its stored slot and filing day with that day's row (p_guardado), and
+-- the rows of the day before the punch, its day and the day after; a row that does not exist or is
+-- closed takes nothing. r_forcada: the slot taken is a person's (rule 1 for a new punch given a
+-- slot, or for a stored slot that is a person's).
+--   1. A stored slot stays on its own row while that slot is free: a person's and a new punch's
+--      always, any other (a band chose it, whoever recorded the punch) while that slot's band still
+--      holds the punch, so a day whose schedule was corrected is filed by its new bands.
 --   2. Else the free slots whose band holds the punch: on a refiling its own day first; then the
 --      day before when the punch lies in the band of the exit slot right after that day's last
 --      filed punch and that punch is an entry (a night shift's exit closes its shift rather than
 --      open the next day's); then by slot, and for a slot the earliest day; the day before without
 --      any punch comes after the other two rows (tk_marcacao_ordem).
-CREATE FUNCTION dbo.tk_marcacao_slot(p_momento timestamp, p_digitada boolean, p_reimportando boolean, p_slot integer,
+CREATE FUNCTION dbo.tk_marcacao_slot(p_momento timestamp, p_forcada boolean, p_reimportando boolean, p_slot integer,
     p_dia date, p_guardado dbo.tk_dia, p_antes dbo.tk_dia, p_no_dia dbo.tk_dia, p_depois dbo.tk_dia,
-    OUT r_slot integer, OUT r_dia date)
+    OUT r_slot integer, OUT r_dia date, OUT r_forcada boolean)
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     v integer;
 BEGIN
+    r_forcada := false;
     -- 1.
     IF p_slot BETWEEN 1 AND 8 AND p_dia IS NOT NULL AND p_guardado.existe AND NOT p_guardado.apontado
        AND p_guardado.marcacao[p_slot] IS NULL
-       AND (NOT p_reimportando OR p_digitada
+       AND (NOT p_reimportando OR p_forcada
             OR coalesce(p_momento BETWEEN p_guardado.faixa_inicio[p_slot] AND p_guardado.faixa_fim[p_slot], false)) THEN
         r_slot := p_slot;
         r_dia := p_dia;
+        r_forcada := NOT p_reimportando OR coalesce(p_forcada, false);
         RETURN;
     END IF;
     -- 2. the lowest order of the three rows, on a tie the earlier day: each order times four plus
@@ -156,7 +162,7 @@ GO
 -- from r_de on: those the punches can reach, at least from two days before p_d1 to three days after
 -- p_d2 (tk_dia_linha: with their pre-calculation rows, exceptions and closed marks). r_horarios and
 -- r_expedientes: the schedules of the rows and of p_horarios, by key, resolved (tk_expediente).
--- r_longe: some punch is filed on a day away from its moment (a typed punch kept in its slot).
+-- r_longe: some punch is filed on a day away from its moment (one kept in the slot a person gave it).
 CREATE FUNCTION dbo.tk_dias_ler(p_func integer, p_d1 date, p_d2 date, p_horarios integer[],
     OUT r_de date, OUT r_dias dbo.tk_dia[], OUT r_marcacoes dbo.tk_marcacao[], OUT r_horarios integer[],
     OUT r_expedientes dbo.tk_expediente[], OUT r_longe boolean)
@@ -172,12 +178,13 @@ BEGIN
        AND (m.mrc_datahora BETWEEN (p_d1 - 1)::timestamp AND (p_d2 + 2)::timestamp
             OR m.mrc_dataap BETWEEN p_d1::timestamp AND p_d2::timestamp);
     SELECT coalesce(array_agg(ROW(m.mrc_ind, m.mrc_datahora, m.mrc_dataap::date, m.mrc_status, coalesce(m.mrc_marc_index, 0),
-                                  m.mrc_cracha IS NULL AND m.mrc_pis IS NULL, m.mrc_dataap::date, m.mrc_status,
-                                  coalesce(m.mrc_marc_index, 0))::dbo.tk_marcacao), '{}'),
+                                  m.mrc_cracha IS NULL AND m.mrc_pis IS NULL, m.mrc_index_forcado = 1, m.mrc_dataap::date,
+                                  m.mrc_status, coalesce(m.mrc_marc_index, 0))::dbo.tk_marcacao), '{}'),
            coalesce(bool_or(m.mrc_datahora NOT BETWEEN (m.mrc_dataap::date - 1)::timestamp
                                                AND (m.mrc_dataap::date + 2)::timestamp), false)
       INTO r_marcacoes, r_longe
-      FROM (SELECT m.mrc_ind, m.mrc_datahora, m.mrc_dataap, m.mrc_status, m.mrc_marc_index, m.mrc_cracha, m.mrc_pis
+      FROM (SELECT m.mrc_ind, m.mrc_datahora, m.mrc_dataap, m.mrc_status, m.mrc_marc_index, m.mrc_cracha, m.mrc_pis,
+                   m.mrc_index_forcado
               FROM dbo.marcacoes m
              WHERE m.mrc_func = p_func
                AND (m.mrc_datahora BETWEEN (p_d1 - 1)::timestamp AND (p_d2 + 2)::timestamp
@@ -319,9 +326,11 @@ BEGIN
     IF v_pre_novos <> '{}' THEN
         INSERT INTO dbo.preaponta OVERRIDING USER VALUE SELECT u.* FROM unnest(v_pre_novos) u;
     END IF;
-    UPDATE dbo.marcacoes m SET mrc_dataap = u.dataap, mrc_status = u.status, mrc_marc_index = u.marc_index
+    UPDATE dbo.marcacoes m SET mrc_dataap = u.dataap, mrc_status = u.status, mrc_marc_index = u.marc_index,
+           mrc_index_forcado = CASE WHEN u.forcada THEN 1 ELSE 0 END
       FROM unnest(p_marcacoes) u
-     WHERE (u.dataap IS DISTINCT FROM u.lida_dataap OR u.status <> u.lido_status OR u.marc_index <> u.lido_marc_index)
+     WHERE (u.dataap IS DISTINCT FROM u.lida_dataap OR u.status <> u.lido_status OR u.marc_index <> u.lido_marc_index
+            OR u.forcada <> (m.mrc_index_forcado = 1))
        AND m.mrc_ind = u.mrc_ind;
     RETURN 0;
 END
@@ -649,12 +658,13 @@ $$;
 GO
 
 -- A punch as the filing leaves it: in day p_dia's slot p_slot with status p_status (3, no day and
--- slot 0: filed nowhere).
-CREATE FUNCTION dbo.tk_marcacao_arquivada(m dbo.tk_marcacao, p_dia date, p_status integer, p_slot integer)
+-- slot 0: filed nowhere), the slot a person's when p_forcada (a slot is stored).
+CREATE FUNCTION dbo.tk_marcacao_arquivada(m dbo.tk_marcacao, p_dia date, p_status integer, p_slot integer,
+                                          p_forcada boolean)
 RETURNS dbo.tk_marcacao
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT ROW(m.mrc_ind, m.datahora, p_dia, p_status, p_slot, m.digitada, m.lida_dataap, m.lido_status,
-               m.lido_marc_index)::dbo.tk_marcacao
+    SELECT ROW(m.mrc_ind, m.datahora, p_dia, p_status, p_slot, m.digitada, p_forcada AND p_slot > 0, m.lida_dataap,
+               m.lido_status, m.lido_marc_index)::dbo.tk_marcacao
 $$;
 GO
 
@@ -722,13 +732,13 @@ BEGIN
     FOREACH q IN ARRAY sel LOOP
         -- (of a punch only its day, status and slot change while the day is filed)
         m := p_marcacoes[q];
-        s := dbo.tk_marcacao_slot(m.datahora, m.digitada, true, m.marc_index, m.dataap,
+        s := dbo.tk_marcacao_slot(m.datahora, m.forcada, true, m.marc_index, m.dataap,
                                   CASE WHEN m.marc_index BETWEEN 1 AND 8 THEN p_dias[m.dataap - p_de + 1] END,
                                   p_dias[m.datahora::date - p_de], p_dias[m.datahora::date - p_de + 1],
                                   p_dias[m.datahora::date - p_de + 2]);
         n := s.r_slot;
         IF n = 0 THEN
-            p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, NULL, 3, 0);
+            p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, NULL, 3, 0, false);
             CONTINUE;
         END IF;
         r := s.r_dia - p_de + 1;
@@ -758,7 +768,7 @@ BEGIN
         -- the punch row, before any computation swaps the slots of the day's rows (a variable day
         -- stores slot 0)
         p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, s.r_dia, CASE WHEN n % 2 = 1 THEN 1 ELSE 2 END,
-                                                    CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END);
+                                                    CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END, s.r_forcada);
         v.marcacao[n] := m.datahora;
         v.ocorrencia[n] := CASE WHEN m.digitada THEN 'I' ELSE 'O' END;
         v.alterado := true;
@@ -1015,6 +1025,14 @@ BEGIN
         PERFORM dbo.tk_dias_gravar(p_func, dias, marcacoes, pre_ordem);
     END IF;
     PERFORM dbo.tk_calculos_gravar(p_func, calculos);
+    -- a punch to be filed (0) that no day of the build reached (the days around it have no schedule,
+    -- a day off beside a holiday, or lie outside the range) is left as a filing that finds no band
+    -- leaves it: outside (3), on no day. Every build whose days reach it files it again.
+    UPDATE dbo.marcacoes m SET mrc_status = 3, mrc_dataap = NULL, mrc_marc_index = 0, mrc_index_forcado = 0
+     WHERE m.mrc_func = p_func AND m.mrc_status = 0
+       AND m.mrc_datahora BETWEEN (p.d1 - 1)::timestamp AND (p.d2 + 2)::timestamp
+       AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = m.mrc_dataap
+                                                    AND c.cal_apontado = 1);
     -- 5.
     PERFORM dbo.tk_impressao_guardar(p_func, p);
     RETURN 0;

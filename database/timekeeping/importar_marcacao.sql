@@ -48,13 +48,14 @@ GO
 -- its employee (given, else the group's holder of its badge or PIS on its day; -1 none) and r_grupo
 -- his group; his lock (without an employee, the group's, badge's and PIS's) is taken; r_status: 7 a
 -- punch already stored, 4 or 8 an unknown badge or PIS, 3 to be filed; r_key: the stored row of the
--- punch, when there is one (r_procurada: it was looked for).
+-- punch, when there is one (r_procurada: it was looked for); r_forcada: a refiled punch's stored
+-- slot is a person's (typed into it or moved there).
 CREATE FUNCTION dbo.tk_marcacao_identificar(p_grupo integer, p_cracha bigint, p_data text, p_hora text,
     p_momento timestamp, p_func integer, p_pis text, p_reimportando boolean, p_mrc_ind integer, p_dataap date,
     p_nova boolean,
     OUT r_reimp boolean, OUT r_grupo integer, OUT r_momento timestamp, OUT r_dataap date, OUT r_func integer,
     OUT r_cracha bigint, OUT r_pis text, OUT r_status integer, OUT r_key integer, OUT r_procurada boolean,
-    OUT r_nova boolean)
+    OUT r_nova boolean, OUT r_forcada boolean)
 LANGUAGE plpgsql AS $$
 DECLARE
     mr record;
@@ -69,6 +70,7 @@ BEGIN
     r_reimp := p_reimportando;
     r_dataap := p_dataap;
     r_procurada := false;
+    r_forcada := false;
     -- the caller found no row of this punch under its group, badge or PIS and moment (see
     -- importar_marcacoes_lote): neither the duplicate check nor the look-up of its row is needed
     r_nova := coalesce(p_nova, false) AND p_mrc_ind IS NULL AND NOT p_reimportando
@@ -86,6 +88,7 @@ BEGIN
         r_func := coalesce(r_func, mr.mrc_func);
         r_cracha := mr.mrc_cracha;
         r_pis := mr.mrc_pis;
+        r_forcada := mr.mrc_index_forcado = 1;
     ELSIF p_momento IS NOT NULL THEN
         -- 2. the moment of the punch, to the minute
         r_momento := date_trunc('minute', p_momento);
@@ -197,6 +200,9 @@ BEGIN
            AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL
          ORDER BY m.mrc_ind LIMIT 1;
     END IF;
+    IF r_reimp AND p_mrc_ind IS NULL AND r_key IS NOT NULL THEN
+        SELECT m.mrc_index_forcado = 1 INTO r_forcada FROM dbo.marcacoes m WHERE m.mrc_ind = r_key;
+    END IF;
 END
 $$;
 GO
@@ -204,8 +210,9 @@ GO
 -- Step 6 of importar_marcacao: the punch of p_func at p_momento filed into the slot the filing rule
 -- gives it (tk_marcacao_slot) on his stored day rows, the assumed lunch break put in, its stored row
 -- (p_key) given its day and slot (r_gravada), and the day pre-calculated for the slots the punch
--- touches. r_status: 1 entry, 2 exit, 3 outside every band; r_slot: the slot stored (0 on a variable
--- day); r_dia: the day.
+-- touches. p_forcada: a refiled punch's stored slot is a person's. r_status: 1 entry, 2 exit, 3
+-- outside every band; r_slot: the slot stored (0 on a variable day); r_dia: the day; r_forcada: the
+-- slot stored is a person's (a forced slot on a new punch, or a person's stored slot kept).
 -- A run of one employee's punches (p_adiar; p_adiado_*: the day it keeps waiting, the slot filed
 -- last into it and that punch's moment; slot 0 = none) computes a day once while its punches
 -- arrive in slot order 1, 2, 3 ... and in time order on a row that had none, as the refiling of a
@@ -216,10 +223,10 @@ GO
 -- assumed lunch break or of a daily tolerance: the calculation after each punch drops the overtime
 -- spans that tolerance takes, which the next punches keep. r_esperar: the day waits.
 CREATE FUNCTION dbo.tk_marcacao_no_dia(p_func integer, p_momento timestamp, p_digitado boolean, p_reimp boolean,
-    p_digitada boolean, p_index integer, p_dataap date, p_key integer, p_log integer, p_adiar boolean,
+    p_forcada boolean, p_index integer, p_dataap date, p_key integer, p_log integer, p_adiar boolean,
     p_adiado_dia date, p_adiado_slot integer, p_adiado_ultima timestamp,
     OUT r_status integer, OUT r_slot integer, OUT r_dia date, OUT r_gravada boolean, OUT r_esperar boolean,
-    OUT r_adiado_dia date, OUT r_adiado_slot integer, OUT r_adiado_ultima timestamp)
+    OUT r_adiado_dia date, OUT r_adiado_slot integer, OUT r_adiado_ultima timestamp, OUT r_forcada boolean)
 LANGUAGE plpgsql AS $$
 DECLARE
     d date := p_momento::date;
@@ -239,6 +246,7 @@ BEGIN
     r_slot := 0;
     r_gravada := false;
     r_esperar := false;
+    r_forcada := false;
     r_adiado_dia := p_adiado_dia;
     r_adiado_slot := p_adiado_slot;
     r_adiado_ultima := p_adiado_ultima;
@@ -269,7 +277,7 @@ BEGIN
                             WHERE a.apo_func = p_func AND a.apo_data = p_dataap);
         END IF;
     END IF;
-    s := dbo.tk_marcacao_slot(p_momento, p_digitada, p_reimp, p_index, p_dataap, v_guardado, v_antes, v_no_dia, v_depois);
+    s := dbo.tk_marcacao_slot(p_momento, p_forcada, p_reimp, p_index, p_dataap, v_guardado, v_antes, v_no_dia, v_depois);
     n := s.r_slot;
     IF n = 0 THEN
         RETURN;
@@ -323,12 +331,15 @@ BEGIN
     -- a stored row takes its day and slot (0 on a variable day) before the day's punches are put in
     -- order, which swaps the slots of the rows it moves
     r_slot := CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END;
+    r_forcada := s.r_forcada AND r_slot > 0;
     IF p_key IS NOT NULL THEN
         UPDATE dbo.marcacoes SET mrc_dataap = r_dia, mrc_status = r_status, mrc_func = coalesce(p_func, mrc_func),
-               mrc_marc_index = r_slot, mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
+               mrc_marc_index = r_slot, mrc_index_forcado = CASE WHEN r_forcada THEN 1 ELSE 0 END,
+               mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
          WHERE mrc_ind = p_key
            AND (mrc_dataap IS DISTINCT FROM r_dia::timestamp OR mrc_status IS DISTINCT FROM r_status
                 OR mrc_func IS DISTINCT FROM p_func OR mrc_marc_index IS DISTINCT FROM r_slot
+                OR mrc_index_forcado <> CASE WHEN r_forcada THEN 1 ELSE 0 END
                 OR (p_log IS NOT NULL AND mrc_importacao_log IS DISTINCT FROM p_log));
         r_gravada := true;
     END IF;
@@ -349,26 +360,29 @@ GO
 -- Step 9 of importar_marcacao: the punch row. A refiling keeps its identity and its import-log
 -- key and mostly finds the row as it was (then it is not written again); a punch already written
 -- with its day (p_gravada) or a duplicate (status 7) writes nothing; otherwise the row of the
--- punch (p_key, looked for unless p_procurada) is updated or a new one inserted.
+-- punch (p_key, looked for unless p_procurada) is updated or a new one inserted. p_forcada: its slot
+-- is a person's.
 CREATE FUNCTION dbo.tk_marcacao_gravar(p_mrc_ind integer, p_status integer, p_gravada boolean, p_grupo integer,
     p_func integer, p_cracha bigint, p_pis text, p_momento timestamp, p_dia date, p_slot integer, p_procurada boolean,
     p_key integer, p_log integer, p_rep integer, p_origem integer, p_usuario integer, p_digitado boolean, p_obs text,
-    p_motivo integer, p_latitude double precision, p_longitude double precision)
+    p_motivo integer, p_latitude double precision, p_longitude double precision, p_forcada boolean)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
     v_key integer := p_key;
+    v_forcada integer := CASE WHEN p_forcada AND p_slot > 0 THEN 1 ELSE 0 END;
 BEGIN
     IF p_status = 7 OR p_gravada THEN
         RETURN 0;
     END IF;
     IF p_mrc_ind IS NOT NULL THEN
         UPDATE dbo.marcacoes SET mrc_dataap = p_dia, mrc_status = p_status,
-               mrc_func = coalesce(p_func, mrc_func), mrc_marc_index = p_slot,
+               mrc_func = coalesce(p_func, mrc_func), mrc_marc_index = p_slot, mrc_index_forcado = v_forcada,
                mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
          WHERE mrc_ind = p_mrc_ind
            AND (mrc_dataap IS DISTINCT FROM p_dia::timestamp OR mrc_status IS DISTINCT FROM p_status
                 OR (p_func IS NOT NULL AND mrc_func IS DISTINCT FROM p_func) OR mrc_marc_index IS DISTINCT FROM p_slot
+                OR mrc_index_forcado <> v_forcada
                 OR (p_log IS NOT NULL AND mrc_importacao_log IS DISTINCT FROM p_log));
         RETURN 0;
     END IF;
@@ -391,28 +405,29 @@ BEGIN
     IF v_key IS NOT NULL THEN
         IF p_cracha IS NOT NULL OR p_pis IS NOT NULL THEN
             UPDATE dbo.marcacoes SET mrc_dataap = p_dia, mrc_status = p_status, mrc_func = coalesce(p_func, mrc_func),
-                   mrc_marc_index = p_slot, mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
+                   mrc_marc_index = p_slot, mrc_index_forcado = v_forcada,
+                   mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
              WHERE mrc_ind = v_key;
         ELSE
             UPDATE dbo.marcacoes SET mrc_status = p_status, mrc_dataap = p_dia, mrc_marc_index = p_slot,
-                   mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
+                   mrc_index_forcado = v_forcada, mrc_importacao_log = coalesce(p_log, mrc_importacao_log)
              WHERE mrc_ind = v_key;
         END IF;
     ELSIF p_cracha IS NOT NULL THEN
         INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_dataap, mrc_status, mrc_marc_index,
-                                   mrc_importacao_log, mrc_rep, mrc_origem)
-        VALUES (p_grupo, p_func, p_cracha, p_momento, p_dia, p_status, p_slot, p_log, p_rep, p_origem);
+                                   mrc_index_forcado, mrc_importacao_log, mrc_rep, mrc_origem)
+        VALUES (p_grupo, p_func, p_cracha, p_momento, p_dia, p_status, p_slot, v_forcada, p_log, p_rep, p_origem);
     ELSIF p_pis IS NOT NULL THEN
         INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_pis, mrc_datahora, mrc_dataap, mrc_status, mrc_marc_index,
-                                   mrc_importacao_log, mrc_rep, mrc_origem)
-        VALUES (p_grupo, p_func, p_pis, p_momento, p_dia, p_status, p_slot, p_log, p_rep, p_origem);
+                                   mrc_index_forcado, mrc_importacao_log, mrc_rep, mrc_origem)
+        VALUES (p_grupo, p_func, p_pis, p_momento, p_dia, p_status, p_slot, v_forcada, p_log, p_rep, p_origem);
     ELSE
         INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_datahora, mrc_dataap, mrc_status, mrc_obs_usuario, mrc_obs_data,
-                                   mrc_obs, mrc_motivo, mrc_marc_index, mrc_importacao_log, mrc_rep, mrc_latitude,
-                                   mrc_longitude, mrc_origem)
+                                   mrc_obs, mrc_motivo, mrc_marc_index, mrc_index_forcado, mrc_importacao_log, mrc_rep,
+                                   mrc_latitude, mrc_longitude, mrc_origem)
         VALUES (p_grupo, p_func, p_momento, p_dia, p_status, p_usuario,
                 CASE WHEN p_digitado THEN date_trunc('minute', localtimestamp) END,
-                p_obs, p_motivo, p_slot, p_log, p_rep, p_latitude, p_longitude, p_origem);
+                p_obs, p_motivo, p_slot, v_forcada, p_log, p_rep, p_latitude, p_longitude, p_origem);
     END IF;
     RETURN 0;
 END
@@ -443,6 +458,7 @@ DECLARE
     v_status integer;
     v_dia date;
     v_slot integer := 0;
+    v_forcada boolean := false;
     v_gravada boolean := false;
     v_esperar boolean := false;
     v_nome text;
@@ -458,12 +474,13 @@ BEGIN
     -- 6.
     IF v_status = 3 THEN
         j := dbo.tk_marcacao_no_dia(v_func, i.r_momento, coalesce(p_digitado, 0) = 1, i.r_reimp,
-                                    i.r_cracha IS NULL AND i.r_pis IS NULL, coalesce(p_mrc_index, 0), i.r_dataap, i.r_key,
+                                    i.r_forcada, coalesce(p_mrc_index, 0), i.r_dataap, i.r_key,
                                     p_log, p_adiado_slot IS NOT NULL AND p_mrc_ind IS NULL, p_adiado_dia, p_adiado_slot,
                                     p_adiado_ultima);
         v_status := j.r_status;
         v_dia := j.r_dia;
         v_slot := j.r_slot;
+        v_forcada := j.r_forcada;
         v_gravada := j.r_gravada;
         v_esperar := j.r_esperar;
         r_adiado_dia := j.r_adiado_dia;
@@ -488,12 +505,13 @@ BEGIN
     IF v_status NOT IN (1, 2) THEN
         v_dia := NULL;
         v_slot := 0;
+        v_forcada := false;
     END IF;
 
     -- 9.
     PERFORM dbo.tk_marcacao_gravar(p_mrc_ind, v_status, v_gravada, i.r_grupo, v_func, i.r_cracha, i.r_pis, i.r_momento,
                                    v_dia, v_slot, i.r_procurada, i.r_key, p_log, p_rep, p_origem, p_usuario,
-                                   coalesce(p_digitado, 0) = 1, p_obs, p_motivo, p_latitude, p_longitude);
+                                   coalesce(p_digitado, 0) = 1, p_obs, p_motivo, p_latitude, p_longitude, v_forcada);
 
     -- 10.
     r_statusdescricao := dbo.tk_marcacao_status_texto(v_status);
@@ -986,6 +1004,31 @@ BEGIN
     END IF;
     descricao := rtrim(dbo.fn_capital(v_texto));
     RETURN NEXT;
+END
+$$;
+GO
+
+-- Why a stored punch is in no day, for the clerk: one outside every band (3) as tk_marcacao_motivo
+-- tells it; a badge or PIS no employee holds (4, 8); one still to be filed (0). NULL for a punch
+-- that is filed or disregarded.
+CREATE FUNCTION dbo.fn_marcacao_motivo_fora(p_mrc_ind integer)
+RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    m dbo.marcacoes;
+BEGIN
+    SELECT * INTO m FROM dbo.marcacoes WHERE mrc_ind = p_mrc_ind;
+    IF NOT FOUND OR m.mrc_status NOT IN (0, 3, 4, 8) THEN
+        RETURN NULL;
+    END IF;
+    IF m.mrc_status = 4 THEN
+        RETURN format('o crachá %s não pertence a nenhum funcionário', m.mrc_cracha);
+    ELSIF m.mrc_status = 8 THEN
+        RETURN format('o PIS %s não pertence a nenhum funcionário', m.mrc_pis);
+    ELSIF m.mrc_status = 0 OR m.mrc_func IS NULL THEN
+        RETURN format('ainda não arquivada: processe o período do dia %s', to_char(m.mrc_datahora, 'DD/MM/YYYY'));
+    END IF;
+    RETURN dbo.tk_marcacao_motivo(m.mrc_func, m.mrc_datahora);
 END
 $$;
 GO

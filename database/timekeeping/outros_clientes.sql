@@ -511,7 +511,9 @@ GO
 
 -- Puts a stored punch into a slot (1 to 4) of a day; the punch that held the slot is left out of
 -- every band (status 3). A slot that was empty gets the punch's occurrence as the day builder
--- writes it ('I' typed, 'O' clock), so the pair stays whole in the legal files. A closed day is not touched.
+-- writes it ('I' typed, 'O' clock), so the pair stays whole in the legal files. The slot is a
+-- person's: a rebuild keeps the punch there. The slot the punch was filed into (on an open day)
+-- lets it go: a punch is in one slot. A closed day is not touched.
 CREATE FUNCTION dbo.marcacao_realocar(p_func integer, p_data timestamp, p_marcacao_index integer, p_marcacao integer,
                                       p_usuario integer DEFAULT NULL, p_criar_apontamento integer DEFAULT 0)
 RETURNS integer
@@ -521,15 +523,25 @@ DECLARE
     v_antes timestamp;
     v_ocor char(1);
     v_dia date := p_data::date;
+    v_de date;
+    v_de_slot integer;
+    v_de_status integer;
 BEGIN
-    SELECT mrc_datahora, CASE WHEN mrc_cracha IS NULL AND mrc_pis IS NULL THEN 'I' ELSE 'O' END
-      INTO v_momento, v_ocor FROM dbo.marcacoes WHERE mrc_ind = p_marcacao;
+    SELECT mrc_datahora, CASE WHEN mrc_cracha IS NULL AND mrc_pis IS NULL THEN 'I' ELSE 'O' END,
+           mrc_dataap::date, mrc_marc_index, mrc_status
+      INTO v_momento, v_ocor, v_de, v_de_slot, v_de_status FROM dbo.marcacoes WHERE mrc_ind = p_marcacao;
     IF NOT FOUND OR p_marcacao_index IS NULL OR p_marcacao_index NOT BETWEEN 1 AND 4 THEN
         RETURN 0;
     END IF;
     PERFORM dbo.tk_bloquear_funcionario(p_func);
     IF dbo.tk_dia_fechado(p_func, v_dia) THEN
         RETURN 0;
+    END IF;
+    IF v_de_status IN (1, 2) AND v_de_slot BETWEEN 1 AND 4 AND NOT (v_de = v_dia AND v_de_slot = p_marcacao_index)
+       AND NOT dbo.tk_dia_fechado(p_func, v_de)
+       AND (SELECT (ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4])[v_de_slot]
+              FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_de) = v_momento THEN
+        PERFORM dbo.tk_esvaziar_slot(p_func, v_de, v_de_slot);
     END IF;
     SELECT CASE p_marcacao_index WHEN 1 THEN apo_marcacao1 WHEN 2 THEN apo_marcacao2
                                  WHEN 3 THEN apo_marcacao3 ELSE apo_marcacao4 END
@@ -545,12 +557,12 @@ BEGIN
            apo_ocorrencia4 = CASE WHEN p_marcacao_index = 4 AND apo_ocorrencia4 IS NULL THEN v_ocor ELSE apo_ocorrencia4 END
      WHERE apo_func = p_func AND apo_data = v_dia;
     UPDATE dbo.marcacoes
-       SET mrc_dataap = v_dia::timestamp, mrc_marc_index = p_marcacao_index,
+       SET mrc_dataap = v_dia::timestamp, mrc_marc_index = p_marcacao_index, mrc_index_forcado = 1,
            mrc_status = CASE WHEN p_marcacao_index IN (1, 3) THEN 1 ELSE 2 END
      WHERE mrc_ind = p_marcacao;
     -- the punch that held the slot, not the one just placed when it held the same moment
     IF v_antes IS NOT NULL THEN
-        UPDATE dbo.marcacoes SET mrc_status = 3
+        UPDATE dbo.marcacoes SET mrc_status = 3, mrc_index_forcado = 0
          WHERE mrc_func = p_func AND mrc_datahora = v_antes AND mrc_ind <> p_marcacao;
     END IF;
     IF coalesce(p_criar_apontamento, 0) = 1 THEN

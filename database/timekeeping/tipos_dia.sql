@@ -172,6 +172,7 @@ CREATE TYPE dbo.tk_marcacao AS (
     status integer,
     marc_index integer,
     digitada boolean,                 -- typed: neither badge nor PIS
+    forcada boolean,                  -- its slot a person's: typed into it or moved there
     lida_dataap date,
     lido_status integer,
     lido_marc_index integer

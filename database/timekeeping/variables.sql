@@ -508,6 +508,16 @@ t AS (
       FROM c
      WHERE c.par_ind IS NULL
     UNION ALL
+    -- ... also one with no computed day in the period yet (on no schedule)
+    SELECT f.func_ind, NULL, 0,
+           format('Funcionário %s (%s): sem tabela de parâmetros, nada do período vai para a folha',
+                  coalesce(regexp_replace(btrim(f.func_reg), '[[:cntrl:]]', ' ', 'g'), ''),
+                  btrim(regexp_replace(f.func_nome, '[[:cntrl:]]', ' ', 'g')))
+      FROM dbo.funcionarios f
+     WHERE f.func_ind = ANY (coalesce(p_funcs, '{}'::integer[]))
+       AND NOT EXISTS (SELECT 1 FROM dbo.parametros p WHERE p.par_ind = f.func_tabparam)
+       AND NOT EXISTS (SELECT 1 FROM d WHERE d.func = f.func_ind)
+    UNION ALL
     -- kinds of hours whose event the parameter table does not name
     SELECT c.func, NULL, x.k,
            format('%s: %s de %s sem evento na folha: a tabela de parâmetros %s não tem o evento de %s',
@@ -963,13 +973,14 @@ BEGIN
     IF coalesce(cardinality(p_funcs), 0) = 0 THEN
         RETURN;
     END IF;
-    -- the payroll's own notices only for a group that exports to the payroll (it has a layout)
+    -- the payroll's own notices only for a group that exports to the payroll (it has a layout); an
+    -- employee without a parameter table is named in any group: his days are computed without its rules
     SELECT * INTO l FROM dbo.configvariaveis x WHERE x.lva_grupo = dbo.fn_get_grupo_funcionario(p_funcs[1])
      ORDER BY x.lva_ind LIMIT 1;
     v_layout := FOUND;
-    IF v_layout THEN
-        RETURN QUERY SELECT x.func, x.texto FROM dbo.rst_variaveis_sem_evento(p_funcs, p_datainicial, p_datafinal) x;
-    END IF;
+    RETURN QUERY SELECT x.func, x.texto FROM dbo.rst_variaveis_sem_evento(p_funcs, p_datainicial, p_datafinal) x
+                  WHERE v_layout OR NOT EXISTS (SELECT 1 FROM dbo.funcionarios f JOIN dbo.parametros p
+                                                    ON p.par_ind = f.func_tabparam WHERE f.func_ind = x.func);
     RETURN QUERY SELECT y.func, y.texto FROM dbo.rst_marcacoes_fora_faixa(p_funcs, p_datainicial, p_datafinal) y;
     IF NOT v_layout THEN
         RETURN;

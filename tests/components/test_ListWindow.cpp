@@ -6,6 +6,7 @@
 #include "WindowTestSupport.h"
 
 #include "BaseWindows.h"
+#include "Direitos.h"
 #include "TWButtonsDialog.h"
 #include "TWEdit.h"
 #include "TWFormTable.h"
@@ -51,8 +52,7 @@ protected:
             "INSERT INTO dbo.cargos (car_ind, car_grupo, car_descricao) VALUES "
             "(11, 7201, 'Zelador'), (12, 7201, 'Analista'), (13, 7201, 'Motorista'), (14, 7202, 'Outro')"));
         login.OnAccessRefused = [this](const QString& t) { refused << t; };
-        login.AddFunction(QStringLiteral("001"), QStringLiteral("Cadastros"));
-        login.AddFunction(QStringLiteral("001.010"), QStringLiteral("Cargos"));
+        RegisterLoginFuncoes(login);
         login.IsAdmin = true;
     }
 
@@ -74,7 +74,7 @@ protected:
         d.KeyColumn = 2;
         d.Table = QStringLiteral("dbo.cargos");
         d.KeyField = QStringLiteral("car_ind");
-        d.DeleteRight = QStringLiteral("001.010");
+        d.DeleteRight = Direito::EditarCargos;
         d.Login = &login;
         d.AfterDelete = [this] { ++refreshed; };
         d.NewCaption = QStringLiteral("Novo Cargo");
@@ -257,7 +257,7 @@ TEST_F(ListWindow, DeleteChecksTheRightAndAsks)
         EXPECT_THROW(w.acExcluirExecute(), WAbort);
         EXPECT_TRUE(m.texts.isEmpty());
     }
-    EXPECT_EQ(refused, QStringList({"Acesso Não Liberado: Cadastros: Cargos"}));
+    EXPECT_EQ(refused, QStringList({"Acesso Não Liberado: Tabelas: Editar Cargos"}));
     EXPECT_EQ(count(), 3);
 
     // A right with no login to check it refuses too.
@@ -377,11 +377,11 @@ TEST_F(ListWindow, DescriptorCommandsRightsAndParameters)
     TWListDescriptor d = cargos();
     d.Params = {};
     d.LiveParams = [&grupo] { return QVariantList{grupo}; };
-    d.EditRight = QStringLiteral("001.010");
+    d.EditRight = Direito::EditarCargos;
     TWListCommand copiar;
     copiar.Name = QStringLiteral("acCopiar");
     copiar.Caption = QStringLiteral("Copiar");
-    copiar.Right = QStringLiteral("001.010");
+    copiar.Right = Direito::EditarCargos;
     copiar.Selection = TWListCommand::Rows::One;
     copiar.Run = [&ran](TWListWindow& w) { ran << w.SelectedKeys(); };
     TWListCommand exibir;
@@ -515,7 +515,7 @@ TEST_F(ListWindow, LauncherRegistryChecksRightsAndNames)
     TWLancadores r;
     QList<int> recebidos;
     r.Registrar({QStringLiteral("AbrirCargoEdicao"),
-                 {QStringLiteral("001.010")},
+                 {Direito::EditarCargos},
                  {},
                  {},
                  [&recebidos](TWSessao&, const TWArgumentos& a, const TWLancador& l) {
@@ -532,7 +532,7 @@ TEST_F(ListWindow, LauncherRegistryChecksRightsAndNames)
 
     login.IsAdmin = false;
     EXPECT_THROW(r.Abrir(sessao, QStringLiteral("AbrirCargoEdicao"), {{"chave", 12}}), WAbort);
-    EXPECT_EQ(refused, QStringList({"Acesso Não Liberado: Cadastros: Cargos"}));
+    EXPECT_EQ(refused, QStringList({"Acesso Não Liberado: Tabelas: Editar Cargos"}));
     EXPECT_TRUE(recebidos.isEmpty());
     sessao.LoginUsuario = nullptr;
     EXPECT_THROW(r.Abrir(sessao, QStringLiteral("AbrirCargoEdicao")), WError) << "no login to grant the right";

@@ -496,6 +496,62 @@ TEST_F(Spreadsheet, ExportWritesTitlesBoldLeavesHiddenColumnsEmptyAndEachGroupOn
               QString::fromUtf8("Não foi possível gravar o arquivo \"%1\".").arg(path("nao/existe.xlsx")));
 }
 
+// A grid with column kinds: what reads as its kind is written typed, anything else as the text it
+// shows; a column of hours with a negative one, or with a text among them, stays text whole; group
+// and total rows are texts.
+TEST_F(Spreadsheet, ExportWritesTypedCellsOnlyWhereTheTextReadsAsItsKind)
+{
+    TWStringGrid grid;
+    grid.setColCount(6);
+    grid.setRowCount(5);
+    grid.setFixedRows(1);
+    grid.ColsKind = {TWColumnKind::Integer,  TWColumnKind::Number, TWColumnKind::Date,
+                     TWColumnKind::DateTime, TWColumnKind::Text,   TWColumnKind::Text};
+    const char* rows[][6] = {
+        {"Registro", "Valor", "Data", "Momento", "Horas", "Misto"},
+        {"1234567890123456", "12,5", "1899-12-31", "2019-01-15 08:00:00", "8:00", "1:00"},
+        {"42", "abc", "2019-01-15", "2019-01-15 17:30:00", "-0:30", "Folga"},
+        {"_Total 2", "", "", "", "", ""},
+        {"7", "-0,75", "15/01/2019", "", "12:00", "2:00"},
+    };
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 6; ++c)
+            grid.setCells(c, r, QString::fromUtf8(rows[r][c]));
+    grid.setRowKind(3, TWRowKind::Total);
+    const QString file = path("tipos.xlsx");
+    GravarGradeExcel(grid, file);
+    const TPlanilha p = LerPlanilha(file);
+    using T = TTipoCelula;
+    const struct {
+        int col, row;
+        const char* text;
+        T tipo;
+    } cells[] = {
+        {0, 0, "Registro", T::Texto},
+        {0, 1, "1234567890123456", T::Texto},  // past 15 digits: the digits as they are
+        {0, 2, "42", T::Numero},
+        {0, 3, "_Total 2", T::Texto},
+        {0, 4, "7", T::Numero},
+        {1, 1, "12,5", T::Numero},
+        {1, 2, "abc", T::Texto},
+        {1, 4, "-0,75", T::Numero},
+        {2, 1, "1899-12-31", T::Texto},  // before the sheets' first day
+        {2, 2, "15/01/2019", T::Data},
+        {2, 4, "15/01/2019", T::Data},
+        {3, 1, "15/01/2019 08:00", T::DataHora},
+        {3, 2, "15/01/2019 17:30", T::DataHora},
+        {4, 1, "8:00", T::Texto},  // a negative hour in the column
+        {4, 2, "-0:30", T::Texto},
+        {4, 4, "12:00", T::Texto},
+        {5, 1, "1:00", T::Texto},  // hours and a text
+        {5, 2, "Folga", T::Texto},
+    };
+    for (const auto& c : cells) {
+        EXPECT_EQ(p.Celula(c.col, c.row), QString::fromUtf8(c.text)) << c.col << "," << c.row;
+        EXPECT_EQ(int(p.Tipo(c.col, c.row)), int(c.tipo)) << c.col << "," << c.row;
+    }
+}
+
 TEST(SpreadsheetTexts, NumbersTimesAndDates)
 {
     struct {

@@ -230,6 +230,93 @@ TEST_F(Backup, AnEditedArchiveRunsAsTheOwnerAndNeverAsTheAdministrator)
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM dbo.plantio").toInt(), 1) << "the old data stays";
 }
 
+// An owner that may end other roles' sessions (pg_signal_backend) would run the archive with that right: a
+// statement of it ends another office's session on the same server. Such an owner restores nothing.
+TEST_F(Backup, AnOwnerThatMayEndOtherSessionsRestoresNothing)
+{
+    QTemporaryDir dir;
+    const QString pid = QString::number(::getpid());
+    const DailyDatabase daily("bk_sinal_" + pid);
+    const QByteArray marker(400, 'm');
+    {
+        PgConnection c;
+        c.open(daily.params());
+        c.exec("COMMENT ON TABLE dbo.plantio IS '" + QString::fromLatin1(marker) + "'");
+    }
+    const QString dump = BackupDatabase(daily.params(), dir.path() + "/real.bak");
+    // Another office's program, connected to its own database of the server.
+    const QString victim = "bk_vitima_" + pid;
+    struct VictimRole {
+        QString name;
+        PgConnection a;
+        explicit VictimRole(const QString& n) : name(n)
+        {
+            a.open(testdb::adminParams());
+            a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(name));
+            a.exec("CREATE ROLE " + a.quoteIdentifier(name) + " LOGIN PASSWORD 'pw-vitima'");
+        }
+        ~VictimRole()
+        {
+            try {
+                a.exec("DROP ROLE IF EXISTS " + a.quoteIdentifier(name));
+            } catch (...) {
+            }
+        }
+    } victimRole(victim);
+    TServerLogin other = adminLogin();
+    other.user = victim;
+    other.password = "pw-vitima";
+    const QString crafted =
+        craftedArchive(dump, dir.path(), marker,
+                       "SELECT pg_catalog.pg_terminate_backend(pid) FROM pg_catalog.pg_stat_activity "
+                       "WHERE usename = '" +
+                           victim.toUtf8() + "';");
+    ASSERT_FALSE(crafted.isEmpty());
+    PgConnection victimSession;
+    victimSession.open(ServerParams(other));
+    const int victimPid = victimSession.scalar("SELECT pg_backend_pid()").toInt();
+    // Asked of the server: the data layer may open a lost connection again.
+    auto alive = [&] {
+        return victimRole.a.scalar("SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE pid = $1)", {victimPid})
+            .toBool();
+    };
+    victimRole.a.exec("GRANT pg_signal_backend TO " + victimRole.a.quoteIdentifier(daily.role));
+
+    // Over its database, and into a new one.
+    PgConnection conn;
+    conn.open(daily.params());
+    try {
+        RestoreDatabase(&conn, conn.params(), crafted);
+        ADD_FAILURE() << "restored by a login that may end other sessions";
+    } catch (const WError& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("administrador do servidor"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(alive()) << "the archive ended another office's session";
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM dbo.plantio").toInt(), 1) << "the old data stays";
+    const QString name = "bk_sinal_novo_" + pid;
+    testdb::dropDatabase(name);
+    try {
+        RestoreIntoNewDatabase(adminLogin(), name, crafted, daily.role, daily.password);
+        ADD_FAILURE() << "restored for an owner that may end other sessions";
+    } catch (const WError& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("administrador do servidor"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(alive()) << "the archive ended another office's session";
+    EXPECT_EQ(CheckDatabase(adminLogin(), name), -4) << "no database made";
+    testdb::dropDatabase(name);
+
+    // Without that membership the same archive reaches its statement, and the server refuses it.
+    victimRole.a.exec("REVOKE pg_signal_backend FROM " + victimRole.a.quoteIdentifier(daily.role));
+    try {
+        RestoreDatabase(&conn, conn.params(), crafted);
+        ADD_FAILURE() << "the edited archive restored";
+    } catch (const WError& e) {
+        EXPECT_TRUE(e.message().contains("terminate")) << e.message().toStdString();
+    }
+    EXPECT_TRUE(alive());
+    victimSession.close();
+}
+
 TEST_F(Backup, FilesArePrivateAndACutOffBackupLeavesNothing)
 {
     QTemporaryDir dir;

@@ -60,14 +60,14 @@ TEST(ConnectionSettings, StoredScrambledAndReadBackTrimmed)
     EXPECT_EQ(LoadConnectionSettings(reg, false).login().sslMode, "verify-full");
 
     // The TLS values are no secret: stored as typed, read back with the rest.
-    SaveConnectionTls(reg, "verify-ca", " /srv/certificados/ca do escritório.crt ");
+    SaveConnectionTls(reg, "verify-ca", " /srv/certificados/ca do escritório.crt ", "srv01:5433");
     const TConnectionSettings t = LoadConnectionSettings(reg, true);
     EXPECT_EQ(t.sslMode, "verify-ca");
     EXPECT_EQ(t.sslRootCert, QString::fromUtf8("/srv/certificados/ca do escritório.crt"));
     EXPECT_EQ(t.login().sslRootCert, t.sslRootCert);
     EXPECT_EQ(t.server, "srv01:5433") << "the four values are left as they were";
     EXPECT_EQ(t.password, "p;a'ss=w");
-    SaveConnectionTls(reg, "", "");
+    SaveConnectionTls(reg, "", "", "srv01:5433");
     EXPECT_EQ(LoadConnectionSettings(reg, false).sslMode, "");
     EXPECT_EQ(LoadConnectionSettings(reg, false).sslRootCert, "");
 }
@@ -106,6 +106,72 @@ TEST(ConnectionSettings, CommandLineOverridesOneByOne)
         EXPECT_FALSE(stored.fromCommandLine);
     }
     EXPECT_EQ(CommandLineParam("Servidor", {"x=1", "Servidor=" + QString(300, 'a')}).size(), 255);
+}
+
+TEST(ConnectionSettings, AStoredModeHoldsOnlyForTheServerItWasStoredWith)
+{
+    // Files written before a mode was stored with its server hold only "SSLMode": it was written with the
+    // server of "S", and is kept for that server unless it leaves a server of the network unchecked.
+    struct Case {
+        const char* stored;       // "S"
+        const char* mode;         // "SSLMode"
+        const char* commandLine;  // "Servidor" of the command line
+        const char* applies;      // the mode the connection takes, "" the server's default
+    } cases[] = {
+        {"srv01", "verify-full", "", "verify-full"},
+        {"srv01", "verify-ca", "", "verify-ca"},
+        {"srv01", "require", "", ""},
+        {"srv01", "prefer", "", ""},
+        {"srv01", "allow", "", ""},
+        {"srv01", "disable", "", ""},
+        {"srv01", "verify-ca", "srv02", ""},
+        {"srv01", "verify-ca", "srv01", "verify-ca"},
+        {"/run/postgresql", "disable", "", "disable"},
+        {"/run/postgresql", "disable", "srv02", ""},
+        {"/run/postgresql", "prefer", "/tmp", ""},
+        {"localhost:5433", "require", "", "require"},
+        {"localhost:5433", "allow", "localhost", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " " + c.mode + " " + c.commandLine);
+        SettingsFolder folder;
+        TWRegistry reg(Root);
+        SaveConnectionSettings(reg, c.stored, "Tavrino", "segredo", "operador");
+        reg.WriteValue("Login", "SSLMode", QString::fromLatin1(c.mode));
+        SetProgramParameters({QStringLiteral("/Servidor:") + c.commandLine});
+        EXPECT_EQ(LoadConnectionSettings(reg, true).sslMode, c.applies);
+    }
+
+    // Stored now: the mode with the server it was chosen for, scrambled like the server itself.
+    SettingsFolder folder;
+    TWRegistry reg(Root);
+    SaveConnectionSettings(reg, "srv01.escritorio", "Tavrino", "segredo", "operador");
+    SaveConnectionTls(reg, "disable", "/etc/tavrino/ca.crt", "srv01.escritorio");
+    QFile f(reg.FileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("srv01")) << "the server stored in the clear";
+    SetProgramParameters({});
+    EXPECT_EQ(LoadConnectionSettings(reg, true).sslMode, "disable") << "chosen for srv01.escritorio";
+    EXPECT_EQ(StoredSslMode(reg, " srv01.escritorio "), "disable");
+    for (const char* other : {"srv02", "SRV01.escritorio", "srv01.escritorio:5432", "/run/postgresql"}) {
+        SetProgramParameters({QStringLiteral("Servidor:") + other});
+        EXPECT_EQ(LoadConnectionSettings(reg, true).sslMode, "") << other;
+        EXPECT_EQ(LoadConnectionSettings(reg, true).sslRootCert, "/etc/tavrino/ca.crt") << other;
+        EXPECT_EQ(StoredSslMode(reg, other), "") << other;
+    }
+    SetProgramParameters({});
+    // another server stored without new TLS values does not take the mode over
+    SaveConnectionSettings(reg, "srv02", "Tavrino", "segredo", "operador");
+    EXPECT_EQ(LoadConnectionSettings(reg, false).sslMode, "");
+    // nor does a mode written by hand afterwards: it stays the mode chosen for srv01.escritorio
+    reg.WriteValue("Login", "SSLMode", "prefer");
+    EXPECT_EQ(LoadConnectionSettings(reg, false).sslMode, "");
+    // the default stored clears the binding, and a mode then written by hand is an older file's
+    SaveConnectionTls(reg, "", "", "srv02");
+    reg.WriteValue("Login", "SSLMode", "prefer");
+    EXPECT_EQ(LoadConnectionSettings(reg, false).sslMode, "");
+    reg.WriteValue("Login", "SSLMode", "verify-ca");
+    EXPECT_EQ(LoadConnectionSettings(reg, false).sslMode, "verify-ca");
 }
 
 class ConnectionTest : public DbSuite {

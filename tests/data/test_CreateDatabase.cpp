@@ -173,6 +173,59 @@ TEST(CreateDatabase, DailyRoleOwnsTheDatabaseAndUpgradesIt)
     EXPECT_TRUE(DatabaseBelongsToApp(daily, name, mapSource(s)));
 }
 
+// A database its owner made by hand gets, when the program's scripts first run there, what a database the
+// program makes gets: no rights for PUBLIC (other roles of the cluster may not connect) and the session
+// defaults.
+TEST(CreateDatabase, ADatabaseMadeByHandGetsTheRightsAndDefaultsOfANewOne)
+{
+    const QString name = unique("a_mao_db");
+    const QString role = unique("a_mao");
+    const QString stranger = unique("a_mao_outro");
+    Cleanup cleanup{{name}, {role, stranger}};
+    {
+        AdminConnection a("postgres");
+        a.exec("CREATE ROLE " + a.quoteIdentifier(role) + " LOGIN CREATEDB PASSWORD 'pw-a-mao'");
+        a.exec("CREATE ROLE " + a.quoteIdentifier(stranger) + " LOGIN PASSWORD 'x'");
+    }
+    TServerLogin owner = adminLogin();
+    owner.user = role;
+    owner.password = "pw-a-mao";
+    TServerLogin other = adminLogin();
+    other.user = stranger;
+    other.password = "x";
+    {
+        PgConnection c;
+        c.open(ServerParams(owner));
+        c.exec("CREATE DATABASE " + c.quoteIdentifier(name));
+    }
+    {
+        PgConnection o;
+        EXPECT_NO_THROW(o.open(ServerParams(other, name))) << "made by hand, PUBLIC may connect";
+    }
+    CreateDatabase(adminLogin(), name, false, nullptr, role, owner.password, mapSource(creationScripts()));
+
+    AdminConnection server("postgres");
+    const PgResult r = server.exec(
+        "SELECT has_database_privilege('public', d.oid, 'CONNECT'), has_database_privilege('public', d.oid, 'TEMP'), "
+        "has_database_privilege('public', d.oid, 'CREATE'), has_database_privilege($2, d.oid, 'CONNECT'), "
+        "(SELECT array_to_string(setconfig, '|') FROM pg_db_role_setting s WHERE s.setdatabase = d.oid "
+        "AND s.setrole = 0) FROM pg_database d WHERE d.datname = $1",
+        {name, role});
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_FALSE(r.value(0, 0).toBool()) << "PUBLIC keeps CONNECT";
+    EXPECT_FALSE(r.value(0, 1).toBool()) << "PUBLIC keeps TEMP";
+    EXPECT_FALSE(r.value(0, 2).toBool());
+    EXPECT_TRUE(r.value(0, 3).toBool()) << "the owner connects";
+    EXPECT_EQ(r.value(0, 4).toString(),
+              "DateStyle=ISO, DMY|search_path=dbo, public|client_min_messages=warning|statement_timeout=10000s");
+    PgConnection refused;
+    EXPECT_THROW(refused.open(ServerParams(other, name)), PgError) << "another role of the cluster connects";
+    PgConnection c;
+    c.open(ServerParams(owner, name));
+    EXPECT_EQ(c.scalar("SELECT dbo.cd_answer()").toInt(), 42);
+    EXPECT_EQ(c.scalar("SHOW DateStyle").toString(), "ISO, DMY");
+}
+
 TEST(CheckDatabase, CodesForMissingEmptyForeignAndOwnDatabases)
 {
     const QString name = unique("check");

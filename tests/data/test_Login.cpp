@@ -1,6 +1,6 @@
 // Users, passwords, rights and the login component on the test cluster.
 #include "CryptText.h"
-#include "LoginFuncoes.h"
+#include "Direitos.h"
 #include "Passwords.h"
 #include "TWLogin.h"
 #include "TWRegistry.h"
@@ -13,6 +13,9 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -57,14 +60,98 @@ protected:
 
 }  // namespace
 
+// Every named right against the code stored so far (users' grants hold these codes scrambled), in
+// the table's order: the one place the codes are written out beside their names.
+TEST(LoginCatalogue, NamedRightsKeepTheStoredCodes)
+{
+    struct Stored {
+        const char* name;
+        const char* code;
+        const char* caption;
+    };
+    const Stored stored[] = {
+        {Direito::Tabelas, "001", "Tabelas"},
+        {Direito::Eventos, "001.001", "Eventos"},
+        {Direito::EditarEventos, "001.002", "Editar Eventos"},
+        {Direito::Motivos, "001.017", "Motivos"},
+        {Direito::EditarMotivos, "001.018", "Editar Motivos"},
+        {Direito::Parametros, "001.003", "Parâmetros"},
+        {Direito::EditarParametros, "001.004", "Editar Parâmetros"},
+        {Direito::Feriados, "001.005", "Feriados"},
+        {Direito::EditarFeriados, "001.006", "Editar Feriados"},
+        {Direito::Crachas, "001.007", "Crachás"},
+        {Direito::RelacaoDePis, "001.019", "Relação de PIS"},
+        {Direito::EditarCrachas, "001.008", "Editar Crachás"},
+        {Direito::Cargos, "001.009", "Cargos"},
+        {Direito::EditarCargos, "001.010", "Editar Cargos"},
+        {Direito::Expedientes, "001.011", "Expedientes"},
+        {Direito::EditarExpedientes, "001.012", "Editar Expedientes"},
+        {Direito::Escalas, "001.013", "Escalas"},
+        {Direito::EditarEscalas, "001.014", "Editar Escalas"},
+        {Direito::FaixasDeCalculo, "001.015", "Faixas de Cálculo"},
+        {Direito::EditarFaixasDeCalculo, "001.016", "Editar Faixas de Cálculo"},
+        {Direito::Cadastros, "002", "Cadastros"},
+        {Direito::AdministrarDepartamentos, "002.001", "Administrar Departamentos"},
+        {Direito::AdministrarFuncionarios, "002.002", "Administrar Funcionários"},
+        {Direito::CadastrarNovosFuncionarios, "002.002.001", "Cadastrar Novos Funcionários"},
+        {Direito::DemissaoDeFuncionarios, "002.002.002", "Demissão de Funcionários"},
+        {Direito::AdministrarUsuarios, "002.003", "Administrar Usuários"},
+        {Direito::RegistroEletronico, "002.004", "Registro Eletrônico"},
+        {Direito::GruposDeEmpresas, "002.005", "Grupos de Empresas"},
+        {Direito::Apontamento, "003", "Apontamento"},
+        {Direito::IniciarApontamentos, "003.001", "Iniciar Apontamentos"},
+        {Direito::ImportarMarcacoes, "003.002", "Importar Marcações"},
+        {Direito::Justificar, "003.003", "Justificar"},
+        {Direito::InclusaoDeMarcacoes, "003.004", "Inclusão de Marcações"},
+        {Direito::DesconsiderarMarcacoes, "003.005", "Desconsiderar Marcações"},
+        {Direito::BancoDeHoras, "003.006", "Banco de Horas"},
+        {Direito::AdministrarBancoDeHoras, "003.007", "Administrar Banco de Horas"},
+        {Direito::LancarVariaveisAvulsas, "003.008", "Lançar Variáveis Avulsas"},
+        {Direito::ApontamentoRelatoriosPersonalizados, "003.010", "Relatórios Personalizados"},
+        {Direito::ExportarParaFolhaDePagamento, "003.011", "Exportar para Folha de Pagamento"},
+        {Direito::AtribuirHorariosAosFuncionarios, "003.012", "Atribuir Horários aos Funcionários"},
+        {Direito::VariaveisLancadas, "003.013", "Variáveis Lançadas"},
+        {Direito::Justificativas, "003.014", "Justificativas"},
+        {Direito::Marcacoes, "003.015", "Marcações"},
+        {Direito::ReprocessarApontamento, "003.016", "Reprocessar Apontamento"},
+        {Direito::EspelhoDePonto, "003.017", "Espelho de Ponto"},
+        {Direito::GerarAfd, "003.018", "Gerar AFD"},
+        {Direito::MenuDeContexto, "003.019", "Menu de Contexto"},
+        {Direito::DesconsiderarHorasExtras, "003.020", "Desconsiderar Horas Extras"},
+        {Direito::EnvioDeEmailsDeApontamento, "003.021", "Envio de Emails de Apontamento"},
+        {Direito::MarcarComoApontado, "003.022", "Marcar como Apontado"},
+        {Direito::Utilitarios, "004", "Utilitários"},
+        {Direito::ConfiguracaoArquivoDeMarcacoes, "004.001", "Configuração Arquivo de Marcações"},
+        {Direito::ConfiguracaoExportacaoDeVariaveis, "004.002", "Configuração Exportação de Variáveis"},
+        {Direito::Terminal, "004.003", "Terminal"},
+        {Direito::Backup, "004.004", "Backup"},
+        {Direito::ConfiguracoesDeEmail, "004.005", "Configurações de Email"},
+        {Direito::Suporte, "004.006", "Suporte"},
+        {Direito::AdministrarOBancoDeDados, "004.007", "Administrar o Banco de Dados"},
+        {Direito::ImportacaoDePlanilha, "004.008", "Importação de Planilha"},
+        {Direito::Relatorios, "005", "Relatórios"},
+        {Direito::RelatorioDeApontamento, "005.001", "Relatório de Apontamento"},
+        {Direito::RelatorioDeBancoDeHoras, "005.002", "Relatório de Banco de Horas"},
+        {Direito::RelatorioDeJustificativas, "005.003", "Relatório de Justificativas"},
+        {Direito::RelatorioDeMarcacoes, "005.004", "Relatório de Marcações"},
+        {Direito::RelatorioDeVariaveis, "005.005", "Relatório de Variáveis"},
+        {Direito::RelatorioDeRegistroEletronico, "005.006", "Relatório de Registro Eletrônico"},
+        {Direito::RelatoriosPersonalizados, "005.007", "Relatórios Personalizados"},
+    };
+    ASSERT_EQ(std::size(stored), LoginFuncoes.size());
+    for (std::size_t i = 0; i < LoginFuncoes.size(); ++i) {
+        EXPECT_STREQ(stored[i].name, stored[i].code) << "row " << i;
+        EXPECT_STREQ(LoginFuncoes[i].codigo, stored[i].code) << "row " << i;
+        EXPECT_STREQ(LoginFuncoes[i].descricao, stored[i].caption) << "row " << i;
+        const auto count = std::count_if(LoginFuncoes.begin(), LoginFuncoes.end(),
+                                         [&](const TLoginFuncao& f) { return qstrcmp(f.codigo, stored[i].name) == 0; });
+        EXPECT_EQ(count, 1) << stored[i].code << " in the table";
+    }
+}
+
 TEST(LoginCatalogue, SixtySevenRightsInTheirOrder)
 {
     ASSERT_EQ(LoginFuncoes.size(), 67u);
-    EXPECT_STREQ(LoginFuncoes[0].codigo, "001");
-    EXPECT_STREQ(LoginFuncoes[3].codigo, "001.017");
-    EXPECT_STREQ(LoginFuncoes[10].codigo, "001.019");
-    EXPECT_STREQ(LoginFuncoes[48].codigo, "003.021");
-    EXPECT_STREQ(LoginFuncoes[66].codigo, "005.007");
     QSet<QString> codes;
     QStringList third;
     int groups = 0;
@@ -81,18 +168,18 @@ TEST(LoginCatalogue, SixtySevenRightsInTheirOrder)
             third << code;
     }
     EXPECT_EQ(groups, 5);
-    EXPECT_EQ(third, QStringList({"002.002.001", "002.002.002"}));
+    EXPECT_EQ(third, QStringList({Direito::CadastrarNovosFuncionarios, Direito::DemissaoDeFuncionarios}));
 
     TWLogin l;
     RegisterLoginFuncoes(l);
     ASSERT_EQ(l.FunctionIds().size(), 67);
-    EXPECT_EQ(l.FunctionIds()[23], "002.002.001");
+    EXPECT_EQ(l.FunctionIds()[23], Direito::CadastrarNovosFuncionarios);
     EXPECT_EQ(l.FunctionDescriptions()[9], QString::fromUtf8("Crachás"));
     const std::pair<const char*, const char*> refusals[] = {
-        {"002.002.001", "Acesso Não Liberado: Cadastros: Cadastrar Novos Funcionários"},
-        {"002.002.002", "Acesso Não Liberado: Cadastros: Demissão de Funcionários"},
-        {"003", "Acesso Não Liberado: Apontamento"},
-        {"004.004", "Acesso Não Liberado: Utilitários: Backup"},
+        {Direito::CadastrarNovosFuncionarios, "Acesso Não Liberado: Cadastros: Cadastrar Novos Funcionários"},
+        {Direito::DemissaoDeFuncionarios, "Acesso Não Liberado: Cadastros: Demissão de Funcionários"},
+        {Direito::Apontamento, "Acesso Não Liberado: Apontamento"},
+        {Direito::Backup, "Acesso Não Liberado: Utilitários: Backup"},
     };
     for (const auto& [code, text] : refusals)
         EXPECT_EQ(l.RefusalText(code), QString::fromUtf8(text));
@@ -221,22 +308,22 @@ TEST_F(Login, RightsAndRefusals)
     const int id = addUser("PEDRO", HashPassword("p", 1000), CryptText("MARIA", 5), QVariant());
     addUser("ANA", HashPassword("a", 1000), QVariant(), g);
     db().exec("UPDATE dbo.usuarios SET usu_grupo = NULL WHERE usu_ind = $1", {id});
-    grant(id, "002.002");
-    grant(id, "003.001");
+    grant(id, Direito::AdministrarFuncionarios);
+    grant(id, Direito::IniciarApontamentos);
     ASSERT_TRUE(login.Login("pedro", "p"));
     EXPECT_FALSE(login.IsAdmin);
-    EXPECT_EQ(login.GrantedIds(), QStringList({"002.002", "003.001"}));
-    EXPECT_TRUE(login.HasAccess("002.002"));
-    EXPECT_FALSE(login.HasAccess("002.002.001"));
-    EXPECT_TRUE(login.CheckAccess("003.001"));
+    EXPECT_EQ(login.GrantedIds(), QStringList({Direito::AdministrarFuncionarios, Direito::IniciarApontamentos}));
+    EXPECT_TRUE(login.HasAccess(Direito::AdministrarFuncionarios));
+    EXPECT_FALSE(login.HasAccess(Direito::CadastrarNovosFuncionarios));
+    EXPECT_TRUE(login.CheckAccess(Direito::IniciarApontamentos));
     EXPECT_EQ(login.GroupId, 0) << "the first user row has no group either";
 
     QString shown;
     login.OnAccessRefused = [&](const QString& t) { shown = t; };
-    EXPECT_THROW(login.CheckAccess("002.002.001"), WAbort);
+    EXPECT_THROW(login.CheckAccess(Direito::CadastrarNovosFuncionarios), WAbort);
     EXPECT_EQ(shown, QString::fromUtf8("Acesso Não Liberado: Cadastros: Cadastrar Novos Funcionários"));
     login.OnAccessRefused = nullptr;
-    EXPECT_THROW(login.CheckAccess("004.004"), WError);
+    EXPECT_THROW(login.CheckAccess(Direito::Backup), WError);
 }
 
 TEST_F(Login, GroupFallsBackToTheFirstUserRow)

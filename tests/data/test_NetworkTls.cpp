@@ -3,8 +3,10 @@
 // run), and on 127.0.0.2 under a name its certificate does not hold. Stand-in servers play the
 // server without TLS and the one that asks for the password in clear.
 #include "ConnectionSettings.h"
+#include "FonteVersaoAnterior.h"
 #include "LocalServer.h"
 #include "PgConnection.h"
+#include "TWRegistry.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -57,6 +59,31 @@ QString readLog(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
+
+// A settings file of the test's own, and no command line left behind.
+class SettingsFolder {
+public:
+    SettingsFolder() : m_old(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+        SetProgramParameters({});
+    }
+    ~SettingsFolder()
+    {
+        qputenv("XDG_CONFIG_HOME", m_old);
+        SetProgramParameters({});
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+const QString Root = QStringLiteral("Tervalis\\Horvane4");
+
+// "127.1" is 127.0.0.1 to libpq (and to the resolver) but no loopback address as typed: the stand-in on
+// 127.0.0.1 then plays a server of the network.
+QString networkServer(int port) { return QStringLiteral("127.1:%1").arg(port); }
 
 class HomeFolder {
 public:
@@ -189,5 +216,142 @@ TEST(NetworkTls, ThePasswordIsNeverSentInClear)
     }
     const QString seen = readLog(log);
     EXPECT_EQ(seen.count("startup"), 2) << seen.toStdString();
+    EXPECT_FALSE(seen.contains("password ")) << "the password reached the server: " << seen.toStdString();
+}
+
+TEST(NetworkTls, AServerListIsRefusedWithNothingSent)
+{
+    // libpq reads "Servidor" as a list of hosts tried in turn: a socket folder or a name under .localhost
+    // in the list must not lend the server of the network beside it this machine's rules.
+    const Cluster c;
+    ASSERT_TRUE(c.ok()) << "run the tests through scripts/test.sh";
+    const HomeFolder home;
+    QTemporaryDir dir;
+    const QString log = dir.filePath("stub.log");
+    TestLocalServer stub(QStringLiteral(PG_STUB_SERVER), {"plain", log});
+    ASSERT_GT(stub.port(), 0);
+    const QString port = QString::number(stub.port());
+
+    // Alone, that server is one of the network: refused for its lack of TLS.
+    const QString alone = connect(settings(c, networkServer(stub.port()), "", c.ca));
+    EXPECT_TRUE(alone.contains(QString::fromUtf8("não aceita conexões criptografadas (TLS)"))) << alone.toStdString();
+
+    const QString lists[] = {"/nao-existe,127.1:" + port, "@nao-existe,127.1:" + port, "127.1,a.localhost:" + port,
+                             "localhost,127.1:" + port};
+    for (const QString& server : lists) {
+        SCOPED_TRACE(server.toStdString());
+        const QString message = connect(settings(c, server, "", ""));
+        EXPECT_TRUE(message.contains(QString::fromUtf8("Informe um só servidor"))) << message.toStdString();
+
+        // the same text given on the command line over stored settings of this machine
+        const SettingsFolder folder;
+        TWRegistry reg(Root);
+        SaveConnectionSettings(reg, c.socket + ':' + c.socketPort, "postgres", c.password, c.user);
+        SetProgramParameters({"/Servidor:" + server});
+        PgConnection conn;
+        EXPECT_EQ(ConnectFromSettings(conn, reg, nullptr, true), -2);
+        EXPECT_TRUE(LastConnectError().contains(QString::fromUtf8("Informe um só servidor")))
+            << LastConnectError().toStdString();
+    }
+    const QString seen = readLog(log);
+    EXPECT_EQ(seen.count("tls-refused"), 1) << seen.toStdString();
+    EXPECT_FALSE(seen.contains("startup")) << "a server list reached the server: " << seen.toStdString();
+    EXPECT_FALSE(seen.contains("password ")) << "the password reached the server: " << seen.toStdString();
+}
+
+TEST(NetworkTls, AStoredUncheckedModeAppliesOnlyToTheServerItWasChosenFor)
+{
+    const Cluster c;
+    ASSERT_TRUE(c.ok()) << "run the tests through scripts/test.sh";
+    const HomeFolder home;
+    QTemporaryDir dir;
+    const QString log = dir.filePath("stub.log");
+    TestLocalServer stub(QStringLiteral(PG_STUB_SERVER), {"plain", log});
+    ASSERT_GT(stub.port(), 0);
+    const QString remote = networkServer(stub.port());
+    const QString local = c.socket + ':' + c.socketPort;
+    // Files written before a mode was stored with its server: only "SSLMode".
+    struct Case {
+        const char* name;
+        QString stored;       // "Login"/"S"
+        const char* mode;     // "Login"/"SSLMode"
+        QString commandLine;  // "Servidor" of the command line, "" for none
+    } cases[] = {
+        {"an unchecked mode stored for this machine, the command line naming another server", local, "disable", remote},
+        {"the same under prefer", local, "prefer", remote},
+        {"an unchecked mode with a server of the network, not known to be confirmed for it", remote, "disable", ""},
+        {"allow with it", remote, "allow", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const SettingsFolder folder;
+        TWRegistry reg(Root);
+        SaveConnectionSettings(reg, k.stored, "postgres", c.password, c.user);
+        reg.WriteValue("Login", "SSLMode", QString::fromLatin1(k.mode));
+        reg.WriteValue("Login", "SSLRootCert", c.ca);
+        if (!k.commandLine.isEmpty())
+            SetProgramParameters({"/Servidor:" + k.commandLine});
+        PgConnection conn;
+        EXPECT_EQ(ConnectFromSettings(conn, reg, nullptr, true), -2);
+        EXPECT_TRUE(LastConnectError().contains(QString::fromUtf8("não aceita conexões criptografadas (TLS)")))
+            << LastConnectError().toStdString();
+    }
+    const QString seen = readLog(log);
+    EXPECT_FALSE(seen.contains("startup")) << "the stored mode reached another server: " << seen.toStdString();
+    EXPECT_FALSE(seen.contains("password ")) << "the password reached the server: " << seen.toStdString();
+}
+
+TEST(NetworkTls, ThePreviousVersionSourceConnectsUnderTheProgramsRules)
+{
+    // The PostgreSQL source of the previous version's data: a server of the network has its certificate
+    // checked, a list of servers is refused, and the messages are the program's.
+    const Cluster c;
+    ASSERT_TRUE(c.ok()) << "run the tests through scripts/test.sh";
+    const HomeFolder home;
+    QTemporaryDir dir;
+    const QString log = dir.filePath("stub.log");
+    TestLocalServer stub(QStringLiteral(PG_STUB_SERVER), {"plain", log});
+    ASSERT_GT(stub.port(), 0);
+    struct Case {
+        QString server;
+        QString says;
+    } cases[] = {
+        {networkServer(stub.port()), QString::fromUtf8("não aceita conexões criptografadas (TLS)")},
+        {"/nao-existe," + networkServer(stub.port()), QString::fromUtf8("Informe um só servidor")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.server.toStdString());
+        TConexaoAnterior con;
+        con.servidor = k.server;
+        con.login = c.user;
+        con.senha = QStringLiteral("senha-da-versao-anterior");
+        con.banco = QStringLiteral("horvane3");
+        try {
+            NovaFontePostgres()->Conectar(con);
+            ADD_FAILURE() << "connected";
+        } catch (const WError& e) {
+            EXPECT_TRUE(e.message().contains(k.says)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8("Não foi possível conectar ao servidor ")))
+                << e.message().toStdString();
+        }
+    }
+    // A server that asks for the password in clear gets nothing: the login is bound to the TLS channel.
+    TestLocalServer clear(QStringLiteral(PG_STUB_SERVER),
+                          {"tls-clear", c.tls + "/server.crt", c.tls + "/server.key", log});
+    ASSERT_GT(clear.port(), 0);
+    TConexaoAnterior con;
+    con.servidor = QStringLiteral("localhost:%1").arg(clear.port());
+    con.login = c.user;
+    con.senha = QStringLiteral("senha-da-versao-anterior");
+    con.sslMode = QStringLiteral("verify-full");
+    con.sslRootCert = c.ca;
+    try {
+        NovaFontePostgres()->Conectar(con);
+        ADD_FAILURE() << "connected";
+    } catch (const WError& e) {
+        EXPECT_TRUE(e.message().contains("SCRAM")) << e.message().toStdString();
+    }
+    const QString seen = readLog(log);
+    EXPECT_EQ(seen.count("startup"), 1) << seen.toStdString();
     EXPECT_FALSE(seen.contains("password ")) << "the password reached the server: " << seen.toStdString();
 }

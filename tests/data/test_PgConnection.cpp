@@ -1,4 +1,5 @@
 #include "PgPipeline.h"
+#include "PgSqlText.h"
 #include "TestDatabase.h"
 
 #include <functional>
@@ -218,6 +219,203 @@ TEST_F(PgConnectionTest, TypedArraysArriveElementByElement)
     } catch (const WError& e) {
         EXPECT_TRUE(e.message().contains(QString::fromUtf8("caractere nulo"))) << e.message().toStdString();
     }
+}
+
+// The encoder refuses an element its type cannot hold, naming it, where it would otherwise send another
+// value (a wrapped number, a text read as 0, an invalid date as the first day of the Julian calendar).
+TEST(PgArrayEncode, AValueTheElementTypeCannotHoldIsRefusedByName)
+{
+    struct Case {
+        const char* name;
+        PgArray::Element element;
+        QVariant value;
+        const char* shown;  // a part of the message naming the value
+    } cases[] = {
+        {"integer past 2^31", PgArray::Integer, qint64(2147483648), "2147483648"},
+        {"integer below -2^31", PgArray::Integer, qint64(-2147483649), "-2147483649"},
+        {"integer past 2^32", PgArray::Integer, qulonglong(4294967297ULL), "4294967297"},
+        {"integer of a text with letters", PgArray::Integer, QString("12abc"), "12abc"},
+        {"integer of an empty text", PgArray::Integer, QString(""), "\"\""},
+        {"integer with a fraction", PgArray::Integer, 1.5, "1.5"},
+        {"bigint past 2^63", PgArray::Bigint, qulonglong(9223372036854775808ULL), "9223372036854775808"},
+        {"bigint of a text with letters", PgArray::Bigint, QString("7x"), "7x"},
+        {"bigint of a double past 2^63", PgArray::Bigint, 1e19, "1e+19"},
+        {"invalid date", PgArray::Date, QDate(), "data"},
+        {"date of a text", PgArray::Date, QString("31/02/2020"), "31/02/2020"},
+        {"date before 4713 BC", PgArray::Date, QDate(-5000, 1, 1), "-5000"},
+        {"date of a number", PgArray::Date, 20200101, "20200101"},
+        {"invalid timestamp", PgArray::Timestamp, QDateTime(), "data"},
+        {"timestamp past the server's range", PgArray::Timestamp, QDateTime(QDate(300000, 1, 1), QTime(0, 0)),
+         "300000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            // after an element that goes, so the refusal is of the one named
+            const QVariant bom = c.element == PgArray::Date        ? QVariant(QDate(2020, 1, 1))
+                                 : c.element == PgArray::Timestamp ? QVariant(QDateTime(QDate(2020, 1, 1), QTime(8, 0)))
+                                                                   : QVariant(1);
+            PgArray(c.element, {bom, c.value}).encode();
+            ADD_FAILURE() << "encoded";
+        } catch (const WError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.shown))) << e.message().toStdString();
+        }
+    }
+    // what the types hold still goes
+    EXPECT_NO_THROW(PgArray(PgArray::Integer, {qint64(-2147483648), QString("42"), 3.0, true}).encode());
+    EXPECT_NO_THROW(PgArray(PgArray::Bigint, {qint64(9223372036854775807LL), QString("-9")}).encode());
+    EXPECT_NO_THROW(PgArray(PgArray::Date, {QDate(-4713, 11, 24), QDate(2019, 1, 31)}).encode());
+    EXPECT_NO_THROW(PgArray(PgArray::Timestamp, {QDateTime(QDate(2019, 1, 2), QTime(8, 30))}).encode());
+}
+
+// A text of several statements is one transaction: one that meets a COPY through the connection keeps
+// nothing, before or after the COPY, whichever way the COPY goes and however soon it would end.
+TEST_F(PgConnectionTest, ATextThatMeetsACopyKeepsNothing)
+{
+    db().exec("CREATE TABLE copia_texto (a integer)");
+    const char* cases[] = {
+        "INSERT INTO copia_texto VALUES (1); COPY (SELECT 1) TO STDOUT; INSERT INTO copia_texto VALUES (2)",
+        "INSERT INTO copia_texto VALUES (1); COPY copia_texto TO STDOUT; INSERT INTO copia_texto VALUES (2)",
+        "INSERT INTO copia_texto VALUES (1); COPY copia_texto FROM STDIN; INSERT INTO copia_texto VALUES (2)",
+        "INSERT INTO copia_texto VALUES (1);\n-- the rows\ncopy copia_texto (a) from stdin with (format csv);\n"
+        "INSERT INTO copia_texto VALUES (2)",
+        "INSERT INTO copia_texto VALUES (1); COPY (SELECT ';') TO STDOUT",
+        "COPY (SELECT 1) TO STDOUT; INSERT INTO copia_texto VALUES (2)",
+    };
+    for (const char* sql : cases) {
+        SCOPED_TRACE(sql);
+        try {
+            db().exec(QString::fromUtf8(sql));
+            ADD_FAILURE() << "a COPY through the connection must raise";
+        } catch (const PgError& e) {
+            EXPECT_EQ(e.sqlState(), "0A000");
+            EXPECT_TRUE(e.message().contains("COPY")) << e.message().toStdString();
+        }
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM copia_texto").toInt(), 0) << "nothing of the text is kept";
+        EXPECT_FALSE(db().inTransaction());
+    }
+    EXPECT_EQ(db().scalar("SELECT 2").toInt(), 2);
+}
+
+TEST(PgSqlText, ACopyThroughTheConnectionIsToldFromTheSameWordsElsewhere)
+{
+    const QList<std::pair<const char*, bool>> cases{
+        {"COPY t FROM STDIN", true},
+        {"copy (select a from b) to stdout", true},
+        {"SELECT 1; COPY t TO STDOUT", true},
+        {"COPY t (a, b) FROM stdin WITH (FORMAT csv)", true},
+        {"COPY BINARY t FROM STDIN", true},
+        {"/* a note */ COPY t TO STDOUT;", true},
+        {"SELECT 'COPY t TO STDOUT'", false},
+        {"SELECT 1 -- ; COPY t TO STDOUT", false},
+        {"/* COPY t FROM STDIN; /* nested */ still */ SELECT 1", false},
+        {"SELECT $$; COPY t TO STDOUT; $$", false},
+        {"SELECT $x$; COPY t TO STDOUT; $x$", false},
+        {"SELECT E'\\'; COPY t TO STDOUT; '", false},
+        {"SELECT 'a''; COPY t TO STDOUT; '", false},
+        {"SELECT \"; COPY t TO STDOUT; \"", false},
+        {"COPY t TO '/tmp/stdout'", false},
+        {"COPY stdin FROM '/tmp/f'", false},
+        {"COPY t TO PROGRAM 'cat'", false},
+        {"COPY (SELECT a FROM stdin) TO '/tmp/f'", false},
+        {"SELECT a FROM stdin", false},
+        {"", false},
+    };
+    for (const auto& [sql, copies] : cases)
+        EXPECT_EQ(PgSqlText::CopiesThroughConnection(QString::fromUtf8(sql)), copies) << sql;
+    // the end of a statement before the semicolons and comments that close it
+    const QList<std::pair<const char*, const char*>> ends{
+        {"SELECT 1", "SELECT 1"},
+        {"SELECT 1;  -- fim\n/* nota */ ;", "SELECT 1"},
+        {"SELECT ';' -- x", "SELECT ';'"},
+        {"SELECT $$a;$$;", "SELECT $$a;$$"},
+        {"-- only a note", ""},
+    };
+    for (const auto& [sql, head] : ends) {
+        const QString text = QString::fromUtf8(sql);
+        EXPECT_EQ(text.left(PgSqlText::StatementEnd(text)), QString::fromUtf8(head)) << sql;
+    }
+}
+
+// A COMMIT the server answers with ROLLBACK (an error earlier in the transaction, caught and let go) raises:
+// the caller never takes it for a saved transaction. Nothing is kept and the connection is out of the
+// transaction afterwards.
+TEST_F(PgConnectionTest, ACommitOfAFailedTransactionRaises)
+{
+    db().exec("CREATE TABLE desfeita (a integer)");
+    auto engolido = [&](const char* sql) {
+        try {
+            db().exec(QString::fromUtf8(sql));
+        } catch (const PgError&) {
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> run;  // ends with the commit that must raise
+    };
+    const Case cases[] = {
+        {"begin and commit",
+         [&] {
+             db().begin();
+             db().exec("INSERT INTO desfeita VALUES (1)");
+             engolido("INSERT INTO nowhere VALUES (1)");
+             db().commit();
+         }},
+        {"a transaction bracket",
+         [&] {
+             PgTransaction tx(db());
+             db().exec("INSERT INTO desfeita VALUES (1)");
+             engolido("SELECT 1/0");
+             tx.commit();
+         }},
+        {"a failed pipeline inside BEGIN",
+         [&] {
+             db().begin();
+             db().exec("INSERT INTO desfeita VALUES (1)");
+             try {
+                 PgPipeline p(db());
+                 p.add("INSERT INTO desfeita VALUES (2)", {});
+                 p.add("SELECT * FROM nowhere", {});
+                 p.send();
+                 p.take();
+                 p.take();
+             } catch (const PgError&) {
+             }
+             db().commit();
+         }},
+        {"COMMIT as a text",
+         [&] {
+             db().exec("BEGIN");
+             db().exec("INSERT INTO desfeita VALUES (1)");
+             engolido("INSERT INTO desfeita VALUES ('x')");
+             db().exec("  commit;");
+         }},
+        {"END as a text",
+         [&] {
+             db().exec("BEGIN; INSERT INTO desfeita VALUES (1)");
+             engolido("INSERT INTO desfeita VALUES ('x')");
+             db().exec("END");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.run();
+            ADD_FAILURE() << "the commit of a failed transaction returned";
+        } catch (const PgError& e) {
+            EXPECT_EQ(e.sqlState(), "25P02");
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8("nada do que ela fez foi gravado")))
+                << e.message().toStdString();
+        }
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM desfeita").toInt(), 0);
+    }
+    // a transaction without a failure commits as before
+    db().begin();
+    db().exec("INSERT INTO desfeita VALUES (7)");
+    EXPECT_NO_THROW(db().commit());
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM desfeita").toInt(), 1);
+    EXPECT_NO_THROW(db().exec("COMMIT")) << "a COMMIT outside a transaction only warns";
 }
 
 TEST_F(PgConnectionTest, TransactionsCommitAndRollBack)

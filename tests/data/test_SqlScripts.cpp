@@ -14,8 +14,8 @@ QStringList lines(const char* text) { return QString::fromUtf8(text).split(QLati
 TEST(ScriptVersions, FixedPositionsOfTheVersionFile)
 {
     const TScriptVersions carried = ReadScriptVersions();
-    EXPECT_EQ(carried.tables, 168);
-    EXPECT_EQ(carried.procedures, 464);
+    EXPECT_EQ(carried.tables, 169);
+    EXPECT_EQ(carried.procedures, 465);
     EXPECT_EQ(carried.appMarker, "Horvane");
 
     // The text before "=" is not checked: only the positions count. CRLF files read the same.
@@ -269,6 +269,11 @@ TEST(ServerField, HostPortSocketFolderAndIpv6)
         {"localhost:5432", "localhost", 5432, "prefer", ""},
         {"127.0.0.2", "127.0.0.2", 0, "prefer", ""},
         {"127.example.com", "127.example.com", 0, "verify-full", "require"},
+        {"LocalHost", "LocalHost", 0, "prefer", ""},
+        // a name under .localhost is whatever the resolver makes of it
+        {"a.localhost", "a.localhost", 0, "verify-full", "require"},
+        {"localhost.", "localhost.", 0, "verify-full", "require"},
+        {"127.1", "127.1", 0, "verify-full", "require"},
         {"", "", 0, "prefer", ""},
     };
     for (const auto& c : cases) {
@@ -319,6 +324,23 @@ TEST(ServerField, HostPortSocketFolderAndIpv6)
             EXPECT_TRUE(e.message().contains("verify-full")) << e.message().toStdString();
         }
     }
+    // libpq would read a comma as a list of servers tried in turn, each under the first one's rules.
+    for (const char* list : {"/nao-existe,servidor.remoto", "@x,servidor.remoto", "servidor.remoto,a.localhost",
+                             "localhost,servidor.remoto:5432", "[::1],servidor.remoto", ",servidor.remoto"}) {
+        TServerLogin l;
+        l.server = QString::fromUtf8(list);
+        try {
+            ServerParams(l);
+            ADD_FAILURE() << "a server list was accepted: " << list;
+        } catch (const WError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8("Informe um só servidor"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(l.server)) << e.message().toStdString();
+        }
+        EXPECT_EQ(ServerPlace(l.server), TServerPlace::Network) << list;
+        EXPECT_EQ(DefaultSslMode(l.server), "verify-full") << list;
+        EXPECT_EQ(ServerFieldRefusal(l.server), ServerFieldRefusal(QStringLiteral(" ") + l.server + " ")) << list;
+    }
+    EXPECT_EQ(ServerFieldRefusal("servidor.remoto:5433"), "");
     TServerLogin l;
     l.server = "host:99999";
     EXPECT_THROW(ServerParams(l), WError);

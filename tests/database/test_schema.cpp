@@ -714,6 +714,61 @@ TEST_F(SchemaOlderDatabase, UpgradeMakesThePunchIndexesPartial)
     EXPECT_EQ(count(db(), "SELECT count(*) FROM Marcacoes WHERE MRC_GRUPO = $1", {g}), 2);
 }
 
+// An older database's punches have no mark of a slot a person gave them: the upgrade gives it to
+// those whose rows tell so (typed into the slot by a user; a clock punch outside its slot's band)
+// and to no other, once.
+TEST_F(SchemaOlderDatabase, UpgradeMarksTheSlotsAPersonGave)
+{
+    const int g = insertKey(db(), "INSERT INTO Grupos (GRU_DESCRICAO) VALUES ('Grupo') RETURNING GRU_IND");
+    const int e = insertKey(
+        db(), "INSERT INTO Empresas (EMP_GRUPO, EMP_COD, EMP_NOME) VALUES ($1, '1', 'Empresa') RETURNING EMP_IND", {g});
+    const int f = insertKey(db(),
+                            "INSERT INTO Funcionarios (FUNC_EMPRESA, FUNC_NOME, FUNC_DT_ADM) VALUES ($1, 'Ana', "
+                            "'2024-01-01') RETURNING FUNC_IND",
+                            {e});
+    // the day's bands: slot 1 05:00-10:00, slot 2 10:01-12:40, slot 3 12:41-15:00, slot 4 15:01-23:59
+    db().exec("INSERT INTO Aponta (APO_FUNC, APO_DATA, APO_FAIXA11, APO_FAIXA12, APO_FAIXA21, APO_FAIXA22, "
+              "APO_FAIXA31, APO_FAIXA32, APO_FAIXA41, APO_FAIXA42) VALUES ($1, '2024-02-01', '2024-02-01 05:00', "
+              "'2024-02-01 10:00', '2024-02-01 10:01', '2024-02-01 12:40', '2024-02-01 12:41', '2024-02-01 15:00', "
+              "'2024-02-01 15:01', '2024-02-01 23:59')",
+              {f});
+    db().exec("ALTER TABLE Marcacoes DROP COLUMN MRC_INDEX_FORCADO");
+    struct Case {
+        const char* name;
+        const char* badge;  // "" typed
+        const char* time;
+        int slot;
+        int status;
+        bool user;  // the typing's user recorded
+        int marked;
+    };
+    const Case cases[] = {
+        {"typed into its slot by a user", "", "10:30", 1, 1, true, 1},
+        {"typed by a user, disregarded", "", "10:40", 1, 5, true, 0},
+        {"recorded by a client or typed without a slot", "", "12:45", 3, 2, false, 0},
+        {"a clock punch outside its slot's band: moved there", "77", "10:50", 1, 1, false, 1},
+        {"a clock punch in its band", "77", "17:00", 4, 2, false, 0},
+        {"a clock punch outside every band", "77", "03:00", 0, 3, false, 0},
+    };
+    for (const Case& c : cases)
+        db().exec("INSERT INTO Marcacoes (MRC_GRUPO, MRC_FUNC, MRC_CRACHA, MRC_DATAHORA, MRC_DATAAP, MRC_STATUS, "
+                  "MRC_MARC_INDEX, MRC_OBS_USUARIO) VALUES ($1, $2, nullif($3, '')::bigint, $4::timestamp, "
+                  "CASE WHEN $5::integer > 0 THEN '2024-02-01'::timestamp END, $6, $5, $7)",
+                  {g, f, QString::fromLatin1(c.badge), QStringLiteral("2024-02-01 %1").arg(QLatin1String(c.time)),
+                   c.slot, c.status, c.user ? QVariant(1) : QVariant()});
+
+    runTablesScript(db());
+    for (const Case& c : cases)
+        EXPECT_EQ(count(db(), "SELECT MRC_INDEX_FORCADO FROM Marcacoes WHERE MRC_DATAHORA = $1::timestamp",
+                        {QStringLiteral("2024-02-01 %1").arg(QLatin1String(c.time))}),
+                  c.marked)
+            << c.name;
+    // a second run leaves the marks as they are
+    db().exec("UPDATE Marcacoes SET MRC_INDEX_FORCADO = 1 - MRC_INDEX_FORCADO WHERE MRC_GRUPO = $1", {g});
+    runTablesScript(db());
+    EXPECT_EQ(count(db(), "SELECT sum(MRC_INDEX_FORCADO) FROM Marcacoes WHERE MRC_GRUPO = $1", {g}), 4);
+}
+
 // Every look-up by badge or PIS still reaches its partial index: the key compared with "=", as a
 // bound value (the stored code's plans), from a LATERAL row or in a NOT EXISTS.
 TEST_F(SchemaOlderDatabase, LookUpsByBadgeOrPisUseThePartialIndexes)

@@ -4,6 +4,7 @@
 #include "WindowTestSupport.h"
 #include "CadastroFuncionarios.h"
 #include "ControlsTestSupport.h"
+#include "Direitos.h"
 #include "TWButtonsDialog.h"
 #include "TWCheckBox.h"
 #include "TWComboBox.h"
@@ -327,7 +328,7 @@ TEST_F(Badges, ADeleteInOneListLeavesEveryOtherWindowOfTheBadges)
         recusas.clear();
         sessao.Abertos.clear();
         EXPECT_THROW(x->trigger(), WAbort);
-        EXPECT_EQ(recusas, QStringList{login.RefusalText(QStringLiteral("001.008"))});
+        EXPECT_EQ(recusas, QStringList{login.RefusalText(Direito::EditarCrachas)});
         EXPECT_TRUE(sessao.Abertos.isEmpty());
     }
     EXPECT_EQ(badge(502).rowCount(), 1);

@@ -251,6 +251,109 @@ TEST_F(EmployeeWindow, PisCheckDigitOnEverySave)
     EXPECT_EQ(salvos, QList<int>{1001});
 }
 
+// Ok on an employee without a parameter table warns, after the other checks and before anything
+// is written: the group's only table is proposed (Yes takes it, No saves without); with several
+// tables No goes back to the "Apontamento" page; an employee with a table, or several employees
+// whose tables differ, are saved without a word.
+TEST_F(EmployeeWindow, OkWithoutAParameterTableWarnsAndProposesTheOnlyOne)
+{
+    const QString aviso = QString::fromUtf8(
+        "O funcionário está sem tabela de parâmetros (\"Tabela de Parâmetros\", na página \"Apontamento\"): sem ela, "
+        "o apontamento não aplica as regras de horas extras, noturno, DSR e banco de horas da empresa, e nada do "
+        "período vai para a folha de pagamento.");
+    auto novo = [&](TfrmPropFuncionario& w, const char* nome) {
+        w.Abrir({}, 1000);
+        Controle<TWEdit>(w, "edNome")->setText(QString::fromUtf8(nome));
+        Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 10));
+    };
+    struct Case {
+        const char* nome;
+        QMessageBox::StandardButton resposta;
+        const char* tabela;  // stored; nullptr: not saved
+    } umaTabela[] = {{"Helena Sim", QMessageBox::Yes, "1000"}, {"Iara Nao", QMessageBox::No, ""}};
+    for (const Case& c : umaTabela) {
+        Messages msgs(c.resposta);
+        TfrmPropFuncionario w(sessao);
+        novo(w, c.nome);
+        ok(w);
+        EXPECT_EQ(msgs.texts, QStringList{aviso + QString::fromUtf8("\n\nUsar a tabela \"P0\", a única do grupo? "
+                                                                    "(Não: salvar sem tabela de parâmetros.)")})
+            << c.nome;
+        ASSERT_EQ(salvos.size(), 1) << c.nome;
+        EXPECT_EQ(value("coalesce(func_tabparam::text, '')", salvos[0]), QString::fromUtf8(c.tabela)) << c.nome;
+        db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {salvos[0]});
+        salvos.clear();
+    }
+    // a required field missing: only its message, no question
+    {
+        Messages msgs;
+        TfrmPropFuncionario w(sessao);
+        w.Abrir({}, 1000);
+        ok(w);
+        ASSERT_EQ(msgs.texts.size(), 1);
+        EXPECT_TRUE(msgs.texts[0].contains("Nome")) << msgs.texts[0].toStdString();
+    }
+    // several tables: No stays on the page of the table, Yes saves without one
+    db().exec(QStringLiteral("INSERT INTO dbo.parametros (par_ind, par_grupo, par_descricao) VALUES (1001, 1000, "
+                             "'P1')"));
+    {
+        Messages msgs(QMessageBox::No);
+        TfrmPropFuncionario w(sessao);
+        novo(w, "Joana Duas");
+        w.show();
+        ok(w);
+        EXPECT_EQ(msgs.texts, QStringList{aviso + QString::fromUtf8("\n\nEscolha uma das 2 tabelas do grupo na página "
+                                                                    "\"Apontamento\".\n\nSalvar sem tabela de "
+                                                                    "parâmetros?")});
+        EXPECT_TRUE(salvos.isEmpty());
+        EXPECT_EQ(count(QStringLiteral("func_nome = 'Joana Duas'")), 0);
+        EXPECT_EQ(Controle<QTabWidget>(w, "cxPageControl1")->currentWidget(),
+                  Controle<QWidget>(w, "tabsheetApontamento"));
+        msgs.answer = QMessageBox::Yes;
+        ok(w);
+        ASSERT_EQ(salvos.size(), 1);
+        EXPECT_EQ(value("coalesce(func_tabparam::text, '')", salvos[0]), "");
+        db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {salvos[0]});
+    }
+    // with a table, or several employees whose tables differ: no question
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_tabparam = 1001 WHERE func_ind = 1002"));
+    for (const QList<int>& quem : {QList<int>{1001}, QList<int>{1001, 1002}}) {
+        Messages msgs;
+        TfrmPropFuncionario w(sessao);
+        w.Abrir(quem);
+        ok(w);
+        EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join(u'|').toStdString();
+        EXPECT_EQ(salvos, quem);
+    }
+    // an employee saved without one is asked again on the next Ok; several are asked when none has one
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_tabparam = NULL WHERE func_ind = 1002"));
+    {
+        Messages msgs(QMessageBox::Yes);
+        TfrmPropFuncionario w(sessao);
+        w.Abrir({1002});
+        ok(w);
+        ASSERT_EQ(msgs.texts.size(), 1);
+        EXPECT_TRUE(msgs.texts[0].startsWith(aviso));
+        EXPECT_EQ(value("coalesce(func_tabparam::text, '')", 1002), "");
+    }
+    {
+        Messages msgs(QMessageBox::Yes);
+        TfrmPropFuncionario w(sessao);
+        w.Abrir({1001, 1002});
+        ok(w);
+        EXPECT_TRUE(msgs.texts.isEmpty()) << msgs.texts.join(u'|').toStdString();
+        db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_tabparam = NULL WHERE func_ind = 1001"));
+        TfrmPropFuncionario dois(sessao);
+        dois.Abrir({1001, 1002});
+        ok(dois);
+        ASSERT_EQ(msgs.texts.size(), 1);
+        EXPECT_TRUE(msgs.texts[0].startsWith(QString::fromUtf8("Os funcionários estão sem tabela de parâmetros")))
+            << msgs.texts[0].toStdString();
+    }
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_tabparam = 1000 WHERE func_ind IN (1001, 1002);"
+                             "DELETE FROM dbo.parametros WHERE par_ind = 1001"));
+}
+
 TEST_F(EmployeeWindow, OneEmployeeWritesOnlyWhatTheUserChanged)
 {
     TfrmPropFuncionario w(sessao);
@@ -366,6 +469,72 @@ TEST_F(EmployeeWindow, NewEmployeeIsSavedBeforeItsFirstSchedule)
     ok(w);
     EXPECT_EQ(count(QStringLiteral("func_nome = 'Elias Novo'")), 1);
     db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {novo});
+}
+
+// "Definir Escala" and "Definir Terminal" on a new employee ask to save it first, as the schedule
+// links do, by the link and by the grid's menu; No leaves nothing saved and opens nothing.
+TEST_F(EmployeeWindow, NewEmployeeIsSavedBeforeItsFirstRotationOrTerminal)
+{
+    struct Case {
+        const char* botao;
+        const char* grade;
+        const char* item;
+        const char* lancador;
+        QString pergunta;
+    } casos[] = {
+        {"btDefinirEscala", "sgEscalas", "Definir Escala...", "AbrirNovoHorarioPeriodoEscala",
+         QStringLiteral("Para definir uma escala é necessário salvar este funcionário.\n\nSalvar agora?")},
+        {"btDefinirTerminal", "sgTerminais", "Definir Terminal...", "AbrirTerminalAssociarFuncionario",
+         QStringLiteral("Para definir um terminal é necessário salvar este funcionário.\n\nSalvar agora?")},
+    };
+    for (const Case& c : casos) {
+        auto abertos = [&] {
+            QList<QList<int>> out;
+            for (int i = 0; i < sessao.Abertos.size(); ++i)
+                if (sessao.Abertos[i] == QLatin1String(c.lancador))
+                    out << IdsFuncionarios(sessao.Argumentos[i].value("funcionarios").value<TListaFuncionarios>());
+            return out;
+        };
+        for (const char* caminho : {"link", "menu"}) {
+            SCOPED_TRACE(std::string(c.item) + " " + caminho);
+            sessao.Abertos.clear();
+            sessao.Argumentos.clear();
+            Messages msgs(QMessageBox::No);
+            TfrmPropFuncionario w(sessao);
+            w.Abrir({}, 1000);
+            Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Fábio Escala"));
+            Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 2));
+            QAction* definir = nullptr;
+            for (QAction* x : Controle<TWStringGrid>(w, c.grade)->findChild<QMenu*>()->actions())
+                if (x->text() == QLatin1String(c.item))
+                    definir = x;
+            ASSERT_NE(definir, nullptr);
+            auto clicar = [&] {
+                if (QByteArray(caminho) == "link")
+                    Controle<QPushButton>(w, c.botao)->click();
+                else
+                    definir->trigger();
+            };
+            clicar();
+            ASSERT_EQ(msgs.texts.size(), 1);
+            EXPECT_EQ(msgs.texts[0], c.pergunta);
+            EXPECT_TRUE(abertos().isEmpty());
+            EXPECT_EQ(count(QStringLiteral("func_nome = 'Fábio Escala'")), 0);
+            msgs.answer = QMessageBox::Yes;
+            clicar();
+            ASSERT_EQ(w.Funcionarios().size(), 1);
+            const int novo = w.Funcionarios()[0];
+            EXPECT_EQ(value("func_nome", novo), "Fábio Escala");
+            EXPECT_EQ(abertos(), (QList<QList<int>>{{novo}}));
+            // saved once: asking again opens the window without a question
+            clicar();
+            EXPECT_EQ(msgs.texts.size(), 2);
+            EXPECT_EQ(abertos().size(), 2);
+            ok(w);
+            EXPECT_EQ(count(QStringLiteral("func_nome = 'Fábio Escala'")), 1);
+            db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {novo});
+        }
+    }
 }
 
 // Two windows of one employee: a row deleted from a grid of one (rotation, badge, terminal) leaves

@@ -548,6 +548,84 @@ TEST_F(SheetImport, RowsAboveTheStartLineAreSilver)
     }
 }
 
+// "Importar Apartir da Linha" counts from the title line (1 is the first line after it): the window
+// says so and which sheet lines the number leaves out, draws them in silver (a selected one too),
+// warns before the import of an employee it would leave out, and the summary names every line the
+// import left out and why.
+TEST_F(SheetImport, TheStartLineSaysWhatItCountsAndTheSummaryNamesTheLinesLeftOut)
+{
+    testui::SettingsFolder settings;
+    testui::Messages messages(QMessageBox::Yes);
+    TWRegistry registry{QStringLiteral("Tavrino4Teste")};
+    TWLogin login;
+    TTestSessao sessao;
+    sessao.Conn = &db();
+    sessao.Grupo = 1000;
+    sessao.LoginUsuario = &login;
+    sessao.Registry = &registry;
+    TfrmImportacaoPlanilha w(sessao);
+    ASSERT_TRUE(w.CarregarArquivo(staffSheet(6)));
+    Controle<QCheckBox>(w, "cbHexadecimal")->setChecked(true);
+    w.show();
+    QSpinBox* apartir = Controle<QSpinBox>(w, "cbApartir");
+    QLabel* info = Controle<QLabel>(w, "lbApartirInfo");
+    EXPECT_TRUE(info->isVisible());
+    apartir->setValue(1);
+    EXPECT_EQ(info->text(), QString::fromUtf8("Conta a partir dos títulos (1 = a primeira linha depois deles): com 1, "
+                                              "importa da linha 2 da planilha em diante; a linha 1 (em cinza) fica "
+                                              "de fora."));
+    apartir->setValue(2);
+    EXPECT_EQ(info->text(), QString::fromUtf8("Conta a partir dos títulos (1 = a primeira linha depois deles): com 2, "
+                                              "importa da linha 3 da planilha em diante; as linhas 1 a 2 (em cinza) "
+                                              "ficam de fora."));
+    // the first employee's line, selected, is still drawn as left out
+    TWStringGrid* grid = Controle<TWStringGrid>(w, "sgPlanilha");
+    grid->SelectRow(1);
+    ASSERT_TRUE(grid->IsRowSelected(1));
+    QApplication::processEvents();
+    const QImage img = grid->viewport()->grab().toImage();
+    for (int row : {0, 1}) {
+        const QRect r = grid->visualRect(grid->model()->index(row, 0));
+        EXPECT_EQ(img.pixelColor(r.right() - 3, r.top() + 2), QColor(0xC0, 0xC0, 0xC0)) << row;
+    }
+    grid->setCells(0, 4, QString());  // the fourth employee without a register
+    w.buttons()->btOk()->click();
+    ASSERT_EQ(messages.texts.size(), 2) << messages.texts.join(u'|').toStdString();
+    EXPECT_TRUE(messages.texts[0].endsWith(QString::fromUtf8(
+        "Atenção: Linha 2 da planilha fica acima da linha de início e não será importada (registro 101, funcionário "
+        "1): para importá-la, use \"Importar Apartir da Linha\" = 1.\n\nDeseja importar?")))
+        << messages.texts[0].toStdString();
+    EXPECT_EQ(messages.texts[1],
+              QString::fromUtf8("Importação concluída: 4 linha(s) importada(s).\n\nLinhas da planilha não importadas:\n"
+                                "- linha 2: acima da linha de início, com dados (registro 101, funcionário 1): para "
+                                "importá-la, use \"Importar Apartir da Linha\" = 1;\n- linha 5: sem registro na coluna "
+                                "A."));
+    EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 4);
+
+    // The hour-bank import names its lines the same way, from its own columns.
+    TOpcoesImportacaoBancoHoras o;
+    o.Grupo = 1000;
+    o.Depto = 1000;
+    o.Data = QDate(2024, 3, 1);
+    o.Descricao = QString::fromUtf8("Lançamento importado");
+    o.LinhaInicial = 3;
+    const QVector<QStringList> rows{{"Saldos de março"},
+                                    {"Registro", "PIS", "Nome", "Saldo"},
+                                    {"102", "", "funcionário 2", "-2:30"},
+                                    {"103", "", "funcionário 3", ""},
+                                    {"", "", "Ninguém", "1:00"},
+                                    {},
+                                    {"106", "", "funcionário 6", "1:00"}};
+    const TResultadoPlanilha r = ImportarBancoHorasPlanilha(db(), rows, o);
+    EXPECT_EQ(r.Importadas, 1);
+    EXPECT_EQ(
+        TextoLinhasDeFora(r.DeFora, TModeloPlanilha::BancoHoras),
+        QString::fromUtf8("Linhas da planilha não importadas:\n- linhas 1 e 2: títulos, acima da linha de "
+                          "início;\n- linha 3: acima da linha de início, com dados (registro 102, funcionário 2): "
+                          "para importá-la, use \"Importar Apartir da Linha\" = 2;\n- linhas 4 e 5: sem saldo "
+                          "na coluna D, ou sem registro (A) e sem PIS (B)."));
+}
+
 // An employee list of the custom reports exported by the program's grid export: the name first and the
 // department's key where the import expects its name. Without the layout check this sheet imported its
 // four lines with registers that are names and departments named "2" to "5".

@@ -3,6 +3,7 @@
 // departments below, the day checked against the month), the events' order kept in the settings and
 // the terminals (one assignment row, the configuration program per group).
 #include "WindowTestSupport.h"
+#include "Direitos.h"
 #include "LancadoresCadastros.h"
 #include "ListasCadastros.h"
 #include "Terminais.h"
@@ -327,8 +328,7 @@ TEST_F(SmallRegisters, HolidayListEditsOnlyWithTheEditRight)
                              "(7161, 7101, 'Tiradentes', 21, 4)"));
     QStringList refused;
     login.OnAccessRefused = [&refused](const QString& t) { refused << t; };
-    login.AddFunction(QStringLiteral("001"), QStringLiteral("Cadastros"));
-    login.AddFunction(QStringLiteral("001.006"), QStringLiteral("Editar Feriados"));
+    RegisterLoginFuncoes(login);
     TWListWindow list(DescritorFeriados(sessao));
     list.CarregarLista();
     list.SelectKeys({7161});
@@ -336,8 +336,8 @@ TEST_F(SmallRegisters, HolidayListEditsOnlyWithTheEditRight)
     EXPECT_THROW(list.acNovoExecute(), WAbort);
     EXPECT_THROW(list.acPropriedadesExecute(), WAbort);
     EXPECT_TRUE(sessao.Abertos.isEmpty());
-    EXPECT_EQ(refused, QStringList({"Acesso Não Liberado: Cadastros: Editar Feriados",
-                                    "Acesso Não Liberado: Cadastros: Editar Feriados"}));
+    EXPECT_EQ(refused, QStringList({"Acesso Não Liberado: Tabelas: Editar Feriados",
+                                    "Acesso Não Liberado: Tabelas: Editar Feriados"}));
     // and the edit launcher asks for the same right
     sessao.UsarLancadores = true;
     sessao.Conn = nullptr;

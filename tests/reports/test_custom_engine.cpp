@@ -12,14 +12,17 @@
 #include "TWRegistry.h"
 #include "UsuarioRelatorios.h"
 #include "WindowTestSupport.h"
+#include "WPlanilha.h"
 #include "WReport.h"
 #include "WorkingContext.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -266,6 +269,57 @@ TEST_F(CustomReportDb, ADirectiveTextIntoAGridAndAPdf)
     EXPECT_EQ(g.Cells(1, 2), "Gerente");
 }
 
+// "Exportar para Excel" of a report's result: numbers as numbers, dates and moments as dates with
+// their formats, times of the base day as times, a column of hour texts as hours a sheet can add
+// (as they are shown), and a column with a negative hour, codes and PIS numbers as texts.
+TEST_F(CustomReportDb, SpreadsheetOfAResultKeepsTheValuesKinds)
+{
+    relatorio(
+        "Tipos",
+        "--COLUNAGRUPO#0#\r\n"
+        "SELECT x.g AS \"Grupo\", x.nome AS \"Nome\", x.pis AS \"PIS\", x.dias AS \"Dias\", x.valor AS \"Valor\", "
+        "x.adm AS \"Admissão\", x.marcacao AS \"Marcação\", x.entrada AS \"Entrada\", x.horas AS \"Horas\", "
+        "x.saldo AS \"Saldo\", x.dia AS \"Dia\" "
+        "FROM (VALUES ('Vendas', 'Ana', '012908172633', 22, 1250.50::numeric, DATE '2026-11-03', "
+        "TIMESTAMP '2026-11-15 07:58', TIMESTAMP '1900-01-01 08:00', '156:31', '-1:30', "
+        "TIMESTAMP '2026-11-15'), "
+        "('Vendas', 'Bia', '12908172634', 3, 0.25, DATE '2026-01-31', TIMESTAMP '2026-11-16 22:01', "
+        "TIMESTAMP '1900-01-02 06:00', '9999:59', '2:00', TIMESTAMP '2026-11-16')) "
+        "AS x(g, nome, pis, dias, valor, adm, marcacao, entrada, horas, saldo, dia) ORDER BY 2");
+    TWStringGrid g;
+    QString titulo, subtitulo;
+    PreencherGradeRelatorio(
+        db(), &g, grupo, "Tipos", [](const QString& s) { return s; }, titulo, subtitulo);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("tipos.xlsx");
+    GravarGradeExcel(g, file);
+    const TPlanilha p = LerPlanilha(file);
+    // row 0 the titles, row 1 the group, rows 2 and 3 the two employees
+    auto linha = [&](int r) {
+        QStringList out;
+        for (int c = 1; c < 11; ++c)
+            out << p.Celula(c, r);
+        return out;
+    };
+    EXPECT_EQ(linha(0), (QStringList{"Nome", "PIS", "Dias", "Valor", "Admissão", "Marcação", "Entrada", "Horas",
+                                     "Saldo", "Dia"}));
+    EXPECT_EQ(p.Celula(1, 1), QStringLiteral("Vendas"));
+    EXPECT_EQ(linha(2), (QStringList{"Ana", "012908172633", "22", "1250,5", "03/11/2026", "15/11/2026 07:58", "08:00",
+                                     "156:31", "-1:30", "15/11/2026"}));
+    EXPECT_EQ(linha(3), (QStringList{"Bia", "12908172634", "3", "0,25", "31/01/2026", "16/11/2026 22:01", "06:00",
+                                     "9999:59", "2:00", "16/11/2026"}));
+    using T = TTipoCelula;
+    const QList<T> tipos{T::Texto,    T::Texto, T::Numero,        T::Numero, T::Data,
+                         T::DataHora, T::Hora,  T::HoraDecorrida, T::Texto,  T::Data};
+    for (int r : {2, 3})
+        for (int c = 1; c < 11; ++c)
+            EXPECT_EQ(int(p.Tipo(c, r)), int(tipos[c - 1])) << "column " << c << " row " << r;
+    for (int c = 1; c < 11; ++c)
+        EXPECT_EQ(int(p.Tipo(c, 0)), int(T::Texto)) << c;
+    // the hidden group column stays empty
+    EXPECT_TRUE(p.Celula(0, 2).isEmpty());
+}
+
 TEST_F(CustomReportDb, WritesAndSecondStatementsAreRefusedAndChangeNothing)
 {
     // a function that writes, as a report function could be written, and one that runs with its owner's rights
@@ -337,6 +391,41 @@ TEST_F(CustomReportDb, WritesAndSecondStatementsAreRefusedAndChangeNothing)
     EXPECT_EQ(ok.Colunas[1].Tamanho, 0);
     // the report functions run under the role
     EXPECT_NO_THROW(ExecutarSqlRelatorio(db(), "SELECT * FROM dbo.rst_teste_apaga() WHERE false"));
+}
+
+// A database where the report role could take the employees' locks or end other sessions (the functions
+// open to PUBLIC, or to the report roles' group the role may switch to, as a database whose report role an
+// administrator that is no superuser made) runs no report: the refusal gives the statements to run there.
+TEST_F(CustomReportDb, NoReportRunsWhereTheSessionFunctionsAreOpen)
+{
+    const QString grupo = db().quoteIdentifier(QString::fromLatin1(GrupoUsuariosRelatorios));
+    const QString role = db().quoteIdentifier(NomeUsuarioRelatorios(testdb::TemplateName));
+    struct Case {
+        const char* what;
+        QString funcao, para;
+    };
+    const Case cases[] = {
+        {"a lock open to PUBLIC", "pg_catalog.pg_advisory_lock(bigint)", "PUBLIC"},
+        {"ending sessions open to PUBLIC", "pg_catalog.pg_terminate_backend(integer,bigint)", "PUBLIC"},
+        {"a lock open to the group", "pg_catalog.pg_try_advisory_xact_lock(integer,integer)", grupo},
+        {"a lock open to the report role", "pg_catalog.pg_advisory_lock_shared(bigint)", role},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec("GRANT EXECUTE ON FUNCTION " + c.funcao + " TO " + c.para);
+        const QString m = erro("SELECT 1");
+        EXPECT_TRUE(m.contains("REVOKE EXECUTE ON FUNCTION %s FROM PUBLIC")) << m.toStdString();
+        EXPECT_TRUE(m.contains(dbParams().database)) << "names the database: " << m.toStdString();
+        PgConnection rel;
+        EXPECT_THROW(AbrirConexaoRelatorios(db(), rel), WError);
+        EXPECT_FALSE(rel.isOpen());
+        // what the message says to run puts it right
+        const QRegularExpressionMatch bloco =
+            QRegularExpression("DO (\\$f[0-9]*\\$).*\\1;", QRegularExpression::DotMatchesEverythingOption).match(m);
+        ASSERT_TRUE(bloco.hasMatch()) << m.toStdString();
+        db().exec(bloco.captured(0));
+        EXPECT_EQ(erro("SELECT 1"), QString());
+    }
 }
 
 TEST_F(CustomReportDb, TheReportRoleReadsNoSecretColumn)
@@ -488,6 +577,111 @@ TEST_F(CustomReportDb, TheResultTextPastTheLimitIsRefusedWithoutBeingRead)
     }
     // the connection's own work goes on
     EXPECT_EQ(db().scalar("SELECT 1").toInt(), 1);
+}
+
+// The process's peak resident memory in KiB (VmHWM), started over from what is in use now.
+long picoKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+bool recomecarPico()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// One row larger than the whole limit is refused by the server before it is sent: this machine never holds
+// it (libpq would take the whole row into memory, twice, before the count could look at it).
+TEST_F(CustomReportDb, ARowLargerThanTheLimitIsRefusedBeforeThisMachineHoldsIt)
+{
+    TLimitesRelatorio l;
+    l.MaximoMegabytes = 1;
+    const QString mensagem =
+        QString::fromUtf8("O resultado do relatório passa de 1 MB, o limite dos relatórios personalizados. Restrinja a "
+                          "consulta (menos colunas, um período, departamento ou grupo menor) e tente novamente.");
+    for (const char* sql : {
+             "SELECT repeat('x', 60000000)",
+             "SELECT 1 AS a, repeat('y', 60000000)::varchar AS b;  -- closing note",
+             "SELECT g, CASE WHEN g = 3 THEN repeat('z', 60000000) END FROM generate_series(1, 5) g ORDER BY g",
+             "WITH t AS (SELECT repeat('w', 40000000)::bytea AS b) SELECT * FROM t",
+             "SELECT ARRAY(SELECT repeat('v', 1000) FROM generate_series(1, 50000))",
+             "SELECT repeat('a', 600000) AS a, repeat('b', 600000) AS a",
+         }) {
+        SCOPED_TRACE(sql);
+        ASSERT_TRUE(recomecarPico());
+        const long antes = picoKiB();
+        try {
+            ExecutarSqlRelatorio(db(), QString::fromUtf8(sql), l);
+            ADD_FAILURE() << "a row past the limit";
+        } catch (const WError& e) {
+            EXPECT_EQ(e.message(), mensagem);
+        }
+        EXPECT_LT(picoKiB() - antes, 40 * 1024) << "KiB more at the peak";
+    }
+}
+
+// Under the limit a report gives what its query gives: the same columns (names as written, repeated ones
+// too, declared sizes), the same rows in the same order, the same texts.
+TEST_F(CustomReportDb, AReportUnderTheLimitsGivesItsQueryAsItIs)
+{
+    struct Case {
+        const char* sql;
+        QStringList nomes;
+        QList<int> tamanhos;
+        QVector<QStringList> linhas;
+    };
+    const QList<Case> cases{
+        {"SELECT car_descricao AS \"Cargo\", car_descricao::varchar(20) AS \"Cargo\", 'x'::char(3) AS \"a \"\"b\"\"\", "
+         "true AS ativo, NULL::integer AS nada, 1.50::numeric(5,2) AS valor, '2024-02-29'::date AS \"D_data\", "
+         "'2024-02-29 08:30'::timestamp AS \"DH_hora\", '\\x00ff'::bytea AS b, '10.0.0.1'::inet AS ip "
+         "FROM dbo.cargos WHERE car_grupo = %GRUPO% ORDER BY car_descricao DESC;;  -- fim\n",
+         {"Cargo", "Cargo", "a \"b\"", "ativo", "nada", "valor", "D_data", "DH_hora", "b", "ip"},
+         {50, 20, 3, 0, 0, 0, 0, 0, 0, 0},
+         {{"Operador", "Operador", "x", "1", "", "1,5", "2024-02-29", "2024-02-29 08:30:00", "\\x00ff", "10.0.0.1"},
+          {"Gerente", "Gerente", "x", "1", "", "1,5", "2024-02-29", "2024-02-29 08:30:00", "\\x00ff", "10.0.0.1"},
+          {"Conferente", "Conferente", "x", "1", "", "1,5", "2024-02-29", "2024-02-29 08:30:00", "\\x00ff",
+           "10.0.0.1"}}},
+        {"--TITULO#Lista#\r\n/* nota */ VALUES (1, 'um'), (2, 'dois') ORDER BY 1 DESC",
+         {"column1", "column2"},
+         {0, 0},
+         {{"2", "dois"}, {"1", "um"}}},
+        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) SELECT i, i * 2 FROM n -- x",
+         {"i", "?column?"},
+         {0, 0},
+         {{"1", "2"}, {"2", "4"}, {"3", "6"}}},
+        {"(SELECT 'a' AS l) UNION ALL (SELECT 'b;c')", {"l"}, {0}, {{"a"}, {"b;c"}}},
+        {"SELECT $$x$$ AS \"$1\", E'\\\\' AS e, row(1, 'a') AS r", {"$1", "e", "r"}, {0, 0, 0}, {{"x", "\\", "(1,a)"}}},
+        {"SELECT FROM dbo.cargos WHERE car_grupo = %GRUPO%", {}, {}, {{}, {}, {}}},
+        {"SELECT * FROM dbo.rst_teste_vazia()", {"a"}, {0}, {}},
+    };
+    db().exec("CREATE FUNCTION dbo.rst_teste_vazia() RETURNS TABLE (a integer) LANGUAGE sql AS "
+              "$$SELECT 1 WHERE false$$");
+    ConcederUsuarioRelatorios(db());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const TResultadoRelatorio r =
+            ExecutarSqlRelatorio(db(), QString::fromUtf8(c.sql).replace("%GRUPO%", QString::number(grupo)));
+        QStringList nomes;
+        QList<int> tamanhos;
+        for (const TColunaResultado& col : r.Colunas) {
+            nomes << col.Nome;
+            tamanhos << col.Tamanho;
+        }
+        EXPECT_EQ(nomes, c.nomes);
+        EXPECT_EQ(tamanhos, c.tamanhos);
+        EXPECT_EQ(r.Linhas, c.linhas);
+    }
+    // the byte limit still counts the whole result, row after row
+    TLimitesRelatorio l;
+    l.MaximoMegabytes = 1;
+    EXPECT_THROW(ExecutarSqlRelatorio(db(), "SELECT repeat('x', 300000) FROM generate_series(1, 4)", l), WError);
+    EXPECT_EQ(ExecutarSqlRelatorio(db(), "SELECT repeat('x', 300000) FROM generate_series(1, 3)", l).Linhas.size(), 3);
 }
 
 TEST(CustomReportText, OnlyAQueryRunsAsAReport)

@@ -3,6 +3,7 @@
 // one that leaves it as it was), printing to PDF, the two exports, deleting, and the rights.
 #include "TfrmRelatorios.h"
 
+#include "Direitos.h"
 #include "TQRStringgridReport.h"
 #include "TWLogin.h"
 #include "TWNotificador.h"
@@ -297,8 +298,8 @@ TEST_F(CustomReportsWindow, DeleteAfterTheQuestion)
 TEST_F(CustomReportsWindow, OpenerChecksBothRights)
 {
     TWLogin login;
-    login.AddFunction("005.007", "Relatórios Personalizados");
-    login.AddFunction("003.010", "Relatórios Personalizados");
+    login.AddFunction(Direito::RelatoriosPersonalizados, "Relatórios Personalizados");
+    login.AddFunction(Direito::ApontamentoRelatoriosPersonalizados, "Relatórios Personalizados");
     sessao.LoginUsuario = &login;
     EXPECT_THROW(AbrirRelatorios(sessao, placeholder), WError);
     login.IsAdmin = true;

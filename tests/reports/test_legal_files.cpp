@@ -247,12 +247,101 @@ TEST_F(LegalFiles, MissingPercentageAndOvertimeBeyondTheBands)
         "UPDATE dbo.calculo SET cal_extra = '1900-01-01 06:15' WHERE cal_func = 1001 AND cal_data = '2019-01-18'"));
     const ResultadoLegal r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Acjef));
     // the percentage text once, after the employees' lines
-    EXPECT_EQ(r.log, (QStringList{"Ana Teste: 18/01/2019: 1:15 DE HORAS EXTRAS FORA DAS QUATRO FAIXAS",
-                                  "Extra 100%: PORCENTAGEM NÃO INFORMADA"}));
+    EXPECT_EQ(r.log, (QStringList{"Ana Teste: 18/01/2019: 1:15 DE HORAS EXTRAS FORA DAS QUATRO FAIXAS (diurnas 1:15: "
+                                  "as faixas de \"Horas Extras Normais\" da tabela de faixas \"Faixas\", da tabela "
+                                  "de parâmetros \"P0\", levam até 5:00: informe a 3ª faixa ou aumente a 2ª em "
+                                  "Tabelas > Faixas de Cálculo)",
+                                  "Extra 100%: PORCENTAGEM NÃO INFORMADA",
+                                  "1 DIA(S) INCOMPLETO(S) NO ACJEF: AS HORAS EXTRAS FORA DAS QUATRO FAIXAS NÃO FORAM "
+                                  "GRAVADAS (CADA LINHA ACIMA DIZ O QUE AJUSTAR; GERE O ARQUIVO DE NOVO DEPOIS)"}));
+    EXPECT_EQ(r.diasIncompletos, 1);
     const QList<QByteArray> lines = readAll(r.arquivo).split('\n');
     // 16th: 2:00 at 50%, 1:00 with a zero percentage (the field is numeric), logged above
     EXPECT_EQ(lines[12].mid(46, 18), QByteArray("02000500D01000000D"));
     EXPECT_EQ(lines[14].mid(46, 18), QByteArray("02000500D03000000D"));
+}
+
+// Overtime that no band takes leaves the day incomplete; its log line says what to set to give it a
+// piece (the band table of that kind of day and which band, or the parameter table that names
+// none), and the run counts the days so left. Ana's 16/01 with only the overtime of each case.
+TEST_F(LegalFiles, OvertimeOutsideTheBandsSaysWhatToSet)
+{
+    const QString outros = QStringLiteral(
+        "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_evento1) VALUES (6002, 1000, "
+        "'Feriados', '9:00', 5002);");
+    struct Case {
+        const char* setup;
+        const char* extras;  // cal_extra, cal_extraf, cal_extran, cal_extranf of the day
+        const char* log;
+    };
+    const Case cases[] = {
+        // the night guard: a band table without night bands
+        {"UPDATE dbo.faixas SET fai_not_ate1 = NULL, fai_not_evento1 = NULL WHERE fai_ind = 6001",
+         "00:00 00:00 01:42 00:00",
+         "1:42 DE HORAS EXTRAS FORA DAS QUATRO FAIXAS (noturnas 1:42: a tabela de faixas \"Faixas\", da tabela de "
+         "parâmetros \"P0\", não tem faixas em \"Horas Extras Noturnas\": informe ao menos a 1ª em Tabelas > Faixas "
+         "de Cálculo; com elas, a folha passa a separar as extras noturnas por essas faixas)"},
+        {"", "06:00 00:00 00:00 00:00",
+         "1:00 DE HORAS EXTRAS FORA DAS QUATRO FAIXAS (diurnas 1:00: as faixas de \"Horas Extras Normais\" da tabela "
+         "de faixas \"Faixas\", da tabela de parâmetros \"P0\", levam até 5:00: informe a 3ª faixa ou aumente a 2ª "
+         "em Tabelas > Faixas de Cálculo)"},
+        {"UPDATE dbo.faixas SET fai_ate3 = '1:00', fai_ate4 = '1:00', fai_evento3 = 5002, fai_evento4 = 5002 "
+         "WHERE fai_ind = 6001",
+         "08:30 00:00 00:00 00:00",
+         "1:30 DE HORAS EXTRAS FORA DAS QUATRO FAIXAS (diurnas 1:30: as faixas de \"Horas Extras Normais\" da tabela "
+         "de faixas \"Faixas\", da tabela de parâmetros \"P0\", levam até 7:00: aumente a 4ª faixa em Tabelas > "
+         "Faixas de Cálculo)"},
+        {"UPDATE dbo.parametros SET par_extrasf_faixa = NULL WHERE par_ind = 1000", "00:00 01:10 00:00 00:20",
+         "1:30 DE HORAS EXTRAS FORA DAS QUATRO FAIXAS (diurnas em folga ou feriado 1:10: a tabela de parâmetros "
+         "\"P0\" não tem tabela de faixas em \"Horas Extras em Folgas/Feriados\": escolha uma em Tabelas > "
+         "Parâmetros, aba \"Extras/Atrasos\"; noturnas em folga ou feriado 0:20: a tabela de parâmetros \"P0\" não "
+         "tem tabela de faixas em \"Horas Extras em Folgas/Feriados\": escolha uma em Tabelas > Parâmetros, aba "
+         "\"Extras/Atrasos\")"},
+        {"UPDATE dbo.funcionarios SET func_tabparam = NULL WHERE func_ind = 1001", "01:00 00:00 00:00 00:00",
+         "1:00 DE HORAS EXTRAS FORA DAS QUATRO FAIXAS (diurnas 1:00: o funcionário não tem tabela de parâmetros: "
+         "escolha uma em \"Tabela de Parâmetros\", na página \"Apontamento\" da janela do funcionário)"},
+        {"UPDATE dbo.parametros SET par_extras_faixa = 9999 WHERE par_ind = 1000", "01:00 00:00 00:00 00:00",
+         "1:00 DE HORAS EXTRAS FORA DAS QUATRO FAIXAS (diurnas 1:00: a tabela de faixas escolhida em \"Horas Extras\" "
+         "da tabela de parâmetros \"P0\" não existe mais: escolha outra em Tabelas > Parâmetros, aba "
+         "\"Extras/Atrasos\")"},
+        // the schedule's own holiday band, without night bands
+        {"UPDATE dbo.expedientes SET int_faixa_extraf = 6002 WHERE int_ind = 1001", "00:00 00:00 00:00 00:30",
+         "0:30 DE HORAS EXTRAS FORA DAS QUATRO FAIXAS (noturnas em folga ou feriado 0:30: a tabela de faixas "
+         "\"Feriados\", do expediente 0001, não tem faixas em \"Horas Extras Noturnas\": informe ao menos a 1ª em "
+         "Tabelas > Faixas de Cálculo; com elas, a folha passa a separar as extras noturnas por essas faixas)"},
+        // five pieces for four fields
+        {"", "04:30 04:30 01:00 00:00",
+         "1:00 DE HORAS EXTRAS FORA DAS QUATRO FAIXAS (1:00 além dos quatro campos de horas extras do dia: o ACJEF "
+         "tem só quatro, e as faixas do dia já os ocupam; use menos faixas nas tabelas de faixas do dia (Tabelas > "
+         "Faixas de Cálculo))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup);
+        PgTransaction caso(db());  // a savepoint of the test's transaction, rolled back after the case
+        db().exec(outros);
+        if (*c.setup)
+            db().exec(QString::fromUtf8(c.setup));
+        const QStringList x = QString::fromLatin1(c.extras).split(u' ');
+        db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_extra = $1::timestamp, cal_extraf = $2::timestamp, "
+                                 "cal_extran = $3::timestamp, cal_extranf = $4::timestamp "
+                                 "WHERE cal_func = 1001 AND cal_data BETWEEN '2019-01-14' AND '2019-01-18'"),
+                  {QStringLiteral("1900-01-01 00:00"), QStringLiteral("1900-01-01 00:00"),
+                   QStringLiteral("1900-01-01 00:00"), QStringLiteral("1900-01-01 00:00")});
+        db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_extra = $1::timestamp, cal_extraf = $2::timestamp, "
+                                 "cal_extran = $3::timestamp, cal_extranf = $4::timestamp "
+                                 "WHERE cal_func = 1001 AND cal_data = '2019-01-16'"),
+                  {QStringLiteral("1900-01-01 ") + x[0], QStringLiteral("1900-01-01 ") + x[1],
+                   QStringLiteral("1900-01-01 ") + x[2], QStringLiteral("1900-01-01 ") + x[3]});
+        const ResultadoLegal r = GerarArquivoLegal(db(), geracao(ArquivoLegal::Acjef));
+        ASSERT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+        EXPECT_EQ(r.log,
+                  (QStringList{QStringLiteral("Ana Teste: 16/01/2019: ") + QString::fromUtf8(c.log),
+                               QStringLiteral("1 DIA(S) INCOMPLETO(S) NO ACJEF: AS HORAS EXTRAS FORA DAS QUATRO FAIXAS "
+                                              "NÃO FORAM GRAVADAS (CADA LINHA ACIMA DIZ O QUE AJUSTAR; GERE O ARQUIVO "
+                                              "DE NOVO DEPOIS)")}));
+        EXPECT_EQ(r.diasIncompletos, 1);
+        EXPECT_FALSE(r.arquivo.isEmpty());
+    }
 }
 
 TEST_F(LegalFiles, SettingsThatStopTheRun)

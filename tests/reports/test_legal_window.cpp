@@ -7,6 +7,7 @@
 #include "TWCheckBox.h"
 #include "TWLog.h"
 #include "TWLogin.h"
+#include "TWRegistry.h"
 #include "TestSessao.h"
 #include "WCodec.h"
 #include "TfrmArquivosPortaria.h"
@@ -130,6 +131,34 @@ TEST_F(LegalWindow, OkWritesTheChosenFileAndOffersIt)
     EXPECT_EQ(afdt.count('\n'), 6);
 }
 
+// A day whose overtime no band takes: the closing question says how many days the file left
+// incomplete, between the texts it always has, and the log says what to set.
+TEST_F(LegalWindow, IncompleteDaysAreCountedAtTheEnd)
+{
+    db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_extran = '1900-01-01 01:42' WHERE cal_func = 1002 AND "
+                             "cal_data = '2019-01-15'"));
+    auto w = window();
+    w->Pergunta = [this](const QString& q) {
+        perguntas << q;
+        return true;
+    };
+    Controle<TWRadioButton>(w, "rbAcjef")->click();
+    w->buttons()->clickOk();
+    EXPECT_EQ(w->Resultado().diasIncompletos, 1);
+    EXPECT_EQ(perguntas, QStringList{"Ocorreram erros na criação do ACJEF.\r\r1 dia(s) ficaram incompletos no "
+                                     "arquivo: horas extras fora das quatro faixas não foram gravadas. O log diz, em "
+                                     "cada dia, qual tabela de faixas ou de parâmetros ajustar.\r\rAbrir o arquivo de "
+                                     "log?"});
+    ASSERT_EQ(abertos.size(), 1);
+    QFile log(abertos[0]);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(texto.contains("Bruno Teste: 15/01/2019: 1:42 DE HORAS EXTRAS FORA DAS QUATRO FAIXAS (noturnas 1:42: "
+                               "a tabela de parâmetros \"P0\" não tem tabela de faixas em \"Horas Extras\""))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains("1 DIA(S) INCOMPLETO(S) NO ACJEF")) << texto.toStdString();
+}
+
 TEST_F(LegalWindow, CancelWritesNothing)
 {
     auto w = window();
@@ -155,6 +184,90 @@ TEST_F(LegalWindow, RefusedRunsSayWhy)
     EXPECT_EQ(mensagens,
               QStringList{"O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações"});
     EXPECT_FALSE(QDir(dir.path() + "/Afd").exists());
+}
+
+// The REP number an AFD's header carries, at 188-204 with the dates as ddmmaaaa after it; nothing
+// from a line that is no header, a header of the later layout (which the import refuses) or a
+// number that is not 17 digits.
+TEST(AfdHeader, RepNumberRead)
+{
+    const QString empresa = QStringLiteral("MERCADO SÃO JOÃO LTDA").leftJustified(150, QLatin1Char(' '));
+    const QString h1510 = QStringLiteral("0000000001") + "1" + "11222333000181" + QString(12, '0') + empresa +
+                          "00004003650000001" + "01112026" + "30112026" + "01122026" + "0800";
+    const QString h671 = QStringLiteral("0000000001") + "1" + "11222333000181" + QString(14, '0') + empresa +
+                         "00009876543210987" + "2026-11-01" + "2026-11-30" + "2026-12-01T08:00:00-0300" + "003" + "1" +
+                         "44555666000177" + QStringLiteral("MODELO X").leftJustified(30, ' ') + "1A2B";
+    const struct {
+        const char* what;
+        QString line;
+        const char* rep;
+    } cases[] = {
+        {"1510", h1510, "00004003650000001"},
+        {"1510 with its line end", h1510 + "\r\n", "00004003650000001"},
+        {"the later layout", h671, ""},
+        {"cut before the dates", h1510.left(210), ""},
+        {"letters in the number", QString(h1510).replace(190, 3, "ABC"), ""},
+        {"no number", QString(h1510).replace(187, 17, QString(17, '0')), ""},
+        {"a punch record", QStringLiteral("0000000023011112026080012345678901"), ""},
+        {"no header", QString(h1510).replace(9, 1, "2"), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NumeroRepCabecalhoAfd(c.line), QString::fromLatin1(c.rep)) << c.what;
+}
+
+// Without the group's REP number the AFDT offers the one in the header of the last imported punch
+// file: No keeps the message and stores nothing; Yes stores it in the group's configuration and the
+// file is written with it.
+TEST_F(LegalWindow, RepNumberOfTheLastImportedFileIsProposed)
+{
+    testui::SettingsFolder pasta;
+    TWRegistry reg(HorvaneRegistryRoot);
+    sessao.Registry = &reg;
+    const QString afd = dir.path() + "/relogio novembro.txt";
+    {
+        QFile f(afd);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Encode1252(QStringLiteral("0000000001") + "1" + "12345678000195" + QString(12, '0') +
+                           QStringLiteral("EMPRESA AÇÚCAR").leftJustified(150, ' ') + "00004003650000001" + "01012019" +
+                           "31012019" + "01022019" + "0800" + "\r\n" + "0000000023150120190800123456789012\r\n"));
+    }
+    reg.WriteValue(QStringLiteral("Apontamento"), QStringLiteral("Ultimo arquivo de importacao"), afd);
+    db().exec(QStringLiteral("DELETE FROM dbo.configponto"));
+    const QString falta =
+        QStringLiteral("O número do REP deve ser informado em Utilitários/Configuração Arquivo de Marcações");
+
+    auto w = window();
+    w->buttons()->clickOk();
+    ASSERT_EQ(perguntas.size(), 1);
+    EXPECT_TRUE(perguntas[0].startsWith(falta)) << perguntas[0].toStdString();
+    EXPECT_TRUE(perguntas[0].contains(QStringLiteral("00004003650000001"))) << perguntas[0].toStdString();
+    EXPECT_TRUE(perguntas[0].contains(afd)) << perguntas[0].toStdString();
+    EXPECT_EQ(mensagens, QStringList{falta});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.configponto")).toInt(), 0);
+
+    perguntas.clear();
+    mensagens.clear();
+    w->Pergunta = [this](const QString& q) {
+        perguntas << q;
+        return q.startsWith(QStringLiteral("O número do REP"));
+    };
+    w->buttons()->clickOk();
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('|').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT rtrim(cfgp_numero_fabricacao_rep) FROM dbo.configponto "
+                                         "WHERE cfgp_grupo = 1000"))
+                  .toString(),
+              QStringLiteral("00004003650000001"));
+    QFile f(dir.path() + "/Afd/afdt2019-02-07.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    ASSERT_GT(linhas.size(), 2);
+    EXPECT_EQ(linhas[1].mid(34, 17), QByteArray("00004003650000001"));
+
+    // with the number stored, nothing is asked
+    perguntas.clear();
+    w->buttons()->clickOk();
+    EXPECT_EQ(perguntas.size(), 1);  // only the offer to see the file
+    EXPECT_TRUE(perguntas.value(0).startsWith(QStringLiteral("AFD gerado em")));
 }
 
 TEST_F(LegalWindow, ViewItOpensTheProgramsViewerWhenTheDesktopHasNone)

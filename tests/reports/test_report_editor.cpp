@@ -22,7 +22,10 @@
 #include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTreeWidget>
 #include <QWidget>
 
 using testui::Controle;
@@ -374,6 +377,74 @@ TEST_F(ReportEditor, SeveralEditorsOpenAtOnceEachFreedOnClose)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(b);
     EXPECT_EQ(gravados, 0);
+}
+
+// Beside the text, the tables and columns the reports' login may read, as the server grants them:
+// no secret column, no table taken from the login; a double click writes the name into the text.
+TEST_F(ReportEditor, TablesAndColumnsTheReportsMayReadStandBesideTheText)
+{
+    const QString papel = db().scalar(QStringLiteral("SELECT usuario FROM privado.usuario_relatorios")).toString();
+    ASSERT_FALSE(papel.isEmpty());
+    db().exec(QStringLiteral("REVOKE SELECT ON dbo.apontamentomeses FROM ") + db().quoteIdentifier(papel));
+    auto w = abrir(0);
+    auto* arvore = Controle<QTreeWidget>(*w, "tvTabelas");
+    auto tabela = [&](const QString& nome) -> QTreeWidgetItem* {
+        for (int i = 0; i < arvore->topLevelItemCount(); ++i)
+            if (arvore->topLevelItem(i)->text(0) == nome)
+                return arvore->topLevelItem(i);
+        return nullptr;
+    };
+    auto colunas = [&](const QString& nome) {
+        QStringList out;
+        if (QTreeWidgetItem* t = tabela(nome))
+            for (int i = 0; i < t->childCount(); ++i)
+                out << t->child(i)->text(0);
+        return out;
+    };
+    ASSERT_NE(tabela(QStringLiteral("funcionarios")), nullptr);
+    EXPECT_TRUE(colunas(QStringLiteral("funcionarios")).contains(QStringLiteral("func_nome")));
+    EXPECT_TRUE(colunas(QStringLiteral("usuarios")).contains(QStringLiteral("usu_nome")));
+    EXPECT_NE(tabela(QStringLiteral("relatorios")), nullptr);
+    EXPECT_EQ(tabela(QStringLiteral("apontamentomeses")), nullptr);
+    for (const char* sigilosa : {"usuarios.usu_pwd", "usuarios.usu_email_p", "funcionarios.func_pwd",
+                                 "terminais.trm_senha", "terminais.trm_pin", "crachas.cra_teclado_password"}) {
+        const QStringList tc = QString::fromLatin1(sigilosa).split(QLatin1Char('.'));
+        EXPECT_FALSE(colunas(tc[0]).contains(tc[1])) << sigilosa;
+    }
+    // the column's type beside its name
+    for (int i = 0; i < tabela(QStringLiteral("funcionarios"))->childCount(); ++i) {
+        if (tabela(QStringLiteral("funcionarios"))->child(i)->text(0) == QLatin1String("func_dt_adm")) {
+            EXPECT_FALSE(tabela(QStringLiteral("funcionarios"))->child(i)->text(1).isEmpty());
+        }
+    }
+
+    // a double click writes the name at the cursor: the table with its schema
+    auto* texto = Controle<QPlainTextEdit>(*w, "edSqlAdv");
+    texto->setPlainText(QStringLiteral("SELECT  FROM "));
+    QTextCursor c = texto->textCursor();
+    c.setPosition(7);
+    texto->setTextCursor(c);
+    QTreeWidgetItem* nome = nullptr;
+    for (int i = 0; i < tabela(QStringLiteral("funcionarios"))->childCount(); ++i)
+        if (tabela(QStringLiteral("funcionarios"))->child(i)->text(0) == QLatin1String("func_nome"))
+            nome = tabela(QStringLiteral("funcionarios"))->child(i);
+    ASSERT_NE(nome, nullptr);
+    emit arvore->itemDoubleClicked(nome, 0);
+    c = texto->textCursor();
+    c.movePosition(QTextCursor::End);
+    texto->setTextCursor(c);
+    emit arvore->itemDoubleClicked(tabela(QStringLiteral("funcionarios")), 0);
+    EXPECT_EQ(texto->toPlainText(), QStringLiteral("SELECT func_nome FROM dbo.funcionarios"));
+
+    // the filter keeps the tables whose name or a column's matches
+    Controle<QLineEdit>(*w, "edFiltroTabelas")->setText(QStringLiteral("usu_email"));
+    int visiveis = 0;
+    for (int i = 0; i < arvore->topLevelItemCount(); ++i)
+        visiveis += arvore->topLevelItem(i)->isHidden() ? 0 : 1;
+    EXPECT_EQ(visiveis, 1);
+    EXPECT_FALSE(tabela(QStringLiteral("usuarios"))->isHidden());
+    db().exec(QStringLiteral("GRANT SELECT ON dbo.apontamentomeses TO ") + db().quoteIdentifier(papel));
+    w->close();
 }
 
 TEST(ReportEditorColouring, CommentsAndKeyWords)

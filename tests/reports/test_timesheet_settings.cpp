@@ -1,6 +1,7 @@
 // The timesheet settings window on the group's Config row, and the launchers that read it: the
 // layout chosen there is the one the "Espelho de Ponto" command prints.
 #include "WindowTestSupport.h"
+#include "Direitos.h"
 #include "Lancadores.h"
 #include "TDM.h"
 #include "TWButtonsDialog.h"
@@ -178,7 +179,7 @@ TEST_F(TimesheetLaunchers, RightsAndTheChosenLayout)
     for (const char* l : {"AbrirConfigEspelho", "AbrirEspelho", "AbrirEspelho2"}) {
         const TWLancador* lancador = Lancadores().Procurar(QString::fromLatin1(l));
         ASSERT_NE(lancador, nullptr) << l;
-        EXPECT_EQ(lancador->Direitos, QStringList{"003.017"}) << l;
+        EXPECT_EQ(lancador->Direitos, QStringList{Direito::EspelhoDePonto}) << l;
     }
     TfrmPrincipal main;
     const TListaFuncionarios entries{

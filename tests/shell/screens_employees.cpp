@@ -1,16 +1,23 @@
 // Pictures of the employee windows over the time-keeping test company.
+#include "Apontamento.h"
 #include "ScreenSupport.h"
+#include "TWButtonsDialog.h"
+#include "TWComboDate.h"
+#include "TWEdit.h"
 #include "TestSessao.h"
 #include "TfrmCrachaNovo.h"
 #include "TfrmCrachas.h"
 #include "TfrmPropFuncionario.h"
 #include "TfrmRegistro.h"
+#include "WDialogs.h"
 #include "WindowTestSupport.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
-
+#include <QPushButton>
 #include <QTabWidget>
 
 using testui::Controle;
@@ -139,6 +146,104 @@ TAVRINO_SCREEN("employee-register", [](const QString& file) { return shootRegist
 TAVRINO_SCREEN("employee-register-history", [](const QString& file) { return shootRegister(file, 3); });
 TAVRINO_SCREEN("badges", [](const QString& file) { return shootBadges(file, false); });
 TAVRINO_SCREEN("badge-new", [](const QString& file) { return shootBadges(file, true); });
+// "Definir Escala" on a new employee: the question to save him first, as the user sees it.
+TAVRINO_SCREEN("employee-rotation-save", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_employee_new"));
+    if (!seedMonth(db.dm.Conn))
+        return false;
+    TTestSessao sessao;
+    sessao.Conn = &db.dm.Conn;
+    sessao.Grupo = 1000;
+    sessao.Ap1 = QDate(2019, 1, 1);
+    sessao.Ap2 = QDate(2019, 1, 31);
+    TfrmPropFuncionario w(sessao);
+    w.Abrir({}, 1000);
+    Controle<QLineEdit>(w, "edNome")->setText(QStringLiteral("Fábio Moreira"));
+    Controle<QTabWidget>(w, "cxPageControl1")->setCurrentIndex(3);
+    QString texto;
+    QMessageBox::Icon icone = QMessageBox::NoIcon;
+    const MessageHook antigo = SetMessageHook([&](QMessageBox::Icon i, const QString& t, QMessageBox::StandardButtons) {
+        texto = t;
+        icone = i;
+        return QMessageBox::No;
+    });
+    Controle<QPushButton>(w, "btDefinirEscala")->click();
+    SetMessageHook(antigo);
+    if (texto.isEmpty())
+        return false;
+    save(&w, QString(file).replace(QStringLiteral(".png"), QStringLiteral("-window.png")));
+    QMessageBox box;
+    PrepareMessageBox(box);
+    box.setWindowTitle(QStringLiteral("Aviso"));
+    box.setIcon(icone);
+    box.setText(texto);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    return save(&box, file);
+});
+
 TAVRINO_SCREEN("employee-properties", [](const QString& file) { return shootProperties(file, 0); });
 TAVRINO_SCREEN("employee-schedules", [](const QString& file) { return shootProperties(file, 2); });
 TAVRINO_SCREEN("employee-badges", [](const QString& file) { return shootProperties(file, 4); });
+
+namespace {
+
+// A message box as the user saw it.
+bool saveBox(const QString& text, QMessageBox::Icon icon, const QString& file)
+{
+    QMessageBox box;
+    PrepareMessageBox(box);
+    box.setIcon(icon);
+    box.setText(text);
+    if (icon == QMessageBox::Question)
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    return save(&box, file);
+}
+
+// A new employee typed into the window without a parameter table: Ok offers the group's only table
+// (answered No, she is saved without one); then the period's closing box names her.
+bool shootSemParametro(const QString& file, bool periodo)
+{
+    ScreenDatabase db(QStringLiteral("tavrino_screens_sem_parametro"));
+    if (!seedMonth(db.dm.Conn))
+        return false;
+    seedEmployee(db.dm.Conn);
+    db.dm.Conn.exec(QStringLiteral("UPDATE dbo.parametros SET par_descricao = 'SINDICATO' WHERE par_ind = 1000"));
+    TTestSessao sessao;
+    sessao.Conn = &db.dm.Conn;
+    sessao.Grupo = 1000;
+    sessao.Ap1 = QDate(2019, 1, 1);
+    sessao.Ap2 = QDate(2019, 1, 31);
+    QStringList caixas;
+    const MessageHook old = SetMessageHook([&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+        caixas << text;
+        return QMessageBox::No;
+    });
+    {
+        TfrmPropFuncionario w(sessao);
+        w.Abrir({}, 1002);
+        Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Helena Martins"));
+        Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 21));
+        w.buttons()->clickOk();
+    }
+    const int nova =
+        db.dm.Conn.scalar(QStringLiteral("SELECT func_ind FROM dbo.funcionarios WHERE func_nome = 'Helena Martins'"))
+            .toInt();
+    if (!periodo) {
+        SetMessageHook(old);
+        return nova > 0 && caixas.size() == 1 && saveBox(caixas[0], QMessageBox::Question, file);
+    }
+    db.dm.Conn.exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES "
+                                   "($1, 0, '2019-01-21', 1001)"),
+                    {nova});
+    caixas.clear();
+    TApontamentoOpcoes opcoes;
+    opcoes.MostrarResumo = true;
+    ProcessarApontamento(sessao, opcoes);
+    SetMessageHook(old);
+    return !caixas.isEmpty() && saveBox(caixas.last(), QMessageBox::Information, file);
+}
+
+}  // namespace
+
+TAVRINO_SCREEN("employee-sem-parametro", [](const QString& file) { return shootSemParametro(file, false); });
+TAVRINO_SCREEN("period-box-sem-parametro", [](const QString& file) { return shootSemParametro(file, true); });

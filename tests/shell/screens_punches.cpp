@@ -1,19 +1,31 @@
 // Pictures of the punch windows: the typing dialog on a day with missing punches, the employee's
-// results page and the punch list.
+// results page, the punch list, the list and its message after forcing punches of a day off, and
+// the import's check page.
 #include "Lancadores.h"
 #include "ScreenSupport.h"
 #include "EdicaoDia.h"
 #include "TfrmEdicaoDia.h"
 #include "TfrmMarcacoes.h"
 #include "TfrmPrincipal.h"
+#include "TPunchGrid.h"
 #include "TWCheckBox.h"
 #include "TWComboBox.h"
+#include "TWComboFile.h"
+#include "TWStringGrid.h"
+#include "TWWizard.h"
+#include "TestSessao.h"
+#include "TfrmImportacaoMarcacoes.h"
+#include "WDialogs.h"
 #include "WindowTestSupport.h"
 #include "WorkingContext.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace screens;
 
@@ -24,6 +36,53 @@ void mostrarFuncionario(TfrmPrincipal& w)
     ctx.FuncionarioAtual = {1001, QStringLiteral("Ana Ribeiro"), 1000, QStringLiteral("Empresa Teste"),
                             QStringLiteral("900")};
     ctx.DataSelecionada = QDate();
+}
+
+// Four hours of work on Saturday the 19th, a day off, the clock's punches outside the period; the
+// clerk lists the punches outside and forces them. Saves the message the command shows, or the list
+// after it.
+bool forcarFolga(const QString& file, bool mensagem)
+{
+    ScreenDatabase db(QStringLiteral("tavrino_screens_punchforce"));
+    const int user = seedMonth(db.dm.Conn);
+    if (!user)
+        return false;
+    for (const char* h : {"07:56", "12:01"})
+        db.dm.Conn.exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_grupo => 1000, p_pis => '12345678901', "
+                                       "p_data => '19/01/2019', p_hora => $1)"),
+                        {QString::fromLatin1(h)});
+    TfrmPrincipal w;
+    logIn(w, db, user);
+    mostrarFuncionario(w);
+    TfrmMarcacoes l(SessaoAtual());
+    l.SetFiltro(1001, QStringLiteral("Ana Ribeiro"), TfrmMarcacoes::TodasMarcacoes, QDate(2019, 1, 19));
+    l.resize(900, 300);
+    l.CarregarLista();
+    TWStringGrid* g = l.Grid();
+    g->ClearSelection();
+    for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+        if (!g->Cells(TfrmMarcacoes::colInd, r).trimmed().isEmpty())
+            g->AddRowToSelection(r);
+    l.AtualizarComandos();
+    QString texto;
+    QMessageBox::Icon icone = QMessageBox::NoIcon;
+    const MessageHook antes =
+        SetMessageHook([&](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons) {
+            texto = text;
+            icone = icon;
+            return QMessageBox::Ok;
+        });
+    l.findChild<QAction*>(QStringLiteral("acForcarImportacao"))->trigger();
+    SetMessageHook(antes);
+    if (!mensagem)
+        return save(&l, file);
+    if (texto.isEmpty())
+        return false;
+    QMessageBox box;
+    PrepareMessageBox(box);
+    box.setIcon(icone);
+    box.setText(texto);
+    return save(&box, file);
 }
 }  // namespace
 
@@ -64,6 +123,77 @@ TAVRINO_SCREEN("results-page", [](const QString& file) {
     return save(&w, file);
 });
 
+namespace {
+// A night shift's overtime on the 23rd (to 23:30) and the city's holiday on the 25th, the month rebuilt.
+void noiteEFeriado(PgConnection& c)
+{
+    c.exec(QStringLiteral(
+        "DELETE FROM dbo.marcacoes WHERE mrc_func = 1001 AND mrc_datahora = (SELECT max(mrc_datahora) FROM "
+        "dbo.marcacoes WHERE mrc_func = 1001 AND mrc_datahora::date = '2019-01-23');"
+        "INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (1000, '2019-01-25', "
+        "'Aniversário da Cidade de São Paulo')"));
+    c.exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_grupo => 1000, p_pis => '12345678901', "
+                          "p_data => '23/01/2019', p_hora => '23:30', p_calcular => 0)"));
+    c.exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()"));
+    c.exec(QStringLiteral(
+        "SELECT dbo.criar_apontamento(p_func => 1001, p_data1 => '2019-01-01', p_data2 => '2019-01-31')"));
+    c.exec(QStringLiteral("SELECT dbo.dsr_calcular_desconto_lote()"));
+    c.exec(QStringLiteral("DROP TABLE pg_temp.dbtdescdsr"));
+}
+}  // namespace
+
+TAVRINO_SCREEN("results-page-night", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_results_night"));
+    const int user = seedMonth(db.dm.Conn);
+    if (!user)
+        return false;
+    noiteEFeriado(db.dm.Conn);
+    // the payroll events of the parameter table, so the variables stand beside the results
+    db.dm.Conn.exec(QStringLiteral(
+        "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao, eve_porcentagem) VALUES "
+        "(2010, 1000, 10, 'Horas trabalhadas', NULL), (2020, 1000, 20, 'Atrasos', NULL), "
+        "(2040, 1000, 40, 'Faltas', NULL), (2060, 1000, 60, 'Adicional noturno', 20), "
+        "(2071, 1000, 71, 'Horas extras 50%', 50), (2081, 1000, 81, 'Horas extras noturnas 50%', 50);"
+        "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_evento1) "
+        "VALUES (3000, 1000, 'Extras', '999:00', 2071);"
+        "UPDATE dbo.parametros SET par_tipo_lancamento_trab = 'T', par_eventotrab = 2010, par_eventoatr = 2020, "
+        "par_eventofaltas = 2040, par_tipolancamentofaltas = 'D', par_eventonot1 = 2060, par_extras_faixa = 3000, "
+        "par_tipo_faixa_extra = 'M' WHERE par_ind = 1000"));
+    TfrmPrincipal w;
+    logIn(w, db, user);
+    w.resize(1260, 1000);
+    w.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    mostrarFuncionario(w);
+    w.acao(QStringLiteral("acModoResultados"))->setChecked(true);
+    w.ExibirFuncionario();
+    return save(&w, file);
+});
+
+TAVRINO_SCREEN("punch-grid-holiday", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_grid_holiday"));
+    const int user = seedMonth(db.dm.Conn);
+    if (!user)
+        return false;
+    noiteEFeriado(db.dm.Conn);
+    TfrmPrincipal w;
+    logIn(w, db, user);
+    w.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    mostrarFuncionario(w);
+    w.ExibirFuncionario();
+    // the last week of the month in view
+    if (auto* g = w.findChild<TPunchGrid*>())
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            if (g->Cells(TPunchGrid::colData, r) == QLatin1String("25/01/2019")) {
+                g->scrollTo(g->model()->index(r, TPunchGrid::colDescricao), QAbstractItemView::PositionAtCenter);
+                break;
+            }
+    return save(&w, file);
+});
+
 TAVRINO_SCREEN("punch-list", [](const QString& file) {
     ScreenDatabase db(QStringLiteral("tavrino_screens_punchlist"));
     const int user = seedMonth(db.dm.Conn);
@@ -83,4 +213,46 @@ TAVRINO_SCREEN("punch-list", [](const QString& file) {
     l.resize(900, 300);
     l.CarregarLista();
     return save(&l, file);
+});
+
+TAVRINO_SCREEN("punch-list-forced-message", [](const QString& file) { return forcarFolga(file, true); });
+TAVRINO_SCREEN("punch-list-forced", [](const QString& file) { return forcarFolga(file, false); });
+
+// The import's check page over an AFD of the company's clock: Ana's punches, a worker whose PIS is
+// right but not registered yet, a PIS with a wrong check digit and a damaged line.
+TAVRINO_SCREEN("import-check-pis", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_import_check"));
+    if (!seedMonth(db.dm.Conn))
+        return false;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("AFD00004003650000001.txt"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    int nsr = 1;
+    auto punch = [&](const char* pis, const char* dia, const char* hora) {
+        f.write(QStringLiteral("%1").arg(nsr++, 9, 10, QLatin1Char('0')).toLatin1() + "3" + dia + hora + "0" + pis +
+                "\r\n");
+    };
+    punch("12345678901", "04022019", "0758");
+    punch("12908172633", "04022019", "0801");
+    punch("12345678901", "04022019", "1203");
+    punch("11111111111", "04022019", "1205");
+    f.write("00000000530402201912\r\n");
+    punch("12908172633", "04022019", "1207");
+    f.close();
+    TTestSessao sessao;
+    sessao.Conn = &db.dm.Conn;
+    sessao.Grupo = 1000;
+    sessao.Ap1 = QDate(2019, 2, 1);
+    sessao.Ap2 = QDate(2019, 2, 28);
+    auto* w = new TfrmImportacaoMarcacoes(sessao);
+    testui::Controle<TWComboFile>(w, "edArquivo")->setFileName(path);
+    testui::Controle<QCheckBox>(w, "cbIsAfd")->setChecked(true);
+    w->show();
+    testui::Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    testui::Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    const bool ok = save(w, file);
+    delete w;
+    return ok;
 });

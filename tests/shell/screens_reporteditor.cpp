@@ -6,6 +6,7 @@
 #include "WindowTestSupport.h"
 
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QWidget>
 
 using testui::Controle;
@@ -49,8 +50,17 @@ bool editor(const QString& file, bool opcoes)
     sessao.Grupo = 1000;
     TfrmRelatorioEdicao w(sessao);
     w.SetIndice(chave);
-    if (opcoes)
+    if (opcoes) {
         Controle<QTabWidget>(w, "pcRelatorio")->setCurrentWidget(Controle<QWidget>(w, "tsOpcoes"));
+    } else {
+        // the employees' columns open beside the text
+        auto* arvore = Controle<QTreeWidget>(w, "tvTabelas");
+        const QList<QTreeWidgetItem*> f = arvore->findItems(QStringLiteral("funcionarios"), Qt::MatchExactly);
+        if (!f.isEmpty()) {
+            f[0]->setExpanded(true);
+            arvore->scrollToItem(f[0], QAbstractItemView::PositionAtTop);
+        }
+    }
     return screens::save(&w, file);
 }
 

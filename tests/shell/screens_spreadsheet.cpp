@@ -6,6 +6,8 @@
 #include "TestSessao.h"
 #include "TfrmCalculadora.h"
 #include "TfrmImportacaoPlanilha.h"
+#include "TWButtonsDialog.h"
+#include "WDialogs.h"
 #include "WindowTestSupport.h"
 
 #include <QFile>
@@ -13,6 +15,8 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QMessageBox>
+#include <QSpinBox>
 #include <QToolButton>
 
 #include <xlsxwriter.h>
@@ -107,6 +111,67 @@ TAVRINO_SCREEN("spreadsheet-import", [](const QString& file) {
     w.CarregarArquivo(staffSheet(dir));
     Controle<QCheckBox>(w, "cbHexadecimal")->setChecked(false);
     return screens::save(&w, file);
+});
+
+// "Importar Apartir da Linha" = 2 over a sheet whose employees start on its line 2: the window says the
+// import starts at line 3, lines 1 and 2 in silver (the first employee selected, still silver).
+TAVRINO_SCREEN("spreadsheet-import-linha2", [](const QString& file) {
+    Tela t(QStringLiteral("tavrino_screens_spreadsheet_linha2"));
+    QTemporaryDir dir;
+    TfrmImportacaoPlanilha w(t.sessao);
+    w.CarregarArquivo(staffSheet(dir));
+    Controle<QCheckBox>(w, "cbHexadecimal")->setChecked(false);
+    Controle<QSpinBox>(w, "cbApartir")->setValue(2);
+    Controle<TWStringGrid>(w, "sgPlanilha")->SelectRow(1);
+    return screens::save(&w, file);
+});
+
+namespace {
+
+// The question before the import and the summary after it, for the sheet above with line 2 left out
+// and one employee without a register.
+bool importarLinha2(QStringList& caixas)
+{
+    Tela t(QStringLiteral("tavrino_screens_spreadsheet_resumo"));
+    QTemporaryDir dir;
+    TfrmImportacaoPlanilha w(t.sessao);
+    w.CarregarArquivo(staffSheet(dir));
+    Controle<QCheckBox>(w, "cbHexadecimal")->setChecked(false);
+    Controle<QSpinBox>(w, "cbApartir")->setValue(2);
+    TWStringGrid* grade = Controle<TWStringGrid>(w, "sgPlanilha");
+    grade->setCells(0, 9, QString());
+    for (int r = 1; r < grade->RowCount(); ++r)
+        grade->setCells(6, r, QString());  // the sample PIS numbers are not valid ones
+    const MessageHook old = SetMessageHook([&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
+        caixas << text;
+        return QMessageBox::Yes;
+    });
+    w.buttons()->clickOk();
+    SetMessageHook(old);
+    return caixas.size() == 2;
+}
+
+bool caixa(const QString& texto, QMessageBox::Icon icone, const QString& file)
+{
+    QMessageBox box;
+    PrepareMessageBox(box);
+    box.setIcon(icone);
+    box.setText(texto);
+    if (icone == QMessageBox::Question)
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    return screens::save(&box, file);
+}
+
+}  // namespace
+
+TAVRINO_SCREEN("spreadsheet-import-previa", [](const QString& file) {
+    QStringList caixas;
+    return importarLinha2(caixas) && caixa(caixas[0], QMessageBox::Question, file);
+});
+
+TAVRINO_SCREEN("spreadsheet-import-resumo", [](const QString& file) {
+    QStringList caixas;
+    return importarLinha2(caixas) && caixa(caixas[1], QMessageBox::Information, file);
 });
 
 TAVRINO_SCREEN("spreadsheet-hourbank", [](const QString& file) {

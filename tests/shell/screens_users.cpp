@@ -1,5 +1,6 @@
 // Pictures of the users list and the user edit dialog over the screenshot company.
 #include "CryptText.h"
+#include "Direitos.h"
 #include "ScreenSupport.h"
 #include "TWLogin.h"
 #include "TestSessao.h"
@@ -45,7 +46,9 @@ struct UsersScene {
              "marina.costa@empresateste.com.br",
              "2026-12-16 08:03",
              false,
-             {"001.001", "001.002", "002", "002.002", "002.002.001", "003", "003.001", "003.002", "003.003"},
+             {Direito::Eventos, Direito::EditarEventos, Direito::Cadastros, Direito::AdministrarFuncionarios,
+              Direito::CadastrarNovosFuncionarios, Direito::Apontamento, Direito::IniciarApontamentos,
+              Direito::ImportarMarcacoes, Direito::Justificar},
              0},
             {"ROBERTO", "Roberto Almeida", "roberto@empresateste.com.br", "2026-12-14 11:27", true, {}, 0},
             {"JOÃO D'ÁVILA",
@@ -53,9 +56,9 @@ struct UsersScene {
              "joao.davila@empresateste.com.br",
              "2026-12-10 07:58",
              false,
-             {"003", "003.002", "003.015"},
+             {Direito::Apontamento, Direito::ImportarMarcacoes, Direito::Marcacoes},
              producao},
-            {"LUCIANA", "Luciana Ferreira", "", nullptr, false, {"003.017"}, 0},
+            {"LUCIANA", "Luciana Ferreira", "", nullptr, false, {Direito::EspelhoDePonto}, 0},
         };
         for (const U& u : users) {
             TUsuarioDados d;

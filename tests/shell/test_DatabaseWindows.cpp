@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -221,6 +222,16 @@ TEST_F(DatabaseWindows, ConnectionWindowChecksTheServersCertificate)
     // a chosen mode stays when the server changes
     servidor->setText("outro.escritorio");
     EXPECT_EQ(mode(), "require");
+    // a list of servers (libpq would try them in turn) is refused on its field before anything connects
+    for (const char* list : {"/nao-existe,servidor.escritorio", "servidor.escritorio,a.localhost"}) {
+        servidor->setText(list);
+        msgs.texts.clear();
+        EXPECT_THROW(w->WButtonsDialog1Ok(validate), WAbort);
+        ASSERT_EQ(msgs.texts.size(), 1) << msgs.texts.join('|').toStdString();
+        EXPECT_TRUE(msgs.texts[0].startsWith(QString::fromUtf8("Servidor inválido: \"") + list))
+            << msgs.texts[0].toStdString();
+        EXPECT_TRUE(msgs.texts[0].contains(QString::fromUtf8("Informe um só servidor")));
+    }
 
     // the cluster over TCP, its certificate checked: tested, stored, restarted
     servidor->setText("127.0.0.1:" + tcpPort);
@@ -253,6 +264,10 @@ TEST_F(DatabaseWindows, ConnectionWindowChecksTheServersCertificate)
         ASSERT_EQ(ConnectFromSettings(c, reg, nullptr, true), 0) << LastConnectError().toStdString();
         EXPECT_TRUE(c.scalar("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()").toBool());
     }
+    // the mode chosen holds for that server only
+    SetProgramParameters({"/Servidor:/run/postgresql"});
+    EXPECT_EQ(LoadConnectionSettings(reg, true).sslMode, "");
+    SetProgramParameters({});
 
     // Reopened, the window shows them; only the CA file changed is a change for Ok.
     w = std::make_unique<TfrmBancoDadosAvancado>(nullptr, reg, "HoraEscala", nullptr);
@@ -657,8 +672,8 @@ TEST_F(DatabaseWindows, AnExistingDatabaseRunsNothingAsTheAdministrator)
 }
 
 // A login that is an administrator only through a role it belongs to, or through the roles that reach the
-// server's files, is refused wherever an administrator is: by both restores, the connection window, the
-// wizard and the login.
+// server's files, other databases or other sessions, is refused wherever an administrator is: by both
+// restores, the connection window, the wizard (as its login and as the program's role it stores) and the login.
 TEST_F(DatabaseWindows, AnAdministratorByMembershipIsRefusedOnEveryRoad)
 {
     RefusingAdministrators refusing;
@@ -679,6 +694,16 @@ TEST_F(DatabaseWindows, AnAdministratorByMembershipIsRefusedOnEveryRoad)
         {"member through another role", "CREATEDB", group},
         {"reads the server's files", "CREATEDB", "pg_read_server_files"},
         {"writes the server's files, not inheriting", "CREATEDB NOINHERIT", "pg_write_server_files"},
+        // the roles whose rights reach other databases and other sessions of the server
+        {"ends other sessions", "CREATEDB", "pg_signal_backend"},
+        {"ends other sessions, not inheriting", "CREATEDB NOINHERIT", "pg_signal_backend"},
+        {"reads every database", "CREATEDB", "pg_read_all_data"},
+        {"writes every database", "CREATEDB", "pg_write_all_data"},
+        {"sees every session's statements", "CREATEDB", "pg_read_all_stats"},
+        {"reads every setting", "CREATEDB", "pg_read_all_settings"},
+        {"locks any table for its scans", "CREATEDB", "pg_stat_scan_tables"},
+        {"monitors the server", "CREATEDB", "pg_monitor"},
+        {"checkpoints the server", "CREATEDB", "pg_checkpoint"},
         {"replicates", "CREATEDB REPLICATION", ""},
         {"bypasses row security", "CREATEDB BYPASSRLS", ""},
     };
@@ -748,12 +773,117 @@ TEST_F(DatabaseWindows, AnAdministratorByMembershipIsRefusedOnEveryRoad)
             EXPECT_TRUE(LoadConnectionSettings(reg2, false).user.isEmpty()) << "nothing stored";
         }
 
+        // The wizard given the superuser, with this login as the program's role to store.
+        {
+            SettingsFolder fresh;
+            TWRegistry reg2(HorvaneRegistryRoot);
+            TDM dm2(reg2);
+            TfrmAssistenteConfig wizard(dm2, reg2);
+            Controle<QLineEdit>(wizard, "edServidor")->setText(serverText(admin));
+            Controle<QLineEdit>(wizard, "edLogin")->setText(admin.user);
+            Controle<QLineEdit>(wizard, "edSenha")->setText(admin.password);
+            Controle<QComboBox>(wizard, "edDatabase")->setEditText(dbParams().database);
+            Controle<QLineEdit>(wizard, "edUsuarioPrograma")->setText(login);
+            Controle<QLineEdit>(wizard, "edSenhaPrograma")->setText("pw-membro");
+            msgs.texts.clear();
+            Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
+            EXPECT_EQ(Controle<TWWizard>(wizard, "WWizard1")->Page(), 0);
+            EXPECT_TRUE(refused(msgs.texts)) << msgs.texts.join("|").toStdString();
+            EXPECT_TRUE(LoadConnectionSettings(reg2, false).user.isEmpty()) << "nothing stored";
+        }
+
         // The login.
         SaveConnectionSettings(reg, serverText(admin), dbParams().database, "pw-membro", login);
         QStringList shown;
         EXPECT_FALSE(loginWindowConnects(reg, shown));
         EXPECT_TRUE(refused(shown)) << shown.join("|").toStdString();
     }
+}
+
+// An administrator that may create roles but is no superuser cannot take the session-lock and terminate
+// functions away from PUBLIC: the wizard then leaves the report role unable to connect and says what the
+// server's superuser must run once in the database; once that is run, reports run, and still cannot take
+// the locks.
+TEST_F(DatabaseWindows, ACreateRoleAdministratorLeavesTheReportRoleToTheSuperusersStatements)
+{
+    RefusingAdministrators refusing;
+    const PgConnectionParams admin = testdb::adminParams();
+    const TServerLogin adminLogin{serverText(admin), admin.user, admin.password, {}};
+    const QString pid = QString::number(::getpid());
+    const QString role = "cr_dono_" + pid, creator = "cr_admin_" + pid, name = "cr_db_" + pid;
+    TestRoles roles;
+    roles.make(creator, "LOGIN CREATEROLE PASSWORD 'pw-cr'");
+    EnsureDailyRole(adminLogin, role, "pw-cr-dono");
+    roles.names.prepend(role);
+    roles.names.prepend(NomeUsuarioRelatorios(name));
+    roles.databases << name;
+    testdb::dropDatabase(name);
+    // made by hand for the program's role
+    roles.a.exec("CREATE DATABASE " + roles.a.quoteIdentifier(name) + " OWNER " + roles.a.quoteIdentifier(role));
+
+    Messages msgs;
+    {
+        SettingsFolder fresh;
+        TWRegistry reg2(HorvaneRegistryRoot);
+        TDM dm2(reg2);
+        TfrmAssistenteConfig wizard(dm2, reg2);
+        Controle<QLineEdit>(wizard, "edServidor")->setText(serverText(admin));
+        Controle<QLineEdit>(wizard, "edLogin")->setText(creator);
+        Controle<QLineEdit>(wizard, "edSenha")->setText("pw-cr");
+        Controle<QComboBox>(wizard, "edDatabase")->setEditText(name);
+        Controle<QLineEdit>(wizard, "edUsuarioPrograma")->setText(role);
+        Controle<QLineEdit>(wizard, "edSenhaPrograma")->setText("pw-cr-dono");
+        Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
+        EXPECT_EQ(Controle<TWWizard>(wizard, "WWizard1")->Page(), 1) << msgs.texts.join("|").toStdString();
+    }
+    QString aviso;
+    for (const QString& t : msgs.texts)
+        if (t.contains("REVOKE"))
+            aviso = t;
+    ASSERT_FALSE(aviso.isEmpty()) << msgs.texts.join("|").toStdString();
+    EXPECT_TRUE(aviso.contains(name)) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains("GRANT EXECUTE ON FUNCTION %s TO %I', f, '" + role + "'")) << aviso.toStdString();
+
+    TServerLogin own = adminLogin;
+    own.user = role;
+    own.password = "pw-cr-dono";
+    PgConnection main;
+    main.open(ServerParams(own, name));
+    const QString report = NomeUsuarioRelatorios(name);
+    EXPECT_FALSE(main.scalar("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1) "
+                             "AND has_database_privilege($1, current_database(), 'CONNECT')",
+                             {report})
+                     .toBool())
+        << "the report role may connect";
+    {
+        PgConnection rel;
+        try {
+            AbrirConexaoRelatorios(main, rel);
+            ADD_FAILURE() << "the report connection opened";
+        } catch (const WError& e) {
+            EXPECT_TRUE(e.message().contains("REVOKE EXECUTE ON FUNCTION")) << e.message().toStdString();
+        }
+    }
+
+    // The superuser runs the block as shown, in the database.
+    {
+        const QRegularExpressionMatch bloco =
+            QRegularExpression("DO (\\$f[0-9]*\\$).*\\1;", QRegularExpression::DotMatchesEverythingOption).match(aviso);
+        ASSERT_TRUE(bloco.hasMatch()) << aviso.toStdString();
+        PgConnection su;
+        su.open(testdb::adminParams(name));
+        su.exec(NormalizeLineBreaks(bloco.captured(0)));
+    }
+    PgConnection rel;
+    AbrirConexaoRelatorios(main, rel);
+    EXPECT_EQ(rel.scalar("SELECT current_user").toString(), report);
+    EXPECT_THROW(rel.exec("SELECT pg_advisory_lock(9101)"), PgError);
+    EXPECT_THROW(rel.exec("SELECT pg_terminate_backend(pg_backend_pid())"), PgError);
+    EXPECT_EQ(rel.scalar("SELECT count(*) FROM dbo.grupos").toInt(),
+              main.scalar("SELECT count(*) FROM dbo.grupos").toInt());
+    rel.close();
+    // the program's role keeps its locks
+    EXPECT_NO_THROW(main.exec("SELECT pg_advisory_xact_lock(9101)"));
 }
 
 TEST_F(DatabaseWindows, BackupWindowBacksUpAndRestores)

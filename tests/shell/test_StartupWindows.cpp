@@ -318,6 +318,18 @@ TEST_F(Startup, WizardAsksTheCaFileOfANetworkServer)
     modo->setCurrentIndex(modo->findData("verify-ca"));
     w.Finished();
     EXPECT_EQ(LoadConnectionSettings(reg2, false).sslMode, "verify-ca");
+    // stored with its server: another one named on the command line gets its own default
+    EXPECT_EQ(StoredSslMode(reg2, "192.168.0.10"), "verify-ca");
+    EXPECT_EQ(StoredSslMode(reg2, "192.168.0.11"), "");
+
+    // A list of servers is refused on its field before anything connects.
+    servidor->setText("/run/postgresql,192.168.0.10");
+    msgs.texts.clear();
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    EXPECT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 0);
+    ASSERT_EQ(msgs.texts.size(), 1) << msgs.texts.join("|").toStdString();
+    EXPECT_TRUE(msgs.texts[0].contains(QString::fromUtf8("Informe um só servidor"))) << msgs.texts[0].toStdString();
+    servidor->setText("192.168.0.10");
 
     // The connection window hands the wizard its server with the TLS chosen there.
     w.SetConexao({"/run/postgresql", "u", "p", "require", "/x/ca.crt"}, "db");

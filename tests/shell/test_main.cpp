@@ -3,6 +3,7 @@
 #include "WindowTestSupport.h"
 #include "CadastroFuncionarios.h"
 #include "Departamentos.h"
+#include "Direitos.h"
 #include "Funcionarios.h"
 #include "Lancadores.h"
 #include "TWLancadores.h"
@@ -11,6 +12,8 @@
 #include "TWComboBox.h"
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
+#include "TestSessao.h"
+#include "TGradeFuncionarios.h"
 #include "TWLancadores.h"
 #include "TWNotificador.h"
 #include "TWSessao.h"
@@ -190,9 +193,18 @@ TEST_F(MainGroups, DeleteDepartmentRefusesWhileEmployeesExistEvenDeleted)
     func(a1, "Ana", {2020, 1, 1}, {}, 1);  // marked as deleted, still restorable
     TWLogin login;
     login.IsAdmin = true;
-    WorkingContext().DepartamentoAtual = {a, "A"};
+    TTestSessao sessao;
+    sessao.Conn = &db();
+    sessao.LoginUsuario = &login;
+    QList<int> anunciados;
+    QObject::connect(&sessao.Notificador(), &TWNotificador::alterado,
+                     [&](const QString& tabela, const QVariant& chave) {
+                         if (tabela == "dbo.empresas")
+                             anunciados << chave.toInt();
+                     });
+    const TDepartamento dep{a, "A"};
     Messages m;
-    EXPECT_THROW(ExcluirDepartamento(db(), login), WAbort);
+    EXPECT_THROW(ExcluirDepartamento(sessao, dep), WAbort);
     ASSERT_EQ(m.texts.size(), 1);
     EXPECT_EQ(m.texts[0], NormalizeLineBreaks(MensagemDepartamentoComFuncionarios("A", 0, 0, 1)));
     EXPECT_TRUE(m.texts[0].contains("Departamento: A"));
@@ -201,11 +213,13 @@ TEST_F(MainGroups, DeleteDepartmentRefusesWhileEmployeesExistEvenDeleted)
     db().exec("DELETE FROM dbo.funcionarios");
     m.texts.clear();
     m.answer = QMessageBox::No;
-    EXPECT_THROW(ExcluirDepartamento(db(), login), WAbort);
+    EXPECT_THROW(ExcluirDepartamento(sessao, dep), WAbort);
     EXPECT_EQ(m.texts, QStringList{"Excluir o departamento A?"});
+    EXPECT_TRUE(anunciados.isEmpty());
     m.answer = QMessageBox::Yes;
-    ExcluirDepartamento(db(), login);
+    ExcluirDepartamento(sessao, dep);
     EXPECT_EQ(db().scalar("SELECT string_agg(rtrim(emp_cod), ',') FROM dbo.empresas").toString(), "002");
+    EXPECT_EQ(anunciados, QList<int>{a});
 
     EXPECT_EQ(
         MensagemDepartamentoComFuncionarios("X", 2, 1, 0),
@@ -265,7 +279,7 @@ protected:
 
 TEST_F(MainEmployees, ListFilters)
 {
-    TWStringGrid grid;
+    TGradeFuncionarios grid;
     struct Case {
         bool period;
         int userDept;  // 0 none, 1 = Alfa Um
@@ -302,7 +316,7 @@ TEST_F(MainEmployees, SearchWildcardsMatchOnlyThemselves)
     WorkingContext().DataAp1 = QDate();
     WorkingContext().DataAp2 = QDate();
     login.DepartmentId = 0;
-    TWStringGrid grid;
+    TGradeFuncionarios grid;
     const QList<QPair<QString, QStringList>> cases{
         {"_", {"Ivo_Neto"}},
         {"o_N", {"Ivo_Neto"}},
@@ -326,7 +340,7 @@ TEST_F(MainEmployees, SearchIgnoresAccents)
     WorkingContext().DataAp1 = QDate();
     WorkingContext().DataAp2 = QDate();
     login.DepartmentId = 0;
-    TWStringGrid grid;
+    TGradeFuncionarios grid;
     const QList<QPair<QString, QStringList>> cases{
         {"joao", {"João Conceição"}}, {"CONCEICAO", {"João Conceição"}},          {"joão", {"João Conceição"}},
         {"Ção", {"João Conceição"}},  {"joa", {"Joana Silva", "João Conceição"}},
@@ -346,7 +360,7 @@ TEST_F(MainEmployees, ColumnsGroupingAndOrder)
     db().exec("INSERT INTO dbo.crachas (cra_func, cra_numero, cra_datainicial) VALUES ($1, 111, '2020-01-01'), ($1, "
               "222, '2025-01-01')",
               {ana});
-    TWStringGrid grid;
+    TGradeFuncionarios grid;
     CarregarGradeFuncionarios(db(), login, a, &grid, 1, 1, "");
     // grouped by department: a group row before each department; within it by register text
     QStringList rows;
@@ -684,12 +698,18 @@ TEST_F(MainWindow, LaunchersCheckTheirRight)
 {
     // the right of each launcher, as one table
     const QList<std::pair<QString, QString>> rights{
-        {"AbrirParametros", "001.003"},          {"AbrirApontamentoIniciar", "003.001"},
-        {"AbrirImportacaoMarcacoes", "003.002"}, {"AbrirCalendario", ""},
-        {"AbrirSelecaoGrupo", "002.005"},        {"AbrirConfigTerminal", "004.003"},
-        {"AbrirConfigEmail", "004.005"},         {"AbrirSuporteHorvane", "004.006"},
-        {"AbrirImportacaoPlanilha", "004.008"},  {"AbrirFuncionariosDemitidos", "002.002.002"},
-        {"AbrirConfigEspelho", "003.017"},       {"AbrirBackup", "004.004"},
+        {"AbrirParametros", Direito::Parametros},
+        {"AbrirApontamentoIniciar", Direito::IniciarApontamentos},
+        {"AbrirImportacaoMarcacoes", Direito::ImportarMarcacoes},
+        {"AbrirCalendario", ""},
+        {"AbrirSelecaoGrupo", Direito::GruposDeEmpresas},
+        {"AbrirConfigTerminal", Direito::Terminal},
+        {"AbrirConfigEmail", Direito::ConfiguracoesDeEmail},
+        {"AbrirSuporteHorvane", Direito::Suporte},
+        {"AbrirImportacaoPlanilha", Direito::ImportacaoDePlanilha},
+        {"AbrirFuncionariosDemitidos", Direito::DemissaoDeFuncionarios},
+        {"AbrirConfigEspelho", Direito::EspelhoDePonto},
+        {"AbrirBackup", Direito::Backup},
     };
     // the launchers keep their rights in the registry
     for (const auto& [launcher, right] : rights)

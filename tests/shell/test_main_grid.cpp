@@ -3,6 +3,7 @@
 // the main window do to the database. Over the small company of the time-keeping fixture (group
 // 1000, department 1000, Ana 1001 and Bruno 1002 on schedule 001, period January 2019).
 #include "WindowTestSupport.h"
+#include "Direitos.h"
 #include "Funcionarios.h"
 #include "TDM.h"
 #include "TPunchGrid.h"
@@ -136,7 +137,7 @@ protected:
     // The pmAponta items shown for the selection, by object name without "acAp".
     QStringList shown(TfrmPrincipal& w)
     {
-        w.Grade().pmApontaPrepare();
+        w.pmApontaPrepare();
         QStringList out;
         for (const char* n :
              {"acApJustificar", "acApAbrirExpediente", "acApDefinirAlternativo", "acApExcluirAlternativo", "acApIrPara",
@@ -179,7 +180,7 @@ TEST_F(MainGrid, CaptionsFollowTheSelectionAndTheResultPanelShowsThePeriod)
     EXPECT_EQ(aExtras->text(), "Desconsiderar Horas Extras em 2 Dias Selecionados");
     EXPECT_FALSE(w.acao("acExcluirObservacao")->isVisible());
     g->ClearSelection();
-    w.Grade().sgApontaAfterSelectRow();
+    w.sgApontaAfterSelectRow();
     EXPECT_FALSE(aObs->isVisible());
     EXPECT_FALSE(aExtras->isVisible());
 
@@ -225,17 +226,17 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
     showAna(w);
     TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
 
-    // without "003.019": the refusal and no menu
+    // without `Direito::MenuDeContexto`: the refusal and no menu
     {
         Messages m;
         w.WLogin1.IsAdmin = false;
-        EXPECT_THROW(w.Grade().pmApontaAbrir(QPoint(10, 10)), WAbort);
+        EXPECT_THROW(w.pmApontaAbrir(QPoint(10, 10)), WAbort);
         ASSERT_EQ(m.texts.size(), 1);
         EXPECT_TRUE(m.texts[0].startsWith("Acesso Não Liberado")) << m.texts[0].toStdString();
         EXPECT_FALSE(w.findChild<QMenu*>("pmAponta")->isVisible());
     }
     w.WLogin1.IsAdmin = true;
-    EXPECT_TRUE(w.Grade().pmApontaAbrir(QPoint(10, 10)));
+    EXPECT_TRUE(w.pmApontaAbrir(QPoint(10, 10)));
     EXPECT_TRUE(w.findChild<QMenu*>("pmAponta")->isVisible());
     w.findChild<QMenu*>("pmAponta")->hide();
 
@@ -286,7 +287,7 @@ TEST_F(MainGrid, ContextMenuNeedsItsRightAndShowsItemsForTheSelection)
             << c.what;
     }
     select(g, {d14});
-    w.Grade().pmApontaPrepare();
+    w.pmApontaPrepare();
     EXPECT_EQ(w.acao("acApAbrirExpediente")->text(), "Abrir Expediente 001...");
 
     // date mode: "Ir para" the first selected employee, no "until today"
@@ -312,22 +313,23 @@ TEST_F(MainGrid, CommandsCheckTheRightOfTheirTable)
     month();
     TfrmPrincipal w;
     showAna(w);
-    const QList<std::pair<const char*, const char*>> direitos{{"acApMarcarApontado", "003.022"},
-                                                              {"acApDesmarcarApontado", "003.022"},
-                                                              {"acApMarcarAteHoje", "003.022"},
-                                                              {"acApAutomaticaPadrao", "003.004"},
-                                                              {"acApAutomaticaPersonalizada", "003.004"},
-                                                              {"acApDesconsiderarBanco", "003.007"},
-                                                              {"acApLancarTudo", "003.007"},
-                                                              {"acDesconsiderarExtras", "003.020"},
-                                                              {"acDesconsiderarQualquerExtra", "003.020"},
-                                                              {"acApagarBcoAnterior", "003.007"},
-                                                              {"acApagarBcoTodos", "003.007"},
-                                                              {"acExcluirFunc", "002.002"},
-                                                              {"acExportarFolha", "003.011"},
-                                                              {"acTerminal", "004.003"},
-                                                              {"acApJustificar", ""},
-                                                              {"acApColunas", ""}};
+    const QList<std::pair<const char*, const char*>> direitos{
+        {"acApMarcarApontado", Direito::MarcarComoApontado},
+        {"acApDesmarcarApontado", Direito::MarcarComoApontado},
+        {"acApMarcarAteHoje", Direito::MarcarComoApontado},
+        {"acApAutomaticaPadrao", Direito::InclusaoDeMarcacoes},
+        {"acApAutomaticaPersonalizada", Direito::InclusaoDeMarcacoes},
+        {"acApDesconsiderarBanco", Direito::AdministrarBancoDeHoras},
+        {"acApLancarTudo", Direito::AdministrarBancoDeHoras},
+        {"acDesconsiderarExtras", Direito::DesconsiderarHorasExtras},
+        {"acDesconsiderarQualquerExtra", Direito::DesconsiderarHorasExtras},
+        {"acApagarBcoAnterior", Direito::AdministrarBancoDeHoras},
+        {"acApagarBcoTodos", Direito::AdministrarBancoDeHoras},
+        {"acExcluirFunc", Direito::AdministrarFuncionarios},
+        {"acExportarFolha", Direito::ExportarParaFolhaDePagamento},
+        {"acTerminal", Direito::Terminal},
+        {"acApJustificar", ""},
+        {"acApColunas", ""}};
     w.WLogin1.IsAdmin = false;
     select(w.findChild<TPunchGrid*>("sgAponta"),
            {rowOf(w.findChild<TPunchGrid*>("sgAponta"), "14/01/2019", TPunchGrid::tpDia)});
@@ -483,16 +485,16 @@ TEST_F(MainGrid, GridCommandsReadTheRowsKeysNotTheirTexts)
         g->setCells(TPunchGrid::colOcorrenciaInd, r, "0");
     }
     select(g, {d14});
-    EXPECT_EQ(w.Grade().DiasSelecionados(), QList<QDate>{QDate(2019, 1, 14)});
-    EXPECT_EQ(w.Grade().DiaPrimeiraLinha(), QDate(2019, 1, 14));
-    w.Grade().MarcarApontado(1);
+    EXPECT_EQ(w.Selecao().Dias(), QList<QDate>{QDate(2019, 1, 14)});
+    EXPECT_EQ(w.Selecao().PrimeiroDia(), QDate(2019, 1, 14));
+    w.Executar("acApMarcarApontado");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.calculo WHERE cal_apontado = 1"), 1);
     EXPECT_EQ(count("SELECT cal_apontado FROM dbo.calculo WHERE cal_func = 1001 AND cal_data = '2019-01-14'"), 1);
     Messages m;
     select(g, {rowOf(g, "17/01/2019", TPunchGrid::tpJustificativa)});
     for (int r : g->Selection())
         g->setCells(TPunchGrid::colOcorrenciaInd, r, "0");
-    w.Grade().ExcluirJustificativa();
+    w.Executar("acApExcluirJustificativa");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.justificativas"), 0);
 
     // date mode: the employees of the selected rows
@@ -505,7 +507,7 @@ TEST_F(MainGrid, GridCommandsReadTheRowsKeysNotTheirTexts)
     ASSERT_GT(bruno, 0);
     g->setCells(TPunchGrid::colFunc, bruno, QString::number(Ana));
     select(g, {bruno});
-    const TListaFuncionarios sel = w.Grade().FuncionariosComando();
+    const TListaFuncionarios sel = w.Grade().FuncionariosComando(w.Selecao());
     ASSERT_EQ(sel.size(), 1);
     EXPECT_EQ(sel.first().Id, Bruno);
     EXPECT_EQ(sel.first().Nome, "Bruno Teste");
@@ -594,7 +596,7 @@ TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1001"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = 1002"), 2);
 
-    // the rights: "003.007" for the hour bank, "002.002" for deleting employees
+    // the rights: the hour bank's administration, and the employees' for deleting them
     w.WLogin1.IsAdmin = false;
     EXPECT_THROW(w.Executar("acApagarBcoTodos"), WAbort);
     EXPECT_THROW(w.Executar("acExcluirFunc"), WAbort);
@@ -624,12 +626,12 @@ TEST_F(MainGrid, DateModeSearchGoToReprocessAndDisplayOptions)
 
     // the search bar: the next row holding the name, case aside; from the top again
     w.findChild<QLineEdit*>("edPesquisarFuncData")->setText("bruno");
-    w.Grade().LocalizarFuncData(false);
+    w.LocalizarFuncData(false);
     ASSERT_EQ(g->SelectedCount(), 1);
     const int bruno = g->Selection().first();
     EXPECT_EQ(g->Cells(TPunchGrid::colNome, bruno), "Bruno Teste");
     w.findChild<QLineEdit*>("edPesquisarFuncData")->setText("TESTE");
-    w.Grade().LocalizarFuncData(false);
+    w.LocalizarFuncData(false);
     EXPECT_EQ(g->Selection().value(0), bruno);  // nothing after Bruno's only row
     w.findChild<QPushButton*>("btLocalizarInicio")->click();
     EXPECT_EQ(g->Cells(TPunchGrid::colNome, g->Selection().value(0)), "Ana Teste");

@@ -3,6 +3,7 @@
 // deleting leaves, a month never started, and the database launchers. Over the small company of
 // the time-keeping fixture (group 1000, department 1000, Ana 1001 and Bruno 1002, January 2019).
 #include "WindowTestSupport.h"
+#include "Direitos.h"
 #include "Lancadores.h"
 #include "TWLancadores.h"
 #include "TWSessao.h"
@@ -434,7 +435,7 @@ TEST_F(MainUsability, DatabaseLaunchersOpenTheirWindows)
     for (const char* nome : {"AbrirBancoDadosNovo", "AbrirBancoDadosExistente"}) {
         const TWLancador* l = Lancadores().Procurar(QString::fromLatin1(nome));
         ASSERT_NE(l, nullptr) << nome;
-        EXPECT_EQ(l->Direitos, QStringList{"004.007"}) << nome;
+        EXPECT_EQ(l->Direitos, QStringList{Direito::AdministrarOBancoDeDados}) << nome;
     }
     QAction* novo = w.acao("acBancoNovo");
     QAction* existente = w.acao("acBancoExistente");

@@ -3,6 +3,7 @@
 // logged while the rest commits, the identities go on after the imported keys, balances give one
 // entry; a database with punches is refused; the SQL Server reader fails quickly and clearly
 // when no server answers.
+#include "ConnectionSettings.h"
 #include "FonteVersaoAnterior.h"
 #include "ImportacaoHorvane3.h"
 #include "TWLogin.h"
@@ -451,6 +452,38 @@ TEST_F(PreviousVersion, UnreachableSourceGivesAClearMessageQuickly)
     Controle<TListCombo>(w, "edDatabase")->showPopup();
     EXPECT_EQ(m.texts.size(), 2);
     EXPECT_EQ(Controle<TListCombo>(w, "edDatabase")->count(), 0);
+}
+
+TEST_F(PreviousVersion, APostgresSourceIsReachedUnderTheProgramsTlsSettings)
+{
+    // The cluster over TCP under a name its certificate does not hold ("127.0.2" is 127.0.0.2): a server
+    // of the network, checked against the CA file of the program's settings.
+    const QString tcpPort = qEnvironmentVariable("TAVRINO_TEST_PGTCPPORT");
+    const QString ca = qEnvironmentVariable("TAVRINO_TEST_PGSSLROOTCERT");
+    ASSERT_FALSE(tcpPort.isEmpty() || ca.isEmpty()) << "no TLS listener of the test cluster (scripts/test.sh)";
+    const QString servidor = "127.0.2:" + tcpPort;
+    const PgConnectionParams p = testdb::adminParams(fonteNome());
+    SaveConnectionSettings(reg, p.host + ":" + QString::number(p.port), p.database, p.password, p.user);
+    SaveConnectionTls(reg, "", ca, p.host + ":" + QString::number(p.port));
+    auto w = janela();
+    Controle<QLineEdit>(w, "edServidor")->setText(servidor);
+    {
+        Messages m;
+        Controle<TListCombo>(w, "edDatabase")->showPopup();
+        ASSERT_EQ(m.texts.size(), 1);
+        EXPECT_TRUE(m.texts[0].startsWith("Ocorreu um erro na conexão com o banco de dados"))
+            << m.texts[0].toStdString();
+        EXPECT_TRUE(m.texts[0].contains(QString::fromUtf8("não vale para o nome \"127.0.2\"")))
+            << "the CA file was taken and the name checked: " << m.texts[0].toStdString();
+        EXPECT_EQ(Controle<TListCombo>(w, "edDatabase")->count(), 0);
+    }
+    // a mode chosen for that very server holds for it
+    SaveConnectionTls(reg, "verify-ca", ca, servidor);
+    Messages m;
+    Controle<TListCombo>(w, "edDatabase")->showPopup();
+    EXPECT_TRUE(m.texts.isEmpty()) << m.texts.join('|').toStdString();
+    EXPECT_GT(Controle<TListCombo>(w, "edDatabase")->findText(fonteNome()), -1);
+    Controle<TListCombo>(w, "edDatabase")->hidePopup();
 }
 
 TEST_F(PreviousVersion, LogOpensInTheProgramsViewerWhenTheDesktopHasNone)

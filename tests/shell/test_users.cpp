@@ -3,6 +3,7 @@
 // with quotes and accented letters.
 #include "WindowTestSupport.h"
 #include "CryptText.h"
+#include "Direitos.h"
 #include "Passwords.h"
 #include "TWButtonsDialog.h"
 #include "TWComboBox.h"
@@ -111,14 +112,14 @@ TEST_F(Users, NewUserWithRightsAndAQuotedAccentedLogin)
         Controle<TWEdit>(dlg, "edNome")->setText("João D'Ávila");
         Controle<TWEdit>(dlg, "edEmail")->setText("joao@andrade.com.br");
         Controle<TWEdit>(dlg, "edSenha")->setText("S3nh@'forte");
-        tick(dlg, "001.001");
-        tick(dlg, "002.003");
+        tick(dlg, Direito::Eventos);
+        tick(dlg, Direito::AdministrarUsuarios);
         dlg.buttons()->clickOk();
         EXPECT_EQ(dlg.result(), QDialog::Accepted) << msgs.texts.join(" | ").toStdString();
     }
     const int id = idOf("JOÃO D'ÁVILA");
     ASSERT_GT(id, 0);
-    EXPECT_EQ(direitos(id), (QStringList{"001.001", "002.003"}));
+    EXPECT_EQ(direitos(id), (QStringList{Direito::Eventos, Direito::AdministrarUsuarios}));
     const QString pwd = db().scalar("SELECT usu_pwd FROM dbo.usuarios WHERE usu_ind = $1", {id}).toString();
     EXPECT_TRUE(IsPasswordHash(pwd));
     EXPECT_FALSE(pwd.contains("S3nh@"));
@@ -129,7 +130,7 @@ TEST_F(Users, NewUserWithRightsAndAQuotedAccentedLogin)
     other.Connection = &db();
     other.FailureDelayMs = 0;
     ASSERT_TRUE(other.Login("João d'Ávila", "S3nh@'forte"));
-    EXPECT_TRUE(other.HasAccess("002.003"));
+    EXPECT_TRUE(other.HasAccess(Direito::AdministrarUsuarios));
     EXPECT_FALSE(other.IsAdmin);
 
     // Reopened: the login and rights as saved, the password box empty.
@@ -138,8 +139,8 @@ TEST_F(Users, NewUserWithRightsAndAQuotedAccentedLogin)
     EXPECT_EQ(Controle<TWEdit>(dlg, "edEmail")->text(), "joao@andrade.com.br");
     EXPECT_EQ(Controle<TWEdit>(dlg, "edSenha")->text(), "");
     EXPECT_TRUE(Controle<QLabel>(dlg, "lbSenhaDica")->isVisibleTo(&dlg));
-    EXPECT_TRUE(Controle<TWCheckListBox>(dlg, "lbPermissoes")->isChecked(itemOf(dlg, "001.001")));
-    EXPECT_FALSE(Controle<TWCheckListBox>(dlg, "lbPermissoes")->isChecked(itemOf(dlg, "001.002")));
+    EXPECT_TRUE(Controle<TWCheckListBox>(dlg, "lbPermissoes")->isChecked(itemOf(dlg, Direito::Eventos)));
+    EXPECT_FALSE(Controle<TWCheckListBox>(dlg, "lbPermissoes")->isChecked(itemOf(dlg, Direito::EditarEventos)));
     EXPECT_FALSE(dlg.DireitosAlterados());
 }
 
@@ -171,17 +172,18 @@ TEST_F(Users, RightsByLevelAndUnrestrictedUsers)
 {
     TfrmLoginUserForm dlg(sessao, admin);
     // Every registered function in catalogue order, its level the number of dots.
-    const int n002 = itemOf(dlg, "002"), n002003 = itemOf(dlg, "002.003"), n002002001 = itemOf(dlg, "002.002.001");
-    ASSERT_GE(n002, 0);
-    EXPECT_LT(n002, n002003);
-    EXPECT_EQ(Controle<TWCheckListBox>(dlg, "lbPermissoes")->item(n002)->data(Qt::UserRole + 1).toInt(), 0);
-    EXPECT_EQ(Controle<TWCheckListBox>(dlg, "lbPermissoes")->item(n002003)->data(Qt::UserRole + 1).toInt(), 1);
-    EXPECT_EQ(Controle<TWCheckListBox>(dlg, "lbPermissoes")->item(n002002001)->data(Qt::UserRole + 1).toInt(), 2);
-    EXPECT_EQ(Controle<TWCheckListBox>(dlg, "lbPermissoes")->item(n002003)->text(), "Administrar Usuários");
+    const int cadastros = itemOf(dlg, Direito::Cadastros), usuarios = itemOf(dlg, Direito::AdministrarUsuarios),
+              novos = itemOf(dlg, Direito::CadastrarNovosFuncionarios);
+    ASSERT_GE(cadastros, 0);
+    EXPECT_LT(cadastros, usuarios);
+    EXPECT_EQ(Controle<TWCheckListBox>(dlg, "lbPermissoes")->item(cadastros)->data(Qt::UserRole + 1).toInt(), 0);
+    EXPECT_EQ(Controle<TWCheckListBox>(dlg, "lbPermissoes")->item(usuarios)->data(Qt::UserRole + 1).toInt(), 1);
+    EXPECT_EQ(Controle<TWCheckListBox>(dlg, "lbPermissoes")->item(novos)->data(Qt::UserRole + 1).toInt(), 2);
+    EXPECT_EQ(Controle<TWCheckListBox>(dlg, "lbPermissoes")->item(usuarios)->text(), "Administrar Usuários");
 
     // An unrestricted user: ticked, list disabled, rights marked changed, so saving drops its rows.
     db().exec("INSERT INTO dbo.usuariosfuncoes (usuf_usuario, usuf_funcao) VALUES ($1, $2)",
-              {admin, CryptText("001.001", 3)});
+              {admin, CryptText(Direito::Eventos, 3)});
     TfrmLoginUserForm again(sessao, admin);
     EXPECT_TRUE(Controle<QCheckBox>(again, "cbAcessoIrrestrito")->isChecked());
     EXPECT_FALSE(Controle<TWCheckListBox>(again, "lbPermissoes")->isEnabled());
@@ -200,7 +202,7 @@ TEST_F(Users, RightsByLevelAndUnrestrictedUsers)
 
 TEST_F(Users, SavingWithoutTouchingRightsKeepsThemAndANewPasswordIsHashed)
 {
-    const int ana = restrito("ANA", {"001.001", "003.002"});
+    const int ana = restrito("ANA", {Direito::Eventos, Direito::ImportarMarcacoes});
     const QString antes = db().scalar("SELECT usu_pwd FROM dbo.usuarios WHERE usu_ind = $1", {ana}).toString();
     Messages msgs;
     {
@@ -209,7 +211,7 @@ TEST_F(Users, SavingWithoutTouchingRightsKeepsThemAndANewPasswordIsHashed)
         dlg.buttons()->clickOk();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
-    EXPECT_EQ(direitos(ana), (QStringList{"001.001", "003.002"}));
+    EXPECT_EQ(direitos(ana), (QStringList{Direito::Eventos, Direito::ImportarMarcacoes}));
     EXPECT_EQ(db().scalar("SELECT usu_pwd FROM dbo.usuarios WHERE usu_ind = $1", {ana}).toString(), antes);
     EXPECT_EQ(db().scalar("SELECT trim(usu_nome) FROM dbo.usuarios WHERE usu_ind = $1", {ana}).toString(),
               "Ana Paula Souza");
@@ -264,7 +266,7 @@ TEST_F(Users, DepartmentRestrictionRoundTrip)
 
 TEST_F(Users, LockOutRefusals)
 {
-    const int ana = restrito("ANA", {"002.003"});
+    const int ana = restrito("ANA", {Direito::AdministrarUsuarios});
     struct Case {
         const char* name;
         std::function<void()> run;
@@ -284,7 +286,7 @@ TEST_F(Users, LockOutRefusals)
         {"taking away one's own right to administer users",
          [&] {
              TUsuarioDados d = LerUsuario(db(), ana);
-             d.direitos = {"001.001"};
+             d.direitos = {Direito::Eventos};
              d.direitosAlterados = true;
              SalvarUsuario(db(), d, ana);
          },
@@ -298,7 +300,7 @@ TEST_F(Users, LockOutRefusals)
             EXPECT_EQ(e.message(), QString::fromUtf8(c.message)) << c.name;
         }
         EXPECT_EQ(db().scalar("SELECT count(*) FROM dbo.usuarios").toInt(), 2) << c.name;
-        EXPECT_EQ(direitos(ana), QStringList{"002.003"}) << c.name;
+        EXPECT_EQ(direitos(ana), QStringList{Direito::AdministrarUsuarios}) << c.name;
         EXPECT_TRUE(LerUsuario(db(), admin).irrestrito) << c.name;
     }
     // With a second unrestricted user the first may be restricted.
@@ -310,14 +312,14 @@ TEST_F(Users, LockOutRefusals)
     TUsuarioDados d = LerUsuario(db(), admin);
     d.irrestrito = false;
     d.direitosAlterados = true;
-    d.direitos = {"002.003"};
+    d.direitos = {Direito::AdministrarUsuarios};
     EXPECT_NO_THROW(SalvarUsuario(db(), d, idOf("CHEFE")));
     EXPECT_FALSE(LerUsuario(db(), admin).irrestrito);
 }
 
 TEST_F(Users, ListShowsUsersAndDeletesWithTheirRights)
 {
-    const int ana = restrito("ANA", {"001.001", "003.002"});
+    const int ana = restrito("ANA", {Direito::Eventos, Direito::ImportarMarcacoes});
     db().exec("UPDATE dbo.usuarios SET usu_email = 'ana@andrade.com.br', usu_ultimo_acesso = '2026-03-05 08:12' "
               "WHERE usu_ind = $1",
               {ana});
@@ -375,7 +377,7 @@ TEST(UsersLauncher, OpensBehindTheRightToAdministerUsers)
     RegistrarTodosLancadores();
     const TWLancador* l = Lancadores().Procurar("AbrirUsuarios");
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->Direitos, QStringList{"002.003"});
+    EXPECT_EQ(l->Direitos, QStringList{Direito::AdministrarUsuarios});
 }
 
 int main(int argc, char** argv)

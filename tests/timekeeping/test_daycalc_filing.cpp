@@ -115,6 +115,13 @@ TEST_F(DayCalcFiling, SlotChoiceAndPreAssignedInterval)
     EXPECT_EQ(punchSlots(E2, Wed), QStringLiteral("08:00O 12:00P 13:00P"));
     import(QStringLiteral("badge"), 502, QStringLiteral("17:00"));
     EXPECT_EQ(totals(E2, Wed), expected(QStringLiteral("TRAB=8:00")));
+    // the exit filed before the entry: the second period, punched in full once the break is put in,
+    // is not absent
+    build(E2, Fri, Fri);
+    EXPECT_EQ(import(QStringLiteral("badge"), 502, QStringLiteral("17:00"), Fri).status, 2);
+    EXPECT_EQ(import(QStringLiteral("badge"), 502, QStringLiteral("08:00"), Fri).status, 1);
+    EXPECT_EQ(punchSlots(E2, Fri), QStringLiteral("08:00O 12:00P 13:00P 17:00O"));
+    EXPECT_EQ(totals(E2, Fri), expected(QStringLiteral("TRAB=8:00")));
     db().exec(QStringLiteral("UPDATE dbo.expedientes SET int_intervalo_auto = 0 WHERE int_ind = 1001"));
 
     // punches forced into slots out of order are put in order before any span is computed
@@ -186,7 +193,7 @@ TEST_F(DayCalcFiling, TheFilingRuleOverATableOfCases)
     struct Case {
         const char* name;
         const char* punch;      // "dd hh:mm"
-        const char* how;        // "new", "refiled" (by the clock), "typed" (refiled, no badge nor PIS)
+        const char* how;        // "new", "refiled" (its stored slot a band's), "forced" (refiled, its slot a person's)
         int storedSlot;         // mrc_marc_index
         const char* storedDay;  // mrc_dataap, "" none
         const char* rows[3][2];
@@ -278,9 +285,9 @@ TEST_F(DayCalcFiling, TheFilingRuleOverATableOfCases)
          "14",
          {{"day", ""}, {"day", ""}, {"day", ""}},
          "1@15"},
-        {"a typed punch keeps its stored slot outside its band",
+        {"a slot a person gave it is kept outside its band",
          "15 20:00",
-         "typed",
+         "forced",
          3,
          "15",
          {{"day", ""}, {"day", "08:00 12:00"}, {"day", ""}},
@@ -301,14 +308,14 @@ TEST_F(DayCalcFiling, TheFilingRuleOverATableOfCases)
          "4@15"},
         {"a stored slot already taken: filed by band",
          "15 13:10",
-         "typed",
+         "forced",
          2,
          "15",
          {{"day", ""}, {"day", "08:00 12:00"}, {"day", ""}},
          "3@15"},
         {"a stored slot on a closed day: filed by band",
          "15 08:00",
-         "typed",
+         "forced",
          1,
          "14",
          {{"dayx", ""}, {"day", ""}, {"day", ""}},
@@ -344,7 +351,7 @@ TEST_F(DayCalcFiling, TheFilingRuleOverATableOfCases)
                            QTime::fromString(punch.mid(3), QStringLiteral("hh:mm")));
         const QString how = QString::fromLatin1(c.how);
         const QDate stored = *c.storedDay ? QDate(2019, 1, QString::fromLatin1(c.storedDay).toInt()) : QDate();
-        QVariantList p{at, how == QLatin1String("typed"), how != QLatin1String("new"), c.storedSlot,
+        QVariantList p{at, how == QLatin1String("forced"), how != QLatin1String("new"), c.storedSlot,
                        stored.isValid() ? QVariant(stored) : QVariant()};
         for (int k = 0; k < 3; ++k)
             p << QDate(2019, 1, 14 + k) << QString::fromLatin1(c.rows[k][0]) << QString::fromLatin1(c.rows[k][1]);
@@ -457,6 +464,95 @@ TEST_F(DayCalcFiling, RebuildFilesClockPunchesByTheCorrectedSchedule)
                   "AND NOT EXISTS (SELECT 1 FROM unnest(ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, "
                   "a.apo_marcacao4]) x WHERE x = m.mrc_datahora)")),
               0);
+}
+
+// A rebuild keeps a stored slot only where a person put the punch (typed into that slot, or moved
+// there); a slot a band chose is chosen again by the day's bands, whoever recorded the punch.
+TEST_F(DayCalcFiling, RebuildKeepsOnlyTheSlotsAPersonChose)
+{
+    const auto filled = [this](const QDate& d) {
+        return db()
+            .scalar(
+                QStringLiteral("SELECT concat_ws(' ', '1=' || to_char(apo_marcacao1, 'HH24:MI'), '2=' || "
+                               "to_char(apo_marcacao2, 'HH24:MI'), "
+                               " '3=' || to_char(apo_marcacao3, 'HH24:MI'), '4=' || to_char(apo_marcacao4, 'HH24:MI')) "
+                               "FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = $1"),
+                {d})
+            .toString();
+    };
+    // SU: one period 08:00-12:30, exits from 10:01
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.expedientes (int_ind, int_grupo, int_cod, int_descricao, int_tipotempo, int_periodo_unico, "
+        " int_hora1, int_hora2, int_faixa11, int_faixa12, int_faixa21, int_faixa22) VALUES "
+        "(1020, 1000, 20, 'SU', 'F', 1, '1900-01-01 08:00', '1900-01-01 12:30', '1900-01-01 05:00', "
+        " '1900-01-01 10:00', '1900-01-01 10:01', '1900-01-01 23:59')"));
+    const auto recorded = [this](const char* how, const char* time, int slot) {
+        const QString t = QString::fromLatin1(time);
+        const QString how_ = QString::fromLatin1(how);
+        if (how_ == QLatin1String("registrar"))
+            db().exec(QStringLiteral("SELECT * FROM dbo.registrar_marcacao(p_func => 1001, p_data => '16/01/2019', "
+                                     "p_hora => $1)"),
+                      {t});
+        else if (how_ == QLatin1String("typed"))
+            db().exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_func => 1001, p_data => '16/01/2019', "
+                                     "p_hora => $1, p_digitado => 1)"),
+                      {t});
+        else if (how_ == QLatin1String("typed into"))
+            db().exec(QStringLiteral("SELECT dbo.marcacao_digitar(p_func => 1001, p_data => '2019-01-16', "
+                                     "p_marcacao => $1, p_marcacao_index => $2, p_usuario => 1, p_obs => 'x')"),
+                      {QDateTime(Wed, QTime::fromString(t, QStringLiteral("hh:mm"))), slot});
+        else if (how_ == QLatin1String("moved into")) {
+            importBadge(501, Wed, t);
+            db().exec(QStringLiteral("SELECT dbo.marcacao_realocar(p_func => 1001, p_data => '2019-01-16', "
+                                     "p_marcacao_index => $1, p_marcacao => (SELECT mrc_ind FROM dbo.marcacoes "
+                                     "WHERE mrc_func = 1001 AND mrc_datahora = $2))"),
+                      {slot, QDateTime(Wed, QTime::fromString(t, QStringLiteral("hh:mm")))});
+        } else
+            importBadge(501, Wed, t);
+    };
+    struct Case {
+        const char* name;
+        const char* how;    // of the entry
+        const char* entry;  // with the slot a person gave it (typed or moved), else 0
+        int entrySlot;
+        const char* exitHow;
+        const char* exit;
+        int exitSlot;
+        bool oneperiod;  // the day given SU before the rebuild
+        const char* filedBefore;
+        const char* filedAfter;
+        const char* totalsAfter;  // over a day of TEMPO and ATRB = the schedule's hours
+    };
+    const Case cases[] = {
+        // recorded by a client and filed by S1's bands into slots 1 and 3; on SU the exit goes to slot 2
+        {"registered", "registrar", "08:00", 0, "registrar", "12:45", 0, true, "1=08:00 3=12:45", "1=08:00 2=12:45",
+         "TRAB=4:30 EXTRA=0:15 MARCAS=01000000"},
+        {"typed without a slot", "typed", "08:00", 0, "typed", "12:45", 0, true, "1=08:00 3=12:45", "1=08:00 2=12:45",
+         "TRAB=4:30 EXTRA=0:15 MARCAS=01000000"},
+        // a late entry a person typed (or moved) into slot 1 stays there; the band would give slot 2
+        {"typed into a slot", "typed into", "10:30", 1, "typed into", "17:00", 4, false, "1=10:30 4=17:00",
+         "1=10:30 4=17:00", nullptr},
+        {"moved into a slot", "moved into", "10:30", 1, "badge", "17:00", 0, false, "1=10:30 4=17:00",
+         "1=10:30 4=17:00", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM dbo.marcacoes; DELETE FROM dbo.hmovel; DELETE FROM dbo.apontaimpressao"));
+        build(E1, Wed, Wed);
+        recorded(c.how, c.entry, c.entrySlot);
+        recorded(c.exitHow, c.exit, c.exitSlot);
+        EXPECT_EQ(filled(Wed), QString::fromLatin1(c.filedBefore));
+        if (c.oneperiod)
+            db().exec(QStringLiteral(
+                "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-16', 1020)"));
+        build(E1, Wed, Wed);
+        EXPECT_EQ(filled(Wed), QString::fromLatin1(c.filedAfter));
+        if (c.totalsAfter)
+            EXPECT_EQ(totals(E1, Wed), expected(QString::fromLatin1(c.totalsAfter), QStringLiteral("4:30")));
+        // and again: a rebuild of a rebuilt day changes nothing
+        build(E1, Wed, Wed);
+        EXPECT_EQ(filled(Wed), QString::fromLatin1(c.filedAfter));
+    }
 }
 
 TEST_F(DayCalcFiling, ClosedDayNeverChanges)

@@ -1,6 +1,7 @@
 // Hour-bank entries by hand on the small company of fixture.sql: the stored routines, the routines
 // of the main window's commands, the manual-entry dialog, the statement and the payroll posting.
 #include "BancoHoras.h"
+#include "Direitos.h"
 #include "LancadoresApontamento.h"
 #include "JustBankSupport.h"
 #include "TWButtonsDialog.h"
@@ -287,7 +288,7 @@ TEST_F(HourBank, StatementOpensByNameReloadsOnTheBankAndDeletingNeedsTheAdminist
     QPointer<TfrmBcoHoras> w = qobject_cast<TfrmBcoHoras*>(
         lancadores.Abrir(sessao, QStringLiteral("AbrirBcoHoras"), {{QStringLiteral("funcionario"), E1}}).Janela);
     ASSERT_FALSE(w.isNull());
-    EXPECT_EQ(w->DireitoExcluir, QStringLiteral("003.007"));
+    EXPECT_EQ(w->DireitoExcluir, Direito::AdministrarBancoDeHoras);
     auto entries = [&] {
         int n = 0;
         for (int r = w->Grid()->FixedRows(); r < w->Grid()->RowCount(); ++r)

@@ -844,6 +844,30 @@ TEST_F(ImportWizard, MissingFileAndUnknownPisStopAndAsk)
     expectInvariants();
 }
 
+// The check page tells a PIS whose check digit is wrong from a right one no employee holds; both
+// punches are still kept unfiled for a later assignment (status 8, its text unchanged).
+TEST_F(ImportWizard, CheckPageTellsAWrongPisFromAnUnregisteredOne)
+{
+    const QByteArray f = afdPunch(1, P1, QDateTime(QDate(2019, 1, 7), QTime(8, 0))) + "\r\n" +
+                         afdPunch(2, QStringLiteral("12908172633"), QDateTime(QDate(2019, 1, 7), QTime(8, 0))) +
+                         "\r\n" + afdPunch(3, QStringLiteral("11111111111"), QDateTime(QDate(2019, 1, 7), QTime(8, 5)));
+    QPointer<TfrmImportacaoMarcacoes> w = open(writeFile(QStringLiteral("p.txt"), f), true);
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    ASSERT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 2);
+    QStringList itens;
+    for (int i = 0; i < Controle<QListWidget>(w, "edResultado")->count(); ++i)
+        itens << Controle<QListWidget>(w, "edResultado")->item(i)->text();
+    EXPECT_EQ(itens, (QStringList{QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: 12908172633"),
+                                  QStringLiteral("PIS INVÁLIDO: 11111111111")}));
+    m_answer = QMessageBox::Yes;
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 4);
+    EXPECT_EQ(count(QStringLiteral("mrc_status = 8 AND mrc_func IS NULL")), 2);
+    w->close();
+    expectInvariants();
+}
+
 TEST_F(ImportWizard, RefusedFileStaysOnTheCheck)
 {
     const QString path =

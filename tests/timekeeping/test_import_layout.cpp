@@ -2,6 +2,7 @@
 // set, the selection assigned to a field, the exchange file both ways, the group's row saved on Ok
 // and then read by the import (through the wizard), and the launcher's right.
 #include "WindowTestSupport.h"
+#include "Direitos.h"
 #include "ImportSupport.h"
 #include "TestSessao.h"
 #include "Lancadores.h"
@@ -503,7 +504,7 @@ TEST_F(LayoutLauncher, RefusesWithoutTheRightThenSavesForTheActiveGroup)
 {
     TfrmPrincipal main;
     EXPECT_EQ(Lancadores().Procurar(QStringLiteral("AbrirConfigMarcacoes"))->Direitos,
-              QStringList{QStringLiteral("004.001")});
+              QStringList{Direito::ConfiguracaoArquivoDeMarcacoes});
     WorkingContext().GrupoAtivo = {grupo, QStringLiteral("Empresa Teste")};
     Messages m;
     main.WLogin1.IsAdmin = false;

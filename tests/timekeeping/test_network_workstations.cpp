@@ -256,7 +256,8 @@ protected:
             TWRegistry reg(HorvaneRegistryRoot);
             const PgConnectionParams& p = dbParams();
             SaveConnectionSettings(reg, server, p.database, p.password, p.user);
-            SaveConnectionTls(reg, QStringLiteral("verify-full"), qEnvironmentVariable("TAVRINO_TEST_PGSSLROOTCERT"));
+            SaveConnectionTls(reg, QStringLiteral("verify-full"), qEnvironmentVariable("TAVRINO_TEST_PGSSLROOTCERT"),
+                              server);
         }
         qputenv("XDG_CONFIG_HOME", old);
         return dir->path();

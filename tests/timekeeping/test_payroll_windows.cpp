@@ -4,6 +4,7 @@
 // viewer when the desktop opens no file; the Utilitários command that opens the window.
 #include "PayrollSupport.h"
 
+#include "Direitos.h"
 #include "ExportacaoFolha.h"
 #include "Lancadores.h"
 #include "TWLancadores.h"
@@ -474,7 +475,8 @@ TEST_F(PayrollMenu, UtilitiesCommandOpensTheGroupsLayout)
 {
     RegistrarTodosLancadores();
     ASSERT_NE(Lancadores().Procurar("AbrirConfigVariaveis"), nullptr);
-    EXPECT_EQ(Lancadores().Procurar("AbrirConfigVariaveis")->Direitos, QStringList{"004.002"});
+    EXPECT_EQ(Lancadores().Procurar("AbrirConfigVariaveis")->Direitos,
+              QStringList{Direito::ConfiguracaoExportacaoDeVariaveis});
     db().exec(
         QStringLiteral("DELETE FROM dbo.configvariaveis; "
                        "INSERT INTO dbo.configvariaveis (lva_grupo, lva_inieve, lva_tameve) VALUES (1000, 12, 4)"));

@@ -410,6 +410,33 @@ TEST_F(PeriodSuite, AnEmployeeThatFailsIsReportedAndTheOthersGoOn)
     EXPECT_FALSE(bracketLeft());
 }
 
+// Employees saved without a parameter table (as the employee window leaves a new one) are named by
+// the first closing box after them, also in a group that does not export to the payroll: one on the
+// schedule since her admission, one not yet on any schedule.
+TEST_F(PeriodSuite, TheClosingBoxNamesEveryEmployeeWithoutAParameterTable)
+{
+    TTestSessao ctx = startedJanuary();
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_reg, func_dt_adm, func_pwd, "
+        "func_valordsr) VALUES (2008, 2000, 'Helena', '8', '2019-01-28', '', '1900-01-01 07:00'), "
+        "(2009, 2010, 'Iara', '9', '2019-01-28', '', '1900-01-01 07:00');"
+        "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (2008, 0, '2019-01-28', 2001)"));
+    opcoes.MostrarResumo = true;
+    Boxes boxes;
+    const TResultadoProcessamento r = ProcessarApontamento(ctx, opcoes);
+    const QStringList avisos{
+        "Funcionário 8 (Helena): sem tabela de parâmetros, nada do período vai para a folha (32:00 de faltas)",
+        "Funcionário 9 (Iara): sem tabela de parâmetros, nada do período vai para a folha"};
+    EXPECT_EQ(r.Avisos, avisos);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("\n- ") + avisos[0] + QStringLiteral("\n- ") + avisos[1]))
+        << boxes.texts[0].toStdString();
+    // once she has one, she is no longer named
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_tabparam = 2000 WHERE func_ind IN (2008, 2009)"));
+    boxes.texts.clear();
+    EXPECT_EQ(ProcessarApontamento(ctx, opcoes).Avisos, QStringList());
+}
+
 TEST_F(PeriodSuite, CancelMidwayKeepsTheDoneAndLeavesNoTable)
 {
     TTestSessao ctx = startedJanuary();

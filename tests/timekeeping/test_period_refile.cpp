@@ -16,7 +16,8 @@ using namespace daycalc;
 struct Case {
     const char* name;
     const char* setup;  // schedule changes of the case
-    // "dd hh:mm" on January 2019; "t" typed (no badge); "kN" kept in slot N of its day ("kN@dd": of day dd)
+    // "dd hh:mm" on January 2019; "t" typed (no badge); "kN" kept in slot N of its day ("kN@dd": of day dd);
+    // "f" that slot a person's (typed into it or moved there)
     const char* punches;
     // stored between the two builds
     const char* between = "03 10:30 t";
@@ -30,6 +31,7 @@ protected:
             const QStringList f = p.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
             const QString when = QStringLiteral("2019-01-%1 %2").arg(f[0], f[1]);
             const bool typed = f.contains(QStringLiteral("t"));
+            const bool forced = f.contains(QStringLiteral("f"));
             int kept = 0;
             QString day = f[0];
             for (const QString& x : f)
@@ -39,11 +41,12 @@ protected:
                     if (k.size() > 1)
                         day = k[1];
                 }
-            db().exec(
-                QStringLiteral("INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status, "
-                               "mrc_marc_index, mrc_dataap) VALUES (1000, 1001, $1, $2::timestamp, 0, $3::integer, "
-                               "CASE WHEN $3::integer > 0 THEN $4::date END)"),
-                {typed ? QVariant() : QVariant(501), when, kept, QStringLiteral("2019-01-%1").arg(day)});
+            db().exec(QStringLiteral(
+                          "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status, "
+                          "mrc_marc_index, mrc_dataap, mrc_index_forcado) VALUES (1000, 1001, $1, $2::timestamp, 0, "
+                          "$3::integer, CASE WHEN $3::integer > 0 THEN $4::date END, $5::integer)"),
+                      {typed ? QVariant() : QVariant(501), when, kept, QStringLiteral("2019-01-%1").arg(day),
+                       forced ? 1 : 0});
         }
     }
     // The employee's rows without the keys they get when written.
@@ -85,11 +88,13 @@ TEST_F(RefileSuite, RefilingADayGivesWhatFilingEachPunchGives)
         {"typed, odd count", "", "02 08:00 t, 02 12:00 t, 02 13:00 t, 03 08:00 t"},
         {"kept slots", "", "02 08:00 k3, 02 12:00, 02 13:00 k1, 02 17:00, 03 08:00 k4, 03 17:00 k2"},
         {"typed kept slots", "", "02 08:00 t k3, 02 12:00, 02 13:00 t k1, 02 17:00, 03 08:00 t k4, 03 17:00 t k2"},
+        {"slots a person gave", "",
+         "02 08:00 t k3 f, 02 12:00, 02 13:00 k1 f, 02 17:00, 03 08:00 t k4 f, 03 17:00 k2 f"},
         // not filed yet, on the next day's row standing from the first build
         {"kept slots on built rows", "", "02 08:00, 02 12:00, 02 13:00, 02 17:00, 03 12:00, 03 13:00",
          "03 07:40 t k4, 03 17:30 k1, 04 08:00 k1"},
-        // typed punches kept on days away from their moments
-        {"kept away from their moments", "", "02 08:00, 02 12:00, 03 08:00, 06 09:00 t k2@03, 28 12:00 t k3@02"},
+        // typed punches kept on days away from their moments, where a person put them
+        {"kept away from their moments", "", "02 08:00, 02 12:00, 03 08:00, 06 09:00 t k2@03 f, 28 12:00 t k3@02 f"},
         {"tolerances",
          "UPDATE dbo.expedientes SET int_minext1 = '0:10', int_minatr1 = '0:05', int_minext4 = '0:10', "
          "int_minatr4 = '0:05', int_minext2 = '0:03', int_minatr3 = '0:03' WHERE int_ind = 1001",
@@ -294,7 +299,8 @@ TEST_F(FingerprintSuite, SkippingUnchangedDaysGivesTheRowsOfAFullRun)
 }
 
 // The rows a period run leaves, table by table: a digest of every row without the keys rows get
-// when written, and the count.
+// when written, and the count. A punch's mark of a slot a person gave it is left out of the
+// digest: no punch of these companies has one (the test checks it).
 QString digests(PgConnection& db, const QString& funcs)
 {
     const char* tables[][3] = {{"aponta", "apo_func", "apo_ind"},
@@ -307,7 +313,8 @@ QString digests(PgConnection& db, const QString& funcs)
     for (const auto& t : tables)
         out << db.scalar(QStringLiteral(
                              "SELECT '%1 ' || coalesce(md5(string_agg(x, E'\\n' ORDER BY x)), '-') || ' ' || count(*) "
-                             "FROM (SELECT (to_jsonb(r) - '%3')::text AS x FROM dbo.%1 r WHERE r.%2 IN (%4)) s")
+                             "FROM (SELECT (to_jsonb(r) - '%3' - 'mrc_index_forcado')::text AS x FROM dbo.%1 r "
+                             "WHERE r.%2 IN (%4)) s")
                              .arg(QLatin1String(t[0]), QLatin1String(t[1]), QLatin1String(t[2]), funcs))
                    .toString();
     return out.join(QLatin1Char('\n'));
@@ -351,6 +358,8 @@ TEST_F(FingerprintSuite, StoredResultsOfBothCompaniesStayAsTheyAre)
               "bcohoras 01688b13451ff9b645921f248004ced2 1163\n"
               "bcohorasdesconsiderados - 0\n"
               "marcacoes b59570df072fd9ba1535903f64c7cd29 13222");
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_index_forcado <> 0")).toInt(),
+              0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "TPunchGrid.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 
 using namespace daycalc;
@@ -113,6 +114,52 @@ TEST_F(PunchGridWidget, EmployeeMonthFilledAndDrawn)
         kinds << g.Cells(TPunchGrid::colTipo, r);
     // heading, the day and its four typed punches
     EXPECT_EQ(kinds, (QStringList{"20", "1", "3", "3", "3", "3"}));
+}
+
+// A holiday's whole name shows in its day row, in both modes: the description column is as wide
+// as the longest description needs from where the row draws it (at least 65 pixels in).
+TEST_F(PunchGridWidget, HolidayNameShownWhole)
+{
+    const QString curto = QStringLiteral("Proclamação da República");
+    const QString longo = QStringLiteral("Aniversário da Fundação do Município de São Sebast");
+    db().exec(QStringLiteral("INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES "
+                             "(1000, '2019-01-15', $1), (1000, '2019-01-16', $2)"),
+              {curto, longo});
+    build(E1, QDate(2019, 1, 14), QDate(2019, 1, 17));
+    build(E2, QDate(2019, 1, 14), QDate(2019, 1, 17));
+    closeBracket();
+    auto conferir = [](TPunchGrid& g, int row, const QString& nome) {
+        ASSERT_GT(row, 0);
+        // as wide after the widths are applied again (a resize of the window does it)
+        g.ApplyColsWidth();
+        const QString texto = g.Cells(TPunchGrid::colDescricao, row);
+        EXPECT_EQ(texto, QStringLiteral("FERIADO: ") + nome);
+        EXPECT_GE(g.ColWidths(TPunchGrid::colDescricao), 65 + QFontMetrics(g.font()).horizontalAdvance(texto))
+            << texto.toStdString();
+    };
+    TPunchGrid g;
+    g.resize(1200, 800);
+    g.FillEmployee(db(), E1, QDate(2019, 1, 14), QDate(2019, 1, 17), true);
+    conferir(g, rowOf(g, QStringLiteral("15/01/2019"), TPunchGrid::tpDia), curto);
+    conferir(g, rowOf(g, QStringLiteral("16/01/2019"), TPunchGrid::tpDia), longo);
+
+    TPunchGrid dia;
+    dia.resize(1200, 800);
+    dia.FillDate(db(), 1000, QDate(2019, 1, 16));
+    int r = -1;
+    for (int i = dia.FixedRows(); i < dia.RowCount() && r < 0; ++i)
+        if (dia.RowTipo(i) == TPunchGrid::tpDia)
+            r = i;
+    conferir(dia, r, longo);
+    // drawing it works; shown and resized, the column keeps its width
+    g.show();
+    g.resize(900, 600);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(g.grab().toImage().isNull());
+    conferir(g, rowOf(g, QStringLiteral("16/01/2019"), TPunchGrid::tpDia), longo);
+    // another fill without a long description: the column's own width again
+    g.FillEmployee(db(), E1, QDate(2019, 1, 14), QDate(2019, 1, 14), true);
+    EXPECT_EQ(g.ColWidths(TPunchGrid::colDescricao), 280);
 }
 
 // Six typed punches: a two-period schedule has windows for four slots only, so the fifth and

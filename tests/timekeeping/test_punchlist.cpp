@@ -236,6 +236,70 @@ TEST_F(PunchList, DeleteTypedOnlyReconsiderAndForceFiling)
         EXPECT_TRUE(printed.contains(QString::fromUtf8(t))) << t;
 }
 
+// "Forçar Importação" over clock punches that came by PIS and stayed out of every band: each ends
+// filed, or outside again (status 3) and named with its reason; none is left at status 0 unseen.
+// The Saturday off follows a holiday, so no day of the period around it has a schedule.
+TEST_F(PunchList, ForcedPunchesEndFiledOrOutsideWithTheirReason)
+{
+    const QDate sat(2019, 1, 19), wed(2019, 1, 16);
+    db().exec(QStringLiteral("INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES "
+                             "(1000, '2019-01-18', 'Feriado municipal')"));
+    build(E1, Jan1, Jan31);
+    const auto importPis = [this](const QDate& d, const char* h) {
+        return db()
+            .scalar(QStringLiteral("SELECT ret FROM dbo.importar_marcacao(p_grupo => $1, p_pis => $2, p_data => $3, "
+                                   "p_hora => $4)"),
+                    {Group, QStringLiteral("12345678901"), dayText(d), QString::fromLatin1(h)})
+            .toInt();
+    };
+    // 4:05 of work on the Saturday off; a Wednesday entry at 04:30, before the first band
+    EXPECT_EQ(importPis(sat, "08:00"), 3);
+    EXPECT_EQ(importPis(sat, "12:05"), 3);
+    EXPECT_EQ(importPis(wed, "04:30"), 3);
+    EXPECT_EQ(importPis(wed, "12:00"), 2);
+    // the clerk gives the Wednesday S3 (06:00-14:00, entries from 03:00) and forces the punches outside
+    db().exec(
+        QStringLiteral("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, '2019-01-16', 1003)"));
+    const auto estado = [this] {
+        return db()
+            .scalar(QStringLiteral("SELECT string_agg(to_char(mrc_datahora, 'DD HH24:MI') || '=' || mrc_status || "
+                                   "coalesce('@' || to_char(mrc_dataap, 'DD'), ''), ' ' ORDER BY mrc_datahora) "
+                                   "FROM dbo.marcacoes WHERE mrc_pis = '12345678901'"))
+            .toString();
+    };
+    testui::Messages box(QMessageBox::Ok);
+    auto w = lista(0, 3, {});
+    selectWhere(*w, [](const QString& m) {
+        return m.startsWith(QLatin1String("19/01/2019")) || m.startsWith(QLatin1String("16/01/2019"));
+    });
+    EXPECT_EQ(w->Grid()->Selection().size(), 3) << rows(w->Grid()).join(QLatin1Char('\n')).toStdString();
+    Controle<QAction>(w, "acForcarImportacao")->trigger();
+    EXPECT_EQ(estado(), QStringLiteral("16 04:30=1@16 16 12:00=2@16 19 08:00=3 19 12:05=3"));
+    // the command names what stayed out and why, and what the clerk can do on a day off
+    ASSERT_EQ(box.texts.size(), 1);
+    const std::string folga = "o dia 19/01/2019 é Folga, sem expediente: para que a marcação conte, use no dia "
+                              "\"Definir Expediente Alternativo...\" da grade com o horário trabalhado e \"Hora Extra "
+                              "em Folga/Feriado\"";
+    EXPECT_EQ(box.texts[0].toStdString(), "2 das 3 marcações não entraram em nenhum dia do apontamento:\n"
+                                          "19/01/2019 08:00 Ana Teste: " +
+                                              folga + "\n19/01/2019 12:05 Ana Teste: " + folga +
+                                              "\n\nDefinido o expediente do dia, force a importação novamente.");
+    // the list shows them outside again, with their reason
+    EXPECT_TRUE(rows(w->Grid()).contains(QStringLiteral("19/01/2019 08:00||12345678901|Fora do Intervalo Permitido|") +
+                                         QString::fromStdString(folga) + QStringLiteral("|Ana Teste")))
+        << rows(w->Grid()).join(QLatin1Char('\n')).toStdString();
+    // a rebuild of the period changes none of them
+    build(E1, Jan1, Jan31);
+    EXPECT_EQ(estado(), QStringLiteral("16 04:30=1@16 16 12:00=2@16 19 08:00=3 19 12:05=3"));
+    // forcing punches that all end filed says nothing
+    w->CarregarLista();
+    auto todas = lista(E1, 100, wed);
+    selectWhere(*todas, [](const QString&) { return true; });
+    Controle<QAction>(todas, "acForcarImportacao")->trigger();
+    EXPECT_EQ(box.texts.size(), 1);
+    EXPECT_EQ(estado(), QStringLiteral("16 04:30=1@16 16 12:00=2@16 19 08:00=3 19 12:05=3"));
+}
+
 // Moving punches of one employee to another: with recalculation both employees' days follow; any
 // error leaves every punch where it was.
 TEST_F(PunchList, MovingPunchesToAnotherEmployee)

@@ -11,7 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 
 using namespace daycalc;
@@ -115,6 +118,69 @@ TEST(ResultsPage, EventCodeShownOnceBesideItsDescription)
     EXPECT_EQ(html.count(QStringLiteral("150")), 1);
     EXPECT_TRUE(html.contains(QStringLiteral(">Faltas<")));
     EXPECT_EQ(DescricaoSemCodigo(QStringLiteral("150"), QStringLiteral("1500 Prêmio")), QStringLiteral("1500 Prêmio"));
+}
+
+// Night hours come in two measures: the spans of each punch in clock time, the totals and the
+// night premium in reduced hours of 52'30". Each night figure says which it is, and a note says
+// what the two are, so "1:30" beside "1:42" reads as the same overtime.
+TEST(ResultsPage, NightFiguresSayWhetherClockOrReduced)
+{
+    QTextBrowser viewer;
+    viewer.setHtml(pagina({{"RES_TRABN", "2:00"},
+                           {"RES_TRABNCONV", "2:17"},
+                           {"RES_EXTRA", "1:00"},
+                           {"RES_EXTRA_SAIDA", "1:00"},
+                           {"RES_EXTRAN_SAIDA", "1:30"},
+                           {"RES_EXTRAN", "1:42"},
+                           {"RES_EXTRATOTAL", "2:42"},
+                           {"RES_NOTURNO", "2:17"}}));
+    QStringList linhas;
+    for (const QString& l : viewer.toPlainText().split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            linhas << l.trimmed();
+    auto depois = [&](const QString& legenda) {
+        const qsizetype i = linhas.indexOf(legenda);
+        return i < 0 ? QStringList() : linhas.mid(i + 1, 2);
+    };
+    const QString relogio = QStringLiteral("relógio"), reduzida = QStringLiteral("reduzida");
+    EXPECT_EQ(depois("Horas Trabalhadas Noturnas"), (QStringList{"2:00", relogio})) << linhas.join('|').toStdString();
+    EXPECT_EQ(depois("Horas Trabalhadas Noturnas Convertidas"), (QStringList{"2:17", reduzida}));
+    EXPECT_EQ(depois("Horas Extras Noturnas na Saída"), (QStringList{"1:30", relogio}));
+    EXPECT_EQ(depois("Total Horas Extras Noturnas"), (QStringList{"1:42", reduzida}));
+    EXPECT_EQ(depois("Adicionais Noturnos"), (QStringList{"2:17", reduzida}));
+    // day hours are hours: no tag
+    EXPECT_EQ(depois("Horas Extras na Saída").value(1), QStringLiteral("Horas Extras Noturnas na Saída"));
+    const QString texto = viewer.toPlainText();
+    EXPECT_TRUE(texto.contains(QStringLiteral("52'30\""))) << texto.toStdString();
+
+    // without night hours there is nothing to tell apart
+    viewer.setHtml(pagina({{"RES_EXTRA", "1:00"}, {"RES_EXTRA_SAIDA", "1:00"}, {"RES_EXTRATOTAL", "1:00"}}));
+    EXPECT_FALSE(viewer.toPlainText().contains(relogio));
+    EXPECT_FALSE(viewer.toPlainText().contains(QStringLiteral("52'30\"")));
+}
+
+// Hour texts up to "9999:59" stay on one line, in the variables' panel and in the results.
+TEST(ResultsPage, LongHourTextsNeverWrap)
+{
+    QTextBrowser viewer;
+    viewer.resize(1000, 700);
+    viewer.show();
+    viewer.setHtml(pagina({{"RES_ATRB", "9999:59"}, {"RES_TRAB", "-999:59"}, {"RES_EXTRAN", "9999:59"}},
+                          {{"010", "Horas trabalhadas", "156:31"},
+                           {"020", "Horas extras noturnas 50% com adicional", "9999:59"},
+                           {"030", "Prêmio", "-999:59"}}));
+    QApplication::processEvents();
+    viewer.document()->size();  // the whole document laid out
+    int vistos = 0;
+    for (QTextBlock b = viewer.document()->begin(); b.isValid(); b = b.next()) {
+        const QString t = b.text().trimmed();
+        if (t == QLatin1String("156:31") || t == QLatin1String("9999:59") || t == QLatin1String("-999:59")) {
+            ++vistos;
+            ASSERT_NE(b.layout(), nullptr);
+            EXPECT_EQ(b.layout()->lineCount(), 1) << t.toStdString();
+        }
+    }
+    EXPECT_EQ(vistos, 6);
 }
 
 TEST(Attachments, ExtensionsKeptAndDocumentTypes)

@@ -2,6 +2,7 @@
 // employees, the all-or-nothing save, the list of one employee or a department, and the
 // launchers' rights.
 #include "WindowTestSupport.h"
+#include "Direitos.h"
 #include "Lancadores.h"
 #include "TDM.h"
 #include "TWButtonsDialog.h"
@@ -309,9 +310,9 @@ protected:
 TEST_F(VariablesLaunchers, RefuseWithoutTheRightAndRegisterTheList)
 {
     TWSessao& programa = SessaoAtual();
-    const char* const direitos[][2] = {{"AbrirVariaveisFuncionario", "003.013"},
-                                       {"AbrirVariaveisDepartamento", "003.013"},
-                                       {"AbrirVariaveisDigitacao", "003.008"}};
+    const char* const direitos[][2] = {{"AbrirVariaveisFuncionario", Direito::VariaveisLancadas},
+                                       {"AbrirVariaveisDepartamento", Direito::VariaveisLancadas},
+                                       {"AbrirVariaveisDigitacao", Direito::LancarVariaveisAvulsas}};
     for (const auto& d : direitos) {
         const TWLancador* l = Lancadores().Procurar(QLatin1String(d[0]));
         ASSERT_NE(l, nullptr) << d[0];
