@@ -718,22 +718,20 @@ END
 $$;
 GO
 
--- The same pre-calculation on a day row the day builder keeps in memory (d, with its schedule e):
--- its punches are put in order as ajustar_ordem_marcacoes_fixas or _variaveis put them, the punch
--- rows filed on the day at the moments swapped exchanging their slots as the table's do
--- (inverter_marcacoes_funcionario_data: of each moment the row of lowest key, both found and not
--- both without a slot); then tk_pre_calculo. A closed day, one without a row or without a schedule
--- (p_horarios, p_expedientes: the build's schedules by key) is left alone. p_marcacoes: the punches
--- of the build. r_dia: the row as it is kept after; r_novo: its pre-calculation row was made now;
--- r_posicoes and r_slots: the punches (by place in p_marcacoes) whose slot may have changed, and
--- their slots.
-CREATE FUNCTION dbo.tk_pre_dia(p_func integer, d dbo.tk_dia, p_ns integer[], p_horarios integer[],
-                               p_expedientes dbo.tk_expediente[], f dbo.tk_funcionario_calculo,
-                               p_marcacoes dbo.tk_marcacao[],
-                               OUT r_dia dbo.tk_dia, OUT r_novo boolean, OUT r_posicoes integer[], OUT r_slots integer[])
+-- The same pre-calculation on a day row the day builder keeps in memory (d, with its schedule
+-- p_expedientes[d.expediente]): its punches are put in order as ajustar_ordem_marcacoes_fixas or
+-- _variaveis put them, the punch rows filed on the day at the moments swapped exchanging their
+-- slots as the table's do (inverter_marcacoes_funcionario_data: of each moment the row of lowest
+-- key, both found and not both without a slot); then tk_pre_calculo. A closed day, one without a
+-- row or without a schedule is left alone. p_marcacoes: the punches of the build. r_dia: the row
+-- as it is kept after; r_novo: its pre-calculation row was made now; r_marcacoes: the punches whose
+-- slot may have changed (their places in p_marcacoes, keys, moments and slots; none when no punch
+-- moved).
+CREATE FUNCTION dbo.tk_pre_dia(p_func integer, d dbo.tk_dia, p_ns integer[], p_expedientes dbo.tk_expediente[],
+                               f dbo.tk_funcionario_calculo, p_marcacoes dbo.tk_marcacao[],
+                               OUT r_dia dbo.tk_dia, OUT r_novo boolean, OUT r_marcacoes dbo.tk_marcacao[])
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-    e integer := array_position(p_horarios, d.apo_h);
     o record;
     w dbo.tk_pre;
     k integer;
@@ -743,9 +741,8 @@ DECLARE
 BEGIN
     r_dia := d;
     r_novo := false;
-    r_posicoes := '{}';
-    r_slots := '{}';
-    IF NOT (d.existe AND NOT d.apontado) OR e IS NULL THEN
+    r_marcacoes := '{}';
+    IF NOT (d.existe AND NOT d.apontado) OR d.expediente IS NULL THEN
         RETURN;
     END IF;
     IF dbo.tk_marcacoes_fora_de_ordem(d.marcacao, p_ns[1] <> 0) THEN
@@ -754,31 +751,31 @@ BEGIN
         r_dia.alterado := true;
         IF o.r_trocas <> '{}' THEN
             -- the punches filed on the day at the moments swapped, lowest key first
-            SELECT coalesce(array_agg(u.ordinality::integer ORDER BY u.mrc_ind), '{}'),
-                   coalesce(array_agg(u.marc_index ORDER BY u.mrc_ind), '{}')
-              INTO r_posicoes, r_slots
-              FROM unnest(p_marcacoes) WITH ORDINALITY u
-             WHERE u.dataap = d.apo_data AND u.datahora = ANY (o.r_trocas);
+            r_marcacoes := ARRAY(SELECT dbo.tk_marcacao(posicao => u.ordinality::integer, mrc_ind => u.mrc_ind,
+                                                        datahora => u.datahora, marc_index => u.marc_index)
+                                   FROM unnest(p_marcacoes) WITH ORDINALITY u
+                                  WHERE u.dataap = d.apo_data AND u.datahora = ANY (o.r_trocas) ORDER BY u.mrc_ind);
             FOR k IN 1..array_length(o.r_trocas, 1) / 2 LOOP
                 a := NULL;
                 b := NULL;
-                FOR t IN 1..coalesce(array_length(r_posicoes, 1), 0) LOOP
-                    IF a IS NULL AND p_marcacoes[r_posicoes[t]].datahora = o.r_trocas[2 * k - 1] THEN
+                FOR t IN 1..cardinality(r_marcacoes) LOOP
+                    IF a IS NULL AND r_marcacoes[t].datahora = o.r_trocas[2 * k - 1] THEN
                         a := t;
                     END IF;
-                    IF b IS NULL AND p_marcacoes[r_posicoes[t]].datahora = o.r_trocas[2 * k] THEN
+                    IF b IS NULL AND r_marcacoes[t].datahora = o.r_trocas[2 * k] THEN
                         b := t;
                     END IF;
                 END LOOP;
-                IF a IS NOT NULL AND b IS NOT NULL AND NOT (r_slots[a] = 0 AND r_slots[b] = 0) THEN
-                    t := r_slots[a];
-                    r_slots[a] := r_slots[b];
-                    r_slots[b] := t;
+                IF a IS NOT NULL AND b IS NOT NULL
+                   AND NOT (r_marcacoes[a].marc_index = 0 AND r_marcacoes[b].marc_index = 0) THEN
+                    t := r_marcacoes[a].marc_index;
+                    r_marcacoes[a].marc_index := r_marcacoes[b].marc_index;
+                    r_marcacoes[b].marc_index := t;
                 END IF;
             END LOOP;
         END IF;
     END IF;
-    w := dbo.tk_pre_calculo(p_func, d.apo_data, p_ns, p_expedientes[e],
+    w := dbo.tk_pre_calculo(p_func, d.apo_data, p_ns, p_expedientes[d.expediente],
         ARRAY[dbo.sdt_minutes(r_dia.marcacao[1]), dbo.sdt_minutes(r_dia.marcacao[2]), dbo.sdt_minutes(r_dia.marcacao[3]),
               dbo.sdt_minutes(r_dia.marcacao[4]), dbo.sdt_minutes(r_dia.marcacao[5]), dbo.sdt_minutes(r_dia.marcacao[6]),
               dbo.sdt_minutes(r_dia.marcacao[7]), dbo.sdt_minutes(r_dia.marcacao[8])],

@@ -121,6 +121,7 @@ CREATE TYPE dbo.tk_dia AS (
     existe boolean,                   -- the row stands (or is made by this build)
     apontado boolean,                 -- the day is closed
     apo_h integer,                    -- schedule key or day code
+    expediente integer,               -- the place of that schedule among the build's (none: NULL)
     apo_tipoextra text,
     apo_dsr integer,
     hora integer[],                   -- APO_H1 to APO_H4
@@ -147,7 +148,8 @@ GO
 
 -- A row starts as one the build neither made nor changed, with nothing read beside it.
 CREATE FUNCTION dbo.tk_dia(apo_data date DEFAULT NULL, existe boolean DEFAULT false, apontado boolean DEFAULT false,
-    apo_h integer DEFAULT NULL, apo_tipoextra text DEFAULT NULL, apo_dsr integer DEFAULT NULL,
+    apo_h integer DEFAULT NULL, expediente integer DEFAULT NULL, apo_tipoextra text DEFAULT NULL,
+    apo_dsr integer DEFAULT NULL,
     hora integer[] DEFAULT NULL, hv integer DEFAULT NULL, faixa_inicio timestamp[] DEFAULT NULL,
     faixa_fim timestamp[] DEFAULT NULL, faixa_menor timestamp DEFAULT NULL, faixa_maior timestamp DEFAULT NULL,
     marcacao timestamp[] DEFAULT NULL, ocorrencia character(1)[] DEFAULT NULL, excecao boolean DEFAULT false,
@@ -157,8 +159,8 @@ CREATE FUNCTION dbo.tk_dia(apo_data date DEFAULT NULL, existe boolean DEFAULT fa
     alterado boolean DEFAULT false, pre_alterado boolean DEFAULT false, pre_apagar boolean DEFAULT false)
 RETURNS dbo.tk_dia
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT ROW(apo_data, existe, apontado, apo_h, apo_tipoextra, apo_dsr, hora, hv, faixa_inicio, faixa_fim,
-               faixa_menor, faixa_maior, marcacao, ocorrencia, excecao, intervalo_auto, intervalo_saida,
+    SELECT ROW(apo_data, existe, apontado, apo_h, expediente, apo_tipoextra, apo_dsr, hora, hv, faixa_inicio,
+               faixa_fim, faixa_menor, faixa_maior, marcacao, ocorrencia, excecao, intervalo_auto, intervalo_saida,
                intervalo_volta, compensarintervalo, tolerancia_diaria, pre, novo, alterado, pre_alterado,
                pre_apagar)::dbo.tk_dia
 $$;
@@ -166,6 +168,8 @@ GO
 
 -- A punch (Marcacoes) as the day builder files it, with the day, status and slot it was read with.
 CREATE TYPE dbo.tk_marcacao AS (
+    posicao integer,                  -- its place among the build's punches (in filing order), given
+                                      -- when the build files or moves it
     mrc_ind integer,
     datahora timestamp,
     dataap date,
@@ -177,6 +181,17 @@ CREATE TYPE dbo.tk_marcacao AS (
     lido_status integer,
     lido_marc_index integer
 );
+GO
+
+CREATE FUNCTION dbo.tk_marcacao(posicao integer DEFAULT NULL, mrc_ind integer DEFAULT NULL,
+    datahora timestamp DEFAULT NULL, dataap date DEFAULT NULL, status integer DEFAULT NULL,
+    marc_index integer DEFAULT 0, digitada boolean DEFAULT false, forcada boolean DEFAULT false,
+    lida_dataap date DEFAULT NULL, lido_status integer DEFAULT NULL, lido_marc_index integer DEFAULT 0)
+RETURNS dbo.tk_marcacao
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT ROW(posicao, mrc_ind, datahora, dataap, status, marc_index, digitada, forcada, lida_dataap, lido_status,
+               lido_marc_index)::dbo.tk_marcacao
+$$;
 GO
 
 -- The totals of a day (Calculo), with the start the day builder gives a day (hours due, night
@@ -229,6 +244,35 @@ CREATE TYPE dbo.tk_dia_horario AS (
     dsr integer,
     feriado boolean
 );
+GO
+
+CREATE FUNCTION dbo.tk_dia_horario(dia date DEFAULT NULL, horario integer DEFAULT NULL, tipoextra text DEFAULT NULL,
+    dsr integer DEFAULT NULL, feriado boolean DEFAULT NULL)
+RETURNS dbo.tk_dia_horario
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT ROW(dia, horario, tipoextra, dsr, feriado)::dbo.tk_dia_horario
+$$;
+GO
+
+-- The filing rule's order of a free slot of a row for a punch (tk_marcacao_ordem), compared as a
+-- whole, field by field (as ORDER BY those fields would): a refiled punch's own day first
+-- (outro_dia false), then the group (0 the exit slot that closes the day before's entry, 1 by
+-- slot, 2 the day before without any punch), the slot, and the row's place (1 the day before the
+-- punch, 2 its day, 3 the day after): the lowest goes first.
+CREATE TYPE dbo.tk_ordem AS (
+    outro_dia boolean,
+    grupo integer,
+    slot integer,
+    lugar integer
+);
+GO
+
+CREATE FUNCTION dbo.tk_ordem(outro_dia boolean DEFAULT NULL, grupo integer DEFAULT NULL, slot integer DEFAULT NULL,
+    lugar integer DEFAULT NULL)
+RETURNS dbo.tk_ordem
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT ROW(outro_dia, grupo, slot, lugar)::dbo.tk_ordem
+$$;
 GO
 
 -- What a build of an employee's days reads once for the range: the days d1 to d2 (admission and
@@ -524,13 +568,14 @@ GO
 -- A day row as the day computation keeps it, from the stored row a (NULL: the day has none) with
 -- beside it whether the day is closed and, for the day builder, its schedule's row (for the
 -- assumed lunch break and the compensated interval), whether it has a day-off or extra-day
--- exception and its pre-calculation row (NULL when not wanted).
+-- exception, its pre-calculation row (NULL when not wanted) and the place of its schedule among
+-- the build's.
 CREATE FUNCTION dbo.tk_dia_linha(p_data date, a dbo.aponta, p_apontado boolean, e dbo.expedientes, p_excecao boolean,
-                                 pa dbo.preaponta)
+                                 pa dbo.preaponta, p_expediente integer DEFAULT NULL)
 RETURNS dbo.tk_dia
 LANGUAGE sql IMMUTABLE AS $$
     SELECT dbo.tk_dia(apo_data => p_data, existe => a.apo_ind IS NOT NULL, apontado => p_apontado, apo_h => a.apo_h,
-        apo_tipoextra => a.apo_tipoextra::text, apo_dsr => a.apo_dsr,
+        expediente => p_expediente, apo_tipoextra => a.apo_tipoextra::text, apo_dsr => a.apo_dsr,
         hora => ARRAY[dbo.sdt_minutes(a.apo_h1), dbo.sdt_minutes(a.apo_h2), dbo.sdt_minutes(a.apo_h3),
                       dbo.sdt_minutes(a.apo_h4)],
         hv => dbo.sdt_minutes(a.apo_hv),

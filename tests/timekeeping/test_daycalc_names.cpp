@@ -17,8 +17,11 @@ const char* const Inline[] = {
     "tk_mrc_pre_assinalada", "tk_mrc_ja_importada", "tk_mrc_pis_invalido", "tk_mrc_incluida_folga", "tk_mrc_erro",
     "tk_expediente_minutos",
     // the rows' constructors and the conversions built on them
-    "tk_pre", "tk_dia", "tk_totais", "tk_funcionario_calculo", "tk_aponta", "tk_preaponta", "tk_pre_de",
-    "tk_pre_linha", "tk_dia_linha", "tk_funcionario_calculo_linha", "fn_horanoturna"};
+    "tk_pre", "tk_dia", "tk_totais", "tk_funcionario_calculo", "tk_aponta", "tk_preaponta", "tk_marcacao",
+    "tk_dia_horario", "tk_ordem", "tk_pre_de", "tk_pre_linha", "tk_dia_linha", "tk_funcionario_calculo_linha",
+    "tk_dia_aponta", "tk_marcacao_arquivada", "fn_horanoturna",
+    // the filing rule's order of a row's slots
+    "tk_marcacao_ordem", "tk_ordem_faixa"};
 }  // namespace
 
 class DayCalcNames : public DaySuite {
@@ -127,6 +130,7 @@ TEST_F(DayCalcNames, ConstructorsListTheirTypesFields)
         constructors << r.value(i, 0).toString();
         EXPECT_EQ(r.value(i, 1).toString(), r.value(i, 2).toString()) << r.value(i, 0).toString().toStdString();
     }
-    for (const char* c : {"tk_aponta", "tk_dia", "tk_funcionario_calculo", "tk_pre", "tk_preaponta", "tk_totais"})
+    for (const char* c : {"tk_aponta", "tk_dia", "tk_dia_horario", "tk_funcionario_calculo", "tk_marcacao", "tk_ordem",
+                          "tk_pre", "tk_preaponta", "tk_totais"})
         EXPECT_TRUE(constructors.contains(QLatin1String(c))) << c;
 }
