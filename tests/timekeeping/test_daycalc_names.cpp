@@ -45,8 +45,8 @@ TEST_F(DayCalcNames, NamedNumbersAreConstantsOfThePlan)
     ASSERT_GE(names.rowCount(), 17);
     for (int i = 0; i < names.rowCount(); ++i) {
         const QString f = names.value(i, 0).toString();
-        const PgResult plan =
-            db().exec(QStringLiteral("EXPLAIN (VERBOSE, COSTS OFF) SELECT m.mrc_ind + dbo.%1() FROM dbo.marcacoes m").arg(f));
+        const PgResult plan = db().exec(
+            QStringLiteral("EXPLAIN (VERBOSE, COSTS OFF) SELECT m.mrc_ind + dbo.%1() FROM dbo.marcacoes m").arg(f));
         QStringList lines;
         for (int k = 0; k < plan.rowCount(); ++k)
             lines << plan.value(k, 0).toString();
@@ -118,13 +118,13 @@ TEST_F(DayCalcNames, BuildingDaysCallsNoNamedNumberOrConstructor)
 // shows here.
 TEST_F(DayCalcNames, ConstructorsListTheirTypesFields)
 {
-    const PgResult r = db().exec(QStringLiteral(
-        "SELECT p.proname, array_to_string(p.proargnames, ','), "
-        "       (SELECT string_agg(a.attname, ',' ORDER BY a.attnum) FROM pg_attribute a "
-        "         WHERE a.attrelid = t.typrelid AND a.attnum > 0 AND NOT a.attisdropped) "
-        "  FROM pg_proc p JOIN pg_type t ON t.oid = p.prorettype "
-        " WHERE p.pronamespace = 'dbo'::regnamespace AND t.typtype = 'c' "
-        "   AND (p.proname = t.typname OR p.proname = 'tk_' || t.typname) ORDER BY 1"));
+    const PgResult r =
+        db().exec(QStringLiteral("SELECT p.proname, array_to_string(p.proargnames, ','), "
+                                 "       (SELECT string_agg(a.attname, ',' ORDER BY a.attnum) FROM pg_attribute a "
+                                 "         WHERE a.attrelid = t.typrelid AND a.attnum > 0 AND NOT a.attisdropped) "
+                                 "  FROM pg_proc p JOIN pg_type t ON t.oid = p.prorettype "
+                                 " WHERE p.pronamespace = 'dbo'::regnamespace AND t.typtype = 'c' "
+                                 "   AND (p.proname = t.typname OR p.proname = 'tk_' || t.typname) ORDER BY 1"));
     QStringList constructors;
     for (int i = 0; i < r.rowCount(); ++i) {
         constructors << r.value(i, 0).toString();
