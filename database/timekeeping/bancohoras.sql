@@ -219,6 +219,9 @@ DECLARE
     -- the day's entries as they stand: each status below is written by one step only
     v_sts integer[];
     v_edits integer[];
+    v_extras integer[];
+    v_naolancarextraf boolean;
+    s integer;
 BEGIN
     SELECT coalesce(array_agg(bh.bco_status ORDER BY bh.bco_status, bh.bco_divisao), '{}'),
            coalesce(array_agg(coalesce(bh.bco_descricao_edit, 0) ORDER BY bh.bco_status, bh.bco_divisao), '{}')
@@ -252,39 +255,25 @@ BEGIN
             p_tot.desconto := greatest(p_tot.desconto - v, 0);
         END IF;
     END IF;
-    IF coalesce(p_tot.extra, 0) > 0 OR 1 = ANY (v_sts) THEN
-        v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.extra), 1, p.par_ind, p,
-                                      v_edits[array_position(v_sts, 1)], 1 = ANY (v_sts), p_calculo);
-        IF v > 0 THEN
-            p_tot.extra := greatest(p_tot.extra - v, 0);
-        END IF;
-    END IF;
-    IF coalesce(p_tot.extran, 0) > 0 OR 2 = ANY (v_sts) THEN
-        v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.extran), 2, p.par_ind, p,
-                                      v_edits[array_position(v_sts, 2)], 2 = ANY (v_sts), p_calculo);
-        IF v > 0 THEN
-            p_tot.extran := greatest(p_tot.extran - v, 0);
-        END IF;
-    END IF;
-    IF coalesce(p.par_bco_naolancarextraf, 0) = 1 THEN
-        IF 3 = ANY (v_sts) OR 4 = ANY (v_sts) THEN
-            DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status IN (3, 4);
-        END IF;
-    ELSE
-        IF coalesce(p_tot.extraf, 0) > 0 OR 3 = ANY (v_sts) THEN
-            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.extraf), 3, p.par_ind, p,
-                                          v_edits[array_position(v_sts, 3)], 3 = ANY (v_sts), p_calculo);
+    -- the overtime kinds in the order they are posted, each by the status of its kind (day, night,
+    -- holiday or day off, and its night: 1 to 4), holiday kinds only when the table posts them
+    v_extras := ARRAY[p_tot.extra, p_tot.extran, p_tot.extraf, p_tot.extranf];
+    v_naolancarextraf := coalesce(p.par_bco_naolancarextraf, 0) = 1;
+    FOR s IN 1..CASE WHEN v_naolancarextraf THEN 2 ELSE 4 END LOOP
+        IF coalesce(v_extras[s], 0) > 0 OR s = ANY (v_sts) THEN
+            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(v_extras[s]), s, p.par_ind, p,
+                                          v_edits[array_position(v_sts, s)], s = ANY (v_sts), p_calculo);
             IF v > 0 THEN
-                p_tot.extraf := greatest(p_tot.extraf - v, 0);
+                v_extras[s] := greatest(v_extras[s] - v, 0);
             END IF;
         END IF;
-        IF coalesce(p_tot.extranf, 0) > 0 OR 4 = ANY (v_sts) THEN
-            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.extranf), 4, p.par_ind, p,
-                                          v_edits[array_position(v_sts, 4)], 4 = ANY (v_sts), p_calculo);
-            IF v > 0 THEN
-                p_tot.extranf := greatest(p_tot.extranf - v, 0);
-            END IF;
-        END IF;
+    END LOOP;
+    p_tot.extra := v_extras[1];
+    p_tot.extran := v_extras[2];
+    p_tot.extraf := v_extras[3];
+    p_tot.extranf := v_extras[4];
+    IF v_naolancarextraf AND (3 = ANY (v_sts) OR 4 = ANY (v_sts)) THEN
+        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status IN (3, 4);
     END IF;
 END
 $$;

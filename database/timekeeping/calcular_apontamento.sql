@@ -210,7 +210,7 @@ BEGIN
     -- 9. daily compensation
     IF f.compensacao_diaria AND t.desconto > 0 AND (t.extra > 0 OR t.extran > 0) THEN
         v_compensado := true;
-        x := (t.extra + t.extran) % 1440;
+        x := (t.extra + t.extran) % dbo.tk_dia_minutos();
         IF t.desconto > x THEN
             t.desconto := t.desconto - x;
             t.extra := 0;

@@ -15,7 +15,7 @@
 --         window.
 --   4. tk_dias_gravar and tk_calculos_gravar: what changed written once, each row with its final
 --      values, new rows in the order a day-by-day build makes them; a punch still to be filed that
---      no day reached is left outside every band (status 3).
+--      no day reached is left outside every band (tk_mrc_fora_das_faixas).
 --   5. tk_impressao_guardar: the fingerprint kept when the build changed nothing.
 -- Days are walked in date order because each day's filing takes the punches from the day before to
 -- two days after and may file them into the rows of the day before and after: a night shift's
@@ -36,40 +36,58 @@ END
 $$;
 GO
 
--- The order of the best free slot of day row a for a punch at p_momento in the filing rule's band
--- search (tk_marcacao_slot): NULL when the row is missing or closed or no free slot's band holds the
--- punch. The order is the slot, plus 9 for any slot but the exit closing the day before's entry
--- (p_antes: a is the day before; its last filed punch an entry and the punch in the band of the
--- exit slot right after it), 9 more on the day before without any punch, plus 27 for a row other
--- than a refiled punch's own day (p_outro): the lowest order goes first, and the slot is the order's
--- place within its block of nine.
-CREATE FUNCTION dbo.tk_marcacao_ordem(p_momento timestamp, a dbo.tk_dia, p_antes boolean, p_outro boolean)
-RETURNS integer
+-- The order (tk_ordem) of the first free slot of day row a whose band holds the punch at
+-- p_momento, in group p_grupo (NULL: none).
+CREATE FUNCTION dbo.tk_ordem_faixa(p_momento timestamp, a dbo.tk_dia, p_outro boolean, p_grupo integer,
+                                   p_lugar integer)
+RETURNS dbo.tk_ordem
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN a.marcacao[1] IS NULL AND p_momento BETWEEN a.faixa_inicio[1] AND a.faixa_fim[1]
+                THEN dbo.tk_ordem(p_outro, p_grupo, 1, p_lugar)
+                WHEN a.marcacao[2] IS NULL AND p_momento BETWEEN a.faixa_inicio[2] AND a.faixa_fim[2]
+                THEN dbo.tk_ordem(p_outro, p_grupo, 2, p_lugar)
+                WHEN a.marcacao[3] IS NULL AND p_momento BETWEEN a.faixa_inicio[3] AND a.faixa_fim[3]
+                THEN dbo.tk_ordem(p_outro, p_grupo, 3, p_lugar)
+                WHEN a.marcacao[4] IS NULL AND p_momento BETWEEN a.faixa_inicio[4] AND a.faixa_fim[4]
+                THEN dbo.tk_ordem(p_outro, p_grupo, 4, p_lugar)
+                WHEN a.marcacao[5] IS NULL AND p_momento BETWEEN a.faixa_inicio[5] AND a.faixa_fim[5]
+                THEN dbo.tk_ordem(p_outro, p_grupo, 5, p_lugar)
+                WHEN a.marcacao[6] IS NULL AND p_momento BETWEEN a.faixa_inicio[6] AND a.faixa_fim[6]
+                THEN dbo.tk_ordem(p_outro, p_grupo, 6, p_lugar)
+                WHEN a.marcacao[7] IS NULL AND p_momento BETWEEN a.faixa_inicio[7] AND a.faixa_fim[7]
+                THEN dbo.tk_ordem(p_outro, p_grupo, 7, p_lugar)
+                WHEN a.marcacao[8] IS NULL AND p_momento BETWEEN a.faixa_inicio[8] AND a.faixa_fim[8]
+                THEN dbo.tk_ordem(p_outro, p_grupo, 8, p_lugar)
+           END
+$$;
+GO
+
+-- The order (tk_ordem) of the best free slot of day row a for a punch at p_momento in the filing
+-- rule's band search (tk_marcacao_slot): NULL when the row is missing or closed or no free slot's
+-- band holds the punch. p_antes: a is the day before the punch; group 0 is the exit slot closing
+-- its entry (its last filed punch an entry and the punch in the band of the exit slot right after
+-- it), group 1 any other slot, group 2 on the day before without any punch. p_outro: a is not a
+-- refiled punch's own day; p_lugar: the row's place (1 to 3).
+CREATE FUNCTION dbo.tk_marcacao_ordem(p_momento timestamp, a dbo.tk_dia, p_antes boolean, p_outro boolean,
+                                      p_lugar integer)
+RETURNS dbo.tk_ordem
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN a.existe AND NOT a.apontado AND p_momento BETWEEN a.faixa_menor AND a.faixa_maior THEN
-        CASE WHEN p_outro THEN 27 ELSE 0 END
-        + CASE WHEN p_antes AND a.marcacao[2] IS NULL AND a.marcacao[1] IS NOT NULL
-                    AND array_remove(a.marcacao[3:8], NULL) = '{}'
-                    AND p_momento BETWEEN a.faixa_inicio[2] AND a.faixa_fim[2] THEN 2
-               WHEN p_antes AND a.marcacao[4] IS NULL AND a.marcacao[3] IS NOT NULL
-                    AND array_remove(a.marcacao[5:8], NULL) = '{}'
-                    AND p_momento BETWEEN a.faixa_inicio[4] AND a.faixa_fim[4] THEN 4
-               WHEN p_antes AND a.marcacao[6] IS NULL AND a.marcacao[5] IS NOT NULL
-                    AND a.marcacao[7] IS NULL AND a.marcacao[8] IS NULL
-                    AND p_momento BETWEEN a.faixa_inicio[6] AND a.faixa_fim[6] THEN 6
-               WHEN p_antes AND a.marcacao[8] IS NULL AND a.marcacao[7] IS NOT NULL
-                    AND p_momento BETWEEN a.faixa_inicio[8] AND a.faixa_fim[8] THEN 8
-               ELSE CASE WHEN p_antes AND array_remove(a.marcacao, NULL) = '{}' THEN 18 ELSE 9 END
-                    + CASE WHEN a.marcacao[1] IS NULL AND p_momento BETWEEN a.faixa_inicio[1] AND a.faixa_fim[1] THEN 1
-                           WHEN a.marcacao[2] IS NULL AND p_momento BETWEEN a.faixa_inicio[2] AND a.faixa_fim[2] THEN 2
-                           WHEN a.marcacao[3] IS NULL AND p_momento BETWEEN a.faixa_inicio[3] AND a.faixa_fim[3] THEN 3
-                           WHEN a.marcacao[4] IS NULL AND p_momento BETWEEN a.faixa_inicio[4] AND a.faixa_fim[4] THEN 4
-                           WHEN a.marcacao[5] IS NULL AND p_momento BETWEEN a.faixa_inicio[5] AND a.faixa_fim[5] THEN 5
-                           WHEN a.marcacao[6] IS NULL AND p_momento BETWEEN a.faixa_inicio[6] AND a.faixa_fim[6] THEN 6
-                           WHEN a.marcacao[7] IS NULL AND p_momento BETWEEN a.faixa_inicio[7] AND a.faixa_fim[7] THEN 7
-                           WHEN a.marcacao[8] IS NULL AND p_momento BETWEEN a.faixa_inicio[8] AND a.faixa_fim[8] THEN 8
-                      END
-          END
+        CASE WHEN p_antes AND a.marcacao[2] IS NULL AND a.marcacao[1] IS NOT NULL
+                  AND array_remove(a.marcacao[3:8], NULL) = '{}'
+                  AND p_momento BETWEEN a.faixa_inicio[2] AND a.faixa_fim[2] THEN dbo.tk_ordem(p_outro, 0, 2, p_lugar)
+             WHEN p_antes AND a.marcacao[4] IS NULL AND a.marcacao[3] IS NOT NULL
+                  AND array_remove(a.marcacao[5:8], NULL) = '{}'
+                  AND p_momento BETWEEN a.faixa_inicio[4] AND a.faixa_fim[4] THEN dbo.tk_ordem(p_outro, 0, 4, p_lugar)
+             WHEN p_antes AND a.marcacao[6] IS NULL AND a.marcacao[5] IS NOT NULL
+                  AND a.marcacao[7] IS NULL AND a.marcacao[8] IS NULL
+                  AND p_momento BETWEEN a.faixa_inicio[6] AND a.faixa_fim[6] THEN dbo.tk_ordem(p_outro, 0, 6, p_lugar)
+             WHEN p_antes AND a.marcacao[8] IS NULL AND a.marcacao[7] IS NOT NULL
+                  AND p_momento BETWEEN a.faixa_inicio[8] AND a.faixa_fim[8] THEN dbo.tk_ordem(p_outro, 0, 8, p_lugar)
+             ELSE dbo.tk_ordem_faixa(p_momento, a, p_outro,
+                                     CASE WHEN p_antes AND array_remove(a.marcacao, NULL) = '{}' THEN 2 ELSE 1 END,
+                                     p_lugar)
+        END
     END
 $$;
 GO
@@ -95,7 +113,7 @@ CREATE FUNCTION dbo.tk_marcacao_slot(p_momento timestamp, p_forcada boolean, p_r
     OUT r_slot integer, OUT r_dia date, OUT r_forcada boolean)
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-    v integer;
+    o dbo.tk_ordem;
 BEGIN
     r_forcada := false;
     -- 1.
@@ -108,20 +126,24 @@ BEGIN
         r_forcada := NOT p_reimportando OR coalesce(p_forcada, false);
         RETURN;
     END IF;
-    -- 2. the lowest order of the three rows, on a tie the earlier day: each order times four plus
-    -- its row's place (1 to 3), so that one least() gives both
-    v := least(dbo.tk_marcacao_ordem(p_momento, p_antes, true, p_reimportando AND p_antes.apo_data <> p_dia) * 4 + 1,
-               dbo.tk_marcacao_ordem(p_momento, p_no_dia, false, p_reimportando AND p_no_dia.apo_data <> p_dia) * 4 + 2,
-               dbo.tk_marcacao_ordem(p_momento, p_depois, false, p_reimportando AND p_depois.apo_data <> p_dia) * 4 + 3);
-    r_slot := coalesce((v / 4 - 1) % 9 + 1, 0);
-    r_dia := CASE v % 4 WHEN 1 THEN p_antes.apo_data WHEN 2 THEN p_no_dia.apo_data WHEN 3 THEN p_depois.apo_data END;
+    -- 2. the lowest order of the three rows (a record compared field by field, on a tie the earlier
+    -- row's place)
+    o := least(dbo.tk_marcacao_ordem(p_momento, p_antes, true,
+                                     coalesce(p_reimportando AND p_antes.apo_data <> p_dia, false), 1),
+               dbo.tk_marcacao_ordem(p_momento, p_no_dia, false,
+                                     coalesce(p_reimportando AND p_no_dia.apo_data <> p_dia, false), 2),
+               dbo.tk_marcacao_ordem(p_momento, p_depois, false,
+                                     coalesce(p_reimportando AND p_depois.apo_data <> p_dia, false), 3));
+    r_slot := coalesce(o.slot, 0);
+    r_dia := CASE o.lugar WHEN 1 THEN p_antes.apo_data WHEN 2 THEN p_no_dia.apo_data WHEN 3 THEN p_depois.apo_data END;
 END
 $$;
 GO
 
 -- Files again the employee's punches that belong to the day, one by one through importar_marcacao
--- as a refiling without calculation: those not filed yet (0, 3) from the day before to two days
--- after, and those already filed into this day (not disregarded), in the order of their moments.
+-- as a refiling without calculation: those not filed yet (to be filed, outside every band) from the
+-- day before to two days after, and those already filed into this day (not disregarded), in the
+-- order of their moments.
 -- Each goes with its stored slot and filing day; r_temmarcacao = 1 when one of them was filed.
 CREATE FUNCTION dbo.reimportar_marcacoes(p_func integer, p_data timestamp, OUT r_temmarcacao integer)
 LANGUAGE plpgsql AS $$
@@ -137,8 +159,9 @@ BEGIN
     SELECT array_agg(m.mrc_ind ORDER BY m.mrc_datahora, m.mrc_ind) INTO v_inds
       FROM dbo.marcacoes m
      WHERE m.mrc_func = p_func
-       AND ((m.mrc_datahora BETWEEN (v_dia - 1)::timestamp AND (v_dia + 2)::timestamp AND m.mrc_status IN (0, 3))
-            OR (m.mrc_dataap = v_dia AND m.mrc_status <> 5));
+       AND ((m.mrc_datahora BETWEEN (v_dia - 1)::timestamp AND (v_dia + 2)::timestamp
+             AND m.mrc_status IN (dbo.tk_mrc_a_arquivar(), dbo.tk_mrc_fora_das_faixas()))
+            OR (m.mrc_dataap = v_dia AND m.mrc_status <> dbo.tk_mrc_desconsiderada()));
     IF v_inds IS NULL THEN
         RETURN;
     END IF;
@@ -148,7 +171,7 @@ BEGIN
             p_func => p_func, p_mrc_ind => v_ind, p_calcular => 0, p_reimportando => 1,
             p_digitado => CASE WHEN r.mrc_cracha IS NULL AND r.mrc_pis IS NULL THEN 1 ELSE 0 END,
             p_mrc_index => coalesce(r.mrc_marc_index, 0), p_dataap => r.mrc_dataap) x;
-        IF v_st IN (1, 2) THEN
+        IF dbo.tk_mrc_no_dia(v_st) THEN
             r_temmarcacao := 1;
         END IF;
     END LOOP;
@@ -160,15 +183,20 @@ GO
 -- may file or put in order, in filing order (moment, key): those from the day before p_d1 to two
 -- days after p_d2 and those filed into the days of the rows below. r_dias: the day rows, one a day
 -- from r_de on: those the punches can reach, at least from two days before p_d1 to three days after
--- p_d2 (tk_dia_linha: with their pre-calculation rows, exceptions and closed marks). r_horarios and
--- r_expedientes: the schedules of the rows and of p_horarios, by key, resolved (tk_expediente).
+-- p_d2 (tk_dia_linha: with their pre-calculation rows, exceptions, closed marks and the places of
+-- their schedules in r_expedientes). r_expedientes: the schedules of p_horarios (the range's days'
+-- keys), then those of rows of other schedules, each part in key order, resolved (tk_expediente).
 -- r_longe: some punch is filed on a day away from its moment (one kept in the slot a person gave it).
 CREATE FUNCTION dbo.tk_dias_ler(p_func integer, p_d1 date, p_d2 date, p_horarios integer[],
-    OUT r_de date, OUT r_dias dbo.tk_dia[], OUT r_marcacoes dbo.tk_marcacao[], OUT r_horarios integer[],
-    OUT r_expedientes dbo.tk_expediente[], OUT r_longe boolean)
+    OUT r_de date, OUT r_dias dbo.tk_dia[], OUT r_marcacoes dbo.tk_marcacao[], OUT r_expedientes dbo.tk_expediente[],
+    OUT r_longe boolean)
 LANGUAGE plpgsql STABLE SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
     v_ate date;
+    -- the keys of the range's schedules, and those of the rows' other schedules
+    v_chaves integer[];
+    v_outras integer[];
+    k integer;
 BEGIN
     SELECT least(p_d1 - 2, min(m.mrc_dataap::date), min(m.mrc_datahora::date) - 1),
            greatest(p_d2 + 3, max(m.mrc_dataap::date), max(m.mrc_datahora::date) + 1)
@@ -177,9 +205,13 @@ BEGIN
      WHERE m.mrc_func = p_func
        AND (m.mrc_datahora BETWEEN (p_d1 - 1)::timestamp AND (p_d2 + 2)::timestamp
             OR m.mrc_dataap BETWEEN p_d1::timestamp AND p_d2::timestamp);
-    SELECT coalesce(array_agg(ROW(m.mrc_ind, m.mrc_datahora, m.mrc_dataap::date, m.mrc_status, coalesce(m.mrc_marc_index, 0),
-                                  m.mrc_cracha IS NULL AND m.mrc_pis IS NULL, m.mrc_index_forcado = 1, m.mrc_dataap::date,
-                                  m.mrc_status, coalesce(m.mrc_marc_index, 0))::dbo.tk_marcacao), '{}'),
+    SELECT coalesce(array_agg(dbo.tk_marcacao(mrc_ind => m.mrc_ind, datahora => m.mrc_datahora,
+                                              dataap => m.mrc_dataap::date, status => m.mrc_status,
+                                              marc_index => coalesce(m.mrc_marc_index, 0),
+                                              digitada => m.mrc_cracha IS NULL AND m.mrc_pis IS NULL,
+                                              forcada => m.mrc_index_forcado = 1, lida_dataap => m.mrc_dataap::date,
+                                              lido_status => m.mrc_status,
+                                              lido_marc_index => coalesce(m.mrc_marc_index, 0))), '{}'),
            coalesce(bool_or(m.mrc_datahora NOT BETWEEN (m.mrc_dataap::date - 1)::timestamp
                                                AND (m.mrc_dataap::date + 2)::timestamp), false)
       INTO r_marcacoes, r_longe
@@ -190,13 +222,18 @@ BEGIN
                AND (m.mrc_datahora BETWEEN (p_d1 - 1)::timestamp AND (p_d2 + 2)::timestamp
                     OR m.mrc_dataap BETWEEN r_de::timestamp AND v_ate::timestamp)
              ORDER BY m.mrc_datahora, m.mrc_ind) m;
+    -- the range's schedules; a row's place is that of its schedule among them
+    SELECT coalesce(array_agg(e.int_ind ORDER BY e.int_ind), '{}'),
+           coalesce(array_agg(dbo.tk_expediente_de(e) ORDER BY e.int_ind), '{}')
+      INTO v_chaves, r_expedientes
+      FROM dbo.expedientes e WHERE e.int_ind = ANY (p_horarios);
     SELECT array_agg(dbo.tk_dia_linha(g.d, a, EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = g.d
                                                                                    AND c.cal_apontado = 1),
                                       e, EXISTS (SELECT 1 FROM dbo.hmovel hm WHERE hm.hrm_func = p_func AND hm.hrm_data = g.d
                                                                               AND trim(hm.hrm_tipoextra) IN ('E', 'F')),
-                                      pa) ORDER BY g.d),
-           array_agg(DISTINCT a.apo_h) FILTER (WHERE a.apo_h IS NOT NULL)
-      INTO r_dias, r_horarios
+                                      pa, array_position(v_chaves, a.apo_h)) ORDER BY g.d),
+           array_agg(DISTINCT e.int_ind ORDER BY e.int_ind) FILTER (WHERE NOT e.int_ind = ANY (v_chaves))
+      INTO r_dias, v_outras
       FROM generate_series(r_de, v_ate, interval '1 day') g0(t)
      CROSS JOIN LATERAL (SELECT g0.t::date AS d) g
       LEFT JOIN dbo.aponta a ON a.apo_func = p_func AND a.apo_data = g.d::timestamp
@@ -204,10 +241,18 @@ BEGIN
       LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h
       LEFT JOIN dbo.preaponta pa ON pa.papo_func = p_func AND pa.papo_data = g.d::timestamp
                                  AND pa.papo_data BETWEEN r_de::timestamp AND v_ate::timestamp;
-    SELECT coalesce(array_agg(e.int_ind ORDER BY e.int_ind), '{}'),
-           coalesce(array_agg(dbo.tk_expediente_de(e) ORDER BY e.int_ind), '{}')
-      INTO r_horarios, r_expedientes
-      FROM dbo.expedientes e WHERE e.int_ind = ANY (coalesce(r_horarios, '{}') || p_horarios);
+    -- rows of other schedules (one changed at the range's edge or since the rows were built): those
+    -- schedules after the range's, the rows given their places
+    IF v_outras IS NOT NULL THEN
+        r_expedientes := r_expedientes
+                         || ARRAY(SELECT dbo.tk_expediente_de(e) FROM dbo.expedientes e
+                                   WHERE e.int_ind = ANY (v_outras) ORDER BY e.int_ind);
+        FOR k IN 1..cardinality(r_dias) LOOP
+            IF r_dias[k].apo_h = ANY (v_outras) THEN
+                r_dias[k].expediente := cardinality(v_chaves) + array_position(v_outras, r_dias[k].apo_h);
+            END IF;
+        END LOOP;
+    END IF;
 END
 $$;
 GO
@@ -216,14 +261,24 @@ GO
 CREATE FUNCTION dbo.tk_dia_aponta(p_func integer, d dbo.tk_dia)
 RETURNS dbo.aponta
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT ROW(NULL, p_func, d.apo_data, dbo.sdt_from_minutes(d.hv), dbo.sdt_from_minutes(d.hora[1]),
-        dbo.sdt_from_minutes(d.hora[2]), dbo.sdt_from_minutes(d.hora[3]), dbo.sdt_from_minutes(d.hora[4]), d.apo_h,
-        d.faixa_inicio[1], d.faixa_fim[1], d.faixa_inicio[2], d.faixa_fim[2], d.faixa_inicio[3], d.faixa_fim[3],
-        d.faixa_inicio[4], d.faixa_fim[4], d.faixa_inicio[5], d.faixa_fim[5], d.faixa_inicio[6], d.faixa_fim[6],
-        d.faixa_inicio[7], d.faixa_fim[7], d.faixa_inicio[8], d.faixa_fim[8],
-        d.marcacao[1], d.marcacao[2], d.marcacao[3], d.marcacao[4], d.marcacao[5], d.marcacao[6], d.marcacao[7],
-        d.marcacao[8], d.ocorrencia[1], d.ocorrencia[2], d.ocorrencia[3], d.ocorrencia[4], d.ocorrencia[5],
-        d.ocorrencia[6], d.ocorrencia[7], d.ocorrencia[8], d.apo_tipoextra, d.apo_dsr)::dbo.aponta
+    SELECT dbo.tk_aponta(apo_func => p_func, apo_data => d.apo_data, apo_hv => dbo.sdt_from_minutes(d.hv),
+        apo_h1 => dbo.sdt_from_minutes(d.hora[1]), apo_h2 => dbo.sdt_from_minutes(d.hora[2]),
+        apo_h3 => dbo.sdt_from_minutes(d.hora[3]), apo_h4 => dbo.sdt_from_minutes(d.hora[4]), apo_h => d.apo_h,
+        apo_faixa11 => d.faixa_inicio[1], apo_faixa12 => d.faixa_fim[1],
+        apo_faixa21 => d.faixa_inicio[2], apo_faixa22 => d.faixa_fim[2],
+        apo_faixa31 => d.faixa_inicio[3], apo_faixa32 => d.faixa_fim[3],
+        apo_faixa41 => d.faixa_inicio[4], apo_faixa42 => d.faixa_fim[4],
+        apo_faixa51 => d.faixa_inicio[5], apo_faixa52 => d.faixa_fim[5],
+        apo_faixa61 => d.faixa_inicio[6], apo_faixa62 => d.faixa_fim[6],
+        apo_faixa71 => d.faixa_inicio[7], apo_faixa72 => d.faixa_fim[7],
+        apo_faixa81 => d.faixa_inicio[8], apo_faixa82 => d.faixa_fim[8],
+        apo_marcacao1 => d.marcacao[1], apo_marcacao2 => d.marcacao[2], apo_marcacao3 => d.marcacao[3],
+        apo_marcacao4 => d.marcacao[4], apo_marcacao5 => d.marcacao[5], apo_marcacao6 => d.marcacao[6],
+        apo_marcacao7 => d.marcacao[7], apo_marcacao8 => d.marcacao[8],
+        apo_ocorrencia1 => d.ocorrencia[1], apo_ocorrencia2 => d.ocorrencia[2], apo_ocorrencia3 => d.ocorrencia[3],
+        apo_ocorrencia4 => d.ocorrencia[4], apo_ocorrencia5 => d.ocorrencia[5], apo_ocorrencia6 => d.ocorrencia[6],
+        apo_ocorrencia7 => d.ocorrencia[7], apo_ocorrencia8 => d.ocorrencia[8], apo_tipoextra => d.apo_tipoextra,
+        apo_dsr => d.apo_dsr)
 $$;
 GO
 
@@ -538,7 +593,8 @@ BEGIN
     SELECT p_tempdsr = 1 AND f.func_descdsr = 1 AND coalesce(pr.par_modo_calculo_ddsr, 0) <> 0 INTO p.sincronizar
       FROM (SELECT 1) um LEFT JOIN dbo.parametros pr ON pr.par_ind = f.func_tabparam;
     p.sincronizar := coalesce(p.sincronizar, false) OR p_por_marcacao;
-    SELECT array_agg(ROW(t.dia, t.ret, t.r_tipoextra, t.r_dsr, t.r_feriado)::dbo.tk_dia_horario ORDER BY t.dia)
+    SELECT array_agg(dbo.tk_dia_horario(dia => t.dia, horario => t.ret, tipoextra => t.r_tipoextra, dsr => t.r_dsr,
+                                         feriado => t.r_feriado) ORDER BY t.dia)
       INTO p.horarios
       FROM dbo.tk_expediente_periodo(p_func, p.d1, p.d2) t;
     SELECT coalesce(array_agg(js.jus_data::timestamp), '{}') INTO p.justificados
@@ -555,13 +611,14 @@ $$;
 GO
 
 -- Step 3a of a build: the day row d as its day starts, and the start of its totals. The row takes
--- the day's schedule (h; e resolved, NULL for a day code) with its times and bands dated on the
--- day, its punches emptied; its pre-calculation row starts clean (a day code keeps none). The
--- totals start with the hours due, the weekly-rest value (held as discounted for an employee whose
--- rest may be discounted, until the batch decides), a workday as a full absence until punches
--- arrive (nothing on a day of whole-day overtime), and the day's justification.
+-- the day's schedule (h; e resolved, NULL for a day code, p_expediente its place among the build's)
+-- with its times and bands dated on the day, its punches emptied; its pre-calculation row starts
+-- clean (a day code keeps none). The totals start with the hours due, the weekly-rest value (held
+-- as discounted for an employee whose rest may be discounted, until the batch decides), a workday
+-- as a full absence until punches arrive (nothing on a day of whole-day overtime), and the day's
+-- justification.
 CREATE FUNCTION dbo.tk_dia_iniciar(p_func integer, d dbo.tk_dia, h dbo.tk_dia_horario, e dbo.tk_expediente,
-                                   f dbo.tk_funcionario_calculo, p_justificado boolean,
+                                   p_expediente integer, f dbo.tk_funcionario_calculo, p_justificado boolean,
                                    OUT r_dia dbo.tk_dia, OUT r_inicio dbo.tk_totais)
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
@@ -574,7 +631,6 @@ DECLARE
     v_atrb integer := 0;
     v_ddsr integer := 0;
     v_dsr integer := 0;
-    v_nulos integer[] := ARRAY[NULL, NULL, NULL, NULL]::integer[];
     j record;
 BEGIN
     IF h.horario > 0 THEN
@@ -589,9 +645,9 @@ BEGIN
             dbo.sdt_from_minutes(d0 + e.faixa_fim[7]), dbo.sdt_from_minutes(d0 + e.faixa_fim[8])];
         -- a rebuilt day starts from a clean pre-calculation row
         IF v_pre.papo_func IS NOT NULL THEN
-            v_pre := ROW(v_pre.papo_ind, v_pre.papo_func, v_pre.papo_data,
-                v_nulos, v_nulos, v_nulos, v_nulos, v_nulos, v_nulos, v_nulos, v_nulos,
-                coalesce(e.periodo1_ausente, 0), e.periodo2_ausente, v_nulos, 0, ARRAY[0, 0, 0, 0], 0, 0, 0, 0, 0, 0)::dbo.tk_pre;
+            v_pre := dbo.tk_pre(papo_ind => v_pre.papo_ind, papo_func => v_pre.papo_func, papo_data => v_pre.papo_data,
+                                periodo1_ausente => coalesce(e.periodo1_ausente, 0),
+                                periodo2_ausente => e.periodo2_ausente);
             v_pre_alterado := true;
         END IF;
     ELSE
@@ -604,17 +660,21 @@ BEGIN
             v_pre_alterado := false;
         END IF;
     END IF;
-    r_dia := ROW(d.apo_data, true, d.apontado, h.horario, v_tipoextra, coalesce(h.dsr, 0),
-        ARRAY[d0 + e.hora[1], d0 + e.hora[2], d0 + e.hora[3], d0 + e.hora[4]],
-        CASE WHEN e.tipotempo = 'V' THEN e.hv END, v_faixa1, v_faixa2,
-        least(v_faixa1[1], v_faixa1[2], v_faixa1[3], v_faixa1[4], v_faixa1[5], v_faixa1[6], v_faixa1[7], v_faixa1[8]),
-        greatest(v_faixa2[1], v_faixa2[2], v_faixa2[3], v_faixa2[4], v_faixa2[5], v_faixa2[6], v_faixa2[7], v_faixa2[8]),
-        array_fill(NULL::timestamp, ARRAY[8]), array_fill(NULL::character(1), ARRAY[8]), d.excecao,
-        coalesce(e.intervalo_auto, false),
-        CASE WHEN e.intervalo_auto THEN dbo.sdt_add(d.apo_data::timestamp, e.intervalo_saida) END,
-        CASE WHEN e.intervalo_auto THEN dbo.sdt_add(d.apo_data::timestamp, e.intervalo_volta) END,
-        coalesce(e.compensarintervalo, false), coalesce(e.tolerancia_diaria, false), v_pre,
-        d.novo OR NOT d.existe, true, v_pre_alterado, d.pre_apagar)::dbo.tk_dia;
+    r_dia := dbo.tk_dia(apo_data => d.apo_data, existe => true, apontado => d.apontado, apo_h => h.horario,
+        expediente => p_expediente, apo_tipoextra => v_tipoextra, apo_dsr => coalesce(h.dsr, 0),
+        hora => ARRAY[d0 + e.hora[1], d0 + e.hora[2], d0 + e.hora[3], d0 + e.hora[4]],
+        hv => CASE WHEN e.tipotempo = 'V' THEN e.hv END, faixa_inicio => v_faixa1, faixa_fim => v_faixa2,
+        faixa_menor => least(v_faixa1[1], v_faixa1[2], v_faixa1[3], v_faixa1[4], v_faixa1[5], v_faixa1[6], v_faixa1[7],
+                             v_faixa1[8]),
+        faixa_maior => greatest(v_faixa2[1], v_faixa2[2], v_faixa2[3], v_faixa2[4], v_faixa2[5], v_faixa2[6],
+                                v_faixa2[7], v_faixa2[8]),
+        marcacao => array_fill(NULL::timestamp, ARRAY[8]), ocorrencia => array_fill(NULL::character(1), ARRAY[8]),
+        excecao => d.excecao, intervalo_auto => coalesce(e.intervalo_auto, false),
+        intervalo_saida => CASE WHEN e.intervalo_auto THEN dbo.sdt_add(d.apo_data::timestamp, e.intervalo_saida) END,
+        intervalo_volta => CASE WHEN e.intervalo_auto THEN dbo.sdt_add(d.apo_data::timestamp, e.intervalo_volta) END,
+        compensarintervalo => coalesce(e.compensarintervalo, false),
+        tolerancia_diaria => coalesce(e.tolerancia_diaria, false), pre => v_pre, novo => d.novo OR NOT d.existe,
+        alterado => true, pre_alterado => v_pre_alterado, pre_apagar => d.pre_apagar);
 
     -- the weekly rest's value
     IF r_dia.apo_dsr = 1 THEN
@@ -624,13 +684,13 @@ BEGIN
             v_dsr := coalesce(CASE WHEN h.feriado THEN f.valor_dsr_feriado END, f.valordsr, 0);
         END IF;
     END IF;
-    -- a workday starts as a full absence until punches arrive (hours due, night allowance, weekly
-    -- rest and its discounted value; hours to work, worked, night worked, allowance, absence,
-    -- discount, overtime ...)
-    r_inicio := ROW(d.apo_data, NULL, v_atrb, CASE WHEN v_tipoextra IN ('E', 'F') THEN 0 ELSE v_atrb END, 0, 0, 0, 0,
-                    CASE WHEN v_tipoextra IN ('E', 'F') THEN 0 ELSE v_atrb END,
-                    CASE WHEN v_tipoextra IN ('E', 'F') THEN 0 ELSE v_atrb END, 0, 0, 0, 0, 0, v_dsr, v_ddsr,
-                    ARRAY[0, 0, 0, 0], ARRAY[0, 0, 0, 0], false)::dbo.tk_totais;
+    -- the hours due; a workday as a full absence until punches arrive (nothing on a day of
+    -- whole-day overtime); the weekly rest's values
+    r_inicio := dbo.tk_totais(cal_data => d.apo_data, tempo => v_atrb,
+                              atrb => CASE WHEN v_tipoextra IN ('E', 'F') THEN 0 ELSE v_atrb END,
+                              faltahora => CASE WHEN v_tipoextra IN ('E', 'F') THEN 0 ELSE v_atrb END,
+                              desconto => CASE WHEN v_tipoextra IN ('E', 'F') THEN 0 ELSE v_atrb END,
+                              dsr => v_dsr, ddsr => v_ddsr);
     IF h.horario > 0 AND p_justificado THEN
         j := dbo.calcular_justificativa(p_func, d.apo_data::timestamp, dbo.sdt_from_minutes(0), dbo.sdt_from_minutes(0),
             dbo.sdt_from_minutes(r_inicio.desconto), dbo.sdt_from_minutes(r_inicio.faltahora), dbo.sdt_from_minutes(0));
@@ -657,42 +717,71 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 GO
 
--- A punch as the filing leaves it: in day p_dia's slot p_slot with status p_status (3, no day and
--- slot 0: filed nowhere), the slot a person's when p_forcada (a slot is stored).
-CREATE FUNCTION dbo.tk_marcacao_arquivada(m dbo.tk_marcacao, p_dia date, p_status integer, p_slot integer,
-                                          p_forcada boolean)
+-- A punch as the filing leaves it, at place p_posicao among the build's: in day p_dia's slot p_slot
+-- with status p_status (outside every band, no day and slot 0: filed nowhere), the slot a person's
+-- when p_forcada (a slot is stored).
+CREATE FUNCTION dbo.tk_marcacao_arquivada(m dbo.tk_marcacao, p_posicao integer, p_dia date, p_status integer,
+                                          p_slot integer, p_forcada boolean)
 RETURNS dbo.tk_marcacao
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT ROW(m.mrc_ind, m.datahora, p_dia, p_status, p_slot, m.digitada, p_forcada AND p_slot > 0, m.lida_dataap,
-               m.lido_status, m.lido_marc_index)::dbo.tk_marcacao
+    SELECT dbo.tk_marcacao(posicao => p_posicao, mrc_ind => m.mrc_ind, datahora => m.datahora, dataap => p_dia,
+                           status => p_status, marc_index => p_slot, digitada => m.digitada,
+                           forcada => p_forcada AND p_slot > 0, lida_dataap => m.lida_dataap,
+                           lido_status => m.lido_status, lido_marc_index => m.lido_marc_index)
+$$;
+GO
+
+-- The punches a pre-calculation moved (p_movidas: their places and new slots, tk_pre_dia) put into
+-- the build's (p_marcacoes), and their places added to those of the punches changed (p_posicoes).
+CREATE FUNCTION dbo.tk_marcacoes_movidas(INOUT p_marcacoes dbo.tk_marcacao[], INOUT p_posicoes integer[],
+                                         p_movidas dbo.tk_marcacao[])
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    k integer;
+    w integer;
+BEGIN
+    FOR k IN 1..cardinality(p_movidas) LOOP
+        w := (p_movidas[k]).posicao;
+        p_marcacoes[w].marc_index := (p_movidas[k]).marc_index;
+        p_marcacoes[w].posicao := w;
+        IF NOT w = ANY (p_posicoes) THEN
+            p_posicoes := p_posicoes || w;
+        END IF;
+    END LOOP;
+END
 $$;
 GO
 
 -- Step 3b of a build: the punches of day p_dia filed again as importar_marcacao refiles them,
--- without the badge and PIS look-ups: those not filed yet (0, 3) from the day before to two days
--- after, and those already filed into this day (not disregarded), in filing order, each into the
--- slot the filing rule gives it (tk_marcacao_slot; none: status 3, no day). Each day a punch goes
--- into is pre-calculated after it as the filing pre-calculates it (tk_pre_dia), with one difference
--- in the work, not in the result: while a day's punches arrive in slot order 1, 2, 3 ... on a row
--- that had none (and no assumed lunch break), the day is computed once over all of them when they
--- are in. Each slot's spans depend only on its own punch and on whether its pair is there, and
--- every other value is written last by the slot that sees the whole day, so this gives what one
--- computation after each punch gives. Any other arrival (a kept slot, an assumed lunch break, a
--- row that already held punches, a slot out of order) first brings the day up to date and from
--- then on computes after each punch.
+-- without the badge and PIS look-ups: those not filed yet (to be filed, outside every band) from
+-- the day before to two days after, and those already filed into this day (not disregarded), in
+-- filing order, each into the slot the filing rule gives it (tk_marcacao_slot; none: outside every
+-- band, no day). Each day a punch goes into is pre-calculated after it as the filing pre-calculates
+-- it (tk_pre_dia), with one difference in the work, not in the result: while a day's punches arrive
+-- in slot order 1, 2, 3 ... on a row that had none (and no assumed lunch break), the day is
+-- computed once over all of them when they are in. Each slot's spans depend only on its own punch
+-- and on whether its pair is there, and every other value is written last by the slot that sees
+-- the whole day, so this gives what one computation after each punch gives. Any other arrival (a
+-- kept slot, an assumed lunch break, a row that already held punches, a slot out of order) first
+-- brings the day up to date and from then on computes after each punch. A computation that moves
+-- punches among slots gives them to tk_marcacoes_movidas.
 -- Given the state (p_dias from p_de; p_marcacoes, from p_q0 the first punch that may belong to the
--- day); returned: whether some punch was filed, the rows and punches that changed (by place) with
--- their new values, the days whose pre-calculation row was made (in the order they were made), and
--- the first punch for the next day.
+-- day; p_expedientes, the schedules by the rows' places); returned: whether some punch was filed,
+-- the rows and the punches that changed with their new values (each punch with its place), the
+-- days whose pre-calculation row was made (places of p_dias, in the order they were made), and the
+-- first punch for the next day.
 CREATE FUNCTION dbo.tk_dia_arquivar(p_func integer, p_dia date, p_de date, p_dias dbo.tk_dia[],
-    p_marcacoes dbo.tk_marcacao[], p_q0 integer, p_longe boolean, p_horarios integer[],
-    p_expedientes dbo.tk_expediente[], f dbo.tk_funcionario_calculo,
-    OUT r_arquivou boolean, OUT r_linhas integer[], OUT r_dias dbo.tk_dia[], OUT r_posicoes integer[],
-    OUT r_marcacoes dbo.tk_marcacao[], OUT r_pre_novos integer[], OUT r_q0 integer)
+    p_marcacoes dbo.tk_marcacao[], p_q0 integer, p_longe boolean, p_expedientes dbo.tk_expediente[],
+    f dbo.tk_funcionario_calculo,
+    OUT r_arquivou boolean, OUT r_dias dbo.tk_dia[], OUT r_marcacoes dbo.tk_marcacao[], OUT r_pre_novos integer[],
+    OUT r_q0 integer)
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     np integer := coalesce(array_length(p_marcacoes, 1), 0);
+    -- the day's punches (places in p_marcacoes), and the places of the rows and punches changed
     sel integer[] := '{}';
+    linhas integer[] := '{}';
+    posicoes integer[];
     q integer;
     m dbo.tk_marcacao;
     v dbo.tk_dia;
@@ -700,15 +789,12 @@ DECLARE
     x record;
     r integer;
     n integer;
-    k integer;
     -- the days that took punches, and for each the slot filed last while in order (0: none yet,
     -- -1: computed after each punch)
     dd date[] := '{}';
     dk integer[] := '{}';
     di integer;
 BEGIN
-    r_linhas := '{}';
-    r_posicoes := '{}';
     r_pre_novos := '{}';
     -- the day's punches in filing order
     r_q0 := p_q0;
@@ -717,7 +803,8 @@ BEGIN
     END LOOP;
     q := r_q0;
     WHILE q <= np AND p_marcacoes[q].datahora <= (p_dia + 2)::timestamp LOOP
-        IF p_marcacoes[q].status IN (0, 3) OR (p_marcacoes[q].dataap = p_dia AND p_marcacoes[q].status <> 5) THEN
+        IF p_marcacoes[q].status IN (dbo.tk_mrc_a_arquivar(), dbo.tk_mrc_fora_das_faixas())
+           OR (p_marcacoes[q].dataap = p_dia AND p_marcacoes[q].status <> dbo.tk_mrc_desconsiderada()) THEN
             sel := sel || q;
         END IF;
         q := q + 1;
@@ -725,9 +812,10 @@ BEGIN
     IF p_longe THEN
         sel := ARRAY(SELECT DISTINCT g FROM (SELECT unnest(sel) UNION ALL
                                              SELECT u.ordinality::integer FROM unnest(p_marcacoes) WITH ORDINALITY u
-                                              WHERE u.dataap = p_dia AND u.status <> 5) t(g) ORDER BY g);
+                                              WHERE u.dataap = p_dia AND u.status <> dbo.tk_mrc_desconsiderada()) t(g)
+                      ORDER BY g);
     END IF;
-    r_posicoes := sel;
+    posicoes := sel;
 
     FOREACH q IN ARRAY sel LOOP
         -- (of a punch only its day, status and slot change while the day is filed)
@@ -738,12 +826,12 @@ BEGIN
                                   p_dias[m.datahora::date - p_de + 2]);
         n := s.r_slot;
         IF n = 0 THEN
-            p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, NULL, 3, 0, false);
+            p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, q, NULL, dbo.tk_mrc_fora_das_faixas(), 0, false);
             CONTINUE;
         END IF;
         r := s.r_dia - p_de + 1;
-        IF NOT r = ANY (r_linhas) THEN
-            r_linhas := r_linhas || r;
+        IF NOT r = ANY (linhas) THEN
+            linhas := linhas || r;
         END IF;
         v := p_dias[r];
         di := array_position(dd, s.r_dia);
@@ -755,20 +843,21 @@ BEGIN
         IF dk[di] >= 0 AND (n <> dk[di] + 1 OR (n > 4 AND v.hv IS NULL)) THEN
             -- the day leaves the order: its earlier punches are computed first
             IF dk[di] > 0 THEN
-                x := dbo.tk_pre_dia(p_func, v, dbo.tk_slots_ate(v, dk[di]), p_horarios, p_expedientes, f, p_marcacoes);
+                x := dbo.tk_pre_dia(p_func, v, dbo.tk_slots_ate(v, dk[di]), p_expedientes, f, p_marcacoes);
                 v := x.r_dia;
                 r_pre_novos := r_pre_novos || CASE WHEN x.r_novo THEN r END;
-                FOR k IN 1..coalesce(array_length(x.r_posicoes, 1), 0) LOOP
-                    p_marcacoes[x.r_posicoes[k]].marc_index := x.r_slots[k];
-                    r_posicoes := r_posicoes || CASE WHEN array_position(r_posicoes, x.r_posicoes[k]) IS NULL THEN x.r_posicoes[k] END;
-                END LOOP;
+                IF cardinality(x.r_marcacoes) > 0 THEN
+                    SELECT y.p_marcacoes, y.p_posicoes INTO p_marcacoes, posicoes
+                      FROM dbo.tk_marcacoes_movidas(p_marcacoes, posicoes, x.r_marcacoes) y;
+                END IF;
             END IF;
             dk[di] := -1;
         END IF;
         -- the punch row, before any computation swaps the slots of the day's rows (a variable day
         -- stores slot 0)
-        p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, s.r_dia, CASE WHEN n % 2 = 1 THEN 1 ELSE 2 END,
-                                                    CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END, s.r_forcada);
+        p_marcacoes[q] := dbo.tk_marcacao_arquivada(
+            m, q, s.r_dia, CASE WHEN n % 2 = 1 THEN dbo.tk_mrc_entrada() ELSE dbo.tk_mrc_saida() END,
+            CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END, s.r_forcada);
         v.marcacao[n] := m.datahora;
         v.ocorrencia[n] := CASE WHEN m.digitada THEN 'I' ELSE 'O' END;
         v.alterado := true;
@@ -792,37 +881,35 @@ BEGIN
                                  WHEN n = 4 THEN ARRAY[CASE WHEN v.compensarintervalo AND v.marcacao[1] IS NOT NULL
                                                                  AND v.marcacao[2] IS NULL THEN 1 ELSE 3 END, 4]
                                  ELSE ARRAY[n] END,
-                            p_horarios, p_expedientes, f, p_marcacoes);
+                            p_expedientes, f, p_marcacoes);
         p_dias[r] := x.r_dia;
         r_pre_novos := r_pre_novos || CASE WHEN x.r_novo THEN r END;
-        FOR k IN 1..coalesce(array_length(x.r_posicoes, 1), 0) LOOP
-            p_marcacoes[x.r_posicoes[k]].marc_index := x.r_slots[k];
-            r_posicoes := r_posicoes || CASE WHEN array_position(r_posicoes, x.r_posicoes[k]) IS NULL THEN x.r_posicoes[k] END;
-        END LOOP;
+        IF cardinality(x.r_marcacoes) > 0 THEN
+            SELECT y.p_marcacoes, y.p_posicoes INTO p_marcacoes, posicoes
+              FROM dbo.tk_marcacoes_movidas(p_marcacoes, posicoes, x.r_marcacoes) y;
+        END IF;
     END LOOP;
 
     -- the days that stayed in order, each computed once over the slots filed into it
     FOR di IN 1..coalesce(array_length(dd, 1), 0) LOOP
         CONTINUE WHEN dk[di] <= 0;
         r := dd[di] - p_de + 1;
-        x := dbo.tk_pre_dia(p_func, p_dias[r], dbo.tk_slots_ate(p_dias[r], dk[di]), p_horarios, p_expedientes, f,
-                            p_marcacoes);
+        x := dbo.tk_pre_dia(p_func, p_dias[r], dbo.tk_slots_ate(p_dias[r], dk[di]), p_expedientes, f, p_marcacoes);
         p_dias[r] := x.r_dia;
         r_pre_novos := r_pre_novos || CASE WHEN x.r_novo THEN r END;
-        FOR k IN 1..coalesce(array_length(x.r_posicoes, 1), 0) LOOP
-            p_marcacoes[x.r_posicoes[k]].marc_index := x.r_slots[k];
-            r_posicoes := r_posicoes || CASE WHEN array_position(r_posicoes, x.r_posicoes[k]) IS NULL THEN x.r_posicoes[k] END;
-        END LOOP;
+        IF cardinality(x.r_marcacoes) > 0 THEN
+            SELECT y.p_marcacoes, y.p_posicoes INTO p_marcacoes, posicoes
+              FROM dbo.tk_marcacoes_movidas(p_marcacoes, posicoes, x.r_marcacoes) y;
+        END IF;
     END LOOP;
-    r_arquivou := r_linhas <> '{}';
+    r_arquivou := linhas <> '{}';
     r_pre_novos := array_remove(r_pre_novos, NULL);
-    r_posicoes := array_remove(r_posicoes, NULL);
     r_dias := '{}';
-    FOREACH r IN ARRAY r_linhas LOOP
+    FOREACH r IN ARRAY linhas LOOP
         r_dias := r_dias || p_dias[r];
     END LOOP;
     r_marcacoes := '{}';
-    FOREACH q IN ARRAY r_posicoes LOOP
+    FOREACH q IN ARRAY posicoes LOOP
         r_marcacoes := r_marcacoes || p_marcacoes[q];
     END LOOP;
 END
@@ -910,11 +997,11 @@ $$;
 GO
 
 -- The day builder over an employee's days p_data1 to p_data2: the driver of the steps at the top of
--- this file. Each day goes in two passes, its row and punches (a, b), then its totals (c); the state
--- is read (step 2) before the first day, and again when the tables took it between the passes:
--- p_por_marcacao files each day's punches through reimportar_marcacoes, one by one on the tables,
--- as the reference the filing in memory is held to, and a weekly rest counted from DSR day to DSR
--- day reads the day rows on the tables (p.sincronizar).
+-- this file. Each day goes in two passes (v_passo), its row and punches (a, b), then its totals (c);
+-- the state is read (step 2) before the first day, and again when the tables took it between the
+-- passes: p_por_marcacao files each day's punches through reimportar_marcacoes, one by one on the
+-- tables, as the reference the filing in memory is held to, and a weekly rest counted from DSR day
+-- to DSR day reads the day rows on the tables (p.sincronizar).
 CREATE FUNCTION dbo.tk_construir_dias(p_func integer, p_data1 timestamp, p_data2 timestamp, p_tempdsr integer,
                                       p_por_marcacao boolean)
 RETURNS integer
@@ -924,23 +1011,25 @@ DECLARE
     f dbo.tk_funcionario_calculo;
     v_par dbo.parametros;
     -- the state: the day rows from de on, the punches in filing order (from q0 those that may still
-    -- belong to a day), the schedules met, by key; the days whose pre-calculation row is new, in
-    -- the order they were made
+    -- belong to a day), the schedules met (each row holds its schedule's place) and their keys; the
+    -- days whose pre-calculation row is new (places in dias), in the order they were made
     de date;
     dias dbo.tk_dia[];
     marcacoes dbo.tk_marcacao[];
     q0 integer;
     longe boolean;
-    horarios integer[];
     expedientes dbo.tk_expediente[];
+    chaves integer[];
     pre_ordem integer[];
     -- the Calculo rows of the range, written after the loop
     calculos dbo.tk_totais[] := '{}';
+    v_i integer;
     v_passo integer;
     v_dia date;
     r0 integer;
     h dbo.tk_dia_horario;
     e dbo.tk_expediente;
+    v_expediente integer;
     v_inicio dbo.tk_totais;
     v_arquivou boolean;
     x record;
@@ -958,78 +1047,83 @@ BEGIN
          WHERE fu.func_ind = p_func;
     END IF;
 
-    FOR v_passo IN 0..2 * (p.d2 - p.d1 + 1) - 1 LOOP
-        v_dia := p.d1 + v_passo / 2;
+    FOR v_i IN 0..p.d2 - p.d1 LOOP
+        v_dia := p.d1 + v_i;
         CONTINUE WHEN v_dia::timestamp = ANY (p.fechados);
-        IF dias IS NULL THEN
-            -- 2.
-            SELECT s.r_de, s.r_dias, s.r_marcacoes, s.r_horarios, s.r_expedientes, s.r_longe
-              INTO de, dias, marcacoes, horarios, expedientes, longe
-              FROM dbo.tk_dias_ler(p_func, p.d1, p.d2, ARRAY(SELECT t.horario FROM unnest(p.horarios) t)) s;
-            q0 := 1;
-            pre_ordem := '{}';
-        END IF;
-        r0 := v_dia - de + 1;
-        IF v_passo % 2 = 0 THEN
-            h := p.horarios[v_passo / 2 + 1];
-            e := NULL;
-            IF h.horario > 0 THEN
-                k := array_position(horarios, h.horario);
-                IF k IS NULL THEN
-                    RAISE EXCEPTION 'O expediente % do dia % não existe.', h.horario, to_char(v_dia, 'DD/MM/YYYY');
-                END IF;
-                e := expedientes[k];
+        FOR v_passo IN 1..2 LOOP
+            IF dias IS NULL THEN
+                -- 2.
+                SELECT s.r_de, s.r_dias, s.r_marcacoes, s.r_expedientes, s.r_longe
+                  INTO de, dias, marcacoes, expedientes, longe
+                  FROM dbo.tk_dias_ler(p_func, p.d1, p.d2, ARRAY(SELECT t.horario FROM unnest(p.horarios) t)) s;
+                chaves := ARRAY(SELECT u.int_ind FROM unnest(expedientes) u);
+                q0 := 1;
+                pre_ordem := '{}';
             END IF;
-            -- 3a.
-            x := dbo.tk_dia_iniciar(p_func, dias[r0], h, e, f, v_dia::timestamp = ANY (p.justificados));
-            dias[r0] := x.r_dia;
-            v_inicio := x.r_inicio;
-            -- 3b.
-            v_arquivou := false;
-            IF h.horario > 0 AND NOT p_por_marcacao THEN
-                x := dbo.tk_dia_arquivar(p_func, v_dia, de, dias, marcacoes, q0, longe, horarios, expedientes, f);
-                v_arquivou := x.r_arquivou;
-                q0 := x.r_q0;
-                FOR k IN 1..coalesce(array_length(x.r_linhas, 1), 0) LOOP
-                    dias[x.r_linhas[k]] := x.r_dias[k];
-                END LOOP;
-                FOR k IN 1..coalesce(array_length(x.r_posicoes, 1), 0) LOOP
-                    marcacoes[x.r_posicoes[k]] := x.r_marcacoes[k];
-                END LOOP;
-                FOREACH k IN ARRAY x.r_pre_novos LOOP
-                    IF NOT k = ANY (pre_ordem) THEN
-                        pre_ordem := pre_ordem || k;
+            r0 := v_dia - de + 1;
+            IF v_passo = 1 THEN
+                h := p.horarios[v_i + 1];
+                v_expediente := array_position(chaves, h.horario);
+                e := NULL;
+                IF h.horario > 0 THEN
+                    IF v_expediente IS NULL THEN
+                        RAISE EXCEPTION 'O expediente % do dia % não existe.', h.horario, to_char(v_dia, 'DD/MM/YYYY');
                     END IF;
-                END LOOP;
-            END IF;
-            IF p.sincronizar THEN
-                -- the tables take the state, for the filing one by one or for the weekly rest that reads them
-                PERFORM dbo.tk_dias_gravar(p_func, dias, marcacoes, pre_ordem);
-                IF h.horario > 0 AND p_por_marcacao THEN
-                    v_arquivou := dbo.reimportar_marcacoes(p_func, v_dia::timestamp) = 1;
+                    e := expedientes[v_expediente];
                 END IF;
-                dias := NULL;
+                -- 3a.
+                x := dbo.tk_dia_iniciar(p_func, dias[r0], h, e, v_expediente, f, v_dia::timestamp = ANY (p.justificados));
+                dias[r0] := x.r_dia;
+                v_inicio := x.r_inicio;
+                -- 3b.
+                v_arquivou := false;
+                IF h.horario > 0 AND NOT p_por_marcacao THEN
+                    x := dbo.tk_dia_arquivar(p_func, v_dia, de, dias, marcacoes, q0, longe, expedientes, f);
+                    v_arquivou := x.r_arquivou;
+                    q0 := x.r_q0;
+                    FOR k IN 1..cardinality(x.r_dias) LOOP
+                        dias[(x.r_dias[k]).apo_data - de + 1] := x.r_dias[k];
+                    END LOOP;
+                    FOR k IN 1..cardinality(x.r_marcacoes) LOOP
+                        marcacoes[(x.r_marcacoes[k]).posicao] := x.r_marcacoes[k];
+                    END LOOP;
+                    FOREACH k IN ARRAY x.r_pre_novos LOOP
+                        IF NOT k = ANY (pre_ordem) THEN
+                            pre_ordem := pre_ordem || k;
+                        END IF;
+                    END LOOP;
+                END IF;
+                IF p.sincronizar THEN
+                    -- the tables take the state, for the filing one by one or for the weekly rest that
+                    -- reads them
+                    PERFORM dbo.tk_dias_gravar(p_func, dias, marcacoes, pre_ordem);
+                    IF h.horario > 0 AND p_por_marcacao THEN
+                        v_arquivou := dbo.reimportar_marcacoes(p_func, v_dia::timestamp) = 1;
+                    END IF;
+                    dias := NULL;
+                END IF;
+            ELSE
+                -- 3c.
+                x := dbo.tk_dia_totalizar(p_func, p, p_tempdsr, f, v_par, dias[r0], e, v_inicio, v_arquivou);
+                calculos := calculos || x.r_totais;
+                IF (x.r_totais).sem_extras THEN
+                    dias[r0].pre := x.r_pre;
+                    dias[r0].pre_alterado := true;
+                END IF;
             END IF;
-        ELSE
-            -- 3c.
-            x := dbo.tk_dia_totalizar(p_func, p, p_tempdsr, f, v_par, dias[r0], e, v_inicio, v_arquivou);
-            calculos := calculos || x.r_totais;
-            IF (x.r_totais).sem_extras THEN
-                dias[r0].pre := x.r_pre;
-                dias[r0].pre_alterado := true;
-            END IF;
-        END IF;
+        END LOOP;
     END LOOP;
     -- 4.
     IF dias IS NOT NULL THEN
         PERFORM dbo.tk_dias_gravar(p_func, dias, marcacoes, pre_ordem);
     END IF;
     PERFORM dbo.tk_calculos_gravar(p_func, calculos);
-    -- a punch to be filed (0) that no day of the build reached (the days around it have no schedule,
-    -- a day off beside a holiday, or lie outside the range) is left as a filing that finds no band
-    -- leaves it: outside (3), on no day. Every build whose days reach it files it again.
-    UPDATE dbo.marcacoes m SET mrc_status = 3, mrc_dataap = NULL, mrc_marc_index = 0, mrc_index_forcado = 0
-     WHERE m.mrc_func = p_func AND m.mrc_status = 0
+    -- a punch to be filed that no day of the build reached (the days around it have no schedule, a
+    -- day off beside a holiday, or lie outside the range) is left as a filing that finds no band
+    -- leaves it: outside every band, on no day. Every build whose days reach it files it again.
+    UPDATE dbo.marcacoes m SET mrc_status = dbo.tk_mrc_fora_das_faixas(), mrc_dataap = NULL, mrc_marc_index = 0,
+           mrc_index_forcado = 0
+     WHERE m.mrc_func = p_func AND m.mrc_status = dbo.tk_mrc_a_arquivar()
        AND m.mrc_datahora BETWEEN (p.d1 - 1)::timestamp AND (p.d2 + 2)::timestamp
        AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = m.mrc_dataap
                                                     AND c.cal_apontado = 1);

@@ -1,23 +1,23 @@
 -- Punch filing: finds the employee, refuses duplicates, chooses the slot of the day row whose
 -- band holds the punch, writes the punch row and pre-calculates (and calculates) the day.
--- Statuses: 1 entry, 2 exit, 3 outside every band, 4 invalid badge, 5 disregarded,
--- 6 pre-assigned, 7 already imported, 8 invalid PIS, 9 on a day off, 20 error.
+-- Statuses (named in constantes.sql): 1 entry, 2 exit, 3 outside every band, 4 invalid badge,
+-- 5 disregarded, 6 pre-assigned, 7 already imported, 8 invalid PIS, 9 on a day off, 20 error.
 
 CREATE FUNCTION dbo.fn_marcacao_status_descricao(p_status integer)
 RETURNS varchar(20)
 LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN
     RETURN CASE p_status
-        WHEN 1 THEN 'Entrada'
-        WHEN 2 THEN 'Saída'
-        WHEN 3 THEN 'Fora do intervalo'
-        WHEN 4 THEN 'Crachá inválido'
-        WHEN 5 THEN 'Desconsiderada'
-        WHEN 6 THEN 'Pré-assinalada'
-        WHEN 7 THEN 'Já importada'
-        WHEN 8 THEN 'Pis inválido'
-        WHEN 9 THEN 'Marcação em folga'
-        WHEN 20 THEN 'Erro'
+        WHEN dbo.tk_mrc_entrada() THEN 'Entrada'
+        WHEN dbo.tk_mrc_saida() THEN 'Saída'
+        WHEN dbo.tk_mrc_fora_das_faixas() THEN 'Fora do intervalo'
+        WHEN dbo.tk_mrc_cracha_invalido() THEN 'Crachá inválido'
+        WHEN dbo.tk_mrc_desconsiderada() THEN 'Desconsiderada'
+        WHEN dbo.tk_mrc_pre_assinalada() THEN 'Pré-assinalada'
+        WHEN dbo.tk_mrc_ja_importada() THEN 'Já importada'
+        WHEN dbo.tk_mrc_pis_invalido() THEN 'Pis inválido'
+        WHEN dbo.tk_mrc_incluida_folga() THEN 'Marcação em folga'
+        WHEN dbo.tk_mrc_erro() THEN 'Erro'
     END;
 END
 $$;
@@ -28,16 +28,16 @@ RETURNS varchar(25)
 LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN
     RETURN CASE p_status
-        WHEN 1 THEN 'ENTRADA OK'
-        WHEN 2 THEN 'SAIDA OK'
-        WHEN 3 THEN 'FORA DA FAIXA PERMITIDA'
-        WHEN 4 THEN 'CRACHÁ INVALIDO'
-        WHEN 5 THEN 'DESCONSIDERADO'
-        WHEN 6 THEN 'PRÉ-ASSINALADO'
-        WHEN 7 THEN 'MARCAÇÃO JÁ IMPORTADA'
-        WHEN 8 THEN 'PIS INVÁLIDO'
-        WHEN 9 THEN 'MARCAÇÃO INCLUIDA EM FOLGA'
-        WHEN 20 THEN 'ERRO'
+        WHEN dbo.tk_mrc_entrada() THEN 'ENTRADA OK'
+        WHEN dbo.tk_mrc_saida() THEN 'SAIDA OK'
+        WHEN dbo.tk_mrc_fora_das_faixas() THEN 'FORA DA FAIXA PERMITIDA'
+        WHEN dbo.tk_mrc_cracha_invalido() THEN 'CRACHÁ INVALIDO'
+        WHEN dbo.tk_mrc_desconsiderada() THEN 'DESCONSIDERADO'
+        WHEN dbo.tk_mrc_pre_assinalada() THEN 'PRÉ-ASSINALADO'
+        WHEN dbo.tk_mrc_ja_importada() THEN 'MARCAÇÃO JÁ IMPORTADA'
+        WHEN dbo.tk_mrc_pis_invalido() THEN 'PIS INVÁLIDO'
+        WHEN dbo.tk_mrc_incluida_folga() THEN 'MARCAÇÃO INCLUIDA EM FOLGA'
+        WHEN dbo.tk_mrc_erro() THEN 'ERRO'
     END;
 END
 $$;
@@ -106,7 +106,7 @@ BEGIN
                 RAISE EXCEPTION 'Hora inválida: %', p_hora;
             END IF;
             v_min := split_part(btrim(p_hora), ':', 1)::integer * 60 + split_part(btrim(p_hora), ':', 2)::integer;
-            IF v_min >= 1440 OR split_part(btrim(p_hora), ':', 2)::integer >= 60 THEN
+            IF v_min >= dbo.tk_dia_minutos() OR split_part(btrim(p_hora), ':', 2)::integer >= 60 THEN
                 RAISE EXCEPTION 'Hora inválida: %', p_hora;
             END IF;
         END IF;
@@ -150,33 +150,33 @@ BEGIN
     -- PIS, 4 or 8, which importing again files once the worker is registered) makes it status 7,
     -- also when the badge or PIS has since passed to another employee or to nobody, so the row
     -- stays filed where it is. Its employee is then the row's.
-    r_status := 3;
+    r_status := dbo.tk_mrc_fora_das_faixas();
     IF NOT r_reimp AND NOT r_nova AND (r_cracha IS NOT NULL OR r_pis IS NOT NULL) THEN
         IF r_cracha IS NOT NULL THEN
             SELECT m.mrc_func INTO v_key FROM dbo.marcacoes m
              WHERE m.mrc_grupo = r_grupo AND m.mrc_cracha = r_cracha AND m.mrc_datahora = r_momento
-               AND m.mrc_status NOT IN (4, 8)
+               AND m.mrc_status NOT IN (dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido())
              ORDER BY m.mrc_ind LIMIT 1;
         ELSE
             SELECT m.mrc_func INTO v_key FROM dbo.marcacoes m
              WHERE m.mrc_grupo = r_grupo AND m.mrc_pis = r_pis AND m.mrc_datahora = r_momento
-               AND m.mrc_status NOT IN (4, 8)
+               AND m.mrc_status NOT IN (dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido())
              ORDER BY m.mrc_ind LIMIT 1;
         END IF;
         IF FOUND THEN
-            r_status := 7;
+            r_status := dbo.tk_mrc_ja_importada();
             r_func := coalesce(v_key, r_func);
         END IF;
     END IF;
-    IF r_status = 7 THEN
+    IF r_status = dbo.tk_mrc_ja_importada() THEN
         RETURN;
     ELSIF r_func = -1 THEN
-        r_status := CASE WHEN r_cracha IS NOT NULL THEN 4 ELSE 8 END;
+        r_status := CASE WHEN r_cracha IS NOT NULL THEN dbo.tk_mrc_cracha_invalido() ELSE dbo.tk_mrc_pis_invalido() END;
         RETURN;
     END IF;
     IF NOT r_reimp AND r_cracha IS NULL AND r_pis IS NULL
        AND EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_func = r_func AND m.mrc_datahora = r_momento) THEN
-        r_status := 7;
+        r_status := dbo.tk_mrc_ja_importada();
         RETURN;
     END IF;
 
@@ -242,7 +242,7 @@ DECLARE
     v_m1 timestamp;
     v_m2 timestamp;
 BEGIN
-    r_status := 3;
+    r_status := dbo.tk_mrc_fora_das_faixas();
     r_slot := 0;
     r_gravada := false;
     r_esperar := false;
@@ -300,7 +300,7 @@ BEGIN
         r_adiado_ultima := p_momento;
     END IF;
 
-    r_status := CASE WHEN n % 2 = 1 THEN 1 ELSE 2 END;
+    r_status := CASE WHEN n % 2 = 1 THEN dbo.tk_mrc_entrada() ELSE dbo.tk_mrc_saida() END;
     v_ocor := CASE WHEN p_digitado THEN 'I' ELSE 'O' END;
     UPDATE dbo.aponta SET
         apo_marcacao1 = CASE WHEN n = 1 THEN p_momento ELSE apo_marcacao1 END,
@@ -372,7 +372,7 @@ DECLARE
     v_key integer := p_key;
     v_forcada integer := CASE WHEN p_forcada AND p_slot > 0 THEN 1 ELSE 0 END;
 BEGIN
-    IF p_status = 7 OR p_gravada THEN
+    IF p_status = dbo.tk_mrc_ja_importada() OR p_gravada THEN
         RETURN 0;
     END IF;
     IF p_mrc_ind IS NOT NULL THEN
@@ -472,7 +472,7 @@ BEGIN
     v_func := i.r_func;
     v_status := i.r_status;
     -- 6.
-    IF v_status = 3 THEN
+    IF v_status = dbo.tk_mrc_fora_das_faixas() THEN
         j := dbo.tk_marcacao_no_dia(v_func, i.r_momento, coalesce(p_digitado, 0) = 1, i.r_reimp,
                                     i.r_forcada, coalesce(p_mrc_index, 0), i.r_dataap, i.r_key,
                                     p_log, p_adiado_slot IS NOT NULL AND p_mrc_ind IS NULL, p_adiado_dia, p_adiado_slot,
@@ -489,7 +489,7 @@ BEGIN
     END IF;
 
     -- 7.
-    IF v_status IN (1, 2) AND coalesce(p_calcular, 1) = 1 AND NOT v_esperar THEN
+    IF dbo.tk_mrc_no_dia(v_status) AND coalesce(p_calcular, 1) = 1 AND NOT v_esperar THEN
         PERFORM dbo.calcular_apontamento(v_func, v_dia::timestamp, v_dia::timestamp);
     END IF;
 
@@ -502,7 +502,7 @@ BEGIN
         r_funcnome := coalesce(v_nome, '');
     END IF;
     r_funcind := v_func;
-    IF v_status NOT IN (1, 2) THEN
+    IF NOT dbo.tk_mrc_no_dia(v_status) THEN
         v_dia := NULL;
         v_slot := 0;
         v_forcada := false;
@@ -626,7 +626,7 @@ BEGIN
                   FROM t CROSS JOIN LATERAL (
                        SELECT m.mrc_func FROM dbo.marcacoes m
                         WHERE m.mrc_grupo = p_grupo AND m.mrc_cracha = t.c AND m.mrc_datahora = t.momento
-                          AND m.mrc_status NOT IN (4, 8)
+                          AND m.mrc_status NOT IN (dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido())
                         ORDER BY m.mrc_ind LIMIT 1) s
                  WHERE t.c IS NOT NULL
                 UNION ALL
@@ -634,7 +634,7 @@ BEGIN
                   FROM t CROSS JOIN LATERAL (
                        SELECT m.mrc_func FROM dbo.marcacoes m
                         WHERE m.mrc_grupo = p_grupo AND m.mrc_pis = t.p AND m.mrc_datahora = t.momento
-                          AND m.mrc_status NOT IN (4, 8)
+                          AND m.mrc_status NOT IN (dbo.tk_mrc_cracha_invalido(), dbo.tk_mrc_pis_invalido())
                         ORDER BY m.mrc_ind LIMIT 1) s
                  WHERE t.c IS NULL AND t.p IS NOT NULL)
             SELECT d.i, d.f, rtrim(coalesce(rtrim(fu.func_nome), '')::char(50)) AS nome
@@ -798,7 +798,8 @@ BEGIN
     IF FOUND THEN
         -- the employee's punch nearest the one in the band, when a minute or two from it
         SELECT m.mrc_datahora INTO v_par FROM dbo.marcacoes m
-         WHERE m.mrc_func = p_func AND m.mrc_status IN (1, 2, 3) AND m.mrc_datahora <> o.mc
+         WHERE m.mrc_func = p_func AND m.mrc_datahora <> o.mc
+           AND m.mrc_status IN (dbo.tk_mrc_entrada(), dbo.tk_mrc_saida(), dbo.tk_mrc_fora_das_faixas())
            AND m.mrc_datahora BETWEEN o.mc - interval '2 minutes' AND o.mc + interval '2 minutes'
          ORDER BY abs(extract(epoch FROM m.mrc_datahora - o.mc)), m.mrc_datahora
          LIMIT 1;
@@ -920,7 +921,7 @@ BEGIN
     FOR i IN 1 .. v_n LOOP
         ordem := i;
         IF v_funcs[i] = ANY (v_ocupados) THEN
-            ret := 20;
+            ret := dbo.tk_mrc_erro();
             SELECT rtrim(f.func_nome) INTO r_funcnome FROM dbo.funcionarios f WHERE f.func_ind = v_funcs[i];
             erro := format('O funcionário %s está em uso por outra sessão (processamento do apontamento, importação ou '
                            'alteração de dias em andamento); a marcação não foi importada. Importe o arquivo novamente '
@@ -929,7 +930,7 @@ BEGIN
             CONTINUE;
         END IF;
         IF (g.r_func)[i] IS NOT NULL THEN
-            ret := 7;
+            ret := dbo.tk_mrc_ja_importada();
             r_funcnome := (g.r_nome)[i];
             erro := NULL;
             RETURN NEXT;
@@ -956,7 +957,7 @@ BEGIN
             WHEN deadlock_detected OR lock_not_available THEN
                 EXIT;
             WHEN OTHERS THEN
-                ret := 20;
+                ret := dbo.tk_mrc_erro();
                 r_funcnome := '';
                 erro := SQLERRM;
         END;
@@ -1018,14 +1019,15 @@ DECLARE
     m dbo.marcacoes;
 BEGIN
     SELECT * INTO m FROM dbo.marcacoes WHERE mrc_ind = p_mrc_ind;
-    IF NOT FOUND OR m.mrc_status NOT IN (0, 3, 4, 8) THEN
+    IF NOT FOUND OR m.mrc_status NOT IN (dbo.tk_mrc_a_arquivar(), dbo.tk_mrc_fora_das_faixas(), dbo.tk_mrc_cracha_invalido(),
+                                         dbo.tk_mrc_pis_invalido()) THEN
         RETURN NULL;
     END IF;
-    IF m.mrc_status = 4 THEN
+    IF m.mrc_status = dbo.tk_mrc_cracha_invalido() THEN
         RETURN format('o crachá %s não pertence a nenhum funcionário', m.mrc_cracha);
-    ELSIF m.mrc_status = 8 THEN
+    ELSIF m.mrc_status = dbo.tk_mrc_pis_invalido() THEN
         RETURN format('o PIS %s não pertence a nenhum funcionário', m.mrc_pis);
-    ELSIF m.mrc_status = 0 OR m.mrc_func IS NULL THEN
+    ELSIF m.mrc_status = dbo.tk_mrc_a_arquivar() OR m.mrc_func IS NULL THEN
         RETURN format('ainda não arquivada: processe o período do dia %s', to_char(m.mrc_datahora, 'DD/MM/YYYY'));
     END IF;
     RETURN dbo.tk_marcacao_motivo(m.mrc_func, m.mrc_datahora);

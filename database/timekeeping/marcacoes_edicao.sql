@@ -52,7 +52,7 @@ BEGIN
       FROM dbo.importar_marcacao(p_momento => v_momento, p_func => p_func, p_digitado => 1, p_dataap => p_data,
                                  p_mrc_index => p_marcacao_index, p_usuario => p_usuario, p_obs => p_obs,
                                  p_motivo => p_motivo) t;
-    IF v_ret NOT IN (1, 2) THEN
+    IF NOT dbo.tk_mrc_no_dia(v_ret) THEN
         RAISE EXCEPTION 'A marcação de % não pôde ser incluída (%).', to_char(v_momento, 'DD/MM/YYYY HH24:MI'),
             rtrim(coalesce(dbo.tk_marcacao_status_texto(v_ret), v_ret::text));
     END IF;
@@ -79,11 +79,12 @@ DECLARE
 BEGIN
     PERFORM dbo.tk_bloquear_funcionario(p_func);
     PERFORM dbo.tk_dia_fechado_erro(p_func, p_data);
-    UPDATE dbo.marcacoes SET mrc_status = 5, mrc_obs_usuario = p_usuario, mrc_obs_data = date_trunc('minute', localtimestamp),
+    UPDATE dbo.marcacoes SET mrc_status = dbo.tk_mrc_desconsiderada(), mrc_obs_usuario = p_usuario,
+           mrc_obs_data = date_trunc('minute', localtimestamp),
            mrc_obs = left(p_obs, 100)
      WHERE mrc_ind = (SELECT m.mrc_ind FROM dbo.marcacoes m
                        WHERE m.mrc_func = p_func AND m.mrc_dataap = p_data::date AND m.mrc_datahora = v_momento
-                         AND m.mrc_status <> 5
+                         AND m.mrc_status <> dbo.tk_mrc_desconsiderada()
                        ORDER BY m.mrc_ind LIMIT 1)
     RETURNING mrc_ind INTO v_key;
     IF v_key IS NULL THEN

@@ -1,6 +1,15 @@
 -- Night hours. The night runs from 22:00 to the parameter table's night end (5:00 by default);
--- a night hour lasts 52 minutes 30 seconds. The working forms take and give whole minutes counted
--- from 1900-01-01 00:00 (p_dia is the day at 00:00, p_fim the night end as minutes of the day).
+-- a night hour lasts 52 minutes 30 seconds (constantes.sql names these numbers). The working forms
+-- take and give whole minutes counted from 1900-01-01 00:00 (p_dia is the day at 00:00, p_fim the
+-- night end as minutes of the day).
+
+-- The night's end as minutes of the day, from the parameter table's time (none: the default).
+CREATE FUNCTION dbo.tk_noturno_fim(p_noturno_termino timestamp)
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT coalesce(dbo.sdt_minutes(p_noturno_termino) % dbo.tk_dia_minutos(), dbo.tk_noturno_fim_padrao())
+$$;
+GO
 
 -- Night minutes between t1 and t2.
 CREATE FUNCTION dbo.tk_noturno_min(p_dia integer, t1 integer, t2 integer, p_ext integer, p_fim integer)
@@ -16,10 +25,10 @@ BEGIN
     IF t1 IS NULL OR t2 IS NULL THEN
         RETURN 0;
     END IF;
-    ni := p_dia + 1320;
-    nf := p_dia + 1440 + coalesce(p_fim, 300);
+    ni := p_dia + dbo.tk_noturno_inicio();
+    nf := p_dia + dbo.tk_dia_minutos() + coalesce(p_fim, dbo.tk_noturno_fim_padrao());
     IF p_ext = 1 THEN
-        nf := nf + 360;
+        nf := nf + dbo.tk_noturno_prorrogacao();
     END IF;
     LOOP
         r := CASE
@@ -30,8 +39,8 @@ BEGIN
         END;
         IF r IS NULL AND NOT stretched THEN
             -- the night that ends on the morning of the date
-            ni := ni - 1440;
-            nf := nf - 1440;
+            ni := ni - dbo.tk_dia_minutos();
+            nf := nf - dbo.tk_dia_minutos();
             r := CASE
                 WHEN t1 <= ni AND ni <= t2 AND t2 <= nf THEN t2 - ni
                 WHEN t1 <= ni AND t2 >= nf THEN nf - ni
@@ -45,7 +54,7 @@ BEGIN
         s := r;
         IF s > 0 AND p_ext = 1 AND NOT stretched THEN
             stretched := true;
-            nf := nf + 360;
+            nf := nf + dbo.tk_noturno_prorrogacao();
         ELSE
             RETURN s;
         END IF;
@@ -69,8 +78,8 @@ BEGIN
     IF m1 IS NULL OR m2 IS NULL THEN
         RETURN 0;
     END IF;
-    ni := p_dia + 1320;
-    nf := p_dia + 1440 + coalesce(p_fim, 300);
+    ni := p_dia + dbo.tk_noturno_inicio();
+    nf := p_dia + dbo.tk_dia_minutos() + coalesce(p_fim, dbo.tk_noturno_fim_padrao());
     IF m2 > ni THEN
         a := greatest(m1, s1, ni);
         b := least(m2, s2, nf);
@@ -79,8 +88,8 @@ BEGIN
         END IF;
     END IF;
     IF r = 0 THEN
-        ni := ni - 1440;
-        nf := nf - 1440;
+        ni := ni - dbo.tk_dia_minutos();
+        nf := nf - dbo.tk_dia_minutos();
         IF m2 > ni AND m1 < nf THEN
             a := greatest(m1, s1, ni);
             b := least(m2, s2, nf);
@@ -90,7 +99,7 @@ BEGIN
         END IF;
     END IF;
     IF r > 0 AND p_ext = 1 THEN
-        nf := nf + 360;
+        nf := nf + dbo.tk_noturno_prorrogacao();
         IF m2 > ni THEN
             a := greatest(m1, s1, ni);
             b := least(m2, s2, nf);
@@ -111,7 +120,7 @@ LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN
     RETURN dbo.sdt_from_minutes(dbo.tk_noturno_min(
         dbo.sdt_minutes(date_trunc('day', p_data)::timestamp), dbo.sdt_minutes(p_hora1), dbo.sdt_minutes(p_hora2),
-        p_extendido, coalesce(dbo.sdt_minutes(p_noturno_termino) % 1440, 300)));
+        p_extendido, dbo.tk_noturno_fim(p_noturno_termino)));
 END
 $$;
 GO
@@ -125,7 +134,7 @@ BEGIN
     RETURN dbo.sdt_from_minutes(dbo.tk_noturno_trab_min(
         dbo.sdt_minutes(date_trunc('day', p_data)::timestamp), dbo.sdt_minutes(p_marcacao1), dbo.sdt_minutes(p_marcacao2),
         dbo.sdt_minutes(p_hora1), dbo.sdt_minutes(p_hora2),
-        p_extendido, coalesce(dbo.sdt_minutes(p_noturno_termino) % 1440, 300)));
+        p_extendido, dbo.tk_noturno_fim(p_noturno_termino)));
 END
 $$;
 GO
@@ -154,12 +163,14 @@ END
 $$;
 GO
 
--- Clock minutes to night minutes (x 3600 / 3150, truncated), of the value's time of day.
+-- Clock minutes to night minutes (times the seconds of a clock hour over those of a night hour,
+-- truncated), of the value's time of day.
 -- One SQL expression naming the value once, so the planner puts it inline in every caller's
 -- expression (the clock minutes are the whole minutes of the time of day).
 CREATE FUNCTION dbo.fn_horanoturna(p_valor timestamp)
 RETURNS timestamp
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT dbo.sdt_from_minutes(floor(extract(epoch FROM p_valor::time) / 60)::integer * 3600 / 3150)
+    SELECT dbo.sdt_from_minutes(floor(extract(epoch FROM p_valor::time) / 60)::integer
+                                * dbo.tk_hora_segundos() / dbo.tk_hora_noturna_segundos())
 $$;
 GO

@@ -510,7 +510,7 @@ $$;
 GO
 
 -- Puts a stored punch into a slot (1 to 4) of a day; the punch that held the slot is left out of
--- every band (status 3). A slot that was empty gets the punch's occurrence as the day builder
+-- every band. A slot that was empty gets the punch's occurrence as the day builder
 -- writes it ('I' typed, 'O' clock), so the pair stays whole in the legal files. The slot is a
 -- person's: a rebuild keeps the punch there. The slot the punch was filed into (on an open day)
 -- lets it go: a punch is in one slot. A closed day is not touched.
@@ -537,7 +537,7 @@ BEGIN
     IF dbo.tk_dia_fechado(p_func, v_dia) THEN
         RETURN 0;
     END IF;
-    IF v_de_status IN (1, 2) AND v_de_slot BETWEEN 1 AND 4 AND NOT (v_de = v_dia AND v_de_slot = p_marcacao_index)
+    IF dbo.tk_mrc_no_dia(v_de_status) AND v_de_slot BETWEEN 1 AND 4 AND NOT (v_de = v_dia AND v_de_slot = p_marcacao_index)
        AND NOT dbo.tk_dia_fechado(p_func, v_de)
        AND (SELECT (ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4])[v_de_slot]
               FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_de) = v_momento THEN
@@ -558,11 +558,11 @@ BEGIN
      WHERE apo_func = p_func AND apo_data = v_dia;
     UPDATE dbo.marcacoes
        SET mrc_dataap = v_dia::timestamp, mrc_marc_index = p_marcacao_index, mrc_index_forcado = 1,
-           mrc_status = CASE WHEN p_marcacao_index IN (1, 3) THEN 1 ELSE 2 END
+           mrc_status = CASE WHEN p_marcacao_index IN (1, 3) THEN dbo.tk_mrc_entrada() ELSE dbo.tk_mrc_saida() END
      WHERE mrc_ind = p_marcacao;
     -- the punch that held the slot, not the one just placed when it held the same moment
     IF v_antes IS NOT NULL THEN
-        UPDATE dbo.marcacoes SET mrc_status = 3, mrc_index_forcado = 0
+        UPDATE dbo.marcacoes SET mrc_status = dbo.tk_mrc_fora_das_faixas(), mrc_index_forcado = 0
          WHERE mrc_func = p_func AND mrc_datahora = v_antes AND mrc_ind <> p_marcacao;
     END IF;
     IF coalesce(p_criar_apontamento, 0) = 1 THEN
@@ -589,8 +589,9 @@ BEGIN
     IF m.mrc_dataap IS NOT NULL AND dbo.tk_dia_fechado(m.mrc_func, m.mrc_dataap) THEN
         RETURN 0;
     END IF;
-    UPDATE dbo.marcacoes SET mrc_status = 5, mrc_obs_usuario = p_usuario, mrc_obs_data = date_trunc('minute', localtimestamp),
-                             mrc_obs = left(p_obs, 100), mrc_motivo = p_motivo
+    UPDATE dbo.marcacoes SET mrc_status = dbo.tk_mrc_desconsiderada(), mrc_obs_usuario = p_usuario,
+                             mrc_obs_data = date_trunc('minute', localtimestamp), mrc_obs = left(p_obs, 100),
+                             mrc_motivo = p_motivo
      WHERE mrc_ind = p_marcacao;
     IF coalesce(p_criar_apontamento, 0) = 1 AND m.mrc_dataap IS NOT NULL THEN
         PERFORM dbo.criar_apontamento(m.mrc_func, m.mrc_dataap::date::timestamp, m.mrc_dataap::date::timestamp, 1);
@@ -604,7 +605,7 @@ CREATE FUNCTION dbo.fn_funcionario_tem_marcacao_desconsiderada(p_func integer, p
 RETURNS integer
 LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_func = p_func AND m.mrc_dataap = p_data::date
-                                AND m.mrc_status = 5) THEN 1 ELSE 0 END
+                                AND m.mrc_status = dbo.tk_mrc_desconsiderada()) THEN 1 ELSE 0 END
 $$;
 GO
 
@@ -624,7 +625,7 @@ CREATE FUNCTION dbo.datas_com_marcacoes_invalidas(p_depto integer, p_datainicial
 RETURNS TABLE(data date)
 LANGUAGE sql STABLE AS $$
     SELECT DISTINCT m.mrc_datahora::date FROM dbo.marcacoes m JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func
-     WHERE dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1 AND m.mrc_status = 3
+     WHERE dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1 AND m.mrc_status = dbo.tk_mrc_fora_das_faixas()
        AND m.mrc_datahora >= p_datainicial::date AND m.mrc_datahora < p_datafinal::date + 1
      ORDER BY 1
 $$;

@@ -148,7 +148,7 @@ DECLARE
     d integer := dbo.sdt_minutes(date_trunc('day', p_data)::timestamp);
     m1 integer := dbo.sdt_minutes(p_marcacao1);
     m2 integer := dbo.sdt_minutes(p_marcacao2);
-    fim integer := coalesce(dbo.sdt_minutes(p_noturno_termino) % 1440, 300);
+    fim integer := dbo.tk_noturno_fim(p_noturno_termino);
     r integer := coalesce(dbo.sdt_minutes(r_tempo), 0);
     span integer;
 BEGIN
@@ -234,8 +234,8 @@ BEGIN
     da := p_a;
     db := p_b;
     FOR pass IN 0..1 LOOP
-        ni := p_ni - pass * 1440;
-        nf := p_nf - pass * 1440;
+        ni := p_ni - pass * dbo.tk_dia_minutos();
+        nf := p_nf - pass * dbo.tk_dia_minutos();
         IF p_entrada THEN
             IF da < nf AND ((pass = 0 AND db <= nf) OR (pass = 1 AND db < nf)) AND da > ni THEN
                 na := da; nb := db; da := NULL; db := NULL;
@@ -256,7 +256,7 @@ BEGIN
                 antes := greatest(ni - da, 0);
                 na := greatest(da, ni); nb := nf;
                 da := nf - antes;
-            ELSIF da > nf AND db < ni + 1440 THEN
+            ELSIF da > nf AND db < ni + dbo.tk_dia_minutos() THEN
                 NULL;
             ELSIF da >= ni AND db > ni AND db < nf THEN
                 na := da; nb := db; da := NULL; db := NULL;
@@ -399,7 +399,7 @@ BEGIN
             pn[k] := dbo.sdt_minutes(hv.r_noturno);
             pnt[k] := coalesce(dbo.sdt_minutes(hv.r_noturnotrab), 0);
             fx := dbo.calcular_horario_variavel_inicio_fim(hv.r_extra_inicio, hv.r_extra_fim,
-                dbo.sdt_from_minutes(d + 1320), vx_a, vx_b, vn_a, vn_b);
+                dbo.sdt_from_minutes(d + dbo.tk_noturno_inicio()), vx_a, vx_b, vn_a, vn_b);
             vx_a := fx.r_extra_inicio; vx_b := fx.r_extra_fim; vn_a := fx.r_extran_inicio; vn_b := fx.r_extran_fim;
         END IF;
     END LOOP;
@@ -430,7 +430,7 @@ RETURNS dbo.tk_pre
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     d integer := dbo.sdt_minutes(p_dia::timestamp);
-    v_fim integer := coalesce(f.noturno_termino, 300);
+    v_fim integer := coalesce(f.noturno_termino, dbo.tk_noturno_fim_padrao());
     v_comp boolean := e.compensarintervalo;
     v_ext_flag integer := e.noturno_extendido;
     p_n integer;
@@ -460,17 +460,16 @@ BEGIN
     -- day: no span of theirs touches a night, so every night share is 0 and no span is split
     v_diurno := v_ext_flag = 0 AND v_fim >= 0
         AND coalesce(least(m[1], m[2], m[3], m[4], h[1], h[2], h[3], h[4]) > d + v_fim
-                     AND greatest(m[1], m[2], m[3], m[4], h[1], h[2], h[3], h[4]) < d + 1320, true);
+                     AND greatest(m[1], m[2], m[3], m[4], h[1], h[2], h[3], h[4]) < d + dbo.tk_noturno_inicio(), true);
 
     -- the row as it stands: what this filing does not write is kept (a day computed for the first
     -- time has none, and starts as the day builder starts one: every scheduled period absent)
     IF pa.papo_func IS NOT NULL THEN
         w := pa;
     ELSE
-        w := ROW(NULL, p_func, p_dia, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
-                 CASE WHEN e.tipotempo = 'V' THEN e.hv ELSE coalesce(h[2] - h[1], 0) END,
-                 CASE WHEN e.tipotempo = 'V' THEN NULL ELSE h[4] - h[3] END,
-                 NULL, 0, ARRAY[0, 0, 0, 0], 0, 0, 0, 0, 0, 0)::dbo.tk_pre;
+        w := dbo.tk_pre(papo_func => p_func, papo_data => p_dia,
+            periodo1_ausente => CASE WHEN e.tipotempo = 'V' THEN e.hv ELSE coalesce(h[2] - h[1], 0) END,
+            periodo2_ausente => CASE WHEN e.tipotempo = 'V' THEN NULL ELSE h[4] - h[3] END);
     END IF;
     er_a := coalesce(w.extrareal_inicio, v_nulos); er_b := coalesce(w.extrareal_fim, v_nulos);
     ex_a := coalesce(w.extra_inicio, v_nulos); ex_b := coalesce(w.extra_fim, v_nulos);
@@ -525,7 +524,7 @@ BEGIN
                     IF v_diurno THEN
                         c_ex_a := p; c_ex_b := s;
                     ELSE
-                        sp := dbo.tk_dividir_extra(p, s, d - 1440 + 1320, d + v_fim, true);
+                        sp := dbo.tk_dividir_extra(p, s, d - dbo.tk_dia_minutos() + dbo.tk_noturno_inicio(), d + v_fim, true);
                         c_ex_a := sp.da; c_ex_b := sp.db; c_en_a := sp.na; c_en_b := sp.nb;
                     END IF;
                 ELSIF p > s AND p - s > v_atr THEN
@@ -538,8 +537,9 @@ BEGIN
                     IF v_diurno THEN
                         c_ex_a := s; c_ex_b := p;
                     ELSE
-                        sp := dbo.tk_dividir_extra(s, p, d + 1320,
-                            d + 1440 + v_fim + CASE WHEN v_ext_flag = 1 THEN 1440 ELSE 0 END, false);
+                        sp := dbo.tk_dividir_extra(s, p, d + dbo.tk_noturno_inicio(),
+                            d + dbo.tk_dia_minutos() + v_fim + CASE WHEN v_ext_flag = 1 THEN dbo.tk_dia_minutos() ELSE 0 END,
+                            false);
                         c_ex_a := sp.da; c_ex_b := sp.db; c_en_a := sp.na; c_en_b := sp.nb;
                     END IF;
                 ELSIF p < s AND s - p > v_atr THEN
@@ -608,11 +608,15 @@ BEGIN
 
     -- the whole row, as it is stored: the row keeps its key (refiling a punch rewrites it in place,
     -- a new row takes the next key of its column when written)
-    RETURN ROW(w.papo_ind, p_func, p_dia, er_a, er_b, ex_a, ex_b, en_a, en_b, at_a, at_b,
-        coalesce(v_abs1, 0), v_abs2, pn, coalesce(v_inot, 0),
-        ARRAY[coalesce(pnt[1], 0), coalesce(pnt[2], 0), coalesce(pnt[3], 0), coalesce(pnt[4], 0)],
-        coalesce(w.periodo_extra, 0), coalesce(v_iex, 0), coalesce(v_iatr, 0), coalesce(v_iexn, 0),
-        coalesce(w.periodo1_trab, 0), coalesce(w.periodo2_trab, 0))::dbo.tk_pre;
+    RETURN dbo.tk_pre(papo_ind => w.papo_ind, papo_func => p_func, papo_data => p_dia,
+        extrareal_inicio => er_a, extrareal_fim => er_b, extra_inicio => ex_a, extra_fim => ex_b,
+        extran_inicio => en_a, extran_fim => en_b, atraso_inicio => at_a, atraso_fim => at_b,
+        periodo1_ausente => coalesce(v_abs1, 0), periodo2_ausente => v_abs2,
+        periodo_noturno => pn, intervalo_noturno => coalesce(v_inot, 0),
+        periodo_noturnotrab => ARRAY[coalesce(pnt[1], 0), coalesce(pnt[2], 0), coalesce(pnt[3], 0), coalesce(pnt[4], 0)],
+        periodo_extra => coalesce(w.periodo_extra, 0), intervalo_extra => coalesce(v_iex, 0),
+        intervalo_atraso => coalesce(v_iatr, 0), intervalo_extran => coalesce(v_iexn, 0),
+        periodo1_trab => coalesce(w.periodo1_trab, 0), periodo2_trab => coalesce(w.periodo2_trab, 0));
 END
 $$;
 GO
@@ -714,22 +718,20 @@ END
 $$;
 GO
 
--- The same pre-calculation on a day row the day builder keeps in memory (d, with its schedule e):
--- its punches are put in order as ajustar_ordem_marcacoes_fixas or _variaveis put them, the punch
--- rows filed on the day at the moments swapped exchanging their slots as the table's do
--- (inverter_marcacoes_funcionario_data: of each moment the row of lowest key, both found and not
--- both without a slot); then tk_pre_calculo. A closed day, one without a row or without a schedule
--- (p_horarios, p_expedientes: the build's schedules by key) is left alone. p_marcacoes: the punches
--- of the build. r_dia: the row as it is kept after; r_novo: its pre-calculation row was made now;
--- r_posicoes and r_slots: the punches (by place in p_marcacoes) whose slot may have changed, and
--- their slots.
-CREATE FUNCTION dbo.tk_pre_dia(p_func integer, d dbo.tk_dia, p_ns integer[], p_horarios integer[],
-                               p_expedientes dbo.tk_expediente[], f dbo.tk_funcionario_calculo,
-                               p_marcacoes dbo.tk_marcacao[],
-                               OUT r_dia dbo.tk_dia, OUT r_novo boolean, OUT r_posicoes integer[], OUT r_slots integer[])
+-- The same pre-calculation on a day row the day builder keeps in memory (d, with its schedule
+-- p_expedientes[d.expediente]): its punches are put in order as ajustar_ordem_marcacoes_fixas or
+-- _variaveis put them, the punch rows filed on the day at the moments swapped exchanging their
+-- slots as the table's do (inverter_marcacoes_funcionario_data: of each moment the row of lowest
+-- key, both found and not both without a slot); then tk_pre_calculo. A closed day, one without a
+-- row or without a schedule is left alone. p_marcacoes: the punches of the build. r_dia: the row
+-- as it is kept after; r_novo: its pre-calculation row was made now; r_marcacoes: the punches whose
+-- slot may have changed (their places in p_marcacoes, keys, moments and slots; none when no punch
+-- moved).
+CREATE FUNCTION dbo.tk_pre_dia(p_func integer, d dbo.tk_dia, p_ns integer[], p_expedientes dbo.tk_expediente[],
+                               f dbo.tk_funcionario_calculo, p_marcacoes dbo.tk_marcacao[],
+                               OUT r_dia dbo.tk_dia, OUT r_novo boolean, OUT r_marcacoes dbo.tk_marcacao[])
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-    e integer := array_position(p_horarios, d.apo_h);
     o record;
     w dbo.tk_pre;
     k integer;
@@ -739,9 +741,8 @@ DECLARE
 BEGIN
     r_dia := d;
     r_novo := false;
-    r_posicoes := '{}';
-    r_slots := '{}';
-    IF NOT (d.existe AND NOT d.apontado) OR e IS NULL THEN
+    r_marcacoes := '{}';
+    IF NOT (d.existe AND NOT d.apontado) OR d.expediente IS NULL THEN
         RETURN;
     END IF;
     IF dbo.tk_marcacoes_fora_de_ordem(d.marcacao, p_ns[1] <> 0) THEN
@@ -750,31 +751,31 @@ BEGIN
         r_dia.alterado := true;
         IF o.r_trocas <> '{}' THEN
             -- the punches filed on the day at the moments swapped, lowest key first
-            SELECT coalesce(array_agg(u.ordinality::integer ORDER BY u.mrc_ind), '{}'),
-                   coalesce(array_agg(u.marc_index ORDER BY u.mrc_ind), '{}')
-              INTO r_posicoes, r_slots
-              FROM unnest(p_marcacoes) WITH ORDINALITY u
-             WHERE u.dataap = d.apo_data AND u.datahora = ANY (o.r_trocas);
+            r_marcacoes := ARRAY(SELECT dbo.tk_marcacao(posicao => u.ordinality::integer, mrc_ind => u.mrc_ind,
+                                                        datahora => u.datahora, marc_index => u.marc_index)
+                                   FROM unnest(p_marcacoes) WITH ORDINALITY u
+                                  WHERE u.dataap = d.apo_data AND u.datahora = ANY (o.r_trocas) ORDER BY u.mrc_ind);
             FOR k IN 1..array_length(o.r_trocas, 1) / 2 LOOP
                 a := NULL;
                 b := NULL;
-                FOR t IN 1..coalesce(array_length(r_posicoes, 1), 0) LOOP
-                    IF a IS NULL AND p_marcacoes[r_posicoes[t]].datahora = o.r_trocas[2 * k - 1] THEN
+                FOR t IN 1..cardinality(r_marcacoes) LOOP
+                    IF a IS NULL AND r_marcacoes[t].datahora = o.r_trocas[2 * k - 1] THEN
                         a := t;
                     END IF;
-                    IF b IS NULL AND p_marcacoes[r_posicoes[t]].datahora = o.r_trocas[2 * k] THEN
+                    IF b IS NULL AND r_marcacoes[t].datahora = o.r_trocas[2 * k] THEN
                         b := t;
                     END IF;
                 END LOOP;
-                IF a IS NOT NULL AND b IS NOT NULL AND NOT (r_slots[a] = 0 AND r_slots[b] = 0) THEN
-                    t := r_slots[a];
-                    r_slots[a] := r_slots[b];
-                    r_slots[b] := t;
+                IF a IS NOT NULL AND b IS NOT NULL
+                   AND NOT (r_marcacoes[a].marc_index = 0 AND r_marcacoes[b].marc_index = 0) THEN
+                    t := r_marcacoes[a].marc_index;
+                    r_marcacoes[a].marc_index := r_marcacoes[b].marc_index;
+                    r_marcacoes[b].marc_index := t;
                 END IF;
             END LOOP;
         END IF;
     END IF;
-    w := dbo.tk_pre_calculo(p_func, d.apo_data, p_ns, p_expedientes[e],
+    w := dbo.tk_pre_calculo(p_func, d.apo_data, p_ns, p_expedientes[d.expediente],
         ARRAY[dbo.sdt_minutes(r_dia.marcacao[1]), dbo.sdt_minutes(r_dia.marcacao[2]), dbo.sdt_minutes(r_dia.marcacao[3]),
               dbo.sdt_minutes(r_dia.marcacao[4]), dbo.sdt_minutes(r_dia.marcacao[5]), dbo.sdt_minutes(r_dia.marcacao[6]),
               dbo.sdt_minutes(r_dia.marcacao[7]), dbo.sdt_minutes(r_dia.marcacao[8])],

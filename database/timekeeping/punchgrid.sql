@@ -154,10 +154,11 @@ BEGIN
                NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL
           FROM dbo.marcacoes m
          WHERE m.mrc_func = p_func
-           AND (   (m.mrc_status IN (1, 2) AND m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL
+           AND (   (dbo.tk_mrc_no_dia(m.mrc_status) AND m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL
                     AND m.mrc_dataap::date BETWEEN d1 AND d2)
-                OR (m.mrc_status = 5 AND m.mrc_dataap::date BETWEEN d1 AND d2)
-                OR (m.mrc_status = 3 AND m.mrc_datahora BETWEEN d1::timestamp AND (d2 + 1)::timestamp))
+                OR (m.mrc_status = dbo.tk_mrc_desconsiderada() AND m.mrc_dataap::date BETWEEN d1 AND d2)
+                OR (m.mrc_status = dbo.tk_mrc_fora_das_faixas()
+                    AND m.mrc_datahora BETWEEN d1::timestamp AND (d2 + 1)::timestamp))
         UNION ALL
         -- pre-assigned slots 2 and 3, after the day's punches
         SELECT d.dt, 3, 9000000000000000000 + k.slot, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
@@ -298,8 +299,8 @@ BEGIN
           FROM dbo.marcacoes m
           JOIN fu ON fu.fi = m.mrc_func
          WHERE coalesce(m.mrc_dataap, m.mrc_datahora) >= v_dia AND coalesce(m.mrc_dataap, m.mrc_datahora) < v_dia + 1
-           AND ((m.mrc_status IN (1, 2) AND m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL)
-                OR m.mrc_status IN (3, 5))
+           AND ((dbo.tk_mrc_no_dia(m.mrc_status) AND m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL)
+                OR m.mrc_status IN (dbo.tk_mrc_fora_das_faixas(), dbo.tk_mrc_desconsiderada()))
     ), jus AS (
         SELECT fu.fi, fu.nome, j.jus_ind, j.jus_data, j.jus_descricao,
                (SELECT dbo.fn_gettimefull(dbo.sdt_from_minutes(dbo.sdt_minutes(c.cal_abono)

@@ -580,7 +580,8 @@ LANGUAGE sql STABLE AS $$
                AND coalesce(sem.apo_h, 0) <= 0
                AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = sem.apo_func AND c.cal_data = sem.apo_data
                                   AND c.cal_apontado = 1)
-         WHERE m.mrc_func = ANY (coalesce(p_funcs, '{}'::integer[])) AND m.mrc_status = 3
+         WHERE m.mrc_func = ANY (coalesce(p_funcs, '{}'::integer[]))
+           AND m.mrc_status = dbo.tk_mrc_fora_das_faixas()
            AND m.mrc_datahora >= p_datainicial::date AND m.mrc_datahora < p_datafinal::date + 1),
     sem_dias AS (
         SELECT d.mrc_func,
@@ -594,20 +595,21 @@ LANGUAGE sql STABLE AS $$
         SELECT m.mrc_func, m.mrc_datahora AS t, m.mrc_status, m.mrc_dataap,
                lag(m.mrc_datahora) OVER (PARTITION BY m.mrc_func ORDER BY m.mrc_datahora, m.mrc_ind) AS anterior
           FROM dbo.marcacoes m
-         WHERE m.mrc_func = ANY (coalesce(p_funcs, '{}'::integer[])) AND m.mrc_status IN (1, 2, 3)
+         WHERE m.mrc_func = ANY (coalesce(p_funcs, '{}'::integer[]))
+           AND m.mrc_status IN (dbo.tk_mrc_entrada(), dbo.tk_mrc_saida(), dbo.tk_mrc_fora_das_faixas())
            AND m.mrc_datahora >= p_datainicial::date - interval '2 minutes'
            AND m.mrc_datahora < p_datafinal::date + 1),
     duplas AS (
-        SELECT s.mrc_func, s.t, s.anterior, s.mrc_status IN (1, 2) AS no_dia,
+        SELECT s.mrc_func, s.t, s.anterior, dbo.tk_mrc_no_dia(s.mrc_status) AS no_dia,
                to_char(s.anterior, 'DD/MM/YYYY HH24:MI') || ' e '
                || to_char(s.t, CASE WHEN s.t::date = s.anterior::date THEN 'HH24:MI' ELSE 'DD/MM/YYYY HH24:MI' END)
                || ', a de ' || to_char(s.t, 'HH24:MI')
-               || CASE WHEN s.mrc_status = 3 THEN ' ficou fora do cálculo'
+               || CASE WHEN s.mrc_status = dbo.tk_mrc_fora_das_faixas() THEN ' ficou fora do cálculo'
                        WHEN b.txt IS NULL THEN ' está no dia como outra marcação'
                        ELSE ' tomou a faixa ' || b.txt || ' e ' || b.fora
                             || CASE WHEN b.n = 1 THEN ' ficou' ELSE ' ficaram' END || ' fora do cálculo' END AS txt
           FROM seq s
-          LEFT JOIN dbo.aponta a ON s.mrc_status IN (1, 2) AND a.apo_func = s.mrc_func AND a.apo_data = s.mrc_dataap
+          LEFT JOIN dbo.aponta a ON dbo.tk_mrc_no_dia(s.mrc_status) AND a.apo_func = s.mrc_func AND a.apo_data = s.mrc_dataap
           -- the band of the slot it holds, and the punches inside that band left out of the day
           LEFT JOIN LATERAL (
                SELECT dbo.tk_faixa_texto(x.i, x.f, a.apo_data) AS txt, count(*) AS n,
@@ -619,7 +621,7 @@ LANGUAGE sql STABLE AS $$
                              ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
                                    a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])
                       WITH ORDINALITY AS x(i, f, mc, k)
-                 JOIN dbo.marcacoes y ON y.mrc_func = s.mrc_func AND y.mrc_status = 3
+                 JOIN dbo.marcacoes y ON y.mrc_func = s.mrc_func AND y.mrc_status = dbo.tk_mrc_fora_das_faixas()
                       AND y.mrc_datahora BETWEEN x.i AND x.f
                 WHERE x.mc = s.t
                 GROUP BY x.k, x.i, x.f

@@ -184,11 +184,11 @@ TEST_F(DayCalcFiling, TheFilingRuleOverATableOfCases)
                     m[k] := p_data + replace(t[k], '+', '')::time + CASE WHEN t[k] LIKE '%+' THEN interval '1 day' ELSE interval '0' END;
                 END IF;
             END LOOP;
-            RETURN ROW(p_data, true, p_faixas LIKE '%x', 1, '', 0, NULL, NULL, f1, f2,
-                       least(f1[1], f1[2], f1[3], f1[4], f1[5], f1[6], f1[7], f1[8]),
-                       greatest(f2[1], f2[2], f2[3], f2[4], f2[5], f2[6], f2[7], f2[8]),
-                       m, array_fill(NULL::character(1), ARRAY[8]), false, false, NULL, NULL, false, false, NULL,
-                       false, false, false, false)::dbo.tk_dia;
+            RETURN dbo.tk_dia(apo_data => p_data, existe => true, apontado => p_faixas LIKE '%x', apo_h => 1,
+                              apo_tipoextra => '', apo_dsr => 0, faixa_inicio => f1, faixa_fim => f2,
+                              faixa_menor => least(f1[1], f1[2], f1[3], f1[4], f1[5], f1[6], f1[7], f1[8]),
+                              faixa_maior => greatest(f2[1], f2[2], f2[3], f2[4], f2[5], f2[6], f2[7], f2[8]),
+                              marcacao => m, ocorrencia => array_fill(NULL::character(1), ARRAY[8]));
         END $$)SQL"));
     struct Case {
         const char* name;

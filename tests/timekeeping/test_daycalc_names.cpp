@@ -1,0 +1,136 @@
+// The law's numbers, the punch statuses and the rows of the day computation by name: the named
+// numbers are constants of every plan that uses them, no named number or row constructor is ever
+// called while days are built and punches filed, and each constructor lists its type's fields.
+#include "DayCalcSupport.h"
+
+using namespace daycalc;
+
+namespace {
+const QDate Mon(2019, 1, 14), Tue(2019, 1, 15), Wed(2019, 1, 16), Thu(2019, 1, 17), Fri(2019, 1, 18);
+
+// Functions that must never run as calls: SQL expressions the planner puts in place of the call.
+const char* const Inline[] = {
+    // the law's numbers and the punch statuses
+    "tk_dia_minutos", "tk_noturno_inicio", "tk_noturno_fim_padrao", "tk_noturno_prorrogacao", "tk_hora_segundos",
+    "tk_hora_noturna_segundos", "tk_noturno_fim", "tk_mrc_a_arquivar", "tk_mrc_entrada", "tk_mrc_saida",
+    "tk_mrc_no_dia", "tk_mrc_fora_das_faixas", "tk_mrc_cracha_invalido", "tk_mrc_desconsiderada",
+    "tk_mrc_pre_assinalada", "tk_mrc_ja_importada", "tk_mrc_pis_invalido", "tk_mrc_incluida_folga", "tk_mrc_erro",
+    "tk_expediente_minutos",
+    // the rows' constructors and the conversions built on them
+    "tk_pre", "tk_dia", "tk_totais", "tk_funcionario_calculo", "tk_aponta", "tk_preaponta", "tk_marcacao",
+    "tk_dia_horario", "tk_ordem", "tk_pre_de", "tk_pre_linha", "tk_dia_linha", "tk_funcionario_calculo_linha",
+    "tk_dia_aponta", "tk_marcacao_arquivada", "fn_horanoturna",
+    // the filing rule's order of a row's slots
+    "tk_marcacao_ordem", "tk_ordem_faixa"};
+}  // namespace
+
+class DayCalcNames : public DaySuite {
+protected:
+    QStringList inlineNames() const
+    {
+        QStringList l;
+        for (const char* n : Inline)
+            l << QLatin1String(n);
+        return l;
+    }
+};
+
+// Every named number folds to its value where it is used: the plan holds the constant, not a call.
+TEST_F(DayCalcNames, NamedNumbersAreConstantsOfThePlan)
+{
+    const PgResult names = db().exec(
+        QStringLiteral("SELECT p.proname FROM pg_proc p WHERE p.pronamespace = 'dbo'::regnamespace AND p.pronargs = 0 "
+                       "AND p.proname = ANY ($1::text[]) ORDER BY 1"),
+        {QStringLiteral("{%1}").arg(inlineNames().join(QLatin1Char(',')))});
+    ASSERT_GE(names.rowCount(), 17);
+    for (int i = 0; i < names.rowCount(); ++i) {
+        const QString f = names.value(i, 0).toString();
+        const PgResult plan = db().exec(
+            QStringLiteral("EXPLAIN (VERBOSE, COSTS OFF) SELECT m.mrc_ind + dbo.%1() FROM dbo.marcacoes m").arg(f));
+        QStringList lines;
+        for (int k = 0; k < plan.rowCount(); ++k)
+            lines << plan.value(k, 0).toString();
+        const QString text = lines.join(QLatin1Char('\n'));
+        const QString value = db().scalar(QStringLiteral("SELECT dbo.%1()::text").arg(f)).toString();
+        EXPECT_FALSE(text.contains(f)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Output: (mrc_ind + %1)").arg(value))) << text.toStdString();
+    }
+}
+
+// Two employees' weeks built, refiled, recalculated and imported to, with night hours, an hour
+// bank, a discounted weekly rest and a variable day: a named number or a row constructor may run
+// while a statement is planned (an immutable function of constants is worked out then), never
+// while the work runs, so a second week of the same work calls none of them (the calls of the
+// stored code's own steps, counted as a control, grow).
+TEST_F(DayCalcNames, BuildingDaysCallsNoNamedNumberOrConstructor)
+{
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_bcohoras = 1, func_descdsr = 1 WHERE func_ind = 1002"));
+    db().exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) "
+                             "VALUES (1002, 0, '2019-01-01', 1004)"));
+    // each statement planned once, as a long session plans it
+    db().exec(QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan"));
+    db().exec(QStringLiteral("SET LOCAL track_functions = 'all'"));
+    const auto week = [this](const QDate& mon) {
+        db().exec(QStringLiteral("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1001, $1, 1008)"),
+                  {mon.addDays(3)});
+        typePunches(E1, mon, QStringLiteral("07:40 12:05 13:10 18:30"));
+        typePunches(E1, mon.addDays(1), QStringLiteral("08:20 12:00 13:00 16:40"));
+        typePunches(E1, mon.addDays(2), QStringLiteral("12:00 08:00 17:00 13:00"));
+        typePunches(E1, mon.addDays(3), QStringLiteral("06:00 11:00 12:00 16:30"));
+        typePunches(E2, mon, QStringLiteral("21:30 +06:40"));
+        typePunches(E2, mon.addDays(1), QStringLiteral("22:10 +05:00"));
+        build(E1, mon, mon.addDays(4));
+        build(E2, mon, mon.addDays(4));
+        EXPECT_EQ(importBadge(501, mon.addDays(4), QStringLiteral("08:02")), 1);
+        EXPECT_EQ(importBadge(502, mon.addDays(2), QStringLiteral("21:58")), 1);
+        EXPECT_EQ(importBadge(502, mon.addDays(3), QStringLiteral("06:03")), 2);
+        db().exec(QStringLiteral("SELECT dbo.reimportar_marcacoes(p_func => $1, p_data => $2)"), {E1, mon.addDays(2)});
+        calculate(E1, mon.addDays(2));
+        build(E1, mon, mon.addDays(4));
+    };
+    const QString names = QStringLiteral("{%1}").arg(inlineNames().join(QLatin1Char(',')));
+    const auto calls = [&]() {
+        const PgResult r = db().exec(
+            QStringLiteral("SELECT string_agg(funcname || ' ' || calls, ', ' ORDER BY funcname) "
+                           "FROM pg_stat_xact_user_functions WHERE schemaname = 'dbo' AND funcname = ANY ($1::text[])"),
+            {names});
+        return r.value(0, 0).toString();
+    };
+    const auto steps = [this]() {
+        return db()
+            .scalar(QStringLiteral("SELECT sum(calls) FROM pg_stat_xact_user_functions WHERE schemaname = 'dbo' "
+                                   "AND funcname IN ('tk_pre_calculo', 'tk_noturno_min', 'tk_bancohoras_dia')"))
+            .toInt();
+    };
+    week(QDate(2019, 1, 7));
+    const QString planned = calls();
+    const int stepsBefore = steps();
+    week(QDate(2019, 1, 14));
+    EXPECT_EQ(calls(), planned);
+    EXPECT_GT(steps(), stepsBefore);
+    // the night's rules ran: the night shift has night hours
+    EXPECT_FALSE(totals(E2, QDate(2019, 1, 14)).contains(QStringLiteral("NOT=0:00")))
+        << totals(E2, QDate(2019, 1, 14)).toStdString();
+}
+
+// Each constructor takes its type's fields as parameters of the same names in the same order (its
+// body lists them in that order): a field added to a type without its parameter, or two swapped,
+// shows here.
+TEST_F(DayCalcNames, ConstructorsListTheirTypesFields)
+{
+    const PgResult r =
+        db().exec(QStringLiteral("SELECT p.proname, array_to_string(p.proargnames, ','), "
+                                 "       (SELECT string_agg(a.attname, ',' ORDER BY a.attnum) FROM pg_attribute a "
+                                 "         WHERE a.attrelid = t.typrelid AND a.attnum > 0 AND NOT a.attisdropped) "
+                                 "  FROM pg_proc p JOIN pg_type t ON t.oid = p.prorettype "
+                                 " WHERE p.pronamespace = 'dbo'::regnamespace AND t.typtype = 'c' "
+                                 "   AND (p.proname = t.typname OR p.proname = 'tk_' || t.typname) ORDER BY 1"));
+    QStringList constructors;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        constructors << r.value(i, 0).toString();
+        EXPECT_EQ(r.value(i, 1).toString(), r.value(i, 2).toString()) << r.value(i, 0).toString().toStdString();
+    }
+    for (const char* c : {"tk_aponta", "tk_dia", "tk_dia_horario", "tk_funcionario_calculo", "tk_marcacao", "tk_ordem",
+                          "tk_pre", "tk_preaponta", "tk_totais"})
+        EXPECT_TRUE(constructors.contains(QLatin1String(c))) << c;
+}
