@@ -637,7 +637,7 @@ void BaixarPlanilhaModelo(const QString& servidor, const QString& caFile, TModel
         throw WError(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(alvo.absolutePath()));
     // Fetched beside the target and put in its place only when whole and readable.
     const QString parcial = alvo.absoluteFilePath() + QStringLiteral(".parcial");
-    const FetchResult r = HttpsGet(url, caFile, nullptr, parcial, 15, 60, 50ll << 20);
+    const TFetchResult r = HttpsGet(url, caFile, nullptr, parcial, 15, 60, 50ll << 20);
     if (!r.ok) {
         QFile::remove(parcial);
         throw WError(QStringLiteral("Não foi possível baixar a planilha modelo de %1: %2.").arg(url, r.error));

@@ -184,16 +184,16 @@ bool BaixarListaRelatoriosWeb(const TTrocaConfig& cfg, TListaRelatoriosWeb& list
     QByteArray manifesto, assinatura, arquivos;
     // the site could not be reached: nothing to offer, and why (a site that answers without the
     // list has nothing published)
-    const auto semResposta = [&](const FetchResult& r) {
+    const auto semResposta = [&](const TFetchResult& r) {
         if (r.status == 0)
             setErro(erro, QStringLiteral("Não foi possível ler a lista de relatórios do site: %1.").arg(r.error));
         return false;
     };
-    if (const FetchResult r =
+    if (const TFetchResult r =
             HttpsGet(cfg.Url(kManifesto), cfg.CaFile, &manifesto, {}, cfg.TempoConexao, cfg.TempoTotal, 1 << 20);
         !r.ok)
         return semResposta(r);
-    const FetchResult sig =
+    const TFetchResult sig =
         HttpsGet(cfg.Url(kAssinatura), cfg.CaFile, &assinatura, {}, cfg.TempoConexao, cfg.TempoTotal, 4096);
     if (!sig.ok && sig.status == 0)
         return semResposta(sig);
@@ -220,7 +220,7 @@ bool BaixarListaRelatoriosWeb(const TTrocaConfig& cfg, TListaRelatoriosWeb& list
     l.Serie = m->serial;
     for (const upd::ManifestEntry& e : m->entries)
         l.Manifesto << TListaRelatoriosWeb::Entrada{e.name, e.size, e.sha256};
-    if (const FetchResult r =
+    if (const TFetchResult r =
             HttpsGet(cfg.Url(kLista), cfg.CaFile, &arquivos, {}, cfg.TempoConexao, cfg.TempoTotal, 1 << 20);
         !r.ok)
         return semResposta(r);
@@ -254,7 +254,7 @@ bool BaixarRelatorioWeb(const TTrocaConfig& cfg, const TListaRelatoriosWeb& list
         return false;
     }
     QByteArray corpo;
-    if (const FetchResult r =
+    if (const TFetchResult r =
             HttpsGet(cfg.Url(arquivo), cfg.CaFile, &corpo, {}, cfg.TempoConexao, cfg.TempoTotal, kMaxRelatorio);
         !r.ok) {
         // a report the site keeps to itself (401, 404) is skipped; one it could not send is said

@@ -129,10 +129,10 @@ QString registrar(const QString& url, const QString& detail)
 
 void SetInternetLogFolder(const QString& folder) { internetLogFolder() = folder; }
 
-FetchResult HttpsGet(const QString& url, const QString& caFile, QByteArray* body, const QString& toFile,
-                     long connectTimeout, long totalTimeout, qint64 maxBytes, const TFetchProgress& progress)
+TFetchResult HttpsGet(const QString& url, const QString& caFile, QByteArray* body, const QString& toFile,
+                      long connectTimeout, long totalTimeout, qint64 maxBytes, const TFetchProgress& progress)
 {
-    FetchResult r;
+    TFetchResult r;
     Sink sink;
     sink.body = body;
     sink.max = maxBytes;

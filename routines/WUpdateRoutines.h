@@ -17,7 +17,7 @@ bool ValidRelativeName(const QString& name);
 // A failure's error says in Portuguese what went wrong (the server's name not found, the
 // connection refused, no answer in time, a certificate that does not verify, ...); libcurl's own
 // words go to detail and, with the address, to the run log of the downloads (log: its file).
-struct FetchResult {
+struct TFetchResult {
     bool ok = false;
     bool cancelled = false;
     long status = 0;
@@ -28,9 +28,9 @@ struct FetchResult {
 using TFetchProgress = std::function<bool(qint64 received, qint64 total)>;
 // The folder of the downloads' run log ("Internet" and the day); empty = the private temporary folder.
 void SetInternetLogFolder(const QString& folder);
-FetchResult HttpsGet(const QString& url, const QString& caFile, QByteArray* body, const QString& toFile = {},
-                     long connectTimeout = 10, long totalTimeout = 120, qint64 maxBytes = 256ll << 20,
-                     const TFetchProgress& progress = {});
+TFetchResult HttpsGet(const QString& url, const QString& caFile, QByteArray* body, const QString& toFile = {},
+                      long connectTimeout = 10, long totalTimeout = 120, qint64 maxBytes = 256ll << 20,
+                      const TFetchProgress& progress = {});
 
 // The download list that the update check leaves for the updater:
 // <data folder>/<maker's first word>/<appName>/download.temp.

@@ -44,7 +44,7 @@ TWVerifyAppUpgrade::Result TWVerifyAppUpgrade::CheckForUpdates()
     m_entries.clear();
     QByteArray body;
     // Any answer but 200 (an error page, another server's 404) counts as nothing fetched.
-    const FetchResult r = HttpsGet(FilesListUrl(), CaFile, &body, {}, ConnectTimeout, TotalTimeout, 4 << 20);
+    const TFetchResult r = HttpsGet(FilesListUrl(), CaFile, &body, {}, ConnectTimeout, TotalTimeout, 4 << 20);
     const QString text = QString::fromUtf8(body);
     if (!r.ok || text.trimmed().isEmpty() || text.contains(QStringLiteral("Error Message")))
         return Result::NotFetched;

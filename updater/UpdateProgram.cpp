@@ -119,11 +119,11 @@ int RunUpdate(const QStringList& args, const QByteArray& publicKey, const QStrin
 
     const UpdateSettings s = UpdateSettings::Read();
     QByteArray manifestText, signature;
-    const FetchResult m1 = HttpsGet(UpdateFileUrl(s, appName, QStringLiteral("manifest.txt")), s.caFile, &manifestText,
-                                    {}, 10, 30, 1 << 20);
-    const FetchResult m2 = m1.ok ? HttpsGet(UpdateFileUrl(s, appName, QStringLiteral("manifest.txt.sig")), s.caFile,
-                                            &signature, {}, 10, 30, 4096)
-                                 : m1;
+    const TFetchResult m1 = HttpsGet(UpdateFileUrl(s, appName, QStringLiteral("manifest.txt")), s.caFile, &manifestText,
+                                     {}, 10, 30, 1 << 20);
+    const TFetchResult m2 = m1.ok ? HttpsGet(UpdateFileUrl(s, appName, QStringLiteral("manifest.txt.sig")), s.caFile,
+                                             &signature, {}, 10, 30, 4096)
+                                  : m1;
     if (!m1.ok || !m2.ok)
         return fail(QStringLiteral("Não foi possível obter a lista de atualizações do servidor (%1).").arg(m2.error));
     // The files are shared by every user of the folder, so is the serial of the release they are; the
@@ -167,7 +167,7 @@ int RunUpdate(const QStringList& args, const QByteArray& publicKey, const QStrin
             heard = [&](qint64 received, qint64 total) {
                 return progress(name, url, programFolder + name, received, total);
             };
-        const FetchResult r = HttpsGet(url, s.caFile, nullptr, local, 10, 600, entry->size + 1, heard);
+        const TFetchResult r = HttpsGet(url, s.caFile, nullptr, local, 10, 600, entry->size + 1, heard);
         if (r.cancelled)
             return fail(QStringLiteral("A atualização foi cancelada. Nenhum arquivo foi instalado."));
         if (!r.ok)

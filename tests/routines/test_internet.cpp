@@ -335,7 +335,7 @@ TEST_F(Internet, FailedDownloadsSayWhyInPortuguese)
     };
     for (const Case& c : cases) {
         QByteArray body;
-        const FetchResult r = HttpsGet(c.url, c.ca, &body, {}, 2, 2);
+        const TFetchResult r = HttpsGet(c.url, c.ca, &body, {}, 2, 2);
         EXPECT_FALSE(r.ok) << c.what;
         EXPECT_EQ(r.error, c.error) << c.what;
         EXPECT_FALSE(r.detail.isEmpty()) << c.what;
