@@ -454,59 +454,47 @@ void motivosForaFaixa(PgConnection& conn, int grupo, const QList<TLinhaImportaca
     }
 }
 
-// The likely double punches the run's punches make: a punch of the run (filed or left out) a minute
-// or two from the employee's neighbouring punch, neither disregarded. Each pair is counted once
-// over the whole import (vistas); the first ones are named for the summary.
-void duplasProvaveis(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>& linhas, QSet<QString>& vistas,
+// The likely double punches of the import: two punches of one employee a minute or two apart,
+// neither disregarded, one of them filed by this import (a row newer than ultimaAntes, the last
+// punch row before it started) and the other filed by it too or stored before. One pass over the
+// punches of the employees it filed, within the moments it brought; the first ones are named for the
+// summary.
+void duplasProvaveis(PgConnection& conn, int grupo, qint64 ultimaAntes, const QDateTime& de, const QDateTime& ate,
                      TResultadoImportacao& resultado)
 {
     constexpr int kNomeadas = 50;
-    QList<TLinhaImportacao*> arquivadas;
-    for (TLinhaImportacao* l : linhas)
-        if (l->Status == MARCACAO_STATUS_ENTRADA_OK || l->Status == MARCACAO_STATUS_SAIDA_OK ||
-            l->Status == MARCACAO_STATUS_FORA_FAIXA)
-            arquivadas << l;
-    if (arquivadas.isEmpty())
+    if (!de.isValid() || !ate.isValid())
         return;
-    const TLoteMarcacoes a(arquivadas);
     try {
         const PgResult r = conn.exec(
-            QStringLiteral("SELECT mm.mrc_func, coalesce(rtrim(fu.func_nome), ''), d.t1, d.t2"
-                           " FROM unnest($2::text[], $3::bigint[], $4::timestamp[]) WITH ORDINALITY AS u(p, c, m, n)"
-                           " CROSS JOIN LATERAL (SELECT x.mrc_func FROM dbo.marcacoes x WHERE x.mrc_grupo = $1"
-                           "    AND x.mrc_datahora = u.m AND ((u.c IS NOT NULL AND x.mrc_cracha = u.c)"
-                           "    OR (u.c IS NULL AND x.mrc_pis = u.p)) AND x.mrc_func IS NOT NULL"
-                           "    ORDER BY x.mrc_ind LIMIT 1) mm"
-                           " CROSS JOIN LATERAL ("
-                           "   SELECT p.t AS t1, u.m AS t2 FROM (SELECT max(y.mrc_datahora) AS t FROM dbo.marcacoes y"
-                           "     WHERE y.mrc_func = mm.mrc_func AND y.mrc_status IN (1, 2, 3) AND y.mrc_datahora < u.m"
-                           "       AND y.mrc_datahora >= u.m - interval '2 minutes') p WHERE p.t IS NOT NULL"
-                           "   UNION ALL"
-                           "   SELECT u.m, s.t FROM (SELECT min(y.mrc_datahora) AS t FROM dbo.marcacoes y"
-                           "     WHERE y.mrc_func = mm.mrc_func AND y.mrc_status IN (1, 2, 3) AND y.mrc_datahora > u.m"
-                           "       AND y.mrc_datahora <= u.m + interval '2 minutes') s WHERE s.t IS NOT NULL) d"
-                           " JOIN dbo.funcionarios fu ON fu.func_ind = mm.mrc_func"
-                           " ORDER BY u.n, d.t1"),
-            {grupo, PgArray(PgArray::Text, a.Pis), PgArray(PgArray::Bigint, a.Cracha),
-             PgArray(PgArray::Timestamp, a.Momento)});
-        for (int k = 0; k < r.rowCount(); ++k) {
+            QStringLiteral(
+                "SELECT s.f, coalesce(rtrim(fu.func_nome), ''), s.tp, s.t FROM ("
+                "  SELECT y.mrc_func AS f, y.mrc_datahora AS t, y.mrc_ind > $2 AS nova,"
+                "         lag(y.mrc_datahora) OVER w AS tp, lag(y.mrc_ind) OVER w > $2 AS nova_antes"
+                "    FROM dbo.marcacoes y"
+                "   WHERE y.mrc_func IN (SELECT DISTINCT n.mrc_func FROM dbo.marcacoes n"
+                "                         WHERE n.mrc_ind > $2 AND n.mrc_grupo = $1 AND n.mrc_func IS NOT NULL)"
+                "     AND y.mrc_datahora BETWEEN $3::timestamp - interval '2 minutes'"
+                "                            AND $4::timestamp + interval '2 minutes'"
+                "     AND y.mrc_status IN (1, 2, 3)"
+                "  WINDOW w AS (PARTITION BY y.mrc_func ORDER BY y.mrc_datahora, y.mrc_ind)) s"
+                " JOIN dbo.funcionarios fu ON fu.func_ind = s.f"
+                " WHERE s.t > s.tp AND s.t <= s.tp + interval '2 minutes' AND (s.nova OR s.nova_antes)"
+                " ORDER BY s.tp, fu.func_nome, s.f"),
+            {grupo, ultimaAntes, de, ate});
+        resultado.Duplas = r.rowCount();
+        for (int k = 0; k < r.rowCount() && k < kNomeadas; ++k) {
             const QDateTime t1 = r.value(k, 2).toDateTime();
             const QDateTime t2 = r.value(k, 3).toDateTime();
-            const QString chave = r.value(k, 0).toString() + QLatin1Char('|') + t1.toString(Qt::ISODate);
-            if (vistas.contains(chave))
-                continue;
-            vistas.insert(chave);
-            ++resultado.Duplas;
-            if (resultado.DuplasTextos.size() < kNomeadas)
-                resultado.DuplasTextos << r.value(k, 1).toString() + QStringLiteral(": ") +
-                                              t1.toString(QStringLiteral("dd/MM/yyyy hh:mm")) + QStringLiteral(" e ") +
-                                              t2.toString(t2.date() == t1.date() ? QStringLiteral("hh:mm")
-                                                                                 : QStringLiteral("dd/MM/yyyy hh:mm"));
+            resultado.DuplasTextos << r.value(k, 1).toString() + QStringLiteral(": ") +
+                                          t1.toString(QStringLiteral("dd/MM/yyyy hh:mm")) + QStringLiteral(" e ") +
+                                          t2.toString(t2.date() == t1.date() ? QStringLiteral("hh:mm")
+                                                                             : QStringLiteral("dd/MM/yyyy hh:mm"));
         }
     } catch (const WError&) {
         if (!conn.isOpen())
             throw;
-        // the summary then names no double punch of this run
+        // the summary then names no double punch
     }
 }
 
@@ -777,7 +765,11 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
     TEstruturaAfd estrutura;
     QSet<QString> pisSemFuncionario;
     QSet<qint64> crachasSemFuncionario;
-    QSet<QString> duplasVistas;
+    // the import's own punch rows are those after the last one stored before it, within the
+    // moments of the punches it sent
+    const qint64 ultimaAntes =
+        p.Conn->scalar(QStringLiteral("SELECT coalesce(max(mrc_ind), 0) FROM dbo.marcacoes")).toInt64();
+    QDateTime enviadasDe, enviadasAte;
     std::vector<TLinhaImportacao> pendentes;
     pendentes.reserve(kPendentes);
     int aEnviar = 0;
@@ -795,7 +787,12 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
                 arquivarLote(*p.Conn, p.Grupo, lote);
             estatisticas.Arquivadas(lote.size());
             motivosForaFaixa(*p.Conn, p.Grupo, lote);
-            duplasProvaveis(*p.Conn, p.Grupo, lote, duplasVistas, r);
+            for (const TLinhaImportacao* l : lote) {
+                if (!enviadasDe.isValid() || l->Marcacao.DataHora < enviadasDe)
+                    enviadasDe = l->Marcacao.DataHora;
+                if (!enviadasAte.isValid() || l->Marcacao.DataHora > enviadasAte)
+                    enviadasAte = l->Marcacao.DataHora;
+            }
         }
         for (const TLinhaImportacao& l : pendentes) {
             for (const QString& t : l.Textos)
@@ -900,6 +897,7 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
     if (conexoes)
         conexoes->Fechar();
     bracket.close();
+    duplasProvaveis(*p.Conn, p.Grupo, ultimaAntes, enviadasDe, enviadasAte, r);
     r.PisSemFuncionario = int(pisSemFuncionario.size());
     r.CrachasSemFuncionario = int(crachasSemFuncionario.size());
     return r;

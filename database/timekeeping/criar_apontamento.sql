@@ -211,7 +211,8 @@ BEGIN
                                               digitada => m.mrc_cracha IS NULL AND m.mrc_pis IS NULL,
                                               forcada => m.mrc_index_forcado = 1, lida_dataap => m.mrc_dataap::date,
                                               lido_status => m.mrc_status,
-                                              lido_marc_index => coalesce(m.mrc_marc_index, 0))), '{}'),
+                                              lido_marc_index => coalesce(m.mrc_marc_index, 0),
+                                              lida_forcada => m.mrc_index_forcado = 1)), '{}'),
            coalesce(bool_or(m.mrc_datahora NOT BETWEEN (m.mrc_dataap::date - 1)::timestamp
                                                AND (m.mrc_dataap::date + 2)::timestamp), false)
       INTO r_marcacoes, r_longe
@@ -385,7 +386,7 @@ BEGIN
            mrc_index_forcado = CASE WHEN u.forcada THEN 1 ELSE 0 END
       FROM unnest(p_marcacoes) u
      WHERE (u.dataap IS DISTINCT FROM u.lida_dataap OR u.status <> u.lido_status OR u.marc_index <> u.lido_marc_index
-            OR u.forcada <> (m.mrc_index_forcado = 1))
+            OR u.forcada IS DISTINCT FROM u.lida_forcada)
        AND m.mrc_ind = u.mrc_ind;
     RETURN 0;
 END
@@ -727,7 +728,8 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT dbo.tk_marcacao(posicao => p_posicao, mrc_ind => m.mrc_ind, datahora => m.datahora, dataap => p_dia,
                            status => p_status, marc_index => p_slot, digitada => m.digitada,
                            forcada => p_forcada AND p_slot > 0, lida_dataap => m.lida_dataap,
-                           lido_status => m.lido_status, lido_marc_index => m.lido_marc_index)
+                           lido_status => m.lido_status, lido_marc_index => m.lido_marc_index,
+                           lida_forcada => m.lida_forcada)
 $$;
 GO
 

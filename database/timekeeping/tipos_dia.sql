@@ -166,7 +166,7 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
 $$;
 GO
 
--- A punch (Marcacoes) as the day builder files it, with the day, status and slot it was read with.
+-- A punch (Marcacoes) as the day builder files it, with the day, status, slot and mark it was read with.
 CREATE TYPE dbo.tk_marcacao AS (
     posicao integer,                  -- its place among the build's punches (in filing order), given
                                       -- when the build files or moves it
@@ -179,18 +179,20 @@ CREATE TYPE dbo.tk_marcacao AS (
     forcada boolean,                  -- its slot a person's: typed into it or moved there
     lida_dataap date,
     lido_status integer,
-    lido_marc_index integer
+    lido_marc_index integer,
+    lida_forcada boolean
 );
 GO
 
 CREATE FUNCTION dbo.tk_marcacao(posicao integer DEFAULT NULL, mrc_ind integer DEFAULT NULL,
     datahora timestamp DEFAULT NULL, dataap date DEFAULT NULL, status integer DEFAULT NULL,
     marc_index integer DEFAULT 0, digitada boolean DEFAULT false, forcada boolean DEFAULT false,
-    lida_dataap date DEFAULT NULL, lido_status integer DEFAULT NULL, lido_marc_index integer DEFAULT 0)
+    lida_dataap date DEFAULT NULL, lido_status integer DEFAULT NULL, lido_marc_index integer DEFAULT 0,
+    lida_forcada boolean DEFAULT false)
 RETURNS dbo.tk_marcacao
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT ROW(posicao, mrc_ind, datahora, dataap, status, marc_index, digitada, forcada, lida_dataap, lido_status,
-               lido_marc_index)::dbo.tk_marcacao
+               lido_marc_index, lida_forcada)::dbo.tk_marcacao
 $$;
 GO
 

@@ -553,6 +553,37 @@ TEST_F(NewCompany, ADoublePunchIsNamedInTheLogTheSummaryAndThePeriodBox)
                            "ou dois minutos entre elas: 13/11/2020 08:00 e 08:01, a de 08:01 ficou fora do cálculo"}));
 }
 
+// A double punch across two files (two clocks, or the same clock's file taken twice over an overlap):
+// the second import names the pair its punch makes with the one stored by the first; a file imported
+// again (every punch already stored) names none, and the first import's own pair is named once.
+TEST_F(NewCompany, ADoublePunchWithAStoredPunchIsNamedByTheImportThatMakesIt)
+{
+    const QString p1 = ana();
+    auto importar = [&](const QString& arquivo) {
+        TParametrosImportacao p;
+        p.Conn = &db();
+        p.Grupo = G;
+        p.Afd = true;
+        p.Arquivo = arquivo;
+        return ImportarArquivo(p, [](const QString&) {});
+    };
+    const TResultadoImportacao primeiro =
+        importar(afdOf(p1, {"12/11/2020 08:00", "12/11/2020 12:00", "12/11/2020 13:00", "12/11/2020 17:00",
+                            "13/11/2020 08:00", "13/11/2020 08:02"}));
+    EXPECT_EQ(primeiro.Duplas, 1);
+    EXPECT_EQ(primeiro.DuplasTextos, QStringList{"Ana Ferraz: 13/11/2020 08:00 e 08:02"});
+
+    const QString segundo = afdOf(p1, {"12/11/2020 11:59", "12/11/2020 16:57", "13/11/2020 12:00"});
+    const TResultadoImportacao r = importar(segundo);
+    EXPECT_EQ(r.Duplas, 1);
+    EXPECT_EQ(r.DuplasTextos, QStringList{"Ana Ferraz: 12/11/2020 11:59 e 12:00"});
+
+    const TResultadoImportacao denovo = importar(segundo);
+    EXPECT_EQ(denovo.JaImportadas, 3);
+    EXPECT_EQ(denovo.Duplas, 0);
+    EXPECT_TRUE(denovo.DuplasTextos.isEmpty());
+}
+
 // Punches on a day off (Saturday 21/11): no band to widen and nothing to type them into. The
 // parameter table's band table for overtime on days off and holidays, and its "holiday punches are
 // holiday overtime", only share out or type overtime a day with a schedule has: they file nothing.
