@@ -64,16 +64,16 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
          }});
 
     // "arquivo": a punch file whose lines are shown as samples.
-    lancadores.Registrar(
-        {S("AbrirConfigMarcacoes"),
-         {Direito::ConfiguracaoArquivoDeMarcacoes},
-         {},
-         {},
-         [](TWSessao& s, const TWArgumentos& a, const L&) {
-             const bool ok = ExecutarConfigMarcacoes(ConexaoLancador(s), s.GrupoAtivo(), s.Configuracoes(),
-                                                     a.Texto(QStringLiteral("arquivo")), s.JanelaPrincipal());
-             return TWAberto{nullptr, ok, {}};
-         }});
+    lancadores.Registrar({S("AbrirConfigMarcacoes"),
+                          {Direito::ConfiguracaoArquivoDeMarcacoes},
+                          {},
+                          {},
+                          [](TWSessao& s, const TWArgumentos& a, const L&) {
+                              const bool ok =
+                                  ExecutarConfigMarcacoes(ConexaoLancador(s), s.GrupoAtivo(), s.Configuracoes(),
+                                                          a.Texto(QStringLiteral("arquivo")), s.JanelaPrincipal());
+                              return TWAberto{nullptr, ok, {}};
+                          }});
 
     lancadores.Registrar({S("AbrirImportacaoMarcacoes"),
                           {Direito::ImportarMarcacoes},
