@@ -978,9 +978,16 @@ BEGIN
     SELECT * INTO l FROM dbo.configvariaveis x WHERE x.lva_grupo = dbo.fn_get_grupo_funcionario(p_funcs[1])
      ORDER BY x.lva_ind LIMIT 1;
     v_layout := FOUND;
-    RETURN QUERY SELECT x.func, x.texto FROM dbo.rst_variaveis_sem_evento(p_funcs, p_datainicial, p_datafinal) x
-                  WHERE v_layout OR NOT EXISTS (SELECT 1 FROM dbo.funcionarios f JOIN dbo.parametros p
-                                                    ON p.par_ind = f.func_tabparam WHERE f.func_ind = x.func);
+    -- without a layout only those without a table are looked at: the rest of that check reads the whole
+    -- period's totals
+    RETURN QUERY SELECT x.func, x.texto
+                   FROM dbo.rst_variaveis_sem_evento(
+                            CASE WHEN v_layout THEN p_funcs
+                                 ELSE ARRAY(SELECT f.func_ind FROM dbo.funcionarios f
+                                             WHERE f.func_ind = ANY (p_funcs)
+                                               AND NOT EXISTS (SELECT 1 FROM dbo.parametros p
+                                                                WHERE p.par_ind = f.func_tabparam)) END,
+                            p_datainicial, p_datafinal) x;
     RETURN QUERY SELECT y.func, y.texto FROM dbo.rst_marcacoes_fora_faixa(p_funcs, p_datainicial, p_datafinal) y;
     IF NOT v_layout THEN
         RETURN;
