@@ -46,6 +46,18 @@ protected:
             .toString();
     }
     int count(const QString& sql) { return db().scalar(sql).toInt(); }
+    // "slot=hh:mm" of E1's filled slots on the day
+    QString filled(const QDate& d)
+    {
+        return db()
+            .scalar(
+                QStringLiteral("SELECT concat_ws(' ', '1=' || to_char(apo_marcacao1, 'HH24:MI'), '2=' || "
+                               "to_char(apo_marcacao2, 'HH24:MI'), "
+                               " '3=' || to_char(apo_marcacao3, 'HH24:MI'), '4=' || to_char(apo_marcacao4, 'HH24:MI')) "
+                               "FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = $1"),
+                {d})
+            .toString();
+    }
 };
 
 TEST_F(DayCalcFiling, StatusesAndDuplicates)
@@ -421,17 +433,6 @@ TEST_F(DayCalcFiling, NightExitClosesTheShiftLeftOpenTheDayBefore)
 // into; a kept slot that another punch took meanwhile is not overwritten.
 TEST_F(DayCalcFiling, RebuildFilesClockPunchesByTheCorrectedSchedule)
 {
-    // "slot=hh:mm" of the filled slots
-    const auto filled = [this](const QDate& d) {
-        return db()
-            .scalar(
-                QStringLiteral("SELECT concat_ws(' ', '1=' || to_char(apo_marcacao1, 'HH24:MI'), '2=' || "
-                               "to_char(apo_marcacao2, 'HH24:MI'), "
-                               " '3=' || to_char(apo_marcacao3, 'HH24:MI'), '4=' || to_char(apo_marcacao4, 'HH24:MI')) "
-                               "FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = $1"),
-                {d})
-            .toString();
-    };
     build(E1, Wed, Wed);
     import(QStringLiteral("badge"), 501, QStringLiteral("14:00"));
     import(QStringLiteral("badge"), 501, QStringLiteral("22:00"));
@@ -470,16 +471,6 @@ TEST_F(DayCalcFiling, RebuildFilesClockPunchesByTheCorrectedSchedule)
 // there); a slot a band chose is chosen again by the day's bands, whoever recorded the punch.
 TEST_F(DayCalcFiling, RebuildKeepsOnlyTheSlotsAPersonChose)
 {
-    const auto filled = [this](const QDate& d) {
-        return db()
-            .scalar(
-                QStringLiteral("SELECT concat_ws(' ', '1=' || to_char(apo_marcacao1, 'HH24:MI'), '2=' || "
-                               "to_char(apo_marcacao2, 'HH24:MI'), "
-                               " '3=' || to_char(apo_marcacao3, 'HH24:MI'), '4=' || to_char(apo_marcacao4, 'HH24:MI')) "
-                               "FROM dbo.aponta WHERE apo_func = 1001 AND apo_data = $1"),
-                {d})
-            .toString();
-    };
     // SU: one period 08:00-12:30, exits from 10:01
     db().exec(QStringLiteral(
         "INSERT INTO dbo.expedientes (int_ind, int_grupo, int_cod, int_descricao, int_tipotempo, int_periodo_unico, "
