@@ -74,8 +74,8 @@ protected:
         b.close();
     }
 
-    // Extra employees 2001.. with PIS 200000000nn and badge 2000+n on schedule S1.
-    void addEmployees(int n)
+    // Extra employees 2001.. with PIS 200000000nn and badge 2000+n on schedule S1; returns their PIS.
+    QStringList addEmployees(int n)
     {
         db().exec(
             QStringLiteral("INSERT INTO dbo.funcionarios (func_ind, func_empresa, func_nome, func_dt_adm, func_pwd, "
@@ -89,6 +89,10 @@ protected:
                                  "WHERE NOT EXISTS (SELECT 1 FROM dbo.hora WHERE hr_func = 2000 + g)"),
                   {n});
         buildDays(QStringLiteral("SELECT func_ind FROM dbo.funcionarios WHERE func_ind > 2000"));
+        QStringList pis;
+        for (int g = 1; g <= n; ++g)
+            pis << QStringLiteral("200000000%1").arg(g, 2, 10, QLatin1Char('0'));
+        return pis;
     }
 
     QString writeFile(const QString& name, const QByteArray& bytes)

@@ -481,10 +481,7 @@ TEST_F(ImportDb, EmployeeHeldElsewhereEndsInErrorsAndTheRestIsFiled)
 // several connections, whose own connection takes the turn for each round of runs.
 TEST_F(ImportDb, AnImportBehindAnotherImportOfItsGroupIsBusyWithinTheBound)
 {
-    addEmployees(25);
-    QStringList pis;
-    for (int g = 1; g <= 25; ++g)
-        pis << QStringLiteral("200000000%1").arg(g, 2, 10, QLatin1Char('0'));
+    const QStringList pis = addEmployees(25);
     int n = 0;
     const QString many =
         writeFile(QStringLiteral("turno.txt"), afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 15), &n));
@@ -647,10 +644,8 @@ static void importOnTwoWorkstations(const QString& database, const QString& path
 // Two workstations importing the same file at once: two processes, each its own connection.
 TEST_F(ImportDb, TwoWorkstationsAtOnceStoreEachPunchOnce)
 {
-    addEmployees(4);
     QStringList pis{P1, P2};
-    for (int g = 1; g <= 4; ++g)
-        pis << QStringLiteral("200000000%1").arg(g, 2, 10, QLatin1Char('0'));
+    pis += addEmployees(4);
     int n = 0;
     const QString path = writeFile(QStringLiteral("both.txt"), afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 12), &n));
     int valid = 0;
@@ -664,10 +659,8 @@ TEST_F(ImportDb, TwoWorkstationsAtOnceStoreEachPunchOnce)
 // The same with a file of several runs, each workstation filing on three connections.
 TEST_F(ImportDb, TwoWorkstationsOnSeveralConnectionsStoreEachPunchOnce)
 {
-    addEmployees(25);
     QStringList pis{P1, P2};
-    for (int g = 1; g <= 25; ++g)
-        pis << QStringLiteral("200000000%1").arg(g, 2, 10, QLatin1Char('0'));
+    pis += addEmployees(25);
     int n = 0;
     const QString path =
         writeFile(QStringLiteral("both3.txt"), afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 12), &n));
@@ -700,10 +693,7 @@ TEST(ImportWorker, Run)
 
 TEST_F(ImportDb, ThousandLineFile)
 {
-    addEmployees(25);
-    QStringList pis;
-    for (int g = 1; g <= 25; ++g)
-        pis << QStringLiteral("200000000%1").arg(g, 2, 10, QLatin1Char('0'));
+    const QStringList pis = addEmployees(25);
     int n = 0;
     const QByteArray bytes = afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 15), &n);
     ASSERT_EQ(n, 1000);
@@ -889,10 +879,8 @@ TEST_F(ImportWizard, RefusedFileStaysOnTheCheck)
 TEST_F(ImportWizard, CancelDuringTheImportClosesAndKeepsWhatWasFiled)
 {
     // long enough for several runs of punches: the window answers between runs
-    addEmployees(10);
     QStringList pis{P1, P2};
-    for (int g = 1; g <= 10; ++g)
-        pis << QStringLiteral("200000000%1").arg(g, 2, 10, QLatin1Char('0'));
+    pis += addEmployees(10);
     int n = 0;
     const QString path = writeFile(QStringLiteral("c.txt"), afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 20), &n));
     QPointer<TfrmImportacaoMarcacoes> w = open(path, true);

@@ -325,10 +325,8 @@ TEST_F(ImportInvariants, OnePisSpelledSeveralWaysIsOneWorker)
 // import gives.
 TEST_F(ImportInvariants, KilledConnectionLeavesFiledPunchesConsistentAndTheRestComesOnce)
 {
-    addEmployees(25);
     QStringList pis{P1, P2};
-    for (int g = 1; g <= 25; ++g)
-        pis << QStringLiteral("200000000%1").arg(g, 2, 10, QLatin1Char('0'));
+    pis += addEmployees(25);
     int n = 0;
     const QString path = writeFile(QStringLiteral("big.txt"), afdFile(pis, QDate(2019, 1, 2), QDate(2019, 1, 31), &n));
     ASSERT_GT(n, 2000);
