@@ -401,6 +401,13 @@ TEST_F(ReportEditor, TablesAndColumnsTheReportsMayReadStandBesideTheText)
                 out << t->child(i)->text(0);
         return out;
     };
+    auto coluna = [&](const QString& nome, const QString& col) -> QTreeWidgetItem* {
+        if (QTreeWidgetItem* t = tabela(nome))
+            for (int i = 0; i < t->childCount(); ++i)
+                if (t->child(i)->text(0) == col)
+                    return t->child(i);
+        return nullptr;
+    };
     ASSERT_NE(tabela(QStringLiteral("funcionarios")), nullptr);
     EXPECT_TRUE(colunas(QStringLiteral("funcionarios")).contains(QStringLiteral("func_nome")));
     EXPECT_TRUE(colunas(QStringLiteral("usuarios")).contains(QStringLiteral("usu_nome")));
@@ -412,11 +419,9 @@ TEST_F(ReportEditor, TablesAndColumnsTheReportsMayReadStandBesideTheText)
         EXPECT_FALSE(colunas(tc[0]).contains(tc[1])) << sigilosa;
     }
     // the column's type beside its name
-    for (int i = 0; i < tabela(QStringLiteral("funcionarios"))->childCount(); ++i) {
-        if (tabela(QStringLiteral("funcionarios"))->child(i)->text(0) == QLatin1String("func_dt_adm")) {
-            EXPECT_FALSE(tabela(QStringLiteral("funcionarios"))->child(i)->text(1).isEmpty());
-        }
-    }
+    QTreeWidgetItem* admissao = coluna(QStringLiteral("funcionarios"), QStringLiteral("func_dt_adm"));
+    ASSERT_NE(admissao, nullptr);
+    EXPECT_FALSE(admissao->text(1).isEmpty());
 
     // a double click writes the name at the cursor: the table with its schema
     auto* texto = Controle<QPlainTextEdit>(*w, "edSqlAdv");
@@ -424,10 +429,7 @@ TEST_F(ReportEditor, TablesAndColumnsTheReportsMayReadStandBesideTheText)
     QTextCursor c = texto->textCursor();
     c.setPosition(7);
     texto->setTextCursor(c);
-    QTreeWidgetItem* nome = nullptr;
-    for (int i = 0; i < tabela(QStringLiteral("funcionarios"))->childCount(); ++i)
-        if (tabela(QStringLiteral("funcionarios"))->child(i)->text(0) == QLatin1String("func_nome"))
-            nome = tabela(QStringLiteral("funcionarios"))->child(i);
+    QTreeWidgetItem* nome = coluna(QStringLiteral("funcionarios"), QStringLiteral("func_nome"));
     ASSERT_NE(nome, nullptr);
     emit arvore->itemDoubleClicked(nome, 0);
     c = texto->textCursor();
