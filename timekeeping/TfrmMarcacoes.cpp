@@ -80,7 +80,7 @@ int escolherFuncionario(TWSessao& sessao)
 }
 
 // Shows the whole "Motivo" of the cell under the mouse as its tip: a reason is often wider than its
-// column.
+// column, and a clerk's note is shown as typed.
 class TDicaMotivo : public QObject {
 public:
     explicit TDicaMotivo(QTableView* grade) : QObject(grade), m_grade(grade)
@@ -98,7 +98,7 @@ public:
         if (texto.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(h->globalPos(), texto, m_grade->viewport());
+            QToolTip::showText(h->globalPos(), PlainToolTip(texto), m_grade->viewport());
         return true;
     }
 

@@ -12,8 +12,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 
 using testui::Controle;
 
@@ -298,6 +301,33 @@ TEST_F(PunchList, ForcedPunchesEndFiledOrOutsideWithTheirReason)
     Controle<QAction>(todas, "acForcarImportacao")->trigger();
     EXPECT_EQ(box.texts.size(), 1);
     EXPECT_EQ(estado(), QStringLiteral("16 04:30=1@16 16 12:00=2@16 19 08:00=3 19 12:05=3"));
+}
+
+// The reason under the mouse shows whole as the cell's tip, a clerk's note as it was typed even
+// where it looks like markup.
+TEST_F(PunchList, TheReasonUnderTheMouseIsItsTip)
+{
+    const QString nota = QStringLiteral("<b>Esquecimento</b> na entrada & na saída");
+    db().exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_obs = $1 WHERE mrc_func = $2"), {nota, E2});
+    auto w = lista(E2, 100, {});
+    w->resize(1000, 600);
+    w->show();
+    QCoreApplication::processEvents();
+    TWStringGrid* g = w->Grid();
+    int row = -1;
+    for (int r = g->FixedRows(); r < g->RowCount() && row < 0; ++r)
+        if (g->Cells(TfrmMarcacoes::colMotivo, r).trimmed() == nota)
+            row = r;
+    ASSERT_GE(row, 0) << rows(g).join(QLatin1Char('\n')).toStdString();
+    const QRect cell = g->visualRect(g->model()->index(row, TfrmMarcacoes::colMotivo));
+    ASSERT_TRUE(cell.isValid());
+    QHelpEvent e(QEvent::ToolTip, cell.center(), g->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(g->viewport(), &e);
+    // the tip as it is drawn
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    EXPECT_EQ(shown.toPlainText(), nota);
+    QToolTip::hideText();
 }
 
 // Moving punches of one employee to another: with recalculation both employees' days follow; any
