@@ -725,13 +725,16 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 GO
 
--- The bands of a day row in slot order, each once.
-CREATE FUNCTION dbo.tk_faixas_texto(p_inicios timestamp[], p_fins timestamp[], p_dia timestamp)
+-- The bands of day row a in slot order, each once.
+CREATE FUNCTION dbo.tk_faixas_texto(a dbo.aponta)
 RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
     SELECT string_agg(t.txt, ', ' ORDER BY t.n)
-      FROM (SELECT min(x.n) AS n, dbo.tk_faixa_texto(x.i, x.f, p_dia) AS txt
-              FROM unnest(p_inicios, p_fins) WITH ORDINALITY AS x(i, f, n)
+      FROM (SELECT min(x.n) AS n, dbo.tk_faixa_texto(x.i, x.f, a.apo_data) AS txt
+              FROM unnest(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41, a.apo_faixa51,
+                                a.apo_faixa61, a.apo_faixa71, a.apo_faixa81],
+                          ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42, a.apo_faixa52,
+                                a.apo_faixa62, a.apo_faixa72, a.apo_faixa82]) WITH ORDINALITY AS x(i, f, n)
              WHERE x.i IS NOT NULL AND x.f IS NOT NULL
              GROUP BY 2) t
 $$;
@@ -758,8 +761,8 @@ CREATE FUNCTION dbo.tk_marcacao_motivo(p_func integer, p_momento timestamp)
 RETURNS text
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
-    a record;
-    ant record;
+    a dbo.aponta;
+    ant dbo.aponta;
     o record;
     v_dia text := to_char(p_momento, 'DD/MM/YYYY');
     v_rotulo text;
@@ -821,24 +824,13 @@ BEGIN
     END IF;
 
     SELECT * INTO ant FROM dbo.aponta x WHERE x.apo_func = p_func AND x.apo_data = p_momento::date - 1;
-    IF FOUND AND ant.apo_h > 0 AND p_momento < (
-           SELECT min(x.i) FROM unnest(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
-                                             a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81]) AS x(i)) THEN
+    IF FOUND AND ant.apo_h > 0 AND p_momento < least(a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41,
+                                                     a.apo_faixa51, a.apo_faixa61, a.apo_faixa71, a.apo_faixa81) THEN
         RETURN format('depois das faixas do expediente %s de %s: %s', dbo.fn_get_codigo_expediente(ant.apo_h),
-                      to_char(ant.apo_data, 'DD/MM/YYYY'),
-                      dbo.tk_faixas_texto(ARRAY[ant.apo_faixa11, ant.apo_faixa21, ant.apo_faixa31, ant.apo_faixa41,
-                                                ant.apo_faixa51, ant.apo_faixa61, ant.apo_faixa71, ant.apo_faixa81],
-                                          ARRAY[ant.apo_faixa12, ant.apo_faixa22, ant.apo_faixa32, ant.apo_faixa42,
-                                                ant.apo_faixa52, ant.apo_faixa62, ant.apo_faixa72, ant.apo_faixa82],
-                                          ant.apo_data));
+                      to_char(ant.apo_data, 'DD/MM/YYYY'), dbo.tk_faixas_texto(ant));
     END IF;
     RETURN format('fora das faixas do expediente %s de %s: %s', dbo.fn_get_codigo_expediente(a.apo_h),
-                  to_char(a.apo_data, 'DD/MM/YYYY'),
-                  dbo.tk_faixas_texto(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41, a.apo_faixa51,
-                                            a.apo_faixa61, a.apo_faixa71, a.apo_faixa81],
-                                      ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42, a.apo_faixa52,
-                                            a.apo_faixa62, a.apo_faixa72, a.apo_faixa82],
-                                      a.apo_data));
+                  to_char(a.apo_data, 'DD/MM/YYYY'), dbo.tk_faixas_texto(a));
 END
 $$;
 GO

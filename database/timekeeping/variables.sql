@@ -415,6 +415,16 @@ END
 $$;
 GO
 
+-- An employee as the payroll notices name him, by registration and name (control characters made
+-- spaces, so a notice stays one line).
+CREATE FUNCTION dbo.rst_funcionario_texto(p_reg text, p_nome text)
+RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT format('Funcionário %s (%s)', coalesce(regexp_replace(btrim(p_reg), '[[:cntrl:]]', ' ', 'g'), ''),
+                  btrim(regexp_replace(p_nome, '[[:cntrl:]]', ' ', 'g')))
+$$;
+GO
+
 -- The hours of the period that reach no payroll event, one text per employee, kind of hours and
 -- reason, as rst_variaveis posts them: an employee without a parameter table; lateness, absences,
 -- discounted or paid weekly rest, night hours or hours worked whose event the parameter table does
@@ -427,8 +437,7 @@ RETURNS TABLE (func integer, dia date, texto text)
 LANGUAGE sql STABLE AS $$
 WITH d AS MATERIALIZED (
     SELECT v.cal_func AS func, v.cal_data::date AS dia,
-           format('Funcionário %s (%s)', coalesce(regexp_replace(btrim(f.func_reg), '[[:cntrl:]]', ' ', 'g'), ''),
-                  btrim(regexp_replace(f.func_nome, '[[:cntrl:]]', ' ', 'g'))) AS quem,
+           dbo.rst_funcionario_texto(f.func_reg, f.func_nome) AS quem,
            p.par_ind, btrim(p.par_descricao) AS par_nome, p.par_tipo_lancamento_trab AS trab,
            p.par_tipolancamentofaltas AS tfaltas, p.par_tipo_faixa_extra AS tfaixa, p.par_horasfixaslancar AS fixas,
            p.par_extras_faixa, p.par_extrasf_faixa, p.par_eventotrab, p.par_eventoatr, p.par_eventoddsr,
@@ -510,9 +519,8 @@ t AS (
     UNION ALL
     -- ... also one with no computed day in the period yet (on no schedule)
     SELECT f.func_ind, NULL, 0,
-           format('Funcionário %s (%s): sem tabela de parâmetros, nada do período vai para a folha',
-                  coalesce(regexp_replace(btrim(f.func_reg), '[[:cntrl:]]', ' ', 'g'), ''),
-                  btrim(regexp_replace(f.func_nome, '[[:cntrl:]]', ' ', 'g')))
+           dbo.rst_funcionario_texto(f.func_reg, f.func_nome)
+           || ': sem tabela de parâmetros, nada do período vai para a folha'
       FROM dbo.funcionarios f
      WHERE f.func_ind = ANY (coalesce(p_funcs, '{}'::integer[]))
        AND NOT EXISTS (SELECT 1 FROM dbo.parametros p WHERE p.par_ind = f.func_tabparam)
@@ -569,8 +577,7 @@ RETURNS TABLE (func integer, texto text)
 LANGUAGE sql STABLE AS $$
     WITH quem AS (
         SELECT f.func_ind,
-               format('Funcionário %s (%s)', coalesce(regexp_replace(btrim(f.func_reg), '[[:cntrl:]]', ' ', 'g'), ''),
-                      btrim(regexp_replace(f.func_nome, '[[:cntrl:]]', ' ', 'g'))) AS nome
+               dbo.rst_funcionario_texto(f.func_reg, f.func_nome) AS nome
           FROM dbo.funcionarios f
          WHERE f.func_ind = ANY (coalesce(p_funcs, '{}'::integer[]))),
     fora AS (
@@ -1005,10 +1012,8 @@ BEGIN
                                      p_criartmp => 0);
     RETURN QUERY
         SELECT t.var_func,
-               format('Funcionário %s (%s), evento %s: %s sem campo na configuração de exportação para a folha (%s): '
-                      'a linha vai sem o número',
-                      coalesce(regexp_replace(btrim(f.func_reg), '[[:cntrl:]]', ' ', 'g'), ''),
-                      btrim(regexp_replace(f.func_nome, '[[:cntrl:]]', ' ', 'g')), e.eve_cod,
+               format('%s, evento %s: %s sem campo na configuração de exportação para a folha (%s): '
+                      'a linha vai sem o número', dbo.rst_funcionario_texto(f.func_reg, f.func_nome), e.eve_cod,
                       coalesce(btrim(t.var_horas), t.var_dias || ' dia(s)', replace(round(t.var_valor, 2)::text, '.', ',')),
                       CASE WHEN nullif(btrim(t.var_horas), '') IS NOT NULL THEN 'Horas ou Valor' ELSE 'Valor' END)
           FROM dbtvariaveis t
