@@ -82,6 +82,7 @@ template <typename T> void appendBigEndian(QByteArray& out, T value)
 
 const QString ConnectionLost =
     QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a operação.");
+const QString PipelineBusy = QStringLiteral("A conexão ainda aguarda resultados de consultas enviadas antes.");
 const QString CopyRefused = QStringLiteral(
     "O comando COPY que lê ou escreve dados pela conexão (COPY ... FROM STDIN ou TO STDOUT) não é aceito pelo "
     "programa: use SELECT para ler dados e INSERT para gravá-los.");
@@ -796,8 +797,7 @@ PgResult PgConnection::run(const QString& sql, const QVariantList* params, const
                            const RowHandler* onRow)
 {
     if (m_conn && PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF)  // a PgPipeline's statements hold it
-        throw PgError(QStringLiteral("A conexão ainda aguarda resultados de consultas enviadas antes."),
-                      QStringLiteral("55000"), {}, sql);
+        throw PgError(PipelineBusy, QStringLiteral("55000"), {}, sql);
     // A text of several statements runs as one transaction, but a COPY TO STDOUT that ends before it is
     // stopped lets the statements after it run and commit: such a text is refused before anything is sent.
     if (!params && sql.contains(QLatin1String("copy"), Qt::CaseInsensitive) && PgSqlText::CopiesThroughConnection(sql))
@@ -970,8 +970,7 @@ void PgConnection::endCopy(int state)
 PgResult PgConnection::describe(const QString& sql)
 {
     if (m_conn && PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF)
-        throw PgError(QStringLiteral("A conexão ainda aguarda resultados de consultas enviadas antes."),
-                      QStringLiteral("55000"), {}, sql);
+        throw PgError(PipelineBusy, QStringLiteral("55000"), {}, sql);
     if (prepareStatement(sql))
         return PgResult();
     ensureOpen();
@@ -1132,8 +1131,7 @@ void PgPipeline::add(const QString& sql, const QVariantList& params)
         if (!m_conn.isOpen())
             throw PgError(ConnectionLost, QStringLiteral("08006"), {}, sql);
         if (PQpipelineStatus(c) != PQ_PIPELINE_OFF)
-            throw PgError(QStringLiteral("A conexão ainda aguarda resultados de consultas enviadas antes."),
-                          QStringLiteral("55000"), {}, sql);
+            throw PgError(PipelineBusy, QStringLiteral("55000"), {}, sql);
         if (!PQenterPipelineMode(c))
             throw errorOf(nullptr, c, sql);
         m_active = true;

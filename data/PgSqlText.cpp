@@ -170,10 +170,12 @@ bool CopiesThroughConnection(QStringView sql)
     return false;
 }
 
-QStringView FirstWord(QStringView sql)
+QStringView FirstWord(QStringView sql, bool pastParentheses)
 {
     Scanner s(sql);
-    const Token t = s.next();
+    Token t = s.next();
+    while (pastParentheses && t.kind == Kind::Symbol && s.text(t) == u"(")
+        t = s.next();
     return t.kind == Kind::Word ? s.text(t) : QStringView();
 }
 

@@ -11,9 +11,9 @@ namespace PgSqlText {
 // STDIN or COPY ... TO STDOUT (old forms included). A COPY of a server file or program is not one.
 bool CopiesThroughConnection(QStringView sql);
 
-// The text's first word (a keyword or name, as written), after blanks and comments; empty when it starts
-// otherwise.
-QStringView FirstWord(QStringView sql);
+// The text's first word (a keyword or name, as written), after blanks and comments (and opening
+// parentheses, with pastParentheses: a query may open with them); empty when it starts otherwise.
+QStringView FirstWord(QStringView sql, bool pastParentheses = false);
 
 // Where the text's last token other than a semicolon ends: only blanks, comments and semicolons follow.
 // 0 for a text of nothing else.

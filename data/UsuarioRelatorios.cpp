@@ -1,6 +1,7 @@
 #include "UsuarioRelatorios.h"
 
 #include "CarriedScripts.h"
+#include "SqlHelpers.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -45,7 +46,8 @@ QStringList funcoesSessoesAbertas(PgConnection& conn, const QStringList& papeis)
     QVariantList nomes;
     for (const QString& p : papeis)
         nomes << p;
-    const PgResult r = conn.exec(
+    return QueryToStringList(
+        conn,
         QStringLiteral("SELECT 'pg_catalog.' OPERATOR(pg_catalog.||) pg_catalog.quote_ident(p.proname) "
                        "OPERATOR(pg_catalog.||) '(' OPERATOR(pg_catalog.||) "
                        "pg_catalog.replace(pg_catalog.oidvectortypes(p.proargtypes), ', ', ',') "
@@ -56,10 +58,6 @@ QStringList funcoesSessoesAbertas(PgConnection& conn, const QStringList& papeis)
                            "WHERE g.rolname OPERATOR(pg_catalog.=) ANY ($1::pg_catalog.name[]) "
                            "AND pg_catalog.has_function_privilege(g.oid, p.oid, 'EXECUTE'))) ORDER BY 1"),
         {PgArray(PgArray::Text, nomes)});
-    QStringList out;
-    for (int i = 0; i < r.rowCount(); ++i)
-        out << r.value(i, 0).toString();
-    return out;
 }
 
 // What the server's superuser runs once in conn's database so that those functions leave PUBLIC (and the
@@ -202,16 +200,13 @@ QString CriarUsuarioRelatorios(const TServerLogin& admin, const QString& databas
     const QString role = NomeUsuarioRelatorios(database);
     const QString senha = senhaAleatoria();
     const QString grupoNome = QString::fromLatin1(GrupoUsuariosRelatorios);
-    bool superusuario = false;
-    {
-        PgConnection server;
-        server.open(ServerParams(admin));
-        const PgResult a = server.exec(
-            QStringLiteral("SELECT rolsuper, rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user"));
-        if (!a.value(0, 1).toBool())
-            return {};
-        superusuario = a.value(0, 0).toBool();
-    }
+    PgConnection server;
+    server.open(ServerParams(admin));
+    const PgResult direitos = server.exec(
+        QStringLiteral("SELECT rolsuper, rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user"));
+    if (!direitos.value(0, 1).toBool())
+        return {};
+    const bool superusuario = direitos.value(0, 0).toBool();
     // Only a superuser's session can take the session functions away from PUBLIC; an administrator that
     // only creates roles has nothing to do inside the database.
     if (superusuario) {
@@ -229,8 +224,6 @@ QString CriarUsuarioRelatorios(const TServerLogin& admin, const QString& databas
     db.open(ServerParams(own, database));
 
     {
-        PgConnection server;
-        server.open(ServerParams(admin));
         const QString quoted = server.quoteIdentifier(role);
         const QString hash = server.quoteLiteral(server.encryptPassword(senha, role));
         const PgResult r = server.exec(
@@ -257,6 +250,7 @@ QString CriarUsuarioRelatorios(const TServerLogin& admin, const QString& databas
             server.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN NOINHERIT").arg(grupo));
         server.exec(QStringLiteral("GRANT %1 TO %2").arg(grupo, quoted));
     }
+    server.close();
 
     // The role may connect only where it can neither take the employees' locks nor end other sessions.
     const QStringList abertas = funcoesSessoesAbertas(db, {role, grupoNome});

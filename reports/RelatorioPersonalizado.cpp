@@ -82,9 +82,6 @@ QString ConsultaMedida(PgConnection& conn, const QString& sql, const PgResult& c
                           "THEN dbo.fn_relatorio_linha_grande(%4, %5) ELSE true END")
         .arg(lista, consulta, nomes, medida, QString::number(maximoBytes));
 }
-
-// The blanks of SQL as the server reads them.
-bool brancoSql(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v'; }
 }  // namespace
 
 TLimitesRelatorio LerLimitesRelatorio(const TWRegistry& reg)
@@ -101,37 +98,8 @@ TLimitesRelatorio LerLimitesRelatorio(const TWRegistry& reg)
 
 bool ConsultaRelatorio(const QString& sql)
 {
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        if (brancoSql(sql[i]) || sql[i] == u'(') {
-            ++i;
-        } else if (sql[i] == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n' && sql[i] != u'\r')
-                ++i;
-        } else if (sql[i] == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            // Block comments nest, as the server reads them; one left open ends the text.
-            int nivel = 0;
-            while (i < n) {
-                if (sql[i] == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-                    ++nivel;
-                    i += 2;
-                } else if (sql[i] == u'*' && i + 1 < n && sql[i + 1] == u'/') {
-                    i += 2;
-                    if (--nivel == 0)
-                        break;
-                } else {
-                    ++i;
-                }
-            }
-        } else {
-            break;
-        }
-    }
-    qsizetype j = i;
-    while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_' || sql[j] == u'$'))
-        ++j;
-    const QString palavra = sql.mid(i, j - i).toUpper();
+    // read as the server reads it: quotes, nested comments, a name that only starts like a keyword
+    const QString palavra = PgSqlText::FirstWord(sql, true).toString().toUpper();
     return palavra == u"SELECT" || palavra == u"WITH" || palavra == u"VALUES" || palavra == u"TABLE";
 }
 
