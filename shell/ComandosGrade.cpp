@@ -7,6 +7,7 @@
 #include "EdicaoDia.h"
 #include "ResultadosHtml.h"
 #include "TComandosApontamento.h"
+#include "TWLancadores.h"
 #include "TWLogin.h"
 #include "TWNotificador.h"
 #include "TWOpcao.h"
@@ -24,14 +25,6 @@ namespace {
 const TWOpcaoTexto OpDescricaoAutomatica{"Opcoes", "Ultima descricao marcacao automatica", ""};
 
 QString S(const char* s) { return QString::fromUtf8(s); }
-
-PgConnection& conexao(const TWSessao& sessao)
-{
-    PgConnection* c = sessao.Conexao();
-    if (!c)
-        throw WError(QStringLiteral("Sem conexão com o banco de dados"));
-    return *c;
-}
 
 // The employee-day pairs of grid rows, each once; month headings stand on a day that is not theirs.
 // With a last day, day rows only, up to it.
@@ -255,7 +248,7 @@ void TComandosGrade::SemSelecao()
 TListaFuncionarios TComandosGrade::FuncionariosComando(const TSelecao& s) const
 {
     if (s.ModoData)
-        return ListaFuncionariosPorChave(conexao(m_sessao), s.FuncionariosDasLinhas());
+        return ListaFuncionariosPorChave(ConexaoLancador(m_sessao), s.FuncionariosDasLinhas());
     TListaFuncionarios out = s.Lista;
     if (out.isEmpty() && s.Atual.Id > 0)
         out << itemDe(s.Atual);
@@ -315,7 +308,7 @@ void TComandosGrade::abrirAnexo(const TSelecao& s)
     const QList<int> keys = s.Ocorrencias(TPunchGrid::tpJustificativa);
     if (keys.isEmpty())
         return;
-    const TAnexoAberto a = AbrirArquivoJustificativa(conexao(m_sessao), keys.first());
+    const TAnexoAberto a = AbrirArquivoJustificativa(ConexaoLancador(m_sessao), keys.first());
     if (a.Arquivo.isEmpty())
         ShowMessageFocus(QStringLiteral("A justificativa não tem arquivo anexo."));
     else if (!a.Aberto)
