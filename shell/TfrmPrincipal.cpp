@@ -226,7 +226,6 @@ void TfrmPrincipal::criarLayout()
     sgFuncionarios->setSelectionMode(QAbstractItemView::ExtendedSelection);
     sgFuncionarios->setDefaultRowHeight(38);
     sgFuncionarios->setFixedRows(0);
-    sgFuncionarios->setColCount(TGradeFuncionarios::colCount);
     sgFuncionarios->DrawVerticalLine = false;
     sgFuncionarios->SaveColumns = false;
     sgFuncionarios->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -822,7 +821,7 @@ TSelecao TfrmPrincipal::Selecao() const
     const TWorkingContext& ctx = WorkingContext();
     TSelecao s;
     LerGrade(*sgAponta, s);
-    LerLista(*sgFuncionarios, s);
+    s.Lista = sgFuncionarios->Selecionados();
     s.Dia = ctx.DataSelecionada;
     s.Atual = ctx.FuncionarioAtual;
     return s;
@@ -929,7 +928,7 @@ void TfrmPrincipal::ApagarBancoHoras(int tag)
                                  : QStringLiteral("Excluir todo o banco de horas dos funcionários selecionados?");
     if (!ShowQuestion(msg))
         return;
-    comandos.ApagarBancoHoras(FuncionariosSelecionados(sgFuncionarios), tag == 1);
+    comandos.ApagarBancoHoras(sgFuncionarios->Selecionados(), tag == 1);
     SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.bcohoras"));
 }
 
