@@ -599,6 +599,11 @@ void TfrmPrincipal::sgFuncionariosAfterSelectRow()
         tvDeptosClick();
         return;
     }
+    mostrarPeriodo(item);
+}
+
+void TfrmPrincipal::mostrarPeriodo(const TItemFuncionario& item)
+{
     TWorkingContext& ctx = WorkingContext();
     TFuncionario& f = ctx.FuncionarioAtual;
     f.Id = item.Id;
@@ -875,18 +880,9 @@ void TfrmPrincipal::IrPara(int funcionario, const QDate& dia)
         sgFuncionarios->SelectRow(listRow);  // shows the employee's period
     } else {
         // an employee of a sub-department the list does not show: the same view without the list row
-        TWorkingContext& ctx = WorkingContext();
-        const TItemFuncionario item = ListaFuncionariosPorChave(ConexaoAtual(), {funcionario}).value(0);
-        TFuncionario& f = ctx.FuncionarioAtual;
-        f.Id = funcionario;
-        f.Nome = item.Nome;
-        f.DepartamentoCodigo = item.DepartamentoCodigo;
-        f.DepartamentoId = item.DepartamentoId;
-        f.DepartamentoNome = item.DepartamentoNome;
-        ctx.DataSelecionada = QDate();
-        edDataAp->setText(QString());
-        ComboRecentesFuncionario(edFuncionarios, f);
-        ExibirFuncionario();
+        TItemFuncionario item = ListaFuncionariosPorChave(ConexaoAtual(), {funcionario}).value(0);
+        item.Id = funcionario;
+        mostrarPeriodo(item);
     }
     if (sgAponta->DateMode())
         return;
