@@ -7,6 +7,7 @@
 #include "EdicaoDia.h"
 #include "ResultadosHtml.h"
 #include "TComandosApontamento.h"
+#include "TWLancadores.h"
 #include "TWLogin.h"
 #include "TWNotificador.h"
 #include "TWOpcao.h"
@@ -24,14 +25,6 @@ namespace {
 const TWOpcaoTexto OpDescricaoAutomatica{"Opcoes", "Ultima descricao marcacao automatica", ""};
 
 QString S(const char* s) { return QString::fromUtf8(s); }
-
-PgConnection& conexao(const TWSessao& sessao)
-{
-    PgConnection* c = sessao.Conexao();
-    if (!c)
-        throw WError(QStringLiteral("Sem conexão com o banco de dados"));
-    return *c;
-}
 
 // The employee-day pairs of grid rows, each once; month headings stand on a day that is not theirs.
 // With a last day, day rows only, up to it.
@@ -56,10 +49,13 @@ TItemFuncionario itemDe(const TFuncionario& f)
     return {f.Nome, QString(), f.DepartamentoCodigo, f.Id, f.DepartamentoId, f.DepartamentoNome};
 }
 
-QVariantMap funcionariosEDias(const TListaFuncionarios& funcionarios, const QList<QDate>& dias)
+// The employees selected in the list, or the employee shown when none is.
+TListaFuncionarios daLista(const TSelecao& s)
 {
-    return {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
-            {QStringLiteral("dias"), QVariant::fromValue(dias)}};
+    TListaFuncionarios out = s.Lista;
+    if (out.isEmpty() && s.Atual.Id > 0)
+        out << itemDe(s.Atual);
+    return out;
 }
 }  // namespace
 
@@ -83,11 +79,12 @@ TComandosGrade::TComandosGrade(TWSessao& sessao, std::function<TSelecao()> selec
     using Sel = const TSelecao&;
     const TComando comandos[] = {
         // the context menu
-        {"acApJustificar", "Justificar...", "", "AbrirAbono", [](G& g, Sel s) { g.justificar(s); }},
+        {"acApJustificar", "Justificar...", "", "AbrirAbono",
+         [](G& g, Sel s) { g.abrirDosDias("AbrirAbono", s, s.Dias()); }},
         {"acApAbrirExpediente", "Abrir Expediente...", "", "AbrirExpediente",
          [](G& g, Sel s) { g.abrirExpediente(s); }},
         {"acApDefinirAlternativo", "Definir Expediente Alternativo...", "", "AbrirExpedienteDefinir",
-         [](G& g, Sel s) { g.definirExpedienteAlternativo(s); }},
+         [](G& g, Sel s) { g.abrirDosDias("AbrirExpedienteDefinir", s, s.Dias()); }},
         {"acApExcluirAlternativo", "Excluir Expediente Alternativo", "", "",
          [](G& g, Sel s) { g.excluirExpedienteAlternativo(s); }},
         {"acApMarcarApontado", "Marcar como Apontado", Direito::MarcarComoApontado, "",
@@ -127,7 +124,8 @@ TComandosGrade::TComandosGrade(TWSessao& sessao, std::function<TSelecao()> selec
         {"acApBancoDescontos", "Descontos...", "", "AbrirBancoHorasManual",
          [](G& g, Sel s) { g.bancoHorasManual(s, 81); }},
         // the employee menu
-        {"acObservacao", "Observação", "", "AbrirObservacaoEdicao", [](G& g, Sel s) { g.novaObservacao(s); }},
+        {"acObservacao", "Observação", "", "AbrirObservacaoEdicao",
+         [](G& g, Sel s) { g.abrirDosDias("AbrirObservacaoEdicao", s, s.ModoData ? QList<QDate>{s.Dia} : s.Dias()); }},
         {"acEditarObservacao", "Editar Observação", "", "AbrirObservacaoEdicao",
          [](G& g, Sel s) { g.editarObservacao(s); }},
         {"acExcluirObservacao", "Excluir Observação", "", "", [](G& g, Sel s) { g.excluirObservacao(s); }},
@@ -142,7 +140,8 @@ TComandosGrade::TComandosGrade(TWSessao& sessao, std::function<TSelecao()> selec
          [](G& g, Sel s) { g.abrirDoDia("AbrirMarcacoesDigitar", s); }},
         {"acDesconsiderarMarcacoes", "Desconsiderar Marcações", "", "AbrirMarcacoesDesconsiderar",
          [](G& g, Sel s) { g.abrirDoDia("AbrirMarcacoesDesconsiderar", s); }},
-        {"acJustificar", "Justificar", "", "AbrirAbono", [](G& g, Sel s) { g.justificar(s); }},
+        {"acJustificar", "Justificar", "", "AbrirAbono",
+         [](G& g, Sel s) { g.abrirDosDias("AbrirAbono", s, s.Dias()); }},
         {"acLancarExtras", "Lançar Extras no Banco", "", "AbrirBancoHorasManual",
          [](G& g, Sel s) { g.bancoHorasManual(s, 71); }},
         {"acLancarDescontos", "Lançar Descontos no Banco", "", "AbrirBancoHorasManual",
@@ -255,35 +254,25 @@ void TComandosGrade::SemSelecao()
 TListaFuncionarios TComandosGrade::FuncionariosComando(const TSelecao& s) const
 {
     if (s.ModoData)
-        return ListaFuncionariosPorChave(conexao(m_sessao), s.FuncionariosDasLinhas());
-    TListaFuncionarios out = s.Lista;
-    if (out.isEmpty() && s.Atual.Id > 0)
-        out << itemDe(s.Atual);
-    return out;
+        return ListaFuncionariosPorChave(ConexaoLancador(m_sessao), s.FuncionariosDasLinhas());
+    return daLista(s);
 }
 
 // ------------------------------------------------------------------ the commands
 
-void TComandosGrade::justificar(const TSelecao& s)
+void TComandosGrade::abrirDosDias(const char* launcher, const TSelecao& s, const QList<QDate>& dias)
 {
     const TListaFuncionarios funcionarios = FuncionariosComando(s);
-    const QList<QDate> dias = s.Dias();
     if (!funcionarios.isEmpty() && !dias.isEmpty())
-        m_sessao.Abrir(QStringLiteral("AbrirAbono"), funcionariosEDias(funcionarios, dias));
+        m_sessao.Abrir(QString::fromLatin1(launcher),
+                       {{QStringLiteral("funcionarios"), QVariant::fromValue(funcionarios)},
+                        {QStringLiteral("dias"), QVariant::fromValue(dias)}});
 }
 
 void TComandosGrade::abrirExpediente(const TSelecao& s)
 {
     if (const int expediente = s.Primeira().Linha.Expediente; expediente > 0)
         m_sessao.Abrir(QStringLiteral("AbrirExpediente"), {{QStringLiteral("chave"), expediente}});
-}
-
-void TComandosGrade::definirExpedienteAlternativo(const TSelecao& s)
-{
-    const TListaFuncionarios funcionarios = FuncionariosComando(s);
-    const QList<QDate> dias = s.Dias();
-    if (!funcionarios.isEmpty() && !dias.isEmpty())
-        m_sessao.Abrir(QStringLiteral("AbrirExpedienteDefinir"), funcionariosEDias(funcionarios, dias));
 }
 
 void TComandosGrade::excluirExpedienteAlternativo(const TSelecao& s)
@@ -315,7 +304,7 @@ void TComandosGrade::abrirAnexo(const TSelecao& s)
     const QList<int> keys = s.Ocorrencias(TPunchGrid::tpJustificativa);
     if (keys.isEmpty())
         return;
-    const TAnexoAberto a = AbrirArquivoJustificativa(conexao(m_sessao), keys.first());
+    const TAnexoAberto a = AbrirArquivoJustificativa(ConexaoLancador(m_sessao), keys.first());
     if (a.Arquivo.isEmpty())
         ShowMessageFocus(QStringLiteral("A justificativa não tem arquivo anexo."));
     else if (!a.Aberto)
@@ -431,14 +420,6 @@ void TComandosGrade::bancoHorasManual(const TSelecao& s, int status)
         {{QStringLiteral("funcionario"), func}, {QStringLiteral("status"), status}, {QStringLiteral("dia"), dia}});
 }
 
-void TComandosGrade::novaObservacao(const TSelecao& s)
-{
-    const TListaFuncionarios funcionarios = FuncionariosComando(s);
-    const QList<QDate> dias = s.ModoData ? QList<QDate>{s.Dia} : s.Dias();
-    if (!funcionarios.isEmpty() && !dias.isEmpty())
-        m_sessao.Abrir(QStringLiteral("AbrirObservacaoEdicao"), funcionariosEDias(funcionarios, dias));
-}
-
 void TComandosGrade::editarObservacao(const TSelecao& s)
 {
     const QList<int> keys = s.Ocorrencias(TPunchGrid::tpObservacao);
@@ -458,7 +439,6 @@ void TComandosGrade::excluirObservacao(const TSelecao& s)
 
 void TComandosGrade::desconsiderarExtras(const TSelecao& s, bool todosOsDias)
 {
-    const TListaFuncionarios funcionarios = FuncionariosComando(s);
     QList<QDate> dias;
     if (s.ModoData) {
         dias << s.Dia;
@@ -471,15 +451,13 @@ void TComandosGrade::desconsiderarExtras(const TSelecao& s, bool todosOsDias)
                 !dias.contains(l.Linha.Data))
                 dias << l.Linha.Data;
     }
-    if (!funcionarios.isEmpty() && !dias.isEmpty())
-        m_sessao.Abrir(QStringLiteral("AbrirExtrasDesconsiderar"), funcionariosEDias(funcionarios, dias));
+    abrirDosDias("AbrirExtrasDesconsiderar", s, dias);
 }
 
 void TComandosGrade::reprocessar(const TSelecao& s)
 {
-    TListaFuncionarios lista = s.Lista;
-    if (lista.isEmpty() && s.Atual.Id > 0)
-        lista << itemDe(s.Atual);
+    // the list's employees in date mode too
+    const TListaFuncionarios lista = daLista(s);
     if (lista.isEmpty())
         return;
     TComandosApontamento(m_sessao).Reprocessar(lista);

@@ -56,9 +56,9 @@ private:
     // Tells every window, the main one included, what a command wrote.
     void anunciar(const QStringList& tabelas) const;
 
-    void justificar(const TSelecao& s);
+    // The launcher's window for the command's employees on these days; nothing without either.
+    void abrirDosDias(const char* launcher, const TSelecao& s, const QList<QDate>& dias);
     void abrirExpediente(const TSelecao& s);
-    void definirExpedienteAlternativo(const TSelecao& s);
     void excluirExpedienteAlternativo(const TSelecao& s);
     void marcarApontado(const TSelecao& s, bool apontado);
     void marcarApontadoAteHoje(const TSelecao& s);
@@ -70,7 +70,6 @@ private:
     void desconsiderarBancoAutomatico(const TSelecao& s);
     void lancarTudoBanco(const TSelecao& s);
     void bancoHorasManual(const TSelecao& s, int status);
-    void novaObservacao(const TSelecao& s);
     void editarObservacao(const TSelecao& s);
     void excluirObservacao(const TSelecao& s);
     void desconsiderarExtras(const TSelecao& s, bool todosOsDias);

@@ -1,6 +1,7 @@
 #include "Departamentos.h"
 
 #include "Direitos.h"
+#include "TWLancadores.h"
 #include "TWNotificador.h"
 #include "TWSessao.h"
 #include "PgConnection.h"
@@ -88,7 +89,7 @@ QString MensagemDepartamentoComFuncionarios(const QString& nome, int ativos, int
 
 void ExcluirDepartamento(const TWSessao& sessao, const TDepartamento& dep)
 {
-    PgConnection& conn = *sessao.Conexao();
+    PgConnection& conn = ConexaoLancador(sessao);
     if (const TWLogin* login = sessao.Login()) {
         login->CheckAccess(Direito::AdministrarDepartamentos);
         VerificarDepartamentoPermitido(conn, *login, dep.Id);

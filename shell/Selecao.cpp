@@ -1,7 +1,5 @@
 #include "Selecao.h"
 
-#include "TGradeFuncionarios.h"
-
 namespace {
 // The day's and the night's overtime of a day row (APO_EXTRA, APO_EXTRAN), after the hours to work.
 constexpr int colExtra = TPunchGrid::colAtrb + 1;
@@ -70,5 +68,3 @@ void LerGrade(const TPunchGrid& g, TSelecao& s)
         if (row >= primeira)
             s.Selecionadas << row - primeira;
 }
-
-void LerLista(const TGradeFuncionarios& lista, TSelecao& s) { s.Lista = lista.Selecionados(); }

@@ -12,8 +12,6 @@
 #include <QList>
 #include <QString>
 
-class TGradeFuncionarios;
-
 // One row of the punch grid as the commands see it.
 struct TLinhaGrade {
     TPunchGrid::TLinha Linha;  // the employee, day, row kind, detail key and the day's schedule
@@ -49,5 +47,3 @@ struct TSelecao {
 
 // The rows of the punch grid and its selection.
 void LerGrade(const TPunchGrid& grade, TSelecao& selecao);
-// The selected employees of the list.
-void LerLista(const TGradeFuncionarios& lista, TSelecao& selecao);

@@ -160,8 +160,6 @@ int CarregarGradeFuncionarios(PgConnection& conn, const TWLogin& login, int depa
                                                      agrupamento, pesquisa));
 }
 
-TListaFuncionarios FuncionariosSelecionados(const TGradeFuncionarios* grid) { return grid->Selecionados(); }
-
 void SelecionarFuncionarioGrid(TGradeFuncionarios* grid, int funcionario)
 {
     if (const int row = grid->LinhaDoFuncionario(funcionario); row >= 0)

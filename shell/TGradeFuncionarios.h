@@ -77,7 +77,5 @@ private:
 // and searched as asked), filled into the grid; returns the number of employees listed.
 int CarregarGradeFuncionarios(PgConnection& conn, const TWLogin& login, int departamento, TGradeFuncionarios* grid,
                               int ordem, int agrupamento, const QString& pesquisa);
-// The selected employees of the list, in selection order.
-TListaFuncionarios FuncionariosSelecionados(const TGradeFuncionarios* grid);
 // The employee's row becomes the only selected one; nothing when he is not listed.
 void SelecionarFuncionarioGrid(TGradeFuncionarios* grid, int funcionario);

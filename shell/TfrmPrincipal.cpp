@@ -226,7 +226,6 @@ void TfrmPrincipal::criarLayout()
     sgFuncionarios->setSelectionMode(QAbstractItemView::ExtendedSelection);
     sgFuncionarios->setDefaultRowHeight(38);
     sgFuncionarios->setFixedRows(0);
-    sgFuncionarios->setColCount(TGradeFuncionarios::colCount);
     sgFuncionarios->DrawVerticalLine = false;
     sgFuncionarios->SaveColumns = false;
     sgFuncionarios->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -600,6 +599,11 @@ void TfrmPrincipal::sgFuncionariosAfterSelectRow()
         tvDeptosClick();
         return;
     }
+    mostrarPeriodo(item);
+}
+
+void TfrmPrincipal::mostrarPeriodo(const TItemFuncionario& item)
+{
     TWorkingContext& ctx = WorkingContext();
     TFuncionario& f = ctx.FuncionarioAtual;
     f.Id = item.Id;
@@ -822,7 +826,7 @@ TSelecao TfrmPrincipal::Selecao() const
     const TWorkingContext& ctx = WorkingContext();
     TSelecao s;
     LerGrade(*sgAponta, s);
-    LerLista(*sgFuncionarios, s);
+    s.Lista = sgFuncionarios->Selecionados();
     s.Dia = ctx.DataSelecionada;
     s.Atual = ctx.FuncionarioAtual;
     return s;
@@ -876,18 +880,9 @@ void TfrmPrincipal::IrPara(int funcionario, const QDate& dia)
         sgFuncionarios->SelectRow(listRow);  // shows the employee's period
     } else {
         // an employee of a sub-department the list does not show: the same view without the list row
-        TWorkingContext& ctx = WorkingContext();
-        const TItemFuncionario item = ListaFuncionariosPorChave(ConexaoAtual(), {funcionario}).value(0);
-        TFuncionario& f = ctx.FuncionarioAtual;
-        f.Id = funcionario;
-        f.Nome = item.Nome;
-        f.DepartamentoCodigo = item.DepartamentoCodigo;
-        f.DepartamentoId = item.DepartamentoId;
-        f.DepartamentoNome = item.DepartamentoNome;
-        ctx.DataSelecionada = QDate();
-        edDataAp->setText(QString());
-        ComboRecentesFuncionario(edFuncionarios, f);
-        ExibirFuncionario();
+        TItemFuncionario item = ListaFuncionariosPorChave(ConexaoAtual(), {funcionario}).value(0);
+        item.Id = funcionario;
+        mostrarPeriodo(item);
     }
     if (sgAponta->DateMode())
         return;
@@ -929,7 +924,7 @@ void TfrmPrincipal::ApagarBancoHoras(int tag)
                                  : QStringLiteral("Excluir todo o banco de horas dos funcionários selecionados?");
     if (!ShowQuestion(msg))
         return;
-    comandos.ApagarBancoHoras(FuncionariosSelecionados(sgFuncionarios), tag == 1);
+    comandos.ApagarBancoHoras(sgFuncionarios->Selecionados(), tag == 1);
     SessaoAtual().Notificador().Alterado(QStringLiteral("dbo.bcohoras"));
 }
 

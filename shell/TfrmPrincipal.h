@@ -220,6 +220,8 @@ private:
     void legendasDepartamento();
     // The employee list again, its selected employees still selected.
     void recarregarFuncionariosMantendoSelecao();
+    // The employee becomes the current one and his period is shown (date mode left).
+    void mostrarPeriodo(const TItemFuncionario& item);
     void habilitarComandosFuncionario(bool on);
     void habilitarComandosSelecao();
     void ajustarColunasFuncionarios();

@@ -384,7 +384,7 @@ TEST_F(MainEmployees, ColumnsGroupingAndOrder)
     EXPECT_EQ(grid.Cells(13, row), "A");
 
     grid.SelectRow(row);
-    const TListaFuncionarios sel = FuncionariosSelecionados(&grid);
+    const TListaFuncionarios sel = grid.Selecionados();
     ASSERT_EQ(sel.size(), 1);
     EXPECT_EQ(IdItemFuncionario(sel[0]), ana);
     EXPECT_EQ(NomeItemFuncionario(sel[0]), "Ana");

@@ -66,6 +66,23 @@ protected:
         db().exec("SELECT dbo.dsr_calcular_desconto_lote()");
         db().exec("DROP TABLE pg_temp.dbtdescdsr");
     }
+    // Ana's period in the window, the day's row the only one selected.
+    void selecionarDia(TfrmPrincipal& w, const char* dia)
+    {
+        w.WLogin1.IsAdmin = true;
+        WorkingContext().FuncionarioAtual = {1001, QStringLiteral("Ana Teste"), 1000, QStringLiteral("Empresa"),
+                                             QStringLiteral("900")};
+        WorkingContext().DataSelecionada = QDate();
+        w.ExibirFuncionario();
+        TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
+        int row = -1;
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            if (g->Cells(TPunchGrid::colData, r) == QLatin1String(dia) && g->RowTipo(r) == TPunchGrid::tpDia)
+                row = r;
+        ASSERT_GT(row, 0);
+        g->ClearSelection();
+        g->AddRowToSelection(row);
+    }
     void TearDown() override
     {
         for (QWidget* t : QApplication::topLevelWidgets())
@@ -83,19 +100,7 @@ protected:
 TEST_F(MainDayEdits, CommandsOpenTheirWindowsAndResultsModeShowsThePage)
 {
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
-    WorkingContext().FuncionarioAtual = {1001, QStringLiteral("Ana Teste"), 1000, QStringLiteral("Empresa"),
-                                         QStringLiteral("900")};
-    WorkingContext().DataSelecionada = QDate();
-    w.ExibirFuncionario();
-    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
-    int d14 = -1;
-    for (int r = g->FixedRows(); r < g->RowCount(); ++r)
-        if (g->Cells(TPunchGrid::colData, r) == QLatin1String("14/01/2019") && g->RowTipo(r) == TPunchGrid::tpDia)
-            d14 = r;
-    ASSERT_GT(d14, 0);
-    g->ClearSelection();
-    g->AddRowToSelection(d14);
+    ASSERT_NO_FATAL_FAILURE(selecionarDia(w, "14/01/2019"));
 
     for (const char* name :
          {"acApInclusaoMarcacoes", "acApDesconsiderarMarcacoes", "acInclusaoMarcacoes", "acDesconsiderarMarcacoes",
@@ -152,19 +157,7 @@ TEST_F(MainDayEdits, DayOffPunchesCountThroughTheAlternativeScheduleTheirReasonN
     ASSERT_EQ(db().scalar("SELECT count(*) FROM dbo.marcacoes WHERE mrc_pis IS NOT NULL AND mrc_status = 3").toInt(),
               2);
     TfrmPrincipal w;
-    w.WLogin1.IsAdmin = true;
-    WorkingContext().FuncionarioAtual = {1001, QStringLiteral("Ana Teste"), 1000, QStringLiteral("Empresa"),
-                                         QStringLiteral("900")};
-    WorkingContext().DataSelecionada = QDate();
-    w.ExibirFuncionario();
-    TPunchGrid* g = w.findChild<TPunchGrid*>("sgAponta");
-    int row = -1;
-    for (int r = g->FixedRows(); r < g->RowCount(); ++r)
-        if (g->Cells(TPunchGrid::colData, r) == QLatin1String("12/01/2019") && g->RowTipo(r) == TPunchGrid::tpDia)
-            row = r;
-    ASSERT_GT(row, 0);
-    g->ClearSelection();
-    g->AddRowToSelection(row);
+    ASSERT_NO_FATAL_FAILURE(selecionarDia(w, "12/01/2019"));
 
     // the reason of each punch in the day's list
     w.acao("acApMarcacoesDia")->trigger();
