@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class QWidget;
 class TfrmPrincipal;
@@ -44,6 +45,9 @@ int seedCompany(PgConnection& c);
 // an observation and a justification. Group 1000, department 1000, employees 1001 and 1002.
 // Returns the administrator's user key, or 0 when the fixture is missing.
 int seedMonth(PgConnection& c);
+
+// The days of January 2019 built for these employees, with the weekly rest's discounts.
+void buildJanuary(PgConnection& c, std::initializer_list<int> employees);
 
 using ScreenFunction = std::function<bool(const QString& file)>;
 struct ScreenEntry {

@@ -45,13 +45,7 @@ int seedImport(PgConnection& c, const QString& afd)
     const int user = c.scalar(QStringLiteral("INSERT INTO dbo.usuarios (usu_login, usu_nome, usu_pwd, usu_grupo) "
                                              "VALUES ('ADMIN', 'Administrador', '', 1000) RETURNING usu_ind"))
                          .toInt();
-    c.exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()"));
-    for (int f : {1001, 1002})
-        c.exec(QStringLiteral("SELECT dbo.criar_apontamento(p_func => $1, p_data1 => '2019-01-01', "
-                              "p_data2 => '2019-01-31')"),
-               {f});
-    c.exec(QStringLiteral("SELECT dbo.dsr_calcular_desconto_lote()"));
-    c.exec(QStringLiteral("DROP TABLE pg_temp.dbtdescdsr"));
+    buildJanuary(c, {1001, 1002});
 
     QByteArray out = QByteArray("0000000001") + "1" + QByteArray(14, '1') + QByteArray(12, '0') +
                      QByteArray("EMPRESA TESTE").leftJustified(150, ' ') + QByteArray("00004003650000001") +

@@ -134,11 +134,7 @@ void noiteEFeriado(PgConnection& c)
         "'Aniversário da Cidade de São Paulo')"));
     c.exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_grupo => 1000, p_pis => '12345678901', "
                           "p_data => '23/01/2019', p_hora => '23:30', p_calcular => 0)"));
-    c.exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()"));
-    c.exec(QStringLiteral(
-        "SELECT dbo.criar_apontamento(p_func => 1001, p_data1 => '2019-01-01', p_data2 => '2019-01-31')"));
-    c.exec(QStringLiteral("SELECT dbo.dsr_calcular_desconto_lote()"));
-    c.exec(QStringLiteral("DROP TABLE pg_temp.dbtdescdsr"));
+    buildJanuary(c, {1001});
 }
 }  // namespace
 
