@@ -3,6 +3,7 @@
 #include "TWLogin.h"
 #include "TestDatabase.h"
 #include "TfrmPrincipal.h"
+#include "WDialogs.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -23,6 +24,17 @@ bool save(QWidget* w, const QString& file)
     std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "saved" : "could not save", qPrintable(file));
     w->hide();
     return ok;
+}
+
+bool saveMessage(QMessageBox::Icon icon, const QString& text, const QString& file)
+{
+    QMessageBox box;
+    PrepareMessageBox(box);
+    box.setIcon(icon);
+    box.setText(text);
+    if (icon == QMessageBox::Question)
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    return save(&box, file);
 }
 
 ScreenDatabase::ScreenDatabase(const QString& name)

@@ -8,6 +8,7 @@
 #include "TWRegistry.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QString>
 
 #include <functional>
@@ -20,6 +21,9 @@ namespace screens {
 
 // Shows the window, lets it lay itself out and saves it as PNG; prints the outcome.
 bool save(QWidget* w, const QString& file);
+
+// A message box as the program shows it (a question with Yes and No), saved as save() does.
+bool saveMessage(QMessageBox::Icon icon, const QString& text, const QString& file);
 
 // A database copied from the test template with the data module on it, dropped at the end
 // (needs the test cluster: scripts/pgcluster.sh).

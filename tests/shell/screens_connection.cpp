@@ -3,7 +3,6 @@
 #include "ScreenSupport.h"
 #include "SqlScripts.h"
 #include "TfrmBancoDados.h"
-#include "WDialogs.h"
 #include "WindowTestSupport.h"
 
 #include <QComboBox>
@@ -35,9 +34,7 @@ bool shootConexao(const QString& file)
 
 bool shootRecusa(const QString& file)
 {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ServerFieldRefusal(ServerList), QMessageBox::Ok);
-    PrepareMessageBox(box);
-    return save(&box, file);
+    return saveMessage(QMessageBox::Critical, ServerFieldRefusal(ServerList), file);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "TfrmPrincipal.h"
 #include "TWComboFile.h"
 #include "TWWizard.h"
-#include "WDialogs.h"
 #include "WindowTestSupport.h"
 
 #include <QCheckBox>
@@ -130,18 +129,9 @@ TAVRINO_SCREEN("period-box-reasons", [](const QString& file) {
     p.Afd = true;
     p.Arquivo = afd;
     ImportarArquivo(p, {});
-    QString text;
-    {
-        const MessageHook old = SetMessageHook([&](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
-            text = t;
-            return QMessageBox::Ok;
-        });
-        ProcessarApontamento(SessaoAtual(), TApontamentoOpcoes{});
-        SetMessageHook(old);
-    }
-    QMessageBox box(QMessageBox::Information, ApplicationTitle(), text, QMessageBox::Ok);
-    PrepareMessageBox(box);
-    return save(&box, file);
+    testui::OkMessages caixas;
+    ProcessarApontamento(SessaoAtual(), TApontamentoOpcoes{});
+    return !caixas.texts.isEmpty() && saveMessage(QMessageBox::Information, caixas.texts.last(), file);
 });
 
 TAVRINO_SCREEN("punch-list-day-off", [](const QString& file) {

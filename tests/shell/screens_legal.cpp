@@ -93,13 +93,7 @@ TAVRINO_SCREEN("legal-acjef-incompleto", [](const QString& file) {
     QString pergunta, log;
     if (!acjefIncompleto(pergunta, log))
         return false;
-    QMessageBox box;
-    PrepareMessageBox(box);
-    box.setWindowTitle(QStringLiteral("Confirmação"));
-    box.setIcon(QMessageBox::Question);
-    box.setText(NormalizeLineBreaks(pergunta));
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    return screens::save(&box, file);
+    return screens::saveMessage(QMessageBox::Question, NormalizeLineBreaks(pergunta), file);
 });
 
 TAVRINO_SCREEN("legal-acjef-log", [](const QString& file) {
@@ -156,11 +150,5 @@ TAVRINO_SCREEN("legal-files-rep", [](const QString& file) {
     w.Gerar();
     if (pergunta.isEmpty())
         return false;
-    QMessageBox box;
-    PrepareMessageBox(box);
-    box.setWindowTitle(QStringLiteral("Confirmação"));
-    box.setIcon(QMessageBox::Question);
-    box.setText(pergunta);
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    return screens::save(&box, file);
+    return screens::saveMessage(QMessageBox::Question, pergunta, file);
 });

@@ -15,7 +15,6 @@
 #include "TWWizard.h"
 #include "TestSessao.h"
 #include "TfrmImportacaoMarcacoes.h"
-#include "WDialogs.h"
 #include "WindowTestSupport.h"
 #include "WorkingContext.h"
 
@@ -64,25 +63,11 @@ bool forcarFolga(const QString& file, bool mensagem)
         if (!g->Cells(TfrmMarcacoes::colInd, r).trimmed().isEmpty())
             g->AddRowToSelection(r);
     l.AtualizarComandos();
-    QString texto;
-    QMessageBox::Icon icone = QMessageBox::NoIcon;
-    const MessageHook antes =
-        SetMessageHook([&](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons) {
-            texto = text;
-            icone = icon;
-            return QMessageBox::Ok;
-        });
+    testui::OkMessages caixas;
     l.findChild<QAction*>(QStringLiteral("acForcarImportacao"))->trigger();
-    SetMessageHook(antes);
     if (!mensagem)
         return save(&l, file);
-    if (texto.isEmpty())
-        return false;
-    QMessageBox box;
-    PrepareMessageBox(box);
-    box.setIcon(icone);
-    box.setText(texto);
-    return save(&box, file);
+    return !caixas.texts.isEmpty() && saveMessage(caixas.icons.last(), caixas.texts.last(), file);
 }
 }  // namespace
 
