@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTemporaryDir>
 
 using testui::Controle;
 
@@ -20,8 +19,7 @@ const QString ServerList = QStringLiteral("/run/postgresql,servidor.escritorio")
 
 bool shootConexao(const QString& file)
 {
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
+    testui::SettingsFolder settings;
     TWRegistry reg(HorvaneRegistryRoot);
     TfrmBancoDadosAvancado w(nullptr, reg, QStringLiteral("HoraEscala"), nullptr);
     Controle<QLineEdit>(w, "edServidor")->setText(ServerList);
