@@ -3,6 +3,7 @@
 #include "TWLogin.h"
 #include "TestDatabase.h"
 #include "TfrmPrincipal.h"
+#include "WDialogs.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -23,6 +24,17 @@ bool save(QWidget* w, const QString& file)
     std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "saved" : "could not save", qPrintable(file));
     w->hide();
     return ok;
+}
+
+bool saveMessage(QMessageBox::Icon icon, const QString& text, const QString& file)
+{
+    QMessageBox box;
+    PrepareMessageBox(box);
+    box.setIcon(icon);
+    box.setText(text);
+    if (icon == QMessageBox::Question)
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    return save(&box, file);
 }
 
 ScreenDatabase::ScreenDatabase(const QString& name)
@@ -128,13 +140,20 @@ int seedMonth(PgConnection& c)
                           "VALUES (1001, '2019-01-16', 'Fechamento do inventário')"));
     c.exec(QStringLiteral("INSERT INTO dbo.justificativas (jus_func, jus_data, jus_descricao) "
                           "VALUES (1001, '2019-01-09', 'Consulta médica')"));
-    c.exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()"));
-    c.exec(QStringLiteral(
-        "SELECT dbo.criar_apontamento(p_func => 1001, p_data1 => '2019-01-01', p_data2 => '2019-01-31')"));
-    c.exec(QStringLiteral("SELECT dbo.dsr_calcular_desconto_lote()"));
-    c.exec(QStringLiteral("DROP TABLE pg_temp.dbtdescdsr"));
+    buildJanuary(c, {1001});
 
     return user;
+}
+
+void buildJanuary(PgConnection& c, std::initializer_list<int> employees)
+{
+    c.exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()"));
+    for (int f : employees)
+        c.exec(QStringLiteral("SELECT dbo.criar_apontamento(p_func => $1, p_data1 => '2019-01-01', "
+                              "p_data2 => '2019-01-31')"),
+               {f});
+    c.exec(QStringLiteral("SELECT dbo.dsr_calcular_desconto_lote()"));
+    c.exec(QStringLiteral("DROP TABLE pg_temp.dbtdescdsr"));
 }
 
 QList<ScreenEntry>& registeredScreens()

@@ -8,9 +8,11 @@
 #include "TWRegistry.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class QWidget;
 class TfrmPrincipal;
@@ -19,6 +21,9 @@ namespace screens {
 
 // Shows the window, lets it lay itself out and saves it as PNG; prints the outcome.
 bool save(QWidget* w, const QString& file);
+
+// A message box as the program shows it (a question with Yes and No), saved as save() does.
+bool saveMessage(QMessageBox::Icon icon, const QString& text, const QString& file);
 
 // A database copied from the test template with the data module on it, dropped at the end
 // (needs the test cluster: scripts/pgcluster.sh).
@@ -44,6 +49,9 @@ int seedCompany(PgConnection& c);
 // an observation and a justification. Group 1000, department 1000, employees 1001 and 1002.
 // Returns the administrator's user key, or 0 when the fixture is missing.
 int seedMonth(PgConnection& c);
+
+// The days of January 2019 built for these employees, with the weekly rest's discounts.
+void buildJanuary(PgConnection& c, std::initializer_list<int> employees);
 
 using ScreenFunction = std::function<bool(const QString& file)>;
 struct ScreenEntry {

@@ -3,13 +3,11 @@
 #include "ScreenSupport.h"
 #include "SqlScripts.h"
 #include "TfrmBancoDados.h"
-#include "WDialogs.h"
 #include "WindowTestSupport.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTemporaryDir>
 
 using testui::Controle;
 
@@ -21,8 +19,7 @@ const QString ServerList = QStringLiteral("/run/postgresql,servidor.escritorio")
 
 bool shootConexao(const QString& file)
 {
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
+    testui::SettingsFolder settings;
     TWRegistry reg(HorvaneRegistryRoot);
     TfrmBancoDadosAvancado w(nullptr, reg, QStringLiteral("HoraEscala"), nullptr);
     Controle<QLineEdit>(w, "edServidor")->setText(ServerList);
@@ -35,9 +32,7 @@ bool shootConexao(const QString& file)
 
 bool shootRecusa(const QString& file)
 {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ServerFieldRefusal(ServerList), QMessageBox::Ok);
-    PrepareMessageBox(box);
-    return save(&box, file);
+    return saveMessage(QMessageBox::Critical, ServerFieldRefusal(ServerList), file);
 }
 
 }  // namespace

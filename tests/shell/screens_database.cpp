@@ -27,15 +27,6 @@ using testui::Controle;
 
 namespace {
 
-bool caixa(QMessageBox::Icon icon, const QString& text, const QString& file)
-{
-    QMessageBox box;
-    PrepareMessageBox(box);
-    box.setIcon(icon);
-    box.setText(text);
-    return screens::save(&box, file);
-}
-
 // The wizard run by that administrator; then `depois` on the program's own connection to the database.
 // Returns the texts the wizard showed, with their icons.
 QList<std::pair<QMessageBox::Icon, QString>> assistente(const std::function<void(PgConnection&)>& depois)
@@ -96,7 +87,7 @@ bool shootAvisoUsuarioRelatorios(const QString& file)
     const auto shown = assistente({});
     for (const auto& [icon, text] : shown)
         if (text.contains(QStringLiteral("REVOKE")))
-            return caixa(icon, text, file);
+            return screens::saveMessage(icon, text, file);
     std::fprintf(stderr, "FAILED: the wizard showed no statements\n");
     return false;
 }
@@ -117,7 +108,7 @@ bool shootRecusaRelatorio(const QString& file)
         std::fprintf(stderr, "FAILED: the report connection was not refused\n");
         return false;
     }
-    return caixa(QMessageBox::Critical, recusa, file);
+    return screens::saveMessage(QMessageBox::Critical, recusa, file);
 }
 
 }  // namespace

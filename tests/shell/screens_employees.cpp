@@ -9,7 +9,6 @@
 #include "TfrmCrachas.h"
 #include "TfrmPropFuncionario.h"
 #include "TfrmRegistro.h"
-#include "WDialogs.h"
 #include "WindowTestSupport.h"
 
 #include <QBuffer>
@@ -160,25 +159,12 @@ TAVRINO_SCREEN("employee-rotation-save", [](const QString& file) {
     w.Abrir({}, 1000);
     Controle<QLineEdit>(w, "edNome")->setText(QStringLiteral("Fábio Moreira"));
     Controle<QTabWidget>(w, "cxPageControl1")->setCurrentIndex(3);
-    QString texto;
-    QMessageBox::Icon icone = QMessageBox::NoIcon;
-    const MessageHook antigo = SetMessageHook([&](QMessageBox::Icon i, const QString& t, QMessageBox::StandardButtons) {
-        texto = t;
-        icone = i;
-        return QMessageBox::No;
-    });
+    testui::Messages caixas(QMessageBox::No);
     Controle<QPushButton>(w, "btDefinirEscala")->click();
-    SetMessageHook(antigo);
-    if (texto.isEmpty())
+    if (caixas.texts.isEmpty())
         return false;
     save(&w, QString(file).replace(QStringLiteral(".png"), QStringLiteral("-window.png")));
-    QMessageBox box;
-    PrepareMessageBox(box);
-    box.setWindowTitle(QStringLiteral("Aviso"));
-    box.setIcon(icone);
-    box.setText(texto);
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    return save(&box, file);
+    return saveMessage(caixas.icons.last(), caixas.texts.last(), file);
 });
 
 TAVRINO_SCREEN("employee-properties", [](const QString& file) { return shootProperties(file, 0); });
@@ -186,18 +172,6 @@ TAVRINO_SCREEN("employee-schedules", [](const QString& file) { return shootPrope
 TAVRINO_SCREEN("employee-badges", [](const QString& file) { return shootProperties(file, 4); });
 
 namespace {
-
-// A message box as the user saw it.
-bool saveBox(const QString& text, QMessageBox::Icon icon, const QString& file)
-{
-    QMessageBox box;
-    PrepareMessageBox(box);
-    box.setIcon(icon);
-    box.setText(text);
-    if (icon == QMessageBox::Question)
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    return save(&box, file);
-}
 
 // A new employee typed into the window without a parameter table: Ok offers the group's only table
 // (answered No, she is saved without one); then the period's closing box names her.
@@ -213,11 +187,7 @@ bool shootSemParametro(const QString& file, bool periodo)
     sessao.Grupo = 1000;
     sessao.Ap1 = QDate(2019, 1, 1);
     sessao.Ap2 = QDate(2019, 1, 31);
-    QStringList caixas;
-    const MessageHook old = SetMessageHook([&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-        caixas << text;
-        return QMessageBox::No;
-    });
+    testui::Messages caixas(QMessageBox::No);
     {
         TfrmPropFuncionario w(sessao);
         w.Abrir({}, 1002);
@@ -228,19 +198,16 @@ bool shootSemParametro(const QString& file, bool periodo)
     const int nova =
         db.dm.Conn.scalar(QStringLiteral("SELECT func_ind FROM dbo.funcionarios WHERE func_nome = 'Helena Martins'"))
             .toInt();
-    if (!periodo) {
-        SetMessageHook(old);
-        return nova > 0 && caixas.size() == 1 && saveBox(caixas[0], QMessageBox::Question, file);
-    }
+    if (!periodo)
+        return nova > 0 && caixas.texts.size() == 1 && saveMessage(QMessageBox::Question, caixas.texts[0], file);
     db.dm.Conn.exec(QStringLiteral("INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES "
                                    "($1, 0, '2019-01-21', 1001)"),
                     {nova});
-    caixas.clear();
+    caixas.texts.clear();
     TApontamentoOpcoes opcoes;
     opcoes.MostrarResumo = true;
     ProcessarApontamento(sessao, opcoes);
-    SetMessageHook(old);
-    return !caixas.isEmpty() && saveBox(caixas.last(), QMessageBox::Information, file);
+    return !caixas.texts.isEmpty() && saveMessage(QMessageBox::Information, caixas.texts.last(), file);
 }
 
 }  // namespace

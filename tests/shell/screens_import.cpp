@@ -9,7 +9,6 @@
 #include "TfrmPrincipal.h"
 #include "TWComboFile.h"
 #include "TWWizard.h"
-#include "WDialogs.h"
 #include "WindowTestSupport.h"
 
 #include <QCheckBox>
@@ -45,13 +44,7 @@ int seedImport(PgConnection& c, const QString& afd)
     const int user = c.scalar(QStringLiteral("INSERT INTO dbo.usuarios (usu_login, usu_nome, usu_pwd, usu_grupo) "
                                              "VALUES ('ADMIN', 'Administrador', '', 1000) RETURNING usu_ind"))
                          .toInt();
-    c.exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()"));
-    for (int f : {1001, 1002})
-        c.exec(QStringLiteral("SELECT dbo.criar_apontamento(p_func => $1, p_data1 => '2019-01-01', "
-                              "p_data2 => '2019-01-31')"),
-               {f});
-    c.exec(QStringLiteral("SELECT dbo.dsr_calcular_desconto_lote()"));
-    c.exec(QStringLiteral("DROP TABLE pg_temp.dbtdescdsr"));
+    buildJanuary(c, {1001, 1002});
 
     QByteArray out = QByteArray("0000000001") + "1" + QByteArray(14, '1') + QByteArray(12, '0') +
                      QByteArray("EMPRESA TESTE").leftJustified(150, ' ') + QByteArray("00004003650000001") +
@@ -90,20 +83,39 @@ int seedImport(PgConnection& c, const QString& afd)
     return user;
 }
 
+// The database of seedImport with its administrator logged in to the main window.
+struct ImportScreen {
+    ScreenDatabase db;
+    QTemporaryDir dir;
+    const QString afd = dir.filePath(QStringLiteral("afd_janeiro.txt"));
+    const int user;
+    TfrmPrincipal w;
+    explicit ImportScreen(const QString& name) : db(name), user(seedImport(db.dm.Conn, afd))
+    {
+        if (user)
+            logIn(w, db, user);
+    }
+    // The file imported as the clock's AFD, without the wizard.
+    void importar()
+    {
+        TParametrosImportacao p;
+        p.Conn = &db.dm.Conn;
+        p.Grupo = 1000;
+        p.Afd = true;
+        p.Arquivo = afd;
+        ImportarArquivo(p, {});
+    }
+};
+
 // The wizard run over the file, left on the page asked for (3: the log, 4: the summary).
 bool shootWizard(const QString& file, int page)
 {
-    ScreenDatabase db(QStringLiteral("tavrino_screens_import_%1").arg(page));
-    QTemporaryDir dir;
-    const QString afd = dir.filePath(QStringLiteral("afd_janeiro.txt"));
-    const int user = seedImport(db.dm.Conn, afd);
-    if (!user)
+    ImportScreen t(QStringLiteral("tavrino_screens_import_%1").arg(page));
+    if (!t.user)
         return false;
-    TfrmPrincipal w;
-    logIn(w, db, user);
     testui::Messages answers;
     auto* wizard = new TfrmImportacaoMarcacoes(SessaoAtual());
-    testui::Controle<TWComboFile>(wizard, "edArquivo")->setFileName(afd);
+    testui::Controle<TWComboFile>(wizard, "edArquivo")->setFileName(t.afd);
     testui::Controle<QCheckBox>(wizard, "cbIsAfd")->setChecked(true);
     wizard->resize(1250, 560);
     wizard->show();
@@ -122,49 +134,20 @@ TAVRINO_SCREEN("import-summary-reasons", [](const QString& file) { return shootW
 
 // The period run's closing box after that import, and the punch list of the worked Saturday.
 TAVRINO_SCREEN("period-box-reasons", [](const QString& file) {
-    ScreenDatabase db(QStringLiteral("tavrino_screens_period_box"));
-    QTemporaryDir dir;
-    const QString afd = dir.filePath(QStringLiteral("afd_janeiro.txt"));
-    const int user = seedImport(db.dm.Conn, afd);
-    if (!user)
+    ImportScreen t(QStringLiteral("tavrino_screens_period_box"));
+    if (!t.user)
         return false;
-    TfrmPrincipal w;
-    logIn(w, db, user);
-    TParametrosImportacao p;
-    p.Conn = &db.dm.Conn;
-    p.Grupo = 1000;
-    p.Afd = true;
-    p.Arquivo = afd;
-    ImportarArquivo(p, {});
-    QString text;
-    {
-        const MessageHook old = SetMessageHook([&](QMessageBox::Icon, const QString& t, QMessageBox::StandardButtons) {
-            text = t;
-            return QMessageBox::Ok;
-        });
-        ProcessarApontamento(SessaoAtual(), TApontamentoOpcoes{});
-        SetMessageHook(old);
-    }
-    QMessageBox box(QMessageBox::Information, ApplicationTitle(), text, QMessageBox::Ok);
-    PrepareMessageBox(box);
-    return save(&box, file);
+    t.importar();
+    testui::OkMessages caixas;
+    ProcessarApontamento(SessaoAtual(), TApontamentoOpcoes{});
+    return !caixas.texts.isEmpty() && saveMessage(QMessageBox::Information, caixas.texts.last(), file);
 });
 
 TAVRINO_SCREEN("punch-list-day-off", [](const QString& file) {
-    ScreenDatabase db(QStringLiteral("tavrino_screens_punchlist_dayoff"));
-    QTemporaryDir dir;
-    const QString afd = dir.filePath(QStringLiteral("afd_janeiro.txt"));
-    const int user = seedImport(db.dm.Conn, afd);
-    if (!user)
+    ImportScreen t(QStringLiteral("tavrino_screens_punchlist_dayoff"));
+    if (!t.user)
         return false;
-    TfrmPrincipal w;
-    logIn(w, db, user);
-    TParametrosImportacao p;
-    p.Conn = &db.dm.Conn;
-    p.Grupo = 1000;
-    p.Afd = true;
-    p.Arquivo = afd;
-    ImportarArquivo(p, {});
+    t.importar();
     TfrmMarcacoes l(SessaoAtual());
     l.SetFiltro(0, QString(), 3, QDate());
     l.resize(1250, 300);

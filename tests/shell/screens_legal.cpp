@@ -56,12 +56,11 @@ bool acjefIncompleto(QString& pergunta, QString& log)
         "UPDATE dbo.parametros SET par_descricao = 'SINDICATO', par_extras_faixa = 6001 WHERE par_ind = 1000;"
         "UPDATE dbo.funcionarios SET func_nome = 'Gilberto Souza' WHERE func_ind = 1002;"
         "DELETE FROM dbo.hora WHERE hr_func = 1002;"
-        "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1002, 0, '2018-01-01', 1004);"
-        "SELECT dbo.dsr_criar_tabela();"
-        "SELECT dbo.criar_apontamento(p_func => 1002, p_data1 => '2019-01-01', p_data2 => '2019-01-31');"
-        "SELECT dbo.dsr_calcular_desconto_lote(); DROP TABLE pg_temp.dbtdescdsr;"
-        "UPDATE dbo.calculo SET cal_extran = '1900-01-01 01:42' WHERE cal_func = 1002 AND cal_data IN "
-        " ('2019-01-15', '2019-01-22', '2019-01-29')"));
+        "INSERT INTO dbo.hora (hr_func, hr_tipo, hr_datainicial, hr_horario) VALUES (1002, 0, '2018-01-01', 1004)"));
+    screens::buildJanuary(c, {1002});
+    c.exec(
+        QStringLiteral("UPDATE dbo.calculo SET cal_extran = '1900-01-01 01:42' WHERE cal_func = 1002 AND cal_data IN "
+                       " ('2019-01-15', '2019-01-22', '2019-01-29')"));
     TWLogin login;
     login.IsAdmin = true;
     TTestSessao sessao;
@@ -94,13 +93,7 @@ TAVRINO_SCREEN("legal-acjef-incompleto", [](const QString& file) {
     QString pergunta, log;
     if (!acjefIncompleto(pergunta, log))
         return false;
-    QMessageBox box;
-    PrepareMessageBox(box);
-    box.setWindowTitle(QStringLiteral("Confirmação"));
-    box.setIcon(QMessageBox::Question);
-    box.setText(NormalizeLineBreaks(pergunta));
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    return screens::save(&box, file);
+    return screens::saveMessage(QMessageBox::Question, NormalizeLineBreaks(pergunta), file);
 });
 
 TAVRINO_SCREEN("legal-acjef-log", [](const QString& file) {
@@ -157,11 +150,5 @@ TAVRINO_SCREEN("legal-files-rep", [](const QString& file) {
     w.Gerar();
     if (pergunta.isEmpty())
         return false;
-    QMessageBox box;
-    PrepareMessageBox(box);
-    box.setWindowTitle(QStringLiteral("Confirmação"));
-    box.setIcon(QMessageBox::Question);
-    box.setText(pergunta);
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    return screens::save(&box, file);
+    return screens::saveMessage(QMessageBox::Question, pergunta, file);
 });

@@ -15,7 +15,6 @@
 #include "TWWizard.h"
 #include "TestSessao.h"
 #include "TfrmImportacaoMarcacoes.h"
-#include "WDialogs.h"
 #include "WindowTestSupport.h"
 #include "WorkingContext.h"
 
@@ -64,25 +63,11 @@ bool forcarFolga(const QString& file, bool mensagem)
         if (!g->Cells(TfrmMarcacoes::colInd, r).trimmed().isEmpty())
             g->AddRowToSelection(r);
     l.AtualizarComandos();
-    QString texto;
-    QMessageBox::Icon icone = QMessageBox::NoIcon;
-    const MessageHook antes =
-        SetMessageHook([&](QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons) {
-            texto = text;
-            icone = icon;
-            return QMessageBox::Ok;
-        });
+    testui::OkMessages caixas;
     l.findChild<QAction*>(QStringLiteral("acForcarImportacao"))->trigger();
-    SetMessageHook(antes);
     if (!mensagem)
         return save(&l, file);
-    if (texto.isEmpty())
-        return false;
-    QMessageBox box;
-    PrepareMessageBox(box);
-    box.setIcon(icone);
-    box.setText(texto);
-    return save(&box, file);
+    return !caixas.texts.isEmpty() && saveMessage(caixas.icons.last(), caixas.texts.last(), file);
 }
 }  // namespace
 
@@ -134,11 +119,7 @@ void noiteEFeriado(PgConnection& c)
         "'Aniversário da Cidade de São Paulo')"));
     c.exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_grupo => 1000, p_pis => '12345678901', "
                           "p_data => '23/01/2019', p_hora => '23:30', p_calcular => 0)"));
-    c.exec(QStringLiteral("SELECT dbo.dsr_criar_tabela()"));
-    c.exec(QStringLiteral(
-        "SELECT dbo.criar_apontamento(p_func => 1001, p_data1 => '2019-01-01', p_data2 => '2019-01-31')"));
-    c.exec(QStringLiteral("SELECT dbo.dsr_calcular_desconto_lote()"));
-    c.exec(QStringLiteral("DROP TABLE pg_temp.dbtdescdsr"));
+    buildJanuary(c, {1001});
 }
 }  // namespace
 

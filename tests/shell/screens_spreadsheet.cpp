@@ -7,7 +7,6 @@
 #include "TfrmCalculadora.h"
 #include "TfrmImportacaoPlanilha.h"
 #include "TWButtonsDialog.h"
-#include "WDialogs.h"
 #include "WindowTestSupport.h"
 
 #include <QFile>
@@ -130,7 +129,7 @@ namespace {
 
 // The question before the import and the summary after it, for the sheet above with line 2 left out
 // and one employee without a register.
-bool importarLinha2(QStringList& caixas)
+QStringList importarLinha2()
 {
     Tela t(QStringLiteral("tavrino_screens_spreadsheet_resumo"));
     QTemporaryDir dir;
@@ -142,36 +141,21 @@ bool importarLinha2(QStringList& caixas)
     grade->setCells(0, 9, QString());
     for (int r = 1; r < grade->RowCount(); ++r)
         grade->setCells(6, r, QString());  // the sample PIS numbers are not valid ones
-    const MessageHook old = SetMessageHook([&](QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-        caixas << text;
-        return QMessageBox::Yes;
-    });
+    testui::Messages caixas;
     w.buttons()->clickOk();
-    SetMessageHook(old);
-    return caixas.size() == 2;
-}
-
-bool caixa(const QString& texto, QMessageBox::Icon icone, const QString& file)
-{
-    QMessageBox box;
-    PrepareMessageBox(box);
-    box.setIcon(icone);
-    box.setText(texto);
-    if (icone == QMessageBox::Question)
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    return screens::save(&box, file);
+    return caixas.texts;
 }
 
 }  // namespace
 
 TAVRINO_SCREEN("spreadsheet-import-previa", [](const QString& file) {
-    QStringList caixas;
-    return importarLinha2(caixas) && caixa(caixas[0], QMessageBox::Question, file);
+    const QStringList caixas = importarLinha2();
+    return caixas.size() == 2 && screens::saveMessage(QMessageBox::Question, caixas[0], file);
 });
 
 TAVRINO_SCREEN("spreadsheet-import-resumo", [](const QString& file) {
-    QStringList caixas;
-    return importarLinha2(caixas) && caixa(caixas[1], QMessageBox::Information, file);
+    const QStringList caixas = importarLinha2();
+    return caixas.size() == 2 && screens::saveMessage(QMessageBox::Information, caixas[1], file);
 });
 
 TAVRINO_SCREEN("spreadsheet-hourbank", [](const QString& file) {

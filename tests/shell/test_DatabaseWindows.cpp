@@ -415,6 +415,33 @@ struct TestRoles {
     }
 };
 
+// The first-access wizard over an empty settings folder, its first page typed (the program's role only
+// when one is given: else the page keeps its own).
+struct FirstAccess {
+    SettingsFolder fresh;
+    TWRegistry reg{HorvaneRegistryRoot};
+    TDM dm{reg};
+    TfrmAssistenteConfig wizard{dm, reg};
+    FirstAccess(const QString& server, const QString& login, const QString& password, const QString& database,
+                const QString& role = {}, const QString& rolePassword = {})
+    {
+        Controle<QLineEdit>(wizard, "edServidor")->setText(server);
+        Controle<QLineEdit>(wizard, "edLogin")->setText(login);
+        Controle<QLineEdit>(wizard, "edSenha")->setText(password);
+        Controle<QComboBox>(wizard, "edDatabase")->setEditText(database);
+        if (!role.isEmpty()) {
+            Controle<QLineEdit>(wizard, "edUsuarioPrograma")->setText(role);
+            Controle<QLineEdit>(wizard, "edSenhaPrograma")->setText(rolePassword);
+        }
+    }
+    // Clicks Next; the page the wizard is on after it.
+    int advance()
+    {
+        Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
+        return Controle<TWWizard>(wizard, "WWizard1")->Page();
+    }
+};
+
 // The login window on the stored settings: whether it reached its login page, and the errors it showed.
 bool loginWindowConnects(const TWRegistry& reg, QStringList& shown)
 {
@@ -549,20 +576,8 @@ TEST_F(DatabaseWindows, ACraftedArchiveRunsNothingAsTheAdministrator)
     EXPECT_EQ(LoadConnectionSettings(reg, false).database, dbParams().database) << "nothing stored";
 
     // The first-access wizard with the administrator on the existing database.
-    {
-        SettingsFolder fresh;
-        TWRegistry reg2(HorvaneRegistryRoot);
-        TDM dm2(reg2);
-        TfrmAssistenteConfig wizard(dm2, reg2);
-        Controle<QLineEdit>(wizard, "edServidor")->setText(serverText(admin));
-        Controle<QLineEdit>(wizard, "edLogin")->setText(admin.user);
-        Controle<QLineEdit>(wizard, "edSenha")->setText(admin.password);
-        Controle<QComboBox>(wizard, "edDatabase")->setEditText(name);
-        Controle<QLineEdit>(wizard, "edUsuarioPrograma")->setText(role);
-        Controle<QLineEdit>(wizard, "edSenhaPrograma")->setText("pw-trama");
-        Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
-        EXPECT_FALSE(QFileInfo::exists(marker)) << "ran in the wizard";
-    }
+    FirstAccess(serverText(admin), admin.user, admin.password, name, role, "pw-trama").advance();
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "ran in the wizard";
 
     // The login, with the administrator's login stored.
     SaveConnectionSettings(reg, serverText(admin), name, admin.password, admin.user);
@@ -629,17 +644,9 @@ TEST_F(DatabaseWindows, AnExistingDatabaseRunsNothingAsTheAdministrator)
         m.close();
 
         Messages msgs;
-        SettingsFolder fresh;
-        TWRegistry reg2(HorvaneRegistryRoot);
-        TDM dm2(reg2);
-        TfrmAssistenteConfig wizard(dm2, reg2);
-        Controle<QLineEdit>(wizard, "edServidor")->setText(serverText(admin));
-        Controle<QLineEdit>(wizard, "edLogin")->setText(c.asTheRole ? role : admin.user);
-        Controle<QLineEdit>(wizard, "edSenha")->setText(c.asTheRole ? QString("pw-existe") : admin.password);
-        Controle<QComboBox>(wizard, "edDatabase")->setEditText(name);
-        Controle<QLineEdit>(wizard, "edUsuarioPrograma")->setText(role);
-        Controle<QLineEdit>(wizard, "edSenhaPrograma")->setText("pw-existe");
-        Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
+        const int page = FirstAccess(serverText(admin), c.asTheRole ? role : admin.user,
+                                     c.asTheRole ? QString("pw-existe") : admin.password, name, role, "pw-existe")
+                             .advance();
         EXPECT_FALSE(QFileInfo::exists(marker)) << "ran as the administrator";
         QFile::remove(marker);
         EXPECT_TRUE(msgs.texts.value(0).contains(QString::fromUtf8("não possui as tabelas do sistema")))
@@ -649,7 +656,7 @@ TEST_F(DatabaseWindows, AnExistingDatabaseRunsNothingAsTheAdministrator)
         m.open(ServerParams(maker, name));
         const bool tables = m.scalar("SELECT to_regclass('dbo.preaponta') IS NOT NULL").toBool();
         if (c.refused) {
-            EXPECT_EQ(Controle<TWWizard>(wizard, "WWizard1")->Page(), 0);
+            EXPECT_EQ(page, 0);
             ASSERT_EQ(msgs.texts.size(), 2) << msgs.texts.join("|").toStdString();
             EXPECT_TRUE(msgs.texts[1].contains(QString::fromUtf8("pertence ao usuário ") + stranger))
                 << msgs.texts[1].toStdString();
@@ -657,7 +664,7 @@ TEST_F(DatabaseWindows, AnExistingDatabaseRunsNothingAsTheAdministrator)
             EXPECT_FALSE(tables) << "nothing made in it";
             EXPECT_EQ(m.scalar("SELECT count(*) FROM pg_class WHERE relnamespace = 'dbo'::regnamespace").toInt(), 0);
         } else {
-            EXPECT_EQ(Controle<TWWizard>(wizard, "WWizard1")->Page(), 1) << msgs.texts.join("|").toStdString();
+            EXPECT_EQ(page, 1) << msgs.texts.join("|").toStdString();
             EXPECT_TRUE(tables);
             EXPECT_EQ(m.scalar("SELECT count(*) FROM pg_class c WHERE c.relnamespace = 'dbo'::regnamespace "
                                "AND c.relowner <> $1::regrole",
@@ -758,38 +765,20 @@ TEST_F(DatabaseWindows, AnAdministratorByMembershipIsRefusedOnEveryRoad)
 
         // The first-access wizard.
         {
-            SettingsFolder fresh;
-            TWRegistry reg2(HorvaneRegistryRoot);
-            TDM dm2(reg2);
-            TfrmAssistenteConfig wizard(dm2, reg2);
-            Controle<QLineEdit>(wizard, "edServidor")->setText(serverText(admin));
-            Controle<QLineEdit>(wizard, "edLogin")->setText(login);
-            Controle<QLineEdit>(wizard, "edSenha")->setText("pw-membro");
-            Controle<QComboBox>(wizard, "edDatabase")->setEditText(dbParams().database);
+            FirstAccess wizard(serverText(admin), login, "pw-membro", dbParams().database);
             msgs.texts.clear();
-            Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
-            EXPECT_EQ(Controle<TWWizard>(wizard, "WWizard1")->Page(), 0);
+            EXPECT_EQ(wizard.advance(), 0);
             EXPECT_TRUE(refused(msgs.texts)) << msgs.texts.join("|").toStdString();
-            EXPECT_TRUE(LoadConnectionSettings(reg2, false).user.isEmpty()) << "nothing stored";
+            EXPECT_TRUE(LoadConnectionSettings(wizard.reg, false).user.isEmpty()) << "nothing stored";
         }
 
         // The wizard given the superuser, with this login as the program's role to store.
         {
-            SettingsFolder fresh;
-            TWRegistry reg2(HorvaneRegistryRoot);
-            TDM dm2(reg2);
-            TfrmAssistenteConfig wizard(dm2, reg2);
-            Controle<QLineEdit>(wizard, "edServidor")->setText(serverText(admin));
-            Controle<QLineEdit>(wizard, "edLogin")->setText(admin.user);
-            Controle<QLineEdit>(wizard, "edSenha")->setText(admin.password);
-            Controle<QComboBox>(wizard, "edDatabase")->setEditText(dbParams().database);
-            Controle<QLineEdit>(wizard, "edUsuarioPrograma")->setText(login);
-            Controle<QLineEdit>(wizard, "edSenhaPrograma")->setText("pw-membro");
+            FirstAccess wizard(serverText(admin), admin.user, admin.password, dbParams().database, login, "pw-membro");
             msgs.texts.clear();
-            Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
-            EXPECT_EQ(Controle<TWWizard>(wizard, "WWizard1")->Page(), 0);
+            EXPECT_EQ(wizard.advance(), 0);
             EXPECT_TRUE(refused(msgs.texts)) << msgs.texts.join("|").toStdString();
-            EXPECT_TRUE(LoadConnectionSettings(reg2, false).user.isEmpty()) << "nothing stored";
+            EXPECT_TRUE(LoadConnectionSettings(wizard.reg, false).user.isEmpty()) << "nothing stored";
         }
 
         // The login.
@@ -822,20 +811,8 @@ TEST_F(DatabaseWindows, ACreateRoleAdministratorLeavesTheReportRoleToTheSuperuse
     roles.a.exec("CREATE DATABASE " + roles.a.quoteIdentifier(name) + " OWNER " + roles.a.quoteIdentifier(role));
 
     Messages msgs;
-    {
-        SettingsFolder fresh;
-        TWRegistry reg2(HorvaneRegistryRoot);
-        TDM dm2(reg2);
-        TfrmAssistenteConfig wizard(dm2, reg2);
-        Controle<QLineEdit>(wizard, "edServidor")->setText(serverText(admin));
-        Controle<QLineEdit>(wizard, "edLogin")->setText(creator);
-        Controle<QLineEdit>(wizard, "edSenha")->setText("pw-cr");
-        Controle<QComboBox>(wizard, "edDatabase")->setEditText(name);
-        Controle<QLineEdit>(wizard, "edUsuarioPrograma")->setText(role);
-        Controle<QLineEdit>(wizard, "edSenhaPrograma")->setText("pw-cr-dono");
-        Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
-        EXPECT_EQ(Controle<TWWizard>(wizard, "WWizard1")->Page(), 1) << msgs.texts.join("|").toStdString();
-    }
+    EXPECT_EQ(FirstAccess(serverText(admin), creator, "pw-cr", name, role, "pw-cr-dono").advance(), 1)
+        << msgs.texts.join("|").toStdString();
     QString aviso;
     for (const QString& t : msgs.texts)
         if (t.contains("REVOKE"))
