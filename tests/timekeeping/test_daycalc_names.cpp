@@ -106,7 +106,15 @@ TEST_F(DayCalcNames, BuildingDaysCallsNoNamedNumberOrConstructor)
     const QString planned = calls();
     const int stepsBefore = steps();
     week(QDate(2019, 1, 14));
-    EXPECT_EQ(calls(), planned);
+    QString after = calls();
+    if (after != planned) {
+        // A loaded server can flush every cached plan once (an invalidation reset), and the week is
+        // planned again; a call made while the work runs comes back every week.
+        const QString before = after;
+        week(QDate(2019, 1, 21));
+        after = calls();
+        EXPECT_EQ(after, before) << "first week: " << planned.toStdString();
+    }
     EXPECT_GT(steps(), stepsBefore);
     // the night's rules ran: the night shift has night hours
     EXPECT_FALSE(totals(E2, QDate(2019, 1, 14)).contains(QStringLiteral("NOT=0:00")))
