@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         DaySuite::SetUp();
-        GerarRegistrosPadrao(db(), Group);
+        GerarRegistrosPadrao(db(), Group, QDate(2019, 1, 1), QDate(2019, 1, 31));
         // the layout: register, event code, hours (h:mm) and value
         db().exec(QStringLiteral(
             "UPDATE dbo.funcionarios SET func_reg = CASE func_ind WHEN 1001 THEN '101' ELSE '102' END, "
