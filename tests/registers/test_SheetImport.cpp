@@ -541,13 +541,38 @@ TEST_F(SheetImport, DefaultHolidaysAreTheNationalOnesAndTheMovableOnesOfTheOpenP
         "AND fer_empresa IS NULL");
     for (const auto& c : cases) {
         GerarRegistrosPadrao(db(), 1000, c.inicio, c.fim);
-        EXPECT_EQ(db().scalar(lista).toString(), fixos + QStringLiteral(", ") + c.moveis) << c.inicio.toString().toStdString();
+        EXPECT_EQ(db().scalar(lista).toString(), fixos + QStringLiteral(", ") + c.moveis)
+            << c.inicio.toString().toStdString();
     }
     GerarRegistrosPadrao(db(), 1000, QDate(), QDate());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(DISTINCT extract(year FROM fer_data)::text, ',') || ' ' || "
                                          "count(fer_data) FROM dbo.feriados WHERE fer_grupo = 1000"))
                   .toString(),
               QStringLiteral("%1 4").arg(QDate::currentDate().year()));
+
+    // the import window hands in the session's open period
+    testui::SettingsFolder settings;
+    testui::Messages messages(QMessageBox::Yes);
+    TWRegistry registry{QStringLiteral("Tavrino4Teste")};
+    TWLogin login;
+    login.UserName = QStringLiteral("Maria");
+    TTestSessao sessao;
+    sessao.Conn = &db();
+    sessao.Grupo = 1000;
+    sessao.LoginUsuario = &login;
+    sessao.Registry = &registry;
+    sessao.Ap1 = QDate(2027, 1, 21);
+    sessao.Ap2 = QDate(2027, 2, 20);
+    {
+        TfrmImportacaoPlanilha w(sessao);
+        ASSERT_TRUE(w.CarregarArquivo(staffSheet(1)));
+        Controle<QCheckBox>(w, "cbHexadecimal")->setChecked(true);
+        Controle<QCheckBox>(w, "cbGerarRegistros")->setChecked(true);
+        w.buttons()->btOk()->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted) << messages.texts.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(db().scalar(lista).toString(), fixos + QStringLiteral(", ") + moveis2027);
+    db().exec(QStringLiteral("DELETE FROM dbo.hora; DELETE FROM dbo.crachas; DELETE FROM dbo.funcionarios"));
     db().exec(
         QStringLiteral("DELETE FROM dbo.eventos WHERE eve_grupo = 1000; DELETE FROM dbo.motivos WHERE mot_grupo = 1000;"
                        "DELETE FROM dbo.feriados WHERE fer_grupo = 1000; DELETE FROM dbo.faixas WHERE fai_grupo = 1000;"
