@@ -76,42 +76,59 @@ struct TEventoPadrao {
     int chave;
     int codigo;
     const char* descricao;
+    int porcentagem;  // 0: none
 };
-const TEventoPadrao EventosPadrao[] = {{1, 1, "Horas Extras 50%"},
-                                       {2, 2, "Atrasos"},
-                                       {3, 3, "Faltas dias"},
-                                       {4, 4, "Faltas horas"},
-                                       {5, 5, "DDSR"},
-                                       {6, 6, "Adicional Noturno"},
-                                       {7, 7, "Horas Extras a 70%"},
-                                       {8, 8, "Horas Extras 100%"},
-                                       {9, 9, "Salário Normal"},
-                                       {10, 10, "DSR"},
-                                       {11, 11, "Auxilio Doença 1º 15 dias"},
-                                       {12, 12, "Auxilio Doença"},
-                                       {15, 13, "Licenca Remunerada"},
-                                       {16, 14, "Licença amamentação"},
-                                       {17, 15, "Salário Maternidade"},
-                                       {19, 16, "Férias"}};
+// Overtime events carry the percentage their names state: the ACJEF writes it beside each piece.
+const TEventoPadrao EventosPadrao[] = {{1, 1, "Horas Extras 50%", 50},
+                                       {2, 2, "Atrasos", 0},
+                                       {3, 3, "Faltas dias", 0},
+                                       {4, 4, "Faltas horas", 0},
+                                       {5, 5, "DDSR", 0},
+                                       {6, 6, "Adicional Noturno", 0},
+                                       {7, 7, "Horas Extras a 70%", 70},
+                                       {8, 8, "Horas Extras 100%", 100},
+                                       {9, 9, "Salário Normal", 0},
+                                       {10, 10, "DSR", 0},
+                                       {11, 11, "Auxilio Doença 1º 15 dias", 0},
+                                       {12, 12, "Auxilio Doença", 0},
+                                       {15, 13, "Licenca Remunerada", 0},
+                                       {16, 14, "Licença amamentação", 0},
+                                       {17, 15, "Salário Maternidade", 0},
+                                       {19, 16, "Férias", 0}};
 
 struct TFeriadoPadrao {
     int dia;
     int mes;
-    int ano;
     const char* descricao;
-};  // ano 0: every year
-const TFeriadoPadrao FeriadosPadrao[] = {{1, 1, 0, "Confraterização Universal"},
-                                         {21, 4, 0, "Tiradentes"},
-                                         {1, 5, 0, "Dia do Trabalho"},
-                                         {7, 9, 0, "Independência"},
-                                         {12, 10, 0, "Nossa Sra. Aparecida"},
-                                         {2, 11, 0, "Finados"},
-                                         {15, 11, 0, "Proclamação da República"},
-                                         {25, 12, 0, "Natal"},
-                                         {21, 2, 2012, "Carnaval"},
-                                         {6, 4, 2012, "Paixão"},
-                                         {8, 4, 2012, "Páscoa"},
-                                         {7, 6, 2012, "Corpus Cristhi"}};
+};
+// The national holidays of fixed date, every year.
+const TFeriadoPadrao FeriadosPadrao[] = {{1, 1, "Confraternização Universal"},
+                                         {21, 4, "Tiradentes"},
+                                         {1, 5, "Dia do Trabalho"},
+                                         {7, 9, "Independência"},
+                                         {12, 10, "Nossa Sra. Aparecida"},
+                                         {2, 11, "Finados"},
+                                         {15, 11, "Proclamação da República"},
+                                         {20, 11, "Consciência Negra"},
+                                         {25, 12, "Natal"}};
+
+// The movable ones, by their fn_holiday type (days from Easter), dated in each year asked.
+struct TFeriadoMovel {
+    int tipo;
+    const char* descricao;
+};
+const TFeriadoMovel FeriadosMoveis[] = {{2, "Carnaval"}, {1, "Paixão"}, {0, "Páscoa"}, {3, "Corpus Christi"}};
+
+// Every year the open period touches (a period from December to January has two), else this year.
+QList<int> anosFeriadosMoveis(const QDate& inicio, const QDate& fim)
+{
+    if (!inicio.isValid())
+        return {QDate::currentDate().year()};
+    QList<int> anos;
+    for (int ano = inicio.year(); ano <= (fim.isValid() ? fim.year() : inicio.year()); ++ano)
+        anos << ano;
+    return anos;
+}
 
 const char* const MotivosPadrao[] = {"ATESTADO MEDICO",
                                      "ATRASO/SAIDA ABON. CHEFIA",
@@ -660,7 +677,7 @@ void BaixarPlanilhaModelo(const QString& servidor, const QString& caFile, TModel
     }
 }
 
-void GerarRegistrosPadrao(PgConnection& conn, int grupo)
+void GerarRegistrosPadrao(PgConnection& conn, int grupo, const QDate& inicio, const QDate& fim)
 {
     PgTransaction tx(conn);
     for (const char* sql :
@@ -671,14 +688,19 @@ void GerarRegistrosPadrao(PgConnection& conn, int grupo)
 
     QHash<int, int> evento;
     for (const TEventoPadrao& e : EventosPadrao)
-        evento[e.chave] = conn.scalar(QStringLiteral("INSERT INTO dbo.eventos (eve_grupo, eve_cod, eve_descricao) "
-                                                     "VALUES ($1, $2, $3) RETURNING eve_ind"),
-                                      {grupo, e.codigo, QString::fromUtf8(e.descricao)})
-                              .toInt();
+        evento[e.chave] =
+            conn.scalar(QStringLiteral("INSERT INTO dbo.eventos (eve_grupo, eve_cod, eve_descricao, eve_porcentagem) "
+                                       "VALUES ($1, $2, $3, $4) RETURNING eve_ind"),
+                        {grupo, e.codigo, QString::fromUtf8(e.descricao),
+                         e.porcentagem > 0 ? QVariant(e.porcentagem) : QVariant()})
+                .toInt();
 
-    const QString sqlFaixa = QStringLiteral("INSERT INTO dbo.faixas (fai_grupo, fai_descricao, fai_ate1, fai_evento1, "
-                                            "fai_ate2, fai_evento2, fai_ate3, fai_ate4) "
-                                            "VALUES ($1, $2, $3, $4, $5, $6, '0:00', '0:00') RETURNING fai_ind");
+    // Night overtime has bands of its own, the day's limits and events: without them the ACJEF,
+    // which splits night overtime by the night bands alone, would leave it out.
+    const QString sqlFaixa = QStringLiteral(
+        "INSERT INTO dbo.faixas (fai_grupo, fai_descricao, fai_ate1, fai_evento1, fai_ate2, fai_evento2, fai_ate3, "
+        "fai_ate4, fai_not_ate1, fai_not_evento1, fai_not_ate2, fai_not_evento2, fai_not_ate3, fai_not_ate4) "
+        "VALUES ($1, $2, $3, $4, $5, $6, '0:00', '0:00', $3, $4, $5, $6, '0:00', '0:00') RETURNING fai_ind");
     const int faixaSemana = conn.scalar(sqlFaixa, {grupo, QStringLiteral("Extras Seg a Sexta"), QStringLiteral("2:00"),
                                                    evento[1], QStringLiteral("999:01"), evento[7]})
                                 .toInt();
@@ -687,19 +709,15 @@ void GerarRegistrosPadrao(PgConnection& conn, int grupo)
                                QStringLiteral("0:00"), QVariant()})
             .toInt();
 
-    for (const TFeriadoPadrao& f : FeriadosPadrao) {
-        const QString descricao = QString::fromUtf8(f.descricao);
-        if (f.ano == 0)
-            conn.exec(
-                QStringLiteral(
-                    "INSERT INTO dbo.feriados (fer_grupo, fer_dia, fer_mes, fer_descricao) VALUES ($1, $2, $3, $4)"),
-                {grupo, f.dia, f.mes, descricao});
-        else
-            conn.exec(
-                QStringLiteral(
-                    "INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES ($1, $2::timestamp, $3)"),
-                {grupo, QDate(f.ano, f.mes, f.dia), descricao});
-    }
+    for (const TFeriadoPadrao& f : FeriadosPadrao)
+        conn.exec(QStringLiteral(
+                      "INSERT INTO dbo.feriados (fer_grupo, fer_dia, fer_mes, fer_descricao) VALUES ($1, $2, $3, $4)"),
+                  {grupo, f.dia, f.mes, QString::fromUtf8(f.descricao)});
+    for (const int ano : anosFeriadosMoveis(inicio, fim))
+        for (const TFeriadoMovel& f : FeriadosMoveis)
+            conn.exec(QStringLiteral("INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) "
+                                     "VALUES ($1, dbo.fn_holiday($2::integer, $3::integer), $4)"),
+                      {grupo, f.tipo, ano, QString::fromUtf8(f.descricao)});
 
     // Columns not named keep their defaults (several are required).
     const int parametro =
@@ -727,7 +745,7 @@ void GerarRegistrosPadrao(PgConnection& conn, int grupo)
                     "'0:00', '0:00', '0:00', '0:00', '0:00', '0:00', 0, 0, 0, 0, 0, 0, 'D', '0:00', 1, 1, 0, 0, 1, 0, "
                     "0, '07:20', "
                     "1, 1, $8, $9, 0, 'M', 'D', 0, 0, '1900-01-01 05:00') RETURNING par_ind"),
-                {grupo, evento[10], evento[1], evento[9], evento[3], evento[2], evento[8], faixaSemana, faixaDomingo})
+                {grupo, evento[6], evento[9], evento[10], evento[2], evento[3], evento[5], faixaSemana, faixaDomingo})
             .toInt();
     // The group's employees keep a parameter table that exists.
     conn.exec(QStringLiteral("UPDATE dbo.funcionarios f SET func_tabparam = $2 FROM dbo.empresas e "
@@ -815,7 +833,7 @@ TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVecto
             "SELECT set_config('lock_timeout', '8s', true) WHERE current_setting('lock_timeout') = '0'"));
         conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9104, $1)"), {o.Grupo});
         if (o.GerarRegistros)
-            GerarRegistrosPadrao(conn, o.Grupo);
+            GerarRegistrosPadrao(conn, o.Grupo, o.PeriodoInicial, o.PeriodoFinal);
         for (row = std::max(0, o.LinhaInicial); row < linhas.size(); ++row) {
             const QStringList& l = linhas[row];
             nome = celula(l, 1);

@@ -30,14 +30,16 @@ struct TOpcoesImportacaoFuncionarios {
     int LinhaInicial = 1;      // grid row where the import starts (1 skips the title line)
     bool Hexadecimal = false;  // badges in hexadecimal
     bool IgnorarRepetidos = true;
-    bool GerarRegistros = false;  // replace the group's default registers first, in the import's transaction
+    bool GerarRegistros = false;         // replace the group's default registers first, in the import's transaction
+    QDate PeriodoInicial, PeriodoFinal;  // the open period: the movable holidays of its years
     int Faixas[8] = {1, 1, 1, 1, 1, 1, 1, 1};  // hours before/after of periods 1 to 4
 };
 
 // Replaces the group's events, overtime bands, holidays, parameter tables and reasons by the default set
 // (other groups are left alone); the group's employees whose parameter table is gone get the new one.
-// Runs in the caller's transaction.
-void GerarRegistrosPadrao(PgConnection& conn, int grupo);
+// The movable holidays are those of the years from inicio to fim (the open period), or of the current
+// year when no period is given. Runs in the caller's transaction.
+void GerarRegistrosPadrao(PgConnection& conn, int grupo, const QDate& inicio, const QDate& fim);
 
 struct TOpcoesImportacaoBancoHoras {
     int Grupo = 0;

@@ -246,6 +246,8 @@ bool TfrmImportacaoPlanilha::Importar()
     o.Hexadecimal = ui.cbHexadecimal->isChecked();
     o.IgnorarRepetidos = ui.cbIgnorarRepetidos->isChecked();
     o.GerarRegistros = ui.cbGerarRegistros->isChecked();
+    o.PeriodoInicial = m_sessao.DataAp1();
+    o.PeriodoFinal = m_sessao.DataAp2();
     for (int i = 0; i < 8; ++i)
         o.Faixas[i] = edFaixa[i]->value();
     const QVector<QStringList> rows = LinhasDaGrade(*ui.sgPlanilha);

@@ -290,12 +290,24 @@ void acjefFuncionario(PgConnection& db, int func, const QString& nome, const Ger
     for (int i = 0; i < q.rowCount(); ++i) {
         for (int k = 0; k < 4; ++k) {
             if (!q.value(i, extras[k]).toString().isEmpty() && q.value(i, porcento[k]).toString().isEmpty()) {
-                QString evt = q.value(i, evento[k]).toString().trimmed();
+                // written at 0%: the line says what to set
+                const QString evt = paraLog(q.value(i, evento[k]).toString().trimmed());
+                const QString t =
+                    evt.isEmpty()
+                        ? QStringLiteral(
+                              "EVENTO NÃO INFORMADO: PORCENTAGEM NÃO INFORMADA (as horas extras de uma faixa "
+                              "sem evento foram gravadas com 0%: informe o evento da faixa em Tabelas > "
+                              "Faixas de Cálculo)")
+                        : evt + QStringLiteral(": PORCENTAGEM NÃO INFORMADA (as horas extras do evento foram gravadas "
+                                               "com 0%: informe o \"Percentual de Acréscimo %\" do evento em Tabelas > "
+                                               "Eventos da Folha)");
+                if (porcentagens.contains(t))
+                    continue;
+                porcentagens << t;
                 if (evt.isEmpty())
-                    evt = QStringLiteral("EVENTO NÃO INFORMADO");
-                const QString t = evt + QStringLiteral(": PORCENTAGEM NÃO INFORMADA");
-                if (!porcentagens.contains(t))
-                    porcentagens << t;
+                    res.faixaSemEvento = true;
+                else
+                    res.eventosSemPorcentagem << evt;
             }
         }
         Registro r(91);

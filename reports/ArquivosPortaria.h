@@ -41,6 +41,10 @@ struct ResultadoLegal {
     int dias = 0;       // employee-days read
     // ACJEF: days written without some of their overtime (beyond the bands, or beyond four pieces)
     int diasIncompletos = 0;
+    // ACJEF: overtime written at 0%: the events without percentage (descriptions, in the order met) and
+    // whether a band without event took some
+    QStringList eventosSemPorcentagem;
+    bool faixaSemEvento = false;
 };
 
 // Reads the employees of the session table dbtfuncionarios employed on some day of the period

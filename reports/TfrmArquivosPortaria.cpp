@@ -30,6 +30,35 @@ bool digitos(const QString& s, qsizetype de, qsizetype n)
     return true;
 }
 
+// The ACJEF's overtime written at 0%: each event without percentage by name, and where to set it
+// ("" when there is none).
+QString textoSemPorcentagem(const ResultadoLegal& r)
+{
+    QStringList partes;
+    const QStringList& ev = r.eventosSemPorcentagem;
+    if (!ev.isEmpty()) {
+        QStringList nomes;
+        for (const QString& e : ev)
+            nomes << u'"' + e + u'"';
+        const QString lista = nomes.size() == 1 ? nomes[0]
+                                                : nomes.mid(0, nomes.size() - 1).join(QStringLiteral(", ")) +
+                                                      QStringLiteral(" e ") + nomes.last();
+        partes << (nomes.size() == 1
+                       ? QStringLiteral("o evento %1 não tem porcentagem; informe o \"Percentual de Acréscimo %\" "
+                                        "dele em Tabelas > Eventos da Folha")
+                       : QStringLiteral("os eventos %1 não têm porcentagem; informe o \"Percentual de Acréscimo %\" "
+                                        "de cada um em Tabelas > Eventos da Folha"))
+                      .arg(lista);
+    }
+    if (r.faixaSemEvento)
+        partes << QStringLiteral(
+            "uma faixa de horas extras não tem evento; informe o evento de cada faixa em Tabelas > Faixas de Cálculo");
+    if (partes.isEmpty())
+        return {};
+    return QStringLiteral("Horas extras gravadas com 0% no arquivo: ") + partes.join(QStringLiteral("; ")) +
+           QStringLiteral(". Gere o arquivo de novo depois.\r\r");
+}
+
 }  // namespace
 
 QString NumeroRepCabecalhoAfd(const QString& linha)
@@ -191,8 +220,8 @@ bool TfrmArquivosPortaria::Gerar()
                                  "ajustar.\r\r")
                       .arg(m_resultado.diasIncompletos)
                 : QString();
-        m_log->Show(
-            QStringLiteral("Ocorreram erros na criação do %1.\r\r%2Abrir o arquivo de log?").arg(nome, incompletos));
+        m_log->Show(QStringLiteral("Ocorreram erros na criação do %1.\r\r%2%3Abrir o arquivo de log?")
+                        .arg(nome, incompletos, textoSemPorcentagem(m_resultado)));
     } else if (QFileInfo::exists(m_resultado.arquivo)) {
         if (Pergunta(QStringLiteral("%1 gerado em %2\r\rDeseja visualiza-lo?").arg(nome, m_resultado.arquivo)))
             Abrir(m_resultado.arquivo);

@@ -456,6 +456,8 @@ TEST_F(SheetImport, DefaultRegistersReplaceOnlyTheActiveGroupInTheImportTransact
     // A line that fails leaves the group's registers as they were.
     TOpcoesImportacaoFuncionarios o = options();
     o.GerarRegistros = true;
+    o.PeriodoInicial = QDate(2027, 1, 21);
+    o.PeriodoFinal = QDate(2027, 2, 20);
     EXPECT_FALSE(errorOf([&] {
                      ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"2", QString(60, u'x')}}, o);
                  }).isEmpty());
@@ -466,7 +468,7 @@ TEST_F(SheetImport, DefaultRegistersReplaceOnlyTheActiveGroupInTheImportTransact
     const TResultadoPlanilha r =
         ImportarFuncionariosPlanilha(db(), {{"Registro"}, {"2", "Bia", "", "", "", "", pis(22)}}, o);
     EXPECT_EQ(r.Importadas, 1);
-    EXPECT_EQ(db().scalar(registrosDoGrupo, {1000}).toString(), "16/2/12/1/41/0");
+    EXPECT_EQ(db().scalar(registrosDoGrupo, {1000}).toString(), "16/2/13/1/41/0");
     EXPECT_EQ(db().scalar(registrosDoGrupo, {1001}).toString(), "1/1/1/1/1/1");
     EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios f WHERE f.func_tabparam = 1001 AND rtrim(f.func_reg) = '5'"),
               1);
@@ -494,14 +496,14 @@ TEST_F(SheetImport, DefaultRegistersReplaceOnlyTheActiveGroupInTheImportTransact
                 "JOIN dbo.faixas f2 ON f2.fai_ind = p.par_extrasf_faixa AND f2.fai_grupo = 1000 "
                 "WHERE p.par_grupo = 1000"))
             .toString(),
-        QStringLiteral("SINDICATO 1 9 Extras Seg a Sexta / Extras Dom e Feriado 07:20"));
+        QStringLiteral("SINDICATO 9 10 Extras Seg a Sexta / Extras Dom e Feriado 07:20"));
     EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios f JOIN dbo.parametros p ON p.par_ind = f.func_tabparam "
                     "WHERE p.par_grupo = 1000 AND rtrim(f.func_reg) IN ('1', '2')"),
               2);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fer_data::date::text FROM dbo.feriados WHERE fer_grupo = 1000 "
                                          "AND fer_descricao = 'Carnaval'"))
                   .toString(),
-              "2012-02-21");
+              "2027-02-09");
 
     db().exec(QStringLiteral(
         "DELETE FROM dbo.funcionarios; DELETE FROM dbo.eventos WHERE eve_grupo IN (1000, 1001);"
@@ -510,6 +512,71 @@ TEST_F(SheetImport, DefaultRegistersReplaceOnlyTheActiveGroupInTheImportTransact
         "DELETE FROM dbo.faixas WHERE fai_grupo IN (1000, 1001); DELETE FROM dbo.parametros WHERE par_grupo IN (1000, "
         "1001);"
         "DELETE FROM dbo.empresas WHERE emp_grupo = 1001; DELETE FROM dbo.grupos WHERE gru_ind = 1001;"));
+}
+
+// The default holidays: the national ones of fixed date, 20/11 among them, and the movable ones (from
+// Easter) of every year the open period touches; this year's when no period is open.
+TEST_F(SheetImport, DefaultHolidaysAreTheNationalOnesAndTheMovableOnesOfTheOpenPeriod)
+{
+    const QString fixos = QStringLiteral(
+        "01/01 Confraternização Universal, 21/04 Tiradentes, 01/05 Dia do Trabalho, 07/09 Independência, "
+        "12/10 Nossa Sra. Aparecida, 02/11 Finados, 15/11 Proclamação da República, 20/11 Consciência Negra, "
+        "25/12 Natal");
+    const QString moveis2025 =
+        QStringLiteral("04/03/2025 Carnaval, 18/04/2025 Paixão, 20/04/2025 Páscoa, 19/06/2025 Corpus Christi");
+    const QString moveis2026 =
+        QStringLiteral("17/02/2026 Carnaval, 03/04/2026 Paixão, 05/04/2026 Páscoa, 04/06/2026 Corpus Christi");
+    const QString moveis2027 =
+        QStringLiteral("09/02/2027 Carnaval, 26/03/2027 Paixão, 28/03/2027 Páscoa, 27/05/2027 Corpus Christi");
+    const struct {
+        QDate inicio, fim;
+        QString moveis;
+    } cases[] = {{QDate(2027, 1, 21), QDate(2027, 2, 20), moveis2027},
+                 {QDate(2026, 1, 1), QDate(2026, 1, 31), moveis2026},
+                 {QDate(2025, 12, 16), QDate(2026, 1, 15), moveis2025 + QStringLiteral(", ") + moveis2026}};
+    const QString lista = QStringLiteral(
+        "SELECT string_agg(CASE WHEN fer_data IS NULL THEN lpad(fer_dia::text, 2, '0') || '/' || "
+        "lpad(fer_mes::text, 2, '0') ELSE to_char(fer_data, 'DD/MM/YYYY') END || ' ' || rtrim(fer_descricao), ', ' "
+        "ORDER BY fer_data IS NOT NULL, fer_data, fer_mes, fer_dia) FROM dbo.feriados WHERE fer_grupo = 1000 "
+        "AND fer_empresa IS NULL");
+    for (const auto& c : cases) {
+        GerarRegistrosPadrao(db(), 1000, c.inicio, c.fim);
+        EXPECT_EQ(db().scalar(lista).toString(), fixos + QStringLiteral(", ") + c.moveis)
+            << c.inicio.toString().toStdString();
+    }
+    GerarRegistrosPadrao(db(), 1000, QDate(), QDate());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(DISTINCT extract(year FROM fer_data)::text, ',') || ' ' || "
+                                         "count(fer_data) FROM dbo.feriados WHERE fer_grupo = 1000"))
+                  .toString(),
+              QStringLiteral("%1 4").arg(QDate::currentDate().year()));
+
+    // the import window hands in the session's open period
+    testui::SettingsFolder settings;
+    testui::Messages messages(QMessageBox::Yes);
+    TWRegistry registry{QStringLiteral("Tavrino4Teste")};
+    TWLogin login;
+    login.UserName = QStringLiteral("Maria");
+    TTestSessao sessao;
+    sessao.Conn = &db();
+    sessao.Grupo = 1000;
+    sessao.LoginUsuario = &login;
+    sessao.Registry = &registry;
+    sessao.Ap1 = QDate(2027, 1, 21);
+    sessao.Ap2 = QDate(2027, 2, 20);
+    {
+        TfrmImportacaoPlanilha w(sessao);
+        ASSERT_TRUE(w.CarregarArquivo(staffSheet(1)));
+        Controle<QCheckBox>(w, "cbHexadecimal")->setChecked(true);
+        Controle<QCheckBox>(w, "cbGerarRegistros")->setChecked(true);
+        w.buttons()->btOk()->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted) << messages.texts.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(db().scalar(lista).toString(), fixos + QStringLiteral(", ") + moveis2027);
+    db().exec(QStringLiteral("DELETE FROM dbo.hora; DELETE FROM dbo.crachas; DELETE FROM dbo.funcionarios"));
+    db().exec(
+        QStringLiteral("DELETE FROM dbo.eventos WHERE eve_grupo = 1000; DELETE FROM dbo.motivos WHERE mot_grupo = 1000;"
+                       "DELETE FROM dbo.feriados WHERE fer_grupo = 1000; DELETE FROM dbo.faixas WHERE fai_grupo = 1000;"
+                       "DELETE FROM dbo.parametros WHERE par_grupo = 1000"));
 }
 
 TEST_F(SheetImport, RowsAboveTheStartLineAreSilver)

@@ -251,10 +251,14 @@ TEST_F(LegalFiles, MissingPercentageAndOvertimeBeyondTheBands)
                                   "as faixas de \"Horas Extras Normais\" da tabela de faixas \"Faixas\", da tabela "
                                   "de parâmetros \"P0\", levam até 5:00: informe a 3ª faixa ou aumente a 2ª em "
                                   "Tabelas > Faixas de Cálculo)",
-                                  "Extra 100%: PORCENTAGEM NÃO INFORMADA",
+                                  "Extra 100%: PORCENTAGEM NÃO INFORMADA (as horas extras do evento foram gravadas "
+                                  "com 0%: informe o \"Percentual de Acréscimo %\" do evento em Tabelas > Eventos "
+                                  "da Folha)",
                                   "1 DIA(S) INCOMPLETO(S) NO ACJEF: AS HORAS EXTRAS FORA DAS QUATRO FAIXAS NÃO FORAM "
                                   "GRAVADAS (CADA LINHA ACIMA DIZ O QUE AJUSTAR; GERE O ARQUIVO DE NOVO DEPOIS)"}));
     EXPECT_EQ(r.diasIncompletos, 1);
+    EXPECT_EQ(r.eventosSemPorcentagem, QStringList{"Extra 100%"});
+    EXPECT_FALSE(r.faixaSemEvento);
     const QList<QByteArray> lines = readAll(r.arquivo).split('\n');
     // 16th: 2:00 at 50%, 1:00 with a zero percentage (the field is numeric), logged above
     EXPECT_EQ(lines[12].mid(46, 18), QByteArray("02000500D01000000D"));

@@ -159,6 +159,74 @@ TEST_F(LegalWindow, IncompleteDaysAreCountedAtTheEnd)
     EXPECT_TRUE(texto.contains("1 DIA(S) INCOMPLETO(S) NO ACJEF")) << texto.toStdString();
 }
 
+// Overtime whose event has no percentage goes into the file at 0%: the closing question names each
+// such event (or a band without event) and where to set it, and the log line says what to change.
+TEST_F(LegalWindow, EventsWithoutPercentageAreNamedAtTheEnd)
+{
+    // Ana's 3:30 of overtime on 15/01 over four bands of 1:00, 1:00, 1:00 and 9:00
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao, eve_porcentagem) VALUES "
+        " (5001, 1000, 1, 'Horas Extras 50%', NULL), (5007, 1000, 7, 'Horas Extras a 70%', NULL), "
+        " (5008, 1000, 8, 'Horas Extras 100%', 100);"
+        "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_evento1, fai_ate2, fai_evento2, "
+        " fai_ate3, fai_evento3, fai_ate4, fai_evento4) VALUES (6001, 1000, 'Extras', '1:00', 5001, '1:00', 5008, "
+        " '1:00', 5007, '9:00', 5008);"
+        "UPDATE dbo.parametros SET par_extras_faixa = 6001 WHERE par_ind = 1000;"
+        "UPDATE dbo.calculo SET cal_extra = '1900-01-01 03:30' WHERE cal_func = 1001 AND cal_data = '2019-01-15'"));
+    const QString evento = QStringLiteral(
+        ": PORCENTAGEM NÃO INFORMADA (as horas extras do evento foram gravadas com 0%: informe o \"Percentual de "
+        "Acréscimo %\" do evento em Tabelas > Eventos da Folha)");
+    const struct {
+        const char* setup;
+        QString pergunta;  // between the two sentences the question always has
+        QStringList log;
+    } cases[] = {
+        {"",
+         "Horas extras gravadas com 0% no arquivo: os eventos \"Horas Extras 50%\" e \"Horas Extras a 70%\" não têm "
+         "porcentagem; informe o \"Percentual de Acréscimo %\" de cada um em Tabelas > Eventos da Folha. Gere o "
+         "arquivo de novo depois.",
+         {"Horas Extras 50%" + evento, "Horas Extras a 70%" + evento}},
+        {"UPDATE dbo.eventos SET eve_porcentagem = 50 WHERE eve_ind = 5001",
+         "Horas extras gravadas com 0% no arquivo: o evento \"Horas Extras a 70%\" não tem porcentagem; informe o "
+         "\"Percentual de Acréscimo %\" dele em Tabelas > Eventos da Folha. Gere o arquivo de novo depois.",
+         {"Horas Extras a 70%" + evento}},
+        {"UPDATE dbo.eventos SET eve_porcentagem = 70 WHERE eve_ind = 5007; "
+         "UPDATE dbo.faixas SET fai_evento4 = NULL WHERE fai_ind = 6001",
+         "Horas extras gravadas com 0% no arquivo: o evento \"Horas Extras 50%\" não tem porcentagem; informe o "
+         "\"Percentual de Acréscimo %\" dele em Tabelas > Eventos da Folha; uma faixa de horas extras não tem "
+         "evento; informe o evento de cada faixa em Tabelas > Faixas de Cálculo. Gere o arquivo de novo depois.",
+         {"Horas Extras 50%" + evento,
+          "EVENTO NÃO INFORMADO: PORCENTAGEM NÃO INFORMADA (as horas extras de uma faixa sem evento foram gravadas "
+          "com 0%: informe o evento da faixa em Tabelas > Faixas de Cálculo)"}},
+    };
+    for (const auto& c : cases) {
+        db().exec(QStringLiteral("SAVEPOINT caso"));
+        db().exec(QString::fromUtf8(c.setup));
+        perguntas.clear();
+        abertos.clear();
+        auto w = window();
+        w->Pergunta = [this](const QString& q) {
+            perguntas << q;
+            return true;
+        };
+        Controle<TWRadioButton>(w, "rbAcjef")->click();
+        w->buttons()->clickOk();
+        EXPECT_EQ(perguntas,
+                  QStringList{"Ocorreram erros na criação do ACJEF.\r\r" + c.pergunta + "\r\rAbrir o arquivo de log?"})
+            << c.setup;
+        ASSERT_EQ(abertos.size(), 1);
+        QFile log(abertos[0]);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromUtf8(log.readAll());
+        log.close();
+        log.remove();  // the next run, within the same minute, would add to it
+        EXPECT_EQ(texto.count(QStringLiteral("PORCENTAGEM NÃO INFORMADA")), c.log.size()) << texto.toStdString();
+        for (const QString& l : c.log)
+            EXPECT_TRUE(texto.contains(l)) << l.toStdString() << "\n" << texto.toStdString();
+        db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT caso"));
+    }
+}
+
 TEST_F(LegalWindow, CancelWritesNothing)
 {
     auto w = window();

@@ -38,9 +38,9 @@ TAVRINO_SCREEN("legal-files", [](const QString& file) {
 
 namespace {
 
-// Bruno on the night schedule with three nights of overtime after 22:00, under the default band
-// table, which has no night bands; the ACJEF of January through the window. Returns the closing
-// question and the log the window opened.
+// Bruno on the night schedule with three nights of overtime after 22:00, under a band table without
+// night bands, and one day of 3:00 of day overtime whose second band's event has no percentage; the
+// ACJEF of January through the window. Returns the closing question and the log the window opened.
 bool acjefIncompleto(QString& pergunta, QString& log)
 {
     screens::ScreenDatabase db(QStringLiteral("tavrino_screens_legal_acjef"));
@@ -50,7 +50,7 @@ bool acjefIncompleto(QString& pergunta, QString& log)
     c.exec(QStringLiteral(
         "UPDATE dbo.empresas SET emp_cnpj = '11.222.333/0001-81' WHERE emp_ind = 1000;"
         "INSERT INTO dbo.eventos (eve_ind, eve_grupo, eve_cod, eve_descricao, eve_porcentagem) VALUES "
-        " (5001, 1000, 1, 'Horas Extras 50%', 50), (5007, 1000, 7, 'Horas Extras a 70%', 70);"
+        " (5001, 1000, 1, 'Horas Extras 50%', 50), (5007, 1000, 7, 'Horas Extras a 70%', NULL);"
         "INSERT INTO dbo.faixas (fai_ind, fai_grupo, fai_descricao, fai_ate1, fai_evento1, fai_ate2, fai_evento2) "
         " VALUES (6001, 1000, 'Extras Seg a Sexta', '2:00', 5001, '999:01', 5007);"
         "UPDATE dbo.parametros SET par_descricao = 'SINDICATO', par_extras_faixa = 6001 WHERE par_ind = 1000;"
@@ -60,7 +60,9 @@ bool acjefIncompleto(QString& pergunta, QString& log)
     screens::buildJanuary(c, {1002});
     c.exec(
         QStringLiteral("UPDATE dbo.calculo SET cal_extran = '1900-01-01 01:42' WHERE cal_func = 1002 AND cal_data IN "
-                       " ('2019-01-15', '2019-01-22', '2019-01-29')"));
+                       " ('2019-01-15', '2019-01-22', '2019-01-29');"
+                       "UPDATE dbo.calculo SET cal_extra = '1900-01-01 03:00' WHERE cal_func = 1002 AND cal_data = "
+                       " '2019-01-17'"));
     TWLogin login;
     login.IsAdmin = true;
     TTestSessao sessao;
