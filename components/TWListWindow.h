@@ -80,10 +80,10 @@ struct TWListDescriptor {
     QString ScopeDepartmentColumn;
     QList<TWListColumn> Columns;  // none: the titles come from the query's column names
     int KeyColumn = -1;           // keys above 0; rows without one (group rows) are never acted on
+    int GroupColumn = -1;         // a column shown as group rows
     // Further columns whose values the grid keeps as data of each row (a date the commands act on),
     // beside the key columns, which it always keeps; read through the grid's RowData.
     QList<int> DataColumns;
-    int GroupColumn = -1;  // a column shown as group rows
     // The height of a row after each reload (rows with a picture under the text); 0 keeps the grid's.
     std::function<int(const TWListWindow& w, int row)> RowHeight;
     // Run at the start of each reload: lists whose query, group column or title band follow the
