@@ -58,6 +58,7 @@ void TWListWindow::Configure(const TWListDescriptor& descriptor)
     sgLista->setObjectName(m_d.GridName);
     sgLista->ColIndice = m_d.KeyColumn;
     sgLista->ColGroup = m_d.GroupColumn;
+    keepColumns();
     pmLista->setObjectName(QStringLiteral("pm") + m_d.GridName.mid(2));
 
     if (!m_d.NewCaption.isEmpty())
@@ -221,6 +222,7 @@ void TWListWindow::CarregarLista()
         const auto hook = m_d.BeforeReload;
         hook(*this, m_d);
         sgLista->ColGroup = m_d.GroupColumn;
+        keepColumns();
         if (m_d.Title != title)
             titleLabel()->setText(m_d.Title.isEmpty() ? m_d.Caption : m_d.Title);
     }
@@ -246,6 +248,16 @@ void TWListWindow::CarregarLista()
     UpdateActions();
 }
 
+void TWListWindow::keepColumns()
+{
+    // the fill keeps these columns' values beside the cells; every key is read from there
+    QList<int> cols;
+    for (int c : QList<int>{m_d.KeyColumn, m_d.DeleteKeyColumn} + m_d.DataColumns)
+        if (c >= 0 && !cols.contains(c))
+            cols << c;
+    sgLista->ColsData = cols;
+}
+
 QList<int> TWListWindow::SelectedKeys() const
 {
     return m_d.KeyColumn < 0 ? QList<int>() : ::SelectedKeys(sgLista, m_d.KeyColumn);
@@ -263,7 +275,7 @@ void TWListWindow::SelectKeys(const QList<int>& keys)
     bool first = true;
     for (int key : keys) {
         for (int r = sgLista->FixedRows(); r < sgLista->RowCount(); ++r) {
-            if (sgLista->RowKind(r) != TWRowKind::Data || sgLista->Cells(m_d.KeyColumn, r).trimmed().toInt() != key)
+            if (sgLista->RowKind(r) != TWRowKind::Data || sgLista->RowKey(r, m_d.KeyColumn) != key)
                 continue;
             if (first)
                 sgLista->SelectRow(r);
@@ -315,7 +327,7 @@ void TWListWindow::acPropriedadesExecute()
     if (m_d.EditRow && !keys.isEmpty()) {
         checkRight(m_d.EditRight);
         for (int row : sgLista->Selection())
-            if (sgLista->Cells(m_d.KeyColumn, row).trimmed().toInt() == keys.first()) {
+            if (sgLista->RowKey(row, m_d.KeyColumn) == keys.first()) {
                 m_d.EditRow(*this, row);
                 return;
             }
@@ -330,7 +342,7 @@ void TWListWindow::rowDoubleClicked(int row)
     if ((!m_d.Edit && !m_d.EditRow) || m_d.KeyColumn < 0 || row < sgLista->FixedRows() ||
         sgLista->RowKind(row) != TWRowKind::Data)
         return;
-    const int key = sgLista->Cells(m_d.KeyColumn, row).trimmed().toInt();
+    const int key = sgLista->RowKey(row, m_d.KeyColumn);
     if (key <= 0)
         return;
     sgLista->SelectRow(row);

@@ -81,6 +81,9 @@ struct TWListDescriptor {
     QList<TWListColumn> Columns;  // none: the titles come from the query's column names
     int KeyColumn = -1;           // keys above 0; rows without one (group rows) are never acted on
     int GroupColumn = -1;         // a column shown as group rows
+    // Further columns whose values the grid keeps as data of each row (a date the commands act on),
+    // beside the key columns, which it always keeps; read through the grid's RowData.
+    QList<int> DataColumns;
     // The height of a row after each reload (rows with a picture under the text); 0 keeps the grid's.
     std::function<int(const TWListWindow& w, int row)> RowHeight;
     // Run at the start of each reload: lists whose query, group column or title band follow the
@@ -177,6 +180,7 @@ private:
     void checkRight(const QString& right) const;
     void runCommand(int index);
     QString boundSql() const;
+    void keepColumns();
 
     TWStringGrid* sgLista = nullptr;
     QMenu* pmLista = nullptr;

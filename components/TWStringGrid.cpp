@@ -362,6 +362,7 @@ TWStringGrid::TWStringGrid(QWidget* parent) : QTableView(parent), m_model(new TW
     setCornerButtonEnabled(false);
     m_cells.resize(2);
     m_kinds.resize(2);
+    m_data.resize(2);
     m_heights.resize(2);
     m_colWidths.fill(64, m_colCount);
     for (auto& r : m_cells)
@@ -435,10 +436,12 @@ void TWStringGrid::setRowCount(int n)
         const int old = RowCount();
         m_cells.resize(n);
         m_kinds.resize(n);
+        m_data.resize(n);
         m_heights.resize(n);
         for (int r = old; r < n; ++r) {
             m_cells[r] = QStringList(QList<QString>(m_colCount));
             m_kinds[r] = TWRowKind::Data;
+            m_data[r].clear();
             m_heights[r] = m_defaultRowHeight;
         }
         m_selection.erase(std::remove_if(m_selection.begin(), m_selection.end(), [n](int r) { return r >= n; }),
@@ -491,6 +494,48 @@ void TWStringGrid::setRowKind(int row, TWRowKind kind)
     m_kinds[row] = kind;
     if (!m_updating)
         applySpans();
+}
+
+QVariant TWStringGrid::RowData(int row, int col) const
+{
+    if (row < m_fixedRows || row >= RowCount())
+        return {};
+    for (const auto& [c, v] : m_data[row])
+        if (c == col)
+            return v;
+    return {};
+}
+
+void TWStringGrid::setRowData(int row, int col, const QVariant& value)
+{
+    if (row < m_fixedRows || row >= RowCount())
+        return;
+    auto& kept = m_data[row];
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->first == col) {
+            if (value.isValid())
+                it->second = value;
+            else
+                kept.erase(it);
+            return;
+        }
+    if (value.isValid())
+        kept.append({col, value});
+}
+
+int TWStringGrid::RowKey(int row, int col) const
+{
+    bool ok = false;
+    const int key = RowData(row, col).toInt(&ok);
+    return ok ? key : -1;
+}
+
+int TWStringGrid::keyAt(int col, int row, bool* ok) const
+{
+    if (ColsData.contains(col))
+        return RowData(row, col).toInt(ok);
+    // cells written by hand, with no value kept beside them
+    return Cells(col, row).trimmed().toInt(ok);
 }
 
 void TWStringGrid::MarkGroupRowsFromContent()
@@ -615,7 +660,7 @@ int TWStringGrid::SelectedKey(int col, int n) const
     if (n < 0 || n >= m_selection.size())
         return -1;
     bool ok = false;
-    const int v = Cells(col, m_selection[n]).trimmed().toInt(&ok);
+    const int v = keyAt(col, m_selection[n], &ok);
     return ok ? v : -1;
 }
 
@@ -686,7 +731,7 @@ void TWStringGrid::SelectRowByKey(int col, int key)
 {
     for (int r = m_fixedRows; r < RowCount(); ++r) {
         bool ok = false;
-        const int v = Cells(col, r).trimmed().toInt(&ok);
+        const int v = keyAt(col, r, &ok);
         if (ok && v == key) {
             SelectRow(r);
             break;
@@ -736,11 +781,17 @@ void TWStringGrid::ClearRows(int fromRow, int keepCol1, int keepCol2)
     if (fromRow == -1)
         fromRow = m_fixedRows;
     for (int r = std::max(0, fromRow); r < RowCount(); ++r) {
+        const bool whole = keepCol1 == -1 && keepCol2 == -1;
         for (int c = 0; c < m_colCount; ++c)
-            if ((keepCol1 == -1 && keepCol2 == -1) || (c != keepCol1 && c != keepCol2))
+            if (whole || (c != keepCol1 && c != keepCol2))
                 m_cells[r][c].clear();
         if (r >= m_fixedRows)
             m_kinds[r] = TWRowKind::Data;
+        // what a row stands for goes with its cells
+        auto& kept = m_data[r];
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [&](const auto& d) { return whole || (d.first != keepCol1 && d.first != keepCol2); }),
+                   kept.end());
     }
     m_selection.clear();
     setDefaultRowHeight(m_defaultRowHeight);

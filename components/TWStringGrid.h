@@ -14,9 +14,11 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QVariant>
 #include <QVector>
 
 #include <functional>
+#include <utility>
 
 class QPainter;
 class TWRegistry;
@@ -73,6 +75,13 @@ public:
     void setCells(int col, int row, const QString& text);
     TWRowKind RowKind(int row) const;
     void setRowKind(int row, TWRowKind kind);
+    // What a row stands for, kept as data beside its cells: the value of each column of ColsData
+    // as the fill from SQL read it (a key, a date), never read back from the text shown. Invalid
+    // when the row has none there: a group or total row, a NULL, a column not kept.
+    QVariant RowData(int row, int col) const;
+    void setRowData(int row, int col, const QVariant& value);
+    // RowData as an integer key; -1 when the row has none.
+    int RowKey(int row, int col) const;
     int ColWidths(int col) const;
     void setColWidths(int col, int width);
     int RowHeights(int row) const;
@@ -95,6 +104,11 @@ public:
     QStringList ColsWidth, ColsTitles, ColsAlignment, ColsEdit, ColsDisplay, ColsDisplayed;
     // The kind of each column's values; empty (or a column past its end) = text.
     QVector<TWColumnKind> ColsKind;
+    // The columns whose values the fill from SQL keeps as data of each row (RowData): the keys the
+    // commands act on, and what else they must not read back from the text. SelectedKey and
+    // SelectRowByKey read these columns' kept keys; any other column (a grid whose cells are
+    // written by hand) still by its text.
+    QList<int> ColsData;
     QString DefaultColsDisplayed;
     // First character of the column's display code ('L' when none) and its pixel offset.
     QChar ColCode(int col) const;
@@ -213,10 +227,14 @@ private:
     void keySelect(int key, bool shift);
     QString readSetting(const QString& name, const QString& def) const;
     void writeSetting(const QString& name, const QString& value);
+    // The key a column holds in a row: its kept value for a column of ColsData, else its text.
+    int keyAt(int col, int row, bool* ok) const;
 
     TWStringGridModel* m_model;
     QVector<QStringList> m_cells;  // rows of ColCount texts
     QVector<TWRowKind> m_kinds;
+    // Per row, the kept values of ColsData (column, value): a few at most, so searched in order.
+    QVector<QVector<std::pair<int, QVariant>>> m_data;
     QVector<int> m_heights;
     QVector<int> m_colWidths;
     QVector<int> m_selection;

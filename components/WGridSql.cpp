@@ -51,6 +51,8 @@ void fillRows(const PgResult& r, TWStringGrid* grid, int first, int& row, bool w
     auto clearRow = [&](int rr) {
         for (int c = 0; c < grid->ColCount(); ++c)
             grid->setCells(c, rr, QString());
+        for (int c : grid->ColsData)
+            grid->setRowData(rr, c, {});
     };
     for (int i = 0; i < r.rowCount(); ++i) {
         if (grid->ColGroup >= 0 && grid->ColGroup < r.columnCount()) {
@@ -67,6 +69,9 @@ void fillRows(const PgResult& r, TWStringGrid* grid, int first, int& row, bool w
         ensureRow(row);
         for (int c = 0; c < cols; ++c)
             grid->setCells(c, row, SqlDisplayText(rules[c], r.value(i, c)));
+        // the columns kept as data of the row (keys, dates): their values as the server gave them
+        for (int c : grid->ColsData)
+            grid->setRowData(row, c, c >= 0 && c < r.columnCount() ? r.value(i, c).toVariant() : QVariant());
         grid->setRowKind(row, TWRowKind::Data);
         if (rows)
             *rows << row;

@@ -17,7 +17,8 @@ class QObject;
 class TWStringGrid;
 
 // Fills the grid from the query (see the column-name prefixes of SqlHelpers.h). "##" is converted and
-// "/* */" comments removed before params are bound. Group rows (ColGroup >= 0) are marked as such.
+// "/* */" comments removed before params are bound. Group rows (ColGroup >= 0) are marked as such;
+// the values of the grid's ColsData columns are kept as data of each data row (RowData).
 // Errors are shown, not raised (raiseErrors: raised, so the command ends there); the grid keeps what
 // was filled. Returns false after an error.
 bool FillGridFromSql(PgConnection& conn, const QString& sql, TWStringGrid* grid, const QString& alignments = {},

@@ -162,7 +162,7 @@ int gruposListados(const TWListWindow& w)
 {
     int grupos = 0;
     for (int r = w.Grid()->FixedRows(); r < w.Grid()->RowCount(); ++r)
-        if (w.Grid()->Cells(2, r).trimmed().toInt() > 0)
+        if (w.Grid()->RowKey(r, 2) > 0)
             ++grupos;
     return grupos;
 }

@@ -117,8 +117,7 @@ TWListDescriptor DescritorCrachas(TWSessao& sessao)
     d.NewCaption = QStringLiteral("Novo Crachá");
     d.New = [&sessao] { abrirCracha(sessao, 0, 0); };
     d.EditRow = [&sessao](const TWListWindow& w, int row) {
-        abrirCracha(sessao, qMax(0, w.Grid()->Cells(craCracha, row).trimmed().toInt()),
-                    w.Grid()->Cells(craFunc, row).trimmed().toInt());
+        abrirCracha(sessao, qMax(0, w.Grid()->RowKey(row, craCracha)), qMax(0, w.Grid()->RowKey(row, craFunc)));
     };
     d.Table = QStringLiteral("dbo.crachas");
     d.KeyField = QStringLiteral("cra_ind");

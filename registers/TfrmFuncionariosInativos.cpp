@@ -214,7 +214,7 @@ TWListWindow* NovaListaFuncionariosInativos(TWSessao& sessao, TModoInativos modo
     auto contar = [g, lbStatus] {
         int n = 0;
         for (int r = g->FixedRows(); r < g->RowCount(); ++r)
-            if (g->RowKind(r) == TWRowKind::Data && g->Cells(inaChave, r).trimmed().toInt() > 0)
+            if (g->RowKind(r) == TWRowKind::Data && g->RowKey(r, inaChave) > 0)
                 ++n;
         lbStatus->setText(n == 0   ? QStringLiteral("Nenhum Funcionário")
                           : n == 1 ? QStringLiteral("1 Funcionário")

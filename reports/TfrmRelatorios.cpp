@@ -42,6 +42,7 @@ TfrmRelatorios::TfrmRelatorios(TWSessao& sessao, TPlaceholderRelatorio placehold
     ui.sgSql->setColCount(2);
     ui.sgSql->ColsWidth = {QStringLiteral("100%"), QStringLiteral("0")};
     ui.sgSql->ColIndice = 1;
+    ui.sgSql->ColsData = {1};
     ui.sgSql->SaveColumns = false;
     ui.sgSql->ApplyColsWidth();
     ui.sgResult->SaveColumns = false;
@@ -51,7 +52,7 @@ TfrmRelatorios::TfrmRelatorios(TWSessao& sessao, TPlaceholderRelatorio placehold
     connect(ui.sgSql, &TWStringGrid::OnAfterSelectRow, this, [this] { AtualizarBotoes(); });
     connect(ui.sgSql, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         const int row = ui.sgSql->gridRow(index.row());
-        if (ui.sgSql->Cells(1, row).trimmed().toInt() <= 0)
+        if (ui.sgSql->RowKey(row, 1) <= 0)
             return;
         ui.sgSql->SelectRow(row);
         GuardedCall([this] { btExecutarClick(); });
@@ -99,7 +100,7 @@ void TfrmRelatorios::AtualizarLista()
     bool first = true;
     for (int key : kept)
         for (int r = ui.sgSql->FixedRows(); r < ui.sgSql->RowCount(); ++r)
-            if (ui.sgSql->Cells(1, r).trimmed().toInt() == key) {
+            if (ui.sgSql->RowKey(r, 1) == key) {
                 if (first)
                     ui.sgSql->SelectRow(r);
                 else

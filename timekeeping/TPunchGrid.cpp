@@ -205,12 +205,7 @@ const TPunchGrid::TLinha& TPunchGrid::Linha(int row) const
     return i >= 0 && i < m_linhas.size() ? m_linhas[i] : vazia;
 }
 
-int TPunchGrid::RowTipo(int row) const
-{
-    bool ok = false;
-    const int t = Cells(colTipo, row).trimmed().toInt(&ok);
-    return ok ? t : -1;
-}
+int TPunchGrid::RowTipo(int row) const { return Linha(row).Tipo; }
 
 QColor TPunchGrid::RowBackground(int row) const
 {
@@ -339,7 +334,7 @@ void TPunchGrid::paintCell(QPainter* p, int col, int row, QRect& rect)
                  sized(base, 10, QFont::Bold));
         } else if (tipo == tpDia && !Cells(colData, row).isEmpty()) {
             const QString hcod = CodigoExpediente(row);
-            const QDate d = QDate::fromString(Cells(colData, row), QStringLiteral("dd/MM/yyyy"));
+            const QDate d = Linha(row).Data;
             const int x0 = inicioHorarios(row);  // where the schedule times and punches start
             if (m_dateMode) {
                 text(7, 1, Cells(colNome, row), Qt::black, sized(base, 12, QFont::Light));
@@ -352,10 +347,9 @@ void TPunchGrid::paintCell(QPainter* p, int col, int row, QRect& rect)
                 text(xd, 1, d.isValid() ? QString::fromUtf8(Weekdays[d.dayOfWeek() - 1]) : QString(), dc,
                      sized(base, 10));
                 text(xd + 1, 17, hcod, dc, sized(base, 10));
-                const QString tipoExp = Cells(colTipoExpediente, row).trimmed();
-                if (tipoExp == QLatin1String("2") || tipoExp == QLatin1String("3"))
-                    text(6, 30, tipoExp == QLatin1String("2") ? QStringLiteral("ALT") : QStringLiteral("ESC"), Navy,
-                         sized(base, 7));
+                const int tipoExp = Linha(row).TipoExpediente;
+                if (tipoExp == 2 || tipoExp == 3)
+                    text(6, 30, tipoExp == 2 ? QStringLiteral("ALT") : QStringLiteral("ESC"), Navy, sized(base, 7));
             }
             for (int i = 0; i < 4; ++i)
                 text(x0 + 50 * i, v + 1, Cells(colH1 + i, row), Grey, base);

@@ -34,6 +34,7 @@ TfrmBcoHoras::TfrmBcoHoras(TWSessao& sessao, QWidget* parent) : TWListWindow(par
                  {QStringLiteral("Status*"), QStringLiteral("0"), QStringLiteral("R")},
                  {QStringLiteral("Ind*"), QStringLiteral("0"), QStringLiteral("R")}};
     d.KeyColumn = colInd;
+    d.DataColumns = {colData};
     d.GroupColumn = colFuncionario;
     d.PrintTitle = QStringLiteral("Banco de Horas");
     d.PrintSubtitle = [this] { return m_nome; };
@@ -118,9 +119,8 @@ void TfrmBcoHoras::CarregarExtrato()
     }
     SetQuery(
         QStringLiteral(
-            "SELECT \"Nome\", to_char(\"Data\", ##DD/MM/YYYY##), \"Crédito\", \"Débito\", \"Descrição\", \"Saldo\", "
-            "\"Status\", \"BCO_IND\" FROM dbo.rst_banco_horas_detalhado(p_datainicial => $1, p_datafinal => $2, "
-            "p_func => $3)"),
+            "SELECT \"Nome\", \"Data\"::date AS d_data, \"Crédito\", \"Débito\", \"Descrição\", \"Saldo\", \"Status\", "
+            "\"BCO_IND\" FROM dbo.rst_banco_horas_detalhado(p_datainicial => $1, p_datafinal => $2, p_func => $3)"),
         {d1.isValid() ? QVariant(d1) : QVariant(), d2.isValid() ? QVariant(d2) : QVariant(), m_funcionario});
     TWListWindow::CarregarLista();
     AtualizarComandos();
@@ -130,7 +130,7 @@ QList<int> TfrmBcoHoras::linhasSelecionadas() const
 {
     QList<int> rows;
     for (int r : sgBanco->Selection())
-        if (sgBanco->RowKind(r) == TWRowKind::Data && sgBanco->Cells(colInd, r).trimmed().toInt() > 0)
+        if (sgBanco->RowKind(r) == TWRowKind::Data && sgBanco->RowKey(r, colInd) > 0)
             rows << r;
     return rows;
 }
@@ -156,7 +156,7 @@ void TfrmBcoHoras::acLancarFolhaExecute()
     const QList<int> rows = linhasSelecionadas();
     if (rows.size() != 1)
         return;
-    const QDate dia = QDate::fromString(sgBanco->Cells(colData, rows.first()).trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const QDate dia = sgBanco->RowData(rows.first(), colData).toDate();
     m_sessao.Abrir(QStringLiteral("AbrirBancoHorasFolha"),
                    {{QStringLiteral("funcionario"), m_funcionario}, {QStringLiteral("dia"), dia}});
 }
@@ -177,7 +177,7 @@ void TfrmBcoHoras::acEditarDescricaoExecute()
     if (texto.isEmpty())
         return;
     // only the chosen entry, by its key
-    EditarDescricaoLancamento(*m_sessao.Conexao(), sgBanco->Cells(colInd, row).trimmed().toInt(), texto);
+    EditarDescricaoLancamento(*m_sessao.Conexao(), sgBanco->RowKey(row, colInd), texto);
     sgBanco->setCells(colDescricao, row, texto.left(80));
     sgBanco->viewport()->update();
 }

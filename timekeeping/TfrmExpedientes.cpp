@@ -181,7 +181,7 @@ void TfrmExpedientes::atualizarCopia()
     QString codigo;
     const TWStringGrid* sgLista = Grid();
     for (int r = sgLista->FixedRows(); keys.size() == 1 && r < sgLista->RowCount(); ++r)
-        if (sgLista->RowKind(r) == TWRowKind::Data && sgLista->Cells(colChave, r).trimmed().toInt() == keys.first())
+        if (sgLista->RowKind(r) == TWRowKind::Data && sgLista->RowKey(r, colChave) == keys.first())
             codigo = sgLista->Cells(colCodigo, r).trimmed();
     acCopiar->setText(codigo.isEmpty() ? QStringLiteral("Novo Copiado...")
                                        : QStringLiteral("Novo horário copiado de ") + codigo + QStringLiteral("..."));

@@ -48,7 +48,7 @@ int linhaPrimeira(const TWListWindow& w)
     if (keys.isEmpty())
         return -1;
     for (int r : w.Grid()->Selection())
-        if (w.Grid()->Cells(jusInd, r).trimmed().toInt() == keys.first())
+        if (w.Grid()->RowKey(r, jusInd) == keys.first())
             return r;
     return -1;
 }

@@ -378,7 +378,7 @@ QList<int> TfrmMarcacoes::chaves(const std::function<bool(int row)>& filtro) con
 {
     QList<int> out;
     for (int row : sgMarcacoes->Selection()) {
-        const int k = sgMarcacoes->Cells(colInd, row).trimmed().toInt();
+        const int k = sgMarcacoes->RowKey(row, colInd);
         if (k > 0 && (!filtro || filtro(row)) && !out.contains(k))
             out << k;
     }

@@ -40,7 +40,7 @@ TWListDescriptor DescritorParametros(TWSessao& sessao)
             return QStringLiteral("Nova Tabela Copiada De...");
         QString descricao;
         for (int r = w.Grid()->FixedRows(); r < w.Grid()->RowCount(); ++r)
-            if (w.Grid()->Cells(ColunasParametros::colIndice, r).trimmed().toInt() == keys.first())
+            if (w.Grid()->RowKey(r, ColunasParametros::colIndice) == keys.first())
                 descricao = w.Grid()->Cells(ColunasParametros::colDescricao, r).trimmed();
         return QStringLiteral("Nova Tabela Copiada De \"%1\"")
             .arg(descricao.replace(QLatin1Char('&'), QStringLiteral("&&")));

@@ -334,6 +334,69 @@ TEST_F(ListWindow, ReloadKeepsTheSelectionByKey)
     EXPECT_TRUE(w.SelectedKeys().isEmpty());
 }
 
+// The keys are the rows' data, kept when the query filled them: Properties, the double-click, the
+// reload and Delete act on the key a row was filled with, whatever its key column shows, in a list
+// sorted the other way or narrowed by its search.
+TEST_F(ListWindow, KeysAreTheRowsDataNotTheirTexts)
+{
+    bool descending = false;
+    TWListDescriptor d = cargos();
+    d.SearchLabel = QStringLiteral("Texto de Pesquisa (parte da descrição)");
+    d.BeforeReload = [&descending](TWListWindow&, TWListDescriptor& desc) {
+        desc.Sql =
+            QStringLiteral("SELECT car_descricao, 0, car_ind FROM dbo.cargos WHERE car_grupo = $1 "
+                           "AND ($2 = '' OR strpos(upper(car_descricao), upper($2)) > 0) ORDER BY car_descricao") +
+            (descending ? QStringLiteral(" DESC") : QString());
+    };
+    TWListWindow w(d);
+    w.show();
+    w.CarregarLista();
+    TWStringGrid* g = w.Grid();
+    // each row's key column shows the key of the next row
+    auto misname = [g] {
+        QStringList shown;
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            shown << g->Cells(2, r);
+        shown.move(0, shown.size() - 1);
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            g->setCells(2, r, shown[r - g->FixedRows()]);
+    };
+    ASSERT_EQ(names(g), QStringList({"Analista", "Motorista", "Zelador"}));
+    misname();
+    ASSERT_EQ(g->Cells(2, rowOf(g, "Analista")), "13");
+
+    g->SelectRow(rowOf(g, "Analista"));
+    EXPECT_EQ(w.SelectedKeys(), QList<int>({12}));
+    w.Command("acPropriedades")->trigger();
+    emit g->doubleClicked(g->model()->index(g->modelRow(rowOf(g, "Zelador")), 0));
+    EXPECT_EQ(edited, QList<int>({12, 11}));
+
+    // sorted the other way: the selected row stays the one of its key
+    g->SelectRow(rowOf(g, "Analista"));
+    misname();
+    descending = true;
+    w.CarregarLista();
+    EXPECT_EQ(names(g), QStringList({"Zelador", "Motorista", "Analista"}));
+    EXPECT_EQ(g->Selection(), QVector<int>({rowOf(g, "Analista")}));
+
+    // narrowed by the search, then deleted: the row's own key
+    w.Command("acPesquisar")->trigger();
+    auto* ed = w.findChild<QLineEdit*>(QStringLiteral("edPesquisa"));
+    ASSERT_TRUE(ed);
+    ed->setText(QStringLiteral("ista"));
+    QTest::keyClick(ed, Qt::Key_Return);
+    EXPECT_EQ(names(g), QStringList({"Motorista", "Analista"}));
+    EXPECT_EQ(g->Selection(), QVector<int>({rowOf(g, "Analista")}));
+    misname();
+    Messages m;
+    m.answers = {QMessageBox::Yes};
+    w.Command("acExcluir")->trigger();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(car_descricao, ',' ORDER BY car_ind) FROM dbo.cargos "
+                                         "WHERE car_grupo = 7201"))
+                  .toString(),
+              "Zelador,Motorista");
+}
+
 TEST_F(ListWindow, PrintShowsTheGridInThePreview)
 {
     TWListDescriptor d = cargos();

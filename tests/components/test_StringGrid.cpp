@@ -497,6 +497,65 @@ TEST_F(GridSql, FillWithPrefixesGroupsAndNulls)
     EXPECT_EQ(g.RowKind(1), TWRowKind::Data);
 }
 
+// The fill keeps the values of the grid's data columns beside the cells: keys and dates are read
+// from there whatever the cells show; group rows hold none, and a row emptied, added or filled again
+// drops what it held before.
+TEST_F(GridSql, KeysAndDatesKeptAsDataOfTheRows)
+{
+    TWStringGrid g;
+    g.ColGroup = 1;
+    g.ColsData = {0, 3};
+    ASSERT_TRUE(
+        FillGridFromSql(db(), "SELECT ind, grupo, nome, quando::date AS d_quando FROM tst_grade ORDER BY ind", &g));
+    auto keys = [&g] {
+        QList<int> out;
+        for (int r = g.FixedRows(); r < g.RowCount(); ++r)
+            out << g.RowKey(r, 0);
+        return out;
+    };
+    // group A, Ana, Bia, group B, Caio, Duda
+    EXPECT_EQ(keys(), QList<int>({-1, 1, 2, -1, 3, 4}));
+    EXPECT_EQ(g.Cells(3, 2), "05/03/2024");
+    EXPECT_EQ(g.RowData(2, 3), QVariant(QDate(2024, 3, 5)));
+    EXPECT_FALSE(g.RowData(3, 3).isValid()) << "a NULL keeps nothing";
+    EXPECT_FALSE(g.RowData(2, 2).isValid()) << "a column not kept";
+    EXPECT_FALSE(g.RowData(0, 0).isValid()) << "the title row";
+
+    // the key column shows numbers on every row, group rows too, none of them its key
+    for (int r = g.FixedRows(); r < g.RowCount(); ++r)
+        g.setCells(0, r, QString::number(100 + r));
+    g.SelectAll();  // every row can be selected (no ColIndice)
+    EXPECT_EQ(g.SelectedCount(), 6);
+    EXPECT_EQ(SelectedKeys(&g, 0), QList<int>({1, 2, 3, 4}));
+    EXPECT_EQ(g.SelectedKey(0, 0), -1) << "group A";
+    g.SelectRowByKey(0, 3);
+    EXPECT_EQ(g.Selection(), QVector<int>({5}));
+    g.SelectRowByKey(0, 102);
+    EXPECT_EQ(g.Selection(), QVector<int>({5})) << "a text shown is no key";
+    EXPECT_EQ(g.SelectedKey(2), -1) << "a column not kept is read by its text";
+
+    // filled again over the same rows, sorted the other way and not grouped: every row its new key
+    g.ColGroup = -1;
+    ASSERT_TRUE(FillGridFromSql(db(), "SELECT ind, grupo, nome FROM tst_grade ORDER BY ind DESC", &g, {}, {}, true,
+                                true, false));
+    EXPECT_EQ(keys(), QList<int>({4, 3, 2, 1}));
+    EXPECT_FALSE(g.RowData(2, 3).isValid()) << "a column past the query's";
+    // and grouped without clearing first: a group row where a data row was keeps nothing of it
+    g.ColGroup = 1;
+    ASSERT_TRUE(FillGridFromSql(db(), "SELECT ind, grupo, nome FROM tst_grade WHERE ind <= 2 ORDER BY ind", &g, {}, {},
+                                true, true, false));
+    EXPECT_EQ(keys(), QList<int>({-1, 1, 2}));
+
+    // rows cut and added again come empty; emptied rows drop their keys unless their column is kept
+    g.setRowCount(3);
+    g.setRowCount(6);
+    EXPECT_EQ(keys(), QList<int>({-1, 1, -1, -1, -1}));
+    g.ClearRows(-1, 0);
+    EXPECT_EQ(g.RowKey(2, 0), 1);
+    g.ClearRows(-1, 2, 3);
+    EXPECT_EQ(g.RowKey(2, 0), -1);
+}
+
 TEST_F(GridSql, FillErrorIsShownNotRaised)
 {
     Answers a;

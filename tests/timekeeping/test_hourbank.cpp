@@ -275,6 +275,28 @@ TEST_F(HourBank, StatementRunningBalanceAcrossAMonth)
     EXPECT_EQ(changed, 1);
 }
 
+// "Lançar Saldo em Folha" opens the payroll posting for the employee on the day of the chosen entry,
+// kept with its row as the statement read it, whatever the row shows.
+TEST_F(HourBank, StatementPostsToPayrollOnTheChosenEntrysDay)
+{
+    insert(E1, QStringLiteral("2019-01-05"), QStringLiteral("1:00"), 0);
+    insert(E1, QStringLiteral("2019-01-20 10:30"), QStringLiteral("2:00"), 0);
+    TfrmBcoHoras w(sessao);
+    w.SetFuncionario(E1, QStringLiteral("Ana Teste"));
+    TWStringGrid* g = w.Grid();
+    int row = -1;
+    for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+        if (g->Cells(TfrmBcoHoras::colData, r) == QLatin1String("20/01/2019"))
+            row = r;
+    ASSERT_GT(row, 0);
+    g->SelectRow(row);
+    g->setCells(TfrmBcoHoras::colData, row, QStringLiteral("05/01/2019"));
+    w.acLancarFolhaExecute();
+    ASSERT_EQ(sessao.Abertos, QStringList{"AbrirBancoHorasFolha"});
+    EXPECT_EQ(sessao.Argumentos.last().value(QStringLiteral("funcionario")), QVariant(E1));
+    EXPECT_EQ(sessao.Argumentos.last().value(QStringLiteral("dia")), QVariant(QDate(2019, 1, 20)));
+}
+
 // The statement opens by its name with the employee; it reloads when the bank is announced, and
 // deleting entries needs the right to administer the bank.
 TEST_F(HourBank, StatementOpensByNameReloadsOnTheBankAndDeletingNeedsTheAdministrationRight)

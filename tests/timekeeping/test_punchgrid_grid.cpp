@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QSet>
 
 using namespace daycalc;
 
@@ -114,6 +115,57 @@ TEST_F(PunchGridWidget, EmployeeMonthFilledAndDrawn)
         kinds << g.Cells(TPunchGrid::colTipo, r);
     // heading, the day and its four typed punches
     EXPECT_EQ(kinds, (QStringList{"20", "1", "3", "3", "3", "3"}));
+}
+
+// Each row's kind, day and kind of schedule are its record, as the server gave them: the drawing and
+// the commands read those, never the cells; the title row, a row past the end and the blank row of
+// an empty grid have none.
+TEST_F(PunchGridWidget, RowKindsAndDaysFromTheRowRecord)
+{
+    const QDate d1(2019, 1, 1), d2(2019, 1, 31);
+    typePunches(E1, QDate(2019, 1, 14), QStringLiteral("07:30 12:00 13:00 17:00"));
+    build(E1, d1, d2);
+    closeBracket();
+    db().exec(QStringLiteral("INSERT INTO dbo.observacoes (obs_func, obs_data, obs_descricao) "
+                             "VALUES (1001, '2019-01-16', 'Consulta')"));
+    TPunchGrid g;
+    g.FillEmployee(db(), E1, d1, d2, true);
+    const PgResult r = db().exec(QStringLiteral("SELECT * FROM dbo.rst_apontamento(p_func => $1, p_datainicial => $2, "
+                                                "p_datafinal => $3, p_exibir_pre_assinalados => 1)"),
+                                 {E1, d1, d2});
+    ASSERT_EQ(g.RowCount() - g.FixedRows(), r.rowCount());
+    QSet<int> kinds;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const int row = g.FixedRows() + i;
+        EXPECT_EQ(g.RowTipo(row), r.value(i, TPunchGrid::colTipo).toInt()) << row;
+        EXPECT_EQ(g.Data(row), r.value(i, TPunchGrid::colData).toDate()) << row;
+        kinds << g.RowTipo(row);
+    }
+    for (int k : {TPunchGrid::tpMes, TPunchGrid::tpDia, TPunchGrid::tpOcorrencia, TPunchGrid::tpSemana,
+                  TPunchGrid::tpObservacao})
+        EXPECT_TRUE(kinds.contains(k)) << k;
+
+    // the cells are only what is drawn
+    const int d14 = rowOf(g, QStringLiteral("14/01/2019"), TPunchGrid::tpDia);
+    ASSERT_GT(d14, 0);
+    g.setCells(TPunchGrid::colTipo, d14, QString::number(TPunchGrid::tpSemana));
+    g.setCells(TPunchGrid::colData, d14, QStringLiteral("15/01/2019"));
+    EXPECT_EQ(g.RowTipo(d14), TPunchGrid::tpDia);
+    EXPECT_EQ(g.Data(d14), QDate(2019, 1, 14));
+    EXPECT_EQ(g.RowTipo(0), -1);
+    EXPECT_EQ(g.RowTipo(g.RowCount()), -1);
+
+    // a shorter fill keeps no kind past its rows; an empty grid's blank row has none
+    g.FillEmployee(db(), E1, QDate(2019, 1, 14), QDate(2019, 1, 14), false);
+    QList<int> day;
+    for (int row = g.FixedRows(); row <= g.RowCount(); ++row)
+        day << g.RowTipo(row);
+    EXPECT_EQ(day, (QList<int>{TPunchGrid::tpMes, TPunchGrid::tpDia, TPunchGrid::tpOcorrencia, TPunchGrid::tpOcorrencia,
+                               TPunchGrid::tpOcorrencia, TPunchGrid::tpOcorrencia, -1}));
+    g.Esvaziar();
+    EXPECT_EQ(g.RowCount(), g.FixedRows() + 1);
+    EXPECT_EQ(g.RowTipo(g.FixedRows()), -1);
+    EXPECT_FALSE(g.Data(g.FixedRows()).isValid());
 }
 
 // A holiday's whole name shows in its day row, in both modes: the description column is as wide
