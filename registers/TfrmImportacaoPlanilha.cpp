@@ -36,6 +36,14 @@ QString nomeDepartamento(TWSessao& s, int grupo)
     return c->scalar(QStringLiteral("SELECT rtrim(emp_nome) FROM dbo.empresas WHERE emp_ind = $1"), {depto}).toString();
 }
 
+QString nomeGrupo(TWSessao& s, int grupo)
+{
+    PgConnection* c = s.Conexao();
+    return c ? c->scalar(QStringLiteral("SELECT rtrim(gru_descricao) FROM dbo.grupos WHERE gru_ind = $1"), {grupo})
+                   .toString()
+             : QString();
+}
+
 // Reads the sheet into the grid; the message of a file that cannot be read is shown.
 bool carregar(TWStringGrid* grid, const QString& file, TWSessao& s, const QString& setting)
 {
@@ -284,7 +292,9 @@ TfrmImportacaoPlanilhaBancoHoras::TfrmImportacaoPlanilhaBancoHoras(TWSessao& ses
     linhasIgnoradasEmPrata(ui.sgPlanilha, ui.cbApartir, ui.lbApartirInfo, {ui.cbApartir});
     ui.edData->setDate(QDate::currentDate());
     const int grupo = sessao.Conexao() ? GrupoImportacao(*sessao.Conexao(), sessao.GrupoAtivo()) : sessao.GrupoAtivo();
-    ui.lbEmpresaNome->setText(nomeDepartamento(sessao, grupo));
+    // a balance finds its employee by PIS or register in the whole group (the current department's
+    // first, where the group holds the same one twice)
+    ui.lbEmpresaNome->setText(QStringLiteral("de todo o grupo ") + nomeGrupo(sessao, grupo));
     ui.edDescricao->setText(QStringLiteral("Lançamento importado"));
     if (TWRegistry* r = sessao.Configuracoes()) {
         ui.cbApartir->setValue(

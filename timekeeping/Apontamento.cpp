@@ -494,6 +494,23 @@ void CriarApontamentoDia(PgConnection& conn, int funcionario, const QDate& data)
                                                         {QStringLiteral("P_DATA2"), data}});
 }
 
+void ReconstruirDiasFuncionarios(const TWSessao& sessao, const QList<int>& funcionarios, const QDate& desde)
+{
+    PgConnection* conn = sessao.Conexao();
+    if (!conn)
+        throw WError(QStringLiteral("Sem conexão com o banco de dados."));
+    const QDate inicio = std::max(desde, sessao.DataAp1()), fim = sessao.DataAp2();
+    if (funcionarios.isEmpty() || !inicio.isValid() || !fim.isValid() || inicio > fim)
+        return;
+    TDescDsrBracket bracket(*conn);
+    EditarDiasFuncionarios(*conn, funcionarios, [&] {
+        for (const int f : funcionarios)
+            conn->exec(QStringLiteral("SELECT dbo.criar_apontamento(p_func => $1, p_data1 => $2, p_data2 => $3)"),
+                       {f, inicio, fim});
+    });
+    bracket.close();
+}
+
 void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const std::function<void()>& edicao)
 {
     std::sort(funcionarios.begin(), funcionarios.end());

@@ -75,6 +75,12 @@ TResultadoProcessamento IniciarApontamento(TWSessao& sessao, const TApontamentoO
 // Builds one day of one employee; the caller owns the weekly-rest bracket.
 void CriarApontamentoDia(PgConnection& conn, int funcionario, const QDate& data);
 
+// Builds the employees' days of the open period again from the day on (the period's start when
+// earlier), inside a weekly-rest bracket, through EditarDiasFuncionarios: what a changed dismissal
+// date asks for, as the build keeps no day after a dismissal and makes again those a dismissal
+// undone gives back. Inside the caller's transaction that transaction decides.
+void ReconstruirDiasFuncionarios(const TWSessao& sessao, const QList<int>& funcionarios, const QDate& desde);
+
 // Runs an edit of the employees' days in one transaction: it first takes the employees' locks in
 // key order (the order of every writer of day rows) and waits for locks other sessions hold at
 // most a few seconds; the weekly rests it touched are settled in the same transaction. On expiry

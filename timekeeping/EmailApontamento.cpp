@@ -64,6 +64,7 @@ QString MontarCorpoEmailPonto(QString modelo, const QList<TDiaEmail>& dias)
             linha.replace(QStringLiteral("%EXTRA%"), duracao(d.Extra));
             linha.replace(QStringLiteral("%ABONO%"), duracao(d.Abono));
             linha.replace(QStringLiteral("%DESCONTO%"), duracao(d.Desconto));
+            linha.replace(QStringLiteral("%BANCO%"), duracao(d.Banco));
         }
         linha.replace(QStringLiteral("%DIASEMANA%"), QString::fromUtf8(kDiaSemana[d.Data.dayOfWeek() - 1]));
         linha.replace(QStringLiteral("%DIA%"), d.Data.toString(QStringLiteral("dd")));
@@ -160,7 +161,11 @@ TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int
                     " + coalesce(dbo.sdt_minutes(c.cal_extran), 0) + coalesce(dbo.sdt_minutes(c.cal_extranf), 0)), "
                     "dbo.fn_minutetohourlong(coalesce(dbo.sdt_minutes(c.cal_abono), 0)), "
                     "dbo.fn_minutetohourlong(coalesce(dbo.sdt_minutes(c.cal_desconto), 0)), "
-                    "coalesce(dbo.sdt_minutes(c.cal_faltahora), 0) > 0 "
+                    "coalesce(dbo.sdt_minutes(c.cal_faltahora), 0) > 0, "
+                    // the day's own entries: not the loose ones nor the payroll postings dated on it
+                    "(SELECT dbo.fn_minutetohourlong(coalesce(sum(dbo.fn_hourlongtominute(b.bco_valor)), 0)::bigint) "
+                    " FROM dbo.bcohoras b WHERE b.bco_func = a.apo_func AND b.bco_data::date = a.apo_data::date "
+                    " AND (b.bco_status BETWEEN 1 AND 11 OR b.bco_status BETWEEN 71 AND 81)) "
                     "FROM dbo.aponta a JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data "
                     "WHERE a.apo_func = $1 AND a.apo_data BETWEEN $2 AND $3 ORDER BY a.apo_data"),
                 {func, d1, d2});
@@ -175,6 +180,7 @@ TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int
                 d.Abono = r.value(i, 7).toString();
                 d.Desconto = r.value(i, 8).toString();
                 d.Faltou = r.value(i, 9).toBool();
+                d.Banco = r.value(i, 10).toString();
                 dias << d;
             }
             email.Template = {MontarCorpoEmailPonto(texto, dias)};

@@ -22,6 +22,9 @@ struct TDiaEmail {
     QString Marcacao[4];                   // "h:mm", empty when none
     QString Trab, Extra, Abono, Desconto;  // hour texts
     bool Faltou = false;
+    // What the day's own results moved into the hour bank (its overtime credits less its absence
+    // and discount debits), a signed hour text: hours the day's Extras and Desconto no longer hold.
+    QString Banco;
 };
 
 // The template with its blocks cut out and one row per day (in the order given) where the day

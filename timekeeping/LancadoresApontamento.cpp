@@ -247,4 +247,16 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
                               w.Preparar(f, dia);
                               return TWAberto{nullptr, w.exec() == QDialog::Accepted, {}};
                           }});
+    // No window: the days a changed dismissal date moves, built again from "dia" to the period's end
+    // for the register's dismissal dialog, which cannot reach the day writers itself.
+    lancadores.Registrar({S("ReconstruirDiasDemissao"),
+                          {Direito::AdministrarFuncionarios},
+                          {},
+                          {},
+                          [](TWSessao& s, const TWArgumentos& a, const L&) {
+                              ConexaoLancador(s);
+                              const QList<int> ids = IdsFuncionarios(FuncionariosArgumento(a));
+                              ReconstruirDiasFuncionarios(s, ids, a.Data(QStringLiteral("dia")));
+                              return TWAberto{nullptr, true, {}};
+                          }});
 }

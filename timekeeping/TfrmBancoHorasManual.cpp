@@ -103,33 +103,64 @@ TfrmBancoHorasFolha::TfrmBancoHorasFolha(TWSessao& sessao, QWidget* parent)
     if (PgConnection* conn = m_sessao.Conexao())
         CarregarComboEventos(*conn, m_sessao.GrupoAtivo(), ui.edEvento, QStringLiteral(" - "), TOrdemEventos::Codigo);
     connect(ui.edPagar, &TWHour::OnChange, this, [this] { edPagarChange(); });
-    connect(ui.edPagar, &TWHour::OnUserChange, this, [this] { edPagarChange(); });
+    connect(ui.edPagar, &TWHour::OnUserChange, this, [this] {
+        m_pagarDigitado = ui.edPagar->hour();
+        edPagarChange();
+    });
+    connect(ui.edData, &QLineEdit::textChanged, this, [this] { edDataChange(); });
     buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
 void TfrmBancoHorasFolha::Preparar(int funcionario, const QDate& dia)
 {
     m_funcionario = funcionario;
+    m_pagarDigitado.clear();
+    m_diaSaldo = QDate();
+    m_tipoCarregado.clear();
     setTituloVista(nomeFuncionario(m_sessao, funcionario));
+    ui.edData->setDate(dia);
+    edDataChange();
+}
+
+void TfrmBancoHorasFolha::edDataChange()
+{
+    if (m_funcionario <= 0)
+        return;
+    const QDate dia = ui.edData->date();
+    if (dia.isValid() && dia == m_diaSaldo)
+        return;
+    m_diaSaldo = dia;
+    if (!dia.isValid()) {  // a date being typed: nothing of another date stays in sight
+        ui.lbTitCalculadas->setText(QStringLiteral("Horas Calculadas em"));
+        ui.lbValor->clear();
+        ui.lbPermanecer->clear();
+        buttons()->btOk()->setEnabled(false);
+        return;
+    }
     ui.lbTitCalculadas->setText(QStringLiteral("Horas Calculadas em ") + dia.toString(QStringLiteral("dd/MM/yyyy")));
     const QString saldo =
-        m_sessao.Conexao() ? SaldoBancoHoras(*m_sessao.Conexao(), funcionario, dia) : QStringLiteral("0:00");
+        m_sessao.Conexao() ? SaldoBancoHoras(*m_sessao.Conexao(), m_funcionario, dia) : QStringLiteral("0:00");
     ui.lbValor->setText(saldo);
     m_credor = !IsNegativeHourString(saldo);
     m_saldo = HourStringAbs(saldo);
-    ui.edPagar->setHour(m_saldo);
+    // the event and description last used for this kind of balance, when the kind is new here
     const QString tipo = m_credor ? QStringLiteral("credito") : QStringLiteral("debito");
-    QString evento, descricao;
-    if (TWRegistry* reg = m_sessao.Configuracoes()) {
-        evento = reg->ReadValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas evento folha ") + tipo);
-        descricao = reg->ReadValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas descricao folha ") + tipo);
+    if (tipo != m_tipoCarregado) {
+        m_tipoCarregado = tipo;
+        QString evento, descricao;
+        if (TWRegistry* reg = m_sessao.Configuracoes()) {
+            evento = reg->ReadValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas evento folha ") + tipo);
+            descricao =
+                reg->ReadValue(QStringLiteral("Opcoes"), QStringLiteral("Banco de horas descricao folha ") + tipo);
+        }
+        if (!evento.isEmpty())
+            ui.edEvento->setValue(evento);
+        ui.edDescricao->setText(!descricao.isEmpty() ? descricao
+                                : m_credor           ? QStringLiteral("Crédito lançado em folha")
+                                                     : QStringLiteral("Desconto lançado em folha"));
     }
-    if (!evento.isEmpty())
-        ui.edEvento->setValue(evento);
-    ui.edDescricao->setText(!descricao.isEmpty() ? descricao
-                            : m_credor           ? QStringLiteral("Crédito lançado em folha")
-                                                 : QStringLiteral("Desconto lançado em folha"));
-    ui.edData->setDate(dia);
+    // the whole balance, unless an amount was typed (kept while it fits)
+    ui.edPagar->setHour(m_pagarDigitado.isEmpty() ? m_saldo : m_pagarDigitado);
     edPagarChange();
 }
 
@@ -143,7 +174,7 @@ void TfrmBancoHorasFolha::edPagarChange()
     }
     const QString resto = MinutesToHourString(saldo - pagar);
     ui.lbPermanecer->setText(!m_credor && resto != QLatin1String("0:00") ? QStringLiteral("-") + resto : resto);
-    buttons()->btOk()->setEnabled(pagar > 0);
+    buttons()->btOk()->setEnabled(pagar > 0 && m_diaSaldo.isValid());
 }
 
 void TfrmBancoHorasFolha::WButtonsDialog1Ok(bool& validate)

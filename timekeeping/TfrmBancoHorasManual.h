@@ -45,6 +45,8 @@ public:
     // The balance of the employee's bank up to and including the day, the amount and the
     // remainder, the event and description last used for this kind of balance.
     void Preparar(int funcionario, const QDate& dia);
+    // "Data do Lançamento" changed: the balance, the kind and the remainder become that date's.
+    void edDataChange();
     // The remainder after the amount; Ok only with an amount.
     void edPagarChange();
     void WButtonsDialog1Ok(bool& validate);
@@ -58,5 +60,8 @@ private:
     TWSessao& m_sessao;
     int m_funcionario = 0;
     bool m_credor = true;
-    QString m_saldo;  // without sign
+    QString m_saldo;          // without sign
+    QDate m_diaSaldo;         // the date of the balance shown
+    QString m_tipoCarregado;  // the kind whose event and description were loaded
+    QString m_pagarDigitado;  // the amount the user typed; empty = the whole balance
 };

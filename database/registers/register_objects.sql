@@ -464,10 +464,11 @@ END
 $$;
 GO
 
--- One row of the hour-bank spreadsheet: by PIS the employee of the department's subtree, else of
--- the rest of the group; without a PIS, by register number in the subtree. Only employees of
--- p_grupo are matched. The result is the employee's key when the entry was written, 0 when no
--- employee matched (nothing written), so the window can list the lines it could not post.
+-- One row of the hour-bank spreadsheet: the employee of the group with that PIS, else (without a
+-- PIS) with that register number; one of the department's subtree comes first where the group
+-- holds the same PIS or register twice. Only employees of p_grupo are matched. The result is the
+-- employee's key when the entry was written, 0 when no employee matched (nothing written), so the
+-- window can list the lines it could not post.
 CREATE FUNCTION dbo.importar_banco_horas(p_grupo integer, p_depto integer, p_registro text DEFAULT NULL,
     p_pis text DEFAULT NULL, p_data timestamp DEFAULT NULL, p_valor text DEFAULT NULL, p_descricao text DEFAULT NULL)
 RETURNS integer
@@ -493,8 +494,9 @@ BEGIN
           JOIN dbo.empresas e ON e.emp_ind = f.func_empresa
          WHERE e.emp_grupo = p_grupo
            AND lower(rtrim(f.func_reg)) = lower(v_reg)
-           AND (coalesce(p_depto, 0) = 0 OR dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1)
-         ORDER BY f.func_ind
+         ORDER BY CASE WHEN coalesce(p_depto, 0) = 0 OR dbo.fn_departamentopertencente(f.func_empresa, p_depto) = 1
+                       THEN 0 ELSE 1 END,
+                  f.func_ind
          LIMIT 1;
     END IF;
     IF v_func IS NULL THEN

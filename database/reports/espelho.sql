@@ -186,6 +186,24 @@ BEGIN
                  WHERE lin = v_linha;
             END LOOP;
         END LOOP;
+        -- a day of whole-day overtime (extra day, extra holiday) has no overtime periods of its own:
+        -- every worked period is overtime, paid or posted to the hour bank, and shows as such. A day
+        -- whose overtime went nowhere (disregarded) shows none.
+        UPDATE dbtespelho l
+           SET x1i = CASE WHEN l.j1e IS NOT NULL AND l.j1s IS NOT NULL THEN l.j1e END,
+               x1f = CASE WHEN l.j1e IS NOT NULL AND l.j1s IS NOT NULL THEN l.j1s END,
+               x4i = CASE WHEN l.j2e IS NOT NULL AND l.j2s IS NOT NULL THEN l.j2e END,
+               x4f = CASE WHEN l.j2e IS NOT NULL AND l.j2s IS NOT NULL THEN l.j2s END
+          FROM dbo.aponta a
+          JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data
+         WHERE a.apo_func = v_func AND a.apo_data BETWEEN d1 AND d2 AND a.apo_data::date = l.data
+           AND l.expediente IS NOT NULL AND coalesce(a.apo_tipoextra, '') IN ('E', 'F')
+           AND ((l.j1e IS NOT NULL AND l.j1s IS NOT NULL) OR (l.j2e IS NOT NULL AND l.j2s IS NOT NULL))
+           AND coalesce(dbo.sdt_minutes(c.cal_extra), 0) + coalesce(dbo.sdt_minutes(c.cal_extran), 0)
+               + coalesce(dbo.sdt_minutes(c.cal_extraf), 0) + coalesce(dbo.sdt_minutes(c.cal_extranf), 0)
+               + coalesce((SELECT sum(dbo.fn_hourlongtominute(b.bco_valor)) FROM dbo.bcohoras b
+                            WHERE b.bco_func = v_func AND b.bco_data::date = l.data
+                              AND (b.bco_status BETWEEN 1 AND 4 OR b.bco_status BETWEEN 71 AND 74)), 0) > 0;
 
         -- 6. day labels on the day lines that show no punch; a later label replaces an earlier one
         UPDATE dbtespelho l SET marcacoes = 'Folga' WHERE l.dia_linha AND l.nmarcacoes = 0 AND l.expediente = -990;

@@ -351,7 +351,8 @@ BEGIN
                     WHEN p_func IS NOT NULL THEN f.func_ind = p_func
                     ELSE f.func_ind = ANY (dbo.fn_lista_dbtfuncionarios()) END
     ), abertura AS (
-        SELECT fu.func_ind, fu.nome, max(b.bco_data) AS dia, sum(dbo.fn_hourlongtominute(b.bco_valor))::bigint AS saldo
+        SELECT fu.func_ind, fu.nome, max(b.bco_data) AS dia, sum(dbo.fn_hourlongtominute(b.bco_valor))::bigint AS saldo,
+               CASE WHEN count(*) = 1 THEN nullif(btrim(min(b.bco_descricao)), '') END AS descricao
           FROM fu JOIN dbo.bcohoras b ON b.bco_func = fu.func_ind AND b.bco_data::date < d1
          WHERE p_saldo_anterior = 1 AND p_status IS NULL
          GROUP BY fu.func_ind, fu.nome
@@ -359,7 +360,10 @@ BEGIN
         SELECT a.nome, a.func_ind, a.dia::timestamp AS dia, 0 AS k,
                CASE WHEN a.saldo > 0 THEN dbo.fn_minutetohourlong(a.saldo) END AS credito,
                CASE WHEN a.saldo < 0 THEN dbo.fn_minutetohourlong(abs(a.saldo)) END AS debito,
-               'SALDO ANTERIOR******'::text AS descricao, a.saldo::integer AS valor, NULL::integer AS status, NULL::integer AS ind
+               -- an opening balance that is one entry (a balance imported or typed before the period)
+               -- keeps that entry's description beside its own text
+               'SALDO ANTERIOR******' || coalesce(' (' || a.descricao || ')', '') AS descricao,
+               a.saldo::integer AS valor, NULL::integer AS status, NULL::integer AS ind
           FROM abertura a
         UNION ALL
         SELECT fu.nome, fu.func_ind, b.bco_data::timestamp, 1,

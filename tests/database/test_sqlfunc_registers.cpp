@@ -426,6 +426,7 @@ TEST_F(SqlFuncRegisters, HourBankImportReportsWhetherItFoundTheEmployee)
     const int inDep1 = employee(dep1, "Ana", "10", "0011");
     const int inDep2 = employee(dep2, "Bia", "20", "22");
     const int otherGroup = employee(node(grupoB, "002"), "Caio", "30", "33");
+    const int twinInDep2 = employee(dep2, "Ana Duas", "10", "44");  // register 10 twice in the group
 
     struct {
         int depto;
@@ -434,9 +435,11 @@ TEST_F(SqlFuncRegisters, HourBankImportReportsWhetherItFoundTheEmployee)
         int expected;
     } cases[] = {
         {dep1, nullptr, "11", inDep1},
-        {dep1, "20", "11", inDep1},  // the PIS decides when given
-        {dep1, "20", nullptr, 0},    // by register number only inside the subtree
+        {dep1, "20", "11", inDep1},     // the PIS decides when given
+        {dep1, "20", nullptr, inDep2},  // by register number too in the whole group
         {top, "20", nullptr, inDep2},
+        {dep1, "10", nullptr, inDep1},  // a register held twice: the subtree's first
+        {dep2, "10", nullptr, twinInDep2},
         {dep1, nullptr, "22", inDep2},  // by PIS: the subtree first, then the rest of the group
         {top, nullptr, "33", 0},        // never another group's employee
         {top, "30", nullptr, 0},
@@ -456,7 +459,7 @@ TEST_F(SqlFuncRegisters, HourBankImportReportsWhetherItFoundTheEmployee)
             db().exec("DELETE FROM dbo.bcohoras");
         }
     }
-    EXPECT_EQ(written, 4);
+    EXPECT_EQ(written, 7);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras WHERE bco_func = $1", {otherGroup}), 0);
 
     call("SELECT dbo.importar_banco_horas($1, $2, '10', NULL, '2019-03-05', '1:15', 'Saldo')", {grupoA, top});

@@ -322,6 +322,13 @@ TEST_F(SheetImport, HourBankBalances)
     EXPECT_EQ(errorOf([&] { ImportarBancoHorasPlanilha(db(), rows, o); }),
               QString::fromUtf8("Informe a descrição do lançamento"));
     EXPECT_EQ(count("SELECT count(*) FROM dbo.bcohoras"), 2);
+
+    // The statement of a later period opens with the imported balance, described as typed.
+    EXPECT_EQ(db().scalar("SELECT string_agg(concat_ws('|', \"Crédito\", \"Débito\", \"Descrição\"), ', ') "
+                          "FROM dbo.funcionarios f, dbo.rst_banco_horas_detalhado(p_func => f.func_ind, "
+                          "p_datainicial => '2024-04-01', p_datafinal => '2024-04-30') WHERE rtrim(f.func_reg) = '1'")
+                  .toString(),
+              QString::fromUtf8("2:30|SALDO ANTERIOR****** (Lançamento importado)"));
 }
 
 TEST_F(SheetImport, SupportAccountAndDefaultGroupAndCompany)
@@ -411,6 +418,9 @@ TEST_F(SheetImport, WindowsLoadTheSheetAndImportOnOk)
     {
         TfrmImportacaoPlanilhaBancoHoras w(sessao);
         EXPECT_EQ(Controle<QLineEdit>(w, "edDescricao")->text(), QString::fromUtf8("Lançamento importado"));
+        // balances go to the employees of the whole group, whatever department is current
+        EXPECT_EQ(Controle<QLabel>(w, "lbEmpresa")->text(), QString::fromUtf8("Funcionários"));
+        EXPECT_EQ(Controle<QLabel>(w, "lbEmpresaNome")->text(), QString::fromUtf8("de todo o grupo Matriz"));
         EXPECT_EQ(Controle<QLabel>(w, "lbColunas")->text(),
                   QString::fromUtf8("Colunas da planilha, da coluna A em diante: A registro; B PIS (11 dígitos); C "
                                     "nome; D saldo (hh:mm, com \"-\" antes de um saldo negativo)."));

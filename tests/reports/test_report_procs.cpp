@@ -263,7 +263,7 @@ TEST_F(BankReports, MissingDates)
     const QStringList e = rows(QStringLiteral("SELECT \"Data\"::date, \"Crédito\", \"Débito\", \"Descrição\", "
                                               "\"Saldo\" FROM dbo.rst_banco_horas_detalhado(p_func => 1001)"));
     ASSERT_EQ(e.size(), 9) << e.join(u'\n').toStdString();
-    EXPECT_EQ(e.first(), QStringLiteral("1989-12-31|2:00||SALDO ANTERIOR******|2:00"));
+    EXPECT_EQ(e.first(), QStringLiteral("1989-12-31|2:00||SALDO ANTERIOR****** (antigo)|2:00"));
     EXPECT_EQ(e[1], QStringLiteral("1999-12-31|9:00||fim do século|11:00"));
     EXPECT_EQ(e.last(), QStringLiteral("2019-01-18|30:00||grande|40:45"));
 }

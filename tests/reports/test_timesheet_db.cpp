@@ -34,7 +34,8 @@ protected:
     }
 
     // The lines of the given days: "15|08:00  10:00  10:15  12:00|08:00 10:00 10:15 12:00|0001|||..."
-    QStringList lines(int d1, int d2)
+    QStringList lines(int d1, int d2) { return linesOf(E1, d1, d2); }
+    QStringList linesOf(int func, int d1, int d2)
     {
         const PgResult r = db().exec(
             QStringLiteral(
@@ -45,9 +46,9 @@ protected:
                 "\"ESP_MARCACAO_MOTIVO\"), "
                 " concat_ws(' ', \"ESP_EXTRA1_INICIO\", \"ESP_EXTRA1_FIM\", \"ESP_EXTRA4_INICIO\", "
                 "\"ESP_EXTRA4_FIM\")) "
-                "FROM dbo.rst_espelho(p_func => 1001, p_datainicial => '2019-01-01', p_datafinal => '2019-01-31') "
+                "FROM dbo.rst_espelho(p_func => $3, p_datainicial => '2019-01-01', p_datafinal => '2019-01-31') "
                 "WHERE \"ESP_DIA\" BETWEEN $1 AND $2"),
-            {d1, d2});
+            {d1, d2, func});
         QStringList out;
         for (int i = 0; i < r.rowCount(); ++i)
             out << r.value(i, 0).toString();
@@ -97,6 +98,50 @@ TEST_F(Timesheet, GoldenDays)
     EXPECT_EQ(lines(21, 21), QStringList{QStringLiteral("21|Falta|0||0001||")});
     EXPECT_EQ(lines(24, 24), QStringList{QStringLiteral("24|Falta|0||0001||")});
     EXPECT_EQ(lines(25, 25), QStringList{QStringLiteral("25|Aniversário da cidade|0||||")});
+}
+
+TEST_F(Timesheet, HoursOfWholeOvertimeDaysShowWhereTheyWentAlsoInTheHourBank)
+{
+    // Bruno in the hour bank works Saturday the 19th as an extra day and the holiday of the 25th as an
+    // extra holiday, both on S1; the 18th has exit overtime; all of it goes to his bank
+    db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_bcohoras = 1 WHERE func_ind = 1002;"
+                             "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario, hrm_tipoextra) VALUES "
+                             "(1002, '2019-01-19', 1001, 'E'), (1002, '2019-01-25', 1001, 'F')"));
+    build(E2, QDate(2019, 1, 1), QDate(2019, 1, 31));
+    const struct {
+        int day;
+        const char* punches;
+    } worked[] = {{18, "08:00 12:00 13:00 19:00"}, {19, "08:00 12:06"}, {25, "08:00 12:00 13:00 16:23"}};
+    for (const auto& w : worked)
+        for (const QString& t : QString::fromLatin1(w.punches).split(u' '))
+            importBadge(502, QDate(2019, 1, w.day), t);
+    closeBracket();
+    openBracket();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT string_agg(extract(day FROM bco_data) || '=' || rtrim(bco_valor), ' ' "
+                                         "ORDER BY bco_data) FROM dbo.bcohoras WHERE bco_func = 1002 AND bco_status "
+                                         "BETWEEN 1 AND 4"))
+                  .toString(),
+              QStringLiteral("18=2:00 19=4:06 25=7:23"));
+
+    struct Case {
+        int day;
+        QString line;
+    } cases[] = {
+        // exit overtime of a workday: its own period, as before
+        {18, QStringLiteral("18|08:00  12:00  13:00  19:00|4|08:00 12:00 13:00 17:00|0001||17:00 19:00")},
+        // a whole day of overtime: every worked period is overtime, here posted to the bank
+        {19, QStringLiteral("19|08:00  12:06|2|08:00 12:06|0001||08:00 12:06")},
+        {25, QStringLiteral("25|08:00  12:00  13:00  16:23|4|08:00 12:00 13:00 16:23|0001||08:00 12:00 13:00 16:23")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(linesOf(E2, c.day, c.day), QStringList{c.line}) << c.day;
+
+    // overtime disregarded went nowhere: the holiday shows none
+    db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_extraf = '1900-01-01 00:00' WHERE cal_func = 1002 AND "
+                             "cal_data = '2019-01-25'; DELETE FROM dbo.bcohoras WHERE bco_func = 1002 AND bco_data = "
+                             "'2019-01-25'"));
+    EXPECT_EQ(linesOf(E2, 25, 25),
+              QStringList{QStringLiteral("25|08:00  12:00  13:00  16:23|4|08:00 12:00 13:00 16:23|0001||")});
 }
 
 TEST_F(Timesheet, ScheduleCodeColumnIsEmptyOnDaysUnderASpecialCode)
@@ -183,7 +228,7 @@ TEST_F(Timesheet, ResultsOfTheEmployee)
                                  "FROM dbo.rst_banco_horas_detalhado(p_func => 1001, p_datainicial => '2019-01-01', "
                                  "p_datafinal => '2019-01-31')"));
     ASSERT_EQ(b.rowCount(), 3);
-    EXPECT_EQ(b.value(0, 0).toString(), QStringLiteral("5:00|SALDO ANTERIOR******|5:00"));
+    EXPECT_EQ(b.value(0, 0).toString(), QStringLiteral("5:00|SALDO ANTERIOR****** (antes)|5:00"));
     EXPECT_EQ(b.value(1, 0).toString(), QStringLiteral("1:30|c|6:30"));
     EXPECT_EQ(b.value(2, 0).toString(), QStringLiteral("0:45|d|5:45"));
     // the +5:00 opening balance is a credit with an empty debit

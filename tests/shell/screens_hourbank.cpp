@@ -1,5 +1,5 @@
-// Pictures of the justification dialog, the hour-bank statement and its printed preview over the
-// processed month of the time-keeping test company.
+// Pictures of the justification dialog, the hour-bank statement, its printed preview and the payroll
+// posting over the processed month of the time-keeping test company.
 #include "BancoHoras.h"
 #include "Justificativas.h"
 #include "ScreenSupport.h"
@@ -8,7 +8,9 @@
 #include "TWHour.h"
 #include "TWPreview.h"
 #include "TestSessao.h"
+#include "TWComboDate.h"
 #include "TfrmAbono.h"
+#include "TfrmBancoHorasManual.h"
 #include "TfrmBcoHoras.h"
 #include "WindowTestSupport.h"
 
@@ -96,4 +98,22 @@ TAVRINO_SCREEN("hourbank-preview", [](const QString& file) {
     });
     w.acImprimirExecute();
     return ok;
+});
+
+// The payroll posting opened on the statement's row of the 9th with 2:00 typed, its date then moved
+// to the 28th: the balance, the remainder and the entry are the 28th's.
+TAVRINO_SCREEN("hourbank-payroll", [](const QString& file) {
+    screens::ScreenDatabase db(QStringLiteral("tavrino_screens_hourbank_payroll"));
+    TTestSessao sessao;
+    if (!seedBank(db, sessao))
+        return false;
+    db.dm.Conn.exec(QStringLiteral("INSERT INTO dbo.eventos (eve_grupo, eve_cod, eve_descricao) VALUES (1000, 30, "
+                                   "'BANCO DE HORAS PAGO')"));
+    TfrmBancoHorasFolha w(sessao);
+    w.Preparar(1001, QDate(2019, 1, 9));
+    Controle<TWHour>(w, "edPagar")->setHour(QStringLiteral("2:00"));
+    emit Controle<TWHour>(w, "edPagar")->OnUserChange();
+    Controle<TWComboDate>(w, "edData")->setDate(QDate(2019, 1, 28));
+    Controle<TWComboBox>(w, "edEvento")->setItemIndex(0);
+    return screens::save(&w, file);
 });

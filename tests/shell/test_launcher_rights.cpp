@@ -120,6 +120,8 @@ protected:
         // where the fixture is not enough
         static const QMap<QString, QVariantMap> proprios{
             {"AbrirBancoHorasManual", {{"status", 0}}},
+            // the rights only: no day of the fixture's employee is built
+            {"ReconstruirDiasDemissao", {{"funcionarios", QVariant::fromValue(TListaFuncionarios{})}}},
         };
         for (auto it = proprios.value(nome).cbegin(); it != proprios.value(nome).cend(); ++it)
             a.insert(it.key(), it.value());

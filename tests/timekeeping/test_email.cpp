@@ -81,7 +81,10 @@ TEST(EmailBody, SuppliedTemplate)
     for (const char* marker : {"%DETALHE", "%FALTAINICIAL%", "%FALTAFINAL%", "%SEMANAQUEBRA"})
         EXPECT_FALSE(body.contains(QString::fromUtf8(marker))) << marker;
     EXPECT_FALSE(body.contains(QStringLiteral("%DIA")));
-    EXPECT_TRUE(body.contains(QStringLiteral("<td>06</td><td>dom</td><td colspan=\"8\">Falta</td>")));
+    EXPECT_TRUE(body.contains(QStringLiteral("<td>06</td><td>dom</td><td colspan=\"9\">Falta</td>")));
+    // the hours the day moved into the hour bank have a column of their own
+    EXPECT_TRUE(body.contains(QStringLiteral("<th>Desconto</th><th>Banco de Horas</th>")));
+    EXPECT_FALSE(body.contains(QStringLiteral("%BANCO%")));
     EXPECT_TRUE(body.contains(QStringLiteral("%FUNCIONARIO%")));  // filled per employee by the sender
 }
 
@@ -161,6 +164,42 @@ TEST_F(EmailRun, SentRefusedAndWithoutAddress)
     EXPECT_EQ(m[u"body"].toString(),
               QStringLiteral("<p>Ana &lt;Teste&gt; &amp; Cia (Cargo não definido) 01/01/2019 a 31/01/2019</p>"
                              "<tr>05 sáb 8:00 4:00</tr><tr>06 falta</tr>"));
+}
+
+TEST_F(EmailRun, HoursPostedToTheHourBankShowOnTheirDay)
+{
+    // Bruno in the hour bank: exit overtime on the 18th, Saturday the 19th as an extra day and the
+    // holiday of the 25th as an extra holiday, absent from the 21st to the 24th; all of it went to
+    // his bank, so the day's overtime and discount are empty
+    db().exec(QStringLiteral(
+        "UPDATE dbo.funcionarios SET func_bcohoras = 1 WHERE func_ind = 1002;"
+        "INSERT INTO dbo.feriados (fer_grupo, fer_mes, fer_dia, fer_descricao) VALUES (1000, 1, 25, 'Cidade');"
+        "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario, hrm_tipoextra) VALUES "
+        "(1002, '2019-01-19', 1001, 'E'), (1002, '2019-01-25', 1001, 'F')"));
+    build(E2, QDate(2019, 1, 1), QDate(2019, 1, 31));
+    const struct {
+        int day;
+        const char* punches;
+    } worked[] = {{18, "08:00 12:00 13:00 19:00"}, {19, "08:00 12:06"}, {25, "08:00 12:00 13:00 16:23"}};
+    for (const auto& w : worked)
+        for (const QString& t : QString::fromLatin1(w.punches).split(u' '))
+            importBadge(502, QDate(2019, 1, w.day), t);
+    closeBracket();
+    openBracket();
+    s.Ap1 = QDate(2019, 1, 18);
+    s.Ap2 = QDate(2019, 1, 25);
+    opcoes.Modelo = QStringLiteral("%DETALHEINICIAL%<tr>%DIA% %TRAB% %EXTRA% %DESCONTO% %BANCO%</tr>%DETALHEFINAL%\n"
+                                   "%FALTAINICIAL%<tr>%DIA% falta</tr>%FALTAFINAL%\n");
+    const TResultadoEnvioEmail r = EnviarApontamentoPorEmail(s, {1002}, email, opcoes);
+    ASSERT_EQ(r.Enviados, 1);
+    EXPECT_EQ(message(1)[u"body"].toString(), QStringLiteral("<tr>18 8:00 &nbsp; &nbsp; 2:00</tr>"
+                                                             "<tr>19 &nbsp; &nbsp; &nbsp; 4:06</tr>"
+                                                             "<tr>20 &nbsp; &nbsp; &nbsp; &nbsp;</tr>"
+                                                             "<tr>21 &nbsp; &nbsp; &nbsp; -8:00</tr>"
+                                                             "<tr>22 &nbsp; &nbsp; &nbsp; -8:00</tr>"
+                                                             "<tr>23 &nbsp; &nbsp; &nbsp; -8:00</tr>"
+                                                             "<tr>24 &nbsp; &nbsp; &nbsp; -8:00</tr>"
+                                                             "<tr>25 &nbsp; &nbsp; &nbsp; 7:23</tr>"));
 }
 
 TEST_F(EmailRun, ResumeAfterACutSendsNothingTwice)

@@ -410,6 +410,42 @@ TEST_F(HourBank, PayrollPosting)
     EXPECT_EQ(SaldoBancoHoras(db(), E2, QDate(2019, 1, 10)), "0:00");
 }
 
+TEST_F(HourBank, PayrollPostingFollowsTheChosenDate)
+{
+    testui::SettingsFolder settings;
+    TWRegistry reg(HorvaneRegistryRoot);
+    sessao.Registry = &reg;
+    insert(E1, QStringLiteral("2019-01-05"), QStringLiteral("26:29"), 0);
+    insert(E1, QStringLiteral("2019-01-25"), QStringLiteral("-0:08"), 0);
+    insert(E1, QStringLiteral("2019-01-29"), QStringLiteral("-30:00"), 0);
+
+    TfrmBancoHorasFolha w(sessao);
+    w.Preparar(E1, QDate(2019, 1, 21));
+    auto shown = [&] {
+        return QStringList{Controle<QLabel>(w, "lbTitCalculadas")->text(), Controle<QLabel>(w, "lbValor")->text(),
+                           Controle<TWHour>(w, "edPagar")->hour(), Controle<QLabel>(w, "lbPermanecer")->text(),
+                           Controle<QLineEdit>(w, "edDescricao")->text()}
+            .join(u'|');
+    };
+    EXPECT_EQ(shown(), "Horas Calculadas em 21/01/2019|26:29|26:29|0:00|Crédito lançado em folha");
+    Controle<TWHour>(w, "edPagar")->setHour(QStringLiteral("10:00"));
+    emit Controle<TWHour>(w, "edPagar")->OnUserChange();
+    EXPECT_EQ(shown(), "Horas Calculadas em 21/01/2019|26:29|10:00|16:29|Crédito lançado em folha");
+
+    // another date: the balance, the remainder and the entry are that date's; the amount typed stays
+    Controle<TWComboDate>(w, "edData")->setDate(QDate(2019, 1, 30));
+    EXPECT_EQ(shown(), "Horas Calculadas em 30/01/2019|-3:39|3:39|0:00|Desconto lançado em folha");
+    Controle<TWComboDate>(w, "edData")->setDate(QDate(2019, 1, 28));
+    EXPECT_EQ(shown(), "Horas Calculadas em 28/01/2019|26:21|10:00|16:21|Crédito lançado em folha");
+    Controle<TWComboBox>(w, "edEvento")->SetValueAsInteger(2030);
+    bool validate = false;
+    w.WButtonsDialog1Ok(validate);
+    EXPECT_TRUE(validate);
+    EXPECT_EQ(bank(E1, QDate(2019, 1, 28)), "100 -10:00 Crédito lançado em folha");
+    EXPECT_EQ(bank(E1, QDate(2019, 1, 21)), "");
+    EXPECT_EQ(SaldoBancoHoras(db(), E1, QDate(2019, 1, 28)), "16:21");
+}
+
 TEST_F(HourBank, ManualEntryDialog)
 {
     month(E1, {{Wed16, QStringLiteral("08:00 12:00 13:00 19:00")}});
