@@ -19,9 +19,6 @@
 
 namespace {
 
-// Advisory-lock key of the upgrade ("Horvane4"); advisory locks are per database already.
-constexpr qint64 UpgradeLockKey = 5219516345912026420LL;
-
 QMutex g_errorMutex;
 QString g_lastScriptError;
 
