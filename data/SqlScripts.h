@@ -94,7 +94,7 @@ struct TServerLogin {
 // SCRAM bound to the TLS channel may log in (channel_binding). Raises with ServerFieldRefusal's message,
 // or on a TLS mode that is not valid.
 PgConnectionParams ServerParams(const TServerLogin& login, const QString& database = QString());
-// Why a server field cannot be used (a list of servers, a bad port or bracket), "" when it can.
+// Why a server field cannot be used (empty, a list of servers, a bad port or bracket), "" when it can.
 QString ServerFieldRefusal(const QString& server);
 
 // Where the server field points: a Unix-socket folder, this machine over TCP (the name localhost, a
