@@ -22,27 +22,19 @@
 
 namespace {
 
+// The tools connect with the connection's own text, given as --dbname (it holds no secret); the
+// password alone travels in the environment. None of libpq's routing or TLS variables reaches them,
+// nor a user or database of the workstation's own; PGPASSFILE stays, for a login without a stored
+// password.
 QProcessEnvironment toolEnvironment(const PgConnectionParams& p)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* k : {"PGHOST", "PGPORT", "PGUSER", "PGPASSWORD", "PGDATABASE", "PGSSLMODE", "PGSSLROOTCERT",
-                          "PGCHANNELBINDING", "PGSERVICE", "PGPASSFILE", "PGOPTIONS"})
+    for (const QString& k : LibpqRoutingVariables())
+        env.remove(k);
+    for (const char* k : {"PGUSER", "PGPASSWORD", "PGDATABASE", "PGAPPNAME", "PGCONNECT_TIMEOUT"})
         env.remove(QString::fromLatin1(k));
-    auto set = [&](const char* k, const QString& v) {
-        if (!v.isEmpty())
-            env.insert(QString::fromLatin1(k), v);
-    };
-    set("PGHOST", p.host);
-    if (p.port > 0)
-        set("PGPORT", QString::number(p.port));
-    set("PGUSER", p.user);
-    set("PGPASSWORD", p.password);
-    set("PGDATABASE", p.database);
-    set("PGSSLMODE", p.sslMode);
-    set("PGSSLROOTCERT", p.sslRootCert);
-    set("PGCHANNELBINDING", p.channelBinding);
-    set("PGCONNECT_TIMEOUT", QString::number(p.connectTimeout > 0 ? p.connectTimeout : 15));
-    env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("tavrino4"));
+    if (!p.password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), p.password);
     return env;
 }
 
@@ -118,7 +110,7 @@ void runTool(const QString& tool, const QStringList& args, const PgConnectionPar
     QProcess proc;
     const QString folder = PgToolsFolder(serverVersionOf(p));
     proc.setProgram(folder.isEmpty() ? tool : folder + tool);
-    proc.setArguments(args);
+    proc.setArguments(QStringList{QStringLiteral("--dbname=") + QString::fromUtf8(PgConnectionText(p))} + args);
     proc.setProcessEnvironment(toolEnvironment(p));
     proc.setProcessChannelMode(QProcess::SeparateChannels);
     proc.start();
@@ -134,15 +126,6 @@ void runTool(const QString& tool, const QStringList& args, const PgConnectionPar
             err = proc.errorString();
         throw WError(tool + QStringLiteral(": ") + err);
     }
-}
-
-// A connection text holding only the database name, quoted as libpq reads it.
-QString dbnameConninfo(const QString& database)
-{
-    QString v = database;
-    v.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    v.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QStringLiteral("dbname='") + v + QLatin1Char('\'');
 }
 
 }  // namespace
@@ -328,7 +311,7 @@ void RestoreDatabase(PgConnection* conn, const PgConnectionParams& params, const
         runTool(QStringLiteral("pg_restore"),
                 {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
                  QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                 QStringLiteral("--dbname"), dbnameConninfo(params.database), fileName},
+                 fileName},
                 params);
     } catch (...) {
         try {
@@ -388,7 +371,7 @@ QString RestoreIntoNewDatabase(const TServerLogin& admin, const QString& databas
         runTool(QStringLiteral("pg_restore"),
                 {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
                  QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                 QStringLiteral("--dbname"), dbnameConninfo(database), fileName},
+                 fileName},
                 p);
         // The dump carries no grants and maybe another cluster's report role: made anew here, its
         // database part by the owner's login.

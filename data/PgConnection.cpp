@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -96,6 +97,23 @@ void refuseNul(const QByteArray& text)
         throw WError(
             QStringLiteral("O texto informado contém um caractere nulo (código 0), que não pode ser gravado no "
                            "banco de dados. Remova esse caractere e tente de novo."));
+}
+
+// A service named in the environment is looked up whatever the keywords say: its entries would fill
+// what a connection leaves to libpq (the password, a client certificate), and a missing one fails the
+// connection. It leaves the process's environment before a connection opens: the first one opens on
+// the main thread before any other thread connects, and later ones find it gone unless something put
+// it back.
+void forgetServiceEnvironment()
+{
+    static QMutex mutex;
+    for (const QString& name : LibpqServiceVariables()) {
+        const QByteArray n = name.toLatin1();
+        if (qEnvironmentVariableIsSet(n.constData())) {
+            QMutexLocker lock(&mutex);
+            qunsetenv(n.constData());
+        }
+    }
 }
 
 // What the person at the workstation must fix when the TLS link to the server failed; "" for any other
@@ -614,41 +632,78 @@ PgConnection::PgConnection() = default;
 
 PgConnection::~PgConnection() { close(); }
 
+const QStringList& LibpqRoutingVariables()
+{
+    static const QStringList names{
+        QStringLiteral("PGHOST"),           QStringLiteral("PGHOSTADDR"),    QStringLiteral("PGPORT"),
+        QStringLiteral("PGSERVICE"),        QStringLiteral("PGSERVICEFILE"), QStringLiteral("PGSYSCONFDIR"),
+        QStringLiteral("PGSSLMODE"),        QStringLiteral("PGSSLROOTCERT"), QStringLiteral("PGSSLMINPROTOCOLVERSION"),
+        QStringLiteral("PGCHANNELBINDING"), QStringLiteral("PGGSSENCMODE"),  QStringLiteral("PGTARGETSESSIONATTRS"),
+        QStringLiteral("PGOPTIONS"),        QStringLiteral("PGREQUIRESSL")};
+    return names;
+}
+
+const QStringList& LibpqServiceVariables()
+{
+    static const QStringList names{QStringLiteral("PGSERVICE"), QStringLiteral("PGSERVICEFILE"),
+                                   QStringLiteral("PGSYSCONFDIR")};
+    return names;
+}
+
+QByteArray PgConnectionText(const PgConnectionParams& params)
+{
+    if (params.host.trimmed().isEmpty())
+        throw PgError(QStringLiteral("Servidor do banco de dados não informado: informe o nome ou o endereço do "
+                                     "servidor, ou a pasta do soquete deste computador."),
+                      QStringLiteral("08001"));
+    QByteArray text;
+    // Every value quoted as libpq reads it inside single quotes; an empty one stands as given.
+    auto add = [&](const char* key, const QString& value) {
+        QByteArray v = value.toUtf8();
+        refuseNul(v);
+        v.replace('\\', "\\\\").replace('\'', "\\'");
+        if (!text.isEmpty())
+            text += ' ';
+        text += key;
+        text += "='";
+        text += v;
+        text += '\'';
+    };
+    add("dbname", params.database);
+    if (!params.user.isEmpty())
+        add("user", params.user);
+    add("host", params.host);
+    add("hostaddr", QString());  // the host's own address, never one of the environment's
+    add("port", QString::number(params.port > 0 ? params.port : 5432));
+    add("sslmode", params.sslMode.isEmpty() ? QStringLiteral("prefer") : params.sslMode);
+    add("sslrootcert", params.sslRootCert);  // empty: libpq's ~/.postgresql/root.crt
+    add("channel_binding", params.channelBinding.isEmpty() ? QStringLiteral("prefer") : params.channelBinding);
+    add("ssl_min_protocol_version", QStringLiteral("TLSv1.2"));
+    // With a Kerberos ticket at hand libpq would encrypt with GSS instead of TLS, whatever sslmode asks.
+    add("gssencmode", QStringLiteral("disable"));
+    add("target_session_attrs", QStringLiteral("any"));
+    add("options", QString());
+    add("connect_timeout", QString::number(params.connectTimeout > 0 ? params.connectTimeout : 15));
+    add("application_name", params.applicationName.isEmpty() ? QStringLiteral("tavrino4") : params.applicationName);
+    add("client_encoding", QStringLiteral("UTF8"));
+    return text;
+}
+
 void PgConnection::open(const PgConnectionParams& params)
 {
     close();
     m_params = params;
 
-    // Keywords and values go to libpq separately: no connection string is ever concatenated.
-    QVector<QByteArray> keys, values;
-    auto add = [&](const char* k, const QString& v) {
-        if (!v.isEmpty()) {
-            keys.append(k);
-            values.append(v.toUtf8());
-        }
-    };
-    add("host", params.host);
-    if (params.port > 0)
-        add("port", QString::number(params.port));
-    add("dbname", params.database);
-    add("user", params.user);
-    add("password", params.password);
-    add("sslmode", params.sslMode);
-    add("sslrootcert", params.sslRootCert);
-    add("channel_binding", params.channelBinding);
-    add("application_name", params.applicationName.isEmpty() ? QStringLiteral("tavrino4") : params.applicationName);
-    add("connect_timeout", QString::number(params.connectTimeout > 0 ? params.connectTimeout : 15));
-    add("client_encoding", QStringLiteral("UTF8"));
+    // The connection text goes as dbname, which libpq reads as a whole text of keywords (the password
+    // apart): no environment variable or service entry takes the place of any routing keyword.
+    forgetServiceEnvironment();
+    const QByteArray text = PgConnectionText(params);
+    const QByteArray password = params.password.toUtf8();
+    refuseNul(password);
+    const char* const keys[] = {"dbname", password.isEmpty() ? nullptr : "password", nullptr};
+    const char* const values[] = {text.constData(), password.constData(), nullptr};
 
-    QVector<const char*> k, v;
-    for (int i = 0; i < keys.size(); ++i) {
-        k.append(keys[i].constData());
-        v.append(values[i].constData());
-    }
-    k.append(nullptr);
-    v.append(nullptr);
-
-    PGconn* conn = PQconnectdbParams(k.constData(), v.constData(), 0);
+    PGconn* conn = PQconnectdbParams(keys, values, 1);
     if (!conn)
         throw PgError(QStringLiteral("Sem memória para abrir a conexão"));
     if (PQstatus(conn) != CONNECTION_OK) {

@@ -84,17 +84,32 @@ private:
 };
 
 struct PgConnectionParams {
-    QString host;  // host name, address or Unix-socket folder; empty = libpq's default
-    int port = 0;  // 0 = libpq's default
+    QString host;  // host name, address or Unix-socket folder; required
+    int port = 0;  // 0 = 5432
     QString database;
     QString user;
     QString password;
-    QString sslMode;          // empty = libpq's default ("prefer")
-    QString sslRootCert;      // the CA file the server's certificate must chain to; empty = libpq's default
-    QString channelBinding;   // "require": only SCRAM bound to the TLS channel logs in; empty = libpq's default
+    QString sslMode;          // empty = "prefer"
+    QString sslRootCert;      // the CA file the server's certificate must chain to; empty = ~/.postgresql/root.crt
+    QString channelBinding;   // "require": only SCRAM bound to the TLS channel logs in; empty = "prefer"
     QString applicationName;  // shown in pg_stat_activity
     int connectTimeout = 15;  // seconds
 };
+
+// libpq fills every keyword a connection does not give from its environment (PGHOST, PGHOSTADDR,
+// PGSSLMODE...) or from a service entry (PGSERVICE), which would take the connection elsewhere, or
+// under other rules, than the ones chosen for the server. The connection text of params sets every
+// keyword that routes or secures a connection, an empty one ("no address", "no options") as an
+// explicit empty value, which libpq takes as given only inside such a text; the password is not in
+// it. Raises when no host is given. PgConnection::open and the database tools connect with it.
+QByteArray PgConnectionText(const PgConnectionParams& params);
+// The variables of libpq that route or secure a connection, none of which the program's connections
+// or its tools read (PGPASSFILE, PGPASSWORD and PGUSER are not among them).
+const QStringList& LibpqRoutingVariables();
+// The service variables: a service named in the environment is looked up whatever the keywords say
+// (a missing one fails the connection), so PgConnection::open takes them out of the process's
+// environment before it connects.
+const QStringList& LibpqServiceVariables();
 
 // One field of a result row. Text values are decoded as UTF-8.
 class PgValue {

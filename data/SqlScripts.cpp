@@ -19,9 +19,6 @@
 
 namespace {
 
-// Advisory-lock key of the upgrade ("Horvane4"); advisory locks are per database already.
-constexpr qint64 UpgradeLockKey = 5219516345912026420LL;
-
 QMutex g_errorMutex;
 QString g_lastScriptError;
 
@@ -579,8 +576,9 @@ void splitServer(const QString& field, QString& host, QString& port)
 
 TServerPlace placeOfHost(const QString& host)
 {
-    // libpq takes an empty host, an absolute path and an abstract name ("@...") as a Unix socket.
-    if (host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@')))
+    // libpq takes an absolute path and an abstract name ("@...") as a Unix socket (an empty host, which
+    // it would take for its own socket folder, is refused before).
+    if (host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@')))
         return TServerPlace::Socket;
     // Only the name "localhost" itself: any other name (one under ".localhost" too) is whatever the
     // resolver or the hosts file makes of it.
@@ -604,6 +602,13 @@ TServerPlace placeOfHost(const QString& host)
 QString ServerFieldRefusal(const QString& server)
 {
     const QString field = server.trimmed();
+    // libpq would take an empty host for its own socket folder, or for PGHOST: the server is always named.
+    const QString missing =
+        QStringLiteral("Servidor não informado. Informe em \"Servidor\" o nome ou o endereço do servidor de "
+                       "banco de dados, ou a pasta do soquete deste computador (por exemplo "
+                       "/var/run/postgresql), com a porta depois de \":\" quando não for a padrão.");
+    if (field.isEmpty())
+        return missing;
     // libpq reads a comma as a list of servers tried in turn, all under the rules chosen for the text as
     // a whole: a socket folder or this machine first would lend them to a server of the network after it.
     if (field.contains(QLatin1Char(',')))
@@ -617,6 +622,8 @@ QString ServerFieldRefusal(const QString& server)
     } catch (const WError& e) {
         return e.message();
     }
+    if (host.isEmpty())
+        return missing;
     if (!port.isEmpty()) {
         bool ok = false;
         const int n = port.toInt(&ok);

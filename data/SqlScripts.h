@@ -76,6 +76,11 @@ bool RunSqlScript(PgConnection& conn, const QStringList& script, const TScriptRu
 bool RunSqlStatements(PgConnection& conn, const QStringList& statements, const QString& placeholders = QString(),
                       bool silent = false, bool useTransaction = false);
 
+// Advisory-lock key of the upgrade ("Horvane4"); advisory locks are per database already. Taken
+// before the stored code exists, so it is spelled here too; the stored code names it
+// dbo.trava_atualizacao() (database/schema/travas.sql), which holds the same number.
+constexpr qint64 UpgradeLockKey = 5219516345912026420LL;
+
 // Administrator or daily-role settings of a server, as the user gives them.
 struct TServerLogin {
     QString server;  // "host", "host:port", "[ipv6]:port" or a Unix-socket folder ("/run/postgresql[:port]")
@@ -89,7 +94,7 @@ struct TServerLogin {
 // SCRAM bound to the TLS channel may log in (channel_binding). Raises with ServerFieldRefusal's message,
 // or on a TLS mode that is not valid.
 PgConnectionParams ServerParams(const TServerLogin& login, const QString& database = QString());
-// Why a server field cannot be used (a list of servers, a bad port or bracket), "" when it can.
+// Why a server field cannot be used (empty, a list of servers, a bad port or bracket), "" when it can.
 QString ServerFieldRefusal(const QString& server);
 
 // Where the server field points: a Unix-socket folder, this machine over TCP (the name localhost, a

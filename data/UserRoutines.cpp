@@ -76,7 +76,7 @@ int NormalizeUserLogins(PgConnection& conn)
 int CreateFirstCompany(PgConnection& conn, const QString& company)
 {
     PgTransaction t(conn);
-    conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(5219516345912026420)"));
+    conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(dbo.trava_atualizacao())"));
     int group = conn.scalar(QStringLiteral("SELECT gru_ind FROM dbo.grupos ORDER BY gru_ind LIMIT 1")).toInt();
     if (group == 0) {
         const QString name = company.trimmed().left(40);

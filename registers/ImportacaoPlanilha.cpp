@@ -831,7 +831,7 @@ TResultadoPlanilha ImportarFuncionariosPlanilha(PgConnection& conn, const QVecto
         nome = row < linhas.size() ? celula(linhas[row], 1) : QString();
         conn.exec(QStringLiteral(
             "SELECT set_config('lock_timeout', '8s', true) WHERE current_setting('lock_timeout') = '0'"));
-        conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9104, $1)"), {o.Grupo});
+        conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(dbo.trava_planilha_grupo(), $1)"), {o.Grupo});
         if (o.GerarRegistros)
             GerarRegistrosPadrao(conn, o.Grupo, o.PeriodoInicial, o.PeriodoFinal);
         for (row = std::max(0, o.LinhaInicial); row < linhas.size(); ++row) {

@@ -15,7 +15,7 @@ namespace {
 // last unrestricted user at the same time.
 void travarUsuarios(PgConnection& conn)
 {
-    conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(5219516345912026421)"));
+    conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(dbo.trava_usuarios())"));
 }
 
 QString loginDe(const QString& stored) { return CryptText(stored.trimmed(), -1).trimmed(); }

@@ -527,7 +527,7 @@ void EditarDiasFuncionarios(PgConnection& conn, QList<int> funcionarios, const s
             "SELECT set_config('lock_timeout', '8s', true) WHERE current_setting('lock_timeout') = '0'"));
         for (const int f : funcionarios) {
             ocupado = f;
-            conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(9101, $1)"), {f});
+            conn.exec(QStringLiteral("SELECT pg_advisory_xact_lock(dbo.trava_funcionario(), $1)"), {f});
         }
         // a row held elsewhere: it is one of theirs
         ocupado = funcionarios.size() == 1 ? funcionarios.first() : 0;

@@ -634,7 +634,7 @@ public:
                 t.join();
         }
         if (m_conn.isOpen())
-            m_conn.exec(QStringLiteral("SELECT pg_advisory_unlock(9103, $1)"), {m_grupo});
+            m_conn.exec(QStringLiteral("SELECT pg_advisory_unlock(dbo.trava_importacao_grupo(), $1)"), {m_grupo});
         for (const std::exception_ptr& f : falhas)
             if (f)
                 std::rethrow_exception(f);

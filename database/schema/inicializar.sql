@@ -11,7 +11,7 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_grupo integer;
 BEGIN
-    PERFORM pg_advisory_xact_lock(5219516345912026420);
+    PERFORM pg_advisory_xact_lock(dbo.trava_atualizacao());
 
     -- 1. A group when there is none.
     IF NOT EXISTS (SELECT 1 FROM dbo.grupos) THEN
@@ -67,7 +67,7 @@ DECLARE
     v_ano integer := extract(year FROM localtimestamp)::integer;
     h record;
 BEGIN
-    PERFORM pg_advisory_xact_lock(5219516345912026420);
+    PERFORM pg_advisory_xact_lock(dbo.trava_atualizacao());
 
     -- Uploaded files expire.
     DELETE FROM dbo.temporaryfiles WHERE temp_date < localtimestamp;

@@ -11,7 +11,7 @@ DECLARE
     v_ind integer;
 BEGIN
     -- two workstations starting the same month at once must not make two rows of it
-    PERFORM pg_advisory_xact_lock(9102, p_grupo);
+    PERFORM pg_advisory_xact_lock(dbo.trava_periodo_grupo(), p_grupo);
     SELECT am.apom_ind INTO v_ind
       FROM dbo.apontamentomeses am
      WHERE am.apom_grupo = p_grupo

@@ -141,8 +141,9 @@ BEGIN
     IF r_func > 0 THEN
         PERFORM dbo.tk_bloquear_funcionario(r_func);
     ELSE
-        PERFORM pg_advisory_xact_lock(9102, hashtext(coalesce(r_grupo::text, '') || '|' || coalesce(r_cracha::text, '') || '|'
-                                                     || coalesce(r_pis, '')));
+        PERFORM pg_advisory_xact_lock(dbo.trava_marcacao_sem_funcionario(),
+                                      hashtext(coalesce(r_grupo::text, '') || '|' || coalesce(r_cracha::text, '') || '|'
+                                               || coalesce(r_pis, '')));
     END IF;
 
     -- 4., 5. A punch of the clock is known by its group, badge or PIS and moment, whoever holds
@@ -692,7 +693,8 @@ DECLARE
     v_sessao boolean := coalesce(p_sessao, false);
     v_nome text;
 BEGIN
-    IF (v_sessao AND pg_try_advisory_lock(9103, v_g)) OR (NOT v_sessao AND pg_try_advisory_xact_lock(9103, v_g)) THEN
+    IF (v_sessao AND pg_try_advisory_lock(dbo.trava_importacao_grupo(), v_g))
+       OR (NOT v_sessao AND pg_try_advisory_xact_lock(dbo.trava_importacao_grupo(), v_g)) THEN
         RETURN 0;
     END IF;
     IF current_setting('lock_timeout') = '0' THEN
@@ -700,9 +702,9 @@ BEGIN
     END IF;
     BEGIN
         IF v_sessao THEN
-            PERFORM pg_advisory_lock(9103, v_g);
+            PERFORM pg_advisory_lock(dbo.trava_importacao_grupo(), v_g);
         ELSE
-            PERFORM pg_advisory_xact_lock(9103, v_g);
+            PERFORM pg_advisory_xact_lock(dbo.trava_importacao_grupo(), v_g);
         END IF;
     EXCEPTION WHEN lock_not_available THEN
         SELECT btrim(g.gru_descricao) INTO v_nome FROM dbo.grupos g WHERE g.gru_ind = v_g;
@@ -895,7 +897,7 @@ BEGIN
     -- reported and left for the next import, the others are filed.
     FOR v_f IN SELECT DISTINCT f FROM unnest(v_funcs) f WHERE f > 0 ORDER BY f LOOP
         BEGIN
-            PERFORM pg_advisory_xact_lock(9101, v_f);
+            PERFORM pg_advisory_xact_lock(dbo.trava_funcionario(), v_f);
         EXCEPTION WHEN lock_not_available THEN
             v_ocupados := v_ocupados || v_f;
         END;

@@ -1,8 +1,9 @@
 -- Schedule, calculation, punch, justification, hour-bank and request objects that this program
 -- never calls: other clients of the same database (the web and mobile front ends) call them. They
 -- read and write the same tables through the same day builders, and every writer takes the
--- employee's lock (9101, employee) that the day builders and the punch import take, so a change
--- made there waits for a build or an import of the same employee here and the other way round.
+-- employee's lock (dbo.trava_funcionario(), employee) that the day builders and the punch import
+-- take, so a change made there waits for a build or an import of the same employee here and the
+-- other way round.
 
 -- The employee's lock, as the day builders and the punch import take it; NULL takes none. Every
 -- writer takes it here: the wait is bounded by 8 s (unless the session set a bound of its own, which
@@ -14,14 +15,14 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_nome text;
 BEGIN
-    IF p_func IS NULL OR pg_try_advisory_xact_lock(9101, p_func) THEN
+    IF p_func IS NULL OR pg_try_advisory_xact_lock(dbo.trava_funcionario(), p_func) THEN
         RETURN 0;
     END IF;
     IF current_setting('lock_timeout') = '0' THEN
         PERFORM set_config('lock_timeout', '8s', true);
     END IF;
     BEGIN
-        PERFORM pg_advisory_xact_lock(9101, p_func);
+        PERFORM pg_advisory_xact_lock(dbo.trava_funcionario(), p_func);
     EXCEPTION WHEN lock_not_available THEN
         SELECT rtrim(f.func_nome) INTO v_nome FROM dbo.funcionarios f WHERE f.func_ind = p_func;
         RAISE EXCEPTION 'Os dias de % estão em uso por outra sessão (processamento do apontamento ou importação de marcações em andamento). Nada foi alterado; tente novamente em instantes.',

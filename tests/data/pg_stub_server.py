@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The first steps of a PostgreSQL server, for the client's side of TLS and authentication.
 
-    pg_stub_server.py plain LOG              answers TLS requests with "N", as a server without ssl = on
-    pg_stub_server.py tls-clear CERT KEY LOG  accepts TLS with the certificate, then asks for the
-                                              password in clear (AuthenticationCleartextPassword)
+    pg_stub_server.py plain LOG [ADDRESS PORT]  answers TLS requests with "N", as a server without ssl = on
+    pg_stub_server.py tls-clear CERT KEY LOG    accepts TLS with the certificate, then asks for the
+                                                password in clear (AuthenticationCleartextPassword)
 
-Listens on 127.0.0.1 at a free port, prints "READY <port>" and serves until its standard input closes.
+Listens on 127.0.0.1 at a free port (or on the loopback ADDRESS and PORT given), prints "READY <port>"
+and serves until its standard input closes.
 Each connection appends what the client did to LOG: "tls-refused", "startup", "password <text>",
 "no-password" (the client left without sending one).
 """
@@ -89,8 +90,12 @@ def main():
         path = sys.argv[4]
     else:
         path = sys.argv[2]
+    address, port = "127.0.0.1", 0
+    if mode == "plain" and len(sys.argv) > 4:
+        address, port = sys.argv[3], int(sys.argv[4])
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.bind(("127.0.0.1", 0))
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind((address, port))
     listener.listen(8)
 
     def accept():

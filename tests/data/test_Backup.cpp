@@ -1,5 +1,7 @@
 // Backup and restore through pg_dump and pg_restore on the test cluster.
 #include "DatabaseAdmin.h"
+#include "LocalServer.h"
+#include "ScopedEnvironment.h"
 #include "TestDatabase.h"
 #include "SqlScripts.h"
 #include "WErrors.h"
@@ -127,6 +129,60 @@ TEST_F(Backup, RowComesBackAndNamesAreNumbered)
     conn.exec("UPDATE dbo.plantio SET a = 2");
     RestoreDatabase(&conn, conn.params(), file);
     EXPECT_TRUE(conn.isOpen()) << "the connection is opened again";
+    EXPECT_EQ(conn.scalar("SELECT string_agg(a::text, ',') FROM dbo.plantio").toString(), "1");
+}
+
+TEST_F(Backup, TheToolsReadNoneOfLibpqsRoutingVariables)
+{
+    // pg_dump and pg_restore connect where the program's connection does, under its rules: every
+    // routing and TLS variable of libpq set in the workstation's environment, pointing at a stand-in
+    // server without TLS that asks for the password in clear, changes nothing.
+    const DailyDatabase daily("bk_ambiente_" + QString::number(::getpid()));
+    const PgConnectionParams p = daily.params();
+    QTemporaryDir dir;
+    const QString log = dir.filePath("stub.log");
+    TestLocalServer stub(QStringLiteral(PG_STUB_SERVER), {"plain", log, "127.0.0.3", QString::number(p.port)});
+    ASSERT_GT(stub.port(), 0);
+    QFile service(dir.filePath("pg_service.conf"));
+    ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+    service.write(QStringLiteral("[tavrino]\nhostaddr=127.0.0.3\nport=%1\nsslmode=disable\n").arg(p.port).toUtf8());
+    service.close();
+    const ScopedEnvironment vars({{"PGHOSTADDR", "127.0.0.3"},
+                                  {"PGHOST", "127.0.0.3"},
+                                  {"PGPORT", QString::number(p.port)},
+                                  {"PGSERVICE", "tavrino"},
+                                  {"PGSERVICEFILE", service.fileName()},
+                                  {"PGSYSCONFDIR", dir.path()},
+                                  {"PGSSLMODE", "disable"},
+                                  {"PGSSLROOTCERT", dir.filePath("nao-existe.crt")},
+                                  {"PGSSLMINPROTOCOLVERSION", "TLSv1.3"},
+                                  {"PGCHANNELBINDING", "disable"},
+                                  {"PGGSSENCMODE", "disable"},
+                                  {"PGTARGETSESSIONATTRS", "standby"},
+                                  {"PGOPTIONS", "-c default_transaction_read_only=on"}});
+    PgConnection conn;
+    conn.open(p);
+    const QString file = BackupDatabase(p, dir.filePath("ambiente.bak"));
+    conn.exec("UPDATE dbo.plantio SET a = 2");
+    RestoreDatabase(&conn, p, file);
+    EXPECT_EQ(conn.scalar("SELECT string_agg(a::text, ',') FROM dbo.plantio").toString(), "1");
+    QFile seen(log);
+    const QString text = seen.open(QIODevice::ReadOnly) ? QString::fromUtf8(seen.readAll()) : QString();
+    EXPECT_FALSE(text.contains("startup")) << "a tool reached the stand-in: " << text.toStdString();
+
+    // A login without a password of its own takes it from PGPASSFILE, the tools too.
+    const QString passwords = dir.filePath("senhas");
+    QFile pf(passwords);
+    ASSERT_TRUE(pf.open(QIODevice::WriteOnly));
+    pf.write(QStringLiteral("*:*:*:%1:%2\n").arg(daily.role, daily.password).toUtf8());
+    pf.close();
+    pf.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const ScopedEnvironment passfile({{"PGPASSFILE", passwords}});
+    PgConnectionParams withoutPassword = p;
+    withoutPassword.password.clear();
+    const QString second = BackupDatabase(withoutPassword, dir.filePath("arquivo-de-senhas.bak"));
+    conn.exec("UPDATE dbo.plantio SET a = 3");
+    RestoreDatabase(&conn, withoutPassword, second);
     EXPECT_EQ(conn.scalar("SELECT string_agg(a::text, ',') FROM dbo.plantio").toString(), "1");
 }
 

@@ -249,6 +249,13 @@ TEST_F(ConnectionTest, StoredSettingsConnectWithAPasswordHoldingQuotesAndSeparat
     // The command line completes what is stored.
     SetProgramParameters({"Password:" + Password});
     EXPECT_EQ(ConnectFromSettings(other, reg, nullptr, false), 0);
+
+    // A blank server given there is no server: refused with its message, nothing tried.
+    SetProgramParameters({"Password:" + Password, "/Servidor: "});
+    PgConnection blank;
+    EXPECT_EQ(ConnectFromSettings(blank, reg, nullptr, false), -2);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QString::fromUtf8("Servidor não informado."))) << shown[0].toStdString();
     SetProgramParameters({});
 }
 

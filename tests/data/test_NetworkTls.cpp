@@ -6,8 +6,12 @@
 #include "FonteVersaoAnterior.h"
 #include "LocalServer.h"
 #include "PgConnection.h"
+#include "ScopedEnvironment.h"
 #include "TWRegistry.h"
 
+#include <libpq-fe.h>
+
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -354,4 +358,167 @@ TEST(NetworkTls, ThePreviousVersionSourceConnectsUnderTheProgramsRules)
     const QString seen = readLog(log);
     EXPECT_EQ(seen.count("startup"), 1) << seen.toStdString();
     EXPECT_FALSE(seen.contains("password ")) << "the password reached the server: " << seen.toStdString();
+}
+
+namespace {
+
+// A service entry that sends a connection to address:port.
+QString serviceEntry(const QString& address, int port)
+{
+    return QStringLiteral("[tavrino]\nhostaddr=%1\nport=%2\nsslmode=disable\n").arg(address).arg(port);
+}
+
+bool writeFile(const QString& path, const QString& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+using Variables = QList<QPair<QByteArray, QString>>;
+
+}  // namespace
+
+TEST(NetworkTls, LibpqsEnvironmentTakesThePasswordNowhere)
+{
+    // Each variable would send the login of a server the program takes for a socket folder or this
+    // machine (where "prefer" allows a server without TLS) to a stand-in that asks for it in clear; the
+    // others, where the program requires TLS, would weaken what it chose.
+    const Cluster c;
+    ASSERT_TRUE(c.ok()) << "run the tests through scripts/test.sh";
+    QTemporaryDir home;
+    const ScopedEnvironment homeVar({{"HOME", home.path()}});
+    QTemporaryDir dir;
+    const QString log = dir.filePath("stub.log");
+    TestLocalServer stub(QStringLiteral(PG_STUB_SERVER), {"plain", log});
+    ASSERT_GT(stub.port(), 0);
+    const QString port = QString::number(stub.port());
+    const QString entry = serviceEntry("127.0.0.1", stub.port());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("etc")));
+    ASSERT_TRUE(writeFile(home.filePath(".pg_service.conf"), entry));
+    ASSERT_TRUE(writeFile(dir.filePath("servicos.conf"), entry));
+    ASSERT_TRUE(writeFile(dir.filePath("etc/pg_service.conf"), entry));
+    const QString network = networkServer(stub.port());
+    struct Case {
+        const char* variable;
+        Variables set;
+        QString server;
+        QString mode;
+    } cases[] = {
+        {"PGHOSTADDR", {{"PGHOSTADDR", "127.0.0.1"}}, "/nao-existe:" + port, ""},
+        {"PGHOST", {{"PGHOST", "127.0.0.1"}, {"PGPORT", port}}, "", ""},
+        {"PGPORT", {{"PGPORT", port}}, "localhost", ""},
+        {"PGSERVICE", {{"PGSERVICE", "tavrino"}}, "/nao-existe", ""},
+        {"PGSERVICEFILE",
+         {{"PGSERVICEFILE", dir.filePath("servicos.conf")}, {"PGSERVICE", "tavrino"}},
+         "/nao-existe",
+         ""},
+        {"PGSYSCONFDIR", {{"PGSYSCONFDIR", dir.filePath("etc")}, {"PGSERVICE", "tavrino"}}, "/nao-existe", ""},
+        {"PGSSLMODE", {{"PGSSLMODE", "disable"}}, network, ""},
+        {"PGSSLROOTCERT", {{"PGSSLROOTCERT", c.ca}}, network, ""},
+        {"PGSSLMINPROTOCOLVERSION", {{"PGSSLMINPROTOCOLVERSION", "TLSv1"}}, network, ""},
+        {"PGCHANNELBINDING", {{"PGCHANNELBINDING", "disable"}}, network, "require"},
+        {"PGGSSENCMODE", {{"PGGSSENCMODE", "disable"}}, network, ""},
+        {"PGTARGETSESSIONATTRS", {{"PGTARGETSESSIONATTRS", "any"}}, network, ""},
+        {"PGOPTIONS", {{"PGOPTIONS", "-c application_name=outro"}}, network, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.variable);
+        const ScopedEnvironment vars(k.set);
+        TConnectionSettings s = settings(c, k.server, k.mode, c.ca);
+        s.password = QStringLiteral("senha-") + QString::fromLatin1(k.variable);
+        const QString message = connect(s);
+        EXPECT_FALSE(message.isEmpty()) << "connected to the stand-in";
+        EXPECT_FALSE(readLog(log).contains("password " + s.password))
+            << "the password reached the server of " << k.variable;
+        if (k.server.isEmpty())
+            EXPECT_TRUE(message.startsWith(QString::fromUtf8("Servidor não informado."))) << message.toStdString();
+    }
+    EXPECT_FALSE(readLog(log).contains("password ")) << readLog(log).toStdString();
+}
+
+TEST(NetworkTls, LibpqsEnvironmentChangesNothingOfAConnection)
+{
+    // With each variable set a connection opens (or fails) as without it: the same keywords, the same
+    // server address, TLS and session.
+    const Cluster c;
+    ASSERT_TRUE(c.ok()) << "run the tests through scripts/test.sh";
+    QTemporaryDir home;  // no CA file of libpq's own, and a service file of the user
+    const ScopedEnvironment homeVar({{"HOME", home.path()}});
+    QTemporaryDir dir;
+    const QString entry = serviceEntry("127.0.0.2", c.tcpPort.toInt());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("etc")));
+    ASSERT_TRUE(writeFile(home.filePath(".pg_service.conf"), entry));
+    ASSERT_TRUE(writeFile(dir.filePath("servicos.conf"), entry));
+    ASSERT_TRUE(writeFile(dir.filePath("etc/pg_service.conf"), entry));
+    const QString socket = c.socket + ':' + c.socketPort;
+    const QString local = "localhost:" + c.tcpPort;
+    struct Case {
+        const char* variable;
+        Variables set;
+        QString server, mode, ca;
+    } cases[] = {
+        {"PGHOSTADDR", {{"PGHOSTADDR", "127.0.0.2"}}, socket, "", ""},
+        {"PGHOST", {{"PGHOST", "127.0.0.2"}}, local, "", ""},
+        {"PGPORT", {{"PGPORT", c.socketPort}}, c.socket, "", ""},
+        {"PGSERVICE", {{"PGSERVICE", "tavrino"}}, socket, "", ""},
+        {"PGSERVICEFILE", {{"PGSERVICEFILE", dir.filePath("servicos.conf")}, {"PGSERVICE", "tavrino"}}, socket, "", ""},
+        {"PGSYSCONFDIR", {{"PGSYSCONFDIR", dir.filePath("etc")}, {"PGSERVICE", "tavrino"}}, socket, "", ""},
+        {"PGSSLMODE", {{"PGSSLMODE", "disable"}}, local, "", ""},
+        {"PGSSLROOTCERT", {{"PGSSLROOTCERT", c.ca}}, local, "verify-full", ""},
+        {"PGSSLMINPROTOCOLVERSION", {{"PGSSLMINPROTOCOLVERSION", "TLSv1.3"}}, local, "", ""},
+        {"PGCHANNELBINDING", {{"PGCHANNELBINDING", "require"}}, local, "", ""},
+        {"PGGSSENCMODE", {{"PGGSSENCMODE", "require"}}, local, "", ""},
+        {"PGTARGETSESSIONATTRS", {{"PGTARGETSESSIONATTRS", "standby"}}, local, "", ""},
+        {"PGOPTIONS", {{"PGOPTIONS", "-c default_transaction_read_only=on"}}, local, "", ""},
+    };
+    // What a connection is: its routing and TLS keywords, the server's address, TLS and session as
+    // the server sees them; or the message of its failure.
+    const auto outcome = [&](const Case& k) {
+        const TConnectionSettings s = settings(c, k.server, k.mode, k.ca);
+        PgConnection conn;
+        if (!ConnectDatabase(conn, s, true))
+            return QStringLiteral("falhou: ") + LastConnectError();
+        QStringList seen;
+        PQconninfoOption* options = PQconninfo(conn.handle());
+        for (PQconninfoOption* o = options; o && o->keyword; ++o) {
+            const QByteArray key = o->keyword;
+            if (key == "host" || key == "hostaddr" || key == "port" || key == "service" || key.startsWith("ssl") ||
+                key == "channel_binding" || key == "gssencmode" || key == "target_session_attrs" || key == "options")
+                seen << QString::fromLatin1(key) + '=' + QString::fromUtf8(o->val ? o->val : "");
+        }
+        PQconninfoFree(options);
+        const PgResult r = conn.exec(QStringLiteral(
+            "SELECT coalesce(inet_server_addr()::text, 'soquete'), coalesce((SELECT ssl::text FROM pg_stat_ssl "
+            "WHERE pid = pg_backend_pid()), '?'), current_setting('default_transaction_read_only')"));
+        for (int i = 0; i < 3; ++i)
+            seen << r.value(0, i).toString();
+        return seen.join(QLatin1Char(' '));
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.variable);
+        const QString without = outcome(k);
+        const ScopedEnvironment vars(k.set);
+        EXPECT_EQ(outcome(k), without);
+    }
+}
+
+TEST(NetworkTls, APasswordFileStillGivesThePassword)
+{
+    // A login whose password is left empty takes it from PGPASSFILE, over the socket and over TCP.
+    const Cluster c;
+    ASSERT_TRUE(c.ok()) << "run the tests through scripts/test.sh";
+    QTemporaryDir home;
+    const ScopedEnvironment homeVar({{"HOME", home.path()}});
+    QTemporaryDir dir;
+    const QString file = dir.filePath("senhas");
+    ASSERT_TRUE(writeFile(file, QStringLiteral("*:*:*:%1:%2\n").arg(c.user, c.password)));
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const QString& server : {c.socket + ':' + c.socketPort, "localhost:" + c.tcpPort}) {
+        SCOPED_TRACE(server.toStdString());
+        TConnectionSettings s = settings(c, server, "", "");
+        s.password.clear();
+        EXPECT_FALSE(connect(s).isEmpty()) << "connected without a password";
+        const ScopedEnvironment vars({{"PGPASSFILE", file}});
+        EXPECT_EQ(connect(s), "");
+    }
 }

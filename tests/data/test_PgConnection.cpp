@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <unistd.h>
+
 using testdb::DbSuite;
 
 class PgConnectionTest : public DbSuite {};
@@ -699,6 +701,46 @@ TEST(PgConnectionOpen, WrongPasswordFailsWithLoginState)
     }
     EXPECT_FALSE(c.isOpen());
     EXPECT_THROW(c.exec("SELECT 1"), PgError);
+}
+
+TEST(PgConnectionOpen, EveryValueReachesLibpqAsTyped)
+{
+    // The connection's text quotes each value: a database named with quotes, a backslash, blanks and
+    // "=" is the database it names, and a password with the same is the password.
+    const QString name = QStringLiteral("tavrino o'x\\ dbname=postgres %1").arg(::getpid());
+    const PgConnectionParams made = testdb::createDatabase(name, "template0");
+    PgConnectionParams p = made;
+    const QString role = QStringLiteral("tavrino_aspas_%1").arg(::getpid());
+    const QString password = QStringLiteral("a' b\\ c=d");
+    {
+        PgConnection admin;
+        admin.open(testdb::adminParams());
+        admin.exec("DROP ROLE IF EXISTS " + admin.quoteIdentifier(role));
+        admin.exec("CREATE ROLE " + admin.quoteIdentifier(role) + " LOGIN PASSWORD " + admin.quoteLiteral(password));
+    }
+    p.user = role;
+    p.password = password;
+    {
+        PgConnection c;
+        c.open(p);
+        EXPECT_EQ(c.scalar("SELECT current_database()").toString(), name);
+        EXPECT_EQ(c.databaseName(), name);
+        EXPECT_EQ(c.scalar("SELECT current_user").toString(), role);
+    }
+    // No host is no server: nothing is tried.
+    p.host.clear();
+    PgConnection c;
+    try {
+        c.open(p);
+        ADD_FAILURE() << "connected without a host";
+    } catch (const PgError& e) {
+        EXPECT_TRUE(e.message().startsWith(QString::fromUtf8("Servidor do banco de dados não informado")))
+            << e.message().toStdString();
+    }
+    testdb::dropDatabase(name);
+    PgConnection admin;
+    admin.open(testdb::adminParams());
+    admin.exec("DROP ROLE IF EXISTS " + admin.quoteIdentifier(role));
 }
 
 TEST_F(PgConnectionTest, RolePasswordTravelsOnlyAsServerHash)

@@ -274,7 +274,6 @@ TEST(ServerField, HostPortSocketFolderAndIpv6)
         {"a.localhost", "a.localhost", 0, "verify-full", "require"},
         {"localhost.", "localhost.", 0, "verify-full", "require"},
         {"127.1", "127.1", 0, "verify-full", "require"},
-        {"", "", 0, "prefer", ""},
     };
     for (const auto& c : cases) {
         TServerLogin l;
@@ -341,6 +340,19 @@ TEST(ServerField, HostPortSocketFolderAndIpv6)
         EXPECT_EQ(ServerFieldRefusal(l.server), ServerFieldRefusal(QStringLiteral(" ") + l.server + " ")) << list;
     }
     EXPECT_EQ(ServerFieldRefusal("servidor.remoto:5433"), "");
+    // An empty host would be libpq's own socket folder, or whatever PGHOST names: it is refused.
+    for (const char* empty : {"", "  ", "[]", "[]:5432"}) {
+        TServerLogin l;
+        l.server = QString::fromUtf8(empty);
+        try {
+            ServerParams(l);
+            ADD_FAILURE() << "an empty server was accepted: " << empty;
+        } catch (const WError& e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8("Servidor não informado.")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(ServerPlace(l.server), TServerPlace::Network) << empty;
+    }
     TServerLogin l;
     l.server = "host:99999";
     EXPECT_THROW(ServerParams(l), WError);

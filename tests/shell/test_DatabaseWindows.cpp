@@ -232,6 +232,15 @@ TEST_F(DatabaseWindows, ConnectionWindowChecksTheServersCertificate)
             << msgs.texts[0].toStdString();
         EXPECT_TRUE(msgs.texts[0].contains(QString::fromUtf8("Informe um só servidor")));
     }
+    // an empty one would be libpq's own socket folder, or whatever PGHOST names
+    for (const char* empty : {"", "  "}) {
+        servidor->setText(empty);
+        msgs.texts.clear();
+        EXPECT_THROW(w->WButtonsDialog1Ok(validate), WAbort);
+        ASSERT_EQ(msgs.texts.size(), 1) << msgs.texts.join('|').toStdString();
+        EXPECT_TRUE(msgs.texts[0].startsWith(QString::fromUtf8("Servidor não informado.")))
+            << msgs.texts[0].toStdString();
+    }
 
     // the cluster over TCP, its certificate checked: tested, stored, restarted
     servidor->setText("127.0.0.1:" + tcpPort);

@@ -329,6 +329,13 @@ TEST_F(Startup, WizardAsksTheCaFileOfANetworkServer)
     EXPECT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 0);
     ASSERT_EQ(msgs.texts.size(), 1) << msgs.texts.join("|").toStdString();
     EXPECT_TRUE(msgs.texts[0].contains(QString::fromUtf8("Informe um só servidor"))) << msgs.texts[0].toStdString();
+    // So is an empty one, which libpq would take for its own socket folder or for PGHOST.
+    servidor->clear();
+    msgs.texts.clear();
+    Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
+    EXPECT_EQ(Controle<TWWizard>(w, "WWizard1")->Page(), 0);
+    ASSERT_EQ(msgs.texts.size(), 1) << msgs.texts.join("|").toStdString();
+    EXPECT_TRUE(msgs.texts[0].startsWith(QString::fromUtf8("Servidor não informado."))) << msgs.texts[0].toStdString();
     servidor->setText("192.168.0.10");
 
     // The connection window hands the wizard its server with the TLS chosen there.

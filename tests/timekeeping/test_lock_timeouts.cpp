@@ -1,7 +1,10 @@
 // Every writer that takes an employee's lock waits for it a bounded time: behind a lock another
-// session holds, each one ends within the bound with the busy message naming the employee.
+// session holds, each one ends within the bound with the busy message naming the employee. Each
+// class of lock has a number of its own, so locks that guard different things never wait for
+// each other.
 #include "DayCalcSupport.h"
 #include "ImportarMarcacoes.h"
+#include "SqlScripts.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -147,4 +150,101 @@ TEST_F(LockTimeouts, ASessionsOwnBoundIsKept)
     c.exec("SELECT dbo.dsr_criar_tabela()");
     EXPECT_NO_THROW(c.exec("SELECT dbo.justificar(p_func => 1001, p_data => '2019-01-10', p_valor => '1:00')"));
     c.exec("ROLLBACK");
+}
+
+// The classes of the advisory locks, by name: each its own number, each a constant of the plan that
+// uses it, the upgrade's the program's UpgradeLockKey, and no stored code taking a lock by number.
+TEST_F(LockTimeouts, EachLockClassHasANumberOfItsOwn)
+{
+    const PgResult classes =
+        db().exec(QStringLiteral("SELECT p.proname FROM pg_proc p WHERE p.pronamespace = 'dbo'::regnamespace "
+                                 "AND p.pronargs = 0 AND p.proname LIKE 'trava\\_%' ORDER BY 1"));
+    ASSERT_GE(classes.rowCount(), 7);
+    QMap<QString, QString> byNumber;
+    for (int i = 0; i < classes.rowCount(); ++i) {
+        const QString name = classes.value(i, 0).toString();
+        SCOPED_TRACE(name.toStdString());
+        const QString number = db().scalar(QStringLiteral("SELECT dbo.%1()::text").arg(name)).toString();
+        EXPECT_FALSE(byNumber.contains(number))
+            << name.toStdString() << " has the number of " << byNumber.value(number).toStdString();
+        byNumber.insert(number, name);
+        const PgResult plan = db().exec(
+            QStringLiteral("EXPLAIN (VERBOSE, COSTS OFF) SELECT dbo.%1() + m.mrc_ind FROM dbo.marcacoes m").arg(name));
+        QStringList lines;
+        for (int k = 0; k < plan.rowCount(); ++k)
+            lines << plan.value(k, 0).toString();
+        EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(name)) << lines.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.trava_atualizacao()")).toInt64(), UpgradeLockKey);
+    const PgResult byDigits =
+        db().exec(QStringLiteral("SELECT p.proname FROM pg_proc p WHERE p.pronamespace = 'dbo'::regnamespace "
+                                 "AND p.prosrc ~* 'advisory_(xact_)?(un)?lock(_shared)?\\s*\\(\\s*[0-9]' ORDER BY 1"));
+    QStringList found;
+    for (int i = 0; i < byDigits.rowCount(); ++i)
+        found << byDigits.value(i, 0).toString();
+    EXPECT_TRUE(found.isEmpty()) << "a lock taken by its number in: " << found.join(", ").toStdString();
+}
+
+// A group starting its period and a punch of no known employee being filed lock different things:
+// neither waits for the other, even when the punch's key (a hash of its group, badge and PIS) is
+// the number of the starting group.
+TEST_F(LockTimeouts, APeriodStartAndAPunchOfNoEmployeeDoNotWaitForEachOther)
+{
+    PgConnection punch, period;
+    punch.open(dbParams());
+    period.open(dbParams());
+    for (PgConnection* c : {&punch, &period})
+        c->exec("SET lock_timeout = '1500ms'");
+    const auto file = [&](qint64 badge) {
+        punch.exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_grupo => %1, p_cracha => %2, "
+                                  "p_data => '10/01/2019', p_hora => '08:00')")
+                       .arg(Group)
+                       .arg(badge));
+    };
+    // A badge nobody holds whose punch key is a valid group number: that number becomes a group.
+    qint64 badge = 0, key = 0;
+    for (qint64 b = 880001; b < 880100 && key == 0; ++b) {
+        punch.exec("BEGIN");
+        file(b);
+        const PgResult held =
+            punch.exec(QStringLiteral("SELECT objid::bigint FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 "
+                                      "AND pid = pg_backend_pid()"));
+        punch.exec("ROLLBACK");
+        ASSERT_EQ(held.rowCount(), 1) << "one lock for a punch of no employee";
+        const qint64 k = held.value(0, 0).toInt64();
+        if (k > 0 && k < 2147483647) {
+            badge = b;
+            key = k;
+        }
+    }
+    ASSERT_GT(key, 0);
+    db().exec(QStringLiteral("INSERT INTO dbo.grupos (gru_ind, gru_descricao) VALUES ($1, 'Filial')"), {key});
+    const auto start = [&] {
+        period.exec(QStringLiteral("SELECT dbo.apontamento_iniciar(%1, '2019-02-01', '2019-02-28')").arg(key));
+    };
+    struct Order {
+        const char* name;
+        PgConnection& first;
+        std::function<void()> holds, waits;
+    } orders[] = {
+        {"the punch behind a period start", period, start, [&] { file(badge); }},
+        {"a period start behind the punch", punch, [&] { file(badge); }, start},
+    };
+    for (const Order& o : orders) {
+        SCOPED_TRACE(o.name);
+        PgConnection& second = &o.first == &punch ? period : punch;
+        o.first.exec("BEGIN");
+        o.holds();
+        second.exec("BEGIN");
+        QElapsedTimer t;
+        t.start();
+        try {
+            o.waits();
+        } catch (const PgError& e) {
+            ADD_FAILURE() << e.sqlState().toStdString() << " " << e.message().toStdString();
+        }
+        EXPECT_LT(t.elapsed(), 1000);
+        second.exec("ROLLBACK");
+        o.first.exec("ROLLBACK");
+    }
 }
