@@ -521,12 +521,17 @@ void TfrmPropFuncionario::avisarSemParametro()
 void TfrmPropFuncionario::WButtonsDialog1Ok(bool& validate)
 {
     validate = false;
-    // Ok asks once, when the save's own checks would pass, and before its transaction opens: the
-    // question may stay on screen for long.
+    salvarComoOk();
+    validate = true;
+}
+
+void TfrmPropFuncionario::salvarComoOk()
+{
+    // The question comes once, when the save's own checks would pass, and before its transaction
+    // opens: it may stay on screen for long.
     if (TWMissingRequiredMessage(this, 0).isEmpty() && pisInvalidoASalvar().isEmpty())
         avisarSemParametro();
     salvar();
-    validate = true;
     anunciarSalvos();
 }
 
@@ -536,8 +541,7 @@ bool TfrmPropFuncionario::salvarNovo(const QString& pergunta, const QString& tit
         return true;
     if (!ShowQuestion(pergunta, titulo))
         return false;
-    salvar();
-    anunciarSalvos();
+    salvarComoOk();
     return true;
 }
 

@@ -526,9 +526,11 @@ TEST_F(EmployeeWindow, NewEmployeeIsSavedBeforeItsFirstRotationOrTerminal)
             const int novo = w.Funcionarios()[0];
             EXPECT_EQ(value("func_nome", novo), "Fábio Escala");
             EXPECT_EQ(abertos(), (QList<QList<int>>{{novo}}));
-            // saved once: asking again opens the window without a question
+            // saved once (the save and the parameter table asked): asking again opens the window
+            // without a question
+            EXPECT_EQ(msgs.texts.size(), 3);
             clicar();
-            EXPECT_EQ(msgs.texts.size(), 2);
+            EXPECT_EQ(msgs.texts.size(), 3);
             EXPECT_EQ(abertos().size(), 2);
             ok(w);
             EXPECT_EQ(count(QStringLiteral("func_nome = 'Fábio Escala'")), 1);
