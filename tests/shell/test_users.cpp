@@ -25,6 +25,9 @@
 #include <QRadioButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
 
 using testui::Controle;
 
@@ -198,6 +201,34 @@ TEST_F(Users, RightsByLevelAndUnrestrictedUsers)
     l.FailureDelayMs = 0;
     EXPECT_TRUE(l.Login("admin", "Adm!2026"));
     EXPECT_TRUE(l.IsAdmin);
+}
+
+// A right is ticked by a click on its box, where the box is drawn (indented by its level), and
+// unticked by the next one; the rights are then marked changed.
+TEST_F(Users, AClickOnARightsBoxTicksIt)
+{
+    TfrmLoginUserForm dlg(sessao, 0);
+    dlg.show();
+    auto* lista = Controle<TWCheckListBox>(dlg, "lbPermissoes");
+    for (const char* codigo : {Direito::Tabelas, Direito::Eventos, Direito::CadastrarNovosFuncionarios}) {
+        SCOPED_TRACE(codigo);
+        QListWidgetItem* item = lista->item(itemOf(dlg, codigo));
+        lista->scrollToItem(item);
+        // the box as the list draws it: the item's row moved right by its level
+        QStyleOptionViewItem opt;
+        opt.initFrom(lista);
+        opt.rect = lista->visualItemRect(item);
+        opt.rect.setLeft(opt.rect.left() + 4 + 20 * item->data(Qt::UserRole + 1).toInt());
+        opt.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        opt.text = item->text();
+        const QPoint caixa =
+            lista->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, lista).center();
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, caixa);
+        EXPECT_EQ(item->checkState(), Qt::Checked);
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, caixa, 500);
+        EXPECT_EQ(item->checkState(), Qt::Unchecked);
+    }
+    EXPECT_TRUE(dlg.DireitosAlterados());
 }
 
 TEST_F(Users, SavingWithoutTouchingRightsKeepsThemAndANewPasswordIsHashed)
