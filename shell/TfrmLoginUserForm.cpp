@@ -18,24 +18,36 @@ namespace {
 
 constexpr int NivelRole = Qt::UserRole + 1;
 
-// Rights by level: level 0 in bold, each level indented by 20 pixels.
+// Rights by level: level 0 in bold, each level indented by 20 pixels. A click is taken where the row
+// is drawn, so the box ticks where it is seen.
 class TPermissoesDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem opt(option);
-        const int nivel = index.data(NivelRole).toInt();
-        opt.rect.setLeft(opt.rect.left() + 4 + 20 * nivel);
-        if (nivel == 0)
-            opt.font.setBold(true);
-        QStyledItemDelegate::paint(p, opt, index);
+        QStyledItemDelegate::paint(p, recuado(option, index), index);
+    }
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        return QStyledItemDelegate::editorEvent(event, model, recuado(option, index), index);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
         s.setHeight(18);
         return s;
+    }
+
+private:
+    static QStyleOptionViewItem recuado(const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
+        QStyleOptionViewItem opt(option);
+        const int nivel = index.data(NivelRole).toInt();
+        opt.rect.setLeft(opt.rect.left() + 4 + 20 * nivel);
+        if (nivel == 0)
+            opt.font.setBold(true);
+        return opt;
     }
 };
 
