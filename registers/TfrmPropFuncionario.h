@@ -66,7 +66,9 @@ private:
     bool salvarNovo(const QString& pergunta, const QString& titulo);
     // The one save of Ok and of the links: the parameter-table question, the row, the announcement.
     void salvarComoOk();
+    // Writes the row; refused for an employee outside a bound user's subtree, stored or chosen.
     void salvar();
+    void verificarDepartamentos();
     // No parameter table chosen: proposes the group's only table, else asks before saving.
     void avisarSemParametro();
     // The check digit's message for a PIS the save is about to write (a new employee's or a changed one).
