@@ -23,6 +23,12 @@ const TWLancador* TWLancadores::Procurar(const QString& nome) const
 
 QStringList TWLancadores::Nomes() const { return m_lancadores.keys(); }
 
+void TWLancadores::VerificarEntradas(TWVerificacaoEntradas verificacao)
+{
+    if (verificacao)
+        m_verificacoes << std::move(verificacao);
+}
+
 TWAberto TWLancadores::Abrir(TWSessao& sessao, const QString& nome, const QVariantMap& args) const
 {
     const TWLancador* lancador = Procurar(nome);
@@ -35,7 +41,10 @@ TWAberto TWLancadores::Abrir(TWSessao& sessao, const QString& nome, const QVaria
         for (const QString& direito : lancador->Direitos)
             login->CheckAccess(direito);
     }
-    return lancador->Fabrica(sessao, TWArgumentos(nome, args), *lancador);
+    const TWArgumentos argumentos(nome, args);
+    for (const TWVerificacaoEntradas& verificar : m_verificacoes)
+        verificar(sessao, argumentos);
+    return lancador->Fabrica(sessao, argumentos, *lancador);
 }
 
 const QVariant* TWArgumentos::valor(const QString& nome, QMetaType tipo, const char* forma, bool obrigatorio) const

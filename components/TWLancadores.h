@@ -71,19 +71,27 @@ struct TWLancador {
     TWFabricaJanela Fabrica;
 };
 
+// A check of the inputs that every launcher's share, whatever window it builds (the employees a
+// user bound to a department may reach): it refuses by throwing, before any window is built.
+using TWVerificacaoEntradas = std::function<void(TWSessao& sessao, const TWArgumentos& args)>;
+
 class TWLancadores {
 public:
     // A name registered twice is a programming error (WError).
     void Registrar(TWLancador lancador);
     const TWLancador* Procurar(const QString& nome) const;
     QStringList Nomes() const;
+    // A library that owns a kind of input adds its check once, at start-up.
+    void VerificarEntradas(TWVerificacaoEntradas verificacao);
 
     // Checks the launcher's rights against the session's login (the refusal "Acesso Não Liberado: ..."),
-    // then builds the window. An unregistered name, or rights with no login to grant them, is refused.
+    // then the inputs, then builds the window. An unregistered name, or rights with no login to grant
+    // them, is refused.
     TWAberto Abrir(TWSessao& sessao, const QString& nome, const QVariantMap& args = {}) const;
 
 private:
     QMap<QString, TWLancador> m_lancadores;
+    QList<TWVerificacaoEntradas> m_verificacoes;
 };
 
 // What the factories share: a modeless window shown on top and freed when closed; the session's

@@ -3,6 +3,7 @@
 #include "PgConnection.h"
 #include "SqlHelpers.h"
 #include "TWComboBox.h"
+#include "WDialogs.h"
 
 #include <limits>
 
@@ -47,6 +48,20 @@ bool DepartamentoPermitido(PgConnection& conn, int departamento, int departament
     return conn.scalar(QStringLiteral("SELECT dbo.fn_departamentopertencente($1, $2)"),
                        {departamento, departamentoUsuario})
                .toInt() == 1;
+}
+
+void VerificarFuncionariosPermitidos(PgConnection& conn, int departamentoUsuario, const QList<int>& funcionarios)
+{
+    if (departamentoUsuario <= 0 || funcionarios.isEmpty())
+        return;
+    QVariantList chaves;
+    for (int f : funcionarios)
+        chaves << f;
+    if (conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM dbo.funcionarios WHERE func_ind = ANY($1::integer[]) "
+                                   "AND dbo.fn_departamentopertencente(func_empresa, $2) IS DISTINCT FROM 1)"),
+                    {PgArray(PgArray::Integer, chaves), departamentoUsuario})
+            .toBool())
+        ShowError(QStringLiteral("Departamento não permitido"));
 }
 
 void FecharCrachasNaDemissao(PgConnection& conn, int funcionario)

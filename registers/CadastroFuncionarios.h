@@ -19,6 +19,9 @@ QString PisNormalizado(PgConnection& conn, const QString& pis);
 QString MensagemPisEmUso(PgConnection& conn, const QString& pis);
 // True when the department lies in the subtree of departamentoUsuario (0 = every department).
 bool DepartamentoPermitido(PgConnection& conn, int departamento, int departamentoUsuario);
+// Refuses ("Departamento não permitido", WAbort) when a listed employee's stored department lies
+// outside the subtree of departamentoUsuario (0 = every department). Keys of no employee pass.
+void VerificarFuncionariosPermitidos(PgConnection& conn, int departamentoUsuario, const QList<int>& funcionarios);
 // Badges open or ending after the employee's dismissal now end on it; a badge that starts after the
 // dismissal is left alone. Nothing without a dismissal date.
 void FecharCrachasNaDemissao(PgConnection& conn, int funcionario);

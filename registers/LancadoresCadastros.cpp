@@ -1,10 +1,12 @@
 #include "LancadoresCadastros.h"
 
+#include "CadastroFuncionarios.h"
 #include "Direitos.h"
 #include "Empresas.h"
 #include "ItemFuncionario.h"
 #include "ListasCadastros.h"
 #include "TWLancadores.h"
+#include "TWLogin.h"
 #include "TWSessao.h"
 #include "Terminais.h"
 #include "TfrmCrachaNovo.h"
@@ -247,10 +249,28 @@ void registrarFuncionarios(TWLancadores& l)
                          }));
 }
 
+// The employees handed to any launcher ("funcionario", "funcionarios"): a user bound to a department
+// reaches only those of his subtree, whichever window was asked for and whoever asks.
+void verificarFuncionarios(TWSessao& s, const TWArgumentos& a)
+{
+    const TWLogin* login = s.Login();
+    if (!login || login->DepartmentId <= 0)
+        return;
+    QList<int> chaves;
+    if (a.Tem(QStringLiteral("funcionarios")))
+        chaves = IdsFuncionarios(FuncionariosArgumento(a));
+    if (a.Tem(QStringLiteral("funcionario")))
+        chaves << a.Inteiro(QStringLiteral("funcionario"));
+    chaves.removeIf([](int f) { return f <= 0; });
+    if (!chaves.isEmpty())
+        VerificarFuncionariosPermitidos(ConexaoLancador(s), login->DepartmentId, chaves);
+}
+
 }  // namespace
 
 void RegistrarLancadoresCadastros(TWLancadores& l)
 {
+    l.VerificarEntradas(verificarFuncionarios);
     registrarLista(l, "AbrirCargos", Direito::Cargos, Direito::EditarCargos, DescritorCargos);
     registrarLista(l, "AbrirMotivos", Direito::Motivos, Direito::EditarMotivos, DescritorMotivos);
     registrarLista(l, "AbrirFeriados", Direito::Feriados, Direito::EditarFeriados, DescritorFeriados);

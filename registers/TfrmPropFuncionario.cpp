@@ -267,10 +267,13 @@ void TfrmPropFuncionario::Abrir(const QList<int>& funcionarios, int departamento
         btHorario[n]->setText(DefinirHorario);
         lbHorario[n]->clear();
     }
+    PgConnection* conn = m_sessao.Conexao();
+    // A user bound to a department opens only employees of his subtree, whoever asked.
+    if (const TWLogin* login = m_sessao.Login(); conn && login)
+        VerificarFuncionariosPermitidos(*conn, login->DepartmentId, funcionarios);
     m_funcionarios = funcionarios;
     m_departamento = departamento;
     m_progresso = false;
-    PgConnection* conn = m_sessao.Conexao();
     if (!conn)
         return;
 
@@ -431,17 +434,27 @@ void TfrmPropFuncionario::paginaAlterada(int pagina)
         CarregarTerminais();
 }
 
+void TfrmPropFuncionario::verificarDepartamentos()
+{
+    PgConnection* conn = m_sessao.Conexao();
+    const TWLogin* login = m_sessao.Login();
+    if (!conn || !login || login->DepartmentId <= 0)
+        return;
+    // The employees as stored now: another window may have moved one out of the user's subtree.
+    VerificarFuncionariosPermitidos(*conn, login->DepartmentId, m_funcionarios);
+    if (m_funcionarios.isEmpty() || ui.edEmpresa->changedByUser()) {
+        const int depto = ui.edEmpresa->GetValueAsInteger();
+        if (depto > 0 && !DepartamentoPermitido(*conn, depto, login->DepartmentId))
+            ShowError(QStringLiteral("O departamento escolhido não pertence ao departamento do usuário."));
+    }
+}
+
 void TfrmPropFuncionario::salvar()
 {
     PgConnection* conn = m_sessao.Conexao();
     if (!conn)
         return;
-    const TWLogin* login = m_sessao.Login();
-    if (login && login->DepartmentId > 0 && (m_funcionarios.isEmpty() || ui.edEmpresa->changedByUser())) {
-        const int depto = ui.edEmpresa->GetValueAsInteger();
-        if (depto > 0 && !DepartamentoPermitido(*conn, depto, login->DepartmentId))
-            ShowError(QStringLiteral("O departamento escolhido não pertence ao departamento do usuário."));
-    }
+    verificarDepartamentos();
     QList<int> salvos = m_funcionarios;
     PgTransaction tx(*conn);
     if (salvos.isEmpty()) {
@@ -521,12 +534,18 @@ void TfrmPropFuncionario::avisarSemParametro()
 void TfrmPropFuncionario::WButtonsDialog1Ok(bool& validate)
 {
     validate = false;
-    // Ok asks once, when the save's own checks would pass, and before its transaction opens: the
-    // question may stay on screen for long.
+    salvarComoOk();
+    validate = true;
+}
+
+void TfrmPropFuncionario::salvarComoOk()
+{
+    // The question comes once, when the save's own checks would pass, and before its transaction
+    // opens: it may stay on screen for long.
+    verificarDepartamentos();
     if (TWMissingRequiredMessage(this, 0).isEmpty() && pisInvalidoASalvar().isEmpty())
         avisarSemParametro();
     salvar();
-    validate = true;
     anunciarSalvos();
 }
 
@@ -536,8 +555,7 @@ bool TfrmPropFuncionario::salvarNovo(const QString& pergunta, const QString& tit
         return true;
     if (!ShowQuestion(pergunta, titulo))
         return false;
-    salvar();
-    anunciarSalvos();
+    salvarComoOk();
     return true;
 }
 

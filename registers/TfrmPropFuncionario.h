@@ -61,10 +61,15 @@ private:
     std::array<QPushButton*, 8> btHorario{};
     std::array<QLabel*, 8> lbHorario{};
 
-    // Saves a new employee from a schedule, rotation or badge link after the question; false on No.
+    // Saves a new employee from a schedule, rotation, terminal or badge link after the question, as Ok
+    // saves; false on No.
     bool salvarNovo(const QString& pergunta, const QString& titulo);
+    // The one save of Ok and of the links: the parameter-table question, the row, the announcement.
+    void salvarComoOk();
+    // Writes the row; refused for an employee outside a bound user's subtree, stored or chosen.
     void salvar();
-    // Ok with no parameter table chosen: proposes the group's only table, else asks before saving.
+    void verificarDepartamentos();
+    // No parameter table chosen: proposes the group's only table, else asks before saving.
     void avisarSemParametro();
     // The check digit's message for a PIS the save is about to write (a new employee's or a changed one).
     QString pisInvalidoASalvar() const;

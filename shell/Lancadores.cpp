@@ -21,6 +21,8 @@
 #include "WErrors.h"
 #include "WorkingContext.h"
 
+#include <memory>
+
 QString DireitoLancador(const QString& launcher)
 {
     RegistrarTodosLancadores();
@@ -90,9 +92,10 @@ namespace {
 QWidget* propFuncionario(const QList<int>& funcionarios, int departamento)
 {
     ConexaoAtual();  // refuses when there is no connection
-    auto* w = new TfrmPropFuncionario(SessaoAtual(), MainForm());
+    // a refused opening leaves no window behind
+    auto w = std::make_unique<TfrmPropFuncionario>(SessaoAtual(), MainForm());
     w->Abrir(funcionarios, departamento);
-    return MostrarJanela(w).Janela;
+    return MostrarJanela(w.release()).Janela;
 }
 
 // The employee window: the listed employees (`Direito::AdministrarFuncionarios`; nothing for an empty

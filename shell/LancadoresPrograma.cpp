@@ -199,13 +199,14 @@ void RegistrarLancadoresPrograma(TWLancadores& l)
         return MostrarJanela(w);
     });
     // The list of messages to send for the listed employees; nothing for an empty list.
-    registrar(l, "AbrirEmailEnvio", {}, [](TWSessao& s, const TArgs& a, const TWLancador&) {
-        const TListaFuncionarios lista = FuncionariosArgumento(a);
-        if (lista.isEmpty())
-            return TWAberto{};
-        ConexaoLancador(s);
-        return MostrarJanela(NovaListaEmailEnvio(s, lista));
-    });
+    registrar(l, "AbrirEmailEnvio", {Direito::EnvioDeEmailsDeApontamento},
+              [](TWSessao& s, const TArgs& a, const TWLancador&) {
+                  const TListaFuncionarios lista = FuncionariosArgumento(a);
+                  if (lista.isEmpty())
+                      return TWAberto{};
+                  ConexaoLancador(s);
+                  return MostrarJanela(NovaListaEmailEnvio(s, lista));
+              });
 
     // The standard report dialogs: period results, hour bank, justifications, punches, payroll variables.
     registrar(

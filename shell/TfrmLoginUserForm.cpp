@@ -11,31 +11,97 @@
 #include "WDialogs.h"
 #include "WErrors.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int NivelRole = Qt::UserRole + 1;
+constexpr int NotaRole = Qt::UserRole + 2;
 
-// Rights by level: level 0 in bold, each level indented by 20 pixels.
+// The custom reports run under a login of their own that knows no departments: whoever may run them
+// reads the employees of every department, also a user bound to one.
+const QStringList DireitosRelatoriosPersonalizados{Direito::RelatoriosPersonalizados,
+                                                   Direito::ApontamentoRelatoriosPersonalizados};
+const QString NotaRelatorios = QStringLiteral("lê todos os departamentos");
+const QString DicaRelatorios = QStringLiteral(
+    "Os relatórios personalizados consultam o banco de dados sem o limite de departamento do usuário: quem tem este "
+    "direito lê os funcionários de todos os departamentos, também um usuário limitado a um departamento.");
+
+bool comRelatoriosPersonalizados(const TUsuarioDados& d)
+{
+    if (d.irrestrito)
+        return true;
+    for (const QString& codigo : DireitosRelatoriosPersonalizados)
+        if (d.direitos.contains(codigo))
+            return true;
+    return false;
+}
+
+// Rights by level: level 0 in bold, each level indented by 20 pixels; a right with a note has it on a
+// line of its own below the caption. A click is taken where the row is drawn, so the box ticks where it
+// is seen.
 class TPermissoesDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem opt(option);
-        const int nivel = index.data(NivelRole).toInt();
-        opt.rect.setLeft(opt.rect.left() + 4 + 20 * nivel);
-        if (nivel == 0)
-            opt.font.setBold(true);
+        const QStyleOptionViewItem opt = recuado(option, index);
         QStyledItemDelegate::paint(p, opt, index);
+        const QString nota = index.data(NotaRole).toString();
+        if (nota.isEmpty())
+            return;
+        QStyleOptionViewItem texto(opt);
+        initStyleOption(&texto, index);
+        const QWidget* w = option.widget;
+        const QStyle* estilo = w ? w->style() : QApplication::style();
+        const QRect legenda = estilo->subElementRect(QStyle::SE_ItemViewItemText, &texto, w);
+        const QRect linha(opt.rect.left(), opt.rect.bottom() + 1, opt.rect.width(),
+                          option.rect.bottom() - opt.rect.bottom());
+        const QRect r = linha.adjusted(legenda.left() - linha.left(), 0, -2, 0);
+        QFont f = texto.font;
+        f.setItalic(true);
+        f.setBold(false);
+        p->save();
+        const bool selecionado = option.state & QStyle::State_Selected;
+        if (selecionado)
+            p->fillRect(linha, option.palette.brush(QPalette::Highlight));
+        p->setFont(f);
+        p->setPen(selecionado                            ? option.palette.color(QPalette::HighlightedText)
+                  : option.state & QStyle::State_Enabled ? QColor(110, 110, 110)
+                                                         : QColor(160, 160, 160));
+        p->drawText(r, Qt::AlignTop | Qt::AlignLeft, QFontMetrics(f).elidedText(nota, Qt::ElideRight, r.width()));
+        p->restore();
+    }
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        return QStyledItemDelegate::editorEvent(event, model, recuado(option, index), index);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
-        s.setHeight(18);
+        s.setHeight(index.data(NotaRole).toString().isEmpty() ? AlturaLinha : AlturaLinha + AlturaNota);
         return s;
+    }
+
+private:
+    static constexpr int AlturaLinha = 18;
+    static constexpr int AlturaNota = 15;
+
+    // The caption's line of the row, moved right by the right's level.
+    static QStyleOptionViewItem recuado(const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
+        QStyleOptionViewItem opt(option);
+        const int nivel = index.data(NivelRole).toInt();
+        opt.rect.setLeft(opt.rect.left() + 4 + 20 * nivel);
+        opt.rect.setHeight(std::min(opt.rect.height(), AlturaLinha));
+        if (nivel == 0)
+            opt.font.setBold(true);
+        return opt;
     }
 };
 
@@ -70,7 +136,12 @@ TfrmLoginUserForm::TfrmLoginUserForm(TWSessao& sessao, int userId, QWidget* pare
     for (const TLoginFuncao& f : LoginFuncoes) {
         const QString codigo = QString::fromLatin1(f.codigo);
         ui.lbPermissoes->AddItem(QString::fromUtf8(f.descricao), codigo);
-        ui.lbPermissoes->item(ui.lbPermissoes->count() - 1)->setData(NivelRole, int(codigo.count(u'.')));
+        QListWidgetItem* item = ui.lbPermissoes->item(ui.lbPermissoes->count() - 1);
+        item->setData(NivelRole, int(codigo.count(u'.')));
+        if (DireitosRelatoriosPersonalizados.contains(codigo)) {
+            item->setData(NotaRole, NotaRelatorios);
+            item->setToolTip(DicaRelatorios);
+        }
     }
     connect(ui.lbPermissoes, &QListWidget::itemChanged, this, [this] { m_direitosAlterados = true; });
     connect(ui.cbAcessoIrrestrito, &QCheckBox::clicked, this, [this] {
@@ -158,6 +229,21 @@ void TfrmLoginUserForm::WButtonsDialog1Ok(bool& validate)
         }
     } else if (!ui.pnGrupo->isHidden()) {
         d.departamento.clear();
+    }
+    // A bound user given the custom reports (or every right) reads every department through them: asked
+    // once, when the pairing is new.
+    const bool jaTinha = m_dados.id > 0 && !m_dados.departamento.isEmpty() && comRelatoriosPersonalizados(m_dados);
+    if (!d.departamento.isEmpty() && comRelatoriosPersonalizados(d) && !jaTinha) {
+        const QString departamento = ui.edGrupo->text().trimmed();
+        if (!ShowQuestion(
+                QStringLiteral("Os relatórios personalizados não conhecem departamentos: com \"Relatórios "
+                               "Personalizados\"%1, este usuário lerá os funcionários de todos os departamentos, não "
+                               "só os de \"%2\".\n\nDar este direito a um usuário limitado a um departamento?")
+                    .arg(d.irrestrito ? QStringLiteral(" (incluído em \"Acesso a todas as funções\")") : QString(),
+                         departamento.isEmpty() ? d.departamento : departamento))) {
+            validate = false;
+            return;
+        }
     }
     try {
         m_dados.id = SalvarUsuario(*m_sessao.Conexao(), d, m_sessao.Usuario());

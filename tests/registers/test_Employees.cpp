@@ -526,15 +526,75 @@ TEST_F(EmployeeWindow, NewEmployeeIsSavedBeforeItsFirstRotationOrTerminal)
             const int novo = w.Funcionarios()[0];
             EXPECT_EQ(value("func_nome", novo), "Fábio Escala");
             EXPECT_EQ(abertos(), (QList<QList<int>>{{novo}}));
-            // saved once: asking again opens the window without a question
+            // saved once (the save and the parameter table asked): asking again opens the window
+            // without a question
+            EXPECT_EQ(msgs.texts.size(), 3);
             clicar();
-            EXPECT_EQ(msgs.texts.size(), 2);
+            EXPECT_EQ(msgs.texts.size(), 3);
             EXPECT_EQ(abertos().size(), 2);
             ok(w);
             EXPECT_EQ(count(QStringLiteral("func_nome = 'Fábio Escala'")), 1);
             db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {novo});
         }
     }
+}
+
+// The save a link asks for ("Salvar agora?") is Ok's own: a new employee without a parameter table
+// is asked about it there too, before anything is written. Yes to both saves him with the group's
+// only table and opens the link's window; No to the table question (several tables) saves nothing,
+// opens nothing and shows the page of the table.
+TEST_F(EmployeeWindow, SaveAskedByALinkAsksAboutTheParameterTableAsOkDoes)
+{
+    const QString aviso = QString::fromUtf8("O funcionário está sem tabela de parâmetros");
+    struct Case {
+        const char* botao;
+        const char* lancador;
+    } casos[] = {
+        {"btHorario0", "AbrirNovoHorarioPeriodo"},
+        {"btDefinirEscala", "AbrirNovoHorarioPeriodoEscala"},
+        {"btDefinirTerminal", "AbrirTerminalAssociarFuncionario"},
+        {"btAssociarCracha", "AbrirCrachaNovo"},
+    };
+    auto novo = [&](TfrmPropFuncionario& w) {
+        w.Abrir({}, 1000);
+        Controle<TWEdit>(w, "edNome")->setText(QStringLiteral("Gil Tabela"));
+        Controle<TWComboDate>(w, "edAdm")->setDate(QDate(2019, 1, 2));
+    };
+    for (const Case& c : casos) {
+        SCOPED_TRACE(c.botao);
+        sessao.Abertos.clear();
+        Messages msgs;  // Yes to saving, Yes to the group's only table
+        TfrmPropFuncionario w(sessao);
+        novo(w);
+        Controle<QPushButton>(w, c.botao)->click();
+        ASSERT_EQ(msgs.texts.size(), 2) << msgs.texts.join(u'|').toStdString();
+        EXPECT_TRUE(msgs.texts[0].endsWith(QString::fromUtf8("agora?"))) << msgs.texts[0].toStdString();
+        EXPECT_TRUE(msgs.texts[1].startsWith(aviso)) << msgs.texts[1].toStdString();
+        EXPECT_TRUE(msgs.texts[1].contains(QString::fromUtf8("Usar a tabela \"P0\"")));
+        ASSERT_EQ(w.Funcionarios().size(), 1);
+        EXPECT_EQ(value("coalesce(func_tabparam::text, '')", w.Funcionarios()[0]), "1000");
+        EXPECT_EQ(sessao.Abertos, QStringList{QString::fromLatin1(c.lancador)});
+        db().exec(QStringLiteral("DELETE FROM dbo.funcionarios WHERE func_ind = $1"), {w.Funcionarios()[0]});
+    }
+    db().exec(QStringLiteral("INSERT INTO dbo.parametros (par_ind, par_grupo, par_descricao) VALUES (1001, 1000, "
+                             "'P1')"));
+    {
+        sessao.Abertos.clear();
+        Messages msgs;
+        msgs.answers = {QMessageBox::Yes, QMessageBox::No};
+        TfrmPropFuncionario w(sessao);
+        novo(w);
+        w.show();
+        Controle<QPushButton>(w, "btHorario0")->click();
+        ASSERT_EQ(msgs.texts.size(), 2);
+        EXPECT_TRUE(msgs.texts[1].endsWith(QString::fromUtf8("Salvar sem tabela de parâmetros?")));
+        EXPECT_TRUE(w.Funcionarios().isEmpty());
+        EXPECT_EQ(count(QStringLiteral("func_nome = 'Gil Tabela'")), 0);
+        EXPECT_TRUE(sessao.Abertos.isEmpty());
+        EXPECT_EQ(Controle<QTabWidget>(w, "cxPageControl1")->currentWidget(),
+                  Controle<QWidget>(w, "tabsheetApontamento"));
+    }
+    db().exec(QStringLiteral("DELETE FROM dbo.parametros WHERE par_ind = 1001"));
 }
 
 // Two windows of one employee: a row deleted from a grid of one (rotation, badge, terminal) leaves

@@ -2,6 +2,9 @@
 #include "CryptText.h"
 #include "Direitos.h"
 #include "ScreenSupport.h"
+#include "TWButtonsDialog.h"
+#include "TWComboBox.h"
+#include "TWListBox.h"
 #include "TWLogin.h"
 #include "TestSessao.h"
 #include "TfrmLoginAllUsersForm.h"
@@ -9,6 +12,10 @@
 #include "Usuarios.h"
 #include "TWStringGridEdit.h"
 #include "WindowTestSupport.h"
+
+#include <QRadioButton>
+
+#include <cstdio>
 
 using testui::Controle;
 
@@ -20,6 +27,9 @@ struct UsersScene {
     TTestSessao sessao;
     int admin = 0;
     int marina = 0;
+    int joao = 0;
+    int luciana = 0;
+    int producao = 0;
 
     UsersScene()
     {
@@ -30,8 +40,7 @@ struct UsersScene {
                    "UPDATE dbo.usuarios SET usu_login = $2, usu_adm = $3, usu_email = 'ti@empresateste.com.br', "
                    "usu_ultimo_acesso = '2026-12-15 17:42' WHERE usu_ind = $1"),
                {admin, LoginKey(QStringLiteral("ADMIN")), CryptText(QStringLiteral("ADMIN"), 5)});
-        const int producao =
-            c.scalar(QStringLiteral("SELECT emp_ind FROM dbo.empresas WHERE emp_cod = '001.002'")).toInt();
+        producao = c.scalar(QStringLiteral("SELECT emp_ind FROM dbo.empresas WHERE emp_cod = '001.002'")).toInt();
         struct U {
             const char* login;
             const char* nome;
@@ -56,7 +65,8 @@ struct UsersScene {
              "joao.davila@empresateste.com.br",
              "2026-12-10 07:58",
              false,
-             {Direito::Apontamento, Direito::ImportarMarcacoes, Direito::Marcacoes},
+             {Direito::Apontamento, Direito::ImportarMarcacoes, Direito::Marcacoes,
+              Direito::ApontamentoRelatoriosPersonalizados},
              producao},
             {"LUCIANA", "Luciana Ferreira", "", nullptr, false, {Direito::EspelhoDePonto}, 0},
         };
@@ -76,6 +86,10 @@ struct UsersScene {
                        {id, QString::fromLatin1(u.acesso)});
             if (d.login == QLatin1String("MARINA"))
                 marina = id;
+            else if (u.depto)
+                joao = id;
+            else if (d.login == QLatin1String("LUCIANA"))
+                luciana = id;
         }
         login.Connection = &c;
         login.UseDepartamento = true;
@@ -101,4 +115,34 @@ TAVRINO_SCREEN("user-edit", [](const QString& file) {
     UsersScene s;
     TfrmLoginUserForm w(s.sessao, s.marina);
     return screens::save(&w, file);
+});
+
+// A clerk bound to one department with the custom reports: the rights list says, beside them, that
+// they read every department.
+TAVRINO_SCREEN("user-edit-bound-reports", [](const QString& file) {
+    UsersScene s;
+    TfrmLoginUserForm w(s.sessao, s.joao);
+    auto* lista = Controle<TWCheckListBox>(w, "lbPermissoes");
+    lista->scrollToItem(
+        lista->item(lista->itemsValues().indexOf(QString::fromLatin1(Direito::ApontamentoRelatoriosPersonalizados))),
+        QAbstractItemView::PositionAtCenter);
+    return screens::save(&w, file);
+});
+
+// The question before the custom reports are given to a clerk being bound to one department.
+TAVRINO_SCREEN("user-edit-bound-reports-question", [](const QString& file) {
+    UsersScene s;
+    TfrmLoginUserForm w(s.sessao, s.luciana);
+    Controle<QRadioButton>(w, "rbGrupoSelecionado")->setChecked(true);
+    Controle<TWComboBox>(w, "edGrupo")->setValue(QString::number(s.producao));
+    auto* lista = Controle<TWCheckListBox>(w, "lbPermissoes");
+    lista->item(lista->itemsValues().indexOf(QString::fromLatin1(Direito::RelatoriosPersonalizados)))
+        ->setCheckState(Qt::Checked);
+    testui::Messages m(QMessageBox::No);
+    w.buttons()->clickOk();
+    if (m.texts.isEmpty()) {
+        std::fprintf(stderr, "FAILED: no question\n");
+        return false;
+    }
+    return screens::saveMessage(QMessageBox::Question, m.texts.first(), file);
 });

@@ -16,7 +16,9 @@
 #include "TWSessao.h"
 #include "TWStringGrid.h"
 #include "TestDatabase.h"
+#include "TWEdit.h"
 #include "TfrmPrincipal.h"
+#include "TfrmPropFuncionario.h"
 #include "WErrors.h"
 #include "WorkingContext.h"
 
@@ -28,6 +30,8 @@
 #include <QTimer>
 
 #include <memory>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using testdb::DbSuite;
 using testui::Messages;
@@ -324,6 +328,96 @@ TEST_F(LauncherRights, DaysInAnotherFormOrMissingAreRefusedNamingTheLauncher)
                   "inteiro.");
     }
     EXPECT_EQ(novasVisiveis(), 0);
+}
+
+// A clerk bound to his department reaches no employee of another one, whatever road he takes: every
+// launcher handed such an employee (alone or among his own) refuses with the message of a department
+// he may not see and opens nothing, and so do the windows that take an employee's key. A new window
+// road is one row of the table; a new launcher is walked with the others.
+TEST_F(LauncherRights, ABoundClerkReachesNoEmployeeOfAnotherDepartment)
+{
+    FechaModais fecha;
+    const QString naoPermitido = QStringLiteral("Departamento não permitido");
+    const int filial =
+        db().scalar("INSERT INTO dbo.empresas (emp_grupo, emp_cod, emp_nome) VALUES ($1, '902', 'Filial') "
+                    "RETURNING emp_ind",
+                    {grupo})
+            .toInt();
+    const int bruno = db().scalar("INSERT INTO dbo.funcionarios (func_empresa, func_nome, func_dt_adm, func_pis) "
+                                  "VALUES ($1, 'Bruno Lima', '2020-01-02', '12345678919') RETURNING func_ind",
+                                  {filial})
+                          .toInt();
+    conceder(todos());
+    main->WLogin1.DepartmentId = departamento;
+    TListaFuncionarios outro;
+    DadosFuncionario(db(), outro, bruno);
+    ASSERT_EQ(outro.size(), 1);
+
+    auto recusadoDepartamento = [&](const std::function<void()>& caminho, const QString& onde) {
+        SCOPED_TRACE(onde.toStdString());
+        Messages m;
+        marcarJanelas();
+        EXPECT_THROW(caminho(), WAbort);
+        EXPECT_EQ(m.texts, QStringList{naoPermitido});
+        EXPECT_EQ(novasVisiveis(), 0);
+        fecharNovas();
+    };
+
+    // every launcher, with the other department's employee alone and among the clerk's own
+    for (const QString& nome : Lancadores().Nomes()) {
+        QVariantMap a = args(nome);
+        a.insert("funcionario", bruno);
+        a.insert("funcionarios", QVariant::fromValue(outro));
+        recusadoDepartamento([&] { SessaoAtual().Abrir(nome, a); }, nome);
+        a = args(nome);
+        a.insert("funcionarios", QVariant::fromValue(funcionarios + outro));
+        recusadoDepartamento([&] { SessaoAtual().Abrir(nome, a); }, nome + " (among his own)");
+    }
+
+    // the windows that take an employee's key; the PIS list shows the whole group
+    QPointer<TWListWindow> pis = qobject_cast<TWListWindow*>(SessaoAtual().Abrir("AbrirPis").Janela);
+    ASSERT_FALSE(pis.isNull());
+    const QList<std::pair<QString, std::function<void()>>> janelas{
+        {"Relação de PIS: Propriedades of the other department's row",
+         [&] {
+             pis->Grid()->SelectRowByKey(pis->Descriptor().KeyColumn, bruno);
+             pis->UpdateActions();
+             ASSERT_EQ(pis->Grid()->SelectedKey(pis->Descriptor().KeyColumn), bruno);
+             pis->acPropriedadesExecute();
+         }},
+        {"employee window opened on the other department's employee",
+         [&] {
+             TfrmPropFuncionario w(SessaoAtual());
+             w.Abrir({bruno});
+         }},
+        {"employee window saving an employee moved meanwhile to another department",
+         [&] {
+             TfrmPropFuncionario w(SessaoAtual());
+             w.Abrir({funcionario});
+             db().exec("UPDATE dbo.funcionarios SET func_empresa = $1 WHERE func_ind = $2", {filial, funcionario});
+             w.findChild<TWEdit*>("edNome")->setText("Ana Trocada");
+             bool validar = true;
+             w.WButtonsDialog1Ok(validar);
+         }},
+    };
+    for (const auto& [onde, caminho] : janelas)
+        recusadoDepartamento(caminho, onde);
+    EXPECT_EQ(
+        db().scalar("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1", {funcionario}).toString(),
+        "Ana Souza");
+    db().exec("UPDATE dbo.funcionarios SET func_empresa = $1 WHERE func_ind = $2", {departamento, funcionario});
+    pis->close();
+
+    // his own employee opens
+    marcarJanelas();
+    {
+        Messages m;
+        const TWAberto aberto = SessaoAtual().Abrir("AbrirPropFuncionario", args("AbrirPropFuncionario"));
+        EXPECT_TRUE(m.texts.isEmpty()) << m.texts.join(u'|').toStdString();
+        EXPECT_NE(aberto.Janela, nullptr);
+    }
+    fecharNovas();
+    main->WLogin1.DepartmentId = 0;
 }
 
 TEST_F(LauncherRights, AnUnregisteredNameIsRefused)

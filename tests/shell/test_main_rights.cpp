@@ -12,12 +12,14 @@
 #include "TWSessao.h"
 #include "Lancadores.h"
 #include "TestDatabase.h"
+#include "TfrmArquivosPortaria.h"
 #include "TfrmPrincipal.h"
 #include "WErrors.h"
 #include "WorkingContext.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QSet>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -112,57 +114,144 @@ protected:
 
 }  // namespace
 
-// Without a right, the commands that need it are off before anything is clicked, their tooltip the
-// refusal the click would give; with it, they are on. The right of the window a command opens counts
-// as the command's own.
-TEST_F(MainRights, CommandsWithoutTheirRightAreDisabledAndSayWhy)
+// Every right of the catalogue guards what it names. A road of the table is a command of the main
+// window (off before anything is clicked, its tooltip the refusal the click would give, and refused
+// when run anyway; the right of the window it opens counts as its own), a launcher that only other
+// windows open, or a step inside a window. A right with no road fails the test.
+TEST_F(MainRights, EveryRightOfTheCatalogueRefusesItsRoadsWithoutIt)
 {
-    const QList<std::pair<const char*, const char*>> casos{
-        {"acProcessarDepto", Direito::ReprocessarApontamento},
-        {"acReprocessarTodos", Direito::ReprocessarApontamento},
-        {"acReprocessarApontamento", Direito::ReprocessarApontamento},
-        {"acImportarMarcacoes", Direito::ImportarMarcacoes},
-        {"acEventos", Direito::Eventos},
-        {"acExcluirDepto", Direito::AdministrarDepartamentos},
-        {"acPropDepto", Direito::AdministrarDepartamentos},
-        {"pmNovoDepto", Direito::AdministrarDepartamentos},
-        {"acBackup", Direito::Backup},
-        {"acUsuarios", Direito::AdministrarUsuarios},
-        {"acExportarFolha", Direito::ExportarParaFolhaDePagamento},
-        {"acNovoFunc", Direito::CadastrarNovosFuncionarios},
-        {"acApMarcarApontado", Direito::MarcarComoApontado},
-        {"acApJustificar", Direito::Justificar},
-        {"acJustificar", Direito::Justificar},
-        {"acApInclusaoMarcacoes", Direito::InclusaoDeMarcacoes},
-        {"acDesconsiderarExtras", Direito::DesconsiderarHorasExtras},
-        {"acLancarExtras", Direito::AdministrarBancoDeHoras},
+    struct Caminho {
+        const char* direito;
+        const char* nome;                           // "ac...", "pm...": a command; "Abrir...": a launcher
+        std::function<void(TfrmPrincipal&)> passo;  // else a step of a window
     };
-    for (const auto& [nome, direito] : casos) {
-        SCOPED_TRACE(nome);
-        entrar(loja, sem(QString::fromLatin1(direito)));
-        QAction* a = w->acao(QString::fromLatin1(nome));
-        ASSERT_NE(a, nullptr);
-        EXPECT_FALSE(a->isEnabled());
-        EXPECT_EQ(a->toolTip(), w->WLogin1.RefusalText(QString::fromLatin1(direito)));
+    const auto portaria = [](TfrmPrincipal&) {
+        TfrmArquivosPortaria janela(SessaoAtual(), 0, {}, [] {});
+        janela.Gerar();
+    };
+    const QList<Caminho> caminhos{
+        {Direito::Eventos, "acEventos"},
+        {Direito::EditarEventos, "AbrirEventoEdicao"},
+        {Direito::Motivos, "acMotivos"},
+        {Direito::EditarMotivos, "AbrirMotivoEdicao"},
+        {Direito::Parametros, "acParametros"},
+        {Direito::EditarParametros, "acParametrosFunc"},
+        {Direito::Feriados, "acFeriados"},
+        {Direito::EditarFeriados, "AbrirFeriadoEdicao"},
+        {Direito::Crachas, "acCrachas"},
+        {Direito::RelacaoDePis, "acPis"},
+        {Direito::EditarCrachas, "AbrirCrachaNovo"},
+        {Direito::Cargos, "acCargos"},
+        {Direito::EditarCargos, "AbrirCargoEdicao"},
+        {Direito::Expedientes, "acExpedientes"},
+        {Direito::EditarExpedientes, "acApAbrirExpediente"},
+        {Direito::Escalas, "acEscalas"},
+        {Direito::EditarEscalas, "AbrirEscala"},
+        {Direito::FaixasDeCalculo, "acFaixas"},
+        {Direito::EditarFaixasDeCalculo, "AbrirFaixaEdicao"},
+        {Direito::AdministrarDepartamentos, "acExcluirDepto"},
+        {Direito::AdministrarDepartamentos, "acPropDepto"},
+        {Direito::AdministrarDepartamentos, "pmNovoDepto"},
+        {Direito::AdministrarFuncionarios, "acPropFunc"},
+        {Direito::AdministrarFuncionarios, "acExcluirFunc"},
+        {Direito::AdministrarFuncionarios, "acFuncExcluidos"},
+        {Direito::CadastrarNovosFuncionarios, "acNovoFunc"},
+        {Direito::DemissaoDeFuncionarios, "acFuncDemitidos"},
+        {Direito::AdministrarUsuarios, "acUsuarios"},
+        {Direito::RegistroEletronico, "acRegistro"},
+        {Direito::RegistroEletronico, "acFerias"},
+        {Direito::GruposDeEmpresas, "acGrupos"},
+        {Direito::GruposDeEmpresas, "acAlterarGrupo"},
+        {Direito::IniciarApontamentos, "acIniciarApontamento"},
+        {Direito::ImportarMarcacoes, "acImportarMarcacoes"},
+        {Direito::Justificar, "acApJustificar"},
+        {Direito::Justificar, "acJustificar"},
+        {Direito::InclusaoDeMarcacoes, "acApInclusaoMarcacoes"},
+        {Direito::DesconsiderarMarcacoes, "acDesconsiderarMarcacoes"},
+        {Direito::BancoDeHoras, "acBcoHoras"},
+        {Direito::AdministrarBancoDeHoras, "acLancarExtras"},
+        {Direito::LancarVariaveisAvulsas, "acVariaveisAvulsas"},
+        {Direito::ApontamentoRelatoriosPersonalizados, "acRelatorios"},
+        {Direito::ExportarParaFolhaDePagamento, "acExportarFolha"},
+        {Direito::AtribuirHorariosAosFuncionarios, "acCalendarioHorarios"},
+        {Direito::VariaveisLancadas, "acVariaveisFunc"},
+        {Direito::Justificativas, "acJustificativasFunc"},
+        {Direito::Marcacoes, "acTodasMarcacoes"},
+        {Direito::ReprocessarApontamento, "acProcessarDepto"},
+        {Direito::ReprocessarApontamento, "acReprocessarTodos"},
+        {Direito::ReprocessarApontamento, "acReprocessarApontamento"},
+        {Direito::EspelhoDePonto, "acEspelho"},
+        {Direito::GerarAfd, "Gerar (Arquivos da Portaria 1510)", portaria},
+        {Direito::MenuDeContexto, "menu de contexto da grade",
+         [](TfrmPrincipal& w) { w.pmApontaAbrir(QPoint(10, 10)); }},
+        {Direito::DesconsiderarHorasExtras, "acDesconsiderarExtras"},
+        {Direito::EnvioDeEmailsDeApontamento, "acEmailEnvio"},
+        {Direito::MarcarComoApontado, "acApMarcarApontado"},
+        {Direito::ConfiguracaoArquivoDeMarcacoes, "acConfigMarcacoes"},
+        {Direito::ConfiguracaoExportacaoDeVariaveis, "acConfigVariaveis"},
+        {Direito::Terminal, "acConfigTerminal"},
+        {Direito::Backup, "acBackup"},
+        {Direito::ConfiguracoesDeEmail, "acConfigEmail"},
+        {Direito::Suporte, "acSuporte"},
+        {Direito::AdministrarOBancoDeDados, "acBancoNovo"},
+        {Direito::AdministrarOBancoDeDados, "acImportacaoHorvane3"},
+        {Direito::ImportacaoDePlanilha, "acImportacaoPlanilha"},
+        {Direito::RelatorioDeApontamento, "acRelApontamento"},
+        {Direito::RelatorioDeBancoDeHoras, "acRelBancoHoras"},
+        {Direito::RelatorioDeJustificativas, "acRelJustificativas"},
+        {Direito::RelatorioDeMarcacoes, "acRelMarcacoes"},
+        {Direito::RelatorioDeVariaveis, "acRelVariaveis"},
+        {Direito::RelatoriosPersonalizados, "acRelatorios"},
+        {Direito::ImportacaoDePlanilha, "acImportacaoPlanilhaBcoHoras"},
+        {Direito::AdministrarFuncionarios, "pmDemissaoFunc"},
+    };
+    // the report of the electronic register is not in this program: nothing to guard
+    const QSet<QString> semCaminho{Direito::RelatorioDeRegistroEletronico};
+
+    QSet<QString> guardados;
+    for (const Caminho& c : caminhos) {
+        const QString direito = QString::fromLatin1(c.direito), nome = QString::fromUtf8(c.nome);
+        SCOPED_TRACE((direito + " " + nome).toStdString());
+        guardados << direito;
+        entrar(loja, sem(direito));
+        const QString recusa = w->WLogin1.RefusalText(direito);
         Messages m;
-        EXPECT_THROW(w->Executar(QString::fromLatin1(nome)), WAbort);  // and run anyway, still refused
-        EXPECT_EQ(m.texts.value(0), w->WLogin1.RefusalText(QString::fromLatin1(direito)));
+        if (c.passo) {
+            EXPECT_THROW(c.passo(*w), WAbort);
+        } else if (nome.startsWith("Abrir")) {
+            EXPECT_THROW(SessaoAtual().Abrir(nome, {{"chave", 0}}), WAbort);
+        } else {
+            QAction* a = w->acao(nome);
+            ASSERT_NE(a, nullptr);
+            EXPECT_FALSE(a->isEnabled());
+            EXPECT_EQ(a->toolTip(), recusa);
+            EXPECT_THROW(w->Executar(nome), WAbort);  // and run anyway, still refused
+        }
+        EXPECT_EQ(m.texts, QStringList{recusa});
     }
+    for (const TLoginFuncao& f : LoginFuncoes) {
+        const QString codigo = QString::fromLatin1(f.codigo);
+        if (codigo.contains(u'.') && !semCaminho.contains(codigo))
+            EXPECT_TRUE(guardados.contains(codigo)) << f.codigo << " " << f.descricao << ": no road in the table";
+    }
+
+    // with every right the commands are on (those waiting for an employee or hidden until the grid
+    // has a selection aside)
+    entrar(loja, todos);
+    for (const Caminho& c : caminhos) {
+        QAction* a = c.passo ? nullptr : w->acao(QString::fromLatin1(c.nome));
+        if (!a)
+            continue;
+        EXPECT_TRUE(a->isEnabled() || !a->isVisible() || a->toolTip().startsWith("Selecione um"))
+            << c.nome << ": " << a->toolTip().toStdString();
+        EXPECT_FALSE(a->toolTip().startsWith("Acesso Não Liberado")) << c.nome;
+    }
+
     // "Reprocessar <department>": the clerk's own department, and refused before the click
     entrar(loja, sem(Direito::ReprocessarApontamento));
     EXPECT_EQ(w->acao("acProcessarDepto")->text(), "Reprocessar Loja");
     EXPECT_FALSE(w->acao("acProcessarDepto")->isEnabled());
     EXPECT_TRUE(w->acao("acImportarMarcacoes")->isEnabled());
-
-    // with every right the same commands are on (those waiting for an employee or hidden until the
-    // grid has a selection aside)
-    entrar(loja, todos);
-    for (const auto& [nome, direito] : casos) {
-        QAction* a = w->acao(QString::fromLatin1(nome));
-        EXPECT_TRUE(a->isEnabled() || !a->isVisible() || a->toolTip() == "Selecione um funcionário na lista")
-            << nome << ": " << a->toolTip().toStdString();
-        EXPECT_FALSE(a->toolTip().startsWith("Acesso Não Liberado")) << nome;
-    }
 }
 
 // A clerk bound to a department sees that department and what lies below it, nothing above or beside

@@ -25,6 +25,9 @@
 #include <QRadioButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
 
 using testui::Controle;
 
@@ -200,6 +203,34 @@ TEST_F(Users, RightsByLevelAndUnrestrictedUsers)
     EXPECT_TRUE(l.IsAdmin);
 }
 
+// A right is ticked by a click on its box, where the box is drawn (indented by its level), and
+// unticked by the next one; the rights are then marked changed.
+TEST_F(Users, AClickOnARightsBoxTicksIt)
+{
+    TfrmLoginUserForm dlg(sessao, 0);
+    dlg.show();
+    auto* lista = Controle<TWCheckListBox>(dlg, "lbPermissoes");
+    for (const char* codigo : {Direito::Tabelas, Direito::Eventos, Direito::CadastrarNovosFuncionarios}) {
+        SCOPED_TRACE(codigo);
+        QListWidgetItem* item = lista->item(itemOf(dlg, codigo));
+        lista->scrollToItem(item);
+        // the box as the list draws it: the item's row moved right by its level
+        QStyleOptionViewItem opt;
+        opt.initFrom(lista);
+        opt.rect = lista->visualItemRect(item);
+        opt.rect.setLeft(opt.rect.left() + 4 + 20 * item->data(Qt::UserRole + 1).toInt());
+        opt.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        opt.text = item->text();
+        const QPoint caixa =
+            lista->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, lista).center();
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, caixa);
+        EXPECT_EQ(item->checkState(), Qt::Checked);
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, caixa, 500);
+        EXPECT_EQ(item->checkState(), Qt::Unchecked);
+    }
+    EXPECT_TRUE(dlg.DireitosAlterados());
+}
+
 TEST_F(Users, SavingWithoutTouchingRightsKeepsThemAndANewPasswordIsHashed)
 {
     const int ana = restrito("ANA", {Direito::Eventos, Direito::ImportarMarcacoes});
@@ -262,6 +293,81 @@ TEST_F(Users, DepartmentRestrictionRoundTrip)
     login.UseDepartamento = false;
     TfrmLoginUserForm dlg(sessao, ana);
     EXPECT_TRUE(Controle<QGroupBox>(dlg, "pnGrupo")->isHidden());
+}
+
+// The custom reports know no departments: their two rights say so beside them, and giving one of them
+// (or every right) to a user bound to a department asks first; No saves nothing. A user of every
+// department, or one already bound with the right, is not asked.
+TEST_F(Users, CustomReportsRightReadsEveryDepartmentAndAsksForABoundUser)
+{
+    const QString pergunta = QString::fromUtf8(
+        "Os relatórios personalizados não conhecem departamentos: com \"Relatórios Personalizados\", este usuário "
+        "lerá os funcionários de todos os departamentos, não só os de \"Produção\".\n\nDar este direito a um "
+        "usuário limitado a um departamento?");
+    {
+        TfrmLoginUserForm dlg(sessao, 0);
+        auto* lista = Controle<TWCheckListBox>(dlg, "lbPermissoes");
+        for (int i = 0; i < lista->count(); ++i) {
+            const QString codigo = lista->itemsValues().value(i);
+            const bool relatorios =
+                codigo == Direito::RelatoriosPersonalizados || codigo == Direito::ApontamentoRelatoriosPersonalizados;
+            EXPECT_EQ(lista->item(i)->toolTip().contains("todos os departamentos"), relatorios) << codigo.toStdString();
+            EXPECT_EQ(lista->item(i)->data(Qt::UserRole + 2).toString(),
+                      relatorios ? QString::fromUtf8("lê todos os departamentos") : QString())
+                << codigo.toStdString();
+        }
+    }
+    auto salvar = [&](int id, const QString& nome, bool limitado, const QStringList& ticar, bool todas,
+                      QMessageBox::StandardButton resposta) {
+        TfrmLoginUserForm dlg(sessao, id);
+        if (id == 0) {
+            Controle<TWEdit>(dlg, "edLogin")->setText(nome);
+            Controle<TWEdit>(dlg, "edSenha")->setText("Senha#1");
+        }
+        if (limitado) {
+            Controle<QRadioButton>(dlg, "rbGrupoSelecionado")->setChecked(true);
+            Controle<TWComboBox>(dlg, "edGrupo")->setValue(QString::number(producao));
+        }
+        for (const QString& d : ticar)
+            tick(dlg, d);
+        if (todas)
+            Controle<QCheckBox>(dlg, "cbAcessoIrrestrito")->click();
+        Messages msgs(resposta);
+        dlg.buttons()->clickOk();
+        return std::make_pair(msgs.texts, dlg.result() == QDialog::Accepted);
+    };
+    // bound and given the right: asked; No keeps the dialog and saves nothing, Yes saves
+    auto [textos, salvo] = salvar(0, "BEATRIZ", true, {Direito::RelatoriosPersonalizados}, false, QMessageBox::No);
+    EXPECT_EQ(textos, QStringList{pergunta});
+    EXPECT_FALSE(salvo);
+    EXPECT_EQ(idOf("BEATRIZ"), 0);
+    std::tie(textos, salvo) =
+        salvar(0, "BEATRIZ", true, {Direito::ApontamentoRelatoriosPersonalizados}, false, QMessageBox::Yes);
+    EXPECT_EQ(textos, QStringList{pergunta});
+    EXPECT_TRUE(salvo);
+    const int beatriz = idOf("BEATRIZ");
+    EXPECT_EQ(direitos(beatriz), QStringList{Direito::ApontamentoRelatoriosPersonalizados});
+    // saved again as she is: no question
+    std::tie(textos, salvo) = salvar(beatriz, {}, false, {}, false, QMessageBox::No);
+    EXPECT_TRUE(textos.isEmpty()) << textos.join(u'|').toStdString();
+    EXPECT_TRUE(salvo);
+    // every right for a bound user: asked, naming where the right comes from
+    std::tie(textos, salvo) = salvar(0, "CAIO", true, {}, true, QMessageBox::No);
+    ASSERT_EQ(textos.size(), 1);
+    EXPECT_TRUE(textos[0].contains(QString::fromUtf8("(incluído em \"Acesso a todas as funções\")")));
+    EXPECT_FALSE(salvo);
+    // a user of every department, or a bound one without the right: no question
+    std::tie(textos, salvo) = salvar(0, "DORA", false, {Direito::RelatoriosPersonalizados}, false, QMessageBox::No);
+    EXPECT_TRUE(textos.isEmpty());
+    EXPECT_TRUE(salvo);
+    std::tie(textos, salvo) = salvar(0, "EDU", true, {Direito::Eventos}, false, QMessageBox::No);
+    EXPECT_TRUE(textos.isEmpty());
+    EXPECT_TRUE(salvo);
+    // an existing user with the right bound to a department now: asked
+    std::tie(textos, salvo) = salvar(idOf("DORA"), {}, true, {}, false, QMessageBox::No);
+    EXPECT_EQ(textos, QStringList{pergunta});
+    EXPECT_FALSE(salvo);
+    EXPECT_TRUE(db().scalar("SELECT usu_depto FROM dbo.usuarios WHERE usu_ind = $1", {idOf("DORA")}).isNull());
 }
 
 TEST_F(Users, LockOutRefusals)
