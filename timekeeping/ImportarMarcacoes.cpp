@@ -415,7 +415,7 @@ struct TLoteMarcacoes {
 
 // Why each punch of the run filed into no day (status 3) stayed out (tk_marcacao_motivo, from the
 // day row of its date as filing left it), and whether because its day is not in the period's rows
-// yet or has no schedule.
+// yet or has no schedule (a night's late exit on such a day is outside the night's bands).
 void motivosForaFaixa(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>& linhas)
 {
     QList<TLinhaImportacao*> fora;
@@ -429,7 +429,8 @@ void motivosForaFaixa(PgConnection& conn, int grupo, const QList<TLinhaImportaca
         const PgResult r = conn.exec(
             QStringLiteral(
                 "SELECT u.n, mm.mrc_func IS NOT NULL AND a.apo_func IS NULL,"
-                "       a.apo_func IS NOT NULL AND coalesce(a.apo_h, 0) <= 0 AND coalesce(c.cal_apontado, 0) <> 1,"
+                "       a.apo_func IS NOT NULL AND coalesce(a.apo_h, 0) <= 0 AND coalesce(c.cal_apontado, 0) <> 1"
+                "       AND (dbo.tk_marcacao_noite(mm.mrc_func, u.m)).r_dia IS NULL,"
                 "       dbo.tk_marcacao_motivo(mm.mrc_func, u.m)"
                 " FROM unnest($2::text[], $3::bigint[], $4::timestamp[]) WITH ORDINALITY AS u(p, c, m, n)"
                 " LEFT JOIN LATERAL (SELECT x.mrc_func FROM dbo.marcacoes x WHERE x.mrc_grupo = $1 "
