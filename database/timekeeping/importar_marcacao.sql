@@ -824,10 +824,11 @@ BEGIN
         n := dbo.tk_marcacao_noite(p_func, p_momento);
         IF n.r_dia IS NOT NULL THEN
             SELECT * INTO ant FROM dbo.aponta x WHERE x.apo_func = p_func AND x.apo_data = n.r_dia;
-            RETURN format('depois da faixa %s do expediente %s da noite de %s, a que a marcação pertence (%s): para '
-                          'que ela conte, amplie essa faixa no expediente',
+            RETURN format('depois da faixa %s, a última das faixas do expediente %s da noite de %s, a que a marcação '
+                          'pertence (o dia %s %s): para que ela conte, amplie essa faixa no expediente',
                           dbo.tk_faixa_texto(n.r_inicio, n.r_fim, ant.apo_data), dbo.fn_get_codigo_expediente(ant.apo_h),
-                          to_char(ant.apo_data, 'DD/MM/YYYY'), v_rotulo);
+                          to_char(ant.apo_data, 'DD/MM/YYYY'), v_dia,
+                          coalesce('é ' || nullif(dbo.fn_get_codigo_expediente(a.apo_h), ''), 'não tem expediente'));
         END IF;
         RETURN v_rotulo || ': para que a marcação conte, ' || dbo.tk_texto_dia_sem_expediente();
     END IF;

@@ -22,6 +22,7 @@
 #include "TfrmMarcacoes.h"
 #include "WindowTestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -676,8 +677,8 @@ TEST_F(NewCompany, ANightsLateExitNamesTheNightAndItsBandAlsoOnAHoliday)
     const QString night17 =
         QStringLiteral("depois das faixas do expediente 002 de 17/11/2020: 20:00-23:59, 04:00 (18/11)-06:20 (18/11)");
     const QString night19 = QStringLiteral(
-        "depois da faixa 04:00 (20/11)-06:20 (20/11) do expediente 002 da noite de 19/11/2020, a que a marcação "
-        "pertence (o dia 20/11/2020 é Feriado, sem expediente): para que ela conte, amplie essa faixa no expediente");
+        "depois da faixa 04:00 (20/11)-06:20 (20/11), a última das faixas do expediente 002 da noite de 19/11/2020, a "
+        "que a marcação pertence (o dia 20/11/2020 é Feriado): para que ela conte, amplie essa faixa no expediente");
     const QString holiday =
         QStringLiteral("o dia 20/11/2020 é Feriado, sem expediente: para que a marcação conte, ") + DayOffWay;
     struct Case {
@@ -715,11 +716,27 @@ TEST_F(NewCompany, ANightsLateExitNamesTheNightAndItsBandAlsoOnAHoliday)
             << box.toStdString();
         EXPECT_EQ(box.contains(QStringLiteral("em dia sem expediente (20/11/2020 Feriado)")), c.dayOff)
             << box.toStdString();
-        // the punch list's reason
+        // the punch list's reason, and what forcing the punch says to do
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.fn_marcacao_motivo_fora(mrc_ind) FROM dbo.marcacoes "
                                              "WHERE mrc_status = 3"))
                       .toString(),
                   c.why);
+        TfrmMarcacoes lista(s);
+        lista.SetFiltro(3001, QStringLiteral("Ana Ferraz"), 3, t.date());
+        lista.CarregarLista();
+        TWStringGrid* g = lista.Grid();
+        for (int row = g->FixedRows(); row < g->RowCount(); ++row)
+            if (!g->Cells(TfrmMarcacoes::colInd, row).trimmed().isEmpty())
+                g->AddRowToSelection(row);
+        lista.AtualizarComandos();
+        testui::OkMessages caixas;
+        lista.findChild<QAction*>(QStringLiteral("acForcarImportacao"))->trigger();
+        ASSERT_FALSE(caixas.texts.isEmpty());
+        const QString aviso = caixas.texts.last();
+        EXPECT_TRUE(aviso.contains(c.why)) << aviso.toStdString();
+        EXPECT_EQ(aviso.contains(QStringLiteral("Definido o expediente do dia")), c.dayOff) << aviso.toStdString();
+        EXPECT_EQ(aviso.contains(QStringLiteral("Fora das faixas: amplie as faixas")), !c.dayOff)
+            << aviso.toStdString();
     }
     // the night's band widened: the late exit closes the night
     db().exec(QStringLiteral("DELETE FROM dbo.marcacoes;"
