@@ -818,19 +818,18 @@ BEGIN
         RETURN format('o dia %s está fechado', v_dia);
     END IF;
     IF coalesce(a.apo_h, 0) <= 0 THEN
-        v_rotulo := CASE WHEN nullif(dbo.fn_get_codigo_expediente(a.apo_h), '') IS NULL
-                         THEN format('o dia %s não tem expediente', v_dia)
-                         ELSE format('o dia %s é %s, sem expediente', v_dia, dbo.fn_get_codigo_expediente(a.apo_h)) END;
+        v_rotulo := nullif(dbo.fn_get_codigo_expediente(a.apo_h), '');
         n := dbo.tk_marcacao_noite(p_func, p_momento);
         IF n.r_dia IS NOT NULL THEN
             SELECT * INTO ant FROM dbo.aponta x WHERE x.apo_func = p_func AND x.apo_data = n.r_dia;
             RETURN format('depois da faixa %s, a última das faixas do expediente %s da noite de %s, a que a marcação '
                           'pertence (o dia %s %s): para que ela conte, amplie essa faixa no expediente',
                           dbo.tk_faixa_texto(n.r_inicio, n.r_fim, ant.apo_data), dbo.fn_get_codigo_expediente(ant.apo_h),
-                          to_char(ant.apo_data, 'DD/MM/YYYY'), v_dia,
-                          coalesce('é ' || nullif(dbo.fn_get_codigo_expediente(a.apo_h), ''), 'não tem expediente'));
+                          to_char(ant.apo_data, 'DD/MM/YYYY'), v_dia, coalesce('é ' || v_rotulo, 'não tem expediente'));
         END IF;
-        RETURN v_rotulo || ': para que a marcação conte, ' || dbo.tk_texto_dia_sem_expediente();
+        RETURN CASE WHEN v_rotulo IS NULL THEN format('o dia %s não tem expediente', v_dia)
+                    ELSE format('o dia %s é %s, sem expediente', v_dia, v_rotulo) END
+               || ': para que a marcação conte, ' || dbo.tk_texto_dia_sem_expediente();
     END IF;
 
     SELECT x.i, x.f, x.mc INTO o
