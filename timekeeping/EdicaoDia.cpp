@@ -38,7 +38,12 @@ TDiaMarcacoes TEdicaoDia::LerDia(int funcionario, const QDate& dia) const
                        "a.apo_ocorrencia8, coalesce(e.int_intervalo_auto, 0), e.int_hora2, e.int_hora3, "
                        "coalesce(e.int_periodo_unico, 0), coalesce(e.int_tipotempo, '') = 'V' OR a.apo_hv IS NOT NULL, "
                        "EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = a.apo_func AND c.cal_data = a.apo_data "
-                       "        AND c.cal_apontado = 1) "
+                       "        AND c.cal_apontado = 1), "
+                       "CASE WHEN coalesce(a.apo_h, 0) <= 0 "
+                       "  THEN coalesce(nullif(dbo.fn_get_codigo_expediente(a.apo_h), '') || ', sem expediente', "
+                       "                'dia sem expediente') "
+                       "       || ': nada pode ser incluído; para que a marcação conte, ' "
+                       "       || dbo.tk_texto_dia_sem_expediente() END "
                        "FROM dbo.aponta a LEFT JOIN dbo.expedientes e ON e.int_ind = a.apo_h "
                        "WHERE a.apo_func = $1 AND a.apo_data = $2"),
         {funcionario, dia});
@@ -56,6 +61,7 @@ TDiaMarcacoes TEdicaoDia::LerDia(int funcionario, const QDate& dia) const
     d.PeriodoUnico = r.value(0, 19).toInt() == 1;
     d.Variavel = r.value(0, 20).toBool();
     d.Fechado = r.value(0, 21).toBool();
+    d.SemExpediente = r.value(0, 22).toString();
     return d;
 }
 

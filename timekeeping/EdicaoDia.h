@@ -25,6 +25,9 @@ struct TDiaMarcacoes {
     bool PeriodoUnico = false;          // only slots 1 and 2
     bool Variavel = false;              // a variable schedule: eight slots
     bool Fechado = false;               // closed ("apontado"): nothing can be edited
+    // A day without schedule (day off, weekly rest, holiday): no slot takes a typed punch.
+    // SemExpediente says what the day is ("Folga, sem expediente") and what gives its punches a place.
+    QString SemExpediente;
 };
 
 // One slot to type: its slot (1 to 8), moment and reason.

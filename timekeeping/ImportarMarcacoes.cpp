@@ -168,13 +168,26 @@ QStringList Conclusao(const TResultadoImportacao& r)
         out << QStringLiteral("   %1 em dias que o apontamento ainda não tem (entram nos dias quando o período for "
                               "processado)")
                    .arg(r.SemDia);
-    if (r.JaImportadas > 0 || r.ForaFaixa > 0 || r.SemExpediente > 0 || r.SemDia > 0)
-        out << QStringLiteral("   %1 ignoradas por outros motivos")
-                   .arg(r.Ignoradas - r.JaImportadas - r.ForaFaixa - r.SemExpediente - r.SemDia);
+    // the punches of nobody, in the check page's words
+    if (r.ComPisSemFuncionario > 0)
+        out << QStringLiteral("   %1 de PIS sem funcionário cadastrado").arg(r.ComPisSemFuncionario);
+    if (r.ComPisInvalido > 0)
+        out << QStringLiteral("   %1 de PIS inválido").arg(r.ComPisInvalido);
+    if (r.ComCrachaSemFuncionario > 0)
+        out << QStringLiteral("   %1 de crachás sem funcionário cadastrado").arg(r.ComCrachaSemFuncionario);
+    const int explicadas = r.JaImportadas + r.ForaFaixa + r.SemExpediente + r.SemDia + r.ComPisSemFuncionario +
+                           r.ComPisInvalido + r.ComCrachaSemFuncionario;
+    if (explicadas > 0)
+        out << QStringLiteral("   %1 ignoradas por outros motivos").arg(r.Ignoradas - explicadas);
     if (r.PisSemFuncionario > 0)
-        out << QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: %1 (cadastre o PIS no funcionário e importe o arquivo "
-                              "novamente)")
-                   .arg(r.PisSemFuncionario);
+        out << ImportacaoTextos::PisSemFuncionarioCheck +
+                   QStringLiteral("%1 (cadastre o PIS no funcionário e importe o arquivo novamente)")
+                       .arg(r.PisSemFuncionario);
+    if (r.PisInvalidos > 0)
+        out << ImportacaoTextos::PisInvalidoCheck +
+                   QStringLiteral("%1 (dígito verificador errado, PIS cortado ou ilegível: confira o PIS cadastrado no "
+                                  "relógio)")
+                       .arg(r.PisInvalidos);
     if (r.CrachasSemFuncionario > 0)
         out << QStringLiteral("CRACHÁS SEM FUNCIONÁRIO CADASTRADO: %1 (associe o crachá ao funcionário e importe o "
                               "arquivo novamente)")
@@ -415,7 +428,7 @@ struct TLoteMarcacoes {
 
 // Why each punch of the run filed into no day (status 3) stayed out (tk_marcacao_motivo, from the
 // day row of its date as filing left it), and whether because its day is not in the period's rows
-// yet or has no schedule.
+// yet or has no schedule (a night's late exit on such a day is outside the night's bands).
 void motivosForaFaixa(PgConnection& conn, int grupo, const QList<TLinhaImportacao*>& linhas)
 {
     QList<TLinhaImportacao*> fora;
@@ -429,7 +442,8 @@ void motivosForaFaixa(PgConnection& conn, int grupo, const QList<TLinhaImportaca
         const PgResult r = conn.exec(
             QStringLiteral(
                 "SELECT u.n, mm.mrc_func IS NOT NULL AND a.apo_func IS NULL,"
-                "       a.apo_func IS NOT NULL AND coalesce(a.apo_h, 0) <= 0 AND coalesce(c.cal_apontado, 0) <> 1,"
+                "       a.apo_func IS NOT NULL AND coalesce(a.apo_h, 0) <= 0 AND coalesce(c.cal_apontado, 0) <> 1"
+                "       AND (dbo.tk_marcacao_noite(mm.mrc_func, u.m)).r_dia IS NULL,"
                 "       dbo.tk_marcacao_motivo(mm.mrc_func, u.m)"
                 " FROM unnest($2::text[], $3::bigint[], $4::timestamp[]) WITH ORDINALITY AS u(p, c, m, n)"
                 " LEFT JOIN LATERAL (SELECT x.mrc_func FROM dbo.marcacoes x WHERE x.mrc_grupo = $1 "
@@ -763,7 +777,7 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
     TDescDsrBracket bracket(*p.Conn);
     TEstatisticasMarcacoes estatisticas(*p.Conn);
     TEstruturaAfd estrutura;
-    QSet<QString> pisSemFuncionario;
+    QSet<QString> pisSemFuncionario, pisInvalidos;
     QSet<qint64> crachasSemFuncionario;
     // the import's own punch rows are those after the last one stored before it, within the
     // moments of the punches it sent
@@ -813,12 +827,21 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
                     ++r.JaImportadas;
                 else if (l.Status == MARCACAO_STATUS_FORA_FAIXA)
                     ++(l.SemDia ? r.SemDia : l.SemExpediente ? r.SemExpediente : r.ForaFaixa);
-                else if (l.Status == MARCACAO_STATUS_PIS_INVALIDO)
-                    pisSemFuncionario.insert(pisUtilizavel(l.Marcacao.Pis) ? pisEnvio(l.Marcacao.Pis) : l.Marcacao.Pis);
-                else if (l.Status == MARCACAO_STATUS_CRACHA_INVALIDO)
+                else if (l.Status == MARCACAO_STATUS_PIS_INVALIDO && pisComDigitoCerto(l.Marcacao)) {
+                    ++r.ComPisSemFuncionario;
+                    pisSemFuncionario.insert(pisEnvio(l.Marcacao.Pis));
+                } else if (l.Status == MARCACAO_STATUS_PIS_INVALIDO) {
+                    ++r.ComPisInvalido;
+                    pisInvalidos.insert(l.Marcacao.Pis);  // as the check page lists them
+                } else if (l.Status == MARCACAO_STATUS_CRACHA_INVALIDO) {
+                    ++r.ComCrachaSemFuncionario;
                     crachasSemFuncionario.insert(l.Marcacao.Cracha);
+                }
             }
-            QString texto = TextoStatus(l.Status, l.Nome, l.Linha, l.Erro);
+            // a right PIS nobody holds is named as the check page names it
+            QString texto = l.Status == MARCACAO_STATUS_PIS_INVALIDO && pisComDigitoCerto(l.Marcacao)
+                                ? ImportacaoTextos::PisSemFuncionario
+                                : TextoStatus(l.Status, l.Nome, l.Linha, l.Erro);
             if (!l.Motivo.isEmpty())
                 texto += QStringLiteral(" (") + l.Motivo + QLatin1Char(')');
             if (!texto.isEmpty() && registrar)
@@ -899,6 +922,7 @@ TResultadoImportacao ImportarArquivo(const TParametrosImportacao& p,
     bracket.close();
     duplasProvaveis(*p.Conn, p.Grupo, ultimaAntes, enviadasDe, enviadasAte, r);
     r.PisSemFuncionario = int(pisSemFuncionario.size());
+    r.PisInvalidos = int(pisInvalidos.size());
     r.CrachasSemFuncionario = int(crachasSemFuncionario.size());
     return r;
 }

@@ -79,11 +79,15 @@ struct TResultadoImportacao {
     int Ignoradas = 0;
     QStringList Datas;  // "dd/mm/yyyy", in the order first met
     bool Interrompida = false;
-    int JaImportadas = 0;       // of the ignored: stored before
-    int ForaFaixa = 0;          // of the ignored: outside every band of their days
-    int SemExpediente = 0;      // of the ignored: on days without schedule (day off, weekly rest, holiday...)
-    int SemDia = 0;             // of the ignored: on days the period's rows do not have yet
-    int PisSemFuncionario = 0;  // distinct PIS of the file that no registered employee holds
+    int JaImportadas = 0;             // of the ignored: stored before
+    int ForaFaixa = 0;                // of the ignored: outside every band of their days
+    int SemExpediente = 0;            // of the ignored: on days without schedule (day off, weekly rest, holiday...)
+    int SemDia = 0;                   // of the ignored: on days the period's rows do not have yet
+    int ComPisSemFuncionario = 0;     // of the ignored: a right PIS that no registered employee holds
+    int ComPisInvalido = 0;           // of the ignored: a PIS with a wrong check digit, cut or unreadable
+    int ComCrachaSemFuncionario = 0;  // of the ignored: a badge that no registered employee holds
+    int PisSemFuncionario = 0;        // distinct right PIS of the file that no registered employee holds
+    int PisInvalidos = 0;             // distinct wrong PIS of the file
     int CrachasSemFuncionario = 0;
     qint64 LinhasNaoLidas = 0;  // lines that are no record, or a record whose date or time is invalid
     // Likely double punches: a punch filed by the import a minute or two from the employee's
@@ -116,7 +120,8 @@ inline const QString CrachaOuPisIncorreto = QStringLiteral("CRACHÁ OU PIS CONFI
 inline const QString MarcacaoIncorreta = QStringLiteral("MARCAÇÃO CONFIGURADA INCORRETAMENTE");
 inline const QString DataHoraInvalidaCheck = QStringLiteral("DATA/HORA INVÁLIDA: ");
 inline const QString PisInvalidoCheck = QStringLiteral("PIS INVÁLIDO: ");
-inline const QString PisSemFuncionarioCheck = QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: ");
+inline const QString PisSemFuncionario = QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO");
+inline const QString PisSemFuncionarioCheck = PisSemFuncionario + QStringLiteral(": ");
 inline const QString CrachaInvalidoCheck = QStringLiteral("CRACHA INVÁLIDO: ");
 inline const QString DataHoraInvalida = QStringLiteral(": DATA/HORA INVÁLIDA");
 inline const QString DataForaPeriodo = QStringLiteral(": DATA FORA DO PERÍODO");

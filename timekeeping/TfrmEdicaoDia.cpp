@@ -124,6 +124,10 @@ void TfrmMarcacoesDigitar::CarregarMarcacoes(int funcionario, const QString& nom
         ui.lbData->setText(dia.toString(Dia) + QStringLiteral(" - dia marcado como apontado: nada pode ser incluído"));
         return;
     }
+    if (!d.SemExpediente.isEmpty()) {
+        ui.lbData->setText(dia.toString(Dia) + QStringLiteral(" - ") + d.SemExpediente);
+        return;
+    }
     ui.pnPeriodo2->setVisible(!d.PeriodoUnico);
     ui.pnPeriodo3->setVisible(d.Variavel);
     ui.pnPeriodo4->setVisible(d.Variavel);

@@ -753,9 +753,46 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 GO
 
+-- The night a punch on a day without schedule belongs to: the day before, when that day has a
+-- schedule, is open and the punch comes after all of its bands, nearer the end of its last band
+-- than the start of its first band a day later (a night's late exit, not work of the day off, as
+-- "widening the band" would give it to the night); NULL otherwise. r_inicio, r_fim: that last band.
+CREATE FUNCTION dbo.tk_marcacao_noite(p_func integer, p_momento timestamp,
+    OUT r_dia date, OUT r_inicio timestamp, OUT r_fim timestamp)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    a dbo.aponta;
+    v_proxima timestamp;
+BEGIN
+    SELECT * INTO a FROM dbo.aponta x WHERE x.apo_func = p_func AND x.apo_data = p_momento::date - 1;
+    IF NOT FOUND OR coalesce(a.apo_h, 0) <= 0
+       OR EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data = a.apo_data AND c.cal_apontado = 1) THEN
+        RETURN;
+    END IF;
+    SELECT x.i, x.f INTO r_inicio, r_fim
+      FROM unnest(ARRAY[a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41, a.apo_faixa51, a.apo_faixa61,
+                        a.apo_faixa71, a.apo_faixa81],
+                  ARRAY[a.apo_faixa12, a.apo_faixa22, a.apo_faixa32, a.apo_faixa42, a.apo_faixa52, a.apo_faixa62,
+                        a.apo_faixa72, a.apo_faixa82]) WITH ORDINALITY AS x(i, f, k)
+     WHERE x.i IS NOT NULL AND x.f IS NOT NULL
+     ORDER BY x.f DESC, x.k DESC
+     LIMIT 1;
+    v_proxima := least(a.apo_faixa11, a.apo_faixa21, a.apo_faixa31, a.apo_faixa41, a.apo_faixa51, a.apo_faixa61,
+                       a.apo_faixa71, a.apo_faixa81) + interval '1 day';
+    IF r_fim IS NULL OR p_momento <= r_fim OR p_momento - r_fim >= v_proxima - p_momento THEN
+        r_inicio := NULL;
+        r_fim := NULL;
+        RETURN;
+    END IF;
+    r_dia := a.apo_data::date;
+END
+$$;
+GO
+
 -- Why a punch of an employee stays out of every day (status 3), from the day row of its date as
 -- the filing left it: the day not in the period's rows yet, a closed day, a day without schedule
--- (and what gives it a place), the band the punch belongs to holding another punch (the band whose
+-- (and what gives it a place; a night's late exit on it names the night and its last band instead,
+-- tk_marcacao_noite), the band the punch belongs to holding another punch (the band whose
 -- schedule time, or middle, lies nearest; a punch a minute or two from the one there makes a
 -- likely double punch, named), or the bands of the day (of the day before for a punch ahead of the
 -- day's first band, as a night exit past the exit band). NULL for a punch of nobody.
@@ -770,6 +807,7 @@ DECLARE
     v_rotulo text;
     v_par timestamp;
     v_min text;
+    n record;
 BEGIN
     IF p_func IS NULL OR p_momento IS NULL THEN
         RETURN NULL;
@@ -783,6 +821,14 @@ BEGIN
     END IF;
     IF coalesce(a.apo_h, 0) <= 0 THEN
         v_rotulo := nullif(dbo.fn_get_codigo_expediente(a.apo_h), '');
+        n := dbo.tk_marcacao_noite(p_func, p_momento);
+        IF n.r_dia IS NOT NULL THEN
+            SELECT * INTO ant FROM dbo.aponta x WHERE x.apo_func = p_func AND x.apo_data = n.r_dia;
+            RETURN format('depois da faixa %s, a última das faixas do expediente %s da noite de %s, a que a marcação '
+                          'pertence (o dia %s %s): para que ela conte, amplie essa faixa no expediente',
+                          dbo.tk_faixa_texto(n.r_inicio, n.r_fim, ant.apo_data), dbo.fn_get_codigo_expediente(ant.apo_h),
+                          to_char(ant.apo_data, 'DD/MM/YYYY'), v_dia, coalesce('é ' || v_rotulo, 'não tem expediente'));
+        END IF;
         RETURN CASE WHEN v_rotulo IS NULL THEN format('o dia %s não tem expediente', v_dia)
                     ELSE format('o dia %s é %s, sem expediente', v_dia, v_rotulo) END
                || ': para que a marcação conte, ' || dbo.tk_texto_dia_sem_expediente();

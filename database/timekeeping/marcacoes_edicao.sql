@@ -16,9 +16,14 @@ END
 $$;
 GO
 
--- Files a typed punch into a slot of a day. Nothing happens without a day row (0). The slot must
--- still be empty and the minute must be free for the employee: a dialog opened on an older look
--- at the day never overwrites a punch or stores one twice. Returns the filing status (1 or 2).
+-- Files a typed punch into a slot of a day. Nothing happens without a day row (0). A day without
+-- schedule (day off, weekly rest, holiday) has no slot to take it and would not count it: refused,
+-- with what gives it a place. The slot must still be empty and the minute free for the employee: a
+-- dialog opened on an older look at the day never overwrites a punch or stores one twice. A
+-- variable day keeps its punches in time order, whatever slot each was typed into (its slot is not
+-- stored, and processing the day moves a later punch up to an empty slot before it): there the
+-- punch takes the first free slot when its own is taken, and only a day whose eight slots are all
+-- filled refuses it. Returns the filing status (1 or 2).
 CREATE FUNCTION dbo.marcacao_digitar(p_func integer, p_data timestamp, p_marcacao timestamp, p_marcacao_index integer,
     p_usuario integer, p_obs text DEFAULT NULL, p_motivo integer DEFAULT NULL, p_criar_apontamento integer DEFAULT 0)
 RETURNS integer
@@ -27,6 +32,9 @@ DECLARE
     a record;
     v_ret integer;
     v_momento timestamp := date_trunc('minute', p_marcacao);
+    v_marcas timestamp[];
+    v_slot integer := p_marcacao_index;
+    v_rotulo text;
 BEGIN
     IF p_marcacao_index IS NULL OR p_marcacao_index NOT BETWEEN 1 AND 8 THEN
         RAISE EXCEPTION 'Posição de marcação inválida: %.', p_marcacao_index;
@@ -40,8 +48,24 @@ BEGIN
         RETURN 0;
     END IF;
     PERFORM dbo.tk_dia_fechado_erro(p_func, p_data);
-    IF (ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
-              a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])[p_marcacao_index] IS NOT NULL THEN
+    IF coalesce(a.apo_h, 0) <= 0 THEN
+        v_rotulo := nullif(dbo.fn_get_codigo_expediente(a.apo_h), '');
+        RAISE EXCEPTION '%: não tem posição de marcação que receba a digitada. Nada foi gravado; para que ela conte, %.',
+            CASE WHEN v_rotulo IS NULL THEN format('O dia %s não tem expediente', to_char(p_data, 'DD/MM/YYYY'))
+                 ELSE format('O dia %s é %s, sem expediente', to_char(p_data, 'DD/MM/YYYY'), v_rotulo) END,
+            dbo.tk_texto_dia_sem_expediente();
+    END IF;
+    v_marcas := ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4,
+                      a.apo_marcacao5, a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8];
+    IF v_marcas[v_slot] IS NOT NULL
+       AND (a.apo_hv IS NOT NULL
+            OR EXISTS (SELECT 1 FROM dbo.expedientes e WHERE e.int_ind = a.apo_h AND e.int_tipotempo = 'V')) THEN
+        v_slot := array_position(v_marcas, NULL);
+        IF v_slot IS NULL THEN
+            RAISE EXCEPTION 'O dia % já tem as 8 marcações; a de % não cabe nele. Nada foi gravado.',
+                to_char(p_data, 'DD/MM/YYYY'), to_char(v_momento, 'DD/MM/YYYY HH24:MI');
+        END IF;
+    ELSIF v_marcas[v_slot] IS NOT NULL THEN
         RAISE EXCEPTION 'A %ª marcação do dia % já foi preenchida enquanto a digitação estava aberta. Nada foi gravado; abra a digitação novamente.',
             p_marcacao_index, to_char(p_data, 'DD/MM/YYYY');
     END IF;
@@ -50,7 +74,7 @@ BEGIN
     END IF;
     SELECT t.ret INTO v_ret
       FROM dbo.importar_marcacao(p_momento => v_momento, p_func => p_func, p_digitado => 1, p_dataap => p_data,
-                                 p_mrc_index => p_marcacao_index, p_usuario => p_usuario, p_obs => p_obs,
+                                 p_mrc_index => v_slot, p_usuario => p_usuario, p_obs => p_obs,
                                  p_motivo => p_motivo) t;
     IF NOT dbo.tk_mrc_no_dia(v_ret) THEN
         RAISE EXCEPTION 'A marcação de % não pôde ser incluída (%).', to_char(v_momento, 'DD/MM/YYYY HH24:MI'),

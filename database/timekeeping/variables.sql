@@ -568,7 +568,8 @@ GO
 
 -- The punches of the period that stayed outside every band of their days (status 3), one text per
 -- employee: the days are computed without them, so neither their hours nor their overtime reach
--- the payroll. Days without schedule among theirs are named with what gives them a place. Then,
+-- the payroll. Days without schedule among theirs (not for a night's late exit on them) are named
+-- with what gives them a place. Then,
 -- one text per employee, the likely double punches of the period: a punch a minute or two after the
 -- employee's previous one (neither disregarded), with what the repeated one did: stayed out, took
 -- the band of punches that then stayed out, or sits in the day as one more punch.
@@ -587,6 +588,8 @@ LANGUAGE sql STABLE AS $$
                AND coalesce(sem.apo_h, 0) <= 0
                AND NOT EXISTS (SELECT 1 FROM dbo.calculo c WHERE c.cal_func = sem.apo_func AND c.cal_data = sem.apo_data
                                   AND c.cal_apontado = 1)
+               -- a night's late exit on it belongs to the night (tk_marcacao_noite)
+               AND (dbo.tk_marcacao_noite(m.mrc_func, m.mrc_datahora)).r_dia IS NULL
          WHERE m.mrc_func = ANY (coalesce(p_funcs, '{}'::integer[]))
            AND m.mrc_status = dbo.tk_mrc_fora_das_faixas()
            AND m.mrc_datahora >= p_datainicial::date AND m.mrc_datahora < p_datafinal::date + 1),

@@ -25,8 +25,10 @@ namespace {
 
 // The time-keeping company with its bands made an hour either side of each time (so the lunch
 // bands overlap), Ana's and Bruno's days of January built and an AFD of their month: Ana works
-// Saturday 19/01 (a day off) and punches twice at lunch on the 16th.
-int seedImport(PgConnection& c, const QString& afd)
+// Saturday 19/01 (a day off) and punches twice at lunch on the 16th; a worker the register does not
+// have yet punches on the 18th. With noite, Friday 18/01 is the city's holiday and Bruno works the
+// night before it (22:00-06:00, exits up to 06:20) and leaves at 07:30.
+int seedImport(PgConnection& c, const QString& afd, bool noite = false)
 {
     QFile fixture(QStringLiteral(TK_FIXTURE));
     if (!fixture.open(QIODevice::ReadOnly))
@@ -44,6 +46,11 @@ int seedImport(PgConnection& c, const QString& afd)
     const int user = c.scalar(QStringLiteral("INSERT INTO dbo.usuarios (usu_login, usu_nome, usu_pwd, usu_grupo) "
                                              "VALUES ('ADMIN', 'Administrador', '', 1000) RETURNING usu_ind"))
                          .toInt();
+    if (noite)
+        c.exec(QStringLiteral(
+            "UPDATE dbo.expedientes SET int_faixa22 = '1900-01-02 06:20' WHERE int_ind = 1004;"
+            "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario) VALUES (1002, '2019-01-17', 1004);"
+            "INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (1000, '2019-01-18', 'Cidade')"));
     buildJanuary(c, {1001, 1002});
 
     QByteArray out = QByteArray("0000000001") + "1" + QByteArray(14, '1') + QByteArray(12, '0') +
@@ -59,6 +66,13 @@ int seedImport(PgConnection& c, const QString& afd)
     for (QDate d(2019, 1, 14); d <= QDate(2019, 1, 19); d = d.addDays(1)) {
         for (const char* pis : {"12345678901", "98765432100"}) {
             const bool ana = pis[0] == '1';
+            if (noite && !ana && (d.day() == 17 || d.day() == 18)) {
+                if (d.day() == 17)
+                    punch(pis, d, QStringLiteral("21:57"));
+                else
+                    punch(pis, d, QStringLiteral("07:30"));
+                continue;
+            }
             if (d.dayOfWeek() == 6) {
                 if (ana) {
                     punch(pis, d, QStringLiteral("07:56"));
@@ -74,6 +88,9 @@ int seedImport(PgConnection& c, const QString& afd)
             punch(pis, d, QTime(12, 59).addSecs(-60 * j).toString(QStringLiteral("HH:mm")));
             punch(pis, d, QTime(17, 2).addSecs(60 * j).toString(QStringLiteral("HH:mm")));
         }
+        if (d.day() == 18)
+            for (const char* h : {"07:55", "12:03"})
+                punch("12908172633", d, QString::fromLatin1(h));
     }
     out += "999999999000000000" + QByteArray::number(nsr - 2).rightJustified(9, '0') + "0000000000000000009\r\n";
     QFile f(afd);
@@ -90,7 +107,7 @@ struct ImportScreen {
     const QString afd = dir.filePath(QStringLiteral("afd_janeiro.txt"));
     const int user;
     TfrmPrincipal w;
-    explicit ImportScreen(const QString& name) : db(name), user(seedImport(db.dm.Conn, afd))
+    explicit ImportScreen(const QString& name, bool noite = false) : db(name), user(seedImport(db.dm.Conn, afd, noite))
     {
         if (user)
             logIn(w, db, user);
@@ -108,9 +125,9 @@ struct ImportScreen {
 };
 
 // The wizard run over the file, left on the page asked for (3: the log, 4: the summary).
-bool shootWizard(const QString& file, int page)
+bool shootWizard(const QString& file, int page, bool noite = false)
 {
-    ImportScreen t(QStringLiteral("tavrino_screens_import_%1").arg(page));
+    ImportScreen t(QStringLiteral("tavrino_screens_import_%1%2").arg(page).arg(noite ? "_noite" : ""), noite);
     if (!t.user)
         return false;
     testui::Messages answers;
@@ -121,6 +138,9 @@ bool shootWizard(const QString& file, int page)
     wizard->show();
     testui::Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
     testui::Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
+    // the check page lists the worker not registered yet; going on imports all the same
+    if (testui::Controle<QStackedWidget>(wizard, "Notebook")->currentIndex() == 2)
+        testui::Controle<TWWizard>(wizard, "WWizard1")->btAvancar()->click();
     testui::Controle<QStackedWidget>(wizard, "Notebook")->setCurrentIndex(page);
     const bool ok = save(wizard, file);
     delete wizard;
@@ -131,6 +151,9 @@ bool shootWizard(const QString& file, int page)
 
 TAVRINO_SCREEN("import-log-reasons", [](const QString& file) { return shootWizard(file, 3); });
 TAVRINO_SCREEN("import-summary-reasons", [](const QString& file) { return shootWizard(file, 4); });
+// The night before the holiday: its late exit names the night's exit band, the holiday's own work
+// how a day without schedule counts it.
+TAVRINO_SCREEN("import-log-night-holiday", [](const QString& file) { return shootWizard(file, 3, true); });
 
 // The period run's closing box after that import, and the punch list of the worked Saturday.
 TAVRINO_SCREEN("period-box-reasons", [](const QString& file) {

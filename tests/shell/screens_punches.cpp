@@ -92,6 +92,20 @@ TAVRINO_SCREEN("punch-typing", [](const QString& file) {
     return save(&d, file);
 });
 
+// The typing dialog on Saturday 19/01, a day off: nothing to type, and what gives the day's work a place.
+TAVRINO_SCREEN("punch-typing-day-off", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_typing_day_off"));
+    const int user = seedMonth(db.dm.Conn);
+    if (!user)
+        return false;
+    TfrmPrincipal w;
+    logIn(w, db, user);
+    mostrarFuncionario(w);
+    TfrmMarcacoesDigitar d(SessaoAtual());
+    d.CarregarMarcacoes(1001, QStringLiteral("Ana Ribeiro"), QDate(2019, 1, 19));
+    return save(&d, file);
+});
+
 TAVRINO_SCREEN("results-page", [](const QString& file) {
     ScreenDatabase db(QStringLiteral("tavrino_screens_results"));
     const int user = seedMonth(db.dm.Conn);

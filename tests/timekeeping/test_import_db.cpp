@@ -834,9 +834,10 @@ TEST_F(ImportWizard, MissingFileAndUnknownPisStopAndAsk)
     expectInvariants();
 }
 
-// The check page tells a PIS whose check digit is wrong from a right one no employee holds; both
-// punches are still kept unfiled for a later assignment (status 8, its text unchanged).
-TEST_F(ImportWizard, CheckPageTellsAWrongPisFromAnUnregisteredOne)
+// The check page tells a PIS whose check digit is wrong from a right one no employee holds, and the
+// log and the summary name each in the check page's words; both punches are still kept unfiled for
+// a later assignment (status 8).
+TEST_F(ImportWizard, EveryPageTellsAWrongPisFromAnUnregisteredOneInTheSameWords)
 {
     const QByteArray f = afdPunch(1, P1, QDateTime(QDate(2019, 1, 7), QTime(8, 0))) + "\r\n" +
                          afdPunch(2, QStringLiteral("12908172633"), QDateTime(QDate(2019, 1, 7), QTime(8, 0))) +
@@ -854,6 +855,20 @@ TEST_F(ImportWizard, CheckPageTellsAWrongPisFromAnUnregisteredOne)
     Controle<TWWizard>(w, "WWizard1")->btAvancar()->click();
     EXPECT_EQ(Controle<QStackedWidget>(w, "Notebook")->currentIndex(), 4);
     EXPECT_EQ(count(QStringLiteral("mrc_status = 8 AND mrc_func IS NULL")), 2);
+    EXPECT_EQ(Controle<QPlainTextEdit>(w, "edResultadoImportacao")->toPlainText().split(u'\n'),
+              (QStringList{QStringLiteral(" 12345678901   07/01/2019 08:00    Ana Teste: ENTRADA OK"),
+                           QStringLiteral(" 12908172633   07/01/2019 08:00    PIS SEM FUNCIONÁRIO CADASTRADO"),
+                           QStringLiteral(" 11111111111   07/01/2019 08:05    PIS INVÁLIDO")}));
+    EXPECT_EQ(Controle<QPlainTextEdit>(w, "edResultadoConclusao")->toPlainText().split(u'\n'),
+              (QStringList{QStringLiteral("TOTAL DE MARCAÇÕES: 3"), QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: 1"),
+                           QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 2"),
+                           QStringLiteral("   1 de PIS sem funcionário cadastrado"),
+                           QStringLiteral("   1 de PIS inválido"), QStringLiteral("   0 ignoradas por outros motivos"),
+                           QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: 1 (cadastre o PIS no funcionário e importe "
+                                          "o arquivo novamente)"),
+                           QStringLiteral("PIS INVÁLIDO: 1 (dígito verificador errado, PIS cortado ou ilegível: "
+                                          "confira o PIS cadastrado no relógio)"),
+                           QString(), QStringLiteral("DATAS IMPORTADAS:"), QStringLiteral("07/01/2019")}));
     w->close();
     expectInvariants();
 }

@@ -389,18 +389,17 @@ TEST_F(ImportStructure, SummaryTellsWhatToDo)
     TResultadoImportacao r = import(params(path));
     EXPECT_EQ(Conclusao(r),
               (QStringList{QStringLiteral("TOTAL DE MARCAÇÕES: 5"), QStringLiteral("TOTAL DE MARCAÇÕES VÁLIDAS: 2"),
-                           QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 3"),
-                           QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: 2 (cadastre o PIS no funcionário e "
-                                          "importe o arquivo novamente)"),
+                           QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 3"), QStringLiteral("   3 de PIS inválido"),
+                           QStringLiteral("   0 ignoradas por outros motivos"),
+                           QStringLiteral("PIS INVÁLIDO: 2 (dígito verificador errado, PIS cortado ou ilegível: "
+                                          "confira o PIS cadastrado no relógio)"),
                            QStringLiteral("LINHAS NÃO LIDAS: 1 (veja a verificação do arquivo)"), QString(),
                            QStringLiteral("DATAS IMPORTADAS:"), QStringLiteral("07/01/2019")}));
     r = import(params(path));
     EXPECT_EQ(
         Conclusao(r).mid(2, 4),
         (QStringList{QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 5"), QStringLiteral("   2 já importadas"),
-                     QStringLiteral("   3 ignoradas por outros motivos"),
-                     QStringLiteral("PIS SEM FUNCIONÁRIO CADASTRADO: 2 (cadastre o PIS no funcionário e importe o "
-                                    "arquivo novamente)")}));
+                     QStringLiteral("   3 de PIS inválido"), QStringLiteral("   0 ignoradas por outros motivos")}));
 
     // by badge: the badges nobody holds
     insertLayout(db(),
@@ -409,9 +408,12 @@ TEST_F(ImportStructure, SummaryTellsWhatToDo)
                  QStringLiteral("1, 6, 8, 2, 10, 2, 12, 2, 15, 2, 17, 2"));
     const QString badges = writeFile(QStringLiteral("b.txt"), "000501 160119 0800\r\n000777 160119 0800\r\n"
                                                               "000777 160119 1200\r\n000778 160119 0800\r\n");
-    EXPECT_TRUE(Conclusao(import(params(badges, false)))
-                    .contains(QStringLiteral("CRACHÁS SEM FUNCIONÁRIO CADASTRADO: 2 (associe o crachá ao funcionário e "
-                                             "importe o arquivo novamente)")));
+    const QStringList porCracha = Conclusao(import(params(badges, false)));
+    EXPECT_EQ(porCracha.mid(2, 3), (QStringList{QStringLiteral("TOTAL DE MARCAÇÕES IGNORADAS: 3"),
+                                                QStringLiteral("   3 de crachás sem funcionário cadastrado"),
+                                                QStringLiteral("   0 ignoradas por outros motivos")}));
+    EXPECT_TRUE(porCracha.contains(QStringLiteral("CRACHÁS SEM FUNCIONÁRIO CADASTRADO: 2 (associe o crachá ao "
+                                                  "funcionário e importe o arquivo novamente)")));
     expectInvariants();
 }
 

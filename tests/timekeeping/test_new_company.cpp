@@ -22,6 +22,7 @@
 #include "TfrmMarcacoes.h"
 #include "WindowTestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -105,7 +106,7 @@ protected:
             "TRUNCATE dbo.aponta, dbo.calculo, dbo.preaponta, dbo.bcohoras, dbo.bcohorasdesconsiderados, "
             "dbo.marcacoes, dbo.apontaimpressao, dbo.justificativas, dbo.apontamentomeses, dbo.config, dbo.hora, "
             "dbo.hmovel, dbo.crachas, dbo.funcionarios, dbo.expedientes, dbo.configvariaveis, dbo.parametros, "
-            "dbo.faixas, dbo.eventos, dbo.cargos, dbo.empresas, dbo.grupos CASCADE"));
+            "dbo.faixas, dbo.eventos, dbo.cargos, dbo.empresas, dbo.feriados, dbo.grupos CASCADE"));
         db().exec(QString::fromUtf8(Company));
         s.Conn = &db();
         s.Grupo = G;
@@ -656,6 +657,98 @@ TEST_F(NewCompany, DayOffPunchesNameTheWayThatCountsThem)
     EXPECT_EQ(slotsOf(sat), (QStringList{"07:58 O", "12:03 O"}));
     EXPECT_EQ(total("cal_extraf", sat), QStringLiteral("4:05"));
     EXPECT_EQ(process().Avisos, QStringList());
+}
+
+// A night's exit after the night's exit band, on a workday or on the holiday after the night, names
+// the night and its band: widening it counts the punch. Work on the holiday itself names the way a
+// day without schedule counts it.
+TEST_F(NewCompany, ANightsLateExitNamesTheNightAndItsBandAlsoOnAHoliday)
+{
+    const QString p1 = ana();
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.expedientes (int_ind, int_grupo, int_cod, int_descricao, int_tipotempo, int_periodo_unico, "
+        "int_hora1, int_hora2, int_faixa11, int_faixa12, int_faixa21, int_faixa22, int_ativo) VALUES "
+        "(3002, 3000, 2, 'Noturno', 'F', 1, '1900-01-01 22:00', '1900-01-02 06:00', '1900-01-01 20:00', "
+        "'1900-01-01 23:59', '1900-01-02 04:00', '1900-01-02 06:20', 1);"
+        "INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (3000, '2020-11-20', 'Consciência "
+        "Negra');"
+        "UPDATE dbo.hora SET hr_horario = 3002 WHERE hr_func = 3001"));
+    process();
+    const QString night17 =
+        QStringLiteral("depois das faixas do expediente 002 de 17/11/2020: 20:00-23:59, 04:00 (18/11)-06:20 (18/11)");
+    const QString night19 = QStringLiteral(
+        "depois da faixa 04:00 (20/11)-06:20 (20/11), a última das faixas do expediente 002 da noite de 19/11/2020, a "
+        "que a marcação pertence (o dia 20/11/2020 é Feriado): para que ela conte, amplie essa faixa no expediente");
+    const QString holiday =
+        QStringLiteral("o dia 20/11/2020 é Feriado, sem expediente: para que a marcação conte, ") + DayOffWay;
+    struct Case {
+        const char* punch;  // the one left out, after the night's entry at 22:00 of the day before
+        QString why;
+        bool dayOff;  // counted as on a day without schedule
+    };
+    const QList<Case> cases{{"18/11/2020 07:30", night17, false},
+                            {"20/11/2020 07:30", night19, false},
+                            {"20/11/2020 14:00", holiday, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.punch);
+        db().exec(QStringLiteral("DELETE FROM dbo.marcacoes"));
+        process();
+        const QDateTime t = QDateTime::fromString(QString::fromLatin1(c.punch), QStringLiteral("dd/MM/yyyy hh:mm"));
+        const QString entry = t.date().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 22:00");
+        QStringList log;
+        TParametrosImportacao p;
+        p.Conn = &db();
+        p.Grupo = G;
+        p.Afd = true;
+        p.Arquivo = afdOf(p1, {entry, QString::fromLatin1(c.punch)});
+        const TResultadoImportacao r = ImportarArquivo(p, [&](const QString& l) { log << l.mid(15); });
+        ASSERT_EQ(log.size(), 2);
+        EXPECT_EQ(log[0], entry + QStringLiteral("    Ana Ferraz: ENTRADA OK"));
+        EXPECT_EQ(log[1], QString::fromLatin1(c.punch) + QStringLiteral("    Ana Ferraz: MARCAÇÃO FORA DA FAIXA (") +
+                              c.why + QLatin1Char(')'));
+        EXPECT_EQ(r.ForaFaixa, c.dayOff ? 0 : 1);
+        EXPECT_EQ(r.SemExpediente, c.dayOff ? 1 : 0);
+        // the period run's box names a day without schedule only for the holiday's own work
+        QString box;
+        process(&box);
+        EXPECT_TRUE(
+            box.contains(QStringLiteral("fora das faixas dos dias, fora do cálculo: ") + QString::fromLatin1(c.punch)))
+            << box.toStdString();
+        EXPECT_EQ(box.contains(QStringLiteral("em dia sem expediente (20/11/2020 Feriado)")), c.dayOff)
+            << box.toStdString();
+        // the punch list's reason, and what forcing the punch says to do
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.fn_marcacao_motivo_fora(mrc_ind) FROM dbo.marcacoes "
+                                             "WHERE mrc_status = 3"))
+                      .toString(),
+                  c.why);
+        TfrmMarcacoes lista(s);
+        lista.SetFiltro(3001, QStringLiteral("Ana Ferraz"), 3, t.date());
+        lista.CarregarLista();
+        TWStringGrid* g = lista.Grid();
+        for (int row = g->FixedRows(); row < g->RowCount(); ++row)
+            if (!g->Cells(TfrmMarcacoes::colInd, row).trimmed().isEmpty())
+                g->AddRowToSelection(row);
+        lista.AtualizarComandos();
+        testui::OkMessages caixas;
+        lista.findChild<QAction*>(QStringLiteral("acForcarImportacao"))->trigger();
+        ASSERT_FALSE(caixas.texts.isEmpty());
+        const QString aviso = caixas.texts.last();
+        EXPECT_TRUE(aviso.contains(c.why)) << aviso.toStdString();
+        EXPECT_EQ(aviso.contains(QStringLiteral("Definido o expediente do dia")), c.dayOff) << aviso.toStdString();
+        EXPECT_EQ(aviso.contains(QStringLiteral("Fora das faixas: amplie as faixas")), !c.dayOff)
+            << aviso.toStdString();
+    }
+    // the night's band widened: the late exit closes the night
+    db().exec(QStringLiteral("DELETE FROM dbo.marcacoes;"
+                             "UPDATE dbo.expedientes SET int_faixa22 = '1900-01-02 08:00' WHERE int_ind = 3002"));
+    process();
+    TParametrosImportacao p;
+    p.Conn = &db();
+    p.Grupo = G;
+    p.Afd = true;
+    p.Arquivo = afdOf(p1, {"19/11/2020 22:00", "20/11/2020 07:30"});
+    EXPECT_EQ(ImportarArquivo(p, {}).Validas, 2);
+    EXPECT_EQ(slotsOf(QDate(2020, 11, 19)), (QStringList{"22:00 O", "07:30 O"}));
 }
 
 }  // namespace

@@ -182,6 +182,98 @@ TEST_F(Typing, RefusalsLeaveTheDayAsItWas)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_datahora::date = '2019-03-01'")), 0);
 }
 
+// A variable day keeps its punches in time order, whatever slot each was typed into: a slot the
+// dialog showed free that the day's own ordering filled since (a 6th typed first, then the day
+// processed again) still takes the punch, into a free slot; a day with all eight filled says so.
+TEST_F(Typing, VariableDayTakesTheTypedPunchWhileItHasAFreeSlot)
+{
+    testui::Messages box(QMessageBox::Ok);
+    db().rollback();
+    restaurar = QStringLiteral("UPDATE dbo.hora SET hr_horario = 1001 WHERE hr_func = 1001");
+    db().exec(QStringLiteral("UPDATE dbo.hora SET hr_horario = 1008 WHERE hr_func = 1001"));
+    db().begin();
+    committed();
+    for (const char* h : {"08:00", "12:00", "13:00", "17:00"})
+        importBadge(501, Tue, QString::fromLatin1(h));
+    edicao().Digitar(E1, Tue, {{6, at(Tue, "18:00"), QStringLiteral("Esquecimento")}});
+    ASSERT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00O 17:00O - 18:00I"));
+    TfrmMarcacoesDigitar w(sessao);
+    w.CarregarMarcacoes(E1, QStringLiteral("Ana Teste"), Tue);
+    ASSERT_TRUE(Controle<TWHour>(w, "edMarcacao5")->isEnabled());
+    EXPECT_FALSE(Controle<TWHour>(w, "edMarcacao6")->isEnabled());
+    // the period is processed while the dialog is open: the 6th moves up to the 5th slot
+    build(E1, Tue, Tue);
+    ASSERT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00O 17:00O 18:00I"));
+    Controle<TWHour>(w, "edMarcacao5")->setHour(QStringLiteral("19:00"));
+    Controle<TWComboBox>(w, "edObs5")->setValue(QStringLiteral("Esquecimento"));
+    bool ok = false;
+    w.WButtonsDialog1Ok(ok);
+    EXPECT_TRUE(ok) << box.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00O 17:00O 18:00I 19:00I"));
+    edicao().Digitar(E1, Tue, {{7, at(Tue, "20:00"), QStringLiteral("x")}, {8, at(Tue, "21:00"), QStringLiteral("x")}});
+    EXPECT_EQ(marcas(E1, Tue), QStringLiteral("08:00O 12:00O 13:00O 17:00O 18:00I 19:00I 20:00I 21:00I"));
+    // eight punches: no slot is left, and nothing of the call is kept
+    const QString full = snapshot(E1);
+    const QString got = message([&] { edicao().Digitar(E1, Tue, {{8, at(Tue, "22:00"), QStringLiteral("x")}}); });
+    EXPECT_PRED2(contem, got, "O dia 15/01/2019 já tem as 8 marcações; a de 15/01/2019 22:00 não cabe nele");
+    EXPECT_FALSE(got.contains(QStringLiteral("enquanto a digitação estava aberta"))) << got.toStdString();
+    EXPECT_EQ(snapshot(E1), full);
+}
+
+// A day without schedule (day off, holiday) has no slot to take a typed punch, nor would it count
+// there: the typing refuses it, says what gives it a place, and the dialog shows it at once.
+TEST_F(Typing, DayWithoutScheduleTakesNoTypedPunch)
+{
+    testui::Messages box(QMessageBox::Ok);
+    db().rollback();
+    restaurar = QStringLiteral("WITH h AS (DELETE FROM dbo.hmovel) DELETE FROM dbo.feriados WHERE fer_grupo = 1000");
+    db().exec(QStringLiteral(
+        "INSERT INTO dbo.feriados (fer_grupo, fer_data, fer_descricao) VALUES (1000, '2019-01-16', 'Aniversário')"));
+    db().begin();
+    committed();
+    const char* lugar = "conte, use no dia \"Definir Expediente Alternativo...\" da grade com o horário trabalhado e "
+                        "\"Hora Extra em Folga/Feriado\"";
+    struct Case {
+        const char* what;
+        QDate day;
+        const char* kind;
+    };
+    const QList<Case> cases{{"a day off", QDate(2019, 1, 19), "Folga"},
+                            {"the weekly rest", QDate(2019, 1, 20), "DSR"},
+                            {"a holiday", Wed, "Feriado"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString sem = QStringLiteral("%1, sem expediente").arg(QString::fromUtf8(c.kind));
+        const QString got = message([&] {
+            edicao().Digitar(E1, c.day, {{1, at(c.day, "08:00"), QStringLiteral("x")}, {2, at(c.day, "12:00"), "x"}});
+        });
+        EXPECT_TRUE(got.startsWith(QStringLiteral("O dia %1 é %2: ").arg(dayText(c.day), sem))) << got.toStdString();
+        EXPECT_PRED2(contem, got, "não tem posição de marcação que receba a digitada. Nada foi gravado");
+        EXPECT_PRED2(contem, got, lugar);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM dbo.marcacoes WHERE mrc_datahora::date = $1"), {c.day}),
+                  0);
+        EXPECT_EQ(marcas(E1, c.day), QString());
+
+        TfrmMarcacoesDigitar w(sessao);
+        w.CarregarMarcacoes(E1, QStringLiteral("Ana Teste"), c.day);
+        const QString label = Controle<QLabel>(w, "lbData")->text();
+        EXPECT_TRUE(label.startsWith(dayText(c.day) + QStringLiteral(" - ") + sem +
+                                     QStringLiteral(": nada pode ser "
+                                                    "incluído")))
+            << label.toStdString();
+        EXPECT_PRED2(contem, label, lugar) << label.toStdString();
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_FALSE(Controle<TWHour>(w, QStringLiteral("edMarcacao%1").arg(i))->isEnabled()) << i;
+        EXPECT_FALSE(Controle<QPushButton>(w, "btPreencher")->isEnabled());
+    }
+    // the same day with an alternative schedule takes the punch
+    db().exec(QStringLiteral("INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario, hrm_tipoextra) "
+                             "VALUES (1001, '2019-01-19', 1013, 'F')"));
+    build(E1, QDate(2019, 1, 19), QDate(2019, 1, 19));
+    edicao().Digitar(E1, QDate(2019, 1, 19), {{1, at(QDate(2019, 1, 19), "08:00"), QStringLiteral("x")}});
+    EXPECT_EQ(marcas(E1, QDate(2019, 1, 19)), QStringLiteral("08:00I"));
+}
+
 // The edit waits for an import that holds the employee; a punch the import filed into the slot
 // is kept and the typing refused, a free slot is typed beside it: never a lost or a doubled punch.
 TEST_F(Typing, EditWaitsForAnImportOfTheSameEmployee)
