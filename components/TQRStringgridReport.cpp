@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -97,35 +98,87 @@ QVector<int> TQRStringgridReport::PrintedWidths() const
     QFont font(ReportFontFamily());
     font.setPixelSize(PointsToPixels(8));
     const QFontMetrics fm(font);
+    QFont boldFont(font);
+    boldFont.setPixelSize(PointsToPixels(10));
+    boldFont.setBold(true);
+    const QFontMetrics fmBold(boldFont);
     const int titleRow = g->FixedRows() - 1;
-    QVector<int> need(g->ColCount(), 0);
-    int total = 0, slack = 0, printed = 0;
-    for (int c = 0; c < g->ColCount(); ++c) {
+    const int cols = g->ColCount();
+    // A column whose cells are all figures (hours, numbers, dates) needs its widest one: a figure cut
+    // at the column's edge reads as another. Text columns may be cut.
+    static const QRegularExpression figure(QStringLiteral("^[-+]?\\d[\\d.,:/%]*$"));
+    QVector<int> title(cols, 0), widest(cols, 0), longest(cols, 0);
+    QVector<bool> figures(cols, true), filled(cols, false);
+    const int design = g->PrinterColDesignLine;
+    for (int r = g->FixedRows(); r < g->RowCount(); ++r) {
+        if (g->RowKind(r) != TWRowKind::Data && g->ColGroup >= 0 && g->ColGroupDisplay >= 0)
+            continue;  // drawn as one caption across the row
+        const bool bold = design >= 0 && g->Cells(design, r).contains(QLatin1String("B1"));
+        for (int c = 0; c < cols; ++c) {
+            if (!figures[c] || PrintedWidth(c) <= 0)
+                continue;
+            const QString text = PrintedText(g->ColCode(c), g->Cells(c, r));
+            const QString bare = text.trimmed();
+            if (bare.isEmpty())
+                continue;
+            if (!figure.match(bare).hasMatch()) {
+                figures[c] = false;
+                continue;
+            }
+            filled[c] = true;
+            // digits are all of one width: only a text as long as the longest can be wider
+            if (text.size() + (bold ? 2 : 0) < longest[c])
+                continue;
+            longest[c] = std::max<int>(longest[c], int(text.size()) + (bold ? 2 : 0));
+            widest[c] = std::max(widest[c], (bold ? fmBold : fm).horizontalAdvance(text) + 2);
+        }
+    }
+    int total = 0, printed = 0;
+    for (int c = 0; c < cols; ++c) {
         int w = PrintedWidth(c);
         if (w > 0) {
             ++printed;
             if (titleRow >= 0) {
                 const bool right = rightJustified(g->ColCode(c));
-                need[c] = fm.horizontalAdvance(g->Cells(c, titleRow) + (right ? QStringLiteral(" ") : QString())) + 2;
-                w = std::max(w, need[c]);
+                title[c] = fm.horizontalAdvance(g->Cells(c, titleRow) + (right ? QStringLiteral(" ") : QString())) + 2;
             }
+            if (!figures[c] || !filled[c])
+                widest[c] = 0;
+            w = std::max({w, title[c], widest[c]});
             total += w;
-            slack += w - need[c];
         }
         widths << w;
     }
     // The page body less the margin before the first column and the gaps between columns.
     const int room = int(m_report.bodyRect().width()) - 8 - 5 * std::max(0, printed - 1);
-    const int excess = total - room;
-    if (excess > 0 && slack > 0) {
-        for (int c = 0; c < widths.size(); ++c) {
-            if (widths[c] <= 0)
-                continue;
-            const int own = widths[c] - need[c];
-            widths[c] -= int(std::ceil(double(own) * std::min(excess, slack) / slack));
-            widths[c] = std::max(widths[c], need[c]);
+    // Narrowed in proportion to what each has beyond its floor: first down to the titles (and the
+    // figures), then, still too wide, the titles give way: figures keep their width, text columns go
+    // down to a few characters.
+    auto shrink = [&](const QVector<int>& floor) {
+        int excess = -room, slack = 0;
+        for (int c = 0; c < cols; ++c) {
+            excess += widths[c];
+            if (widths[c] > 0)
+                slack += std::max(0, widths[c] - floor[c]);
         }
+        if (excess <= 0 || slack <= 0)
+            return;
+        for (int c = 0; c < cols; ++c) {
+            const int own = widths[c] > 0 ? widths[c] - floor[c] : 0;
+            if (own <= 0)
+                continue;
+            widths[c] -= int(std::ceil(double(own) * std::min(excess, slack) / slack));
+            widths[c] = std::max(widths[c], floor[c]);
+        }
+    };
+    QVector<int> first(cols), last(cols);
+    const int fewCharacters = fm.horizontalAdvance(QStringLiteral("Wwww")) + 2;
+    for (int c = 0; c < cols; ++c) {
+        first[c] = std::max(title[c], widest[c]);
+        last[c] = widest[c] > 0 ? widest[c] : std::min(title[c], fewCharacters);
     }
+    shrink(first);
+    shrink(last);
     return widths;
 }
 
