@@ -304,7 +304,7 @@ protected:
         };
     }
 
-    // Ok of the dialog: the report it showed, its PDF as text; the dialog is still open.
+    // Ok of the dialog: the report it showed, its PDF as text; the dialog closed once it was shown.
     QString okPdf(TfrmRelatorioDialogo& w)
     {
         WReport report;
@@ -316,7 +316,9 @@ protected:
         w.show();
         w.buttons()->clickOk();
         EXPECT_TRUE(shown);
-        EXPECT_TRUE(w.isVisible()) << "the dialog stays open for the next report";
+        EXPECT_NE(w.isVisible(), !report.pages.isEmpty()) << "the dialog closes once its preview was shown";
+        if (!report.pages.isEmpty())
+            EXPECT_EQ(w.result(), QDialog::Accepted);
         EXPECT_TRUE(tableGone());
         last = report;
         if (report.pages.isEmpty())
@@ -451,6 +453,7 @@ TEST_F(ReportDialogs, Apontamento)
     expectNone(details, {"Bruno Teste"});
     EXPECT_TRUE(w.UltimoTexto().Sql.contains(QLatin1String("rst_relatorio_apontamento_detalhes")));
 
+    w.show();
     w.buttons()->clickCancel();
     EXPECT_FALSE(w.isVisible());
 }
@@ -643,6 +646,12 @@ TEST_F(ReportDialogs, ChoicesAreKeptForTheNextUse)
     EXPECT_TRUE(Controle<TWRadioButton>(again, "edFuncNomeReg")->isChecked());
     EXPECT_EQ(Controle<TWEdit>(again, "edTitulo")->text(), QStringLiteral("Banco de Janeiro"));
     EXPECT_TRUE(Controle<TWComboBox>(again, "edTipoBco")->isEnabled());
+
+    // a report shown closes its dialog with what it was made of kept too
+    Controle<TWEdit>(again, "edTitulo")->setText(QStringLiteral("Banco de Fevereiro"));
+    okPdf(again);
+    EXPECT_EQ(reg.ReadValue(QStringLiteral("Relatorios"), QStringLiteral("Banco Horas Título"), QString()),
+              QStringLiteral("Banco de Fevereiro"));
 }
 
 int main(int argc, char** argv)
