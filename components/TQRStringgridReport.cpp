@@ -104,10 +104,10 @@ QVector<int> TQRStringgridReport::PrintedWidths() const
     const QFontMetrics fmBold(boldFont);
     const int titleRow = g->FixedRows() - 1;
     const int cols = g->ColCount();
-    // A column whose cells are all figures (hours, numbers, dates) needs its widest one: a figure cut
-    // at the column's edge reads as another. Text columns may be cut.
+    // What each column holds at its widest. A column whose cells are all figures (hours, numbers,
+    // dates) keeps its widest one whole: a figure cut at the column's edge reads as another.
     static const QRegularExpression figure(QStringLiteral("^[-+]?\\d[\\d.,:/%]*$"));
-    QVector<int> title(cols, 0), widest(cols, 0), longest(cols, 0);
+    QVector<int> title(cols, 0), widest(cols, 0);
     QVector<bool> figures(cols, true), filled(cols, false);
     const int design = g->PrinterColDesignLine;
     for (int r = g->FixedRows(); r < g->RowCount(); ++r) {
@@ -115,25 +115,18 @@ QVector<int> TQRStringgridReport::PrintedWidths() const
             continue;  // drawn as one caption across the row
         const bool bold = design >= 0 && g->Cells(design, r).contains(QLatin1String("B1"));
         for (int c = 0; c < cols; ++c) {
-            if (!figures[c] || PrintedWidth(c) <= 0)
+            if (PrintedWidth(c) <= 0)
                 continue;
             const QString text = PrintedText(g->ColCode(c), g->Cells(c, r));
-            const QString bare = text.trimmed();
-            if (bare.isEmpty())
+            if (text.trimmed().isEmpty())
                 continue;
-            if (!figure.match(bare).hasMatch()) {
-                figures[c] = false;
-                continue;
-            }
             filled[c] = true;
-            // digits are all of one width: only a text as long as the longest can be wider
-            if (text.size() + (bold ? 2 : 0) < longest[c])
-                continue;
-            longest[c] = std::max<int>(longest[c], int(text.size()) + (bold ? 2 : 0));
+            if (figures[c] && !figure.match(text.trimmed()).hasMatch())
+                figures[c] = false;
             widest[c] = std::max(widest[c], (bold ? fmBold : fm).horizontalAdvance(text) + 2);
         }
     }
-    int total = 0, printed = 0;
+    int printed = 0;
     for (int c = 0; c < cols; ++c) {
         int w = PrintedWidth(c);
         if (w > 0) {
@@ -142,18 +135,18 @@ QVector<int> TQRStringgridReport::PrintedWidths() const
                 const bool right = rightJustified(g->ColCode(c));
                 title[c] = fm.horizontalAdvance(g->Cells(c, titleRow) + (right ? QStringLiteral(" ") : QString())) + 2;
             }
-            if (!figures[c] || !filled[c])
-                widest[c] = 0;
-            w = std::max({w, title[c], widest[c]});
-            total += w;
+            if (figures[c] && filled[c])
+                w = std::max({w, title[c], widest[c]});
+            else
+                w = std::max(w, title[c]);
         }
         widths << w;
     }
     // The page body less the margin before the first column and the gaps between columns.
     const int room = int(m_report.bodyRect().width()) - 8 - 5 * std::max(0, printed - 1);
-    // Narrowed in proportion to what each has beyond its floor: first down to the titles (and the
-    // figures), then, still too wide, the titles give way: figures keep their width, text columns go
-    // down to a few characters.
+    // Narrowed in proportion to what each has beyond its floor, in three steps while the page is too
+    // narrow: the room beyond what the columns hold (texts and titles whole); then the titles give way;
+    // then the texts, down to a few characters. A figure is never cut.
     auto shrink = [&](const QVector<int>& floor) {
         int excess = -room, slack = 0;
         for (int c = 0; c < cols; ++c) {
@@ -171,14 +164,16 @@ QVector<int> TQRStringgridReport::PrintedWidths() const
             widths[c] = std::max(widths[c], floor[c]);
         }
     };
-    QVector<int> first(cols), last(cols);
-    const int fewCharacters = fm.horizontalAdvance(QStringLiteral("Wwww")) + 2;
+    const int few = fm.horizontalAdvance(QStringLiteral("Wwww")) + 2;
+    QVector<int> whole(cols), untitled(cols), cut(cols);
     for (int c = 0; c < cols; ++c) {
-        first[c] = std::max(title[c], widest[c]);
-        last[c] = widest[c] > 0 ? widest[c] : std::min(title[c], fewCharacters);
+        whole[c] = std::max(title[c], widest[c]);
+        untitled[c] = std::max(widest[c], std::min(title[c], few));
+        cut[c] = figures[c] && filled[c] ? untitled[c] : std::min(whole[c], few);
     }
-    shrink(first);
-    shrink(last);
+    shrink(whole);
+    shrink(untitled);
+    shrink(cut);
     return widths;
 }
 

@@ -31,9 +31,9 @@ public:
     // Sum of the printed widths.
     int CalcularLarguraStringGrid() const;
     // The widths the columns print with: each at least as wide as its title and, for a column of
-    // figures (hours, numbers, dates), its widest figure; narrowed in proportion to what they have
-    // beyond that when the page is too narrow, and then, still too wide, beyond the figures alone
-    // (titles and texts are cut, never a figure).
+    // figures (hours, numbers, dates), its widest figure. When the page is too narrow they are
+    // narrowed in proportion to what they have beyond what they hold, then the titles give way, then
+    // the texts; a figure is never cut.
     QVector<int> PrintedWidths() const;
     // The text a cell prints with a column code (with the blank the right-justified codes add).
     static QString PrintedText(QChar code, const QString& cell);
