@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -97,35 +98,82 @@ QVector<int> TQRStringgridReport::PrintedWidths() const
     QFont font(ReportFontFamily());
     font.setPixelSize(PointsToPixels(8));
     const QFontMetrics fm(font);
+    QFont boldFont(font);
+    boldFont.setPixelSize(PointsToPixels(10));
+    boldFont.setBold(true);
+    const QFontMetrics fmBold(boldFont);
     const int titleRow = g->FixedRows() - 1;
-    QVector<int> need(g->ColCount(), 0);
-    int total = 0, slack = 0, printed = 0;
-    for (int c = 0; c < g->ColCount(); ++c) {
+    const int cols = g->ColCount();
+    // What each column holds at its widest. A column whose cells are all figures (hours, numbers,
+    // dates) keeps its widest one whole: a figure cut at the column's edge reads as another.
+    static const QRegularExpression figure(QStringLiteral("^[-+]?\\d[\\d.,:/%]*$"));
+    QVector<int> title(cols, 0), widest(cols, 0);
+    QVector<bool> figures(cols, true), filled(cols, false);
+    const int design = g->PrinterColDesignLine;
+    for (int r = g->FixedRows(); r < g->RowCount(); ++r) {
+        if (g->RowKind(r) != TWRowKind::Data && g->ColGroup >= 0 && g->ColGroupDisplay >= 0)
+            continue;  // drawn as one caption across the row
+        const bool bold = design >= 0 && g->Cells(design, r).contains(QLatin1String("B1"));
+        for (int c = 0; c < cols; ++c) {
+            if (PrintedWidth(c) <= 0)
+                continue;
+            const QString text = PrintedText(g->ColCode(c), g->Cells(c, r));
+            if (text.trimmed().isEmpty())
+                continue;
+            filled[c] = true;
+            if (figures[c] && !figure.match(text.trimmed()).hasMatch())
+                figures[c] = false;
+            widest[c] = std::max(widest[c], (bold ? fmBold : fm).horizontalAdvance(text) + 2);
+        }
+    }
+    int printed = 0;
+    for (int c = 0; c < cols; ++c) {
         int w = PrintedWidth(c);
         if (w > 0) {
             ++printed;
             if (titleRow >= 0) {
                 const bool right = rightJustified(g->ColCode(c));
-                need[c] = fm.horizontalAdvance(g->Cells(c, titleRow) + (right ? QStringLiteral(" ") : QString())) + 2;
-                w = std::max(w, need[c]);
+                title[c] = fm.horizontalAdvance(g->Cells(c, titleRow) + (right ? QStringLiteral(" ") : QString())) + 2;
             }
-            total += w;
-            slack += w - need[c];
+            if (figures[c] && filled[c])
+                w = std::max({w, title[c], widest[c]});
+            else
+                w = std::max(w, title[c]);
         }
         widths << w;
     }
     // The page body less the margin before the first column and the gaps between columns.
     const int room = int(m_report.bodyRect().width()) - 8 - 5 * std::max(0, printed - 1);
-    const int excess = total - room;
-    if (excess > 0 && slack > 0) {
-        for (int c = 0; c < widths.size(); ++c) {
-            if (widths[c] <= 0)
-                continue;
-            const int own = widths[c] - need[c];
-            widths[c] -= int(std::ceil(double(own) * std::min(excess, slack) / slack));
-            widths[c] = std::max(widths[c], need[c]);
+    // Narrowed in proportion to what each has beyond its floor, in three steps while the page is too
+    // narrow: the room beyond what the columns hold (texts and titles whole); then the titles give way;
+    // then the texts, down to a few characters. A figure is never cut.
+    auto shrink = [&](const QVector<int>& floor) {
+        int excess = -room, slack = 0;
+        for (int c = 0; c < cols; ++c) {
+            excess += widths[c];
+            if (widths[c] > 0)
+                slack += std::max(0, widths[c] - floor[c]);
         }
+        if (excess <= 0 || slack <= 0)
+            return;
+        for (int c = 0; c < cols; ++c) {
+            const int own = widths[c] > 0 ? widths[c] - floor[c] : 0;
+            if (own <= 0)
+                continue;
+            widths[c] -= int(std::ceil(double(own) * std::min(excess, slack) / slack));
+            widths[c] = std::max(widths[c], floor[c]);
+        }
+    };
+    const int few = fm.horizontalAdvance(QStringLiteral("Wwww")) + 2;
+    QVector<int> whole(cols), untitled(cols), cut(cols);
+    for (int c = 0; c < cols; ++c) {
+        whole[c] = std::max(title[c], widest[c]);
+        untitled[c] = std::max(widest[c], std::min(title[c], few));
+        cut[c] = figures[c] && filled[c] ? untitled[c] : std::min(whole[c], few);
     }
+    shrink(whole);
+    shrink(untitled);
+    shrink(cut);
     return widths;
 }
 

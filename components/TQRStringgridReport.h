@@ -30,8 +30,10 @@ public:
     int PrintedWidth(int col) const;
     // Sum of the printed widths.
     int CalcularLarguraStringGrid() const;
-    // The widths the columns print with: each at least as wide as its title needs, the others
-    // narrowed in proportion to what they have beyond their own title when the page is too narrow.
+    // The widths the columns print with: each at least as wide as its title and, for a column of
+    // figures (hours, numbers, dates), its widest figure. When the page is too narrow they are
+    // narrowed in proportion to what they have beyond what they hold, then the titles give way, then
+    // the texts; a figure is never cut.
     QVector<int> PrintedWidths() const;
     // The text a cell prints with a column code (with the blank the right-justified codes add).
     static QString PrintedText(QChar code, const QString& cell);

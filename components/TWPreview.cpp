@@ -2,6 +2,7 @@
 
 #include "WDialogs.h"
 #include "WErrors.h"
+#include "WFileDialogs.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -459,9 +460,11 @@ void TWPreview::saveReport()
     QString nome = m_report.title.trimmed();
     static const QRegularExpression proibidos(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
     nome.replace(proibidos, QStringLiteral("_"));
+    dlg.setDirectory(FileDialogFolder());
     dlg.selectFile((nome.isEmpty() ? QStringLiteral("Relatorio") : nome) + QStringLiteral(".pdf"));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return;
+    RememberFileDialogFolder(dlg.selectedFiles().first());
     const int filtro = filters.indexOf(dlg.selectedNameFilter());
     QString arquivo = dlg.selectedFiles().first();
     GuardedCall([&] {
@@ -474,9 +477,10 @@ void TWPreview::saveReport()
 void TWPreview::loadReport()
 {
     const QString fileName =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Abrir Relatório"), QString(), reportFilter());
+        QFileDialog::getOpenFileName(this, QStringLiteral("Abrir Relatório"), FileDialogFolder(), reportFilter());
     if (fileName.isEmpty())
         return;
+    RememberFileDialogFolder(fileName);
     GuardedCall([&] { LoadFrom(fileName); });
 }
 

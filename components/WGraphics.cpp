@@ -3,6 +3,7 @@
 #include "TWRegistry.h"
 #include "TWStringGrid.h"
 #include "WErrors.h"
+#include "WFileDialogs.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -241,14 +242,11 @@ bool GridExportToText(TWStringGrid* grid, TWRegistry* registry, const QString& s
     dlg.setNameFilters({QStringLiteral("Arquivos Texto (*.txt)"), QStringLiteral("Todos os Arquivos (*)")});
     // A text file gets ".txt" when typed without extension.
     dlg.setDefaultSuffix(QStringLiteral("txt"));
-    if (registry) {
-        const QString folder = registry->ReadValue(section, valueName);
-        if (!folder.isEmpty())
-            dlg.setDirectory(folder);
-    }
+    dlg.setDirectory(FileDialogFolder(registry ? registry->ReadValue(section, valueName) : QString()));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
     const QString fileName = dlg.selectedFiles().first();
+    RememberFileDialogFolder(fileName);
     if (registry)
         registry->WriteValue(section, valueName, QFileInfo(fileName).absolutePath() + QLatin1Char('/'));
     QFile f(fileName);

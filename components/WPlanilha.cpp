@@ -4,6 +4,7 @@
 #include "TWStringGrid.h"
 #include "WErrors.h"
 #include "WGraphics.h"
+#include "WFileDialogs.h"
 
 #include <QApplication>
 #include <QDate>
@@ -1127,14 +1128,11 @@ bool ExportarGradeExcel(TWStringGrid& grid, TWRegistry* registry, const QString&
     dlg.setNameFilters({QStringLiteral("Arquivos Excel (*.xlsx *.XLSX)"), QStringLiteral("Todos os Arquivos (*)")});
     dlg.setDefaultSuffix(QStringLiteral("xlsx"));
     const bool remember = registry && !section.isEmpty() && !value.isEmpty();
-    if (remember) {
-        const QString folder = registry->ReadValue(section, value);
-        if (!folder.isEmpty())
-            dlg.setDirectory(folder);
-    }
+    dlg.setDirectory(FileDialogFolder(remember ? registry->ReadValue(section, value) : QString()));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
     const QString fileName = dlg.selectedFiles().first();
+    RememberFileDialogFolder(fileName);
     if (remember)
         registry->WriteValue(section, value, QFileInfo(fileName).absolutePath() + QLatin1Char('/'));
     GravarGradeExcel(grid, fileName);

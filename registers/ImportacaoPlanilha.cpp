@@ -429,10 +429,10 @@ TPreviaFuncionarios PreviaImportacaoFuncionarios(PgConnection& conn, const QVect
         QStringLiteral("lower(x.v)"),
         QStringLiteral("SELECT 1 FROM dbo.empresas e WHERE e.emp_grupo = $1 AND lower(rtrim(e.emp_nome)) = lower(x.v)"),
         departamentos);
-    // Job titles are stored capitalised by the procedure and looked up so.
-    p.NovosCargos = novos(QStringLiteral("lower(dbo.fn_capital(x.v))"),
+    // Job titles are stored as typed and looked up whatever their case, as the procedure does.
+    p.NovosCargos = novos(QStringLiteral("lower(btrim(x.v))"),
                           QStringLiteral("SELECT 1 FROM dbo.cargos c WHERE c.car_grupo = $1 "
-                                         "AND lower(rtrim(c.car_descricao)) = lower(dbo.fn_capital(x.v))"),
+                                         "AND lower(rtrim(c.car_descricao)) = lower(btrim(x.v))"),
                           cargos);
     p.AcimaDoInicio = AvisoAcimaDoInicio(LinhasDeFora(linhas, o.LinhaInicial, TModeloPlanilha::Funcionarios));
     return p;

@@ -169,6 +169,9 @@ TWListDescriptor DescritorFuncionariosInativos(TWSessao& sessao, TModoInativos m
         }
         recarregar(sessao, w);
     });
+    // what each list is for, on its toolbar as well as on the pop-up menu
+    desfazer.Toolbar = true;
+    restaurar.Toolbar = true;
     excluir.Toolbar = true;
 
     int agrupar = 0;  // 0 by department, 1 none

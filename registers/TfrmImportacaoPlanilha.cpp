@@ -12,6 +12,7 @@
 #include "WFiles.h"
 #include "WPlanilha.h"
 #include "WUpdateRoutines.h"
+#include "WFileDialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -60,9 +61,11 @@ bool carregar(TWStringGrid* grid, const QString& file, TWSessao& s, const QStrin
 
 QString escolher(QWidget* parent, const QString& current)
 {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Selecione o Arquivo"),
-                                        current.isEmpty() ? QString() : QFileInfo(current).absolutePath(),
-                                        FiltroPlanilhas + QStringLiteral(";;Todos os Arquivos (*)"));
+    const QString f =
+        QFileDialog::getOpenFileName(parent, QStringLiteral("Selecione o Arquivo"), FileDialogFolder(current),
+                                     FiltroPlanilhas + QStringLiteral(";;Todos os Arquivos (*)"));
+    RememberFileDialogFolder(f);
+    return f;
 }
 
 TProgressoImportacao progressoEm(QProgressBar* bar)

@@ -16,6 +16,7 @@
 #include "WDialogs.h"
 #include "WFiles.h"
 #include "WGridSql.h"
+#include "WFileDialogs.h"
 
 #include <QBuffer>
 #include <QDragEnterEvent>
@@ -323,8 +324,9 @@ void TfrmRegistro::AssociarFoto()
     } else {
         TWRegistry* reg = m_sessao.Configuracoes();
         arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Foto do funcionário"),
-                                               reg ? OpPastaFotos.Ler(*reg) : QString(),
+                                               FileDialogFolder(reg ? OpPastaFotos.Ler(*reg) : QString()),
                                                QtDialogFilter(QStringLiteral("JPEG Image File (*.jpg)|*.jpg")));
+        RememberFileDialogFolder(arquivo);
         if (!arquivo.isEmpty() && reg)
             OpPastaFotos.Gravar(*reg, QFileInfo(arquivo).absolutePath());
     }

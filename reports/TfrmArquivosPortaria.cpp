@@ -150,7 +150,9 @@ bool TfrmArquivosPortaria::Gerar()
         return false;
     }
     const bool afdt = ui.rbAfdt->isChecked();
-    const QString nome = afdt ? QStringLiteral("AFD") : QStringLiteral("ACJEF");
+    // the file by its own name in what the user reads (the AFD is the clock's, this is the AFDT); the
+    // log files keep their prefix
+    const QString nome = afdt ? QStringLiteral("AFDT") : QStringLiteral("ACJEF");
     if (afdt)
         proporNumeroRep();
 
@@ -166,7 +168,7 @@ bool TfrmArquivosPortaria::Gerar()
     delete m_log;
     m_log = new TWLog;
     m_log->setDirectory(m_pastas.logs);
-    m_log->setPrefixoFile(nome);
+    m_log->setPrefixoFile(afdt ? QStringLiteral("AFD") : nome);
     m_log->setIncludeHour(false);
     m_log->setQuestion([this](const QString&, const QString& q) { return Pergunta(q); });
     m_log->setOpener([this](const QString& p) {
@@ -178,8 +180,7 @@ bool TfrmArquivosPortaria::Gerar()
     bool iniciado = false;
     g.passo = [&](int n, int total, const QString& func) {
         if (!iniciado) {
-            progresso.Start(nome, total, {QStringLiteral("Funcionário")},
-                            afdt ? QStringLiteral("Gerando AFD...") : QStringLiteral("Gerando ACJEF..."));
+            progresso.Start(nome, total, {QStringLiteral("Funcionário")}, QStringLiteral("Gerando %1...").arg(nome));
             iniciado = true;
         } else {
             progresso.Step();

@@ -27,8 +27,11 @@ TfrmRelatorioDialogo::TfrmRelatorioDialogo(TWSessao& sessao, TSelecaoRelatorio s
     WFormState1->setWRegistry(sessao.Configuracoes());
     buttons()->setAutoClose(false);
     buttons()->OnOk = [this](bool& validate) {
-        validate = false;  // the dialog stays open for the next variant
-        Imprimir();
+        validate = false;
+        // The preview shown, the dialog has done its part: it closes (its choices are kept for the
+        // next time). A report that shows nothing leaves it open to choose again.
+        if (Imprimir())
+            accept();
     };
     Mostrar = [this](WReport report) {
         if (report.pages.isEmpty())
@@ -77,11 +80,11 @@ int TfrmRelatorioDialogo::DepartamentoEscolhido() const
     return FuncionariosSelecionados() ? 0 : m_sessao.DepartamentoAtual();
 }
 
-void TfrmRelatorioDialogo::Imprimir()
+bool TfrmRelatorioDialogo::Imprimir()
 {
     PgConnection* conn = m_sessao.Conexao();
     if (!conn)
-        return;
+        return false;
     const TTextoRelatorio texto = Texto();
     m_ultimo = texto;
     WReport report;
@@ -98,5 +101,7 @@ void TfrmRelatorioDialogo::Imprimir()
         }
         report = MontarRelatorioSql(this, *conn, texto.Sql, texto.Parametros);
     }
+    const bool mostrado = !report.pages.isEmpty();
     Mostrar(std::move(report));
+    return mostrado;
 }

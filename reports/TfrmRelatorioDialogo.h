@@ -1,8 +1,8 @@
 #pragma once
 // The frame the standard report dialogs share: the title, the choice between the department shown
-// in the main window and the employees selected there, and the Ok that prints a report and keeps the
-// dialog open for the next variant (Cancel closes). Choices are kept in the settings section
-// "Relatorios" by the window state keeper.
+// in the main window and the employees selected there, and the Ok that shows the report's preview and
+// then closes the dialog. Choices are kept in the settings section "Relatorios" by the window state
+// keeper, so the next variant starts from them.
 
 #include "BaseWindows.h"
 #include "TextosRelatorios.h"
@@ -36,8 +36,9 @@ public:
 
     // The text of the report as the controls stand (Totalizado may unmark columns first).
     virtual TTextoRelatorio Texto() = 0;
-    // Composes, runs and shows the report; a server error raises (the dialog stays open).
-    void Imprimir();
+    // Composes, runs and shows the report; true when it had pages to show. A server error raises
+    // (the dialog stays open).
+    bool Imprimir();
     // Shows a report (the preview, when it has pages); tests take it.
     std::function<void(WReport)> Mostrar;
     // What the last Imprimir ran.

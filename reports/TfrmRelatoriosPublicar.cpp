@@ -9,6 +9,7 @@
 #include "TWSessao.h"
 #include "WDialogs.h"
 #include "WErrors.h"
+#include "WFileDialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -37,8 +38,11 @@ TfrmRelatoriosPublicar::TfrmRelatoriosPublicar(TWSessao& sessao, const TTrocaCon
     }
     Mensagem = [](const QString& m) { ShowMessageFocus(m); };
     EscolherChave = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Chave de assinatura"), ui.edChave->text(),
-                                            QStringLiteral("Chave Ed25519 (*.pem *.PEM);;Todos os arquivos (*)"));
+        const QString f = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Chave de assinatura"), FileDialogFolder(ui.edChave->text()),
+            QStringLiteral("Chave Ed25519 (*.pem *.PEM);;Todos os arquivos (*)"));
+        RememberFileDialogFolder(f);
+        return f;
     };
     connect(ui.btChave, &QToolButton::clicked, this, [this] {
         const QString f = EscolherChave();

@@ -12,6 +12,14 @@ class QWidget;
 // QDesktopServices into the routines' hooks. Call once after QApplication exists.
 void InstallGuiRoutines();
 
+// The folder a file dialog opens in: the one asked for when it exists (a file's own folder when a file
+// is named), else the last folder a file dialog of the program was closed on, else the user's documents
+// (or home) folder: never, by chance, the folder the program was started from.
+QString FileDialogFolder(const QString& wanted = QString());
+// Notes the folder of what was chosen in a file dialog (a file or a folder) for the next dialogs,
+// this run and the next ("Opcoes"/"Ultima pasta de arquivos" of the settings store).
+void RememberFileDialogFolder(const QString& chosen);
+
 // Folder picker; "Selecione a Pasta" when no title is given. On OK, folder is set (ending with "/").
 bool BrowseForFolder(QWidget* owner, QString& folder, const QString& title = QString(), int flags = 0,
                      const QString& root = QString());

@@ -39,15 +39,30 @@ QString TWVerifyAppUpgrade::FilesListUrl() const
     return server + QStringLiteral("/suporte/") + AddressSuporte + u'/' + GetInternalName() + u'/' + FilesList;
 }
 
+TWVerifyAppUpgrade::Result TWVerifyAppUpgrade::notFetched(const QString& why)
+{
+    m_error = why;
+    if (WRegistry) {
+        WRegistry->WriteValue(kSection, QStringLiteral("Ultima tentativa"), QDateTime::currentDateTime());
+        WRegistry->WriteValue(kSection, QStringLiteral("Falha da ultima tentativa"), why);
+    }
+    return Result::NotFetched;
+}
+
 TWVerifyAppUpgrade::Result TWVerifyAppUpgrade::CheckForUpdates()
 {
     m_entries.clear();
+    m_error.clear();
     QByteArray body;
     // Any answer but 200 (an error page, another server's 404) counts as nothing fetched.
     const TFetchResult r = HttpsGet(FilesListUrl(), CaFile, &body, {}, ConnectTimeout, TotalTimeout, 4 << 20);
     const QString text = QString::fromUtf8(body);
-    if (!r.ok || text.trimmed().isEmpty() || text.contains(QStringLiteral("Error Message")))
-        return Result::NotFetched;
+    if (!r.ok)
+        return notFetched(r.error.isEmpty() ? QStringLiteral("o servidor não respondeu") : r.error);
+    if (text.trimmed().isEmpty())
+        return notFetched(QStringLiteral("o servidor enviou uma lista de arquivos vazia"));
+    if (text.contains(QStringLiteral("Error Message")))
+        return notFetched(QStringLiteral("o servidor respondeu com uma página de erro"));
     const QString folder = ProgramFolder.isEmpty() ? GetProgramFolder() : IncludeTrailingPathDelimiter(ProgramFolder);
     for (QString line : text.split(u'\n')) {
         line = line.trimmed();
@@ -72,8 +87,12 @@ TWVerifyAppUpgrade::Result TWVerifyAppUpgrade::CheckForUpdates()
         if (mine < server)
             m_entries << name + u';' + server.toString(QStringLiteral("dd/MM/yyyy hh:mm")) + u';' + description;
     }
-    if (WRegistry)
-        WRegistry->WriteValue(kSection, QStringLiteral("Ultima verificacao"), QDateTime::currentDateTime());
+    if (WRegistry) {
+        const QDateTime now = QDateTime::currentDateTime();
+        WRegistry->WriteValue(kSection, QStringLiteral("Ultima verificacao"), now);
+        WRegistry->WriteValue(kSection, QStringLiteral("Ultima tentativa"), now);
+        WRegistry->WriteValue(kSection, QStringLiteral("Falha da ultima tentativa"), QString());
+    }
     return m_entries.isEmpty() ? Result::NothingNew : Result::FilesOffered;
 }
 

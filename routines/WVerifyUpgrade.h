@@ -30,9 +30,12 @@ public:
     // Server and certificates from the settings of "Atualizacoes" in registry.
     void ReadSettings(const TWRegistry& registry);
     QString FilesListUrl() const;
-    // Fetches the list and fills Entries; "Ultima verificacao" is written when a list was read.
+    // Fetches the list and fills Entries; "Ultima verificacao" is written when a list was read,
+    // "Ultima tentativa" at every attempt, with "Falha da ultima tentativa" (empty when a list was read).
     Result CheckForUpdates();
     const QStringList& Entries() const { return m_entries; }
+    // Why the last CheckForUpdates read no list ("" after one that did).
+    const QString& LastError() const { return m_error; }
 
     // The download list for the updater, then the updater started (never through a shell). On failure
     // error holds the message and the program goes on.
@@ -43,5 +46,7 @@ public:
     static QString EntryField(const QString& entry, int field);  // 1: name, 2: date, 3: description
 
 private:
+    Result notFetched(const QString& why);
     QStringList m_entries;
+    QString m_error;
 };

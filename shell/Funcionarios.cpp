@@ -177,9 +177,21 @@ void ComboRecentesTexto(TWComboBox* combo)
 
 bool MarcarExclusaoFuncionarios(PgConnection& conn, const QList<int>& funcionarios)
 {
-    if (funcionarios.isEmpty() ||
-        !ShowQuestion(SelectionQuestion(QStringLiteral("Excluir"), int(funcionarios.size()),
-                                        QStringLiteral("funcionários"), QStringLiteral("funcionário"))))
+    if (funcionarios.isEmpty())
+        return false;
+    // One employee is named: the list's selection may not be the one the user has in mind.
+    QString pergunta = SelectionQuestion(QStringLiteral("Excluir"), int(funcionarios.size()),
+                                         QStringLiteral("funcionários"), QStringLiteral("funcionário"));
+    if (funcionarios.size() == 1) {
+        const QString nome =
+            conn.scalar(QStringLiteral("SELECT rtrim(func_nome) FROM dbo.funcionarios WHERE func_ind = $1"),
+                        {funcionarios.first()})
+                .toString()
+                .trimmed();
+        if (!nome.isEmpty())
+            pergunta = QStringLiteral("Excluir o funcionário %1?").arg(nome);
+    }
+    if (!ShowQuestion(pergunta))
         return false;
     for (int f : funcionarios)
         MarkRecord(conn, QStringLiteral("dbo.funcionarios"), QStringLiteral("func_marcado_exclusao"), 1,

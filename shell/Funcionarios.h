@@ -44,6 +44,6 @@ void InserirFuncionariosDepartamento(PgConnection& conn, int departamento, int d
 void ComboRecentesFuncionario(TWComboBox* combo, const TFuncionario& funcionario);
 void ComboRecentesTexto(TWComboBox* combo);
 
-// Marks the employees for deletion, after the question "Excluir o funcionário selecionado?" (or "os n
-// funcionários"); true when done, false for none or No.
+// Marks the employees for deletion, after the question "Excluir o funcionário <name>?" (or "os n
+// funcionários selecionados"); true when done, false for none or No.
 bool MarcarExclusaoFuncionarios(PgConnection& conn, const QList<int>& funcionarios);

@@ -37,6 +37,7 @@
 #include "WErrors.h"
 #include "WFiles.h"
 #include "WorkingContext.h"
+#include "WFileDialogs.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -102,9 +103,11 @@ bool bancoDadosExistente(const TWSessao& sessao)
     QWidget* dono = sessao.JanelaPrincipal();
     TOpenExisting ui;
     ui.selectFile = [dono] {
-        return QFileDialog::getOpenFileName(
-            dono, QStringLiteral("Localização do arquivo de backup"), GetMyDocumentsFolder(),
+        const QString f = QFileDialog::getOpenFileName(
+            dono, QStringLiteral("Localização do arquivo de backup"), FileDialogFolder(),
             QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
+        RememberFileDialogFolder(f);
+        return f;
     };
     ui.ask = [](const QString& q) { return ShowQuestion(q); };
     ui.askName = [dono](const QString& current) {

@@ -53,10 +53,7 @@ int RunTavrino(TWApplication& app)
 
     TStartupSteps steps;
     // Accepting starts the updater, which installs the files and starts the program again.
-    steps.verificarAtualizacoes = [&] {
-        return VerifyUpgrade(main->WRegistry1, QStringLiteral("arquivos.txt"), QStringLiteral("Horvane4"),
-                             QStringLiteral("relayqk594vn"), QStringLiteral("tavrino4"));
-    };
+    steps.verificarAtualizacoes = [&] { return VerificarAtualizacoesPrograma(main->WRegistry1, false); };
     steps.createDataModule = [&]() {
         dm = std::make_unique<TDM>(main->WRegistry1);
         DM() = dm.get();

@@ -4,6 +4,7 @@
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WFiles.h"
+#include "WFileDialogs.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -63,10 +64,12 @@ TSegurancaConexao::TSegurancaConexao(QLineEdit* servidor, QComboBox* modo, QLine
     m_modo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_modo->setMinimumContentsLength(20);
     OnEscolherArquivo = [this] {
-        return QFileDialog::getOpenFileName(
+        const QString f = QFileDialog::getOpenFileName(
             m_modo->window(), QStringLiteral("Certificado da autoridade certificadora (CA) do servidor"),
-            QFileInfo(m_certificado->text()).absolutePath(),
+            FileDialogFolder(m_certificado->text()),
             QtDialogFilter(QStringLiteral("Certificados|*.crt;*.pem|Todos os Arquivos|*.*")));
+        RememberFileDialogFolder(f);
+        return f;
     };
     connect(m_servidor, &QLineEdit::textChanged, this, [this] { propor(); });
     connect(m_modo, &QComboBox::currentIndexChanged, this, [this] {

@@ -15,6 +15,7 @@
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WFiles.h"
+#include "WFileDialogs.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -134,9 +135,11 @@ TfrmAssistenteConfig::TfrmAssistenteConfig(TDM& dm, const TWRegistry& registry, 
     connect(lbAbrirArquivo, &TLinkLabel::clicked, this, [this] { GuardedCall([this] { SelectBackupFile(); }); });
 
     OnSelectBackupFile = [this]() {
-        return QFileDialog::getOpenFileName(
-            this, QStringLiteral("Abrir arquivo de backup"), GetMyDocumentsFolder(),
+        const QString f = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Abrir arquivo de backup"), FileDialogFolder(),
             QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
+        RememberFileDialogFolder(f);
+        return f;
     };
 
     ui.Notebook1->setCurrentIndex(0);

@@ -16,6 +16,7 @@
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WFiles.h"
+#include "WFileDialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,9 +34,11 @@ bool isAdministratorRole(const TServerLogin& admin, const QString& role)
 
 QString chooseBackupFile(QWidget* parent)
 {
-    return QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Localização do arquivo de backup"), GetMyDocumentsFolder(),
-        QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
+    const QString f =
+        QFileDialog::getOpenFileName(parent, QStringLiteral("Localização do arquivo de backup"), FileDialogFolder(),
+                                     QtDialogFilter(QStringLiteral("Arquivos de Backup|*.bak|Todos os Arquivos|*.*")));
+    RememberFileDialogFolder(f);
+    return f;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WFiles.h"
+#include "WFileDialogs.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -77,14 +78,17 @@ TfrmSuporte::TfrmSuporte(TWSessao& sessao, const QString& servidor, const QStrin
     ui.pnGerar->hide();
 
     OnEscolherArquivoAbrir = [this](const QString& pasta) {
-        return QFileDialog::getOpenFileName(
-            this, QStringLiteral("Selecione o Arquivo"), pasta,
+        const QString f = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Selecione o Arquivo"), FileDialogFolder(pasta),
             QtDialogFilter(QStringLiteral("Arquivos de script|*.script|Todos os arquivos|*.*")));
+        RememberFileDialogFolder(f);
+        return f;
     };
     OnEscolherArquivoSalvar = [this](const QString& pasta) {
         QString f = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Salvar"), pasta,
+            this, QStringLiteral("Salvar"), FileDialogFolder(pasta),
             QtDialogFilter(QStringLiteral("Arquivos de script|*.script|Todos os arquivos|*.*")));
+        RememberFileDialogFolder(f);
         if (!f.isEmpty() && QFileInfo(f).suffix().isEmpty())
             f += QStringLiteral(".script");
         return f;

@@ -5,6 +5,7 @@
 #include "WDialogs.h"
 #include "WVerifyUpgrade.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -114,7 +115,7 @@ void TfrmVerifyUpgrade::DisableAutoCheck()
 
 bool VerifyUpgrade(const TWRegistry& registry, const QString& filesList, const QString& appName,
                    const QString& addressSuporte, const QString& appExecutavel, const TUpdateStarter& starter,
-                   const QString& programFolder)
+                   const QString& programFolder, bool report)
 {
     TWVerifyAppUpgrade check;
     check.ReadSettings(registry);
@@ -124,9 +125,26 @@ bool VerifyUpgrade(const TWRegistry& registry, const QString& filesList, const Q
     check.AddressSuporte = addressSuporte;
     check.AppExecutavel = appExecutavel;
     check.ProgramFolder = programFolder;
-    if (check.CheckForUpdates() != TWVerifyAppUpgrade::Result::FilesOffered)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TWVerifyAppUpgrade::Result result = check.CheckForUpdates();
+    QApplication::restoreOverrideCursor();
+    if (result == TWVerifyAppUpgrade::Result::NotFetched) {
+        if (report)
+            ShowError(QStringLiteral("Não foi possível verificar as atualizações: %1.").arg(check.LastError()), false);
         return false;
+    }
+    if (result == TWVerifyAppUpgrade::Result::NothingNew) {
+        if (report)
+            ShowMessageFocus(QStringLiteral("Nenhuma atualização disponível: o programa está atualizado."));
+        return false;
+    }
     TfrmVerifyUpgrade w(check, starter);
     w.exec();
     return w.UpdateStarted();
+}
+
+bool VerificarAtualizacoesPrograma(const TWRegistry& registry, bool report)
+{
+    return VerifyUpgrade(registry, QStringLiteral("arquivos.txt"), QStringLiteral("Horvane4"),
+                         QStringLiteral("relayqk594vn"), QStringLiteral("tavrino4"), {}, {}, report);
 }

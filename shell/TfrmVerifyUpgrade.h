@@ -37,7 +37,10 @@ private:
 };
 
 // Runs the check with the settings of registry and, when files are offered, the window (modal).
-// True when the user accepted and the updater was started.
+// True when the user accepted and the updater was started. With report, a check that read no list
+// or found nothing new says so (asked for by the user); at start it is silent.
 bool VerifyUpgrade(const TWRegistry& registry, const QString& filesList, const QString& appName,
                    const QString& addressSuporte, const QString& appExecutavel, const TUpdateStarter& starter = {},
-                   const QString& programFolder = {});
+                   const QString& programFolder = {}, bool report = false);
+// The check of this program: its list, its names on the server and its executable.
+bool VerificarAtualizacoesPrograma(const TWRegistry& registry, bool report);

@@ -90,6 +90,17 @@ QString ModeloEmailPonto()
     throw WError(QStringLiteral("Modelo de e-mail \"emailponto.htm\" não encontrado na pasta do programa."));
 }
 
+QString PreencherCargoEmail(QString texto, const QString& cargo)
+{
+    const QString c = cargo.trimmed();
+    if (c.isEmpty()) {
+        for (const char* junto : {" (%CARGO%)", "(%CARGO%)", " - %CARGO%", ", %CARGO%"})
+            texto.replace(QLatin1String(junto), QString());
+        return texto.replace(QStringLiteral("%CARGO%"), QString());
+    }
+    return texto.replace(QStringLiteral("%CARGO%"), c.toHtmlEscaped());
+}
+
 void ConfigurarEmailUsuario(PgConnection& db, int usuario, TWSendEmail& email)
 {
     const PgResult r = db.exec(QStringLiteral("SELECT usu_email, usu_email_host, usu_email_porta, usu_email_remetente, "
@@ -128,7 +139,7 @@ TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int
         const PgResult f = db.exec(
             QStringLiteral(
                 "SELECT f.func_nome, nullif(btrim(f.func_email), ''), f.func_email_enviadoem, "
-                "coalesce(nullif(btrim(c.car_descricao), ''), 'Cargo não definido') "
+                "coalesce(btrim(c.car_descricao), '') "
                 "FROM dbo.funcionarios f LEFT JOIN dbo.cargos c ON c.car_ind = f.func_cargo WHERE f.func_ind = $1"),
             {func});
         ++feitos;
@@ -148,7 +159,7 @@ TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int
             linha = endereco;
             QString texto = modelo;
             texto.replace(QStringLiteral("%FUNCIONARIO%"), nome.toHtmlEscaped());
-            texto.replace(QStringLiteral("%CARGO%"), f.value(0, 3).toString().toHtmlEscaped());
+            texto = PreencherCargoEmail(texto, f.value(0, 3).toString());
             texto.replace(QStringLiteral("%PERIODOINICIAL%"), d1.toString(QStringLiteral("dd/MM/yyyy")));
             texto.replace(QStringLiteral("%PERIODOFINAL%"), d2.toString(QStringLiteral("dd/MM/yyyy")));
             const PgResult r = db.exec(

@@ -32,6 +32,9 @@ struct TDiaEmail {
 QString MontarCorpoEmailPonto(QString modelo, const QList<TDiaEmail>& dias);
 // The installed template (the program's folder, else the data folders); WError when missing.
 QString ModeloEmailPonto();
+// "%CARGO%" of the message: the job title, escaped for HTML; without one the placeholder goes, with
+// the blank and parentheses around it, so the greeting never reads "(Cargo não definido)".
+QString PreencherCargoEmail(QString texto, const QString& cargo);
 // The logged-in user's sending settings into the sender; login and password unscrambled.
 void ConfigurarEmailUsuario(PgConnection& db, int usuario, TWSendEmail& email);
 

@@ -9,6 +9,7 @@
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WFiles.h"
+#include "WFileDialogs.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -90,12 +91,13 @@ void ExportarVariaveisFolha(TWSessao& sessao, QWidget* owner, TEscolherArquivoFo
         arquivo = escolher(pasta);
     } else {
         // QFileDialog asks before overwriting and adds the default suffix
-        QFileDialog dlg(owner, QStringLiteral("Exportar para Folha"), pasta,
+        QFileDialog dlg(owner, QStringLiteral("Exportar para Folha"), FileDialogFolder(pasta),
                         QtDialogFilter(QStringLiteral("Arquivos Txt|*.txt|Todos os Arquivos|*.*")));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(QStringLiteral("txt"));
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
             arquivo = dlg.selectedFiles().first();
+        RememberFileDialogFolder(arquivo);
     }
     if (arquivo.isEmpty())
         return;

@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QIcon>
 #include <QStyle>
 #include <QLocale>
 #include <QPainter>
@@ -384,10 +385,14 @@ void TPunchGrid::paintCell(QPainter* p, int col, int row, QRect& rect)
                 text(x, 5, marc, Maroon, base);
                 x += 40;
             }
-            QString obs = Cells(colOcorrenciaObs, row);
-            if (!Cells(colArquivo, row).trimmed().isEmpty())
-                obs = QStringLiteral("📎 ") + obs;
-            text(x, 5, obs, Maroon, base);
+            // an attached file: the file picture before the observation (no font is sure to hold a
+            // clip's character)
+            if (!Cells(colArquivo, row).trimmed().isEmpty()) {
+                const int lado = QFontMetrics(base).height();
+                style()->standardIcon(QStyle::SP_FileIcon).paint(p, QRect(r.left() + x, r.top() + 5, lado, lado));
+                x += lado + 4;
+            }
+            text(x, 5, Cells(colOcorrenciaObs, row), Maroon, base);
         }
     } else if (col >= colTrab && col <= colSaldo) {
         const QString s = Cells(col, row);

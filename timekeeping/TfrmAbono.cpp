@@ -72,13 +72,27 @@ void TfrmAbono::SetArquivo(const QString& path)
     ui.lbArquivo->setText(QFileInfo(path).fileName());
 }
 
+namespace {
+QString FiltroAnexos()
+{
+    // every kind the justification opens later first: a certificate is often a photograph
+    QStringList todos, imagens;
+    for (const QString& t : TiposAnexoPermitidos()) {
+        todos << QStringLiteral("*.") + t;
+        if (QStringList{"jpg", "jpeg", "png", "gif", "bmp", "tif", "tiff"}.contains(t))
+            imagens << QStringLiteral("*.") + t;
+    }
+    return QStringLiteral("Documentos e imagens|%1|Arquivos PDF|*.pdf|Imagens|%2|Todos os Arquivos|*.*")
+        .arg(todos.join(u';'), imagens.join(u';'));
+}
+}  // namespace
+
 void TfrmAbono::btAnexarClick()
 {
     TWRegistry* reg = m_sessao.Configuracoes();
     const QString pasta = reg ? reg->ReadValue(QStringLiteral("Opcoes"), PastaAnexos) : QString();
     QString arquivo;
-    if (!OpenFileDialog(pasta, QStringLiteral("Anexar Arquivo"), QStringLiteral("pdf"), arquivo,
-                        QStringLiteral("Arquivos PDF|*.pdf|Todos os Arquivos|*.*"), this))
+    if (!OpenFileDialog(pasta, QStringLiteral("Anexar Arquivo"), QString(), arquivo, FiltroAnexos(), this))
         return;
     SetArquivo(arquivo);
     if (reg)

@@ -12,6 +12,7 @@
 #include "TWSpinEdit.h"
 #include "WDialogs.h"
 #include "WErrors.h"
+#include "WFileDialogs.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -58,13 +59,14 @@ QString dialogoSalvar(QWidget* parent, const TWFileDialogRequest& req)
     SetFileDialogHook(hook);
     if (hook)
         return hook(req);
-    QFileDialog dlg(parent, req.title, req.initialDir);
+    QFileDialog dlg(parent, req.title, FileDialogFolder(req.initialDir));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setNameFilters(filtrosQt(req.filter));
     dlg.setDefaultSuffix(req.defaultExt.toLower());
     // QFileDialog asks before overwriting unless told not to
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
+    RememberFileDialogFolder(dlg.selectedFiles().first());
     return dlg.selectedFiles().first();
 }
 

@@ -15,6 +15,7 @@
 #include "WDialogs.h"
 #include "WErrors.h"
 #include "WFiles.h"
+#include "WFileDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,12 +36,13 @@ QString dialogoSalvar(QWidget* parent, const TWFileDialogRequest& req)
     SetFileDialogHook(hook);
     if (hook)
         return hook(req);
-    QFileDialog dlg(parent, req.title, req.initialDir, QtDialogFilter(req.filter));
+    QFileDialog dlg(parent, req.title, FileDialogFolder(req.initialDir), QtDialogFilter(req.filter));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(req.defaultExt);
     // QFileDialog asks before overwriting
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
+    RememberFileDialogFolder(dlg.selectedFiles().first());
     return dlg.selectedFiles().first();
 }
 

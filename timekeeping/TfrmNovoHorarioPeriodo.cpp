@@ -169,6 +169,12 @@ TfrmNovoHorarioPeriodoEscala::TfrmNovoHorarioPeriodoEscala(TWSessao& sessao, QWi
     ui.sgCalendario->hide();
     ui.lbCalendarioTitulo->hide();
     connect(ui.edEscala, &TWComboBox::OnUserChange, this, [this] { GuardedCall([this] { DesenharCalendario(); }); });
+    // The preview follows the dates as they are typed (a date half typed leaves it as it was).
+    for (TWComboDate* data : {ui.edDataInicial, ui.edDataFinal})
+        connect(data, &QLineEdit::textChanged, this, [this, data] {
+            if (data->text().trimmed().isEmpty() || data->date().isValid())
+                GuardedCall([this] { DesenharCalendario(); });
+        });
     buttons()->OnOk = [this](bool& validate) { WButtonsDialog1Ok(validate); };
 }
 
@@ -188,11 +194,14 @@ void TfrmNovoHorarioPeriodoEscala::DesenharCalendario()
     ui.lbCalendarioTitulo->setVisible(mostrar);
     if (!mostrar)
         return;
+    // The open period, unless the start typed lies outside it: then the month of that start.
     QDate ini = m_sessao.DataAp1(), fim = m_sessao.DataAp2();
+    const QDate inicio = ui.edDataInicial->date(), final = ui.edDataFinal->date();
+    const bool periodo = ini.isValid() && fim.isValid() && (!inicio.isValid() || (inicio >= ini && inicio <= fim));
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    if (!ini.isValid() || !fim.isValid()) {
-        const QDate hoje = QDate::currentDate();
-        ini = QDate(hoje.year(), hoje.month(), 1);
+    if (!periodo) {
+        const QDate mes = inicio.isValid() ? inicio : QDate::currentDate();
+        ini = QDate(mes.year(), mes.month(), 1);
         fim = ini.addMonths(1).addDays(-1);
         ui.lbCalendarioTitulo->setText(br.toString(ini, QStringLiteral("MMMM/yyyy")));
     } else if (ini.month() == fim.month() && ini.year() == fim.year()) {
@@ -201,12 +210,13 @@ void TfrmNovoHorarioPeriodoEscala::DesenharCalendario()
         ui.lbCalendarioTitulo->setText(br.toString(ini, QStringLiteral("MMMM")) + QStringLiteral(" - ") +
                                        br.toString(fim, QStringLiteral("MMMM/yyyy")));
     }
-    // From the Sunday on or before the start, one day per cell, row by row.
+    // From the Sunday on or before the start, one day per cell, row by row; the days shown that the
+    // assignment does not reach (outside the month or period, before its start, after its end) are marked.
     QDate d = ini.addDays(-(ini.dayOfWeek() % 7));
     for (int r = 1; r < ui.sgCalendario->RowCount(); ++r)
         for (int c = 0; c < 7; ++c, d = d.addDays(1)) {
             const int codigo = CodigoHorarioEscalaDia(*conn, m_funcionarios.first(), escala, d);
-            const bool fora = d < ini || d > fim;
+            const bool fora = d < ini || d > fim || (inicio.isValid() && d < inicio) || (final.isValid() && d > final);
             ui.sgCalendario->setCells(c, r,
                                       QStringLiteral("%1  %2%3")
                                           .arg(d.day(), 2)

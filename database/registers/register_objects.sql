@@ -386,7 +386,9 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_param integer;
     v_depto integer;
-    v_cargo_txt text := coalesce(dbo.fn_capital(p_cargo), '');
+    -- the name and the job title as the sheet has them (a name is the person's own, often as the
+    -- payroll writes it); the job title is found again whatever its case
+    v_cargo_txt text := coalesce(btrim(p_cargo), '');
     v_cargo integer;
     v_func integer;
     v_horarios integer[];
@@ -438,7 +440,7 @@ BEGIN
     IF v_func IS NULL THEN
         INSERT INTO dbo.funcionarios (func_empresa, func_reg, func_nome, func_cargo, func_dt_adm, func_pis,
                                       func_tabparam, func_valordsr)
-        VALUES (v_depto, btrim(p_registro), dbo.fn_capital(p_nome), v_cargo,
+        VALUES (v_depto, btrim(p_registro), btrim(p_nome), v_cargo,
                 coalesce(p_admissao, timestamp '2000-01-01'), dbo.fn_pis_trim(p_pis), v_param,
                 dbo.sdt_from_minutes(440))
         RETURNING func_ind INTO v_func;

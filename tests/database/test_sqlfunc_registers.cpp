@@ -357,7 +357,7 @@ TEST_F(SqlFuncRegisters, EmployeeImportStaysInsideItsGroup)
 
     const QString sql = QStringLiteral(
         "SELECT dbo.importar_funcionarios(p_grupo => $1, p_empresa => $2, p_registro => '15', "
-        "p_nome => 'joão DA silva', p_cargo => 'ANALISTA', p_depto => 'VENDAS', p_pis => '000.123.456-7', "
+        "p_nome => ' JOÃO DA SILVA ', p_cargo => 'Frente de Caixa', p_depto => 'VENDAS', p_pis => '000.123.456-7', "
         "p_cracha => 555, p_hora1 => '08:00', p_hora2 => '12:00', p_hora3 => '13:00', p_hora4 => '17:00', "
         "p_sab_hora1 => '08:00', p_sab_hora2 => '12:00')");
     const int funcB = call(sql, {grupoB, topB}).toInt();
@@ -371,14 +371,14 @@ TEST_F(SqlFuncRegisters, EmployeeImportStaysInsideItsGroup)
                            "JOIN dbo.cargos c ON c.car_ind = f.func_cargo WHERE f.func_ind = $1",
                            {funcB});
     ASSERT_EQ(r.rowCount(), 1);
-    EXPECT_EQ(r.value(0, 0).toString(), QString::fromUtf8("João Da Silva"));
+    EXPECT_EQ(r.value(0, 0).toString(), QString::fromUtf8("JOÃO DA SILVA"));  // the name and title as typed
     EXPECT_EQ(r.value(0, 1).toString(), "1234567");
     EXPECT_EQ(r.value(0, 2).toInt(), parB);
     EXPECT_EQ(r.value(0, 3).toInt(), grupoB);
     EXPECT_EQ(r.value(0, 4).toString(), "002.001");  // a new department under the company given
     EXPECT_EQ(r.value(0, 5).toString(), "Vendas");
     EXPECT_EQ(r.value(0, 6).toInt(), grupoB);
-    EXPECT_EQ(r.value(0, 7).toString(), "Analista");
+    EXPECT_EQ(r.value(0, 7).toString(), "Frente de Caixa");
     EXPECT_EQ(r.value(0, 8).toString(), "2000-01-01 00:00:00");
     EXPECT_EQ(r.value(0, 9).toString(), "1900-01-01 07:20:00");
 
@@ -393,8 +393,8 @@ TEST_F(SqlFuncRegisters, EmployeeImportStaysInsideItsGroup)
     EXPECT_EQ(count("SELECT count(*) FROM dbo.crachas WHERE cra_func = $1 AND cra_numero = 555", {funcB}), 1);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.expedientes WHERE int_grupo = $1", {grupoB}), 2);
 
-    // The same row again finds everything in group B and adds nothing.
-    EXPECT_EQ(call(sql, {grupoB, topB}).toInt(), funcB);
+    // The same row again finds everything in group B and adds nothing (the title in another case too).
+    EXPECT_EQ(call(QString(sql).replace("'Frente de Caixa'", "'FRENTE DE CAIXA'"), {grupoB, topB}).toInt(), funcB);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.funcionarios"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.empresas WHERE emp_grupo = $1", {grupoB}), 2);
     EXPECT_EQ(count("SELECT count(*) FROM dbo.cargos"), 2);

@@ -17,7 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolBar>
 
 #include <memory>
 
@@ -105,6 +107,10 @@ TEST_F(Dismissal, ListsShowTheirEmployeesInTheUsersSubtree)
     EXPECT_EQ(names(excluidos), (QStringList{"# Empresa", "Ana Teste", "Davi Matriz"}));
     EXPECT_FALSE(excluidos.Command("acDesfazerDemissao")->isVisible());
     EXPECT_TRUE(excluidos.Command("acRestaurar")->isVisible());
+    // each list's own command is on its toolbar too, not only on the pop-up menu
+    EXPECT_TRUE(excluidos.toolBar()->actions().contains(excluidos.Command("acRestaurar")));
+    EXPECT_TRUE(demitidos.toolBar()->actions().contains(demitidos.Command("acDesfazerDemissao")));
+    EXPECT_TRUE(excluidos.PopupMenu()->actions().contains(excluidos.Command("acRestaurar")));
 
     TWLogin login;
     login.DepartmentId = 1001;

@@ -159,7 +159,7 @@ TEST_F(SheetImport, StaffSheetCreatesEmployeesDepartmentsTitlesBadgesAndSchedule
         "FROM dbo.funcionarios f JOIN dbo.empresas e ON e.emp_ind = f.func_empresa "
         "LEFT JOIN dbo.crachas c ON c.cra_func = f.func_ind WHERE rtrim(f.func_reg) = '101'"));
     ASSERT_EQ(f.rowCount(), 1);
-    EXPECT_EQ(f.value(0, 0).toString(), QString::fromUtf8("Funcionário 1"));
+    EXPECT_EQ(f.value(0, 0).toString(), QString::fromUtf8("funcionário 1"));  // the name as the sheet has it
     EXPECT_EQ(f.value(0, 1).toString(), "2020-01-02");
     EXPECT_EQ(f.value(0, 2).toString(), pis(1));
     EXPECT_EQ(f.value(0, 3).toInt(), 0x1B);  // "1B" in hexadecimal

@@ -113,7 +113,7 @@ TEST_F(LegalWindow, OkWritesTheChosenFileAndOffersIt)
     Controle<TWRadioButton>(w, "rbAfdt")->click();
     Controle<TWMonthYear>(w, "myPeriodoFinal")->setDateSelected(QDate(2019, 2, 1));
     w->buttons()->clickOk();
-    EXPECT_EQ(perguntas, QStringList{"Ocorreram erros na criação do AFD.\r\rAbrir o arquivo de log?"});
+    EXPECT_EQ(perguntas, QStringList{"Ocorreram erros na criação do AFDT.\r\rAbrir o arquivo de log?"});
     ASSERT_EQ(abertos.size(), 1);
     EXPECT_TRUE(abertos[0].startsWith(dir.path() + "/Logs/AFD")) << abertos[0].toStdString();
     QFile log(abertos[0]);
@@ -335,7 +335,7 @@ TEST_F(LegalWindow, RepNumberOfTheLastImportedFileIsProposed)
     perguntas.clear();
     w->buttons()->clickOk();
     EXPECT_EQ(perguntas.size(), 1);  // only the offer to see the file
-    EXPECT_TRUE(perguntas.value(0).startsWith(QStringLiteral("AFD gerado em")));
+    EXPECT_TRUE(perguntas.value(0).startsWith(QStringLiteral("AFDT gerado em "))) << perguntas.value(0).toStdString();
 }
 
 TEST_F(LegalWindow, ViewItOpensTheProgramsViewerWhenTheDesktopHasNone)

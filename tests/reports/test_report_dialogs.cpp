@@ -21,6 +21,8 @@
 #include "WindowTestSupport.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -302,7 +304,7 @@ protected:
         };
     }
 
-    // Ok of the dialog: the report it showed, its PDF as text; the dialog is still open.
+    // Ok of the dialog: the report it showed, its PDF as text; the dialog closed once it was shown.
     QString okPdf(TfrmRelatorioDialogo& w)
     {
         WReport report;
@@ -314,7 +316,9 @@ protected:
         w.show();
         w.buttons()->clickOk();
         EXPECT_TRUE(shown);
-        EXPECT_TRUE(w.isVisible()) << "the dialog stays open for the next report";
+        EXPECT_NE(w.isVisible(), !report.pages.isEmpty()) << "the dialog closes once its preview was shown";
+        if (!report.pages.isEmpty())
+            EXPECT_EQ(w.result(), QDialog::Accepted);
         EXPECT_TRUE(tableGone());
         last = report;
         if (report.pages.isEmpty())
@@ -421,7 +425,7 @@ TEST_F(ReportDialogs, Apontamento)
     // totals of the department: both employees, the department's total and the general total
     const QString totals = okPdf(w);
     EXPECT_EQ(preenchimentos, 1);
-    // (portrait: the columns past the page's width are left off)
+    // (portrait: the figures keep their width, the names give up room)
     expectAll(totals, {"Apontamento", "TRAB", "ATRB", "EXT", "Empresa", "Ana Teste", "168:00", "Bruno Teste",
                        "TOTAL Empresa", "TOTAL GERAL", "332:30"});
     EXPECT_FALSE(Controle<TWCheckListBox>(w, "cbCampos")->isChecked(0));
@@ -449,8 +453,46 @@ TEST_F(ReportDialogs, Apontamento)
     expectNone(details, {"Bruno Teste"});
     EXPECT_TRUE(w.UltimoTexto().Sql.contains(QLatin1String("rst_relatorio_apontamento_detalhes")));
 
+    w.show();
     w.buttons()->clickCancel();
     EXPECT_FALSE(w.isVisible());
+}
+
+// The defaults (totals, portrait, every column marked): every figure is whole inside its column and
+// every column inside the page; the names and the blank columns give up the room.
+TEST_F(ReportDialogs, ApontamentoFiguresFitTheirColumnsInPortrait)
+{
+    // a department's total of four digits before the colon, the widest figure of a month's report
+    db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_trab = cal_trab + interval '40 hours' WHERE cal_func = $1"),
+              {E1});
+    TfrmRelatorioApontamento w(sessao, selecao);
+    ASSERT_TRUE(Controle<TWRadioButton>(w, "rbRetrato")->isChecked());
+    const QString texto = okPdf(w);
+    ASSERT_FALSE(last.pages.isEmpty());
+    EXPECT_EQ(last.orientation, QPageLayout::Portrait);
+    const QRectF body = last.bodyRect();
+    static const QRegularExpression figura(QStringLiteral("^-?\\d+:\\d\\d\\s*$"));
+    int figuras = 0;
+    QString maisLarga;
+    for (const WReportPage& page : last.pages)
+        for (const WReportItem& it : page.items) {
+            if (it.type != WReportItem::Text)
+                continue;
+            EXPECT_LE(it.rect.left(), body.right()) << it.text.toStdString();
+            if (!figura.match(it.text).hasMatch())
+                continue;
+            ++figuras;
+            QFont f(it.family);
+            f.setPixelSize(it.pixelSize);
+            f.setBold(it.bold);
+            EXPECT_GE(it.rect.width(), QFontMetricsF(f).horizontalAdvance(it.text)) << it.text.toStdString();
+            EXPECT_LE(it.rect.right(), body.right() + 0.5) << it.text.toStdString();
+            if (it.text.trimmed().size() > maisLarga.size())
+                maisLarga = it.text.trimmed();
+        }
+    EXPECT_GT(figuras, 20);
+    EXPECT_EQ(maisLarga.size(), 7) << maisLarga.toStdString();  // "1000:00" and more
+    expectAll(texto, {"Ana Teste", "Bruno Teste", maisLarga});
 }
 
 // The department's name on its choice shows an "&" as typed, not as a shortcut key.
@@ -604,6 +646,12 @@ TEST_F(ReportDialogs, ChoicesAreKeptForTheNextUse)
     EXPECT_TRUE(Controle<TWRadioButton>(again, "edFuncNomeReg")->isChecked());
     EXPECT_EQ(Controle<TWEdit>(again, "edTitulo")->text(), QStringLiteral("Banco de Janeiro"));
     EXPECT_TRUE(Controle<TWComboBox>(again, "edTipoBco")->isEnabled());
+
+    // a report shown closes its dialog with what it was made of kept too
+    Controle<TWEdit>(again, "edTitulo")->setText(QStringLiteral("Banco de Fevereiro"));
+    okPdf(again);
+    EXPECT_EQ(reg.ReadValue(QStringLiteral("Relatorios"), QStringLiteral("Banco Horas Título"), QString()),
+              QStringLiteral("Banco de Fevereiro"));
 }
 
 int main(int argc, char** argv)

@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "TWRegistry.h"
 #include "WErrors.h"
 #include "WFileDialogs.h"
 #include "WFiles.h"
@@ -6,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -88,6 +92,63 @@ TEST_F(DialogsTest, BrowseForFolder)
     QString folder = dir.path();
     ASSERT_TRUE(BrowseForFolder(nullptr, folder));
     EXPECT_EQ(folder, dir.path() + "/");
+}
+
+// A dialog asked for no folder (or one that is gone) opens in the user's documents, not in the folder
+// the program was started from; then in the last folder a dialog was closed on, this run and the next.
+TEST_F(DialogsTest, FileDialogsStartInTheDocumentsThenInTheLastFolderUsed)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    ASSERT_TRUE(QDir(home.path()).mkpath("Documents"));
+    ASSERT_TRUE(QDir(home.path()).mkpath("Planilhas de ponto"));
+    const QString documentos = home.filePath("Documents"), planilhas = home.filePath("Planilhas de ponto");
+    QFile(planilhas + "/ponto.xlsx").open(QIODevice::WriteOnly);
+    const QString trabalho = QDir::currentPath();
+    QDir::setCurrent(QCoreApplication::applicationDirPath());  // started from the program's folder
+
+    auto pasta = [](const QString& wanted) {
+        QString opened;
+        whenShown<QFileDialog>([&](QFileDialog* d) {
+            opened = d->directory().absolutePath();
+            d->reject();
+        });
+        QString file;
+        OpenFileDialog(wanted, "Anexar Arquivo", "", file);
+        return opened;
+    };
+    EXPECT_EQ(pasta(QString()), documentos);
+    EXPECT_EQ(pasta(home.filePath("removida")), home.path());  // a folder gone: the one it was in
+    EXPECT_EQ(pasta("relativa"), documentos);                  // never read against the working folder
+    EXPECT_EQ(pasta(planilhas), planilhas);                    // the one asked for
+
+    // a file chosen: its folder is where the next dialogs open, the folder pickers too
+    whenShown<QFileDialog>([&](QFileDialog* d) {
+        d->setDirectory(planilhas);
+        d->findChild<QLineEdit*>("fileNameEdit")->setText("ponto.xlsx");  // as typed
+        static_cast<QDialog*>(d)->accept();
+    });
+    QString file;
+    ASSERT_TRUE(OpenFileDialog(QString(), "Selecione o Arquivo", "xlsx", file));
+    EXPECT_EQ(file, planilhas + "/ponto.xlsx");
+    EXPECT_EQ(pasta(QString()), planilhas);
+    EXPECT_EQ(FileDialogFolder(), planilhas);
+    QString opened;
+    whenShown<QFileDialog>([&](QFileDialog* d) {
+        opened = d->directory().absolutePath();
+        d->reject();
+    });
+    QString folder;
+    EXPECT_FALSE(BrowseForFolder(nullptr, folder));
+    EXPECT_EQ(opened, planilhas);
+    EXPECT_EQ(TWRegistry(HorvaneRegistryRoot).ReadValue("Opcoes", "Ultima pasta de arquivos"), planilhas);
+
+    QDir::setCurrent(trabalho);
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 TEST_F(DialogsTest, MissingPictureRaises)

@@ -135,22 +135,37 @@ TEST_F(UpdateCheck, NothingNewAndErrorAnswers)
     EXPECT_TRUE(check.Entries().isEmpty());
     EXPECT_NE(registry.ReadValue("Atualizacoes", "Ultima verificacao"), "antes");
 
+    EXPECT_TRUE(check.LastError().isEmpty());
+    EXPECT_EQ(registry.ReadValue("Atualizacoes", "Ultima tentativa"),
+              registry.ReadValue("Atualizacoes", "Ultima verificacao"));
+    EXPECT_EQ(registry.ReadValue("Atualizacoes", "Falha da ultima tentativa", "-"), "");
+
+    // A failed attempt leaves the last check as it was and says when it was tried and why it failed.
     struct Case {
         const char* what;
         std::function<void(UpdateCheck&)> arrange;
+        const char* why;
     } cases[] = {
-        {"error page", [](UpdateCheck& t) { t.publish("<html>Error Message: ajuda.pdf;15/12/2026 9:30;x</html>\n"); }},
-        {"404", [](UpdateCheck& t) { t.check.FilesList = "nao-existe.txt"; }},
-        {"empty", [](UpdateCheck& t) { t.publish("\n\n"); }},
-        {"untrusted certificate", [](UpdateCheck& t) { t.check.CaFile = QString(); }},
-        {"plain http", [](UpdateCheck& t) { t.check.Server = "http://127.0.0.1:" + QString::number(server->port()); }},
+        {"error page", [](UpdateCheck& t) { t.publish("<html>Error Message: ajuda.pdf;15/12/2026 9:30;x</html>\n"); },
+         "o servidor respondeu com uma página de erro"},
+        {"404", [](UpdateCheck& t) { t.check.FilesList = "nao-existe.txt"; }, "o servidor respondeu 404"},
+        {"empty", [](UpdateCheck& t) { t.publish("\n\n"); }, "o servidor enviou uma lista de arquivos vazia"},
+        {"untrusted certificate", [](UpdateCheck& t) { t.check.CaFile = QString(); }, "certificado do servidor"},
+        {"plain http", [](UpdateCheck& t) { t.check.Server = "http://127.0.0.1:" + QString::number(server->port()); },
+         "o endereço não usa HTTPS"},
     };
     for (const Case& c : cases) {
         SetUp();
+        registry.WriteValue("Atualizacoes", "Ultima tentativa", "antes");
         c.arrange(*this);
         EXPECT_EQ(check.CheckForUpdates(), TWVerifyAppUpgrade::Result::NotFetched) << c.what;
         EXPECT_TRUE(check.Entries().isEmpty()) << c.what;
         EXPECT_EQ(registry.ReadValue("Atualizacoes", "Ultima verificacao"), "antes") << c.what;
+        EXPECT_TRUE(check.LastError().contains(QString::fromUtf8(c.why))) << check.LastError().toStdString();
+        EXPECT_EQ(registry.ReadValue("Atualizacoes", "Falha da ultima tentativa"), check.LastError()) << c.what;
+        const QDateTime tried =
+            QDateTime::fromString(registry.ReadValue("Atualizacoes", "Ultima tentativa"), "dd/MM/yyyy H:mm");
+        EXPECT_LE(qAbs(tried.secsTo(QDateTime::currentDateTime())), 120) << c.what;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "TestSessao.h"
 #include "TfrmCrachaNovo.h"
 #include "TfrmCrachas.h"
+#include "TfrmFuncionariosInativos.h"
 #include "TfrmPropFuncionario.h"
 #include "TfrmRegistro.h"
 #include "WindowTestSupport.h"
@@ -18,6 +19,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <memory>
 
 using testui::Controle;
 
@@ -170,6 +173,24 @@ TAVRINO_SCREEN("employee-rotation-save", [](const QString& file) {
 TAVRINO_SCREEN("employee-properties", [](const QString& file) { return shootProperties(file, 0); });
 TAVRINO_SCREEN("employee-schedules", [](const QString& file) { return shootProperties(file, 2); });
 TAVRINO_SCREEN("employee-badges", [](const QString& file) { return shootProperties(file, 4); });
+
+// Two employees deleted from the main window: the list that restores them, its command on the toolbar.
+TAVRINO_SCREEN("deleted-employees", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_deleted"));
+    if (!seedMonth(db.dm.Conn))
+        return false;
+    seedEmployee(db.dm.Conn);
+    db.dm.Conn.exec(QStringLiteral("UPDATE dbo.funcionarios SET func_marcado_exclusao = 1 WHERE func_ind IN (1001, "
+                                   "1002)"));
+    TTestSessao sessao;
+    sessao.Conn = &db.dm.Conn;
+    sessao.Grupo = 1000;
+    std::unique_ptr<TWListWindow> w(
+        NovaListaFuncionariosInativos(sessao, InativosExcluidos, 1000, QStringLiteral("Empresa Teste")));
+    w->CarregarLista();
+    w->SelectKeys({1002});
+    return save(w.get(), file);
+});
 
 namespace {
 

@@ -189,6 +189,36 @@ TAVRINO_SCREEN("punch-grid-holiday", [](const QString& file) {
     return save(&w, file);
 });
 
+// The absence of the 22nd justified with a medical certificate attached: the detail row shows the
+// file's picture before the description.
+TAVRINO_SCREEN("punch-grid-attachment", [](const QString& file) {
+    ScreenDatabase db(QStringLiteral("tavrino_screens_grid_anexo"));
+    const int user = seedMonth(db.dm.Conn);
+    if (!user)
+        return false;
+    db.dm.Conn.exec(
+        QStringLiteral(
+            "INSERT INTO dbo.justificativas (jus_func, jus_data, jus_tudo, jus_valor, jus_descricao, jus_abonadopor, "
+            "jus_arquivo, jus_arquivo_nome, jus_arquivo_extensao) VALUES (1001, '2019-01-22', 1, '1900-01-01 08:00', "
+            "'Atestado médico', $1, '\\x255044462d', 'atestado-22-01.pdf', 'pdf')"),
+        {user});
+    buildJanuary(db.dm.Conn, {1001});
+    TfrmPrincipal w;
+    logIn(w, db, user);
+    w.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    mostrarFuncionario(w);
+    w.ExibirFuncionario();
+    if (auto* g = w.findChild<TPunchGrid*>())
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            if (g->Cells(TPunchGrid::colData, r) == QLatin1String("22/01/2019")) {
+                g->scrollTo(g->model()->index(r, TPunchGrid::colDescricao), QAbstractItemView::PositionAtCenter);
+                break;
+            }
+    return save(&w, file);
+});
+
 TAVRINO_SCREEN("punch-list", [](const QString& file) {
     ScreenDatabase db(QStringLiteral("tavrino_screens_punchlist"));
     const int user = seedMonth(db.dm.Conn);

@@ -1,5 +1,6 @@
 // Pictures of the standard reports over the time-keeping company's processed January: the period
-// totals and the hour-bank totals as the preview shows them, and the period results dialog.
+// totals (in landscape and in portrait) and the hour-bank totals as the preview shows them, and the period
+// results dialog.
 #include "ScreenSupport.h"
 #include "TWButtonsDialog.h"
 #include "TWCheckBox.h"
@@ -108,6 +109,16 @@ TAVRINO_SCREEN("report-apontamento-totals", [](const QString& file) {
         Controle<TWCheckListBox>(w, "cbCampos")->setChecked(i, false);
     Controle<TWRadioButton>(w, "rbPaisagem")->setChecked(true);
     Controle<TWEdit>(w, "edTitulo")->setText(QStringLiteral("Apontamento de Janeiro de 2019"));
+    return s.preview(w, file);
+});
+
+// The defaults: every quantity in portrait, the figures whole in their columns.
+TAVRINO_SCREEN("report-apontamento-portrait", [](const QString& file) {
+    ReportScreen s("tavrino_screens_rel_retrato");
+    if (!s.ok)
+        return false;
+    TfrmRelatorioApontamento w(s.sessao, s.selecao);
+    Controle<TWRadioButton>(w, "rbRetrato")->setChecked(true);
     return s.preview(w, file);
 });
 

@@ -8,6 +8,8 @@
 #include "TfrmHorarioFixo.h"
 #include "TfrmHorarioVariavel.h"
 #include "TfrmHMovel.h"
+#include "TfrmNovoHorarioPeriodo.h"
+#include "TWComboDate.h"
 #include "WindowTestSupport.h"
 
 #include <QTabWidget>
@@ -96,6 +98,20 @@ TAVRINO_SCREEN("rotation", [](const QString& file) {
     prepararExpedientes(db.dm.Conn);
     TfrmEscalaEdicao w(sessaoDe(db));
     w.Abrir(1100);
+    return screens::save(&w, file);
+});
+
+// Ana put on the rotation from the 14th: the preview marks the days before it.
+TAVRINO_SCREEN("rotation-assignment", [](const QString& file) {
+    screens::ScreenDatabase db(QStringLiteral("tavrino_screens_schedules"));
+    if (!screens::seedMonth(db.dm.Conn))
+        return false;
+    prepararExpedientes(db.dm.Conn);
+    TfrmNovoHorarioPeriodoEscala w(sessaoDe(db));
+    w.SetFuncionarios({1001}, QStringLiteral("Ana Ribeiro"));
+    Controle<TWComboBox>(w, "edEscala")->setValue(QStringLiteral("1100"));
+    w.DesenharCalendario();
+    Controle<TWComboDate>(w, "edDataInicial")->setText(QStringLiteral("14/01/2019"));
     return screens::save(&w, file);
 });
 

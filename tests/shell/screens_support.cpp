@@ -6,6 +6,8 @@
 #include "TfrmPis.h"
 #include "TfrmPrincipal.h"
 #include "TfrmSuporte.h"
+#include "TWRegistry.h"
+#include "TWSessao.h"
 #include "WDialogs.h"
 #include "WindowTestSupport.h"
 
@@ -73,6 +75,15 @@ bool shootDadosSistema(const QString& file)
     const int user = seedCompany(db.dm.Conn);
     TfrmPrincipal main;
     logIn(main, db, user);
+    // the starts of the last days tried the check and found no server
+    if (TWRegistry* reg = SessaoAtual().Configuracoes()) {
+        reg->WriteValue(QStringLiteral("Atualizacoes"), QStringLiteral("Ultima verificacao"), QString());
+        reg->WriteValue(QStringLiteral("Atualizacoes"), QStringLiteral("Ultima tentativa"),
+                        QStringLiteral("17/12/2026 07:55"));
+        reg->WriteValue(QStringLiteral("Atualizacoes"), QStringLiteral("Falha da ultima tentativa"),
+                        QStringLiteral("o nome do servidor suporte.tervalis.com.br não foi encontrado (verifique a "
+                                       "conexão com a internet e o endereço do servidor)"));
+    }
     TfrmAtualizar w(SessaoAtual());
     return save(&w, file);
 }

@@ -607,7 +607,7 @@ TEST_F(MainGrid, HourBankAndEmployeeDeletionWorkOnTheSelectedEmployees)
     m.texts.clear();
     w.findChild<TWStringGrid*>("sgFuncionarios")->SelectRow(listRow(w, Bruno));
     w.Executar("acExcluirFunc");
-    EXPECT_EQ(m.texts.value(0), "Excluir o funcionário selecionado?");
+    EXPECT_EQ(m.texts.value(0), "Excluir o funcionário Bruno Teste?");  // he is named
     EXPECT_EQ(count("SELECT func_marcado_exclusao FROM dbo.funcionarios WHERE func_ind = 1002"), 1);
     EXPECT_LT(listRow(w, Bruno), 0);
     EXPECT_EQ(w.findChild<QLabel*>("lbNFuncionarios")->text(), "1 funcionário");

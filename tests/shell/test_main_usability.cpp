@@ -291,7 +291,7 @@ TEST_F(MainUsability, RightClickSelectsTheRowAndDeletingLeavesNothingOnScreen)
     // "Excluir" marks him, and the right-hand pane no longer shows him
     Messages m;
     w.acao("acExcluirFunc")->trigger();
-    EXPECT_EQ(m.texts.value(0), QString::fromUtf8("Excluir o funcionário selecionado?"));
+    EXPECT_EQ(m.texts.value(0), QString::fromUtf8("Excluir o funcionário Bruno Teste?"));
     EXPECT_EQ(db().scalar("SELECT func_marcado_exclusao FROM dbo.funcionarios WHERE func_ind = 1002").toInt(), 1);
     EXPECT_LT(listRow(w, Bruno), 0);
     EXPECT_EQ(WorkingContext().FuncionarioAtual.Id, 0);

@@ -283,19 +283,19 @@ TEST_F(SmallWindows, PisListMarksDeletedAndSearchesByNameOrPis)
 TEST_F(SmallWindows, SystemDataShowsVersionServerSizeAndKeepsUpdateChoice)
 {
     login.Server = "servidor-rh";
-    login.Database = "ponto_loja";
+    login.Database = "ponto_Loja";
     reg.WriteValue("Atualizacoes", "Ultima verificacao", "15/12/2026 08:10");
     {
         TfrmAtualizar w(sessao);
         EXPECT_EQ(w.windowTitle(), "Dados do Sistema");
-        EXPECT_FALSE(Controle<QPushButton>(w, "btVerificar")->isEnabled());
-        EXPECT_FALSE(Controle<QPushButton>(w, "btVerificar")->toolTip().isEmpty()) << "disabled, it says why";
         EXPECT_TRUE(Controle<QLabel>(w, "lbVersao")->text().contains(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$")))
             << Controle<QLabel>(w, "lbVersao")->text().toStdString();
         EXPECT_EQ(Controle<QLabel>(w, "lbUltimaVerificacao")->text(), "15/12/2026 08:10");
+        EXPECT_TRUE(Controle<QLabel>(w, "lbFalhaVerificacao")->isHidden());
         EXPECT_EQ(Controle<QLabel>(w, "lbUltimoDownload")->text(), "-");
-        EXPECT_EQ(Controle<QLabel>(w, "lbServidor")->text(), "SERVIDOR-RH");
-        EXPECT_EQ(Controle<QLabel>(w, "lbDatabase")->text(), "PONTO_LOJA");
+        // as the connection names them: a host or a database differs by case
+        EXPECT_EQ(Controle<QLabel>(w, "lbServidor")->text(), "servidor-rh");
+        EXPECT_EQ(Controle<QLabel>(w, "lbDatabase")->text(), "ponto_Loja");
         EXPECT_TRUE(Controle<QLabel>(w, "lbEspaco")->text().contains(QRegularExpression("^\\d+ (bytes|kB|MB|GB)$")))
             << Controle<QLabel>(w, "lbEspaco")->text().toStdString();
         EXPECT_TRUE(Controle<QCheckBox>(w, "cbVerificar")->isChecked());  // the default
@@ -304,6 +304,49 @@ TEST_F(SmallWindows, SystemDataShowsVersionServerSizeAndKeepsUpdateChoice)
     EXPECT_EQ(reg.ReadValue("Atualizacoes", "Verificar automaticamente"), "0");
     TfrmAtualizar w2(sessao);
     EXPECT_FALSE(Controle<QCheckBox>(w2, "cbVerificar")->isChecked());
+}
+
+TEST_F(SmallWindows, SystemDataTellsAFailedCheckAndChecksNow)
+{
+    // Every start tried and failed: the window says when and why, the last check stays.
+    reg.WriteValue("Atualizacoes", "Ultima verificacao", "");
+    reg.WriteValue("Atualizacoes", "Ultima tentativa", "17/12/2026 07:55");
+    reg.WriteValue("Atualizacoes", "Falha da ultima tentativa", "o servidor suporte.exemplo não respondeu a tempo");
+    TfrmAtualizar w(sessao);
+    auto* falha = Controle<QLabel>(w, "lbFalhaVerificacao");
+    EXPECT_EQ(Controle<QLabel>(w, "lbUltimaVerificacao")->text(), "-");
+    EXPECT_FALSE(falha->isHidden());
+    EXPECT_EQ(falha->text().toStdString(), "A última tentativa de verificação, em 17/12/2026 07:55, falhou: o servidor "
+                                           "suporte.exemplo não respondeu a tempo.");
+
+    // The button runs the check now, and says what came of it: here a server that refuses.
+    auto* bt = Controle<QPushButton>(w, "btVerificar");
+    ASSERT_TRUE(bt->isEnabled());
+    reg.WriteValue("Atualizacoes", "Servidor", "https://127.0.0.1:1");
+    {
+        testui::Messages m;
+        bt->click();
+        ASSERT_EQ(m.texts.size(), 1);
+        EXPECT_TRUE(m.texts[0].startsWith("Não foi possível verificar as atualizações: o servidor 127.0.0.1"))
+            << m.texts[0].toStdString();
+        EXPECT_EQ(m.icons.value(0), QMessageBox::Critical);
+    }
+    EXPECT_EQ(Controle<QLabel>(w, "lbUltimaVerificacao")->text(), "-");
+    EXPECT_TRUE(falha->text().contains("falhou: o servidor 127.0.0.1")) << falha->text().toStdString();
+    EXPECT_FALSE(falha->text().contains("07:55"));
+
+    // A check that read the list clears the failure; one that started the updater ends the program.
+    bool encerrado = false;
+    w.Encerrar = [&encerrado] { encerrado = true; };
+    w.VerificarAgora = [this] {
+        reg.WriteValue("Atualizacoes", "Ultima verificacao", "17/12/2026 10:00");
+        reg.WriteValue("Atualizacoes", "Falha da ultima tentativa", "");
+        return true;
+    };
+    bt->click();
+    EXPECT_TRUE(falha->isHidden());
+    EXPECT_EQ(Controle<QLabel>(w, "lbUltimaVerificacao")->text(), "17/12/2026 10:00");
+    EXPECT_TRUE(encerrado);
 }
 
 int main(int argc, char** argv)

@@ -68,6 +68,25 @@ TEST(EmailBody, BlocksRowsAndSeparators)
     }
 }
 
+// The job title in the greeting; without one the greeting reads without it.
+TEST(EmailBody, GreetingLeavesOutAMissingJobTitle)
+{
+    struct Case {
+        const char* modelo;
+        const char* cargo;
+        const char* expected;
+    } cases[] = {
+        {"Olá, <b>Ana</b> (%CARGO%).", "Caixa & Cia", "Olá, <b>Ana</b> (Caixa &amp; Cia)."},
+        {"Olá, <b>Ana</b> (%CARGO%).", "", "Olá, <b>Ana</b>."},
+        {"Olá, <b>Ana</b> (%CARGO%).", "  ", "Olá, <b>Ana</b>."},
+        {"Ana - %CARGO%; cargo: %CARGO%", "", "Ana; cargo: "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PreencherCargoEmail(QString::fromUtf8(c.modelo), QString::fromUtf8(c.cargo)),
+                  QString::fromUtf8(c.expected))
+            << c.modelo << " / " << c.cargo;
+}
+
 TEST(EmailBody, SuppliedTemplate)
 {
     QFile f(QStringLiteral(EMAIL_TEMPLATE));
@@ -162,7 +181,7 @@ TEST_F(EmailRun, SentRefusedAndWithoutAddress)
     const QJsonObject m = message(1);
     EXPECT_EQ(m[u"subject"].toString(), QStringLiteral("Envio de Apontamento"));
     EXPECT_EQ(m[u"body"].toString(),
-              QStringLiteral("<p>Ana &lt;Teste&gt; &amp; Cia (Cargo não definido) 01/01/2019 a 31/01/2019</p>"
+              QStringLiteral("<p>Ana &lt;Teste&gt; &amp; Cia 01/01/2019 a 31/01/2019</p>"  // she has no job title
                              "<tr>05 sáb 8:00 4:00</tr><tr>06 falta</tr>"));
 }
 

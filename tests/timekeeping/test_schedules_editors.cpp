@@ -829,6 +829,52 @@ TEST_F(SchedulesEditors, RotationAssignmentWithoutEndAndItsPreview)
               "1100 NULL");
 }
 
+TEST_F(SchedulesEditors, RotationPreviewFollowsTheStartTyped)
+{
+    db().exec("INSERT INTO dbo.escalas (esc_ind, esc_grupo, esc_descricao, esc_inicio, esc_ndias, esc_sobreporfer, "
+              "esc_dia1, esc_dia2) "
+              "VALUES (1100, 1000, '12x36', '2018-10-01', 2, 1, 1007, -990)");
+    // Both dialogs propose the open period's first day, whatever the month of today.
+    TfrmNovoHorarioPeriodo horario(sessao);
+    EXPECT_EQ(Controle<TWComboDate>(horario, "edDataInicial")->date(), QDate(2019, 1, 1));
+    TfrmNovoHorarioPeriodoEscala w(sessao);
+    w.SetFuncionarios({E2}, "Bruno Teste");
+    EXPECT_EQ(Controle<TWComboDate>(w, "edDataInicial")->date(), QDate(2019, 1, 1));
+    Controle<TWComboBox>(w, "edEscala")->setValue("1100");
+    w.DesenharCalendario();
+    auto* titulo = Controle<QLabel>(w, "lbCalendarioTitulo");
+    auto* calendario = Controle<TWStringGrid>(w, "sgCalendario");
+    EXPECT_EQ(titulo->text(), "janeiro/2019");
+
+    // The cycle from 01/10/2018: 007 on even days from it, FOL on odd ones.
+    struct Caso {
+        const char* digitada;
+        const char* titulo;
+        QDate domingo;  // the calendar's first cell
+        const char* primeira;
+        QDate dia;
+        const char* celula;  // " ·": a day the assignment does not reach
+    } casos[] = {
+        // a start before the open period: its month is shown
+        {"01/11/2018", "novembro/2018", QDate(2018, 10, 28), "28  FOL ·", QDate(2018, 11, 1), " 1  FOL"},
+        // a start inside the period keeps the period; the days before the start are marked
+        {"10/01/2019", "janeiro/2019", QDate(2018, 12, 30), "30  007 ·", QDate(2019, 1, 9), " 9  007 ·"},
+        {"10/01/2019", "janeiro/2019", QDate(2018, 12, 30), "30  007 ·", QDate(2019, 1, 10), "10  FOL"},
+        {"01/01/2019", "janeiro/2019", QDate(2018, 12, 30), "30  007 ·", QDate(2019, 1, 1), " 1  007"},
+    };
+    for (const Caso& c : casos) {
+        Controle<TWComboDate>(w, "edDataInicial")->setText(QString::fromLatin1(c.digitada));
+        EXPECT_EQ(titulo->text(), QString::fromUtf8(c.titulo)) << c.digitada;
+        EXPECT_EQ(calendario->Cells(0, 1), QString::fromUtf8(c.primeira)) << c.digitada;
+        const int i = int(c.domingo.daysTo(c.dia));
+        EXPECT_EQ(calendario->Cells(i % 7, 1 + i / 7), QString::fromUtf8(c.celula)) << c.digitada;
+    }
+    // A typed end marks the days after it.
+    Controle<TWComboDate>(w, "edDataFinal")->setText("15/01/2019");
+    EXPECT_EQ(calendario->Cells(3, 3), "16  FOL ·");
+    EXPECT_EQ(calendario->Cells(2, 3), "15  007");
+}
+
 TEST_F(SchedulesEditors, PerDayExceptionWritesOnlyWhatItIsGiven)
 {
     auto linhaMovel = [this] {
