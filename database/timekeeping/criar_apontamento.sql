@@ -10,13 +10,18 @@
 --      a. tk_dia_iniciar: its schedule resolved and its row emptied; the start of its totals (hours
 --         due, weekly-rest value, a workday as a full absence, its justification);
 --      b. tk_dia_arquivar: its punches filed again, each by the one filing rule tk_marcacao_slot,
---         and the days they went into pre-calculated (tk_dia_pre);
+--         those a person put into a slot first, then the others by moment through the bands; and
+--         the days they went into pre-calculated once over all their slots (tk_pre_dia);
 --      c. tk_dia_totalizar: its totals (tk_totais_dia), the automatic hour bank and its weekly-rest
 --         window.
 --   4. tk_dias_gravar and tk_calculos_gravar: what changed written once, each row with its final
 --      values, new rows in the order a day-by-day build makes them; a punch still to be filed that
 --      no day reached is left outside every band (tk_mrc_fora_das_faixas).
 --   5. tk_impressao_guardar: the fingerprint kept when the build changed nothing.
+-- A build from scratch (tk_dias_refazer) first forgets what the bands chose on the range's days
+-- (tk_dias_de_novo): what the import, typing and moving call when the day they left may not be
+-- the one a rebuild gives. So a day's stored slots, statuses and totals depend only on its
+-- punches, its schedule and the slots a person chose, never on the order the punches came in.
 -- Days are walked in date order because each day's filing takes the punches from the day before to
 -- two days after and may file them into the rows of the day before and after: a night shift's
 -- exit closes the day before's entry, a punch one day leaves unfiled is taken by the next, and a
@@ -98,11 +103,11 @@ GO
 -- slot is a person's (typed into it or moved there; not a band's choice), whether it is refiled (a
 -- stored punch filed again), its stored slot and filing day with that day's row (p_guardado), and
 -- the rows of the day before the punch, its day and the day after; a row that does not exist or is
--- closed takes nothing. r_forcada: the slot taken is a person's (rule 1 for a new punch given a
--- slot, or for a stored slot that is a person's).
---   1. A stored slot stays on its own row while that slot is free: a person's and a new punch's
---      always, any other (a band chose it, whoever recorded the punch) while that slot's band still
---      holds the punch, so a day whose schedule was corrected is filed by its new bands.
+-- closed takes nothing. r_forcada: the slot taken is a person's (rule 1).
+--   1. A slot a person gave the punch stays on its own row while that slot is free: a new punch
+--      given a slot (typed into it), or a refiled one whose stored slot is a person's. A stored slot
+--      a band chose (whoever recorded the punch) is not kept: the day's bands choose again, so the
+--      slot follows the day's punches and schedule as they stand, never the order they came in.
 --   2. Else the free slots whose band holds the punch: on a refiling its own day first; then the
 --      day before when the punch lies in the band of the exit slot right after that day's last
 --      filed punch and that punch is an entry (a night shift's exit closes its shift rather than
@@ -118,12 +123,10 @@ BEGIN
     r_forcada := false;
     -- 1.
     IF p_slot BETWEEN 1 AND 8 AND p_dia IS NOT NULL AND p_guardado.existe AND NOT p_guardado.apontado
-       AND p_guardado.marcacao[p_slot] IS NULL
-       AND (NOT p_reimportando OR p_forcada
-            OR coalesce(p_momento BETWEEN p_guardado.faixa_inicio[p_slot] AND p_guardado.faixa_fim[p_slot], false)) THEN
+       AND p_guardado.marcacao[p_slot] IS NULL AND (NOT p_reimportando OR coalesce(p_forcada, false)) THEN
         r_slot := p_slot;
         r_dia := p_dia;
-        r_forcada := NOT p_reimportando OR coalesce(p_forcada, false);
+        r_forcada := true;
         RETURN;
     END IF;
     -- 2. the lowest order of the three rows (a record compared field by field, on a tie the earlier
@@ -142,17 +145,24 @@ GO
 
 -- Files again the employee's punches that belong to the day, one by one through importar_marcacao
 -- as a refiling without calculation: those not filed yet (to be filed, outside every band) from the
--- day before to two days after, and those already filed into this day (not disregarded), in the
--- order of their moments.
--- Each goes with its stored slot and filing day; r_temmarcacao = 1 when one of them was filed.
+-- day before to two days after, and those already filed into this day (not disregarded). As the
+-- builder files them: first the punches a person put into a slot of this day, each into that slot
+-- while it is free, then every other one in the order of the moments, its slot chosen again by
+-- band (its filing day first); then each day that took punches pre-calculated once over all its
+-- slots. r_temmarcacao = 1 when one of them was filed.
 CREATE FUNCTION dbo.reimportar_marcacoes(p_func integer, p_data timestamp, OUT r_temmarcacao integer)
 LANGUAGE plpgsql AS $$
 DECLARE
     v_dia date := p_data::date;
     v_inds integer[];
+    v_postas integer[] := '{}';
+    v_dias date[] := '{}';
     v_ind integer;
+    v_passo integer;
     r record;
     v_st integer;
+    v_livre boolean;
+    d date;
 BEGIN
     r_temmarcacao := 0;
     PERFORM dbo.tk_bloquear_funcionario(p_func);
@@ -165,15 +175,38 @@ BEGIN
     IF v_inds IS NULL THEN
         RETURN;
     END IF;
-    FOREACH v_ind IN ARRAY v_inds LOOP
-        SELECT m.mrc_cracha, m.mrc_pis, m.mrc_marc_index, m.mrc_dataap INTO r FROM dbo.marcacoes m WHERE m.mrc_ind = v_ind;
-        SELECT x.ret INTO v_st FROM dbo.importar_marcacao(
-            p_func => p_func, p_mrc_ind => v_ind, p_calcular => 0, p_reimportando => 1,
-            p_digitado => CASE WHEN r.mrc_cracha IS NULL AND r.mrc_pis IS NULL THEN 1 ELSE 0 END,
-            p_mrc_index => coalesce(r.mrc_marc_index, 0), p_dataap => r.mrc_dataap) x;
-        IF dbo.tk_mrc_no_dia(v_st) THEN
-            r_temmarcacao := 1;
-        END IF;
+    FOR v_passo IN 1..2 LOOP
+        FOREACH v_ind IN ARRAY v_inds LOOP
+            CONTINUE WHEN v_ind = ANY (v_postas);
+            SELECT m.mrc_cracha, m.mrc_pis, m.mrc_marc_index, m.mrc_dataap::date AS dataap,
+                   m.mrc_index_forcado = 1 AND m.mrc_dataap = v_dia AND m.mrc_marc_index BETWEEN 1 AND 8
+                   AND dbo.tk_mrc_no_dia(m.mrc_status) AS pessoa
+              INTO r FROM dbo.marcacoes m WHERE m.mrc_ind = v_ind;
+            IF v_passo = 1 THEN
+                CONTINUE WHEN NOT r.pessoa;
+                SELECT (ARRAY[a.apo_marcacao1, a.apo_marcacao2, a.apo_marcacao3, a.apo_marcacao4, a.apo_marcacao5,
+                              a.apo_marcacao6, a.apo_marcacao7, a.apo_marcacao8])[r.mrc_marc_index] IS NULL
+                  INTO v_livre FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = v_dia;
+                -- its slot taken: it goes with the others
+                CONTINUE WHEN NOT coalesce(v_livre, false);
+                v_postas := v_postas || v_ind;
+            END IF;
+            SELECT x.ret INTO v_st FROM dbo.importar_marcacao(
+                p_func => p_func, p_mrc_ind => v_ind, p_calcular => 0, p_reimportando => 1,
+                p_digitado => CASE WHEN r.mrc_cracha IS NULL AND r.mrc_pis IS NULL THEN 1 ELSE 0 END,
+                p_mrc_index => CASE WHEN v_passo = 1 THEN r.mrc_marc_index ELSE 0 END, p_dataap => r.dataap,
+                p_precalcular => false) x;
+            IF dbo.tk_mrc_no_dia(v_st) THEN
+                r_temmarcacao := 1;
+                SELECT m.mrc_dataap::date INTO d FROM dbo.marcacoes m WHERE m.mrc_ind = v_ind;
+                IF NOT d = ANY (v_dias) THEN
+                    v_dias := v_dias || d;
+                END IF;
+            END IF;
+        END LOOP;
+    END LOOP;
+    FOREACH d IN ARRAY v_dias LOOP
+        PERFORM dbo.tk_pre_apontamento_dia(p_func, d);
     END LOOP;
 END
 $$;
@@ -446,7 +479,7 @@ GO
 CREATE FUNCTION dbo.tk_impressao_funcionario(p_func integer)
 RETURNS text
 LANGUAGE sql STABLE AS $$
-    SELECT md5(concat_ws('|', 'dia-1',
+    SELECT md5(concat_ws('|', 'dia-2',
         (SELECT f::text FROM dbo.funcionarios f WHERE f.func_ind = p_func),
         (SELECT p::text FROM dbo.funcionarios f JOIN dbo.parametros p ON p.par_ind = f.func_tabparam WHERE f.func_ind = p_func),
         (SELECT string_agg(h::text, ',' ORDER BY h.hr_ind) FROM dbo.hora h WHERE h.hr_func = p_func),
@@ -529,9 +562,10 @@ GO
 
 -- Step 1 of a build (see the top of this file): the range p_data1 to p_data2 of the employee and
 -- what is read once for it. An employee who does not exist loses all his rows (ret -1); one whose
--- days a build left unchanged and that nothing changed since is left alone (ret 0).
+-- days a build left unchanged and that nothing changed since is left alone (ret 0), except in a
+-- build from scratch (p_de_novo), which keeps no fingerprint.
 CREATE FUNCTION dbo.tk_dias_preparar(p_func integer, p_data1 timestamp, p_data2 timestamp, p_tempdsr integer,
-                                     p_por_marcacao boolean)
+                                     p_por_marcacao boolean, p_de_novo boolean DEFAULT false)
 RETURNS dbo.tk_periodo
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -576,7 +610,7 @@ BEGIN
       INTO p.fechados, p.com_calculo
       FROM dbo.calculo c WHERE c.cal_func = p_func AND c.cal_data BETWEEN p.d1 AND p.d2;
     -- days built before: left alone when their last build changed nothing and nothing changed since
-    p.impressoes := coalesce(f.func_bcohoras, 0) = 0 AND coalesce(f.func_descdsr, 0) = 0
+    p.impressoes := NOT p_de_novo AND coalesce(f.func_bcohoras, 0) = 0 AND coalesce(f.func_descdsr, 0) = 0
                     AND EXISTS (SELECT 1 FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data BETWEEN p.d1 AND p.d2);
     IF p.impressoes THEN
         SELECT i.apoi_impressao INTO p.imp_guardada FROM dbo.apontaimpressao i
@@ -709,15 +743,6 @@ END
 $$;
 GO
 
--- The slots a day computed once over the punches filed into it in slot order takes: 1 to p_n (a
--- variable day: 0).
-CREATE FUNCTION dbo.tk_slots_ate(d dbo.tk_dia, p_n integer)
-RETURNS integer[]
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN d.hv IS NOT NULL THEN ARRAY[0] ELSE (ARRAY[1, 2, 3, 4, 5, 6, 7, 8])[1:p_n] END
-$$;
-GO
-
 -- A punch as the filing leaves it, at place p_posicao among the build's: in day p_dia's slot p_slot
 -- with status p_status (outside every band, no day and slot 0: filed nowhere), the slot a person's
 -- when p_forcada (a slot is stored).
@@ -756,16 +781,14 @@ GO
 
 -- Step 3b of a build: the punches of day p_dia filed again as importar_marcacao refiles them,
 -- without the badge and PIS look-ups: those not filed yet (to be filed, outside every band) from
--- the day before to two days after, and those already filed into this day (not disregarded), in
--- filing order, each into the slot the filing rule gives it (tk_marcacao_slot; none: outside every
--- band, no day). Each day a punch goes into is pre-calculated after it as the filing pre-calculates
--- it (tk_pre_dia), with one difference in the work, not in the result: while a day's punches arrive
--- in slot order 1, 2, 3 ... on a row that had none (and no assumed lunch break), the day is
--- computed once over all of them when they are in. Each slot's spans depend only on its own punch
--- and on whether its pair is there, and every other value is written last by the slot that sees
--- the whole day, so this gives what one computation after each punch gives. Any other arrival (a
--- kept slot, an assumed lunch break, a row that already held punches, a slot out of order) first
--- brings the day up to date and from then on computes after each punch. A computation that moves
+-- the day before to two days after, and those already filed into this day (not disregarded). They
+-- go in two passes: first the punches a person put into a slot of this day (typed into it or
+-- moved there), each into that slot while it is free; then every other one in filing order
+-- (moment, key) through the bands (tk_marcacao_slot; none: outside every band, no day), a slot a
+-- band chose before chosen again. A person's punch whose slot another punch holds goes with the
+-- second pass and loses its mark. So the day's slots depend on its punches, its schedule and what
+-- a person chose, not on the order the punches came in. Each day that took punches is then
+-- pre-calculated once, over all its slots (tk_slots_calculo, tk_pre_dia); a computation that moves
 -- punches among slots gives them to tk_marcacoes_movidas.
 -- Given the state (p_dias from p_de; p_marcacoes, from p_q0 the first punch that may belong to the
 -- day; p_expedientes, the schedules by the rows' places); returned: whether some punch was filed,
@@ -780,10 +803,14 @@ CREATE FUNCTION dbo.tk_dia_arquivar(p_func integer, p_dia date, p_de date, p_dia
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     np integer := coalesce(array_length(p_marcacoes, 1), 0);
-    -- the day's punches (places in p_marcacoes), and the places of the rows and punches changed
+    -- the day's punches (places in p_marcacoes), those a person put into a slot of the day and
+    -- those of them that took it, and the places of the rows and punches changed
     sel integer[] := '{}';
+    pessoa integer[] := '{}';
+    postas integer[] := '{}';
     linhas integer[] := '{}';
     posicoes integer[];
+    passo integer;
     q integer;
     m dbo.tk_marcacao;
     v dbo.tk_dia;
@@ -791,11 +818,6 @@ DECLARE
     x record;
     r integer;
     n integer;
-    -- the days that took punches, and for each the slot filed last while in order (0: none yet,
-    -- -1: computed after each punch)
-    dd date[] := '{}';
-    dk integer[] := '{}';
-    di integer;
 BEGIN
     r_pre_novos := '{}';
     -- the day's punches in filing order
@@ -818,85 +840,68 @@ BEGIN
                       ORDER BY g);
     END IF;
     posicoes := sel;
-
     FOREACH q IN ARRAY sel LOOP
-        -- (of a punch only its day, status and slot change while the day is filed)
-        m := p_marcacoes[q];
-        s := dbo.tk_marcacao_slot(m.datahora, m.forcada, true, m.marc_index, m.dataap,
-                                  CASE WHEN m.marc_index BETWEEN 1 AND 8 THEN p_dias[m.dataap - p_de + 1] END,
-                                  p_dias[m.datahora::date - p_de], p_dias[m.datahora::date - p_de + 1],
-                                  p_dias[m.datahora::date - p_de + 2]);
-        n := s.r_slot;
-        IF n = 0 THEN
-            p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, q, NULL, dbo.tk_mrc_fora_das_faixas(), 0, false);
-            CONTINUE;
-        END IF;
-        r := s.r_dia - p_de + 1;
-        IF NOT r = ANY (linhas) THEN
-            linhas := linhas || r;
-        END IF;
-        v := p_dias[r];
-        di := array_position(dd, s.r_dia);
-        IF di IS NULL THEN
-            dd := dd || s.r_dia;
-            dk := dk || CASE WHEN NOT v.intervalo_auto AND array_remove(v.marcacao, NULL) = '{}' THEN 0 ELSE -1 END;
-            di := array_length(dd, 1);
-        END IF;
-        IF dk[di] >= 0 AND (n <> dk[di] + 1 OR (n > 4 AND v.hv IS NULL)) THEN
-            -- the day leaves the order: its earlier punches are computed first
-            IF dk[di] > 0 THEN
-                x := dbo.tk_pre_dia(p_func, v, dbo.tk_slots_ate(v, dk[di]), p_expedientes, f, p_marcacoes);
-                v := x.r_dia;
-                r_pre_novos := r_pre_novos || CASE WHEN x.r_novo THEN r END;
-                IF cardinality(x.r_marcacoes) > 0 THEN
-                    SELECT y.p_marcacoes, y.p_posicoes INTO p_marcacoes, posicoes
-                      FROM dbo.tk_marcacoes_movidas(p_marcacoes, posicoes, x.r_marcacoes) y;
-                END IF;
-            END IF;
-            dk[di] := -1;
-        END IF;
-        -- the punch row, before any computation swaps the slots of the day's rows (a variable day
-        -- stores slot 0)
-        p_marcacoes[q] := dbo.tk_marcacao_arquivada(
-            m, q, s.r_dia, CASE WHEN n % 2 = 1 THEN dbo.tk_mrc_entrada() ELSE dbo.tk_mrc_saida() END,
-            CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END, s.r_forcada);
-        v.marcacao[n] := m.datahora;
-        v.ocorrencia[n] := CASE WHEN m.digitada THEN 'I' ELSE 'O' END;
-        v.alterado := true;
-        IF dk[di] >= 0 THEN
-            -- the day stays in order: computed when its punches are in
-            dk[di] := n;
-            p_dias[r] := v;
-            CONTINUE;
-        END IF;
-        IF n = 1 AND v.intervalo_auto THEN
-            -- the lunch break is assumed
-            v.marcacao[2] := v.intervalo_saida;
-            v.ocorrencia[2] := 'P';
-            v.marcacao[3] := v.intervalo_volta;
-            v.ocorrencia[3] := 'P';
-        END IF;
-        -- computed as the filing computes it (for slot 4, slots 1 and 2 as the filing left them)
-        x := dbo.tk_pre_dia(p_func, v,
-                            CASE WHEN v.hv IS NOT NULL THEN ARRAY[0]
-                                 WHEN n = 2 THEN ARRAY[1, 2]
-                                 WHEN n = 4 THEN ARRAY[CASE WHEN v.compensarintervalo AND v.marcacao[1] IS NOT NULL
-                                                                 AND v.marcacao[2] IS NULL THEN 1 ELSE 3 END, 4]
-                                 ELSE ARRAY[n] END,
-                            p_expedientes, f, p_marcacoes);
-        p_dias[r] := x.r_dia;
-        r_pre_novos := r_pre_novos || CASE WHEN x.r_novo THEN r END;
-        IF cardinality(x.r_marcacoes) > 0 THEN
-            SELECT y.p_marcacoes, y.p_posicoes INTO p_marcacoes, posicoes
-              FROM dbo.tk_marcacoes_movidas(p_marcacoes, posicoes, x.r_marcacoes) y;
+        IF p_marcacoes[q].forcada AND p_marcacoes[q].dataap = p_dia AND p_marcacoes[q].marc_index BETWEEN 1 AND 8
+           AND dbo.tk_mrc_no_dia(p_marcacoes[q].status) THEN
+            pessoa := pessoa || q;
         END IF;
     END LOOP;
 
-    -- the days that stayed in order, each computed once over the slots filed into it
-    FOR di IN 1..coalesce(array_length(dd, 1), 0) LOOP
-        CONTINUE WHEN dk[di] <= 0;
-        r := dd[di] - p_de + 1;
-        x := dbo.tk_pre_dia(p_func, p_dias[r], dbo.tk_slots_ate(p_dias[r], dk[di]), p_expedientes, f, p_marcacoes);
+    FOR passo IN 1..2 LOOP
+        FOREACH q IN ARRAY CASE WHEN passo = 1 THEN pessoa ELSE sel END LOOP
+            CONTINUE WHEN passo = 2 AND q = ANY (postas);
+            -- (of a punch only its day, status and slot change while the day is filed)
+            m := p_marcacoes[q];
+            IF passo = 1 THEN
+                -- its own slot only; taken: it goes with the others
+                s := dbo.tk_marcacao_slot(m.datahora, true, true, m.marc_index, m.dataap, p_dias[m.dataap - p_de + 1],
+                                          NULL, NULL, NULL);
+                CONTINUE WHEN s.r_slot = 0;
+                postas := postas || q;
+            ELSE
+                s := dbo.tk_marcacao_slot(m.datahora, false, true, 0, m.dataap, NULL,
+                                          p_dias[m.datahora::date - p_de], p_dias[m.datahora::date - p_de + 1],
+                                          p_dias[m.datahora::date - p_de + 2]);
+            END IF;
+            n := s.r_slot;
+            IF n = 0 THEN
+                p_marcacoes[q] := dbo.tk_marcacao_arquivada(m, q, NULL, dbo.tk_mrc_fora_das_faixas(), 0, false);
+                CONTINUE;
+            END IF;
+            r := s.r_dia - p_de + 1;
+            IF NOT r = ANY (linhas) THEN
+                linhas := linhas || r;
+            END IF;
+            v := p_dias[r];
+            -- the punch row, before the computation swaps the slots of the day's rows (a variable day
+            -- stores slot 0)
+            p_marcacoes[q] := dbo.tk_marcacao_arquivada(
+                m, q, s.r_dia, CASE WHEN n % 2 = 1 THEN dbo.tk_mrc_entrada() ELSE dbo.tk_mrc_saida() END,
+                CASE WHEN v.hv IS NOT NULL THEN 0 ELSE n END, s.r_forcada);
+            v.marcacao[n] := m.datahora;
+            v.ocorrencia[n] := CASE WHEN m.digitada THEN 'I' ELSE 'O' END;
+            v.alterado := true;
+            IF n = 1 AND v.intervalo_auto THEN
+                -- the lunch break is assumed, where no punch is
+                IF v.marcacao[2] IS NULL THEN
+                    v.marcacao[2] := v.intervalo_saida;
+                    v.ocorrencia[2] := 'P';
+                END IF;
+                IF v.marcacao[3] IS NULL THEN
+                    v.marcacao[3] := v.intervalo_volta;
+                    v.ocorrencia[3] := 'P';
+                END IF;
+            END IF;
+            p_dias[r] := v;
+        END LOOP;
+    END LOOP;
+
+    -- each day that took punches, computed once over all its slots
+    FOREACH r IN ARRAY linhas LOOP
+        v := p_dias[r];
+        x := dbo.tk_pre_dia(p_func, v, dbo.tk_slots_calculo(v.marcacao, v.ocorrencia, v.hv IS NOT NULL,
+                                                            v.compensarintervalo),
+                            p_expedientes, f, p_marcacoes);
         p_dias[r] := x.r_dia;
         r_pre_novos := r_pre_novos || CASE WHEN x.r_novo THEN r END;
         IF cardinality(x.r_marcacoes) > 0 THEN
@@ -998,14 +1003,74 @@ END
 $$;
 GO
 
+-- A build from scratch (p_de_novo of tk_construir_dias, once the state is read): what the bands
+-- chose on the range's open days p.d1 to p.d2 is forgotten. The punches filed there by band go back
+-- to be filed (status 0, no day, no slot); the rows keep only the punches a person put into a slot
+-- (with the lunch break a slot 1 assumes), each in its slot; of two a person put into one slot the
+-- earlier keeps it and the other goes back to be filed. The build then files them day after day in
+-- filing order, as the import of the punches in the order of their moments onto the emptied days
+-- files them.
+CREATE FUNCTION dbo.tk_dias_de_novo(p dbo.tk_periodo, p_de date, INOUT p_dias dbo.tk_dia[],
+                                    INOUT p_marcacoes dbo.tk_marcacao[])
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v dbo.tk_dia;
+    m dbo.tk_marcacao;
+    k integer;
+    r integer;
+    n integer;
+BEGIN
+    FOR r IN 1..coalesce(array_length(p_dias, 1), 0) LOOP
+        v := p_dias[r];
+        IF v.existe AND NOT v.apontado AND v.apo_data BETWEEN p.d1 AND p.d2 THEN
+            v.marcacao := array_fill(NULL::timestamp, ARRAY[8]);
+            v.ocorrencia := array_fill(NULL::character(1), ARRAY[8]);
+            v.alterado := true;
+            p_dias[r] := v;
+        END IF;
+    END LOOP;
+    FOR k IN 1..coalesce(array_length(p_marcacoes, 1), 0) LOOP
+        m := p_marcacoes[k];
+        CONTINUE WHEN m.dataap IS NULL OR m.dataap NOT BETWEEN p.d1 AND p.d2 OR NOT dbo.tk_mrc_no_dia(m.status);
+        r := m.dataap - p_de + 1;
+        v := p_dias[r];
+        CONTINUE WHEN NOT v.existe OR v.apontado;
+        n := m.marc_index;
+        IF m.forcada AND n BETWEEN 1 AND 8 AND v.marcacao[n] IS NULL THEN
+            v.marcacao[n] := m.datahora;
+            v.ocorrencia[n] := CASE WHEN m.digitada THEN 'I' ELSE 'O' END;
+            IF n = 1 AND v.intervalo_auto THEN
+                IF v.marcacao[2] IS NULL THEN
+                    v.marcacao[2] := v.intervalo_saida;
+                    v.ocorrencia[2] := 'P';
+                END IF;
+                IF v.marcacao[3] IS NULL THEN
+                    v.marcacao[3] := v.intervalo_volta;
+                    v.ocorrencia[3] := 'P';
+                END IF;
+            END IF;
+            p_dias[r] := v;
+        ELSE
+            m.status := dbo.tk_mrc_a_arquivar();
+            m.dataap := NULL;
+            m.marc_index := 0;
+            m.forcada := false;
+            p_marcacoes[k] := m;
+        END IF;
+    END LOOP;
+END
+$$;
+GO
+
 -- The day builder over an employee's days p_data1 to p_data2: the driver of the steps at the top of
 -- this file. Each day goes in two passes (v_passo), its row and punches (a, b), then its totals (c);
 -- the state is read (step 2) before the first day, and again when the tables took it between the
 -- passes: p_por_marcacao files each day's punches through reimportar_marcacoes, one by one on the
 -- tables, as the reference the filing in memory is held to, and a weekly rest counted from DSR day
--- to DSR day reads the day rows on the tables (p.sincronizar).
+-- to DSR day reads the day rows on the tables (p.sincronizar). p_de_novo: a build from scratch
+-- (tk_dias_de_novo), every slot a band chose on the range's days chosen again from nothing.
 CREATE FUNCTION dbo.tk_construir_dias(p_func integer, p_data1 timestamp, p_data2 timestamp, p_tempdsr integer,
-                                      p_por_marcacao boolean)
+                                      p_por_marcacao boolean, p_de_novo boolean DEFAULT false)
 RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -1036,9 +1101,10 @@ DECLARE
     v_arquivou boolean;
     x record;
     k integer;
+    v_de_novo_feito boolean := false;
 BEGIN
     -- 1.
-    p := dbo.tk_dias_preparar(p_func, p_data1, p_data2, p_tempdsr, p_por_marcacao);
+    p := dbo.tk_dias_preparar(p_func, p_data1, p_data2, p_tempdsr, p_por_marcacao, p_de_novo);
     IF p.ret IS NOT NULL THEN
         RETURN p.ret;
     END IF;
@@ -1061,6 +1127,10 @@ BEGIN
                 chaves := ARRAY(SELECT u.int_ind FROM unnest(expedientes) u);
                 q0 := 1;
                 pre_ordem := '{}';
+                IF p_de_novo AND NOT v_de_novo_feito THEN
+                    SELECT z.p_dias, z.p_marcacoes INTO dias, marcacoes FROM dbo.tk_dias_de_novo(p, de, dias, marcacoes) z;
+                    v_de_novo_feito := true;
+                END IF;
             END IF;
             r0 := v_dia - de + 1;
             IF v_passo = 1 THEN
@@ -1131,6 +1201,33 @@ BEGIN
                                                     AND c.cal_apontado = 1);
     -- 5.
     PERFORM dbo.tk_impressao_guardar(p_func, p);
+    RETURN 0;
+END
+$$;
+GO
+
+-- The employee's days p_de to p_ate built from scratch (tk_construir_dias with p_de_novo): the days
+-- that have a row, in runs of consecutive days (a day the period never built gets no row here).
+-- What files a punch outside a rebuild (the import, typing, moving) calls it when the day it left
+-- may not be the one a rebuild gives, so every path leaves a day as a rebuild would. The weekly
+-- rests are kept for the session's DSR bracket when one is open (p_tempdsr NULL).
+CREATE FUNCTION dbo.tk_dias_refazer(p_func integer, p_de date, p_ate date, p_tempdsr integer DEFAULT NULL)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    t record;
+    v_tempdsr integer := coalesce(p_tempdsr, CASE WHEN to_regclass('pg_temp.dbtdescdsr') IS NULL THEN 0 ELSE 1 END);
+BEGIN
+    IF p_func IS NULL OR p_de IS NULL OR p_ate IS NULL THEN
+        RETURN 0;
+    END IF;
+    FOR t IN SELECT min(g.d) AS d1, max(g.d) AS d2
+               FROM (SELECT a.apo_data::date AS d, a.apo_data::date - (row_number() OVER (ORDER BY a.apo_data))::integer AS ilha
+                       FROM dbo.aponta a
+                      WHERE a.apo_func = p_func AND a.apo_data BETWEEN p_de::timestamp AND p_ate::timestamp) g
+              GROUP BY g.ilha ORDER BY 1 LOOP
+        PERFORM dbo.tk_construir_dias(p_func, t.d1::timestamp, t.d2::timestamp, v_tempdsr, false, true);
+    END LOOP;
     RETURN 0;
 END
 $$;

@@ -210,22 +210,24 @@ GO
 
 -- Step 6 of importar_marcacao: the punch of p_func at p_momento filed into the slot the filing rule
 -- gives it (tk_marcacao_slot) on his stored day rows, the assumed lunch break put in, its stored row
--- (p_key) given its day and slot (r_gravada), and the day pre-calculated for the slots the punch
--- touches. p_forcada: a refiled punch's stored slot is a person's. r_status: 1 entry, 2 exit, 3
+-- (p_key) given its day and slot (r_gravada), and the day pre-calculated. p_forcada: a refiled punch's stored slot is a person's. r_status: 1 entry, 2 exit, 3
 -- outside every band; r_slot: the slot stored (0 on a variable day); r_dia: the day; r_forcada: the
 -- slot stored is a person's (a forced slot on a new punch, or a person's stored slot kept).
+-- The day is pre-calculated over all its slots as they stand (tk_slots_calculo), so a day computed
+-- after each punch ends as one computed once its punches are in, whatever their order (a daily
+-- tolerance that took the overtime spans away finds them again with the next punch), and a day of
+-- a daily tolerance may wait as any other; p_precalcular false leaves that to the caller (a
+-- refiling computes each day once at its end).
 -- A run of one employee's punches (p_adiar; p_adiado_*: the day it keeps waiting, the slot filed
 -- last into it and that punch's moment; slot 0 = none) computes a day once while its punches
 -- arrive in slot order 1, 2, 3 ... and in time order on a row that had none, as the refiling of a
--- day does: each slot's spans depend only on its own punch and on whether its pair is there, and
--- nothing is moved among slots in order. Any other arrival, or a punch of another day, first brings
--- the waiting day up to date (pre-calculation and calculation, as after its last punch); a day that
--- did not start in order is computed after each punch, as a punch filed alone is. So is a day of an
--- assumed lunch break or of a daily tolerance: the calculation after each punch drops the overtime
--- spans that tolerance takes, which the next punches keep. r_esperar: the day waits.
+-- day does. Any other arrival, or a punch of another day, first brings the waiting day up to date
+-- (pre-calculation and calculation, as after its last punch); a day that did not start in order,
+-- or of an assumed lunch break, is computed after each punch, as a punch filed alone is.
+-- r_esperar: the day waits.
 CREATE FUNCTION dbo.tk_marcacao_no_dia(p_func integer, p_momento timestamp, p_digitado boolean, p_reimp boolean,
     p_forcada boolean, p_index integer, p_dataap date, p_key integer, p_log integer, p_adiar boolean,
-    p_adiado_dia date, p_adiado_slot integer, p_adiado_ultima timestamp,
+    p_adiado_dia date, p_adiado_slot integer, p_adiado_ultima timestamp, p_precalcular boolean,
     OUT r_status integer, OUT r_slot integer, OUT r_dia date, OUT r_gravada boolean, OUT r_esperar boolean,
     OUT r_adiado_dia date, OUT r_adiado_slot integer, OUT r_adiado_ultima timestamp, OUT r_forcada boolean)
 LANGUAGE plpgsql AS $$
@@ -240,8 +242,6 @@ DECLARE
     v dbo.tk_dia;
     n integer;
     v_ocor text;
-    v_m1 timestamp;
-    v_m2 timestamp;
 BEGIN
     r_status := dbo.tk_mrc_fora_das_faixas();
     r_slot := 0;
@@ -294,7 +294,7 @@ BEGIN
             IF p_adiado_dia IS NOT NULL THEN
                 PERFORM dbo.tk_importacao_calcular_dia(p_func, p_adiado_dia, p_adiado_slot);
             END IF;
-            r_esperar := n = 1 AND array_remove(v.marcacao, NULL) = '{}' AND NOT (v.intervalo_auto OR v.tolerancia_diaria);
+            r_esperar := n = 1 AND array_remove(v.marcacao, NULL) = '{}' AND NOT v.intervalo_auto;
         END IF;
         r_adiado_dia := r_dia;
         r_adiado_slot := CASE WHEN r_esperar THEN n ELSE 0 END;
@@ -320,13 +320,24 @@ BEGIN
         apo_ocorrencia7 = CASE WHEN n = 7 THEN v_ocor ELSE apo_ocorrencia7 END,
         apo_marcacao8 = CASE WHEN n = 8 THEN p_momento ELSE apo_marcacao8 END,
         apo_ocorrencia8 = CASE WHEN n = 8 THEN v_ocor ELSE apo_ocorrencia8 END
-     WHERE apo_func = p_func AND apo_data = r_dia
-    RETURNING apo_marcacao1, apo_marcacao2 INTO v_m1, v_m2;
-    IF n = 1 AND v.intervalo_auto THEN
-        -- the lunch break is assumed
-        UPDATE dbo.aponta SET apo_marcacao2 = v.intervalo_saida, apo_ocorrencia2 = 'P',
-                              apo_marcacao3 = v.intervalo_volta, apo_ocorrencia3 = 'P'
+     WHERE apo_func = p_func AND apo_data = r_dia;
+    v.marcacao[n] := p_momento;
+    v.ocorrencia[n] := v_ocor;
+    IF n = 1 AND v.intervalo_auto AND (v.marcacao[2] IS NULL OR v.marcacao[3] IS NULL) THEN
+        -- the lunch break is assumed, where no punch is
+        UPDATE dbo.aponta SET apo_marcacao2 = coalesce(apo_marcacao2, v.intervalo_saida),
+                              apo_ocorrencia2 = CASE WHEN apo_marcacao2 IS NULL THEN 'P' ELSE apo_ocorrencia2 END,
+                              apo_marcacao3 = coalesce(apo_marcacao3, v.intervalo_volta),
+                              apo_ocorrencia3 = CASE WHEN apo_marcacao3 IS NULL THEN 'P' ELSE apo_ocorrencia3 END
          WHERE apo_func = p_func AND apo_data = r_dia;
+        IF v.marcacao[2] IS NULL THEN
+            v.marcacao[2] := v.intervalo_saida;
+            v.ocorrencia[2] := 'P';
+        END IF;
+        IF v.marcacao[3] IS NULL THEN
+            v.marcacao[3] := v.intervalo_volta;
+            v.ocorrencia[3] := 'P';
+        END IF;
     END IF;
 
     -- a stored row takes its day and slot (0 on a variable day) before the day's punches are put in
@@ -345,14 +356,11 @@ BEGIN
         r_gravada := true;
     END IF;
 
-    -- the day's pre-calculation for the slots the punch touches, in one pass
-    IF NOT r_esperar THEN
-        PERFORM dbo.tk_pre_apontamento(p_func, r_dia::timestamp, CASE
-            WHEN v.hv IS NOT NULL THEN ARRAY[0]
-            WHEN n = 2 THEN ARRAY[1, 2]
-            -- slots 1 and 2 as the filing left them
-            WHEN n = 4 THEN ARRAY[CASE WHEN v.compensarintervalo AND v_m1 IS NOT NULL AND v_m2 IS NULL THEN 1 ELSE 3 END, 4]
-            ELSE ARRAY[n] END);
+    -- the day's pre-calculation over all its slots, in one pass
+    IF NOT r_esperar AND p_precalcular THEN
+        PERFORM dbo.tk_pre_apontamento(p_func, r_dia::timestamp,
+                                       dbo.tk_slots_calculo(v.marcacao, v.ocorrencia, v.hv IS NOT NULL,
+                                                            v.compensarintervalo));
     END IF;
 END
 $$;
@@ -362,7 +370,7 @@ GO
 -- key and mostly finds the row as it was (then it is not written again); a punch already written
 -- with its day (p_gravada) or a duplicate (status 7) writes nothing; otherwise the row of the
 -- punch (p_key, looked for unless p_procurada) is updated or a new one inserted. p_forcada: its slot
--- is a person's.
+-- is a person's. Returns the row's key (NULL for a duplicate).
 CREATE FUNCTION dbo.tk_marcacao_gravar(p_mrc_ind integer, p_status integer, p_gravada boolean, p_grupo integer,
     p_func integer, p_cracha bigint, p_pis text, p_momento timestamp, p_dia date, p_slot integer, p_procurada boolean,
     p_key integer, p_log integer, p_rep integer, p_origem integer, p_usuario integer, p_digitado boolean, p_obs text,
@@ -373,8 +381,10 @@ DECLARE
     v_key integer := p_key;
     v_forcada integer := CASE WHEN p_forcada AND p_slot > 0 THEN 1 ELSE 0 END;
 BEGIN
-    IF p_status = dbo.tk_mrc_ja_importada() OR p_gravada THEN
-        RETURN 0;
+    IF p_status = dbo.tk_mrc_ja_importada() THEN
+        RETURN NULL;
+    ELSIF p_gravada THEN
+        RETURN p_key;
     END IF;
     IF p_mrc_ind IS NOT NULL THEN
         UPDATE dbo.marcacoes SET mrc_dataap = p_dia, mrc_status = p_status,
@@ -385,7 +395,7 @@ BEGIN
                 OR (p_func IS NOT NULL AND mrc_func IS DISTINCT FROM p_func) OR mrc_marc_index IS DISTINCT FROM p_slot
                 OR mrc_index_forcado <> v_forcada
                 OR (p_log IS NOT NULL AND mrc_importacao_log IS DISTINCT FROM p_log));
-        RETURN 0;
+        RETURN p_mrc_ind;
     END IF;
     IF NOT p_procurada THEN
         IF p_cracha IS NOT NULL THEN
@@ -417,20 +427,23 @@ BEGIN
     ELSIF p_cracha IS NOT NULL THEN
         INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_dataap, mrc_status, mrc_marc_index,
                                    mrc_index_forcado, mrc_importacao_log, mrc_rep, mrc_origem)
-        VALUES (p_grupo, p_func, p_cracha, p_momento, p_dia, p_status, p_slot, v_forcada, p_log, p_rep, p_origem);
+        VALUES (p_grupo, p_func, p_cracha, p_momento, p_dia, p_status, p_slot, v_forcada, p_log, p_rep, p_origem)
+        RETURNING mrc_ind INTO v_key;
     ELSIF p_pis IS NOT NULL THEN
         INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_pis, mrc_datahora, mrc_dataap, mrc_status, mrc_marc_index,
                                    mrc_index_forcado, mrc_importacao_log, mrc_rep, mrc_origem)
-        VALUES (p_grupo, p_func, p_pis, p_momento, p_dia, p_status, p_slot, v_forcada, p_log, p_rep, p_origem);
+        VALUES (p_grupo, p_func, p_pis, p_momento, p_dia, p_status, p_slot, v_forcada, p_log, p_rep, p_origem)
+        RETURNING mrc_ind INTO v_key;
     ELSE
         INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_datahora, mrc_dataap, mrc_status, mrc_obs_usuario, mrc_obs_data,
                                    mrc_obs, mrc_motivo, mrc_marc_index, mrc_index_forcado, mrc_importacao_log, mrc_rep,
                                    mrc_latitude, mrc_longitude, mrc_origem)
         VALUES (p_grupo, p_func, p_momento, p_dia, p_status, p_usuario,
                 CASE WHEN p_digitado THEN date_trunc('minute', localtimestamp) END,
-                p_obs, p_motivo, p_slot, v_forcada, p_log, p_rep, p_latitude, p_longitude, p_origem);
+                p_obs, p_motivo, p_slot, v_forcada, p_log, p_rep, p_latitude, p_longitude, p_origem)
+        RETURNING mrc_ind INTO v_key;
     END IF;
-    RETURN 0;
+    RETURN v_key;
 END
 $$;
 GO
@@ -439,7 +452,14 @@ GO
 -- the filing rule gives it, writes its row and pre-calculates (and, with p_calcular, calculates)
 -- the day. The punch: a stored one refiled (p_mrc_ind), or one given by its moment (p_momento, or
 -- p_data "DD/MM/YYYY" and p_hora "hh:mm"; today and now when missing) with its badge, PIS or
--- employee. p_adiado_*: see tk_marcacao_no_dia.
+-- employee. p_adiado_*, p_precalcular: see tk_marcacao_no_dia.
+-- A day is filed by its punches in the order of their moments, as a rebuild files it (the punches
+-- a person put into a slot first): a punch that comes after every stored punch of its employee it
+-- can meet (tk_marcacao_antes_de_outra) leaves its day as a rebuild would. One that comes before
+-- some of them (another clock's file read later, a forgotten punch typed) has its days built again
+-- from scratch (tk_dias_refazer), every slot a band chose there chosen again, and the status
+-- returned is the one it ends with. A refiling and a filing without calculation leave that to
+-- their caller; so does the import's run (p_refazer false), once for all its punches.
 CREATE FUNCTION dbo.importar_marcacao(
     p_grupo integer DEFAULT NULL, p_cracha bigint DEFAULT NULL, p_data text DEFAULT NULL, p_hora text DEFAULT NULL,
     p_func integer DEFAULT NULL, p_pis text DEFAULT NULL, p_calcular integer DEFAULT 1, p_digitado integer DEFAULT 0,
@@ -448,13 +468,15 @@ CREATE FUNCTION dbo.importar_marcacao(
     p_log integer DEFAULT NULL, p_rep integer DEFAULT NULL, p_latitude double precision DEFAULT NULL,
     p_longitude double precision DEFAULT NULL, p_origem integer DEFAULT NULL,
     p_adiado_dia date DEFAULT NULL, p_adiado_slot integer DEFAULT NULL, p_adiado_ultima timestamp DEFAULT NULL,
-    p_nova boolean DEFAULT false, p_momento timestamp DEFAULT NULL,
+    p_nova boolean DEFAULT false, p_momento timestamp DEFAULT NULL, p_precalcular boolean DEFAULT true,
+    p_refazer boolean DEFAULT true,
     OUT ret integer, OUT r_funcnome char(50), OUT r_funcind integer, OUT r_statusdescricao char(25),
     OUT r_adiado_dia date, OUT r_adiado_slot integer, OUT r_adiado_ultima timestamp)
 LANGUAGE plpgsql AS $$
 DECLARE
     i record;
     j record;
+    v_key integer;
     v_func integer;
     v_status integer;
     v_dia date;
@@ -474,10 +496,12 @@ BEGIN
     v_status := i.r_status;
     -- 6.
     IF v_status = dbo.tk_mrc_fora_das_faixas() THEN
-        j := dbo.tk_marcacao_no_dia(v_func, i.r_momento, coalesce(p_digitado, 0) = 1, i.r_reimp,
+        -- a punch with neither badge nor PIS is a typed one, as the rebuild writes it
+        j := dbo.tk_marcacao_no_dia(v_func, i.r_momento,
+                                    coalesce(p_digitado, 0) = 1 OR (i.r_cracha IS NULL AND i.r_pis IS NULL), i.r_reimp,
                                     i.r_forcada, coalesce(p_mrc_index, 0), i.r_dataap, i.r_key,
                                     p_log, p_adiado_slot IS NOT NULL AND p_mrc_ind IS NULL, p_adiado_dia, p_adiado_slot,
-                                    p_adiado_ultima);
+                                    p_adiado_ultima, coalesce(p_precalcular, true));
         v_status := j.r_status;
         v_dia := j.r_dia;
         v_slot := j.r_slot;
@@ -510,9 +534,17 @@ BEGIN
     END IF;
 
     -- 9.
-    PERFORM dbo.tk_marcacao_gravar(p_mrc_ind, v_status, v_gravada, i.r_grupo, v_func, i.r_cracha, i.r_pis, i.r_momento,
-                                   v_dia, v_slot, i.r_procurada, i.r_key, p_log, p_rep, p_origem, p_usuario,
-                                   coalesce(p_digitado, 0) = 1, p_obs, p_motivo, p_latitude, p_longitude, v_forcada);
+    v_key := dbo.tk_marcacao_gravar(p_mrc_ind, v_status, v_gravada, i.r_grupo, v_func, i.r_cracha, i.r_pis, i.r_momento,
+                                    v_dia, v_slot, i.r_procurada, i.r_key, p_log, p_rep, p_origem, p_usuario,
+                                    coalesce(p_digitado, 0) = 1, p_obs, p_motivo, p_latitude, p_longitude, v_forcada);
+
+    -- its days as a rebuild leaves them
+    IF coalesce(p_refazer, true) AND NOT i.r_reimp AND coalesce(p_calcular, 1) = 1 AND v_key IS NOT NULL
+       AND v_status IN (dbo.tk_mrc_entrada(), dbo.tk_mrc_saida(), dbo.tk_mrc_fora_das_faixas())
+       AND dbo.tk_marcacao_antes_de_outra(v_func, i.r_momento) THEN
+        PERFORM dbo.tk_dias_refazer(v_func, i.r_momento::date - 1, i.r_momento::date + 3);
+        SELECT m.mrc_status INTO v_status FROM dbo.marcacoes m WHERE m.mrc_ind = v_key;
+    END IF;
 
     -- 10.
     r_statusdescricao := dbo.tk_marcacao_status_texto(v_status);
@@ -521,20 +553,30 @@ END
 $$;
 GO
 
--- A waiting day of an import run brought up to date: pre-calculated over its slots 1 to p_slot (a
--- variable day as a whole) and calculated, as it stands after its last punch.
+-- A punch of p_func at p_momento comes before another stored punch of his it can meet: one later
+-- than it (filed or outside every band) before three days after its day, so that the two may share
+-- a day row (a punch can go into the rows of the day before, its day and the day after).
+CREATE FUNCTION dbo.tk_marcacao_antes_de_outra(p_func integer, p_momento timestamp)
+RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT EXISTS (SELECT 1 FROM dbo.marcacoes m
+                    WHERE m.mrc_func = p_func AND m.mrc_datahora > p_momento
+                      AND m.mrc_datahora < (p_momento::date + 3)::timestamp
+                      AND m.mrc_status IN (dbo.tk_mrc_a_arquivar(), dbo.tk_mrc_entrada(), dbo.tk_mrc_saida(),
+                                           dbo.tk_mrc_fora_das_faixas()))
+$$;
+GO
+
+-- A waiting day of an import run brought up to date: pre-calculated over its slots (1 to p_slot,
+-- filed in order; a variable day as a whole) and calculated, as it stands after its last punch.
 CREATE FUNCTION dbo.tk_importacao_calcular_dia(p_func integer, p_dia date, p_slot integer)
 RETURNS void
 LANGUAGE plpgsql AS $$
-DECLARE
-    v_hv boolean;
 BEGIN
     IF p_dia IS NULL OR coalesce(p_slot, 0) < 1 THEN
         RETURN;
     END IF;
-    SELECT a.apo_hv IS NOT NULL INTO v_hv FROM dbo.aponta a WHERE a.apo_func = p_func AND a.apo_data = p_dia;
-    PERFORM dbo.tk_pre_apontamento(p_func, p_dia::timestamp,
-        CASE WHEN v_hv THEN ARRAY[0] ELSE (SELECT array_agg(g ORDER BY g) FROM generate_series(1, p_slot) g) END);
+    PERFORM dbo.tk_pre_apontamento_dia(p_func, p_dia);
     PERFORM dbo.calcular_apontamento(p_func, p_dia::timestamp, p_dia::timestamp);
 END
 $$;
@@ -899,6 +941,13 @@ GO
 -- computing touch only the employee's own rows, so the other employees' punches in between change
 -- nothing. A punch already stored (status 7) is known by one look-up for the whole run and files
 -- nothing.
+-- The run leaves each day as a rebuild would: a punch that came before a later punch of its
+-- employee it can meet (stored before the run, or earlier in the run) has its days, from the day
+-- before its day to three days after, built again from scratch once the run's punches are in, one
+-- build for each employee over all such days of the run (tk_dias_refazer); the statuses returned
+-- are those the punches end with. Whether any punch of an employee comes before a stored one is
+-- asked once for all his punches of the run (almost always no: a clock's file runs forward in
+-- time), and only then punch by punch.
 -- The weekly rests of the windows the run touched are settled in the same transaction and the
 -- windows cleared, so a run that is committed is complete: when the import's connection is lost
 -- halfway, no week it filed waits for a settlement that will never come.
@@ -915,6 +964,7 @@ DECLARE
     v_funcs integer[];
     v_ocupados integer[] := '{}';
     v_f integer;
+    v_m timestamp;
     -- punches already stored, and punches of which no row is stored at all (tk_lote_guardadas)
     g record;
     -- the employees of the run, each punch's place among them and the day each one's punches
@@ -925,6 +975,17 @@ DECLARE
     s_dia date[];
     s_slot integer[];
     s_ultima timestamp[];
+    -- for each employee: some stored punch of his is later than one of his punches of the run, the
+    -- latest moment of his punches filed by the run so far, and the days to build again
+    s_antes boolean[];
+    s_ultimo timestamp[];
+    s_de date[];
+    s_ate date[];
+    -- what each punch gave
+    r_ret integer[];
+    r_nome text[];
+    r_erro text[];
+    v_feitos integer := 0;
 BEGIN
     -- the group's turn, and every lock wait of the run, bounded (unless the session set a bound of its own)
     IF NOT coalesce(p_grupo_bloqueado, false) THEN
@@ -956,24 +1017,38 @@ BEGIN
     s_dia := array_fill(NULL::date, ARRAY[greatest(v_ne, 1)]);
     s_slot := array_fill(0, ARRAY[greatest(v_ne, 1)]);
     s_ultima := array_fill(NULL::timestamp, ARRAY[greatest(v_ne, 1)]);
+    s_ultimo := array_fill(NULL::timestamp, ARRAY[greatest(v_ne, 1)]);
+    s_de := array_fill(NULL::date, ARRAY[greatest(v_ne, 1)]);
+    s_ate := array_fill(NULL::date, ARRAY[greatest(v_ne, 1)]);
     v_ei := ARRAY(SELECT CASE WHEN u.f > 0 THEN array_position(v_emps, u.f) END
                     FROM unnest(v_funcs) WITH ORDINALITY AS u(f, i) ORDER BY u.i);
+    -- the employees with a stored punch later than one of their punches of the run, within its reach
+    s_antes := ARRAY(SELECT EXISTS (SELECT 1 FROM dbo.marcacoes m
+                                     WHERE m.mrc_func = e.f AND m.mrc_datahora > t.de AND m.mrc_datahora < t.ate
+                                       AND m.mrc_status IN (dbo.tk_mrc_a_arquivar(), dbo.tk_mrc_entrada(),
+                                                            dbo.tk_mrc_saida(), dbo.tk_mrc_fora_das_faixas()))
+                       FROM unnest(v_emps) WITH ORDINALITY AS e(f, k)
+                      CROSS JOIN LATERAL (SELECT date_trunc('minute', min(u.m)) AS de,
+                                                 (max(u.m)::date + 3)::timestamp AS ate
+                                            FROM unnest(v_funcs, p_momento) AS u(f, m) WHERE u.f = e.f) t
+                      ORDER BY e.k);
+    r_ret := array_fill(NULL::integer, ARRAY[v_n]);
+    r_nome := array_fill(NULL::text, ARRAY[v_n]);
+    r_erro := array_fill(NULL::text, ARRAY[v_n]);
     FOR i IN 1 .. v_n LOOP
-        ordem := i;
         IF v_funcs[i] = ANY (v_ocupados) THEN
-            ret := dbo.tk_mrc_erro();
-            SELECT rtrim(f.func_nome) INTO r_funcnome FROM dbo.funcionarios f WHERE f.func_ind = v_funcs[i];
-            erro := format('O funcionário %s está em uso por outra sessão (processamento do apontamento, importação ou '
-                           'alteração de dias em andamento); a marcação não foi importada. Importe o arquivo novamente '
-                           'mais tarde.', r_funcnome);
-            RETURN NEXT;
+            r_ret[i] := dbo.tk_mrc_erro();
+            r_nome[i] := (SELECT rtrim(f.func_nome) FROM dbo.funcionarios f WHERE f.func_ind = v_funcs[i]);
+            r_erro[i] := format('O funcionário %s está em uso por outra sessão (processamento do apontamento, '
+                                'importação ou alteração de dias em andamento); a marcação não foi importada. '
+                                'Importe o arquivo novamente mais tarde.', r_nome[i]);
+            v_feitos := i;
             CONTINUE;
         END IF;
         IF (g.r_func)[i] IS NOT NULL THEN
-            ret := dbo.tk_mrc_ja_importada();
-            r_funcnome := (g.r_nome)[i];
-            erro := NULL;
-            RETURN NEXT;
+            r_ret[i] := dbo.tk_mrc_ja_importada();
+            r_nome[i] := (g.r_nome)[i];
+            v_feitos := i;
             CONTINUE;
         END IF;
         k := v_ei[i];
@@ -984,28 +1059,41 @@ BEGIN
                                          -- the employee looked up above (a punch without a moment is dated now there)
                                          p_func => CASE WHEN v_funcs[i] > 0 AND p_momento[i] IS NOT NULL THEN v_funcs[i] END,
                                          p_adiado_dia => s_dia[k], p_adiado_slot => CASE WHEN k IS NOT NULL THEN s_slot[k] END,
-                                         p_adiado_ultima => s_ultima[k], p_nova => (g.r_nova)[i]) m;
-            ret := y.ret;
-            r_funcnome := rtrim(y.r_funcnome);
-            erro := NULL;
+                                         p_adiado_ultima => s_ultima[k], p_nova => (g.r_nova)[i], p_refazer => false) m;
+            r_ret[i] := y.ret;
+            r_nome[i] := rtrim(y.r_funcnome);
             IF k IS NOT NULL THEN
                 s_dia[k] := y.r_adiado_dia;
                 s_slot[k] := y.r_adiado_slot;
                 s_ultima[k] := y.r_adiado_ultima;
+                IF y.ret IN (dbo.tk_mrc_entrada(), dbo.tk_mrc_saida(), dbo.tk_mrc_fora_das_faixas()) THEN
+                    v_m := date_trunc('minute', p_momento[i]);
+                    -- it comes before a later punch of his: its days are built again at the end
+                    IF (s_ultimo[k] > v_m AND s_ultimo[k] < (v_m::date + 3)::timestamp)
+                       OR (s_antes[k] AND dbo.tk_marcacao_antes_de_outra(v_emps[k], v_m)) THEN
+                        s_de[k] := least(s_de[k], v_m::date - 1);
+                        s_ate[k] := greatest(s_ate[k], v_m::date + 3);
+                    END IF;
+                    s_ultimo[k] := greatest(s_ultimo[k], v_m);
+                END IF;
             END IF;
         EXCEPTION
             WHEN deadlock_detected OR lock_not_available THEN
                 EXIT;
             WHEN OTHERS THEN
-                ret := dbo.tk_mrc_erro();
-                r_funcnome := '';
-                erro := SQLERRM;
+                r_ret[i] := dbo.tk_mrc_erro();
+                r_nome[i] := '';
+                r_erro[i] := SQLERRM;
         END;
-        RETURN NEXT;
+        v_feitos := i;
     END LOOP;
-    -- the days still waiting, each once (a failure here undoes the whole run)
+    -- the days still waiting, each once, then the days to build again (a failure here undoes the
+    -- whole run)
     FOR k IN 1 .. v_ne LOOP
         PERFORM dbo.tk_importacao_calcular_dia(v_emps[k], s_dia[k], s_slot[k]);
+        IF s_de[k] IS NOT NULL THEN
+            PERFORM dbo.tk_dias_refazer(v_emps[k], s_de[k], s_ate[k]);
+        END IF;
     END LOOP;
     IF to_regclass('pg_temp.dbtdescdsr') IS NOT NULL THEN
         BEGIN
@@ -1017,6 +1105,22 @@ BEGIN
                 NULL;
         END;
     END IF;
+    FOR i IN 1 .. v_feitos LOOP
+        ordem := i;
+        ret := r_ret[i];
+        r_funcnome := r_nome[i];
+        erro := r_erro[i];
+        k := v_ei[i];
+        -- a punch of a day built again: the status it ends with
+        IF k IS NOT NULL AND s_de[k] IS NOT NULL
+           AND ret IN (dbo.tk_mrc_entrada(), dbo.tk_mrc_saida(), dbo.tk_mrc_fora_das_faixas()) THEN
+            SELECT m.mrc_status INTO ret FROM dbo.marcacoes m
+             WHERE m.mrc_func = v_emps[k] AND m.mrc_datahora = date_trunc('minute', p_momento[i])
+               AND (m.mrc_cracha = p_cracha[i] OR (p_cracha[i] IS NULL AND m.mrc_pis IS NOT NULL))
+             ORDER BY m.mrc_ind LIMIT 1;
+        END IF;
+        RETURN NEXT;
+    END LOOP;
 END
 $$;
 GO

@@ -514,7 +514,8 @@ GO
 -- every band. A slot that was empty gets the punch's occurrence as the day builder
 -- writes it ('I' typed, 'O' clock), so the pair stays whole in the legal files. The slot is a
 -- person's: a rebuild keeps the punch there. The slot the punch was filed into (on an open day)
--- lets it go: a punch is in one slot. A closed day is not touched.
+-- lets it go: a punch is in one slot. A closed day is not touched. The days are then left as a
+-- rebuild leaves them (p_criar_apontamento is no longer needed for that).
 CREATE FUNCTION dbo.marcacao_realocar(p_func integer, p_data timestamp, p_marcacao_index integer, p_marcacao integer,
                                       p_usuario integer DEFAULT NULL, p_criar_apontamento integer DEFAULT 0)
 RETURNS integer
@@ -566,9 +567,10 @@ BEGIN
         UPDATE dbo.marcacoes SET mrc_status = dbo.tk_mrc_fora_das_faixas(), mrc_index_forcado = 0
          WHERE mrc_func = p_func AND mrc_datahora = v_antes AND mrc_ind <> p_marcacao;
     END IF;
-    IF coalesce(p_criar_apontamento, 0) = 1 THEN
-        PERFORM dbo.criar_apontamento(p_func, v_dia::timestamp, v_dia::timestamp, 1);
-    END IF;
+    -- the days it left and went to as a rebuild leaves them (the punch that held the slot filed
+    -- again by band), whether or not the caller asked for the calculation
+    PERFORM dbo.tk_dias_refazer(p_func, least(v_dia, coalesce(v_de, v_dia)) - 1,
+                                greatest(v_dia, coalesce(v_de, v_dia)) + 1);
     RETURN 0;
 END
 $$;

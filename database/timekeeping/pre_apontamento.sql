@@ -621,6 +621,72 @@ END
 $$;
 GO
 
+-- The slots a day is pre-calculated for once all its punches are in (p_m, p_o: its punches and
+-- occurrence letters; a variable day: 0): every slot the filing of each of its punches computes
+-- (slot 1: 1; 2: 1 and 2; 3: 3; 4: 3 and 4, or 1 and 4 on a compensated interval whose first
+-- period has no exit; 5 to 8: their own), in slot order. A slot the assumed lunch break filled
+-- ("P") is no punch's. Computed once over these, a day gives what one computation after each of
+-- its punches gives when they come in slot order (each slot's spans depend only on its own punch
+-- and on whether its pair is there, and the slot computed last writes what concerns the whole
+-- day); in any other order only this is right: a slot computed while an earlier one is still
+-- empty loses a late leave or an early return.
+CREATE FUNCTION dbo.tk_slots_calculo(p_m timestamp[], p_o character(1)[], p_variavel boolean, p_compensar boolean)
+RETURNS integer[]
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    f boolean[] := array_fill(false, ARRAY[8]);
+    r integer[] := '{}';
+    k integer;
+BEGIN
+    IF p_variavel THEN
+        RETURN ARRAY[0];
+    END IF;
+    FOR k IN 1..8 LOOP
+        f[k] := p_m[k] IS NOT NULL AND coalesce(p_o[k], '') <> 'P';
+    END LOOP;
+    IF f[1] OR f[2] OR (f[4] AND p_compensar AND p_m[1] IS NOT NULL AND p_m[2] IS NULL) THEN
+        r := r || 1;
+    END IF;
+    IF f[2] THEN
+        r := r || 2;
+    END IF;
+    IF f[3] OR (f[4] AND NOT (p_compensar AND p_m[1] IS NOT NULL AND p_m[2] IS NULL)) THEN
+        r := r || 3;
+    END IF;
+    FOR k IN 4..8 LOOP
+        IF f[k] THEN
+            r := r || k;
+        END IF;
+    END LOOP;
+    RETURN CASE WHEN r = '{}' THEN ARRAY[1] ELSE r END;
+END
+$$;
+GO
+
+-- The pre-calculation of a stored day once its punches are in: over the slots tk_slots_calculo
+-- gives for them.
+CREATE FUNCTION dbo.tk_pre_apontamento_dia(p_func integer, p_dia date)
+RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    a record;
+BEGIN
+    SELECT ARRAY[ap.apo_marcacao1, ap.apo_marcacao2, ap.apo_marcacao3, ap.apo_marcacao4, ap.apo_marcacao5,
+                 ap.apo_marcacao6, ap.apo_marcacao7, ap.apo_marcacao8]::timestamp[] AS m,
+           ARRAY[ap.apo_ocorrencia1, ap.apo_ocorrencia2, ap.apo_ocorrencia3, ap.apo_ocorrencia4, ap.apo_ocorrencia5,
+                 ap.apo_ocorrencia6, ap.apo_ocorrencia7, ap.apo_ocorrencia8]::character(1)[] AS o,
+           ap.apo_hv IS NOT NULL AS variavel, coalesce(e.int_compensarintervalo = 1, false) AS comp
+      INTO a
+      FROM dbo.aponta ap LEFT JOIN dbo.expedientes e ON e.int_ind = ap.apo_h
+     WHERE ap.apo_func = p_func AND ap.apo_data = p_dia::timestamp;
+    IF NOT FOUND THEN
+        RETURN 0;
+    END IF;
+    RETURN dbo.tk_pre_apontamento(p_func, p_dia::timestamp, dbo.tk_slots_calculo(a.m, a.o, a.variavel, a.comp));
+END
+$$;
+GO
+
 -- The pre-calculation of a day for a list of punch slots, on the stored rows: the day row is read
 -- (closed days and days without a schedule are left alone), its punches put in order, and the
 -- pre-calculation row written (a new row takes the next key of its column).

@@ -382,19 +382,24 @@ TEST_F(OtherClients, JustificationsOfTheOtherClient)
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM dbo.justificativas WHERE jus_func = 1001")), 0);
 }
 
-// A punch the other client files is filed and computed as the same punch imported from a clock.
+// A punch the other client files is filed and computed as the same punch imported from a clock;
+// having neither badge nor PIS, it is marked typed ("I"), as a rebuild and the legal files mark it.
 TEST_F(OtherClients, APunchOfTheOtherClientGivesTheDayOfTheSamePunchImported)
 {
     db().exec(QStringLiteral("SAVEPOINT s"));
     for (const char* t : {"08:00", "12:00", "13:00", "17:10"})
         importBadge(501, QDate(2019, 1, 15), QString::fromLatin1(t));
-    const QString imported = dayRows(E1);
+    const QString imported = dayRows(E1).replace(QRegularExpression(QStringLiteral("(\"apo_ocorrencia\\d\": )\"O\"")),
+                                                 QStringLiteral("\\1\"I\""));
     db().exec(QStringLiteral("ROLLBACK TO SAVEPOINT s"));
     for (const char* t : {"08:00", "12:00", "13:00", "17:10"})
         db().exec(QStringLiteral("SELECT * FROM dbo.registrar_marcacao(1001, '15/01/2019', $1)"),
                   {QString::fromLatin1(t)});
     EXPECT_EQ(dayRows(E1), imported);
-    EXPECT_EQ(dayPunches(E1, QStringLiteral("2019-01-15")).section(QLatin1Char(' '), 0, 0), "08:00");
+    EXPECT_EQ(dayPunches(E1, QStringLiteral("2019-01-15")).section(QLatin1Char(' '), 0, 1), "08:00 I");
+    const QString filed = dayRows(E1);
+    db().exec(QStringLiteral("SELECT dbo.criar_apontamento(1001, '2019-01-15', '2019-01-15', 0)"));
+    EXPECT_EQ(dayRows(E1), filed);
 }
 
 TEST_F(OtherClients, PunchSlotsEditedByKeyOrMoment)
@@ -445,9 +450,10 @@ TEST_F(OtherClients, PunchSlotsEditedByKeyOrMoment)
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(d::date::text, ',') FROM dbo.datas_com_marcacoes_invalidas(1000, "
                                   "'2019-01-01', '2019-01-31') d")),
               "2019-01-16");
+    // (moving leaves the days around as a rebuild does: the 18th's punch still to be filed is filed)
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(apo_data::date::text, ',') FROM "
                                   "dbo.datas_apontamento_com_marcacoes(1000, '2019-01-01', '2019-01-31')")),
-              "2019-01-16,2019-01-17");
+              "2019-01-16,2019-01-17,2019-01-18");
 
     // disregarding by key: status 5 with who and why; the rebuild leaves it out of the slots
     db().exec(QStringLiteral("SELECT dbo.w_marcacao_desconsiderar($1, 3, 'Engano', NULL, 1)"), {other});

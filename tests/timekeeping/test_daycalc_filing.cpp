@@ -304,13 +304,13 @@ TEST_F(DayCalcFiling, TheFilingRuleOverATableOfCases)
          "15",
          {{"day", ""}, {"day", "08:00 12:00"}, {"day", ""}},
          "3@15"},
-        {"a clock punch keeps its stored slot while that band holds it",
+        {"a slot a band chose is chosen again, though its band still holds the punch",
          "15 12:30",
          "refiled",
-         2,
+         3,
          "15",
-         {{"day", ""}, {"day", "08:00"}, {"day", ""}},
-         "2@15"},
+         {{"-", ""}, {"wide", ""}, {"-", ""}},
+         "1@15"},
         {"a clock punch outside its stored slot's band is filed by band",
          "15 20:00",
          "refiled",
@@ -452,11 +452,12 @@ TEST_F(DayCalcFiling, RebuildFilesClockPunchesByTheCorrectedSchedule)
     build(E1, Fri, Fri);
     EXPECT_EQ(filled(Fri), QStringLiteral("1=04:30"));
 
-    // 08:05 took slot 1 before 07:50 came (kept unfiled); the rebuild files 07:50 first and does
-    // not overwrite it with the slot 08:05 kept: every filed punch is in its day
+    // 08:05 took slot 1 before 07:50 came: the day is filed as a rebuild files it, 07:50 first,
+    // and 08:05 is left outside; every filed punch is in its day
     build(E1, Mon, Mon);
     EXPECT_EQ(import(QStringLiteral("badge"), 501, QStringLiteral("08:05"), Mon).status, 1);
-    EXPECT_EQ(import(QStringLiteral("badge"), 501, QStringLiteral("07:50"), Mon).status, 3);
+    EXPECT_EQ(import(QStringLiteral("badge"), 501, QStringLiteral("07:50"), Mon).status, 1);
+    EXPECT_EQ(filled(Mon), QStringLiteral("1=07:50"));
     build(E1, Mon, Mon);
     EXPECT_EQ(filled(Mon), QStringLiteral("1=07:50"));
     EXPECT_EQ(count(QStringLiteral(
@@ -651,7 +652,8 @@ TEST_F(DayCalcFiling, RegisterPunch)
               QStringLiteral("Marcação Registrada Com Sucesso"));
     EXPECT_EQ(db().scalar(sql, {QStringLiteral("08:00")}).toString(), QStringLiteral("Marcação Já Importada"));
     EXPECT_TRUE(db().scalar(QStringLiteral("SELECT to_regclass('pg_temp.dbtdescdsr')")).isNull());
-    EXPECT_EQ(punchSlots(E1, Wed), QStringLiteral("08:00O"));
+    // neither badge nor PIS: typed, as a rebuild files it
+    EXPECT_EQ(punchSlots(E1, Wed), QStringLiteral("08:00I"));
 }
 
 // A rebuilt day keeps nothing of an earlier build: a night day turned into a day off (with a

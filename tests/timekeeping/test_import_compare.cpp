@@ -5,9 +5,10 @@
 // of the files with importar_marcacao in the order of the files, the other imports the files
 // (runs of one employee's punches, days computed once, several connections), then imports them
 // again; both then run the period. Every row of Aponta, Calculo, PreAponta, BcoHoras and Marcacoes
-// must be the same after the import and after the period run. The keys the rows get when written
-// (apo_ind, cal_ind, papo_ind, bco_ind, mrc_ind) are left out: punches are numbered as the
-// connections file them. What stays is the order in which each employee's punches were stored.
+// must be the same after the import and after the period run, and the period run must change
+// nothing the import stored. The keys the rows get when written (apo_ind, cal_ind, papo_ind,
+// bco_ind, mrc_ind) are left out: punches are numbered as the connections file them. What stays
+// is the order in which each employee's punches were stored.
 #include "BenchCompany.h"
 #include "ImportarMarcacoes.h"
 #include "TDescDsrBracket.h"
@@ -248,7 +249,9 @@ protected:
     }
 
     // Equal lists, or the first rows that differ.
-    static ::testing::AssertionResult iguais(const QStringList& a, const QStringList& b)
+    static ::testing::AssertionResult iguais(const QStringList& a, const QStringList& b,
+                                             const char* soA = "only filed one at a time",
+                                             const char* soB = "only imported")
     {
         if (a == b)
             return ::testing::AssertionSuccess();
@@ -257,11 +260,11 @@ protected:
         int n = 0;
         for (const QString& s : a)
             if (!sb.contains(s) && n++ < 4)
-                r << "only filed one at a time: " << s.toStdString() << "\n";
+                r << soA << ": " << s.toStdString() << "\n";
         n = 0;
         for (const QString& s : b)
             if (!sa.contains(s) && n++ < 4)
-                r << "only imported: " << s.toStdString() << "\n";
+                r << soB << ": " << s.toStdString() << "\n";
         return r;
     }
 };
@@ -359,6 +362,8 @@ TEST_F(ImportCompare, ImportingTheFilesStoresWhatFilingEachPunchStores)
     EXPECT_GT(depoisUm.filter(QStringLiteral("\"mrc_status\": 2")).size(), 5000);
     EXPECT_TRUE(iguais(depoisUm, depoisArquivo)) << "after the import";
     EXPECT_TRUE(iguais(periodoUm, periodoArquivo)) << "after the period run";
+    // the import leaves every day as a rebuild leaves it
+    EXPECT_TRUE(iguais(depoisArquivo, periodoArquivo, "only imported", "only after the period run"));
 }
 
 }  // namespace
