@@ -2,6 +2,7 @@
 
 #include "PgConnection.h"
 #include "PgPipeline.h"
+#include "RelatorioPadrao.h"
 #include "TWPreview.h"
 #include "WErrors.h"
 
@@ -807,22 +808,11 @@ int SalvarEspelhoPdf(PgConnection& db, const QDate& ini, const QDate& fim, const
     return pdf.pageCount();
 }
 
-void AbrirEspelho(PgConnection& db, const QList<int>& funcionarios, const QDate& fim, const QDate& ini,
+void AbrirEspelho(PgConnection& db, const QList<int>& funcionarios, const QDate& ini, const QDate& fim,
                   const EspelhoConfig& cfg, QWidget* parent)
 {
-    db.exec(QStringLiteral(
-        "DROP TABLE IF EXISTS pg_temp.dbtfuncionarios; CREATE TEMP TABLE dbtfuncionarios (func integer)"));
-    struct Drop {
-        PgConnection& db;
-        ~Drop()
-        {
-            try {
-                db.exec(QStringLiteral("DROP TABLE IF EXISTS pg_temp.dbtfuncionarios"));
-            } catch (...) {
-            }
-        }
-    } drop{db};
-    db.exec(QStringLiteral("INSERT INTO dbtfuncionarios SELECT unnest($1::integer[])"), {chaves(funcionarios)});
+    TTabelaFuncionariosRelatorio tabela(db);
+    tabela.Inserir(funcionarios);
     TWPreview preview(parent);
     preview.SetSource(EspelhoPaginas(db, ini, fim, cfg, QDateTime::currentDateTime()));
     preview.exec();
