@@ -59,10 +59,10 @@ QString TWLogin::RefusalText(const QString& id) const
     return text + caption(id);
 }
 
-bool TWLogin::CheckAccess(const QString& id) const
+void TWLogin::CheckAccess(const QString& id) const
 {
     if (HasAccess(id))
-        return true;
+        return;
     const QString text = RefusalText(id);
     if (!OnAccessRefused)
         throw WError(text);

@@ -51,8 +51,8 @@ public:
     const QStringList& GrantedIds() const { return m_granted; }
 
     bool HasAccess(const QString& id) const;
-    // The refusal: the box, then a silent abort; never returns false.
-    bool CheckAccess(const QString& id) const;
+    // Returns when the user holds the right; else the refusal: the box, then a silent abort (WAbort).
+    void CheckAccess(const QString& id) const;
     QString RefusalText(const QString& id) const;
 
     bool Login(const QString& login, const QString& password);

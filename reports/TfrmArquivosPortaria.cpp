@@ -3,6 +3,7 @@
 
 #include "Direitos.h"
 #include "PgConnection.h"
+#include "RelatorioPadrao.h"
 #include "TWButtonsDialog.h"
 #include "TWCalendar.h"
 #include "TWComboBox.h"
@@ -135,8 +136,8 @@ void TfrmArquivosPortaria::WButtonsDialog1Ok(bool& validate)
 bool TfrmArquivosPortaria::Gerar()
 {
     m_resultado = {};
-    if (const TWLogin* login = m_sessao.Login(); login && !login->CheckAccess(Direito::GerarAfd))
-        return false;
+    if (const TWLogin* login = m_sessao.Login())
+        login->CheckAccess(Direito::GerarAfd);
     PgConnection* db = m_sessao.Conexao();
     const QDate i = ui.myPeriodoInicial->dateSelected();
     const QDate f = ui.myPeriodoFinal->dateSelected();
@@ -191,18 +192,15 @@ bool TfrmArquivosPortaria::Gerar()
     };
 
     try {
-        db->exec(QStringLiteral(
-            "DROP TABLE IF EXISTS pg_temp.dbtfuncionarios; CREATE TEMP TABLE dbtfuncionarios (func integer)"));
+        TTabelaFuncionariosRelatorio funcionarios(*db);
         if (m_preencher)
             m_preencher();
         m_resultado = GerarArquivoLegal(*db, g);
     } catch (...) {
         progresso.Finish();
-        db->exec(QStringLiteral("DROP TABLE IF EXISTS pg_temp.dbtfuncionarios"));
         throw;
     }
     progresso.Finish();
-    db->exec(QStringLiteral("DROP TABLE IF EXISTS pg_temp.dbtfuncionarios"));
 
     if (!m_resultado.erro.isEmpty()) {
         Mensagem(m_resultado.erro);

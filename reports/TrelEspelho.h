@@ -57,6 +57,6 @@ WReport BuildEspelho(PgConnection& db, const QDate& ini, const QDate& fim, const
                      const QDateTime& emissao);
 
 // Opens the timesheets of the listed employees in the preview (`Direito::EspelhoDePonto` checked by
-// the caller's launcher). The employee set travels in dbtfuncionarios, created and dropped here.
-void AbrirEspelho(PgConnection& db, const QList<int>& funcionarios, const QDate& fim, const QDate& ini,
+// the caller's launcher). The employee set travels in the report's dbtfuncionarios.
+void AbrirEspelho(PgConnection& db, const QList<int>& funcionarios, const QDate& ini, const QDate& fim,
                   const EspelhoConfig& cfg, QWidget* parent = nullptr);

@@ -85,14 +85,17 @@ template <class Dialogo> TWAberto relatorioPadrao(TWSessao& s, const TArgs& a)
     return modal(w);
 }
 
-// The timesheets of the listed employees for the open period in a layout (1 the regulation's, 2 compact).
+// The timesheets of the listed employees for the open period in a layout (1 the regulation's, 2 compact),
+// with the settings the caller read to choose it ("espelho"), else those of the active group.
 TWAberto espelho(TWSessao& s, const TArgs& a, int tipo)
 {
     const QList<int> ids = IdsFuncionarios(FuncionariosArgumento(a));
     PgConnection& conn = ConexaoLancador(s);
-    EspelhoConfig cfg = ReadEspelhoConfig(conn, s.GrupoAtivo());
+    EspelhoConfig cfg = a.Tem(QStringLiteral("espelho"))
+                            ? a.Valor<EspelhoConfig>(QStringLiteral("espelho"), "as configurações do espelho")
+                            : ReadEspelhoConfig(conn, s.GrupoAtivo());
     cfg.tipo = tipo;
-    AbrirEspelho(conn, ids, s.DataAp2(), s.DataAp1(), cfg, s.JanelaPrincipal());
+    AbrirEspelho(conn, ids, s.DataAp1(), s.DataAp2(), cfg, s.JanelaPrincipal());
     return {nullptr, true, {}};
 }
 

@@ -908,10 +908,11 @@ void ImprimirEspelhoPonto(const TListaFuncionarios& funcionarios)
         ShowMessageFocus(QStringLiteral("Selecione o(s) funcionário(s) pra impressão."));
         return;
     }
-    // the layout chosen for the active group
-    const bool compacto = ReadEspelhoConfig(ConexaoAtual(), WorkingContext().GrupoAtivo.Id).tipo == 2;
-    SessaoAtual().Abrir(compacto ? QStringLiteral("AbrirEspelho2") : QStringLiteral("AbrirEspelho"),
-                        argsFuncionarios(funcionarios));
+    // the layout chosen for the active group; its launcher prints with the settings read here
+    const EspelhoConfig cfg = ReadEspelhoConfig(ConexaoAtual(), WorkingContext().GrupoAtivo.Id);
+    QVariantMap args = argsFuncionarios(funcionarios);
+    args.insert(QStringLiteral("espelho"), QVariant::fromValue(cfg));
+    SessaoAtual().Abrir(cfg.tipo == 2 ? QStringLiteral("AbrirEspelho2") : QStringLiteral("AbrirEspelho"), args);
 }
 
 void TfrmPrincipal::ApagarBancoHoras(int tag)

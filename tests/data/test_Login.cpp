@@ -315,7 +315,7 @@ TEST_F(Login, RightsAndRefusals)
     EXPECT_EQ(login.GrantedIds(), QStringList({Direito::AdministrarFuncionarios, Direito::IniciarApontamentos}));
     EXPECT_TRUE(login.HasAccess(Direito::AdministrarFuncionarios));
     EXPECT_FALSE(login.HasAccess(Direito::CadastrarNovosFuncionarios));
-    EXPECT_TRUE(login.CheckAccess(Direito::IniciarApontamentos));
+    EXPECT_NO_THROW(login.CheckAccess(Direito::IniciarApontamentos));
     EXPECT_EQ(login.GroupId, 0) << "the first user row has no group either";
 
     QString shown;

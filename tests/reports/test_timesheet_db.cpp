@@ -2,6 +2,8 @@
 // day-computation company (S1 08-12/13-17) built for January 2019 with clock punches, typed
 // punches, a justification, early overtime, holidays and hour-bank entries.
 #include "../timekeeping/DayCalcSupport.h"
+#include "RelatorioPadrao.h"
+#include "TrelEspelho.h"
 
 using namespace daycalc;
 
@@ -54,6 +56,27 @@ protected:
             out << r.value(i, 0).toString();
         return out;
     }
+
+    // The cells of the day's first line as the timesheet of the layout (1 or 2) prints them for
+    // January, joined by "|": the day and the 13 columns after it, or the day and the 8 columns of
+    // its block.
+    QString printedLine(int layout, int func, int day)
+    {
+        TTabelaFuncionariosRelatorio funcionarios(db());
+        funcionarios.Inserir({func});
+        EspelhoConfig cfg;
+        cfg.tipo = layout;
+        const WReport rep = BuildEspelho(db(), QDate(2019, 1, 1), QDate(2019, 1, 31), cfg, QDateTime());
+        const QDate d(2019, 1, day);
+        const QString key = layout == 2 ? EspelhoDiaSemana(d) : d.toString(QStringLiteral("dd"));
+        for (const WReportPage& page : rep.pages) {
+            const QStringList texts = page.texts();
+            const qsizetype at = texts.indexOf(key);
+            if (at >= 0)
+                return texts.mid(at, layout == 2 ? 9 : 14).join(u'|');
+        }
+        return {};
+    }
 };
 
 TEST_F(Timesheet, ColumnsInOrder)
@@ -103,8 +126,10 @@ TEST_F(Timesheet, GoldenDays)
 TEST_F(Timesheet, HoursOfWholeOvertimeDaysShowWhereTheyWentAlsoInTheHourBank)
 {
     // Bruno in the hour bank works Saturday the 19th as an extra day and the holiday of the 25th as an
-    // extra holiday, both on S1; the 18th has exit overtime; all of it goes to his bank
+    // extra holiday, both on S1; the 18th has exit overtime; all of it goes to his bank, the
+    // holiday's with an increase of 50%
     db().exec(QStringLiteral("UPDATE dbo.funcionarios SET func_bcohoras = 1 WHERE func_ind = 1002;"
+                             "UPDATE dbo.parametros SET par_bco_pcento_extf = 50 WHERE par_ind = 1000;"
                              "INSERT INTO dbo.hmovel (hrm_func, hrm_data, hrm_horario, hrm_tipoextra) VALUES "
                              "(1002, '2019-01-19', 1001, 'E'), (1002, '2019-01-25', 1001, 'F')"));
     build(E2, QDate(2019, 1, 1), QDate(2019, 1, 31));
@@ -121,27 +146,36 @@ TEST_F(Timesheet, HoursOfWholeOvertimeDaysShowWhereTheyWentAlsoInTheHourBank)
                                          "ORDER BY bco_data) FROM dbo.bcohoras WHERE bco_func = 1002 AND bco_status "
                                          "BETWEEN 1 AND 4"))
                   .toString(),
-              QStringLiteral("18=2:00 19=4:06 25=7:23"));
+              QStringLiteral("18=2:00 19=4:06 25=11:04"));
 
+    // the day's line as printed: the regulation layout's "Extras e/ou Banco Horas" hold the overtime
+    // periods, the compact layout's "Ext" (after Ent, Sai, Ent, Sai, Trab) the overtime hours
     struct Case {
+        int layout;
         int day;
         QString line;
     } cases[] = {
-        // exit overtime of a workday: its own period, as before
-        {18, QStringLiteral("18|08:00  12:00  13:00  19:00|4|08:00 12:00 13:00 17:00|0001||17:00 19:00")},
+        // exit overtime of a workday: its own period
+        {1, 18, QStringLiteral("18|08:00  12:00  13:00  19:00|08:00|12:00|13:00|17:00|0001||||||17:00|19:00")},
+        {2, 18, QStringLiteral("18 sex|8:00|12:00|13:00|19:00|08:00|02:00||")},
         // a whole day of overtime: every worked period is overtime, here posted to the bank
-        {19, QStringLiteral("19|08:00  12:06|2|08:00 12:06|0001||08:00 12:06")},
-        {25, QStringLiteral("25|08:00  12:00  13:00  16:23|4|08:00 12:00 13:00 16:23|0001||08:00 12:00 13:00 16:23")},
+        {1, 19, QStringLiteral("19|08:00  12:06|08:00|12:06|||0001||||08:00|12:06||")},
+        {2, 19, QStringLiteral("19 sáb|8:00|12:06||||04:06||")},
+        // the hours worked, not the credit the increase made of them
+        {1, 25,
+         QStringLiteral("25|08:00  12:00  13:00  16:23|08:00|12:00|13:00|16:23|0001||||08:00|12:00|13:00|16:23")},
+        {2, 25, QStringLiteral("25 sex|8:00|12:00|13:00|16:23||07:23||")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(linesOf(E2, c.day, c.day), QStringList{c.line}) << c.day;
+        EXPECT_EQ(printedLine(c.layout, E2, c.day), c.line) << "layout " << c.layout << ", day " << c.day;
 
     // overtime disregarded went nowhere: the holiday shows none
     db().exec(QStringLiteral("UPDATE dbo.calculo SET cal_extraf = '1900-01-01 00:00' WHERE cal_func = 1002 AND "
                              "cal_data = '2019-01-25'; DELETE FROM dbo.bcohoras WHERE bco_func = 1002 AND bco_data = "
                              "'2019-01-25'"));
-    EXPECT_EQ(linesOf(E2, 25, 25),
-              QStringList{QStringLiteral("25|08:00  12:00  13:00  16:23|4|08:00 12:00 13:00 16:23|0001||")});
+    EXPECT_EQ(printedLine(1, E2, 25), QStringLiteral("25|08:00  12:00  13:00  16:23|08:00|12:00|13:00|16:23|0001||||||"
+                                                     "|"));
+    EXPECT_EQ(printedLine(2, E2, 25), QStringLiteral("25 sex|8:00|12:00|13:00|16:23||||"));
 }
 
 TEST_F(Timesheet, ScheduleCodeColumnIsEmptyOnDaysUnderASpecialCode)

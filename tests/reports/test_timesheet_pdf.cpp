@@ -293,7 +293,7 @@ TEST_F(TimesheetPdf, OpenerShowsThePreview)
             w->done(0);
         }
     });
-    AbrirEspelho(db(), {1101, 1102, 1001}, Fim, Ini, EspelhoConfig());
+    AbrirEspelho(db(), {1101, 1102, 1001}, Ini, Fim, EspelhoConfig());
     EXPECT_EQ(pages, 3);
     EXPECT_TRUE(db().scalar(QStringLiteral("SELECT to_regclass('pg_temp.dbtfuncionarios')")).isNull());
     db().exec(QStringLiteral("CREATE TEMP TABLE dbtfuncionarios (func integer)"));
