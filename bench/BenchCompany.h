@@ -164,9 +164,9 @@ inline Company generate(PgConnection& db, int n)
             l->clear();
         // punches as a clock file leaves them: read, not filed yet
         db.exec(
-            QStringLiteral(
-                "INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status) "
-                "SELECT 3000, f, c, h, 0 FROM unnest($1::int[], $2::bigint[], $3::timestamp[]) AS t(f, c, h)"),
+            QStringLiteral("INSERT INTO dbo.marcacoes (mrc_grupo, mrc_func, mrc_cracha, mrc_datahora, mrc_status) "
+                           "SELECT 3000, f, c, h, dbo.tk_mrc_a_arquivar() FROM unnest($1::int[], $2::bigint[], "
+                           "$3::timestamp[]) AS t(f, c, h)"),
             {PgArray(PgArray::Integer, mFunc), PgArray(PgArray::Bigint, mCracha), PgArray(PgArray::Timestamp, mHora)});
         co.punches += int(mFunc.size());
         mFunc.clear();

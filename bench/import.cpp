@@ -203,9 +203,10 @@ int main(int argc, char** argv)
             const TResultadoImportacao r = ImportarArquivo(p, [&](const QString&) { ++logLines; });
             const double secs = t.nsecsElapsed() / 1e9;
             const int filed =
-                db.scalar(QStringLiteral(
-                              "SELECT count(*) FROM dbo.marcacoes WHERE mrc_grupo = $1 AND mrc_status IN (1, 2)"),
-                          {Grupo})
+                db.scalar(
+                      QStringLiteral(
+                          "SELECT count(*) FROM dbo.marcacoes WHERE mrc_grupo = $1 AND dbo.tk_mrc_no_dia(mrc_status)"),
+                      {Grupo})
                     .toInt();
             std::printf("import: %.2f s, %d valid, %d ignored, %lld log lines, %d punches filed\n", secs, r.Validas,
                         r.Ignoradas, static_cast<long long>(logLines), filed);

@@ -115,8 +115,9 @@ int main(int argc, char** argv)
                                      "WHERE e.emp_grupo = 3000 AND a.apo_data BETWEEN '2019-01-01' AND '2019-01-31'"))
                     .toInt();
             const int filed =
-                db.scalar(QStringLiteral(
-                              "SELECT count(*) FROM dbo.marcacoes WHERE mrc_grupo = 3000 AND mrc_status IN (1, 2)"))
+                db
+                    .scalar(QStringLiteral(
+                        "SELECT count(*) FROM dbo.marcacoes WHERE mrc_grupo = 3000 AND dbo.tk_mrc_no_dia(mrc_status)"))
                     .toInt();
             struct rusage ru {};
             getrusage(RUSAGE_SELF, &ru);

@@ -1,5 +1,7 @@
 #include "TextosRelatorios.h"
 
+#include "StatusPonto.h"
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -139,8 +141,14 @@ TTextoRelatorio TextoRelatorioJustificativas(const TOpcoesJustificativas& o)
 const QVector<TStatusMarcacao>& StatusMarcacoesRelatorio()
 {
     static const QVector<TStatusMarcacao> itens{
-        {"Marcação de Entrada", 1},     {"Marcação de Saída", 2},       {"Fora da Faixa", 3}, {"Crachá Inválido", 4},
-        {"Marcação Desconsiderada", 5}, {"Marcação Pré-Assinalada", 6}, {"Pis Inválido", 8},  {"", 0},
+        {"Marcação de Entrada", MARCACAO_STATUS_ENTRADA_OK},
+        {"Marcação de Saída", MARCACAO_STATUS_SAIDA_OK},
+        {"Fora da Faixa", MARCACAO_STATUS_FORA_FAIXA},
+        {"Crachá Inválido", MARCACAO_STATUS_CRACHA_INVALIDO},
+        {"Marcação Desconsiderada", MARCACAO_STATUS_DESCONSIDERADO},
+        {"Marcação Pré-Assinalada", MARCACAO_STATUS_PREASSINALADO},
+        {"Pis Inválido", MARCACAO_STATUS_PIS_INVALIDO},
+        {"", 0},
     };
     return itens;
 }
@@ -158,12 +166,10 @@ TTextoRelatorio TextoRelatorioMarcacoes(const TOpcoesMarcacoes& o)
     sql += QStringLiteral("(CASE WHEN mrc_cracha IS NOT NULL THEN CAST(mrc_cracha AS varchar(20)) "
                           "WHEN mrc_pis IS NOT NULL THEN mrc_pis ELSE 'Lançado' END) AS \"Crachá/PIS\", ");
     sql += QStringLiteral("CASE mrc_status ");
-    static const std::pair<int, const char*> status[] = {
-        {1, "Entrada"},         {2, "Saída"},          {3, "Fora do Intervalo Permitido"},
-        {4, "Crachá Inválido"}, {5, "Desconsiderada"}, {6, "Pré-Assinalada no Intervalo de Descanso"},
-        {8, "Pis Inválido"}};
-    for (const auto& [valor, texto] : status)
-        sql += QStringLiteral("  WHEN %1 THEN '%2' ").arg(valor).arg(QString::fromUtf8(texto));
+    for (const int s : {MARCACAO_STATUS_ENTRADA_OK, MARCACAO_STATUS_SAIDA_OK, MARCACAO_STATUS_FORA_FAIXA,
+                        MARCACAO_STATUS_CRACHA_INVALIDO, MARCACAO_STATUS_DESCONSIDERADO, MARCACAO_STATUS_PREASSINALADO,
+                        MARCACAO_STATUS_PIS_INVALIDO})
+        sql += QStringLiteral("  WHEN %1 THEN '%2' ").arg(s).arg(TextoStatusMarcacao(s));
     sql += QStringLiteral("  END AS \"Status\", ");
     // the login is kept scrambled with factor 1; the grid filler shows it plain under "Responsável"
     sql += QStringLiteral("usu_login AS \"PASS_1#Responsável\", mrc_obs AS \"Justificativa\" "
@@ -211,24 +217,12 @@ TTextoRelatorio TextoRelatorioVariaveis(const TOpcoesVariaveis& o)
 
 // ---- hour bank --------------------------------------------------------------------------------------
 
-const QVector<TTipoLancamentoBanco>& TiposLancamentoBanco()
+const QVector<int>& TiposLancamentoBanco()
 {
-    static const QVector<TTipoLancamentoBanco> itens{
-        {"Extra Diurna Automática", 1},
-        {"Extra Noturna Automática", 2},
-        {"Extra em Feriado Automática", 3},
-        {"Extra Noturna em Folga Automática", 4},
-        {"Falta Automática", 10},
-        {"Desconto Automático", 11},
-        {"Extra Diurna Lançada no Banco", 71},
-        {"Extra Noturna Lançada no Banco", 72},
-        {"Extra em Feriado Lançada no Banco", 73},
-        {"Extra Noturna em Folga Lançada no Banco", 74},
-        {"Falta Lançada no Banco", 80},
-        {"Desconto Lançado no Banco", 81},
-        {"BANCO DE HORAS PAGO", 90},
-        {"BANCO DE HORAS DESCONTADO", 91},
-    };
+    static const QVector<int> itens{BCO_EXTD,        BCO_EXTN,         BCO_EXTF,         BCO_EXTNF,
+                                    BCO_FALTA,       BCO_DESC,         BCO_EXTD_MANUAL,  BCO_EXTN_MANUAL,
+                                    BCO_EXTF_MANUAL, BCO_EXTNF_MANUAL, BCO_FALTA_MANUAL, BCO_DESC_MANUAL,
+                                    BCO_PAGO,        BCO_DESCONTADO};
     return itens;
 }
 

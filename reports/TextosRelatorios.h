@@ -91,12 +91,9 @@ struct TOpcoesVariaveis {
 TTextoRelatorio TextoRelatorioVariaveis(const TOpcoesVariaveis& o);
 
 // ---- hour bank -------------------------------------------------------------------------------------
-struct TTipoLancamentoBanco {
-    const char* Legenda;
-    int Valor;
-};
-// The entry kinds of the "Tipo de Lançamento" filter, in order.
-const QVector<TTipoLancamentoBanco>& TiposLancamentoBanco();
+// The entry kinds (statuses) of the "Tipo de Lançamento" filter, in order; each shown by its
+// DescricaoEventoBancoAutomatico.
+const QVector<int>& TiposLancamentoBanco();
 
 struct TOpcoesBancoHoras {
     QDate DataInicial, DataFinal;  // invalid = from the start / to the end

@@ -1,6 +1,7 @@
 #include "TfrmRelatorioBancoHoras.h"
 #include "ui_TfrmRelatorioBancoHoras.h"
 
+#include "StatusPonto.h"
 #include "TWComboBox.h"
 #include "TWSessao.h"
 
@@ -13,9 +14,9 @@ TfrmRelatorioBancoHoras::TfrmRelatorioBancoHoras(TWSessao& sessao, TSelecaoRelat
     ui.edData2->setDate(sessao.DataAp2());
     // an empty first item (every kind); the lists are set whole, so the empty value keeps its place
     QStringList itens{QString()}, valores{QString()};
-    for (const TTipoLancamentoBanco& t : TiposLancamentoBanco()) {
-        itens << QString::fromUtf8(t.Legenda);
-        valores << QString::number(t.Valor);
+    for (const int t : TiposLancamentoBanco()) {
+        itens << DescricaoEventoBancoAutomatico(t);
+        valores << QString::number(t);
     }
     ui.edTipoBco->setItems(itens);
     ui.edTipoBco->setItemsValues(valores);

@@ -97,7 +97,7 @@ TComandosGrade::TComandosGrade(TWSessao& sessao, std::function<TSelecao()> selec
         {"acApExcluirJustificativa", "Excluir Justificativa", "", "", [](G& g, Sel s) { g.excluirJustificativa(s); }},
         {"acApMarcacoesDia", "Marcações do Dia...", "", "AbrirMarcacoesFuncionario",
          [](G& g, Sel s) {
-             g.abrirDoDia("AbrirMarcacoesFuncionario", s, {{QStringLiteral("status"), 100}});
+             g.abrirDoDia("AbrirMarcacoesFuncionario", s, {{QStringLiteral("status"), MARCACOES_TODAS}});
          }},
         {"acApInclusaoMarcacoes", "Inclusão de Marcações...", "", "AbrirMarcacoesDigitar",
          [](G& g, Sel s) { g.abrirDoDia("AbrirMarcacoesDigitar", s); }},
@@ -114,15 +114,15 @@ TComandosGrade::TComandosGrade(TWSessao& sessao, std::function<TSelecao()> selec
         {"acApLancarTudo", "Lançar Extras e Descontos", Direito::AdministrarBancoDeHoras, "",
          [](G& g, Sel s) { g.lancarTudoBanco(s); }},
         {"acApBancoExtras", "Horas Extras...", "", "AbrirBancoHorasManual",
-         [](G& g, Sel s) { g.bancoHorasManual(s, 71); }},
+         [](G& g, Sel s) { g.bancoHorasManual(s, BCO_EXTD_MANUAL); }},
         {"acApBancoExtrasN", "Horas Extras Noturnas...", "", "AbrirBancoHorasManual",
-         [](G& g, Sel s) { g.bancoHorasManual(s, 72); }},
+         [](G& g, Sel s) { g.bancoHorasManual(s, BCO_EXTN_MANUAL); }},
         {"acApBancoExtrasF", "Horas Extras em Folgas/Feriados...", "", "AbrirBancoHorasManual",
-         [](G& g, Sel s) { g.bancoHorasManual(s, 73); }},
+         [](G& g, Sel s) { g.bancoHorasManual(s, BCO_EXTF_MANUAL); }},
         {"acApBancoExtrasNF", "Horas Extras Noturnas em Folgas/Feriados...", "", "AbrirBancoHorasManual",
-         [](G& g, Sel s) { g.bancoHorasManual(s, 74); }},
+         [](G& g, Sel s) { g.bancoHorasManual(s, BCO_EXTNF_MANUAL); }},
         {"acApBancoDescontos", "Descontos...", "", "AbrirBancoHorasManual",
-         [](G& g, Sel s) { g.bancoHorasManual(s, 81); }},
+         [](G& g, Sel s) { g.bancoHorasManual(s, BCO_DESC_MANUAL); }},
         // the employee menu
         {"acObservacao", "Observação", "", "AbrirObservacaoEdicao",
          [](G& g, Sel s) { g.abrirDosDias("AbrirObservacaoEdicao", s, s.ModoData ? QList<QDate>{s.Dia} : s.Dias()); }},
@@ -143,9 +143,9 @@ TComandosGrade::TComandosGrade(TWSessao& sessao, std::function<TSelecao()> selec
         {"acJustificar", "Justificar", "", "AbrirAbono",
          [](G& g, Sel s) { g.abrirDosDias("AbrirAbono", s, s.Dias()); }},
         {"acLancarExtras", "Lançar Extras no Banco", "", "AbrirBancoHorasManual",
-         [](G& g, Sel s) { g.bancoHorasManual(s, 71); }},
+         [](G& g, Sel s) { g.bancoHorasManual(s, BCO_EXTD_MANUAL); }},
         {"acLancarDescontos", "Lançar Descontos no Banco", "", "AbrirBancoHorasManual",
-         [](G& g, Sel s) { g.bancoHorasManual(s, 81); }},
+         [](G& g, Sel s) { g.bancoHorasManual(s, BCO_DESC_MANUAL); }},
     };
     for (const TComando& c : comandos)
         criar(c);

@@ -11,6 +11,7 @@
 #include "ItemFuncionario.h"
 #include "Lancadores.h"
 #include "PrincipalComum.h"
+#include "StatusPonto.h"
 #include "TDM.h"
 #include "TGradeFuncionarios.h"
 #include "TPunchGrid.h"
@@ -342,10 +343,10 @@ void TfrmPrincipal::criarMenuFuncionario(QMenuBar* bar)
     janela(m, "acJustificativasFunc", S("Justificativas"), "AbrirJustificativasFuncionario",
            [] { return doFuncionario(); });
     janela(m, "acTodasMarcacoes", S("Todas as Marcações"), "AbrirMarcacoesFuncionario", [] {
-        return doFuncionario({{QStringLiteral("status"), 100}});
+        return doFuncionario({{QStringLiteral("status"), MARCACOES_TODAS}});
     });
     janela(m, "acMarcacoesIncluidas", S("Marcações Incluídas"), "AbrirMarcacoesFuncionario", [] {
-        return doFuncionario({{QStringLiteral("status"), 101}});
+        return doFuncionario({{QStringLiteral("status"), MARCACOES_INCLUIDAS}});
     });
     comando(m, "acPesquisarFuncionario", S("Pesquisar Funcionário"))->setVisible(false);
 }
@@ -375,16 +376,16 @@ void TfrmPrincipal::criarMenuApontamento(QMenuBar* bar)
         "", "AbrirApontamentoIniciar");
     janela(m, "acImportarMarcacoes", S("Importar Marcações"), "AbrirImportacaoMarcacoes");
     QMenu* sub = m->addMenu(S("Marcações"));
-    for (const auto& [c, status] :
-         std::initializer_list<std::pair<const char*, int>>{{"Todas", 100},
-                                                            {"Marcações Incluídas", 101},
-                                                            {"Marcações de Entrada", 1},
-                                                            {"Marcações de Saída", 2},
-                                                            {"Marcações Pré-Assinaladas", 6},
-                                                            {"Marcações Fora de Faixa", 3},
-                                                            {"Marcações de Crachás Inválidos", 4},
-                                                            {"Marcações de Pis Inválidos", 8},
-                                                            {"Marcações Desconsideradas", 5}})
+    for (const auto& [c, status] : std::initializer_list<std::pair<const char*, int>>{
+             {"Todas", MARCACOES_TODAS},
+             {"Marcações Incluídas", MARCACOES_INCLUIDAS},
+             {"Marcações de Entrada", MARCACAO_STATUS_ENTRADA_OK},
+             {"Marcações de Saída", MARCACAO_STATUS_SAIDA_OK},
+             {"Marcações Pré-Assinaladas", MARCACAO_STATUS_PREASSINALADO},
+             {"Marcações Fora de Faixa", MARCACAO_STATUS_FORA_FAIXA},
+             {"Marcações de Crachás Inválidos", MARCACAO_STATUS_CRACHA_INVALIDO},
+             {"Marcações de Pis Inválidos", MARCACAO_STATUS_PIS_INVALIDO},
+             {"Marcações Desconsideradas", MARCACAO_STATUS_DESCONSIDERADO}})
         janela(sub, S("acMarcacoesStatus") + QString::number(sub->actions().size()), S(c), "AbrirMarcacoesStatus",
                [status = status] {
                    return QVariantMap{{QStringLiteral("status"), status}};

@@ -269,7 +269,7 @@ public:
             const QVariantList valores{it.key(), m_op.dataSaldo, HoraDeMinutosAnterior(it.value())};
             const QString insercao =
                 QStringLiteral("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao) "
-                               "SELECT $1, $2, $3, 0, 'Saldo Importado' "
+                               "SELECT $1, $2, $3, dbo.tk_bco_avulso(), 'Saldo Importado' "
                                "WHERE EXISTS (SELECT 1 FROM dbo.funcionarios WHERE func_ind = $1)");
             m_destino.exec(QStringLiteral("SAVEPOINT importacao_linha"));
             try {

@@ -20,94 +20,32 @@ QVariant usuario(const TWSessao& sessao) { return sessao.Usuario() > 0 ? QVarian
 
 }  // namespace
 
-QString DescricaoTipoLancamentoBanco(int status)
-{
-    switch (status) {
-    case 0:
-        return QStringLiteral("Lançamento Avulso");
-    case 1:
-    case 71:
-        return QStringLiteral("Horas Extras");
-    case 2:
-    case 72:
-        return QStringLiteral("Horas Extras Noturnas");
-    case 3:
-    case 73:
-        return QStringLiteral("Horas Extras em Folgas/Feriados");
-    case 4:
-    case 74:
-        return QStringLiteral("Horas Extras Noturnas em Folgas/Feriados");
-    case 10:
-    case 80:
-        return QStringLiteral("Faltas");
-    case 11:
-    case 81:
-        return QStringLiteral("Descontos");
-    default:
-        return {};
-    }
-}
-
-QString DescricaoEventoBancoAutomatico(int status)
-{
-    switch (status) {
-    case 1:
-        return QStringLiteral("Extra Diurna Automática");
-    case 2:
-        return QStringLiteral("Extra Noturna Automática");
-    case 3:
-        return QStringLiteral("Extra em Feriado Automática");
-    case 4:
-        return QStringLiteral("Extra Noturna em Folga Automática");
-    case 10:
-        return QStringLiteral("Falta Automática");
-    case 11:
-        return QStringLiteral("Desconto Automático");
-    case 71:
-        return QStringLiteral("Extra Diurna Lançada no Banco");
-    case 72:
-        return QStringLiteral("Extra Noturna Lançada no Banco");
-    case 73:
-        return QStringLiteral("Extra em Feriado Lançada no Banco");
-    case 74:
-        return QStringLiteral("Extra Noturna em Folga Lançada no Banco");
-    case 80:
-        return QStringLiteral("Falta Lançada no Banco");
-    case 81:
-        return QStringLiteral("Desconto Lançado no Banco");
-    case 90:
-        return QStringLiteral("BANCO DE HORAS PAGO");
-    case 91:
-        return QStringLiteral("BANCO DE HORAS DESCONTADO");
-    default:
-        return {};
-    }
-}
-
 QString TotalCalculoDia(PgConnection& conn, int funcionario, const QDate& dia, int status)
 {
     QString coluna;
     switch (status) {
-    case 71:
+    case BCO_EXTD_MANUAL:
         coluna = QStringLiteral("cal_extra");
         break;
-    case 72:
+    case BCO_EXTN_MANUAL:
         coluna = QStringLiteral("cal_extran");
         break;
-    case 73:
+    case BCO_EXTF_MANUAL:
         coluna = QStringLiteral("cal_extraf");
         break;
-    case 74:
+    case BCO_EXTNF_MANUAL:
         coluna = QStringLiteral("cal_extranf");
         break;
-    case 80:
-    case 81:
+    case BCO_FALTA_MANUAL:
+    case BCO_DESC_MANUAL:
         coluna = QStringLiteral("cal_desconto");
         break;
     default:
         return QStringLiteral("0:00");
     }
-    const QString statuses = status >= 80 ? QStringLiteral("80, 81") : QString::number(status);
+    const QString statuses = status == BCO_FALTA_MANUAL || status == BCO_DESC_MANUAL
+                                 ? QStringLiteral("%1, %2").arg(BCO_FALTA_MANUAL).arg(BCO_DESC_MANUAL)
+                                 : QString::number(status);
     return conn
         .scalar(
             QStringLiteral(
@@ -180,7 +118,7 @@ int ExcluirLancamentosBanco(TWSessao& sessao, const QList<int>& lancamentos)
     for (const int k : lancamentos) {
         const PgResult r =
             conn.exec(QStringLiteral("SELECT bco_func, bco_status, bco_data::date FROM dbo.bcohoras WHERE bco_ind = $1 "
-                                     "AND (bco_status IN (0, 100, 101) OR bco_status BETWEEN 71 AND 81)"),
+                                     "AND (dbo.tk_bco_sem_dia(bco_status) OR dbo.tk_bco_manual(bco_status))"),
                       {k});
         if (r.isEmpty())
             continue;  // an automatic entry (or one gone meanwhile) stays
@@ -193,12 +131,12 @@ int ExcluirLancamentosBanco(TWSessao& sessao, const QList<int>& lancamentos)
         n = 0;
         for (const int k : lancamentos)
             n += conn.exec(QStringLiteral("DELETE FROM dbo.bcohoras WHERE bco_ind = $1 "
-                                          "AND (bco_status IN (0, 100, 101) OR bco_status BETWEEN 71 AND 81)"),
+                                          "AND (dbo.tk_bco_sem_dia(bco_status) OR dbo.tk_bco_manual(bco_status))"),
                            {k})
                      .affectedRows();
         // the day gets back the overtime or discount that the entry had taken off
         for (const Linha& l : linhas)
-            if (l.status >= 71 && l.status <= 81)
+            if (BcoManual(l.status))
                 conn.exec(QStringLiteral("SELECT dbo.calcular_apontamento($1, $2, $2)"), {l.func, l.dia});
     });
     bracket.close();
@@ -231,8 +169,8 @@ void LancarSaldoFolha(TWSessao& sessao, int funcionario, const QDate& dataLancam
     conn.exec(QStringLiteral("INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao, "
                              "bco_usuario, bco_obs_data) "
                              "VALUES ($1, $2, $3, $4, left($5, 80), $6, date_trunc('minute', localtimestamp))"),
-              {funcionario, dataLancamento, saldoCredor ? QStringLiteral("-") + valor : valor, saldoCredor ? 100 : 101,
-               descricao, usuario(sessao)});
+              {funcionario, dataLancamento, saldoCredor ? QStringLiteral("-") + valor : valor,
+               saldoCredor ? BCO_AVULSO_CREDITO : BCO_AVULSO_DEBITO, descricao, usuario(sessao)});
     conn.exec(QStringLiteral("INSERT INTO dbo.variaveis (var_func, var_evento, var_hora, var_mes, var_ano, "
                              "var_lancadopor, var_lancadoem) "
                              "VALUES ($1, $2, $3, $4, $5, $6, date_trunc('minute', localtimestamp))"),

@@ -4,6 +4,8 @@
 // automatic bank of days off and on, deleting and describing entries, and posting a balance to
 // payroll together with its payroll variable.
 
+#include "StatusPonto.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -11,14 +13,10 @@
 class PgConnection;
 class TWSessao;
 
-// Kind text of an entry status ("Horas Extras", ...); "" for a status without one.
-QString DescricaoTipoLancamentoBanco(int status);
-// Description the automatic calculation and the manual entry give a status; "" for none.
-QString DescricaoEventoBancoAutomatico(int status);
-
-// The day's calculated total for a manual status (71 overtime, 72 night, 73 days off and
-// holidays, 74 their night, 80/81 discount), with what an entry of that status already moved
-// into the bank added back: the value the day offers for the entry.
+// The day's calculated total for a manual status (BCO_EXTD_MANUAL ... BCO_EXTNF_MANUAL: overtime,
+// night, days off and holidays, their night; BCO_FALTA_MANUAL, BCO_DESC_MANUAL: discount), with
+// what an entry of that status already moved into the bank added back: the value the day offers
+// for the entry.
 QString TotalCalculoDia(PgConnection& conn, int funcionario, const QDate& dia, int status);
 
 // One entry (valor signed, "h:mm"); manual day statuses recalculate the day. Returns the key.

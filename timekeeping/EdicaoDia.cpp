@@ -184,7 +184,7 @@ QList<int> TEdicaoDia::Reconsiderar(const QList<int>& marcacoes, bool somenteDes
                        "  THEN dbo.fn_funcionario_cracha(m.mrc_grupo, m.mrc_cracha, m.mrc_datahora::date::timestamp) "
                        "  ELSE dbo.fn_funcionario_pis(m.mrc_grupo, m.mrc_pis, m.mrc_datahora::date::timestamp) END) "
                        "FROM dbo.marcacoes m WHERE m.mrc_ind = ANY ($1::integer[]) "
-                       "AND ($2 = 0 OR m.mrc_status = 5)"),
+                       "AND ($2 = 0 OR m.mrc_status = dbo.tk_mrc_desconsiderada())"),
         {lista, somenteDesconsideradas ? 1 : 0});
     for (int i = 0; i < r.rowCount(); ++i)
         if (r.value(i, 0).toInt() > 0)
@@ -195,15 +195,17 @@ QList<int> TEdicaoDia::Reconsiderar(const QList<int>& marcacoes, bool somenteDes
         // to be filed again by band (0), the slot a person gave it cleared; a badge or PIS that
         // nobody holds yet stays as it was (4, 8): no build would ever take it
         conn.exec(QStringLiteral(
-                      "UPDATE dbo.marcacoes m SET mrc_status = CASE WHEN q.func IS NOT NULL THEN 0 "
-                      "  WHEN m.mrc_cracha IS NOT NULL THEN 4 ELSE 8 END, "
+                      "UPDATE dbo.marcacoes m SET mrc_status = CASE "
+                      "  WHEN q.func IS NOT NULL THEN dbo.tk_mrc_a_arquivar() "
+                      "  WHEN m.mrc_cracha IS NOT NULL THEN dbo.tk_mrc_cracha_invalido() "
+                      "  ELSE dbo.tk_mrc_pis_invalido() END, "
                       "mrc_marc_index = 0, mrc_index_forcado = 0, mrc_func = q.func "
                       "FROM (SELECT x.mrc_ind, coalesce(x.mrc_func, nullif(CASE WHEN x.mrc_cracha IS NOT NULL "
                       "  THEN dbo.fn_funcionario_cracha(x.mrc_grupo, x.mrc_cracha, x.mrc_datahora::date::timestamp) "
                       "  WHEN x.mrc_pis IS NOT NULL "
                       "  THEN dbo.fn_funcionario_pis(x.mrc_grupo, x.mrc_pis, x.mrc_datahora::date::timestamp) END, "
                       "  -1)) AS func FROM dbo.marcacoes x WHERE x.mrc_ind = ANY ($1::integer[])) q "
-                      "WHERE m.mrc_ind = q.mrc_ind AND ($2 = 0 OR m.mrc_status = 5)"),
+                      "WHERE m.mrc_ind = q.mrc_ind AND ($2 = 0 OR m.mrc_status = dbo.tk_mrc_desconsiderada())"),
                   {lista, somenteDesconsideradas ? 1 : 0});
         if (d1.isValid())
             for (int f : funcionarios)
@@ -328,8 +330,8 @@ void TEdicaoDia::MoverMarcacoes(const QList<int>& marcacoes, int novoFuncionario
     EditarDiasFuncionarios(conn, todos, [&] {
         for (int k : marcacoes) {
             // a slot a person gave the punch was the other employee's
-            conn.exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_func = $1, mrc_status = 0, mrc_index_forcado = 0 "
-                                     "WHERE mrc_ind = $2"),
+            conn.exec(QStringLiteral("UPDATE dbo.marcacoes SET mrc_func = $1, mrc_status = dbo.tk_mrc_a_arquivar(), "
+                                     "mrc_index_forcado = 0 WHERE mrc_ind = $2"),
                       {novoFuncionario, k});
             if (recalcular)
                 conn.exec(QStringLiteral("SELECT * FROM dbo.importar_marcacao(p_mrc_ind => $1)"), {k});

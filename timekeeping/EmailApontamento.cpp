@@ -176,7 +176,7 @@ TResultadoEnvioEmail EnviarApontamentoPorEmail(TWSessao& sessao, const QList<int
                     // the day's own entries: not the loose ones nor the payroll postings dated on it
                     "(SELECT dbo.fn_minutetohourlong(coalesce(sum(dbo.fn_hourlongtominute(b.bco_valor)), 0)::bigint) "
                     " FROM dbo.bcohoras b WHERE b.bco_func = a.apo_func AND b.bco_data::date = a.apo_data::date "
-                    " AND (b.bco_status BETWEEN 1 AND 11 OR b.bco_status BETWEEN 71 AND 81)) "
+                    " AND (dbo.tk_bco_automatico(b.bco_status) OR dbo.tk_bco_manual(b.bco_status))) "
                     "FROM dbo.aponta a JOIN dbo.calculo c ON c.cal_func = a.apo_func AND c.cal_data = a.apo_data "
                     "WHERE a.apo_func = $1 AND a.apo_data BETWEEN $2 AND $3 ORDER BY a.apo_data"),
                 {func, d1, d2});

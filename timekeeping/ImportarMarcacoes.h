@@ -3,6 +3,7 @@
 // import (one filing per punch on the server, a log line each, the summary). They take what they
 // need as arguments, so the wizard, the tests and the benchmark drive the same code.
 
+#include "StatusPonto.h"
 #include "TImportacaoMarcacoes.h"
 
 #include <QDate>
@@ -12,20 +13,6 @@
 #include <functional>
 
 class PgConnection;
-
-// Statuses of a punch (column MRC_STATUS); 20 is the import's own code for a filing that failed.
-enum : int {
-    MARCACAO_STATUS_ENTRADA_OK = 1,
-    MARCACAO_STATUS_SAIDA_OK = 2,
-    MARCACAO_STATUS_FORA_FAIXA = 3,
-    MARCACAO_STATUS_CRACHA_INVALIDO = 4,
-    MARCACAO_STATUS_DESCONSIDERADO = 5,
-    MARCACAO_STATUS_PREASSINALADO = 6,
-    MARCACAO_STATUS_JAIMPORTADA = 7,
-    MARCACAO_STATUS_PIS_INVALIDO = 8,
-    MARCACAO_STATUS_INCLUSAO_FOLGA = 9,
-    MARCACAO_STATUS_ERRO = 20,
-};
 
 // Files one punch (importar_marcacao); the employee's name (trimmed, empty when none) comes back
 // in nome. Errors of the call are raised.

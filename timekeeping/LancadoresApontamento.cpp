@@ -174,13 +174,13 @@ void RegistrarLancadoresApontamento(TWLancadores& lancadores)
                           {},
                           [](TWSessao& s, const TWArgumentos& a, const L&) {
                               const int f = a.Inteiro(QStringLiteral("funcionario"));
-                              const int status = a.Inteiro(QStringLiteral("status"), TfrmMarcacoes::TodasMarcacoes);
+                              const int status = a.Inteiro(QStringLiteral("status"), MARCACOES_TODAS);
                               const QDate dia = a.Data(QStringLiteral("dia"), QDate());
                               return marcacoes(s, f, NomeFuncionarioArgumento(a, ConexaoLancador(s), f), status, dia);
                           }});
     lancadores.Registrar(
         {S("AbrirMarcacoesStatus"), {Direito::Marcacoes}, {}, {}, [](TWSessao& s, const TWArgumentos& a, const L&) {
-             const int status = a.Inteiro(QStringLiteral("status"), TfrmMarcacoes::TodasMarcacoes);
+             const int status = a.Inteiro(QStringLiteral("status"), MARCACOES_TODAS);
              return marcacoes(s, 0, QString(), status, QDate());
          }});
 

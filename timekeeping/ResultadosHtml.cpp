@@ -1,6 +1,7 @@
 #include "ResultadosHtml.h"
 
 #include "PgConnection.h"
+#include "StatusPonto.h"
 #include "WErrors.h"
 
 #include <QApplication>
@@ -268,28 +269,28 @@ QString TotaisCalculoDia(PgConnection& conn, int funcionario, int status, const 
 {
     QString coluna;
     switch (status) {
-    case 1:
-    case 71:
+    case BCO_EXTD:
+    case BCO_EXTD_MANUAL:
         coluna = QStringLiteral("cal_extra");
         break;
-    case 2:
-    case 72:
+    case BCO_EXTN:
+    case BCO_EXTN_MANUAL:
         coluna = QStringLiteral("cal_extran");
         break;
-    case 3:
-    case 73:
+    case BCO_EXTF:
+    case BCO_EXTF_MANUAL:
         coluna = QStringLiteral("cal_extraf");
         break;
-    case 4:
-    case 74:
+    case BCO_EXTNF:
+    case BCO_EXTNF_MANUAL:
         coluna = QStringLiteral("cal_extranf");
         break;
-    case 10:
-    case 80:
+    case BCO_FALTA:
+    case BCO_FALTA_MANUAL:
         coluna = QStringLiteral("cal_faltahora");
         break;
-    case 11:
-    case 81:
+    case BCO_DESC:
+    case BCO_DESC_MANUAL:
         coluna = QStringLiteral("cal_desconto");
         break;
     default:

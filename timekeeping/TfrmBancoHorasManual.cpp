@@ -61,7 +61,8 @@ void TfrmBancoHorasManual::CarregarLancamento(int funcionario, const QDate& dia,
         ui.edData->setDate(m_sessao.DataAp1().isValid() ? m_sessao.DataAp1() : QDate::currentDate());
     }
     ui.edDescricao->setText(DescricaoEventoBancoAutomatico(status));
-    const bool credito = status >= 71 && status <= 74, debito = status == 80 || status == 81;
+    const bool credito = status >= BCO_EXTD_MANUAL && status <= BCO_EXTNF_MANUAL,
+               debito = status == BCO_FALTA_MANUAL || status == BCO_DESC_MANUAL;
     ui.rbCredito->setChecked(credito);
     ui.rbDebito->setChecked(debito);
     ui.rbCredito->setEnabled(!debito);

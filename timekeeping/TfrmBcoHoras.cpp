@@ -52,8 +52,8 @@ TfrmBcoHoras::TfrmBcoHoras(TWSessao& sessao, QWidget* parent) : TWListWindow(par
     acLancamentoAvulso = acao("acLancamentoAvulso", QStringLiteral("Lançamento Avulso"), [this] {
         if (m_funcionario > 0)
             GuardedCall([this] {
-                m_sessao.Abrir(QStringLiteral("AbrirBancoHorasManual"),
-                               {{QStringLiteral("funcionario"), m_funcionario}, {QStringLiteral("status"), 0}});
+                m_sessao.Abrir(QStringLiteral("AbrirBancoHorasManual"), {{QStringLiteral("funcionario"), m_funcionario},
+                                                                         {QStringLiteral("status"), BCO_AVULSO}});
             });
     });
     acLancarFolha = acao("acLancarFolha", QStringLiteral("Lançar Saldo em Folha"), [this] { acLancarFolhaExecute(); });

@@ -3,6 +3,7 @@
 #include "CadastroFuncionarios.h"
 #include "EdicaoDia.h"
 #include "InputDialogs.h"
+#include "StatusPonto.h"
 #include "TWComboBox.h"
 #include "TWLogin.h"
 #include "TWOpcao.h"
@@ -108,32 +109,11 @@ private:
 
 const TWOpcaoInt OpClassificacao{"Opcoes", "Classificacao marcacoes", 0};
 const TWOpcaoInt OpExibir{"Opcoes", "Marcacaoes exibir", 1};
-const int Status[] = {1, 2, 3, 4, 8, 5, 6, 9};
+// the statuses the list names, in the order of its text
+const int Status[] = {MARCACAO_STATUS_ENTRADA_OK,      MARCACAO_STATUS_SAIDA_OK,      MARCACAO_STATUS_FORA_FAIXA,
+                      MARCACAO_STATUS_CRACHA_INVALIDO, MARCACAO_STATUS_PIS_INVALIDO,  MARCACAO_STATUS_DESCONSIDERADO,
+                      MARCACAO_STATUS_PREASSINALADO,   MARCACAO_STATUS_INCLUSAO_FOLGA};
 }  // namespace
-
-QString TfrmMarcacoes::TextoStatus(int status)
-{
-    switch (status) {
-    case 1:
-        return QStringLiteral("Entrada");
-    case 2:
-        return QStringLiteral("Saída");
-    case 3:
-        return QStringLiteral("Fora do Intervalo Permitido");
-    case 4:
-        return QStringLiteral("Crachá Inválido");
-    case 8:
-        return QStringLiteral("Pis Inválido");
-    case 5:
-        return QStringLiteral("Desconsiderada");
-    case 6:
-        return QStringLiteral("Pré-Assinalada no Intervalo de Descanso");
-    case 9:
-        return QStringLiteral("Incluída em Folga");
-    default:
-        return {};
-    }
-}
 
 TfrmMarcacoes::TfrmMarcacoes(TWSessao& sessao, QWidget* parent) : TWListWindow(parent), m_sessao(sessao)
 {
@@ -246,12 +226,13 @@ TfrmMarcacoes::TConsulta TfrmMarcacoes::Consulta() const
                          : QStringLiteral("coalesce(m.mrc_pis, m.mrc_cracha::text)");
     sql += QStringLiteral(" END, CASE m.mrc_status ");
     for (int s : Status)
-        sql += QStringLiteral("WHEN %1 THEN ##%2## ").arg(s).arg(TextoStatus(s));
+        sql += QStringLiteral("WHEN %1 THEN ##%2## ").arg(s).arg(TextoStatusMarcacao(s));
     // a punch left out of every day without a note of its own shows why, and what gives it a place
     sql += QStringLiteral(
-        "END, coalesce(nullif(m.mrc_obs, ####), CASE WHEN m.mrc_status = 3 THEN dbo.tk_marcacao_motivo(m.mrc_func, "
-        "m.mrc_datahora) END), coalesce(rtrim(f.func_nome), ##Inválido##), m.mrc_ind, m.mrc_status, m.mrc_func, "
-        "u.usu_login FROM dbo.marcacoes m LEFT JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func "
+        "END, coalesce(nullif(m.mrc_obs, ####), CASE WHEN m.mrc_status = dbo.tk_mrc_fora_das_faixas() "
+        "THEN dbo.tk_marcacao_motivo(m.mrc_func, m.mrc_datahora) END), coalesce(rtrim(f.func_nome), ##Inválido##), "
+        "m.mrc_ind, m.mrc_status, m.mrc_func, u.usu_login FROM dbo.marcacoes m "
+        "LEFT JOIN dbo.funcionarios f ON f.func_ind = m.mrc_func "
         "LEFT JOIN dbo.usuarios u ON u.usu_ind = m.mrc_obs_usuario ");
     auto p = [&](const QVariant& v) {
         c.Params << v;
@@ -259,17 +240,19 @@ TfrmMarcacoes::TConsulta TfrmMarcacoes::Consulta() const
     };
     if (m_funcionario > 0) {
         sql += QStringLiteral("WHERE m.mrc_func = ") + p(m_funcionario);
-        if (m_status == MarcacoesIncluidas)
+        if (m_status == MARCACOES_INCLUIDAS)
             sql += QStringLiteral(" AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL");
         c.Titulo = m_nome;
     } else {
         sql += QStringLiteral("WHERE m.mrc_grupo = ") + p(m_sessao.GrupoAtivo());
-        if (m_status == MarcacoesIncluidas) {
+        if (m_status == MARCACOES_INCLUIDAS) {
             sql += QStringLiteral(" AND m.mrc_cracha IS NULL AND m.mrc_pis IS NULL");
             c.Titulo = QStringLiteral("Marcações Incluídas");
-        } else if (m_status >= 1 && m_status <= 9) {
+        } else if (m_status >= MARCACAO_STATUS_ENTRADA_OK && m_status <= MARCACAO_STATUS_INCLUSAO_FOLGA) {
             sql += QStringLiteral(" AND m.mrc_status = ") + p(m_status);
-            c.Titulo = m_status == 7 || m_status == 9 ? QStringLiteral("Todas as Marcações") : TextoStatus(m_status);
+            c.Titulo = m_status == MARCACAO_STATUS_JAIMPORTADA || m_status == MARCACAO_STATUS_INCLUSAO_FOLGA
+                           ? QStringLiteral("Todas as Marcações")
+                           : TextoStatusMarcacao(m_status);
         } else {
             c.Titulo = QStringLiteral("Todas as Marcações");
         }
@@ -392,7 +375,8 @@ void TfrmMarcacoes::AtualizarComandos()
                                       return sgMarcacoes->Cells(colCracha, r).trimmed() == QStringLiteral("Inclusão");
                                   }).isEmpty());
     acReconsiderar->setEnabled(!chaves([this](int r) {
-                                    return sgMarcacoes->Cells(colStatusCod, r).trimmed() == QLatin1String("5");
+                                    return sgMarcacoes->Cells(colStatusCod, r).trimmed() ==
+                                           QString::number(MARCACAO_STATUS_DESCONSIDERADO);
                                 }).isEmpty());
     acForcarImportacao->setEnabled(!todas.isEmpty());
     acMover->setEnabled(!todas.isEmpty());
@@ -416,8 +400,9 @@ void TfrmMarcacoes::ExcluirMarcacoesLancadas()
 
 void TfrmMarcacoes::ReconsiderarSelecionadas()
 {
-    const QList<int> keys =
-        chaves([this](int r) { return sgMarcacoes->Cells(colStatusCod, r).trimmed() == QLatin1String("5"); });
+    const QList<int> keys = chaves([this](int r) {
+        return sgMarcacoes->Cells(colStatusCod, r).trimmed() == QString::number(MARCACAO_STATUS_DESCONSIDERADO);
+    });
     if (keys.isEmpty())
         return;
     const QString pergunta = keys.size() == 1

@@ -5,6 +5,7 @@
 // punches read under the wrong employee moved to another one. A list window (TWListWindow) with
 // its own query, sort modes, search panel and commands.
 
+#include "StatusPonto.h"
 #include "TWListWindow.h"
 
 #include <QDate>
@@ -17,9 +18,6 @@ class TWSessao;
 class TfrmMarcacoes : public TWListWindow {
     Q_OBJECT
 public:
-    // Status filters besides the punch statuses 1 to 9.
-    static constexpr int TodasMarcacoes = 100;
-    static constexpr int MarcacoesIncluidas = 101;
     enum Cols {
         colMarcacao,
         colApontamento,
@@ -36,13 +34,11 @@ public:
     // Reloads when "dbo.marcacoes" is announced; its own changes announce "dbo.marcacoes" and "dbo.aponta".
     explicit TfrmMarcacoes(TWSessao& sessao, QWidget* parent = nullptr);
 
-    // The inputs, set before the first load: one employee (0 = the group), the status filter and
-    // the day (invalid = the open period).
+    // The inputs, set before the first load: one employee (0 = the group), the status filter (a
+    // punch status, MARCACOES_TODAS or MARCACOES_INCLUIDAS) and the day (invalid = the open period).
     void SetFiltro(int funcionario, const QString& nome, int status, const QDate& dia);
     void CarregarLista() override;
 
-    // The list's text for a status; "" for a code the list does not name.
-    static QString TextoStatus(int status);
     // The query and title of the inputs and search text (the search only when the panel shows).
     struct TConsulta {
         QString Sql;
@@ -83,7 +79,7 @@ private:
     TWSessao& m_sessao;
     int m_funcionario = 0;
     QString m_nome;
-    int m_status = TodasMarcacoes;
+    int m_status = MARCACOES_TODAS;
     QDate m_dia;
     int m_classificacao = 0;
     int m_exibir = 1;

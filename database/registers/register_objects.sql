@@ -505,7 +505,7 @@ BEGIN
         RETURN 0;
     END IF;
     INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao)
-    VALUES (v_func, p_data, btrim(p_valor), 0, p_descricao);
+    VALUES (v_func, p_data, btrim(p_valor), dbo.tk_bco_avulso(), p_descricao);
     RETURN v_func;
 END
 $$;

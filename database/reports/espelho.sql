@@ -7,7 +7,7 @@ CREATE FUNCTION dbo.fn_marcacao_observacao(p_marcacao integer)
 RETURNS varchar(100)
 LANGUAGE sql STABLE AS $$
     SELECT left(coalesce(m.mrc_obs, mo.mot_descricao,
-                         CASE WHEN m.mrc_status = 3
+                         CASE WHEN m.mrc_status = dbo.tk_mrc_fora_das_faixas()
                               THEN coalesce(p.par_mrc_descons_fora_faixa, 'MARCAÇÃO IGNORADA') END), 100)
       FROM dbo.marcacoes m
       LEFT JOIN dbo.motivos mo ON mo.mot_ind = m.mrc_motivo
@@ -81,14 +81,15 @@ BEGIN
             SELECT * FROM (
                 SELECT coalesce(m.mrc_dataap, m.mrc_datahora)::date AS dia, 0 AS tipo, m.mrc_datahora::time AS hora,
                        dbo.fn_gettimefull(m.mrc_datahora) AS texto,
-                       CASE WHEN m.mrc_status IN (3, 5) THEN 'D' WHEN m.mrc_status = 6 THEN 'P' ELSE 'I' END AS ocor,
+                       CASE WHEN m.mrc_status IN (dbo.tk_mrc_fora_das_faixas(), dbo.tk_mrc_desconsiderada()) THEN 'D'
+                            WHEN m.mrc_status = dbo.tk_mrc_pre_assinalada() THEN 'P' ELSE 'I' END AS ocor,
                        rtrim(dbo.fn_marcacao_observacao(m.mrc_ind)) AS motivo, m.mrc_ind AS ordem
                   FROM dbo.marcacoes m
                  WHERE m.mrc_func = v_func
                    AND (coalesce(m.mrc_dataap, m.mrc_datahora)::date BETWEEN d1 AND d2
                         OR m.mrc_datahora::date BETWEEN d1 AND d2)
-                   AND (m.mrc_status IN (3, 5, 6)
-                        OR (m.mrc_status IN (1, 2) AND m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL))
+                   AND (m.mrc_status IN (dbo.tk_mrc_fora_das_faixas(), dbo.tk_mrc_desconsiderada(), dbo.tk_mrc_pre_assinalada())
+                        OR (dbo.tk_mrc_no_dia(m.mrc_status) AND m.mrc_cracha IS NULL AND nullif(btrim(m.mrc_pis), '') IS NULL))
                 UNION ALL
                 SELECT j.jus_data::date, 1, c.cal_abono::time, dbo.fn_gettimefull(c.cal_abono), 'J',
                        rtrim(left(coalesce(nullif(btrim(j.jus_descricao), ''), mo.mot_descricao), 100)), j.jus_ind
@@ -203,7 +204,7 @@ BEGIN
                + coalesce(dbo.sdt_minutes(c.cal_extraf), 0) + coalesce(dbo.sdt_minutes(c.cal_extranf), 0)
                + coalesce((SELECT sum(dbo.fn_hourlongtominute(b.bco_valor)) FROM dbo.bcohoras b
                             WHERE b.bco_func = v_func AND b.bco_data::date = l.data
-                              AND (b.bco_status BETWEEN 1 AND 4 OR b.bco_status BETWEEN 71 AND 74)), 0) > 0;
+                              AND (dbo.tk_bco_extra_automatica(b.bco_status) OR dbo.tk_bco_extra_manual(b.bco_status))), 0) > 0;
 
         -- 6. day labels on the day lines that show no punch; a later label replaces an earlier one
         UPDATE dbtespelho l SET marcacoes = 'Folga' WHERE l.dia_linha AND l.nmarcacoes = 0 AND l.expediente = -990;
@@ -218,7 +219,7 @@ BEGIN
            AND dbo.sdt_minutes(c.cal_desconto) > 0 AND dbo.sdt_minutes(c.cal_faltahora) > 0;
         UPDATE dbtespelho l SET marcacoes = b.descricao
           FROM (SELECT bco_data::date AS dia, min(btrim(bco_descricao)) AS descricao FROM dbo.bcohoras
-                 WHERE bco_func = v_func AND bco_data::date BETWEEN d1 AND d2 AND bco_status IN (10, 80)
+                 WHERE bco_func = v_func AND bco_data::date BETWEEN d1 AND d2 AND bco_status IN (dbo.tk_bco_falta(), dbo.tk_bco_falta_manual())
                    AND nullif(btrim(bco_descricao), '') IS NOT NULL GROUP BY 1) b
          WHERE l.dia_linha AND l.nmarcacoes = 0 AND b.dia = l.data;
         -- only a holiday that applies to the employee (the group's, or one of the employee's own

@@ -82,7 +82,7 @@ LANGUAGE sql STABLE SET jit = off AS $$
           FROM f
          CROSS JOIN LATERAL (
                 SELECT m.* FROM dbo.marcacoes m
-                 WHERE m.mrc_func = f.func AND m.mrc_status IN (3, 5)
+                 WHERE m.mrc_func = f.func AND m.mrc_status IN (dbo.tk_mrc_fora_das_faixas(), dbo.tk_mrc_desconsiderada())
                    AND m.mrc_datahora >= p_datainicial::date AND m.mrc_datahora < p_datafinal::date + 1
                 OFFSET 0) m
     )
@@ -93,7 +93,7 @@ LANGUAGE sql STABLE SET jit = off AS $$
                      (SELECT dbo.fn_marcacao_observacao(m.mrc_ind)
                         FROM dbo.marcacoes m
                        WHERE m.mrc_func = l.func AND m.mrc_dataap::date = l.base AND m.mrc_marc_index = l.slot
-                         AND m.mrc_status IN (1, 2)
+                         AND dbo.tk_mrc_no_dia(m.mrc_status)
                        ORDER BY m.mrc_ind LIMIT 1) END,
            NULL::varchar(17)
       FROM linhas l

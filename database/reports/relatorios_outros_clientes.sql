@@ -41,7 +41,7 @@ RETURNS text
 LANGUAGE sql STABLE AS $$
     SELECT coalesce(string_agg(to_char(m.mrc_datahora, 'HH24:MI'), ' ' ORDER BY m.mrc_datahora, m.mrc_ind), '')
       FROM dbo.marcacoes m
-     WHERE m.mrc_func = p_func AND m.mrc_dataap = p_data::date AND m.mrc_status <> 5
+     WHERE m.mrc_func = p_func AND m.mrc_dataap = p_data::date AND m.mrc_status <> dbo.tk_mrc_desconsiderada()
        AND (m.mrc_pis IS NOT NULL OR m.mrc_cracha IS NOT NULL)
 $$;
 GO
@@ -52,7 +52,7 @@ RETURNS text
 LANGUAGE sql STABLE AS $$
     SELECT coalesce(string_agg(to_char(m.mrc_datahora, 'HH24:MI'), ' ' ORDER BY m.mrc_datahora, m.mrc_ind), '')
       FROM dbo.marcacoes m
-     WHERE m.mrc_func = p_func AND m.mrc_dataap = p_data::date AND m.mrc_status <> 5
+     WHERE m.mrc_func = p_func AND m.mrc_dataap = p_data::date AND m.mrc_status <> dbo.tk_mrc_desconsiderada()
        AND m.mrc_pis IS NULL AND m.mrc_cracha IS NULL
 $$;
 GO
@@ -65,12 +65,14 @@ LANGUAGE sql STABLE AS $$
     SELECT coalesce(string_agg(to_char(x.hora, 'HH24:MI:SS') || ' ' || x.letra || ' ' || coalesce(x.obs, '') || '¨',
                                '' ORDER BY x.hora, x.letra), '')
       FROM (SELECT m.mrc_datahora AS hora,
-                   CASE WHEN m.mrc_status = 5 THEN 'D' WHEN m.mrc_status = 3 THEN 'N' ELSE 'I' END AS letra,
+                   CASE WHEN m.mrc_status = dbo.tk_mrc_desconsiderada() THEN 'D'
+                        WHEN m.mrc_status = dbo.tk_mrc_fora_das_faixas() THEN 'N' ELSE 'I' END AS letra,
                    btrim(m.mrc_obs) AS obs
               FROM dbo.marcacoes m
              WHERE m.mrc_func = p_func
                AND (m.mrc_dataap = p_data::date OR (m.mrc_dataap IS NULL AND m.mrc_datahora::date = p_data::date))
-               AND (m.mrc_status IN (3, 5) OR (m.mrc_pis IS NULL AND m.mrc_cracha IS NULL))
+               AND (m.mrc_status IN (dbo.tk_mrc_fora_das_faixas(), dbo.tk_mrc_desconsiderada())
+                    OR (m.mrc_pis IS NULL AND m.mrc_cracha IS NULL))
             UNION ALL
             SELECT s.hora, 'P', NULL
               FROM dbo.aponta a,
@@ -85,7 +87,8 @@ GO
 CREATE FUNCTION dbo.fn_funcionario_tem_marcacao_ignorada(p_func integer, p_data timestamp)
 RETURNS integer
 LANGUAGE sql STABLE AS $$
-    SELECT CASE WHEN EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_func = p_func AND m.mrc_status = 3
+    SELECT CASE WHEN EXISTS (SELECT 1 FROM dbo.marcacoes m WHERE m.mrc_func = p_func
+                                AND m.mrc_status = dbo.tk_mrc_fora_das_faixas()
                                 AND m.mrc_datahora >= p_data::date AND m.mrc_datahora < p_data::date + 1) THEN 1 ELSE 0 END
 $$;
 GO
@@ -508,7 +511,7 @@ LANGUAGE sql STABLE AS $$
       FROM dbo.funcionarios f
       JOIN dbo.calculo c ON c.cal_func = f.func_ind AND c.cal_data BETWEEN p_datainicial::date AND p_datafinal::date
       JOIN LATERAL (SELECT m.mrc_rep AS rep FROM dbo.marcacoes m
-                     WHERE m.mrc_func = f.func_ind AND m.mrc_dataap = c.cal_data AND m.mrc_status <> 5
+                     WHERE m.mrc_func = f.func_ind AND m.mrc_dataap = c.cal_data AND m.mrc_status <> dbo.tk_mrc_desconsiderada()
                      ORDER BY m.mrc_datahora, m.mrc_ind LIMIT 1) x ON true
       LEFT JOIN dbo.terminais t ON t.trm_ind = x.rep
       LEFT JOIN dbo.cargos g ON g.car_ind = f.func_cargo
@@ -678,7 +681,8 @@ LANGUAGE sql STABLE AS $$
         SELECT f.func_ind, m.k,
                coalesce(sum(greatest(dbo.fn_hourlongtominute(b.bco_valor), 0)), 0)::bigint AS minutos
           FROM dbo.funcionarios f CROSS JOIN meses m
-          LEFT JOIN dbo.bcohoras b ON b.bco_func = f.func_ind AND (b.bco_status BETWEEN 1 AND 4 OR b.bco_status BETWEEN 71 AND 74)
+          LEFT JOIN dbo.bcohoras b ON b.bco_func = f.func_ind
+                                  AND (dbo.tk_bco_extra_automatica(b.bco_status) OR dbo.tk_bco_extra_manual(b.bco_status))
                                   AND b.bco_data >= m.inicio AND b.bco_data < (m.inicio + interval '1 month')
          WHERE dbo.fn_funcionario_do_departamento_w(f.func_empresa, f.func_marcado_exclusao, p_depto)
          GROUP BY f.func_ind, m.k

@@ -16,13 +16,13 @@ DECLARE
     m2 bigint;
 BEGIN
     SELECT * INTO p FROM dbo.parametros WHERE par_ind = p_parametro;
-    IF p_status = 1 THEN
+    IF p_status = dbo.tk_bco_extd() THEN
         v_faixa := p.par_bco_pcento_ext_faixa; v_p1 := p.par_bco_pcento_ext; v_p2 := p.par_bco_pcento_ext2;
-    ELSIF p_status = 2 THEN
+    ELSIF p_status = dbo.tk_bco_extn() THEN
         v_faixa := p.par_bco_pcento_extn_faixa; v_p1 := p.par_bco_pcento_extn; v_p2 := p.par_bco_pcento_extn2;
-    ELSIF p_status = 3 THEN
+    ELSIF p_status = dbo.tk_bco_extf() THEN
         v_faixa := p.par_bco_pcento_extf_faixa; v_p1 := p.par_bco_pcento_extf; v_p2 := p.par_bco_pcento_extf2;
-    ELSIF p_status = 4 THEN
+    ELSIF p_status = dbo.tk_bco_extnf() THEN
         v_faixa := p.par_bco_pcento_extnf_faixa; v_p1 := p.par_bco_pcento_extnf; v_p2 := p.par_bco_pcento_extnf2;
     END IF;
     v_p1 := coalesce(v_p1, 0);
@@ -76,21 +76,24 @@ DECLARE
     v_found boolean;
 BEGIN
     -- 2. how much of it goes to the bank
-    IF v > 0 AND p_status IN (1, 2, 11) THEN
+    IF v > 0 AND p_status IN (dbo.tk_bco_extd(), dbo.tk_bco_extn(), dbo.tk_bco_desc()) THEN
         IF p.par_bco_tipo = 'M' THEN
-            v_lim := CASE p_status WHEN 1 THEN p.par_bco_limite_ext WHEN 2 THEN p.par_bco_limite_extn ELSE p.par_bco_limite_atr END;
+            v_lim := CASE p_status WHEN dbo.tk_bco_extd() THEN p.par_bco_limite_ext WHEN dbo.tk_bco_extn() THEN p.par_bco_limite_extn
+                                   ELSE p.par_bco_limite_atr END;
             IF v_lim IS NOT NULL AND trim(v_lim) <> '' THEN
                 v := least(v, dbo.fn_hourlongtominute(v_lim)::integer);
             END IF;
         ELSIF p.par_bco_tipo = 'P' THEN
-            v_lim := CASE p_status WHEN 1 THEN p.par_bco_max_ext WHEN 2 THEN p.par_bco_max_extn ELSE p.par_bco_max_atr END;
+            v_lim := CASE p_status WHEN dbo.tk_bco_extd() THEN p.par_bco_max_ext WHEN dbo.tk_bco_extn() THEN p.par_bco_max_extn
+                                   ELSE p.par_bco_max_atr END;
             IF v_lim IS NOT NULL AND trim(v_lim) <> '' AND v > dbo.fn_hourlongtominute(v_lim) THEN
                 v := v - dbo.fn_hourlongtominute(v_lim)::integer;
             ELSE
                 v := 0;
             END IF;
         ELSIF p.par_bco_tipo = 'X' THEN
-            v_pct := CASE p_status WHEN 1 THEN p.par_bco_lanc_porcento_ext WHEN 2 THEN p.par_bco_lanc_porcento_extn
+            v_pct := CASE p_status WHEN dbo.tk_bco_extd() THEN p.par_bco_lanc_porcento_ext
+                                   WHEN dbo.tk_bco_extn() THEN p.par_bco_lanc_porcento_extn
                                    ELSE p.par_bco_lanc_porcento_atr END;
             IF coalesce(v_pct, 0) > 0 THEN
                 v := v * v_pct / 100;
@@ -102,42 +105,47 @@ BEGIN
         -- 4. nothing to post
         IF p_existe THEN
             DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia
-               AND (bco_status = p_status OR (p_status = 11 AND bco_status = 10));
+               AND (bco_status = p_status OR (p_status = dbo.tk_bco_desc() AND bco_status = dbo.tk_bco_falta()));
         END IF;
         RETURN 0;
     END IF;
 
     -- 3.1 a discount replaces the absence entry; credits leave the day's absence debit alone
-    IF p_status = 11 AND p_existe THEN
-        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 10;
+    IF p_status = dbo.tk_bco_desc() AND p_existe THEN
+        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = dbo.tk_bco_falta();
     END IF;
 
     -- 3.2, 3.3
-    v_txt := dbo.fn_minutetohourlong(CASE WHEN p_status IN (10, 11) THEN -v ELSE v END);
+    v_txt := dbo.fn_minutetohourlong(CASE WHEN p_status IN (dbo.tk_bco_falta(), dbo.tk_bco_desc()) THEN -v ELSE v END);
     v_desc := CASE p_status
-        WHEN 1 THEN coalesce(p.par_bco_desc_auto_extd, 'Extra Diurna Automática')
-        WHEN 2 THEN coalesce(p.par_bco_desc_auto_extn, 'Extra Noturna Automática')
-        WHEN 3 THEN coalesce(p.par_bco_desc_auto_extf, 'Extra em Feriado/Folga Automática')
-        WHEN 4 THEN coalesce(p.par_bco_desc_auto_extnf, 'Extra Noturna em Feriado/Folga Automática')
-        WHEN 10 THEN coalesce(p.par_bco_desc_auto_falta, 'Falta Automática')
-        WHEN 11 THEN coalesce(p.par_bco_desc_auto_desconto, 'Desconto Automático')
+        WHEN dbo.tk_bco_extd() THEN coalesce(p.par_bco_desc_auto_extd, 'Extra Diurna Automática')
+        WHEN dbo.tk_bco_extn() THEN coalesce(p.par_bco_desc_auto_extn, 'Extra Noturna Automática')
+        WHEN dbo.tk_bco_extf() THEN coalesce(p.par_bco_desc_auto_extf, 'Extra em Feriado/Folga Automática')
+        WHEN dbo.tk_bco_extnf() THEN coalesce(p.par_bco_desc_auto_extnf, 'Extra Noturna em Feriado/Folga Automática')
+        WHEN dbo.tk_bco_falta() THEN coalesce(p.par_bco_desc_auto_falta, 'Falta Automática')
+        WHEN dbo.tk_bco_desc() THEN coalesce(p.par_bco_desc_auto_desconto, 'Desconto Automático')
     END;
 
     -- 3.4 the posted amount leaves the day's totals
     IF p_calculo THEN
     UPDATE dbo.calculo SET
-        cal_extra = CASE WHEN p_status = 1 THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_extra) - v, 0)) ELSE cal_extra END,
-        cal_extran = CASE WHEN p_status = 2 THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_extran) - v, 0)) ELSE cal_extran END,
-        cal_extraf = CASE WHEN p_status = 3 THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_extraf) - v, 0)) ELSE cal_extraf END,
-        cal_extranf = CASE WHEN p_status = 4 THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_extranf) - v, 0)) ELSE cal_extranf END,
-        cal_faltahora = CASE WHEN p_status = 10 THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_faltahora) - v, 0))
-                             WHEN p_status = 11 THEN dbo.sdt_from_minutes(0) ELSE cal_faltahora END,
-        cal_desconto = CASE WHEN p_status IN (10, 11) THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_desconto) - v, 0))
-                            ELSE cal_desconto END
+        cal_extra = CASE WHEN p_status = dbo.tk_bco_extd()
+                         THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_extra) - v, 0)) ELSE cal_extra END,
+        cal_extran = CASE WHEN p_status = dbo.tk_bco_extn()
+                          THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_extran) - v, 0)) ELSE cal_extran END,
+        cal_extraf = CASE WHEN p_status = dbo.tk_bco_extf()
+                          THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_extraf) - v, 0)) ELSE cal_extraf END,
+        cal_extranf = CASE WHEN p_status = dbo.tk_bco_extnf()
+                           THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_extranf) - v, 0)) ELSE cal_extranf END,
+        cal_faltahora = CASE WHEN p_status = dbo.tk_bco_falta()
+                             THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_faltahora) - v, 0))
+                             WHEN p_status = dbo.tk_bco_desc() THEN dbo.sdt_from_minutes(0) ELSE cal_faltahora END,
+        cal_desconto = CASE WHEN p_status IN (dbo.tk_bco_falta(), dbo.tk_bco_desc())
+                            THEN dbo.sdt_from_minutes(greatest(dbo.sdt_minutes(cal_desconto) - v, 0)) ELSE cal_desconto END
      WHERE cal_func = p_func AND cal_data = v_dia;
     END IF;
 
-    IF p_status BETWEEN 1 AND 4 THEN
+    IF dbo.tk_bco_extra_automatica(p_status) THEN
         -- 3.5 credits, in two bands
         SELECT * INTO x FROM dbo.extra_aplicar_porcento(p_status, v_par, v_txt::char(7));
         FOR b IN 0..1 LOOP
@@ -221,6 +229,7 @@ DECLARE
     v_edits integer[];
     v_extras integer[];
     v_naolancarextraf boolean;
+    k integer;
     s integer;
 BEGIN
     SELECT coalesce(array_agg(bh.bco_status ORDER BY bh.bco_status, bh.bco_divisao), '{}'),
@@ -232,39 +241,42 @@ BEGIN
     -- from the totals as they came (each moves columns of its own)
     IF p_tot.faltahora > 0 THEN
         IF coalesce(p.par_bco_naolancarfaltas, 0) = 1 THEN
-            IF 10 = ANY (v_sts) THEN
-                DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 10;
+            IF dbo.tk_bco_falta() = ANY (v_sts) THEN
+                DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = dbo.tk_bco_falta();
             END IF;
         ELSE
-            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.faltahora), 10, p.par_ind, p,
-                                          v_edits[array_position(v_sts, 10)], 10 = ANY (v_sts), p_calculo);
+            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.faltahora), dbo.tk_bco_falta(), p.par_ind,
+                                          p, v_edits[array_position(v_sts, dbo.tk_bco_falta())],
+                                          dbo.tk_bco_falta() = ANY (v_sts), p_calculo);
             IF v > 0 THEN
                 p_tot.faltahora := greatest(p_tot.faltahora - v, 0);
                 p_tot.desconto := greatest(p_tot.desconto - v, 0);
             END IF;
         END IF;
-        IF 11 = ANY (v_sts)
+        IF dbo.tk_bco_desc() = ANY (v_sts)
            AND NOT EXISTS (SELECT 1 FROM dbo.justificativas j WHERE j.jus_func = p_func AND j.jus_data = v_dia) THEN
-            DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 11;
+            DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = dbo.tk_bco_desc();
         END IF;
-    ELSIF coalesce(p_tot.desconto, 0) > 0 OR 10 = ANY (v_sts) OR 11 = ANY (v_sts) THEN
-        v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.desconto), 11, p.par_ind, p,
-                                      v_edits[array_position(v_sts, 11)], 10 = ANY (v_sts) OR 11 = ANY (v_sts), p_calculo);
+    ELSIF coalesce(p_tot.desconto, 0) > 0 OR dbo.tk_bco_falta() = ANY (v_sts) OR dbo.tk_bco_desc() = ANY (v_sts) THEN
+        v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(p_tot.desconto), dbo.tk_bco_desc(), p.par_ind, p,
+                                      v_edits[array_position(v_sts, dbo.tk_bco_desc())],
+                                      dbo.tk_bco_falta() = ANY (v_sts) OR dbo.tk_bco_desc() = ANY (v_sts), p_calculo);
         IF v > 0 THEN
             p_tot.faltahora := 0;
             p_tot.desconto := greatest(p_tot.desconto - v, 0);
         END IF;
     END IF;
     -- the overtime kinds in the order they are posted, each by the status of its kind (day, night,
-    -- holiday or day off, and its night: 1 to 4), holiday kinds only when the table posts them
+    -- holiday or day off, and its night), holiday kinds only when the table posts them
     v_extras := ARRAY[p_tot.extra, p_tot.extran, p_tot.extraf, p_tot.extranf];
     v_naolancarextraf := coalesce(p.par_bco_naolancarextraf, 0) = 1;
-    FOR s IN 1..CASE WHEN v_naolancarextraf THEN 2 ELSE 4 END LOOP
-        IF coalesce(v_extras[s], 0) > 0 OR s = ANY (v_sts) THEN
-            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(v_extras[s]), s, p.par_ind, p,
+    FOR k IN 1..CASE WHEN v_naolancarextraf THEN 2 ELSE 4 END LOOP
+        s := (ARRAY[dbo.tk_bco_extd(), dbo.tk_bco_extn(), dbo.tk_bco_extf(), dbo.tk_bco_extnf()])[k];
+        IF coalesce(v_extras[k], 0) > 0 OR s = ANY (v_sts) THEN
+            v := dbo.tk_bancohoras_lancar(p_func, v_dia, dbo.sdt_from_minutes(v_extras[k]), s, p.par_ind, p,
                                           v_edits[array_position(v_sts, s)], s = ANY (v_sts), p_calculo);
             IF v > 0 THEN
-                v_extras[s] := greatest(v_extras[s] - v, 0);
+                v_extras[k] := greatest(v_extras[k] - v, 0);
             END IF;
         END IF;
     END LOOP;
@@ -272,8 +284,9 @@ BEGIN
     p_tot.extran := v_extras[2];
     p_tot.extraf := v_extras[3];
     p_tot.extranf := v_extras[4];
-    IF v_naolancarextraf AND (3 = ANY (v_sts) OR 4 = ANY (v_sts)) THEN
-        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status IN (3, 4);
+    IF v_naolancarextraf AND (dbo.tk_bco_extf() = ANY (v_sts) OR dbo.tk_bco_extnf() = ANY (v_sts)) THEN
+        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia
+           AND bco_status IN (dbo.tk_bco_extf(), dbo.tk_bco_extnf());
     END IF;
 END
 $$;
@@ -312,15 +325,15 @@ CREATE FUNCTION dbo.bancohoras_descricao_padrao(p_status integer)
 RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE p_status
-        WHEN 0 THEN 'Valor Avulso Lançado no Banco'
-        WHEN 71 THEN 'Extra Diurna Lançada no Banco'
-        WHEN 72 THEN 'Extra Noturna Lançada no Banco'
-        WHEN 73 THEN 'Extra em Feriado Lançada no Banco'
-        WHEN 74 THEN 'Extra Noturna em Folga Lançada no Banco'
-        WHEN 80 THEN 'Falta Lançada no Banco'
-        WHEN 81 THEN 'Desconto Lançado no Banco'
-        WHEN 100 THEN 'Crédito Avulso Lançado no Banco'
-        WHEN 101 THEN 'Débito Avulso Lançado no Banco'
+        WHEN dbo.tk_bco_avulso() THEN 'Valor Avulso Lançado no Banco'
+        WHEN dbo.tk_bco_extd_manual() THEN 'Extra Diurna Lançada no Banco'
+        WHEN dbo.tk_bco_extn_manual() THEN 'Extra Noturna Lançada no Banco'
+        WHEN dbo.tk_bco_extf_manual() THEN 'Extra em Feriado Lançada no Banco'
+        WHEN dbo.tk_bco_extnf_manual() THEN 'Extra Noturna em Folga Lançada no Banco'
+        WHEN dbo.tk_bco_falta_manual() THEN 'Falta Lançada no Banco'
+        WHEN dbo.tk_bco_desc_manual() THEN 'Desconto Lançado no Banco'
+        WHEN dbo.tk_bco_avulso_credito() THEN 'Crédito Avulso Lançado no Banco'
+        WHEN dbo.tk_bco_avulso_debito() THEN 'Débito Avulso Lançado no Banco'
     END
 $$;
 GO
@@ -337,9 +350,9 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_dia date := p_data::date;
     v_valor text := btrim(p_valor);
-    v_status integer := coalesce(p_status, 0);
+    v_status integer := coalesce(p_status, dbo.tk_bco_avulso());
     v_desc text := nullif(btrim(p_descricao), '');
-    v_dia_conta boolean := coalesce(p_status, 0) NOT IN (0, 100, 101);
+    v_dia_conta boolean := NOT dbo.tk_bco_sem_dia(coalesce(p_status, dbo.tk_bco_avulso()));
     v_min bigint;
     c record;
     v_ind integer;
@@ -355,16 +368,16 @@ BEGIN
             to_char(v_dia, 'DD/MM/YYYY') USING ERRCODE = '55000';
     END IF;
     DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data::date = v_dia AND bco_status = v_status;
-    IF v_status = 81 AND c.cal_ind IS NOT NULL AND dbo.sdt_minutes(c.cal_desconto) > 0
+    IF v_status = dbo.tk_bco_desc_manual() AND c.cal_ind IS NOT NULL AND dbo.sdt_minutes(c.cal_desconto) > 0
        AND dbo.sdt_minutes(c.cal_desconto) = dbo.sdt_minutes(c.cal_atrb) AND dbo.sdt_minutes(c.cal_desconto) = abs(v_min) THEN
-        v_status := 80;
+        v_status := dbo.tk_bco_falta_manual();
     END IF;
-    IF v_status IN (80, 81) THEN
+    IF v_status IN (dbo.tk_bco_falta_manual(), dbo.tk_bco_desc_manual()) THEN
         v_min := -abs(v_min);
-    ELSIF v_status BETWEEN 71 AND 74 THEN
+    ELSIF dbo.tk_bco_extra_manual(v_status) THEN
         v_min := abs(v_min);
     END IF;
-    IF v_status NOT IN (0, 100, 101) OR position(':' IN v_valor) > 0 THEN
+    IF NOT dbo.tk_bco_sem_dia(v_status) OR position(':' IN v_valor) > 0 THEN
         v_valor := dbo.fn_minutetohourlong(v_min);
     END IF;
     INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao, bco_obs, bco_usuario, bco_obs_data)
@@ -404,7 +417,9 @@ BEGIN
         FOR v_k IN 1..4 LOOP
             IF coalesce(v_vals[v_k], 0) > 0 THEN
                 PERFORM dbo.bancohoras_manual(p_func => p_func, p_data => p_data, p_valor => dbo.fn_minutetohourlong(v_vals[v_k]),
-                                              p_status => 70 + v_k, p_usuario => p_usuario);
+                                              p_status => (ARRAY[dbo.tk_bco_extd_manual(), dbo.tk_bco_extn_manual(),
+                                                                 dbo.tk_bco_extf_manual(), dbo.tk_bco_extnf_manual()])[v_k],
+                                              p_usuario => p_usuario);
                 v_n := v_n + 1;
             END IF;
         END LOOP;
@@ -413,7 +428,7 @@ BEGIN
         PERFORM dbo.bancohoras_manual(p_func => p_func, p_data => p_data,
                                       p_valor => dbo.fn_minutetohourlong(dbo.sdt_minutes(c.cal_desconto)),
                                       p_status => CASE WHEN dbo.sdt_minutes(c.cal_desconto) = dbo.sdt_minutes(c.cal_atrb)
-                                                       THEN 80 ELSE 81 END,
+                                                       THEN dbo.tk_bco_falta_manual() ELSE dbo.tk_bco_desc_manual() END,
                                       p_usuario => p_usuario);
         v_n := v_n + 1;
     END IF;
@@ -441,7 +456,7 @@ BEGIN
         v_ret := 0;
     ELSE
         INSERT INTO dbo.bcohorasdesconsiderados (bcod_func, bcod_data) VALUES (p_func, v_dia::timestamp);
-        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data::date = v_dia AND bco_status BETWEEN 1 AND 11;
+        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data::date = v_dia AND dbo.tk_bco_automatico(bco_status);
         v_ret := 1;
     END IF;
     PERFORM dbo.calcular_apontamento(p_func, v_dia::timestamp, v_dia::timestamp,

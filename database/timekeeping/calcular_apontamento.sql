@@ -153,28 +153,35 @@ LANGUAGE plpgsql STABLE AS $$
 DECLARE
     b record;
 BEGIN
-    b := dbo.apontamento_descontar_calculo_bcohora_manual(p_func, p_dia::timestamp, 71, dbo.sdt_from_minutes(t.extra));
+    b := dbo.apontamento_descontar_calculo_bcohora_manual(p_func, p_dia::timestamp, dbo.tk_bco_extd_manual(),
+                                                            dbo.sdt_from_minutes(t.extra));
     t.extra := dbo.sdt_minutes(b.pr_valor);
-    b := dbo.apontamento_descontar_calculo_bcohora_manual(p_func, p_dia::timestamp, 72, dbo.sdt_from_minutes(t.extran));
+    b := dbo.apontamento_descontar_calculo_bcohora_manual(p_func, p_dia::timestamp, dbo.tk_bco_extn_manual(),
+                                                            dbo.sdt_from_minutes(t.extran));
     t.extran := dbo.sdt_minutes(b.pr_valor);
-    b := dbo.apontamento_descontar_calculo_bcohora_manual(p_func, p_dia::timestamp, 73, dbo.sdt_from_minutes(t.extraf));
+    b := dbo.apontamento_descontar_calculo_bcohora_manual(p_func, p_dia::timestamp, dbo.tk_bco_extf_manual(),
+                                                            dbo.sdt_from_minutes(t.extraf));
     t.extraf := dbo.sdt_minutes(b.pr_valor);
-    b := dbo.apontamento_descontar_calculo_bcohora_manual(p_func, p_dia::timestamp, 74, dbo.sdt_from_minutes(t.extranf));
+    b := dbo.apontamento_descontar_calculo_bcohora_manual(p_func, p_dia::timestamp, dbo.tk_bco_extnf_manual(),
+                                                            dbo.sdt_from_minutes(t.extranf));
     t.extranf := dbo.sdt_minutes(b.pr_valor);
     IF t.faltahora > 0 THEN
-        b := dbo.apontamento_descontar_calculo_bcohora_manual(p_func, p_dia::timestamp, 80, dbo.sdt_from_minutes(t.faltahora));
+        b := dbo.apontamento_descontar_calculo_bcohora_manual(p_func, p_dia::timestamp, dbo.tk_bco_falta_manual(),
+                                                                dbo.sdt_from_minutes(t.faltahora));
         t.faltahora := dbo.sdt_minutes(b.pr_valor);
         IF b.ret = 1 AND t.faltahora = 0 THEN
             t.desconto := 0;
         ELSIF b.ret = 1 AND t.faltahora > 0 THEN
-            b := dbo.apontamento_descontar_calculo_bcohora_manual(p_func, p_dia::timestamp, 81, dbo.sdt_from_minutes(t.desconto));
+            b := dbo.apontamento_descontar_calculo_bcohora_manual(p_func, p_dia::timestamp, dbo.tk_bco_desc_manual(),
+                                                                    dbo.sdt_from_minutes(t.desconto));
             t.desconto := dbo.sdt_minutes(b.pr_valor);
             IF b.ret = 1 AND t.desconto > 0 THEN
                 t.faltahora := 0;
             END IF;
         END IF;
     ELSE
-        b := dbo.apontamento_descontar_calculo_bcohora_manual(p_func, p_dia::timestamp, 81, dbo.sdt_from_minutes(t.desconto));
+        b := dbo.apontamento_descontar_calculo_bcohora_manual(p_func, p_dia::timestamp, dbo.tk_bco_desc_manual(),
+                                                                dbo.sdt_from_minutes(t.desconto));
         t.desconto := dbo.sdt_minutes(b.pr_valor);
     END IF;
 END
@@ -315,7 +322,7 @@ BEGIN
             t := dbo.tk_bancohoras_dia(p_func, p_dia, p_par, false, t);
         END IF;
     ELSIF p_bco_auto THEN
-        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = p_dia AND bco_status BETWEEN 1 AND 11;
+        DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = p_dia AND dbo.tk_bco_automatico(bco_status);
     END IF;
 
     -- 15.
@@ -370,8 +377,8 @@ BEGIN
                (SELECT pr FROM dbo.parametros pr
                  WHERE pr.par_ind = (SELECT f1.func_tabparam FROM dbo.funcionarios f1 WHERE f1.func_ind = p_func)) AS pr,
                EXISTS (SELECT 1 FROM dbo.justificativas jx WHERE jx.jus_func = p_func AND jx.jus_data = v_dia) AS justif,
-               (SELECT ARRAY[coalesce(bool_or(bm.bco_status BETWEEN 71 AND 81), false),
-                             coalesce(bool_or(bm.bco_status BETWEEN 1 AND 11), false)]
+               (SELECT ARRAY[coalesce(bool_or(dbo.tk_bco_manual(bm.bco_status)), false),
+                             coalesce(bool_or(dbo.tk_bco_automatico(bm.bco_status)), false)]
                   FROM dbo.bcohoras bm WHERE bm.bco_func = p_func AND bm.bco_data = v_dia) AS bco,
                (SELECT ARRAY[coalesce(trim(a.apo_tipoextra), '')]
                        || (SELECT ARRAY[x.int_tolerancia_diaria::text, x.int_minatr_diaria::text, x.int_minext_diaria::text]

@@ -1,7 +1,8 @@
--- The numbers of the law and the punch statuses, each named once. Every one is a constant SQL
--- function (IMMUTABLE, a single SELECT): the planner puts its value in place of the call, in
--- PL/pgSQL expressions as in statements, so a name costs nothing at run time. Minutes are counted
--- as the day computation counts them (tipos_dia.sql).
+-- The numbers of the law, the punch statuses and the hour bank's statuses, each named once, and
+-- the punch statuses' captions. Every name is a constant SQL function (IMMUTABLE, a single
+-- SELECT): the planner puts its value in place of the call, in PL/pgSQL expressions as in
+-- statements and index predicates, so a name costs nothing at run time. Minutes are counted as
+-- the day computation counts them (tipos_dia.sql). The statuses are stored: never change one.
 
 -- The day's turn: the minutes of one day.
 CREATE FUNCTION dbo.tk_dia_minutos()
@@ -111,4 +112,139 @@ GO
 CREATE FUNCTION dbo.tk_mrc_erro()
 RETURNS integer
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 20 $$;
+GO
+
+-- The captions of each punch status: the filing's text (importar_marcacao's r_statusdescricao,
+-- the import's log) and the short text of the lists of other clients; none for a status left to
+-- be filed.
+CREATE FUNCTION dbo.tk_mrc_legendas()
+RETURNS TABLE (status integer, texto varchar(25), descricao varchar(20))
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT l.status, l.texto::varchar(25), l.descricao::varchar(20)
+      FROM (VALUES (dbo.tk_mrc_entrada(), 'ENTRADA OK', 'Entrada'),
+                   (dbo.tk_mrc_saida(), 'SAIDA OK', 'Saída'),
+                   (dbo.tk_mrc_fora_das_faixas(), 'FORA DA FAIXA PERMITIDA', 'Fora do intervalo'),
+                   (dbo.tk_mrc_cracha_invalido(), 'CRACHÁ INVALIDO', 'Crachá inválido'),
+                   (dbo.tk_mrc_desconsiderada(), 'DESCONSIDERADO', 'Desconsiderada'),
+                   (dbo.tk_mrc_pre_assinalada(), 'PRÉ-ASSINALADO', 'Pré-assinalada'),
+                   (dbo.tk_mrc_ja_importada(), 'MARCAÇÃO JÁ IMPORTADA', 'Já importada'),
+                   (dbo.tk_mrc_pis_invalido(), 'PIS INVÁLIDO', 'Pis inválido'),
+                   (dbo.tk_mrc_incluida_folga(), 'MARCAÇÃO INCLUIDA EM FOLGA', 'Marcação em folga'),
+                   (dbo.tk_mrc_erro(), 'ERRO', 'Erro')) l(status, texto, descricao)
+$$;
+GO
+
+-- Hour-bank statuses (BCO_STATUS).
+-- A loose value, by hand or from a spreadsheet: no day's result moves.
+CREATE FUNCTION dbo.tk_bco_avulso()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 0 $$;
+GO
+
+-- The automatic entries of a computed day: its day overtime, night overtime, overtime on a
+-- holiday or day off and its night (credits, in the order of the day's overtime values) ...
+CREATE FUNCTION dbo.tk_bco_extd()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 1 $$;
+GO
+
+CREATE FUNCTION dbo.tk_bco_extn()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 2 $$;
+GO
+
+CREATE FUNCTION dbo.tk_bco_extf()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 3 $$;
+GO
+
+CREATE FUNCTION dbo.tk_bco_extnf()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 4 $$;
+GO
+
+-- ... and its absence and discount (debits).
+CREATE FUNCTION dbo.tk_bco_falta()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 10 $$;
+GO
+
+CREATE FUNCTION dbo.tk_bco_desc()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 11 $$;
+GO
+
+-- An automatic entry (1 to 11): every recalculation of its day writes it again.
+CREATE FUNCTION dbo.tk_bco_automatico(p_status integer)
+RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT p_status BETWEEN dbo.tk_bco_extd() AND dbo.tk_bco_desc() $$;
+GO
+
+-- An automatic credit (1 to 4).
+CREATE FUNCTION dbo.tk_bco_extra_automatica(p_status integer)
+RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT p_status BETWEEN dbo.tk_bco_extd() AND dbo.tk_bco_extnf() $$;
+GO
+
+-- A day's results moved into the bank by hand, kind by kind as the automatic ones (credits) ...
+CREATE FUNCTION dbo.tk_bco_extd_manual()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 71 $$;
+GO
+
+CREATE FUNCTION dbo.tk_bco_extn_manual()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 72 $$;
+GO
+
+CREATE FUNCTION dbo.tk_bco_extf_manual()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 73 $$;
+GO
+
+CREATE FUNCTION dbo.tk_bco_extnf_manual()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 74 $$;
+GO
+
+-- ... (debits: the whole missed day, else a discount).
+CREATE FUNCTION dbo.tk_bco_falta_manual()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 80 $$;
+GO
+
+CREATE FUNCTION dbo.tk_bco_desc_manual()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 81 $$;
+GO
+
+-- A day's result moved by hand (71 to 81): the day's recalculation takes it off the day's totals.
+CREATE FUNCTION dbo.tk_bco_manual(p_status integer)
+RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT p_status BETWEEN dbo.tk_bco_extd_manual() AND dbo.tk_bco_desc_manual() $$;
+GO
+
+-- A credit by hand (71 to 74).
+CREATE FUNCTION dbo.tk_bco_extra_manual(p_status integer)
+RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT p_status BETWEEN dbo.tk_bco_extd_manual() AND dbo.tk_bco_extnf_manual() $$;
+GO
+
+-- A balance posted to payroll, or a loose entry of another client: a credit or a debit.
+CREATE FUNCTION dbo.tk_bco_avulso_credito()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 100 $$;
+GO
+
+CREATE FUNCTION dbo.tk_bco_avulso_debito()
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 101 $$;
+GO
+
+-- An entry that moves no day's result: a loose value or a payroll posting (0, 100, 101).
+CREATE FUNCTION dbo.tk_bco_sem_dia(p_status integer)
+RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT p_status IN (dbo.tk_bco_avulso(), dbo.tk_bco_avulso_credito(), dbo.tk_bco_avulso_debito())
+$$;
 GO

@@ -634,8 +634,8 @@ BEGIN
       FROM dbo.tk_expediente_periodo(p_func, p.d1, p.d2) t;
     SELECT coalesce(array_agg(js.jus_data::timestamp), '{}') INTO p.justificados
       FROM dbo.justificativas js WHERE js.jus_func = p_func AND js.jus_data BETWEEN p.d1 AND p.d2;
-    SELECT coalesce(array_agg(b.bco_data::timestamp) FILTER (WHERE b.bco_status BETWEEN 1 AND 11), '{}'),
-           coalesce(array_agg(b.bco_data::timestamp) FILTER (WHERE b.bco_status BETWEEN 71 AND 81), '{}')
+    SELECT coalesce(array_agg(b.bco_data::timestamp) FILTER (WHERE dbo.tk_bco_automatico(b.bco_status)), '{}'),
+           coalesce(array_agg(b.bco_data::timestamp) FILTER (WHERE dbo.tk_bco_manual(b.bco_status)), '{}')
       INTO p.bco_auto, p.bco_manual
       FROM dbo.bcohoras b WHERE b.bco_func = p_func AND b.bco_data BETWEEN p.d1 AND p.d2;
     SELECT coalesce(array_agg(x2.bcod_data::timestamp), '{}') INTO p.desconsiderados
@@ -957,10 +957,10 @@ BEGIN
         END IF;
         IF f.bcohoras THEN
             IF r_totais.faltahora = 0 AND v_auto THEN
-                DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 10;
+                DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = dbo.tk_bco_falta();
             END IF;
             IF r_totais.desconto = 0 AND v_auto THEN
-                DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = 11;
+                DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status = dbo.tk_bco_desc();
             END IF;
             -- a day with nothing to post and no automatic entry to replace is left alone
             IF NOT v_dia = ANY (p.desconsiderados)
@@ -969,7 +969,7 @@ BEGIN
                 r_totais := dbo.tk_bancohoras_dia(p_func, d.apo_data, p_par, false, r_totais);
             END IF;
         ELSIF v_auto THEN
-            DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status BETWEEN 1 AND 11;
+            DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND dbo.tk_bco_automatico(bco_status);
         END IF;
     END IF;
     -- the start of the day's Calculo row stays as the day began

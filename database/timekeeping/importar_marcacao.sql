@@ -3,42 +3,22 @@
 -- Statuses (named in constantes.sql): 1 entry, 2 exit, 3 outside every band, 4 invalid badge,
 -- 5 disregarded, 6 pre-assigned, 7 already imported, 8 invalid PIS, 9 on a day off, 20 error.
 
+-- The captions of a status (constantes.sql): the short text, for other clients ...
 CREATE FUNCTION dbo.fn_marcacao_status_descricao(p_status integer)
 RETURNS varchar(20)
 LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN
-    RETURN CASE p_status
-        WHEN dbo.tk_mrc_entrada() THEN 'Entrada'
-        WHEN dbo.tk_mrc_saida() THEN 'Saída'
-        WHEN dbo.tk_mrc_fora_das_faixas() THEN 'Fora do intervalo'
-        WHEN dbo.tk_mrc_cracha_invalido() THEN 'Crachá inválido'
-        WHEN dbo.tk_mrc_desconsiderada() THEN 'Desconsiderada'
-        WHEN dbo.tk_mrc_pre_assinalada() THEN 'Pré-assinalada'
-        WHEN dbo.tk_mrc_ja_importada() THEN 'Já importada'
-        WHEN dbo.tk_mrc_pis_invalido() THEN 'Pis inválido'
-        WHEN dbo.tk_mrc_incluida_folga() THEN 'Marcação em folga'
-        WHEN dbo.tk_mrc_erro() THEN 'Erro'
-    END;
+    RETURN (SELECT l.descricao FROM dbo.tk_mrc_legendas() l WHERE l.status = p_status);
 END
 $$;
 GO
 
+-- ... and the filing's text.
 CREATE FUNCTION dbo.tk_marcacao_status_texto(p_status integer)
 RETURNS varchar(25)
 LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN
-    RETURN CASE p_status
-        WHEN dbo.tk_mrc_entrada() THEN 'ENTRADA OK'
-        WHEN dbo.tk_mrc_saida() THEN 'SAIDA OK'
-        WHEN dbo.tk_mrc_fora_das_faixas() THEN 'FORA DA FAIXA PERMITIDA'
-        WHEN dbo.tk_mrc_cracha_invalido() THEN 'CRACHÁ INVALIDO'
-        WHEN dbo.tk_mrc_desconsiderada() THEN 'DESCONSIDERADO'
-        WHEN dbo.tk_mrc_pre_assinalada() THEN 'PRÉ-ASSINALADO'
-        WHEN dbo.tk_mrc_ja_importada() THEN 'MARCAÇÃO JÁ IMPORTADA'
-        WHEN dbo.tk_mrc_pis_invalido() THEN 'PIS INVÁLIDO'
-        WHEN dbo.tk_mrc_incluida_folga() THEN 'MARCAÇÃO INCLUIDA EM FOLGA'
-        WHEN dbo.tk_mrc_erro() THEN 'ERRO'
-    END;
+    RETURN (SELECT l.texto FROM dbo.tk_mrc_legendas() l WHERE l.status = p_status);
 END
 $$;
 GO

@@ -27,12 +27,15 @@ BEGIN
             WHERE mrc_pis IS NOT NULL;
         -- the punches the punch grid shows apart (typed, disregarded, outside every band), by their
         -- day: the one they were filed into, else their own; few, so a department's day reads them
-        -- in one range. The statuses stand as numbers here (entry 1, exit 2, outside every band 3,
-        -- disregarded 5): an index on the stored code's functions would be built again by every
-        -- install of the stored code; the queries name them and come to the same constants.
-        CREATE INDEX IF NOT EXISTS ix_marcacoes_ocorrencias_dia ON dbo.marcacoes ((coalesce(mrc_dataap, mrc_datahora)))
-            WHERE (mrc_status IN (1, 2) AND mrc_cracha IS NULL AND nullif(btrim(mrc_pis), '') IS NULL)
-               OR mrc_status IN (3, 5);
+        -- in one range. The statuses are named here and stored as their numbers: an index on the
+        -- stored code's functions would hang on them and be built again by every install of the
+        -- stored code; the queries name them too and come to the same constants.
+        EXECUTE format('CREATE INDEX IF NOT EXISTS ix_marcacoes_ocorrencias_dia '
+                       'ON dbo.marcacoes ((coalesce(mrc_dataap, mrc_datahora))) '
+                       'WHERE (mrc_status IN (%s, %s) AND mrc_cracha IS NULL AND nullif(btrim(mrc_pis), %L) IS NULL) '
+                       'OR mrc_status IN (%s, %s)',
+                       dbo.tk_mrc_entrada(), dbo.tk_mrc_saida(), '', dbo.tk_mrc_fora_das_faixas(),
+                       dbo.tk_mrc_desconsiderada());
     END IF;
     IF to_regclass('dbo.ferias') IS NOT NULL THEN
         CREATE INDEX IF NOT EXISTS ix_ferias_func_data ON dbo.ferias (fer_func, fer_data1);

@@ -71,7 +71,8 @@ BEGIN
             CASE WHEN coalesce(p_tudo, 0) = 0 THEN 0 ELSE 1 END, left(btrim(p_descricao), 50), p_abonadopor, p_obs,
             p_motivo, p_arquivo, left(p_arquivo_nome, 50), left(coalesce(p_arquivo_extensao, ''), 5))
     RETURNING jus_ind INTO v_ind;
-    DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data::date = v_dia AND bco_status IN (10, 11);
+    DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data::date = v_dia
+       AND bco_status IN (dbo.tk_bco_falta(), dbo.tk_bco_desc());
     IF p_criar_apontamento = 1 THEN
         PERFORM dbo.calcular_apontamento(p_func, v_dia::timestamp, v_dia::timestamp,
                                          CASE WHEN to_regclass('pg_temp.dbtdescdsr') IS NULL THEN 0 ELSE 1 END);

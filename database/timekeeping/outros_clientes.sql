@@ -270,38 +270,31 @@ DECLARE
 BEGIN
     PERFORM dbo.tk_bloquear_funcionario(p_func);
     SELECT * INTO c FROM dbo.calculo WHERE cal_func = p_func AND cal_data = p_data::date;
-    IF v_status <> 0 AND v_valor IS NULL AND c.cal_func IS NOT NULL THEN
+    IF v_status <> dbo.tk_bco_avulso() AND v_valor IS NULL AND c.cal_func IS NOT NULL THEN
         v_valor := CASE v_status
-                       WHEN 71 THEN dbo.fn_gettime(c.cal_extra)
-                       WHEN 72 THEN dbo.fn_gettime(c.cal_extran)
-                       WHEN 73 THEN dbo.fn_gettime(c.cal_extraf)
-                       WHEN 74 THEN dbo.fn_gettime(c.cal_extranf)
-                       WHEN 80 THEN dbo.fn_gettime(c.cal_faltahora)
-                       WHEN 81 THEN dbo.fn_gettime(c.cal_desconto)
+                       WHEN dbo.tk_bco_extd_manual() THEN dbo.fn_gettime(c.cal_extra)
+                       WHEN dbo.tk_bco_extn_manual() THEN dbo.fn_gettime(c.cal_extran)
+                       WHEN dbo.tk_bco_extf_manual() THEN dbo.fn_gettime(c.cal_extraf)
+                       WHEN dbo.tk_bco_extnf_manual() THEN dbo.fn_gettime(c.cal_extranf)
+                       WHEN dbo.tk_bco_falta_manual() THEN dbo.fn_gettime(c.cal_faltahora)
+                       WHEN dbo.tk_bco_desc_manual() THEN dbo.fn_gettime(c.cal_desconto)
                    END;
     END IF;
     DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = p_data::date AND bco_status = v_status;
-    IF v_status = 81 AND c.cal_func IS NOT NULL AND c.cal_desconto = c.cal_atrb AND v_valor IS NOT NULL
+    IF v_status = dbo.tk_bco_desc_manual() AND c.cal_func IS NOT NULL AND c.cal_desconto = c.cal_atrb AND v_valor IS NOT NULL
        AND dbo.sdt_minutes(c.cal_desconto) = abs(dbo.fn_hourlongtominute(dbo.fn_hourlongtrim(v_valor))) THEN
-        v_status := 80;
+        v_status := dbo.tk_bco_falta_manual();
     END IF;
-    IF v_status IN (80, 81) AND v_valor IS NOT NULL AND left(v_valor, 1) <> '-' THEN
+    IF v_status IN (dbo.tk_bco_falta_manual(), dbo.tk_bco_desc_manual()) AND v_valor IS NOT NULL AND left(v_valor, 1) <> '-' THEN
         v_valor := '-' || v_valor;
     END IF;
     IF v_desc IS NULL THEN
-        v_desc := CASE v_status
-                      WHEN 71 THEN 'Extra Diurna Lançada no Banco'
-                      WHEN 72 THEN 'Extra Noturna Lançada no Banco'
-                      WHEN 73 THEN 'Extra em Feriado Lançada no Banco'
-                      WHEN 74 THEN 'Extra Noturna em Folga Lançada no Banco'
-                      WHEN 80 THEN 'Falta Lançada no Banco'
-                      WHEN 81 THEN 'Desconto Lançado no Banco'
-                  END;
+        v_desc := CASE WHEN dbo.tk_bco_manual(v_status) THEN dbo.bancohoras_descricao_padrao(v_status) END;
     END IF;
     INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao, bco_obs, bco_usuario, bco_obs_data)
     VALUES (p_func, p_data::date, v_valor, v_status, left(v_desc, 80), p_obs, p_usuario, date_trunc('minute', localtimestamp))
     RETURNING bco_ind INTO v_ind;
-    IF v_status <> 0 THEN
+    IF v_status <> dbo.tk_bco_avulso() THEN
         PERFORM dbo.calcular_apontamento(p_func, p_data::date::timestamp, p_data::date::timestamp, 1);
     END IF;
     RETURN v_ind;
@@ -345,7 +338,9 @@ BEGIN
         v_banco := '-' || btrim(p_valor);
     END IF;
     INSERT INTO dbo.bcohoras (bco_func, bco_data, bco_valor, bco_status, bco_descricao)
-    VALUES (p_func, p_data, v_banco, CASE WHEN left(v_banco, 1) = '-' THEN 101 ELSE 100 END, left(p_descricao, 80))
+    VALUES (p_func, p_data, v_banco,
+            CASE WHEN left(v_banco, 1) = '-' THEN dbo.tk_bco_avulso_debito() ELSE dbo.tk_bco_avulso_credito() END,
+            left(p_descricao, 80))
     RETURNING bco_ind INTO v_ind;
     INSERT INTO dbo.variaveis (var_func, var_evento, var_hora, var_mes, var_ano, var_lancadopor, var_lancadoem, var_bcohoras)
     VALUES (p_func, p_evento, p_valor, extract(month FROM p_datainicial)::integer, extract(year FROM p_datainicial)::integer,
@@ -359,7 +354,7 @@ CREATE FUNCTION dbo.fn_banco_funcionario_data_tem_manual(p_func integer, p_data 
 RETURNS integer
 LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN EXISTS (SELECT 1 FROM dbo.bcohoras b WHERE b.bco_func = p_func AND b.bco_data = p_data::date
-                                AND b.bco_status BETWEEN 71 AND 81) THEN 1 ELSE 0 END
+                                AND dbo.tk_bco_manual(b.bco_status)) THEN 1 ELSE 0 END
 $$;
 GO
 
@@ -405,7 +400,8 @@ BEGIN
     UPDATE dbo.memorandos SET memo_status = 2, memo_avaliado_por = p_logininterno,
                               memo_avaliado_em = date_trunc('minute', localtimestamp)
      WHERE memo_func = p_func AND memo_data = v_dia AND memo_tipo = 1;
-    DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia AND bco_status IN (10, 11);
+    DELETE FROM dbo.bcohoras WHERE bco_func = p_func AND bco_data = v_dia
+       AND bco_status IN (dbo.tk_bco_falta(), dbo.tk_bco_desc());
     IF coalesce(p_criar_apontamento, 0) = 1 THEN
         PERFORM dbo.criar_apontamento(p_func, v_dia::timestamp, v_dia::timestamp, 0);
     END IF;

@@ -64,7 +64,7 @@ BEGIN
                sum(CASE WHEN x.m > 0 THEN x.m END) AS cred,
                abs(sum(CASE WHEN x.m < 0 THEN x.m END)) AS deb,
                sum(x.m) AS tot,
-               min(nullif(btrim(b.bco_descricao), '')) FILTER (WHERE b.bco_status = 10) AS falta
+               min(nullif(btrim(b.bco_descricao), '')) FILTER (WHERE b.bco_status = dbo.tk_bco_falta()) AS falta
           FROM dbo.bcohoras b CROSS JOIN LATERAL (SELECT dbo.fn_hourlongtominute(b.bco_valor) AS m) x
          WHERE b.bco_func = p_func AND b.bco_data >= d1 AND b.bco_data < d2 + 1
          GROUP BY 1

@@ -54,7 +54,7 @@ bool forcarFolga(const QString& file, bool mensagem)
     logIn(w, db, user);
     mostrarFuncionario(w);
     TfrmMarcacoes l(SessaoAtual());
-    l.SetFiltro(1001, QStringLiteral("Ana Ribeiro"), TfrmMarcacoes::TodasMarcacoes, QDate(2019, 1, 19));
+    l.SetFiltro(1001, QStringLiteral("Ana Ribeiro"), MARCACOES_TODAS, QDate(2019, 1, 19));
     l.resize(900, 300);
     l.CarregarLista();
     TWStringGrid* g = l.Grid();
@@ -234,7 +234,7 @@ TAVRINO_SCREEN("punch-list", [](const QString& file) {
     edicao.Digitar(1001, QDate(2019, 1, 16),
                    {{4, QDateTime(QDate(2019, 1, 16), QTime(17, 0)), QStringLiteral("Relógio com defeito")}});
     TfrmMarcacoes l(SessaoAtual());
-    l.SetFiltro(1001, QStringLiteral("Ana Ribeiro"), TfrmMarcacoes::TodasMarcacoes, QDate(2019, 1, 16));
+    l.SetFiltro(1001, QStringLiteral("Ana Ribeiro"), MARCACOES_TODAS, QDate(2019, 1, 16));
     l.resize(900, 300);
     l.CarregarLista();
     return save(&l, file);

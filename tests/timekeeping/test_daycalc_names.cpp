@@ -1,7 +1,13 @@
-// The law's numbers, the punch statuses and the rows of the day computation by name: the named
-// numbers are constants of every plan that uses them, no named number or row constructor is ever
-// called while days are built and punches filed, and each constructor lists its type's fields.
+// The law's numbers, the punch and hour-bank statuses and the rows of the day computation by name:
+// the named numbers are constants of every plan that uses them, no named number or row
+// constructor is ever called while days are built and punches filed, each constructor lists its
+// type's fields, the program's names of the statuses are the stored code's, and the stored code
+// compares no status with a bare number.
+#include "CarriedScripts.h"
 #include "DayCalcSupport.h"
+#include "StatusPonto.h"
+
+#include <QRegularExpression>
 
 using namespace daycalc;
 
@@ -10,12 +16,15 @@ const QDate Mon(2019, 1, 14), Tue(2019, 1, 15), Wed(2019, 1, 16), Thu(2019, 1, 1
 
 // Functions that must never run as calls: SQL expressions the planner puts in place of the call.
 const char* const Inline[] = {
-    // the law's numbers and the punch statuses
+    // the law's numbers, the punch statuses and the hour bank's
     "tk_dia_minutos", "tk_noturno_inicio", "tk_noturno_fim_padrao", "tk_noturno_prorrogacao", "tk_hora_segundos",
     "tk_hora_noturna_segundos", "tk_noturno_fim", "tk_mrc_a_arquivar", "tk_mrc_entrada", "tk_mrc_saida",
     "tk_mrc_no_dia", "tk_mrc_fora_das_faixas", "tk_mrc_cracha_invalido", "tk_mrc_desconsiderada",
     "tk_mrc_pre_assinalada", "tk_mrc_ja_importada", "tk_mrc_pis_invalido", "tk_mrc_incluida_folga", "tk_mrc_erro",
-    "tk_expediente_minutos",
+    "tk_bco_avulso", "tk_bco_extd", "tk_bco_extn", "tk_bco_extf", "tk_bco_extnf", "tk_bco_falta", "tk_bco_desc",
+    "tk_bco_automatico", "tk_bco_extra_automatica", "tk_bco_extd_manual", "tk_bco_extn_manual", "tk_bco_extf_manual",
+    "tk_bco_extnf_manual", "tk_bco_falta_manual", "tk_bco_desc_manual", "tk_bco_manual", "tk_bco_extra_manual",
+    "tk_bco_avulso_credito", "tk_bco_avulso_debito", "tk_bco_sem_dia", "tk_expediente_minutos",
     // the rows' constructors and the conversions built on them
     "tk_pre", "tk_dia", "tk_totais", "tk_funcionario_calculo", "tk_aponta", "tk_preaponta", "tk_marcacao",
     "tk_dia_horario", "tk_ordem", "tk_pre_de", "tk_pre_linha", "tk_dia_linha", "tk_funcionario_calculo_linha",
@@ -42,7 +51,7 @@ TEST_F(DayCalcNames, NamedNumbersAreConstantsOfThePlan)
         QStringLiteral("SELECT p.proname FROM pg_proc p WHERE p.pronamespace = 'dbo'::regnamespace AND p.pronargs = 0 "
                        "AND p.proname = ANY ($1::text[]) ORDER BY 1"),
         {QStringLiteral("{%1}").arg(inlineNames().join(QLatin1Char(',')))});
-    ASSERT_GE(names.rowCount(), 17);
+    ASSERT_GE(names.rowCount(), 32);
     for (int i = 0; i < names.rowCount(); ++i) {
         const QString f = names.value(i, 0).toString();
         const PgResult plan = db().exec(
@@ -141,4 +150,78 @@ TEST_F(DayCalcNames, ConstructorsListTheirTypesFields)
     for (const char* c : {"tk_aponta", "tk_dia", "tk_dia_horario", "tk_funcionario_calculo", "tk_marcacao", "tk_ordem",
                           "tk_pre", "tk_preaponta", "tk_totais"})
         EXPECT_TRUE(constructors.contains(QLatin1String(c))) << c;
+}
+
+// The program's names of the statuses stand for the stored code's numbers.
+TEST_F(DayCalcNames, ProgramNamesAreTheStoredCodes)
+{
+    const struct {
+        const char* sql;
+        int valor;
+    } cases[] = {
+        {"tk_mrc_a_arquivar", MARCACAO_STATUS_A_ARQUIVAR},
+        {"tk_mrc_entrada", MARCACAO_STATUS_ENTRADA_OK},
+        {"tk_mrc_saida", MARCACAO_STATUS_SAIDA_OK},
+        {"tk_mrc_fora_das_faixas", MARCACAO_STATUS_FORA_FAIXA},
+        {"tk_mrc_cracha_invalido", MARCACAO_STATUS_CRACHA_INVALIDO},
+        {"tk_mrc_desconsiderada", MARCACAO_STATUS_DESCONSIDERADO},
+        {"tk_mrc_pre_assinalada", MARCACAO_STATUS_PREASSINALADO},
+        {"tk_mrc_ja_importada", MARCACAO_STATUS_JAIMPORTADA},
+        {"tk_mrc_pis_invalido", MARCACAO_STATUS_PIS_INVALIDO},
+        {"tk_mrc_incluida_folga", MARCACAO_STATUS_INCLUSAO_FOLGA},
+        {"tk_mrc_erro", MARCACAO_STATUS_ERRO},
+        {"tk_bco_avulso", BCO_AVULSO},
+        {"tk_bco_extd", BCO_EXTD},
+        {"tk_bco_extn", BCO_EXTN},
+        {"tk_bco_extf", BCO_EXTF},
+        {"tk_bco_extnf", BCO_EXTNF},
+        {"tk_bco_falta", BCO_FALTA},
+        {"tk_bco_desc", BCO_DESC},
+        {"tk_bco_extd_manual", BCO_EXTD_MANUAL},
+        {"tk_bco_extn_manual", BCO_EXTN_MANUAL},
+        {"tk_bco_extf_manual", BCO_EXTF_MANUAL},
+        {"tk_bco_extnf_manual", BCO_EXTNF_MANUAL},
+        {"tk_bco_falta_manual", BCO_FALTA_MANUAL},
+        {"tk_bco_desc_manual", BCO_DESC_MANUAL},
+        {"tk_bco_avulso_credito", BCO_AVULSO_CREDITO},
+        {"tk_bco_avulso_debito", BCO_AVULSO_DEBITO},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.%1()").arg(QLatin1String(c.sql))).toInt(), c.valor) << c.sql;
+    // the program's range of the manual day entries is the stored code's
+    for (int s = -1; s <= 102; ++s)
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT dbo.tk_bco_manual($1)"), {s}).toBool(), BcoManual(s)) << s;
+}
+
+// The stored code compares the statuses of punches and hour-bank entries by their names only: a
+// bare number beside MRC_STATUS or BCO_STATUS would be a second place of that status. The tables
+// script stands apart: it runs before the stored code exists.
+TEST(StatusNames, StoredCodeComparesNoBareStatus)
+{
+    const QString text = CarriedScriptText(QStringLiteral("sqlscript_storedprocedure"));
+    ASSERT_TRUE(text.contains(QLatin1String("tk_mrc_entrada")));
+    const QString col = QStringLiteral("\\b(?:mrc|bco)_status\\b");
+    const QString num = QStringLiteral("[0-9]+\\b");
+    const QRegularExpression::PatternOption ci = QRegularExpression::CaseInsensitiveOption;
+    const QRegularExpression bare[] = {
+        // compared, ranged or listed with a number
+        QRegularExpression(col + QStringLiteral("\\s*(?:=|<>|!=|<=|>=|<|>)\\s*") + num, ci),
+        QRegularExpression(num + QStringLiteral("\\s*(?:=|<>|!=|<=|>=|<|>)\\s*[a-z_.]*") + col, ci),
+        QRegularExpression(col + QStringLiteral("\\s+(?:not\\s+)?between\\s+") + num, ci),
+        QRegularExpression(col + QStringLiteral("\\s+(?:not\\s+)?in\\s*\\((?:[^()]|\\(\\))*\\b[0-9]+\\s*[,)]"), ci),
+        QRegularExpression(QStringLiteral("\\bcase\\s+[a-z_.]*") + col + QStringLiteral("\\s+when\\s+") + num, ci),
+    };
+    for (const QRegularExpression& re : bare) {
+        ASSERT_TRUE(re.isValid()) << re.pattern().toStdString();
+        for (auto it = re.globalMatch(text); it.hasNext();)
+            ADD_FAILURE() << it.next().captured(0).toStdString();
+    }
+    // the scan sees a bare comparison where it is written
+    for (const char* sql : {"m.mrc_status = 3", "bco_status IN (10, 80)", "mrc_status IN (dbo.tk_mrc_saida(), 5)",
+                            "b.bco_status BETWEEN 1 AND 4", "CASE p.mrc_status WHEN 1", "7 = m.mrc_status"}) {
+        bool seen = false;
+        for (const QRegularExpression& re : bare)
+            seen = seen || re.match(QLatin1String(sql)).hasMatch();
+        EXPECT_TRUE(seen) << sql;
+    }
 }

@@ -132,9 +132,9 @@ TEST_F(PunchList, FiltersTitlesAndThePeriodsEdges)
                                             "14/01/2019 08:05|14/01/2019|502|Entrada||Bruno Teste", "# Inválido",
                                             "14/01/2019 12:00||999|Crachá Inválido||Inválido"}));
     for (int s : {1, 2, 3, 4, 5, 6, 8, 9})
-        EXPECT_FALSE(TfrmMarcacoes::TextoStatus(s).isEmpty()) << s;
-    EXPECT_EQ(TfrmMarcacoes::TextoStatus(6), QStringLiteral("Pré-Assinalada no Intervalo de Descanso"));
-    EXPECT_EQ(TfrmMarcacoes::TextoStatus(7), QString());
+        EXPECT_FALSE(TextoStatusMarcacao(s).isEmpty()) << s;
+    EXPECT_EQ(TextoStatusMarcacao(6), QStringLiteral("Pré-Assinalada no Intervalo de Descanso"));
+    EXPECT_EQ(TextoStatusMarcacao(7), QString());
 }
 
 TEST_F(PunchList, SortModesBadgeOrPisAndSearch)
