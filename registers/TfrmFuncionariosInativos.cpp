@@ -127,13 +127,11 @@ TWListDescriptor DescritorFuncionariosInativos(TWSessao& sessao, TModoInativos m
 
     TWListCommand desfazer =
         comando("acDesfazerDemissao", QStringLiteral("Desfazer Demissão..."), [&sessao](TWListWindow& w) {
-            PgConnection* conn = sessao.Conexao();
-            if (!conn)
+            if (!sessao.Conexao())
                 return;
-            PgTransaction tx(*conn);
-            if (!UndoDismissalSelected(*conn, w.Grid(), inaChave))
+            if (!UndoDismissalSelected(w.Grid(), inaChave,
+                                       [&sessao](const QList<int>& keys) { DefinirDemissao(sessao, keys, QDate()); }))
                 return;
-            tx.commit();
             recarregar(sessao, w);
         });
     TWListCommand restaurar =

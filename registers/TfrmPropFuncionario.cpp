@@ -457,18 +457,21 @@ void TfrmPropFuncionario::salvar()
     verificarDepartamentos();
     QList<int> salvos = m_funcionarios;
     PgTransaction tx(*conn);
-    if (salvos.isEmpty()) {
-        ftFuncionarios->setRegisterNumber(0);
-        ftFuncionarios->SetIndiceNoRead(0);
-        ftFuncionarios->Save();
-        salvos = {ftFuncionarios->Indice()};
-    } else {
-        for (int i = 0; i < salvos.size(); ++i) {
-            ftFuncionarios->SetIndiceNoRead(salvos[i]);
-            ftFuncionarios->setRegisterNumber(i);
+    // "Demissão" is one of the saved columns: a changed date moves the days with it
+    GravarDemissoes(m_sessao, m_funcionarios, [&] {
+        if (salvos.isEmpty()) {
+            ftFuncionarios->setRegisterNumber(0);
+            ftFuncionarios->SetIndiceNoRead(0);
             ftFuncionarios->Save();
+            salvos = {ftFuncionarios->Indice()};
+        } else {
+            for (int i = 0; i < salvos.size(); ++i) {
+                ftFuncionarios->SetIndiceNoRead(salvos[i]);
+                ftFuncionarios->setRegisterNumber(i);
+                ftFuncionarios->Save();
+            }
         }
-    }
+    });
     if (salvos.size() == 1 && ui.edDem->date().isValid())
         FecharCrachasNaDemissao(*conn, salvos.first());
     tx.commit();
