@@ -89,7 +89,7 @@ QVariant listaChaves(const QList<int>& chaves)
 }
 }  // namespace
 
-void GravarDemissoes(TWSessao& sessao, const QList<int>& funcionarios, const std::function<void()>& gravar)
+bool GravarDemissoes(TWSessao& sessao, const QList<int>& funcionarios, const std::function<void()>& gravar)
 {
     PgConnection* conn = sessao.Conexao();
     if (!conn)
@@ -124,13 +124,14 @@ void GravarDemissoes(TWSessao& sessao, const QList<int>& funcionarios, const std
             QStringLiteral("ReconstruirDiasDemissao"),
             {{QStringLiteral("funcionarios"), QVariant::fromValue(it.value())}, {QStringLiteral("dia"), it.key()}});
     t.commit();
+    return !desde.isEmpty();
 }
 
-void DefinirDemissao(TWSessao& sessao, const QList<int>& funcionarios, const QDate& data)
+bool DefinirDemissao(TWSessao& sessao, const QList<int>& funcionarios, const QDate& data)
 {
     if (funcionarios.isEmpty())
-        return;
-    GravarDemissoes(sessao, funcionarios, [&] {
+        return false;
+    return GravarDemissoes(sessao, funcionarios, [&] {
         sessao.Conexao()->exec(QStringLiteral("UPDATE dbo.funcionarios SET func_dt_dem = $1::timestamp "
                                               "WHERE func_ind = ANY($2::integer[])"),
                                {data.isValid() ? QVariant(data) : QVariant(), listaChaves(funcionarios)});

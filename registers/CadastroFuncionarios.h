@@ -32,9 +32,10 @@ void FecharCrachasNaDemissao(PgConnection& conn, int funcionario);
 // the listed employees, and in the same transaction the days each changed date moves are built
 // again, from the day after the earlier of its old and new dates to the end of the open period
 // (time-keeping's launcher "ReconstruirDiasDemissao"). A busy employee undoes the date with his days.
-void GravarDemissoes(TWSessao& sessao, const QList<int>& funcionarios, const std::function<void()>& gravar);
+// True when some date changed: once everything is committed the caller announces "dbo.aponta".
+bool GravarDemissoes(TWSessao& sessao, const QList<int>& funcionarios, const std::function<void()>& gravar);
 // Sets (or, with an invalid date, clears) the dismissal of every listed employee, through GravarDemissoes.
-void DefinirDemissao(TWSessao& sessao, const QList<int>& funcionarios, const QDate& data);
+bool DefinirDemissao(TWSessao& sessao, const QList<int>& funcionarios, const QDate& data);
 // Deletes the employees for good with every row that belongs to them (time-keeping data, register,
 // history, fingerprints, memos, ...), all in one transaction: on any error nothing is deleted.
 void ExcluirFuncionariosDefinitivamente(PgConnection& conn, const QList<int>& funcionarios);

@@ -34,7 +34,8 @@ void TfrmFuncionarioDemissao::WButtonsDialog1Ok(bool& validate)
     if (!ui.edData->text().trimmed().isEmpty() && !ui.edData->date().isValid())
         ShowErrorFocus(QStringLiteral("Informe uma data válida ou deixe a data em branco para desfazer a demissão."),
                        ui.edData);
-    // the date and the days it moves together, or neither (a busy employee's days undo both)
+    // the date and the days it moves together, or neither (a busy employee's days undo both); the
+    // main window's command that opened the dialog announces both tables
     if (m_sessao.Conexao())
         DefinirDemissao(m_sessao, m_funcionarios, ui.edData->date());
     validate = true;

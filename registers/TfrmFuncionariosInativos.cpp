@@ -129,10 +129,14 @@ TWListDescriptor DescritorFuncionariosInativos(TWSessao& sessao, TModoInativos m
         comando("acDesfazerDemissao", QStringLiteral("Desfazer Demissão..."), [&sessao](TWListWindow& w) {
             if (!sessao.Conexao())
                 return;
-            if (!UndoDismissalSelected(w.Grid(), inaChave,
-                                       [&sessao](const QList<int>& keys) { DefinirDemissao(sessao, keys, QDate()); }))
+            bool diasMovidos = false;
+            if (!UndoDismissalSelected(w.Grid(), inaChave, [&](const QList<int>& keys) {
+                    diasMovidos = DefinirDemissao(sessao, keys, QDate());
+                }))
                 return;
             recarregar(sessao, w);
+            if (diasMovidos)
+                sessao.Notificador().Alterado(QStringLiteral("dbo.aponta"));
         });
     TWListCommand restaurar =
         comando("acRestaurar", QStringLiteral("Restaurar Funcionário..."), [&sessao](TWListWindow& w) {

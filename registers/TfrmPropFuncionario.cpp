@@ -181,6 +181,8 @@ void TfrmPropFuncionario::anunciarSalvos()
     for (int f : m_funcionarios)
         keys << f;
     m_sessao.Notificador().Alterado(QStringLiteral("dbo.funcionarios"), keys);
+    if (m_diasMovidos)
+        m_sessao.Notificador().Alterado(QStringLiteral("dbo.aponta"));
 }
 
 void TfrmPropFuncionario::ligarComandos()
@@ -451,6 +453,7 @@ void TfrmPropFuncionario::verificarDepartamentos()
 
 void TfrmPropFuncionario::salvar()
 {
+    m_diasMovidos = false;
     PgConnection* conn = m_sessao.Conexao();
     if (!conn)
         return;
@@ -458,7 +461,7 @@ void TfrmPropFuncionario::salvar()
     QList<int> salvos = m_funcionarios;
     PgTransaction tx(*conn);
     // "Demissão" is one of the saved columns: a changed date moves the days with it
-    GravarDemissoes(m_sessao, m_funcionarios, [&] {
+    m_diasMovidos = GravarDemissoes(m_sessao, m_funcionarios, [&] {
         if (salvos.isEmpty()) {
             ftFuncionarios->setRegisterNumber(0);
             ftFuncionarios->SetIndiceNoRead(0);

@@ -11,6 +11,7 @@
 #include "TWLancadores.h"
 #include "TWListWindow.h"
 #include "TWLogin.h"
+#include "TWNotificador.h"
 #include "TfrmFuncionarioDemissao.h"
 #include "TfrmFuncionariosInativos.h"
 #include "TfrmPropFuncionario.h"
@@ -113,27 +114,34 @@ TEST_F(DismissalDays, EveryRoadOfTheDateMovesTheDaysWithIt)
         const char* depois;  // ... after
         const char* ultimoDia;
         const char* faltas;  // the workdays without punches from the 15th on
+        bool anuncia;        // announces the days (the dialog leaves it to the main window's command)
     };
     const QList<Caminho> caminhos{
-        {"dialog, dismissed", "", [this] { dialogo(QStringLiteral("16/01/2019")); }, "2019-01-16", "2019-01-16", "2"},
-        {"dialog, undone", "2019-01-16", [this] { dialogo(QString()); }, "", "2019-01-31", "13"},
+        {"dialog, dismissed", "", [this] { dialogo(QStringLiteral("16/01/2019")); }, "2019-01-16", "2019-01-16", "2",
+         false},
+        {"dialog, undone", "2019-01-16", [this] { dialogo(QString()); }, "", "2019-01-31", "13", false},
         {"employee window, dismissed", "", [this] { propriedades(QStringLiteral("16/01/2019")); }, "2019-01-16",
-         "2019-01-16", "2"},
+         "2019-01-16", "2", true},
         {"employee window, later", "2019-01-16", [this] { propriedades(QStringLiteral("23/01/2019")); }, "2019-01-23",
-         "2019-01-23", "7"},
-        {"employee window, cleared", "2019-01-16", [this] { propriedades(QString()); }, "", "2019-01-31", "13"},
-        {"inactive list, undone", "2019-01-16", [this] { desfazer(); }, "", "2019-01-31", "13"},
+         "2019-01-23", "7", true},
+        {"employee window, cleared", "2019-01-16", [this] { propriedades(QString()); }, "", "2019-01-31", "13", true},
+        {"inactive list, undone", "2019-01-16", [this] { desfazer(); }, "", "2019-01-31", "13", true},
     };
     for (const Caminho& c : caminhos) {
         SCOPED_TRACE(c.nome);
         estado(QString::fromLatin1(c.antes));
         const QString antes = ultimoDia(), faltasAntes = faltas();
+        int dias = 0;
         {
+            QObject ctx;
+            QObject::connect(&sessao.Notificador(), &TWNotificador::alterado, &ctx,
+                             [&dias](const QString& tabela, const QVariant&) { dias += tabela == u"dbo.aponta"; });
             testui::Messages msgs;
             c.gravar();
             EXPECT_EQ(msgs.texts.size(), c.nome == std::string("inactive list, undone") ? 1 : 0)
                 << msgs.texts.join(u'\n').toStdString();
         }
+        EXPECT_EQ(dias, c.anuncia ? 1 : 0);
         EXPECT_EQ(demissao().toStdString(), c.depois);
         EXPECT_EQ(ultimoDia().toStdString(), c.ultimoDia);
         EXPECT_EQ(faltas().toStdString(), c.faltas);
